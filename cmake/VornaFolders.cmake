@@ -1,0 +1,30 @@
+# Sources of a folder: every .cpp in it and in its subfolders, except tests/
+# and main/ (program entries) and the backends that a folder keeps apart.
+function(vorna_collect_sources folder out_var)
+  file(GLOB_RECURSE sources CONFIGURE_DEPENDS
+       ${CMAKE_SOURCE_DIR}/${folder}/*.cpp ${CMAKE_SOURCE_DIR}/${folder}/*.c)
+  list(FILTER sources EXCLUDE REGEX "/${folder}/(.*/)?tests/")
+  list(FILTER sources EXCLUDE REGEX "/${folder}/(.*/)?main/")
+  set(${out_var} ${sources} PARENT_SCOPE)
+endfunction()
+
+# One test program per folder, <folder>_tests, from <folder>/tests/*.cpp and
+# the tests of its subfolders.
+function(vorna_add_tests folder library)
+  if(NOT IS_DIRECTORY ${CMAKE_SOURCE_DIR}/${folder})
+    return()
+  endif()
+  file(GLOB_RECURSE test_sources CONFIGURE_DEPENDS
+       ${CMAKE_SOURCE_DIR}/${folder}/tests/*.cpp
+       ${CMAKE_SOURCE_DIR}/${folder}/*/tests/*.cpp)
+  if(NOT test_sources)
+    return()
+  endif()
+  add_executable(${folder}_tests ${test_sources})
+  target_link_libraries(${folder}_tests PRIVATE ${library} GTest::gtest GTest::gtest_main GTest::gmock Threads::Threads)
+  target_compile_definitions(${folder}_tests PRIVATE
+    VORNA_TEST_FIXTURES="${CMAKE_SOURCE_DIR}/${folder}/tests/fixtures"
+    VORNA_BUILD_DIR="${CMAKE_BINARY_DIR}")
+  gtest_discover_tests(${folder}_tests DISCOVERY_TIMEOUT 60
+    PROPERTIES ENVIRONMENT "ASAN_OPTIONS=detect_leaks=0:allocator_may_return_null=1")
+endfunction()

@@ -1,0 +1,31 @@
+#!/usr/bin/env bash
+# Installs the Debian packages the project needs. Only what is missing is
+# installed, so a second run costs a dpkg query and nothing more.
+set -euo pipefail
+
+packages=(
+  cmake ninja-build g++ clang-14 pkg-config ccache
+  libgtest-dev libgmock-dev libbenchmark-dev
+  libxml2-dev zlib1g-dev libfreetype-dev libvorbis-dev libogg-dev libsdl2-dev
+  libmimalloc-dev
+)
+
+missing=()
+for p in "${packages[@]}"; do
+  if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed"; then
+    missing+=("$p")
+  fi
+done
+
+if [ ${#missing[@]} -eq 0 ]; then
+  exit 0
+fi
+
+echo "Installing: ${missing[*]}"
+if [ "$(id -u)" -ne 0 ]; then
+  echo "setup: these packages are missing and installing them needs root: ${missing[*]}" >&2
+  exit 1
+fi
+export DEBIAN_FRONTEND=noninteractive
+apt-get update -qq
+apt-get install -y -qq --no-install-recommends "${missing[@]}"
