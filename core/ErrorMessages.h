@@ -31,3 +31,36 @@ extern PFN_XXXERRORTABLELOOKUP g_pfnXxxErrorTableLookup;
 using PFN_XXXFATALEXCEPTIONHANDLER = void (*)(CXxxCException& exception);
 extern PFN_XXXFATALEXCEPTIONHANDLER g_pfnXxxFatalExceptionHandler;
 void XxxRunFatalExceptionHandler(CXxxCException& exception);
+
+// ---------------------------------------------------------------------------
+// The "ErrorMessages" table: a packed archive of translation workbooks in the
+// program's RCDATA resource 130.
+
+#include "files/ScrambleStream.h"
+#include "files/XxxLanguage.h"
+
+class CTextTable;
+
+inline constexpr WORD XXX_ERROR_MESSAGES_RESOURCE = 130;
+inline constexpr const char* XXX_ERROR_MESSAGES_NAME = "ErrorMessages";
+
+// The two identifiers that key the scrambling of the table's archive.
+extern const SArchiveKey g_XxxErrorMessagesFirstKey;
+extern const SArchiveKey g_XxxErrorMessagesSecondKey;
+
+// Releases a loaded table and loads the table from the program's resource
+// (module null) for the language (0: the user's), English filling the texts
+// a language lacks. False, with no table kept, when loading fails.
+bool XxxLoadErrorMessages(WORD wResourceId, LANGID langId, HMODULE module = nullptr);
+// The same from the bytes of a packed archive in memory.
+bool XxxLoadErrorMessagesFromMemory(const void* pData, DWORD dwSize, LANGID langId);
+void XxxReleaseErrorMessages();
+// The loaded table, or null.
+CTextTable* XxxGetErrorMessageTable();
+
+// What XxxFatalError runs in its place when set (tests, the editor).
+using PFN_XXXFATALERROR = void (*)(DWORD code);
+extern PFN_XXXFATALERROR g_pfnXxxFatalError;
+// Shows the code's text in a message box (error icon, foreground) and ends
+// the program with exit code -1. 0x80048000 stands for the last error.
+[[noreturn]] void XxxFatalError(DWORD code);

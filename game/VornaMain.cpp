@@ -3,9 +3,12 @@
 #include <cstdio>
 
 #include "core/ErrorMessages.h"
+#include "core/HardwareFault.h"
 #include "core/XxxException.h"
 
 int VornaMain(int argc, char** argv) {
+  // Hardware faults end the program with their Win32 code on standard error.
+  XxxInstallHardwareFaultHandler();
   try {
     std::printf("%s %s\n", VORNA_PRODUCT_NAME, VORNA_VERSION_TEXT);
     return 0;

@@ -1,0 +1,99 @@
+// Mixed small-block workload (8 to 2,048 bytes, random sizes and lifetimes,
+// zero-filled) through the block control, against glibc's calloc/free and
+// mimalloc's zero-filling allocation.
+#include <benchmark/benchmark.h>
+#include <mimalloc.h>
+
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+#include "core/BlockMemoryControl.h"
+#include "core/CoreLocking.h"
+#include "core/HeapMemoryControl.h"
+#include "core/MemoryControl.h"
+#include "core/MemoryTag.h"
+
+extern "C" void* __libc_calloc(std::size_t, std::size_t);
+extern "C" void __libc_free(void*);
+
+namespace {
+
+constexpr int kSlots = 4096;
+constexpr int kOps = 1 << 16;
+
+// One fixed script of operations: at each step a slot is freed (when full)
+// and refilled with a block of a random size.
+struct Script {
+  std::vector<std::uint16_t> slot;
+  std::vector<std::uint16_t> size;
+  Script() {
+    std::uint32_t seed = 12345;
+    for (int i = 0; i < kOps; ++i) {
+      seed = seed * 1664525u + 1013904223u;
+      slot.push_back(std::uint16_t((seed >> 8) % kSlots));
+      seed = seed * 1664525u + 1013904223u;
+      // Small sizes dominate, as in the game.
+      std::uint32_t r = seed >> 16;
+      size.push_back(std::uint16_t(r % 4 != 0 ? 8 + r % 248 : 8 + r % 2041));
+    }
+  }
+};
+
+const Script& TheScript() {
+  static Script script;
+  return script;
+}
+
+template <typename Alloc, typename Free>
+void Run(benchmark::State& state, Alloc alloc, Free release) {
+  const Script& script = TheScript();
+  std::vector<void*> live(kSlots, nullptr);
+  for (auto _ : state) {
+    for (int i = 0; i < kOps; ++i) {
+      void*& p = live[script.slot[i]];
+      if (p != nullptr) release(p);
+      p = alloc(script.size[i]);
+      static_cast<unsigned char*>(p)[0] = 1;
+    }
+  }
+  for (void* p : live)
+    if (p != nullptr) release(p);
+  state.SetItemsProcessed(state.iterations() * kOps * 2);  // one allocation and one free each
+}
+
+CBlockMemoryControl* BlockControl() {
+  static CBlockMemoryControl* control = [] {
+    CHeapMemoryControl* heap = CHeapMemoryControl::Create();
+    heap->Init(0x3000000u, 0x800000u);
+    CBlockMemoryControl* blocks = CBlockMemoryControl::Create();
+    blocks->Init(heap, true);
+    return blocks;
+  }();
+  return control;
+}
+
+void BM_BlockControl(benchmark::State& state) {
+  CBlockMemoryControl* control = BlockControl();
+  XxxSetCoreLocking(state.range(0) != 0);
+  Run(
+      state,
+      [control](std::size_t n) {
+        return XxxAlloc(DWORD(n), XXX_ALLOC_ZEROFILL, "", 1, control, &g_MemoryTagDefault);
+      },
+      [](void* p) { XxxFree(p); });
+  XxxSetCoreLocking(false);
+}
+BENCHMARK(BM_BlockControl)->Arg(0)->Arg(1)->ArgName("locking");
+
+void BM_GlibcCalloc(benchmark::State& state) {
+  Run(state, [](std::size_t n) { return __libc_calloc(1, n); }, [](void* p) { __libc_free(p); });
+}
+BENCHMARK(BM_GlibcCalloc);
+
+void BM_Mimalloc(benchmark::State& state) {
+  Run(state, [](std::size_t n) { return mi_zalloc(n); }, [](void* p) { mi_free(p); });
+}
+BENCHMARK(BM_Mimalloc);
+
+}  // namespace

@@ -1,0 +1,251 @@
+#include "core/BlockMemoryControl.h"
+
+#include <cstring>
+#include <new>
+
+#include "core/CoreLocking.h"
+#include "core/HeapMemoryControl.h"
+#include "core/MemoryPoison.h"
+#include "core/SystemMemoryControl.h"
+#include "core/XxxException.h"
+#include "platform/win32/Win32Memory.h"
+
+namespace {
+
+// The allocation site of pages in the memory figures.
+constexpr int kPageLine = 1111;
+
+constexpr std::size_t PageHeaderSize() { return (sizeof(_BAS_Block) + 15) & ~std::size_t(15); }
+
+}  // namespace
+
+// ---- _BAS_Block ----------------------------------------------------------
+
+DWORD _BAS_Block::GetSize() { return DWORD(PageHeaderSize()) + m_dwStride * m_dwBlocks; }
+const char* _BAS_Block::GetClassName() { return "_BAS_Block()"; }
+void* _BAS_Block::Alloc(DWORD, DWORD, const char*, int, CMemoryTag*) { return nullptr; }
+DWORD _BAS_Block::BlockSize(void*) { return m_dwStride - DWORD(XXX_CONTROL_HEADER_SIZE); }
+
+void _BAS_Block::Free(SXxxBlockHeader* header) {
+  CXxxCoreLockGuard lock;
+  CBlockMemoryControl* control = m_pClass->m_pControl;
+  control->m_FreeTimer.Start();
+  DWORD i = DWORD(XxxPeekOwnerWord(header) & 0xFFu);
+  DWORD bit = i < 32 ? (1u << i) : 0;
+  // A block given back a second time carries kFreedWord, whose index byte
+  // exceeds every page; a slot that is not in use is ignored too.
+  if (i < m_dwBlocks && (m_dwUsedMask & bit) != 0) {
+    m_ppTags[i]->OnFree(LONG(m_dwStride));
+    m_dwUsedMask &= ~bit;
+    if (m_dwInUse == m_dwBlocks) CBlockSizeClass::Move(this, &m_pClass->m_Partly);
+    if (--m_dwInUse == 0) CBlockSizeClass::Move(this, &m_pClass->m_Empty);
+    m_ppTags[i] = nullptr;
+    XxxPokeOwnerWord(header, kFreedWord);
+    XxxPoisonBytes(header, m_dwStride);
+  }
+  control->m_FreeTimer.Stop();
+}
+
+// ---- CBlockSizeClass -----------------------------------------------------
+
+void CBlockSizeClass::Setup(CBlockMemoryControl* control, DWORD index) {
+  m_Full = m_Partly = m_Empty = SBlockPageChain();
+  m_pControl = control;
+  m_dwIndex = index;
+  DWORD blockSize = (index + 1) * 8;
+  m_dwBlocksPerPage = CBlockMemoryControl::BlocksPerPage(blockSize);
+  m_dwStride = blockSize + DWORD(XXX_CONTROL_HEADER_SIZE);
+  m_dwHeaderOffset = 0;
+}
+
+void CBlockSizeClass::Move(_BAS_Block* page, SBlockPageChain* to) {
+  _InternalVCE& link = page->m_Link;
+  if (SBlockPageChain* from = link.pChain) {
+    if (link.pPrev != nullptr)
+      link.pPrev->m_Link.pNext = link.pNext;
+    else
+      from->pFirst = link.pNext;
+    if (link.pNext != nullptr)
+      link.pNext->m_Link.pPrev = link.pPrev;
+    else
+      from->pLast = link.pPrev;
+    --from->dwCount;
+  }
+  link.pChain = to;
+  link.pNext = nullptr;
+  link.pPrev = nullptr;
+  if (to == nullptr) return;
+  link.pPrev = to->pLast;
+  if (to->pLast != nullptr)
+    to->pLast->m_Link.pNext = page;
+  else
+    to->pFirst = page;
+  to->pLast = page;
+  ++to->dwCount;
+}
+
+_BAS_Block* CBlockSizeClass::NewPage() {
+  CBlockMemoryControl* control = m_pControl;
+  control->m_PageTimer.Start();
+  std::size_t bytes =
+      PageHeaderSize() + std::size_t(m_dwBlocksPerPage) * (m_dwStride + sizeof(CMemoryTag*));
+  void* memory = control->GetPageSource()->Alloc(DWORD(bytes), XXX_ALLOC_ZEROFILL, "", kPageLine,
+                                                 &g_MemoryTagL1Cache);
+  if (memory == nullptr) throw CXxxException(XXX_E_OUTOFMEMORY);
+  auto* page = new (memory) _BAS_Block();
+  page->m_pClass = this;
+  page->m_dwBlocks = m_dwBlocksPerPage;
+  page->m_dwStride = m_dwStride;
+  page->m_dwClassIndex = m_dwIndex;
+  page->m_pFirstBlock = static_cast<unsigned char*>(memory) + PageHeaderSize();
+  page->m_ppTags = reinterpret_cast<CMemoryTag**>(page->m_pFirstBlock +
+                                                  std::size_t(m_dwBlocksPerPage) * m_dwStride);
+  XxxPoisonBytes(page->m_pFirstBlock, std::size_t(m_dwBlocksPerPage) * m_dwStride);
+  Move(page, &m_Empty);
+  control->m_PageTimer.Stop();
+  return page;
+}
+
+void* CBlockSizeClass::Alloc(DWORD size, CMemoryTag* tag) {
+  _BAS_Block* page = m_Partly.pFirst;
+  if (page == nullptr) {
+    page = m_Empty.pFirst;
+    if (page == nullptr) page = NewPage();
+  }
+  const DWORD stride = m_dwStride;
+  tag->OnAlloc(LONG(stride));
+  if (page->m_dwInUse == 0) Move(page, &m_Partly);
+  if (++page->m_dwInUse == page->m_dwBlocks) Move(page, &m_Full);
+  DWORD i = DWORD(__builtin_ctz(~page->m_dwUsedMask));
+  page->m_dwUsedMask |= 1u << i;
+  unsigned char* slot = page->m_pFirstBlock + std::size_t(i) * stride;
+  XxxUnpoisonBytes(slot, stride);
+  std::memset(slot, 0, stride);
+  auto* header = reinterpret_cast<SXxxBlockHeader*>(slot);
+  header->pOwner = page;
+  header->uOwnerWord = i;
+  page->m_ppTags[i] = tag;
+  XxxPoisonBytes(header, XXX_CONTROL_HEADER_SIZE);
+  XxxPoisonBytes(slot + XXX_CONTROL_HEADER_SIZE + size, stride - XXX_CONTROL_HEADER_SIZE - size);
+  return header + 1;
+}
+
+void CBlockSizeClass::ReleasePages() {
+  for (SBlockPageChain* chain : {&m_Full, &m_Partly, &m_Empty}) {
+    while (_BAS_Block* page = chain->pFirst) {
+      Move(page, nullptr);
+      XxxUnpoisonBytes(page->m_pFirstBlock, std::size_t(page->m_dwBlocks) * page->m_dwStride);
+      XxxFree(page, FALSE);
+    }
+  }
+}
+
+// ---- CBlockMemoryControl -------------------------------------------------
+
+DWORD CBlockMemoryControl::BlocksPerPage(DWORD blockSize) {
+  if (blockSize < 256) return 32;
+  if (blockSize < 512) return 16;
+  return 8;
+}
+
+CBlockMemoryControl* CBlockMemoryControl::Create() {
+  void* block = XxxGlobalAlloc(XXX_ALLOC_ZEROFILL, sizeof(CBlockMemoryControl));
+  return new (block) CBlockMemoryControl();
+}
+
+CBlockMemoryControl::CBlockMemoryControl() = default;
+
+CBlockMemoryControl::~CBlockMemoryControl() { ReleaseAll(); }
+
+void CBlockMemoryControl::Init(CMemoryControl* parent, bool forward) {
+  CXxxCoreLockGuard lock;
+  if (m_bInitialised) return;
+  m_pParent = parent;
+  m_bForward = forward ? 1 : 0;
+  MEMORYSTATUSEX status{};
+  status.dwLength = sizeof(status);
+  m_qwPhysicalMemory = GlobalMemoryStatusEx(&status) ? status.ullTotalPhys : 0;
+  m_pFirstClass = nullptr;
+  for (DWORD n = kClasses; n-- > 0;) {
+    m_aClasses[n].Setup(this, n);
+    m_aClasses[n].m_pNextClass = m_pFirstClass;
+    m_pFirstClass = &m_aClasses[n];
+  }
+  m_bInitialised = 1;
+}
+
+void CBlockMemoryControl::ReleaseAll() {
+  CXxxCoreLockGuard lock;
+  if (!m_bInitialised) return;
+  while (CBlockSizeClass* sizeClass = m_pFirstClass) {
+    m_pFirstClass = sizeClass->m_pNextClass;
+    sizeClass->m_pNextClass = nullptr;
+    sizeClass->ReleasePages();
+  }
+  m_bInitialised = 0;
+}
+
+const char* CBlockMemoryControl::GetClassName() { return "CMemoryControl"; }
+
+void CBlockMemoryControl::Release() {
+  this->~CBlockMemoryControl();
+  XxxGlobalFree(this);
+}
+
+CMemoryControl* CBlockMemoryControl::GetPageSource() {
+  if (m_pParent != nullptr && m_pParent != this) return m_pParent;
+  if (g_pHeapMemoryControl != nullptr) return g_pHeapMemoryControl;
+  if (g_pMemoryControl != nullptr && g_pMemoryControl != this) return g_pMemoryControl;
+  return &g_GlobalMemoryControl;
+}
+
+void* CBlockMemoryControl::Alloc(DWORD size, DWORD, const char* file, int line, CMemoryTag* tag) {
+  CXxxCoreLockGuard lock;
+  m_AllocTimer.Start();
+  if (tag == nullptr) tag = &g_MemoryTagUnknown;
+  DWORD n = size / 8;
+  void* block = n < kClasses && m_bInitialised ? m_aClasses[n].Alloc(size, tag)
+                                               : AllocLarge(size, file, line, tag);
+  m_AllocTimer.Stop();
+  return block;
+}
+
+void* CBlockMemoryControl::AllocLarge(DWORD size, const char* file, int line, CMemoryTag* tag) {
+  if (size > XXX_MAX_ALLOC_SIZE) throw CXxxException(XXX_E_OUTOFMEMORY);
+  m_PageTimer.Start();
+  DWORD want = size + 8;
+  void* block = nullptr;
+  if (m_qwPhysicalMemory > kLargePhysicalMemory || tag->IsHeapOnly()) {
+    block = GetPageSource()->Alloc(want, XXX_ALLOC_ZEROFILL, file, line, tag);
+  } else {
+    try {
+      block = CSystemMemoryControl::Get()->Alloc(want, XXX_ALLOC_ZEROFILL, file, line, tag);
+    } catch (CXxxException&) {
+      block = GetPageSource()->Alloc(want, XXX_ALLOC_ZEROFILL, file, line, tag);
+    }
+  }
+  m_PageTimer.Stop();
+  return block;
+}
+
+void CBlockMemoryControl::Free(SXxxBlockHeader* header) {
+  CXxxCoreLockGuard lock;
+  CMemoryControl* owner = XxxPeekOwner(header);
+  if ((XxxPeekOwnerWord(header) & 0xFFu) == 255u) {
+    if (owner != this) XxxFree(header + 1, FALSE);
+    return;
+  }
+  if (owner != nullptr && owner != this) owner->Free(header);
+}
+
+DWORD CBlockMemoryControl::BlockSize(void* block) {
+  auto* header = static_cast<SXxxBlockHeader*>(block) - 1;
+  CMemoryControl* owner = XxxPeekOwner(header);
+  if (owner == nullptr || owner == this) return 0;
+  return owner->BlockSize(block);
+}
+
+void CBlockMemoryControl::Purge() {
+  ReleaseAll();
+  if (m_pParent != nullptr && m_bForward) m_pParent->Purge();
+}

@@ -1,0 +1,127 @@
+// The block control: the default memory control once start-up has run. Blocks
+// below 2664 bytes come from 333 size classes of small pages with equal slots;
+// larger blocks go to the heap control or to the system-direct control.
+#pragma once
+
+#include "core/CycleTimer.h"
+#include "core/MemoryControl.h"
+#include "core/MemoryTag.h"
+
+class CBlockMemoryControl;
+class CBlockSizeClass;
+class _BAS_Block;
+
+// One of the three page chains of a size class.
+struct SBlockPageChain {
+  _BAS_Block* pFirst = nullptr;
+  _BAS_Block* pLast = nullptr;
+  DWORD dwCount = 0;
+};
+
+// The element by which a page sits in one chain of its class.
+struct _InternalVCE {
+  _BAS_Block* pNext = nullptr;
+  _BAS_Block* pPrev = nullptr;
+  SBlockPageChain* pChain = nullptr;
+};
+
+// One page of a size class; the owner named in the header of its blocks.
+class _BAS_Block : public CMemoryControl {
+ public:
+  // The owner's word of a block that was given back.
+  static constexpr std::uintptr_t kFreedWord = 0x12345678u;
+
+  DWORD GetSize() override;
+  const char* GetClassName() override;
+  void* Alloc(DWORD size, DWORD flags, const char* file, int line, CMemoryTag* tag) override;
+  void Free(SXxxBlockHeader* header) override;
+  DWORD BlockSize(void* block) override;
+
+  _InternalVCE m_Link;
+  CBlockSizeClass* m_pClass = nullptr;
+  DWORD m_dwUsedMask = 0;  // bit i: block i is in use
+  DWORD m_dwBlocks = 0;
+  DWORD m_dwInUse = 0;
+  DWORD m_dwStride = 0;
+  DWORD m_dwClassIndex = 0;
+  unsigned char* m_pFirstBlock = nullptr;
+  CMemoryTag** m_ppTags = nullptr;  // per block, the tag it was counted in
+};
+
+class CBlockSizeClass {
+ public:
+  void Setup(CBlockMemoryControl* control, DWORD index);
+  // A block of this class, counted in tag; size is the request (for the
+  // sanitizer's view of the unused tail).
+  void* Alloc(DWORD size, CMemoryTag* tag);
+  // Gives every page of the three chains back.
+  void ReleasePages();
+
+  DWORD GetBlockSize() const { return m_dwStride - DWORD(XXX_CONTROL_HEADER_SIZE); }
+
+  SBlockPageChain m_Full;
+  SBlockPageChain m_Partly;
+  SBlockPageChain m_Empty;
+  DWORD m_dwBlocksPerPage = 0;
+  DWORD m_dwStride = 0;
+  DWORD m_dwHeaderOffset = 0;
+  CBlockMemoryControl* m_pControl = nullptr;
+  DWORD m_dwIndex = 0;
+  CBlockSizeClass* m_pNextClass = nullptr;  // the control's chain of classes
+
+  static void Move(_BAS_Block* page, SBlockPageChain* to);
+
+ private:
+  _BAS_Block* NewPage();
+};
+
+class CBlockMemoryControl : public CMemoryControl {
+ public:
+  static constexpr DWORD kClasses = 333;
+  static constexpr DWORD kLargeSize = kClasses * 8;  // 2664: the first size of the large-block rule
+  // Machines with more physical memory than this take large blocks from the
+  // heap control.
+  static constexpr ULONGLONG kLargePhysicalMemory = 0x30000000u;
+
+  // Blocks per page for a block size.
+  static DWORD BlocksPerPage(DWORD blockSize);
+
+  // A control in a zero-filled system block, as start-up makes it.
+  static CBlockMemoryControl* Create();
+
+  CBlockMemoryControl();
+  ~CBlockMemoryControl();
+
+  // Once per control: stores the parent and the forward flag and builds the
+  // size classes.
+  void Init(CMemoryControl* parent, bool forward);
+  // Gives back every page of every class and clears the initialised flag.
+  void ReleaseAll();
+
+  const char* GetClassName() override;
+  void Release() override;
+  void* Alloc(DWORD size, DWORD flags, const char* file, int line, CMemoryTag* tag) override;
+  void Free(SXxxBlockHeader* header) override;
+  DWORD BlockSize(void* block) override;
+  void Purge() override;
+
+  bool IsInitialised() const { return m_bInitialised != 0; }
+  CBlockSizeClass& GetClass(DWORD n) { return m_aClasses[n]; }
+  // Where pages and large blocks come from: the parent, else the heap
+  // control, else the default control.
+  CMemoryControl* GetPageSource();
+
+  CBlockSizeClass m_aClasses[kClasses];
+  CBlockSizeClass* m_pFirstClass = nullptr;
+  BYTE m_bInitialised = 0;
+  CMemoryControl* m_pParent = nullptr;
+  BYTE m_bForward = 0;
+  CXxxCycleTimer m_AllocTimer;
+  CXxxCycleTimer m_FreeTimer;
+  CXxxCycleTimer m_PageTimer;
+  // The machine's physical memory, read at Init.
+  ULONGLONG m_qwPhysicalMemory = 0;
+
+ private:
+  void* AllocLarge(DWORD size, const char* file, int line, CMemoryTag* tag);
+};

@@ -1,0 +1,79 @@
+#include "core/SystemMemoryControl.h"
+
+#include <cstring>
+#include <new>
+
+#include "core/CoreLocking.h"
+#include "core/MemoryPoison.h"
+#include "core/MemoryTag.h"
+#include "core/XxxException.h"
+#include "platform/win32/Win32Memory.h"
+#include "platform/win32/Win32Thread.h"
+
+CSystemMemoryControl* CSystemMemoryControl::Create() {
+  void* block = XxxGlobalAlloc(XXX_ALLOC_ZEROFILL, sizeof(CSystemMemoryControl));
+  return new (block) CSystemMemoryControl();
+}
+
+CSystemMemoryControl* CSystemMemoryControl::Get() {
+  CXxxCoreLockGuard lock;
+  if (g_pSystemMemoryControl == nullptr) g_pSystemMemoryControl = Create();
+  return g_pSystemMemoryControl;
+}
+
+CSystemMemoryControl::CSystemMemoryControl()
+    : m_AllocStopwatch(GetCurrentThread()), m_FreeStopwatch(GetCurrentThread()) {}
+
+void CSystemMemoryControl::Release() {
+  this->~CSystemMemoryControl();
+  XxxGlobalFree(this);
+}
+
+void* CSystemMemoryControl::Alloc(DWORD size, DWORD, const char*, int, CMemoryTag* tag) {
+  CXxxCoreLockGuard lock;
+  if (tag == nullptr) tag = &g_MemoryTagUnknown;
+  if (size > XXX_MAX_ALLOC_SIZE) throw CXxxException(XXX_E_OUTOFMEMORY);
+  auto* header = static_cast<SHeader*>(GlobalAlloc(GMEM_FIXED, std::size_t(size) + sizeof(SHeader)));
+  if (header == nullptr) throw CXxxException(XXX_E_OUTOFMEMORY);
+  ++m_iLiveBlocks;
+  m_AllocStopwatch.Start();
+  tag->OnAlloc(LONG(size));
+  std::memset(static_cast<void*>(header), 0, std::size_t(size) + sizeof(SHeader));
+  header->uSize = size;
+  header->pTag = tag;
+  header->control.pOwner = this;
+  header->control.uOwnerWord = 0;
+  XxxPoisonBytes(header, sizeof(SHeader));
+  m_AllocStopwatch.Stop();
+  return header + 1;
+}
+
+namespace {
+XXX_NO_ASAN void ReadSizeAndTag(const CSystemMemoryControl::SHeader* header, DWORD* size,
+                                CMemoryTag** tag) {
+  *size = DWORD(header->uSize);
+  *tag = header->pTag;
+}
+}  // namespace
+
+void CSystemMemoryControl::Free(SXxxBlockHeader* control) {
+  CXxxCoreLockGuard lock;
+  auto* header = reinterpret_cast<SHeader*>(reinterpret_cast<unsigned char*>(control) -
+                                            offsetof(SHeader, control));
+  DWORD size = 0;
+  CMemoryTag* tag = nullptr;
+  ReadSizeAndTag(header, &size, &tag);
+  --m_iLiveBlocks;
+  m_FreeStopwatch.Start();
+  if (tag != nullptr) tag->OnFree(LONG(size));
+  XxxUnpoisonBytes(header, sizeof(SHeader));
+  GlobalFree(header);
+  m_FreeStopwatch.Stop();
+}
+
+DWORD CSystemMemoryControl::BlockSize(void* block) {
+  DWORD size = 0;
+  CMemoryTag* tag = nullptr;
+  ReadSizeAndTag(static_cast<SHeader*>(block) - 1, &size, &tag);
+  return size;
+}

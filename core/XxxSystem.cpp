@@ -1,0 +1,95 @@
+#include "core/XxxSystem.h"
+
+#include <cstdlib>
+
+#include "core/OsLayer.h"
+#include "core/ResultCodes.h"
+#include "core/SystemInfo.h"
+#include "core/TimerThread.h"
+#include "platform/win32/Win32Environment.h"
+#include "platform/win32/Win32Error.h"
+#include "platform/win32/Win32Thread.h"
+
+namespace {
+CXxxSystem g_XxxSystem;
+bool g_bShutdownRun = false;
+
+// The exit hook: runs the shutdown of the static instance at most once.
+void ShutdownAtExit() {
+  if (g_bShutdownRun) return;
+  g_bShutdownRun = true;
+  g_XxxSystem.Shutdown();
+}
+
+DWORD Fail(DWORD code) {
+  SetLastError(code);
+  return code;
+}
+}  // namespace
+
+CXxxSystem* g_pXxxSystem = &g_XxxSystem;
+
+CXxxSystem& XxxStaticSystem() { return g_XxxSystem; }
+
+CXxxSystem::CXxxSystem()
+    : structSize(sizeof(CXxxSystem)), version{XXX_LIBRARY_VERSION_LOW, XXX_LIBRARY_VERSION_HIGH}, flags(0),
+      mainThreadId(0), pLog(&log), sections{}, sectionInitialised{false, false},
+      handles(nullptr), capacity(0), inUse(0) {}
+
+CXxxSystem::~CXxxSystem() {
+  for (int i = 0; i < 2; ++i) {
+    if (sectionInitialised[i]) DeleteCriticalSection(&sections[i]);
+    sectionInitialised[i] = false;
+  }
+}
+
+void CXxxSystem::Shutdown() {
+  flags &= ~kInitialised;
+  SetEnvironmentVariableA(XXX_PRIVATE_ENVIRONMENT_NAME, "0x00000000");
+  XxxStopTimerThread(true);
+  for (int i = 0; i < 2; ++i) {
+    if (sectionInitialised[i]) DeleteCriticalSection(&sections[i]);
+    sectionInitialised[i] = false;
+  }
+  XxxReleaseHandleTable(*this);
+  log.TearDown();
+}
+
+DWORD XxxInitSystem(CXxxSystem** system, DWORD versionLow, DWORD versionHigh) {
+  CXxxSystem& self = g_XxxSystem;
+  if (versionHigh != XXX_LIBRARY_VERSION_HIGH || (versionLow & 0xFFFF0000u) != 0 ||
+      (self.flags & CXxxSystem::kInitialised) != 0) {
+    return Fail(XXX_E_ALREADYINIT);
+  }
+  XxxGatherSystemInfo(0);
+  if (system != nullptr) {
+    if (*system != nullptr) {
+      g_pXxxSystem = *system;
+    } else {
+      *system = g_pXxxSystem;
+    }
+  }
+  self.mainThreadId = GetCurrentThreadId();
+  for (int i = 0; i < 2; ++i) {
+    if (!self.sectionInitialised[i]) InitializeCriticalSection(&self.sections[i]);
+    self.sectionInitialised[i] = true;
+  }
+  if (g_pXxxSystem == &self) self.log.InitLock();
+  if ((self.flags & CXxxSystem::kExitHookRegistered) == 0) {
+    if (std::atexit(&ShutdownAtExit) != 0) return Fail(XXX_E_OUTOFMEMORY);
+    self.flags |= CXxxSystem::kExitHookRegistered;
+  }
+  XxxSeedRandom();
+  self.flags |= CXxxSystem::kInitialised;
+  return 0;
+}
+
+DWORD XxxGetMainThreadId() { return g_XxxSystem.mainThreadId; }
+
+void XxxSeedRandom() {
+  timespec now{};
+  clock_gettime(CLOCK_MONOTONIC, &now);
+  const unsigned long long us = static_cast<unsigned long long>(now.tv_sec) * 1000000ull +
+                                static_cast<unsigned long long>(now.tv_nsec) / 1000ull;
+  std::srand(static_cast<unsigned>(us / 1000ull));
+}

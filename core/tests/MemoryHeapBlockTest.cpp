@@ -1,0 +1,236 @@
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "core/BlockMemoryControl.h"
+#include "core/HeapMemoryControl.h"
+#include "core/MemoryControl.h"
+#include "core/MemoryPoison.h"
+#include "core/MemoryTag.h"
+#include "core/SystemMemoryControl.h"
+#include "platform/win32/Win32Memory.h"
+
+namespace {
+
+SHeapBlock* Descriptor(void* block) { return CHeapMemoryControl::GetDescriptor(block); }
+
+class HeapControl : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    heap = CHeapMemoryControl::Create();
+    heap->Init(0x10000, 0x800000);
+  }
+  void TearDown() override { heap->Release(); }
+  void* Take(DWORD size) { return heap->Alloc(size, 0, "", 1, &tag); }
+  CHeapMemoryControl* heap = nullptr;
+  CMemoryTag tag{nullptr, "Heap", false};
+};
+
+bool RefuseBig(SIZE_T bytes) { return bytes >= 0x100000; }
+
+}  // namespace
+
+TEST_F(HeapControl, ThirteenBytesServedAsSixteen) {
+  void* block = Take(13);
+  EXPECT_EQ(heap->BlockSize(block), 16u);
+  EXPECT_EQ(tag.m_iBytesInUse, 16);
+  EXPECT_EQ(heap->GetTag().m_iBytesInUse, 16);
+  EXPECT_STREQ(heap->GetClassName(), "CMMMurlo2");
+  heap->Free(static_cast<SXxxBlockHeader*>(block) - 1);
+  EXPECT_EQ(tag.m_iBytesInUse, 0);
+}
+
+TEST_F(HeapControl, NewHeapSizes) {
+  struct Case {
+    DWORD request;
+    DWORD heapSize;
+  } cases[] = {{0x900000, 0x900000 + 1000}, {0x100000, 0x800000}};
+  int heaps = heap->GetHeapCount();
+  for (const Case& c : cases) {
+    void* block = Take(c.request);
+    ASSERT_EQ(heap->GetHeapCount(), heaps + 1) << c.request;
+    EXPECT_EQ(heap->GetHeapDataSize(heaps), c.heapSize);
+    ++heaps;
+    (void)block;
+  }
+}
+
+TEST_F(HeapControl, FreeBetweenTwoFreeBlocksMergesAll) {
+  void* a = Take(64);
+  void* b = Take(128);
+  void* c = Take(256);
+  void* fence = Take(8);
+  DWORD sizeA = Descriptor(a)->dwSize, sizeB = Descriptor(b)->dwSize, sizeC = Descriptor(c)->dwSize;
+  SHeapBlock* first = Descriptor(a);
+  heap->Free(static_cast<SXxxBlockHeader*>(a) - 1);
+  heap->Free(static_cast<SXxxBlockHeader*>(c) - 1);
+  heap->Free(static_cast<SXxxBlockHeader*>(b) - 1);
+  EXPECT_EQ(first->bKind, SHeapBlock::kFree);
+  EXPECT_EQ(first->dwSize, sizeA + sizeB + sizeC);
+  EXPECT_EQ(first->pNext, Descriptor(fence));
+  // The merged space serves one request of the whole size.
+  void* whole = Take(sizeA + sizeB + sizeC - DWORD(XXX_CONTROL_HEADER_SIZE));
+  EXPECT_EQ(Descriptor(whole), first);
+}
+
+TEST_F(HeapControl, LaterFreedOfEqualSizeIsFoundFirst) {
+  void* a = Take(40);
+  Take(8);
+  void* b = Take(40);
+  Take(8);
+  heap->Free(static_cast<SXxxBlockHeader*>(a) - 1);
+  heap->Free(static_cast<SXxxBlockHeader*>(b) - 1);
+  EXPECT_EQ(Take(40), b);
+  EXPECT_EQ(Take(40), a);
+}
+
+TEST_F(HeapControl, ManyBlocksKeepTheIndexConsistent) {
+  std::vector<void*> live;
+  unsigned seed = 7;
+  for (int i = 0; i < 3000; ++i) {
+    seed = seed * 1103515245u + 12345u;
+    if (!live.empty() && (seed >> 16) % 2 == 0) {
+      size_t at = (seed >> 4) % live.size();
+      heap->Free(static_cast<SXxxBlockHeader*>(live[at]) - 1);
+      live[at] = live.back();
+      live.pop_back();
+    } else {
+      live.push_back(Take((seed >> 8) % 600));
+    }
+  }
+  for (void* p : live) heap->Free(static_cast<SXxxBlockHeader*>(p) - 1);
+  EXPECT_EQ(tag.m_iBytesInUse, 0);
+  // Everything merged back: each heap serves its whole data area again.
+  for (int n = 0; n < heap->GetHeapCount(); ++n) {
+    void* whole = Take(heap->GetHeapDataSize(n) - DWORD(XXX_CONTROL_HEADER_SIZE));
+    EXPECT_EQ(heap->BlockSize(whole), heap->GetHeapDataSize(n) - XXX_CONTROL_HEADER_SIZE);
+  }
+}
+
+TEST_F(HeapControl, SecondFreeIsIgnored) {
+  void* a = Take(32);
+  heap->Free(static_cast<SXxxBlockHeader*>(a) - 1);
+  heap->Free(static_cast<SXxxBlockHeader*>(a) - 1);
+  EXPECT_EQ(tag.m_iBlocksInUse, 0);
+}
+
+TEST_F(HeapControl, RefusedHeapFallsBackToSystemBlock) {
+  GlobalAllocSetRefusalHook(&RefuseBig);
+  void* block = XxxAlloc(0x20000, 0, "", 1, heap, &tag);
+  GlobalAllocSetRefusalHook(nullptr);
+  EXPECT_EQ(XxxPeekOwner(XxxFindBlockHeader(block)), nullptr);
+  EXPECT_EQ(heap->GetHeapCount(), 1);
+  EXPECT_EQ(tag.m_iBytesInUse, 0);  // a system block is not counted
+  XxxFree(block);
+}
+
+// ---- block control -------------------------------------------------------
+
+namespace {
+
+class BlockControl : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    heap = CHeapMemoryControl::Create();
+    heap->Init(0x40000, 0x40000);
+    blocks = CBlockMemoryControl::Create();
+    blocks->Init(heap, true);
+  }
+  void TearDown() override {
+    blocks->Release();
+    heap->Release();
+  }
+  void* Take(DWORD size, CMemoryTag* t = nullptr) {
+    return XxxAlloc(size, XXX_ALLOC_ZEROFILL, "", 1, blocks, t != nullptr ? t : &tag);
+  }
+  static _BAS_Block* PageOf(void* block) {
+    return static_cast<_BAS_Block*>(XxxPeekOwner(XxxFindBlockHeader(block)));
+  }
+  CHeapMemoryControl* heap = nullptr;
+  CBlockMemoryControl* blocks = nullptr;
+  CMemoryTag tag{nullptr, "Blocks", false};
+};
+
+}  // namespace
+
+TEST_F(BlockControl, SizeClassesAndPages) {
+  EXPECT_EQ(blocks->GetClass(0).GetBlockSize(), 8u);
+  EXPECT_EQ(blocks->GetClass(332).GetBlockSize(), 2664u);
+  struct Case {
+    DWORD blockSize, perPage;
+  } pages[] = {{8, 32}, {248, 32}, {256, 16}, {504, 16}, {512, 8}, {2664, 8}};
+  for (const Case& c : pages) EXPECT_EQ(CBlockMemoryControl::BlocksPerPage(c.blockSize), c.perPage) << c.blockSize;
+
+  struct Request {
+    DWORD size;
+    int classIndex;  // -1: the large-block rule
+  } requests[] = {{0, 1}, {1, 1}, {8, 2}, {2655, 332}, {2656, -1}};
+  for (const Request& r : requests) {
+    void* block = Take(r.size);
+    CMemoryControl* owner = XxxPeekOwner(XxxFindBlockHeader(block));
+    if (r.classIndex < 0) {
+      EXPECT_EQ(owner, static_cast<CMemoryControl*>(heap)) << r.size;
+    } else {
+      ASSERT_STREQ(owner->GetClassName(), "_BAS_Block()") << r.size;
+      EXPECT_EQ(PageOf(block)->m_dwClassIndex, DWORD(r.classIndex)) << r.size;
+      EXPECT_EQ(blocks->BlockSize(static_cast<unsigned char*>(block) - XXX_GUARD_SIZE), DWORD(r.classIndex + 1) * 8) << r.size;
+    }
+    XxxFree(block);
+  }
+}
+
+TEST_F(BlockControl, CountsStrideAndIgnoresSecondFree) {
+  void* block = Take(0);
+  EXPECT_EQ(tag.m_iBytesInUse, LONG(16 + XXX_CONTROL_HEADER_SIZE));
+  XxxFree(block);
+  EXPECT_EQ(tag.m_iBytesInUse, 0);
+  XxxFree(block);  // ignored
+  EXPECT_EQ(tag.m_iBlocksInUse, 0);
+  EXPECT_EQ(blocks->GetClass(1).m_Empty.dwCount, 1u);
+}
+
+TEST_F(BlockControl, PagesOpenAndMoveBetweenChains) {
+  CBlockSizeClass& sizeClass = blocks->GetClass(1);
+  std::vector<void*> first;
+  for (int i = 0; i < 32; ++i) first.push_back(Take(0));
+  _BAS_Block* page1 = PageOf(first[0]);
+  EXPECT_EQ(sizeClass.m_Full.pFirst, page1);
+  void* opener = Take(0);  // the 33rd block opens a second page
+  _BAS_Block* page2 = PageOf(opener);
+  EXPECT_NE(page2, page1);
+  XxxFree(first[5]);  // the full page goes to the end of the partly used chain
+  EXPECT_EQ(sizeClass.m_Partly.pFirst, page2);
+  EXPECT_EQ(sizeClass.m_Partly.pLast, page1);
+  EXPECT_EQ(PageOf(Take(0)), page2);  // the second page is still filled first
+  // An emptied page stays in the class and serves only when no partly used page exists.
+  for (void* p : first)
+    if (p != first[5]) XxxFree(p);
+  EXPECT_EQ(sizeClass.m_Empty.pFirst, page1);
+  EXPECT_EQ(PageOf(Take(0)), page2);
+}
+
+TEST_F(BlockControl, PurgeGivesPagesBackAndForwards) {
+  void* block = Take(100);
+  XxxFree(block);
+  LONG pageBytes = g_MemoryTagL1Cache.m_iBytesInUse;
+  EXPECT_GT(pageBytes, 0);
+  blocks->Purge();
+  EXPECT_FALSE(blocks->IsInitialised());
+  EXPECT_LT(g_MemoryTagL1Cache.m_iBytesInUse, pageBytes);
+  blocks->Init(heap, true);
+  XxxFree(Take(100));
+}
+
+TEST_F(BlockControl, LargeBlocksFollowPhysicalMemoryAndHeapOnlyFlag) {
+  blocks->m_qwPhysicalMemory = 0x10000000;  // a small machine
+  void* direct = Take(5000);
+  EXPECT_STREQ(XxxPeekOwner(XxxFindBlockHeader(direct))->GetClassName(), "CMemoryControl");
+  EXPECT_EQ(XxxPeekOwner(XxxFindBlockHeader(direct)), static_cast<CMemoryControl*>(g_pSystemMemoryControl));
+  CMemoryTag heapOnly(nullptr, "Replay", true);
+  void* fromHeap = Take(5000, &heapOnly);
+  EXPECT_EQ(XxxPeekOwner(XxxFindBlockHeader(fromHeap)), static_cast<CMemoryControl*>(heap));
+  XxxFree(direct);
+  XxxFree(fromHeap);
+  EXPECT_EQ(tag.m_iBytesInUse, 0);
+  EXPECT_EQ(heapOnly.m_iBytesInUse, 0);
+}

@@ -1,0 +1,284 @@
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+
+#include "core/XxxFormat.h"
+#include "core/XxxString.h"
+
+namespace {
+
+// A static text of this file, built before main: it must be usable at once.
+CXxxString g_StaticText;
+
+std::string Text(const CXxxString& s) { return std::string(s.GetText(), static_cast<size_t>(s.GetLength())); }
+
+TEST(XxxStringTest, SharedEmptyTextIsUsableBeforeEntryAndNeverChanges) {
+  EXPECT_TRUE(g_StaticText.IsSharedEmpty());
+  CXxxString a;
+  CXxxString b;
+  EXPECT_EQ(a.GetText(), b.GetText());
+  EXPECT_EQ(a.GetCapacity(), 0);
+  const int refs = a.GetRefCount();
+  {
+    CXxxString c(a);
+    EXPECT_EQ(c.GetRefCount(), refs + 1);
+  }
+  EXPECT_EQ(a.GetRefCount(), refs);
+
+  a.Append("x", 1);
+  EXPECT_FALSE(a.IsSharedEmpty());
+  EXPECT_EQ(a.GetCapacity(), 34);
+  EXPECT_EQ(Text(a), "x");
+  EXPECT_EQ(b.GetLength(), 0);
+  EXPECT_EQ(b.GetText()[0], '\0');
+}
+
+TEST(XxxStringTest, CopiesShareUntilOneChanges) {
+  CXxxString a("hello");
+  EXPECT_EQ(a.GetCapacity(), 6);  // exact buffer
+  CXxxString b(a);
+  EXPECT_EQ(a.GetText(), b.GetText());
+  EXPECT_EQ(a.GetRefCount(), 2);
+  b.SetAt(0, 'j');
+  EXPECT_EQ(Text(a), "hello");
+  EXPECT_EQ(Text(b), "jello");
+  EXPECT_TRUE(a.IsUnshared());
+  EXPECT_TRUE(b.IsUnshared());
+  b.SetAt(99, 'z');  // outside the text: ignored
+  EXPECT_EQ(Text(b), "jello");
+}
+
+TEST(XxxStringTest, GrowthBufferKeepsThirtyTwoSparePlaces) {
+  CXxxString s("abc");
+  s.Append("d", 1);  // capacity 4 exact: no room
+  EXPECT_EQ(s.GetCapacity(), 4 + 33);
+  const char* before = s.GetText();
+  for (int i = 0; i < 32; ++i) s.Append("e", 1);
+  EXPECT_EQ(s.GetText(), before);  // 36 characters still fit in 37 places
+  s.Append("f", 1);
+  EXPECT_NE(s.GetText(), before);
+  EXPECT_EQ(s.GetLength(), 37);
+}
+
+TEST(XxxStringTest, AssigningAPartOfItselfGoesThroughANewBuffer) {
+  CXxxString s("abcdef");
+  s.Append("", 0);
+  s.Assign(s.GetText() + 2, 3);
+  EXPECT_EQ(Text(s), "cde");
+  CXxxString t("xyz");
+  t.Append(t.GetText(), t.GetLength());
+  EXPECT_EQ(Text(t), "xyzxyz");
+  t.Insert(1, t.GetText() + 4, 2);
+  EXPECT_EQ(Text(t), "xyzyzxyz");
+  t.AssignCStr(t.GetText() + 5);
+  EXPECT_EQ(Text(t), "xyz");
+}
+
+TEST(XxxStringTest, DeleteAndRanges) {
+  struct Case {
+    int from, to;
+    const char* expected;
+  } cases[] = {{3, 1, "abcdef"}, {2, -1, "ab"}, {-5, 2, "cdef"}, {1, 100, "a"}, {0, 6, ""}, {4, 4, "abcdef"}};
+  for (const Case& c : cases) {
+    CXxxString s("abcdef");
+    CXxxString shared(s);
+    s.Delete(c.from, c.to);
+    EXPECT_EQ(Text(s), c.expected) << c.from << "," << c.to;
+    EXPECT_EQ(Text(shared), "abcdef");
+  }
+  CXxxString s("abcdef");
+  EXPECT_EQ(s.GetRange(4, 2).GetLength(), 0);
+  EXPECT_EQ(std::string(s.GetRange(1, 3).GetText(), 2), "bc");
+}
+
+TEST(XxxStringTest, TrimAnswers) {
+  CXxxString right("axx");
+  EXPECT_EQ(right.TrimRight('x'), 1);
+  EXPECT_EQ(Text(right), "a");
+  CXxxString left("xxa");
+  EXPECT_EQ(left.TrimLeft('x'), 2);
+  EXPECT_EQ(Text(left), "a");
+}
+
+TEST(XxxStringTest, ReplaceCases) {
+  CXxxString s("aa");
+  EXPECT_EQ(s.ReplaceAll("a", 1, "aa", 2, 0, true), 2);
+  EXPECT_EQ(Text(s), "aaaa");
+
+  CXxxString t("One one ONE");
+  EXPECT_EQ(t.ReplaceAll("one", 3, "2", 1, 0, false), 3);
+  EXPECT_EQ(Text(t), "2 2 2");
+
+  CXxxString u("one one");
+  EXPECT_TRUE(u.ReplaceFirst("one", 3, "x", 1, 1, true));
+  EXPECT_EQ(Text(u), "one x");
+  EXPECT_FALSE(u.ReplaceFirst("zz", 2, "x", 1, 0, true));
+
+  CXxxString v("abcabc");
+  CXxxString vShared(v);
+  EXPECT_EQ(v.ReplaceChar('B', 'x', 0, -1, false), 2);
+  EXPECT_EQ(Text(v), "axcaxc");
+  EXPECT_EQ(Text(vShared), "abcabc");
+
+  // Searching for the string's own text while it changes.
+  CXxxString w("ab");
+  EXPECT_EQ(w.ReplaceAll(w.GetText(), 2, w.GetText(), 1, 0, true), 1);
+  EXPECT_EQ(Text(w), "a");
+}
+
+TEST(XxxStringTest, ExtractRemovesTheRange) {
+  CXxxString s("hello world");
+  CXxxString shared(s);
+  CXxxString part = s.Extract(5, -1);
+  EXPECT_EQ(Text(part), " world");
+  EXPECT_EQ(Text(s), "hello");
+  EXPECT_EQ(Text(shared), "hello world");
+  EXPECT_EQ(s.Extract(3, 3).GetLength(), 0);
+  EXPECT_EQ(Text(s), "hello");
+}
+
+TEST(XxxStringTest, HashIgnoresAsciiCase) {
+  EXPECT_EQ(CXxxString("AB").Hash(), 583u);
+  EXPECT_EQ(CXxxString("ab").Hash(), 583u);
+  EXPECT_EQ(CXxxString("").Hash(), 0u);
+  // Characters above 127 count as negative values.
+  EXPECT_EQ(CXxxString("\xff").Hash(), 0xFFFFFFFFu);
+}
+
+TEST(XxxStringTest, FormatKeepsLongResultsWhole) {
+  CXxxString s;
+  s.Format("%d-%s", 42, "x");
+  EXPECT_EQ(Text(s), "42-x");
+  const std::string big(3000, 'q');
+  s.Format("%s!", big.c_str());
+  EXPECT_EQ(s.GetLength(), 3001);
+  EXPECT_EQ(Text(s), big + "!");
+  // Exactly the buffer size fits without another round.
+  const std::string exact(1024, 'e');
+  s.Format("%s", exact.c_str());
+  EXPECT_EQ(s.GetLength(), 1024);
+}
+
+TEST(XxxStringTest, FormatWrapperAnswersMinusOneOnOverflow) {
+  char buffer[8];
+  EXPECT_EQ(XxxSnprintf(buffer, sizeof(buffer), "%s", "1234567"), 7);
+  EXPECT_EQ(XxxSnprintf(buffer, sizeof(buffer), "%s", "12345678"), XXX_FORMAT_OVERFLOW);
+  EXPECT_STREQ(buffer, "1234567");
+  EXPECT_EQ(XxxSnprintf(buffer, sizeof(buffer), nullptr), 0);
+  EXPECT_STREQ(buffer, "");
+}
+
+TEST(XxxStringTest, BufferControl) {
+  CXxxString s("abc");
+  char* p = s.GetBuffer(10);
+  std::strcpy(p, "xy");
+  EXPECT_EQ(s.GetLength(), 10);
+  s.UpdateLength();
+  EXPECT_EQ(Text(s), "xy");
+  s.FreeExtra();
+  EXPECT_EQ(s.GetCapacity(), 3);
+  EXPECT_EQ(s.GetBuffer(-1), nullptr);
+  EXPECT_EQ(s.GetLength(), 0);
+  s.Reserve(5);
+  EXPECT_EQ(s.GetCapacity(), 6);
+}
+
+TEST(XxxStringTest, CaseAppendAndInsert) {
+  CXxxString s("MiXed\xc4");
+  CXxxString shared(s);
+  s.MakeLower();
+  EXPECT_EQ(Text(s), "mixed\xc4");
+  s.MakeUpper();
+  EXPECT_EQ(Text(s), "MIXED\xc4");
+  EXPECT_EQ(Text(shared), "MiXed\xc4");
+
+  CXxxString n;
+  n.AppendInt(-12);
+  n.AppendUInt(4000000000u);
+  n.AppendRepeat('.', 2);
+  n.AppendRepeat('.', -3);
+  n.InsertRepeat(-4, '<', 1);
+  n.Insert(100, ">", 1);
+  EXPECT_EQ(Text(n), "<-124000000000..>");
+
+  CXxxString c = StringConcat(n, "+", 1);
+  EXPECT_EQ(Text(n), "<-124000000000..>");
+  EXPECT_TRUE(c.EndsWith(".>+", 3, true));
+  StringDropRight(c, 3);
+  EXPECT_EQ(Text(c), "<-124000000000.");
+  c.AssignChar('z');
+  EXPECT_EQ(Text(c), "z");
+}
+
+TEST(XxxStringTest, ViewSearchAndCompare) {
+  const CXxxStringView v = CXxxStringView::FromCStr("abcabc");
+  EXPECT_EQ(v.Find("bc", 2, 0, -1, true), 1);
+  EXPECT_EQ(v.Find("bc", 2, 2, -1, true), 4);
+  EXPECT_EQ(v.Find("bc", 2, 2, 5, true), -1);
+  EXPECT_EQ(v.Find("BC", 2, 0, -1, false), 1);
+  EXPECT_EQ(v.Find("", 0, 0, -1, true), -1);
+  EXPECT_EQ(v.ReverseFind("bc", 2, -1, true), 4);
+  EXPECT_EQ(v.ReverseFind("bc", 2, 3, true), 1);
+  EXPECT_EQ(v.ReverseFindChar('a', -1, true), 3);
+  EXPECT_EQ(v.ReverseFindChar('A', 2, false), 0);
+  EXPECT_TRUE(v.StartsWith("ABC", 3, false));
+  EXPECT_FALSE(v.StartsWith("abcabcd", 7, true));
+
+  struct Case {
+    const char* a;
+    const char* b;
+    bool caseSensitive;
+    int sign;
+  } cases[] = {{"abc", "abcd", true, -1}, {"ABC", "abc", false, 0}, {"ABC", "abc", true, -1},
+               {"\xc4", "\xe4", false, -1}, {"b", "a", true, 1}};
+  for (const Case& c : cases) {
+    const int r = CXxxStringView::FromCStr(c.a).Compare(CXxxStringView::FromCStr(c.b), c.caseSensitive);
+    EXPECT_EQ((r > 0) - (r < 0), c.sign) << c.a << " " << c.b;
+  }
+
+  CXxxString s("Key");
+  EXPECT_TRUE(StringEqualsCStr(s, "Key"));
+  EXPECT_FALSE(StringEqualsCStr(s, "key"));
+  EXPECT_TRUE(StringEqualsN(s, "KEY", 3, false));
+  EXPECT_TRUE(StringEquals(s, CXxxString("Key")));
+  EXPECT_EQ(StringFind(s, 'E', -3, false), 1);
+  EXPECT_EQ(StringFind(s, 'E', 0, true), -1);
+}
+
+TEST(XxxStringTest, NegativeCountsAndNullTextsCountAsNothing) {
+  CXxxString s(nullptr);
+  EXPECT_TRUE(s.IsSharedEmpty());
+  s.Append(nullptr, 5);
+  s.Append("abc", -1);
+  s.Assign(nullptr, 3);
+  EXPECT_EQ(s.GetLength(), 0);
+}
+
+}  // namespace
+
+namespace {
+
+// The hash rule character by character, as the maps rely on it.
+std::uint32_t ReferenceHash(const std::string& text) {
+  std::uint32_t h = 0;
+  for (char c : text) {
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c + 32);
+    h = h * 5u + static_cast<std::uint32_t>(static_cast<std::int32_t>(static_cast<signed char>(c)));
+  }
+  return h;
+}
+
+TEST(XxxStringTest, HashOfLongTextsMatchesTheRule) {
+  const std::string samples[] = {"Game Data\\Scenarios\\Campaign\\Chapter01.scn",
+                                 "@[`{ZAza\x7f\x80\xff\xc3\xa9 MIXED case TEXT_09 ~~",
+                                 "ABCDEFGH", "abcdefgh12345678", "\xff\xff\xff\xff\xff\xff\xff\xffQ"};
+  for (const std::string& s : samples) {
+    for (size_t cut = 0; cut <= s.size(); ++cut) {
+      const std::string part = s.substr(0, cut);
+      EXPECT_EQ(XxxHashText(part.data(), static_cast<int>(part.size())), ReferenceHash(part)) << part;
+    }
+  }
+}
+
+}  // namespace

@@ -1,0 +1,258 @@
+// The console: the program's configuration and command layer. Every module
+// registers its settings as named variables and its actions as named
+// commands; typed lines, key bindings, aliases and script files reach them
+// by name. One console exists, g_pConsole, made by CreateConsole.
+//
+// Operations answer result codes (0 or 0x00048000 for success, negative on
+// failure, stored as the thread's last error). Getters of plain values answer
+// 0 or null on failure with the reason in the last error, and store
+// 0x00048000 there when a number or a set of flags is really 0.
+#pragma once
+
+#include <cstdarg>
+
+#include "core/XxxDArray.h"
+#include "core/XxxString.h"
+#include "files/ConsoleEntries.h"
+#include "files/KeyBinding.h"
+#include "platform/win32/Win32Types.h"
+
+struct SGuiKeyEvent;
+
+inline constexpr DWORD CONSOLE_VERSION = 0x1000004;
+inline constexpr int CONSOLE_FORMAT_SIZE = 512;
+inline constexpr int CONSOLE_TOKEN_SIZE = 512;
+inline constexpr int CONSOLE_MAX_ARGS = 256;
+inline constexpr int CONSOLE_MAX_LINE = 511;
+inline constexpr int CONSOLE_PATH_SIZE = 1024;
+// Nesting of console texts (aliases, Exec, handlers running text) allowed
+// before a text is refused.
+inline constexpr int CONSOLE_MAX_NESTING = 32;
+
+// Result codes of the console.
+inline constexpr DWORD CONSOLE_E_BADARG = 0x80048002u;
+inline constexpr DWORD CONSOLE_E_EXISTS = 0x80048003u;
+inline constexpr DWORD CONSOLE_E_OUTOFMEMORY = 0x80048008u;
+inline constexpr DWORD CONSOLE_E_NOTFOUND = 0x8004800Cu;
+inline constexpr DWORD CONSOLE_E_BADNAME = 0x8004800Du;
+inline constexpr DWORD CONSOLE_E_NAMEUSED = 0x8004800Eu;
+inline constexpr DWORD CONSOLE_E_OPEN = 0x80048806u;
+inline constexpr DWORD CONSOLE_E_READ = 0x8004880Cu;
+inline constexpr DWORD CONSOLE_E_WRITE = 0x8004880Du;
+inline constexpr DWORD CONSOLE_E_CREATEPATH = 0x80048819u;
+
+// Receives every text the console prints.
+class IConsoleOutputListener {
+ public:
+  virtual ~IConsoleOutputListener() = default;
+  virtual void OnConsoleOutput(const char* text) = 0;
+};
+
+using PFNENUMCOMMANDBINDINGS = void (*)(int command, DWORD key, DWORD flags, CBindGroup* group, void* userData);
+
+class CConsole;
+extern CConsole* g_pConsole;
+
+DWORD CreateConsole(DWORD options, DWORD version);
+
+class CConsole {
+ public:
+  CConsole();
+  CConsole(const CConsole&) = delete;
+  CConsole& operator=(const CConsole&) = delete;
+  ~CConsole();
+
+  // State and lifecycle.
+  void Shutdown();
+  DWORD RegisterBuiltinCommands();
+  bool IsTesterMode();
+  bool IsDeveloperMode();
+  bool IsValidName(const char* text) const;
+  CXxxString MakeValidName(const char* text) const;
+
+  // Output.
+  void Print(const char* format, ...) __attribute__((format(printf, 2, 3)));
+  CXxxDArray<IConsoleOutputListener*>& GetOutputListeners() { return m_OutputListeners; }
+
+  // Commands.
+  int FindCommand(const char* name);
+  DWORD RegisterCommand(const char* name, PFNCONSOLECOMMAND handler, void* userData, DWORD flags, int* outIndex);
+  DWORD RemoveCommand(const char* name);
+  DWORD UnregisterCommand(int index);
+  DWORD GetCommandFlags(int index);
+  DWORD SetCommandFlags(int index, DWORD flags);
+  DWORD AddCommandFlags(int index, DWORD bits);
+  DWORD RemoveCommandFlags(int index, DWORD bits);
+  PFNCONSOLECOMMAND GetCommandHandler(int index, void** outUserData);
+  PFNCONSOLECOMMAND SetCommandHandler(int index, PFNCONSOLECOMMAND handler, void* const* userDataIn);
+  void* GetCommandUserData(int index);
+  void* SetCommandUserData(int index, void* value);
+
+  // Variables.
+  int FindVariable(const char* name);
+  const char* GetVariableDefault(int index);
+  float GetVariableDefaultFloat(int index);
+  const char* GetVariableString(int index);
+  float GetVariableFloat(int index);
+  DWORD GetVariableFlags(int index);
+  DWORD GetVariableChangeCount(int index);
+  DWORD SetVariableDefault(int index, const char* format, ...) __attribute__((format(printf, 3, 4)));
+  DWORD SetVariable(int index, const char* format, ...) __attribute__((format(printf, 3, 4)));
+  DWORD SetVariableSilent(int index, const char* format, ...) __attribute__((format(printf, 3, 4)));
+  // The text as it stands, never read as a format: the way to store a text
+  // that comes from outside (users, chat, maps, servers, saved values).
+  DWORD SetVariableText(int index, const char* text);
+  DWORD RegisterVariable(const char* name, const char* defaultText, DWORD flags, PFNCONSOLECOMMAND callback,
+                         void* userData, int* outIndex);
+  DWORD SetVariableFlags(int index, DWORD flags);
+  DWORD AddVariableFlags(int index, DWORD bits);
+  DWORD RemoveVariableFlags(int index, DWORD bits);
+  PFNCONSOLECOMMAND GetVariableCallback(int index, void** outUserData);
+  PFNCONSOLECOMMAND SetVariableCallback(int index, PFNCONSOLECOMMAND callback, void* const* userDataIn);
+  DWORD ResetVariable(int index);
+  DWORD ResetAllVariables(bool onlyUserSettable);
+  void SetRecordDefaults(bool on) { m_bRecordDefaults = on; }
+  const char* GetRegisteredDefault(const char* name);
+  const char* GetRegisteredDefaultByIndex(int index);
+
+  // Aliases.
+  DWORD SetAliasText(const char* name, const char* text, bool copyName);
+  DWORD SetAlias(const char* name, const char* format, ...) __attribute__((format(printf, 3, 4)));
+  const char* GetAlias(const char* name);
+  DWORD RemoveAlias(const char* name);
+
+  // Key names.
+  DWORD BuildKeyNameTable();
+  void KeyToName(DWORD key, DWORD flags, char* out) const;  // out holds 256 characters
+  bool ParseKeyName(const char* text, DWORD* outFlags, DWORD* outKeys);
+
+  // Bind groups.
+  CBindGroup* CreateBindGroup(const char* name, CBindGroup* parent);
+  CBindGroup* FindBindGroup(const char* name);
+  const char* GetBindGroupName(CBindGroup* group);
+  void SetBindGroupActive(CBindGroup* group, bool active, bool recurse);
+  bool IsBindGroupActive(CBindGroup* group);
+  void DeactivateTopLevelGroups();
+  CBindGroup* PushBindGroup(CBindGroup* group);
+  CBindGroup* PopBindGroup(CBindGroup* group);
+  void SetLockedBindGroup(CBindGroup* group) { m_pLockedGroup = group; }
+  CBindGroup* GetRootBindGroup() { return &m_RootGroup; }
+
+  // Bindings.
+  DWORD Bind(DWORD key, DWORD flags, CBindGroup* group, const char* format, ...) __attribute__((format(printf, 5, 6)));
+  DWORD BindText(DWORD key, DWORD flags, CBindGroup* group, const char* text);
+  DWORD RemoveBinding(DWORD key, DWORD flags, CBindGroup* group);
+  SKeyBinding* FindBinding(DWORD key, DWORD flags, CBindGroup* group, CBindGroup** outGroup, bool activeOnly);
+  const char* FindBindingText(DWORD key, DWORD flags, CBindGroup* group);
+  void GetBinding(CXxxString* outText, DWORD key, DWORD flags, const char* groupName, CXxxString* outGroupName,
+                  bool activeOnly);
+  void GetKeyBindings(CXxxDArray<CXxxString>* outList, DWORD key, DWORD flags);
+  void EnumCommandBindings(int command, PFNENUMCOMMANDBINDINGS function, void* userData);
+  void GetCommandKeyName(CXxxString* outText, const char* commandText, const char* groupName, bool guiNames,
+                         bool defaultOnly);
+  void BeginDefaultBinds() { m_bDefaultBinds = true; }
+  void EndDefaultBinds() { m_bDefaultBinds = false; }
+  void TranslateKeyEvent(const SGuiKeyEvent& event, bool down, DWORD* outKey, DWORD* outFlags) const;
+  BOOL DispatchKeyEvent(const SGuiKeyEvent& event, bool down);
+
+  // Running text.
+  DWORD ExecuteScript(const char* text, const char* echoText, int echoLength, bool checked, bool echo);
+  DWORD ExecuteAsUser(const char* format, ...) __attribute__((format(printf, 2, 3)));
+  DWORD Execute(const char* format, ...) __attribute__((format(printf, 2, 3)));
+  DWORD RunCommand(int argc, const char** argv, bool checked);
+
+  // Script files.
+  void SetScriptFolder(const char* folder) { m_strScriptFolder = folder != nullptr ? folder : ""; }
+  const char* GetScriptFolder() const { return m_strScriptFolder; }
+  // The second folder that script files may run from (the data folder).
+  void SetDataFolder(const char* folder) { m_strDataFolder = folder != nullptr ? folder : ""; }
+  void ResolveScriptPath(char* out, int size, const char* path) const;
+  DWORD ExecFile(const char* path);
+  DWORD SaveConfig(const char* path, bool systemOnly);
+  int GetScriptDepth() const { return m_nScriptDepth; }
+  bool IsBindingRunning() const { return m_bBindingRunning; }
+  bool IsWindowOpen() const { return m_bWindowOpen; }
+  void SetWindowOpen(bool open) { m_bWindowOpen = open; }
+  CBindGroup* GetConsoleBindGroup() const { return m_pConsoleGroup; }
+
+  // Entry table (index 0 is never used).
+  int GetTableSize() const { return m_nTableSize; }
+  SConsoleEntry* GetEntry(int index) const;
+  int GetCommandCount() const { return m_nCommands; }
+  int GetVariableCount() const { return m_nVariables; }
+  int GetAliasCount() const { return m_nAliases; }
+
+  // Access checks of typed input, scripts and bindings.
+  bool IsGated(DWORD flags);
+  bool MayCall(const SConsoleCommand* command);
+  bool MayRead(const SConsoleVariable* variable);
+  bool MaySet(const SConsoleVariable* variable);
+
+ private:
+  friend struct CConsoleBuiltins;
+
+  int AddEntry(SConsoleEntry* entry);
+  int FindEntry(const char* name, BYTE kind) const;
+  int FindAnyEntry(const char* name) const;
+  SConsoleCommand* CommandAt(int index);
+  SConsoleVariable* VariableAt(int index);
+  SConsoleVariable* NewVariableBlock(const char* name, const char* defaultText, const char* currentText);
+  DWORD StoreVariableText(int index, const char* text, bool asDefault);
+  DWORD SetVariableValue(int index, const char* text, bool askCallback);
+  void PrintText(const char* text);
+  void PrintErrorText(DWORD code);
+  DWORD RunText(const char* text, bool checked);
+  void FormatInto(const char* format, va_list args);
+
+  void FreeBinding(SKeyBinding* binding);
+  void UnlinkFromCommand(SKeyBinding* binding);
+  void LinkToCommand(SKeyBinding* binding);
+  void DestroyAllGroups();
+  void RemoveAllBindings();
+  bool KeyCodeFromVirtualKey(DWORD key, DWORD flags, DWORD* out) const;
+  void ActivateWithAncestors(CBindGroup* group);
+  SKeyBinding* FindBindingFrom(CBindGroup* group, DWORD key, DWORD flags, CBindGroup** outGroup, bool activeOnly);
+  const char* KeyNameOf(DWORD key) const;
+  bool FindBindGroupIndex(CBindGroup* group) const;
+
+  void WriteConfig(CXxxString& out, bool systemOnly);
+
+  SConsoleEntry** m_ppEntries = nullptr;
+  int m_nTableSize = 0;
+  int m_nEntries = 0;
+  int m_nCommands = 0;
+  int m_nVariables = 0;
+  int m_nAliases = 0;
+
+  int m_nTesterSwitch = 0;
+  int m_nDeveloperSwitch = 0;
+  bool m_bRecordDefaults = true;
+  CConsoleNameMap m_RegisteredDefaults;
+
+  char m_szFormat[CONSOLE_FORMAT_SIZE] = {};
+  int m_nScriptDepth = 0;
+  int m_nNesting = 0;
+  bool m_bBindingRunning = false;
+  CXxxDArray<IConsoleOutputListener*> m_OutputListeners;
+  CXxxString m_strScriptFolder;
+  CXxxString m_strDataFolder;
+
+  // Key names: default and alias names are fixed; layout names come from
+  // the keyboard layout when the table is built.
+  CXxxString m_astrLayoutNames[512];
+  bool m_bKeyNamesBuilt = false;
+  int m_nUseDefKeyNames = 0;
+  CConsoleNameMap m_KeyNameCache;
+
+  // Bind groups.
+  CBindGroup m_RootGroup;
+  CXxxDArray<CBindGroup*> m_AllGroups;     // order of creation
+  CXxxDArray<CBindGroup*> m_GroupStack;    // last = top
+  CXxxDArray<CXxxString> m_GroupNames;     // names of groups made by "Bind"
+  CBindGroup* m_pCurrentGroup = nullptr;
+  CBindGroup* m_pLockedGroup = nullptr;
+  CBindGroup* m_pConsoleGroup = nullptr;
+  bool m_bWindowOpen = false;
+  bool m_bDefaultBinds = false;
+  int m_nAutoComplete = 0;
+};

@@ -1,0 +1,420 @@
+#include "files/PackArchive.h"
+
+#include <algorithm>
+#include <cstring>
+#include <strings.h>
+
+#include "core/ResultCodes.h"
+#include "core/XxxException.h"
+#include "files/FileMemory.h"
+#include "files/FileUtils.h"
+#include "files/MemoryStream.h"
+#include "files/Packer.h"
+#include "files/VrnFileException.h"
+
+namespace {
+
+// The smallest directory entry: an empty name's zero and five numbers.
+constexpr int kMinEntrySize = 21;
+// No zlib stream unpacks to more than this many bytes per packed byte.
+constexpr QWORD kMaxInflateRatio = 1032;
+
+DWORD GetLE32(const BYTE* p) {
+  return static_cast<DWORD>(p[0]) | (static_cast<DWORD>(p[1]) << 8) | (static_cast<DWORD>(p[2]) << 16) |
+         (static_cast<DWORD>(p[3]) << 24);
+}
+
+[[noreturn]] void BadArchive(const char* pszFileName) { throw CVrnFileException(VRN_E_FILE_FORMAT, pszFileName); }
+
+}  // namespace
+
+void XxxReadPackDirectory(CStream* pStream, const SArchiveKey& first, const SArchiveKey& second,
+                          const char* pszFileName, DWORD* pdwVersion, std::vector<SPackDirectoryEntry>& entries) {
+  entries.clear();
+  pStream->Seek(0, STREAM_SEEK_SET);
+  if (pStream->ReadDword() != PACK_ARCHIVE_MAGIC) BadArchive(pszFileName);
+  int fileSize = pStream->GetSize();
+  DWORD version = pStream->ReadDword();
+  pStream->ReadDword();  // written as 2, not used
+  DWORD count = pStream->ReadDword();
+  DWORD offset = pStream->ReadDword();
+  bool scrambled = version >= 2;
+  if (scrambled) {
+    count ^= XxxArchiveCountMask(first, second);
+    offset ^= XxxArchiveOffsetMask(first, second);
+  }
+  *pdwVersion = version;
+  if (count == 0) return;
+  if (offset < static_cast<DWORD>(PACK_ARCHIVE_HEADER_SIZE) || offset > static_cast<DWORD>(fileSize))
+    BadArchive(pszFileName);
+  int directorySize = fileSize - static_cast<int>(offset);
+  if (count > static_cast<DWORD>(directorySize / kMinEntrySize)) BadArchive(pszFileName);
+
+  CFileBlock directory(static_cast<size_t>(directorySize), "BYTE[iDirectorySize]");
+  pStream->Seek(static_cast<int>(offset), STREAM_SEEK_SET);
+  if (scrambled) {
+    CScrambleStream unscramble(pStream, second);
+    unscramble.Read(directory.Get(), directorySize);
+  } else {
+    pStream->Read(directory.Get(), directorySize);
+  }
+
+  const BYTE* p = directory.Bytes();
+  const BYTE* end = p + directorySize;
+  entries.reserve(count);
+  for (DWORD i = 0; i < count; ++i) {
+    const BYTE* zero = static_cast<const BYTE*>(std::memchr(p, 0, static_cast<size_t>(end - p)));
+    if (zero == nullptr || end - (zero + 1) < 20) BadArchive(pszFileName);
+    SPackDirectoryEntry entry;
+    entry.strName.Assign(reinterpret_cast<const char*>(p), static_cast<int>(zero - p));
+    const BYTE* numbers = zero + 1;
+    entry.dwWritePosition = GetLE32(numbers);
+    entry.dwPackedSize = GetLE32(numbers + 4);
+    entry.dwSize = GetLE32(numbers + 8);
+    entry.dwTime = GetLE32(numbers + 12);
+    entry.dwPackerId = GetLE32(numbers + 16);
+    p = numbers + 20;
+    // Every entry must lie between the header and the directory, and its
+    // unpacked size must be one its packed bytes can give.
+    QWORD dataEnd = static_cast<QWORD>(entry.dwWritePosition) + entry.dwPackedSize;
+    if (entry.dwWritePosition < static_cast<DWORD>(PACK_ARCHIVE_HEADER_SIZE) || dataEnd > offset)
+      BadArchive(pszFileName);
+    if (entry.dwSize > 0x7FFFFFFFu) BadArchive(pszFileName);
+    if (entry.dwPackerId == PACKER_ID_STORED ? entry.dwSize != entry.dwPackedSize
+                                             : entry.dwSize > entry.dwPackedSize * kMaxInflateRatio)
+      BadArchive(pszFileName);
+    entries.push_back(entry);
+  }
+}
+
+CPackArchive::CPackArchive(const SArchiveKey& first, const SArchiveKey& second, const char* pszFileName)
+    : m_first(first), m_second(second) {
+  SetFileName(pszFileName);
+}
+
+CPackArchive::~CPackArchive() {
+  try {
+    m_FileStream.Close();
+  } catch (...) {
+    // Nothing can be reported from a destructor.
+  }
+}
+
+void CPackArchive::SetFileName(const char* pszName) {
+  m_strFileName = pszName != nullptr ? pszName : "";
+  m_FileStream.SetPath(m_strFileName);
+}
+
+void CPackArchive::OpenStream() {
+  if (m_pStream == nullptr) m_pStream = &m_FileStream;
+  if (!m_pStream->IsOpen()) m_pStream->Open(STREAM_READWRITE);
+}
+
+void CPackArchive::CloseStream() {
+  if (m_pStream != nullptr && m_pStream->IsOpen()) m_pStream->Close();
+}
+
+int CPackArchive::GetPackedTotal() const {
+  int total = 0;
+  for (const SFileInfo& info : m_directory) total += info.iCompressedSize;
+  return total;
+}
+
+void CPackArchive::AddPacker(CPacker* pPacker) {
+  if (pPacker == nullptr) return;
+  m_packers.push_back(pPacker);
+  if (m_pDefaultPacker == nullptr) m_pDefaultPacker = pPacker;
+}
+
+void CPackArchive::RemovePacker(CPacker* pPacker) {
+  m_packers.erase(std::remove(m_packers.begin(), m_packers.end(), pPacker), m_packers.end());
+  if (m_pDefaultPacker == pPacker) m_pDefaultPacker = m_packers.empty() ? nullptr : m_packers.front();
+}
+
+CPacker* CPackArchive::FindPacker(DWORD dwId) {
+  for (CPacker* packer : m_packers) {
+    if (packer->GetId() == dwId) return packer;
+  }
+  throw CVrnFileException(VRN_E_FILE_PACKER, m_strFileName);
+}
+
+void CPackArchive::SetPackMode(int iMode) {
+  for (CPacker* packer : m_packers) packer->SetMode(iMode);
+}
+
+void CPackArchive::ReadDirectory() {
+  if (m_bDirectoryRead) return;
+  m_bDirectoryRead = true;
+  if (m_pStream == nullptr) {
+    m_pStream = &m_FileStream;
+    m_FileStream.SetPath(m_strFileName);
+    if (::FileExists(m_strFileName) && !m_FileStream.IsOpen()) m_FileStream.Open(STREAM_READWRITE);
+  }
+  if (!m_pStream->IsOpen() || m_pStream->GetSize() < 1) return;
+  try {
+    std::vector<SPackDirectoryEntry> entries;
+    m_iFileSize = m_pStream->GetSize();
+    XxxReadPackDirectory(m_pStream, m_first, m_second, m_strFileName, &m_dwVersion, entries);
+    for (SPackDirectoryEntry& entry : entries) {
+      SFileInfo info;
+      info.strFileName = entry.strName;
+      info.dwSize = entry.dwSize;
+      info.iCompressedSize = static_cast<int>(entry.dwPackedSize);
+      info.iWritePosition = static_cast<int>(entry.dwWritePosition);
+      info.dwTime = entry.dwTime;
+      info.dwPackerId = entry.dwPackerId;
+      info.pPacker = FindPacker(entry.dwPackerId);
+      m_directory.push_back(info);
+    }
+  } catch (...) {
+    // A damaged archive is read again (and fails again) rather than being
+    // taken for an empty one that the next Flush would write over.
+    m_directory.clear();
+    m_bDirectoryRead = false;
+    throw;
+  }
+}
+
+SFileInfo* CPackArchive::FindEntry(const char* pszName) {
+  if (pszName == nullptr || *pszName == '\0') return nullptr;
+  for (SFileInfo& info : m_directory) {
+    if (strcasecmp(info.strFileName, pszName) == 0) return &info;
+  }
+  return nullptr;
+}
+
+bool CPackArchive::FileExists(const char* pszName) {
+  ReadDirectory();
+  return FindEntry(pszName) != nullptr;
+}
+
+bool CPackArchive::GetFileInfo(const char* pszName, DWORD* pdwSize, DWORD* pdwTime) {
+  ReadDirectory();
+  SFileInfo* info = FindEntry(pszName);
+  if (info == nullptr) return false;
+  if (pdwSize != nullptr) *pdwSize = info->dwSize;
+  if (pdwTime != nullptr) *pdwTime = info->dwTime;
+  return true;
+}
+
+void CPackArchive::EnumFiles(const char* pszPrefix, int iPrefixLength, const char* pszPattern, int iPatternLength,
+                             CFileVisitor* pVisitor) {
+  ReadDirectory();
+  if (iPrefixLength < 0 || pszPrefix == nullptr) iPrefixLength = 0;
+  for (const SFileInfo& info : m_directory) {
+    int length = info.strFileName.GetLength();
+    if (length < iPrefixLength || strncasecmp(info.strFileName, pszPrefix, static_cast<size_t>(iPrefixLength)) != 0)
+      continue;
+    const char* rest = info.strFileName.GetText() + iPrefixLength;
+    if (WildcardMatch(rest, length - iPrefixLength, pszPattern, iPatternLength, true))
+      pVisitor->OnFile(CXxxString(rest), info.dwTime);
+  }
+}
+
+int CPackArchive::PackEntry(CPacker* pPacker, CStream* pTarget, CStream* pSource, int iSize) {
+  CScrambleStream scramble(pTarget, m_first);
+  return pPacker->Pack(&scramble, pSource, iSize);
+}
+
+int CPackArchive::UnpackEntry(CPacker* pPacker, CStream* pTarget, CStream* pSource, int iPackedSize) {
+  if (m_dwVersion < 2) return pPacker->Unpack(pTarget, pSource, iPackedSize);
+  CScrambleStream unscramble(pSource, m_first);
+  return pPacker->Unpack(pTarget, &unscramble, iPackedSize);
+}
+
+void* CPackArchive::ReadFile(const char* pszName, DWORD* pdwSize) {
+  if (pdwSize != nullptr) *pdwSize = 0;
+  ReadDirectory();
+  SFileInfo* info = FindEntry(pszName);
+  if (info == nullptr || info->dwSize == 0) return nullptr;
+  OpenStream();
+  m_pStream->Seek(info->iWritePosition, STREAM_SEEK_SET);
+  CFileBlock buffer(info->dwSize, "BYTE[pFileInfo->dwSize]");
+  CMemoryStream target;
+  target.OpenWriteFixed(buffer.Get(), static_cast<int>(info->dwSize));
+  int produced = UnpackEntry(info->pPacker, &target, m_pStream, info->iCompressedSize);
+  // An entry that unpacks to fewer bytes than its directory records is damaged.
+  if (produced != static_cast<int>(info->dwSize)) throw CVrnException(XXX_E_FAIL);
+  if (pdwSize != nullptr) *pdwSize = info->dwSize;
+  return buffer.Detach();
+}
+
+SFileInfo* CPackArchive::Queue(const SAddFileInfo& add) {
+  ReadDirectory();
+  SFileInfo* existing = FindEntry(add.strFileName);
+  if (existing != nullptr) existing->strFileName.Empty();
+  m_queue.push_back(add);
+  return existing;
+}
+
+SFileInfo* CPackArchive::AddFileFromMemory(const char* pszName, CStream* pInput, int iSize, CPacker* pPacker) {
+  SAddFileInfo add;
+  add.strFileName = pszName;
+  add.pInput = pInput;
+  add.iInputSize = iSize;
+  add.pPacker = pPacker;
+  return Queue(add);
+}
+
+SFileInfo* CPackArchive::AddFile(const char* pszName, const char* pszSrcFileName, CPacker* pPacker,
+                                 bool bDeleteSrcFile) {
+  SAddFileInfo add;
+  add.strFileName = pszName;
+  add.strSrcFileName = pszSrcFileName;
+  add.pPacker = pPacker;
+  add.bDeleteSrcFile = bDeleteSrcFile;
+  return Queue(add);
+}
+
+int CPackArchive::RemoveFile(const char* pszName) {
+  ReadDirectory();
+  SFileInfo* info = FindEntry(pszName);
+  if (info == nullptr) return 0;
+  info->strFileName.Empty();
+  Rewrite(false);
+  return 1;
+}
+
+void CPackArchive::Flush() {
+  ReadDirectory();
+  Rewrite(true);
+}
+
+void CPackArchive::WriteArchive(CStream* pTarget, std::list<SFileInfo>& newDirectory, bool bAddQueued) {
+  pTarget->WriteDword(PACK_ARCHIVE_MAGIC);
+  pTarget->WriteDword(PACK_ARCHIVE_VERSION);
+  pTarget->WriteDword(2);
+  pTarget->WriteDword(0);
+  pTarget->WriteDword(0);
+  int position = PACK_ARCHIVE_HEADER_SIZE;
+
+  // The entries that stay, their packed bytes moved up. Scrambled data is
+  // copied as it stands; the plain data of a version-1 archive is scrambled
+  // on the way, so the archive becomes a version-2 one.
+  for (const SFileInfo& info : m_directory) {
+    if (info.strFileName.IsEmpty()) continue;
+    SFileInfo moved = info;
+    moved.iWritePosition = position;
+    if (info.iCompressedSize > 0) {
+      m_pStream->Seek(info.iWritePosition, STREAM_SEEK_SET);
+      if (m_dwVersion >= 2) {
+        m_pStream->CopyTo(pTarget, info.iCompressedSize);
+      } else {
+        CScrambleStream scramble(pTarget, m_first);
+        m_pStream->CopyTo(&scramble, info.iCompressedSize);
+      }
+      if (pTarget->Tell() != position + info.iCompressedSize) BadArchive(m_strFileName);
+    }
+    position += info.iCompressedSize;
+    newDirectory.push_back(moved);
+  }
+
+  if (bAddQueued) {
+    for (SAddFileInfo& add : m_queue) {
+      CPacker* packer = add.pPacker != nullptr ? add.pPacker : m_pDefaultPacker;
+      // An addition needs a packer: with none registered and none given it
+      // cannot be written.
+      if (packer == nullptr) throw CVrnException(XXX_E_FAIL);
+      SFileInfo info;
+      info.strFileName = add.strFileName;
+      info.pPacker = packer;
+      info.dwPackerId = packer->GetId();
+      info.iWritePosition = position;
+      if (add.pInput != nullptr) {
+        int size = add.iInputSize == -1 ? add.pInput->GetSize() : add.iInputSize;
+        info.iCompressedSize = PackEntry(packer, pTarget, add.pInput, add.iInputSize);
+        info.dwSize = static_cast<DWORD>(size);
+      } else {
+        CFileStream source(add.strSrcFileName);
+        source.Open(STREAM_READ);
+        int size = source.GetSize();
+        info.iCompressedSize = PackEntry(packer, pTarget, &source, size);
+        source.Close();
+        info.dwSize = static_cast<DWORD>(size);
+      }
+      position += info.iCompressedSize;
+      newDirectory.push_back(info);
+    }
+  }
+
+  {
+    CScrambleStream scramble(pTarget, m_second);
+    for (const SFileInfo& info : newDirectory) {
+      scramble.WriteText(info.strFileName);
+      scramble.WriteDword(static_cast<DWORD>(info.iWritePosition));
+      scramble.WriteDword(static_cast<DWORD>(info.iCompressedSize));
+      scramble.WriteDword(info.dwSize);
+      scramble.WriteDword(info.dwTime);
+      scramble.WriteDword(info.dwPackerId);
+    }
+  }
+  pTarget->Seek(12, STREAM_SEEK_SET);
+  pTarget->WriteDword(static_cast<DWORD>(newDirectory.size()) ^ XxxArchiveCountMask(m_first, m_second));
+  pTarget->WriteDword(static_cast<DWORD>(position) ^ XxxArchiveOffsetMask(m_first, m_second));
+}
+
+void CPackArchive::Rewrite(bool bAddQueued) {
+  if (m_pStream == nullptr) m_pStream = &m_FileStream;
+  bool hasData = m_pStream->IsOpen() || !m_directory.empty();
+  if (hasData) OpenStream();
+  std::list<SFileInfo> newDirectory;
+  int newSize = 0;
+
+  if (m_pStream == &m_FileStream) {
+    CXxxString tempName(m_strFileName);
+    tempName.Append(".tmp", 4);
+    CFileStream temp(tempName);
+    try {
+      CreateFoldersForPath(m_strFileName);
+      temp.Open(STREAM_WRITE);
+      WriteArchive(&temp, newDirectory, bAddQueued);
+      temp.Seek(0, STREAM_SEEK_END);
+      newSize = temp.Tell();
+      temp.Close();
+      m_FileStream.Close();
+      if (!MoveFileTo(m_strFileName, tempName)) throw CVrnFileException(VRN_E_FILE_WRITE, m_strFileName);
+    } catch (...) {
+      try {
+        temp.Close();
+      } catch (...) {
+      }
+      std::remove(XxxHostPath(tempName).c_str());
+      throw;
+    }
+  } else {
+    CMemoryStream image;
+    image.OpenWrite(4096, 65536);
+    WriteArchive(&image, newDirectory, bAddQueued);
+    OpenStream();
+    m_pStream->Seek(0, STREAM_SEEK_SET);
+    image.Seek(0, STREAM_SEEK_SET);
+    image.CopyTo(m_pStream, -1);
+    m_pStream->Truncate();
+    newSize = image.GetSize();
+  }
+
+  m_directory.swap(newDirectory);
+  m_dwVersion = PACK_ARCHIVE_VERSION;
+  m_iFileSize = newSize;
+  if (!bAddQueued) return;
+  for (SAddFileInfo& add : m_queue) {
+    if (add.pInput == nullptr && add.bDeleteSrcFile) DeleteFileForced(add.strSrcFileName);
+  }
+  m_queue.clear();
+}
+
+bool CPackArchive::IsPackedArchive(const char* pszPath) {
+  try {
+    if (!::FileExists(pszPath)) return false;
+    CFileStream stream(pszPath);
+    stream.Open(STREAM_READ);
+    if (stream.GetSize() < 4) return false;
+    return stream.ReadDword() == PACK_ARCHIVE_MAGIC;
+  } catch (CVrnFileException&) {
+    return false;
+  }
+}
+
+bool CPackArchive::IsPackedArchiveBuffer(const void* pData, int iSize) {
+  return pData != nullptr && iSize >= 4 && GetLE32(static_cast<const BYTE*>(pData)) == PACK_ARCHIVE_MAGIC;
+}

@@ -1,0 +1,310 @@
+#include "files/XmlArchive.h"
+
+#include <locale.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+#include <libxml/parser.h>
+
+#include "core/ResultCodes.h"
+#include "core/XxxException.h"
+#include "files/FileMemory.h"
+#include "files/Stream.h"
+#include "files/StringBuffer.h"
+
+namespace {
+
+void* const kAnnouncedBlock = reinterpret_cast<void*>(static_cast<intptr_t>(-1));
+
+const xmlChar* X(const char* text) { return reinterpret_cast<const xmlChar*>(text); }
+
+[[noreturn]] void BadDocument() { throw CVrnException(XXX_E_BADFORMAT); }
+
+xmlNodePtr FirstElement(xmlNodePtr node) {
+  while (node != nullptr && node->type != XML_ELEMENT_NODE) node = node->next;
+  return node;
+}
+
+xmlNodePtr NextElementOf(xmlNodePtr node) { return node != nullptr ? FirstElement(node->next) : nullptr; }
+
+locale_t CLocale() {
+  static locale_t c = newlocale(LC_ALL_MASK, "C", static_cast<locale_t>(nullptr));
+  return c;
+}
+
+// Parses a whole unsigned decimal attribute; false when it is missing or
+// not a number.
+bool ParseIdentifier(xmlChar* text, DWORD* pValue) {
+  if (text == nullptr) return false;
+  const char* s = reinterpret_cast<const char*>(text);
+  bool ok = *s >= '0' && *s <= '9';
+  char* end = nullptr;
+  unsigned long value = ok ? std::strtoul(s, &end, 10) : 0;
+  ok = ok && *end == '\0' && value <= 0xFFFFFFFFul;
+  xmlFree(text);
+  *pValue = static_cast<DWORD>(value);
+  return ok;
+}
+
+int HexDigit(char c) {
+  if (c >= '0' && c <= '9') return c - '0';
+  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+  return -1;
+}
+
+}  // namespace
+
+int XxxFormatFloatC(char* pBuffer, int iSize, const char* pszFormat, double value) {
+  locale_t old = uselocale(CLocale());
+  int n = std::snprintf(pBuffer, static_cast<size_t>(iSize), pszFormat, value);
+  uselocale(old);
+  return n;
+}
+
+float XxxParseFloatC(const char* pszText) {
+  float value = 0;
+  locale_t old = uselocale(CLocale());
+  std::sscanf(pszText, "%f", &value);
+  uselocale(old);
+  return value;
+}
+
+CXmlArchive::~CXmlArchive() { FreeDocument(); }
+
+void CXmlArchive::FreeDocument() {
+  if (m_pDocument != nullptr) xmlFreeDoc(m_pDocument);
+  m_pDocument = nullptr;
+  m_cursors.clear();
+}
+
+void CXmlArchive::BeginWrite() {
+  FreeDocument();
+  m_bReading = false;
+  m_pDocument = xmlNewDoc(X("1.0"));
+  xmlNodePtr root = xmlNewDocNode(m_pDocument, nullptr, X("root"), nullptr);
+  xmlDocSetRootElement(m_pDocument, root);
+  m_cursors.push_back(root);
+}
+
+void CXmlArchive::BeginBlock(DWORD dwId, const char* pszKey) {
+  if (m_cursors.empty()) BadDocument();
+  xmlNodePtr node = xmlNewChild(m_cursors.back(), nullptr, X(pszKey), nullptr);
+  char id[32];
+  std::snprintf(id, sizeof(id), "%u", dwId);
+  xmlSetProp(node, X("pid"), X(id));
+  m_cursors.push_back(node);
+}
+
+void CXmlArchive::EndBlock() {
+  if (m_cursors.size() > 1) m_cursors.pop_back();
+}
+
+xmlNodePtr CXmlArchive::WriteValue(DWORD dwId, const char* pszKey, const char* pszText) {
+  if (m_cursors.empty()) BadDocument();
+  xmlNodePtr node = xmlNewChild(m_cursors.back(), nullptr, X(pszKey), nullptr);
+  char id[32];
+  std::snprintf(id, sizeof(id), "%u", dwId);
+  xmlSetProp(node, X("nid"), X(id));
+  xmlSetProp(node, X("value"), X(pszText != nullptr ? pszText : ""));
+  return node;
+}
+
+void CXmlArchive::WriteUInt(DWORD dwId, const char* pszKey, DWORD value) {
+  char text[32];
+  std::snprintf(text, sizeof(text), "%u", value);
+  WriteValue(dwId, pszKey, text);
+}
+
+void CXmlArchive::WriteInt(DWORD dwId, const char* pszKey, int value) {
+  char text[32];
+  std::snprintf(text, sizeof(text), "%d", value);
+  WriteValue(dwId, pszKey, text);
+}
+
+void CXmlArchive::WriteFloat(DWORD dwId, const char* pszKey, float value) {
+  char text[32];
+  XxxFormatFloatC(text, sizeof(text), "%g", value);
+  WriteValue(dwId, pszKey, text);
+}
+
+void CXmlArchive::WriteBinary(DWORD dwId, const char* pszKey, const void* pData, DWORD dwLength) {
+  if (dwLength == 0) return;
+  static const char kHex[] = "0123456789abcdef";
+  CFileBlock hex(static_cast<size_t>(dwLength) * 2 + 1, "char[2*dwLength+1]");
+  const BYTE* bytes = static_cast<const BYTE*>(pData);
+  char* out = static_cast<char*>(hex.Get());
+  for (DWORD i = 0; i < dwLength; ++i) {
+    out[2 * i] = kHex[bytes[i] >> 4];
+    out[2 * i + 1] = kHex[bytes[i] & 15];
+  }
+  xmlNodePtr node = WriteValue(dwId, pszKey, out);
+  char length[32];
+  std::snprintf(length, sizeof(length), "%u", dwLength);
+  xmlSetProp(node, X("length"), X(length));
+}
+
+void CXmlArchive::EndWrite() {
+  if (m_bReading || m_pDocument == nullptr) return;
+  xmlChar* text = nullptr;
+  int size = 0;
+  int oldIndent = xmlIndentTreeOutput;
+  xmlIndentTreeOutput = 1;
+  xmlDocDumpFormatMemory(m_pDocument, &text, &size, 1);
+  xmlIndentTreeOutput = oldIndent;
+  try {
+    m_pStream->Write(text, size);
+  } catch (...) {
+    xmlFree(text);
+    throw;
+  }
+  xmlFree(text);
+  FreeDocument();
+}
+
+void CXmlArchive::BeginRead() {
+  FreeDocument();
+  m_bReading = true;
+  int size = m_pStream->GetRemaining();
+  if (size <= 0) BadDocument();
+  {
+    CFileBlock text(static_cast<size_t>(size), "char[iSize]");
+    m_pStream->Read(text.Get(), size);
+    m_pDocument = xmlReadMemory(static_cast<const char*>(text.Get()), size, nullptr, nullptr,
+                                XML_PARSE_NOERROR | XML_PARSE_NOWARNING | XML_PARSE_NONET);
+  }
+  if (m_pDocument == nullptr) BadDocument();
+  xmlNodePtr root = xmlDocGetRootElement(m_pDocument);
+  // Only documents this archive wrote are read: the root must be "root".
+  if (root == nullptr || xmlStrcmp(root->name, X("root")) != 0) {
+    FreeDocument();
+    BadDocument();
+  }
+  m_cursors.push_back(FirstElement(root->children));
+}
+
+xmlNodePtr CXmlArchive::Current() {
+  if (m_cursors.empty() || m_cursors.back() == nullptr) BadDocument();
+  return m_cursors.back();
+}
+
+DWORD CXmlArchive::ReadNextId() {
+  if (m_cursors.empty()) return 0;
+  xmlNodePtr cursor = m_cursors.back();
+  if (cursor == nullptr) {
+    m_cursors.pop_back();
+    if (m_cursors.empty()) return 0;
+    m_cursors.back() = NextElementOf(m_cursors.back());
+    return 0;
+  }
+  if (cursor->_private == kAnnouncedBlock) {
+    xmlNodePtr child = FirstElement(cursor->children);
+    if (child == nullptr) {
+      m_cursors.back() = NextElementOf(cursor);
+      return 0;
+    }
+    m_cursors.push_back(child);
+    cursor = child;
+  }
+  DWORD id = 0;
+  if (xmlHasProp(cursor, X("pid")) != nullptr) {
+    if (!ParseIdentifier(xmlGetProp(cursor, X("pid")), &id)) BadDocument();
+    cursor->_private = kAnnouncedBlock;
+  } else {
+    if (!ParseIdentifier(xmlGetProp(cursor, X("nid")), &id)) BadDocument();
+    cursor->_private = nullptr;
+  }
+  // Identifier 0 means the end of a level; an element cannot carry it.
+  if (id == 0) BadDocument();
+  return id;
+}
+
+void CXmlArchive::NextElement() {
+  if (m_cursors.empty() || m_cursors.back() == nullptr) return;
+  m_cursors.back() = NextElementOf(m_cursors.back());
+}
+
+CXxxString CXmlArchive::ValueText() {
+  xmlChar* value = xmlGetProp(Current(), X("value"));
+  CXxxString text(value != nullptr ? reinterpret_cast<const char*>(value) : "");
+  if (value != nullptr) xmlFree(value);
+  return text;
+}
+
+DWORD CXmlArchive::ReadBinaryLength() {
+  DWORD length = 0;
+  xmlNodePtr node = Current();
+  if (xmlHasProp(node, X("length")) == nullptr) return 0;
+  if (!ParseIdentifier(xmlGetProp(node, X("length")), &length)) BadDocument();
+  return length;
+}
+
+DWORD CXmlArchive::ReadBinary(void* pBuffer, DWORD dwBufferSize) {
+  DWORD length = ReadBinaryLength();
+  CXxxString hex = ValueText();
+  if (static_cast<QWORD>(length) * 2 > static_cast<QWORD>(hex.GetLength())) BadDocument();
+  DWORD n = length < dwBufferSize ? length : dwBufferSize;
+  BYTE* out = static_cast<BYTE*>(pBuffer);
+  const char* text = hex.GetText();
+  for (DWORD i = 0; i < n; ++i) {
+    int high = HexDigit(text[2 * i]);
+    int low = HexDigit(text[2 * i + 1]);
+    if (high < 0 || low < 0) BadDocument();
+    out[i] = static_cast<BYTE>(high * 16 + low);
+  }
+  NextElement();
+  return n;
+}
+
+DWORD CXmlArchive::ReadUInt() {
+  unsigned value = 0;
+  std::sscanf(ValueText().GetText(), "%u", &value);
+  NextElement();
+  return value;
+}
+
+int CXmlArchive::ReadInt() {
+  int value = 0;
+  std::sscanf(ValueText().GetText(), "%d", &value);
+  NextElement();
+  return value;
+}
+
+float CXmlArchive::ReadFloat() {
+  float value = XxxParseFloatC(ValueText().GetText());
+  NextElement();
+  return value;
+}
+
+void CXmlArchive::ReadText(char* pBuffer, int iBufferSize) {
+  CXxxString text = ValueText();
+  if (pBuffer != nullptr && iBufferSize > 0) {
+    int n = text.GetLength() < iBufferSize - 1 ? text.GetLength() : iBufferSize - 1;
+    std::memcpy(pBuffer, text.GetText(), static_cast<size_t>(n));
+    pBuffer[n] = '\0';
+  }
+  NextElement();
+}
+
+int CXmlArchive::ReadAllocatedText(char** ppText) {
+  CXxxString text = ValueText();
+  int length = text.GetLength();
+  char* block = static_cast<char*>(XxxFileAlloc(static_cast<size_t>(length) + 1, "char[iLength+1]"));
+  std::memcpy(block, text.GetText(), static_cast<size_t>(length));
+  *ppText = block;
+  NextElement();
+  return length;
+}
+
+void CXmlArchive::ReadStringBuffer(CStringBuffer& buffer) {
+  CXxxString text = ValueText();
+  buffer.Assign(text.GetText(), text.GetLength());
+  NextElement();
+}
+
+void CXmlArchive::ReadString(CXxxString& text) {
+  text = ValueText();
+  NextElement();
+}

@@ -1,0 +1,76 @@
+// Numbered values inside numbered blocks as an XML document: the root
+// element "root"; a block is an element with "pid", a value an element with
+// "nid" and "value" (and "length" for binary data). Element names are the
+// callers' key names; the reader goes by order and identifiers only.
+#pragma once
+
+#include <vector>
+
+#include <libxml/tree.h>
+
+#include "core/XxxString.h"
+#include "platform/win32/Win32Types.h"
+
+class CStream;
+class CStringBuffer;
+
+class CXmlArchive {
+ public:
+  explicit CXmlArchive(CStream* pStream = nullptr) : m_pStream(pStream) {}
+  CXmlArchive(const CXmlArchive&) = delete;
+  CXmlArchive& operator=(const CXmlArchive&) = delete;
+  ~CXmlArchive();
+
+  void SetStream(CStream* pStream) { m_pStream = pStream; }
+  CStream* GetStream() const { return m_pStream; }
+  bool IsReading() const { return m_bReading; }
+
+  // Writing.
+  void BeginWrite();
+  void BeginBlock(DWORD dwId, const char* pszKey);
+  void EndBlock();
+  xmlNodePtr WriteValue(DWORD dwId, const char* pszKey, const char* pszText);
+  xmlNodePtr WriteValue(DWORD dwId, const char* pszKey, const CXxxString& text) {
+    return WriteValue(dwId, pszKey, text.GetText());
+  }
+  void WriteUInt(DWORD dwId, const char* pszKey, DWORD value);
+  void WriteInt(DWORD dwId, const char* pszKey, int value);
+  void WriteFloat(DWORD dwId, const char* pszKey, float value);
+  void WriteBinary(DWORD dwId, const char* pszKey, const void* pData, DWORD dwLength);
+  void EndWrite();
+
+  // Reading. A document that does not parse, whose root is not "root", or
+  // whose elements lack their identifiers throws CVrnException 0x80048811.
+  void BeginRead();
+  DWORD ReadNextId();
+  void NextElement();
+  DWORD ReadBinaryLength();
+  // Decodes the value's bytes into the buffer (at most dwBufferSize of
+  // them); a "length" that the hex text does not hold throws 0x80048811.
+  DWORD ReadBinary(void* pBuffer, DWORD dwBufferSize);
+  DWORD ReadUInt();
+  int ReadInt();
+  float ReadFloat();
+  // Copies the value's text into the buffer, cut to fit iBufferSize with
+  // its terminating zero.
+  void ReadText(char* pBuffer, int iBufferSize);
+  // A new block (XxxFileFree) holding the text and its zero; returns the length.
+  int ReadAllocatedText(char** ppText);
+  void ReadStringBuffer(CStringBuffer& buffer);
+  void ReadString(CXxxString& text);
+
+ private:
+  void FreeDocument();
+  xmlNodePtr Current();
+  // The "value" text of the current element (empty when it has none).
+  CXxxString ValueText();
+
+  bool m_bReading = false;
+  xmlDocPtr m_pDocument = nullptr;
+  std::vector<xmlNodePtr> m_cursors;
+  CStream* m_pStream = nullptr;
+};
+
+// Numbers in the C locale, whatever the user's locale is.
+int XxxFormatFloatC(char* pBuffer, int iSize, const char* pszFormat, double value);
+float XxxParseFloatC(const char* pszText);

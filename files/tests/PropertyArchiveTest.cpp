@@ -1,0 +1,329 @@
+#include <gtest/gtest.h>
+
+#include <clocale>
+#include <functional>
+#include <cstring>
+#include <random>
+#include <set>
+#include <string>
+
+#include "core/XxxString.h"
+#include "files/FileMemory.h"
+#include "files/MemoryStream.h"
+#include "files/PropertyArchive.h"
+#include "files/StringBuffer.h"
+#include "files/tests/FilesTestSupport.h"
+
+namespace {
+
+struct Record {
+  bool flag = false;
+  signed char small = 0;
+  BYTE ubyte = 0;
+  SHORT s16 = 0;
+  WORD u16 = 0;
+  LONG s32 = 0;
+  DWORD u32 = 0;
+  float f = 0;
+  std::string text = "unset";
+  std::string empty = "unset";
+  std::string raw;
+};
+
+void Save(IPropertyArchive& a, const Record& r) {
+  a.BeginWrite();
+  a.BeginBlock(10, "Main");
+  a.WriteBool(1, "Flag", r.flag);
+  a.WriteInt8(2, "Small", r.small);
+  a.WriteUInt8(3, "UByte", r.ubyte);
+  a.WriteInt16(4, "S16", r.s16);
+  a.WriteUInt16(5, "U16", r.u16);
+  a.WriteInt32(6, "S32", r.s32);
+  a.WriteUInt32(7, "U32", r.u32);
+  a.WriteFloat(8, "F", r.f);
+  a.WriteString(9, "Text", r.text.c_str());
+  a.WriteString(11, "Empty", "");
+  a.BeginBlock(12, "Unknown");
+  a.WriteUInt32(1, "Inner", 5);
+  a.EndBlock();
+  a.WriteData(13, "Raw", r.raw.data(), static_cast<DWORD>(r.raw.size()));
+  a.EndBlock();
+  a.Close();
+}
+
+void Load(IPropertyArchive& a, Record& r) {
+  ASSERT_FALSE(a.BeginRead());
+  for (DWORD id = a.ReadNextId(); id != 0; id = a.ReadNextId()) {
+    ASSERT_EQ(id, 10u);
+    for (DWORD v = a.ReadNextId(); v != 0; v = a.ReadNextId()) {
+      switch (v) {
+        case 1: r.flag = a.ReadBool(); break;
+        case 2: r.small = a.ReadInt8(); break;
+        case 3: r.ubyte = a.ReadUInt8(); break;
+        case 4: r.s16 = a.ReadInt16(); break;
+        case 5: r.u16 = a.ReadUInt16(); break;
+        case 6: r.s32 = a.ReadInt32(); break;
+        case 7: r.u32 = a.ReadUInt32(); break;
+        case 8: r.f = a.ReadFloat(); break;
+        case 9: {
+          CStringBuffer b;
+          a.ReadStringBuffer(b);
+          r.text = b.GetText();
+          break;
+        }
+        case 11: {
+          CStringBuffer b("x");
+          a.ReadStringBuffer(b);
+          r.empty = b.GetText();
+          break;
+        }
+        case 13: {
+          char buffer[64] = {};
+          DWORD n = a.ReadData(buffer, sizeof(buffer));
+          r.raw.assign(buffer, n);
+          break;
+        }
+        default: a.Skip(); break;
+      }
+    }
+  }
+}
+
+Record Sample() {
+  Record r;
+  r.flag = true;
+  r.small = -1;
+  r.ubyte = 255;
+  r.s16 = -300;
+  r.u16 = 65535;
+  r.s32 = -70000;
+  r.u32 = 4000000000u;
+  r.f = 1.5f;
+  r.text = "a < b & c";
+  r.raw = std::string("\x00\x01\xFE", 3);
+  return r;
+}
+
+template <typename Archive>
+std::string SaveToText(const Record& r) {
+  CMemoryStream s;
+  s.OpenWrite(0, 256);
+  s.Open(STREAM_WRITE);
+  Archive a(&s);
+  Save(a, r);
+  return std::string(reinterpret_cast<const char*>(s.GetBuffer()), static_cast<size_t>(s.GetSize()));
+}
+
+template <typename Archive>
+Record LoadFromText(const std::string& text) {
+  CMemoryStream s;
+  s.OpenRead(text.data(), static_cast<int>(text.size()));
+  Archive a(&s);
+  Record r;
+  Load(a, r);
+  return r;
+}
+
+template <typename Archive>
+void ExpectRoundTrip() {
+  Record in = Sample();
+  Record out = LoadFromText<Archive>(SaveToText<Archive>(in));
+  EXPECT_TRUE(out.flag);
+  EXPECT_EQ(out.small, -1);
+  EXPECT_EQ(out.ubyte, 255);
+  EXPECT_EQ(out.s16, -300);
+  EXPECT_EQ(out.u16, 65535);
+  EXPECT_EQ(out.s32, -70000);
+  EXPECT_EQ(out.u32, 4000000000u);
+  EXPECT_EQ(out.f, 1.5f);
+  EXPECT_EQ(out.text, "a < b & c");
+  EXPECT_EQ(out.empty, "");
+  EXPECT_EQ(out.raw, in.raw);
+}
+
+}  // namespace
+
+TEST(PropertyArchive, OneSaveRoutineReadsBackFromBothForms) {
+  ExpectRoundTrip<CBinPropertyArchive>();
+  ExpectRoundTrip<CXmlPropertyArchive>();
+  CMemoryStream s;
+  EXPECT_STREQ(CBinPropertyArchive(&s).GetTypeName(), "bin");
+  EXPECT_STREQ(CXmlPropertyArchive(&s).GetTypeName(), "xml");
+}
+
+TEST(XmlArchive, DocumentLayoutEscapesAndSignedness) {
+  std::string xml = SaveToText<CXmlPropertyArchive>(Sample());
+  EXPECT_NE(xml.find("<root>"), std::string::npos);
+  EXPECT_NE(xml.find("<Main pid=\"10\">"), std::string::npos);
+  EXPECT_NE(xml.find("<Small nid=\"2\" value=\"-1\"/>"), std::string::npos);
+  EXPECT_NE(xml.find("<UByte nid=\"3\" value=\"255\"/>"), std::string::npos);
+  EXPECT_NE(xml.find("value=\"a &lt; b &amp; c\""), std::string::npos);
+  EXPECT_NE(xml.find("<Raw nid=\"13\" value=\"0001fe\" length=\"3\"/>"), std::string::npos);
+}
+
+TEST(XmlArchive, NumbersUseTheCLocale) {
+  const char* previous = std::setlocale(LC_NUMERIC, nullptr);
+  std::string saved = previous != nullptr ? previous : "C";
+  if (std::setlocale(LC_NUMERIC, "de_DE.UTF-8") == nullptr && std::setlocale(LC_NUMERIC, "fr_FR.UTF-8") == nullptr)
+    GTEST_SKIP() << "no locale with a decimal comma installed";
+  std::string xml = SaveToText<CXmlPropertyArchive>(Sample());
+  Record out = LoadFromText<CXmlPropertyArchive>(xml);
+  std::setlocale(LC_NUMERIC, saved.c_str());
+  EXPECT_NE(xml.find("value=\"1.5\""), std::string::npos);
+  EXPECT_EQ(out.f, 1.5f);
+}
+
+TEST(XmlArchive, EmptyDocumentEmptyBlockAndSkippedBlock) {
+  CMemoryStream s;
+  s.OpenWrite(0, 256);
+  CXmlArchive w(&s);
+  w.BeginWrite();
+  w.BeginBlock(1, "Empty");
+  w.EndBlock();
+  w.BeginBlock(2, "Full");
+  w.WriteUInt(3, "V", 7);
+  w.EndBlock();
+  w.WriteBinary(4, "Nothing", "", 0);
+  w.WriteInt(5, "After", -5);
+  w.EndWrite();
+  std::string text(reinterpret_cast<const char*>(s.GetBuffer()), static_cast<size_t>(s.GetSize()));
+  EXPECT_EQ(text.find("Nothing"), std::string::npos);
+
+  CMemoryStream r;
+  r.OpenRead(text.data(), static_cast<int>(text.size()));
+  CXmlArchive a(&r);
+  a.BeginRead();
+  EXPECT_EQ(a.ReadNextId(), 1u);
+  EXPECT_EQ(a.ReadNextId(), 0u);  // the empty block ends at once
+  EXPECT_EQ(a.ReadNextId(), 2u);
+  a.NextElement();  // skip the whole block
+  EXPECT_EQ(a.ReadNextId(), 5u);
+  EXPECT_EQ(a.ReadInt(), -5);
+  EXPECT_EQ(a.ReadNextId(), 0u);
+
+  CMemoryStream e;
+  e.OpenWrite(0, 64);
+  CXmlArchive empty(&e);
+  empty.BeginWrite();
+  empty.EndWrite();
+  e.Open(STREAM_READ);
+  CXmlArchive emptyReader(&e);
+  emptyReader.BeginRead();
+  EXPECT_EQ(emptyReader.ReadNextId(), 0u);
+}
+
+TEST(XmlArchive, BadDocumentsGiveBadFormat) {
+  const char* cases[] = {
+      "",
+      "not xml at all",
+      "<other><a nid=\"1\" value=\"1\"/></other>",
+      "<root><a value=\"1\"/></root>",
+      "<root><a nid=\"x\" value=\"1\"/></root>",
+      "<root><a nid=\"0\" value=\"1\"/></root>",
+      "<root><a nid=\"1\" value=\"0g\" length=\"1\"/></root>",
+      "<root><a nid=\"1\" value=\"00\" length=\"5\"/></root>",
+  };
+  for (const char* text : cases) {
+    CMemoryStream s;
+    s.OpenRead(text, static_cast<int>(std::strlen(text)));
+    CXmlPropertyArchive a(&s);
+    DWORD code = ThrownCode([&] {
+      a.BeginRead();
+      while (a.ReadNextId() != 0) {
+        char buffer[8];
+        a.ReadData(buffer, sizeof(buffer));
+      }
+    });
+    EXPECT_EQ(code, 0x80048811u) << text;
+  }
+}
+
+TEST(PropertyArchive, TextReadsAreBoundedByTheBuffer) {
+  for (int form = 0; form < 2; ++form) {
+    CMemoryStream s;
+    s.OpenWrite(0, 256);
+    s.Open(STREAM_WRITE);
+    CBinPropertyArchive bin(&s);
+    CXmlPropertyArchive xml(&s);
+    IPropertyArchive& w = form == 0 ? static_cast<IPropertyArchive&>(bin) : xml;
+    w.BeginWrite();
+    w.WriteString(1, "Long", "0123456789abcdef");
+    w.WriteUInt16(2, "Wide", 7);
+    w.Close();
+    s.Open(STREAM_READ);
+    CBinPropertyArchive binR(&s);
+    CXmlPropertyArchive xmlR(&s);
+    IPropertyArchive& r = form == 0 ? static_cast<IPropertyArchive&>(binR) : xmlR;
+    ASSERT_FALSE(r.BeginRead());
+    char small[6];
+    std::memset(small, 'Z', sizeof(small));
+    ASSERT_EQ(r.ReadNextId(), 1u);
+    r.ReadText(small, 5);
+    EXPECT_STREQ(small, "0123");
+    EXPECT_EQ(small[5], 'Z');
+    ASSERT_EQ(r.ReadNextId(), 2u);
+    if (form == 0) {
+      EXPECT_EQ(ThrownCode([&] { r.ReadUInt32(); }), 0x80048811u);  // stored width 2
+    } else {
+      EXPECT_EQ(r.ReadUInt32(), 7u);
+    }
+  }
+}
+
+TEST(PropertyArchive, SkipRestStopsAtTheClosingMarker) {
+  CMemoryStream s;
+  s.OpenWrite(0, 64);
+  s.Open(STREAM_WRITE);
+  CBinPropertyArchive w(&s);
+  w.BeginWrite();
+  w.WriteUInt32(1, "A", 1);
+  w.BeginBlock(2, "B");
+  w.WriteUInt32(3, "C", 3);
+  w.EndBlock();
+  w.Close();
+  s.Open(STREAM_READ);
+  CBinPropertyArchive r(&s);
+  ASSERT_FALSE(r.BeginRead());
+  r.SkipRest();
+  EXPECT_EQ(s.Tell(), s.GetSize());
+}
+
+TEST(PropertyArchive, EveryTruncationAndSeededCorruptionFailsCleanly) {
+  const std::string forms[2] = {SaveToText<CBinPropertyArchive>(Sample()), SaveToText<CXmlPropertyArchive>(Sample())};
+  const std::set<DWORD> allowed = {0, 0x80048001u, 0x80048811u};
+  std::mt19937 random(7);
+  for (int form = 0; form < 2; ++form) {
+    const std::string& good = forms[form];
+    auto tryLoad = [&](const std::string& bytes) {
+      return ThrownCode([&] {
+        CMemoryStream s;
+        s.OpenRead(bytes.data(), static_cast<int>(bytes.size()));
+        CBinPropertyArchive bin(&s);
+        CXmlPropertyArchive xml(&s);
+        IPropertyArchive& a = form == 0 ? static_cast<IPropertyArchive&>(bin) : xml;
+        if (a.BeginRead()) return;
+        std::function<void()> walk = [&] {
+          for (DWORD id = a.ReadNextId(); id != 0; id = a.ReadNextId()) {
+            if (id == 10 || id == 12) {
+              walk();
+            } else {
+              char buffer[32];
+              a.ReadText(buffer, sizeof(buffer));
+            }
+          }
+        };
+        walk();
+      });
+    };
+    for (size_t n = 0; n < good.size(); ++n) {
+      DWORD code = tryLoad(good.substr(0, n));
+      EXPECT_TRUE(allowed.count(code)) << form << " " << n << " " << std::hex << code;
+    }
+    for (int round = 0; round < 200; ++round) {
+      std::string bad = good;
+      for (int k = 0; k < 2; ++k) bad[random() % bad.size()] = static_cast<char>(random());
+      DWORD code = tryLoad(bad);
+      EXPECT_TRUE(allowed.count(code)) << form << " " << round << " " << std::hex << code;
+    }
+  }
+}

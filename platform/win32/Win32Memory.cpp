@@ -1,0 +1,53 @@
+#include "platform/win32/Win32Memory.h"
+
+#include <unistd.h>
+
+#include <atomic>
+#include <cstdlib>
+#include <cstring>
+
+#include "platform/win32/Win32Error.h"
+
+namespace {
+std::atomic<PFN_GLOBALALLOC_REFUSE> g_pfnRefuse{nullptr};
+}
+
+void GlobalAllocSetRefusalHook(PFN_GLOBALALLOC_REFUSE hook) { g_pfnRefuse.store(hook); }
+
+HGLOBAL GlobalAlloc(UINT flags, SIZE_T bytes) {
+  PFN_GLOBALALLOC_REFUSE refuse = g_pfnRefuse.load(std::memory_order_relaxed);
+  if (refuse != nullptr && refuse(bytes)) {
+    SetLastError(ERROR_NOT_ENOUGH_MEMORY);
+    return nullptr;
+  }
+  if (bytes == 0) bytes = 1;
+  void* block = (flags & GMEM_ZEROINIT) != 0 ? std::calloc(1, bytes) : std::malloc(bytes);
+  if (block == nullptr) SetLastError(ERROR_NOT_ENOUGH_MEMORY);
+  return block;
+}
+
+HGLOBAL GlobalFree(HGLOBAL block) {
+  std::free(block);
+  return nullptr;
+}
+
+BOOL GlobalMemoryStatusEx(MEMORYSTATUSEX* status) {
+  if (status == nullptr || status->dwLength != sizeof(MEMORYSTATUSEX)) {
+    SetLastError(ERROR_INVALID_PARAMETER);
+    return FALSE;
+  }
+  long pages = sysconf(_SC_PHYS_PAGES);
+  long avail = sysconf(_SC_AVPHYS_PAGES);
+  long pageSize = sysconf(_SC_PAGESIZE);
+  std::memset(&status->dwMemoryLoad, 0, sizeof(MEMORYSTATUSEX) - sizeof(DWORD));
+  ULONGLONG total = pages > 0 && pageSize > 0 ? ULONGLONG(pages) * ULONGLONG(pageSize) : 0;
+  ULONGLONG free = avail > 0 && pageSize > 0 ? ULONGLONG(avail) * ULONGLONG(pageSize) : 0;
+  status->ullTotalPhys = total;
+  status->ullAvailPhys = free;
+  status->dwMemoryLoad = total != 0 ? DWORD(100 - (free * 100) / total) : 0;
+  status->ullTotalPageFile = total;
+  status->ullAvailPageFile = free;
+  status->ullTotalVirtual = 0x7FFFFFFFFFFFull;
+  status->ullAvailVirtual = 0x7FFFFFFFFFFFull;
+  return TRUE;
+}

@@ -1,0 +1,40 @@
+// Global memory blocks and the memory status of the machine, shaped like the
+// Win32 calls the core's memory controls make. Blocks are fixed: the handle is
+// the block's address.
+#pragma once
+
+#include "platform/win32/Win32Types.h"
+
+using HGLOBAL = void*;
+
+inline constexpr UINT GMEM_FIXED = 0x0000u;
+inline constexpr UINT GMEM_ZEROINIT = 0x0040u;
+inline constexpr UINT GPTR = GMEM_FIXED | GMEM_ZEROINIT;
+
+// A block of bytes (at least 1), aligned to 16 bytes; zero-filled with
+// GMEM_ZEROINIT. Null with ERROR_NOT_ENOUGH_MEMORY as the last error when the
+// system refuses.
+HGLOBAL GlobalAlloc(UINT flags, SIZE_T bytes);
+// Gives a block back; null does nothing. Answers null.
+HGLOBAL GlobalFree(HGLOBAL block);
+
+struct MEMORYSTATUSEX {
+  DWORD dwLength;
+  DWORD dwMemoryLoad;
+  ULONGLONG ullTotalPhys;
+  ULONGLONG ullAvailPhys;
+  ULONGLONG ullTotalPageFile;
+  ULONGLONG ullAvailPageFile;
+  ULONGLONG ullTotalVirtual;
+  ULONGLONG ullAvailVirtual;
+  ULONGLONG ullAvailExtendedVirtual;
+};
+
+// Fills the status; dwLength must be sizeof(MEMORYSTATUSEX), else FALSE with
+// ERROR_INVALID_PARAMETER.
+BOOL GlobalMemoryStatusEx(MEMORYSTATUSEX* status);
+
+// Test tooling: while a refusal hook is set, GlobalAlloc asks it first and
+// refuses every request for which it answers true. Null removes the hook.
+using PFN_GLOBALALLOC_REFUSE = bool (*)(SIZE_T bytes);
+void GlobalAllocSetRefusalHook(PFN_GLOBALALLOC_REFUSE hook);

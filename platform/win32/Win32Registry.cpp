@@ -1,0 +1,576 @@
+#include "platform/win32/Win32Registry.h"
+
+#include <fcntl.h>
+#include <pwd.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "platform/win32/Win32Error.h"
+
+// Store file format (text, one record a line):
+//   "VornaRegistry 1"                    first line
+//   "K <path>"                           a key; <path> is its subkey path below
+//                                        the root ("" for the root itself)
+//   "V <type> =<name> <hex data>"        a value of the key above it
+// Paths and names are escaped: bytes up to 0x20, '%' and from 0x7F on as %XX.
+
+namespace {
+
+constexpr const char* kStoreMagic = "VornaRegistry 1";
+constexpr size_t kMaxKeyNameLength = 255;
+constexpr size_t kMaxValueNameLength = 16383;
+constexpr REGSAM kDelete = 0x00010000;
+constexpr REGSAM kWriteRights = KEY_SET_VALUE | KEY_CREATE_SUB_KEY | KEY_CREATE_LINK | kDelete |
+                                0x00040000 /* WRITE_DAC */ | 0x00080000 /* WRITE_OWNER */;
+
+struct RootInfo {
+  ULONG_PTR value;
+  const char* fileName;
+};
+
+constexpr RootInfo kRoots[] = {
+    {0x80000000u, "HKEY_CLASSES_ROOT.reg"},   {0x80000001u, "HKEY_CURRENT_USER.reg"},
+    {0x80000002u, "HKEY_LOCAL_MACHINE.reg"},  {0x80000003u, "HKEY_USERS.reg"},
+    {0x80000005u, "HKEY_CURRENT_CONFIG.reg"},
+};
+constexpr int kMachineRoot = 2;
+
+std::string Lower(const std::string& text) {
+  std::string out(text);
+  for (char& c : out) {
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+  }
+  return out;
+}
+
+struct Value {
+  std::string name;
+  DWORD type = REG_NONE;
+  std::vector<BYTE> data;
+};
+
+struct Key {
+  std::string name;
+  std::map<std::string, std::unique_ptr<Key>> children;  // by lower-case name
+  std::map<std::string, Value> values;                   // by lower-case name
+
+  Key* Child(const std::string& childName) {
+    auto it = children.find(Lower(childName));
+    return it == children.end() ? nullptr : it->second.get();
+  }
+};
+
+struct OpenKey {
+  int root;
+  std::vector<std::string> path;
+  REGSAM access;
+};
+
+std::mutex g_lock;
+std::set<OpenKey*> g_openKeys;
+std::atomic<bool> g_machineWritable{false};
+
+DWORD ErrorFromErrno(int err) {
+  switch (err) {
+    case ENOENT: return ERROR_PATH_NOT_FOUND;
+    case EACCES:
+    case EPERM:
+    case EROFS: return ERROR_ACCESS_DENIED;
+    case ENOSPC: return ERROR_DISK_FULL;
+    case ENOMEM: return ERROR_NOT_ENOUGH_MEMORY;
+    case ENAMETOOLONG: return ERROR_FILENAME_EXCED_RANGE;
+    default: return ERROR_BADDB;
+  }
+}
+
+std::string StoreFolder() {
+  std::string base;
+  const char* xdg = std::getenv("XDG_CONFIG_HOME");
+  if (xdg != nullptr && xdg[0] == '/') {
+    base = xdg;
+  } else {
+    const char* home = std::getenv("HOME");
+    if (home == nullptr || home[0] != '/') {
+      const passwd* pw = getpwuid(getuid());
+      home = pw != nullptr ? pw->pw_dir : nullptr;
+    }
+    base = std::string(home != nullptr ? home : "/tmp") + "/.config";
+  }
+  return base + "/vorna/registry";
+}
+
+DWORD MakeFolders(const std::string& folder) {
+  for (size_t pos = 1; pos <= folder.size(); ++pos) {
+    if (pos == folder.size() || folder[pos] == '/') {
+      std::string part = folder.substr(0, pos);
+      if (mkdir(part.c_str(), 0700) != 0 && errno != EEXIST) return ErrorFromErrno(errno);
+    }
+  }
+  return ERROR_SUCCESS;
+}
+
+void AppendEscaped(std::string& out, const std::string& text) {
+  static const char kHex[] = "0123456789ABCDEF";
+  for (unsigned char c : text) {
+    if (c <= 0x20 || c == '%' || c >= 0x7F) {
+      out += '%';
+      out += kHex[c >> 4];
+      out += kHex[c & 15];
+    } else {
+      out += static_cast<char>(c);
+    }
+  }
+}
+
+int HexDigit(char c) {
+  if (c >= '0' && c <= '9') return c - '0';
+  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+  return -1;
+}
+
+bool Unescape(const std::string& text, std::string& out) {
+  out.clear();
+  for (size_t i = 0; i < text.size(); ++i) {
+    if (text[i] != '%') {
+      out += text[i];
+      continue;
+    }
+    if (i + 2 >= text.size()) return false;
+    int hi = HexDigit(text[i + 1]);
+    int lo = HexDigit(text[i + 2]);
+    if (hi < 0 || lo < 0) return false;
+    out += static_cast<char>(hi * 16 + lo);
+    i += 2;
+  }
+  return true;
+}
+
+bool DecodeHex(const std::string& text, std::vector<BYTE>& out) {
+  if (text.size() % 2 != 0) return false;
+  out.clear();
+  out.reserve(text.size() / 2);
+  for (size_t i = 0; i < text.size(); i += 2) {
+    int hi = HexDigit(text[i]);
+    int lo = HexDigit(text[i + 1]);
+    if (hi < 0 || lo < 0) return false;
+    out.push_back(static_cast<BYTE>(hi * 16 + lo));
+  }
+  return true;
+}
+
+std::vector<std::string> SplitPath(const char* path) {
+  std::vector<std::string> parts;
+  if (path == nullptr) return parts;
+  std::string current;
+  for (const char* p = path;; ++p) {
+    if (*p == '\\' || *p == '\0') {
+      if (!current.empty()) parts.push_back(current);
+      current.clear();
+      if (*p == '\0') break;
+    } else {
+      current += *p;
+    }
+  }
+  return parts;
+}
+
+bool ValidPath(const std::vector<std::string>& parts) {
+  for (const std::string& part : parts) {
+    if (part.size() > kMaxKeyNameLength) return false;
+  }
+  return true;
+}
+
+// Loaded tree of one root; the whole store file is read on every operation so
+// that every open handle sees what others wrote.
+class Store {
+ public:
+  explicit Store(int root) : root_(root) { tree_.reset(new Key()); }
+
+  std::string FilePath() const { return StoreFolder() + "/" + kRoots[root_].fileName; }
+
+  DWORD Load() {
+    std::string path = FilePath();
+    FILE* file = std::fopen(path.c_str(), "rb");
+    if (file == nullptr) return errno == ENOENT ? ERROR_SUCCESS : ErrorFromErrno(errno);
+    std::string content;
+    char chunk[4096];
+    size_t n;
+    while ((n = std::fread(chunk, 1, sizeof(chunk), file)) > 0) content.append(chunk, n);
+    bool readError = std::ferror(file) != 0;
+    std::fclose(file);
+    if (readError) return ERROR_BADDB;
+    return Parse(content) ? ERROR_SUCCESS : ERROR_BADDB;
+  }
+
+  DWORD Save() const {
+    std::string text(kStoreMagic);
+    text += '\n';
+    std::vector<std::string> path;
+    Write(*tree_, path, text);
+
+    std::string folder = StoreFolder();
+    DWORD err = MakeFolders(folder);
+    if (err != ERROR_SUCCESS) return err;
+    std::string target = FilePath();
+    std::string temp = target + "." + std::to_string(getpid()) + ".tmp";
+    int fd = open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+    if (fd < 0) return ErrorFromErrno(errno);
+    size_t done = 0;
+    while (done < text.size()) {
+      ssize_t w = write(fd, text.data() + done, text.size() - done);
+      if (w < 0) {
+        if (errno == EINTR) continue;
+        int e = errno;
+        close(fd);
+        unlink(temp.c_str());
+        return ErrorFromErrno(e);
+      }
+      done += static_cast<size_t>(w);
+    }
+    if (fsync(fd) != 0 || close(fd) != 0) {
+      int e = errno;
+      unlink(temp.c_str());
+      return ErrorFromErrno(e);
+    }
+    if (rename(temp.c_str(), target.c_str()) != 0) {
+      int e = errno;
+      unlink(temp.c_str());
+      return ErrorFromErrno(e);
+    }
+    return ERROR_SUCCESS;
+  }
+
+  Key* Find(const std::vector<std::string>& path) {
+    Key* key = tree_.get();
+    for (const std::string& part : path) {
+      key = key->Child(part);
+      if (key == nullptr) return nullptr;
+    }
+    return key;
+  }
+
+  Key* Create(const std::vector<std::string>& path, bool& created) {
+    Key* key = tree_.get();
+    created = false;
+    for (const std::string& part : path) {
+      Key* child = key->Child(part);
+      if (child == nullptr) {
+        auto node = std::make_unique<Key>();
+        node->name = part;
+        child = node.get();
+        key->children[Lower(part)] = std::move(node);
+        created = true;
+      }
+      key = child;
+    }
+    return key;
+  }
+
+ private:
+  static void Write(const Key& key, std::vector<std::string>& path, std::string& out) {
+    out += "K ";
+    for (size_t i = 0; i < path.size(); ++i) {
+      if (i > 0) out += '\\';
+      AppendEscaped(out, path[i]);
+    }
+    out += '\n';
+    static const char kHex[] = "0123456789abcdef";
+    for (const auto& entry : key.values) {
+      const Value& value = entry.second;
+      out += "V " + std::to_string(value.type) + " =";
+      AppendEscaped(out, value.name);
+      out += ' ';
+      for (BYTE b : value.data) {
+        out += kHex[b >> 4];
+        out += kHex[b & 15];
+      }
+      out += '\n';
+    }
+    for (const auto& entry : key.children) {
+      path.push_back(entry.second->name);
+      Write(*entry.second, path, out);
+      path.pop_back();
+    }
+  }
+
+  bool Parse(const std::string& content) {
+    size_t pos = 0;
+    bool first = true;
+    Key* current = nullptr;
+    while (pos < content.size()) {
+      size_t end = content.find('\n', pos);
+      if (end == std::string::npos) end = content.size();
+      std::string line = content.substr(pos, end - pos);
+      pos = end + 1;
+      if (first) {
+        if (line != kStoreMagic) return false;
+        first = false;
+        continue;
+      }
+      if (line.empty()) continue;
+      if (line.size() < 2 || line[1] != ' ') return false;
+      if (line[0] == 'K') {
+        std::string path;
+        if (!Unescape(line.substr(2), path)) return false;
+        std::vector<std::string> parts = SplitPath(path.c_str());
+        if (!ValidPath(parts)) return false;
+        bool created;
+        current = Create(parts, created);
+      } else if (line[0] == 'V') {
+        if (current == nullptr) return false;
+        size_t typeEnd = line.find(' ', 2);
+        if (typeEnd == std::string::npos || typeEnd == 2) return false;
+        size_t nameEnd = line.find(' ', typeEnd + 1);
+        if (nameEnd == std::string::npos || line[typeEnd + 1] != '=') return false;
+        std::string typeText = line.substr(2, typeEnd - 2);
+        if (typeText.find_first_not_of("0123456789") != std::string::npos || typeText.size() > 9) {
+          return false;
+        }
+        Value value;
+        value.type = static_cast<DWORD>(std::strtoul(typeText.c_str(), nullptr, 10));
+        if (!Unescape(line.substr(typeEnd + 2, nameEnd - typeEnd - 2), value.name)) return false;
+        if (value.name.size() > kMaxValueNameLength) return false;
+        if (!DecodeHex(line.substr(nameEnd + 1), value.data)) return false;
+        current->values[Lower(value.name)] = std::move(value);
+      } else {
+        return false;
+      }
+    }
+    return !first || content.empty();
+  }
+
+  int root_;
+  std::unique_ptr<Key> tree_;
+};
+
+int RootIndex(HKEY key) {
+  ULONG_PTR value = reinterpret_cast<ULONG_PTR>(key);
+  for (int i = 0; i < static_cast<int>(sizeof(kRoots) / sizeof(kRoots[0])); ++i) {
+    if (kRoots[i].value == value) return i;
+  }
+  return -1;
+}
+
+REGSAM RootAccess(int root) {
+  return (root == kMachineRoot && !g_machineWritable.load()) ? KEY_READ : KEY_ALL_ACCESS;
+}
+
+// Resolves a handle to its root and path (caller holds g_lock).
+bool Resolve(HKEY key, int& root, std::vector<std::string>& path, REGSAM& access) {
+  int index = RootIndex(key);
+  if (index >= 0) {
+    root = index;
+    path.clear();
+    access = RootAccess(index);
+    return true;
+  }
+  OpenKey* open = static_cast<OpenKey*>(key);
+  if (g_openKeys.count(open) == 0) return false;
+  root = open->root;
+  path = open->path;
+  access = open->access;
+  return true;
+}
+
+bool WantsWrite(REGSAM desired) { return (desired & kWriteRights) != 0; }
+
+LSTATUS Finish(DWORD error) {
+  SetLastError(error);
+  return static_cast<LSTATUS>(error);
+}
+
+HKEY NewHandle(int root, std::vector<std::string> path, REGSAM desired) {
+  OpenKey* open = new OpenKey{root, std::move(path), desired == 0 ? KEY_READ : desired};
+  g_openKeys.insert(open);
+  return open;
+}
+
+// Opens the key named by (key, subKey) in a freshly loaded store.
+DWORD Locate(HKEY key, LPCSTR subKey, std::unique_ptr<Store>& store, int& root,
+             std::vector<std::string>& path, REGSAM& access) {
+  if (!Resolve(key, root, path, access)) return ERROR_INVALID_HANDLE;
+  std::vector<std::string> more = SplitPath(subKey);
+  if (!ValidPath(more)) return ERROR_INVALID_PARAMETER;
+  path.insert(path.end(), more.begin(), more.end());
+  store = std::make_unique<Store>(root);
+  return store->Load();
+}
+
+}  // namespace
+
+LSTATUS RegOpenKeyExA(HKEY key, LPCSTR subKey, DWORD options, REGSAM desired, PHKEY result) {
+  if (result == nullptr) return Finish(ERROR_INVALID_PARAMETER);
+  *result = nullptr;
+  std::lock_guard<std::mutex> guard(g_lock);
+  std::unique_ptr<Store> store;
+  int root;
+  std::vector<std::string> path;
+  REGSAM access;
+  DWORD err = Locate(key, subKey, store, root, path, access);
+  if (err != ERROR_SUCCESS) return Finish(err);
+  if (WantsWrite(desired) && (RootAccess(root) & KEY_SET_VALUE) == 0) {
+    return Finish(ERROR_ACCESS_DENIED);
+  }
+  if (store->Find(path) == nullptr) return Finish(ERROR_FILE_NOT_FOUND);
+  *result = NewHandle(root, std::move(path), desired);
+  return Finish(ERROR_SUCCESS);
+}
+
+LSTATUS RegCreateKeyExA(HKEY key, LPCSTR subKey, DWORD reserved, LPSTR keyClass, DWORD options,
+                        REGSAM desired, SECURITY_ATTRIBUTES* security, PHKEY result,
+                        LPDWORD disposition) {
+  if (result == nullptr || options != REG_OPTION_NON_VOLATILE) {
+    return Finish(ERROR_INVALID_PARAMETER);
+  }
+  *result = nullptr;
+  std::lock_guard<std::mutex> guard(g_lock);
+  std::unique_ptr<Store> store;
+  int root;
+  std::vector<std::string> path;
+  REGSAM access;
+  DWORD err = Locate(key, subKey, store, root, path, access);
+  if (err != ERROR_SUCCESS) return Finish(err);
+  bool exists = store->Find(path) != nullptr;
+  if ((!exists || WantsWrite(desired)) && (RootAccess(root) & KEY_CREATE_SUB_KEY) == 0) {
+    return Finish(ERROR_ACCESS_DENIED);
+  }
+  if (!exists) {
+    if ((access & KEY_CREATE_SUB_KEY) == 0) return Finish(ERROR_ACCESS_DENIED);
+    bool created;
+    store->Create(path, created);
+    err = store->Save();
+    if (err != ERROR_SUCCESS) return Finish(err);
+  }
+  if (disposition != nullptr) *disposition = exists ? REG_OPENED_EXISTING_KEY : REG_CREATED_NEW_KEY;
+  *result = NewHandle(root, std::move(path), desired);
+  return Finish(ERROR_SUCCESS);
+}
+
+LSTATUS RegCloseKey(HKEY key) {
+  if (RootIndex(key) >= 0) return Finish(ERROR_SUCCESS);
+  std::lock_guard<std::mutex> guard(g_lock);
+  OpenKey* open = static_cast<OpenKey*>(key);
+  if (g_openKeys.erase(open) == 0) return Finish(ERROR_INVALID_HANDLE);
+  delete open;
+  return Finish(ERROR_SUCCESS);
+}
+
+LSTATUS RegDeleteKeyA(HKEY key, LPCSTR subKey) {
+  if (subKey == nullptr) return Finish(ERROR_INVALID_PARAMETER);
+  std::lock_guard<std::mutex> guard(g_lock);
+  std::unique_ptr<Store> store;
+  int root;
+  std::vector<std::string> path;
+  REGSAM access;
+  DWORD err = Locate(key, subKey, store, root, path, access);
+  if (err != ERROR_SUCCESS) return Finish(err);
+  if (path.empty()) return Finish(ERROR_ACCESS_DENIED);  // a root is never deleted
+  if ((RootAccess(root) & KEY_SET_VALUE) == 0) return Finish(ERROR_ACCESS_DENIED);
+  Key* target = store->Find(path);
+  if (target == nullptr) return Finish(ERROR_FILE_NOT_FOUND);
+  if (!target->children.empty()) return Finish(ERROR_ACCESS_DENIED);
+  std::string last = path.back();
+  path.pop_back();
+  store->Find(path)->children.erase(Lower(last));
+  return Finish(store->Save());
+}
+
+LSTATUS RegQueryValueExA(HKEY key, LPCSTR valueName, LPDWORD reserved, LPDWORD type, LPBYTE data,
+                         LPDWORD dataSize) {
+  if (data != nullptr && dataSize == nullptr) return Finish(ERROR_INVALID_PARAMETER);
+  std::lock_guard<std::mutex> guard(g_lock);
+  std::unique_ptr<Store> store;
+  int root;
+  std::vector<std::string> path;
+  REGSAM access;
+  DWORD err = Locate(key, nullptr, store, root, path, access);
+  if (err != ERROR_SUCCESS) return Finish(err);
+  if ((access & KEY_QUERY_VALUE) == 0) return Finish(ERROR_ACCESS_DENIED);
+  Key* target = store->Find(path);
+  if (target == nullptr) return Finish(ERROR_KEY_DELETED);
+  auto it = target->values.find(Lower(valueName != nullptr ? valueName : ""));
+  if (it == target->values.end()) return Finish(ERROR_FILE_NOT_FOUND);
+  const Value& value = it->second;
+  DWORD size = static_cast<DWORD>(value.data.size());
+  if (type != nullptr) *type = value.type;
+  if (data == nullptr) {
+    if (dataSize != nullptr) *dataSize = size;
+    return Finish(ERROR_SUCCESS);
+  }
+  if (*dataSize < size) {
+    *dataSize = size;
+    return Finish(ERROR_MORE_DATA);
+  }
+  if (size > 0) std::memcpy(data, value.data.data(), size);
+  *dataSize = size;
+  return Finish(ERROR_SUCCESS);
+}
+
+LSTATUS RegSetValueExA(HKEY key, LPCSTR valueName, DWORD reserved, DWORD type, const BYTE* data,
+                       DWORD dataSize) {
+  if (data == nullptr && dataSize != 0) return Finish(ERROR_INVALID_PARAMETER);
+  std::string name = valueName != nullptr ? valueName : "";
+  if (name.size() > kMaxValueNameLength) return Finish(ERROR_INVALID_PARAMETER);
+  std::lock_guard<std::mutex> guard(g_lock);
+  std::unique_ptr<Store> store;
+  int root;
+  std::vector<std::string> path;
+  REGSAM access;
+  DWORD err = Locate(key, nullptr, store, root, path, access);
+  if (err != ERROR_SUCCESS) return Finish(err);
+  if ((access & KEY_SET_VALUE) == 0 || (RootAccess(root) & KEY_SET_VALUE) == 0) {
+    return Finish(ERROR_ACCESS_DENIED);
+  }
+  Key* target = store->Find(path);
+  if (target == nullptr) return Finish(ERROR_KEY_DELETED);
+  Value value;
+  value.name = name;
+  value.type = type;
+  if (dataSize > 0) value.data.assign(data, data + dataSize);
+  target->values[Lower(name)] = std::move(value);
+  return Finish(store->Save());
+}
+
+LSTATUS RegDeleteValueA(HKEY key, LPCSTR valueName) {
+  std::lock_guard<std::mutex> guard(g_lock);
+  std::unique_ptr<Store> store;
+  int root;
+  std::vector<std::string> path;
+  REGSAM access;
+  DWORD err = Locate(key, nullptr, store, root, path, access);
+  if (err != ERROR_SUCCESS) return Finish(err);
+  if ((access & KEY_SET_VALUE) == 0 || (RootAccess(root) & KEY_SET_VALUE) == 0) {
+    return Finish(ERROR_ACCESS_DENIED);
+  }
+  Key* target = store->Find(path);
+  if (target == nullptr) return Finish(ERROR_KEY_DELETED);
+  if (target->values.erase(Lower(valueName != nullptr ? valueName : "")) == 0) {
+    return Finish(ERROR_FILE_NOT_FOUND);
+  }
+  return Finish(store->Save());
+}
+
+void RegSetMachineWritable(BOOL writable) { g_machineWritable.store(writable != FALSE); }
+
+BOOL RegIsMachineWritable() { return g_machineWritable.load() ? TRUE : FALSE; }
+
+DWORD RegGetStoreFolder(char* buffer, DWORD size) {
+  std::string folder = StoreFolder();
+  if (buffer == nullptr || folder.size() + 1 > size) return 0;
+  std::memcpy(buffer, folder.c_str(), folder.size() + 1);
+  return static_cast<DWORD>(folder.size());
+}

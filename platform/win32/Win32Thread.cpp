@@ -1,0 +1,302 @@
+#include "platform/win32/Win32Thread.h"
+
+#include <pthread.h>
+#include <sys/resource.h>
+#include <sys/syscall.h>
+#include <time.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <cstdio>
+#include <cstring>
+#include <new>
+
+#include "platform/win32/Win32Error.h"
+#include "platform/win32/Win32Handles.h"
+#include "platform/win32/Win32Time.h"
+
+namespace {
+
+// 100-ns intervals between 1601-01-01 and 1970-01-01.
+constexpr ULONGLONG kEpochDifference = 116444736000000000ull;
+
+HANDLE const kCurrentThreadPseudoHandle = reinterpret_cast<HANDLE>(static_cast<std::intptr_t>(-2));
+
+ULONGLONG NowAsFileTime() {
+  timespec now{};
+  clock_gettime(CLOCK_REALTIME, &now);
+  return kEpochDifference + static_cast<ULONGLONG>(now.tv_sec) * 10000000ull + static_cast<ULONGLONG>(now.tv_nsec) / 100;
+}
+
+ULONGLONG TimevalTo100Ns(const timeval& value) {
+  return static_cast<ULONGLONG>(value.tv_sec) * 10000000ull + static_cast<ULONGLONG>(value.tv_usec) * 10ull;
+}
+
+// Kernel and user times of the calling thread.
+void OwnTimes(ULONGLONG* kernel, ULONGLONG* user) {
+  rusage usage{};
+  getrusage(RUSAGE_THREAD, &usage);
+  *kernel = TimevalTo100Ns(usage.ru_stime);
+  *user = TimevalTo100Ns(usage.ru_utime);
+}
+
+// Kernel and user times of another thread of this process, from its
+// /proc/self/task/<tid>/stat line (fields 14 and 15, in clock ticks).
+bool OtherThreadTimes(DWORD tid, ULONGLONG* kernel, ULONGLONG* user) {
+  char path[64];
+  std::snprintf(path, sizeof(path), "/proc/self/task/%u/stat", tid);
+  FILE* file = std::fopen(path, "r");
+  if (file == nullptr) return false;
+  char line[1024];
+  size_t length = std::fread(line, 1, sizeof(line) - 1, file);
+  std::fclose(file);
+  line[length] = '\0';
+  const char* rest = std::strrchr(line, ')');
+  if (rest == nullptr) return false;
+  unsigned long long utime = 0, stime = 0;
+  // After the name: state and fields 4 to 13, then utime and stime.
+  if (std::sscanf(rest + 1, " %*c %*d %*d %*d %*d %*d %*u %*u %*u %*u %*u %llu %llu", &utime, &stime) != 2) return false;
+  long ticksPerSecond = sysconf(_SC_CLK_TCK);
+  if (ticksPerSecond <= 0) ticksPerSecond = 100;
+  *user = utime * 10000000ull / static_cast<ULONGLONG>(ticksPerSecond);
+  *kernel = stime * 10000000ull / static_cast<ULONGLONG>(ticksPerSecond);
+  return true;
+}
+
+DWORD SystemThreadId() { return static_cast<DWORD>(syscall(SYS_gettid)); }
+
+class CXxxThreadObject : public CXxxWaitableObject {
+ public:
+  CXxxThreadObject() : CXxxWaitableObject(EXxxObjectType::Thread) {}
+
+  bool IsSignalled(DWORD) const override { return m_bFinished; }
+  bool Acquire(DWORD) override { return false; }
+
+  // All fields below are guarded by XxxSyncLock().
+  LPTHREAD_START_ROUTINE m_pfnStart = nullptr;
+  LPVOID m_pParameter = nullptr;
+  DWORD m_dwThreadId = 0;
+  DWORD m_dwSuspendCount = 0;
+  bool m_bFinished = false;
+  DWORD m_dwExitCode = STILL_ACTIVE;
+  int m_iPriority = THREAD_PRIORITY_NORMAL;
+  ULONGLONG m_qwCreation = 0;
+  ULONGLONG m_qwExit = 0;
+  ULONGLONG m_qwKernel = 0;
+  ULONGLONG m_qwUser = 0;
+};
+
+thread_local CXxxThreadObject* t_pSelf = nullptr;
+std::atomic<PFNXXXTHREADSTARTHOOK> g_pfnThreadStartHook{nullptr};
+thread_local int t_iPriority = THREAD_PRIORITY_NORMAL;
+
+void* ThreadEntry(void* argument) {
+  auto* holder = static_cast<std::shared_ptr<CXxxThreadObject>*>(argument);
+  std::shared_ptr<CXxxThreadObject> self = std::move(*holder);
+  delete holder;
+  t_pSelf = self.get();
+  {
+    std::unique_lock<std::mutex> lock(XxxSyncLock());
+    self->m_dwThreadId = SystemThreadId();
+    XxxSyncNotify();
+    XxxSyncCondition().wait(lock, [&] { return self->m_dwSuspendCount == 0; });
+  }
+  if (PFNXXXTHREADSTARTHOOK hook = g_pfnThreadStartHook.load()) hook();
+  DWORD exitCode = self->m_pfnStart(self->m_pParameter);
+  ULONGLONG kernel = 0, user = 0;
+  OwnTimes(&kernel, &user);
+  {
+    std::lock_guard<std::mutex> lock(XxxSyncLock());
+    self->m_qwKernel = kernel;
+    self->m_qwUser = user;
+    self->m_qwExit = NowAsFileTime();
+    self->m_dwExitCode = exitCode;
+    self->m_bFinished = true;
+  }
+  XxxSyncNotify();
+  t_pSelf = nullptr;
+  return nullptr;
+}
+
+std::shared_ptr<CXxxThreadObject> FindThread(HANDLE thread) {
+  return XxxFindHandleOf<CXxxThreadObject>(thread, EXxxObjectType::Thread);
+}
+
+}  // namespace
+
+HANDLE CreateThread(SECURITY_ATTRIBUTES*, SIZE_T stackSize, LPTHREAD_START_ROUTINE start, LPVOID parameter,
+                    DWORD flags, LPDWORD threadId) {
+  if (start == nullptr) {
+    SetLastError(ERROR_INVALID_PARAMETER);
+    return nullptr;
+  }
+  auto object = std::make_shared<CXxxThreadObject>();
+  object->m_pfnStart = start;
+  object->m_pParameter = parameter;
+  object->m_dwSuspendCount = (flags & CREATE_SUSPENDED) != 0 ? 1 : 0;
+  object->m_qwCreation = NowAsFileTime();
+
+  pthread_attr_t attributes;
+  pthread_attr_init(&attributes);
+  pthread_attr_setdetachstate(&attributes, PTHREAD_CREATE_DETACHED);
+  if (stackSize != 0) {
+    SIZE_T minimum = static_cast<SIZE_T>(PTHREAD_STACK_MIN);
+    pthread_attr_setstacksize(&attributes, stackSize < minimum ? minimum : stackSize);
+  }
+  auto* holder = new (std::nothrow) std::shared_ptr<CXxxThreadObject>(object);
+  if (holder == nullptr) {
+    pthread_attr_destroy(&attributes);
+    SetLastError(ERROR_NOT_ENOUGH_MEMORY);
+    return nullptr;
+  }
+  pthread_t thread;
+  int error = pthread_create(&thread, &attributes, ThreadEntry, holder);
+  pthread_attr_destroy(&attributes);
+  if (error != 0) {
+    delete holder;
+    SetLastError(ERROR_NOT_ENOUGH_MEMORY);
+    return nullptr;
+  }
+  DWORD id;
+  {
+    // The identifier exists once the thread has started.
+    std::unique_lock<std::mutex> lock(XxxSyncLock());
+    XxxSyncCondition().wait(lock, [&] { return object->m_dwThreadId != 0; });
+    id = object->m_dwThreadId;
+  }
+  HANDLE handle = XxxAddHandle(object);
+  if (handle == nullptr) {
+    // The thread runs on without a handle when it was not suspended; a
+    // suspended one is released so that it can end.
+    std::lock_guard<std::mutex> lock(XxxSyncLock());
+    if (object->m_dwSuspendCount != 0) {
+      object->m_pfnStart = [](LPVOID) -> DWORD { return 0; };
+      object->m_dwSuspendCount = 0;
+      XxxSyncNotify();
+    }
+    return nullptr;
+  }
+  if (threadId != nullptr) *threadId = id;
+  return handle;
+}
+
+DWORD ResumeThread(HANDLE thread) {
+  std::shared_ptr<CXxxThreadObject> object = FindThread(thread);
+  if (object == nullptr) return 0xFFFFFFFFu;
+  std::lock_guard<std::mutex> lock(XxxSyncLock());
+  DWORD previous = object->m_dwSuspendCount;
+  if (previous != 0 && --object->m_dwSuspendCount == 0) XxxSyncNotify();
+  return previous;
+}
+
+BOOL GetExitCodeThread(HANDLE thread, LPDWORD exitCode) {
+  if (exitCode == nullptr) {
+    SetLastError(ERROR_INVALID_PARAMETER);
+    return FALSE;
+  }
+  std::shared_ptr<CXxxThreadObject> object = FindThread(thread);
+  if (object == nullptr) return FALSE;
+  std::lock_guard<std::mutex> lock(XxxSyncLock());
+  *exitCode = object->m_dwExitCode;
+  return TRUE;
+}
+
+HANDLE GetCurrentThread() { return kCurrentThreadPseudoHandle; }
+
+DWORD GetCurrentThreadId() {
+  thread_local DWORD id = SystemThreadId();
+  return id;
+}
+
+DWORD GetThreadId(HANDLE thread) {
+  if (thread == kCurrentThreadPseudoHandle) return GetCurrentThreadId();
+  std::shared_ptr<CXxxThreadObject> object = FindThread(thread);
+  if (object == nullptr) return 0;
+  std::lock_guard<std::mutex> lock(XxxSyncLock());
+  return object->m_dwThreadId;
+}
+
+BOOL SetThreadPriority(HANDLE thread, int priority) {
+  bool valid = (priority >= THREAD_PRIORITY_LOWEST && priority <= THREAD_PRIORITY_HIGHEST) ||
+               priority == THREAD_PRIORITY_IDLE || priority == THREAD_PRIORITY_TIME_CRITICAL;
+  if (!valid) {
+    SetLastError(ERROR_INVALID_PARAMETER);
+    return FALSE;
+  }
+  if (thread == kCurrentThreadPseudoHandle && t_pSelf == nullptr) {
+    t_iPriority = priority;
+    return TRUE;
+  }
+  std::shared_ptr<CXxxThreadObject> object;
+  CXxxThreadObject* target = t_pSelf;
+  if (thread != kCurrentThreadPseudoHandle) {
+    object = FindThread(thread);
+    if (object == nullptr) return FALSE;
+    target = object.get();
+  }
+  std::lock_guard<std::mutex> lock(XxxSyncLock());
+  target->m_iPriority = priority;
+  return TRUE;
+}
+
+int GetThreadPriority(HANDLE thread) {
+  if (thread == kCurrentThreadPseudoHandle && t_pSelf == nullptr) return t_iPriority;
+  std::shared_ptr<CXxxThreadObject> object;
+  CXxxThreadObject* target = t_pSelf;
+  if (thread != kCurrentThreadPseudoHandle) {
+    object = FindThread(thread);
+    if (object == nullptr) return THREAD_PRIORITY_ERROR_RETURN;
+    target = object.get();
+  }
+  std::lock_guard<std::mutex> lock(XxxSyncLock());
+  return target->m_iPriority;
+}
+
+// Declared with the clocks in Win32Time.h; it lives here because it reads the
+// thread objects.
+BOOL GetThreadTimes(HANDLE thread, FILETIME* creation, FILETIME* exit, FILETIME* kernel, FILETIME* user) {
+  if (creation == nullptr || exit == nullptr || kernel == nullptr || user == nullptr) {
+    SetLastError(ERROR_INVALID_PARAMETER);
+    return FALSE;
+  }
+  ULONGLONG created = 0, ended = 0, kernelTime = 0, userTime = 0;
+  if (thread == kCurrentThreadPseudoHandle) {
+    if (t_pSelf != nullptr) {
+      std::lock_guard<std::mutex> lock(XxxSyncLock());
+      created = t_pSelf->m_qwCreation;
+    }
+    OwnTimes(&kernelTime, &userTime);
+  } else {
+    std::shared_ptr<CXxxThreadObject> object = FindThread(thread);
+    if (object == nullptr) return FALSE;
+    DWORD tid;
+    bool finished;
+    {
+      std::lock_guard<std::mutex> lock(XxxSyncLock());
+      created = object->m_qwCreation;
+      finished = object->m_bFinished;
+      ended = object->m_qwExit;
+      kernelTime = object->m_qwKernel;
+      userTime = object->m_qwUser;
+      tid = object->m_dwThreadId;
+    }
+    if (!finished) {
+      if (tid == GetCurrentThreadId()) {
+        OwnTimes(&kernelTime, &userTime);
+      } else if (!OtherThreadTimes(tid, &kernelTime, &userTime)) {
+        // The thread ended between the two looks: take its final times.
+        std::lock_guard<std::mutex> lock(XxxSyncLock());
+        ended = object->m_qwExit;
+        kernelTime = object->m_qwKernel;
+        userTime = object->m_qwUser;
+      }
+    }
+  }
+  *creation = XxxQuadToFileTime(created);
+  *exit = XxxQuadToFileTime(ended);
+  *kernel = XxxQuadToFileTime(kernelTime);
+  *user = XxxQuadToFileTime(userTime);
+  return TRUE;
+}
+
+void XxxSetThreadStartHook(PFNXXXTHREADSTARTHOOK hook) { g_pfnThreadStartHook.store(hook); }

@@ -1,0 +1,149 @@
+// Lists, adds, extracts and removes entries of a packed archive.
+//
+//   packtool <first-id> <second-id> <archive> list
+//   packtool <first-id> <second-id> <archive> add <entry-name> <file> [stored]
+//   packtool <first-id> <second-id> <archive> extract <entry-name> <file>
+//   packtool <first-id> <second-id> <archive> extract-all <folder>
+//   packtool <first-id> <second-id> <archive> remove <entry-name>
+//
+// The identifiers are the two 16-byte identifiers of the archive's kind,
+// each as 32 hexadecimal digits.
+#include <cstdio>
+#include <cstring>
+#include <string>
+
+#include "core/XxxException.h"
+#include "files/FileMemory.h"
+#include "files/FileUtils.h"
+#include "files/PackArchive.h"
+#include "files/Packer.h"
+#include "files/VrnFileException.h"
+
+namespace {
+
+int Usage() {
+  std::fprintf(stderr,
+               "usage: packtool <first-id> <second-id> <archive> list\n"
+               "       packtool <first-id> <second-id> <archive> add <entry-name> <file> [stored]\n"
+               "       packtool <first-id> <second-id> <archive> extract <entry-name> <file>\n"
+               "       packtool <first-id> <second-id> <archive> extract-all <folder>\n"
+               "       packtool <first-id> <second-id> <archive> remove <entry-name>\n"
+               "identifiers: 32 hexadecimal digits each\n");
+  return 2;
+}
+
+bool ParseKey(const char* text, SArchiveKey* key) {
+  if (std::strlen(text) != 32) return false;
+  for (int i = 0; i < 16; ++i) {
+    unsigned value = 0;
+    char pair[3] = {text[2 * i], text[2 * i + 1], 0};
+    char* end = nullptr;
+    value = static_cast<unsigned>(std::strtoul(pair, &end, 16));
+    if (end != pair + 2) return false;
+    key->bytes[i] = static_cast<BYTE>(value);
+  }
+  return true;
+}
+
+// The entry name as a path below the output folder: "..", "." and empty
+// components, leading separators and drive letters are dropped.
+std::string SafeRelativePath(const char* name) {
+  std::string result;
+  std::string part;
+  auto flush = [&] {
+    bool drive = part.size() == 2 && part[1] == ':';
+    if (!part.empty() && part != "." && part != ".." && !drive) {
+      if (!result.empty()) result += '/';
+      result += part;
+    }
+    part.clear();
+  };
+  for (const char* p = name; *p; ++p) {
+    if (*p == '\\' || *p == '/') {
+      flush();
+    } else {
+      part += *p;
+    }
+  }
+  flush();
+  return result;
+}
+
+bool WriteFile(const std::string& path, const void* data, DWORD size) {
+  CreateFoldersForPath(path.c_str());
+  FILE* f = std::fopen(path.c_str(), "wb");
+  if (f == nullptr) return false;
+  bool ok = size == 0 || std::fwrite(data, size, 1, f) == 1;
+  return std::fclose(f) == 0 && ok;
+}
+
+bool Extract(CPackArchive& archive, const char* name, const std::string& path) {
+  DWORD size = 0;
+  void* data = archive.ReadFile(name, &size);
+  bool ok = WriteFile(path, data, size);
+  XxxFileFree(data);
+  if (!ok) std::fprintf(stderr, "packtool: cannot write %s\n", path.c_str());
+  return ok;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc < 5) return Usage();
+  SArchiveKey first, second;
+  if (!ParseKey(argv[1], &first) || !ParseKey(argv[2], &second)) return Usage();
+  const char* path = argv[3];
+  std::string command = argv[4];
+  CPacker stored;
+  CZlibPacker zlib;
+  CPackArchive archive(first, second, path);
+  archive.AddPacker(&zlib);
+  archive.AddPacker(&stored);
+  try {
+    if (command != "add" && !FileExists(path)) {
+      std::fprintf(stderr, "packtool: %s: no such archive\n", path);
+      return 1;
+    }
+    archive.ReadDirectory();
+    if (command == "list" && argc == 5) {
+      for (const SFileInfo& info : archive.GetDirectory())
+        std::printf("%10u %10d %s %s\n", info.dwSize, info.iCompressedSize,
+                    info.dwPackerId == PACKER_ID_ZLIB ? "zlib  " : "stored", info.strFileName.GetText());
+      return 0;
+    }
+    if (command == "add" && (argc == 7 || (argc == 8 && std::strcmp(argv[7], "stored") == 0))) {
+      archive.AddFile(argv[5], argv[6], argc == 8 ? &stored : &zlib, false);
+      archive.Flush();
+      return 0;
+    }
+    if (command == "extract" && argc == 7) {
+      if (!archive.FileExists(argv[5])) {
+        std::fprintf(stderr, "packtool: %s: no entry %s\n", path, argv[5]);
+        return 1;
+      }
+      return Extract(archive, argv[5], argv[6]) ? 0 : 1;
+    }
+    if (command == "extract-all" && argc == 6) {
+      for (const SFileInfo& info : archive.GetDirectory()) {
+        std::string relative = SafeRelativePath(info.strFileName);
+        if (relative.empty()) continue;
+        if (!Extract(archive, info.strFileName, std::string(argv[5]) + "/" + relative)) return 1;
+      }
+      return 0;
+    }
+    if (command == "remove" && argc == 6) {
+      if (archive.RemoveFile(argv[5]) == 0) {
+        std::fprintf(stderr, "packtool: %s: no entry %s\n", path, argv[5]);
+        return 1;
+      }
+      return 0;
+    }
+    return Usage();
+  } catch (CXxxException& e) {
+    const char* what = e.code == VRN_E_FILE_FORMAT ? "not a packed archive of this kind, or damaged"
+                       : e.code == VRN_E_FILE_PACKER ? "an entry uses an unknown packer"
+                                                     : e.GetText();
+    std::fprintf(stderr, "packtool: %s: %s (0x%08x)\n", path, what, static_cast<unsigned>(e.code));
+    return 1;
+  }
+}

@@ -1,0 +1,87 @@
+// Fast math tables and plane-geometry helpers. Every square root, arc cosine,
+// sine and cosine of the simulation is a look-up in these tables, filled once
+// at start-up, so that every peer of a network game computes the same bits.
+#pragma once
+
+#include <cstdint>
+#include <cstring>
+
+#include "core/FloatRounding.h"
+#include "platform/win32/Win32Types.h"
+
+// Steps of a full turn in the angle tables (360 / 16,384 degree per step).
+inline constexpr int kAngleSteps = 16384;
+inline constexpr int kAngleMask = kAngleSteps - 1;
+// Steps per degree: 8,192 / 180, as the single-precision constant the angle
+// look-ups multiply with.
+inline constexpr float kAngleStepsPerDegree = 45.511112f;
+// Side of the square distance table.
+inline constexpr int kDistanceTableSide = 1024;
+
+extern float g_SinTable[kAngleSteps + 1];
+extern float g_CosTable[kAngleSteps + 1];
+extern float g_TanTable[kAngleSteps + 1];
+extern float g_CotTable[kAngleSteps + 1];
+extern float g_ArcSinTable[kAngleSteps];
+// Arc cosine in degrees: entry i is about the angle whose cosine is
+// i / 8,191.5 - 1; entry 0 is exactly 180.
+extern float g_ArcTable[kAngleSteps];
+extern float g_AtanBitsTable[65536];
+extern float g_InvAtanBitsTable[65536];
+extern DWORD g_SqrtMantissaTable[65536];
+extern float g_SqrtHighBitsTable[32768];
+extern BYTE g_BitCountTable[256];
+// Entry [a * 1,024 + k] is FastSqrt(k * k + a * a).
+extern float g_DistanceTable[kDistanceTableSide * kDistanceTableSide];
+
+// Fills every table but the distance table. Safe to call again.
+void InitFastMathTables();
+// Fills the distance table; needs the square-root mantissa table.
+void InitDistanceTable();
+
+inline DWORD FloatBits(float value) {
+  DWORD bits;
+  std::memcpy(&bits, &value, sizeof bits);
+  return bits;
+}
+
+inline float FloatFromBits(DWORD bits) {
+  float value;
+  std::memcpy(&value, &bits, sizeof value);
+  return value;
+}
+
+// Square root from the bit pattern: the exponent is halved, the mantissa comes
+// from the table indexed by the exponent's lowest bit and the top 15 mantissa
+// bits. 0 gives a tiny positive value.
+inline float FastSqrt(float value) {
+  const DWORD bits = FloatBits(value);
+  const DWORD mantissa = g_SqrtMantissaTable[(bits >> 8) & 0xFFFFu];
+  const DWORD exponent = (((bits - 0x3F800000u) >> 1) + 0x3F800000u) & 0x7F800000u;
+  return FloatFromBits(mantissa | exponent);
+}
+
+// A cell of 16-bit coordinates as the distance helpers take it.
+struct SCellPoint16 {
+  SHORT x;
+  SHORT y;
+};
+
+// Distance between two cells that differ by (dx, dy), from the distance table.
+// Differences outside the table are computed with FastSqrt instead.
+float CellDistanceLookup(int dx, int dy);
+float CellDistance(SCellPoint16 a, SCellPoint16 b);
+
+struct Vec3;
+struct CellPos;
+
+// A line given by a point and a normal; the third vector is carried along but
+// not used.
+struct SPlaneLine;
+
+CellPos StepSigns(const CellPos& a, const CellPos& b);
+Vec3 MaxNormDirection(const Vec3& a, const Vec3& b);
+Vec3 IntersectLines(const SPlaneLine& line1, const SPlaneLine& line2);
+Vec3 Perpendicular(const Vec3& v);
+// Bit n - 1 of the mask; n = 0 and n = 32 both test bit 31.
+BOOL IsBitSetOneBased(DWORD mask, int n);
