@@ -1,7 +1,12 @@
 // Mixed small-block workload (8 to 2,048 bytes, random sizes and lifetimes,
 // zero-filled) through the block control, against glibc's calloc/free and
 // mimalloc's zero-filling allocation.
+//
+// Linking mimalloc replaces the process's malloc family (calloc and
+// __libc_calloc included), so glibc's own calloc and free are looked up inside
+// the C library itself.
 #include <benchmark/benchmark.h>
+#include <dlfcn.h>
 #include <mimalloc.h>
 
 #include <cstddef>
@@ -14,10 +19,24 @@
 #include "core/MemoryControl.h"
 #include "core/MemoryTag.h"
 
-extern "C" void* __libc_calloc(std::size_t, std::size_t);
-extern "C" void __libc_free(void*);
-
 namespace {
+
+// glibc's calloc and free, whatever allocator the process links.
+struct GlibcAllocator {
+  void* (*calloc)(std::size_t, std::size_t) = nullptr;
+  void (*free)(void*) = nullptr;
+  GlibcAllocator() {
+    void* libc = dlopen("libc.so.6", RTLD_NOW | RTLD_NOLOAD);
+    if (libc == nullptr) return;
+    calloc = reinterpret_cast<void* (*)(std::size_t, std::size_t)>(dlsym(libc, "calloc"));
+    free = reinterpret_cast<void (*)(void*)>(dlsym(libc, "free"));
+  }
+};
+
+const GlibcAllocator& Glibc() {
+  static GlibcAllocator glibc;
+  return glibc;
+}
 
 constexpr int kSlots = 4096;
 constexpr int kOps = 1 << 16;
@@ -87,7 +106,13 @@ void BM_BlockControl(benchmark::State& state) {
 BENCHMARK(BM_BlockControl)->Arg(0)->Arg(1)->ArgName("locking");
 
 void BM_GlibcCalloc(benchmark::State& state) {
-  Run(state, [](std::size_t n) { return __libc_calloc(1, n); }, [](void* p) { __libc_free(p); });
+  const GlibcAllocator& glibc = Glibc();
+  if (glibc.calloc == nullptr || glibc.free == nullptr || glibc.calloc == &mi_calloc) {
+    state.SkipWithError("glibc's calloc cannot be found");
+    return;
+  }
+  Run(state, [&glibc](std::size_t n) { return glibc.calloc(1, n); },
+      [&glibc](void* p) { glibc.free(p); });
 }
 BENCHMARK(BM_GlibcCalloc);
 

@@ -19,46 +19,9 @@ constexpr std::size_t PageHeaderSize() { return (sizeof(_BAS_Block) + 15) & ~std
 
 }  // namespace
 
-// ---- _BAS_Block ----------------------------------------------------------
+// ---- page chains ---------------------------------------------------------
 
-DWORD _BAS_Block::GetSize() { return DWORD(PageHeaderSize()) + m_dwStride * m_dwBlocks; }
-const char* _BAS_Block::GetClassName() { return "_BAS_Block()"; }
-void* _BAS_Block::Alloc(DWORD, DWORD, const char*, int, CMemoryTag*) { return nullptr; }
-DWORD _BAS_Block::BlockSize(void*) { return m_dwStride - DWORD(XXX_CONTROL_HEADER_SIZE); }
-
-void _BAS_Block::Free(SXxxBlockHeader* header) {
-  CXxxCoreLockGuard lock;
-  CBlockMemoryControl* control = m_pClass->m_pControl;
-  control->m_FreeTimer.Start();
-  DWORD i = DWORD(XxxPeekOwnerWord(header) & 0xFFu);
-  DWORD bit = i < 32 ? (1u << i) : 0;
-  // A block given back a second time carries kFreedWord, whose index byte
-  // exceeds every page; a slot that is not in use is ignored too.
-  if (i < m_dwBlocks && (m_dwUsedMask & bit) != 0) {
-    m_ppTags[i]->OnFree(LONG(m_dwStride));
-    m_dwUsedMask &= ~bit;
-    if (m_dwInUse == m_dwBlocks) CBlockSizeClass::Move(this, &m_pClass->m_Partly);
-    if (--m_dwInUse == 0) CBlockSizeClass::Move(this, &m_pClass->m_Empty);
-    m_ppTags[i] = nullptr;
-    XxxPokeOwnerWord(header, kFreedWord);
-    XxxPoisonBytes(header, m_dwStride);
-  }
-  control->m_FreeTimer.Stop();
-}
-
-// ---- CBlockSizeClass -----------------------------------------------------
-
-void CBlockSizeClass::Setup(CBlockMemoryControl* control, DWORD index) {
-  m_Full = m_Partly = m_Empty = SBlockPageChain();
-  m_pControl = control;
-  m_dwIndex = index;
-  DWORD blockSize = (index + 1) * 8;
-  m_dwBlocksPerPage = CBlockMemoryControl::BlocksPerPage(blockSize);
-  m_dwStride = blockSize + DWORD(XXX_CONTROL_HEADER_SIZE);
-  m_dwHeaderOffset = 0;
-}
-
-void CBlockSizeClass::Move(_BAS_Block* page, SBlockPageChain* to) {
+inline void CBlockSizeClass::Move(_BAS_Block* page, SBlockPageChain* to) {
   _InternalVCE& link = page->m_Link;
   if (SBlockPageChain* from = link.pChain) {
     if (link.pPrev != nullptr)
@@ -84,6 +47,47 @@ void CBlockSizeClass::Move(_BAS_Block* page, SBlockPageChain* to) {
   ++to->dwCount;
 }
 
+// ---- _BAS_Block ----------------------------------------------------------
+
+DWORD _BAS_Block::GetSize() { return DWORD(PageHeaderSize()) + m_dwStride * m_dwBlocks; }
+const char* _BAS_Block::GetClassName() { return "_BAS_Block()"; }
+void* _BAS_Block::Alloc(DWORD, DWORD, const char*, int, CMemoryTag*) { return nullptr; }
+DWORD _BAS_Block::BlockSize(void*) { return m_dwStride - DWORD(XXX_CONTROL_HEADER_SIZE); }
+
+void _BAS_Block::Free(SXxxBlockHeader* header) {
+  CXxxCoreLockGuard lock;
+  CXxxCycleTimer& timer = m_pControl->m_FreeTimer;
+  const bool sampled = timer.StartSampled();
+  const DWORD i = DWORD(XxxPeekOwnerWord(header) & 0xFFu);
+  // A block given back a second time carries kFreedWord, whose index byte
+  // exceeds every page (a page has at most 32 blocks); a slot that is not in
+  // use is ignored too.
+  const DWORD bit = i < m_dwBlocks ? (1u << i) : 0;
+  if ((m_dwUsedMask & bit) != 0) {
+    m_ppTags[i]->OnFree(LONG(m_dwStride));
+    m_dwUsedMask &= ~bit;
+    CBlockSizeClass* sizeClass = m_pClass;
+    if (m_dwInUse == m_dwBlocks) CBlockSizeClass::Move(this, &sizeClass->m_Partly);
+    if (--m_dwInUse == 0) CBlockSizeClass::Move(this, &sizeClass->m_Empty);
+    m_ppTags[i] = nullptr;
+    XxxPokeOwnerWord(header, kFreedWord);
+    XxxPoisonBytes(header, m_dwStride);
+  }
+  timer.StopSampled(sampled);
+}
+
+// ---- CBlockSizeClass -----------------------------------------------------
+
+void CBlockSizeClass::Setup(CBlockMemoryControl* control, DWORD index) {
+  m_Full = m_Partly = m_Empty = SBlockPageChain();
+  m_pControl = control;
+  m_dwIndex = index;
+  DWORD blockSize = (index + 1) * 8;
+  m_dwBlocksPerPage = CBlockMemoryControl::BlocksPerPage(blockSize);
+  m_dwStride = blockSize + DWORD(XXX_CONTROL_HEADER_SIZE);
+  m_dwHeaderOffset = 0;
+}
+
 _BAS_Block* CBlockSizeClass::NewPage() {
   CBlockMemoryControl* control = m_pControl;
   control->m_PageTimer.Start();
@@ -94,6 +98,7 @@ _BAS_Block* CBlockSizeClass::NewPage() {
   if (memory == nullptr) throw CXxxException(XXX_E_OUTOFMEMORY);
   auto* page = new (memory) _BAS_Block();
   page->m_pClass = this;
+  page->m_pControl = control;
   page->m_dwBlocks = m_dwBlocksPerPage;
   page->m_dwStride = m_dwStride;
   page->m_dwClassIndex = m_dwIndex;
@@ -116,15 +121,16 @@ void* CBlockSizeClass::Alloc(DWORD size, CMemoryTag* tag) {
   tag->OnAlloc(LONG(stride));
   if (page->m_dwInUse == 0) Move(page, &m_Partly);
   if (++page->m_dwInUse == page->m_dwBlocks) Move(page, &m_Full);
-  DWORD i = DWORD(__builtin_ctz(~page->m_dwUsedMask));
+  const DWORD i = DWORD(__builtin_ctz(~page->m_dwUsedMask));
   page->m_dwUsedMask |= 1u << i;
+  page->m_ppTags[i] = tag;
   unsigned char* slot = page->m_pFirstBlock + std::size_t(i) * stride;
   XxxUnpoisonBytes(slot, stride);
-  std::memset(slot, 0, stride);
+  // The header is written below; only the block behind it needs clearing.
+  std::memset(slot + XXX_CONTROL_HEADER_SIZE, 0, stride - XXX_CONTROL_HEADER_SIZE);
   auto* header = reinterpret_cast<SXxxBlockHeader*>(slot);
   header->pOwner = page;
   header->uOwnerWord = i;
-  page->m_ppTags[i] = tag;
   XxxPoisonBytes(header, XXX_CONTROL_HEADER_SIZE);
   XxxPoisonBytes(slot + XXX_CONTROL_HEADER_SIZE + size, stride - XXX_CONTROL_HEADER_SIZE - size);
   return header + 1;
@@ -201,12 +207,12 @@ CMemoryControl* CBlockMemoryControl::GetPageSource() {
 
 void* CBlockMemoryControl::Alloc(DWORD size, DWORD, const char* file, int line, CMemoryTag* tag) {
   CXxxCoreLockGuard lock;
-  m_AllocTimer.Start();
+  const bool sampled = m_AllocTimer.StartSampled();
   if (tag == nullptr) tag = &g_MemoryTagUnknown;
-  DWORD n = size / 8;
+  const DWORD n = size / 8;
   void* block = n < kClasses && m_bInitialised ? m_aClasses[n].Alloc(size, tag)
                                                : AllocLarge(size, file, line, tag);
-  m_AllocTimer.Stop();
+  m_AllocTimer.StopSampled(sampled);
   return block;
 }
 

@@ -46,6 +46,7 @@ class _BAS_Block : public CMemoryControl {
   DWORD m_dwClassIndex = 0;
   unsigned char* m_pFirstBlock = nullptr;
   CMemoryTag** m_ppTags = nullptr;  // per block, the tag it was counted in
+  CBlockMemoryControl* m_pControl = nullptr;  // the control of the page's class
 };
 
 class CBlockSizeClass {

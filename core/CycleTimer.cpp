@@ -43,9 +43,21 @@ DWORD XxxGetProcessorSpeedMhz() {
 
 void CXxxCycleTimer::Start() { m_dwStart = static_cast<DWORD>(XxxReadTimeStampCounter()); }
 
+namespace {
+double TicksPerMs() { return static_cast<double>(XxxGetProcessorSpeedMhz()) * 1000.0; }
+}  // namespace
+
 void CXxxCycleTimer::Stop() {
   DWORD elapsed = static_cast<DWORD>(XxxReadTimeStampCounter()) - m_dwStart;
-  double ticksPerMs = static_cast<double>(XxxGetProcessorSpeedMhz()) * 1000.0;
-  m_fTotal = static_cast<float>(m_fTotal + elapsed / ticksPerMs);
-  ++m_lCalls;
+  m_fTotal = static_cast<float>(m_fTotal + elapsed / TicksPerMs());
+  CountCall();
+}
+
+void CXxxCycleTimer::StopSample() {
+  DWORD elapsed = static_cast<DWORD>(XxxReadTimeStampCounter()) - m_dwStart;
+  m_qwSampledTicks += ULONGLONG(elapsed) * kSamplePeriod;
+}
+
+float CXxxCycleTimer::TotalWithSamples() const {
+  return static_cast<float>(m_fTotal + static_cast<double>(m_qwSampledTicks) / TicksPerMs());
 }

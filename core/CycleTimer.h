@@ -16,17 +16,45 @@ DWORD XxxGetProcessorSpeedMhz();
 
 class CXxxCycleTimer {
  public:
+  // One call in this many is measured by the sampled form below.
+  static constexpr DWORD kSamplePeriod = 64;
+
   // Stores the low 32 bits of the time-stamp counter.
   void Start();
   // Adds (counter low half - start) as an unsigned 32-bit difference,
   // converted to milliseconds, to the total and counts the call.
   void Stop();
 
+  // The sampled form for paths that run millions of times a second, where
+  // reading the counter costs as much as the work it measures. Every call is
+  // counted; only every kSamplePeriod-th call reads the counter, and its
+  // interval stands for the whole period. The ticks are kept as they are and
+  // turned into milliseconds only when the total is read.
+  //   bool sampled = timer.StartSampled();  ...  timer.StopSampled(sampled);
+  bool StartSampled() {
+    if ((DWORD(m_lCalls) & (kSamplePeriod - 1)) != 0) return false;
+    Start();
+    return true;
+  }
+  void StopSampled(bool sampled) {
+    if (sampled) StopSample();
+    CountCall();
+  }
+
   DWORD GetStart() const { return m_dwStart; }
   LONG GetCalls() const { return m_lCalls; }
-  float GetTotal() const { return m_fTotal; }
+  // Milliseconds over all intervals, the sampled ones included.
+  float GetTotal() const { return m_qwSampledTicks == 0 ? m_fTotal : TotalWithSamples(); }
 
   DWORD m_dwStart = 0;  // low half of the time-stamp counter at the last Start
   LONG m_lCalls = 0;    // number of Stop calls
   float m_fTotal = 0;   // milliseconds over all intervals
+  // Ticks of the sampled intervals, each already multiplied by its period.
+  ULONGLONG m_qwSampledTicks = 0;
+
+ private:
+  // The call count wraps as a 32-bit counter does.
+  void CountCall() { m_lCalls = LONG(DWORD(m_lCalls) + 1u); }
+  void StopSample();
+  float TotalWithSamples() const;
 };

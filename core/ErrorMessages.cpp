@@ -6,6 +6,7 @@
 #include "core/ResultCodes.h"
 #include "core/XxxException.h"
 #include "platform/win32/Win32Error.h"
+#include "platform/win32/Win32Files.h"
 
 PFN_XXXERRORTABLELOOKUP g_pfnXxxErrorTableLookup = nullptr;
 PFN_XXXFATALEXCEPTIONHANDLER g_pfnXxxFatalExceptionHandler = nullptr;
@@ -70,6 +71,21 @@ const char* XxxWin32ErrorText(DWORD error) {
   return nullptr;
 }
 
+const char* XxxErrnoTextOfWin32Error(DWORD error, char* buffer, size_t size) {
+  if (buffer == nullptr || size == 0) return nullptr;
+  // Every errno the files layer does not know becomes ERROR_INVALID_FUNCTION:
+  // that number names no single errno.
+  if (error == ERROR_INVALID_FUNCTION) return nullptr;
+  constexpr int kLastErrno = 4095;
+  for (int number = 1; number <= kLastErrno; ++number) {
+    if (XxxWin32ErrorFromErrno(number) != error) continue;
+    const char* text = strerror_r(number, buffer, size);
+    if (text != buffer) CopyText(buffer, size, text);
+    return buffer;
+  }
+  return nullptr;
+}
+
 int XxxErrorMessageKey(DWORD code, char* buffer, size_t size) {
   const char* group = "";
   switch (code & 0xF800u) {
@@ -101,10 +117,14 @@ const char* XxxGetErrorText(DWORD code) {
     }
     CopyText(t_errorText, sizeof(t_errorText), text != nullptr ? text : fallback);
   } else {
+    // Win32 errors: our table, then the C library's text of the errno that
+    // maps to the error.
     const char* text = nullptr;
+    char system[256];
     if ((code & 0xFFFF0000u) == 0x80070000u) {
       const DWORD error = code & 0xFFFFu;
       text = XxxWin32ErrorText(error);
+      if (text == nullptr) text = XxxErrnoTextOfWin32Error(error, system, sizeof(system));
     } else if (code == 0) {
       text = XxxWin32ErrorText(0);
     }
@@ -131,7 +151,7 @@ void XxxRunFatalExceptionHandler(CXxxCException& exception) {
 #include <cstdlib>
 
 #include "files/TextTable.h"
-#include "platform/win32/Win32MessageBox.h"
+#include "core/XxxMessageBox.h"
 
 const SArchiveKey g_XxxErrorMessagesFirstKey = {
     {0x45, 0x72, 0x72, 0x4D, 0x73, 0x67, 0x9A, 0x13, 0xC4, 0x5E, 0x07, 0xB2, 0x6D, 0x81, 0xF3, 0x2C}};
@@ -192,7 +212,9 @@ CTextTable* XxxGetErrorMessageTable() { return g_pErrorMessages; }
 void XxxFatalError(DWORD code) {
   if (g_pfnXxxFatalError != nullptr) g_pfnXxxFatalError(code);
   if (code == XXX_E_LASTERROR) code = GetLastError();
-  // The text comes from outside the program: it is an argument, never a format.
-  MessageBoxA(nullptr, XxxGetErrorText(code), nullptr, MB_OK | MB_ICONERROR | MB_SETFOREGROUND);
+  const char* text = XxxGetErrorText(code);
+  XxxMinimizeTopmostWindows(nullptr);
+  // The text comes from outside the program: it is shown as it stands.
+  XxxMessageBox(nullptr, text, nullptr, MB_OK | MB_ICONERROR | MB_SETFOREGROUND);
   std::exit(-1);
 }

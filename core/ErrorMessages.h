@@ -20,6 +20,10 @@ int XxxErrorMessageKey(DWORD code, char* buffer, size_t size);
 // for a number we have no text for.
 const char* XxxWin32ErrorText(DWORD error);
 
+// The C library's text of the errno that our platform layers report as the
+// Win32 error number, copied into buffer; null when no errno maps to it.
+const char* XxxErrnoTextOfWin32Error(DWORD error, char* buffer, size_t size);
+
 // Look-up of a key in the loaded "ErrorMessages" table: returns the text or
 // null when the key is missing. Installed by whoever loads the table; null
 // while no table is loaded.

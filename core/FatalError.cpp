@@ -1,16 +1,23 @@
 #include "core/FatalError.h"
 
 #include <execinfo.h>
-#include <ucontext.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
+#include <cstdio>
 #include <cstring>
+
+#include <string>
+#include <vector>
 
 #include "core/ErrorMessages.h"
 #include "core/HardwareFault.h"
+#include "core/LinkerMap.h"
 #include "core/XxxLog.h"
-#include "platform/win32/Win32MessageBox.h"
+#include "core/XxxMessageBox.h"
+#include "platform/dbghelp/DbgHelpSymbols.h"
+#include "platform/dbghelp/ElfImage.h"
 
 namespace {
 
@@ -29,11 +36,157 @@ void Put(const char* text) {
   }
 }
 
-void PutHex(unsigned long long value, int digits) {
-  char text[17];
+// Writes value as digits lowercase hexadecimal digits at text; returns the
+// end. Async-signal-safe.
+char* FormatHex(char* text, unsigned long long value, int digits) {
   for (int i = 0; i < digits; ++i) text[i] = "0123456789abcdef"[(value >> (4 * (digits - 1 - i))) & 0xF];
   text[digits] = '\0';
+  return text + digits;
+}
+
+void PutHex(unsigned long long value, int digits) {
+  char text[17];
+  FormatHex(text, value, digits);
   Put(text);
+}
+
+char* Append(char* target, const char* text) {
+  while (*text != '\0') *target++ = *text++;
+  *target = '\0';
+  return target;
+}
+
+constexpr char kFramesHeader[] = "\r\nAddress   Logical addr   Function                   Source";
+
+// The register lines of the report, 64-bit registers in the places of the
+// 32-bit ones. Async-signal-safe.
+constexpr int kRegisterLines = 4;
+void FormatRegisterLines(const CONTEXT& c, char lines[kRegisterLines][160]) {
+  struct SReg {
+    const char* label;
+    DWORD64 value;
+  };
+  const SReg table[kRegisterLines][5] = {
+      {{"rax: ", c.Rax}, {"  rbx: ", c.Rbx}, {"  rcx: ", c.Rcx}, {"  rdx: ", c.Rdx}, {"  flags: ", c.EFlags}},
+      {{"rsi: ", c.Rsi}, {"  rdi: ", c.Rdi}, {"  rbp: ", c.Rbp}, {"  rsp: ", c.Rsp}, {"  rip: ", c.Rip}},
+      {{"r8 : ", c.R8}, {"  r9 : ", c.R9}, {"  r10: ", c.R10}, {"  r11: ", c.R11}, {"  r12: ", c.R12}},
+      {{"r13: ", c.R13}, {"  r14: ", c.R14}, {"  r15: ", c.R15}, {"  cs : ", c.SegCs}, {"  ss : ", c.SegSs}},
+  };
+  for (int i = 0; i < kRegisterLines; ++i) {
+    char* end = lines[i];
+    *end = '\0';
+    for (const SReg& reg : table[i]) {
+      end = Append(end, reg.label);
+      end = FormatHex(end, reg.value, 16);
+    }
+  }
+}
+
+// The program's sections and load bias, read at installation so that the
+// signal handler can give logical addresses without reading files.
+struct SCachedSection {
+  DWORD number;
+  DWORD64 address;
+  DWORD64 size;
+};
+constexpr int kMaxCachedSections = 64;
+SCachedSection g_programSections[kMaxCachedSections];
+int g_nProgramSections = 0;
+DWORD64 g_programBias = 0;
+
+void CacheProgramSections() {
+  char path[1024];
+  DWORD64 bias = 0;
+  if (!XxxModuleOfAddress(reinterpret_cast<DWORD64>(&CacheProgramSections), path, sizeof(path), &bias)) return;
+  std::vector<SXxxImageSection> sections;
+  if (!XxxReadImageSections(path, sections)) return;
+  int count = 0;
+  for (const SXxxImageSection& section : sections) {
+    if (count == kMaxCachedSections) break;
+    g_programSections[count++] = {section.number, section.address, section.size};
+  }
+  g_programBias = bias;
+  g_nProgramSections = count;
+}
+
+const char* BaseName(const char* path) {
+  const char* slash = std::strrchr(path, '/');
+  return slash != nullptr ? slash + 1 : path;
+}
+
+// One frame of the report's table.
+struct SFatalFrame {
+  char module[256];
+  bool inProgram;
+  DWORD section;
+  DWORD64 offset;
+  DWORD64 address;
+};
+
+// Step 4 of the report, for an exception that carries a context: the
+// frames with their logical addresses, named from the program's linker map,
+// then the registers.
+void LogContextFrames(const CONTEXT& context) {
+  XxxLog("%s", kFramesHeader);
+  DWORD64 addresses[XXX_FATAL_MAX_FRAMES];
+  const int count = XxxWalkThreadStack(addresses, XXX_FATAL_MAX_FRAMES, &context);
+  char program[1024] = {};
+  XxxModuleOfAddress(reinterpret_cast<DWORD64>(&LogContextFrames), program, sizeof(program), nullptr);
+
+  std::vector<SFatalFrame> frames;
+  std::string sectionsOf;
+  std::vector<SXxxImageSection> sections;
+  for (int i = 0; i < count; ++i) {
+    char module[1024];
+    DWORD64 bias = 0;
+    if (!XxxModuleOfAddress(addresses[i], module, sizeof(module), &bias)) break;
+    if (sectionsOf != module) {
+      sectionsOf = module;
+      XxxReadImageSections(module, sections);
+    }
+    SFatalFrame frame{};
+    if (!XxxImageLogicalAddress(sections, addresses[i] - bias, &frame.section, &frame.offset)) break;
+    const char* name = BaseName(module);
+    const size_t length = std::min(std::strlen(name), sizeof(frame.module) - 1);
+    std::memcpy(frame.module, name, length);
+    frame.inProgram = std::strcmp(module, program) == 0;
+    frame.address = addresses[i];
+    frames.push_back(frame);
+  }
+
+  std::vector<SXxxMapAddress> requests(frames.size());
+  for (size_t i = 0; i < frames.size(); ++i) {
+    requests[i].section = frames[i].section;
+    requests[i].offset = static_cast<std::uint32_t>(frames[i].offset);
+    requests[i].address = static_cast<std::uint32_t>(frames[i].address);
+    std::memcpy(requests[i].objectName, frames[i].module, sizeof(frames[i].module));
+  }
+  SXxxMapAddressList list{static_cast<std::uint32_t>(requests.size()), requests.data()};
+  XxxMapFile map;
+  map.Load(XxxLinkerMapPath(program).c_str(), list);
+
+  for (size_t i = 0; i < frames.size(); ++i) {
+    if (!frames[i].inProgram) {
+      XxxLog("%s", frames[i].module);
+      continue;
+    }
+    const SXxxMapAddress& request = requests[i];
+    // The map marks decorated names with a '?'.
+    const char* decorated = request.functionName[0] == '?' ? request.functionName + 1 : request.functionName;
+    char function[1024] = {};
+    if (decorated[0] != '\0') UnDecorateSymbolName(decorated, function, sizeof(function), UNDNAME_NAME_ONLY);
+    XxxLog("%08llx  %04x:%08x  %-30s  Line %4d + %3d bytes of %s  (%s)",
+           static_cast<unsigned long long>(frames[i].address), static_cast<unsigned>(request.section),
+           static_cast<unsigned>(request.offset), function, static_cast<int>(request.line),
+           static_cast<int>(request.offset - request.lineOffset), request.sourceFile, request.objectName);
+  }
+
+  char lines[kRegisterLines][160];
+  FormatRegisterLines(context, lines);
+  XxxLog("\r\n%s", lines[0]);
+  for (int i = 1; i < kRegisterLines - 1; ++i) XxxLog("%s", lines[i]);
+  XxxLog("%s\r\n", lines[kRegisterLines - 1]);
+  XxxLog("%s", "");
 }
 
 }  // namespace
@@ -71,6 +224,12 @@ BYTE XxxInFatalHandler() { return g_bInFatalHandler.load(); }
 
 bool XxxFatalExceptionReport(CXxxCException& exception) {
   g_bInFatalHandler = 1;
+  try {
+    XxxMinimizeTopmostWindows(nullptr);
+  } catch (CXxxCException& e) {
+    XxxLog("ERROR: CXxxCException::FatalExceptionHandler caused an exception (code: %#08x)",
+           static_cast<unsigned>(e.code));
+  }
   char message[256];
   int length = 0;
   try {
@@ -90,12 +249,20 @@ bool XxxFatalExceptionReport(CXxxCException& exception) {
     XxxLog("ERROR: CXxxCException::FatalExceptionHandler caused an exception (code: %#08x)",
            static_cast<unsigned>(e.code));
   }
+  if (exception.pointers != nullptr && exception.pointers->ContextRecord != nullptr) {
+    try {
+      LogContextFrames(*exception.pointers->ContextRecord);
+    } catch (CXxxCException& e) {
+      XxxLog("ERROR: CXxxCException::FatalExceptionHandler caused an exception (code: %#08x)",
+             static_cast<unsigned>(e.code));
+    }
+  }
   XxxFatalExceptionCallbacks(exception);
   try {
     XxxFlushLog();
     if (exception.code != XXX_E_NOMESSAGEBOX && exception.FormatFatalMessage(message, sizeof(message)) > 0) {
       // The message carries texts from outside: it is shown as it stands.
-      MessageBoxA(nullptr, message, nullptr, MB_OK | MB_ICONERROR | MB_TASKMODAL | MB_SETFOREGROUND);
+      XxxMessageBox(nullptr, message, nullptr, MB_OK | MB_ICONERROR | MB_TASKMODAL | MB_SETFOREGROUND);
     }
   } catch (CXxxCException& e) {
     XxxLog("ERROR: CXxxCException::FatalExceptionHandler caused an exception (code: %#08x)",
@@ -114,52 +281,51 @@ void XxxFatalFaultReport(DWORD code, int signal, siginfo_t* info, void* context)
   Put(": ");
   const char* name = XxxExceptionCodeName(code);
   Put(name != nullptr ? name : "Unknown error");
-  Put("\n\r\nAddress           Function\n");
+  Put("\n");
+  Put(kFramesHeader);
+  Put("\n");
   // backtrace() was called once at installation, so it loads nothing here.
   void* frames[XXX_FATAL_MAX_FRAMES + 4];
   int count = backtrace(frames, XXX_FATAL_MAX_FRAMES + 4);
-  int skip = 0;
-#if defined(__x86_64__)
-  const auto* uc = static_cast<const ucontext_t*>(context);
-  const greg_t* r = uc != nullptr ? uc->uc_mcontext.gregs : nullptr;
+  CONTEXT registers;
+  XxxContextFromSignal(context, &registers);
   // Frames before the faulting instruction belong to the signal handler.
-  if (r != nullptr) {
-    for (int i = 0; i < count; ++i) {
-      if (reinterpret_cast<greg_t>(frames[i]) == r[REG_RIP]) {
-        skip = i;
-        break;
-      }
+  int skip = 0;
+  for (int i = 0; context != nullptr && i < count; ++i) {
+    if (reinterpret_cast<DWORD64>(frames[i]) == registers.Rip) {
+      skip = i;
+      break;
     }
   }
-#endif
   for (int i = skip, shown = 0; i < count && shown < XXX_FATAL_MAX_FRAMES; ++i, ++shown) {
-    PutHex(reinterpret_cast<unsigned long long>(frames[i]), 16);
+    const auto address = reinterpret_cast<DWORD64>(frames[i]);
+    char line[64];
+    char* end = FormatHex(line, address, 16);
+    // Frames in the program get their section and offset, which the linker
+    // map beside the program names; naming them here is not signal-safe.
+    for (int j = 0; j < g_nProgramSections; ++j) {
+      const SCachedSection& section = g_programSections[j];
+      const DWORD64 image = address - g_programBias;
+      if (image < section.address || image - section.address >= section.size) continue;
+      end = Append(end, "  ");
+      end = FormatHex(end, section.number, 4);
+      end = Append(end, ":");
+      end = FormatHex(end, image - section.address, 8);
+      break;
+    }
+    Put(line);
     Put("\n");
   }
-#if defined(__x86_64__)
-  if (r != nullptr) {
-    struct SReg {
-      const char* label;
-      int index;
-    };
-    static const SReg kLines[][5] = {
-        {{"rax: ", REG_RAX}, {"  rbx: ", REG_RBX}, {"  rcx: ", REG_RCX}, {"  rdx: ", REG_RDX}, {"  flags: ", REG_EFL}},
-        {{"rsi: ", REG_RSI}, {"  rdi: ", REG_RDI}, {"  rbp: ", REG_RBP}, {"  rsp: ", REG_RSP}, {"  rip: ", REG_RIP}},
-        {{"r8 : ", REG_R8}, {"  r9 : ", REG_R9}, {"  r10: ", REG_R10}, {"  r11: ", REG_R11}, {"  r12: ", REG_R12}},
-        {{"r13: ", REG_R13}, {"  r14: ", REG_R14}, {"  r15: ", REG_R15}, {"  csgsfs: ", REG_CSGSFS}, {nullptr, 0}},
-    };
+  if (context != nullptr) {
+    char lines[kRegisterLines][160];
+    FormatRegisterLines(registers, lines);
     Put("\r\n");
-    for (const auto& line : kLines) {
-      for (const SReg& reg : line) {
-        if (reg.label == nullptr) break;
-        Put(reg.label);
-        PutHex(static_cast<unsigned long long>(r[reg.index]), 16);
-      }
+    for (const auto& line : lines) {
+      Put(line);
       Put("\n");
     }
     Put("\r\n\n");
   }
-#endif
   (void)signal;
   (void)info;
 }
@@ -167,6 +333,7 @@ void XxxFatalFaultReport(DWORD code, int signal, siginfo_t* info, void* context)
 void XxxInstallFatalReport() {
   void* warmUp[2];
   backtrace(warmUp, 2);
+  CacheProgramSections();
   g_pfnXxxFatalExceptionHandler = [](CXxxCException& exception) { XxxFatalExceptionReport(exception); };
   XxxSetFatalFaultHandler(XxxFatalFaultReport);
 }

@@ -3,6 +3,8 @@
 // its parent, so a category's figures include those of the categories below.
 #pragma once
 
+#include <atomic>
+
 #include "core/MemoryControl.h"
 
 class CMemoryTag : public CMemoryControl {
@@ -29,10 +31,7 @@ class CMemoryTag : public CMemoryControl {
     for (CMemoryTag* tag = this; tag != nullptr; tag = tag->m_pParent) tag->Count(bytes);
   }
   void OnFree(LONG bytes) {
-    for (CMemoryTag* tag = this; tag != nullptr; tag = tag->m_pParent) {
-      tag->m_iBytesInUse -= bytes;
-      tag->m_iBlocksInUse -= 1;
-    }
+    for (CMemoryTag* tag = this; tag != nullptr; tag = tag->m_pParent) tag->Uncount(bytes);
   }
 
   // Notifications of the controls; each only passes the call up the chain.
@@ -62,17 +61,30 @@ class CMemoryTag : public CMemoryControl {
   CMemoryTag* m_pNextSibling = nullptr;
 
  private:
-  // Figures wrap as 32-bit counters do rather than overflowing.
+  // Figures wrap as 32-bit counters do rather than overflowing. Each figure
+  // is read and written as one 32-bit word of its own: the root tags are
+  // counted on every allocation and release, and a wider access that spans
+  // two figures would have to wait for the narrower write of the one before.
+  static LONG Load(LONG& field) { return std::atomic_ref<LONG>(field).load(std::memory_order_relaxed); }
+  static void Store(LONG& field, LONG value) {
+    std::atomic_ref<LONG>(field).store(value, std::memory_order_relaxed);
+  }
   static LONG Add(LONG a, LONG b) { return LONG(DWORD(a) + DWORD(b)); }
   void Count(LONG bytes) {
-    m_iTotalBytes = Add(m_iTotalBytes, bytes);
-    m_iBytesInUse = Add(m_iBytesInUse, bytes);
-    m_iAllocations = Add(m_iAllocations, 1);
-    m_iBlocksInUse = Add(m_iBlocksInUse, 1);
-    if (m_iBytesInUse > m_iPeakBytes) {
-      m_iPeakBytes = m_iBytesInUse;
-      m_iBlocksAtPeak = m_iBlocksInUse;
+    const LONG inUse = Add(Load(m_iBytesInUse), bytes);
+    const LONG blocks = Add(Load(m_iBlocksInUse), 1);
+    Store(m_iTotalBytes, Add(Load(m_iTotalBytes), bytes));
+    Store(m_iBytesInUse, inUse);
+    Store(m_iAllocations, Add(Load(m_iAllocations), 1));
+    Store(m_iBlocksInUse, blocks);
+    if (inUse > Load(m_iPeakBytes)) {
+      Store(m_iPeakBytes, inUse);
+      Store(m_iBlocksAtPeak, blocks);
     }
+  }
+  void Uncount(LONG bytes) {
+    Store(m_iBytesInUse, LONG(DWORD(Load(m_iBytesInUse)) - DWORD(bytes)));
+    Store(m_iBlocksInUse, Add(Load(m_iBlocksInUse), -1));
   }
 };
 

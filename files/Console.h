@@ -28,6 +28,9 @@ inline constexpr int CONSOLE_PATH_SIZE = 1024;
 // Nesting of console texts (aliases, Exec, handlers running text) allowed
 // before a text is refused.
 inline constexpr int CONSOLE_MAX_NESTING = 32;
+// Texts that one outermost text may run inside itself in all (an alias that
+// runs itself twice would otherwise take 2^32 runs within the nesting).
+inline constexpr int CONSOLE_MAX_NESTED_RUNS = 4096;
 
 // Result codes of the console.
 inline constexpr DWORD CONSOLE_E_BADARG = 0x80048002u;
@@ -232,6 +235,7 @@ class CConsole {
   char m_szFormat[CONSOLE_FORMAT_SIZE] = {};
   int m_nScriptDepth = 0;
   int m_nNesting = 0;
+  int m_nNestedRuns = 0;  // texts run inside the current outermost text
   bool m_bBindingRunning = false;
   CXxxDArray<IConsoleOutputListener*> m_OutputListeners;
   CXxxString m_strScriptFolder;

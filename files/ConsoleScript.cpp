@@ -217,7 +217,8 @@ bool AppendStatement(std::string& out, const char* const* words, int count, bool
 DWORD CConsole::ExecuteScript(const char* text, const char* echoText, int echoLength, bool checked, bool echo) {
   if (text == nullptr) return ConsoleFail(CONSOLE_E_BADARG);
   if (text[0] == '\0') return 0;
-  if (m_nNesting >= CONSOLE_MAX_NESTING) {
+  if (m_nNesting == 0) m_nNestedRuns = 0;
+  if (m_nNesting >= CONSOLE_MAX_NESTING || (m_nNesting > 0 && ++m_nNestedRuns > CONSOLE_MAX_NESTED_RUNS)) {
     PrintErrorText(CONSOLE_E_BADARG);
     return ConsoleFail(CONSOLE_E_BADARG);
   }

@@ -18,6 +18,8 @@
 
 namespace {
 constexpr int kFirstBucketCount = 127;
+// Entries up to this packed size are read whole; larger ones are streamed.
+constexpr DWORD kWholeEntryLimit = 16u << 20;
 }
 
 DWORD XxxPackNameHash(const char* pszName) {
@@ -149,7 +151,18 @@ void CPackArchiveReader::UnpackRecord(const SEntryRecord& record, CStream* pTarg
   CPacker* packer = FindPacker(record.dwPackerId);
   m_pStream->Seek(static_cast<int>(record.dwWritePosition), STREAM_SEEK_SET);
   int produced;
-  if (m_dwVersion >= 2) {
+  const int packedSize = static_cast<int>(record.dwPackedSize);
+  if (record.dwPackedSize <= kWholeEntryLimit) {
+    // The entry's packed bytes in one read, unscrambled where they lie and
+    // unpacked from memory. The directory has checked that they lie inside
+    // the file, so the buffer is never larger than the file.
+    if (m_packed.size() < record.dwPackedSize) m_packed.resize(record.dwPackedSize);
+    m_pStream->Read(m_packed.data(), packedSize);
+    if (m_dwVersion >= 2) CScrambleKeyStream(m_first).Apply(m_packed.data(), packedSize);
+    CMemoryStream source;
+    source.OpenRead(m_packed.data(), packedSize);
+    produced = Unpack(packer, pTarget, &source, packedSize);
+  } else if (m_dwVersion >= 2) {
     CScrambleStream unscramble(m_pStream, m_first);
     produced = Unpack(packer, pTarget, &unscramble, static_cast<int>(record.dwPackedSize));
   } else {

@@ -69,6 +69,8 @@ class CPackArchiveReader : public CFileArchive {
   std::vector<SEntry*> m_buckets;
   int m_iCount = 0;
   std::vector<CPacker*> m_packers;
+  // The packed bytes of the entry being read, kept for the next one.
+  std::vector<BYTE> m_packed;
 };
 
 // Hooks around the reading of a folder archive's file (null unless the

@@ -5,6 +5,7 @@
 #include "platform/win32/Win32Types.h"
 
 class CStream;
+struct z_stream_s;
 
 inline constexpr DWORD PACKER_ID_STORED = 0;
 inline constexpr DWORD PACKER_ID_ZLIB = 1;
@@ -39,10 +40,18 @@ class CPacker {
 
 class CZlibPacker : public CPacker {
  public:
+  CZlibPacker() = default;
+  ~CZlibPacker() override;
+
   int Pack(CStream* pTarget, CStream* pSource, int iSize) override;
   int Unpack(CStream* pTarget, CStream* pSource, int iPackedSize) override;
   DWORD GetId() override { return PACKER_ID_ZLIB; }
   bool IsCompressing() override { return true; }
   // The zlib level of the current mode: 1, 9 or zlib's default (-1).
   int GetLevel() const;
+
+ private:
+  // The inflate state, made on first use and reset for each entry, so that
+  // reading many entries does not take and give back zlib's window each time.
+  z_stream_s* m_pInflate = nullptr;
 };

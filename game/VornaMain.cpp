@@ -1,8 +1,13 @@
 #include "game/VornaMain.h"
 
 #include <cstdio>
+#include <string>
 
 #include "core/ErrorMessages.h"
+#include "files/XxxLanguage.h"
+#include "gamedata/GameData.h"
+#include "platform/win32/Win32MessageBox.h"
+#include "world/ScenarioPackage.h"
 #include "core/FatalError.h"
 #include "core/HardwareFault.h"
 #include "core/MemoryControl.h"
@@ -33,6 +38,7 @@ int VornaMain(int argc, char** argv) {
   // Hardware faults end the program with their Win32 code and a report.
   XxxInstallHardwareFaultHandler();
   XxxInstallFatalReport();
+  XxxChooseMessageBoxBackend();
 
   if (XxxInitSystem(nullptr, XXX_LIBRARY_VERSION_LOW, XXX_LIBRARY_VERSION_HIGH) != 0) {
     std::fprintf(stderr, "%s: the system object could not be initialised\n", VORNA_PRODUCT_NAME);
@@ -55,9 +61,21 @@ int VornaMain(int argc, char** argv) {
       CreateMeasureSystem();
     });
 
+    // The game data folder comes from the command line, else the folder
+    // beside the program.
+    const std::string dataPath = XxxGameDataFolder(argc, argv);
+    DWORD gameData = 0;
+    GuardedStep("GameData", [&] { gameData = XxxStartUpGameData(dataPath.c_str(), XxxUserDefaultLangId()); });
+    // The sample scenario of the data set must load.
+    if (gameData == 0) {
+      const DWORD scenario = XxxStartUpScenarioCheck("Sample.scn");
+      if (XxxFailed(scenario)) gameData = scenario;
+    }
+
+    g_GameData.Shutdown();
     DeleteMeasureSystem();
     XxxReleaseErrorMessages();
-    return 0;
+    return gameData == 0 ? 0 : 1;
   } catch (CXxxCException& e) {
     e.FatalExceptionHandler();
     return 1;

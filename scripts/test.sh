@@ -8,3 +8,6 @@ jobs=$(nproc)
 cmake --preset test >/dev/null
 cmake --build --preset test -j "$jobs"
 ctest --preset test -j "$jobs" "$@"
+# Every fuzz target for a short while on its seeds and saved regressions
+# (clang build of the fuzz preset); a fault found fails the run.
+bash scripts/fuzz.sh "${VORNA_FUZZ_SECONDS:-20}"

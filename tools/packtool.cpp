@@ -8,9 +8,24 @@
 //
 // The identifiers are the two 16-byte identifiers of the archive's kind,
 // each as 32 hexadecimal digits.
+//
+// The ".ork" resource archives of the data folder have their own commands:
+//
+//   packtool ork build <archive> [stored] <folder>...
+//   packtool ork list <archive>
+//   packtool ork extract <archive> <name> <file>
+//
+// "build" stores every file below the folders under its path relative to
+// its folder, with "\" between folder names; a later folder's file replaces
+// an earlier one of the same resource name.
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <string>
+#include <vector>
 
 #include "core/XxxException.h"
 #include "files/FileMemory.h"
@@ -18,6 +33,8 @@
 #include "files/PackArchive.h"
 #include "files/Packer.h"
 #include "files/VrnFileException.h"
+#include "gamedata/OrkArchive.h"
+#include "gamedata/ResourceName.h"
 
 namespace {
 
@@ -28,6 +45,9 @@ int Usage() {
                "       packtool <first-id> <second-id> <archive> extract <entry-name> <file>\n"
                "       packtool <first-id> <second-id> <archive> extract-all <folder>\n"
                "       packtool <first-id> <second-id> <archive> remove <entry-name>\n"
+               "       packtool ork build <archive> [stored] <folder>...\n"
+               "       packtool ork list <archive>\n"
+               "       packtool ork extract <archive> <name> <file>\n"
                "identifiers: 32 hexadecimal digits each\n");
   return 2;
 }
@@ -86,9 +106,95 @@ bool Extract(CPackArchive& archive, const char* name, const std::string& path) {
   return ok;
 }
 
+// Adds every file below the folder, sorted by name so that the archive does
+// not depend on the order of the folder listing.
+bool AddOrkFolder(COrkArchiveWriter& writer, const std::filesystem::path& folder, bool bCompress) {
+  std::error_code error;
+  if (!std::filesystem::is_directory(folder, error)) {
+    std::fprintf(stderr, "packtool: %s: no such folder\n", folder.c_str());
+    return false;
+  }
+  std::vector<std::filesystem::path> files;
+  for (const auto& item : std::filesystem::recursive_directory_iterator(folder)) {
+    if (item.is_regular_file()) files.push_back(item.path());
+  }
+  std::sort(files.begin(), files.end());
+  for (const std::filesystem::path& file : files) {
+    std::string name = std::filesystem::relative(file, folder).generic_string();
+    std::replace(name.begin(), name.end(), '/', '\\');
+    std::ifstream in(file, std::ios::binary);
+    const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    if (!in.good() && !in.eof()) {
+      std::fprintf(stderr, "packtool: cannot read %s\n", file.c_str());
+      return false;
+    }
+    writer.Add(name.c_str(), bytes.data(), static_cast<int>(bytes.size()), bCompress);
+  }
+  return true;
+}
+
+int OrkMain(int argc, char** argv) {
+  if (argc < 4) return Usage();
+  const std::string command = argv[2];
+  const char* path = argv[3];
+  try {
+    if (command == "build" && argc >= 5) {
+      int first = 4;
+      const bool bStored = std::strcmp(argv[4], "stored") == 0;
+      if (bStored) ++first;
+      if (first >= argc) return Usage();
+      COrkArchiveWriter writer;
+      for (int i = first; i < argc; ++i) {
+        if (!AddOrkFolder(writer, argv[i], !bStored)) return 1;
+      }
+      writer.Write(path);
+      std::printf("packtool: %s: %d files\n", path, writer.GetCount());
+      return 0;
+    }
+    if (!FileExists(path)) {
+      std::fprintf(stderr, "packtool: %s: no such archive\n", path);
+      return 1;
+    }
+    CFileStream stream(path);
+    stream.Open(STREAM_READ);
+    std::vector<SOrkDirectoryEntry> entries;
+    XxxReadOrkDirectory(&stream, path, entries);
+    if (command == "list" && argc == 4) {
+      for (const SOrkDirectoryEntry& entry : entries) {
+        std::printf("%10u %10u %s %08x%08x %s\n", entry.dwSize, entry.dwPackedSize,
+                    entry.dwPackerId == PACKER_ID_ZLIB ? "zlib  " : "stored", entry.key.dwFirst, entry.key.dwSecond,
+                    entry.strName.c_str());
+      }
+      return 0;
+    }
+    if (command == "extract" && argc == 6) {
+      int length = 0;
+      const char* start = XxxNormaliseResourceName(argv[4], static_cast<int>(std::strlen(argv[4])), &length);
+      const SNameKey key = ResourceNameKey(start, length);
+      for (const SOrkDirectoryEntry& entry : entries) {
+        if (entry.key != key) continue;
+        int size = 0;
+        BYTE* data = XxxReadOrkEntry(&stream, entry, path, &size);
+        const bool ok = WriteFile(argv[5], data, static_cast<DWORD>(size));
+        XxxFileFree(data);
+        if (!ok) std::fprintf(stderr, "packtool: cannot write %s\n", argv[5]);
+        return ok ? 0 : 1;
+      }
+      std::fprintf(stderr, "packtool: %s: no entry %s\n", path, argv[4]);
+      return 1;
+    }
+    return Usage();
+  } catch (CXxxException& e) {
+    const char* what = e.code == VRN_E_FILE_FORMAT ? "not an .ork archive, or damaged" : e.GetText();
+    std::fprintf(stderr, "packtool: %s: %s (0x%08x)\n", path, what, static_cast<unsigned>(e.code));
+    return 1;
+  }
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
+  if (argc >= 2 && std::strcmp(argv[1], "ork") == 0) return OrkMain(argc, argv);
   if (argc < 5) return Usage();
   SArchiveKey first, second;
   if (!ParseKey(argv[1], &first) || !ParseKey(argv[2], &second)) return Usage();

@@ -141,80 +141,101 @@ T* Carve(BYTE* block, size_t* used, size_t count) {
   return p;
 }
 
-// Parses and checks the body. Without a block it only measures the memory
-// the arrays need; with one it fills the record. Returns the byte count, or
-// -1 when the body does not hold what its counts say.
-long long ParseBody(const BYTE* body, LONG size, RangeVector* rv, BYTE* block) {
+// Measures the body: checks that it holds what its counts say and returns
+// the bytes the arrays need, or -1. The cell indices are checked while they
+// are copied (FillBody).
+long long MeasureBody(const BYTE* body, LONG size, LONG range) {
   SBodyCursor in{body, size, 0};
-  const LONG range = rv->iRange;
   size_t used = 0;
-  LONG counts[kRangeSlots];
   if (!in.Has(4 * (range + 1))) return -1;
+  LONG previous = 0;
   for (LONG r = 0; r <= range; ++r) {
-    counts[r] = in.Int();
-    if (counts[r] < 0 || (r > 0 && counts[r] < counts[r - 1])) return -1;
+    const LONG count = in.Int();
+    if (count < previous) return -1;
+    previous = count;
   }
-  const LONG cells = counts[range];
+  const LONG cells = previous;
   if (!in.Has(static_cast<LONG>(std::min<long long>(8ll * cells, 0x7FFFFFFF)))) return -1;
-  RangeCell* cellArray = Carve<RangeCell>(block, &used, static_cast<size_t>(cells));
-  for (LONG i = 0; i < cells; ++i) {
-    RangeCell cell{};
-    cell.dx = in.Int8();
-    cell.dy = in.Int8();
-    in.at += 2;
-    cell.fDistance = in.Float();
-    if (cellArray) cellArray[i] = cell;
-  }
-  if (block) {
-    std::memcpy(rv->aiCount, counts, sizeof(LONG) * static_cast<size_t>(range + 1));
-    rv->pRangeCells = cellArray;
-  }
+  in.at += 8 * cells;
+  Carve<RangeCell>(nullptr, &used, static_cast<size_t>(cells));
   for (int s = 0; s < 8; ++s) {
     if (!in.Has(4 * (range + 2))) return -1;
     const LONG total = in.Int();
     if (total < 0 || !in.Has(static_cast<LONG>(std::min<long long>(20ll * total, 0x7FFFFFFF)))) return -1;
-    LONG octantCounts[kRangeSlots];
     for (LONG r = 0; r <= range; ++r) {
-      octantCounts[r] = in.Int();
-      if (octantCounts[r] < 0 || octantCounts[r] > total) return -1;
+      const LONG count = in.Int();
+      if (count < 0 || count > total) return -1;
     }
-    RangeLine* entries = Carve<RangeLine>(block, &used, static_cast<size_t>(total));
-    std::vector<LONG> lineCounts(static_cast<size_t>(total));
+    Carve<RangeLine>(nullptr, &used, static_cast<size_t>(total));
+    long long indices = 0;
     for (LONG k = 0; k < total; ++k) {
-      RangeLine entry{};
+      LONG n;
+      std::memcpy(&n, body + in.at + 8, 4);
+      in.at += kRangeLineFileSize;
+      if (n < 0) return -1;
+      indices += n;
+    }
+    if (indices > 0x7FFFFFFF / 4 || !in.Has(static_cast<LONG>(4 * indices))) return -1;
+    in.at += static_cast<LONG>(4 * indices);
+    Carve<LONG>(nullptr, &used, static_cast<size_t>(indices));
+  }
+  if (in.at != size) return -1;
+  return static_cast<long long>(used);
+}
+
+// Fills the record's arrays from a body that MeasureBody accepted, carving
+// them from the block. False when a cell index lies outside the vector.
+bool FillBody(const BYTE* body, LONG size, RangeVector* rv, BYTE* block) {
+  SBodyCursor in{body, size, 0};
+  const LONG range = rv->iRange;
+  size_t used = 0;
+  for (LONG r = 0; r <= range; ++r) rv->aiCount[r] = in.Int();
+  const LONG cells = rv->aiCount[range];
+  // The file form of a range cell is its memory form.
+  RangeCell* cellArray = Carve<RangeCell>(block, &used, static_cast<size_t>(cells));
+  if (cells > 0) std::memcpy(cellArray, body + in.at, 8 * static_cast<size_t>(cells));
+  in.at += 8 * cells;
+  rv->pRangeCells = cells > 0 ? cellArray : nullptr;
+  for (int s = 0; s < 8; ++s) {
+    RangeOctant& octant = rv->aOctant[s];
+    const LONG total = in.Int();
+    std::memset(octant.aiCount, 0, sizeof octant.aiCount);
+    for (LONG r = 0; r <= range; ++r) octant.aiCount[r] = in.Int();
+    RangeLine* entries = Carve<RangeLine>(block, &used, static_cast<size_t>(total));
+    for (LONG k = 0; k < total; ++k) {
+      RangeLine& entry = entries[k];
       entry.dx = in.Int8();
       entry.dy = in.Int8();
+      entry.pad[0] = entry.pad[1] = 0;
       in.at += 2;
       entry.fDistance = in.Float();
       entry.n = in.Int();
       in.at += 4;  // the pointer word, meaningless in a file
       entry.iLink = in.Int();
-      if (entry.n < 0) return -1;
-      lineCounts[static_cast<size_t>(k)] = entry.n;
-      if (entries) entries[k] = entry;
+      entry.pIndices = nullptr;
     }
+    octant.iTotal = total;
+    octant.pEntries = total > 0 ? entries : nullptr;
     const LONG limit = std::max(total, cells);
     for (LONG k = 0; k < total; ++k) {
-      const LONG n = lineCounts[static_cast<size_t>(k)];
-      if (!in.Has(static_cast<LONG>(std::min<long long>(4ll * n, 0x7FFFFFFF)))) return -1;
+      const LONG n = entries[k].n;
+      if (n == 0) continue;
       LONG* indices = Carve<LONG>(block, &used, static_cast<size_t>(n));
-      for (LONG i = 0; i < n; ++i) {
-        const LONG index = in.Int();
-        if (index < 0 || index >= limit) return -1;
-        if (indices) indices[i] = index;
-      }
-      if (entries) entries[k].pIndices = n > 0 ? indices : nullptr;
-    }
-    if (block) {
-      RangeOctant& octant = rv->aOctant[s];
-      octant.iTotal = total;
-      std::memset(octant.aiCount, 0, sizeof octant.aiCount);
-      std::memcpy(octant.aiCount, octantCounts, sizeof(LONG) * static_cast<size_t>(range + 1));
-      octant.pEntries = total > 0 ? entries : nullptr;
+      std::memcpy(indices, body + in.at, 4 * static_cast<size_t>(n));
+      in.at += 4 * n;
+      bool inside = true;
+      for (LONG i = 0; i < n; ++i) inside &= static_cast<DWORD>(indices[i]) < static_cast<DWORD>(limit);
+      if (!inside) return false;
+      entries[k].pIndices = indices;
     }
   }
-  if (in.at != size) return -1;
-  return static_cast<long long>(used);
+  return true;
+}
+
+// The buffer of the body being read, kept for the next file.
+std::vector<BYTE>& BodyScratch() {
+  thread_local std::vector<BYTE> scratch;
+  return scratch;
 }
 
 // Reads a cache file; null when it is missing or does not hold a sound body.
@@ -385,21 +406,23 @@ void RangeVector::WriteData(CXxxDataFile& file) const {
 bool RangeVector::ReadData(CXxxDataFile& file, LONG fileSize) {
   LONG size = 0;
   if (!file.Read(&size, 4) || size < 0 || size > fileSize - 8) return false;
-  // Left uninitialised: the read fills it or the body is refused.
-  std::unique_ptr<BYTE[]> body(new BYTE[static_cast<size_t>(size > 0 ? size : 1)]);
-  if (size > 0 && !file.Read(body.get(), static_cast<DWORD>(size))) return false;
-  const long long needed = ParseBody(body.get(), size, this, nullptr);
-  if (needed < 0) {
-    XxxLog("Range vector cache of shape %d, range %d: damaged body, rebuilt", static_cast<int>(iShape),
-           static_cast<int>(iRange));
-    return false;
+  std::vector<BYTE>& body = BodyScratch();
+  if (body.size() < static_cast<size_t>(size) + 1) body.resize(static_cast<size_t>(size) + 1);
+  if (size > 0 && !file.Read(body.data(), static_cast<DWORD>(size))) return false;
+  const long long needed = MeasureBody(body.data(), size, iRange);
+  if (needed >= 0) {
+    // Every array of the block is filled by FillBody.
+    pBlock = std::malloc(static_cast<size_t>(needed > 0 ? needed : 1));
+    if (!pBlock) return false;
+    if (FillBody(body.data(), size, this, static_cast<BYTE*>(pBlock))) {
+      BuildAllRows();
+      return true;
+    }
+    FreeArrays();
   }
-  // Every array of the block is filled by the parse.
-  pBlock = std::malloc(static_cast<size_t>(needed > 0 ? needed : 1));
-  if (!pBlock) return false;
-  ParseBody(body.get(), size, this, static_cast<BYTE*>(pBlock));
-  BuildAllRows();
-  return true;
+  XxxLog("Range vector cache of shape %d, range %d: damaged body, rebuilt", static_cast<int>(iShape),
+         static_cast<int>(iRange));
+  return false;
 }
 
 bool RangeVector::Save() const {
@@ -411,15 +434,21 @@ bool RangeVector::Save() const {
   WriteData(file);
   const LONG size = file.total;
   file.Close();
-  // Written under a temporary name and renamed, so that a reader never sees
-  // a half-written file.
-  const std::string temporary = path + "." + std::to_string(static_cast<long>(getpid())) + ".tmp";
-  if (!file.OpenWrite(temporary.c_str(), CXxxDataFile::kWrite)) return false;
+  // The whole file is put together in memory and written in one go.
+  std::vector<BYTE> image(static_cast<size_t>(size) + 8);
+  file.OpenWriteBuffer(image.data(), static_cast<DWORD>(image.size()), CXxxDataFile::kWrite);
   const LONG version = kRangeVectorVersion;
   file.Write(&version, 4);
   file.Write(&size, 4);
   WriteData(file);
-  const bool complete = file.total == size + 8;
+  const bool built = file.total == size + 8;
+  file.Close();
+  if (!built) return false;
+  // Written under a temporary name and renamed, so that a reader never sees
+  // a half-written file.
+  const std::string temporary = path + "." + std::to_string(static_cast<long>(getpid())) + ".tmp";
+  if (!file.OpenWrite(temporary.c_str(), CXxxDataFile::kWrite)) return false;
+  const bool complete = file.Write(image.data(), static_cast<DWORD>(image.size()));
   file.Close();
   if (!complete || std::rename(temporary.c_str(), path.c_str()) != 0) {
     std::remove(temporary.c_str());

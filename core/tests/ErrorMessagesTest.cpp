@@ -109,3 +109,17 @@ TEST(ErrorMessagesDeathTest, FatalErrorShowsTheTextAndEndsWithMinusOne) {
   ASSERT_TRUE(XxxLoadErrorMessages(XXX_ERROR_MESSAGES_RESOURCE, 0x0409));
   EXPECT_EXIT(XxxFatalError(0x80048008), ::testing::ExitedWithCode(255), "Out of memory\\.");
 }
+
+TEST(ErrorMessagesErrno, Win32ErrorsFallBackToTheCLibraryText) {
+  char buffer[128];
+  // Every errno that the files layer maps has the C library's text; the
+  // catch-all ERROR_INVALID_FUNCTION names no single errno.
+  ASSERT_NE(XxxErrnoTextOfWin32Error(ERROR_DISK_FULL, buffer, sizeof(buffer)), nullptr);
+  EXPECT_STREQ(buffer, "No space left on device");
+  EXPECT_EQ(XxxErrnoTextOfWin32Error(ERROR_INVALID_FUNCTION, buffer, sizeof(buffer)), nullptr);
+  EXPECT_EQ(XxxErrnoTextOfWin32Error(0x1234, buffer, sizeof(buffer)), nullptr);
+  EXPECT_STREQ(XxxGetErrorText(0x80071234u), "Unknown error");
+  char small[4];
+  ASSERT_NE(XxxErrnoTextOfWin32Error(ERROR_DISK_FULL, small, sizeof(small)), nullptr);
+  EXPECT_STREQ(small, "No ");
+}

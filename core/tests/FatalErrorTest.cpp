@@ -6,6 +6,8 @@
 #include "core/FatalError.h"
 #include "core/HardwareFault.h"
 #include "core/XxxLog.h"
+#include "core/XxxSystem.h"
+#include "platform/dbghelp/DbgHelpSymbols.h"
 #include "platform/win32/Win32MessageBox.h"
 
 namespace {
@@ -82,4 +84,55 @@ TEST(FatalErrorDeathTest, HardwareFaultReachesTheReportWithRegisters) {
         raise(SIGSEGV);
       },
       ::testing::ExitedWithCode(XXX_FAULT_EXIT_STATUS), "Fatal exception in [^:]+: 0xc0000005: Access violation(.|\n)*rip: ");
+}
+
+namespace {
+
+std::string g_flushed;
+BYTE CaptureFlush(void*, const char*, const CXxxMemBlock& data, bool) {
+  g_flushed.append(static_cast<const char*>(data.data), data.size);
+  return 1;
+}
+
+__attribute__((noinline)) void ReportTranslatedFault() {
+  CONTEXT context;
+  RtlCaptureContext(&context);
+  EXCEPTION_RECORD record{EXCEPTION_ACCESS_VIOLATION, 0, nullptr, reinterpret_cast<void*>(context.Rip)};
+  EXCEPTION_POINTERS pointers{&record, &context};
+  CXxxCException exception(EXCEPTION_ACCESS_VIOLATION, &pointers);
+  XxxFatalExceptionReport(exception);
+  asm volatile("");
+}
+
+}  // namespace
+
+TEST(FatalError, TranslatedFaultNamesItsFramesFromTheLinkerMap) {
+  XxxStaticSystem().log.TearDown();
+  g_flushed.clear();
+  XxxAddLogSink(CaptureFlush, nullptr);
+  XxxSetMessageBoxAnswerer(CountBox, nullptr);
+  XxxSetMessageBoxLogger([](void*, LPCSTR) {}, nullptr);
+  ReportTranslatedFault();
+  XxxRemoveLogSink(CaptureFlush, nullptr);
+  XxxSetMessageBoxAnswerer(nullptr, nullptr);
+  XxxSetMessageBoxLogger(nullptr, nullptr);
+  XxxStaticSystem().log.TearDown();
+
+  EXPECT_NE(g_flushed.find("0xc0000005: Access violation\r\n\r\nAddress   Logical addr   Function"),
+            std::string::npos)
+      << g_flushed;
+  // The first frame: the caller of the report, by name, file and line from
+  // the map the build wrote beside the test program.
+  const size_t first = g_flushed.find("Source\r\n") + 8;
+  const std::string frame = g_flushed.substr(first, g_flushed.find("\r\n", first) - first);
+  EXPECT_NE(frame.find("ReportTranslatedFault  "), std::string::npos) << frame;
+  EXPECT_NE(frame.find("bytes of "), std::string::npos) << frame;
+  EXPECT_NE(frame.find("FatalErrorTest.cpp  (core_tests)"), std::string::npos) << frame;
+  EXPECT_NE(g_flushed.find("\r\nrax: "), std::string::npos);
+  EXPECT_NE(g_flushed.find("  rip: "), std::string::npos);
+  // At most 10 frames between the header and the registers.
+  const std::string table = g_flushed.substr(first, g_flushed.find("\r\n\r\nrax: ") - first);
+  size_t lines = 0;
+  for (size_t at = 0; (at = table.find("\r\n", at)) != std::string::npos; at += 2) ++lines;
+  EXPECT_LE(lines + 1, static_cast<size_t>(XXX_FATAL_MAX_FRAMES));
 }

@@ -9,6 +9,8 @@
 #include "core/MemoryTag.h"
 #include "core/SystemMemoryControl.h"
 #include "platform/win32/Win32Memory.h"
+#include "platform/win32/Win32Time.h"
+#include "core/tests/MemoryTestControls.h"
 
 namespace {
 
@@ -128,26 +130,14 @@ TEST_F(HeapControl, RefusedHeapFallsBackToSystemBlock) {
 
 namespace {
 
-class BlockControl : public ::testing::Test {
+class BlockControl : public CTestMemoryControls {
  protected:
-  void SetUp() override {
-    heap = CHeapMemoryControl::Create();
-    heap->Init(0x40000, 0x40000);
-    blocks = CBlockMemoryControl::Create();
-    blocks->Init(heap, true);
-  }
-  void TearDown() override {
-    blocks->Release();
-    heap->Release();
-  }
   void* Take(DWORD size, CMemoryTag* t = nullptr) {
     return XxxAlloc(size, XXX_ALLOC_ZEROFILL, "", 1, blocks, t != nullptr ? t : &tag);
   }
   static _BAS_Block* PageOf(void* block) {
     return static_cast<_BAS_Block*>(XxxPeekOwner(XxxFindBlockHeader(block)));
   }
-  CHeapMemoryControl* heap = nullptr;
-  CBlockMemoryControl* blocks = nullptr;
   CMemoryTag tag{nullptr, "Blocks", false};
 };
 
@@ -233,4 +223,59 @@ TEST_F(BlockControl, LargeBlocksFollowPhysicalMemoryAndHeapOnlyFlag) {
   XxxFree(fromHeap);
   EXPECT_EQ(tag.m_iBytesInUse, 0);
   EXPECT_EQ(heapOnly.m_iBytesInUse, 0);
+}
+
+namespace {
+ULONGLONG g_qwFakeTicks = 0;
+// Each read of the counter is 1000 ticks (1 microsecond at 1000 MHz) later.
+ULONGLONG SteppingTicks() { return g_qwFakeTicks += 1000; }
+}  // namespace
+
+TEST_F(BlockControl, TimersCountEveryCallAndSampleTheTime) {
+  constexpr int kCalls = 2 * int(CXxxCycleTimer::kSamplePeriod);
+  std::vector<void*> taken;
+  auto takeAndFree = [&] {
+    for (int i = 0; i < kCalls; ++i) taken.push_back(Take(24));
+    for (void* block : taken) XxxFree(block);
+    taken.clear();
+  };
+  takeAndFree();  // opens the pages: 128 blocks, 32 to a page
+  EXPECT_EQ(blocks->m_PageTimer.GetCalls(), 4);
+  ULONGLONG allocBefore = blocks->m_AllocTimer.m_qwSampledTicks;
+  ULONGLONG freeBefore = blocks->m_FreeTimer.m_qwSampledTicks;
+
+  XxxSetTimeStampSource(SteppingTicks);
+  takeAndFree();
+  XxxSetTimeStampSource(nullptr);
+
+  EXPECT_EQ(blocks->m_AllocTimer.GetCalls(), 2 * kCalls);
+  EXPECT_EQ(blocks->m_FreeTimer.GetCalls(), 2 * kCalls);
+  EXPECT_EQ(blocks->m_PageTimer.GetCalls(), 4);
+  // Two sampled calls of 1000 ticks, each standing for a whole period.
+  const ULONGLONG sampled = 2 * 1000 * CXxxCycleTimer::kSamplePeriod;
+  EXPECT_EQ(blocks->m_AllocTimer.m_qwSampledTicks - allocBefore, sampled);
+  EXPECT_EQ(blocks->m_FreeTimer.m_qwSampledTicks - freeBefore, sampled);
+}
+
+TEST(SampledCycleTimer, CountsEveryCallAndConvertsWhenRead) {
+  DWORD savedSpeed = g_dwXxxProcessorSpeedMhz;
+  g_dwXxxProcessorSpeedMhz = 1000;  // 1,000,000 ticks per millisecond
+  XxxSetTimeStampSource(SteppingTicks);
+  CXxxCycleTimer timer;
+  timer.Start();
+  timer.Stop();  // an ordinary interval of 1000 ticks
+  int measured = 0;
+  for (DWORD i = 0; i < 3 * CXxxCycleTimer::kSamplePeriod; ++i) {
+    bool sampled = timer.StartSampled();
+    measured += sampled ? 1 : 0;
+    timer.StopSampled(sampled);
+  }
+  XxxSetTimeStampSource(nullptr);
+  EXPECT_EQ(measured, 3);
+  EXPECT_EQ(timer.GetCalls(), LONG(1 + 3 * CXxxCycleTimer::kSamplePeriod));
+  EXPECT_NEAR(timer.GetTotal(), 0.001f + 3 * 0.001f * CXxxCycleTimer::kSamplePeriod, 1e-5f);
+  // The sampled ticks are converted at the speed known when the total is read.
+  g_dwXxxProcessorSpeedMhz = 2000;
+  EXPECT_NEAR(timer.GetTotal(), 0.001f + 1.5f * 0.001f * CXxxCycleTimer::kSamplePeriod, 1e-5f);
+  g_dwXxxProcessorSpeedMhz = savedSpeed;
 }

@@ -12,38 +12,15 @@
 #include "world/GridShape.h"
 #include "world/RangeVector.h"
 #include "world/tests/FakeWorld.h"
+#include "world/tests/ShapeTableFixture.h"
 
 namespace fs = std::filesystem;
 
 namespace {
 
-// A data folder with a name list and bridge files, and a shared cache
-// folder; the table is built once per test program.
-class ShapeTableEnvironment {
- public:
-  static void Ensure() {
-    static ShapeTableEnvironment environment;
-    (void)environment;
-  }
-
- private:
-  ShapeTableEnvironment() {
-    EnsureFastMathTables();
-    const fs::path root = fs::temp_directory_path() / ("vorna-shapes-" + std::to_string(getuid()));
-    fs::create_directories(root / "data" / "defines");
-    fs::create_directories(root / "data" / "Game Data" / "Bridges");
-    std::ofstream(root / "data" / "defines" / "SpecShapeNames.txt") << "3\r\nbridgeA\r\n\r\nmissing\nbridgeB\n";
-    std::ofstream(root / "data" / "Game Data" / "Bridges" / "bridgeA.dat") << " 2,3\n10\n01 trailing\n11\n";
-    std::ofstream(root / "data" / "Game Data" / "Bridges" / "bridgeB.dat") << " 2,1\n1\n";
-    SetDataTextFolder((root / "data").c_str());
-    SetRangeVectorCacheFolder((root / "cache").c_str());
-    InitGridShapes();
-  }
-};
-
 class GridShapeTest : public ::testing::Test {
  protected:
-  void SetUp() override { ShapeTableEnvironment::Ensure(); }
+  void SetUp() override { EnsureShapeTable(); }
 };
 
 std::vector<std::pair<int, int>> CellsOf(const CGridShape* s) {

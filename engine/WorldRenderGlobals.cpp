@@ -1,0 +1,4 @@
+#include "engine/WorldRenderGlobals.h"
+
+int g_iShadingMode = 1;
+CMap* g_pRenderCurrentMap = nullptr;

@@ -1,0 +1,65 @@
+#include "fuzz/FuzzSupport.h"
+
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <memory>
+
+#include "files/PropertyArchive.h"
+#include "gamedata/ActionDefinition.h"
+#include "gamedata/EntityTypeTable.h"
+#include "gamedata/GameDataTables.h"
+
+FuzzBytes FuzzStreamBytes(CMemoryStream& stream) {
+  const BYTE* p = stream.GetBuffer();
+  return p == nullptr ? FuzzBytes() : FuzzBytes(p, p + stream.GetSize());
+}
+
+FuzzBytes FuzzBytesOf(const std::string& text) { return FuzzBytes(text.begin(), text.end()); }
+
+FuzzBytes FuzzReadFile(const std::string& strPath) {
+  std::ifstream in(strPath, std::ios::binary);
+  if (!in) return {};
+  return FuzzBytes(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+CFuzzScratchFolder::CFuzzScratchFolder() {
+  static int s_iSerial = 0;
+  m_strPath = (std::filesystem::temp_directory_path() /
+               ("vorna-fuzz-" + std::to_string(getpid()) + "-" + std::to_string(++s_iSerial)))
+                  .string();
+  std::filesystem::remove_all(m_strPath);
+  std::filesystem::create_directories(m_strPath);
+}
+
+CFuzzScratchFolder::~CFuzzScratchFolder() {
+  std::error_code error;
+  std::filesystem::remove_all(m_strPath, error);
+}
+
+FuzzBytes FuzzMakeGameOrcImage(bool bXml) {
+  const FuzzBytes source = FuzzReadFile(VORNA_SOURCE_DIR "/data/GameOrc/Game.xml");
+  if (source.empty()) return {};
+  CGameDataTables tables;
+  tables.SetEntityTypes(std::make_unique<CEntityTypeTable>());
+  tables.Reset(GAMEDATA_LOAD_TABLES | GAMEDATA_LOAD_ENTITY_TYPES);
+  {
+    CMemoryStream input;
+    input.OpenRead(source.data(), static_cast<int>(source.size()));
+    CXmlPropertyArchive reader(&input);
+    bool bNotArchive = false;
+    if (tables.LoadFromArchive(&reader, static_cast<int>(source.size()), &bNotArchive) != 0 || bNotArchive) return {};
+  }
+  CMemoryStream output;
+  output.OpenWrite(0, 65536);
+  output.Open(STREAM_WRITE);
+  CBinPropertyArchive bin(&output);
+  CXmlPropertyArchive xml(&output);
+  IPropertyArchive& writer = bXml ? static_cast<IPropertyArchive&>(xml) : bin;
+  writer.BeginWrite();
+  tables.WriteKeyed(&writer);
+  writer.Close();
+  return FuzzStreamBytes(output);
+}

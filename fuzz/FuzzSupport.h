@@ -1,0 +1,51 @@
+// Helpers of the fuzz targets: running a reader with its expected failures
+// caught, and the images of the project's own writers that several targets
+// take as seeds.
+#pragma once
+
+#include <string>
+
+#include "core/XxxException.h"
+#include "files/MemoryStream.h"
+#include "fuzz/FuzzTarget.h"
+
+// Runs the reader. The failures a reader reports for damaged data (the
+// core's exception family) end the run quietly; anything else (a crash, a
+// standard exception, a sanitizer report) is a fault the fuzzer reports.
+// FuzzTryRead answers whether the reader returned true; FuzzRunReader
+// notes that for the replay test.
+template <typename F>
+bool FuzzTryRead(F&& read) {
+  try {
+    return read();
+  } catch (CXxxCException&) {
+    return false;
+  }
+}
+template <typename F>
+void FuzzRunReader(F&& read) {
+  if (FuzzTryRead(read)) FuzzNoteAccepted();
+}
+
+// The bytes an owned memory stream holds.
+FuzzBytes FuzzStreamBytes(CMemoryStream& stream);
+FuzzBytes FuzzBytesOf(const std::string& text);
+// The bytes of a file; empty when it cannot be read.
+FuzzBytes FuzzReadFile(const std::string& strPath);
+// A new empty folder for writers that only write files; removed with the object.
+class CFuzzScratchFolder {
+ public:
+  CFuzzScratchFolder();
+  ~CFuzzScratchFolder();
+  CFuzzScratchFolder(const CFuzzScratchFolder&) = delete;
+  CFuzzScratchFolder& operator=(const CFuzzScratchFolder&) = delete;
+  std::string Path(const char* pszName) const { return m_strPath + "/" + pszName; }
+
+ private:
+  std::string m_strPath;
+};
+
+// "Game.orc" made from the sample data's readable form, written in the
+// binary form (bXml false) or the XML form; empty when the sample data
+// cannot be read.
+FuzzBytes FuzzMakeGameOrcImage(bool bXml);

@@ -1,0 +1,56 @@
+// One fuzz target per reader of outside data. A target file defines its
+// entry with VORNA_FUZZ_TARGET(name) and its seed inputs with
+// VORNA_FUZZ_SEEDS(name); the seeds come from the project's own writers.
+//
+// Built with VORNA_LIBFUZZER the entry becomes libFuzzer's
+// LLVMFuzzerTestOneInput (one program per target). Built without it, every
+// target registers its entry and its seed maker by name, so that one
+// program can hold them all: the seed writer (fuzz_seeds) and the replay
+// test of the saved regressions (fuzz_tests).
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+using FuzzBytes = std::vector<std::uint8_t>;
+using FuzzSeeds = std::vector<FuzzBytes>;
+using PFN_FUZZENTRY = int (*)(const std::uint8_t* data, std::size_t size);
+using PFN_FUZZSEEDS = FuzzSeeds (*)();
+
+struct SFuzzTarget {
+  std::string strName;
+  PFN_FUZZENTRY pfnEntry = nullptr;
+  PFN_FUZZSEEDS pfnSeeds = nullptr;
+};
+
+#if defined(VORNA_LIBFUZZER)
+
+// A reader that accepted its input: counted by the replay test only.
+inline void FuzzNoteAccepted() {}
+
+#define VORNA_FUZZ_TARGET(Name) extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
+#define VORNA_FUZZ_SEEDS(Name) [[maybe_unused]] static FuzzSeeds FuzzSeedsOf_##Name()
+
+#else
+
+bool RegisterFuzzEntry(const char* pszName, PFN_FUZZENTRY pfnEntry);
+bool RegisterFuzzSeeds(const char* pszName, PFN_FUZZSEEDS pfnSeeds);
+// Every registered target, sorted by name.
+std::vector<SFuzzTarget> GetFuzzTargets();
+// Marks the input being run as read without a failure of the reader.
+void FuzzNoteAccepted();
+// Clears the mark and answers whether it was set since the last call.
+bool FuzzTakeAccepted();
+
+#define VORNA_FUZZ_TARGET(Name)                                                                \
+  static int FuzzEntryOf_##Name(const std::uint8_t* data, std::size_t size);                   \
+  [[maybe_unused]] static const bool g_bFuzzEntry_##Name = RegisterFuzzEntry(#Name, &FuzzEntryOf_##Name); \
+  static int FuzzEntryOf_##Name(const std::uint8_t* data, std::size_t size)
+#define VORNA_FUZZ_SEEDS(Name)                                                                 \
+  static FuzzSeeds FuzzSeedsOf_##Name();                                                       \
+  [[maybe_unused]] static const bool g_bFuzzSeeds_##Name = RegisterFuzzSeeds(#Name, &FuzzSeedsOf_##Name); \
+  static FuzzSeeds FuzzSeedsOf_##Name()
+
+#endif

@@ -1,0 +1,47 @@
+// The console on untrusted text: a script run as a whole and its first line
+// typed by the user. The commands that reach files (Exec, SaveConfig) are
+// removed first, so the console has no file access.
+#include <string>
+
+#include "files/Console.h"
+#include "fuzz/FuzzSupport.h"
+
+namespace {
+
+DWORD Ping(int argc, const char** argv, void* userData) { return 0; }
+
+bool Run(const std::string& text) {
+  if (CreateConsole(0, CONSOLE_VERSION) != 0 || g_pConsole == nullptr) return false;
+  CConsole* console = g_pConsole;
+  console->RemoveCommand("Exec");
+  console->RemoveCommand("SaveConfig");
+  console->SetScriptFolder("/nonexistent-vorna-scripts");
+  console->SetDataFolder("/nonexistent-vorna-data");
+  // A few entries of the kinds the game registers.
+  console->RegisterVariable("Volume", "3", 0, nullptr, nullptr, nullptr);
+  console->RegisterVariable("PlayerName", "Player", 0, nullptr, nullptr, nullptr);
+  console->RegisterCommand("Ping", &Ping, nullptr, 0, nullptr);
+  console->ExecuteScript(text.c_str(), "", 0, false, false);
+  const std::string firstLine = text.substr(0, text.find('\n'));
+  console->ExecuteScript(firstLine.c_str(), "", 0, true, true);
+  console->Shutdown();
+  return true;
+}
+
+}  // namespace
+
+VORNA_FUZZ_TARGET(console) {
+  // The console's texts end at their zero, as every caller hands them over.
+  const std::string text(reinterpret_cast<const char*>(data), size);
+  FuzzRunReader([&] { return Run(text.c_str()); });
+  return 0;
+}
+
+VORNA_FUZZ_SEEDS(console) {
+  return {
+      FuzzBytesOf("Alias Greet \"Ping hello; Ping world\"\nGreet\nSet Volume 5\nToggle Volume\nAliasList\n"),
+      FuzzBytesOf("Bind Ctrl+Alt+F1 \"Ping bound\"\nUnbind Ctrl+Alt+F1\nBindList\nCmdBindList\nKeyNameList\n"),
+      FuzzBytesOf("Alias Loop \"Loop\"\nLoop\nCmdList\nVarList\nUnaliasAll\n"),
+      FuzzBytesOf("PlayerName \"quoted; text\" // a comment\nReset Volume\nResetAll\nUnbindAll\n"),
+  };
+}

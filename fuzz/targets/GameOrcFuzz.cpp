@@ -1,0 +1,60 @@
+// "Game.orc" with every table, the entity types and their action trees, in
+// the binary form (a chunk archive) or the XML form; a table that loads is
+// written back as the editor would.
+#include <cstring>
+#include <memory>
+
+#include "files/PropertyArchive.h"
+#include "fuzz/FuzzSupport.h"
+#include "gamedata/ActionDefinition.h"
+#include "gamedata/EntityTypeTable.h"
+#include "gamedata/GameDataTables.h"
+
+namespace {
+
+constexpr DWORD kEverySection = GAMEDATA_LOAD_TABLES | GAMEDATA_LOAD_ENTITY_TYPES | GAMEDATA_LOAD_ACTION_TREES;
+
+bool Load(const std::uint8_t* data, std::size_t size) {
+  CGameDataTables tables;
+  tables.SetEntityTypes(std::make_unique<CEntityTypeTable>());
+  tables.Reset(kEverySection);
+  CActionTreeBuilder builder;
+  tables.m_pActionTreeBuilder = &builder;
+  CMemoryStream input;
+  input.OpenRead(data, static_cast<int>(size));
+  DWORD result = 0;
+  if (size >= 4 && std::memcmp(data, "\xCF\x70\xFE\xED", 4) == 0) {
+    result = tables.LoadFromStreamChecked(&input);
+  } else {
+    CXmlPropertyArchive xml(&input);
+    bool bNotArchive = false;
+    result = tables.LoadFromArchive(&xml, static_cast<int>(size), &bNotArchive);
+  }
+  if (result != 0) return false;
+  // The memory stream grows by a fixed step: a large one keeps the copies
+  // of a big table's image few.
+  CMemoryStream output;
+  output.OpenWrite(0, 1 << 22);
+  output.Open(STREAM_WRITE);
+  CBinPropertyArchive writer(&output);
+  writer.BeginWrite();
+  tables.WriteKeyed(&writer);
+  writer.Close();
+  return true;
+}
+
+}  // namespace
+
+VORNA_FUZZ_TARGET(game_orc) {
+  FuzzRunReader([&] { return Load(data, size); });
+  return 0;
+}
+
+VORNA_FUZZ_SEEDS(game_orc) {
+  FuzzSeeds seeds;
+  for (bool bXml : {false, true}) {
+    FuzzBytes image = FuzzMakeGameOrcImage(bXml);
+    if (!image.empty()) seeds.push_back(std::move(image));
+  }
+  return seeds;
+}

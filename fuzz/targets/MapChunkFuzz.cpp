@@ -1,0 +1,82 @@
+// The map block of a scenario (block 0x9010000) read into a new map, with
+// game data that knows a tileset and a few terrain kinds.
+#include <memory>
+
+#include "files/ChunkArchive.h"
+#include "fuzz/FuzzSupport.h"
+#include "world/Map.h"
+#include "world/MapChunk.h"
+#include "world/MapGameData.h"
+
+namespace {
+
+class CFuzzMapGameData : public IMapGameData {
+ public:
+  const STilesetRecord* FindTileset(DWORD id) override { return id == m_Tileset.dwUniqueId ? &m_Tileset : nullptr; }
+  const STilesetRecord* GetDefaultTileset() override { return &m_Fallback; }
+  const STerrainKind* FindTerrainKind(DWORD id) override {
+    for (const STerrainKind& kind : m_Kinds)
+      if (kind.dwUniqueId == id) return &kind;
+    return nullptr;
+  }
+
+  STilesetRecord m_Tileset{77, 0x00102030};
+  STilesetRecord m_Fallback{1, 0x00405060};
+  STerrainKind m_Kinds[3] = {{1}, {500}, {600}};
+};
+
+CFuzzMapGameData g_GameData;
+
+bool Read(const std::uint8_t* data, std::size_t size) {
+  SetMapGameData(&g_GameData);
+  CMemoryStream stream;
+  stream.OpenRead(data, static_cast<int>(size));
+  CChunkArchive ar(&stream);
+  SMapChainOwner owner;
+  CMap* pMap = nullptr;
+  DWORD result = XXX_E_BADFORMAT;
+  DWORD dwSize = 0;
+  if (!ar.ReadHeader() && ar.ReadChunkHeader(&dwSize) == kMapChunk) result = TryReadMapChunk(ar, &owner, &pMap);
+  ar.SetStream(nullptr);
+  delete pMap;
+  return result == XXX_OK;
+}
+
+FuzzBytes WriteMap(CMap& map) {
+  CMemoryStream stream;
+  stream.OpenWrite(0, 65536);
+  CChunkArchive ar(&stream);
+  ar.WriteHeader();
+  WriteMapChunk(ar, map);
+  stream.WriteByte(CHUNK_TYPE_END);
+  ar.SetStream(nullptr);
+  return FuzzStreamBytes(stream);
+}
+
+}  // namespace
+
+VORNA_FUZZ_TARGET(map_chunk) {
+  FuzzRunReader([&] { return Read(data, size); });
+  return 0;
+}
+
+VORNA_FUZZ_SEEDS(map_chunk) {
+  SetMapGameData(&g_GameData);
+  FuzzSeeds seeds;
+  SMapChainOwner owner;
+  {
+    CMap flat(16, 16, &owner);
+    seeds.push_back(WriteMap(flat));
+  }
+  {
+    CMap map(32, 24, &owner);
+    for (DWORD i = 0; i < map.m_dwVertexCount; i += 3) map.m_pVertices[i].fHeight = 0.5f * static_cast<float>(i % 11);
+    map.SetTileset(&g_GameData.m_Tileset);
+    map.GetCell(3, 3)->ucFlags = MAP_CELL_DIAGONAL;
+    map.m_strCameraName = "Start camera";
+    map.m_fCameraStartX = 10.0f;
+    map.m_fCameraStartY = 12.0f;
+    seeds.push_back(WriteMap(map));
+  }
+  return seeds;
+}

@@ -1,0 +1,49 @@
+// Scenarios: the package (a packed archive with the chunk stream, texts,
+// quick info and file header) and the bare chunk stream.
+#include <cstring>
+#include <vector>
+
+#include "files/TextTable.h"
+#include "fuzz/FuzzSupport.h"
+#include "world/Map.h"
+#include "world/Scenario.h"
+#include "world/ScenarioPackage.h"
+
+namespace {
+
+bool IsPackage(const std::uint8_t* data, std::size_t size) {
+  return size >= 4 && std::memcmp(data, "\xC0\x01\xB4\xB3", 4) == 0;
+}
+
+}  // namespace
+
+VORNA_FUZZ_TARGET(scenario) {
+  FuzzRunReader([&] {
+    CScenario scenario(false);
+    DWORD result = 0;
+    if (IsPackage(data, size)) {
+      CTextTable texts("Scenario");
+      result = scenario.LoadFromMemory(data, static_cast<DWORD>(size), &texts, XXX_LANG_ENGLISH_US);
+    } else {
+      result = scenario.Load(data, static_cast<DWORD>(size));
+    }
+    return static_cast<LONG>(result) >= 0;
+  });
+  return 0;
+}
+
+VORNA_FUZZ_SEEDS(scenario) {
+  FuzzSeeds seeds;
+  CScenario scenario(false);
+  scenario.m_strName = "Seed scenario";
+  CMap* pMap = new CMap(16, 16, &scenario);
+  for (DWORD i = 0; i < pMap->m_dwVertexCount; i += 5) pMap->m_pVertices[i].fHeight = 1.0f + static_cast<float>(i % 3);
+  scenario.AppendMap(pMap);
+  scenario.AppendMap(new CMap(8, 12, &scenario));
+  const std::vector<BYTE> package = BuildScenarioPackage(scenario);
+  seeds.emplace_back(package.begin(), package.end());
+  if (static_cast<LONG>(scenario.Save()) >= 0) {
+    seeds.emplace_back(scenario.GetSavedData(), scenario.GetSavedData() + scenario.GetSavedSize());
+  }
+  return seeds;
+}

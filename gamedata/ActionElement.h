@@ -1,0 +1,217 @@
+// The base of every data-driven action element and the chain that is the
+// root of every action tree. Spells, researches and conditions are trees of
+// these objects, built from their definition texts (ActionDefinition.h) by
+// the element factory (ActionFactory.h).
+//
+// An element that the factory builds while its own class is not available
+// is a plain _TgActElement that keeps the element identifier and the
+// converted parameters it was made from; such elements save, load, clone
+// and compare with those values.
+#pragma once
+
+#include <vector>
+
+#include "core/VElementChain.h"
+#include "core/VirtualStruct.h"
+#include "core/XxxString.h"
+#include "platform/win32/Win32Types.h"
+
+class CXxxMemStream;
+class CStringBuffer;
+class CMap;
+struct SEntity;
+struct SActionContext;
+class _TgActElement;
+
+// A reference parameter: the further 32-bit value and the dwUniqueId of an
+// entity type; (0, 0) is no reference.
+struct SActionRef {
+  DWORD dwValue = 0;
+  DWORD dwUniqueId = 0;
+
+  bool operator==(const SActionRef& other) const {
+    return dwValue == other.dwValue && dwUniqueId == other.dwUniqueId;
+  }
+};
+
+// A text parameter of an element definition: {"first",n,"second"}, where a
+// question mark stands for a space.
+struct SActionTextParam {
+  int iNumber = 0;
+  CXxxString strSecond;
+  DWORD dwExtra1 = 0;
+  DWORD dwExtra2 = 0;
+  CXxxString strFirst;
+
+  SActionTextParam() = default;
+  // Reads a definition word of at most iLength characters (the word need not
+  // end with a zero). A word that has no closing quote for its first text,
+  // or a comma that is not followed by a number and a quoted second text,
+  // throws CActionDefinitionException (0x80048811) with the reason.
+  SActionTextParam(const char* pszWord, int iLength);
+
+  bool operator==(const SActionTextParam& other) const;
+};
+
+// The kinds of element parameters, as the factory's table spells them.
+enum EActionParamKind : char {
+  kActionParamFloat = 'F',
+  kActionParamInteger = 'I',
+  kActionParamReference = 'R',
+  kActionParamElement = 'E',
+  kActionParamText = 'T',
+};
+
+// One converted parameter. An element parameter owns its element.
+struct SActionParam {
+  char cKind = kActionParamInteger;
+  float fValue = 0.0f;
+  int iValue = 0;
+  SActionRef ref;
+  _TgActElement* pElement = nullptr;
+  SActionTextParam text;
+};
+
+// The converted parameters of one element, in definition order. The list
+// owns the elements of its element parameters: copies clone them, the
+// destructor deletes them.
+class CActionParamList {
+ public:
+  CActionParamList() = default;
+  CActionParamList(const CActionParamList& other);
+  CActionParamList& operator=(const CActionParamList&) = delete;
+  ~CActionParamList();
+
+  int GetCount() const { return static_cast<int>(m_Params.size()); }
+  SActionParam& operator[](int i) { return m_Params[static_cast<size_t>(i)]; }
+  const SActionParam& operator[](int i) const { return m_Params[static_cast<size_t>(i)]; }
+
+  void AddFloat(float value);
+  void AddInteger(int value);
+  void AddReference(const SActionRef& ref);
+  // The list takes the element over (null is kept as an empty parameter).
+  void AddElement(_TgActElement* element);
+  void AddText(const SActionTextParam& text);
+  // Hands the element of parameter i to the caller; the list keeps null.
+  _TgActElement* TakeElement(int i);
+
+  // Kinds, values and (recursively) elements equal.
+  bool IsSameAs(const CActionParamList& other) const;
+  void Save(CXxxMemStream& stream) const;
+  // Throws CXxxException 0x80048811 for a kind it does not know and the
+  // stream's error for data that ends early.
+  void Load(CXxxMemStream& stream);
+
+ private:
+  std::vector<SActionParam> m_Params;
+};
+
+// The output of AddToList: the caller's array of element pointers, its
+// count and its room.
+struct SActionElementList {
+  _TgActElement** ppElements = nullptr;
+  int iCount = 0;
+  int iCapacity = 0;
+};
+
+class _TgActElement : public _VElement {
+ public:
+  static constexpr DWORD kVersion = 1000;
+
+  _TgActElement() = default;
+  // An element of the identifier with these parameters (taken over; null for
+  // none).
+  _TgActElement(int iElementId, CActionParamList* pParams);
+  _TgActElement(const _TgActElement& other);
+  _TgActElement& operator=(const _TgActElement&) = delete;
+  ~_TgActElement() override;
+
+  XXX_DECLARE_VIRTUAL_STRUCT(_TgActElement, "_TgActElement")
+
+  // Writes the class identifier, then the element identifier and the
+  // parameters; nothing in the loading modes (loading goes through Create).
+  void Serialize(CXxxMemStream& stream) override;
+  // The registry's creator: an element loaded from the stream.
+  static _VirtualStruct* Create(CXxxMemStream& stream);
+
+  // Runs the element against a context. The base does nothing.
+  virtual DWORD Execute(SActionContext* pContext);
+  // The hooks; the base's do nothing.
+  virtual void Refresh();
+  virtual void CollectInfo(void* pInfo);
+  virtual void Describe(CStringBuffer* pText, DWORD dwFlags, SEntity* pEntity);
+  virtual DWORD ModifyValues(float* pValues);
+  virtual void SwitchOn(SEntity* pEntity);
+  virtual void SwitchOff(SEntity* pEntity);
+  virtual void CollectTargets(void* pQuery, float* pRange, CMap* pMap, const float* pPosition,
+                              SEntity* pCaster, SEntity* pTarget);
+  // Whether executing the element against the target would have an effect.
+  virtual bool IsHandled(SEntity* pCaster, SEntity* pTarget);
+  // Stores this element at the list's count and counts it; a full list is
+  // left as it is. Returns the list.
+  virtual SActionElementList* AddToList(SActionElementList* pList);
+  // This element when its class name is exactly pszName, else null.
+  virtual _TgActElement* MatchName(const char* pszName);
+
+  int GetElementId() const { return m_iElementId; }
+  const CActionParamList* GetParams() const { return m_pParams; }
+
+  // Same class name, element identifier and parameters; chains also compare
+  // their kind and their elements in order.
+  virtual bool IsSameAs(const _TgActElement& other) const;
+
+  DWORD dwReserved = 0;
+
+ protected:
+  int m_iElementId = 0;
+  CActionParamList* m_pParams = nullptr;
+};
+
+class _TgActionChain : public _TgActElement {
+ public:
+  static constexpr DWORD kVersion = 10001;
+
+  _TgActionChain() = default;
+  // A chain with the other's kind and clones of its elements.
+  _TgActionChain(const _TgActionChain& other);
+  _TgActionChain& operator=(const _TgActionChain&) = delete;
+  ~_TgActionChain() override = default;
+
+  XXX_DECLARE_VIRTUAL_STRUCT(_TgActionChain, "_TgActionChain")
+
+  DWORD GetVersion() const override;
+  // Class identifier, chain kind, then the elements as a _VElementChain.
+  void Serialize(CXxxMemStream& stream) override;
+  static _VirtualStruct* Create(CXxxMemStream& stream);
+
+  // Forwarding to the elements, head first.
+  void Refresh() override;
+  void CollectInfo(void* pInfo) override;
+  void Describe(CStringBuffer* pText, DWORD dwFlags, SEntity* pEntity) override;
+  // Nothing for a null chain.
+  static void DescribeChain(_TgActionChain* pChain, CStringBuffer* pText, DWORD dwFlags,
+                            SEntity* pEntity);
+  // The first element only; 0 for an empty chain.
+  DWORD ModifyValues(float* pValues) override;
+  // Walks n elements from the head; when an element is there, the result of
+  // its ModifyValues, otherwise the number of elements walked.
+  DWORD CallAtPosition(int n, float* pValues);
+  // The element at position n, null past the end.
+  _TgActElement* GetElementAt(int n) const;
+  // Deletes this chain's elements, takes the other's kind and appends clones
+  // of its elements in order.
+  void CopyFrom(const _TgActionChain& other);
+
+  // Appends an element (null is ignored); the chain owns it from then on.
+  void AddElement(_TgActElement* pElement);
+  int GetCount() const { return m_Elements.count; }
+
+  bool IsSameAs(const _TgActElement& other) const override;
+
+  _VElementChain m_Elements;
+  DWORD dwChainKind = 0;
+};
+
+// Deletes the chain that pChain holds, with its elements, and sets the
+// pointer to null; nothing when it is already null.
+void DeleteActionChain(_TgActionChain** ppChain);

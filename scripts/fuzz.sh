@@ -1,0 +1,85 @@
+#!/usr/bin/env bash
+# Builds the fuzz preset (clang, libFuzzer, AddressSanitizer and
+# UndefinedBehaviorSanitizer) and runs every fuzz target at once for the
+# given number of seconds (default 600):
+#   bash scripts/fuzz.sh [seconds] [target...]
+# Each target starts from the seeds of build/fuzz/fuzz-seeds/<target>/ and
+# the saved regressions of fuzz/regressions/<target>/, and keeps what it
+# finds in build/fuzz/fuzz-corpus/<target>/ for the next run. A failing input
+# is written to build/fuzz/fuzz-artifacts/<target>/; the script then exits
+# non-zero. FUZZ_BUILD_DIR chooses another build folder, FUZZ_JOBS how many
+# targets run at the same time (default: all).
+set -euo pipefail
+cd "$(dirname "$0")/.."
+seconds=${1:-600}
+shift || true
+build=${FUZZ_BUILD_DIR:-build/fuzz}
+
+bash scripts/setup.sh
+# The libFuzzer runtime is a recommended package of clang, which the set-up
+# script's installs leave out.
+if ! dpkg-query -W -f='${Status}' libclang-rt-14-dev 2>/dev/null | grep -q "install ok installed"; then
+  if [ "$(id -u)" -ne 0 ]; then
+    echo "fuzz: libclang-rt-14-dev is missing and installing it needs root" >&2
+    exit 1
+  fi
+  DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends libclang-rt-14-dev
+fi
+
+cmake --preset fuzz -B "$build" >/dev/null
+cmake --build "$build" --target fuzz_all -j "${FUZZ_BUILD_JOBS:-$(nproc)}"
+
+if [ $# -gt 0 ]; then
+  targets=("$@")
+else
+  mapfile -t targets < <(grep -v '^$' "$build/fuzz-targets.txt")
+fi
+jobs=${FUZZ_JOBS:-${#targets[@]}}
+
+mkdir -p "$build/fuzz-logs"
+export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1:allocator_may_return_null=0}
+export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}
+
+run_target() {
+  local t=$1
+  local corpus="$build/fuzz-corpus/$t" artifacts="$build/fuzz-artifacts/$t/"
+  local dirs=("$corpus" "$build/fuzz-seeds/$t")
+  mkdir -p "$corpus" "$artifacts"
+  [ -d "fuzz/regressions/$t" ] && dirs+=("fuzz/regressions/$t")
+  "$build/fuzz/fuzz_$t" -max_total_time="$seconds" -rss_limit_mb=2048 -timeout=10 -max_len=65536 \
+    -print_final_stats=1 -artifact_prefix="$artifacts" "${dirs[@]}" >"$build/fuzz-logs/$t.log" 2>&1
+}
+
+declare -A pids=()
+failed=()
+wait_one() {
+  local done_pid="" status=0
+  wait -n -p done_pid || status=$?
+  for t in "${!pids[@]}"; do
+    if [ "${pids[$t]}" = "$done_pid" ]; then
+      if [ "$status" -ne 0 ]; then failed+=("$t"); fi
+      unset "pids[$t]"
+    fi
+  done
+}
+
+echo "fuzz: ${#targets[@]} targets for ${seconds}s each, $jobs at a time"
+for t in "${targets[@]}"; do
+  while [ "${#pids[@]}" -ge "$jobs" ]; do wait_one; done
+  run_target "$t" &
+  pids[$t]=$!
+done
+while [ "${#pids[@]}" -gt 0 ]; do wait_one; done
+
+for t in "${targets[@]}"; do
+  runs=$(grep -o "^stat::number_of_executed_units: *[0-9]*" "$build/fuzz-logs/$t.log" | grep -o "[0-9]*$" || echo "?")
+  echo "fuzz: $t: $runs runs"
+done
+if [ ${#failed[@]} -gt 0 ]; then
+  for t in "${failed[@]}"; do
+    echo "fuzz: $t FAILED (log $build/fuzz-logs/$t.log, input in $build/fuzz-artifacts/$t/)" >&2
+    grep -m1 -A30 "ERROR:\|runtime error:\|==ERROR\|deadly signal\|out-of-memory\|timeout" "$build/fuzz-logs/$t.log" >&2 || tail -30 "$build/fuzz-logs/$t.log" >&2
+  done
+  exit 1
+fi
+echo "fuzz: every target ran clean"

@@ -1,0 +1,62 @@
+// scenariotool: makes a scenario package (".scn") from a readable scenario
+// description, or reports what a package holds.
+//   scenariotool build <description.txt> <out.scn>
+//   scenariotool check <file.scn>
+#include <cstdio>
+#include <cstring>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "core/XxxException.h"
+#include "files/FileUtils.h"
+#include "world/ScenarioDescription.h"
+#include "world/Scenario.h"
+#include "world/ScenarioPackage.h"
+
+namespace {
+
+int Usage() {
+  std::fprintf(stderr, "usage: scenariotool build <description.txt> <out.scn>\n       scenariotool check <file.scn>\n");
+  return 2;
+}
+
+int Build(const char* source, const char* target) {
+  std::ifstream in(source, std::ios::binary);
+  if (!in) {
+    std::fprintf(stderr, "scenariotool: cannot read %s\n", source);
+    return 1;
+  }
+  std::stringstream text;
+  text << in.rdbuf();
+  CScenario scenario(false);
+  std::string error;
+  if (!BuildScenarioFromDescription(text.str().c_str(), scenario, &error)) {
+    std::fprintf(stderr, "scenariotool: %s: %s\n", source, error.c_str());
+    return 1;
+  }
+  CreateFoldersForPath(target);
+  SaveScenarioPackage(scenario, target);
+  return 0;
+}
+
+int Check(const char* path) {
+  std::vector<BYTE> bytes;
+  LoadFileToBuffer(path, bytes);
+  return static_cast<LONG>(XxxReportScenario(bytes.data(), static_cast<DWORD>(bytes.size()), path)) < 0 ? 1 : 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc < 3) return Usage();
+  try {
+    if (std::strcmp(argv[1], "build") == 0 && argc == 4) return Build(argv[2], argv[3]);
+    if (std::strcmp(argv[1], "check") == 0 && argc == 3) return Check(argv[2]);
+  } catch (CXxxCException& e) {
+    std::fprintf(stderr, "scenariotool: failed [%#010x: %s]\n", static_cast<unsigned>(e.GetCode()), e.GetText());
+    return 1;
+  }
+  return Usage();
+}

@@ -1,0 +1,56 @@
+// The map block 0x9010000 of the scenario chunk stream: a map with its
+// grids, cell stacks, settings and environment tracks. Grids are stored
+// sparse (the non-zero elements with their coordinates) or dense, whichever
+// is smaller.
+#pragma once
+
+#include "platform/win32/Win32Types.h"
+
+class CChunkArchive;
+class CMap;
+struct SMapChainOwner;
+
+inline constexpr DWORD kMapChunk = 0x9010000;
+inline constexpr DWORD kMapChunkCreate = 0x9010100;
+inline constexpr DWORD kMapChunkTileset = 0x9010120;
+inline constexpr DWORD kMapChunkName = 0x9010150;
+inline constexpr DWORD kMapChunkHeights = 0x9010300;
+inline constexpr DWORD kMapChunkEditorSparse = 0x9010310;
+inline constexpr DWORD kMapChunkEditorDense = 0x9010320;
+inline constexpr DWORD kMapChunkHeights2Sparse = 0x9010350;
+inline constexpr DWORD kMapChunkHeights2Dense = 0x9010360;
+inline constexpr DWORD kMapChunkCellValuesSparse = 0x9010370;
+inline constexpr DWORD kMapChunkCellValuesDense = 0x9010380;
+inline constexpr DWORD kMapChunkDiagonals = 0x9010400;
+inline constexpr DWORD kMapChunkVertexColors = 0x9010601;
+inline constexpr DWORD kMapChunkTerrain = 0x9010750;
+inline constexpr DWORD kMapChunkStacks = 0x9010b02;
+inline constexpr DWORD kMapChunkPreview = 0x9010f00;
+inline constexpr DWORD kMapChunkPreviewFlags = 0x9011200;
+inline constexpr DWORD kMapChunkMinimapPicture = 0x9012201;
+inline constexpr DWORD kMapChunkCellBytes = 0x9011301;
+inline constexpr DWORD kMapChunkMapId = 0x9012000;
+inline constexpr DWORD kMapChunkLights = 0x9013001;
+inline constexpr DWORD kMapChunkCellFlags = 0x9014000;
+inline constexpr DWORD kMapChunkMinimapLayers = 0x9015000;
+inline constexpr DWORD kMapChunkValueD = 0x9016000;
+inline constexpr DWORD kMapChunkFlags = 0x9019001;
+inline constexpr DWORD kMapChunkCameraName = 0x9019011;
+inline constexpr DWORD kMapChunkCameraFactors = 0x9019020;
+inline constexpr DWORD kMapChunkPlayableRect = 0x9019100;
+
+inline constexpr DWORD kMapPreviewSide = 192;
+inline constexpr DWORD kMapPreviewChunkSize = 4 + kMapPreviewSide * kMapPreviewSide * 2;
+
+// Writes the map as one block 0x9010000.
+void WriteMapChunk(CChunkArchive& ar, CMap& map);
+
+// Reads the contents of a block 0x9010000 whose header was just read and
+// returns the new map of the scenario, or null when the block holds no
+// create record (the block is then passed over). Damaged data throws the
+// core's exception with its result code; the partly read map is freed.
+CMap* ReadMapChunk(CChunkArchive& ar, SMapChainOwner* scenario);
+
+// ReadMapChunk with the failure as a result code: XXX_OK with *ppMap set (or
+// null for a block without create record), else the failure's code.
+DWORD TryReadMapChunk(CChunkArchive& ar, SMapChainOwner* scenario, CMap** ppMap);

@@ -1,0 +1,16 @@
+// A scenario from a readable description, one keyword and its values a
+// line ("#" starts a comment):
+//   name <text> | author <text> | description <text> | players <text>
+//   map <width> <height> <map id> [<name>]       a new map (the next lines apply to it)
+//   hill <x> <y> <radius> <height>               a cone of heights on the current map
+//   start <slot> <x> <y> <map id>                a start location
+//   location <name> <x> <y> <range> <map id>     a map location
+//   quickname <language id> <text>               the name in the quick info
+#pragma once
+
+#include <string>
+
+class CScenario;
+
+// Fills the scenario; false with the line and its fault in pError.
+bool BuildScenarioFromDescription(const char* pszText, CScenario& scenario, std::string* pError);
