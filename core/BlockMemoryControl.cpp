@@ -15,7 +15,8 @@ namespace {
 // The allocation site of pages in the memory figures.
 constexpr int kPageLine = 1111;
 
-constexpr std::size_t PageHeaderSize() { return (sizeof(_BAS_Block) + 15) & ~std::size_t(15); }
+constexpr std::size_t RoundUp16(std::size_t n) { return (n + 15) & ~std::size_t(15); }
+constexpr std::size_t PageHeaderSize() { return RoundUp16(sizeof(_BAS_Block)); }
 
 }  // namespace
 
@@ -52,7 +53,14 @@ inline void CBlockSizeClass::Move(_BAS_Block* page, SBlockPageChain* to) {
 DWORD _BAS_Block::GetSize() { return DWORD(PageHeaderSize()) + m_dwStride * m_dwBlocks; }
 const char* _BAS_Block::GetClassName() { return "_BAS_Block()"; }
 void* _BAS_Block::Alloc(DWORD, DWORD, const char*, int, CMemoryTag*) { return nullptr; }
-DWORD _BAS_Block::BlockSize(void*) { return m_dwStride - DWORD(XXX_CONTROL_HEADER_SIZE); }
+DWORD _BAS_Block::BlockSize(void* block) {
+  // The class's block size, less what the slot lost to a plain block's offset.
+  const std::size_t intoSlot =
+      std::size_t(static_cast<unsigned char*>(block) - m_pFirstBlock) % m_dwStride;
+  const DWORD room = m_dwStride - DWORD(intoSlot);
+  const DWORD blockSize = (m_dwClassIndex + 1) * 8;
+  return room < blockSize ? room : blockSize;
+}
 
 void _BAS_Block::Free(SXxxBlockHeader* header) {
   CXxxCoreLockGuard lock;
@@ -71,7 +79,7 @@ void _BAS_Block::Free(SXxxBlockHeader* header) {
     if (--m_dwInUse == 0) CBlockSizeClass::Move(this, &sizeClass->m_Empty);
     m_ppTags[i] = nullptr;
     XxxPokeOwnerWord(header, kFreedWord);
-    XxxPoisonBytes(header, m_dwStride);
+    XxxPoisonBytes(m_pFirstBlock + std::size_t(i) * m_dwStride, m_dwStride);
   }
   timer.StopSampled(sampled);
 }
@@ -84,7 +92,7 @@ void CBlockSizeClass::Setup(CBlockMemoryControl* control, DWORD index) {
   m_dwIndex = index;
   DWORD blockSize = (index + 1) * 8;
   m_dwBlocksPerPage = CBlockMemoryControl::BlocksPerPage(blockSize);
-  m_dwStride = blockSize + DWORD(XXX_CONTROL_HEADER_SIZE);
+  m_dwStride = DWORD(RoundUp16(blockSize + XXX_CONTROL_HEADER_SIZE));
   m_dwHeaderOffset = 0;
 }
 
@@ -92,7 +100,8 @@ _BAS_Block* CBlockSizeClass::NewPage() {
   CBlockMemoryControl* control = m_pControl;
   control->m_PageTimer.Start();
   std::size_t bytes =
-      PageHeaderSize() + std::size_t(m_dwBlocksPerPage) * (m_dwStride + sizeof(CMemoryTag*));
+      PageHeaderSize() + CBlockMemoryControl::kSlotOffset +
+      std::size_t(m_dwBlocksPerPage) * (m_dwStride + sizeof(CMemoryTag*));
   void* memory = control->GetPageSource()->Alloc(DWORD(bytes), XXX_ALLOC_ZEROFILL, "", kPageLine,
                                                  &g_MemoryTagL1Cache);
   if (memory == nullptr) throw CXxxException(XXX_E_OUTOFMEMORY);
@@ -102,7 +111,8 @@ _BAS_Block* CBlockSizeClass::NewPage() {
   page->m_dwBlocks = m_dwBlocksPerPage;
   page->m_dwStride = m_dwStride;
   page->m_dwClassIndex = m_dwIndex;
-  page->m_pFirstBlock = static_cast<unsigned char*>(memory) + PageHeaderSize();
+  page->m_pFirstBlock =
+      static_cast<unsigned char*>(memory) + PageHeaderSize() + CBlockMemoryControl::kSlotOffset;
   page->m_ppTags = reinterpret_cast<CMemoryTag**>(page->m_pFirstBlock +
                                                   std::size_t(m_dwBlocksPerPage) * m_dwStride);
   XxxPoisonBytes(page->m_pFirstBlock, std::size_t(m_dwBlocksPerPage) * m_dwStride);
@@ -111,7 +121,7 @@ _BAS_Block* CBlockSizeClass::NewPage() {
   return page;
 }
 
-void* CBlockSizeClass::Alloc(DWORD size, CMemoryTag* tag) {
+void* CBlockSizeClass::Alloc(DWORD size, DWORD lead, CMemoryTag* tag) {
   _BAS_Block* page = m_Partly.pFirst;
   if (page == nullptr) {
     page = m_Empty.pFirst;
@@ -125,14 +135,15 @@ void* CBlockSizeClass::Alloc(DWORD size, CMemoryTag* tag) {
   page->m_dwUsedMask |= 1u << i;
   page->m_ppTags[i] = tag;
   unsigned char* slot = page->m_pFirstBlock + std::size_t(i) * stride;
+  const std::size_t front = CBlockMemoryControl::kSlotOffset - lead + XXX_CONTROL_HEADER_SIZE;
   XxxUnpoisonBytes(slot, stride);
   // The header is written below; only the block behind it needs clearing.
-  std::memset(slot + XXX_CONTROL_HEADER_SIZE, 0, stride - XXX_CONTROL_HEADER_SIZE);
-  auto* header = reinterpret_cast<SXxxBlockHeader*>(slot);
+  std::memset(slot + front, 0, stride - front);
+  auto* header = reinterpret_cast<SXxxBlockHeader*>(slot + front) - 1;
   header->pOwner = page;
   header->uOwnerWord = i;
-  XxxPoisonBytes(header, XXX_CONTROL_HEADER_SIZE);
-  XxxPoisonBytes(slot + XXX_CONTROL_HEADER_SIZE + size, stride - XXX_CONTROL_HEADER_SIZE - size);
+  XxxPoisonBytes(slot, front);
+  XxxPoisonBytes(slot + front + size, stride - front - size);
   return header + 1;
 }
 
@@ -205,29 +216,38 @@ CMemoryControl* CBlockMemoryControl::GetPageSource() {
   return &g_GlobalMemoryControl;
 }
 
-void* CBlockMemoryControl::Alloc(DWORD size, DWORD, const char* file, int line, CMemoryTag* tag) {
+void* CBlockMemoryControl::Alloc(DWORD size, DWORD flags, const char* file, int line,
+                                 CMemoryTag* tag) {
   CXxxCoreLockGuard lock;
   const bool sampled = m_AllocTimer.StartSampled();
   if (tag == nullptr) tag = &g_MemoryTagUnknown;
-  const DWORD n = size / 8;
-  void* block = n < kClasses && m_bInitialised ? m_aClasses[n].Alloc(size, tag)
-                                               : AllocLarge(size, file, line, tag);
+  const DWORD lead = DWORD(XxxAllocLead(flags));
+  DWORD n = size / 8;
+  // A plain block starts 8 bytes into its slot; when the rest of the slot is
+  // too small, the next class serves it.
+  if (lead == 0 && n < kClasses &&
+      kSlotOffset + XXX_CONTROL_HEADER_SIZE + size > m_aClasses[n].m_dwStride)
+    ++n;
+  void* block = n < kClasses && m_bInitialised ? m_aClasses[n].Alloc(size, lead, tag)
+                                               : AllocLarge(size, flags, file, line, tag);
   m_AllocTimer.StopSampled(sampled);
   return block;
 }
 
-void* CBlockMemoryControl::AllocLarge(DWORD size, const char* file, int line, CMemoryTag* tag) {
+void* CBlockMemoryControl::AllocLarge(DWORD size, DWORD flags, const char* file, int line,
+                                      CMemoryTag* tag) {
   if (size > XXX_MAX_ALLOC_SIZE) throw CXxxException(XXX_E_OUTOFMEMORY);
   m_PageTimer.Start();
   DWORD want = size + 8;
+  flags = XXX_ALLOC_ZEROFILL | (flags & XXX_ALLOC_GUARDED);
   void* block = nullptr;
   if (m_qwPhysicalMemory > kLargePhysicalMemory || tag->IsHeapOnly()) {
-    block = GetPageSource()->Alloc(want, XXX_ALLOC_ZEROFILL, file, line, tag);
+    block = GetPageSource()->Alloc(want, flags, file, line, tag);
   } else {
     try {
-      block = CSystemMemoryControl::Get()->Alloc(want, XXX_ALLOC_ZEROFILL, file, line, tag);
+      block = CSystemMemoryControl::Get()->Alloc(want, flags, file, line, tag);
     } catch (CXxxException&) {
-      block = GetPageSource()->Alloc(want, XXX_ALLOC_ZEROFILL, file, line, tag);
+      block = GetPageSource()->Alloc(want, flags, file, line, tag);
     }
   }
   m_PageTimer.Stop();

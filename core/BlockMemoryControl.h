@@ -1,6 +1,9 @@
 // The block control: the default memory control once start-up has run. Blocks
 // below 2664 bytes come from 333 size classes of small pages with equal slots;
 // larger blocks go to the heap control or to the system-direct control.
+// Slots are multiples of 16 bytes and begin 8 bytes past a 16-byte boundary:
+// a guarded block's header sits at the start of its slot, a block without
+// guard words 8 bytes in, so that both user addresses are 16-byte aligned.
 #pragma once
 
 #include "core/CycleTimer.h"
@@ -53,12 +56,13 @@ class CBlockSizeClass {
  public:
   void Setup(CBlockMemoryControl* control, DWORD index);
   // A block of this class, counted in tag; size is the request (for the
-  // sanitizer's view of the unused tail).
-  void* Alloc(DWORD size, CMemoryTag* tag);
+  // sanitizer's view of the unused tail), lead the bytes the caller puts in
+  // front of the user data (XxxAllocLead).
+  void* Alloc(DWORD size, DWORD lead, CMemoryTag* tag);
   // Gives every page of the three chains back.
   void ReleasePages();
 
-  DWORD GetBlockSize() const { return m_dwStride - DWORD(XXX_CONTROL_HEADER_SIZE); }
+  DWORD GetBlockSize() const { return (m_dwIndex + 1) * 8; }
 
   SBlockPageChain m_Full;
   SBlockPageChain m_Partly;
@@ -86,6 +90,8 @@ class CBlockMemoryControl : public CMemoryControl {
 
   // Blocks per page for a block size.
   static DWORD BlocksPerPage(DWORD blockSize);
+  // Distance of the first slot of a page from a 16-byte boundary.
+  static constexpr DWORD kSlotOffset = DWORD(XXX_GUARD_SIZE);
 
   // A control in a zero-filled system block, as start-up makes it.
   static CBlockMemoryControl* Create();
@@ -124,5 +130,5 @@ class CBlockMemoryControl : public CMemoryControl {
   ULONGLONG m_qwPhysicalMemory = 0;
 
  private:
-  void* AllocLarge(DWORD size, const char* file, int line, CMemoryTag* tag);
+  void* AllocLarge(DWORD size, DWORD flags, const char* file, int line, CMemoryTag* tag);
 };

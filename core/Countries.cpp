@@ -3,6 +3,8 @@
 #include <cstring>
 #include <string>
 
+#include "core/XxxSystem.h"
+
 namespace {
 
 // Bouvet Island and Heard Island count with southern Africa; the countries of
@@ -325,6 +327,12 @@ CXxxString XxxGetCountryNameKey(const SXxxCountry* country) {
 CXxxString XxxGetRegionNameKey(DWORD region) {
   return CXxxString((std::string("Region.") + XxxFindRegion(region)->name + ".Name").c_str());
 }
+
+CXxxString XxxGetCountryName(const SXxxCountry* country) {
+  return XxxGetLocalizedText(XxxGetCountryNameKey(country), CXxxString());
+}
+
+CXxxString XxxGetRegionName(DWORD region) { return XxxGetLocalizedText(XxxGetRegionNameKey(region), CXxxString()); }
 
 const char* XxxGetRegionPlainName(DWORD region) { return XxxFindRegion(region)->name; }
 

@@ -64,6 +64,10 @@ const SXxxRegion* XxxFindRegion(DWORD flag);
 // ".Name", and "Region." + the region's name + ".Name".
 CXxxString XxxGetCountryNameKey(const SXxxCountry* country);
 CXxxString XxxGetRegionNameKey(DWORD region);
+// The localised texts of those keys from the system's localized texts;
+// empty while none are loaded or for a key they lack.
+CXxxString XxxGetCountryName(const SXxxCountry* country);
+CXxxString XxxGetRegionName(DWORD region);
 // The region's plain name and its parent (XXX_REGION_UNKNOWN for a top
 // region or an unknown flag).
 const char* XxxGetRegionPlainName(DWORD region);

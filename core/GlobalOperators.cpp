@@ -1,6 +1,7 @@
 // The program-wide allocation operators. Plain allocations are system blocks
 // with a control header; every deletion goes through XxxFree, which also takes
-// back blocks of the tagged form. Aligned forms stay with the standard library.
+// back blocks of the tagged form. Every block is 16-byte aligned; the aligned
+// forms take system blocks moved up to the boundary they ask for.
 #include <cstddef>
 #include <new>
 
@@ -19,6 +20,18 @@ void* PlainAllocNoThrow(std::size_t size) noexcept {
   }
 }
 
+void* AlignedAlloc(std::size_t size, std::align_val_t alignment) {
+  return XxxGlobalAllocAligned(size, static_cast<std::size_t>(alignment));
+}
+
+void* AlignedAllocNoThrow(std::size_t size, std::align_val_t alignment) noexcept {
+  try {
+    return XxxGlobalAllocAligned(size, static_cast<std::size_t>(alignment));
+  } catch (...) {
+    return nullptr;
+  }
+}
+
 }  // namespace
 
 void* operator new(std::size_t size) { return PlainAlloc(size); }
@@ -32,6 +45,22 @@ void operator delete(void* block, std::size_t) noexcept { XxxFree(block, FALSE);
 void operator delete[](void* block, std::size_t) noexcept { XxxFree(block, FALSE); }
 void operator delete(void* block, const std::nothrow_t&) noexcept { XxxFree(block, FALSE); }
 void operator delete[](void* block, const std::nothrow_t&) noexcept { XxxFree(block, FALSE); }
+
+void* operator new(std::size_t size, std::align_val_t alignment) { return AlignedAlloc(size, alignment); }
+void* operator new[](std::size_t size, std::align_val_t alignment) { return AlignedAlloc(size, alignment); }
+void* operator new(std::size_t size, std::align_val_t alignment, const std::nothrow_t&) noexcept {
+  return AlignedAllocNoThrow(size, alignment);
+}
+void* operator new[](std::size_t size, std::align_val_t alignment, const std::nothrow_t&) noexcept {
+  return AlignedAllocNoThrow(size, alignment);
+}
+
+void operator delete(void* block, std::align_val_t) noexcept { XxxFree(block, FALSE); }
+void operator delete[](void* block, std::align_val_t) noexcept { XxxFree(block, FALSE); }
+void operator delete(void* block, std::size_t, std::align_val_t) noexcept { XxxFree(block, FALSE); }
+void operator delete[](void* block, std::size_t, std::align_val_t) noexcept { XxxFree(block, FALSE); }
+void operator delete(void* block, std::align_val_t, const std::nothrow_t&) noexcept { XxxFree(block, FALSE); }
+void operator delete[](void* block, std::align_val_t, const std::nothrow_t&) noexcept { XxxFree(block, FALSE); }
 
 // Referenced from the memory controls, so that every program that links them
 // also takes these operators, ahead of any a runtime library brings.

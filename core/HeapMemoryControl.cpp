@@ -121,7 +121,9 @@ class CMemoryHeap {
     IndexInsert(block);
   }
 
-  void* Serve(DWORD size, const char* file, int line, CMemoryTag* tag);
+  // A block for a request of size bytes (rounded up to rounded) whose answer
+  // lies lead bytes before a 16-byte boundary.
+  void* Serve(DWORD size, DWORD rounded, DWORD lead, const char* file, int line, CMemoryTag* tag);
   void Release(SHeapBlock* block);
 
   CMemoryHeap* m_pNext = nullptr;
@@ -280,8 +282,10 @@ void CMemoryHeap::Unlink(SHeapBlock* block) {
   m_pPool->Give(block);
 }
 
-void* CMemoryHeap::Serve(DWORD size, const char* file, int line, CMemoryTag* tag) {
-  DWORD need = size + DWORD(XXX_CONTROL_HEADER_SIZE);
+void* CMemoryHeap::Serve(DWORD size, DWORD rounded, DWORD lead, const char* file, int line,
+                         CMemoryTag* tag) {
+  // Whole blocks stay multiples of 16, so every block starts 16-byte aligned.
+  const DWORD need = DWORD(RoundUp16(std::size_t(lead) + XXX_CONTROL_HEADER_SIZE + rounded));
   SHeapBlock* block = FindFit(need);
   if (block == nullptr) return nullptr;
   IndexRemove(block);
@@ -296,19 +300,26 @@ void* CMemoryHeap::Serve(DWORD size, const char* file, int line, CMemoryTag* tag
     block->dwSize = need;
     IndexInsert(rest);
   }
-  XxxUnpoisonBytes(block->pData, need);
-  std::memset(block->pData, 0, need);
+  XxxUnpoisonBytes(block->pData, block->dwSize);
+  std::memset(block->pData, 0, block->dwSize);
+  block->bLead = BYTE(lead);
+  block->dwCounted = rounded;
   block->pszFile = file;
   block->iLine = line;
   block->pTag = tag;
-  auto* header = reinterpret_cast<SXxxBlockHeader*>(block->pData);
+  auto* header = reinterpret_cast<SXxxBlockHeader*>(block->pData + lead);
   XxxPokeHeader(header, m_pControl, reinterpret_cast<std::uintptr_t>(block));
-  XxxPoisonBytes(header, XXX_CONTROL_HEADER_SIZE);
-  return header + 1;
+  auto* answer = reinterpret_cast<unsigned char*>(header + 1);
+  // The lead, the header and the bytes behind the request stay poisoned.
+  XxxPoisonBytes(block->pData, lead + XXX_CONTROL_HEADER_SIZE);
+  XxxPoisonBytes(answer + size, std::size_t(block->pData + block->dwSize - (answer + size)));
+  return answer;
 }
 
 void CMemoryHeap::Release(SHeapBlock* block) {
   XxxPoisonBytes(block->pData, block->dwSize);
+  block->bLead = 0;
+  block->dwCounted = 0;
   block->pszFile = nullptr;
   block->iLine = 0;
   block->pTag = nullptr;
@@ -396,18 +407,20 @@ CMemoryHeap* CHeapMemoryControl::AddHeap(DWORD dataSize) {
   return heap;
 }
 
-void* CHeapMemoryControl::Alloc(DWORD size, DWORD, const char* file, int line, CMemoryTag* tag) {
+void* CHeapMemoryControl::Alloc(DWORD size, DWORD flags, const char* file, int line,
+                                CMemoryTag* tag) {
   CXxxCoreLockGuard lock;
   if (tag == nullptr) tag = &g_MemoryTagUnknown;
   if (size > XXX_MAX_ALLOC_SIZE) throw CXxxException(XXX_E_OUTOFMEMORY);
   if (m_pPool == nullptr) Init(0x3000000u, 0x800000u);
   DWORD rounded = (size + 7) & ~DWORD(7);
+  const DWORD lead = DWORD(XxxAllocLead(flags));
   m_pPool->Reserve(kReserveRecords);
   tag->OnAlloc(LONG(rounded));
   m_Tag.OnAlloc(LONG(rounded));
   m_qwRequestSum += rounded;
   for (CMemoryHeap* heap = m_pFirstHeap; heap != nullptr; heap = heap->m_pNext) {
-    if (void* block = heap->Serve(rounded, file, line, tag)) {
+    if (void* block = heap->Serve(size, rounded, lead, file, line, tag)) {
       tag->OnAllocDone(block, rounded);
       return block;
     }
@@ -416,6 +429,9 @@ void* CHeapMemoryControl::Alloc(DWORD size, DWORD, const char* file, int line, C
   CMemoryHeap* heap = nullptr;
   try {
     ULONGLONG want = ULONGLONG(rounded) + 1000u;
+    // A heap of that size must hold the block with its header and lead.
+    if (want < RoundUp16(ULONGLONG(lead) + XXX_CONTROL_HEADER_SIZE + rounded))
+      want = RoundUp16(ULONGLONG(lead) + XXX_CONTROL_HEADER_SIZE + rounded);
     if (want < m_dwGrowthSize) want = m_dwGrowthSize;
     if (want > 0xFFFFFFF0u) throw CXxxException(XXX_E_OUTOFMEMORY);
     heap = AddHeap(DWORD(want));
@@ -425,9 +441,9 @@ void* CHeapMemoryControl::Alloc(DWORD size, DWORD, const char* file, int line, C
     tag->OnFree(LONG(rounded));
     m_Tag.OnFree(LONG(rounded));
     m_qwRequestSum -= rounded;
-    return XxxGlobalAlloc(XXX_ALLOC_ZEROFILL, rounded);
+    return XxxGlobalAlloc(XXX_ALLOC_ZEROFILL | (flags & XXX_ALLOC_GUARDED), rounded);
   }
-  void* block = heap->Serve(rounded, file, line, tag);
+  void* block = heap->Serve(size, rounded, lead, file, line, tag);
   tag->OnAllocDone(block, rounded);
   return block;
 }
@@ -438,11 +454,12 @@ void CHeapMemoryControl::Free(SXxxBlockHeader* header) {
   if (word == kFreedOwnerWord || word == 0) return;
   auto* block = reinterpret_cast<SHeapBlock*>(word);
   // A block given back twice is ignored.
-  if (block->bKind != SHeapBlock::kUsed || block->pData != reinterpret_cast<unsigned char*>(header))
+  if (block->bKind != SHeapBlock::kUsed ||
+      block->pData + block->bLead != reinterpret_cast<unsigned char*>(header))
     return;
   XxxPokeOwnerWord(header, kFreedOwnerWord);
   m_pPool->Reserve(kReserveRecords);
-  LONG counted = LONG(block->dwSize - DWORD(XXX_CONTROL_HEADER_SIZE));
+  LONG counted = LONG(block->dwCounted);
   if (block->pTag != nullptr) block->pTag->OnFree(counted);
   m_Tag.OnFree(counted);
   CMemoryTag* tag = block->pTag;
@@ -452,7 +469,7 @@ void CHeapMemoryControl::Free(SXxxBlockHeader* header) {
 
 DWORD CHeapMemoryControl::BlockSize(void* block) {
   SHeapBlock* descriptor = GetDescriptor(block);
-  return descriptor->dwSize - DWORD(XXX_CONTROL_HEADER_SIZE);
+  return descriptor->dwSize - DWORD(XXX_CONTROL_HEADER_SIZE) - descriptor->bLead;
 }
 
 SHeapBlock* CHeapMemoryControl::GetDescriptor(void* block) {

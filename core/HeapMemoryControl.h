@@ -1,7 +1,9 @@
 // The heap control: owns a few very large system blocks (heaps) and carves
 // them into blocks of any size. Free blocks are found best-fit through a size
 // index per heap; freed blocks merge with their free neighbours at once; the
-// bookkeeping lives in descriptors kept apart from the data.
+// bookkeeping lives in descriptors kept apart from the data. Blocks are carved
+// in multiples of 16 bytes from 16-byte aligned heaps; a guarded request gets
+// 8 bytes in front of its control header so that its user data is aligned.
 #pragma once
 
 #include "core/MemoryControl.h"
@@ -18,12 +20,14 @@ struct SHeapBlock {
   SHeapBlock* pPrev;
   BYTE bKind;
   BYTE bRoot;         // set on the root node of a heap's free index
+  BYTE bLead;         // a used block: bytes in front of its control header
   DWORD dwSize;       // a block: the whole block, its control header included
   unsigned char* pData;
   void* pList;        // the heap whose block list holds it
   void* pOwner;       // the pool it came from
   const char* pszFile;
   int iLine;
+  DWORD dwCounted;    // a used block: the bytes counted in its tag (the rounded request)
   CMemoryTag* pTag;
   // The free-index entry.
   SHeapBlock* pIdxPrev;

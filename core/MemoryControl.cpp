@@ -38,13 +38,37 @@ void CMemoryControl::Purge() {}
 
 // ---- system blocks -------------------------------------------------------
 
+namespace {
+
+// A system block whose address A has (A + lead) a multiple of alignment (a
+// power of two, at least 16). GlobalAlloc answers 16-byte aligned memory, so
+// only the lead and any alignment above 16 cost extra bytes in front.
+void* SystemBlock(DWORD flags, std::size_t size, std::size_t lead, std::size_t alignment) {
+  const std::size_t extra = alignment - XXX_BLOCK_ALIGNMENT + lead;
+  if (size > std::size_t(-1) - 4096 - extra) throw CXxxException(XXX_E_OUTOFMEMORY);
+  auto* base = static_cast<unsigned char*>(
+      GlobalAlloc(flags & ~XXX_ALLOC_GUARDED, size + XXX_CONTROL_HEADER_SIZE + extra));
+  if (base == nullptr) throw CXxxException(XXX_E_OUTOFMEMORY);
+  const std::uintptr_t start = reinterpret_cast<std::uintptr_t>(base) + XXX_CONTROL_HEADER_SIZE + lead;
+  const std::uintptr_t aligned = (start + alignment - 1) & ~std::uintptr_t(alignment - 1);
+  unsigned char* block = base + (aligned - lead - reinterpret_cast<std::uintptr_t>(base));
+  auto* header = reinterpret_cast<SXxxBlockHeader*>(block) - 1;
+  XxxPokeHeader(header, nullptr, std::uintptr_t(reinterpret_cast<unsigned char*>(header) - base));
+  XxxPoisonBytes(base, std::size_t(block - base));
+  return block;
+}
+
+}  // namespace
+
 void* XxxGlobalAlloc(DWORD flags, std::size_t size) {
-  if (size > std::size_t(-1) - 4096) throw CXxxException(XXX_E_OUTOFMEMORY);
-  auto* header = static_cast<SXxxBlockHeader*>(GlobalAlloc(flags, size + XXX_CONTROL_HEADER_SIZE));
-  if (header == nullptr) throw CXxxException(XXX_E_OUTOFMEMORY);
-  XxxPokeHeader(header, nullptr, 0);
-  XxxPoisonBytes(header, XXX_CONTROL_HEADER_SIZE);
-  return header + 1;
+  return SystemBlock(flags, size, XxxAllocLead(flags), XXX_BLOCK_ALIGNMENT);
+}
+
+void* XxxGlobalAllocAligned(std::size_t size, std::size_t alignment) {
+  if (alignment < XXX_BLOCK_ALIGNMENT) alignment = XXX_BLOCK_ALIGNMENT;
+  if ((alignment & (alignment - 1)) != 0 || alignment > (std::size_t(1) << 30))
+    throw CXxxException(XXX_E_OUTOFMEMORY);
+  return SystemBlock(XXX_ALLOC_ZEROFILL, size, 0, alignment);
 }
 
 void XxxGlobalFree(void* block) {
@@ -55,8 +79,9 @@ void XxxGlobalFree(void* block) {
     owner->Free(header);
     return;
   }
-  XxxUnpoisonBytes(header, XXX_CONTROL_HEADER_SIZE);
-  GlobalFree(header);
+  unsigned char* base = reinterpret_cast<unsigned char*>(header) - XxxPeekOwnerWord(header);
+  XxxUnpoisonBytes(base, std::size_t(static_cast<unsigned char*>(block) - base));
+  GlobalFree(base);
 }
 
 // ---- guarded blocks ------------------------------------------------------
@@ -74,7 +99,8 @@ void* XxxAlloc(DWORD size, DWORD flags, const char* file, int line, CMemoryContr
                CMemoryTag* tag) {
   if (size > XXX_MAX_ALLOC_SIZE) throw CXxxException(XXX_E_OUTOFMEMORY);
   auto* guard = static_cast<DWORD*>(
-      ControlOrDefault(control)->Alloc(size + DWORD(XXX_GUARD_SIZE), flags, file, line, tag));
+      ControlOrDefault(control)->Alloc(size + DWORD(XXX_GUARD_SIZE), flags | XXX_ALLOC_GUARDED, file,
+                                       line, tag));
   if (guard == nullptr) throw CXxxException(XXX_E_OUTOFMEMORY);
   guard[0] = XXX_GUARD_WORD;
   guard[1] = XXX_GUARD_WORD;
@@ -85,7 +111,7 @@ void* XxxAlloc(DWORD size, DWORD flags, const char* file, int line, CMemoryContr
 void* XxxAllocNoGuard(DWORD size, DWORD flags, const char* file, int line,
                       CMemoryControl* control, CMemoryTag* tag) {
   if (size > XXX_MAX_ALLOC_SIZE) throw CXxxException(XXX_E_OUTOFMEMORY);
-  return ControlOrDefault(control)->Alloc(size, flags, file, line, tag);
+  return ControlOrDefault(control)->Alloc(size, flags & ~XXX_ALLOC_GUARDED, file, line, tag);
 }
 
 SXxxBlockHeader* XxxFindBlockHeader(void* block) {
@@ -122,9 +148,12 @@ void XxxFreeTagged(void* block, const char*, int, CMemoryControl*, CMemoryTag*) 
 
 // ---- global-heap control -------------------------------------------------
 
-void* CGlobalMemoryControl::Alloc(DWORD size, DWORD, const char*, int, CMemoryTag*) {
+void* CGlobalMemoryControl::Alloc(DWORD size, DWORD flags, const char*, int, CMemoryTag*) {
+  // The inner header starts where the system block's address lies, so the
+  // system block carries this request's alignment.
   auto* header = static_cast<SXxxBlockHeader*>(
-      XxxGlobalAlloc(XXX_ALLOC_ZEROFILL, std::size_t(size) + XXX_CONTROL_HEADER_SIZE));
+      XxxGlobalAlloc(XXX_ALLOC_ZEROFILL | (flags & XXX_ALLOC_GUARDED),
+                     std::size_t(size) + XXX_CONTROL_HEADER_SIZE));
   XxxPokeHeader(header, this, size);
   XxxPoisonBytes(header, XXX_CONTROL_HEADER_SIZE);
   return header + 1;

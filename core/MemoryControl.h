@@ -6,6 +6,9 @@
 //   [owner][owner's word]   control header, two pointer-sized words
 //   [0xACACACAC][0xACACACAC] guard words, 32 bits each
 //   user data, zero-filled
+// Every user address is 16-byte aligned, as operator new promises: a control
+// places its header so that the address behind the guard words (or, for a
+// block without guard words, behind the header) is a multiple of 16.
 #pragma once
 
 #include <cstddef>
@@ -22,6 +25,12 @@ class CSystemMemoryControl;
 // Flags of an allocation request: 64 asks for zero-filled memory (every
 // control zero-fills every block anyway).
 inline constexpr DWORD XXX_ALLOC_ZEROFILL = 0x40u;
+// Set by XxxAlloc on the request it passes to a control: the first 8 bytes of
+// the answer will hold the guard words, so the control aligns the address
+// behind them rather than its own answer.
+inline constexpr DWORD XXX_ALLOC_GUARDED = 0x80000000u;
+// The alignment of every user address a control hands out.
+inline constexpr std::size_t XXX_BLOCK_ALIGNMENT = 16;
 
 inline constexpr DWORD XXX_GUARD_WORD = 0xACACACACu;
 // One word of a control header: wide enough for an address.
@@ -37,6 +46,13 @@ inline constexpr std::size_t XXX_PLAIN_HEADER_OFFSET = XXX_CONTROL_HEADER_SIZE;
 // The largest request a control accepts: the sizes it adds in front of a block
 // must still fit the 32-bit size of a request.
 inline constexpr DWORD XXX_MAX_ALLOC_SIZE = 0xFFFFFFFFu - 256u;
+
+// Bytes between the address a control answers and the user data: the guard
+// words when the request carries XXX_ALLOC_GUARDED, else none. A control
+// answers an address A with (A + lead) a multiple of XXX_BLOCK_ALIGNMENT.
+constexpr std::size_t XxxAllocLead(DWORD flags) {
+  return (flags & XXX_ALLOC_GUARDED) != 0 ? XXX_GUARD_SIZE : 0;
+}
 
 // The control header: the owner whose Free takes the block back (null for a
 // block that goes straight back to the system), and the owner's own word.
@@ -110,9 +126,17 @@ void XxxFreeTagged(void* block, const char* file, int line, CMemoryControl* cont
 // The control header of a guarded block, or null when no guard word is found.
 SXxxBlockHeader* XxxFindBlockHeader(void* block);
 
-// A system block: a zeroed control header (no owner) and size bytes behind it.
-// Throws CXxxException 0x80048008 when the system refuses.
+// A system block: a control header with no owner and size bytes behind it.
+// The header's second word is the distance from the start of the system
+// allocation to the header (0 unless the block was moved up for alignment).
+// With XXX_ALLOC_GUARDED in flags the address + 8 is 16-byte aligned, else the
+// address itself. Throws CXxxException 0x80048008 when the system refuses.
 void* XxxGlobalAlloc(DWORD flags, std::size_t size);
+// A zero-filled system block whose address is a multiple of alignment (a power
+// of two; below 16 counts as 16), given back with XxxFree or XxxGlobalFree.
+// Throws CXxxException 0x80048008 for any other alignment or when the system
+// refuses.
+void* XxxGlobalAllocAligned(std::size_t size, std::size_t alignment);
 void XxxGlobalFree(void* block);
 
 // The first step of the program's start-up: builds the heap control and the

@@ -166,20 +166,35 @@ DWORD XxxRegGetSize(const char* path, const char* name) {
 
 DWORD XxxRegGetValueSize(const char* path, const char* name) { return XxxRegGetSize(path, name); }
 
+namespace {
+
+// Opens the key and reads the stored size of a value that must be of the
+// wanted type and fit into size bytes.
+DWORD OpenSizedValue(CRegKey& key, const char* path, const char* name, DWORD wantedType, DWORD size,
+                     DWORD& stored) {
+  DWORD result = key.Open(path, false);
+  if (result != 0) return result;
+  DWORD type = 0;
+  stored = 0;
+  result = key.Query(name, type, nullptr, stored);
+  if (result != 0) return result;
+  if (type != wantedType) return Fail(XXX_E_WIN32_INVALIDDATATYPE);
+  if (stored > size) return Fail(kRegMoreData);
+  return 0;
+}
+
+}  // namespace
+
 DWORD XxxRegGetString(const char* path, const char* name, char* buffer, DWORD size) {
   if (buffer == nullptr || size == 0) return Fail(XXX_E_BADROOTKEY);
   buffer[0] = '\0';
   CRegKey key;
-  DWORD result = key.Open(path, false);
+  DWORD stored = 0;
+  DWORD result = OpenSizedValue(key, path, name, REG_SZ, size, stored);
   if (result != 0) return result;
   // The value is read whole into storage of its own size, so that no caller
   // size can overrun a buffer here.
   DWORD type = 0;
-  DWORD stored = 0;
-  result = key.Query(name, type, nullptr, stored);
-  if (result != 0) return result;
-  if (type != REG_SZ) return Fail(XXX_E_WIN32_INVALIDDATATYPE);
-  if (stored > size) return Fail(kRegMoreData);
   std::vector<char> text(stored + 1, '\0');
   result = key.Query(name, type, text.data(), stored);
   if (result != 0) return result;
@@ -211,14 +226,10 @@ DWORD XxxRegGetDword(const char* path, const char* name, DWORD* value) {
 DWORD XxxRegGetBinary(const char* path, const char* name, void* buffer, DWORD size) {
   if (buffer == nullptr && size != 0) return Fail(XXX_E_BADROOTKEY);
   CRegKey key;
-  DWORD result = key.Open(path, false);
+  DWORD stored = 0;
+  DWORD result = OpenSizedValue(key, path, name, REG_BINARY, size, stored);
   if (result != 0) return result;
   DWORD type = 0;
-  DWORD stored = 0;
-  result = key.Query(name, type, nullptr, stored);
-  if (result != 0) return result;
-  if (type != REG_BINARY) return Fail(XXX_E_WIN32_INVALIDDATATYPE);
-  if (stored > size) return Fail(kRegMoreData);
   return key.Query(name, type, buffer, stored);
 }
 

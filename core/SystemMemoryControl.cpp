@@ -29,21 +29,37 @@ void CSystemMemoryControl::Release() {
   XxxGlobalFree(this);
 }
 
-void* CSystemMemoryControl::Alloc(DWORD size, DWORD, const char*, int, CMemoryTag* tag) {
+namespace {
+
+static_assert(sizeof(CSystemMemoryControl::SHeader) % XXX_BLOCK_ALIGNMENT == 0);
+
+// The system block that holds a header: GlobalAlloc's blocks are 16-byte
+// aligned and a header starts at most 8 bytes into its block.
+void* SystemBlockOf(CSystemMemoryControl::SHeader* header) {
+  return reinterpret_cast<void*>(reinterpret_cast<std::uintptr_t>(header) &
+                                 ~std::uintptr_t(XXX_BLOCK_ALIGNMENT - 1));
+}
+
+}  // namespace
+
+void* CSystemMemoryControl::Alloc(DWORD size, DWORD flags, const char*, int, CMemoryTag* tag) {
   CXxxCoreLockGuard lock;
   if (tag == nullptr) tag = &g_MemoryTagUnknown;
   if (size > XXX_MAX_ALLOC_SIZE) throw CXxxException(XXX_E_OUTOFMEMORY);
-  auto* header = static_cast<SHeader*>(GlobalAlloc(GMEM_FIXED, std::size_t(size) + sizeof(SHeader)));
-  if (header == nullptr) throw CXxxException(XXX_E_OUTOFMEMORY);
+  const std::size_t lead = XxxAllocLead(flags);
+  const std::size_t bytes = lead + sizeof(SHeader) + size;
+  auto* base = static_cast<unsigned char*>(GlobalAlloc(GMEM_FIXED, bytes));
+  if (base == nullptr) throw CXxxException(XXX_E_OUTOFMEMORY);
   ++m_iLiveBlocks;
   m_AllocStopwatch.Start();
   tag->OnAlloc(LONG(size));
-  std::memset(static_cast<void*>(header), 0, std::size_t(size) + sizeof(SHeader));
+  std::memset(base, 0, bytes);
+  auto* header = reinterpret_cast<SHeader*>(base + lead);
   header->uSize = size;
   header->pTag = tag;
   header->control.pOwner = this;
   header->control.uOwnerWord = 0;
-  XxxPoisonBytes(header, sizeof(SHeader));
+  XxxPoisonBytes(base, lead + sizeof(SHeader));
   m_AllocStopwatch.Stop();
   return header + 1;
 }
@@ -66,8 +82,10 @@ void CSystemMemoryControl::Free(SXxxBlockHeader* control) {
   --m_iLiveBlocks;
   m_FreeStopwatch.Start();
   if (tag != nullptr) tag->OnFree(LONG(size));
-  XxxUnpoisonBytes(header, sizeof(SHeader));
-  GlobalFree(header);
+  void* base = SystemBlockOf(header);
+  XxxUnpoisonBytes(base, std::size_t(reinterpret_cast<unsigned char*>(header + 1) -
+                                     static_cast<unsigned char*>(base)));
+  GlobalFree(base);
   m_FreeStopwatch.Stop();
 }
 

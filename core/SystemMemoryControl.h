@@ -1,6 +1,9 @@
 // The system-direct control: every block is its own system block with a
 // 4-word header (size, tag, owner, 0). The block control uses it for large
-// blocks on machines with little physical memory.
+// blocks on machines with little physical memory. A guarded request's header
+// starts 8 bytes into its system block, so that the user data behind the guard
+// words is 16-byte aligned; the system block begins at the 16-byte boundary
+// at or below the header.
 #pragma once
 
 #include "core/MemoryControl.h"

@@ -14,8 +14,10 @@ namespace {
 constexpr int kItemsAllocLine = 311;
 }  // namespace
 
+XXX_IMPLEMENT_CLASS_TYPE(CXxxDArrayBase, &CXxxObject::s_ClassType);
+
 CXxxDArrayBase::CXxxDArrayBase(DWORD elementSize, const char* arrayName)
-    : name(arrayName), items(nullptr), elementSize(elementSize == 0 ? 1 : elementSize), count(0),
+    : CXxxObject(arrayName), items(nullptr), elementSize(elementSize == 0 ? 1 : elementSize), count(0),
       capacity(0), growStep(0) {}
 
 CXxxDArrayBase::~CXxxDArrayBase() {
@@ -23,9 +25,10 @@ CXxxDArrayBase::~CXxxDArrayBase() {
   items = nullptr;
 }
 
-void CXxxDArrayBase::Save(CXxxMemStream& stream) {
+void CXxxDArrayBase::Save(CXxxMemStream* stream) const {
   if (items == nullptr || count <= 0) return;
-  stream.Write(items, static_cast<DWORD>(count) * elementSize);
+  if (stream == nullptr) throw CXxxException(XXX_E_STREAMWRITE);
+  stream->Write(items, static_cast<DWORD>(count) * elementSize);
 }
 
 void* CXxxDArrayBase::AllocItems(DWORD bytes) { return XxxStructAlloc(bytes, kItemsAllocLine); }

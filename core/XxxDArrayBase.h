@@ -2,20 +2,24 @@
 // that saved data is gathered in.
 #pragma once
 
+#include "core/XxxObject.h"
 #include "platform/win32/Win32Types.h"
 
 class CXxxMemStream;
 
-class CXxxDArrayBase {
+class CXxxDArrayBase : public CXxxObject {
+  XXX_DECLARE_CLASS_TYPE()
+
  public:
   // An empty array without storage.
   explicit CXxxDArrayBase(DWORD elementSize = 1, const char* arrayName = nullptr);
   CXxxDArrayBase(const CXxxDArrayBase&) = delete;
   CXxxDArrayBase& operator=(const CXxxDArrayBase&) = delete;
-  virtual ~CXxxDArrayBase();
+  ~CXxxDArrayBase() override;
 
   // Writes count * element size bytes of the items (nothing without items).
-  virtual void Save(CXxxMemStream& stream);
+  // Items without a stream to take them throw 0x80048004.
+  void Save(CXxxMemStream* stream) const override;
   // Storage for the items, from the array's memory control.
   virtual void* AllocItems(DWORD bytes);
   virtual void FreeItems(void* storage);
@@ -47,7 +51,6 @@ class CXxxDArrayBase {
   // Sets count (0 to capacity; other values are clamped).
   void SetCount(int newCount);
 
-  const char* name;
   BYTE* items;
   DWORD elementSize;
   int count;

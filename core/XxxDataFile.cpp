@@ -4,6 +4,12 @@
 #include <unistd.h>
 
 #include <cstring>
+#include <new>
+
+#include "core/MemoryControl.h"
+#include "core/ResultCodes.h"
+#include "core/XxxException.h"
+#include "files/FileArchive.h"
 
 namespace {
 // Transfers up to n bytes through read or write; answers how many went.
@@ -53,14 +59,42 @@ void CXxxDataFile::OpenReadBuffer(const void* buffer, DWORD bufferSize) {
   bufferEnd = buffer != nullptr ? bufferStart + bufferSize : nullptr;
 }
 
+void CXxxDataFile::AttachBlob(CXxxSharedBuffer* sharedBlob) {
+  blob = sharedBlob;
+  cursor = bufferStart = static_cast<BYTE*>(blob->data);
+  bufferEnd = bufferStart + (blob->size > 0 ? blob->size : 0);
+}
+
 bool CXxxDataFile::OpenBlob(CXxxSharedBuffer* sharedBlob) {
   Close();
   reading = true;
   total = 0;
   if (sharedBlob == nullptr || sharedBlob->data == nullptr) return false;
-  blob = sharedBlob;
-  cursor = bufferStart = static_cast<BYTE*>(blob->data);
-  bufferEnd = bufferStart + (blob->size > 0 ? blob->size : 0);
+  AttachBlob(sharedBlob);
+  return true;
+}
+
+bool CXxxDataFile::OpenResource(CFileArchive* archive, const char* path) {
+  Close();
+  reading = true;
+  total = 0;
+  if (archive == nullptr || path == nullptr) return false;
+  DWORD size = 0;
+  void* bytes = nullptr;
+  try {
+    bytes = archive->ReadFile(path, &size);
+  } catch (CXxxCException&) {
+    return false;
+  }
+  if (bytes == nullptr) return false;
+  if (size > 0x7FFFFFFFu) {
+    XxxFree(bytes);
+    return false;
+  }
+  resource.data = bytes;
+  resource.size = static_cast<LONG>(size);
+  resource.refCount = 1;
+  AttachBlob(&resource);
   return true;
 }
 
@@ -101,4 +135,74 @@ void CXxxDataFile::Close() {
   if (blob != nullptr) blob->Release();
   blob = nullptr;
   cursor = bufferStart = bufferEnd = nullptr;
+}
+
+_VDArray* _VDArray::Create(const _VirtualStruct* const* elements, int count) {
+  unsigned long long bytes = 0;
+  for (int i = 0; i < count; ++i) {
+    if (elements[i] != nullptr) bytes += elements[i]->GetSize();
+  }
+  if (bytes > 0x7FFFFFFFull - kHeaderSize) throw CXxxException(XXX_E_OUTOFMEMORY);
+  void* block = XxxStructAlloc(kHeaderSize + static_cast<std::size_t>(bytes), __LINE__);
+  auto* array = new (block) _VDArray(0);
+  // Each copy counts as soon as it stands, so that a failing copy leaves an
+  // array that destroys exactly what was built.
+  try {
+    for (int i = 0; i < count; ++i) {
+      if (elements[i] == nullptr) continue;
+      array->elementBytes += elements[i]->CopyTo(array->Elements() + array->elementBytes);
+    }
+  } catch (...) {
+    array->Delete();
+    throw;
+  }
+  return array;
+}
+
+_VDArray::~_VDArray() {
+  for (_VirtualStruct* element = GetFirst(); element != nullptr;) {
+    _VirtualStruct* next = GetNext(element);
+    element->~_VirtualStruct();
+    element = next;
+  }
+}
+
+DWORD _VDArray::CopyTo(void* destination) const {
+  auto* copy = new (destination) _VDArray(0);
+  for (const _VirtualStruct* element = GetFirst(); element != nullptr; element = GetNext(element)) {
+    copy->elementBytes += element->CopyTo(copy->Elements() + copy->elementBytes);
+  }
+  return GetSize();
+}
+
+_VirtualStruct* _VDArray::Clone() const {
+  void* block = XxxStructAlloc(GetSize(), __LINE__);
+  try {
+    CopyTo(block);
+  } catch (...) {
+    // The header stands before any element is copied; it destroys the
+    // copies made so far and frees the block.
+    static_cast<_VDArray*>(block)->Delete();
+    throw;
+  }
+  return static_cast<_VDArray*>(block);
+}
+
+_VirtualStruct* _VDArray::GetFirst() const {
+  return elementBytes > 0 ? reinterpret_cast<_VirtualStruct*>(Elements()) : nullptr;
+}
+
+_VirtualStruct* _VDArray::GetNext(const _VirtualStruct* element) const {
+  if (element == nullptr) return nullptr;
+  const DWORD size = element->GetSize();
+  const BYTE* next = reinterpret_cast<const BYTE*>(element) + size;
+  // A size of 0 would walk in place for ever: it ends the walk.
+  if (size == 0 || next >= Elements() + elementBytes) return nullptr;
+  return reinterpret_cast<_VirtualStruct*>(const_cast<BYTE*>(next));
+}
+
+int _VDArray::GetCount() const {
+  int count = 0;
+  for (const _VirtualStruct* element = GetFirst(); element != nullptr; element = GetNext(element)) ++count;
+  return count;
 }

@@ -2,8 +2,11 @@
 // buffer or a shared blob, or counting bytes only.
 #pragma once
 
+#include "core/VirtualStruct.h"
 #include "core/XxxSharedBuffer.h"
 #include "platform/win32/Win32Types.h"
+
+class CFileArchive;
 
 class CXxxDataFile {
  public:
@@ -24,6 +27,10 @@ class CXxxDataFile {
   void OpenReadBuffer(const void* buffer, DWORD bufferSize);
   // Reading from a shared blob (its reference is released by Close).
   bool OpenBlob(CXxxSharedBuffer* sharedBlob);
+  // Reading the entry path of a file archive, held as a blob of this data
+  // file until Close. False (nothing to read) when the archive has no such
+  // entry, the entry is empty or reading it fails.
+  bool OpenResource(CFileArchive* archive, const char* path);
   // Total += n; the bytes go to the file or the buffer. False when they could
   // not all be written (short write, buffer end, no target).
   bool Write(const void* source, DWORD n);
@@ -41,4 +48,52 @@ class CXxxDataFile {
   BYTE* bufferStart = nullptr;
   BYTE* bufferEnd = nullptr;
   CXxxSharedBuffer* blob = nullptr;
+
+ private:
+  void AttachBlob(CXxxSharedBuffer* sharedBlob);
+
+  // The blob of OpenResource.
+  CXxxSharedBuffer resource;
 };
+
+// A persistent array of persistent structs of any classes, in one block: a
+// fixed header, then the elements one after another, each as long as its
+// GetSize says.
+class _VDArray : public _VirtualStruct {
+ public:
+  static constexpr DWORD kVersion = 1002;
+  static constexpr DWORD kHeaderSize = 24;
+
+  // A new array in a block of the default memory control with copies of
+  // count elements (null elements are skipped). Throws CXxxException
+  // 0x80048008 when the block cannot be had or the bytes overflow.
+  static _VDArray* Create(const _VirtualStruct* const* elements, int count);
+
+  _VDArray(const _VDArray&) = delete;
+  _VDArray& operator=(const _VDArray&) = delete;
+  // Destroys every element.
+  ~_VDArray() override;
+
+  // The header and copies of every element.
+  DWORD CopyTo(void* destination) const override;
+  DWORD GetSize() const override { return kHeaderSize + elementBytes; }
+  const char* GetClassName() const override { return "_VDArray"; }
+  _VirtualStruct* Clone() const override;
+  DWORD GetVersion() const override { return kVersion; }
+  // The name is not among the registered class names: no registration.
+  CVirtualClassType* GetClassType() const override { return XxxFindVirtualClassType("_VDArray"); }
+
+  DWORD GetElementBytes() const { return elementBytes; }
+  // The first element, null for an empty array.
+  _VirtualStruct* GetFirst() const;
+  // The element behind element, null after the last one.
+  _VirtualStruct* GetNext(const _VirtualStruct* element) const;
+  int GetCount() const;
+
+ private:
+  explicit _VDArray(DWORD bytes) : elementBytes(bytes) {}
+  BYTE* Elements() const { return reinterpret_cast<BYTE*>(const_cast<_VDArray*>(this)) + kHeaderSize; }
+
+  DWORD elementBytes;
+};
+static_assert(sizeof(_VDArray) <= _VDArray::kHeaderSize);

@@ -56,6 +56,8 @@ const char* XxxExceptionCodeName(DWORD code) {
   return nullptr;
 }
 
+void XxxOutOfMemoryHandler() { throw CXxxException(XXX_E_OUTOFMEMORY); }
+
 bool XxxIsSeriousCode(DWORD code) {
   if (code >= 0x80048000u && code <= 0x80048007u) return false;
   switch (code) {

@@ -95,6 +95,10 @@ class CVrnMemoryException : public CXxxException {
   explicit CVrnMemoryException(DWORD code = XXX_E_OUTOFMEMORY) : CXxxException(code) {}
 };
 
+// The program's new-handler: a failed allocation throws CXxxException
+// 0x80048008 (out of memory) instead of returning.
+[[noreturn]] void XxxOutOfMemoryHandler();
+
 // The non-serious codes of CXxxException::IsSerious.
 bool XxxIsSeriousCode(DWORD code);
 

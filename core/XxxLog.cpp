@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "core/StackTrace.h"
 #include "core/SystemInfo.h"
 #include "core/VirtualStruct.h"
 #include "core/XxxException.h"
@@ -254,6 +255,7 @@ void XxxAssert(const char* text, const char* file, int line) {
   XxxSnprintf(message, sizeof(message), "Assert in file %s\nline %d\n\n%s\n\nContiue?", file != nullptr ? file : "",
               line, text != nullptr ? text : "");
   const int answer = ShowBox(message, MB_YESNO | kBoxStyle);
+  XxxLogCurrentStack();
   if (answer == IDNO) {
     g_bXxxAssertExit = true;
     std::exit(-1);
@@ -262,6 +264,7 @@ void XxxAssert(const char* text, const char* file, int line) {
 
 bool XxxDebugAssert(int buttons, const char* file, int line, const char* expression, const char* format, ...) {
   const bool debugger = XxxIsDebuggerPresent();
+  if (!debugger) XxxLogCurrentStack();
   CXxxLog* log = Log();
   if (log != nullptr) {
     if (log->flags & CXxxLog::kAssertBoxShowing) return false;
@@ -305,4 +308,5 @@ void XxxCodeWarning(const char* text, const char* file, int line) {
               "juttasd el a kodereknek!\nA jatek futhat tovabb.\n",
               file != nullptr ? file : "", line, text != nullptr ? text : "");
   ShowBox(message, MB_OK | kBoxStyle);
+  XxxLogCurrentStack();
 }

@@ -2,14 +2,8 @@
 
 #include <cstring>
 
-#include "core/XxxDArrayBase.h"
-
 constinit CXxxClassType CXxxObject::s_ClassType{"CXxxObject", sizeof(CXxxObject), XXX_CLASS_VERSION,
                                                 nullptr, nullptr, nullptr};
-constinit CXxxClassType g_XxxDArrayBaseClassType{"CXxxDArrayBase", sizeof(CXxxDArrayBase),
-                                                 XXX_CLASS_VERSION, nullptr, nullptr,
-                                                 &CXxxObject::s_ClassType};
-static const CXxxClassRegistration s_RegistrationDArrayBase(&g_XxxDArrayBaseClassType);
 
 bool CXxxClassType::IsDerivedFrom(const CXxxClassType* ancestor) const {
   for (const CXxxClassType* type = this; type != nullptr; type = type->parent) {

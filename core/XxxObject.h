@@ -100,6 +100,3 @@ class CXxxObject {
 
   const char* name = nullptr;
 };
-
-// The descriptor of the registered array class of the core.
-extern CXxxClassType g_XxxDArrayBaseClassType;

@@ -470,14 +470,42 @@ inline std::uint32_t HashChar(char c) {
   return static_cast<std::uint32_t>(static_cast<std::int32_t>(static_cast<signed char>(u)));
 }
 
+// h = h * 5 + c over eight ASCII characters at once: the capitals are
+// folded, then the run is weighted in one 64-bit word (pairs, quadruples, the
+// whole run), each lane wide enough for its sums. Character k sits in byte k;
+// zero bytes in front of a shorter run weigh nothing.
+inline std::uint32_t HashAsciiRun(std::uint64_t x) {
+  constexpr std::uint64_t kHigh = 0x8080808080808080ull;
+  constexpr std::uint64_t kOnes = 0x0101010101010101ull;
+  const std::uint64_t fromA = x + kOnes * (0x80 - 'A');
+  const std::uint64_t pastZ = x + kOnes * (0x80 - 'Z' - 1);
+  x += ((fromA & ~pastZ) & kHigh) >> 2;
+  const std::uint64_t pairs = (x & 0x00FF00FF00FF00FFull) * 5u + ((x >> 8) & 0x00FF00FF00FF00FFull);
+  const std::uint64_t quads = (pairs & 0x0000FFFF0000FFFFull) * 25u + ((pairs >> 16) & 0x0000FFFF0000FFFFull);
+  return static_cast<std::uint32_t>((quads & 0xFFFFFFFFull) * 625u + (quads >> 32));
+}
+
+inline std::uint32_t Load32(const char* chars) {
+  std::uint32_t x;
+  std::memcpy(&x, chars, sizeof(x));
+  return x;
+}
+
+// The r (4 to 7) characters at chars in bytes 8 - r to 7 of a word, zeros
+// in front, from two overlapping loads that stay within the text.
+inline std::uint64_t LoadTail(const char* chars, int r) {
+  const std::uint64_t x = Load32(chars) | (static_cast<std::uint64_t>(Load32(chars + r - 4)) << (8 * (r - 4)));
+  return x << (8 * (8 - r));
+}
+
+constexpr std::uint32_t kPow5[9] = {1u, 5u, 25u, 125u, 625u, 3125u, 15625u, 78125u, 390625u};
+
 }  // namespace
 
 std::uint32_t XxxHashText(const char* chars, int n) {
-  // h = h * 5 + c. Runs of eight ASCII characters are folded and weighted
-  // in one 64-bit word: pairs, then quadruples, then the whole run, each
-  // lane wide enough for its sums; the value is the same as step by step.
+  // Same value as h = h * 5 + HashChar(c) step by step; text with bytes
+  // above 0x7F takes that slow path for the run that holds them.
   constexpr std::uint64_t kHigh = 0x8080808080808080ull;
-  constexpr std::uint64_t kOnes = 0x0101010101010101ull;
   std::uint32_t h = 0;
   int i = 0;
   for (; i + 8 <= n; i += 8) {
@@ -485,15 +513,15 @@ std::uint32_t XxxHashText(const char* chars, int n) {
     std::memcpy(&x, chars + i, sizeof(x));
     if (x & kHigh) {
       for (int k = 0; k < 8; ++k) h = h * 5u + HashChar(chars[i + k]);
-      continue;
+    } else {
+      h = h * kPow5[8] + HashAsciiRun(x);
     }
-    const std::uint64_t fromA = x + kOnes * (0x80 - 'A');
-    const std::uint64_t pastZ = x + kOnes * (0x80 - 'Z' - 1);
-    x += ((fromA & ~pastZ) & kHigh) >> 2;
-    std::uint64_t pairs = (x & 0x00FF00FF00FF00FFull) * 5u + ((x >> 8) & 0x00FF00FF00FF00FFull);
-    std::uint64_t quads = (pairs & 0x0000FFFF0000FFFFull) * 25u + ((pairs >> 16) & 0x0000FFFF0000FFFFull);
-    const std::uint64_t run = (quads & 0xFFFFFFFFull) * 625u + (quads >> 32);
-    h = h * 390625u + static_cast<std::uint32_t>(run);
+  }
+  // Four to seven characters left take one more run; fewer go one by one.
+  const int r = n - i;
+  if (r >= 4) {
+    const std::uint64_t x = LoadTail(chars + i, r);
+    if ((x & kHigh) == 0) return h * kPow5[r] + HashAsciiRun(x);
   }
   for (; i < n; ++i) h = h * 5u + HashChar(chars[i]);
   return h;

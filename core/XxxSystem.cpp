@@ -1,11 +1,14 @@
 #include "core/XxxSystem.h"
 
 #include <cstdlib>
+#include <new>
 
 #include "core/OsLayer.h"
 #include "core/ResultCodes.h"
 #include "core/SystemInfo.h"
 #include "core/TimerThread.h"
+#include "core/XxxException.h"
+#include "files/TextTable.h"
 #include "platform/win32/Win32Environment.h"
 #include "platform/win32/Win32Error.h"
 #include "platform/win32/Win32Thread.h"
@@ -25,6 +28,14 @@ DWORD Fail(DWORD code) {
   SetLastError(code);
   return code;
 }
+
+void FreeLocalizedText(CXxxSystem& system) {
+  CTextTable* table = system.localizedText;
+  system.localizedText = nullptr;
+  if (table == nullptr) return;
+  table->Release();
+  delete table;
+}
 }  // namespace
 
 CXxxSystem* g_pXxxSystem = &g_XxxSystem;
@@ -34,8 +45,10 @@ CXxxSystem& XxxStaticSystem() { return g_XxxSystem; }
 CXxxSystem::CXxxSystem()
     : structSize(sizeof(CXxxSystem)), version{XXX_LIBRARY_VERSION_LOW, XXX_LIBRARY_VERSION_HIGH}, flags(0),
       mainThreadId(0), pLog(&log), sections{}, sectionInitialised{false, false},
-      handles(nullptr), capacity(0), inUse(0) {}
+      handles(nullptr), capacity(0), inUse(0), localizedText(nullptr) {}
 
+// The text table is left to Shutdown: at static destruction the memory
+// controls it came from may already be gone.
 CXxxSystem::~CXxxSystem() {
   for (int i = 0; i < 2; ++i) {
     if (sectionInitialised[i]) DeleteCriticalSection(&sections[i]);
@@ -46,6 +59,7 @@ CXxxSystem::~CXxxSystem() {
 void CXxxSystem::Shutdown() {
   flags &= ~kInitialised;
   SetEnvironmentVariableA(XXX_PRIVATE_ENVIRONMENT_NAME, "0x00000000");
+  FreeLocalizedText(*this);
   XxxStopTimerThread(true);
   for (int i = 0; i < 2; ++i) {
     if (sectionInitialised[i]) DeleteCriticalSection(&sections[i]);
@@ -74,7 +88,13 @@ DWORD XxxInitSystem(CXxxSystem** system, DWORD versionLow, DWORD versionHigh) {
     if (!self.sectionInitialised[i]) InitializeCriticalSection(&self.sections[i]);
     self.sectionInitialised[i] = true;
   }
-  if (g_pXxxSystem == &self) self.log.InitLock();
+  if (g_pXxxSystem == &self) {
+    self.log.InitLock();
+    // Plain allocations already throw 0x80048008 themselves; the handler
+    // covers those the standard library still makes (the aligned forms).
+    // The C library's malloc has no mode that calls it on failure here.
+    std::set_new_handler(&XxxOutOfMemoryHandler);
+  }
   if ((self.flags & CXxxSystem::kExitHookRegistered) == 0) {
     if (std::atexit(&ShutdownAtExit) != 0) return Fail(XXX_E_OUTOFMEMORY);
     self.flags |= CXxxSystem::kExitHookRegistered;
@@ -82,6 +102,35 @@ DWORD XxxInitSystem(CXxxSystem** system, DWORD versionLow, DWORD versionHigh) {
   XxxSeedRandom();
   self.flags |= CXxxSystem::kInitialised;
   return 0;
+}
+
+bool XxxLoadLocalizedText(CTextResourceSource& source, LANGID langId) {
+  CXxxSystem& system = *g_pXxxSystem;
+  FreeLocalizedText(system);
+  try {
+    system.localizedText = new CTextTable("LocalizedText");
+    system.localizedText->Load(source, langId, true);
+    return true;
+  } catch (CXxxCException&) {
+    FreeLocalizedText(system);
+    return false;
+  }
+}
+
+CXxxString XxxGetLocalizedText(const CXxxString& key, const CXxxString& defaultText) {
+  const CTextTable* table = g_pXxxSystem->localizedText;
+  if (table == nullptr) return CXxxString();
+  CXxxString text(table->Lookup(key.GetText(), defaultText.GetText()));
+  text.ReplaceAll("{\\n}", 4, "\n", 1, 0, true);
+  text.ReplaceAll("\\n", 2, "\n", 1, 0, true);
+  return text;
+}
+
+CXxxString XxxGetLocalizedTextC(const char* key, const char* defaultText) {
+  // An empty or missing default is the shared empty text.
+  const CXxxString fallback =
+      defaultText != nullptr && defaultText[0] != 0 ? CXxxString(defaultText) : CXxxString();
+  return XxxGetLocalizedText(CXxxString(key != nullptr ? key : ""), fallback);
 }
 
 DWORD XxxGetMainThreadId() { return g_XxxSystem.mainThreadId; }

@@ -3,6 +3,8 @@
 #pragma once
 
 #include "core/XxxLog.h"
+#include "core/XxxString.h"
+#include "files/XxxLanguage.h"
 #include "platform/win32/Win32Sync.h"
 #include "platform/win32/Win32Types.h"
 
@@ -10,6 +12,9 @@ inline constexpr DWORD XXX_LIBRARY_VERSION_LOW = 0x00000000u;
 inline constexpr DWORD XXX_LIBRARY_VERSION_HIGH = 0x01000000u;
 // The process environment variable that shutdown resets.
 inline constexpr const char* XXX_PRIVATE_ENVIRONMENT_NAME = "Duskmere  -  XxxPrivate";
+
+class CTextTable;
+class CTextResourceSource;
 
 // One entry of the handle table: its kind (XXX_HANDLE_*) and the object.
 struct SXxxHandleEntry {
@@ -44,6 +49,9 @@ class CXxxSystem {
   DWORD capacity;
   DWORD inUse;
   CXxxLog log;
+  // The user-visible texts of core code, looked up by key; null until
+  // XxxLoadLocalizedText succeeds.
+  CTextTable* localizedText;
 };
 
 // The system object in use; the static instance unless a program hands in
@@ -56,3 +64,10 @@ CXxxSystem& XxxStaticSystem();
 DWORD XxxInitSystem(CXxxSystem** system, DWORD versionLow, DWORD versionHigh);
 DWORD XxxGetMainThreadId();
 void XxxSeedRandom();
+// Replaces the localized texts with those of a language (English filling
+// what it lacks). False, with no table left, when the load fails.
+bool XxxLoadLocalizedText(CTextResourceSource& source, LANGID langId);
+// The text of a key, or defaultText when the table lacks the key; the empty
+// text while no table is loaded. "{\n}" and "\n" in a text become line feeds.
+CXxxString XxxGetLocalizedText(const CXxxString& key, const CXxxString& defaultText);
+CXxxString XxxGetLocalizedTextC(const char* key, const char* defaultText);

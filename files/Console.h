@@ -18,6 +18,7 @@
 #include "platform/win32/Win32Types.h"
 
 struct SGuiKeyEvent;
+class CResourceSource;
 
 inline constexpr DWORD CONSOLE_VERSION = 0x1000004;
 inline constexpr int CONSOLE_FORMAT_SIZE = 512;
@@ -171,6 +172,11 @@ class CConsole {
   void SetDataFolder(const char* folder) { m_strDataFolder = folder != nullptr ? folder : ""; }
   void ResolveScriptPath(char* out, int size, const char* path) const;
   DWORD ExecFile(const char* path);
+  // Runs a script file of the game data, opened by its resolved path through
+  // the source. Only files of the data folder's own archives run: a source
+  // over a scenario's or another player's archive, and a scenario's custom
+  // files, are refused with XXX_E_WIN32_ACCESSDENIED.
+  DWORD ExecFileFromArchive(CResourceSource* source, const char* format, ...) __attribute__((format(printf, 3, 4)));
   DWORD SaveConfig(const char* path, bool systemOnly);
   int GetScriptDepth() const { return m_nScriptDepth; }
   bool IsBindingRunning() const { return m_bBindingRunning; }

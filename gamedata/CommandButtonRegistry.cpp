@@ -18,11 +18,8 @@ CXxxString MakeRegistryPath(const SEntityType& type, const char* pszKind, const 
 void CCommandButtonRegistry::RegisterEntityType(const SEntityType& type) {
   if (type.cType == kUnregisteredEntityKind) return;
   ForEachRegisteredWeapon(type, [&](const WeaponShell& weapon) {
-    const SEntityCommandButton& button = weapon.Client.EntityCommandButton;
     SCommandButtonEntry entry;
-    entry.iPosition = button.iPosition;
-    entry.iImageIndexNormal = button.iImageIndexNormal;
-    entry.dwUniqueId = button.dwUniqueId;
+    static_cast<SEntityCommandButton&>(entry) = weapon.Client.EntityCommandButton;
     RegisterButton(type, entry, "Attack", weapon.szName);
   });
   if (type.SelectShell != nullptr) {

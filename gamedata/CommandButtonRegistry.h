@@ -59,11 +59,10 @@ inline constexpr BYTE kUnregisteredEntityKind = 3;
 template <class Visit>
 void ForEachRegisteredWeapon(const SEntityType& type, Visit visit);
 
-struct SCommandButtonEntry {
-  CW3Texture* pImage = nullptr;  // loaded by the game's preload
-  LONG iPosition = 0;
-  LONG iImageIndexNormal = 0;  // 1-based texture path position, 0 = none
-  DWORD dwUniqueId = 0;
+// A registered button: its position, its 1-based texture path position
+// (0 = none) and its identifier, with the image the game's preload loads.
+struct SCommandButtonEntry : SEntityCommandButton {
+  CW3Texture* pImage = nullptr;
   CXxxString strPath;
   CXxxString strShortName;
 };

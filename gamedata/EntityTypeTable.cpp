@@ -76,7 +76,11 @@ void ReadVisualObject(SShellArchive& ar, SVisualObject& v) {
 
 }  // namespace
 
-CEntityTypeTable::CEntityTypeTable() { m_ActionChainTexts.Add(CXxxString(kNoActionChainText)); }
+CEntityTypeTable::CEntityTypeTable()
+    : m_pCommandButtons(std::make_unique<CCommandButtonRegistry>()),
+      m_pWeaponAnimations(std::make_unique<CWeaponAnimationRegistry>()) {
+  m_ActionChainTexts.Add(CXxxString(kNoActionChainText));
+}
 
 CEntityTypeTable::~CEntityTypeTable() = default;
 
@@ -92,9 +96,9 @@ std::vector<SEntityType> CEntityTypeTable::Forget() {
   return taken;
 }
 
-void CEntityTypeTable::ResetIndexes() {
-  m_VisualItems.clear();
-  m_CommandButtons.clear();
+void CEntityTypeTable::ClearRegistries() {
+  m_pCommandButtons->Clear();
+  m_pWeaponAnimations->Clear();
 }
 
 LONG CEntityTypeTable::AddActionChainText(const CXxxString& text) {
@@ -128,23 +132,13 @@ WeaponShell* CEntityTypeTable::FindWeaponByUniqueId(DWORD dwUniqueId) {
   return nullptr;
 }
 
-const SVisualItem* CEntityTypeTable::FindVisualItem(DWORD dwUniqueId) const {
-  auto it = m_VisualItems.find(dwUniqueId);
-  return it != m_VisualItems.end() ? it->second : nullptr;
-}
-
-const SEntityCommandButton* CEntityTypeTable::FindCommandButton(DWORD dwUniqueId) const {
-  auto it = m_CommandButtons.find(dwUniqueId);
-  return it != m_CommandButtons.end() ? it->second : nullptr;
-}
-
 // Reading.
 
 DWORD CEntityTypeTable::Read(SShellArchive& ar, int iNumDamageTypes) {
   m_ActionChainTexts.RemoveAll();
   m_ActionChainTexts.Add(CXxxString(kNoActionChainText));
   m_Weapons.clear();
-  ResetIndexes();
+  ClearRegistries();
   ar.pEntityTypes = this;
   IPropertyArchive& a = ar.Ar();
   size_t next = kReservedEntityTypes;
@@ -187,7 +181,7 @@ DWORD CEntityTypeTable::Read(SShellArchive& ar, int iNumDamageTypes) {
     if (XxxSucceeded(result)) result = XXX_E_BADFORMAT;
   }
   LinkLevelUps();
-  BuildIndexes();
+  RegisterTypes();
   return result;
 }
 
@@ -335,17 +329,10 @@ void CEntityTypeTable::LinkLevelUps() {
   }
 }
 
-void CEntityTypeTable::BuildIndexes() {
-  ResetIndexes();
+void CEntityTypeTable::RegisterTypes() {
   for (const SEntityType& type : m_Types) {
-    if (type.cType == 3 || type.AttackShell == nullptr) continue;
-    for (const SAttackWeapon& entry : type.AttackShell->weapons) {
-      const WeaponShell* weapon = entry.pWeapon;
-      if (weapon == nullptr || weapon->IsLocked()) continue;
-      for (const SVisualItem& item : weapon->Client.VisualShell.items) m_VisualItems.emplace(item.dwUniqueId, &item);
-      const SEntityCommandButton& button = weapon->Client.EntityCommandButton;
-      m_CommandButtons.emplace(button.dwUniqueId, &button);
-    }
+    m_pCommandButtons->RegisterEntityType(type);
+    m_pWeaponAnimations->RegisterEntityType(type);
   }
 }
 
@@ -380,8 +367,8 @@ void CEntityTypeTable::Swap(IGameDataSection& other) {
   m_ActionChainTexts.Swap(table->m_ActionChainTexts);
   m_Types.swap(table->m_Types);
   m_Weapons.swap(table->m_Weapons);
-  m_VisualItems.swap(table->m_VisualItems);
-  m_CommandButtons.swap(table->m_CommandButtons);
+  m_pCommandButtons.swap(table->m_pCommandButtons);
+  m_pWeaponAnimations.swap(table->m_pWeaponAnimations);
   std::swap(iTopIndex, table->iTopIndex);
   std::swap(iCursorY, table->iCursorY);
   std::swap(m_bEditorReader, table->m_bEditorReader);

@@ -9,13 +9,14 @@
 #pragma once
 
 #include <memory>
-#include <unordered_map>
 #include <vector>
 
 #include "core/XxxDArray.h"
+#include "gamedata/CommandButtonRegistry.h"
 #include "gamedata/EntityType.h"
 #include "gamedata/GameDataTables.h"
 #include "gamedata/ShellArchive.h"
+#include "gamedata/WeaponAnimRegistry.h"
 #include "gamedata/WeaponShell.h"
 
 inline constexpr DWORD kEntityTypesSectionId = 0x1080000u;
@@ -65,9 +66,13 @@ class CEntityTypeTable : public IGameDataSection {
   LONG AddActionChainText(const CXxxString& text);
   const char* GetActionChainText(LONG iIndex) const;
 
-  // The indexes of visual items and command buttons by unique id.
-  const SVisualItem* FindVisualItem(DWORD dwUniqueId) const;
-  const SEntityCommandButton* FindCommandButton(DWORD dwUniqueId) const;
+  // The registries of command buttons and weapon animations by unique id:
+  // emptied before every read and filled from every type after it.
+  const CCommandButtonRegistry& CommandButtons() const { return *m_pCommandButtons; }
+  const CWeaponAnimationRegistry& WeaponAnimations() const { return *m_pWeaponAnimations; }
+  // Look-ups in them: the registered button or animation item, or null.
+  const SEntityCommandButton* FindCommandButton(DWORD dwUniqueId) const { return m_pCommandButtons->Find(dwUniqueId); }
+  const SVisualItem* FindVisualItem(DWORD dwUniqueId) const { return m_pWeaponAnimations->Find(dwUniqueId); }
 
   // The editor program's reader (keeps the random entity type shells and
   // leaves out the shells only the game uses).
@@ -84,15 +89,15 @@ class CEntityTypeTable : public IGameDataSection {
                   const SGameDataSectionCounts& counts) override;
 
  private:
-  void ResetIndexes();
-  void BuildIndexes();
+  void ClearRegistries();
+  void RegisterTypes();
   bool ReadShellBlock(SShellArchive& ar, SEntityType& type, DWORD dwId);
 
   CXxxStringArray m_ActionChainTexts;
   std::vector<SEntityType> m_Types;
   std::vector<std::unique_ptr<WeaponShell>> m_Weapons;
-  std::unordered_map<DWORD, const SVisualItem*> m_VisualItems;
-  std::unordered_map<DWORD, const SEntityCommandButton*> m_CommandButtons;
+  std::unique_ptr<CCommandButtonRegistry> m_pCommandButtons;
+  std::unique_ptr<CWeaponAnimationRegistry> m_pWeaponAnimations;
 };
 
 // The shell tables of a game-data context: the name lists, the build

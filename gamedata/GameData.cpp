@@ -328,5 +328,18 @@ DWORD XxxStartUpGameData(const char* pszDataPath, LANGID langId) {
               g_GameData.m_Races.GetCount(), g_GameData.m_Seasons.GetCount(), g_GameData.m_TilesetCount,
               g_GameData.m_Tilesets.GetNumTerrains(), g_GameData.m_Colors.GetCount(),
               g_GameData.m_SoundEvents.GetCount());
+  // The entity types are read once here as well, so that a damaged section
+  // shows at start-up and not only when the first game begins.
+  const DWORD typesResult = g_GameData.LoadEntityTypes(false);
+  if (typesResult != 0) {
+    const char* text = XxxGetErrorText(typesResult);
+    std::fprintf(stderr, "GameData: %s: entity types: %#010x: %s\n", pszDataPath, static_cast<unsigned>(typesResult),
+                 text != nullptr ? text : "");
+    return typesResult;
+  }
+  const auto* types = dynamic_cast<const CEntityTypeTable*>(g_GameData.GetEntityTypes());
+  const int numTypes = types != nullptr ? types->GetCount() - kReservedEntityTypes : 0;
+  std::printf("GameData: %d entity types, %d build phases, %d slot-object lists\n", numTypes > 0 ? numTypes : 0,
+              g_GameData.m_BuildPhases.GetCount(), g_GameData.m_SlotObjectLists.GetCount());
   return 0;
 }

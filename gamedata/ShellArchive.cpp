@@ -4,9 +4,36 @@
 
 #include "core/ResultCodes.h"
 #include "core/XxxException.h"
+#include "gamedata/ActionDefinition.h"
+#include "gamedata/ActionElement.h"
 #include "gamedata/EntityTypeTable.h"
 
 void ThrowBadShellData() { throw CVrnException(XXX_E_BADFORMAT); }
+
+namespace {
+
+_TgActionChain* CloneChain(const _TgActionChain* pChain) {
+  return pChain != nullptr ? static_cast<_TgActionChain*>(pChain->Clone()) : nullptr;
+}
+
+// The chain of a definition text: a chain as built, a single element inside
+// a new chain, null when the builder makes nothing.
+_TgActionChain* BuildChainFromText(CActionTreeBuilder& builder, const char* pszText) {
+  _TgActElement* built = builder.BuildFromText(pszText);
+  if (built == nullptr) return nullptr;
+  if (auto* chain = dynamic_cast<_TgActionChain*>(built)) return chain;
+  _TgActionChain* chain = nullptr;
+  try {
+    chain = XxxNewStruct<_TgActionChain>(0);
+  } catch (...) {
+    built->Delete();
+    throw;
+  }
+  chain->AddElement(built);
+  return chain;
+}
+
+}  // namespace
 
 int CShellNameLists::AddTo(CXxxStringArray& list, const char* pszName) {
   list.Add(CXxxString(pszName != nullptr ? pszName : ""));
@@ -65,11 +92,41 @@ void SActionTreeRef::ReadKeyed(SShellArchive& ar) {
   }
   CXxxString text;
   ar.Ar().ReadString(text);
+  ReleaseChain();
+  iIndex = 0;
+  if (ar.pBuilder != nullptr) pChain = BuildChainFromText(*ar.pBuilder, text.GetText());
   iIndex = ar.pEntityTypes->AddActionChainText(text);
-  // No chain builder is attached to this build of the game data: the
-  // reference keeps its text position and no built chain.
-  pChain = nullptr;
 }
+
+SActionTreeRef::SActionTreeRef(const SActionTreeRef& other) : pChain(CloneChain(other.pChain)), iIndex(other.iIndex) {}
+
+SActionTreeRef::SActionTreeRef(SActionTreeRef&& other) noexcept : pChain(other.pChain), iIndex(other.iIndex) {
+  other.pChain = nullptr;
+}
+
+SActionTreeRef& SActionTreeRef::operator=(const SActionTreeRef& other) {
+  if (this != &other) {
+    _TgActionChain* copy = CloneChain(other.pChain);
+    ReleaseChain();
+    pChain = copy;
+    iIndex = other.iIndex;
+  }
+  return *this;
+}
+
+SActionTreeRef& SActionTreeRef::operator=(SActionTreeRef&& other) noexcept {
+  if (this != &other) {
+    ReleaseChain();
+    pChain = other.pChain;
+    iIndex = other.iIndex;
+    other.pChain = nullptr;
+  }
+  return *this;
+}
+
+SActionTreeRef::~SActionTreeRef() { ReleaseChain(); }
+
+void SActionTreeRef::ReleaseChain() { DeleteActionChain(&pChain); }
 
 // Command buttons.
 

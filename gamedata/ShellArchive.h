@@ -125,15 +125,29 @@ struct SEntityTypeRef {
 
 // A reference to an action chain: the built chain (when a builder made one)
 // and the position of its name in the table's action-chain texts; 0 = none.
+// The reference owns its chain: destroying it deletes the chain, a copy
+// holds a clone of it, and a chain stored into pChain belongs to it.
 struct SActionTreeRef {
   _TgActionChain* pChain = nullptr;
   LONG iIndex = 0;
 
+  SActionTreeRef() = default;
+  SActionTreeRef(const SActionTreeRef& other);
+  SActionTreeRef(SActionTreeRef&& other) noexcept;
+  SActionTreeRef& operator=(const SActionTreeRef& other);
+  SActionTreeRef& operator=(SActionTreeRef&& other) noexcept;
+  ~SActionTreeRef();
+
   bool operator==(const SActionTreeRef& other) const { return iIndex == other.iIndex; }
   bool IsSet() const { return iIndex != 0; }
+  // Deletes the chain; the index is kept.
+  void ReleaseChain();
   // Writes the chain's name as a text value when the reference is set.
   void WriteKeyed(SShellArchive& ar, DWORD dwId, const char* pszKey) const;
-  // Reads the current value (taken only with load flag 0x20000, else skipped).
+  // Reads the current value (taken only with load flag 0x20000, else
+  // skipped); with a builder in the context the chain is built from the
+  // text, a single element being wrapped into a chain of its own. A text
+  // the builder rejects throws 0x80048811 and leaves the reference as none.
   void ReadKeyed(SShellArchive& ar);
 };
 

@@ -16,15 +16,7 @@ shift || true
 build=${FUZZ_BUILD_DIR:-build/fuzz}
 
 bash scripts/setup.sh
-# The libFuzzer runtime is a recommended package of clang, which the set-up
-# script's installs leave out.
-if ! dpkg-query -W -f='${Status}' libclang-rt-14-dev 2>/dev/null | grep -q "install ok installed"; then
-  if [ "$(id -u)" -ne 0 ]; then
-    echo "fuzz: libclang-rt-14-dev is missing and installing it needs root" >&2
-    exit 1
-  fi
-  DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends libclang-rt-14-dev
-fi
+. scripts/ccache-env.sh
 
 cmake --preset fuzz -B "$build" >/dev/null
 cmake --build "$build" --target fuzz_all -j "${FUZZ_BUILD_JOBS:-$(nproc)}"
@@ -53,12 +45,12 @@ run_target() {
 declare -A pids=()
 failed=()
 wait_one() {
-  local done_pid="" status=0
+  local done_pid="" status=0 name
   wait -n -p done_pid || status=$?
-  for t in "${!pids[@]}"; do
-    if [ "${pids[$t]}" = "$done_pid" ]; then
-      if [ "$status" -ne 0 ]; then failed+=("$t"); fi
-      unset "pids[$t]"
+  for name in "${!pids[@]}"; do
+    if [ "${pids[$name]}" = "$done_pid" ]; then
+      if [ "$status" -ne 0 ]; then failed+=("$name"); fi
+      unset "pids[$name]"
     fi
   done
 }

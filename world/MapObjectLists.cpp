@@ -97,6 +97,36 @@ void ResetTrack(CEnvTrack<K>& track, D makeDefault) {
   makeDefault(*track.Append());
 }
 
+// Calls f with the same track of each of the lists, for the 13 tracks in
+// order.
+template <typename F, typename... Lists>
+void ForEachTrack(F f, Lists&... lists) {
+  f(lists.m_Shadow...);
+  f(lists.m_FactorPair...);
+  f(lists.m_Fog...);
+  f(lists.m_FlaggedColor...);
+  f(lists.m_MixedGroup...);
+  f(lists.m_Ambient...);
+  f(lists.m_GroupSet...);
+  f(lists.m_Weather1...);
+  f(lists.m_Weather23...);
+  f(lists.m_LightSet...);
+  f(lists.m_ByteTrack...);
+  f(lists.m_ObjectLightSet...);
+  f(lists.m_BytePairTrack...);
+}
+
+// Writes every key of the track as a block of its own; writeKey writes the
+// key's values into it.
+template <typename K, typename F>
+void WriteKeys(CChunkArchive& ar, DWORD blockId, const CEnvTrack<K>& track, F writeKey) {
+  for (DWORD i = 0; i < track.GetCount(); ++i) {
+    ar.BeginBlock(blockId);
+    writeKey(track[i]);
+    ar.EndBlock();
+  }
+}
+
 }  // namespace
 
 void CMapObjectLists::DefaultShadow(SEnvShadowKey& key) { key = {kDefaultKeyDuration, 0.5f}; }
@@ -155,36 +185,12 @@ void CMapObjectLists::Reset() {
 }
 
 void CMapObjectLists::Destroy() {
-  m_Shadow.Free();
-  m_FactorPair.Free();
-  m_Fog.Free();
-  m_FlaggedColor.Free();
-  m_MixedGroup.Free();
-  m_Ambient.Free();
-  m_GroupSet.Free();
-  m_Weather1.Free();
-  m_Weather23.Free();
-  m_LightSet.Free();
-  m_ByteTrack.Free();
-  m_ObjectLightSet.Free();
-  m_BytePairTrack.Free();
+  ForEachTrack([](auto& track) { track.Free(); }, *this);
 }
 
 CMapObjectLists& CMapObjectLists::operator=(const CMapObjectLists& other) {
   if (this == &other) return *this;
-  m_Shadow = other.m_Shadow;
-  m_FactorPair = other.m_FactorPair;
-  m_Fog = other.m_Fog;
-  m_FlaggedColor = other.m_FlaggedColor;
-  m_MixedGroup = other.m_MixedGroup;
-  m_Ambient = other.m_Ambient;
-  m_GroupSet = other.m_GroupSet;
-  m_Weather1 = other.m_Weather1;
-  m_Weather23 = other.m_Weather23;
-  m_LightSet = other.m_LightSet;
-  m_ByteTrack = other.m_ByteTrack;
-  m_ObjectLightSet = other.m_ObjectLightSet;
-  m_BytePairTrack = other.m_BytePairTrack;
+  ForEachTrack([](auto& to, const auto& from) { to = from; }, *this, other);
   for (int i = 0; i < 4; ++i) m_adwPhase[i] = other.m_adwPhase[i];
   return *this;
 }
@@ -194,50 +200,34 @@ void CMapObjectLists::Write(CChunkArchive& ar) const {
   ar.BeginBlock(10);
   for (int i = 0; i < 4; ++i) MapChunkWriteValue(ar, static_cast<DWORD>(10 * (i + 1)), m_adwPhase[i]);
   ar.EndBlock();
-  auto writeByteKeys = [&ar](DWORD blockId, const CEnvTrack<SEnvByteKey>& track) {
-    for (DWORD i = 0; i < track.GetCount(); ++i) {
-      ar.BeginBlock(blockId);
-      MapChunkWriteValue(ar, 10, track[i].dwDuration);
-      MapChunkWriteValue(ar, 20, track[i].ucValue);
-      ar.EndBlock();
-    }
+  auto writeByteKey = [&ar](const SEnvByteKey& key) {
+    MapChunkWriteValue(ar, 10, key.dwDuration);
+    MapChunkWriteValue(ar, 20, key.ucValue);
   };
-  writeByteKeys(16, m_ByteTrack);
-  for (DWORD i = 0; i < m_Shadow.GetCount(); ++i) {
-    ar.BeginBlock(20);
-    MapChunkWriteValue(ar, 10, m_Shadow[i].dwDuration);
-    MapChunkWriteValue(ar, 20, m_Shadow[i].fBrightness);
-    ar.EndBlock();
-  }
-  for (DWORD i = 0; i < m_FactorPair.GetCount(); ++i) {
-    ar.BeginBlock(30);
-    MapChunkWriteValue(ar, 10, m_FactorPair[i].dwDuration);
-    MapChunkWriteValue(ar, 20, m_FactorPair[i].fFirst);
-    MapChunkWriteValue(ar, 30, m_FactorPair[i].fSecond);
-    ar.EndBlock();
-  }
-  for (DWORD i = 0; i < m_Fog.GetCount(); ++i) {
-    const SEnvFogKey& key = m_Fog[i];
-    ar.BeginBlock(40);
+  WriteKeys(ar, 16, m_ByteTrack, writeByteKey);
+  WriteKeys(ar, 20, m_Shadow, [&ar](const SEnvShadowKey& key) {
+    MapChunkWriteValue(ar, 10, key.dwDuration);
+    MapChunkWriteValue(ar, 20, key.fBrightness);
+  });
+  WriteKeys(ar, 30, m_FactorPair, [&ar](const SEnvFactorPairKey& key) {
+    MapChunkWriteValue(ar, 10, key.dwDuration);
+    MapChunkWriteValue(ar, 20, key.fFirst);
+    MapChunkWriteValue(ar, 30, key.fSecond);
+  });
+  WriteKeys(ar, 40, m_Fog, [&ar](const SEnvFogKey& key) {
     MapChunkWriteValue(ar, 10, key.dwDuration);
     MapChunkWriteValue(ar, 15, key.bEnable);
     MapChunkWriteValue(ar, 20, key.fStart);
     MapChunkWriteValue(ar, 30, key.fEnd);
     MapChunkWriteValue(ar, 40, key.dwColor);
-    ar.EndBlock();
-  }
-  for (DWORD i = 0; i < m_Ambient.GetCount(); ++i) {
-    const SEnvAmbientKey& key = m_Ambient[i];
-    ar.BeginBlock(70);
+  });
+  WriteKeys(ar, 70, m_Ambient, [&ar](const SEnvAmbientKey& key) {
     MapChunkWriteValue(ar, 5, key.dwDuration);
     MapChunkWriteValue(ar, 10, key.fRed);
     MapChunkWriteValue(ar, 20, key.fGreen);
     MapChunkWriteValue(ar, 30, key.fBlue);
-    ar.EndBlock();
-  }
-  for (DWORD i = 0; i < m_GroupSet.GetCount(); ++i) {
-    const SEnvGroupSetKey& key = m_GroupSet[i];
-    ar.BeginBlock(80);
+  });
+  WriteKeys(ar, 80, m_GroupSet, [&ar](const SEnvGroupSetKey& key) {
     MapChunkWriteValue(ar, 5, key.dwDuration);
     MapChunkWriteValue(ar, 10, key.fFirst);
     MapChunkWriteValue(ar, 20, key.fSecond);
@@ -247,21 +237,10 @@ void CMapObjectLists::Write(CChunkArchive& ar) const {
       MapChunkWriteValue(ar, 60, group.dwValue);
       ar.EndBlock();
     }
-    ar.EndBlock();
-  }
-  for (DWORD i = 0; i < m_Weather1.GetCount(); ++i) {
-    ar.BeginBlock(90);
-    WriteLayer(ar, m_Weather1[i].dwDuration, m_Weather1[i].Layer1);
-    ar.EndBlock();
-  }
-  for (DWORD i = 0; i < m_Weather23.GetCount(); ++i) {
-    ar.BeginBlock(100);
-    WriteLayer(ar, m_Weather23[i].dwDuration, m_Weather23[i].Layer2);
-    ar.EndBlock();
-  }
-  for (DWORD i = 0; i < m_LightSet.GetCount(); ++i) {
-    const SEnvLightSetKey& key = m_LightSet[i];
-    ar.BeginBlock(110);
+  });
+  WriteKeys(ar, 90, m_Weather1, [&ar](const SEnvWeather1Key& key) { WriteLayer(ar, key.dwDuration, key.Layer1); });
+  WriteKeys(ar, 100, m_Weather23, [&ar](const SEnvWeather23Key& key) { WriteLayer(ar, key.dwDuration, key.Layer2); });
+  WriteKeys(ar, 110, m_LightSet, [&ar](const SEnvLightSetKey& key) {
     MapChunkWriteValue(ar, 5, key.dwDuration);
     ar.BeginBlock(10);
     WriteFloats(ar, 10, key.Material.afDiffuse, 4);
@@ -272,15 +251,12 @@ void CMapObjectLists::Write(CChunkArchive& ar) const {
     ar.EndBlock();
     WriteLight(ar, 20, key.Light1);
     WriteLight(ar, 30, key.Light2);
-    ar.EndBlock();
-  }
-  for (DWORD i = 0; i < m_ObjectLightSet.GetCount(); ++i) {
-    ar.BeginBlock(120);
-    MapChunkWriteValue(ar, 10, m_ObjectLightSet[i].dwDuration);
-    MapChunkWriteValue(ar, 20, m_ObjectLightSet[i].dwValue);
-    ar.EndBlock();
-  }
-  writeByteKeys(130, m_BytePairTrack);
+  });
+  WriteKeys(ar, 120, m_ObjectLightSet, [&ar](const SEnvValueKey& key) {
+    MapChunkWriteValue(ar, 10, key.dwDuration);
+    MapChunkWriteValue(ar, 20, key.dwValue);
+  });
+  WriteKeys(ar, 130, m_BytePairTrack, writeByteKey);
   ar.EndBlock();
 }
 

@@ -1,43 +1,19 @@
 #include "world/MapPosList.h"
 
 void CMapPosList::Add(const MapPos& pos) {
-  SItem* item = new SItem{nullptr, m_pTail, pos};
-  if (m_pTail) {
-    m_pTail->pNext = item;
-  } else {
-    m_pHead = item;
-  }
-  m_pTail = item;
-  ++m_Count;
-  if (m_bPastEnd) {
-    m_pCursor = item;
-    m_bPastEnd = false;
-  }
-}
-
-void CMapPosList::Delete(SItem* item) {
-  if (m_pCursor == item) {
-    m_pCursor = item->pNext;
-    if (!m_pCursor) m_bPastEnd = true;
-  }
-  if (item->pPrev) {
-    item->pPrev->pNext = item->pNext;
-  } else {
-    m_pHead = item->pNext;
-  }
-  if (item->pNext) {
-    item->pNext->pPrev = item->pPrev;
-  } else {
-    m_pTail = item->pPrev;
-  }
-  --m_Count;
-  delete item;
+  // Look at what the iteration gives next and put it back: only an
+  // iteration with nothing left moves on to the new item.
+  CXxxLinkItem* pending = m_Chain.Next();
+  if (pending) m_Chain.StartIteration(pending->prev);
+  SItem* item = new SItem(pos);
+  m_Chain.AddTail(item);
+  if (!pending) m_Chain.StartIteration(item->prev);
 }
 
 bool CMapPosList::Remove(const MapPos& pos) {
-  for (SItem* item = m_pHead; item; item = item->pNext) {
-    if (item->pos.Equals(pos)) {
-      Delete(item);
+  for (CXxxLinkItem* item = m_Chain.GetHead(); item; item = item->next) {
+    if (ItemOf(item)->pos.Equals(pos)) {
+      m_Chain.Delete(item);
       return true;
     }
   }
@@ -45,39 +21,22 @@ bool CMapPosList::Remove(const MapPos& pos) {
 }
 
 MapPos CMapPosList::TakeNearest(const Vec3& point, bool remove) {
-  SItem* best = nullptr;
+  CXxxLinkItem* best = nullptr;
   float bestDistance = 100000000.0f;
-  for (SItem* item = m_pHead; item; item = item->pNext) {
-    const float distance = Vec2Distance(item->pos.GetWorldPos(), point);
+  for (CXxxLinkItem* item = m_Chain.GetHead(); item; item = item->next) {
+    const float distance = Vec2Distance(ItemOf(item)->pos.GetWorldPos(), point);
     if (distance < bestDistance) {
       bestDistance = distance;
       best = item;
     }
   }
   if (!best) return MapPos();
-  const MapPos result = best->pos;
-  if (remove) Delete(best);
+  const MapPos result = ItemOf(best)->pos;
+  if (remove) m_Chain.Delete(best);
   return result;
 }
 
-void CMapPosList::RemoveAll() {
-  while (m_pHead) Delete(m_pHead);
-  m_pCursor = nullptr;
-  m_bPastEnd = false;
-}
-
-void CMapPosList::StartIteration() {
-  m_pCursor = m_pHead;
-  m_bPastEnd = m_pCursor == nullptr;
-}
-
 const MapPos* CMapPosList::Next() {
-  if (!m_pCursor) {
-    m_bPastEnd = true;
-    return nullptr;
-  }
-  SItem* item = m_pCursor;
-  m_pCursor = item->pNext;
-  if (!m_pCursor) m_bPastEnd = true;
-  return &item->pos;
+  CXxxLinkItem* item = m_Chain.Next();
+  return item ? &ItemOf(item)->pos : nullptr;
 }

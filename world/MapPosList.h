@@ -2,6 +2,7 @@
 // search. Items are owned by the list.
 #pragma once
 
+#include "core/XxxLinkChain.h"
 #include "world/WorldIds.h"
 
 class CMapPosList {
@@ -9,7 +10,6 @@ class CMapPosList {
   CMapPosList() = default;
   CMapPosList(const CMapPosList&) = delete;
   CMapPosList& operator=(const CMapPosList&) = delete;
-  ~CMapPosList() { RemoveAll(); }
 
   // Appends a copy; an iteration that has run past the end continues with it.
   void Add(const MapPos& pos);
@@ -19,24 +19,20 @@ class CMapPosList {
   // (the first of equal distances), optionally deleted. An empty list gives
   // an empty position.
   MapPos TakeNearest(const Vec3& point, bool remove);
-  void RemoveAll();
-  int GetCount() const { return m_Count; }
+  void RemoveAll() { m_Chain.DeleteAll(); }
+  int GetCount() const { return m_Chain.GetCount(); }
 
-  // Built-in iteration: StartIteration, then Next until null.
-  void StartIteration();
+  // Built-in iteration: StartIteration, then Next until null. Items deleted
+  // during a walk are stepped over.
+  void StartIteration() { m_Chain.StartIteration(); }
   const MapPos* Next();
 
  private:
-  struct SItem {
-    SItem* pNext;
-    SItem* pPrev;
+  struct SItem : CXxxLinkItem {
+    explicit SItem(const MapPos& p) : pos(p) {}
     MapPos pos;
   };
-  void Delete(SItem* item);
+  static SItem* ItemOf(CXxxLinkItem* item) { return static_cast<SItem*>(item); }
 
-  SItem* m_pHead = nullptr;
-  SItem* m_pTail = nullptr;
-  SItem* m_pCursor = nullptr;
-  bool m_bPastEnd = false;
-  int m_Count = 0;
+  CXxxLinkChain m_Chain;
 };

@@ -1,5 +1,6 @@
 #include "world/NodePool.h"
 
+#include "core/XxxContainerAlloc.h"
 #include "world/ChainHelpers.h"
 
 NodePool g_NodePool;
@@ -11,7 +12,8 @@ void NodePool::Init() {
 }
 
 void NodePool::Grow() {
-  SPoolNode* node = static_cast<SPoolNode*>(WorldHeapAlloc(sizeof(SPoolNode)));
+  void* block = XxxContainerAlloc(sizeof(SPoolNode), XXX_ALLOC_ZEROFILL, __LINE__, false);
+  SPoolNode* node = static_cast<SPoolNode*>(block);
   node->pNext = nullptr;
   if (pTail) {
     pTail->pNext = node;

@@ -2,8 +2,9 @@
 
 #include <new>
 
+#include "core/MemoryControl.h"
+#include "core/XxxContainerAlloc.h"
 #include "core/XxxException.h"
-#include "world/ChainHelpers.h"
 #include "world/ScratchStack.h"
 
 void CScratchBitArray::Init(LONG n, CScratchMark* mark) {
@@ -13,7 +14,7 @@ void CScratchBitArray::Init(LONG n, CScratchMark* mark) {
     words = static_cast<DWORD*>(mark->Alloc(bytes));
     fromScratch = 1;
   } else {
-    words = static_cast<DWORD*>(WorldHeapAlloc(bytes));
+    words = static_cast<DWORD*>(XxxContainerAlloc(bytes, XXX_ALLOC_ZEROFILL, __LINE__, false));
     fromScratch = 0;
   }
   bitCount = n;
@@ -37,6 +38,6 @@ CScratchBitArray* CScratchBitArray::Create2D(LONG w, LONG h, CScratchMark* mark)
 }
 
 void CScratchBitArray::Free() {
-  if (fromScratch == 0) WorldHeapFree(words);
+  if (fromScratch == 0) XxxFree(words);
   words = nullptr;
 }

@@ -2,16 +2,15 @@
 
 #include <cstring>
 
+#include "core/MemoryControl.h"
 #include "core/XxxException.h"
-#include "platform/win32/Win32Memory.h"
 
 CScratchStack g_MemStack;
 
 void CScratchStack::Create(DWORD newSize) {
   Destroy();
-  void* block = GlobalAlloc(GPTR, newSize);
-  if (!block) throw CXxxException(XXX_E_OUTOFMEMORY);
-  start = static_cast<BYTE*>(block);
+  // A system block, zero-filled; throws 0x80048008 when refused.
+  start = static_cast<BYTE*>(XxxGlobalAlloc(XXX_ALLOC_ZEROFILL, newSize));
   top = start;
   size = newSize;
   highWater = allocations = outstanding = outstandingPeak = bytesAllocated = 0;
@@ -19,7 +18,7 @@ void CScratchStack::Create(DWORD newSize) {
 }
 
 void CScratchStack::Destroy() {
-  if (start) GlobalFree(start);
+  XxxGlobalFree(start);
   start = top = nullptr;
   size = 0;
   owner = nullptr;

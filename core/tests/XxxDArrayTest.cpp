@@ -3,8 +3,13 @@
 #include <string>
 #include <vector>
 
+#include "core/ResultCodes.h"
+#include "core/XxxChain.h"
 #include "core/XxxDArray.h"
+#include "core/XxxDArrayBase.h"
+#include "core/XxxException.h"
 #include "core/XxxHashMap.h"
+#include "core/XxxMemStream.h"
 #include "core/XxxObjectList.h"
 
 namespace {
@@ -236,6 +241,71 @@ TEST(XxxHashMapTest, FastModuloMatchesTheRemainder) {
   for (std::uint32_t d : divisors) {
     for (std::uint32_t h : hashes) EXPECT_EQ(XxxFastMod(h, XxxModMagic(d), d), h % d) << h << " % " << d;
   }
+}
+
+}  // namespace
+
+namespace {
+
+TEST(XxxDArrayBaseTest, IsARegisteredObjectClass) {
+  CXxxDArrayBase array(4, "saved ids");
+  const CXxxObject* object = &array;
+  EXPECT_STREQ(object->GetClassType()->className, "CXxxDArrayBase");
+  EXPECT_EQ(object->GetClassType()->parent, &CXxxObject::s_ClassType);
+  EXPECT_TRUE(object->IsKindOf(&CXxxObject::s_ClassType));
+  EXPECT_FALSE(object->IsKindOf(&CXxxChainBase::s_ClassType));
+  EXPECT_STREQ(object->name, "saved ids");
+  // The descriptor sits in the list of all descriptors, behind the root.
+  bool linked = false;
+  for (CXxxClassType* t = CXxxClassType::GetFirst(); t != nullptr; t = t->next) {
+    linked |= (t == &CXxxDArrayBase::s_ClassType);
+  }
+  EXPECT_TRUE(linked);
+}
+
+TEST(XxxDArrayBaseTest, SaveWritesTheItemsInUse) {
+  struct Case {
+    DWORD elementSize;
+    int count;
+  };
+  const Case cases[] = {{1, 0}, {1, 5}, {4, 3}, {3, 7}};
+  for (const Case& c : cases) {
+    CXxxDArrayBase source(c.elementSize);
+    if (c.count > 0) {
+      source.SetCapacity(c.count + 10);
+      for (int i = 0; i < c.count * static_cast<int>(c.elementSize); ++i) source.items[i] = static_cast<BYTE>(i + 1);
+      source.SetCount(c.count);
+    }
+    CXxxDArrayBase target(1);
+    CXxxMemStream stream(CXxxMemStream::kModeWrite, &target);
+    static_cast<const CXxxObject&>(source).Save(&stream);
+    const int bytes = c.count * static_cast<int>(c.elementSize);
+    ASSERT_EQ(target.count, bytes) << c.elementSize << " x " << c.count;
+    for (int i = 0; i < bytes; ++i) EXPECT_EQ(target.items[i], static_cast<BYTE>(i + 1));
+  }
+}
+
+TEST(XxxDArrayBaseTest, SaveWithoutAStream) {
+  CXxxDArrayBase empty(1);
+  EXPECT_NO_THROW(empty.Save(nullptr));
+  CXxxDArrayBase full(1);
+  full.SetCapacity(4);
+  full.SetCount(4);
+  DWORD code = 0;
+  try {
+    full.Save(nullptr);
+  } catch (CXxxException& e) {
+    code = e.GetCode();
+  }
+  EXPECT_EQ(code, XXX_E_STREAMWRITE);
+}
+
+TEST(XxxObjectTest, BaseSaveWritesNothing) {
+  CXxxObject object("plain");
+  CXxxDArrayBase target(1);
+  CXxxMemStream stream(CXxxMemStream::kModeWrite, &target);
+  object.Save(&stream);
+  EXPECT_EQ(target.count, 0);
 }
 
 }  // namespace

@@ -4,15 +4,19 @@
 
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
+#include <fstream>
 #include <string>
+#include <vector>
 #include <unistd.h>
 
 #include "core/MemoryControl.h"
+#include "files/PackArchiveReader.h"
 
 namespace {
 
 TEST(XxxDataFile, CountOnlyWritesNothing) {
-  const std::string path = testing::TempDir() + "hG_count_only.dat";
+  const std::string path = testing::TempDir() + "vorna-count-only-" + std::to_string(getpid()) + ".dat";
   CXxxDataFile data;
   ASSERT_TRUE(data.OpenWrite(path.c_str(), CXxxDataFile::kCountOnly));
   const BYTE bytes[10] = {};
@@ -28,7 +32,7 @@ TEST(XxxDataFile, CountOnlyWritesNothing) {
 }
 
 TEST(XxxDataFile, FileRoundTripAndShortReads) {
-  const std::string path = testing::TempDir() + "hG_round_trip.dat";
+  const std::string path = testing::TempDir() + "vorna-round-trip-" + std::to_string(getpid()) + ".dat";
   CXxxDataFile data;
   ASSERT_TRUE(data.OpenWrite(path.c_str(), CXxxDataFile::kWrite));
   DWORD header[2] = {3, 8};
@@ -68,6 +72,96 @@ TEST(XxxDataFile, BuffersAndBlobsNeverPassTheirEnd) {
   blob.Release();
   EXPECT_EQ(blob.data, nullptr);
   EXPECT_EQ(blob.size, 0);
+}
+
+TEST(XxxDataFile, ResourceReadsTheArchiveEntryAndNoFile) {
+  const std::string folder = testing::TempDir() + "vorna-resource-" + std::to_string(getpid());
+  std::filesystem::create_directories(folder + "/Data");
+  std::ofstream(folder + "/Data/Table.bin", std::ios::binary) << "wxyz";
+  std::ofstream(folder + "/Data/Empty.bin", std::ios::binary);
+  CFolderArchive archive(folder.c_str());
+
+  CXxxDataFile data;
+  ASSERT_TRUE(data.OpenResource(&archive, "Data\\Table.bin"));
+  EXPECT_TRUE(data.reading);
+  EXPECT_EQ(data.file, -1);
+  char out[6] = {'-', '-', '-', '-', '-', '-'};
+  EXPECT_TRUE(data.Read(out, 2));
+  EXPECT_FALSE(data.Read(out + 2, 4));  // 2 bytes are left
+  EXPECT_EQ(std::string(out, 6), std::string("wxyz\0\0", 6));
+  EXPECT_EQ(data.total, 6);
+  data.Close();  // frees the entry's bytes
+  EXPECT_EQ(data.blob, nullptr);
+
+  // Missing (the folder archive throws), empty, no name.
+  for (const char* path : {"Data\\Missing.bin", "Data\\Empty.bin", static_cast<const char*>(nullptr)}) {
+    SCOPED_TRACE(path != nullptr ? path : "(null)");
+    EXPECT_FALSE(data.OpenResource(&archive, path));
+    EXPECT_EQ(data.cursor, nullptr);
+    EXPECT_FALSE(data.Read(out, 1));
+  }
+  EXPECT_FALSE(data.OpenResource(nullptr, "Data\\Table.bin"));
+  std::filesystem::remove_all(folder);
+}
+
+int g_liveElements = 0;
+
+class SmallElement : public _VirtualStruct {
+ public:
+  explicit SmallElement(int v = 0) : value(v) { ++g_liveElements; }
+  SmallElement(const SmallElement& other) : _VirtualStruct(other), value(other.value) { ++g_liveElements; }
+  ~SmallElement() override { --g_liveElements; }
+  XXX_DECLARE_VIRTUAL_STRUCT(SmallElement, "SmallElement")
+  int value;
+};
+
+class LargeElement : public SmallElement {
+ public:
+  explicit LargeElement(int v = 0) : SmallElement(v) {}
+  XXX_DECLARE_VIRTUAL_STRUCT(LargeElement, "LargeElement")
+  double extra[3] = {1.5, 2.5, 3.5};
+};
+
+std::vector<int> Values(const _VDArray& array) {
+  std::vector<int> values;
+  for (_VirtualStruct* e = array.GetFirst(); e != nullptr; e = array.GetNext(e)) {
+    values.push_back(dynamic_cast<SmallElement&>(*e).value);
+  }
+  return values;
+}
+
+TEST(VDArray, ElementsOfMixedSizesFollowTheHeader) {
+  {
+    SmallElement a(1), c(4);
+    LargeElement b(2);
+    const _VirtualStruct* elements[] = {&a, &b, nullptr, &c};
+    _VDArray* array = _VDArray::Create(elements, 4);
+    EXPECT_EQ(g_liveElements, 6);
+    EXPECT_EQ(array->GetSize(), _VDArray::kHeaderSize + 2 * sizeof(SmallElement) + sizeof(LargeElement));
+    EXPECT_EQ(reinterpret_cast<BYTE*>(array->GetFirst()), reinterpret_cast<BYTE*>(array) + _VDArray::kHeaderSize);
+    EXPECT_EQ(Values(*array), (std::vector<int>{1, 2, 4}));
+    EXPECT_EQ(array->GetCount(), 3);
+    EXPECT_EQ(array->GetVersion(), 1002u);
+    EXPECT_STREQ(array->GetClassName(), "_VDArray");
+    EXPECT_EQ(dynamic_cast<LargeElement&>(*array->GetNext(array->GetFirst())).extra[2], 3.5);
+
+    _VirtualStruct* copy = array->Clone();
+    array->Delete();
+    EXPECT_EQ(g_liveElements, 6);
+    EXPECT_EQ(Values(dynamic_cast<_VDArray&>(*copy)), (std::vector<int>{1, 2, 4}));
+    copy->Delete();
+    EXPECT_EQ(g_liveElements, 3);
+  }
+  EXPECT_EQ(g_liveElements, 0);
+}
+
+TEST(VDArray, EmptyArrayIsTheHeaderAlone) {
+  _VDArray* array = _VDArray::Create(nullptr, 0);
+  EXPECT_EQ(array->GetSize(), _VDArray::kHeaderSize);
+  EXPECT_EQ(array->GetFirst(), nullptr);
+  EXPECT_EQ(array->GetNext(nullptr), nullptr);
+  EXPECT_EQ(array->GetCount(), 0);
+  array->Delete();
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <new>
 #include <string>
 #include <vector>
 
@@ -111,10 +112,17 @@ TEST_F(Log, AssertAnsweredYesReturnsAndLogs) {
   g_answer = IDYES;
   XxxAssert("x > 0", "Unit.cpp", 12);
   EXPECT_EQ(g_boxText, "Assert in file Unit.cpp\nline 12\n\nx > 0\n\nContiue?");
-  EXPECT_NE(MainText().find("Assert in file Unit.cpp, line 12: x > 0\r\n"), std::string::npos);
+  const std::size_t assertLine = MainText().find("Assert in file Unit.cpp, line 12: x > 0\r\n");
+  ASSERT_NE(assertLine, std::string::npos);
+  // The call stack follows the assert's line.
+  const std::size_t assertTrace = MainText().find("Stack Trace Begin", assertLine);
+  ASSERT_NE(assertTrace, std::string::npos);
+  EXPECT_NE(MainText().find("Stack Trace End", assertTrace), std::string::npos);
   XxxCodeWarning("odd", "W.cpp", 3);
   EXPECT_EQ(g_boxText.rfind("Warning in file W.cpp\nline 3\n\nodd\n\nValami furcsa", 0), 0u);
-  EXPECT_NE(MainText().find("Code warning in file W.cpp, line 3: odd\r\n"), std::string::npos);
+  const std::size_t warningLine = MainText().find("Code warning in file W.cpp, line 3: odd\r\n");
+  ASSERT_NE(warningLine, std::string::npos);
+  EXPECT_NE(MainText().find("Stack Trace Begin", warningLine), std::string::npos);
 }
 
 TEST_F(Log, AssertAnsweredNoEndsTheProgram) {
@@ -154,6 +162,7 @@ TEST(XxxSystem, InitOnceShutdownResetsTheEnvironment) {
   EXPECT_EQ(system, &XxxStaticSystem());
   EXPECT_NE(XxxGetMainThreadId(), 0u);
   EXPECT_TRUE(XxxStaticSystem().flags & CXxxSystem::kInitialised);
+  EXPECT_EQ(std::get_new_handler(), &XxxOutOfMemoryHandler);
   EXPECT_EQ(XxxInitSystem(nullptr, 0, 0x01000000u), XXX_E_ALREADYINIT);
   SetEnvironmentVariableA(XXX_PRIVATE_ENVIRONMENT_NAME, "0x12345678");
   XxxStaticSystem().Shutdown();

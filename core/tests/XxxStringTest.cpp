@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <memory>
 #include <string>
 
 #include "core/XxxFormat.h"
@@ -267,6 +268,21 @@ std::uint32_t ReferenceHash(const std::string& text) {
     h = h * 5u + static_cast<std::uint32_t>(static_cast<std::int32_t>(static_cast<signed char>(c)));
   }
   return h;
+}
+
+// Every length up to two runs, in buffers of exactly that size (the sanitizer
+// sees a read past the end), ASCII and with a byte above 0x7F at each place.
+TEST(XxxStringTest, HashReadsOnlyTheText) {
+  const std::string ascii = "Unit_Type_7919ZZ";
+  for (size_t length = 0; length <= ascii.size(); ++length) {
+    for (int high = -1; high < static_cast<int>(length); ++high) {
+      std::string text = ascii.substr(0, length);
+      if (high >= 0) text[static_cast<size_t>(high)] = '\xC3';
+      std::unique_ptr<char[]> exact(new char[length == 0 ? 1 : length]);
+      std::memcpy(exact.get(), text.data(), length);
+      EXPECT_EQ(XxxHashText(exact.get(), static_cast<int>(length)), ReferenceHash(text)) << text;
+    }
+  }
 }
 
 TEST(XxxStringTest, HashOfLongTextsMatchesTheRule) {

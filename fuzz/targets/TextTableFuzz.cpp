@@ -43,21 +43,5 @@ VORNA_FUZZ_SEEDS(text_table) {
   std::vector<char> workbook;
   table.ExportExcelXmlToMemory(workbook, true);
   seeds.emplace_back(workbook.begin(), workbook.end());
-
-  CExcelXmlWriter writer;
-  writer.Begin();
-  writer.AddColumns(120, nullptr, 3);
-  SExcelStyle& style = writer.AddStyle();
-  style.bold = true;
-  style.interiorColor = "#FF0000";
-  writer.AddRow(nullptr);
-  writer.AddCell("one", nullptr, nullptr);
-  writer.AddCell("two", "s2", "a comment");
-  writer.AddRow("s2");
-  writer.AddCell("", nullptr, nullptr);
-  writer.AddCell("four", nullptr, nullptr);
-  std::vector<char> sheet;
-  writer.SaveToMemory(sheet);
-  seeds.emplace_back(sheet.begin(), sheet.end());
   return seeds;
 }

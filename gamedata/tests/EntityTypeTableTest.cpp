@@ -315,22 +315,50 @@ TEST_F(EntityTypeTableTest, BuildablePassFlagsTypesNamedInBuildAndProductionList
   EXPECT_EQ(t[6].dwFlags2 & kEntityTypeBuildable, 0u);
 }
 
-TEST_F(EntityTypeTableTest, IndexesHoldTheItemsAndButtonsOfCarriedUnlockedWeapons) {
+TEST_F(EntityTypeTableTest, ReadFillsTheRegistriesFromCarriedUnlockedWeaponsAndSelectShells) {
   FillTable();
   f.types.Weapons()[1]->dwFlags |= kWeaponLocked;
   f.types.Types()[4].cType = 0;
   CEntityTypeTable copy;
   ASSERT_EQ(ReadSection(EArchiveForm::kBinary, WriteSection(EArchiveForm::kBinary, f.types), copy), XXX_OK);
   const WeaponShell* open = copy.FindWeaponByUniqueId(40);
-  EXPECT_EQ(copy.FindVisualItem(400), &open->Client.VisualShell.items[0]);
-  EXPECT_EQ(copy.FindCommandButton(405), &open->Client.EntityCommandButton);
-  EXPECT_EQ(copy.FindVisualItem(410), nullptr) << "locked weapon";
-  EXPECT_EQ(copy.FindCommandButton(415), nullptr);
+  ASSERT_NE(open, nullptr);
 
+  const SWeaponAnimationEntry* anim = copy.WeaponAnimations().Find(400);
+  ASSERT_NE(anim, nullptr);
+  const SVisualItem& item = open->Client.VisualShell.items[0];
+  EXPECT_EQ(anim->iAnimIndex, item.iAnimIndex);
+  EXPECT_STREQ(anim->strAnimName, item.strAnimName);
+  EXPECT_EQ(anim->subItems.size(), item.subItems.size());
+  EXPECT_STREQ(anim->strPath, "Units\\Bow Archer\\Attack\\Longbow\\1");
+  EXPECT_STREQ(anim->strShortName, "Bow Archer\\Attack\\1");
+  EXPECT_NE(copy.WeaponAnimations().Find(401), nullptr);
+
+  const SCommandButtonEntry* attack = copy.CommandButtons().Find(405);
+  ASSERT_NE(attack, nullptr);
+  EXPECT_EQ(attack->iPosition, open->Client.EntityCommandButton.iPosition);
+  EXPECT_EQ(attack->iImageIndexNormal, open->Client.EntityCommandButton.iImageIndexNormal);
+  EXPECT_STREQ(attack->strPath, "Units\\Bow Archer\\Attack\\Longbow");
+  const SCommandButtonEntry* select = copy.CommandButtons().Find(100);
+  ASSERT_NE(select, nullptr) << "the select shell registers under the type's own id";
+  EXPECT_EQ(select->iImageIndexNormal, copy.Types()[3].SelectShell->iIcon);
+  EXPECT_STREQ(select->strShortName, "Bow Archer\\Select");
+
+  EXPECT_EQ(copy.WeaponAnimations().Find(410), nullptr) << "locked weapon";
+  EXPECT_EQ(copy.CommandButtons().Find(415), nullptr) << "locked weapon";
+
+  // The registries hold copies: the records handed over leave them intact.
+  std::vector<SEntityType> taken = copy.Forget();
+  taken.clear();
+  EXPECT_STREQ(copy.CommandButtons().Find(405)->strShortName, "Bow Archer\\Longbow");
+
+  // A second read empties them first: types of kind 3 register nothing.
   f.types.Types()[3].cType = 3;
-  CEntityTypeTable hidden;
-  ASSERT_EQ(ReadSection(EArchiveForm::kBinary, WriteSection(EArchiveForm::kBinary, f.types), hidden), XXX_OK);
-  EXPECT_EQ(hidden.FindVisualItem(400), nullptr) << "types of kind 3 are left out";
+  ASSERT_EQ(ReadSection(EArchiveForm::kBinary, WriteSection(EArchiveForm::kBinary, f.types), copy), XXX_OK);
+  EXPECT_EQ(copy.WeaponAnimations().Find(400), nullptr);
+  EXPECT_EQ(copy.CommandButtons().Find(405), nullptr);
+  EXPECT_EQ(copy.CommandButtons().Find(100), nullptr);
+  EXPECT_NE(copy.CommandButtons().Find(200), nullptr);
 }
 
 TEST_F(EntityTypeTableTest, UnknownWeaponIdGivesAnEntryWithoutWeapon) {

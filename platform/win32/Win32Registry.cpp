@@ -399,15 +399,32 @@ HKEY NewHandle(int root, std::vector<std::string> path, REGSAM desired) {
   return open;
 }
 
+// A key named by (handle, subKey) in a freshly loaded store.
+struct Located {
+  std::unique_ptr<Store> store;
+  int root = 0;
+  std::vector<std::string> path;
+  REGSAM access = 0;
+};
+
 // Opens the key named by (key, subKey) in a freshly loaded store.
-DWORD Locate(HKEY key, LPCSTR subKey, std::unique_ptr<Store>& store, int& root,
-             std::vector<std::string>& path, REGSAM& access) {
-  if (!Resolve(key, root, path, access)) return ERROR_INVALID_HANDLE;
+DWORD Locate(HKEY key, LPCSTR subKey, Located& at) {
+  if (!Resolve(key, at.root, at.path, at.access)) return ERROR_INVALID_HANDLE;
   std::vector<std::string> more = SplitPath(subKey);
   if (!ValidPath(more)) return ERROR_INVALID_PARAMETER;
-  path.insert(path.end(), more.begin(), more.end());
-  store = std::make_unique<Store>(root);
-  return store->Load();
+  at.path.insert(at.path.end(), more.begin(), more.end());
+  at.store = std::make_unique<Store>(at.root);
+  return at.store->Load();
+}
+
+// The key an open handle names, for an operation on its values that needs
+// the given right from both the handle and the root.
+DWORD LocateForValues(HKEY key, REGSAM needed, Located& at, Key*& target) {
+  DWORD err = Locate(key, nullptr, at);
+  if (err != ERROR_SUCCESS) return err;
+  if ((at.access & needed) == 0 || (RootAccess(at.root) & needed) == 0) return ERROR_ACCESS_DENIED;
+  target = at.store->Find(at.path);
+  return target == nullptr ? ERROR_KEY_DELETED : ERROR_SUCCESS;
 }
 
 }  // namespace
@@ -416,17 +433,14 @@ LSTATUS RegOpenKeyExA(HKEY key, LPCSTR subKey, DWORD options, REGSAM desired, PH
   if (result == nullptr) return Finish(ERROR_INVALID_PARAMETER);
   *result = nullptr;
   std::lock_guard<std::mutex> guard(g_lock);
-  std::unique_ptr<Store> store;
-  int root;
-  std::vector<std::string> path;
-  REGSAM access;
-  DWORD err = Locate(key, subKey, store, root, path, access);
+  Located at;
+  DWORD err = Locate(key, subKey, at);
   if (err != ERROR_SUCCESS) return Finish(err);
-  if (WantsWrite(desired) && (RootAccess(root) & KEY_SET_VALUE) == 0) {
+  if (WantsWrite(desired) && (RootAccess(at.root) & KEY_SET_VALUE) == 0) {
     return Finish(ERROR_ACCESS_DENIED);
   }
-  if (store->Find(path) == nullptr) return Finish(ERROR_FILE_NOT_FOUND);
-  *result = NewHandle(root, std::move(path), desired);
+  if (at.store->Find(at.path) == nullptr) return Finish(ERROR_FILE_NOT_FOUND);
+  *result = NewHandle(at.root, std::move(at.path), desired);
   return Finish(ERROR_SUCCESS);
 }
 
@@ -438,25 +452,22 @@ LSTATUS RegCreateKeyExA(HKEY key, LPCSTR subKey, DWORD reserved, LPSTR keyClass,
   }
   *result = nullptr;
   std::lock_guard<std::mutex> guard(g_lock);
-  std::unique_ptr<Store> store;
-  int root;
-  std::vector<std::string> path;
-  REGSAM access;
-  DWORD err = Locate(key, subKey, store, root, path, access);
+  Located at;
+  DWORD err = Locate(key, subKey, at);
   if (err != ERROR_SUCCESS) return Finish(err);
-  bool exists = store->Find(path) != nullptr;
-  if ((!exists || WantsWrite(desired)) && (RootAccess(root) & KEY_CREATE_SUB_KEY) == 0) {
+  bool exists = at.store->Find(at.path) != nullptr;
+  if ((!exists || WantsWrite(desired)) && (RootAccess(at.root) & KEY_CREATE_SUB_KEY) == 0) {
     return Finish(ERROR_ACCESS_DENIED);
   }
   if (!exists) {
-    if ((access & KEY_CREATE_SUB_KEY) == 0) return Finish(ERROR_ACCESS_DENIED);
+    if ((at.access & KEY_CREATE_SUB_KEY) == 0) return Finish(ERROR_ACCESS_DENIED);
     bool created;
-    store->Create(path, created);
-    err = store->Save();
+    at.store->Create(at.path, created);
+    err = at.store->Save();
     if (err != ERROR_SUCCESS) return Finish(err);
   }
   if (disposition != nullptr) *disposition = exists ? REG_OPENED_EXISTING_KEY : REG_CREATED_NEW_KEY;
-  *result = NewHandle(root, std::move(path), desired);
+  *result = NewHandle(at.root, std::move(at.path), desired);
   return Finish(ERROR_SUCCESS);
 }
 
@@ -472,36 +483,28 @@ LSTATUS RegCloseKey(HKEY key) {
 LSTATUS RegDeleteKeyA(HKEY key, LPCSTR subKey) {
   if (subKey == nullptr) return Finish(ERROR_INVALID_PARAMETER);
   std::lock_guard<std::mutex> guard(g_lock);
-  std::unique_ptr<Store> store;
-  int root;
-  std::vector<std::string> path;
-  REGSAM access;
-  DWORD err = Locate(key, subKey, store, root, path, access);
+  Located at;
+  DWORD err = Locate(key, subKey, at);
   if (err != ERROR_SUCCESS) return Finish(err);
-  if (path.empty()) return Finish(ERROR_ACCESS_DENIED);  // a root is never deleted
-  if ((RootAccess(root) & KEY_SET_VALUE) == 0) return Finish(ERROR_ACCESS_DENIED);
-  Key* target = store->Find(path);
+  if (at.path.empty()) return Finish(ERROR_ACCESS_DENIED);  // a root is never deleted
+  if ((RootAccess(at.root) & KEY_SET_VALUE) == 0) return Finish(ERROR_ACCESS_DENIED);
+  Key* target = at.store->Find(at.path);
   if (target == nullptr) return Finish(ERROR_FILE_NOT_FOUND);
   if (!target->children.empty()) return Finish(ERROR_ACCESS_DENIED);
-  std::string last = path.back();
-  path.pop_back();
-  store->Find(path)->children.erase(Lower(last));
-  return Finish(store->Save());
+  std::string last = at.path.back();
+  at.path.pop_back();
+  at.store->Find(at.path)->children.erase(Lower(last));
+  return Finish(at.store->Save());
 }
 
 LSTATUS RegQueryValueExA(HKEY key, LPCSTR valueName, LPDWORD reserved, LPDWORD type, LPBYTE data,
                          LPDWORD dataSize) {
   if (data != nullptr && dataSize == nullptr) return Finish(ERROR_INVALID_PARAMETER);
   std::lock_guard<std::mutex> guard(g_lock);
-  std::unique_ptr<Store> store;
-  int root;
-  std::vector<std::string> path;
-  REGSAM access;
-  DWORD err = Locate(key, nullptr, store, root, path, access);
+  Located at;
+  Key* target = nullptr;
+  DWORD err = LocateForValues(key, KEY_QUERY_VALUE, at, target);
   if (err != ERROR_SUCCESS) return Finish(err);
-  if ((access & KEY_QUERY_VALUE) == 0) return Finish(ERROR_ACCESS_DENIED);
-  Key* target = store->Find(path);
-  if (target == nullptr) return Finish(ERROR_KEY_DELETED);
   auto it = target->values.find(Lower(valueName != nullptr ? valueName : ""));
   if (it == target->values.end()) return Finish(ERROR_FILE_NOT_FOUND);
   const Value& value = it->second;
@@ -526,42 +529,28 @@ LSTATUS RegSetValueExA(HKEY key, LPCSTR valueName, DWORD reserved, DWORD type, c
   std::string name = valueName != nullptr ? valueName : "";
   if (name.size() > kMaxValueNameLength) return Finish(ERROR_INVALID_PARAMETER);
   std::lock_guard<std::mutex> guard(g_lock);
-  std::unique_ptr<Store> store;
-  int root;
-  std::vector<std::string> path;
-  REGSAM access;
-  DWORD err = Locate(key, nullptr, store, root, path, access);
+  Located at;
+  Key* target = nullptr;
+  DWORD err = LocateForValues(key, KEY_SET_VALUE, at, target);
   if (err != ERROR_SUCCESS) return Finish(err);
-  if ((access & KEY_SET_VALUE) == 0 || (RootAccess(root) & KEY_SET_VALUE) == 0) {
-    return Finish(ERROR_ACCESS_DENIED);
-  }
-  Key* target = store->Find(path);
-  if (target == nullptr) return Finish(ERROR_KEY_DELETED);
   Value value;
   value.name = name;
   value.type = type;
   if (dataSize > 0) value.data.assign(data, data + dataSize);
   target->values[Lower(name)] = std::move(value);
-  return Finish(store->Save());
+  return Finish(at.store->Save());
 }
 
 LSTATUS RegDeleteValueA(HKEY key, LPCSTR valueName) {
   std::lock_guard<std::mutex> guard(g_lock);
-  std::unique_ptr<Store> store;
-  int root;
-  std::vector<std::string> path;
-  REGSAM access;
-  DWORD err = Locate(key, nullptr, store, root, path, access);
+  Located at;
+  Key* target = nullptr;
+  DWORD err = LocateForValues(key, KEY_SET_VALUE, at, target);
   if (err != ERROR_SUCCESS) return Finish(err);
-  if ((access & KEY_SET_VALUE) == 0 || (RootAccess(root) & KEY_SET_VALUE) == 0) {
-    return Finish(ERROR_ACCESS_DENIED);
-  }
-  Key* target = store->Find(path);
-  if (target == nullptr) return Finish(ERROR_KEY_DELETED);
   if (target->values.erase(Lower(valueName != nullptr ? valueName : "")) == 0) {
     return Finish(ERROR_FILE_NOT_FOUND);
   }
-  return Finish(store->Save());
+  return Finish(at.store->Save());
 }
 
 void RegSetMachineWritable(BOOL writable) { g_machineWritable.store(writable != FALSE); }

@@ -1,10 +1,15 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <string>
 #include <vector>
 
+#include "core/MemoryControl.h"
+#include "core/XxxContainerAlloc.h"
+#include "core/XxxDataFile.h"
 #include "core/XxxException.h"
 #include "world/ChainHelpers.h"
+#include "world/DataTextReader.h"
 #include "world/NodePool.h"
 #include "world/ScratchBitArray.h"
 #include "world/ScratchStack.h"
@@ -127,6 +132,9 @@ TEST_F(ScratchStackTest, BitArrayWordCountsAndBits) {
   CScratchBitArray heap;
   heap.Init(100, nullptr);
   EXPECT_EQ(heap.fromScratch, 0);
+  // Heap words come zero-filled from the memory control.
+  EXPECT_NE(XxxFindBlockHeader(heap.words), nullptr);
+  for (int i = 0; i < 100; ++i) EXPECT_FALSE(heap.Test(i)) << i;
   heap.Set(99);
   EXPECT_TRUE(heap.Test(99));
   heap.Free();
@@ -154,6 +162,7 @@ class NodePoolTest : public ::testing::Test {
 TEST_F(NodePoolTest, TakeWithEmptyChainMakesNodeNextOut) {
   SPoolNode* a = Alloc(1);
   SPoolNode* b = Alloc(2);
+  EXPECT_NE(XxxFindBlockHeader(a), nullptr);  // nodes come from the memory control
   EXPECT_EQ(pool.count, 2);
   EXPECT_EQ(b->value, 2u);
   EXPECT_EQ(pool.Take(b), nullptr);
@@ -205,37 +214,54 @@ struct SKeyed {
 };
 
 TEST(ChainHelpersTest, ListSortByKeyIsStable) {
-  SSimpleList list;
+  CXxxSimpleList list;
   SimpleListInit(&list);
   std::vector<SKeyed> nodes = {{{{}, 5.0f}, 0}, {{{}, 1.0f}, 1}, {{{}, 3.0f}, 2}, {{{}, 1.0f}, 3}, {{{}, -2.0f}, 4}};
-  for (SKeyed& n : nodes) SimpleListAddTail(&list, &n.node.links);
+  for (SKeyed& n : nodes) ChainAppendForward(&list, &n.node.links);
   ListSortByKey(&list);
   std::vector<int> order;
-  for (SSimpleNode* n = list.pHead; n; n = n->pNext) order.push_back(reinterpret_cast<SKeyed*>(n)->id);
+  for (SXxxSimpleNode* n = list.head; n; n = n->next) order.push_back(reinterpret_cast<SKeyed*>(n)->id);
   EXPECT_EQ(order, (std::vector<int>{4, 1, 3, 2, 0}));
   EXPECT_EQ(list.count, 5);
-  EXPECT_EQ(reinterpret_cast<SKeyed*>(list.pTail)->id, 0);
+  EXPECT_EQ(reinterpret_cast<SKeyed*>(list.tail)->id, 0);
 }
 
 int g_Deleted = 0;
 void CountDelete(void*) { ++g_Deleted; }
 
 TEST(ChainHelpersTest, DeleteWithCallbackAndFreeList) {
-  SSimpleList* list = NewSimpleList();
-  SSimpleNode a{}, b{};
+  g_Deleted = 0;
+  CXxxSimpleList* list = NewSimpleList();
+  EXPECT_NE(XxxFindBlockHeader(list), nullptr);  // a block of the memory control
+  EXPECT_EQ(list->count, 0);
+  SXxxSimpleNode a{}, b{}, c{};
   ChainAppendForward(list, &a);
   ChainAppendForward(list, &b);
+  ChainAppendForward(list, &c);
+  ChainRemoveForward(list, &c);
+  EXPECT_EQ(list->tail, &b);
   ChainRemoveAndDelete(list, &a, CountDelete);
   EXPECT_EQ(g_Deleted, 1);
-  EXPECT_EQ(list->pHead, &b);
+  EXPECT_EQ(list->head, &b);
   DeleteChainWithCallback(&list, true, CountDelete);
   EXPECT_EQ(g_Deleted, 2);
   EXPECT_EQ(list, nullptr);
+  DeleteChainWithCallback(&list, true, CountDelete);  // no list: nothing
 
-  void* block = WorldHeapAlloc(16);
+  // Without a callback the nodes go back to the memory control.
+  CXxxSimpleList owned;
+  for (int i = 0; i < 3; ++i) {
+    ChainAppendForward(&owned, XxxContainerAlloc(sizeof(SXxxSimpleNode), XXX_ALLOC_ZEROFILL, __LINE__, false));
+  }
+  DeleteAllForward(&owned, nullptr);
+  EXPECT_EQ(owned.count, 0);
+  EXPECT_EQ(owned.head, nullptr);
+
+  void* block = XxxContainerAlloc(16, XXX_ALLOC_ZEROFILL, __LINE__, false);
   FreeAndClear(&block);
   EXPECT_EQ(block, nullptr);
   FreeAndClear(&block);
+  FreeIfSet(nullptr);
 
   int x = 1, y = 2;
   void* items[] = {&x, &y};
@@ -243,6 +269,30 @@ TEST(ChainHelpersTest, DeleteWithCallbackAndFreeList) {
   EXPECT_EQ(PtrArrayNext(items, 2, &cursor), &x);
   EXPECT_EQ(PtrArrayNext(items, 2, &cursor), &y);
   EXPECT_EQ(PtrArrayNext(items, 2, &cursor), nullptr);
+}
+
+bool LoadTwoLines(const char*, std::string* bytes) {
+  *bytes = "a\nb\n";
+  return true;
+}
+
+TEST(ChainHelpersTest, CloseForwardsCloseTheFiles) {
+  CXxxDataFile file;
+  const BYTE data[4] = {1, 2, 3, 4};
+  file.OpenReadBuffer(data, sizeof(data));
+  DataFileCloseForward(&file);
+  EXPECT_EQ(file.bufferStart, nullptr);
+  BYTE byte = 0;
+  EXPECT_FALSE(file.Read(&byte, 1));
+
+  SetDataFileLoader(LoadTwoLines);
+  CDataTextReader reader;
+  ASSERT_TRUE(reader.Open("defines\\any.txt"));
+  SetDataFileLoader(nullptr);
+  TextFileCloseForward(&reader);
+  EXPECT_FALSE(reader.IsOpen());
+  std::string line;
+  EXPECT_FALSE(reader.ReadLine(&line));
 }
 
 }  // namespace

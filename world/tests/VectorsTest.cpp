@@ -196,4 +196,22 @@ TEST(MapPosListTest, IterationPastTheEndContinuesWithAddedItem) {
   EXPECT_EQ(next->sp.x, 2);
 }
 
+TEST(MapPosListTest, IterationSurvivesDeletesAndAddsInTheMiddle) {
+  FakeWorld world;
+  CMapPosList list;
+  MapPos p[4];
+  for (SHORT i = 0; i < 4; ++i) p[i].sp = {i, 0, 0};
+  list.Add(p[0]);
+  list.Add(p[1]);
+  list.Add(p[2]);
+  list.StartIteration();
+  ASSERT_EQ(list.Next()->sp.x, 0);
+  EXPECT_TRUE(list.Remove(p[1]));  // the item the walk would give next
+  list.Add(p[3]);                  // not past the end: the walk goes on as it was
+  std::vector<SHORT> rest;
+  while (const MapPos* next = list.Next()) rest.push_back(next->sp.x);
+  EXPECT_EQ(rest, (std::vector<SHORT>{2, 3}));
+  EXPECT_EQ(list.GetCount(), 3);
+}
+
 }  // namespace

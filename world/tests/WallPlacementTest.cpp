@@ -164,6 +164,8 @@ TEST_F(WallPlacementTest, SnapToAnOwnSegmentEnd) {
   segment.Create(&grid.world, 46, 40, 0, 270.0f, 12.0f, CEntityAreaBox::KIND_SEGMENT, 0, 0);
   grid.Data(e).wall = segment;
   grid.PutInCell(e, 26, 20);  // the cell of its second end, (52, 40)
+  // A placement that has not been given its world finds nothing to snap to.
+  EXPECT_NEAR(placement.Snap({53.0f, 41.0f, 0}).y, 41.0f, 1e-3f);
   placement.pWorld = &grid.world;
   placement.ucPlayer = kPlayer;
   const Vec3 snapped = placement.Snap({53.0f, 41.0f, 0});
