@@ -22,9 +22,9 @@ function(vorna_add_tests folder library)
   endif()
   add_executable(${folder}_tests ${test_sources})
   target_link_libraries(${folder}_tests PRIVATE ${library} GTest::gtest GTest::gtest_main GTest::gmock Threads::Threads)
-  target_compile_definitions(${folder}_tests PRIVATE
-    VORNA_TEST_FIXTURES="${CMAKE_SOURCE_DIR}/${folder}/tests/fixtures"
-    VORNA_BUILD_DIR="${CMAKE_BINARY_DIR}")
+  # The source and build folders reach the tests through a generated header,
+  # not the command line, so that compilations are cached across checkouts.
+  target_include_directories(${folder}_tests PRIVATE ${CMAKE_BINARY_DIR}/generated)
   gtest_discover_tests(${folder}_tests DISCOVERY_TIMEOUT 60
     PROPERTIES ENVIRONMENT "ASAN_OPTIONS=detect_leaks=0:allocator_may_return_null=1")
 endfunction()

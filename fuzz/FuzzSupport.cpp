@@ -11,6 +11,7 @@
 #include "gamedata/ActionDefinition.h"
 #include "gamedata/EntityTypeTable.h"
 #include "gamedata/GameDataTables.h"
+#include "VornaTestPaths.h"
 
 FuzzBytes FuzzStreamBytes(CMemoryStream& stream) {
   const BYTE* p = stream.GetBuffer();

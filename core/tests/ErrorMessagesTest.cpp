@@ -12,6 +12,10 @@
 #include "platform/win32/Win32Error.h"
 #include "platform/win32/Win32MessageBox.h"
 
+#include "VornaTestPaths.h"
+
+#define VORNA_TEST_FIXTURES VORNA_SOURCE_DIR "/core/tests/fixtures"
+
 namespace {
 
 std::string Key(DWORD code) {

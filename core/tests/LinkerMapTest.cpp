@@ -6,6 +6,10 @@
 
 #include "core/LinkerMap.h"
 
+#include "VornaTestPaths.h"
+
+#define VORNA_TEST_FIXTURES VORNA_SOURCE_DIR "/core/tests/fixtures"
+
 namespace {
 
 std::vector<SXxxMapAddress> Resolve(const char* map, std::vector<std::pair<std::uint32_t, std::uint32_t>> where) {

@@ -9,7 +9,10 @@
 #include <iterator>
 #include <set>
 
+#include "VornaTestPaths.h"
 #include "fuzz/FuzzTarget.h"
+
+#define VORNA_FUZZ_REGRESSIONS VORNA_SOURCE_DIR "/fuzz/regressions"
 
 namespace {
 

@@ -13,6 +13,10 @@
 #include "gamedata/tests/GameOrcTestSupport.h"
 #include "gamedata/tests/ShellSamples.h"
 
+#include "VornaTestPaths.h"
+
+#define VORNA_TEST_FIXTURES VORNA_SOURCE_DIR "/gamedata/tests/fixtures"
+
 namespace {
 
 // data/GameOrc/Game.xml of the source tree.
