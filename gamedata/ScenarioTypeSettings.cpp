@@ -228,10 +228,10 @@ void CEntityTypeScenarioSettings::WriteType(CChunkArchive& archive, SEntityType&
 }
 
 void CEntityTypeScenarioSettings::BuildRequirementCondition(SEntityType& type) {
-  BuildNeedList* spec = nullptr;
-  SActionTreeRef* place = GetRequirementConditionPlace(type, &spec);
-  if (place == nullptr || spec == nullptr) return;
-  if (spec->dwFlags == 0 && spec->items.empty()) return;
+  BuildNeedList* needs = nullptr;
+  SActionTreeRef* place = GetRequirementConditionPlace(type, &needs);
+  if (place == nullptr || needs == nullptr) return;
+  if (needs->dwFlags == 0 && needs->items.empty()) return;
   FreeScratch();
   const SEntityTypeRef& self = type.etiIndex;
   auto collect = [&](_TgActionChain* condition) {
@@ -245,16 +245,16 @@ void CEntityTypeScenarioSettings::BuildRequirementCondition(SEntityType& type) {
   };
   _TgActionChain* result = nullptr;
   try {
-    if ((spec->dwFlags & kRequireNotUnderResearch) != 0) {
+    if ((needs->dwFlags & kRequireNotUnderResearch) != 0) {
       collect(CreateReferenceCondition(kConditionNotUnderResearchId, self));
     }
-    if ((spec->dwFlags & kRequireNotUnderResearch2) != 0) {
+    if ((needs->dwFlags & kRequireNotUnderResearch2) != 0) {
       collect(CreateReferenceCondition(kConditionNotUnderResearch2Id, self));
     }
-    if ((spec->dwFlags & kRequireNoEntityOfType) != 0) {
+    if ((needs->dwFlags & kRequireNoEntityOfType) != 0) {
       collect(CreateWrappedCondition(kConditionNotId, CreateReferenceCondition(kConditionHasEntity2Id, self)));
     }
-    for (const SEntityTypeRef& required : spec->items) {
+    for (const SEntityTypeRef& required : needs->items) {
       collect(CreateReferenceCondition(kConditionHasEntityId, required));
     }
     // Combine left to right; the scratch array gives each condition up as

@@ -84,7 +84,7 @@ class CGridShape {
   bool IsCellInside(const CellPos& placement, const CellPos& cell) const;
   bool IsOwnCellInside(int index) const;
 
-  // Reads a special-shape text grid (SpecialShapes.cpp).
+  // Reads a special-shape text grid (ShapeFiles.cpp).
   void LoadFromText(const char* relativeName);
 
   // Builders.
