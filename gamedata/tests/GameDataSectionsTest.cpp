@@ -171,6 +171,110 @@ TEST(GameDataSections, EmptyBuildPhasesAndSlotListsWriteNothing) {
   EXPECT_EQ(WriteSection(slots, false), WriteImage(false, [](IPropertyArchive&) {}));
 }
 
+TEST(SlotObjectListTable, EveryFieldRoundTripsInBothForms) {
+  for (bool bXml : {false, true}) {
+    SCOPED_TRACE(bXml ? "xml" : "binary");
+    CGameDataTables names;
+    names.m_ObjectPaths.Add(CXxxString("objects\\banner.w3d"));
+    names.m_ObjectPaths.Add(CXxxString("objects\\flag.w3d"));
+    SSlotObjectList list;
+    list.dwUniqueId = 900;
+    list.strName = "Banners";
+    list.cFlags = -3;
+    float* vectors[] = {list.vRotate,  list.vRotateDelta,    list.vRotateRangeMin, list.vRotateRangeMax,
+                        list.vOffset, list.vOffsetRangeMin, list.vOffsetRangeMax};
+    for (int v = 0; v < 7; ++v) {
+      for (int c = 0; c < 3; ++c) vectors[v][c] = 0.25f + v * 3 + c;  // every component distinct
+    }
+    list.fScale = 0.5f;
+    list.fScaleRangeMin = 0.75f;
+    list.fScaleRangeMax = 2.5f;
+    SSlotObject& first = list.objects.emplace_back();
+    first.iAnimIndex = 4;
+    first.strAnimName = "Wave";
+    first.iW3ObjectIndex = 2;
+    first.ucFlags = 0x81;
+    first.cDeleteAtDestroyPhase = 3;
+    first.fChance = 0.125f;
+    list.objects.emplace_back();  // all defaults: written as an empty block
+    CSlotObjectListTable table;
+    table.Add(list);
+
+    const Bytes image = WriteSection(table, bXml, &names);
+    CGameDataTables readNames;
+    CSlotObjectListTable copy;
+    ReadSection(copy, image, bXml, &readNames);
+    ASSERT_EQ(copy.GetCount(), 1);
+    const SSlotObjectList& got = *copy.GetAt(0);
+    EXPECT_EQ(got.dwUniqueId, 900u);
+    EXPECT_STREQ(got.strName, "Banners");
+    EXPECT_EQ(got.cFlags, -3);
+    const float* gotVectors[] = {got.vRotate,  got.vRotateDelta,    got.vRotateRangeMin, got.vRotateRangeMax,
+                                 got.vOffset, got.vOffsetRangeMin, got.vOffsetRangeMax};
+    for (int v = 0; v < 7; ++v) {
+      for (int c = 0; c < 3; ++c) EXPECT_EQ(gotVectors[v][c], vectors[v][c]) << v << "/" << c;
+    }
+    EXPECT_EQ(got.fScale, 0.5f);
+    EXPECT_EQ(got.fScaleRangeMin, 0.75f);
+    EXPECT_EQ(got.fScaleRangeMax, 2.5f);
+    ASSERT_EQ(got.objects.size(), 2u);
+    EXPECT_EQ(got.objects[0].iAnimIndex, 4);
+    EXPECT_STREQ(got.objects[0].strAnimName, "Wave");
+    EXPECT_STREQ(readNames.GetObjectPath(got.objects[0].iW3ObjectIndex), "objects\\flag.w3d");
+    EXPECT_EQ(got.objects[0].ucFlags, 0x81);
+    EXPECT_EQ(got.objects[0].cDeleteAtDestroyPhase, 3);
+    EXPECT_EQ(got.objects[0].fChance, 0.125f);
+    EXPECT_EQ(got.objects[1].iW3ObjectIndex, 0);
+    EXPECT_EQ(got.objects[1].fChance, 1.0f);
+    EXPECT_STREQ(got.objects[1].strAnimName, "");
+
+    // Writing the copy again gives the same image.
+    EXPECT_EQ(WriteSection(copy, bXml, &readNames), image);
+  }
+}
+
+TEST(SlotObjectListTable, DefaultsAndObjectBlocksBeyondTheCount) {
+  CSlotObjectListTable table;
+  table.Add(SSlotObjectList());
+  const std::string text = AsText(WriteSection(table, true));
+  // Defaults: the vectors are always written, cFlags, the scales and the
+  // object count are not.
+  for (const char* key : {"<vRotate ", "<vRotateDelta ", "<vRotateRangeMin ", "<vRotateRangeMax ", "<vOffset ",
+                          "<vOffsetRangeMin ", "<vOffsetRangeMax "}) {
+    EXPECT_NE(text.find(key), std::string::npos) << key;
+  }
+  for (const char* key : {"cFlags", "fScale", "iNumObjects", "<Object "}) {
+    EXPECT_EQ(text.find(key), std::string::npos) << key;
+  }
+
+  for (bool bXml : {false, true}) {
+    SCOPED_TRACE(bXml ? "xml" : "binary");
+    // Three "Object" blocks under a count of 2 all read back; a negative
+    // count is no damage.
+    for (LONG count : {2, -1}) {
+      Bytes image = Block(bXml, [&](IPropertyArchive& a) {
+        a.WriteInt32(10, "iNumSlotObjectLists", 1);
+        a.BeginBlock(20, "SlotObjectList");
+        a.WriteInt32(140, "iNumObjects", count);
+        for (int i = 0; i < 3; ++i) {
+          a.BeginBlock(150, "Object");
+          a.WriteInt32(40, "iAnimIndex", i + 1);
+          a.EndBlock();
+        }
+        a.EndBlock();
+      });
+      CSlotObjectListTable copy;
+      ReadSection(copy, image, bXml);
+      ASSERT_EQ(copy.GetCount(), 1);
+      const SSlotObjectList& got = *copy.GetAt(0);
+      ASSERT_EQ(got.objects.size(), 3u) << count;
+      EXPECT_EQ(got.objects[2].iAnimIndex, 3);
+      EXPECT_EQ(got.fScale, 1.0f);
+      EXPECT_EQ(got.vOffset[1], 0.0f);
+    }
+  }
+}
+
 TEST(GameDataSections, DamageResistanceResizeKeepsEqualCounts) {
   CDamageResistanceTable dr;
   SDamageResistanceType* first = dr.Resize(2);
