@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "core/ResultCodes.h"
+#include "core/XxxFormat.h"
 #include "core/XxxException.h"
 #include "platform/win32/Win32Error.h"
 #include "platform/win32/Win32Files.h"
@@ -55,13 +56,6 @@ constexpr Win32Text kWin32Texts[] = {
     {ERROR_INVALID_DATATYPE, "The specified datatype is invalid."},
 };
 
-void CopyText(char* dst, size_t size, const char* src) {
-  size_t n = std::strlen(src);
-  if (n >= size) n = size - 1;
-  std::memcpy(dst, src, n);
-  dst[n] = '\0';
-}
-
 }  // namespace
 
 const char* XxxWin32ErrorText(DWORD error) {
@@ -80,7 +74,7 @@ const char* XxxErrnoTextOfWin32Error(DWORD error, char* buffer, size_t size) {
   for (int number = 1; number <= kLastErrno; ++number) {
     if (XxxWin32ErrorFromErrno(number) != error) continue;
     const char* text = strerror_r(number, buffer, size);
-    if (text != buffer) CopyText(buffer, size, text);
+    if (text != buffer) XxxCopyText(buffer, size, text);
     return buffer;
   }
   return nullptr;
@@ -115,7 +109,7 @@ const char* XxxGetErrorText(DWORD code) {
       XxxErrorMessageKey(code, key, sizeof(key));
       text = g_pfnXxxErrorTableLookup(key);
     }
-    CopyText(t_errorText, sizeof(t_errorText), text != nullptr ? text : fallback);
+    XxxCopyText(t_errorText, sizeof(t_errorText), text != nullptr ? text : fallback);
   } else {
     // Win32 errors: our table, then the C library's text of the errno that
     // maps to the error.
@@ -128,7 +122,7 @@ const char* XxxGetErrorText(DWORD code) {
     } else if (code == 0) {
       text = XxxWin32ErrorText(0);
     }
-    CopyText(t_errorText, sizeof(t_errorText), text != nullptr ? text : "Unknown error");
+    XxxCopyText(t_errorText, sizeof(t_errorText), text != nullptr ? text : "Unknown error");
   }
 
   SetLastError(savedError);

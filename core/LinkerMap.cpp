@@ -1,5 +1,7 @@
 #include "core/LinkerMap.h"
 
+#include "core/XxxFormat.h"
+
 #include <cstdlib>
 #include <cstring>
 #include <initializer_list>
@@ -33,12 +35,6 @@ bool NextToken(const char** cursor, char* token, size_t size) {
 
 std::uint32_t Hex(const char* token) { return static_cast<std::uint32_t>(std::strtoul(token, nullptr, 16)); }
 
-void CopyBounded(char* target, size_t size, const char* source, size_t length) {
-  if (length >= size) length = size - 1;
-  std::memcpy(target, source, length);
-  target[length] = '\0';
-}
-
 }  // namespace
 
 bool XxxMapFile::ReadLine(char* buffer) {
@@ -67,7 +63,7 @@ int XxxMapFile::Load(const char* pszPath, SXxxMapAddressList& requests) {
   bool inPublics = false;
   while (m_szPendingHeader[0] == '\0' && ReadLine(line)) {
     if (StartsWith(line, kLineNumbers)) {
-      CopyBounded(m_szPendingHeader, sizeof(m_szPendingHeader), line, std::strlen(line));
+      XxxCopyText(m_szPendingHeader, sizeof(m_szPendingHeader), line, std::strlen(line));
     } else if (!inPublics) {
       inPublics = StartsWith(line, kPublicsHeader);
     } else {
@@ -87,7 +83,7 @@ int XxxMapFile::Load(const char* pszPath, SXxxMapAddressList& requests) {
         if (request.section != section || request.offset < offset) continue;
         if (request.offset - offset < request.offset - request.publicOffset || request.functionName[0] == '\0') {
           request.publicOffset = offset;
-          CopyBounded(request.functionName, sizeof(request.functionName), name, length);
+          XxxCopyText(request.functionName, sizeof(request.functionName), name, length);
         }
       }
     }
@@ -110,14 +106,14 @@ void XxxMapFile::ReadLineNumbers(const char* pszHeader) {
     const char* close = end + std::strlen(ending) - 1;
     const char* open = close;
     while (open > pszHeader && *open != '(') --open;
-    if (*open == '(') CopyBounded(source, sizeof(source), open + 1, static_cast<size_t>(close - open - 1));
+    if (*open == '(') XxxCopyText(source, sizeof(source), open + 1, static_cast<size_t>(close - open - 1));
     break;
   }
   m_szPendingHeader[0] = '\0';
   char line[kLineSize];
   while (ReadLine(line)) {
     if (StartsWith(line, kLineNumbers)) {
-      CopyBounded(m_szPendingHeader, sizeof(m_szPendingHeader), line, std::strlen(line));
+      XxxCopyText(m_szPendingHeader, sizeof(m_szPendingHeader), line, std::strlen(line));
       return;
     }
     const char* cursor = line;

@@ -1,5 +1,7 @@
 #include "core/Registry.h"
 
+#include "core/XxxFormat.h"
+
 #include <strings.h>
 
 #include <cstring>
@@ -199,10 +201,7 @@ DWORD XxxRegGetString(const char* path, const char* name, char* buffer, DWORD si
   result = key.Query(name, type, text.data(), stored);
   if (result != 0) return result;
   if (type != REG_SZ) return Fail(XXX_E_WIN32_INVALIDDATATYPE);
-  size_t length = strnlen(text.data(), stored);
-  if (length >= size) length = size - 1;
-  std::memcpy(buffer, text.data(), length);
-  buffer[length] = '\0';
+  XxxCopyText(buffer, size, text.data(), strnlen(text.data(), stored));
   return 0;
 }
 

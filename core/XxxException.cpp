@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "core/ErrorMessages.h"
+#include "core/XxxFormat.h"
 #include "platform/win32/Win32Error.h"
 #include "platform/win32/Win32Process.h"
 
@@ -38,14 +39,6 @@ constexpr CodeName kExceptionNames[] = {
     {EXCEPTION_PRIV_INSTRUCTION, "Instruction not allowed in the current machine mode"},
     {EXCEPTION_STACK_OVERFLOW, "Stack overflow"},
 };
-
-void CopyText(char* dst, size_t size, const char* src) {
-  if (size == 0) return;
-  size_t n = std::strlen(src);
-  if (n >= size) n = size - 1;
-  std::memcpy(dst, src, n);
-  dst[n] = '\0';
-}
 
 }  // namespace
 
@@ -95,7 +88,7 @@ const char* XxxProgramFileName() {
   for (const char* p = path; *p; ++p) {
     if (*p == '/' || *p == '\\') base = p + 1;
   }
-  CopyText(name, sizeof(name), base);
+  XxxCopyText(name, sizeof(name), base);
   return name;
 }
 
@@ -130,7 +123,7 @@ CXxxException::CXxxException() : CXxxCException(GetLastError(), nullptr) { text[
 
 CXxxException::CXxxException(DWORD c) : CXxxCException(c, nullptr) {
   SetLastError(c);
-  CopyText(text, sizeof(text), XxxGetErrorText(c));
+  XxxCopyText(text, sizeof(text), XxxGetErrorText(c));
 }
 
 bool CXxxException::IsSerious() const { return XxxIsSeriousCode(code); }
@@ -144,5 +137,5 @@ const char* CXxxException::GetText() { return text; }
 
 void CXxxException::UpdateText() {
   SetLastError(code);
-  CopyText(text, sizeof(text), XxxGetErrorText(code));
+  XxxCopyText(text, sizeof(text), XxxGetErrorText(code));
 }

@@ -1,6 +1,7 @@
 #include "core/XxxFormat.h"
 
 #include <cstdio>
+#include <cstring>
 
 int XxxVsnprintf(char* buffer, std::size_t size, const char* format, va_list args) {
   if (buffer == nullptr || size == 0) return XXX_FORMAT_OVERFLOW;
@@ -26,4 +27,15 @@ int XxxSnprintf(char* buffer, std::size_t size, const char* format, ...) {
   const int result = XxxVsnprintf(buffer, size, format, args);
   va_end(args);
   return result;
+}
+
+void XxxCopyText(char* buffer, std::size_t size, const char* source, std::size_t length) {
+  if (buffer == nullptr || size == 0) return;
+  if (length >= size) length = size - 1;
+  if (length > 0) std::memcpy(buffer, source, length);
+  buffer[length] = '\0';
+}
+
+void XxxCopyText(char* buffer, std::size_t size, const char* source) {
+  XxxCopyText(buffer, size, source, source != nullptr ? std::strlen(source) : 0);
 }

@@ -22,3 +22,9 @@ inline constexpr int XXX_FORMAT_ERROR = -2;
 int XxxVsnprintf(char* buffer, std::size_t size, const char* format, va_list args);
 int XxxSnprintf(char* buffer, std::size_t size, const char* format, ...)
     __attribute__((format(printf, 3, 4)));
+
+// Copies length characters of source (or all of it) into buffer, which holds
+// size bytes including the terminator, cutting what does not fit. The buffer
+// is always terminated when size is above 0.
+void XxxCopyText(char* buffer, std::size_t size, const char* source, std::size_t length);
+void XxxCopyText(char* buffer, std::size_t size, const char* source);

@@ -79,8 +79,5 @@ SBuildPhase* CBuildPhaseTable::FindByUniqueId(DWORD dwUniqueId) {
 }
 
 int CBuildPhaseTable::FindIndexByUniqueId(DWORD dwUniqueId) const {
-  for (int i = 0; i < m_Items.GetCount(); ++i) {
-    if (m_Items[i].dwUniqueId == dwUniqueId) return i;
-  }
-  return -1;
+  return GameOrcIndexOfUniqueId(m_Items, dwUniqueId);
 }

@@ -17,6 +17,15 @@ void GameOrcResize(CXxxDArray<T, kLine, kFlags>& array, int n) {
   for (int i = 0; i < n; ++i) array.Add(T());
 }
 
+// The index of the record whose dwUniqueId is dwUniqueId, or -1.
+template <class Array>
+int GameOrcIndexOfUniqueId(const Array& array, DWORD dwUniqueId) {
+  for (int i = 0; i < array.GetCount(); ++i) {
+    if (array[i].dwUniqueId == dwUniqueId) return i;
+  }
+  return -1;
+}
+
 // Reads a section's item blocks: pfnCount is called for the count
 // identifier and answers the number of records now available; each item
 // block with identifier dwItemId fills the next record through pfnItem while

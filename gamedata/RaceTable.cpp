@@ -60,12 +60,7 @@ void CRaceTable::WriteKeyed(const SGameDataArchiveContext& context, DWORD dwSect
   pArchive->EndBlock();
 }
 
-int CRaceTable::FindByUniqueId(DWORD dwUniqueId) const {
-  for (int i = 0; i < m_Races.GetCount(); ++i) {
-    if (m_Races[i].dwUniqueId == dwUniqueId) return i;
-  }
-  return -1;
-}
+int CRaceTable::FindByUniqueId(DWORD dwUniqueId) const { return GameOrcIndexOfUniqueId(m_Races, dwUniqueId); }
 
 int CRaceTable::FindByName(const char* pszName) const {
   if (pszName == nullptr) return -1;

@@ -43,10 +43,7 @@ void CSeasonTable::WriteKeyed(const SGameDataArchiveContext& context, DWORD dwSe
 }
 
 int CSeasonTable::FindIndexByUniqueId(DWORD dwUniqueId) const {
-  for (int i = 0; i < m_Seasons.GetCount(); ++i) {
-    if (m_Seasons[i].dwUniqueId == dwUniqueId) return i;
-  }
-  return -1;
+  return GameOrcIndexOfUniqueId(m_Seasons, dwUniqueId);
 }
 
 const SSeason* CSeasonTable::FindByUniqueId(DWORD dwUniqueId) const {

@@ -122,8 +122,6 @@ void CSlotObjectListTable::WriteKeyed(const SGameDataArchiveContext& context, DW
 }
 
 SSlotObjectList* CSlotObjectListTable::FindByUniqueId(DWORD dwUniqueId) {
-  for (SSlotObjectList& list : m_Items) {
-    if (list.dwUniqueId == dwUniqueId) return &list;
-  }
-  return nullptr;
+  const int i = GameOrcIndexOfUniqueId(m_Items, dwUniqueId);
+  return i >= 0 ? &m_Items[i] : nullptr;
 }
