@@ -1,9 +1,10 @@
 #include "files/ConVarRef.h"
 
-#include "files/Console.h"
+#include "files/IConsole.h"
 
 int ConVarRef::Bind(const char* name) {
+  IConsole* console = GetGameConsole();
   m_strName = name != nullptr ? name : "";
-  m_nIndex = g_pConsole != nullptr && name != nullptr ? g_pConsole->FindVariable(name) : 0;
+  m_nIndex = console != nullptr && name != nullptr ? console->FindVariable(name) : 0;
   return m_nIndex;
 }

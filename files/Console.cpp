@@ -13,9 +13,12 @@
 #include "core/XxxException.h"
 #include "core/XxxFormat.h"
 #include "files/ConsoleBuiltins.h"
+#include "gui/GuiKeyEvents.h"
 #include "platform/win32/Win32Error.h"
 
 CConsole* g_pConsole = nullptr;
+
+IGameConsole* GetGameConsole() { return g_pConsole; }
 
 namespace {
 
@@ -33,6 +36,11 @@ float TextToFloat(const char* text) { return static_cast<float>(std::strtod(text
 
 bool IsNameStart(unsigned char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || c == '_'; }
 bool IsNameChar(unsigned char c) { return IsNameStart(c) || (c >= '0' && c <= '9'); }
+
+// The console's handler of the GUI's key hook; the object is the console.
+BOOL ConsoleKeyHook(void* object, const SGuiKeyEvent& event, bool down) {
+  return static_cast<CConsole*>(object)->DispatchKeyEvent(event, down);
+}
 
 void* AllocOrNull(std::size_t size, int line) {
   try {
@@ -84,6 +92,7 @@ DWORD CreateConsole(DWORD options, DWORD version) {
 CConsole::CConsole() { m_RootGroup.m_bActive = true; }
 
 CConsole::~CConsole() {
+  GuiDisconnectKeyHook(&ConsoleKeyHook, this);
   RemoveAllBindings();
   DestroyAllGroups();
   for (int i = 1; i < m_nTableSize; ++i) {
@@ -102,6 +111,15 @@ void CConsole::Shutdown() {
   ExecuteAsUser("unbindall");
   delete this;
 }
+
+// The key hook connects once however often this runs: the GUI keeps one
+// connection of a handler and object.
+DWORD CConsole::InitGameGui() {
+  GuiConnectKeyHook(&ConsoleKeyHook, this);
+  return 0;
+}
+
+void CConsole::ReleaseGameGui(bool flag) { GuiDisconnectKeyHook(&ConsoleKeyHook, this); }
 
 DWORD CConsole::RegisterBuiltinCommands() {
   m_nTesterSwitch = 0;

@@ -14,6 +14,7 @@
 #include "core/XxxDArray.h"
 #include "core/XxxString.h"
 #include "files/ConsoleEntries.h"
+#include "files/IConsole.h"
 #include "files/KeyBinding.h"
 #include "platform/win32/Win32Types.h"
 
@@ -45,128 +46,133 @@ inline constexpr DWORD CONSOLE_E_READ = 0x8004880Cu;
 inline constexpr DWORD CONSOLE_E_WRITE = 0x8004880Du;
 inline constexpr DWORD CONSOLE_E_CREATEPATH = 0x80048819u;
 
-// Receives every text the console prints.
-class IConsoleOutputListener {
- public:
-  virtual ~IConsoleOutputListener() = default;
-  virtual void OnConsoleOutput(const char* text) = 0;
-};
-
-using PFNENUMCOMMANDBINDINGS = void (*)(int command, DWORD key, DWORD flags, CBindGroup* group, void* userData);
-
 class CConsole;
 extern CConsole* g_pConsole;
 
 DWORD CreateConsole(DWORD options, DWORD version);
 
-class CConsole {
+// The console object. Module code holds it through IGameConsole
+// (GetGameConsole); the console's own files and its tests use g_pConsole,
+// which also reaches the members that are not operations of the interfaces.
+class CConsole : public IGameConsole {
  public:
   CConsole();
   CConsole(const CConsole&) = delete;
   CConsole& operator=(const CConsole&) = delete;
-  ~CConsole();
+  ~CConsole() override;
 
   // State and lifecycle.
-  void Shutdown();
+  void Shutdown() override;
+  void Reserved1() override {}
   DWORD RegisterBuiltinCommands();
-  bool IsTesterMode();
-  bool IsDeveloperMode();
-  bool IsValidName(const char* text) const;
-  CXxxString MakeValidName(const char* text) const;
+  bool IsTesterMode() override;
+  bool IsDeveloperMode() override;
+  bool IsValidName(const char* text) const override;
+  CXxxString MakeValidName(const char* text) const override;
 
   // Output.
-  void Print(const char* format, ...) __attribute__((format(printf, 2, 3)));
-  CXxxDArray<IConsoleOutputListener*>& GetOutputListeners() { return m_OutputListeners; }
+  void Print(const char* format, ...) override __attribute__((format(printf, 2, 3)));
+  CXxxDArray<IConsoleOutputListener*>& GetOutputListeners() override { return m_OutputListeners; }
 
   // Commands.
-  int FindCommand(const char* name);
-  DWORD RegisterCommand(const char* name, PFNCONSOLECOMMAND handler, void* userData, DWORD flags, int* outIndex);
-  DWORD RemoveCommand(const char* name);
-  DWORD UnregisterCommand(int index);
-  DWORD GetCommandFlags(int index);
-  DWORD SetCommandFlags(int index, DWORD flags);
-  DWORD AddCommandFlags(int index, DWORD bits);
-  DWORD RemoveCommandFlags(int index, DWORD bits);
-  PFNCONSOLECOMMAND GetCommandHandler(int index, void** outUserData);
-  PFNCONSOLECOMMAND SetCommandHandler(int index, PFNCONSOLECOMMAND handler, void* const* userDataIn);
-  void* GetCommandUserData(int index);
-  void* SetCommandUserData(int index, void* value);
+  int FindCommand(const char* name) override;
+  DWORD RegisterCommand(const char* name, PFNCONSOLECOMMAND handler, void* userData, DWORD flags,
+                        int* outIndex) override;
+  DWORD RemoveCommand(const char* name) override;
+  DWORD UnregisterCommand(int index) override;
+  DWORD GetCommandFlags(int index) override;
+  DWORD SetCommandFlags(int index, DWORD flags) override;
+  DWORD AddCommandFlags(int index, DWORD bits) override;
+  DWORD RemoveCommandFlags(int index, DWORD bits) override;
+  PFNCONSOLECOMMAND GetCommandHandler(int index, void** outUserData) override;
+  PFNCONSOLECOMMAND SetCommandHandler(int index, PFNCONSOLECOMMAND handler, void* const* userDataIn) override;
+  void* GetCommandUserData(int index) override;
+  void* SetCommandUserData(int index, void* value) override;
 
   // Variables.
-  int FindVariable(const char* name);
-  const char* GetVariableDefault(int index);
-  float GetVariableDefaultFloat(int index);
-  const char* GetVariableString(int index);
-  float GetVariableFloat(int index);
-  DWORD GetVariableFlags(int index);
-  DWORD GetVariableChangeCount(int index);
-  DWORD SetVariableDefault(int index, const char* format, ...) __attribute__((format(printf, 3, 4)));
-  DWORD SetVariable(int index, const char* format, ...) __attribute__((format(printf, 3, 4)));
-  DWORD SetVariableSilent(int index, const char* format, ...) __attribute__((format(printf, 3, 4)));
+  int FindVariable(const char* name) override;
+  const char* GetVariableDefault(int index) override;
+  float GetVariableDefaultFloat(int index) override;
+  const char* GetVariableString(int index) override;
+  float GetVariableFloat(int index) override;
+  DWORD GetVariableFlags(int index) override;
+  DWORD GetVariableChangeCount(int index) override;
+  DWORD SetVariableDefault(int index, const char* format, ...) override __attribute__((format(printf, 3, 4)));
+  DWORD SetVariable(int index, const char* format, ...) override __attribute__((format(printf, 3, 4)));
+  DWORD SetVariableSilent(int index, const char* format, ...) override __attribute__((format(printf, 3, 4)));
   // The text as it stands, never read as a format: the way to store a text
   // that comes from outside (users, chat, maps, servers, saved values).
   DWORD SetVariableText(int index, const char* text);
   DWORD RegisterVariable(const char* name, const char* defaultText, DWORD flags, PFNCONSOLECOMMAND callback,
-                         void* userData, int* outIndex);
-  DWORD SetVariableFlags(int index, DWORD flags);
-  DWORD AddVariableFlags(int index, DWORD bits);
-  DWORD RemoveVariableFlags(int index, DWORD bits);
-  PFNCONSOLECOMMAND GetVariableCallback(int index, void** outUserData);
-  PFNCONSOLECOMMAND SetVariableCallback(int index, PFNCONSOLECOMMAND callback, void* const* userDataIn);
-  DWORD ResetVariable(int index);
-  DWORD ResetAllVariables(bool onlyUserSettable);
-  void SetRecordDefaults(bool on) { m_bRecordDefaults = on; }
-  const char* GetRegisteredDefault(const char* name);
-  const char* GetRegisteredDefaultByIndex(int index);
+                         void* userData, int* outIndex) override;
+  DWORD SetVariableFlags(int index, DWORD flags) override;
+  DWORD AddVariableFlags(int index, DWORD bits) override;
+  DWORD RemoveVariableFlags(int index, DWORD bits) override;
+  PFNCONSOLECOMMAND GetVariableCallback(int index, void** outUserData) override;
+  PFNCONSOLECOMMAND SetVariableCallback(int index, PFNCONSOLECOMMAND callback, void* const* userDataIn) override;
+  DWORD ResetVariable(int index) override;
+  DWORD ResetAllVariables(bool onlyUserSettable) override;
+  void SetRecordDefaults(bool on) override { m_bRecordDefaults = on; }
+  const char* GetRegisteredDefault(const char* name) override;
+  const char* GetRegisteredDefaultByIndex(int index) override;
 
   // Aliases.
   DWORD SetAliasText(const char* name, const char* text, bool copyName);
-  DWORD SetAlias(const char* name, const char* format, ...) __attribute__((format(printf, 3, 4)));
-  const char* GetAlias(const char* name);
+  DWORD SetAlias(const char* name, const char* format, ...) override __attribute__((format(printf, 3, 4)));
+  const char* GetAlias(const char* name) override;
   DWORD RemoveAlias(const char* name);
 
   // Key names.
   DWORD BuildKeyNameTable();
-  void KeyToName(DWORD key, DWORD flags, char* out) const;  // out holds 256 characters
-  bool ParseKeyName(const char* text, DWORD* outFlags, DWORD* outKeys);
+  void KeyToName(DWORD key, DWORD flags, char* out) const override;  // out holds 256 characters
+  bool ParseKeyName(const char* text, DWORD* outFlags, DWORD* outKeys) override;
 
   // Bind groups.
-  CBindGroup* CreateBindGroup(const char* name, CBindGroup* parent);
-  CBindGroup* FindBindGroup(const char* name);
-  const char* GetBindGroupName(CBindGroup* group);
-  void SetBindGroupActive(CBindGroup* group, bool active, bool recurse);
-  bool IsBindGroupActive(CBindGroup* group);
-  void DeactivateTopLevelGroups();
-  CBindGroup* PushBindGroup(CBindGroup* group);
-  CBindGroup* PopBindGroup(CBindGroup* group);
-  void SetLockedBindGroup(CBindGroup* group) { m_pLockedGroup = group; }
+  CBindGroup* CreateBindGroup(const char* name, CBindGroup* parent) override;
+  CBindGroup* FindBindGroup(const char* name) override;
+  const char* GetBindGroupName(CBindGroup* group) override;
+  void SetBindGroupActive(CBindGroup* group, bool active, bool recurse) override;
+  bool IsBindGroupActive(CBindGroup* group) override;
+  void DeactivateTopLevelGroups() override;
+  CBindGroup* PushBindGroup(CBindGroup* group) override;
+  CBindGroup* PopBindGroup(CBindGroup* group) override;
+  void SetLockedBindGroup(CBindGroup* group) override { m_pLockedGroup = group; }
   CBindGroup* GetRootBindGroup() { return &m_RootGroup; }
 
   // Bindings.
-  DWORD Bind(DWORD key, DWORD flags, CBindGroup* group, const char* format, ...) __attribute__((format(printf, 5, 6)));
+  DWORD Bind(DWORD key, DWORD flags, CBindGroup* group, const char* format, ...) override
+      __attribute__((format(printf, 5, 6)));
   DWORD BindText(DWORD key, DWORD flags, CBindGroup* group, const char* text);
   DWORD RemoveBinding(DWORD key, DWORD flags, CBindGroup* group);
   SKeyBinding* FindBinding(DWORD key, DWORD flags, CBindGroup* group, CBindGroup** outGroup, bool activeOnly);
-  const char* FindBindingText(DWORD key, DWORD flags, CBindGroup* group);
+  const char* FindBindingText(DWORD key, DWORD flags, CBindGroup* group) override;
   void GetBinding(CXxxString* outText, DWORD key, DWORD flags, const char* groupName, CXxxString* outGroupName,
-                  bool activeOnly);
-  void GetKeyBindings(CXxxDArray<CXxxString>* outList, DWORD key, DWORD flags);
-  void EnumCommandBindings(int command, PFNENUMCOMMANDBINDINGS function, void* userData);
+                  bool activeOnly) override;
+  void GetKeyBindings(CXxxDArray<CXxxString>* outList, DWORD key, DWORD flags) override;
+  void EnumCommandBindings(int command, PFNENUMCOMMANDBINDINGS function, void* userData) override;
   void GetCommandKeyName(CXxxString* outText, const char* commandText, const char* groupName, bool guiNames,
-                         bool defaultOnly);
-  void BeginDefaultBinds() { m_bDefaultBinds = true; }
-  void EndDefaultBinds() { m_bDefaultBinds = false; }
-  void TranslateKeyEvent(const SGuiKeyEvent& event, bool down, DWORD* outKey, DWORD* outFlags) const;
+                         bool defaultOnly) override;
+  void BeginDefaultBinds() override { m_bDefaultBinds = true; }
+  void EndDefaultBinds() override { m_bDefaultBinds = false; }
+  void TranslateKeyEvent(const SGuiKeyEvent& event, bool down, DWORD* outKey, DWORD* outFlags) const override;
+  // The console's key hook: runs the binding of a GUI key event and answers
+  // TRUE when a text ran successfully.
   BOOL DispatchKeyEvent(const SGuiKeyEvent& event, bool down);
+
+  // The game GUI. InitGameGui connects DispatchKeyEvent to the GUI's key hook
+  // (once, however often it is called); ReleaseGameGui and the destruction of
+  // the console disconnect it.
+  DWORD InitGameGui() override;
+  void ReleaseGameGui(bool flag) override;
 
   // Running text.
   DWORD ExecuteScript(const char* text, const char* echoText, int echoLength, bool checked, bool echo);
-  DWORD ExecuteAsUser(const char* format, ...) __attribute__((format(printf, 2, 3)));
-  DWORD Execute(const char* format, ...) __attribute__((format(printf, 2, 3)));
+  DWORD ExecuteAsUser(const char* format, ...) override __attribute__((format(printf, 2, 3)));
+  DWORD Execute(const char* format, ...) override __attribute__((format(printf, 2, 3)));
   DWORD RunCommand(int argc, const char** argv, bool checked);
 
   // Script files.
-  void SetScriptFolder(const char* folder) { m_strScriptFolder = folder != nullptr ? folder : ""; }
+  void SetScriptFolder(const char* folder) override { m_strScriptFolder = folder != nullptr ? folder : ""; }
   const char* GetScriptFolder() const { return m_strScriptFolder; }
   // The second folder that script files may run from (the data folder).
   void SetDataFolder(const char* folder) { m_strDataFolder = folder != nullptr ? folder : ""; }
@@ -176,7 +182,8 @@ class CConsole {
   // the source. Only files of the data folder's own archives run: a source
   // over a scenario's or another player's archive, and a scenario's custom
   // files, are refused with XXX_E_WIN32_ACCESSDENIED.
-  DWORD ExecFileFromArchive(CResourceSource* source, const char* format, ...) __attribute__((format(printf, 3, 4)));
+  DWORD ExecFileFromArchive(CResourceSource* source, const char* format, ...) override
+      __attribute__((format(printf, 3, 4)));
   DWORD SaveConfig(const char* path, bool systemOnly);
   int GetScriptDepth() const { return m_nScriptDepth; }
   bool IsBindingRunning() const { return m_bBindingRunning; }

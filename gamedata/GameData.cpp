@@ -9,7 +9,7 @@
 #include "core/OsLayer.h"
 #include "core/ResultCodes.h"
 #include "core/XxxException.h"
-#include "files/Console.h"
+#include "files/IConsole.h"
 #include "files/MemoryStream.h"
 #include "gamedata/ActionDefinition.h"
 #include "gamedata/EntityTypeTable.h"
@@ -75,17 +75,18 @@ CGameData::CGameData()
 CGameData::~CGameData() { Shutdown(); }
 
 void CGameData::InitConsoleVariables() {
-  if (g_pConsole == nullptr) return;
-  g_pConsole->RegisterVariable("load_Dynamic", "0", kConsoleTester, nullptr, nullptr, &m_iLoadDynamic);
-  g_pConsole->RegisterVariable("load_EntityHeads", "1", kConsoleTester, nullptr, nullptr, &m_iLoadEntityHeads);
-  g_pConsole->RegisterVariable("load_TilesetTextures", "1", kConsoleTester, nullptr, nullptr,
-                               &m_iLoadTilesetTextures);
+  IConsole* console = GetGameConsole();
+  if (console == nullptr) return;
+  console->RegisterVariable("load_Dynamic", "0", kConsoleTester, nullptr, nullptr, &m_iLoadDynamic);
+  console->RegisterVariable("load_EntityHeads", "1", kConsoleTester, nullptr, nullptr, &m_iLoadEntityHeads);
+  console->RegisterVariable("load_TilesetTextures", "1", kConsoleTester, nullptr, nullptr, &m_iLoadTilesetTextures);
 }
 
 void CGameData::ReadLoadSwitches() {
-  if (g_pConsole == nullptr) return;
-  auto read = [](int index, BYTE* flag) {
-    if (index >= 0) *flag = g_pConsole->GetVariableFloat(index) != 0.0f ? 1 : 0;
+  IConsole* console = GetGameConsole();
+  if (console == nullptr) return;
+  auto read = [console](int index, BYTE* flag) {
+    if (index >= 0) *flag = console->GetVariableFloat(index) != 0.0f ? 1 : 0;
   };
   read(m_iLoadDynamic, &g_bLoadDynamic);
   read(m_iLoadEntityHeads, &g_bLoadEntityHeads);
