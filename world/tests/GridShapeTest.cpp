@@ -179,7 +179,7 @@ TEST_F(GridShapeTest, DamagedOrStaleCacheIsRebuilt) {
   EXPECT_EQ(memory->aiCount[30], built->aiCount[30]);
   ReleaseRangeVector(&memory);
   ReleaseRangeVector(&built);
-  SetRangeVectorCacheFolder((fs::temp_directory_path() / ("vorna-shapes-" + std::to_string(getuid())) / "cache").c_str());
+  SetRangeVectorCacheFolder(ShapeTableCacheFolder().c_str());
   fs::remove_all(folder);
 }
 

@@ -14,23 +14,33 @@
 #include "world/RangeVector.h"
 #include "world/tests/FakeWorld.h"
 
+// The range-vector cache is shared by the test programs (it is written
+// through temporary names); the data folder is each process's own, because
+// test processes run side by side and each writes its files anew.
 inline std::filesystem::path ShapeTableTestRoot() {
   return std::filesystem::temp_directory_path() / ("vorna-shapes-" + std::to_string(getuid()));
+}
+inline std::filesystem::path ShapeTableCacheFolder() { return ShapeTableTestRoot() / "cache"; }
+inline std::filesystem::path ShapeTableDataFolder() {
+  return ShapeTableTestRoot() / ("data-" + std::to_string(getpid()));
 }
 
 inline void EnsureShapeTable() {
   static const bool built = [] {
     namespace fs = std::filesystem;
     EnsureFastMathTables();
-    const fs::path root = ShapeTableTestRoot();
-    fs::create_directories(root / "data" / "defines");
-    fs::create_directories(root / "data" / "Game Data" / "Bridges");
-    std::ofstream(root / "data" / "defines" / "SpecShapeNames.txt") << "3\r\nbridgeA\r\n\r\nmissing\nbridgeB\n";
-    std::ofstream(root / "data" / "Game Data" / "Bridges" / "bridgeA.dat") << " 2,3\n10\n01 trailing\n11\n";
-    std::ofstream(root / "data" / "Game Data" / "Bridges" / "bridgeB.dat") << " 2,1\n1\n";
-    SetDataTextFolder((root / "data").c_str());
-    SetRangeVectorCacheFolder((root / "cache").c_str());
+    const fs::path data = ShapeTableDataFolder();
+    fs::create_directories(data / "defines");
+    fs::create_directories(data / "Game Data" / "Bridges");
+    std::ofstream(data / "defines" / "SpecShapeNames.txt") << "3\r\nbridgeA\r\n\r\nmissing\nbridgeB\n";
+    std::ofstream(data / "Game Data" / "Bridges" / "bridgeA.dat") << " 2,3\n10\n01 trailing\n11\n";
+    std::ofstream(data / "Game Data" / "Bridges" / "bridgeB.dat") << " 2,1\n1\n";
+    SetDataTextFolder(data.c_str());
+    SetRangeVectorCacheFolder(ShapeTableCacheFolder().c_str());
     InitGridShapes();
+    // The special shapes are read once; the folder goes with the process.
+    std::error_code ignored;
+    fs::remove_all(data, ignored);
     return true;
   }();
   (void)built;
