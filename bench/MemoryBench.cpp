@@ -1,6 +1,8 @@
 // Mixed small-block workload (8 to 2,048 bytes, random sizes and lifetimes,
 // zero-filled) through the block control, against glibc's calloc/free and
-// mimalloc's zero-filling allocation.
+// mimalloc's zero-filling allocation. Each runs with 256, 4,096 and 32,768
+// live blocks (about 90 KB, 1.4 MB and 11 MB in use): from a set that stays in
+// the first-level caches to one that only main memory holds.
 //
 // Linking mimalloc replaces the process's malloc family (calloc and
 // __libc_calloc included), so glibc's own calloc and free are looked up inside
@@ -38,7 +40,7 @@ const GlibcAllocator& Glibc() {
   return glibc;
 }
 
-constexpr int kSlots = 4096;
+constexpr int kMaxSlots = 65536;
 constexpr int kOps = 1 << 16;
 
 // One fixed script of operations: at each step a slot is freed (when full)
@@ -50,7 +52,7 @@ struct Script {
     std::uint32_t seed = 12345;
     for (int i = 0; i < kOps; ++i) {
       seed = seed * 1664525u + 1013904223u;
-      slot.push_back(std::uint16_t((seed >> 8) % kSlots));
+      slot.push_back(std::uint16_t((seed >> 8) % kMaxSlots));
       seed = seed * 1664525u + 1013904223u;
       // Small sizes dominate, as in the game.
       std::uint32_t r = seed >> 16;
@@ -67,10 +69,14 @@ const Script& TheScript() {
 template <typename Alloc, typename Free>
 void Run(benchmark::State& state, Alloc alloc, Free release) {
   const Script& script = TheScript();
-  std::vector<void*> live(kSlots, nullptr);
+  // The number of live slots, a power of two: blocks live until their slot
+  // comes up again, so it sets how much memory the workload keeps in use.
+  const std::size_t slots = std::size_t(state.range(0));
+  const std::size_t mask = slots - 1;
+  std::vector<void*> live(slots, nullptr);
   for (auto _ : state) {
     for (int i = 0; i < kOps; ++i) {
-      void*& p = live[script.slot[i]];
+      void*& p = live[script.slot[i] & mask];
       if (p != nullptr) release(p);
       p = alloc(script.size[i]);
       static_cast<unsigned char*>(p)[0] = 1;
@@ -94,7 +100,7 @@ CBlockMemoryControl* BlockControl() {
 
 void BM_BlockControl(benchmark::State& state) {
   CBlockMemoryControl* control = BlockControl();
-  XxxSetCoreLocking(state.range(0) != 0);
+  XxxSetCoreLocking(state.range(1) != 0);
   Run(
       state,
       [control](std::size_t n) {
@@ -103,7 +109,7 @@ void BM_BlockControl(benchmark::State& state) {
       [](void* p) { XxxFree(p); });
   XxxSetCoreLocking(false);
 }
-BENCHMARK(BM_BlockControl)->Arg(0)->Arg(1)->ArgName("locking");
+BENCHMARK(BM_BlockControl)->ArgsProduct({{256, 4096, 32768}, {0, 1}})->ArgNames({"live", "locking"});
 
 void BM_GlibcCalloc(benchmark::State& state) {
   const GlibcAllocator& glibc = Glibc();
@@ -114,11 +120,11 @@ void BM_GlibcCalloc(benchmark::State& state) {
   Run(state, [&glibc](std::size_t n) { return glibc.calloc(1, n); },
       [&glibc](void* p) { glibc.free(p); });
 }
-BENCHMARK(BM_GlibcCalloc);
+BENCHMARK(BM_GlibcCalloc)->Arg(256)->Arg(4096)->Arg(32768)->ArgName("live");
 
 void BM_Mimalloc(benchmark::State& state) {
   Run(state, [](std::size_t n) { return mi_zalloc(n); }, [](void* p) { mi_free(p); });
 }
-BENCHMARK(BM_Mimalloc);
+BENCHMARK(BM_Mimalloc)->Arg(256)->Arg(4096)->Arg(32768)->ArgName("live");
 
 }  // namespace

@@ -17,12 +17,13 @@ constexpr int kPageLine = 1111;
 
 constexpr std::size_t RoundUp16(std::size_t n) { return (n + 15) & ~std::size_t(15); }
 constexpr std::size_t PageHeaderSize() { return RoundUp16(sizeof(_BAS_Block)); }
+constexpr std::size_t kPageAlignment = 64;
 
 }  // namespace
 
 // ---- page chains ---------------------------------------------------------
 
-inline void CBlockSizeClass::Move(_BAS_Block* page, SBlockPageChain* to) {
+[[gnu::noinline]] void CBlockSizeClass::Move(_BAS_Block* page, SBlockPageChain* to) {
   _InternalVCE& link = page->m_Link;
   if (SBlockPageChain* from = link.pChain) {
     if (link.pPrev != nullptr)
@@ -62,26 +63,43 @@ DWORD _BAS_Block::BlockSize(void* block) {
   return room < blockSize ? room : blockSize;
 }
 
+// Releases take a lean path while no lock is needed and the free timer is not
+// due to measure; the others go through FreeMeasured.
 void _BAS_Block::Free(SXxxBlockHeader* header) {
+  CXxxCycleTimer& timer = m_pControl->m_FreeTimer;
+  if (XxxIsCoreLocking() || timer.SampleDue()) [[unlikely]] {
+    FreeMeasured(header);
+    return;
+  }
+  FreeBlock(header);
+  timer.CountCall();
+}
+
+[[gnu::noinline]] void _BAS_Block::FreeMeasured(SXxxBlockHeader* header) {
   CXxxCoreLockGuard lock;
   CXxxCycleTimer& timer = m_pControl->m_FreeTimer;
   const bool sampled = timer.StartSampled();
+  FreeBlock(header);
+  timer.StopSampled(sampled);
+}
+
+[[gnu::always_inline]] inline void _BAS_Block::FreeBlock(SXxxBlockHeader* header) {
   const DWORD i = DWORD(XxxPeekOwnerWord(header) & 0xFFu);
   // A block given back a second time carries kFreedWord, whose index byte
   // exceeds every page (a page has at most 32 blocks); a slot that is not in
   // use is ignored too.
   const DWORD bit = i < m_dwBlocks ? (1u << i) : 0;
-  if ((m_dwUsedMask & bit) != 0) {
-    m_ppTags[i]->OnFree(LONG(m_dwStride));
-    m_dwUsedMask &= ~bit;
-    CBlockSizeClass* sizeClass = m_pClass;
-    if (m_dwInUse == m_dwBlocks) CBlockSizeClass::Move(this, &sizeClass->m_Partly);
-    if (--m_dwInUse == 0) CBlockSizeClass::Move(this, &sizeClass->m_Empty);
-    m_ppTags[i] = nullptr;
-    XxxPokeOwnerWord(header, kFreedWord);
-    XxxPoisonBytes(m_pFirstBlock + std::size_t(i) * m_dwStride, m_dwStride);
-  }
-  timer.StopSampled(sampled);
+  if ((m_dwUsedMask & bit) == 0) [[unlikely]]
+    return;
+  m_ppTags[i]->OnFree(LONG(m_dwStride));
+  m_dwUsedMask &= ~bit;
+  if (m_dwInUse == m_dwBlocks) [[unlikely]]
+    CBlockSizeClass::Move(this, &m_pClass->m_Partly);
+  if (--m_dwInUse == 0) [[unlikely]]
+    CBlockSizeClass::Move(this, &m_pClass->m_Empty);
+  m_ppTags[i] = nullptr;
+  XxxPokeOwnerWord(header, kFreedWord);
+  XxxPoisonBytes(m_pFirstBlock + std::size_t(i) * m_dwStride, m_dwStride);
 }
 
 // ---- CBlockSizeClass -----------------------------------------------------
@@ -99,20 +117,25 @@ void CBlockSizeClass::Setup(CBlockMemoryControl* control, DWORD index) {
 _BAS_Block* CBlockSizeClass::NewPage() {
   CBlockMemoryControl* control = m_pControl;
   control->m_PageTimer.Start();
+  // The page header starts on a cache-line boundary, so that what every
+  // allocation and release reads of it is one line.
   std::size_t bytes =
-      PageHeaderSize() + CBlockMemoryControl::kSlotOffset +
+      kPageAlignment - XXX_BLOCK_ALIGNMENT + PageHeaderSize() + CBlockMemoryControl::kSlotOffset +
       std::size_t(m_dwBlocksPerPage) * (m_dwStride + sizeof(CMemoryTag*));
   void* memory = control->GetPageSource()->Alloc(DWORD(bytes), XXX_ALLOC_ZEROFILL, "", kPageLine,
                                                  &g_MemoryTagL1Cache);
   if (memory == nullptr) throw CXxxException(XXX_E_OUTOFMEMORY);
-  auto* page = new (memory) _BAS_Block();
+  const std::uintptr_t start =
+      (reinterpret_cast<std::uintptr_t>(memory) + kPageAlignment - 1) & ~std::uintptr_t(kPageAlignment - 1);
+  auto* page = new (reinterpret_cast<void*>(start)) _BAS_Block();
+  page->m_pMemory = memory;
   page->m_pClass = this;
   page->m_pControl = control;
   page->m_dwBlocks = m_dwBlocksPerPage;
   page->m_dwStride = m_dwStride;
   page->m_dwClassIndex = m_dwIndex;
   page->m_pFirstBlock =
-      static_cast<unsigned char*>(memory) + PageHeaderSize() + CBlockMemoryControl::kSlotOffset;
+      reinterpret_cast<unsigned char*>(page) + PageHeaderSize() + CBlockMemoryControl::kSlotOffset;
   page->m_ppTags = reinterpret_cast<CMemoryTag**>(page->m_pFirstBlock +
                                                   std::size_t(m_dwBlocksPerPage) * m_dwStride);
   XxxPoisonBytes(page->m_pFirstBlock, std::size_t(m_dwBlocksPerPage) * m_dwStride);
@@ -121,16 +144,24 @@ _BAS_Block* CBlockSizeClass::NewPage() {
   return page;
 }
 
-void* CBlockSizeClass::Alloc(DWORD size, DWORD lead, CMemoryTag* tag) {
+[[gnu::noinline]] _BAS_Block* CBlockSizeClass::TakeEmptyPage() {
+  _BAS_Block* page = m_Empty.pFirst;
+  if (page == nullptr) page = NewPage();
+  Move(page, &m_Partly);
+  return page;
+}
+
+// A page in the partly used chain always has a block in use, so only a page
+// taken from the empty chain (or new) changes chains before its block is
+// taken.
+[[gnu::always_inline]] inline void* CBlockSizeClass::Alloc(DWORD size, DWORD lead, CMemoryTag* tag) {
   _BAS_Block* page = m_Partly.pFirst;
-  if (page == nullptr) {
-    page = m_Empty.pFirst;
-    if (page == nullptr) page = NewPage();
-  }
+  if (page == nullptr) [[unlikely]]
+    page = TakeEmptyPage();
   const DWORD stride = m_dwStride;
   tag->OnAlloc(LONG(stride));
-  if (page->m_dwInUse == 0) Move(page, &m_Partly);
-  if (++page->m_dwInUse == page->m_dwBlocks) Move(page, &m_Full);
+  if (++page->m_dwInUse == page->m_dwBlocks) [[unlikely]]
+    Move(page, &m_Full);
   const DWORD i = DWORD(__builtin_ctz(~page->m_dwUsedMask));
   page->m_dwUsedMask |= 1u << i;
   page->m_ppTags[i] = tag;
@@ -152,7 +183,7 @@ void CBlockSizeClass::ReleasePages() {
     while (_BAS_Block* page = chain->pFirst) {
       Move(page, nullptr);
       XxxUnpoisonBytes(page->m_pFirstBlock, std::size_t(page->m_dwBlocks) * page->m_dwStride);
-      XxxFree(page, FALSE);
+      XxxFree(page->m_pMemory, FALSE);
     }
   }
 }
@@ -166,7 +197,8 @@ DWORD CBlockMemoryControl::BlocksPerPage(DWORD blockSize) {
 }
 
 CBlockMemoryControl* CBlockMemoryControl::Create() {
-  void* block = XxxGlobalAlloc(XXX_ALLOC_ZEROFILL, sizeof(CBlockMemoryControl));
+  // The size classes sit on cache-line boundaries.
+  void* block = XxxGlobalAllocAligned(sizeof(CBlockMemoryControl), alignof(CBlockMemoryControl));
   return new (block) CBlockMemoryControl();
 }
 
@@ -216,11 +248,10 @@ CMemoryControl* CBlockMemoryControl::GetPageSource() {
   return &g_GlobalMemoryControl;
 }
 
+// Small blocks take a lean path while no lock is needed and the allocation
+// timer is not due to measure; everything else goes through AllocMeasured.
 void* CBlockMemoryControl::Alloc(DWORD size, DWORD flags, const char* file, int line,
                                  CMemoryTag* tag) {
-  CXxxCoreLockGuard lock;
-  const bool sampled = m_AllocTimer.StartSampled();
-  if (tag == nullptr) tag = &g_MemoryTagUnknown;
   const DWORD lead = DWORD(XxxAllocLead(flags));
   DWORD n = size / 8;
   // A plain block starts 8 bytes into its slot; when the rest of the slot is
@@ -228,7 +259,20 @@ void* CBlockMemoryControl::Alloc(DWORD size, DWORD flags, const char* file, int 
   if (lead == 0 && n < kClasses &&
       kSlotOffset + XXX_CONTROL_HEADER_SIZE + size > m_aClasses[n].m_dwStride)
     ++n;
-  void* block = n < kClasses && m_bInitialised ? m_aClasses[n].Alloc(size, lead, tag)
+  if (n >= kClasses || tag == nullptr || !m_bInitialised || XxxIsCoreLocking() ||
+      m_AllocTimer.SampleDue()) [[unlikely]]
+    return AllocMeasured(size, flags, file, line, tag, n);
+  void* block = m_aClasses[n].Alloc(size, lead, tag);
+  m_AllocTimer.CountCall();
+  return block;
+}
+
+[[gnu::noinline]] void* CBlockMemoryControl::AllocMeasured(DWORD size, DWORD flags, const char* file,
+                                                          int line, CMemoryTag* tag, DWORD n) {
+  CXxxCoreLockGuard lock;
+  const bool sampled = m_AllocTimer.StartSampled();
+  if (tag == nullptr) tag = &g_MemoryTagUnknown;
+  void* block = n < kClasses && m_bInitialised ? m_aClasses[n].Alloc(size, DWORD(XxxAllocLead(flags)), tag)
                                                : AllocLarge(size, flags, file, line, tag);
   m_AllocTimer.StopSampled(sampled);
   return block;

@@ -40,8 +40,9 @@ class _BAS_Block : public CMemoryControl {
   void Free(SXxxBlockHeader* header) override;
   DWORD BlockSize(void* block) override;
 
-  _InternalVCE m_Link;
-  CBlockSizeClass* m_pClass = nullptr;
+  // What every allocation and release reads comes first, within 64 bytes of
+  // the page's start; the chain element is read only when the page changes
+  // chains.
   DWORD m_dwUsedMask = 0;  // bit i: block i is in use
   DWORD m_dwBlocks = 0;
   DWORD m_dwInUse = 0;
@@ -49,10 +50,19 @@ class _BAS_Block : public CMemoryControl {
   DWORD m_dwClassIndex = 0;
   unsigned char* m_pFirstBlock = nullptr;
   CMemoryTag** m_ppTags = nullptr;  // per block, the tag it was counted in
+  CBlockSizeClass* m_pClass = nullptr;
   CBlockMemoryControl* m_pControl = nullptr;  // the control of the page's class
+  _InternalVCE m_Link;
+  void* m_pMemory = nullptr;  // the block the page was made in
+
+ private:
+  // Takes block i back; the caller holds the lock when one is needed.
+  void FreeBlock(SXxxBlockHeader* header);
+  // Free with the lock and the free timer.
+  void FreeMeasured(SXxxBlockHeader* header);
 };
 
-class CBlockSizeClass {
+class alignas(64) CBlockSizeClass {
  public:
   void Setup(CBlockMemoryControl* control, DWORD index);
   // A block of this class, counted in tag; size is the request (for the
@@ -64,20 +74,23 @@ class CBlockSizeClass {
 
   DWORD GetBlockSize() const { return (m_dwIndex + 1) * 8; }
 
-  SBlockPageChain m_Full;
+  // What every allocation reads comes first, in the class's first cache line.
   SBlockPageChain m_Partly;
   SBlockPageChain m_Empty;
-  DWORD m_dwBlocksPerPage = 0;
   DWORD m_dwStride = 0;
+  DWORD m_dwBlocksPerPage = 0;
   DWORD m_dwHeaderOffset = 0;
-  CBlockMemoryControl* m_pControl = nullptr;
   DWORD m_dwIndex = 0;
+  SBlockPageChain m_Full;
+  CBlockMemoryControl* m_pControl = nullptr;
   CBlockSizeClass* m_pNextClass = nullptr;  // the control's chain of classes
 
   static void Move(_BAS_Block* page, SBlockPageChain* to);
 
  private:
   _BAS_Block* NewPage();
+  // The first empty page, or a new one, moved to the partly used chain.
+  _BAS_Block* TakeEmptyPage();
 };
 
 class CBlockMemoryControl : public CMemoryControl {
@@ -131,4 +144,6 @@ class CBlockMemoryControl : public CMemoryControl {
 
  private:
   void* AllocLarge(DWORD size, DWORD flags, const char* file, int line, CMemoryTag* tag);
+  // Alloc with the lock and the allocation timer; n is the size class.
+  void* AllocMeasured(DWORD size, DWORD flags, const char* file, int line, CMemoryTag* tag, DWORD n);
 };

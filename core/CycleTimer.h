@@ -40,6 +40,12 @@ class CXxxCycleTimer {
     if (sampled) StopSample();
     CountCall();
   }
+  // For callers that split their work into a lean path and a measured one:
+  // true when the next call is the one StartSampled would measure. A call
+  // that is not measured is counted with CountCall.
+  bool SampleDue() const { return (DWORD(m_lCalls) & (kSamplePeriod - 1)) == 0; }
+  // The call count wraps as a 32-bit counter does.
+  void CountCall() { m_lCalls = LONG(DWORD(m_lCalls) + 1u); }
 
   DWORD GetStart() const { return m_dwStart; }
   LONG GetCalls() const { return m_lCalls; }
@@ -53,8 +59,6 @@ class CXxxCycleTimer {
   ULONGLONG m_qwSampledTicks = 0;
 
  private:
-  // The call count wraps as a 32-bit counter does.
-  void CountCall() { m_lCalls = LONG(DWORD(m_lCalls) + 1u); }
   void StopSample();
   float TotalWithSamples() const;
 };
