@@ -171,6 +171,7 @@ void CGameData::ApplyBuiltInColors() {
   }
   for (int i = 0; i < GAMEDATA_BUILTIN_COLORS; ++i) {
     SColorItem* item = m_Colors.GetAt(i);
+    if (item == nullptr) continue;
     char key[64];
     std::snprintf(key, sizeof(key), "Color.%s", kBuiltInColors[i].pszName);
     std::snprintf(item->pszName, sizeof(item->pszName), "%s", m_MasterTexts.Lookup(key, ""));
