@@ -56,7 +56,8 @@ class _BAS_Block : public CMemoryControl {
   void* m_pMemory = nullptr;  // the block the page was made in
 
  private:
-  // Takes block i back; the caller holds the lock when one is needed.
+  // Takes back the block of the header; the caller holds the lock when one
+  // is needed.
   void FreeBlock(SXxxBlockHeader* header);
   // Free with the lock and the free timer.
   void FreeMeasured(SXxxBlockHeader* header);
