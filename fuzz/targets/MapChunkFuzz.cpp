@@ -7,25 +7,11 @@
 #include "world/Map.h"
 #include "world/MapChunk.h"
 #include "world/MapGameData.h"
+#include "world/tests/FakeMapGameData.h"
 
 namespace {
 
-class CFuzzMapGameData : public IMapGameData {
- public:
-  const STilesetRecord* FindTileset(DWORD id) override { return id == m_Tileset.dwUniqueId ? &m_Tileset : nullptr; }
-  const STilesetRecord* GetDefaultTileset() override { return &m_Fallback; }
-  const STerrainKind* FindTerrainKind(DWORD id) override {
-    for (const STerrainKind& kind : m_Kinds)
-      if (kind.dwUniqueId == id) return &kind;
-    return nullptr;
-  }
-
-  STilesetRecord m_Tileset{77, 0x00102030};
-  STilesetRecord m_Fallback{1, 0x00405060};
-  STerrainKind m_Kinds[3] = {{1}, {500}, {600}};
-};
-
-CFuzzMapGameData g_GameData;
+CFakeMapGameData g_GameData;
 
 bool Read(const std::uint8_t* data, std::size_t size) {
   SetMapGameData(&g_GameData);
@@ -71,7 +57,7 @@ VORNA_FUZZ_SEEDS(map_chunk) {
   {
     CMap map(32, 24, &owner);
     for (DWORD i = 0; i < map.m_dwVertexCount; i += 3) map.m_pVertices[i].fHeight = 0.5f * static_cast<float>(i % 11);
-    map.SetTileset(&g_GameData.m_Tileset);
+    map.SetTileset(&g_GameData.tileset);
     map.GetCell(3, 3)->ucFlags = MAP_CELL_DIAGONAL;
     map.m_strCameraName = "Start camera";
     map.m_fCameraStartX = 10.0f;

@@ -15,6 +15,7 @@
 #include "world/Map.h"
 #include "world/MapChunk.h"
 #include "world/MapGameData.h"
+#include "world/tests/FakeMapGameData.h"
 
 namespace {
 
@@ -68,20 +69,11 @@ std::multimap<DWORD, DWORD> LeafSizes(const std::vector<BYTE>& bytes) {
   return sizes;
 }
 
-class TestGameData : public IMapGameData {
+// Installed as the map reader's game data for its lifetime.
+class TestGameData : public CFakeMapGameData {
  public:
   TestGameData() { SetMapGameData(this); }
   ~TestGameData() override { SetMapGameData(nullptr); }
-  const STilesetRecord* FindTileset(DWORD id) override { return id == tileset.dwUniqueId ? &tileset : nullptr; }
-  const STilesetRecord* GetDefaultTileset() override { return &fallback; }
-  const STerrainKind* FindTerrainKind(DWORD id) override {
-    for (const STerrainKind& k : kinds)
-      if (k.dwUniqueId == id) return &k;
-    return nullptr;
-  }
-  STilesetRecord tileset{77, 0x00102030};
-  STilesetRecord fallback{1, 0x00405060};
-  STerrainKind kinds[3] = {{1}, {500}, {600}};
 };
 
 void FillHeights(CMap& map, DWORD count) {
@@ -304,7 +296,9 @@ TEST(MapChunk, TruncationsAndCorruptionsFailCleanly) {
     std::unique_ptr<CMap> back;
     const DWORD code = ReadMap(bad, &back);
     EXPECT_TRUE(code == XXX_OK || XxxFailed(code));
-    if (code != XXX_OK) EXPECT_EQ(back, nullptr);
+    if (code != XXX_OK) {
+      EXPECT_EQ(back, nullptr);
+    }
   }
 }
 
