@@ -94,7 +94,7 @@ class alignas(64) CBlockSizeClass {
   _BAS_Block* TakeEmptyPage();
 };
 
-class CBlockMemoryControl : public CMemoryControl {
+class CBlockMemoryControl final : public CMemoryControl {
  public:
   static constexpr DWORD kClasses = 333;
   static constexpr DWORD kLargeSize = kClasses * 8;  // 2664: the first size of the large-block rule

@@ -77,7 +77,7 @@ class CHeapBlockPool {
   std::size_t m_uBytesTaken = 0;
 };
 
-class CHeapMemoryControl : public CMemoryControl {
+class CHeapMemoryControl final : public CMemoryControl {
  public:
   // A control in a zero-filled system block, as start-up makes it.
   static CHeapMemoryControl* Create();
