@@ -6,9 +6,9 @@
 #include <filesystem>
 #include <string>
 
-#include "world/FastMath.h"
-#include "world/GridShape.h"
-#include "world/RangeVector.h"
+#include "world/math/FastMath.h"
+#include "world/shapes/GridShape.h"
+#include "world/shapes/RangeVector.h"
 
 namespace {
 

@@ -7,7 +7,7 @@
 #include "files/XxxLanguage.h"
 #include "gamedata/GameData.h"
 #include "platform/win32/Win32MessageBox.h"
-#include "world/ScenarioPackage.h"
+#include "world/scenario/ScenarioPackage.h"
 #include "core/FatalError.h"
 #include "core/HardwareFault.h"
 #include "core/MemoryControl.h"

@@ -1,7 +1,7 @@
 #include "gamedata/FootprintShells.h"
 
 #include "gamedata/SlotObjectListTable.h"
-#include "world/GridShape.h"
+#include "world/shapes/GridShape.h"
 
 CGridShape* GetShellFootprintShape(LONG cSizeId, LONG iWidth, LONG iHeight, float fAngle) {
   if (cSizeId == kGeneratedBoxSizeId) {

@@ -11,9 +11,9 @@
 
 #include "core/XxxException.h"
 #include "files/FileUtils.h"
-#include "world/ScenarioDescription.h"
-#include "world/Scenario.h"
-#include "world/ScenarioPackage.h"
+#include "world/scenario/ScenarioDescription.h"
+#include "world/scenario/Scenario.h"
+#include "world/scenario/ScenarioPackage.h"
 
 namespace {
 

@@ -4,10 +4,10 @@
 
 #include "files/ChunkArchive.h"
 #include "fuzz/FuzzSupport.h"
-#include "world/Map.h"
-#include "world/MapChunk.h"
-#include "world/MapGameData.h"
-#include "world/tests/FakeMapGameData.h"
+#include "world/map/Map.h"
+#include "world/map/MapChunk.h"
+#include "world/map/MapGameData.h"
+#include "world/map/tests/FakeMapGameData.h"
 
 namespace {
 

@@ -5,9 +5,9 @@
 
 #include "files/TextTable.h"
 #include "fuzz/FuzzSupport.h"
-#include "world/Map.h"
-#include "world/Scenario.h"
-#include "world/ScenarioPackage.h"
+#include "world/map/Map.h"
+#include "world/scenario/Scenario.h"
+#include "world/scenario/ScenarioPackage.h"
 
 namespace {
 

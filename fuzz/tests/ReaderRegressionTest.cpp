@@ -11,8 +11,8 @@
 #include "files/ChunkArchive.h"
 #include "files/Console.h"
 #include "files/MemoryStream.h"
-#include "world/Map.h"
-#include "world/MapChunk.h"
+#include "world/map/Map.h"
+#include "world/map/MapChunk.h"
 
 namespace {
 

@@ -7,7 +7,7 @@
 #include "gamedata/ActionDefinitionParser.h"
 #include "gamedata/FootprintShells.h"
 #include "gamedata/GameDataUtil.h"
-#include "world/GridShape.h"
+#include "world/shapes/GridShape.h"
 
 namespace {
 

@@ -9,9 +9,9 @@
 #include <utility>
 #include <vector>
 
-#include "world/EntityAreaBox.h"
-#include "world/EntityQuery.h"
-#include "world/GridShape.h"
+#include "world/shapes/EntityAreaBox.h"
+#include "world/entities/EntityQuery.h"
+#include "world/shapes/GridShape.h"
 #include "world/tests/FakeWorld.h"
 
 struct FakeGridEntity {

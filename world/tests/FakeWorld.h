@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "world/FastMath.h"
-#include "world/WorldAccess.h"
+#include "world/math/FastMath.h"
+#include "world/entities/WorldAccess.h"
 
 struct SMapCellInfo {
   int tag;

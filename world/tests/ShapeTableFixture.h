@@ -9,9 +9,9 @@
 #include <fstream>
 #include <string>
 
-#include "world/DataTextReader.h"
-#include "world/GridShape.h"
-#include "world/RangeVector.h"
+#include "world/math/DataTextReader.h"
+#include "world/shapes/GridShape.h"
+#include "world/shapes/RangeVector.h"
 #include "world/tests/FakeWorld.h"
 
 // The range-vector cache is shared by the test programs (it is written

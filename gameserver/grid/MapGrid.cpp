@@ -1,0 +1,177 @@
+#include "gameserver/grid/MapGrid.h"
+
+#include <cstring>
+
+#include "core/MemoryControl.h"
+#include "world/map/Map.h"
+
+DWORD g_dwGameServerFrame = 0;
+
+namespace {
+
+void* GridAlloc(std::size_t size) {
+  return XxxAlloc(static_cast<DWORD>(size == 0 ? 1 : size), XXX_ALLOC_ZEROFILL, "", __LINE__, nullptr, nullptr);
+}
+
+}  // namespace
+
+CPlayerMapView::CPlayerMapView(DWORD dwWidth, DWORD dwHeight, bool bAllSeen)
+    : m_dwWidth(dwWidth), m_dwHeight(dwHeight), m_pExplored(nullptr), m_pCells(nullptr) {
+  const std::size_t count = static_cast<std::size_t>(dwWidth) * dwHeight;
+  m_pExplored = static_cast<BYTE*>(GridAlloc((count + 7) / 8));
+  try {
+    m_pCells = static_cast<SVisibilityCell*>(GridAlloc(count * sizeof(SVisibilityCell)));
+  } catch (...) {
+    XxxFree(m_pExplored);
+    throw;
+  }
+  if (bAllSeen) std::memset(m_pExplored, 0xFF, (count + 7) / 8);
+}
+
+CPlayerMapView::~CPlayerMapView() {
+  XxxFree(m_pCells);
+  XxxFree(m_pExplored);
+}
+
+bool CPlayerMapView::IsExplored(DWORD x, DWORD y) const {
+  if (x >= m_dwWidth || y >= m_dwHeight) return false;
+  const std::size_t bit = static_cast<std::size_t>(y) * m_dwWidth + x;
+  return (m_pExplored[bit >> 3] & (1u << (bit & 7))) != 0;
+}
+
+void CPlayerMapView::MarkExplored(DWORD x, DWORD y) {
+  if (x >= m_dwWidth || y >= m_dwHeight) return;
+  const std::size_t bit = static_cast<std::size_t>(y) * m_dwWidth + x;
+  m_pExplored[bit >> 3] = static_cast<BYTE>(m_pExplored[bit >> 3] | (1u << (bit & 7)));
+}
+
+SVisibilityCell* CPlayerMapView::GetCell(DWORD x, DWORD y) {
+  if (x >= m_dwWidth || y >= m_dwHeight) return nullptr;
+  return &m_pCells[static_cast<std::size_t>(y) * m_dwWidth + x];
+}
+
+CMapGrid::CMapGrid(CMap* map) : m_pMap(map) {
+  m_dwWidth = static_cast<DWORD>(map->m_iWidth);
+  m_dwHeight = static_cast<DWORD>(map->m_iHeight);
+  m_dwMapCellCount = m_dwWidth * m_dwHeight;
+  m_eidMap = map->m_eidOwn;
+  m_dwColumns = 2 * m_dwWidth;
+  m_dwRows = 2 * m_dwHeight;
+  m_dwCellsPerLayer = m_dwColumns * m_dwRows;
+  m_aBounds[2] = static_cast<LONG>(m_dwColumns);
+  m_aBounds[3] = static_cast<LONG>(m_dwRows);
+  const std::size_t layers = m_ucLayerCount;
+  try {
+    m_pCells = static_cast<SMapGridCell*>(GridAlloc(layers * m_dwCellsPerLayer * sizeof(SMapGridCell)));
+    m_pppLayerRows = static_cast<SMapGridCell***>(GridAlloc(layers * sizeof(SMapGridCell**)));
+    m_ppRowTable = static_cast<SMapGridCell**>(GridAlloc(layers * m_dwRows * sizeof(SMapGridCell*)));
+  } catch (...) {
+    XxxFree(m_ppRowTable);
+    XxxFree(m_pppLayerRows);
+    XxxFree(m_pCells);
+    throw;
+  }
+  for (std::size_t l = 0; l < layers; ++l) {
+    m_pppLayerRows[l] = m_ppRowTable + l * m_dwRows;
+    for (DWORD r = 0; r < m_dwRows; ++r)
+      m_pppLayerRows[l][r] = m_pCells + l * m_dwCellsPerLayer + static_cast<std::size_t>(r) * m_dwColumns;
+  }
+  map->m_pMapGrid = this;
+}
+
+CMapGrid::~CMapGrid() {
+  for (int i = 0; i < kMapGridViewCount; ++i) ReleasePlayerView(i);
+  for (CPlayerMapView*& view : m_apViews) view = nullptr;
+  delete m_pDefaultView;
+  XxxFree(m_pCellWords);
+  XxxFree(m_pCells);
+  XxxFree(m_ppRowTable);
+  XxxFree(m_pppLayerRows);
+  if (m_pMap != nullptr && m_pMap->m_pMapGrid == this) m_pMap->m_pMapGrid = nullptr;
+}
+
+SMapGridCell* CMapGrid::GetCell(int layer, LONG column, LONG row) const {
+  if (layer < 0 || layer >= m_ucLayerCount || column < 0 || row < 0 || static_cast<DWORD>(column) >= m_dwColumns ||
+      static_cast<DWORD>(row) >= m_dwRows)
+    return nullptr;
+  return &m_pppLayerRows[layer][row][column];
+}
+
+void CMapGrid::InitPlayerViews(DWORD dwPlayersWithViews) {
+  if (m_pCellWords == nullptr)
+    m_pCellWords = static_cast<DWORD*>(GridAlloc(static_cast<std::size_t>(m_dwMapCellCount) * sizeof(DWORD)));
+  for (int i = 0; i < kMapGridViewCount && i < 32; ++i)
+    if ((dwPlayersWithViews & (1u << i)) != 0 && m_apViews[i] == nullptr) CreatePlayerView(i);
+  if (m_pDefaultView == nullptr) m_pDefaultView = new CPlayerMapView(m_dwWidth, m_dwHeight, true);
+  for (CPlayerMapView*& view : m_apViews)
+    if (view == nullptr) view = m_pDefaultView;
+}
+
+void CMapGrid::DestroyView(CPlayerMapView* view) {
+  if (view == nullptr || view == m_pDefaultView) return;
+  for (CPlayerMapView* held : m_apViews)
+    if (held == view) return;
+  delete view;
+}
+
+void CMapGrid::ReleasePlayerView(int player) {
+  if (player < 0 || player >= kMapGridViewCount || m_apViews[player] == nullptr) return;
+  CPlayerMapView* old = m_apViews[player];
+  m_apViews[player] = m_pDefaultView;
+  DestroyView(old);
+}
+
+void CMapGrid::CreatePlayerView(int player) {
+  if (player < 0 || player >= kMapGridViewCount) return;
+  m_apViews[player] = new CPlayerMapView(m_dwWidth, m_dwHeight, false);
+}
+
+int CMapGrid::CountViewSharers(int player) const {
+  if (player < 0 || player >= kMapGridViewCount) return 0;
+  int count = 0;
+  for (int i = 0; i < kMapGridViewCount; ++i)
+    if (i != player && m_apViews[i] == m_apViews[player]) ++count;
+  return count;
+}
+
+void CMapGrid::SharePlayerView(int player, int source) {
+  if (player < 0 || player >= kMapGridViewCount) return;
+  if (source == 255) {
+    ReleasePlayerView(player);
+    return;
+  }
+  if (source < 0 || source >= kMapGridViewCount || m_apViews[source] == m_pDefaultView) return;
+  if (source == player) {
+    if (CountViewSharers(player) > 0) {
+      ReleasePlayerView(player);
+      CreatePlayerView(player);
+    }
+    return;
+  }
+  if (m_apViews[player] == m_apViews[source]) return;
+  ReleasePlayerView(player);
+  m_apViews[player] = m_apViews[source];
+}
+
+void CMapGrid::MergePlayerView(int player, int source) {
+  CPlayerMapView* target = GetPlayerView(player);
+  CPlayerMapView* from = GetPlayerView(source);
+  if (target == nullptr || from == nullptr || target == from) return;
+  for (DWORD y = 0; y < m_dwHeight; ++y)
+    for (DWORD x = 0; x < m_dwWidth; ++x) {
+      if (!from->IsExplored(x, y) || target->IsExplored(x, y)) continue;
+      target->MarkExplored(x, y);
+      const BYTE stamp = from->GetCell(x, y)->ucStamp;
+      if (stamp != 0) target->GetCell(x, y)->ucStamp = stamp;
+    }
+}
+
+void CMapGrid::MarkViewCell(int player, DWORD x, DWORD y) {
+  CPlayerMapView* view = GetPlayerView(player);
+  if (view != nullptr) view->MarkExplored(x, y);
+}
+
+CPlayerMapView* CMapGrid::GetPlayerView(int player) const {
+  if (player < 0 || player >= kMapGridViewCount) return nullptr;
+  return m_apViews[player];
+}

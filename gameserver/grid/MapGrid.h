@@ -1,0 +1,99 @@
+// The game server's grid of one map level: two layers (walkers, fliers) of
+// cells at twice the map's resolution, and the players' views of the map.
+#pragma once
+
+#include "platform/win32/Win32Types.h"
+#include "world/math/WorldIds.h"
+
+class CMap;
+struct SEntity;
+
+inline constexpr int kMapGridLayerCount = 2;
+inline constexpr int kMapGridViewCount = 27;
+
+// One grid cell.
+struct SMapGridCell {
+  SEntity* pOccupant;
+  void* pEntities;
+  BYTE ucObstacle;
+  BYTE ucTerrainClass;
+  BYTE ucLevel;
+  BYTE ucClassBits;
+  DWORD dwFlags;
+  BYTE aFootprintBlocked[3];
+};
+
+// The three bytes a player keeps per map cell: how many of the player's
+// viewers light it now, flags, and the frame stamp of its last lighting.
+struct SVisibilityCell {
+  BYTE ucLitCount;
+  BYTE ucFlags;
+  BYTE ucStamp;
+};
+
+// What one player (or a group sharing vision) has seen of a map.
+class CPlayerMapView {
+ public:
+  CPlayerMapView(DWORD dwWidth, DWORD dwHeight, bool bAllSeen);
+  CPlayerMapView(const CPlayerMapView&) = delete;
+  CPlayerMapView& operator=(const CPlayerMapView&) = delete;
+  ~CPlayerMapView();
+
+  bool IsExplored(DWORD x, DWORD y) const;
+  void MarkExplored(DWORD x, DWORD y);
+  // The cell's visibility record; null outside the map.
+  SVisibilityCell* GetCell(DWORD x, DWORD y);
+
+  DWORD m_dwWidth;
+  DWORD m_dwHeight;
+  BYTE* m_pExplored;          // one bit per map cell, row after row
+  SVisibilityCell* m_pCells;  // one record per map cell
+};
+
+class CMapGrid {
+ public:
+  explicit CMapGrid(CMap* map);
+  CMapGrid(const CMapGrid&) = delete;
+  CMapGrid& operator=(const CMapGrid&) = delete;
+  virtual ~CMapGrid();
+
+  // Views: one own view per player slot whose bit is set in the mask, the
+  // shared default view (everything seen) for every other slot.
+  void InitPlayerViews(DWORD dwPlayersWithViews);
+  void ReleasePlayerView(int player);
+  void CreatePlayerView(int player);
+  int CountViewSharers(int player) const;
+  void SharePlayerView(int player, int source);
+  void MergePlayerView(int player, int source);
+  void MarkViewCell(int player, DWORD x, DWORD y);
+  CPlayerMapView* GetPlayerView(int player) const;
+
+  // The cell of a layer at a grid column and row; null outside.
+  SMapGridCell* GetCell(int layer, LONG column, LONG row) const;
+
+  SHORT m_sOriginX = 0;
+  SHORT m_sOriginY = 0;
+  SHORT m_sOriginZ = 0;
+  EntityId m_eidMap;
+  SMapGridCell* m_pCells = nullptr;
+  SMapGridCell*** m_pppLayerRows = nullptr;
+  SMapGridCell** m_ppRowTable = nullptr;
+  BYTE m_ucLayerCount = kMapGridLayerCount;
+  DWORD m_dwWidth = 0;   // map cells
+  DWORD m_dwHeight = 0;  // map cells
+  DWORD m_dwMapCellCount = 0;
+  DWORD m_dwColumns = 0;  // grid cells
+  DWORD m_dwRows = 0;
+  DWORD m_dwCellsPerLayer = 0;
+  LONG m_aBounds[4] = {0, 0, 0, 0};
+  CMap* m_pMap = nullptr;
+  CPlayerMapView* m_apViews[kMapGridViewCount] = {};
+  CPlayerMapView* m_pDefaultView = nullptr;
+  DWORD* m_pCellWords = nullptr;
+
+ private:
+  void DestroyView(CPlayerMapView* view);
+};
+
+// The game server's frame counter, stepped once per server frame.
+extern DWORD g_dwGameServerFrame;

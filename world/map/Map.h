@@ -1,0 +1,266 @@
+// One map level: vertex and cell grids of the ground, per-cell summaries and
+// stacks, level settings, environment tracks and the objects built on them.
+#pragma once
+
+#include <vector>
+
+#include "core/XxxString.h"
+#include "engine/W3Image.h"
+#include "world/map/MapObjectLists.h"
+#include "world/math/Vectors.h"
+#include "world/entities/WorldAccess.h"
+
+class CMapGrid;
+class CW3Camera;
+class CW3Object;
+class CWorldStream;
+struct STilesetRecord;
+struct STerrainKind;
+struct STextureItem;
+struct STextureTileSet;
+
+// Level flags.
+inline constexpr DWORD MAP_FLAG_OWNS_SHARED = 0x01;
+inline constexpr DWORD MAP_FLAG_CAVE = 0x02;
+inline constexpr DWORD MAP_FLAG_HIDE_FOGSHADER = 0x04;
+inline constexpr DWORD MAP_FLAG_CAMERA_HEIGHTMAP = 0x08;
+inline constexpr DWORD MAP_FLAG_NOT_SELECTABLE = 0x10;
+inline constexpr DWORD MAP_FLAG_NO_BLACK_FRAME = 0x20;
+inline constexpr DWORD MAP_FLAG_CATACOMB = 0x40;
+
+// Cell flags.
+inline constexpr BYTE MAP_CELL_DIAGONAL = 0x01;
+inline constexpr BYTE MAP_CELL_DIAGONAL_COPY = 0x02;
+inline constexpr BYTE MAP_CELL_FIXED_DIAGONAL = 0x10;
+inline constexpr BYTE MAP_CELL_FLAT = 0x40;
+
+// Cell-stack flags.
+inline constexpr BYTE MAP_STACK_LOADED = 0x02;
+inline constexpr BYTE MAP_STACK_MARK = 0x04;
+inline constexpr int kMapStackDepth = 16;
+
+// The largest width or height in cells a map may have.
+inline constexpr LONG kMapMaxCells = 512;
+inline constexpr DWORD kMapTilesetColorNone = 0xFF8C4740u;
+inline constexpr DWORD kMapPreviewRenderFlags = 101567;
+inline constexpr DWORD kMapTerrainKindA = 0x75b1656u;
+inline constexpr DWORD kMapTerrainKindB = 0xe2118c1u;
+
+struct SMapCellSummary {
+  float fAvgHeight;
+  BYTE ucSlope;
+};
+
+struct SMapVertex {
+  float fHeight;
+  float fHeight2;
+  DWORD dwColor;   // 0x00RRGGBB
+  DWORD dwAlpha;   // alpha << 24
+  BYTE aNormal[4];  // x, y, z packed, 0
+};
+
+// One texture entry of a cell: the item and, per corner, alpha, u, v.
+struct SMapTextureEntry {
+  const STextureItem* pItem;
+  BYTE aCorner[4][3];
+};
+
+struct SMapCellRecord {
+  SMapVertex* pVertex;  // the corner vertex (x, y)
+  float fValue;
+  BYTE ucFlags;
+  WORD wTexCount;
+  SMapTextureEntry aTex[4];
+};
+
+struct SMapVertexColor {
+  DWORD dwColor;  // 0x00RRGGBB
+  BYTE ucIntensity;
+  BYTE ucBlend;
+};
+
+struct SCellStack {
+  const STerrainKind* apKinds[kMapStackDepth];
+  BYTE ucCount;
+  BYTE ucFlags;
+};
+
+// The pooled chain of animated minimap signals.
+struct SMapSignal {
+  SMapSignal* pNext;
+  SMapSignal* pPrev;
+  CW3Object* pObject;
+  LONG iCellX;
+  LONG iCellY;
+  DWORD dwStartTime;
+};
+
+class CMapSignalList {
+ public:
+  CMapSignalList() = default;
+  CMapSignalList(const CMapSignalList&) = delete;
+  CMapSignalList& operator=(const CMapSignalList&) = delete;
+  ~CMapSignalList() { Destroy(); }
+
+  // A node from the free chain (a new one when it is empty), made active.
+  SMapSignal* Add(CW3Object* object, LONG x, LONG y, DWORD startTime);
+  // Moves an active node to the free chain.
+  void Expire(SMapSignal* node);
+  void Clear();
+  void Destroy();
+  void AssignFrom(const CMapSignalList& other);
+  void Reserve(DWORD count);
+
+  DWORD m_dwCount = 10;
+  BYTE m_bCleared = 0;
+  SMapSignal* m_pActiveHead = nullptr;
+  SMapSignal* m_pActiveTail = nullptr;
+  DWORD m_dwActiveCount = 0;
+  SMapSignal* m_pFreeHead = nullptr;
+  DWORD m_dwFreeCount = 0;
+};
+
+// The head of a scenario's chain of maps and the scenario's settings the map
+// reads. The scenario object carries one.
+struct SMapChainOwner {
+  CMap* pFirstMap = nullptr;
+  BYTE bSkipStoredMinimapLayers = 0;
+};
+
+// Sub-chunks of the map block whose owners keep them as stored bytes: the
+// terrain weights, the lights block, the minimap layers block and the
+// preview picture.
+struct SMapStoredChunks {
+  std::vector<BYTE> terrain;
+  std::vector<BYTE> lights;
+  std::vector<BYTE> minimapLayers;
+  std::vector<BYTE> preview;
+};
+
+// A rectangle of cells, inclusive.
+struct SMapCellRect {
+  LONG x0;
+  LONG y0;
+  LONG x1;
+  LONG y1;
+};
+
+class CMap {
+ public:
+  CMap(LONG width, LONG height, SMapChainOwner* scenario);
+  CMap(const CMap& other);
+  CMap& operator=(const CMap&) = delete;
+  virtual ~CMap();
+
+  void CopyFrom(const CMap& other);
+  void SetTileset(const STilesetRecord* record);
+  void SetName(const char* name);
+
+  CMap* GetNextMap() const;
+  CMap* GetPrevMap() const;
+  CMap* GetNextSelectableMap() const;
+  CMap* GetPrevSelectableMap() const;
+  int CountSelectableMaps() const;
+  SWorld* GetWorld() const;
+  MapPos MakeMapPos(LONG x, LONG y) const;
+  void ClampCamera(CW3Camera* camera) const;
+  void SetPlayableRect(const SPlayableRect& rect);
+
+  BYTE GetFogShade(LONG x, LONG y, int player) const;
+  void FillFogShadeImage(const SMapCellRect& sourceRect, BYTE* buffer, LONG pitch, LONG rows, int player,
+                         const SMapCellRect& destRect) const;
+
+  bool IsTopKindA(LONG x, LONG y) const;
+  bool IsDoubleKindB(LONG x, LONG y) const;
+  bool IsPlainGround(LONG x, LONG y) const;
+  bool IsNotDoubleKindB(LONG x, LONG y) const;
+
+  void AllocGrids();
+  void FreeGrids();
+
+  // Accessors; callers keep x, y inside the grids.
+  SMapVertex* GetVertex(LONG x, LONG y) const { return &m_pVertices[x + y * (m_iWidth + 1)]; }
+  SMapCellRecord* GetCell(LONG x, LONG y) const { return &m_pCells[x + y * m_iWidth]; }
+  LONG GetCellIndex(LONG x, LONG y) const { return x + y * m_iWidth; }
+  SMapCellSummary* GetCellSummary(LONG x, LONG y) const { return &m_pCellSummaries[x + y * m_iWidth]; }
+
+  // Surface computations (MapSurface.cpp).
+  float GetHeightAt(float x, float y, BYTE useSecond) const;
+  float GetHeightAtVec(const Vec3& position, BYTE useSecond) const;
+  void RecalcCells(const SMapCellRect* rect, const BYTE* vertexMask);
+  void RecalcCell(SMapVertex* vertex, float* summaryHeight, LONG x, LONG y);
+  void RecalcHeightRange();
+  void ChooseDiagonals(const SMapCellRect* rect, const BYTE* vertexMask);
+  bool TriangleHasCorner(LONG cellIndex, int triangle, int corner) const;
+  void GetTriangleNormal(LONG cellIndex, int triangle, Vec3* out, BYTE flat) const;
+  void GetVertexNormal(Vec3* out, LONG vx, LONG vy, BYTE flat) const;
+  void RecalcNormals(const SMapCellRect& rect, BYTE flat);
+  void UpdateVertexNormal(LONG vx, LONG vy, BYTE flat);
+  void UpdateVertexColors(const SMapCellRect* rect, const BYTE* vertexMask);
+  void InitHeightsFromEntity();
+  // Heights = base plus a grid of columns x rows heights centred on the map,
+  // or base + 0.5 everywhere when there is no grid or it does not fit.
+  void InitHeightsFromGrid(float base, const float* grid, LONG columns, LONG rows);
+  void FillTextureEntry(const STextureTileSet* tileSet, BYTE weight, int index);
+  void RecalcTextureCoords();
+  bool PickVertexAlongRay(const Vec3& origin, const Vec3& direction, LONG* outX, LONG* outY) const;
+  void SerializePlayableRect(CWorldStream& stream);
+
+  CMapSignalList m_Signals;
+  CMapGrid* m_pMapGrid = nullptr;
+  DWORD m_dwFlags = 0;
+  BYTE m_bChanged = 0;
+  DWORD m_dwMapId = 0;
+  LONG m_iMapIndex = 0;
+  EntityId m_eidSecond;
+  EntityId m_eidOwn;
+  SHORT m_asReserved[6] = {};
+  BYTE m_ucBorder = 2;
+  LONG m_aiReserved[8] = {};
+  SPlayableRect m_PlayRect = {0, 0, 0, 0};
+  SPlayableRect m_PlayRect2 = {0, 0, 0, 0};
+  LONG m_iWidth = 0;
+  LONG m_iHeight = 0;
+  SWorld* m_pWorld = nullptr;
+  DWORD m_dwVertexCount = 0;
+  DWORD m_dwCellCount = 0;
+  float m_fCameraStartX = -1.0f;
+  float m_fCameraStartY = -1.0f;
+  SMapCellSummary* m_pCellSummaries = nullptr;
+  SMapVertex* m_pVertices = nullptr;
+  SMapCellRecord* m_pCells = nullptr;
+  SMapVertexColor* m_pVertexColors = nullptr;
+  DWORD m_dwTilesetColor = kMapTilesetColorNone;
+  CW3Image m_MinimapPicture;
+  BYTE* m_pVertexBytes = nullptr;
+  float m_fLowestHeight = 0.0f;
+  float m_fHighestHeight = 0.0f;
+  CMap* m_pNextMap = nullptr;
+  SMapChainOwner* m_pScenario = nullptr;
+  char m_szName[32] = {};
+  const STilesetRecord* m_pTileset = nullptr;
+  DWORD m_dwPreviewRenderFlags = 0;
+  BYTE* m_pCellBytes = nullptr;
+  DWORD m_dwStoredValueD = 0;
+  CMapObjectLists m_Tracks;
+  CXxxString m_strCameraName;
+  float m_afCameraFactors[6] = {4.0f, 1.0f, 1.0f, 1.0f, 1.0f, 1.0f};
+  SCellStack* m_pCellStacks = nullptr;
+  float* m_pVertexValues = nullptr;
+  DWORD m_dwVertexValueCount = 0;
+  // Shared with shelter copies like the grids.
+  SMapStoredChunks* m_pStoredChunks = nullptr;
+
+ private:
+  bool FreesSharedParts() const;
+  void FreeSharedParts();
+  void ReleaseOwnParts();
+  void CopyOwnParts(const CMap& other);
+  const SCellStack* GetStack(LONG x, LONG y) const;
+};
+
+// Colour mixing of a vertex colour record: the colour scaled by blend and
+// intensity, and the alpha (1 - blend) in the top byte.
+void VertexColorToRgba(DWORD rgb, BYTE intensity, BYTE blend, DWORD* outColor, DWORD* outAlpha);
+void PackNormal(const Vec3& normal, BYTE* packed);
+Vec3 UnpackNormal(const BYTE* packed);

@@ -1,0 +1,665 @@
+#include "world/map/MapChunk.h"
+
+#include <algorithm>
+#include <cstring>
+#include <memory>
+#include <vector>
+
+#include "core/FloatRounding.h"
+#include "core/ResultCodes.h"
+#include "core/XxxException.h"
+#include "files/ChunkArchive.h"
+#include "files/FileMemory.h"
+#include "files/MemoryStream.h"
+#include "files/Stream.h"
+#include "world/map/Map.h"
+#include "world/map/MapChunkIo.h"
+#include "world/map/MapGameData.h"
+
+namespace {
+
+constexpr DWORD kCreateRecordSize = 48;
+
+void PutU16(std::vector<BYTE>& out, WORD v) {
+  out.push_back(static_cast<BYTE>(v));
+  out.push_back(static_cast<BYTE>(v >> 8));
+}
+void PutU32(std::vector<BYTE>& out, DWORD v) {
+  for (int i = 0; i < 4; ++i) out.push_back(static_cast<BYTE>(v >> (8 * i)));
+}
+void PutF32(std::vector<BYTE>& out, float v) {
+  DWORD bits;
+  std::memcpy(&bits, &v, 4);
+  PutU32(out, bits);
+}
+WORD GetU16(const BYTE* p) { return static_cast<WORD>(p[0] | (p[1] << 8)); }
+DWORD GetU32(const BYTE* p) {
+  return static_cast<DWORD>(p[0]) | (static_cast<DWORD>(p[1]) << 8) | (static_cast<DWORD>(p[2]) << 16) |
+         (static_cast<DWORD>(p[3]) << 24);
+}
+float GetF32(const BYTE* p) {
+  const DWORD bits = GetU32(p);
+  float v;
+  std::memcpy(&v, &bits, 4);
+  return v;
+}
+
+void WriteLeaf(CChunkArchive& ar, DWORD id, const std::vector<BYTE>& bytes) {
+  ar.WriteChunk(id, bytes.data(), static_cast<DWORD>(bytes.size()));
+}
+
+// A block kept as its stored body (its items and end marker).
+void WriteRawBlock(CChunkArchive& ar, DWORD id, const std::vector<BYTE>& body) {
+  ar.WriteChunkHeader(CHUNK_TYPE_BLOCK, id, static_cast<DWORD>(body.size()));
+  ar.GetStream()->Write(body.data(), static_cast<int>(body.size()));
+}
+
+// The pending bytes of the item just announced (a leaf's payload or a closed
+// block's body).
+std::vector<BYTE> ReadPending(CChunkArchive& ar) {
+  void* data = nullptr;
+  const DWORD size = ar.ReadAllocatedData(&data);
+  std::vector<BYTE> bytes(static_cast<const BYTE*>(data), static_cast<const BYTE*>(data) + size);
+  XxxFileFree(data);
+  return bytes;
+}
+
+// Walks the items of a stored block body; the visitor reads from the archive
+// it is given.
+template <typename F>
+bool WalkStoredBlock(const std::vector<BYTE>& body, F&& visit) {
+  if (body.empty()) return false;
+  CMemoryStream stream;
+  stream.OpenRead(body.data(), static_cast<int>(body.size()));
+  CChunkArchive inner(&stream);
+  MapChunkForEachChild(inner, [&](DWORD id, DWORD size) { visit(inner, id, size); });
+  inner.SetStream(nullptr);
+  return true;
+}
+
+// One grid of 32-bit elements, sparse or dense by the writer's rule.
+// Element (x, y) for x in 0..cols-1, y in 0..rows-1; isSet tells the
+// elements that count as non-zero.
+template <typename Value, typename IsSet>
+void WriteGrid(CChunkArchive& ar, DWORD sparseId, DWORD denseId, LONG cols, LONG rows, Value value, IsSet isSet,
+               bool always) {
+  const DWORD count = static_cast<DWORD>(cols * rows);
+  DWORD n = 0;
+  for (LONG y = 0; y < rows; ++y)
+    for (LONG x = 0; x < cols; ++x)
+      if (isSet(x, y)) ++n;
+  if (n == 0 && !always) return;
+  std::vector<BYTE> out;
+  if (8 * n < 4 * count) {
+    out.reserve(8 * n);
+    for (LONG y = 0; y < rows; ++y)
+      for (LONG x = 0; x < cols; ++x)
+        if (isSet(x, y)) {
+          PutU16(out, static_cast<WORD>(x));
+          PutU16(out, static_cast<WORD>(y));
+          PutF32(out, value(x, y));
+        }
+    WriteLeaf(ar, sparseId, out);
+  } else {
+    out.reserve(4 * count);
+    for (LONG y = 0; y < rows; ++y)
+      for (LONG x = 0; x < cols; ++x) PutF32(out, value(x, y));
+    WriteLeaf(ar, denseId, out);
+  }
+}
+
+// Sparse 8-byte records: (x, y, value) for each whole record in the leaf.
+template <typename Set>
+void ForEachSparse(const std::vector<BYTE>& leaf, Set set) {
+  for (std::size_t i = 0; i + 8 <= leaf.size(); i += 8) set(GetU16(&leaf[i]), GetU16(&leaf[i + 2]), GetF32(&leaf[i + 4]));
+}
+
+float RoundThousandth(float h) {
+  const float v = h * 1000.0f;
+  return static_cast<float>(XxxFloatToInt(v)) * 0.001f;
+}
+
+bool SameStack(const SCellStack& a, const SCellStack& b) {
+  if (a.ucCount != b.ucCount || (a.ucFlags & MAP_STACK_MARK) != (b.ucFlags & MAP_STACK_MARK)) return false;
+  const int n = a.ucCount > kMapStackDepth ? kMapStackDepth : a.ucCount;
+  for (int i = 0; i < n; ++i)
+    if (a.apKinds[i] != b.apKinds[i]) return false;
+  return true;
+}
+
+void WriteStacks(CChunkArchive& ar, const CMap& map) {
+  ar.BeginBlock(kMapChunkStacks);
+  const LONG W = map.m_iWidth, H = map.m_iHeight;
+  const DWORD count = map.m_dwVertexCount;
+  if (map.m_pVertexValues != nullptr && map.m_dwVertexValueCount >= count)
+    WriteGrid(
+        ar, 10, 20, W + 1, H + 1, [&](LONG x, LONG y) { return map.m_pVertexValues[x + y * (W + 1)]; },
+        [&](LONG x, LONG y) { return map.m_pVertexValues[x + y * (W + 1)] != 0.0f; }, false);
+  std::vector<LONG> stored;
+  for (LONG y = 1; y < H - 2; y += 2)
+    for (LONG x = 1; x < W - 2; x += 2) {
+      const LONG index = map.GetCellIndex(x, y);
+      const SCellStack& stack = map.m_pCellStacks[index];
+      ar.BeginBlock(30);
+      if (stack.ucCount != 0) {
+        LONG same = -1;
+        for (LONG earlier : stored)
+          if (SameStack(map.m_pCellStacks[earlier], stack)) {
+            same = earlier;
+            break;
+          }
+        if (same >= 0) {
+          MapChunkWriteValue(ar, 30, static_cast<DWORD>(same));
+        } else {
+          const int n = stack.ucCount > kMapStackDepth ? kMapStackDepth : stack.ucCount;
+          std::vector<BYTE> out;
+          out.push_back(static_cast<BYTE>(n));
+          for (int i = 0; i < n; ++i) PutU32(out, stack.apKinds[i] != nullptr ? stack.apKinds[i]->dwUniqueId : 0);
+          WriteLeaf(ar, 20, out);
+          if ((stack.ucFlags & MAP_STACK_MARK) != 0) MapChunkWriteValue(ar, 40, static_cast<BYTE>(1));
+        }
+      }
+      stored.push_back(index);
+      ar.EndBlock();
+    }
+  ar.EndBlock();
+}
+
+void WriteBlankPicture(CChunkArchive& ar, DWORD id) {
+  std::vector<BYTE> out(kMapPreviewChunkSize, 0);
+  out[0] = static_cast<BYTE>(kMapPreviewSide);
+  out[2] = static_cast<BYTE>(kMapPreviewSide);
+  WriteLeaf(ar, id, out);
+}
+
+void WriteBlankMinimapLayers(CChunkArchive& ar) {
+  ar.BeginBlock(kMapChunkMinimapLayers);
+  MapChunkWriteValue(ar, 10, static_cast<WORD>(kMapPreviewSide));
+  MapChunkWriteValue(ar, 20, static_cast<WORD>(kMapPreviewSide));
+  const std::vector<BYTE> picture(kMapPreviewSide * kMapPreviewSide * 2, 0);
+  WriteLeaf(ar, 30, picture);
+  WriteLeaf(ar, 40, picture);
+  ar.EndBlock();
+}
+
+}  // namespace
+
+void WriteMapChunk(CChunkArchive& ar, CMap& map) {
+  const LONG W = map.m_iWidth, H = map.m_iHeight;
+  const LONG VW = W + 1;
+  ar.BeginBlock(kMapChunk);
+  BYTE create[kCreateRecordSize] = {};
+  std::memcpy(create, &W, 4);
+  std::memcpy(create + 4, &H, 4);
+  create[12] = 16;
+  std::memcpy(create + 16, map.m_szName, 31);
+  ar.WriteChunk(kMapChunkCreate, create, sizeof(create));
+  MapChunkWriteValue(ar, kMapChunkTileset, map.m_pTileset != nullptr ? map.m_pTileset->dwUniqueId : 0u);
+  const std::size_t nameLength = strnlen(map.m_szName, sizeof(map.m_szName) - 1);
+  std::vector<BYTE> name(map.m_szName, map.m_szName + nameLength);
+  name.push_back(0);
+  WriteLeaf(ar, kMapChunkName, name);
+
+  auto vertex = [&](LONG x, LONG y) { return map.m_pVertices + x + y * VW; };
+  std::vector<BYTE> out;
+  {
+    // Heights: one id, the reader tells the forms apart by size.
+    WriteGrid(
+        ar, kMapChunkHeights, kMapChunkHeights, VW, H + 1, [&](LONG x, LONG y) { return vertex(x, y)->fHeight; },
+        [&](LONG x, LONG y) { return vertex(x, y)->fHeight != 0.0f; }, false);
+  }
+  if ((map.m_dwFlags & MAP_FLAG_CAMERA_HEIGHTMAP) != 0) {
+    DWORD n = 0;
+    for (DWORD i = 0; i < map.m_dwVertexCount; ++i)
+      if (map.m_pVertices[i].fHeight2 != map.m_pVertices[i].fHeight) ++n;
+    if (n == 0) {
+      out.clear();
+      PutU16(out, 0);
+      PutU16(out, 0);
+      PutF32(out, map.m_pVertices[0].fHeight2);
+      WriteLeaf(ar, kMapChunkHeights2Sparse, out);
+    } else {
+      WriteGrid(
+          ar, kMapChunkHeights2Sparse, kMapChunkHeights2Dense, VW, H + 1,
+          [&](LONG x, LONG y) { return vertex(x, y)->fHeight2; },
+          [&](LONG x, LONG y) { return vertex(x, y)->fHeight2 != vertex(x, y)->fHeight; }, false);
+    }
+  }
+  WriteGrid(
+      ar, kMapChunkCellValuesSparse, kMapChunkCellValuesDense, W, H,
+      [&](LONG x, LONG y) { return map.GetCell(x, y)->fValue; },
+      [&](LONG x, LONG y) { return map.GetCell(x, y)->fValue != 0.0f; }, false);
+
+  // Diagonals: only the cells that differ from the automatic choice.
+  for (DWORD i = 0; i < map.m_dwCellCount; ++i) {
+    BYTE& flags = map.m_pCells[i].ucFlags;
+    flags = static_cast<BYTE>((flags & ~MAP_CELL_DIAGONAL_COPY) | ((flags & MAP_CELL_DIAGONAL) << 1));
+  }
+  map.ChooseDiagonals(nullptr, nullptr);
+  out.clear();
+  for (LONG y = 0; y < H; ++y)
+    for (LONG x = 0; x < W; ++x) {
+      BYTE& flags = map.GetCell(x, y)->ucFlags;
+      if (((flags >> 1) & 1) != (flags & MAP_CELL_DIAGONAL)) {
+        flags ^= MAP_CELL_DIAGONAL;
+        PutU16(out, static_cast<WORD>(x));
+        PutU16(out, static_cast<WORD>(y));
+      }
+    }
+  if (!out.empty()) WriteLeaf(ar, kMapChunkDiagonals, out);
+
+  // Vertex colours.
+  out.clear();
+  {
+    DWORD n = 0;
+    for (DWORD i = 0; map.m_pVertexColors != nullptr && i < map.m_dwVertexCount; ++i)
+      if (map.m_pVertexColors[i].ucBlend != 0) ++n;
+    if (n == 0) {
+      out.assign(10, 0);
+    } else if (10 * n < 6 * map.m_dwVertexCount) {
+      for (LONG y = 0; y <= H; ++y)
+        for (LONG x = 0; x <= W; ++x) {
+          const SMapVertexColor& c = map.m_pVertexColors[x + y * VW];
+          if (c.ucBlend == 0) continue;
+          PutU16(out, static_cast<WORD>(x));
+          PutU16(out, static_cast<WORD>(y));
+          PutU32(out, c.dwColor);
+          out.push_back(c.ucIntensity);
+          out.push_back(c.ucBlend);
+        }
+    } else {
+      for (DWORD i = 0; i < map.m_dwVertexCount; ++i) {
+        PutU32(out, map.m_pVertexColors[i].dwColor);
+        out.push_back(map.m_pVertexColors[i].ucIntensity);
+        out.push_back(map.m_pVertexColors[i].ucBlend);
+      }
+    }
+    WriteLeaf(ar, kMapChunkVertexColors, out);
+  }
+
+  SMapStoredChunks* stored = map.m_pStoredChunks;
+  WriteLeaf(ar, kMapChunkTerrain, stored != nullptr ? stored->terrain : std::vector<BYTE>());
+  WriteStacks(ar, map);
+  if (stored != nullptr && stored->preview.size() == kMapPreviewChunkSize)
+    WriteLeaf(ar, kMapChunkPreview, stored->preview);
+  else
+    WriteBlankPicture(ar, kMapChunkPreview);
+  MapChunkWriteValue(ar, kMapChunkPreviewFlags, map.m_dwPreviewRenderFlags);
+  const CW3Image& picture = map.m_MinimapPicture;
+  if (picture.IsComplete()) {
+    ar.BeginBlock(kMapChunkMinimapPicture);
+    MapChunkWriteValue(ar, 10, picture.m_dwWidth);
+    MapChunkWriteValue(ar, 20, picture.m_dwHeight);
+    MapChunkWriteValue(ar, 30, picture.m_dwPitch);
+    MapChunkWriteValue(ar, 40, picture.m_dwFormat);
+    ar.WriteChunk(50, picture.m_pPixels, picture.m_dwSize);
+    ar.EndBlock();
+  }
+  out.assign(map.m_dwCellCount, 0);
+  if (map.m_pCellBytes != nullptr) std::memcpy(out.data(), map.m_pCellBytes, map.m_dwCellCount);
+  WriteLeaf(ar, kMapChunkCellBytes, out);
+  MapChunkWriteValue(ar, kMapChunkMapId, map.m_dwMapId);
+  if (stored != nullptr && !stored->lights.empty()) WriteRawBlock(ar, kMapChunkLights, stored->lights);
+  for (DWORD i = 0; i < map.m_dwCellCount; ++i) out[i] = map.m_pCells[i].ucFlags;
+  WriteLeaf(ar, kMapChunkCellFlags, out);
+  if (stored != nullptr && !stored->minimapLayers.empty())
+    WriteRawBlock(ar, kMapChunkMinimapLayers, stored->minimapLayers);
+  else
+    WriteBlankMinimapLayers(ar);
+  MapChunkWriteValue(ar, kMapChunkValueD, map.m_dwStoredValueD);
+  map.m_Tracks.Write(ar);
+  MapChunkWriteValue(ar, kMapChunkFlags, map.m_dwFlags);
+  std::vector<BYTE> camera(map.m_strCameraName.GetText(),
+                           map.m_strCameraName.GetText() + map.m_strCameraName.GetLength());
+  camera.push_back(0);
+  WriteLeaf(ar, kMapChunkCameraName, camera);
+  ar.WriteChunk(kMapChunkCameraFactors, map.m_afCameraFactors, sizeof(map.m_afCameraFactors));
+  ar.BeginBlock(kMapChunkPlayableRect);
+  MapChunkWriteValue(ar, 10, map.m_PlayRect.x0 / 2);
+  MapChunkWriteValue(ar, 20, map.m_PlayRect.y0 / 2);
+  MapChunkWriteValue(ar, 30, map.m_PlayRect.x1 / 2);
+  MapChunkWriteValue(ar, 40, map.m_PlayRect.y1 / 2);
+  ar.EndBlock();
+  ar.EndBlock();
+}
+
+namespace {
+
+// The state of one map block being read.
+struct SMapReader {
+  CChunkArchive& ar;
+  SMapChainOwner* scenario;
+  std::unique_ptr<CMap> map;
+  LONG fileW = 0;
+  LONG fileH = 0;
+  bool heightsRead = false;
+  bool diagonalsRead = false;
+
+  void ReadCreate() {
+    BYTE record[kCreateRecordSize] = {};
+    ar.ReadDataTo(record, sizeof(record));
+    LONG w, h;
+    std::memcpy(&w, record, 4);
+    std::memcpy(&h, record + 4, 4);
+    if (w <= 0 || h <= 0 || w > kMapMaxCells || h > kMapMaxCells) throw CVrnException(XXX_E_BADFORMAT);
+    fileW = w;
+    fileH = h;
+    map = std::make_unique<CMap>((w + 7) & ~7, (h + 7) & ~7, scenario);
+    WORD offset = GetU16(record + 12);
+    char name[32] = {};
+    if (offset < kCreateRecordSize) std::memcpy(name, record + offset, std::min<std::size_t>(31, kCreateRecordSize - offset));
+    name[31] = 0;
+    map->SetName(name);
+    map->SetTileset(nullptr);
+  }
+
+  // A height the file gives: a value that is not finite, or so large that
+  // the surface math (squares of height differences) would overflow, is
+  // damage, not terrain.
+  static float CheckHeight(float v) {
+    constexpr float kMaxHeight = 1.0e9f;
+    if (!(v >= -kMaxHeight && v <= kMaxHeight)) throw CVrnException(XXX_E_BADFORMAT);
+    return v;
+  }
+
+  void ReadHeights() {
+    std::vector<BYTE> leaf = ReadPending(ar);
+    CMap& m = *map;
+    const std::size_t fileVerts = static_cast<std::size_t>(fileW + 1) * (fileH + 1);
+    if (leaf.size() < fileVerts * 4) {
+      std::memset(m.m_pVertices, 0, m.m_dwVertexCount * sizeof(SMapVertex));
+      ForEachSparse(leaf, [&](WORD x, WORD y, float v) {
+        if (x <= m.m_iWidth && y <= m.m_iHeight) m.GetVertex(x, y)->fHeight = CheckHeight(v);
+      });
+    } else {
+      for (LONG y = 0; y <= m.m_iHeight; ++y)
+        for (LONG x = 0; x <= m.m_iWidth; ++x)
+          m.GetVertex(x, y)->fHeight =
+              x <= fileW && y <= fileH ? CheckHeight(GetF32(&leaf[4 * (static_cast<std::size_t>(y) * (fileW + 1) + x)]))
+                                       : 0.0f;
+    }
+    heightsRead = true;
+    m.RecalcCells(nullptr, nullptr);
+  }
+
+  // Dense values in index order into the start of an array of count slots.
+  template <typename Set>
+  void ReadDense(DWORD count, Set set) {
+    std::vector<BYTE> leaf = ReadPending(ar);
+    const std::size_t n = std::min<std::size_t>(leaf.size() / 4, count);
+    for (std::size_t i = 0; i < n; ++i) set(i, GetF32(&leaf[4 * i]));
+  }
+
+  void ReadDiagonals() {
+    std::vector<BYTE> leaf = ReadPending(ar);
+    CMap& m = *map;
+    if (!heightsRead)
+      for (DWORD i = 0; i < m.m_dwVertexCount; ++i) m.m_pVertices[i].fHeight = 0.0f;
+    m.ChooseDiagonals(nullptr, nullptr);
+    for (std::size_t i = 0; i + 4 <= leaf.size(); i += 4) {
+      const WORD x = GetU16(&leaf[i]), y = GetU16(&leaf[i + 2]);
+      if (x < m.m_iWidth && y < m.m_iHeight) m.GetCell(x, y)->ucFlags ^= MAP_CELL_DIAGONAL;
+    }
+    diagonalsRead = true;
+  }
+
+  void ReadVertexColors() {
+    std::vector<BYTE> leaf = ReadPending(ar);
+    CMap& m = *map;
+    if (m.m_pVertexColors == nullptr) return;
+    const std::size_t fileVerts = static_cast<std::size_t>(fileW + 1) * (fileH + 1);
+    if (leaf.size() < fileVerts * 6) {
+      std::memset(m.m_pVertexColors, 0, m.m_dwVertexCount * sizeof(SMapVertexColor));
+      for (std::size_t i = 0; i + 10 <= leaf.size(); i += 10) {
+        const WORD x = GetU16(&leaf[i]), y = GetU16(&leaf[i + 2]);
+        if (x > m.m_iWidth || y > m.m_iHeight) continue;
+        m.m_pVertexColors[x + y * (m.m_iWidth + 1)] = {GetU32(&leaf[i + 4]), leaf[i + 8], leaf[i + 9]};
+      }
+    } else {
+      for (LONG y = 0; y <= m.m_iHeight; ++y)
+        for (LONG x = 0; x <= m.m_iWidth; ++x) {
+          SMapVertexColor& c = m.m_pVertexColors[x + y * (m.m_iWidth + 1)];
+          if (x <= fileW && y <= fileH) {
+            const BYTE* p = &leaf[6 * (static_cast<std::size_t>(y) * (fileW + 1) + x)];
+            c = {GetU32(p), p[4], p[5]};
+          } else {
+            c = {0, 0, 0};
+          }
+        }
+    }
+  }
+
+  void ReadStacks() {
+    CMap& m = *map;
+    const LONG W = m.m_iWidth, H = m.m_iHeight;
+    LONG x = 1, y = 1;
+    IMapGameData* data = GetMapGameData();
+    MapChunkForEachChild(ar, [&](DWORD id, DWORD size) {
+      if (id == 10) {
+        std::vector<BYTE> leaf = ReadPending(ar);
+        ForEachSparse(leaf, [&](WORD vx, WORD vy, float v) {
+          if (vx <= W && vy <= H) m.m_pVertexValues[vx + vy * (W + 1)] = v;
+        });
+        return;
+      }
+      if (id == 20) {
+        ReadDense(m.m_dwVertexValueCount, [&](std::size_t i, float v) { m.m_pVertexValues[i] = v; });
+        return;
+      }
+      if (id != 30 || !MapChunkIsBlock(ar, size)) return;
+      if (y >= H - 2 || x >= W - 2) {
+        // More stored stacks than the map has positions: passed over.
+        return;
+      }
+      const LONG index = m.GetCellIndex(x, y);
+      SCellStack& stack = m.m_pCellStacks[index];
+      MapChunkForEachChild(ar, [&](DWORD child, DWORD) {
+        if (child == 20) {
+          std::vector<BYTE> leaf = ReadPending(ar);
+          if (leaf.empty()) return;
+          const std::size_t n = std::min<std::size_t>({leaf[0], kMapStackDepth, (leaf.size() - 1) / 4});
+          stack.ucCount = 0;
+          for (std::size_t i = 0; i < n; ++i) {
+            const STerrainKind* kind = data != nullptr ? data->FindTerrainKind(GetU32(&leaf[1 + 4 * i])) : nullptr;
+            if (kind != nullptr) stack.apKinds[stack.ucCount++] = kind;
+          }
+          stack.ucFlags |= MAP_STACK_LOADED;
+        } else if (child == 30) {
+          DWORD earlier = 0xFFFFFFFFu;
+          MapChunkReadValue(ar, earlier);
+          // Only a position stored before this one may be named.
+          const LONG ex = static_cast<LONG>(earlier % static_cast<DWORD>(W));
+          const LONG ey = static_cast<LONG>(earlier / static_cast<DWORD>(W));
+          const bool valid = earlier < m.m_dwCellCount && (ex & 1) == 1 && (ey & 1) == 1 && ex < W - 2 &&
+                             ey < H - 2 && (ey < y || (ey == y && ex < x));
+          if (!valid) throw CVrnException(XXX_E_BADFORMAT);
+          const SCellStack& source = m.m_pCellStacks[earlier];
+          stack = source;
+          stack.ucFlags = static_cast<BYTE>((stack.ucFlags & ~MAP_STACK_MARK) | (source.ucFlags & MAP_STACK_MARK) |
+                                            MAP_STACK_LOADED);
+        } else if (child == 40) {
+          BYTE flag = 0;
+          MapChunkReadValue(ar, flag);
+          stack.ucFlags |= MAP_STACK_MARK;
+        }
+      });
+      m.m_pCellStacks[m.GetCellIndex(x + 1, y)] = stack;
+      m.m_pCellStacks[m.GetCellIndex(x, y + 1)] = stack;
+      m.m_pCellStacks[m.GetCellIndex(x + 1, y + 1)] = stack;
+      x += 2;
+      if (x >= W - 2) {
+        x = 1;
+        y += 2;
+      }
+    });
+  }
+
+  void ReadMinimapPicture() {
+    DWORD values[4] = {0, 0, 0, 0};
+    std::vector<BYTE> pixels;
+    MapChunkForEachChild(ar, [&](DWORD id, DWORD size) {
+      if (id >= 10 && id <= 40 && id % 10 == 0 && !MapChunkIsBlock(ar, size)) MapChunkReadValue(ar, values[id / 10 - 1]);
+      if (id == 50 && !MapChunkIsBlock(ar, size)) pixels = ReadPending(ar);
+    });
+    // The pixel bytes must hold the rows the description names (or, for a
+    // compressed picture, the stated size).
+    const unsigned long long rowsBytes = static_cast<unsigned long long>(values[2]) * values[1];
+    if (pixels.empty() || (rowsBytes != pixels.size() && values[2] != pixels.size())) return;
+    map->m_MinimapPicture.Set(values[0], values[1], values[2], values[3], pixels.data(),
+                              static_cast<DWORD>(pixels.size()));
+  }
+
+  // The minimap layers are kept when both pictures fill their leaves.
+  void ReadMinimapLayers(std::vector<BYTE> body) {
+    DWORD width = 0, height = 0, ground = 0, shading = 0;
+    const bool walked = WalkStoredBlock(body, [&](CChunkArchive& inner, DWORD id, DWORD size) {
+      WORD v = 0;
+      if (id == 10) MapChunkReadValue(inner, v), width = v;
+      if (id == 20) MapChunkReadValue(inner, v), height = v;
+      if (id == 30) ground = size;
+      if (id == 40) shading = size;
+    });
+    const DWORD bytes = width * height * 2;
+    if (walked && bytes != 0 && ground == bytes && shading == bytes && map->m_pStoredChunks != nullptr)
+      map->m_pStoredChunks->minimapLayers = std::move(body);
+  }
+
+  void ReadPlayableRect() {
+    LONG v[4] = {0, 0, 0, 0};
+    MapChunkForEachChild(ar, [&](DWORD id, DWORD) {
+      if (id >= 10 && id <= 40 && id % 10 == 0) MapChunkReadValue(ar, v[id / 10 - 1]);
+    });
+    map->SetPlayableRect({2 * v[0], 2 * v[1], 2 * v[2], 2 * v[3]});
+  }
+
+  // A closed block's body, or nothing for a leaf or an unclosed block.
+  std::vector<BYTE> ReadBlockBody(DWORD size) {
+    if (!MapChunkIsBlock(ar, size)) return {};
+    return ReadPending(ar);
+  }
+
+  void ReadItem(DWORD id, DWORD size) {
+    CMap& m = *map;
+    SMapStoredChunks* stored = m.m_pStoredChunks;
+    switch (id) {
+      case kMapChunkTileset: {
+        DWORD unique = 0;
+        MapChunkReadValue(ar, unique);
+        IMapGameData* data = GetMapGameData();
+        m.SetTileset(data != nullptr ? data->FindTileset(unique) : nullptr);
+        break;
+      }
+      case kMapChunkName: {
+        char name[33] = {};
+        ar.ReadDataTo(name, 32);
+        m.SetName(name);
+        break;
+      }
+      case kMapChunkHeights:
+        if (!heightsRead) ReadHeights();
+        break;
+      case kMapChunkHeights2Sparse: {
+        std::vector<BYTE> leaf = ReadPending(ar);
+        for (DWORD i = 0; i < m.m_dwVertexCount; ++i) m.m_pVertices[i].fHeight2 = RoundThousandth(m.m_pVertices[i].fHeight);
+        ForEachSparse(leaf, [&](WORD x, WORD y, float v) {
+          if (x <= m.m_iWidth && y <= m.m_iHeight) m.GetVertex(x, y)->fHeight2 = RoundThousandth(v);
+        });
+        break;
+      }
+      case kMapChunkHeights2Dense:
+        ReadDense(m.m_dwVertexCount, [&](std::size_t i, float v) { m.m_pVertices[i].fHeight2 = v; });
+        break;
+      case kMapChunkCellValuesSparse: {
+        std::vector<BYTE> leaf = ReadPending(ar);
+        ForEachSparse(leaf, [&](WORD x, WORD y, float v) {
+          if (x < m.m_iWidth && y < m.m_iHeight) m.GetCell(x, y)->fValue = v;
+        });
+        break;
+      }
+      case kMapChunkCellValuesDense:
+        ReadDense(m.m_dwCellCount, [&](std::size_t i, float v) { m.m_pCells[i].fValue = v; });
+        break;
+      case kMapChunkDiagonals:
+        if (!diagonalsRead) ReadDiagonals();
+        break;
+      case kMapChunkVertexColors: ReadVertexColors(); break;
+      case kMapChunkTerrain:
+        if (stored != nullptr && !MapChunkIsBlock(ar, size)) stored->terrain = ReadPending(ar);
+        break;
+      case kMapChunkPreview:
+        if (stored != nullptr && size == kMapPreviewChunkSize) stored->preview = ReadPending(ar);
+        break;
+      case kMapChunkStacks:
+        if (MapChunkIsBlock(ar, size)) ReadStacks();
+        break;
+      case kMapChunkPreviewFlags: MapChunkReadValue(ar, m.m_dwPreviewRenderFlags); break;
+      case kMapChunkMapId: MapChunkReadValue(ar, m.m_dwMapId); break;
+      case kMapChunkValueD: MapChunkReadValue(ar, m.m_dwStoredValueD); break;
+      case kMapChunkFlags: MapChunkReadValue(ar, m.m_dwFlags); break;
+      case kMapChunkCameraFactors: MapChunkReadValue(ar, m.m_afCameraFactors); break;
+      case kMapChunkCellBytes:
+        if (m.m_pCellBytes != nullptr) ar.ReadDataTo(m.m_pCellBytes, m.m_dwCellCount);
+        break;
+      case kMapChunkCellFlags: {
+        std::vector<BYTE> leaf = ReadPending(ar);
+        const std::size_t n = std::min<std::size_t>(leaf.size(), m.m_dwCellCount);
+        for (std::size_t i = 0; i < n; ++i) m.m_pCells[i].ucFlags = leaf[i];
+        break;
+      }
+      case kMapChunkCameraName:
+        if (!MapChunkIsBlock(ar, size)) ar.ReadString(m.m_strCameraName);
+        break;
+      case kMapChunkMinimapPicture:
+        if (MapChunkIsBlock(ar, size)) ReadMinimapPicture();
+        break;
+      case kMapChunkMinimapLayers:
+        if (scenario != nullptr && scenario->bSkipStoredMinimapLayers != 0) break;
+        ReadMinimapLayers(ReadBlockBody(size));
+        break;
+      case kMapChunkEnvironment:
+        if (MapChunkIsBlock(ar, size)) m.m_Tracks.Read(ar);
+        break;
+      case kMapChunkLights:
+        if (stored != nullptr) stored->lights = ReadBlockBody(size);
+        break;
+      case kMapChunkPlayableRect:
+        if (MapChunkIsBlock(ar, size)) ReadPlayableRect();
+        break;
+      default: break;
+    }
+  }
+
+  void Finish() {
+    CMap& m = *map;
+    if (!heightsRead && !diagonalsRead)
+      for (DWORD i = 0; i < m.m_dwVertexCount; ++i) m.m_pVertices[i].fHeight = 0.0f;
+    for (DWORD i = 0; i < m.m_dwVertexCount; ++i) m.m_pVertices[i].fHeight = RoundThousandth(m.m_pVertices[i].fHeight);
+    if (!diagonalsRead) m.ChooseDiagonals(nullptr, nullptr);
+  }
+};
+
+}  // namespace
+
+CMap* ReadMapChunk(CChunkArchive& ar, SMapChainOwner* scenario) {
+  SMapReader reader{ar, scenario, nullptr};
+  MapChunkForEachChild(ar, [&](DWORD id, DWORD size) {
+    if (id == kMapChunkCreate) {
+      if (reader.map == nullptr && !MapChunkIsBlock(ar, size)) reader.ReadCreate();
+      return;
+    }
+    if (reader.map != nullptr) reader.ReadItem(id, size);
+  });
+  if (reader.map == nullptr) return nullptr;
+  reader.Finish();
+  return reader.map.release();
+}
+
+DWORD TryReadMapChunk(CChunkArchive& ar, SMapChainOwner* scenario, CMap** ppMap) {
+  *ppMap = nullptr;
+  try {
+    *ppMap = ReadMapChunk(ar, scenario);
+    return XXX_OK;
+  } catch (CXxxException& e) {
+    return e.GetCode();
+  }
+}

@@ -1,0 +1,226 @@
+#include "world/scenario/ScenarioPackage.h"
+
+#include <cstdio>
+#include <random>
+#include <string>
+
+#include "core/ResultCodes.h"
+#include "core/XxxException.h"
+#include "core/XxxFileHeader.h"
+#include "files/FileMemory.h"
+#include "files/FileStream.h"
+#include "files/FileUtils.h"
+#include "files/MemoryStream.h"
+#include "files/PackArchive.h"
+#include "files/PackArchiveReader.h"
+#include "files/Packer.h"
+#include "files/PropertyArchive.h"
+#include "files/TextTable.h"
+#include "gamedata/GameData.h"
+#include "gamedata/SoundDescTable.h"
+#include "world/scenario/QuickInfo.h"
+#include "world/scenario/Scenario.h"
+#include "world/scenario/ScenarioTexts.h"
+
+const SArchiveKey kScenarioPackageKey1 = {
+    {0x5C, 0x3A, 0x91, 0xE7, 0x04, 0xB2, 0x4D, 0x6F, 0x8A, 0x13, 0xC9, 0x70, 0x2E, 0x55, 0xF1, 0xA8}};
+const SArchiveKey kScenarioPackageKey2 = {
+    {0xD1, 0x07, 0x6B, 0x3C, 0x9E, 0x42, 0x45, 0xA0, 0xB7, 0x1F, 0x08, 0xE4, 0x63, 0xCA, 0x2D, 0x99}};
+
+namespace {
+
+class CNameList : public CFileVisitor {
+ public:
+  void OnFile(const CXxxString& name, DWORD) override { names.emplace_back(name.GetText(), name.GetLength()); }
+  std::vector<std::string> names;
+};
+
+// Hands every non-empty "cs\" entry to the sound description table under
+// its full entry name.
+void AddCustomFiles(CPackArchiveReader& reader, CSoundDescTable& table) {
+  CNameList list;
+  reader.EnumFiles(kScenarioCustomFolder, 3, "*", 1, &list);
+  for (const std::string& name : list.names) {
+    const std::string full = kScenarioCustomFolder + name;
+    DWORD size = 0;
+    void* bytes = reader.ReadFile(full.c_str(), &size);
+    if (bytes == nullptr || size == 0) {
+      XxxFileFree(bytes);
+      continue;
+    }
+    table.AddCustomSoundData(full.c_str(), static_cast<BYTE*>(bytes), size);
+  }
+}
+
+void AddEntry(CPackArchive& package, const char* name, const void* data, DWORD size) {
+  CMemoryStream input;
+  input.OpenRead(data, static_cast<int>(size));
+  package.AddFileFromMemory(name, &input, -1, nullptr);
+  package.Flush();
+}
+
+void WriteFileHeader(CPackArchive& package) {
+  CXxxFileHeader header;
+  header.appInfo.Set("Vorna", "Vorna", GUID{}, XxxVersion{}, XxxVersion{}, 0);
+  header.fileInfo = CXxxFileInfo("Scenario", XxxNewGuid(), XxxVersion{});
+  CMemoryStream stream;
+  stream.OpenWrite(0x1000, 0x1000);
+  CXmlPropertyArchive archive(&stream);
+  archive.BeginWrite();
+  header.Save(archive);
+  archive.Close();
+  AddEntry(package, kScenarioEntryFileHeader, stream.GetBuffer(), static_cast<DWORD>(stream.GetSize()));
+}
+
+bool IsSeparator(char c) { return c == '\\' || c == '/'; }
+
+}  // namespace
+
+GUID XxxNewGuid() {
+  std::random_device device;
+  GUID guid{};
+  BYTE* bytes = reinterpret_cast<BYTE*>(&guid);
+  for (int i = 0; i < 16; i += 4) {
+    const unsigned value = device();
+    for (int k = 0; k < 4; ++k) bytes[i + k] = static_cast<BYTE>(value >> (8 * k));
+  }
+  // A random GUID of version 4, variant 1.
+  guid.Data3 = static_cast<WORD>((guid.Data3 & 0x0FFF) | 0x4000);
+  guid.Data4[0] = static_cast<BYTE>((guid.Data4[0] & 0x3F) | 0x80);
+  return guid;
+}
+
+bool OpenScenarioPackage(const void* pData, DWORD dwSize, std::vector<BYTE>& entry, CScenario* pScenario,
+                         CTextTable* pTexts, LANGID langId) {
+  entry.clear();
+  if (pData == nullptr || dwSize == 0 || dwSize > 0x7FFFFFFFu) return false;
+  try {
+    CPackArchiveReader reader(kScenarioPackageKey1, kScenarioPackageKey2, "");
+    CZlibPacker zlib;
+    reader.AddPacker(&zlib);
+    CMemoryStream stream;
+    stream.OpenRead(pData, static_cast<int>(dwSize));
+    reader.SetStream(&stream);
+    reader.ReadDirectory();
+    DWORD size = 0;
+    void* bytes = reader.ReadFile(kScenarioEntryStream, &size);
+    if (bytes != nullptr) entry.assign(static_cast<BYTE*>(bytes), static_cast<BYTE*>(bytes) + size);
+    XxxFileFree(bytes);
+    if (pScenario != nullptr && pScenario->IsSoundTableScenario()) AddCustomFiles(reader, *GetScenarioSoundTable());
+    if (pTexts != nullptr) LoadScenarioTextTable(&reader, *pTexts, langId);
+  } catch (CXxxException&) {
+    entry.clear();
+    return false;
+  }
+  return !entry.empty();
+}
+
+void LoadFileToBuffer(const char* pszPath, std::vector<BYTE>& buffer) {
+  CFileStream file(pszPath);
+  file.Open(STREAM_READ);
+  const int size = file.GetSize();
+  buffer.resize(static_cast<std::size_t>(size > 0 ? size : 0));
+  if (size > 0) file.Read(buffer.data(), size);
+  file.Close();
+}
+
+DWORD CScenario::LoadFromMemory(const void* pData, DWORD dwSize, CTextTable* pTexts, LANGID langId) {
+  std::vector<BYTE> entry;
+  if (!OpenScenarioPackage(pData, dwSize, entry, this, pTexts, langId)) return XXX_E_BADFORMAT;
+  return Load(entry.data(), static_cast<DWORD>(entry.size()));
+}
+
+DWORD CScenario::LoadFromFile(const char* pszPath, CTextTable* pTexts, LANGID langId) {
+  std::vector<BYTE> buffer;
+  try {
+    LoadFileToBuffer(pszPath, buffer);
+  } catch (CXxxException& e) {
+    return e.GetCode();
+  }
+  return LoadFromMemory(buffer.data(), static_cast<DWORD>(buffer.size()), pTexts, langId);
+}
+
+void WriteScenarioPackage(CScenario& scenario, CPackArchive& package) {
+  scenario.Save();
+  AddEntry(package, kScenarioEntryStream, scenario.GetSavedData(), scenario.GetSavedSize());
+  if (scenario.IsSoundTableScenario()) {
+    for (auto it = GetScenarioSoundTable()->m_CustomFiles.Begin(); it; it.Next())
+      if (it.Value().pData != nullptr) AddEntry(package, it.Key(), it.Value().pData, it.Value().dwSize);
+  }
+  WriteLocalisationFiles(scenario, package);
+  WriteScenarioQuickInfo(*scenario.m_pQuickInfo, scenario, package);
+  WriteFileHeader(package);
+}
+
+void SaveScenarioPackage(CScenario& scenario, const char* pszPath) {
+  // A new package: an old file of that name is not merged.
+  std::remove(XxxHostPath(pszPath).c_str());
+  CPackArchive package(kScenarioPackageKey1, kScenarioPackageKey2, pszPath);
+  CZlibPacker zlib;
+  package.AddPacker(&zlib);
+  package.SetDefaultPacker(&zlib);
+  WriteScenarioPackage(scenario, package);
+  package.CloseStream();
+}
+
+std::vector<BYTE> BuildScenarioPackage(CScenario& scenario) {
+  CMemoryStream stream;
+  stream.OpenWrite(0x8000, 0x10000);
+  CPackArchive package(kScenarioPackageKey1, kScenarioPackageKey2, "");
+  CZlibPacker zlib;
+  package.AddPacker(&zlib);
+  package.SetDefaultPacker(&zlib);
+  package.SetStream(&stream);
+  WriteScenarioPackage(scenario, package);
+  return std::vector<BYTE>(stream.GetBuffer(), stream.GetBuffer() + stream.GetSize());
+}
+
+bool IsSafeScenarioName(const char* pszName) {
+  if (pszName == nullptr || *pszName == '\0' || IsSeparator(pszName[0])) return false;
+  std::string part;
+  for (const char* p = pszName;; ++p) {
+    if (*p == ':') return false;
+    if (*p == '\0' || IsSeparator(*p)) {
+      if (part.empty() || part == "." || part == "..") return false;
+      if (*p == '\0') return true;
+      part.clear();
+    } else {
+      part += *p;
+    }
+  }
+}
+
+DWORD LoadScenarioByName(CScenario& scenario, const char* pszFolder, const char* pszName, CTextTable* pTexts,
+                         LANGID langId) {
+  if (!IsSafeScenarioName(pszName)) return XXX_E_OPENFAILED;
+  std::string path = pszFolder != nullptr ? pszFolder : "";
+  if (!path.empty() && !IsSeparator(path.back())) path += '\\';
+  path += pszName;
+  return scenario.LoadFromFile(path.c_str(), pTexts, langId);
+}
+
+DWORD XxxReportScenario(const void* pData, DWORD dwSize, const char* pszLabel) {
+  CScenario scenario(false);
+  const DWORD code = scenario.LoadFromMemory(pData, dwSize, nullptr, XXX_LANG_ENGLISH_US);
+  if (static_cast<LONG>(code) < 0) {
+    std::printf("Scenario %s: failed [%#010x]\n", pszLabel, static_cast<unsigned>(code));
+    return code;
+  }
+  const CMap* first = scenario.GetFirstMap();
+  std::printf("Scenario %s: \"%s\", version %u, %d map(s)", pszLabel, scenario.m_strName.GetText(),
+              static_cast<unsigned>(scenario.m_dwFileVersion), scenario.GetMapCount());
+  if (first != nullptr) std::printf(", first map %dx%d", static_cast<int>(first->m_iWidth), static_cast<int>(first->m_iHeight));
+  std::printf("\n");
+  return code;
+}
+
+DWORD XxxStartUpScenarioCheck(const char* pszName) {
+  if (!IsSafeScenarioName(pszName)) return XXX_E_OPENFAILED;
+  std::vector<BYTE> bytes;
+  const std::string path = std::string(kScenarioFolder) + pszName;
+  if (!g_GameData.ReadDataFile(path.c_str(), bytes)) {
+    std::printf("Scenario %s: not found\n", pszName);
+    return XXX_E_OPENFAILED;
+  }
+  return XxxReportScenario(bytes.data(), static_cast<DWORD>(bytes.size()), pszName);
+}
