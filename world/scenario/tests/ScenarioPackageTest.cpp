@@ -14,6 +14,7 @@
 #include "files/TextTable.h"
 #include "gamedata/SoundDescTable.h"
 #include "gamedata/SoundEventTable.h"
+#include "VornaTestPaths.h"
 #include "world/scenario/PackageSource.h"
 #include "world/scenario/QuickInfo.h"
 #include "world/scenario/ScenarioDescription.h"
@@ -342,7 +343,7 @@ TEST(ScenarioNames, OnlyBelowTheScenarioFolders) {
 }
 
 TEST(ScenarioSample, SampleDescriptionBuildsAndLoads) {
-  std::ifstream in(std::filesystem::path(__FILE__).parent_path() / "../../data/scenarios/Sample.txt");
+  std::ifstream in(std::filesystem::path(VORNA_SOURCE_DIR) / "data/scenarios/Sample.txt");
   ASSERT_TRUE(in.good());
   std::stringstream text;
   text << in.rdbuf();
