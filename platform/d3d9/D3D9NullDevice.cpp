@@ -85,7 +85,6 @@ CNullDevice::CNullDevice(const SXxxD3DNullConfig& config, UINT adapter, HWND foc
       m_config(config),
       m_adapter(adapter),
       m_focusWindow(focusWindow),
-      m_behaviour(behaviourFlags),
       m_parameters(parameters) {
   m_config.caps.AdapterOrdinal = adapter;
   BuildImplicitObjects();

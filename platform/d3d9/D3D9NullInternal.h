@@ -351,7 +351,6 @@ class CNullDevice final : public IDirect3DDevice9 {
   ULONG m_refs = 1;
   UINT m_adapter;
   HWND m_focusWindow;
-  DWORD m_behaviour;
   D3DPRESENT_PARAMETERS m_parameters;
   std::set<CNullTracked*> m_objects;
   std::unique_ptr<CNullSwapChain> m_swapChain;
