@@ -5,6 +5,7 @@
 #include <string>
 
 #include "platform/win32/Win32Error.h"
+#include "platform/win32/Win32Windows.h"
 
 namespace {
 
@@ -291,6 +292,8 @@ BOOL EnumWindows(WNDENUMPROC proc, LPARAM parameter) {
 }
 
 LONG GetWindowLongA(HWND window, int index) {
+  LONG headless = 0;
+  if (XxxGetHeadlessWindowLong(window, index, &headless)) return headless;
   STopLevelWindows& all = TopLevel();
   std::lock_guard<std::mutex> guard(all.lock);
   STopLevelWindow* entry = FindTopLevel(all, window);

@@ -123,7 +123,8 @@ using WNDENUMPROC = BOOL (*)(HWND window, LPARAM parameter);
 // Calls proc for every live top-level window in the order they were
 // registered, until it returns FALSE.
 BOOL EnumWindows(WNDENUMPROC proc, LPARAM parameter);
-// GWL_STYLE or GWL_EXSTYLE of a registered window; 0 with
+// GWL_STYLE or GWL_EXSTYLE of a headless window (Win32Windows.h) or of a
+// registered window; 0 with
 // ERROR_INVALID_HANDLE or ERROR_INVALID_PARAMETER otherwise.
 LONG GetWindowLongA(HWND window, int index);
 // Returns whether the window was visible before.

@@ -1,0 +1,377 @@
+// The recording backend's objects and its recorder; only the backend's own
+// sources include this.
+#pragma once
+
+#include <initializer_list>
+#include <memory>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "platform/d3d9/D3D9Null.h"
+
+class CNullDevice;
+
+// The recorder: the knobs, the call log and the reports of the process.
+namespace NXxxD3DNull {
+
+SXxxD3DNullConfig Config();
+// Logs a call and answers the injected failure for it (D3D_OK for none).
+size_t BeginCall(const char* method, std::initializer_list<DWORD> args, HRESULT* injected);
+void EndCall(size_t index, HRESULT result);
+bool PopCooperativeLevel(HRESULT* result);
+bool PopReset(HRESULT* result);
+void RecordDraw(SXxxD3DDraw draw);
+void Report(const std::string& line);
+DWORD NextObjectId();
+
+// One logged call: the constructor logs it, Finish stores the result.
+class CCall {
+ public:
+  CCall(const char* method, std::initializer_list<DWORD> args) { m_index = BeginCall(method, args, &m_injected); }
+  bool Injected() const { return m_injected != D3D_OK; }
+  HRESULT InjectedResult() const { return m_injected; }
+  HRESULT Finish(HRESULT result) {
+    EndCall(m_index, result);
+    return result;
+  }
+
+ private:
+  size_t m_index;
+  HRESULT m_injected;
+};
+
+inline DWORD Given(const void* pointer) { return pointer != nullptr ? 1u : 0u; }
+
+}  // namespace NXxxD3DNull
+
+// What every object of the backend has: its identifier, its device, its
+// references from the program and from the device's bindings, and what
+// blocks a Reset.
+class CNullTracked {
+ public:
+  CNullTracked(CNullDevice* device, const char* kind);
+  virtual ~CNullTracked();
+  CNullTracked(const CNullTracked&) = delete;
+  CNullTracked& operator=(const CNullTracked&) = delete;
+
+  DWORD m_id;
+  CNullDevice* m_device;  // null once the device is gone
+  const char* m_kind;
+  ULONG m_refs = 1;
+  ULONG m_binds = 0;
+  bool m_owned = false;  // lives as long as its owner (back buffers, texture levels)
+
+  // Whether the object blocks Reset while the program holds a reference.
+  virtual bool BlocksReset() const { return false; }
+  virtual std::string Describe() const;
+  // The object whose counts a binding changes (a texture level's texture).
+  virtual CNullTracked* CountTarget() { return this; }
+
+  ULONG AddRefTracked();
+  ULONG ReleaseTracked();
+  void Bind();
+  void Unbind();
+  void DeleteIfUnused();
+};
+
+// AddRef and Release for an interface I.
+template <class I>
+class TNullObject : public I, public CNullTracked {
+ public:
+  TNullObject(CNullDevice* device, const char* kind) : CNullTracked(device, kind) {}
+  ULONG AddRef() override { return CountTarget()->AddRefTracked(); }
+  ULONG Release() override { return CountTarget()->ReleaseTracked(); }
+};
+
+// The pixels of one surface or texture level.
+struct SNullImage {
+  D3DFORMAT format = D3DFMT_UNKNOWN;
+  UINT width = 0;
+  UINT height = 0;
+  UINT pitch = 0;
+  UINT rows = 0;
+  std::vector<BYTE> bits;
+};
+SNullImage XxxMakeNullImage(D3DFORMAT format, UINT width, UINT height, UINT padding);
+
+class CNullTexture;
+
+class CNullSurface final : public TNullObject<IDirect3DSurface9> {
+ public:
+  CNullSurface(CNullDevice* device, const D3DSURFACE_DESC& desc, UINT padding, bool lockable);
+
+  HRESULT GetDevice(IDirect3DDevice9** device) override;
+  D3DRESOURCETYPE GetType() override { return D3DRTYPE_SURFACE; }
+  HRESULT GetDesc(D3DSURFACE_DESC* desc) override;
+  HRESULT LockRect(D3DLOCKED_RECT* locked, const RECT* rect, DWORD flags) override;
+  HRESULT UnlockRect() override;
+
+  bool BlocksReset() const override;
+  std::string Describe() const override;
+  CNullTracked* CountTarget() override;
+
+  // Locks without logging (for the texture's own LockRect).
+  HRESULT LockImage(D3DLOCKED_RECT* locked, const RECT* rect);
+  HRESULT UnlockImage();
+
+  D3DSURFACE_DESC m_desc;
+  SNullImage m_image;
+  bool m_lockable;
+  bool m_locked = false;
+  // The texture or swap chain the surface belongs to: it shares their
+  // reference count and lifetime.
+  CNullTracked* m_container = nullptr;
+  // Depth and stencil values of a depth-stencil surface.
+  std::vector<float> m_depth;
+  std::vector<BYTE> m_stencil;
+};
+
+class CNullTexture final : public TNullObject<IDirect3DTexture9> {
+ public:
+  CNullTexture(CNullDevice* device, UINT width, UINT height, UINT levels, DWORD usage, D3DFORMAT format,
+               D3DPOOL pool, UINT padding);
+
+  HRESULT GetDevice(IDirect3DDevice9** device) override;
+  D3DRESOURCETYPE GetType() override { return D3DRTYPE_TEXTURE; }
+  DWORD GetLevelCount() override;
+  HRESULT GetLevelDesc(UINT level, D3DSURFACE_DESC* desc) override;
+  HRESULT GetSurfaceLevel(UINT level, IDirect3DSurface9** surface) override;
+  HRESULT LockRect(UINT level, D3DLOCKED_RECT* locked, const RECT* rect, DWORD flags) override;
+  HRESULT UnlockRect(UINT level) override;
+
+  bool BlocksReset() const override { return m_pool == D3DPOOL_DEFAULT; }
+  std::string Describe() const override;
+
+  D3DPOOL m_pool;
+  DWORD m_usage;
+  std::vector<std::unique_ptr<CNullSurface>> m_levels;
+};
+
+template <class I>
+class TNullBuffer final : public TNullObject<I> {
+ public:
+  TNullBuffer(CNullDevice* device, const char* kind, UINT length, DWORD usage, DWORD format, D3DPOOL pool);
+
+  HRESULT GetDevice(IDirect3DDevice9** device) override;
+  D3DRESOURCETYPE GetType() override;
+  HRESULT Lock(UINT offset, UINT size, void** data, DWORD flags) override;
+  HRESULT Unlock() override;
+
+  bool BlocksReset() const override { return m_pool == D3DPOOL_DEFAULT; }
+  std::string Describe() const override;
+
+  DWORD m_usage;
+  DWORD m_format;  // FVF of a vertex buffer, index format of an index buffer
+  D3DPOOL m_pool;
+  std::vector<BYTE> m_bytes;
+  bool m_locked = false;
+};
+using CNullVertexBuffer = TNullBuffer<IDirect3DVertexBuffer9>;
+using CNullIndexBuffer = TNullBuffer<IDirect3DIndexBuffer9>;
+
+template <class I>
+class TNullShader final : public TNullObject<I> {
+ public:
+  TNullShader(CNullDevice* device, const char* kind, std::vector<DWORD> tokens)
+      : TNullObject<I>(device, kind), m_tokens(std::move(tokens)) {}
+  HRESULT GetDevice(IDirect3DDevice9** device) override;
+  HRESULT GetFunction(void* data, UINT* size) override;
+  std::vector<DWORD> m_tokens;
+};
+using CNullVertexShader = TNullShader<IDirect3DVertexShader9>;
+using CNullPixelShader = TNullShader<IDirect3DPixelShader9>;
+
+class CNullDeclaration final : public TNullObject<IDirect3DVertexDeclaration9> {
+ public:
+  CNullDeclaration(CNullDevice* device, std::vector<D3DVERTEXELEMENT9> elements)
+      : TNullObject(device, "IDirect3DVertexDeclaration9"), m_elements(std::move(elements)) {}
+  HRESULT GetDevice(IDirect3DDevice9** device) override;
+  HRESULT GetDeclaration(D3DVERTEXELEMENT9* elements, UINT* count) override;
+  std::vector<D3DVERTEXELEMENT9> m_elements;  // with the end element
+};
+
+class CNullSwapChain final : public TNullObject<IDirect3DSwapChain9> {
+ public:
+  // The device's own swap chain is owned by the device; additional ones by
+  // the program.
+  CNullSwapChain(CNullDevice* device, const D3DPRESENT_PARAMETERS& parameters, bool implicit, UINT padding,
+                 bool lockable);
+
+  HRESULT Present(const RECT* sourceRect, const RECT* destRect, HWND destWindow, const RGNDATA* dirtyRegion,
+                  DWORD flags) override;
+  HRESULT GetBackBuffer(UINT backBuffer, D3DBACKBUFFER_TYPE type, IDirect3DSurface9** surface) override;
+  HRESULT GetPresentParameters(D3DPRESENT_PARAMETERS* parameters) override;
+  HRESULT GetDevice(IDirect3DDevice9** device) override;
+
+  bool BlocksReset() const override { return true; }
+  std::string Describe() const override;
+
+  D3DPRESENT_PARAMETERS m_parameters;
+  std::vector<std::unique_ptr<CNullSurface>> m_backBuffers;
+};
+
+// Validates present parameters against the knobs and completes them (size
+// from the window's client area, format from the desktop, one back buffer).
+HRESULT XxxCompleteNullPresentParameters(const SXxxD3DNullConfig& config, UINT adapter, HWND focusWindow,
+                                         D3DPRESENT_PARAMETERS* parameters);
+// Checks of IDirect3D9 without logging, shared with the device.
+HRESULT XxxNullCheckDeviceType(const SXxxD3DNullConfig& config, UINT adapter, D3DFORMAT displayFormat,
+                               D3DFORMAT backBufferFormat, BOOL windowed);
+HRESULT XxxNullCheckDeviceFormat(const SXxxD3DNullConfig& config, DWORD usage, D3DFORMAT format);
+HRESULT XxxNullCheckDepthStencilMatch(const SXxxD3DNullConfig& config, D3DFORMAT renderTargetFormat,
+                                      D3DFORMAT depthFormat);
+
+IDirect3DDevice9* XxxCreateNullDevice(const SXxxD3DNullConfig& config, UINT adapter, HWND focusWindow,
+                                      DWORD behaviourFlags, const D3DPRESENT_PARAMETERS& parameters);
+
+class CNullDevice final : public IDirect3DDevice9 {
+ public:
+  CNullDevice(const SXxxD3DNullConfig& config, UINT adapter, HWND focusWindow, DWORD behaviourFlags,
+              const D3DPRESENT_PARAMETERS& parameters);
+  ~CNullDevice() override;
+
+  ULONG AddRef() override;
+  ULONG Release() override;
+
+  HRESULT TestCooperativeLevel() override;
+  UINT GetAvailableTextureMem() override;
+  HRESULT GetDeviceCaps(D3DCAPS9* caps) override;
+  HRESULT Reset(D3DPRESENT_PARAMETERS* parameters) override;
+  HRESULT Present(const RECT* sourceRect, const RECT* destRect, HWND destWindow,
+                  const RGNDATA* dirtyRegion) override;
+  void SetGammaRamp(UINT swapChain, DWORD flags, const D3DGAMMARAMP* ramp) override;
+  void GetGammaRamp(UINT swapChain, D3DGAMMARAMP* ramp) override;
+
+  HRESULT CreateAdditionalSwapChain(D3DPRESENT_PARAMETERS* parameters, IDirect3DSwapChain9** swapChain) override;
+  HRESULT GetSwapChain(UINT index, IDirect3DSwapChain9** swapChain) override;
+  UINT GetNumberOfSwapChains() override;
+  HRESULT GetBackBuffer(UINT swapChain, UINT backBuffer, D3DBACKBUFFER_TYPE type,
+                        IDirect3DSurface9** surface) override;
+  HRESULT CreateRenderTarget(UINT width, UINT height, D3DFORMAT format, D3DMULTISAMPLE_TYPE multiSample,
+                             DWORD multiSampleQuality, BOOL lockable, IDirect3DSurface9** surface,
+                             HANDLE* sharedHandle) override;
+  HRESULT CreateDepthStencilSurface(UINT width, UINT height, D3DFORMAT format, D3DMULTISAMPLE_TYPE multiSample,
+                                    DWORD multiSampleQuality, BOOL discard, IDirect3DSurface9** surface,
+                                    HANDLE* sharedHandle) override;
+  HRESULT CreateOffscreenPlainSurface(UINT width, UINT height, D3DFORMAT format, D3DPOOL pool,
+                                      IDirect3DSurface9** surface, HANDLE* sharedHandle) override;
+  HRESULT GetRenderTargetData(IDirect3DSurface9* renderTarget, IDirect3DSurface9* destination) override;
+  HRESULT SetRenderTarget(DWORD index, IDirect3DSurface9* surface) override;
+  HRESULT GetRenderTarget(DWORD index, IDirect3DSurface9** surface) override;
+  HRESULT SetDepthStencilSurface(IDirect3DSurface9* surface) override;
+  HRESULT GetDepthStencilSurface(IDirect3DSurface9** surface) override;
+
+  HRESULT CreateTexture(UINT width, UINT height, UINT levels, DWORD usage, D3DFORMAT format, D3DPOOL pool,
+                        IDirect3DTexture9** texture, HANDLE* sharedHandle) override;
+  HRESULT CreateVertexBuffer(UINT length, DWORD usage, DWORD fvf, D3DPOOL pool, IDirect3DVertexBuffer9** buffer,
+                             HANDLE* sharedHandle) override;
+  HRESULT CreateIndexBuffer(UINT length, DWORD usage, D3DFORMAT format, D3DPOOL pool,
+                            IDirect3DIndexBuffer9** buffer, HANDLE* sharedHandle) override;
+
+  HRESULT BeginScene() override;
+  HRESULT EndScene() override;
+  HRESULT Clear(DWORD count, const D3DRECT* rects, DWORD flags, D3DCOLOR colour, float z, DWORD stencil) override;
+
+  HRESULT SetTransform(D3DTRANSFORMSTATETYPE state, const D3DMATRIX* matrix) override;
+  HRESULT GetTransform(D3DTRANSFORMSTATETYPE state, D3DMATRIX* matrix) override;
+  HRESULT SetViewport(const D3DVIEWPORT9* viewport) override;
+  HRESULT GetViewport(D3DVIEWPORT9* viewport) override;
+  HRESULT SetLight(DWORD index, const D3DLIGHT9* light) override;
+  HRESULT GetLight(DWORD index, D3DLIGHT9* light) override;
+  HRESULT LightEnable(DWORD index, BOOL enable) override;
+  HRESULT GetLightEnable(DWORD index, BOOL* enable) override;
+
+  HRESULT SetRenderState(D3DRENDERSTATETYPE state, DWORD value) override;
+  HRESULT GetRenderState(D3DRENDERSTATETYPE state, DWORD* value) override;
+  HRESULT SetTexture(DWORD stage, IDirect3DBaseTexture9* texture) override;
+  HRESULT GetTexture(DWORD stage, IDirect3DBaseTexture9** texture) override;
+  HRESULT SetTextureStageState(DWORD stage, D3DTEXTURESTAGESTATETYPE type, DWORD value) override;
+  HRESULT GetTextureStageState(DWORD stage, D3DTEXTURESTAGESTATETYPE type, DWORD* value) override;
+  HRESULT SetSamplerState(DWORD sampler, D3DSAMPLERSTATETYPE type, DWORD value) override;
+  HRESULT GetSamplerState(DWORD sampler, D3DSAMPLERSTATETYPE type, DWORD* value) override;
+
+  HRESULT DrawPrimitive(D3DPRIMITIVETYPE type, UINT startVertex, UINT primitiveCount) override;
+  HRESULT DrawIndexedPrimitive(D3DPRIMITIVETYPE type, INT baseVertexIndex, UINT minVertexIndex, UINT numVertices,
+                               UINT startIndex, UINT primitiveCount) override;
+  HRESULT DrawPrimitiveUP(D3DPRIMITIVETYPE type, UINT primitiveCount, const void* vertexData, UINT stride) override;
+
+  HRESULT CreateVertexDeclaration(const D3DVERTEXELEMENT9* elements,
+                                  IDirect3DVertexDeclaration9** declaration) override;
+  HRESULT SetVertexDeclaration(IDirect3DVertexDeclaration9* declaration) override;
+  HRESULT GetVertexDeclaration(IDirect3DVertexDeclaration9** declaration) override;
+  HRESULT SetFVF(DWORD fvf) override;
+  HRESULT GetFVF(DWORD* fvf) override;
+  HRESULT CreateVertexShader(const DWORD* function, IDirect3DVertexShader9** shader) override;
+  HRESULT SetVertexShader(IDirect3DVertexShader9* shader) override;
+  HRESULT GetVertexShader(IDirect3DVertexShader9** shader) override;
+  HRESULT SetVertexShaderConstantF(UINT startRegister, const float* data, UINT vector4fCount) override;
+  HRESULT GetVertexShaderConstantF(UINT startRegister, float* data, UINT vector4fCount) override;
+  HRESULT CreatePixelShader(const DWORD* function, IDirect3DPixelShader9** shader) override;
+  HRESULT SetPixelShader(IDirect3DPixelShader9* shader) override;
+  HRESULT GetPixelShader(IDirect3DPixelShader9** shader) override;
+
+  HRESULT SetStreamSource(UINT stream, IDirect3DVertexBuffer9* buffer, UINT offsetInBytes, UINT stride) override;
+  HRESULT GetStreamSource(UINT stream, IDirect3DVertexBuffer9** buffer, UINT* offsetInBytes, UINT* stride) override;
+  HRESULT SetIndices(IDirect3DIndexBuffer9* indices) override;
+  HRESULT GetIndices(IDirect3DIndexBuffer9** indices) override;
+
+  // Bookkeeping of the objects made by this device.
+  void Track(CNullTracked* object) { m_objects.insert(object); }
+  void Untrack(CNullTracked* object) { m_objects.erase(object); }
+  DWORD m_id;
+  SXxxD3DNullConfig m_config;
+
+ private:
+  static constexpr UINT kMaxStreams = 16;
+  static constexpr UINT kShaderConstants = 256;
+  static constexpr UINT kMaxLights = 1024;
+
+  struct SStream {
+    CNullVertexBuffer* buffer = nullptr;
+    UINT offset = 0;
+    UINT stride = 0;
+  };
+  struct SLight {
+    D3DLIGHT9 light;
+    bool enabled;
+  };
+
+  // Replaces a binding, keeping the device's references right.
+  template <class T>
+  void Rebind(T*& slot, T* object);
+  void UnbindAll();
+  void SetDefaults();
+  void BuildImplicitObjects();
+  void ReleaseImplicitObjects();
+  HRESULT CheckDraw(D3DPRIMITIVETYPE type, UINT primitiveCount) const;
+  SXxxD3DDraw DrawRecord(const char* method, D3DPRIMITIVETYPE type, UINT primitiveCount) const;
+  CNullSurface* RenderTarget0() const { return m_renderTargets[0]; }
+
+  ULONG m_refs = 1;
+  UINT m_adapter;
+  HWND m_focusWindow;
+  D3DPRESENT_PARAMETERS m_parameters;
+  std::set<CNullTracked*> m_objects;
+  std::unique_ptr<CNullSwapChain> m_swapChain;
+  std::unique_ptr<CNullSurface> m_autoDepth;
+  bool m_inScene = false;
+
+  DWORD m_renderStates[XXX_D3DRS_COUNT];
+  DWORD m_stageStates[XXX_D3D_TEXTURE_STAGES][XXX_D3DTSS_COUNT];
+  DWORD m_samplerStates[XXX_D3D_SAMPLERS][XXX_D3DSAMP_COUNT];
+  std::vector<std::pair<DWORD, D3DMATRIX>> m_transforms;
+  std::vector<std::pair<DWORD, SLight>> m_lights;
+  D3DVIEWPORT9 m_viewport;
+  D3DGAMMARAMP m_gamma;
+  CNullTexture* m_textures[XXX_D3D_SAMPLERS] = {};
+  CNullSurface* m_renderTargets[4] = {};
+  CNullSurface* m_depthStencil = nullptr;
+  CNullVertexShader* m_vertexShader = nullptr;
+  CNullPixelShader* m_pixelShader = nullptr;
+  CNullDeclaration* m_declaration = nullptr;
+  DWORD m_fvf = 0;
+  SStream m_streams[kMaxStreams];
+  CNullIndexBuffer* m_indices = nullptr;
+  float m_constants[kShaderConstants * 4];
+};

@@ -1,0 +1,400 @@
+// The recording backend's resources: surfaces, textures, buffers, shaders,
+// declarations and swap chains, all held in memory.
+#include <algorithm>
+#include <cstring>
+#include <type_traits>
+
+#include "platform/d3d9/D3D9Formats.h"
+#include "platform/d3d9/D3D9NullInternal.h"
+
+using NXxxD3DNull::CCall;
+using NXxxD3DNull::Given;
+
+namespace {
+
+const char* PoolName(D3DPOOL pool) {
+  switch (pool) {
+    case D3DPOOL_DEFAULT:
+      return "D3DPOOL_DEFAULT";
+    case D3DPOOL_MANAGED:
+      return "D3DPOOL_MANAGED";
+    case D3DPOOL_SYSTEMMEM:
+      return "D3DPOOL_SYSTEMMEM";
+    case D3DPOOL_SCRATCH:
+      return "D3DPOOL_SCRATCH";
+  }
+  return "unknown pool";
+}
+
+HRESULT DeviceOf(CNullDevice* device, IDirect3DDevice9** out) {
+  if (out == nullptr) return D3DERR_INVALIDCALL;
+  *out = device;
+  if (device == nullptr) return D3DERR_INVALIDCALL;
+  device->AddRef();
+  return D3D_OK;
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------------------
+// CNullTracked
+
+CNullTracked::CNullTracked(CNullDevice* device, const char* kind)
+    : m_id(NXxxD3DNull::NextObjectId()), m_device(device), m_kind(kind) {
+  if (m_device != nullptr) m_device->Track(this);
+}
+
+CNullTracked::~CNullTracked() {
+  if (m_device != nullptr) m_device->Untrack(this);
+}
+
+std::string CNullTracked::Describe() const { return std::string(m_kind) + " #" + std::to_string(m_id); }
+
+ULONG CNullTracked::AddRefTracked() { return ++m_refs; }
+
+ULONG CNullTracked::ReleaseTracked() {
+  if (m_refs == 0) {
+    NXxxD3DNull::Report("release without a reference: " + Describe());
+    return 0;
+  }
+  const ULONG refs = --m_refs;
+  DeleteIfUnused();
+  return refs;
+}
+
+void CNullTracked::Bind() { ++CountTarget()->m_binds; }
+
+void CNullTracked::Unbind() {
+  CNullTracked* target = CountTarget();
+  if (target->m_binds > 0) --target->m_binds;
+  target->DeleteIfUnused();
+}
+
+void CNullTracked::DeleteIfUnused() {
+  if (m_refs == 0 && m_binds == 0 && !m_owned) delete this;
+}
+
+// ---------------------------------------------------------------------------
+// Images
+
+SNullImage XxxMakeNullImage(D3DFORMAT format, UINT width, UINT height, UINT padding) {
+  SNullImage image;
+  image.format = format;
+  image.width = width;
+  image.height = height;
+  image.pitch = XxxD3DPackedRowBytes(format, width) + padding;
+  image.rows = XxxD3DRowCount(format, height);
+  image.bits.assign(static_cast<size_t>(image.pitch) * image.rows, 0);
+  return image;
+}
+
+// ---------------------------------------------------------------------------
+// CNullSurface
+
+CNullSurface::CNullSurface(CNullDevice* device, const D3DSURFACE_DESC& desc, UINT padding, bool lockable)
+    : TNullObject(device, "IDirect3DSurface9"), m_desc(desc), m_lockable(lockable) {
+  if (XxxD3DIsDepthFormat(desc.Format)) {
+    m_depth.assign(static_cast<size_t>(desc.Width) * desc.Height, 1.0f);
+    m_stencil.assign(static_cast<size_t>(desc.Width) * desc.Height, 0);
+  } else {
+    m_image = XxxMakeNullImage(desc.Format, desc.Width, desc.Height, padding);
+  }
+}
+
+HRESULT CNullSurface::GetDevice(IDirect3DDevice9** device) {
+  CCall call("IDirect3DSurface9::GetDevice", {m_id});
+  if (call.Injected()) return call.InjectedResult();
+  return call.Finish(DeviceOf(m_device, device));
+}
+
+HRESULT CNullSurface::GetDesc(D3DSURFACE_DESC* desc) {
+  CCall call("IDirect3DSurface9::GetDesc", {m_id});
+  if (call.Injected()) return call.InjectedResult();
+  if (desc == nullptr) return call.Finish(D3DERR_INVALIDCALL);
+  *desc = m_desc;
+  return call.Finish(D3D_OK);
+}
+
+HRESULT CNullSurface::LockImage(D3DLOCKED_RECT* locked, const RECT* rect) {
+  if (locked == nullptr || !m_lockable || m_locked || m_image.bits.empty()) return D3DERR_INVALIDCALL;
+  size_t offset = 0;
+  if (rect != nullptr) {
+    if (rect->left < 0 || rect->top < 0 || rect->left >= rect->right || rect->top >= rect->bottom ||
+        static_cast<UINT>(rect->right) > m_desc.Width || static_cast<UINT>(rect->bottom) > m_desc.Height) {
+      return D3DERR_INVALIDCALL;
+    }
+    if (const UINT block = XxxD3DFormatBlockBytes(m_desc.Format)) {
+      if (rect->left % 4 != 0 || rect->top % 4 != 0) return D3DERR_INVALIDCALL;
+      offset = static_cast<size_t>(rect->top / 4) * m_image.pitch + static_cast<size_t>(rect->left / 4) * block;
+    } else {
+      offset = static_cast<size_t>(rect->top) * m_image.pitch +
+               static_cast<size_t>(rect->left) * (XxxD3DFormatBitsPerPixel(m_desc.Format) / 8);
+    }
+  }
+  locked->Pitch = static_cast<INT>(m_image.pitch);
+  locked->pBits = m_image.bits.data() + offset;
+  m_locked = true;
+  return D3D_OK;
+}
+
+HRESULT CNullSurface::UnlockImage() {
+  if (!m_locked) return D3DERR_INVALIDCALL;
+  m_locked = false;
+  return D3D_OK;
+}
+
+HRESULT CNullSurface::LockRect(D3DLOCKED_RECT* locked, const RECT* rect, DWORD flags) {
+  CCall call("IDirect3DSurface9::LockRect", {m_id, Given(rect), flags});
+  if (call.Injected()) return call.InjectedResult();
+  return call.Finish(LockImage(locked, rect));
+}
+
+HRESULT CNullSurface::UnlockRect() {
+  CCall call("IDirect3DSurface9::UnlockRect", {m_id});
+  if (call.Injected()) return call.InjectedResult();
+  return call.Finish(UnlockImage());
+}
+
+bool CNullSurface::BlocksReset() const {
+  if (m_container != nullptr) return false;  // the texture or swap chain decides
+  return m_owned || m_desc.Pool == D3DPOOL_DEFAULT;
+}
+
+std::string CNullSurface::Describe() const {
+  return CNullTracked::Describe() + " (" + PoolName(m_desc.Pool) + ", " + std::to_string(m_desc.Width) + " x " +
+         std::to_string(m_desc.Height) + ")";
+}
+
+CNullTracked* CNullSurface::CountTarget() {
+  return m_container != nullptr ? m_container : this;
+}
+
+// ---------------------------------------------------------------------------
+// CNullTexture
+
+CNullTexture::CNullTexture(CNullDevice* device, UINT width, UINT height, UINT levels, DWORD usage,
+                           D3DFORMAT format, D3DPOOL pool, UINT padding)
+    : TNullObject(device, "IDirect3DTexture9"), m_pool(pool), m_usage(usage) {
+  // Only default-pool textures that are neither dynamic nor lockable
+  // render targets refuse locks.
+  const bool lockable = pool != D3DPOOL_DEFAULT || (usage & D3DUSAGE_DYNAMIC) != 0;
+  for (UINT level = 0; level < levels; ++level) {
+    const D3DSURFACE_DESC desc{format, D3DRTYPE_SURFACE, usage, pool, D3DMULTISAMPLE_NONE, 0,
+                               std::max(1u, width >> level), std::max(1u, height >> level)};
+    auto surface = std::make_unique<CNullSurface>(device, desc, padding, lockable);
+    surface->m_container = this;
+    surface->m_owned = true;
+    surface->m_refs = 0;
+    m_levels.push_back(std::move(surface));
+  }
+}
+
+HRESULT CNullTexture::GetDevice(IDirect3DDevice9** device) {
+  CCall call("IDirect3DTexture9::GetDevice", {m_id});
+  if (call.Injected()) return call.InjectedResult();
+  return call.Finish(DeviceOf(m_device, device));
+}
+
+DWORD CNullTexture::GetLevelCount() {
+  CCall call("IDirect3DTexture9::GetLevelCount", {m_id});
+  call.Finish(D3D_OK);
+  return static_cast<DWORD>(m_levels.size());
+}
+
+HRESULT CNullTexture::GetLevelDesc(UINT level, D3DSURFACE_DESC* desc) {
+  CCall call("IDirect3DTexture9::GetLevelDesc", {m_id, level});
+  if (call.Injected()) return call.InjectedResult();
+  if (desc == nullptr || level >= m_levels.size()) return call.Finish(D3DERR_INVALIDCALL);
+  *desc = m_levels[level]->m_desc;
+  return call.Finish(D3D_OK);
+}
+
+HRESULT CNullTexture::GetSurfaceLevel(UINT level, IDirect3DSurface9** surface) {
+  CCall call("IDirect3DTexture9::GetSurfaceLevel", {m_id, level});
+  if (call.Injected()) return call.InjectedResult();
+  if (surface == nullptr || level >= m_levels.size()) return call.Finish(D3DERR_INVALIDCALL);
+  *surface = m_levels[level].get();
+  (*surface)->AddRef();
+  return call.Finish(D3D_OK);
+}
+
+HRESULT CNullTexture::LockRect(UINT level, D3DLOCKED_RECT* locked, const RECT* rect, DWORD flags) {
+  CCall call("IDirect3DTexture9::LockRect", {m_id, level, Given(rect), flags});
+  if (call.Injected()) return call.InjectedResult();
+  if (level >= m_levels.size()) return call.Finish(D3DERR_INVALIDCALL);
+  return call.Finish(m_levels[level]->LockImage(locked, rect));
+}
+
+HRESULT CNullTexture::UnlockRect(UINT level) {
+  CCall call("IDirect3DTexture9::UnlockRect", {m_id, level});
+  if (call.Injected()) return call.InjectedResult();
+  if (level >= m_levels.size()) return call.Finish(D3DERR_INVALIDCALL);
+  return call.Finish(m_levels[level]->UnlockImage());
+}
+
+std::string CNullTexture::Describe() const {
+  const D3DSURFACE_DESC& top = m_levels.front()->m_desc;
+  return CNullTracked::Describe() + " (" + PoolName(m_pool) + ", " + std::to_string(top.Width) + " x " +
+         std::to_string(top.Height) + ", " + std::to_string(m_levels.size()) + " levels)";
+}
+
+// ---------------------------------------------------------------------------
+// Buffers
+
+template <class I>
+TNullBuffer<I>::TNullBuffer(CNullDevice* device, const char* kind, UINT length, DWORD usage, DWORD format,
+                            D3DPOOL pool)
+    : TNullObject<I>(device, kind), m_usage(usage), m_format(format), m_pool(pool), m_bytes(length, 0) {}
+
+template <class I>
+HRESULT TNullBuffer<I>::GetDevice(IDirect3DDevice9** device) {
+  const std::string name = std::string(this->m_kind) + "::GetDevice";
+  CCall call(name.c_str(), {this->m_id});
+  if (call.Injected()) return call.InjectedResult();
+  return call.Finish(DeviceOf(this->m_device, device));
+}
+
+template <class I>
+D3DRESOURCETYPE TNullBuffer<I>::GetType() {
+  return std::is_same_v<I, IDirect3DVertexBuffer9> ? D3DRTYPE_VERTEXBUFFER : D3DRTYPE_INDEXBUFFER;
+}
+
+template <class I>
+HRESULT TNullBuffer<I>::Lock(UINT offset, UINT size, void** data, DWORD flags) {
+  const std::string name = std::string(this->m_kind) + "::Lock";
+  CCall call(name.c_str(), {this->m_id, offset, size, flags});
+  if (call.Injected()) return call.InjectedResult();
+  const size_t length = m_bytes.size();
+  if (data == nullptr || m_locked || offset > length || size > length - offset) {
+    return call.Finish(D3DERR_INVALIDCALL);
+  }
+  *data = m_bytes.data() + offset;
+  m_locked = true;
+  return call.Finish(D3D_OK);
+}
+
+template <class I>
+HRESULT TNullBuffer<I>::Unlock() {
+  const std::string name = std::string(this->m_kind) + "::Unlock";
+  CCall call(name.c_str(), {this->m_id});
+  if (call.Injected()) return call.InjectedResult();
+  if (!m_locked) return call.Finish(D3DERR_INVALIDCALL);
+  m_locked = false;
+  return call.Finish(D3D_OK);
+}
+
+template <class I>
+std::string TNullBuffer<I>::Describe() const {
+  return CNullTracked::Describe() + " (" + PoolName(m_pool) + ", " + std::to_string(m_bytes.size()) + " bytes)";
+}
+
+template class TNullBuffer<IDirect3DVertexBuffer9>;
+template class TNullBuffer<IDirect3DIndexBuffer9>;
+
+// ---------------------------------------------------------------------------
+// Shaders and declarations
+
+template <class I>
+HRESULT TNullShader<I>::GetDevice(IDirect3DDevice9** device) {
+  const std::string name = std::string(this->m_kind) + "::GetDevice";
+  CCall call(name.c_str(), {this->m_id});
+  if (call.Injected()) return call.InjectedResult();
+  return call.Finish(DeviceOf(this->m_device, device));
+}
+
+template <class I>
+HRESULT TNullShader<I>::GetFunction(void* data, UINT* size) {
+  const std::string name = std::string(this->m_kind) + "::GetFunction";
+  CCall call(name.c_str(), {this->m_id, Given(data)});
+  if (call.Injected()) return call.InjectedResult();
+  if (size == nullptr) return call.Finish(D3DERR_INVALIDCALL);
+  const UINT bytes = static_cast<UINT>(m_tokens.size() * sizeof(DWORD));
+  if (data == nullptr) {
+    *size = bytes;
+    return call.Finish(D3D_OK);
+  }
+  if (*size < bytes) return call.Finish(D3DERR_INVALIDCALL);
+  std::memcpy(data, m_tokens.data(), bytes);
+  *size = bytes;
+  return call.Finish(D3D_OK);
+}
+
+template class TNullShader<IDirect3DVertexShader9>;
+template class TNullShader<IDirect3DPixelShader9>;
+
+HRESULT CNullDeclaration::GetDevice(IDirect3DDevice9** device) {
+  CCall call("IDirect3DVertexDeclaration9::GetDevice", {m_id});
+  if (call.Injected()) return call.InjectedResult();
+  return call.Finish(DeviceOf(m_device, device));
+}
+
+HRESULT CNullDeclaration::GetDeclaration(D3DVERTEXELEMENT9* elements, UINT* count) {
+  CCall call("IDirect3DVertexDeclaration9::GetDeclaration", {m_id, Given(elements)});
+  if (call.Injected()) return call.InjectedResult();
+  if (count == nullptr) return call.Finish(D3DERR_INVALIDCALL);
+  const UINT total = static_cast<UINT>(m_elements.size());
+  if (elements != nullptr) {
+    if (*count < total) return call.Finish(D3DERR_INVALIDCALL);
+    std::copy(m_elements.begin(), m_elements.end(), elements);
+  }
+  *count = total;
+  return call.Finish(D3D_OK);
+}
+
+// ---------------------------------------------------------------------------
+// CNullSwapChain
+
+CNullSwapChain::CNullSwapChain(CNullDevice* device, const D3DPRESENT_PARAMETERS& parameters, bool implicit,
+                               UINT padding, bool lockable)
+    : TNullObject(device, "IDirect3DSwapChain9"), m_parameters(parameters) {
+  m_owned = implicit;
+  if (implicit) m_refs = 0;
+  const UINT count = parameters.BackBufferCount == 0 ? 1 : parameters.BackBufferCount;
+  for (UINT i = 0; i < count; ++i) {
+    const D3DSURFACE_DESC desc{parameters.BackBufferFormat, D3DRTYPE_SURFACE, D3DUSAGE_RENDERTARGET,
+                               D3DPOOL_DEFAULT, parameters.MultiSampleType, parameters.MultiSampleQuality,
+                               parameters.BackBufferWidth, parameters.BackBufferHeight};
+    auto surface = std::make_unique<CNullSurface>(device, desc, padding, lockable);
+    surface->m_container = this;
+    surface->m_owned = true;
+    surface->m_refs = 0;
+    m_backBuffers.push_back(std::move(surface));
+  }
+}
+
+HRESULT CNullSwapChain::Present(const RECT* sourceRect, const RECT* destRect, HWND destWindow,
+                                const RGNDATA* dirtyRegion, DWORD flags) {
+  CCall call("IDirect3DSwapChain9::Present", {m_id, Given(sourceRect), Given(destRect), Given(dirtyRegion), flags});
+  if (call.Injected()) return call.InjectedResult();
+  return call.Finish(m_device != nullptr ? D3D_OK : D3DERR_INVALIDCALL);
+}
+
+HRESULT CNullSwapChain::GetBackBuffer(UINT backBuffer, D3DBACKBUFFER_TYPE type, IDirect3DSurface9** surface) {
+  CCall call("IDirect3DSwapChain9::GetBackBuffer", {m_id, backBuffer, type});
+  if (call.Injected()) return call.InjectedResult();
+  if (surface == nullptr || backBuffer >= m_backBuffers.size() || type != D3DBACKBUFFER_TYPE_MONO) {
+    return call.Finish(D3DERR_INVALIDCALL);
+  }
+  *surface = m_backBuffers[backBuffer].get();
+  (*surface)->AddRef();
+  return call.Finish(D3D_OK);
+}
+
+HRESULT CNullSwapChain::GetPresentParameters(D3DPRESENT_PARAMETERS* parameters) {
+  CCall call("IDirect3DSwapChain9::GetPresentParameters", {m_id});
+  if (call.Injected()) return call.InjectedResult();
+  if (parameters == nullptr) return call.Finish(D3DERR_INVALIDCALL);
+  *parameters = m_parameters;
+  return call.Finish(D3D_OK);
+}
+
+HRESULT CNullSwapChain::GetDevice(IDirect3DDevice9** device) {
+  CCall call("IDirect3DSwapChain9::GetDevice", {m_id});
+  if (call.Injected()) return call.InjectedResult();
+  return call.Finish(DeviceOf(m_device, device));
+}
+
+std::string CNullSwapChain::Describe() const {
+  return CNullTracked::Describe() + " (" + std::to_string(m_parameters.BackBufferWidth) + " x " +
+         std::to_string(m_parameters.BackBufferHeight) + ")";
+}

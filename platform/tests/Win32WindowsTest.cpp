@@ -1,0 +1,87 @@
+#include <gtest/gtest.h>
+
+#include "platform/win32/Win32Error.h"
+#include "platform/win32/Win32Windows.h"
+
+namespace {
+
+LRESULT IgnoreMessages(HWND, UINT, WPARAM, LPARAM) { return 0; }
+
+TEST(Win32WindowsTest, AdjustWindowRectAddsTheFrameOfTheStyle) {
+  struct SCase {
+    DWORD style;
+    BOOL menu;
+    RECT expected;
+  } cases[] = {
+      {WS_POPUP, FALSE, {100, 50, 740, 530}},
+      {WS_POPUP | WS_BORDER, FALSE, {99, 49, 741, 531}},
+      {WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX, FALSE, {97, 28, 743, 533}},
+      {WS_OVERLAPPEDWINDOW, FALSE, {96, 27, 744, 534}},
+      {WS_OVERLAPPEDWINDOW, TRUE, {96, 8, 744, 534}},
+  };
+  for (const SCase& c : cases) {
+    RECT rect{100, 50, 740, 530};
+    ASSERT_TRUE(AdjustWindowRect(&rect, c.style, c.menu));
+    EXPECT_EQ(rect.left, c.expected.left) << c.style;
+    EXPECT_EQ(rect.top, c.expected.top) << c.style;
+    EXPECT_EQ(rect.right, c.expected.right) << c.style;
+    EXPECT_EQ(rect.bottom, c.expected.bottom) << c.style;
+  }
+}
+
+TEST(Win32WindowsTest, StylesPositionAndClientAreaFollowTheCalls) {
+  HWND window = XxxCreateHeadlessWindow(nullptr, WS_POPUP, 0, RECT{0, 0, 800, 600}, IgnoreMessages);
+  ASSERT_NE(window, nullptr);
+  RECT client;
+  ASSERT_TRUE(GetClientRect(window, &client));
+  EXPECT_EQ(client.right, 800);
+  EXPECT_EQ(client.bottom, 600);
+
+  const LONG style = GetWindowLongA(window, GWL_STYLE);
+  EXPECT_EQ(static_cast<DWORD>(style), WS_POPUP);
+  EXPECT_EQ(SetWindowLongA(window, GWL_STYLE, static_cast<LONG>((style & ~WS_POPUP) | WS_CAPTION | WS_SYSMENU)), style);
+  EXPECT_EQ(static_cast<DWORD>(GetWindowLongA(window, GWL_STYLE)), WS_CAPTION | WS_SYSMENU);
+
+  // A client area of 640 x 480 centred on the screen, as a windowed device places it.
+  XxxSetHeadlessScreenSize(1280, 1024);
+  RECT rect{(GetSystemMetrics(SM_CXSCREEN) - 640) >> 1, (GetSystemMetrics(SM_CYSCREEN) - 480) >> 1, 0, 0};
+  rect.right = rect.left + 640;
+  rect.bottom = rect.top + 480;
+  AdjustWindowRect(&rect, WS_CAPTION | WS_SYSMENU, FALSE);
+  ASSERT_TRUE(SetWindowPos(window, HWND_NOTOPMOST, rect.left, rect.top, rect.right - rect.left, rect.bottom - rect.top,
+                           SWP_FRAMECHANGED));
+  ASSERT_TRUE(GetClientRect(window, &client));
+  EXPECT_EQ(client.right, 640);
+  EXPECT_EQ(client.bottom, 480);
+  POINT point{320, 272};
+  ASSERT_TRUE(ScreenToClient(window, &point));
+  EXPECT_EQ(point.x, 0);
+  EXPECT_EQ(point.y, 0);
+  XxxSetHeadlessScreenSize(1920, 1080);
+  DestroyWindow(window);
+  SetLastError(0);
+  EXPECT_FALSE(GetClientRect(window, &client));
+  EXPECT_EQ(GetLastError(), ERROR_INVALID_HANDLE);
+}
+
+TEST(Win32WindowsTest, ChildWindowsMeasureFromTheParentsClientArea) {
+  HWND parent = XxxCreateHeadlessWindow(nullptr, WS_CAPTION, 0, RECT{100, 100, 506, 428}, IgnoreMessages);
+  ASSERT_NE(parent, nullptr);
+  HWND child = XxxCreateHeadlessWindow(parent, WS_CHILD, 0, RECT{10, 20, 210, 170}, IgnoreMessages);
+  ASSERT_NE(child, nullptr);
+  EXPECT_EQ(GetParent(child), parent);
+  EXPECT_EQ(GetParent(parent), nullptr);
+  EXPECT_EQ(static_cast<DWORD>(GetWindowLongA(child, GWL_STYLE)), WS_CHILD);
+  POINT point{100 + 3 + 10 + 5, 100 + 22 + 20 + 7};  // the parent's frame is 3 wide with a 19-pixel caption
+  ASSERT_TRUE(ScreenToClient(child, &point));
+  EXPECT_EQ(point.x, 5);
+  EXPECT_EQ(point.y, 7);
+  RECT client;
+  ASSERT_TRUE(GetClientRect(child, &client));
+  EXPECT_EQ(client.right, 200);
+  EXPECT_EQ(client.bottom, 150);
+  DestroyWindow(child);
+  DestroyWindow(parent);
+}
+
+}  // namespace

@@ -1,0 +1,239 @@
+#include "platform/win32/Win32Windows.h"
+
+#include <map>
+#include <mutex>
+
+#include "platform/win32/Win32Error.h"
+
+namespace {
+
+struct SHeadlessWindow {
+  HWND parent;
+  DWORD style;
+  DWORD exStyle;
+  RECT rect;  // screen coordinates, or the parent's client coordinates
+};
+
+struct SHeadlessWindows {
+  std::mutex lock;
+  std::map<HWND, SHeadlessWindow> windows;
+  int screenWidth = 1920;
+  int screenHeight = 1080;
+};
+
+SHeadlessWindows& Windows() {
+  static auto* windows = new SHeadlessWindows;  // lives until the process ends
+  return *windows;
+}
+
+// The live record of window; records of destroyed windows are dropped.
+SHeadlessWindow* Find(SHeadlessWindows& all, HWND window) {
+  auto it = all.windows.find(window);
+  if (it == all.windows.end()) return nullptr;
+  if (!IsWindow(window)) {
+    all.windows.erase(it);
+    return nullptr;
+  }
+  return &it->second;
+}
+
+template <typename Body>
+BOOL WithWindow(HWND window, Body&& body) {
+  SHeadlessWindows& all = Windows();
+  std::lock_guard<std::mutex> guard(all.lock);
+  SHeadlessWindow* record = Find(all, window);
+  if (record == nullptr) {
+    SetLastError(ERROR_INVALID_HANDLE);
+    return FALSE;
+  }
+  return body(all, *record);
+}
+
+LONG FrameWidth(DWORD style) {
+  if (style & WS_THICKFRAME) return 4;
+  if (style & WS_DLGFRAME) return 3;
+  if (style & WS_BORDER) return 1;
+  return 0;
+}
+
+// The frame around the client area: left, top, right and bottom widths.
+RECT Frame(DWORD style, bool menu) {
+  const LONG frame = FrameWidth(style);
+  LONG top = frame;
+  if ((style & WS_CAPTION) == WS_CAPTION) top += XXX_HEADLESS_CAPTION_HEIGHT;
+  if (menu) top += XXX_HEADLESS_MENU_HEIGHT;
+  return RECT{frame, top, frame, frame};
+}
+
+// The screen position of the client area's origin.
+POINT ClientOrigin(SHeadlessWindows& all, const SHeadlessWindow& record) {
+  const RECT frame = Frame(record.style, false);
+  POINT origin{record.rect.left + frame.left, record.rect.top + frame.top};
+  if (record.parent != nullptr) {
+    if (SHeadlessWindow* parent = Find(all, record.parent)) {
+      const POINT parentOrigin = ClientOrigin(all, *parent);
+      origin.x += parentOrigin.x;
+      origin.y += parentOrigin.y;
+    }
+  }
+  return origin;
+}
+
+}  // namespace
+
+int GetSystemMetrics(int index) {
+  SHeadlessWindows& all = Windows();
+  std::lock_guard<std::mutex> guard(all.lock);
+  if (index == SM_CXSCREEN) return all.screenWidth;
+  if (index == SM_CYSCREEN) return all.screenHeight;
+  return 0;
+}
+
+void XxxSetHeadlessScreenSize(int width, int height) {
+  SHeadlessWindows& all = Windows();
+  std::lock_guard<std::mutex> guard(all.lock);
+  all.screenWidth = width;
+  all.screenHeight = height;
+}
+
+HWND XxxCreateHeadlessWindow(HWND parent, DWORD style, DWORD exStyle, const RECT& windowRect, WNDPROC proc) {
+  if (parent != nullptr && !IsWindow(parent)) {
+    SetLastError(ERROR_INVALID_HANDLE);
+    return nullptr;
+  }
+  HWND window = XxxCreateMessageWindow(proc);
+  if (window == nullptr) return nullptr;
+  if (parent == nullptr && !XxxRegisterTopLevelWindow(window, style, exStyle, windowRect, nullptr, nullptr)) {
+    DestroyWindow(window);
+    return nullptr;
+  }
+  SHeadlessWindows& all = Windows();
+  std::lock_guard<std::mutex> guard(all.lock);
+  all.windows[window] = SHeadlessWindow{parent, style, exStyle, windowRect};
+  return window;
+}
+
+bool XxxGetHeadlessWindowLong(HWND window, int index, LONG* value) {
+  SHeadlessWindows& all = Windows();
+  std::lock_guard<std::mutex> guard(all.lock);
+  SHeadlessWindow* record = Find(all, window);
+  if (record == nullptr) return false;
+  if (index == GWL_STYLE) {
+    *value = static_cast<LONG>(record->style);
+  } else if (index == GWL_EXSTYLE) {
+    *value = static_cast<LONG>(record->exStyle);
+  } else {
+    SetLastError(ERROR_INVALID_PARAMETER);
+    *value = 0;
+  }
+  return true;
+}
+
+LONG SetWindowLongA(HWND window, int index, LONG value) {
+  LONG previous = 0;
+  WithWindow(window, [&](SHeadlessWindows&, SHeadlessWindow& record) -> BOOL {
+    DWORD* field = index == GWL_STYLE ? &record.style : index == GWL_EXSTYLE ? &record.exStyle : nullptr;
+    if (field == nullptr) {
+      SetLastError(ERROR_INVALID_PARAMETER);
+      return FALSE;
+    }
+    previous = static_cast<LONG>(*field);
+    *field = static_cast<DWORD>(value);
+    return TRUE;
+  });
+  return previous;
+}
+
+BOOL AdjustWindowRect(RECT* rect, DWORD style, BOOL menu) {
+  if (rect == nullptr) {
+    SetLastError(ERROR_INVALID_PARAMETER);
+    return FALSE;
+  }
+  const RECT frame = Frame(style, menu != FALSE);
+  rect->left -= frame.left;
+  rect->top -= frame.top;
+  rect->right += frame.right;
+  rect->bottom += frame.bottom;
+  return TRUE;
+}
+
+BOOL SetWindowPos(HWND window, HWND insertAfter, int x, int y, int width, int height, UINT flags) {
+  return WithWindow(window, [&](SHeadlessWindows&, SHeadlessWindow& record) -> BOOL {
+    if (!(flags & SWP_NOMOVE)) {
+      const LONG w = record.rect.right - record.rect.left;
+      const LONG h = record.rect.bottom - record.rect.top;
+      record.rect = RECT{x, y, x + w, y + h};
+    }
+    if (!(flags & SWP_NOSIZE)) {
+      record.rect.right = record.rect.left + (width < 0 ? 0 : width);
+      record.rect.bottom = record.rect.top + (height < 0 ? 0 : height);
+    }
+    if (!(flags & SWP_NOZORDER)) {
+      if (insertAfter == HWND_TOPMOST) record.exStyle |= WS_EX_TOPMOST;
+      if (insertAfter == HWND_NOTOPMOST) record.exStyle &= ~WS_EX_TOPMOST;
+    }
+    if (flags & SWP_SHOWWINDOW) record.style |= WS_VISIBLE;
+    if (flags & SWP_HIDEWINDOW) record.style &= ~WS_VISIBLE;
+    return TRUE;
+  });
+}
+
+BOOL GetWindowRect(HWND window, RECT* rect) {
+  if (rect == nullptr) {
+    SetLastError(ERROR_INVALID_PARAMETER);
+    return FALSE;
+  }
+  return WithWindow(window, [&](SHeadlessWindows&, SHeadlessWindow& record) -> BOOL {
+    *rect = record.rect;
+    return TRUE;
+  });
+}
+
+BOOL GetClientRect(HWND window, RECT* rect) {
+  if (rect == nullptr) {
+    SetLastError(ERROR_INVALID_PARAMETER);
+    return FALSE;
+  }
+  return WithWindow(window, [&](SHeadlessWindows&, SHeadlessWindow& record) -> BOOL {
+    const RECT frame = Frame(record.style, false);
+    const LONG width = record.rect.right - record.rect.left - frame.left - frame.right;
+    const LONG height = record.rect.bottom - record.rect.top - frame.top - frame.bottom;
+    *rect = RECT{0, 0, width < 0 ? 0 : width, height < 0 ? 0 : height};
+    return TRUE;
+  });
+}
+
+HWND GetParent(HWND window) {
+  HWND parent = nullptr;
+  WithWindow(window, [&](SHeadlessWindows& all, SHeadlessWindow& record) -> BOOL {
+    parent = record.parent != nullptr && IsWindow(record.parent) ? record.parent : nullptr;
+    return TRUE;
+  });
+  return parent;
+}
+
+BOOL ScreenToClient(HWND window, POINT* point) {
+  if (point == nullptr) {
+    SetLastError(ERROR_INVALID_PARAMETER);
+    return FALSE;
+  }
+  return WithWindow(window, [&](SHeadlessWindows& all, SHeadlessWindow& record) -> BOOL {
+    const POINT origin = ClientOrigin(all, record);
+    point->x -= origin.x;
+    point->y -= origin.y;
+    return TRUE;
+  });
+}
+
+BOOL ClientToScreen(HWND window, POINT* point) {
+  if (point == nullptr) {
+    SetLastError(ERROR_INVALID_PARAMETER);
+    return FALSE;
+  }
+  return WithWindow(window, [&](SHeadlessWindows& all, SHeadlessWindow& record) -> BOOL {
+    const POINT origin = ClientOrigin(all, record);
+    point->x += origin.x;
+    point->y += origin.y;
+    return TRUE;
+  });
+}
