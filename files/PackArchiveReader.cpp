@@ -133,7 +133,8 @@ void CPackArchiveReader::EnumFiles(const char* pszPrefix, int iPrefixLength, con
   for (SEntry* e : m_buckets) {
     for (; e != nullptr; e = e->pNext) {
       int length = e->strName.GetLength();
-      if (length < iPrefixLength || strncasecmp(e->strName, pszPrefix, static_cast<size_t>(iPrefixLength)) != 0)
+      if (length < iPrefixLength ||
+          (iPrefixLength > 0 && strncasecmp(e->strName, pszPrefix, static_cast<size_t>(iPrefixLength)) != 0))
         continue;
       const char* rest = e->strName.GetText() + iPrefixLength;
       if (WildcardMatch(rest, length - iPrefixLength, pszPattern, iPatternLength, true))

@@ -4,6 +4,7 @@
 #include <memory>
 #include <string>
 
+#include "core/MemoryControl.h"
 #include "core/XxxFormat.h"
 #include "core/XxxString.h"
 
@@ -48,6 +49,61 @@ TEST(XxxStringTest, CopiesShareUntilOneChanges) {
   EXPECT_TRUE(b.IsUnshared());
   b.SetAt(99, 'z');  // outside the text: ignored
   EXPECT_EQ(Text(b), "jello");
+  // The last place changes; the terminator's place and those before the
+  // text do not.
+  b.SetAt(4, 'y');
+  b.SetAt(5, 'z');
+  b.SetAt(-1, 'z');
+  EXPECT_EQ(Text(b), "jelly");
+  EXPECT_EQ(b.GetText()[5], '\0');
+}
+
+// The blocks of the strings made while it lives, counted as they are taken
+// and given back. Every string made in its scope must end in it.
+class CountedStrings : public CGlobalMemoryControl {
+ public:
+  CountedStrings() : m_previous(g_pMemoryControl) { g_pMemoryControl = this; }
+  ~CountedStrings() { g_pMemoryControl = m_previous; }
+  void* Alloc(DWORD size, DWORD flags, const char* file, int line, CMemoryTag* tag) override {
+    void* block = CGlobalMemoryControl::Alloc(size, flags, file, line, tag);
+    if (block != nullptr) ++m_blocks;
+    return block;
+  }
+  void Free(SXxxBlockHeader* header) override {
+    --m_blocks;
+    CGlobalMemoryControl::Free(header);
+  }
+  int Blocks() const { return m_blocks; }
+
+ private:
+  CMemoryControl* m_previous;
+  int m_blocks = 0;
+};
+
+TEST(XxxStringTest, BuffersAreFreedAtTheLastReference) {
+  CountedStrings counted;
+  {
+    CXxxString a("shared text");
+    EXPECT_EQ(counted.Blocks(), 1);
+    {
+      CXxxString b(a);
+      CXxxString c;
+      c = b;
+      EXPECT_EQ(counted.Blocks(), 1);
+      c.SetAt(0, 'S');  // c takes a private buffer
+      EXPECT_EQ(counted.Blocks(), 2);
+      c.Append(" and more", 9);  // the grown buffer takes its place
+      EXPECT_EQ(counted.Blocks(), 2);
+    }
+    EXPECT_EQ(counted.Blocks(), 1);
+    EXPECT_EQ(a.GetRefCount(), 1);
+    a.MakeEmpty();  // an unshared buffer is kept for reuse
+    EXPECT_EQ(counted.Blocks(), 1);
+    a.FreeExtra();
+    EXPECT_EQ(counted.Blocks(), 0);
+    a.Assign("again", 5);
+  }
+  EXPECT_EQ(counted.Blocks(), 0);
 }
 
 TEST(XxxStringTest, GrowthBufferKeepsThirtyTwoSparePlaces) {
@@ -91,6 +147,39 @@ TEST(XxxStringTest, DeleteAndRanges) {
   CXxxString s("abcdef");
   EXPECT_EQ(s.GetRange(4, 2).GetLength(), 0);
   EXPECT_EQ(std::string(s.GetRange(1, 3).GetText(), 2), "bc");
+}
+
+TEST(XxxStringTest, ReplaceRangeReplacesOnlyANonEmptyRange) {
+  struct Case {
+    int from, to;
+    const char* expected;
+  } cases[] = {{2, 2, "abcdef"}, {3, 1, "abcdef"}, {6, 6, "abcdef"}, {6, -1, "abcdef"}, {-3, 0, "abcdef"},
+               {2, 3, "abXYdef"}, {5, 6, "abcdeXY"}, {5, -1, "abcdeXY"}, {-1, 1, "XYbcdef"}};
+  for (const Case& c : cases) {
+    CXxxString s("abcdef");
+    CXxxString shared(s);
+    CXxxString unshared("abcdef");
+    s.ReplaceRange("XY", 2, c.from, c.to);
+    unshared.ReplaceRange("XY", 2, c.from, c.to);
+    EXPECT_EQ(Text(s), c.expected) << c.from << "," << c.to;
+    EXPECT_EQ(Text(unshared), c.expected) << c.from << "," << c.to;
+    EXPECT_EQ(Text(shared), "abcdef");
+  }
+}
+
+TEST(XxxStringTest, EndsWithAtEveryLength) {
+  struct Case {
+    const char* tail;
+    bool caseSensitive;
+    bool expected;
+  } cases[] = {{"", true, true},       {"f", true, true},         {"def", true, true},
+               {"DEF", false, true},   {"DEF", true, false},      {"abcdef", true, true},
+               {"ABCDEF", false, true}, {"xabcdef", true, false}, {"abcdeg", true, false}};
+  const CXxxString s("abcdef");
+  for (const Case& c : cases)
+    EXPECT_EQ(s.EndsWith(c.tail, static_cast<int>(std::strlen(c.tail)), c.caseSensitive), c.expected) << c.tail;
+  EXPECT_TRUE(CXxxString().EndsWith("", 0, true));
+  EXPECT_FALSE(CXxxString().EndsWith("a", 1, true));
 }
 
 TEST(XxxStringTest, TrimAnswers) {
@@ -193,6 +282,13 @@ TEST(XxxStringTest, CaseAppendAndInsert) {
   s.MakeUpper();
   EXPECT_EQ(Text(s), "MIXED\xc4");
   EXPECT_EQ(Text(shared), "MiXed\xc4");
+  // The letters at both ends of each range, and the characters next to them.
+  CXxxString edges("`az{@AZ[");
+  edges.MakeUpper();
+  EXPECT_EQ(Text(edges), "`AZ{@AZ[");
+  edges.Assign("`az{@AZ[", 8);
+  edges.MakeLower();
+  EXPECT_EQ(Text(edges), "`az{@az[");
 
   CXxxString n;
   n.AppendInt(-12);

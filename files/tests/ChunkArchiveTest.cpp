@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <random>
+#include <string>
 
 #include "core/XxxString.h"
 #include "files/ChunkArchive.h"
@@ -78,6 +80,157 @@ TEST(ChunkArchive, ByteLayouts) {
             (std::vector<unsigned char>{6, 0, 0, 0}));
 }
 
+// Identifiers and sizes take the smallest width that holds them, at each
+// width's limit and one past it.
+TEST(ChunkArchive, NumberWidthsAtTheirLimits) {
+  struct Case {
+    int type;
+    DWORD id, size;
+    std::vector<unsigned char> bytes;
+  } cases[] = {
+      {CHUNK_TYPE_DATA, 0xFF, 0xFF, {0x00, 0xFF, 0xFF}},
+      {CHUNK_TYPE_DATA, 0x100, 0x100, {0x14, 0x00, 0x01, 0x00, 0x01}},
+      {CHUNK_TYPE_DATA, 0xFFFF, 0xFFFF, {0x14, 0xFF, 0xFF, 0xFF, 0xFF}},
+      {CHUNK_TYPE_DATA, 0x10000, 0x10000, {0x28, 0x00, 0x00, 0x01, 0x00, 0x00, 0x01}},
+      {CHUNK_TYPE_DATA, 0xFFFFFF, 0xFFFFFF, {0x28, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF}},
+      {CHUNK_TYPE_DATA, 0x1000000, 0x1000000, {0x3C, 0x00, 0x00, 0x00, 0x01, 0x00, 0x00, 0x00, 0x01}},
+      {CHUNK_TYPE_BLOCK, 0xFF, 1, {0x31, 0xFF, 0x01, 0x00, 0x00, 0x00}},
+      {CHUNK_TYPE_BLOCK, 0x100, 1, {0x35, 0x00, 0x01, 0x01, 0x00, 0x00, 0x00}},
+  };
+  for (const Case& c : cases) {
+    CMemoryStream s;
+    s.OpenWrite(0, 64);
+    CChunkArchive a(&s);
+    a.WriteChunkHeader(c.type, c.id, c.size);
+    EXPECT_EQ(Bytes(s), c.bytes) << std::hex << c.id;
+    a.SetStream(nullptr);
+  }
+}
+
+// Header bytes no writer makes, and identifier 0, are refused; the same
+// items written correctly read.
+TEST(ChunkArchive, DamagedItemHeadersAreRefused) {
+  struct Case {
+    std::vector<unsigned char> item;
+    DWORD code;
+    DWORD id;
+  } cases[] = {
+      {{0x02}, 0, 0},                               // a block end
+      {{0x06}, 0x80048811u, 0},                     // an end marker with width bits
+      {{0x22}, 0x80048811u, 0},                     // an end marker with size bits
+      {{0x82}, 0x80048811u, 0},                     // an end marker with a spare bit
+      {{0x40, 0x05, 0x00}, 0x80048811u, 0},         // spare bit 6
+      {{0x80, 0x05, 0x00}, 0x80048811u, 0},         // spare bit 7
+      {{0x03, 0x05, 0x00}, 0x80048811u, 0},         // type 3
+      {{0x01, 0x05, 0x00}, 0x80048811u, 0},         // a block with a 1-byte size
+      {{0x00, 0x00, 0x00}, 0x80048811u, 0},         // identifier 0
+      {{0x3D, 0, 0, 0, 0, 1, 0, 0, 0}, 0x80048811u, 0},  // identifier 0 in 4 bytes
+      {{0x00, 0x05, 0x00}, 0, 5},                   // the good data chunk
+      {{0x31, 0x05, 0x01, 0, 0, 0, 0x02}, 0, 5},    // the good block
+  };
+  for (const Case& c : cases) {
+    std::vector<unsigned char> bytes = {0xCF, 0x70, 0xFE, 0xED, 1, 0, 0, 0};
+    bytes.insert(bytes.end(), c.item.begin(), c.item.end());
+    CMemoryStream s;
+    s.OpenRead(bytes.data(), static_cast<int>(bytes.size()));
+    CChunkArchive a(&s);
+    ASSERT_FALSE(a.ReadHeader());
+    DWORD id = 99;
+    EXPECT_EQ(ThrownCode([&] { id = a.ReadChunkHeader(nullptr); }), c.code) << std::hex << int(c.item[0]);
+    if (c.code == 0) {
+      EXPECT_EQ(id, c.id) << std::hex << int(c.item[0]);
+    }
+  }
+}
+
+// A block whose writer never closed it keeps the placeholder size: it is
+// walked item by item, and a skip passes over nothing.
+TEST(ChunkArchive, UnclosedBlockIsWalkedNotSkipped) {
+  std::vector<unsigned char> bytes = {0xCF, 0x70, 0xFE, 0xED, 1, 0, 0, 0, 0x31, 0x07, 0xFF, 0xFF, 0xFF, 0xFF,
+                                      0x00, 0x05, 0x02, 'x', 'y', 0x02, 0x00, 0x06, 0x00, 0x02};
+  CMemoryStream s;
+  s.OpenRead(bytes.data(), static_cast<int>(bytes.size()));
+  CChunkArchive a(&s);
+  ASSERT_FALSE(a.ReadHeader());
+  DWORD size = 99;
+  EXPECT_EQ(a.ReadChunkHeader(&size), 7u);
+  EXPECT_EQ(size, 0u);
+  EXPECT_EQ(a.GetPendingSize(), 0u);
+  a.SkipChunk();
+  EXPECT_EQ(a.ReadChunkHeader(&size), 5u);
+  EXPECT_EQ(size, 2u);
+  char xy[2] = {};
+  a.ReadData(xy);
+  EXPECT_EQ(std::string(xy, 2), "xy");
+  EXPECT_EQ(a.ReadChunkHeader(&size), 0u);
+  EXPECT_EQ(a.ReadChunkHeader(&size), 6u);
+  EXPECT_EQ(a.ReadChunkHeader(&size), 0u);
+}
+
+// A chunk that ends exactly at the end of the stream reads; one byte more
+// than the stream holds is refused before anything is read.
+TEST(ChunkArchive, ChunkEndingAtTheStreamEndReads) {
+  for (unsigned char size : {3, 4}) {
+    std::vector<unsigned char> bytes = {0xCF, 0x70, 0xFE, 0xED, 1, 0, 0, 0, 0x00, 0x01, size, 'a', 'b', 'c'};
+    for (int form = 0; form < 2; ++form) {
+      CMemoryStream s;
+      s.OpenRead(bytes.data(), static_cast<int>(bytes.size()));
+      CChunkArchive a(&s);
+      ASSERT_FALSE(a.ReadHeader());
+      ASSERT_EQ(a.ReadChunkHeader(nullptr), 1u);
+      void* p = nullptr;
+      CStringBuffer text;
+      const DWORD code = ThrownCode([&] {
+        if (form == 0) {
+          EXPECT_EQ(a.ReadAllocatedData(&p), 3u);
+        } else {
+          a.ReadStringBuffer(text);
+        }
+      });
+      if (size == 4) {
+        EXPECT_EQ(code, 0x80048811u) << form;
+        EXPECT_EQ(s.Tell(), 11) << form;
+        continue;
+      }
+      EXPECT_EQ(code, 0u) << form;
+      EXPECT_EQ(s.Tell(), 14) << form;
+      if (form == 0) {
+        ASSERT_NE(p, nullptr);
+        EXPECT_EQ(std::string(static_cast<const char*>(p), 3), "abc");
+        XxxFileFree(p);
+      } else {
+        // A text without its terminating zero ends within its own bytes.
+        ASSERT_EQ(std::string(text.GetText(), static_cast<size_t>(text.GetLength())), "ab");
+        EXPECT_EQ(text.GetText()[2], '\0');
+      }
+    }
+  }
+}
+
+// A text ends at its first zero; its stored length never reaches past it.
+TEST(ChunkArchive, TextsEndWithinTheirOwnBytes) {
+  struct Case {
+    std::vector<unsigned char> data;
+    std::string text;
+  } cases[] = {{{'a', 'b', 0}, "ab"}, {{'a', 0, 'c', 0}, "a"}, {{'a', 'b', 'c'}, "ab"}, {{0}, ""}, {{'q'}, ""}};
+  for (const Case& c : cases) {
+    CMemoryStream s;
+    s.OpenWrite(0, 64);
+    CChunkArchive a(&s);
+    a.WriteChunk(1, c.data.data(), static_cast<DWORD>(c.data.size()));
+    a.WriteChunk(2, "z", 1);
+    s.Open(STREAM_READ);
+    ASSERT_EQ(a.ReadChunkHeader(nullptr), 1u);
+    CStringBuffer text;
+    text.Assign("old");
+    a.ReadStringBuffer(text);
+    ASSERT_EQ(std::string(text.GetText(), static_cast<size_t>(text.GetLength())), c.text) << c.text;
+    EXPECT_EQ(text.GetText()[text.GetLength()], '\0') << c.text;
+    EXPECT_EQ(a.ReadChunkHeader(nullptr), 2u) << c.text;
+    a.SetStream(nullptr);
+  }
+}
+
 TEST(ChunkArchive, ReaderWalksAndSkipsUnknownBlocks) {
   auto bytes = SmallArchive();
   CMemoryStream s;
@@ -111,6 +264,13 @@ TEST(ChunkArchive, HeaderCheck) {
   s.OpenRead(eight.data(), 8);
   EXPECT_FALSE(a.ReadHeader());
   EXPECT_EQ(a.GetVersion(), 9u);
+  // Eight bytes without the magic (each byte of it damaged in turn).
+  for (int k = 0; k < 4; ++k) {
+    std::vector<unsigned char> bad = eight;
+    bad[k] ^= 0x01;
+    s.OpenRead(bad.data(), 8);
+    EXPECT_TRUE(a.ReadHeader()) << k;
+  }
 }
 
 TEST(ChunkArchive, ReadDataToIsBoundedByTheBuffer) {

@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
 #include <sys/stat.h>
+
+#include <ctime>
 
 #include <cstring>
 #include <random>
@@ -129,6 +132,15 @@ TEST(PackArchive, EnumFilesPrefixAndPattern) {
   a.EnumFiles("Maps\\", 5, "*.SCN", 5, &upper);
   EXPECT_EQ(lower.seen, (std::set<std::string>{"one.scn", "two.scn"}));
   EXPECT_TRUE(upper.seen.empty());
+  // The reader gives the same names, the prefix stripped.
+  CPackArchiveReader r(Key(1), Key(2), (dir / "a.ork").c_str());
+  r.AddPacker(&p.zlib);
+  r.ReadDirectory();
+  Names read, all;
+  r.EnumFiles("Maps\\", 5, "*.scn", 5, &read);
+  EXPECT_EQ(read.seen, (std::set<std::string>{"one.scn", "two.scn"}));
+  r.EnumFiles(nullptr, 0, "*.scn", 5, &all);
+  EXPECT_EQ(all.seen, (std::set<std::string>{"Maps\\one.scn", "maps\\two.scn", "Other.scn"}));
 }
 
 TEST(PackArchive, ZlibLevelsFollowTheMode) {
@@ -311,7 +323,9 @@ TEST(PackArchive, EveryTruncationAndSeededCorruptionFailsCleanly) {
   for (size_t n = 0; n < good.size(); ++n) {
     DWORD code = tryRead(std::vector<unsigned char>(good.begin(), good.begin() + static_cast<long>(n)));
     EXPECT_TRUE(allowed.count(code)) << n << " " << std::hex << code;
-    if (n > 0) EXPECT_NE(code, 0u) << n;
+    if (n > 0) {
+      EXPECT_NE(code, 0u) << n;
+    }
   }
   std::mt19937 random(99);
   for (int round = 0; round < 200; ++round) {
@@ -319,6 +333,126 @@ TEST(PackArchive, EveryTruncationAndSeededCorruptionFailsCleanly) {
     for (int k = 0; k < 2; ++k) bad[random() % bad.size()] = static_cast<unsigned char>(random());
     DWORD code = tryRead(bad);
     EXPECT_TRUE(allowed.count(code)) << round << " " << std::hex << code;
+  }
+}
+
+TEST(PackArchiveReader, NullNamesFindNothingAndUnknownPackersFailTheOpening) {
+  ScratchFolder dir;
+  Packers p;
+  {
+    CPackArchive a(Key(1), Key(2), (dir / "a.ork").c_str());
+    Register(a, p);
+    AddText(a, "Packed.txt", std::string(200, 'p'));
+  }
+  CPackArchiveReader r(Key(1), Key(2), (dir / "a.ork").c_str());
+  r.AddPacker(&p.zlib);
+  r.ReadDirectory();
+  ASSERT_EQ(r.GetEntryCount(), 1);
+  DWORD size = 7, time = 7;
+  EXPECT_FALSE(r.FileExists(nullptr));
+  EXPECT_FALSE(r.GetFileInfo(nullptr, &size, &time));
+  EXPECT_EQ(r.ReadFile(nullptr, &size), nullptr);
+  EXPECT_EQ(size, 0u);
+  EXPECT_EQ(r.Find(nullptr), nullptr);
+  // A reader without the entry's packer refuses the archive when it opens it.
+  CPackArchiveReader storedOnly(Key(1), Key(2), (dir / "a.ork").c_str());
+  storedOnly.AddPacker(&p.stored);
+  EXPECT_EQ(ThrownCode([&] { storedOnly.ReadDirectory(); }), 0x80048818u);
+}
+
+// Entries up to 16 MiB are read whole, larger ones streamed: both are
+// unscrambled.
+TEST(PackArchiveReader, EntriesAtAndPastTheWholeReadLimitReadBack) {
+  ScratchFolder dir;
+  Packers p;
+  const DWORD limit = 16u << 20;
+  std::string data(limit + 1, '\0');
+  for (DWORD i = 0; i < data.size(); ++i) data[i] = static_cast<char>(i * 131u + (i >> 16));
+  {
+    CPackArchive a(Key(1), Key(2), (dir / "big.ork").c_str());
+    Register(a, p);
+    CMemoryStream at, past;
+    at.OpenRead(data.data(), static_cast<int>(limit));
+    past.OpenRead(data.data(), static_cast<int>(limit + 1));
+    a.AddFileFromMemory("At.bin", &at, -1, &p.stored);
+    a.AddFileFromMemory("Past.bin", &past, -1, &p.stored);
+    a.Flush();
+  }
+  CPackArchiveReader r(Key(1), Key(2), (dir / "big.ork").c_str());
+  r.AddPacker(&p.stored);
+  r.ReadDirectory();
+  ASSERT_EQ(r.GetVersion(), 2u);
+  for (DWORD n : {limit, limit + 1}) {
+    const std::string back = Read(r, n == limit ? "at.bin" : "past.bin");
+    ASSERT_EQ(back.size(), n);
+    EXPECT_TRUE(std::memcmp(back.data(), data.data(), n) == 0) << n;
+  }
+}
+
+// An entry whose packed bytes give fewer bytes than its directory entry
+// states is refused, not handed out with a zero tail.
+TEST(PackArchiveReader, ShortUnpackIsAnError) {
+  ScratchFolder dir;
+  CZlibPacker zlib;
+  CMemoryStream in, packed;
+  in.OpenRead("abc", 3);
+  packed.OpenWrite(0, 256);
+  const int packedSize = zlib.Pack(&packed, &in, -1);
+  for (DWORD stated : {3u, 4u}) {
+    // Version 1: plain header, data and directory; one zlib entry.
+    std::vector<unsigned char> v1 = {0xC0, 0x01, 0xB4, 0xB3, 1, 0, 0, 0, 2, 0, 0, 0, 1, 0, 0, 0};
+    const DWORD directory = 20 + static_cast<DWORD>(packedSize);
+    for (int i = 0; i < 4; ++i) v1.push_back(static_cast<unsigned char>(directory >> (8 * i)));
+    v1.insert(v1.end(), packed.GetBuffer(), packed.GetBuffer() + packedSize);
+    const char name[] = "A.txt";
+    v1.insert(v1.end(), name, name + sizeof(name));
+    for (DWORD v : {20u, static_cast<DWORD>(packedSize), stated, 0u, 1u})
+      for (int i = 0; i < 4; ++i) v1.push_back(static_cast<unsigned char>(v >> (8 * i)));
+    WriteBytes(dir / "v1.ork", v1);
+    CPackArchiveReader r(Key(1), Key(2), (dir / "v1.ork").c_str());
+    r.AddPacker(&zlib);
+    r.ReadDirectory();
+    ASSERT_EQ(r.GetEntryCount(), 1);
+    std::string text;
+    EXPECT_EQ(ThrownCode([&] { text = Read(r, "a.txt"); }), stated == 3 ? 0u : 0x80048001u) << stated;
+    if (stated == 3) {
+      EXPECT_EQ(text, "abc");
+    }
+  }
+}
+
+// Folder files are enumerated with DOS dates: year since 1980, month 1-12,
+// day, hour, minute, second / 2.
+TEST(FolderArchive, EnumeratedTimesAreDosDates) {
+  class Times : public CFileVisitor {
+   public:
+    void OnFile(const CXxxString&, DWORD time) override { seen.push_back(time); }
+    std::vector<DWORD> seen;
+  };
+  struct Case {
+    int year, month, day, hour, minute, second;
+  } cases[] = {{2021, 12, 31, 23, 59, 58}, {2020, 1, 1, 0, 0, 0}, {2009, 7, 15, 12, 30, 31}};
+  for (const Case& c : cases) {
+    ScratchFolder dir;
+    WriteBytes(dir / "f.bin", {1});
+    struct tm t = {};
+    t.tm_year = c.year - 1900;
+    t.tm_mon = c.month - 1;
+    t.tm_mday = c.day;
+    t.tm_hour = c.hour;
+    t.tm_min = c.minute;
+    t.tm_sec = c.second;
+    t.tm_isdst = -1;
+    const time_t seconds = mktime(&t);
+    const struct timespec times[2] = {{seconds, 0}, {seconds, 0}};
+    ASSERT_EQ(utimensat(AT_FDCWD, (dir / "f.bin").c_str(), times, 0), 0);
+    CFolderArchive f(dir.Path().c_str());
+    Times times2;
+    f.EnumFiles(nullptr, 0, "*", 1, &times2);
+    ASSERT_EQ(times2.seen.size(), 1u);
+    const DWORD date = static_cast<DWORD>(((c.year - 1980) << 9) | (c.month << 5) | c.day);
+    const DWORD clock = static_cast<DWORD>((c.hour << 11) | (c.minute << 5) | (c.second / 2));
+    EXPECT_EQ(times2.seen[0], (date << 16) | clock) << c.year << "-" << c.month << "-" << c.day;
   }
 }
 

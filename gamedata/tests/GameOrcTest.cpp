@@ -1,6 +1,7 @@
 #include <cstring>
 #include <random>
 
+#include "gamedata/GameOrcSection.h"
 #include "gamedata/tests/GameOrcTestSupport.h"
 
 namespace {
@@ -225,8 +226,9 @@ TEST(GameOrc, TruncatedFilesLeaveNoHalfBuiltTables) {
     EXPECT_TRUE(t.m_Races.GetCount() == 1 || t.m_Races.GetCount() == 3) << n;
     EXPECT_TRUE(t.m_SecondRDrFpList.GetCount() == 2) << n;
     EXPECT_TRUE(t.m_Tilesets.GetNumTilesets() == 1 && t.m_Tilesets.GetNumLevels() == 1) << n;
-    if (t.m_Tilesets.GetTileset(0)->LevelReferences.GetCount() > 0)
+    if (t.m_Tilesets.GetTileset(0)->LevelReferences.GetCount() > 0) {
       EXPECT_EQ(t.m_Tilesets.GetTileset(0)->LevelReferences[0], t.m_Tilesets.GetLevel(0)) << n;
+    }
     EXPECT_EQ(t.m_SoundEvents.GetCount(), 1) << n;
     // Paths of a failed section are dropped with it.
     EXPECT_LE(t.m_TexturePaths.GetCount(), 2) << n;
@@ -277,7 +279,10 @@ TEST(GameOrc, TexturePathsDropTheSeasonFolder) {
       EXPECT_EQ(t.ReadTexturePath(context), 2);  // the same text again is a new entry
     });
     EXPECT_STREQ(t.GetTexturePath(1), c.pszOut);
+    EXPECT_STREQ(t.GetTexturePath(2), c.pszOut);
     EXPECT_STREQ(t.GetTexturePath(3), "");
+    EXPECT_STREQ(t.GetTexturePath(0), "");  // no path
+    EXPECT_STREQ(t.GetTexturePath(-1), "");
   }
 }
 
@@ -293,6 +298,8 @@ TEST(GameOrc, ObjectPathsKeepTheFileNameOrTheParticlePath) {
   EXPECT_STREQ(t.GetObjectPath(3), "Particle\\smoke.ptc");
   EXPECT_STREQ(t.GetObjectPath(4), "orc.w3o");
   EXPECT_STREQ(t.GetObjectPath(5), "plain.w3o");
+  EXPECT_STREQ(t.GetObjectPath(6), "");
+  EXPECT_STREQ(t.GetObjectPath(0), "");
 }
 
 TEST(GameOrc, HugeCountsAreRefused) {
@@ -306,4 +313,88 @@ TEST(GameOrc, HugeCountsAreRefused) {
   t.m_dwLoadFlags = GAMEDATA_LOAD_TABLES;
   EXPECT_EQ(LoadImage(t, image), 0x80048811u);
   EXPECT_EQ(t.m_Races.GetCount(), 2);
+}
+
+TEST(GameOrc, CountsUpToTheLimitAreTaken) {
+  SGameDataArchiveContext context;
+  context.iMaxCount = 5;
+  EXPECT_EQ(context.CheckCount(5), 5);
+  auto refusal = [&](long long n) -> DWORD {
+    try {
+      context.CheckCount(n);
+    } catch (CXxxException& e) {
+      return e.GetCode();
+    }
+    return 0;
+  };
+  EXPECT_EQ(refusal(6), 0x80048811u);
+  EXPECT_EQ(refusal(0x100000005ll), 0x80048811u);
+  EXPECT_EQ(context.CheckCount(0), 0);
+  EXPECT_EQ(context.CheckCount(-1), 0);
+}
+
+// An equal count reads over the existing damage-resistance records; another
+// count replaces them with new ones.
+TEST(GameOrc, DamageResistancesOfAnEqualCountAreReadOver) {
+  for (int count : {2, 3}) {
+    Bytes image = MainWith([&](IPropertyArchive& a) {
+      a.BeginBlock(GAMEORC_SECTION_DAMAGE_RESISTANCES, "DamageResistances");
+      a.WriteInt32(10, "iNum", count);
+      a.BeginBlock(20, "Item");
+      a.WriteUInt32(10, "dwUniqueId", 70);
+      a.EndBlock();
+      a.EndBlock();
+    });
+    CGameDataTables t;
+    FillSample(t, 1);
+    t.m_dwLoadFlags = GAMEDATA_LOAD_DAMAGE_RESISTANCES;
+    ASSERT_EQ(LoadImage(t, image), 0u) << count;
+    ASSERT_EQ(t.m_DamageResistances.GetCount(), count);
+    EXPECT_EQ(t.m_DamageResistances.GetAt(0)->dwUniqueId, 70u);
+    const bool kept = count == 2;
+    EXPECT_STREQ(t.m_DamageResistances.GetAt(0)->strName.GetText(), kept ? "Pierce" : "") << count;
+    EXPECT_EQ(t.m_DamageResistances.GetAt(0)->Icon.iTextureIndex, kept ? 1 : 0) << count;
+    EXPECT_STREQ(t.m_DamageResistances.GetAt(1)->strTooltip.GetText(), kept ? "Tip" : "") << count;
+  }
+}
+
+// A section that fails takes the texture paths it met with it; one that
+// is read whole keeps them.
+TEST(GameOrc, FailedSectionDropsItsTexturePaths) {
+  for (bool fail : {false, true}) {
+    Bytes image = MainWith([&](IPropertyArchive& a) {
+      a.BeginBlock(GAMEORC_SECTION_DAMAGE_RESISTANCES, "DamageResistances");
+      a.WriteInt32(10, "iNum", 1);
+      a.BeginBlock(20, "Item");
+      a.WriteString(50, "Icon", "new.tga");
+      a.EndBlock();
+      if (fail) a.WriteInt32(10, "iNum", 0x7FFFFFFF);
+      a.EndBlock();
+    });
+    CGameDataTables t;
+    FillSample(t, 1);
+    t.m_dwLoadFlags = GAMEDATA_LOAD_DAMAGE_RESISTANCES;
+    EXPECT_EQ(LoadImage(t, image), fail ? 0x80048811u : 0u);
+    EXPECT_EQ(t.m_TexturePaths.GetCount(), fail ? 1 : 2) << fail;
+    EXPECT_STREQ(t.GetTexturePath(1), "icons\\pierce.tga");
+    EXPECT_STREQ(t.GetTexturePath(2), fail ? "" : "new.tga");
+    EXPECT_EQ(t.m_DamageResistances.GetCount(), fail ? 2 : 1) << fail;
+  }
+}
+
+TEST(GameOrc, FixedTextsAreCutAndTerminated) {
+  struct SCase {
+    const char* pszIn;
+    int iSize;
+    const char* pszOut;
+  } cases[] = {{"abcdef", 4, "abc"}, {"abcd", 4, "abc"}, {"abc", 4, "abc"}, {"", 4, ""},
+               {nullptr, 4, ""},     {"abc", 1, ""}};
+  for (const SCase& c : cases) {
+    char field[5];
+    std::memset(field, 'x', sizeof(field));
+    GameOrcCopyFixedText(field, c.iSize, c.pszIn);
+    ASSERT_EQ(field[c.iSize - 1], '\0') << c.iSize;
+    EXPECT_STREQ(field, c.pszOut) << c.iSize;
+    EXPECT_EQ(field[c.iSize], 'x');  // nothing past the field
+  }
 }

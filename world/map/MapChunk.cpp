@@ -354,10 +354,10 @@ struct SMapReader {
   }
 
   // A height the file gives: a value that is not finite, or so large that
-  // the surface math (squares of height differences) would overflow, is
-  // damage, not terrain.
+  // the rounding to thousandths (an integer count of thousandths) or the
+  // surface math would overflow, is damage, not terrain.
   static float CheckHeight(float v) {
-    constexpr float kMaxHeight = 1.0e9f;
+    constexpr float kMaxHeight = 1.0e6f;
     if (!(v >= -kMaxHeight && v <= kMaxHeight)) throw CVrnException(XXX_E_BADFORMAT);
     return v;
   }

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <functional>
+#include <limits>
 #include <map>
 #include <memory>
 #include <random>
@@ -84,7 +86,7 @@ TEST(MapChunk, SparseAndDenseHeights) {
   struct Case {
     DWORD nonZero;
     DWORD leafSize;
-  } cases[] = {{100, 800}, {2113, 16900}};
+  } cases[] = {{100, 800}, {2112, 16896}, {2113, 16900}};
   for (const Case& c : cases) {
     CMap map(64, 64, &g_Owner);
     FillHeights(map, c.nonZero);
@@ -97,6 +99,223 @@ TEST(MapChunk, SparseAndDenseHeights) {
     for (DWORD i = 0; i < map.m_dwVertexCount; ++i)
       ASSERT_FLOAT_EQ(back->m_pVertices[i].fHeight, map.m_pVertices[i].fHeight) << i;
   }
+}
+
+// A map block made by hand: the create record of a w x h file map, then
+// what items writes.
+std::vector<BYTE> HandMadeMap(LONG w, LONG h, const std::function<void(CChunkArchive&)>& items) {
+  CMemoryStream stream;
+  stream.OpenWrite(0, 65536);
+  CChunkArchive ar(&stream);
+  ar.WriteHeader();
+  ar.BeginBlock(kMapChunk);
+  BYTE create[48] = {};
+  std::memcpy(create, &w, 4);
+  std::memcpy(create + 4, &h, 4);
+  create[12] = 16;
+  std::memcpy(create + 16, "Hand", 4);
+  ar.WriteChunk(kMapChunkCreate, create, sizeof(create));
+  items(ar);
+  ar.EndBlock();
+  stream.WriteByte(CHUNK_TYPE_END);
+  ar.SetStream(nullptr);
+  return std::vector<BYTE>(stream.GetBuffer(), stream.GetBuffer() + stream.GetSize());
+}
+
+void PutLE(std::vector<BYTE>& out, DWORD v, int width) {
+  for (int i = 0; i < width; ++i) out.push_back(static_cast<BYTE>(v >> (8 * i)));
+}
+void PutFloat(std::vector<BYTE>& out, float v) {
+  DWORD bits;
+  std::memcpy(&bits, &v, 4);
+  PutLE(out, bits, 4);
+}
+
+// The heights leaf is sparse only below the dense size of the file's map: a
+// 7 x 7 file map has 64 vertices, exactly half of which fill a sparse leaf
+// of the dense size, so a leaf of 256 bytes is dense.
+TEST(MapChunk, HeightsLeafOfTheDenseSizeIsDense) {
+  for (DWORD records : {31u, 32u}) {
+    std::vector<BYTE> leaf;
+    if (records == 32) {
+      for (DWORD i = 0; i < 64; ++i) PutFloat(leaf, static_cast<float>(i + 1));
+    } else {
+      for (DWORD i = 0; i < records; ++i) {
+        PutLE(leaf, i % 8, 2);
+        PutLE(leaf, i / 8, 2);
+        PutFloat(leaf, static_cast<float>(i + 1));
+      }
+    }
+    ASSERT_EQ(leaf.size(), records * 8);
+    std::unique_ptr<CMap> back;
+    ASSERT_EQ(ReadMap(HandMadeMap(7, 7, [&](CChunkArchive& ar) {
+                        ar.WriteChunk(kMapChunkHeights, leaf.data(), static_cast<DWORD>(leaf.size()));
+                      }),
+                      &back),
+              XXX_OK);
+    ASSERT_EQ(back->m_iWidth, 8);
+    for (LONG y = 0; y <= 8; ++y)
+      for (LONG x = 0; x <= 8; ++x) {
+        const DWORD i = static_cast<DWORD>(x + 8 * y);
+        const bool set = x < 8 && y < 8 && i < (records == 32 ? 64u : records);
+        EXPECT_FLOAT_EQ(back->GetVertex(x, y)->fHeight, set ? static_cast<float>(i + 1) : 0.0f)
+            << records << " " << x << "," << y;
+      }
+  }
+}
+
+// The writer's rule at its limit: 8n below 4 times the count is sparse.
+TEST(MapChunk, CellValuesSparseBelowHalfDenseFromHalf) {
+  struct Case {
+    DWORD nonZero;
+    DWORD id;
+    DWORD size;
+  } cases[] = {{127, kMapChunkCellValuesSparse, 1016}, {128, kMapChunkCellValuesDense, 1024}};
+  for (const Case& c : cases) {
+    CMap map(16, 16, &g_Owner);
+    for (DWORD i = 0; i < c.nonZero; ++i) map.m_pCells[i * 2].fValue = 0.5f + static_cast<float>(i);
+    const std::vector<BYTE> bytes = WriteMap(map);
+    auto sizes = LeafSizes(bytes);
+    EXPECT_EQ(sizes.count(kMapChunkCellValuesSparse + kMapChunkCellValuesDense - c.id), 0u) << c.nonZero;
+    ASSERT_EQ(sizes.count(c.id), 1u) << c.nonZero;
+    EXPECT_EQ(sizes.find(c.id)->second, c.size);
+    std::unique_ptr<CMap> back;
+    ASSERT_EQ(ReadMap(bytes, &back), XXX_OK);
+    for (DWORD i = 0; i < map.m_dwCellCount; ++i) ASSERT_EQ(back->m_pCells[i].fValue, map.m_pCells[i].fValue) << i;
+  }
+}
+
+// Heights that are not finite or beyond a million are damage, in either form;
+// the largest allowed ones survive the rounding to thousandths.
+TEST(MapChunk, HeightsOutsideTheRangeAreRefused) {
+  const float inf = std::numeric_limits<float>::infinity();
+  struct Case {
+    float value;
+    DWORD code;
+  } cases[] = {{1.0e6f, XXX_OK},
+               {-1.0e6f, XXX_OK},
+               {std::nextafter(1.0e6f, inf), XXX_E_BADFORMAT},
+               {std::nextafter(-1.0e6f, -inf), XXX_E_BADFORMAT},
+               {std::numeric_limits<float>::quiet_NaN(), XXX_E_BADFORMAT},
+               {inf, XXX_E_BADFORMAT},
+               {-inf, XXX_E_BADFORMAT}};
+  for (const Case& c : cases) {
+    for (bool dense : {false, true}) {
+      std::vector<BYTE> leaf;
+      if (dense) {
+        for (int i = 0; i < 81; ++i) PutFloat(leaf, i == 40 ? c.value : 1.0f);
+      } else {
+        PutLE(leaf, 4, 2);
+        PutLE(leaf, 4, 2);
+        PutFloat(leaf, c.value);
+      }
+      std::unique_ptr<CMap> back;
+      EXPECT_EQ(ReadMap(HandMadeMap(8, 8, [&](CChunkArchive& ar) {
+                          ar.WriteChunk(kMapChunkHeights, leaf.data(), static_cast<DWORD>(leaf.size()));
+                        }),
+                        &back),
+                c.code)
+          << c.value << " dense " << dense;
+      if (c.code == XXX_OK) {
+        ASSERT_NE(back, nullptr);
+        EXPECT_FLOAT_EQ(back->GetVertex(4, 4)->fHeight, c.value);
+      } else {
+        EXPECT_EQ(back, nullptr);
+      }
+    }
+  }
+}
+
+// A stored stack may name only a stack stored before it; the stored
+// positions of a 16 x 16 map are (1, 1), (3, 1) ... (13, 1), then (1, 3) ...
+TEST(MapChunk, StackCopiesNameOnlyEarlierPositions) {
+  TestGameData data;
+  struct Case {
+    int position;  // of the copying stack, in storing order
+    DWORD source;  // the cell index it names
+    DWORD code;
+  } cases[] = {
+      {1, 17, XXX_OK},            // (1, 1), stored first
+      {1, 19, XXX_E_BADFORMAT},   // (3, 1) itself
+      {1, 21, XXX_E_BADFORMAT},   // (5, 1), stored later
+      {1, 18, XXX_E_BADFORMAT},   // (2, 1), no stored position
+      {7, 29, XXX_OK},            // (13, 1) from (1, 3)
+      {7, 51, XXX_E_BADFORMAT},   // (3, 3), later in the row being stored
+      {7, 49, XXX_E_BADFORMAT},   // (1, 3) itself
+      {7, 256 + 17, XXX_E_BADFORMAT},  // past the cells
+  };
+  for (const Case& c : cases) {
+    std::unique_ptr<CMap> back;
+    const DWORD code = ReadMap(HandMadeMap(16, 16, [&](CChunkArchive& ar) {
+                                 ar.BeginBlock(kMapChunkStacks);
+                                 for (int k = 0; k <= c.position; ++k) {
+                                   ar.BeginBlock(30);
+                                   if (k < c.position) {
+                                     const BYTE kinds[] = {1, 0xF4, 0x01, 0, 0};  // one kind, 500
+                                     ar.WriteChunk(20, kinds, sizeof(kinds));
+                                   } else {
+                                     ar.WriteChunk(30, &c.source, 4);
+                                   }
+                                   ar.EndBlock();
+                                 }
+                                 ar.EndBlock();
+                               }),
+                               &back);
+    EXPECT_EQ(code, c.code) << c.position << " " << c.source;
+    if (code != XXX_OK) continue;
+    const LONG x = 1 + 2 * (c.position % 7), y = 1 + 2 * (c.position / 7);
+    const SCellStack& copy = back->m_pCellStacks[back->GetCellIndex(x, y)];
+    ASSERT_EQ(copy.ucCount, 1) << c.position;
+    EXPECT_EQ(copy.apKinds[0], &data.kinds[1]);
+  }
+}
+
+// The stored minimap layers are kept only when both pictures fill the size
+// their leaves 10 and 20 give.
+TEST(MapChunk, MinimapLayersKeptOnlyWhole) {
+  struct Case {
+    WORD width, height;
+    int ground, shading;  // leaf sizes, -1 for none
+    bool kept;
+  } cases[] = {{4, 2, 16, 16, true}, {4, 2, 15, 16, false}, {4, 2, 16, 17, false}, {4, 2, 16, -1, false},
+               {4, 2, -1, 16, false}, {0, 2, 0, 0, false},  {4, 0, 0, 0, false}};
+  for (const Case& c : cases) {
+    std::vector<BYTE> body;
+    std::unique_ptr<CMap> back;
+    ASSERT_EQ(ReadMap(HandMadeMap(8, 8, [&](CChunkArchive& ar) {
+                        ar.BeginBlock(kMapChunkMinimapLayers);
+                        ar.WriteChunk(10, &c.width, 2);
+                        ar.WriteChunk(20, &c.height, 2);
+                        const std::vector<BYTE> pixels(32, 7);
+                        if (c.ground >= 0) ar.WriteChunk(30, pixels.data(), static_cast<DWORD>(c.ground));
+                        if (c.shading >= 0) ar.WriteChunk(40, pixels.data(), static_cast<DWORD>(c.shading));
+                        ar.EndBlock();
+                      }),
+                      &back),
+              XXX_OK);
+    ASSERT_NE(back->m_pStoredChunks, nullptr);
+    EXPECT_EQ(!back->m_pStoredChunks->minimapLayers.empty(), c.kept)
+        << c.width << "x" << c.height << " " << c.ground << " " << c.shading;
+  }
+}
+
+// The first create record makes the map; a later one changes nothing.
+TEST(MapChunk, SecondCreateRecordIsIgnored) {
+  std::unique_ptr<CMap> back;
+  ASSERT_EQ(ReadMap(HandMadeMap(8, 8, [](CChunkArchive& ar) {
+                      const DWORD id = 42;
+                      ar.WriteChunk(kMapChunkMapId, &id, 4);
+                      BYTE create[48] = {16, 0, 0, 0, 24, 0, 0, 0, 0, 0, 0, 0, 16};
+                      std::memcpy(create + 16, "Other", 5);
+                      ar.WriteChunk(kMapChunkCreate, create, sizeof(create));
+                    }),
+                    &back),
+            XXX_OK);
+  ASSERT_NE(back, nullptr);
+  EXPECT_EQ(back->m_iWidth, 8);
+  EXPECT_EQ(back->m_iHeight, 8);
+  EXPECT_STREQ(back->m_szName, "Hand");
+  EXPECT_EQ(back->m_dwMapId, 42u);
 }
 
 TEST(MapChunk, FlatMapStoresNoHeights) {

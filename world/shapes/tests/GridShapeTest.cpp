@@ -2,11 +2,13 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <vector>
 
 #include "world/math/DataTextReader.h"
+#include "world/shapes/EntityAreaBox.h"
 #include "world/shapes/EntityDistance.h"
 #include "world/shapes/FootprintQuery.h"
 #include "world/shapes/GridShape.h"
@@ -75,19 +77,125 @@ TEST_F(GridShapeTest, GeneratedBoxes) {
   EXPECT_EQ(CellsOf(GetGridShape(96)), CellsOf(GetGridShape(99)));
 }
 
+// The thickening pass marks the right, lower and diagonal neighbours of
+// every cell; the diagonal alone reaches the far corner.
+TEST_F(GridShapeTest, ThickBoxCoversItsDiagonalNeighbours) {
+  const CGridShape* thick = FindOrAddGeneratedShape(0.0f, 4.0f, 2.0f, true);
+  ASSERT_NE(thick, nullptr);
+  Cells expected;
+  for (int x = -1; x <= 1; ++x)
+    for (int y = -2; y <= 2; ++y) expected.emplace_back(x, y);
+  EXPECT_EQ(CellsOf(thick), expected);
+  EXPECT_EQ(thick->bThick, 1);
+}
+
+// A box with other than four farthest cells takes the rectangle's corners,
+// each coordinate rounded (x first). At -146.3 degrees, width sqrt(13) and
+// depth 2 they lie at (1.83, 0.95), (-0.17, -2.05), (0.17, 2.05), (-1.83, -0.95).
+TEST_F(GridShapeTest, RotatedBoxTakesTheRectanglesCorners) {
+  const CGridShape* box = FindOrAddGeneratedShape(30.0f, 4.0f, 2.0f, false);
+  ASSERT_NE(box, nullptr);
+  EXPECT_NEAR(box->fAngle, -146.31f, 0.01f);
+  EXPECT_NEAR(box->fWidth, 3.6056f, 0.001f);
+  EXPECT_EQ(box->iNumCells, 14);
+  const int expected[4][2] = {{2, 1}, {0, -2}, {0, 2}, {-2, -1}};
+  for (int n = 0; n < 4; ++n) {
+    EXPECT_EQ(box->spCorners[n].x, expected[n][0]) << n;
+    EXPECT_EQ(box->spCorners[n].y, expected[n][1]) << n;
+  }
+}
+
+TEST_F(GridShapeTest, FindGridShapeStaysInTheTable) {
+  EXPECT_EQ(FindGridShape(kGridShapeTableSize - 1), &g_GridShapes[kGridShapeTableSize - 1]);
+  EXPECT_EQ(FindGridShape(kGridShapeTableSize), nullptr);
+  EXPECT_EQ(FindGridShape(0), &g_GridShapes[0]);
+  EXPECT_EQ(FindGridShape(-1), nullptr);
+}
+
+// A width below 0.001 stands for the depth (and a zero width for angle 0).
+TEST_F(GridShapeTest, NarrowBoxesTakeTheirDepthAsWidth) {
+  CGridShape* square = FindOrAddGeneratedShape(0.0f, 2.0f, 2.0f, false);
+  ASSERT_NE(square, nullptr);
+  EXPECT_EQ(FindOrAddGeneratedShape(0.0f, 0.0f, 2.0f, false), square);
+  EXPECT_EQ(FindOrAddGeneratedShape(37.0f, 0.0f, 2.0f, false), square);
+  EXPECT_EQ(FindOrAddGeneratedShape(0.0f, 0.0009f, 2.0f, false), square);
+  CGridShape* thin = FindOrAddGeneratedShape(0.0f, 0.001f, 2.0f, false);
+  ASSERT_NE(thin, nullptr);
+  EXPECT_NE(thin, square);
+  EXPECT_LT(thin->fWidth, 0.001f);  // the length rounds to no cells
+}
+
+// Wall segments: shapes 96, 97 and 98 choose the thickness 1, 2 and 4.
+TEST_F(GridShapeTest, SegmentThicknessFollowsTheShapeNumber) {
+  CEntityAreaBox segment;
+  segment.fAngle = 0.0f;
+  segment.fLength = 6.0f;
+  const int cases[][2] = {{96, 1}, {97, 2}, {98, 4}, {99, 2}, {0, 2}};
+  for (const auto& c : cases) {
+    const CGridShape* shape = GetSegmentShape(&segment, c[0], 1);
+    ASSERT_NE(shape, nullptr) << c[0];
+    EXPECT_EQ(shape->fDepth, static_cast<float>(c[1])) << c[0];
+    EXPECT_EQ(shape->fWidth, 6.0f) << c[0];
+  }
+  EXPECT_EQ(GetSegmentShape(&segment, 98, 2)->fWidth, 3.0f);  // the length shared by the kind
+}
+
+// A full table hands out its last record and then refuses new boxes; the
+// boxes it holds are still found.
+TEST_F(GridShapeTest, FullTableRefusesNewBoxes) {
+  const LONG saved = g_GridShapeCount;
+  CGridShape* existing = FindOrAddGeneratedShape(0.0f, 4.0f, 2.0f, false);
+  CGridShape* last = nullptr;
+  for (int k = 1; g_GridShapeCount < kGridShapeTableSize; ++k)
+    last = FindOrAddGeneratedShape(0.0f, 1.0f, 1.0f + static_cast<float>(k) / 1024.0f, false);
+  EXPECT_EQ(last, &g_GridShapes[kGridShapeTableSize - 1]);
+  EXPECT_EQ(FindOrAddGeneratedShape(0.0f, 1.0f, 0.5f, false), nullptr);
+  EXPECT_EQ(g_GridShapeCount, kGridShapeTableSize);
+  EXPECT_EQ(FindOrAddGeneratedShape(0.0f, 4.0f, 2.0f, false), existing);
+  // The boxes of this test leave the table again.
+  const LONG before = std::max<LONG>(saved, existing->iNumber + 1);
+  for (LONG n = before; n < kGridShapeTableSize; ++n) g_GridShapes[n].Release();
+  g_GridShapeCount = before;
+}
+
 TEST_F(GridShapeTest, OffCellVariantsAndCoarseShapes) {
   EXPECT_EQ(GetGridShape(22)->GetOffCellVariant(), GetGridShape(23));
   EXPECT_EQ(GetGridShape(23)->GetOffCellVariant(), GetGridShape(23));
   EXPECT_EQ(GetGridShape(2)->ForPosition(3.0f, 4.0f), GetGridShape(2));
   EXPECT_EQ(GetGridShape(2)->ForPosition(3.5f, 4.0f), GetGridShape(3));
   EXPECT_EQ(GetCoarseShape(GetGridShape(7), 4), GetGridShape(1));
-  EXPECT_EQ(GetCoarseShapeAt(GetGridShape(1), CellPos{3, 0, 0}, 4), GetGridShape(1));
+  struct SCoarse {
+    int shape;
+    CellPos cell;
+    BYTE divisor;
+    int expected;
+  } coarse[] = {{1, {3, 0, 0}, 4, 1}, {1, {2, 0, 0}, 4, 0}, {1, {4, 0, 0}, 4, 0}, {1, {0, 3, 0}, 4, 1},
+                {1, {0, 2, 0}, 4, 0}, {3, {0, 0, 0}, 4, 0}, {3, {1, 0, 0}, 4, 1}, {4, {0, 0, 0}, 4, 1},
+                {7, {0, 0, 0}, 0, 7}, {7, {5, 0, 0}, 8, 1}};
+  for (const SCoarse& c : coarse)
+    EXPECT_EQ(GetCoarseShapeAt(GetGridShape(c.shape), c.cell, c.divisor), GetGridShape(c.expected))
+        << c.shape << " at " << c.cell.x << "," << c.cell.y << " by " << int(c.divisor);
   EXPECT_EQ(GetCoarseShape(GetGridShape(7), 0), GetGridShape(7));  // a zero divisor counts as 1
   CellPos placed[4];
   const float at[3] = {5.0f, 6.0f, 0.0f};
   ASSERT_EQ(GetGridShape(1)->PlaceCells(at, placed, 4), 4);
   EXPECT_EQ(placed[3].x, 5);
   EXPECT_EQ(placed[3].y, 7);
+  // Off the grid the larger square is placed from the cell the position
+  // lies in.
+  struct SPlace {
+    float x, y;
+    int ox, oy;
+  } places[] = {{5.7f, 6.2f, 5, 6}, {5.5f, 6.5f, 5, 6}, {-0.5f, -1.5f, -1, -2}, {5.0f, 6.99f, 5, 6}};
+  for (const SPlace& p : places) {
+    CellPos out[9];
+    const float pos[3] = {p.x, p.y, 0.0f};
+    ASSERT_EQ(GetGridShape(1)->PlaceCells(pos, out, 9), 9) << p.x << "," << p.y;
+    for (int k = 0; k < 9; ++k) {
+      EXPECT_EQ(out[k].x, GetGridShape(2)->pCells[k].x + p.ox) << p.x << "," << p.y;
+      EXPECT_EQ(out[k].y, GetGridShape(2)->pCells[k].y + p.oy) << p.x << "," << p.y;
+    }
+  }
 }
 
 TEST_F(GridShapeTest, SpecialShapesFromTextFiles) {
