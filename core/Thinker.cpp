@@ -18,6 +18,8 @@ DWORD s_dwNextThinkerSerial = 0;
 
 }  // namespace
 
+void XxxResetThinkerSerial() { s_dwNextThinkerSerial = 0; }
+
 CThinker::CThinker(ThinkerControl* owningControl, bool atHead) : control(owningControl) {
   waitChain.SetName("Wait");
   serial = ++s_dwNextThinkerSerial;

@@ -15,6 +15,9 @@ class ThinkerControl;
 using PFN_XXXGAMESERVERFRAME = DWORD (*)();
 extern PFN_XXXGAMESERVERFRAME g_pfnGameServerFrame;
 DWORD XxxGetGameServerFrame();
+// Restarts the serial numbers of new thinkers at 1 (every peer starts a
+// game from the same serial).
+void XxxResetThinkerSerial();
 
 class CThinker : public CXxxLinkItem {
  public:

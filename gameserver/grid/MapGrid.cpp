@@ -5,8 +5,6 @@
 #include "core/MemoryControl.h"
 #include "world/map/Map.h"
 
-DWORD g_dwGameServerFrame = 0;
-
 namespace {
 
 void* GridAlloc(std::size_t size) {

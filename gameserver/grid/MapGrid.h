@@ -95,5 +95,3 @@ class CMapGrid {
   void DestroyView(CPlayerMapView* view);
 };
 
-// The game server's frame counter, stepped once per server frame.
-extern DWORD g_dwGameServerFrame;

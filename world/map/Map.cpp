@@ -5,6 +5,7 @@
 #include "core/FloatRounding.h"
 #include "core/MemoryControl.h"
 #include "core/ResultCodes.h"
+#include "core/Thinker.h"
 #include "core/XxxException.h"
 #include "engine/W3Camera.h"
 #include "engine/WorldRenderGlobals.h"
@@ -351,7 +352,7 @@ int FogCategory(const CMap& map, LONG x, LONG y, int player, float* fade) {
   if (cell == nullptr) return 0;
   BYTE age = 0;
   if (cell->ucStamp != 0) {
-    age = static_cast<BYTE>(g_dwGameServerFrame % 255 - cell->ucStamp + 1);
+    age = static_cast<BYTE>(XxxGetGameServerFrame() % 255 - cell->ucStamp + 1);
     if (age >= 40) {
       cell->ucStamp = 0;
       age = 0;

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <memory>
 
+#include "core/Thinker.h"
 #include "core/XxxException.h"
 
 #include "engine/W3Camera.h"
@@ -116,7 +117,8 @@ TEST(MapObject, FogShadeCategories) {
   CPlayerMapView* view = grid->GetPlayerView(0);
   const int mode = g_iShadingMode;
   g_iShadingMode = 2;
-  g_dwGameServerFrame = 100;
+  const PFN_XXXGAMESERVERFRAME frameReader = g_pfnGameServerFrame;
+  g_pfnGameServerFrame = []() -> DWORD { return 100; };
   EXPECT_EQ(map.GetFogShade(1, 1, 0), 0);  // outside the playable rectangle
   EXPECT_EQ(map.GetFogShade(2, 2, 0), 0);  // unexplored, hard mode: 0
   g_iShadingMode = 1;
@@ -132,6 +134,7 @@ TEST(MapObject, FogShadeCategories) {
   view->GetCell(2, 2)->ucStamp = 50;  // age 51: stamp cleared
   EXPECT_EQ(map.GetFogShade(2, 2, 0), 153);
   EXPECT_EQ(view->GetCell(2, 2)->ucStamp, 0);
+  g_pfnGameServerFrame = frameReader;
   g_iShadingMode = mode;
   EXPECT_EQ(map.m_pMapGrid, grid);
 }

@@ -1,0 +1,3 @@
+#include "ai/AIPlayerHolder.h"
+
+CAIMessageControl g_AIMessageControl;

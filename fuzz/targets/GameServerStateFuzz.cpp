@@ -1,0 +1,78 @@
+// The game server's saved state ("GameServer.bin") and the start-parameters
+// block: the first input byte chooses the reader, the rest is its data.
+#include "core/XxxDArrayBase.h"
+#include "core/XxxMemStream.h"
+#include "fuzz/FuzzSupport.h"
+#include "game/PlayerRecords.h"
+#include "gameserver/server/GameServer.h"
+#include "gameserver/server/GameServerGlobals.h"
+#include "gameserver/server/SyncRand.h"
+
+namespace {
+
+// A table every run can load: N = 25, S = 1000.
+std::vector<BYTE> TableFile() {
+  std::vector<BYTE> bytes(8 + 100, 0);
+  bytes[0] = 25;
+  bytes[4] = 0xE8;
+  bytes[5] = 0x03;
+  return bytes;
+}
+
+bool Read(const std::uint8_t* data, std::size_t size) {
+  if (size == 0) return false;
+  const std::vector<BYTE> table = TableFile();
+  if (NGameServerGlobals::Init() != 0) return false;
+  ResetPlayerRecords();
+  bool ok = false;
+  CXxxMemStream reader;
+  reader.Open(CXxxMemStream::kModeReadCreate, static_cast<DWORD>(size - 1),
+              size == 1 ? nullptr : const_cast<std::uint8_t*>(data + 1));
+  if (data[0] % 2 == 0) {
+    CSyncRand::st_LoadFromBytes(table.data(), table.size());
+    CSyncRand::st_Global.IniMode(0, 0, 0);
+    GameServer* server = new GameServer("GameServerMain", nullptr, 0, nullptr);
+    try {
+      server->Serialize(reader);
+      server->Think();
+      ok = true;
+    } catch (CXxxCException&) {
+    }
+    delete server;
+  } else {
+    // The start block reads its table through the game data, which the fuzzer
+    // does not have: the rule switches and the stream's reads are what run.
+    ok = NGameServerGlobals::SyncStartParameters(reader) == 0;
+  }
+  NGameServerGlobals::Release();
+  return ok;
+}
+
+}  // namespace
+
+VORNA_FUZZ_TARGET(game_server_state) {
+  FuzzRunReader([&] { return Read(data, size); });
+  return 0;
+}
+
+VORNA_FUZZ_SEEDS(game_server_state) {
+  FuzzSeeds seeds;
+  if (NGameServerGlobals::Init() != 0) return seeds;
+  ResetPlayerRecords();
+  const std::vector<BYTE> table = TableFile();
+  CSyncRand::st_LoadFromBytes(table.data(), table.size());
+  CSyncRand::st_Global.IniMode(0, 0, 0);
+  GameServer* server = new GameServer("GameServerMain", nullptr, 0, nullptr);
+  for (int frames : {0, 3}) {
+    for (int i = 0; i < frames; ++i) server->Think();
+    CXxxDArrayBase array;
+    CXxxMemStream writer(CXxxMemStream::kModeWrite, &array);
+    server->Serialize(writer);
+    FuzzBytes bytes{0};
+    bytes.insert(bytes.end(), array.items, array.items + array.count);
+    seeds.push_back(bytes);
+  }
+  delete server;
+  NGameServerGlobals::Release();
+  return seeds;
+}

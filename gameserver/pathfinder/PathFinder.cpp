@@ -1,0 +1,3 @@
+#include "gameserver/pathfinder/PathFinder.h"
+
+IPathFinder* g_pPathFinder = nullptr;

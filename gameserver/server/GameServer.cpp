@@ -1,0 +1,461 @@
+#include "gameserver/server/GameServer.h"
+
+#include <cstdio>
+#include <cstring>
+
+#include "ai/AIPlayerHolder.h"
+#include "chess/ChessComponent.h"
+#include "core/FloatRounding.h"
+#include "core/MemoryControl.h"
+#include "core/ResultCodes.h"
+#include "core/XxxException.h"
+#include "core/XxxLog.h"
+#include "core/XxxMemStream.h"
+#include "files/IConsole.h"
+#include "files/Measure.h"
+#include "game/PlayerRecords.h"
+#include "gameserver/commands/CommandContainer.h"
+#include "gameserver/pathfinder/PathFinder.h"
+#include "gameserver/rules/GameRules.h"
+#include "gameserver/server/GameServerComponent.h"
+#include "gameserver/server/GameServerCrc.h"
+#include "gameserver/server/GameServerDebug.h"
+#include "gameserver/server/GameServerGlobals.h"
+#include "gameserver/server/SyncRand.h"
+#include "particles/WeatherControl.h"
+#include "platform/win32/Win32Time.h"
+#include "sound/SoundMessageControl.h"
+#include "triggers/ScenarioTriggers.h"
+#include "world/attributes/AttributeContainer.h"
+
+GameServer* g_pGameServer = nullptr;
+int g_iGSDestructStep = 0;
+PFN_GSFRAMETRACE g_pfnGSFrameTrace = nullptr;
+PFN_GSFRAMESTEP g_pfnSiteWaiterStep = nullptr;
+PFN_GSFRAMESTEP g_pfnMorphQueueStep = nullptr;
+CMeasure* g_pGSMeasure = nullptr;
+CMeasure* g_pGSPathFinderMeasure = nullptr;
+CMeasure* g_pGSPhysicsMeasure = nullptr;
+CMeasure* g_pGSGlobalMeasure = nullptr;
+CMeasure* g_pGSMeasureMeasure = nullptr;
+CMeasure* g_pGSOtherMeasure = nullptr;
+
+namespace {
+
+constexpr DWORD kMeasureFlags = 16;
+
+void Trace(const char* step, int value) {
+  if (g_pfnGSFrameTrace != nullptr) g_pfnGSFrameTrace(step, value);
+}
+
+DWORD ReadServerFrame() { return g_pGameServer != nullptr ? static_cast<DWORD>(g_pGameServer->m_iServerFrame) : 0; }
+
+template <typename T, typename... Args>
+T* NewOnServer(int line, Args&&... args) {
+  return new (__FILE__, line, g_pGSMemoryControl, nullptr) T(static_cast<Args&&>(args)...);
+}
+
+void StartMeasure(CMeasure* measure) {
+  if (measure != nullptr) measure->Start();
+}
+void StopMeasure(CMeasure* measure) {
+  if (measure != nullptr) measure->Stop(1);
+}
+
+// Runs one guarded step: a crash marks the frame's crash as handled and
+// goes on to the caller's guard.
+template <typename F>
+void Guarded(GameServer* server, F&& step) {
+  try {
+    step();
+  } catch (CXxxCException&) {
+    server->m_bCrashHandled = 1;
+    throw;
+  }
+}
+
+void LogBanner(const char* line) {
+  char row[kGSCrashBannerWidth + 1];
+  std::memset(row, '*', kGSCrashBannerWidth);
+  row[kGSCrashBannerWidth] = '\0';
+  XxxLog("%s", row);
+  XxxLog("*%*s%-*s*", 20, "", kGSCrashBannerWidth - 22, line);
+  XxxLog("%s", row);
+}
+
+template <typename T>
+void DeleteMember(T*& member) {
+  delete member;
+  member = nullptr;
+}
+
+void DeleteMeasure(CMeasure*& measure) {
+  delete measure;
+  measure = nullptr;
+}
+
+}  // namespace
+
+GameServer::GameServer(const char* serverName, ThinkerControl* parent, BYTE mode, CMeasure* parentMeasure)
+    : ThinkerControl(serverName, parent, nullptr), m_byMode(mode) {
+  g_pGameServer = this;
+  g_pfnGameServerFrame = &ReadServerFrame;
+  // The game speed: "g_GameSpeed" rounded to a whole number of frames.
+  float speed = 0.0f;
+  if (IGameConsole* console = GetGameConsole()) {
+    const int variable = console->FindVariable("g_GameSpeed");
+    if (variable != 0) speed = console->GetVariableFloat(variable);
+  }
+  const LONG rounded = XxxFloatToInt(speed);
+  SetFrameRate(rounded > 0 ? static_cast<DWORD>(rounded) : 0);
+  m_dwStartTick = GetTickCount();
+  try {
+    g_pGSMeasure = NewOnServer<CMeasure>(__LINE__, "GameServer", parentMeasure, kMeasureFlags);
+    m_pOwnMeasure = NewOnServer<CMeasure>(__LINE__, serverName, g_pGSMeasure, kMeasureFlags);
+    g_pGSPathFinderMeasure = NewOnServer<CMeasure>(__LINE__, "PathFinderControl", g_pGSMeasure, kMeasureFlags);
+    g_pGSPhysicsMeasure = NewOnServer<CMeasure>(__LINE__, "Physics", g_pGSMeasure, kMeasureFlags);
+    g_pGSGlobalMeasure = NewOnServer<CMeasure>(__LINE__, "Global", g_pGSMeasure, kMeasureFlags);
+    g_pGSMeasureMeasure = NewOnServer<CMeasure>(__LINE__, "Measure", g_pGSMeasure, kMeasureFlags);
+    g_pGSOtherMeasure = NewOnServer<CMeasure>(__LINE__, "Other", g_pGSMeasure, kMeasureFlags);
+    // The components' measures go under the server's own.
+    measureNode = m_pOwnMeasure;
+    CreateComponents();
+    m_pSuperWeaponControl = NewOnServer<CSuperWeaponControl>(__LINE__);
+  } catch (...) {
+    // A server that could not be made completely is not left half made.
+    ReleaseComponents();
+    measureNode = nullptr;
+    for (CMeasure** node : {&m_pOwnMeasure, &g_pGSPathFinderMeasure, &g_pGSPhysicsMeasure, &g_pGSGlobalMeasure,
+                            &g_pGSMeasureMeasure, &g_pGSOtherMeasure, &g_pGSMeasure})
+      DeleteMeasure(*node);
+    g_pGameServer = nullptr;
+    g_pfnGameServerFrame = nullptr;
+    throw;
+  }
+  g_AXChess.ResetState();
+}
+
+void GameServer::CreateComponents() {
+  m_pMessageControl = NewOnServer<GSMessageControl>(__LINE__);
+  m_pWeatherControl = NewOnServer<CWeatherControl>(__LINE__);
+  m_pObjectIdTable = NewOnServer<CXxxObjectIdTable>(__LINE__);
+  m_pObjectIdTable->Init(g_pGSMemoryControl);
+  m_pPathFinderControl = NewOnServer<PathFinderControl>(__LINE__, this);
+  m_pWeatherSettings = NewOnServer<CWeatherSettings>(__LINE__);
+  m_pEntityContainer = NewOnServer<EntityContainer>(__LINE__, this);
+  m_pCommandContainer = NewOnServer<CommandContainer>(__LINE__, this);
+  m_pMapControl = NewOnServer<GSMapControl>(__LINE__, this);
+  m_pPlayerControl = NewOnServer<GSPlayerControl>(__LINE__, this);
+  m_pScenarioTriggers = NewOnServer<ScenarioTriggers>(__LINE__, this);
+  m_pAttributeContainer = NewOnServer<AttributeContainer>(__LINE__, this);
+  m_pIngameAttributeContainer = NewOnServer<AttributeContainer>(__LINE__, this);
+  m_pIngameAttributeContainer->SetIdle();
+  // The main container is the current one.
+  m_pAttributeContainer->MakeCurrent();
+  m_pServerSide = NewOnServer<ServerSide>(__LINE__, this);
+  m_pGameServerDebug = NewOnServer<GameServerDebug>(__LINE__, this);
+  m_pGameServerCrc = NewOnServer<GameServerCrc>(__LINE__, this);
+  m_pPathFinder = NewOnServer<IPathFinder>(__LINE__, this);
+  m_pCaptureTheFlag = NewOnServer<CCaptureTheFlag>(__LINE__);
+  GameServerComponent* order[] = {m_pEntityContainer, m_pCommandContainer, m_pMapControl, m_pPlayerControl,
+                                  m_pScenarioTriggers, m_pAttributeContainer, m_pIngameAttributeContainer,
+                                  m_pServerSide, m_pGameServerDebug, m_pGameServerCrc, m_pPathFinder};
+  static_assert(sizeof(order) / sizeof(order[0]) == kComponentCount);
+  for (GameServerComponent* component : order) m_apComponents[m_iComponentCount++] = component;
+}
+
+void GameServer::ReleaseComponents() {
+  g_iGSDestructStep = 101;
+  g_iGSDestructStep = 102;
+  DeleteMember(m_pCaptureTheFlag);
+  g_iGSDestructStep = 103;
+  g_AXChess.End();
+  g_iGSDestructStep = 500;
+  DeleteAll();
+  m_iComponentCount = 0;
+  m_pScenarioTriggers = nullptr;
+  m_pEntityContainer = nullptr;
+  m_pAttributeContainer = nullptr;
+  m_pIngameAttributeContainer = nullptr;
+  m_pCommandContainer = nullptr;
+  m_pGameServerCrc = nullptr;
+  m_pGameServerDebug = nullptr;
+  m_pMapControl = nullptr;
+  m_pPlayerControl = nullptr;
+  m_pServerSide = nullptr;
+  m_pPathFinder = nullptr;
+  g_iGSDestructStep = 501;
+  DeleteMember(m_pWeatherSettings);
+  g_iGSDestructStep = 502;
+  DeleteMember(m_pPathFinderControl);
+  g_iGSDestructStep = 503;
+  DeleteMember(m_pObjectIdTable);
+  g_iGSDestructStep = 504;
+  DeleteMember(m_pWeatherControl);
+  g_iGSDestructStep = 505;
+  DeleteMember(m_pMessageControl);
+}
+
+GameServer::~GameServer() {
+  try {
+    g_iGSDestructStep = 0;
+    g_iGSDestructStep = 1;
+    DeleteMember(m_pSuperWeaponControl);
+    ReleaseComponents();
+    g_iGSDestructStep = 1001;
+    measureNode = nullptr;
+    DeleteMeasure(m_pOwnMeasure);
+    CMeasure** nodes[] = {&g_pGSMeasure, &g_pGSPathFinderMeasure, &g_pGSPhysicsMeasure,
+                          &g_pGSGlobalMeasure, &g_pGSMeasureMeasure, &g_pGSOtherMeasure};
+    for (int i = 0; i < 6; ++i) {
+      g_iGSDestructStep = 1002 + i;
+      DeleteMeasure(*nodes[i]);
+    }
+    g_iGSDestructStep = 1008;
+  } catch (CXxxCException&) {
+    char line[64];
+    std::snprintf(line, sizeof(line), "GameServer crash destruct at step: %d", g_iGSDestructStep);
+    LogBanner(line);
+  }
+  measureNode = nullptr;
+  if (g_pGameServer == this) g_pGameServer = nullptr;
+  if (g_pfnGameServerFrame == &ReadServerFrame) g_pfnGameServerFrame = nullptr;
+}
+
+void GameServer::SetFrameRate(DWORD framesPerSecond) {
+  if (framesPerSecond == 0) framesPerSecond = 30;
+  m_iFramesPerSecond = framesPerSecond;
+  m_iFrameMs = 1000 / framesPerSecond;
+  m_i64FrameLength = 1000000ull / framesPerSecond;
+}
+
+void GameServer::PostInit(void* startData) {
+  m_pStartData = startData;
+  for (int i = 0; i < m_iComponentCount; ++i) m_apComponents[i]->PostInit(startData);
+}
+
+void GameServer::Think() {
+  // Without the synchronised table no peer can compute a frame the others
+  // would agree on.
+  if (!CSyncRand::st_Global.HasTable()) throw CXxxException(XXX_E_BADROOTKEY);
+  m_bCrashHandled = 0;
+  StartMeasure(g_pGSMeasure);
+  m_bInFrame = 1;
+  Guarded(this, [&] {
+    if (m_iServerFrame == 1) {
+      Trace("FlushGrids", m_iServerFrame);
+      if (m_pMapControl != nullptr) m_pMapControl->FlushPendingUpdates();
+    }
+  });
+  Guarded(this, [&] {
+    if (m_iServerFrame % 10 == 1) {
+      Trace("WeatherSettings", m_iServerFrame);
+      StartMeasure(g_pGSOtherMeasure);
+      if (m_pWeatherSettings != nullptr) m_pWeatherSettings->Step();
+      StopMeasure(g_pGSOtherMeasure);
+    }
+  });
+  ++m_iServerFrame;
+  ++m_iFrameCount;
+  ++m_iTotalFrames;
+  m_iGameTime += kGameTimePerFrame;
+  m_iTotalGameTime += kGameTimePerFrame;
+  Trace("Advance", m_iServerFrame);
+  if (m_pPathFinder != nullptr) m_pPathFinder->ResetSearchObject();
+  Guarded(this, [&] {
+    Trace("SiteWaiter", m_iServerFrame);
+    if (g_pfnSiteWaiterStep != nullptr) g_pfnSiteWaiterStep();
+  });
+  Guarded(this, [&] {
+    if (m_iServerFrame % 10 == 2) {
+      Trace("PathFinderControl", m_iServerFrame);
+      StartMeasure(g_pGSPathFinderMeasure);
+      if (m_pPathFinderControl != nullptr) m_pPathFinderControl->UpdateAll();
+      StopMeasure(g_pGSPathFinderMeasure);
+    }
+  });
+  Guarded(this, [&] {
+    Trace("Physics", m_iServerFrame);
+    StartMeasure(g_pGSPhysicsMeasure);
+    if (m_pWeatherControl != nullptr) m_pWeatherControl->Step();
+    StopMeasure(g_pGSPhysicsMeasure);
+  });
+  Guarded(this, [&] {
+    Trace("Chess", m_iServerFrame);
+    g_AXChess.Think();
+  });
+  Guarded(this, [&] {
+    if (m_pCaptureTheFlag != nullptr && m_pCaptureTheFlag->IsOn()) {
+      Trace("CaptureTheFlag", m_iServerFrame);
+      m_pCaptureTheFlag->Think();
+    }
+  });
+  Guarded(this, [&] {
+    Trace("SuperWeapons", m_iServerFrame);
+    if (m_pSuperWeaponControl != nullptr) m_pSuperWeaponControl->Think();
+  });
+  Guarded(this, [&] {
+    Trace("Measure", m_iServerFrame);
+    StartMeasure(g_pGSMeasureMeasure);
+    StopMeasure(g_pGSMeasureMeasure);
+  });
+  RunComponents();
+  m_bInFrame = 0;
+  Guarded(this, [&] {
+    Trace("MorphQueue", m_iServerFrame);
+    if (g_pfnMorphQueueStep != nullptr) g_pfnMorphQueueStep();
+  });
+  Guarded(this, [&] {
+    Trace("Global", m_iServerFrame);
+    StartMeasure(g_pGSGlobalMeasure);
+    if (m_pGameServerDebug != nullptr) m_pGameServerDebug->UpdateClockTexts();
+    g_AIMessageControl.Step();
+    g_SoundMessageControl.Step();
+    StopMeasure(g_pGSGlobalMeasure);
+  });
+  StopMeasure(g_pGSMeasure);
+  Guarded(this, [&] { ThinkAIPlayers(); });
+}
+
+void GameServer::RunComponents() {
+  try {
+    StartMeasure(m_pOwnMeasure);
+    // The server's own wheel: its sleeping components wake into the chain.
+    wheelPos = (wheelPos + 1) % kWheelSlots;
+    CXxxLinkChain& slot = sleepWheel[wheelPos];
+    while (CXxxLinkItem* item = slot.GetHead()) static_cast<CThinker*>(item)->Activate();
+    ActiveChain.StartIteration();
+    while (CXxxLinkItem* item = ActiveChain.Next()) {
+      GameServerComponent* component = static_cast<GameServerComponent*>(item);
+      m_pRunningComponent = component;
+      Trace(component->GetName(), 0);
+      component->Run();
+    }
+    m_pRunningComponent = nullptr;
+    StopMeasure(m_pOwnMeasure);
+  } catch (CXxxCException&) {
+    if (m_bCrashHandled == 0) {
+      LogBanner("GameServer crash");
+      try {
+        DumpState();
+      } catch (...) {
+      }
+    }
+    m_bCrashHandled = 1;
+    m_bInFrame = 0;
+    m_pRunningComponent = nullptr;
+    throw;
+  }
+}
+
+void GameServer::ThinkAIPlayers() {
+  // The special slots first, then the ordinary ones.
+  for (int slot : {12, 13}) {
+    CAIPlayerHolder* holder = g_aPlayerRecords[slot].pAIHolder;
+    if (holder == nullptr) continue;
+    Trace("AI", slot);
+    holder->Think();
+  }
+  for (int slot = 0; slot < 12; ++slot) {
+    const SPlayerRecord& record = g_aPlayerRecords[slot];
+    if (record.pAIHolder == nullptr || record.ucKind == kSpecialPlayerKindA || record.ucKind == kSpecialPlayerKindB)
+      continue;
+    Trace("AI", slot);
+    record.pAIHolder->Think();
+  }
+}
+
+void GameServer::Serialize(CXxxMemStream& stream) {
+  const bool saving = stream.IsSaving();
+  if (m_pObjectIdTable != nullptr) m_pObjectIdTable->SerializeCounters(stream);
+  if (saving) {
+    stream.Write(&m_iFramesPerSecond, 4);
+    stream.Write(&m_iFrameMs, 4);
+    stream.Write(&m_iGameTime, 4);
+    stream.Write(&m_iServerFrame, 4);
+    stream.Write(&m_dwStartTick, 4);
+    stream.Write(&m_fFrameLimit, 4);
+    stream.Write(&m_fTimeScale, 4);
+    stream.Write(&m_i64FrameLength, 8);
+    stream.Write(&m_iTotalGameTime, 4);
+    stream.Write(&m_iTotalFrames, 4);
+  } else {
+    // The header is read whole and checked before the server takes it.
+    struct {
+      DWORD fps, frameMs;
+      LONG gameTime, serverFrame;
+      DWORD startTick;
+      float frameLimit, timeScale;
+      ULONGLONG frameLength;
+      LONG totalGameTime, totalFrames;
+    } h;
+    stream.Read(&h.fps, 4);
+    stream.Read(&h.frameMs, 4);
+    stream.Read(&h.gameTime, 4);
+    stream.Read(&h.serverFrame, 4);
+    stream.Read(&h.startTick, 4);
+    stream.Read(&h.frameLimit, 4);
+    stream.Read(&h.timeScale, 4);
+    stream.Read(&h.frameLength, 8);
+    stream.Read(&h.totalGameTime, 4);
+    stream.Read(&h.totalFrames, 4);
+    if (h.fps == 0 || h.frameMs != 1000 / h.fps || h.frameLength != 1000000ull / h.fps || h.serverFrame < 1 ||
+        h.totalFrames < 1)
+      throw CXxxException(XXX_E_BADFORMAT);
+    m_iFramesPerSecond = h.fps;
+    m_iFrameMs = h.frameMs;
+    m_iGameTime = h.gameTime;
+    m_iServerFrame = h.serverFrame;
+    m_dwStartTick = h.startTick;
+    m_fFrameLimit = h.frameLimit;
+    m_fTimeScale = h.timeScale;
+    m_i64FrameLength = h.frameLength;
+    m_iTotalGameTime = h.totalGameTime;
+    m_iTotalFrames = h.totalFrames;
+    m_iFrameCount = 0;
+  }
+  for (int i = 0; i < m_iComponentCount; ++i) m_apComponents[i]->Serialize(stream);
+  if (m_pSuperWeaponControl != nullptr) m_pSuperWeaponControl->Serialize(stream);
+}
+
+void GameServer::StartIngameAnimation(bool worldKeepsRunning) {
+  m_bIngameAnimation = 1;
+  if (!worldKeepsRunning && m_pAttributeContainer != nullptr && m_pIngameAttributeContainer != nullptr) {
+    m_pAttributeContainer->SetIdle();
+    m_pIngameAttributeContainer->Activate();
+  }
+  m_iSavedGameTime = m_iGameTime;
+  m_iSavedServerFrame = m_iServerFrame;
+}
+
+void GameServer::EndIngameAnimation() {
+  m_bIngameAnimation = 0;
+  if (m_pIngameAttributeContainer == nullptr || m_pIngameAttributeContainer->GetState() != ACTION) return;
+  m_pIngameAttributeContainer->SetIdle();
+  if (m_pAttributeContainer != nullptr) m_pAttributeContainer->Activate();
+  m_iGameTime = m_iSavedGameTime;
+  m_iServerFrame = m_iSavedServerFrame;
+}
+
+void GameServer::PostMessage(BYTE kind, const EntityId* entity, const EntityId* other, LONG value1, LONG value2,
+                             void* object) {
+  if (m_pMessageControl != nullptr) m_pMessageControl->PostMessage(kind, entity, other, value1, value2, object);
+}
+
+void GameServer::PostEntityMessage(BYTE kind, const EntityId* entity, LONG value, void* object) {
+  if (m_pMessageControl != nullptr) m_pMessageControl->PostEntityMessage(kind, entity, value, object);
+}
+
+void GameServer::DumpState() {
+  m_bCrashHandled = 1;
+  CXxxString text;
+  AppendText(text, "GameServer state:\n");
+  AppendText(text, "ServerFrame:");
+  text.AppendInt(m_iServerFrame);
+  AppendText(text, " GameTime:");
+  text.AppendInt(m_iGameTime);
+  AppendText(text, " ms\n");
+  if (m_pRunningComponent != nullptr) m_pRunningComponent->CrashDump(text);
+  else AppendText(text, "\n Not in a GameServerComponent!");
+  XxxLogText(text.GetText());
+}

@@ -1,0 +1,195 @@
+#include "gameserver/server/GameServerComponent.h"
+
+#include <cstring>
+
+#include "ai/AIPlayerHolder.h"
+#include "core/MemoryControl.h"
+#include "core/XxxMemStream.h"
+#include "files/IConsole.h"
+#include "gameserver/grid/MapGrid.h"
+#include "gameserver/server/GameServer.h"
+#include "gameserver/server/GameServerGlobals.h"
+
+CGSPlayer** g_ppGSPlayers = nullptr;
+
+void AppendText(CXxxString& sink, const char* text) { sink.Append(text, static_cast<int>(std::strlen(text))); }
+
+GameServerComponent::GameServerComponent(const char* componentName, GameServer* server)
+    : ThinkerControl(componentName, server, nullptr), m_pServer(server) {}
+
+void GameServerComponent::CrashDump(CXxxString& text) {
+  AppendText(text, "\n GameServerComponent: ");
+  AppendText(text, GetName());
+  AppendText(text, "\n -------------------------------------");
+}
+
+// GSMapControl.
+
+GSMapControl::GSMapControl(GameServer* server) : GameServerComponent("GSMapControl", server) {}
+
+GSMapControl::~GSMapControl() {
+  for (int i = 0; i < m_iGridCount; ++i) delete m_apGrids[i];
+  m_iGridCount = 0;
+}
+
+void GSMapControl::CrashDump(CXxxString& text) {
+  GameServerComponent::CrashDump(text);
+  AppendText(text, "\n GSMapControl crash handler \n");
+}
+
+CMapGrid* GSMapControl::CreateGrid(CMap* map) {
+  if (CMapGrid* grid = FindGrid(map)) return grid;
+  if (m_iGridCount >= kMaxGrids) return nullptr;
+  CMapGrid* grid = new (__FILE__, __LINE__, g_pGSMemoryControl, nullptr) CMapGrid(map);
+  m_apGrids[m_iGridCount++] = grid;
+  return grid;
+}
+
+void GSMapControl::ReleaseGrid(CMap* map) {
+  for (int i = 0; i < m_iGridCount; ++i) {
+    if (m_apGrids[i]->m_pMap != map) continue;
+    delete m_apGrids[i];
+    for (int j = i + 1; j < m_iGridCount; ++j) m_apGrids[j - 1] = m_apGrids[j];
+    m_apGrids[--m_iGridCount] = nullptr;
+    return;
+  }
+}
+
+CMapGrid* GSMapControl::FindGrid(CMap* map) const {
+  for (int i = 0; i < m_iGridCount; ++i) {
+    if (m_apGrids[i]->m_pMap == map) return m_apGrids[i];
+  }
+  return nullptr;
+}
+
+// GSPlayerControl.
+
+void CGSPlayer::Serialize(CXxxMemStream& stream) {
+  CThinker::Serialize(stream);
+  if (stream.IsSaving()) {
+    stream.Write(&m_dwWord, 4);
+    stream.Write(&m_dwThinkCount, 4);
+  } else {
+    stream.Read(&m_dwWord, 4);
+    stream.Read(&m_dwThinkCount, 4);
+  }
+}
+
+GSPlayerControl::GSPlayerControl(GameServer* server) : GameServerComponent("GSPlayerControl", server) {
+  for (int slot = 0; slot < kPlayerSlotCount; ++slot) {
+    m_apPlayers[slot] = new (__FILE__, __LINE__, g_pGSMemoryControl, nullptr) CGSPlayer(this, &g_aPlayerRecords[slot]);
+  }
+}
+
+GSPlayerControl::~GSPlayerControl() {
+  if (g_ppGSPlayers == m_apPlayers) g_ppGSPlayers = nullptr;
+}
+
+void GSPlayerControl::Think() {
+  for (CGSPlayer* player : m_apPlayers) {
+    if (player != nullptr) ++player->m_dwThinkCount;
+  }
+  Sleep(30);
+}
+
+void GSPlayerControl::Serialize(CXxxMemStream& stream) {
+  for (CGSPlayer* player : m_apPlayers) player->Serialize(stream);
+}
+
+void GSPlayerControl::MakeCurrent() { g_ppGSPlayers = m_apPlayers; }
+
+// EntityContainer and ServerSide.
+
+EntityContainer::EntityContainer(GameServer* server) : GameServerComponent("EntityContainer", server) {}
+
+ServerSide::ServerSide(GameServer* server) : GameServerComponent("ServerSide", server) {
+  g_AIMessageControl.Register(this);
+}
+
+ServerSide::~ServerSide() { g_AIMessageControl.Unregister(this); }
+
+void ServerSide::SendToPlayer(int slot, CMessage* message, bool destroy) {
+  if (slot >= 0 && slot < kPlayerSlotCount && g_aPlayerRecords[slot].pAIHolder != nullptr)
+    g_aPlayerRecords[slot].pAIHolder->Notify(message);
+  if (destroy) delete message;
+}
+
+void ServerSide::Broadcast(CMessage* message) {
+  bool latch = false;
+  for (int slot = 0; slot < kPlayerSlotCount; ++slot) {
+    const SPlayerRecord& record = g_aPlayerRecords[slot];
+    if (record.ucKind == kSpecialPlayerKindA || record.ucKind == kSpecialPlayerKindB) latch = true;
+    if (record.dwFlags == 4) latch = true;
+    if (latch && record.pAIHolder != nullptr) record.pAIHolder->Notify(message);
+  }
+  delete message;
+}
+
+// GSMessageControl.
+
+void GSMessageControl::PostMessage(BYTE kind, const EntityId* entity, const EntityId* other, LONG value1,
+                                   LONG value2, void* object) {
+  if (GetTypeChain(kind) == nullptr) return;
+  CSvMsg* message = new (__FILE__, __LINE__, g_pGSMemoryControl, nullptr) CSvMsg(kind);
+  if (entity != nullptr) message->m_eidFirst = *entity;
+  if (other != nullptr) message->m_eidSecond = *other;
+  message->m_lValue1 = value1;
+  message->m_lValue2 = value2;
+  message->m_pObject = object;
+  ++m_dwPosted;
+  Broadcast(message);
+}
+
+void GSMessageControl::PostEntityMessage(BYTE kind, const EntityId* entity, LONG value, void* object) {
+  if (GetTypeChain(kind) == nullptr) return;
+  CSvMsg_1Entity1Param* message = new (__FILE__, __LINE__, g_pGSMemoryControl, nullptr) CSvMsg_1Entity1Param(kind);
+  if (entity != nullptr) message->m_eidEntity = *entity;
+  message->m_lValue = value;
+  message->m_pObject = object;
+  ++m_dwPosted;
+  Broadcast(message);
+}
+
+// The path-finder control list.
+
+PathFinderControl::~PathFinderControl() {
+  while (CXxxLinkItem* item = m_Chain.GetHead()) {
+    static_cast<CPathFinderControlItem*>(item)->m_bChained = 0;
+    m_Chain.Unlink(item);
+  }
+}
+
+void PathFinderControl::Add(CPathFinderControlItem* item) {
+  if (item == nullptr || item->m_bChained != 0) return;
+  item->m_bChained = 1;
+  m_Chain.AddTail(item);
+}
+
+void PathFinderControl::Remove(CPathFinderControlItem* item) {
+  if (item == nullptr || item->m_bChained == 0) return;
+  item->m_bChained = 0;
+  m_Chain.Unlink(item);
+}
+
+void PathFinderControl::UpdateAll() {
+  ++m_dwUpdates;
+  for (CXxxLinkItem* item = m_Chain.GetHead(); item != nullptr;) {
+    CXxxLinkItem* next = item->next;
+    static_cast<CPathFinderControlItem*>(item)->Update();
+    item = next;
+  }
+}
+
+DWORD PathFinderControl::GetFreeSearchBit() const {
+  for (int bit = 0; bit < 31; ++bit) {
+    const DWORD mask = 1u << bit;
+    if ((m_dwSearchBits & mask) == 0) return mask;
+  }
+  return 0;
+}
+
+// The weather settings.
+
+CWeatherSettings::CWeatherSettings() {
+  if (IGameConsole* console = GetGameConsole()) console->Execute("RainParticleNumber 0");
+}

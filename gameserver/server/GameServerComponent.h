@@ -1,0 +1,183 @@
+// The components of the game server: ThinkerControl children of the server,
+// each owning one area of the simulation, run in creation order each frame;
+// and the small components and auxiliary objects of the server itself.
+#pragma once
+
+#include "core/MessageControl.h"
+#include "core/Thinker.h"
+#include "core/ThinkerControl.h"
+#include "core/XxxLinkChain.h"
+#include "core/XxxString.h"
+#include "game/PlayerRecords.h"
+#include "platform/win32/Win32Types.h"
+#include "world/math/WorldIds.h"
+
+// Appends a terminated text.
+void AppendText(CXxxString& sink, const char* text);
+
+class CMap;
+class CMapGrid;
+class CXxxMemStream;
+class GameServer;
+
+class GameServerComponent : public ThinkerControl {
+ public:
+  // A thinker at the tail of the server's active chain, with a measure
+  // named like it under the server's.
+  GameServerComponent(const char* componentName, GameServer* server);
+  ~GameServerComponent() override = default;
+
+  void Serialize(CXxxMemStream& stream) override {}
+  void Think() override = 0;
+  // Publishes the objects that the rest of the game reaches through globals.
+  virtual void MakeCurrent() {}
+  virtual void ContainerHook() {}
+  virtual void PostInit(void* startData) {}
+  virtual void CrashDump(CXxxString& text);
+
+  GameServer* GetServer() const { return m_pServer; }
+
+  // The checksum pair the attribute container keeps.
+  DWORD m_dwCheckLow = 0;
+  DWORD m_dwCheckHigh = 0;
+
+ protected:
+  GameServer* m_pServer;
+};
+
+// The map grids, one per map level.
+class GSMapControl : public GameServerComponent {
+ public:
+  static constexpr int kMaxGrids = 64;
+  explicit GSMapControl(GameServer* server);
+  ~GSMapControl() override;
+
+  void Think() override {}
+  void CrashDump(CXxxString& text) override;
+  // The grid updates that waited for the first frame.
+  void FlushPendingUpdates() { ++m_dwFlushes; }
+  DWORD m_dwFlushes = 0;
+
+  // The grid of a map level: made once, found again after.
+  CMapGrid* CreateGrid(CMap* map);
+  void ReleaseGrid(CMap* map);
+  CMapGrid* FindGrid(CMap* map) const;
+  int GetGridCount() const { return m_iGridCount; }
+
+ private:
+  CMapGrid* m_apGrids[kMaxGrids] = {};
+  int m_iGridCount = 0;
+};
+
+// One player slot's object of GSPlayerControl.
+class CGSPlayer : public CThinker {
+ public:
+  CGSPlayer(ThinkerControl* control, SPlayerRecord* record) : CThinker(control), m_pRecord(record) {}
+  void Serialize(CXxxMemStream& stream) override;
+
+  SPlayerRecord* m_pRecord;
+  DWORD m_dwWord = 0;
+  DWORD m_dwThinkCount = 0;
+};
+
+// The per-player objects; runs every 30th frame.
+class GSPlayerControl : public GameServerComponent {
+ public:
+  explicit GSPlayerControl(GameServer* server);
+  ~GSPlayerControl() override;
+
+  void Think() override;
+  void Serialize(CXxxMemStream& stream) override;
+  void MakeCurrent() override;
+
+  CGSPlayer* m_apPlayers[kPlayerSlotCount] = {};
+};
+// The published per-player array of the current GSPlayerControl.
+extern CGSPlayer** g_ppGSPlayers;
+
+// The owner of the entity manager.
+class EntityContainer : public GameServerComponent {
+ public:
+  explicit EntityContainer(GameServer* server);
+  void Think() override {}
+};
+
+// The server's link to the AI.
+class ServerSide : public GameServerComponent {
+ public:
+  explicit ServerSide(GameServer* server);
+  ~ServerSide() override;
+  void Think() override {}
+
+  // Hands the message to the slot's computer player when it has one; with
+  // destroy set, the message is deleted afterwards.
+  void SendToPlayer(int slot, CMessage* message, bool destroy);
+  // Slots 0 to 14 behind a latch that a special slot (kind 12 or 13) or a
+  // player whose flags are 4 sets; then the message is deleted.
+  void Broadcast(CMessage* message);
+};
+
+// The simulation's messages for the visual side and other listeners.
+class CSvMsg : public CMessage {
+ public:
+  explicit CSvMsg(BYTE kind) : CMessage(kind) {}
+  EntityId m_eidFirst;
+  EntityId m_eidSecond;
+  LONG m_lValue1 = 0;
+  LONG m_lValue2 = 0;
+  void* m_pObject = nullptr;
+};
+class CSvMsg_1Entity1Param : public CMessage {
+ public:
+  explicit CSvMsg_1Entity1Param(BYTE kind) : CMessage(kind) {}
+  EntityId m_eidEntity;
+  LONG m_lValue = 0;
+  void* m_pObject = nullptr;
+};
+
+class GSMessageControl : public CMessageControl {
+ public:
+  GSMessageControl() : CMessageControl("GSMessageControl") {}
+  // Nothing when no listener has subscribed to the kind.
+  void PostMessage(BYTE kind, const EntityId* entity, const EntityId* other, LONG value1, LONG value2, void* object);
+  void PostEntityMessage(BYTE kind, const EntityId* entity, LONG value, void* object);
+  DWORD m_dwPosted = 0;
+};
+
+// One member of the path-finder control list (a sector graph).
+class CPathFinderControlItem : public CXxxLinkItem {
+ public:
+  virtual void Update() {}
+  BYTE m_bChained = 0;
+};
+
+// The sector graphs that flagged themselves dirty, and the search bits.
+class PathFinderControl {
+ public:
+  explicit PathFinderControl(GameServer* owner) : m_pOwner(owner) {}
+  PathFinderControl(const PathFinderControl&) = delete;
+  PathFinderControl& operator=(const PathFinderControl&) = delete;
+  ~PathFinderControl();
+
+  void Add(CPathFinderControlItem* item);
+  void Remove(CPathFinderControlItem* item);
+  void UpdateAll();
+  // The lowest clear bit of 0 to 30 as a mask; 0 when all are set.
+  DWORD GetFreeSearchBit() const;
+  void TakeSearchBits(DWORD bits) { m_dwSearchBits |= bits; }
+  void ReleaseSearchBits(DWORD bits) { m_dwSearchBits &= ~bits; }
+
+  CXxxLinkChain m_Chain;
+  GameServer* m_pOwner;
+  DWORD m_dwSearchBits = 0;
+  DWORD m_dwUpdates = 0;
+};
+
+// The weather settings: one byte.
+class CWeatherSettings {
+ public:
+  // Runs "RainParticleNumber 0" on the console.
+  CWeatherSettings();
+  void Step() {}
+  BYTE m_ucValue = 0;
+};

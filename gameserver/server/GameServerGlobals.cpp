@@ -1,0 +1,127 @@
+#include "gameserver/server/GameServerGlobals.h"
+
+#include <new>
+
+#include "core/BlockMemoryControl.h"
+#include "core/MemoryControl.h"
+#include "core/ResultCodes.h"
+#include "core/Thinker.h"
+#include "core/XxxException.h"
+#include "gameserver/server/ServerRules.h"
+#include "gameserver/server/SyncRand.h"
+#include "world/attributes/AttributeContainer.h"
+#include "world/math/ScratchStack.h"
+
+CBlockMemoryControl* g_pGSMemoryControl = nullptr;
+CPathNodePool g_PathNodePool;
+SNPathControl g_NPathControl;
+
+void* CPathNodePool::Take(SPathNodeChain& chain) {
+  SPathNodeBlock* block = chain.pCurrent;
+  if (block == nullptr || block->dwUsed >= kPathNodesPerBlock) {
+    SPathNodeBlock* next = m_pFree;
+    if (next != nullptr) {
+      m_pFree = next->pNext;
+    } else {
+      next = static_cast<SPathNodeBlock*>(
+          XxxAlloc(sizeof(SPathNodeBlock), 0, __FILE__, __LINE__, g_pGSMemoryControl, nullptr));
+      ++m_dwBlockCount;
+    }
+    next->pNext = nullptr;
+    next->dwUsed = 0;
+    if (block != nullptr) block->pNext = next;
+    else chain.pFirst = next;
+    chain.pCurrent = block = next;
+  }
+  return block->aRecords[block->dwUsed++];
+}
+
+void CPathNodePool::GiveBack(SPathNodeChain& chain) {
+  SPathNodeBlock* block = chain.pFirst;
+  while (block != nullptr) {
+    SPathNodeBlock* next = block->pNext;
+    block->dwUsed = 0;
+    block->pNext = m_pFree;
+    m_pFree = block;
+    block = next;
+  }
+  chain = SPathNodeChain{};
+}
+
+void CPathNodePool::ReleaseAll() {
+  while (m_pFree != nullptr) {
+    SPathNodeBlock* next = m_pFree->pNext;
+    XxxFree(m_pFree);
+    m_pFree = next;
+  }
+  m_dwBlockCount = 0;
+}
+
+DWORD CPathNodePool::CountFree() const {
+  DWORD count = 0;
+  for (const SPathNodeBlock* block = m_pFree; block != nullptr; block = block->pNext) ++count;
+  return count;
+}
+
+namespace NGameServerGlobals {
+
+DWORD CreateGlobals() {
+  try {
+    g_MemStack.Create(kScratchStackSize);
+    g_pGSMemoryControl = CBlockMemoryControl::Create();
+    g_pGSMemoryControl->Init(nullptr, false);
+  } catch (CXxxCException&) {
+    ReleaseGlobals();
+    return XXX_E_OUTOFMEMORY;
+  }
+  g_PathNodePool.m_pFree = nullptr;
+  g_PathNodePool.m_dwBlockCount = 0;
+  if (g_NPathControl.bSetUp == 0) {
+    g_NPathControl = SNPathControl{};
+    g_NPathControl.bSetUp = 1;
+  }
+  return 0;
+}
+
+void ReleaseGlobals() {
+  // The blocks live on the server memory control: give them back first.
+  if (g_pGSMemoryControl != nullptr) g_PathNodePool.ReleaseAll();
+  g_PathNodePool = CPathNodePool{};
+  g_NPathControl = SNPathControl{};
+  if (g_pGSMemoryControl != nullptr) {
+    g_pGSMemoryControl->ReleaseAll();
+    g_pGSMemoryControl->Release();
+    g_pGSMemoryControl = nullptr;
+  }
+  g_MemStack.Destroy();
+  CSyncRand::st_Free();
+  CSyncRand::st_Global = CSyncRand{};
+}
+
+DWORD Init() {
+  const DWORD result = CreateGlobals();
+  if (result != 0) return result;
+  XxxResetThinkerSerial();
+  g_dwAttributeSerial = 0;
+  return 0;
+}
+
+void Release() {
+  ReleaseGlobals();
+  // The next game follows the console again.
+  g_ServerRules.OnGameEnd();
+}
+
+DWORD SyncStartParameters(CXxxMemStream& stream) {
+  try {
+    g_ServerRules.Serialize(stream);
+    return CSyncRand::Ini(stream);
+  } catch (CXxxCException& e) {
+    // No frame may run on a start that was not read whole.
+    CSyncRand::st_Free();
+    CSyncRand::st_Global = CSyncRand{};
+    return e.GetCode();
+  }
+}
+
+}  // namespace NGameServerGlobals

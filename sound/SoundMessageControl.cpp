@@ -1,0 +1,3 @@
+#include "sound/SoundMessageControl.h"
+
+CSoundMessageControl g_SoundMessageControl;

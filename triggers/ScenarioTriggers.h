@@ -1,0 +1,19 @@
+// The game-server component that owns the scenario's triggers for one game.
+#pragma once
+
+#include "gameserver/server/GameServerComponent.h"
+
+class ScenarioTriggers : public GameServerComponent {
+ public:
+  explicit ScenarioTriggers(GameServer* server);
+  ~ScenarioTriggers() override;
+  void Think() override {}
+  void MakeCurrent() override;
+
+  DWORD m_dwTriggerTime = 0;
+  BYTE m_bIngameAnimation = 0;
+  BYTE m_bLoading = 0;
+  LONG m_iCallingRate = 30;
+};
+// The one component; null outside a game.
+extern ScenarioTriggers* g_pScenarioTriggers;
