@@ -20,8 +20,13 @@ function(vorna_add_tests folder library)
   if(NOT test_sources)
     return()
   endif()
-  add_executable(${folder}_tests ${test_sources})
-  target_link_libraries(${folder}_tests PRIVATE ${library} GTest::gtest GTest::gtest_main GTest::gmock Threads::Threads)
+  # Every test program starts the core as the game does before its tests run
+  # (core/main/VornaTestMain.cpp); the platform's has no core to start.
+  add_executable(${folder}_tests ${test_sources} ${CMAKE_SOURCE_DIR}/core/main/VornaTestMain.cpp)
+  if(library STREQUAL "vorna_platform")
+    target_compile_definitions(${folder}_tests PRIVATE VORNA_TEST_MAIN_WITHOUT_CORE)
+  endif()
+  target_link_libraries(${folder}_tests PRIVATE ${library} GTest::gtest GTest::gmock Threads::Threads)
   # The source and build folders reach the tests through a generated header,
   # not the command line, so that compilations are cached across checkouts.
   target_include_directories(${folder}_tests PRIVATE ${CMAKE_BINARY_DIR}/generated)

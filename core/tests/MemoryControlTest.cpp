@@ -14,6 +14,7 @@
 #include "core/MemoryTag.h"
 #include "core/SystemMemoryControl.h"
 #include "core/XxxException.h"
+#include "core/tests/TestProcess.h"
 #include "platform/win32/Win32Memory.h"
 
 namespace {
@@ -180,7 +181,11 @@ TEST(MemoryControlTest, EveryControlZeroFills) {
 }
 
 TEST(MemoryControlTest, StartUpOrderAndEarlyBlocks) {
-  if (g_pHeapMemoryControl != nullptr) GTEST_SKIP() << "start-up already ran in this process";
+  if (g_pHeapMemoryControl != nullptr) {
+    // The test main started the core: look at start-up in a fresh process.
+    EXPECT_TRUE(RunCurrentTestBeforeStartUp());
+    return;
+  }
   EXPECT_EQ(g_pMemoryControl, &g_GlobalMemoryControl);
   EXPECT_EQ(g_pfnGetMemoryTag(nullptr, &g_MemoryTagAI, false), &g_MemoryTagAI);
   void* early = XxxAlloc(64, XXX_ALLOC_ZEROFILL, "", 1, g_pMemoryControl, nullptr);
