@@ -180,6 +180,26 @@ TEST(MemoryControlTest, EveryControlZeroFills) {
   heap->Release();
 }
 
+// A heap clears only what it handed out before: a block that reaches from
+// used bytes into never-used ones is zero throughout, and so is a block
+// served again after its bytes were written.
+TEST(MemoryControlTest, HeapBlocksAreZeroAcrossUsedAndUnusedData) {
+  CHeapMemoryControl* heap = CHeapMemoryControl::Create();
+  heap->Init(0x10000, 0x10000);
+  auto* first = static_cast<unsigned char*>(XxxAlloc(1000, 0, "", 1, heap, nullptr));
+  std::memset(first, 0xAA, 1000);
+  XxxFree(first);
+  auto* wider = static_cast<unsigned char*>(XxxAlloc(3000, 0, "", 2, heap, nullptr));
+  EXPECT_EQ(wider, first);  // the same place, now reaching further
+  EXPECT_TRUE(AllZero(wider, 3000));
+  std::memset(wider, 0x55, 3000);
+  XxxFree(wider);
+  auto* again = static_cast<unsigned char*>(XxxAlloc(2000, 0, "", 3, heap, nullptr));
+  EXPECT_TRUE(AllZero(again, 2000));
+  XxxFree(again);
+  heap->Release();
+}
+
 TEST(MemoryControlTest, StartUpOrderAndEarlyBlocks) {
   if (g_pHeapMemoryControl != nullptr) {
     // The test main started the core: look at start-up in a fresh process.
