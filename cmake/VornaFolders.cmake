@@ -20,11 +20,29 @@ function(vorna_add_tests folder library)
   if(NOT test_sources)
     return()
   endif()
-  add_executable(${folder}_tests ${test_sources})
-  target_link_libraries(${folder}_tests PRIVATE ${library} GTest::gtest GTest::gtest_main GTest::gmock Threads::Threads)
+  # Every test program starts the core as the game does before its tests run
+  # (core/main/VornaTestMain.cpp); the platform's has no core to start.
+  add_executable(${folder}_tests ${test_sources} ${CMAKE_SOURCE_DIR}/core/main/VornaTestMain.cpp)
+  if(library STREQUAL "vorna_platform")
+    target_compile_definitions(${folder}_tests PRIVATE VORNA_TEST_MAIN_WITHOUT_CORE)
+  endif()
+  target_link_libraries(${folder}_tests PRIVATE ${library} GTest::gtest GTest::gmock Threads::Threads)
   # The source and build folders reach the tests through a generated header,
   # not the command line, so that compilations are cached across checkouts.
   target_include_directories(${folder}_tests PRIVATE ${CMAKE_BINARY_DIR}/generated)
   gtest_discover_tests(${folder}_tests DISCOVERY_TIMEOUT 60
     PROPERTIES ENVIRONMENT "ASAN_OPTIONS=detect_leaks=0:allocator_may_return_null=1")
 endfunction()
+
+# The command-line tools print the text of a failure's code, so they carry
+# the "ErrorMessages" table as the game does. The tools and the table are
+# made after this file is read: the link is added once the top folder is
+# done. EmbedTextTable, which makes the table, does without it.
+function(vorna_link_tool_error_messages)
+  foreach(tool packtool scenariotool orctool)
+    if(TARGET ${tool} AND TARGET vorna_resources)
+      target_link_libraries(${tool} PRIVATE vorna_resources)
+    endif()
+  endforeach()
+endfunction()
+cmake_language(DEFER DIRECTORY ${CMAKE_SOURCE_DIR} CALL vorna_link_tool_error_messages)

@@ -1,44 +1,24 @@
 #include "core/CycleTimer.h"
 
-#include <time.h>
-
 #include <atomic>
-#include <mutex>
 
+#include "core/SystemInfo.h"
 #include "platform/win32/Win32Time.h"
 
 DWORD g_dwXxxProcessorSpeedMhz = 0;
 
-namespace {
-
-double MonotonicUs() {
-  timespec now{};
-  clock_gettime(CLOCK_MONOTONIC, &now);
-  return static_cast<double>(now.tv_sec) * 1e6 + static_cast<double>(now.tv_nsec) / 1e3;
-}
-
-// Counts time-stamp ticks over 10 ms of the monotonic clock.
-DWORD MeasureSpeedMhz() {
-  double usStart = MonotonicUs();
-  ULONGLONG ticksStart = XxxReadTimeStampCounter();
-  Sleep(10);
-  ULONGLONG ticks = XxxReadTimeStampCounter() - ticksStart;
-  double us = MonotonicUs() - usStart;
-  double mhz = us > 0 ? static_cast<double>(ticks) / us : 0;
-  return mhz >= 1 ? static_cast<DWORD>(mhz + 0.5) : 1;
-}
-
-}  // namespace
-
+// Start-up sets the speed once (XxxGatherSystemInfo). A program that never
+// ran it measures here when the speed is first needed; clearing the speed
+// asks for a new measurement. Two threads that both find it 0 measure twice
+// and store like values.
 DWORD XxxGetProcessorSpeedMhz() {
   std::atomic_ref<DWORD> speed(g_dwXxxProcessorSpeedMhz);
   DWORD mhz = speed.load(std::memory_order_relaxed);
   if (mhz != 0) return mhz;
-  static std::once_flag measured;
-  std::call_once(measured, [&] {
-    if (speed.load() == 0) speed.store(MeasureSpeedMhz());
-  });
-  return speed.load();
+  mhz = XxxMeasureCpuSpeedMhz();
+  if (mhz == 0) mhz = 1;
+  speed.store(mhz, std::memory_order_relaxed);
+  return mhz;
 }
 
 void CXxxCycleTimer::Start() { m_dwStart = static_cast<DWORD>(XxxReadTimeStampCounter()); }

@@ -6,12 +6,12 @@
 #include "platform/win32/Win32Types.h"
 
 // The processor speed in MHz that the system information measures at
-// start-up. While it is 0 the cycle timer measures the speed itself once.
+// start-up. While it is 0 the cycle timer measures the speed itself.
 extern DWORD g_dwXxxProcessorSpeedMhz;
 
 // The processor speed in MHz: g_dwXxxProcessorSpeedMhz, or, while that is 0,
-// a short measurement of the time-stamp counter against the monotonic clock
-// (made once, then stored there).
+// a measurement of the time-stamp counter against the monotonic clock
+// (XxxMeasureCpuSpeedMhz), then stored there.
 DWORD XxxGetProcessorSpeedMhz();
 
 class CXxxCycleTimer {

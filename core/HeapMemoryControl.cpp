@@ -117,6 +117,7 @@ class CMemoryHeap {
     block->pData = Data();
     block->pList = this;
     m_pFirstBlock = m_pLastBlock = block;
+    m_pUntouched = Data();
     XxxPoisonBytes(Data(), m_dwDataSize);
     IndexInsert(block);
   }
@@ -134,6 +135,9 @@ class CMemoryHeap {
   SHeapBlock* m_pLastBlock = nullptr;
   CMemoryHeap* m_pSelf;
   CHeapMemoryControl* m_pControl;
+  // The data from here on has never been handed out: it still holds the
+  // zeros the system gave the heap.
+  unsigned char* m_pUntouched = nullptr;
 
  private:
   SHeapBlock* FindFit(DWORD need);
@@ -301,7 +305,13 @@ void* CMemoryHeap::Serve(DWORD size, DWORD rounded, DWORD lead, const char* file
     IndexInsert(rest);
   }
   XxxUnpoisonBytes(block->pData, block->dwSize);
-  std::memset(block->pData, 0, block->dwSize);
+  // Only the part that was handed out before needs clearing; leaving the
+  // rest alone also spares touching pages nobody has used yet.
+  unsigned char* const end = block->pData + block->dwSize;
+  if (block->pData < m_pUntouched) {
+    std::memset(block->pData, 0, std::size_t((end < m_pUntouched ? end : m_pUntouched) - block->pData));
+  }
+  if (end > m_pUntouched) m_pUntouched = end;
   block->bLead = BYTE(lead);
   block->dwCounted = rounded;
   block->pszFile = file;

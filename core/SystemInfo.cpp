@@ -12,8 +12,11 @@
 #include <cstring>
 #include <thread>
 
+#include "core/BlockCopy.h"
+#include "core/CycleTimer.h"
 #include "core/FloatRounding.h"
 #include "core/XxxFormat.h"
+#include "platform/win32/Win32Time.h"
 
 SXxxSystemInfo g_XxxSystemInfo;
 
@@ -197,6 +200,17 @@ void XxxDecodeCpu(const SXxxCpuIdAnswers& a, SXxxCpuInfo& cpu) {
   }
 }
 
+DWORD XxxMeasureCpuSpeedMhz() {
+  const auto start = std::chrono::steady_clock::now();
+  const ULONGLONG ticksStart = XxxReadTimeStampCounter();
+  std::this_thread::sleep_for(std::chrono::milliseconds(XXX_CPU_SPEED_WINDOW_MS));
+  const ULONGLONG ticks = XxxReadTimeStampCounter() - ticksStart;
+  const auto ns = std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now() - start).count();
+  if (ns <= 0) return 0;
+  const double mhz = static_cast<double>(ticks) * 1000.0 / static_cast<double>(ns);
+  return mhz >= 1.0 ? static_cast<DWORD>(mhz + 0.5) : 0;
+}
+
 void XxxDescribeCpu(SXxxCpuInfo& cpu, bool measureSpeed) {
   SXxxCpuIdAnswers a{};
   unsigned eax = 0, ebx = 0, ecx = 0, edx = 0;
@@ -230,14 +244,7 @@ void XxxDescribeCpu(SXxxCpuInfo& cpu, bool measureSpeed) {
     if (maxExtended >= 0x80000006u && __get_cpuid(0x80000006u, &eax, &ebx, &ecx, &edx)) a.amdL2 = ecx;
   }
   XxxDecodeCpu(a, cpu);
-  if (measureSpeed && (cpu.features & XXX_CPU_RDTSC) != 0) {
-    const auto start = std::chrono::steady_clock::now();
-    const unsigned long long ticksStart = __rdtsc();
-    std::this_thread::sleep_for(std::chrono::milliseconds(100));
-    const unsigned long long ticks = __rdtsc() - ticksStart;
-    const auto us = std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() - start).count();
-    if (us > 0) cpu.measuredMHz = static_cast<DWORD>(ticks / static_cast<unsigned long long>(us));
-  }
+  if (measureSpeed && (cpu.features & XXX_CPU_RDTSC) != 0) cpu.measuredMHz = XxxMeasureCpuSpeedMhz();
 }
 
 void XxxDescribeOS(SXxxSystemInfo& info) {
@@ -300,7 +307,13 @@ void XxxGatherSystemInfo(int skipProcessor) {
   info.cpu = cpu;
   const long processors = sysconf(_SC_NPROCESSORS_ONLN);
   info.processorCount = processors > 0 ? static_cast<DWORD>(processors) : 1;
-  if (skipProcessor == 0) XxxDescribeCpu(info.cpu);
+  if (skipProcessor == 0) {
+    XxxDescribeCpu(info.cpu);
+    // The one measurement of the processor's speed serves the cycle timer,
+    // and its features choose the block copy.
+    if (info.cpu.measuredMHz != 0) g_dwXxxProcessorSpeedMhz = info.cpu.measuredMHz;
+    XxxSelectCopyRoutine((info.cpu.features & XXX_CPU_MMX) != 0);
+  }
   if (info.cpu.brand == nullptr) info.cpu.brand = "unknown";
   const long pages = sysconf(_SC_PHYS_PAGES);
   const long pageSize = sysconf(_SC_PAGESIZE);
@@ -391,6 +404,11 @@ void XxxLogSystemInfo(const SXxxSystemInfo& info, PFN_XXXINFOWRITER writer, void
   if (info.osFlags & XXX_OS_DOMAINCONTROLLER) Put(writer, value, "    Domain Controller\r\n");
   Put(writer, value, "    Unicode %ssupported\r\n\r\n", (info.osFlags & XXX_OS_UNICODE) ? "" : "not ");
   Put(writer, value, "  Computer Name: %s\r\n\r\n", info.computerName);
+  // The report of the process's own record chooses the block copy again
+  // (a record made up elsewhere says nothing about this processor).
+  if (&info == &g_XxxSystemInfo && (info.cpu.features & XXX_CPU_CPUID) != 0) {
+    XxxSelectCopyRoutine((info.cpu.features & XXX_CPU_MMX) != 0);
+  }
 }
 
 int XxxFpuPrecision() {

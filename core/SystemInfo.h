@@ -68,13 +68,21 @@ struct SXxxSystemInfo {
 // The record of the process.
 extern SXxxSystemInfo g_XxxSystemInfo;
 
-// Fills the record; with skipProcessor 0 also describes the processor.
+// Fills the record; with skipProcessor 0 also describes the processor,
+// hands its measured speed to the cycle timer (g_dwXxxProcessorSpeedMhz) and
+// chooses the block copy by its features.
 void XxxGatherSystemInfo(int skipProcessor);
 // The operating system part: Linux from uname and the os-release file.
 void XxxDescribeOS(SXxxSystemInfo& info);
 // Reads CPUID and the time-stamp counter; measures the speed when
-// measureSpeed is set (100 ms).
+// measureSpeed is set.
 void XxxDescribeCpu(SXxxCpuInfo& cpu, bool measureSpeed = true);
+// The window over which the processor's speed is measured. The monotonic
+// clock counts nanoseconds, so 10 ms give the speed to better than 0.1%.
+inline constexpr DWORD XXX_CPU_SPEED_WINDOW_MS = 10;
+// Counts time-stamp ticks over XXX_CPU_SPEED_WINDOW_MS of the monotonic
+// clock: the speed in MHz, 0 when it cannot be measured.
+DWORD XxxMeasureCpuSpeedMhz();
 // Decodes what CPUID answered into cpu (no speed). Inputs: the vendor
 // (XXX_CPU_VENDOR_*), the signature (leaf 1 EAX), feature bits (leaf 1 EDX),
 // extended feature bits (0x80000001 EDX), the leaf 2 registers and the AMD

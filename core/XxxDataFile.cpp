@@ -5,11 +5,13 @@
 
 #include <cstring>
 #include <new>
+#include <string>
 
 #include "core/MemoryControl.h"
 #include "core/ResultCodes.h"
 #include "core/XxxException.h"
 #include "files/FileArchive.h"
+#include "platform/win32/Win32Files.h"
 
 namespace {
 // Transfers up to n bytes through read or write; answers how many went.
@@ -23,6 +25,16 @@ DWORD TransferAll(Op op, int file, Pointer data, DWORD n) {
   }
   return done;
 }
+
+// Opens a program path ("Game Data\SyncRand.dat") as every file of the
+// program is opened: backslashes become slashes and each component is found
+// without regard to case.
+int OpenProgramPath(const char* fileName, int flags) {
+  if (fileName == nullptr || fileName[0] == 0) return -1;
+  std::string host;
+  XxxResolvePath(fileName, &host);
+  return ::open(host.c_str(), flags | O_CLOEXEC, 0644);
+}
 }  // namespace
 
 bool CXxxDataFile::OpenWrite(const char* fileName, LONG mode) {
@@ -30,7 +42,7 @@ bool CXxxDataFile::OpenWrite(const char* fileName, LONG mode) {
   reading = false;
   writeMode = mode;
   total = 0;
-  file = fileName != nullptr ? ::open(fileName, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644) : -1;
+  file = OpenProgramPath(fileName, O_WRONLY | O_CREAT | O_TRUNC);
   return file >= 0;
 }
 
@@ -38,7 +50,8 @@ bool CXxxDataFile::OpenRead(const char* fileName) {
   Close();
   reading = true;
   total = 0;
-  file = fileName != nullptr ? ::open(fileName, O_RDONLY | O_CLOEXEC) : -1;
+  file = OpenProgramPath(fileName, O_RDONLY);
+  if (file >= 0) posix_fadvise(file, 0, 0, POSIX_FADV_SEQUENTIAL);
   return file >= 0;
 }
 
@@ -49,6 +62,24 @@ void CXxxDataFile::OpenWriteBuffer(void* buffer, DWORD bufferSize, LONG mode) {
   total = 0;
   cursor = bufferStart = static_cast<BYTE*>(buffer);
   bufferEnd = buffer != nullptr ? bufferStart + bufferSize : nullptr;
+}
+
+void CXxxDataFile::OpenNewBuffer(DWORD n) {
+  Close();
+  // The block is this data file's until TakeBuffer or Close.
+  void* block = XxxAlloc(n, XXX_ALLOC_ZEROFILL, __FILE__, 77, g_pMemoryControl, nullptr);
+  reading = false;
+  writeMode = kWrite;
+  total = 0;
+  cursor = bufferStart = static_cast<BYTE*>(block);
+  bufferEnd = bufferStart + n;
+  ownedBuffer = bufferStart;
+}
+
+BYTE* CXxxDataFile::TakeBuffer() {
+  BYTE* buffer = ownedBuffer;
+  ownedBuffer = nullptr;
+  return buffer;
 }
 
 void CXxxDataFile::OpenReadBuffer(const void* buffer, DWORD bufferSize) {
@@ -134,6 +165,8 @@ void CXxxDataFile::Close() {
   file = -1;
   if (blob != nullptr) blob->Release();
   blob = nullptr;
+  if (ownedBuffer != nullptr) XxxFree(ownedBuffer);
+  ownedBuffer = nullptr;
   cursor = bufferStart = bufferEnd = nullptr;
 }
 

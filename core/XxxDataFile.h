@@ -18,11 +18,21 @@ class CXxxDataFile {
   CXxxDataFile& operator=(const CXxxDataFile&) = delete;
   ~CXxxDataFile() { Close(); }
 
-  // Creates the file anew; answers whether it is open.
+  // Creates the file anew; answers whether it is open. Both take program
+  // paths: backslashes, and any case in each component ("GAME DATA\a.DAT"
+  // opens "Game Data/A.dat").
   bool OpenWrite(const char* fileName, LONG writeMode);
   bool OpenRead(const char* fileName);
   // Writing into the caller's buffer of size bytes.
   void OpenWriteBuffer(void* buffer, DWORD bufferSize, LONG writeMode);
+  // Writing into a new zero-filled block of n bytes from the default memory
+  // control. The block belongs to this data file: Close frees it unless
+  // TakeBuffer has handed it on. Throws CXxxException 0x80048008 when the
+  // block cannot be had.
+  void OpenNewBuffer(DWORD n);
+  // The block of OpenNewBuffer for the caller to keep (XxxFree gives it
+  // back); null when there is none. Writing into it may go on until Close.
+  BYTE* TakeBuffer();
   // Reading from the caller's buffer of size bytes.
   void OpenReadBuffer(const void* buffer, DWORD bufferSize);
   // Reading from a shared blob (its reference is released by Close).
@@ -54,6 +64,8 @@ class CXxxDataFile {
 
   // The blob of OpenResource.
   CXxxSharedBuffer resource;
+  // The block of OpenNewBuffer while this data file owns it.
+  BYTE* ownedBuffer = nullptr;
 };
 
 // A persistent array of persistent structs of any classes, in one block: a

@@ -68,9 +68,7 @@ CGameData::CGameData()
     : m_SeasonSource(&m_pRoot, m_szSeasonDefault, m_szSeasonDir, m_szHighDefault, m_szHighSeasonDir),
       m_GuiSource(&m_pRoot),
       m_ParticleSource(&m_pRoot),
-      m_LanguageSource(&m_pRoot) {
-  SetEntityTypes(std::make_unique<CEntityTypeTable>());
-}
+      m_LanguageSource(&m_pRoot) {}
 
 CGameData::~CGameData() { Shutdown(); }
 
@@ -126,6 +124,9 @@ DWORD CGameData::ReadGameOrc(DWORD dwLoadFlags) {
   m_dwLoadFlags = dwLoadFlags;
   if (m_pGameOrc == nullptr) return XXX_E_OPENFAILED;
   try {
+    // g_GameData is built before the program's entry and allocates nothing
+    // then: its entity-type table comes with the first read.
+    if (GetEntityTypes() == nullptr) SetEntityTypes(std::make_unique<CEntityTypeTable>());
     CMemoryStream stream;
     stream.OpenRead(m_pGameOrc->data, m_pGameOrc->size);
     return LoadFromStreamChecked(&stream);

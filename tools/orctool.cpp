@@ -5,9 +5,12 @@
 #include <cstdio>
 #include <cstring>
 
+#include "core/ErrorMessages.h"
 #include "gamedata/GameOrcConverter.h"
 
 int main(int argc, char** argv) {
+  // Failures print the text of their code.
+  XxxLoadErrorMessages(XXX_ERROR_MESSAGES_RESOURCE, 0);
   const bool bToXml = argc == 4 && std::strcmp(argv[1], "to-xml") == 0;
   const bool bToBin = argc == 4 && std::strcmp(argv[1], "to-bin") == 0;
   if (!bToXml && !bToBin) {
@@ -18,7 +21,8 @@ int main(int argc, char** argv) {
   const EGameOrcForm eOutput = bToXml ? EGameOrcForm::Xml : EGameOrcForm::Binary;
   const DWORD result = GameOrcConvertFile(argv[2], eInput, argv[3], eOutput);
   if (result != 0) {
-    std::fprintf(stderr, "orctool: cannot convert %s: %#010x\n", argv[2], static_cast<unsigned>(result));
+    std::fprintf(stderr, "orctool: cannot convert %s [%#010x: %s]\n", argv[2], static_cast<unsigned>(result),
+                 XxxGetErrorText(result));
     return 1;
   }
   return 0;

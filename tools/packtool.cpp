@@ -27,6 +27,7 @@
 #include <string>
 #include <vector>
 
+#include "core/ErrorMessages.h"
 #include "core/XxxException.h"
 #include "files/FileMemory.h"
 #include "files/FileUtils.h"
@@ -194,6 +195,8 @@ int OrkMain(int argc, char** argv) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  // Failures print the text of their code.
+  XxxLoadErrorMessages(XXX_ERROR_MESSAGES_RESOURCE, 0);
   if (argc >= 2 && std::strcmp(argv[1], "ork") == 0) return OrkMain(argc, argv);
   if (argc < 5) return Usage();
   SArchiveKey first, second;

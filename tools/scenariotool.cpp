@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "core/ErrorMessages.h"
 #include "core/XxxException.h"
 #include "files/FileUtils.h"
 #include "world/scenario/ScenarioDescription.h"
@@ -50,6 +51,8 @@ int Check(const char* path) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  // Failures print the text of their code.
+  XxxLoadErrorMessages(XXX_ERROR_MESSAGES_RESOURCE, 0);
   if (argc < 3) return Usage();
   try {
     if (std::strcmp(argv[1], "build") == 0 && argc == 4) return Build(argv[2], argv[3]);

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "core/BlockCopy.h"
+#include "core/SystemInfo.h"
 
 namespace {
 
@@ -53,6 +54,7 @@ TEST(BlockCopy, FloatingPointStateIsUsableAfterCopies) {
 }
 
 TEST(BlockCopy, SelectionFollowsMmx) {
+  const PFNXXXCOPY saved = g_pfnXxxCopy;
   XxxSelectCopyRoutine(true);
   EXPECT_EQ(g_pfnXxxCopy, g_XxxCopyRoutines[2].copy);
   XxxSelectCopyRoutine(false);
@@ -60,6 +62,27 @@ TEST(BlockCopy, SelectionFollowsMmx) {
   BYTE source[5] = {1, 2, 3, 4, 5}, dest[5] = {};
   g_pfnXxxCopy(dest, source, 5);
   EXPECT_EQ(std::memcmp(dest, source, 5), 0);
+  g_pfnXxxCopy = saved;
+}
+
+// The start-up sequence (the test main runs it as the game does) leaves the
+// routine that the processor's features choose; gathering the system
+// information again chooses it again.
+TEST(BlockCopy, StartUpChoosesTheRoutineByTheProcessor) {
+  const PFNXXXCOPY expected = XxxHasMmx() ? g_XxxCopyRoutines[2].copy : g_XxxCopyRoutines[0].copy;
+  EXPECT_EQ(g_pfnXxxCopy, expected);
+  EXPECT_EQ((g_XxxSystemInfo.cpu.features & XXX_CPU_MMX) != 0, XxxHasMmx());
+  g_pfnXxxCopy = g_XxxCopyRoutines[1].copy;
+  XxxGatherSystemInfo(0);
+  EXPECT_EQ(g_pfnXxxCopy, expected);
+  // The report of the process's record keeps that choice; a made-up record
+  // of another processor does not change it.
+  SXxxSystemInfo other{};
+  g_pfnXxxCopy = g_XxxCopyRoutines[1].copy;
+  XxxLogSystemInfo(g_XxxSystemInfo, [](void*, const char*) {}, nullptr);
+  EXPECT_EQ(g_pfnXxxCopy, expected);
+  XxxLogSystemInfo(other, [](void*, const char*) {}, nullptr);
+  EXPECT_EQ(g_pfnXxxCopy, expected);
 }
 
 }  // namespace

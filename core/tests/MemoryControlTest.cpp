@@ -14,6 +14,7 @@
 #include "core/MemoryTag.h"
 #include "core/SystemMemoryControl.h"
 #include "core/XxxException.h"
+#include "core/tests/TestProcess.h"
 #include "platform/win32/Win32Memory.h"
 
 namespace {
@@ -179,8 +180,32 @@ TEST(MemoryControlTest, EveryControlZeroFills) {
   heap->Release();
 }
 
+// A heap clears only what it handed out before: a block that reaches from
+// used bytes into never-used ones is zero throughout, and so is a block
+// served again after its bytes were written.
+TEST(MemoryControlTest, HeapBlocksAreZeroAcrossUsedAndUnusedData) {
+  CHeapMemoryControl* heap = CHeapMemoryControl::Create();
+  heap->Init(0x10000, 0x10000);
+  auto* first = static_cast<unsigned char*>(XxxAlloc(1000, 0, "", 1, heap, nullptr));
+  std::memset(first, 0xAA, 1000);
+  XxxFree(first);
+  auto* wider = static_cast<unsigned char*>(XxxAlloc(3000, 0, "", 2, heap, nullptr));
+  EXPECT_EQ(wider, first);  // the same place, now reaching further
+  EXPECT_TRUE(AllZero(wider, 3000));
+  std::memset(wider, 0x55, 3000);
+  XxxFree(wider);
+  auto* again = static_cast<unsigned char*>(XxxAlloc(2000, 0, "", 3, heap, nullptr));
+  EXPECT_TRUE(AllZero(again, 2000));
+  XxxFree(again);
+  heap->Release();
+}
+
 TEST(MemoryControlTest, StartUpOrderAndEarlyBlocks) {
-  if (g_pHeapMemoryControl != nullptr) GTEST_SKIP() << "start-up already ran in this process";
+  if (g_pHeapMemoryControl != nullptr) {
+    // The test main started the core: look at start-up in a fresh process.
+    EXPECT_TRUE(RunCurrentTestBeforeStartUp());
+    return;
+  }
   EXPECT_EQ(g_pMemoryControl, &g_GlobalMemoryControl);
   EXPECT_EQ(g_pfnGetMemoryTag(nullptr, &g_MemoryTagAI, false), &g_MemoryTagAI);
   void* early = XxxAlloc(64, XXX_ALLOC_ZEROFILL, "", 1, g_pMemoryControl, nullptr);

@@ -7,6 +7,7 @@
 #include "core/MemoryTag.h"
 #include "core/StaticInit.h"
 #include "core/XxxString.h"
+#include "gamedata/GameData.h"
 #include "platform/win32/Win32Memory.h"
 
 namespace {
@@ -93,6 +94,22 @@ TEST(StaticInitTest, InitialisersOfTheExistingGlobalsAllocateNothing) {
   text->~CXxxString();
   hub->~CMessageControl();
   EXPECT_EQ(g_requests, 0);
+}
+
+// The game data object is a global of the same kind: built empty, with no
+// table storage until start-up reads "Game.orc".
+TEST(StaticInitTest, GameDataIsBuiltWithoutAllocating) {
+  alignas(CGameData) static unsigned char storage[sizeof(CGameData)];
+  CGameData* data = nullptr;
+  {
+    CountingScope scope;
+    data = new (storage) CGameData();
+    EXPECT_EQ(g_requests, 0);
+  }
+  EXPECT_EQ(data->GetEntityTypes(), nullptr);
+  EXPECT_EQ(data->m_pRoot, nullptr);
+  EXPECT_EQ(data->m_DynamicVisualSets.GetCount(), 0);
+  data->~CGameData();
 }
 
 TEST(StaticInitTest, StaticTagsHangUnderTheirParentsInTableOrder) {

@@ -2,6 +2,7 @@
 
 #include "core/CycleTimer.h"
 #include "core/Stopwatch.h"
+#include "core/SystemInfo.h"
 #include "platform/win32/Win32Thread.h"
 #include "platform/win32/Win32Time.h"
 
@@ -57,12 +58,43 @@ TEST_F(CycleTimerTest, AccumulatesIntervalsAndCountsStops) {
   EXPECT_NEAR(timer.GetTotal(), 2.0f, 1e-5f);
 }
 
+// Every time the speed is cleared, the cycle timer measures it anew.
 TEST(CycleTimerSpeed, MeasuresProcessorSpeedWhenNotSet) {
   DWORD saved = g_dwXxxProcessorSpeedMhz;
+  for (int round = 0; round < 2; ++round) {
+    g_dwXxxProcessorSpeedMhz = 0;
+    DWORD mhz = XxxGetProcessorSpeedMhz();
+    EXPECT_GT(mhz, 1u) << round;
+    EXPECT_EQ(g_dwXxxProcessorSpeedMhz, mhz) << round;
+  }
+  g_dwXxxProcessorSpeedMhz = saved;
+}
+
+// Start-up measures the speed once, in the system information, and the
+// cycle timer takes that value instead of measuring again.
+TEST(CycleTimerSpeed, StartUpHandsTheMeasuredSpeedToTheTimer) {
+  const DWORD saved = g_dwXxxProcessorSpeedMhz;
   g_dwXxxProcessorSpeedMhz = 0;
-  DWORD mhz = XxxGetProcessorSpeedMhz();
-  EXPECT_GT(mhz, 0u);
-  EXPECT_EQ(g_dwXxxProcessorSpeedMhz, mhz);
+  XxxGatherSystemInfo(0);
+  const DWORD measured = g_XxxSystemInfo.cpu.measuredMHz;
+  ASSERT_GT(measured, 1u);
+  EXPECT_EQ(g_dwXxxProcessorSpeedMhz, measured);
+  EXPECT_EQ(XxxGetProcessorSpeedMhz(), measured);
+  // A second measurement agrees: the figure is MHz, not another unit.
+  const DWORD again = XxxMeasureCpuSpeedMhz();
+  EXPECT_NEAR(static_cast<double>(again), static_cast<double>(measured), measured * 0.1);
+  g_dwXxxProcessorSpeedMhz = saved;
+}
+
+// A time-stamp counter that does not move gives no speed, and the timer
+// then falls back to 1 MHz rather than dividing by zero.
+TEST(CycleTimerSpeed, StoppedCounterGivesNoSpeed) {
+  const DWORD saved = g_dwXxxProcessorSpeedMhz;
+  XxxSetTimeStampSource(FakeTimeStamp);
+  EXPECT_EQ(XxxMeasureCpuSpeedMhz(), 0u);
+  g_dwXxxProcessorSpeedMhz = 0;
+  EXPECT_EQ(XxxGetProcessorSpeedMhz(), 1u);
+  XxxSetTimeStampSource(nullptr);
   g_dwXxxProcessorSpeedMhz = saved;
 }
 

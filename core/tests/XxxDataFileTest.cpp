@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -47,6 +48,124 @@ TEST(XxxDataFile, FileRoundTripAndShortReads) {
   EXPECT_FALSE(data.OpenRead((path + ".missing").c_str()));
   EXPECT_FALSE(data.Read(back, 4));
   unlink(path.c_str());
+}
+
+// A folder of this process with "Game Data/SyncRand.dat" in it.
+class DataFilePaths : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    root = testing::TempDir() + "vorna-datafile-paths-" + std::to_string(getpid());
+    std::filesystem::remove_all(root);
+    std::filesystem::create_directories(root + "/Game Data");
+    std::ofstream(root + "/Game Data/SyncRand.dat", std::ios::binary) << "SYNC";
+  }
+  void TearDown() override { std::filesystem::remove_all(root); }
+  std::string root;
+};
+
+TEST_F(DataFilePaths, ProgramPathsOpenInAnyCase) {
+  struct Case {
+    const char* path;
+    bool opens;
+  } cases[] = {
+      {"\\GAME DATA\\syncrand.DAT", true},
+      {"\\Game Data\\SyncRand.dat", true},
+      {"/game data/SYNCRAND.dat", true},
+      {"\\Game Data\\SyncRand.da", false},
+      {"\\Other\\SyncRand.dat", false},
+  };
+  for (const Case& c : cases) {
+    CXxxDataFile data;
+    EXPECT_EQ(data.OpenRead((root + c.path).c_str()), c.opens) << c.path;
+    char bytes[5] = {};
+    EXPECT_EQ(data.Read(bytes, 4), c.opens) << c.path;
+    EXPECT_STREQ(bytes, c.opens ? "SYNC" : "") << c.path;
+  }
+  CXxxDataFile data;
+  EXPECT_FALSE(data.OpenRead(""));
+  EXPECT_EQ(data.file, -1);
+}
+
+TEST_F(DataFilePaths, WritingFindsTheFolderInAnyCaseAndReplacesTheFile) {
+  CXxxDataFile data;
+  ASSERT_TRUE(data.OpenWrite((root + "\\GAME DATA\\syncrand.DAT").c_str(), CXxxDataFile::kWrite));
+  EXPECT_TRUE(data.Write("AB", 2));
+  data.Close();
+  ASSERT_TRUE(data.OpenWrite((root + "\\game data\\New.dat").c_str(), CXxxDataFile::kWrite));
+  data.Close();
+  std::vector<std::string> names;
+  for (const auto& entry : std::filesystem::directory_iterator(root + "/Game Data")) {
+    names.push_back(entry.path().filename().string());
+  }
+  std::sort(names.begin(), names.end());
+  EXPECT_EQ(names, (std::vector<std::string>{"New.dat", "SyncRand.dat"}));
+  EXPECT_EQ(std::filesystem::file_size(root + "/Game Data/SyncRand.dat"), 2u);
+  EXPECT_FALSE(std::filesystem::exists(root + "/GAME DATA"));
+}
+
+// Counts the blocks a memory control hands out and takes back.
+class CCountingControl : public CGlobalMemoryControl {
+ public:
+  void* Alloc(DWORD size, DWORD flags, const char* file, int line, CMemoryTag* tag) override {
+    ++allocated;
+    lastSize = size;
+    lastLine = line;
+    return CGlobalMemoryControl::Alloc(size, flags, file, line, tag);
+  }
+  void Free(SXxxBlockHeader* header) override {
+    ++freed;
+    CGlobalMemoryControl::Free(header);
+  }
+  int allocated = 0, freed = 0, lastLine = 0;
+  DWORD lastSize = 0;
+};
+
+class NewBufferTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    saved = g_pMemoryControl;
+    g_pMemoryControl = &control;
+  }
+  void TearDown() override { g_pMemoryControl = saved; }
+  CCountingControl control;
+  CMemoryControl* saved = nullptr;
+};
+
+TEST_F(NewBufferTest, WritesIntoANewBlockUpToItsSize) {
+  CXxxDataFile data;
+  data.OpenNewBuffer(8);
+  EXPECT_EQ(control.allocated, 1);
+  EXPECT_EQ(control.lastLine, 77);
+  EXPECT_FALSE(data.reading);
+  EXPECT_EQ(data.writeMode, CXxxDataFile::kWrite);
+  EXPECT_EQ(data.file, -1);
+  ASSERT_NE(data.bufferStart, nullptr);
+  EXPECT_EQ(data.cursor, data.bufferStart);
+  EXPECT_TRUE(data.Write("ABCDEF", 6));
+  EXPECT_FALSE(data.Write("GHIJ", 4));  // two bytes fit
+  EXPECT_EQ(data.total, 10);
+  EXPECT_EQ(std::memcmp(data.bufferStart, "ABCDEFGH", 8), 0);
+  BYTE* buffer = data.TakeBuffer();
+  EXPECT_EQ(buffer, data.bufferStart);
+  EXPECT_EQ(data.TakeBuffer(), nullptr);
+  data.Close();
+  EXPECT_EQ(control.freed, 0);  // the caller keeps it
+  EXPECT_EQ(std::memcmp(buffer, "ABCDEFGH", 8), 0);
+  XxxFree(buffer);
+  EXPECT_EQ(control.freed, 1);
+}
+
+TEST_F(NewBufferTest, ABlockNotTakenIsFreedByCloseOrTheNextOpen) {
+  {
+    CXxxDataFile data;
+    data.OpenNewBuffer(16);
+    data.OpenNewBuffer(0);  // the first block goes back
+    EXPECT_EQ(control.freed, 1);
+    EXPECT_FALSE(data.Write("A", 1));
+    EXPECT_EQ(data.total, 1);
+  }
+  EXPECT_EQ(control.allocated, 2);
+  EXPECT_EQ(control.freed, 2);
 }
 
 TEST(XxxDataFile, BuffersAndBlobsNeverPassTheirEnd) {

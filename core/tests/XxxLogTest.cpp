@@ -13,6 +13,7 @@
 #include "core/XxxException.h"
 #include "core/XxxLog.h"
 #include "core/XxxSystem.h"
+#include "core/tests/TestProcess.h"
 #include "platform/win32/Win32Environment.h"
 #include "platform/win32/Win32Error.h"
 #include "platform/win32/Win32MessageBox.h"
@@ -154,6 +155,11 @@ TEST_F(Log, DebugAssertAnswers) {
 }
 
 TEST(XxxSystem, InitOnceShutdownResetsTheEnvironment) {
+  if (XxxStaticSystem().flags & CXxxSystem::kInitialised) {
+    // The test main started the core: look at start-up in a fresh process.
+    EXPECT_TRUE(RunCurrentTestBeforeStartUp());
+    return;
+  }
   EXPECT_EQ(XxxInitSystem(nullptr, 0x00010000u, 0x01000000u), XXX_E_ALREADYINIT);
   EXPECT_EQ(GetLastError(), XXX_E_ALREADYINIT);
   EXPECT_EQ(XxxInitSystem(nullptr, 0, 0x02000000u), XXX_E_ALREADYINIT);

@@ -3,6 +3,7 @@
 #include <dirent.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstdlib>
@@ -10,6 +11,7 @@
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "platform/win32/Win32Error.h"
 
@@ -255,6 +257,60 @@ TEST_F(RegistryTest, WritesLeaveNoTemporaryFiles) {
   }
   closedir(d);
   EXPECT_EQ(files, 1);
+}
+
+// The game and the editor write to one store at once: four processes that
+// each write 50 values to one key leave all 200, and the store file is whole
+// whenever anyone reads it.
+TEST_F(RegistryTest, ConcurrentProcessesLoseNoValues) {
+  RegCloseKey(Create(HKEY_CURRENT_USER, "Software\\Vorna\\Shared"));
+  constexpr int kProcesses = 4, kValues = 50;
+  std::vector<pid_t> children;
+  for (int p = 0; p < kProcesses; ++p) {
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+      HKEY key = nullptr;
+      int failures = 0;
+      if (RegOpenKeyExA(HKEY_CURRENT_USER, "Software\\Vorna\\Shared", 0, KEY_ALL_ACCESS, &key) != ERROR_SUCCESS) {
+        _exit(2);
+      }
+      for (DWORD v = 0; v < kValues; ++v) {
+        const std::string name = "p" + std::to_string(p) + "v" + std::to_string(v);
+        const DWORD data = static_cast<DWORD>(p) * 1000 + v;
+        failures += RegSetValueExA(key, name.c_str(), 0, REG_DWORD, reinterpret_cast<const BYTE*>(&data), 4) !=
+                    ERROR_SUCCESS;
+        // Every read between the writes sees a whole store.
+        DWORD back = 0, size = 4;
+        failures += RegQueryValueExA(key, name.c_str(), nullptr, nullptr, reinterpret_cast<BYTE*>(&back), &size) !=
+                    ERROR_SUCCESS || back != data;
+      }
+      RegCloseKey(key);
+      _exit(failures == 0 ? 0 : 1);
+    }
+    children.push_back(child);
+  }
+  for (pid_t child : children) {
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+  }
+  HKEY key = nullptr;
+  ASSERT_EQ(RegOpenKeyExA(HKEY_CURRENT_USER, "Software\\Vorna\\Shared", 0, KEY_READ, &key), ERROR_SUCCESS);
+  int found = 0;
+  for (int p = 0; p < kProcesses; ++p) {
+    for (DWORD v = 0; v < kValues; ++v) {
+      const std::string name = "p" + std::to_string(p) + "v" + std::to_string(v);
+      DWORD back = 0, size = 4;
+      if (RegQueryValueExA(key, name.c_str(), nullptr, nullptr, reinterpret_cast<BYTE*>(&back), &size) ==
+              ERROR_SUCCESS &&
+          back == static_cast<DWORD>(p) * 1000 + v) {
+        ++found;
+      }
+    }
+  }
+  RegCloseKey(key);
+  EXPECT_EQ(found, kProcesses * kValues);
 }
 
 TEST_F(RegistryTest, DamagedStoreIsReportedAndNotOverwritten) {

@@ -1,7 +1,11 @@
-// The clipboard: one store for the whole program (a headless run has no
-// desktop to share it with). It is opened by one thread at a time; data are
-// global memory blocks that the clipboard owns once they are set.
+// The clipboard. It is opened by one thread at a time; data are global
+// memory blocks that the clipboard owns once they are set. With a display,
+// CF_TEXT is the desktop's clipboard (through SDL), so that text copied in
+// the program pastes into other programs and back; a headless run keeps
+// every format in a store of its own.
 #pragma once
+
+#include <string>
 
 #include "platform/win32/Win32Memory.h"
 #include "platform/win32/Win32Types.h"
@@ -21,3 +25,14 @@ HANDLE GetClipboardData(UINT format);
 // format. Returns data, or null when the clipboard is not open by the caller
 // (the caller then keeps the block).
 HANDLE SetClipboardData(UINT format, HANDLE data);
+
+// Chooses where CF_TEXT lives: the desktop's clipboard through SDL (true;
+// SDL's video must be running) or the in-process store (false, the
+// default). XxxChooseMessageBoxBackend chooses it with the message boxes.
+void XxxUseSystemClipboard(bool system);
+bool XxxSystemClipboardInUse();
+
+// CF_TEXT is Windows-1252; the desktop's clipboard holds UTF-8. Characters
+// that Windows-1252 lacks, and malformed UTF-8, become '?'.
+std::string XxxWindows1252ToUtf8(const char* text);
+std::string XxxUtf8ToWindows1252(const char* text);

@@ -4,6 +4,7 @@
 #include <mutex>
 #include <string>
 
+#include "platform/win32/Win32Clipboard.h"
 #include "platform/win32/Win32Error.h"
 #include "platform/win32/Win32Windows.h"
 
@@ -161,6 +162,8 @@ bool XxxChooseMessageBoxBackend() {
   const bool display = (x11 != nullptr && x11[0] != '\0') || (wayland != nullptr && wayland[0] != '\0');
   g_bWindowedBoxes = display && SDL_InitSubSystem(SDL_INIT_VIDEO) == 0;
   if (g_bWindowedBoxes) XxxSetMessageBoxAnswerer(AnswerWithSdl, nullptr);
+  // The clipboard follows the same choice: the desktop's with a display.
+  XxxUseSystemClipboard(g_bWindowedBoxes);
   return g_bWindowedBoxes;
 }
 

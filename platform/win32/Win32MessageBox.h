@@ -63,6 +63,7 @@ int XxxMessageBoxDefaultButton(UINT type);
 // Chooses how boxes are shown, once at start-up: with a display (DISPLAY or
 // WAYLAND_DISPLAY set) on which SDL's video starts, boxes are SDL boxes that
 // wait for the user; otherwise, and in tests, the answerer in place answers.
+// The clipboard's text follows the same choice (XxxUseSystemClipboard).
 // True when SDL boxes are used.
 bool XxxChooseMessageBoxBackend();
 // Whether the SDL boxes are in use.

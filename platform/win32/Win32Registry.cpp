@@ -1,6 +1,7 @@
 #include "platform/win32/Win32Registry.h"
 
 #include <fcntl.h>
+#include <sys/file.h>
 #include <pwd.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -399,20 +400,61 @@ HKEY NewHandle(int root, std::vector<std::string> path, REGSAM desired) {
   return open;
 }
 
+// Keeps other processes (the game and the editor share the store) out of
+// the store folder from loading a store to saving it again, so that no
+// process writes back a store that misses what another one wrote meanwhile.
+// Readers take no lock: a store file is only ever replaced whole (rename).
+class StoreWriteLock {
+ public:
+  StoreWriteLock() = default;
+  StoreWriteLock(const StoreWriteLock&) = delete;
+  StoreWriteLock& operator=(const StoreWriteLock&) = delete;
+  ~StoreWriteLock() {
+    if (fd_ >= 0) close(fd_);  // closing drops the lock
+  }
+
+  DWORD Acquire() {
+    const std::string folder = StoreFolder();
+    DWORD err = MakeFolders(folder);
+    if (err != ERROR_SUCCESS) return err;
+    fd_ = open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd_ < 0) return ErrorFromErrno(errno);
+    while (flock(fd_, LOCK_EX) != 0) {
+      if (errno == EINTR) continue;
+      const int e = errno;
+      close(fd_);
+      fd_ = -1;
+      return ErrorFromErrno(e);
+    }
+    return ERROR_SUCCESS;
+  }
+
+ private:
+  int fd_ = -1;
+};
+
 // A key named by (handle, subKey) in a freshly loaded store.
 struct Located {
+  StoreWriteLock lock;  // held by operations that change the store
   std::unique_ptr<Store> store;
   int root = 0;
   std::vector<std::string> path;
   REGSAM access = 0;
 };
 
-// Opens the key named by (key, subKey) in a freshly loaded store.
-DWORD Locate(HKEY key, LPCSTR subKey, Located& at) {
+enum class Use { kRead, kChange };
+
+// Opens the key named by (key, subKey) in a freshly loaded store. For a
+// change the store stays locked against other processes until at goes.
+DWORD Locate(HKEY key, LPCSTR subKey, Located& at, Use use) {
   if (!Resolve(key, at.root, at.path, at.access)) return ERROR_INVALID_HANDLE;
   std::vector<std::string> more = SplitPath(subKey);
   if (!ValidPath(more)) return ERROR_INVALID_PARAMETER;
   at.path.insert(at.path.end(), more.begin(), more.end());
+  if (use == Use::kChange) {
+    const DWORD err = at.lock.Acquire();
+    if (err != ERROR_SUCCESS) return err;
+  }
   at.store = std::make_unique<Store>(at.root);
   return at.store->Load();
 }
@@ -420,7 +462,7 @@ DWORD Locate(HKEY key, LPCSTR subKey, Located& at) {
 // The key an open handle names, for an operation on its values that needs
 // the given right from both the handle and the root.
 DWORD LocateForValues(HKEY key, REGSAM needed, Located& at, Key*& target) {
-  DWORD err = Locate(key, nullptr, at);
+  DWORD err = Locate(key, nullptr, at, needed == KEY_QUERY_VALUE ? Use::kRead : Use::kChange);
   if (err != ERROR_SUCCESS) return err;
   if ((at.access & needed) == 0 || (RootAccess(at.root) & needed) == 0) return ERROR_ACCESS_DENIED;
   target = at.store->Find(at.path);
@@ -434,7 +476,7 @@ LSTATUS RegOpenKeyExA(HKEY key, LPCSTR subKey, DWORD options, REGSAM desired, PH
   *result = nullptr;
   std::lock_guard<std::mutex> guard(g_lock);
   Located at;
-  DWORD err = Locate(key, subKey, at);
+  DWORD err = Locate(key, subKey, at, Use::kRead);
   if (err != ERROR_SUCCESS) return Finish(err);
   if (WantsWrite(desired) && (RootAccess(at.root) & KEY_SET_VALUE) == 0) {
     return Finish(ERROR_ACCESS_DENIED);
@@ -453,7 +495,7 @@ LSTATUS RegCreateKeyExA(HKEY key, LPCSTR subKey, DWORD reserved, LPSTR keyClass,
   *result = nullptr;
   std::lock_guard<std::mutex> guard(g_lock);
   Located at;
-  DWORD err = Locate(key, subKey, at);
+  DWORD err = Locate(key, subKey, at, Use::kChange);
   if (err != ERROR_SUCCESS) return Finish(err);
   bool exists = at.store->Find(at.path) != nullptr;
   if ((!exists || WantsWrite(desired)) && (RootAccess(at.root) & KEY_CREATE_SUB_KEY) == 0) {
@@ -484,7 +526,7 @@ LSTATUS RegDeleteKeyA(HKEY key, LPCSTR subKey) {
   if (subKey == nullptr) return Finish(ERROR_INVALID_PARAMETER);
   std::lock_guard<std::mutex> guard(g_lock);
   Located at;
-  DWORD err = Locate(key, subKey, at);
+  DWORD err = Locate(key, subKey, at, Use::kChange);
   if (err != ERROR_SUCCESS) return Finish(err);
   if (at.path.empty()) return Finish(ERROR_ACCESS_DENIED);  // a root is never deleted
   if ((RootAccess(at.root) & KEY_SET_VALUE) == 0) return Finish(ERROR_ACCESS_DENIED);
