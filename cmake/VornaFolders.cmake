@@ -33,16 +33,3 @@ function(vorna_add_tests folder library)
   gtest_discover_tests(${folder}_tests DISCOVERY_TIMEOUT 60
     PROPERTIES ENVIRONMENT "ASAN_OPTIONS=detect_leaks=0:allocator_may_return_null=1")
 endfunction()
-
-# The command-line tools print the text of a failure's code, so they carry
-# the "ErrorMessages" table as the game does. The tools and the table are
-# made after this file is read: the link is added once the top folder is
-# done. EmbedTextTable, which makes the table, does without it.
-function(vorna_link_tool_error_messages)
-  foreach(tool packtool scenariotool orctool)
-    if(TARGET ${tool} AND TARGET vorna_resources)
-      target_link_libraries(${tool} PRIVATE vorna_resources)
-    endif()
-  endforeach()
-endfunction()
-cmake_language(DEFER DIRECTORY ${CMAKE_SOURCE_DIR} CALL vorna_link_tool_error_messages)
