@@ -222,9 +222,15 @@ bool AppendStatement(std::string& out, const char* const* words, int count, bool
 DWORD CConsole::ExecuteScript(const char* text, const char* echoText, int echoLength, bool checked, bool echo) {
   if (text == nullptr) return ConsoleFail(CONSOLE_E_BADARG);
   if (text[0] == '\0') return 0;
-  if (m_nNesting == 0) m_nNestedRuns = 0;
+  if (m_nNesting == 0) {
+    m_nNestedRuns = 0;
+    m_bNestingRefused = false;
+  }
   if (m_nNesting >= CONSOLE_MAX_NESTING || (m_nNesting > 0 && ++m_nNestedRuns > CONSOLE_MAX_NESTED_RUNS)) {
-    PrintErrorText(CONSOLE_E_BADARG);
+    // A text that runs itself is refused at every level it reached; the
+    // user hears of it once per outermost text.
+    if (!m_bNestingRefused) PrintErrorText(CONSOLE_E_BADARG);
+    m_bNestingRefused = true;
     return ConsoleFail(CONSOLE_E_BADARG);
   }
   // Handlers may run text of their own and reuse the buffer this came from.
