@@ -249,6 +249,7 @@ class CConsole : public IGameConsole {
   int m_nScriptDepth = 0;
   int m_nNesting = 0;
   int m_nNestedRuns = 0;  // texts run inside the current outermost text
+  bool m_bNestingRefused = false;  // the current outermost text hit a limit
   bool m_bBindingRunning = false;
   CXxxDArray<IConsoleOutputListener*> m_OutputListeners;
   CXxxString m_strScriptFolder;

@@ -12,6 +12,7 @@
 #include "core/ResultCodes.h"
 #include "core/XxxException.h"
 #include "core/XxxFormat.h"
+#include "files/AtomicFile.h"
 #include "files/Console.h"
 #include "files/ConsoleBuiltins.h"
 #include "files/FileUtils.h"
@@ -221,9 +222,15 @@ bool AppendStatement(std::string& out, const char* const* words, int count, bool
 DWORD CConsole::ExecuteScript(const char* text, const char* echoText, int echoLength, bool checked, bool echo) {
   if (text == nullptr) return ConsoleFail(CONSOLE_E_BADARG);
   if (text[0] == '\0') return 0;
-  if (m_nNesting == 0) m_nNestedRuns = 0;
+  if (m_nNesting == 0) {
+    m_nNestedRuns = 0;
+    m_bNestingRefused = false;
+  }
   if (m_nNesting >= CONSOLE_MAX_NESTING || (m_nNesting > 0 && ++m_nNestedRuns > CONSOLE_MAX_NESTED_RUNS)) {
-    PrintErrorText(CONSOLE_E_BADARG);
+    // A text that runs itself is refused at every level it reached; the
+    // user hears of it once per outermost text.
+    if (!m_bNestingRefused) PrintErrorText(CONSOLE_E_BADARG);
+    m_bNestingRefused = true;
     return ConsoleFail(CONSOLE_E_BADARG);
   }
   // Handlers may run text of their own and reuse the buffer this came from.
@@ -462,33 +469,26 @@ void CConsole::WriteConfig(CXxxString& text, bool systemOnly) {
 DWORD CConsole::SaveConfig(const char* path, bool systemOnly) {
   char target[CONSOLE_PATH_SIZE];
   ResolveScriptPath(target, sizeof(target), path);
-  char temporary[CONSOLE_PATH_SIZE + 8];
-  XxxSnprintf(temporary, sizeof(temporary), "%s.tmp", target);
-  FILE* stream = std::fopen(XxxHostPath(temporary).c_str(), "wb");
-  if (stream == nullptr) {
-    char folder[CONSOLE_PATH_SIZE + 8];
-    XxxSnprintf(folder, sizeof(folder), "%s", temporary);
+  // The script goes to a temporary file beside the target, which replaces
+  // the old script in one rename once it is whole and on disk; on any
+  // failure the old script stays and the temporary file is removed.
+  CAtomicFile file(target);
+  CVrnFileException error;
+  if (file.TryOpen(error)) {
+    char folder[CONSOLE_PATH_SIZE];
+    XxxSnprintf(folder, sizeof(folder), "%s", target);
     XxxPathRemoveFileName(folder);
     if (XxxFailed(XxxCreatePath(folder))) return ConsoleFail(CONSOLE_E_CREATEPATH);
-    stream = std::fopen(XxxHostPath(temporary).c_str(), "wb");
-    if (stream == nullptr) return ConsoleFail(CONSOLE_E_OPEN);
+    if (file.TryOpen(error)) return ConsoleFail(CONSOLE_E_OPEN);
   }
-  CXxxString text;
-  bool written = true;
   try {
+    CXxxString text;
     WriteConfig(text, systemOnly);
+    file.GetStream()->Write(text.GetText(), text.GetLength());
+    file.Commit();
   } catch (CXxxException&) {
-    written = false;
+    return ConsoleFail(CONSOLE_E_WRITE);
   }
-  if (written) {
-    const std::size_t size = static_cast<std::size_t>(text.GetLength());
-    written = std::fwrite(text.GetText(), 1, size, stream) == size;
-  }
-  if (std::fclose(stream) != 0) written = false;
-  if (!written) return ConsoleFail(CONSOLE_E_WRITE);
-  // One rename replaces the old script, so a crash leaves the old or the new
-  // one, never none.
-  if (MoveFileTo(target, temporary) == 0) return ConsoleFail(CONSOLE_E_WRITE);
   return 0;
 }
 

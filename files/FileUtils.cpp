@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "core/XxxString.h"
+#include "files/AtomicFile.h"
 #include "files/DirectoryScanner.h"
 #include "files/FileStream.h"
 #include "files/VrnFileException.h"
@@ -91,13 +92,15 @@ void DeleteFileForced(const char* pszPath) {
 void CopyFileForced(const char* pszNewPath, const char* pszSourcePath) {
   CreateFoldersForPath(pszNewPath);
   CFileStream source(pszSourcePath);
-  CFileStream target(pszNewPath);
+  // The target is replaced in one step, so a failed copy leaves it whole
+  // (and a copy onto the source itself leaves the source as it was).
+  CAtomicFile target(pszNewPath);
   CVrnFileException error;
   try {
     if (source.TryOpen(STREAM_READ, error)) throw error;
-    if (target.TryOpen(STREAM_WRITE, error)) throw error;
-    source.CopyTo(&target, -1);
-    target.Close();
+    target.Open();
+    source.CopyTo(target.GetStream(), -1);
+    target.Commit();
   } catch (CVrnFileException&) {
     throw CVrnFileException(VRN_E_FILE_COPY, pszSourcePath);
   }

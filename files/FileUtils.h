@@ -20,7 +20,8 @@ int MoveFileTo(const char* pszNewPath, const char* pszExistingPath);
 // Deletes a file, clearing its read-only attribute when removal is refused;
 // throws CVrnFileException 0x80048809 on failure.
 void DeleteFileForced(const char* pszPath);
-// Copies a file over pszNewPath, creating its folders; throws
+// Copies a file over pszNewPath, creating its folders; the target is
+// replaced in one step, so a failed copy leaves it as it was. Throws
 // CVrnFileException 0x8004880A with the source path on failure.
 void CopyFileForced(const char* pszNewPath, const char* pszSourcePath);
 

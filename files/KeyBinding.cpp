@@ -82,6 +82,14 @@ bool NameEquals(const char* name, const char* text, std::size_t length) {
 
 bool IsPressMode(char c) { return c == '+' || c == '-' || c == '*'; }
 
+// The modifier bit that KeyToName leaves out for a modifier key.
+DWORD OwnModifier(DWORD key) {
+  if (key == kKeyLShift || key == kKeyRShift) return BIND_SHIFT;
+  if (key == kKeyLCtrl || key == kKeyRCtrl) return BIND_CTRL;
+  if (key == kKeyLAlt || key == kKeyRAlt) return BIND_ALT;
+  return 0;
+}
+
 // The first word of a binding text, outside comments.
 CXxxString FirstWord(const char* text) {
   const char* p = text;
@@ -162,40 +170,46 @@ bool CConsole::ParseKeyName(const char* text, DWORD* outFlags, DWORD* outKeys) {
   if (text == nullptr) return false;
   int end = static_cast<int>(std::strlen(text));
   while (end > 0 && static_cast<unsigned char>(text[end - 1]) <= ' ') --end;
-  int start = end;
-  while (start > 0 && static_cast<unsigned char>(text[start - 1]) >= ' ' && !IsPressMode(text[start - 1])) --start;
-  while (start < end && text[start] == ' ') ++start;
-  if (start == end) return false;
-  const std::size_t length = static_cast<std::size_t>(end - start);
-  const char* name = text + start;
 
-  DWORD flags = BIND_KEYCODE;
-  DWORD keys[2] = {0, 0};
-  int matches = 0;
   const bool useDefaultNames = m_nUseDefKeyNames != 0 && GetEntry(m_nUseDefKeyNames) != nullptr &&
                                static_cast<SConsoleVariable*>(GetEntry(m_nUseDefKeyNames))->currentValue != 0.0f;
-  for (DWORD key = 1; key < KEY_CODE_COUNT && matches < 2; ++key) {
-    const SFixedKeyName* fixed = FixedName(key);
-    bool match = false;
-    if (useDefaultNames && fixed != nullptr) {
-      match = NameEquals(fixed->aliasName, name, length) || NameEquals(fixed->defaultName, name, length);
+  DWORD keys[2] = {0, 0};
+  // The first two key codes that go by the name.
+  auto findKeys = [&](const char* name, std::size_t length) {
+    int matches = 0;
+    for (DWORD key = 1; key < KEY_CODE_COUNT && matches < 2; ++key) {
+      const SFixedKeyName* fixed = FixedName(key);
+      bool match = false;
+      if (useDefaultNames && fixed != nullptr) {
+        match = NameEquals(fixed->aliasName, name, length) || NameEquals(fixed->defaultName, name, length);
+      }
+      if (!match && key < 512) match = NameEquals(m_astrLayoutNames[key].GetText(), name, length);
+      if (match) keys[matches++] = key;
     }
-    if (!match && key < 512) match = NameEquals(m_astrLayoutNames[key].GetText(), name, length);
-    if (match) keys[matches++] = key;
+    return matches;
+  };
+  // The key name ends the text and starts at its beginning or after a press
+  // mode or a control character (blanks before it passed over). The longest
+  // such ending that names a key is taken, so that names holding "+", "-"
+  // or "*" themselves ("-", "Num+") read back as well as plain ones; for
+  // plain names this is the run after the last press mode.
+  int start = -1;
+  for (int s = 0; s < end && start < 0; ++s) {
+    if (s > 0 && !IsPressMode(text[s - 1]) && static_cast<unsigned char>(text[s - 1]) >= ' ') continue;
+    int first = s;
+    while (first < end && text[first] == ' ') ++first;
+    if (first < end && findKeys(text + first, static_cast<std::size_t>(end - first)) > 0) start = first;
   }
-  if (matches == 0) return false;
+  if (start < 0) return false;
 
+  DWORD flags = BIND_KEYCODE;
+  // The press modes: the run of "+", "-" and "*" before the name (blanks
+  // between allowed), each one counting, so "+-Q" is pressed and released.
+  DWORD modes = 0;
   int pos = start - 1;
-  char mode = '\0';
-  if (pos >= 0 && IsPressMode(text[pos])) {
-    mode = text[pos--];
-  } else {
-    int p = pos;
-    while (p >= 0 && text[p] == ' ') --p;
-    if (p >= 0 && IsPressMode(text[p])) {
-      mode = text[p];
-      pos = p - 1;
-    }
+  while (pos >= 0 && text[pos] == ' ') --pos;
+  for (; pos >= 0 && IsPressMode(text[pos]); --pos) {
+    modes |= text[pos] == '*' ? BIND_REPEAT : text[pos] == '-' ? BIND_RELEASE : BIND_PRESS;
   }
   // Modifier words before the press mode.
   int i = 0;
@@ -219,14 +233,11 @@ bool CConsole::ParseKeyName(const char* text, DWORD* outFlags, DWORD* outKeys) {
     flags |= bit;
     i = j;
   }
-  if (mode == '*') {
-    if (keys[0] >= kFirstNoRepeatKey) return false;
-    flags |= BIND_REPEAT;
-  } else if (mode == '-') {
-    flags |= BIND_RELEASE;
-  } else {
-    flags |= BIND_PRESS;
-  }
+  if ((modes & BIND_REPEAT) != 0 && keys[0] >= kFirstNoRepeatKey) return false;
+  flags |= modes != 0 ? modes : BIND_PRESS;
+  // A modifier key is never its own modifier: key events on it do not carry
+  // it, and KeyToName does not write it.
+  flags &= ~OwnModifier(keys[0]);
   if (outFlags != nullptr) *outFlags = flags;
   if (outKeys != nullptr) {
     outKeys[0] = keys[0];

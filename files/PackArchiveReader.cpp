@@ -8,6 +8,7 @@
 
 #include "core/ResultCodes.h"
 #include "core/XxxException.h"
+#include "files/AtomicFile.h"
 #include "files/DirectoryScanner.h"
 #include "files/FileMemory.h"
 #include "files/FileUtils.h"
@@ -185,10 +186,11 @@ void* CPackArchiveReader::ReadFile(const char* pszName, DWORD* pdwSize) {
 }
 
 void CPackArchiveReader::ExtractToFile(const SEntryRecord& record, const char* pszPath) {
-  CFileStream target(pszPath);
-  target.Open(STREAM_WRITE);
-  UnpackRecord(record, &target);
-  target.Close();
+  // An existing file is replaced in one step, or left whole on failure.
+  CAtomicFile target(pszPath);
+  target.Open();
+  UnpackRecord(record, target.GetStream());
+  target.Commit();
 }
 
 // ---------------------------------------------------------------------------

@@ -45,7 +45,7 @@ class CPackArchiveReader : public CFileArchive {
 
   void AddPacker(CPacker* pPacker) { m_packers.push_back(pPacker); }
   void SetStream(CStream* pStream) { m_pStream = pStream; }
-  // Unpacks an entry into a file created at the path.
+  // Unpacks an entry into a file at the path, replacing it in one step.
   void ExtractToFile(const SEntryRecord& record, const char* pszPath);
 
   const SEntry* Find(const char* pszName) const;

@@ -3,7 +3,6 @@
 #include <zlib.h>
 
 #include <algorithm>
-#include <memory>
 
 #include "core/ResultCodes.h"
 #include "core/XxxException.h"
@@ -101,6 +100,7 @@ int CZlibPacker::Pack(CStream* pTarget, CStream* pSource, int iSize) {
 CZlibPacker::~CZlibPacker() {
   if (m_pInflate != nullptr) inflateEnd(m_pInflate);
   delete m_pInflate;
+  delete[] m_pPieces;
 }
 
 int CZlibPacker::Unpack(CStream* pTarget, CStream* pSource, int iPackedSize) {
@@ -124,7 +124,6 @@ int CZlibPacker::Unpack(CStream* pTarget, CStream* pSource, int iPackedSize) {
   CMemoryStream* memorySource = dynamic_cast<CMemoryStream*>(pSource);
   const bool wholeSource = memorySource != nullptr && memorySource->GetBuffer() != nullptr &&
                            memorySource->GetRemaining() >= iPackedSize;
-  std::unique_ptr<Bytef[]> pieces;
   Bytef* input = nullptr;
   Bytef* output = nullptr;
   int left = iPackedSize;
@@ -139,8 +138,8 @@ int CZlibPacker::Unpack(CStream* pTarget, CStream* pSource, int iPackedSize) {
       if (left == 0) ZlibFailure();
       if (input == nullptr) {
         // Left uninitialised: every byte used is read or inflated first.
-        pieces.reset(new Bytef[2 * kInflatePiece]);
-        input = pieces.get();
+        if (m_pPieces == nullptr) m_pPieces = new BYTE[2 * kInflatePiece];
+        input = m_pPieces;
         output = input + kInflatePiece;
       }
       int piece = std::min(left, kInflatePiece);
@@ -156,8 +155,8 @@ int CZlibPacker::Unpack(CStream* pTarget, CStream* pSource, int iPackedSize) {
     BYTE* direct = memoryTarget != nullptr ? memoryTarget->GetWriteSpace(&room) : nullptr;
     bool inPlace = direct != nullptr && room > 0;
     if (!inPlace && output == nullptr) {
-      pieces.reset(new Bytef[2 * kInflatePiece]);
-      input = pieces.get();
+      if (m_pPieces == nullptr) m_pPieces = new BYTE[2 * kInflatePiece];
+      input = m_pPieces;
       output = input + kInflatePiece;
     }
     z.next_out = inPlace ? direct : output;

@@ -54,4 +54,7 @@ class CZlibPacker : public CPacker {
   // The inflate state, made on first use and reset for each entry, so that
   // reading many entries does not take and give back zlib's window each time.
   z_stream_s* m_pInflate = nullptr;
+  // The input and output pieces of inflating from and to streams, made on
+  // first use and kept, so that reading an entry takes no heap block.
+  BYTE* m_pPieces = nullptr;
 };

@@ -1,6 +1,6 @@
 #include "files/Stream.h"
 
-#include "files/FileStream.h"
+#include "files/AtomicFile.h"
 #include "files/StringBuffer.h"
 
 BYTE CStream::ReadByte() {
@@ -39,9 +39,15 @@ void CStream::ReadText(CStringBuffer& buffer) {
 
 void CStream::SaveToFile(const char* pszPath) {
   Open(STREAM_READ);
-  CFileStream target(pszPath);
-  target.Open(STREAM_WRITE);
-  CopyTo(&target, -1);
-  target.Close();
+  // The file is replaced in one step: a failure leaves the old one whole.
+  CAtomicFile target(pszPath);
+  try {
+    target.Open();
+    CopyTo(target.GetStream(), -1);
+    target.Commit();
+  } catch (...) {
+    Close();
+    throw;
+  }
   Close();
 }

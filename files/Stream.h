@@ -53,7 +53,8 @@ class CStream {
   // Reads bytes up to and excluding a zero byte and appends them to the
   // buffer; a text without its zero fails with the stream's read error.
   void ReadText(CStringBuffer& buffer);
-  // Copies the whole stream into a file created at the path.
+  // Copies the whole stream into a file at the path, replacing it in one
+  // step (on failure the old file stays as it was).
   void SaveToFile(const char* pszPath);
 
  protected:

@@ -5,16 +5,21 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <string>
 
 #include <libxml/parser.h>
 
 #include "core/ResultCodes.h"
 #include "core/XxxException.h"
+#include "files/ExcelXml.h"
 #include "files/FileMemory.h"
 #include "files/Stream.h"
 #include "files/StringBuffer.h"
 
 namespace {
+
+// The attribute that marks an escaped "value".
+const char* const kEscaped = "escaped";
 
 void* const kAnnouncedBlock = reinterpret_cast<void*>(static_cast<intptr_t>(-1));
 
@@ -53,6 +58,73 @@ int HexDigit(char c) {
   if (c >= 'a' && c <= 'f') return c - 'a' + 10;
   if (c >= 'A' && c <= 'F') return c - 'A' + 10;
   return -1;
+}
+
+// The length of the character at p when an XML document holds it as it is:
+// tab, line feed, carriage return, any other character from the space on in
+// its shortest UTF-8 form, neither a surrogate nor 0xFFFE or 0xFFFF. 0 for
+// anything else (other control characters, bytes of a code page, broken
+// sequences).
+int StorableLength(const char* p) {
+  const unsigned char c = static_cast<unsigned char>(*p);
+  if (c < 0x80) return (c >= 0x20 || c == '\t' || c == '\n' || c == '\r') ? 1 : 0;
+  int length = 0;
+  const DWORD value = DecodeUtf8(p, &length);
+  static const DWORD kShortest[5] = {0, 0, 0x80, 0x800, 0x10000};
+  if (length < 2 || length > 4 || value < kShortest[length] || value > 0x10FFFF) return 0;
+  if ((value >= 0xD800 && value <= 0xDFFF) || value == 0xFFFE || value == 0xFFFF) return 0;
+  return length;
+}
+
+bool NeedsEscaping(const char* text) {
+  for (const char* p = text; *p != '\0';) {
+    const int n = StorableLength(p);
+    if (n == 0) return true;
+    p += n;
+  }
+  return false;
+}
+
+// The escaped form of a text that an XML document cannot hold as it is: a
+// backslash doubled, every byte that cannot stand as "\x" and two hex
+// digits, everything else unchanged (so the text stays readable).
+std::string EscapeText(const char* text) {
+  static const char kHex[] = "0123456789abcdef";
+  std::string out;
+  for (const char* p = text; *p != '\0';) {
+    const int n = StorableLength(p);
+    if (*p == '\\') {
+      out += "\\\\";
+      ++p;
+    } else if (n > 0) {
+      out.append(p, static_cast<size_t>(n));
+      p += n;
+    } else {
+      const unsigned char c = static_cast<unsigned char>(*p++);
+      out += "\\x";
+      out += kHex[c >> 4];
+      out += kHex[c & 15];
+    }
+  }
+  return out;
+}
+
+// Reverses EscapeText; false for an escape it never writes.
+bool UnescapeText(const char* text, std::string* out) {
+  for (const char* p = text; *p != '\0'; ++p) {
+    if (*p != '\\') {
+      *out += *p;
+    } else if (p[1] == '\\') {
+      *out += '\\';
+      ++p;
+    } else if (p[1] == 'x' && HexDigit(p[2]) >= 0 && HexDigit(p[3]) >= 0 && (HexDigit(p[2]) | HexDigit(p[3])) != 0) {
+      *out += static_cast<char>(HexDigit(p[2]) * 16 + HexDigit(p[3]));
+      p += 3;
+    } else {
+      return false;
+    }
+  }
+  return true;
 }
 
 }  // namespace
@@ -108,7 +180,16 @@ xmlNodePtr CXmlArchive::WriteValue(DWORD dwId, const char* pszKey, const char* p
   char id[32];
   std::snprintf(id, sizeof(id), "%u", dwId);
   xmlSetProp(node, X("nid"), X(id));
-  xmlSetProp(node, X("value"), X(pszText != nullptr ? pszText : ""));
+  if (pszText == nullptr) pszText = "";
+  // A text the document cannot hold as it is (control characters, bytes of
+  // the system's code page) is stored escaped and marked, so that it reads
+  // back byte for byte; every other text is stored as it is.
+  if (NeedsEscaping(pszText)) {
+    xmlSetProp(node, X("value"), X(EscapeText(pszText).c_str()));
+    xmlSetProp(node, X(kEscaped), X("1"));
+  } else {
+    xmlSetProp(node, X("value"), X(pszText));
+  }
   return node;
 }
 
@@ -227,10 +308,17 @@ void CXmlArchive::NextElement() {
 }
 
 CXxxString CXmlArchive::ValueText() {
-  xmlChar* value = xmlGetProp(Current(), X("value"));
+  xmlNodePtr node = Current();
+  xmlChar* value = xmlGetProp(node, X("value"));
   CXxxString text(value != nullptr ? reinterpret_cast<const char*>(value) : "");
   if (value != nullptr) xmlFree(value);
-  return text;
+  if (xmlHasProp(node, X(kEscaped)) == nullptr) return text;
+  xmlChar* marker = xmlGetProp(node, X(kEscaped));
+  const bool escaped = marker != nullptr && xmlStrcmp(marker, X("1")) == 0;
+  if (marker != nullptr) xmlFree(marker);
+  std::string bytes;
+  if (!escaped || !UnescapeText(text.GetText(), &bytes)) BadDocument();
+  return CXxxString(bytes.data(), static_cast<int>(bytes.size()));
 }
 
 DWORD CXmlArchive::ReadBinaryLength() {

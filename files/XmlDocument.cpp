@@ -5,6 +5,8 @@
 
 #include <cstring>
 
+#include "files/AtomicFile.h"
+
 namespace {
 
 constexpr DWORD kCreateFailed = 0x80048805u;
@@ -70,24 +72,40 @@ void CXmlDocument::ParseMemory(const void* pData, int iSize) {
   m_pDocument = document;
 }
 
-void CXmlDocument::SaveFile(const char* pszPath) {
-  if (m_pDocument == nullptr || pszPath == nullptr) throw lxmlw::CException(kSaveFailed);
-  if (xmlSaveFormatFileEnc(pszPath, m_pDocument, "utf-8", 1) < 0) throw lxmlw::CException(kSaveFailed);
-}
-
-void CXmlDocument::SaveToMemory(std::vector<char>& buffer) {
+// The indented document into buffer; pszEncoding null keeps the
+// document's own.
+void CXmlDocument::Serialize(std::vector<char>& buffer, const char* pszEncoding) {
   buffer.clear();
   if (m_pDocument == nullptr) throw lxmlw::CException(kSaveFailed);
   std::vector<char> collected;
-  xmlOutputBufferPtr output = xmlOutputBufferCreateIO(WriteToVector, CloseVector, &collected, nullptr);
+  xmlCharEncodingHandlerPtr encoder = nullptr;
+  if (pszEncoding != nullptr) {
+    encoder = xmlFindCharEncodingHandler(pszEncoding);
+    if (encoder == nullptr) throw lxmlw::CException(kSaveFailed);
+  }
+  xmlOutputBufferPtr output = xmlOutputBufferCreateIO(WriteToVector, CloseVector, &collected, encoder);
   if (output == nullptr) throw lxmlw::CException(XXX_E_OUTOFMEMORY);
   // Closes the output buffer, which flushes the last bytes into collected.
-  if (xmlSaveFormatFileTo(output, m_pDocument, nullptr, 1) < 0) {
+  if (xmlSaveFormatFileTo(output, m_pDocument, pszEncoding, 1) < 0) {
     buffer.clear();
     throw lxmlw::CException(kSaveFailed);
   }
   buffer.swap(collected);
 }
+
+void CXmlDocument::SaveFile(const char* pszPath) {
+  if (m_pDocument == nullptr || pszPath == nullptr) throw lxmlw::CException(kSaveFailed);
+  std::vector<char> bytes;
+  Serialize(bytes, "utf-8");
+  // The old file stays whole until the new one is on disk.
+  try {
+    XxxWriteFileAtomic(pszPath, bytes.data(), static_cast<int>(bytes.size()));
+  } catch (CVrnFileException&) {
+    throw lxmlw::CException(kSaveFailed);
+  }
+}
+
+void CXmlDocument::SaveToMemory(std::vector<char>& buffer) { Serialize(buffer, nullptr); }
 
 void CXmlDocument::Free() {
   if (m_pDocument != nullptr) xmlFreeDoc(m_pDocument);

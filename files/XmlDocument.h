@@ -35,7 +35,8 @@ class CXmlDocument {
   // throw 0x80048002, a parser that cannot be made 0x80048008, a document
   // that is not well-formed 0x80048811.
   void ParseMemory(const void* pData, int iSize);
-  // Indented, encoding "utf-8"; 0x8004880D when saving fails.
+  // Indented, encoding "utf-8", replacing the file in one step (the old
+  // file stays whole on any failure); 0x8004880D when saving fails.
   void SaveFile(const char* pszPath);
   // Indented into buffer (emptied first); 0x80048008 when the output buffer
   // cannot be made, 0x8004880D when saving fails (buffer emptied again).
@@ -65,6 +66,7 @@ class CXmlDocument {
   static bool HasProp(xmlNodePtr node, const char* pszName);
 
  private:
+  void Serialize(std::vector<char>& buffer, const char* pszEncoding);
   xmlDocPtr m_pDocument = nullptr;
   bool m_bLineNumbers = false;
 };

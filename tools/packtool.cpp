@@ -29,6 +29,7 @@
 
 #include "core/ErrorMessages.h"
 #include "core/XxxException.h"
+#include "files/AtomicFile.h"
 #include "files/FileMemory.h"
 #include "files/FileUtils.h"
 #include "files/PackArchive.h"
@@ -90,12 +91,17 @@ std::string SafeRelativePath(const char* name) {
   return result;
 }
 
+// Replaces the file in one step: a failed extraction leaves an existing file
+// as it was and no partial file behind.
 bool WriteFile(const std::string& path, const void* data, DWORD size) {
-  CreateFoldersForPath(path.c_str());
-  FILE* f = std::fopen(path.c_str(), "wb");
-  if (f == nullptr) return false;
-  bool ok = size == 0 || std::fwrite(data, size, 1, f) == 1;
-  return std::fclose(f) == 0 && ok;
+  if (size > 0x7FFFFFFFu) return false;
+  try {
+    CreateFoldersForPath(path.c_str());
+    XxxWriteFileAtomic(path.c_str(), data, static_cast<int>(size));
+  } catch (CXxxException&) {
+    return false;
+  }
+  return true;
 }
 
 bool Extract(CPackArchive& archive, const char* name, const std::string& path) {

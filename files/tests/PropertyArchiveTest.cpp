@@ -1,11 +1,18 @@
+#include <fcntl.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <gtest/gtest.h>
 
 #include <clocale>
+#include <cstdio>
+#include <cstdlib>
 #include <functional>
 #include <cstring>
 #include <random>
 #include <set>
 #include <string>
+#include <vector>
 
 #include "core/XxxString.h"
 #include "files/FileMemory.h"
@@ -161,14 +168,63 @@ TEST(XmlArchive, DocumentLayoutEscapesAndSignedness) {
   EXPECT_NE(xml.find("<Raw nid=\"13\" value=\"0001fe\" length=\"3\"/>"), std::string::npos);
 }
 
+namespace {
+
+// Builds a locale whose decimal point is a comma with localedef (part of
+// every glibc system) from a character map and a definition of its own, so
+// that no installed locale is needed, and loads it through LOCPATH.
+bool LoadCommaLocale(const ScratchFolder& folder) {
+  std::string charmap =
+      "<code_set_name> VORNA-TEST\n<comment_char> %\n<escape_char> /\n<mb_cur_max> 1\n<mb_cur_min> 1\nCHARMAP\n";
+  char line[32];
+  for (int c = 0; c < 128; ++c) {
+    std::snprintf(line, sizeof(line), "<U%04X> /x%02x\n", c, c);
+    charmap += line;
+  }
+  charmap += "END CHARMAP\n";
+  const std::string definition =
+      "LC_NUMERIC\ndecimal_point \"<U002C>\"\nthousands_sep \"\"\ngrouping -1\nEND LC_NUMERIC\n";
+  WriteBytes(folder / "charmap", std::vector<unsigned char>(charmap.begin(), charmap.end()));
+  WriteBytes(folder / "comma", std::vector<unsigned char>(definition.begin(), definition.end()));
+  const std::string charmapPath = folder / "charmap";
+  const std::string definitionPath = folder / "comma";
+  const std::string output = folder / "vorna_comma";
+  const pid_t child = fork();
+  if (child == 0) {
+    const int null = open("/dev/null", O_WRONLY);
+    if (null >= 0) {
+      dup2(null, 1);
+      dup2(null, 2);
+    }
+    execlp("localedef", "localedef", "-c", "-f", charmapPath.c_str(), "-i", definitionPath.c_str(), output.c_str(),
+           static_cast<char*>(nullptr));
+    _exit(127);
+  }
+  int status = 0;
+  if (child < 0 || waitpid(child, &status, 0) != child) return false;
+  setenv("LOCPATH", folder.Path().c_str(), 1);
+  const bool loaded = std::setlocale(LC_NUMERIC, "vorna_comma") != nullptr;
+  unsetenv("LOCPATH");
+  return loaded;
+}
+
+}  // namespace
+
+// Numbers are written and read in the C locale whatever the user's locale
+// is: under a locale with a decimal comma 1.5 is still written "1.5".
 TEST(XmlArchive, NumbersUseTheCLocale) {
   const char* previous = std::setlocale(LC_NUMERIC, nullptr);
-  std::string saved = previous != nullptr ? previous : "C";
-  if (std::setlocale(LC_NUMERIC, "de_DE.UTF-8") == nullptr && std::setlocale(LC_NUMERIC, "fr_FR.UTF-8") == nullptr)
-    GTEST_SKIP() << "no locale with a decimal comma installed";
+  const std::string saved = previous != nullptr ? previous : "C";
+  ScratchFolder folder;
+  const bool comma = std::setlocale(LC_NUMERIC, "de_DE.UTF-8") != nullptr ||
+                     std::setlocale(LC_NUMERIC, "fr_FR.UTF-8") != nullptr || LoadCommaLocale(folder);
+  ASSERT_TRUE(comma) << "no locale with a decimal comma could be installed or built";
+  char probe[16];
+  std::snprintf(probe, sizeof(probe), "%g", 1.5);
   std::string xml = SaveToText<CXmlPropertyArchive>(Sample());
   Record out = LoadFromText<CXmlPropertyArchive>(xml);
   std::setlocale(LC_NUMERIC, saved.c_str());
+  EXPECT_STREQ(probe, "1,5");  // the locale really is in effect
   EXPECT_NE(xml.find("value=\"1.5\""), std::string::npos);
   EXPECT_EQ(out.f, 1.5f);
 }
