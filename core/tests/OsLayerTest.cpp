@@ -1,5 +1,6 @@
 #include "core/OsLayer.h"
 
+#include <gnu/libc-version.h>
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -276,7 +277,9 @@ TEST(OsLayerModuleTest, ProgramAndLibraryImages) {
   SYSTEMTIME linked{};
   ASSERT_TRUE(XxxGetModuleLinkTime(program, &linked));
   EXPECT_GE(linked.wYear, 2020);
-  HMODULE libc = XxxGetModuleOfAddress(reinterpret_cast<const void*>(&std::strlen));
+  // A function of libc that no sanitizer runtime replaces (clang links its
+  // own strlen into the program).
+  HMODULE libc = XxxGetModuleOfAddress(reinterpret_cast<const void*>(&gnu_get_libc_version));
   ASSERT_NE(libc, nullptr);
   EXPECT_TRUE(XxxIsDllModule(libc));
   EXPECT_EQ(XxxGetModuleOfAddress(nullptr), nullptr);

@@ -29,6 +29,12 @@ class StackTraceTest : public ::testing::Test {
   }
 };
 
+// The name of a function of this file as the debug information gives it:
+// gcc's plain name, or clang's name with its namespace and parameters.
+bool NamesFunction(const std::string& name, const std::string& function) {
+  return name == function || name.rfind("(anonymous namespace)::" + function + "(", 0) == 0;
+}
+
 __attribute__((noinline)) void TraceFromHere() {
   XxxLogCurrentStack();
   asm volatile("");  // keeps the call from becoming a tail call
@@ -53,7 +59,9 @@ TEST_F(StackTraceTest, CurrentStackNamesTheCallerWithFileAndLine) {
   const size_t first = log.find("Stack Trace Begin");
   const size_t lineEnd = log.find("\r\n", log.find("\r\n", first) + 2);
   const std::string frame = log.substr(log.find("\r\n", first) + 2, lineEnd - log.find("\r\n", first) - 2);
-  EXPECT_NE(frame.find(": TraceFromHere  "), std::string::npos) << frame;
+  const size_t nameBegin = frame.find(": ") + 2;
+  const std::string name = frame.substr(nameBegin, frame.find("  Line:") - nameBegin);
+  EXPECT_TRUE(NamesFunction(name, "TraceFromHere")) << frame;
   EXPECT_NE(frame.find("File: "), std::string::npos) << frame;
   EXPECT_NE(frame.find("StackTraceTest.cpp"), std::string::npos) << frame;
   EXPECT_EQ(log.find("_Z"), std::string::npos) << "names are demangled";
@@ -83,7 +91,7 @@ TEST_F(StackTraceTest, WalkStartsAtTheContextAndRespectsTheLimit) {
   symbol->SizeOfStruct = sizeof(SYMBOL_INFO);
   symbol->MaxNameLen = 256;
   ASSERT_TRUE(SymFromAddr(nullptr, addresses[0] - 1, nullptr, symbol));
-  EXPECT_STREQ(symbol->Name, "WalkFromHere");
+  EXPECT_TRUE(NamesFunction(symbol->Name, "WalkFromHere")) << symbol->Name;
   ASSERT_TRUE(SymFromAddr(nullptr, addresses[1] - 1, nullptr, symbol));
   EXPECT_NE(std::string(symbol->Name).find("WalkStartsAtTheContextAndRespectsTheLimit"), std::string::npos)
       << symbol->Name;
