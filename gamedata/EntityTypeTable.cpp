@@ -394,6 +394,7 @@ void CEntityTypeTable::Read(const SGameDataArchiveContext& context, const SGameD
   ar.pArchive = context.pArchive;
   ar.pBuilder = context.pActionTreeBuilder;
   ar.pTables = &tables;
+  ar.llItemBudget = context.iMaxCount;
   const DWORD result = Read(ar, counts.iNumDamageResistances);
   if (XxxFailed(result)) throw CVrnException(result);
 }

@@ -257,3 +257,26 @@ TEST(Converter, NumbersThatAreNoNumbersOrDoNotFitAreRefusedWithFileLineAndElemen
 }
 
 }  // namespace
+
+namespace {
+
+// A document whose one visual set announces the given number of items
+// (six digits, so that the document's size does not depend on it).
+std::string VisualSetDocument(int iCount) {
+  char count[16];
+  std::snprintf(count, sizeof(count), "%06d", iCount);
+  return std::string("<?xml version=\"1.0\"?>\n<root><Main pid=\"16777216\"><EntityTypes pid=\"17301504\">"
+                     "<iNumEntityTypes nid=\"1000\" value=\"1\"/><EntityType pid=\"5000\"><vsDefault pid=\"3000\">"
+                     "<iNumItems nid=\"30\" value=\"") +
+         count + "\"/></vsDefault></EntityType></EntityTypes></Main></root>\n";
+}
+
+TEST(Converter, ShellCountsTogetherStayWithinTheSizeOfTheInput) {
+  const int size = static_cast<int>(VisualSetDocument(0).size());
+  EXPECT_EQ(Convert(FromText(VisualSetDocument(size)), EGameOrcForm::Xml).dwResult, 0u);
+  const SConverted past = Convert(FromText(VisualSetDocument(size + 1)), EGameOrcForm::Xml);
+  EXPECT_EQ(past.dwResult, XXX_E_BADFORMAT);
+  EXPECT_TRUE(past.output.empty());
+}
+
+}  // namespace
