@@ -58,6 +58,11 @@ class CXmlArchive {
   int ReadAllocatedText(char** ppText);
   void ReadStringBuffer(CStringBuffer& buffer);
   void ReadString(CXxxString& text);
+  // The element the reader stands on (null at the end of a level), for the
+  // messages of a caller that refuses its value.
+  xmlNodePtr GetCurrentElement() const {
+    return m_cursors.empty() ? nullptr : m_cursors.back();
+  }
 
  private:
   void FreeDocument();

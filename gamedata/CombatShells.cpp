@@ -53,7 +53,7 @@ void AttackShell::ReadKeyed(SShellArchive& ar) {
       case 15: iAutoTargetCustomUpdateRate = a.ReadInt32(); return true;
       case 2000: {
         const BYTE n = a.ReadUInt8();
-        if (n != 0) ResizeForCount(weapons, n);
+        if (n != 0) ResizeForCount(ar, weapons, n);
         nextWeapon = 0;
         return true;
       }
@@ -75,7 +75,7 @@ void AttackShell::ReadKeyed(SShellArchive& ar) {
       case 55: etixpPool.ReadKeyed(ar); return true;
       case 60: {
         const LONG n = a.ReadInt32();
-        if (n != 0) ResizeForCount(levelUps, n);
+        if (n != 0) ResizeForCount(ar, levelUps, n);
         nextLevelUp = 0;
         return true;
       }
@@ -243,7 +243,7 @@ void DieShell::ReadKeyed(SShellArchive& ar) {
         afGiveResource.af[nextResource++] = a.ReadFloat();
         return true;
       case 80:
-        ResizeForCount(dieItems, a.ReadUInt8());
+        ResizeForCount(ar, dieItems, a.ReadUInt8());
         nextItem = 0;
         return true;
       case 90:
@@ -311,7 +311,7 @@ void SelfDestructShell::ReadKeyed(SShellArchive& ar) {
             case 1000: Bounces.cFlags = a.ReadUInt8(); return true;
             case 2000: {
               const BYTE n = a.ReadUInt8();
-              if (n != 0) ResizeForCount(Bounces.bounces, n);
+              if (n != 0) ResizeForCount(ar, Bounces.bounces, n);
               next = 0;
               return true;
             }

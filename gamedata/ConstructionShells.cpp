@@ -84,7 +84,7 @@ void BuildShell::ReadKeyed(SShellArchive& ar) {
       case 1000: cFlags = a.ReadUInt8(); return true;
       case 2000: {
         const BYTE n = a.ReadUInt8();
-        if (n != 0) ResizeForCount(buildableTypes, n);
+        if (n != 0) ResizeForCount(ar, buildableTypes, n);
         next = 0;
         return true;
       }
@@ -205,7 +205,7 @@ void ProduceShell::ReadKeyed(SShellArchive& ar) {
       case 1100: cStartingLevel = a.ReadUInt8(); return true;
       case 2000: {
         const BYTE n = a.ReadUInt8();
-        if (n != 0) ResizeForCount(produceableTypes, n);
+        if (n != 0) ResizeForCount(ar, produceableTypes, n);
         next = 0;
         return true;
       }

@@ -271,7 +271,7 @@ void RandomEntityTypeShell::ReadKeyed(SShellArchive& ar) {
     switch (id) {
       case 1000: {
         const WORD n = a.ReadUInt16();
-        if (n != 0) ResizeForCount(items, n);
+        if (n != 0) ResizeForCount(ar, items, n);
         next = 0;
         return true;
       }

@@ -171,6 +171,18 @@ DWORD CEntityTypeTable::Read(SShellArchive& ar, int iNumDamageTypes) {
           ++next;
           break;
         }
+        case 6000:
+          if (!m_bKeepEverything) {
+            a.Skip();
+            break;
+          }
+          ReadElements(ar, [&](DWORD field) {
+            if (field == 3000) iTopIndex = a.ReadInt32();
+            else if (field == 4000) iCursorY = a.ReadInt32();
+            else return false;
+            return true;
+          });
+          break;
         default:
           a.Skip();
           break;
@@ -213,7 +225,7 @@ bool CEntityTypeTable::ReadShellBlock(SShellArchive& ar, SEntityType& t, DWORD d
     case 27000: ReadShell(ar, t.TrackShell); return true;
     case 28000:
       // Only the editor program holds random entity type shells.
-      if (!m_bEditorReader) return false;
+      if (!m_bEditorReader && !m_bKeepEverything) return false;
       ReadShell(ar, t.RandomEntityTypeShell);
       return true;
     case 30000: ReadShell(ar, t.PhysicsShell); return true;
@@ -358,6 +370,7 @@ void CEntityTypeTable::FlagBuildableTypes() {
 std::unique_ptr<IGameDataSection> CEntityTypeTable::CreateEmpty() const {
   auto fresh = std::make_unique<CEntityTypeTable>();
   fresh->m_bEditorReader = m_bEditorReader;
+  fresh->m_bKeepEverything = m_bKeepEverything;
   return fresh;
 }
 
@@ -372,6 +385,7 @@ void CEntityTypeTable::Swap(IGameDataSection& other) {
   std::swap(iTopIndex, table->iTopIndex);
   std::swap(iCursorY, table->iCursorY);
   std::swap(m_bEditorReader, table->m_bEditorReader);
+  std::swap(m_bKeepEverything, table->m_bKeepEverything);
 }
 
 void CEntityTypeTable::Read(const SGameDataArchiveContext& context, const SGameDataSectionCounts& counts) {
@@ -380,6 +394,7 @@ void CEntityTypeTable::Read(const SGameDataArchiveContext& context, const SGameD
   ar.pArchive = context.pArchive;
   ar.pBuilder = context.pActionTreeBuilder;
   ar.pTables = &tables;
+  ar.llItemBudget = context.iMaxCount;
   const DWORD result = Read(ar, counts.iNumDamageResistances);
   if (XxxFailed(result)) throw CVrnException(result);
 }

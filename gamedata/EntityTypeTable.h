@@ -77,6 +77,10 @@ class CEntityTypeTable : public IGameDataSection {
   // The editor program's reader (keeps the random entity type shells and
   // leaves out the shells only the game uses).
   bool m_bEditorReader = false;
+  // The converter's reader: keeps everything the game's reader passes over
+  // (the random entity type shells and the editor's list values), so that
+  // a conversion gives back what it was given.
+  bool m_bKeepEverything = false;
   LONG iTopIndex = 0;
   LONG iCursorY = 0;
 

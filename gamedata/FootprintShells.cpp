@@ -69,7 +69,7 @@ void SquareBaseShell::ReadKeyed(SShellArchive& ar) {
       }
       case 65: vsCollision.ReadKeyed(ar); return true;
       case 60:
-        ResizeForCount(radii, a.ReadUInt8());
+        ResizeForCount(ar, radii, a.ReadUInt8());
         next = 0;
         return true;
       case 70:

@@ -33,6 +33,7 @@ constexpr SBuiltInColor kBuiltInColors[GAMEDATA_BUILTIN_COLORS] = {
 };
 
 constexpr DWORD kConsoleTester = 0x40;
+constexpr const char* kGameOrcFileName = "Game.orc";
 
 // The host form of a path for comparisons: resolved without regard to
 // case, made absolute and free of "." and "..".
@@ -100,9 +101,17 @@ DWORD CGameData::Init(const char* pszDataPath) {
   m_pRoot = new CResourceRoot();
   m_pRoot->SetLanguage(m_LanguageSource.GetLangId());
   m_pRoot->SetPreloadSet(&m_Preloaded);
+  m_strFailedFile.clear();
   try {
     m_pRoot->SetRoot(m_strDataPath.c_str());
-    m_pGameOrc = m_pRoot->Open("Game.orc");
+  } catch (CXxxCException& e) {
+    const std::string& path = m_pRoot->GetFailedPath();
+    m_strFailedFile = path.substr(path.find_last_of("/\\") + 1);
+    return e.GetCode();
+  }
+  m_strFailedFile = kGameOrcFileName;
+  try {
+    m_pGameOrc = m_pRoot->Open(kGameOrcFileName);
   } catch (CXxxCException& e) {
     return e.GetCode();
   }
@@ -117,7 +126,9 @@ DWORD CGameData::Init(const char* pszDataPath) {
     m_MasterTexts.Load(texts, m_LanguageSource.GetLangId(), true);
   } catch (CXxxCException&) {
   }
-  return LoadTables();
+  const DWORD result = LoadTables();
+  if (result == 0) m_strFailedFile.clear();
+  return result;
 }
 
 DWORD CGameData::ReadGameOrc(DWORD dwLoadFlags) {
@@ -131,7 +142,9 @@ DWORD CGameData::ReadGameOrc(DWORD dwLoadFlags) {
     stream.OpenRead(m_pGameOrc->data, m_pGameOrc->size);
     return LoadFromStreamChecked(&stream);
   } catch (CXxxCException& e) {
-    return e.GetCode();
+    // The stream holds the whole file: a read past its end means the file
+    // was cut short.
+    return e.GetCode() == XXX_E_FAIL ? XXX_E_BADFORMAT : e.GetCode();
   }
 }
 
@@ -193,7 +206,10 @@ DWORD CGameData::LoadEntityTypes(bool bWithActionTrees) {
   const DWORD result =
       ReadGameOrc(bWithActionTrees ? GAMEDATA_LOAD_ENTITY_TYPES | GAMEDATA_LOAD_ACTION_TREES : GAMEDATA_LOAD_ENTITY_TYPES);
   m_pActionTreeBuilder = m_pActionTreeBuilderOwned;
-  if (result != 0 && result != XXX_OK) return result;
+  if (result != 0 && result != XXX_OK) {
+    m_strFailedFile = kGameOrcFileName;
+    return result;
+  }
   if (auto* table = dynamic_cast<CEntityTypeTable*>(GetEntityTypes())) {
     LocalizeNames(table->Types().data(), table->GetCount());
   }
@@ -315,8 +331,9 @@ DWORD XxxStartUpGameData(const char* pszDataPath, LANGID langId) {
   const DWORD result = g_GameData.Init(pszDataPath);
   if (result != 0) {
     const char* text = XxxGetErrorText(result);
-    std::fprintf(stderr, "GameData: %s: %#010x: %s\n", pszDataPath, static_cast<unsigned>(result),
-                 text != nullptr ? text : "");
+    const std::string& file = g_GameData.GetFailedFile();
+    std::fprintf(stderr, "GameData: %s: %s%s%s [%#010x]\n", pszDataPath, file.c_str(), file.empty() ? "" : ": ",
+                 text != nullptr ? text : "", static_cast<unsigned>(result));
     return result;
   }
   g_GameData.m_GuiSource.SetResolution(1280);
@@ -336,8 +353,8 @@ DWORD XxxStartUpGameData(const char* pszDataPath, LANGID langId) {
   const DWORD typesResult = g_GameData.LoadEntityTypes(false);
   if (typesResult != 0) {
     const char* text = XxxGetErrorText(typesResult);
-    std::fprintf(stderr, "GameData: %s: entity types: %#010x: %s\n", pszDataPath, static_cast<unsigned>(typesResult),
-                 text != nullptr ? text : "");
+    std::fprintf(stderr, "GameData: %s: %s: entity types: %s [%#010x]\n", pszDataPath, kGameOrcFileName,
+                 text != nullptr ? text : "", static_cast<unsigned>(typesResult));
     return typesResult;
   }
   const auto* types = dynamic_cast<const CEntityTypeTable*>(g_GameData.GetEntityTypes());

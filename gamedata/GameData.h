@@ -66,6 +66,9 @@ class CGameData : public CGameDataTables {
 
   void SetSaveFolder(const char* pszPath) { m_strSaveFolder = pszPath != nullptr ? pszPath : ""; }
   const std::string& GetDataPath() const { return m_strDataPath; }
+  // The name of the file the last failed Init or load was about ("data1.ork",
+  // "Game.orc"); empty after a success.
+  const std::string& GetFailedFile() const { return m_strFailedFile; }
   const CTextTable& GetMasterTexts() const { return m_MasterTexts; }
   CResourcePreloadSet& GetPreloaded() { return m_Preloaded; }
   BYTE GetPlayerColorCount() const { return m_ucColorNum; }
@@ -96,6 +99,7 @@ class CGameData : public CGameDataTables {
 
   std::string m_strDataPath;
   std::string m_strSaveFolder;
+  std::string m_strFailedFile;
   CTextTable m_MasterTexts;
   CResourcePreloadSet m_Preloaded;
   BYTE m_ucColorNum = 0;

@@ -110,6 +110,7 @@ void CResourceRoot::OpenArchive(const char* pszPath) {
     archive->Open(m_archives.entries);
   } catch (...) {
     delete archive;
+    m_strFailedPath = pszPath;
     throw;
   }
   m_archives.archives.push_back(archive);

@@ -111,6 +111,9 @@ class CResourceRoot : public CResourceSource {
   const CResourceArchive* GetArchive(int i) const { return m_archives.archives[i]; }
   int GetEntryCount() const { return m_archives.entries.GetCount(); }
   int GetCachedCount() const { return m_cache.GetCount(); }
+  // The path of the archive whose opening failed last (empty: none), so
+  // that the error can name the file.
+  const std::string& GetFailedPath() const { return m_strFailedPath; }
 
  private:
   // Mounts "<base><n>.ork" for n = "", 1, 2, ... until the first missing.
@@ -122,4 +125,5 @@ class CResourceRoot : public CResourceSource {
   CResourcePreloadSet* m_pPreloaded = nullptr;
   CXxxStopwatch* m_pLoadStopwatch = nullptr;
   LANGID m_langId = XXX_LANG_ENGLISH_US;
+  std::string m_strFailedPath;
 };

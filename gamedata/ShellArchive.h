@@ -101,6 +101,10 @@ struct SShellArchive {
   // The table being read or written: its weapon list, its action-chain
   // texts and its indexes.
   CEntityTypeTable* pEntityTypes = nullptr;
+  // How many items the counts of one read may still make: a writer writes
+  // a block of at least three bytes per item, so all the counts of a file
+  // together never exceed its size.
+  long long llItemBudget = 0x7FFFFFFFFFFFFFFFll;
 
   IPropertyArchive& Ar() const { return *pArchive; }
   DWORD LoadFlags() const { return pTables != nullptr ? pTables->GetLoadFlags() : 0; }
@@ -219,11 +223,13 @@ void ReadSoundBlock(SShellArchive& ar, DWORD dwSoundId, WORD& wSound);
 [[noreturn]] void ThrowBadShellData();
 
 // Resizes an item array for a stored count: the old items are discarded
-// and count default items take their place. A negative count or one beyond
-// the limit throws CVrnException 0x80048811.
+// and count default items take their place. A negative count, one beyond
+// the limit, or one beyond what is left of the read's item budget throws
+// CVrnException 0x80048811.
 template <class T>
-void ResizeForCount(std::vector<T>& items, LONG count, LONG limit = 0xFFFF) {
-  if (count < 0 || count > limit) ThrowBadShellData();
+void ResizeForCount(SShellArchive& ar, std::vector<T>& items, LONG count, LONG limit = 0xFFFF) {
+  if (count < 0 || count > limit || count > ar.llItemBudget) ThrowBadShellData();
+  ar.llItemBudget -= count;
   std::vector<T> fresh(static_cast<size_t>(count));
   items.swap(fresh);
 }

@@ -127,7 +127,7 @@ void SVisualItem::ReadKeyed(SShellArchive& ar) {
       case 40: iAnimIndex = ar.Ar().ReadInt32(); return true;
       case 50: ar.Ar().ReadString(strAnimName); return true;
       case 60:
-        ResizeForCount(subItems, ar.Ar().ReadInt32());
+        ResizeForCount(ar, subItems, ar.Ar().ReadInt32());
         next = 0;
         return true;
       case 70: ReadNextItem(ar, subItems, next, [&](SVisualSubItem& sub) { sub.ReadKeyed(ar); }); return true;
@@ -212,7 +212,7 @@ void SVisualSet::ReadKeyed(SShellArchive& ar) {
       case 20: iLightSource = ar.Ar().ReadInt32(); return true;
       case 25: dwFlags = ar.Ar().ReadUInt32(); return true;
       case 30:
-        ResizeForCount(items, ar.Ar().ReadInt32());
+        ResizeForCount(ar, items, ar.Ar().ReadInt32());
         next = 0;
         return true;
       case 40: ReadNextItem(ar, items, next, [&](SVisualItem& item) { item.ReadKeyed(ar); }); return true;

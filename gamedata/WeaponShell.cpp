@@ -127,7 +127,7 @@ void ReadShot(SShellArchive& ar, WeaponShell::SShot& s) {
       case 1400: s.pTgAC_TargetAction.ReadKeyed(ar); return true;
       case 2000: {
         const BYTE n = ar.Ar().ReadUInt8();
-        if (n != 0) ResizeForCount(s.bullets, n);
+        if (n != 0) ResizeForCount(ar, s.bullets, n);
         next = 0;
         return true;
       }

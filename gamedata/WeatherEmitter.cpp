@@ -45,14 +45,16 @@ void CWeatherEmitter::SetVelocityMode(int iMode) {
 }
 
 void CWeatherEmitter::SetMaxParticles(int iCount) {
-  if (m_pSystem != nullptr) m_pSystem->SetMaxParticles(iCount);
+  if (m_pSystem != nullptr) m_pSystem->SetMaxParticles(IWeatherParticleSystem::CapParticleCount(iCount));
 }
 
 void CWeatherEmitter::SetParticleCount(int iCount) {
   if (m_pSystem == nullptr) return;
+  // The system holds at most 10000: more would only overwrite its ring.
+  const int count = IWeatherParticleSystem::CapParticleCount(iCount);
   const int before = m_pSystem->GetParticleCount();
-  m_pSystem->SetMaxParticles(iCount);
-  if (iCount > before) m_pSystem->EmitFromSource(iCount - before);
+  m_pSystem->SetMaxParticles(count);
+  if (count > before) m_pSystem->EmitFromSource(count - before);
 }
 
 void CWeatherEmitter::SetArea(float x, float y, float z) {

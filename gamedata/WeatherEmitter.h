@@ -12,6 +12,8 @@
 class IWeatherParticleSystem {
  public:
   static constexpr int kMaxParticles = 10000;
+  // The count a system holds for a requested one: above 9999 it is 10000.
+  static constexpr int CapParticleCount(int iCount) { return iCount > kMaxParticles - 1 ? kMaxParticles : iCount; }
 
   virtual ~IWeatherParticleSystem() = default;
   virtual void Emit(int iCount) = 0;
@@ -64,8 +66,8 @@ class CWeatherEmitter {
   void SetStepKind(int iKind);
   void SetVelocityMode(int iMode);
   void SetMaxParticles(int iCount);
-  // Sets the maximum to n and tops the system up from its source when n is
-  // above the count it had.
+  // Sets the maximum to n (capped at 10000) and tops the system up from its
+  // source when that is above the count it had.
   void SetParticleCount(int iCount);
   void SetArea(float x, float y, float z);
   void SetStepParameter(DWORD dwValue);

@@ -4,6 +4,7 @@
 // The conversion itself is GameOrcConvertFile (gamedata/GameOrcConverter.h).
 #include <cstdio>
 #include <cstring>
+#include <string>
 
 #include "core/ErrorMessages.h"
 #include "gamedata/GameOrcConverter.h"
@@ -19,8 +20,10 @@ int main(int argc, char** argv) {
   }
   const EGameOrcForm eInput = bToXml ? EGameOrcForm::Binary : EGameOrcForm::Xml;
   const EGameOrcForm eOutput = bToXml ? EGameOrcForm::Xml : EGameOrcForm::Binary;
-  const DWORD result = GameOrcConvertFile(argv[2], eInput, argv[3], eOutput);
+  std::string message;
+  const DWORD result = GameOrcConvertFile(argv[2], eInput, argv[3], eOutput, &message);
   if (result != 0) {
+    if (!message.empty()) std::fprintf(stderr, "orctool: %s\n", message.c_str());
     std::fprintf(stderr, "orctool: cannot convert %s [%#010x: %s]\n", argv[2], static_cast<unsigned>(result),
                  XxxGetErrorText(result));
     return 1;

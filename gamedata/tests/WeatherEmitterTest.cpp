@@ -20,8 +20,9 @@ class CRingSystem : public IWeatherParticleSystem {
   void SetSpawnVector(float, float, float) override {}
   void SetStepKind(int) override {}
   void SetVelocityMode(int) override {}
+  // Takes what it is given: the cap is the emitter's.
   void SetMaxParticles(int n) override {
-    m_iMax = n > 9999 ? kMaxParticles : n;
+    m_iMax = n;
     if (m_iWrite > m_iMax) m_iWrite = m_iMax;
   }
   int GetParticleCount() const override { return m_bFull ? m_iMax : m_iWrite; }
@@ -62,10 +63,21 @@ struct EmitterWith {
 }  // namespace
 
 TEST(WeatherEmitter, ParticleCountIsCappedAt10000) {
-  EmitterWith w(true);
-  w.emitter.SetParticleCount(15000);
-  EXPECT_EQ(w.system->m_iMax, 10000);
-  EXPECT_EQ(w.emitter.GetParticleCount(), 10000);
+  struct SCase {
+    int iAsked;
+    int iHeld;
+  };
+  for (const SCase c : {SCase{9999, 9999}, SCase{10000, 10000}, SCase{10001, 10000}, SCase{15000, 10000}}) {
+    SCOPED_TRACE(c.iAsked);
+    EmitterWith w(true);
+    w.emitter.SetParticleCount(c.iAsked);
+    EXPECT_EQ(w.system->m_iMax, c.iHeld);
+    // Only what the system can hold is emitted.
+    ASSERT_EQ(w.system->m_Emitted.size(), 1u);
+    EXPECT_EQ(w.system->m_Emitted[0], c.iHeld);
+    w.emitter.SetMaxParticles(c.iAsked);
+    EXPECT_EQ(w.system->m_iMax, c.iHeld);
+  }
 }
 
 TEST(WeatherEmitter, LoweringTheCountDropsParticlesAndEmitsNone) {
