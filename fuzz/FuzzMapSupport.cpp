@@ -47,6 +47,17 @@ void CopyItems(CChunkArchive& in, CChunkArchive& out, bool insideMap) {
 
 }  // namespace
 
+void FuzzSmallMinimapLayers(CMap& map) {
+  if (map.m_pStoredChunks == nullptr) return;
+  map.m_pStoredChunks->minimapLayers = ChunkBody([](CChunkArchive& ar) {
+    MapChunkWriteValue(ar, 10, static_cast<WORD>(4));
+    MapChunkWriteValue(ar, 20, static_cast<WORD>(4));
+    const std::vector<BYTE> picture(4 * 4 * 2, 0x5A);
+    ar.WriteChunk(30, picture.data(), static_cast<DWORD>(picture.size()));
+    ar.WriteChunk(40, picture.data(), static_cast<DWORD>(picture.size()));
+  });
+}
+
 void FuzzFillMap(CMap& map, const CFakeMapGameData& data) {
   const LONG W = map.m_iWidth, H = map.m_iHeight;
   for (DWORD i = 0; i < map.m_dwVertexCount; i += 3) map.m_pVertices[i].fHeight = 0.25f * static_cast<float>(i % 13);
@@ -82,14 +93,8 @@ void FuzzFillMap(CMap& map, const CFakeMapGameData& data) {
       MapChunkWriteValue(ar, 10, 3.5f);
       ar.EndBlock();
     });
-    stored->minimapLayers = ChunkBody([](CChunkArchive& ar) {
-      MapChunkWriteValue(ar, 10, static_cast<WORD>(4));
-      MapChunkWriteValue(ar, 20, static_cast<WORD>(4));
-      const std::vector<BYTE> picture(4 * 4 * 2, 0x5A);
-      ar.WriteChunk(30, picture.data(), static_cast<DWORD>(picture.size()));
-      ar.WriteChunk(40, picture.data(), static_cast<DWORD>(picture.size()));
-    });
   }
+  FuzzSmallMinimapLayers(map);
   // Two keys in every track (the writer leaves out tracks 3 and 4).
   CMapObjectLists& tracks = map.m_Tracks;
   CMapObjectLists::DefaultShadow(*tracks.m_Shadow.Append());

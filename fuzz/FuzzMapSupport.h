@@ -12,6 +12,9 @@ class CFakeMapGameData;
 // Fills every grid, stack, picture, stored block, track and setting of the
 // map that its writer stores; the stacks name the game data's terrain kinds.
 void FuzzFillMap(CMap& map, const CFakeMapGameData& data);
+// Minimap layers of 4 x 4 pixels in place of the 192 x 192 blank ones the
+// writer makes for a map without layers (two leaves of 73,728 bytes).
+void FuzzSmallMinimapLayers(CMap& map);
 // Settings, texts, locations, trigger script, id lists, start locations,
 // cameras, water materials and extra sound ids.
 void FuzzFillScenario(CScenario& scenario);

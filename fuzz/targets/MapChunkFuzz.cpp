@@ -53,6 +53,7 @@ VORNA_FUZZ_SEEDS(map_chunk) {
   SMapChainOwner owner;
   {
     CMap flat(16, 16, &owner);
+    FuzzSmallMinimapLayers(flat);
     seeds.push_back(FuzzWithoutPreviewPictures(WriteMap(flat)));
   }
   {

@@ -46,7 +46,9 @@ VORNA_FUZZ_SEEDS(scenario) {
   CMap* pMap = new CMap(16, 16, &scenario);
   FuzzFillMap(*pMap, g_GameData);
   scenario.AppendMap(pMap);
-  scenario.AppendMap(new CMap(8, 12, &scenario));
+  CMap* pPlain = new CMap(8, 12, &scenario);
+  FuzzSmallMinimapLayers(*pPlain);
+  scenario.AppendMap(pPlain);
   const std::vector<BYTE> package = BuildScenarioPackage(scenario);
   seeds.emplace_back(package.begin(), package.end());
   if (static_cast<LONG>(scenario.Save()) >= 0) {
