@@ -36,7 +36,14 @@ class CShellGrid : public FakeEntityGrid {
 
 class EntityShapeTest : public ::testing::Test {
  protected:
-  void SetUp() override { EnsureShapeTable(); }
+  // The boxes these tests add are given back, so that the table holds what
+  // the other tests of the program expect.
+  void SetUp() override {
+    EnsureShapeTable();
+    m_lCount = g_GridShapeCount;
+  }
+  void TearDown() override { g_GridShapeCount = m_lCount; }
+  LONG m_lCount = 0;
   FakeWorld fake;
   CShellGrid grid{fake, 64, 64};
 };

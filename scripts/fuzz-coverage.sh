@@ -1,0 +1,98 @@
+#!/usr/bin/env bash
+# Measures which reader functions the fuzz corpus of each target reaches:
+#   bash scripts/fuzz-coverage.sh [target...]
+# Builds the fuzz targets with clang's source coverage (no sanitizers, build
+# folder build/fuzz-coverage), runs each target once over its seeds, its
+# saved regressions and what the fuzzer has kept (build/fuzz/fuzz-corpus),
+# and prints per target every function of its reader sources with the
+# number of times it ran. A reader function (a name with Read, Load, Parse,
+# Scan, Open, Measure, Fill, Check or Walk in it, or an operator() inside
+# one) that never ran is marked NOT REACHED, and the script then exits 1.
+# FUZZ_COVERAGE_BUILD_DIR chooses the build folder, FUZZ_BUILD_JOBS the
+# build's parallel jobs (default 3).
+set -euo pipefail
+cd "$(dirname "$0")/.."
+build=${FUZZ_COVERAGE_BUILD_DIR:-build/fuzz-coverage}
+corpus_root=${FUZZ_CORPUS_DIR:-build/fuzz/fuzz-corpus}
+
+# The sources of the readers each target is there for.
+declare -A sources=(
+  [map_chunk]="world/map/MapChunk.cpp world/map/MapObjectLists.cpp world/map/MapChunkIo.h"
+  [scenario]="world/scenario/Scenario.cpp world/scenario/ScenarioChunks.cpp world/scenario/ScenarioPackage.cpp world/scenario/ScenarioTexts.cpp world/scenario/QuickInfo.cpp world/map/MapChunk.cpp world/map/MapObjectLists.cpp"
+  [scenario_attached]="world/scenario/ScenarioPackage.cpp world/scenario/ScenarioChunks.cpp world/scenario/Scenario.cpp"
+  [scenario_preview]="world/scenario/ScenarioPreview.cpp world/scenario/ScenarioPackage.cpp world/scenario/ScenarioTexts.cpp"
+  [quick_info]="world/scenario/QuickInfo.cpp"
+  [range_vector_cache]="world/shapes/RangeVector.cpp"
+  [special_shapes]="world/shapes/ShapeFiles.cpp world/math/DataTextReader.cpp"
+)
+
+if [ $# -gt 0 ]; then
+  targets=("$@")
+else
+  targets=("${!sources[@]}")
+fi
+for t in "${targets[@]}"; do
+  if [ -z "${sources[$t]:-}" ]; then
+    echo "fuzz-coverage: no reader sources listed for target $t" >&2
+    exit 2
+  fi
+done
+
+. scripts/ccache-env.sh
+cmake --preset fuzz -B "$build" -DVORNA_SANITIZE=OFF \
+  -DCMAKE_CXX_FLAGS="-fprofile-instr-generate -fcoverage-mapping" \
+  -DCMAKE_EXE_LINKER_FLAGS="-fprofile-instr-generate" >/dev/null
+fuzz_targets=()
+for t in "${targets[@]}"; do fuzz_targets+=("fuzz_$t"); done
+cmake --build "$build" --target fuzz_seed_corpus "${fuzz_targets[@]}" -j "${FUZZ_BUILD_JOBS:-3}"
+
+profiles="$build/coverage"
+mkdir -p "$profiles"
+failed=0
+for t in "${targets[@]}"; do
+  inputs=("$build/fuzz-seeds/$t")
+  [ -d "fuzz/regressions/$t" ] && inputs+=("fuzz/regressions/$t")
+  [ -d "$corpus_root/$t" ] && inputs+=("$corpus_root/$t")
+  rm -f "$profiles/$t".*.profraw
+  # One run of every input; the reader's own failures are expected.
+  LLVM_PROFILE_FILE="$profiles/$t.%p.profraw" "$build/fuzz/fuzz_$t" -runs=0 -rss_limit_mb=4096 -timeout=60 \
+    "${inputs[@]}" >"$profiles/$t.log" 2>&1 || true
+  llvm-profdata-14 merge -sparse "$profiles/$t".*.profraw -o "$profiles/$t.profdata"
+  files=()
+  for f in ${sources[$t]}; do files+=("$PWD/$f"); done
+  llvm-cov-14 export "$build/fuzz/fuzz_$t" -instr-profile="$profiles/$t.profdata" -format=text \
+    -skip-expansions "${files[@]}" >"$profiles/$t.json"
+  if ! python3 - "$t" "$profiles/$t.json" "${files[@]}" <<'EOF'
+import json, re, subprocess, sys
+target, path, files = sys.argv[1], sys.argv[2], set(sys.argv[3:])
+data = json.load(open(path))
+functions = {}
+for f in data["data"][0]["functions"]:
+    if not any(name in files for name in f["filenames"]):
+        continue
+    functions[f["name"]] = functions.get(f["name"], 0) + f["count"]
+names = sorted(functions)
+plain = subprocess.run(["llvm-cxxfilt-14"], input="\n".join(names), capture_output=True, text=True).stdout.split("\n")
+reader = re.compile(r"Read|Load|Parse|Scan|Open|Measure|Fill|Check|Walk|ForEach|Collect|Take")
+rows, missing = [], []
+for name, shown in zip(names, plain):
+    short = re.sub(r"\(.*", "", shown)
+    count = functions[name]
+    is_reader = reader.search(short) is not None
+    rows.append((short, count, is_reader))
+    if is_reader and count == 0:
+        missing.append(short)
+reached = sum(1 for r in rows if r[1] > 0)
+readers = [r for r in rows if r[2]]
+print(f"== {target}: {reached} of {len(rows)} functions reached; "
+      f"{sum(1 for r in readers if r[1] > 0)} of {len(readers)} reader functions")
+for short, count, is_reader in sorted(rows, key=lambda r: r[0]):
+    mark = "NOT REACHED" if is_reader and count == 0 else ("" if count else "(not a reader, not run)")
+    print(f"  {count:>10}  {short}  {mark}".rstrip())
+sys.exit(1 if missing else 0)
+EOF
+  then
+    failed=1
+  fi
+done
+exit $failed
