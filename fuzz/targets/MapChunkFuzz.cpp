@@ -3,6 +3,7 @@
 #include <memory>
 
 #include "files/ChunkArchive.h"
+#include "fuzz/FuzzMapSupport.h"
 #include "fuzz/FuzzSupport.h"
 #include "world/map/Map.h"
 #include "world/map/MapChunk.h"
@@ -52,17 +53,27 @@ VORNA_FUZZ_SEEDS(map_chunk) {
   SMapChainOwner owner;
   {
     CMap flat(16, 16, &owner);
-    seeds.push_back(WriteMap(flat));
+    FuzzSmallMinimapLayers(flat);
+    seeds.push_back(FuzzWithoutPreviewPictures(WriteMap(flat)));
   }
   {
+    // Every sub-chunk the writer knows.
     CMap map(32, 24, &owner);
-    for (DWORD i = 0; i < map.m_dwVertexCount; i += 3) map.m_pVertices[i].fHeight = 0.5f * static_cast<float>(i % 11);
-    map.SetTileset(&g_GameData.tileset);
-    map.GetCell(3, 3)->ucFlags = MAP_CELL_DIAGONAL;
-    map.m_strCameraName = "Start camera";
-    map.m_fCameraStartX = 10.0f;
-    map.m_fCameraStartY = 12.0f;
-    seeds.push_back(WriteMap(map));
+    FuzzFillMap(map, g_GameData);
+    seeds.push_back(FuzzWithoutPreviewPictures(WriteMap(map)));
+  }
+  {
+    // Dense grids.
+    CMap map(16, 8, &owner);
+    FuzzFillMap(map, g_GameData);
+    for (DWORD i = 0; i < map.m_dwVertexCount; ++i) {
+      map.m_pVertices[i].fHeight = 1.0f + static_cast<float>(i % 3);
+      map.m_pVertices[i].fHeight2 = 2.0f + static_cast<float>(i % 5);
+      map.m_pVertexValues[i] = 0.5f;
+      map.m_pVertexColors[i] = {0x00102030u, 50, 60};
+    }
+    for (DWORD i = 0; i < map.m_dwCellCount; ++i) map.m_pCells[i].fValue = 1.0f;
+    seeds.push_back(FuzzWithoutPreviewPictures(WriteMap(map)));
   }
   return seeds;
 }

@@ -4,12 +4,17 @@
 #include <vector>
 
 #include "files/TextTable.h"
+#include "fuzz/FuzzMapSupport.h"
 #include "fuzz/FuzzSupport.h"
+#include "world/map/MapGameData.h"
+#include "world/map/tests/FakeMapGameData.h"
 #include "world/map/Map.h"
 #include "world/scenario/Scenario.h"
 #include "world/scenario/ScenarioPackage.h"
 
 namespace {
+
+CFakeMapGameData g_GameData;
 
 bool IsPackage(const std::uint8_t* data, std::size_t size) {
   return size >= 4 && std::memcmp(data, "\xC0\x01\xB4\xB3", 4) == 0;
@@ -18,6 +23,7 @@ bool IsPackage(const std::uint8_t* data, std::size_t size) {
 }  // namespace
 
 VORNA_FUZZ_TARGET(scenario) {
+  SetMapGameData(&g_GameData);
   FuzzRunReader([&] {
     CScenario scenario(false);
     DWORD result = 0;
@@ -33,17 +39,21 @@ VORNA_FUZZ_TARGET(scenario) {
 }
 
 VORNA_FUZZ_SEEDS(scenario) {
+  SetMapGameData(&g_GameData);
   FuzzSeeds seeds;
   CScenario scenario(false);
-  scenario.m_strName = "Seed scenario";
+  FuzzFillScenario(scenario);
   CMap* pMap = new CMap(16, 16, &scenario);
-  for (DWORD i = 0; i < pMap->m_dwVertexCount; i += 5) pMap->m_pVertices[i].fHeight = 1.0f + static_cast<float>(i % 3);
+  FuzzFillMap(*pMap, g_GameData);
   scenario.AppendMap(pMap);
-  scenario.AppendMap(new CMap(8, 12, &scenario));
+  CMap* pPlain = new CMap(8, 12, &scenario);
+  FuzzSmallMinimapLayers(*pPlain);
+  scenario.AppendMap(pPlain);
   const std::vector<BYTE> package = BuildScenarioPackage(scenario);
   seeds.emplace_back(package.begin(), package.end());
   if (static_cast<LONG>(scenario.Save()) >= 0) {
-    seeds.emplace_back(scenario.GetSavedData(), scenario.GetSavedData() + scenario.GetSavedSize());
+    const FuzzBytes stream(scenario.GetSavedData(), scenario.GetSavedData() + scenario.GetSavedSize());
+    seeds.push_back(FuzzWithoutPreviewPictures(stream));
   }
   return seeds;
 }

@@ -41,6 +41,15 @@ inline constexpr int kMapStackDepth = 16;
 
 // The largest width or height in cells a map may have.
 inline constexpr LONG kMapMaxCells = 512;
+// The largest height a map may hold: the loader keeps heights as whole
+// thousandths in a 32-bit integer, so a height beyond this does not fit.
+inline constexpr float kMapMaxHeight = 2147483.0f;
+// What one scenario may hold in all, checked by the readers before they
+// allocate: a scenario file is outside input, and a few kilobytes of map
+// blocks must not ask for gigabytes.
+inline constexpr DWORD kScenarioMaxMaps = 32;
+// Four maps of the largest size, counted at the size the maps are made.
+inline constexpr DWORD kScenarioMaxMapCells = 4 * kMapMaxCells * kMapMaxCells;
 inline constexpr DWORD kMapTilesetColorNone = 0xFF8C4740u;
 inline constexpr DWORD kMapPreviewRenderFlags = 101567;
 inline constexpr DWORD kMapTerrainKindA = 0x75b1656u;
@@ -122,9 +131,19 @@ class CMapSignalList {
 
 // The head of a scenario's chain of maps and the scenario's settings the map
 // reads. The scenario object carries one.
+// What the maps read so far take of a scenario's limits.
+struct SMapReadTotals {
+  DWORD dwMaps = 0;
+  DWORD dwCells = 0;
+  DWORD dwEnvKeys = 0;
+};
+
 struct SMapChainOwner {
   CMap* pFirstMap = nullptr;
   BYTE bSkipStoredMinimapLayers = 0;
+  // Counted by the map reader; the scenario loader starts them from the
+  // maps it already holds.
+  SMapReadTotals readTotals;
 };
 
 // Sub-chunks of the map block whose owners keep them as stored bytes: the

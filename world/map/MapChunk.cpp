@@ -330,6 +330,9 @@ struct SMapReader {
   CChunkArchive& ar;
   SMapChainOwner* scenario;
   std::unique_ptr<CMap> map;
+  // The scenario's totals, or the reader's own for a map read alone.
+  SMapReadTotals ownTotals;
+  SMapReadTotals& totals = scenario != nullptr ? scenario->readTotals : ownTotals;
   LONG fileW = 0;
   LONG fileH = 0;
   bool heightsRead = false;
@@ -342,9 +345,16 @@ struct SMapReader {
     std::memcpy(&w, record, 4);
     std::memcpy(&h, record + 4, 4);
     if (w <= 0 || h <= 0 || w > kMapMaxCells || h > kMapMaxCells) throw CVrnException(XXX_E_BADFORMAT);
+    const LONG madeW = (w + 7) & ~7, madeH = (h + 7) & ~7;
+    // The scenario's limits are checked before the map is made.
+    const DWORD cells = static_cast<DWORD>(madeW * madeH);
+    if (totals.dwMaps >= kScenarioMaxMaps || totals.dwCells > kScenarioMaxMapCells - cells)
+      throw CVrnException(XXX_E_BADFORMAT);
     fileW = w;
     fileH = h;
-    map = std::make_unique<CMap>((w + 7) & ~7, (h + 7) & ~7, scenario);
+    map = std::make_unique<CMap>(madeW, madeH, scenario);
+    ++totals.dwMaps;
+    totals.dwCells += cells;
     WORD offset = GetU16(record + 12);
     char name[32] = {};
     if (offset < kCreateRecordSize) std::memcpy(name, record + offset, std::min<std::size_t>(31, kCreateRecordSize - offset));
@@ -353,12 +363,10 @@ struct SMapReader {
     map->SetTileset(nullptr);
   }
 
-  // A height the file gives: a value that is not finite, or so large that
-  // the rounding to thousandths (an integer count of thousandths) or the
-  // surface math would overflow, is damage, not terrain.
+  // A height the file gives: a value that is not finite, or beyond what the
+  // loaded map keeps (whole thousandths in 32 bits), is damage, not terrain.
   static float CheckHeight(float v) {
-    constexpr float kMaxHeight = 1.0e6f;
-    if (!(v >= -kMaxHeight && v <= kMaxHeight)) throw CVrnException(XXX_E_BADFORMAT);
+    if (!(v >= -kMapMaxHeight && v <= kMapMaxHeight)) throw CVrnException(XXX_E_BADFORMAT);
     return v;
   }
 
@@ -524,11 +532,16 @@ struct SMapReader {
       map->m_pStoredChunks->minimapLayers = std::move(body);
   }
 
+  // The rectangle is stored in cells and kept in half-cells; a bound
+  // outside the map is damage (and doubling it could overflow).
   void ReadPlayableRect() {
     LONG v[4] = {0, 0, 0, 0};
     MapChunkForEachChild(ar, [&](DWORD id, DWORD) {
       if (id >= 10 && id <= 40 && id % 10 == 0) MapChunkReadValue(ar, v[id / 10 - 1]);
     });
+    const LONG limits[4] = {map->m_iWidth, map->m_iHeight, map->m_iWidth, map->m_iHeight};
+    for (int i = 0; i < 4; ++i)
+      if (v[i] < 0 || v[i] > limits[i]) throw CVrnException(XXX_E_BADFORMAT);
     map->SetPlayableRect({2 * v[0], 2 * v[1], 2 * v[2], 2 * v[3]});
   }
 
@@ -562,12 +575,12 @@ struct SMapReader {
         std::vector<BYTE> leaf = ReadPending(ar);
         for (DWORD i = 0; i < m.m_dwVertexCount; ++i) m.m_pVertices[i].fHeight2 = RoundThousandth(m.m_pVertices[i].fHeight);
         ForEachSparse(leaf, [&](WORD x, WORD y, float v) {
-          if (x <= m.m_iWidth && y <= m.m_iHeight) m.GetVertex(x, y)->fHeight2 = RoundThousandth(v);
+          if (x <= m.m_iWidth && y <= m.m_iHeight) m.GetVertex(x, y)->fHeight2 = RoundThousandth(CheckHeight(v));
         });
         break;
       }
       case kMapChunkHeights2Dense:
-        ReadDense(m.m_dwVertexCount, [&](std::size_t i, float v) { m.m_pVertices[i].fHeight2 = v; });
+        ReadDense(m.m_dwVertexCount, [&](std::size_t i, float v) { m.m_pVertices[i].fHeight2 = CheckHeight(v); });
         break;
       case kMapChunkCellValuesSparse: {
         std::vector<BYTE> leaf = ReadPending(ar);
@@ -617,7 +630,11 @@ struct SMapReader {
         ReadMinimapLayers(ReadBlockBody(size));
         break;
       case kMapChunkEnvironment:
-        if (MapChunkIsBlock(ar, size)) m.m_Tracks.Read(ar);
+        if (MapChunkIsBlock(ar, size)) {
+          const DWORD held = totals.dwEnvKeys + m.m_Tracks.GetKeyCount();
+          DWORD keysLeft = held < kScenarioMaxEnvKeys ? kScenarioMaxEnvKeys - held : 0;
+          m.m_Tracks.Read(ar, &keysLeft);
+        }
         break;
       case kMapChunkLights:
         if (stored != nullptr) stored->lights = ReadBlockBody(size);
@@ -631,6 +648,7 @@ struct SMapReader {
 
   void Finish() {
     CMap& m = *map;
+    totals.dwEnvKeys += m.m_Tracks.GetKeyCount();
     if (!heightsRead && !diagonalsRead)
       for (DWORD i = 0; i < m.m_dwVertexCount; ++i) m.m_pVertices[i].fHeight = 0.0f;
     for (DWORD i = 0; i < m.m_dwVertexCount; ++i) m.m_pVertices[i].fHeight = RoundThousandth(m.m_pVertices[i].fHeight);

@@ -1,5 +1,7 @@
 #include "world/map/MapObjectLists.h"
 
+#include "core/ResultCodes.h"
+#include "core/XxxException.h"
 #include "files/ChunkArchive.h"
 #include "world/map/MapChunkIo.h"
 
@@ -78,12 +80,19 @@ void ReadLight(CChunkArchive& ar, DWORD size, SEnvLight& light) {
 
 // The key a key block fills: key 0 for the first block of the track, else a
 // new key with the track's default payload.
+// Takes one key of the budget of a read, or refuses the file.
+void TakeKey(DWORD& keysLeft) {
+  if (keysLeft == 0) throw CVrnException(XXX_E_BADFORMAT);
+  --keysLeft;
+}
+
 template <typename K, typename D>
-K& NextKey(CEnvTrack<K>& track, int& blocksRead, D makeDefault) {
+K& NextKey(CEnvTrack<K>& track, int& blocksRead, DWORD& keysLeft, D makeDefault) {
   K* key;
   if (blocksRead == 0 && track.GetCount() > 0) {
     key = &track[0];
   } else {
+    TakeKey(keysLeft);
     key = track.Append();
     makeDefault(*key);
   }
@@ -260,7 +269,15 @@ void CMapObjectLists::Write(CChunkArchive& ar) const {
   ar.EndBlock();
 }
 
-void CMapObjectLists::Read(CChunkArchive& ar) {
+DWORD CMapObjectLists::GetKeyCount() const {
+  DWORD count = 0;
+  ForEachTrack([&count](const auto& track) { count += track.GetCount(); }, *this);
+  return count;
+}
+
+void CMapObjectLists::Read(CChunkArchive& ar, DWORD* pdwKeysLeft) {
+  DWORD ownBudget = kScenarioMaxEnvKeys - 13;
+  DWORD& keysLeft = pdwKeysLeft != nullptr ? *pdwKeysLeft : ownBudget;
   int nByte = 0, nShadow = 0, nPair = 0, nFog = 0, nAmbient = 0, nGroup = 0, nWeather1 = 0, nWeather23 = 0;
   int nLightSet = 0, nObjectLight = 0, nBytePair = 0;
   auto byteDefault = [](SEnvByteKey& k) { k = {kDefaultKeyDuration, 0}; };
@@ -290,10 +307,10 @@ void CMapObjectLists::Read(CChunkArchive& ar) {
           if (child % 10 == 0 && child >= 10 && child <= 40) MapChunkReadValue(ar, m_adwPhase[child / 10 - 1]);
         });
         break;
-      case 16: readByteKey(NextKey(m_ByteTrack, nByte, byteDefault)); break;
-      case 130: readByteKey(NextKey(m_BytePairTrack, nBytePair, byteDefault)); break;
+      case 16: readByteKey(NextKey(m_ByteTrack, nByte, keysLeft, byteDefault)); break;
+      case 130: readByteKey(NextKey(m_BytePairTrack, nBytePair, keysLeft, byteDefault)); break;
       case 20: {
-        SEnvShadowKey& key = NextKey(m_Shadow, nShadow, DefaultShadow);
+        SEnvShadowKey& key = NextKey(m_Shadow, nShadow, keysLeft, DefaultShadow);
         MapChunkForEachChild(ar, [&](DWORD child, DWORD) {
           if (child == 10) MapChunkReadValue(ar, key.dwDuration);
           if (child == 20) MapChunkReadValue(ar, key.fBrightness);
@@ -301,7 +318,7 @@ void CMapObjectLists::Read(CChunkArchive& ar) {
         break;
       }
       case 30: {
-        SEnvFactorPairKey& key = NextKey(m_FactorPair, nPair, DefaultFactorPair);
+        SEnvFactorPairKey& key = NextKey(m_FactorPair, nPair, keysLeft, DefaultFactorPair);
         MapChunkForEachChild(ar, [&](DWORD child, DWORD) {
           if (child == 10) MapChunkReadValue(ar, key.dwDuration);
           if (child == 20) MapChunkReadValue(ar, key.fFirst);
@@ -309,7 +326,7 @@ void CMapObjectLists::Read(CChunkArchive& ar) {
         });
         break;
       }
-      case 40: readFog(NextKey(m_Fog, nFog, DefaultFog)); break;
+      case 40: readFog(NextKey(m_Fog, nFog, keysLeft, DefaultFog)); break;
       case 45: {
         // The older fog key: enabled unless it says otherwise; a key without
         // colour is dropped.
@@ -322,13 +339,14 @@ void CMapObjectLists::Read(CChunkArchive& ar) {
           m_Fog[0] = key;
           nFog = 1;
         } else {
+          TakeKey(keysLeft);
           *m_Fog.Append() = key;
           ++nFog;
         }
         break;
       }
       case 70: {
-        SEnvAmbientKey& key = NextKey(m_Ambient, nAmbient, DefaultAmbient);
+        SEnvAmbientKey& key = NextKey(m_Ambient, nAmbient, keysLeft, DefaultAmbient);
         MapChunkForEachChild(ar, [&](DWORD child, DWORD) {
           if (child == 5) MapChunkReadValue(ar, key.dwDuration);
           if (child == 10) MapChunkReadValue(ar, key.fRed);
@@ -338,7 +356,7 @@ void CMapObjectLists::Read(CChunkArchive& ar) {
         break;
       }
       case 80: {
-        SEnvGroupSetKey& key = NextKey(m_GroupSet, nGroup, DefaultGroupSet);
+        SEnvGroupSetKey& key = NextKey(m_GroupSet, nGroup, keysLeft, DefaultGroupSet);
         int groups = 0;
         MapChunkForEachChild(ar, [&](DWORD child, DWORD childSize) {
           if (child == 5) MapChunkReadValue(ar, key.dwDuration);
@@ -355,17 +373,17 @@ void CMapObjectLists::Read(CChunkArchive& ar) {
         break;
       }
       case 90: {
-        SEnvWeather1Key& key = NextKey(m_Weather1, nWeather1, DefaultWeather1);
+        SEnvWeather1Key& key = NextKey(m_Weather1, nWeather1, keysLeft, DefaultWeather1);
         ReadLayer(ar, key.dwDuration, key.Layer1);
         break;
       }
       case 100: {
-        SEnvWeather23Key& key = NextKey(m_Weather23, nWeather23, DefaultWeather23);
+        SEnvWeather23Key& key = NextKey(m_Weather23, nWeather23, keysLeft, DefaultWeather23);
         ReadLayer(ar, key.dwDuration, key.Layer2);
         break;
       }
       case 110: {
-        SEnvLightSetKey& key = NextKey(m_LightSet, nLightSet, DefaultLightSet);
+        SEnvLightSetKey& key = NextKey(m_LightSet, nLightSet, keysLeft, DefaultLightSet);
         MapChunkForEachChild(ar, [&](DWORD child, DWORD childSize) {
           if (child == 5) MapChunkReadValue(ar, key.dwDuration);
           if (child == 20) ReadLight(ar, childSize, key.Light1);
@@ -383,7 +401,7 @@ void CMapObjectLists::Read(CChunkArchive& ar) {
         break;
       }
       case 120: {
-        SEnvValueKey& key = NextKey(m_ObjectLightSet, nObjectLight, [](SEnvValueKey& k) {
+        SEnvValueKey& key = NextKey(m_ObjectLightSet, nObjectLight, keysLeft, [](SEnvValueKey& k) {
           k = {kDefaultKeyDuration, 0};
         });
         MapChunkForEachChild(ar, [&](DWORD child, DWORD) {

@@ -27,7 +27,13 @@ struct SEnvLightSetKey { DWORD dwDuration; SEnvMaterial Material; SEnvLight Ligh
 struct SEnvByteKey { DWORD dwDuration; BYTE ucValue; };
 struct SEnvValueKey { DWORD dwDuration; DWORD dwValue; };
 
-// A growable array of keys (grow step 32).
+// The most keys the 13 tracks of all maps of one scenario may hold together
+// (the reset keys included).
+inline constexpr DWORD kScenarioMaxEnvKeys = 65536;
+
+// A growable array of keys (grow step 32). Once the array holds more than
+// one step it grows by its own size, so that appending n keys copies O(n)
+// keys in all.
 template <typename T>
 class CEnvTrack {
  public:
@@ -44,7 +50,7 @@ class CEnvTrack {
   // Adds a zeroed key at the end and returns it.
   T* Append() {
     if (m_dwCount == m_dwCapacity) {
-      const DWORD capacity = m_dwCapacity + m_dwGrowStep;
+      const DWORD capacity = m_dwCapacity + (m_dwCapacity > m_dwGrowStep ? m_dwCapacity : m_dwGrowStep);
       T* items = static_cast<T*>(
           XxxAlloc(static_cast<DWORD>(capacity * sizeof(T)), XXX_ALLOC_ZEROFILL, "", __LINE__, nullptr, nullptr));
       if (m_dwCount != 0) std::memcpy(items, m_pItems, m_dwCount * sizeof(T));
@@ -99,9 +105,14 @@ class CMapObjectLists {
   static void DefaultLightSet(SEnvLightSetKey& key);
 
   // Map sub-chunk 0x9017000: Write writes the whole block; Read reads the
-  // children of the block just entered over the reset tracks.
+  // children of the block just entered over the reset tracks. Each key the
+  // read appends takes one of *pdwKeysLeft (null: a budget of
+  // kScenarioMaxEnvKeys less the 13 reset keys); a key beyond it throws the
+  // core's exception with 0x80048811 before anything is allocated for it.
   void Write(CChunkArchive& ar) const;
-  void Read(CChunkArchive& ar);
+  void Read(CChunkArchive& ar, DWORD* pdwKeysLeft = nullptr);
+  // The keys of all 13 tracks.
+  DWORD GetKeyCount() const;
 
   CEnvTrack<SEnvShadowKey> m_Shadow;            // track 0
   CEnvTrack<SEnvFactorPairKey> m_FactorPair;    // track 1

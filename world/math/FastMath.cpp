@@ -1,5 +1,6 @@
 #include "world/math/FastMath.h"
 
+#include <bit>
 #include <cmath>
 #include <limits>
 
@@ -38,6 +39,28 @@ float CanonicalFloat(double value) {
 DWORD MantissaOf(double value) { return FloatBits(static_cast<float>(value)) & 0x007FFFFFu; }
 
 }  // namespace
+
+double TableAtan(double value) {
+  if (value != value) return std::bit_cast<double>(0x7FF8000000000000ull);
+  if (value < 0.0) return -TableAtan(-value);
+  if (value > 1.0e300) return kPi / 2.0;
+  // atan(x) = pi/2 - atan(1/x), then atan(x) = 2 atan(x / (1 + sqrt(1 + x^2)))
+  // twice, which leaves |x| <= tan(pi/16) < 0.2 for the series.
+  const bool inverted = value > 1.0;
+  double x = inverted ? 1.0 / value : value;
+  x = x / (1.0 + std::sqrt(1.0 + x * x));
+  x = x / (1.0 + std::sqrt(1.0 + x * x));
+  // x - x^3/3 + x^5/5 - ...: with x^2 < 0.04, 16 terms are far below the
+  // last place of a double.
+  const double x2 = x * x;
+  double sum = 0.0;
+  for (int k = 15; k >= 0; --k) {
+    const double term = 1.0 / static_cast<double>(2 * k + 1);
+    sum = ((k & 1) != 0 ? -term : term) + x2 * sum;
+  }
+  const double angle = 4.0 * (x * sum);
+  return inverted ? kPi / 2.0 - angle : angle;
+}
 
 void InitFastMathTables() {
   for (int i = 0; i < kAngleSteps; ++i) {

@@ -34,6 +34,12 @@ extern BYTE g_BitCountTable[256];
 // Entry [a * 1,024 + k] is FastSqrt(k * k + a * a).
 extern float g_DistanceTable[kDistanceTableSide * kDistanceTableSide];
 
+// The arc tangent in radians computed with IEEE arithmetic and square roots
+// only (no library routine), so that a table built from it has the same
+// bits on every build and compiler. NaN gives the quiet NaN 0x7FF8...;
+// the result is within a few units in the last place of the exact value.
+double TableAtan(double value);
+
 // Fills every table but the distance table. Safe to call again.
 void InitFastMathTables();
 // Fills the distance table; needs the square-root mantissa table.

@@ -231,6 +231,13 @@ DWORD CScenario::Load(const void* pData, DWORD dwSize) {
   m_Archive.SetStream(&stream);
   std::vector<CMap*> loaded;
   DWORD result = XXX_E_BADFORMAT;
+  // The maps this scenario already holds count towards its limits.
+  readTotals = SMapReadTotals();
+  for (const CMap* m = pFirstMap; m != nullptr; m = m->m_pNextMap) {
+    ++readTotals.dwMaps;
+    readTotals.dwCells += m->m_dwCellCount;
+    readTotals.dwEnvKeys += m->m_Tracks.GetKeyCount();
+  }
   try {
     if (m_Archive.ReadHeader()) {
       m_Archive.SetStream(nullptr);

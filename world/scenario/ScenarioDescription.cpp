@@ -32,6 +32,7 @@ bool BuildScenarioFromDescription(const char* pszText, CScenario& scenario, std:
   std::string line;
   CMap* map = nullptr;
   int number = 0;
+  DWORD cells = 0;
   auto fail = [&](const char* what) {
     if (pError != nullptr) *pError = "line " + std::to_string(number) + ": " + what;
     return false;
@@ -58,6 +59,9 @@ bool BuildScenarioFromDescription(const char* pszText, CScenario& scenario, std:
       if (width <= 0 || height <= 0 || width > kMapMaxCells || height > kMapMaxCells || width % 8 != 0 ||
           height % 8 != 0)
         return fail("map sizes are multiples of 8 up to 512");
+      if (scenario.GetMapCount() >= static_cast<int>(kScenarioMaxMaps)) return fail("a scenario holds at most 32 maps");
+      cells += static_cast<DWORD>(width * height);
+      if (cells > kScenarioMaxMapCells) return fail("the maps of a scenario hold at most 1048576 cells in all");
       map = new CMap(width, height, &scenario);
       map->m_dwMapId = id;
       map->SetName(RestOfLine(in).c_str());
@@ -92,6 +96,15 @@ bool BuildScenarioFromDescription(const char* pszText, CScenario& scenario, std:
     }
   }
   if (scenario.GetFirstMap() == nullptr) return fail("no map");
+  // The game refuses a map whose heights its loaded form cannot hold.
+  for (CMap* m = scenario.GetFirstMap(); m != nullptr; m = m->m_pNextMap)
+    for (DWORD i = 0; i < m->m_dwVertexCount; ++i) {
+      const float h = m->m_pVertices[i].fHeight;
+      if (!(h >= -kMapMaxHeight && h <= kMapMaxHeight)) {
+        if (pError != nullptr) *pError = "map \"" + std::string(m->m_szName) + "\": a height beyond +-2147483";
+        return false;
+      }
+    }
   for (CMap* m = scenario.GetFirstMap(); m != nullptr; m = m->m_pNextMap) m->RecalcCells(nullptr, nullptr);
   return true;
 }

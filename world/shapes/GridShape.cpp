@@ -12,8 +12,6 @@
 CGridShape* g_GridShapes = nullptr;
 LONG g_GridShapeCount = 0;
 
-void LoadSpecialShapes();
-
 namespace {
 
 // Tolerance of the corner search of the box builder.

@@ -99,6 +99,9 @@ extern LONG g_GridShapeCount;
 
 void InitGridShapes();
 void FreeGridShapes();
+// Reads the special-shape name list and the shape files it names into the
+// records from g_GridShapeCount on (the table set-up calls it).
+void LoadSpecialShapes();
 inline CGridShape* GetGridShape(int number) { return &g_GridShapes[number]; }
 // GetGridShape with a range check: null for a number outside the table.
 CGridShape* FindGridShape(int number);

@@ -1,5 +1,7 @@
 #include "world/shapes/RangeVector.h"
 
+#include <elf.h>
+#include <link.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -12,6 +14,7 @@
 #include <memory>
 #include <vector>
 
+#include "core/Crc32.h"
 #include "core/XxxDataFile.h"
 #include "core/XxxLog.h"
 #include "world/shapes/EntityDistance.h"
@@ -117,7 +120,7 @@ struct SBodyCursor {
   LONG size;
   LONG at;
 
-  bool Has(LONG bytes) const { return bytes >= 0 && size - at >= bytes; }
+  bool Has(long long bytes) const { return bytes >= 0 && size - at >= bytes; }
   LONG Int() {
     LONG v;
     std::memcpy(&v, data + at, 4);
@@ -141,6 +144,12 @@ T* Carve(BYTE* block, size_t* used, size_t count) {
   return p;
 }
 
+// A distance a cache may hold for a cell within the range: finite, not
+// negative, and rounding to at most the range.
+bool IsCacheDistance(float distance, LONG range) {
+  return distance >= 0.0f && distance < static_cast<float>(range) + 1.0f;
+}
+
 // Measures the body: checks that it holds what its counts say and returns
 // the bytes the arrays need, or -1. The cell indices are checked while they
 // are copied (FillBody).
@@ -155,27 +164,34 @@ long long MeasureBody(const BYTE* body, LONG size, LONG range) {
     previous = count;
   }
   const LONG cells = previous;
-  if (!in.Has(static_cast<LONG>(std::min<long long>(8ll * cells, 0x7FFFFFFF)))) return -1;
-  in.at += 8 * cells;
+  if (!in.Has(8ll * cells)) return -1;
+  for (LONG i = 0; i < cells; ++i) {
+    in.at += 4;
+    if (!IsCacheDistance(in.Float(), range)) return -1;
+  }
   Carve<RangeCell>(nullptr, &used, static_cast<size_t>(cells));
   for (int s = 0; s < 8; ++s) {
-    if (!in.Has(4 * (range + 2))) return -1;
+    // The total and its counts, then the entries: each count is checked
+    // against the bytes that follow it.
+    if (!in.Has(4ll * (range + 2))) return -1;
     const LONG total = in.Int();
-    if (total < 0 || !in.Has(static_cast<LONG>(std::min<long long>(20ll * total, 0x7FFFFFFF)))) return -1;
+    if (total < 0) return -1;
     for (LONG r = 0; r <= range; ++r) {
       const LONG count = in.Int();
       if (count < 0 || count > total) return -1;
     }
+    if (!in.Has(static_cast<long long>(kRangeLineFileSize) * total)) return -1;
     Carve<RangeLine>(nullptr, &used, static_cast<size_t>(total));
     long long indices = 0;
     for (LONG k = 0; k < total; ++k) {
-      LONG n;
-      std::memcpy(&n, body + in.at + 8, 4);
-      in.at += kRangeLineFileSize;
-      if (n < 0) return -1;
+      in.at += 4;
+      const float distance = in.Float();
+      const LONG n = in.Int();
+      in.at += 8;
+      if (n < 0 || !IsCacheDistance(distance, range)) return -1;
       indices += n;
     }
-    if (indices > 0x7FFFFFFF / 4 || !in.Has(static_cast<LONG>(4 * indices))) return -1;
+    if (!in.Has(4 * indices)) return -1;
     in.at += static_cast<LONG>(4 * indices);
     Carve<LONG>(nullptr, &used, static_cast<size_t>(indices));
   }
@@ -428,7 +444,7 @@ bool RangeVector::ReadData(CXxxDataFile& file, LONG fileSize) {
 bool RangeVector::Save() const {
   const std::string path = GetRangeVectorCachePath(iShape, iRange);
   std::error_code error;
-  std::filesystem::create_directories(GetRangeVectorCacheFolder(), error);
+  std::filesystem::create_directories(std::filesystem::path(path).parent_path(), error);
   CXxxDataFile file;
   file.OpenWriteBuffer(nullptr, 0, CXxxDataFile::kCountOnly);
   WriteData(file);
@@ -483,10 +499,67 @@ std::string GetRangeVectorCacheFolder() {
   return "/tmp/vorna-cache";
 }
 
+namespace {
+
+// The GNU build id of the program (the object that holds this code), as
+// bytes; empty when the linker wrote none.
+int CollectBuildId(dl_phdr_info* info, size_t, void* data) {
+  auto* out = static_cast<std::vector<BYTE>*>(data);
+  const auto self = reinterpret_cast<ElfW(Addr)>(&CollectBuildId);
+  bool holdsSelf = false;
+  for (int i = 0; i < info->dlpi_phnum; ++i) {
+    const ElfW(Phdr)& ph = info->dlpi_phdr[i];
+    if (ph.p_type == PT_LOAD && self >= info->dlpi_addr + ph.p_vaddr &&
+        self < info->dlpi_addr + ph.p_vaddr + ph.p_memsz)
+      holdsSelf = true;
+  }
+  if (!holdsSelf) return 0;
+  for (int i = 0; i < info->dlpi_phnum; ++i) {
+    const ElfW(Phdr)& ph = info->dlpi_phdr[i];
+    if (ph.p_type != PT_NOTE) continue;
+    const BYTE* p = reinterpret_cast<const BYTE*>(info->dlpi_addr + ph.p_vaddr);
+    const BYTE* end = p + ph.p_memsz;
+    while (end - p >= static_cast<std::ptrdiff_t>(sizeof(ElfW(Nhdr)))) {
+      ElfW(Nhdr) note;
+      std::memcpy(&note, p, sizeof note);
+      const size_t nameSize = (note.n_namesz + 3u) & ~3u;
+      const size_t descSize = (note.n_descsz + 3u) & ~3u;
+      const BYTE* name = p + sizeof note;
+      const BYTE* desc = name + nameSize;
+      if (static_cast<size_t>(end - name) < nameSize + descSize) break;
+      if (note.n_type == NT_GNU_BUILD_ID && note.n_namesz == 4 && std::memcmp(name, "GNU", 4) == 0) {
+        out->assign(desc, desc + note.n_descsz);
+        return 1;
+      }
+      p = desc + descSize;
+    }
+  }
+  return 1;
+}
+
+}  // namespace
+
+std::string GetRangeVectorBuildStamp() {
+  static const std::string stamp = [] {
+    // The program's build id, with the compiler and the word size for
+    // programs linked without one.
+    std::vector<BYTE> id;
+    dl_iterate_phdr(&CollectBuildId, &id);
+    const std::string compiler = std::string(__VERSION__) + "|" + std::to_string(sizeof(void*)) + "|" +
+                                 std::to_string(kRangeVectorVersion);
+    DWORD crc = XxxCrc32(compiler.data(), compiler.size(), nullptr);
+    if (!id.empty()) crc = XxxCrc32(id.data(), id.size(), &crc);
+    char text[24];
+    std::snprintf(text, sizeof text, "build-%08x", static_cast<unsigned>(crc));
+    return std::string(text);
+  }();
+  return stamp;
+}
+
 std::string GetRangeVectorCachePath(int shapeNumber, int range) {
   char name[64];
   std::snprintf(name, sizeof name, "_RangeVector_%d_%d_.dat", shapeNumber, range);
-  return GetRangeVectorCacheFolder() + "/" + name;
+  return GetRangeVectorCacheFolder() + "/" + GetRangeVectorBuildStamp() + "/" + name;
 }
 
 // --- disc tables and the arc tangent table --------------------------------
@@ -548,7 +621,9 @@ const SDiscTable* GetDiscTable(float x, float y) {
 }
 
 void InitAtanTable() {
+  // atan2(f, 1) in degrees, f the float whose bit pattern is i << 16: built
+  // in double precision with the program's own arc tangent and rounded once.
   for (DWORD i = 0; i < 65536; ++i) {
-    g_AtanTable[i] = static_cast<float>(std::atan2(FloatFromBits(i << 16), 1.0f) * 57.29577951);
+    g_AtanTable[i] = static_cast<float>(TableAtan(static_cast<double>(FloatFromBits(i << 16))) * 57.29577951);
   }
 }

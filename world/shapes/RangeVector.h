@@ -88,6 +88,12 @@ void ReleaseRangeVector(RangeVector** vector);
 // ~/.cache, unless set. SetRangeVectorCacheFolder("") returns to that.
 void SetRangeVectorCacheFolder(const char* folder);
 std::string GetRangeVectorCacheFolder();
+// The cache files of one build lie in a subfolder named by this stamp (a
+// checksum of the program's build id, the compiler and the word size), so
+// that a cache written by another build, whose code or arithmetic may
+// differ, is never read: this build writes its own.
+std::string GetRangeVectorBuildStamp();
+// <folder>/<build stamp>/_RangeVector_<shape>_<range>_.dat
 std::string GetRangeVectorCachePath(int shapeNumber, int range);
 
 // Disc offset tables: the cells within radius 20, sorted by distance.

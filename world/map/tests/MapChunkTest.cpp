@@ -185,17 +185,18 @@ TEST(MapChunk, CellValuesSparseBelowHalfDenseFromHalf) {
   }
 }
 
-// Heights that are not finite or beyond a million are damage, in either form;
-// the largest allowed ones survive the rounding to thousandths.
+// Heights that are not finite or beyond what the loaded map keeps are damage,
+// in either form; the largest allowed ones survive the rounding to
+// thousandths.
 TEST(MapChunk, HeightsOutsideTheRangeAreRefused) {
   const float inf = std::numeric_limits<float>::infinity();
   struct Case {
     float value;
     DWORD code;
-  } cases[] = {{1.0e6f, XXX_OK},
-               {-1.0e6f, XXX_OK},
-               {std::nextafter(1.0e6f, inf), XXX_E_BADFORMAT},
-               {std::nextafter(-1.0e6f, -inf), XXX_E_BADFORMAT},
+  } cases[] = {{kMapMaxHeight, XXX_OK},
+               {-kMapMaxHeight, XXX_OK},
+               {std::nextafter(kMapMaxHeight, inf), XXX_E_BADFORMAT},
+               {std::nextafter(-kMapMaxHeight, -inf), XXX_E_BADFORMAT},
                {std::numeric_limits<float>::quiet_NaN(), XXX_E_BADFORMAT},
                {inf, XXX_E_BADFORMAT},
                {-inf, XXX_E_BADFORMAT}};

@@ -1,0 +1,124 @@
+#!/usr/bin/env bash
+# Measures which reader functions the fuzz corpus of each target reaches:
+#   bash scripts/fuzz-coverage.sh [target...]
+# Builds the fuzz targets with clang's source coverage (no sanitizers, build
+# folder build/fuzz-coverage), runs each target once over its seeds and what
+# the fuzzer has kept (build/test/fuzz-seeds and build/test/fuzz-corpus, as
+# scripts/fuzz.sh leaves them; run it first) and its saved regressions,
+# and prints per target every function of its reader sources with the
+# number of times it ran. A reader function (a name with Read, Load, Parse,
+# Scan, Open, Measure, Fill, Check, Walk, ForEach, Collect or Take in it,
+# lambdas inside one included) that never ran is marked NOT REACHED, and the
+# script then exits 1; functions that only open a file by path (their bytes
+# go to the readers fuzzed here) and the few listed per target are not
+# required.
+# FUZZ_COVERAGE_BUILD_DIR chooses the build folder, FUZZ_BUILD_JOBS the
+# build's parallel jobs (default 3).
+set -euo pipefail
+cd "$(dirname "$0")/.."
+build=${FUZZ_COVERAGE_BUILD_DIR:-build/fuzz-coverage}
+fuzz_build=${FUZZ_BUILD_DIR:-build/test}
+corpus_root=$fuzz_build/fuzz-corpus
+
+# The sources of the readers each target is there for.
+declare -A sources=(
+  [map_chunk]="world/map/MapChunk.cpp world/map/MapObjectLists.cpp"
+  [scenario]="world/scenario/Scenario.cpp world/scenario/ScenarioChunks.cpp world/scenario/ScenarioPackage.cpp"
+  [scenario_attached]="world/scenario/ScenarioPackage.cpp world/scenario/ScenarioChunks.cpp world/scenario/Scenario.cpp"
+  [scenario_preview]="world/scenario/ScenarioPreview.cpp"
+  [quick_info]="world/scenario/QuickInfo.cpp"
+  [range_vector_cache]="world/shapes/RangeVector.cpp"
+  [special_shapes]="world/shapes/ShapeFiles.cpp world/math/DataTextReader.cpp"
+)
+# Functions that only open a file by its path and hand its bytes to a reader
+# above, or that the game never calls on outside data: listed, not required.
+# The sounds of a scenario are read only by the attached scenario (its own
+# target); the package's text files only for a language other than 1033.
+declare -A not_required=(
+  [map_chunk]="operator="
+  [scenario]="ReadSoundDescription|AddCustomFiles|LoadLocalisationFiles|CNameCollector"
+  [scenario_attached]="LoadLocalisationFiles|CNameCollector"
+  [scenario_preview]=""
+  [quick_info]=""
+  [range_vector_cache]="CollectBuildId"
+  [special_shapes]=""
+)
+path_wrappers="LoadFromFile|LoadFileToBuffer|ScanFile|LoadScenarioByName|XxxStartUpScenarioCheck|ReadScenarioQuickInfo|LoadRangeVector|TryReadCache|LoadFromFolder"
+
+if [ $# -gt 0 ]; then
+  targets=("$@")
+else
+  targets=("${!sources[@]}")
+fi
+for t in "${targets[@]}"; do
+  if [ -z "${sources[$t]:-}" ]; then
+    echo "fuzz-coverage: no reader sources listed for target $t" >&2
+    exit 2
+  fi
+done
+
+. scripts/ccache-env.sh
+cmake --preset test -B "$build" -DVORNA_SANITIZE=OFF -DVORNA_TESTS=OFF \
+  -DCMAKE_CXX_FLAGS="-fprofile-instr-generate -fcoverage-mapping" \
+  -DCMAKE_EXE_LINKER_FLAGS="-fprofile-instr-generate" >/dev/null
+fuzz_targets=()
+for t in "${targets[@]}"; do fuzz_targets+=("fuzz_$t"); done
+cmake --build "$build" --target "${fuzz_targets[@]}" -j "${FUZZ_BUILD_JOBS:-3}"
+
+profiles="$build/coverage"
+mkdir -p "$profiles"
+failed=0
+for t in "${targets[@]}"; do
+  if [ ! -d "$fuzz_build/fuzz-seeds/$t" ]; then
+    echo "fuzz-coverage: no seeds in $fuzz_build/fuzz-seeds/$t: run scripts/fuzz.sh first" >&2
+    exit 2
+  fi
+  inputs=("$fuzz_build/fuzz-seeds/$t")
+  [ -d "fuzz/regressions/$t" ] && inputs+=("fuzz/regressions/$t")
+  [ -d "$corpus_root/$t" ] && inputs+=("$corpus_root/$t")
+  rm -f "$profiles/$t".*.profraw
+  # One run of every input; the reader's own failures are expected.
+  LLVM_PROFILE_FILE="$profiles/$t.%p.profraw" "$build/fuzz/fuzz_$t" -runs=0 -rss_limit_mb=4096 -timeout=60 \
+    "${inputs[@]}" >"$profiles/$t.log" 2>&1 || true
+  llvm-profdata-14 merge -sparse "$profiles/$t".*.profraw -o "$profiles/$t.profdata"
+  files=()
+  for f in ${sources[$t]}; do files+=("$PWD/$f"); done
+  llvm-cov-14 export "$build/fuzz/fuzz_$t" -instr-profile="$profiles/$t.profdata" -format=text \
+    -skip-expansions >"$profiles/$t.json"
+  skip="$path_wrappers"
+  [ -n "${not_required[$t]:-}" ] && skip="$skip|${not_required[$t]}"
+  if ! python3 - "$t" "$profiles/$t.json" "$skip" "${files[@]}" <<'EOF'
+import json, os, re, subprocess, sys
+target, path, skip = sys.argv[1], sys.argv[2], re.compile(sys.argv[3])
+files = {os.path.normpath(f) for f in sys.argv[4:]}
+data = json.load(open(path))
+functions = {}
+for f in data["data"][0]["functions"]:
+    if not any(os.path.normpath(name) in files for name in f["filenames"][:1]):
+        continue
+    functions[f["name"]] = functions.get(f["name"], 0) + f["count"]
+names = sorted(functions)
+plain = subprocess.run(["llvm-cxxfilt-14"], input="\n".join(names), capture_output=True, text=True).stdout.split("\n")
+reader = re.compile(r"Read|Load|Parse|Scan|Open|Measure|Fill|Check|Walk|ForEach|Collect|Take")
+rows, missing = [], []
+for name, shown in zip(names, plain):
+    short = shown.replace("(anonymous namespace)::", "")
+    count = functions[name]
+    is_reader = reader.search(short) is not None and skip.search(short) is None
+    rows.append((short, count, is_reader))
+    if is_reader and count == 0:
+        missing.append(short)
+reached = sum(1 for r in rows if r[1] > 0)
+readers = [r for r in rows if r[2]]
+print(f"== {target}: {reached} of {len(rows)} functions reached; "
+      f"{sum(1 for r in readers if r[1] > 0)} of {len(readers)} reader functions")
+for short, count, is_reader in sorted(rows, key=lambda r: r[0]):
+    mark = "NOT REACHED" if is_reader and count == 0 else ("" if count else "(not required, not run)")
+    print(f"  {count:>10}  {short}  {mark}".rstrip())
+sys.exit(1 if missing else 0)
+EOF
+  then
+    failed=1
+  fi
+done
+exit $failed
