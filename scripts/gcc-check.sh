@@ -26,9 +26,10 @@ ninja -C "$build" -t commands \
   | grep -F -- " -c $src/" | grep -vF -- " -c $src/build/" \
   | sed -E -e 's/^[^ ]*ccache //' -e 's/ -MD -MT [^ ]+ -MF [^ ]+ -o [^ ]+ -c / -fsyntax-only /' \
   | sort -u >"$check/commands.txt"
-# Headers are checked with the flags of a test source: its include folders
+# Headers are checked with the flags of a test source of the game (the
+# platform's tests lack the game's include folders): its include folders
 # reach everything a header may include.
-header_command=$(grep -m1 -E -- " -fsyntax-only $src/[^ ]*/tests/[^ ]*\.cpp$" "$check/commands.txt" \
+header_command=$(grep -m1 -E -- " -fsyntax-only $src/core/tests/[^ ]*\.cpp$" "$check/commands.txt" \
   | sed -E 's/ -fsyntax-only [^ ]+$//')
 if [ -z "$header_command" ]; then
   echo "gcc-check: no test source among the compile commands" >&2
