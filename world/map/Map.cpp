@@ -7,7 +7,7 @@
 #include "core/ResultCodes.h"
 #include "core/Thinker.h"
 #include "core/XxxException.h"
-#include "engine/W3Camera.h"
+#include "engine/camera/W3Camera.h"
 #include "engine/WorldRenderGlobals.h"
 #include "gameserver/grid/MapGrid.h"
 #include "world/entities/EntityManager.h"
@@ -333,10 +333,10 @@ void CMap::ClampCamera(CW3Camera* camera) const {
   float maxY = static_cast<float>(m_PlayRect.y1 / 2 - 6);
   if (minX > maxX) minX = maxX = (minX + maxX) * 0.5f;
   if (minY > maxY) minY = maxY = (minY + maxY) * 0.5f;
-  camera->m_fScrollMinX = minX;
-  camera->m_fScrollMaxX = maxX;
-  camera->m_fScrollMinY = minY;
-  camera->m_fScrollMaxY = maxY;
+  camera->m_vTargetMin.x = minX;
+  camera->m_vTargetMax.x = maxX;
+  camera->m_vTargetMin.z = minY;
+  camera->m_vTargetMax.z = maxY;
 }
 
 // ---------------------------------------------------------------- fog shade

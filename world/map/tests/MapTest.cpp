@@ -7,7 +7,7 @@
 #include "core/Thinker.h"
 #include "core/XxxException.h"
 
-#include "engine/W3Camera.h"
+#include "engine/camera/W3Camera.h"
 #include "engine/WorldRenderGlobals.h"
 #include "gameserver/grid/MapGrid.h"
 #include "world/entities/EntityManager.h"
@@ -96,18 +96,18 @@ TEST(MapObject, ClampCamera) {
   CMap map(64, 64, nullptr);
   CW3Camera camera;
   map.ClampCamera(&camera);
-  EXPECT_FLOAT_EQ(camera.m_fScrollMinX, 12.0f);
-  EXPECT_FLOAT_EQ(camera.m_fScrollMaxX, 52.0f);
-  EXPECT_FLOAT_EQ(camera.m_fScrollMinY, 8.0f);
-  EXPECT_FLOAT_EQ(camera.m_fScrollMaxY, 56.0f);
+  EXPECT_FLOAT_EQ(camera.m_vTargetMin.x, 12.0f);
+  EXPECT_FLOAT_EQ(camera.m_vTargetMax.x, 52.0f);
+  EXPECT_FLOAT_EQ(camera.m_vTargetMin.z, 8.0f);
+  EXPECT_FLOAT_EQ(camera.m_vTargetMax.z, 56.0f);
   map.SetPlayableRect({20, 4, 50, 124});  // 15 cells wide: limits 20 and 15
   map.ClampCamera(&camera);
-  EXPECT_FLOAT_EQ(camera.m_fScrollMinX, camera.m_fScrollMaxX);
-  EXPECT_FLOAT_EQ(camera.m_fScrollMinX, 17.5f);
+  EXPECT_FLOAT_EQ(camera.m_vTargetMin.x, camera.m_vTargetMax.x);
+  EXPECT_FLOAT_EQ(camera.m_vTargetMin.x, 17.5f);
   CW3Camera free;
   free.m_bFree = 1;
   map.ClampCamera(&free);
-  EXPECT_FLOAT_EQ(free.m_fScrollMaxX, 0.0f);
+  EXPECT_EQ(free.m_vTargetMax.x, CW3Camera().m_vTargetMax.x);  // left as it was
 }
 
 TEST(MapObject, FogShadeCategories) {
