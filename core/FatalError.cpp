@@ -49,7 +49,10 @@ class CReportLine {
  public:
   CReportLine() { m_text[0] = '\0'; }
   const char* Text() const { return m_text; }
-  void Clear() { m_length = 0, m_text[0] = '\0'; }
+  void Clear() {
+    m_length = 0;
+    m_text[0] = '\0';
+  }
   void Add(const char* text) { AddPadded(text, 0); }
   // text, then blanks up to width characters (printf's %-<width>s).
   void AddPadded(const char* text, size_t width) {
