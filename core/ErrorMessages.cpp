@@ -56,7 +56,20 @@ constexpr Win32Text kWin32Texts[] = {
     {ERROR_INVALID_DATATYPE, "The specified datatype is invalid."},
 };
 
+// Texts of the status codes that the program's hardware-fault path reports
+// besides the exception codes with fixed names.
+constexpr Win32Text kStatusTexts[] = {
+    {0x40000015u, "Fatal application exit: the program ended itself (abort)."},
+};
+
 }  // namespace
+
+const char* XxxStatusCodeText(DWORD code) {
+  for (const Win32Text& entry : kStatusTexts) {
+    if (entry.error == code) return entry.text;
+  }
+  return nullptr;
+}
 
 const char* XxxWin32ErrorText(DWORD error) {
   for (const Win32Text& entry : kWin32Texts) {
@@ -121,6 +134,8 @@ const char* XxxGetErrorText(DWORD code) {
       if (text == nullptr) text = XxxErrnoTextOfWin32Error(error, system, sizeof(system));
     } else if (code == 0) {
       text = XxxWin32ErrorText(0);
+    } else {
+      text = XxxStatusCodeText(code);
     }
     XxxCopyText(t_errorText, sizeof(t_errorText), text != nullptr ? text : "Unknown error");
   }

@@ -20,6 +20,11 @@ int XxxErrorMessageKey(DWORD code, char* buffer, size_t size);
 // for a number we have no text for.
 const char* XxxWin32ErrorText(DWORD error);
 
+// The system's text of a status code that is neither a Win32 error nor one
+// of the program's own (0x40000015, the program ended itself), or null.
+// Async-signal-safe: the fatal report of a fault reads it.
+const char* XxxStatusCodeText(DWORD code);
+
 // The C library's text of the errno that our platform layers report as the
 // Win32 error number, copied into buffer; null when no errno maps to it.
 const char* XxxErrnoTextOfWin32Error(DWORD error, char* buffer, size_t size);

@@ -36,7 +36,16 @@ bool XxxFatalExceptionReport(CXxxCException& exception);
 // top of the program, and hands hardware faults to XxxFatalFaultReport.
 void XxxInstallFatalReport();
 
-// The report of a hardware fault, written from the signal handler to
-// standard error with async-signal-safe calls only: an empty line, the
-// fatal message, up to 10 frames and the registers of the context.
+// The report of a hardware fault, written from the signal handler with
+// async-signal-safe calls only, to standard error and to the log file on
+// disk (XxxKeepLogOnDisk): what the log holds so far, then an empty line,
+// the fatal message, up to 10 frames named from the linker map, and the
+// registers of the context.
 void XxxFatalFaultReport(DWORD code, int signal, siginfo_t* info, void* context);
+
+// Keeps the log on disk when it is flushed (a fatal exception): every log
+// output becomes a file of its name ("Debug.log") in folder (null or empty:
+// the current folder, taken now), replacing an earlier one; the report of a
+// hardware fault goes into "Debug.log" there too. False when the folder's
+// path is too long or the sink cannot be connected.
+bool XxxKeepLogOnDisk(const char* folder);

@@ -7,7 +7,9 @@
 #include <atomic>
 #include <cstring>
 
+#include "core/ErrorMessages.h"
 #include "core/XxxException.h"
+#include "platform/dbghelp/DbgHelpSymbols.h"
 #include "platform/win32/Win32Thread.h"
 
 namespace {
@@ -116,7 +118,9 @@ void XxxSetFatalFaultHandler(PFNXXXFATALFAULTHANDLER handler) { g_pfnFatalFault.
 void XxxEndOnFault(DWORD code, int signal) {
   WriteText("Fatal hardware fault ");
   WriteHex(code);
-  if (const char* name = XxxExceptionCodeName(code)) {
+  const char* name = XxxExceptionCodeName(code);
+  if (name == nullptr) name = XxxStatusCodeText(code);
+  if (name != nullptr) {
     WriteText(" (");
     WriteText(name);
     WriteText(")");
@@ -129,6 +133,8 @@ void XxxEndOnFault(DWORD code, int signal) {
 
 void XxxPrepareFaultStack() {
   if (t_faultStack.memory != nullptr) return;
+  // The fault report walks this thread's stack inside its bounds.
+  XxxRememberThreadStack();
   std::size_t size = 64 * 1024;
   if (static_cast<std::size_t>(SIGSTKSZ) * 4 > size) size = static_cast<std::size_t>(SIGSTKSZ) * 4;
   void* memory = mmap(nullptr, size, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);

@@ -2,6 +2,10 @@
 
 #include "core/XxxFormat.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
 #include <cstdlib>
 #include <cstring>
 #include <initializer_list>
@@ -37,16 +41,34 @@ std::uint32_t Hex(const char* token) { return static_cast<std::uint32_t>(std::st
 
 }  // namespace
 
+int XxxMapFile::ReadChar() {
+  if (m_nBufferPos == m_nBufferEnd) {
+    ssize_t n;
+    do {
+      n = read(m_nFile, m_aBuffer, sizeof(m_aBuffer));
+    } while (n < 0 && errno == EINTR);
+    if (n <= 0) return -1;
+    m_nBufferPos = 0;
+    m_nBufferEnd = static_cast<int>(n);
+  }
+  return static_cast<unsigned char>(m_aBuffer[m_nBufferPos++]);
+}
+
 bool XxxMapFile::ReadLine(char* buffer) {
-  if (std::fgets(buffer, kLineSize, m_pFile) == nullptr) return false;
-  size_t length = std::strlen(buffer);
-  // A longer line is cut: the rest of it is read and dropped.
-  if (length > 0 && buffer[length - 1] != '\n') {
-    int c;
-    while ((c = std::fgetc(m_pFile)) != EOF && c != '\n') {
+  // A line up to and including its line feed; a longer line is cut: the
+  // rest of it is read and dropped.
+  int length = 0;
+  int c = -1;
+  while (length < kLineSize - 1 && (c = ReadChar()) >= 0) {
+    buffer[length++] = static_cast<char>(c);
+    if (c == '\n') break;
+  }
+  buffer[length] = '\0';
+  if (length == kLineSize - 1 && buffer[length - 1] != '\n') {
+    while ((c = ReadChar()) >= 0 && c != '\n') {
     }
   }
-  return true;
+  return length > 0;
 }
 
 int XxxMapFile::Load(const char* pszPath, SXxxMapAddressList& requests) {
@@ -56,8 +78,9 @@ int XxxMapFile::Load(const char* pszPath, SXxxMapAddressList& requests) {
     requests.items[i].lineOffset = 0;
     requests.items[i].sourceFile[0] = '\0';
   }
-  m_pFile = pszPath != nullptr ? std::fopen(pszPath, "r") : nullptr;
-  if (m_pFile == nullptr) return 0;
+  m_nBufferPos = m_nBufferEnd = 0;
+  m_nFile = pszPath != nullptr ? open(pszPath, O_RDONLY | O_CLOEXEC) : -1;
+  if (m_nFile < 0) return 0;
 
   char line[kLineSize];
   bool inPublics = false;
@@ -93,8 +116,8 @@ int XxxMapFile::Load(const char* pszPath, SXxxMapAddressList& requests) {
     std::memcpy(header, m_szPendingHeader, sizeof(header));
     ReadLineNumbers(header);
   }
-  int result = std::fclose(m_pFile);
-  m_pFile = nullptr;
+  int result = close(m_nFile);
+  m_nFile = -1;
   return result;
 }
 
@@ -128,7 +151,7 @@ void XxxMapFile::ReadLineNumbers(const char* pszHeader) {
         if (request.offset - offset < request.offset - request.lineOffset || request.sourceFile[0] == '\0') {
           request.lineOffset = offset;
           request.line = static_cast<std::int32_t>(std::strtol(lineToken, nullptr, 10));
-          std::strcpy(request.sourceFile, source);
+          XxxCopyText(request.sourceFile, sizeof(request.sourceFile), source, std::strlen(source));
         }
       }
     }

@@ -1,10 +1,11 @@
 // The linker map reader: resolves code addresses (section and offset) to the
 // nearest public symbol and the nearest source line in one pass over the map
-// file that the build writes beside the program.
+// file that the build writes beside the program. The reader allocates
+// nothing and uses only async-signal-safe calls (open, read, close), so the
+// report of a hardware fault can use it from its signal handler.
 #pragma once
 
 #include <cstdint>
-#include <cstdio>
 
 #include "platform/win32/Win32Types.h"
 
@@ -34,10 +35,13 @@ class XxxMapFile {
 
  private:
   bool ReadLine(char* buffer);
-  void ReadPublics();
+  int ReadChar();
   void ReadLineNumbers(const char* pszHeader);
 
-  FILE* m_pFile = nullptr;
+  int m_nFile = -1;
   SXxxMapAddressList* m_pRequests = nullptr;
   char m_szPendingHeader[1024] = {};
+  char m_aBuffer[4096] = {};
+  int m_nBufferPos = 0;
+  int m_nBufferEnd = 0;
 };

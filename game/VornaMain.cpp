@@ -1,6 +1,8 @@
 #include "game/VornaMain.h"
 
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <string>
 
 #include "core/ErrorMessages.h"
@@ -32,12 +34,32 @@ void GuardedStep(const char* name, Step&& step) {
   }
 }
 
+// Read through a volatile pointer, so that the compiler cannot see the
+// null and the write really faults.
+int* volatile g_pCrashTestTarget = nullptr;
+
+// The crash tests' mode (environment variable VORNA_TEST_CRASH): "throw" a
+// fatal exception, "null-write" (an access violation) or "abort" once the
+// start-up has loaded the error messages. Nothing else reads it.
+// The null write is meant: the sanitizers must let it reach the processor.
+__attribute__((noinline, no_sanitize("address", "undefined"))) void VornaCrashTest() {
+  const char* mode = std::getenv("VORNA_TEST_CRASH");
+  if (mode == nullptr) return;
+  if (std::strcmp(mode, "throw") == 0) throw CXxxException(0x80048005u);
+  if (std::strcmp(mode, "null-write") == 0) *g_pCrashTestTarget = 1;
+  if (std::strcmp(mode, "abort") == 0) std::abort();
+  asm volatile("");  // keeps the frame: the report must show this function
+}
+
 }  // namespace
 
 int VornaMain(int argc, char** argv) {
-  // Hardware faults end the program with their Win32 code and a report.
-  XxxInstallHardwareFaultHandler();
+  // Before anything else: a fault from here on gives the full report, and
+  // the log reaches the disk ("Debug.log" in the current folder) when a
+  // fatal exception or a fault flushes it.
   XxxInstallFatalReport();
+  XxxInstallHardwareFaultHandler();
+  XxxKeepLogOnDisk(nullptr);
   XxxChooseMessageBoxBackend();
 
   if (XxxInitSystem(nullptr, XXX_LIBRARY_VERSION_LOW, XXX_LIBRARY_VERSION_HIGH) != 0) {
@@ -55,6 +77,7 @@ int VornaMain(int argc, char** argv) {
     });
 
     std::printf("%s %s\n", VORNA_PRODUCT_NAME, VORNA_VERSION_TEXT);
+    GuardedStep("CrashTest", [] { VornaCrashTest(); });
 
     GuardedStep("MeasureSystem", [] {
       g_pfnMeasureSample = MeasureSampleMemory;

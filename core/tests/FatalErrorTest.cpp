@@ -1,5 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -135,4 +140,54 @@ TEST(FatalError, TranslatedFaultNamesItsFramesFromTheLinkerMap) {
   size_t lines = 0;
   for (size_t at = 0; (at = table.find("\r\n", at)) != std::string::npos; at += 2) ++lines;
   EXPECT_LE(lines + 1, static_cast<size_t>(XXX_FATAL_MAX_FRAMES));
+}
+
+namespace {
+
+__attribute__((noinline, no_sanitize("address", "undefined"))) void WriteThroughNull(int* volatile* target) {
+  **target = 1;
+  asm volatile("");
+}
+
+}  // namespace
+
+TEST(FatalError, FaultReportFollowsTheLogInDebugLogOnDisk) {
+  char folder[] = "/tmp/vorna_fatal_XXXXXX";
+  ASSERT_NE(mkdtemp(folder), nullptr);
+  const pid_t child = fork();
+  if (child == 0) {
+    const int null = open("/dev/null", O_WRONLY);
+    dup2(null, STDERR_FILENO);
+    XxxInstallFatalReport();
+    XxxInstallHardwareFaultHandler();
+    if (!XxxKeepLogOnDisk(folder)) _exit(100);
+    XxxLog("logged before the fault");
+    static int* volatile target = nullptr;
+    WriteThroughNull(&target);
+    _exit(0);
+  }
+  int status = 0;
+  waitpid(child, &status, 0);
+  const std::string path = std::string(folder) + "/Debug.log";
+  std::string log;
+  if (FILE* file = std::fopen(path.c_str(), "rb")) {
+    char buffer[4096];
+    size_t n;
+    while ((n = std::fread(buffer, 1, sizeof(buffer), file)) > 0) log.append(buffer, n);
+    std::fclose(file);
+  }
+  std::remove(path.c_str());
+  rmdir(folder);
+  ASSERT_TRUE(WIFEXITED(status)) << status;
+  EXPECT_EQ(WEXITSTATUS(status), XXX_FAULT_EXIT_STATUS);
+  const size_t before = log.find("logged before the fault\r\n");
+  const size_t report = log.find("Fatal exception in core_tests: 0xc0000005: Access violation\r\n");
+  ASSERT_NE(before, std::string::npos) << log;
+  ASSERT_NE(report, std::string::npos) << log;
+  EXPECT_LT(before, report);
+  // The faulting function and its caller, named from the map.
+  const size_t frame = log.find("WriteThroughNull  ", report);
+  EXPECT_NE(frame, std::string::npos) << log;
+  EXPECT_NE(log.find("FatalErrorTest.cpp  (core_tests)", frame), std::string::npos) << log;
+  EXPECT_NE(log.find("FaultReportFollowsTheLogInDebugLogOnDisk", frame), std::string::npos) << log;
 }

@@ -95,7 +95,7 @@ TEST(HardwareFault, ChildReportsWin32CodeAndFailureStatus) {
       {"float divide", DivideFloatByZero, "0xC000008E"},
       {"illegal instruction", RunIllegalInstruction, "0xC000001D"},
       {"bus error", ReadPastMappedFile, "0xC0000006"},
-      {"abort", Abort, "0x40000015"},
+      {"abort", Abort, "0x40000015 (Fatal application exit"},
   };
   for (const SCase& c : cases) {
     SChildResult result = RunFaultingChild(c.fault);

@@ -4,4 +4,9 @@
 #include "core/XxxException.h"
 #include "game/VornaMain.h"
 
-int main(int argc, char** argv) { return VornaMain(argc, argv); }
+int main(int argc, char** argv) {
+  const int result = VornaMain(argc, argv);
+  // Not a tail call: the crash report's stacks end at this frame.
+  asm volatile("");
+  return result;
+}

@@ -1,13 +1,12 @@
 #include "platform/dbghelp/DbgHelpSymbols.h"
 
 #include <backtrace.h>
-#include <cxxabi.h>
 #include <dlfcn.h>
-#include <execinfo.h>
 #include <link.h>
 #include <pthread.h>
 #include <ucontext.h>
 #include <unistd.h>
+#include <unwind.h>
 
 #include <cstdlib>
 #include <cstring>
@@ -15,7 +14,16 @@
 
 #include "platform/win32/Win32Error.h"
 
+// The allocation-free demangler of libiberty: it reports the name in pieces
+// through a callback and keeps its work on the stack, so that the fatal
+// report may call it from a signal handler.
+extern "C" int cplus_demangle_v3_callback(const char* mangled, int options,
+                                          void (*callback)(const char*, size_t, void*), void* opaque);
+
 namespace {
+
+constexpr int kDemangleParams = 1 << 0;  // with the parameter list
+constexpr int kDemangleAnsi = 1 << 1;    // with const and volatile
 
 struct SSymbolHandler {
   std::mutex lock;
@@ -81,7 +89,17 @@ backtrace_state* StateOrError() {
   return handler.state;
 }
 
+// The calling thread's stack, once known: the fault handler reads it
+// without asking the system (which allocates on the main thread).
+thread_local uintptr_t t_stackLow = 0;
+thread_local uintptr_t t_stackHigh = 0;
+
 void StackBounds(uintptr_t* low, uintptr_t* high) {
+  if (t_stackHigh != 0) {
+    *low = t_stackLow;
+    *high = t_stackHigh;
+    return;
+  }
   *low = 0;
   *high = 0;
   pthread_attr_t attributes;
@@ -112,6 +130,50 @@ int WalkFramePointers(DWORD64* addresses, int count, int maxCount, uintptr_t fra
     framePointer = next;
   }
   return count;
+}
+
+// One frame that the unwinder found: its instruction address and its stack
+// pointer there (what the unwinder reports as the frame address while it
+// visits a frame is the callee's, that is the caller's stack pointer at the
+// call).
+struct SUnwoundFrame {
+  uintptr_t ip;
+  uintptr_t sp;
+};
+
+struct SUnwindWalk {
+  SUnwoundFrame* frames;
+  int count;
+  int capacity;
+};
+
+_Unwind_Reason_Code TakeUnwoundFrame(_Unwind_Context* context, void* data) {
+  auto* walk = static_cast<SUnwindWalk*>(data);
+  if (walk->count == walk->capacity) return _URC_END_OF_STACK;
+  int beforeInstruction = 0;
+  const uintptr_t ip = _Unwind_GetIPInfo(context, &beforeInstruction);
+  if (ip == 0) return _URC_END_OF_STACK;
+  walk->frames[walk->count++] = {ip, static_cast<uintptr_t>(_Unwind_GetCFA(context))};
+  return _URC_NO_REASON;
+}
+
+// Collects the output of the demangler into a bounded buffer.
+struct SDemangled {
+  char* text;
+  size_t size;
+  size_t length;
+  bool cut;
+};
+
+void TakeDemangledPiece(const char* piece, size_t length, void* data) {
+  auto* out = static_cast<SDemangled*>(data);
+  if (out->length + length >= out->size) {
+    length = out->size - 1 - out->length;
+    out->cut = true;
+  }
+  std::memcpy(out->text + out->length, piece, length);
+  out->length += length;
+  out->text[out->length] = '\0';
 }
 
 struct SModuleSearch {
@@ -302,11 +364,16 @@ DWORD UnDecorateSymbolName(LPCSTR name, LPSTR output, DWORD size, DWORD flags) {
     SetLastError(ERROR_INVALID_PARAMETER);
     return 0;
   }
-  int status = 0;
-  char* demangled = abi::__cxa_demangle(name, nullptr, nullptr, &status);
-  const char* text = status == 0 && demangled != nullptr ? demangled : name;
+  // Demangled on the stack, without allocating: the fatal report of a
+  // hardware fault names its frames from inside the signal handler.
+  char demangled[4096];
+  SDemangled out{demangled, sizeof(demangled), 0, false};
+  demangled[0] = '\0';
+  const bool mangled = name[0] == '_' && name[1] == 'Z' &&
+                       cplus_demangle_v3_callback(name, kDemangleParams | kDemangleAnsi, TakeDemangledPiece, &out) != 0;
+  const char* text = mangled ? demangled : name;
   size_t length = std::strlen(text);
-  if ((flags & UNDNAME_NAME_ONLY) != 0 && demangled != nullptr) {
+  if ((flags & UNDNAME_NAME_ONLY) != 0 && mangled && !out.cut) {
     // Drop the parameter list and what follows it (qualifiers): the last
     // ')' and the '(' that opens it.
     const char* close = std::strrchr(text, ')');
@@ -324,25 +391,36 @@ DWORD UnDecorateSymbolName(LPCSTR name, LPSTR output, DWORD size, DWORD flags) {
   if (length >= size) length = size - 1;
   std::memcpy(output, text, length);
   output[length] = '\0';
-  std::free(demangled);
   return static_cast<DWORD>(length);
 }
 
 int XxxWalkThreadStack(DWORD64* addresses, int maxCount, const CONTEXT* context) {
   if (addresses == nullptr || maxCount <= 0) return 0;
+  // The unwinder follows the unwind tables, so frames without a frame
+  // pointer (system libraries, the signal trampoline) do not end the walk.
   constexpr int kMaxFrames = 256;
-  void* frames[kMaxFrames];
-  const int count = backtrace(frames, kMaxFrames);
+  SUnwoundFrame frames[kMaxFrames];
+  SUnwindWalk walk{frames, 0, kMaxFrames};
+  _Unwind_Backtrace(TakeUnwoundFrame, &walk);
   int first = 1;  // frame 0 is this function
   if (context != nullptr) {
     first = -1;
-    uintptr_t low, high;
-    StackBounds(&low, &high);
-    if (context->Rsp >= low && context->Rsp < high) {
-      for (int i = 0; i < count; ++i) {
-        if (reinterpret_cast<DWORD64>(frames[i]) == context->Rip) {
+    // The context of a fault: the faulting instruction is a frame of its
+    // own behind the signal trampoline.
+    for (int i = 0; i < walk.count && first < 0; ++i) {
+      if (frames[i].ip == context->Rip) first = i;
+    }
+    // A context taken earlier in a function that is still running: its
+    // frame is the first whose stack pointer is not below the context's
+    // (the frames below it are the walk's own); the context names the
+    // instruction within it.
+    if (first < 0 && context->Rsp != 0) {
+      uintptr_t low, high;
+      StackBounds(&low, &high);
+      for (int i = 0; i < walk.count && first < 0; ++i) {
+        if (frames[i].sp >= context->Rsp && frames[i].sp < high && context->Rsp >= low) {
           first = i;
-          break;
+          frames[i].ip = static_cast<uintptr_t>(context->Rip);
         }
       }
     }
@@ -352,8 +430,16 @@ int XxxWalkThreadStack(DWORD64* addresses, int maxCount, const CONTEXT* context)
     }
   }
   int stored = 0;
-  for (int i = first; i < count && stored < maxCount; ++i) addresses[stored++] = reinterpret_cast<DWORD64>(frames[i]);
+  for (int i = first; i < walk.count && stored < maxCount; ++i) addresses[stored++] = frames[i].ip;
   return stored;
+}
+
+void XxxRememberThreadStack() {
+  t_stackHigh = 0;
+  uintptr_t low, high;
+  StackBounds(&low, &high);
+  t_stackLow = low;
+  t_stackHigh = high;
 }
 
 bool XxxModuleOfAddress(DWORD64 address, char* path, size_t pathSize, DWORD64* loadBias) {

@@ -1,7 +1,7 @@
 // Symbols, source lines and stack walks of the running program. Names and
 // lines come from the program's own debug information (DWARF, read with the
-// compiler's libbacktrace); C++ names are demangled on request. The symbol
-// handler is process-wide and not reentrant, as the callers expect.
+// compiler's libbacktrace); C++ names are demangled on request, without
+// allocating. The symbol handler is process-wide and not reentrant, as the callers expect.
 #pragma once
 
 #include "platform/win32/Win32Types.h"
@@ -102,10 +102,16 @@ DWORD UnDecorateSymbolName(LPCSTR name, LPSTR output, DWORD size, DWORD flags);
 
 // Walks the calling thread's stack from context (null: from the caller of
 // this function) and stores up to maxCount return addresses, the context's
-// own instruction pointer first. Frames above the context are found by the
-// unwinder when the context lies on the calling thread's stack, else by the
-// frame-pointer chain inside the thread's stack bounds.
+// own instruction pointer first. Frames above the context are found through
+// the unwind tables when the context belongs to a frame on the calling
+// thread's stack (a fault's context inside its signal handler, or one taken
+// by a function that is still running), else by the frame-pointer chain
+// inside the thread's stack bounds. Allocates nothing once the thread's
+// stack is remembered, so that a signal handler may call it.
 int XxxWalkThreadStack(DWORD64* addresses, int maxCount, const CONTEXT* context);
+// Remembers the calling thread's stack bounds for later walks (each thread
+// that may fault calls it once).
+void XxxRememberThreadStack();
 
 // The module that holds address: its file path and load bias (the value to
 // subtract from an address to get the image's virtual address). False for

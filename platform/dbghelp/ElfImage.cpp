@@ -5,7 +5,7 @@
 #include <algorithm>
 #include <cstring>
 #include <fstream>
-#include <iterator>
+#include <map>
 
 namespace {
 
@@ -14,46 +14,68 @@ bool Fail(std::string* error, const std::string& reason) {
   return false;
 }
 
-// The whole file with its section headers checked against its size.
+// The file's header and section table, with the tables that a reader asks
+// for read on demand: a program of many megabytes is never read whole.
 struct SElfFile {
-  std::vector<char> bytes;
-  const Elf64_Ehdr* header = nullptr;
-  const Elf64_Shdr* sections = nullptr;
+  std::ifstream file;
+  Elf64_Off fileSize = 0;
+  Elf64_Ehdr header{};
+  std::vector<Elf64_Shdr> sections;
   size_t sectionCount = 0;
+  std::map<size_t, std::vector<char>> loaded;  // section contents by index
 
   bool Load(const char* path, std::string* error) {
     if (path == nullptr) return Fail(error, "no file name");
-    std::ifstream file(path, std::ios::binary);
+    file.open(path, std::ios::binary);
     if (!file) return Fail(error, std::string("cannot open ") + path);
-    bytes.assign(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
-    if (bytes.size() < sizeof(Elf64_Ehdr)) return Fail(error, "not an ELF file");
-    header = reinterpret_cast<const Elf64_Ehdr*>(bytes.data());
-    if (std::memcmp(header->e_ident, ELFMAG, SELFMAG) != 0) return Fail(error, "not an ELF file");
-    if (header->e_ident[EI_CLASS] != ELFCLASS64 || header->e_ident[EI_DATA] != ELFDATA2LSB) {
+    file.seekg(0, std::ios::end);
+    fileSize = static_cast<Elf64_Off>(file.tellg());
+    if (fileSize < sizeof(Elf64_Ehdr) || !Read(0, &header, sizeof(header))) return Fail(error, "not an ELF file");
+    if (std::memcmp(header.e_ident, ELFMAG, SELFMAG) != 0) return Fail(error, "not an ELF file");
+    if (header.e_ident[EI_CLASS] != ELFCLASS64 || header.e_ident[EI_DATA] != ELFDATA2LSB) {
       return Fail(error, "not a 64-bit little-endian ELF file");
     }
-    if (header->e_shentsize != sizeof(Elf64_Shdr) || !Holds(header->e_shoff, Elf64_Off(header->e_shnum) * sizeof(Elf64_Shdr))) {
+    if (header.e_shentsize != sizeof(Elf64_Shdr) || !Holds(header.e_shoff, Elf64_Off(header.e_shnum) * sizeof(Elf64_Shdr))) {
       return Fail(error, "section table outside the file");
     }
-    sections = reinterpret_cast<const Elf64_Shdr*>(bytes.data() + header->e_shoff);
-    sectionCount = header->e_shnum;
+    sections.resize(header.e_shnum);
+    if (!Read(header.e_shoff, sections.data(), sections.size() * sizeof(Elf64_Shdr))) {
+      return Fail(error, "section table outside the file");
+    }
+    sectionCount = header.e_shnum;
     return true;
   }
 
-  bool Holds(Elf64_Off offset, Elf64_Xword size) const {
-    return offset <= bytes.size() && size <= bytes.size() - offset;
+  bool Holds(Elf64_Off offset, Elf64_Xword size) const { return offset <= fileSize && size <= fileSize - offset; }
+
+  bool Read(Elf64_Off offset, void* target, size_t size) {
+    if (!Holds(offset, size)) return false;
+    file.clear();
+    file.seekg(static_cast<std::streamoff>(offset));
+    file.read(static_cast<char*>(target), static_cast<std::streamsize>(size));
+    return static_cast<size_t>(file.gcount()) == size;
+  }
+
+  // The contents of section index, or null when they lie outside the file.
+  const std::vector<char>* Contents(size_t index) {
+    if (index >= sectionCount) return nullptr;
+    auto found = loaded.find(index);
+    if (found != loaded.end()) return &found->second;
+    const Elf64_Shdr& section = sections[index];
+    if (section.sh_type == SHT_NOBITS || !Holds(section.sh_offset, section.sh_size)) return nullptr;
+    std::vector<char> bytes(section.sh_size);
+    if (!Read(section.sh_offset, bytes.data(), bytes.size())) return nullptr;
+    return &loaded.emplace(index, std::move(bytes)).first->second;
   }
 
   // A name from a string table section, or "" when out of range.
-  const char* String(size_t table, Elf64_Word offset) const {
-    if (table >= sectionCount) return "";
-    const Elf64_Shdr& strings = sections[table];
-    if (strings.sh_type != SHT_STRTAB || !Holds(strings.sh_offset, strings.sh_size) || offset >= strings.sh_size) {
-      return "";
-    }
-    const char* start = bytes.data() + strings.sh_offset + offset;
+  const char* String(size_t table, Elf64_Word offset) {
+    if (table >= sectionCount || sections[table].sh_type != SHT_STRTAB) return "";
+    const std::vector<char>* strings = Contents(table);
+    if (strings == nullptr || offset >= strings->size()) return "";
+    const char* start = strings->data() + offset;
     // The table must end its last string inside the section.
-    if (std::memchr(start, '\0', strings.sh_size - offset) == nullptr) return "";
+    if (std::memchr(start, '\0', strings->size() - offset) == nullptr) return "";
     return start;
   }
 };
@@ -67,7 +89,7 @@ bool XxxReadImageSections(const char* path, std::vector<SXxxImageSection>& secti
   for (size_t i = 1; i < file.sectionCount; ++i) {
     const Elf64_Shdr& section = file.sections[i];
     if ((section.sh_flags & SHF_ALLOC) == 0 || section.sh_size == 0) continue;
-    sections.push_back({static_cast<DWORD>(i), file.String(file.header->e_shstrndx, section.sh_name), section.sh_addr,
+    sections.push_back({static_cast<DWORD>(i), file.String(file.header.e_shstrndx, section.sh_name), section.sh_addr,
                         section.sh_size, (section.sh_flags & SHF_EXECINSTR) != 0});
   }
   return true;
@@ -85,11 +107,13 @@ bool XxxReadImageFunctions(const char* path, std::vector<SXxxImageSymbol>& funct
     if (table != nullptr) break;
   }
   if (table == nullptr) return true;  // a stripped program has no symbols
-  if (table->sh_entsize != sizeof(Elf64_Sym) || !file.Holds(table->sh_offset, table->sh_size)) {
+  const std::vector<char>* contents = file.Contents(static_cast<size_t>(table - file.sections.data()));
+  if (table->sh_entsize != sizeof(Elf64_Sym) || contents == nullptr) {
     return Fail(error, "symbol table outside the file");
   }
-  const auto* symbols = reinterpret_cast<const Elf64_Sym*>(file.bytes.data() + table->sh_offset);
-  const size_t count = table->sh_size / sizeof(Elf64_Sym);
+  std::vector<Elf64_Sym> symbols(contents->size() / sizeof(Elf64_Sym));
+  std::memcpy(symbols.data(), contents->data(), symbols.size() * sizeof(Elf64_Sym));
+  const size_t count = symbols.size();
   for (size_t i = 1; i < count; ++i) {
     const Elf64_Sym& symbol = symbols[i];
     if (ELF64_ST_TYPE(symbol.st_info) != STT_FUNC || symbol.st_shndx == SHN_UNDEF || symbol.st_shndx >= file.sectionCount) {

@@ -98,3 +98,35 @@ TEST(ElfImage, RejectsWhatIsNoProgram) {
   EXPECT_EQ(XxxLinkerMapPath("/opt/vorna/Vorna"), "/opt/vorna/Vorna.map");
   EXPECT_EQ(XxxLinkerMapPath("/opt/v.1/Vorna.exe"), "/opt/v.1/Vorna.map");
 }
+
+namespace {
+
+// Bytes this process has read from files so far.
+unsigned long long BytesRead() {
+  FILE* file = std::fopen("/proc/self/io", "r");
+  if (file == nullptr) return 0;
+  unsigned long long bytes = 0;
+  if (std::fscanf(file, "rchar: %llu", &bytes) != 1) bytes = 0;
+  std::fclose(file);
+  return bytes;
+}
+
+}  // namespace
+
+TEST(ElfImage, SectionsAreReadFromTheHeadersAlone) {
+  // The crash report reads the sections when the program starts: a program
+  // of many megabytes must not be read whole for them.
+  FILE* program = std::fopen("/proc/self/exe", "rb");
+  ASSERT_NE(program, nullptr);
+  std::fseek(program, 0, SEEK_END);
+  const long size = std::ftell(program);
+  std::fclose(program);
+  ASSERT_GT(size, 4 * 1024 * 1024) << "the test needs a large program";
+  std::vector<SXxxImageSection> sections;
+  const unsigned long long before = BytesRead();
+  ASSERT_NE(before, 0u) << "no read accounting in /proc/self/io";
+  ASSERT_TRUE(XxxReadImageSections("/proc/self/exe", sections));
+  const unsigned long long read = BytesRead() - before;
+  EXPECT_LT(read, 256u * 1024u) << "of " << size;
+  EXPECT_GT(sections.size(), 5u);
+}

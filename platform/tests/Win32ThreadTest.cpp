@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <time.h>
+
 #include <atomic>
 
 #include "platform/win32/Win32Error.h"
@@ -17,14 +19,15 @@ DWORD StoreOwnId(LPVOID parameter) {
   return 0;
 }
 
+// Busy until the thread itself has run for 30 ms: on a loaded machine the
+// wall clock says nothing about the processor time it got.
 DWORD BusyForThirtyMs(LPVOID) {
-  LARGE_INTEGER start{}, now{};
-  QueryPerformanceCounter(&start);
+  timespec used{};
   volatile ULONGLONG sink = 0;
   do {
     for (int i = 0; i < 10000; ++i) sink = sink + static_cast<ULONGLONG>(i);
-    QueryPerformanceCounter(&now);
-  } while (now.QuadPart - start.QuadPart < 30000000);
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &used);
+  } while (used.tv_sec == 0 && used.tv_nsec < 30000000);
   return 0;
 }
 
