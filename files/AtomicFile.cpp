@@ -107,10 +107,20 @@ void CAtomicFile::Open() {
 void CAtomicFile::Commit() {
   if (m_strTemporary.empty()) throw CVrnFileException(VRN_E_FILE_WRITE, m_strPath.c_str());
   try {
-    m_Stream.Flush();
-    FILE* file = m_Stream.DetachFile();
-    const int syncError = fsync(fileno(file)) != 0 ? errno : 0;
-    const int closeError = std::fclose(file) != 0 ? errno : 0;
+    int syncError = 0;
+    int closeError = 0;
+    if (m_Stream.IsOpen()) {
+      m_Stream.Flush();
+      FILE* file = m_Stream.DetachFile();
+      syncError = fsync(fileno(file)) != 0 ? errno : 0;
+      closeError = std::fclose(file) != 0 ? errno : 0;
+    } else {
+      // The writer closed the stream when it was done (an archive closes
+      // what it writes to), which wrote everything out: make it durable.
+      const int fd = open(m_strTemporary.c_str(), O_RDONLY | O_CLOEXEC);
+      syncError = fd < 0 || fsync(fd) != 0 ? errno : 0;
+      if (fd >= 0) close(fd);
+    }
     if (syncError != 0) throw CVrnFileException(XxxFileWriteErrorFromErrno(syncError), m_strPath.c_str());
     if (closeError != 0) {
       SetLastError(XxxWin32ErrorFromErrno(closeError));
