@@ -105,7 +105,7 @@ class CAssembler {
   int m_major = 0, m_minor = 0;
   int m_slots = 0;
   int m_maxSlots = 0;
-  int m_flowDepth = 0;
+  std::vector<WORD> m_flow;  // open rep, if and else
   std::vector<DWORD> m_tempWritten;
   std::vector<SRegisterKind> m_kinds;
 };
@@ -503,12 +503,19 @@ bool CAssembler::Instruction(const SShaderSourceLine& line) {
   }
   if (m_bVertex && m_major < 2 && constants.size() > 1) return Error("an instruction of vs_1_1 reads one constant register only");
   if (pOp->nDst && dest.type == REG_TEMP) m_tempWritten[dest.number] |= destMask;
-  if (pOp->opcode == OP_REP || pOp->opcode == OP_IF) ++m_flowDepth;
-  if (pOp->opcode == OP_ENDREP || pOp->opcode == OP_ENDIF) {
-    if (--m_flowDepth < 0) return Error("'" + name + "' without its opening instruction");
+  if (pOp->opcode == OP_REP || pOp->opcode == OP_IF) {
+    if (m_flow.size() >= 4) return Error("flow control nested more than 4 deep");
+    m_flow.push_back(pOp->opcode);
   }
-  if (pOp->opcode == OP_ELSE && m_flowDepth <= 0) return Error("else without if");
-  if (m_flowDepth > 4) return Error("flow control nested more than 4 deep");
+  if (pOp->opcode == OP_ELSE) {
+    if (m_flow.empty() || m_flow.back() != OP_IF) return Error("else without if");
+    m_flow.back() = OP_ELSE;
+  }
+  if (pOp->opcode == OP_ENDREP || pOp->opcode == OP_ENDIF) {
+    const bool bRep = pOp->opcode == OP_ENDREP;
+    if (m_flow.empty() || (m_flow.back() == OP_REP) != bRep) return Error("'" + name + "' without " + (bRep ? "rep" : "if"));
+    m_flow.pop_back();
+  }
   m_tokens.push_back(instruction(pOp->opcode, body.size()));
   m_tokens.insert(m_tokens.end(), body.begin(), body.end());
   return true;
@@ -531,7 +538,7 @@ bool CAssembler::Assemble(const std::vector<SShaderSourceLine>& lines, std::vect
                      "shader version expected, the text is empty");
     return false;
   }
-  if (m_flowDepth != 0) m_messages.Error(lines.back().strFile, lines.back().nLine, "flow control not closed");
+  if (!m_flow.empty()) m_messages.Error(lines.back().strFile, lines.back().nLine, "flow control not closed");
   if (m_messages.GetErrorCount() != nBefore) return false;
   m_tokens.push_back(kEndToken);
   tokens = std::move(m_tokens);

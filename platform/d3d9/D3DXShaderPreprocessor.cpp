@@ -265,12 +265,17 @@ bool CD3DXShaderPreprocessor::Expand(std::string_view text, std::vector<std::str
 bool CD3DXShaderPreprocessor::Run(std::string_view text, const std::string& strName,
                                   std::vector<SShaderSourceLine>& lines) {
   const int nBefore = m_messages.GetErrorCount();
-  RunFile(text, strName, nullptr, 0, lines);
+  RunFile(text, strName, 0, lines);
   return m_messages.GetErrorCount() == nBefore;
 }
 
-bool CD3DXShaderPreprocessor::RunFile(std::string_view text, const std::string& strName, LPCVOID pParent, int nDepth,
+bool CD3DXShaderPreprocessor::RunFile(std::string_view text, const std::string& strName, int nDepth,
                                       std::vector<SShaderSourceLine>& lines) {
+  m_nSourceBytes += text.size();
+  if (m_nSourceBytes > kShaderMaxSourceBytes) {
+    m_messages.Error(strName, 1, "source longer than " + std::to_string(kShaderMaxSourceBytes) + " bytes with its includes");
+    return false;
+  }
   std::vector<SCondition> conditions;
   std::size_t pos = 0;
   int nLine = 0;
@@ -299,7 +304,6 @@ bool CD3DXShaderPreprocessor::RunFile(std::string_view text, const std::string& 
     const bool bActive = conditions.empty() || conditions.back().bActive;
     if (!trimmed.empty() && trimmed.front() == '#') {
       if (!Directive(std::string(trimmed.substr(1)), strName, nFirst, text.data(), nDepth, conditions, lines)) bOk = false;
-      (void)pParent;
       continue;
     }
     if (!bActive || trimmed.empty()) continue;
@@ -450,7 +454,7 @@ bool CD3DXShaderPreprocessor::Directive(const std::string& strLine, const std::s
     std::string_view included(static_cast<const char*>(pData), pData ? nBytes : 0);
     const std::size_t nul = included.find('\0');
     if (nul != std::string_view::npos) included = included.substr(0, nul);
-    const bool bOk = RunFile(included, strFile, pText, nDepth + 1, lines);
+    const bool bOk = RunFile(included, strFile, nDepth + 1, lines);
     m_pInclude->Close(pData);
     return bOk;
   }

@@ -44,6 +44,7 @@ bool ShaderEvaluateExpression(std::string_view text, bool bIdentifiersAreZero, l
 inline constexpr int kShaderMaxIncludeDepth = 16;
 inline constexpr int kShaderMaxMacroDepth = 64;
 inline constexpr std::size_t kShaderMaxLineLength = 65536;
+inline constexpr std::size_t kShaderMaxSourceBytes = 1 << 20;  // the text and all it includes
 
 class CD3DXShaderPreprocessor {
  public:
@@ -66,7 +67,7 @@ class CD3DXShaderPreprocessor {
     bool bElseSeen;
   };
 
-  bool RunFile(std::string_view text, const std::string& strName, LPCVOID pParent, int nDepth,
+  bool RunFile(std::string_view text, const std::string& strName, int nDepth,
                std::vector<SShaderSourceLine>& lines);
   bool Directive(const std::string& strLine, const std::string& strName, int nLine, LPCVOID pText, int nDepth,
                  std::vector<SCondition>& conditions, std::vector<SShaderSourceLine>& lines);
@@ -76,6 +77,7 @@ class CD3DXShaderPreprocessor {
   void Undefine(const std::string& strName);
 
   std::vector<SMacro> m_macros;
+  std::size_t m_nSourceBytes = 0;
   ID3DXInclude* m_pInclude;
   CShaderMessages& m_messages;
 };

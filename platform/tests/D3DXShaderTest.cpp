@@ -148,6 +148,10 @@ TEST(D3DXShaderTest, ErrorsNameTheirLineAndGiveNoTokens) {
       {"mov r0, v0\n", "memory(1): error: shader version expected (vs_1_1, vs_2_0, ps_1_1, ps_1_2 or ps_1_3), found 'mov r0, v0'\n"},
       {"", "memory(1): error: shader version expected, the text is empty\n"},
       {"vs_2_0\nrep i0\n", "memory(2): error: flow control not closed\n"},
+      {"vs_2_0\nrep i0\nelse\nendrep\n", "memory(3): error: else without if\n"},
+      {"vs_2_0\nif b0\nendrep\nendif\n", "memory(3): error: 'endrep' without rep\n"},
+      {"vs_2_0\nrep i0\nrep i0\nrep i0\nrep i0\nrep i0\n", "memory(6): error: flow control nested more than 4 deep\n"
+                                                             "memory(6): error: flow control not closed\n"},
       {"vs_1_1\nmov r0, c[a0.y]\n", "memory(2): error: vs_1_1 addresses constants through a0.x only\n"},
       {"vs_1_1\nmov r0, c[3 / 0]\n", "memory(2): error: division by zero in expression in 'c[3 / 0]'\n"},
   };
@@ -313,6 +317,17 @@ TEST(D3DXShaderTest, PreprocessorErrors) {
   for (int i = 1; i <= 40; ++i) strText += "#define M" + std::to_string(i) + " M" + std::to_string(i - 1) + " M" + std::to_string(i - 1) + "\n";
   const SAssembly result = Assemble(strText + "vs_1_1\nmov oD0, M40\n");
   EXPECT_EQ(result.strMessages, "memory(43): error: macro expansion too long\n");
+}
+
+TEST(D3DXShaderTest, SourceWithItsIncludesIsBounded) {
+  CCountingInclude include;
+  // Each level includes the next twice: 2^15 copies of the last.
+  for (int i = 0; i < 15; ++i) include.texts["t" + std::to_string(i)] = "#include \"t" + std::to_string(i + 1) + "\"\n#include \"t" + std::to_string(i + 1) + "\"\n";
+  include.texts["t15"] = std::string(100, ' ') + "\n";
+  const SAssembly result = Assemble("vs_1_1\n#include \"t0\"\n", nullptr, &include);
+  EXPECT_EQ(result.hr, D3DXERR_INVALIDDATA);
+  EXPECT_NE(result.strMessages.find("error: source longer than 1048576 bytes with its includes"), std::string::npos);
+  EXPECT_EQ(include.nOpens, include.nCloses);
 }
 
 }  // namespace
