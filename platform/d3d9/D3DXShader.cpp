@@ -46,12 +46,6 @@ std::string Lower(std::string_view text) {
   return out;
 }
 
-std::string_view Trim(std::string_view text) {
-  while (!text.empty() && std::isspace(static_cast<unsigned char>(text.front()))) text.remove_prefix(1);
-  while (!text.empty() && std::isspace(static_cast<unsigned char>(text.back()))) text.remove_suffix(1);
-  return text;
-}
-
 int ComponentIndex(char c) {
   switch (std::tolower(static_cast<unsigned char>(c))) {
     case 'x': case 'r': return 0;
@@ -111,7 +105,7 @@ class CAssembler {
 };
 
 bool CAssembler::Version(const SShaderSourceLine& line) {
-  const std::string text = Lower(Trim(line.strText));
+  const std::string text = Lower(ShaderTrim(line.strText));
   struct SVersion {
     const char* pszName;
     bool bVertex;
@@ -143,11 +137,11 @@ bool CAssembler::Version(const SShaderSourceLine& line) {
     m_tempWritten.assign(32, 0);
     return true;
   }
-  return Error("shader version expected (vs_1_1, vs_2_0, ps_1_1, ps_1_2 or ps_1_3), found '" + std::string(Trim(line.strText)) + "'");
+  return Error("shader version expected (vs_1_1, vs_2_0, ps_1_1, ps_1_2 or ps_1_3), found '" + std::string(ShaderTrim(line.strText)) + "'");
 }
 
 bool CAssembler::ParseRegister(std::string_view text, SRegister& reg, bool bSource) {
-  text = Trim(text);
+  text = ShaderTrim(text);
   const std::string lower = Lower(text);
   if (m_bVertex) {
     static const struct {
@@ -215,7 +209,7 @@ bool CAssembler::ParseRegister(std::string_view text, SRegister& reg, bool bSour
       if (before > 0) inner[before - 1] = ' ';
       inner.replace(at, end - at, " ");
       // "+ " left at the start or "a0.x +" left at the end.
-      std::string_view remaining = Trim(inner);
+      std::string_view remaining = ShaderTrim(inner);
       std::string cleaned(remaining);
       if (!cleaned.empty() && cleaned.front() == '+') cleaned.erase(0, 1);
       if (!cleaned.empty() && cleaned.back() == '+') cleaned.pop_back();
@@ -223,7 +217,7 @@ bool CAssembler::ParseRegister(std::string_view text, SRegister& reg, bool bSour
       reg.bRelative = true;
       reg.relComponent = component;
     }
-    if (!Trim(inner).empty()) {
+    if (!ShaderTrim(inner).empty()) {
       long long offset = 0;
       std::string strError;
       if (!ShaderEvaluateExpression(inner, false, offset, strError)) return Error(strError + " in '" + std::string(text) + "'");
@@ -242,7 +236,7 @@ bool CAssembler::ParseRegister(std::string_view text, SRegister& reg, bool bSour
 }
 
 bool CAssembler::ParseDestination(std::string_view text, SRegister& reg, DWORD& mask) {
-  text = Trim(text);
+  text = ShaderTrim(text);
   const std::size_t dot = text.rfind('.');
   const bool bMask = dot != std::string_view::npos && text.find(']', dot) == std::string_view::npos;
   if (!ParseRegister(bMask ? text.substr(0, dot) : text, reg, false)) return false;
@@ -263,9 +257,9 @@ bool CAssembler::ParseDestination(std::string_view text, SRegister& reg, DWORD& 
 }
 
 bool CAssembler::ParseSource(std::string_view text, SRegister& reg, DWORD& swizzle, bool& bNegate) {
-  text = Trim(text);
+  text = ShaderTrim(text);
   bNegate = !text.empty() && text.front() == '-';
-  if (bNegate) text = Trim(text.substr(1));
+  if (bNegate) text = ShaderTrim(text.substr(1));
   const std::size_t dot = text.rfind('.');
   const bool bSwizzle = dot != std::string_view::npos && text.find(']', dot) == std::string_view::npos;
   if (!ParseRegister(bSwizzle ? text.substr(0, dot) : text, reg, true)) return false;
@@ -313,23 +307,23 @@ DWORD SwizzledComponents(DWORD swizzle, DWORD channels) {
 
 std::vector<std::string_view> SplitOperands(std::string_view text) {
   std::vector<std::string_view> operands;
-  if (Trim(text).empty()) return operands;
+  if (ShaderTrim(text).empty()) return operands;
   int depth = 0;
   std::size_t start = 0;
   for (std::size_t i = 0; i < text.size(); ++i) {
     if (text[i] == '[') ++depth;
     else if (text[i] == ']') --depth;
     else if (text[i] == ',' && depth == 0) {
-      operands.push_back(Trim(text.substr(start, i - start)));
+      operands.push_back(ShaderTrim(text.substr(start, i - start)));
       start = i + 1;
     }
   }
-  operands.push_back(Trim(text.substr(start)));
+  operands.push_back(ShaderTrim(text.substr(start)));
   return operands;
 }
 
 bool CAssembler::Instruction(const SShaderSourceLine& line) {
-  std::string_view text = Trim(line.strText);
+  std::string_view text = ShaderTrim(line.strText);
   std::size_t nameEnd = 0;
   while (nameEnd < text.size() && !std::isspace(static_cast<unsigned char>(text[nameEnd]))) ++nameEnd;
   const std::string name = Lower(text.substr(0, nameEnd));

@@ -22,12 +22,6 @@ namespace {
 bool IsNameStart(char c) { return std::isalpha(static_cast<unsigned char>(c)) || c == '_'; }
 bool IsNameChar(char c) { return std::isalnum(static_cast<unsigned char>(c)) || c == '_'; }
 
-std::string_view Trim(std::string_view text) {
-  while (!text.empty() && std::isspace(static_cast<unsigned char>(text.front()))) text.remove_prefix(1);
-  while (!text.empty() && std::isspace(static_cast<unsigned char>(text.back()))) text.remove_suffix(1);
-  return text;
-}
-
 // Recursive-descent evaluation; arithmetic wraps as unsigned so that no
 // input overflows.
 class CExpression {
@@ -184,6 +178,12 @@ std::string StripComment(std::string_view line) {
 
 }  // namespace
 
+std::string_view ShaderTrim(std::string_view text) {
+  while (!text.empty() && std::isspace(static_cast<unsigned char>(text.front()))) text.remove_prefix(1);
+  while (!text.empty() && std::isspace(static_cast<unsigned char>(text.back()))) text.remove_suffix(1);
+  return text;
+}
+
 bool ShaderEvaluateExpression(std::string_view text, bool bIdentifiersAreZero, long long& value, std::string& strError) {
   CExpression expression(text, bIdentifiersAreZero);
   return expression.Evaluate(value, strError);
@@ -204,7 +204,7 @@ const CD3DXShaderPreprocessor::SMacro* CD3DXShaderPreprocessor::FindMacro(std::s
 
 void CD3DXShaderPreprocessor::Define(const std::string& strName, const std::string& strValue) {
   Undefine(strName);
-  m_macros.push_back({strName, std::string(Trim(strValue))});
+  m_macros.push_back({strName, std::string(ShaderTrim(strValue))});
 }
 
 void CD3DXShaderPreprocessor::Undefine(const std::string& strName) {
@@ -300,7 +300,7 @@ bool CD3DXShaderPreprocessor::RunFile(std::string_view text, const std::string& 
       break;
     }
     line = StripComment(line);
-    const std::string_view trimmed = Trim(line);
+    const std::string_view trimmed = ShaderTrim(line);
     const bool bActive = conditions.empty() || conditions.back().bActive;
     if (!trimmed.empty() && trimmed.front() == '#') {
       if (!Directive(std::string(trimmed.substr(1)), strName, nFirst, text.data(), nDepth, conditions, lines)) bOk = false;
@@ -327,11 +327,11 @@ bool CD3DXShaderPreprocessor::RunFile(std::string_view text, const std::string& 
 bool CD3DXShaderPreprocessor::Directive(const std::string& strLine, const std::string& strName, int nLine,
                                         LPCVOID pText, int nDepth, std::vector<SCondition>& conditions,
                                         std::vector<SShaderSourceLine>& lines) {
-  std::string_view rest = Trim(strLine);
+  std::string_view rest = ShaderTrim(strLine);
   std::size_t nameEnd = 0;
   while (nameEnd < rest.size() && IsNameChar(rest[nameEnd])) ++nameEnd;
   const std::string directive(rest.substr(0, nameEnd));
-  rest = Trim(rest.substr(nameEnd));
+  rest = ShaderTrim(rest.substr(nameEnd));
   const bool bActive = conditions.empty() || conditions.back().bActive;
   auto error = [&](const std::string& strText) {
     m_messages.Error(strName, nLine, strText);
@@ -342,7 +342,7 @@ bool CD3DXShaderPreprocessor::Directive(const std::string& strLine, const std::s
     std::size_t end = 0;
     while (end < rest.size() && IsNameChar(rest[end])) ++end;
     strOut = std::string(rest.substr(0, end));
-    rest = Trim(rest.substr(end));
+    rest = ShaderTrim(rest.substr(end));
     return !strOut.empty() && IsNameStart(strOut[0]);
   };
   // The value of an #if or #elif expression: defined first, then macros.

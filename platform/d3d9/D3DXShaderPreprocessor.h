@@ -33,6 +33,9 @@ struct SShaderSourceLine {
   std::string strText;
 };
 
+// The text without its leading and trailing white space.
+std::string_view ShaderTrim(std::string_view text);
+
 // Evaluates an integer expression: decimal, hexadecimal (0x) and octal
 // numbers, ( ), unary + - ! ~, * / %, + -, << >>, < <= > >=, == !=, &, ^, |,
 // && and ||. With bIdentifiersAreZero a name counts as 0 (#if); else a name
