@@ -168,6 +168,71 @@ const std::map<std::string, SShellCase>& Cases() {
          EXPECT_EQ(s.Bounces.bounces[1].fStandardDamageMul, 0.5f);
          EXPECT_EQ(Chain(f, s.pTgActionChain), "#1000000 0");
        })},
+      {"ProduceShell", Case<ProduceShell>([](SShellFixture&, const ProduceShell& s) {
+         EXPECT_EQ(s.fCostModifier, 0.5f);
+         EXPECT_EQ(s.cStartingLevel, 3);
+         EXPECT_EQ(s.ucMaxQueue, 8);
+         ASSERT_EQ(s.produceableTypes.size(), 1u);
+         EXPECT_EQ(s.produceableTypes[0].eti.dwUniqueId, 204u);
+         EXPECT_EQ(s.produceableTypes[0].iStartingAmount, 2);
+         EXPECT_EQ(s.produceableTypes[0].iMaxAmount, 9);
+       })},
+      {"OnProduceShell", Case<OnProduceShell>([](SShellFixture& f, const OnProduceShell& s) {
+         EXPECT_EQ(s.dwMinTimeToProduce, 1000u);
+         EXPECT_EQ(s.fBuildTime, 12.0f);
+         EXPECT_EQ(s.resources, (SResourceValues{{30, 0, 0, 10}}));
+         EXPECT_EQ(Chain(f, s.pTg_Condition), "#1000000 0");
+         EXPECT_EQ(Chain(f, s.OnFinish.pTgAction), "#1000000 1");
+         EXPECT_EQ(s.OnFinish.wBirthSound, 9);
+         EXPECT_EQ(Texture(f, s.EntityCommandButton.iImageIndexNormal), "train.tga");
+         EXPECT_EQ(s.EntityCommandButton.dwUniqueId, 601u);
+         EXPECT_TRUE(s.needs.items.empty());
+       })},
+      {"GarrisonShell", Case<GarrisonShell>([](SShellFixture&, const GarrisonShell& s) {
+         EXPECT_EQ(s.cOccupiedSpace, 0);
+         EXPECT_EQ(s.cAttackPower, 3);
+         EXPECT_EQ(s.wUngarrisonSound, 7);
+       })},
+      {"OnGarrisonShell", Case<OnGarrisonShell>([](SShellFixture&, const OnGarrisonShell& s) {
+         EXPECT_EQ(s.cNumMaxGarrisoner, 5);
+         EXPECT_EQ(s.dwFlags, 1u);
+         EXPECT_EQ(s.fAttackSpeed, 1.5f);
+         EXPECT_EQ(s.dwUnPackTimeMs, 600u);
+         EXPECT_EQ(s.fXpRechargeRatio, 0.75f);
+       })},
+      {"HarvestShell", Case<HarvestShell>([](SShellFixture&, const HarvestShell& s) {
+         EXPECT_EQ(s.CarryableAmount[0], 10.0f);
+         EXPECT_EQ(s.CarryableAmount[1], 5.0f);
+         EXPECT_EQ(s.WorkTime[0], 2.0f);
+         EXPECT_EQ(s.WorkSpace[0], 1.0f);
+         EXPECT_EQ(s.WorkSpace[1], 2.0f);
+       })},
+      {"OnHarvestShell", Case<OnHarvestShell>([](SShellFixture&, const OnHarvestShell& s) {
+         EXPECT_EQ(s.fResourceAmount, 5000.0f);
+         EXPECT_EQ(s.cWorkSpace, 4);
+         EXPECT_EQ(s.wHarvestSound_Empire, 2);
+       })},
+      {"OnShelterShell", Case<OnShelterShell>([](SShellFixture&, const OnShelterShell& s) {
+         EXPECT_EQ(s.wType, 2);
+         EXPECT_EQ(s.cFlags, 4);
+       })},
+      {"EntityItemType", Case<EntityItemType>([](SShellFixture& f, const EntityItemType& s) {
+         EXPECT_STREQ(s.strName, "Potion");
+         EXPECT_EQ(s.dwLifeTime, 60000u);
+         EXPECT_EQ(s.SettleType, 1);
+         EXPECT_EQ(Chain(f, s.pAction), "#1000000 0");
+         EXPECT_EQ(Chain(f, s.pOnPickupMe), "#1000000 1");
+         EXPECT_FALSE(s.pOnPickupPickuper.IsSet());
+         EXPECT_EQ(s.dwEffectColor, 0xFF0000u);
+         EXPECT_EQ(s.etiStack.dwUniqueId, 210u);
+         EXPECT_EQ(s.dwLightColor, 0x00FFCCu);
+       })},
+      {"RandomEntityTypeShell", Case<RandomEntityTypeShell>([](SShellFixture&, const RandomEntityTypeShell& s) {
+         ASSERT_EQ(s.items.size(), 3u);
+         EXPECT_EQ(s.items[0].fChance, 1.0f);
+         EXPECT_EQ(s.items[2].fChance, 2.0f);
+         EXPECT_EQ(s.items[2].eti.dwUniqueId, 208u);
+       })},
   };
   return cases;
 }
@@ -197,7 +262,9 @@ TEST_P(ShellFixture, ReadsAndWritesBackByteForByte) {
 // The 23 shell kinds of an entity type.
 INSTANTIATE_TEST_SUITE_P(EveryKind, ShellFixture,
                          ::testing::Values("AttackShell", "BuildShell", "OnBuildShell", "DieShell",
-                                           "SelfDestructShell"),
+                                           "SelfDestructShell", "ProduceShell", "OnProduceShell",
+                                           "GarrisonShell", "OnGarrisonShell", "HarvestShell", "OnHarvestShell",
+                                           "OnShelterShell", "EntityItemType", "RandomEntityTypeShell"),
                          [](const ::testing::TestParamInfo<const char*>& info) { return std::string(info.param); });
 
 }  // namespace
