@@ -62,12 +62,12 @@ std::string InRootBlock(const std::string& contents) {
   return out;
 }
 
+// Offsets count from the start of the archive; the shell's bytes start at 14.
 void ExpectSameBytes(const std::string& actual, const std::string& expected) {
   size_t i = 0;
   while (i < actual.size() && i < expected.size() && actual[i] == expected[i]) ++i;
   EXPECT_TRUE(i == actual.size() && i == expected.size())
-      << "first difference at byte " << i - 14 << " of the shell's " << expected.size() - 16 << " (written "
-      << static_cast<long long>(actual.size()) - 16 << ")";
+      << "first difference at byte " << i << " of " << expected.size() << " (written " << actual.size() << ")";
 }
 
 // The game data the fixtures refer into: the weapon 77 and the slot object
@@ -233,6 +233,68 @@ const std::map<std::string, SShellCase>& Cases() {
          EXPECT_EQ(s.items[2].fChance, 2.0f);
          EXPECT_EQ(s.items[2].eti.dwUniqueId, 208u);
        })},
+      {"MoveShell", Case<MoveShell>([](SShellFixture&, const MoveShell& s) {
+         EXPECT_EQ(s.fMaxAngleDiff, 45.0f);
+         EXPECT_EQ(s.fAcceleration, 0.5f);
+         EXPECT_EQ(s.wCommandSound, 8);
+         EXPECT_EQ(s.Phys.Flags, 1);
+         EXPECT_EQ(s.Phys.prFrontRotate.fLimit, 10.0f);
+         EXPECT_EQ(s.Phys.prSideRotate.fBackInfluence, 0.5f);
+       })},
+      {"SelectShell", Case<SelectShell>([](SShellFixture& f, const SelectShell& s) {
+         EXPECT_EQ(s.wSelectSound, 10);
+         EXPECT_EQ(s.wMultiSelectSound, 11);
+         EXPECT_EQ(Texture(f, s.iSelectionImage), "sel.tga");
+         EXPECT_EQ(Texture(f, s.iIcon), "knight.tga");
+         EXPECT_EQ(s.etiSelect.dwUniqueId, 205u);
+       })},
+      {"SlotShell", Case<SlotShell>([](SShellFixture& f, const SlotShell& s) {
+         const SSlotObjectList* list = f.pTables->FindSlotObjectList(700);
+         ASSERT_EQ(s.slotGroups.size(), 1u);
+         EXPECT_EQ(s.slotGroups[0].ucFlags, 1);
+         EXPECT_EQ(s.slotGroups[0].lists, (std::vector<SSlotObjectList*>{const_cast<SSlotObjectList*>(list), nullptr}));
+         ASSERT_EQ(s.destroySlotGroups.size(), 1u);
+         EXPECT_EQ(s.destroySlotGroups[0].lists.size(), 1u);
+       })},
+      {"SquareBaseShell", Case<SquareBaseShell>([](SShellFixture&, const SquareBaseShell& s) {
+         EXPECT_EQ(s.cSizeId, 99);
+         EXPECT_EQ(s.iHeight, 3);
+         EXPECT_STREQ(s.strMapName, "Tower");
+         EXPECT_EQ(s.HeadRoom[2], -2);
+         ASSERT_EQ(s.radii.size(), 1u);
+         EXPECT_EQ(s.radii[0].fZ, 2.0f);
+       })},
+      {"WorldMoveShell", Case<WorldMoveShell>([](SShellFixture&, const WorldMoveShell& s) {
+         EXPECT_EQ(s.fParabolicY, 2.0f);
+         EXPECT_EQ(s.fSpinY, 3.0f);
+         EXPECT_EQ(s.fSpinX, 0.0f);
+       })},
+      {"OnWorldShell", Case<OnWorldShell>([](SShellFixture&, const OnWorldShell& s) {
+         EXPECT_EQ(s.fpCenterOffsetX, 0.5f);
+         EXPECT_EQ(s.fpCenterOffsetZ, 2.5f);
+         EXPECT_EQ(s.fpCenterOffsetThird, 1.5f);
+         EXPECT_EQ(s.fYCliffHack, 0.25f);
+       })},
+      {"TrackShell", Case<TrackShell>([](SShellFixture&, const TrackShell& s) {
+         EXPECT_EQ(s.dwMaxLifeTime, 3000u);
+         EXPECT_EQ(s.dwFlags, 1u);
+       })},
+      {"PhysicsShell", Case<PhysicsShell>([](SShellFixture&, const PhysicsShell& s) {
+         EXPECT_EQ(s.fGravity, 0.5f);
+         EXPECT_EQ(s.fpSin[0], 1.0f);
+         EXPECT_EQ(s.fpSin[1], 2.0f);
+         EXPECT_EQ(s.fpSin[2], 3.0f);
+         EXPECT_EQ(s.etiBroken.dwUniqueId, 209u);
+         EXPECT_TRUE(s.etiExplode.IsNone());
+         EXPECT_EQ(s.dwExplodeLifeTimeSec, 60u);
+         EXPECT_EQ(s.dwOnHitLifeTimeSec, 120u);
+         EXPECT_EQ(s.fOnHitMinimalHp, 10.0f);
+       })},
+      {"SightShell", Case<SightShell>([](SShellFixture&, const SightShell& s) {
+         EXPECT_EQ(s.fRadius, 12.0f);
+         EXPECT_EQ(s.fEyeHeight, 2.0f);
+         EXPECT_EQ(s.fLevelRadius, 6.0f);
+       })},
   };
   return cases;
 }
@@ -264,7 +326,9 @@ INSTANTIATE_TEST_SUITE_P(EveryKind, ShellFixture,
                          ::testing::Values("AttackShell", "BuildShell", "OnBuildShell", "DieShell",
                                            "SelfDestructShell", "ProduceShell", "OnProduceShell",
                                            "GarrisonShell", "OnGarrisonShell", "HarvestShell", "OnHarvestShell",
-                                           "OnShelterShell", "EntityItemType", "RandomEntityTypeShell"),
+                                           "OnShelterShell", "EntityItemType", "RandomEntityTypeShell", "MoveShell",
+                                           "SelectShell", "SlotShell", "SquareBaseShell", "WorldMoveShell",
+                                           "OnWorldShell", "TrackShell", "PhysicsShell", "SightShell"),
                          [](const ::testing::TestParamInfo<const char*>& info) { return std::string(info.param); });
 
 }  // namespace
