@@ -301,6 +301,15 @@ const std::map<std::string, SShellCase>& Cases() {
 
 class ShellFixture : public ::testing::TestWithParam<const char*> {};
 
+TEST(ShellFixtures, EverySectionIsAShellKind) {
+  const std::map<std::string, std::string> sections = ReadHexSections("Shells.hex");
+  EXPECT_EQ(sections.size(), 23u);
+  for (const auto& [kind, bytes] : sections) {
+    EXPECT_EQ(Cases().count(kind), 1u) << kind;
+    EXPECT_FALSE(bytes.empty()) << kind;
+  }
+}
+
 TEST_P(ShellFixture, ReadsAndWritesBackByteForByte) {
   static const std::map<std::string, std::string> sections = ReadHexSections("Shells.hex");
   const std::string kind = GetParam();
