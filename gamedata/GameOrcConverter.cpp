@@ -410,11 +410,14 @@ DWORD GameOrcConvertFile(const char* pszInput, EGameOrcForm eInput, const char* 
     input.Close();
     GiveMessage(error, pMessage);
     if (result != 0) return result;
-    // The output replaces its file in one step: a failure leaves the old one.
-    CAtomicFile output(pszOutput);
-    output.Open();
-    WriteTables(tables, output.GetStream(), eOutput);
-    output.Commit();
+    // The archive closes its stream when it ends, so the output is made in
+    // memory and then replaces its file in one step: a failure leaves the
+    // old one.
+    CMemoryStream output;
+    output.OpenWrite(0, 1 << 16);
+    output.Open(STREAM_WRITE);
+    WriteTables(tables, &output, eOutput);
+    XxxWriteFileAtomic(pszOutput, output.GetBuffer(), output.GetSize());
     return 0;
   } catch (CXxxException& e) {
     GiveMessage(error, pMessage);
