@@ -27,7 +27,7 @@ TEST(EntityTable, InitMakesRootThenMapThenPlayerEntities) {
     EXPECT_EQ(player->pType, &world.Type(TT_PLAYER));
     EXPECT_EQ(player->Id.Resolve(), nullptr);  // never counts as living
   }
-  for (int slot = 2; slot < kEntityOwnerCount; ++slot) EXPECT_EQ(g_aPlayerEntity[slot], nullptr);
+  for (DWORD slot = 2; slot < kEntityOwnerCount; ++slot) EXPECT_EQ(g_aPlayerEntity[slot], nullptr);
   EXPECT_EQ(world.Manager().GetUniqueCounter(), 4u);
   EXPECT_EQ(world.Manager().GetHighestSlot(), 4u);
   EXPECT_EQ(world.Manager().GetFreeChain().dwCount, kEntityTableSize - 2 - 4);
