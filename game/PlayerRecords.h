@@ -6,11 +6,14 @@
 #include "platform/win32/Win32Types.h"
 
 class CAIPlayerHolder;
+struct SEntityType;
 
 inline constexpr int kPlayerSlotCount = 15;
 // The kind bytes of the two special slots.
 inline constexpr BYTE kSpecialPlayerKindA = 12;
 inline constexpr BYTE kSpecialPlayerKindB = 13;
+// Bit of dwFlags: the slot takes part in the game.
+inline constexpr DWORD kPlayerFlagActive = 0x2;
 
 struct SPlayerRecord {
   BYTE ucSlot = 0;
@@ -18,6 +21,14 @@ struct SPlayerRecord {
   DWORD dwFlags = 0;
   // The computer player of the slot; null for a human or an empty slot.
   CAIPlayerHolder* pAIHolder = nullptr;
+  // The display colour of the player's entities.
+  DWORD dwDisplayColor = 0;
+  // The player's own entity-type table (count + 1 records); null: the
+  // player reads the global table.
+  SEntityType* pEntityTypes = nullptr;
+  WORD wEntityTypeCount = 0;
+
+  bool IsActive() const { return (dwFlags & kPlayerFlagActive) != 0; }
 };
 
 extern SPlayerRecord g_aPlayerRecords[kPlayerSlotCount];

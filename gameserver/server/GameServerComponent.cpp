@@ -9,6 +9,7 @@
 #include "gameserver/grid/MapGrid.h"
 #include "gameserver/server/GameServer.h"
 #include "gameserver/server/GameServerGlobals.h"
+#include "world/entities/EntityManager.h"
 
 CGSPlayer** g_ppGSPlayers = nullptr;
 
@@ -100,7 +101,21 @@ void GSPlayerControl::MakeCurrent() { g_ppGSPlayers = m_apPlayers; }
 
 // EntityContainer and ServerSide.
 
-EntityContainer::EntityContainer(GameServer* server) : GameServerComponent("EntityContainer", server) {}
+EntityContainer::EntityContainer(GameServer* server)
+    : GameServerComponent("EntityContainer", server), m_pEntityManager(new CEntityManager()) {}
+
+EntityContainer::~EntityContainer() { delete m_pEntityManager; }
+
+void EntityContainer::MakeCurrent() {
+  g_pEntityManager = m_pEntityManager;
+  g_pEntityTable = m_pEntityManager->GetTable();
+}
+
+void EntityContainer::PostInit(void*) {
+  MakeCurrent();
+  // The scenario's entity loader joins here with the game start's record.
+  m_pEntityManager->Init(nullptr);
+}
 
 ServerSide::ServerSide(GameServer* server) : GameServerComponent("ServerSide", server) {
   g_AIMessageControl.Register(this);

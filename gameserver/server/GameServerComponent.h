@@ -95,11 +95,21 @@ class GSPlayerControl : public GameServerComponent {
 // The published per-player array of the current GSPlayerControl.
 extern CGSPlayer** g_ppGSPlayers;
 
-// The owner of the entity manager.
+class CEntityManager;
+
+// The owner of the entity manager: publishes it and builds its table once
+// the scenario is loaded.
 class EntityContainer : public GameServerComponent {
  public:
   explicit EntityContainer(GameServer* server);
+  ~EntityContainer() override;
   void Think() override {}
+  void MakeCurrent() override;
+  void PostInit(void* startData) override;
+  CEntityManager* GetEntityManager() const { return m_pEntityManager; }
+
+ private:
+  CEntityManager* m_pEntityManager;
 };
 
 // The server's link to the AI.

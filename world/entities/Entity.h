@@ -3,7 +3,9 @@
 // one SEntity in the entity table (EntityManager.h).
 #pragma once
 
+#include "core/XxxLinkChain.h"
 #include "core/XxxString.h"
+#include "world/entities/EntityList.h"
 #include "world/math/WorldIds.h"
 
 class CMap;
@@ -47,6 +49,10 @@ struct SOnShelterData {
 };
 
 struct SEntity {
+  SEntity() = default;
+  SEntity(const SEntity&) = delete;
+  SEntity& operator=(const SEntity&) = delete;
+
   BYTE Owner;
   float fHp;
   float fMaxHp;
@@ -87,7 +93,12 @@ struct SEntity {
   void* apData[ED_COUNT];
   void* pAreaEntity;
   void* pAreaObstacle;
+  // The targets that aim at this entity (not owned).
+  CXxxLinkChain AttachChain;
   void* pEntityArea;
+  // Entities held by this one.
+  CEntityList ListA;
+  CEntityList ListB;
   void* pVisual;
   DWORD dwKeptWord;
   void* pContainer;
@@ -102,6 +113,11 @@ struct SEntity {
   // The entity carries a map level of its own: OnShelter data with a shelter
   // map record and no World data.
   bool IsShelterWorld() const;
-  // Puts every field to its free state: zero, the links pointing back here.
+  // " Hp: " fHp " / " fMaxHp " Mana: " fMana " / " fMaxMana.
+  void DumpVitals(std::string& text) const;
+  // The debug text of the record.
+  void Dump(std::string& text) const;
+  // Puts every field to its free state: zero, the links pointing back here,
+  // the name, the lists and the attach chain emptied.
   void Clear();
 };

@@ -1,5 +1,15 @@
 #include "world/entities/EntityManager.h"
 
+#include <cassert>
+#include <cstdio>
+
+#include "game/PlayerRecords.h"
+#include "gameserver/server/GameServer.h"
+#include "gameserver/server/SyncRand.h"
+#include "world/entities/EntityTypes.h"
+#include "world/entities/EntityWorldAccess.h"
+#include "world/map/Map.h"
+
 CEntityManager* g_pEntityManager = nullptr;
 SEntity* g_pEntityTable = nullptr;
 SEntity* g_aPlayerEntity[kEntityOwnerCount] = {};
@@ -50,10 +60,87 @@ bool SEntity::IsShelterWorld() const {
   return shelter != nullptr && shelter->pMapGrid != nullptr && apData[ED_WORLD] == nullptr;
 }
 
+void SEntity::DumpVitals(std::string& text) const {
+  AppendDumpString(text, " Hp: ");
+  AppendDumpFloat(text, fHp);
+  AppendDumpString(text, " / ");
+  AppendDumpFloat(text, fMaxHp);
+  AppendDumpString(text, " Mana: ");
+  AppendDumpFloat(text, fMana);
+  AppendDumpString(text, " / ");
+  AppendDumpFloat(text, fMaxMana);
+}
+
+void SEntity::Dump(std::string& text) const {
+  Id.Print(text);
+  AppendDumpString(text, "\n  Owner: ");
+  AppendDumpInt(text, Owner);
+  AppendDumpString(text, "  Dir: ");
+  AppendDumpFloat(text, Dir);
+  AppendDumpString(text, "  HDir: ");
+  AppendDumpFloat(text, HDir);
+  AppendDumpString(text, "\n fpPos:");
+  AppendDumpVector(text, fpPos);
+  AppendDumpString(text, " spPos:");
+  AppendDumpCellPair(text, spPos);
+  AppendDumpString(text, " fpCenterPos:");
+  AppendDumpVector(text, fpCenterPos);
+  AppendDumpString(text, "\n mpPos:");
+  mpPos.Dump(text);
+  // The land id comes from the visibility answers; until they are in place
+  // every entity reports land 0.
+  AppendDumpString(text, " land id: ");
+  AppendDumpInt(text, 0);
+  AppendDumpString(text, " \n");
+  DumpVitals(text);
+  char buffer[64];
+  std::snprintf(buffer, sizeof buffer, " \n BoreTime: %u  DeadTime: %u", static_cast<unsigned>(BoreTime),
+                static_cast<unsigned>(DeadTime));
+  AppendDumpString(text, buffer);
+  AppendDumpString(text, "------- Attributes:    ");
+  const bool inGameAnim = g_pGameServer != nullptr && pContainer != nullptr &&
+                          pContainer == g_pGameServer->m_pIngameAttributeContainer;
+  AppendDumpString(text, inGameAnim ? "  INGAMEANIM  -------" : "  normal      -------");
+  // The controllers' per-entity dumps follow here as the controllers join.
+}
+
 void SEntity::Clear() {
-  *this = SEntity();
-  ChainLink.pEntity = this;
-  ThinkLink.pEntity = this;
+  strName.MakeEmpty();
+  ListA.Clear();
+  ListB.Clear();
+  AttachChain.UnlinkAll();
+  Owner = 0;
+  fHp = fMaxHp = fMana = fMaxMana = 0.0f;
+  ChainLink = {nullptr, nullptr, this};
+  ThinkLink = {nullptr, nullptr, this};
+  bInThinkChain = 0;
+  PauseCount = FreezeCount = 0;
+  cColorIndex = 0;
+  ucCreateKind = 0;
+  Id = EntityId();
+  dwScenarioId = 0;
+  mpPos = MapPos();
+  fFlyHeight = 0.0f;
+  spPos = CellPos();
+  fpPos = fpCenterPos = Vec3{0.0f, 0.0f, 0.0f};
+  Dir = HDir = 0.0f;
+  for (float& word : afMotion) word = 0.0f;
+  fRandomPhase = 0.0f;
+  ucLayer = cSizeType = 0;
+  dwFlags2 = dwFlagsExtra = 0;
+  wTypeIndex = 0;
+  BoreTime = DeadTime = 0;
+  pWorldPlace = nullptr;
+  ucQueryMarks = 0;
+  pType = nullptr;
+  LastId = EntityId();
+  dwSavedWord = 0;
+  pVisibility = nullptr;
+  for (void*& data : apData) data = nullptr;
+  pAreaEntity = pAreaObstacle = pEntityArea = pVisual = nullptr;
+  dwKeptWord = 0;
+  pContainer = nullptr;
+  dwLastWord = 0;
 }
 
 CEntityManager::CEntityManager() { g_pEntityManager = this; }
@@ -63,23 +150,43 @@ CEntityManager::~CEntityManager() {
   if (g_pEntityManager == this) g_pEntityManager = nullptr;
 }
 
-int CEntityManager::Init() {
+int CEntityManager::Init(const SEntityInitStart* start) {
   m_dwUniqueCounter = 0;
+  m_ReservedId = EntityId();
   if (m_pTable == nullptr) {
     m_pTable = new SEntity[kEntityTableSize]();
     m_pOwnerLinks = new SEntityLink[kEntityTableSize]();
   }
   g_pEntityTable = m_pTable;
+  if (GetWorldAccess() == nullptr) SetWorldAccess(&GetEntityWorldAccess());
   Reset();
   // The root entity: the first free slot is 1, so it is its own parent.
-  NewEntity(1, &m_pTable[1], 1, kEntityOwnerNeutral, nullptr, nullptr, 0.0f);
+  SEntity* root = &m_pTable[1];
+  NewEntity(1, root, 1, kEntityOwnerNeutral, nullptr, nullptr, 0.0f);
+  if (start != nullptr && start->pfnLoadEntities != nullptr) start->pfnLoadEntities(*this, start->pContext);
+  for (SEntity*& player : g_aPlayerEntity) player = nullptr;
+  const WORD playerType = GetEntityTypeIndexByUniqueId(kPlayerEntityTypeUniqueId);
+  for (int slot = 0; slot < kPlayerSlotCount - 1; ++slot) {
+    if (!g_aPlayerRecords[slot].IsActive()) continue;
+    SEntity* player = NewEntity(1, root, playerType, static_cast<BYTE>(slot), nullptr, nullptr, 0.0f);
+    if (player == nullptr) break;
+    g_aPlayerEntity[slot] = player;
+    player->DeadTime = kPlayerEntityDeadTime;
+  }
+  FinishInit();
   return 0;
+}
+
+void CEntityManager::FinishInit() {
+  // Linking the shelter maps and replaying the finished researches join
+  // here with the shelter controller and the researches.
 }
 
 void CEntityManager::Release() {
   if (m_pTable != nullptr) {
-    for (DWORD i = 0; i < kEntityTableSize; ++i) m_pTable[i].strName.MakeEmpty();
+    for (DWORD i = 0; i < kEntityTableSize; ++i) m_pTable[i].Clear();
   }
+  if (GetWorldAccess() == &GetEntityWorldAccess()) SetWorldAccess(nullptr);
   delete[] m_pTable;
   delete[] m_pOwnerLinks;
   if (g_pEntityTable == m_pTable) g_pEntityTable = nullptr;
@@ -115,13 +222,23 @@ void CEntityManager::Reset() {
 }
 
 SEntity* CEntityManager::AllocSlot() {
-  SEntityLink* link = m_FreeChain.pHead;
-  if (link == nullptr) return nullptr;
-  SEntity* e = link->pEntity;
-  m_FreeChain.Remove(link);
-  e->Id.uqId = ++m_dwUniqueCounter;
+  SEntity* e = nullptr;
+  const WORD reserved = m_ReservedId.wId;
+  if (m_ReservedId.uqId != 0 && m_pTable != nullptr && reserved > 0 && reserved < kEntityTableSize - 1 &&
+      m_pTable[reserved].Id.uqId == 0) {
+    e = &m_pTable[reserved];
+    m_FreeChain.Remove(&e->ChainLink);
+    e->Id.uqId = m_ReservedId.uqId;
+  } else {
+    SEntityLink* link = m_FreeChain.pHead;
+    if (link == nullptr) return nullptr;
+    e = link->pEntity;
+    m_FreeChain.Remove(link);
+    e->Id.uqId = ++m_dwUniqueCounter;
+  }
+  m_ReservedId = EntityId();
   e->Id.wId = static_cast<WORD>(e - m_pTable);
-  m_ActiveChain.AddTail(link);
+  m_ActiveChain.AddTail(&e->ChainLink);
   if (e->Id.wId > m_dwHighestSlot) m_dwHighestSlot = e->Id.wId;
   return e;
 }
@@ -130,28 +247,65 @@ SEntity* CEntityManager::NewEntity(BYTE createKind, SEntity* parent, WORD typeIn
                                    CMap* map, float direction) {
   SEntity* e = AllocSlot();
   if (e == nullptr) return nullptr;
+  if (g_pGameServer != nullptr) g_pGameServer->PostMessage(0, &e->Id, nullptr, 0, 0, e);
+  // Telling the area record its entity joins with the area records.
   e->pEntityArea = area;
   e->ucCreateKind = createKind;
   e->wTypeIndex = typeIndex;
+  const DWORD draw = CSyncRand::st_Global.Next();
+  e->fRandomPhase = static_cast<float>(draw) * CSyncRand::st_Global.m_fRecScale;
+  e->BoreTime = g_pGameServer != nullptr ? static_cast<DWORD>(g_pGameServer->m_iGameTime) : 0;
   e->Dir = direction;
   e->Owner = owner;
   SetupEntity(e, parent, map);
+  // The per-owner flag toggle of bit 0x4000 joins with the owner flag table.
   return e;
 }
 
+namespace {
+
+bool HasThinkingPhysics(const SEntityType* type) {
+  return type != nullptr && type->PhysicsShell != nullptr && type->PhysicsShell->fGravity == kThinkingPhysicsValue;
+}
+
+}  // namespace
+
 void CEntityManager::SetupEntity(SEntity* entity, SEntity* parent, CMap* map) {
-  // The type-derived fields (class, hit points, mana, flags, controller data)
-  // are filled from the owner's entity-type table once it exists; until then
-  // the record keeps them zero.
+  const SEntityType* type = GetPlayerEntityType(entity->wTypeIndex, entity->Owner);
+  entity->pType = type;
   entity->cColorIndex = -1;
+  if (type != nullptr) {
+    entity->Id.kind = static_cast<signed char>(type->cType);
+    entity->cSizeType = type->cSizeType;
+    entity->ucLayer = type->cTerrainIndex;
+    entity->dwFlags2 = type->dwFlags;
+    entity->dwFlagsExtra = type->dwFlagsExtra;
+    entity->fMaxHp = type->fP.MaxHp;
+    if (entity->fHp > entity->fMaxHp) entity->fHp = entity->fMaxHp;
+    entity->SetHp(type->fP.Hp);
+    entity->fMaxMana = type->fP.MaxMana;
+    if (entity->fMana > entity->fMaxMana) entity->fMana = entity->fMaxMana;
+    entity->SetMana(type->fP.Mana);
+    entity->strName = type->szName;
+    entity->fFlyHeight = type->fFlyHeight;
+  }
   entity->LastId = entity->Id;
   entity->afMotion[0] = entity->afMotion[1] = entity->afMotion[3] = entity->afMotion[4] = 0.0f;
-  entity->pContainer = parent != nullptr ? parent->pContainer : nullptr;
+  // The visibility cache joins with the visibility answers.
+  void* mainContainer = g_pGameServer != nullptr ? static_cast<void*>(g_pGameServer->m_pAttributeContainer) : nullptr;
+  if (map != nullptr && (map->m_dwFlags & MAP_FLAG_NOT_SELECTABLE) != 0 && g_pGameServer != nullptr)
+    entity->pContainer = g_pGameServer->m_pIngameAttributeContainer;
+  else if (parent != nullptr && parent->pContainer != nullptr)
+    entity->pContainer = parent->pContainer;
+  else
+    entity->pContainer = mainContainer;
+  // The container's controller data and the start levels join with the
+  // attribute containers.
   entity->ucQueryMarks = 0;
   const BYTE kind = static_cast<BYTE>(entity->Id.kind);
   const bool thinks = kind == 1 || kind == 2 || entity->apData[ED_ONGARRISON] != nullptr ||
                       entity->apData[ED_ONGATHER] != nullptr || entity->apData[ED_ONBUILD] != nullptr ||
-                      entity->IsShelterWorld();
+                      entity->IsShelterWorld() || HasThinkingPhysics(type);
   if (thinks && entity->bInThinkChain == 0) {
     m_ThinkChain.AddTail(&entity->ThinkLink);
     if (entity->Owner < kEntityOwnerCount) m_aOwnerLists[entity->Owner].AddTail(&m_pOwnerLinks[entity->Id.wId]);
@@ -168,6 +322,12 @@ void CEntityManager::ClearEntity(SEntity* entity) {
 }
 
 void CEntityManager::ReleaseEntitySlot(SEntity* entity) {
+  // A record released twice would stand on the free chain twice and be
+  // handed to two entities.
+  const bool inUse = m_pTable != nullptr && entity >= m_pTable + 1 && entity < m_pTable + kEntityTableSize - 1 &&
+                     entity->Id.uqId != 0 && entity->Id.wId == static_cast<WORD>(entity - m_pTable);
+  assert(inUse && "ReleaseEntitySlot of a record not in use");
+  if (!inUse) return;
   const DWORD slot = entity->Id.wId;
   if (slot == m_dwHighestSlot) {
     DWORD lower = slot;
@@ -175,6 +335,7 @@ void CEntityManager::ReleaseEntitySlot(SEntity* entity) {
     }
     m_dwHighestSlot = m_pTable[lower].Id.wId != 0 ? lower : 0;
   }
+  entity->ListB.Clear();
   m_ActiveChain.Remove(&entity->ChainLink);
   ClearEntity(entity);
   entity->Id = EntityId();
@@ -216,6 +377,21 @@ SEntity* SEntitySlotIterator::Next() {
     SEntity* e = &table[m_dwSlot++];
     if (e->Id.uqId != 0 && e->Id.wId == m_dwSlot - 1 && (m_pFilter == nullptr || e->pWorldPlace == m_pFilter))
       return e;
+  }
+  return nullptr;
+}
+
+SEntityOwnerIterator::SEntityOwnerIterator(int owner) : m_iOwner(owner), m_All(nullptr) {
+  if (owner >= 0 && owner < static_cast<int>(kEntityOwnerCount) && g_pEntityManager != nullptr)
+    m_pNext = g_pEntityManager->GetOwnerList(owner).pHead;
+}
+
+SEntity* SEntityOwnerIterator::Next() {
+  if (m_iOwner < 0 || m_iOwner >= static_cast<int>(kEntityOwnerCount)) return m_All.Next();
+  while (m_pNext != nullptr) {
+    SEntity* e = m_pNext->pEntity;
+    m_pNext = m_pNext->pNext;
+    if (e->Id.uqId != 0) return e;
   }
   return nullptr;
 }

@@ -7,6 +7,19 @@
 inline constexpr DWORD kEntityTableSize = 16000;
 inline constexpr DWORD kEntityOwnerCount = 15;
 inline constexpr BYTE kEntityOwnerNeutral = 12;
+// DeadTime of the player entities: they never count as living.
+inline constexpr DWORD kPlayerEntityDeadTime = 33;
+// The fourth PhysicsShell value that puts an object on the think chain.
+inline constexpr float kThinkingPhysicsValue = 0.7f;
+
+class CEntityManager;
+
+// What Init needs of the game start: the loader of the scenario's map and
+// placed entities (run after the root entity is made; none: no entities).
+struct SEntityInitStart {
+  void (*pfnLoadEntities)(CEntityManager& manager, void* context) = nullptr;
+  void* pContext = nullptr;
+};
 
 class CEntityManager {
  public:
@@ -15,9 +28,11 @@ class CEntityManager {
   CEntityManager& operator=(const CEntityManager&) = delete;
   ~CEntityManager();
 
-  // Builds the table, puts slots 1 to 15,998 on the free chain and creates
-  // the root entity in slot 1.
-  int Init();
+  // Builds the table, puts slots 1 to 15,998 on the free chain, creates
+  // the root entity in slot 1, runs the start's entity loader and creates
+  // one player entity per active player slot 0 to 13.
+  int Init(const SEntityInitStart* start = nullptr);
+  void FinishInit();
   void Release();
   void Reset();
   SEntity* AllocSlot();
@@ -27,7 +42,13 @@ class CEntityManager {
     return NewEntity(1, parent, typeIndex, owner, nullptr, nullptr, 0.0f);
   }
   void SetupEntity(SEntity* entity, SEntity* parent, CMap* map);
+  // Frees a record in use for reuse; a record that is not in use (or not
+  // of this table) is left alone.
   void ReleaseEntitySlot(SEntity* entity);
+  // The next allocation takes exactly the id's slot with its unique number
+  // (when that slot is free) and clears the reservation.
+  void SetReservedId(const EntityId& id) { m_ReservedId = id; }
+  const EntityId& GetReservedId() const { return m_ReservedId; }
   void ClearEntity(SEntity* entity);
   SEntity* FindByScenarioId(DWORD id) const;
 
@@ -52,6 +73,7 @@ class CEntityManager {
   SEntityLink* m_pOwnerLinks = nullptr;  // one owner-list link per record
   DWORD m_dwUniqueCounter = 0;
   DWORD m_dwHighestSlot = 0;
+  EntityId m_ReservedId;
 };
 
 extern CEntityManager* g_pEntityManager;
@@ -68,6 +90,19 @@ class SEntityIterator {
  private:
   void* m_pFilter;
   SEntityLink* m_pNext;
+};
+
+// Walks the think-chain entities of one owner (0 to 14; any other number:
+// the whole think chain), passing over records that are no longer valid.
+class SEntityOwnerIterator {
+ public:
+  explicit SEntityOwnerIterator(int owner);
+  SEntity* Next();
+
+ private:
+  int m_iOwner;
+  SEntityLink* m_pNext = nullptr;
+  SEntityIterator m_All;
 };
 
 // Walks the slots from 2 up to the highest slot: every record in use of a

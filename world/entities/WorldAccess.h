@@ -45,6 +45,9 @@ class IWorldAccess {
   // Entity table. The record in a slot, or null for a slot out of range.
   virtual SEntity* GetSlot(WORD wId) = 0;
   virtual EntityId GetOwnId(const SEntity* entity) = 0;
+  // The entity counts as dead (its id no longer resolves although the
+  // record still holds its unique number).
+  virtual bool IsDead(const SEntity* entity) { return false; }
   virtual SWorld* GetWorld(const SEntity* entity) = 0;
   // The map grid held by the entity's OnShelter data (a map entity), or null.
   virtual CMapGrid* GetShelterMapGrid(const SEntity* entity) = 0;

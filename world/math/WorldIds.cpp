@@ -21,12 +21,17 @@ SHORT HalfTowardZero(int v) { return static_cast<SHORT>(v / 2); }
 
 // ---- EntityId -------------------------------------------------------------
 
-SEntity* EntityId::Resolve() const {
+SEntity* EntityId::GetRecord() const {
   IWorldAccess* access = GetWorldAccess();
   if (uqId == 0 || !access) return nullptr;
   SEntity* entity = access->GetSlot(wId);
   if (!entity || access->GetOwnId(entity).uqId != uqId) return nullptr;
   return entity;
+}
+
+SEntity* EntityId::Resolve() const {
+  SEntity* entity = GetRecord();
+  return entity != nullptr && !GetWorldAccess()->IsDead(entity) ? entity : nullptr;
 }
 
 ULONGLONG EntityId::GetSum() const {
@@ -51,7 +56,7 @@ void SerializeEntityIdRaw(CWorldStream& stream, EntityId& id) {
 
 void EntityId::Serialize(CWorldStream& stream) {
   if (stream.IsWriting()) {
-    EntityId saved = IsLive() ? *this : EntityId();
+    EntityId saved = IsValid() ? *this : EntityId();
     SerializeEntityIdRaw(stream, saved);
     return;
   }
@@ -65,7 +70,7 @@ void EntityId::Print(std::string& text) const {
   std::snprintf(buffer, sizeof buffer, " wId:%u uqId:%u - ", static_cast<unsigned>(wId),
                 static_cast<unsigned>(uqId));
   text += buffer;
-  if (SEntity* entity = Resolve()) AppendDumpString(text, GetWorldAccess()->GetName(entity));
+  if (SEntity* entity = GetRecord()) AppendDumpString(text, GetWorldAccess()->GetName(entity));
 }
 
 // ---- CellPos --------------------------------------------------------------

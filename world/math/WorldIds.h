@@ -36,11 +36,14 @@ struct EntityId {
   // The slot's entity when this id designates a live one, else null.
   SEntity* Resolve() const;
   bool IsLive() const { return Resolve() != nullptr; }
+  // The slot's record when it holds this unique number, dead or alive.
+  SEntity* GetRecord() const;
+  bool IsValid() const { return GetRecord() != nullptr; }
   // wId and uqId equal; the kind is never compared.
   bool SameEntity(const EntityId& other) const { return wId == other.wId && uqId == other.uqId; }
   ULONGLONG GetSum() const;
   SWorld* GetWorld() const;
-  // Saved form of 8 bytes: zeros for an id that is not live; a read id is
+  // Saved form of 8 bytes: zeros for an id that is not valid; a read id is
   // mapped through the load remap table.
   void Serialize(CWorldStream& stream);
   // " wId:" slot " uqId:" number " - " and the name of a live entity.

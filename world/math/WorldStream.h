@@ -22,6 +22,8 @@ class CWorldStream {
   void Read(void* data, std::size_t n);
   const std::vector<BYTE>& GetBuffer() const { return m_Buffer; }
   std::size_t GetPosition() const { return m_Cursor; }
+  // Bytes not yet read (0 for a writing stream).
+  std::size_t GetRemaining() const { return IsWriting() ? 0 : m_Buffer.size() - m_Cursor; }
 
   // One value in the stream's direction.
   void SerializeU8(BYTE& value);

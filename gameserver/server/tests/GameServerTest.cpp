@@ -16,6 +16,7 @@
 #include "gameserver/server/GameServerComponent.h"
 #include "gameserver/server/tests/GameServerTestSupport.h"
 #include "world/attributes/AttributeContainer.h"
+#include "world/entities/EntityManager.h"
 
 namespace {
 
@@ -398,6 +399,33 @@ TEST(GameServerGlobals, ALongSearchTakesASecondBlockThatTheNextReuses) {
   EXPECT_EQ(g_PathNodePool.CountFree(), 0u);
   g_PathNodePool.GiveBack(next);
   NGameServerGlobals::Release();
+}
+
+}  // namespace
+
+namespace {
+
+// The entity container publishes its table and builds it once the game
+// starts; new entities take the server's game time and run in its main
+// container.
+TEST_F(Server, EntityContainerBuildsTheTableAtTheStart) {
+  EntityContainer* container = m_pServer->m_pEntityContainer;
+  ASSERT_NE(container, nullptr);
+  g_aPlayerRecords[1].dwFlags |= kPlayerFlagActive;
+  m_pServer->PostInit(nullptr);
+  CEntityManager* manager = container->GetEntityManager();
+  EXPECT_EQ(g_pEntityManager, manager);
+  ASSERT_NE(g_pEntityTable, nullptr);
+  EXPECT_EQ(g_pEntityTable, manager->GetTable());
+  SEntity* root = &g_pEntityTable[1];
+  EXPECT_EQ(root->Id.uqId, 1u);
+  EXPECT_EQ(root->pContainer, m_pServer->m_pAttributeContainer);
+  EXPECT_EQ(g_aPlayerEntity[1], &g_pEntityTable[2]);
+  for (int i = 0; i < 3; ++i) m_pServer->Think();
+  SEntity* e = manager->NewEntityOf(root, 0, 3);
+  ASSERT_NE(e, nullptr);
+  EXPECT_EQ(e->BoreTime, 99u);
+  EXPECT_EQ(e->pContainer, m_pServer->m_pAttributeContainer);
 }
 
 }  // namespace

@@ -1,0 +1,70 @@
+// The entity types of the running game as the entity table reads them: the
+// global table (record 0 holds no type, records 1 .. count the types) and
+// each player's table, and the small queries on a type record.
+#pragma once
+
+#include "gamedata/EntityType.h"
+
+class CWorldStream;
+
+// The owner word of the global table's records.
+inline constexpr DWORD kGlobalTypeOwner = 28;
+// The player number that names the global table in the look-ups.
+inline constexpr BYTE kGlobalTypePlayer = 255;
+// The unique id of the player entities' type.
+inline constexpr DWORD kPlayerEntityTypeUniqueId = 167230130;
+
+extern SEntityType* g_pEntityTypes;
+extern WORD g_wEntityTypeCount;
+
+// Publishes an array of count + 1 records as the global table (null, 0:
+// none). The array stays owned by the caller.
+void SetGlobalEntityTypes(SEntityType* types, WORD count);
+// The global record at the index; null for 0 or an index past the count.
+SEntityType* GetEntityType(int index);
+// The record of the player's table (255 or a player without a table of his
+// own: the global table); null outside the table.
+SEntityType* GetPlayerEntityType(int index, int player);
+// The index of the global type with the unique id; 0 when unknown.
+WORD GetEntityTypeIndexByUniqueId(DWORD uniqueId);
+SEntityType* GetEntityTypeByUniqueId(DWORD uniqueId);
+// The index of a record of any table and the table's owner word (the
+// player, or 28 for the global table); false for a record of no table.
+bool LocateEntityType(const SEntityType* type, DWORD* index, DWORD* owner);
+
+// Queries on one type record.
+namespace NEntityType {
+
+// Hp x 0.98.
+float GetNearlyFullHp(const SEntityType& type);
+// Hp (Mana) rescaled to the type's maximum from the global record of its
+// index: floor(Max x g.Hp / g.MaxHp + 0.5), clamped to 0 .. Max.
+void RescaleHp(SEntityType& type);
+void RescaleMana(SEntityType& type);
+bool IsClass3(const SEntityType& type);
+bool IsRace2(const SEntityType& type);
+bool IsRaceA(const SEntityType& type);
+bool IsRaceB(const SEntityType& type);
+bool IsRaceC(const SEntityType& type);
+bool IsMinimapSpecial(const SEntityType& type);
+bool IsDieSpecial(const SEntityType& type);
+// For class 3 types with a tileset list: whether the id is in it; else true.
+bool IsInTileset(const SEntityType& type, DWORD tilesetId);
+// The other's unique id is the type's own or that of a type reached by
+// following the level-up reference or the one after it.
+bool IsSameLine(const SEntityType& type, const SEntityType& other);
+// Entry (a ? 1 : 0) + (b ? 2 : 0) of the group's four visual sets (groups
+// 1 to 3 of the given arrays), entry 0 when that one is empty; null for a
+// missing array or another group.
+const SVisualSet* GetTileVisualSet(const SVisualSet* const groups[3], bool a, bool b, int group);
+// The tunnel's other end: the global type at the OnBuildShell's reference.
+SEntityType* GetTunnelOtherEndType(const SEntityType& type);
+bool HasTunnelOtherEnd(const SEntityType& type);
+
+}  // namespace NEntityType
+
+// The type reference save record: a present byte; then the index and the
+// owner word (above 14: the global table). Reading a record whose index or
+// owner lies outside the tables gives no type and 0x80048811; a short
+// stream throws CXxxException 0x80048005.
+DWORD SerializeEntityTypeRef(CWorldStream& stream, const SEntityType*& type);

@@ -1,0 +1,81 @@
+#include "world/entities/EntityWorldAccess.h"
+
+#include "world/entities/EntityManager.h"
+
+DWORD* g_pLoadRemap = nullptr;
+
+void RemapEntityId(const DWORD* remap, EntityId* id) {
+  if (remap == nullptr || id == nullptr || id->wId == 0 || id->wId >= kLoadRemapSize) return;
+  const DWORD slot = remap[id->wId];
+  if (slot == 0 || slot >= kEntityTableSize || g_pEntityTable == nullptr) return;
+  *id = g_pEntityTable[slot].Id;
+}
+
+SEntity* CEntityWorldAccess::GetSlot(WORD wId) {
+  if (g_pEntityTable == nullptr || wId == 0 || wId >= kEntityTableSize) return nullptr;
+  return &g_pEntityTable[wId];
+}
+
+EntityId CEntityWorldAccess::GetOwnId(const SEntity* entity) { return entity->Id; }
+
+// The Die data's own test joins with the Die controller.
+bool CEntityWorldAccess::IsDead(const SEntity* entity) { return entity->DeadTime != 0; }
+
+// The world record of a map level joins with the World controller.
+SWorld* CEntityWorldAccess::GetWorld(const SEntity*) { return nullptr; }
+
+CMapGrid* CEntityWorldAccess::GetShelterMapGrid(const SEntity* entity) {
+  const SOnShelterData* shelter = entity->GetOnShelter();
+  return shelter != nullptr ? shelter->pMapGrid : nullptr;
+}
+
+MapPos CEntityWorldAccess::GetMapPos(const SEntity* entity) { return entity->mpPos; }
+CellPos CEntityWorldAccess::GetCellPos(const SEntity* entity) { return entity->spPos; }
+Vec3 CEntityWorldAccess::GetPos(const SEntity* entity) { return entity->fpPos; }
+Vec3 CEntityWorldAccess::GetCenterPos(const SEntity* entity) { return entity->fpCenterPos; }
+const char* CEntityWorldAccess::GetName(const SEntity* entity) { return entity->strName.GetText(); }
+
+float CEntityWorldAccess::GetValue(const SEntity* entity, EEntityValue which) {
+  switch (which) {
+    case EEntityValue::Hp: return entity->fHp;
+    case EEntityValue::MaxHp: return entity->fMaxHp;
+    case EEntityValue::Mana: return entity->fMana;
+    case EEntityValue::MaxMana: return entity->fMaxMana;
+  }
+  return 0.0f;
+}
+
+void CEntityWorldAccess::SetValue(SEntity* entity, EEntityValue which, float value) {
+  switch (which) {
+    case EEntityValue::Hp: entity->SetHp(value); break;
+    case EEntityValue::MaxHp: entity->fMaxHp = value; break;
+    case EEntityValue::Mana: entity->fMana = value; break;
+    case EEntityValue::MaxMana: entity->fMaxMana = value; break;
+  }
+}
+
+// The footprint, square-base and movement answers join with their
+// controllers; until then an entity has none of them.
+bool CEntityWorldAccess::GetSquareBaseSize(const SEntity*, float*, float*) { return false; }
+bool CEntityWorldAccess::GetSquareBaseShellSizeX(const SEntity*, BYTE*) { return false; }
+const SFootprintRecord* CEntityWorldAccess::GetBoxFootprint(const SEntity*) { return nullptr; }
+const SFootprintRecord* CEntityWorldAccess::GetRoundFootprint(const SEntity*) { return nullptr; }
+float CEntityWorldAccess::GetMoveSpeed(const SEntity*) { return 0.0f; }
+
+bool CEntityWorldAccess::GetMapGridInfo(const CMapGrid* grid, SMapGridInfo* info) {
+  return m_pMapSide != nullptr && m_pMapSide->GetMapGridInfo(grid, info);
+}
+bool CEntityWorldAccess::GetPlayableRect(const CMap* map, SPlayableRect* rect) {
+  return m_pMapSide != nullptr && m_pMapSide->GetPlayableRect(map, rect);
+}
+LONG CEntityWorldAccess::GetMapCellWidth(const CMap* map) {
+  return m_pMapSide != nullptr ? m_pMapSide->GetMapCellWidth(map) : 0;
+}
+SMapCellInfo* CEntityWorldAccess::GetMapCellInfoAt(CMap* map, LONG index) {
+  return m_pMapSide != nullptr ? m_pMapSide->GetMapCellInfoAt(map, index) : nullptr;
+}
+
+CEntityWorldAccess& GetEntityWorldAccess() {
+  static CEntityWorldAccess access;
+  return access;
+}

@@ -1,0 +1,51 @@
+// The entity table behind IWorldAccess: the entity side of the world-grid
+// code's look-ups answered from the records of the current entity manager,
+// the map side handed on to the installed map-side access (none: every map
+// look-up yields none).
+#pragma once
+
+#include "world/entities/WorldAccess.h"
+
+// Entry n: the slot in which the entity saved from slot n was re-created
+// (0: not re-created). Made by the first game-state load of a game.
+inline constexpr DWORD kLoadRemapSize = 16000;
+extern DWORD* g_pLoadRemap;
+
+// The id becomes the complete id of the record in the remap entry's slot
+// when the table exists, wId is not 0 and the entry is not 0.
+void RemapEntityId(const DWORD* remap, EntityId* id);
+
+class CEntityWorldAccess : public IWorldAccess {
+ public:
+  void SetMapSide(IWorldAccess* mapSide) { m_pMapSide = mapSide; }
+
+  SEntity* GetSlot(WORD wId) override;
+  EntityId GetOwnId(const SEntity* entity) override;
+  bool IsDead(const SEntity* entity) override;
+  SWorld* GetWorld(const SEntity* entity) override;
+  CMapGrid* GetShelterMapGrid(const SEntity* entity) override;
+  MapPos GetMapPos(const SEntity* entity) override;
+  CellPos GetCellPos(const SEntity* entity) override;
+  Vec3 GetPos(const SEntity* entity) override;
+  Vec3 GetCenterPos(const SEntity* entity) override;
+  const char* GetName(const SEntity* entity) override;
+  float GetValue(const SEntity* entity, EEntityValue which) override;
+  void SetValue(SEntity* entity, EEntityValue which, float value) override;
+  bool GetSquareBaseSize(const SEntity* entity, float* sizeX, float* sizeY) override;
+  bool GetSquareBaseShellSizeX(const SEntity* entity, BYTE* sizeX) override;
+  const SFootprintRecord* GetBoxFootprint(const SEntity* entity) override;
+  const SFootprintRecord* GetRoundFootprint(const SEntity* entity) override;
+  float GetMoveSpeed(const SEntity* entity) override;
+  void RemapLoadedId(EntityId* id) override { RemapEntityId(g_pLoadRemap, id); }
+
+  bool GetMapGridInfo(const CMapGrid* grid, SMapGridInfo* info) override;
+  bool GetPlayableRect(const CMap* map, SPlayableRect* rect) override;
+  LONG GetMapCellWidth(const CMap* map) override;
+  SMapCellInfo* GetMapCellInfoAt(CMap* map, LONG index) override;
+
+ private:
+  IWorldAccess* m_pMapSide = nullptr;
+};
+
+// The access the entity manager installs when nothing else is installed.
+CEntityWorldAccess& GetEntityWorldAccess();

@@ -1,0 +1,120 @@
+#include "world/tests/TestWorld.h"
+
+#include "game/PlayerRecords.h"
+#include "world/entities/EntityTypes.h"
+
+namespace {
+
+struct STypeSpec {
+  WORD index;
+  const char* name;
+  BYTE cType;
+  float hp;
+};
+
+constexpr STypeSpec kSpecs[] = {
+    {TT_WORLD, "World", 0, 0.0f},          {TT_GROUND, "Ground Dimension", 6, 0.0f},
+    {TT_PLAYER, "Player", 0, 0.0f},        {TT_WORKER, "Worker", 1, 40.0f},
+    {TT_SOLDIER, "Soldier", 1, 80.0f},     {TT_ARCHER, "Archer", 1, 50.0f},
+    {TT_FLYER, "Flyer", 1, 60.0f},         {TT_BUILDING, "Building", 2, 500.0f},
+    {TT_TOWER, "Tower", 2, 300.0f},        {TT_TREE, "Tree", 3, 10.0f},
+    {TT_GOLDMINE, "Gold Mine", 3, 1000.0f},
+};
+
+void AddShells(SEntityType& type, WORD index) {
+  switch (index) {
+    case TT_WORKER:
+      type.MoveShell = std::make_unique<MoveShell>();
+      type.BuildShell = std::make_unique<BuildShell>();
+      type.HarvestShell = std::make_unique<HarvestShell>();
+      break;
+    case TT_SOLDIER:
+    case TT_ARCHER:
+      type.MoveShell = std::make_unique<MoveShell>();
+      type.AttackShell = std::make_unique<AttackShell>();
+      break;
+    case TT_FLYER:
+      type.MoveShell = std::make_unique<MoveShell>();
+      type.AttackShell = std::make_unique<AttackShell>();
+      type.fFlyHeight = 4.0f;
+      break;
+    case TT_BUILDING:
+      type.OnBuildShell = std::make_unique<OnBuildShell>();
+      type.ProduceShell = std::make_unique<ProduceShell>();
+      type.OnGarrisonShell = std::make_unique<OnGarrisonShell>();
+      break;
+    case TT_TOWER:
+      type.OnBuildShell = std::make_unique<OnBuildShell>();
+      type.AttackShell = std::make_unique<AttackShell>();
+      break;
+    case TT_TREE:
+    case TT_GOLDMINE:
+      type.OnHarvestShell = std::make_unique<OnHarvestShell>();
+      break;
+    default:
+      return;
+  }
+  // Units, buildings and resources stand on a square base, can die and see.
+  type.SquareBaseShell = std::make_unique<SquareBaseShell>();
+  type.DieShell = std::make_unique<DieShell>();
+  if (type.cType == 1 || type.cType == 2) type.SightShell = std::make_unique<SightShell>();
+}
+
+}  // namespace
+
+DWORD TestTypeUniqueId(WORD index) {
+  if (index == TT_PLAYER) return kPlayerEntityTypeUniqueId;
+  return 1000u + index;
+}
+
+CTestWorld::CTestWorld(std::vector<int> activePlayers) : m_Types(TT_COUNT_PLUS_ONE) {
+  for (const STypeSpec& spec : kSpecs) {
+    SEntityType& type = m_Types[spec.index];
+    type.szName = spec.name;
+    type.cType = spec.cType;
+    type.etiIndex.index = spec.index;
+    type.etiIndex.dwUniqueId = TestTypeUniqueId(spec.index);
+    type.fP.MaxHp = type.fP.Hp = spec.hp;
+    AddShells(type, spec.index);
+  }
+  SetGlobalEntityTypes(m_Types.data(), kTestTypeCount);
+  ResetPlayerRecords();
+  for (int slot : activePlayers) {
+    g_aPlayerRecords[slot].dwFlags |= kPlayerFlagActive;
+    g_aPlayerRecords[slot].dwDisplayColor = 0xFF0000u >> (8 * (slot % 3));
+  }
+  m_pMap = std::make_unique<CMap>(kTestMapSize, kTestMapSize, &m_MapOwner);
+  m_MapOwner.pFirstMap = m_pMap.get();
+  SEntityInitStart start;
+  start.pfnLoadEntities = &CTestWorld::LoadEntities;
+  start.pContext = this;
+  m_Manager.Init(&start);
+}
+
+CTestWorld::~CTestWorld() {
+  m_Manager.Release();
+  ResetPlayerRecords();
+  SetGlobalEntityTypes(nullptr, 0);
+}
+
+void CTestWorld::LoadEntities(CEntityManager& manager, void* context) {
+  CTestWorld* world = static_cast<CTestWorld*>(context);
+  SEntity* map = manager.NewEntity(1, &manager.GetTable()[1], TT_GROUND, kEntityOwnerNeutral, nullptr,
+                                   world->m_pMap.get(), 0.0f);
+  world->m_pMapEntity = map;
+  world->m_pMap->m_eidOwn = map->Id;
+  world->m_MapShelter.pShelterMap = world->m_pMap.get();
+  map->apData[ED_ONSHELTER] = &world->m_MapShelter;
+  map->mpPos.eidMap = map->Id;
+}
+
+SEntity* CTestWorld::Spawn(WORD type, BYTE owner, SHORT x, SHORT y) {
+  SEntity* e = m_Manager.NewEntity(1, Root(), type, owner, nullptr, m_pMap.get(), 0.0f);
+  if (e == nullptr) return nullptr;
+  e->mpPos.FromCell(m_pMapEntity->Id, x, y);
+  e->mpPos.FloatFromCell();
+  e->spPos = {x, y, 0};
+  e->fpPos = {static_cast<float>(x), static_cast<float>(y), 0.0f};
+  e->fpCenterPos = e->fpPos;
+  return e;
+}

@@ -1,0 +1,66 @@
+// The small world of the game-server tests: a 64 x 64 map with its map
+// entity, three active players (slots 0 to 2) and a handful of entity types
+// made in code, with the shells later behaviour needs. Later tests place
+// entities on it and run it in the determinism scenario.
+#pragma once
+
+#include <memory>
+#include <vector>
+
+#include "gamedata/EntityType.h"
+#include "world/entities/EntityManager.h"
+#include "world/map/Map.h"
+
+// The types of the test world, by index in its table.
+enum ETestType : WORD {
+  TT_WORLD = 1,
+  TT_GROUND = 2,
+  TT_PLAYER = 3,
+  TT_WORKER,
+  TT_SOLDIER,
+  TT_ARCHER,
+  TT_FLYER,
+  TT_BUILDING,
+  TT_TOWER,
+  TT_TREE,
+  TT_GOLDMINE,
+  TT_COUNT_PLUS_ONE
+};
+
+inline constexpr WORD kTestTypeCount = TT_COUNT_PLUS_ONE - 1;
+inline constexpr LONG kTestMapSize = 64;
+inline constexpr int kTestPlayerCount = 3;
+
+// Unique id of each test type: 1000 + its index, except the built-in ones.
+DWORD TestTypeUniqueId(WORD index);
+
+class CTestWorld {
+ public:
+  // Builds the types, the player records and the entity table (root, map
+  // entity, player entities) with the given active player slots.
+  explicit CTestWorld(std::vector<int> activePlayers = {0, 1, 2});
+  CTestWorld(const CTestWorld&) = delete;
+  CTestWorld& operator=(const CTestWorld&) = delete;
+  ~CTestWorld();
+
+  CEntityManager& Manager() { return m_Manager; }
+  SEntity* Root() { return &m_Manager.GetTable()[1]; }
+  SEntity* MapEntity() { return m_pMapEntity; }
+  CMap* Map() { return m_pMap.get(); }
+  SEntityType& Type(WORD index) { return m_Types[index]; }
+  std::vector<SEntityType>& Types() { return m_Types; }
+
+  // A new entity of the type for the owner at the cell of the map (not yet
+  // registered in any world grid).
+  SEntity* Spawn(WORD type, BYTE owner, SHORT x, SHORT y);
+
+ private:
+  static void LoadEntities(CEntityManager& manager, void* context);
+
+  std::vector<SEntityType> m_Types;
+  SMapChainOwner m_MapOwner;
+  std::unique_ptr<CMap> m_pMap;
+  SOnShelterData m_MapShelter{};
+  SEntity* m_pMapEntity = nullptr;
+  CEntityManager m_Manager;
+};
