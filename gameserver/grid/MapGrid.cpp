@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "core/MemoryControl.h"
+#include "gameserver/grid/Clearance.h"
 #include "world/map/Map.h"
 
 namespace {
@@ -81,6 +82,8 @@ CMapGrid::~CMapGrid() {
   for (int i = 0; i < kMapGridViewCount; ++i) ReleasePlayerView(i);
   for (CPlayerMapView*& view : m_apViews) view = nullptr;
   delete m_pDefaultView;
+  delete m_pClearanceSet;
+  m_pClearanceSet = nullptr;
   XxxFree(m_pCellWords);
   XxxFree(m_pCells);
   XxxFree(m_ppRowTable);
@@ -93,6 +96,14 @@ SMapGridCell* CMapGrid::GetCell(int layer, LONG column, LONG row) const {
       static_cast<DWORD>(row) >= m_dwRows)
     return nullptr;
   return &m_pppLayerRows[layer][row][column];
+}
+
+BYTE CMapGrid::GetClearance(int clearanceLayer, LONG column, LONG row) const {
+  if (m_pClearance == nullptr || clearanceLayer < 0 || clearanceLayer >= kClearanceLayerCount ||
+      !IsInside(column, row))
+    return 0;
+  return m_pClearance[static_cast<std::size_t>(clearanceLayer) * m_dwCellsPerLayer +
+                      static_cast<std::size_t>(row) * m_dwColumns + column];
 }
 
 void CMapGrid::InitPlayerViews(DWORD dwPlayersWithViews) {

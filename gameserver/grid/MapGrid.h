@@ -6,10 +6,18 @@
 #include "world/math/WorldIds.h"
 
 class CMap;
+class ClearanceSet;
 struct SEntity;
 
 inline constexpr int kMapGridLayerCount = 2;
 inline constexpr int kMapGridViewCount = 27;
+
+// One link of a cell's chain of the entities registered on it.
+struct SGridEntityLink {
+  SGridEntityLink* pNext;
+  void* pSpare;
+  SEntity* pEntity;
+};
 
 // One grid cell.
 struct SMapGridCell {
@@ -70,6 +78,12 @@ class CMapGrid {
 
   // The cell of a layer at a grid column and row; null outside.
   SMapGridCell* GetCell(int layer, LONG column, LONG row) const;
+  bool IsInside(LONG column, LONG row) const {
+    return column >= 0 && row >= 0 && static_cast<DWORD>(column) < m_dwColumns && static_cast<DWORD>(row) < m_dwRows;
+  }
+  // The clearance byte of a cell in a clearance layer (0 to 2); 0 without
+  // clearance bytes or outside.
+  BYTE GetClearance(int clearanceLayer, LONG column, LONG row) const;
 
   SHORT m_sOriginX = 0;
   SHORT m_sOriginY = 0;
@@ -90,6 +104,16 @@ class CMapGrid {
   CPlayerMapView* m_apViews[kMapGridViewCount] = {};
   CPlayerMapView* m_pDefaultView = nullptr;
   DWORD* m_pCellWords = nullptr;
+  // The clearance set and its bytes (3 x cellsPerLayer), once the grid is
+  // complete.
+  ClearanceSet* m_pClearanceSet = nullptr;
+  BYTE* m_pClearance = nullptr;
+  // The sector graph of a grid wider than 64 columns (made by the path
+  // finder); this grid only records that one is wanted.
+  void* m_pSectorGraph = nullptr;
+  bool m_bWantsSectorGraph = false;
+  // While set the grid is being filled: the cell setters only write.
+  bool m_bBuilding = false;
 
  private:
   void DestroyView(CPlayerMapView* view);

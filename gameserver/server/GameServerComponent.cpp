@@ -6,6 +6,7 @@
 #include "core/MemoryControl.h"
 #include "core/XxxMemStream.h"
 #include "files/IConsole.h"
+#include "gameserver/grid/Clearance.h"
 #include "gameserver/grid/MapGrid.h"
 #include "gameserver/server/GameServer.h"
 #include "gameserver/server/GameServerGlobals.h"
@@ -35,6 +36,11 @@ GSMapControl::~GSMapControl() {
 void GSMapControl::CrashDump(CXxxString& text) {
   GameServerComponent::CrashDump(text);
   AppendText(text, "\n GSMapControl crash handler \n");
+}
+
+void GSMapControl::FlushPendingUpdates() {
+  ++m_dwFlushes;
+  PendingGridUpdates::Flush();
 }
 
 CMapGrid* GSMapControl::CreateGrid(CMap* map) {
