@@ -147,7 +147,6 @@ struct FlattenMap {
   CMapGrid* grid;
   FlattenMap() {
     EnsureGridTables();
-    map.AllocGrids();
     for (LONG y = 0; y <= 4; ++y)
       for (LONG x = 0; x <= 4; ++x) map.GetVertex(x, y)->fHeight = 10.0f;
     grid = new CMapGrid(&map);
