@@ -171,6 +171,13 @@ void ClearanceSet::Seed(ClearanceLayer& layer) {
       SClearanceBlock* block = layer.BlockAt(x, y);
       layer.AddToPyramid(block, 0, x % kClearanceBlockSide, y % kClearanceBlockSide, 1);
     }
+  // Footprint cells beyond the grid's edge block the anchors they belong to.
+  const CGridShape* shape = FindGridShape(c->ucShape);
+  const LONG reachX = shape != nullptr ? shape->iMaxX : 0;
+  const LONG reachY = shape != nullptr ? shape->iMaxY : 0;
+  for (LONG y = 0; y < rows + reachY; ++y)
+    for (LONG x = 0; x < columns + reachX; ++x)
+      if (x >= columns || y >= rows) layer.MarkShape(x, y, 1);
   for (LONG y = 0; y < rows; ++y)
     for (LONG x = 0; x < columns; ++x) {
       const SMapGridCell* cell = m_pGrid->GetCell(c->ucLayer, x, y);
