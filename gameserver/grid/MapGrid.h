@@ -6,6 +6,7 @@
 #include "world/math/WorldIds.h"
 
 class CMap;
+class CXxxMemStream;
 class ClearanceSet;
 struct SEntity;
 
@@ -47,6 +48,10 @@ class CPlayerMapView {
   CPlayerMapView& operator=(const CPlayerMapView&) = delete;
   ~CPlayerMapView();
 
+  // The save record of the exploration grid: row count, bits per row, then
+  // per row its bit count and its 32-bit words. A record that does not match
+  // the view's size throws the bad-format code and changes nothing.
+  void Serialize(CXxxMemStream& stream);
   bool IsExplored(DWORD x, DWORD y) const;
   void MarkExplored(DWORD x, DWORD y);
   // The cell's visibility record; null outside the map.
@@ -75,6 +80,11 @@ class CMapGrid {
   void MergePlayerView(int player, int source);
   void MarkViewCell(int player, DWORD x, DWORD y);
   CPlayerMapView* GetPlayerView(int player) const;
+
+  // The default view, the own view of every player of type 2, then the map's
+  // playable rectangle. A failed read throws its result code; the views are
+  // only changed when the whole record was read.
+  void Serialize(CXxxMemStream& stream);
 
   // The cell of a layer at a grid column and row; null outside.
   SMapGridCell* GetCell(int layer, LONG column, LONG row) const;
