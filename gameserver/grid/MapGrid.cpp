@@ -112,7 +112,7 @@ SVisibilityCell* CPlayerMapView::GetCell(DWORD x, DWORD y) {
   return &m_pCells[static_cast<std::size_t>(y) * m_dwWidth + x];
 }
 
-CMapGrid::CMapGrid(CMap* map) : m_pMap(map) {
+CMapGrid::CMapGrid(CMap* map, ThinkerControl* parent) : CThinker(parent), m_pMap(map) {
   m_dwWidth = static_cast<DWORD>(map->m_iWidth);
   m_dwHeight = static_cast<DWORD>(map->m_iHeight);
   m_dwMapCellCount = m_dwWidth * m_dwHeight;

@@ -2,6 +2,7 @@
 // cells at twice the map's resolution, and the players' views of the map.
 #pragma once
 
+#include "core/Thinker.h"
 #include "platform/win32/Win32Types.h"
 #include "world/math/WorldIds.h"
 
@@ -63,12 +64,17 @@ class CPlayerMapView {
   SVisibilityCell* m_pCells;  // one record per map cell
 };
 
-class CMapGrid {
+// A thinker of the map control when it has one (null for a grid that the
+// map code builds outside a running game server).
+class CMapGrid : public CThinker {
  public:
-  explicit CMapGrid(CMap* map);
+  explicit CMapGrid(CMap* map, ThinkerControl* parent = nullptr);
   CMapGrid(const CMapGrid&) = delete;
   CMapGrid& operator=(const CMapGrid&) = delete;
-  virtual ~CMapGrid();
+  ~CMapGrid() override;
+
+  // Once per server frame, from the map control's frame.
+  void Think() {}
 
   // Views: one own view per player slot whose bit is set in the mask, the
   // shared default view (everything seen) for every other slot.
@@ -84,7 +90,7 @@ class CMapGrid {
   // The default view, the own view of every player of type 2, then the map's
   // playable rectangle. A failed read throws its result code; the views are
   // only changed when the whole record was read.
-  void Serialize(CXxxMemStream& stream);
+  void Serialize(CXxxMemStream& stream) override;
 
   // The cell of a layer at a grid column and row; null outside.
   SMapGridCell* GetCell(int layer, LONG column, LONG row) const;

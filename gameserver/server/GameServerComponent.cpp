@@ -46,7 +46,7 @@ void GSMapControl::FlushPendingUpdates() {
 CMapGrid* GSMapControl::CreateGrid(CMap* map) {
   if (CMapGrid* grid = FindGrid(map)) return grid;
   if (m_iGridCount >= kMaxGrids) return nullptr;
-  CMapGrid* grid = new (__FILE__, __LINE__, g_pGSMemoryControl, nullptr) CMapGrid(map);
+  CMapGrid* grid = new (__FILE__, __LINE__, g_pGSMemoryControl, nullptr) CMapGrid(map, this);
   m_apGrids[m_iGridCount++] = grid;
   return grid;
 }
