@@ -72,6 +72,13 @@ void RefreshClassBits(CMapGrid* grid, LONG x, LONG y, int layer, const SMoveClas
   }
 }
 
+// The column and row of a cell of any layer.
+void CellColumnRow(const CMapGrid* grid, const SMapGridCell* cell, LONG* x, LONG* y) {
+  const std::size_t index = static_cast<std::size_t>(cell - grid->m_pCells) % grid->m_dwCellsPerLayer;
+  *x = static_cast<LONG>(index % grid->m_dwColumns);
+  *y = static_cast<LONG>(index / grid->m_dwColumns);
+}
+
 void SetQuadClass(CMapGrid* grid, LONG x, LONG y, int layer, BYTE terrainClass) {
   for (int i = 0; i < 4; ++i) SetCellCode(grid, 2 * x + (i & 1), 2 * y + (i >> 1), terrainClass, layer);
 }
@@ -259,9 +266,8 @@ int AddEntityToGrid(CMapGrid* grid, SEntity* entity, const MapPos& pos) {
   const int rank = OccupantRank(entity);
   for (LONG i = 0; i < count; ++i) {
     SMapGridCell* cell = onMap->ppCells[i];
-    const std::size_t index = static_cast<std::size_t>(cell - grid->m_pCells) % grid->m_dwCellsPerLayer;
-    const LONG x = static_cast<LONG>(index % grid->m_dwColumns);
-    const LONG y = static_cast<LONG>(index / grid->m_dwColumns);
+    LONG x, y;
+    CellColumnRow(grid, cell, &x, &y);
     if (onMap->bAirCover && grid->m_ucLayerCount > 1) {
       OccupantChanged(grid, x, y, 1, entity, 1);
       grid->GetCell(1, x, y)->pOccupant = entity;
@@ -285,9 +291,8 @@ void RemoveEntityFromGrid(SEntity* entity) {
   CMapGrid* grid = onMap->pGrid;
   for (LONG i = 0; i < onMap->iCellCount; ++i) {
     SMapGridCell* cell = onMap->ppCells[i];
-    const std::size_t index = static_cast<std::size_t>(cell - grid->m_pCells) % grid->m_dwCellsPerLayer;
-    const LONG x = static_cast<LONG>(index % grid->m_dwColumns);
-    const LONG y = static_cast<LONG>(index / grid->m_dwColumns);
+    LONG x, y;
+    CellColumnRow(grid, cell, &x, &y);
     if (onMap->bAirCover && grid->m_ucLayerCount > 1) {
       OccupantChanged(grid, x, y, 1, entity, -1);
       grid->GetCell(1, x, y)->pOccupant = nullptr;
