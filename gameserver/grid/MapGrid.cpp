@@ -1,8 +1,14 @@
 #include "gameserver/grid/MapGrid.h"
 
 #include <cstring>
+#include <vector>
 
 #include "core/MemoryControl.h"
+#include "core/ResultCodes.h"
+#include "core/XxxException.h"
+#include "core/XxxMemStream.h"
+#include "game/PlayerRecords.h"
+#include "gameserver/grid/Clearance.h"
 #include "world/map/Map.h"
 
 namespace {
@@ -31,6 +37,64 @@ CPlayerMapView::~CPlayerMapView() {
   XxxFree(m_pExplored);
 }
 
+namespace {
+
+DWORD ReadDword(CXxxMemStream& stream) {
+  BYTE b[4];
+  stream.Read(b, 4);
+  return static_cast<DWORD>(b[0]) | (static_cast<DWORD>(b[1]) << 8) | (static_cast<DWORD>(b[2]) << 16) |
+         (static_cast<DWORD>(b[3]) << 24);
+}
+
+void WriteDword(CXxxMemStream& stream, DWORD value) {
+  const BYTE b[4] = {static_cast<BYTE>(value), static_cast<BYTE>(value >> 8), static_cast<BYTE>(value >> 16),
+                     static_cast<BYTE>(value >> 24)};
+  stream.Write(b, 4);
+}
+
+// The exploration bits of a view read from its record, row after row.
+std::vector<BYTE> ReadViewBits(CXxxMemStream& stream, DWORD width, DWORD height) {
+  const DWORD rows = ReadDword(stream);
+  const DWORD bitsPerRow = ReadDword(stream);
+  if (rows != height || bitsPerRow != width) throw CXxxException(XXX_E_BADFORMAT);
+  std::vector<BYTE> bits((static_cast<std::size_t>(width) * height + 7) / 8, 0);
+  const DWORD words = (width + 31) / 32;
+  for (DWORD y = 0; y < rows; ++y) {
+    if (ReadDword(stream) != width) throw CXxxException(XXX_E_BADFORMAT);
+    for (DWORD w = 0; w < words; ++w) {
+      const DWORD word = ReadDword(stream);
+      for (DWORD b = 0; b < 32 && w * 32 + b < width; ++b)
+        if ((word & (1u << b)) != 0) {
+          const std::size_t bit = static_cast<std::size_t>(y) * width + w * 32 + b;
+          bits[bit >> 3] = static_cast<BYTE>(bits[bit >> 3] | (1u << (bit & 7)));
+        }
+    }
+  }
+  return bits;
+}
+
+}  // namespace
+
+void CPlayerMapView::Serialize(CXxxMemStream& stream) {
+  if (stream.IsLoading()) {
+    const std::vector<BYTE> bits = ReadViewBits(stream, m_dwWidth, m_dwHeight);
+    std::memcpy(m_pExplored, bits.data(), bits.size());
+    return;
+  }
+  WriteDword(stream, m_dwHeight);
+  WriteDword(stream, m_dwWidth);
+  const DWORD words = (m_dwWidth + 31) / 32;
+  for (DWORD y = 0; y < m_dwHeight; ++y) {
+    WriteDword(stream, m_dwWidth);
+    for (DWORD w = 0; w < words; ++w) {
+      DWORD word = 0;
+      for (DWORD b = 0; b < 32 && w * 32 + b < m_dwWidth; ++b)
+        if (IsExplored(w * 32 + b, y)) word |= 1u << b;
+      WriteDword(stream, word);
+    }
+  }
+}
+
 bool CPlayerMapView::IsExplored(DWORD x, DWORD y) const {
   if (x >= m_dwWidth || y >= m_dwHeight) return false;
   const std::size_t bit = static_cast<std::size_t>(y) * m_dwWidth + x;
@@ -48,7 +112,7 @@ SVisibilityCell* CPlayerMapView::GetCell(DWORD x, DWORD y) {
   return &m_pCells[static_cast<std::size_t>(y) * m_dwWidth + x];
 }
 
-CMapGrid::CMapGrid(CMap* map) : m_pMap(map) {
+CMapGrid::CMapGrid(CMap* map, ThinkerControl* parent) : CThinker(parent), m_pMap(map) {
   m_dwWidth = static_cast<DWORD>(map->m_iWidth);
   m_dwHeight = static_cast<DWORD>(map->m_iHeight);
   m_dwMapCellCount = m_dwWidth * m_dwHeight;
@@ -81,6 +145,8 @@ CMapGrid::~CMapGrid() {
   for (int i = 0; i < kMapGridViewCount; ++i) ReleasePlayerView(i);
   for (CPlayerMapView*& view : m_apViews) view = nullptr;
   delete m_pDefaultView;
+  delete m_pClearanceSet;
+  m_pClearanceSet = nullptr;
   XxxFree(m_pCellWords);
   XxxFree(m_pCells);
   XxxFree(m_ppRowTable);
@@ -88,11 +154,53 @@ CMapGrid::~CMapGrid() {
   if (m_pMap != nullptr && m_pMap->m_pMapGrid == this) m_pMap->m_pMapGrid = nullptr;
 }
 
+void CMapGrid::Serialize(CXxxMemStream& stream) {
+  // Players of type 2 keep their own view in the record.
+  auto savesView = [this](int player) {
+    return player < kPlayerSlotCount && g_aPlayerRecords[player].ucKind == 2 && m_apViews[player] != nullptr &&
+           m_apViews[player] != m_pDefaultView;
+  };
+  if (m_pDefaultView == nullptr) InitPlayerViews(0);
+  if (stream.IsSaving()) {
+    m_pDefaultView->Serialize(stream);
+    for (int i = 0; i < kMapGridViewCount; ++i)
+      if (savesView(i)) m_apViews[i]->Serialize(stream);
+    const SPlayableRect& r = m_pMap->m_PlayRect;
+    for (LONG v : {r.x0, r.y0, r.x1, r.y1}) WriteDword(stream, static_cast<DWORD>(v));
+    return;
+  }
+  std::vector<std::vector<BYTE>> read;
+  read.push_back(ReadViewBits(stream, m_dwWidth, m_dwHeight));
+  for (int i = 0; i < kMapGridViewCount; ++i)
+    if (savesView(i)) read.push_back(ReadViewBits(stream, m_dwWidth, m_dwHeight));
+  SPlayableRect rect;
+  rect.x0 = static_cast<LONG>(ReadDword(stream));
+  rect.y0 = static_cast<LONG>(ReadDword(stream));
+  rect.x1 = static_cast<LONG>(ReadDword(stream));
+  rect.y1 = static_cast<LONG>(ReadDword(stream));
+  std::size_t n = 0;
+  std::memcpy(m_pDefaultView->m_pExplored, read[n].data(), read[n].size());
+  for (int i = 0; i < kMapGridViewCount; ++i)
+    if (savesView(i)) {
+      ++n;
+      std::memcpy(m_apViews[i]->m_pExplored, read[n].data(), read[n].size());
+    }
+  m_pMap->SetPlayableRect(rect);
+}
+
 SMapGridCell* CMapGrid::GetCell(int layer, LONG column, LONG row) const {
   if (layer < 0 || layer >= m_ucLayerCount || column < 0 || row < 0 || static_cast<DWORD>(column) >= m_dwColumns ||
       static_cast<DWORD>(row) >= m_dwRows)
     return nullptr;
   return &m_pppLayerRows[layer][row][column];
+}
+
+BYTE CMapGrid::GetClearance(int clearanceLayer, LONG column, LONG row) const {
+  if (m_pClearance == nullptr || clearanceLayer < 0 || clearanceLayer >= kClearanceLayerCount ||
+      !IsInside(column, row))
+    return 0;
+  return m_pClearance[static_cast<std::size_t>(clearanceLayer) * m_dwCellsPerLayer +
+                      static_cast<std::size_t>(row) * m_dwColumns + column];
 }
 
 void CMapGrid::InitPlayerViews(DWORD dwPlayersWithViews) {

@@ -2,14 +2,24 @@
 // cells at twice the map's resolution, and the players' views of the map.
 #pragma once
 
+#include "core/Thinker.h"
 #include "platform/win32/Win32Types.h"
 #include "world/math/WorldIds.h"
 
 class CMap;
+class CXxxMemStream;
+class ClearanceSet;
 struct SEntity;
 
 inline constexpr int kMapGridLayerCount = 2;
 inline constexpr int kMapGridViewCount = 27;
+
+// One link of a cell's chain of the entities registered on it.
+struct SGridEntityLink {
+  SGridEntityLink* pNext;
+  void* pSpare;
+  SEntity* pEntity;
+};
 
 // One grid cell.
 struct SMapGridCell {
@@ -39,6 +49,10 @@ class CPlayerMapView {
   CPlayerMapView& operator=(const CPlayerMapView&) = delete;
   ~CPlayerMapView();
 
+  // The save record of the exploration grid: row count, bits per row, then
+  // per row its bit count and its 32-bit words. A record that does not match
+  // the view's size throws the bad-format code and changes nothing.
+  void Serialize(CXxxMemStream& stream);
   bool IsExplored(DWORD x, DWORD y) const;
   void MarkExplored(DWORD x, DWORD y);
   // The cell's visibility record; null outside the map.
@@ -50,12 +64,17 @@ class CPlayerMapView {
   SVisibilityCell* m_pCells;  // one record per map cell
 };
 
-class CMapGrid {
+// A thinker of the map control when it has one (null for a grid that the
+// map code builds outside a running game server).
+class CMapGrid : public CThinker {
  public:
-  explicit CMapGrid(CMap* map);
+  explicit CMapGrid(CMap* map, ThinkerControl* parent = nullptr);
   CMapGrid(const CMapGrid&) = delete;
   CMapGrid& operator=(const CMapGrid&) = delete;
-  virtual ~CMapGrid();
+  ~CMapGrid() override;
+
+  // Once per server frame, from the map control's frame.
+  void Think() {}
 
   // Views: one own view per player slot whose bit is set in the mask, the
   // shared default view (everything seen) for every other slot.
@@ -68,8 +87,19 @@ class CMapGrid {
   void MarkViewCell(int player, DWORD x, DWORD y);
   CPlayerMapView* GetPlayerView(int player) const;
 
+  // The default view, the own view of every player of type 2, then the map's
+  // playable rectangle. A failed read throws its result code; the views are
+  // only changed when the whole record was read.
+  void Serialize(CXxxMemStream& stream) override;
+
   // The cell of a layer at a grid column and row; null outside.
   SMapGridCell* GetCell(int layer, LONG column, LONG row) const;
+  bool IsInside(LONG column, LONG row) const {
+    return column >= 0 && row >= 0 && static_cast<DWORD>(column) < m_dwColumns && static_cast<DWORD>(row) < m_dwRows;
+  }
+  // The clearance byte of a cell in a clearance layer (0 to 2); 0 without
+  // clearance bytes or outside.
+  BYTE GetClearance(int clearanceLayer, LONG column, LONG row) const;
 
   SHORT m_sOriginX = 0;
   SHORT m_sOriginY = 0;
@@ -90,6 +120,16 @@ class CMapGrid {
   CPlayerMapView* m_apViews[kMapGridViewCount] = {};
   CPlayerMapView* m_pDefaultView = nullptr;
   DWORD* m_pCellWords = nullptr;
+  // The clearance set and its bytes (3 x cellsPerLayer), once the grid is
+  // complete.
+  ClearanceSet* m_pClearanceSet = nullptr;
+  BYTE* m_pClearance = nullptr;
+  // The sector graph of a grid wider than 64 columns (made by the path
+  // finder); this grid only records that one is wanted.
+  void* m_pSectorGraph = nullptr;
+  bool m_bWantsSectorGraph = false;
+  // While set the grid is being filled: the cell setters only write.
+  bool m_bBuilding = false;
 
  private:
   void DestroyView(CPlayerMapView* view);

@@ -6,6 +6,7 @@
 #include "core/MemoryControl.h"
 #include "core/XxxMemStream.h"
 #include "files/IConsole.h"
+#include "gameserver/grid/Clearance.h"
 #include "gameserver/grid/MapGrid.h"
 #include "gameserver/server/GameServer.h"
 #include "gameserver/server/GameServerGlobals.h"
@@ -38,10 +39,15 @@ void GSMapControl::CrashDump(CXxxString& text) {
   AppendText(text, "\n GSMapControl crash handler \n");
 }
 
+void GSMapControl::FlushPendingUpdates() {
+  ++m_dwFlushes;
+  PendingGridUpdates::Flush();
+}
+
 CMapGrid* GSMapControl::CreateGrid(CMap* map) {
   if (CMapGrid* grid = FindGrid(map)) return grid;
   if (m_iGridCount >= kMaxGrids) return nullptr;
-  CMapGrid* grid = new (__FILE__, __LINE__, g_pGSMemoryControl, nullptr) CMapGrid(map);
+  CMapGrid* grid = new (__FILE__, __LINE__, g_pGSMemoryControl, nullptr) CMapGrid(map, this);
   m_apGrids[m_iGridCount++] = grid;
   return grid;
 }

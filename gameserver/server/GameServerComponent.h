@@ -55,7 +55,7 @@ class GSMapControl : public GameServerComponent {
   void Think() override {}
   void CrashDump(CXxxString& text) override;
   // The grid updates that waited for the first frame.
-  void FlushPendingUpdates() { ++m_dwFlushes; }
+  void FlushPendingUpdates();
   DWORD m_dwFlushes = 0;
 
   // The grid of a map level: made once, found again after.

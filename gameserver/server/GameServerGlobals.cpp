@@ -7,6 +7,8 @@
 #include "core/ResultCodes.h"
 #include "core/Thinker.h"
 #include "core/XxxException.h"
+#include "gameserver/grid/Clearance.h"
+#include "gameserver/grid/MoveClasses.h"
 #include "gameserver/server/ServerRules.h"
 #include "gameserver/server/SyncRand.h"
 #include "world/attributes/AttributeContainer.h"
@@ -76,6 +78,8 @@ DWORD CreateGlobals() {
   }
   g_PathNodePool.m_pFree = nullptr;
   g_PathNodePool.m_dwBlockCount = 0;
+  InitMoveClasses();
+  g_ClearanceClassTable.Init();
   if (g_NPathControl.bSetUp == 0) {
     g_NPathControl = SNPathControl{};
     g_NPathControl.bSetUp = 1;
@@ -88,6 +92,8 @@ void ReleaseGlobals() {
   if (g_pGSMemoryControl != nullptr) g_PathNodePool.ReleaseAll();
   g_PathNodePool = CPathNodePool{};
   g_NPathControl = SNPathControl{};
+  g_ClearanceClassTable = ClearanceClassTable{};
+  ReleaseMoveClasses();
   if (g_pGSMemoryControl != nullptr) {
     g_pGSMemoryControl->ReleaseAll();
     g_pGSMemoryControl->Release();

@@ -37,3 +37,107 @@ TEST(MapGrid, LayoutAndViews) {
 }  // the map deletes its grid
 
 }  // namespace
+
+#include "core/ResultCodes.h"
+#include "core/XxxDArrayBase.h"
+#include "core/XxxException.h"
+#include "core/XxxMemStream.h"
+#include "game/PlayerRecords.h"
+
+namespace {
+
+std::vector<BYTE> SaveGrid(CMapGrid* grid) {
+  CXxxDArrayBase array;
+  CXxxMemStream writer(CXxxMemStream::kModeWrite, &array);
+  grid->Serialize(writer);
+  return std::vector<BYTE>(array.items, array.items + array.count);
+}
+
+DWORD LoadGrid(CMapGrid* grid, std::vector<BYTE> bytes) {
+  CXxxMemStream reader;
+  reader.Open(CXxxMemStream::kModeReadCreate, static_cast<DWORD>(bytes.size()), bytes.empty() ? nullptr : bytes.data());
+  try {
+    grid->Serialize(reader);
+  } catch (CXxxCException& e) {
+    return e.GetCode();
+  }
+  return 0;
+}
+
+// The record of a 2 x 1 map made by hand: the default view (1 row of 2
+// bits, both seen), then the playable rectangle.
+TEST(MapGrid, RecordByteLayout) {
+  ResetPlayerRecords();
+  CMap map(2, 1, nullptr);
+  CMapGrid* grid = new CMapGrid(&map);
+  grid->InitPlayerViews(0);
+  const std::vector<BYTE> expected = {1, 0, 0, 0, 2, 0, 0, 0, 2, 0, 0, 0, 3, 0, 0, 0,
+                                      4, 0, 0, 0, 4, 0, 0, 0, 0, 0, 0, 0, 2, 0, 0, 0};
+  map.SetPlayableRect({4, 4, 0, 2});
+  EXPECT_EQ(SaveGrid(grid), expected);
+  std::vector<BYTE> changed = expected;
+  changed[12] = 2;   // only the second cell seen
+  changed[16] = 7;   // x0
+  EXPECT_EQ(LoadGrid(grid, changed), 0u);
+  EXPECT_FALSE(grid->m_pDefaultView->IsExplored(0, 0));
+  EXPECT_TRUE(grid->m_pDefaultView->IsExplored(1, 0));
+  EXPECT_EQ(map.m_PlayRect.x0, 7);
+}
+
+TEST(MapGrid, RecordKeepsOwnViewsOfTypeTwoPlayers) {
+  ResetPlayerRecords();
+  CMap map(4, 2, nullptr);
+  CMapGrid* grid = new CMapGrid(&map);
+  grid->InitPlayerViews(0x2u);  // player 1 has its own view, player 0 the default
+  g_aPlayerRecords[0].ucKind = 2;
+  const std::size_t defaultOnly = SaveGrid(grid).size();
+  EXPECT_EQ(defaultOnly, 8 + 2 * 8 + 16u);
+  g_aPlayerRecords[1].ucKind = 2;
+  grid->MarkViewCell(1, 3, 1);
+  const std::vector<BYTE> both = SaveGrid(grid);
+  EXPECT_EQ(both.size(), defaultOnly + 8 + 2 * 8);
+  CMap other(4, 2, nullptr);
+  CMapGrid* read = new CMapGrid(&other);
+  read->InitPlayerViews(0x2u);
+  EXPECT_EQ(LoadGrid(read, both), 0u);
+  EXPECT_TRUE(read->GetPlayerView(1)->IsExplored(3, 1));
+  EXPECT_FALSE(read->GetPlayerView(1)->IsExplored(2, 1));
+  ResetPlayerRecords();
+}
+
+TEST(MapGrid, BadRecordsChangeNothing) {
+  ResetPlayerRecords();
+  CMap map(4, 2, nullptr);
+  CMapGrid* grid = new CMapGrid(&map);
+  grid->InitPlayerViews(0x2u);
+  g_aPlayerRecords[1].ucKind = 2;
+  grid->MarkViewCell(1, 0, 0);
+  const std::vector<BYTE> good = SaveGrid(grid);
+  CMap other(4, 2, nullptr);
+  CMapGrid* read = new CMapGrid(&other);
+  read->InitPlayerViews(0x2u);
+  struct Case {
+    const char* name;
+    std::size_t size;
+    std::size_t patchAt;
+    BYTE patch;
+    DWORD result;
+  };
+  const Case cases[] = {
+      {"truncated in the rectangle", good.size() - 1, 0, 2, XXX_E_STREAMREAD},
+      {"truncated in the second view", good.size() - 20, 0, 2, XXX_E_STREAMREAD},
+      {"row count", good.size(), 0, 3, XXX_E_BADFORMAT},
+      {"bits per row", good.size(), 4, 5, XXX_E_BADFORMAT},
+      {"bit count of a row", good.size(), 8, 33, XXX_E_BADFORMAT},
+  };
+  for (const Case& c : cases) {
+    std::vector<BYTE> bytes(good.begin(), good.begin() + static_cast<std::ptrdiff_t>(c.size));
+    bytes[c.patchAt] = c.patch;
+    EXPECT_EQ(LoadGrid(read, bytes), c.result) << c.name;
+    EXPECT_FALSE(read->GetPlayerView(1)->IsExplored(0, 0)) << c.name;
+    EXPECT_EQ(other.m_PlayRect.x0, 4) << c.name;
+  }
+  ResetPlayerRecords();
+}
+
+}  // namespace

@@ -1,0 +1,144 @@
+// May this unit step onto that grid cell, may this type stand or be built
+// here: the two numbered tables of cell tests, the context a path search
+// embeds, the step test that lays a footprint over the map grid, and the
+// placement checks of commands, triggers and the AI.
+#pragma once
+
+#include "gameserver/grid/MapGrid.h"
+#include "world/math/WorldIds.h"
+
+class CGridShape;
+struct SEntityType;
+struct SMoveClass;
+
+// What the cell tests ask about entities and players. The game installs its
+// answers; without them the defaults below answer from the entity records
+// (no motion, no actions, players related only to themselves).
+class ICellTestQueries {
+ public:
+  virtual ~ICellTestQueries() = default;
+  virtual bool IsMoving(const SEntity* e);
+  virtual float GetSpeed(const SEntity* e);
+  virtual float GetFullSpeed(const SEntity* e);
+  // Heading in degrees.
+  virtual float GetHeading(const SEntity* e);
+  virtual LONG GetResourceKind(const SEntity* e);
+  virtual LONG GetGatherAmount(const SEntity* e);
+  // The gather query refuses the occupant to the searcher.
+  virtual bool GatherRefuses(const SEntity* occupant, const SEntity* searcher);
+  // The value of the entity's state record.
+  virtual LONG GetState(const SEntity* e);
+  // Relation of a player towards another: 0 allied.
+  virtual LONG GetRelation(BYTE player, BYTE other);
+  virtual bool IsEnemyOf(BYTE player, BYTE other);
+  // Either of the two alliance checks of the player-aware test.
+  virtual bool IsAllied(int player, BYTE owner);
+  virtual bool IsYieldingTo(const SEntity* occupant, const SEntity* searcher);
+  virtual bool IsBusy(const SEntity* e);
+  virtual bool IsInStandState(const SEntity* e);
+  virtual bool IsFighting(const SEntity* e);
+  virtual bool PassesMovementQuery(const SEntity* e);
+  virtual LONG PlacementQuery(const SEntity* e);
+  virtual bool IsVisibleToPlayer(const SEntity* e, int player);
+  virtual BYTE GetPlayerType(int player);
+  virtual DWORD GetPlayerFlags(int player);
+  // Placement data and its player mask.
+  virtual bool GetPlayerMask(const SEntity* e, DWORD* mask);
+  // The type placement rule check.
+  virtual bool TypePlacementRuleAllows(const SEntityType* type, const MapPos& pos, int player, bool flag);
+  // Whether the entity stands clear of the position within the radius (the
+  // entity range query of the position's world); true without one.
+  virtual bool IsAreaClear(const MapPos& pos, float radius, const SEntityType* type);
+};
+void SetCellTestQueries(ICellTestQueries* queries);
+ICellTestQueries* GetCellTestQueries();
+
+// One footprint cell laid on a grid.
+struct SFootprintRecord2 {
+  signed char mapKind;
+  WORD mapSlot;
+  DWORD mapUnique;
+  SHORT x;
+  SHORT y;
+  SHORT level;
+  SMapGridCell* cell;
+  CMapGrid* grid;
+};
+inline constexpr int kFootprintBufferSize = 2048;
+// The shared footprint buffer of the game server.
+extern SFootprintRecord2 g_FootprintBuffer[kFootprintBufferSize];
+
+struct CellTestContext;
+using OccupantCallback = void (*)(void* userData, SEntity* entity);
+using CellTestFn = bool (*)(CellTestContext* context, SMapGridCell* cell, LONG argument);
+using CellCallbackFn = bool (*)(void* userData, const SFootprintRecord2* record);
+using CellTestBFn = bool (*)(SMapGridCell* cell, const SEntity* searcher, int moveClass, LONG argument);
+
+inline constexpr DWORD kStepPassedUnit = 0x80;
+inline constexpr float kStepPenaltyPassedUnit = 24.0f;
+
+struct CellTestContext {
+  DWORD dwStepFlags;
+  float fStepPenalty;
+  void* pOwner;
+  SMapGridCell* pCell;
+  SMapGridCell* pLastCell;
+  const SEntity* pSearcher;
+  const SMoveClass* pMovementClass;
+  CGridShape* pFootprint;
+  LONG iLayer;
+  LONG iHits;
+  LONG iExtra;
+  void* pList;
+  DWORD dwMark;
+  BYTE bCrossMaps;
+  BYTE ucSpare;
+  BYTE ucClassMask;
+  LONG iOption;
+  BYTE bStrict;
+  void* pUserData;
+  OccupantCallback pOccupantCallback;
+  CellTestFn pCellTest;
+  CellCallbackFn pCellCallback;
+  // The grid position of the last step's first footprint cell, with the
+  // grid's origin.
+  CellPos spStepOrigin;
+
+  CellTestContext(void* owner, int layer, CGridShape* footprint, const SEntity* searcher,
+                  const SMoveClass* movementClass, void* list, DWORD mark, bool crossMaps, LONG extra,
+                  CellCallbackFn cellCallback, void* userData, LONG option);
+};
+
+inline constexpr int kCellTestCountA = 17;
+inline constexpr int kCellTestCountB = 14;
+extern CellTestFn CellTestTableA[kCellTestCountA];
+extern CellTestBFn CellTestTableB[kCellTestCountB];
+
+bool IsInCellChain(const SEntity* searcher, const SMapGridCell* cell);
+bool HeadingsAlike(const SEntity* a, const SEntity* b);
+bool IsNearlyEqual(float a, float b);
+
+bool TestStep(CellTestContext* context, CMapGrid* grid, LONG x, LONG y, MapPos* outPosition, LONG argument,
+              bool* outCrossed);
+bool ExpandFootprint(CMapGrid* grid, const CellPos& position, const CGridShape* shape, int layer,
+                     SFootprintRecord2* out, int* outCount);
+bool ExpandFootprintWalk(CMapGrid* grid, const CellPos& anchor, const CGridShape* walk, int layer,
+                         SFootprintRecord2* out, int* outCount);
+bool ExpandFootprintAcrossBridges(CMapGrid* grid, const CellPos& position, const CGridShape* shape, int layer,
+                                  SFootprintRecord2* out, int* outCount);
+bool ExpandFootprintForClass(const CellTestContext* context, CMapGrid* grid, const CellPos& position,
+                             const CGridShape* shape, int layer, SFootprintRecord2* out, int* outCount);
+bool CrossToBridge(const SMapGridCell* cell, CMapGrid** grid, CellPos* position, int stepCode);
+
+bool CheckFootprint(CMapGrid* grid, int testNumber, const SEntity* searcher, const CellPos& position,
+                    const CGridShape* shape, int layer, int mode, int player);
+bool CanPlaceAt(CMapGrid* grid, const SEntity* entity, const CellPos& position, const CGridShape* shape, int layer,
+                int mode, int testNumber, int player, const SEntityType* type);
+bool IsClearOfEntities(CMapGrid* grid, const MapPos& pos, const SEntityType* type, bool useOffset);
+// Walks the square spiral of size 2 x radius + 0.5 (rounded) around the
+// position; the first clear cell goes to pos.
+bool FindFreePositionNear(CMapGrid* grid, MapPos* pos, const SEntityType* type, float radius);
+// Failure flags of the two placement searches (set when an exception ended
+// them).
+extern bool g_bPlacementCheckFailed;
+extern bool g_bFreePositionSearchFailed;

@@ -1,0 +1,116 @@
+// Clearance of a map grid: for each of three movement classes, a pyramid of
+// blocked counts per 8 x 8 block of anchors, from which the grid's clearance
+// bytes are redrawn (the largest empty aligned square around each cell:
+// 1 for 2 x 2, 2 for 4 x 4, 3 for 8 x 8, else 0). Changes only mark blocks
+// dirty; the bytes are redrawn when the pending updates are flushed.
+#pragma once
+
+#include <vector>
+
+#include "platform/win32/Win32Types.h"
+
+class CMapGrid;
+class ClearanceSet;
+struct SMoveClass;
+
+inline constexpr int kClearanceLayerCount = 3;
+inline constexpr int kClearanceBlockSide = 8;
+// Offsets of the levels' counts in a block's count array.
+inline constexpr int kPyramidLevelOffset[4] = {0, 64, 80, 84};
+inline constexpr int kPyramidLevelSide[4] = {8, 4, 2, 1};
+inline constexpr int kPyramidCountSize = 85;
+
+struct SClearanceBlock {
+  SHORT x;
+  SHORT y;
+  BYTE ucDirty;
+  BYTE aCounts[kPyramidCountSize];
+
+  BYTE& Count(int level, int column, int row) {
+    return aCounts[kPyramidLevelOffset[level] + row * kPyramidLevelSide[level] + column];
+  }
+};
+static_assert(sizeof(SClearanceBlock) == 2 + 2 + 1 + kPyramidCountSize);
+
+class ClearanceLayer {
+ public:
+  // Sizes the layer, gives every block its place and lists every block dirty.
+  void Init(ClearanceSet* set, const SMoveClass* moveClass, int index);
+  void Release();
+  // Adds delta to a count and carries it up while the count turns between
+  // zero and non-zero.
+  void AddToPyramid(SClearanceBlock* block, int level, int column, int row, int delta);
+  void MarkBlockDirty(SClearanceBlock* block);
+  // Adds delta for every footprint anchor whose footprint covers (x, y).
+  void MarkShape(LONG x, LONG y, int delta);
+  // Rewrites the clearance bytes of the block from its counts.
+  void DrawBlock(const SClearanceBlock* block);
+  // Draws every dirty block and empties the chain.
+  void Rebuild();
+  SClearanceBlock* BlockAt(LONG x, LONG y);
+
+  BYTE m_ucDirty = 0;
+  LONG m_iBlocksX = 0;
+  LONG m_iBlocksY = 0;
+  const SMoveClass* m_pClass = nullptr;
+  ClearanceSet* m_pSet = nullptr;
+  int m_iIndex = 0;
+  SClearanceBlock* m_pBlocks = nullptr;
+  std::vector<SClearanceBlock*> m_DirtyBlocks;
+
+ private:
+  void DrawSquare(const SClearanceBlock* block, int level, int column, int row);
+};
+
+class ClearanceSet {
+ public:
+  // Sets up the three layers from the grid's present cells and allocates the
+  // grid's clearance bytes.
+  explicit ClearanceSet(CMapGrid* grid);
+  ClearanceSet(const ClearanceSet&) = delete;
+  ClearanceSet& operator=(const ClearanceSet&) = delete;
+  ~ClearanceSet();
+
+  // Grid cell (x, y) of a grid layer became blocked (+1) or free (-1).
+  void AdjustCounts(LONG x, LONG y, int layer, int delta);
+  // Called before the cell's terrain class or level is overwritten.
+  void OnTerrainClassChange(LONG x, LONG y, int layer, BYTE newClass);
+  void OnLevelChange(LONG x, LONG y, int layer, BYTE newLevel);
+  void MarkLayerDirty(ClearanceLayer* layer);
+  void Enqueue();
+  void Flush();
+
+  CMapGrid* m_pGrid;
+  LONG m_iBlocksX = 0;
+  LONG m_iBlocksY = 0;
+  LONG m_iBlockCount = 0;
+  ClearanceLayer m_aLayers[kClearanceLayerCount];
+  std::vector<ClearanceLayer*> m_DirtyLayers;
+  BYTE m_bPending = 0;
+
+ private:
+  void Seed(ClearanceLayer& layer);
+};
+
+// The classes of the three clearance layers and the sets waiting for a
+// rebuild.
+struct ClearanceClassTable {
+  LONG iCount = 0;
+  LONG aiClassIndex[kClearanceLayerCount] = {};
+  const SMoveClass* apClasses[kClearanceLayerCount] = {};
+  std::vector<ClearanceSet*> waiting;
+
+  void Init();
+  void Release() {}
+  void Forget(ClearanceSet* set);
+};
+extern ClearanceClassTable g_ClearanceClassTable;
+
+// The grid changes that wait for the next flush: the clearance sets to
+// redraw and the cells whose path-finder region must be looked at again.
+namespace PendingGridUpdates {
+void Flush();
+void QueueRegion(CMapGrid* grid, LONG x, LONG y, int layer);
+// Region updates queued since start (the sector graph consumes them).
+DWORD QueuedRegionCount();
+}  // namespace PendingGridUpdates

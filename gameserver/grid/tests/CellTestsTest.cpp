@@ -1,0 +1,293 @@
+#include <gtest/gtest.h>
+
+#include <functional>
+
+#include "gameserver/grid/CellTests.h"
+#include "gameserver/grid/tests/GridFixture.h"
+
+namespace {
+
+class FakeQueries : public ICellTestQueries {
+ public:
+  bool moving = false;
+  float speed = 0.0f;
+  float fullSpeed = 1.0f;
+  float occupantHeading = 0.0f;
+  LONG resourceKind = 0;
+  LONG gatherAmount = 0;
+  bool gatherRefuses = false;
+  LONG state = 0;
+  bool allied = false;
+  bool busy = false;
+  bool standing = true;
+  bool fighting = false;
+  LONG placement = 0;
+  bool visible = true;
+  BYTE playerType = 0;
+  DWORD playerFlags = 0;
+  bool hasMask = false;
+  DWORD mask = 0;
+  bool ruleAllows = true;
+  int areaChecks = 0;
+  std::function<bool(const MapPos&)> areaClear = [](const MapPos&) { return true; };
+  const SEntity* occupant = nullptr;
+
+  bool IsMoving(const SEntity*) override { return moving; }
+  float GetSpeed(const SEntity*) override { return speed; }
+  float GetFullSpeed(const SEntity*) override { return fullSpeed; }
+  float GetHeading(const SEntity* e) override { return e == occupant ? occupantHeading : 10.0f; }
+  LONG GetResourceKind(const SEntity*) override { return resourceKind; }
+  LONG GetGatherAmount(const SEntity*) override { return gatherAmount; }
+  bool GatherRefuses(const SEntity*, const SEntity*) override { return gatherRefuses; }
+  LONG GetState(const SEntity* e) override { return e == occupant ? state : 0; }
+  bool IsAllied(int, BYTE) override { return allied; }
+  bool IsBusy(const SEntity*) override { return busy; }
+  bool IsInStandState(const SEntity*) override { return standing; }
+  bool IsFighting(const SEntity*) override { return fighting; }
+  LONG PlacementQuery(const SEntity*) override { return placement; }
+  bool IsVisibleToPlayer(const SEntity*, int) override { return visible; }
+  BYTE GetPlayerType(int) override { return playerType; }
+  DWORD GetPlayerFlags(int) override { return playerFlags; }
+  bool GetPlayerMask(const SEntity*, DWORD* m) override {
+    *m = mask;
+    return hasMask;
+  }
+  bool TypePlacementRuleAllows(const SEntityType*, const MapPos&, int, bool) override { return ruleAllows; }
+  bool IsAreaClear(const MapPos& pos, float, const SEntityType*) override {
+    ++areaChecks;
+    return areaClear(pos);
+  }
+};
+
+struct Scene {
+  TextGrid g{{"....", "....", "....", "...."}};
+  FakeQueries q;
+  TestEntity searcher{0};
+  TestEntity other{0};
+  int moveData = 0;
+  SGridEntityLink link{};
+  SMapGridCell* cell;
+  bool strict = false;
+  bool nullSearcher = false;
+  int moveClass = 0;
+  LONG argument = 0;
+
+  Scene() {
+    SetCellTestQueries(&q);
+    cell = g.Cell(1, 1);
+    searcher.entity.Owner = 1;
+    searcher.entity.apData[ED_MOVE] = &moveData;
+    other.entity.Owner = 1;
+    q.occupant = &other.entity;
+  }
+  ~Scene() { SetCellTestQueries(nullptr); }
+  void Occupy(bool withMove = true, BYTE owner = 1) {
+    other.entity.Owner = owner;
+    other.entity.apData[ED_MOVE] = withMove ? &moveData : nullptr;
+    cell->pOccupant = &other.entity;
+  }
+  void ResourceSite() {
+    Occupy(false);
+    other.entity.Id.kind = 3;
+  }
+  void Chain(SEntity* e) {
+    link.pEntity = e;
+    cell->pEntities = &link;
+  }
+};
+
+enum Table { A, B };
+struct Case {
+  const char* name;
+  Table table;
+  int test;
+  std::function<void(Scene&)> setup;
+  bool expected;
+};
+
+TEST(CellTests, TablesAAndB) {
+  const auto none = [](Scene&) {};
+  const auto tooHigh = [](Scene& s) { s.cell->ucLevel = 36; };
+  const auto unit = [](Scene& s) { s.Occupy(true, 2); };
+  const auto ownUnit = [](Scene& s) { s.Occupy(true, 1); };
+  const auto building = [](Scene& s) { s.Occupy(false, 2); };
+  const auto site = [](Scene& s) { s.ResourceSite(); };
+  const Case cases[] = {
+      {"A0 empty", A, 0, none, true},
+      {"A0 too high", A, 0, tooHigh, false},
+      {"A0 level 35 still passes", A, 0, [](Scene& s) { s.cell->ucLevel = 35; }, true},
+      {"A0 site with resources", A, 0, [](Scene& s) { s.ResourceSite(); s.q.resourceKind = 5; }, false},
+      {"A0 empty site", A, 0, site, true},
+      {"A1 standing unit", A, 1, unit, false},
+      {"A1 moving unit", A, 1, [](Scene& s) { s.Occupy(true, 2); s.q.moving = true; }, true},
+      {"A1 searcher in the chain", A, 1, [](Scene& s) { s.Occupy(true, 2); s.Chain(&s.searcher.entity); }, true},
+      {"A1 allied stander in the chain", A, 1,
+       [](Scene& s) { s.Occupy(true, 2); s.Chain(&s.other.entity); s.q.state = 3; }, false},
+      {"A2 unit", A, 2, unit, false},
+      {"A2 the searcher", A, 2, [](Scene& s) { s.cell->pOccupant = &s.searcher.entity; }, true},
+      {"A3 moving along", A, 3, [](Scene& s) { s.Occupy(true, 2); s.q.speed = 0.9f; s.q.occupantHeading = 100.0f; }, true},
+      {"A3 heading away", A, 3, [](Scene& s) { s.Occupy(true, 2); s.q.speed = 0.9f; s.q.occupantHeading = 110.0f; }, false},
+      {"A3 heading wraps", A, 3, [](Scene& s) { s.Occupy(true, 2); s.q.speed = 0.9f; s.q.occupantHeading = 300.0f; }, true},
+      {"A3 too slow", A, 3, [](Scene& s) { s.Occupy(true, 2); s.q.speed = 0.81f; }, false},
+      {"A3 no searcher", A, 3, [](Scene& s) { s.Occupy(true, 2); s.q.speed = 1.0f; s.nullSearcher = true; }, false},
+      {"A4 site", A, 4, site, false},
+      {"A4 building", A, 4, building, true},
+      {"A5 site", A, 5, site, false},
+      {"A5 unit", A, 5, unit, true},
+      {"A6 unit", A, 6, unit, false},
+      {"A6 empty", A, 6, none, true},
+      {"A7 unit", A, 7, unit, true},
+      {"A7 building", A, 7, building, false},
+      {"A8 flag bit 31", A, 8, [](Scene& s) { s.cell->dwFlags |= kCellBlocked; }, false},
+      {"A8 empty", A, 8, none, true},
+      {"A9 busy own unit", A, 9, [](Scene& s) { s.Occupy(true, 1); s.q.busy = true; }, false},
+      {"A9 own unit walking", A, 9, [](Scene& s) { s.Occupy(true, 1); s.q.standing = false; }, true},
+      {"A9 own building", A, 9, [](Scene& s) { s.Occupy(false, 1); }, false},
+      {"A9 neutral owner 12 standing", A, 9, [](Scene& s) { s.Occupy(true, 12); }, false},
+      {"A9 no searcher", A, 9, [](Scene& s) { s.Occupy(true, 2); s.nullSearcher = true; }, false},
+      {"A10 no searcher, fighting", A, 10,
+       [](Scene& s) { s.Occupy(true, 2); s.nullSearcher = true; s.q.fighting = true; }, true},
+      {"A11 refused building", A, 11, [](Scene& s) { s.Occupy(false, 2); s.q.gatherRefuses = true; }, false},
+      {"A11 refused unit", A, 11, [](Scene& s) { s.Occupy(true, 2); s.q.gatherRefuses = true; }, true},
+      {"A12 too high", A, 12, tooHigh, true},
+      {"A13 own standing unit", A, 13, ownUnit, true},
+      {"A13 other owner", A, 13, unit, false},
+      {"A14 site with resources", A, 14, [](Scene& s) { s.ResourceSite(); s.q.resourceKind = 1; }, false},
+      {"A14 unit", A, 14, unit, true},
+      {"A15 building answering", A, 15, [](Scene& s) { s.Occupy(false, 2); s.q.placement = 1; }, false},
+      {"A15 building silent", A, 15, building, true},
+      {"A16 building", A, 16, building, false},
+      {"A16 unit", A, 16, unit, true},
+      {"B0 unit", B, 0, unit, false},
+      {"B0 empty", B, 0, none, true},
+      {"B1 empty", B, 1, none, false},
+      {"B2 too high", B, 2, tooHigh, true},
+      {"B3 allied unit", B, 3, [](Scene& s) { s.Occupy(true, 2); s.q.allied = true; }, true},
+      {"B3 scripted player", B, 3,
+       [](Scene& s) { s.Occupy(true, 2); s.q.playerType = 6; s.q.playerFlags = 4; s.q.visible = false; }, false},
+      {"B3 unseen unit", B, 3, [](Scene& s) { s.Occupy(true, 2); s.q.visible = false; }, true},
+      {"B3 placement mask clear", B, 3,
+       [](Scene& s) { s.Occupy(false, 2); s.other.entity.Id.kind = 2; s.q.hasMask = true; s.q.mask = 0x1; s.argument = 1; },
+       true},
+      {"B3 placement mask set", B, 3,
+       [](Scene& s) { s.Occupy(false, 2); s.other.entity.Id.kind = 2; s.q.hasMask = true; s.q.mask = 0x2; s.argument = 1; },
+       false},
+      {"B4 flag bit 31", B, 4, [](Scene& s) { s.cell->dwFlags |= kCellBlocked; }, false},
+      {"B5 site", B, 5, site, false},
+      {"B5 building", B, 5, building, true},
+      {"B6 class without costs", B, 6, [](Scene& s) { s.moveClass = 4; }, false},
+      {"B7 moving along", B, 7, [](Scene& s) { s.Occupy(true, 2); s.q.speed = 1.0f; }, true},
+      {"B8 state 1", B, 8, [](Scene& s) { s.Occupy(false, 2); s.q.state = 1; }, true},
+      {"B9 busy", B, 9, [](Scene& s) { s.Occupy(true, 2); s.q.busy = true; }, false},
+      {"B9 standing", B, 9, unit, true},
+      {"B10 chain without move data", B, 10, [](Scene& s) { s.Occupy(false, 2); s.Chain(&s.other.entity); }, false},
+      {"B10 chain of units", B, 10, [](Scene& s) { s.Occupy(true, 2); s.Chain(&s.other.entity); }, true},
+      {"B11 building", B, 11, building, false},
+      {"B12 unit", B, 12, unit, true},
+      {"B13 unseen unit", B, 13, [](Scene& s) { s.Occupy(true, 2); s.q.visible = false; }, true},
+  };
+  for (const Case& c : cases) {
+    Scene s;
+    c.setup(s);
+    const SEntity* searcher = s.nullSearcher ? nullptr : &s.searcher.entity;
+    bool result;
+    if (c.table == A) {
+      CellTestContext ctx(nullptr, 0, FindGridShape(0), searcher, GetMoveClass(s.moveClass), nullptr, 1, false, 0,
+                          nullptr, nullptr, 0);
+      result = CellTestTableA[c.test](&ctx, s.cell, s.argument);
+    } else {
+      result = CellTestTableB[c.test](s.cell, searcher, s.moveClass, s.argument);
+    }
+    EXPECT_EQ(result, c.expected) << c.name;
+  }
+}
+
+TEST(CellTests, A9PenalisesPassingAStranger) {
+  for (const bool strict : {false, true}) {
+    Scene s;
+    s.Occupy(true, 2);
+    CellTestContext ctx(nullptr, 0, FindGridShape(0), &s.searcher.entity, GetMoveClass(0), nullptr, 1, false, 0,
+                        nullptr, nullptr, 0);
+    ctx.bStrict = strict ? 1 : 0;
+    EXPECT_EQ(CellTestTableA[9](&ctx, s.cell, 0), !strict);
+    EXPECT_EQ(ctx.dwStepFlags, strict ? 0u : kStepPassedUnit);
+    EXPECT_EQ(ctx.fStepPenalty, strict ? 0.0f : 24.0f);
+  }
+}
+
+TEST(CellTests, StepMarksAFreeAnchorThenCountsAHit) {
+  Scene s;
+  CellTestContext ctx(nullptr, 0, FindGridShape(1), &s.searcher.entity, GetMoveClass(1), nullptr, 0x4, false, 0,
+                      nullptr, nullptr, 0);
+  ctx.pCellTest = CellTestTableA[1];  // never reached for a free anchor
+  s.g.Cell(3, 2)->ucLevel = 99;       // outside the footprint of (1, 1)
+  EXPECT_TRUE(TestStep(&ctx, s.g.grid, 1, 1, nullptr, 0, nullptr));
+  EXPECT_EQ(s.g.Cell(1, 1)->dwFlags & 0x4, 0x4u);
+  EXPECT_FALSE(TestStep(&ctx, s.g.grid, 1, 1, nullptr, 0, nullptr));
+  EXPECT_EQ(ctx.iHits, 1);
+  // An anchor whose footprint is blocked: the footprint is tested.
+  SetCellSlope(s.g.grid, 3, 3, 40, 0);
+  EXPECT_EQ(s.g.Cell(2, 2)->aFootprintBlocked[1], 1);
+  EXPECT_FALSE(TestStep(&ctx, s.g.grid, 2, 2, nullptr, 0, nullptr));
+  EXPECT_EQ(s.g.Cell(2, 2)->dwFlags & 0x4, 0u);
+  // Past the grid's edge the footprint expansion refuses.
+  EXPECT_FALSE(TestStep(&ctx, s.g.grid, 3, 0, nullptr, 0, nullptr));
+}
+
+TEST(CellTests, FootprintExpansionsStayInTheGrid) {
+  TextGrid g({"....", "....", "....", "...."});
+  int count = -1;
+  EXPECT_TRUE(ExpandFootprint(g.grid, {2, 2, 0}, FindGridShape(1), 0, g_FootprintBuffer, &count));
+  EXPECT_EQ(count, 4);
+  EXPECT_FALSE(ExpandFootprint(g.grid, {3, 2, 0}, FindGridShape(1), 0, g_FootprintBuffer, &count));
+  EXPECT_TRUE(ExpandFootprintWalk(g.grid, {1, 1, 0}, FindGridShape(2), 0, g_FootprintBuffer, &count));
+  EXPECT_EQ(count, 9);
+  EXPECT_EQ(g_FootprintBuffer[8].cell, g.Cell(g_FootprintBuffer[8].x, g_FootprintBuffer[8].y));
+  EXPECT_FALSE(ExpandFootprintWalk(g.grid, {2, 2, 0}, FindGridShape(2), 0, g_FootprintBuffer, &count));
+  // A shape larger than the shared buffer is refused, not written past it.
+  TextGrid big(std::vector<std::string>(60, std::string(60, '.')));
+  EXPECT_TRUE(ExpandFootprint(big.grid, {0, 0, 0}, FindGridShape(23), 0, g_FootprintBuffer, &count));
+}
+
+TEST(CellTests, PlacementModes) {
+  Scene s;
+  TestEntity site(0), marker(0);
+  site.type.etiIndex.dwUniqueId = 10021;
+  marker.type.etiIndex.dwUniqueId = 3;
+  AddEntityToGrid(s.g.grid, &marker.entity, GridPos(1, 1));
+  EXPECT_TRUE(CanPlaceAt(s.g.grid, nullptr, {1, 1, 0}, FindGridShape(0), 0, 101, 0, 0, &s.searcher.type));
+  AddEntityToGrid(s.g.grid, &site.entity, GridPos(1, 1));
+  EXPECT_FALSE(CanPlaceAt(s.g.grid, nullptr, {1, 1, 0}, FindGridShape(0), 0, 101, 0, 0, &s.searcher.type));
+  EXPECT_FALSE(CanPlaceAt(s.g.grid, nullptr, {2, 2, 0}, FindGridShape(0), 0, 101, 0, 0, &s.searcher.type));
+  EXPECT_FALSE(CanPlaceAt(s.g.grid, nullptr, {2, 2, 0}, FindGridShape(0), 0, 100, 0, 0, &s.searcher.type));
+  EXPECT_TRUE(CanPlaceAt(s.g.grid, nullptr, {2, 2, 0}, FindGridShape(0), 0, 3, 2, 0, &s.searcher.type));
+  s.q.ruleAllows = false;
+  EXPECT_FALSE(CanPlaceAt(s.g.grid, nullptr, {2, 2, 0}, FindGridShape(0), 0, 3, 2, 0, &s.searcher.type));
+  RemoveEntityFromGrid(&site.entity);
+  RemoveEntityFromGrid(&marker.entity);
+}
+
+TEST(CellTests, FreePositionWithRadiusZeroTriesOneCell) {
+  Scene s;
+  MapPos pos = GridPos(2, 2);
+  EXPECT_TRUE(FindFreePositionNear(s.g.grid, &pos, &s.searcher.type, 0.0f));
+  EXPECT_EQ(s.q.areaChecks, 1);
+  EXPECT_EQ(pos.sp.x, 2);
+  s.q.areaChecks = 0;
+  s.q.areaClear = [](const MapPos&) { return false; };
+  EXPECT_FALSE(FindFreePositionNear(s.g.grid, &pos, &s.searcher.type, 0.0f));
+  EXPECT_EQ(s.q.areaChecks, 1);
+  // A wider search finds the first clear cell of the square.
+  s.q.areaChecks = 0;
+  s.q.areaClear = [](const MapPos& p) { return p.sp.x == 3 && p.sp.y == 3; };
+  EXPECT_TRUE(FindFreePositionNear(s.g.grid, &pos, &s.searcher.type, 1.0f));
+  EXPECT_EQ(pos.sp.x, 3);
+  EXPECT_EQ(pos.sp.y, 3);
+  // A failure inside sets the flag and gives false.
+  s.q.areaClear = [](const MapPos&) -> bool { throw 1; };
+  g_bPlacementCheckFailed = false;
+  EXPECT_FALSE(IsClearOfEntities(s.g.grid, pos, &s.searcher.type, false));
+  EXPECT_TRUE(g_bPlacementCheckFailed);
+}
+
+}  // namespace

@@ -1,0 +1,143 @@
+#include <gtest/gtest.h>
+
+#include <cstring>
+
+#include "gameserver/grid/tests/GridFixture.h"
+
+namespace {
+
+using Rows = std::vector<std::string>;
+
+// Clearance bytes after the first flush: class 0 (1 x 1 on the ground),
+// class 1 (2 x 2 on the ground), class 2 (2 x 2 in the air).
+TEST(Clearance, BytesAfterFlush) {
+  struct Case {
+    const char* name;
+    Rows map;
+    Rows layer0;
+    Rows layer1;
+    Rows layer2;
+  };
+  const Rows open8(8, "........");
+  const Rows threes(8, "33333333");
+  // 2 x 2 anchors in the last column and row reach past the grid's edge.
+  const Rows edge2 = {"22221100", "22221100", "22221100", "22221100",
+                      "11111100", "11111100", "00000000", "00000000"};
+  const Case cases[] = {
+      {"open", open8, threes, edge2, edge2},
+      {"one closed cell",
+       {"........", "..#.....", "........", "........", "........", "........", "........", "........"},
+       {"11002222", "11002222", "11112222", "11112222", "22222222", "22222222", "22222222", "22222222"},
+       {"00001100", "00001100", "11111100", "11111100", "11111100", "11111100", "00000000", "00000000"},
+       {"00001100", "00001100", "11111100", "11111100", "11111100", "11111100", "00000000", "00000000"}},
+      {"class 1 closes the ground only",
+       {"........", "........", "........", "........", "........", "........", "........", ".......1"},
+       {"22222222", "22222222", "22222222", "22222222", "22221111", "22221111", "22221100", "22221100"},
+       edge2,
+       edge2},
+      {"level 35 and bit 31",
+       {"L.......", "........", "........", "........", "........", "........", "........", "......x."},
+       {"00112222", "00112222", "11112222", "11112222", "22221111", "22221111", "22221100", "22221100"},
+       {"00111100", "00111100", "11111100", "11111100", "11111100", "11111100", "00000000", "00000000"},
+       edge2},
+      // Ten columns: the second block column is cut by the grid's edge.
+      {"edge blocks rounded up",
+       Rows(10, ".........."),
+       {"3333333311", "3333333311", "3333333311", "3333333311", "3333333311", "3333333311", "3333333311",
+        "3333333311", "1111111111", "1111111111"},
+       {"3333333300", "3333333300", "3333333300", "3333333300", "3333333300", "3333333300", "3333333300",
+        "3333333300", "0000000000", "0000000000"},
+       {"3333333300", "3333333300", "3333333300", "3333333300", "3333333300", "3333333300", "3333333300",
+        "3333333300", "0000000000", "0000000000"}},
+  };
+  for (const Case& c : cases) {
+    TextGrid g(c.map);
+    EXPECT_EQ(g.Clearance(0), c.layer0) << c.name;
+    EXPECT_EQ(g.Clearance(1), c.layer1) << c.name;
+    EXPECT_EQ(g.Clearance(2), c.layer2) << c.name;
+  }
+}
+
+TEST(Clearance, PlusThenMinusRestoresTheCounts) {
+  TextGrid g(Rows(16, "................"));
+  ClearanceLayer& layer = g.grid->m_pClearanceSet->m_aLayers[0];
+  SClearanceBlock* block = layer.BlockAt(9, 3);
+  SClearanceBlock before;
+  std::memcpy(&before, block, sizeof before);
+  g.grid->m_pClearanceSet->AdjustCounts(9, 3, 0, 1);
+  EXPECT_EQ(block->Count(3, 0, 0), 1);
+  g.grid->m_pClearanceSet->AdjustCounts(9, 3, 0, -1);
+  EXPECT_EQ(std::memcmp(before.aCounts, block->aCounts, sizeof before.aCounts), 0);
+  EXPECT_EQ(block->ucDirty, 1);
+  EXPECT_EQ(layer.m_ucDirty, 1);
+  PendingGridUpdates::Flush();
+  EXPECT_EQ(block->ucDirty, 0);
+  EXPECT_EQ(g.grid->GetClearance(0, 9, 3), 3);
+}
+
+TEST(Clearance, TwoOccupiersCountOnceAbove) {
+  TextGrid g(Rows(8, "........"));
+  ClearanceSet* set = g.grid->m_pClearanceSet;
+  set->AdjustCounts(5, 2, 0, 1);
+  set->AdjustCounts(5, 2, 0, 1);
+  SClearanceBlock* block = set->m_aLayers[0].BlockAt(5, 2);
+  EXPECT_EQ(block->Count(0, 5, 2), 2);
+  EXPECT_EQ(block->Count(1, 2, 1), 1);
+  EXPECT_EQ(block->Count(2, 1, 0), 1);
+  EXPECT_EQ(block->Count(3, 0, 0), 1);
+  EXPECT_EQ(g.Cell(5, 2)->aFootprintBlocked[0], 2);
+  set->AdjustCounts(5, 2, 0, -1);
+  EXPECT_EQ(block->Count(1, 2, 1), 1);  // still one occupier
+  PendingGridUpdates::Flush();
+  EXPECT_EQ(g.Clearance(0), (Rows{"22221111", "22221111", "22220011", "22220011", "22222222", "22222222",
+                                 "22222222", "22222222"}));
+}
+
+TEST(Clearance, OneOccupiedCellDrawsZeroOneTwo) {
+  TextGrid g(Rows(8, "........"));
+  TestEntity unit(0, false);
+  AddEntityToGridAndFlush(&unit.entity, GridPos(0, 0));  // no map position: nothing happens
+  EXPECT_EQ(g.Clearance(0), Rows(8, "33333333"));
+  AddEntityToGrid(g.grid, &unit.entity, GridPos(6, 5));
+  PendingGridUpdates::Flush();
+  EXPECT_EQ(g.Clearance(0), (Rows{"22222222", "22222222", "22222222", "22222222", "22221100", "22221100",
+                                 "22221111", "22221111"}));
+  RemoveEntityFromGridAndFlush(&unit.entity);
+  EXPECT_EQ(g.Clearance(0), Rows(8, "33333333"));
+}
+
+TEST(Clearance, LevelThirtyFiveBlocksTheCountsNotTheCellTest) {
+  TextGrid g(Rows(8, "........"));
+  SetCellSlope(g.grid, 2, 2, 34, 0);
+  EXPECT_EQ(g.Cell(2, 2)->aFootprintBlocked[0], 0);
+  SetCellSlope(g.grid, 2, 2, 35, 0);
+  EXPECT_EQ(g.Cell(2, 2)->aFootprintBlocked[0], 1);
+  EXPECT_EQ(g.Cell(2, 2)->aFootprintBlocked[1], 1);
+  EXPECT_TRUE(CellPassesClass(g.Cell(2, 2), GetMoveClass(0)));
+  SetCellSlope(g.grid, 2, 2, 36, 0);
+  EXPECT_FALSE(CellPassesClass(g.Cell(2, 2), GetMoveClass(0)));
+  EXPECT_EQ(g.Cell(2, 2)->aFootprintBlocked[0], 1);  // still blocked: no second count
+  SetCellSlope(g.grid, 2, 2, 3, 0);
+  EXPECT_EQ(g.Cell(2, 2)->aFootprintBlocked[0], 0);
+  // Terrain class changes count once per class that it opens or closes.
+  SetCellCode(g.grid, 4, 4, 1, 0);  // closed to walkers, open to fliers (another layer)
+  EXPECT_EQ(g.Cell(4, 4)->aFootprintBlocked[0], 1);
+  SetCellCode(g.grid, 4, 4, 2, 0);
+  EXPECT_EQ(g.Cell(4, 4)->aFootprintBlocked[0], 1);
+  SetCellCode(g.grid, 4, 4, 0, 0);
+  EXPECT_EQ(g.Cell(4, 4)->aFootprintBlocked[0], 0);
+}
+
+TEST(Clearance, DestroyedSetLeavesTheQueue) {
+  {
+    TextGrid g(Rows(8, "........"));
+    g.grid->m_pClearanceSet->AdjustCounts(1, 1, 0, 1);
+    EXPECT_EQ(g_ClearanceClassTable.waiting.size(), 1u);
+    delete g.grid->m_pClearanceSet;
+    g.grid->m_pClearanceSet = nullptr;
+    EXPECT_TRUE(g_ClearanceClassTable.waiting.empty());
+  }
+  PendingGridUpdates::Flush();
+}
+
+}  // namespace

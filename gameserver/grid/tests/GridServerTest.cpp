@@ -1,0 +1,44 @@
+#include <gtest/gtest.h>
+
+#include "game/PlayerRecords.h"
+#include "gameserver/server/GameServer.h"
+#include "gameserver/server/GameServerComponent.h"
+#include "gameserver/server/tests/GameServerTestSupport.h"
+#include "gameserver/grid/tests/GridFixture.h"
+
+namespace {
+
+// The map control's grid is its thinker, and the first frame redraws the
+// clearance that waited for it.
+TEST(GridServer, FirstFrameFlushesTheGrids) {
+  ResetPlayerRecords();
+  ASSERT_EQ(NGameServerGlobals::Init(), 0u);
+  ASSERT_EQ(CSyncRand::st_LoadFromBytes(MakeSyncRandFile(100, 1000).data(), 8 + 400), 0u);
+  CSyncRand::st_Global.IniMode(0, 0, 0);
+  EnsureGridTables();
+  GameServer* server = new GameServer("GameServerMain", nullptr, 0, nullptr);
+  {
+    CMap map(4, 4, nullptr);
+    GSMapControl* control = server->m_pMapControl;
+    ASSERT_NE(control, nullptr);
+    CMapGrid* grid = control->CreateGrid(&map);
+    ASSERT_EQ(grid, map.m_pMapGrid);
+    EXPECT_EQ(grid->GetControl(), control);
+    CreateMapGridForMap(&map, 4, 4, 0, 0);
+    EXPECT_EQ(grid->GetClearance(0, 0, 0), 0);  // nothing drawn before the flush
+    server->Think();
+    EXPECT_EQ(grid->GetClearance(0, 0, 0), 3);
+    SetCellEdgeMask(grid, 1, 1, 1, 0);
+    server->Think();  // later frames do not flush
+    EXPECT_EQ(grid->GetClearance(0, 1, 1), 3);
+    PendingGridUpdates::Flush();
+    EXPECT_EQ(grid->GetClearance(0, 1, 1), 0);
+    control->ReleaseGrid(&map);
+    EXPECT_EQ(map.m_pMapGrid, nullptr);
+  }
+  delete server;
+  NGameServerGlobals::Release();
+  ResetPlayerRecords();
+}
+
+}  // namespace

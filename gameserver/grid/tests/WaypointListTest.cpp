@@ -1,0 +1,197 @@
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <vector>
+
+#include "core/ResultCodes.h"
+#include "gameserver/grid/WaypointList.h"
+#include "world/math/WorldStream.h"
+#include "world/tests/FakeWorld.h"
+
+namespace {
+
+MapPos Cell(WORD mapSlot, DWORD mapUnique, SHORT x, SHORT y) {
+  MapPos p;
+  p.eidMap.wId = mapSlot;
+  p.eidMap.uqId = mapUnique;
+  p.sp = {x, y, 0};
+  return p;
+}
+
+std::vector<SHORT> Xs(const WaypointList& list) {
+  std::vector<SHORT> xs;
+  for (const WaypointNode* n = list.m_pFirst; n != nullptr; n = n->next) xs.push_back(n->x);
+  return xs;
+}
+
+TEST(WaypointList, MoveIntoPastTheLimitEmptiesTheSource) {
+  WaypointPool pool;
+  WaypointList source, destination;
+  source.Init(10);
+  destination.Init(3);
+  source.m_pPool = destination.m_pPool = &pool;
+  for (SHORT x = 1; x <= 5; ++x) source.AppendPos(Cell(1, 1, x, 0));
+  destination.AppendPos(Cell(1, 1, 9, 0));
+  source.m_iPosition = 4;
+  source.MoveInto(destination);
+  EXPECT_EQ(source.m_iCount, 0);
+  EXPECT_EQ(source.m_pFirst, nullptr);
+  EXPECT_EQ(source.m_iPosition, 0);
+  EXPECT_EQ(Xs(destination), (std::vector<SHORT>{9, 1, 2}));
+  EXPECT_EQ(pool.CountFree(), 3u);
+  WaypointList reversed;
+  reversed.Init(2);
+  reversed.m_pPool = &pool;
+  destination.MoveIntoReversed(reversed);
+  EXPECT_EQ(Xs(reversed), (std::vector<SHORT>{2, 1}));
+  EXPECT_EQ(destination.m_iCount, 0);
+  reversed.Clear();
+  EXPECT_EQ(pool.CountFree(), 6u);
+  EXPECT_EQ(pool.m_dwAllocated, 6u);
+  // Nodes come back from the free chain.
+  source.AppendPos(Cell(1, 1, 3, 3));
+  EXPECT_EQ(pool.m_dwAllocated, 6u);
+  source.Clear();
+}
+
+TEST(WaypointList, ClampIndexAndDirection) {
+  FakeWorld world;
+  world.Add(4);
+  world.Add(5);
+  WaypointList list;
+  list.Init(20);
+  list.AppendPos(Cell(1, 1, 0, 0));
+  list.AppendTransport(world.slots[4].id, world.slots[5].id);
+  list.AppendPos(Cell(2, 2, 5, 5));
+  EXPECT_EQ(list.ClampIndex(0, 5), 0);
+  EXPECT_EQ(list.ClampIndex(2, 5), 2);
+  EXPECT_TRUE(list.HasTransport());
+  EXPECT_FALSE(WaypointList::IsUsable(list.NodeAt(1)));
+  list.Clear();
+  for (SHORT x = 0; x < 6; ++x) list.AppendPos(Cell(1, 1, x, static_cast<SHORT>(2 * x)));
+  EXPECT_FALSE(list.HasTransport());
+  EXPECT_EQ(list.ClampIndex(1, 3), 4);
+  EXPECT_EQ(list.ClampIndex(3, 10), 5);
+  float d[3];
+  list.Direction(4, 3, d);  // a lowered to 2
+  EXPECT_EQ(d[0], -3.0f);
+  EXPECT_EQ(d[1], -6.0f);
+  EXPECT_EQ(d[2], 0.0f);
+  EXPECT_EQ(list.IndexOf(Cell(1, 1, 3, 6)), 3);
+  EXPECT_EQ(list.IndexOf(Cell(1, 2, 3, 6)), -1);
+  EXPECT_EQ(list.NodeAt(4)->x, 4);
+  EXPECT_EQ(list.NodeAt(6), nullptr);
+  list.Clear();
+  list.AppendPos(Cell(1, 1, 7, 7));
+  list.Direction(0, 1, d);
+  EXPECT_EQ(d[0], 0.0f);
+  EXPECT_EQ(d[1], 0.0f);
+  EXPECT_EQ(d[2], 0.0f);
+}
+
+TEST(WaypointList, CopiesAndTakeOver) {
+  WaypointList a, b, c;
+  a.Init(3);
+  b.Init(2);
+  for (SHORT x = 0; x < 3; ++x) a.AppendPos(Cell(1, 1, x, 0));
+  a.m_iPosition = 2;
+  a.CopyTo(c);
+  EXPECT_EQ(Xs(c), (std::vector<SHORT>{0, 1, 2}));
+  EXPECT_EQ(c.m_iLimit, 3);
+  EXPECT_EQ(c.m_iPosition, 2);
+  b.AppendCopyOf(a);
+  EXPECT_EQ(Xs(b), (std::vector<SHORT>{0, 1}));
+  a.TakeOver(b);
+  EXPECT_EQ(Xs(b), (std::vector<SHORT>{0, 1, 2}));
+  EXPECT_EQ(b.m_iLimit, 3);
+  EXPECT_EQ(a.m_iCount, 0);
+  EXPECT_EQ(a.m_pFirst, nullptr);
+}
+
+TEST(WaypointList, SavedTransportRoundTrips) {
+  FakeWorld world;
+  world.Add(4);
+  world.Add(5);
+  WaypointList list;
+  list.Init(8);
+  list.AppendPos(Cell(0, 0, 3, 4));
+  list.PrependTransport(world.slots[4].id, world.slots[5].id);
+  list.m_iPosition = 1;
+  CWorldStream out(1);
+  ASSERT_EQ(list.Serialize(out, nullptr), 0u);
+  ASSERT_EQ(out.GetBuffer().size(), 12 + 2 * kWaypointNodeSavedSize);
+  CWorldStream in(0, out.GetBuffer().data(), out.GetBuffer().size());
+  WaypointList read;
+  ASSERT_EQ(read.Serialize(in, nullptr), 0u);
+  ASSERT_EQ(read.m_iCount, 2);
+  EXPECT_EQ(read.m_iLimit, 8);
+  EXPECT_EQ(read.m_iPosition, 1);
+  const WaypointNode* t = read.m_pFirst;
+  EXPECT_EQ(t->x, kTransportCell);
+  EXPECT_EQ(t->y, kTransportCell);
+  EXPECT_TRUE(t->linkFrom.SameEntity(world.slots[4].id));
+  EXPECT_TRUE(t->linkTo.SameEntity(world.slots[5].id));
+  EXPECT_EQ(t->next->x, 3);
+  EXPECT_EQ(t->next->y, 4);
+}
+
+// The saved layout, made by hand: position, limit, count, then per node
+// x, y and three 8-byte ids (kind, padding, slot, unique number).
+TEST(WaypointList, ReadsTheByteLayout) {
+  const BYTE bytes[] = {
+      1, 0, 0, 0, 4, 0, 0, 0, 1, 0, 0, 0,  // position 1, limit 4, count 1
+      0x19, 0xFC, 0x19, 0xFC,              // x = y = -999
+      0, 0, 0, 0, 0, 0, 0, 0,              // map
+      0, 0, 0, 0, 0, 0, 0, 0,              // from
+      0, 0, 0, 0, 0, 0, 0, 0,              // to
+  };
+  CWorldStream in(0, bytes, sizeof bytes);
+  WaypointList list;
+  ASSERT_EQ(list.Serialize(in, nullptr), 0u);
+  ASSERT_EQ(list.m_iCount, 1);
+  EXPECT_TRUE(WaypointList::IsTransport(list.m_pFirst));
+  EXPECT_EQ(list.m_iLimit, 4);
+}
+
+TEST(WaypointList, BadSavedListsGiveResultCodes) {
+  std::vector<BYTE> good;
+  {
+    WaypointList list;
+    list.Init(2);
+    list.AppendPos(Cell(0, 0, 1, 1));
+    list.AppendPos(Cell(0, 0, 2, 2));
+    CWorldStream out(1);
+    list.Serialize(out, nullptr);
+    good = out.GetBuffer();
+  }
+  struct Case {
+    const char* name;
+    std::size_t size;
+    DWORD count;
+    DWORD limit;
+    DWORD result;
+  };
+  const Case cases[] = {
+      {"whole", good.size(), 2, 2, 0},
+      {"count at the limit of the bytes", good.size() - 1, 2, 2, XXX_E_BADFORMAT},
+      {"one node fewer", good.size() - kWaypointNodeSavedSize, 1, 2, 0},
+      {"count past the limit", good.size(), 2, 1, XXX_E_BADFORMAT},
+      {"huge count", good.size(), 0xFFFFFFFFu, 0xFFFFFFFFu, XXX_E_BADFORMAT},
+      {"truncated header", 10, 2, 2, XXX_E_STREAMREAD},
+  };
+  for (const Case& c : cases) {
+    std::vector<BYTE> bytes(good.begin(), good.begin() + static_cast<std::ptrdiff_t>(c.size));
+    if (bytes.size() >= 12) {
+      std::memcpy(&bytes[4], &c.limit, 4);
+      std::memcpy(&bytes[8], &c.count, 4);
+    }
+    CWorldStream in(0, bytes.data(), bytes.size());
+    WaypointList list;
+    list.Init(7);
+    list.AppendPos(Cell(0, 0, 9, 9));  // replaced by the read, or dropped on failure
+    EXPECT_EQ(list.Serialize(in, nullptr), c.result) << c.name;
+    EXPECT_EQ(list.m_iCount, c.result == 0 ? static_cast<LONG>(c.count) : 0) << c.name;
+  }
+}
+
+}  // namespace
