@@ -34,8 +34,11 @@ std::vector<BYTE> WriteMap(CMap& map) {
   return std::vector<BYTE>(stream.GetBuffer(), stream.GetBuffer() + stream.GetSize());
 }
 
-// Reads the first item of the archive as a map block.
+// Reads the first item of the archive as a map block. Each read into the
+// shared owner starts a scenario of its own: the owner's totals of maps read
+// would otherwise reach the scenario's limits over the tests of one process.
 DWORD ReadMap(const std::vector<BYTE>& bytes, std::unique_ptr<CMap>* out, SMapChainOwner* owner = &g_Owner) {
+  if (owner == &g_Owner) g_Owner.readTotals = SMapReadTotals();
   CMemoryStream stream;
   stream.OpenRead(bytes.data(), static_cast<int>(bytes.size()));
   CChunkArchive ar(&stream);
