@@ -2,6 +2,7 @@
 // back, with the name lists and the entity-type table a shell refers into.
 #pragma once
 
+#include <gtest/gtest.h>
 #include <libxml/parser.h>
 #include <libxml/tree.h>
 
