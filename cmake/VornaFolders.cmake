@@ -30,6 +30,9 @@ function(vorna_add_tests folder library)
   # The source and build folders reach the tests through a generated header,
   # not the command line, so that compilations are cached across checkouts.
   target_include_directories(${folder}_tests PRIVATE ${CMAKE_BINARY_DIR}/generated)
+  # gtest's header, precompiled once per test program: most of a test
+  # source's compile time otherwise.
+  target_precompile_headers(${folder}_tests PRIVATE <gtest/gtest.h>)
   gtest_discover_tests(${folder}_tests DISCOVERY_TIMEOUT 60
     PROPERTIES ENVIRONMENT "ASAN_OPTIONS=detect_leaks=0:allocator_may_return_null=1")
 endfunction()

@@ -9,6 +9,12 @@
 # GCC_CHECK_JOBS sets how many compilations run at once (default: nproc).
 # The checks are a ninja file of their own in build/gcc/check/: a second run
 # checks only what changed.
+# Nearly all of a test source's time is gtest's header, so a test source is
+# checked with gtest's header precompiled (with exactly its flags: one
+# precompiled header per set of flags) and included first;
+# -Werror=invalid-pch refuses a precompiled header gcc cannot use, and the
+# script checks once (-H) that gcc reads the precompiled one. Headers are
+# checked without it, so that each includes gtest itself where it uses it.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 src=$PWD
@@ -27,35 +33,63 @@ ninja -C "$build" -t commands \
   | sed -E -e 's/^[^ ]*ccache //' -e 's/ -MD -MT [^ ]+ -MF [^ ]+ -o [^ ]+ -c / -fsyntax-only /' \
   | sort -u >"$check/commands.txt"
 # Headers are checked with the flags of a test source of the game (the
-# platform's tests lack the game's include folders): its include folders
-# reach everything a header may include.
-header_command=$(grep -m1 -E -- " -fsyntax-only $src/core/tests/[^ ]*\.cpp$" "$check/commands.txt" \
-  | sed -E 's/ -fsyntax-only [^ ]+$//')
+# longest: its include folders reach everything a header may include).
+header_command=$(grep -E -- " -fsyntax-only $src/[^ ]*/tests/[^ ]*\.cpp$" "$check/commands.txt" \
+  | sed -E 's/ -fsyntax-only [^ ]+$//' | awk '{ print length($0) "\t" $0 }' | sort -t$'\t' -k1,1nr \
+  | head -1 | cut -f2-)
 if [ -z "$header_command" ]; then
   echo "gcc-check: no test source among the compile commands" >&2
   exit 1
 fi
 
 escape() { sed -e 's/\$/$$/g' -e 's/:/$:/g' -e 's/ /$ /g' <<<"$1"; }
+# Writes a file only when its text changes (ninja then keeps what it built).
+write_if_changed() {
+  if [ "$(cat "$1" 2>/dev/null)" != "$2" ]; then echo "$2" >"$1"; fi
+}
+declare -A pch_done
+pch_probe=
 {
   echo "rule check"
   echo "  command = \$cmd -MD -MT \$out -MF \$out.d && touch \$out"
   echo "  depfile = \$out.d"
   echo "  deps = gcc"
   echo "  description = gcc -fsyntax-only \$what"
+  echo "rule pch"
+  echo "  command = \$cmd -x c++-header \$in -o \$out -MD -MT \$out -MF \$out.d"
+  echo "  depfile = \$out.d"
+  echo "  deps = gcc"
+  echo "  description = gcc precompiled header \$out"
   n=0
   while IFS= read -r command; do
     source=${command##* }
     n=$((n + 1))
-    echo "build sources/$n.ok: check $(escape "$source")"
+    order=
+    # The sources that use gtest (its usage requirements define
+    # GTEST_HAS_PTHREAD).
+    if [[ $command == *" -DGTEST_HAS_PTHREAD=1 "* ]]; then
+      flags=${command% -fsyntax-only *}
+      key=$(md5sum <<<"$flags" | cut -c1-12)
+      pch=pch/$key/gtest.h
+      if [ -z "${pch_done[$key]:-}" ]; then
+        pch_done[$key]=1
+        mkdir -p "$check/pch/$key"
+        write_if_changed "$check/$pch" "#include <gtest/gtest.h>"
+        echo "build $pch.gch: pch $pch"
+        echo "  cmd = ${flags//\$/\$\$}"
+      fi
+      command="$flags -include $src/$check/$pch -Werror=invalid-pch -fsyntax-only $source"
+      order=" | $pch.gch"
+      if [ -z "$pch_probe" ]; then pch_probe="$key $command"; fi
+    fi
+    echo "build sources/$n.ok: check $(escape "$source")$order"
     echo "  cmd = ${command//\$/\$\$}"
     echo "  what = ${source#"$src"/}"
   done <"$check/commands.txt"
   while IFS= read -r header; do
     tu="headers/${header%.h}.cpp"
     mkdir -p "$check/$(dirname "$tu")"
-    text="#include \"$src/$header\""
-    if [ "$(cat "$check/$tu" 2>/dev/null)" != "$text" ]; then echo "$text" >"$check/$tu"; fi
+    write_if_changed "$check/$tu" "#include \"$src/$header\""
     echo "build headers/${header%.h}.ok: check $(escape "$tu")"
     echo "  cmd = ${header_command//\$/\$\$} -fsyntax-only $src/$check/$tu"
     echo "  what = $header"
@@ -65,3 +99,15 @@ mv "$check/build.ninja.new" "$check/build.ninja"
 
 echo "gcc-check: $(grep -c '^build sources/' "$check/build.ninja") sources, $(grep -c '^build headers/' "$check/build.ninja") headers"
 ninja -C "$check" -j "$jobs"
+
+# gcc falls back to the header's text without a word when it finds no usable
+# precompiled header: make sure it reads the precompiled one ("! <file>.gch"
+# in -H's list of headers).
+if [ -n "$pch_probe" ]; then
+  key=${pch_probe%% *}
+  headers=$(sh -c "${pch_probe#* } -H" 2>&1)
+  if ! grep -qF -- "! $src/$check/pch/$key/gtest.h.gch" <<<"$headers"; then
+    echo "gcc-check: gcc does not use the precompiled gtest header" >&2
+    exit 1
+  fi
+fi

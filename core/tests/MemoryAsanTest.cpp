@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <string>
+
 #include "core/BlockMemoryControl.h"
 #include "core/HeapMemoryControl.h"
 #include "core/MemoryControl.h"
@@ -24,10 +27,40 @@ void UseAfterFree(CMemoryControl* control) {
   block[3] = 1;
 }
 
+// For the death tests' children: AddressSanitizer reports without looking up
+// source lines (half of a child's time goes to the symbolizer) and the test
+// main leaves the core unstarted (this test makes its own controls).
+// Restores the environment afterwards.
+class CQuickDeathChildren {
+ public:
+  CQuickDeathChildren() {
+    const char* options = std::getenv("ASAN_OPTIONS");
+    m_hadOptions = options != nullptr;
+    if (m_hadOptions) m_options = options;
+    m_hadWithoutStartUp = std::getenv("VORNA_TEST_WITHOUT_START_UP") != nullptr;
+    setenv("ASAN_OPTIONS", (m_options + (m_options.empty() ? "" : ":") + "symbolize=0").c_str(), 1);
+    setenv("VORNA_TEST_WITHOUT_START_UP", "1", 1);
+  }
+  ~CQuickDeathChildren() {
+    if (m_hadOptions) {
+      setenv("ASAN_OPTIONS", m_options.c_str(), 1);
+    } else {
+      unsetenv("ASAN_OPTIONS");
+    }
+    if (!m_hadWithoutStartUp) unsetenv("VORNA_TEST_WITHOUT_START_UP");
+  }
+
+ private:
+  bool m_hadOptions = false;
+  bool m_hadWithoutStartUp = false;
+  std::string m_options;
+};
+
 }  // namespace
 
 TEST(MemoryAsanDeathTest, SanitizerSeesGuardsAndFreedBlocks) {
   GTEST_FLAG_SET(death_test_style, "threadsafe");
+  CQuickDeathChildren quick;
   CHeapMemoryControl* heap = CHeapMemoryControl::Create();
   heap->Init(0x10000, 0x10000);
   CBlockMemoryControl* blocks = CBlockMemoryControl::Create();

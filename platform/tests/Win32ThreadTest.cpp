@@ -1,8 +1,7 @@
 #include <gtest/gtest.h>
 
-#include <time.h>
-
 #include <atomic>
+#include <ctime>
 
 #include "platform/win32/Win32Error.h"
 #include "platform/win32/Win32Handles.h"
@@ -19,15 +18,25 @@ DWORD StoreOwnId(LPVOID parameter) {
   return 0;
 }
 
-// Busy until the thread itself has run for 30 ms: on a loaded machine the
-// wall clock says nothing about the processor time it got.
-DWORD BusyForThirtyMs(LPVOID) {
-  timespec used{};
+// The processor time of the calling thread, in 100-ns units, from the
+// system rather than from the layer under test.
+ULONGLONG OwnProcessorTime() {
+  timespec now{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+  return static_cast<ULONGLONG>(now.tv_sec) * 10000000ull + static_cast<ULONGLONG>(now.tv_nsec) / 100;
+}
+
+// Busy until the thread itself has used 30 ms of processor time (however
+// long that takes on a loaded machine); stores what it used, measured at the
+// end from inside.
+DWORD BusyForThirtyMs(LPVOID used) {
   volatile ULONGLONG sink = 0;
+  ULONGLONG spent = 0;
   do {
     for (int i = 0; i < 10000; ++i) sink = sink + static_cast<ULONGLONG>(i);
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &used);
-  } while (used.tv_sec == 0 && used.tv_nsec < 30000000);
+    spent = OwnProcessorTime();
+  } while (spent < 300000);
+  *static_cast<std::atomic<ULONGLONG>*>(used) = spent;
   return 0;
 }
 
@@ -94,15 +103,22 @@ TEST(Thread, PriorityIsKept) {
 }
 
 TEST(ThreadTimes, OfAnotherThreadAfterItEnds) {
-  HANDLE thread = CreateThread(nullptr, 0, BusyForThirtyMs, nullptr, 0, nullptr);
+  std::atomic<ULONGLONG> used{0};
+  HANDLE thread = CreateThread(nullptr, 0, BusyForThirtyMs, &used, 0, nullptr);
   ASSERT_NE(thread, nullptr);
-  ASSERT_EQ(WaitForSingleObject(thread, 10000), WAIT_OBJECT_0);
+  ASSERT_EQ(WaitForSingleObject(thread, 60000), WAIT_OBJECT_0);
   FILETIME creation{}, exit{}, kernel{}, user{};
   ASSERT_TRUE(GetThreadTimes(thread, &creation, &exit, &kernel, &user));
   EXPECT_GT(XxxFileTimeToQuad(creation), 116444736000000000ull);  // after 1970
   EXPECT_GE(XxxFileTimeToQuad(exit), XxxFileTimeToQuad(creation));
-  // At least 10 of the 30 ms busy time, in 100-ns units.
-  EXPECT_GT(XxxFileTimeToQuad(kernel) + XxxFileTimeToQuad(user), 100000ull);
+  // The finished thread's own time, in 100-ns units: at least what it
+  // measured at the end of its loop (less the microsecond rounding), and not
+  // much more (its return and exit), whatever the load of the machine: not
+  // the process's time nor the time since it started.
+  const ULONGLONG times = XxxFileTimeToQuad(kernel) + XxxFileTimeToQuad(user);
+  ASSERT_GE(used.load(), 300000ull);
+  EXPECT_GE(times + 20, used.load());
+  EXPECT_LE(times, used.load() + 200000) << "more than 20 ms past the end of the loop";
   CloseHandle(thread);
 }
 

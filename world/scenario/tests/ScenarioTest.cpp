@@ -196,15 +196,20 @@ TEST(ScenarioLoad, TruncatedAndCorruptedStreamsFailCleanly) {
     EXPECT_TRUE(static_cast<LONG>(code) < 0) << n;
     EXPECT_EQ(s.GetMapCount(), 0) << n;
   }
+  // The stream is large: each round corrupts one copy in place and puts the
+  // original bytes back afterwards rather than copying it again.
   std::uint32_t seed = 12345;
+  std::vector<BYTE> copy = bytes;
   for (int round = 0; round < 300; ++round) {
-    std::vector<BYTE> copy = bytes;
+    std::size_t at[4];
     for (int k = 0; k < 4; ++k) {
       seed = seed * 1664525u + 1013904223u;
-      copy[(seed >> 8) % copy.size()] = static_cast<BYTE>(seed >> 24);
+      at[k] = (seed >> 8) % copy.size();
+      copy[at[k]] = static_cast<BYTE>(seed >> 24);
     }
     CScenario s(false);
     s.Load(copy.data(), static_cast<DWORD>(copy.size()));
+    for (std::size_t place : at) copy[place] = bytes[place];
   }
 }
 
