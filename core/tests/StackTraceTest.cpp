@@ -60,7 +60,8 @@ TEST_F(StackTraceTest, CurrentStackNamesTheCallerWithFileAndLine) {
   const size_t lineEnd = log.find("\r\n", log.find("\r\n", first) + 2);
   const std::string frame = log.substr(log.find("\r\n", first) + 2, lineEnd - log.find("\r\n", first) - 2);
   const size_t nameBegin = frame.find(": ") + 2;
-  const std::string name = frame.substr(nameBegin, frame.find("  Line:") - nameBegin);
+  std::string name = frame.substr(nameBegin, frame.find("  Line:") - nameBegin);
+  name.erase(name.find_last_not_of(' ') + 1);  // names are padded to a column
   EXPECT_TRUE(NamesFunction(name, "TraceFromHere")) << frame;
   EXPECT_NE(frame.find("File: "), std::string::npos) << frame;
   EXPECT_NE(frame.find("StackTraceTest.cpp"), std::string::npos) << frame;
