@@ -10,6 +10,8 @@
 # - ctest: every test in a process of its own (arguments go to ctest);
 # - whole: each test program once as one whole process, from an empty
 #   working folder;
+# - release: the core's and platform's test programs in the release build
+#   (scripts/test-release.sh), each as one whole process;
 # - fuzz: every fuzz target on its seeds and saved regressions, sharing a
 #   budget of VORNA_FUZZ_BUDGET seconds (default 120) among them, or
 #   VORNA_FUZZ_SECONDS each when that is set.
@@ -47,6 +49,11 @@ run_whole() {
 }
 export -f run_whole
 grep -v '^$' build/test/test-programs.txt | xargs -P "$jobs" -I{} bash -c 'run_whole "$1"' _ {}
+
+echo "ci-phase: release"
+# The core's and platform's tests built as players get the game (release
+# flags, no sanitizers): the crash report's stack walks meet the optimiser.
+VORNA_RELEASE_TESTS="core platform" bash scripts/test-release.sh
 
 echo "ci-phase: fuzz"
 if [ -n "${VORNA_FUZZ_SECONDS:-}" ]; then
