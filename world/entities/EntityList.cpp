@@ -7,8 +7,6 @@
 
 namespace {
 
-inline constexpr std::size_t kSavedIdSize = 8;
-
 bool IsDeadRecord(const SEntity* entity) { return entity->DeadTime != 0; }
 
 }  // namespace
@@ -108,10 +106,7 @@ void CEntityList::Serialize(CWorldStream& stream) {
     }
     return;
   }
-  DWORD count = 0;
-  stream.SerializeU32(count);
-  if (static_cast<unsigned long long>(count) * kSavedIdSize > stream.GetRemaining())
-    throw CXxxException(XXX_E_STREAMREAD);
+  const DWORD count = ReadSavedIdCount(stream);
   for (DWORD i = 0; i < count; ++i) {
     EntityId id;
     id.Serialize(stream);

@@ -10,8 +10,6 @@
 
 namespace {
 
-inline constexpr std::size_t kSavedIdSize = 8;
-
 bool IsDead(const SEntity* entity) { return entity->DeadTime != 0; }
 
 // The index a type has in its table (the same in every table).
@@ -355,10 +353,7 @@ void Serialize(CEntityRefArray& array, CWorldStream& stream) {
     }
     return;
   }
-  DWORD count = 0;
-  stream.SerializeU32(count);
-  if (static_cast<unsigned long long>(count) * kSavedIdSize > stream.GetRemaining())
-    throw CXxxException(XXX_E_STREAMREAD);
+  const DWORD count = ReadSavedIdCount(stream);
   for (DWORD i = 0; i < count; ++i) {
     EntityId id;
     id.Serialize(stream);

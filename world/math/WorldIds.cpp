@@ -2,6 +2,8 @@
 
 #include <cstdio>
 
+#include "core/ResultCodes.h"
+#include "core/XxxException.h"
 #include "world/entities/WorldAccess.h"
 #include "world/math/WorldStream.h"
 
@@ -45,6 +47,14 @@ ULONGLONG EntityId::GetSum() const {
 SWorld* EntityId::GetWorld() const {
   SEntity* entity = Resolve();
   return entity ? GetWorldAccess()->GetWorld(entity) : nullptr;
+}
+
+DWORD ReadSavedIdCount(CWorldStream& stream) {
+  constexpr unsigned long long kSavedIdSize = 8;
+  DWORD count = 0;
+  stream.SerializeU32(count);
+  if (count * kSavedIdSize > stream.GetRemaining()) throw CXxxException(XXX_E_STREAMREAD);
+  return count;
 }
 
 void SerializeEntityIdRaw(CWorldStream& stream, EntityId& id) {

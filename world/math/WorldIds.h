@@ -53,6 +53,10 @@ struct EntityId {
 // The raw 8-byte form: kind, one padding byte, wId, uqId; nothing remapped.
 void SerializeEntityIdRaw(CWorldStream& stream, EntityId& id);
 
+// Reads the count of a saved list of ids, refused (0x80048005) when the
+// stream holds fewer than that many 8-byte ids after it.
+DWORD ReadSavedIdCount(CWorldStream& stream);
+
 struct CellPos {
   SHORT x = 0;
   SHORT y = 0;
