@@ -30,13 +30,14 @@ mkdir -p "$check/headers"
 # cache syntax checks) and without the object file.
 ninja -C "$build" -t commands \
   | grep -F -- " -c $src/" | grep -vF -- " -c $src/build/" \
-  | sed -E -e 's/^[^ ]*ccache //' -e 's/ -MD -MT [^ ]+ -MF [^ ]+ -o [^ ]+ -c / -fsyntax-only /' \
+  | sed -E -e 's/^[^ ]*ccache //' -e 's/ -Winvalid-pch -include [^ ]*cmake_pch\.hxx//' \
+      -e 's/ -MD -MT [^ ]+ -MF [^ ]+ -o [^ ]+ -c / -fsyntax-only /' \
   | sort -u >"$check/commands.txt"
 # Headers are checked with the flags of a test source of the game (the
 # longest: its include folders reach everything a header may include).
 header_command=$(grep -E -- " -fsyntax-only $src/[^ ]*/tests/[^ ]*\.cpp$" "$check/commands.txt" \
   | sed -E 's/ -fsyntax-only [^ ]+$//' | awk '{ print length($0) "\t" $0 }' | sort -t$'\t' -k1,1nr \
-  | head -1 | cut -f2-)
+  | sed -n '1s/^[^\t]*\t//p')
 if [ -z "$header_command" ]; then
   echo "gcc-check: no test source among the compile commands" >&2
   exit 1
