@@ -5,14 +5,14 @@
 
 namespace {
 
-struct STypeSpec {
+struct STypeRecipe {
   WORD index;
   const char* name;
   BYTE cType;
   float hp;
 };
 
-constexpr STypeSpec kSpecs[] = {
+constexpr STypeRecipe kTypeRecipes[] = {
     {TT_WORLD, "World", 0, 0.0f},          {TT_GROUND, "Ground Dimension", 6, 0.0f},
     {TT_PLAYER, "Player", 0, 0.0f},        {TT_WORKER, "Worker", 1, 40.0f},
     {TT_SOLDIER, "Soldier", 1, 80.0f},     {TT_ARCHER, "Archer", 1, 50.0f},
@@ -68,14 +68,14 @@ DWORD TestTypeUniqueId(WORD index) {
 }
 
 CTestWorld::CTestWorld(std::vector<int> activePlayers) : m_Types(TT_COUNT_PLUS_ONE) {
-  for (const STypeSpec& spec : kSpecs) {
-    SEntityType& type = m_Types[spec.index];
-    type.szName = spec.name;
-    type.cType = spec.cType;
-    type.etiIndex.index = spec.index;
-    type.etiIndex.dwUniqueId = TestTypeUniqueId(spec.index);
-    type.fP.MaxHp = type.fP.Hp = spec.hp;
-    AddShells(type, spec.index);
+  for (const STypeRecipe& recipe : kTypeRecipes) {
+    SEntityType& type = m_Types[recipe.index];
+    type.szName = recipe.name;
+    type.cType = recipe.cType;
+    type.etiIndex.index = recipe.index;
+    type.etiIndex.dwUniqueId = TestTypeUniqueId(recipe.index);
+    type.fP.MaxHp = type.fP.Hp = recipe.hp;
+    AddShells(type, recipe.index);
   }
   SetGlobalEntityTypes(m_Types.data(), kTestTypeCount);
   ResetPlayerRecords();
