@@ -6,6 +6,7 @@
 
 #include "platform/d3d9/D3DXShader.h"
 #include "platform/d3d9/ShaderInterpreter.h"
+#include "platform/tests/SpriteShaderTexts.h"
 
 namespace {
 
@@ -39,19 +40,6 @@ SShaderVertexOutput RunShader(const std::string& strText, const SShaderConstants
   return out;
 }
 
-const char* const kSpriteShaderStart =
-    "vs_1_1\n"
-    "dcl_position v0\n"
-    "dcl_color v1\n"
-    "dcl_texcoord0 v2\n"
-    "dp4 oPos.x, v0, c0\n"
-    "dp4 oPos.y, v0, c1\n"
-    "dp4 oPos.w, v0, c3\n"
-    "dp4 r0.z, v0, c2\n"
-    "mov oPos.z, r0.z\n"
-    "mov oD0, v1\n"
-    "mov oT0, v2\n";
-
 TEST(ShaderInterpreterTest, SpriteFogShaders) {
   SShaderConstants constants;
   // The transposed matrix, one row per register.
@@ -64,7 +52,7 @@ TEST(ShaderInterpreterTest, SpriteFogShaders) {
                                                   {D3DDECLUSAGE_POSITION, 0, {1, 2, 3, 1}},
                                                   {D3DDECLUSAGE_COLOR, 0, {0.1f, 0.2f, 0.3f, 0.4f}},
                                                   {D3DDECLUSAGE_TEXCOORD, 1, {9, 9, 9, 9}}};
-  const SShaderVertexOutput distance = RunShader(std::string(kSpriteShaderStart) + "mad oFog, -r0.z, c4.y, c4.x\n", constants, inputs);
+  const SShaderVertexOutput distance = RunShader(kDistanceFogShader, constants, inputs);
   EXPECT_EQ(distance.oPos[0], 3.0f);
   EXPECT_EQ(distance.oPos[1], 8.0f);
   EXPECT_EQ(distance.oPos[2], 15.0f);
@@ -74,7 +62,7 @@ TEST(ShaderInterpreterTest, SpriteFogShaders) {
   EXPECT_EQ(distance.oT[0][1], 0.75f);
   EXPECT_EQ(distance.oT[1][0], 0.0f);
 
-  const SShaderVertexOutput height = RunShader(std::string(kSpriteShaderStart) + "mad oFog, v0.y, c4.y, c4.x\n", constants, inputs);
+  const SShaderVertexOutput height = RunShader(kHeightFogShader, constants, inputs);
   EXPECT_EQ(height.oFog, 2.0f * 0.5f + 10.0f);
   EXPECT_EQ(height.oPos[2], 15.0f);
 }
