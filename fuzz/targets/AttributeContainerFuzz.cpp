@@ -31,7 +31,8 @@ class CFuzzCmd : public CmdBase {
   BYTE m_ucType;
 };
 
-// One small game: built for every input, so that no run sees another's.
+// One small game. The game keeps a reference on its commands so that they
+// outlive any load, and Reset loads its first state back.
 class CFuzzGame {
  public:
   CFuzzGame() : m_Types(4) {
@@ -50,11 +51,16 @@ class CFuzzGame {
     for (SEntity* e : {a, b, tower}) e->mpPos.eidMap = root->Id;
     g_pCAMove->GetMovePart(a)->GetMoveTarget()->SetTargetEntity(b, 2, 1);
     g_pCAMove->GetMovePart(b)->GetMoveTarget()->SetTargetEntity(a, 3, 0);
-    g_pACommand->QueueCommand(tower, new CFuzzCmd(eCmdAttack), 0);
-    g_pACommand->QueueCommand(a, new CFuzzCmd(eCmdPatrol), 0);
+    m_Commands = {new CFuzzCmd(eCmdAttack), new CFuzzCmd(eCmdPatrol), new CFuzzCmd(eCmdMove)};
+    for (CmdBase* command : m_Commands) command->AddRef(nullptr);
+    g_pACommand->QueueCommand(tower, m_Commands[0], 0);
+    g_pACommand->QueueCommand(a, m_Commands[1], 0);
+    g_pACommand->QueueCommand(a, m_Commands[2], 0);
+    m_First = Save();
   }
   ~CFuzzGame() {
     m_Manager.Release();
+    for (CmdBase* command : m_Commands) command->Release(nullptr);
     delete m_pServer;
     SetGlobalEntityTypes(nullptr, 0);
     NGameServerGlobals::Release();
@@ -69,17 +75,23 @@ class CFuzzGame {
     m_pServer->m_pAttributeContainer->Serialize(writer);
     return std::vector<BYTE>(array.items, array.items + array.count);
   }
+  void Reset() {
+    CXxxMemStream reader;
+    reader.Open(CXxxMemStream::kModeReadCreate, static_cast<DWORD>(m_First.size()), m_First.data());
+    m_pServer->m_pAttributeContainer->Serialize(reader);
+  }
   AttributeContainer* Main() { return m_pServer->m_pAttributeContainer; }
+  const std::vector<BYTE>& First() const { return m_First; }
 
  private:
   std::vector<SEntityType> m_Types;
   GameServer* m_pServer = nullptr;
   CEntityManager m_Manager;
+  std::vector<CmdBase*> m_Commands;
+  std::vector<BYTE> m_First;
 };
 
-bool Read(const std::uint8_t* data, std::size_t size) {
-  if (size == 0) return false;
-  CFuzzGame game;
+bool ReadInto(CFuzzGame& game, const std::uint8_t* data, std::size_t size) {
   const std::vector<BYTE> before = game.Save();
   std::vector<BYTE> body(data + 1, data + size);
   CXxxMemStream reader;
@@ -95,6 +107,22 @@ bool Read(const std::uint8_t* data, std::size_t size) {
   return true;
 }
 
+bool Read(const std::uint8_t* data, std::size_t size) {
+  if (size == 0) return false;
+#if defined(VORNA_LIBFUZZER)
+  // A program of its own: one game for every input, put back after each.
+  static CFuzzGame game;
+  const bool accepted = ReadInto(game, data, size);
+  game.Reset();
+  if (game.Save() != game.First()) __builtin_trap();
+  return accepted;
+#else
+  // Beside the other targets, which make and end games of their own.
+  CFuzzGame game;
+  return ReadInto(game, data, size);
+#endif
+}
+
 }  // namespace
 
 VORNA_FUZZ_TARGET(attribute_container) {
@@ -104,8 +132,11 @@ VORNA_FUZZ_TARGET(attribute_container) {
 
 VORNA_FUZZ_SEEDS(attribute_container) {
   FuzzSeeds seeds;
-  CFuzzGame game;
-  const std::vector<BYTE> saved = game.Save();
+  std::vector<BYTE> saved;
+  {
+    CFuzzGame game;
+    saved = game.Save();
+  }
   for (BYTE mode : {0, 1}) {
     FuzzBytes bytes{mode};
     bytes.insert(bytes.end(), saved.begin(), saved.end());

@@ -1,8 +1,10 @@
 #include "world/attributes/AttributeContainer.h"
 
 #include <cstring>
+#include <vector>
 
 #include "core/XxxMemStream.h"
+#include "gameserver/commands/CmdBase.h"
 #include "world/attributes/AttributeTarget.h"
 #include "world/attributes/CommandController.h"
 #include "world/attributes/Controllers.h"
@@ -99,6 +101,24 @@ void AttributeContainer::Serialize(CXxxMemStream& stream) {
     stream.Write(blocks.GetBuffer().data(), static_cast<DWORD>(blocks.GetBuffer().size()));
     return;
   }
+  // The queued commands live on while the load runs: a load that fails
+  // puts them back in their queues, one that succeeds drops those that no
+  // queue names any more.
+  std::vector<CmdBase*> held;
+  for (CAttributePart* part : m_apControllers[0]->CollectParts()) {
+    const CommandChainList* queue = static_cast<const CommandChainList*>(part);
+    for (CXxxLinkItem* at = queue->m_Chain.GetHead(); at != nullptr; at = at->next) {
+      CmdBase* command = static_cast<CommandChainItem*>(at)->m_pCommand;
+      command->AddRef(nullptr);
+      held.push_back(command);
+    }
+  }
+  struct SRelease {
+    std::vector<CmdBase*>& commands;
+    ~SRelease() {
+      for (CmdBase* command : commands) command->Release(nullptr);
+    }
+  } release{held};
   // What the parts hold now, to put back when the load fails half-way.
   CWorldStream snapshot(1);
   for (AttributeControl* controller : m_apControllers) controller->SerializeBlock(snapshot, true);
