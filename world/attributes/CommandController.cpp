@@ -9,9 +9,41 @@ ACommand* g_pACommand = nullptr;
 // The command-type measures of the current Command controller.
 CMeasure** g_ppCommandTypeMeasures = nullptr;
 
+PFN_DEBUGSELECTEDENTITY g_pfnDebugSelectedEntity = nullptr;
+
 namespace {
 
 constexpr DWORD kCommandMeasureFlags = 16;
+constexpr int kCommandPageLines = 45;
+constexpr std::size_t kEntityDumpLimit = 100000;
+
+// The command page: the Command controller's dump of the selected entity.
+class CCommandTextInfo : public CDebugNode {
+ public:
+  CCommandTextInfo(ACommand* controller, CDebugNode* parentNode)
+      : CDebugNode("CommandTextInfo", parentNode),
+        m_pController(controller),
+        m_Text("CommandTextInfo", this, false, kCommandPageLines) {}
+  CDebugTextElement* GetText() { return &m_Text; }
+
+  void Update() override {
+    if (!m_Text.IsVisible() || g_pfnDebugSelectedEntity == nullptr) return;
+    const EntityId id = g_pfnDebugSelectedEntity();
+    const SEntity* entity = id.GetRecord();
+    if (entity == nullptr || m_pController->GetQueue(entity) == nullptr) return;
+    m_Text.Clear();
+    m_Text.Printf("\n\nEntity name: %s, id: %d", entity->strName.GetText() != nullptr ? entity->strName.GetText() : "",
+                  static_cast<int>(entity->Id.wId));
+    std::string dump;
+    m_pController->DumpEntity(entity, dump);
+    if (dump.size() > kEntityDumpLimit - 1) dump.resize(kEntityDumpLimit - 1);
+    m_Text.Printf("\n Dump info: \n %s", dump.c_str());
+  }
+
+ private:
+  ACommand* m_pController;
+  CDebugTextElement m_Text;
+};
 
 }  // namespace
 
@@ -21,6 +53,12 @@ ACommand::ACommand(AttributeContainer* container) : AttributeControl("Command", 
       m_apTypeMeasures[type] = new CMeasure(GetCommandTypeName(static_cast<DWORD>(type)), measureNode,
                                             kCommandMeasureFlags);
   }
+  if (g_pDebugControl != nullptr) {
+    // Under the root: the containers make no pages of their own yet.
+    CCommandTextInfo* page = new CCommandTextInfo(this, nullptr);
+    m_pDebugPage = page;
+    m_pDebugText = page->GetText();
+  }
 }
 
 ACommand::~ACommand() {
@@ -29,6 +67,9 @@ ACommand::~ACommand() {
       part->m_pEntity->apData[ED_COMMAND] = nullptr;
   // The queues give their commands back before the measures go.
   DeleteAll();
+  delete m_pDebugPage;
+  m_pDebugPage = nullptr;
+  m_pDebugText = nullptr;
   for (CMeasure*& measure : m_apTypeMeasures) {
     delete measure;
     measure = nullptr;

@@ -7,8 +7,15 @@
 #include "gameserver/commands/CmdBase.h"
 #include "world/attributes/AttributeControl.h"
 #include "world/attributes/CommandChain.h"
+#include "files/DebugCentre.h"
 
 class CMeasure;
+class CDebugTextElement;
+
+// The entity the debug pages show: the in-game selection's current one,
+// installed by the selection; none without it.
+using PFN_DEBUGSELECTEDENTITY = EntityId (*)();
+extern PFN_DEBUGSELECTEDENTITY g_pfnDebugSelectedEntity;
 
 // Queues longer than this are cleared before the next command joins.
 inline constexpr DWORD kMaxQueuedCommands = 300;
@@ -71,9 +78,15 @@ class ACommand : public AttributeControl {
 
   void StartTypeMeasure(BYTE type);
   void StopTypeMeasure(BYTE type);
+  // The command page "CommandTextInfo" (made while the debug centre
+  // exists) and its text element of 45 lines.
+  CDebugNode* GetDebugPage() const { return m_pDebugPage; }
+  CDebugTextElement* GetDebugText() const { return m_pDebugText; }
 
  private:
   CMeasure* m_apTypeMeasures[kCommandTypeCount] = {};
+  CDebugNode* m_pDebugPage = nullptr;
+  CDebugTextElement* m_pDebugText = nullptr;
   // Iterator A: the queue and the position of the item it stands on (-1
   // before the first).
   const CommandChainList* m_pIteratedQueue = nullptr;

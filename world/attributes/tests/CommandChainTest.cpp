@@ -325,3 +325,44 @@ TEST_F(CommandChainTest, ACrashInsideAStepDumpsTheRunningControllerAndEntity) {
 }
 
 }  // namespace
+
+namespace {
+
+EntityId g_DebugSelection;
+EntityId SelectedForDebug() { return g_DebugSelection; }
+
+TEST(CommandDebugPage, ShowsTheSelectedEntitysQueue) {
+  ASSERT_EQ(CreateDebugCenter(), 0);
+  {
+    CAttributeTestWorld w;
+    w.SetFrame(10);
+    ASSERT_NE(g_pACommand->GetDebugPage(), nullptr);
+    SEntity* unit = w.Spawn(TT_SOLDIER, 4, 4);
+    g_pACommand->QueueCommand(unit, new CTestCmd(eCmdMove), 0);
+    g_DebugSelection = unit->Id;
+    g_pfnDebugSelectedEntity = &SelectedForDebug;
+    // Not shown: the page leaves its text alone.
+    g_pACommand->GetDebugPage()->Update();
+    EXPECT_EQ(g_pACommand->GetDebugText()->GetLineCount(), 0);
+    g_pDebugControl->SwitchOn();
+    g_pDebugControl->SetCurrentPage(g_pACommand->GetDebugPage());
+    g_pACommand->GetDebugText()->enabled = 1;
+    g_pACommand->GetDebugPage()->Update();
+    std::string text;
+    g_pACommand->GetDebugPage()->CollectText(text);
+    EXPECT_EQ(text.find("\n\nEntity name: Soldier, id: " + std::to_string(unit->Id.wId) + "\n\n Dump info: \n \n Command"),
+              0u);
+    EXPECT_NE(text.find("NumOnCommand: 1\n  uid: "), std::string::npos);
+    EXPECT_NE(text.find("   eCmdMove GSCommand 0 AICommand 0 ScenarioTrigger: 0"), std::string::npos);
+    // A stale selection changes nothing.
+    g_DebugSelection.uqId += 100;
+    g_pACommand->GetDebugText()->Printf("kept");
+    g_pACommand->GetDebugPage()->Update();
+    EXPECT_EQ(g_pACommand->GetDebugText()->GetLineCount(), 3);
+    g_pfnDebugSelectedEntity = nullptr;
+    g_pDebugControl->SetCurrentPage(nullptr);
+  }
+  ReleaseDebugCenter();
+}
+
+}  // namespace
