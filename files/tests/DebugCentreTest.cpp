@@ -39,8 +39,10 @@ TEST_F(DebugCentreTest, AnElementIsVisibleOnTheShownPageWhenEnabledOrAlways) {
       {true, true, false, false, false}, {false, false, false, true, true},
   };
   for (const SCase& c : cases) {
-    if (c.on) g_pDebugControl->SwitchOn();
-    else g_pDebugControl->SwitchOff();
+    if (c.on)
+      g_pDebugControl->SwitchOn();
+    else
+      g_pDebugControl->SwitchOff();
     g_pDebugControl->SetCurrentPage(c.shown ? &page : nullptr);
     text.enabled = c.enabled ? 1 : 0;
     text.alwaysVisible = c.always ? 1 : 0;

@@ -3,16 +3,20 @@
 namespace {
 
 constexpr const char* kCommandTypeNames[kCommandTypeCount] = {
-    "eCmdInvalid",         "eCmdActivateWeapon", "eCmdAttack",
-    "eCmdBuild",           "eCmdBuildWall2",     "eCmdCancelProduction",
-    "eCmdFormation",       "eCmdMove",           "eCmdGarrison",
-    "eCmdHarvest",         "eCmdHoldPosition",   "eCmdProduce",
-    "eCmdSelfKill",        "eCdmSetAggression",  "eCmdSetRally",
-    "eCmdSetWeaponTargetingMode", "eCmdStop",    "eCmdUnGarrison",
-    "eCmdPatrol",          "eCmdSetAutoCast",    "eCmdSetAutoRepair",
-    "eCmdWaitForBuildingSite", "eCmdSetRelation", "eCmdSetNation",
-    "eCmdBaseRelation",    "eCmdPassiveMove",    "eCmdPickupItem",
-    "eCmdPause",
+    "eCmdInvalid",       "eCmdActivateWeapon",
+    "eCmdAttack",        "eCmdBuild",
+    "eCmdBuildWall2",    "eCmdCancelProduction",
+    "eCmdFormation",     "eCmdMove",
+    "eCmdGarrison",      "eCmdHarvest",
+    "eCmdHoldPosition",  "eCmdProduce",
+    "eCmdSelfKill",      "eCdmSetAggression",
+    "eCmdSetRally",      "eCmdSetWeaponTargetingMode",
+    "eCmdStop",          "eCmdUnGarrison",
+    "eCmdPatrol",        "eCmdSetAutoCast",
+    "eCmdSetAutoRepair", "eCmdWaitForBuildingSite",
+    "eCmdSetRelation",   "eCmdSetNation",
+    "eCmdBaseRelation",  "eCmdPassiveMove",
+    "eCmdPickupItem",    "eCmdPause",
 };
 
 }  // namespace

@@ -56,9 +56,7 @@ class AttributeContainer : public GameServerComponent {
   ULONGLONG ComputeCheckValue();
   ULONGLONG GetCheckValue() const { return (ULONGLONG(m_dwCheckHigh) << 32) | m_dwCheckLow; }
 
-  AttributeControl* GetController(int i) const {
-    return i >= 0 && i < kControllerCount ? m_apControllers[i] : nullptr;
-  }
+  AttributeControl* GetController(int i) const { return i >= 0 && i < kControllerCount ? m_apControllers[i] : nullptr; }
 
  private:
   void AddToCheckValue(DWORD term);

@@ -206,8 +206,10 @@ SEntity* AttributeControl::GetNextIdleEntity(const SEntity* entity) const {
   if (entity != nullptr && entity->Id.Resolve() == entity) {
     const CAttributePart* part = GetPart(entity);
     if (part == nullptr) return nullptr;
-    if (part->GetState() == IDLE) from = const_cast<CAttributePart*>(part)->next;
-    else from = IdleChain.GetHead();
+    if (part->GetState() == IDLE)
+      from = const_cast<CAttributePart*>(part)->next;
+    else
+      from = IdleChain.GetHead();
   } else {
     from = IdleChain.GetHead();
   }
@@ -237,8 +239,10 @@ SEntity* AttributeControl::FindNextOfTypeAndOwner(const SEntityType* type, const
     SEntity* found = FindNextOfType(type, at);
     if (found == nullptr) return nullptr;
     if (found->Owner == entityOwner) return found;
-    if (stop == nullptr) stop = found;
-    else if (found == stop) return nullptr;
+    if (stop == nullptr)
+      stop = found;
+    else if (found == stop)
+      return nullptr;
     at = found;
   }
 }

@@ -118,7 +118,8 @@ void CAttributeTarget::GetTargetMapPos(MapPos* out) const {
 void CAttributeTarget::Dump(std::string& text) const {
   target.Dump(text);
   char line[96];
-  std::snprintf(line, sizeof line, "\n type: %d RiseTime %u", static_cast<int>(static_cast<signed char>(type)), riseTime);
+  std::snprintf(line, sizeof line, "\n type: %d RiseTime %u", static_cast<int>(static_cast<signed char>(type)),
+                riseTime);
   text += line;
   std::snprintf(line, sizeof line, "uniqueid: %u\n", uniqueId);
   text += line;

@@ -61,15 +61,16 @@ void CommandChainList::AddCommand(CmdBase* command, DWORD placement) {
       // the one nearer the head); the chain is not woken.
       CXxxLinkItem* latest = nullptr;
       for (CXxxLinkItem* at = m_Chain.GetHead(); at != nullptr; at = at->next)
-        if (latest == nullptr || ItemOf(at)->m_pCommand->RiseFrame > ItemOf(latest)->m_pCommand->RiseFrame)
-          latest = at;
+        if (latest == nullptr || ItemOf(at)->m_pCommand->RiseFrame > ItemOf(latest)->m_pCommand->RiseFrame) latest = at;
       if (latest != nullptr && ItemOf(latest)->m_pCommand != command) {
         m_Chain.InsertAfter(latest, item);
         return;
       }
     }
-    if (harvest != nullptr) m_Chain.InsertBefore(harvest, item);
-    else m_Chain.AddTail(item);
+    if (harvest != nullptr)
+      m_Chain.InsertBefore(harvest, item);
+    else
+      m_Chain.AddTail(item);
   }
   CmdBase* head = GetHeadCommand();
   if (head == command || command->IsSameAs(head)) Wake();
@@ -144,9 +145,8 @@ void CommandChainList::KeepGSAttacks() {
 }
 
 void CommandChainList::KeepGSOrAIAttacks() {
-  RemoveWhere([](CmdBase* c) {
-    return !(c->GetType() == eCmdAttack && c->HasFlag(kCmdFlagGSCommand | kCmdFlagAICommand));
-  });
+  RemoveWhere(
+      [](CmdBase* c) { return !(c->GetType() == eCmdAttack && c->HasFlag(kCmdFlagGSCommand | kCmdFlagAICommand)); });
 }
 
 void CommandChainList::RemoveCommand(CmdBase* command) {

@@ -50,8 +50,8 @@ class CCommandTextInfo : public CDebugNode {
 ACommand::ACommand(AttributeContainer* container) : AttributeControl("Command", container) {
   if (measureNode != nullptr) {
     for (int type = 0; type < kCommandTypeCount; ++type)
-      m_apTypeMeasures[type] = new CMeasure(GetCommandTypeName(static_cast<DWORD>(type)), measureNode,
-                                            kCommandMeasureFlags);
+      m_apTypeMeasures[type] =
+          new CMeasure(GetCommandTypeName(static_cast<DWORD>(type)), measureNode, kCommandMeasureFlags);
   }
   if (g_pDebugControl != nullptr) {
     // Under the root: the containers make no pages of their own yet.

@@ -4,10 +4,10 @@
 // entity's commands. Every operation accepts an entity without a queue.
 #pragma once
 
+#include "files/DebugCentre.h"
 #include "gameserver/commands/CmdBase.h"
 #include "world/attributes/AttributeControl.h"
 #include "world/attributes/CommandChain.h"
-#include "files/DebugCentre.h"
 
 class CMeasure;
 class CDebugTextElement;

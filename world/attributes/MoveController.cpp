@@ -9,7 +9,7 @@ CAMove* g_pCAMove = nullptr;
 namespace {
 
 constexpr const char* kMoveStateNames[CAMove::kStateCount] = {
-    "eThinkPathFinding", "eThinkCheckPath",     "eThinkMoving",
+    "eThinkPathFinding",   "eThinkCheckPath",     "eThinkMoving",
     "eThinkInverseMoving", "eThinkPassiveMoving", "eThinkArrived",
 };
 
@@ -48,7 +48,8 @@ CAMove::~CAMove() {
   // The parts go with the control's thinkers; their entities must not keep
   // pointers to them.
   for (CAttributePart* part : CollectParts())
-    if (part->m_pEntity != nullptr && part->m_pEntity->apData[ED_MOVE] == part) part->m_pEntity->apData[ED_MOVE] = nullptr;
+    if (part->m_pEntity != nullptr && part->m_pEntity->apData[ED_MOVE] == part)
+      part->m_pEntity->apData[ED_MOVE] = nullptr;
 }
 
 void CAMove::MakeCurrent() { g_pCAMove = this; }
@@ -69,7 +70,9 @@ const char* CAMove::GetStateName(BYTE actionState) const {
   return StateNameFrom(kMoveStateNames, kStateCount, actionState);
 }
 
-void* CAMove::GetEntityData(const SEntity* entity) const { return entity != nullptr ? entity->apData[ED_MOVE] : nullptr; }
+void* CAMove::GetEntityData(const SEntity* entity) const {
+  return entity != nullptr ? entity->apData[ED_MOVE] : nullptr;
+}
 
 CAttributePart* CAMove::GetPart(const SEntity* entity) const {
   // The pointer is this controller's part only while the entity belongs to

@@ -16,18 +16,18 @@
 namespace {
 
 constexpr const char* kControllerNames[AttributeContainer::kControllerCount] = {
-    "Command",  "Attack",   "Area",      "Move",      "Rotate",    "Sight",       "Harvest",
-    "OnGather", "Track",    "Produce",   "Garrison",  "OnTrigger", "WorldMove",   "Build",
-    "OnBuild",  "EntityAI", "OnGarrison", "Physics",  "OnShelter", "OnProduce",   "OnMap",
-    "OnWorld",  "SquareBase", "SelfDestruct", "Die",  "Morph",     "World",       "AOnDamage"};
+    "Command",  "Attack",     "Area",         "Move",     "Rotate",    "Sight",     "Harvest",
+    "OnGather", "Track",      "Produce",      "Garrison", "OnTrigger", "WorldMove", "Build",
+    "OnBuild",  "EntityAI",   "OnGarrison",   "Physics",  "OnShelter", "OnProduce", "OnMap",
+    "OnWorld",  "SquareBase", "SelfDestruct", "Die",      "Morph",     "World",     "AOnDamage"};
 
 // What the 28 globals name now, in the container's order.
 std::array<AttributeControl*, AttributeContainer::kControllerCount> CurrentControllers() {
-  return {g_pACommand,   g_pCAAttack,     g_pAArea,      g_pCAMove,       g_pCARotate,     g_pCASight,
-          g_pCAHarvest,  g_pCAOnGather,   g_pCATrack,    g_pCAProduce,    g_pCAGarrison,   g_pCAOnTrigger,
-          g_pCAWorldMove, g_pCABuild,     g_pCAOnBuild,  g_pCAEntityAi,   g_pCAOnGarrison, g_pCAPhysics,
-          g_pCAOnShelter, g_pCAOnProduce, g_pCAOnMap,    g_pCAOnWorld,    g_pCASquareBase, g_pCASelfDestruct,
-          g_pCADie,      g_pCAMorph,      g_pAWorld,     g_pAOnDamage};
+  return {g_pACommand,    g_pCAAttack,    g_pAArea,     g_pCAMove,     g_pCARotate,     g_pCASight,
+          g_pCAHarvest,   g_pCAOnGather,  g_pCATrack,   g_pCAProduce,  g_pCAGarrison,   g_pCAOnTrigger,
+          g_pCAWorldMove, g_pCABuild,     g_pCAOnBuild, g_pCAEntityAi, g_pCAOnGarrison, g_pCAPhysics,
+          g_pCAOnShelter, g_pCAOnProduce, g_pCAOnMap,   g_pCAOnWorld,  g_pCASquareBase, g_pCASelfDestruct,
+          g_pCADie,       g_pCAMorph,     g_pAWorld,    g_pAOnDamage};
 }
 
 void PutU32(std::vector<BYTE>& out, DWORD value) {
@@ -131,11 +131,11 @@ TEST_F(AttributeContainerTest, TheBlocksOfOneUnitHaveTheirByteLayout) {
   // the tower (the same), then the end.
   for (SEntity* e : {unit, goal}) {
     PutId(expected, e->Id);
-    expected.push_back(0);                  // sleep count
-    expected.push_back(CThinker::IDLE);     // state
-    PutU32(expected, 0);                    // action-state frame
-    expected.push_back(0);                  // action state
-    PutU32(expected, 0);                    // no serials
+    expected.push_back(0);               // sleep count
+    expected.push_back(CThinker::IDLE);  // state
+    PutU32(expected, 0);                 // action-state frame
+    expected.push_back(0);               // action state
+    PutU32(expected, 0);                 // no serials
   }
   PutZeros(expected, 8);
   PutZeros(expected, 16);  // Attack, Area

@@ -144,13 +144,13 @@ TEST_F(AttributeTargetTest, TheSavedRecordIs58BytesInItsOrder) {
   t->SetTarget(&toAimed, 9, 0x01020304, value);
   t->uniqueId = 0x11;
   t->riseTime = 0x22;
-  std::vector<BYTE> expected = {0x04, 0x03, 0x02, 0x01,  // flags
-                                9,                       // type
-                                0x11, 0, 0, 0,           // unique id
-                                0x22, 0, 0, 0,           // rise time
-                                0x33, 0, 0, 0, 0x44, 0, 0, 0,  // value
-                                1};                      // kind
-  expected.insert(expected.end(), 28, 0);                // map position block
+  std::vector<BYTE> expected = {0x04, 0x03, 0x02, 0x01,                 // flags
+                                9,                                      // type
+                                0x11, 0,    0,    0,                    // unique id
+                                0x22, 0,    0,    0,                    // rise time
+                                0x33, 0,    0,    0,    0x44, 0, 0, 0,  // value
+                                1};                                     // kind
+  expected.insert(expected.end(), 28, 0);                               // map position block
   expected.push_back(static_cast<BYTE>(aimed->Id.kind));
   expected.push_back(0);
   expected.push_back(static_cast<BYTE>(aimed->Id.wId));

@@ -74,8 +74,7 @@ class CAttributeTestWorld {
     return std::vector<BYTE>(array.items, array.items + array.count);
   }
   // Loads bytes; answers the exception's code, or 0.
-  static DWORD Load(AttributeContainer* container, std::vector<BYTE> bytes, DWORD mode = 3,
-                    DWORD* consumed = nullptr) {
+  static DWORD Load(AttributeContainer* container, std::vector<BYTE> bytes, DWORD mode = 3, DWORD* consumed = nullptr) {
     CXxxMemStream stream;
     stream.Open(mode, static_cast<DWORD>(bytes.size()), bytes.empty() ? nullptr : bytes.data());
     try {

@@ -281,8 +281,8 @@ TEST_F(CommandChainTest, TheQueueIsSavedBySerialsAndFoundAgainOnLoading) {
   // Part record (7 bytes), the serials head first, the end.
   ASSERT_EQ(bytes.size(), 7u + 12u);
   std::vector<BYTE> serials(bytes.begin() + 7, bytes.end());
-  const std::vector<BYTE> expected = {static_cast<BYTE>(patrol->m_dwSerial), 0, 0, 0,
-                                      static_cast<BYTE>(move->m_dwSerial), 0, 0, 0, 0, 0, 0, 0};
+  const std::vector<BYTE> expected = {
+      static_cast<BYTE>(patrol->m_dwSerial), 0, 0, 0, static_cast<BYTE>(move->m_dwSerial), 0, 0, 0, 0, 0, 0, 0};
   EXPECT_EQ(serials, expected);
   // Loading into a queue that holds other commands: a serial of no live
   // command is skipped, the head patrol leaves the queue awake.
@@ -350,8 +350,9 @@ TEST(CommandDebugPage, ShowsTheSelectedEntitysQueue) {
     g_pACommand->GetDebugPage()->Update();
     std::string text;
     g_pACommand->GetDebugPage()->CollectText(text);
-    EXPECT_EQ(text.find("\n\nEntity name: Soldier, id: " + std::to_string(unit->Id.wId) + "\n\n Dump info: \n \n Command"),
-              0u);
+    EXPECT_EQ(
+        text.find("\n\nEntity name: Soldier, id: " + std::to_string(unit->Id.wId) + "\n\n Dump info: \n \n Command"),
+        0u);
     EXPECT_NE(text.find("NumOnCommand: 1\n  uid: "), std::string::npos);
     EXPECT_NE(text.find("   eCmdMove GSCommand 0 AICommand 0 ScenarioTrigger: 0"), std::string::npos);
     // A stale selection changes nothing.
