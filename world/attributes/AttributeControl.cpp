@@ -175,10 +175,10 @@ SEntity* AttributeControl::GetTargetEntity(const SEntity* entity) const {
   return target.eid.GetRecord();
 }
 
-const MapPos* AttributeControl::GetTargetMapPos(const SEntity* entity) const {
+bool AttributeControl::GetTargetMapPos(const SEntity* entity, MapPos* out) const {
   const CAttributePart* part = GetPart(entity);
-  if (part == nullptr || part->m_pTarget == nullptr) return nullptr;
-  return &part->m_pTarget->target.mpPos;
+  if (part == nullptr || part->m_pTarget == nullptr || out == nullptr) return false;
+  return part->m_pTarget->target.GetMapPos(out);
 }
 
 BYTE AttributeControl::GetTargetType(const SEntity* entity) const {

@@ -61,7 +61,9 @@ class AttributeControl : public ThinkerControl {
   const std::vector<CAttributePart*>& CollectParts();
 
   SEntity* GetTargetEntity(const SEntity* entity) const;
-  const MapPos* GetTargetMapPos(const SEntity* entity) const;
+  // The aimed entity's position or the target's own; false without a part
+  // or a target.
+  bool GetTargetMapPos(const SEntity* entity, MapPos* out) const;
   BYTE GetTargetType(const SEntity* entity) const;
   DWORD GetTargetUniqueId(const SEntity* entity) const;
   DWORD GetTargetRiseTime(const SEntity* entity) const;

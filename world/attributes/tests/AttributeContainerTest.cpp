@@ -392,3 +392,50 @@ TEST_F(AttributeContainerTest, TheEntityDumpNamesEachControllerWithData) {
 }
 
 }  // namespace
+
+namespace {
+
+class AttributeControlWalks : public ::testing::Test {
+ protected:
+  CAttributeTestWorld w;
+};
+
+TEST_F(AttributeControlWalks, FindNextOfTypeGoesByUniqueNumberAndWrapsAround) {
+  SEntity* a = w.Spawn(TT_WORKER, 1, 1, 0);
+  SEntity* soldier = w.Spawn(TT_SOLDIER, 2, 1, 0);
+  SEntity* b = w.Spawn(TT_WORKER, 3, 1, 1);
+  SEntity* c = w.Spawn(TT_WORKER, 4, 1, 0);
+  const SEntityType* worker = a->pType;
+  struct SCase {
+    SEntity* after;
+    SEntity* next;
+  };
+  for (const SCase& k : {SCase{nullptr, a}, SCase{a, b}, SCase{b, c}, SCase{c, a}, SCase{soldier, b}})
+    EXPECT_EQ(g_pCAMove->FindNextOfType(worker, k.after), k.next);
+  // Of owner 0 only: b is passed over; the walk gives up at the first found.
+  EXPECT_EQ(g_pCAMove->FindNextOfTypeAndOwner(worker, a, 0, nullptr), c);
+  EXPECT_EQ(g_pCAMove->FindNextOfTypeAndOwner(worker, c, 0, nullptr), a);
+  EXPECT_EQ(g_pCAMove->FindNextOfTypeAndOwner(worker, a, 2, nullptr), nullptr);
+}
+
+TEST_F(AttributeControlWalks, NextIdleEntityWalksTheIdleChain) {
+  SEntity* a = w.Spawn(TT_WORKER, 1, 1);
+  SEntity* b = w.Spawn(TT_WORKER, 2, 1);
+  SEntity* c = w.Spawn(TT_WORKER, 3, 1);
+  // b is busy: not on the idle chain.
+  g_pCAMove->GetMovePart(b)->SetActionState(CAMove::eThinkMoving);
+  EXPECT_EQ(g_pCAMove->GetNextIdleEntity(nullptr), a);
+  EXPECT_EQ(g_pCAMove->GetNextIdleEntity(a), c);
+  EXPECT_EQ(g_pCAMove->GetNextIdleEntity(c), nullptr);
+  // From an entity that is not idle the walk starts at the head.
+  EXPECT_EQ(g_pCAMove->GetNextIdleEntity(b), a);
+  // An entity without a part gives none.
+  EXPECT_EQ(g_pCAMove->GetNextIdleEntity(w.Spawn(TT_BUILDING, 5, 5)), nullptr);
+  MapPos where;
+  EXPECT_FALSE(g_pCAMove->GetTargetMapPos(a, &where));
+  g_pCAMove->GetMovePart(a)->GetMoveTarget()->SetTargetEntity(c, 1, 0);
+  ASSERT_TRUE(g_pCAMove->GetTargetMapPos(a, &where));
+  EXPECT_EQ(where.sp.x, 3);
+}
+
+}  // namespace
