@@ -11,7 +11,7 @@
 #include "gameserver/grid/MoveClasses.h"
 #include "gameserver/server/ServerRules.h"
 #include "gameserver/server/SyncRand.h"
-#include "world/attributes/AttributeContainer.h"
+#include "world/attributes/AttributeTarget.h"
 #include "world/math/ScratchStack.h"
 
 CBlockMemoryControl* g_pGSMemoryControl = nullptr;
@@ -108,7 +108,7 @@ DWORD Init() {
   const DWORD result = CreateGlobals();
   if (result != 0) return result;
   XxxResetThinkerSerial();
-  g_dwAttributeSerial = 0;
+  CAttributeTarget::m_stdwId = 0;
   return 0;
 }
 

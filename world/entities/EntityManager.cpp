@@ -6,6 +6,7 @@
 #include "game/PlayerRecords.h"
 #include "gameserver/server/GameServer.h"
 #include "gameserver/server/SyncRand.h"
+#include "world/attributes/AttributeContainer.h"
 #include "world/entities/EntityTypes.h"
 #include "world/entities/EntityWorldAccess.h"
 #include "world/map/Map.h"
@@ -101,7 +102,7 @@ void SEntity::Dump(std::string& text) const {
   const bool inGameAnim = g_pGameServer != nullptr && pContainer != nullptr &&
                           pContainer == g_pGameServer->m_pIngameAttributeContainer;
   AppendDumpString(text, inGameAnim ? "  INGAMEANIM  -------" : "  normal      -------");
-  // The controllers' per-entity dumps follow here as the controllers join.
+  if (pContainer != nullptr) static_cast<AttributeContainer*>(pContainer)->DumpEntity(this, text);
 }
 
 void SEntity::Clear() {
@@ -184,6 +185,10 @@ void CEntityManager::FinishInit() {
 
 void CEntityManager::Release() {
   if (m_pTable != nullptr) {
+    // The controllers' parts go with their entities.
+    for (DWORD i = 0; i < kEntityTableSize; ++i)
+      if (m_pTable[i].Id.uqId != 0 && m_pTable[i].pContainer != nullptr)
+        static_cast<AttributeContainer*>(m_pTable[i].pContainer)->ReleaseEntityData(&m_pTable[i]);
     for (DWORD i = 0; i < kEntityTableSize; ++i) m_pTable[i].Clear();
   }
   if (GetWorldAccess() == &GetEntityWorldAccess()) SetWorldAccess(nullptr);
@@ -299,8 +304,8 @@ void CEntityManager::SetupEntity(SEntity* entity, SEntity* parent, CMap* map) {
     entity->pContainer = parent->pContainer;
   else
     entity->pContainer = mainContainer;
-  // The container's controller data and the start levels join with the
-  // attribute containers.
+  if (entity->pContainer != nullptr)
+    static_cast<AttributeContainer*>(entity->pContainer)->CreateEntityData(entity, type, parent);
   entity->ucQueryMarks = 0;
   const BYTE kind = static_cast<BYTE>(entity->Id.kind);
   const bool thinks = kind == 1 || kind == 2 || entity->apData[ED_ONGARRISON] != nullptr ||
@@ -335,6 +340,7 @@ void CEntityManager::ReleaseEntitySlot(SEntity* entity) {
     }
     m_dwHighestSlot = m_pTable[lower].Id.wId != 0 ? lower : 0;
   }
+  if (entity->pContainer != nullptr) static_cast<AttributeContainer*>(entity->pContainer)->ReleaseEntityData(entity);
   entity->ListB.Clear();
   m_ActiveChain.Remove(&entity->ChainLink);
   ClearEntity(entity);

@@ -6,7 +6,13 @@
 #include <cstring>
 #include <vector>
 
+#include "gameserver/server/GameServer.h"
+#include "gameserver/server/GameServerCrc.h"
+#include "gameserver/server/GameServerGlobals.h"
 #include "gameserver/server/SyncRand.h"
+#include "world/attributes/AttributeContainer.h"
+#include "world/attributes/MoveController.h"
+#include "game/PlayerRecords.h"
 #include "world/tests/TestWorld.h"
 
 namespace {
@@ -65,6 +71,58 @@ TEST(Determinism, TestWorldRunsTheSameTwice) {
   EXPECT_EQ(first.phaseBits[0], 0x3f3d70a4u);
   EXPECT_EQ(first.phaseBits[4], 0x3f40418au);
   EXPECT_EQ(first.checksum, 30357282959ull);
+}
+
+// The check values of the main attribute container at every gathering of a
+// game run for the frames from a fresh start. Movers take a new target
+// every 10 frames, chosen by the synchronised random numbers.
+std::vector<ULONGLONG> RunServerScenario(int frames) {
+  ResetPlayerRecords();
+  EXPECT_EQ(NGameServerGlobals::Init(), 0u);
+  LoadSyncTable();
+  GameServer* server = new GameServer("GameServerMain", nullptr, 0, nullptr);
+  std::vector<ULONGLONG> gathered;
+  {
+    CTestWorld world;
+    const WORD kinds[] = {TT_WORKER, TT_SOLDIER, TT_ARCHER, TT_FLYER, TT_BUILDING, TT_TOWER};
+    std::vector<SEntity*> units;
+    for (int i = 0; i < 18; ++i)
+      units.push_back(world.Spawn(kinds[i % 6], static_cast<BYTE>(i % kTestPlayerCount), static_cast<SHORT>(3 + i * 3),
+                                  static_cast<SHORT>(5 + (i * 7) % 40)));
+    DWORD lastGathering = 0;
+    for (int frame = 0; frame < frames; ++frame) {
+      if (frame % 10 == 0) {
+        for (SEntity* unit : units) {
+          MovePart* part = g_pCAMove->GetMovePart(unit);
+          if (part == nullptr) continue;
+          SEntity* goal = units[CSyncRand::st_Global.Next() % units.size()];
+          part->GetMoveTarget()->SetTargetEntity(goal, 1, 0);
+          part->SetActionState(CAMove::eThinkMoving);
+          unit->SetHp(unit->fHp - 0.25f);
+        }
+      }
+      server->Think();
+      if (server->m_pGameServerCrc->GetGatherings() != lastGathering) {
+        lastGathering = server->m_pGameServerCrc->GetGatherings();
+        gathered.push_back(server->m_pGameServerCrc->GetPair(GameServerCrc::kCrcAttributeContainer));
+      }
+    }
+  }
+  delete server;
+  NGameServerGlobals::Release();
+  ResetPlayerRecords();
+  return gathered;
+}
+
+TEST(Determinism, TheCheckValuesOfTwoRunsAreEqualAtEveryGathering) {
+  const std::vector<ULONGLONG> first = RunServerScenario(150);
+  const std::vector<ULONGLONG> second = RunServerScenario(150);
+  // Frames 2 to 151: gatherings on frames 30, 60, 90, 120 and 150.
+  ASSERT_EQ(first.size(), 5u);
+  EXPECT_EQ(first, second);
+  for (std::size_t i = 1; i < first.size(); ++i) EXPECT_GT(first[i], first[i - 1]);
+  // Pinned: a flag or build type that moves one bit changes it.
+  EXPECT_EQ(first.back(), 67634504280ull);
 }
 
 }  // namespace

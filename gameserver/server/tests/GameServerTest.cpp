@@ -16,6 +16,7 @@
 #include "gameserver/server/GameServerComponent.h"
 #include "gameserver/server/tests/GameServerTestSupport.h"
 #include "world/attributes/AttributeContainer.h"
+#include "world/attributes/AttributeTarget.h"
 #include "world/entities/EntityManager.h"
 
 namespace {
@@ -169,9 +170,11 @@ TEST_F(Server, GameServerBinRoundTripsEveryFieldAndTheComponentsInOrder) {
   const std::vector<BYTE> header = Header(30, 33, 165, 6, 0x01020304, 7.5f, 0.5f, 33333, 165, 6);
   ASSERT_GT(bytes.size(), 8 + header.size());
   EXPECT_EQ(std::vector<BYTE>(bytes.begin() + 8, bytes.begin() + 8 + header.size()), header);
-  // The 15 player objects follow in slot order: state, word, think count.
+  // The 15 player objects follow in slot order: state, word, think count;
+  // later the two attribute containers, each with 28 empty controller
+  // blocks of 8 zero bytes.
   const std::size_t players = 8 + header.size();
-  ASSERT_EQ(bytes.size(), players + 15 * 10 + 4);
+  ASSERT_EQ(bytes.size(), players + 15 * 10 + 4 + 2 * 28 * 8);
   EXPECT_EQ(bytes[players + 3 * 10 + 2], 0xCD);
 
   delete m_pServer;
@@ -366,14 +369,14 @@ TEST(GameServerGlobals, ASecondGameStartsFromZeroCounters) {
   for (int game = 0; game < 2; ++game) {
     ASSERT_EQ(NGameServerGlobals::Init(), 0u);
     EXPECT_EQ(g_PathNodePool.GetBlockCount(), 0u);
-    EXPECT_EQ(g_dwAttributeSerial, 0u);
+    EXPECT_EQ(CAttributeTarget::m_stdwId, 0u);
     GameServer* server = new GameServer("GameServerMain", nullptr, 0, nullptr);
     EXPECT_EQ(server->GetSerial(), 1u);
     EXPECT_EQ(server->m_iServerFrame, 1);
     SPathNodeChain chain;
     g_PathNodePool.Take(chain);
     g_PathNodePool.GiveBack(chain);
-    g_dwAttributeSerial = 5;
+    CAttributeTarget::m_stdwId = 5;
     delete server;
     NGameServerGlobals::Release();
     EXPECT_EQ(g_pGameServer, nullptr);

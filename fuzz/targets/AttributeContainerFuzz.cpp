@@ -1,0 +1,148 @@
+// The attribute controllers' blocks of a saved game, read into a small game
+// (two units aiming at each other and a tower with a queued command). The
+// first byte chooses the read mode (0 or 3), the rest is the container's
+// data. A read that fails must leave the container as it was: the target
+// traps when the state saved after the failure differs from the one before.
+#include <memory>
+#include <vector>
+
+#include "core/XxxDArrayBase.h"
+#include "core/XxxMemStream.h"
+#include "fuzz/FuzzSupport.h"
+#include "game/PlayerRecords.h"
+#include "gamedata/EntityType.h"
+#include "gameserver/commands/CmdBase.h"
+#include "gameserver/commands/CommandContainer.h"
+#include "gameserver/server/GameServer.h"
+#include "gameserver/server/GameServerGlobals.h"
+#include "world/attributes/AttributeContainer.h"
+#include "world/attributes/CommandController.h"
+#include "world/attributes/MoveController.h"
+#include "world/entities/EntityManager.h"
+#include "world/entities/EntityTypes.h"
+
+namespace {
+
+class CFuzzCmd : public CmdBase {
+ public:
+  explicit CFuzzCmd(BYTE type) : CmdBase(GetCommandControl(), 0, nullptr, 0, 0), m_ucType(type) {}
+  BYTE GetType() const override { return m_ucType; }
+  const char* GetClassName() const override { return "CFuzzCmd"; }
+  BYTE m_ucType;
+};
+
+// One small game. The game keeps a reference on its commands so that they
+// outlive any load, and Reset loads its first state back.
+class CFuzzGame {
+ public:
+  CFuzzGame() : m_Types(4) {
+    ResetPlayerRecords();
+    NGameServerGlobals::Init();
+    m_pServer = new GameServer("GameServerMain", nullptr, 0, nullptr);
+    m_Types[2].MoveShell = std::make_unique<MoveShell>();
+    m_Types[2].AttackShell = std::make_unique<AttackShell>();
+    m_Types[3].AttackShell = std::make_unique<AttackShell>();
+    SetGlobalEntityTypes(m_Types.data(), 3);
+    m_Manager.Init();
+    SEntity* root = &m_Manager.GetTable()[1];
+    SEntity* a = m_Manager.NewEntityOf(root, 2, 0);
+    SEntity* b = m_Manager.NewEntityOf(root, 2, 1);
+    SEntity* tower = m_Manager.NewEntityOf(root, 3, 1);
+    for (SEntity* e : {a, b, tower}) e->mpPos.eidMap = root->Id;
+    g_pCAMove->GetMovePart(a)->GetMoveTarget()->SetTargetEntity(b, 2, 1);
+    g_pCAMove->GetMovePart(b)->GetMoveTarget()->SetTargetEntity(a, 3, 0);
+    m_Commands = {new CFuzzCmd(eCmdAttack), new CFuzzCmd(eCmdPatrol), new CFuzzCmd(eCmdMove)};
+    for (CmdBase* command : m_Commands) command->AddRef(nullptr);
+    g_pACommand->QueueCommand(tower, m_Commands[0], 0);
+    g_pACommand->QueueCommand(a, m_Commands[1], 0);
+    g_pACommand->QueueCommand(a, m_Commands[2], 0);
+    m_First = Save();
+  }
+  ~CFuzzGame() {
+    m_Manager.Release();
+    for (CmdBase* command : m_Commands) command->Release(nullptr);
+    delete m_pServer;
+    SetGlobalEntityTypes(nullptr, 0);
+    NGameServerGlobals::Release();
+    ResetPlayerRecords();
+  }
+  CFuzzGame(const CFuzzGame&) = delete;
+  CFuzzGame& operator=(const CFuzzGame&) = delete;
+
+  std::vector<BYTE> Save() {
+    CXxxDArrayBase array;
+    CXxxMemStream writer(CXxxMemStream::kModeWrite, &array);
+    m_pServer->m_pAttributeContainer->Serialize(writer);
+    return std::vector<BYTE>(array.items, array.items + array.count);
+  }
+  void Reset() {
+    CXxxMemStream reader;
+    reader.Open(CXxxMemStream::kModeReadCreate, static_cast<DWORD>(m_First.size()), m_First.data());
+    m_pServer->m_pAttributeContainer->Serialize(reader);
+  }
+  AttributeContainer* Main() { return m_pServer->m_pAttributeContainer; }
+  const std::vector<BYTE>& First() const { return m_First; }
+
+ private:
+  std::vector<SEntityType> m_Types;
+  GameServer* m_pServer = nullptr;
+  CEntityManager m_Manager;
+  std::vector<CmdBase*> m_Commands;
+  std::vector<BYTE> m_First;
+};
+
+bool ReadInto(CFuzzGame& game, const std::uint8_t* data, std::size_t size) {
+  const std::vector<BYTE> before = game.Save();
+  std::vector<BYTE> body(data + 1, data + size);
+  CXxxMemStream reader;
+  reader.Open(data[0] % 2 == 0 ? CXxxMemStream::kModeReadCreate : CXxxMemStream::kModeRead,
+              static_cast<DWORD>(body.size()), body.empty() ? nullptr : body.data());
+  try {
+    game.Main()->Serialize(reader);
+  } catch (CXxxCException&) {
+    if (game.Save() != before) __builtin_trap();
+    return false;
+  }
+  game.Save();
+  return true;
+}
+
+bool Read(const std::uint8_t* data, std::size_t size) {
+  if (size == 0) return false;
+#if defined(VORNA_LIBFUZZER)
+  // A program of its own: one game for every input, put back after each.
+  static CFuzzGame game;
+  const bool accepted = ReadInto(game, data, size);
+  game.Reset();
+  if (game.Save() != game.First()) __builtin_trap();
+  return accepted;
+#else
+  // Beside the other targets, which make and end games of their own.
+  CFuzzGame game;
+  return ReadInto(game, data, size);
+#endif
+}
+
+}  // namespace
+
+VORNA_FUZZ_TARGET(attribute_container) {
+  FuzzRunReader([&] { return Read(data, size); });
+  return 0;
+}
+
+VORNA_FUZZ_SEEDS(attribute_container) {
+  FuzzSeeds seeds;
+  std::vector<BYTE> saved;
+  {
+    CFuzzGame game;
+    saved = game.Save();
+  }
+  for (BYTE mode : {0, 1}) {
+    FuzzBytes bytes{mode};
+    bytes.insert(bytes.end(), saved.begin(), saved.end());
+    seeds.push_back(bytes);
+  }
+  // An empty container's blocks.
+  seeds.push_back(FuzzBytes(1 + 28 * 8, 0));
+  return seeds;
+}

@@ -1,0 +1,151 @@
+#include "world/attributes/Controllers.h"
+
+#include "world/entities/Entity.h"
+
+CAAttack* g_pCAAttack = nullptr;
+void CAAttack::MakeCurrent() { g_pCAAttack = this; }
+void* CAAttack::GetEntityData(const SEntity* entity) const {
+  return entity != nullptr ? entity->apData[ED_ATTACK] : nullptr;
+}
+
+AArea* g_pAArea = nullptr;
+void AArea::MakeCurrent() { g_pAArea = this; }
+void* AArea::GetEntityData(const SEntity* entity) const { return entity != nullptr ? entity->pAreaEntity : nullptr; }
+
+CARotate* g_pCARotate = nullptr;
+void CARotate::MakeCurrent() { g_pCARotate = this; }
+void* CARotate::GetEntityData(const SEntity* entity) const {
+  return entity != nullptr ? entity->apData[ED_ROTATE] : nullptr;
+}
+
+CASight* g_pCASight = nullptr;
+void CASight::MakeCurrent() { g_pCASight = this; }
+void* CASight::GetEntityData(const SEntity* entity) const {
+  return entity != nullptr ? entity->apData[ED_SIGHT] : nullptr;
+}
+
+CAHarvest* g_pCAHarvest = nullptr;
+void CAHarvest::MakeCurrent() { g_pCAHarvest = this; }
+void* CAHarvest::GetEntityData(const SEntity* entity) const {
+  return entity != nullptr ? entity->apData[ED_HARVEST] : nullptr;
+}
+
+CAOnGather* g_pCAOnGather = nullptr;
+void CAOnGather::MakeCurrent() { g_pCAOnGather = this; }
+void* CAOnGather::GetEntityData(const SEntity* entity) const {
+  return entity != nullptr ? entity->apData[ED_ONGATHER] : nullptr;
+}
+
+CATrack* g_pCATrack = nullptr;
+void CATrack::MakeCurrent() { g_pCATrack = this; }
+void* CATrack::GetEntityData(const SEntity* entity) const {
+  return entity != nullptr ? entity->apData[ED_TRACK] : nullptr;
+}
+
+CAProduce* g_pCAProduce = nullptr;
+void CAProduce::MakeCurrent() { g_pCAProduce = this; }
+void* CAProduce::GetEntityData(const SEntity* entity) const {
+  return entity != nullptr ? entity->apData[ED_PRODUCE] : nullptr;
+}
+
+CAGarrison* g_pCAGarrison = nullptr;
+void CAGarrison::MakeCurrent() { g_pCAGarrison = this; }
+void* CAGarrison::GetEntityData(const SEntity* entity) const {
+  return entity != nullptr ? entity->apData[ED_GARRISON] : nullptr;
+}
+
+CAOnTrigger* g_pCAOnTrigger = nullptr;
+void CAOnTrigger::MakeCurrent() { g_pCAOnTrigger = this; }
+void* CAOnTrigger::GetEntityData(const SEntity* entity) const {
+  return entity != nullptr ? entity->apData[ED_ONTRIGGER] : nullptr;
+}
+
+CAWorldMove* g_pCAWorldMove = nullptr;
+void CAWorldMove::MakeCurrent() { g_pCAWorldMove = this; }
+void* CAWorldMove::GetEntityData(const SEntity* entity) const {
+  return entity != nullptr ? entity->apData[ED_WORLDMOVE] : nullptr;
+}
+
+CABuild* g_pCABuild = nullptr;
+void CABuild::MakeCurrent() { g_pCABuild = this; }
+void* CABuild::GetEntityData(const SEntity* entity) const {
+  return entity != nullptr ? entity->apData[ED_BUILD] : nullptr;
+}
+
+CAOnBuild* g_pCAOnBuild = nullptr;
+void CAOnBuild::MakeCurrent() { g_pCAOnBuild = this; }
+void* CAOnBuild::GetEntityData(const SEntity* entity) const {
+  return entity != nullptr ? entity->apData[ED_ONBUILD] : nullptr;
+}
+
+CAEntityAi* g_pCAEntityAi = nullptr;
+void CAEntityAi::MakeCurrent() { g_pCAEntityAi = this; }
+void* CAEntityAi::GetEntityData(const SEntity* entity) const {
+  return entity != nullptr ? entity->apData[ED_ENTITYAI] : nullptr;
+}
+
+CAOnGarrison* g_pCAOnGarrison = nullptr;
+void CAOnGarrison::MakeCurrent() { g_pCAOnGarrison = this; }
+void* CAOnGarrison::GetEntityData(const SEntity* entity) const {
+  return entity != nullptr ? entity->apData[ED_ONGARRISON] : nullptr;
+}
+
+CAPhysics* g_pCAPhysics = nullptr;
+void CAPhysics::MakeCurrent() { g_pCAPhysics = this; }
+void* CAPhysics::GetEntityData(const SEntity* entity) const { return nullptr; }
+
+CAOnShelter* g_pCAOnShelter = nullptr;
+void CAOnShelter::MakeCurrent() { g_pCAOnShelter = this; }
+void* CAOnShelter::GetEntityData(const SEntity* entity) const {
+  return entity != nullptr ? entity->apData[ED_ONSHELTER] : nullptr;
+}
+
+CAOnProduce* g_pCAOnProduce = nullptr;
+void CAOnProduce::MakeCurrent() { g_pCAOnProduce = this; }
+void* CAOnProduce::GetEntityData(const SEntity* entity) const {
+  return entity != nullptr ? entity->apData[ED_ONPRODUCE] : nullptr;
+}
+
+CAOnMap* g_pCAOnMap = nullptr;
+void CAOnMap::MakeCurrent() { g_pCAOnMap = this; }
+void* CAOnMap::GetEntityData(const SEntity* entity) const {
+  return entity != nullptr ? entity->apData[ED_ONMAP] : nullptr;
+}
+
+CAOnWorld* g_pCAOnWorld = nullptr;
+void CAOnWorld::MakeCurrent() { g_pCAOnWorld = this; }
+void* CAOnWorld::GetEntityData(const SEntity* entity) const {
+  return entity != nullptr ? entity->apData[ED_ONWORLD] : nullptr;
+}
+
+CASquareBase* g_pCASquareBase = nullptr;
+void CASquareBase::MakeCurrent() { g_pCASquareBase = this; }
+void* CASquareBase::GetEntityData(const SEntity* entity) const {
+  return entity != nullptr ? entity->apData[ED_SQUAREBASE] : nullptr;
+}
+
+CASelfDestruct* g_pCASelfDestruct = nullptr;
+void CASelfDestruct::MakeCurrent() { g_pCASelfDestruct = this; }
+void* CASelfDestruct::GetEntityData(const SEntity* entity) const {
+  return entity != nullptr ? entity->apData[ED_SELFDESTRUCT] : nullptr;
+}
+
+CADie* g_pCADie = nullptr;
+void CADie::MakeCurrent() { g_pCADie = this; }
+void* CADie::GetEntityData(const SEntity* entity) const { return entity != nullptr ? entity->apData[ED_DIE] : nullptr; }
+
+CAMorph* g_pCAMorph = nullptr;
+void CAMorph::MakeCurrent() { g_pCAMorph = this; }
+void* CAMorph::GetEntityData(const SEntity* entity) const { return nullptr; }
+
+AWorld* g_pAWorld = nullptr;
+void AWorld::MakeCurrent() { g_pAWorld = this; }
+void* AWorld::GetEntityData(const SEntity* entity) const {
+  return entity != nullptr ? entity->apData[ED_WORLD] : nullptr;
+}
+
+AOnDamage* g_pAOnDamage = nullptr;
+void AOnDamage::MakeCurrent() { g_pAOnDamage = this; }
+void* AOnDamage::GetEntityData(const SEntity* entity) const {
+  return entity != nullptr ? entity->apData[ED_AONDAMAGE] : nullptr;
+}

@@ -1,0 +1,271 @@
+// The attribute controllers whose own behaviour comes with their aspects:
+// each has its name, its global, its place in the container's order and the
+// entity record's pointer it answers for. They make no per-entity data yet,
+// so every operation on them answers the neutral value.
+#pragma once
+
+#include "world/attributes/AttributeControl.h"
+
+class CAAttack : public AttributeControl {
+ public:
+  explicit CAAttack(AttributeContainer* container) : AttributeControl("Attack", container) {}
+  // An entity's command queue ran empty: the entity's attack part wakes
+  // (once attack parts exist); counted meanwhile.
+  void OnCommandsEmpty(SEntity* entity) { ++m_dwCommandsEmptyReports; }
+  DWORD m_dwCommandsEmptyReports = 0;
+  void MakeCurrent() override;
+  void ContainerHook() override {}
+  const char* GetStateName(BYTE) const override { return "CAAttack::NoActionStates!"; }
+  void* GetEntityData(const SEntity* entity) const override;
+};
+extern CAAttack* g_pCAAttack;
+
+class AArea : public AttributeControl {
+ public:
+  explicit AArea(AttributeContainer* container) : AttributeControl("Area", container) {}
+  void MakeCurrent() override;
+  void ContainerHook() override {}
+  const char* GetStateName(BYTE) const override { return "AArea::NoActionStates!"; }
+  void* GetEntityData(const SEntity* entity) const override;
+};
+extern AArea* g_pAArea;
+
+class CARotate : public AttributeControl {
+ public:
+  explicit CARotate(AttributeContainer* container) : AttributeControl("Rotate", container) {}
+  void MakeCurrent() override;
+  void ContainerHook() override {}
+  const char* GetStateName(BYTE) const override { return "CARotate::NoActionStates!"; }
+  void* GetEntityData(const SEntity* entity) const override;
+};
+extern CARotate* g_pCARotate;
+
+class CASight : public AttributeControl {
+ public:
+  explicit CASight(AttributeContainer* container) : AttributeControl("Sight", container) {}
+  void MakeCurrent() override;
+  void ContainerHook() override {}
+  const char* GetStateName(BYTE) const override { return "CASight::NoActionStates!"; }
+  void* GetEntityData(const SEntity* entity) const override;
+};
+extern CASight* g_pCASight;
+
+class CAHarvest : public AttributeControl {
+ public:
+  explicit CAHarvest(AttributeContainer* container) : AttributeControl("Harvest", container) {}
+  void MakeCurrent() override;
+  void ContainerHook() override {}
+  const char* GetStateName(BYTE) const override { return "CAHarvest::NoActionStates!"; }
+  void* GetEntityData(const SEntity* entity) const override;
+};
+extern CAHarvest* g_pCAHarvest;
+
+class CAOnGather : public AttributeControl {
+ public:
+  explicit CAOnGather(AttributeContainer* container) : AttributeControl("OnGather", container) {}
+  void MakeCurrent() override;
+  void ContainerHook() override {}
+  const char* GetStateName(BYTE) const override { return "CAOnGather::NoActionStates!"; }
+  void* GetEntityData(const SEntity* entity) const override;
+};
+extern CAOnGather* g_pCAOnGather;
+
+class CATrack : public AttributeControl {
+ public:
+  explicit CATrack(AttributeContainer* container) : AttributeControl("Track", container) {}
+  void MakeCurrent() override;
+  void ContainerHook() override {}
+  const char* GetStateName(BYTE) const override { return "CATrack::NoActionStates!"; }
+  void* GetEntityData(const SEntity* entity) const override;
+};
+extern CATrack* g_pCATrack;
+
+class CAProduce : public AttributeControl {
+ public:
+  explicit CAProduce(AttributeContainer* container) : AttributeControl("Produce", container) {}
+  void MakeCurrent() override;
+  void ContainerHook() override {}
+  const char* GetStateName(BYTE) const override { return "CAProduce::NoActionStates!"; }
+  void* GetEntityData(const SEntity* entity) const override;
+};
+extern CAProduce* g_pCAProduce;
+
+class CAGarrison : public AttributeControl {
+ public:
+  explicit CAGarrison(AttributeContainer* container) : AttributeControl("Garrison", container) {}
+  void MakeCurrent() override;
+  void ContainerHook() override {}
+  const char* GetStateName(BYTE) const override { return "CAGarrison::NoActionStates!"; }
+  void* GetEntityData(const SEntity* entity) const override;
+};
+extern CAGarrison* g_pCAGarrison;
+
+class CAOnTrigger : public AttributeControl {
+ public:
+  explicit CAOnTrigger(AttributeContainer* container) : AttributeControl("OnTrigger", container) {}
+  void MakeCurrent() override;
+  void ContainerHook() override {}
+  const char* GetStateName(BYTE) const override { return "CAOnTrigger::NoActionStates!"; }
+  void* GetEntityData(const SEntity* entity) const override;
+};
+extern CAOnTrigger* g_pCAOnTrigger;
+
+class CAWorldMove : public AttributeControl {
+ public:
+  explicit CAWorldMove(AttributeContainer* container) : AttributeControl("WorldMove", container) {}
+  void MakeCurrent() override;
+  void ContainerHook() override {}
+  const char* GetStateName(BYTE) const override { return "CAWorldMove::NoActionStates!"; }
+  void* GetEntityData(const SEntity* entity) const override;
+};
+extern CAWorldMove* g_pCAWorldMove;
+
+class CABuild : public AttributeControl {
+ public:
+  explicit CABuild(AttributeContainer* container) : AttributeControl("Build", container) {}
+  void MakeCurrent() override;
+  void ContainerHook() override {}
+  const char* GetStateName(BYTE) const override { return "CABuild::NoActionStates!"; }
+  void* GetEntityData(const SEntity* entity) const override;
+};
+extern CABuild* g_pCABuild;
+
+class CAOnBuild : public AttributeControl {
+ public:
+  explicit CAOnBuild(AttributeContainer* container) : AttributeControl("OnBuild", container) {}
+  void MakeCurrent() override;
+  void ContainerHook() override {}
+  const char* GetStateName(BYTE) const override { return "CAOnBuild::NoActionStates!"; }
+  void* GetEntityData(const SEntity* entity) const override;
+};
+extern CAOnBuild* g_pCAOnBuild;
+
+class CAEntityAi : public AttributeControl {
+ public:
+  explicit CAEntityAi(AttributeContainer* container) : AttributeControl("EntityAI", container) {}
+  void MakeCurrent() override;
+  void ContainerHook() override {}
+  const char* GetStateName(BYTE) const override { return "CAEntityAi::NoActionStates!"; }
+  void* GetEntityData(const SEntity* entity) const override;
+};
+extern CAEntityAi* g_pCAEntityAi;
+
+class CAOnGarrison : public AttributeControl {
+ public:
+  explicit CAOnGarrison(AttributeContainer* container) : AttributeControl("OnGarrison", container) {}
+  void MakeCurrent() override;
+  void ContainerHook() override {}
+  const char* GetStateName(BYTE) const override { return "CAOnGarrison::NoActionStates!"; }
+  void* GetEntityData(const SEntity* entity) const override;
+};
+extern CAOnGarrison* g_pCAOnGarrison;
+
+class CAPhysics : public AttributeControl {
+ public:
+  explicit CAPhysics(AttributeContainer* container) : AttributeControl("Physics", container) {}
+  void MakeCurrent() override;
+  void ContainerHook() override {}
+  const char* GetStateName(BYTE) const override { return "CAPhysics::NoActionStates!"; }
+  void* GetEntityData(const SEntity* entity) const override;
+};
+extern CAPhysics* g_pCAPhysics;
+
+class CAOnShelter : public AttributeControl {
+ public:
+  explicit CAOnShelter(AttributeContainer* container) : AttributeControl("OnShelter", container) {}
+  void MakeCurrent() override;
+  void ContainerHook() override {}
+  const char* GetStateName(BYTE) const override { return "CAOnShelter::NoActionStates!"; }
+  void* GetEntityData(const SEntity* entity) const override;
+};
+extern CAOnShelter* g_pCAOnShelter;
+
+class CAOnProduce : public AttributeControl {
+ public:
+  explicit CAOnProduce(AttributeContainer* container) : AttributeControl("OnProduce", container) {}
+  void MakeCurrent() override;
+  void ContainerHook() override {}
+  const char* GetStateName(BYTE) const override { return "CAOnProduce::NoActionStates!"; }
+  void* GetEntityData(const SEntity* entity) const override;
+};
+extern CAOnProduce* g_pCAOnProduce;
+
+class CAOnMap : public AttributeControl {
+ public:
+  explicit CAOnMap(AttributeContainer* container) : AttributeControl("OnMap", container) {}
+  void MakeCurrent() override;
+  void ContainerHook() override {}
+  const char* GetStateName(BYTE) const override { return "CAOnMap::NoActionStates!"; }
+  void* GetEntityData(const SEntity* entity) const override;
+};
+extern CAOnMap* g_pCAOnMap;
+
+class CAOnWorld : public AttributeControl {
+ public:
+  explicit CAOnWorld(AttributeContainer* container) : AttributeControl("OnWorld", container) {}
+  void MakeCurrent() override;
+  void ContainerHook() override {}
+  const char* GetStateName(BYTE) const override { return "CAOnWorld::NoActionStates!"; }
+  void* GetEntityData(const SEntity* entity) const override;
+};
+extern CAOnWorld* g_pCAOnWorld;
+
+class CASquareBase : public AttributeControl {
+ public:
+  explicit CASquareBase(AttributeContainer* container) : AttributeControl("SquareBase", container) {}
+  void MakeCurrent() override;
+  void ContainerHook() override {}
+  const char* GetStateName(BYTE) const override { return "CASquareBase::NoActionStates!"; }
+  void* GetEntityData(const SEntity* entity) const override;
+};
+extern CASquareBase* g_pCASquareBase;
+
+class CASelfDestruct : public AttributeControl {
+ public:
+  explicit CASelfDestruct(AttributeContainer* container) : AttributeControl("SelfDestruct", container) {}
+  void MakeCurrent() override;
+  void ContainerHook() override {}
+  const char* GetStateName(BYTE) const override { return "CASelfDestruct::NoActionStates!"; }
+  void* GetEntityData(const SEntity* entity) const override;
+};
+extern CASelfDestruct* g_pCASelfDestruct;
+
+class CADie : public AttributeControl {
+ public:
+  explicit CADie(AttributeContainer* container) : AttributeControl("Die", container) {}
+  void MakeCurrent() override;
+  void ContainerHook() override {}
+  const char* GetStateName(BYTE) const override { return "CADie::NoActionStates!"; }
+  void* GetEntityData(const SEntity* entity) const override;
+};
+extern CADie* g_pCADie;
+
+class CAMorph : public AttributeControl {
+ public:
+  explicit CAMorph(AttributeContainer* container) : AttributeControl("Morph", container) {}
+  void MakeCurrent() override;
+  void ContainerHook() override {}
+  const char* GetStateName(BYTE) const override { return "CAMorph::NoActionStates!"; }
+  void* GetEntityData(const SEntity* entity) const override;
+};
+extern CAMorph* g_pCAMorph;
+
+class AWorld : public AttributeControl {
+ public:
+  explicit AWorld(AttributeContainer* container) : AttributeControl("World", container) {}
+  void MakeCurrent() override;
+  void ContainerHook() override {}
+  const char* GetStateName(BYTE) const override { return "AWorld::NoActionStates!"; }
+  void* GetEntityData(const SEntity* entity) const override;
+};
+extern AWorld* g_pAWorld;
+
+class AOnDamage : public AttributeControl {
+ public:
+  explicit AOnDamage(AttributeContainer* container) : AttributeControl("AOnDamage", container) {}
+  void MakeCurrent() override;
+  void ContainerHook() override {}
+  const char* GetStateName(BYTE) const override { return "AOnDamage::NoActionStates!"; }
+  void* GetEntityData(const SEntity* entity) const override;
+};
+extern AOnDamage* g_pAOnDamage;

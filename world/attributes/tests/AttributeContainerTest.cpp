@@ -1,0 +1,441 @@
+// The attribute container: its 28 controllers in their order, switching the
+// current container, the per-entity data life cycle, the saved blocks, the
+// loading rules and the dumps.
+#include <gtest/gtest.h>
+
+#include <array>
+#include <cstring>
+#include <string>
+
+#include "core/ResultCodes.h"
+#include "core/XxxException.h"
+#include "world/attributes/tests/AttributeTestWorld.h"
+#include "world/entities/EntitySave.h"
+#include "world/entities/EntityWorldAccess.h"
+
+namespace {
+
+constexpr const char* kControllerNames[AttributeContainer::kControllerCount] = {
+    "Command",  "Attack",     "Area",         "Move",     "Rotate",    "Sight",     "Harvest",
+    "OnGather", "Track",      "Produce",      "Garrison", "OnTrigger", "WorldMove", "Build",
+    "OnBuild",  "EntityAI",   "OnGarrison",   "Physics",  "OnShelter", "OnProduce", "OnMap",
+    "OnWorld",  "SquareBase", "SelfDestruct", "Die",      "Morph",     "World",     "AOnDamage"};
+
+// What the 28 globals name now, in the container's order.
+std::array<AttributeControl*, AttributeContainer::kControllerCount> CurrentControllers() {
+  return {g_pACommand,    g_pCAAttack,    g_pAArea,     g_pCAMove,     g_pCARotate,     g_pCASight,
+          g_pCAHarvest,   g_pCAOnGather,  g_pCATrack,   g_pCAProduce,  g_pCAGarrison,   g_pCAOnTrigger,
+          g_pCAWorldMove, g_pCABuild,     g_pCAOnBuild, g_pCAEntityAi, g_pCAOnGarrison, g_pCAPhysics,
+          g_pCAOnShelter, g_pCAOnProduce, g_pCAOnMap,   g_pCAOnWorld,  g_pCASquareBase, g_pCASelfDestruct,
+          g_pCADie,       g_pCAMorph,     g_pAWorld,    g_pAOnDamage};
+}
+
+void PutU32(std::vector<BYTE>& out, DWORD value) {
+  for (int i = 0; i < 4; ++i) out.push_back(static_cast<BYTE>(value >> (8 * i)));
+}
+void PutId(std::vector<BYTE>& out, const EntityId& id) {
+  out.push_back(static_cast<BYTE>(id.kind));
+  out.push_back(0);
+  out.push_back(static_cast<BYTE>(id.wId));
+  out.push_back(static_cast<BYTE>(id.wId >> 8));
+  PutU32(out, id.uqId);
+}
+void PutZeros(std::vector<BYTE>& out, std::size_t n) { out.insert(out.end(), n, 0); }
+
+class AttributeContainerTest : public ::testing::Test {
+ protected:
+  CAttributeTestWorld w;
+};
+
+TEST_F(AttributeContainerTest, MakesTheControllersInTheirOrderWithTheirNames) {
+  for (AttributeContainer* container : {w.Main(), w.InGame()}) {
+    ASSERT_EQ(container->GetThinkerCount(), static_cast<DWORD>(AttributeContainer::kControllerCount));
+    for (int i = 0; i < AttributeContainer::kControllerCount; ++i) {
+      SCOPED_TRACE(i);
+      EXPECT_STREQ(container->GetController(i)->GetName(), kControllerNames[i]);
+      EXPECT_EQ(container->GetController(i)->GetControl(), container);
+    }
+    // The list of thinkers is newest first: the last made is the damage
+    // controller.
+    EXPECT_EQ(container->GetFirstThinker(), container->GetController(27));
+  }
+}
+
+TEST_F(AttributeContainerTest, MakeCurrentSwitchesAllGlobalsOnlyForTheOtherContainer) {
+  // The game server made the main container current after both.
+  ASSERT_EQ(g_pCurrentAttributeContainer, w.Main());
+  for (int i = 0; i < AttributeContainer::kControllerCount; ++i)
+    EXPECT_EQ(CurrentControllers()[i], w.Main()->GetController(i)) << kControllerNames[i];
+  // On the current container nothing is done: a global cleared by hand
+  // stays cleared.
+  g_pCAMove = nullptr;
+  w.Main()->MakeCurrent();
+  EXPECT_EQ(g_pCAMove, nullptr);
+  w.InGame()->MakeCurrent();
+  EXPECT_EQ(g_pCurrentAttributeContainer, w.InGame());
+  for (int i = 0; i < AttributeContainer::kControllerCount; ++i)
+    EXPECT_EQ(CurrentControllers()[i], w.InGame()->GetController(i)) << kControllerNames[i];
+  w.Main()->MakeCurrent();
+  for (int i = 0; i < AttributeContainer::kControllerCount; ++i)
+    EXPECT_EQ(CurrentControllers()[i], w.Main()->GetController(i)) << kControllerNames[i];
+}
+
+TEST_F(AttributeContainerTest, DataIsMadeOnlyForTheShellsOfTheType) {
+  struct SCase {
+    WORD type;
+    bool move;
+    bool command;
+  };
+  const SCase cases[] = {
+      {TT_SOLDIER, true, true}, {TT_WORKER, true, false}, {TT_TOWER, false, true}, {TT_BUILDING, false, false}};
+  for (const SCase& c : cases) {
+    SCOPED_TRACE(c.type);
+    SEntity* e = w.Spawn(c.type, 5, 5);
+    ASSERT_NE(e, nullptr);
+    EXPECT_EQ(e->pContainer, w.Main());
+    EXPECT_EQ(e->apData[ED_MOVE] != nullptr, c.move);
+    EXPECT_EQ(e->apData[ED_COMMAND] != nullptr, c.command);
+    EXPECT_EQ(g_pCAMove->GetTargetEntity(e), nullptr);
+    EXPECT_EQ(g_pCAMove->GetTargetType(e), 0);
+    EXPECT_EQ(g_pACommand->GetQueueLength(e), 0u);
+    // Releasing the slot releases the data with it.
+    const DWORD parts = g_pCAMove->GetThinkerCount();
+    w.World().Manager().ReleaseEntitySlot(e);
+    EXPECT_EQ(g_pCAMove->GetThinkerCount(), parts - (c.move ? 1u : 0u));
+  }
+}
+
+TEST_F(AttributeContainerTest, AnEmptyContainerSavesTwentyEightBlocksOfEightZeroBytes) {
+  // The root, map and player entities have no controller data; a building
+  // has none either.
+  w.Spawn(TT_BUILDING, 3, 3);
+  const std::vector<BYTE> expected(28 * 8, 0);
+  EXPECT_EQ(CAttributeTestWorld::Save(w.Main()), expected);
+  EXPECT_EQ(CAttributeTestWorld::Save(w.InGame()), expected);
+}
+
+TEST_F(AttributeContainerTest, TheBlocksOfOneUnitHaveTheirByteLayout) {
+  w.SetFrame(7);
+  SEntity* unit = w.Spawn(TT_SOLDIER, 4, 6);
+  SEntity* goal = w.Spawn(TT_TOWER, 9, 9);
+  MovePart* move = g_pCAMove->GetMovePart(unit);
+  move->GetMoveTarget()->SetTargetEntity(goal, 3, 0x11);
+  move->GetMoveTarget()->MinRange = 1.0f;
+  move->GetMoveTarget()->MaxRange = 2.5f;
+  move->HoldPosition = 1;
+  move->SetActionState(CAMove::eThinkMoving);
+  const DWORD targetId = move->GetMoveTarget()->uniqueId;
+
+  std::vector<BYTE> expected;
+  // Command: the soldier (part record without a target, no serials), then
+  // the tower (the same), then the end.
+  for (SEntity* e : {unit, goal}) {
+    PutId(expected, e->Id);
+    expected.push_back(0);               // sleep count
+    expected.push_back(CThinker::IDLE);  // state
+    PutU32(expected, 0);                 // action-state frame
+    expected.push_back(0);               // action state
+    PutU32(expected, 0);                 // no serials
+  }
+  PutZeros(expected, 8);
+  PutZeros(expected, 16);  // Attack, Area
+  // Move: the soldier only.
+  PutId(expected, unit->Id);
+  expected.push_back(0);
+  expected.push_back(CThinker::ACTION);
+  PutU32(expected, 0x11);      // flags
+  expected.push_back(3);       // type
+  PutU32(expected, targetId);  // unique id
+  PutU32(expected, 7);         // rise time
+  PutZeros(expected, 8);       // value
+  expected.push_back(1);       // Complexid kind
+  PutZeros(expected, 28);      // map position block
+  PutId(expected, goal->Id);
+  PutU32(expected, 0x3F800000u);  // MinRange 1.0
+  PutU32(expected, 0x40200000u);  // MaxRange 2.5
+  PutU32(expected, 7);            // action-state frame
+  expected.push_back(CAMove::eThinkMoving);
+  expected.push_back(1);  // anchored
+  PutZeros(expected, 8);
+  PutZeros(expected, 24 * 8);
+  EXPECT_EQ(CAttributeTestWorld::Save(w.Main()), expected);
+}
+
+TEST_F(AttributeContainerTest, EntitiesThatTheTableDoesNotSaveAreLeftOut) {
+  SEntity* kept = w.Spawn(TT_WORKER, 2, 2);
+  struct SCase {
+    const char* what;
+    void (*spoil)(SEntity*);
+  };
+  const SCase cases[] = {
+      {"dwFlags2 bit 7", [](SEntity* e) { e->dwFlags2 |= 0x80; }},
+      {"dwFlags2 bit 14", [](SEntity* e) { e->dwFlags2 |= 0x4000; }},
+      {"on no map", [](SEntity* e) { e->mpPos = MapPos(); }},
+  };
+  for (const SCase& c : cases) {
+    SCOPED_TRACE(c.what);
+    SEntity* e = w.Spawn(TT_WORKER, 3, 3);
+    c.spoil(e);
+    EXPECT_FALSE(IsSavedEntity(e));
+    ASSERT_NE(e->apData[ED_MOVE], nullptr);
+    const std::vector<BYTE> bytes = CAttributeTestWorld::Save(w.Main());
+    // Command (8), Attack (8), Area (8), then the Move block holds only the
+    // kept worker: its id, 2 + 58 + 8 + 4 + 1 + 1 bytes, and the end.
+    ASSERT_EQ(bytes.size(), 28u * 8 + 8 + 74);
+    EXPECT_EQ(bytes[24 + 2] | (bytes[24 + 3] << 8), kept->Id.wId);
+    w.World().Manager().ReleaseEntitySlot(e);
+  }
+  EXPECT_TRUE(IsSavedEntity(kept));
+}
+
+TEST_F(AttributeContainerTest, LoadingStopsAtTheFirstIdWithSlotZero) {
+  std::vector<BYTE> bytes;
+  // Kind and unique number set, slot 0: the block ends.
+  EntityId end;
+  end.kind = 5;
+  end.uqId = 0xDEADBEEF;
+  PutId(bytes, end);
+  PutZeros(bytes, 27 * 8);
+  bytes.push_back(0xAB);  // what follows the container is not read
+  DWORD consumed = 0;
+  EXPECT_EQ(CAttributeTestWorld::Load(w.Main(), bytes, 3, &consumed), 0u);
+  EXPECT_EQ(consumed, 28u * 8);
+}
+
+TEST_F(AttributeContainerTest, ASavedContainerLoadsBackToTheSameBytes) {
+  w.SetFrame(12);
+  SEntity* a = w.Spawn(TT_SOLDIER, 4, 6);
+  SEntity* b = w.Spawn(TT_ARCHER, 8, 6);
+  MovePart* moveA = g_pCAMove->GetMovePart(a);
+  moveA->GetMoveTarget()->SetTargetEntity(b, 4, 0x3);
+  moveA->GetMoveTarget()->value[0] = 77;
+  moveA->SetActionState(CAMove::eThinkCheckPath);
+  const DWORD savedId = moveA->GetMoveTarget()->uniqueId;
+  const std::vector<BYTE> saved = CAttributeTestWorld::Save(w.Main());
+  // Spoil the state, then load it back in mode 3.
+  moveA->GetMoveTarget()->SetTargetPos(MapPos(), 1, 0);
+  moveA->SetIdle();
+  w.SetFrame(40);
+  ASSERT_EQ(CAttributeTestWorld::Load(w.Main(), saved, 3), 0u);
+  EXPECT_EQ(CAttributeTestWorld::Save(w.Main()), saved);
+  // The loaded target keeps its id, rise time and value, and stands on
+  // the aimed entity's chain again.
+  EXPECT_EQ(moveA->GetMoveTarget()->uniqueId, savedId);
+  EXPECT_EQ(moveA->GetMoveTarget()->riseTime, 12u);
+  EXPECT_EQ(moveA->GetMoveTarget()->value[0], 77u);
+  EXPECT_EQ(b->AttachChain.GetCount(), 1);
+  EXPECT_EQ(g_pCAMove->GetTargetEntity(a), b);
+}
+
+TEST_F(AttributeContainerTest, AnEntryOfNoLiveEntityFailsTheLoadAndChangesNothing) {
+  SEntity* a = w.Spawn(TT_SOLDIER, 4, 6);
+  SEntity* b = w.Spawn(TT_WORKER, 5, 6);
+  g_pCAMove->GetMovePart(a)->GetMoveTarget()->SetTargetEntity(b, 2, 0);
+  const std::vector<BYTE> before = CAttributeTestWorld::Save(w.Main());
+  struct SCase {
+    const char* what;
+    EntityId id;
+  };
+  EntityId stale = b->Id;
+  stale.uqId += 1000;
+  EntityId building = w.Spawn(TT_BUILDING, 1, 1)->Id;  // lives, but has no queue
+  const SCase cases[] = {{"stale unique number", stale}, {"no data of the controller", building}};
+  for (const SCase& c : cases) {
+    SCOPED_TRACE(c.what);
+    // A good Command block for the soldier first, then the bad entry.
+    std::vector<BYTE> bytes(before.begin(), before.begin() + 8 + 11);
+    PutId(bytes, c.id);
+    PutZeros(bytes, 64);
+    const DWORD idBefore = CAttributeTarget::m_stdwId;
+    EXPECT_EQ(CAttributeTestWorld::Load(w.Main(), bytes), XXX_E_BADFORMAT);
+    EXPECT_EQ(CAttributeTestWorld::Save(w.Main()), before);
+    EXPECT_EQ(CAttributeTarget::m_stdwId, idBefore);
+    EXPECT_EQ(b->AttachChain.GetCount(), 1);
+  }
+}
+
+TEST_F(AttributeContainerTest, EveryTruncationFailsWithTheReadErrorAndChangesNothing) {
+  SEntity* a = w.Spawn(TT_SOLDIER, 4, 6);
+  SEntity* b = w.Spawn(TT_SOLDIER, 9, 6);
+  g_pCAMove->GetMovePart(a)->GetMoveTarget()->SetTargetEntity(b, 2, 1);
+  g_pCAMove->GetMovePart(b)->GetMoveTarget()->SetTargetEntity(a, 5, 0);
+  CTestCmd* command = new CTestCmd(eCmdMove);
+  g_pACommand->QueueCommand(a, command, 0);
+  const std::vector<BYTE> full = CAttributeTestWorld::Save(w.Main());
+  for (std::size_t size = 0; size < full.size(); ++size) {
+    SCOPED_TRACE(size);
+    const std::vector<BYTE> cut(full.begin(), full.begin() + static_cast<std::ptrdiff_t>(size));
+    ASSERT_EQ(CAttributeTestWorld::Load(w.Main(), cut), XXX_E_STREAMREAD);
+    ASSERT_EQ(CAttributeTestWorld::Save(w.Main()), full);
+  }
+  EXPECT_EQ(command->m_iRefCount, 1);
+  EXPECT_EQ(a->AttachChain.GetCount(), 1);
+  EXPECT_EQ(b->AttachChain.GetCount(), 1);
+}
+
+TEST_F(AttributeContainerTest, AMapWithFlag0x10AndEverythingUnderItRunInTheSecondContainer) {
+  w.World().Map()->m_dwFlags |= MAP_FLAG_NOT_SELECTABLE;
+  SEntity* onMap = w.World().Manager().NewEntity(1, w.World().Root(), TT_SOLDIER, 1, nullptr, w.World().Map(), 0.0f);
+  SEntity* child = w.World().Manager().NewEntity(1, onMap, TT_WORKER, 1, nullptr, nullptr, 0.0f);
+  w.World().Map()->m_dwFlags &= ~MAP_FLAG_NOT_SELECTABLE;
+  SEntity* ordinary = w.Spawn(TT_WORKER, 2, 2);
+  ASSERT_NE(onMap, nullptr);
+  ASSERT_NE(child, nullptr);
+  EXPECT_EQ(onMap->pContainer, w.InGame());
+  EXPECT_EQ(child->pContainer, w.InGame());
+  EXPECT_EQ(ordinary->pContainer, w.Main());
+  AttributeControl* inGameMove = w.InGame()->GetController(3);
+  AttributeControl* mainMove = w.Main()->GetController(3);
+  EXPECT_EQ(inGameMove->GetThinkerCount(), 2u);
+  EXPECT_EQ(mainMove->GetThinkerCount(), 1u);
+  EXPECT_EQ(static_cast<CAttributePart*>(onMap->apData[ED_MOVE])->GetControl(), inGameMove);
+  // Stepped by the second container only: a woken part without a target
+  // goes idle in its controller's step.
+  CAttributePart* part = static_cast<CAttributePart*>(child->apData[ED_MOVE]);
+  part->Activate();
+  w.Main()->Think();
+  EXPECT_EQ(part->GetState(), CThinker::ACTION);
+  w.InGame()->Think();
+  EXPECT_EQ(part->GetState(), CThinker::IDLE);
+  EXPECT_EQ(g_pCurrentAttributeContainer, w.InGame());
+  // Released by it.
+  w.World().Manager().ReleaseEntitySlot(child);
+  EXPECT_EQ(inGameMove->GetThinkerCount(), 1u);
+}
+
+TEST_F(AttributeContainerTest, OutOfSyncDumpPrintsMarkersAndValues) {
+  AttributeControl* move = w.Main()->GetController(3);
+  move->m_iValueIndex = -2;
+  move->m_dwCheckLow = 4000000000u;
+  const std::string head = "OutOfSync in: attributeControl Movem_iValueIndex :-2\nCrc value: 4000000000";
+  struct SCase {
+    float trace;
+    const char* tail;
+  };
+  const SCase cases[] = {
+      {9999999.0f, "                     ATTRIBUTECONTROL:  Move\n                     GameServer frame: \n"},
+      {9999998.0f, "---  ENTITY UId,fpPos x,z, hp: ---\n"},
+      {9999984.0f, "      AreaEntityValues3:\n"},
+      {9999983.0f, "         Value: 9999983.000000 (0x4b18966f)\n"},
+      {0.0f, "         Value: 0.000000 (0x0)\n"},
+      {-1.5f, "         Value: -1.500000 (0xbfc00000)\n"},
+      {1.0e30f, "         Value: 1000000015047466219876688855040.000000 (0x7149f2ca)\n"},
+  };
+  for (const SCase& c : cases) {
+    SCOPED_TRACE(c.trace);
+    move->m_fTraceValue = c.trace;
+    CXxxString text;
+    move->OutOfSyncDump(text);
+    EXPECT_EQ(std::string(text.GetText(), static_cast<std::size_t>(text.GetLength())), head + c.tail);
+  }
+}
+
+TEST_F(AttributeContainerTest, ACrashWithNoThinkerSteppedDumpsOnlyTheHeaderAndTheChains) {
+  w.Spawn(TT_SOLDIER, 4, 4);
+  CXxxString text;
+  w.Main()->CrashDump(text);
+  EXPECT_EQ(std::string(text.GetText(), static_cast<std::size_t>(text.GetLength())),
+            "\n GameServerComponent: AttributeContainer\n -------------------------------------");
+  AttributeControl* move = w.Main()->GetController(3);
+  CXxxString chains;
+  move->Dump(chains);
+  CXxxString crash;
+  move->CrashDump(crash);
+  EXPECT_EQ(std::string(crash.GetText(), static_cast<std::size_t>(crash.GetLength())),
+            "\n Default AttributeControl crash handler \n" +
+                std::string(chains.GetText(), static_cast<std::size_t>(chains.GetLength())) + "\n");
+}
+
+TEST_F(AttributeContainerTest, StateNamesComeFromTheTableOrAFixedText) {
+  struct SCase {
+    int controller;
+    BYTE state;
+    const char* name;
+  };
+  const SCase cases[] = {
+      {3, 0, "eThinkPathFinding"},
+      {3, 5, "eThinkArrived"},
+      {3, 6, "unknown state"},
+      {3, 255, "unknown state"},
+      {0, 0, "ACommand::NoActionStates!"},
+      {14, 3, "CAOnBuild::NoActionStates!"},
+      {27, 0, "AOnDamage::NoActionStates!"},
+  };
+  for (const SCase& c : cases)
+    EXPECT_STREQ(w.Main()->GetController(c.controller)->GetStateName(c.state), c.name) << int(c.state);
+}
+
+TEST_F(AttributeContainerTest, TheCheckValueAddsTheUnitsAndTheTargetIdWithCarry) {
+  SEntity* unit = w.Spawn(TT_SOLDIER, 3, 4);  // hit points 80
+  unit->fpCenterPos = {3.0f, 4.0f, 0.5f};
+  // 4 + 3 + (0.5 + 4 + 3) + (0 + 4 + 3) + 80 = 101.5: 0x42CB0000.
+  const DWORD targets = CAttributeTarget::m_stdwId;
+  w.Main()->m_dwCheckLow = 0xFFFFFFF0u;
+  w.Main()->m_dwCheckHigh = 2;
+  const ULONGLONG first = w.Main()->ComputeCheckValue();
+  EXPECT_EQ(first, 0x2FFFFFFF0ull + 0x42CB0000u + targets);
+  EXPECT_EQ(w.Main()->m_dwCheckHigh, 3u);
+  // Never reset: the next call adds the same again.
+  EXPECT_EQ(w.Main()->ComputeCheckValue(), first + 0x42CB0000u + targets);
+  // Units of the other container do not count in this one.
+  EXPECT_EQ(w.InGame()->ComputeCheckValue(), static_cast<ULONGLONG>(targets));
+}
+
+TEST_F(AttributeContainerTest, TheEntityDumpNamesEachControllerWithData) {
+  SEntity* unit = w.Spawn(TT_SOLDIER, 3, 4);
+  std::string text;
+  unit->Dump(text);
+  EXPECT_NE(text.find("\n Command"), std::string::npos);
+  EXPECT_NE(text.find("\n Move"), std::string::npos);
+  EXPECT_NE(text.find("CommandChainList:  NumOnCommand: 0"), std::string::npos);
+  EXPECT_EQ(text.find("\n Attack"), std::string::npos);
+}
+
+}  // namespace
+
+namespace {
+
+class AttributeControlWalks : public ::testing::Test {
+ protected:
+  CAttributeTestWorld w;
+};
+
+TEST_F(AttributeControlWalks, FindNextOfTypeGoesByUniqueNumberAndWrapsAround) {
+  SEntity* a = w.Spawn(TT_WORKER, 1, 1, 0);
+  SEntity* soldier = w.Spawn(TT_SOLDIER, 2, 1, 0);
+  SEntity* b = w.Spawn(TT_WORKER, 3, 1, 1);
+  SEntity* c = w.Spawn(TT_WORKER, 4, 1, 0);
+  const SEntityType* worker = a->pType;
+  struct SCase {
+    SEntity* after;
+    SEntity* next;
+  };
+  for (const SCase& k : {SCase{nullptr, a}, SCase{a, b}, SCase{b, c}, SCase{c, a}, SCase{soldier, b}})
+    EXPECT_EQ(g_pCAMove->FindNextOfType(worker, k.after), k.next);
+  // Of owner 0 only: b is passed over; the walk gives up at the first found.
+  EXPECT_EQ(g_pCAMove->FindNextOfTypeAndOwner(worker, a, 0, nullptr), c);
+  EXPECT_EQ(g_pCAMove->FindNextOfTypeAndOwner(worker, c, 0, nullptr), a);
+  EXPECT_EQ(g_pCAMove->FindNextOfTypeAndOwner(worker, a, 2, nullptr), nullptr);
+}
+
+TEST_F(AttributeControlWalks, NextIdleEntityWalksTheIdleChain) {
+  SEntity* a = w.Spawn(TT_WORKER, 1, 1);
+  SEntity* b = w.Spawn(TT_WORKER, 2, 1);
+  SEntity* c = w.Spawn(TT_WORKER, 3, 1);
+  // b is busy: not on the idle chain.
+  g_pCAMove->GetMovePart(b)->SetActionState(CAMove::eThinkMoving);
+  EXPECT_EQ(g_pCAMove->GetNextIdleEntity(nullptr), a);
+  EXPECT_EQ(g_pCAMove->GetNextIdleEntity(a), c);
+  EXPECT_EQ(g_pCAMove->GetNextIdleEntity(c), nullptr);
+  // From an entity that is not idle the walk starts at the head.
+  EXPECT_EQ(g_pCAMove->GetNextIdleEntity(b), a);
+  // An entity without a part gives none.
+  EXPECT_EQ(g_pCAMove->GetNextIdleEntity(w.Spawn(TT_BUILDING, 5, 5)), nullptr);
+  MapPos where;
+  EXPECT_FALSE(g_pCAMove->GetTargetMapPos(a, &where));
+  g_pCAMove->GetMovePart(a)->GetMoveTarget()->SetTargetEntity(c, 1, 0);
+  ASSERT_TRUE(g_pCAMove->GetTargetMapPos(a, &where));
+  EXPECT_EQ(where.sp.x, 3);
+}
+
+}  // namespace
