@@ -6,6 +6,8 @@
 // which every state and transform reaches the device only when it changed.
 #pragma once
 
+#include <cstddef>
+
 #include "core/XxxString.h"
 #include "engine/device/W3AdapterList.h"
 #include "engine/device/W3Allocated.h"
@@ -60,6 +62,12 @@ struct SW3StateFrame {
   DWORD samplerChanged[8];
   D3DMATRIX transforms[20];
   DWORD transformChanged;
+};
+
+// One state of a preset of the state cache.
+struct SW3PresetState {
+  DWORD state;
+  DWORD value;
 };
 
 class CW3Device : public SW3Allocated {
@@ -173,6 +181,8 @@ class CW3Device : public SW3Allocated {
   DWORD ChangeMode(SW3DisplaySettings* settings, D3DPRESENT_PARAMETERS* parameters, D3DFORMAT* displayFormat);
   DWORD CreateD3DDevice(SW3DisplaySettings* settings, D3DPRESENT_PARAMETERS* parameters);
   void ReleaseAll();
+  void ApplyPreset(const SW3PresetState* render, std::size_t renderCount, const SW3PresetState* stage0,
+                   std::size_t stage0Count);
 
   // The state cache.
   D3DTRANSFORMSTATETYPE m_TransformSlots[20] = {};

@@ -2,6 +2,7 @@
 // commit sends the marked values that differ from what the device last
 // received, transforms whenever they are marked.
 #include <cstring>
+#include <iterator>
 
 #include "core/MemoryControl.h"
 #include "engine/device/W3Device.h"
@@ -26,12 +27,7 @@ void ForEachBit(DWORD word, F&& visit) {
   }
 }
 
-struct SPresetState {
-  DWORD state;
-  DWORD value;
-};
-
-constexpr SPresetState k3DRender[] = {
+constexpr SW3PresetState k3DRender[] = {
     {D3DRS_ZENABLE, TRUE},
     {D3DRS_CULLMODE, D3DCULL_CW},
     {D3DRS_SPECULARENABLE, TRUE},
@@ -45,13 +41,13 @@ constexpr SPresetState k3DRender[] = {
     {D3DRS_LOCALVIEWER, FALSE},
     {D3DRS_DITHERENABLE, TRUE},
 };
-constexpr SPresetState k3DStage0[] = {
+constexpr SW3PresetState k3DStage0[] = {
     {D3DTSS_COLORARG0, D3DTA_TEXTURE}, {D3DTSS_COLORARG1, D3DTA_TEXTURE}, {D3DTSS_ALPHAARG1, D3DTA_TEXTURE},
     {D3DTSS_COLORARG2, D3DTA_CURRENT}, {D3DTSS_ALPHAARG2, D3DTA_CURRENT}, {D3DTSS_COLOROP, D3DTOP_MODULATE},
     {D3DTSS_ALPHAOP, D3DTOP_MODULATE},
 };
 
-constexpr SPresetState k2DRender[] = {
+constexpr SW3PresetState k2DRender[] = {
     {D3DRS_ALPHABLENDENABLE, TRUE},
     {D3DRS_SRCBLEND, D3DBLEND_SRCALPHA},
     {D3DRS_DESTBLEND, D3DBLEND_INVSRCALPHA},
@@ -67,7 +63,7 @@ constexpr SPresetState k2DRender[] = {
     {D3DRS_INDEXEDVERTEXBLENDENABLE, FALSE},
     {D3DRS_FOGENABLE, FALSE},
 };
-constexpr SPresetState k2DStage0[] = {
+constexpr SW3PresetState k2DStage0[] = {
     {D3DTSS_COLOROP, D3DTOP_MODULATE},   {D3DTSS_ALPHAOP, D3DTOP_MODULATE},
     {D3DTSS_COLORARG1, D3DTA_TEXTURE},   {D3DTSS_ALPHAARG1, D3DTA_TEXTURE},
     {D3DTSS_COLORARG2, D3DTA_DIFFUSE},   {D3DTSS_ALPHAARG2, D3DTA_DIFFUSE},
@@ -252,12 +248,7 @@ void CW3Device::ResetDefaultStates() {
 }
 
 void CW3Device::Set3DBlendStates() {
-  for (const SPresetState& s : k3DRender) SetRenderStateCached(static_cast<D3DRENDERSTATETYPE>(s.state), s.value);
-  for (const SPresetState& s : k3DStage0) {
-    SetTextureStageStateCached(0, static_cast<D3DTEXTURESTAGESTATETYPE>(s.state), s.value);
-  }
-  SetTextureStageStateCached(1, D3DTSS_COLOROP, D3DTOP_DISABLE);
-  SetTextureStageStateCached(1, D3DTSS_ALPHAOP, D3DTOP_DISABLE);
+  ApplyPreset(k3DRender, std::size(k3DRender), k3DStage0, std::size(k3DStage0));
   for (DWORD sampler = 0; sampler < 3; ++sampler) {
     SetSamplerStateCached(sampler, D3DSAMP_MINFILTER, D3DTEXF_LINEAR);
     SetSamplerStateCached(sampler, D3DSAMP_MAGFILTER, D3DTEXF_LINEAR);
@@ -265,13 +256,21 @@ void CW3Device::Set3DBlendStates() {
 }
 
 void CW3Device::Set2DStates() {
-  for (const SPresetState& s : k2DRender) SetRenderStateCached(static_cast<D3DRENDERSTATETYPE>(s.state), s.value);
-  for (const SPresetState& s : k2DStage0) {
-    SetTextureStageStateCached(0, static_cast<D3DTEXTURESTAGESTATETYPE>(s.state), s.value);
-  }
+  ApplyPreset(k2DRender, std::size(k2DRender), k2DStage0, std::size(k2DStage0));
   SetSamplerStateCached(0, D3DSAMP_MINFILTER, D3DTEXF_POINT);
   SetSamplerStateCached(0, D3DSAMP_MAGFILTER, D3DTEXF_POINT);
   SetSamplerStateCached(0, D3DSAMP_MIPFILTER, D3DTEXF_NONE);
+}
+
+// Both presets: render states, stage 0, and stage 1 switched off.
+void CW3Device::ApplyPreset(const SW3PresetState* render, size_t renderCount, const SW3PresetState* stage0,
+                            size_t stage0Count) {
+  for (size_t i = 0; i < renderCount; ++i) {
+    SetRenderStateCached(static_cast<D3DRENDERSTATETYPE>(render[i].state), render[i].value);
+  }
+  for (size_t i = 0; i < stage0Count; ++i) {
+    SetTextureStageStateCached(0, static_cast<D3DTEXTURESTAGESTATETYPE>(stage0[i].state), stage0[i].value);
+  }
   SetTextureStageStateCached(1, D3DTSS_COLOROP, D3DTOP_DISABLE);
   SetTextureStageStateCached(1, D3DTSS_ALPHAOP, D3DTOP_DISABLE);
 }
