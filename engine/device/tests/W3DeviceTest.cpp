@@ -178,6 +178,54 @@ TEST_F(W3DeviceTest, OnlyARealResolutionChangeCountsAndThenBlocksWindowedResizes
   EXPECT_EQ(m_pDevice->GetPresentParameters().BackBufferWidth, 800u);
 }
 
+// Back from a full-screen mode in another format, the windowed device takes
+// the desktop's format again.
+TEST_F(W3DeviceTest, WindowedAfterFullScreenUsesTheDesktopFormat) {
+  SXxxD3DNullConfig config = XxxD3DNullDefaultConfig();
+  config.adapters[0].modes.push_back({800, 600, 60, D3DFMT_X1R5G5B5});
+  XxxD3DNullConfigure(config);
+  OpenAndCreate();
+  SW3DisplaySettings fullScreen = m_Settings;
+  fullScreen.bWindowed = 0;
+  fullScreen.nWidth = 800;
+  fullScreen.nHeight = 600;
+  fullScreen.dwBitDepth = 15;
+  ASSERT_EQ(m_pDevice->Reset(&fullScreen), XXX_OK);
+  EXPECT_EQ(m_pDevice->GetDisplayFormat(), D3DFMT_X1R5G5B5);
+  EXPECT_EQ(m_pDevice->GetPresentParameters().BackBufferFormat, D3DFMT_X1R5G5B5);
+  ASSERT_EQ(m_pDevice->Reset(&m_Settings), XXX_OK);
+  EXPECT_EQ(m_pDevice->GetDisplayFormat(), D3DFMT_X8R8G8B8);
+  EXPECT_EQ(m_pDevice->GetPresentParameters().BackBufferFormat, D3DFMT_X8R8G8B8);
+  EXPECT_TRUE(m_pDevice->IsWindowed());
+}
+
+TEST_F(W3DeviceTest, SwapChainFailuresMapToTheirCodes) {
+  struct SCase {
+    HRESULT failure;
+    DWORD expected;
+  } cases[] = {
+      {E_OUTOFMEMORY, XXX_E_OUTOFMEMORY},
+      {D3DERR_OUTOFVIDEOMEMORY, W3_E_OUTOFVIDEOMEMORY},
+      {D3DERR_INVALIDCALL, W3_E_DISPLAYMODE},
+  };
+  OpenAndCreate();
+  for (const SCase& c : cases) {
+    XxxD3DNullFailCall("IDirect3DDevice9::CreateAdditionalSwapChain", 1, c.failure);
+    IDirect3DSwapChain9* chain = reinterpret_cast<IDirect3DSwapChain9*>(this);
+    EXPECT_EQ(m_pDevice->CreateSwapChain(&chain, m_hWindow, 0, 0), c.expected) << std::hex << c.failure;
+    EXPECT_EQ(chain, nullptr);
+  }
+  // Zero sizes keep the device's.
+  IDirect3DSwapChain9* chain = nullptr;
+  ASSERT_EQ(m_pDevice->CreateSwapChain(&chain, m_hWindow, 0, 100), XXX_OK);
+  D3DPRESENT_PARAMETERS parameters{};
+  chain->GetPresentParameters(&parameters);
+  EXPECT_EQ(parameters.BackBufferWidth, 640u);
+  EXPECT_EQ(parameters.BackBufferHeight, 100u);
+  EXPECT_EQ(parameters.BackBufferFormat, D3DFMT_X8R8G8B8);
+  chain->Release();
+}
+
 TEST_F(W3DeviceTest, AFailedResizeKeepsTheFormerParameters) {
   OpenAndCreate();
   XxxD3DNullQueueReset(D3DERR_INVALIDCALL);
