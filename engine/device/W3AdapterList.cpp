@@ -20,8 +20,7 @@ constexpr struct {
 constexpr D3DFORMAT kModeFormats[] = {D3DFMT_X8R8G8B8, D3DFMT_X1R5G5B5};
 
 bool IsRenderFormat(D3DFORMAT format) {
-  return format == D3DFMT_R8G8B8 || format == D3DFMT_X8R8G8B8 || format == D3DFMT_R5G6B5 ||
-         format == D3DFMT_X1R5G5B5;
+  return format == D3DFMT_R8G8B8 || format == D3DFMT_X8R8G8B8 || format == D3DFMT_R5G6B5 || format == D3DFMT_X1R5G5B5;
 }
 
 void ClearDeviceInfo(SW3DeviceInfo* info, D3DDEVTYPE type) {
@@ -110,8 +109,8 @@ DWORD CW3AdapterList::CheckDepthFormats(UINT adapter, SW3DeviceInfo* info, SW3Di
   const D3DFORMAT format = mode->mode.Format;
   mode->dwDepthFormats = 0;
   for (const auto& depth : kDepthFormats) {
-    if (SUCCEEDED(m_pD3D->CheckDeviceFormat(adapter, info->deviceType, format, D3DUSAGE_DEPTHSTENCIL,
-                                            D3DRTYPE_SURFACE, depth.format)) &&
+    if (SUCCEEDED(m_pD3D->CheckDeviceFormat(adapter, info->deviceType, format, D3DUSAGE_DEPTHSTENCIL, D3DRTYPE_SURFACE,
+                                            depth.format)) &&
         SUCCEEDED(m_pD3D->CheckDepthStencilMatch(adapter, info->deviceType, format, format, depth.format))) {
       mode->dwDepthFormats |= depth.bit;
     }
@@ -123,8 +122,8 @@ void CW3AdapterList::CheckMultiSample(UINT adapter, SW3DeviceInfo* info, SW3Disp
   mode->dwMultiSample = 0;
   for (DWORD type = 2; type <= 16; ++type) {
     if (SUCCEEDED(m_pD3D->CheckDeviceMultiSampleType(adapter, info->deviceType, mode->mode.Format,
-                                                     windowed ? TRUE : FALSE,
-                                                     static_cast<D3DMULTISAMPLE_TYPE>(type), nullptr))) {
+                                                     windowed ? TRUE : FALSE, static_cast<D3DMULTISAMPLE_TYPE>(type),
+                                                     nullptr))) {
       mode->dwMultiSample |= 1u << (type - 1);
     }
   }

@@ -108,7 +108,8 @@ DWORD CW3Device::Reset(SW3DisplaySettings* settings) {
   const INT modeChanges = m_nModeChanges;
   ++m_nModeChanges;
   const DWORD result = ChangeMode(settings, &parameters, &displayFormat);
-  if (XxxFailed(result) || (GetSystemMetrics(SM_CXSCREEN) == screenWidth && GetSystemMetrics(SM_CYSCREEN) == screenHeight)) {
+  if (XxxFailed(result) ||
+      (GetSystemMetrics(SM_CXSCREEN) == screenWidth && GetSystemMetrics(SM_CYSCREEN) == screenHeight)) {
     // A failed change changed nothing.
     m_nModeChanges = modeChanges;
   }
@@ -130,8 +131,7 @@ DWORD CW3Device::Reset(SW3DisplaySettings* settings) {
   return XXX_OK;
 }
 
-DWORD CW3Device::ChangeMode(SW3DisplaySettings* settings, D3DPRESENT_PARAMETERS* parameters,
-                            D3DFORMAT* displayFormat) {
+DWORD CW3Device::ChangeMode(SW3DisplaySettings* settings, D3DPRESENT_PARAMETERS* parameters, D3DFORMAT* displayFormat) {
   IDirect3D9* d3d = m_pDisplay->GetD3D();
   const UINT adapter = static_cast<UINT>(settings->pAdapter->nOrdinal);
   const D3DDEVTYPE type = settings->pDeviceType->deviceType;
@@ -148,8 +148,8 @@ DWORD CW3Device::ChangeMode(SW3DisplaySettings* settings, D3DPRESENT_PARAMETERS*
       HRESULT hr = d3d->CheckDeviceType(adapter, type, *displayFormat, *displayFormat, TRUE);
       if (FAILED(hr)) return MapCreateError(hr);
       const auto depthWorks = [&](D3DFORMAT depth) {
-        return SUCCEEDED(d3d->CheckDeviceFormat(adapter, type, *displayFormat, D3DUSAGE_DEPTHSTENCIL,
-                                                D3DRTYPE_SURFACE, depth)) &&
+        return SUCCEEDED(d3d->CheckDeviceFormat(adapter, type, *displayFormat, D3DUSAGE_DEPTHSTENCIL, D3DRTYPE_SURFACE,
+                                                depth)) &&
                SUCCEEDED(d3d->CheckDepthStencilMatch(adapter, type, *displayFormat, *displayFormat, depth));
       };
       if (!depthWorks(parameters->AutoDepthStencilFormat)) {
@@ -247,9 +247,8 @@ DWORD CW3Device::ResetWithParameters(D3DPRESENT_PARAMETERS* parameters) {
 DWORD CW3Device::ResetDevice(D3DPRESENT_PARAMETERS* parameters) {
   if (m_pD3DDevice == nullptr || m_pAdapter == nullptr || m_pDeviceType == nullptr) return W3_E_INVALIDARG;
   D3DPRESENT_PARAMETERS* p = parameters != nullptr ? parameters : &m_PresentParams;
-  if (FAILED(m_pDisplay->GetD3D()->CheckDeviceType(static_cast<UINT>(m_pAdapter->nOrdinal),
-                                                   m_pDeviceType->deviceType, p->BackBufferFormat,
-                                                   p->BackBufferFormat, p->Windowed))) {
+  if (FAILED(m_pDisplay->GetD3D()->CheckDeviceType(static_cast<UINT>(m_pAdapter->nOrdinal), m_pDeviceType->deviceType,
+                                                   p->BackBufferFormat, p->BackBufferFormat, p->Windowed))) {
     return W3_E_RESETFAILED;
   }
   for (CW3DeviceResource* r = m_pResources; r != nullptr; r = r->m_pNextResource) r->ReleaseDeviceData();
@@ -388,8 +387,8 @@ DWORD CW3Device::BeginFrame(D3DCOLOR colour, const RECT* clearRect, IDirect3DSwa
   return XXX_OK;
 }
 
-DWORD CW3Device::EndFrame(const RECT* sourceRect, const RECT* destRect, IDirect3DSwapChain9* swapChain,
-                          BOOL endScene, HWND destWindow) {
+DWORD CW3Device::EndFrame(const RECT* sourceRect, const RECT* destRect, IDirect3DSwapChain9* swapChain, BOOL endScene,
+                          HWND destWindow) {
   if (m_pD3DDevice == nullptr) return W3_E_INVALIDARG;
   if (endScene) m_pD3DDevice->EndScene();
   HRESULT hr;

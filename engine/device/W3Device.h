@@ -20,11 +20,11 @@ class CW3Device;
 class CW3Display;
 
 // Flags of SW3DisplaySettings.
-inline constexpr DWORD W3_DISPLAY_LOCKABLE = 0x01;       // lockable back buffer
-inline constexpr DWORD W3_DISPLAY_VSYNC = 0x02;          // wait for the vertical retrace
+inline constexpr DWORD W3_DISPLAY_LOCKABLE = 0x01;  // lockable back buffer
+inline constexpr DWORD W3_DISPLAY_VSYNC = 0x02;     // wait for the vertical retrace
 inline constexpr DWORD W3_DISPLAY_TWOBACKBUFFERS = 0x04;
-inline constexpr DWORD W3_DISPLAY_KEEPPLACE = 0x08;      // windowed: the window stays where it is
-inline constexpr DWORD W3_DISPLAY_KEEPSTYLE = 0x10;      // the window style stays as it is
+inline constexpr DWORD W3_DISPLAY_KEEPPLACE = 0x08;  // windowed: the window stays where it is
+inline constexpr DWORD W3_DISPLAY_KEEPSTYLE = 0x10;  // the window style stays as it is
 
 struct SW3DisplaySettings {
   SW3AdapterInfo* pAdapter;
@@ -33,10 +33,10 @@ struct SW3DisplaySettings {
   BYTE byMultiSample;          // D3DMULTISAMPLE_TYPE
   DWORD dwFlags;               // W3_DISPLAY_*
   BYTE bWindowed;
-  INT nWidth, nHeight;         // 0: the window's client size (windowed) or the previous size
-  DWORD dwBitDepth;            // full screen: 15, 16, 24 or 32; 0 keeps the previous format
+  INT nWidth, nHeight;  // 0: the window's client size (windowed) or the previous size
+  DWORD dwBitDepth;     // full screen: 15, 16, 24 or 32; 0 keeps the previous format
   HWND hWindow;
-  DWORD dwBehaviour;           // D3DCREATE_* vertex processing
+  DWORD dwBehaviour;  // D3DCREATE_* vertex processing
 };
 
 // A statistics counter: drawing code adds to nFrameCount, the device closes

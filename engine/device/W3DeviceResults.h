@@ -12,7 +12,7 @@ inline constexpr DWORD W3_E_NOD3D9 = 0x80049003u;          // Direct3D 9 is not 
 inline constexpr DWORD W3_E_OUTOFVIDEOMEMORY = 0x80049004u;
 inline constexpr DWORD W3_E_DISPLAYMODE = XXX_E_DISPLAYMODE;  // the display mode or device cannot be created
 inline constexpr DWORD W3_E_RESETFAILED = 0x80049006u;
-inline constexpr DWORD W3_E_BELOWMINIMUM = 0x8004900Au;    // the graphics card is below the minimum
+inline constexpr DWORD W3_E_BELOWMINIMUM = 0x8004900Au;  // the graphics card is below the minimum
 inline constexpr DWORD W3_E_INVALIDARG = 0x80048002u;
 
 // Folds the Direct3D failures that mean "the call failed" into

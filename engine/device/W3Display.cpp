@@ -64,7 +64,10 @@ SW3DisplaySettings* CW3Display::ValidateDepthAndMultisample(DWORD* depthBits, DW
   const DWORD multiSamples = support != nullptr ? support->dwMultiSample : 0;
   DWORD candidate = 0;
   if (!m_bStencilWanted) {
-    candidate = *depthBits == 16 ? W3_DEPTH_D16 : *depthBits == 24 ? W3_DEPTH_D24X8 : *depthBits == 32 ? W3_DEPTH_D32 : 0;
+    candidate = *depthBits == 16   ? W3_DEPTH_D16
+                : *depthBits == 24 ? W3_DEPTH_D24X8
+                : *depthBits == 32 ? W3_DEPTH_D32
+                                   : 0;
   } else {
     candidate = *depthBits == 16 ? W3_DEPTH_D15S1 : *depthBits == 24 ? W3_DEPTH_D24S8 : 0;
   }

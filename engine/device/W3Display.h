@@ -23,8 +23,7 @@ class CW3Display {
   // Takes the requested depth bits and multisample type into the settings
   // where the device type supports them; what it refuses comes back changed
   // (16 depth bits, multisample 0) and leaves the settings' value alone.
-  SW3DisplaySettings* ValidateDepthAndMultisample(DWORD* depthBits, DWORD* multiSample,
-                                                  SW3DisplaySettings* settings);
+  SW3DisplaySettings* ValidateDepthAndMultisample(DWORD* depthBits, DWORD* multiSample, SW3DisplaySettings* settings);
   // Whether any adapter lists a mode of exactly this size and format.
   bool FindMode(INT width, INT height, D3DFORMAT format);
   // A new device in *device (Init) or, when *device is set, a mode change of

@@ -64,9 +64,12 @@ constexpr SW3PresetState k2DRender[] = {
     {D3DRS_FOGENABLE, FALSE},
 };
 constexpr SW3PresetState k2DStage0[] = {
-    {D3DTSS_COLOROP, D3DTOP_MODULATE},   {D3DTSS_ALPHAOP, D3DTOP_MODULATE},
-    {D3DTSS_COLORARG1, D3DTA_TEXTURE},   {D3DTSS_ALPHAARG1, D3DTA_TEXTURE},
-    {D3DTSS_COLORARG2, D3DTA_DIFFUSE},   {D3DTSS_ALPHAARG2, D3DTA_DIFFUSE},
+    {D3DTSS_COLOROP, D3DTOP_MODULATE},
+    {D3DTSS_ALPHAOP, D3DTOP_MODULATE},
+    {D3DTSS_COLORARG1, D3DTA_TEXTURE},
+    {D3DTSS_ALPHAARG1, D3DTA_TEXTURE},
+    {D3DTSS_COLORARG2, D3DTA_DIFFUSE},
+    {D3DTSS_ALPHAARG2, D3DTA_DIFFUSE},
     {D3DTSS_TEXTURETRANSFORMFLAGS, D3DTTFF_DISABLE},
 };
 
@@ -163,9 +166,8 @@ DWORD CW3Device::CommitRenderStates() {
     frame.samplerChanged[stage] = 0;
   }
   if (frame.transformChanged != 0) {
-    ForEachBit(frame.transformChanged, [&](DWORD slot) {
-      m_pD3DDevice->SetTransform(m_TransformSlots[slot], &frame.transforms[slot]);
-    });
+    ForEachBit(frame.transformChanged,
+               [&](DWORD slot) { m_pD3DDevice->SetTransform(m_TransformSlots[slot], &frame.transforms[slot]); });
     frame.transformChanged = 0;
   }
   return XXX_OK;

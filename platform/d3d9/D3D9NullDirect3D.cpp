@@ -292,6 +292,7 @@ HRESULT XxxCompleteNullPresentParameters(const SXxxD3DNullConfig& config, UINT a
 
 void XxxNullFollowFullScreen(const SXxxD3DNullConfig& config, const D3DPRESENT_PARAMETERS& parameters) {
   if (config.fullScreenSetsScreenSize && !parameters.Windowed) {
-    XxxSetHeadlessScreenSize(static_cast<int>(parameters.BackBufferWidth), static_cast<int>(parameters.BackBufferHeight));
+    XxxSetHeadlessScreenSize(static_cast<int>(parameters.BackBufferWidth),
+                             static_cast<int>(parameters.BackBufferHeight));
   }
 }

@@ -51,8 +51,7 @@ TEST_F(W3DeviceTest, CardsBelowTheMinimumAreRefused) {
        W3_E_BELOWMINIMUM},
       {"no hardware rasterisation", [](SXxxD3DNullConfig& c) { c.caps.DevCaps &= ~D3DDEVCAPS_HWRASTERIZATION; },
        W3_E_BELOWMINIMUM},
-      {"no mipmaps", [](SXxxD3DNullConfig& c) { c.caps.TextureCaps &= ~D3DPTEXTURECAPS_MIPMAP; },
-       W3_E_BELOWMINIMUM},
+      {"no mipmaps", [](SXxxD3DNullConfig& c) { c.caps.TextureCaps &= ~D3DPTEXTURECAPS_MIPMAP; }, W3_E_BELOWMINIMUM},
   };
   for (const SCase& c : cases) {
     SXxxD3DNullConfig config = XxxD3DNullDefaultConfig();
@@ -343,8 +342,8 @@ TEST_F(W3DeviceTest, ResetReleasesHeadToTailAndRestoresTailToHead) {
   m_pDevice->AddResource(&b);  // listed already: nothing changes
   ASSERT_EQ(m_pDevice->GetFirstResource(), &c);
   EXPECT_EQ(m_pDevice->ResetDevice(nullptr), XXX_OK);
-  EXPECT_THAT(log, ::testing::ElementsAre("release c", "release b", "release a", "restore a", "restore b",
-                                          "restore c"));
+  EXPECT_THAT(log,
+              ::testing::ElementsAre("release c", "release b", "release a", "restore a", "restore b", "restore c"));
 
   // A failing restore stops the walk; the ones nearer the head stay released.
   log.clear();
@@ -633,18 +632,16 @@ TEST(W3DeviceResultsTest, BitDepthsFormatsAndPixelSizes) {
     D3DFORMAT format;
     DWORD bits;
   } pixels[] = {
-      {D3DFMT_R8G8B8, 24},   {D3DFMT_A8R8G8B8, 32}, {D3DFMT_X8R8G8B8, 32}, {D3DFMT_R5G6B5, 16},
-      {D3DFMT_X1R5G5B5, 16}, {D3DFMT_A1R5G5B5, 16}, {D3DFMT_A4R4G4B4, 16}, {D3DFMT_A8R3G3B2, 16},
-      {D3DFMT_X4R4G4B4, 16}, {D3DFMT_R3G3B2, 8},    {D3DFMT_A8, 0},        {D3DFMT_DXT1, 0},
-      {D3DFMT_D16, 0},       {D3DFMT_UNKNOWN, 0},
+      {D3DFMT_R8G8B8, 24},   {D3DFMT_A8R8G8B8, 32}, {D3DFMT_X8R8G8B8, 32}, {D3DFMT_R5G6B5, 16},   {D3DFMT_X1R5G5B5, 16},
+      {D3DFMT_A1R5G5B5, 16}, {D3DFMT_A4R4G4B4, 16}, {D3DFMT_A8R3G3B2, 16}, {D3DFMT_X4R4G4B4, 16}, {D3DFMT_R3G3B2, 8},
+      {D3DFMT_A8, 0},        {D3DFMT_DXT1, 0},      {D3DFMT_D16, 0},       {D3DFMT_UNKNOWN, 0},
   };
   for (const SPixel& p : pixels) EXPECT_EQ(W3BitsPerPixel(p.format), p.bits) << p.format;
   struct SCode {
     DWORD code;
     D3DFORMAT format;
-  } codes[] = {{1, D3DFMT_D32},    {2, D3DFMT_D24X8},    {4, D3DFMT_D16},     {8, D3DFMT_D15S1},
-               {16, D3DFMT_D24S8}, {32, D3DFMT_D24X4S4}, {0, D3DFMT_UNKNOWN}, {3, D3DFMT_UNKNOWN},
-               {64, D3DFMT_UNKNOWN}};
+  } codes[] = {{1, D3DFMT_D32},      {2, D3DFMT_D24X8},   {4, D3DFMT_D16},     {8, D3DFMT_D15S1},   {16, D3DFMT_D24S8},
+               {32, D3DFMT_D24X4S4}, {0, D3DFMT_UNKNOWN}, {3, D3DFMT_UNKNOWN}, {64, D3DFMT_UNKNOWN}};
   for (const SCode& c : codes) EXPECT_EQ(W3DepthFormatFromCode(c.code), c.format) << c.code;
 }
 

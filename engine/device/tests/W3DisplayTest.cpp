@@ -57,8 +57,8 @@ TEST_F(W3AdapterListTest, DesktopModeComesFirstThenTheFullScreenModesSorted) {
 TEST_F(W3AdapterListTest, ModesWithoutAWorkingDepthFormatAreLeftOut) {
   SXxxD3DNullConfig config = XxxD3DNullDefaultConfig();
   config.adapters[0].desktopMode = {1024, 768, 60, D3DFMT_X1R5G5B5};
-  config.adapters[0].modes = {{800, 600, 60, D3DFMT_X1R5G5B5}, {1024, 768, 60, D3DFMT_X8R8G8B8},
-                              {640, 480, 60, D3DFMT_X8R8G8B8}};
+  config.adapters[0].modes = {
+      {800, 600, 60, D3DFMT_X1R5G5B5}, {1024, 768, 60, D3DFMT_X8R8G8B8}, {640, 480, 60, D3DFMT_X8R8G8B8}};
   // Every depth format works but none matches X1R5G5B5; X8R8G8B8 keeps D16.
   for (D3DFORMAT depth : {D3DFMT_D16, D3DFMT_D24X8, D3DFMT_D24S8, D3DFMT_D32}) {
     config.depthMismatches.push_back({D3DFMT_X1R5G5B5, depth});
@@ -170,7 +170,7 @@ TEST_F(W3DisplayTest, FilledSettingsCarryTheDefaultsOfTheFirstAdapter) {
 TEST_F(W3DisplayTest, ValidationKeepsWhatTheDeviceTypeSupportsAndHandsBackTheRest) {
   SXxxD3DNullConfig config = XxxD3DNullDefaultConfig();
   config.depthFormats = {D3DFMT_D16, D3DFMT_D24X8, D3DFMT_D24S8, D3DFMT_D15S1};  // no D32
-  config.multiSampleMask = (1u << 1) | (1u << 2);                               // types 2 and 3
+  config.multiSampleMask = (1u << 1) | (1u << 2);                                // types 2 and 3
   XxxD3DNullConfigure(config);
   struct SCase {
     BOOL stencil;
@@ -178,8 +178,12 @@ TEST_F(W3DisplayTest, ValidationKeepsWhatTheDeviceTypeSupportsAndHandsBackTheRes
     DWORD bitsOut;
     BYTE depthCode;  // the settings' code afterwards (starting at 0x80)
   } cases[] = {
-      {FALSE, 16, 16, W3_DEPTH_D16}, {FALSE, 24, 24, W3_DEPTH_D24X8}, {FALSE, 32, 16, 0x80},
-      {TRUE, 16, 16, W3_DEPTH_D15S1}, {TRUE, 24, 24, W3_DEPTH_D24S8}, {TRUE, 32, 16, 0x80},
+      {FALSE, 16, 16, W3_DEPTH_D16},
+      {FALSE, 24, 24, W3_DEPTH_D24X8},
+      {FALSE, 32, 16, 0x80},
+      {TRUE, 16, 16, W3_DEPTH_D15S1},
+      {TRUE, 24, 24, W3_DEPTH_D24S8},
+      {TRUE, 32, 16, 0x80},
       {TRUE, 8, 16, 0x80},
   };
   for (const SCase& c : cases) {

@@ -24,7 +24,8 @@ class W3StateCacheTest : public W3DeviceFixture {
   static std::vector<std::string> StateCalls() {
     std::vector<std::string> texts;
     for (const SXxxD3DCall& call : XxxD3DNullCalls()) {
-      if (call.method == "IDirect3DDevice9::SetRenderState" || call.method == "IDirect3DDevice9::SetTextureStageState" ||
+      if (call.method == "IDirect3DDevice9::SetRenderState" ||
+          call.method == "IDirect3DDevice9::SetTextureStageState" ||
           call.method == "IDirect3DDevice9::SetSamplerState" || call.method == "IDirect3DDevice9::SetTransform") {
         texts.push_back(call.Text());
       }
@@ -103,9 +104,15 @@ TEST_F(W3StateCacheTest, EveryTransformTypeHasItsSlot) {
     D3DTRANSFORMSTATETYPE type;
     int slot;
   } cases[] = {
-      {D3DTS_VIEW, 2},      {D3DTS_PROJECTION, 3}, {D3DTS_TEXTURE0, 4}, {D3DTS_TEXTURE5, 9},
-      {D3DTS_TEXTURE7, 11}, {D3DTS_WORLD, 16},     {D3DTS_WORLD3, 19},
-      {static_cast<D3DTRANSFORMSTATETYPE>(1), -1}, {static_cast<D3DTRANSFORMSTATETYPE>(24), -1},
+      {D3DTS_VIEW, 2},
+      {D3DTS_PROJECTION, 3},
+      {D3DTS_TEXTURE0, 4},
+      {D3DTS_TEXTURE5, 9},
+      {D3DTS_TEXTURE7, 11},
+      {D3DTS_WORLD, 16},
+      {D3DTS_WORLD3, 19},
+      {static_cast<D3DTRANSFORMSTATETYPE>(1), -1},
+      {static_cast<D3DTRANSFORMSTATETYPE>(24), -1},
       {static_cast<D3DTRANSFORMSTATETYPE>(260), -1},
   };
   for (const SCase& c : cases) EXPECT_EQ(CW3Device::TransformSlot(c.type), c.slot) << c.type;
@@ -200,10 +207,11 @@ TEST_F(W3StateCacheTest, MipFilteringSetsTheFirstTwoSamplers) {
   m_pDevice->SetMipFiltering(true, -0.5f);
   m_pDevice->CommitRenderStates();
   const std::string bias = std::to_string(XxxD3DFloatBits(-0.5f));
-  EXPECT_THAT(StateCalls(), ::testing::ElementsAre("IDirect3DDevice9::SetSamplerState(0, 7, 2) -> 0x00000000",
-                                                   "IDirect3DDevice9::SetSamplerState(0, 8, " + bias + ") -> 0x00000000",
-                                                   "IDirect3DDevice9::SetSamplerState(1, 7, 2) -> 0x00000000",
-                                                   "IDirect3DDevice9::SetSamplerState(1, 8, " + bias + ") -> 0x00000000"));
+  EXPECT_THAT(StateCalls(),
+              ::testing::ElementsAre("IDirect3DDevice9::SetSamplerState(0, 7, 2) -> 0x00000000",
+                                     "IDirect3DDevice9::SetSamplerState(0, 8, " + bias + ") -> 0x00000000",
+                                     "IDirect3DDevice9::SetSamplerState(1, 7, 2) -> 0x00000000",
+                                     "IDirect3DDevice9::SetSamplerState(1, 8, " + bias + ") -> 0x00000000"));
   XxxD3DNullClearCalls();
   m_pDevice->SetMipFiltering(false, -0.5f);
   m_pDevice->CommitRenderStates();
