@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "core/MemoryControl.h"
 #include "engine/device/tests/W3DeviceFixture.h"
 
 namespace {
@@ -643,6 +644,17 @@ TEST(W3DeviceResultsTest, BitDepthsFormatsAndPixelSizes) {
   } codes[] = {{1, D3DFMT_D32},      {2, D3DFMT_D24X8},   {4, D3DFMT_D16},     {8, D3DFMT_D15S1},   {16, D3DFMT_D24S8},
                {32, D3DFMT_D24X4S4}, {0, D3DFMT_UNKNOWN}, {3, D3DFMT_UNKNOWN}, {64, D3DFMT_UNKNOWN}};
   for (const SCode& c : codes) EXPECT_EQ(W3DepthFormatFromCode(c.code), c.format) << c.code;
+}
+
+TEST(W3DeviceResultsTest, StrDupCopiesIntoABlockOfItsOwn) {
+  char text[] = "faces";
+  char* copy = W3StrDup(text);
+  ASSERT_NE(copy, nullptr);
+  EXPECT_NE(copy, text);
+  text[0] = 'F';
+  EXPECT_STREQ(copy, "faces");
+  XxxFree(copy);
+  EXPECT_EQ(W3StrDup(nullptr), nullptr);
 }
 
 }  // namespace
