@@ -43,6 +43,9 @@ struct SXxxD3DNullConfig {
   UINT rowPitchPadding = 0;                    // bytes added to every row pitch
   // Back buffers can be locked only with D3DPRESENTFLAG_LOCKABLE_BACKBUFFER.
   bool lockableBackBufferRequired = true;
+  // A full-screen device (creation or Reset) sets the headless screen size to
+  // its back-buffer size, as a display that changes its resolution does.
+  bool fullScreenSetsScreenSize = false;
 };
 
 // The defaults: one adapter "Headless Display Adapter" with a 1024 x 768

@@ -227,6 +227,7 @@ HRESULT CNullDevice::Reset(D3DPRESENT_PARAMETERS* parameters) {
   const HRESULT valid = XxxCompleteNullPresentParameters(m_config, m_adapter, m_focusWindow, &completed);
   if (FAILED(valid)) return call.Finish(valid);
   *parameters = completed;
+  XxxNullFollowFullScreen(m_config, completed);
   UnbindAll();
   ReleaseImplicitObjects();
   m_parameters = completed;

@@ -193,6 +193,7 @@ class CNullDirect3D final : public IDirect3D9 {
     const HRESULT valid = XxxCompleteNullPresentParameters(config, adapter, focusWindow, &completed);
     if (FAILED(valid)) return call.Finish(valid);
     *parameters = completed;
+    XxxNullFollowFullScreen(config, completed);
     *device = XxxCreateNullDevice(config, adapter, focusWindow, behaviourFlags, completed);
     return call.Finish(D3D_OK);
   }
@@ -287,4 +288,11 @@ HRESULT XxxCompleteNullPresentParameters(const SXxxD3DNullConfig& config, UINT a
   if (p.BackBufferCount == 0) p.BackBufferCount = 1;
   if (p.hDeviceWindow == nullptr) p.hDeviceWindow = window;
   return D3D_OK;
+}
+
+void XxxNullFollowFullScreen(const SXxxD3DNullConfig& config, const D3DPRESENT_PARAMETERS& parameters) {
+  if (config.fullScreenSetsScreenSize && !parameters.Windowed) {
+    XxxSetHeadlessScreenSize(static_cast<int>(parameters.BackBufferWidth),
+                             static_cast<int>(parameters.BackBufferHeight));
+  }
 }

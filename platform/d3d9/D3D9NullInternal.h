@@ -215,6 +215,8 @@ class CNullSwapChain final : public TNullObject<IDirect3DSwapChain9> {
 // from the window's client area, format from the desktop, one back buffer).
 HRESULT XxxCompleteNullPresentParameters(const SXxxD3DNullConfig& config, UINT adapter, HWND focusWindow,
                                          D3DPRESENT_PARAMETERS* parameters);
+// With the knob set, a full-screen device's size becomes the screen size.
+void XxxNullFollowFullScreen(const SXxxD3DNullConfig& config, const D3DPRESENT_PARAMETERS& parameters);
 // Checks of IDirect3D9 without logging, shared with the device.
 HRESULT XxxNullCheckDeviceType(const SXxxD3DNullConfig& config, UINT adapter, D3DFORMAT displayFormat,
                                D3DFORMAT backBufferFormat, BOOL windowed);

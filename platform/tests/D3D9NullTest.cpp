@@ -337,6 +337,36 @@ TEST_F(D3D9NullTest, ScriptedCooperativeLevelsComeOutInOrder) {
   EXPECT_EQ(m_device->TestCooperativeLevel(), D3D_OK);
 }
 
+TEST_F(D3D9NullTest, FullScreenDevicesSetTheScreenSizeOnlyWithTheKnob) {
+  struct SCase {
+    bool knob;
+    int widthAfterCreate, widthAfterReset;
+  } cases[] = {{false, 1920, 1920}, {true, 800, 1024}};
+  for (const SCase& c : cases) {
+    SXxxD3DNullConfig config = XxxD3DNullDefaultConfig();
+    config.fullScreenSetsScreenSize = c.knob;
+    XxxD3DNullConfigure(config);
+    XxxSetHeadlessScreenSize(1920, 1080);
+    D3DPRESENT_PARAMETERS p = Windowed(800, 600);
+    p.Windowed = FALSE;
+    p.SwapEffect = D3DSWAPEFFECT_FLIP;
+    ASSERT_EQ(Create(p), D3D_OK);
+    EXPECT_EQ(GetSystemMetrics(SM_CXSCREEN), c.widthAfterCreate) << c.knob;
+    // A windowed reset leaves the screen; a full-screen one sets it again.
+    D3DPRESENT_PARAMETERS windowed = Windowed(64, 32);
+    ASSERT_EQ(m_device->Reset(&windowed), D3D_OK);
+    EXPECT_EQ(GetSystemMetrics(SM_CXSCREEN), c.widthAfterCreate) << c.knob;
+    p.BackBufferWidth = 1024;
+    p.BackBufferHeight = 768;
+    ASSERT_EQ(m_device->Reset(&p), D3D_OK);
+    EXPECT_EQ(GetSystemMetrics(SM_CXSCREEN), c.widthAfterReset) << c.knob;
+    EXPECT_EQ(GetSystemMetrics(SM_CYSCREEN), c.knob ? 768 : 1080) << c.knob;
+    m_device->Release();
+    m_device = nullptr;
+  }
+  XxxSetHeadlessScreenSize(1920, 1080);
+}
+
 TEST_F(D3D9NullTest, ResetFailsWhileADefaultPoolResourceLives) {
   CreateDefault();
   IDirect3DVertexBuffer9* buffer = nullptr;

@@ -1,0 +1,223 @@
+// The engine's one object around the Direct3D 9 device: creation with the
+// minimum-card check, mode changes between windowed and full screen, the
+// lost-device cycle with the release and restore of the device resources,
+// frames with their clear and present, per-frame statistics, the gamma ramp,
+// extra swap chains for other windows, and the render-state cache through
+// which every state and transform reaches the device only when it changed.
+#pragma once
+
+#include <cstddef>
+
+#include "core/XxxString.h"
+#include "engine/device/W3AdapterList.h"
+#include "engine/device/W3Allocated.h"
+#include "engine/device/W3DeviceResource.h"
+#include "engine/device/W3DeviceResults.h"
+#include "platform/d3d9/D3D9Interfaces.h"
+
+class CW3Camera;
+class CW3Device;
+class CW3Display;
+
+// Flags of SW3DisplaySettings.
+inline constexpr DWORD W3_DISPLAY_LOCKABLE = 0x01;  // lockable back buffer
+inline constexpr DWORD W3_DISPLAY_VSYNC = 0x02;     // wait for the vertical retrace
+inline constexpr DWORD W3_DISPLAY_TWOBACKBUFFERS = 0x04;
+inline constexpr DWORD W3_DISPLAY_KEEPPLACE = 0x08;  // windowed: the window stays where it is
+inline constexpr DWORD W3_DISPLAY_KEEPSTYLE = 0x10;  // the window style stays as it is
+
+struct SW3DisplaySettings {
+  SW3AdapterInfo* pAdapter;
+  SW3DeviceInfo* pDeviceType;  // inside pAdapter
+  BYTE byDepthCode;            // one W3_DEPTH_* bit
+  BYTE byMultiSample;          // D3DMULTISAMPLE_TYPE
+  DWORD dwFlags;               // W3_DISPLAY_*
+  BYTE bWindowed;
+  INT nWidth, nHeight;  // 0: the window's client size (windowed) or the previous size
+  DWORD dwBitDepth;     // full screen: 15, 16, 24 or 32; 0 keeps the previous format
+  HWND hWindow;
+  DWORD dwBehaviour;  // D3DCREATE_* vertex processing
+};
+
+// A statistics counter: drawing code adds to nFrameCount, the device closes
+// each frame's count at its end.
+struct SW3Counter : SW3Allocated {
+  CXxxString name;
+  INT nFrameCount;
+  INT nLastCount;
+  float fSmoothed;
+  CW3Device* pDevice;
+  SW3Counter* pNext;
+  SW3Counter* pPrev;
+};
+
+// The recorded values of the state cache and which of them changed since the
+// last commit.
+struct SW3StateFrame {
+  DWORD renderStates[XXX_D3DRS_COUNT];
+  DWORD renderChanged[7];
+  DWORD stageStates[8][XXX_D3DTSS_COUNT];
+  DWORD stageChanged[8][2];
+  DWORD samplerStates[8][XXX_D3DSAMP_COUNT];
+  DWORD samplerChanged[8];
+  D3DMATRIX transforms[20];
+  DWORD transformChanged;
+};
+
+// One state of a preset of the state cache.
+struct SW3PresetState {
+  DWORD state;
+  DWORD value;
+};
+
+class CW3Device : public SW3Allocated {
+ public:
+  CW3Device();
+  CW3Device(const CW3Device&) = delete;
+  CW3Device& operator=(const CW3Device&) = delete;
+  // Shuts down what is still open.
+  ~CW3Device();
+
+  // Creation and modes.
+  DWORD Init(CW3Display* display, SW3DisplaySettings* settings);
+  DWORD Reset(SW3DisplaySettings* settings);
+  DWORD ResetDevice(D3DPRESENT_PARAMETERS* parameters);
+  DWORD ResizeWindowed(DWORD bitDepth, INT width, INT height);
+  DWORD CheckLost();
+  DWORD CreateSwapChain(IDirect3DSwapChain9** swapChain, HWND window, INT width, INT height);
+  void Shutdown();
+
+  // Frames.
+  DWORD BeginFrame(D3DCOLOR colour, const RECT* clearRect, IDirect3DSwapChain9* swapChain);
+  DWORD EndFrame(const RECT* sourceRect, const RECT* destRect, IDirect3DSwapChain9* swapChain, BOOL endScene,
+                 HWND destWindow);
+  DWORD Clear(const RECT* rect, BOOL clearColour, BOOL clearDepth, D3DCOLOR colour, float depth);
+  void SetCamera(CW3Camera* camera);
+  DWORD GetViewport(RECT* rect, float* minZ, float* maxZ);
+  void SetGamma(float gamma);
+  float GetGamma() const { return m_fGamma; }
+  void ApplyGammaRamp();
+  float GetFrameRate() const { return m_fFrameRate; }
+  float GetSmoothedFrameRate() const { return m_fSmoothedFrameRate; }
+  DWORD GetFrameTick() const { return m_dwFrameTick; }
+  void BeginFrameStatistics();
+  void EndFrameStatistics();
+  SW3Counter* AddCounter(const char* name);
+  void RemoveCounter(SW3Counter* counter);
+  void RemoveAllCounters();
+  SW3Counter* GetFirstCounter() const { return m_pCounters; }
+  SW3Counter* GetFacesCounter() const { return m_pFacesCounter; }
+  SW3Counter* GetDPCounter() const { return m_pDPCounter; }
+  SW3Counter* GetDrawImageCounter() const { return m_pDrawImageCounter; }
+
+  // Device resources.
+  void AddResource(CW3DeviceResource* resource);
+  void RemoveResource(CW3DeviceResource* resource);
+  CW3DeviceResource* GetFirstResource() const { return m_pResources; }
+
+  // Capability queries.
+  bool HasVertexShaders() const { return (m_Caps.VertexShaderVersion & 0xFFFFu) > 0x0100u; }
+  bool HasVertexShaders2() const { return ((m_Caps.VertexShaderVersion >> 8) & 0xFFu) >= 2; }
+  bool HasPixelShaders() const { return (m_Caps.PixelShaderVersion & 0xFFFFu) > 0x0100u; }
+  bool HasPixelShaders2() const { return ((m_Caps.PixelShaderVersion >> 8) & 0xFFu) >= 2; }
+  bool CanSetGamma() const;
+
+  // Direct3D pass-throughs.
+  UINT GetAvailableTextureMem();
+  ULONG GetDeviceRefCount();
+  DWORD CreateOffscreenPlainSurface(UINT width, UINT height, D3DFORMAT format, D3DPOOL pool,
+                                    IDirect3DSurface9** surface);
+  DWORD GetBackBuffer(UINT backBuffer, IDirect3DSurface9** surface);
+  DWORD SetRenderTarget(DWORD index, IDirect3DSurface9* surface);
+
+  // The render-state cache. The setters record and mark; nothing reaches the
+  // device before CommitRenderStates. State numbers and stages outside the
+  // Direct3D 9 ranges are ignored.
+  DWORD SetRenderStateCached(D3DRENDERSTATETYPE state, DWORD value);
+  DWORD SetTextureStageStateCached(DWORD stage, D3DTEXTURESTAGESTATETYPE state, DWORD value);
+  DWORD SetSamplerStateCached(DWORD stage, D3DSAMPLERSTATETYPE state, DWORD value);
+  DWORD SetTransformCached(D3DTRANSFORMSTATETYPE type, const D3DMATRIX* matrix);
+  DWORD GetTransformCached(D3DTRANSFORMSTATETYPE type, D3DMATRIX* matrix);
+  DWORD GetRenderStateCached(D3DRENDERSTATETYPE state, DWORD* value);
+  DWORD CommitRenderStates();
+  DWORD DrawPrimitiveUP(D3DPRIMITIVETYPE type, UINT count, const void* vertices, UINT stride);
+  DWORD DrawPrimitive(D3DPRIMITIVETYPE type, UINT firstVertex, UINT count);
+  void SetFvfNoShader(DWORD fvf);
+  void SetMipFiltering(bool on, float bias);
+  void RecordDefaultStates();
+  void ResetDefaultStates();
+  void Set3DBlendStates();
+  void Set2DStates();
+  // A copy of the state frame in a block of the memory control, given back
+  // with XxxFree.
+  SW3StateFrame* CopyStateFrame() const;
+  // The slot of a transform type; -1 for a type without one.
+  static int TransformSlot(D3DTRANSFORMSTATETYPE type);
+
+  // What the last successful Reset chose.
+  IDirect3DDevice9* GetD3DDevice() const { return m_pD3DDevice; }
+  CW3Display* GetDisplay() const { return m_pDisplay; }
+  const D3DCAPS9& GetCaps() const { return m_Caps; }
+  const D3DPRESENT_PARAMETERS& GetPresentParameters() const { return m_PresentParams; }
+  D3DFORMAT GetDisplayFormat() const { return m_DisplayFormat; }
+  INT GetModeChangeCount() const { return m_nModeChanges; }
+  bool IsWindowed() const { return m_bWindowed != 0; }
+  INT GetWidth() const { return m_nWidth; }
+  INT GetHeight() const { return m_nHeight; }
+  BYTE GetDepthCode() const { return m_byDepthCode; }
+  const RECT& GetClientRect() const { return m_ClientRect; }
+  const D3DVIEWPORT9& GetD3DViewport() const { return m_Viewport; }
+  const SW3StateFrame& GetStateFrame() const { return m_StateFrame; }
+  DWORD GetAppliedRenderState(DWORD state) const { return m_AppliedRenderStates[state]; }
+  UINT GetMeasuredTextureMem() const { return m_dwAvailableTextureMem; }
+
+  INT m_nTextureDetail = 1;
+  BYTE m_bCompressTextures = 0;
+  DWORD m_dwMaxTextureSize = 2048;
+  BYTE m_bReducedStages = 0;
+
+ private:
+  DWORD ResetWithParameters(D3DPRESENT_PARAMETERS* parameters);
+  DWORD ChangeMode(SW3DisplaySettings* settings, D3DPRESENT_PARAMETERS* parameters, D3DFORMAT* displayFormat);
+  DWORD CreateD3DDevice(SW3DisplaySettings* settings, D3DPRESENT_PARAMETERS* parameters);
+  void ReleaseAll();
+  void ApplyPreset(const SW3PresetState* render, std::size_t renderCount, const SW3PresetState* stage0,
+                   std::size_t stage0Count);
+
+  // The state cache.
+  D3DTRANSFORMSTATETYPE m_TransformSlots[20] = {};
+  DWORD m_AppliedRenderStates[XXX_D3DRS_COUNT] = {};
+  DWORD m_AppliedStageStates[8][XXX_D3DTSS_COUNT] = {};
+  DWORD m_AppliedSamplerStates[8][XXX_D3DSAMP_COUNT] = {};
+  SW3StateFrame m_StateFrame = {};
+
+  INT m_nWidth = 0;
+  INT m_nHeight = 0;
+  DWORD m_dwFlags = 0;
+  DWORD m_dwBehaviour = 0;
+  BYTE m_byDepthCode = 0;
+  BYTE m_byMultiSample = 0;
+  SW3AdapterInfo* m_pAdapter = nullptr;
+  SW3DeviceInfo* m_pDeviceType = nullptr;
+  HWND m_hWindow = nullptr;
+  D3DCAPS9 m_Caps = {};
+  D3DPRESENT_PARAMETERS m_PresentParams = {};
+  D3DFORMAT m_DisplayFormat = D3DFMT_UNKNOWN;
+  INT m_nModeChanges = 0;
+  BYTE m_bWindowed = 0;
+  RECT m_ClientRect = {};
+  CW3DeviceResource* m_pResources = nullptr;
+  CW3Display* m_pDisplay = nullptr;
+  D3DVIEWPORT9 m_Viewport = {};
+  SW3Counter* m_pFacesCounter = nullptr;
+  SW3Counter* m_pDPCounter = nullptr;
+  SW3Counter* m_pDrawImageCounter = nullptr;
+  UINT m_dwAvailableTextureMem = 0;
+  IDirect3DDevice9* m_pD3DDevice = nullptr;
+  SW3Counter* m_pCounters = nullptr;
+  BYTE m_bGammaDirty = 0;
+  float m_fGamma = 1.0f;
+  float m_fSmoothedFrameRate = 0.0f;
+  float m_fFrameRate = 0.0f;
+  DWORD m_dwFrameTick = 0;
+};
