@@ -9,6 +9,7 @@
 #include "core/XxxMemStream.h"
 #include "game/PlayerRecords.h"
 #include "gameserver/grid/Clearance.h"
+#include "gameserver/server/GameServerComponent.h"
 #include "world/map/Map.h"
 
 namespace {
@@ -152,6 +153,18 @@ CMapGrid::~CMapGrid() {
   XxxFree(m_ppRowTable);
   XxxFree(m_pppLayerRows);
   if (m_pMap != nullptr && m_pMap->m_pMapGrid == this) m_pMap->m_pMapGrid = nullptr;
+}
+
+void CMapGrid::ReleaseFromMap() {
+  CMap* map = m_pMap;
+  if (m_pOwner != nullptr) {
+    m_pOwner->ReleaseGrid(map);
+  } else {
+    delete this;
+  }
+  // The control deletes the grid it finds for the map; the pointer goes
+  // even if it did not (the grid is no longer this map's).
+  if (map != nullptr && map->m_pMapGrid == this) map->m_pMapGrid = nullptr;
 }
 
 void CMapGrid::Serialize(CXxxMemStream& stream) {
