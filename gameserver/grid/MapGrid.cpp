@@ -157,14 +157,13 @@ CMapGrid::~CMapGrid() {
 
 void CMapGrid::ReleaseFromMap() {
   CMap* map = m_pMap;
+  // The map lets go first: the grid is no longer this map's either way.
+  if (map != nullptr && map->m_pMapGrid == this) map->m_pMapGrid = nullptr;
   if (m_pOwner != nullptr) {
     m_pOwner->ReleaseGrid(map);
   } else {
     delete this;
   }
-  // The control deletes the grid it finds for the map; the pointer goes
-  // even if it did not (the grid is no longer this map's).
-  if (map != nullptr && map->m_pMapGrid == this) map->m_pMapGrid = nullptr;
 }
 
 void CMapGrid::Serialize(CXxxMemStream& stream) {
