@@ -9,6 +9,7 @@
 #include "core/XxxMemStream.h"
 #include "game/PlayerRecords.h"
 #include "gameserver/grid/Clearance.h"
+#include "gameserver/server/GameServerComponent.h"
 #include "world/map/Map.h"
 
 namespace {
@@ -152,6 +153,17 @@ CMapGrid::~CMapGrid() {
   XxxFree(m_ppRowTable);
   XxxFree(m_pppLayerRows);
   if (m_pMap != nullptr && m_pMap->m_pMapGrid == this) m_pMap->m_pMapGrid = nullptr;
+}
+
+void CMapGrid::ReleaseFromMap() {
+  CMap* map = m_pMap;
+  // The map lets go first: the grid is no longer this map's either way.
+  if (map != nullptr && map->m_pMapGrid == this) map->m_pMapGrid = nullptr;
+  if (m_pOwner != nullptr) {
+    m_pOwner->ReleaseGrid(map);
+  } else {
+    delete this;
+  }
 }
 
 void CMapGrid::Serialize(CXxxMemStream& stream) {

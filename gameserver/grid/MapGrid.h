@@ -9,6 +9,7 @@
 class CMap;
 class CXxxMemStream;
 class ClearanceSet;
+class GSMapControl;
 struct SEntity;
 
 inline constexpr int kMapGridLayerCount = 2;
@@ -65,7 +66,8 @@ class CPlayerMapView {
 };
 
 // A thinker of the map control when it has one (null for a grid that the
-// map code builds outside a running game server).
+// map code builds outside a running game server). A grid has one owner: the
+// map control that made it, or else its map.
 class CMapGrid : public CThinker {
  public:
   explicit CMapGrid(CMap* map, ThinkerControl* parent = nullptr);
@@ -75,6 +77,11 @@ class CMapGrid : public CThinker {
 
   // Once per server frame, from the map control's frame.
   void Think() {}
+
+  // The map lets go of its grid (the map ends or takes another's contents):
+  // a grid of the map control goes back to the control, any other is
+  // deleted. Either way the map's pointer is cleared.
+  void ReleaseFromMap();
 
   // Views: one own view per player slot whose bit is set in the mask, the
   // shared default view (everything seen) for every other slot.
@@ -117,6 +124,9 @@ class CMapGrid : public CThinker {
   DWORD m_dwCellsPerLayer = 0;
   LONG m_aBounds[4] = {0, 0, 0, 0};
   CMap* m_pMap = nullptr;
+  // The map control that made the grid and deletes it; null when the map
+  // owns it.
+  GSMapControl* m_pOwner = nullptr;
   CPlayerMapView* m_apViews[kMapGridViewCount] = {};
   CPlayerMapView* m_pDefaultView = nullptr;
   DWORD* m_pCellWords = nullptr;

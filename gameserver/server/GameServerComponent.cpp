@@ -48,6 +48,7 @@ CMapGrid* GSMapControl::CreateGrid(CMap* map) {
   if (CMapGrid* grid = FindGrid(map)) return grid;
   if (m_iGridCount >= kMaxGrids) return nullptr;
   CMapGrid* grid = new (__FILE__, __LINE__, g_pGSMemoryControl, nullptr) CMapGrid(map, this);
+  grid->m_pOwner = this;
   m_apGrids[m_iGridCount++] = grid;
   return grid;
 }

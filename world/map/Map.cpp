@@ -156,7 +156,7 @@ void CMap::FreeSharedParts() {
 }
 
 void CMap::ReleaseOwnParts() {
-  delete m_pMapGrid;
+  if (m_pMapGrid != nullptr) m_pMapGrid->ReleaseFromMap();
   m_pMapGrid = nullptr;
   MapFree(m_pVertexValues);
   m_dwVertexValueCount = 0;

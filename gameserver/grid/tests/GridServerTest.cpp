@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <memory>
+
 #include "game/PlayerRecords.h"
 #include "gameserver/server/GameServer.h"
 #include "gameserver/server/GameServerComponent.h"
@@ -39,6 +41,58 @@ TEST(GridServer, FirstFrameFlushesTheGrids) {
   delete server;
   NGameServerGlobals::Release();
   ResetPlayerRecords();
+}
+
+// A grid made by the map control belongs to the control alone: whichever of
+// the map, the control's release and the server ends first, the grid is
+// deleted once (AddressSanitizer reports a second delete) and neither side
+// keeps a pointer to it. A second map's grid stays with the control.
+TEST(GridServer, GridOwnedByTheMapControlWhateverEndsFirst) {
+  enum class First { kMap, kRelease, kServer };
+  for (First first : {First::kMap, First::kRelease, First::kServer}) {
+    SCOPED_TRACE(static_cast<int>(first));
+    ResetPlayerRecords();
+    ASSERT_EQ(NGameServerGlobals::Init(), 0u);
+    EnsureGridTables();
+    GameServer* server = new GameServer("GameServerMain", nullptr, 0, nullptr);
+    GSMapControl* control = server->m_pMapControl;
+    ASSERT_NE(control, nullptr);
+    auto map = std::make_unique<CMap>(4, 4, nullptr);
+    CMap other(4, 4, nullptr);
+    ASSERT_NE(control->CreateGrid(map.get()), nullptr);
+    CMapGrid* otherGrid = control->CreateGrid(&other);
+    ASSERT_EQ(control->GetGridCount(), 2);
+    switch (first) {
+      case First::kMap:
+        map.reset();
+        EXPECT_EQ(control->GetGridCount(), 1);
+        EXPECT_EQ(control->FindGrid(&other), otherGrid);
+        EXPECT_EQ(other.m_pMapGrid, otherGrid);
+        break;
+      case First::kRelease:
+        control->ReleaseGrid(map.get());
+        EXPECT_EQ(map->m_pMapGrid, nullptr);
+        EXPECT_EQ(control->GetGridCount(), 1);
+        EXPECT_EQ(control->FindGrid(&other), otherGrid);
+        map.reset();
+        break;
+      case First::kServer:
+        delete server;
+        server = nullptr;
+        EXPECT_EQ(map->m_pMapGrid, nullptr);
+        EXPECT_EQ(other.m_pMapGrid, nullptr);
+        map.reset();
+        break;
+    }
+    if (server != nullptr) {
+      control->ReleaseGrid(&other);
+      EXPECT_EQ(other.m_pMapGrid, nullptr);
+      EXPECT_EQ(control->GetGridCount(), 0);
+      delete server;
+    }
+    NGameServerGlobals::Release();
+    ResetPlayerRecords();
+  }
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 // ask for more maps, area or environment keys than the game supports, and
 // every truncation of a map block and a scenario stream.
 #include <gtest/gtest.h>
+#include <sanitizer/asan_interface.h>
 
 #include <cmath>
 #include <cstring>
@@ -58,9 +59,9 @@ class CStream {
 
 // Reads the first item of the bytes as a map block: the reader's code, and
 // the map when it made one.
-DWORD ReadMap(const std::vector<BYTE>& bytes, std::unique_ptr<CMap>* out = nullptr) {
+DWORD ReadMap(const BYTE* bytes, std::size_t size, std::unique_ptr<CMap>* out = nullptr) {
   CMemoryStream stream;
-  stream.OpenRead(bytes.data(), static_cast<int>(bytes.size()));
+  stream.OpenRead(bytes, static_cast<int>(size));
   CChunkArchive ar(&stream);
   SMapChainOwner owner;
   CMap* map = nullptr;
@@ -76,6 +77,10 @@ DWORD ReadMap(const std::vector<BYTE>& bytes, std::unique_ptr<CMap>* out = nullp
   if (out != nullptr) out->reset(map);
   else delete map;
   return code;
+}
+
+DWORD ReadMap(const std::vector<BYTE>& bytes, std::unique_ptr<CMap>* out = nullptr) {
+  return ReadMap(bytes.data(), bytes.size(), out);
 }
 
 std::vector<BYTE> MapBytes(CMap& map) {
@@ -328,6 +333,26 @@ std::set<int> CutPoints(const std::vector<BYTE>& bytes) {
   return all;
 }
 
+// The first bytes of a stream, cut after cut, without a new copy for each
+// cut: the bytes past the cut are poisoned, so that AddressSanitizer reports
+// a read past the cut as it would for a buffer holding only those bytes.
+class CCutStream {
+ public:
+  explicit CCutStream(const std::vector<BYTE>& bytes) : m_Bytes(bytes) {}
+  CCutStream(const CCutStream&) = delete;
+  CCutStream& operator=(const CCutStream&) = delete;
+  ~CCutStream() { ASAN_UNPOISON_MEMORY_REGION(m_Bytes.data(), m_Bytes.size()); }
+  // The stream's first cut bytes (at most its size).
+  const BYTE* Cut(std::size_t cut) {
+    ASAN_UNPOISON_MEMORY_REGION(m_Bytes.data(), m_Bytes.size());
+    ASAN_POISON_MEMORY_REGION(m_Bytes.data() + cut, m_Bytes.size() - cut);
+    return m_Bytes.data();
+  }
+
+ private:
+  std::vector<BYTE> m_Bytes;
+};
+
 // A map with every grid, its stacks, a camera height map and several keys.
 void FillMap(CMap& map) {
   for (DWORD i = 0; i < map.m_dwVertexCount; i += 3) map.m_pVertices[i].fHeight = 0.5f * static_cast<float>(i % 7);
@@ -352,11 +377,11 @@ TEST(MapChunkHostile, EveryTruncationOfAMapBlockIsRefused) {
   // The map block ends one byte before the top level's end marker.
   const int blockEnd = static_cast<int>(bytes.size()) - 1;
   int tried = 0;
+  CCutStream stream(bytes);
   for (int cut : CutPoints(bytes)) {
     if (cut >= blockEnd) continue;
-    const std::vector<BYTE> part(bytes.begin(), bytes.begin() + cut);
     std::unique_ptr<CMap> read;
-    EXPECT_PRED1(IsTruncationRefusal, ReadMap(part, &read)) << "cut at " << cut << " of " << bytes.size();
+    EXPECT_PRED1(IsTruncationRefusal, ReadMap(stream.Cut(cut), cut, &read)) << "cut at " << cut << " of " << bytes.size();
     EXPECT_EQ(read, nullptr) << cut;
     ++tried;
   }
@@ -381,10 +406,11 @@ TEST(MapChunkHostile, EveryTruncationOfAScenarioStreamFails) {
     EXPECT_EQ(whole.GetMapCount(), 1);
   }
   int tried = 0;
+  CCutStream stream(bytes);
   for (int cut : CutPoints(bytes)) {
-    const std::vector<BYTE> part(bytes.begin(), bytes.begin() + cut);
     CScenario scenario(false);
-    EXPECT_PRED1(IsTruncationRefusal, LoadStream(scenario, part)) << "cut at " << cut << " of " << bytes.size();
+    EXPECT_PRED1(IsTruncationRefusal, scenario.Load(stream.Cut(cut), static_cast<DWORD>(cut)))
+        << "cut at " << cut << " of " << bytes.size();
     EXPECT_EQ(scenario.GetMapCount(), 0) << cut;
     EXPECT_EQ(scenario.GetCurrentMap(), nullptr) << cut;
     ++tried;
