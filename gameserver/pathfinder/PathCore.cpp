@@ -248,10 +248,11 @@ void CPathCore::SetUp(CPathRequest& request, BYTE cellTestPolicy, BYTE highestLe
   m_iNodeLimit = nodeLimit;
   m_dwFlags = 0;
 
+  // Bits taken before a refusal go back with the others.
+  m_bHoldsBits = 1;
   m_dwCellBit = g_QueryStackPool.Acquire(__FILE__, __LINE__);
   m_dwSecondBit = g_QueryStackPool.Acquire(__FILE__, __LINE__);
   for (int level = 1; level <= 3; ++level) m_adwLevelBits[level] = g_QueryStackPool.Acquire(__FILE__, __LINE__);
-  m_bHoldsBits = 1;
 
   m_pMoveClass = GetMoveClass(request.movementClass);
   m_ucLayer = request.layer;
@@ -262,7 +263,7 @@ void CPathCore::SetUp(CPathRequest& request, BYTE cellTestPolicy, BYTE highestLe
                               99999, m_pfnPerCell, m_pUserData, 1);
   m_Context.bStrict = 1;
   m_Context.pCellTest = PolicyTest(cellTestPolicy);
-  m_dwSerial = ++g_PathStats.dwQueryRuns;
+  ++m_dwSerial;
   m_bBlocksAllowed = m_pMoveClass != nullptr && m_pMoveClass->iLayerA != -1;
   m_bRegionsAllowed = m_pMoveClass != nullptr && m_pMoveClass->iLayerB != -1;
   m_ucHighestLevel = highestLevel;
@@ -275,6 +276,7 @@ void CPathCore::SetUp(CPathRequest& request, BYTE cellTestPolicy, BYTE highestLe
   m_pTargetEntity = static_cast<SEntity*>(request.targetObject);
   m_pTargetShape = m_pTargetEntity != nullptr ? EntityShape(m_pTargetEntity) : view;
   m_pfnGoal = GetGoalEvaluator(m_ucGoalIndex);
+  m_fTolerance = 0.1f + m_fToleranceExtra;
   m_fBestDistance = kNoDistance;
   m_pBest = nullptr;
   m_bFound = 0;
@@ -410,8 +412,9 @@ void CPathCore::PortalScan(CPathNode*) {
 }
 
 void CPathCore::RunSweeps(bool portalSwitch) {
-  const SEntity* e = m_Request.entity;
-  m_bPortalScan = portalSwitch && (e == nullptr || true) ? 1 : 0;
+  // Every entity may use transport links until the garrison rules say
+  // otherwise; the switch alone decides.
+  m_bPortalScan = portalSwitch ? 1 : 0;
   if (m_pfnPreSearch != nullptr) {
     PathPreSearchCallback call = m_pfnPreSearch;
     m_pfnPreSearch = nullptr;
@@ -702,6 +705,7 @@ void CPathCore::Search(CPathRequest& request, WaypointList* path, const SPathOpt
     ResetLegCache();
   }
   float tolerance = 0.0f;
+  m_fToleranceExtra = 0.0f;
   if (options != nullptr)
     for (LONG i = 0; i < options->count; ++i) {
       const SPathOption& o = options->items[i];
@@ -722,15 +726,17 @@ void CPathCore::Search(CPathRequest& request, WaypointList* path, const SPathOpt
   }
   const bool portal = request.mode == kRequestQuery ? m_bPortalSwitch != 0 : true;
   try {
+    m_fToleranceExtra = tolerance;
     SetUp(request, m_ucCfgPolicy, m_ucCfgHighestLevel, m_fCfgMaxCost, m_iCfgNodeLimit);
-    m_fTolerance = 0.1f + tolerance;
     RunSweeps(portal);
     Finish(path, false);
   } catch (...) {
     ClearMarks();
     ReturnBits();
+    m_fToleranceExtra = 0.0f;
     throw;
   }
+  m_fToleranceExtra = 0.0f;
 }
 
 // ---- path building ----------------------------------------------------------
@@ -738,15 +744,14 @@ void CPathCore::Search(CPathRequest& request, WaypointList* path, const SPathOpt
 void CPathCore::NodesToPath(CPathNode* goal, WaypointList* path, const MapPos& start, const MapPos& target,
                             SEntity* targetEntity, bool reverse, bool refine, bool cacheLegs) {
   if (goal == nullptr || path == nullptr) return;
-  std::vector<const CPathNode*> chain(static_cast<size_t>(goal->depth) + 1, nullptr);
-  for (const CPathNode* n = goal; n != nullptr; n = n->parent)
+  std::vector<CPathNode*> chain(static_cast<size_t>(goal->depth) + 1, nullptr);
+  for (CPathNode* n = goal; n != nullptr; n = n->parent)
     if (n->depth >= 0 && n->depth <= goal->depth) chain[static_cast<size_t>(n->depth)] = n;
   if (reverse) std::reverse(chain.begin(), chain.end());
   WaypointList out;
   out.Init(path->m_iLimit);
-  ++g_NPathControl.adwCounters[0];
   if (refine && reverse) BuildLeg(start, NodePos(goal), targetEntity, out);
-  for (const CPathNode* node : chain) {
+  for (CPathNode* node : chain) {
     if (node == nullptr || !Unlimited(out)) continue;
     if (node->portalFrom != nullptr) {
       out.AppendTransport(node->portalFrom->Id, node->portalTo != nullptr ? node->portalTo->Id : EntityId());
@@ -774,7 +779,7 @@ void CPathCore::NodesToPath(CPathNode* goal, WaypointList* path, const MapPos& s
   out.MoveInto(*path);
 }
 
-void CPathCore::RefineLeg(const CPathNode* from, const CPathNode* to, WaypointList& out, bool cacheLegs) {
+void CPathCore::RefineLeg(const CPathNode* from, CPathNode* to, WaypointList& out, bool cacheLegs) {
   if (to->subPath != nullptr) {
     out.AppendCopyOf(to->subPath->leg);
     return;
@@ -788,7 +793,7 @@ void CPathCore::RefineLeg(const CPathNode* from, const CPathNode* to, WaypointLi
     leg.CopyTo(cache->leg);
     cache->pNext = m_pLegCache;
     m_pLegCache = cache;
-    const_cast<CPathNode*>(to)->subPath = cache;
+    to->subPath = cache;
   }
   out.AppendCopyOf(leg);
 }
@@ -814,7 +819,8 @@ bool NodeCovers(const SPlasmaNode* node, const CMapGrid* grid, LONG x, LONG y) {
 
 }  // namespace
 
-void CPathCore::BuildLeg(const MapPos& from, const MapPos& to, SEntity* targetEntity, WaypointList& out) {
+void CPathCore::BuildLeg(const MapPos& from, const MapPos& to, SEntity* targetEntity, WaypointList& out,
+                         BYTE levelCap, float entityRadius) {
   WaypointList leg;
   leg.Init(out.m_iLimit);
   CPathRequest request;
@@ -856,8 +862,8 @@ void CPathCore::BuildLeg(const MapPos& from, const MapPos& to, SEntity* targetEn
     LegRectangle(from, request.target, rect);
     CPlasmaPos* wave = CPlasmaPos::Init("", __LINE__);
     try {
-      wave->Start(2, from, nullptr, nullptr, m_Request.movementClass, m_ucLayer, m_ucPolicy,
-                  targetEntity != nullptr ? 50.0f : 75.0f, 1, rect);
+      wave->Start(levelCap, from, nullptr, nullptr, m_Request.movementClass, m_ucLayer, m_ucPolicy,
+                  targetEntity != nullptr ? entityRadius : 75.0f, 1, rect);
       CMapGrid* endGrid = GridOfPos(request.target);
       SPlasmaNode* hit = nullptr;
       float best = kNoDistance;
@@ -958,6 +964,6 @@ void CPathCore::ExtendLegToEntity(WaypointList& path, SEntity* entity) {
                                   : m_Request.start;
   WaypointList leg;
   leg.Init(path.m_iLimit);
-  BuildLeg(from, entity->mpPos, entity, leg);
+  BuildLeg(from, entity->mpPos, entity, leg, 2, 4.0f);
   path.AppendCopyOf(leg);
 }

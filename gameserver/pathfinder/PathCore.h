@@ -131,8 +131,10 @@ class CPathCore {
   void ReturnBits();
 
   // Legs between two positions (used by path building and wave trace-back).
-  void RefineLeg(const CPathNode* from, const CPathNode* to, WaypointList& out, bool cacheLegs);
-  void BuildLeg(const MapPos& from, const MapPos& to, SEntity* targetEntity, WaypointList& out);
+  void RefineLeg(const CPathNode* from, CPathNode* to, WaypointList& out, bool cacheLegs);
+  // A leg towards a target entity floods with entityRadius.
+  void BuildLeg(const MapPos& from, const MapPos& to, SEntity* targetEntity, WaypointList& out, BYTE levelCap = 2,
+                float entityRadius = 50.0f);
   void ExtendLeg(WaypointList& path, const MapPos& position, BYTE levelCap);
   void ExtendLegToEntity(WaypointList& path, SEntity* entity);
   static MapPos NodePos(const CPathNode* node);
@@ -150,6 +152,7 @@ class CPathCore {
   CGridShape* m_pTargetShape = nullptr;
   GoalEvaluator m_pfnGoal = nullptr;
   float m_fTolerance = 0.1f;
+  float m_fToleranceExtra = 0.0f;  // option values of the running search
   CPathNode* m_pBest = nullptr;
   float m_fBestDistance = kNoDistance;
   BYTE m_bFound = 0;

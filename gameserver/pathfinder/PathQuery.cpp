@@ -23,10 +23,8 @@ BYTE CPFQuery::GetNewestLevel() const {
 }
 
 CPFQuery* CPFQueryPool::Acquire(const char*, LONG) {
-  if (m_pFree == nullptr) {
-    m_pFree = new CPFQuery();
-    m_bAlive = 1;
-  }
+  m_bAlive = 1;
+  if (m_pFree == nullptr) m_pFree = new CPFQuery();
   CPFQuery* q = m_pFree;
   m_pFree = q->m_pNext;
   q->m_pNext = m_pUsed;
@@ -58,7 +56,11 @@ void CPFQueryPool::ReleaseAll() {
   *this = CPFQueryPool{};
 }
 
-void CPFQueryPool::Create() { *this = CPFQueryPool{}; }
+void CPFQueryPool::Create() {
+  // Queries of an earlier game that was not released are freed first.
+  ReleaseAll();
+  *this = CPFQueryPool{};
+}
 
 void ConfigureSearch(CPathCore* core, PathCellCallback perCell, PathPreSearchCallback preSearch,
                      PathNodeCellCallback perNodeCell, PathLevelCapCallback levelCap, PathNodeCallback perNode,

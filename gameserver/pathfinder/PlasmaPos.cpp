@@ -148,9 +148,11 @@ void CPlasmaPos::Start(BYTE levelCap, const MapPos& start, SEntity* entity, void
   if (m_pMoveClass != nullptr && m_pMoveClass->ucLayer == 1) LiftToWorldGrid(m_mpStart);
   m_bHierarchical = levelCap != 0 ? 1 : 0;
   m_ucLevelCap = std::min<BYTE>(levelCap, 3);
-  m_dwCellBit = g_QueryStackPool.Acquire(m_szCallerFile, m_iCallerLine);
-  for (int level = 1; level <= 3; ++level) m_adwLevelBits[level] = g_QueryStackPool.Acquire(m_szCallerFile, m_iCallerLine);
+  // Bits taken before a refusal go back at the release.
   m_bHoldsBits = 1;
+  m_dwCellBit = g_QueryStackPool.Acquire(m_szCallerFile, m_iCallerLine);
+  for (int level = 1; level <= 3; ++level)
+    m_adwLevelBits[level] = g_QueryStackPool.Acquire(m_szCallerFile, m_iCallerLine);
   m_iNodeLimit = kPlasmaNodeLimit;
   m_bExhausted = 0;
   m_bStarted = 0;

@@ -35,6 +35,49 @@ TEST(QueryStackPool, AllBitsLentIsRefusedNeverBit31) {
   EXPECT_EQ(pool.Acquire("t", 100), 1u << 30);
 }
 
+// Takes all but `left` of the mark bits; gives them back at the end.
+struct BitsTaken {
+  explicit BitsTaken(int left) {
+    for (int i = 0; i < kQueryBitCount - left; ++i) mask |= g_QueryStackPool.Acquire("hold", i);
+  }
+  ~BitsTaken() {
+    for (int i = 0; i < kQueryBitCount; ++i)
+      if ((mask & (1u << i)) != 0) g_QueryStackPool.Release(1u << i);
+  }
+  DWORD mask = 0;
+};
+
+TEST(QueryStackPool, SearchRefusedForWantOfBitsGivesBackWhatItTook) {
+  PathScene scene({"........", "........"});
+  {
+    BitsTaken held(3);  // a search needs five
+    CPathRequest request = scene.Request(0, 0, 6, 1);
+    WaypointList path;
+    path.Init(20);
+    try {
+      g_pPathCore->FindPath(request, &path, 0, 4, 0, 0.0f);
+      ADD_FAILURE() << "no refusal";
+    } catch (CXxxCException& e) {
+      EXPECT_EQ(e.GetCode(), XXX_E_BADROOTKEY);
+    }
+    EXPECT_EQ(g_QueryStackPool.m_dwInUse, held.mask);
+    // A wave needs four.
+    CPlasmaPos* wave = CPlasmaPos::Init("", 1);
+    EXPECT_THROW(wave->Start(0, scene.At(1, 1), nullptr, nullptr, 0, 0, 0, 5.0f, 1, nullptr), CXxxCException);
+    CPlasmaPos::Release(wave);
+    EXPECT_EQ(g_QueryStackPool.m_dwInUse, held.mask);
+    EXPECT_EQ(g_PlasmaPosPool.m_wOpenCount, 0);
+  }
+  ExpectNoMarksLeft(scene);
+  // With the bits back the same search runs.
+  CPathRequest request = scene.Request(0, 0, 6, 1);
+  WaypointList path;
+  path.Init(20);
+  g_pPathCore->FindPath(request, &path, 0, 4, 0, 0.0f);
+  EXPECT_EQ(Cells(path).back(), std::make_pair(6, 1));
+  ExpectNoMarksLeft(scene);
+}
+
 TEST(PathRepair, GuardedRepathInOneCellLeavesThePathEmpty) {
   PathScene scene({"........", "........"});
   CPathRequest request = scene.Request(3, 1, 3, 1);
