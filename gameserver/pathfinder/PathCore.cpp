@@ -219,20 +219,31 @@ void CPathCore::Configure(PathCellCallback perCell, PathPreSearchCallback preSea
   m_ucGoalIndex = kNoGoalEvaluator;
 }
 
-void CPathCore::Link(CPathNode* node) {
-  node->prev = nullptr;
-  node->next = m_pHead;
-  if (m_pHead != nullptr) m_pHead->prev = node;
-  else m_pTail = node;
-  m_pHead = node;
+SBlockHit FindBlock(const CMapGrid* grid, const SMoveClass* moveClass, int layer, LONG x, LONG y, BYTE cap) {
+  SBlockHit hit;
+  if (moveClass == nullptr || moveClass->iLayerA == -1) return hit;
+  hit.level = std::min<BYTE>(grid->GetClearance(moveClass->iLayerA, x, y), cap);
+  if (hit.level == 0) return hit;
+  hit.bx = x >> hit.level;
+  hit.by = y >> hit.level;
+  hit.first = grid->GetCell(layer, hit.bx << hit.level, hit.by << hit.level);
+  return hit;
 }
 
-void CPathCore::Unlink(CPathNode* node) {
-  if (node->prev != nullptr) node->prev->next = node->next;
-  else if (m_pHead == node) m_pHead = node->next;
-  if (node->next != nullptr) node->next->prev = node->prev;
-  else if (m_pTail == node) m_pTail = node->prev;
-  node->prev = node->next = nullptr;
+CPathRequest CPathCore::LegRequest(const MapPos& from, const MapPos& to) const {
+  CPathRequest request;
+  request.movementClass = m_Request.movementClass;
+  request.layer = m_ucLayer;
+  request.gridView = m_Request.gridView;
+  request.entity = m_Request.entity;
+  request.start = from;
+  request.target = to;
+  return request;
+}
+
+bool CPathCore::WalkLegLine(CPathRequest& request, WaypointList* leg, DWORD flags) {
+  CPFQueryLease lease;
+  return LineWalk(lease.core(), request, m_ucPolicy, leg, nullptr, flags, nullptr, nullptr, 0);
 }
 
 void CPathCore::SetUp(CPathRequest& request, BYTE cellTestPolicy, BYTE highestLevel, float maxThreshold,
@@ -398,7 +409,7 @@ CPathNode* CPathCore::AddNode(BYTE kind, BYTE level, LONG x, LONG y, LONG z, BYT
   node->cost += m_Context.fStepPenalty + extraCost;
   m_pNewest = node;
   if (node->reject != 0) return node;
-  Link(node);
+  LinkNewest(node, m_pHead, m_pTail);
   if (m_pfnGoal != nullptr) m_pfnGoal(this, node);
   if (kind == kNodeCell && m_bPortalScan != 0 && m_bPortalScanRunning == 0) PortalScan(node);
   return node;
@@ -469,7 +480,7 @@ void CPathCore::Expand() {
     default: break;
   }
   if (m_bFound != 0) m_pGoal = m_pBest;
-  Unlink(node);
+  UnlinkNode(node, m_pHead, m_pTail);
 }
 
 void CPathCore::ExpandRegion(CPathNode* node) {
@@ -534,17 +545,15 @@ bool CPathCore::TryStep(LONG x, LONG y, BYTE direction) {
     if (handled) return true;
   }
   if (m_bBlocksAllowed != 0) {
-    const BYTE level = std::min<BYTE>(grid->GetClearance(m_pMoveClass->iLayerA, x, y), highest);
-    if (level > 0) {
-      m_ucFoundLevel = level;
-      const LONG bx = x >> level;
-      const LONG by = y >> level;
-      SMapGridCell* first = grid->GetCell(m_ucLayer, bx << level, by << level);
-      if (first == nullptr) return false;
+    const SBlockHit block = FindBlock(grid, m_pMoveClass, m_ucLayer, x, y, highest);
+    if (block.level > 0) {
+      m_ucFoundLevel = block.level;
+      if (block.first == nullptr) return false;
       ++m_aiStepStats[1];
-      if ((first->dwFlags & m_adwLevelBits[level]) != 0) return true;
-      first->dwFlags |= m_adwLevelBits[level];
-      AddNode(kNodeBlock, level, bx, by, 0, direction, grid, nullptr, nullptr, nullptr, nullptr, 0.0f);
+      if ((block.first->dwFlags & m_adwLevelBits[block.level]) != 0) return true;
+      block.first->dwFlags |= m_adwLevelBits[block.level];
+      AddNode(kNodeBlock, block.level, block.bx, block.by, 0, direction, grid, nullptr, nullptr, nullptr, nullptr,
+              0.0f);
       return true;
     }
   }
@@ -823,13 +832,7 @@ void CPathCore::BuildLeg(const MapPos& from, const MapPos& to, SEntity* targetEn
                          BYTE levelCap, float entityRadius) {
   WaypointList leg;
   leg.Init(out.m_iLimit);
-  CPathRequest request;
-  request.movementClass = m_Request.movementClass;
-  request.layer = m_ucLayer;
-  request.gridView = m_Request.gridView;
-  request.entity = m_Request.entity;
-  request.start = from;
-  request.target = targetEntity != nullptr ? targetEntity->mpPos : to;
+  CPathRequest request = LegRequest(from, targetEntity != nullptr ? targetEntity->mpPos : to);
   request.targetObject = targetEntity;
   if (targetEntity != nullptr) {
     const float d = ShapeToShapeDistance(from.sp, m_Request.gridView, targetEntity->mpPos.sp, EntityShape(targetEntity));
@@ -845,16 +848,7 @@ void CPathCore::BuildLeg(const MapPos& from, const MapPos& to, SEntity* targetEn
       return;
     }
   }
-  CPFQuery* query = g_CPFQueryPool.Acquire(__FILE__, __LINE__);
-  bool straight = false;
-  try {
-    straight = LineWalk(query->m_pCore, request, m_ucPolicy, &leg, nullptr, 1, nullptr, nullptr, 0);
-  } catch (...) {
-    g_CPFQueryPool.Release(query);
-    throw;
-  }
-  g_CPFQueryPool.Release(query);
-  if (straight) {
+  if (WalkLegLine(request, &leg, 1)) {
     ++m_iLegsStraight;
   } else {
     leg.Clear();
@@ -917,23 +911,8 @@ void CPathCore::ExtendLeg(WaypointList& path, const MapPos& position, BYTE level
   }
   WaypointList leg;
   leg.Init(path.m_iLimit);
-  CPathRequest request;
-  request.movementClass = m_Request.movementClass;
-  request.layer = m_ucLayer;
-  request.gridView = m_Request.gridView;
-  request.entity = m_Request.entity;
-  request.start = last;
-  request.target = position;
-  CPFQuery* query = g_CPFQueryPool.Acquire(__FILE__, __LINE__);
-  bool straight = false;
-  try {
-    straight = LineWalk(query->m_pCore, request, m_ucPolicy, &leg, nullptr, 0, nullptr, nullptr, 0);
-  } catch (...) {
-    g_CPFQueryPool.Release(query);
-    throw;
-  }
-  g_CPFQueryPool.Release(query);
-  if (!straight) {
+  CPathRequest request = LegRequest(last, position);
+  if (!WalkLegLine(request, &leg, 0)) {
     leg.Clear();
     LONG rect[4];
     LegRectangle(last, position, rect);

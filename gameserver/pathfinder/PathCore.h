@@ -52,6 +52,36 @@ struct CPathNode {
 };
 static_assert(sizeof(CPathNode) <= kPathNodeSize);
 
+// The open lists of searches and waves: head = newest, next leads to older
+// nodes.
+template <typename Node>
+void LinkNewest(Node* node, Node*& newest, Node*& oldest) {
+  node->prev = nullptr;
+  node->next = newest;
+  if (newest != nullptr) newest->prev = node;
+  else oldest = node;
+  newest = node;
+}
+template <typename Node>
+void UnlinkNode(Node* node, Node*& newest, Node*& oldest) {
+  if (node->prev != nullptr) node->prev->next = node->next;
+  else if (newest == node) newest = node->next;
+  if (node->next != nullptr) node->next->prev = node->prev;
+  else if (oldest == node) oldest = node->prev;
+  node->prev = node->next = nullptr;
+}
+
+// The clearance block a cell lies in, for a movement class with a block
+// layer: its level (the cell's clearance byte lowered to cap; 0 none), its
+// block coordinates and its first cell (null outside the grid).
+struct SBlockHit {
+  BYTE level = 0;
+  LONG bx = 0;
+  LONG by = 0;
+  SMapGridCell* first = nullptr;
+};
+SBlockHit FindBlock(const CMapGrid* grid, const SMoveClass* moveClass, int layer, LONG x, LONG y, BYTE cap);
+
 // Shared tables of the searches and waves.
 inline constexpr SHORT kPathDirections[4][3] = {{0, 1, 0}, {1, 0, 0}, {0, -1, 0}, {-1, 0, 0}};
 inline constexpr LONG kBlockSize[4] = {1, 2, 4, 8};
@@ -230,8 +260,10 @@ class CPathCore {
   LONG m_aiStepStats[kStepStatCount] = {};
 
  private:
-  void Link(CPathNode* node);
-  void Unlink(CPathNode* node);
+  // The straight line of a leg, walked on a query's core of its own.
+  bool WalkLegLine(CPathRequest& request, WaypointList* leg, DWORD flags);
+  // A request of this search's mover from one position to another.
+  CPathRequest LegRequest(const MapPos& from, const MapPos& to) const;
   void ExpandRegion(CPathNode* node);
   bool TryRegion(LONG x, LONG y, BYTE direction, bool* handled);
   void PortalScan(CPathNode* node);

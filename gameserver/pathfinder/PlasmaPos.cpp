@@ -172,10 +172,7 @@ void CPlasmaPos::Start(BYTE levelCap, const MapPos& start, SEntity* entity, void
     n.z = static_cast<SHORT>(z);
     n.map = grid;
     n.cell = cell;
-    n.next = m_pNewest;
-    if (m_pNewest != nullptr) m_pNewest->prev = &n;
-    else m_pOldest = &n;
-    m_pNewest = &n;
+    LinkNewest(&n, m_pNewest, m_pOldest);
     ++m_iNodeCount;
     cell->dwFlags |= m_dwCellBit;
   };
@@ -216,11 +213,7 @@ SPlasmaNode* CPlasmaPos::MakeNode(BYTE kind, BYTE level, LONG x, LONG y, LONG z,
     const LONG fy = kind == kNodeBlock ? y << level : y;
     if (fx < m_aiRect[0] || fy < m_aiRect[1] || fx > m_aiRect[2] || fy > m_aiRect[3]) return nullptr;
   }
-  n.next = m_pNewest;
-  n.prev = nullptr;
-  if (m_pNewest != nullptr) m_pNewest->prev = &n;
-  else m_pOldest = &n;
-  m_pNewest = &n;
+  LinkNewest(&n, m_pNewest, m_pOldest);
   ++m_iNodeCount;
   if (kind == kNodeCell) n.cost += (direction & 1) != 0 ? 1.41f : 1.0f;
   else n.cost += kBlockStepCost[level];
@@ -230,19 +223,18 @@ SPlasmaNode* CPlasmaPos::MakeNode(BYTE kind, BYTE level, LONG x, LONG y, LONG z,
 void CPlasmaPos::TryCell(LONG x, LONG y, BYTE direction) {
   m_ucFoundLevel = 0;
   CMapGrid* grid = m_pCurrent->map;
-  if (m_bHierarchical != 0 && m_pMoveClass != nullptr && m_pMoveClass->iLayerA != -1) {
-    const BYTE level = std::min<BYTE>(grid->GetClearance(m_pMoveClass->iLayerA, x, y), m_ucLevelCap);
-    if (level > 0) {
-      m_ucFoundLevel = level;
-      const LONG bx = x >> level;
-      const LONG by = y >> level;
-      SMapGridCell* first = grid->GetCell(m_ucLayer, bx << level, by << level);
-      if (first == nullptr || (first->dwFlags & m_adwLevelBits[level]) != 0) return;
-      first->dwFlags |= m_adwLevelBits[level];
+  if (m_bHierarchical != 0) {
+    const SBlockHit block = FindBlock(grid, m_pMoveClass, m_ucLayer, x, y, m_ucLevelCap);
+    if (block.level > 0) {
+      m_ucFoundLevel = block.level;
+      const DWORD bit = m_adwLevelBits[block.level];
+      if (block.first == nullptr || (block.first->dwFlags & bit) != 0) return;
+      block.first->dwFlags |= bit;
       // A block outside the rectangle keeps its mark: it stays in the used
       // slots, and the release clears it.
-      if (MakeNode(kNodeBlock, level, bx, by, 0, grid, 0) == nullptr && m_iFreeSlot >= kPlasmaNodeCapacity)
-        first->dwFlags &= ~m_adwLevelBits[level];
+      if (MakeNode(kNodeBlock, block.level, block.bx, block.by, 0, grid, 0) == nullptr &&
+          m_iFreeSlot >= kPlasmaNodeCapacity)
+        block.first->dwFlags &= ~bit;
       return;
     }
   }
@@ -260,14 +252,6 @@ void CPlasmaPos::TryCell(LONG x, LONG y, BYTE direction) {
   // The array was full: the cell test's mark would have no node to clear it.
   if (made == nullptr && m_iFreeSlot >= kPlasmaNodeCapacity && m_Context.pLastCell != nullptr)
     m_Context.pLastCell->dwFlags &= ~m_dwCellBit;
-}
-
-void CPlasmaPos::Unlink(SPlasmaNode* node) {
-  if (node->prev != nullptr) node->prev->next = node->next;
-  else if (m_pNewest == node) m_pNewest = node->next;
-  if (node->next != nullptr) node->next->prev = node->prev;
-  else if (m_pOldest == node) m_pOldest = node->prev;
-  node->prev = node->next = nullptr;
 }
 
 void CPlasmaPos::ExpandCurrent() {
@@ -327,7 +311,7 @@ bool CPlasmaPos::Advance(bool wholeNodes, MapPos* out, SPlasmaNode** outNode) {
       if (cur != nullptr) {
         SPlasmaNode* older = cur->next;
         ExpandCurrent();
-        Unlink(cur);
+        UnlinkNode(cur, m_pNewest, m_pOldest);
         cur = older;
       }
     }

@@ -99,7 +99,6 @@ class CPlasmaPos {
   void ExpandCurrent();
   void TryCell(LONG x, LONG y, BYTE direction);
   SPlasmaNode* MakeNode(BYTE kind, BYTE level, LONG x, LONG y, LONG z, CMapGrid* map, BYTE direction);
-  void Unlink(SPlasmaNode* node);
   void ClearMarks();
   void SetCurrent(SPlasmaNode* node);
 };
