@@ -209,3 +209,31 @@ TEST(PathCore, ReverseNodesToPathAppendsANearStart) {
 }
 
 }  // namespace
+
+namespace {
+
+// Blocks cross open ground in fewer nodes than cells, and the refined path
+// still goes cell by cell.
+TEST(PathCore, BlocksCrossOpenGroundInFewerNodes) {
+  std::vector<std::string> rows(32, std::string(32, '.'));
+  for (int y = 0; y < 24; ++y) rows[static_cast<size_t>(y)][16] = '#';
+  PathScene scene(rows);
+  LONG nodes[2] = {0, 0};
+  for (BYTE level : {BYTE{0}, BYTE{3}}) {
+    SCOPED_TRACE(static_cast<int>(level));
+    CPathRequest request = scene.Request(2, 2, 29, 3);
+    WaypointList path;
+    path.Init(400);
+    g_pPathCore->FindPath(request, &path, 0, 4, level, 0.0f);
+    EXPECT_EQ(g_pPathCore->m_dwFlags, 0u);
+    const CellList cells = Cells(path);
+    ASSERT_FALSE(cells.empty());
+    EXPECT_EQ(cells.back(), std::make_pair(29, 3));
+    ExpectWalkable(cells, {2, 2}, rows);
+    nodes[level == 0 ? 0 : 1] = g_pPathCore->m_iLastNodeCount;
+    ExpectNoMarksLeft(scene);
+  }
+  EXPECT_LT(nodes[1] * 2, nodes[0]) << nodes[1] << " block-search nodes, " << nodes[0] << " cell-search nodes";
+}
+
+}  // namespace
