@@ -137,6 +137,45 @@ void WaypointList::AppendPos(const MapPos& pos) {
   LinkLast(node);
 }
 
+void WaypointList::PrependPos(const MapPos& pos) {
+  WaypointNode* node = NewNode();
+  node->map = pos.eidMap;
+  node->x = pos.sp.x;
+  node->y = pos.sp.y;
+  LinkFirst(node);
+}
+
+void WaypointList::RemoveRange(LONG first, LONG count) {
+  WaypointNode* node = first >= 0 ? NodeAt(first) : nullptr;
+  for (LONG i = 0; i < count && node != nullptr; ++i) {
+    WaypointNode* next = node->next;
+    if (node->prev != nullptr) node->prev->next = node->next;
+    else m_pFirst = node->next;
+    if (node->next != nullptr) node->next->prev = node->prev;
+    else m_pLast = node->prev;
+    node->next = node->prev = nullptr;
+    --m_iCount;
+    node->pool->Give(node);
+    node = next;
+  }
+}
+
+void WaypointList::InsertBefore(LONG index, WaypointList& source) {
+  WaypointNode* at = index >= 0 && index < m_iCount ? NodeAt(index) : nullptr;
+  while (WaypointNode* node = source.UnlinkFirst()) {
+    if (at == nullptr) {
+      LinkLast(node);
+      continue;
+    }
+    node->next = at;
+    node->prev = at->prev;
+    if (at->prev != nullptr) at->prev->next = node;
+    else m_pFirst = node;
+    at->prev = node;
+    ++m_iCount;
+  }
+}
+
 void WaypointList::AppendTransport(const EntityId& from, const EntityId& to) {
   WaypointNode* node = NewNode();
   if (SEntity* entity = from.Resolve()) node->map = GetWorldAccess()->GetMapPos(entity).eidMap;

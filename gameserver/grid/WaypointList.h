@@ -57,6 +57,12 @@ class WaypointList {
   void Clear();
   void AppendPos(const MapPos& pos);
   void AppendTransport(const EntityId& from, const EntityId& to);
+  void PrependPos(const MapPos& pos);
+  // Removes count waypoints from index first on (clamped to the list).
+  void RemoveRange(LONG first, LONG count);
+  // Moves every waypoint of source into this list before index (at the end
+  // for an index past the last).
+  void InsertBefore(LONG index, WaypointList& source);
   void PrependTransport(const EntityId& from, const EntityId& to);
   void MoveInto(WaypointList& destination);
   void MoveIntoReversed(WaypointList& destination);

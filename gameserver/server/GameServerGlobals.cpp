@@ -9,6 +9,7 @@
 #include "core/XxxException.h"
 #include "gameserver/grid/Clearance.h"
 #include "gameserver/grid/MoveClasses.h"
+#include "gameserver/pathfinder/PathQuery.h"
 #include "gameserver/server/ServerRules.h"
 #include "gameserver/server/SyncRand.h"
 #include "world/attributes/AttributeTarget.h"
@@ -84,10 +85,13 @@ DWORD CreateGlobals() {
     g_NPathControl = SNPathControl{};
     g_NPathControl.bSetUp = 1;
   }
+  CreatePathGlobals();
   return 0;
 }
 
 void ReleaseGlobals() {
+  // The searches give their node blocks back to the pool before it is freed.
+  ReleasePathGlobals();
   // The blocks live on the server memory control: give them back first.
   if (g_pGSMemoryControl != nullptr) g_PathNodePool.ReleaseAll();
   g_PathNodePool = CPathNodePool{};

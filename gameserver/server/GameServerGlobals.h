@@ -13,7 +13,7 @@ class CXxxMemStream;
 extern CBlockMemoryControl* g_pGSMemoryControl;
 
 // One record of the path search.
-inline constexpr DWORD kPathNodeSize = 96;
+inline constexpr DWORD kPathNodeSize = 160;
 inline constexpr DWORD kPathNodesPerBlock = 1024;
 
 struct SPathNodeBlock {

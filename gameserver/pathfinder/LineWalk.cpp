@@ -1,0 +1,260 @@
+#include "gameserver/pathfinder/LineWalk.h"
+
+#include <cstdlib>
+
+#include "core/XxxLog.h"
+#include "gamedata/EntityType.h"
+#include "gameserver/grid/MoveClasses.h"
+#include "gameserver/grid/WaypointList.h"
+#include "gameserver/grid/WorldGrid.h"
+#include "gameserver/pathfinder/PathQuery.h"
+#include "world/entities/Entity.h"
+#include "world/entities/WorldAccess.h"
+#include "world/shapes/EntityDistance.h"
+
+namespace {
+
+bool RefuseAll(CellTestContext*, SMapGridCell*, LONG) { return false; }
+
+[[noreturn]] void CursorFault(const char* what) {
+  XxxLog("ChainCursor: %s", what);
+  std::abort();
+}
+
+bool HasRoom(const WaypointList* list) { return list->m_iLimit <= 0 || list->m_iCount < list->m_iLimit; }
+
+}  // namespace
+
+bool LineWalk(CPathCore* core, CPathRequest& request, BYTE cellTestPolicy, WaypointList* path, MapPos* out,
+              DWORD flags, PathCellCallback perCellCallback, void* userData, LONG contextOption) {
+  request.Normalise();
+  g_PathStats.lastLineWalk = request;
+  if (path != nullptr) {
+    path->Clear();
+    if ((flags & 0x1) != 0) path->AppendPos(request.start);
+  }
+  if (out != nullptr) *out = request.start;
+  if (request.start.sp.x < 0 || request.target.sp.x < 0) return false;
+  CMapGrid* grid = GridOfPos(request.start);
+  if (grid == nullptr) return false;
+  CMapGrid* targetGrid = GridOfPos(request.target);
+  if (targetGrid != nullptr && MapGridGetWorld(targetGrid) != MapGridGetWorld(grid)) return false;
+
+  const SMoveClass* moveClass = GetMoveClass(request.movementClass);
+  CGridShape* view = request.gridView;
+  core->m_Context = CellTestContext(core, request.layer, view, request.entity, moveClass, nullptr, 0, true, 99999,
+                                    perCellCallback, userData, contextOption);
+  core->m_Context.bStrict = (flags & 0x2) == 0 ? 1 : 0;
+  core->m_Context.pCellTest = cellTestPolicy < kCellTestCountA ? CellTestTableA[cellTestPolicy] : &RefuseAll;
+
+  const CMapGrid* tg = targetGrid != nullptr ? targetGrid : grid;
+  const LONG tx = request.target.sp.x + tg->m_sOriginX;
+  const LONG ty = request.target.sp.y + tg->m_sOriginY;
+  MapPos c = request.start;
+  LONG dx = tx - (c.sp.x + grid->m_sOriginX);
+  LONG dy = ty - (c.sp.y + grid->m_sOriginY);
+  if (dx == 0 && dy == 0) return true;
+  const LONG stepX = dx >= 1 ? 1 : -1;
+  const LONG stepY = dy >= 1 ? 1 : -1;
+  const bool majorX = std::abs(dx) >= std::abs(dy);
+  const LONG major = majorX ? std::abs(dx) : std::abs(dy);
+  const LONG minor = majorX ? std::abs(dy) : std::abs(dx);
+  const float ratio = minor == 0 ? 99999.0f : static_cast<float>(major) / static_cast<float>(minor + 1);
+  const SEntity* targetObject = static_cast<const SEntity*>(request.targetObject);
+  LONG majorSteps = 0;
+  LONG minorSteps = 0;
+  const LONG bound = major + minor;
+  for (LONG i = 0; i < bound; ++i) {
+    if (out != nullptr) *out = c;
+    LONG sx = 0;
+    LONG sy = 0;
+    if (static_cast<float>(minorSteps + 1) * ratio > static_cast<float>(majorSteps)) {
+      ++majorSteps;
+      (majorX ? sx : sy) = majorX ? stepX : stepY;
+    } else {
+      ++minorSteps;
+      (majorX ? sy : sx) = majorX ? stepY : stepX;
+    }
+    const BYTE direction = sy == 1 ? 0 : sx == 1 ? 1 : sy == -1 ? 2 : 3;
+    MapPos crossedTo;
+    bool crossed = false;
+    if (!TestStep(&core->m_Context, grid, c.sp.x + sx, c.sp.y + sy, &crossedTo, direction, &crossed)) return false;
+    if (crossed) {
+      CMapGrid* other = GridOfPos(crossedTo);
+      if (other == nullptr) return false;
+      grid = other;
+      c = PosOnGrid(grid, crossedTo.sp.x, crossedTo.sp.y, crossedTo.sp.level);
+    } else {
+      c = PosOnGrid(grid, c.sp.x + sx, c.sp.y + sy, 0);
+    }
+    if (path != nullptr && HasRoom(path)) path->AppendPos(c);
+    if (c.sp.x + grid->m_sOriginX == tx && c.sp.y + grid->m_sOriginY == ty) break;
+    if (targetObject != nullptr &&
+        ShapeToShapeDistance(c.sp, view, targetObject->mpPos.sp,
+                             targetObject->pType != nullptr ? GetEntityTypeShape(targetObject->pType) : nullptr) <
+            1.7f)
+      break;
+  }
+  if (out != nullptr) *out = c;
+  return !(targetGrid != nullptr && grid != targetGrid);
+}
+
+MapPos LineReach(MapPos* out, SEntity* entity, const MapPos& start, const MapPos& target) {
+  CPathRequest request;
+  request.SetFromEntity(entity);
+  request.start = start;
+  request.target = target;
+  MapPos reached = start;
+  CPFQueryLease lease;
+  LineWalk(lease.core(), request, 0, nullptr, &reached, 0, nullptr, nullptr, 1);
+  const MapPos result = reached.IsValid() ? reached : start;
+  if (out != nullptr) *out = result;
+  return result;
+}
+
+bool ShortcutPath(CPathCore* core, CPathRequest& request, WaypointList* path, BYTE cellTestPolicy, LONG first,
+                  LONG firstLimit, LONG last, LONG* outIndex, const MapPos* startPosition) {
+  ++g_PathStats.dwShortcutTries;
+  if (path == nullptr || path->m_iCount < 2) return true;
+  const LONG lastIndex = path->m_iCount - 1;
+  if (last == 0 || last > lastIndex) last = lastIndex;
+  if (outIndex != nullptr) *outIndex = first;
+  bool result = false;
+  ChainCursor cursor;
+  for (LONG b = first; b < firstLimit && b < last; b += 2) {
+    cursor.Seek(path, b);
+    if (!cursor.SeekUsable()) break;
+    const WaypointNode* from = cursor.m_pCurrent;
+    MapPos lineStart = startPosition != nullptr ? *startPosition : WaypointPos(from);
+    LONG f = last;
+    while (b < f) {
+      const WaypointNode* end = path->NodeAt(f);
+      bool ok = false;
+      WaypointList line;
+      line.Init(path->m_iLimit);
+      if (end != nullptr && WaypointList::IsUsable(end)) {
+        CPathRequest r = request;
+        r.start = lineStart;
+        r.target = WaypointPos(end);
+        r.targetObject = nullptr;
+        if (r.start.IsValid() && r.target.IsValid())
+          ok = LineWalk(core, r, cellTestPolicy, &line, nullptr, 1, nullptr, nullptr, 1);
+      }
+      if (ok) {
+        const LONG saved = f - b + 1 - line.m_iCount;
+        if (saved >= 0) {
+          if (outIndex != nullptr) *outIndex = f - saved;
+          path->RemoveRange(b, f - b + 1);
+          path->InsertBefore(b, line);
+          ++g_PathStats.dwShortcutSuccesses;
+          result = true;
+          break;
+        }
+      }
+      ++g_PathStats.dwShortcutFailedTries;
+      f -= (f - b) / 15 + 2;
+    }
+    const LONG newLast = path->m_iCount - 1;
+    if (last > newLast) last = newLast;
+  }
+  return result;
+}
+
+// ---- cursor ------------------------------------------------------------------
+
+void ChainCursor::Seek(WaypointList* list, LONG index) {
+  if (list == nullptr || index < 0 || index >= list->m_iCount) CursorFault("seek outside the list");
+  const LONG count = list->m_iCount;
+  m_iLastSeekSteps = 0;
+  m_bLastSeekFromTail = false;
+  if (list == m_pList && m_pCurrent != nullptr) {
+    const LONG distance = std::abs(index - m_iIndex);
+    if (distance < index && distance < count - 1 - index) {
+      while (m_iIndex < index) {
+        m_pCurrent = m_pCurrent->next;
+        ++m_iIndex;
+        ++m_iLastSeekSteps;
+      }
+      while (m_iIndex > index) {
+        m_pCurrent = m_pCurrent->prev;
+        --m_iIndex;
+        ++m_iLastSeekSteps;
+      }
+      return;
+    }
+  }
+  m_pList = list;
+  if (index <= count - 1 - index) {
+    m_pCurrent = list->m_pFirst;
+    for (m_iIndex = 0; m_iIndex < index; ++m_iIndex) m_pCurrent = m_pCurrent->next;
+    m_iLastSeekSteps = index;
+  } else {
+    m_bLastSeekFromTail = true;
+    m_pCurrent = list->m_pLast;
+    for (m_iIndex = count - 1; m_iIndex > index; --m_iIndex) m_pCurrent = m_pCurrent->prev;
+    m_iLastSeekSteps = count - 1 - index;
+  }
+}
+
+void ChainCursor::Forward(LONG n) {
+  if (m_pList == nullptr || m_iIndex + n >= m_pList->m_iCount) CursorFault("forward past the last waypoint");
+  for (LONG i = 0; i < n; ++i) {
+    m_pCurrent = m_pCurrent->next;
+    ++m_iIndex;
+  }
+}
+
+void ChainCursor::Back(LONG n) {
+  if (m_pList == nullptr || m_iIndex - n < 0) CursorFault("back past the first waypoint");
+  for (LONG i = 0; i < n; ++i) {
+    m_pCurrent = m_pCurrent->prev;
+    --m_iIndex;
+  }
+}
+
+bool ChainCursor::ForwardClamped(LONG n) {
+  const LONG room = m_pList->m_iCount - 1 - m_iIndex;
+  const LONG step = n < room ? n : room;
+  if (step <= 0) return false;
+  Forward(step);
+  return true;
+}
+
+bool ChainCursor::BackClamped(LONG n) {
+  const LONG step = n < m_iIndex ? n : m_iIndex;
+  if (step <= 0) return false;
+  Back(step);
+  return true;
+}
+
+bool ChainCursor::SeekUsable() {
+  while (!WaypointList::IsUsable(m_pCurrent)) {
+    if (m_iIndex >= m_pList->m_iCount - 1) break;
+    Forward(1);
+  }
+  while (!WaypointList::IsUsable(m_pCurrent)) {
+    if (m_iIndex == 0) return false;
+    Back(1);
+  }
+  return true;
+}
+
+LONG ChainCursor::ForwardUsable(LONG n) {
+  LONG passed = 0;
+  while (passed < n && m_iIndex < m_pList->m_iCount - 1) {
+    Forward(1);
+    if (WaypointList::IsUsable(m_pCurrent)) ++passed;
+  }
+  if (!WaypointList::IsUsable(m_pCurrent)) CursorFault("usable walk ended on a transport waypoint");
+  return passed;
+}
+
+LONG ChainCursor::BackUsable(LONG n) {
+  LONG passed = 0;
+  while (passed < n && m_iIndex > 0) {
+    Back(1);
+    if (WaypointList::IsUsable(m_pCurrent)) ++passed;
+  }
+  if (!WaypointList::IsUsable(m_pCurrent)) CursorFault("usable walk ended on a transport waypoint");
+  return passed;
+}

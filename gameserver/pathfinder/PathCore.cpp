@@ -1,0 +1,948 @@
+#include "gameserver/pathfinder/PathCore.h"
+
+#include <algorithm>
+#include <cstdlib>
+#include <cstring>
+#include <vector>
+
+#include "gamedata/EntityType.h"
+#include "gameserver/grid/MoveClasses.h"
+#include "gameserver/grid/WaypointList.h"
+#include "gameserver/grid/WorldGrid.h"
+#include "gameserver/pathfinder/LineWalk.h"
+#include "gameserver/pathfinder/PathQuery.h"
+#include "gameserver/pathfinder/PlasmaPos.h"
+#include "gameserver/pathfinder/QueryStackPool.h"
+#include "world/entities/Entity.h"
+#include "world/entities/WorldAccess.h"
+#include "world/math/FastMath.h"
+#include "world/shapes/EntityDistance.h"
+#include "world/shapes/GridShape.h"
+
+SBorderStep g_BlockBorderWalk[4][32];
+LONG g_BlockOrigin[3][1024];
+CPathCore* g_pPathCore = nullptr;
+PFN_PATHREGIONBARRED g_pfnTriggerPathSearchActive = nullptr;
+SPathStatistics g_PathStats;
+
+// A refined leg kept on the node it leads to.
+struct SPathLegCache {
+  SPathLegCache* pNext = nullptr;
+  WaypointList leg;
+};
+
+namespace {
+
+bool CellTestRefuseAll(CellTestContext*, SMapGridCell*, LONG) { return false; }
+
+CellTestFn PolicyTest(BYTE policy) {
+  return policy < kCellTestCountA ? CellTestTableA[policy] : &CellTestRefuseAll;
+}
+
+LONG GlobalX(const CMapGrid* grid, LONG x) { return x + (grid != nullptr ? grid->m_sOriginX : 0); }
+LONG GlobalY(const CMapGrid* grid, LONG y) { return y + (grid != nullptr ? grid->m_sOriginY : 0); }
+
+// Table distance between two positions' cells; different worlds are far.
+float PosDistance(const MapPos& a, const MapPos& b) {
+  CMapGrid* ga = GridOfPos(a);
+  CMapGrid* gb = GridOfPos(b);
+  if (ga != gb && MapGridGetWorld(ga) != MapGridGetWorld(gb)) return kNoDistance;
+  return CellDistanceLookup(std::abs(GlobalX(gb, b.sp.x) - GlobalX(ga, a.sp.x)),
+                            std::abs(GlobalY(gb, b.sp.y) - GlobalY(ga, a.sp.y)));
+}
+
+bool SameCell(const MapPos& a, const MapPos& b) {
+  return a.eidMap.SameEntity(b.eidMap) && a.sp.x == b.sp.x && a.sp.y == b.sp.y;
+}
+
+CGridShape* EntityShape(const SEntity* e) {
+  return e != nullptr && e->pType != nullptr ? GetEntityTypeShape(e->pType) : nullptr;
+}
+
+// Distance of a rectangle of cells to a point (0 inside).
+float RectDistance(LONG x0, LONG y0, LONG x1, LONG y1, LONG tx, LONG ty) {
+  const LONG dx = tx < x0 ? x0 - tx : (tx > x1 ? tx - x1 : 0);
+  const LONG dy = ty < y0 ? y0 - ty : (ty > y1 ? ty - y1 : 0);
+  return CellDistanceLookup(dx, dy);
+}
+
+bool Unlimited(const WaypointList& list) { return list.m_iLimit <= 0 || list.m_iCount < list.m_iLimit; }
+
+}  // namespace
+
+void InitPathTables() {
+  for (int level = 1; level <= 3; ++level) {
+    const int n = static_cast<int>(kBlockSize[level]);
+    SBorderStep* w = g_BlockBorderWalk[level];
+    int k = 0;
+    for (int i = 0; i < n; ++i) w[k++] = {static_cast<signed char>(i), -1};
+    for (int i = 0; i < n; ++i) w[k++] = {static_cast<signed char>(n), static_cast<signed char>(i)};
+    for (int i = n - 1; i >= 0; --i) w[k++] = {static_cast<signed char>(i), static_cast<signed char>(n)};
+    for (int i = n - 1; i >= 0; --i) w[k++] = {-1, static_cast<signed char>(i)};
+    for (int i = 0; i < 1024; ++i) g_BlockOrigin[level - 1][i] = static_cast<LONG>(i) << level;
+  }
+}
+
+void ReleasePathTables() {}
+
+// ---- goal evaluators ------------------------------------------------------
+
+namespace {
+
+void RecordGoalDistance(CPathCore* core, CPathNode* node, float d, float tolerance) {
+  const bool sameMap = node->map == core->m_pTargetGrid;
+  if (!sameMap) {
+    d += 22.0f;
+    if (MapGridGetWorld(node->map) != core->m_pTargetWorld) d += 999.0f;
+  }
+  node->goalDistance = d;
+  if (d < core->m_fBestDistance) {
+    core->m_fBestDistance = d;
+    core->m_pBest = node;
+  }
+  if (sameMap && d < tolerance) core->m_bFound = 1;
+}
+
+float NearDistance(const CPathCore* core, const CPathNode* node) {
+  const LONG tx = core->m_iTargetX;
+  const LONG ty = core->m_iTargetY;
+  switch (node->kind) {
+    case kNodeBlock: {
+      const LONG x0 = GlobalX(node->map, static_cast<LONG>(node->x) << node->level);
+      const LONG y0 = GlobalY(node->map, static_cast<LONG>(node->y) << node->level);
+      return RectDistance(x0, y0, x0 + kBlockLastOffset[node->level], y0 + kBlockLastOffset[node->level], tx, ty);
+    }
+    case kNodeRegion: {
+      const SPathRegionEntry* r = node->region;
+      if (r == nullptr) return kNoDistance;
+      const LONG x0 = GlobalX(node->map, r->sSectorX * 16);
+      const LONG y0 = GlobalY(node->map, r->sSectorY * 16);
+      const LONG dx = tx < x0 ? x0 - tx : (tx > x0 + 15 ? tx - x0 - 15 : 0);
+      const LONG dy = ty < y0 ? y0 - ty : (ty > y0 + 15 ? ty - y0 - 15 : 0);
+      if (dx >= 2 || dy >= 2) return CellDistanceLookup(dx, dy) + 6.0f;
+      float best = kNoDistance;
+      for (LONG i = 0; i < r->iCellCount; ++i)
+        best = std::min(best, CellDistanceLookup(std::abs(tx - GlobalX(node->map, r->pCells[i].x)),
+                                                 std::abs(ty - GlobalY(node->map, r->pCells[i].y))));
+      return best;
+    }
+    default:
+      return CellDistanceLookup(std::abs(tx - GlobalX(node->map, node->x)), std::abs(ty - GlobalY(node->map, node->y)));
+  }
+}
+
+}  // namespace
+
+void GoalNear(CPathCore* core, CPathNode* node) {
+  RecordGoalDistance(core, node, NearDistance(core, node), core->m_fTolerance);
+}
+
+void GoalNearWide(CPathCore* core, CPathNode* node) {
+  if (core->m_pTargetEntity == nullptr || node->kind != kNodeCell) {
+    GoalNear(core, node);
+    return;
+  }
+  const SEntity* t = core->m_pTargetEntity;
+  const CellPos at{node->x, node->y, 0};
+  const float d = ShapeToShapeDistance(at, core->m_Request.gridView, t->mpPos.sp, core->m_pTargetShape);
+  RecordGoalDistance(core, node, d, core->m_fTolerance + 1.5f);
+}
+
+void GoalNone(CPathCore*, CPathNode*) {}
+
+void GoalMarkedCell(CPathCore* core, CPathNode* node) {
+  if (node->kind != kNodeCell || node->cell == nullptr || (node->cell->dwFlags & core->m_dwRejoinBit) == 0) return;
+  core->m_pBest = node;
+  if (core->m_fThreshold < 4.0f && node->cell != core->m_pFarthestMarkedCell) {
+    core->m_fBestDistance = 5.0f;
+  } else {
+    core->m_fBestDistance = 0.0f;
+    core->m_bFound = 1;
+  }
+}
+
+GoalEvaluator GetGoalEvaluator(BYTE index) {
+  switch (index) {
+    case 0: return &GoalNear;
+    case 1: return &GoalNearWide;
+    case 2: return &GoalNone;
+    case 3: return &GoalMarkedCell;
+    default: return nullptr;
+  }
+}
+
+// ---- the core ---------------------------------------------------------------
+
+CPathCore::CPathCore()
+    : m_Context(this, 0, nullptr, nullptr, nullptr, nullptr, 0, true, 99999, nullptr, nullptr, 1) {}
+
+CPathCore::~CPathCore() {
+  ClearMarks();
+  ReturnBits();
+  ResetLegCache();
+}
+
+void CPathCore::ResetStatistics() {
+  std::fill(std::begin(m_aiStepStats), std::end(m_aiStepStats), 0);
+  m_iLegsStraight = m_iLegsFlooded = m_iLegsClose = m_iFloodNodes = 0;
+  m_fFloodRadius = 0.0f;
+  m_iRegionNodes = m_iCellBlockNodes = 0;
+  m_iCrossings = 0;
+}
+
+void CPathCore::ResetLegCache() {
+  while (m_pLegCache != nullptr) {
+    SPathLegCache* next = m_pLegCache->pNext;
+    delete m_pLegCache;
+    m_pLegCache = next;
+  }
+}
+
+void CPathCore::Configure(PathCellCallback perCell, PathPreSearchCallback preSearch,
+                          PathNodeCellCallback perNodeCell, PathLevelCapCallback levelCap, PathNodeCallback perNode,
+                          void* userData, BYTE cellTestPolicy, BYTE highestLevel, float maxCost, LONG nodeLimit,
+                          BYTE startFromFootprint, BYTE portalSwitch, BYTE regionListIndex) {
+  m_pfnPerCell = perCell;
+  m_pfnPreSearch = preSearch;
+  m_pfnPerNodeCell = perNodeCell;
+  m_pfnLevelCap = levelCap;
+  m_pfnPerNode = perNode;
+  m_pUserData = userData;
+  m_ucCfgPolicy = cellTestPolicy;
+  m_ucCfgHighestLevel = highestLevel;
+  m_fCfgMaxCost = maxCost == 0.0f ? kNoDistance : maxCost;
+  m_iCfgNodeLimit = nodeLimit == 0 ? kDefaultNodeLimit : nodeLimit;
+  m_bStartFromFootprint = startFromFootprint;
+  m_bPortalSwitch = portalSwitch;
+  m_ucRegionListIndex = regionListIndex;
+  m_bRegionListOption = 0;
+  m_ucGoalIndex = kNoGoalEvaluator;
+}
+
+SBlockHit FindBlock(const CMapGrid* grid, const SMoveClass* moveClass, int layer, LONG x, LONG y, BYTE cap) {
+  SBlockHit hit;
+  if (moveClass == nullptr || moveClass->iLayerA == -1) return hit;
+  hit.level = std::min<BYTE>(grid->GetClearance(moveClass->iLayerA, x, y), cap);
+  if (hit.level == 0) return hit;
+  hit.bx = x >> hit.level;
+  hit.by = y >> hit.level;
+  hit.first = grid->GetCell(layer, hit.bx << hit.level, hit.by << hit.level);
+  return hit;
+}
+
+CPathRequest CPathCore::LegRequest(const MapPos& from, const MapPos& to) const {
+  CPathRequest request;
+  request.movementClass = m_Request.movementClass;
+  request.layer = m_ucLayer;
+  request.gridView = m_Request.gridView;
+  request.entity = m_Request.entity;
+  request.start = from;
+  request.target = to;
+  return request;
+}
+
+bool CPathCore::WalkLegLine(CPathRequest& request, WaypointList* leg, DWORD flags) {
+  CPFQueryLease lease;
+  return LineWalk(lease.core(), request, m_ucPolicy, leg, nullptr, flags, nullptr, nullptr, 0);
+}
+
+void CPathCore::SetUp(CPathRequest& request, BYTE cellTestPolicy, BYTE highestLevel, float maxThreshold,
+                      LONG nodeLimit) {
+  // A search left half-done by an exception gives its marks back first.
+  ClearMarks();
+  ReturnBits();
+  request.Normalise();
+  m_Request = request;
+  std::fill(std::begin(m_aiStepStats), std::end(m_aiStepStats), 0);
+  m_pHead = m_pTail = nullptr;
+  m_iNodeCount = 0;
+  m_iNodeLimit = nodeLimit;
+  m_dwFlags = 0;
+
+  // Bits taken before a refusal go back with the others.
+  m_bHoldsBits = 1;
+  m_dwCellBit = g_QueryStackPool.Acquire(__FILE__, __LINE__);
+  m_dwSecondBit = g_QueryStackPool.Acquire(__FILE__, __LINE__);
+  for (int level = 1; level <= 3; ++level) m_adwLevelBits[level] = g_QueryStackPool.Acquire(__FILE__, __LINE__);
+
+  m_pMoveClass = GetMoveClass(request.movementClass);
+  m_ucLayer = request.layer;
+  m_ucPolicy = cellTestPolicy;
+  CGridShape* view = request.gridView;
+  if (view == nullptr && m_pMoveClass != nullptr) view = m_Request.gridView = FindGridShape(m_pMoveClass->ucShape);
+  m_Context = CellTestContext(this, request.layer, view, request.entity, m_pMoveClass, nullptr, m_dwCellBit, true,
+                              99999, m_pfnPerCell, m_pUserData, 1);
+  m_Context.bStrict = 1;
+  m_Context.pCellTest = PolicyTest(cellTestPolicy);
+  ++m_dwSerial;
+  m_bBlocksAllowed = m_pMoveClass != nullptr && m_pMoveClass->iLayerA != -1;
+  m_bRegionsAllowed = m_pMoveClass != nullptr && m_pMoveClass->iLayerB != -1;
+  m_ucHighestLevel = highestLevel;
+
+  m_mpTarget = request.target;
+  m_pTargetGrid = GridOfPos(request.target);
+  m_pTargetWorld = MapGridGetWorld(m_pTargetGrid);
+  m_iTargetX = GlobalX(m_pTargetGrid, request.target.sp.x);
+  m_iTargetY = GlobalY(m_pTargetGrid, request.target.sp.y);
+  m_pTargetEntity = static_cast<SEntity*>(request.targetObject);
+  m_pTargetShape = m_pTargetEntity != nullptr ? EntityShape(m_pTargetEntity) : view;
+  m_pfnGoal = GetGoalEvaluator(m_ucGoalIndex);
+  m_fTolerance = 0.1f + m_fToleranceExtra;
+  m_fBestDistance = kNoDistance;
+  m_pBest = nullptr;
+  m_bFound = 0;
+  m_bDone = 0;
+
+  m_fThreshold = 0.1f;
+  m_fMaxThreshold = maxThreshold;
+  m_sSweep = 0;
+  m_pGoal = nullptr;
+  m_pCurrent = nullptr;
+  m_pNewest = nullptr;
+
+  m_pStartGrid = GridOfPos(request.start);
+  m_pRegionData = RegionDataOf(m_pStartGrid);
+  m_iStartSectorX = request.start.sp.x / 16;
+  m_iStartSectorY = request.start.sp.y / 16;
+  m_iTargetSideX = m_iTargetX > GlobalX(m_pStartGrid, request.start.sp.x) ? 1 : -1;
+  m_iTargetSideY = m_iTargetY > GlobalY(m_pStartGrid, request.start.sp.y) ? 1 : -1;
+
+  if (m_pStartGrid != nullptr) {
+    bool first = true;
+    auto addStart = [&](LONG x, LONG y, LONG z) {
+      CPathNode* node = AddStartNode(kNodeCell, 0, x, y, z, m_pStartGrid, 0);
+      if (first && m_pfnGoal != nullptr) m_pfnGoal(this, node);
+      first = false;
+    };
+    int count = 0;
+    const SEntity* e = request.entity;
+    if (m_bStartFromFootprint != 0 && e != nullptr && e->pType != nullptr &&
+        ExpandFootprint(m_pStartGrid, request.start.sp, EntityShape(e), request.layer, g_FootprintBuffer, &count)) {
+      std::vector<CellPos> cells;
+      for (int i = 0; i < count && static_cast<int>(cells.size()) < kMaxFootprintStartNodes; ++i)
+        cells.push_back({g_FootprintBuffer[i].x, g_FootprintBuffer[i].y, g_FootprintBuffer[i].level});
+      int ignored = 0;
+      for (const CellPos& c : cells)
+        if (ExpandFootprint(m_pStartGrid, c, view, request.layer, g_FootprintBuffer, &ignored)) addStart(c.x, c.y, 0);
+    }
+    if (first) addStart(request.start.sp.x, request.start.sp.y, 0);
+  }
+  if (highestLevel > 0 && m_bRegionsAllowed && m_pRegionData != nullptr) m_dwRegionBit = m_pRegionData->TakeRegionBit();
+}
+
+CPathNode* CPathCore::AddStartNode(BYTE kind, BYTE level, LONG x, LONG y, LONG z, CMapGrid* map, LONG val) {
+  CPathNode* saved = m_pCurrent;
+  m_pCurrent = nullptr;
+  m_Context.pLastCell = map->GetCell(m_ucLayer, x, y);
+  m_Context.dwStepFlags = 0;
+  m_Context.fStepPenalty = 0.0f;
+  const GoalEvaluator goal = m_pfnGoal;
+  m_pfnGoal = nullptr;  // the caller evaluates the first start node
+  CPathNode* node = AddNode(kind, level, x, y, z, 0, map, nullptr, nullptr, nullptr, nullptr, 0.0f);
+  m_pfnGoal = goal;
+  m_pCurrent = saved;
+  node->val = val;
+  if (node->cell != nullptr) node->cell->dwFlags |= m_dwCellBit;
+  return node;
+}
+
+void CPathCore::CallNodeCells(const CPathNode* node) {
+  if (m_pfnPerNodeCell == nullptr) return;
+  switch (node->kind) {
+    case kNodeBlock: {
+      const LONG n = kBlockSize[node->level];
+      const LONG x0 = static_cast<LONG>(node->x) << node->level;
+      const LONG y0 = static_cast<LONG>(node->y) << node->level;
+      for (LONG dy = 0; dy < n; ++dy)
+        for (LONG dx = 0; dx < n; ++dx) m_pfnPerNodeCell(m_pUserData, node->map, x0 + dx, y0 + dy);
+      break;
+    }
+    case kNodeRegion: {
+      const SPathRegionEntry* r = node->region;
+      if (r == nullptr) break;
+      const CellPos* cells = m_bRegionListOption != 0 ? r->pLayerCells : r->pCells;
+      const LONG count = m_bRegionListOption != 0 ? r->iLayerCellCount : r->iCellCount;
+      for (LONG i = 0; i < count; ++i) m_pfnPerNodeCell(m_pUserData, node->map, cells[i].x, cells[i].y);
+      break;
+    }
+    default: m_pfnPerNodeCell(m_pUserData, node->map, node->x, node->y);
+  }
+}
+
+CPathNode* CPathCore::AddNode(BYTE kind, BYTE level, LONG x, LONG y, LONG z, BYTE direction, CMapGrid* map,
+                              SPathRegionEntry* region, CPathNode* parent, SEntity* portalFrom, SEntity* portalTo,
+                              float extraCost) {
+  CPathNode* node = static_cast<CPathNode*>(g_PathNodePool.Take(m_Nodes));
+  std::memset(node, 0, sizeof *node);
+  ++m_iNodeCount;
+  if (kind == kNodeRegion) ++m_iRegionNodes;
+  else ++m_iCellBlockNodes;
+  if (parent == nullptr) parent = m_pCurrent;
+  node->kind = kind;
+  node->level = level;
+  node->levelMinus1 = static_cast<BYTE>(level > 0 ? level - 1 : 0);
+  node->parent = parent;
+  node->depth = parent != nullptr ? parent->depth + 1 : 0;
+  node->x = static_cast<SHORT>(x);
+  node->y = static_cast<SHORT>(y);
+  node->z = static_cast<SHORT>(z);
+  node->map = map;
+  node->sweep = m_sSweep;
+  node->direction = direction;
+  node->val = parent != nullptr ? parent->val : 0;
+  node->region = region;
+  node->portalFrom = portalFrom;
+  node->portalTo = portalTo;
+  node->goalDistance = kNoDistance;
+  if (kind == kNodeCell) node->cell = m_Context.pLastCell;
+  else if (kind == kNodeBlock)
+    node->cell = map->GetCell(m_ucLayer, static_cast<LONG>(x) << level, static_cast<LONG>(y) << level);
+  float step = 0.0f;
+  if (parent != nullptr) {
+    step = kind == kNodeCell ? 1.0f : kind == kNodeBlock ? kBlockStepCost[level] : (region ? region->fCost : 0.0f);
+  }
+  node->cost = (parent != nullptr ? parent->cost : 0.0f) + step;
+  CallNodeCells(node);
+  if (m_pfnPerNode != nullptr) m_pfnPerNode(m_pUserData, this, node);
+  node->stepFlags = m_Context.dwStepFlags;
+  node->stepPenalty = m_Context.fStepPenalty;
+  node->cost += m_Context.fStepPenalty + extraCost;
+  m_pNewest = node;
+  if (node->reject != 0) return node;
+  LinkNewest(node, m_pHead, m_pTail);
+  if (m_pfnGoal != nullptr) m_pfnGoal(this, node);
+  if (kind == kNodeCell && m_bPortalScan != 0 && m_bPortalScanRunning == 0) PortalScan(node);
+  return node;
+}
+
+void CPathCore::PortalScan(CPathNode*) {
+  // Transport links are looked up in the 8 x 8 cell area of the node's cell;
+  // no link objects are registered in the areas yet, so the scan finds none.
+  m_bPortalScanRunning = 1;
+  m_bPortalScanRunning = 0;
+}
+
+void CPathCore::RunSweeps(bool portalSwitch) {
+  // Every entity may use transport links until the garrison rules say
+  // otherwise; the switch alone decides.
+  m_bPortalScan = portalSwitch ? 1 : 0;
+  if (m_pfnPreSearch != nullptr) {
+    PathPreSearchCallback call = m_pfnPreSearch;
+    m_pfnPreSearch = nullptr;
+    call(m_pUserData);
+  }
+  if (m_bFound != 0) {
+    m_pGoal = m_pBest;
+    m_bDone = 1;
+    return;
+  }
+  for (;;) {
+    ++m_sSweep;
+    for (CPathNode* n = m_pHead; n != nullptr;) {
+      CPathNode* next = n->next;
+      if (n->cost <= m_fThreshold) {
+        m_pCurrent = n;
+        Expand();
+        if (m_bFound != 0) {
+          m_pGoal = m_pBest;
+          m_bDone = 1;
+          return;
+        }
+      }
+      n = next;
+    }
+    m_fThreshold += 1.0f;
+    if (m_iNodeCount >= m_iNodeLimit || !(m_fThreshold < m_fMaxThreshold) || m_pHead == nullptr) break;
+  }
+}
+
+void CPathCore::Expand() {
+  CPathNode* node = m_pCurrent;
+  switch (node->kind) {
+    case kNodeCell:
+      for (BYTE d = 0; d < 4 && m_bFound == 0; ++d)
+        TryStep(node->x + kPathDirections[d][0], node->y + kPathDirections[d][1], d);
+      break;
+    case kNodeBlock: {
+      const LONG n = kBlockSize[node->level];
+      const LONG x0 = g_BlockOrigin[node->levelMinus1][node->x & 1023];
+      const LONG y0 = g_BlockOrigin[node->levelMinus1][node->y & 1023];
+      const SBorderStep* walk = g_BlockBorderWalk[node->level];
+      for (LONG i = 0; i < 4 * n && m_bFound == 0;) {
+        TryStep(x0 + walk[i].dx, y0 + walk[i].dy, 0);
+        const LONG advance = std::min(kBlockSize[m_ucFoundLevel], n);
+        g_PathStats.dwBorderSkips += static_cast<DWORD>(advance - 1);
+        i += advance;
+      }
+      break;
+    }
+    case kNodeRegion: ExpandRegion(node); break;
+    default: break;
+  }
+  if (m_bFound != 0) m_pGoal = m_pBest;
+  UnlinkNode(node, m_pHead, m_pTail);
+}
+
+void CPathCore::ExpandRegion(CPathNode* node) {
+  const SPathRegionEntry* r = node->region;
+  if (r == nullptr) return;
+  const LONG x0 = r->sSectorX * 16;
+  const LONG y0 = r->sSectorY * 16;
+  const LONG lists = std::min<LONG>(r->iNeighbourListCount, m_ucRegionListIndex + 1);
+  for (LONG l = 0; l < lists && m_bFound == 0; ++l) {
+    const SPathRegionRun& run = r->pNeighbourLists[l];
+    for (LONG i = 0; i < run.count && m_bFound == 0; ++i)
+      TryStep(x0 + run.steps[i].x, y0 + run.steps[i].y, run.steps[i].direction);
+  }
+  for (LONG l = 0; l < r->iLinkCount && m_bFound == 0; ++l) {
+    const SPathRegionRun& run = r->pLinks[l];
+    for (LONG i = 0; i < run.count && m_bFound == 0;) {
+      const SPathRegionStep& s = run.steps[i];
+      const LONG before = m_iRegionNodes;
+      bool handled = false;
+      TryRegion(s.x, s.y, s.direction, &handled);
+      if (!handled) TryStep(s.x, s.y, s.direction);
+      const bool inRegion = handled || m_iRegionNodes != before;
+      i += inRegion ? std::clamp<LONG>(s.skip, 1, run.count - i) : 1;
+    }
+  }
+}
+
+bool CPathCore::TryRegion(LONG x, LONG y, BYTE direction, bool* handled) {
+  *handled = false;
+  CMapGrid* grid = m_pCurrent != nullptr ? m_pCurrent->map : m_pStartGrid;
+  IPathRegionData* data = RegionDataOf(grid);
+  if (data == nullptr || m_pMoveClass == nullptr || m_dwRegionBit == 0) return false;
+  if (g_pfnTriggerPathSearchActive != nullptr && g_pfnTriggerPathSearchActive()) return false;
+  const LONG sx = x / 16;
+  const LONG sy = y / 16;
+  if (data->IsSectorDirty(sx, sy)) return false;
+  if (grid == m_pStartGrid) {
+    const LONG ax = m_iTargetSideX * (sx - m_iStartSectorX) > 0 ? 2 : 1;
+    const LONG ay = m_iTargetSideY * (sy - m_iStartSectorY) > 0 ? 2 : 1;
+    if (std::abs(sx - m_iStartSectorX) <= ax && std::abs(sy - m_iStartSectorY) <= ay) return false;
+  }
+  SPathRegionEntry* r = data->RegionAt(m_pMoveClass->iLayerB, x, y);
+  if (r == nullptr) return false;
+  *handled = true;
+  if ((r->dwMark & m_dwRegionBit) != 0) return true;
+  r->dwMark |= m_dwRegionBit;
+  AddNode(kNodeRegion, 0, 0, 0, 0, direction, grid, r, nullptr, nullptr, nullptr, 0.0f);
+  return true;
+}
+
+bool CPathCore::TryStep(LONG x, LONG y, BYTE direction) {
+  m_ucFoundLevel = 0;
+  CMapGrid* grid = m_pCurrent->map;
+  BYTE highest = m_ucHighestLevel;
+  if (m_pfnLevelCap != nullptr) highest = std::min(highest, m_pfnLevelCap(m_pUserData, grid, x / 16, y / 16));
+  m_Context.dwStepFlags = m_pCurrent->stepFlags;
+  m_Context.fStepPenalty = 0.0f;
+  ++m_aiStepStats[0];
+  if (m_bRegionsAllowed != 0 && highest >= 3) {
+    bool handled = false;
+    TryRegion(x, y, direction, &handled);
+    if (handled) return true;
+  }
+  if (m_bBlocksAllowed != 0) {
+    const SBlockHit block = FindBlock(grid, m_pMoveClass, m_ucLayer, x, y, highest);
+    if (block.level > 0) {
+      m_ucFoundLevel = block.level;
+      if (block.first == nullptr) return false;
+      ++m_aiStepStats[1];
+      if ((block.first->dwFlags & m_adwLevelBits[block.level]) != 0) return true;
+      block.first->dwFlags |= m_adwLevelBits[block.level];
+      AddNode(kNodeBlock, block.level, block.bx, block.by, 0, direction, grid, nullptr, nullptr, nullptr, nullptr,
+              0.0f);
+      return true;
+    }
+  }
+  MapPos crossedTo;
+  bool crossed = false;
+  if (!TestStep(&m_Context, grid, x, y, &crossedTo, direction, &crossed)) {
+    ++m_aiStepStats[2];
+    return false;
+  }
+  if (crossed) {
+    ++m_iCrossings;
+    CMapGrid* other = GridOfPos(crossedTo);
+    if (other == nullptr) return false;
+    AddNode(kNodeCell, 0, crossedTo.sp.x, crossedTo.sp.y, crossedTo.sp.level, direction, other, nullptr, nullptr,
+            nullptr, nullptr, 0.0f);
+  } else {
+    AddNode(kNodeCell, 0, x, y, 0, direction, grid, nullptr, nullptr, nullptr, nullptr, 0.0f);
+  }
+  return true;
+}
+
+void CPathCore::StopAt(SEntity* entity, CPathNode* node) {
+  m_bFound = 1;
+  m_pBest = node;
+  m_fBestDistance = 0.0f;
+  if (entity != nullptr) m_mpTarget = entity->mpPos;
+  ResetLegCache();
+}
+
+void CPathCore::ClearMarks() {
+  for (SPathNodeBlock* block = m_Nodes.pFirst; block != nullptr; block = block->pNext) {
+    for (DWORD i = 0; i < block->dwUsed; ++i) {
+      CPathNode* node = reinterpret_cast<CPathNode*>(block->aRecords[i]);
+      switch (node->kind) {
+        case kNodeCell:
+          if (node->cell != nullptr) node->cell->dwFlags &= ~(m_dwCellBit | m_dwSecondBit);
+          break;
+        case kNodeBlock:
+          if (node->cell != nullptr) node->cell->dwFlags &= ~m_adwLevelBits[node->level];
+          break;
+        case kNodeRegion:
+          if (node->region != nullptr) node->region->dwMark &= ~m_dwRegionBit;
+          break;
+        default: break;
+      }
+    }
+  }
+  g_PathNodePool.GiveBack(m_Nodes);
+  m_pHead = m_pTail = nullptr;
+  m_pCurrent = m_pNewest = m_pGoal = m_pBest = nullptr;
+}
+
+void CPathCore::ReturnBits() {
+  if (m_bHoldsBits != 0) {
+    g_QueryStackPool.Release(m_dwCellBit);
+    g_QueryStackPool.Release(m_dwSecondBit);
+    for (int level = 1; level <= 3; ++level) g_QueryStackPool.Release(m_adwLevelBits[level]);
+    m_bHoldsBits = 0;
+  }
+  m_dwCellBit = m_dwSecondBit = 0;
+  m_adwLevelBits[1] = m_adwLevelBits[2] = m_adwLevelBits[3] = 0;
+  if (m_dwRegionBit != 0 && m_pRegionData != nullptr) m_pRegionData->ReturnRegionBit(m_dwRegionBit);
+  m_dwRegionBit = 0;
+}
+
+float CPathCore::PathCost(const CPathNode* goal) const {
+  if (goal == nullptr) goal = m_pBest;
+  float sum = 0.0f;
+  for (const CPathNode* n = goal; n != nullptr; n = n->parent) {
+    const float step = n->kind == kNodeBlock ? kBlockStepCost[n->level]
+                       : n->kind == kNodeRegion ? (n->region != nullptr ? n->region->fCost : 0.0f)
+                                                : 1.0f;
+    sum += n == goal ? step * 0.25f : step * 0.5f;
+  }
+  return sum;
+}
+
+LONG CPathCore::CellsOfNode(const CPathNode* node) {
+  switch (node->kind) {
+    case kNodeBlock: return kBlockSize[node->level] * kBlockSize[node->level];
+    case kNodeRegion: return node->region != nullptr ? node->region->iCellCount : 0;
+    default: return 1;
+  }
+}
+
+MapPos CPathCore::NodePos(const CPathNode* node) {
+  switch (node->kind) {
+    case kNodeBlock:
+      return PosOnGrid(node->map, (static_cast<LONG>(node->x) << node->level) + kBlockCentreOffset[node->level][0],
+                       (static_cast<LONG>(node->y) << node->level) + kBlockCentreOffset[node->level][1]);
+    case kNodeRegion:
+      if (node->region != nullptr)
+        return PosOnGrid(node->map, node->region->spRepresentative.x, node->region->spRepresentative.y);
+      return PosOnGrid(node->map, 0, 0);
+    default: return PosOnGrid(node->map, node->x, node->y, node->z);
+  }
+}
+
+// ---- searches ---------------------------------------------------------------
+
+void CPathCore::Finish(WaypointList* path, bool unitPath) {
+  if (m_bFound == 0) {
+    m_pGoal = m_pBest;
+    m_dwFlags |= kPathPartial;
+  } else {
+    m_pGoal = m_pBest;
+  }
+  if (path != nullptr) {
+    if (m_pGoal != nullptr)
+      NodesToPath(m_pGoal, path, m_Request.start, m_mpTarget, m_pTargetEntity, false, true, false);
+    if (path->m_iCount == 0) path->AppendPos(m_Request.start);
+  }
+  m_iLastNodeCount = m_iNodeCount;
+  if (unitPath) g_PathStats.qwUnitPathNodes += static_cast<ULONGLONG>(m_iNodeCount);
+  ClearMarks();
+  ReturnBits();
+}
+
+void CPathCore::FindPath(CPathRequest& request, WaypointList* path, BYTE cellTestPolicy, DWORD flags,
+                         BYTE highestLevel, float maxDistance) {
+  g_PathStats.lastFindPath = request;
+  if ((flags & 0x8) != 0) highestLevel = 3;
+  if ((flags & 0x4) != 0 && path != nullptr) path->Clear();
+  if ((flags & 0x1) != 0 && request.targetObject == nullptr) {
+    CMapGrid* grid = GridOfPos(request.target);
+    SMapGridCell* cell = grid != nullptr ? grid->GetCell(request.layer, request.target.sp.x, request.target.sp.y)
+                                         : nullptr;
+    if (cell != nullptr && cell->pOccupant != nullptr && !IsMapEntity(cell->pOccupant))
+      request.targetObject = cell->pOccupant;
+  }
+  if ((flags & 0x2) != 0) {
+    if (LineWalk(this, request, cellTestPolicy, path, nullptr, 0, nullptr, nullptr, 1)) {
+      if (path != nullptr && path->m_iCount == 0) path->AppendPos(request.target);
+      m_dwFlags = kPathStraight;
+      return;
+    }
+    if (path != nullptr) path->Clear();
+  }
+  const float maxThreshold = maxDistance == 0.0f ? kNoDistance : 2.0f * maxDistance;
+  if (m_ucGoalIndex == kNoGoalEvaluator) m_ucGoalIndex = request.targetObject != nullptr ? 1 : 0;
+  try {
+    SetUp(request, cellTestPolicy, highestLevel, maxThreshold, kDefaultNodeLimit);
+    RunSweeps(true);
+    Finish(path, request.mode == kRequestUnitPath);
+  } catch (...) {
+    ClearMarks();
+    ReturnBits();
+    m_ucGoalIndex = kNoGoalEvaluator;
+    throw;
+  }
+  m_ucGoalIndex = kNoGoalEvaluator;
+}
+
+void CPathCore::Search(CPathRequest& request, WaypointList* path, const SPathOptions* options, float maxDistance,
+                       bool keepState) {
+  if (!keepState) {
+    ResetStatistics();
+    ResetLegCache();
+  }
+  float tolerance = 0.0f;
+  m_fToleranceExtra = 0.0f;
+  if (options != nullptr)
+    for (LONG i = 0; i < options->count; ++i) {
+      const SPathOption& o = options->items[i];
+      switch (o.kind) {
+        case 1: m_ucGoalIndex = static_cast<BYTE>(XxxFloatToInt(o.value + 0.00048875855f)); break;
+        case 2: tolerance += o.value; break;
+        case 3: request.targetObject = o.pointer; break;
+        case 4:
+          m_bRegionListOption = 1;
+          m_ucRegionListLayer = static_cast<BYTE>(XxxFloatToInt(o.value + 0.00048875855f));
+          break;
+        default: break;
+      }
+    }
+  if (request.mode == kRequestUnitPath) {
+    FindPath(request, path, 9, 15, m_ucCfgHighestLevel, maxDistance);
+    return;
+  }
+  const bool portal = request.mode == kRequestQuery ? m_bPortalSwitch != 0 : true;
+  try {
+    m_fToleranceExtra = tolerance;
+    SetUp(request, m_ucCfgPolicy, m_ucCfgHighestLevel, m_fCfgMaxCost, m_iCfgNodeLimit);
+    RunSweeps(portal);
+    Finish(path, false);
+  } catch (...) {
+    ClearMarks();
+    ReturnBits();
+    m_fToleranceExtra = 0.0f;
+    throw;
+  }
+  m_fToleranceExtra = 0.0f;
+}
+
+// ---- path building ----------------------------------------------------------
+
+void CPathCore::NodesToPath(CPathNode* goal, WaypointList* path, const MapPos& start, const MapPos& target,
+                            SEntity* targetEntity, bool reverse, bool refine, bool cacheLegs) {
+  if (goal == nullptr || path == nullptr) return;
+  std::vector<CPathNode*> chain(static_cast<size_t>(goal->depth) + 1, nullptr);
+  for (CPathNode* n = goal; n != nullptr; n = n->parent)
+    if (n->depth >= 0 && n->depth <= goal->depth) chain[static_cast<size_t>(n->depth)] = n;
+  if (reverse) std::reverse(chain.begin(), chain.end());
+  WaypointList out;
+  out.Init(path->m_iLimit);
+  if (refine && reverse) BuildLeg(start, NodePos(goal), targetEntity, out);
+  for (CPathNode* node : chain) {
+    if (node == nullptr || !Unlimited(out)) continue;
+    if (node->portalFrom != nullptr) {
+      out.AppendTransport(node->portalFrom->Id, node->portalTo != nullptr ? node->portalTo->Id : EntityId());
+      out.AppendPos(NodePos(node));
+      continue;
+    }
+    if (!refine) {
+      out.AppendPos(NodePos(node));
+      continue;
+    }
+    if (reverse) {
+      if (node->parent != nullptr) BuildLeg(NodePos(node), NodePos(node->parent), nullptr, out);
+    } else if (node->parent != nullptr) {
+      RefineLeg(node->parent, node, out, cacheLegs);
+    }
+  }
+  if (!reverse && refine) BuildLeg(NodePos(goal), target, targetEntity, out);
+  if (out.m_iCount == 0) out.AppendPos(start);
+  if (reverse && out.m_pLast != nullptr) {
+    const MapPos last = PosOnGrid(GridOfPos(start), out.m_pLast->x, out.m_pLast->y);
+    const float dx = last.fp.x - start.fp.x;
+    const float dy = last.fp.y - start.fp.y;
+    if (FastSqrt(dx * dx + dy * dy) < 1.1f) out.AppendPos(start);
+  }
+  out.MoveInto(*path);
+}
+
+void CPathCore::RefineLeg(const CPathNode* from, CPathNode* to, WaypointList& out, bool cacheLegs) {
+  if (to->subPath != nullptr) {
+    out.AppendCopyOf(to->subPath->leg);
+    return;
+  }
+  WaypointList leg;
+  leg.Init(out.m_iLimit);
+  BuildLeg(NodePos(from), NodePos(to), nullptr, leg);
+  if (cacheLegs) {
+    auto* cache = new SPathLegCache;
+    cache->leg.Init(leg.m_iLimit);
+    leg.CopyTo(cache->leg);
+    cache->pNext = m_pLegCache;
+    m_pLegCache = cache;
+    to->subPath = cache;
+  }
+  out.AppendCopyOf(leg);
+}
+
+namespace {
+
+// The flood rectangle of a leg: both ends rounded down to a multiple of 16,
+// 16 more on the right and bottom.
+void LegRectangle(const MapPos& a, const MapPos& b, LONG rect[4]) {
+  rect[0] = std::min<LONG>(a.sp.x, b.sp.x) & ~15L;
+  rect[1] = std::min<LONG>(a.sp.y, b.sp.y) & ~15L;
+  rect[2] = (std::max<LONG>(a.sp.x, b.sp.x) & ~15L) + 16;
+  rect[3] = (std::max<LONG>(a.sp.y, b.sp.y) & ~15L) + 16;
+}
+
+bool NodeCovers(const SPlasmaNode* node, const CMapGrid* grid, LONG x, LONG y) {
+  if (node->map != grid) return false;
+  if (node->kind == kNodeCell) return node->x == x && node->y == y;
+  const LONG x0 = static_cast<LONG>(node->x) << node->level;
+  const LONG y0 = static_cast<LONG>(node->y) << node->level;
+  return x >= x0 && y >= y0 && x <= x0 + kBlockLastOffset[node->level] && y <= y0 + kBlockLastOffset[node->level];
+}
+
+}  // namespace
+
+void CPathCore::BuildLeg(const MapPos& from, const MapPos& to, SEntity* targetEntity, WaypointList& out,
+                         BYTE levelCap, float entityRadius) {
+  WaypointList leg;
+  leg.Init(out.m_iLimit);
+  CPathRequest request = LegRequest(from, targetEntity != nullptr ? targetEntity->mpPos : to);
+  request.targetObject = targetEntity;
+  if (targetEntity != nullptr) {
+    const float d = ShapeToShapeDistance(from.sp, m_Request.gridView, targetEntity->mpPos.sp, EntityShape(targetEntity));
+    if (d < 1.8f) {
+      ++m_iLegsClose;
+      return;
+    }
+  } else {
+    if (SameCell(from, to)) return;
+    if (PosDistance(from, to) < 1.3f) {
+      ++m_iLegsClose;
+      if (Unlimited(out)) out.AppendPos(to);
+      return;
+    }
+  }
+  if (WalkLegLine(request, &leg, 1)) {
+    ++m_iLegsStraight;
+  } else {
+    leg.Clear();
+    LONG rect[4];
+    LegRectangle(from, request.target, rect);
+    CPlasmaPos* wave = CPlasmaPos::Init("", __LINE__);
+    try {
+      wave->Start(levelCap, from, nullptr, nullptr, m_Request.movementClass, m_ucLayer, m_ucPolicy,
+                  targetEntity != nullptr ? entityRadius : 75.0f, 1, rect);
+      CMapGrid* endGrid = GridOfPos(request.target);
+      SPlasmaNode* hit = nullptr;
+      float best = kNoDistance;
+      if (targetEntity == nullptr) {
+        SPlasmaNode* node = nullptr;
+        while (wave->NextNode(&node))
+          if (NodeCovers(node, endGrid, to.sp.x, to.sp.y)) {
+            hit = node;
+            break;
+          }
+      } else {
+        MapPos p;
+        while (wave->Next(&p)) {
+          const float d = ShapeToShapeDistance(p.sp, m_Request.gridView, targetEntity->mpPos.sp,
+                                               EntityShape(targetEntity));
+          if (d < best) {
+            best = d;
+            hit = wave->m_pCurrent;
+          }
+          if (d < 1.8f) break;
+        }
+      }
+      m_iFloodNodes += wave->m_iNodeCount;
+      m_fFloodRadius += wave->m_fRadius;
+      if (hit != nullptr) {
+        ++m_iLegsFlooded;
+        wave->TraceBack(hit, &leg, this, from, targetEntity != nullptr ? CPlasmaPos::NodePos(hit) : to);
+      }
+    } catch (...) {
+      CPlasmaPos::Release(wave);
+      throw;
+    }
+    CPlasmaPos::Release(wave);
+  }
+  if (leg.m_iCount > 1) leg.RemoveRange(0, 1);
+  else if (leg.m_iCount == 1 && SameCell(PosOnGrid(GridOfPos(from), leg.m_pFirst->x, leg.m_pFirst->y), from))
+    leg.Clear();
+  out.AppendCopyOf(leg);
+}
+
+void CPathCore::ExtendLeg(WaypointList& path, const MapPos& position, BYTE levelCap) {
+  if (path.m_iCount == 0) {
+    path.AppendPos(position);
+    return;
+  }
+  const MapPos last = WaypointPos(path.m_pLast);
+  if (SameCell(last, position)) return;
+  if (PosDistance(last, position) < 1.3f) {
+    if (Unlimited(path)) path.AppendPos(position);
+    return;
+  }
+  WaypointList leg;
+  leg.Init(path.m_iLimit);
+  CPathRequest request = LegRequest(last, position);
+  if (!WalkLegLine(request, &leg, 0)) {
+    leg.Clear();
+    LONG rect[4];
+    LegRectangle(last, position, rect);
+    CPlasmaPos* wave = CPlasmaPos::Init("", __LINE__);
+    try {
+      wave->Start(levelCap, last, nullptr, nullptr, m_Request.movementClass, m_ucLayer, m_ucPolicy, 50.0f, 1, rect);
+      CMapGrid* endGrid = GridOfPos(position);
+      MapPos p;
+      while (wave->Next(&p)) {
+        if (GridOfPos(p) == endGrid && p.sp.x == position.sp.x && p.sp.y == position.sp.y) {
+          wave->TraceBack(wave->m_pCurrent, &leg, this, last, position);
+          break;
+        }
+      }
+    } catch (...) {
+      CPlasmaPos::Release(wave);
+      throw;
+    }
+    CPlasmaPos::Release(wave);
+    if (leg.m_iCount > 0) leg.RemoveRange(0, 1);
+  }
+  path.AppendCopyOf(leg);
+}
+
+void CPathCore::ExtendLegToEntity(WaypointList& path, SEntity* entity) {
+  if (entity == nullptr) return;
+  MapPos from = path.m_iCount > 0 ? WaypointPos(path.m_pLast)
+                                  : m_Request.start;
+  WaypointList leg;
+  leg.Init(path.m_iLimit);
+  BuildLeg(from, entity->mpPos, entity, leg, 2, 4.0f);
+  path.AppendCopyOf(leg);
+}

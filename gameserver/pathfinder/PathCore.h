@@ -1,0 +1,299 @@
+// The search engine of the game server's path finding: a flood in cost bands
+// of 1.0 over grid cells, clearance blocks and sector regions, goal
+// evaluators, and the turning of the found node chain into a waypoint list.
+#pragma once
+
+#include "gameserver/grid/CellTests.h"
+#include "gameserver/pathfinder/PathRequest.h"
+#include "gameserver/server/GameServerGlobals.h"
+
+class WaypointList;
+class CPathCore;
+struct SPathLegCache;
+
+inline constexpr BYTE kNodeCell = 1;
+inline constexpr BYTE kNodeBlock = 2;
+inline constexpr BYTE kNodeRegion = 3;
+
+inline constexpr DWORD kPathStraight = 0x1;
+inline constexpr DWORD kPathPartial = 0x2;
+
+inline constexpr float kNoDistance = 99999.0f;
+inline constexpr LONG kDefaultNodeLimit = 187605;
+inline constexpr BYTE kNoGoalEvaluator = 255;
+inline constexpr int kMaxFootprintStartNodes = 500;
+
+struct CPathNode {
+  CPathNode* prev;
+  CPathNode* next;
+  LONG val;
+  SMapGridCell* cell;
+  SHORT x;
+  SHORT y;
+  SHORT z;
+  CMapGrid* map;
+  CPathNode* parent;
+  float cost;
+  float goalDistance;
+  SHORT sweep;
+  BYTE direction;
+  BYTE kind;
+  LONG depth;
+  SPathRegionEntry* region;
+  BYTE level;
+  BYTE levelMinus1;
+  BYTE reject;
+  SEntity* portalFrom;
+  SEntity* portalTo;
+  DWORD stepFlags;
+  float stepPenalty;
+  LONG stepSpare;
+  SPathLegCache* subPath;
+};
+static_assert(sizeof(CPathNode) <= kPathNodeSize);
+
+// The open lists of searches and waves: head = newest, next leads to older
+// nodes.
+template <typename Node>
+void LinkNewest(Node* node, Node*& newest, Node*& oldest) {
+  node->prev = nullptr;
+  node->next = newest;
+  if (newest != nullptr) newest->prev = node;
+  else oldest = node;
+  newest = node;
+}
+template <typename Node>
+void UnlinkNode(Node* node, Node*& newest, Node*& oldest) {
+  if (node->prev != nullptr) node->prev->next = node->next;
+  else if (newest == node) newest = node->next;
+  if (node->next != nullptr) node->next->prev = node->prev;
+  else if (oldest == node) oldest = node->prev;
+  node->prev = node->next = nullptr;
+}
+
+// The clearance block a cell lies in, for a movement class with a block
+// layer: its level (the cell's clearance byte lowered to cap; 0 none), its
+// block coordinates and its first cell (null outside the grid).
+struct SBlockHit {
+  BYTE level = 0;
+  LONG bx = 0;
+  LONG by = 0;
+  SMapGridCell* first = nullptr;
+};
+SBlockHit FindBlock(const CMapGrid* grid, const SMoveClass* moveClass, int layer, LONG x, LONG y, BYTE cap);
+
+// Shared tables of the searches and waves.
+inline constexpr SHORT kPathDirections[4][3] = {{0, 1, 0}, {1, 0, 0}, {0, -1, 0}, {-1, 0, 0}};
+inline constexpr LONG kBlockSize[4] = {1, 2, 4, 8};
+inline constexpr LONG kBlockLastOffset[4] = {0, 1, 3, 7};
+inline constexpr float kBlockStepCost[4] = {1.0f, 2.0f, 4.0f, 8.0f};
+inline constexpr SHORT kBlockCentreOffset[4][2] = {{0, 0}, {0, 0}, {1, 2}, {3, 4}};
+struct SBorderStep {
+  signed char dx;
+  signed char dy;
+};
+// The border walk of a block of level 1..3 (4 x size entries).
+extern SBorderStep g_BlockBorderWalk[4][32];
+// i << level for level 1..3.
+extern LONG g_BlockOrigin[3][1024];
+void InitPathTables();
+void ReleasePathTables();
+
+using PathCellCallback = bool (*)(void* userData, const SFootprintRecord2* record);
+using PathPreSearchCallback = void (*)(void* userData);
+using PathNodeCellCallback = void (*)(void* userData, CMapGrid* grid, LONG x, LONG y);
+using PathLevelCapCallback = BYTE (*)(void* userData, CMapGrid* grid, LONG sectorX, LONG sectorY);
+using PathNodeCallback = void (*)(void* userData, CPathCore* core, CPathNode* node);
+using GoalEvaluator = void (*)(CPathCore* core, CPathNode* node);
+
+// (kind, value) options of a search: 1 goal evaluator, 2 tolerance, 3 target
+// object (pointer), 4 region-list layer.
+struct SPathOption {
+  LONG kind;
+  float value;
+  void* pointer;
+};
+struct SPathOptions {
+  LONG count;
+  const SPathOption* items;
+};
+
+// The step statistics of one search.
+inline constexpr int kStepStatCount = 13;
+
+class CPathCore {
+ public:
+  CPathCore();
+  CPathCore(const CPathCore&) = delete;
+  CPathCore& operator=(const CPathCore&) = delete;
+  ~CPathCore();
+
+  // flags: bit 0 occupant of the target cell as target entity, bit 1 straight
+  // line first, bit 2 clear the path first, bit 3 highest level 3.
+  void FindPath(CPathRequest& request, WaypointList* path, BYTE cellTestPolicy, DWORD flags, BYTE highestLevel,
+                float maxDistance);
+  void Search(CPathRequest& request, WaypointList* path, const SPathOptions* options, float maxDistance,
+              bool keepState);
+  void Configure(PathCellCallback perCell, PathPreSearchCallback preSearch, PathNodeCellCallback perNodeCell,
+                 PathLevelCapCallback levelCap, PathNodeCallback perNode, void* userData, BYTE cellTestPolicy,
+                 BYTE highestLevel, float maxCost, LONG nodeLimit, BYTE startFromFootprint, BYTE portalSwitch,
+                 BYTE regionListIndex);
+
+  // The parts of a search, also driven one by one by tests and nested users.
+  // SetUp takes the mark bits; Finish builds the path and returns them.
+  void SetUp(CPathRequest& request, BYTE cellTestPolicy, BYTE highestLevel, float maxThreshold, LONG nodeLimit);
+  void RunSweeps(bool portalSwitch);
+  void Finish(WaypointList* path, bool unitPath);
+  void Expand();
+  bool TryStep(LONG x, LONG y, BYTE direction);
+  CPathNode* AddNode(BYTE kind, BYTE level, LONG x, LONG y, LONG z, BYTE direction, CMapGrid* map,
+                     SPathRegionEntry* region, CPathNode* parent, SEntity* portalFrom, SEntity* portalTo,
+                     float extraCost);
+  CPathNode* AddStartNode(BYTE kind, BYTE level, LONG x, LONG y, LONG z, CMapGrid* map, LONG val);
+  void StopAt(SEntity* entity, CPathNode* node);
+  void NodesToPath(CPathNode* goal, WaypointList* path, const MapPos& start, const MapPos& target,
+                   SEntity* targetEntity, bool reverse, bool refine, bool cacheLegs);
+  void ClearMarks();
+  float PathCost(const CPathNode* goal) const;
+  static LONG CellsOfNode(const CPathNode* node);
+  void ResetStatistics();
+  void ResetLegCache();
+  void ReturnBits();
+
+  // Legs between two positions (used by path building and wave trace-back).
+  void RefineLeg(const CPathNode* from, CPathNode* to, WaypointList& out, bool cacheLegs);
+  // A leg towards a target entity floods with entityRadius.
+  void BuildLeg(const MapPos& from, const MapPos& to, SEntity* targetEntity, WaypointList& out, BYTE levelCap = 2,
+                float entityRadius = 50.0f);
+  void ExtendLeg(WaypointList& path, const MapPos& position, BYTE levelCap);
+  void ExtendLegToEntity(WaypointList& path, SEntity* entity);
+  static MapPos NodePos(const CPathNode* node);
+
+  // Goal state.
+  DWORD m_dwFlags = 0;
+  LONG m_iLastNodeCount = 0;
+  SEntity* m_pTargetEntity = nullptr;
+  CMapGrid* m_pTargetGrid = nullptr;
+  SWorld* m_pTargetWorld = nullptr;
+  MapPos m_mpTarget;
+  LONG m_iTargetX = 0;  // global cells
+  LONG m_iTargetY = 0;
+  BYTE m_ucGoalIndex = kNoGoalEvaluator;
+  CGridShape* m_pTargetShape = nullptr;
+  GoalEvaluator m_pfnGoal = nullptr;
+  float m_fTolerance = 0.1f;
+  float m_fToleranceExtra = 0.0f;  // option values of the running search
+  CPathNode* m_pBest = nullptr;
+  float m_fBestDistance = kNoDistance;
+  BYTE m_bFound = 0;
+
+  // Callbacks and settings.
+  PathCellCallback m_pfnPerCell = nullptr;
+  PathPreSearchCallback m_pfnPreSearch = nullptr;
+  PathNodeCellCallback m_pfnPerNodeCell = nullptr;
+  PathLevelCapCallback m_pfnLevelCap = nullptr;
+  PathNodeCallback m_pfnPerNode = nullptr;
+  void* m_pUserData = nullptr;
+  BYTE m_ucCfgPolicy = 0;
+  BYTE m_ucCfgHighestLevel = 0;
+  float m_fCfgMaxCost = kNoDistance;
+  LONG m_iCfgNodeLimit = kDefaultNodeLimit;
+  BYTE m_bStartFromFootprint = 0;
+  BYTE m_bPortalSwitch = 0;
+  BYTE m_ucRegionListIndex = 0;
+  BYTE m_bRegionListOption = 0;
+  BYTE m_ucRegionListLayer = 0;
+
+  SPathLegCache* m_pLegCache = nullptr;
+
+  // Step state.
+  BYTE m_ucFoundLevel = 0;
+  CPathNode* m_pCurrent = nullptr;
+  CPathNode* m_pGoal = nullptr;
+  CPathNode* m_pNewest = nullptr;
+  SHORT m_sSweep = 0;
+  LONG m_iCrossings = 0;
+  float m_fThreshold = 0.1f;
+  float m_fMaxThreshold = kNoDistance;
+  BYTE m_ucHighestLevel = 0;
+  BYTE m_ucPolicy = 0;
+  BYTE m_ucLayer = 0;
+  const SMoveClass* m_pMoveClass = nullptr;
+  BYTE m_bPortalScan = 0;
+  BYTE m_bPortalScanRunning = 0;
+  CPathRequest m_Request;
+  BYTE m_bDone = 0;
+  BYTE m_bBlocksAllowed = 0;
+  BYTE m_bRegionsAllowed = 0;
+  DWORD m_dwRegionBit = 0;
+  IPathRegionData* m_pRegionData = nullptr;
+  LONG m_iRegionNodes = 0;
+  LONG m_iCellBlockNodes = 0;
+  LONG m_iStartSectorX = 0;
+  LONG m_iStartSectorY = 0;
+  CMapGrid* m_pStartGrid = nullptr;
+  LONG m_iTargetSideX = 0;
+  LONG m_iTargetSideY = 0;
+
+  // Leg statistics.
+  LONG m_iLegsStraight = 0;
+  LONG m_iLegsFlooded = 0;
+  LONG m_iLegsClose = 0;
+  LONG m_iFloodNodes = 0;
+  float m_fFloodRadius = 0.0f;
+
+  // Mark bits: cell, second, levels 1..3.
+  DWORD m_dwCellBit = 0;
+  DWORD m_dwSecondBit = 0;
+  DWORD m_adwLevelBits[4] = {0, 0, 0, 0};
+  DWORD m_dwRejoinBit = 0;
+  SMapGridCell* m_pFarthestMarkedCell = nullptr;
+  BYTE m_bHoldsBits = 0;
+
+  CellTestContext m_Context;
+  CPathNode* m_pHead = nullptr;  // newest
+  CPathNode* m_pTail = nullptr;  // oldest
+  LONG m_iNodeCount = 0;
+  LONG m_iNodeLimit = kDefaultNodeLimit;
+  SPathNodeChain m_Nodes;
+  DWORD m_dwSerial = 0;
+  LONG m_aiStepStats[kStepStatCount] = {};
+
+ private:
+  // The straight line of a leg, walked on a query's core of its own.
+  bool WalkLegLine(CPathRequest& request, WaypointList* leg, DWORD flags);
+  // A request of this search's mover from one position to another.
+  CPathRequest LegRequest(const MapPos& from, const MapPos& to) const;
+  void ExpandRegion(CPathNode* node);
+  bool TryRegion(LONG x, LONG y, BYTE direction, bool* handled);
+  void PortalScan(CPathNode* node);
+  void CallNodeCells(const CPathNode* node);
+};
+
+extern CPathCore* g_pPathCore;
+
+// Whether region steps are barred now (a trigger set's path search inside the
+// server's frame step); null: never.
+using PFN_PATHREGIONBARRED = bool (*)();
+extern PFN_PATHREGIONBARRED g_pfnTriggerPathSearchActive;
+
+// Path-finding statistics.
+struct SPathStatistics {
+  ULONGLONG qwUnitPathNodes = 0;
+  DWORD dwStartPathQueryCalls = 0;
+  DWORD dwQueryRuns = 0;
+  DWORD dwShortcutTries = 0;
+  DWORD dwShortcutSuccesses = 0;
+  DWORD dwShortcutFailedTries = 0;
+  DWORD dwBorderSkips = 0;
+  CPathRequest lastFindPath;
+  CPathRequest lastLineWalk;
+};
+extern SPathStatistics g_PathStats;
+
+// Goal evaluators by index: 0 near, 1 near by shapes, 2 none, 3 marked cell.
+void GoalNear(CPathCore* core, CPathNode* node);
+void GoalNearWide(CPathCore* core, CPathNode* node);
+void GoalNone(CPathCore* core, CPathNode* node);
+void GoalMarkedCell(CPathCore* core, CPathNode* node);
+GoalEvaluator GetGoalEvaluator(BYTE index);

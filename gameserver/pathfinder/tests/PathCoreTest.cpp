@@ -1,0 +1,239 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "gameserver/pathfinder/tests/PathTestSupport.h"
+
+namespace {
+
+const std::vector<std::string> kWallRows = {
+    "................",  //
+    ".....#..........",  //
+    ".....#..........",  //
+    ".....#..........",  //
+    ".....#..........",  //
+    ".....#..........",  //
+    "................",  //
+    "................",
+};
+
+const std::vector<std::string> kClosedRows = {
+    "................",  //
+    "................",  //
+    "..........####..",  //
+    "..........#..#..",  //
+    "..........#..#..",  //
+    "..........####..",  //
+    "................",  //
+    "................",
+};
+
+struct FindCase {
+  const char* name;
+  const std::vector<std::string>* rows;
+  std::pair<int, int> start;
+  std::pair<int, int> target;
+  DWORD flags;
+  BYTE highestLevel;
+  DWORD expectFlags;
+  std::pair<int, int> expectLast;
+};
+
+TEST(PathCore, FindPathOnTextMaps) {
+  const std::vector<std::string> open(8, std::string(16, '.'));
+  const FindCase cases[] = {
+      {"straight", &open, {1, 1}, {10, 1}, 15, 0, kPathStraight, {10, 1}},
+      {"wall by cells", &kWallRows, {2, 1}, {9, 1}, 4, 0, 0, {9, 1}},
+      {"wall by blocks", &kWallRows, {2, 1}, {9, 1}, 4, 3, 0, {9, 1}},
+      {"wall, line tried first", &kWallRows, {2, 1}, {9, 1}, 15, 0, 0, {9, 1}},
+      // The enclosed target: the nearest reachable cell is (9, 3), 2 from it.
+      {"unreachable", &kClosedRows, {2, 3}, {11, 3}, 4, 0, kPathPartial, {9, 3}},
+      {"same cell", &open, {4, 4}, {4, 4}, 4, 0, 0, {4, 4}},
+      {"same cell, line first", &open, {4, 4}, {4, 4}, 15, 0, kPathStraight, {4, 4}},
+  };
+  for (const FindCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    PathScene scene(*c.rows);
+    CPathRequest request = scene.Request(c.start.first, c.start.second, c.target.first, c.target.second);
+    request.mode = kRequestUnitPath;
+    WaypointList path;
+    path.Init(400);
+    g_pPathCore->FindPath(request, &path, 0, c.flags, c.highestLevel, 0.0f);
+    EXPECT_EQ(g_pPathCore->m_dwFlags, c.expectFlags);
+    const CellList cells = Cells(path);
+    ASSERT_FALSE(cells.empty());
+    EXPECT_EQ(cells.back(), c.expectLast);
+    if (c.start == c.target) {
+      EXPECT_EQ(cells.size(), 1u);
+    } else {
+      ExpectWalkable(cells, c.start, *c.rows);
+    }
+    ExpectNoMarksLeft(scene);
+  }
+}
+
+// Records every new node: its cell, its parent's cell and its sweep, and
+// gives chosen cells a step penalty or a refusal.
+struct NodeLog {
+  struct Entry {
+    int x, y, px, py, sweep;
+    float cost;
+  };
+  std::vector<Entry> entries;
+  std::vector<std::tuple<int, int, float>> penalties;
+  std::pair<int, int> refuse{-1, -1};
+
+  static void OnNode(void* data, CPathCore* core, CPathNode* node) {
+    auto* log = static_cast<NodeLog*>(data);
+    for (const auto& [x, y, p] : log->penalties)
+      if (node->x == x && node->y == y) core->m_Context.fStepPenalty = p;
+    if (node->x == log->refuse.first && node->y == log->refuse.second) node->reject = 1;
+    log->entries.push_back({node->x, node->y, node->parent ? node->parent->x : -1,
+                            node->parent ? node->parent->y : -1, node->sweep, 0.0f});
+  }
+  int SweepOfChildrenOf(int x, int y) const {
+    int sweep = -1;
+    for (const Entry& e : entries)
+      if (e.px == x && e.py == y) sweep = e.sweep;
+    return sweep;
+  }
+};
+
+void RunQuery(CPFQuery* q, const MapPos& start, NodeLog* log, float maxCost, LONG nodeLimit, BYTE highestLevel = 0,
+              PathLevelCapCallback cap = nullptr) {
+  q->Run(start, 0, nullptr, nullptr, nullptr, cap, log != nullptr ? &NodeLog::OnNode : nullptr, log, 0,
+         highestLevel, maxCost, nodeLimit, nullptr, 0, nullptr, nullptr, -1, 0, nullptr);
+}
+
+TEST(PathCore, NodeAtTheThresholdIsExpandedInThatSweep) {
+  PathScene scene(std::vector<std::string>(16, std::string(16, '.')));
+  NodeLog log;
+  // (8, 9) costs 1.1, exactly the second sweep's threshold; (8, 7) costs 1.2.
+  log.penalties = {{8, 9, 0.1f}, {8, 7, 0.2f}};
+  CPFQueryLease lease;
+  RunQuery(lease.query(), scene.At(8, 8), &log, 4.0f, 0);
+  EXPECT_EQ(log.SweepOfChildrenOf(9, 8), 2);  // cost 1.0
+  EXPECT_EQ(log.SweepOfChildrenOf(8, 9), 2);  // cost 1.1
+  EXPECT_EQ(log.SweepOfChildrenOf(8, 7), 3);  // cost 1.2 waits
+  ExpectNoMarksLeft(scene);
+}
+
+TEST(PathCore, MaximumThresholdEndsAfterTheSweepThatPassesIt) {
+  const struct {
+    float maxCost;
+    int sweeps;
+  } cases[] = {{13.0f, 13}, {14.0f, 14}, {14.2f, 15}};
+  PathScene scene(std::vector<std::string>(40, std::string(40, '.')));
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.maxCost);
+    CPFQueryLease lease;
+    RunQuery(lease.query(), scene.At(0, 0), nullptr, c.maxCost, 0);
+    EXPECT_EQ(lease.core()->m_sSweep, c.sweeps);
+    EXPECT_FLOAT_EQ(lease.core()->m_fThreshold, 0.1f + static_cast<float>(c.sweeps));
+    ExpectNoMarksLeft(scene);
+  }
+}
+
+TEST(PathCore, NodeLimitIsTestedBetweenSweeps) {
+  PathScene scene(std::vector<std::string>(16, std::string(16, '.')));
+  CPFQueryLease lease;
+  RunQuery(lease.query(), scene.At(8, 8), nullptr, 0.0f, 0);
+  EXPECT_EQ(lease.core()->m_iNodeLimit, kDefaultNodeLimit);
+  EXPECT_EQ(lease.core()->m_fMaxThreshold, kNoDistance);
+  EXPECT_EQ(lease.core()->m_iLastNodeCount, 256);  // the whole grid
+  // Limit 1: the first sweep still completes, the start's four neighbours
+  // exist.
+  RunQuery(lease.query(), scene.At(8, 8), nullptr, 0.0f, 1);
+  EXPECT_EQ(lease.core()->m_sSweep, 1);
+  EXPECT_EQ(lease.core()->m_iLastNodeCount, 5);
+  ExpectNoMarksLeft(scene);
+}
+
+TEST(PathCore, RefusedNodeIsCountedButNeverExpanded) {
+  // A corridor one cell high: refusing (3, 0) cuts everything behind it.
+  PathScene scene({"........", "########"});
+  NodeLog log;
+  log.refuse = {3, 0};
+  CPFQueryLease lease;
+  RunQuery(lease.query(), scene.At(0, 0), &log, 0.0f, 0);
+  EXPECT_EQ(lease.core()->m_iLastNodeCount, 4);  // start, (1, 0), (2, 0), the refused (3, 0)
+  EXPECT_EQ(log.SweepOfChildrenOf(3, 0), -1);
+  ExpectNoMarksLeft(scene);
+}
+
+TEST(PathCore, BlockWalkSkipsTheWidthOfBlocksFoundOnItsBorder) {
+  // An open 8 x 8 grid: every border try inside the grid finds a block as
+  // large as the walking one and skips the rest of its side; tries outside
+  // the grid advance by one.
+  const struct {
+    BYTE level;
+    DWORD skips;
+  } cases[] = {{1, 48}, {2, 24}, {3, 0}};
+  PathScene scene(std::vector<std::string>(8, std::string(8, '.')));
+  for (const auto& c : cases) {
+    SCOPED_TRACE(static_cast<int>(c.level));
+    const DWORD before = g_PathStats.dwBorderSkips;
+    CPFQueryLease lease;
+    RunQuery(lease.query(), scene.At(0, 0), nullptr, 0.0f, 0, c.level);
+    EXPECT_EQ(g_PathStats.dwBorderSkips - before, c.skips);
+    ExpectNoMarksLeft(scene);
+  }
+}
+
+TEST(PathCore, ReverseNodesToPathAppendsANearStart) {
+  const struct {
+    float offset;
+    bool appended;
+  } cases[] = {{1.0f, true}, {1.2f, false}};
+  PathScene scene({"........", "........"});
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.offset);
+    CPathCore& core = *g_pPathCore;
+    CPathRequest request = scene.Request(0, 0, 4, 0);
+    core.m_ucGoalIndex = 0;
+    core.SetUp(request, 0, 0, kNoDistance, kDefaultNodeLimit);
+    core.RunSweeps(false);
+    ASSERT_EQ(core.m_bFound, 1);
+    MapPos start = scene.At(0, 1);
+    start.fp = {0.0f, c.offset, 0.0f};
+    WaypointList path;
+    path.Init(50);
+    core.NodesToPath(core.m_pGoal, &path, start, request.target, nullptr, true, false, false);
+    CellList expect = {{4, 0}, {3, 0}, {2, 0}, {1, 0}, {0, 0}};
+    if (c.appended) expect.emplace_back(0, 1);
+    EXPECT_EQ(Cells(path), expect);
+    core.Finish(nullptr, false);
+    core.m_ucGoalIndex = kNoGoalEvaluator;
+    ExpectNoMarksLeft(scene);
+  }
+}
+
+}  // namespace
+
+namespace {
+
+// Blocks cross open ground in fewer nodes than cells, and the refined path
+// still goes cell by cell.
+TEST(PathCore, BlocksCrossOpenGroundInFewerNodes) {
+  std::vector<std::string> rows(32, std::string(32, '.'));
+  for (int y = 0; y < 24; ++y) rows[static_cast<size_t>(y)][16] = '#';
+  PathScene scene(rows);
+  LONG nodes[2] = {0, 0};
+  for (BYTE level : {BYTE{0}, BYTE{3}}) {
+    SCOPED_TRACE(static_cast<int>(level));
+    CPathRequest request = scene.Request(2, 2, 29, 3);
+    WaypointList path;
+    path.Init(400);
+    g_pPathCore->FindPath(request, &path, 0, 4, level, 0.0f);
+    EXPECT_EQ(g_pPathCore->m_dwFlags, 0u);
+    const CellList cells = Cells(path);
+    ASSERT_FALSE(cells.empty());
+    EXPECT_EQ(cells.back(), std::make_pair(29, 3));
+    ExpectWalkable(cells, {2, 2}, rows);
+    nodes[level == 0 ? 0 : 1] = g_pPathCore->m_iLastNodeCount;
+    ExpectNoMarksLeft(scene);
+  }
+  EXPECT_LT(nodes[1] * 2, nodes[0]) << nodes[1] << " block-search nodes, " << nodes[0] << " cell-search nodes";
+}
+
+}  // namespace

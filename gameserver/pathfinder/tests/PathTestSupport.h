@@ -1,0 +1,112 @@
+// A game-server scene for the path tests: the server globals, a map grid
+// built from text rows, a world access that resolves the grid's map id to
+// it, and the shared check that a search left no mark behind.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "core/XxxLog.h"
+#include "core/XxxSystem.h"
+#include "gameserver/grid/WaypointList.h"
+#include "gameserver/grid/tests/GridFixture.h"
+#include "gameserver/pathfinder/PathCore.h"
+#include "gameserver/pathfinder/PathQuery.h"
+#include "gameserver/pathfinder/PlasmaPos.h"
+#include "gameserver/pathfinder/QueryStackPool.h"
+#include "gameserver/server/GameServerGlobals.h"
+#include "world/tests/FakeWorld.h"
+
+// FakeWorld with real map grids behind its map entities.
+class PathWorld : public FakeWorld {
+ public:
+  void Attach(WORD slot, CMapGrid* grid) {
+    FakeEntity& e = Add(slot, 0);
+    e.grid = grid;
+    e.world = &world;
+    grid->m_eidMap = e.id;
+    if (world.eidBaseMap.wId == 0) world.eidBaseMap = e.id;
+  }
+  bool GetMapGridInfo(const CMapGrid* grid, SMapGridInfo* info) override {
+    info->width = static_cast<LONG>(grid->m_dwColumns);
+    info->height = static_cast<LONG>(grid->m_dwRows);
+    info->originX = grid->m_sOriginX;
+    info->originY = grid->m_sOriginY;
+    info->eidMap = grid->m_eidMap;
+    info->pMap = grid->m_pMap;
+    return true;
+  }
+  bool GetPlayableRect(const CMap*, SPlayableRect* rect) override {
+    *rect = {0, 0, 32767, 32767};
+    return true;
+  }
+  SWorld world{};
+};
+
+struct PathScene {
+  explicit PathScene(const std::vector<std::string>& rows) {
+    EXPECT_EQ(NGameServerGlobals::Init(), 0u);
+    text = std::make_unique<TextGrid>(rows);
+    world.Attach(1, text->grid);
+  }
+  ~PathScene() {
+    text.reset();
+    NGameServerGlobals::Release();
+  }
+  CMapGrid* grid() const { return text->grid; }
+  MapPos At(LONG x, LONG y) const { return PosOnGrid(text->grid, x, y); }
+  CPathRequest Request(LONG sx, LONG sy, LONG tx, LONG ty, BYTE moveClass = 0) const {
+    CPathRequest r;
+    r.SetClass(moveClass);
+    r.start = At(sx, sy);
+    r.target = At(tx, ty);
+    return r;
+  }
+
+  PathWorld world;
+  std::unique_ptr<TextGrid> text;
+};
+
+// Bits 0 to 30 of every cell of both layers are clear and no mark bit is lent.
+inline void ExpectNoMarksLeft(const PathScene& scene) {
+  const CMapGrid* g = scene.grid();
+  int marked = 0;
+  for (int layer = 0; layer < kMapGridLayerCount; ++layer)
+    for (LONG y = 0; y < static_cast<LONG>(g->m_dwRows); ++y)
+      for (LONG x = 0; x < static_cast<LONG>(g->m_dwColumns); ++x)
+        if ((g->GetCell(layer, x, y)->dwFlags & kQueryBitMask) != 0) ++marked;
+  EXPECT_EQ(marked, 0) << "cells still carry mark bits";
+  EXPECT_EQ(g_QueryStackPool.m_dwInUse, 0u);
+}
+
+using CellList = std::vector<std::pair<int, int>>;
+inline CellList Cells(const WaypointList& list) {
+  CellList out;
+  for (const WaypointNode* n = list.m_pFirst; n != nullptr; n = n->next) out.emplace_back(n->x, n->y);
+  return out;
+}
+
+// Every step of the path moves to a 4-neighbour that is not a wall ('#').
+inline void ExpectWalkable(const CellList& cells, const std::pair<int, int>& from,
+                           const std::vector<std::string>& rows) {
+  std::pair<int, int> at = from;
+  for (const auto& c : cells) {
+    EXPECT_EQ(std::abs(c.first - at.first) + std::abs(c.second - at.second), 1)
+        << "jump from " << at.first << "," << at.second << " to " << c.first << "," << c.second;
+    EXPECT_NE(rows[static_cast<size_t>(c.second)][static_cast<size_t>(c.first)], '#')
+        << "wall cell " << c.first << "," << c.second;
+    at = c;
+  }
+}
+
+// The text the log's main output holds.
+inline std::string MainLogText() {
+  const CXxxLog& log = XxxStaticSystem().log;
+  if (log.firstOutput == nullptr) return {};
+  const CXxxDArrayBase& buffer = log.firstOutput->buffer;
+  return std::string(reinterpret_cast<const char*>(buffer.items), static_cast<std::size_t>(buffer.count));
+}
