@@ -6,6 +6,7 @@
 // the file's format; bit 3: linear scaling, else none; bit 4: the file's size
 // as it is, else powers of two); the file follows it.
 #include <cstdlib>
+#include <cstdio>
 
 #include "fuzz/FuzzSupport.h"
 #include "platform/d3d9/D3D9Backend.h"
@@ -106,7 +107,11 @@ bool Read(const std::uint8_t* data, std::size_t size) {
                                                        D3DX_FILTER_LINEAR, 0, nullptr);
   surface->Release();
   XxxD3DNullClearCalls();
-  if (into != D3D_OK) std::abort();
+  if (into != D3D_OK) {
+    std::fprintf(stderr, "the file that made a texture did not load into a surface: 0x%08X\n",
+                 static_cast<unsigned>(into));
+    std::abort();
+  }
   return true;
 }
 

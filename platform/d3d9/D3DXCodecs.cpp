@@ -13,6 +13,11 @@
 #define STBI_NO_LINEAR
 #define STBI_NO_HDR
 #define STBI_MAX_DIMENSIONS 16384
+// Blocks start zeroed: a damaged file that leaves part of the decoder's
+// buffers unwritten then decodes the same way every time.
+#define STBI_MALLOC(size) std::calloc(1, size)
+#define STBI_REALLOC(block, size) std::realloc(block, size)
+#define STBI_FREE(block) std::free(block)
 #include <stb/stb_image.h>
 
 #define STB_IMAGE_RESIZE_STATIC

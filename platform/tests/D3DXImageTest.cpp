@@ -515,7 +515,9 @@ TEST_F(D3DXImageTest, LosslessFormatsRoundTripThroughA8R8G8B8) {
                                                                 ? 64
                                                                 : 32;
     EXPECT_EQ(RawBytes(first, bytes, 4), RawBytes(second, bytes, 4));
-    if (format == D3DFMT_A8R8G8B8) EXPECT_EQ(ReadArgb(middle).argb, source.argb);
+    if (format == D3DFMT_A8R8G8B8) {
+      EXPECT_EQ(ReadArgb(middle).argb, source.argb);
+    }
     for (IDirect3DSurface9* s : {argb, first, middle, second}) s->Release();
   }
 }

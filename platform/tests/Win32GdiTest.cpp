@@ -19,7 +19,9 @@ class Win32GdiTest : public ::testing::Test {
   void TearDown() override {
     if (m_oldBitmap != nullptr) SelectObject(m_dc, m_oldBitmap);
     if (m_oldFont != nullptr) SelectObject(m_dc, m_oldFont);
-    if (m_bitmap != nullptr) EXPECT_TRUE(DeleteObject(m_bitmap));
+    if (m_bitmap != nullptr) {
+      EXPECT_TRUE(DeleteObject(m_bitmap));
+    }
     for (HFONT font : m_fonts) EXPECT_TRUE(DeleteObject(font));
     EXPECT_TRUE(DeleteDC(m_dc));
   }
