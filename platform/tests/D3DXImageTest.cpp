@@ -522,6 +522,37 @@ TEST_F(D3DXImageTest, LosslessFormatsRoundTripThroughA8R8G8B8) {
   }
 }
 
+TEST_F(D3DXImageTest, EveryPairOfFormatsConverts) {
+  // Black and white, opaque: exact in every one of these formats, so that
+  // any pair must give them back unchanged.
+  const D3DFORMAT formats[] = {D3DFMT_R8G8B8,   D3DFMT_A8R8G8B8, D3DFMT_X8R8G8B8, D3DFMT_R5G6B5, D3DFMT_X1R5G5B5,
+                               D3DFMT_A1R5G5B5, D3DFMT_A4R4G4B4, D3DFMT_R3G3B2,   D3DFMT_A8R3G3B2, D3DFMT_X4R4G4B4,
+                               D3DFMT_DXT1,     D3DFMT_DXT2,     D3DFMT_DXT3,     D3DFMT_DXT4,    D3DFMT_DXT5};
+  SPixels checker;
+  checker.width = checker.height = 8;
+  for (UINT i = 0; i < 64; ++i) checker.argb.push_back(((i / 8 + i) % 2) != 0 ? 0xFFFFFFFFu : 0xFF000000u);
+  IDirect3DSurface9* source = Surface(8, 8, D3DFMT_A8R8G8B8);
+  ASSERT_NE(source, nullptr);
+  WriteArgb(source, checker);
+  for (D3DFORMAT from : formats) {
+    IDirect3DSurface9* first = Surface(8, 8, from);
+    ASSERT_NE(first, nullptr);
+    ASSERT_EQ(D3DXLoadSurfaceFromSurface(first, nullptr, nullptr, source, nullptr, nullptr, D3DX_FILTER_NONE, 0),
+              D3D_OK);
+    for (D3DFORMAT to : formats) {
+      SCOPED_TRACE(testing::Message() << from << " to " << to);
+      IDirect3DSurface9* second = Surface(8, 8, to);
+      ASSERT_NE(second, nullptr);
+      EXPECT_EQ(D3DXLoadSurfaceFromSurface(second, nullptr, nullptr, first, nullptr, nullptr, D3DX_FILTER_NONE, 0),
+                D3D_OK);
+      EXPECT_EQ(Read(second).argb, checker.argb);
+      second->Release();
+    }
+    first->Release();
+  }
+  source->Release();
+}
+
 TEST_F(D3DXImageTest, R5G6B5ToA8R8G8B8KeepsTheHighBits) {
   const struct {
     WORD packed;
