@@ -8,6 +8,7 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
   libxml2-dev zlib1g-dev libfreetype-dev libvorbis-dev libogg-dev libsdl2-dev
   libmimalloc-dev libiberty-dev
+  libstb-dev libsquish-dev fonts-liberation2 fonts-dejavu-core
 )
 
 missing=()

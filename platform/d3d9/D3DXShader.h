@@ -6,9 +6,10 @@
 #include <cstddef>
 
 #include "platform/d3d9/D3D9Interfaces.h"
+#include "platform/d3d9/D3DXTypes.h"
 
-// Assembly that produced error messages (no tokens are returned).
-inline constexpr HRESULT D3DXERR_INVALIDDATA = XxxMakeD3DResult(2905);
+// Assembly that produced error messages gives D3DXERR_INVALIDDATA (no tokens
+// are returned).
 
 // A block of bytes handed out by D3DX calls: tokens or message text.
 struct ID3DXBuffer : IUnknown {

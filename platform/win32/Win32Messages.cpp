@@ -6,6 +6,7 @@
 #include <mutex>
 
 #include "platform/win32/Win32Error.h"
+#include "platform/win32/Win32Gdi.h"
 #include "platform/win32/Win32Thread.h"
 #include "platform/win32/Win32Time.h"
 
@@ -184,10 +185,17 @@ HDC CreateDCA(LPCSTR driver, LPCSTR, LPCSTR, const void*) {
   return reinterpret_cast<HDC>(kDisplayDc);
 }
 
-BOOL DeleteDC(HDC dc) { return dc == reinterpret_cast<HDC>(kDisplayDc) ? TRUE : FALSE; }
+BOOL DeleteDC(HDC dc) {
+  if (dc == reinterpret_cast<HDC>(kDisplayDc)) return TRUE;
+  return XxxGdiDeleteMemoryDc(dc) ? TRUE : FALSE;
+}
 
 int GetDeviceCaps(HDC dc, int index) {
-  if (dc != reinterpret_cast<HDC>(kDisplayDc)) return 0;
+  if (dc != reinterpret_cast<HDC>(kDisplayDc)) {
+    int value = 0;
+    return XxxGdiMemoryDcCaps(dc, index, &value) ? value : 0;
+  }
+  if (index == LOGPIXELSX || index == LOGPIXELSY) return XXX_GDI_LOGICAL_PIXELS;
   return index == BITSPIXEL ? g_nDisplayBits.load() : 0;
 }
 

@@ -1,0 +1,77 @@
+#include "platform/d3d9/D3DXCodecs.h"
+
+#include <squish.h>
+
+#include <cstdlib>
+
+#define STB_IMAGE_STATIC
+#define STB_IMAGE_IMPLEMENTATION
+#define STBI_ONLY_PNG
+#define STBI_ONLY_JPEG
+#define STBI_ONLY_BMP
+#define STBI_NO_STDIO
+#define STBI_NO_LINEAR
+#define STBI_NO_HDR
+#define STBI_MAX_DIMENSIONS 16384
+// Blocks start zeroed: a damaged file that leaves part of the decoder's
+// buffers unwritten then decodes the same way every time.
+#define STBI_MALLOC(size) std::calloc(1, size)
+#define STBI_REALLOC(block, size) std::realloc(block, size)
+#define STBI_FREE(block) std::free(block)
+#include <stb/stb_image.h>
+
+#define STB_IMAGE_RESIZE_STATIC
+#define STB_IMAGE_RESIZE_IMPLEMENTATION
+#include <stb/stb_image_resize.h>
+
+bool XxxCodecInfo(const std::uint8_t* data, std::size_t size, SXxxCodecInfo* info) {
+  if (data == nullptr || size == 0 || size > 0x7FFFFFFF) return false;
+  int width = 0, height = 0, channels = 0;
+  if (stbi_info_from_memory(data, static_cast<int>(size), &width, &height, &channels) == 0) return false;
+  info->width = width;
+  info->height = height;
+  info->channels = channels;
+  return width > 0 && height > 0;
+}
+
+bool XxxCodecDecode(const std::uint8_t* data, std::size_t size, int expectWidth, int expectHeight,
+                    std::vector<std::uint8_t>* rgba) {
+  if (data == nullptr || size == 0 || size > 0x7FFFFFFF) return false;
+  int width = 0, height = 0, channels = 0;
+  stbi_uc* pixels = stbi_load_from_memory(data, static_cast<int>(size), &width, &height, &channels, 4);
+  if (pixels == nullptr) return false;
+  const bool ok = width == expectWidth && height == expectHeight;
+  if (ok) rgba->assign(pixels, pixels + static_cast<std::size_t>(width) * height * 4);
+  stbi_image_free(pixels);
+  return ok;
+}
+
+bool XxxCodecScaleLinear(const std::uint8_t* source, int sourceWidth, int sourceHeight, std::uint8_t* target,
+                         int targetWidth, int targetHeight) {
+  return stbir_resize_uint8_generic(source, sourceWidth, sourceHeight, 0, target, targetWidth, targetHeight, 0, 4,
+                                    STBIR_ALPHA_CHANNEL_NONE, 0, STBIR_EDGE_CLAMP, STBIR_FILTER_TRIANGLE,
+                                    STBIR_COLORSPACE_LINEAR, nullptr) != 0;
+}
+
+namespace {
+
+int SquishFlags(int kind) {
+  switch (kind) {
+    case 1:
+      return squish::kDxt1;
+    case 3:
+      return squish::kDxt3;
+    default:
+      return squish::kDxt5;
+  }
+}
+
+}  // namespace
+
+void XxxCodecDecodeBlock(int kind, const std::uint8_t* block, std::uint8_t* rgba) {
+  squish::Decompress(rgba, block, SquishFlags(kind));
+}
+
+void XxxCodecEncodeBlock(int kind, const std::uint8_t* rgba, int mask, std::uint8_t* block) {
+  squish::CompressMasked(rgba, mask, block, SquishFlags(kind));
+}

@@ -1,0 +1,405 @@
+#include "platform/d3d9/D3DXImageFiles.h"
+
+#include <cstring>
+
+#include "platform/d3d9/D3D9Formats.h"
+#include "platform/d3d9/D3DXCodecs.h"
+
+namespace {
+
+WORD Read16(const BYTE* p) { return static_cast<WORD>(p[0] | (p[1] << 8)); }
+DWORD Read32(const BYTE* p) {
+  return static_cast<DWORD>(p[0]) | (static_cast<DWORD>(p[1]) << 8) | (static_cast<DWORD>(p[2]) << 16) |
+         (static_cast<DWORD>(p[3]) << 24);
+}
+
+bool SideOk(UINT side) { return side >= 1 && side <= XXX_D3DX_MAX_IMAGE_SIDE; }
+
+D3DXIMAGE_INFO MakeInfo(UINT width, UINT height, UINT levels, D3DFORMAT format, D3DXIMAGE_FILEFORMAT kind) {
+  D3DXIMAGE_INFO info{};
+  info.Width = width;
+  info.Height = height;
+  info.Depth = 1;
+  info.MipLevels = levels;
+  info.Format = format;
+  info.ResourceType = D3DRTYPE_TEXTURE;
+  info.ImageFileFormat = kind;
+  return info;
+}
+
+// An A8R8G8B8 level of width x height, cleared.
+SXxxImageLevel ArgbLevel(UINT width, UINT height) {
+  SXxxImageLevel level;
+  level.format = D3DFMT_A8R8G8B8;
+  level.width = width;
+  level.height = height;
+  level.pitch = width * 4;
+  level.bits.assign(static_cast<size_t>(level.pitch) * height, 0);
+  return level;
+}
+
+// ---------------------------------------------------------------------------
+// TGA
+
+struct STgaHeader {
+  UINT idLength, mapType, imageType, mapFirst, mapLength, mapBits, width, height, bits, descriptor;
+  bool rle, mapped, grey;
+  UINT pixelBytes, mapEntryBytes;
+  size_t dataOffset;  // first byte of the pixel data
+};
+
+bool ReadTgaHeader(const BYTE* data, size_t size, STgaHeader* h) {
+  if (size < 18) return false;
+  h->idLength = data[0];
+  h->mapType = data[1];
+  h->imageType = data[2];
+  h->mapFirst = Read16(data + 3);
+  h->mapLength = Read16(data + 5);
+  h->mapBits = data[7];
+  h->width = Read16(data + 12);
+  h->height = Read16(data + 14);
+  h->bits = data[16];
+  h->descriptor = data[17];
+  h->rle = h->imageType >= 9;
+  const UINT base = h->imageType & 7;
+  if (h->mapType > 1 || (h->imageType != 1 && h->imageType != 2 && h->imageType != 3 && h->imageType != 9 &&
+                         h->imageType != 10 && h->imageType != 11)) {
+    return false;
+  }
+  h->mapped = base == 1;
+  h->grey = base == 3;
+  if (!SideOk(h->width) || !SideOk(h->height)) return false;
+  if (h->mapped) {
+    if (h->mapType != 1 || h->bits != 8 || h->mapLength == 0) return false;
+    if (h->mapBits != 15 && h->mapBits != 16 && h->mapBits != 24 && h->mapBits != 32) return false;
+  } else if (h->grey) {
+    if (h->bits != 8) return false;
+  } else if (h->bits != 15 && h->bits != 16 && h->bits != 24 && h->bits != 32) {
+    return false;
+  }
+  h->pixelBytes = (h->bits + 7) / 8;
+  h->mapEntryBytes = h->mapType == 1 ? (h->mapBits + 7) / 8 : 0;
+  h->dataOffset = 18 + static_cast<size_t>(h->idLength) + static_cast<size_t>(h->mapLength) * h->mapEntryBytes;
+  return h->dataOffset <= size;
+}
+
+D3DFORMAT TgaFormat(const STgaHeader& h) {
+  if (h.mapped) return D3DFMT_P8;
+  if (h.grey) return D3DFMT_L8;
+  switch (h.bits) {
+    case 32:
+      return D3DFMT_A8R8G8B8;
+    case 24:
+      return D3DFMT_R8G8B8;
+    case 16:
+      return (h.descriptor & 15) != 0 ? D3DFMT_A1R5G5B5 : D3DFMT_X1R5G5B5;
+    default:
+      return D3DFMT_X1R5G5B5;
+  }
+}
+
+// A stored pixel (colour, grey or colour-map entry) of bytes bytes as B, G,
+// R, A.
+void TgaColour(const BYTE* p, UINT bits, bool grey, bool attributeBit, BYTE* bgra) {
+  if (grey) {
+    bgra[0] = bgra[1] = bgra[2] = p[0];
+    bgra[3] = 255;
+  } else if (bits <= 16) {
+    const UINT v = Read16(p);
+    auto widen5 = [](UINT c) { return static_cast<BYTE>((c << 3) | (c >> 2)); };
+    bgra[0] = widen5(v & 31);
+    bgra[1] = widen5((v >> 5) & 31);
+    bgra[2] = widen5((v >> 10) & 31);
+    bgra[3] = attributeBit ? ((v & 0x8000u) != 0 ? 255 : 0) : 255;
+  } else {
+    bgra[0] = p[0];
+    bgra[1] = p[1];
+    bgra[2] = p[2];
+    bgra[3] = bits == 32 ? p[3] : 255;
+  }
+}
+
+HRESULT ReadTga(const BYTE* data, size_t size, bool pixels, SXxxImageFile* image) {
+  STgaHeader h;
+  if (!ReadTgaHeader(data, size, &h)) return D3DXERR_INVALIDDATA;
+  image->info = MakeInfo(h.width, h.height, 1, TgaFormat(h), D3DXIFF_TGA);
+  const size_t pixelCount = static_cast<size_t>(h.width) * h.height;
+  const size_t available = size - h.dataOffset;
+  // Enough bytes for every pixel: stored ones need all of them, run-length
+  // packets at least one byte for every 128 pixels.
+  if (!h.rle && available / h.pixelBytes < pixelCount) return D3DXERR_INVALIDDATA;
+  if (h.rle && available < (pixelCount + 127) / 128 * (1 + h.pixelBytes)) return D3DXERR_INVALIDDATA;
+  if (!pixels) return D3D_OK;
+
+  const bool attributeBit = h.bits == 16 && (h.descriptor & 15) != 0;
+  std::vector<BYTE> map;
+  if (h.mapped) {
+    map.resize(static_cast<size_t>(h.mapLength) * 4);
+    const BYTE* entry = data + 18 + h.idLength;
+    for (UINT i = 0; i < h.mapLength; ++i, entry += h.mapEntryBytes) {
+      TgaColour(entry, h.mapBits, false, h.mapBits == 16, &map[static_cast<size_t>(i) * 4]);
+    }
+  }
+  // Pixels in stored order first, then placed by the row order.
+  std::vector<BYTE> stored(pixelCount * 4);
+  const BYTE* p = data + h.dataOffset;
+  const BYTE* end = data + size;
+  auto decode = [&](const BYTE* source, BYTE* bgra) -> bool {
+    if (h.mapped) {
+      const UINT index = source[0];
+      if (index < h.mapFirst || index - h.mapFirst >= h.mapLength) return false;
+      std::memcpy(bgra, &map[static_cast<size_t>(index - h.mapFirst) * 4], 4);
+      return true;
+    }
+    TgaColour(source, h.bits, h.grey, attributeBit, bgra);
+    return true;
+  };
+  size_t done = 0;
+  while (done < pixelCount) {
+    size_t count = 1;
+    bool repeat = false;
+    if (h.rle) {
+      if (p >= end) return D3DXERR_INVALIDDATA;
+      count = (*p & 0x7F) + 1u;
+      repeat = (*p & 0x80) != 0;
+      ++p;
+      if (count > pixelCount - done) return D3DXERR_INVALIDDATA;
+    }
+    const size_t needed = repeat ? h.pixelBytes : count * h.pixelBytes;
+    if (static_cast<size_t>(end - p) < needed) return D3DXERR_INVALIDDATA;
+    for (size_t i = 0; i < count; ++i) {
+      if (!decode(repeat ? p : p + i * h.pixelBytes, &stored[(done + i) * 4])) return D3DXERR_INVALIDDATA;
+    }
+    p += needed;
+    done += count;
+  }
+  SXxxImageLevel level = ArgbLevel(h.width, h.height);
+  const bool topDown = (h.descriptor & 0x20) != 0;
+  const bool rightToLeft = (h.descriptor & 0x10) != 0;
+  for (UINT y = 0; y < h.height; ++y) {
+    const UINT row = topDown ? y : h.height - 1 - y;
+    for (UINT x = 0; x < h.width; ++x) {
+      const UINT column = rightToLeft ? h.width - 1 - x : x;
+      std::memcpy(&level.bits[static_cast<size_t>(row) * level.pitch + static_cast<size_t>(column) * 4],
+                  &stored[(static_cast<size_t>(y) * h.width + x) * 4], 4);
+    }
+  }
+  image->levels.push_back(std::move(level));
+  return D3D_OK;
+}
+
+// ---------------------------------------------------------------------------
+// DDS
+
+constexpr DWORD kDdsMagic = XxxMakeFourCC('D', 'D', 'S', ' ');
+constexpr DWORD kDdsMipMapCount = 0x20000;
+constexpr DWORD kDdpfAlphaPixels = 0x1, kDdpfAlpha = 0x2, kDdpfFourCC = 0x4, kDdpfRgb = 0x40,
+                kDdpfLuminance = 0x20000;
+constexpr DWORD kDdsCaps2CubeMap = 0x200, kDdsCaps2Volume = 0x200000;
+
+struct SMaskFormat {
+  D3DFORMAT format;
+  DWORD bits, red, green, blue, alpha;
+};
+
+constexpr SMaskFormat kDdsMaskFormats[] = {
+    {D3DFMT_A8R8G8B8, 32, 0xFF0000, 0xFF00, 0xFF, 0xFF000000u},
+    {D3DFMT_X8R8G8B8, 32, 0xFF0000, 0xFF00, 0xFF, 0},
+    {D3DFMT_A8B8G8R8, 32, 0xFF, 0xFF00, 0xFF0000, 0xFF000000u},
+    {D3DFMT_X8B8G8R8, 32, 0xFF, 0xFF00, 0xFF0000, 0},
+    {D3DFMT_A2R10G10B10, 32, 0x3FF00000, 0xFFC00, 0x3FF, 0xC0000000u},
+    {D3DFMT_A2B10G10R10, 32, 0x3FF, 0xFFC00, 0x3FF00000, 0xC0000000u},
+    {D3DFMT_R8G8B8, 24, 0xFF0000, 0xFF00, 0xFF, 0},
+    {D3DFMT_R5G6B5, 16, 0xF800, 0x7E0, 0x1F, 0},
+    {D3DFMT_A1R5G5B5, 16, 0x7C00, 0x3E0, 0x1F, 0x8000},
+    {D3DFMT_X1R5G5B5, 16, 0x7C00, 0x3E0, 0x1F, 0},
+    {D3DFMT_A4R4G4B4, 16, 0xF00, 0xF0, 0xF, 0xF000},
+    {D3DFMT_X4R4G4B4, 16, 0xF00, 0xF0, 0xF, 0},
+    {D3DFMT_A8R3G3B2, 16, 0xE0, 0x1C, 0x3, 0xFF00},
+    {D3DFMT_R3G3B2, 8, 0xE0, 0x1C, 0x3, 0},
+};
+
+D3DFORMAT DdsFormat(const BYTE* pf) {
+  const DWORD flags = Read32(pf + 4), fourCC = Read32(pf + 8), bits = Read32(pf + 12);
+  const DWORD red = Read32(pf + 16), green = Read32(pf + 20), blue = Read32(pf + 24), alpha = Read32(pf + 28);
+  if (flags & kDdpfFourCC) {
+    switch (fourCC) {
+      case D3DFMT_DXT1:
+      case D3DFMT_DXT2:
+      case D3DFMT_DXT3:
+      case D3DFMT_DXT4:
+      case D3DFMT_DXT5:
+        return static_cast<D3DFORMAT>(fourCC);
+      default:
+        return D3DFMT_UNKNOWN;
+    }
+  }
+  const DWORD alphaMask = (flags & (kDdpfAlphaPixels | kDdpfAlpha)) ? alpha : 0;
+  if (flags & kDdpfLuminance) {
+    if (bits == 8 && red == 0xFF && alphaMask == 0) return D3DFMT_L8;
+    if (bits == 16 && red == 0xFF && alphaMask == 0xFF00) return D3DFMT_A8L8;
+    if (bits == 8 && red == 0xF && alphaMask == 0xF0) return D3DFMT_A4L4;
+    return D3DFMT_UNKNOWN;
+  }
+  if ((flags & kDdpfAlpha) && !(flags & kDdpfRgb)) return bits == 8 && alpha == 0xFF ? D3DFMT_A8 : D3DFMT_UNKNOWN;
+  if (!(flags & kDdpfRgb)) return D3DFMT_UNKNOWN;
+  for (const SMaskFormat& f : kDdsMaskFormats) {
+    if (f.bits == bits && f.red == red && f.green == green && f.blue == blue && f.alpha == alphaMask) return f.format;
+  }
+  return D3DFMT_UNKNOWN;
+}
+
+UINT FullChain(UINT width, UINT height) {
+  UINT levels = 1;
+  while ((width >> levels) > 0 || (height >> levels) > 0) ++levels;
+  return levels;
+}
+
+HRESULT ReadDds(const BYTE* data, size_t size, bool pixels, UINT maxLevels, SXxxImageFile* image) {
+  if (size < 128 || Read32(data) != kDdsMagic || Read32(data + 4) != 124 || Read32(data + 76) != 32) {
+    return D3DXERR_INVALIDDATA;
+  }
+  const DWORD flags = Read32(data + 8);
+  const UINT height = Read32(data + 12), width = Read32(data + 16);
+  const DWORD caps2 = Read32(data + 112);
+  if (!SideOk(width) || !SideOk(height) || (caps2 & (kDdsCaps2CubeMap | kDdsCaps2Volume)) != 0) {
+    return D3DXERR_INVALIDDATA;
+  }
+  const D3DFORMAT format = DdsFormat(data + 76);
+  if (format == D3DFMT_UNKNOWN) return D3DXERR_INVALIDDATA;
+  UINT levels = 1;
+  if ((flags & kDdsMipMapCount) != 0 && Read32(data + 28) > 1) levels = Read32(data + 28);
+  if (levels > FullChain(width, height)) return D3DXERR_INVALIDDATA;
+  // Every level must be present.
+  size_t offset = 128;
+  for (UINT level = 0; level < levels; ++level) {
+    const UINT w = width >> level ? width >> level : 1, h = height >> level ? height >> level : 1;
+    const size_t bytes = static_cast<size_t>(XxxD3DPackedRowBytes(format, w)) * XxxD3DRowCount(format, h);
+    if (bytes > size - offset) return D3DXERR_INVALIDDATA;
+    offset += bytes;
+  }
+  image->info = MakeInfo(width, height, levels, format, D3DXIFF_DDS);
+  if (!pixels) return D3D_OK;
+  offset = 128;
+  for (UINT level = 0; level < levels && level < maxLevels; ++level) {
+    SXxxImageLevel out;
+    out.format = format;
+    out.width = width >> level ? width >> level : 1;
+    out.height = height >> level ? height >> level : 1;
+    out.pitch = XxxD3DPackedRowBytes(format, out.width);
+    const size_t bytes = static_cast<size_t>(out.pitch) * XxxD3DRowCount(format, out.height);
+    out.bits.assign(data + offset, data + offset + bytes);
+    offset += bytes;
+    image->levels.push_back(std::move(out));
+  }
+  return D3D_OK;
+}
+
+// ---------------------------------------------------------------------------
+// PNG, JPEG and BMP
+
+bool StartsWith(const BYTE* data, size_t size, const char* magic, size_t length) {
+  return size >= length && std::memcmp(data, magic, length) == 0;
+}
+
+// A JPEG file whose scan is not followed by the end marker is truncated.
+bool JpegComplete(const BYTE* data, size_t size) {
+  size_t scan = 0;
+  for (size_t i = 2; i + 1 < size; ++i) {
+    if (data[i] == 0xFF && data[i + 1] == 0xDA) {
+      scan = i + 2;
+      break;
+    }
+  }
+  if (scan == 0) return false;
+  for (size_t i = scan; i + 1 < size; ++i) {
+    if (data[i] == 0xFF && data[i + 1] == 0xD9) return true;
+  }
+  return false;
+}
+
+// Uncompressed and bit-field BMP rows must all be present; the decoder would
+// read missing bytes as zero.
+bool BmpComplete(const BYTE* data, size_t size, UINT width, UINT height) {
+  if (size < 34) return false;
+  const DWORD pixelOffset = Read32(data + 10);
+  const UINT bits = Read16(data + 28);
+  const DWORD compression = Read32(data + 30);
+  if (compression != 0 && compression != 3) return true;  // the decoder refuses or checks them itself
+  const unsigned long long rowBytes = (static_cast<unsigned long long>(width) * bits + 31) / 32 * 4;
+  return pixelOffset <= size && rowBytes * height <= size - pixelOffset;
+}
+
+HRESULT ReadCodecFile(const BYTE* data, size_t size, bool pixels, SXxxImageFile* image) {
+  D3DXIMAGE_FILEFORMAT kind;
+  if (StartsWith(data, size, "\x89PNG\r\n\x1A\n", 8)) {
+    kind = D3DXIFF_PNG;
+  } else if (StartsWith(data, size, "\xFF\xD8\xFF", 3)) {
+    kind = D3DXIFF_JPG;
+  } else if (StartsWith(data, size, "BM", 2)) {
+    kind = D3DXIFF_BMP;
+  } else {
+    return D3DXERR_INVALIDDATA;
+  }
+  SXxxCodecInfo codec;
+  if (!XxxCodecInfo(data, size, &codec) || !SideOk(static_cast<UINT>(codec.width)) ||
+      !SideOk(static_cast<UINT>(codec.height))) {
+    return D3DXERR_INVALIDDATA;
+  }
+  const UINT width = static_cast<UINT>(codec.width), height = static_cast<UINT>(codec.height);
+  D3DFORMAT format = codec.channels == 4 ? D3DFMT_A8R8G8B8 : D3DFMT_R8G8B8;
+  if (kind == D3DXIFF_JPG) {
+    if (!JpegComplete(data, size)) return D3DXERR_INVALIDDATA;
+    format = codec.channels == 1 ? D3DFMT_L8 : D3DFMT_X8R8G8B8;
+  } else if (kind == D3DXIFF_PNG) {
+    if (codec.channels == 1) format = D3DFMT_L8;
+    if (codec.channels == 2) format = D3DFMT_A8L8;
+  } else {
+    if (!BmpComplete(data, size, width, height)) return D3DXERR_INVALIDDATA;
+    const UINT bits = Read16(data + 28);
+    if (bits <= 8) format = D3DFMT_P8;
+    if (bits == 16) format = D3DFMT_X1R5G5B5;
+    if (bits == 32) format = codec.channels == 4 ? D3DFMT_A8R8G8B8 : D3DFMT_X8R8G8B8;
+  }
+  image->info = MakeInfo(width, height, 1, format, kind);
+  if (!pixels) return D3D_OK;
+  std::vector<BYTE> rgba;
+  if (!XxxCodecDecode(data, size, codec.width, codec.height, &rgba)) return D3DXERR_INVALIDDATA;
+  SXxxImageLevel level = ArgbLevel(width, height);
+  for (size_t i = 0; i + 3 < rgba.size(); i += 4) {
+    level.bits[i + 0] = rgba[i + 2];
+    level.bits[i + 1] = rgba[i + 1];
+    level.bits[i + 2] = rgba[i + 0];
+    level.bits[i + 3] = rgba[i + 3];
+  }
+  image->levels.push_back(std::move(level));
+  return D3D_OK;
+}
+
+HRESULT ReadAny(const BYTE* data, size_t size, bool pixels, UINT maxLevels, SXxxImageFile* image) {
+  if (data == nullptr || size == 0) return D3DXERR_INVALIDDATA;
+  if (StartsWith(data, size, "DDS ", 4)) return ReadDds(data, size, pixels, maxLevels, image);
+  // TGA has no magic: it is what is left (the other magics are no valid
+  // TGA header).
+  if (StartsWith(data, size, "\x89PNG", 4) || StartsWith(data, size, "\xFF\xD8\xFF", 3) ||
+      StartsWith(data, size, "BM", 2)) {
+    return ReadCodecFile(data, size, pixels, image);
+  }
+  return ReadTga(data, size, pixels, image);
+}
+
+}  // namespace
+
+HRESULT XxxD3DXReadImageInfo(const BYTE* data, size_t size, D3DXIMAGE_INFO* info) {
+  SXxxImageFile image;
+  const HRESULT result = ReadAny(data, size, false, 0, &image);
+  if (result == D3D_OK && info != nullptr) *info = image.info;
+  return result;
+}
+
+HRESULT XxxD3DXReadImageFile(const BYTE* data, size_t size, UINT maxLevels, SXxxImageFile* image) {
+  *image = SXxxImageFile{};
+  const HRESULT result = ReadAny(data, size, true, maxLevels < 1 ? 1 : maxLevels, image);
+  if (result != D3D_OK) *image = SXxxImageFile{};
+  return result;
+}
