@@ -7,6 +7,9 @@
 #   else, so that each header includes what it uses.
 #   bash scripts/gcc-check.sh
 # GCC_CHECK_JOBS sets how many compilations run at once (default: nproc).
+# GCC_CHECK_SKIP names a file of source paths (one a line, absolute) that g++
+# compiles elsewhere in the same run (scripts/test.sh: the release build);
+# those are left out here. Headers are always checked.
 # The checks are a ninja file of their own in build/gcc/check/: a second run
 # checks only what changed.
 # Nearly all of a test source's time is gtest's header, so a test source is
@@ -33,6 +36,12 @@ ninja -C "$build" -t commands \
   | sed -E -e 's/^[^ ]*ccache //' -e 's/ -Winvalid-pch -include [^ ]*cmake_pch\.hxx//' \
       -e 's/ -MD -MT [^ ]+ -MF [^ ]+ -o [^ ]+ -c / -fsyntax-only /' \
   | sort -u >"$check/commands.txt"
+if [ -n "${GCC_CHECK_SKIP:-}" ]; then
+  awk 'NR == FNR { skip[$0] = 1; next } !($NF in skip)' "$GCC_CHECK_SKIP" "$check/commands.txt" \
+    >"$check/commands.kept"
+  echo "gcc-check: $(($(wc -l <"$check/commands.txt") - $(wc -l <"$check/commands.kept"))) sources left to the release build"
+  mv "$check/commands.kept" "$check/commands.txt"
+fi
 # Headers are checked with the flags of a test source of the game (the
 # longest: its include folders reach everything a header may include).
 header_command=$(grep -E -- " -fsyntax-only $src/[^ ]*/tests/[^ ]*\.cpp$" "$check/commands.txt" \

@@ -2,14 +2,21 @@
 # Everything CI checks, in the order CI runs it; exits non-zero on the first
 # failure. Each phase starts with a line "ci-phase: <name>"
 # (scripts/ci-time.sh times them):
-# - gcc: every source and header compiled with -fsyntax-only
+# - gcc: every header, and every source that the release phase does not
+#   compile with g++ anyway, compiled with -fsyntax-only
 #   (scripts/gcc-check.sh);
 # - build: the test preset (clang, AddressSanitizer and
 #   UndefinedBehaviorSanitizer), one build of the game for the tests and the
 #   fuzz targets;
-# - ctest: every test in a process of its own (arguments go to ctest);
-# - whole: each test program once as one whole process, from an empty
-#   working folder;
+# - ctest: the tests that are not in a gtest program (the data recipe;
+#   arguments go to ctest). `ctest --preset test` runs every gtest test in a
+#   process of its own too, which CI leaves out: a process start of a
+#   sanitizer build costs about 0.4 s, more than most tests;
+# - whole: each test program as one whole process from an empty working
+#   folder, with the leak check at exit: once in the written order and once
+#   shuffled (the seed follows from the commit and is printed, so a failing
+#   order can be repeated with --gtest_shuffle --gtest_random_seed=N); a test
+#   that passes only after, or only before, another shows up in one of them;
 # - release: the core's and platform's test programs in the release build
 #   (scripts/test-release.sh), each as one whole process;
 # - fuzz: every fuzz target on its seeds and saved regressions, sharing a
@@ -21,39 +28,56 @@ bash scripts/setup.sh
 . scripts/ccache-env.sh
 jobs=$(nproc)
 
+# The release phase's test programs; g++ compiles their sources there, so the
+# gcc phase leaves them out.
+release_tests="core platform"
+release_programs=()
+for folder in $release_tests; do release_programs+=("${folder}_tests"); done
+
 echo "ci-phase: gcc"
-bash scripts/gcc-check.sh
+cmake --preset release-test >/dev/null
+mkdir -p build/gcc
+ninja -C build/release-test -t inputs "${release_programs[@]}" | grep -E '\.(cpp|cc|c)$' \
+  | sed "s|^[^/]|$PWD/&|" >build/gcc/release-sources.txt
+GCC_CHECK_SKIP=build/gcc/release-sources.txt bash scripts/gcc-check.sh
 
 echo "ci-phase: build"
 cmake --preset test >/dev/null
 cmake --build --preset test -j "$jobs"
 
 echo "ci-phase: ctest"
-ctest --preset test -j "$jobs" "$@"
+ctest --preset test -j "$jobs" -LE gtest "$@"
 
 echo "ci-phase: whole"
 mkdir -p build/test/whole-logs
+commit=$(git rev-parse --short=6 HEAD 2>/dev/null || echo 0)
+seed=$(( 16#$commit % 99999 + 1 ))
+echo "whole: shuffled runs use --gtest_random_seed=$seed"
 run_whole() {
-  local program=$1 name log folder status=0
+  local program=$1 order=$2 name log folder status=0 flags=()
   name=$(basename "$program")
-  log="$PWD/build/test/whole-logs/$name.log"
+  log="$PWD/build/test/whole-logs/$name.$order.log"
+  if [ "$order" != written ]; then flags=(--gtest_shuffle "--gtest_random_seed=$order"); fi
   folder=$(mktemp -d "${TMPDIR:-/tmp}/vorna-$name.XXXXXX")
-  (cd "$folder" && ASAN_OPTIONS=detect_leaks=0:allocator_may_return_null=1 "$program" --gtest_brief=1 >"$log" 2>&1) || status=$?
+  (cd "$folder" && ASAN_OPTIONS=detect_leaks=1:allocator_may_return_null=1 \
+    timeout --kill-after=30 1200 "$program" --gtest_brief=1 "${flags[@]}" >"$log" 2>&1) || status=$?
   rm -rf "$folder"
   if [ "$status" -ne 0 ]; then
-    echo "whole: $name FAILED (exit $status, log $log)"
+    echo "whole: $name ($order order) FAILED (exit $status, log $log)"
     tail -40 "$log"
     return 1
   fi
-  echo "whole: $name: $(grep -o '[0-9]* tests\? from [0-9]* test suites\? ran' "$log" | head -1)"
+  echo "whole: $name ($order): $(grep -o '[0-9]* tests\? from [0-9]* test suites\? ran' "$log" | head -1)"
 }
 export -f run_whole
-grep -v '^$' build/test/test-programs.txt | xargs -P "$jobs" -I{} bash -c 'run_whole "$1"' _ {}
+while read -r program; do
+  if [ -n "$program" ]; then printf '%s written\n%s %s\n' "$program" "$program" "$seed"; fi
+done <build/test/test-programs.txt | xargs -P "$jobs" -L 1 bash -c 'run_whole "$1" "$2"' _
 
 echo "ci-phase: release"
 # The core's and platform's tests built as players get the game (release
 # flags, no sanitizers): the crash report's stack walks meet the optimiser.
-VORNA_RELEASE_TESTS="core platform" bash scripts/test-release.sh
+VORNA_RELEASE_TESTS="$release_tests" bash scripts/test-release.sh
 
 echo "ci-phase: fuzz"
 if [ -n "${VORNA_FUZZ_SECONDS:-}" ]; then
