@@ -1,6 +1,7 @@
 // "Game.orc" with every table, the entity types and their action trees, in
 // the binary form (a chunk archive) or the XML form; a table that loads is
 // written back as the editor would.
+#include <algorithm>
 #include <cstring>
 #include <memory>
 
@@ -13,6 +14,18 @@
 namespace {
 
 constexpr DWORD kEverySection = GAMEDATA_LOAD_TABLES | GAMEDATA_LOAD_ENTITY_TYPES | GAMEDATA_LOAD_ACTION_TREES;
+
+// A memory stream grows by a fixed step. A large fixed step (4 MB) asked
+// for and zeroed a block of that size for every input, which took most of
+// the target's time; a small one copies a big table's image over and over.
+// This one starts at 64 KB and doubles its room whenever it grows.
+class CDoublingStream : public CMemoryStream {
+ public:
+  void Write(const void* pData, int iLength) override {
+    if (iLength > GetCapacity() - Tell()) SetGrowStep(std::max(GetCapacity(), 1 << 16));
+    CMemoryStream::Write(pData, iLength);
+  }
+};
 
 bool Load(const std::uint8_t* data, std::size_t size) {
   CGameDataTables tables;
@@ -31,10 +44,7 @@ bool Load(const std::uint8_t* data, std::size_t size) {
     result = tables.LoadFromArchive(&xml, static_cast<int>(size), &bNotArchive);
   }
   if (result != 0) return false;
-  // The memory stream grows by a fixed step. A step of 64 KB keeps the
-  // copies of a big table's image few without asking for (and zeroing) a
-  // 4 MB block for every input, which took most of the target's time.
-  CMemoryStream output;
+  CDoublingStream output;
   output.OpenWrite(0, 1 << 16);
   output.Open(STREAM_WRITE);
   CBinPropertyArchive writer(&output);
