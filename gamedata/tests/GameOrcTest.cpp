@@ -1,6 +1,8 @@
 #include <cstring>
+#include <memory>
 #include <random>
 
+#include "gamedata/EntityTypeTable.h"
 #include "gamedata/GameOrcSection.h"
 #include "gamedata/tests/GameOrcTestSupport.h"
 
@@ -313,6 +315,35 @@ TEST(GameOrc, HugeCountsAreRefused) {
   t.m_dwLoadFlags = GAMEDATA_LOAD_TABLES;
   EXPECT_EQ(LoadImage(t, image), 0x80048811u);
   EXPECT_EQ(t.m_Races.GetCount(), 2);
+}
+
+// The entity-type count makes its records before any is read, so it is held
+// to the read's item budget (one item per byte of the file) like every other
+// count: a 2 KB file that announces 65,532 types is refused, not turned into
+// 44 MB of default records.
+TEST(GameOrc, EntityTypeCountIsHeldToTheFileSize) {
+  auto image = [](LONG count) {
+    return MainWith([&](IPropertyArchive& a) {
+      a.BeginBlock(GAMEORC_SECTION_ENTITY_TYPES, "EntityTypes");
+      a.WriteInt32(1000, "iNumEntityTypes", count);
+      a.EndBlock();
+    });
+  };
+  const LONG size = static_cast<LONG>(image(1000).size());
+  ASSERT_EQ(image(size).size(), static_cast<size_t>(size));
+  struct SCase {
+    LONG count;
+    DWORD expected;
+  };
+  const SCase cases[] = {{0, 0}, {size, 0}, {size + 1, 0x80048811u}, {kMaxEntityTypes, 0x80048811u}};
+  for (const SCase& c : cases) {
+    CGameDataTables t;
+    t.SetEntityTypes(std::make_unique<CEntityTypeTable>());
+    t.Reset(GAMEDATA_LOAD_ENTITY_TYPES_ONLY);
+    EXPECT_EQ(LoadImage(t, image(c.count)), c.expected) << c.count;
+    const auto* types = static_cast<const CEntityTypeTable*>(t.GetEntityTypes());
+    if (c.expected == 0) EXPECT_EQ(types->GetCount(), c.count + kReservedEntityTypes) << c.count;
+  }
 }
 
 TEST(GameOrc, CountsUpToTheLimitAreTaken) {
