@@ -346,6 +346,57 @@ TEST(GameOrc, EntityTypeCountIsHeldToTheFileSize) {
   }
 }
 
+namespace {
+
+// Tables whose writer repeats one section after the entity types.
+class CRepeatingTables : public CGameDataTables {
+ public:
+  DWORD dwRepeat = 0;
+
+ protected:
+  void WriteExtraSections(IPropertyArchive* pArchive, DWORD dwAfterSectionId) override {
+    if (dwAfterSectionId != GAMEORC_SECTION_ENTITY_TYPES || dwRepeat == 0) return;
+    SGameDataArchiveContext context;
+    context.pArchive = pArchive;
+    context.pTables = this;
+    if (dwRepeat == GAMEORC_SECTION_SLOT_OBJECT_LISTS) m_SlotObjectLists.WriteKeyed(context, dwRepeat);
+    if (dwRepeat == GAMEORC_SECTION_BUILD_PHASES) m_BuildPhases.WriteKeyed(context, dwRepeat);
+    if (dwRepeat == GAMEORC_SECTION_COLORS) m_Colors.WriteKeyed(context, dwRepeat);
+  }
+};
+
+}  // namespace
+
+// The entity types point into the build phases and slot object lists: a
+// section that would replace either after the types have been read is
+// refused (it freed the records the types point to); other tables may
+// come again.
+TEST(GameOrc, TablesTheTypesPointIntoAreNotReplacedAfterThem) {
+  struct SCase {
+    DWORD dwRepeat;
+    DWORD dwExpected;
+  };
+  const SCase cases[] = {{0, 0},
+                         {GAMEORC_SECTION_COLORS, 0},
+                         {GAMEORC_SECTION_SLOT_OBJECT_LISTS, 0x80048811u},
+                         {GAMEORC_SECTION_BUILD_PHASES, 0x80048811u}};
+  for (const SCase& c : cases) {
+    CRepeatingTables source;
+    source.SetEntityTypes(std::make_unique<CEntityTypeTable>());
+    FillSample(source, 2);
+    source.dwRepeat = c.dwRepeat;
+    const Bytes image = WriteTables(source);
+    CGameDataTables t;
+    t.SetEntityTypes(std::make_unique<CEntityTypeTable>());
+    t.Reset(GAMEDATA_LOAD_TABLES | GAMEDATA_LOAD_ENTITY_TYPES);
+    EXPECT_EQ(LoadImage(t, image), c.dwExpected) << c.dwRepeat;
+    // Read alone, without the types, a repeated table is taken.
+    CGameDataTables tablesOnly;
+    tablesOnly.Reset(GAMEDATA_LOAD_TABLES);
+    EXPECT_EQ(LoadImage(tablesOnly, image), 0u) << c.dwRepeat;
+  }
+}
+
 TEST(GameOrc, CountsUpToTheLimitAreTaken) {
   SGameDataArchiveContext context;
   context.iMaxCount = 5;
