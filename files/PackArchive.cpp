@@ -6,6 +6,7 @@
 
 #include "core/ResultCodes.h"
 #include "core/XxxException.h"
+#include "files/AtomicFile.h"
 #include "files/FileMemory.h"
 #include "files/FileUtils.h"
 #include "files/MemoryStream.h"
@@ -361,26 +362,17 @@ void CPackArchive::Rewrite(bool bAddQueued) {
   int newSize = 0;
 
   if (m_pStream == &m_FileStream) {
-    CXxxString tempName(m_strFileName);
-    tempName.Append(".tmp", 4);
-    CFileStream temp(tempName);
-    try {
-      CreateFoldersForPath(m_strFileName);
-      temp.Open(STREAM_WRITE);
-      WriteArchive(&temp, newDirectory, bAddQueued);
-      temp.Seek(0, STREAM_SEEK_END);
-      newSize = temp.Tell();
-      temp.Close();
-      m_FileStream.Close();
-      if (!MoveFileTo(m_strFileName, tempName)) throw CVrnFileException(VRN_E_FILE_WRITE, m_strFileName);
-    } catch (...) {
-      try {
-        temp.Close();
-      } catch (...) {
-      }
-      std::remove(XxxHostPath(tempName).c_str());
-      throw;
-    }
+    // The new archive goes to a temporary file beside the old one, which
+    // stays whole until the new one is on disk; on any failure the
+    // temporary file is removed.
+    CreateFoldersForPath(m_strFileName);
+    CAtomicFile temp(m_strFileName);
+    temp.Open();
+    WriteArchive(temp.GetStream(), newDirectory, bAddQueued);
+    temp.GetStream()->Seek(0, STREAM_SEEK_END);
+    newSize = temp.GetStream()->Tell();
+    m_FileStream.Close();
+    temp.Commit();
   } else {
     CMemoryStream image;
     image.OpenWrite(4096, 65536);

@@ -93,8 +93,9 @@ class CPackArchive : public CFileArchive {
   SFileInfo* AddFile(const char* pszName, const char* pszSrcFileName, CPacker* pPacker, bool bDeleteSrcFile);
   int RemoveFile(const char* pszName);
   // Writes the queued additions and the directory. The file is written
-  // under a temporary name and renamed over the old one, so a failure leaves
-  // the old archive as it was.
+  // under a temporary name beside the old one, flushed to disk and renamed
+  // over it (CAtomicFile), so a failure leaves the old archive as it was and
+  // no temporary file behind.
   void Flush();
 
   SFileInfo* FindEntry(const char* pszName);

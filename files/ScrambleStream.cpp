@@ -1,6 +1,7 @@
 #include "files/ScrambleStream.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstring>
 
 namespace {
@@ -16,6 +17,14 @@ QWORD Fnv1a64(const BYTE* p, int n, QWORD hash) {
     hash *= kFnvPrime;
   }
   return hash;
+}
+
+// The bytes of a word in the other order: the key stream's bytes are the
+// word's least significant first.
+QWORD ByteSwap64(QWORD value) {
+  QWORD swapped = 0;
+  for (int i = 0; i < 8; ++i) swapped |= ((value >> (8 * i)) & 0xFFu) << (8 * (7 - i));
+  return swapped;
 }
 
 QWORD PairHash(const SArchiveKey& a, const SArchiveKey& b) {
@@ -42,17 +51,25 @@ void CScrambleKeyStream::NextWord() {
 void CScrambleKeyStream::Apply(BYTE* pData, int iLength) {
   int i = 0;
   while (i < iLength && m_iUsed < 8) pData[i++] ^= m_word[m_iUsed++];
-  // Whole words at a time.
-  while (iLength - i >= 8) {
-    NextWord();
-    QWORD word;
-    QWORD mask;
-    std::memcpy(&word, pData + i, 8);
-    std::memcpy(&mask, m_word, 8);
-    word ^= mask;
-    std::memcpy(pData + i, &word, 8);
+  // Whole words at a time, the state kept in a local: the data is written
+  // through a byte pointer, which could alias the members, so they would be
+  // read and written again for every word.
+  if (iLength - i >= 8) {
+    QWORD state = m_qwState;
+    while (iLength - i >= 8) {
+      state ^= state >> 12;
+      state ^= state << 25;
+      state ^= state >> 27;
+      QWORD mask = state * kOutputMultiplier;
+      if constexpr (std::endian::native == std::endian::big) mask = ByteSwap64(mask);
+      QWORD word;
+      std::memcpy(&word, pData + i, 8);
+      word ^= mask;
+      std::memcpy(pData + i, &word, 8);
+      i += 8;
+    }
+    m_qwState = state;
     m_iUsed = 8;
-    i += 8;
   }
   while (i < iLength) {
     if (m_iUsed == 8) NextWord();

@@ -153,8 +153,12 @@ DWORD CEntityTypeTable::Read(SShellArchive& ar, int iNumDamageTypes) {
           break;
         }
         case 1000: {
+          // The count makes that many default records before any is read,
+          // so like every item count it is held to the read's budget: a
+          // writer writes a block for every record.
           const LONG n = a.ReadInt32();
-          if (bCounted || n < 0 || n > kMaxEntityTypes) throw CVrnException(XXX_E_BADFORMAT);
+          if (bCounted || n < 0 || n > kMaxEntityTypes || n > ar.llItemBudget) throw CVrnException(XXX_E_BADFORMAT);
+          ar.llItemBudget -= n;
           bCounted = true;
           m_Types.clear();
           m_Types.resize(static_cast<size_t>(n) + kReservedEntityTypes);

@@ -117,6 +117,7 @@ DWORD CGameDataTables::LoadFromFile(const char* pszPath) {
 }
 
 DWORD CGameDataTables::ReadRoot(IPropertyArchive* pArchive, int iMaxCount) {
+  m_bEntityTypesRead = false;
   for (DWORD id = pArchive->ReadNextId(); id != 0; id = pArchive->ReadNextId()) {
     if (id != GAMEORC_MAIN_BLOCK) {
       pArchive->Skip();
@@ -189,6 +190,11 @@ void CGameDataTables::ReadSection(const SGameDataArchiveContext& context, DWORD 
     context.pArchive->Skip();
     return;
   }
+  // The entity types read before hold pointers into these tables: a
+  // writer writes them first, and replacing them now would leave the types
+  // pointing into freed records.
+  if (m_bEntityTypesRead && (dwId == GAMEORC_SECTION_BUILD_PHASES || dwId == GAMEORC_SECTION_SLOT_OBJECT_LISTS))
+    throw CVrnException(XXX_E_BADFORMAT);
   // Paths met by a section that fails are dropped with it.
   const int nTexturePaths = m_TexturePaths.GetCount();
   const int nObjectPaths = m_ObjectPaths.GetCount();
@@ -212,6 +218,7 @@ void CGameDataTables::ReadSection(const SGameDataArchiveContext& context, DWORD 
         std::unique_ptr<IGameDataSection> fresh = m_pEntityTypes->CreateEmpty();
         fresh->Read(context, GetSectionCounts());
         m_pEntityTypes->Swap(*fresh);
+        m_bEntityTypesRead = true;
         break;
       }
       default: break;

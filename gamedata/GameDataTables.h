@@ -210,4 +210,8 @@ class CGameDataTables {
 
  private:
   void ReadSection(const SGameDataArchiveContext& context, DWORD dwId);
+  // Whether this read has put an entity-type section in place: the types
+  // point into the build phases and slot object lists, so neither may be
+  // replaced after them.
+  bool m_bEntityTypesRead = false;
 };

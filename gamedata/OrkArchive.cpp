@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "core/XxxException.h"
+#include "files/AtomicFile.h"
 #include "files/FileMemory.h"
 #include "files/FileStream.h"
 #include "files/MemoryStream.h"
@@ -193,23 +194,15 @@ void COrkArchiveWriter::Write(const char* pszPath) {
   PutDword(header, static_cast<DWORD>(m_files.size()) ^ XxxArchiveCountMask(kFirstKey, kSecondKey));
   PutDword(header, position ^ XxxArchiveOffsetMask(kFirstKey, kSecondKey));
 
-  const std::string temporary = std::string(pszPath) + ".tmp";
-  {
-    CFileStream stream(temporary.c_str());
-    stream.Open(STREAM_WRITE);
-    stream.Write(header.data(), static_cast<int>(header.size()));
-    for (const SFile& file : m_files) {
-      if (!file.packed.empty()) stream.Write(file.packed.data(), static_cast<int>(file.packed.size()));
-    }
-    if (!directory.empty()) stream.Write(directory.data(), static_cast<int>(directory.size()));
-    stream.Close();
+  // Written beside the old file, flushed to disk and renamed over it: on
+  // any failure the old archive stays whole and no temporary file is left.
+  CAtomicFile file(pszPath);
+  file.Open();
+  CFileStream* stream = file.GetStream();
+  stream->Write(header.data(), static_cast<int>(header.size()));
+  for (const SFile& entry : m_files) {
+    if (!entry.packed.empty()) stream->Write(entry.packed.data(), static_cast<int>(entry.packed.size()));
   }
-  std::string hostTemporary;
-  std::string hostPath;
-  XxxResolvePath(temporary.c_str(), &hostTemporary);
-  XxxResolvePath(pszPath, &hostPath);
-  if (std::rename(hostTemporary.c_str(), hostPath.c_str()) != 0) {
-    std::remove(hostTemporary.c_str());
-    throw CVrnFileException(VRN_E_FILE_CREATE, pszPath);
-  }
+  if (!directory.empty()) stream->Write(directory.data(), static_cast<int>(directory.size()));
+  file.Commit();
 }

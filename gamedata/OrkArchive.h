@@ -57,7 +57,9 @@ class COrkArchiveWriter {
   // An empty normalised name throws CVrnFileException 0x80048811.
   void Add(const char* pszName, const void* pData, int iSize, bool bCompress);
   int GetCount() const { return static_cast<int>(m_files.size()); }
-  // Writes the archive to "<path>.tmp" and renames it over the path.
+  // Writes the archive to a temporary file beside the path, flushes it to
+  // disk and renames it over the path (CAtomicFile, whose codes it throws);
+  // on failure the old file is as it was and no temporary file is left.
   void Write(const char* pszPath);
 
  private:

@@ -26,6 +26,7 @@ declare -A sources=(
   [scenario]="world/scenario/Scenario.cpp world/scenario/ScenarioChunks.cpp world/scenario/ScenarioPackage.cpp"
   [scenario_attached]="world/scenario/ScenarioPackage.cpp world/scenario/ScenarioChunks.cpp world/scenario/Scenario.cpp"
   [scenario_preview]="world/scenario/ScenarioPreview.cpp"
+  [scenario_texts]="world/scenario/ScenarioTexts.cpp world/scenario/PackageSource.cpp"
   [quick_info]="world/scenario/QuickInfo.cpp"
   [range_vector_cache]="world/shapes/RangeVector.cpp"
   [special_shapes]="world/shapes/ShapeFiles.cpp world/math/DataTextReader.cpp"
@@ -33,12 +34,13 @@ declare -A sources=(
 # Functions that only open a file by its path and hand its bytes to a reader
 # above, or that the game never calls on outside data: listed, not required.
 # The sounds of a scenario are read only by the attached scenario (its own
-# target); the package's text files only for a language other than 1033.
+# target), its texts by scenario_texts.
 declare -A not_required=(
   [map_chunk]="operator="
   [scenario]="ReadSoundDescription|AddCustomFiles|LoadLocalisationFiles|CNameCollector"
   [scenario_attached]="LoadLocalisationFiles|CNameCollector"
   [scenario_preview]=""
+  [scenario_texts]=""
   [quick_info]=""
   [range_vector_cache]="CollectBuildId"
   [special_shapes]=""

@@ -23,6 +23,7 @@
 #include "files/Packer.h"
 #include "files/TextTable.h"
 #include "files/tests/ConsoleTestSupport.h"
+#include "gamedata/OrkArchive.h"
 
 namespace {
 
@@ -261,5 +262,81 @@ TEST_F(AtomicWrite, EveryWriterUnderAFileSizeLimit) {
     EXPECT_EQ(c.write(target), 0u);
     EXPECT_GT(ReadBytes(target).size(), kSizeLimit);
     EXPECT_EQ(Listing(folder.Path()), before);
+  }
+}
+
+// The archive writers that rebuild a whole archive: a packed archive that
+// takes a large entry (Flush rewrites it) and an ".ork" archive written
+// anew. Under the limit the write fails with the stream's write code, the
+// old archive is byte for byte as it was (and still reads) and the folder
+// holds no temporary file; without the limit the same write succeeds. A
+// user's file named like the archive with ".tmp" added is never touched.
+TEST_F(AtomicWrite, ArchiveWritersUnderAFileSizeLimit) {
+  const std::vector<unsigned char> large = Bytes(kLargeSize, 5);
+  const std::vector<unsigned char> small = Bytes(100, 6);
+  struct Case {
+    const char* name;
+    const char* file;
+    std::function<void(const std::string& target, const std::vector<unsigned char>& bytes)> write;
+    // The entry names of the archive at target, in order.
+    std::function<std::vector<std::string>(const std::string& target)> names;
+  };
+  const std::vector<Case> cases = {
+      {"packed archive Flush", "rewrite.pak",
+       [](const std::string& t, const std::vector<unsigned char>& bytes) {
+         CPacker stored;
+         CPackArchive archive(Key(1), Key(2), t.c_str());
+         archive.AddPacker(&stored);
+         archive.ReadDirectory();
+         CMemoryStream input;
+         input.OpenRead(bytes.data(), static_cast<int>(bytes.size()));
+         archive.AddFileFromMemory(bytes.size() > 1000 ? "big" : "small", &input, -1, &stored);
+         archive.Flush();
+       },
+       [](const std::string& t) {
+         CPacker stored;
+         CPackArchiveReader reader(Key(1), Key(2), t.c_str());
+         reader.AddPacker(&stored);
+         reader.ReadDirectory();
+         std::vector<std::string> names;
+         for (const char* name : {"small", "big"})
+           if (reader.Find(name) != nullptr) names.push_back(name);
+         return names;
+       }},
+      {"ork writer", "data.ork",
+       [&](const std::string& t, const std::vector<unsigned char>& bytes) {
+         COrkArchiveWriter writer;
+         writer.Add("small.txt", small.data(), static_cast<int>(small.size()), false);
+         if (bytes.size() > 1000) writer.Add("big.bin", bytes.data(), static_cast<int>(bytes.size()), false);
+         writer.Write(t.c_str());
+       },
+       [](const std::string& t) {
+         CFileStream stream(t.c_str());
+         stream.Open(STREAM_READ);
+         std::vector<SOrkDirectoryEntry> entries;
+         XxxReadOrkDirectory(&stream, t.c_str(), entries);
+         std::vector<std::string> names;
+         for (const SOrkDirectoryEntry& entry : entries) names.push_back(entry.strName);
+         return names;
+       }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string target = folder / c.file;
+    WriteBytes(target + ".tmp", kOld);
+    ASSERT_EQ(ThrownCode([&] { c.write(target, small); }), 0u);
+    const std::vector<unsigned char> old = ReadBytes(target);
+    const std::vector<std::string> oldNames = c.names(target);
+    ASSERT_EQ(oldNames.size(), 1u);
+    const std::set<std::string> before = Listing(folder.Path());
+    EXPECT_EQ(UnderSizeLimit([&] { return ThrownCode([&] { c.write(target, large); }); }), 0x8004881Bu);
+    EXPECT_EQ(ReadBytes(target), old);
+    EXPECT_EQ(c.names(target), oldNames);
+    EXPECT_EQ(Listing(folder.Path()), before);
+    EXPECT_EQ(ThrownCode([&] { c.write(target, large); }), 0u);
+    EXPECT_GT(ReadBytes(target).size(), kSizeLimit);
+    EXPECT_EQ(c.names(target).size(), 2u);
+    EXPECT_EQ(Listing(folder.Path()), before);
+    EXPECT_EQ(Text(target + ".tmp"), "old file\n");
   }
 }

@@ -1,6 +1,7 @@
 // "Game.orc" with every table, the entity types and their action trees, in
 // the binary form (a chunk archive) or the XML form; a table that loads is
 // written back as the editor would.
+#include <algorithm>
 #include <cstring>
 #include <memory>
 
@@ -13,6 +14,18 @@
 namespace {
 
 constexpr DWORD kEverySection = GAMEDATA_LOAD_TABLES | GAMEDATA_LOAD_ENTITY_TYPES | GAMEDATA_LOAD_ACTION_TREES;
+
+// A memory stream grows by a fixed step. A large fixed step (4 MB) asked
+// for and zeroed a block of that size for every input, which took most of
+// the target's time; a small one copies a big table's image over and over.
+// This one starts at 64 KB and doubles its room whenever it grows.
+class CDoublingStream : public CMemoryStream {
+ public:
+  void Write(const void* pData, int iLength) override {
+    if (iLength > GetCapacity() - Tell()) SetGrowStep(std::max(GetCapacity(), 1 << 16));
+    CMemoryStream::Write(pData, iLength);
+  }
+};
 
 bool Load(const std::uint8_t* data, std::size_t size) {
   CGameDataTables tables;
@@ -31,10 +44,8 @@ bool Load(const std::uint8_t* data, std::size_t size) {
     result = tables.LoadFromArchive(&xml, static_cast<int>(size), &bNotArchive);
   }
   if (result != 0) return false;
-  // The memory stream grows by a fixed step: a large one keeps the copies
-  // of a big table's image few.
-  CMemoryStream output;
-  output.OpenWrite(0, 1 << 22);
+  CDoublingStream output;
+  output.OpenWrite(0, 1 << 16);
   output.Open(STREAM_WRITE);
   CBinPropertyArchive writer(&output);
   writer.BeginWrite();
@@ -44,6 +55,16 @@ bool Load(const std::uint8_t* data, std::size_t size) {
 }
 
 }  // namespace
+
+#if defined(VORNA_LIBFUZZER)
+// The XML form is parsed into a tree of many small blocks (about 7,000 and
+// 0.9 MB for a 40 KB table). With the sanitizer's default quarantine of
+// 256 MB every input ran on memory not touched for hundreds of inputs, and
+// paging it in took most of the time; 16 MB still holds the blocks freed by
+// the last dozen or more inputs, so a use after free within an input is
+// still caught. ASAN_OPTIONS may set another size.
+extern "C" const char* __asan_default_options() { return "quarantine_size_mb=16"; }
+#endif
 
 VORNA_FUZZ_TARGET(game_orc) {
   FuzzRunReader([&] { return Load(data, size); });

@@ -68,7 +68,7 @@ TEST(FuzzTargets, EveryReaderHasATargetAndEveryRegressionFolderATarget) {
   for (const char* expected : {"action_definition", "chunk_archive", "console", "image_texture", "game_orc", "map_chunk",
                                "ork_archive", "pack_archive", "property_archive", "quick_info",
                                "range_vector_cache", "scenario", "scenario_attached", "scenario_preview",
-                               "special_shapes", "text_table", "virtual_class", "xml_archive"})
+                               "scenario_texts", "special_shapes", "text_table", "virtual_class", "xml_archive"})
     EXPECT_TRUE(known.count(expected)) << expected;
   for (const auto& folder : std::filesystem::directory_iterator(VORNA_FUZZ_REGRESSIONS)) {
     if (folder.is_directory()) EXPECT_TRUE(known.count(folder.path().filename().string())) << folder.path();

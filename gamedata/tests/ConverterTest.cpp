@@ -271,10 +271,11 @@ std::string VisualSetDocument(int iCount) {
          count + "\"/></vsDefault></EntityType></EntityTypes></Main></root>\n";
 }
 
+// The one entity type counts too: its items may number the size less one.
 TEST(Converter, ShellCountsTogetherStayWithinTheSizeOfTheInput) {
   const int size = static_cast<int>(VisualSetDocument(0).size());
-  EXPECT_EQ(Convert(FromText(VisualSetDocument(size)), EGameOrcForm::Xml).dwResult, 0u);
-  const SConverted past = Convert(FromText(VisualSetDocument(size + 1)), EGameOrcForm::Xml);
+  EXPECT_EQ(Convert(FromText(VisualSetDocument(size - 1)), EGameOrcForm::Xml).dwResult, 0u);
+  const SConverted past = Convert(FromText(VisualSetDocument(size)), EGameOrcForm::Xml);
   EXPECT_EQ(past.dwResult, XXX_E_BADFORMAT);
   EXPECT_TRUE(past.output.empty());
 }

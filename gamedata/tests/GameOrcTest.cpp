@@ -1,6 +1,8 @@
 #include <cstring>
+#include <memory>
 #include <random>
 
+#include "gamedata/EntityTypeTable.h"
 #include "gamedata/GameOrcSection.h"
 #include "gamedata/tests/GameOrcTestSupport.h"
 
@@ -313,6 +315,86 @@ TEST(GameOrc, HugeCountsAreRefused) {
   t.m_dwLoadFlags = GAMEDATA_LOAD_TABLES;
   EXPECT_EQ(LoadImage(t, image), 0x80048811u);
   EXPECT_EQ(t.m_Races.GetCount(), 2);
+}
+
+// The entity-type count makes its records before any is read, so it is held
+// to the read's item budget (one item per byte of the file) like every other
+// count: a 2 KB file that announces 65,532 types is refused, not turned into
+// 44 MB of default records.
+TEST(GameOrc, EntityTypeCountIsHeldToTheFileSize) {
+  auto image = [](LONG count) {
+    return MainWith([&](IPropertyArchive& a) {
+      a.BeginBlock(GAMEORC_SECTION_ENTITY_TYPES, "EntityTypes");
+      a.WriteInt32(1000, "iNumEntityTypes", count);
+      a.EndBlock();
+    });
+  };
+  const LONG size = static_cast<LONG>(image(1000).size());
+  ASSERT_EQ(image(size).size(), static_cast<size_t>(size));
+  struct SCase {
+    LONG count;
+    DWORD expected;
+  };
+  const SCase cases[] = {{0, 0}, {size, 0}, {size + 1, 0x80048811u}, {kMaxEntityTypes, 0x80048811u}};
+  for (const SCase& c : cases) {
+    CGameDataTables t;
+    t.SetEntityTypes(std::make_unique<CEntityTypeTable>());
+    t.Reset(GAMEDATA_LOAD_ENTITY_TYPES_ONLY);
+    EXPECT_EQ(LoadImage(t, image(c.count)), c.expected) << c.count;
+    const auto* types = static_cast<const CEntityTypeTable*>(t.GetEntityTypes());
+    if (c.expected == 0) EXPECT_EQ(types->GetCount(), c.count + kReservedEntityTypes) << c.count;
+  }
+}
+
+namespace {
+
+// Tables whose writer repeats one section after the entity types.
+class CRepeatingTables : public CGameDataTables {
+ public:
+  DWORD dwRepeat = 0;
+
+ protected:
+  void WriteExtraSections(IPropertyArchive* pArchive, DWORD dwAfterSectionId) override {
+    if (dwAfterSectionId != GAMEORC_SECTION_ENTITY_TYPES || dwRepeat == 0) return;
+    SGameDataArchiveContext context;
+    context.pArchive = pArchive;
+    context.pTables = this;
+    if (dwRepeat == GAMEORC_SECTION_SLOT_OBJECT_LISTS) m_SlotObjectLists.WriteKeyed(context, dwRepeat);
+    if (dwRepeat == GAMEORC_SECTION_BUILD_PHASES) m_BuildPhases.WriteKeyed(context, dwRepeat);
+    if (dwRepeat == GAMEORC_SECTION_COLORS) m_Colors.WriteKeyed(context, dwRepeat);
+  }
+};
+
+}  // namespace
+
+// The entity types point into the build phases and slot object lists: a
+// section that would replace either after the types have been read is
+// refused (it freed the records the types point to); other tables may
+// come again.
+TEST(GameOrc, TablesTheTypesPointIntoAreNotReplacedAfterThem) {
+  struct SCase {
+    DWORD dwRepeat;
+    DWORD dwExpected;
+  };
+  const SCase cases[] = {{0, 0},
+                         {GAMEORC_SECTION_COLORS, 0},
+                         {GAMEORC_SECTION_SLOT_OBJECT_LISTS, 0x80048811u},
+                         {GAMEORC_SECTION_BUILD_PHASES, 0x80048811u}};
+  for (const SCase& c : cases) {
+    CRepeatingTables source;
+    source.SetEntityTypes(std::make_unique<CEntityTypeTable>());
+    FillSample(source, 2);
+    source.dwRepeat = c.dwRepeat;
+    const Bytes image = WriteTables(source);
+    CGameDataTables t;
+    t.SetEntityTypes(std::make_unique<CEntityTypeTable>());
+    t.Reset(GAMEDATA_LOAD_TABLES | GAMEDATA_LOAD_ENTITY_TYPES);
+    EXPECT_EQ(LoadImage(t, image), c.dwExpected) << c.dwRepeat;
+    // Read alone, without the types, a repeated table is taken.
+    CGameDataTables tablesOnly;
+    tablesOnly.Reset(GAMEDATA_LOAD_TABLES);
+    EXPECT_EQ(LoadImage(tablesOnly, image), 0u) << c.dwRepeat;
+  }
 }
 
 TEST(GameOrc, CountsUpToTheLimitAreTaken) {

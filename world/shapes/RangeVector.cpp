@@ -470,6 +470,7 @@ bool RangeVector::Save() const {
     std::remove(temporary.c_str());
     return false;
   }
+  RemoveOtherBuildsCaches();
   return true;
 }
 
@@ -554,6 +555,41 @@ std::string GetRangeVectorBuildStamp() {
     return std::string(text);
   }();
   return stamp;
+}
+
+namespace {
+
+// "build-" and eight lower-case hexadecimal digits, as the stamp is written.
+bool IsBuildFolderName(const std::string& name) {
+  if (name.size() != 14 || name.compare(0, 6, "build-") != 0) return false;
+  for (std::size_t i = 6; i < name.size(); ++i) {
+    const char c = name[i];
+    if (!((c >= '0' && c <= '9') || (c >= 'a' && c <= 'f'))) return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+void RemoveOtherBuildsCaches() {
+  namespace fs = std::filesystem;
+  const std::string own = GetRangeVectorBuildStamp();
+  std::error_code error;
+  std::vector<fs::path> stale;
+  for (fs::directory_iterator it(GetRangeVectorCacheFolder(), error), end; !error && it != end; it.increment(error)) {
+    const std::string name = it->path().filename().string();
+    if (name == own || !IsBuildFolderName(name)) continue;
+    // A link of that name is left alone, whatever it points to.
+    std::error_code statusError;
+    if (fs::is_directory(it->symlink_status(statusError))) stale.push_back(it->path());
+  }
+  // remove_all removes the links inside a folder, never what they point to.
+  for (const fs::path& folder : stale) {
+    std::error_code removeError;
+    fs::remove_all(folder, removeError);
+    if (removeError)
+      XxxLog("Range vector cache: old folder \"%s\" not removed: %s", folder.c_str(), removeError.message().c_str());
+  }
 }
 
 std::string GetRangeVectorCachePath(int shapeNumber, int range) {

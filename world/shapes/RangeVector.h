@@ -93,6 +93,10 @@ std::string GetRangeVectorCacheFolder();
 // that a cache written by another build, whose code or arithmetic may
 // differ, is never read: this build writes its own.
 std::string GetRangeVectorBuildStamp();
+// Removes the subfolders other builds left in the cache folder (folders
+// named "build-" and eight hexadecimal digits, not this build's; links are
+// neither followed nor removed). Called whenever a cache file is written.
+void RemoveOtherBuildsCaches();
 // <folder>/<build stamp>/_RangeVector_<shape>_<range>_.dat
 std::string GetRangeVectorCachePath(int shapeNumber, int range);
 

@@ -159,6 +159,60 @@ TEST_F(RangeVectorCacheTest, AnotherBuildsCacheIsNotRead) {
   ReleaseRangeVector(&built);
 }
 
+// Writing a cache file removes the folders of other builds: exactly the
+// folders named "build-" and eight lower-case hexadecimal digits, with
+// everything in them, but never what a link points to; links of that name,
+// files and other names stay.
+TEST_F(RangeVectorCacheTest, WritingRemovesOtherBuildsFolders) {
+  const fs::path outside = fs::temp_directory_path() / ("vorna-rvc-outside-" + std::to_string(getpid()));
+  fs::remove_all(outside);
+  WriteFile((outside / "keep.dat").string(), {1, 2, 3});
+  struct SCase {
+    const char* name;
+    enum { kFolder, kFile, kLink } kind;
+    bool removed;
+  };
+  const SCase cases[] = {{"build-00000000", SCase::kFolder, true},
+                         {"build-0123abcd", SCase::kFolder, true},
+                         {"build-ffffffff", SCase::kFolder, true},
+                         {"build-0000000", SCase::kFolder, false},
+                         {"build-000000000", SCase::kFolder, false},
+                         {"build-0000000g", SCase::kFolder, false},
+                         {"build-ABCDEF01", SCase::kFolder, false},
+                         {"Build-00000000", SCase::kFolder, false},
+                         {"build-00000000.old", SCase::kFolder, false},
+                         {"build-11111111", SCase::kFile, false},
+                         {"build-22222222", SCase::kLink, false},
+                         {"shapes", SCase::kFolder, false}};
+  for (const SCase& c : cases) {
+    const fs::path path = m_Folder / c.name;
+    if (c.kind == SCase::kFolder) {
+      WriteFile((path / "_RangeVector_1_0_.dat").string(), {4, 5, 6});
+      fs::create_directory_symlink(outside, path / "link");
+    } else if (c.kind == SCase::kFile) {
+      WriteFile(path.string(), {7});
+    } else {
+      fs::create_directory_symlink(outside, path);
+    }
+  }
+  RangeVector* read = LoadRangeVector(1, 0, false);
+  ReleaseRangeVector(&read);
+  EXPECT_TRUE(fs::exists(GetRangeVectorCachePath(1, 0)));
+  for (const SCase& c : cases) {
+    const fs::path path = m_Folder / c.name;
+    EXPECT_EQ(fs::exists(fs::symlink_status(path)), !c.removed) << c.name;
+    if (c.kind == SCase::kLink) EXPECT_TRUE(fs::is_symlink(path)) << c.name;
+  }
+  EXPECT_TRUE(fs::exists(outside / "keep.dat"));
+  fs::remove_all(outside);
+
+  // A cache that is read, not written, removes nothing.
+  fs::create_directories(m_Folder / "build-00000000");
+  read = LoadRangeVector(1, 0, false);
+  ReleaseRangeVector(&read);
+  EXPECT_TRUE(fs::exists(m_Folder / "build-00000000"));
+}
+
 // atan2(f, 1) in degrees for the float f of bit pattern i << 16, built with
 // the program's own arc tangent: the same bits on every build. The checksum
 // pins the whole table.
