@@ -21,29 +21,11 @@
 #include "world/math/FastMath.h"
 #include "world/shapes/GridShape.h"
 #include "world/shapes/RangeVector.h"
-#include "world/tests/FakeWorld.h"
+#include "gameserver/grid/tests/RealGridWorld.h"
 
 namespace {
 
 constexpr LONG kSide = 256;
-
-class BenchWorld : public FakeWorld {
- public:
-  bool GetMapGridInfo(const CMapGrid* grid, SMapGridInfo* info) override {
-    info->width = static_cast<LONG>(grid->m_dwColumns);
-    info->height = static_cast<LONG>(grid->m_dwRows);
-    info->originX = grid->m_sOriginX;
-    info->originY = grid->m_sOriginY;
-    info->eidMap = grid->m_eidMap;
-    info->pMap = grid->m_pMap;
-    return true;
-  }
-  bool GetPlayableRect(const CMap*, SPlayableRect* rect) override {
-    *rect = {0, 0, 32767, 32767};
-    return true;
-  }
-  SWorld world{};
-};
 
 // Walls every 32 columns with a gap that alternates between top and bottom.
 struct BenchScene {
@@ -73,18 +55,14 @@ struct BenchScene {
     }
     CreateMapGridForMap(map.get(), kSide / 2, kSide / 2, 0, 0);
     PendingGridUpdates::Flush();
-    FakeEntity& e = world.Add(1, 0);
-    e.grid = grid;
-    e.world = &world.world;
-    grid->m_eidMap = e.id;
-    world.world.eidBaseMap = e.id;
+    world.Attach(1, grid);
   }
   ~BenchScene() {
     PendingGridUpdates::Flush();
     map.reset();
     NGameServerGlobals::Release();
   }
-  BenchWorld world;
+  RealGridWorld world;
   std::unique_ptr<CMap> map;
   CMapGrid* grid = nullptr;
 };

@@ -14,38 +14,14 @@
 #include "core/XxxSystem.h"
 #include "gameserver/grid/WaypointList.h"
 #include "gameserver/grid/tests/GridFixture.h"
+#include "gameserver/grid/tests/RealGridWorld.h"
 #include "gameserver/pathfinder/PathCore.h"
 #include "gameserver/pathfinder/PathQuery.h"
 #include "gameserver/pathfinder/PlasmaPos.h"
 #include "gameserver/pathfinder/QueryStackPool.h"
 #include "gameserver/server/GameServerGlobals.h"
-#include "world/tests/FakeWorld.h"
 
-// FakeWorld with real map grids behind its map entities.
-class PathWorld : public FakeWorld {
- public:
-  void Attach(WORD slot, CMapGrid* grid) {
-    FakeEntity& e = Add(slot, 0);
-    e.grid = grid;
-    e.world = &world;
-    grid->m_eidMap = e.id;
-    if (world.eidBaseMap.wId == 0) world.eidBaseMap = e.id;
-  }
-  bool GetMapGridInfo(const CMapGrid* grid, SMapGridInfo* info) override {
-    info->width = static_cast<LONG>(grid->m_dwColumns);
-    info->height = static_cast<LONG>(grid->m_dwRows);
-    info->originX = grid->m_sOriginX;
-    info->originY = grid->m_sOriginY;
-    info->eidMap = grid->m_eidMap;
-    info->pMap = grid->m_pMap;
-    return true;
-  }
-  bool GetPlayableRect(const CMap*, SPlayableRect* rect) override {
-    *rect = {0, 0, 32767, 32767};
-    return true;
-  }
-  SWorld world{};
-};
+using PathWorld = RealGridWorld;
 
 struct PathScene {
   explicit PathScene(const std::vector<std::string>& rows) {
