@@ -418,12 +418,17 @@ void CommandControl::Think() {
 
 void CommandControl::Serialize(CXxxMemStream& stream) {
   if (stream.IsSaving()) {
+    // Oldest first: the load makes them in that order, so the list and the
+    // order in which waiting commands run come back as they were.
+    std::vector<CmdBase*> saved;
     for (CThinker* thinker = firstThinker; thinker != nullptr; thinker = thinker->GetNextInControl()) {
       CmdBase* command = dynamic_cast<CmdBase*>(thinker);
-      if (command == nullptr || command->HasFlag(kCmdFlagGSCommand | kCmdFlagAICommand)) continue;
-      BYTE type = command->GetType();
+      if (command != nullptr && !command->HasFlag(kCmdFlagGSCommand | kCmdFlagAICommand)) saved.push_back(command);
+    }
+    for (auto at = saved.rbegin(); at != saved.rend(); ++at) {
+      BYTE type = (*at)->GetType();
       stream.Write(&type, 1);
-      command->Serialize(stream);
+      (*at)->Serialize(stream);
     }
     const BYTE end = kCommandListEnd;
     stream.Write(&end, 1);
@@ -445,6 +450,10 @@ void CommandControl::Serialize(CXxxMemStream& stream) {
     for (CmdBase* command : made) delete command;
     throw;
   }
+  // New commands must not take the serial of a loaded one: the queues find
+  // their commands by serial.
+  for (const CmdBase* command : made)
+    if (command->m_dwSerial > m_dwCommandCounter) m_dwCommandCounter = command->m_dwSerial;
 }
 
 void CommandControl::OutOfSyncDump(std::string& text, ULONGLONG playerCrc) {

@@ -161,9 +161,10 @@ class CommandControl : public ThinkerControl {
   // queue holds afterwards is destroyed.
   void Think() override;
   // Writing: the type byte and record of each command that carries neither
-  // GSCommand nor AICommand, then 252. Reading: commands up to 252. A type
-  // without a class throws 0x80048811; a failed read destroys the commands
-  // it made and throws on.
+  // GSCommand nor AICommand, oldest first, then 252. Reading: commands up
+  // to 252; the counter then stands at least at the highest serial read. A
+  // type without a class throws 0x80048811; a failed read destroys the
+  // commands it made and throws on.
   void Serialize(CXxxMemStream& stream) override;
   DWORD TakeSerial() { return ++m_dwCommandCounter; }
   DWORD GetCommandCounter() const { return m_dwCommandCounter; }

@@ -423,6 +423,54 @@ TEST_F(CommandBase, QueuesFindTheirCommandsAgainBySerial) {
   EXPECT_EQ(now[0]->GetState(), CThinker::IDLE);
 }
 
+// Orders waiting for their frame run after a load in the order they were
+// given, and new orders never take the serial of a loaded one.
+TEST_F(CommandBase, ALoadKeepsTheOrderOfWaitingCommandsAndTheirSerials) {
+  SEntity* unit = t.Spawn(TT_SOLDIER, 10, 10);
+  const CEntityRefArray ids = CCommandTestWorld::Ids({unit});
+  const Complexid to = t.At(30, 30);
+  for (int i = 0; i < 3; ++i) t.Container()->Queue(new CmdPause(t.Control(), &ids, 1, 0, nullptr, 0, 0));
+  t.Container()->Queue(new CmdMove(t.Control(), &ids, 1, 0, &to, 0, 0, 0, 0.0f, 0.0f));
+  auto activeSerials = [&] {
+    std::vector<DWORD> serials;
+    for (CXxxLinkItem* at = t.Control()->GetActiveChain().GetHead(); at != nullptr; at = at->next)
+      serials.push_back(static_cast<CmdBase*>(static_cast<CThinker*>(at))->m_dwSerial);
+    return serials;
+  };
+  const std::vector<DWORD> before = activeSerials();
+  ASSERT_EQ(before, (std::vector<DWORD>{1, 2, 3, 4}));
+  const std::vector<BYTE> saved = t.SaveCommands();
+  while (t.Control()->GetFirstThinker() != nullptr) delete t.Control()->GetFirstThinker();
+  ASSERT_EQ(t.LoadCommands(saved), 0u);
+  EXPECT_EQ(activeSerials(), before);
+  EXPECT_EQ(t.SaveCommands(), saved);
+  // The last given, the move, is the one the unit carries out.
+  t.Frame();
+  ASSERT_EQ(t.Queue(unit).size(), 1u);
+  EXPECT_EQ(t.Queue(unit)[0]->GetType(), eCmdMove);
+  // A command made after loading serial 41 takes 42.
+  g_pACommand->ClearCommands(unit);
+  ASSERT_EQ(t.LoadCommands(HandMadeMove(unit->Id, t.w.World().MapEntity()->Id)), 0u);
+  CmdPause next(t.Control(), &ids, 1, 0, nullptr, 0, 0);
+  EXPECT_EQ(next.m_dwSerial, 42u);
+}
+
+TEST_F(CommandBase, OutOfSyncDumpListsEveryCommand) {
+  SEntity* unit = t.Spawn(TT_SOLDIER, 10, 10);
+  const CEntityRefArray ids = CCommandTestWorld::Ids({unit});
+  new CmdPause(t.Control(), &ids, 1, 0, nullptr, 0, kCmdFlagGSCommand);
+  new CmdStop(t.Control(), &ids, 1, 0, nullptr, 0, 0);
+  std::string text;
+  t.Control()->OutOfSyncDump(text, 0x1234567800000009ull);
+  EXPECT_NE(text.find("\n CommandContainer CRC: 9\n"), std::string::npos);
+  const std::string rule = std::string(60, '-') + "\nCommand dump:    type: ";
+  std::size_t rules = 0;
+  for (std::size_t at = text.find(rule); at != std::string::npos; at = text.find(rule, at + 1)) ++rules;
+  EXPECT_EQ(rules, 2u);
+  EXPECT_NE(text.find(rule + "CmdStop"), std::string::npos);
+  EXPECT_NE(text.find(rule + "CmdPause"), std::string::npos);
+}
+
 TEST_F(CommandBase, ATypeWithoutAClassIsAFormatError) {
   for (int type : {0, 22, 23, 24, 28, 200, 251, 253, 255}) {
     SCOPED_TRACE(type);
@@ -453,6 +501,37 @@ TEST_F(CommandBase, EveryTruncationIsAShortStreamAndLeavesNothing) {
   }
   EXPECT_EQ(t.LoadCommands(saved), 0u);
   EXPECT_EQ(t.Living(), 3u);
+}
+
+// Corruptions of the second of two records: each gives its code, and the
+// first command, read already, is not left behind.
+TEST_F(CommandBase, ACorruptSecondRecordGivesItsCodeAndFreesTheFirst) {
+  SEntity* unit = t.Spawn(TT_SOLDIER, 10, 10);
+  const std::vector<BYTE> one = HandMadeMove(unit->Id, t.w.World().MapEntity()->Id);
+  const std::size_t record = one.size() - 1;
+  std::vector<BYTE> two(one.begin(), one.end() - 1);
+  two.insert(two.end(), one.begin(), one.end());
+  ASSERT_EQ(t.LoadCommands(two), 0u);
+  ASSERT_EQ(t.Living(), 2u);
+  while (t.Control()->GetFirstThinker() != nullptr) delete t.Control()->GetFirstThinker();
+  struct SCase {
+    const char* name;
+    std::size_t offset;
+    BYTE value;
+    DWORD code;
+  } cases[] = {
+      {"type without a class", 0, 24, 0x80048811u},
+      {"thinker state above waiting", 2, 4, 0x80048811u},
+      {"entity count past the end", 22, 0xFF, 0x80048005u},
+      {"end mark missing", record, 0, 0x80048811u},
+  };
+  for (const SCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::vector<BYTE> bytes = two;
+    bytes[c.offset == record ? bytes.size() - 1 : record + c.offset] = c.value;
+    EXPECT_EQ(t.LoadCommands(bytes), c.code);
+    EXPECT_EQ(t.Living(), 0u);
+  }
 }
 
 TEST_F(CommandBase, AnEntityCountBeyondTheBytesLeftIsRefused) {
