@@ -361,8 +361,10 @@ CommandControl::CommandControl(ThinkerControl* parent) : ThinkerControl("Command
   if (measureNode != nullptr) {
     for (int type = 1; type < kCommandTypeCount; ++type)
       m_apTiming[type] = new CMeasure(GetTypeMeasureName(static_cast<DWORD>(type)), measureNode, 0);
-    if (g_pCmdFormSpecialExecute == nullptr) g_pCmdFormSpecialExecute = new CMeasure("CmdFormSpecialExecute", measureNode, 0);
-    if (g_pCmdFormExecuteEntity == nullptr) g_pCmdFormExecuteEntity = new CMeasure("CmdFormExecuteEntity", measureNode, 0);
+    if (g_pCmdFormSpecialExecute == nullptr)
+      g_pCmdFormSpecialExecute = new CMeasure("CmdFormSpecialExecute", measureNode, 0);
+    if (g_pCmdFormExecuteEntity == nullptr)
+      g_pCmdFormExecuteEntity = new CMeasure("CmdFormExecuteEntity", measureNode, 0);
   }
 }
 

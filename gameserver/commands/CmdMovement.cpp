@@ -105,8 +105,8 @@ bool CmdFormation::ExecuteGroup() {
   ReleaseFormation();
   if (g_pCmdFormSpecialExecute != nullptr) g_pCmdFormSpecialExecute->Start();
   try {
-    m_pFormation =
-        services->BuildFormation(m_Entities, m_Target, m_cParam, !HasFlag(kCmdFlagAttackMove), facing, facing ? fDir : 0.0f);
+    m_pFormation = services->BuildFormation(m_Entities, m_Target, m_cParam, !HasFlag(kCmdFlagAttackMove), facing,
+                                            facing ? fDir : 0.0f);
   } catch (...) {
     if (g_pCmdFormSpecialExecute != nullptr) g_pCmdFormSpecialExecute->Stop(1);
     throw;

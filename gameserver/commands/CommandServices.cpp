@@ -1,9 +1,8 @@
 #include "gameserver/commands/CommandServices.h"
 
-#include <cmath>
-
 #include "world/attributes/MoveController.h"
 #include "world/entities/Entity.h"
+#include "world/math/FastMath.h"
 
 bool ICommandServices::HasMoveData(SEntity* entity) {
   return g_pCAMove != nullptr && g_pCAMove->GetMovePart(entity) != nullptr;
@@ -19,7 +18,7 @@ float ICommandServices::OutlineDistance(SEntity* entity, SEntity* other) {
   // Without outlines: the ground distance of the centres.
   const float dx = entity->fpPos.x - other->fpPos.x;
   const float dy = entity->fpPos.y - other->fpPos.y;
-  return std::sqrt(dx * dx + dy * dy);
+  return FastSqrt(dx * dx + dy * dy);
 }
 
 namespace {

@@ -155,7 +155,9 @@ TEST_F(MovementCommands, AFormationPlacesTheGroupAndReleasesItWithTheCommand) {
     EXPECT_EQ(t.fake.formationKind, 3);
     EXPECT_EQ(t.fake.formationHasFacing, c.hasFacing);
     EXPECT_EQ(t.fake.formationKeepOrder, c.keepOrder);
-    if (c.hasFacing) EXPECT_EQ(t.fake.formationFacing, c.dir);
+    if (c.hasFacing) {
+      EXPECT_EQ(t.fake.formationFacing, c.dir);
+    }
   }
   // Every entity step clears the attack target; the group step cleared it
   // once more for the one that cannot walk, while it still had one.
