@@ -293,3 +293,25 @@ TEST_F(MovementCommands, ALoadedFormationBuildsItsFormationAnew) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(MovementCommands, StopEntityActivitiesEndsEverythingAndEmptiesTheQueue) {
+  SEntity* unit = t.Spawn(TT_SOLDIER, 10, 10);
+  const CEntityRefArray ids = CCommandTestWorld::Ids({unit});
+  t.fake.attacking = {unit};
+  t.Container()->Queue(new CmdPause(t.Control(), &ids, 1, 0, nullptr, 0, 0));
+  t.Container()->Queue(new CmdStop(t.Control(), &ids, 1, 0, nullptr, 0, kCmdFlagNext));
+  t.Frame();
+  ASSERT_EQ(t.Queue(unit).size(), 2u);
+  const int stops = t.fake.stops[unit];
+  StopEntityActivities(unit);
+  EXPECT_TRUE(t.Queue(unit).empty());
+  EXPECT_EQ(t.Living(), 0u);
+  EXPECT_EQ(t.fake.stops[unit], stops + 1);
+  EXPECT_TRUE(t.fake.attacking.empty());
+  // Nothing for no entity.
+  StopEntityActivities(nullptr);
+}
+
+}  // namespace
