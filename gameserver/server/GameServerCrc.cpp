@@ -1,5 +1,6 @@
 #include "gameserver/server/GameServerCrc.h"
 
+#include "gameserver/commands/CommandContainer.h"
 #include "gameserver/server/GameServer.h"
 #include "world/attributes/AttributeContainer.h"
 
@@ -16,6 +17,14 @@ void GameServerCrc::Think() {
     const ULONGLONG value = current->ComputeCheckValue();
     m_adwPairs[index][0] = static_cast<DWORD>(value);
     m_adwPairs[index][1] = static_cast<DWORD>(value >> 32);
+  }
+  if (const CommandContainer* commands = server->GetCommandContainer()) {
+    const ULONGLONG sums[3] = {commands->GetCrc() + static_cast<DWORD>(server->m_iServerFrame), commands->GetAICrc(),
+                               commands->GetGSCrc()};
+    for (int i = 0; i < 3; ++i) {
+      m_adwPairs[kCrcCommandContainer + i][0] = static_cast<DWORD>(sums[i]);
+      m_adwPairs[kCrcCommandContainer + i][1] = static_cast<DWORD>(sums[i] >> 32);
+    }
   }
   ++m_dwGatherings;
 }

@@ -170,10 +170,13 @@ TEST_F(Server, GameServerBinRoundTripsEveryFieldAndTheComponentsInOrder) {
   const std::vector<BYTE> header = Header(30, 33, 165, 6, 0x01020304, 7.5f, 0.5f, 33333, 165, 6);
   ASSERT_GT(bytes.size(), 8 + header.size());
   EXPECT_EQ(std::vector<BYTE>(bytes.begin() + 8, bytes.begin() + 8 + header.size()), header);
-  // The 15 player objects follow in slot order: state, word, think count;
-  // later the two attribute containers, each with 28 empty controller
-  // blocks of 8 zero bytes.
-  const std::size_t players = 8 + header.size();
+  // The command container's empty list (its end mark alone); the 15 player
+  // objects follow in slot order: state, word, think count; later the two
+  // attribute containers, each with 28 empty controller blocks of 8 zero
+  // bytes.
+  const std::size_t commands = 8 + header.size();
+  EXPECT_EQ(bytes[commands], 252);
+  const std::size_t players = commands + 1;
   ASSERT_EQ(bytes.size(), players + 15 * 10 + 4 + 2 * 28 * 8);
   EXPECT_EQ(bytes[players + 3 * 10 + 2], 0xCD);
 

@@ -1,0 +1,155 @@
+// The saved command list of a game, read into a small game with two units.
+// The first byte chooses the read mode (0 or 3), the rest is the list. A
+// read that fails must leave no command behind; one that succeeds is
+// written again, dumped and then dropped.
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "core/XxxDArrayBase.h"
+#include "core/XxxException.h"
+#include "core/XxxMemStream.h"
+#include "fuzz/FuzzSupport.h"
+#include "game/PlayerRecords.h"
+#include "gamedata/EntityType.h"
+#include "gameserver/commands/CmdMovement.h"
+#include "gameserver/commands/CommandContainer.h"
+#include "gameserver/server/GameServer.h"
+#include "gameserver/server/GameServerGlobals.h"
+#include "world/entities/EntityManager.h"
+#include "world/entities/EntityRefs.h"
+#include "world/entities/EntityTypes.h"
+
+namespace {
+
+class CFuzzCommandGame {
+ public:
+  CFuzzCommandGame() : m_Types(4) {
+    ResetPlayerRecords();
+    NGameServerGlobals::Init();
+    m_pServer = new GameServer("GameServerMain", nullptr, 0, nullptr);
+    m_Types[2].MoveShell = std::make_unique<MoveShell>();
+    m_Types[2].AttackShell = std::make_unique<AttackShell>();
+    SetGlobalEntityTypes(m_Types.data(), 3);
+    m_Manager.Init();
+    SEntity* root = &m_Manager.GetTable()[1];
+    m_pA = m_Manager.NewEntityOf(root, 2, 1);
+    m_pB = m_Manager.NewEntityOf(root, 2, 1);
+    for (SEntity* e : {m_pA, m_pB}) e->mpPos.eidMap = root->Id;
+    m_eidMap = root->Id;
+  }
+  ~CFuzzCommandGame() {
+    delete m_pServer;
+    m_Manager.Release();
+    SetGlobalEntityTypes(nullptr, 0);
+    NGameServerGlobals::Release();
+    ResetPlayerRecords();
+  }
+  CFuzzCommandGame(const CFuzzCommandGame&) = delete;
+  CFuzzCommandGame& operator=(const CFuzzCommandGame&) = delete;
+
+  CommandControl* Control() { return m_pServer->GetCommandContainer()->GetControl(); }
+  void DropAll() {
+    while (CThinker* first = Control()->GetFirstThinker()) delete first;
+  }
+  std::vector<BYTE> Save() {
+    CXxxDArrayBase array;
+    CXxxMemStream writer(CXxxMemStream::kModeWrite, &array);
+    Control()->Serialize(writer);
+    return std::vector<BYTE>(array.items, array.items + array.count);
+  }
+  // One command of each movement class, from several origins.
+  void MakeCommands() {
+    CEntityRefArray both;
+    both.Add(NEntityRefs::ToRef(m_pA->Id));
+    both.Add(NEntityRefs::ToRef(m_pB->Id));
+    CEntityRefArray one;
+    one.Add(NEntityRefs::ToRef(m_pA->Id));
+    MapPos pos;
+    pos.eidMap = m_eidMap;
+    pos.sp = {12, 14, 0};
+    pos.FloatFromCell();
+    Complexid at;
+    at.AssignMapPos(pos);
+    Complexid on;
+    on.AssignEntityId(m_pB->Id);
+    CommandControl* c = Control();
+    new CmdMove(c, &both, 1, 0, &at, 0, kCmdFlagAttackMove, 0x10, 0.5f, 3.0f);
+    new CmdMove(c, &one, 1, 5, &on, 7, kCmdFlagScenarioTrigger | kCmdFlagNext, 0, 0.0f, 0.0f);
+    new CmdPassiveMove(c, &one, 1, 0, nullptr, 0, 0);
+    new CmdPatrol(c, &both, 1, 0, &at, 0, kCmdFlagNext);
+    new CmdFormation(c, &both, 1, 0, &at, 2, 0, 45.0f);
+    new CmdHoldPosition(c, &one, 1, 0, nullptr, 0, kCmdFlagPrev);
+    CmdStop* stop = new CmdStop(c, &both, 1, 0, nullptr, 0, 0);
+    stop->SetIdle();
+    new CmdPickupItem(c, &one, 1, 0, &on, 0, 0);
+    new CmdPause(c, &one, 1, 0, nullptr, 1, 0);
+    // Not saved.
+    new CmdPause(c, &one, 1, 0, nullptr, 72, kCmdFlagGSCommand);
+  }
+
+ private:
+  std::vector<SEntityType> m_Types;
+  GameServer* m_pServer = nullptr;
+  CEntityManager m_Manager;
+  SEntity* m_pA = nullptr;
+  SEntity* m_pB = nullptr;
+  EntityId m_eidMap;
+};
+
+bool ReadInto(CFuzzCommandGame& game, const std::uint8_t* data, std::size_t size) {
+  std::vector<BYTE> body(data + 1, data + size);
+  CXxxMemStream reader;
+  reader.Open(data[0] % 2 == 0 ? CXxxMemStream::kModeReadCreate : CXxxMemStream::kModeRead,
+              static_cast<DWORD>(body.size()), body.empty() ? nullptr : body.data());
+  try {
+    game.Control()->Serialize(reader);
+  } catch (CXxxCException&) {
+    if (game.Control()->GetThinkerCount() != 0) __builtin_trap();
+    return false;
+  }
+  game.Save();
+  std::string dump;
+  game.Control()->OutOfSyncDump(dump, 0);
+  for (CThinker* at = game.Control()->GetFirstThinker(); at != nullptr; at = at->GetNextInControl()) {
+    const CmdBase* command = static_cast<const CmdBase*>(at);
+    (void)command->GetCrc();
+  }
+  game.DropAll();
+  return true;
+}
+
+bool Read(const std::uint8_t* data, std::size_t size) {
+  if (size == 0) return false;
+#if defined(VORNA_LIBFUZZER)
+  static CFuzzCommandGame game;
+  return ReadInto(game, data, size);
+#else
+  CFuzzCommandGame game;
+  return ReadInto(game, data, size);
+#endif
+}
+
+}  // namespace
+
+VORNA_FUZZ_TARGET(command_list) {
+  FuzzRunReader([&] { return Read(data, size); });
+  return 0;
+}
+
+VORNA_FUZZ_SEEDS(command_list) {
+  FuzzSeeds seeds;
+  std::vector<BYTE> saved;
+  {
+    CFuzzCommandGame game;
+    game.MakeCommands();
+    saved = game.Save();
+  }
+  for (BYTE mode : {0, 1}) {
+    FuzzBytes bytes{mode};
+    bytes.insert(bytes.end(), saved.begin(), saved.end());
+    seeds.push_back(bytes);
+  }
+  seeds.push_back(FuzzBytes{0, 252});
+  return seeds;
+}

@@ -1,0 +1,35 @@
+#include "gameserver/commands/CommandServices.h"
+
+#include "world/attributes/MoveController.h"
+#include "world/entities/Entity.h"
+#include "world/math/FastMath.h"
+
+bool ICommandServices::HasMoveData(SEntity* entity) {
+  return g_pCAMove != nullptr && g_pCAMove->GetMovePart(entity) != nullptr;
+}
+
+bool ICommandServices::IsAnchored(SEntity* entity) { return g_pCAMove != nullptr && g_pCAMove->IsAnchored(entity); }
+
+void ICommandServices::SetAnchored(SEntity* entity, bool anchored) {
+  if (g_pCAMove != nullptr) g_pCAMove->SetAnchored(entity, anchored);
+}
+
+float ICommandServices::OutlineDistance(SEntity* entity, SEntity* other) {
+  // Without outlines: the ground distance of the centres.
+  const float dx = entity->fpPos.x - other->fpPos.x;
+  const float dy = entity->fpPos.y - other->fpPos.y;
+  return FastSqrt(dx * dx + dy * dy);
+}
+
+namespace {
+ICommandServices g_NeutralServices;
+ICommandServices* g_pServices = &g_NeutralServices;
+}  // namespace
+
+ICommandServices* GetCommandServices() { return g_pServices; }
+
+ICommandServices* SetCommandServices(ICommandServices* services) {
+  ICommandServices* old = g_pServices;
+  g_pServices = services != nullptr ? services : &g_NeutralServices;
+  return old;
+}
