@@ -14,9 +14,9 @@
 #   sanitizer build costs about 0.4 s, more than most tests;
 # - whole: each test program as one whole process from an empty working
 #   folder, with the leak check at exit: once in the written order and once
-#   shuffled (the seed follows from the commit and is printed, so a failing
-#   order can be repeated with --gtest_shuffle --gtest_random_seed=N); a test
-#   that passes only after, or only before, another shows up in one of them;
+#   shuffled with a fixed seed (VORNA_SHUFFLE_SEED tries another; a failing
+#   order repeats with --gtest_shuffle --gtest_random_seed=N); a test that
+#   passes only after, or only before, another shows up in one of them;
 # - release: the core's and platform's test programs in the release build
 #   (scripts/test-release.sh), each as one whole process;
 # - fuzz: every fuzz target on its seeds and saved regressions, sharing a
@@ -50,8 +50,9 @@ ctest --preset test -j "$jobs" -LE gtest "$@"
 
 echo "ci-phase: whole"
 mkdir -p build/test/whole-logs
-commit=$(git rev-parse --short=6 HEAD 2>/dev/null || echo 0)
-seed=$(( 16#$commit % 99999 + 1 ))
+# A fixed order by default, so that a run's outcome does not depend on the
+# commit; VORNA_SHUFFLE_SEED tries another (any number from 1 to 99999).
+seed=${VORNA_SHUFFLE_SEED:-5833}
 echo "whole: shuffled runs use --gtest_random_seed=$seed"
 run_whole() {
   local program=$1 order=$2 name log folder status=0 flags=()

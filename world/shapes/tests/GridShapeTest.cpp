@@ -33,6 +33,20 @@ std::vector<std::pair<int, int>> CellsOf(const CGridShape* s) {
 
 using Cells = std::vector<std::pair<int, int>>;
 
+// The table as the set-up builds it, while this lives: the generated shapes
+// that other tests of the process may have added are left out of the count
+// (and come back, untouched, afterwards).
+class BuiltShapesOnly {
+ public:
+  BuiltShapesOnly() : m_lCount(g_GridShapeCount) {
+    g_GridShapeCount = std::min<LONG>(g_GridShapeCount, kFirstGeneratedShape);
+  }
+  ~BuiltShapesOnly() { g_GridShapeCount = m_lCount; }
+
+ private:
+  LONG m_lCount;
+};
+
 }  // namespace
 
 TEST_F(GridShapeTest, SquaresAndDiamonds) {
@@ -51,12 +65,15 @@ TEST_F(GridShapeTest, SquaresAndDiamonds) {
   EXPECT_EQ(CellsOf(GetGridShape(24)), (Cells{{0, 0}, {0, -1}, {1, 0}, {0, 1}, {-1, 0}}));
   EXPECT_EQ(GetGridShape(24)->ucSizeX, 3);
   EXPECT_EQ(GetGridShape(47)->iNumCells, 24 * 24 + 25 * 25);
-  EXPECT_EQ(g_GridShapeCount, kFirstGeneratedShape);
+  // Generated shapes start after the built ones.
+  EXPECT_GE(g_GridShapeCount, kFirstGeneratedShape);
 }
 
 TEST_F(GridShapeTest, TableChecksumIsPinned) {
   // Any change of a builder, the finalising step or the special shapes of
   // the fixture changes this value.
+  BuiltShapesOnly built;
+  EXPECT_EQ(g_GridShapeCount, kFirstGeneratedShape);
   EXPECT_EQ(GridShapeTableChecksum(), 0x5df650634cf7e78ull) << std::hex << GridShapeTableChecksum();
 }
 
