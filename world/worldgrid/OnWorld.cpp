@@ -89,11 +89,14 @@ void COnWorldAttribute::Serialize(CWorldStream& stream) {
   stream.SerializeU32(m_dwLastHitTime);
 }
 
-void CAOnWorld::ReleaseEntityData(SEntity* entity) {
+void CAOnWorld::ReleaseEntityData(SEntity* entity) { DeleteOnWorldData(entity); }
+
+void CAOnWorld::DeleteOnWorldData(SEntity* entity) {
   COnWorldAttribute* data = GetOnWorld(entity);
   if (!data) return;
   RemoveFromCells(entity);
-  if (CWorldAttribute* world = GetEntityWorld(entity)) world->RemoveFromBlockLists(entity);
+  CWorldAttribute* world = GetEntityWorld(entity);
+  if (IsLiveWorld(world)) world->RemoveFromBlockLists(entity);
   entity->apData[ED_ONWORLD] = nullptr;
   data->m_pOwner = nullptr;
   delete data;

@@ -10,7 +10,9 @@ CWorldAttribute* AWorld::CreateWorld(SEntity* mapEntity, LONG width, LONG height
   return world;
 }
 
-void AWorld::ReleaseEntityData(SEntity* entity) {
+void AWorld::ReleaseEntityData(SEntity* entity) { DeleteWorld(entity); }
+
+void AWorld::DeleteWorld(SEntity* entity) {
   CWorldAttribute* world = static_cast<CWorldAttribute*>(entity->apData[ED_WORLD]);
   if (!world) return;
   entity->apData[ED_WORLD] = nullptr;

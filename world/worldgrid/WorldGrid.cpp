@@ -1,5 +1,7 @@
 #include "world/worldgrid/WorldGrid.h"
 
+#include <algorithm>
+
 #include "core/ResultCodes.h"
 #include "core/XxxException.h"
 #include "gamedata/EntityType.h"
@@ -74,6 +76,10 @@ std::vector<CWorldAttribute*>& Worlds() {
 
 const std::vector<CWorldAttribute*>& GetWorldAttributes() { return Worlds(); }
 
+bool IsLiveWorld(const CWorldAttribute* world) {
+  return world && std::find(Worlds().begin(), Worlds().end(), world) != Worlds().end();
+}
+
 CWorldAttribute::CWorldAttribute(SEntity* mapEntity, LONG width, LONG height) {
   if (width <= 0 || height <= 0 || width % kBlockSize != 0 || height % kBlockSize != 0)
     throw CXxxException(XXX_E_BADFORMAT);
@@ -108,10 +114,11 @@ CWorldAttribute::~CWorldAttribute() {
   // Entities still standing here lose their registration with the grid.
   for (SCellChain& chain : m_Chains) {
     while (SCellNode* node = chain.pHead) {
-      if (COnWorldAttribute* data = node->pEntity ? GetOnWorld(node->pEntity) : nullptr) {
-        CAOnWorld::RemoveFromCells(node->pEntity);
+      if (SEntity* entity = GetOnWorld(node->pEntity) ? node->pEntity : nullptr) {
+        CAOnWorld::RemoveFromCells(entity);
         if (chain.pHead == node) chain.Remove(node);
-        (void)data;
+        if (entity->pWorldPlace == this) entity->pWorldPlace = nullptr;
+        GetOnWorld(entity)->m_pWorld = nullptr;
       } else {
         chain.Remove(node);
       }

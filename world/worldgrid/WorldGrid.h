@@ -167,6 +167,8 @@ class CWorldAttribute {
 
 // Every world grid, in the order they were made.
 const std::vector<CWorldAttribute*>& GetWorldAttributes();
+// The world grid still exists.
+bool IsLiveWorld(const CWorldAttribute* world);
 
 // The map the level's entities stand on: the map entity's shelter map.
 CMap* GetPlacementMap(CWorldAttribute* world);
