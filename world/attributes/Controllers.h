@@ -217,6 +217,8 @@ class CAOnWorld : public AttributeControl {
   // Placement on the world grids (OnWorld.cpp). The OnWorld data is made
   // first for every entity; none when the entity already has it.
   static COnWorldAttribute* CreateOnWorldData(SEntity* entity, CWorldAttribute* world);
+  // Takes the entity out of the grid and deletes its OnWorld data.
+  static void DeleteOnWorldData(SEntity* entity);
   static void PlaceEntity(SEntity* entity, const Vec3& position, bool recomputeHeight, CWorldAttribute* world);
   static void RelocateEntity(SEntity* entity, const Vec3& position, CWorldAttribute* world);
   static void SetEntityPos(SEntity* entity, const MapPos& pos);
@@ -286,6 +288,7 @@ class AWorld : public AttributeControl {
   // The world grid of a map entity, stored in its World pointer (WorldController.cpp).
   // A size that is not a multiple of 8 throws 0x80048811.
   static CWorldAttribute* CreateWorld(SEntity* mapEntity, LONG width, LONG height);
+  static void DeleteWorld(SEntity* mapEntity);
   // Walking the worlds from the first made, the first one of the other kind
   // (plain or not) than the given one; none when there is none.
   static CWorldAttribute* NextLevelOfOtherKind(CWorldAttribute* world);
