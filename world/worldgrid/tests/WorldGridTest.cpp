@@ -212,3 +212,34 @@ TEST_F(WorldGrid, TheSavedWordIsTheWholeRecord) {
 }
 
 }  // namespace
+
+#include "world/worldgrid/WorldItems.h"
+
+namespace {
+
+TEST_F(WorldGrid, AnEntryPointLinksAtItsHalfCellAndLeavesWithIt) {
+  SEntity* host = Place(TT_BUILDING, 40, 40);
+  {
+    EntryPointItem entry;
+    EXPECT_EQ(entry.GetVersion(), 1003u);
+    EXPECT_EQ(entry.m_Item.GetVersion(), 1002u);
+    SEntryPointInit init;
+    init.eidHost = host->Id;
+    init.mpEntry.FromCell(world.MapEntity()->Id, 27, 19);
+    init.ucSector = 4;
+    entry.Init(init);
+    // Half cell (13, 9) is item cell (3, 2).
+    EXPECT_EQ(grid->GetItemChain(3, 2), &entry.m_Item.m_Link);
+    EXPECT_EQ(entry.m_Item.m_Link.sX, 13);
+    EXPECT_EQ(entry.m_Item.m_Link.sY, 9);
+    EXPECT_TRUE(entry.m_eidHost.SameEntity(host->Id));
+    EXPECT_EQ(entry.m_ucSector, 4);
+    // A copy stands nowhere.
+    EntryPointItem copy(entry);
+    EXPECT_EQ(copy.m_Item.m_Link.pWorld, nullptr);
+    EXPECT_EQ(grid->GetItemChain(3, 2)->pNext, nullptr);
+  }
+  EXPECT_EQ(grid->GetItemChain(3, 2), nullptr);
+}
+
+}  // namespace
