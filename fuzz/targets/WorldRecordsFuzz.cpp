@@ -28,6 +28,10 @@ struct STable {
     CAOnWorld::CreateOnWorldData(entity, world);
     CAOnWorld::PlaceEntity(entity, {6.0f, 6.0f, 0.0f}, false, world);
   }
+  ~STable() {
+    CAOnWorld::DeleteOnWorldData(entity);
+    AWorld::DeleteWorld(world->GetMapEntity());
+  }
 };
 
 STable& Table() {
