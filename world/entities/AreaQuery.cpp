@@ -84,6 +84,9 @@ CAreaQuery* CAreaQuery::Begin(CWorldAttribute* world, LONG centreX, LONG centreY
   } else {
     q->m_Rect = {0, 0, world ? world->GetWidth() : 0, world ? world->GetHeight() : 0};
   }
+  q->m_Clip = {std::max<LONG>(q->m_Rect.x0, 0), std::max<LONG>(q->m_Rect.y0, 0),
+               std::min<LONG>(q->m_Rect.x1, world ? world->GetWidth() : 0),
+               std::min<LONG>(q->m_Rect.y1, world ? world->GetHeight() : 0)};
   q->m_iMode = static_cast<BYTE>(mode);
   q->m_lOffsetCounter = 0;
   q->m_lOffsetCount = 0;
@@ -95,9 +98,7 @@ CAreaQuery* CAreaQuery::Begin(CWorldAttribute* world, LONG centreX, LONG centreY
   }
   q->m_bMark = mark ? 1 : 0;
   if (mode > 1) {
-    const LONG clip[4] = {std::max<LONG>(q->m_Rect.x0, 0), std::max<LONG>(q->m_Rect.y0, 0),
-                          std::min<LONG>(q->m_Rect.x1, world ? world->GetWidth() : 0),
-                          std::min<LONG>(q->m_Rect.y1, world ? world->GetHeight() : 0)};
+    const LONG clip[4] = {q->m_Clip.x0, q->m_Clip.y0, q->m_Clip.x1, q->m_Clip.y1};
     q->m_Iterator.Init(nullptr, q->m_spCentre.x, q->m_spCentre.y, 0, shape, sizeIndex, clip);
   }
   q->m_Walker.Register();
@@ -105,8 +106,8 @@ CAreaQuery* CAreaQuery::Begin(CWorldAttribute* world, LONG centreX, LONG centreY
 }
 
 bool CAreaQuery::CellWanted(LONG x, LONG y) const {
-  return m_pWorld && m_pWorld->IsInside(x, y) && x >= m_Rect.x0 && y >= m_Rect.y0 && x < m_Rect.x1 &&
-         y < m_Rect.y1;
+  // m_Clip is the rectangle within the world, made at Begin.
+  return x >= m_Clip.x0 && y >= m_Clip.y0 && x < m_Clip.x1 && y < m_Clip.y1;
 }
 
 SEntity* CAreaQuery::Walk(int how) {
@@ -118,7 +119,7 @@ SEntity* CAreaQuery::Walk(int how) {
   for (;;) {
     if (m_bInCell) {
       if (how == 1) {
-        m_Walker.pNode = m_pWorld->GetChainHead(m_spCurrent.x, m_spCurrent.y);
+        m_Walker.pNode = m_pWorld->Chain(m_spCurrent.x, m_spCurrent.y).pHead;
         m_Walker.bStarted = 0;
       }
     } else {
@@ -148,8 +149,16 @@ SEntity* CAreaQuery::Walk(int how) {
         End();
         return nullptr;
       }
-      m_Walker.pNode = m_pWorld->GetChainHead(m_spCurrent.x, m_spCurrent.y);
+      m_Walker.pNode = m_pWorld->Chain(m_spCurrent.x, m_spCurrent.y).pHead;
       m_Walker.bStarted = 0;
+      // Empty cells are passed over without a chain walk.
+      if (!m_Walker.pNode) {
+        if (how != 2) {
+          ++m_lOffsetCounter;
+          ++m_pOffset;
+        }
+        continue;
+      }
     }
     if (SEntity* entity = TakeFromChain(m_Walker, m_pMarks)) {
       m_bInCell = 1;

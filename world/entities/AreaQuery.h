@@ -52,6 +52,7 @@ class CAreaQuery {
   CellPos m_spCurrent;
   CWorldAttribute* m_pWorld = nullptr;
   SCellRect m_Rect{0, 0, 0, 0};
+  SCellRect m_Clip{0, 0, 0, 0};
   CGridShape* m_pShape = nullptr;
   int m_iSizeIndex = 0;
   LONG m_lOffsetCounter = 0;
