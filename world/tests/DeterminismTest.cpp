@@ -14,6 +14,7 @@
 #include "world/attributes/Controllers.h"
 #include "world/attributes/MoveController.h"
 #include "game/PlayerRecords.h"
+#include "world/tests/ShapeTableFixture.h"
 #include "world/tests/TestWorld.h"
 #include "world/worldgrid/OnWorld.h"
 
@@ -102,6 +103,8 @@ struct SServerRun {
 };
 
 SServerRun RunServerScenario(int frames) {
+  // The footprints come from the shape table, whichever test ran first.
+  EnsureShapeTable();
   ResetPlayerRecords();
   EXPECT_EQ(NGameServerGlobals::Init(), 0u);
   LoadSyncTable();
@@ -169,7 +172,7 @@ TEST(Determinism, TheCheckValuesOfTwoRunsAreEqualAtEveryGathering) {
   EXPECT_EQ(first, second);
   for (std::size_t i = 1; i < first.size(); ++i) EXPECT_GT(first[i], first[i - 1]);
   // Pinned: a flag or build type that moves one bit changes it.
-  EXPECT_EQ(first.back(), 67901328748ull);
+  EXPECT_EQ(first.back(), 67907216061ull);
   // The entities moved between cells, the same way in both runs.
   ASSERT_EQ(firstRun.grids.size(), 5u);
   EXPECT_EQ(firstRun.grids, secondRun.grids);
