@@ -18,12 +18,6 @@ CMap* MapOfMapEntity(const SEntity* mapEntity) {
   return shelter ? shelter->pShelterMap : nullptr;
 }
 
-LONG FloorDiv(LONG value, LONG divisor) {
-  LONG q = value / divisor;
-  if (value % divisor != 0 && value < 0) --q;
-  return q;
-}
-
 CellPos HalvedCell(const Vec3& position) {
   CellPos cell;
   CellPosFromVec3(&cell, position);
@@ -204,10 +198,10 @@ void CAOnWorld::AddToCells(SEntity* entity) {
       chain.AddTail(&data->m_CellNodes[static_cast<size_t>(i)]);
       data->m_CellChainsUsed[static_cast<size_t>(i)] = &chain;
     }
-    const LONG x0 = FloorDiv(cell.x + (shape ? shape->iMinX : 0), kRowGridCellSize);
-    const LONG y0 = FloorDiv(cell.y + (shape ? shape->iMinY : 0), kRowGridCellSize);
-    const LONG x1 = FloorDiv(cell.x + (shape ? shape->iMaxX : 0), kRowGridCellSize);
-    const LONG y1 = FloorDiv(cell.y + (shape ? shape->iMaxY : 0), kRowGridCellSize);
+    const LONG x0 = GridFloorDiv(cell.x + (shape ? shape->iMinX : 0), kRowGridCellSize);
+    const LONG y0 = GridFloorDiv(cell.y + (shape ? shape->iMinY : 0), kRowGridCellSize);
+    const LONG x1 = GridFloorDiv(cell.x + (shape ? shape->iMaxX : 0), kRowGridCellSize);
+    const LONG y1 = GridFloorDiv(cell.y + (shape ? shape->iMaxY : 0), kRowGridCellSize);
     const bool inside = x0 >= 0 && y0 >= 0 && x1 < world->GetRowColumns() && y1 < world->GetRowRows();
     const size_t needed = inside ? static_cast<size_t>((x1 - x0 + 1) * (y1 - y0 + 1)) : 0;
     if (inside && needed <= data->m_RowNodes.size()) {
@@ -263,8 +257,7 @@ float CAOnWorld::GetGroundHeight(SEntity* entity) {
       const Vec3 sample{start.x + dir.x * static_cast<float>(i), start.y + dir.y * static_cast<float>(i), start.z};
       const CellPos cell = sample.ToCell();
       if (!map || cell.x < 0 || cell.y < 0 || cell.x >= map->m_iWidth || cell.y >= map->m_iHeight) break;
-      const DWORD packed = static_cast<WORD>(cell.x) | (static_cast<DWORD>(static_cast<WORD>(cell.y)) << 16);
-      const float height = CWorldAttribute::GetCellStackHeight(world, packed);
+      const float height = CWorldAttribute::GetCellStackHeight(world, PackCell(cell.x, cell.y));
       if (taken == 0) first = height;
       const float weight = static_cast<float>(16 - i);
       sum += height * weight;

@@ -52,13 +52,6 @@ void SCellChain::Remove(SCellNode* node) {
 
 namespace {
 
-// Floor division (the grids round toward minus infinity).
-LONG FloorDiv(LONG value, LONG divisor) {
-  LONG q = value / divisor;
-  if (value % divisor != 0 && value < 0) --q;
-  return q;
-}
-
 // The radius of the block walk: 2.0 plus 0.5 - 1/2046, rounded.
 constexpr int kBlockRadius = 2;
 
@@ -207,8 +200,8 @@ void CWorldAttribute::LinkItem(CWorldAttribute* world, DWORD packedCell, DWORD v
   const LONG y = static_cast<SHORT>(packedCell >> 16);
   if (!world->IsInside(x, y)) return;
   if (item->pWorld) UnlinkItem(item);
-  SGridItem*& head = world->m_ItemHeads[static_cast<size_t>(FloorDiv(x, kItemGridCellSize) +
-                                                           FloorDiv(y, kItemGridCellSize) * world->m_lItemColumns)];
+  SGridItem*& head = world->m_ItemHeads[static_cast<size_t>(GridFloorDiv(x, kItemGridCellSize) +
+                                                           GridFloorDiv(y, kItemGridCellSize) * world->m_lItemColumns)];
   item->pPrev = nullptr;
   item->pNext = head;
   if (head) head->pPrev = item;
@@ -221,8 +214,7 @@ void CWorldAttribute::LinkItem(CWorldAttribute* world, DWORD packedCell, DWORD v
 
 void CWorldAttribute::LinkItemAtPos(CWorldAttribute* world, const Vec3& position, SGridItem* item) {
   const CellPos cell = position.ToCell();
-  const DWORD packed = static_cast<WORD>(cell.x) | (static_cast<DWORD>(static_cast<WORD>(cell.y)) << 16);
-  LinkItem(world, packed, static_cast<DWORD>(static_cast<LONG>(cell.level)), item);
+  LinkItem(world, PackCell(cell.x, cell.y), static_cast<DWORD>(static_cast<LONG>(cell.level)), item);
 }
 
 void CWorldAttribute::UnlinkItem(SGridItem* item) {
@@ -231,8 +223,8 @@ void CWorldAttribute::UnlinkItem(SGridItem* item) {
   if (item->pPrev) {
     item->pPrev->pNext = item->pNext;
   } else {
-    world->m_ItemHeads[static_cast<size_t>(FloorDiv(item->sX, kItemGridCellSize) +
-                                           FloorDiv(item->sY, kItemGridCellSize) * world->m_lItemColumns)] =
+    world->m_ItemHeads[static_cast<size_t>(GridFloorDiv(item->sX, kItemGridCellSize) +
+                                           GridFloorDiv(item->sY, kItemGridCellSize) * world->m_lItemColumns)] =
         item->pNext;
   }
   if (item->pNext) item->pNext->pPrev = item->pPrev;

@@ -33,6 +33,17 @@ inline constexpr DWORD kMapFlagAirHeightGrid = 0x8u;
 // Type flag of the things whose top is not their stack height (cliffs).
 inline constexpr DWORD kTypeFlagCliff = 0x4000u;
 
+// Division rounding toward minus infinity (the grids' cell of a cell).
+inline LONG GridFloorDiv(LONG value, LONG divisor) {
+  LONG q = value / divisor;
+  if (value % divisor != 0 && value < 0) --q;
+  return q;
+}
+// A cell as one 32-bit value: x in the low, y in the high 16 bits.
+inline DWORD PackCell(LONG x, LONG y) {
+  return static_cast<WORD>(x) | (static_cast<DWORD>(static_cast<WORD>(y)) << 16);
+}
+
 // A chain of cell nodes: appended at the tail, pushed at the head.
 struct SCellChain {
   SCellNode* pHead = nullptr;

@@ -65,27 +65,25 @@ TEST_F(WorldGrid, BlockPositionTruncatesTowardZero) {
   EXPECT_FALSE(GetOnWorld(e)->m_bInBlocks);
 }
 
-DWORD Packed(LONG x, LONG y) { return static_cast<WORD>(x) | (static_cast<DWORD>(static_cast<WORD>(y)) << 16); }
-
 TEST_F(WorldGrid, ItemsLinkAtTheirQuarterCellAndMoveWhenLinkedAgain) {
   SGridItem item;
   SGridItem other;
-  CWorldAttribute::LinkItem(grid, Packed(7, 9), 3, &item);
+  CWorldAttribute::LinkItem(grid, PackCell(7, 9), 3, &item);
   EXPECT_EQ(grid->GetItemChain(1, 2), &item);
   EXPECT_EQ(item.pWorld, grid);
   EXPECT_EQ(item.sX, 7);
   EXPECT_EQ(item.sY, 9);
   EXPECT_EQ(item.dwValue, 3u);
-  CWorldAttribute::LinkItem(grid, Packed(6, 8), 0, &other);
+  CWorldAttribute::LinkItem(grid, PackCell(6, 8), 0, &other);
   EXPECT_EQ(grid->GetItemChain(1, 2), &other);
   EXPECT_EQ(other.pNext, &item);
   // Linked again elsewhere: out of the old chain, the other item stays.
-  CWorldAttribute::LinkItem(grid, Packed(20, 3), 1, &item);
+  CWorldAttribute::LinkItem(grid, PackCell(20, 3), 1, &item);
   EXPECT_EQ(grid->GetItemChain(5, 0), &item);
   EXPECT_EQ(grid->GetItemChain(1, 2), &other);
   EXPECT_EQ(other.pNext, nullptr);
   // Outside the world nothing happens.
-  for (DWORD cell : {Packed(-1, 0), Packed(0, 64), Packed(64, 3)}) {
+  for (DWORD cell : {PackCell(-1, 0), PackCell(0, 64), PackCell(64, 3)}) {
     CWorldAttribute::LinkItem(grid, cell, 9, &item);
     EXPECT_EQ(grid->GetItemChain(5, 0), &item);
     EXPECT_EQ(item.dwValue, 1u);
@@ -104,13 +102,13 @@ TEST_F(WorldGrid, ItemsLinkAtTheirQuarterCellAndMoveWhenLinkedAgain) {
 }
 
 TEST_F(WorldGrid, StackHeightIsTheTerrainOrTheTopOfAWall) {
-  EXPECT_EQ(CWorldAttribute::GetCellStackHeight(grid, Packed(12, 12)), 1.0f);
+  EXPECT_EQ(CWorldAttribute::GetCellStackHeight(grid, PackCell(12, 12)), 1.0f);
   SEntity* wall = Place(TT_TREE, 24, 24, 3.0f);
   ASSERT_EQ(wall->Id.kind, 3);
   const int square = 0;
   wall->apData[ED_SQUAREBASE] = const_cast<int*>(&square);
   EXPECT_EQ(wall->fpCenterPos.z, 3.0f);
-  EXPECT_EQ(CWorldAttribute::GetCellStackHeight(grid, Packed(12, 12)), 5.0f);
+  EXPECT_EQ(CWorldAttribute::GetCellStackHeight(grid, PackCell(12, 12)), 5.0f);
   EXPECT_EQ(CWorldAttribute::GetStackHeight(grid, {12, 12, 0}, FindGridShape(0), 0), 5.0f);
   // The shape around a neighbour reaches the wall.
   EXPECT_EQ(CWorldAttribute::GetStackHeight(grid, {13, 12, 0}, FindGridShape(0), 0), 1.0f);
@@ -129,13 +127,13 @@ TEST_F(WorldGrid, StackHeightIsTheTerrainOrTheTopOfAWall) {
     void* move = wall->apData[ED_MOVE];
     void* base = wall->apData[ED_SQUAREBASE];
     c.spoil(wall);
-    EXPECT_EQ(CWorldAttribute::GetCellStackHeight(grid, Packed(12, 12)), 1.0f) << c.what;
+    EXPECT_EQ(CWorldAttribute::GetCellStackHeight(grid, PackCell(12, 12)), 1.0f) << c.what;
     wall->apData[ED_MOVE] = move;
     wall->apData[ED_SQUAREBASE] = base;
     wall->ucLayer = 0;
     wall->pEntityArea = nullptr;
   }
-  EXPECT_EQ(CWorldAttribute::GetCellStackHeight(grid, Packed(-1, 12)), -9999.0f);
+  EXPECT_EQ(CWorldAttribute::GetCellStackHeight(grid, PackCell(-1, 12)), -9999.0f);
   wall->apData[ED_SQUAREBASE] = nullptr;
 }
 
