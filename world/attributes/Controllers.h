@@ -6,6 +6,10 @@
 
 #include "world/attributes/AttributeControl.h"
 
+class COnWorldAttribute;
+class CWorldAttribute;
+struct Vec3;
+
 class CAAttack : public AttributeControl {
  public:
   explicit CAAttack(AttributeContainer* container) : AttributeControl("Attack", container) {}
@@ -207,6 +211,25 @@ class CAOnWorld : public AttributeControl {
   void ContainerHook() override {}
   const char* GetStateName(BYTE) const override { return "CAOnWorld::NoActionStates!"; }
   void* GetEntityData(const SEntity* entity) const override;
+  void ReleaseEntityData(SEntity* entity) override;
+  void SerializeEntityData(SEntity* entity, CWorldStream& stream) override;
+
+  // Placement on the world grids (OnWorld.cpp). The OnWorld data is made
+  // first for every entity; none when the entity already has it.
+  static COnWorldAttribute* CreateOnWorldData(SEntity* entity, CWorldAttribute* world);
+  // Takes the entity out of the grid and deletes its OnWorld data.
+  static void DeleteOnWorldData(SEntity* entity);
+  static void PlaceEntity(SEntity* entity, const Vec3& position, bool recomputeHeight, CWorldAttribute* world);
+  static void RelocateEntity(SEntity* entity, const Vec3& position, CWorldAttribute* world);
+  static void SetEntityPos(SEntity* entity, const MapPos& pos);
+  static void TeleportEntity(SEntity* entity, const MapPos& pos);
+  static void SetPosition(SEntity* entity, const Vec3& position, CWorldAttribute* world, bool recomputeHeight);
+  static void AddToCells(SEntity* entity);
+  static void RemoveFromCells(SEntity* entity);
+  static void Unregister(SEntity* entity) { RemoveFromCells(entity); }
+  static float GetGroundHeight(SEntity* entity);
+  static Vec3 ToLocal(const Vec3& position, const SEntity* entity);
+  static Vec3 ToWorld(const Vec3& position, const SEntity* entity);
 };
 extern CAOnWorld* g_pCAOnWorld;
 
@@ -255,8 +278,20 @@ class AWorld : public AttributeControl {
   explicit AWorld(AttributeContainer* container) : AttributeControl("World", container) {}
   void MakeCurrent() override;
   void ContainerHook() override {}
-  const char* GetStateName(BYTE) const override { return "AWorld::NoActionStates!"; }
+  const char* GetStateName(BYTE) const override { return "AWorld:no action state names!"; }
+  // The world grid is reached through the map entity, never as controller
+  // data.
   void* GetEntityData(const SEntity* entity) const override;
+  void ReleaseEntityData(SEntity* entity) override;
+  void SerializeEntityData(SEntity*, CWorldStream&) override {}
+
+  // The world grid of a map entity, stored in its World pointer (WorldController.cpp).
+  // A size that is not a multiple of 8 throws 0x80048811.
+  static CWorldAttribute* CreateWorld(SEntity* mapEntity, LONG width, LONG height);
+  static void DeleteWorld(SEntity* mapEntity);
+  // Walking the worlds from the first made, the first one of the other kind
+  // (plain or not) than the given one; none when there is none.
+  static CWorldAttribute* NextLevelOfOtherKind(CWorldAttribute* world);
 };
 extern AWorld* g_pAWorld;
 

@@ -5,6 +5,7 @@
 
 #include "world/shapes/EntityDistance.h"
 #include "world/shapes/GridShape.h"
+#include "world/worldgrid/WorldGrid.h"
 
 namespace {
 
@@ -20,12 +21,10 @@ constexpr int kBucketBlockScale = 4;
 void SetEntityGridAccess(IEntityGridAccess* access) { g_pEntityGridAccess = access; }
 IEntityGridAccess* GetEntityGridAccess() { return g_pEntityGridAccess; }
 
-bool SQueryMarkBuffer::IsMarked(SEntity* entity) const {
-  return (*g_pEntityGridAccess->GetQueryMarks(entity) & ucBit) != 0;
-}
+bool SQueryMarkBuffer::IsMarked(SEntity* entity) const { return (entity->ucQueryMarks & ucBit) != 0; }
 
 bool SQueryMarkBuffer::Mark(SEntity* entity) {
-  BYTE* marks = g_pEntityGridAccess->GetQueryMarks(entity);
+  BYTE* marks = &entity->ucQueryMarks;
   if (*marks & ucBit) return false;
   // An entity is marked once per use and the table is smaller than the
   // list, so the list cannot fill; the check keeps it so.
@@ -36,9 +35,7 @@ bool SQueryMarkBuffer::Mark(SEntity* entity) {
 }
 
 void SQueryMarkBuffer::ClearMarks() {
-  if (g_pEntityGridAccess) {
-    for (DWORD i = 0; i < dwCount; ++i) *g_pEntityGridAccess->GetQueryMarks(ppMarked[i]) &= ucInverseBit;
-  }
+  for (DWORD i = 0; i < dwCount; ++i) ppMarked[i]->ucQueryMarks &= ucInverseBit;
   dwCount = 0;
 }
 
@@ -88,14 +85,66 @@ void ResetQueryMarkBuffers() {
   for (SQueryMarkBuffer& buffer : g_QueryMarkBuffers) buffer.bInUse = 0;
 }
 
+namespace {
+SCellWalker* g_pFirstCellWalker = nullptr;
+}  // namespace
+
+void SCellWalker::Register() {
+  if (bRegistered) return;
+  pPrevWalker = nullptr;
+  pNextWalker = g_pFirstCellWalker;
+  if (g_pFirstCellWalker) g_pFirstCellWalker->pPrevWalker = this;
+  g_pFirstCellWalker = this;
+  bRegistered = 1;
+}
+
+void SCellWalker::Unregister() {
+  if (!bRegistered) return;
+  if (pPrevWalker) {
+    pPrevWalker->pNextWalker = pNextWalker;
+  } else {
+    g_pFirstCellWalker = pNextWalker;
+  }
+  if (pNextWalker) pNextWalker->pPrevWalker = pPrevWalker;
+  pNextWalker = pPrevWalker = nullptr;
+  bRegistered = 0;
+}
+
+void MoveCellWalkersOff(SCellNode* node) {
+  for (SCellWalker* walker = g_pFirstCellWalker; walker; walker = walker->pNextWalker) {
+    if (walker->pNode != node) continue;
+    walker->pNode = node->pNext;
+    walker->bStarted = 0;
+  }
+}
+
+int CountCellWalkers() {
+  int count = 0;
+  for (SCellWalker* walker = g_pFirstCellWalker; walker; walker = walker->pNextWalker) ++count;
+  return count;
+}
+
+bool CCellQuery::Begin(CWorldAttribute* world, LONG column, LONG row) {
+  m_Walker.pNode = nullptr;
+  m_Walker.bStarted = 0;
+  if (!world || !world->IsInside(column, row)) return false;
+  m_Walker.pNode = world->GetChainHead(column, row);
+  m_Walker.Register();
+  return true;
+}
+
+bool CCellQuery::Begin(CWorldAttribute* world, DWORD packedCell) {
+  return Begin(world, static_cast<SHORT>(packedCell & 0xFFFFu), static_cast<SHORT>(packedCell >> 16));
+}
+
 bool CCellQuery::Begin(SWorld* world, LONG column, LONG row) {
-  m_pNode = nullptr;
-  m_bStarted = 0;
+  m_Walker.pNode = nullptr;
+  m_Walker.bStarted = 0;
   LONG width = 0;
   LONG height = 0;
   if (!g_pEntityGridAccess || !world || !g_pEntityGridAccess->GetWorldSize(world, &width, &height)) return false;
   if (column < 0 || row < 0 || column >= width || row >= height) return false;
-  m_pNode = g_pEntityGridAccess->GetCellChain(world, column, row);
+  m_Walker.pNode = g_pEntityGridAccess->GetCellChain(world, column, row);
   return true;
 }
 
@@ -107,16 +156,20 @@ bool CCellQuery::Begin(SWorld* world, DWORD packedCell) {
 
 SEntity* CCellQuery::Next() {
   for (;;) {
-    if (m_bStarted && m_pNode) m_pNode = m_pNode->pNext;
-    m_bStarted = 1;
-    if (!m_pNode) return nullptr;
-    if (m_pNode->pEntity) return m_pNode->pEntity;
+    if (m_Walker.bStarted && m_Walker.pNode) m_Walker.pNode = m_Walker.pNode->pNext;
+    m_Walker.bStarted = 1;
+    if (!m_Walker.pNode) {
+      m_Walker.Unregister();
+      return nullptr;
+    }
+    if (m_Walker.pNode->pEntity) return m_Walker.pNode->pEntity;
   }
 }
 
 void CCellQuery::End() {
-  m_pNode = nullptr;
-  m_bStarted = 0;
+  m_Walker.Unregister();
+  m_Walker.pNode = nullptr;
+  m_Walker.bStarted = 0;
 }
 
 CEntityBucketIterator::~CEntityBucketIterator() { Release(); }

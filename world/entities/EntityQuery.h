@@ -13,12 +13,36 @@ class CGridShape;
 struct CEntityAreaBox;
 struct SEntityType;
 
-// One node of a cell's chain: the next node and the entity it names (null is
-// allowed and skipped by the walks).
+class CWorldAttribute;
+
+// One node of a cell's chain: the next and previous node, the entity it
+// names (null is allowed and skipped by the walks) and its index among the
+// entity's nodes.
 struct SCellNode {
-  SCellNode* pNext;
-  SEntity* pEntity;
+  SCellNode* pNext = nullptr;
+  SCellNode* pPrev = nullptr;
+  SEntity* pEntity = nullptr;
+  LONG iIndex = 0;
 };
+
+// A walk in progress over a cell chain: while registered, removing the node
+// it stands on moves it to that node's successor, not yet visited.
+struct SCellWalker {
+  SCellWalker* pNextWalker = nullptr;
+  SCellWalker* pPrevWalker = nullptr;
+  SCellNode* pNode = nullptr;
+  // Set once the current node's entity was looked at.
+  BYTE bStarted = 0;
+  BYTE bRegistered = 0;
+
+  void Register();
+  void Unregister();
+};
+// Moves every registered walker standing on the node to its successor;
+// called before the node leaves its chain.
+void MoveCellWalkersOff(SCellNode* node);
+// The number of registered walkers (for tests).
+int CountCellWalkers();
 
 // Rectangle in cells: x0, y0 inclusive, x1, y1 exclusive.
 struct SCellRect {
@@ -40,8 +64,7 @@ class IEntityGridAccess {
   virtual SCellNode* GetCellChain(SWorld* world, LONG x, LONG y) = 0;
   // Head of the bucket chain of a map cell of the world.
   virtual SCellNode* GetBucketChain(SWorld* world, LONG x, LONG y) = 0;
-  // The entity's query mark byte and its flag byte of the found lists.
-  virtual BYTE* GetQueryMarks(SEntity* entity) = 0;
+  // The entity's flag byte of the found lists.
   virtual BYTE* GetFoundFlags(SEntity* entity) = 0;
 
   // Entity data.
@@ -115,15 +138,24 @@ void ResetQueryMarkBuffers();
 // The entities covering one world cell, in chain order; not marked.
 class CCellQuery {
  public:
-  bool Begin(SWorld* world, LONG column, LONG row);
+  CCellQuery() = default;
+  CCellQuery(const CCellQuery&) = delete;
+  CCellQuery& operator=(const CCellQuery&) = delete;
+  ~CCellQuery() { End(); }
+
+  // On a level's world grid: registers as a walker of the chain, so that the
+  // walk survives the removal of the node it stands on.
+  bool Begin(CWorldAttribute* world, LONG column, LONG row);
   // Column in the low 16 bits, row in the high 16 bits, both signed.
+  bool Begin(CWorldAttribute* world, DWORD packedCell);
+  bool Begin(SWorld* world, LONG column, LONG row);
   bool Begin(SWorld* world, DWORD packedCell);
   SEntity* Next();
   void End();
+  bool IsRegistered() const { return m_Walker.bRegistered != 0; }
 
  private:
-  SCellNode* m_pNode = nullptr;
-  BYTE m_bStarted = 0;
+  SCellWalker m_Walker;
 };
 
 // The entity iterator over the bucket chains of a world: the map cells of the

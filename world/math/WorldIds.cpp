@@ -145,6 +145,19 @@ CMapGrid* MapPos::GetMapGrid() const {
 
 SWorld* MapPos::GetWorld() const { return eidMap.GetWorld(); }
 
+float MapPos::CellDistance(const MapPos& a, const MapPos& b) {
+  if (a.GetWorld() != b.GetWorld()) return 999.0f;
+  SMapGridInfo infoA;
+  SMapGridInfo infoB;
+  const bool hasA = GridInfoOf(a.GetMapGrid(), &infoA);
+  const bool hasB = GridInfoOf(b.GetMapGrid(), &infoB);
+  const int ax = a.sp.x + (hasA ? infoA.originX : 0);
+  const int ay = a.sp.y + (hasA ? infoA.originY : 0);
+  const int bx = b.sp.x + (hasB ? infoB.originX : 0);
+  const int by = b.sp.y + (hasB ? infoB.originY : 0);
+  return CellDistanceLookup(ax - bx, ay - by);
+}
+
 CMap* MapPos::GetMap() const {
   SMapGridInfo info;
   return GridInfoOf(GetMapGrid(), &info) ? info.pMap : nullptr;

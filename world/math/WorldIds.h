@@ -108,6 +108,9 @@ struct MapPos {
   void CellFromFloatFloor();
   void CellFromFloatRound();
   float Distance(const MapPos& other) const;
+  // The table distance between the two cells in global cells; 999 when the
+  // positions lie in different map groups (worlds).
+  static float CellDistance(const MapPos& a, const MapPos& b);
   MapPos ToWorldMap() const;
   ULONGLONG GetSum() const;
   void Dump(std::string& text) const;

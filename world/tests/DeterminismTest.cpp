@@ -11,9 +11,12 @@
 #include "gameserver/server/GameServerGlobals.h"
 #include "gameserver/server/SyncRand.h"
 #include "world/attributes/AttributeContainer.h"
+#include "world/attributes/Controllers.h"
 #include "world/attributes/MoveController.h"
 #include "game/PlayerRecords.h"
+#include "world/tests/ShapeTableFixture.h"
 #include "world/tests/TestWorld.h"
+#include "world/worldgrid/OnWorld.h"
 
 namespace {
 
@@ -76,19 +79,49 @@ TEST(Determinism, TestWorldRunsTheSameTwice) {
 // The check values of the main attribute container at every gathering of a
 // game run for the frames from a fresh start. Movers take a new target
 // every 10 frames, chosen by the synchronised random numbers.
-std::vector<ULONGLONG> RunServerScenario(int frames) {
+// The occupants of every cell of the world grid in chain order, summed row
+// by row.
+ULONGLONG GridSum(CWorldAttribute* grid) {
+  SSum64 sum;
+  for (LONG y = 0; y < grid->GetHeight(); ++y) {
+    for (LONG x = 0; x < grid->GetWidth(); ++x) {
+      CCellQuery query;
+      if (!query.Begin(grid, x, y)) continue;
+      while (SEntity* e = query.Next()) {
+        sum.AddUInt32(static_cast<DWORD>(x | (y << 16)));
+        Sum64Add(sum, e->Id.GetSum());
+      }
+    }
+  }
+  return sum.Get();
+}
+
+struct SServerRun {
+  std::vector<ULONGLONG> gathered;
+  // The world grid's occupants at every gathering.
+  std::vector<ULONGLONG> grids;
+};
+
+SServerRun RunServerScenario(int frames) {
+  // The footprints come from the shape table, whichever test ran first.
+  EnsureShapeTable();
   ResetPlayerRecords();
   EXPECT_EQ(NGameServerGlobals::Init(), 0u);
   LoadSyncTable();
   GameServer* server = new GameServer("GameServerMain", nullptr, 0, nullptr);
-  std::vector<ULONGLONG> gathered;
+  SServerRun run;
   {
     CTestWorld world;
+    CWorldAttribute* grid = AWorld::CreateWorld(world.MapEntity(), kTestMapSize, kTestMapSize);
     const WORD kinds[] = {TT_WORKER, TT_SOLDIER, TT_ARCHER, TT_FLYER, TT_BUILDING, TT_TOWER};
     std::vector<SEntity*> units;
-    for (int i = 0; i < 18; ++i)
-      units.push_back(world.Spawn(kinds[i % 6], static_cast<BYTE>(i % kTestPlayerCount), static_cast<SHORT>(3 + i * 3),
-                                  static_cast<SHORT>(5 + (i * 7) % 40)));
+    for (int i = 0; i < 18; ++i) {
+      SEntity* unit = world.Spawn(kinds[i % 6], static_cast<BYTE>(i % kTestPlayerCount), static_cast<SHORT>(3 + i * 3),
+                                  static_cast<SHORT>(5 + (i * 7) % 40));
+      CAOnWorld::CreateOnWorldData(unit, grid);
+      CAOnWorld::PlaceEntity(unit, {unit->spPos.x * 2.0f, unit->spPos.y * 2.0f, 0.0f}, true, grid);
+      units.push_back(unit);
+    }
     DWORD lastGathering = 0;
     for (int frame = 0; frame < frames; ++frame) {
       if (frame % 10 == 0) {
@@ -101,28 +134,50 @@ std::vector<ULONGLONG> RunServerScenario(int frames) {
           unit->SetHp(unit->fHp - 0.25f);
         }
       }
+      // Movers step a third of a cell towards their goal's cell each frame:
+      // some steps stay in their cell, others cross into the next.
+      for (SEntity* unit : units) {
+        MovePart* part = g_pCAMove->GetMovePart(unit);
+        const SEntity* goal = part ? part->GetMoveTarget()->GetTargetEntity() : nullptr;
+        if (goal == nullptr) continue;
+        Vec3 pos = unit->fpPos;
+        const float step = 2.0f / 3.0f;
+        if (goal->fpPos.x > pos.x + step) pos.x += step;
+        if (goal->fpPos.x < pos.x - step) pos.x -= step;
+        if (goal->fpPos.y > pos.y + step) pos.y += step;
+        if (goal->fpPos.y < pos.y - step) pos.y -= step;
+        CAOnWorld::PlaceEntity(unit, pos, true, nullptr);
+      }
       server->Think();
       if (server->m_pGameServerCrc->GetGatherings() != lastGathering) {
         lastGathering = server->m_pGameServerCrc->GetGatherings();
-        gathered.push_back(server->m_pGameServerCrc->GetPair(GameServerCrc::kCrcAttributeContainer));
+        run.gathered.push_back(server->m_pGameServerCrc->GetPair(GameServerCrc::kCrcAttributeContainer));
+        run.grids.push_back(GridSum(grid));
       }
     }
   }
   delete server;
   NGameServerGlobals::Release();
   ResetPlayerRecords();
-  return gathered;
+  return run;
 }
 
 TEST(Determinism, TheCheckValuesOfTwoRunsAreEqualAtEveryGathering) {
-  const std::vector<ULONGLONG> first = RunServerScenario(150);
-  const std::vector<ULONGLONG> second = RunServerScenario(150);
+  const SServerRun firstRun = RunServerScenario(150);
+  const SServerRun secondRun = RunServerScenario(150);
+  const std::vector<ULONGLONG>& first = firstRun.gathered;
+  const std::vector<ULONGLONG>& second = secondRun.gathered;
   // Frames 2 to 151: gatherings on frames 30, 60, 90, 120 and 150.
   ASSERT_EQ(first.size(), 5u);
   EXPECT_EQ(first, second);
   for (std::size_t i = 1; i < first.size(); ++i) EXPECT_GT(first[i], first[i - 1]);
   // Pinned: a flag or build type that moves one bit changes it.
-  EXPECT_EQ(first.back(), 67634504280ull);
+  EXPECT_EQ(first.back(), 67907216061ull);
+  // The entities moved between cells, the same way in both runs.
+  ASSERT_EQ(firstRun.grids.size(), 5u);
+  EXPECT_EQ(firstRun.grids, secondRun.grids);
+  EXPECT_NE(firstRun.grids.front(), firstRun.grids.back());
+  EXPECT_EQ(firstRun.grids.back(), 43975736ull);
 }
 
 }  // namespace

@@ -16,7 +16,6 @@
 
 struct FakeGridEntity {
   BYTE owner = 0;
-  BYTE marks = 0;
   BYTE found = 0;
   std::optional<CEntityAreaBox> wall;
   bool moves = false;
@@ -84,7 +83,6 @@ class FakeEntityGrid : public IEntityGridAccess {
     visitedBuckets.emplace_back(x, y);
     return Head(m_Buckets, x, y);
   }
-  BYTE* GetQueryMarks(SEntity* e) override { return &m_Data.at(e).marks; }
   BYTE* GetFoundFlags(SEntity* e) override { return &m_Data.at(e).found; }
   BYTE GetOwner(const SEntity* e) override { return DataOf(e).owner; }
   const CEntityAreaBox* GetWallSegment(const SEntity* e) override {
@@ -138,7 +136,7 @@ class FakeEntityGrid : public IEntityGridAccess {
   using Chains = std::map<std::pair<LONG, LONG>, std::vector<SCellNode>>;
 
   static void Link(std::vector<SCellNode>& chain, SEntity* entity) {
-    chain.push_back({nullptr, entity});
+    chain.push_back({nullptr, nullptr, entity, 0});
     for (size_t i = 0; i + 1 < chain.size(); ++i) chain[i].pNext = &chain[i + 1];
   }
   static SCellNode* Head(Chains& chains, LONG x, LONG y) {

@@ -1,0 +1,87 @@
+// The saved records of the world grid: an entity's 34-byte OnWorld record
+// and the world attribute's saved word, read into live objects of a small
+// entity table. The first byte picks the reader, the rest is its stream.
+#include <vector>
+
+#include "fuzz/FuzzSupport.h"
+#include "world/attributes/Controllers.h"
+#include "world/entities/EntityManager.h"
+#include "world/entities/EntityTypes.h"
+#include "world/math/WorldStream.h"
+#include "world/worldgrid/OnWorld.h"
+
+namespace {
+
+enum EReader : std::uint8_t { R_ONWORLD, R_WORLD, R_COUNT };
+
+struct STable {
+  std::vector<SEntityType> types = std::vector<SEntityType>(4);
+  CEntityManager manager;
+  CWorldAttribute* world = nullptr;
+  SEntity* entity = nullptr;
+  STable() {
+    SetGlobalEntityTypes(types.data(), 3);
+    manager.Init();
+    SEntity* map = manager.NewEntityOf(&manager.GetTable()[1], 2, 0);
+    entity = manager.NewEntityOf(&manager.GetTable()[1], 2, 0);
+    world = AWorld::CreateWorld(map, 16, 16);
+    CAOnWorld::CreateOnWorldData(entity, world);
+    CAOnWorld::PlaceEntity(entity, {6.0f, 6.0f, 0.0f}, false, world);
+  }
+  ~STable() {
+    CAOnWorld::DeleteOnWorldData(entity);
+    AWorld::DeleteWorld(world->GetMapEntity());
+  }
+};
+
+STable& Table() {
+  static STable table;
+  return table;
+}
+
+bool Read(const std::uint8_t* data, std::size_t size) {
+  if (size == 0) return false;
+  STable& table = Table();
+  CWorldStream stream(0, data + 1, size - 1);
+  if (data[0] % R_COUNT == R_ONWORLD) {
+    COnWorldAttribute* onWorld = GetOnWorld(table.entity);
+    onWorld->Serialize(stream);
+    // The registration is not part of the record and stays as it was.
+    return onWorld->m_bInCells != 0 && stream.GetRemaining() == 0;
+  }
+  table.world->Serialize(stream);
+  return stream.GetRemaining() == 0;
+}
+
+FuzzBytes WithReader(EReader reader, const std::vector<BYTE>& body) {
+  FuzzBytes bytes{reader};
+  bytes.insert(bytes.end(), body.begin(), body.end());
+  return bytes;
+}
+
+}  // namespace
+
+VORNA_FUZZ_TARGET(world_records) {
+  FuzzRunReader([&] { return Read(data, size); });
+  return 0;
+}
+
+VORNA_FUZZ_SEEDS(world_records) {
+  STable& table = Table();
+  FuzzSeeds seeds;
+  {
+    COnWorldAttribute* onWorld = GetOnWorld(table.entity);
+    onWorld->m_dwProtection = 1;
+    onWorld->m_dwLastHitTime = 3300;
+    CWorldStream out(1);
+    onWorld->Serialize(out);
+    seeds.push_back(WithReader(R_ONWORLD, out.GetBuffer()));
+  }
+  {
+    table.world->m_dwSavedWord = 5;
+    CWorldStream out(1);
+    table.world->Serialize(out);
+    seeds.push_back(WithReader(R_WORLD, out.GetBuffer()));
+  }
+  return seeds;
+}

@@ -1,0 +1,206 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+#include "world/worldgrid/tests/WorldGridFixture.h"
+
+namespace {
+
+class GridQuery : public WorldGridFixture {
+ protected:
+  // Every entity an area query (mode 1) returns.
+  static std::vector<SEntity*> Drain(CAreaQuery* q) {
+    std::vector<SEntity*> out;
+    while (SEntity* e = q->Next()) out.push_back(e);
+    return out;
+  }
+  static long CountOf(const std::vector<SEntity*>& v, SEntity* e) { return std::count(v.begin(), v.end(), e); }
+};
+
+TEST_F(GridQuery, AnEntityOverFourCellsComesOnceWithMarksAndFourTimesWithout) {
+  SEntity* house = Place(TT_BUILDING, 20, 20);  // cells (10..11, 10..11)
+  SEntity* soldier = Place(TT_SOLDIER, 24, 20);  // cell (12, 10)
+  const struct {
+    bool mark;
+    long houses;
+  } cases[] = {{true, 1}, {false, 4}};
+  for (const auto& c : cases) {
+    CAreaQuery* q = CAreaQuery::Begin(grid, 10, 10, FindGridShape(0), 3, nullptr, c.mark, 1, "test", __LINE__);
+    const std::vector<SEntity*> found = Drain(q);
+    EXPECT_EQ(CountOf(found, house), c.houses) << c.mark;
+    EXPECT_EQ(CountOf(found, soldier), 1) << c.mark;
+    EXPECT_EQ(CAreaQuery::GetOpenCount(), 0);
+  }
+  // Nearest cells first: the centre cell's house comes before the soldier.
+  CAreaQuery* q = CAreaQuery::Begin(grid, 10, 10, FindGridShape(0), 3, nullptr, true, 1, "test", __LINE__);
+  EXPECT_EQ(q->Next(), house);
+  EXPECT_EQ(q->m_dwOffsetValue, 0u);  // distance 0.0
+  EXPECT_EQ(q->Next(), soldier);
+  EXPECT_EQ(q->Next(), nullptr);
+}
+
+TEST_F(GridQuery, TheRectangleAndTheWorldBoundTheShape) {
+  SEntity* west = Place(TT_SOLDIER, 0, 20);   // cell (0, 10)
+  SEntity* east = Place(TT_SOLDIER, 6, 20);   // cell (3, 10)
+  const SCellRect onlyWest{0, 0, 2, 64};
+  CAreaQuery* q = CAreaQuery::Begin(grid, 1, 10, FindGridShape(0), 3, &onlyWest, true, 1, "test", __LINE__);
+  EXPECT_EQ(Drain(q), (std::vector<SEntity*>{west}));
+  // Centred outside the world: cells beyond the edge are skipped.
+  q = CAreaQuery::Begin(grid, -2, 10, FindGridShape(0), 3, nullptr, true, 1, "test", __LINE__);
+  EXPECT_EQ(Drain(q), (std::vector<SEntity*>{west}));
+  // The shape iterator walk (modes above 1) finds the same.
+  q = CAreaQuery::Begin(grid, 1, 10, FindGridShape(0), 3, nullptr, true, 2, "test", __LINE__);
+  std::vector<SEntity*> found;
+  while (SEntity* e = q->NextInShape()) found.push_back(e);
+  EXPECT_EQ(found, (std::vector<SEntity*>{west, east}));
+}
+
+TEST_F(GridQuery, NestedQueriesUseTwoBuffersAndSeeTheSameEntities) {
+  SEntity* a = Place(TT_SOLDIER, 20, 20);
+  SEntity* b = Place(TT_SOLDIER, 22, 20);
+  CAreaQuery* outer = CAreaQuery::Begin(grid, 10, 10, FindGridShape(0), 2, nullptr, true, 1, "outer", 1);
+  std::vector<SEntity*> outerFound;
+  std::vector<SEntity*> innerFound;
+  while (SEntity* e = outer->Next()) {
+    outerFound.push_back(e);
+    CAreaQuery* inner = CAreaQuery::Begin(grid, 10, 10, FindGridShape(0), 2, nullptr, true, 1, "inner", 2);
+    EXPECT_NE(inner, outer);
+    EXPECT_NE(inner->GetMarkBuffer(), outer->GetMarkBuffer());
+    EXPECT_EQ(CAreaQuery::GetOpenCount(), 2);
+    while (SEntity* f = inner->Next()) innerFound.push_back(f);
+  }
+  EXPECT_EQ(outerFound, (std::vector<SEntity*>{a, b}));
+  EXPECT_EQ(innerFound, (std::vector<SEntity*>{a, b, a, b}));
+  // Two objects served every nesting.
+  EXPECT_EQ(CAreaQuery::GetPoolSize(), 2);
+  EXPECT_EQ(CAreaQuery::GetOpenCount(), 0);
+}
+
+TEST_F(GridQuery, ANinthOpenQueryAnswersNothing) {
+  Place(TT_SOLDIER, 20, 20);
+  CAreaQuery* open[8];
+  for (int i = 0; i < 8; ++i) {
+    open[i] = CAreaQuery::Begin(grid, 10, 10, FindGridShape(0), 1, nullptr, true, 1, "deep", i);
+    ASSERT_NE(open[i]->GetMarkBuffer(), nullptr) << i;
+  }
+  EXPECT_EQ(AcquireQueryMarkBuffer("more", 0), nullptr);
+  CAreaQuery* ninth = CAreaQuery::Begin(grid, 10, 10, FindGridShape(0), 1, nullptr, true, 1, "ninth", 9);
+  EXPECT_EQ(ninth->GetMarkBuffer(), nullptr);
+  EXPECT_EQ(ninth->Next(), nullptr);
+  EXPECT_EQ(CAreaQuery::GetOpenCount(), 8);
+  CShapeQuery* shape = CShapeQuery::Begin(grid, 0, 0, 64, 64, "shape", 10);
+  EXPECT_EQ(shape->Next(), nullptr);
+  EXPECT_EQ(CShapeQuery::GetOpenCount(), 0);
+  for (int i = 7; i >= 0; --i) open[i]->End();
+  EXPECT_EQ(CAreaQuery::GetOpenCount(), 0);
+  // The buffers are free again: a query now runs.
+  CAreaQuery* q = CAreaQuery::Begin(grid, 10, 10, FindGridShape(0), 1, nullptr, true, 1, "after", 11);
+  EXPECT_NE(q->Next(), nullptr);
+  q->End();
+}
+
+TEST_F(GridQuery, AShapeQueryIsClampedAndReturnsEverythingInside) {
+  SEntity* edge = Place(TT_BUILDING, -2, 20);    // cells (0, 10..11) inside
+  SEntity* corner = Place(TT_BUILDING, 126, 126);  // cell (63, 63) inside
+  SEntity* house = Place(TT_BUILDING, 20, 20);
+  CShapeQuery* q = CShapeQuery::Begin(grid, -10, -10, 200, 200, "all", 1);
+  std::vector<SEntity*> found;
+  while (SEntity* e = q->Next()) found.push_back(e);
+  // Rows in order, columns in order: house (row 10, column 10) after edge
+  // (row 10, column 0); corner last.
+  EXPECT_EQ(found, (std::vector<SEntity*>{edge, house, corner}));
+  EXPECT_EQ(CShapeQuery::GetOpenCount(), 0);
+  // A rectangle wholly outside the world returns nothing.
+  q = CShapeQuery::Begin(grid, 64, 0, 80, 10, "outside", 2);
+  EXPECT_EQ(q->Next(), nullptr);
+  EXPECT_EQ(CShapeQuery::GetOpenCount(), 0);
+}
+
+TEST_F(GridQuery, AnEarlyEndReleasesTheBufferAndTheMarksClearOnItsNextUse) {
+  SEntity* a = Place(TT_SOLDIER, 20, 20);
+  CAreaQuery* q = CAreaQuery::Begin(grid, 10, 10, FindGridShape(0), 1, nullptr, true, 1, "early", 1);
+  const SQueryMarkBuffer* buffer = q->GetMarkBuffer();
+  EXPECT_EQ(q->Next(), a);
+  q->End();
+  EXPECT_EQ(buffer->bInUse, 0);
+  EXPECT_FALSE(q->IsRegistered());
+  EXPECT_NE(a->ucQueryMarks & buffer->ucBit, 0);
+  // The next query takes the same object and buffer and clears the bit.
+  CAreaQuery* again = CAreaQuery::Begin(grid, 10, 10, FindGridShape(0), 1, nullptr, true, 1, "again", 2);
+  EXPECT_EQ(again, q);
+  EXPECT_EQ(again->GetMarkBuffer(), buffer);
+  EXPECT_EQ(a->ucQueryMarks & buffer->ucBit, 0);
+  EXPECT_EQ(again->Next(), a);
+  again->End();
+}
+
+TEST_F(GridQuery, EndAllAndResetRestoreACleanStateAfterAnException) {
+  Place(TT_SOLDIER, 20, 20);
+  CAreaQuery* first = nullptr;
+  try {
+    first = CAreaQuery::Begin(grid, 10, 10, FindGridShape(0), 1, nullptr, true, 1, "a", 1);
+    CAreaQuery::Begin(grid, 10, 10, FindGridShape(0), 1, nullptr, true, 1, "b", 2)->Next();
+    CShapeQuery::Begin(grid, 0, 0, 64, 64, "c", 3)->Next();
+    throw 1;
+  } catch (int) {
+    CAreaQuery::EndAll();
+    CShapeQuery::EndAll();
+    ResetQueryMarkBuffers();
+  }
+  EXPECT_EQ(CAreaQuery::GetOpenCount(), 0);
+  EXPECT_EQ(CShapeQuery::GetOpenCount(), 0);
+  EXPECT_EQ(CountCellWalkers(), 0);
+  for (int i = 0; i < kQueryMarkBufferCount; ++i) {
+    SQueryMarkBuffer* b = AcquireQueryMarkBuffer("check", i);
+    ASSERT_NE(b, nullptr) << i;
+  }
+  ResetQueryMarkBuffers();
+  EXPECT_EQ(CAreaQuery::Begin(grid, 10, 10, FindGridShape(0), 1, nullptr, true, 1, "d", 4), first);
+  CAreaQuery::EndAll();
+}
+
+TEST_F(GridQuery, RescanSurvivesChangesOfTheChainItWalks) {
+  SEntity* a = Place(TT_SOLDIER, 20, 20);
+  SEntity* b = Place(TT_SOLDIER, 20, 20);
+  SEntity* c = Place(TT_SOLDIER, 20, 20);
+  CAreaQuery* q = CAreaQuery::Begin(grid, 10, 10, FindGridShape(0), 0, nullptr, true, 1, "rescan", 1);
+  EXPECT_EQ(q->NextRescan(), a);
+  // a moves away and back: it is behind c now, but already marked.
+  CAOnWorld::PlaceEntity(a, {40, 40, 0}, false, nullptr);
+  CAOnWorld::PlaceEntity(a, {20, 20, 0}, false, nullptr);
+  EXPECT_EQ(q->NextRescan(), b);
+  CAOnWorld::RemoveFromCells(b);
+  EXPECT_EQ(q->NextWithGarrison(), c);
+  EXPECT_EQ(q->NextRescan(), nullptr);
+}
+
+TEST_F(GridQuery, TheVisibleAreaQueryWalksTheVisibleCellsRowByRow) {
+  SEntity* house = Place(TT_BUILDING, 20, 20);  // (10..11, 10..11)
+  SEntity* left = Place(TT_SOLDIER, 16, 22);    // (8, 11): outside row 11's span
+  SEntity* low = Place(TT_SOLDIER, 18, 24);     // (9, 12)
+  const SHORT spans[3][2] = {{10, 12}, {9, 11}, {9, 9}};
+  SVisibleCellList list;
+  list.iFirstRow = 10;
+  list.iRowCount = 3;
+  list.iCellCount = 3 + 3 + 1;
+  list.pSpans = spans;
+  CVisibleAreaQuery q;
+  q.Begin(grid, &list);
+  std::vector<SEntity*> found;
+  while (SEntity* e = q.Next()) found.push_back(e);
+  EXPECT_EQ(found, (std::vector<SEntity*>{house, low}));
+  (void)left;
+  q.End();
+  // The cursor alone: visited count and positions.
+  CVisibleCellCursor cursor;
+  cursor.Start(&list);
+  std::vector<std::pair<LONG, LONG>> cells;
+  while (!cursor.AtEnd()) {
+    cells.emplace_back(cursor.Column(), cursor.Row());
+    cursor.Step();
+  }
+  EXPECT_EQ(cells, (std::vector<std::pair<LONG, LONG>>{{10, 10}, {11, 10}, {12, 10}, {9, 11}, {10, 11}, {11, 11},
+                                                        {9, 12}}));
+}
+
+}  // namespace
