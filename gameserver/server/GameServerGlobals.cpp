@@ -13,6 +13,8 @@
 #include "gameserver/server/ServerRules.h"
 #include "gameserver/server/SyncRand.h"
 #include "world/attributes/AttributeTarget.h"
+#include "world/entities/AreaQuery.h"
+#include "world/entities/EntityQuery.h"
 #include "world/math/ScratchStack.h"
 
 CBlockMemoryControl* g_pGSMemoryControl = nullptr;
@@ -86,10 +88,18 @@ DWORD CreateGlobals() {
     g_NPathControl.bSetUp = 1;
   }
   CreatePathGlobals();
+  // The entity queries' mark buffers and pools, one set per game.
+  CreateQueryMarkBuffers();
+  CAreaQuery::InitPool();
+  CShapeQuery::InitPool();
   return 0;
 }
 
 void ReleaseGlobals() {
+  // Open queries end first (none should be open when a game ends).
+  CShapeQuery::FreePool();
+  CAreaQuery::FreePool();
+  FreeQueryMarkBuffers();
   // The searches give their node blocks back to the pool before it is freed.
   ReleasePathGlobals();
   // The blocks live on the server memory control: give them back first.
