@@ -332,7 +332,10 @@ DWORD CW3Device::CreateSwapChain(IDirect3DSwapChain9** swapChain, HWND window, I
   return XXX_OK;
 }
 
-void CW3Device::Shutdown() { ReleaseAll(); }
+void CW3Device::Shutdown() {
+  UnloadAllTextures();
+  ReleaseAll();
+}
 
 void CW3Device::ReleaseAll() {
   if (m_pD3DDevice != nullptr && SUCCEEDED(m_pD3DDevice->TestCooperativeLevel())) {
