@@ -4,6 +4,7 @@
 
 #include "core/MemoryControl.h"
 #include "engine/device/W3Device.h"
+#include "engine/texture/W3Texture.h"
 #include "platform/d3d9/D3D9Formats.h"
 #include "platform/d3d9/D3DXImage.h"
 
@@ -38,11 +39,7 @@ void CW3Image::CopyFrom(const CW3Image& other) {
   Set(other.m_dwWidth, other.m_dwHeight, other.m_dwPitch, other.m_dwFormat, other.m_pPixels, other.m_dwSize);
 }
 
-bool CW3Image::IsCompressed() const {
-  const D3DFORMAT format = static_cast<D3DFORMAT>(m_dwFormat);
-  return format == D3DFMT_DXT1 || format == D3DFMT_DXT2 || format == D3DFMT_DXT3 || format == D3DFMT_DXT4 ||
-         format == D3DFMT_DXT5;
-}
+bool CW3Image::IsCompressed() const { return W3IsDxtFormat(static_cast<D3DFORMAT>(m_dwFormat)); }
 
 DWORD CW3Image::CopyFromSurface(IDirect3DSurface9* surface) {
   Clear();

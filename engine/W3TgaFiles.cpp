@@ -71,9 +71,10 @@ bool ReadAll(HANDLE file, void* data, std::size_t size) {
 }
 
 // Header, pixels, close.
-DWORD WriteTga(const char* fileName, UINT width, UINT height, UINT bits, const std::vector<BYTE>& pixels) {
-  HANDLE file = CreateFileA(fileName, GENERIC_WRITE, FILE_SHARE_WRITE, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL,
-                            nullptr);
+DWORD WriteTga(const char* fileName, UINT width, UINT height, UINT bits, const std::vector<BYTE>& pixels,
+               bool exclusive = false) {
+  HANDLE file = CreateFileA(fileName, GENERIC_WRITE, FILE_SHARE_WRITE, nullptr, exclusive ? CREATE_NEW : CREATE_ALWAYS,
+                            FILE_ATTRIBUTE_NORMAL, nullptr);
   if (file == INVALID_HANDLE_VALUE) return W3_E_FILEWRITE;
   BYTE header[18];
   MakeHeader(header, width, height, bits);
@@ -84,7 +85,7 @@ DWORD WriteTga(const char* fileName, UINT width, UINT height, UINT bits, const s
 
 }  // namespace
 
-DWORD W3SaveSurfaceTga(IDirect3DSurface9* surface, const char* fileName, const RECT* rect) {
+DWORD W3SaveSurfaceTga(IDirect3DSurface9* surface, const char* fileName, const RECT* rect, bool exclusive) {
   if (surface == nullptr || fileName == nullptr) return XXX_E_BADROOTKEY;
   D3DSURFACE_DESC desc{};
   if (FAILED(surface->GetDesc(&desc))) return XXX_E_BADROOTKEY;
@@ -111,7 +112,7 @@ DWORD W3SaveSurfaceTga(IDirect3DSurface9* surface, const char* fileName, const R
     ConvertRow(desc.Format, row, width, pixels.data() + static_cast<std::size_t>(y) * width * bpp);
   }
   surface->UnlockRect();
-  return WriteTga(fileName, width, height, bpp * 8, pixels);
+  return WriteTga(fileName, width, height, bpp * 8, pixels, exclusive);
 }
 
 DWORD W3SavePixelsTga(const void* pixels, UINT width, UINT height, D3DFORMAT format, const char* fileName) {

@@ -11,7 +11,8 @@ inline constexpr DWORD W3_E_FILEWRITE = 0x80048805u;
 // rect null: the whole surface. 0x80048002 for another format or a
 // rectangle outside the surface (no file is made then), 0x80048805 when the
 // file cannot be made or written.
-DWORD W3SaveSurfaceTga(IDirect3DSurface9* surface, const char* fileName, const RECT* rect);
+// exclusive: the file must not exist yet (nor be a link).
+DWORD W3SaveSurfaceTga(IDirect3DSurface9* surface, const char* fileName, const RECT* rect, bool exclusive = false);
 // Pixel rows that follow each other without padding.
 DWORD W3SavePixelsTga(const void* pixels, UINT width, UINT height, D3DFORMAT format, const char* fileName);
 // Stitches the tiles "<prefix>_00.tga" ... (across x down of them, each row

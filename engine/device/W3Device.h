@@ -7,6 +7,7 @@
 #pragma once
 
 #include <cstddef>
+#include <string>
 
 #include "core/XxxString.h"
 #include "engine/device/W3AdapterList.h"
@@ -193,6 +194,17 @@ class CW3Device : public SW3Allocated {
   CW3TextureTable& TextureTable();
   CW3Texture* GetFirstUnnamedTexture() const { return m_pUnnamedTextures; }
 
+  // Screenshots (engine/W3Screenshot.cpp). The next EndFrame saves the back
+  // buffer under the name; a tiled shot renders the view once per tile,
+  // saves the tiles into a private folder made for the shot and stitches
+  // them when the last one is taken.
+  void RequestScreenshot(const char* fileName);
+  DWORD RequestTiledScreenshot(const char* fileName, const RECT* rect, INT across, INT down);
+  DWORD SaveR5G6B5Tga(const WORD* pixels, UINT width, UINT height, const char* fileName);
+  bool IsTiledScreenshotRunning() const { return m_pTiledShot != nullptr; }
+  // The folder of the running tiled shot's tiles; empty without one.
+  std::string GetTileFolder() const;
+
   INT m_nTextureDetail = 1;
   BYTE m_bCompressTextures = 0;
   DWORD m_dwMaxTextureSize = 2048;
@@ -200,6 +212,10 @@ class CW3Device : public SW3Allocated {
 
  private:
   friend class CW3Texture;
+
+  void TakeScreenshot();
+  void ApplyTileProjection();
+  void EndTiledScreenshot();
 
   DWORD ResetWithParameters(D3DPRESENT_PARAMETERS* parameters);
   DWORD ChangeMode(SW3DisplaySettings* settings, D3DPRESENT_PARAMETERS* parameters, D3DFORMAT* displayFormat);
@@ -246,4 +262,7 @@ class CW3Device : public SW3Allocated {
   DWORD m_dwFrameTick = 0;
   CW3TextureTable* m_pTextureTable = nullptr;
   CW3Texture* m_pUnnamedTextures = nullptr;
+  CXxxString m_ScreenshotName;
+  BYTE m_bScreenshotRequested = 0;
+  struct SW3TiledShot* m_pTiledShot = nullptr;
 };

@@ -363,6 +363,9 @@ DWORD CW3Texture::Reload() {
   if (m_nSourceKind != W3_TEXTURE_FILE) return W3_E_TEXTURESOURCE;
   m_bReloading = 1;
   Unload(true);
+  // Unusable until the load below says otherwise (the file may be gone).
+  m_bLoaded = 0;
+  m_bLoadFailed = 1;
   const DWORD result = Load(m_Name.GetText(), m_pProvider, m_nGroup, m_nLevels, true);
   m_bReloading = 0;
   return result;
@@ -372,6 +375,8 @@ void CW3Texture::OnSourceChanged(CResourceSource* provider) {
   if (m_nSourceKind != W3_TEXTURE_FILE) return;
   m_bReloading = 1;
   Unload(true);
+  m_bLoaded = 0;
+  m_bLoadFailed = 1;
   Load(m_Name.GetText(), provider, m_nGroup, m_nLevels, m_bDeferred != 0);
   m_bReloading = 0;
 }

@@ -325,8 +325,17 @@ TEST_F(W3TextureTest, AChangedFileReloadsItsTextures) {
   EXPECT_FALSE(texture->IsLoaded());
   EXPECT_EQ(texture->GetWidth(), 2);
   EXPECT_EQ(m_pDevice->ReloadTexture("other.gtex", &m_Source), W3_S_TEXTURENOTFOUND);
+
+  // A file that is gone leaves the texture unusable, not showing the old
+  // picture's size.
+  m_Source.Remove("live.gtex");
+  // The entry went with the file and took the link with it.
+  EXPECT_EQ(texture->GetSourceLink().GetEntry(), nullptr);
+  EXPECT_EQ(m_pDevice->ReloadTexture("live.gtex", &m_Source), XXX_OK);
+  EXPECT_EQ(texture->EnsureLoaded(), W3_E_TEXTUREUNUSABLE);
+  EXPECT_EQ(texture->GetWidth(), 0);
+  EXPECT_EQ(texture->GetD3DTexture(0), nullptr);
   texture->Release();
-  EXPECT_EQ(entry->pListeners, nullptr);
 }
 
 }  // namespace
