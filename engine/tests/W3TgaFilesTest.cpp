@@ -141,4 +141,24 @@ TEST_F(W3TgaFilesTest, ImagesCopyWholeRowsOfBlocks) {
   EXPECT_EQ(image.m_dwWidth, 0u);
 }
 
+TEST_F(W3TgaFilesTest, ImageFilesAreScaledIntoASurfaceOfWholeBlocks) {
+  // A 3 x 2 picture of one colour read into a 6 x 5 image: 8 x 8 pixels.
+  std::vector<BYTE> pixels;
+  for (int i = 0; i < 6; ++i) pixels.insert(pixels.end(), {0x10, 0x20, 0x30, 0xFF});
+  const std::string path = m_Folder / "small.tga";
+  ASSERT_EQ(W3SavePixelsTga(pixels.data(), 3, 2, D3DFMT_A8R8G8B8, path.c_str()), XXX_OK);
+  CW3Image image;
+  ASSERT_EQ(image.LoadFile(path.c_str(), m_pDevice, 6, 5, D3DFMT_A8R8G8B8), XXX_OK);
+  EXPECT_EQ(image.m_dwWidth, 8u);
+  EXPECT_EQ(image.m_dwHeight, 8u);
+  EXPECT_EQ(image.m_dwFormat, static_cast<DWORD>(D3DFMT_A8R8G8B8));
+  EXPECT_EQ(std::vector<BYTE>(image.m_pPixels, image.m_pPixels + 4), (std::vector<BYTE>{0x10, 0x20, 0x30, 0xFF}));
+  const std::size_t last = image.m_dwSize - 4;
+  EXPECT_EQ(std::vector<BYTE>(image.m_pPixels + last, image.m_pPixels + last + 4),
+            (std::vector<BYTE>{0x10, 0x20, 0x30, 0xFF}));
+  // A file that is not there keeps the image empty.
+  EXPECT_NE(image.LoadFile((m_Folder / "none.tga").c_str(), m_pDevice, 4, 4, D3DFMT_A8R8G8B8), XXX_OK);
+  EXPECT_EQ(image.m_dwWidth, 8u);
+}
+
 }  // namespace

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -231,6 +232,28 @@ TEST_F(W3TextureTest, ImageFilesGoThroughTheImageLoader) {
   DWORD result = 0;
   EXPECT_EQ(Load("junk.tga", 0, false, &result), nullptr);
   EXPECT_NE(result, XXX_OK);
+}
+
+TEST_F(W3TextureTest, ResourceRecordsCarryTheirDataAfterTheHeader) {
+  const std::vector<BYTE> picture = Picture(4, 2, 0x44);
+  std::vector<BYTE> record(24, 0);
+  record.insert(record.end(), picture.begin(), picture.end());
+  const DWORD total = static_cast<DWORD>(record.size());
+  std::memcpy(record.data(), &total, 4);
+  record[20] = 24;
+  CW3Texture* texture = NewTexture();
+  ASSERT_EQ(texture->LoadFromRecord(record.data()), XXX_OK);
+  EXPECT_EQ(texture->GetWidth(), 4);
+  EXPECT_TRUE(texture->IsLoaded());
+  EXPECT_EQ(texture->LoadFromRecord(record.data()), W3_E_TEXTUREHASSOURCE);
+  texture->Release();
+
+  texture = NewTexture();
+  EXPECT_EQ(texture->LoadFromRecord(nullptr), W3_E_TEXTURESOURCE);
+  record[20] = 200;  // a header longer than the record
+  EXPECT_EQ(texture->LoadFromRecord(record.data()), W3_E_TEXTURESOURCE);
+  EXPECT_EQ(texture->LoadFromData(nullptr, 10), W3_E_TEXTURESOURCE);
+  texture->Destroy();
 }
 
 void CollectProgress(void* context, float progress) { static_cast<std::vector<float>*>(context)->push_back(progress); }
