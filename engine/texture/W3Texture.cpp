@@ -9,6 +9,7 @@
 #include "engine/texture/W3TextureTable.h"
 #include "gamedata/ResourceSource.h"
 #include "platform/d3d9/D3D9Formats.h"
+#include "platform/d3d9/D3DXMath.h"
 
 bool W3IsDxtFormat(D3DFORMAT format) {
   return format == D3DFMT_DXT1 || format == D3DFMT_DXT2 || format == D3DFMT_DXT3 || format == D3DFMT_DXT4 ||
@@ -542,6 +543,53 @@ DWORD CW3Texture::CopyAlpha(bool bits, BYTE threshold, BYTE** out) {
 
 DWORD CW3Texture::BuildHitMask(BYTE threshold, BYTE** mask) { return CopyAlpha(true, threshold, mask); }
 DWORD CW3Texture::GetAlphaBytes(BYTE** bytes) { return CopyAlpha(false, 0, bytes); }
+
+DWORD CW3Texture::MakeNormalMap() {
+  DWORD result = ConvertFormat(D3DFMT_X8R8G8B8);
+  if (result != XXX_OK) return result;
+  const DWORD levels = m_pD3DTexture->GetLevelCount();
+  for (DWORD level = 0; level < levels; ++level) {
+    D3DSURFACE_DESC desc{};
+    HRESULT hr = m_pD3DTexture->GetLevelDesc(level, &desc);
+    D3DLOCKED_RECT locked{};
+    if (SUCCEEDED(hr)) hr = m_pD3DTexture->LockRect(level, &locked, nullptr, 0);
+    if (FAILED(hr)) return W3MapD3DError(hr);
+    const UINT w = desc.Width;
+    const UINT h = desc.Height;
+    // The heights first: every pixel is rewritten below.
+    std::vector<BYTE> heights(static_cast<std::size_t>(w) * h);
+    for (UINT y = 0; y < h; ++y) {
+      const BYTE* row = static_cast<const BYTE*>(locked.pBits) + static_cast<std::size_t>(y) * locked.Pitch;
+      for (UINT x = 0; x < w; ++x) heights[static_cast<std::size_t>(y) * w + x] = row[4 * x];
+    }
+    auto height = [&](UINT x, UINT y) { return static_cast<float>(heights[static_cast<std::size_t>(y) * w + x]); };
+    auto toByte = [](float v) {
+      const float scaled = (v + 1.0f) * 0.5f * 255.0f;
+      return static_cast<BYTE>(scaled < 0.0f ? 0.0f : scaled > 255.0f ? 255.0f : scaled);
+    };
+    for (UINT y = 0; y < h; ++y) {
+      BYTE* row = static_cast<BYTE*>(locked.pBits) + static_cast<std::size_t>(y) * locked.Pitch;
+      for (UINT x = 0; x < w; ++x) {
+        const float left = height((x + w - 1) % w, y);
+        const float right = height((x + 1) % w, y);
+        const float upper = height(x, (y + h - 1) % h);
+        const float lower = height(x, (y + 1) % h);
+        D3DXVECTOR3 normal;
+        normal.x = (right - left) / 255.0f;
+        normal.y = 1.0f;
+        normal.z = (upper - lower) / 255.0f;
+        D3DXVec3Normalize(&normal, &normal);
+        row[4 * x] = toByte(normal.z);
+        row[4 * x + 1] = toByte(normal.y);
+        row[4 * x + 2] = toByte(normal.x);
+        row[4 * x + 3] = 0;
+      }
+    }
+    hr = m_pD3DTexture->UnlockRect(level);
+    if (FAILED(hr)) return W3MapD3DError(hr);
+  }
+  return ConvertFormat(D3DFMT_R5G6B5);
+}
 
 // ---------------------------------------------------------------------------
 // References and unloading

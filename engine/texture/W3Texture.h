@@ -92,6 +92,9 @@ class CW3Texture final : public CW3DeviceResource, public SW3Allocated {
   DWORD BuildHitMask(BYTE threshold, BYTE** mask);
   // One alpha byte per pixel of the same area.
   DWORD GetAlphaBytes(BYTE** bytes);
+  // Takes the blue channel as a height map and makes the texture a normal
+  // map (R5G6B5 at the end).
+  DWORD MakeNormalMap();
 
   DWORD Release();
   void Destroy();

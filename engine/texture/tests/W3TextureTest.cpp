@@ -256,6 +256,37 @@ TEST_F(W3TextureTest, ResourceRecordsCarryTheirDataAfterTheHeader) {
   texture->Destroy();
 }
 
+TEST_F(W3TextureTest, NormalMapsComeFromTheBlueHeights) {
+  // 4 x 1 heights 0, 0, 255, 0 (blue is the first byte of a pixel).
+  std::vector<BYTE> pixels;
+  for (BYTE blue : {0, 0, 255, 0}) pixels.insert(pixels.end(), {blue, 9, 9, 9});
+  m_Source.Put("bump.gtex", MakeGtex(D3DFMT_A8R8G8B8, 1, 4, 1, {{4, 1, 16, pixels}}));
+  CW3Texture* texture = Load("bump.gtex");
+  ASSERT_EQ(texture->MakeNormalMap(), XXX_OK);
+  EXPECT_EQ(texture->GetLevelDesc().Format, D3DFMT_R5G6B5);
+  D3DLOCKED_RECT locked{};
+  ASSERT_EQ(texture->GetD3DTexture(0)->LockRect(0, &locked, nullptr, D3DLOCK_READONLY), D3D_OK);
+  std::vector<unsigned> red, green, blue;
+  for (int x = 0; x < 4; ++x) {
+    const unsigned p = static_cast<const WORD*>(locked.pBits)[x];
+    red.push_back(p >> 11);
+    green.push_back((p >> 5) & 0x3F);
+    blue.push_back(p & 0x1F);
+  }
+  texture->GetD3DTexture(0)->UnlockRect(0);
+  // Slopes: pixel 1 rises to the right (x = 1/sqrt 2), pixel 3 falls
+  // (x = -1/sqrt 2), pixels 0 and 2 are flat (x = 0, y = 1); z is 0
+  // throughout (one row wraps onto itself).
+  EXPECT_GT(red[1], 24u);
+  EXPECT_LT(red[3], 6u);
+  EXPECT_EQ(red[0], 15u);
+  EXPECT_EQ(red[2], 15u);
+  EXPECT_EQ(green[0], 63u);
+  EXPECT_LT(green[1], 56u);
+  for (unsigned b : blue) EXPECT_EQ(b, 15u);
+  texture->Release();
+}
+
 void CollectProgress(void* context, float progress) { static_cast<std::vector<float>*>(context)->push_back(progress); }
 
 TEST_F(W3TextureTest, UnloadingAGroupReportsItsProgress) {
