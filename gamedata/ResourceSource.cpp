@@ -1,5 +1,9 @@
 #include "gamedata/ResourceSource.h"
 
+#include "engine/W3SourceLink.h"
+
+SResourceData::~SResourceData() { W3DetachSourceLinks(this); }
+
 bool CResourceSource::Exists(const char* pszName) {
   return m_pParent != nullptr && m_pParent->Exists(Prefixed(pszName).c_str());
 }

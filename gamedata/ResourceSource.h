@@ -10,6 +10,7 @@
 #include "platform/win32/Win32Types.h"
 
 class CResourceArchive;
+class CW3SourceLink;
 
 // Where a stored file lies: its archive and its place there.
 struct SArchiveEntry {
@@ -26,6 +27,15 @@ struct SResourceData {
   int references = 0;
   bool bHasEntry = false;  // false for preloaded files
   SArchiveEntry entry;
+  // The links of what was read from this file, newest first; they are told
+  // when the file changes (engine/W3SourceLink.h) and detached when the
+  // entry goes.
+  CW3SourceLink* pListeners = nullptr;
+
+  SResourceData() = default;
+  SResourceData(const SResourceData&) = delete;
+  SResourceData& operator=(const SResourceData&) = delete;
+  ~SResourceData();
 
   void Release() {
     if (references > 0) --references;

@@ -332,7 +332,12 @@ DWORD CW3Device::CreateSwapChain(IDirect3DSwapChain9** swapChain, HWND window, I
   return XXX_OK;
 }
 
-void CW3Device::Shutdown() { ReleaseAll(); }
+void CW3Device::Shutdown() {
+  EndTiledScreenshot();
+  m_bScreenshotRequested = 0;
+  UnloadAllTextures();
+  ReleaseAll();
+}
 
 void CW3Device::ReleaseAll() {
   if (m_pD3DDevice != nullptr && SUCCEEDED(m_pD3DDevice->TestCooperativeLevel())) {
@@ -383,6 +388,7 @@ DWORD CW3Device::BeginFrame(D3DCOLOR colour, const RECT* clearRect, IDirect3DSwa
   }
   hr = m_pD3DDevice->BeginScene();
   if (FAILED(hr)) return W3MapD3DError(hr);
+  ApplyTileProjection();
   BeginFrameStatistics();
   return XXX_OK;
 }
@@ -391,6 +397,7 @@ DWORD CW3Device::EndFrame(const RECT* sourceRect, const RECT* destRect, IDirect3
                           HWND destWindow) {
   if (m_pD3DDevice == nullptr) return W3_E_INVALIDARG;
   if (endScene) m_pD3DDevice->EndScene();
+  if (m_bScreenshotRequested != 0) TakeScreenshot();
   HRESULT hr;
   if (sourceRect == nullptr || swapChain == nullptr) {
     hr = m_pD3DDevice->Present(sourceRect, destRect, destWindow, nullptr);
@@ -432,6 +439,7 @@ void CW3Device::SetCamera(CW3Camera* camera) {
                       static_cast<LONG>(m_Viewport.X + m_Viewport.Width),
                       static_cast<LONG>(m_Viewport.Y + m_Viewport.Height)};
   SetTransformCached(D3DTS_PROJECTION, &camera->GetProjectionMatrix(&viewport));
+  ApplyTileProjection();
 }
 
 DWORD CW3Device::GetViewport(RECT* rect, float* minZ, float* maxZ) {

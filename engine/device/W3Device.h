@@ -7,6 +7,7 @@
 #pragma once
 
 #include <cstddef>
+#include <string>
 
 #include "core/XxxString.h"
 #include "engine/device/W3AdapterList.h"
@@ -18,6 +19,9 @@
 class CW3Camera;
 class CW3Device;
 class CW3Display;
+class CW3Texture;
+class CW3TextureTable;
+class CResourceSource;
 
 // Flags of SW3DisplaySettings.
 inline constexpr DWORD W3_DISPLAY_LOCKABLE = 0x01;  // lockable back buffer
@@ -171,12 +175,48 @@ class CW3Device : public SW3Allocated {
   DWORD GetAppliedRenderState(DWORD state) const { return m_AppliedRenderStates[state]; }
   UINT GetMeasuredTextureMem() const { return m_dwAvailableTextureMem; }
 
+  // Textures (engine/texture/W3DeviceTextures.cpp).
+  using PFN_W3PROGRESS = void (*)(void* context, float progress);
+  DWORD CreateTexture(CW3Texture** texture, UINT width, UINT height, D3DFORMAT format, UINT levels);
+  DWORD LoadTexture(CW3Texture** texture, CResourceSource* provider, const char* name, INT group, INT levels,
+                    bool deferred);
+  DWORD UnloadTextureGroup(INT group, PFN_W3PROGRESS progress, void* context);
+  // Reloads the texture of that name (any group) through the provider;
+  // 0x00048001 when no texture has the name.
+  DWORD ReloadTexture(const char* name, CResourceSource* provider);
+  // Every named texture of the group (0: all) that the provider has is read
+  // again from it now (or on first use, when it was deferred).
+  void ReloadTexturesFrom(CResourceSource* provider, INT group);
+  // Every named texture of the group (0: all) is read again from its own
+  // provider on its next use.
+  void ReloadTexturesOnUse(INT group);
+  void UnloadAllTextures();
+  CW3TextureTable& TextureTable();
+  CW3Texture* GetFirstUnnamedTexture() const { return m_pUnnamedTextures; }
+
+  // Screenshots (engine/W3Screenshot.cpp). The next EndFrame saves the back
+  // buffer under the name; a tiled shot renders the view once per tile,
+  // saves the tiles into a private folder made for the shot and stitches
+  // them when the last one is taken.
+  void RequestScreenshot(const char* fileName);
+  DWORD RequestTiledScreenshot(const char* fileName, const RECT* rect, INT across, INT down);
+  DWORD SaveR5G6B5Tga(const WORD* pixels, UINT width, UINT height, const char* fileName);
+  bool IsTiledScreenshotRunning() const { return m_pTiledShot != nullptr; }
+  // The folder of the running tiled shot's tiles; empty without one.
+  std::string GetTileFolder() const;
+
   INT m_nTextureDetail = 1;
   BYTE m_bCompressTextures = 0;
   DWORD m_dwMaxTextureSize = 2048;
   BYTE m_bReducedStages = 0;
 
  private:
+  friend class CW3Texture;
+
+  void TakeScreenshot();
+  void ApplyTileProjection();
+  void EndTiledScreenshot();
+
   DWORD ResetWithParameters(D3DPRESENT_PARAMETERS* parameters);
   DWORD ChangeMode(SW3DisplaySettings* settings, D3DPRESENT_PARAMETERS* parameters, D3DFORMAT* displayFormat);
   DWORD CreateD3DDevice(SW3DisplaySettings* settings, D3DPRESENT_PARAMETERS* parameters);
@@ -220,4 +260,9 @@ class CW3Device : public SW3Allocated {
   float m_fSmoothedFrameRate = 0.0f;
   float m_fFrameRate = 0.0f;
   DWORD m_dwFrameTick = 0;
+  CW3TextureTable* m_pTextureTable = nullptr;
+  CW3Texture* m_pUnnamedTextures = nullptr;
+  CXxxString m_ScreenshotName;
+  BYTE m_bScreenshotRequested = 0;
+  struct SW3TiledShot* m_pTiledShot = nullptr;
 };
