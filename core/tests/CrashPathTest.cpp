@@ -37,7 +37,7 @@ std::string ReadFile(const std::string& path) {
 // One run of the program in a fresh folder of its own.
 class CVornaRun {
  public:
-  // traced: the program stops at its start for StopRightAfterInstallation.
+  // traced: the program stops at its start, for SignalRightAfterInstallation.
   explicit CVornaRun(const char* crashMode, bool traced = false) {
     char folder[] = "/tmp/vorna_crash_XXXXXX";
     EXPECT_NE(mkdtemp(folder), nullptr);
@@ -100,6 +100,8 @@ class CVornaRun {
         const unsigned long long mask = std::strtoull(caught + 8, nullptr, 16);
         installed = (mask & (1ull << (SIGABRT - 1))) != 0;
       }
+      // Before the program is loaded, nothing can be installed: no hurry.
+      if (!exec && !installed) std::this_thread::sleep_for(std::chrono::microseconds(100));
     }
     close(status);
     return installed;
