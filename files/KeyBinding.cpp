@@ -56,20 +56,53 @@ constexpr SFixedKeyName kFixedNames[] = {
     {521, "MWheel1", "WheelDn"}, {522, "MWheel2", nullptr}, {523, "MWheel3", nullptr},
 };
 
-const SFixedKeyName* FixedName(DWORD key) {
-  for (const SFixedKeyName& n : kFixedNames) {
-    if (n.key == key) return &n;
-  }
-  return nullptr;
+// The fixed names by key code, with their lengths and whether the alias is
+// shared with another key; built once at compile time so that looking a key
+// up costs no search.
+struct SFixedKeyEntry {
+  const SFixedKeyName* names = nullptr;
+  std::size_t defaultLength = 0;
+  std::size_t aliasLength = 0;
+  bool sharedAlias = false;
+};
+
+constexpr std::size_t TextLength(const char* text) {
+  std::size_t n = 0;
+  while (text != nullptr && text[n] != '\0') ++n;
+  return n;
 }
 
-
-bool IsSharedAlias(const SFixedKeyName* fixed) {
-  for (const SFixedKeyName& n : kFixedNames) {
-    if (&n != fixed && n.aliasName != nullptr && std::strcmp(n.aliasName, fixed->aliasName) == 0) return true;
+constexpr bool SameText(const char* a, const char* b) {
+  if (a == nullptr || b == nullptr) return false;
+  std::size_t i = 0;
+  for (; a[i] != '\0' && a[i] == b[i]; ++i) {
   }
-  return false;
+  return a[i] == b[i];
 }
+
+struct SFixedKeyIndex {
+  SFixedKeyEntry byKey[KEY_CODE_COUNT];
+};
+
+constexpr SFixedKeyIndex BuildFixedKeyIndex() {
+  SFixedKeyIndex index{};
+  for (const SFixedKeyName& n : kFixedNames) {
+    SFixedKeyEntry& entry = index.byKey[n.key];
+    entry.names = &n;
+    entry.defaultLength = TextLength(n.defaultName);
+    entry.aliasLength = TextLength(n.aliasName);
+    for (const SFixedKeyName& other : kFixedNames) {
+      if (&other != &n && n.aliasName != nullptr && SameText(other.aliasName, n.aliasName)) entry.sharedAlias = true;
+    }
+  }
+  return index;
+}
+
+constexpr SFixedKeyIndex kFixedKeyIndex = BuildFixedKeyIndex();
+
+const SFixedKeyName* FixedName(DWORD key) { return key < KEY_CODE_COUNT ? kFixedKeyIndex.byKey[key].names : nullptr; }
+
+bool IsSharedAlias(const SFixedKeyName* fixed) { return kFixedKeyIndex.byKey[fixed->key].sharedAlias; }
 
 bool IsModifierKey(DWORD key) {
   const DWORD low = key & 0xFFu;
@@ -177,13 +210,18 @@ bool CConsole::ParseKeyName(const char* text, DWORD* outFlags, DWORD* outKeys) {
   // The first two key codes that go by the name.
   auto findKeys = [&](const char* name, std::size_t length) {
     int matches = 0;
+    // Lengths first: a name of another length cannot match, so most keys
+    // are passed over without comparing text.
     for (DWORD key = 1; key < KEY_CODE_COUNT && matches < 2; ++key) {
-      const SFixedKeyName* fixed = FixedName(key);
+      const SFixedKeyEntry& fixed = kFixedKeyIndex.byKey[key];
       bool match = false;
-      if (useDefaultNames && fixed != nullptr) {
-        match = NameEquals(fixed->aliasName, name, length) || NameEquals(fixed->defaultName, name, length);
+      if (useDefaultNames && fixed.names != nullptr) {
+        match = (fixed.aliasLength == length && NameEquals(fixed.names->aliasName, name, length)) ||
+                (fixed.defaultLength == length && NameEquals(fixed.names->defaultName, name, length));
       }
-      if (!match && key < 512) match = NameEquals(m_astrLayoutNames[key].GetText(), name, length);
+      if (!match && key < 512 && static_cast<std::size_t>(m_astrLayoutNames[key].GetLength()) == length) {
+        match = NameEquals(m_astrLayoutNames[key].GetText(), name, length);
+      }
       if (match) keys[matches++] = key;
     }
     return matches;

@@ -11,6 +11,7 @@ std::map<std::string, SFuzzTarget>& Targets() {
 }
 
 bool g_bAccepted = false;
+bool g_bAlone = false;
 
 }  // namespace
 
@@ -41,3 +42,12 @@ bool FuzzTakeAccepted() {
   g_bAccepted = false;
   return bAccepted;
 }
+
+PFN_FUZZENTRY FuzzSelectTarget(const char* pszName) {
+  const auto found = Targets().find(pszName);
+  if (found == Targets().end() || found->second.pfnEntry == nullptr) return nullptr;
+  g_bAlone = true;
+  return found->second.pfnEntry;
+}
+
+bool FuzzRunsAlone() { return g_bAlone; }

@@ -2,11 +2,11 @@
 // entry with VORNA_FUZZ_TARGET(name) and its seed inputs with
 // VORNA_FUZZ_SEEDS(name); the seeds come from the project's own writers.
 //
-// Built with VORNA_LIBFUZZER the entry becomes libFuzzer's
-// LLVMFuzzerTestOneInput (one program per target). Built without it, every
-// target registers its entry and its seed maker by name, so that one
-// program can hold them all: the seed writer (fuzz_seeds) and the replay
-// test of the saved regressions (fuzz_tests).
+// Every target registers its entry and its seed maker by name, so that one
+// program can hold them all: the seed writer (fuzz_seeds), the replay test
+// of the saved regressions (fuzz_tests), and each libFuzzer program
+// fuzz_<name>, whose entry (FuzzMain.cpp) hands the inputs to the target it
+// selects by name. The targets' sources are compiled once for all of them.
 #pragma once
 
 #include <cstddef>
@@ -25,16 +25,6 @@ struct SFuzzTarget {
   PFN_FUZZSEEDS pfnSeeds = nullptr;
 };
 
-#if defined(VORNA_LIBFUZZER)
-
-// A reader that accepted its input: counted by the replay test only.
-inline void FuzzNoteAccepted() {}
-
-#define VORNA_FUZZ_TARGET(Name) extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
-#define VORNA_FUZZ_SEEDS(Name) [[maybe_unused]] static FuzzSeeds FuzzSeedsOf_##Name()
-
-#else
-
 bool RegisterFuzzEntry(const char* pszName, PFN_FUZZENTRY pfnEntry);
 bool RegisterFuzzSeeds(const char* pszName, PFN_FUZZSEEDS pfnSeeds);
 // Every registered target, sorted by name.
@@ -43,6 +33,13 @@ std::vector<SFuzzTarget> GetFuzzTargets();
 void FuzzNoteAccepted();
 // Clears the mark and answers whether it was set since the last call.
 bool FuzzTakeAccepted();
+// Chooses the target that a libFuzzer program runs alone: its entry, or null
+// when no target of that name is registered.
+PFN_FUZZENTRY FuzzSelectTarget(const char* pszName);
+// True in a libFuzzer program once it has selected its target: the target
+// runs alone and may keep state from one input to the next (it puts it back
+// after each); false beside the other targets (seed writer, replay test).
+bool FuzzRunsAlone();
 
 #define VORNA_FUZZ_TARGET(Name)                                                                \
   static int FuzzEntryOf_##Name(const std::uint8_t* data, std::size_t size);                   \
@@ -53,4 +50,3 @@ bool FuzzTakeAccepted();
   [[maybe_unused]] static const bool g_bFuzzSeeds_##Name = RegisterFuzzSeeds(#Name, &FuzzSeedsOf_##Name); \
   static FuzzSeeds FuzzSeedsOf_##Name()
 
-#endif

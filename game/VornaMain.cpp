@@ -54,12 +54,15 @@ __attribute__((noinline, no_sanitize("address", "undefined"))) void VornaCrashTe
 }  // namespace
 
 int VornaMain(int argc, char** argv) {
-  // Before anything else: a fault from here on gives the full report, and
-  // the log reaches the disk ("Debug.log" in the current folder) when a
-  // fatal exception or a fault flushes it.
+  // Before anything else: the log reaches the disk ("Debug.log" in the
+  // current folder) when a fatal exception or a fault flushes it, and from
+  // the moment the handlers are in place a fault gives the full report
+  // there. The disk log comes first, so that no fault finds the handler
+  // without it; it takes the folder's name into static buffers and adds a
+  // sink to a fixed table, nothing that could fault or allocate.
+  XxxKeepLogOnDisk(nullptr);
   XxxInstallFatalReport();
   XxxInstallHardwareFaultHandler();
-  XxxKeepLogOnDisk(nullptr);
   XxxChooseMessageBoxBackend();
 
   if (XxxInitSystem(nullptr, XXX_LIBRARY_VERSION_LOW, XXX_LIBRARY_VERSION_HIGH) != 0) {

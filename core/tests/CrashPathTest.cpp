@@ -6,11 +6,15 @@
 #include <fcntl.h>
 #include <signal.h>
 #include <stdlib.h>
+#include <sys/ptrace.h>
+#include <sys/syscall.h>
+#include <sys/user.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <fstream>
 #include <sstream>
@@ -33,7 +37,8 @@ std::string ReadFile(const std::string& path) {
 // One run of the program in a fresh folder of its own.
 class CVornaRun {
  public:
-  explicit CVornaRun(const char* crashMode) {
+  // traced: the program stops at its start, for SignalRightAfterInstallation.
+  explicit CVornaRun(const char* crashMode, bool traced = false) {
     char folder[] = "/tmp/vorna_crash_XXXXXX";
     EXPECT_NE(mkdtemp(folder), nullptr);
     m_folder = folder;
@@ -53,6 +58,7 @@ class CVornaRun {
       } else {
         unsetenv("VORNA_TEST_CRASH");
       }
+      if (traced && ptrace(PTRACE_TRACEME, 0, nullptr, nullptr) != 0) _exit(103);
       execl(VORNA_BUILD_DIR "/Vorna", "Vorna", static_cast<char*>(nullptr));
       _exit(102);
     }
@@ -67,23 +73,79 @@ class CVornaRun {
   }
 
   // Waits until the program has taken over the fault signals (SIGABRT is
-  // caught by nothing else); false when it ended first.
+  // caught by nothing else); false when it ended first. The status file
+  // is kept open and read again from its start without a pause, so that the
+  // caller's signal lands within microseconds of the installation: a fault
+  // right after it must give the full report too.
   bool WaitForHandler() {
-    const std::string status = "/proc/" + std::to_string(m_pid) + "/status";
-    for (int i = 0; i < 20000; ++i) {
-      std::ifstream file(status);
-      std::string line;
-      bool exec = false;
-      unsigned long long caught = 0;
-      while (std::getline(file, line)) {
-        if (line.rfind("Name:", 0) == 0) exec = line.find("Vorna") != std::string::npos;
-        if (line.rfind("SigCgt:", 0) == 0) caught = std::stoull(line.substr(7), nullptr, 16);
-        if (line.rfind("State:", 0) == 0 && line.find("zombie") != std::string::npos) return false;
+    const std::string path = "/proc/" + std::to_string(m_pid) + "/status";
+    const int status = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (status < 0) return false;
+    bool installed = false;
+    bool ended = false;
+    char text[8192];
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    for (long i = 1; !installed && !ended; ++i) {
+      if (i % 1024 == 0 && std::chrono::steady_clock::now() > deadline) break;
+      const ssize_t n = pread(status, text, sizeof(text) - 1, 0);
+      if (n <= 0) break;
+      text[n] = '\0';
+      const char* name = std::strstr(text, "Name:");
+      const char* state = std::strstr(text, "\nState:");
+      const char* caught = std::strstr(text, "\nSigCgt:");
+      ended = state != nullptr && std::strstr(state, "zombie") != nullptr &&
+              std::strstr(state, "zombie") < std::strchr(state + 1, '\n');
+      const bool exec = name != nullptr && std::strncmp(name + 5 + std::strspn(name + 5, " \t"), "Vorna\n", 6) == 0;
+      if (exec && caught != nullptr) {
+        const unsigned long long mask = std::strtoull(caught + 8, nullptr, 16);
+        installed = (mask & (1ull << (SIGABRT - 1))) != 0;
       }
-      if (exec && (caught & (1ull << (SIGABRT - 1))) != 0) return true;
-      std::this_thread::sleep_for(std::chrono::microseconds(100));
+      // Before the program is loaded, nothing can be installed: no hurry.
+      if (!exec && !installed) std::this_thread::sleep_for(std::chrono::microseconds(100));
     }
+    close(status);
+    return installed;
+  }
+
+  // For a traced run: lets the program run system call by system call until
+  // the call that installs its SIGABRT handler (the last fault signal it
+  // takes over) returns, and sends signal there, before the program's next
+  // instruction; the program then runs on untraced. False when it ended or
+  // could not be traced.
+  bool SignalRightAfterInstallation(int signal) {
+#if defined(__x86_64__)
+    int status = 0;
+    // The stop after the program was loaded.
+    if (waitpid(m_pid, &status, 0) != m_pid || !WIFSTOPPED(status)) return false;
+    if (ptrace(PTRACE_SETOPTIONS, m_pid, nullptr, PTRACE_O_TRACESYSGOOD | PTRACE_O_EXITKILL) != 0) return false;
+    bool entering = true;
+    bool installing = false;
+    int pass = 0;
+    for (;;) {
+      if (ptrace(PTRACE_SYSCALL, m_pid, nullptr, pass) != 0) return false;
+      pass = 0;
+      if (waitpid(m_pid, &status, 0) != m_pid || !WIFSTOPPED(status)) return false;
+      if (WSTOPSIG(status) != (SIGTRAP | 0x80)) {
+        pass = WSTOPSIG(status);  // a signal of the program's own: delivered
+        continue;
+      }
+      if (!entering && installing) break;
+      if (entering) {
+        user_regs_struct regs{};
+        if (ptrace(PTRACE_GETREGS, m_pid, nullptr, &regs) != 0) return false;
+        installing = regs.orig_rax == SYS_rt_sigaction && regs.rdi == SIGABRT && regs.rsi != 0;
+      }
+      entering = !entering;
+    }
+    // The signal waits until the program leaves the call, where the tracer
+    // sees it first and hands it on as it detaches.
+    if (kill(m_pid, signal) != 0 || ptrace(PTRACE_CONT, m_pid, nullptr, 0) != 0) return false;
+    if (waitpid(m_pid, &status, 0) != m_pid || !WIFSTOPPED(status) || WSTOPSIG(status) != signal) return false;
+    return ptrace(PTRACE_DETACH, m_pid, nullptr, signal) == 0;
+#else
+    (void)signal;
     return false;
+#endif
   }
 
   int Wait() {
@@ -173,16 +235,22 @@ TEST(CrashPath, AbortIsReportedWithItsText) {
 }
 
 TEST(CrashPath, FaultAtAnyMomentGivesTheFullReport) {
-  // Access violations sent from outside at moments spread over the run,
-  // from the installation of the handler on.
+  // Access violations sent from outside at moments spread over the run:
+  // first (-1) as the call that installs the last fault handler returns,
+  // then from the installation of the handler on.
   int reported = 0;
-  for (int delayMs : {0, 1, 4, 16, 64, 256}) {
-    CVornaRun run(nullptr);
-    ASSERT_TRUE(run.WaitForHandler()) << delayMs;
-    std::this_thread::sleep_for(std::chrono::milliseconds(delayMs));
-    kill(run.Pid(), SIGSEGV);
+  for (int delayMs : {-1, 0, 1, 4, 16, 64, 256}) {
+    CVornaRun run(nullptr, delayMs < 0);
+    if (delayMs < 0) {
+      ASSERT_TRUE(run.SignalRightAfterInstallation(SIGSEGV));
+    } else {
+      ASSERT_TRUE(run.WaitForHandler()) << delayMs;
+      if (delayMs > 0) std::this_thread::sleep_for(std::chrono::milliseconds(delayMs));
+      kill(run.Pid(), SIGSEGV);
+    }
     const int status = run.Wait();
-    if (WIFEXITED(status) && WEXITSTATUS(status) == 0) continue;  // it ended before the signal came
+    // It may end before a late signal comes, never before the first.
+    if (delayMs >= 0 && WIFEXITED(status) && WEXITSTATUS(status) == 0) continue;
     ASSERT_TRUE(EndedByFault(status)) << delayMs << "ms: " << status << "\n" << run.Stderr();
     ++reported;
     const std::string log = run.DiskLog();
@@ -200,5 +268,5 @@ TEST(CrashPath, FaultAtAnyMomentGivesTheFullReport) {
     EXPECT_NE(log.find("rip: "), std::string::npos) << delayMs << "ms\n" << log;
     EXPECT_NE(run.Stderr().find("Fatal hardware fault 0xC0000005"), std::string::npos) << run.Stderr();
   }
-  EXPECT_GE(reported, 3);
+  EXPECT_GE(reported, 4);
 }

@@ -109,18 +109,17 @@ bool ReadInto(CFuzzGame& game, const std::uint8_t* data, std::size_t size) {
 
 bool Read(const std::uint8_t* data, std::size_t size) {
   if (size == 0) return false;
-#if defined(VORNA_LIBFUZZER)
-  // A program of its own: one game for every input, put back after each.
-  static CFuzzGame game;
-  const bool accepted = ReadInto(game, data, size);
-  game.Reset();
-  if (game.Save() != game.First()) __builtin_trap();
-  return accepted;
-#else
+  if (FuzzRunsAlone()) {
+    // A program of its own: one game for every input, put back after each.
+    static CFuzzGame game;
+    const bool accepted = ReadInto(game, data, size);
+    game.Reset();
+    if (game.Save() != game.First()) __builtin_trap();
+    return accepted;
+  }
   // Beside the other targets, which make and end games of their own.
   CFuzzGame game;
   return ReadInto(game, data, size);
-#endif
 }
 
 }  // namespace

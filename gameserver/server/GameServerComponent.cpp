@@ -10,6 +10,7 @@
 #include "gameserver/grid/MapGrid.h"
 #include "gameserver/server/GameServer.h"
 #include "gameserver/server/GameServerGlobals.h"
+#include "world/map/Map.h"
 #include "world/entities/EntityManager.h"
 
 CGSPlayer** g_ppGSPlayers = nullptr;
@@ -46,6 +47,9 @@ void GSMapControl::FlushPendingUpdates() {
 
 CMapGrid* GSMapControl::CreateGrid(CMap* map) {
   if (CMapGrid* grid = FindGrid(map)) return grid;
+  // A map that has a grid of another owner (its own, built by the map code)
+  // keeps it: replacing it would lose the grid and what it holds.
+  if (map->m_pMapGrid != nullptr) return nullptr;
   if (m_iGridCount >= kMaxGrids) return nullptr;
   CMapGrid* grid = new (__FILE__, __LINE__, g_pGSMemoryControl, nullptr) CMapGrid(map, this);
   grid->m_pOwner = this;

@@ -58,7 +58,8 @@ class GSMapControl : public GameServerComponent {
   void FlushPendingUpdates();
   DWORD m_dwFlushes = 0;
 
-  // The grid of a map level: made once, found again after.
+  // The grid of a map level: made once, found again after. Null when the
+  // control holds kMaxGrids grids or the map has a grid of its own already.
   CMapGrid* CreateGrid(CMap* map);
   void ReleaseGrid(CMap* map);
   CMapGrid* FindGrid(CMap* map) const;

@@ -95,4 +95,42 @@ TEST(GridServer, GridOwnedByTheMapControlWhateverEndsFirst) {
   }
 }
 
+// A map whose own grid (built by the map code, outside the control) is
+// already filled keeps it: the control refuses to make a second grid for
+// the map, which would replace and lose the first. The map deletes its
+// grid when it ends (run with ASAN_OPTIONS=detect_leaks=1 to see a leak).
+TEST(GridServer, MapWithItsOwnGridKeepsIt) {
+  ResetPlayerRecords();
+  ASSERT_EQ(NGameServerGlobals::Init(), 0u);
+  EnsureGridTables();
+  GameServer* server = new GameServer("GameServerMain", nullptr, 0, nullptr);
+  GSMapControl* control = server->m_pMapControl;
+  ASSERT_NE(control, nullptr);
+  {
+    CMap map(4, 4, nullptr);
+    CMapGrid* own = CreateMapGridForMap(&map, 4, 4, kCreateGridFlag, 0);
+    ASSERT_NE(own, nullptr);
+    SetCellCode(own, 3, 5, 2, 0);
+    CreateMapGridForMap(&map, 4, 4, 0, 0);
+
+    EXPECT_EQ(control->CreateGrid(&map), nullptr);
+    EXPECT_EQ(map.m_pMapGrid, own);
+    EXPECT_EQ(own->GetCell(0, 3, 5)->ucTerrainClass, 2);
+    EXPECT_EQ(control->GetGridCount(), 0);
+    EXPECT_EQ(control->FindGrid(&map), nullptr);
+
+    // A map without a grid still gets one from the control.
+    CMap other(4, 4, nullptr);
+    CMapGrid* made = control->CreateGrid(&other);
+    ASSERT_NE(made, nullptr);
+    EXPECT_EQ(other.m_pMapGrid, made);
+    EXPECT_EQ(control->GetGridCount(), 1);
+  }
+  EXPECT_EQ(control->GetGridCount(), 0);
+  PendingGridUpdates::Flush();
+  delete server;
+  NGameServerGlobals::Release();
+  ResetPlayerRecords();
+}
+
 }  // namespace
