@@ -11,9 +11,32 @@
 #error VORNA_FUZZ_NAME names the target of the program
 #endif
 
+#include <cstring>
+
 namespace {
 PFN_FUZZENTRY g_pfnEntry = nullptr;
+
+// AddressSanitizer's options of the targets that need their own, read before
+// anything else runs (ASAN_OPTIONS may still set other values).
+// game_orc: the XML form is parsed into a tree of many small blocks (about
+// 7,000 and 0.9 MB for a 40 KB table). With the default quarantine of 256 MB
+// every input ran on memory not touched for hundreds of inputs, and paging it
+// in took most of the time; 16 MB still holds the blocks freed by the last
+// dozen or more inputs, so a use after free within an input is still caught.
+struct STargetOptions {
+  const char* pszTarget;
+  const char* pszOptions;
+};
+constexpr STargetOptions kTargetOptions[] = {
+    {"game_orc", "quarantine_size_mb=16"},
+};
 }  // namespace
+
+extern "C" const char* __asan_default_options() {
+  for (const STargetOptions& entry : kTargetOptions)
+    if (std::strcmp(entry.pszTarget, VORNA_FUZZ_NAME) == 0) return entry.pszOptions;
+  return "";
+}
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
   g_pfnEntry = FuzzSelectTarget(VORNA_FUZZ_NAME);

@@ -56,16 +56,6 @@ bool Load(const std::uint8_t* data, std::size_t size) {
 
 }  // namespace
 
-#if defined(VORNA_LIBFUZZER)
-// The XML form is parsed into a tree of many small blocks (about 7,000 and
-// 0.9 MB for a 40 KB table). With the sanitizer's default quarantine of
-// 256 MB every input ran on memory not touched for hundreds of inputs, and
-// paging it in took most of the time; 16 MB still holds the blocks freed by
-// the last dozen or more inputs, so a use after free within an input is
-// still caught. ASAN_OPTIONS may set another size.
-extern "C" const char* __asan_default_options() { return "quarantine_size_mb=16"; }
-#endif
-
 VORNA_FUZZ_TARGET(game_orc) {
   FuzzRunReader([&] { return Load(data, size); });
   return 0;
