@@ -5,6 +5,7 @@
 #include "core/FloatRounding.h"
 #include "core/XxxException.h"
 #include "engine/camera/W3Camera.h"
+#include "engine/device/W3BufferPool.h"
 #include "engine/device/W3Display.h"
 #include "platform/win32/Win32Time.h"
 #include "platform/win32/Win32Windows.h"
@@ -55,6 +56,7 @@ DWORD CW3Device::Init(CW3Display* display, SW3DisplaySettings* settings) {
     m_pFacesCounter = AddCounter("faces");
     m_pDPCounter = AddCounter("DP");
     m_pDrawImageCounter = AddCounter("DrawImage");
+    if (m_pBufferPool == nullptr) m_pBufferPool = new CW3BufferPool(this);
   } catch (const CXxxException&) {
     return XXX_E_OUTOFMEMORY;
   }
@@ -350,6 +352,8 @@ void CW3Device::ReleaseAll() {
     CommitRenderStates();
   }
   RemoveAllCounters();
+  delete m_pBufferPool;
+  m_pBufferPool = nullptr;
   if (m_pD3DDevice != nullptr) {
     while (m_pD3DDevice->Release() > 0) {
     }
@@ -370,6 +374,7 @@ DWORD CW3Device::BeginFrame(D3DCOLOR colour, const RECT* clearRect, IDirect3DSwa
     return W3MapD3DError(hr);
   }
   if (m_bGammaDirty) ApplyGammaRamp();
+  if (m_pBufferPool != nullptr) m_pBufferPool->BeginFrame();
   if (swapChain != nullptr) {
     IDirect3DSurface9* backBuffer = nullptr;
     hr = swapChain->GetBackBuffer(0, D3DBACKBUFFER_TYPE_MONO, &backBuffer);
@@ -537,6 +542,13 @@ void CW3Device::AddResource(CW3DeviceResource* resource) {
   resource->m_pNextResource = m_pResources;
   if (m_pResources != nullptr) m_pResources->m_pPrevResource = resource;
   m_pResources = resource;
+}
+
+DWORD CW3Device::AllocVertexRange(UINT size, DWORD usage, DWORD fvf, D3DPOOL pool, UINT stride,
+                                  CW3VertexRange** range) {
+  *range = nullptr;
+  if (m_pBufferPool == nullptr) return W3_E_NODEVICEOBJECT;
+  return m_pBufferPool->Allocate(size, usage, fvf, pool, stride, range);
 }
 
 void CW3Device::RemoveResource(CW3DeviceResource* resource) {

@@ -16,11 +16,13 @@
 #include "engine/device/W3DeviceResults.h"
 #include "platform/d3d9/D3D9Interfaces.h"
 
+class CW3BufferPool;
 class CW3Camera;
 class CW3Device;
 class CW3Display;
 class CW3Texture;
 class CW3TextureTable;
+class CW3VertexRange;
 class CResourceSource;
 
 // Flags of SW3DisplaySettings.
@@ -118,6 +120,11 @@ class CW3Device : public SW3Allocated {
   void AddResource(CW3DeviceResource* resource);
   void RemoveResource(CW3DeviceResource* resource);
   CW3DeviceResource* GetFirstResource() const { return m_pResources; }
+
+  // Pooled vertex buffers (engine/device/W3BufferPool.h): 0x80048008 when no
+  // memory is left, the Direct3D error when a new buffer cannot be made.
+  DWORD AllocVertexRange(UINT size, DWORD usage, DWORD fvf, D3DPOOL pool, UINT stride, CW3VertexRange** range);
+  CW3BufferPool* GetBufferPool() const { return m_pBufferPool; }
 
   // Capability queries.
   bool HasVertexShaders() const { return (m_Caps.VertexShaderVersion & 0xFFFFu) > 0x0100u; }
@@ -247,6 +254,7 @@ class CW3Device : public SW3Allocated {
   BYTE m_bWindowed = 0;
   RECT m_ClientRect = {};
   CW3DeviceResource* m_pResources = nullptr;
+  CW3BufferPool* m_pBufferPool = nullptr;
   CW3Display* m_pDisplay = nullptr;
   D3DVIEWPORT9 m_Viewport = {};
   SW3Counter* m_pFacesCounter = nullptr;
