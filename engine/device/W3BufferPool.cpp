@@ -39,10 +39,10 @@ void CW3PooledVertexBuffer::ReleaseBuffer() {
 
 // Dynamic buffers append at the ring cursor with no-overwrite locks while
 // the request fits and no discard is pending. Otherwise the ring starts
-// again at 0 with a discard when the caller forces it, when a pending
-// discard meets a request that fits the buffer, or when the cursor stands
-// exactly at the end; failing all that the lock takes what is left before
-// the end. A lock cut short asks the next one to discard.
+// again at 0 with a discard when the caller forces it, when a discard is
+// pending, or when the cursor stands exactly at the end; failing all that
+// the lock takes what is left before the end. A lock that still does not
+// fit is cut to what remains and asks the next one to discard.
 DWORD CW3PooledVertexBuffer::Lock(UINT offset, UINT size, void** data, UINT* byteOffset, bool forceDiscard,
                                   UINT* granted) {
   if (m_pBuffer == nullptr) return W3_E_NODEVICEOBJECT;
@@ -54,8 +54,7 @@ DWORD CW3PooledVertexBuffer::Lock(UINT offset, UINT size, void** data, UINT* byt
     };
     if (!m_bDiscard && fits(m_nCursor)) {
       flags = D3DLOCK_NOOVERWRITE;
-    } else if (forceDiscard || (m_bDiscard && fits(0)) ||
-               static_cast<unsigned long long>(m_nCursor) + offset == m_nSize) {
+    } else if (forceDiscard || m_bDiscard || static_cast<unsigned long long>(m_nCursor) + offset == m_nSize) {
       flags = D3DLOCK_DISCARD;
       m_nCursor = 0;
       m_bDiscard = false;

@@ -18,6 +18,8 @@
 
 class CW3BufferPool;
 class CW3Camera;
+class CW3DebugFont;
+class CW3TextRenderer;
 class CW3Device;
 class CW3Display;
 class CW3Texture;
@@ -125,6 +127,17 @@ class CW3Device : public SW3Allocated {
   // memory is left, the Direct3D error when a new buffer cannot be made.
   DWORD AllocVertexRange(UINT size, DWORD usage, DWORD fvf, D3DPOOL pool, UINT stride, CW3VertexRange** range);
   CW3BufferPool* GetBufferPool() const { return m_pBufferPool; }
+
+  // Debug text (engine/device/W3DebugFont.h). The default font is made on
+  // first use and lives until Shutdown; DrawDebugText draws nothing and
+  // succeeds while the device is lost.
+  DWORD GetDebugFont(CW3DebugFont** font);
+  DWORD DrawDebugText(CW3DebugFont* font, INT subTextureIndex, INT left, INT top, const char* text, D3DCOLOR colour,
+                      INT tabWidth, INT lineSpacing, const RECT* clipRect);
+  CW3TextRenderer* GetTextRenderer() const { return m_pTextRenderer; }
+  // Binds the texture (frame 0) or its numbered frame to the stage, past the
+  // state cache; null unbinds the stage.
+  DWORD SetTexture(DWORD stage, CW3Texture* texture, INT frame);
 
   // Capability queries.
   bool HasVertexShaders() const { return (m_Caps.VertexShaderVersion & 0xFFFFu) > 0x0100u; }
@@ -255,6 +268,8 @@ class CW3Device : public SW3Allocated {
   RECT m_ClientRect = {};
   CW3DeviceResource* m_pResources = nullptr;
   CW3BufferPool* m_pBufferPool = nullptr;
+  CW3TextRenderer* m_pTextRenderer = nullptr;
+  CW3DebugFont* m_pDebugFont = nullptr;
   CW3Display* m_pDisplay = nullptr;
   D3DVIEWPORT9 m_Viewport = {};
   SW3Counter* m_pFacesCounter = nullptr;

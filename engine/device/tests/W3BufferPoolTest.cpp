@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "engine/device/W3BufferPool.h"
+#include "engine/device/W3DebugFont.h"
 #include "engine/device/tests/W3DeviceFixture.h"
 
 namespace {
@@ -12,16 +13,18 @@ namespace {
 constexpr DWORD kFvf = D3DFVF_XYZRHW | D3DFVF_DIFFUSE | D3DFVF_SPECULAR | D3DFVF_TEX1;
 constexpr DWORD kDynamic = D3DUSAGE_DYNAMIC | D3DUSAGE_WRITEONLY;
 
+// The device's own users (the text drawer) hold ranges of the device's
+// pool; most tests use a pool of their own on the same device.
 class W3BufferPoolTest : public W3DeviceFixture {
  protected:
-  CW3VertexRange* Static(UINT size) {
+  static CW3VertexRange* Static(CW3BufferPool& pool, UINT size) {
     CW3VertexRange* range = nullptr;
-    EXPECT_EQ(m_pDevice->AllocVertexRange(size, D3DUSAGE_WRITEONLY, D3DFVF_XYZ, D3DPOOL_MANAGED, 20, &range), XXX_OK);
+    EXPECT_EQ(pool.Allocate(size, D3DUSAGE_WRITEONLY, D3DFVF_XYZ, D3DPOOL_MANAGED, 20, &range), XXX_OK);
     return range;
   }
-  CW3VertexRange* Dynamic(UINT size) {
+  CW3VertexRange* Dynamic(UINT size, UINT stride = 32) {
     CW3VertexRange* range = nullptr;
-    EXPECT_EQ(m_pDevice->AllocVertexRange(size, kDynamic, kFvf, D3DPOOL_DEFAULT, 32, &range), XXX_OK);
+    EXPECT_EQ(m_pDevice->AllocVertexRange(size, kDynamic, kFvf, D3DPOOL_DEFAULT, stride, &range), XXX_OK);
     return range;
   }
   static int BlockCount(CW3BufferPool* pool) {
@@ -42,9 +45,10 @@ class W3BufferPoolTest : public W3DeviceFixture {
 
 TEST_F(W3BufferPoolTest, StaticRangesShareOneBlockThatGoesWithTheLastRange) {
   OpenAndCreate();
+  CW3BufferPool pool(m_pDevice);
   XxxD3DNullClearCalls();
-  CW3VertexRange* a = Static(100);
-  CW3VertexRange* b = Static(200);
+  CW3VertexRange* a = Static(pool, 100);
+  CW3VertexRange* b = Static(pool, 200);
   ASSERT_NE(a, nullptr);
   ASSERT_NE(b, nullptr);
   EXPECT_THAT(CallTexts("IDirect3DDevice9::CreateVertexBuffer"),
@@ -59,21 +63,22 @@ TEST_F(W3BufferPoolTest, StaticRangesShareOneBlockThatGoesWithTheLastRange) {
   IDirect3DVertexBuffer9* buffer = a->GetBuffer()->GetBuffer();
   buffer->AddRef();
   a->Free();
-  EXPECT_EQ(BlockCount(m_pDevice->GetBufferPool()), 1);
+  EXPECT_EQ(BlockCount(&pool), 1);
   b->Free();
-  EXPECT_EQ(m_pDevice->GetBufferPool()->GetFirstBlock(), nullptr);
+  EXPECT_EQ(pool.GetFirstBlock(), nullptr);
   EXPECT_EQ(buffer->Release(), 0u);
 }
 
 TEST_F(W3BufferPoolTest, StaticFirstFitTakesOnlyGapsLargerThanTheRequest) {
   OpenAndCreate();
-  CW3VertexRange* low = Static(100);
-  CW3VertexRange* hole = Static(50);
-  CW3VertexRange* high = Static(100);
+  CW3BufferPool pool(m_pDevice);
+  CW3VertexRange* low = Static(pool, 100);
+  CW3VertexRange* hole = Static(pool, 50);
+  CW3VertexRange* high = Static(pool, 100);
   hole->Free();  // ranges at 0-100 and 150-250
-  CW3VertexRange* fifty = Static(50);
+  CW3VertexRange* fifty = Static(pool, 50);
   EXPECT_EQ(fifty->GetOffset(), 250u);
-  CW3VertexRange* forty = Static(40);
+  CW3VertexRange* forty = Static(pool, 40);
   EXPECT_EQ(forty->GetOffset(), 100u);
   // Offset order is kept.
   std::vector<UINT> offsets;
@@ -85,24 +90,28 @@ TEST_F(W3BufferPoolTest, StaticFirstFitTakesOnlyGapsLargerThanTheRequest) {
   // The space after the last range is taken when it is exactly the request.
   // The gap left at 140-150 is exactly 10 bytes: a 10-byte request needs a
   // new block, which goes in front.
-  CW3VertexRange* rest = Static(0x100000 - 300);
+  CW3VertexRange* rest = Static(pool, 0x100000 - 300);
   EXPECT_EQ(rest->GetOffset(), 300u);
   EXPECT_EQ(rest->GetBlock(), low->GetBlock());
-  CW3VertexRange* next = Static(10);
+  CW3VertexRange* next = Static(pool, 10);
   EXPECT_NE(next->GetBlock(), low->GetBlock());
-  EXPECT_EQ(m_pDevice->GetBufferPool()->GetFirstBlock(), next->GetBlock());
+  EXPECT_EQ(pool.GetFirstBlock(), next->GetBlock());
   EXPECT_EQ(next->GetOffset(), 0u);
   for (CW3VertexRange* r : {low, high, fifty, forty, rest, next}) r->Free();
-  EXPECT_EQ(m_pDevice->GetBufferPool()->GetFirstBlock(), nullptr);
+  EXPECT_EQ(pool.GetFirstBlock(), nullptr);
 }
 
 TEST_F(W3BufferPoolTest, DynamicUsersOfOneFormatShareOneRing) {
+  // The text drawer took its range when the device was made.
   OpenAndCreate();
-  XxxD3DNullClearCalls();
-  CW3VertexRange* text = Dynamic(6144 * 32);
-  CW3VertexRange* quads = Dynamic(256 * 192);
   EXPECT_THAT(CallTexts("IDirect3DDevice9::CreateVertexBuffer"),
               ::testing::ElementsAre("IDirect3DDevice9::CreateVertexBuffer(196608, 520, 452, 0) -> 0x00000000"));
+  XxxD3DNullClearCalls();
+  CW3VertexRange* text = m_pDevice->GetTextRenderer()->GetRange();
+  ASSERT_NE(text, nullptr);
+  EXPECT_EQ(text->GetSize(), 196608u);
+  CW3VertexRange* quads = Dynamic(256 * 192);
+  EXPECT_TRUE(XxxD3DNullCallsOf("IDirect3DDevice9::CreateVertexBuffer").empty());
   EXPECT_EQ(text->GetBuffer(), quads->GetBuffer());
   EXPECT_EQ(text->GetOffset(), 0u);
   EXPECT_EQ(quads->GetOffset(), 0u);
@@ -124,14 +133,13 @@ TEST_F(W3BufferPoolTest, DynamicUsersOfOneFormatShareOneRing) {
   EXPECT_EQ(offset, 1000u);
   EXPECT_THAT(Locks(), ::testing::ElementsAre(std::vector<DWORD>{0, 1000, D3DLOCK_DISCARD},
                                               std::vector<DWORD>{1000, 192, D3DLOCK_NOOVERWRITE}));
-  text->Free();
   quads->Free();
   other->Free();
 }
 
 TEST_F(W3BufferPoolTest, DynamicLockChoosesItsFlagsAndCutsAtTheEnd) {
   OpenAndCreate();
-  CW3VertexRange* ring = Dynamic(4000);
+  CW3VertexRange* ring = Dynamic(4000, 16);
   CW3PooledVertexBuffer* buffer = ring->GetBuffer();
   void* data = nullptr;
   UINT offset = 0, granted = 0;
@@ -182,13 +190,16 @@ TEST_F(W3BufferPoolTest, FailuresLeaveNoRangeAndNoBlock) {
   OpenAndCreate();
   CW3VertexRange* range = reinterpret_cast<CW3VertexRange*>(1);
   XxxD3DNullFailCall("IDirect3DDevice9::CreateVertexBuffer", 1, D3DERR_OUTOFVIDEOMEMORY);
+  CW3BufferPool* pool = m_pDevice->GetBufferPool();
+  CW3BufferPoolBlock* before = pool->GetFirstBlock();
   EXPECT_EQ(m_pDevice->AllocVertexRange(100, D3DUSAGE_WRITEONLY, D3DFVF_XYZ, D3DPOOL_DEFAULT, 12, &range),
             W3_E_D3DCALL);
   EXPECT_EQ(range, nullptr);
-  EXPECT_EQ(m_pDevice->GetBufferPool()->GetFirstBlock(), nullptr);
+  EXPECT_EQ(pool->GetFirstBlock(), before);
+  EXPECT_EQ(before->GetNext(), nullptr);
 
   // A failed lock does not move the ring.
-  CW3VertexRange* ring = Dynamic(1000);
+  CW3VertexRange* ring = Dynamic(1000, 16);
   void* data = nullptr;
   UINT offset = 0, granted = 0;
   ASSERT_EQ(ring->Lock(0, 100, &data, &offset, false, &granted), XXX_OK);
