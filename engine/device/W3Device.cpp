@@ -7,6 +7,7 @@
 #include "engine/camera/W3Camera.h"
 #include "engine/device/W3BufferPool.h"
 #include "engine/device/W3DebugFont.h"
+#include "engine/device/W3QuadBatch.h"
 #include "engine/texture/W3Texture.h"
 #include "engine/device/W3Display.h"
 #include "platform/win32/Win32Time.h"
@@ -62,6 +63,11 @@ DWORD CW3Device::Init(CW3Display* display, SW3DisplaySettings* settings) {
     if (m_pTextRenderer == nullptr) {
       m_pTextRenderer = new CW3TextRenderer;
       const DWORD attached = m_pTextRenderer->Attach(this);
+      if (XxxFailed(attached)) return attached;
+    }
+    if (m_pQuadBatch == nullptr) {
+      m_pQuadBatch = new CW3QuadBatch;
+      const DWORD attached = m_pQuadBatch->Attach(this, 256);
       if (XxxFailed(attached)) return attached;
     }
   } catch (const CXxxException&) {
@@ -363,6 +369,8 @@ void CW3Device::ReleaseAll() {
   RemoveAllCounters();
   delete m_pTextRenderer;
   m_pTextRenderer = nullptr;
+  delete m_pQuadBatch;
+  m_pQuadBatch = nullptr;
   delete m_pBufferPool;
   m_pBufferPool = nullptr;
   if (m_pD3DDevice != nullptr) {

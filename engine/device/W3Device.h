@@ -13,12 +13,14 @@
 #include "engine/device/W3AdapterList.h"
 #include "engine/device/W3Allocated.h"
 #include "engine/device/W3DeviceResource.h"
+#include "platform/win32/Win32Messages.h"
 #include "engine/device/W3DeviceResults.h"
 #include "platform/d3d9/D3D9Interfaces.h"
 
 class CW3BufferPool;
 class CW3Camera;
 class CW3DebugFont;
+class CW3QuadBatch;
 class CW3TextRenderer;
 class CW3Device;
 class CW3Display;
@@ -49,6 +51,11 @@ struct SW3DisplaySettings {
 
 // A statistics counter: drawing code adds to nFrameCount, the device closes
 // each frame's count at its end.
+// A rectangle of texture coordinates.
+struct SW3TexRect {
+  float uL, vT, uR, vB;
+};
+
 struct SW3Counter : SW3Allocated {
   CXxxString name;
   INT nFrameCount;
@@ -135,6 +142,26 @@ class CW3Device : public SW3Allocated {
   DWORD DrawDebugText(CW3DebugFont* font, INT subTextureIndex, INT left, INT top, const char* text, D3DCOLOR colour,
                       INT tabWidth, INT lineSpacing, const RECT* clipRect);
   CW3TextRenderer* GetTextRenderer() const { return m_pTextRenderer; }
+  // Screen-space quads (engine/device/W3Quads2D.cpp). Flags: 1 linear
+  // minification and magnification, 2 mip filtering (linear with 1, else
+  // point), 4 depth test and write, 8 additive blending; mask draws only
+  // texels of alpha 0. A diffuse colour of 0 draws nothing.
+  DWORD DrawQuad2D(CW3Texture* texture, const RECT* dest, const RECT* source, const SW3TexRect* texRect,
+                   D3DCOLOR diffuse, D3DCOLOR specular, BYTE mask, DWORD flags);
+  // Combines the texture with a second one through a dot-product stage
+  // setup; without a second texture or that capability, DrawQuad2D.
+  DWORD DrawQuad2DTwoTextures(CW3Texture* texture, const RECT* dest, const RECT* source, const SW3TexRect* texRect,
+                              D3DCOLOR diffuse, D3DCOLOR specular, BYTE mask, DWORD flags, CW3Texture* second,
+                              D3DCOLOR textureFactor);
+  // A square of half size halfSize turned by angle degrees about centre.
+  DWORD DrawQuad2DRotated(CW3Texture* texture, POINT centre, float angle, float halfSize, const RECT* source,
+                          const SW3TexRect* texRect, D3DCOLOR diffuse, D3DCOLOR specular, BYTE mask, DWORD flags);
+  void BeginQuadBatch(INT quads, bool depth);
+  // A colour of alpha 0 adds nothing and succeeds.
+  DWORD AddBatchQuad(CW3Texture* texture, const RECT* dest, const RECT* source, D3DCOLOR colour);
+  DWORD FlushQuadBatch();
+  CW3QuadBatch* GetQuadBatch() const { return m_pQuadBatch; }
+
   // Binds the texture (frame 0) or its numbered frame to the stage, past the
   // state cache; null unbinds the stage.
   DWORD SetTexture(DWORD stage, CW3Texture* texture, INT frame);
@@ -241,6 +268,8 @@ class CW3Device : public SW3Allocated {
   DWORD ChangeMode(SW3DisplaySettings* settings, D3DPRESENT_PARAMETERS* parameters, D3DFORMAT* displayFormat);
   DWORD CreateD3DDevice(SW3DisplaySettings* settings, D3DPRESENT_PARAMETERS* parameters);
   void ReleaseAll();
+  void ApplyQuadFlags(DWORD sampler, BYTE mask, DWORD flags);
+  void UndoQuadFlags(DWORD sampler, BYTE mask, DWORD flags);
   void ApplyPreset(const SW3PresetState* render, std::size_t renderCount, const SW3PresetState* stage0,
                    std::size_t stage0Count);
 
@@ -269,6 +298,7 @@ class CW3Device : public SW3Allocated {
   CW3DeviceResource* m_pResources = nullptr;
   CW3BufferPool* m_pBufferPool = nullptr;
   CW3TextRenderer* m_pTextRenderer = nullptr;
+  CW3QuadBatch* m_pQuadBatch = nullptr;
   CW3DebugFont* m_pDebugFont = nullptr;
   CW3Display* m_pDisplay = nullptr;
   D3DVIEWPORT9 m_Viewport = {};
