@@ -220,6 +220,8 @@ class CW3Device : public SW3Allocated {
   const D3DVIEWPORT9& GetD3DViewport() const { return m_Viewport; }
   const SW3StateFrame& GetStateFrame() const { return m_StateFrame; }
   DWORD GetAppliedRenderState(DWORD state) const { return m_AppliedRenderStates[state]; }
+  DWORD GetAppliedStageState(DWORD stage, DWORD state) const { return m_AppliedStageStates[stage][state]; }
+  DWORD GetAppliedSamplerState(DWORD stage, DWORD state) const { return m_AppliedSamplerStates[stage][state]; }
   UINT GetMeasuredTextureMem() const { return m_dwAvailableTextureMem; }
 
   // Textures (engine/texture/W3DeviceTextures.cpp).
