@@ -7,6 +7,7 @@
 #include "engine/camera/W3Camera.h"
 #include "engine/device/W3BufferPool.h"
 #include "engine/device/W3DebugFont.h"
+#include "engine/device/W3OverlayPainter.h"
 #include "engine/device/W3QuadBatch.h"
 #include "engine/texture/W3Texture.h"
 #include "engine/device/W3Display.h"
@@ -420,6 +421,11 @@ DWORD CW3Device::BeginFrame(D3DCOLOR colour, const RECT* clearRect, IDirect3DSwa
 DWORD CW3Device::EndFrame(const RECT* sourceRect, const RECT* destRect, IDirect3DSwapChain9* swapChain, BOOL endScene,
                           HWND destWindow) {
   if (m_pD3DDevice == nullptr) return W3_E_INVALIDARG;
+  if (m_pOverlayPainter != nullptr) {
+    m_pOverlayPainter->Attach(this);
+    m_pOverlayPainter->Paint();
+    m_pOverlayPainter->Detach();
+  }
   if (endScene) m_pD3DDevice->EndScene();
   if (m_bScreenshotRequested != 0) TakeScreenshot();
   HRESULT hr;

@@ -20,6 +20,7 @@
 class CW3BufferPool;
 class CW3Camera;
 class CW3DebugFont;
+class CW3OverlayPainter;
 class CW3QuadBatch;
 class CW3TextRenderer;
 class CW3Device;
@@ -162,6 +163,11 @@ class CW3Device : public SW3Allocated {
   DWORD FlushQuadBatch();
   CW3QuadBatch* GetQuadBatch() const { return m_pQuadBatch; }
 
+  // The painter (not owned; null removes it) that EndFrame attaches, lets
+  // paint and detaches before the scene ends.
+  void SetOverlayPainter(CW3OverlayPainter* painter) { m_pOverlayPainter = painter; }
+  CW3OverlayPainter* GetOverlayPainter() const { return m_pOverlayPainter; }
+
   // Binds the texture (frame 0) or its numbered frame to the stage, past the
   // state cache; null unbinds the stage.
   DWORD SetTexture(DWORD stage, CW3Texture* texture, INT frame);
@@ -301,6 +307,7 @@ class CW3Device : public SW3Allocated {
   CW3BufferPool* m_pBufferPool = nullptr;
   CW3TextRenderer* m_pTextRenderer = nullptr;
   CW3QuadBatch* m_pQuadBatch = nullptr;
+  CW3OverlayPainter* m_pOverlayPainter = nullptr;
   CW3DebugFont* m_pDebugFont = nullptr;
   CW3Display* m_pDisplay = nullptr;
   D3DVIEWPORT9 m_Viewport = {};

@@ -9,6 +9,7 @@
 
 #include "engine/device/W3BufferPool.h"
 #include "engine/device/W3DebugFont.h"
+#include "engine/device/W3OverlayPainter.h"
 #include "engine/device/tests/W3DeviceFixture.h"
 #include "engine/texture/W3Texture.h"
 #include "platform/win32/Win32Gdi.h"
@@ -364,6 +365,50 @@ TEST_F(W3DebugFontTest, TheTextDrawerGivesUpAndTakesBackItsRangeOnReset) {
   EXPECT_THAT(CallTexts("IDirect3DDevice9::CreateVertexBuffer"),
               ::testing::ElementsAre("IDirect3DDevice9::CreateVertexBuffer(196608, 520, 452, 0) -> 0x00000000"));
   EXPECT_EQ(Draw("ok").size(), 12u);
+}
+
+}  // namespace
+
+namespace {
+
+// Paints a rectangle and a text, and notes what it was attached with.
+class CTestPainter : public CW3OverlayPainter {
+ public:
+  void Paint() override {
+    m_pSeenDevice = GetDevice();
+    m_pSeenFont = GetDefaultFont();
+    FillRect(RECT{0, 0, 10, 10}, 0);  // colour 0: nothing
+    FillRect(RECT{0, 0, 10, 10}, 0x80000000u);
+    DrawText(POINT{4, 4}, "hi", 0xFFFFFFFFu);
+  }
+  CW3Device* m_pSeenDevice = nullptr;
+  CW3DebugFont* m_pSeenFont = nullptr;
+};
+
+TEST_F(W3DebugFontTest, TheOverlayIsPaintedBeforeTheSceneEnds) {
+  OpenAndCreate();
+  CTestPainter painter;
+  m_pDevice->SetOverlayPainter(&painter);
+  ASSERT_EQ(m_pDevice->BeginFrame(0, nullptr, nullptr), XXX_OK);
+  XxxD3DNullClearCalls();
+  ASSERT_EQ(m_pDevice->EndFrame(nullptr, nullptr, nullptr, TRUE, nullptr), XXX_OK);
+  CW3DebugFont* font = nullptr;
+  ASSERT_EQ(m_pDevice->GetDebugFont(&font), XXX_OK);
+  EXPECT_EQ(painter.m_pSeenDevice, m_pDevice);
+  EXPECT_EQ(painter.m_pSeenFont, font);
+  EXPECT_EQ(painter.GetDevice(), nullptr);  // detached again
+  EXPECT_EQ(painter.GetDefaultFont(), nullptr);
+  // The rectangle and two glyphs, all before EndScene.
+  std::vector<std::string> order;
+  for (const SXxxD3DCall& call : XxxD3DNullCalls()) {
+    if (call.method == "IDirect3DDevice9::DrawPrimitiveUP" || call.method == "IDirect3DDevice9::DrawPrimitive" ||
+        call.method == "IDirect3DDevice9::EndScene") {
+      order.push_back(call.method + " " + std::to_string(call.args.size() > 1 ? call.args[1] : 0));
+    }
+  }
+  EXPECT_THAT(order, ::testing::ElementsAre("IDirect3DDevice9::DrawPrimitiveUP 2", "IDirect3DDevice9::DrawPrimitive 0",
+                                            "IDirect3DDevice9::EndScene 0"));
+  m_pDevice->SetOverlayPainter(nullptr);
 }
 
 }  // namespace
