@@ -357,6 +357,20 @@ TEST_F(W3DebugFontTest, NothingIsDrawnWhileTheDeviceIsLost) {
   EXPECT_TRUE(XxxD3DNullDraws().empty());
 }
 
+TEST_F(W3DebugFontTest, LockAndUnlockFailuresAreReturned) {
+  OpenAndCreate();
+  ASSERT_EQ(MakeFont("Arial", 12.0f, 400, RECT{0, 0, 0, 0}, 32, 126, 256), XXX_OK);
+  ASSERT_EQ(m_pDevice->BeginFrame(0, nullptr, nullptr), XXX_OK);
+  for (const char* method : {"IDirect3DVertexBuffer9::Lock", "IDirect3DVertexBuffer9::Unlock"}) {
+    SCOPED_TRACE(method);
+    XxxD3DNullClearCalls();
+    XxxD3DNullFailCall(method, 1, D3DERR_INVALIDCALL);
+    EXPECT_EQ(m_pDevice->DrawDebugText(m_pFont, 0, 0, 0, "fails", kWhite, 4, 0, nullptr), W3_E_D3DCALL);
+    EXPECT_TRUE(XxxD3DNullDraws().empty());
+  }
+  ASSERT_EQ(m_pDevice->EndFrame(nullptr, nullptr, nullptr, TRUE, nullptr), XXX_OK);
+}
+
 TEST_F(W3DebugFontTest, TheTextDrawerGivesUpAndTakesBackItsRangeOnReset) {
   OpenAndCreate();
   ASSERT_EQ(MakeFont("Arial", 12.0f, 400, RECT{0, 0, 0, 0}, 32, 126, 256), XXX_OK);
