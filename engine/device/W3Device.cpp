@@ -57,9 +57,6 @@ DWORD CW3Device::Init(CW3Display* display, SW3DisplaySettings* settings) {
   }
   // The auxiliary objects, each owned by the device from its creation on.
   try {
-    m_pFacesCounter = AddCounter("faces");
-    m_pDPCounter = AddCounter("DP");
-    m_pDrawImageCounter = AddCounter("DrawImage");
     if (m_pBufferPool == nullptr) m_pBufferPool = new CW3BufferPool(this);
     if (m_pTextRenderer == nullptr) {
       m_pTextRenderer = new CW3TextRenderer;
@@ -71,6 +68,9 @@ DWORD CW3Device::Init(CW3Display* display, SW3DisplaySettings* settings) {
       const DWORD attached = m_pQuadBatch->Attach(this, 256);
       if (XxxFailed(attached)) return attached;
     }
+    m_pFacesCounter = AddCounter("faces");
+    m_pDPCounter = AddCounter("DP");
+    m_pDrawImageCounter = AddCounter("DrawImage");
   } catch (const CXxxException&) {
     return XXX_E_OUTOFMEMORY;
   }
