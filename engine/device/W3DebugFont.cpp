@@ -73,6 +73,7 @@ void CW3DebugFont::Release() {
 DWORD CW3DebugFont::Create(const char* faceName, float size, INT weight, bool italic, const RECT& margin,
                            BYTE firstChar, BYTE lastChar, INT textureWidth, CW3Device* device, bool compress,
                            INT heightMode) {
+  Release();
   if (device == nullptr || faceName == nullptr || lastChar < firstChar || textureWidth <= 0) return W3_E_INVALIDARG;
   SGdiObjects gdi;
   gdi.dc = CreateCompatibleDC(nullptr);
@@ -97,6 +98,7 @@ DWORD CW3DebugFont::Create(const char* faceName, float size, INT weight, bool it
   }
   const INT lineHeight = (heightMode == 0 ? std::abs(height) : static_cast<INT>(metrics.tmHeight)) + margin.top +
                          margin.bottom;
+  if (lineHeight <= 0) return W3_E_INVALIDARG;
   const INT count = lastChar - firstChar + 1;
   std::vector<ABC> widths(static_cast<std::size_t>(count));
   if (!GetCharABCWidthsA(gdi.dc, firstChar, lastChar, widths.data())) return W3_E_INVALIDARG;

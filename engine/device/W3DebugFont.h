@@ -33,9 +33,10 @@ class CW3DebugFont : public SW3Allocated {
   // heightMode 0: size is the cell height, 1: the character height, 2: a
   // size in points. margin holds the left, top, right and bottom margins of
   // every glyph. 0x80048002 when GDI cannot make or measure the font, when
-  // it is not TrueType, when the range is empty or a glyph is wider than the
-  // texture, and when the texture would be higher than 1024 pixels; texture
-  // failures come back as they are.
+  // it is not TrueType, when the range is empty, a glyph is wider than the
+  // texture or the margins leave no line height, and when the texture would
+  // be higher than 1024 pixels; texture failures come back as they are. A
+  // font made before is released first.
   DWORD Create(const char* faceName, float size, INT weight, bool italic, const RECT& margin, BYTE firstChar,
                BYTE lastChar, INT textureWidth, CW3Device* device, bool compress, INT heightMode);
   // Gives up the sub-textures, the texture and the glyphs.

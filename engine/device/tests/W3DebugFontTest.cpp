@@ -194,6 +194,16 @@ TEST_F(W3DebugFontTest, TextureHeightStopsAt1024) {
   // An empty range and a glyph wider than the texture are refused.
   EXPECT_EQ(MakeFont("Arial", 20.0f, 400, RECT{0, 0, 0, 0}, 'B', 'A', 64), W3_E_INVALIDARG);
   EXPECT_EQ(MakeFont("Arial", 20.0f, 400, RECT{0, 0, 0, 0}, 'W', 'W', 8), W3_E_INVALIDARG);
+  EXPECT_EQ(MakeFont("Arial", 20.0f, 400, RECT{0, -10, 0, -10}, 'A', 'A', 64), W3_E_INVALIDARG);
+
+  // Making a font again gives up what the first one held.
+  ASSERT_EQ(MakeFont("Arial", 20.0f, 400, RECT{0, 0, 0, 0}, 'A', 'B', 64), XXX_OK);
+  CW3Texture* first = m_pFont->GetTexture();
+  first->AddRef();
+  ASSERT_EQ(m_pFont->Create("Arial", 12.0f, 400, false, RECT{0, 0, 0, 0}, 'A', 'A', 64, m_pDevice, false, 0), XXX_OK);
+  EXPECT_EQ(first->GetRefCount(), 1);  // only ours is left
+  EXPECT_EQ(m_pFont->GetCount(), 1);
+  first->Release();
 }
 
 TEST_F(W3DebugFontTest, TheDefaultFontIsMadeOnceWithItsArguments) {
