@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstring>
 #include <map>
 #include <string>
 
@@ -289,6 +290,21 @@ TEST_P(W3ShaderLibraryTest, EveryVariantAssemblesCleanlyWithEveryStageBlock) {
       m_pLibrary->ReleaseVertexShader(handle);
     }
   }
+  // 305 keys: the table grew past its first 127 buckets and still finds
+  // every one without assembling again.
+  const int built = s_nAssemblies;
+  EXPECT_EQ(m_pLibrary->GetCachedCount(), 305);
+  for (const SW3ShaderVariant& variant : m_pLibrary->GetVariants()) {
+    for (const Codes& codes : layouts) {
+      SW3ShaderHandle* handle = Build(variant.nFlags, codes);
+      ASSERT_NE(handle, nullptr);
+      EXPECT_EQ(handle->nFlags, variant.nFlags);
+      EXPECT_TRUE(std::equal(codes.begin(), codes.end(), handle->stageCodes));
+      m_pLibrary->ReleaseVertexShader(handle);
+    }
+  }
+  EXPECT_EQ(s_nAssemblies, built);
+  EXPECT_EQ(m_pLibrary->GetCachedCount(), 305);
   m_pLibrary->Clear();
   EXPECT_EQ(m_pLibrary->GetCachedCount(), 0);
 }
@@ -388,6 +404,165 @@ TEST_P(W3ShaderLibraryTest, TexMatAppliesTheThreeMatrixRows) {
   EXPECT_FLOAT_EQ(out.oT[1][1], 3 * 0.25f + 0.25f);
   EXPECT_FLOAT_EQ(out.oT[1][2], 0.5f + 0.25f + 1);
   m_pLibrary->ReleaseVertexShader(handle);
+}
+
+TEST_P(W3ShaderLibraryTest, ThePaletteFollowsEveryOtherConstantOfASkinnedVariant) {
+  // Fog 9, camera direction 10, texture matrix 0 at 11, texture matrix 1
+  // at 14, the view matrix at 17: the palette starts at 20.
+  SW3ShaderHandle* handle = Build(137, {1, 3, -1, -1, -1, -1, -1, -1});
+  ASSERT_NE(handle, nullptr) << s_Messages;
+  ASSERT_EQ(handle->nBonePaletteReg, 20);
+  EXPECT_EQ(handle->nCameraDirReg, 10);
+  EXPECT_EQ(handle->nTexMatrixReg[1], 14);
+  EXPECT_EQ(handle->nViewMatrixReg, 17);
+  SShaderConstants constants = BaseConstants();
+  SetRow(constants, 20, 1, 0, 0, 1);  // entry 0 moves by (1, 0, 0)
+  SetRow(constants, 21, 0, 1, 0, 0);
+  SetRow(constants, 22, 0, 0, 1, 0);
+  SetRow(constants, 23, 1, 0, 0, 0);  // entry 1 moves by (0, 7, 0)
+  SetRow(constants, 24, 0, 1, 0, 7);
+  SetRow(constants, 25, 0, 0, 1, 0);
+  std::vector<SShaderVertexInput> inputs = PlainVertex(2, 3, 4, 0, 0, 1);
+  inputs.push_back({D3DDECLUSAGE_BLENDINDICES, 0, {1, 0, 0, 0}});
+  inputs.push_back({D3DDECLUSAGE_BLENDWEIGHT, 0, {0.25f, 0.75f, 0, 0}});
+  const SShaderVertexOutput out = Run(handle, inputs, constants);
+  EXPECT_FLOAT_EQ(out.oPos[0], 2.75f);
+  EXPECT_FLOAT_EQ(out.oPos[1], 4.75f);
+  EXPECT_FLOAT_EQ(out.oPos[2], 4);
+  m_pLibrary->ReleaseVertexShader(handle);
+}
+
+// What one variant computes for one vertex, against the base constants and
+// a vertex at (0, 4, 6) with its normal along +z unless the case says.
+struct SVariantCase {
+  const char* pszWhat;
+  INT nFlags;
+  Codes codes;
+  void (*setUp)(SShaderConstants& constants, std::vector<SShaderVertexInput>& inputs);
+  void (*check)(const SShaderVertexOutput& out);
+};
+
+const SVariantCase kVariantCases[] = {
+    {"height alpha: a quarter of the way from lower 0 to upper 4", W3_VS_HEIGHTALPHA, kOneDefaultStage,
+     [](SShaderConstants& c, std::vector<SShaderVertexInput>& in) {
+       SetRow(c, 12, 1.0f, 0.25f, 1, 1);
+       in[0].value[1] = 1;
+     },
+     [](const SShaderVertexOutput& out) { EXPECT_FLOAT_EQ(out.oD[0][3], 0.75f * 0.75f); }},
+    {"invisibility: a face towards the camera vanishes", W3_VS_INVISIBLE, kOneDefaultStage,
+     [](SShaderConstants& c, std::vector<SShaderVertexInput>&) { SetRow(c, 12, 0, 0, 1, 0.6f); },
+     [](const SShaderVertexOutput& out) { EXPECT_FLOAT_EQ(out.oD[0][3], 0.0f); }},
+    {"invisibility: a face across the camera keeps its outline", W3_VS_INVISIBLE, kOneDefaultStage,
+     [](SShaderConstants& c, std::vector<SShaderVertexInput>& in) {
+       SetRow(c, 12, 0, 0, 1, 0.6f);
+       in[1] = {D3DDECLUSAGE_NORMAL, 0, {1, 0, 0, 1}};
+     },
+     [](const SShaderVertexOutput& out) { EXPECT_FLOAT_EQ(out.oD[0][3], 0.6f); }},
+    {"flat colour of the shadow pass", W3_VS_FORSHADOW, kOneDefaultStage,
+     [](SShaderConstants& c, std::vector<SShaderVertexInput>&) { SetRow(c, 5, 0.5f, 0.25f, 0.125f, 1); },
+     [](const SShaderVertexOutput& out) {
+       EXPECT_FLOAT_EQ(out.oD[0][0], 0.5f);
+       EXPECT_FLOAT_EQ(out.oD[0][1], 0.25f);
+       EXPECT_FLOAT_EQ(out.oD[0][2], 0.125f);
+       EXPECT_FLOAT_EQ(out.oD[1][0], 0.0f);
+     }},
+    {"shadow map: the facing of the shadow light in alpha", W3_VS_FORSSHADOW, kOneDefaultStage,
+     [](SShaderConstants& c, std::vector<SShaderVertexInput>& in) {
+       SetRow(c, 12, 0, 0.6f, 0.8f, 1);
+       in[1] = {D3DDECLUSAGE_NORMAL, 0, {0, 0, 2, 1}};  // not unit: the text normalises
+     },
+     [](const SShaderVertexOutput& out) {
+       EXPECT_FLOAT_EQ(out.oD[0][3], 0.8f);
+       EXPECT_FLOAT_EQ(out.oD[0][0], 0.25f);
+     }},
+    {"vertex colours", W3_VS_CMAP, kOneDefaultStage,
+     [](SShaderConstants&, std::vector<SShaderVertexInput>& in) {
+       in.push_back({D3DDECLUSAGE_COLOR, 0, {0.5f, 1, 0, 1}});
+       in.push_back({D3DDECLUSAGE_COLOR, 1, {0.25f, 0, 0, 0}});
+       in.push_back({D3DDECLUSAGE_TEXCOORD, 1, {0, 0, 0, 1}});
+     },
+     [](const SShaderVertexOutput& out) {
+       EXPECT_FLOAT_EQ(out.oD[0][0], 0.75f * 0.5f);
+       EXPECT_FLOAT_EQ(out.oD[0][1], 0.75f);
+       EXPECT_FLOAT_EQ(out.oD[0][2], 0.0f);
+       EXPECT_FLOAT_EQ(out.oD[1][0], 0.125f + 0.25f);
+     }},
+    {"height fog", W3_VS_WITHFOG | W3_VS_HEIGHTFOG, kOneDefaultStage,
+     [](SShaderConstants& c, std::vector<SShaderVertexInput>&) { SetRow(c, 12, 2, 0.25f, 0, 0); },
+     [](const SShaderVertexOutput& out) { EXPECT_FLOAT_EQ(out.oFog, 2.0f - 4.0f * 0.25f); }},
+    {"environment mapping of a normal across the view", 0, {3, -1, -1, -1, -1, -1, -1, -1},
+     [](SShaderConstants& c, std::vector<SShaderVertexInput>& in) {
+       SetIdentity(c, 12, 3);  // texture matrix
+       SetIdentity(c, 15, 3);  // view matrix
+       in[1] = {D3DDECLUSAGE_NORMAL, 0, {1, 0, 0, 1}};
+     },
+     [](const SShaderVertexOutput& out) {
+       EXPECT_FLOAT_EQ(out.oT[0][0], 1.0f);
+       EXPECT_FLOAT_EQ(out.oT[0][1], 0.5f);
+       EXPECT_FLOAT_EQ(out.oT[0][2], 1.0f);
+     }},
+    {"projected texture", 0, {5, -1, -1, -1, -1, -1, -1, -1},
+     [](SShaderConstants& c, std::vector<SShaderVertexInput>&) {
+       SetRow(c, 12, 1, 0, 0, 1);
+       SetRow(c, 13, 0, 1, 0, 2);
+       SetRow(c, 14, 0, 0, 1, 3);
+     },
+     [](const SShaderVertexOutput& out) {
+       EXPECT_FLOAT_EQ(out.oT[0][0], 1.0f);
+       EXPECT_FLOAT_EQ(out.oT[0][1], 6.0f);
+       EXPECT_FLOAT_EQ(out.oT[0][2], 9.0f);
+     }},
+};
+
+TEST_P(W3ShaderLibraryTest, TheTextsComputeTheirFeatures) {
+  for (const SVariantCase& test : kVariantCases) {
+    SCOPED_TRACE(test.pszWhat);
+    SW3ShaderHandle* handle = Build(test.nFlags, test.codes);
+    ASSERT_NE(handle, nullptr) << s_Messages;
+    SShaderConstants constants = BaseConstants();
+    std::vector<SShaderVertexInput> inputs = PlainVertex(0, 4, 6, 0, 0, 1);
+    test.setUp(constants, inputs);
+    test.check(Run(handle, inputs, constants));
+    m_pLibrary->ReleaseVertexShader(handle);
+  }
+}
+
+// The real assembler with one warning added to whatever it says.
+HRESULT WarningAssembler(LPCSTR text, UINT length, const D3DXMACRO* macros, ID3DXInclude* include, DWORD flags,
+                         ID3DXBuffer** shader, ID3DXBuffer** errors) {
+  ++s_nAssemblies;
+  const HRESULT hr = D3DXAssembleShader(text, length, macros, include, flags, shader, errors);
+  if (*errors == nullptr) {
+    static const char kWarning[] = "memory(1): warning: made up";
+    D3DXCreateBuffer(sizeof kWarning, errors);
+    std::memcpy((*errors)->GetBufferPointer(), kWarning, sizeof kWarning);
+  }
+  return hr;
+}
+
+TEST_P(W3ShaderLibraryTest, AnyAssemblerMessageRejectsTheBuildAndCachesNothing) {
+  m_pLibrary->SetAssembler(WarningAssembler);
+  EXPECT_EQ(Build(0, kOneDefaultStage), nullptr);
+  EXPECT_EQ(m_pLibrary->GetCachedCount(), 0);
+  // A later request tries again.
+  m_pLibrary->SetAssembler(CountingAssembler);
+  SW3ShaderHandle* handle = Build(0, kOneDefaultStage);
+  ASSERT_NE(handle, nullptr) << s_Messages;
+  EXPECT_EQ(s_nAssemblies, 2);
+  m_pLibrary->ReleaseVertexShader(handle);
+}
+
+TEST(W3ShaderLibraryVariants, WithoutADeviceTheHandleIsCachedWithoutAShader) {
+  CW3ShaderLibrary library;
+  ASSERT_EQ(library.Init(nullptr), XXX_OK);
+  SW3ShaderHandle* handle = library.BuildVertexShader(8, kOneDefaultStage.data());
+  ASSERT_NE(handle, nullptr);
+  EXPECT_EQ(handle->pShader, nullptr);
+  EXPECT_EQ(handle->nRefs, 1);
+  EXPECT_EQ(handle->tokens.front(), 0xFFFE0101u);  // vertex shaders 1.1 without a device
+  EXPECT_EQ(library.GetCachedCount(), 1);
+  EXPECT_EQ(library.BuildVertexShader(8, kOneDefaultStage.data()), handle);
+  EXPECT_EQ(library.GetCachedCount(), 1);
 }
 
 INSTANTIATE_TEST_SUITE_P(ShaderVersions, W3ShaderLibraryTest, ::testing::Values(1, 2),
