@@ -38,46 +38,72 @@ HRESULT AssembleText(const char* text, ID3DXBuffer** code) {
   return hr;
 }
 
-IDirect3DDevice9* D3DOf(CW3Device* device) { return device != nullptr ? device->GetD3DDevice() : nullptr; }
-
 }  // namespace
 
 // ---------------------------------------------------------------------------
-// Vertex shaders
+// Shader code
 
-const DWORD* CW3VertexShader::GetCode() const {
+const DWORD* CW3ShaderCode::GetCode() const {
   if (m_Kind == W3_SHADER_FROMTOKENS) return m_pTokens;
   return m_pBuffer != nullptr ? static_cast<const DWORD*>(m_pBuffer->GetBufferPointer()) : nullptr;
 }
 
-DWORD CW3VertexShader::Assemble(const char* text, const D3DVERTEXELEMENT9* elements) {
+DWORD CW3ShaderCode::KeepAssembly(const char* text) {
   ID3DXBuffer* code = nullptr;
   const HRESULT hr = AssembleText(text, &code);
   if (FAILED(hr)) return static_cast<DWORD>(hr);
   m_Kind = W3_SHADER_FROMTEXT;
-  m_pElements = elements;
   m_pBuffer = code;
   m_nRefs = 1;
-  const DWORD result = CreateDeviceObjects();
-  if (XxxFailed(result)) {
-    m_pBuffer->Release();
-    m_pBuffer = nullptr;
-  }
-  return result;
+  return XXX_OK;
 }
 
-DWORD CW3VertexShader::CreateFromTokens(const DWORD* tokens, const D3DVERTEXELEMENT9* elements) {
+DWORD CW3ShaderCode::KeepTokens(const DWORD* tokens) {
   if (tokens == nullptr) return W3_E_INVALIDARG;
   m_pTokens = CopyTokens(tokens);
   m_Kind = W3_SHADER_FROMTOKENS;
   m_nRefs = 1;
+  return XXX_OK;
+}
+
+void CW3ShaderCode::FreeCode() {
+  if (m_pBuffer != nullptr) {
+    m_pBuffer->Release();
+    m_pBuffer = nullptr;
+  }
+  XxxFree(m_pTokens);
+  m_pTokens = nullptr;
+}
+
+LONG CW3ShaderCode::DropReference() {
+  if (m_nRefs > 0) --m_nRefs;
+  return m_nRefs;
+}
+
+IDirect3DDevice9* CW3ShaderCode::D3D() const { return m_pDevice != nullptr ? m_pDevice->GetD3DDevice() : nullptr; }
+
+// ---------------------------------------------------------------------------
+// Vertex shaders
+
+DWORD CW3VertexShader::Assemble(const char* text, const D3DVERTEXELEMENT9* elements) {
+  DWORD result = KeepAssembly(text);
+  if (XxxFailed(result)) return result;
+  m_pElements = elements;
+  result = CreateDeviceObjects();
+  if (XxxFailed(result)) FreeCode();
+  return result;
+}
+
+DWORD CW3VertexShader::CreateFromTokens(const DWORD* tokens, const D3DVERTEXELEMENT9* elements) {
+  const DWORD result = KeepTokens(tokens);
+  if (XxxFailed(result)) return result;
   m_pElements = elements;
   return CreateDeviceObjects();
 }
 
 DWORD CW3VertexShader::CreateDeviceObjects() {
   m_bCreated = false;
-  IDirect3DDevice9* d3d = D3DOf(m_pDevice);
+  IDirect3DDevice9* d3d = D3D();
   if (d3d == nullptr) return W3_E_NODEVICEOBJECT;
   HRESULT hr = d3d->CreateVertexShader(GetCode(), &m_pShader);
   if (FAILED(hr)) {
@@ -106,17 +132,11 @@ void CW3VertexShader::ReleaseDeviceObjects() {
 
 void CW3VertexShader::Destroy() {
   ReleaseDeviceObjects();
-  if (m_pBuffer != nullptr) {
-    m_pBuffer->Release();
-    m_pBuffer = nullptr;
-  }
-  XxxFree(m_pTokens);
-  m_pTokens = nullptr;
+  FreeCode();
 }
 
 LONG CW3VertexShader::Release() {
-  if (m_nRefs > 0) --m_nRefs;
-  const LONG left = m_nRefs;
+  const LONG left = DropReference();
   if (left == 0) m_pManager->ReleaseVertexShader(this);
   return left;
 }
@@ -124,37 +144,23 @@ LONG CW3VertexShader::Release() {
 // ---------------------------------------------------------------------------
 // Pixel shaders
 
-const DWORD* CW3PixelShader::GetCode() const {
-  if (m_Kind == W3_SHADER_FROMTOKENS) return m_pTokens;
-  return m_pBuffer != nullptr ? static_cast<const DWORD*>(m_pBuffer->GetBufferPointer()) : nullptr;
-}
-
 DWORD CW3PixelShader::Assemble(const char* text) {
-  ID3DXBuffer* code = nullptr;
-  const HRESULT hr = AssembleText(text, &code);
-  if (FAILED(hr)) return static_cast<DWORD>(hr);
-  m_Kind = W3_SHADER_FROMTEXT;
-  m_pBuffer = code;
-  m_nRefs = 1;
-  const DWORD result = CreateDeviceObjects();
-  if (XxxFailed(result)) {
-    m_pBuffer->Release();
-    m_pBuffer = nullptr;
-  }
+  DWORD result = KeepAssembly(text);
+  if (XxxFailed(result)) return result;
+  result = CreateDeviceObjects();
+  if (XxxFailed(result)) FreeCode();
   return result;
 }
 
 DWORD CW3PixelShader::CreateFromTokens(const DWORD* tokens) {
-  if (tokens == nullptr) return W3_E_INVALIDARG;
-  m_pTokens = CopyTokens(tokens);
-  m_Kind = W3_SHADER_FROMTOKENS;
-  m_nRefs = 1;
+  const DWORD result = KeepTokens(tokens);
+  if (XxxFailed(result)) return result;
   return CreateDeviceObjects();
 }
 
 DWORD CW3PixelShader::CreateDeviceObjects() {
   m_bCreated = false;
-  IDirect3DDevice9* d3d = D3DOf(m_pDevice);
+  IDirect3DDevice9* d3d = D3D();
   if (d3d == nullptr) return W3_E_NODEVICEOBJECT;
   const HRESULT hr = d3d->CreatePixelShader(GetCode(), &m_pShader);
   if (FAILED(hr)) {
@@ -174,17 +180,11 @@ void CW3PixelShader::ReleaseDeviceObjects() {
 
 void CW3PixelShader::Destroy() {
   ReleaseDeviceObjects();
-  if (m_pBuffer != nullptr) {
-    m_pBuffer->Release();
-    m_pBuffer = nullptr;
-  }
-  XxxFree(m_pTokens);
-  m_pTokens = nullptr;
+  FreeCode();
 }
 
 LONG CW3PixelShader::Release() {
-  if (m_nRefs > 0) --m_nRefs;
-  const LONG left = m_nRefs;
+  const LONG left = DropReference();
   if (left == 0) m_pManager->ReleasePixelShader(this);
   return left;
 }

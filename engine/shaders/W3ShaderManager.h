@@ -27,11 +27,49 @@ inline constexpr DWORD W3_SHADER_END_TOKEN = 0x0000FFFFu;
 // The number of tokens up to and including the end token.
 UINT W3ShaderTokenCount(const DWORD* tokens);
 
-class CW3VertexShader final : public SW3Allocated {
+// What vertex and pixel shaders share: the code they were made from, the
+// reference count and whether their Direct3D objects exist.
+class CW3ShaderCode : public SW3Allocated {
  public:
-  CW3VertexShader(CW3Device* device, CW3ShaderManager* manager) : m_pDevice(device), m_pManager(manager) {}
-  CW3VertexShader(const CW3VertexShader&) = delete;
-  CW3VertexShader& operator=(const CW3VertexShader&) = delete;
+  CW3ShaderCode(CW3Device* device, CW3ShaderManager* manager) : m_pDevice(device), m_pManager(manager) {}
+  CW3ShaderCode(const CW3ShaderCode&) = delete;
+  CW3ShaderCode& operator=(const CW3ShaderCode&) = delete;
+
+  LONG AddRef() { return ++m_nRefs; }
+  bool IsCreated() const { return m_bCreated; }
+  EW3ShaderKind GetKind() const { return m_Kind; }
+  LONG GetRefCount() const { return m_nRefs; }
+  // The tokens the Direct3D shader is made from.
+  const DWORD* GetCode() const;
+
+ protected:
+  ~CW3ShaderCode() { FreeCode(); }
+
+  // Keeps the assembler's output for text (kind 0, one reference); on an
+  // assembly failure the assembler's code and nothing kept.
+  DWORD KeepAssembly(const char* text);
+  // Keeps a copy of the tokens up to and including the end token (kind 1,
+  // one reference).
+  DWORD KeepTokens(const DWORD* tokens);
+  void FreeCode();
+  // One reference less, never below 0; the count left.
+  LONG DropReference();
+  IDirect3DDevice9* D3D() const;
+
+  CW3Device* m_pDevice;
+  CW3ShaderManager* m_pManager;
+  bool m_bCreated = false;
+
+ private:
+  EW3ShaderKind m_Kind = W3_SHADER_FROMTEXT;
+  LONG m_nRefs = 0;
+  ID3DXBuffer* m_pBuffer = nullptr;  // kind 0
+  DWORD* m_pTokens = nullptr;        // kind 1, a block of the memory control
+};
+
+class CW3VertexShader final : public CW3ShaderCode {
+ public:
+  using CW3ShaderCode::CW3ShaderCode;
   ~CW3VertexShader() { Destroy(); }
 
   // The assembler's code on an assembly failure, the mapped Direct3D error
@@ -42,37 +80,22 @@ class CW3VertexShader final : public SW3Allocated {
   void ReleaseDeviceObjects();
   // Releases the Direct3D objects and the code.
   void Destroy();
-
-  LONG AddRef() { return ++m_nRefs; }
   // At 0 the manager destroys the shader; the answer is the count left.
   LONG Release();
 
-  bool IsCreated() const { return m_bCreated; }
-  EW3ShaderKind GetKind() const { return m_Kind; }
-  LONG GetRefCount() const { return m_nRefs; }
   const D3DVERTEXELEMENT9* GetElements() const { return m_pElements; }
   IDirect3DVertexDeclaration9* GetDeclaration() const { return m_pDeclaration; }
   IDirect3DVertexShader9* GetShader() const { return m_pShader; }
-  const DWORD* GetCode() const;
 
  private:
-  CW3Device* m_pDevice;
-  CW3ShaderManager* m_pManager;
-  bool m_bCreated = false;
-  EW3ShaderKind m_Kind = W3_SHADER_FROMTEXT;
-  LONG m_nRefs = 0;
   const D3DVERTEXELEMENT9* m_pElements = nullptr;  // not owned
   IDirect3DVertexDeclaration9* m_pDeclaration = nullptr;
   IDirect3DVertexShader9* m_pShader = nullptr;
-  ID3DXBuffer* m_pBuffer = nullptr;  // kind 0
-  DWORD* m_pTokens = nullptr;        // kind 1, a block of the memory control
 };
 
-class CW3PixelShader final : public SW3Allocated {
+class CW3PixelShader final : public CW3ShaderCode {
  public:
-  CW3PixelShader(CW3Device* device, CW3ShaderManager* manager) : m_pDevice(device), m_pManager(manager) {}
-  CW3PixelShader(const CW3PixelShader&) = delete;
-  CW3PixelShader& operator=(const CW3PixelShader&) = delete;
+  using CW3ShaderCode::CW3ShaderCode;
   ~CW3PixelShader() { Destroy(); }
 
   DWORD Assemble(const char* text);
@@ -80,25 +103,12 @@ class CW3PixelShader final : public SW3Allocated {
   DWORD CreateDeviceObjects();
   void ReleaseDeviceObjects();
   void Destroy();
-
-  LONG AddRef() { return ++m_nRefs; }
   LONG Release();
 
-  bool IsCreated() const { return m_bCreated; }
-  EW3ShaderKind GetKind() const { return m_Kind; }
-  LONG GetRefCount() const { return m_nRefs; }
   IDirect3DPixelShader9* GetShader() const { return m_pShader; }
-  const DWORD* GetCode() const;
 
  private:
-  CW3Device* m_pDevice;
-  CW3ShaderManager* m_pManager;
-  bool m_bCreated = false;
-  EW3ShaderKind m_Kind = W3_SHADER_FROMTEXT;
-  LONG m_nRefs = 0;
   IDirect3DPixelShader9* m_pShader = nullptr;
-  ID3DXBuffer* m_pBuffer = nullptr;
-  DWORD* m_pTokens = nullptr;
 };
 
 class CW3ShaderManager final : public CW3DeviceResource, public SW3Allocated {

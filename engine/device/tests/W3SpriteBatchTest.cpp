@@ -29,7 +29,9 @@ class W3SpriteBatchTest : public W3DeviceFixture {
   }
 
   void TearDown() override {
-    if (m_pDevice != nullptr) EXPECT_EQ(m_pDevice->EndFrame(nullptr, nullptr, nullptr, TRUE, nullptr), XXX_OK);
+    if (m_pDevice != nullptr) {
+      EXPECT_EQ(m_pDevice->EndFrame(nullptr, nullptr, nullptr, TRUE, nullptr), XXX_OK);
+    }
     W3DeviceFixture::TearDown();
   }
 

@@ -128,7 +128,9 @@ TEST(W3ShaderLibraryVariants, SixtyOneVariantsWithTheFogCopiesAtTheEnd) {
     alpha += a && !h;
     height += h && !a;
     both += a && h;
-    if (a || h) EXPECT_TRUE(variant.nFlags & W3_VS_WITHFOG) << variant.pszName;
+    if (a || h) {
+      EXPECT_TRUE(variant.nFlags & W3_VS_WITHFOG) << variant.pszName;
+    }
   }
   EXPECT_EQ(alpha, 11);
   EXPECT_EQ(height, 11);
