@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstring>
 
 #include "engine/W3RotationFogBlend.h"
@@ -220,6 +221,41 @@ TEST_F(W3SpriteBatchTest, ASpriteFacingTheCameraHasItsCornersInViewSpace) {
   EXPECT_EQ(draws[0].stride, 24u);
   EXPECT_EQ(draws[0].numVertices, 4u);
   EXPECT_EQ(draws[0].primitiveCount, 2u);
+}
+
+TEST_F(W3SpriteBatchTest, RollExtraMatrixAndHeldAxesTurnTheCorners) {
+  // Identity view: the corners are in world space as they stand.
+  m_pBatch->BeginFacingCamera();
+  m_pBatch->SetSizeAndRotation(4.0f, 2.0f, 90.0f, 0.0f, 0.0f);
+  EXPECT_NEAR(m_pBatch->GetCorner(3).x, -1.0f, 1e-6f);
+  EXPECT_NEAR(m_pBatch->GetCorner(3).y, 2.0f, 1e-6f);
+  EXPECT_NEAR(m_pBatch->GetCorner(1).x, 1.0f, 1e-6f);
+  EXPECT_NEAR(m_pBatch->GetCorner(1).y, 2.0f, 1e-6f);
+
+  m_pBatch->BeginFacingCamera();
+  D3DXMATRIX stretch;
+  D3DXMatrixIdentity(&stretch);
+  stretch._11 = 2.0f;
+  stretch._22 = 3.0f;
+  m_pBatch->SetExtraMatrix(&stretch, true);
+  m_pBatch->SetHalfSize(1.0f, 1.0f);
+  EXPECT_FLOAT_EQ(m_pBatch->GetCorner(3).x, 2.0f);
+  EXPECT_FLOAT_EQ(m_pBatch->GetCorner(3).y, 3.0f);
+  EXPECT_FLOAT_EQ(m_pBatch->GetCorner(0).x, -2.0f);
+  EXPECT_FLOAT_EQ(m_pBatch->GetCorner(0).y, -3.0f);
+
+  // A view pitched down: facing the camera tilts the sprite; holding the y
+  // axis keeps it upright in the world.
+  D3DXMATRIX view;
+  D3DXMatrixRotationYawPitchRoll(&view, 0.0f, 0.5235988f, 0.0f);
+  m_pDevice->SetTransformCached(D3DTS_VIEW, &view);
+  m_pBatch->BeginFacingCamera();
+  m_pBatch->SetHalfSize(2.0f, 1.0f);
+  EXPECT_GT(std::fabs(m_pBatch->GetCorner(3).z), 0.1f);
+  m_pBatch->BeginOriented(false, true, false);
+  EXPECT_NEAR(m_pBatch->GetCorner(3).x, 2.0f, 1e-6f);
+  EXPECT_NEAR(m_pBatch->GetCorner(3).y, 1.0f, 1e-6f);
+  EXPECT_NEAR(m_pBatch->GetCorner(3).z, 0.0f, 1e-6f);
 }
 
 TEST_F(W3SpriteBatchTest, FogWithStartEqualToEndIsConstant) {
