@@ -80,34 +80,36 @@ DWORD CW3SpriteBatch::RestoreDeviceData() {
   ReleaseDeviceData();
   IDirect3DDevice9* d3d = m_pDevice != nullptr ? m_pDevice->GetD3DDevice() : nullptr;
   if (d3d == nullptr) return W3_E_NODEVICEOBJECT;
+  // A failure part of the way leaves no buffer: a lock then answers that
+  // the buffer is missing rather than drawing through unfilled indices.
   HRESULT hr = d3d->CreateVertexBuffer(static_cast<UINT>(m_nVertexCapacity) * sizeof(SW3SpriteVertex),
                                        D3DUSAGE_DYNAMIC | D3DUSAGE_WRITEONLY, 0, D3DPOOL_DEFAULT, &m_pVertexBuffer,
                                        nullptr);
-  if (FAILED(hr)) {
-    m_pVertexBuffer = nullptr;
-    return W3MapD3DError(hr);
-  }
-  hr = d3d->CreateIndexBuffer(static_cast<UINT>(m_nQuadCapacity) * 12, D3DUSAGE_WRITEONLY, D3DFMT_INDEX16,
-                              D3DPOOL_DEFAULT, &m_pIndexBuffer, nullptr);
-  if (FAILED(hr)) {
-    m_pIndexBuffer = nullptr;
-    return W3MapD3DError(hr);
+  if (FAILED(hr)) m_pVertexBuffer = nullptr;
+  if (SUCCEEDED(hr)) {
+    hr = d3d->CreateIndexBuffer(static_cast<UINT>(m_nQuadCapacity) * 12, D3DUSAGE_WRITEONLY, D3DFMT_INDEX16,
+                                D3DPOOL_DEFAULT, &m_pIndexBuffer, nullptr);
+    if (FAILED(hr)) m_pIndexBuffer = nullptr;
   }
   void* data = nullptr;
-  hr = m_pIndexBuffer->Lock(0, static_cast<UINT>(m_nQuadCapacity) * 12, &data, 0);
-  if (FAILED(hr)) return W3MapD3DError(hr);
-  WORD* index = static_cast<WORD*>(data);
-  for (INT i = 0; i < m_nQuadCapacity; ++i) {
-    const WORD first = static_cast<WORD>(4 * i);
-    *index++ = first;
-    *index++ = static_cast<WORD>(first + 1);
-    *index++ = static_cast<WORD>(first + 3);
-    *index++ = first;
-    *index++ = static_cast<WORD>(first + 3);
-    *index++ = static_cast<WORD>(first + 2);
+  if (SUCCEEDED(hr)) hr = m_pIndexBuffer->Lock(0, static_cast<UINT>(m_nQuadCapacity) * 12, &data, 0);
+  if (SUCCEEDED(hr)) {
+    WORD* index = static_cast<WORD*>(data);
+    for (INT i = 0; i < m_nQuadCapacity; ++i) {
+      const WORD first = static_cast<WORD>(4 * i);
+      *index++ = first;
+      *index++ = static_cast<WORD>(first + 1);
+      *index++ = static_cast<WORD>(first + 3);
+      *index++ = first;
+      *index++ = static_cast<WORD>(first + 3);
+      *index++ = static_cast<WORD>(first + 2);
+    }
+    hr = m_pIndexBuffer->Unlock();
   }
-  hr = m_pIndexBuffer->Unlock();
-  if (FAILED(hr)) return W3MapD3DError(hr);
+  if (FAILED(hr)) {
+    ReleaseDeviceData();
+    return W3MapD3DError(hr);
+  }
   m_nCursor = 0;
   return XXX_OK;
 }

@@ -258,6 +258,44 @@ TEST_F(W3SpriteBatchTest, RollExtraMatrixAndHeldAxesTurnTheCorners) {
   EXPECT_NEAR(m_pBatch->GetCorner(3).z, 0.0f, 1e-6f);
 }
 
+TEST_F(W3SpriteBatchTest, BufferFailuresAreReturnedByInit) {
+  for (const char* method : {"IDirect3DDevice9::CreateVertexBuffer", "IDirect3DDevice9::CreateIndexBuffer",
+                             "IDirect3DIndexBuffer9::Lock"}) {
+    SCOPED_TRACE(method);
+    XxxD3DNullFailCall(method, 1, D3DERR_OUTOFVIDEOMEMORY);
+    CW3SpriteBatch batch;
+    EXPECT_EQ(batch.Init(m_pDevice, 10), W3_E_D3DCALL);
+    // No buffer is left half made.
+    EXPECT_EQ(batch.GetVertexBuffer(), nullptr);
+    EXPECT_EQ(batch.GetIndexBuffer(), nullptr);
+    INT granted = -1;
+    EXPECT_EQ(batch.Lock(1, &granted, false), W3_E_NODEVICEOBJECT);
+    EXPECT_EQ(granted, 0);
+    // A restore after the failure makes the buffers.
+    EXPECT_EQ(batch.RestoreDeviceData(), XXX_OK);
+    ASSERT_NE(batch.GetVertexBuffer(), nullptr);
+    ASSERT_NE(batch.GetIndexBuffer(), nullptr);
+  }
+  XxxD3DNullFailCall("IDirect3DDevice9::CreateVertexShader", 1, D3DERR_OUTOFVIDEOMEMORY);
+  CW3SpriteBatch batch;
+  EXPECT_EQ(batch.Init(m_pDevice, 10), W3_E_D3DCALL);
+  EXPECT_EQ(batch.GetDistanceFogShader(), nullptr);
+}
+
+TEST_F(W3SpriteBatchTest, ADeviceWhoseBatchCannotBeMadeAnswersTheFailure) {
+  // A second device, made while the sprite batch's index buffer fails; the
+  // fixture's device keeps running.
+  CW3Device* device = nullptr;
+  XxxD3DNullFailCall("IDirect3DDevice9::CreateIndexBuffer", 1, D3DERR_OUTOFVIDEOMEMORY);
+  EXPECT_EQ(m_Display.CreateDevice(&m_Settings, &device), W3_E_D3DCALL);
+  ASSERT_NE(device, nullptr);
+  EXPECT_NE(device->GetShaderManager(), nullptr);
+  EXPECT_NE(device->GetSpriteBatch(), nullptr);
+  EXPECT_EQ(device->GetShaderLibrary(), nullptr);
+  device->Shutdown();
+  delete device;
+}
+
 TEST_F(W3SpriteBatchTest, FogWithStartEqualToEndIsConstant) {
   const SW3FogParams fog{5.0f, 5.0f, 1, 0.25f, false};
   m_pBatch->SetFog(&fog);
