@@ -197,8 +197,14 @@ TEST_F(W3SpriteBatchTest, ASpriteFacingTheCameraHasItsCornersInViewSpace) {
   // The vertices carry the corners, colours and texture rectangle.
   m_pBatch->SetCornerColors(1, 2, 3, 4);
   m_pBatch->SetTexRect(0.25f, 0.5f, 0.75f, 1.0f);
+  m_pDevice->SetTransformCached(D3DTS_WORLD, &view);
   INT granted = 0;
   ASSERT_FALSE(XxxFailed(m_pBatch->Lock(1, &granted, true)));
+  D3DMATRIX world;
+  ASSERT_EQ(m_pDevice->GetTransformCached(D3DTS_WORLD, &world), XXX_OK);
+  D3DXMATRIX identity;
+  D3DXMatrixIdentity(&identity);
+  EXPECT_EQ(std::memcmp(&world, &identity, sizeof world), 0);
   ASSERT_EQ(m_pBatch->AddSprite(D3DVECTOR{10, 20, 30}), XXX_OK);
   ASSERT_EQ(m_pBatch->Flush(), XXX_OK);
   void* data = nullptr;
