@@ -9,6 +9,9 @@
 #include "engine/device/W3DebugFont.h"
 #include "engine/device/W3OverlayPainter.h"
 #include "engine/device/W3QuadBatch.h"
+#include "engine/device/W3SpriteBatch.h"
+#include "engine/shaders/W3ShaderLibrary.h"
+#include "engine/shaders/W3ShaderManager.h"
 #include "engine/texture/W3Texture.h"
 #include "engine/device/W3Display.h"
 #include "platform/win32/Win32Time.h"
@@ -57,6 +60,10 @@ DWORD CW3Device::Init(CW3Display* display, SW3DisplaySettings* settings) {
   }
   // The auxiliary objects, each owned by the device from its creation on.
   try {
+    if (m_pShaderManager == nullptr) {
+      m_pShaderManager = new CW3ShaderManager;
+      m_pShaderManager->Attach(this);
+    }
     if (m_pBufferPool == nullptr) m_pBufferPool = new CW3BufferPool(this);
     if (m_pTextRenderer == nullptr) {
       m_pTextRenderer = new CW3TextRenderer;
@@ -68,9 +75,18 @@ DWORD CW3Device::Init(CW3Display* display, SW3DisplaySettings* settings) {
       const DWORD attached = m_pQuadBatch->Attach(this, 256);
       if (XxxFailed(attached)) return attached;
     }
+    if (m_pSpriteBatch == nullptr) {
+      m_pSpriteBatch = new CW3SpriteBatch;
+      const DWORD initialised = m_pSpriteBatch->Init(this, 2000);
+      if (XxxFailed(initialised)) return initialised;
+    }
     m_pFacesCounter = AddCounter("faces");
     m_pDPCounter = AddCounter("DP");
     m_pDrawImageCounter = AddCounter("DrawImage");
+    if (m_pShaderLibrary == nullptr) {
+      m_pShaderLibrary = new CW3ShaderLibrary;
+      m_pShaderLibrary->Init(this);
+    }
   } catch (const CXxxException&) {
     return XXX_E_OUTOFMEMORY;
   }
@@ -368,6 +384,12 @@ void CW3Device::ReleaseAll() {
     CommitRenderStates();
   }
   RemoveAllCounters();
+  delete m_pShaderLibrary;
+  m_pShaderLibrary = nullptr;
+  delete m_pSpriteBatch;
+  m_pSpriteBatch = nullptr;
+  delete m_pShaderManager;
+  m_pShaderManager = nullptr;
   delete m_pTextRenderer;
   m_pTextRenderer = nullptr;
   delete m_pQuadBatch;
@@ -650,4 +672,52 @@ DWORD CW3Device::GetBackBuffer(UINT backBuffer, IDirect3DSurface9** surface) {
 DWORD CW3Device::SetRenderTarget(DWORD index, IDirect3DSurface9* surface) {
   if (m_pD3DDevice == nullptr) return W3_E_INVALIDARG;
   return W3ResultOf(m_pD3DDevice->SetRenderTarget(index, surface));
+}
+
+// ---------------------------------------------------------------------------
+// Shaders
+
+DWORD CW3Device::CreateVertexShader(CW3VertexShader** shader, const char* text, const D3DVERTEXELEMENT9* elements) {
+  if (m_pShaderManager == nullptr) {
+    if (shader != nullptr) *shader = nullptr;
+    return W3_E_NODEVICEOBJECT;
+  }
+  return m_pShaderManager->CreateVertexShader(shader, text, elements);
+}
+
+DWORD CW3Device::CreateVertexShaderFromTokens(CW3VertexShader** shader, const DWORD* tokens,
+                                              const D3DVERTEXELEMENT9* elements) {
+  if (m_pShaderManager == nullptr) {
+    if (shader != nullptr) *shader = nullptr;
+    return W3_E_NODEVICEOBJECT;
+  }
+  return m_pShaderManager->CreateVertexShaderFromTokens(shader, tokens, elements);
+}
+
+DWORD CW3Device::CreatePixelShader(CW3PixelShader** shader, const char* text) {
+  if (m_pShaderManager == nullptr) {
+    if (shader != nullptr) *shader = nullptr;
+    return W3_E_NODEVICEOBJECT;
+  }
+  return m_pShaderManager->CreatePixelShader(shader, text);
+}
+
+DWORD CW3Device::CreatePixelShaderFromTokens(CW3PixelShader** shader, const DWORD* tokens) {
+  if (m_pShaderManager == nullptr) {
+    if (shader != nullptr) *shader = nullptr;
+    return W3_E_NODEVICEOBJECT;
+  }
+  return m_pShaderManager->CreatePixelShaderFromTokens(shader, tokens);
+}
+
+DWORD CW3Device::SetPixelShader(CW3PixelShader* shader) {
+  if (m_pD3DDevice == nullptr) return W3_E_INVALIDARG;
+  return W3ResultOf(m_pD3DDevice->SetPixelShader(shader != nullptr ? shader->GetShader() : nullptr));
+}
+
+DWORD CW3Device::SetVertexShaderPair(CW3VertexShader* shader) {
+  if (m_pD3DDevice == nullptr || shader == nullptr) return W3_E_INVALIDARG;
+  HRESULT hr = m_pD3DDevice->SetVertexDeclaration(shader->GetDeclaration());
+  if (SUCCEEDED(hr)) hr = m_pD3DDevice->SetVertexShader(shader->GetShader());
+  return W3ResultOf(hr);
 }

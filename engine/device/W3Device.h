@@ -22,6 +22,11 @@ class CW3Camera;
 class CW3DebugFont;
 class CW3OverlayPainter;
 class CW3QuadBatch;
+class CW3PixelShader;
+class CW3ShaderLibrary;
+class CW3ShaderManager;
+class CW3SpriteBatch;
+class CW3VertexShader;
 class CW3TextRenderer;
 class CW3Device;
 class CW3Display;
@@ -162,6 +167,20 @@ class CW3Device : public SW3Allocated {
   DWORD AddBatchQuad(CW3Texture* texture, const RECT* dest, const RECT* source, D3DCOLOR colour);
   DWORD FlushQuadBatch();
   CW3QuadBatch* GetQuadBatch() const { return m_pQuadBatch; }
+
+  // Shaders (engine/shaders/W3ShaderManager.h), forwarded to the shader
+  // manager: W3_E_NODEVICEOBJECT before Init made it.
+  DWORD CreateVertexShader(CW3VertexShader** shader, const char* text, const D3DVERTEXELEMENT9* elements);
+  DWORD CreateVertexShaderFromTokens(CW3VertexShader** shader, const DWORD* tokens, const D3DVERTEXELEMENT9* elements);
+  DWORD CreatePixelShader(CW3PixelShader** shader, const char* text);
+  DWORD CreatePixelShaderFromTokens(CW3PixelShader** shader, const DWORD* tokens);
+  // Binds the pixel shader's Direct3D object (null: none).
+  DWORD SetPixelShader(CW3PixelShader* shader);
+  // The shader's declaration, then (when that succeeded) the shader itself.
+  DWORD SetVertexShaderPair(CW3VertexShader* shader);
+  CW3ShaderManager* GetShaderManager() const { return m_pShaderManager; }
+  CW3ShaderLibrary* GetShaderLibrary() const { return m_pShaderLibrary; }
+  CW3SpriteBatch* GetSpriteBatch() const { return m_pSpriteBatch; }
 
   // The painter (not owned; null removes it) that EndFrame attaches, lets
   // paint and detaches before the scene ends.
@@ -307,6 +326,9 @@ class CW3Device : public SW3Allocated {
   CW3BufferPool* m_pBufferPool = nullptr;
   CW3TextRenderer* m_pTextRenderer = nullptr;
   CW3QuadBatch* m_pQuadBatch = nullptr;
+  CW3ShaderManager* m_pShaderManager = nullptr;
+  CW3SpriteBatch* m_pSpriteBatch = nullptr;
+  CW3ShaderLibrary* m_pShaderLibrary = nullptr;
   CW3OverlayPainter* m_pOverlayPainter = nullptr;
   CW3DebugFont* m_pDebugFont = nullptr;
   CW3Display* m_pDisplay = nullptr;

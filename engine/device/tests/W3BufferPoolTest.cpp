@@ -102,10 +102,12 @@ TEST_F(W3BufferPoolTest, StaticFirstFitTakesOnlyGapsLargerThanTheRequest) {
 }
 
 TEST_F(W3BufferPoolTest, DynamicUsersOfOneFormatShareOneRing) {
-  // The text drawer took its range when the device was made.
+  // The text drawer took its range when the device was made (the sprite
+  // batch's ring is a buffer of its own).
   OpenAndCreate();
   EXPECT_THAT(CallTexts("IDirect3DDevice9::CreateVertexBuffer"),
-              ::testing::ElementsAre("IDirect3DDevice9::CreateVertexBuffer(196608, 520, 452, 0) -> 0x00000000"));
+              ::testing::ElementsAre("IDirect3DDevice9::CreateVertexBuffer(196608, 520, 452, 0) -> 0x00000000",
+                                     "IDirect3DDevice9::CreateVertexBuffer(192000, 520, 0, 0) -> 0x00000000"));
   XxxD3DNullClearCalls();
   CW3VertexRange* text = m_pDevice->GetTextRenderer()->GetRange();
   ASSERT_NE(text, nullptr);

@@ -387,7 +387,8 @@ TEST_F(W3DebugFontTest, TheTextDrawerGivesUpAndTakesBackItsRangeOnReset) {
   XxxD3DNullClearCalls();
   ASSERT_EQ(m_pDevice->ResetDevice(nullptr), XXX_OK);
   EXPECT_THAT(CallTexts("IDirect3DDevice9::CreateVertexBuffer"),
-              ::testing::ElementsAre("IDirect3DDevice9::CreateVertexBuffer(196608, 520, 452, 0) -> 0x00000000"));
+              ::testing::Contains("IDirect3DDevice9::CreateVertexBuffer(196608, 520, 452, 0) -> 0x00000000"));
+  EXPECT_EQ(CallTexts("IDirect3DDevice9::CreateVertexBuffer").size(), 2u);  // and the sprite batch's ring
   EXPECT_EQ(Draw("ok").size(), 12u);
 }
 

@@ -1,0 +1,9 @@
+; bone: a skinned mesh (two bone influences), lit by the light into the
+; diffuse and specular colours; texture coordinates come from the stage
+; blocks that follow.
+#include "_def_.vsh"
+#include "dcl_bone.vsh"
+#include "template_bone.vsh"
+#include "template_light.vsh"
+mov oD0, r6
+mov oD1, r7
