@@ -7,6 +7,7 @@
 #include "engine/camera/W3Camera.h"
 #include "engine/device/W3BufferPool.h"
 #include "engine/device/W3DebugFont.h"
+#include "engine/device/W3FrameCapture.h"
 #include "engine/device/W3OverlayPainter.h"
 #include "engine/device/W3QuadBatch.h"
 #include "engine/texture/W3Texture.h"
@@ -372,6 +373,8 @@ void CW3Device::ReleaseAll() {
   m_pTextRenderer = nullptr;
   delete m_pQuadBatch;
   m_pQuadBatch = nullptr;
+  delete m_pCapture;
+  m_pCapture = nullptr;
   delete m_pBufferPool;
   m_pBufferPool = nullptr;
   if (m_pD3DDevice != nullptr) {
@@ -427,6 +430,10 @@ DWORD CW3Device::EndFrame(const RECT* sourceRect, const RECT* destRect, IDirect3
     m_pOverlayPainter->Detach();
   }
   if (endScene) m_pD3DDevice->EndScene();
+  if (m_pCapture != nullptr) {
+    const DWORD grabbed = m_pCapture->Grab();
+    if (XxxFailed(grabbed)) return grabbed;
+  }
   if (m_bScreenshotRequested != 0) TakeScreenshot();
   HRESULT hr;
   if (sourceRect == nullptr || swapChain == nullptr) {
