@@ -493,6 +493,17 @@ DWORD CW3Device::GetViewport(RECT* rect, float* minZ, float* maxZ) {
   return XXX_OK;
 }
 
+DWORD CW3Device::SetViewport(const RECT* rect, float minZ, float maxZ) {
+  if (m_pD3DDevice == nullptr || rect == nullptr) return static_cast<DWORD>(D3DERR_INVALIDCALL);
+  m_Viewport.X = static_cast<DWORD>(rect->left);
+  m_Viewport.Y = static_cast<DWORD>(rect->top);
+  m_Viewport.Width = static_cast<DWORD>(rect->right - rect->left);
+  m_Viewport.Height = static_cast<DWORD>(rect->bottom - rect->top);
+  m_Viewport.MinZ = minZ;
+  m_Viewport.MaxZ = maxZ;
+  return static_cast<DWORD>(m_pD3DDevice->SetViewport(&m_Viewport));
+}
+
 void CW3Device::SetGamma(float gamma) {
   if (gamma == m_fGamma) return;
   m_fGamma = gamma;

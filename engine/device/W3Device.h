@@ -175,6 +175,12 @@ class CW3Device : public SW3Allocated {
   // stopped and deleted. While a capture exists EndFrame grabs every frame.
   DWORD SetCapture(const char* prefix, INT firstRow, INT rowCount);
   CW3FrameCapture* GetCapture() const { return m_pCapture; }
+  // Makes the rectangle with the depth range the device's viewport and sets
+  // it on the Direct3D device; the Direct3D result.
+  DWORD SetViewport(const RECT* rect, float minZ, float maxZ);
+  // The adapter and device type the device was made on (null before).
+  SW3AdapterInfo* GetAdapterInfo() const { return m_pAdapter; }
+  SW3DeviceInfo* GetDeviceTypeInfo() const { return m_pDeviceType; }
 
   // Binds the texture (frame 0) or its numbered frame to the stage, past the
   // state cache; null unbinds the stage.
