@@ -235,9 +235,9 @@ void CW3FrameCapture::WritePending() {
       if (m_nPending == 0) return;
       buffer = m_PendingStack[--m_nPending];
     }
-    m_FileName = MakeFileName(m_Prefix.GetText(), buffer->nFrame).c_str();
+    m_FileName = MakeFileName(m_Prefix.GetText(), buffer->nFrame);
     // A frame that cannot be written is skipped; the capture goes on.
-    WriteTga(buffer->pPixels, m_nWidth, m_nHeight, m_FileName.GetText());
+    WriteTga(buffer->pPixels, m_nWidth, m_nHeight, m_FileName.c_str());
     CLockHolder lock(&m_Lock);
     m_FreeStack[m_nFree++] = buffer;
   }

@@ -66,7 +66,9 @@ class CW3FrameCapture final : public CW3DeviceResource, public SW3Allocated {
   void FreeBuffers();
 
   CXxxString m_Prefix;
-  CXxxString m_FileName;  // the writer's
+  // The writer's; not a CXxxString, whose memory control is not shared
+  // between threads.
+  std::string m_FileName;
   CW3Device* m_pDevice = nullptr;
   INT m_nFirstRow = 0;
   INT m_nRowCount = 0;

@@ -175,18 +175,6 @@ class W3LineStripDrawTest : public W3DeviceFixture {
     std::memcpy(vertices.data(), draw.vertices.data(), vertices.size() * sizeof(SW3LineVertex));
     return vertices;
   }
-  // The text vertices a draw drew, read back from the text drawer's ring.
-  std::vector<SW3TextVertex> TextVertices(const SXxxD3DDraw& draw) {
-    IDirect3DVertexBuffer9* buffer = m_pDevice->GetTextRenderer()->GetRange()->GetBuffer()->GetBuffer();
-    void* data = nullptr;
-    EXPECT_EQ(buffer->Lock(0, 0, &data, D3DLOCK_READONLY), D3D_OK);
-    std::vector<SW3TextVertex> vertices(draw.primitiveCount * 3);
-    std::memcpy(vertices.data(), static_cast<const SW3TextVertex*>(data) + draw.startVertex,
-                vertices.size() * sizeof(SW3TextVertex));
-    buffer->Unlock();
-    return vertices;
-  }
-
   CW3DebugFont* m_pFont = nullptr;
 };
 
@@ -259,7 +247,7 @@ TEST_F(W3LineStripDrawTest, DrawsTheStripTheAxesAndOneLabelPerPoint) {
   std::vector<std::vector<SW3TextVertex>> drawn;
   for (int i = 0; i < 3; ++i) {
     EXPECT_EQ(draws[2 + i].fvf, W3_TEXT_FVF);
-    drawn.push_back(TextVertices(draws[2 + i]));
+    drawn.push_back(TextVerticesOf(draws[2 + i]));
   }
   for (int i = 0; i < 3; ++i) {
     SCOPED_TRACE(labels[i].text);
@@ -269,7 +257,7 @@ TEST_F(W3LineStripDrawTest, DrawsTheStripTheAxesAndOneLabelPerPoint) {
               XXX_OK);
     const std::vector<SXxxD3DDraw> direct = XxxD3DNullDraws();
     ASSERT_EQ(direct.size(), 1u);
-    const std::vector<SW3TextVertex> reference = TextVertices(direct[0]);
+    const std::vector<SW3TextVertex> reference = TextVerticesOf(direct[0]);
     ASSERT_EQ(reference.size(), drawn[i].size());
     EXPECT_EQ(std::memcmp(reference.data(), drawn[i].data(), reference.size() * sizeof(SW3TextVertex)), 0);
   }
