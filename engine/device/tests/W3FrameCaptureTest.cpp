@@ -268,8 +268,10 @@ TEST_F(W3FrameCaptureTest, GrabFailuresAreReturnedAndGiveTheirBufferBack) {
   for (int i = 0; i < 9; ++i) {
     XxxD3DNullFailCall("IDirect3DSurface9::LockRect", 1, D3DERR_INVALIDCALL);
     EXPECT_EQ(Frame(0), W3_E_D3DCALL) << i;
+    // Checked each time: a lost buffer would make the ninth grab wait for
+    // ever.
+    ASSERT_EQ(m_pDevice->GetCapture()->GetFreeCount(), CW3FrameCapture::kBufferCount) << i;
   }
-  EXPECT_EQ(m_pDevice->GetCapture()->GetFreeCount(), CW3FrameCapture::kBufferCount);
   ASSERT_EQ(Frame(0x00FFFFFFu), XXX_OK);
   ASSERT_EQ(m_pDevice->SetCapture("", 0, 0), XXX_OK);
   // Failed grabs take no frame number.

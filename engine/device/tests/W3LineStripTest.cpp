@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "core/XxxException.h"
 #include "engine/device/W3BufferPool.h"
 #include "engine/device/W3DebugFont.h"
 #include "engine/device/W3LineStrip.h"
@@ -87,6 +88,19 @@ TEST(W3LineStripTest, AFullPathRefusesPointsAndPopAndReserveEmptyIt) {
   path.Clear();
   EXPECT_EQ(path.GetCapacity(), 0u);
   EXPECT_EQ(path.Push(0, D3DXVECTOR3(0, 0, 0)), -1);
+
+  // A capacity whose bytes do not fit a request is refused before anything
+  // is allocated, and leaves the path empty.
+  path.Reserve(4);
+  path.Push(0, D3DXVECTOR3(0, 0, 0));
+  try {
+    path.Reserve(0x0FFFFFFFu);
+    ADD_FAILURE() << "no exception";
+  } catch (CXxxException& e) {
+    EXPECT_EQ(e.GetCode(), XXX_E_OUTOFMEMORY);
+  }
+  EXPECT_EQ(path.GetCapacity(), 0u);
+  EXPECT_EQ(path.GetCount(), 0u);
 }
 
 TEST(W3LineStripTest, FrameMatrixRowsAreRightUpDirectionAndPosition) {
@@ -145,8 +159,18 @@ TEST(W3LineStripTest, SamplingPicksOrInterpolatesPointsByKey) {
     EXPECT_EQ(m.m[3][3], 1.0f);
   }
 
-  CW3LineStrip empty;
+  // Two points on one key ahead of the sample: no division by their zero
+  // span, the first of them is used.
+  CW3LineStrip same;
+  same.Reserve(2);
+  same.Push(100, D3DXVECTOR3(1, 2, 3));
+  same.Push(100, D3DXVECTOR3(4, 2, 3));
   D3DXMATRIX m;
+  same.Sample(50, &m);
+  ExpectVector(Row(m, 3), 1, 2, 3);
+  ExpectVector(Row(m, 2), 1, 0, 0);
+
+  CW3LineStrip empty;
   empty.Sample(10, &m);
   D3DXMATRIX identity;
   D3DXMatrixIdentity(&identity);
