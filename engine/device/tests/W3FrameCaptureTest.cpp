@@ -241,7 +241,9 @@ TEST_F(W3FrameCaptureTest, AFileThatCannotBeWrittenIsSkipped) {
   ASSERT_EQ(m_pDevice->SetCapture("", 0, 0), XXX_OK);
   EXPECT_TRUE(std::filesystem::is_directory(FileOf(1)));
   for (int i = 0; i < 12; ++i) {
-    if (i != 1) EXPECT_EQ(ReadFile(FileOf(i)).size(), kHeaderSize + 64 * 32 * 2) << i;
+    if (i != 1) {
+      EXPECT_EQ(ReadFile(FileOf(i)).size(), kHeaderSize + 64 * 32 * 2) << i;
+    }
   }
   EXPECT_EQ(CW3FrameCapture::WriteTga(std::vector<BYTE>(8).data(), 2, 2, FileOf(1).c_str()), W3_E_FILEWRITE);
 }
