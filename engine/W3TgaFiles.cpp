@@ -71,14 +71,14 @@ bool ReadAll(HANDLE file, void* data, std::size_t size) {
 }
 
 // Header, pixels, close.
-DWORD WriteTga(const char* fileName, UINT width, UINT height, UINT bits, const std::vector<BYTE>& pixels,
+DWORD WriteTga(const char* fileName, UINT width, UINT height, UINT bits, const void* pixels, std::size_t size,
                bool exclusive = false) {
   HANDLE file = CreateFileA(fileName, GENERIC_WRITE, FILE_SHARE_WRITE, nullptr, exclusive ? CREATE_NEW : CREATE_ALWAYS,
                             FILE_ATTRIBUTE_NORMAL, nullptr);
   if (file == INVALID_HANDLE_VALUE) return W3_E_FILEWRITE;
   BYTE header[18];
   MakeHeader(header, width, height, bits);
-  const bool written = WriteAll(file, header, sizeof(header)) && WriteAll(file, pixels.data(), pixels.size());
+  const bool written = WriteAll(file, header, sizeof(header)) && WriteAll(file, pixels, size);
   const bool closed = CloseHandle(file) != FALSE;
   return written && closed ? XXX_OK : W3_E_FILEWRITE;
 }
@@ -112,7 +112,7 @@ DWORD W3SaveSurfaceTga(IDirect3DSurface9* surface, const char* fileName, const R
     ConvertRow(desc.Format, row, width, pixels.data() + static_cast<std::size_t>(y) * width * bpp);
   }
   surface->UnlockRect();
-  return WriteTga(fileName, width, height, bpp * 8, pixels, exclusive);
+  return WriteTga(fileName, width, height, bpp * 8, pixels.data(), pixels.size(), exclusive);
 }
 
 DWORD W3SavePixelsTga(const void* pixels, UINT width, UINT height, D3DFORMAT format, const char* fileName) {
@@ -123,7 +123,12 @@ DWORD W3SavePixelsTga(const void* pixels, UINT width, UINT height, D3DFORMAT for
     const std::size_t at = static_cast<std::size_t>(y) * width * bpp;
     ConvertRow(format, static_cast<const BYTE*>(pixels) + at, width, converted.data() + at);
   }
-  return WriteTga(fileName, width, height, bpp * 8, converted);
+  return WriteTga(fileName, width, height, bpp * 8, converted.data(), converted.size());
+}
+
+DWORD W3WriteTgaFile(const char* fileName, UINT width, UINT height, UINT bits, const void* pixels) {
+  if (fileName == nullptr || pixels == nullptr || (bits != 16 && bits != 24 && bits != 32)) return XXX_E_BADROOTKEY;
+  return WriteTga(fileName, width, height, bits, pixels, static_cast<std::size_t>(width) * height * (bits / 8));
 }
 
 DWORD W3MergeTgaTiles(const char* prefix, const char* fileName, INT across, INT down) {

@@ -15,6 +15,10 @@ inline constexpr DWORD W3_E_FILEWRITE = 0x80048805u;
 DWORD W3SaveSurfaceTga(IDirect3DSurface9* surface, const char* fileName, const RECT* rect, bool exclusive = false);
 // Pixel rows that follow each other without padding.
 DWORD W3SavePixelsTga(const void* pixels, UINT width, UINT height, D3DFORMAT format, const char* fileName);
+// Pixels already in the file's order and depth (16, 24 or 32 bits), written
+// as they are after the header: 0x80048805 when the file cannot be made,
+// written or closed.
+DWORD W3WriteTgaFile(const char* fileName, UINT width, UINT height, UINT bits, const void* pixels);
 // Stitches the tiles "<prefix>_00.tga" ... (across x down of them, each row
 // of tiles stored from its last tile to its first) into one file.
 // 0x80048806 when a tile is missing, 0x80048811 when the tiles differ in

@@ -7,6 +7,7 @@
 #include "engine/camera/W3Camera.h"
 #include "engine/device/W3BufferPool.h"
 #include "engine/device/W3DebugFont.h"
+#include "engine/device/W3FrameCapture.h"
 #include "engine/device/W3OverlayPainter.h"
 #include "engine/device/W3QuadBatch.h"
 #include "engine/device/W3SpriteBatch.h"
@@ -394,6 +395,8 @@ void CW3Device::ReleaseAll() {
   m_pTextRenderer = nullptr;
   delete m_pQuadBatch;
   m_pQuadBatch = nullptr;
+  delete m_pCapture;
+  m_pCapture = nullptr;
   delete m_pBufferPool;
   m_pBufferPool = nullptr;
   if (m_pD3DDevice != nullptr) {
@@ -449,6 +452,10 @@ DWORD CW3Device::EndFrame(const RECT* sourceRect, const RECT* destRect, IDirect3
     m_pOverlayPainter->Detach();
   }
   if (endScene) m_pD3DDevice->EndScene();
+  if (m_pCapture != nullptr) {
+    const DWORD grabbed = m_pCapture->Grab();
+    if (XxxFailed(grabbed)) return grabbed;
+  }
   if (m_bScreenshotRequested != 0) TakeScreenshot();
   HRESULT hr;
   if (sourceRect == nullptr || swapChain == nullptr) {
@@ -506,6 +513,17 @@ DWORD CW3Device::GetViewport(RECT* rect, float* minZ, float* maxZ) {
   if (minZ != nullptr) *minZ = viewport.MinZ;
   if (maxZ != nullptr) *maxZ = viewport.MaxZ;
   return XXX_OK;
+}
+
+DWORD CW3Device::SetViewport(const RECT* rect, float minZ, float maxZ) {
+  if (m_pD3DDevice == nullptr || rect == nullptr) return static_cast<DWORD>(D3DERR_INVALIDCALL);
+  m_Viewport.X = static_cast<DWORD>(rect->left);
+  m_Viewport.Y = static_cast<DWORD>(rect->top);
+  m_Viewport.Width = static_cast<DWORD>(rect->right - rect->left);
+  m_Viewport.Height = static_cast<DWORD>(rect->bottom - rect->top);
+  m_Viewport.MinZ = minZ;
+  m_Viewport.MaxZ = maxZ;
+  return static_cast<DWORD>(m_pD3DDevice->SetViewport(&m_Viewport));
 }
 
 void CW3Device::SetGamma(float gamma) {

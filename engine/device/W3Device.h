@@ -20,6 +20,7 @@
 class CW3BufferPool;
 class CW3Camera;
 class CW3DebugFont;
+class CW3FrameCapture;
 class CW3OverlayPainter;
 class CW3QuadBatch;
 class CW3PixelShader;
@@ -187,6 +188,19 @@ class CW3Device : public SW3Allocated {
   void SetOverlayPainter(CW3OverlayPainter* painter) { m_pOverlayPainter = painter; }
   CW3OverlayPainter* GetOverlayPainter() const { return m_pOverlayPainter; }
 
+  // Frame capture (engine/device/W3FrameCapture.h): with a prefix any
+  // capture is replaced by a new one started with the arguments (deleted
+  // again when it cannot start); without one (null or empty) the capture is
+  // stopped and deleted. While a capture exists EndFrame grabs every frame.
+  DWORD SetCapture(const char* prefix, INT firstRow, INT rowCount);
+  CW3FrameCapture* GetCapture() const { return m_pCapture; }
+  // Makes the rectangle with the depth range the device's viewport and sets
+  // it on the Direct3D device; the Direct3D result.
+  DWORD SetViewport(const RECT* rect, float minZ, float maxZ);
+  // The adapter and device type the device was made on (null before).
+  SW3AdapterInfo* GetAdapterInfo() const { return m_pAdapter; }
+  SW3DeviceInfo* GetDeviceTypeInfo() const { return m_pDeviceType; }
+
   // Binds the texture (frame 0) or its numbered frame to the stage, past the
   // state cache; null unbinds the stage.
   DWORD SetTexture(DWORD stage, CW3Texture* texture, INT frame);
@@ -331,6 +345,7 @@ class CW3Device : public SW3Allocated {
   CW3ShaderLibrary* m_pShaderLibrary = nullptr;
   CW3OverlayPainter* m_pOverlayPainter = nullptr;
   CW3DebugFont* m_pDebugFont = nullptr;
+  CW3FrameCapture* m_pCapture = nullptr;
   CW3Display* m_pDisplay = nullptr;
   D3DVIEWPORT9 m_Viewport = {};
   SW3Counter* m_pFacesCounter = nullptr;

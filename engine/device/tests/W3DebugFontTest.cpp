@@ -57,18 +57,6 @@ class W3DebugFontTest : public W3DeviceFixture {
     return draws;
   }
 
-  // The vertices a draw drew, read back from the shared ring.
-  std::vector<SW3TextVertex> VerticesOf(const SXxxD3DDraw& draw) {
-    IDirect3DVertexBuffer9* buffer = m_pDevice->GetTextRenderer()->GetRange()->GetBuffer()->GetBuffer();
-    void* data = nullptr;
-    EXPECT_EQ(buffer->Lock(0, 0, &data, D3DLOCK_READONLY), D3D_OK);
-    std::vector<SW3TextVertex> vertices(draw.primitiveCount * 3);
-    std::memcpy(vertices.data(), static_cast<const SW3TextVertex*>(data) + draw.startVertex,
-                vertices.size() * sizeof(SW3TextVertex));
-    buffer->Unlock();
-    return vertices;
-  }
-
   // Every vertex of every draw of one DrawText call.
   std::vector<SW3TextVertex> Draw(const char* text, INT left = 0, INT top = 0, D3DCOLOR colour = kWhite,
                                   INT tabWidth = 4, const RECT* clip = nullptr) {
@@ -78,7 +66,7 @@ class W3DebugFontTest : public W3DeviceFixture {
     EXPECT_EQ(m_pDevice->EndFrame(nullptr, nullptr, nullptr, TRUE, nullptr), XXX_OK);
     std::vector<SW3TextVertex> all;
     for (const SXxxD3DDraw& draw : TextDraws()) {
-      const std::vector<SW3TextVertex> some = VerticesOf(draw);
+      const std::vector<SW3TextVertex> some = TextVerticesOf(draw);
       all.insert(all.end(), some.begin(), some.end());
     }
     return all;

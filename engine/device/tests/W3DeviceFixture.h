@@ -8,6 +8,10 @@
 #include <string>
 #include <vector>
 
+#include <cstring>
+
+#include "engine/device/W3BufferPool.h"
+#include "engine/device/W3DebugFont.h"
 #include "engine/device/W3Device.h"
 #include "engine/device/W3Display.h"
 #include "platform/d3d9/D3D9Backend.h"
@@ -72,6 +76,18 @@ class W3DeviceFixture : public ::testing::Test {
       if (call.method.compare(0, prefix.size(), prefix) == 0) calls.push_back(call);
     }
     return calls;
+  }
+
+  // The vertices a draw of the text drawer drew, read back from its ring.
+  std::vector<SW3TextVertex> TextVerticesOf(const SXxxD3DDraw& draw) {
+    IDirect3DVertexBuffer9* buffer = m_pDevice->GetTextRenderer()->GetRange()->GetBuffer()->GetBuffer();
+    void* data = nullptr;
+    EXPECT_EQ(buffer->Lock(0, 0, &data, D3DLOCK_READONLY), D3D_OK);
+    std::vector<SW3TextVertex> vertices(draw.primitiveCount * 3);
+    std::memcpy(vertices.data(), static_cast<const SW3TextVertex*>(data) + draw.startVertex,
+                vertices.size() * sizeof(SW3TextVertex));
+    buffer->Unlock();
+    return vertices;
   }
 
   HWND m_hWindow = nullptr;
