@@ -48,8 +48,7 @@ struct PathScene {
 };
 
 // Bits 0 to 30 of every cell of both layers are clear and no mark bit is lent.
-inline void ExpectNoMarksLeft(const PathScene& scene) {
-  const CMapGrid* g = scene.grid();
+inline void ExpectNoMarksLeft(const CMapGrid* g) {
   int marked = 0;
   for (int layer = 0; layer < kMapGridLayerCount; ++layer)
     for (LONG y = 0; y < static_cast<LONG>(g->m_dwRows); ++y)
@@ -58,6 +57,7 @@ inline void ExpectNoMarksLeft(const PathScene& scene) {
   EXPECT_EQ(marked, 0) << "cells still carry mark bits";
   EXPECT_EQ(g_QueryStackPool.m_dwInUse, 0u);
 }
+inline void ExpectNoMarksLeft(const PathScene& scene) { ExpectNoMarksLeft(scene.grid()); }
 
 using CellList = std::vector<std::pair<int, int>>;
 inline CellList Cells(const WaypointList& list) {
