@@ -135,9 +135,18 @@ void CGroupPath::PlanClass(BYTE moveClass) {
 }
 
 bool CGroupPath::GroupOccupantCallback(void* self, const SFootprintRecord2* record) {
+  if (record != nullptr) ReportOccupants(static_cast<CGroupPath*>(self), record->cell);
+  return true;
+}
+
+void CGroupPath::GroupNodeCellCallback(void* self, CMapGrid* grid, LONG x, LONG y) {
   auto* g = static_cast<CGroupPath*>(self);
-  if (record == nullptr || record->cell == nullptr || g->m_iPending <= 0 || g->m_pPending == nullptr) return true;
-  for (const SGridEntityLink* l = static_cast<const SGridEntityLink*>(record->cell->pEntities); l != nullptr;
+  if (grid != nullptr) ReportOccupants(g, grid->GetCell(g->m_ucLayer, x, y));
+}
+
+void CGroupPath::ReportOccupants(CGroupPath* g, const SMapGridCell* cell) {
+  if (cell == nullptr || g->m_iPending <= 0 || g->m_pPending == nullptr || g->m_pCore == nullptr) return;
+  for (const SGridEntityLink* l = static_cast<const SGridEntityLink*>(cell->pEntities); l != nullptr;
        l = l->pNext) {
     SEntity* e = l->pEntity;
     if (e == nullptr || (e->ucQueryMarks & g->m_pPending->ucBit) == 0) continue;
@@ -149,7 +158,6 @@ bool CGroupPath::GroupOccupantCallback(void* self, const SFootprintRecord2* reco
     }
   }
   if (g->m_iPending == 0) g->m_pCore->StopAt(nullptr, g->m_pCore->m_pCurrent);
-  return true;
 }
 
 void CGroupPath::Flood() {
@@ -163,7 +171,7 @@ void CGroupPath::Flood() {
   r.SetClass(m_ucClass);
   r.start = m_mpGroupTarget;
   r.target = m_mpGroupTarget;
-  ConfigureSearch(core, &GroupOccupantCallback, nullptr, nullptr, nullptr, nullptr, this, m_ucPolicy, 3, 0.0f, 0, 0, 1,
+  ConfigureSearch(core, &GroupOccupantCallback, nullptr, &GroupNodeCellCallback, nullptr, nullptr, this, m_ucPolicy, 3, 0.0f, 0, 0, 1,
                   0);
   try {
     core->SetUp(r, m_ucPolicy, 3, core->m_fCfgMaxCost, core->m_iCfgNodeLimit);
@@ -174,7 +182,7 @@ void CGroupPath::Flood() {
       CPathNode* node = m_Nodes[static_cast<size_t>(i)];
       if (node == nullptr) continue;
       SEntity* e = m_Entities[static_cast<size_t>(i)];
-      core->NodesToPath(node, m_ppPaths[i], m_mpGroupTarget, StartOf(e), nullptr, true, true, true);
+      core->NodesToPath(node, m_ppPaths[i], StartOf(e), m_mpGroupTarget, nullptr, true, true, true);
       const MapPos own = TargetOf(i);
       const WaypointNode* last = m_ppPaths[i]->m_pLast;
       if (m_ppPaths[i]->m_iCount < m_ppPaths[i]->m_iLimit && last != nullptr &&

@@ -40,7 +40,11 @@ class CGroupPath {
   void Flood();
   void ShareOrSearch();
   void Unmark(LONG i);
+  // The flood reports the units on every cell it tests and on every cell its
+  // nodes cover (blocks and regions are not tested cell by cell).
   static bool GroupOccupantCallback(void* self, const SFootprintRecord2* record);
+  static void GroupNodeCellCallback(void* self, CMapGrid* grid, LONG x, LONG y);
+  static void ReportOccupants(CGroupPath* g, const SMapGridCell* cell);
 
   const EntityId* m_pIds = nullptr;
   LONG m_iCount = 0;
