@@ -5,6 +5,7 @@
 #include "gameserver/grid/WaypointList.h"
 #include "gameserver/pathfinder/LineWalk.h"
 #include "gameserver/pathfinder/PathQuery.h"
+#include "gameserver/pathfinder/QueryStackPool.h"
 #include "world/entities/Entity.h"
 #include "world/entities/EntityQuery.h"
 
@@ -166,6 +167,7 @@ void CGroupPath::Flood() {
   CPathCore* core = lease.core();
   m_pCore = core;
   m_Nodes.assign(static_cast<size_t>(m_iCount), nullptr);
+  m_LastLeg.clear();
   CPathRequest r;
   r.mode = kRequestQuery;
   r.SetClass(m_ucClass);
@@ -186,17 +188,8 @@ void CGroupPath::Flood() {
       const MapPos own = TargetOf(i);
       const WaypointNode* last = m_ppPaths[i]->m_pLast;
       if (m_ppPaths[i]->m_iCount < m_ppPaths[i]->m_iLimit && last != nullptr &&
-          (last->x != own.sp.x || last->y != own.sp.y)) {
-        WaypointList leg;
-        leg.Init(*m_ppPaths[i]);
-        CPathRequest lr = RequestFor(e, m_mpGroupTarget, own);
-        lr.mode = kRequestUnitPath;
-        CPFQueryLease legLease;
-        legLease.core()->FindPath(lr, &leg, m_ucPolicy, kFindPathFlags, 0, 0.0f);
-        if ((legLease.core()->m_dwFlags & kPathPartial) != 0) ++m_iNotReached;
-        if (leg.m_iCount > 0) leg.RemoveRange(0, 1);
-        m_ppPaths[i]->AppendCopyOf(leg);
-      }
+          (last->x != own.sp.x || last->y != own.sp.y || last->map.wId != own.eidMap.wId))
+        m_LastLeg.push_back(i);
     }
   } catch (...) {
     core->ClearMarks();
@@ -207,9 +200,80 @@ void CGroupPath::Flood() {
   }
   core->ClearMarks();
   core->ReturnBits();
+  m_pCore = nullptr;
+  if (!m_LastLeg.empty()) LastLegs(core);
   core->ResetLegCache();
   core->ResetStatistics();
-  m_pCore = nullptr;
+}
+
+void CGroupPath::TargetCellCallback(void* self, CMapGrid* grid, LONG x, LONG y) {
+  auto* g = static_cast<CGroupPath*>(self);
+  SMapGridCell* cell = grid != nullptr ? grid->GetCell(g->m_ucLayer, x, y) : nullptr;
+  if (cell == nullptr || g->m_pCore == nullptr || (cell->dwFlags & g->m_dwTargetMark) == 0) return;
+  cell->dwFlags &= ~g->m_dwTargetMark;
+  for (LONG i : g->m_LastLeg) {
+    const MapPos own = g->TargetOf(i);
+    if (GridOfPos(own) == grid && own.sp.x == x && own.sp.y == y) g->m_Nodes[static_cast<size_t>(i)] = g->m_pCore->m_pCurrent;
+  }
+  if (--g->m_iLastLegCells <= 0) g->m_pCore->StopAt(nullptr, g->m_pCore->m_pCurrent);
+}
+
+void CGroupPath::LastLegs(CPathCore* core) {
+  // Mark the own targets of the queued units, then flood once from the group
+  // target until every marked cell is covered.
+  m_dwTargetMark = g_QueryStackPool.Acquire(__FILE__, __LINE__);
+  std::vector<SMapGridCell*> marked;
+  for (LONG i : m_LastLeg) {
+    m_Nodes[static_cast<size_t>(i)] = nullptr;
+    const MapPos own = TargetOf(i);
+    CMapGrid* grid = GridOfPos(own);
+    SMapGridCell* cell = grid != nullptr ? grid->GetCell(m_ucLayer, own.sp.x, own.sp.y) : nullptr;
+    if (cell == nullptr || (cell->dwFlags & m_dwTargetMark) != 0 || marked.size() >= kTargetMarkLimit) continue;
+    cell->dwFlags |= m_dwTargetMark;
+    marked.push_back(cell);
+  }
+  m_iLastLegCells = static_cast<LONG>(marked.size());
+  auto clear = [&] {
+    for (SMapGridCell* cell : marked) cell->dwFlags &= ~m_dwTargetMark;
+    g_QueryStackPool.Release(m_dwTargetMark);
+    m_dwTargetMark = 0;
+    m_pCore = nullptr;
+  };
+  CPathRequest r;
+  r.mode = kRequestQuery;
+  r.SetClass(m_ucClass);
+  r.start = m_mpGroupTarget;
+  r.target = m_mpGroupTarget;
+  ConfigureSearch(core, nullptr, nullptr, &TargetCellCallback, nullptr, nullptr, this, m_ucPolicy, 3, 0.0f, 0, 0, 1, 0);
+  m_pCore = core;
+  try {
+    if (m_iLastLegCells > 0) {
+      core->SetUp(r, m_ucPolicy, 3, core->m_fCfgMaxCost, core->m_iCfgNodeLimit);
+      core->RunSweeps(true);
+    }
+    for (LONG i : m_LastLeg) {
+      CPathNode* node = m_Nodes[static_cast<size_t>(i)];
+      if (node == nullptr) {
+        ++m_iNotReached;
+        continue;
+      }
+      WaypointList leg;
+      leg.Init(*m_ppPaths[i]);
+      core->NodesToPath(node, &leg, m_mpGroupTarget, TargetOf(i), nullptr, false, true, true);
+      const WaypointNode* end = m_ppPaths[i]->m_pLast;
+      if (end != nullptr && leg.m_pFirst != nullptr && leg.m_pFirst->x == end->x && leg.m_pFirst->y == end->y)
+        leg.RemoveRange(0, 1);
+      m_ppPaths[i]->AppendCopyOf(leg);
+    }
+  } catch (...) {
+    core->ClearMarks();
+    core->ReturnBits();
+    clear();
+    throw;
+  }
+  core->ClearMarks();
+  core->ReturnBits();
+  clear();
 }
 
 void CGroupPath::ShareOrSearch() {

@@ -15,6 +15,7 @@ inline constexpr DWORD kGroupStraight = 0x1;
 inline constexpr DWORD kGroupComplete = 0x2;
 inline constexpr float kGroupShareDistance = 20.0f;
 inline constexpr int kGroupPlannedClasses = 3;
+inline constexpr size_t kTargetMarkLimit = 65536;
 
 class CGroupPath {
  public:
@@ -45,6 +46,9 @@ class CGroupPath {
   static bool GroupOccupantCallback(void* self, const SFootprintRecord2* record);
   static void GroupNodeCellCallback(void* self, CMapGrid* grid, LONG x, LONG y);
   static void ReportOccupants(CGroupPath* g, const SMapGridCell* cell);
+  // The legs from the group target on to the units' own targets.
+  void LastLegs(CPathCore* core);
+  static void TargetCellCallback(void* self, CMapGrid* grid, LONG x, LONG y);
 
   const EntityId* m_pIds = nullptr;
   LONG m_iCount = 0;
@@ -59,6 +63,9 @@ class CGroupPath {
   LONG m_iPending = 0;
   std::vector<CPathNode*> m_Nodes;
   std::vector<BYTE> m_Pending;
+  std::vector<LONG> m_LastLeg;
+  DWORD m_dwTargetMark = 0;
+  LONG m_iLastLegCells = 0;
   CPathCore* m_pCore = nullptr;
   BYTE m_ucClass = 0;
   BYTE m_ucLayer = 0;

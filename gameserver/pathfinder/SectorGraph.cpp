@@ -71,11 +71,15 @@ SectorGraph::~SectorGraph() {
 }
 
 void SectorGraph::Register() {
-  if (PathFinderControl* c = Control()) c->Add(this);
+  if (m_bChained != 0) return;
+  m_pControl = Control();
+  if (m_pControl != nullptr) m_pControl->Add(this);
 }
 
 void SectorGraph::Unregister() {
-  if (PathFinderControl* c = Control()) c->Remove(this);
+  // A control that ended first has let go of its items already.
+  if (m_bChained != 0 && m_pControl != nullptr) m_pControl->Remove(this);
+  m_pControl = nullptr;
 }
 
 SSectorRecord* SectorGraph::GetRecordOfLayer(LONG sectorLayer, LONG x, LONG y) {

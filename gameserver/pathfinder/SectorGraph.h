@@ -100,6 +100,7 @@ class SectorGraph : public IPathRegionData, public CPathFinderControlItem {
   std::vector<SSectorRecord> m_Records;  // 3 layers x sectors per layer
   std::vector<BYTE> m_RegionBytes;       // 3 x cells per layer
   std::vector<SSectorRecord*> m_Dirty;   // the dirty chain, in marking order
+  PathFinderControl* m_pControl = nullptr;  // the list the graph is chained in
   BYTE m_bBusy = 0;
   LONG m_iUpdateCount = 0;
   LONG m_iRebuilds = 0;

@@ -64,6 +64,25 @@ TEST(GroupPath, StraightUnitAndFloodedUnit) {
   EXPECT_EQ(g_CPFQueryPool.m_iInUse, 0);
 }
 
+// With targets of their own, a flooded unit's path goes on from the group
+// target to its own target.
+TEST(GroupPath, FloodedUnitGoesOnToItsOwnTarget) {
+  const std::vector<std::string> rows = Walled();
+  EntityScene scene(rows);
+  SEntity* straight = scene.Unit(20, 12);
+  SEntity* behind = scene.Unit(4, 4);
+  Plan plan({straight, behind});
+  const MapPos own[2] = {scene.At(6, 12), scene.At(2, 14)};
+  plan.Run(scene.At(6, 12), nullptr, own);
+  EXPECT_EQ(plan.flags[1], static_cast<LONG>(kGroupComplete));
+  EXPECT_EQ(g_GroupPath.m_iNotReached, 0);
+  const CellList cells = Cells(*plan.lists[1]);
+  ASSERT_FALSE(cells.empty());
+  EXPECT_EQ(cells.back(), std::make_pair(2, 14));
+  ExpectWalkable(cells, {4, 4}, rows);
+  ExpectNoMarksLeft(scene);
+}
+
 TEST(GroupPath, ClassesWithoutGroupPlanningKeepNothing) {
   EntityScene scene(Walled());
   SEntity* walker = scene.Unit(20, 12);

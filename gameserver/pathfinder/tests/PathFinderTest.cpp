@@ -99,6 +99,40 @@ TEST(PathFinderServices, StandAndPlacementChecks) {
   ExpectNoMarksLeft(scene);
 }
 
+TEST(PathFinderServices, RequestPathSearchesOrTakesTheFreeLine) {
+  const std::vector<std::string> rows = Walled();
+  EntityScene scene(rows);
+  IPathFinder finder(nullptr);
+  SEntity* unit = scene.Unit(4, 4);
+  Complexid behindWall;
+  behindWall.AssignMapPos(scene.At(4, 12));
+  SMovePath move;
+  move.bStraight = 1;
+  finder.RequestPath(&move, unit, nullptr, behindWall, 0.0f);
+  EXPECT_EQ(move.bComplete, 1);
+  EXPECT_EQ(move.bStraight, 0);
+  CellList cells = Cells(move.path);
+  ASSERT_FALSE(cells.empty());
+  EXPECT_EQ(cells.back(), std::make_pair(4, 12));
+  ExpectWalkable(cells, {4, 4}, rows);
+
+  // An old path is dropped when the line to the target is free.
+  Complexid open;
+  open.AssignMapPos(scene.At(14, 4));
+  WaypointList previous;
+  previous.Init(100);
+  previous.AppendPos(scene.At(5, 5));
+  finder.RequestPath(&move, unit, &previous, open, 0.0f);
+  EXPECT_EQ(previous.m_iCount, 0);
+  EXPECT_EQ(move.bComplete, 0);
+  EXPECT_EQ(move.bStraight, 0);
+  cells = Cells(move.path);
+  ASSERT_EQ(cells.size(), 11u);
+  EXPECT_EQ(cells.front(), std::make_pair(4, 4));
+  EXPECT_EQ(cells.back(), std::make_pair(14, 4));
+  ExpectNoMarksLeft(scene);
+}
+
 TEST(PathFinderServices, GroupRequestNeedsTwoEntitiesAndAnEntityTarget) {
   EntityScene scene(Open());
   IPathFinder finder(nullptr);
