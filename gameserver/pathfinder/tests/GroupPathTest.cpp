@@ -45,6 +45,23 @@ TEST(GroupPath, GroupOfOneIsPlannedUnitByUnit) {
   ExpectNoMarksLeft(scene);
 }
 
+TEST(GroupPath, UnresolvedEntitySwitchesToUnitByUnitAndIsSkipped) {
+  EntityScene scene(Walled());
+  SEntity* a = scene.Unit(4, 4);
+  SEntity* gone = scene.Unit(6, 4);
+  SEntity* b = scene.Unit(20, 4);
+  Plan plan({a, gone, b});
+  plan.ids[1].uqId += 1;  // no longer names the entity
+  plan.Run(scene.At(24, 12), nullptr);
+  EXPECT_EQ(g_GroupPath.m_iClassesPlanned, 0);
+  EXPECT_EQ(g_GroupPath.m_iSingleSearches, 2);
+  EXPECT_EQ(plan.flags[1], 0);
+  EXPECT_EQ(plan.lists[1]->m_iCount, 0);
+  EXPECT_EQ(Cells(*plan.lists[0]).back(), std::make_pair(24, 12));
+  EXPECT_EQ(Cells(*plan.lists[2]).back(), std::make_pair(24, 12));
+  ExpectNoMarksLeft(scene);
+}
+
 TEST(GroupPath, StraightUnitAndFloodedUnit) {
   const std::vector<std::string> rows = Walled();
   EntityScene scene(rows);
