@@ -500,16 +500,12 @@ bool CanPlaceAt(CMapGrid* grid, const SEntity* entity, const CellPos& position, 
   return !refused && allowed;
 }
 
-namespace {
-
 bool CanPlaceTypeAt(CMapGrid* grid, const MapPos& pos, const SEntityType* type, int testNumber) {
   const int layer = type != nullptr && GetMoveClass(type->cTerrainIndex) != nullptr
                         ? GetMoveClass(type->cTerrainIndex)->ucLayer
                         : 0;
   return CanPlaceAt(grid, nullptr, pos.sp, GetEntityTypeShape(type), layer, 3, testNumber, -1, type);
 }
-
-}  // namespace
 
 bool IsClearOfEntities(CMapGrid* grid, const MapPos& pos, const SEntityType* type, bool useOffset) {
   (void)useOffset;

@@ -134,6 +134,9 @@ bool CheckFootprint(CMapGrid* grid, int testNumber, const SEntity* searcher, con
                     const CGridShape* shape, int layer, int mode, int player);
 bool CanPlaceAt(CMapGrid* grid, const SEntity* entity, const CellPos& position, const CGridShape* shape, int layer,
                 int mode, int testNumber, int player, const SEntityType* type);
+// The type's placement shape at the position on the layer of its movement
+// class, with the given cell test.
+bool CanPlaceTypeAt(CMapGrid* grid, const MapPos& pos, const SEntityType* type, int testNumber);
 bool IsClearOfEntities(CMapGrid* grid, const MapPos& pos, const SEntityType* type, bool useOffset);
 // Walks the square spiral of size 2 x radius + 0.5 (rounded) around the
 // position; the first clear cell goes to pos.

@@ -6,6 +6,7 @@
 #include "core/MemoryControl.h"
 #include "gameserver/grid/MapGrid.h"
 #include "gameserver/grid/MoveClasses.h"
+#include "gameserver/pathfinder/SectorGraph.h"
 #include "world/shapes/GridShape.h"
 
 ClearanceClassTable g_ClearanceClassTable;
@@ -248,10 +249,7 @@ void Flush() {
 }
 
 void QueueRegion(CMapGrid* grid, LONG x, LONG y, int layer) {
-  (void)grid;
-  (void)x;
-  (void)y;
-  (void)layer;
+  if (grid != nullptr) SectorGraph::OnCellChanged(grid->m_pSectorGraph, x, y, layer);
   ++g_dwQueuedRegions;
 }
 

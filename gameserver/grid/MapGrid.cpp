@@ -9,6 +9,7 @@
 #include "core/XxxMemStream.h"
 #include "game/PlayerRecords.h"
 #include "gameserver/grid/Clearance.h"
+#include "gameserver/pathfinder/SectorGraph.h"
 #include "gameserver/server/GameServerComponent.h"
 #include "world/map/Map.h"
 
@@ -148,6 +149,8 @@ CMapGrid::~CMapGrid() {
   delete m_pDefaultView;
   delete m_pClearanceSet;
   m_pClearanceSet = nullptr;
+  delete m_pSectorGraph;
+  m_pSectorGraph = nullptr;
   XxxFree(m_pCellWords);
   XxxFree(m_pCells);
   XxxFree(m_ppRowTable);

@@ -10,6 +10,7 @@ class CMap;
 class CXxxMemStream;
 class ClearanceSet;
 class GSMapControl;
+class SectorGraph;
 struct SEntity;
 
 inline constexpr int kMapGridLayerCount = 2;
@@ -134,9 +135,9 @@ class CMapGrid : public CThinker {
   // complete.
   ClearanceSet* m_pClearanceSet = nullptr;
   BYTE* m_pClearance = nullptr;
-  // The sector graph of a grid wider than 64 columns (made by the path
-  // finder); this grid only records that one is wanted.
-  void* m_pSectorGraph = nullptr;
+  // The sector graph of a grid wider than 64 columns (made when the grid is
+  // completed, deleted with the grid).
+  SectorGraph* m_pSectorGraph = nullptr;
   bool m_bWantsSectorGraph = false;
   // While set the grid is being filled: the cell setters only write.
   bool m_bBuilding = false;

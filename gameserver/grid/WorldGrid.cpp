@@ -6,6 +6,7 @@
 #include "gamedata/FootprintShells.h"
 #include "gameserver/grid/Clearance.h"
 #include "gameserver/grid/MoveClasses.h"
+#include "gameserver/pathfinder/SectorGraph.h"
 #include "world/entities/Entity.h"
 #include "world/map/Map.h"
 #include "world/shapes/GridShape.h"
@@ -100,6 +101,7 @@ CMapGrid* CreateMapGridForMap(CMap* map, LONG width, LONG height, DWORD flags, i
   grid->m_bBuilding = false;
   grid->m_bWantsSectorGraph = grid->m_dwColumns > kSectorGraphMinColumns;
   if (grid->m_pClearanceSet == nullptr) grid->m_pClearanceSet = new ClearanceSet(grid);
+  if (grid->m_bWantsSectorGraph && grid->m_pSectorGraph == nullptr) new SectorGraph(grid);
   return grid;
 }
 

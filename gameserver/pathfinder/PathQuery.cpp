@@ -5,6 +5,7 @@
 #include "gameserver/grid/WaypointList.h"
 #include "gameserver/pathfinder/PlasmaPos.h"
 #include "gameserver/pathfinder/QueryStackPool.h"
+#include "gameserver/pathfinder/Rejoin.h"
 #include "gameserver/server/GameServer.h"
 #include "world/entities/Entity.h"
 #include "world/shapes/GridShape.h"
@@ -159,6 +160,7 @@ void CreatePathGlobals() {
   if (g_pPathCore == nullptr) g_pPathCore = new CPathCore();
   g_CPFQueryPool.Create();
   g_PlasmaPosPool.Create();
+  g_pfnRejoinPath = &RejoinPath;
 }
 
 void ReleasePathGlobals() {

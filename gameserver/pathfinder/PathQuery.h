@@ -87,8 +87,9 @@ LONG GetPathNodeValue();
 void SetPathNodeValue(LONG value);
 void SetNewNodeValue(LONG value);
 
-// The rejoin of an existing path (trail walk, then the rejoin search); until
-// it is installed a rejoin request is searched as a unit path.
+// The rejoin of an existing path (trail walk, then the rejoin search), set by
+// the path globals; while none is set a rejoin request is searched as a unit
+// path.
 using PFN_REJOINPATH = bool (*)(CPathRequest& request, WaypointList* path, WaypointList* otherPath, LONG index,
                                 float maxDistance);
 extern PFN_REJOINPATH g_pfnRejoinPath;

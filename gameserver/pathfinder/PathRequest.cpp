@@ -3,6 +3,7 @@
 #include "gamedata/EntityType.h"
 #include "gameserver/grid/MapGrid.h"
 #include "gameserver/grid/MoveClasses.h"
+#include "gameserver/pathfinder/SectorGraph.h"
 #include "gameserver/grid/WaypointList.h"
 #include "world/entities/Entity.h"
 #include "world/entities/WorldAccess.h"
@@ -50,7 +51,7 @@ MapPos PosOnGrid(const CMapGrid* grid, LONG x, LONG y, LONG z) {
 }
 
 IPathRegionData* RegionDataOf(const CMapGrid* grid) {
-  return grid != nullptr ? static_cast<IPathRegionData*>(grid->m_pSectorGraph) : nullptr;
+  return grid != nullptr ? grid->m_pSectorGraph : nullptr;
 }
 
 CMapGrid* GridOfMapId(const EntityId& map) {

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <map>
 #include <memory>
 #include <string>
 #include <utility>
@@ -48,8 +49,7 @@ struct PathScene {
 };
 
 // Bits 0 to 30 of every cell of both layers are clear and no mark bit is lent.
-inline void ExpectNoMarksLeft(const PathScene& scene) {
-  const CMapGrid* g = scene.grid();
+inline void ExpectNoMarksLeft(const CMapGrid* g) {
   int marked = 0;
   for (int layer = 0; layer < kMapGridLayerCount; ++layer)
     for (LONG y = 0; y < static_cast<LONG>(g->m_dwRows); ++y)
@@ -58,6 +58,7 @@ inline void ExpectNoMarksLeft(const PathScene& scene) {
   EXPECT_EQ(marked, 0) << "cells still carry mark bits";
   EXPECT_EQ(g_QueryStackPool.m_dwInUse, 0u);
 }
+inline void ExpectNoMarksLeft(const PathScene& scene) { ExpectNoMarksLeft(scene.grid()); }
 
 using CellList = std::vector<std::pair<int, int>>;
 inline CellList Cells(const WaypointList& list) {
@@ -86,3 +87,52 @@ inline std::string MainLogText() {
   const CXxxDArrayBase& buffer = log.firstOutput->buffer;
   return std::string(reinterpret_cast<const char*>(buffer.items), static_cast<std::size_t>(buffer.count));
 }
+
+// A path scene whose real entity records resolve through their ids.
+struct EntityScene : PathScene {
+  struct World : RealGridWorld {
+    std::map<WORD, SEntity*> real;
+    bool IsReal(const SEntity* e) const {
+      for (const auto& [slot, r] : real)
+        if (r == e) return true;
+      return false;
+    }
+    SEntity* GetSlot(WORD w) override {
+      auto it = real.find(w);
+      return it != real.end() ? it->second : RealGridWorld::GetSlot(w);
+    }
+    EntityId GetOwnId(const SEntity* e) override { return IsReal(e) ? e->Id : RealGridWorld::GetOwnId(e); }
+    MapPos GetMapPos(const SEntity* e) override { return IsReal(e) ? e->mpPos : RealGridWorld::GetMapPos(e); }
+    SWorld* GetWorld(const SEntity* e) override { return IsReal(e) ? &world : RealGridWorld::GetWorld(e); }
+    CMapGrid* GetShelterMapGrid(const SEntity* e) override {
+      return IsReal(e) ? nullptr : RealGridWorld::GetShelterMapGrid(e);
+    }
+  };
+
+  explicit EntityScene(const std::vector<std::string>& rows) : PathScene(rows) {
+    SetWorldAccess(&entities);
+    entities.Attach(1, grid());
+  }
+  ~EntityScene() {
+    for (auto& e : units) RemoveEntityFromGrid(&e->entity);
+    units.clear();
+    SetWorldAccess(&world);
+  }
+  // A unit of the movement class standing at the cell (fp as given, or the
+  // cell), registered on the grid.
+  SEntity* Unit(LONG x, LONG y, BYTE moveClass = 0, float fx = -1.0f) {
+    units.push_back(std::make_unique<TestEntity>(0, false, moveClass));
+    SEntity* e = &units.back()->entity;
+    const WORD slot = static_cast<WORD>(100 + units.size());
+    e->Id.kind = 1;
+    e->Id.wId = slot;
+    e->Id.uqId = 5000u + slot;
+    entities.real[slot] = e;
+    AddEntityToGrid(grid(), e, At(x, y));
+    if (fx >= 0.0f) e->mpPos.fp.x = fx;
+    return e;
+  }
+
+  World entities;
+  std::vector<std::unique_ptr<TestEntity>> units;
+};
