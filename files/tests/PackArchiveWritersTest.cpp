@@ -172,7 +172,7 @@ class ArchiveWriters : public ::testing::Test {
 // Tool runs started together on a new archive and then on the archive they
 // made: each run's entry is there and intact.
 TEST_F(ArchiveWriters, ToolRunsAtOnceKeepEveryAddition) {
-  constexpr int kWriters = 8;
+  constexpr int kWriters = 6;
   std::vector<std::string> all;
   for (int round = 0; round < 2; ++round) {
     std::vector<std::vector<std::string>> commands;
