@@ -375,3 +375,58 @@ TEST_F(ArchiveWriters, ReplaceLockFollowsTheReplacement) {
   CFileReplaceLock folderLock((folder / "dir").c_str());
   EXPECT_FALSE(folderLock.Acquire());
 }
+
+// A writer that cannot read the file another writer left refuses to write
+// with the reading's code, and the file stays as that writer left it.
+TEST_F(ArchiveWriters, AnUnreadableNewerFileIsRefusedAndLeftAsItIs) {
+  Packers packers;
+  {
+    CPackArchive setup(Key(1), Key(2), archive.c_str());
+    setup.AddPacker(&packers.zlib);
+    setup.ReadDirectory();
+    Add(setup, "Seed", Contents("Seed"));
+  }
+  struct SCase {
+    const char* what;
+    std::function<void()> replace;
+    DWORD code;
+  };
+  const std::vector<SCase> cases = {
+      {"not an archive", [&] { XxxWriteFileAtomic(archive.c_str(), "not an archive at all", 21); }, 0x80048811u},
+      {"an entry of a packer this writer lacks",
+       [&] {
+         Packers others;
+         CPackArchive other(Key(1), Key(2), archive.c_str());
+         other.AddPacker(&others.zlib);
+         other.AddPacker(&others.stored);
+         other.ReadDirectory();
+         CMemoryStream input;
+         input.OpenRead("stored bytes", 12);
+         other.AddFileFromMemory("Stored", &input, -1, &others.stored);
+         other.Flush();
+       },
+       0x80048818u},
+  };
+  for (const SCase& c : cases) {
+    SCOPED_TRACE(c.what);
+    CPackArchive writer(Key(1), Key(2), archive.c_str());
+    writer.AddPacker(&packers.zlib);
+    writer.ReadDirectory();
+    c.replace();
+    const std::vector<unsigned char> before = ReadBytes(archive);
+    CMemoryStream input;
+    input.OpenRead("mine", 4);
+    writer.AddFileFromMemory("Mine", &input, -1, nullptr);
+    EXPECT_EQ(ThrownCode([&] { writer.Flush(); }), c.code);
+    EXPECT_EQ(ReadBytes(archive), before);
+    int files = 0;
+    for (const auto& item : std::filesystem::directory_iterator(folder.Path())) files += item.is_regular_file() ? 1 : 0;
+    EXPECT_EQ(files, 1);
+    // Restored for the next row.
+    std::filesystem::remove(archive);
+    CPackArchive setup(Key(1), Key(2), archive.c_str());
+    setup.AddPacker(&packers.zlib);
+    setup.ReadDirectory();
+    Add(setup, "Seed", Contents("Seed"));
+  }
+}
