@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <limits.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -17,6 +18,9 @@ namespace {
 
 constexpr size_t kStdioBuffer = 65536;
 constexpr int kNameAttempts = 100;
+// A writer that finds the file replaced after every wait gives up after
+// this many; each wait is another writer's whole change.
+constexpr int kLockAttempts = 10000;
 
 std::atomic<unsigned> g_nextTemporary{0};
 
@@ -104,37 +108,73 @@ void CAtomicFile::Open() {
   if (TryOpen(error)) throw error;
 }
 
-void CAtomicFile::Commit() {
+void CAtomicFile::Commit() { Place(true); }
+
+bool CAtomicFile::CommitNew() { return Place(false); }
+
+void CAtomicFile::Finish() {
+  int syncError = 0;
+  int closeError = 0;
+  if (m_Stream.IsOpen()) {
+    m_Stream.Flush();
+    FILE* file = m_Stream.DetachFile();
+    syncError = fsync(fileno(file)) != 0 ? errno : 0;
+    closeError = std::fclose(file) != 0 ? errno : 0;
+  } else {
+    // The writer closed the stream when it was done (an archive closes
+    // what it writes to), which wrote everything out: make it durable.
+    const int fd = open(m_strTemporary.c_str(), O_RDONLY | O_CLOEXEC);
+    syncError = fd < 0 || fsync(fd) != 0 ? errno : 0;
+    if (fd >= 0) close(fd);
+  }
+  if (syncError != 0) throw CVrnFileException(XxxFileWriteErrorFromErrno(syncError), m_strPath.c_str());
+  if (closeError != 0) {
+    SetLastError(XxxWin32ErrorFromErrno(closeError));
+    throw CVrnFileException(VRN_E_FILE_CLOSE, m_strPath.c_str());
+  }
+}
+
+bool CAtomicFile::Place(bool bReplace) {
   if (m_strTemporary.empty()) throw CVrnFileException(VRN_E_FILE_WRITE, m_strPath.c_str());
+  const char* temporary = m_strTemporary.c_str();
+  const char* target = m_strHostTarget.c_str();
   try {
-    int syncError = 0;
-    int closeError = 0;
-    if (m_Stream.IsOpen()) {
-      m_Stream.Flush();
-      FILE* file = m_Stream.DetachFile();
-      syncError = fsync(fileno(file)) != 0 ? errno : 0;
-      closeError = std::fclose(file) != 0 ? errno : 0;
-    } else {
-      // The writer closed the stream when it was done (an archive closes
-      // what it writes to), which wrote everything out: make it durable.
-      const int fd = open(m_strTemporary.c_str(), O_RDONLY | O_CLOEXEC);
-      syncError = fd < 0 || fsync(fd) != 0 ? errno : 0;
-      if (fd >= 0) close(fd);
+    Finish();
+    int error = 0;
+    if (bReplace) {
+      if (std::rename(temporary, target) != 0) error = errno;
+    } else if (renameat2(AT_FDCWD, temporary, AT_FDCWD, target, RENAME_NOREPLACE) != 0) {
+      error = errno;
+      // A file system without that kind of rename: a second name made for
+      // the new file fails the same way when the target is there.
+      if (error == EINVAL || error == ENOSYS || error == ENOTSUP) {
+        error = link(temporary, target) == 0 ? 0 : errno;
+        if (error == 0) {
+          unlink(temporary);
+        } else if (error == EPERM || error == ENOTSUP) {
+          // Nor a second name: replaced as Commit does.
+          error = std::rename(temporary, target) == 0 ? 0 : errno;
+        }
+      }
+      if (error == EEXIST) {
+        struct stat st;
+        if (stat(target, &st) == 0 || errno != ENOENT) {
+          Discard();
+          return false;
+        }
+        // Only a symbolic link that leads nowhere is there: it is replaced,
+        // as Commit replaces it.
+        error = std::rename(temporary, target) == 0 ? 0 : errno;
+      }
     }
-    if (syncError != 0) throw CVrnFileException(XxxFileWriteErrorFromErrno(syncError), m_strPath.c_str());
-    if (closeError != 0) {
-      SetLastError(XxxWin32ErrorFromErrno(closeError));
-      throw CVrnFileException(VRN_E_FILE_CLOSE, m_strPath.c_str());
-    }
-    if (std::rename(m_strTemporary.c_str(), m_strHostTarget.c_str()) != 0) {
-      throw CVrnFileException(XxxFileWriteErrorFromErrno(errno), m_strPath.c_str());
-    }
+    if (error != 0) throw CVrnFileException(XxxFileWriteErrorFromErrno(error), m_strPath.c_str());
   } catch (...) {
     Discard();
     throw;
   }
   m_strTemporary.clear();
   SyncFolder(FolderOf(m_strHostTarget));
+  return true;
 }
 
 void CAtomicFile::Discard() {
@@ -149,4 +189,69 @@ void XxxWriteFileAtomic(const char* pszPath, const void* pData, int iSize) {
   file.Open();
   file.GetStream()->Write(pData, iSize);
   file.Commit();
+}
+
+SFileVersion XxxFileVersionOf(int fd) {
+  SFileVersion version;
+  struct stat st;
+  if (fd < 0 || fstat(fd, &st) != 0) return version;
+  version.bExists = true;
+  version.device = st.st_dev;
+  version.inode = st.st_ino;
+  version.size = st.st_size;
+  version.modified = static_cast<long long>(st.st_mtim.tv_sec) * 1000000000LL + st.st_mtim.tv_nsec;
+  return version;
+}
+
+CFileReplaceLock::CFileReplaceLock(const char* pszPath) : m_strPath(pszPath != nullptr ? pszPath : "") {}
+
+bool CFileReplaceLock::Acquire() {
+  Release();
+  auto fail = [&](int err) {
+    SetLastError(XxxWin32ErrorFromErrno(err));
+    throw CVrnFileException(VRN_E_FILE_OPEN, m_strPath.c_str());
+  };
+  if (m_strPath.empty()) return false;
+  const std::string host = XxxHostPath(m_strPath.c_str());
+  for (int attempt = 0; attempt < kLockAttempts; ++attempt) {
+    const int fd = open(host.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) {
+      if (errno == ENOENT) return false;
+      fail(errno);
+    }
+    struct stat held;
+    // Only a file is locked; a folder or a device at the path is left to
+    // the writer to refuse.
+    if (fstat(fd, &held) != 0 || !S_ISREG(held.st_mode)) {
+      close(fd);
+      return false;
+    }
+    while (flock(fd, LOCK_EX) != 0) {
+      if (errno == EINTR) continue;
+      const int err = errno;
+      close(fd);
+      fail(err);
+    }
+    struct stat now;
+    if (stat(host.c_str(), &now) == 0 && now.st_dev == held.st_dev && now.st_ino == held.st_ino) {
+      m_fd = fd;
+      m_version = XxxFileVersionOf(fd);
+      return true;
+    }
+    // Replaced or removed while this writer waited: the lock is taken again
+    // on whatever is at the path now.
+    close(fd);
+  }
+  fail(EAGAIN);
+  return false;
+}
+
+void CFileReplaceLock::Release() {
+  if (m_fd < 0) return;
+  // Given back explicitly: a copy of the descriptor that a reader keeps
+  // would otherwise keep the lock held.
+  flock(m_fd, LOCK_UN);
+  close(m_fd);
+  m_fd = -1;
+  m_version = SFileVersion{};
 }

@@ -106,6 +106,23 @@ void CFileStream::Read(void* pBuffer, int iLength) {
     Fail(VRN_E_FILE_READ);
 }
 
+void CFileStream::ReadAt(int iOffset, void* pBuffer, int iLength) {
+  if (iLength <= 0) return;
+  if (m_pFile == nullptr || iOffset < 0) Fail(VRN_E_FILE_READ);
+  const int fd = fileno(m_pFile);
+  char* target = static_cast<char*>(pBuffer);
+  off_t offset = iOffset;
+  size_t left = static_cast<size_t>(iLength);
+  while (left > 0) {
+    const ssize_t got = pread(fd, target, left, offset);
+    if (got < 0 && errno == EINTR) continue;
+    if (got <= 0) Fail(VRN_E_FILE_READ);
+    target += got;
+    offset += got;
+    left -= static_cast<size_t>(got);
+  }
+}
+
 void CFileStream::Flush() {
   SetLastError(0);
   errno = 0;

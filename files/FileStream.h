@@ -36,6 +36,13 @@ class CFileStream : public CStream {
   FILE* DetachFile();
   // Adopts an open file with its mode and path.
   void AttachFile(FILE* pFile, int iMode, const char* pszPath);
+  // The open file's descriptor, or -1.
+  int GetDescriptor() const { return m_pFile != nullptr ? fileno(m_pFile) : -1; }
+  // Reads iLength bytes at the offset straight from the file, in one system
+  // call where it can, without moving the stream's position or using its
+  // buffer (bytes written and not yet flushed are not seen). Fewer bytes in
+  // the file throw 0x8004880C, as Read does.
+  void ReadAt(int iOffset, void* pBuffer, int iLength);
 
  private:
   [[noreturn]] void Fail(DWORD code) const;

@@ -1,6 +1,10 @@
 #include "files/PackArchive.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <algorithm>
+#include <cstdio>
 #include <cstring>
 #include <strings.h>
 
@@ -19,6 +23,11 @@ namespace {
 constexpr int kMinEntrySize = 21;
 // No zlib stream unpacks to more than this many bytes per packed byte.
 constexpr QWORD kMaxInflateRatio = 1032;
+// The buffer of the archive's own file stream.
+constexpr size_t kStreamBuffer = 65536;
+// A writer that finds its new archive made by another writer first reads
+// that one and tries again, at most this many times.
+constexpr int kWriteAttempts = 100;
 
 DWORD GetLE32(const BYTE* p) {
   return static_cast<DWORD>(p[0]) | (static_cast<DWORD>(p[1]) << 8) | (static_cast<DWORD>(p[2]) << 16) |
@@ -112,6 +121,8 @@ void CPackArchive::OpenStream() {
 }
 
 void CPackArchive::CloseStream() {
+  // Once the file is let go, the path may lead to another version of it.
+  if (m_pStream == &m_FileStream) m_bVersionKnown = false;
   if (m_pStream != nullptr && m_pStream->IsOpen()) m_pStream->Close();
 }
 
@@ -146,13 +157,17 @@ void CPackArchive::SetPackMode(int iMode) {
 void CPackArchive::ReadDirectory() {
   if (m_bDirectoryRead) return;
   m_bDirectoryRead = true;
-  if (m_pStream == nullptr) {
-    m_pStream = &m_FileStream;
-    m_FileStream.SetPath(m_strFileName);
-    if (::FileExists(m_strFileName) && !m_FileStream.IsOpen()) m_FileStream.Open(STREAM_READWRITE);
-  }
-  if (!m_pStream->IsOpen() || m_pStream->GetSize() < 1) return;
   try {
+    if (m_pStream == nullptr) {
+      m_pStream = &m_FileStream;
+      m_FileStream.SetPath(m_strFileName);
+      if (::FileExists(m_strFileName) && !m_FileStream.IsOpen()) m_FileStream.Open(STREAM_READWRITE);
+    }
+    if (m_pStream == &m_FileStream) {
+      m_version = XxxFileVersionOf(m_FileStream.GetDescriptor());
+      m_bVersionKnown = true;
+    }
+    if (!m_pStream->IsOpen() || m_pStream->GetSize() < 1) return;
     std::vector<SPackDirectoryEntry> entries;
     m_iFileSize = m_pStream->GetSize();
     XxxReadPackDirectory(m_pStream, m_first, m_second, m_strFileName, &m_dwVersion, entries);
@@ -271,6 +286,7 @@ int CPackArchive::RemoveFile(const char* pszName) {
   ReadDirectory();
   SFileInfo* info = FindEntry(pszName);
   if (info == nullptr) return 0;
+  m_removed.push_back(info->strFileName);
   info->strFileName.Empty();
   Rewrite(false);
   return 1;
@@ -354,26 +370,107 @@ void CPackArchive::WriteArchive(CStream* pTarget, std::list<SFileInfo>& newDirec
   pTarget->WriteDword(static_cast<DWORD>(position) ^ XxxArchiveOffsetMask(m_first, m_second));
 }
 
-void CPackArchive::Rewrite(bool bAddQueued) {
-  if (m_pStream == nullptr) m_pStream = &m_FileStream;
-  bool hasData = m_pStream->IsOpen() || !m_directory.empty();
-  if (hasData) OpenStream();
-  std::list<SFileInfo> newDirectory;
-  int newSize = 0;
+void CPackArchive::ReadLockedFile(const CFileReplaceLock& lock) {
+  // A second descriptor of the locked file: the lock is given back
+  // explicitly, so the copy does not keep it.
+  const int fd = fcntl(lock.GetDescriptor(), F_DUPFD_CLOEXEC, 0);
+  FILE* file = fd >= 0 ? fdopen(fd, "rb") : nullptr;
+  if (file == nullptr) {
+    if (fd >= 0) close(fd);
+    throw CVrnFileException(VRN_E_FILE_OPEN, m_strFileName);
+  }
+  std::setvbuf(file, nullptr, _IOFBF, kStreamBuffer);
+  m_FileStream.AttachFile(file, STREAM_READ, m_strFileName);
+}
 
-  if (m_pStream == &m_FileStream) {
-    // The new archive goes to a temporary file beside the old one, which
-    // stays whole until the new one is on disk; on any failure the
-    // temporary file is removed.
-    CreateFoldersForPath(m_strFileName);
+void CPackArchive::Reload(const CFileReplaceLock& lock) {
+  std::vector<CStringBuffer> dropped = m_removed;
+  for (const SAddFileInfo& add : m_queue) dropped.push_back(add.strFileName);
+  m_directory.clear();
+  m_dwVersion = 0;
+  m_iFileSize = 0;
+  m_bVersionKnown = false;
+  m_FileStream.Close();
+  if (lock.IsHeld()) ReadLockedFile(lock);
+  m_bDirectoryRead = false;
+  ReadDirectory();
+  for (const CStringBuffer& name : dropped) {
+    SFileInfo* info = FindEntry(name);
+    if (info != nullptr) info->strFileName.Empty();
+  }
+}
+
+void CPackArchive::RewriteFile(bool bAddQueued) {
+  CreateFoldersForPath(m_strFileName);
+  // Where the stream inputs of the additions start, for another attempt.
+  std::vector<int> inputStarts;
+  if (bAddQueued) {
+    for (SAddFileInfo& add : m_queue) inputStarts.push_back(add.pInput != nullptr ? add.pInput->Tell() : 0);
+  }
+  for (int attempt = 0;; ++attempt) {
+    CFileReplaceLock lock(m_strFileName);
+    const bool exists = lock.Acquire();
+    const SFileVersion current = exists ? lock.GetVersion() : SFileVersion{};
+    // Another writer's version of the file: its directory is the one to
+    // change.
+    if (!m_bVersionKnown || current != m_version) Reload(lock);
+
     CAtomicFile temp(m_strFileName);
     temp.Open();
+    std::list<SFileInfo> newDirectory;
     WriteArchive(temp.GetStream(), newDirectory, bAddQueued);
     temp.GetStream()->Seek(0, STREAM_SEEK_END);
-    newSize = temp.GetStream()->Tell();
-    m_FileStream.Close();
-    temp.Commit();
+    const int newSize = temp.GetStream()->Tell();
+    // A descriptor of the new file, which the archive reads from once it is
+    // in place; without one the file is opened again when it is needed.
+    FILE* written = std::fopen(temp.GetTemporaryPath().c_str(), "rb");
+    bool placed = false;
+    try {
+      if (exists) {
+        temp.Commit();
+        placed = true;
+      } else {
+        placed = temp.CommitNew();
+      }
+    } catch (...) {
+      if (written != nullptr) std::fclose(written);
+      throw;
+    }
+    if (!placed) {
+      // Another writer made the file first: its entries are read and this
+      // archive's changes made to them.
+      if (written != nullptr) std::fclose(written);
+      if (attempt + 1 >= kWriteAttempts) throw CVrnFileException(VRN_E_FILE_CREATE, m_strFileName);
+      auto start = inputStarts.begin();
+      for (SAddFileInfo& add : m_queue) {
+        if (start == inputStarts.end()) break;
+        if (add.pInput != nullptr) add.pInput->Seek(*start, STREAM_SEEK_SET);
+        ++start;
+      }
+      continue;
+    }
+    if (written != nullptr) {
+      std::setvbuf(written, nullptr, _IOFBF, kStreamBuffer);
+      m_FileStream.AttachFile(written, STREAM_READ, m_strFileName);
+      m_version = XxxFileVersionOf(fileno(written));
+      m_bVersionKnown = true;
+    } else {
+      m_FileStream.Close();
+      m_bVersionKnown = false;
+    }
+    m_directory.swap(newDirectory);
+    m_iFileSize = newSize;
+    return;
+  }
+}
+
+void CPackArchive::Rewrite(bool bAddQueued) {
+  if (m_pStream == nullptr) m_pStream = &m_FileStream;
+  if (m_pStream == &m_FileStream) {
+    RewriteFile(bAddQueued);
   } else {
+    if (m_pStream->IsOpen() || !m_directory.empty()) OpenStream();
+    std::list<SFileInfo> newDirectory;
     CMemoryStream image;
     image.OpenWrite(4096, 65536);
     WriteArchive(&image, newDirectory, bAddQueued);
@@ -382,12 +479,12 @@ void CPackArchive::Rewrite(bool bAddQueued) {
     image.Seek(0, STREAM_SEEK_SET);
     image.CopyTo(m_pStream, -1);
     m_pStream->Truncate();
-    newSize = image.GetSize();
+    m_directory.swap(newDirectory);
+    m_iFileSize = image.GetSize();
   }
 
-  m_directory.swap(newDirectory);
   m_dwVersion = PACK_ARCHIVE_VERSION;
-  m_iFileSize = newSize;
+  m_removed.clear();
   if (!bAddQueued) return;
   for (SAddFileInfo& add : m_queue) {
     if (add.pInput == nullptr && add.bDeleteSrcFile) DeleteFileForced(add.strSrcFileName);

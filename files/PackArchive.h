@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "core/XxxString.h"
+#include "files/AtomicFile.h"
 #include "files/FileArchive.h"
 #include "files/FileStream.h"
 #include "files/ScrambleStream.h"
@@ -95,7 +96,11 @@ class CPackArchive : public CFileArchive {
   // Writes the queued additions and the directory. The file is written
   // under a temporary name beside the old one, flushed to disk and renamed
   // over it (CAtomicFile), so a failure leaves the old archive as it was and
-  // no temporary file behind.
+  // no temporary file behind. Writers of one archive file take turns
+  // (CFileReplaceLock): when another writer has replaced the file since its
+  // directory was read, the directory is read again from the new file and
+  // this archive's removals and additions are made to that, so that nothing
+  // either writer added is lost. RemoveFile writes the same way.
   void Flush();
 
   SFileInfo* FindEntry(const char* pszName);
@@ -109,7 +114,14 @@ class CPackArchive : public CFileArchive {
   // Queues an addition; an entry of the same name is marked for removal.
   SFileInfo* Queue(const SAddFileInfo& add);
   void Rewrite(bool bAddQueued);
+  void RewriteFile(bool bAddQueued);
   void WriteArchive(CStream* pTarget, std::list<SFileInfo>& newDirectory, bool bAddQueued);
+  // The archive's file stream reads the locked file.
+  void ReadLockedFile(const CFileReplaceLock& lock);
+  // Reads the directory again from the locked file (none when there is no
+  // file) and drops from it the entries that this archive removed or
+  // replaces with its queued additions.
+  void Reload(const CFileReplaceLock& lock);
 
   CXxxString m_strFileName;
   bool m_bDirectoryRead = false;
@@ -123,4 +135,11 @@ class CPackArchive : public CFileArchive {
   std::vector<CPacker*> m_packers;
   std::list<SAddFileInfo> m_queue;
   CPacker* m_pDefaultPacker = nullptr;
+  // Names that RemoveFile took out of the directory and that are not yet
+  // written.
+  std::vector<CStringBuffer> m_removed;
+  // The version of the file that the directory was read from or written
+  // to, while the file stream holds that file open (or there was no file).
+  SFileVersion m_version;
+  bool m_bVersionKnown = false;
 };

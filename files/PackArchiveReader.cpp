@@ -33,7 +33,7 @@ DWORD XxxPackNameHash(const char* pszName) {
 }
 
 CPackArchiveReader::CPackArchiveReader(const SArchiveKey& first, const SArchiveKey& second, const char* pszFileName)
-    : m_strFileName(pszFileName != nullptr ? pszFileName : ""), m_first(first), m_second(second) {
+    : m_strFileName(pszFileName != nullptr ? pszFileName : ""), m_first(first), m_second(second), m_entryKeys(first) {
   m_FileStream.SetPath(m_strFileName);
 }
 
@@ -151,23 +151,32 @@ int CPackArchiveReader::Unpack(CPacker* pPacker, CStream* pTarget, CStream* pSou
 void CPackArchiveReader::UnpackRecord(const SEntryRecord& record, CStream* pTarget) {
   if (m_pStream == nullptr || !m_pStream->IsOpen()) throw CVrnFileException(VRN_E_FILE_OPEN, m_strFileName);
   CPacker* packer = FindPacker(record.dwPackerId);
-  m_pStream->Seek(static_cast<int>(record.dwWritePosition), STREAM_SEEK_SET);
+  const int position = static_cast<int>(record.dwWritePosition);
   int produced;
   const int packedSize = static_cast<int>(record.dwPackedSize);
   if (record.dwPackedSize <= kWholeEntryLimit) {
     // The entry's packed bytes in one read, unscrambled where they lie and
     // unpacked from memory. The directory has checked that they lie inside
-    // the file, so the buffer is never larger than the file.
+    // the file, so the buffer is never larger than the file. The archive's
+    // own file is read at the entry's position by one system call, past the
+    // stream's buffer, which would only copy the bytes once more.
     if (m_packed.size() < record.dwPackedSize) m_packed.resize(record.dwPackedSize);
-    m_pStream->Read(m_packed.data(), packedSize);
-    if (m_dwVersion >= 2) CScrambleKeyStream(m_first).Apply(m_packed.data(), packedSize);
+    if (m_pStream == &m_FileStream) {
+      m_FileStream.ReadAt(position, m_packed.data(), packedSize);
+    } else {
+      m_pStream->Seek(position, STREAM_SEEK_SET);
+      m_pStream->Read(m_packed.data(), packedSize);
+    }
+    if (m_dwVersion >= 2) m_entryKeys.Apply(m_packed.data(), packedSize);
     CMemoryStream source;
     source.OpenRead(m_packed.data(), packedSize);
     produced = Unpack(packer, pTarget, &source, packedSize);
   } else if (m_dwVersion >= 2) {
+    m_pStream->Seek(position, STREAM_SEEK_SET);
     CScrambleStream unscramble(m_pStream, m_first);
     produced = Unpack(packer, pTarget, &unscramble, static_cast<int>(record.dwPackedSize));
   } else {
+    m_pStream->Seek(position, STREAM_SEEK_SET);
     produced = Unpack(packer, pTarget, m_pStream, static_cast<int>(record.dwPackedSize));
   }
   if (produced != static_cast<int>(record.dwSize)) throw CVrnException(XXX_E_FAIL);

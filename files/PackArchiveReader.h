@@ -71,6 +71,8 @@ class CPackArchiveReader : public CFileArchive {
   std::vector<CPacker*> m_packers;
   // The packed bytes of the entry being read, kept for the next one.
   std::vector<BYTE> m_packed;
+  // Every entry is scrambled from the start of the first key's stream.
+  CScrambleKeyCache m_entryKeys;
 };
 
 // Hooks around the reading of a folder archive's file (null unless the

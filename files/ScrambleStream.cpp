@@ -77,6 +77,35 @@ void CScrambleKeyStream::Apply(BYTE* pData, int iLength) {
   }
 }
 
+void CScrambleKeyCache::Apply(BYTE* pData, int iLength) {
+  if (iLength <= 0) return;
+  const size_t wanted = static_cast<size_t>(std::min(iLength, m_iLimit));
+  if (m_keys.size() < wanted) {
+    // The stream goes on where the kept bytes end: zeros XORed with it are
+    // its next bytes.
+    const size_t kept = m_keys.size();
+    m_keys.resize(std::max(wanted, std::min(kept * 2, static_cast<size_t>(m_iLimit))), 0);
+    m_rest.Apply(m_keys.data() + kept, static_cast<int>(m_keys.size() - kept));
+  }
+  const size_t covered = std::min(m_keys.size(), static_cast<size_t>(iLength));
+  const BYTE* keys = m_keys.data();
+  size_t i = 0;
+  for (; i + 8 <= covered; i += 8) {
+    QWORD word;
+    QWORD key;
+    std::memcpy(&word, pData + i, 8);
+    std::memcpy(&key, keys + i, 8);
+    word ^= key;
+    std::memcpy(pData + i, &word, 8);
+  }
+  for (; i < covered; ++i) pData[i] ^= keys[i];
+  if (covered < static_cast<size_t>(iLength)) {
+    // Past the kept bytes: a copy of the stream where they end.
+    CScrambleKeyStream rest(m_rest);
+    rest.Apply(pData + covered, iLength - static_cast<int>(covered));
+  }
+}
+
 DWORD XxxArchiveCountMask(const SArchiveKey& first, const SArchiveKey& second) {
   return static_cast<DWORD>(PairHash(first, second));
 }

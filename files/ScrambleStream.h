@@ -5,6 +5,8 @@
 // pass; docs/formats.md describes the key stream.
 #pragma once
 
+#include <vector>
+
 #include "platform/win32/Win32Types.h"
 #include "files/Stream.h"
 
@@ -26,6 +28,22 @@ class CScrambleKeyStream {
   QWORD m_qwState;
   BYTE m_word[8];
   int m_iUsed = 8;  // bytes of m_word already used
+};
+
+// The start of one key's stream, kept for the many runs that each begin at
+// the start of the same stream (every entry of an archive does): Apply
+// gives what a new CScrambleKeyStream of the key gives, but XORs kept bytes
+// instead of working out the stream again. At most iLimit bytes are kept;
+// a longer run takes the rest from the stream.
+class CScrambleKeyCache {
+ public:
+  explicit CScrambleKeyCache(const SArchiveKey& key, int iLimit = 1 << 20) : m_rest(key), m_iLimit(iLimit > 0 ? iLimit : 0) {}
+  void Apply(BYTE* pData, int iLength);
+
+ private:
+  std::vector<BYTE> m_keys;     // the stream's first bytes
+  CScrambleKeyStream m_rest;    // the stream after them
+  int m_iLimit;
 };
 
 // The masks of the header's entry count and directory offset.

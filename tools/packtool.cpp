@@ -7,7 +7,9 @@
 //   packtool <first-id> <second-id> <archive> remove <entry-name>
 //
 // The identifiers are the two 16-byte identifiers of the archive's kind,
-// each as 32 hexadecimal digits.
+// each as 32 hexadecimal digits. Runs that change one archive at the same
+// time take turns: each one's addition or removal is made to what the runs
+// before it wrote.
 //
 // The ".ork" resource archives of the data folder have their own commands:
 //

@@ -9,6 +9,7 @@
 #include <random>
 #include <set>
 #include <string>
+#include <vector>
 
 #include "files/FileMemory.h"
 #include "files/MemoryStream.h"
@@ -475,4 +476,26 @@ TEST(FolderArchive, ReadsFilesAndEnumeratesRelativePaths) {
   f.EnumFiles("Missing\\", 8, "*", 1, &none);
   EXPECT_TRUE(none.seen.empty());
   EXPECT_EQ(ThrownCode([&] { f.ReadFile("nothing.here", &size); }), 0x80048806u);
+}
+
+// The kept start of a key stream gives the same bytes as the stream itself,
+// for runs shorter than, as long as and longer than what it keeps, in any
+// order of lengths.
+TEST(ScrambleKeyCache, GivesTheStreamsBytesAroundItsLimit) {
+  constexpr int kLimit = 64;
+  CScrambleKeyCache cache(Key(5), kLimit);
+  CScrambleKeyCache unlimited(Key(5), 0);
+  std::mt19937 random(11);
+  for (int length : {0, 1, 7, 8, 9, 33, 63, 64, 65, 200, 5, 64, 1000, 3}) {
+    std::vector<BYTE> data(static_cast<size_t>(length) + 1);
+    for (BYTE& b : data) b = static_cast<BYTE>(random());
+    std::vector<BYTE> expected = data;
+    CScrambleKeyStream(Key(5)).Apply(expected.data(), length);
+    std::vector<BYTE> got = data;
+    cache.Apply(got.data(), length);
+    EXPECT_EQ(got, expected) << length;
+    got = data;
+    unlimited.Apply(got.data(), length);
+    EXPECT_EQ(got, expected) << length;
+  }
 }

@@ -3,8 +3,10 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <vector>
 
 #include "files/FileStream.h"
 #include "files/FileMemory.h"
@@ -47,6 +49,40 @@ TEST(FileStream, ReadPastEndAndEmptyLengths) {
   s.Write(buffer, 0);
   s.Read(buffer, 3);
   EXPECT_EQ(ThrownCode([&] { s.ReadByte(); }), 0x8004880Cu);
+}
+
+// Reads at an offset: up to the file's end exactly, one byte past it is the
+// read error, and the stream's own position and buffered reading stay.
+TEST(FileStream, ReadAtLeavesThePositionAndStopsAtTheEnd) {
+  ScratchFolder dir;
+  std::vector<unsigned char> bytes(100000);
+  for (size_t i = 0; i < bytes.size(); ++i) bytes[i] = static_cast<unsigned char>(i * 7 + i / 251);
+  WriteBytes(dir / "f.bin", bytes);
+  CFileStream s((dir / "f.bin").c_str());
+  s.Open(STREAM_READ);
+  s.Seek(10, STREAM_SEEK_SET);
+  EXPECT_EQ(s.ReadByte(), bytes[10]);
+  struct SCase {
+    int offset;
+    int length;
+    DWORD code;
+  };
+  const SCase cases[] = {{0, 1, 0},         {99999, 1, 0},           {1000, 99000, 0},       {0, 100000, 0},
+                         {5, 0, 0},         {99999, 2, 0x8004880Cu}, {100000, 1, 0x8004880Cu}, {-1, 4, 0x8004880Cu},
+                         {0, 100001, 0x8004880Cu}};
+  for (const SCase& c : cases) {
+    std::vector<unsigned char> got(static_cast<size_t>(c.length) + 1, 0xEE);
+    EXPECT_EQ(ThrownCode([&] { s.ReadAt(c.offset, got.data(), c.length); }), c.code) << c.offset << "+" << c.length;
+    if (c.code == 0) {
+      EXPECT_TRUE(std::equal(got.begin(), got.begin() + c.length, bytes.begin() + c.offset)) << c.offset;
+      EXPECT_EQ(got[static_cast<size_t>(c.length)], 0xEE);
+    }
+  }
+  EXPECT_EQ(s.Tell(), 11);
+  EXPECT_EQ(s.ReadByte(), bytes[11]);
+  CFileStream closed((dir / "f.bin").c_str());
+  char byte;
+  EXPECT_EQ(ThrownCode([&] { closed.ReadAt(0, &byte, 1); }), 0x8004880Cu);
 }
 
 TEST(FileStream, CutMovesTailOrTruncates) {
