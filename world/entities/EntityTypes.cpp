@@ -1,18 +1,35 @@
 #include "world/entities/EntityTypes.h"
 
 #include <cmath>
+#include <memory>
 
 #include "core/ResultCodes.h"
 #include "game/PlayerRecords.h"
+#include "world/entities/EntityTypeHash.h"
 #include "world/math/WorldStream.h"
 
 SEntityType* g_pEntityTypes = nullptr;
 WORD g_wEntityTypeCount = 0;
 
+namespace {
+
+CEntityTypeHash& TypeHash() {
+  static CEntityTypeHash hash;
+  return hash;
+}
+
+}  // namespace
+
 void SetGlobalEntityTypes(SEntityType* types, WORD count) {
   g_pEntityTypes = types;
   g_wEntityTypeCount = types != nullptr ? count : 0;
+  CEntityTypeHash& hash = TypeHash();
+  hash.Clear();
+  for (WORD i = 1; i <= g_wEntityTypeCount; ++i)
+    if (g_pEntityTypes[i].etiIndex.dwUniqueId != 0) hash.Insert(g_pEntityTypes[i].etiIndex.dwUniqueId, i);
 }
+
+const CEntityTypeHash& GetEntityTypeHash() { return TypeHash(); }
 
 SEntityType* GetEntityType(int index) {
   if (g_pEntityTypes == nullptr || index <= 0 || index > g_wEntityTypeCount) return nullptr;
@@ -32,9 +49,8 @@ SEntityType* GetPlayerEntityType(int index, int player) {
 
 WORD GetEntityTypeIndexByUniqueId(DWORD uniqueId) {
   if (g_pEntityTypes == nullptr || uniqueId == 0) return 0;
-  for (WORD i = 1; i <= g_wEntityTypeCount; ++i)
-    if (g_pEntityTypes[i].etiIndex.dwUniqueId == uniqueId) return i;
-  return 0;
+  const WORD index = TypeHash().Find(uniqueId);
+  return index <= g_wEntityTypeCount ? index : 0;
 }
 
 SEntityType* GetEntityTypeByUniqueId(DWORD uniqueId) { return GetEntityType(GetEntityTypeIndexByUniqueId(uniqueId)); }
@@ -63,6 +79,124 @@ bool LocateEntityType(const SEntityType* type, DWORD* index, DWORD* owner) {
     }
   }
   return false;
+}
+
+void MakeDefaultArmour(OnDamage& armour, bool tree, int damageKindCount) {
+  armour.strName = tree ? "Tree Armour" : "Invincible Armour";
+  armour.dwRunTime2 = 0;
+  armour.resistances.assign(static_cast<std::size_t>(damageKindCount > 0 ? damageKindCount : 0), SDamageResistance{});
+  armour.bHasResistances = true;
+  if (!tree) return;
+  const SDamageResistance first[3] = {{100.0f, 0.0f, 1.0f}, {100.0f, 0.0f, 1.0f}, {100.0f, 1.0f, 0.0f}};
+  for (std::size_t i = 0; i < 3 && i < armour.resistances.size(); ++i) armour.resistances[i] = first[i];
+}
+
+void SetupWorldEntityTypes(int damageKindCount) {
+  static const struct {
+    const char* name;
+    WORD kind;
+    BYTE value;
+    BYTE flags;
+  } builtIns[2] = {{kWorldTypeName, 2, 0, 0x2}, {kGroundDimensionTypeName, 0, 1, 0x6}};
+  for (int i = 0; i < 2 && i + 1 <= g_wEntityTypeCount; ++i) {
+    SEntityType& type = g_pEntityTypes[i + 1];
+    type.szName = builtIns[i].name;
+    type.OnShelterShell = std::make_unique<OnShelterShell>();
+    type.OnShelterShell->wType = builtIns[i].kind;
+    type.OnShelterShell->cMode = builtIns[i].value;
+    type.OnShelterShell->cFlags = builtIns[i].flags;
+  }
+  for (WORD i = 1; i <= g_wEntityTypeCount; ++i) {
+    SEntityType& type = g_pEntityTypes[i];
+    type.etiIndex.index = i;
+    if (type.OnProduceShell) type.OnProduceShell->fBuildTime *= 1000.0f;
+    if (!type.onDamage.bHasResistances) {
+      const bool tree = type.OnHarvestShell != nullptr && type.OnHarvestShell->cResourceType == 1;
+      MakeDefaultArmour(type.onDamage, tree, damageKindCount);
+    }
+    if (MoveShell* move = type.MoveShell.get()) {
+      // A time of 0 keeps its rate at 0 rather than making it infinite.
+      move->fPathUnitPerFrame = move->fMoveTime > 0.0f ? kMoveRateScale / move->fMoveTime : 0.0f;
+      move->fTurnRate = move->fTurnTime > 0.0f ? kMoveRateScale / move->fTurnTime : 0.0f;
+    }
+  }
+}
+
+void PreparePlayerTypeTable(SPlayerRecord& record, WORD count) {
+  const std::size_t records = static_cast<std::size_t>(count) + 1;
+  record.awTypeCounters.assign(records * kTypeCounterCount, 0);
+  record.adwTypeState.assign(records, 0);
+  record.aTypeModifiers.assign(records, STypeModifierList{});
+  record.abHasModifiers.assign(records, 0);
+  if (record.pEntityTypes == nullptr) return;
+  for (std::size_t i = 1; i < records; ++i)
+    if (record.pEntityTypes[i].MoveShell != nullptr) record.abHasModifiers[i] = 1;
+}
+
+namespace {
+
+// The table a slot's saved parts walk: his own or the global one.
+bool SlotTable(int slot, SEntityType*& types, WORD& count) {
+  const SPlayerRecord& record = g_aPlayerRecords[slot];
+  if (!record.IsActive()) return false;
+  types = record.pEntityTypes != nullptr ? record.pEntityTypes : g_pEntityTypes;
+  count = record.pEntityTypes != nullptr ? record.wEntityTypeCount : g_wEntityTypeCount;
+  return types != nullptr;
+}
+
+DWORD SerializeModifiers(CWorldStream& stream, STypeModifierList& list) {
+  DWORD items = static_cast<DWORD>(list.items.size());
+  DWORD allocated = list.dwAllocated;
+  stream.SerializeU32(items);
+  stream.SerializeU32(allocated);
+  if (stream.IsWriting()) {
+    for (STypeModifier& item : list.items) {
+      stream.SerializeU16(item.wId);
+      stream.SerializeU16(item.wSpare);
+      stream.SerializeFloat(item.fValue);
+    }
+    return XXX_OK;
+  }
+  if (static_cast<std::size_t>(items) > stream.GetRemaining() / 8) return XXX_E_STREAMREAD;
+  if (stream.GetMode() != 3) list.items.clear();
+  for (DWORD k = 0; k < items; ++k) {
+    STypeModifier item;
+    stream.SerializeU16(item.wId);
+    stream.SerializeU16(item.wSpare);
+    stream.SerializeFloat(item.fValue);
+    list.items.push_back(item);
+  }
+  list.dwAllocated = 0;
+  while (list.dwAllocated < list.items.size()) list.dwAllocated += STypeModifierList::kGrowth;
+  list.UpdateTopModifier();
+  return XXX_OK;
+}
+
+}  // namespace
+
+DWORD SerializePlayerEntityTypeTables(CWorldStream& stream) {
+  for (int slot = 0; slot < 14; ++slot) {
+    SEntityType* types = nullptr;
+    WORD count = 0;
+    if (!SlotTable(slot, types, count)) continue;
+    SPlayerRecord& record = g_aPlayerRecords[slot];
+    const std::size_t records = static_cast<std::size_t>(count) + 1;
+    if (record.adwTypeState.size() < records) record.adwTypeState.resize(records, 0);
+    if (record.aTypeModifiers.size() < records) record.aTypeModifiers.resize(records);
+    if (record.abHasModifiers.size() < records) record.abHasModifiers.resize(records, 0);
+    // Every type including the last one, so that no state is lost.
+    for (std::size_t i = 0; i < records; ++i) {
+      if (record.abHasModifiers[i] != 0) {
+        const DWORD result = SerializeModifiers(stream, record.aTypeModifiers[i]);
+        if (result != XXX_OK) return result;
+      }
+      stream.SerializeU32(record.adwTypeState[i]);
+      SEntityType& type = types[i];
+      if (type.OnBuildShell) stream.SerializeU32(type.OnBuildShell->adwRunTime[0]);
+      if (type.AttackShell) stream.SerializeU32(type.AttackShell->dwRunTime);
+    }
+  }
+  return XXX_OK;
 }
 
 namespace NEntityType {
