@@ -3,7 +3,6 @@
 // 2 x n + 1 whenever an insertion finds fewer buckets than entries.
 #pragma once
 
-#include <memory>
 #include <vector>
 
 #include "platform/win32/Win32Types.h"
