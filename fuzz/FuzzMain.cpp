@@ -11,8 +11,6 @@
 #error VORNA_FUZZ_NAME names the target of the program
 #endif
 
-#include <cstring>
-
 namespace {
 PFN_FUZZENTRY g_pfnEntry = nullptr;
 
@@ -30,13 +28,27 @@ struct STargetOptions {
 constexpr STargetOptions kTargetOptions[] = {
     {"game_orc", "quarantine_size_mb=16"},
 };
-}  // namespace
 
-extern "C" const char* __asan_default_options() {
+constexpr bool SameText(const char* a, const char* b) {
+  while (*a != '\0' && *a == *b) {
+    ++a;
+    ++b;
+  }
+  return *a == *b;
+}
+
+constexpr const char* OptionsOf(const char* target) {
   for (const STargetOptions& entry : kTargetOptions)
-    if (std::strcmp(entry.pszTarget, VORNA_FUZZ_NAME) == 0) return entry.pszOptions;
+    if (SameText(entry.pszTarget, target)) return entry.pszOptions;
   return "";
 }
+
+// Chosen while compiling: the sanitizer asks before the program has started,
+// when no library function may be called yet.
+constexpr const char* kOptions = OptionsOf(VORNA_FUZZ_NAME);
+}  // namespace
+
+extern "C" const char* __asan_default_options() { return kOptions; }
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
   g_pfnEntry = FuzzSelectTarget(VORNA_FUZZ_NAME);

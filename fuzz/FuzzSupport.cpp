@@ -18,6 +18,12 @@ FuzzBytes FuzzStreamBytes(CMemoryStream& stream) {
   return p == nullptr ? FuzzBytes() : FuzzBytes(p, p + stream.GetSize());
 }
 
+FuzzBytes FuzzWithSelector(std::uint8_t selector, const std::vector<std::uint8_t>& body) {
+  FuzzBytes bytes{selector};
+  bytes.insert(bytes.end(), body.begin(), body.end());
+  return bytes;
+}
+
 FuzzBytes FuzzBytesOf(const std::string& text) { return FuzzBytes(text.begin(), text.end()); }
 
 FuzzBytes FuzzReadFile(const std::string& strPath) {

@@ -30,6 +30,8 @@ void FuzzRunReader(F&& read) {
 // The bytes an owned memory stream holds.
 FuzzBytes FuzzStreamBytes(CMemoryStream& stream);
 FuzzBytes FuzzBytesOf(const std::string& text);
+// An input whose first byte chooses what the target reads, followed by body.
+FuzzBytes FuzzWithSelector(std::uint8_t selector, const std::vector<std::uint8_t>& body);
 // The bytes of a file; empty when it cannot be read.
 FuzzBytes FuzzReadFile(const std::string& strPath);
 // A new empty folder for writers that only write files; removed with the object.

@@ -56,6 +56,9 @@ TEST(FatalError, ListenersAllRunEvenWhenOneThrows) {
   XxxSetMessageBoxAnswerer(nullptr, nullptr);
   XxxRemoveFatalExceptionListener(&first);
   XxxRemoveFatalExceptionListener(&second);
+  // The reports flushed the log, as they do before a program ends: the next
+  // tests get a log as built.
+  XxxStaticSystem().log.TearDown();
 }
 
 TEST(FatalErrorDeathTest, ExceptionAtTheTopWritesTheReport) {
@@ -158,6 +161,9 @@ TEST(FatalError, FaultReportFollowsTheLogInDebugLogOnDisk) {
   if (child == 0) {
     const int null = open("/dev/null", O_WRONLY);
     dup2(null, STDERR_FILENO);
+    // A fresh log, whatever earlier tests of the process left of theirs (an
+    // in-process fatal report flushes and ends it).
+    XxxStaticSystem().log.TearDown();
     XxxInstallFatalReport();
     XxxInstallHardwareFaultHandler();
     if (!XxxKeepLogOnDisk(folder)) _exit(100);

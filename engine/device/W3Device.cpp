@@ -5,6 +5,11 @@
 #include "core/FloatRounding.h"
 #include "core/XxxException.h"
 #include "engine/camera/W3Camera.h"
+#include "engine/device/W3BufferPool.h"
+#include "engine/device/W3DebugFont.h"
+#include "engine/device/W3OverlayPainter.h"
+#include "engine/device/W3QuadBatch.h"
+#include "engine/texture/W3Texture.h"
 #include "engine/device/W3Display.h"
 #include "platform/win32/Win32Time.h"
 #include "platform/win32/Win32Windows.h"
@@ -52,6 +57,17 @@ DWORD CW3Device::Init(CW3Display* display, SW3DisplaySettings* settings) {
   }
   // The auxiliary objects, each owned by the device from its creation on.
   try {
+    if (m_pBufferPool == nullptr) m_pBufferPool = new CW3BufferPool(this);
+    if (m_pTextRenderer == nullptr) {
+      m_pTextRenderer = new CW3TextRenderer;
+      const DWORD attached = m_pTextRenderer->Attach(this);
+      if (XxxFailed(attached)) return attached;
+    }
+    if (m_pQuadBatch == nullptr) {
+      m_pQuadBatch = new CW3QuadBatch;
+      const DWORD attached = m_pQuadBatch->Attach(this, 256);
+      if (XxxFailed(attached)) return attached;
+    }
     m_pFacesCounter = AddCounter("faces");
     m_pDPCounter = AddCounter("DP");
     m_pDrawImageCounter = AddCounter("DrawImage");
@@ -335,6 +351,8 @@ DWORD CW3Device::CreateSwapChain(IDirect3DSwapChain9** swapChain, HWND window, I
 void CW3Device::Shutdown() {
   EndTiledScreenshot();
   m_bScreenshotRequested = 0;
+  delete m_pDebugFont;
+  m_pDebugFont = nullptr;
   UnloadAllTextures();
   ReleaseAll();
 }
@@ -350,6 +368,12 @@ void CW3Device::ReleaseAll() {
     CommitRenderStates();
   }
   RemoveAllCounters();
+  delete m_pTextRenderer;
+  m_pTextRenderer = nullptr;
+  delete m_pQuadBatch;
+  m_pQuadBatch = nullptr;
+  delete m_pBufferPool;
+  m_pBufferPool = nullptr;
   if (m_pD3DDevice != nullptr) {
     while (m_pD3DDevice->Release() > 0) {
     }
@@ -370,6 +394,7 @@ DWORD CW3Device::BeginFrame(D3DCOLOR colour, const RECT* clearRect, IDirect3DSwa
     return W3MapD3DError(hr);
   }
   if (m_bGammaDirty) ApplyGammaRamp();
+  if (m_pBufferPool != nullptr) m_pBufferPool->BeginFrame();
   if (swapChain != nullptr) {
     IDirect3DSurface9* backBuffer = nullptr;
     hr = swapChain->GetBackBuffer(0, D3DBACKBUFFER_TYPE_MONO, &backBuffer);
@@ -396,6 +421,11 @@ DWORD CW3Device::BeginFrame(D3DCOLOR colour, const RECT* clearRect, IDirect3DSwa
 DWORD CW3Device::EndFrame(const RECT* sourceRect, const RECT* destRect, IDirect3DSwapChain9* swapChain, BOOL endScene,
                           HWND destWindow) {
   if (m_pD3DDevice == nullptr) return W3_E_INVALIDARG;
+  if (m_pOverlayPainter != nullptr) {
+    m_pOverlayPainter->Attach(this);
+    m_pOverlayPainter->Paint();
+    m_pOverlayPainter->Detach();
+  }
   if (endScene) m_pD3DDevice->EndScene();
   if (m_bScreenshotRequested != 0) TakeScreenshot();
   HRESULT hr;
@@ -537,6 +567,50 @@ void CW3Device::AddResource(CW3DeviceResource* resource) {
   resource->m_pNextResource = m_pResources;
   if (m_pResources != nullptr) m_pResources->m_pPrevResource = resource;
   m_pResources = resource;
+}
+
+DWORD CW3Device::AllocVertexRange(UINT size, DWORD usage, DWORD fvf, D3DPOOL pool, UINT stride,
+                                  CW3VertexRange** range) {
+  *range = nullptr;
+  if (m_pBufferPool == nullptr) return W3_E_NODEVICEOBJECT;
+  return m_pBufferPool->Allocate(size, usage, fvf, pool, stride, range);
+}
+
+DWORD CW3Device::GetDebugFont(CW3DebugFont** font) {
+  *font = m_pDebugFont;
+  if (m_pDebugFont != nullptr) return XXX_OK;
+  try {
+    m_pDebugFont = new CW3DebugFont;
+  } catch (const CXxxException&) {
+    return XXX_E_OUTOFMEMORY;
+  }
+  const DWORD result =
+      m_pDebugFont->Create("Arial", 20.0f, 600, false, RECT{0, 0, 0, 0}, 32, 255, 512, this, true, 0);
+  // A font that failed is not kept: the next call tries again.
+  if (XxxFailed(result)) {
+    delete m_pDebugFont;
+    m_pDebugFont = nullptr;
+    return result;
+  }
+  *font = m_pDebugFont;
+  return result;
+}
+
+DWORD CW3Device::DrawDebugText(CW3DebugFont* font, INT subTextureIndex, INT left, INT top, const char* text,
+                               D3DCOLOR colour, INT tabWidth, INT lineSpacing, const RECT* clipRect) {
+  if (m_pD3DDevice == nullptr || m_pTextRenderer == nullptr) return W3_E_INVALIDARG;
+  if (FAILED(m_pD3DDevice->TestCooperativeLevel())) return XXX_OK;
+  return m_pTextRenderer->DrawText(font, subTextureIndex, left, top, text, colour, tabWidth, lineSpacing, clipRect);
+}
+
+DWORD CW3Device::SetTexture(DWORD stage, CW3Texture* texture, INT frame) {
+  if (m_pD3DDevice == nullptr) return W3_E_INVALIDARG;
+  IDirect3DBaseTexture9* bound = nullptr;
+  if (texture != nullptr) {
+    bound = texture->GetD3DTexture(frame);
+    if (bound == nullptr) return W3_E_NODEVICEOBJECT;
+  }
+  return W3MapD3DError(m_pD3DDevice->SetTexture(stage, bound));
 }
 
 void CW3Device::RemoveResource(CW3DeviceResource* resource) {

@@ -13,14 +13,21 @@
 #include "engine/device/W3AdapterList.h"
 #include "engine/device/W3Allocated.h"
 #include "engine/device/W3DeviceResource.h"
+#include "platform/win32/Win32Messages.h"
 #include "engine/device/W3DeviceResults.h"
 #include "platform/d3d9/D3D9Interfaces.h"
 
+class CW3BufferPool;
 class CW3Camera;
+class CW3DebugFont;
+class CW3OverlayPainter;
+class CW3QuadBatch;
+class CW3TextRenderer;
 class CW3Device;
 class CW3Display;
 class CW3Texture;
 class CW3TextureTable;
+class CW3VertexRange;
 class CResourceSource;
 
 // Flags of SW3DisplaySettings.
@@ -45,6 +52,11 @@ struct SW3DisplaySettings {
 
 // A statistics counter: drawing code adds to nFrameCount, the device closes
 // each frame's count at its end.
+// A rectangle of texture coordinates.
+struct SW3TexRect {
+  float uL, vT, uR, vB;
+};
+
 struct SW3Counter : SW3Allocated {
   CXxxString name;
   INT nFrameCount;
@@ -119,6 +131,47 @@ class CW3Device : public SW3Allocated {
   void RemoveResource(CW3DeviceResource* resource);
   CW3DeviceResource* GetFirstResource() const { return m_pResources; }
 
+  // Pooled vertex buffers (engine/device/W3BufferPool.h): 0x80048008 when no
+  // memory is left, the Direct3D error when a new buffer cannot be made.
+  DWORD AllocVertexRange(UINT size, DWORD usage, DWORD fvf, D3DPOOL pool, UINT stride, CW3VertexRange** range);
+  CW3BufferPool* GetBufferPool() const { return m_pBufferPool; }
+
+  // Debug text (engine/device/W3DebugFont.h). The default font is made on
+  // first use and lives until Shutdown; DrawDebugText draws nothing and
+  // succeeds while the device is lost.
+  DWORD GetDebugFont(CW3DebugFont** font);
+  DWORD DrawDebugText(CW3DebugFont* font, INT subTextureIndex, INT left, INT top, const char* text, D3DCOLOR colour,
+                      INT tabWidth, INT lineSpacing, const RECT* clipRect);
+  CW3TextRenderer* GetTextRenderer() const { return m_pTextRenderer; }
+  // Screen-space quads (engine/device/W3Quads2D.cpp). Flags: 1 linear
+  // minification and magnification, 2 mip filtering (linear with 1, else
+  // point), 4 depth test and write, 8 additive blending; mask draws only
+  // texels of alpha 0. A diffuse colour of 0 draws nothing.
+  DWORD DrawQuad2D(CW3Texture* texture, const RECT* dest, const RECT* source, const SW3TexRect* texRect,
+                   D3DCOLOR diffuse, D3DCOLOR specular, BYTE mask, DWORD flags);
+  // Combines the texture with a second one through a dot-product stage
+  // setup; without a second texture or that capability, DrawQuad2D.
+  DWORD DrawQuad2DTwoTextures(CW3Texture* texture, const RECT* dest, const RECT* source, const SW3TexRect* texRect,
+                              D3DCOLOR diffuse, D3DCOLOR specular, BYTE mask, DWORD flags, CW3Texture* second,
+                              D3DCOLOR textureFactor);
+  // A square of half size halfSize turned by angle degrees about centre.
+  DWORD DrawQuad2DRotated(CW3Texture* texture, POINT centre, float angle, float halfSize, const RECT* source,
+                          const SW3TexRect* texRect, D3DCOLOR diffuse, D3DCOLOR specular, BYTE mask, DWORD flags);
+  void BeginQuadBatch(INT quads, bool depth);
+  // A colour of alpha 0 adds nothing and succeeds.
+  DWORD AddBatchQuad(CW3Texture* texture, const RECT* dest, const RECT* source, D3DCOLOR colour);
+  DWORD FlushQuadBatch();
+  CW3QuadBatch* GetQuadBatch() const { return m_pQuadBatch; }
+
+  // The painter (not owned; null removes it) that EndFrame attaches, lets
+  // paint and detaches before the scene ends.
+  void SetOverlayPainter(CW3OverlayPainter* painter) { m_pOverlayPainter = painter; }
+  CW3OverlayPainter* GetOverlayPainter() const { return m_pOverlayPainter; }
+
+  // Binds the texture (frame 0) or its numbered frame to the stage, past the
+  // state cache; null unbinds the stage.
+  DWORD SetTexture(DWORD stage, CW3Texture* texture, INT frame);
+
   // Capability queries.
   bool HasVertexShaders() const { return (m_Caps.VertexShaderVersion & 0xFFFFu) > 0x0100u; }
   bool HasVertexShaders2() const { return ((m_Caps.VertexShaderVersion >> 8) & 0xFFu) >= 2; }
@@ -173,6 +226,8 @@ class CW3Device : public SW3Allocated {
   const D3DVIEWPORT9& GetD3DViewport() const { return m_Viewport; }
   const SW3StateFrame& GetStateFrame() const { return m_StateFrame; }
   DWORD GetAppliedRenderState(DWORD state) const { return m_AppliedRenderStates[state]; }
+  DWORD GetAppliedStageState(DWORD stage, DWORD state) const { return m_AppliedStageStates[stage][state]; }
+  DWORD GetAppliedSamplerState(DWORD stage, DWORD state) const { return m_AppliedSamplerStates[stage][state]; }
   UINT GetMeasuredTextureMem() const { return m_dwAvailableTextureMem; }
 
   // Textures (engine/texture/W3DeviceTextures.cpp).
@@ -221,6 +276,8 @@ class CW3Device : public SW3Allocated {
   DWORD ChangeMode(SW3DisplaySettings* settings, D3DPRESENT_PARAMETERS* parameters, D3DFORMAT* displayFormat);
   DWORD CreateD3DDevice(SW3DisplaySettings* settings, D3DPRESENT_PARAMETERS* parameters);
   void ReleaseAll();
+  void ApplyQuadFlags(DWORD sampler, BYTE mask, DWORD flags);
+  void UndoQuadFlags(DWORD sampler, BYTE mask, DWORD flags);
   void ApplyPreset(const SW3PresetState* render, std::size_t renderCount, const SW3PresetState* stage0,
                    std::size_t stage0Count);
 
@@ -247,6 +304,11 @@ class CW3Device : public SW3Allocated {
   BYTE m_bWindowed = 0;
   RECT m_ClientRect = {};
   CW3DeviceResource* m_pResources = nullptr;
+  CW3BufferPool* m_pBufferPool = nullptr;
+  CW3TextRenderer* m_pTextRenderer = nullptr;
+  CW3QuadBatch* m_pQuadBatch = nullptr;
+  CW3OverlayPainter* m_pOverlayPainter = nullptr;
+  CW3DebugFont* m_pDebugFont = nullptr;
   CW3Display* m_pDisplay = nullptr;
   D3DVIEWPORT9 m_Viewport = {};
   SW3Counter* m_pFacesCounter = nullptr;

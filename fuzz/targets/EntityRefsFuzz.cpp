@@ -68,12 +68,6 @@ bool Read(const std::uint8_t* data, std::size_t size) {
   return accepted;
 }
 
-FuzzBytes WithReader(EReader reader, const std::vector<BYTE>& body) {
-  FuzzBytes bytes{reader};
-  bytes.insert(bytes.end(), body.begin(), body.end());
-  return bytes;
-}
-
 }  // namespace
 
 VORNA_FUZZ_TARGET(entity_refs) {
@@ -92,7 +86,7 @@ VORNA_FUZZ_SEEDS(entity_refs) {
     list.AddEntity(b);
     CWorldStream out(1);
     list.Serialize(out);
-    seeds.push_back(WithReader(R_LIST, out.GetBuffer()));
+    seeds.push_back(FuzzWithSelector(R_LIST, out.GetBuffer()));
   }
   {
     // One live id and one saved from slot 9, which the remap moves to slot 3.
@@ -103,20 +97,20 @@ VORNA_FUZZ_SEEDS(entity_refs) {
     EntityId saved{1, 9, 77};
     SerializeEntityIdRaw(out, live);
     SerializeEntityIdRaw(out, saved);
-    seeds.push_back(WithReader(R_ARRAY, out.GetBuffer()));
+    seeds.push_back(FuzzWithSelector(R_ARRAY, out.GetBuffer()));
   }
   {
     SEntityIdGroup group(a);
     group.AddEntity(b);
     CWorldStream out(1);
     group.Serialize(out);
-    seeds.push_back(WithReader(R_GROUP, out.GetBuffer()));
+    seeds.push_back(FuzzWithSelector(R_GROUP, out.GetBuffer()));
   }
   for (const SEntityType* type : {static_cast<const SEntityType*>(nullptr),
                                   static_cast<const SEntityType*>(&table.types[2])}) {
     CWorldStream out(1);
     SerializeEntityTypeRef(out, type);
-    seeds.push_back(WithReader(R_TYPEREF, out.GetBuffer()));
+    seeds.push_back(FuzzWithSelector(R_TYPEREF, out.GetBuffer()));
   }
   return seeds;
 }

@@ -53,12 +53,6 @@ bool Read(const std::uint8_t* data, std::size_t size) {
   return stream.GetRemaining() == 0;
 }
 
-FuzzBytes WithReader(EReader reader, const std::vector<BYTE>& body) {
-  FuzzBytes bytes{reader};
-  bytes.insert(bytes.end(), body.begin(), body.end());
-  return bytes;
-}
-
 }  // namespace
 
 VORNA_FUZZ_TARGET(world_records) {
@@ -75,13 +69,13 @@ VORNA_FUZZ_SEEDS(world_records) {
     onWorld->m_dwLastHitTime = 3300;
     CWorldStream out(1);
     onWorld->Serialize(out);
-    seeds.push_back(WithReader(R_ONWORLD, out.GetBuffer()));
+    seeds.push_back(FuzzWithSelector(R_ONWORLD, out.GetBuffer()));
   }
   {
     table.world->m_dwSavedWord = 5;
     CWorldStream out(1);
     table.world->Serialize(out);
-    seeds.push_back(WithReader(R_WORLD, out.GetBuffer()));
+    seeds.push_back(FuzzWithSelector(R_WORLD, out.GetBuffer()));
   }
   return seeds;
 }

@@ -359,15 +359,20 @@ TEST_F(W3DeviceTest, ResetReleasesHeadToTailAndRestoresTailToHead) {
   EXPECT_EQ(m_pDevice->ResetDevice(nullptr), XXX_OK);
   EXPECT_THAT(log, ::testing::ElementsAre("release c", "release b", "release a"));
 
-  // Removing the head moves it on and clears the links.
+  // Removing the head moves it on and clears the links; the device's own
+  // resources, registered when it was made, stay behind.
+  CW3DeviceResource* own = a.GetNextResource();
+  ASSERT_NE(own, nullptr);
   m_pDevice->RemoveResource(&c);
   EXPECT_EQ(m_pDevice->GetFirstResource(), &b);
   EXPECT_EQ(c.GetNextResource(), nullptr);
   EXPECT_EQ(b.GetPrevResource(), nullptr);
   m_pDevice->RemoveResource(&a);
-  EXPECT_EQ(b.GetNextResource(), nullptr);
+  EXPECT_EQ(b.GetNextResource(), own);
+  EXPECT_EQ(own->GetPrevResource(), &b);
   m_pDevice->RemoveResource(&b);
-  EXPECT_EQ(m_pDevice->GetFirstResource(), nullptr);
+  EXPECT_EQ(m_pDevice->GetFirstResource(), own);
+  EXPECT_EQ(own->GetPrevResource(), nullptr);
 }
 
 TEST_F(W3DeviceTest, ResetFailuresMapToTheirCodes) {
