@@ -65,8 +65,9 @@ struct SPlayerRecord {
   // modifier lists (types with movement in a player's own table).
   std::vector<STypeModifierList> aTypeModifiers;
   std::vector<BYTE> abHasModifiers;
-  // The factor record's three floats (harvest amount, harvest time,
-  // production speed).
+  // The factor record's three floats: the first scales the harvest work
+  // times, the second the carried amounts, the third divides production
+  // times.
   float afFactors[3] = {1.0f, 1.0f, 1.0f};
   // The side value (0, 1 or 2; others change nothing).
   BYTE ucSide = 0;

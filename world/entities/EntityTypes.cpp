@@ -5,6 +5,7 @@
 
 #include "core/ResultCodes.h"
 #include "game/PlayerRecords.h"
+#include "world/entities/EntityTypeCopy.h"
 #include "world/entities/EntityTypeHash.h"
 #include "world/math/WorldStream.h"
 
@@ -119,6 +120,83 @@ void SetupWorldEntityTypes(int damageKindCount) {
       move->fPathUnitPerFrame = move->fMoveTime > 0.0f ? kMoveRateScale / move->fMoveTime : 0.0f;
       move->fTurnRate = move->fTurnTime > 0.0f ? kMoveRateScale / move->fTurnTime : 0.0f;
     }
+  }
+}
+
+namespace {
+
+// The players' own tables. Copies share shells with the global table, so
+// they are only ever destroyed through ReleaseCopiedEntityType, also when
+// the program ends.
+struct SOwnTypeTables {
+  std::unique_ptr<SEntityType[]> tables[kPlayerSlotCount];
+  WORD counts[kPlayerSlotCount] = {};
+
+  ~SOwnTypeTables() { ReleaseAll(); }
+  void Release(int slot) {
+    if (!tables[slot]) return;
+    for (std::size_t i = 0; i <= counts[slot]; ++i) ReleaseCopiedEntityType(tables[slot][i]);
+    tables[slot].reset();
+    counts[slot] = 0;
+  }
+  void ReleaseAll() {
+    for (int slot = 0; slot < kPlayerSlotCount; ++slot) Release(slot);
+  }
+};
+
+SOwnTypeTables& OwnTypeTables() {
+  static SOwnTypeTables tables;
+  return tables;
+}
+
+bool ReadsGlobalTable(int slot) { return slot == kSpecialPlayerKindA || slot == kSpecialPlayerKindB; }
+
+void ApplyPlayerFactors(SEntityType& type, const SPlayerRecord& record) {
+  // An object's shells are the global ones: scaling them here would scale
+  // them once for every player.
+  if (SharesUnitShells(type)) return;
+  if (HarvestShell* harvest = type.HarvestShell.get()) {
+    for (float& amount : harvest->CarryableAmount) amount *= record.afFactors[1];
+    for (float& time : harvest->WorkTime) time *= record.afFactors[0];
+  }
+  // A factor of 0 would make the time infinite; it leaves the time as it is.
+  if (type.OnProduceShell && record.afFactors[2] != 0.0f) type.OnProduceShell->fBuildTime /= record.afFactors[2];
+}
+
+}  // namespace
+
+void ReleasePlayerEntityTypes() {
+  SOwnTypeTables& own = OwnTypeTables();
+  for (int slot = 0; slot < kPlayerSlotCount; ++slot) {
+    SPlayerRecord& record = g_aPlayerRecords[slot];
+    if (own.tables[slot] && record.pEntityTypes == own.tables[slot].get()) {
+      record.pEntityTypes = nullptr;
+      record.wEntityTypeCount = 0;
+    }
+    own.Release(slot);
+  }
+}
+
+void InitPlayerEntityTypes() {
+  ReleasePlayerEntityTypes();
+  SOwnTypeTables& own = OwnTypeTables();
+  const WORD count = g_pEntityTypes != nullptr ? g_wEntityTypeCount : 0;
+  for (int slot = 0; slot < kPlayerSlotCount; ++slot) {
+    SPlayerRecord& record = g_aPlayerRecords[slot];
+    if (!record.IsActive()) continue;
+    record.pEntityTypes = nullptr;
+    record.wEntityTypeCount = count;
+    if (!ReadsGlobalTable(slot) && count > 0) {
+      own.tables[slot] = std::make_unique<SEntityType[]>(static_cast<std::size_t>(count) + 1);
+      own.counts[slot] = count;
+      SEntityType* table = own.tables[slot].get();
+      for (WORD i = 1; i <= count; ++i) {
+        AssignEntityType(table[i], g_pEntityTypes[i]);
+        ApplyPlayerFactors(table[i], record);
+      }
+      record.pEntityTypes = table;
+    }
+    PreparePlayerTypeTable(record, count);
   }
 }
 

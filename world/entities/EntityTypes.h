@@ -50,6 +50,17 @@ void SetupWorldEntityTypes(int damageKindCount);
 // entries for the damage kinds.
 void MakeDefaultArmour(OnDamage& armour, bool tree, int damageKindCount);
 
+// Gives every active slot 0 to 14 its table: slots 12 and 13 read the
+// global table, every other active slot gets a copy of it (AssignEntityType)
+// in which the harvest shell's carried amounts are multiplied by the
+// second and its work times by the first factor of the player's record and
+// the production time is divided by the third; then its counters, state
+// words and modifier lists (PreparePlayerTypeTable). Tables made before are
+// released first.
+void InitPlayerEntityTypes();
+// Releases the players' own tables and clears the records' pointers to them.
+void ReleasePlayerEntityTypes();
+
 // Sizes a player's bookkeeping for his table of `count` types: counters,
 // state words and, for a table of his own, a modifier list for every type
 // with a move shell.
