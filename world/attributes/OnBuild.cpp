@@ -44,7 +44,16 @@ void OnBuildPart::SerializePart(CWorldStream& stream) {
   Counters[1] = static_cast<LONG>(second);
   stream.SerializeU8(OwnType);
   stream.SerializeU32(BonusKind);
-  Waiters.Serialize(stream);
+  if (stream.IsWriting()) {
+    Waiters.Serialize(stream);
+  } else {
+    // The list read replaces the waiters the part had.
+    CEntityList read("BuildWaiter");
+    read.Serialize(stream);
+    Waiters.Clear();
+    for (const CEntityListNode* node = read.GetHead(); node != nullptr; node = CEntityList::NextOf(node))
+      Waiters.AddId(node->m_Id);
+  }
   Partner.Serialize(stream);
 }
 
