@@ -5,6 +5,9 @@
 
 #include "core/ResultCodes.h"
 #include "game/PlayerRecords.h"
+#include "gamedata/EntityTypeTable.h"
+#include "gamedata/GameData.h"
+#include "world/entities/EntityItemRegistry.h"
 #include "world/entities/EntityTypeCopy.h"
 #include "world/entities/EntityTypeHash.h"
 #include "world/math/WorldStream.h"
@@ -107,6 +110,7 @@ void SetupWorldEntityTypes(int damageKindCount) {
     type.OnShelterShell->cMode = builtIns[i].value;
     type.OnShelterShell->cFlags = builtIns[i].flags;
   }
+  GetEntityItemRegistry().Reset();
   for (WORD i = 1; i <= g_wEntityTypeCount; ++i) {
     SEntityType& type = g_pEntityTypes[i];
     type.etiIndex.index = i;
@@ -121,6 +125,8 @@ void SetupWorldEntityTypes(int damageKindCount) {
       move->fTurnRate = move->fTurnTime > 0.0f ? kMoveRateScale / move->fTurnTime : 0.0f;
     }
   }
+  for (WORD i = 1; i <= g_wEntityTypeCount; ++i)
+    GetEntityItemRegistry().Register(g_pEntityTypes[i].EntityItemType.get());
 }
 
 namespace {
@@ -164,6 +170,40 @@ void ApplyPlayerFactors(SEntityType& type, const SPlayerRecord& record) {
 }
 
 }  // namespace
+
+namespace {
+
+// The global table of the running game when StartGameEntityTypes made it.
+std::vector<SEntityType>& GameTypes() {
+  static std::vector<SEntityType> types;
+  return types;
+}
+
+}  // namespace
+
+DWORD StartGameEntityTypes(CGameData& data) {
+  const DWORD result = data.LoadEntityTypes(true);
+  auto* table = dynamic_cast<CEntityTypeTable*>(data.GetEntityTypes());
+  if (result != 0 || table == nullptr || table->GetCount() < 2 || table->GetCount() > 0x10000) {
+    data.DetachEntityTypes();
+    return result != 0 ? result : XXX_E_BADFORMAT;
+  }
+  ReleaseEntityTypes();
+  std::vector<SEntityType>& types = GameTypes();
+  types = table->Forget();
+  data.DetachEntityTypes();
+  SetGlobalEntityTypes(types.data(), static_cast<WORD>(types.size() - 1));
+  SetupWorldEntityTypes(data.m_DamageResistances.GetCount());
+  return 0;
+}
+
+void ReleaseEntityTypes() {
+  GetEntityItemRegistry().Reset();
+  ReleasePlayerEntityTypes();
+  std::vector<SEntityType>& types = GameTypes();
+  if (!types.empty() && g_pEntityTypes == types.data()) SetGlobalEntityTypes(nullptr, 0);
+  types.clear();
+}
 
 void ReleasePlayerEntityTypes() {
   SOwnTypeTables& own = OwnTypeTables();

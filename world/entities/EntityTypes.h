@@ -5,6 +5,7 @@
 
 #include "gamedata/EntityType.h"
 
+class CGameData;
 class CWorldStream;
 class CEntityTypeHash;
 struct SPlayerRecord;
@@ -44,11 +45,24 @@ inline constexpr float kMoveRateScale = 33.333332f;
 
 // Completes the global table for a game: the built-in types, every type's
 // index, production time in milliseconds, default armour (one entry per
-// damage kind) and the move shell's per-frame rates.
+// damage kind), the move shell's per-frame rates and, in type order, the
+// item bits of the item types (EntityItemRegistry.h).
 void SetupWorldEntityTypes(int damageKindCount);
 // Gives the armour named "Tree Armour" or "Invincible Armour" with its
 // entries for the damage kinds.
 void MakeDefaultArmour(OnDamage& armour, bool tree, int damageKindCount);
+
+// At the start of a game: the game data loads the entity types (with their
+// action trees); on failure its code is returned and no table is
+// published. Otherwise the loaded array (record 0 holds no type) becomes
+// the global table, the game data lets go of it, the unique-id index is
+// built and SetupWorldEntityTypes completes it with one armour entry per
+// damage kind of the game data. A load without any type, or with more than
+// 65,535, gives 0x80048811.
+DWORD StartGameEntityTypes(CGameData& data);
+// At the end of a game: the item registry, the players' tables, the
+// global table with its shells and the unique-id index go.
+void ReleaseEntityTypes();
 
 // Gives every active slot 0 to 14 its table: slots 12 and 13 read the
 // global table, every other active slot gets a copy of it (AssignEntityType)

@@ -7,6 +7,8 @@
 #include "core/ResultCodes.h"
 #include "core/XxxException.h"
 #include "game/PlayerRecords.h"
+#include "gamedata/GameData.h"
+#include "world/entities/EntityItemRegistry.h"
 #include "world/entities/EntityTypeHash.h"
 #include "world/entities/EntityTypes.h"
 #include "world/math/WorldStream.h"
@@ -271,6 +273,56 @@ TEST_F(SSavedTablesFixture, AModifierCountPastTheBytesLeftIsRefused) {
     EXPECT_EQ(thrown, c.thrown) << c.count;
     EXPECT_EQ(g_aPlayerRecords[0].aTypeModifiers[2].items.size(), c.itemsAfter) << c.count;
   }
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(STypeTableFixture, ItemTypesGetTheirBitsInTypeOrderEightToAByte) {
+  MakeGlobal(12);
+  // Types 3 to 12 are items; 5 is not.
+  for (WORD i = 3; i <= 12; ++i)
+    if (i != 5) global[i].EntityItemType = std::make_unique<EntityItemType>();
+  SetupWorldEntityTypes(1);
+  const CEntityItemRegistry& registry = GetEntityItemRegistry();
+  EXPECT_EQ(registry.GetCount(), 9u);
+  const struct {
+    WORD type;
+    DWORD byteIndex;
+    BYTE mask;
+  } cases[] = {{3, 0, 1}, {4, 0, 2}, {6, 0, 4}, {11, 0, 128}, {12, 1, 1}};
+  for (const auto& c : cases) {
+    DWORD byteIndex = 99;
+    BYTE mask = 0;
+    ASSERT_TRUE(registry.GetBit(global[c.type].EntityItemType.get(), &byteIndex, &mask)) << c.type;
+    EXPECT_EQ(byteIndex, c.byteIndex) << c.type;
+    EXPECT_EQ(mask, c.mask) << c.type;
+  }
+  // Setting the table up again starts the bits afresh.
+  global[3].EntityItemType.reset();
+  SetupWorldEntityTypes(1);
+  DWORD byteIndex = 0;
+  BYTE mask = 0;
+  ASSERT_TRUE(registry.GetBit(global[4].EntityItemType.get(), &byteIndex, &mask));
+  EXPECT_EQ(mask, 1);
+  EXPECT_EQ(registry.GetCount(), 8u);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(STypeTableFixture, AFailedLoadPublishesNoTableAndAnswersTheLoadersCode) {
+  CGameData data;  // never mounted: "Game.orc" cannot be read
+  const DWORD result = StartGameEntityTypes(data);
+  EXPECT_NE(result, 0u);
+  EXPECT_EQ(g_pEntityTypes, nullptr);
+  EXPECT_EQ(g_wEntityTypeCount, 0);
+  EXPECT_EQ(GetEntityTypeByUniqueId(1001), nullptr);
+  // Ending a game that never started leaves nothing to release.
+  ReleaseEntityTypes();
+  EXPECT_EQ(g_pEntityTypes, nullptr);
 }
 
 }  // namespace
