@@ -1,7 +1,6 @@
 // The placed entities of a scenario stream, counted per entity type for the
 // types a game needs. The input is the stream (a chunk archive).
 #include <array>
-#include <initializer_list>
 #include <vector>
 
 #include "core/ResultCodes.h"
@@ -9,6 +8,7 @@
 #include "gamedata/EntityType.h"
 #include "world/entities/EntityTypes.h"
 #include "world/entities/NeededTypes.h"
+#include "world/entities/tests/PlacedEntityBytes.h"
 
 namespace {
 
@@ -44,22 +44,6 @@ bool Read(const std::uint8_t* data, std::size_t size) {
   return result == XXX_OK;
 }
 
-FuzzBytes Data(BYTE id, DWORD value) {
-  return {0x00, id, 4, static_cast<BYTE>(value), static_cast<BYTE>(value >> 8), static_cast<BYTE>(value >> 16),
-          static_cast<BYTE>(value >> 24)};
-}
-
-FuzzBytes Block(BYTE id, std::initializer_list<FuzzBytes> items) {
-  FuzzBytes body;
-  for (const FuzzBytes& item : items) body.insert(body.end(), item.begin(), item.end());
-  body.push_back(0x02);
-  const DWORD size = static_cast<DWORD>(body.size());
-  FuzzBytes out{0x31, id, static_cast<BYTE>(size), static_cast<BYTE>(size >> 8), static_cast<BYTE>(size >> 16),
-                static_cast<BYTE>(size >> 24)};
-  out.insert(out.end(), body.begin(), body.end());
-  return out;
-}
-
 }  // namespace
 
 VORNA_FUZZ_TARGET(needed_types) {
@@ -68,13 +52,11 @@ VORNA_FUZZ_TARGET(needed_types) {
 }
 
 VORNA_FUZZ_SEEDS(needed_types) {
+  using namespace placed_bytes;
   FuzzSeeds seeds;
-  const FuzzBytes entry = Block(1, {Data(10, 1002), Data(20, 1)});
-  FuzzBytes list = Block(40, {entry, entry, Block(1, {Data(30, 5), Data(10, 1001), Data(20, 3)}), Data(7, 1)});
-  FuzzBytes stream{0xCF, 0x70, 0xFE, 0xED, 1, 0, 0, 0};
-  for (const FuzzBytes& item : {Block(11, {entry}), Block(10, {Data(5, 1), list})})
-    stream.insert(stream.end(), item.begin(), item.end());
-  stream.push_back(0x02);
-  seeds.push_back(stream);
+  const Bytes entry = Entry(1002, 1);
+  const Bytes list = Block(40, {entry, entry, Block(1, {Data(30, 5), Data(10, 1001), Data(20, 3)}), Data(7, 1)});
+  const Bytes stream = Archive({Block(11, {entry}), Block(10, {Data(5, 1), list})});
+  seeds.push_back(FuzzBytes(stream.begin(), stream.end()));
   return seeds;
 }

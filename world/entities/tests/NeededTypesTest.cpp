@@ -1,41 +1,16 @@
 #include <gtest/gtest.h>
 
-#include <initializer_list>
 #include <memory>
 #include <vector>
 
 #include "core/ResultCodes.h"
 #include "world/entities/EntityTypes.h"
 #include "world/entities/NeededTypes.h"
+#include "world/entities/tests/PlacedEntityBytes.h"
 
 namespace {
 
-using Bytes = std::vector<BYTE>;
-
-// The chunk archive's layout, written by hand: a data chunk with a 1-byte
-// id and size, a block with a 1-byte id and the 4-byte size of everything
-// after it up to and including its end marker.
-Bytes Data(BYTE id, DWORD value) {
-  return {0x00, id, 4, static_cast<BYTE>(value), static_cast<BYTE>(value >> 8), static_cast<BYTE>(value >> 16),
-          static_cast<BYTE>(value >> 24)};
-}
-Bytes Block(BYTE id, std::initializer_list<Bytes> items) {
-  Bytes body;
-  for (const Bytes& item : items) body.insert(body.end(), item.begin(), item.end());
-  body.push_back(0x02);
-  const DWORD size = static_cast<DWORD>(body.size());
-  Bytes out{0x31, id, static_cast<BYTE>(size), static_cast<BYTE>(size >> 8), static_cast<BYTE>(size >> 16),
-            static_cast<BYTE>(size >> 24)};
-  out.insert(out.end(), body.begin(), body.end());
-  return out;
-}
-Bytes Archive(std::initializer_list<Bytes> items) {
-  Bytes out{0xCF, 0x70, 0xFE, 0xED, 1, 0, 0, 0};
-  for (const Bytes& item : items) out.insert(out.end(), item.begin(), item.end());
-  out.push_back(0x02);
-  return out;
-}
-Bytes Entry(DWORD uniqueId, DWORD flags) { return Block(1, {Data(10, uniqueId), Data(20, flags)}); }
+using namespace placed_bytes;
 
 // Types 1 .. 6 with unique ids 1001 .. 1006.
 struct NeededTypesTest : ::testing::Test {
@@ -49,7 +24,6 @@ struct NeededTypesTest : ::testing::Test {
 };
 
 TEST_F(NeededTypesTest, PlacedEntitiesAreCountedPerTypeWhenTheirFlagSaysSo) {
-  Bytes list12;
   const Bytes entry = Entry(1002, 1);
   Bytes placements = Block(40, {Entry(1001, 1), Entry(1001, 0), Entry(1003, 3),
                                 Block(1, {Data(30, 7), Data(10, 1001), Data(20, 1)}), Entry(9999, 1)});
