@@ -1,7 +1,8 @@
 #include "world/attributes/SiteMarks.h"
 
 #include <algorithm>
-#include <cmath>
+
+#include "core/FloatRounding.h"
 
 SiteRecord::~SiteRecord() { Release(); }
 
@@ -9,7 +10,7 @@ void SiteRecord::Reserve() { m_Marks.Reserve(*this); }
 
 void SiteRecord::Release() { m_Marks.Release(*this); }
 
-int CSiteMarks::MarkRange(float radius) { return static_cast<int>(std::lround(radius + 0.4995f)); }
+int CSiteMarks::MarkRange(float radius) { return static_cast<int>(XxxFloatToInt(radius + 0.4995f)); }
 
 DWORD CSiteMarks::GetChangeCount(int player) const {
   return player >= 0 && player < kPlayers ? m_ChangeCounts[static_cast<std::size_t>(player)] : 0;
