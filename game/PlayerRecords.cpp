@@ -8,3 +8,42 @@ void ResetPlayerRecords() {
     g_aPlayerRecords[i].ucSlot = static_cast<BYTE>(i);
   }
 }
+
+void STypeModifierList::Add(const STypeModifier& item) {
+  items.push_back(item);
+  while (dwAllocated < items.size()) dwAllocated += kGrowth;
+  UpdateTopModifier();
+}
+
+void STypeModifierList::UpdateTopModifier() {
+  iTop = -1;
+  dwTopCount = 0;
+  for (int i = static_cast<int>(items.size()) - 1; i >= 0; --i) {
+    const STypeModifier& item = items[static_cast<std::size_t>(i)];
+    if (iTop < 0) {
+      iTop = i;
+      dwTopCount = 1;
+      continue;
+    }
+    const STypeModifier& top = items[static_cast<std::size_t>(iTop)];
+    if (item.fValue > top.fValue) {
+      if (item.wId != top.wId) dwTopCount = 0;
+      iTop = i;
+      ++dwTopCount;
+    } else if (item.wId == top.wId) {
+      ++dwTopCount;
+    }
+  }
+}
+
+void CountEntityType(SPlayerRecord& record, int typeIndex, int event) {
+  if (typeIndex < 0 || event < 0 || event >= kTypeCounterCount) return;
+  const std::size_t at = static_cast<std::size_t>(typeIndex) * kTypeCounterCount + static_cast<std::size_t>(event);
+  if (at < record.awTypeCounters.size()) ++record.awTypeCounters[at];
+}
+
+WORD GetEntityTypeCount(const SPlayerRecord& record, int typeIndex, int event) {
+  if (typeIndex < 0 || event < 0 || event >= kTypeCounterCount) return 0;
+  const std::size_t at = static_cast<std::size_t>(typeIndex) * kTypeCounterCount + static_cast<std::size_t>(event);
+  return at < record.awTypeCounters.size() ? record.awTypeCounters[at] : 0;
+}

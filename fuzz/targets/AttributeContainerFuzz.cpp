@@ -1,5 +1,5 @@
 // The attribute controllers' blocks of a saved game, read into a small game
-// (two units aiming at each other and a tower with a queued command). The
+// (two units aiming at each other and a tower site with a queued command). The
 // first byte chooses the read mode (0 or 3), the rest is the container's
 // data. A read that fails must leave the container as it was: the target
 // traps when the state saved after the failure differs from the one before.
@@ -18,6 +18,7 @@
 #include "world/attributes/AttributeContainer.h"
 #include "world/attributes/CommandController.h"
 #include "world/attributes/MoveController.h"
+#include "world/attributes/OnBuild.h"
 #include "world/entities/EntityManager.h"
 #include "world/entities/EntityTypes.h"
 
@@ -42,6 +43,7 @@ class CFuzzGame {
     m_Types[2].MoveShell = std::make_unique<MoveShell>();
     m_Types[2].AttackShell = std::make_unique<AttackShell>();
     m_Types[3].AttackShell = std::make_unique<AttackShell>();
+    m_Types[3].OnBuildShell = std::make_unique<OnBuildShell>();
     SetGlobalEntityTypes(m_Types.data(), 3);
     m_Manager.Init();
     SEntity* root = &m_Manager.GetTable()[1];
@@ -56,6 +58,11 @@ class CFuzzGame {
     g_pACommand->QueueCommand(tower, m_Commands[0], 0);
     g_pACommand->QueueCommand(a, m_Commands[1], 0);
     g_pACommand->QueueCommand(a, m_Commands[2], 0);
+    // The tower's site waits for a unit and is linked to another site.
+    OnBuildPart* site = g_pCAOnBuild->GetOnBuildPart(tower);
+    site->Progress = 40.0f;
+    site->Waiters.AddEntity(a);
+    site->Partner = b->Id;
     m_First = Save();
   }
   ~CFuzzGame() {

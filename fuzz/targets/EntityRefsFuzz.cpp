@@ -16,7 +16,10 @@ namespace {
 
 enum EReader : std::uint8_t { R_LIST, R_ARRAY, R_GROUP, R_TYPEREF, R_COUNT };
 
+// The table puts back the type table that was published before it.
 struct STable {
+  SEntityType* previousTypes = g_pEntityTypes;
+  WORD previousCount = g_wEntityTypeCount;
   std::vector<SEntityType> types = std::vector<SEntityType>(4);
   CEntityManager manager;
   std::vector<DWORD> remap = std::vector<DWORD>(kLoadRemapSize, 0);
@@ -26,16 +29,12 @@ struct STable {
     for (int i = 0; i < 4; ++i) manager.NewEntityOf(&manager.GetTable()[1], 2, 0);
     remap[9] = 3;
   }
+  ~STable() { SetGlobalEntityTypes(previousTypes, previousCount); }
+  STable(const STable&) = delete;
+  STable& operator=(const STable&) = delete;
 };
 
-STable& Table() {
-  static STable table;
-  return table;
-}
-
-bool Read(const std::uint8_t* data, std::size_t size) {
-  if (size == 0) return false;
-  STable& table = Table();
+bool ReadInto(STable& table, const std::uint8_t* data, std::size_t size) {
   g_pLoadRemap = table.remap.data();
   CWorldStream stream(0, data + 1, size - 1);
   bool accepted = true;
@@ -68,6 +67,18 @@ bool Read(const std::uint8_t* data, std::size_t size) {
   return accepted;
 }
 
+bool Read(const std::uint8_t* data, std::size_t size) {
+  if (size == 0) return false;
+  // A program of its own keeps one table; beside the other targets every
+  // input makes its own, so that no entity table outlives it.
+  if (FuzzRunsAlone()) {
+    static STable table;
+    return ReadInto(table, data, size);
+  }
+  STable table;
+  return ReadInto(table, data, size);
+}
+
 }  // namespace
 
 VORNA_FUZZ_TARGET(entity_refs) {
@@ -76,7 +87,7 @@ VORNA_FUZZ_TARGET(entity_refs) {
 }
 
 VORNA_FUZZ_SEEDS(entity_refs) {
-  STable& table = Table();
+  STable table;
   SEntity* a = &table.manager.GetTable()[2];
   SEntity* b = &table.manager.GetTable()[3];
   FuzzSeeds seeds;

@@ -14,7 +14,10 @@ namespace {
 
 enum EReader : std::uint8_t { R_ONWORLD, R_WORLD, R_COUNT };
 
+// The table puts back the type table that was published before it.
 struct STable {
+  SEntityType* previousTypes = g_pEntityTypes;
+  WORD previousCount = g_wEntityTypeCount;
   std::vector<SEntityType> types = std::vector<SEntityType>(4);
   CEntityManager manager;
   CWorldAttribute* world = nullptr;
@@ -31,17 +34,13 @@ struct STable {
   ~STable() {
     CAOnWorld::DeleteOnWorldData(entity);
     AWorld::DeleteWorld(world->GetMapEntity());
+    SetGlobalEntityTypes(previousTypes, previousCount);
   }
+  STable(const STable&) = delete;
+  STable& operator=(const STable&) = delete;
 };
 
-STable& Table() {
-  static STable table;
-  return table;
-}
-
-bool Read(const std::uint8_t* data, std::size_t size) {
-  if (size == 0) return false;
-  STable& table = Table();
+bool ReadInto(STable& table, const std::uint8_t* data, std::size_t size) {
   CWorldStream stream(0, data + 1, size - 1);
   if (data[0] % R_COUNT == R_ONWORLD) {
     COnWorldAttribute* onWorld = GetOnWorld(table.entity);
@@ -53,6 +52,18 @@ bool Read(const std::uint8_t* data, std::size_t size) {
   return stream.GetRemaining() == 0;
 }
 
+bool Read(const std::uint8_t* data, std::size_t size) {
+  if (size == 0) return false;
+  // A program of its own keeps one table; beside the other targets every
+  // input makes its own, so that no entity table outlives it.
+  if (FuzzRunsAlone()) {
+    static STable table;
+    return ReadInto(table, data, size);
+  }
+  STable table;
+  return ReadInto(table, data, size);
+}
+
 }  // namespace
 
 VORNA_FUZZ_TARGET(world_records) {
@@ -61,7 +72,7 @@ VORNA_FUZZ_TARGET(world_records) {
 }
 
 VORNA_FUZZ_SEEDS(world_records) {
-  STable& table = Table();
+  STable table;
   FuzzSeeds seeds;
   {
     COnWorldAttribute* onWorld = GetOnWorld(table.entity);

@@ -160,9 +160,9 @@ void AttributeContainer::ForActiveThenIdle(F&& f) {
 
 void AttributeContainer::CreateEntityData(SEntity* entity, const SEntityType* type, SEntity* parent) {
   MakeCurrent();
-  // The OnWorld data made from the parent's world placement comes first
-  // once the OnWorld controller makes data.
-  (void)parent;
+  // The OnWorld data made from the parent's world placement comes first.
+  if (parent != nullptr && parent->pWorldPlace != nullptr)
+    CAOnWorld::CreateOnWorldData(entity, static_cast<CWorldAttribute*>(parent->pWorldPlace));
   ForActiveThenIdle([&](AttributeControl* controller) { controller->CreateEntityData(entity, type); });
 }
 

@@ -72,12 +72,6 @@ void* CABuild::GetEntityData(const SEntity* entity) const {
   return entity != nullptr ? entity->apData[ED_BUILD] : nullptr;
 }
 
-CAOnBuild* g_pCAOnBuild = nullptr;
-void CAOnBuild::MakeCurrent() { g_pCAOnBuild = this; }
-void* CAOnBuild::GetEntityData(const SEntity* entity) const {
-  return entity != nullptr ? entity->apData[ED_ONBUILD] : nullptr;
-}
-
 CAEntityAi* g_pCAEntityAi = nullptr;
 void CAEntityAi::MakeCurrent() { g_pCAEntityAi = this; }
 void* CAEntityAi::GetEntityData(const SEntity* entity) const {

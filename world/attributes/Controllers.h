@@ -4,8 +4,12 @@
 // so every operation on them answers the neutral value.
 #pragma once
 
-#include "world/attributes/AttributeControl.h"
+#include <vector>
 
+#include "world/attributes/AttributeControl.h"
+#include "world/attributes/OnBuild.h"
+
+class CMapGrid;
 class COnWorldAttribute;
 class CWorldAttribute;
 struct Vec3;
@@ -24,6 +28,15 @@ class CAAttack : public AttributeControl {
 };
 extern CAAttack* g_pCAAttack;
 
+// A point of the ground that units walk around, with its radius, on a map
+// grid.
+struct SGroundObstaclePoint {
+  float x;
+  float y;
+  float radius;
+  CMapGrid* pGrid;
+};
+
 class AArea : public AttributeControl {
  public:
   explicit AArea(AttributeContainer* container) : AttributeControl("Area", container) {}
@@ -31,6 +44,15 @@ class AArea : public AttributeControl {
   void ContainerHook() override {}
   const char* GetStateName(BYTE) const override { return "AArea::NoActionStates!"; }
   void* GetEntityData(const SEntity* entity) const override;
+
+  // Kept until the world areas take them as static obstacles.
+  void AddGroundObstaclePoint(float x, float y, float radius, CMapGrid* grid) {
+    m_GroundObstaclePoints.push_back({x, y, radius, grid});
+  }
+  const std::vector<SGroundObstaclePoint>& GetGroundObstaclePoints() const { return m_GroundObstaclePoints; }
+
+ private:
+  std::vector<SGroundObstaclePoint> m_GroundObstaclePoints;
 };
 extern AArea* g_pAArea;
 
@@ -133,16 +155,6 @@ class CABuild : public AttributeControl {
   void* GetEntityData(const SEntity* entity) const override;
 };
 extern CABuild* g_pCABuild;
-
-class CAOnBuild : public AttributeControl {
- public:
-  explicit CAOnBuild(AttributeContainer* container) : AttributeControl("OnBuild", container) {}
-  void MakeCurrent() override;
-  void ContainerHook() override {}
-  const char* GetStateName(BYTE) const override { return "CAOnBuild::NoActionStates!"; }
-  void* GetEntityData(const SEntity* entity) const override;
-};
-extern CAOnBuild* g_pCAOnBuild;
 
 class CAEntityAi : public AttributeControl {
  public:

@@ -113,6 +113,10 @@ struct SEntity {
   // The entity carries a map level of its own: OnShelter data with a shelter
   // map record and no World data.
   bool IsShelterWorld() const;
+  // An object of the ground that fills the gaps to its neighbours at the
+  // start of a game: class 3, race 2, no Move data, not a gap filler itself
+  // and a square-base size of 2.0 or 4.0.
+  bool CanFillGaps() const;
   // " Hp: " fHp " / " fMaxHp " Mana: " fMana " / " fMaxMana.
   void DumpVitals(std::string& text) const;
   // The debug text of the record.

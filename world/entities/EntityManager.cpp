@@ -7,6 +7,7 @@
 #include "gameserver/server/GameServer.h"
 #include "gameserver/server/SyncRand.h"
 #include "world/attributes/AttributeContainer.h"
+#include "world/attributes/Controllers.h"
 #include "world/entities/EntityTypes.h"
 #include "world/entities/EntityWorldAccess.h"
 #include "world/map/Map.h"
@@ -186,11 +187,17 @@ void CEntityManager::FinishInit() {
 void CEntityManager::Release() {
   if (m_pTable != nullptr) {
     // The controllers' parts go with their entities.
-    for (DWORD i = 0; i < kEntityTableSize; ++i)
-      if (m_pTable[i].Id.uqId != 0 && m_pTable[i].pContainer != nullptr)
+    for (DWORD i = 0; i < kEntityTableSize; ++i) {
+      if (m_pTable[i].Id.uqId == 0) continue;
+      if (m_pTable[i].pContainer != nullptr)
         static_cast<AttributeContainer*>(m_pTable[i].pContainer)->ReleaseEntityData(&m_pTable[i]);
+      // A map entity made without a game server keeps its world grid
+      // outside any container.
+      AWorld::DeleteWorld(&m_pTable[i]);
+    }
     for (DWORD i = 0; i < kEntityTableSize; ++i) m_pTable[i].Clear();
   }
+  m_MapShelters.clear();
   if (GetWorldAccess() == &GetEntityWorldAccess()) SetWorldAccess(nullptr);
   delete[] m_pTable;
   delete[] m_pOwnerLinks;

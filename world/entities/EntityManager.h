@@ -2,6 +2,9 @@
 // per-owner lists of thinking entities, slot and unique-number handout.
 #pragma once
 
+#include <memory>
+#include <vector>
+
 #include "world/entities/Entity.h"
 
 inline constexpr DWORD kEntityTableSize = 16000;
@@ -13,6 +16,34 @@ inline constexpr DWORD kPlayerEntityDeadTime = 33;
 inline constexpr float kThinkingPhysicsValue = 0.7f;
 
 class CEntityManager;
+struct SOnShelterData;
+struct Vec3;
+
+// Creation flags.
+inline constexpr DWORD kCreateKeepHeight = 0x1;
+inline constexpr DWORD kCreateSite = 0x2;
+inline constexpr DWORD kCreateSquareBaseIfAsked = 0x4;
+inline constexpr DWORD kCreateUncounted = 0x10;
+// The unique id of the gap fillers' type.
+inline constexpr DWORD kGapFillerTypeUniqueId = 167230022;
+// Another type whose objects never fill gaps.
+inline constexpr DWORD kNoGapFillTypeUniqueId = 1815434952;
+
+// What CreateEntityFromParams takes.
+struct SEntityCreateParams {
+  DWORD createKind = 0;
+  MapPos pos;
+  DWORD typeIndex = 0;
+  DWORD owner = 0;
+  // Null: the float position of the cell.
+  const Vec3* worldPos = nullptr;
+  DWORD flags = 0;
+  void* area = nullptr;
+};
+
+// The footprint size of an entity's square base (the x size of its type's
+// square-base shape); 0 without one.
+float GetSquareBaseSize(const SEntity* entity);
 
 // What Init needs of the game start: the loader of the scenario's map and
 // placed entities (run after the root entity is made; none: no entities).
@@ -42,6 +73,29 @@ class CEntityManager {
     return NewEntity(1, parent, typeIndex, owner, nullptr, nullptr, 0.0f);
   }
   void SetupEntity(SEntity* entity, SEntity* parent, CMap* map);
+
+  // Puts a new entity of the type into the world on the parent (a map
+  // entity or an entity with World data) at the cell: null when the type
+  // has neither square-base nor OnWorld shell, its footprint leaves the map
+  // level, the table is full or the entity gets no OnWorld data (nothing is
+  // left behind). worldPos is read and receives the placed position; null
+  // takes the float position of the cell.
+  SEntity* CreateEntity(BYTE createKind, SEntity* parent, const CellPos& cell, WORD typeIndex, BYTE owner,
+                        Vec3* worldPos, DWORD flags, void* area, const MapPos* mapPos, float direction);
+  // CreateEntity without a map position; then the footprint goes into the
+  // map grid for entities with OnMap data.
+  SEntity* CreateEntityAt(BYTE createKind, SEntity* parent, const CellPos& cell, WORD typeIndex, BYTE owner,
+                          const Vec3* worldPos, DWORD flags, void* area, float direction);
+  // Null on any failure, exceptions included.
+  SEntity* CreateEntityFromParams(const SEntityCreateParams& params);
+  // A construction site (1.0 hit points, its site reserved for its owner).
+  SEntity* CreateBuildSite(BYTE createKind, SEntity* parent, const Vec3& position, WORD typeIndex, BYTE owner,
+                           void* area);
+  // The map entity of a map level: the map's grid (filled from the map) and
+  // world grid. A map whose size is not a multiple of 8 gets none: the
+  // empty id.
+  EntityId CreateMapEntity(CMap* map);
+  SEntity* CreateGapFiller(const MapPos& pos);
   // Frees a record in use for reuse; a record that is not in use (or not
   // of this table) is left alone.
   void ReleaseEntitySlot(SEntity* entity);
@@ -74,7 +128,16 @@ class CEntityManager {
   DWORD m_dwUniqueCounter = 0;
   DWORD m_dwHighestSlot = 0;
   EntityId m_ReservedId;
+  // The shelter records of the map entities made here.
+  std::vector<std::unique_ptr<SOnShelterData>> m_MapShelters;
+
+  void FillGaps(SEntity* entity);
 };
+
+// Fills the map's grid from the map: blocked outside the playable
+// rectangle, the level of each cell, and the states that the cell flags
+// 4, 8 and 0x10, the cell height and the two cell tests give.
+void InitMapGridFromMap(SOnShelterData& record);
 
 extern CEntityManager* g_pEntityManager;
 extern SEntity* g_pEntityTable;

@@ -1,18 +1,39 @@
 #include "world/entities/EntityTypes.h"
 
 #include <cmath>
+#include <memory>
 
 #include "core/ResultCodes.h"
 #include "game/PlayerRecords.h"
+#include "gamedata/EntityTypeTable.h"
+#include "gamedata/GameData.h"
+#include "world/entities/EntityItemRegistry.h"
+#include "world/entities/EntityTypeCopy.h"
+#include "world/entities/EntityTypeHash.h"
 #include "world/math/WorldStream.h"
 
 SEntityType* g_pEntityTypes = nullptr;
 WORD g_wEntityTypeCount = 0;
 
+namespace {
+
+CEntityTypeHash& TypeHash() {
+  static CEntityTypeHash hash;
+  return hash;
+}
+
+}  // namespace
+
 void SetGlobalEntityTypes(SEntityType* types, WORD count) {
   g_pEntityTypes = types;
   g_wEntityTypeCount = types != nullptr ? count : 0;
+  CEntityTypeHash& hash = TypeHash();
+  hash.Clear();
+  for (WORD i = 1; i <= g_wEntityTypeCount; ++i)
+    if (g_pEntityTypes[i].etiIndex.dwUniqueId != 0) hash.Insert(g_pEntityTypes[i].etiIndex.dwUniqueId, i);
 }
+
+const CEntityTypeHash& GetEntityTypeHash() { return TypeHash(); }
 
 SEntityType* GetEntityType(int index) {
   if (g_pEntityTypes == nullptr || index <= 0 || index > g_wEntityTypeCount) return nullptr;
@@ -32,9 +53,8 @@ SEntityType* GetPlayerEntityType(int index, int player) {
 
 WORD GetEntityTypeIndexByUniqueId(DWORD uniqueId) {
   if (g_pEntityTypes == nullptr || uniqueId == 0) return 0;
-  for (WORD i = 1; i <= g_wEntityTypeCount; ++i)
-    if (g_pEntityTypes[i].etiIndex.dwUniqueId == uniqueId) return i;
-  return 0;
+  const WORD index = TypeHash().Find(uniqueId);
+  return index <= g_wEntityTypeCount ? index : 0;
 }
 
 SEntityType* GetEntityTypeByUniqueId(DWORD uniqueId) { return GetEntityType(GetEntityTypeIndexByUniqueId(uniqueId)); }
@@ -63,6 +83,238 @@ bool LocateEntityType(const SEntityType* type, DWORD* index, DWORD* owner) {
     }
   }
   return false;
+}
+
+void MakeDefaultArmour(OnDamage& armour, bool tree, int damageKindCount) {
+  armour.strName = tree ? "Tree Armour" : "Invincible Armour";
+  armour.dwRunTime2 = 0;
+  armour.resistances.assign(static_cast<std::size_t>(damageKindCount > 0 ? damageKindCount : 0), SDamageResistance{});
+  armour.bHasResistances = true;
+  if (!tree) return;
+  const SDamageResistance first[3] = {{100.0f, 0.0f, 1.0f}, {100.0f, 0.0f, 1.0f}, {100.0f, 1.0f, 0.0f}};
+  for (std::size_t i = 0; i < 3 && i < armour.resistances.size(); ++i) armour.resistances[i] = first[i];
+}
+
+void SetupWorldEntityTypes(int damageKindCount) {
+  static const struct {
+    const char* name;
+    WORD kind;
+    BYTE value;
+    BYTE flags;
+  } builtIns[2] = {{kWorldTypeName, 2, 0, 0x2}, {kGroundDimensionTypeName, 0, 1, 0x6}};
+  for (int i = 0; i < 2 && i + 1 <= g_wEntityTypeCount; ++i) {
+    SEntityType& type = g_pEntityTypes[i + 1];
+    type.szName = builtIns[i].name;
+    type.OnShelterShell = std::make_unique<OnShelterShell>();
+    type.OnShelterShell->wType = builtIns[i].kind;
+    type.OnShelterShell->cMode = builtIns[i].value;
+    type.OnShelterShell->cFlags = builtIns[i].flags;
+  }
+  GetEntityItemRegistry().Reset();
+  for (WORD i = 1; i <= g_wEntityTypeCount; ++i) {
+    SEntityType& type = g_pEntityTypes[i];
+    type.etiIndex.index = i;
+    if (type.OnProduceShell) type.OnProduceShell->fBuildTime *= 1000.0f;
+    if (!type.onDamage.bHasResistances) {
+      const bool tree = type.OnHarvestShell != nullptr && type.OnHarvestShell->cResourceType == 1;
+      MakeDefaultArmour(type.onDamage, tree, damageKindCount);
+    }
+    if (MoveShell* move = type.MoveShell.get()) {
+      // A time of 0 keeps its rate at 0 rather than making it infinite.
+      move->fPathUnitPerFrame = move->fMoveTime > 0.0f ? kMoveRateScale / move->fMoveTime : 0.0f;
+      move->fTurnRate = move->fTurnTime > 0.0f ? kMoveRateScale / move->fTurnTime : 0.0f;
+    }
+  }
+  for (WORD i = 1; i <= g_wEntityTypeCount; ++i)
+    GetEntityItemRegistry().Register(g_pEntityTypes[i].EntityItemType.get());
+}
+
+namespace {
+
+// The players' own tables. Copies share shells with the global table, so
+// they are only ever destroyed through ReleaseCopiedEntityType, also when
+// the program ends.
+struct SOwnTypeTables {
+  std::unique_ptr<SEntityType[]> tables[kPlayerSlotCount];
+  WORD counts[kPlayerSlotCount] = {};
+
+  ~SOwnTypeTables() { ReleaseAll(); }
+  void Release(int slot) {
+    if (!tables[slot]) return;
+    for (std::size_t i = 0; i <= counts[slot]; ++i) ReleaseCopiedEntityType(tables[slot][i]);
+    tables[slot].reset();
+    counts[slot] = 0;
+  }
+  void ReleaseAll() {
+    for (int slot = 0; slot < kPlayerSlotCount; ++slot) Release(slot);
+  }
+};
+
+SOwnTypeTables& OwnTypeTables() {
+  static SOwnTypeTables tables;
+  return tables;
+}
+
+bool ReadsGlobalTable(int slot) { return slot == kSpecialPlayerKindA || slot == kSpecialPlayerKindB; }
+
+void ApplyPlayerFactors(SEntityType& type, const SPlayerRecord& record) {
+  // An object's shells are the global ones: scaling them here would scale
+  // them once for every player.
+  if (SharesUnitShells(type)) return;
+  if (HarvestShell* harvest = type.HarvestShell.get()) {
+    for (float& amount : harvest->CarryableAmount) amount *= record.afFactors[1];
+    for (float& time : harvest->WorkTime) time *= record.afFactors[0];
+  }
+  // A factor of 0 would make the time infinite; it leaves the time as it is.
+  if (type.OnProduceShell && record.afFactors[2] != 0.0f) type.OnProduceShell->fBuildTime /= record.afFactors[2];
+}
+
+}  // namespace
+
+namespace {
+
+// The global table of the running game when StartGameEntityTypes made it.
+std::vector<SEntityType>& GameTypes() {
+  static std::vector<SEntityType> types;
+  return types;
+}
+
+}  // namespace
+
+DWORD StartGameEntityTypes(CGameData& data) {
+  const DWORD result = data.LoadEntityTypes(true);
+  auto* table = dynamic_cast<CEntityTypeTable*>(data.GetEntityTypes());
+  if (result != 0 || table == nullptr || table->GetCount() < 2 || table->GetCount() > 0x10000) {
+    data.DetachEntityTypes();
+    return result != 0 ? result : XXX_E_BADFORMAT;
+  }
+  ReleaseEntityTypes();
+  std::vector<SEntityType>& types = GameTypes();
+  types = table->Forget();
+  data.DetachEntityTypes();
+  SetGlobalEntityTypes(types.data(), static_cast<WORD>(types.size() - 1));
+  SetupWorldEntityTypes(data.m_DamageResistances.GetCount());
+  return 0;
+}
+
+void ReleaseEntityTypes() {
+  GetEntityItemRegistry().Reset();
+  ReleasePlayerEntityTypes();
+  std::vector<SEntityType>& types = GameTypes();
+  if (!types.empty() && g_pEntityTypes == types.data()) SetGlobalEntityTypes(nullptr, 0);
+  types.clear();
+}
+
+void ReleasePlayerEntityTypes() {
+  SOwnTypeTables& own = OwnTypeTables();
+  for (int slot = 0; slot < kPlayerSlotCount; ++slot) {
+    SPlayerRecord& record = g_aPlayerRecords[slot];
+    if (own.tables[slot] && record.pEntityTypes == own.tables[slot].get()) {
+      record.pEntityTypes = nullptr;
+      record.wEntityTypeCount = 0;
+    }
+    own.Release(slot);
+  }
+}
+
+void InitPlayerEntityTypes() {
+  ReleasePlayerEntityTypes();
+  SOwnTypeTables& own = OwnTypeTables();
+  const WORD count = g_pEntityTypes != nullptr ? g_wEntityTypeCount : 0;
+  for (int slot = 0; slot < kPlayerSlotCount; ++slot) {
+    SPlayerRecord& record = g_aPlayerRecords[slot];
+    if (!record.IsActive()) continue;
+    record.pEntityTypes = nullptr;
+    record.wEntityTypeCount = count;
+    if (!ReadsGlobalTable(slot) && count > 0) {
+      own.tables[slot] = std::make_unique<SEntityType[]>(static_cast<std::size_t>(count) + 1);
+      own.counts[slot] = count;
+      SEntityType* table = own.tables[slot].get();
+      for (WORD i = 1; i <= count; ++i) {
+        AssignEntityType(table[i], g_pEntityTypes[i]);
+        ApplyPlayerFactors(table[i], record);
+      }
+      record.pEntityTypes = table;
+    }
+    PreparePlayerTypeTable(record, count);
+  }
+}
+
+void PreparePlayerTypeTable(SPlayerRecord& record, WORD count) {
+  const std::size_t records = static_cast<std::size_t>(count) + 1;
+  record.awTypeCounters.assign(records * kTypeCounterCount, 0);
+  record.adwTypeState.assign(records, 0);
+  record.aTypeModifiers.assign(records, STypeModifierList{});
+  record.abHasModifiers.assign(records, 0);
+  if (record.pEntityTypes == nullptr) return;
+  for (std::size_t i = 1; i < records; ++i)
+    if (record.pEntityTypes[i].MoveShell != nullptr) record.abHasModifiers[i] = 1;
+}
+
+namespace {
+
+// The table a slot's saved parts walk: his own or the global one.
+bool SlotTable(int slot, SEntityType*& types, WORD& count) {
+  const SPlayerRecord& record = g_aPlayerRecords[slot];
+  if (!record.IsActive()) return false;
+  types = record.pEntityTypes != nullptr ? record.pEntityTypes : g_pEntityTypes;
+  count = record.pEntityTypes != nullptr ? record.wEntityTypeCount : g_wEntityTypeCount;
+  return types != nullptr;
+}
+
+DWORD SerializeModifiers(CWorldStream& stream, STypeModifierList& list) {
+  DWORD items = static_cast<DWORD>(list.items.size());
+  DWORD allocated = list.dwAllocated;
+  stream.SerializeU32(items);
+  stream.SerializeU32(allocated);
+  if (stream.IsWriting()) {
+    for (STypeModifier& item : list.items) {
+      stream.SerializeU16(item.wId);
+      stream.SerializeU16(item.wSpare);
+      stream.SerializeFloat(item.fValue);
+    }
+    return XXX_OK;
+  }
+  if (static_cast<std::size_t>(items) > stream.GetRemaining() / 8) return XXX_E_STREAMREAD;
+  if (stream.GetMode() != 3) list.items.clear();
+  for (DWORD k = 0; k < items; ++k) {
+    STypeModifier item;
+    stream.SerializeU16(item.wId);
+    stream.SerializeU16(item.wSpare);
+    stream.SerializeFloat(item.fValue);
+    list.items.push_back(item);
+  }
+  list.dwAllocated = 0;
+  while (list.dwAllocated < list.items.size()) list.dwAllocated += STypeModifierList::kGrowth;
+  list.UpdateTopModifier();
+  return XXX_OK;
+}
+
+}  // namespace
+
+DWORD SerializePlayerEntityTypeTables(CWorldStream& stream) {
+  for (int slot = 0; slot < 14; ++slot) {
+    SEntityType* types = nullptr;
+    WORD count = 0;
+    if (!SlotTable(slot, types, count)) continue;
+    SPlayerRecord& record = g_aPlayerRecords[slot];
+    const std::size_t records = static_cast<std::size_t>(count) + 1;
+    if (record.adwTypeState.size() < records) record.adwTypeState.resize(records, 0);
+    if (record.aTypeModifiers.size() < records) record.aTypeModifiers.resize(records);
+    if (record.abHasModifiers.size() < records) record.abHasModifiers.resize(records, 0);
+    // Every type including the last one, so that no state is lost.
+    for (std::size_t i = 0; i < records; ++i) {
+      if (record.abHasModifiers[i] != 0) {
+        const DWORD result = SerializeModifiers(stream, record.aTypeModifiers[i]);
+        if (result != XXX_OK) return result;
+      }
+      stream.SerializeU32(record.adwTypeState[i]);
+      SEntityType& type = types[i];
+      if (type.OnBuildShell) stream.SerializeU32(type.OnBuildShell->adwRunTime[0]);
+      if (type.AttackShell) stream.SerializeU32(type.AttackShell->dwRunTime);
+    }
+  }
+  return XXX_OK;
 }
 
 namespace NEntityType {

@@ -5,7 +5,10 @@
 
 #include "gamedata/EntityType.h"
 
+class CGameData;
 class CWorldStream;
+class CEntityTypeHash;
+struct SPlayerRecord;
 
 // The owner word of the global table's records.
 inline constexpr DWORD kGlobalTypeOwner = 28;
@@ -18,8 +21,10 @@ extern SEntityType* g_pEntityTypes;
 extern WORD g_wEntityTypeCount;
 
 // Publishes an array of count + 1 records as the global table (null, 0:
-// none). The array stays owned by the caller.
+// none) and indexes it by unique id. The array stays owned by the caller.
 void SetGlobalEntityTypes(SEntityType* types, WORD count);
+// The unique-id index of the global table.
+const CEntityTypeHash& GetEntityTypeHash();
 // The global record at the index; null for 0 or an index past the count.
 SEntityType* GetEntityType(int index);
 // The record of the player's table (255 or a player without a table of his
@@ -31,6 +36,58 @@ SEntityType* GetEntityTypeByUniqueId(DWORD uniqueId);
 // The index of a record of any table and the table's owner word (the
 // player, or 28 for the global table); false for a record of no table.
 bool LocateEntityType(const SEntityType* type, DWORD* index, DWORD* owner);
+
+// Names of the two built-in types (indices 1 and 2).
+inline constexpr const char* kWorldTypeName = "World";
+inline constexpr const char* kGroundDimensionTypeName = "Ground Dimension";
+// The per-frame rates of a move shell: this figure divided by its times.
+inline constexpr float kMoveRateScale = 33.333332f;
+
+// Completes the global table for a game: the built-in types, every type's
+// index, production time in milliseconds, default armour (one entry per
+// damage kind), the move shell's per-frame rates and, in type order, the
+// item bits of the item types (EntityItemRegistry.h).
+void SetupWorldEntityTypes(int damageKindCount);
+// Gives the armour named "Tree Armour" or "Invincible Armour" with its
+// entries for the damage kinds.
+void MakeDefaultArmour(OnDamage& armour, bool tree, int damageKindCount);
+
+// At the start of a game: the game data loads the entity types (with their
+// action trees); on failure its code is returned and no table is
+// published. Otherwise the loaded array (record 0 holds no type) becomes
+// the global table, the game data lets go of it, the unique-id index is
+// built and SetupWorldEntityTypes completes it with one armour entry per
+// damage kind of the game data. A load without any type, or with more than
+// 65,535, gives 0x80048811.
+DWORD StartGameEntityTypes(CGameData& data);
+// At the end of a game: the item registry, the players' tables, the
+// global table with its shells and the unique-id index go.
+void ReleaseEntityTypes();
+
+// Gives every active slot 0 to 14 its table: slots 12 and 13 read the
+// global table, every other active slot gets a copy of it (AssignEntityType)
+// in which the harvest shell's carried amounts are multiplied by the
+// second and its work times by the first factor of the player's record and
+// the production time is divided by the third; then its counters, state
+// words and modifier lists (PreparePlayerTypeTable). Tables made before are
+// released first.
+void InitPlayerEntityTypes();
+// Releases the players' own tables and clears the records' pointers to them.
+void ReleasePlayerEntityTypes();
+
+// Sizes a player's bookkeeping for his table of `count` types: counters,
+// state words and, for a table of his own, a modifier list for every type
+// with a move shell.
+void PreparePlayerTypeTable(SPlayerRecord& record, WORD count);
+
+// The per-player parts of the type tables of the active slots 0 to 13:
+// per type 0 .. count, the modifier list (when the type has one), the
+// state word, the OnBuildShell's and the AttackShell's saved words (when
+// present). Modes 1 and 2 write; mode 3 appends the read modifiers, other
+// modes replace them. A count that does not fit in the bytes left gives
+// 0x80048005 and changes nothing further; a short stream throws
+// CXxxException 0x80048005.
+DWORD SerializePlayerEntityTypeTables(CWorldStream& stream);
 
 // Queries on one type record.
 namespace NEntityType {

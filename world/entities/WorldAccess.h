@@ -9,6 +9,8 @@
 struct SWorld {
   // The map entity of the base map that represents the world as a whole.
   EntityId eidBaseMap;
+  // Bit (owner % 32) set for every owner that has created an entity here.
+  DWORD dwOwnersPresent = 0;
 };
 
 // The fields of a game-server map grid that the identifiers read.

@@ -68,6 +68,10 @@ DWORD CScenarioPreview::ScanFile(const char* pszPath) {
   return result;
 }
 
+const char* LookupScenarioLoadingTitle(const CTextTable& texts, const char* pszCurrent) {
+  return texts.Lookup("Scenario.LoadingTitle", texts.Lookup("Scenario.NameScenario.LoadingTitle", pszCurrent));
+}
+
 DWORD CScenarioPreview::ScanBytes(const void* pData, DWORD dwSize) {
   m_iPackageSize = static_cast<int>(dwSize);
   CTextTable texts;
@@ -79,7 +83,7 @@ DWORD CScenarioPreview::ScanBytes(const void* pData, DWORD dwSize) {
   const DWORD result = ScanStream(entry.data(), static_cast<DWORD>(entry.size()));
   if (static_cast<LONG>(result) >= 0) {
     m_strName = texts.Lookup("Scenario.Name", m_strName);
-    m_strLoadingTitle = texts.Lookup("Scenario.NameScenario.LoadingTitle", m_strLoadingTitle);
+    m_strLoadingTitle = LookupScenarioLoadingTitle(texts, m_strLoadingTitle);
     m_strDescription = texts.Lookup("Scenario.Description", m_strDescription);
     m_strSuggestedPlayers = texts.Lookup("Scenario.SuggestedPlayers", m_strSuggestedPlayers);
   }

@@ -27,6 +27,11 @@ struct SMapPreview {
 // One R5G6B5 pixel as 0x00RRGGBB without filling the low bits.
 DWORD PreviewPixelToRgb(WORD wPixel);
 
+// The scenario's loading title from its text table: the text of
+// "Scenario.LoadingTitle", else that of the older key
+// "Scenario.NameScenario.LoadingTitle", else the current title.
+const char* LookupScenarioLoadingTitle(const CTextTable& texts, const char* pszCurrent);
+
 class CScenarioPreview {
  public:
   CScenarioPreview() { Reset(0, nullptr, 0); }

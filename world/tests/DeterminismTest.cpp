@@ -112,14 +112,15 @@ SServerRun RunServerScenario(int frames) {
   SServerRun run;
   {
     CTestWorld world;
-    CWorldAttribute* grid = AWorld::CreateWorld(world.MapEntity(), kTestMapSize, kTestMapSize);
+    CWorldAttribute* grid = GetEntityWorld(world.MapEntity());
     const WORD kinds[] = {TT_WORKER, TT_SOLDIER, TT_ARCHER, TT_FLYER, TT_BUILDING, TT_TOWER};
     std::vector<SEntity*> units;
     for (int i = 0; i < 18; ++i) {
-      SEntity* unit = world.Spawn(kinds[i % 6], static_cast<BYTE>(i % kTestPlayerCount), static_cast<SHORT>(3 + i * 3),
-                                  static_cast<SHORT>(5 + (i * 7) % 40));
-      CAOnWorld::CreateOnWorldData(unit, grid);
-      CAOnWorld::PlaceEntity(unit, {unit->spPos.x * 2.0f, unit->spPos.y * 2.0f, 0.0f}, true, grid);
+      const CellPos cell{static_cast<SHORT>(2 * (3 + i * 3)), static_cast<SHORT>(2 * (5 + (i * 7) % 40)), 0};
+      SEntity* unit = world.Manager().CreateEntityAt(1, world.MapEntity(), cell, kinds[i % 6],
+                                                     static_cast<BYTE>(i % kTestPlayerCount), nullptr, 0, nullptr, 0.0f);
+      EXPECT_NE(unit, nullptr);
+      if (unit == nullptr) break;
       units.push_back(unit);
     }
     DWORD lastGathering = 0;
@@ -171,8 +172,9 @@ TEST(Determinism, TheCheckValuesOfTwoRunsAreEqualAtEveryGathering) {
   ASSERT_EQ(first.size(), 5u);
   EXPECT_EQ(first, second);
   for (std::size_t i = 1; i < first.size(); ++i) EXPECT_GT(first[i], first[i - 1]);
-  // Pinned: a flag or build type that moves one bit changes it.
-  EXPECT_EQ(first.back(), 67907216061ull);
+  // Pinned: a flag or build type that moves one bit changes it. The units
+  // are created on the map entity, so their map positions are grid cells.
+  EXPECT_EQ(first.back(), 68102693543ull);
   // The entities moved between cells, the same way in both runs.
   ASSERT_EQ(firstRun.grids.size(), 5u);
   EXPECT_EQ(firstRun.grids, secondRun.grids);

@@ -83,6 +83,11 @@ CTestWorld::CTestWorld(std::vector<int> activePlayers) : m_Types(TT_COUNT_PLUS_O
     g_aPlayerRecords[slot].dwFlags |= kPlayerFlagActive;
     g_aPlayerRecords[slot].dwDisplayColor = 0xFF0000u >> (8 * (slot % 3));
   }
+  // Every player reads the global table (tests change the types after the
+  // world is made); the counters and state words are the players' own.
+  for (int slot = 0; slot < kPlayerSlotCount; ++slot)
+    if (g_aPlayerRecords[slot].IsActive() || slot == kEntityOwnerNeutral)
+      PreparePlayerTypeTable(g_aPlayerRecords[slot], kTestTypeCount);
   m_pMap = std::make_unique<CMap>(kTestMapSize, kTestMapSize, &m_MapOwner);
   m_MapOwner.pFirstMap = m_pMap.get();
   SEntityInitStart start;
@@ -99,13 +104,7 @@ CTestWorld::~CTestWorld() {
 
 void CTestWorld::LoadEntities(CEntityManager& manager, void* context) {
   CTestWorld* world = static_cast<CTestWorld*>(context);
-  SEntity* map = manager.NewEntity(1, &manager.GetTable()[1], TT_GROUND, kEntityOwnerNeutral, nullptr,
-                                   world->m_pMap.get(), 0.0f);
-  world->m_pMapEntity = map;
-  world->m_pMap->m_eidOwn = map->Id;
-  world->m_MapShelter.pShelterMap = world->m_pMap.get();
-  map->apData[ED_ONSHELTER] = &world->m_MapShelter;
-  map->mpPos.eidMap = map->Id;
+  world->m_pMapEntity = manager.CreateMapEntity(world->m_pMap.get()).Resolve();
 }
 
 SEntity* CTestWorld::Spawn(WORD type, BYTE owner, SHORT x, SHORT y) {

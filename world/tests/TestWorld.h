@@ -36,8 +36,9 @@ DWORD TestTypeUniqueId(WORD index);
 
 class CTestWorld {
  public:
-  // Builds the types, the player records and the entity table (root, map
-  // entity, player entities) with the given active player slots.
+  // Builds the types, the player records and the entity table (root, the
+  // map entity with its map grid and world grid, player entities) with the
+  // given active player slots.
   explicit CTestWorld(std::vector<int> activePlayers = {0, 1, 2});
   CTestWorld(const CTestWorld&) = delete;
   CTestWorld& operator=(const CTestWorld&) = delete;
@@ -60,7 +61,6 @@ class CTestWorld {
   std::vector<SEntityType> m_Types;
   SMapChainOwner m_MapOwner;
   std::unique_ptr<CMap> m_pMap;
-  SOnShelterData m_MapShelter{};
   SEntity* m_pMapEntity = nullptr;
   CEntityManager m_Manager;
 };

@@ -106,9 +106,9 @@ TEST_F(AttributeContainerTest, DataIsMadeOnlyForTheShellsOfTheType) {
 }
 
 TEST_F(AttributeContainerTest, AnEmptyContainerSavesTwentyEightBlocksOfEightZeroBytes) {
-  // The root, map and player entities have no controller data; a building
+  // The root, map and player entities have no controller data; an object
   // has none either.
-  w.Spawn(TT_BUILDING, 3, 3);
+  w.Spawn(TT_TREE, 3, 3);
   const std::vector<BYTE> expected(28 * 8, 0);
   EXPECT_EQ(CAttributeTestWorld::Save(w.Main()), expected);
   EXPECT_EQ(CAttributeTestWorld::Save(w.InGame()), expected);
@@ -157,7 +157,28 @@ TEST_F(AttributeContainerTest, TheBlocksOfOneUnitHaveTheirByteLayout) {
   expected.push_back(CAMove::eThinkMoving);
   expected.push_back(1);  // anchored
   PutZeros(expected, 8);
-  PutZeros(expected, 24 * 8);
+  PutZeros(expected, 10 * 8);  // Rotate to Build
+  // OnBuild: the tower's site, as made (not through the creation that
+  // completes it).
+  PutId(expected, goal->Id);
+  expected.push_back(0);
+  expected.push_back(CThinker::ACTION);
+  PutU32(expected, 0);         // action-state frame
+  expected.push_back(0);       // action state
+  PutU32(expected, 0);         // start frame
+  expected.push_back(0x04);    // flags: made
+  PutU32(expected, 0);         // progress 0.0
+  expected.push_back(0);       // active
+  PutZeros(expected, 7 * 4);   // last work frame .. stage step
+  PutU32(expected, 0);         // hit-point bonus
+  PutU32(expected, 0xFFFFFFFFu);  // stage -1
+  PutZeros(expected, 8);       // worker count, second counter
+  expected.push_back(0);       // own-type flag
+  PutU32(expected, 0);         // bonus kind
+  PutU32(expected, 0);         // no waiters
+  PutZeros(expected, 8);       // no partner
+  PutZeros(expected, 8);
+  PutZeros(expected, 13 * 8);
   EXPECT_EQ(CAttributeTestWorld::Save(w.Main()), expected);
 }
 
@@ -231,6 +252,7 @@ TEST_F(AttributeContainerTest, AnEntryOfNoLiveEntityFailsTheLoadAndChangesNothin
   SEntity* a = w.Spawn(TT_SOLDIER, 4, 6);
   SEntity* b = w.Spawn(TT_WORKER, 5, 6);
   g_pCAMove->GetMovePart(a)->GetMoveTarget()->SetTargetEntity(b, 2, 0);
+  EntityId building = w.Spawn(TT_BUILDING, 1, 1)->Id;  // lives, but has no queue
   const std::vector<BYTE> before = CAttributeTestWorld::Save(w.Main());
   struct SCase {
     const char* what;
@@ -238,7 +260,6 @@ TEST_F(AttributeContainerTest, AnEntryOfNoLiveEntityFailsTheLoadAndChangesNothin
   };
   EntityId stale = b->Id;
   stale.uqId += 1000;
-  EntityId building = w.Spawn(TT_BUILDING, 1, 1)->Id;  // lives, but has no queue
   const SCase cases[] = {{"stale unique number", stale}, {"no data of the controller", building}};
   for (const SCase& c : cases) {
     SCOPED_TRACE(c.what);

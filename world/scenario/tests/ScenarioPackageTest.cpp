@@ -181,6 +181,25 @@ TEST(ScenarioPackage, LocalisationFilesRoundTripAndExport) {
   std::filesystem::remove_all(folder);
 }
 
+TEST(ScenarioPackage, LoadingTitleTakesThePlainKeyFirst) {
+  struct Case {
+    const char* plain;
+    const char* older;
+    const char* expected;
+  } cases[] = {
+      {"Plain", nullptr, "Plain"},
+      {nullptr, "Older", "Older"},
+      {"Plain", "Older", "Plain"},
+      {nullptr, nullptr, "Current"},
+  };
+  for (const Case& c : cases) {
+    CTextTable table;
+    if (c.plain != nullptr) table.AddText("Scenario.LoadingTitle", c.plain, "", "Scenario Data");
+    if (c.older != nullptr) table.AddText("Scenario.NameScenario.LoadingTitle", c.older, "", "Scenario Data");
+    EXPECT_STREQ(LookupScenarioLoadingTitle(table, "Current"), c.expected) << c.expected;
+  }
+}
+
 TEST(PackageSource, PrefixItemsAndTheirLifetime) {
   const std::vector<BYTE> package = Package({{"loc\\x.xml", {1, 2, 3}}, {"loc\\y.xml", {4}}, {"x.xml", {9}}});
   CPackArchiveReader reader(kScenarioPackageKey1, kScenarioPackageKey2, "");

@@ -1,0 +1,112 @@
+#include "world/entities/NeededTypes.h"
+
+#include "core/ResultCodes.h"
+#include "core/XxxException.h"
+#include "files/ChunkArchive.h"
+#include "files/MemoryStream.h"
+#include "gamedata/EntityType.h"
+#include "world/entities/EntityTypes.h"
+
+namespace {
+
+bool IsBlock(const CChunkArchive& archive, DWORD size) { return size == 0 && archive.GetPendingSize() > 0; }
+
+// A 4-byte data chunk; false (and the chunk passed over) for anything else.
+bool ReadWord(CChunkArchive& archive, DWORD size, DWORD& value) {
+  if (IsBlock(archive, size) || size != sizeof value) {
+    archive.SkipChunk();
+    return false;
+  }
+  archive.ReadData(&value);
+  return true;
+}
+
+// Every item of the entered block up to its end.
+template <typename F>
+void ForEachItem(CChunkArchive& archive, F&& visit) {
+  DWORD size = 0;
+  while (DWORD id = archive.ReadChunkHeader(&size)) visit(id, size);
+}
+
+}  // namespace
+
+bool CNeededTypes::IsBuildingLike(const SEntityType& type) {
+  return (type.cType == 1 || type.cType == 2) && (type.dwRaceUniqueId == 2 || (type.dwFlagsExtra & 0x10) != 0);
+}
+
+DWORD CNeededTypes::ReadScenarioPlacements(const void* data, DWORD size) {
+  m_Placed.assign(static_cast<std::size_t>(g_wEntityTypeCount) + 1, 0);
+  if (data == nullptr || size == 0) return XXX_OK;
+  std::vector<BYTE> counts = m_Placed;
+  CMemoryStream stream;
+  stream.OpenRead(data, static_cast<int>(size));
+  CChunkArchive archive(&stream);
+  try {
+    if (archive.ReadHeader()) return XXX_E_BADFORMAT;
+    ForEachItem(archive, [&](DWORD id, DWORD itemSize) {
+      if (id != kPlacedEntitiesBlock || !IsBlock(archive, itemSize)) return archive.SkipChunk();
+      ForEachItem(archive, [&](DWORD listId, DWORD listSize) {
+        if (listId != kPlacedEntityListBlock || !IsBlock(archive, listSize)) return archive.SkipChunk();
+        ForEachItem(archive, [&](DWORD, DWORD entrySize) {
+          if (!IsBlock(archive, entrySize)) return archive.SkipChunk();
+          DWORD uniqueId = 0;
+          DWORD flags = 0;
+          ForEachItem(archive, [&](DWORD fieldId, DWORD fieldSize) {
+            if (fieldId == kPlacedEntityTypeChunk) {
+              ReadWord(archive, fieldSize, uniqueId);
+            } else if (fieldId == kPlacedEntityFlagsChunk) {
+              ReadWord(archive, fieldSize, flags);
+            } else {
+              archive.SkipChunk();
+            }
+          });
+          const WORD index = GetEntityTypeIndexByUniqueId(uniqueId);
+          if ((flags & 1) != 0 && index != 0 && counts[index] < 255) ++counts[index];
+        });
+      });
+    });
+  } catch (CXxxCException& e) {
+    return e.GetCode();
+  }
+  m_Placed.swap(counts);
+  return XXX_OK;
+}
+
+void CNeededTypes::Mark(int typeIndex) {
+  // Each type is entered once; the walk keeps its own list so that long
+  // production chains need no deep recursion.
+  std::vector<int> pending{typeIndex};
+  while (!pending.empty()) {
+    const int index = pending.back();
+    pending.pop_back();
+    const SEntityType* type = GetEntityType(index);
+    if (type == nullptr || m_Marks[static_cast<std::size_t>(index)] != 0) continue;
+    m_Marks[static_cast<std::size_t>(index)] = 1;
+    const DWORD races[3] = {213420753u, 213420754u, 213420755u};
+    for (int r = 0; r < 3; ++r)
+      if (type->dwRaceUniqueId == races[r]) m_abRaces[r] = true;
+    const DWORD uniqueId = type->etiIndex.dwUniqueId;
+    if (uniqueId == 1266 || uniqueId == 1267 || uniqueId == 1268) m_bSpecialType = true;
+    if (type->ProduceShell)
+      for (const SProduceableType& product : type->ProduceShell->produceableTypes)
+        pending.push_back(GetEntityTypeIndexByUniqueId(product.eti.dwUniqueId));
+    if (type->BuildShell)
+      for (const SBuildableType& building : type->BuildShell->buildableTypes)
+        pending.push_back(GetEntityTypeIndexByUniqueId(building.eti.dwUniqueId));
+  }
+}
+
+DWORD CNeededTypes::Collect(const SNeededTypesStart& start) {
+  const std::size_t records = static_cast<std::size_t>(g_wEntityTypeCount) + 1;
+  m_Marks.assign(records, 0);
+  m_Third.assign(records, 0);
+  m_abRaces[0] = m_abRaces[1] = m_abRaces[2] = false;
+  m_bSpecialType = false;
+  const DWORD result = ReadScenarioPlacements(start.pScenarioStream, start.dwScenarioSize);
+  for (int slot = 0; slot < 14; ++slot) {
+    if (!start.abActive[slot]) continue;
+    for (DWORD uniqueId : start.startUnits[slot]) Mark(GetEntityTypeIndexByUniqueId(uniqueId));
+  }
+  for (DWORD uniqueId : start.scenarioTypes) Mark(GetEntityTypeIndexByUniqueId(uniqueId));
+  return result;
+}

@@ -1,0 +1,64 @@
+// The entity types a scenario needs: those placed on its maps, those its
+// players start with and those it lists, with every type they can produce
+// or build, in turn. The game start loads what the needed types require.
+#pragma once
+
+#include <vector>
+
+#include "platform/win32/Win32Types.h"
+
+struct SEntityType;
+
+// Chunk identifiers of the placed entities in a scenario stream.
+inline constexpr DWORD kPlacedEntitiesBlock = 10;
+inline constexpr DWORD kPlacedEntityListBlock = 40;
+inline constexpr DWORD kPlacedEntityTypeChunk = 10;
+inline constexpr DWORD kPlacedEntityFlagsChunk = 20;
+// More placed entities of a type than this: placed often.
+inline constexpr int kPlacedOftenCount = 11;
+
+// What Collect reads of the game start.
+struct SNeededTypesStart {
+  // The scenario stream (a chunk archive); null: nothing placed.
+  const void* pScenarioStream = nullptr;
+  DWORD dwScenarioSize = 0;
+  // Per player slot 0 .. 13: whether the player takes part and the unique
+  // ids of the units he starts with.
+  bool abActive[14] = {};
+  std::vector<DWORD> startUnits[14];
+  // The types the scenario itself lists, by unique id.
+  std::vector<DWORD> scenarioTypes;
+};
+
+class CNeededTypes {
+ public:
+  // Marks the types of the global table the start needs. A scenario stream
+  // that is no chunk archive or is damaged gives its code (0x80048811 for
+  // one that is no archive or holds a malformed item, 0x80048001 for one
+  // cut short) and counts no placement; the marks are made either way.
+  DWORD Collect(const SNeededTypesStart& start);
+  // Counts the placed entities whose flag word has bit 0, per type; a
+  // count stops at 255.
+  DWORD ReadScenarioPlacements(const void* data, DWORD size);
+
+  bool IsNeeded(int typeIndex) const { return At(m_Marks, typeIndex) != 0; }
+  bool IsPlacedOften(int typeIndex) const { return At(m_Placed, typeIndex) > kPlacedOftenCount; }
+  // Class 1 or 2 of race 2, or with bit 4 of dwFlagsExtra.
+  static bool IsBuildingLike(const SEntityType& type);
+
+  // Whether a needed type belongs to each of the three races (213420753,
+  // 213420754, 213420755), and whether one of the types 1266, 1267 or 1268
+  // is needed.
+  bool m_abRaces[3] = {false, false, false};
+  bool m_bSpecialType = false;
+
+ private:
+  static BYTE At(const std::vector<BYTE>& values, int index) {
+    return index >= 0 && static_cast<std::size_t>(index) < values.size() ? values[static_cast<std::size_t>(index)] : 0;
+  }
+  void Mark(int typeIndex);
+
+  std::vector<BYTE> m_Placed;
+  std::vector<BYTE> m_Marks;
+  std::vector<BYTE> m_Third;
+};

@@ -1,0 +1,324 @@
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <vector>
+
+#include "game/PlayerRecords.h"
+#include "gameserver/grid/MapGrid.h"
+#include "world/attributes/OnBuild.h"
+#include "world/attributes/tests/AttributeTestWorld.h"
+#include "world/entities/EntityQuery.h"
+#include "world/entities/EntityTypes.h"
+#include "world/map/Map.h"
+#include "world/tests/ShapeTableFixture.h"
+#include "world/worldgrid/OnWorld.h"
+
+namespace {
+
+// The first plain shape of the table whose square is size x size cells.
+int ShapeOfSize(int size) {
+  for (int n = 0; n < kFirstDiamondShape; ++n) {
+    const CGridShape* shape = FindGridShape(n);
+    if (shape != nullptr && shape->ucSizeX == size && shape->ucSizeY == size) return n;
+  }
+  return -1;
+}
+
+// The test world with a game server; its map entity, grids and world grid
+// come from the creation operations.
+struct EntityCreationTest : ::testing::Test {
+  static void SetUpTestSuite() { EnsureShapeTable(); }
+
+  // The server's globals make the query pools.
+  void SetUp() override { w = std::make_unique<CAttributeTestWorld>(); }
+  void TearDown() override { w.reset(); }
+
+  CEntityManager& Manager() { return w->World().Manager(); }
+  SEntity* Map() { return w->World().MapEntity(); }
+  SEntityType& Type(WORD index) { return w->World().Type(index); }
+  SEntity* Create(WORD type, SHORT x, SHORT y, DWORD flags = 0, BYTE owner = 1, float direction = 0.0f) {
+    Vec3 place{static_cast<float>(x), static_cast<float>(y), 0.0f};
+    return Manager().CreateEntity(1, Map(), CellPos{x, y, 0}, type, owner, &place, flags, nullptr, nullptr, direction);
+  }
+  WORD Counter(BYTE owner, WORD type, int event) { return GetEntityTypeCount(g_aPlayerRecords[owner], type, event); }
+
+  std::unique_ptr<CAttributeTestWorld> w;
+};
+
+TEST_F(EntityCreationTest, TheMapEntityHasItsGridsAndClassSix) {
+  SEntity* map = Map();
+  ASSERT_NE(map, nullptr);
+  EXPECT_EQ(map->Id.kind, 6);
+  ASSERT_NE(map->GetOnShelter(), nullptr);
+  CMapGrid* grid = map->GetOnShelter()->pMapGrid;
+  ASSERT_NE(grid, nullptr);
+  EXPECT_EQ(grid->m_dwColumns, 2u * kTestMapSize);
+  EXPECT_TRUE(grid->m_eidMap.SameEntity(map->Id));
+  EXPECT_TRUE(w->World().Map()->m_eidOwn.SameEntity(map->Id));
+  CWorldAttribute* world = GetEntityWorld(map);
+  ASSERT_NE(world, nullptr);
+  EXPECT_EQ(world->GetWidth(), kTestMapSize);
+  EXPECT_EQ(map->apData[ED_WORLD], world);
+
+  // The class comes from being a map, not from the type.
+  Type(TT_GROUND).cType = 3;
+  SMapChainOwner owner;
+  CMap level(16, 16, &owner);
+  const EntityId id = Manager().CreateMapEntity(&level);
+  ASSERT_NE(id.Resolve(), nullptr);
+  EXPECT_EQ(id.kind, 6);
+  EXPECT_EQ(GetEntityWorld(id.Resolve())->GetWidth(), 16);
+}
+
+TEST_F(EntityCreationTest, AMapOfASizeTheWorldGridCannotTakeGetsNoEntity) {
+  SMapChainOwner owner;
+  CMap level(12, 16, &owner);
+  level.m_dwFlags |= MAP_FLAG_OWNS_SHARED;  // no entity will own its parts
+  const DWORD active = Manager().GetActiveChain().dwCount;
+  const EntityId id = Manager().CreateMapEntity(&level);
+  EXPECT_EQ(id.wId, 0);
+  EXPECT_EQ(Manager().GetActiveChain().dwCount, active);
+  EXPECT_EQ(level.m_pMapGrid, nullptr);
+}
+
+TEST_F(EntityCreationTest, ASquareBaseMustEndBeforeTheLastColumnAndRow) {
+  const CGridShape* shape = Type(TT_SOLDIER).SquareBaseShell->GetFootprintShape(0.0f);
+  ASSERT_NE(shape, nullptr);
+  const SHORT last = static_cast<SHORT>(2 * kTestMapSize - 1);
+  const struct {
+    SHORT x, y;
+    bool made;
+  } cases[] = {
+      {static_cast<SHORT>(last - 1 - shape->iMaxX), 10, true},
+      {static_cast<SHORT>(last - shape->iMaxX), 10, false},
+      {10, static_cast<SHORT>(last - 1 - shape->iMaxY), true},
+      {10, static_cast<SHORT>(last - shape->iMaxY), false},
+      {static_cast<SHORT>(-shape->iMinX), 10, true},
+      {static_cast<SHORT>(-shape->iMinX - 1), 10, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.x << ", " << c.y);
+    const DWORD active = Manager().GetActiveChain().dwCount;
+    const WORD counted = Counter(1, TT_SOLDIER, 3);
+    SEntity* e = Create(TT_SOLDIER, c.x, c.y);
+    EXPECT_EQ(e != nullptr, c.made);
+    EXPECT_EQ(Manager().GetActiveChain().dwCount, active + (c.made ? 1u : 0u));
+    EXPECT_EQ(Counter(1, TT_SOLDIER, 3), counted + (c.made ? 1 : 0));
+  }
+}
+
+TEST_F(EntityCreationTest, RefusalsLeaveNothingBehind) {
+  const DWORD active = Manager().GetActiveChain().dwCount;
+  const DWORD highest = Manager().GetHighestSlot();
+  // No footprint shell at all.
+  EXPECT_EQ(Create(TT_PLAYER, 10, 10), nullptr);
+  // A parent without a world placement gives no OnWorld data: the slot goes
+  // back.
+  Type(TT_SOLDIER).OnWorldShell = std::make_unique<OnWorldShell>();
+  Type(TT_SOLDIER).SquareBaseShell.reset();
+  Vec3 place{4.0f, 4.0f, 0.0f};
+  SEntity* parent = w->World().Root();
+  parent->apData[ED_WORLD] = GetEntityWorld(Map());
+  EXPECT_EQ(Manager().CreateEntity(1, parent, CellPos{4, 4, 0}, TT_SOLDIER, 1, &place, 0, nullptr, nullptr, 0.0f),
+            nullptr);
+  parent->apData[ED_WORLD] = nullptr;
+  EXPECT_EQ(Manager().GetActiveChain().dwCount, active);
+  EXPECT_EQ(Counter(1, TT_SOLDIER, 3), 0);
+  // A full table.
+  std::vector<SEntity*> taken;
+  while (SEntity* e = Manager().AllocSlot()) taken.push_back(e);
+  EXPECT_EQ(Create(TT_SOLDIER, 10, 10), nullptr);
+  EXPECT_EQ(Counter(1, TT_SOLDIER, 3), 0);
+  for (SEntity* e : taken) Manager().ReleaseEntitySlot(e);
+  EXPECT_EQ(Manager().GetActiveChain().dwCount, active);
+  EXPECT_GE(Manager().GetHighestSlot(), highest);
+}
+
+TEST_F(EntityCreationTest, FlagsDecideCountingAndCompletion) {
+  const struct {
+    DWORD flags;
+    int countedEvent;  // -1: none
+    float progress;
+  } cases[] = {{0, 3, 100.0f}, {kCreateSite, 0, 0.0f}, {kCreateUncounted, -1, 100.0f},
+               {kCreateSite | kCreateUncounted, -1, 0.0f}};
+  SHORT x = 10;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.flags);
+    WORD before[kTypeCounterCount];
+    for (int k = 0; k < kTypeCounterCount; ++k) before[k] = Counter(2, TT_TOWER, k);
+    SEntity* e = Create(TT_TOWER, x, 20, c.flags, 2);
+    x = static_cast<SHORT>(x + 6);
+    ASSERT_NE(e, nullptr);
+    for (int k = 0; k < kTypeCounterCount; ++k)
+      EXPECT_EQ(Counter(2, TT_TOWER, k), before[k] + (k == c.countedEvent ? 1 : 0)) << k;
+    const OnBuildPart* part = g_pCAOnBuild->GetOnBuildPart(e);
+    ASSERT_NE(part, nullptr);
+    EXPECT_EQ(part->Progress, c.progress);
+    EXPECT_EQ((part->Flags & kOnBuildCompleted) != 0, c.progress == 100.0f);
+    EXPECT_EQ(g_pCAOnBuild->IsBuilt(e), c.progress == 100.0f);
+  }
+}
+
+TEST_F(EntityCreationTest, ANewEntityStandsWhereItWasPutFacingZero) {
+  w->World().Map()->GetCellSummary(7, 9)->fAvgHeight = 3.5f;
+  SEntity* e = Create(TT_SOLDIER, 14, 18, 0, 1, 90.0f);
+  ASSERT_NE(e, nullptr);
+  EXPECT_EQ(e->Dir, 0.0f);
+  EXPECT_EQ(e->fpPos.x, 14.0f);
+  EXPECT_EQ(e->fpPos.y, 18.0f);
+  // The ground height of the map cell under the grid cell.
+  EXPECT_EQ(e->fpPos.z, 3.5f);
+  EXPECT_EQ(e->mpPos.sp.x, 14);
+  EXPECT_EQ(e->mpPos.sp.y, 18);
+  EXPECT_TRUE(e->mpPos.eidMap.SameEntity(Map()->Id));
+  EXPECT_EQ(e->spPos.x, 14);
+  ASSERT_NE(GetOnWorld(e), nullptr);
+  EXPECT_EQ(GetOnWorld(e)->m_bInCells, 1);
+  // Flag 1 keeps the height given.
+  Vec3 place{20.0f, 18.0f, 6.0f};
+  SEntity* kept = Manager().CreateEntity(1, Map(), CellPos{20, 18, 0}, TT_SOLDIER, 1, &place, kCreateKeepHeight,
+                                         nullptr, nullptr, 45.0f);
+  ASSERT_NE(kept, nullptr);
+  EXPECT_EQ(kept->fpPos.z, 6.0f);
+  EXPECT_EQ(kept->Dir, 0.0f);
+}
+
+TEST_F(EntityCreationTest, ABuildSiteStartsWithOneHitPointAndReservesItsGround) {
+  Type(TT_TOWER).OnBuildShell->fOnBuildSpace = 1.0f;
+  SEntity* site = Manager().CreateBuildSite(1, Map(), Vec3{30.0f, 40.0f, 0.0f}, TT_TOWER, 2, nullptr);
+  ASSERT_NE(site, nullptr);
+  EXPECT_EQ(site->fHp, 1.0f);
+  EXPECT_EQ(site->spPos.x, 30);
+  EXPECT_EQ(site->mpPos.sp.y, 40);
+  const OnBuildPart* part = g_pCAOnBuild->GetOnBuildPart(site);
+  ASSERT_NE(part, nullptr);
+  EXPECT_EQ(part->Active, 1);
+  EXPECT_EQ(part->Progress, 0.0f);
+  EXPECT_TRUE(part->Site.IsReserved());
+  EXPECT_EQ(Counter(2, TT_TOWER, 0), 1);
+  // The site's world cell and its neighbours carry player 2's bit.
+  CWorldAttribute* world = GetEntityWorld(site);
+  EXPECT_EQ(g_pCAOnBuild->GetSiteMask(world, 15, 20), 1u << 2);
+  EXPECT_EQ(g_pCAOnBuild->GetSiteMask(world, 16, 20), 1u << 2);
+  EXPECT_EQ(g_pCAOnBuild->GetSiteMask(world, 18, 20), 0u);
+  // The reservation ends with the site.
+  Manager().ReleaseEntitySlot(site);
+  EXPECT_EQ(g_pCAOnBuild->GetSiteMask(world, 15, 20), 0u);
+  EXPECT_TRUE(g_pCAOnBuild->GetSiteMarks().GetSites(2).empty());
+}
+
+// Two ground objects of one size placed apart at the start of the game.
+struct GapFillingTest : EntityCreationTest {
+  void SetUp() override {
+    EntityCreationTest::SetUp();
+    for (WORD type : {TT_TREE, TT_GOLDMINE}) {
+      Type(type).dwRaceUniqueId = 2;
+      Type(type).OnWorldShell = std::make_unique<OnWorldShell>();
+    }
+    Type(TT_TREE).SquareBaseShell->cSizeId = ShapeOfSize(2);
+    Type(TT_GOLDMINE).SquareBaseShell->cSizeId = ShapeOfSize(4);
+    ASSERT_GE(Type(TT_TREE).SquareBaseShell->cSizeId, 0);
+    ASSERT_GE(Type(TT_GOLDMINE).SquareBaseShell->cSizeId, 0);
+    // The fillers' type.
+    Type(TT_FLYER).etiIndex.dwUniqueId = kGapFillerTypeUniqueId;
+    SetGlobalEntityTypes(w->World().Types().data(), kTestTypeCount);
+  }
+  SEntity* Place(WORD type, float x, float y) {
+    Vec3 place{x, y, 0.0f};
+    CellPos cell;
+    CellPosFromVec3Floor(&cell, place);
+    return Manager().CreateEntity(1, Map(), cell, type, kEntityOwnerNeutral, &place, kCreateKeepHeight, nullptr,
+                                  nullptr, 0.0f);
+  }
+  DWORD Fillers() {
+    DWORD n = 0;
+    SEntitySlotIterator it(nullptr);
+    while (SEntity* e = it.Next()) n += e->wTypeIndex == TT_FLYER ? 1 : 0;
+    return n;
+  }
+  const std::vector<SGroundObstaclePoint>& Points() { return g_pAArea->GetGroundObstaclePoints(); }
+};
+
+TEST_F(GapFillingTest, SmallObjectsTwoAndAHalfCellsApartGetAnObstaclePoint) {
+  ASSERT_NE(Place(TT_TREE, 20.0f, 20.0f), nullptr);
+  SEntity* second = Place(TT_TREE, 22.5f, 20.0f);
+  ASSERT_NE(second, nullptr);
+  EXPECT_TRUE(second->CanFillGaps());
+  ASSERT_EQ(Points().size(), 1u);
+  EXPECT_EQ(Points()[0].x, 22.5f + 1.0f - 1.25f);
+  EXPECT_EQ(Points()[0].y, 21.0f);
+  EXPECT_EQ(Points()[0].radius, 0.5f);
+  EXPECT_EQ(Points()[0].pGrid, Map()->GetOnShelter()->pMapGrid);
+  EXPECT_EQ(Fillers(), 0u);
+}
+
+TEST_F(GapFillingTest, ThreeCellsApartIsNoGap) {
+  ASSERT_NE(Place(TT_TREE, 20.0f, 20.0f), nullptr);
+  ASSERT_NE(Place(TT_TREE, 23.0f, 20.0f), nullptr);
+  EXPECT_TRUE(Points().empty());
+  EXPECT_EQ(Fillers(), 0u);
+}
+
+TEST_F(GapFillingTest, LargeObjectsFiveCellsApartGetAFillerBetweenThem) {
+  ASSERT_NE(Place(TT_GOLDMINE, 20.0f, 20.0f), nullptr);
+  ASSERT_NE(Place(TT_GOLDMINE, 25.0f, 20.0f), nullptr);
+  EXPECT_TRUE(Points().empty());
+  ASSERT_EQ(Fillers(), 1u);
+  SEntitySlotIterator it(nullptr);
+  SEntity* filler = nullptr;
+  while (SEntity* e = it.Next())
+    if (e->wTypeIndex == TT_FLYER) filler = e;
+  EXPECT_EQ(filler->Owner, kEntityOwnerNeutral);
+  EXPECT_EQ(filler->ucCreateKind, 5);
+  EXPECT_EQ(filler->mpPos.sp.x, 23);
+  EXPECT_EQ(filler->mpPos.sp.y, 21);
+}
+
+TEST_F(GapFillingTest, NothingIsFilledOnceTheGameRuns) {
+  w->SetFrame(2);
+  ASSERT_NE(Place(TT_GOLDMINE, 20.0f, 20.0f), nullptr);
+  ASSERT_NE(Place(TT_GOLDMINE, 25.0f, 20.0f), nullptr);
+  EXPECT_EQ(Fillers(), 0u);
+}
+
+// The half-cell states a map grid takes from its map.
+TEST(InitMapGridFromMapTest, CellFlagsHeightsAndThePlayableRectangle) {
+  SMapChainOwner owner;
+  CMap map(16, 16, &owner);
+  map.GetCell(3, 3)->ucFlags = 0x04;
+  map.GetCell(4, 3)->ucFlags = 0x08;
+  map.GetCell(5, 3)->ucFlags = 0x10;
+  map.GetCellSummary(6, 3)->fAvgHeight = 8.0f;
+  map.GetCellSummary(7, 3)->fAvgHeight = 7.99f;
+  map.m_pCellBytes[map.GetCellIndex(8, 3)] = 5;
+  SOnShelterData record{&map, nullptr, EntityId(), EntityId()};
+  InitMapGridFromMap(record);
+  CMapGrid* grid = record.pMapGrid;
+  ASSERT_NE(grid, nullptr);
+  EXPECT_EQ(map.m_pMapGrid, grid);
+  const struct {
+    LONG mapX, mapY;
+    BYTE layer0, layer1;
+  } cases[] = {{3, 3, 3, 0}, {4, 3, 2, 0}, {5, 3, 0, 2}, {6, 3, 2, 2}, {7, 3, 0, 0}, {8, 3, 0, 0},
+               // Outside the playable rectangle (4 grid cells from the edge).
+               {1, 3, 2, 2}, {3, 1, 2, 2}, {15, 5, 2, 2}};
+  for (const auto& c : cases) {
+    for (int i = 0; i < 4; ++i) {
+      const LONG x = 2 * c.mapX + (i & 1);
+      const LONG y = 2 * c.mapY + (i >> 1);
+      SCOPED_TRACE(testing::Message() << x << ", " << y);
+      EXPECT_EQ(grid->GetCell(0, x, y)->ucTerrainClass, c.layer0);
+      EXPECT_EQ(grid->GetCell(1, x, y)->ucTerrainClass, c.layer1);
+    }
+  }
+  // The rectangle's last column and row are inside.
+  EXPECT_EQ(grid->GetCell(0, 28, 10)->ucTerrainClass, 0);
+  EXPECT_EQ(grid->GetCell(0, 29, 10)->ucTerrainClass, 2);
+  EXPECT_EQ(grid->GetCell(1, 10, 28)->ucTerrainClass, 0);
+  EXPECT_EQ(grid->GetCell(1, 10, 29)->ucTerrainClass, 2);
+  EXPECT_EQ(grid->GetCell(0, 17, 7)->ucLevel, 5);
+  EXPECT_EQ(grid->GetCell(1, 16, 6)->ucLevel, 5);
+  EXPECT_EQ(grid->GetCell(0, 15, 7)->ucLevel, 0);
+}
+
+}  // namespace

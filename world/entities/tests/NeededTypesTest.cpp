@@ -1,0 +1,103 @@
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <vector>
+
+#include "core/ResultCodes.h"
+#include "world/entities/EntityTypes.h"
+#include "world/entities/NeededTypes.h"
+#include "world/entities/tests/PlacedEntityBytes.h"
+
+namespace {
+
+using namespace placed_bytes;
+
+// Types 1 .. 6 with unique ids 1001 .. 1006.
+struct NeededTypesTest : ::testing::Test {
+  std::vector<SEntityType> global = std::vector<SEntityType>(7);
+
+  void SetUp() override {
+    for (WORD i = 1; i <= 6; ++i) global[i].etiIndex = {i, 1000u + i};
+    SetGlobalEntityTypes(global.data(), 6);
+  }
+  void TearDown() override { SetGlobalEntityTypes(nullptr, 0); }
+};
+
+TEST_F(NeededTypesTest, PlacedEntitiesAreCountedPerTypeWhenTheirFlagSaysSo) {
+  const Bytes entry = Entry(1002, 1);
+  Bytes placements = Block(40, {Entry(1001, 1), Entry(1001, 0), Entry(1003, 3),
+                                Block(1, {Data(30, 7), Data(10, 1001), Data(20, 1)}), Entry(9999, 1)});
+  // Twelve of type 2 in a second list, after a chunk nobody reads.
+  Bytes second = Block(40, {entry, entry, entry, entry, entry, entry, entry, entry, entry, entry, entry, entry});
+  const Bytes stream = Archive({Block(11, {Entry(1004, 1)}), Block(10, {Data(5, 1), placements, second})});
+  CNeededTypes needed;
+  EXPECT_EQ(needed.ReadScenarioPlacements(stream.data(), static_cast<DWORD>(stream.size())), XXX_OK);
+  EXPECT_TRUE(needed.IsPlacedOften(2));
+  EXPECT_FALSE(needed.IsPlacedOften(1));
+  EXPECT_FALSE(needed.IsPlacedOften(4));
+  // Eleven are not often.
+  const Bytes eleven =
+      Archive({Block(10, {Block(40, {entry, entry, entry, entry, entry, entry, entry, entry, entry, entry, entry})})});
+  EXPECT_EQ(needed.ReadScenarioPlacements(eleven.data(), static_cast<DWORD>(eleven.size())), XXX_OK);
+  EXPECT_FALSE(needed.IsPlacedOften(2));
+}
+
+TEST_F(NeededTypesTest, DamagedStreamsAreRefusedAndCountNothing) {
+  const Bytes entry = Entry(1002, 1);
+  const Bytes good = Archive({Block(10, {Block(40, {entry, entry, entry, entry, entry, entry, entry, entry, entry,
+                                                   entry, entry, entry})})});
+  CNeededTypes needed;
+  // Not a chunk archive at all.
+  Bytes notArchive = good;
+  notArchive[0] = 0;
+  EXPECT_EQ(needed.ReadScenarioPlacements(notArchive.data(), static_cast<DWORD>(notArchive.size())),
+            XXX_E_BADFORMAT);
+  EXPECT_FALSE(needed.IsPlacedOften(2));
+  // Cut inside the last entry: the memory stream refuses the read past its
+  // end, and the entries read before it do not count.
+  const Bytes cut(good.begin(), good.end() - 6);
+  EXPECT_EQ(needed.ReadScenarioPlacements(cut.data(), static_cast<DWORD>(cut.size())), XXX_E_FAIL);
+  EXPECT_FALSE(needed.IsPlacedOften(2));
+}
+
+TEST_F(NeededTypesTest, StartUnitsOfActivePlayersAndWhatTheyMakeAreNeeded) {
+  // 1 builds 2, 2 produces 3 and 1 (a circle), 5 produces 6.
+  global[1].BuildShell = std::make_unique<BuildShell>();
+  global[1].BuildShell->buildableTypes.push_back({{2, 1002}, 0});
+  global[2].ProduceShell = std::make_unique<ProduceShell>();
+  global[2].ProduceShell->produceableTypes.push_back({{3, 1003}, 0, 0, 0});
+  global[2].ProduceShell->produceableTypes.push_back({{1, 1001}, 0, 0, 0});
+  global[3].dwRaceUniqueId = 213420754;
+  global[5].ProduceShell = std::make_unique<ProduceShell>();
+  global[5].ProduceShell->produceableTypes.push_back({{6, 1006}, 0, 0, 0});
+  SNeededTypesStart start;
+  start.abActive[2] = true;
+  start.startUnits[2] = {1001};
+  start.startUnits[4] = {1005};  // slot 4 does not play
+  start.scenarioTypes = {1004, 4242};
+  CNeededTypes needed;
+  EXPECT_EQ(needed.Collect(start), XXX_OK);
+  const bool expected[7] = {false, true, true, true, true, false, false};
+  for (int i = 0; i <= 6; ++i) EXPECT_EQ(needed.IsNeeded(i), expected[i]) << i;
+  EXPECT_FALSE(needed.m_abRaces[0]);
+  EXPECT_TRUE(needed.m_abRaces[1]);
+  EXPECT_FALSE(needed.m_bSpecialType);
+}
+
+TEST_F(NeededTypesTest, BuildingLikeTypes) {
+  const struct {
+    BYTE cType;
+    DWORD race;
+    DWORD extra;
+    bool expected;
+  } cases[] = {{1, 2, 0, true}, {2, 2, 0, true}, {2, 7, 0x10, true}, {2, 7, 0x8, false}, {3, 2, 0x10, false}};
+  for (const auto& c : cases) {
+    SEntityType type;
+    type.cType = c.cType;
+    type.dwRaceUniqueId = c.race;
+    type.dwFlagsExtra = c.extra;
+    EXPECT_EQ(CNeededTypes::IsBuildingLike(type), c.expected) << int(c.cType) << " " << c.race << " " << c.extra;
+  }
+}
+
+}  // namespace

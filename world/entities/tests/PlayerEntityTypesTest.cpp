@@ -1,0 +1,157 @@
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <vector>
+
+#include "game/PlayerRecords.h"
+#include "world/entities/EntityTypeCopy.h"
+#include "world/entities/EntityTypes.h"
+
+namespace {
+
+enum : WORD { kUnit = 1, kObject = 2, kWorker = 3, kCount = 3 };
+
+// A global table of a unit, an object and a worker; players 3, 4 and 12
+// active; taken down at the end.
+struct SPlayerTablesFixture : ::testing::Test {
+  std::vector<SEntityType> global = std::vector<SEntityType>(kCount + 1);
+
+  void SetUp() override {
+    ResetPlayerRecords();
+    for (WORD i = 1; i <= kCount; ++i) global[i].etiIndex = {i, 1000u + i};
+    SEntityType& unit = global[kUnit];
+    unit.cType = 1;
+    unit.fP.Hp = unit.fP.MaxHp = 50.0f;
+    unit.MoveShell = std::make_unique<MoveShell>();
+    unit.MoveShell->fPathUnitPerFrame = 0.25f;
+    unit.SightShell = std::make_unique<SightShell>();
+    unit.SightShell->fRadius = 8.0f;
+    unit.SquareBaseShell = std::make_unique<SquareBaseShell>();
+    unit.OnWorldShell = std::make_unique<OnWorldShell>();
+    unit.AttackShell = std::make_unique<AttackShell>();
+    SEntityType& object = global[kObject];
+    object.cType = 3;
+    object.SightShell = std::make_unique<SightShell>();
+    object.SightShell->fRadius = 3.0f;
+    object.OnHarvestShell = std::make_unique<OnHarvestShell>();
+    object.DieShell = std::make_unique<DieShell>();
+    SEntityType& worker = global[kWorker];
+    worker.cType = 1;
+    worker.HarvestShell = std::make_unique<HarvestShell>();
+    for (int k = 0; k < 4; ++k) {
+      worker.HarvestShell->CarryableAmount[k] = 10.0f + static_cast<float>(k);
+      worker.HarvestShell->WorkTime[k] = 2.0f;
+    }
+    worker.OnProduceShell = std::make_unique<OnProduceShell>();
+    worker.OnProduceShell->fBuildTime = 6000.0f;
+    SetGlobalEntityTypes(global.data(), kCount);
+    for (int slot : {3, 4, 12}) g_aPlayerRecords[slot].dwFlags |= kPlayerFlagActive;
+  }
+  void TearDown() override {
+    ReleasePlayerEntityTypes();
+    ResetPlayerRecords();
+    SetGlobalEntityTypes(nullptr, 0);
+  }
+};
+
+TEST_F(SPlayerTablesFixture, AUnitChangedInOnePlayersTableStaysUnchangedForTheOthers) {
+  InitPlayerEntityTypes();
+  SEntityType* mine = GetPlayerEntityType(kUnit, 3);
+  SEntityType* theirs = GetPlayerEntityType(kUnit, 4);
+  ASSERT_NE(mine, nullptr);
+  ASSERT_NE(mine, theirs);
+  ASSERT_NE(mine, &global[kUnit]);
+  mine->fP.MaxHp = 70.0f;
+  mine->MoveShell->fPathUnitPerFrame = 0.5f;
+  mine->SightShell->fRadius = 12.0f;
+  for (const SEntityType* other : {theirs, GetPlayerEntityType(kUnit, kGlobalTypePlayer)}) {
+    EXPECT_EQ(other->fP.MaxHp, 50.0f);
+    EXPECT_EQ(other->MoveShell->fPathUnitPerFrame, 0.25f);
+    EXPECT_EQ(other->SightShell->fRadius, 8.0f);
+  }
+  // The footprint on the map is the same for everybody.
+  EXPECT_EQ(mine->OnWorldShell.get(), global[kUnit].OnWorldShell.get());
+  EXPECT_NE(mine->SquareBaseShell.get(), global[kUnit].SquareBaseShell.get());
+}
+
+TEST_F(SPlayerTablesFixture, AnObjectSharesItsShellsButOwnsItsDeath) {
+  InitPlayerEntityTypes();
+  SEntityType* mine = GetPlayerEntityType(kObject, 3);
+  mine->SightShell->fRadius = 5.0f;
+  EXPECT_EQ(GetPlayerEntityType(kObject, 4)->SightShell->fRadius, 5.0f);
+  EXPECT_EQ(mine->OnHarvestShell.get(), global[kObject].OnHarvestShell.get());
+  EXPECT_NE(mine->DieShell.get(), global[kObject].DieShell.get());
+}
+
+TEST_F(SPlayerTablesFixture, SpecialSlotsReadTheGlobalTableAndInactiveSlotsGetNothing) {
+  InitPlayerEntityTypes();
+  EXPECT_EQ(g_aPlayerRecords[12].pEntityTypes, nullptr);
+  EXPECT_EQ(GetPlayerEntityType(kUnit, 12), &global[kUnit]);
+  EXPECT_EQ(g_aPlayerRecords[12].awTypeCounters.size(), (kCount + 1u) * kTypeCounterCount);
+  EXPECT_EQ(g_aPlayerRecords[5].pEntityTypes, nullptr);
+  EXPECT_TRUE(g_aPlayerRecords[5].awTypeCounters.empty());
+  // Only the players' own copies of moving types carry modifier lists.
+  EXPECT_EQ(g_aPlayerRecords[3].abHasModifiers[kUnit], 1);
+  EXPECT_EQ(g_aPlayerRecords[12].abHasModifiers[kUnit], 0);
+}
+
+TEST_F(SPlayerTablesFixture, ThePlayersFactorsScaleHarvestAndProductionOfHisOwnCopies) {
+  g_aPlayerRecords[3].afFactors[0] = 1.5f;
+  g_aPlayerRecords[3].afFactors[1] = 2.0f;
+  g_aPlayerRecords[3].afFactors[2] = 4.0f;
+  g_aPlayerRecords[4].afFactors[2] = 0.0f;
+  InitPlayerEntityTypes();
+  const SEntityType* mine = GetPlayerEntityType(kWorker, 3);
+  for (int k = 0; k < 4; ++k) {
+    EXPECT_EQ(mine->HarvestShell->CarryableAmount[k], (10.0f + static_cast<float>(k)) * 2.0f) << k;
+    EXPECT_EQ(mine->HarvestShell->WorkTime[k], 3.0f) << k;
+  }
+  EXPECT_EQ(mine->OnProduceShell->fBuildTime, 1500.0f);
+  EXPECT_EQ(global[kWorker].OnProduceShell->fBuildTime, 6000.0f);
+  EXPECT_EQ(global[kWorker].HarvestShell->WorkTime[0], 2.0f);
+  // A production factor of 0 leaves the time as it is.
+  EXPECT_EQ(GetPlayerEntityType(kWorker, 4)->OnProduceShell->fBuildTime, 6000.0f);
+}
+
+TEST_F(SPlayerTablesFixture, MakingTheTablesAgainReplacesTheOldCopies) {
+  InitPlayerEntityTypes();
+  GetPlayerEntityType(kUnit, 3)->fP.MaxHp = 99.0f;
+  g_aPlayerRecords[4].dwFlags = 0;
+  InitPlayerEntityTypes();
+  EXPECT_EQ(GetPlayerEntityType(kUnit, 3)->fP.MaxHp, 50.0f);
+  EXPECT_EQ(g_aPlayerRecords[4].pEntityTypes, nullptr);
+  // The shared shells outlive the copies.
+  ReleasePlayerEntityTypes();
+  EXPECT_EQ(global[kObject].SightShell->fRadius, 3.0f);
+  EXPECT_EQ(g_aPlayerRecords[3].pEntityTypes, nullptr);
+}
+
+TEST(AttackShellCopyTest, OwnedWeaponsAndOverridesAreCopiedSharedWeaponsShared) {
+  WeaponShell tableWeapon;
+  tableWeapon.szName = "Bow";
+  AttackShell from;
+  from.dwRunTime = 7;
+  from.overrides.chain.push_back(std::make_unique<SWeaponOverride>());
+  from.overrides.chain.back()->fRange = 9.0f;
+  from.weapons.emplace_back().pWeapon = &tableWeapon;
+  from.weapons.emplace_back().TakePrivateCopy(tableWeapon, from.overrides.chain[0].get());
+  from.weapons[1].pOwnedWeapon->fRange = 9.0f;
+
+  std::unique_ptr<AttackShell> copy = CopyAttackShell(from);
+  EXPECT_EQ(copy->dwRunTime, 7u);
+  ASSERT_EQ(copy->weapons.size(), 2u);
+  EXPECT_EQ(copy->weapons[0].pWeapon, &tableWeapon);
+  EXPECT_FALSE(copy->weapons[0].OwnsWeapon());
+  ASSERT_TRUE(copy->weapons[1].OwnsWeapon());
+  EXPECT_NE(copy->weapons[1].pWeapon, from.weapons[1].pWeapon);
+  EXPECT_EQ(copy->weapons[1].pWeapon->fRange, 9.0f);
+  ASSERT_EQ(copy->overrides.GetCount(), 1);
+  EXPECT_EQ(copy->overrides.pShell, copy.get());
+  EXPECT_EQ(copy->weapons[1].pOverride, copy->overrides.chain[0].get());
+  EXPECT_NE(copy->weapons[1].pOverride, from.overrides.chain[0].get());
+  // The original is left as it was.
+  copy->weapons[1].pWeapon->fRange = 1.0f;
+  EXPECT_EQ(from.weapons[1].pWeapon->fRange, 9.0f);
+}
+
+}  // namespace
