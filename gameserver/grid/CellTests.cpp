@@ -6,6 +6,7 @@
 #include "gameserver/grid/MoveClasses.h"
 #include "gameserver/grid/WorldGrid.h"
 #include "world/entities/Entity.h"
+#include "world/entities/WorldAccess.h"
 #include "world/map/Map.h"
 #include "world/shapes/GridShape.h"
 
@@ -37,6 +38,7 @@ DWORD ICellTestQueries::GetPlayerFlags(int) { return 0; }
 bool ICellTestQueries::GetPlayerMask(const SEntity*, DWORD*) { return false; }
 bool ICellTestQueries::TypePlacementRuleAllows(const SEntityType*, const MapPos&, int, bool) { return true; }
 bool ICellTestQueries::IsAreaClear(const MapPos&, float, const SEntityType*) { return true; }
+int ICellTestQueries::GetLocalPlayer() { return 0; }
 
 namespace {
 
@@ -350,18 +352,47 @@ bool ExpandFootprintWalk(CMapGrid* grid, const CellPos& anchor, const CGridShape
   return true;
 }
 
-bool CrossToBridge(const SMapGridCell* cell, CMapGrid** grid, CellPos* position, int stepCode) {
-  if ((cell->dwFlags & kCellBlocked) == 0 || !IsMapEntity(cell->pOccupant)) return false;
-  CMapGrid* bridge = cell->pOccupant->GetOnShelter()->pMapGrid;
-  if (bridge == *grid || stepCode < 0 || stepCode > 7) return false;
-  const LONG bx = (*grid)->m_sOriginX + position->x - bridge->m_sOriginX;
-  const LONG by = (*grid)->m_sOriginY + position->y - bridge->m_sOriginY;
-  const SMapGridCell* target = bridge->GetCell(0, bx, by);
-  if (target == nullptr || (target->ucObstacle & (1u << stepCode)) == 0) return false;
-  *grid = bridge;
-  position->x = static_cast<SHORT>(bx);
-  position->y = static_cast<SHORT>(by);
+namespace {
+
+// The grid that a bridge grid lies on: the grid of the map where the
+// bridge's own map entity is placed; null for a grid that stands on none.
+CMapGrid* ParentGrid(const CMapGrid* grid) {
+  SEntity* bridge = grid->m_eidMap.Resolve();
+  IWorldAccess* access = GetWorldAccess();
+  if (bridge == nullptr || access == nullptr) return nullptr;
+  CMapGrid* parent = access->GetMapPos(bridge).GetMapGrid();
+  return parent != grid ? parent : nullptr;
+}
+
+// Moves the position from one grid onto another at the same global cell.
+bool MoveOnto(CMapGrid** grid, CMapGrid* target, CellPos* position) {
+  const LONG x = (*grid)->m_sOriginX + position->x - target->m_sOriginX;
+  const LONG y = (*grid)->m_sOriginY + position->y - target->m_sOriginY;
+  if (!target->IsInside(x, y)) return false;
+  *grid = target;
+  position->x = static_cast<SHORT>(x);
+  position->y = static_cast<SHORT>(y);
   return true;
+}
+
+}  // namespace
+
+bool CrossToBridge(const SMapGridCell* cell, CMapGrid** grid, CellPos* position, int stepCode) {
+  if ((cell->dwFlags & kCellBlocked) != 0 && IsMapEntity(cell->pOccupant)) {
+    CMapGrid* bridge = cell->pOccupant->GetOnShelter()->pMapGrid;
+    if (bridge == *grid || stepCode < 0 || stepCode > 7) return false;
+    const LONG bx = (*grid)->m_sOriginX + position->x - bridge->m_sOriginX;
+    const LONG by = (*grid)->m_sOriginY + position->y - bridge->m_sOriginY;
+    const SMapGridCell* target = bridge->GetCell(0, bx, by);
+    if (target == nullptr || (target->ucObstacle & (1u << stepCode)) == 0) return false;
+    return MoveOnto(grid, bridge, position);
+  }
+  // Off a bridge's closed edge: back onto the grid the bridge stands on.
+  if (cell->ucTerrainClass == 2) {
+    CMapGrid* parent = ParentGrid(*grid);
+    return parent != nullptr && MoveOnto(grid, parent, position);
+  }
+  return false;
 }
 
 bool ExpandFootprintAcrossBridges(CMapGrid* grid, const CellPos& position, const CGridShape* shape, int layer,
@@ -505,6 +536,60 @@ bool CanPlaceTypeAt(CMapGrid* grid, const MapPos& pos, const SEntityType* type, 
                         ? GetMoveClass(type->cTerrainIndex)->ucLayer
                         : 0;
   return CanPlaceAt(grid, nullptr, pos.sp, GetEntityTypeShape(type), layer, 3, testNumber, -1, type);
+}
+
+namespace {
+
+int TypeLayer(const SEntityType* type) {
+  const SMoveClass* c = type != nullptr ? GetMoveClass(type->cTerrainIndex) : nullptr;
+  return c != nullptr ? c->ucLayer : 0;
+}
+
+// Every cell of the shape at the position lies in the grid and in a map cell
+// that the local player's view has seen.
+bool ShapeIsExplored(CMapGrid* grid, const CellPos& position, const CGridShape* shape) {
+  const CPlayerMapView* view = grid->GetPlayerView(Q().GetLocalPlayer());
+  if (view == nullptr || shape == nullptr || shape->pCells == nullptr) return false;
+  for (int i = 0; i < shape->iNumCells; ++i) {
+    const LONG x = position.x + shape->pCells[i].x;
+    const LONG y = position.y + shape->pCells[i].y;
+    if (!grid->IsInside(x, y)) return false;
+    if (!view->IsExplored(static_cast<DWORD>(x) / 2, static_cast<DWORD>(y) / 2)) return false;
+  }
+  return true;
+}
+
+bool CanPlaceTypeInMode(CMapGrid* grid, const MapPos& pos, const SEntityType* type, int player, int testNumber,
+                        bool checkExplored, bool useTypeShape, int mode) {
+  if (grid == nullptr || type == nullptr) return false;
+  const CGridShape* typeShape = GetEntityTypeShape(type);
+  if (checkExplored && !ShapeIsExplored(grid, pos.sp, typeShape)) return false;
+  const CGridShape* shape = useTypeShape ? typeShape : FindGridShape(0);
+  if (shape == nullptr) return false;
+  if (!Q().TypePlacementRuleAllows(type, pos, player, shape->iNumber != 0)) return false;
+  return CanPlaceAt(grid, nullptr, pos.sp, shape, TypeLayer(type), mode, testNumber, player, type);
+}
+
+}  // namespace
+
+bool CanPlaceType(CMapGrid* grid, const MapPos& pos, const SEntityType* type, int player, int testNumber,
+                  bool checkExplored, bool useTypeShape) {
+  return CanPlaceTypeInMode(grid, pos, type, player, testNumber, checkExplored, useTypeShape, 3);
+}
+
+bool CanPlaceTypeAnyMap(CMapGrid* grid, const MapPos& pos, const SEntityType* type, int player, int testNumber,
+                        bool checkExplored, bool useTypeShape) {
+  return CanPlaceTypeInMode(grid, pos, type, player, testNumber, checkExplored, useTypeShape, 13);
+}
+
+bool CanEntityStandAt(CMapGrid* grid, const MapPos& pos, const SEntity* entity) {
+  if (grid == nullptr || entity == nullptr || entity->pType == nullptr) return false;
+  const SMoveClass* c = GetMoveClass(entity->pType->cTerrainIndex);
+  if (c == nullptr) return false;
+  const CGridShape* shape = FindGridShape(c->ucShape);
+  if (shape == nullptr) return false;
+  if (!Q().TypePlacementRuleAllows(entity->pType, pos, entity->Owner, true)) return false;
+  return CanPlaceAt(grid, entity, pos.sp, shape, c->ucLayer, 13, 3, entity->Owner, entity->pType);
 }
 
 bool IsClearOfEntities(CMapGrid* grid, const MapPos& pos, const SEntityType* type, bool useOffset) {

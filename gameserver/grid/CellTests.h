@@ -49,6 +49,9 @@ class ICellTestQueries {
   // Whether the entity stands clear of the position within the radius (the
   // entity range query of the position's world); true without one.
   virtual bool IsAreaClear(const MapPos& pos, float radius, const SEntityType* type);
+  // The player at this machine, whose view placement previews respect
+  // (player 0 until the game installs its answer).
+  virtual int GetLocalPlayer();
 };
 void SetCellTestQueries(ICellTestQueries* queries);
 ICellTestQueries* GetCellTestQueries();
@@ -128,6 +131,11 @@ bool ExpandFootprintAcrossBridges(CMapGrid* grid, const CellPos& position, const
                                   SFootprintRecord2* out, int* outCount);
 bool ExpandFootprintForClass(const CellTestContext* context, CMapGrid* grid, const CellPos& position,
                              const CGridShape* shape, int layer, SFootprintRecord2* out, int* outCount);
+// A step of a footprint walk that leaves the cell: onto a bridge grid when
+// the cell is under a bridge whose cell there opens the step's direction, or
+// from a closed cell of a bridge grid back onto the grid the bridge stands
+// on. The position (after the step) is moved onto the new grid at the same
+// global cell; false, with nothing changed, when the walk stays.
 bool CrossToBridge(const SMapGridCell* cell, CMapGrid** grid, CellPos* position, int stepCode);
 
 bool CheckFootprint(CMapGrid* grid, int testNumber, const SEntity* searcher, const CellPos& position,
@@ -137,6 +145,18 @@ bool CanPlaceAt(CMapGrid* grid, const SEntity* entity, const CellPos& position, 
 // The type's placement shape at the position on the layer of its movement
 // class, with the given cell test.
 bool CanPlaceTypeAt(CMapGrid* grid, const MapPos& pos, const SEntityType* type, int testNumber);
+// May the type be placed for the player at the position of the grid's map
+// (not a bridge grid). With checkExplored every cell of the type's shape
+// must lie in the grid and in map cells the local player has seen; the
+// footprint is the type's own shape with useTypeShape, else the single cell.
+bool CanPlaceType(CMapGrid* grid, const MapPos& pos, const SEntityType* type, int player, int testNumber,
+                  bool checkExplored, bool useTypeShape);
+// The same on any grid, bridges included.
+bool CanPlaceTypeAnyMap(CMapGrid* grid, const MapPos& pos, const SEntityType* type, int player, int testNumber,
+                        bool checkExplored, bool useTypeShape);
+// May the entity stand at the position: its movement class's footprint on
+// the class's layer, with the player-aware test for its owner.
+bool CanEntityStandAt(CMapGrid* grid, const MapPos& pos, const SEntity* entity);
 bool IsClearOfEntities(CMapGrid* grid, const MapPos& pos, const SEntityType* type, bool useOffset);
 // Walks the square spiral of size 2 x radius + 0.5 (rounded) around the
 // position; the first clear cell goes to pos.

@@ -137,6 +137,59 @@ void ClearanceLayer::Rebuild() {
   m_DirtyBlocks.clear();
 }
 
+void ClearanceLayer::FillCornerFlags() {
+  CMapGrid* grid = m_pSet->m_pGrid;
+  if (grid->m_pClearance == nullptr || grid->m_pCornerFlags == nullptr) return;
+  const std::size_t offset = static_cast<std::size_t>(m_iIndex) * grid->m_dwCellsPerLayer;
+  const BYTE* clearance = grid->m_pClearance + offset;
+  BYTE* corners = grid->m_pCornerFlags + offset;
+  std::memset(corners, 0, grid->m_dwCellsPerLayer);
+  for (DWORD y = 0; y < grid->m_dwRows; ++y)
+    for (DWORD x = 0; x < grid->m_dwColumns; ++x) {
+      const std::size_t i = static_cast<std::size_t>(y) * grid->m_dwColumns + x;
+      const BYTE c = clearance[i];
+      if (c == 0 || c > 3) continue;
+      const DWORD side = 1u << c;
+      if (x % side == 0 && y % side == 0) corners[i] = static_cast<BYTE>(corners[i] | (1u << (c - 1)));
+    }
+}
+
+void ClearanceLayer::OrSquares(int level, bool wantEmpty, BYTE value) {
+  CMapGrid* grid = m_pSet->m_pGrid;
+  const int perSide = kPyramidLevelSide[level];
+  const LONG side = 1 << level;
+  for (LONG b = 0; b < m_iBlocksX * m_iBlocksY; ++b) {
+    SClearanceBlock* block = &m_pBlocks[b];
+    for (int row = 0; row < perSide; ++row)
+      for (int column = 0; column < perSide; ++column) {
+        if ((block->Count(level, column, row) == 0) != wantEmpty) continue;
+        const LONG x0 = block->x * kClearanceBlockSide + column * side;
+        const LONG y0 = block->y * kClearanceBlockSide + row * side;
+        for (LONG y = y0; y < y0 + side && static_cast<DWORD>(y) < grid->m_dwRows; ++y)
+          for (LONG x = x0; x < x0 + side && static_cast<DWORD>(x) < grid->m_dwColumns; ++x) {
+            BYTE& cell = grid->m_pDisplayPlane[static_cast<std::size_t>(y) * grid->m_dwColumns + x];
+            cell = static_cast<BYTE>(cell | value);
+          }
+      }
+  }
+}
+
+void ClearanceLayer::FillEmptyFlags() {
+  CMapGrid* grid = m_pSet->m_pGrid;
+  if (grid->m_pDisplayPlane == nullptr || m_pBlocks == nullptr) return;
+  std::memset(grid->m_pDisplayPlane, 0, grid->m_dwCellsPerLayer);
+  OrSquares(1, true, 1);
+  OrSquares(2, true, 2);
+  OrSquares(3, true, 4);
+}
+
+void ClearanceLayer::FillOccupiedFlags(int level, bool clearFirst) {
+  CMapGrid* grid = m_pSet->m_pGrid;
+  if (grid->m_pDisplayPlane == nullptr || m_pBlocks == nullptr || level < 0 || level > 3) return;
+  if (clearFirst) std::memset(grid->m_pDisplayPlane, 0, grid->m_dwCellsPerLayer);
+  OrSquares(level, false, 4);
+}
+
 ClearanceSet::ClearanceSet(CMapGrid* grid) : m_pGrid(grid) {
   // Blocks are rounded up so that every cell has one; the anchors of a block
   // that lie outside the grid count as blocked for good.
@@ -145,6 +198,9 @@ ClearanceSet::ClearanceSet(CMapGrid* grid) : m_pGrid(grid) {
   m_iBlockCount = m_iBlocksX * m_iBlocksY;
   grid->m_pClearance = static_cast<BYTE*>(
       ClearanceAlloc(static_cast<std::size_t>(kClearanceLayerCount) * grid->m_dwCellsPerLayer));
+  grid->m_pCornerFlags = static_cast<BYTE*>(
+      ClearanceAlloc(static_cast<std::size_t>(kClearanceLayerCount) * grid->m_dwCellsPerLayer));
+  grid->m_pDisplayPlane = static_cast<BYTE*>(ClearanceAlloc(grid->m_dwCellsPerLayer));
   for (int k = 0; k < kClearanceLayerCount; ++k) {
     const SMoveClass* moveClass = g_ClearanceClassTable.apClasses[k];
     if (moveClass == nullptr) moveClass = GetMoveClass(k);
@@ -159,6 +215,10 @@ ClearanceSet::~ClearanceSet() {
   m_DirtyLayers.clear();
   XxxFree(m_pGrid->m_pClearance);
   m_pGrid->m_pClearance = nullptr;
+  XxxFree(m_pGrid->m_pCornerFlags);
+  m_pGrid->m_pCornerFlags = nullptr;
+  XxxFree(m_pGrid->m_pDisplayPlane);
+  m_pGrid->m_pDisplayPlane = nullptr;
 }
 
 void ClearanceSet::Seed(ClearanceLayer& layer) {

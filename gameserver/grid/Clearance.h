@@ -47,6 +47,18 @@ class ClearanceLayer {
   void DrawBlock(const SClearanceBlock* block);
   // Draws every dirty block and empties the chain.
   void Rebuild();
+  // Rewrites the layer's corner-flag bytes from its clearance bytes: bit
+  // c - 1 on each cell of clearance c (1 to 3) whose column and row are
+  // multiples of the square's side, that is, the corner of an empty aligned
+  // square of that size.
+  void FillCornerFlags();
+  // Rewrites the grid's display bytes from the layer's counts: 1 on every
+  // cell of an empty 2 x 2 square, 2 of an empty 4 x 4, 4 of an empty 8 x 8
+  // (or-ed together).
+  void FillEmptyFlags();
+  // Ors 4 into the display bytes of every occupied square of a level (1 to
+  // 3), clearing them first when asked to.
+  void FillOccupiedFlags(int level, bool clearFirst);
   SClearanceBlock* BlockAt(LONG x, LONG y);
 
   BYTE m_ucDirty = 0;
@@ -60,12 +72,15 @@ class ClearanceLayer {
 
  private:
   void DrawSquare(const SClearanceBlock* block, int level, int column, int row);
+  // Ors value into the display bytes of the squares of a level whose count
+  // is zero (wantEmpty) or not.
+  void OrSquares(int level, bool wantEmpty, BYTE value);
 };
 
 class ClearanceSet {
  public:
   // Sets up the three layers from the grid's present cells and allocates the
-  // grid's clearance bytes.
+  // grid's clearance, corner-flag and display bytes.
   explicit ClearanceSet(CMapGrid* grid);
   ClearanceSet(const ClearanceSet&) = delete;
   ClearanceSet& operator=(const ClearanceSet&) = delete;

@@ -218,6 +218,33 @@ BYTE CMapGrid::GetClearance(int clearanceLayer, LONG column, LONG row) const {
                       static_cast<std::size_t>(row) * m_dwColumns + column];
 }
 
+BYTE CMapGrid::GetCornerFlags(int clearanceLayer, LONG column, LONG row) const {
+  if (m_pCornerFlags == nullptr || clearanceLayer < 0 || clearanceLayer >= kClearanceLayerCount ||
+      !IsInside(column, row))
+    return 0;
+  return m_pCornerFlags[static_cast<std::size_t>(clearanceLayer) * m_dwCellsPerLayer +
+                        static_cast<std::size_t>(row) * m_dwColumns + column];
+}
+
+BYTE CMapGrid::GetDisplayFlags(LONG column, LONG row) const {
+  if (m_pDisplayPlane == nullptr || !IsInside(column, row)) return 0;
+  return m_pDisplayPlane[static_cast<std::size_t>(row) * m_dwColumns + column];
+}
+
+bool CMapGrid::AreCornersSet(LONG x, LONG y) const {
+  if (m_pMap == nullptr || m_pMap->m_pVertexValues == nullptr) return false;
+  const LONG width = m_pMap->m_iWidth;
+  const LONG height = m_pMap->m_iHeight;
+  if (x < 0 || y < 0 || x >= width || y >= height) return false;
+  const std::size_t stride = static_cast<std::size_t>(width) + 1;
+  if (m_pMap->m_dwVertexValueCount < stride * (static_cast<std::size_t>(height) + 1)) return false;
+  const float* values = m_pMap->m_pVertexValues;
+  for (LONG dy = 0; dy <= 1; ++dy)
+    for (LONG dx = 0; dx <= 1; ++dx)
+      if (values[static_cast<std::size_t>(y + dy) * stride + static_cast<std::size_t>(x + dx)] == 0.0f) return false;
+  return true;
+}
+
 void CMapGrid::InitPlayerViews(DWORD dwPlayersWithViews) {
   if (m_pCellWords == nullptr)
     m_pCellWords = static_cast<DWORD*>(GridAlloc(static_cast<std::size_t>(m_dwMapCellCount) * sizeof(DWORD)));

@@ -108,6 +108,14 @@ class CMapGrid : public CThinker {
   // The clearance byte of a cell in a clearance layer (0 to 2); 0 without
   // clearance bytes or outside.
   BYTE GetClearance(int clearanceLayer, LONG column, LONG row) const;
+  // The corner-flag byte of a cell in a clearance layer, and the display
+  // byte of a cell; 0 without them or outside.
+  BYTE GetCornerFlags(int clearanceLayer, LONG column, LONG row) const;
+  BYTE GetDisplayFlags(LONG column, LONG row) const;
+
+  // Whether the map's vertex layer is non-zero at all four corners of map
+  // cell (x, y); false without a map or vertex layer, or outside the map.
+  bool AreCornersSet(LONG x, LONG y) const;
 
   SHORT m_sOriginX = 0;
   SHORT m_sOriginY = 0;
@@ -135,6 +143,10 @@ class CMapGrid : public CThinker {
   // complete.
   ClearanceSet* m_pClearanceSet = nullptr;
   BYTE* m_pClearance = nullptr;
+  // With the clearance set: per clearance layer one corner-flag byte per
+  // cell, and one display byte per cell for the whole grid.
+  BYTE* m_pCornerFlags = nullptr;
+  BYTE* m_pDisplayPlane = nullptr;
   // The sector graph of a grid wider than 64 columns (made when the grid is
   // completed, deleted with the grid).
   SectorGraph* m_pSectorGraph = nullptr;

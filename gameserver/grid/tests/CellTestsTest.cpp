@@ -4,6 +4,7 @@
 
 #include "gameserver/grid/CellTests.h"
 #include "gameserver/grid/tests/GridFixture.h"
+#include "gameserver/grid/tests/RealGridWorld.h"
 
 namespace {
 
@@ -28,6 +29,7 @@ class FakeQueries : public ICellTestQueries {
   bool hasMask = false;
   DWORD mask = 0;
   bool ruleAllows = true;
+  int localPlayer = 0;
   int areaChecks = 0;
   std::function<bool(const MapPos&)> areaClear = [](const MapPos&) { return true; };
   const SEntity* occupant = nullptr;
@@ -53,14 +55,19 @@ class FakeQueries : public ICellTestQueries {
     return hasMask;
   }
   bool TypePlacementRuleAllows(const SEntityType*, const MapPos&, int, bool) override { return ruleAllows; }
+  int GetLocalPlayer() override { return localPlayer; }
   bool IsAreaClear(const MapPos& pos, float, const SEntityType*) override {
     ++areaChecks;
     return areaClear(pos);
   }
 };
 
+std::vector<std::string> Rows8() {
+  return {"........", "........", "........", "...#....", "........", ".....1..", "........", "........"};
+}
+
 struct Scene {
-  TextGrid g{{"....", "....", "....", "...."}};
+  TextGrid g;
   FakeQueries q;
   TestEntity searcher{0};
   TestEntity other{0};
@@ -72,7 +79,7 @@ struct Scene {
   int moveClass = 0;
   LONG argument = 0;
 
-  Scene() {
+  explicit Scene(const std::vector<std::string>& rows = {"....", "....", "....", "...."}) : g(rows) {
     SetCellTestQueries(&q);
     cell = g.Cell(1, 1);
     searcher.entity.Owner = 1;
@@ -265,6 +272,133 @@ TEST(CellTests, PlacementModes) {
   EXPECT_FALSE(CanPlaceAt(s.g.grid, nullptr, {2, 2, 0}, FindGridShape(0), 0, 3, 2, 0, &s.searcher.type));
   RemoveEntityFromGrid(&site.entity);
   RemoveEntityFromGrid(&marker.entity);
+}
+
+// A type with the 2 x 2 shape on an 8 x 8 grid whose top map row the local
+// player has seen; terrain class 2 at (3, 3).
+TEST(CellTests, PlaceTypeChecksTheExploredCellsAndTheMap) {
+  struct Case {
+    const char* name;
+    LONG x, y;
+    bool explored;
+    bool typeShape;
+    std::function<void(FakeQueries&, CMapGrid*)> setup;
+    bool onMap;   // CanPlaceType
+    bool anyMap;  // CanPlaceTypeAnyMap
+  };
+  const auto none = [](FakeQueries&, CMapGrid*) {};
+  const Case cases[] = {
+      {"seen", 0, 0, true, true, none, true, true},
+      {"last seen column", 6, 0, true, true, none, true, true},
+      {"footprint reaches an unseen row", 0, 1, true, true, none, false, false},
+      {"unseen but not asked", 0, 1, false, true, none, true, true},
+      {"footprint past the grid's edge", 7, 0, true, false, none, false, false},
+      {"single cell beside the closed cell", 2, 2, false, false, none, true, true},
+      {"type shape over the closed cell", 2, 2, false, true, none, false, false},
+      {"another local player without a view", 0, 0, true, true,
+       [](FakeQueries& q, CMapGrid*) { q.localPlayer = 30; }, false, false},
+      {"a local player on the default view sees everything", 0, 2, true, true,
+       [](FakeQueries& q, CMapGrid*) { q.localPlayer = 4; }, true, true},
+      {"rule refuses", 0, 0, false, true, [](FakeQueries& q, CMapGrid*) { q.ruleAllows = false; }, false, false},
+      {"grid its map does not name (a bridge)", 0, 0, false, true,
+       [](FakeQueries&, CMapGrid* grid) { grid->m_pMap->m_pMapGrid = nullptr; }, false, true},
+  };
+  for (const Case& c : cases) {
+    TextGrid g(Rows8());
+    FakeQueries q;
+    SetCellTestQueries(&q);
+    g.grid->InitPlayerViews(0x1u);
+    for (DWORD x = 0; x < 4; ++x) g.grid->MarkViewCell(0, x, 0);
+    TestEntity type(1);
+    c.setup(q, g.grid);
+    EXPECT_EQ(CanPlaceType(g.grid, GridPos(c.x, c.y), &type.type, 0, 3, c.explored, c.typeShape), c.onMap) << c.name;
+    EXPECT_EQ(CanPlaceTypeAnyMap(g.grid, GridPos(c.x, c.y), &type.type, 0, 3, c.explored, c.typeShape), c.anyMap)
+        << c.name;
+    g.map->m_pMapGrid = g.grid;
+    SetCellTestQueries(nullptr);
+  }
+}
+
+// The entity's movement class decides the footprint and the layer.
+TEST(CellTests, EntityStandsWhereItsClassFits) {
+  struct Case {
+    const char* name;
+    BYTE moveClass;
+    LONG x, y;
+    std::function<void(FakeQueries&, Scene&)> setup;
+    bool expected;
+  };
+  const auto none = [](FakeQueries&, Scene&) {};
+  const Case cases[] = {
+      {"1x1 on open ground", 0, 0, 0, none, true},
+      {"1x1 beside the closed cell", 0, 2, 2, none, true},
+      {"2x2 over the closed cell", 1, 2, 2, none, false},
+      {"2x2 past the edge", 1, 7, 0, none, false},
+      {"walker on a fliers-only cell", 0, 5, 5, none, false},
+      {"flier over a fliers-only cell", 2, 5, 5, none, true},
+      {"unallied unit in the way", 0, 4, 4, [](FakeQueries&, Scene& s) { s.Occupy(true, 2); }, false},
+      {"allied unit in the way", 0, 4, 4,
+       [](FakeQueries& q, Scene& s) {
+         s.Occupy(true, 2);
+         q.allied = true;
+       },
+       true},
+      {"rule refuses", 0, 0, 0, [](FakeQueries& q, Scene&) { q.ruleAllows = false; }, false},
+      {"empty class record", 4, 0, 0, none, false},
+      {"no such class", 9, 0, 0, none, false},
+  };
+  for (const Case& c : cases) {
+    Scene s(Rows8());
+    s.cell = s.g.Cell(4, 4);
+    TestEntity walker(0, false, c.moveClass);
+    walker.entity.Owner = 1;
+    c.setup(s.q, s);
+    EXPECT_EQ(CanEntityStandAt(s.g.grid, GridPos(c.x, c.y), &walker.entity), c.expected) << c.name;
+    s.cell->pOccupant = nullptr;
+  }
+}
+
+// A 4 x 4 bridge grid at (2, 2) of an 8 x 8 ground grid: a step from a
+// closed bridge cell goes back to the ground at the same global cell.
+TEST(CellTests, CrossingBackFromABridge) {
+  struct Case {
+    const char* name;
+    bool fromBridge;
+    BYTE terrainClass;
+    SHORT x, y;
+    std::function<void(RealGridWorld&)> setup;
+    bool crosses;
+    SHORT outX, outY;
+  };
+  const auto none = [](RealGridWorld&) {};
+  const Case cases[] = {
+      {"closed edge of the bridge", true, 2, 0, -1, none, true, 2, 1},
+      {"far corner", true, 2, 4, 3, none, true, 6, 5},
+      {"open bridge cell", true, 0, 0, -1, none, false, 0, -1},
+      {"ground beyond the ground grid", true, 2, -3, 0, none, false, -3, 0},
+      {"bridge removed", true, 2, 0, -1, [](RealGridWorld& w) { w.Kill(2); }, false, 0, -1},
+      {"the ground grid stands on nothing", false, 2, 3, 3, none, false, 3, 3},
+  };
+  for (const Case& c : cases) {
+    RealGridWorld world;
+    TextGrid ground(std::vector<std::string>(8, "........"));
+    TextGrid bridge(std::vector<std::string>(4, "...."));
+    bridge.grid->m_sOriginX = 2;
+    bridge.grid->m_sOriginY = 2;
+    world.Attach(1, ground.grid);
+    world.Attach(2, bridge.grid);
+    world.slots[2].mpPos.eidMap = ground.grid->m_eidMap;
+    c.setup(world);
+    SMapGridCell cell{};
+    cell.ucTerrainClass = c.terrainClass;
+    CMapGrid* from = c.fromBridge ? bridge.grid : ground.grid;
+    CMapGrid* grid = from;
+    CellPos at{c.x, c.y, 0};
+    EXPECT_EQ(CrossToBridge(&cell, &grid, &at, 2), c.crosses) << c.name;
+    EXPECT_EQ(grid, c.crosses ? ground.grid : from) << c.name;
+    EXPECT_EQ(at.x, c.outX) << c.name;
+    EXPECT_EQ(at.y, c.outY) << c.name;
+  }
 }
 
 TEST(CellTests, FreePositionWithRadiusZeroTriesOneCell) {

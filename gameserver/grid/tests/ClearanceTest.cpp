@@ -128,6 +128,76 @@ TEST(Clearance, LevelThirtyFiveBlocksTheCountsNotTheCellTest) {
   EXPECT_EQ(g.Cell(4, 4)->aFootprintBlocked[0], 0);
 }
 
+// A plane of the grid as rows of digits.
+template <typename Get>
+Rows PlaneRows(const CMapGrid* grid, Get get) {
+  Rows out;
+  for (LONG y = 0; y < static_cast<LONG>(grid->m_dwRows); ++y) {
+    std::string row;
+    for (LONG x = 0; x < static_cast<LONG>(grid->m_dwColumns); ++x) row += static_cast<char>('0' + get(x, y));
+    out.push_back(row);
+  }
+  return out;
+}
+
+// Corner flags of clearance layer 0 and the display bytes that its counts
+// give, refilled over a grid whose clearance changed since the last fill.
+TEST(Clearance, CornerAndEmptyFlags) {
+  struct Case {
+    const char* name;
+    Rows map;
+    Rows corners;
+    Rows empty;
+  };
+  const Case cases[] = {
+      {"open", Rows(8, "........"), {"40000000", "00000000", "00000000", "00000000", "00000000", "00000000",
+                                     "00000000", "00000000"},
+       Rows(8, "77777777")},
+      {"one closed cell",
+       {"........", "..#.....", "........", "........", "........", "........", "........", "........"},
+       {"10002000", "00000000", "10100000", "00000000", "20002000", "00000000", "00000000", "00000000"},
+       {"11003333", "11003333", "11113333", "11113333", "33333333", "33333333", "33333333", "33333333"}},
+      // Ten columns: the cut blocks write no cell past the grid's edge.
+      {"edge blocks rounded up", Rows(10, ".........."),
+       {"4000000010", "0000000000", "0000000010", "0000000000", "0000000010", "0000000000", "0000000010",
+        "0000000000", "1010101010", "0000000000"},
+       {"7777777711", "7777777711", "7777777711", "7777777711", "7777777711", "7777777711", "7777777711",
+        "7777777711", "1111111111", "1111111111"}},
+  };
+  for (const Case& c : cases) {
+    TextGrid g(Rows(c.map.size(), std::string(c.map[0].size(), '.')));
+    ClearanceLayer& layer = g.grid->m_pClearanceSet->m_aLayers[0];
+    layer.FillCornerFlags();
+    layer.FillEmptyFlags();
+    // Close the cells of the case, redraw and fill again.
+    for (LONG y = 0; y < static_cast<LONG>(c.map.size()); ++y)
+      for (LONG x = 0; x < static_cast<LONG>(c.map[0].size()); ++x)
+        if (c.map[y][x] == '#') SetCellCode(g.grid, x, y, 2, 0);
+    PendingGridUpdates::Flush();
+    layer.FillCornerFlags();
+    layer.FillEmptyFlags();
+    EXPECT_EQ(PlaneRows(g.grid, [&](LONG x, LONG y) { return g.grid->GetCornerFlags(0, x, y); }), c.corners)
+        << c.name;
+    EXPECT_EQ(PlaneRows(g.grid, [&](LONG x, LONG y) { return g.grid->GetDisplayFlags(x, y); }), c.empty) << c.name;
+  }
+}
+
+TEST(Clearance, OccupiedFlagsWithAndWithoutClearing) {
+  TextGrid g({"........", "..#.....", "........", "........", "........", "........", "........", "........"});
+  ClearanceLayer& layer = g.grid->m_pClearanceSet->m_aLayers[0];
+  auto display = [&] { return PlaneRows(g.grid, [&](LONG x, LONG y) { return g.grid->GetDisplayFlags(x, y); }); };
+  layer.FillEmptyFlags();
+  layer.FillOccupiedFlags(1, false);
+  EXPECT_EQ(display(), (Rows{"11443333", "11443333", "11113333", "11113333", "33333333", "33333333", "33333333",
+                             "33333333"}));
+  layer.FillOccupiedFlags(2, true);
+  EXPECT_EQ(display(), (Rows{"44440000", "44440000", "44440000", "44440000", "00000000", "00000000", "00000000",
+                             "00000000"}));
+  // Levels outside 0..3 change nothing.
+  layer.FillOccupiedFlags(4, true);
+  EXPECT_EQ(g.grid->GetDisplayFlags(0, 0), 4);
+}
+
 TEST(Clearance, DestroyedSetLeavesTheQueue) {
   {
     TextGrid g(Rows(8, "........"));

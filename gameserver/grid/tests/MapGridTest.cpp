@@ -36,6 +36,27 @@ TEST(MapGrid, LayoutAndViews) {
   EXPECT_FALSE(own->IsExplored(3, 1));
 }  // the map deletes its grid
 
+TEST(MapGrid, AreCornersSet) {
+  CMap map(3, 2, nullptr);  // vertices 4 x 3
+  CMapGrid* grid = new CMapGrid(&map);
+  for (DWORD i = 0; i < map.m_dwVertexValueCount; ++i) map.m_pVertexValues[i] = 1.0f;
+  map.m_pVertexValues[1 * 4 + 3] = 0.0f;  // vertex (3, 1)
+  map.m_pVertexValues[0] = -0.5f;         // any non-zero value counts
+  struct Case {
+    LONG x, y;
+    bool set;
+  } const cases[] = {
+      {0, 0, true}, {1, 0, true},  {2, 0, false},  // (3, 1) is a corner of (2, 0) and (2, 1)
+      {2, 1, false}, {1, 1, true}, {3, 0, false},  {0, 2, false}, {-1, 0, false}, {0, -1, false},
+  };
+  for (const Case& c : cases) EXPECT_EQ(grid->AreCornersSet(c.x, c.y), c.set) << c.x << "," << c.y;
+  // Without a vertex layer nothing is set.
+  float* values = map.m_pVertexValues;
+  map.m_pVertexValues = nullptr;
+  EXPECT_FALSE(grid->AreCornersSet(0, 0));
+  map.m_pVertexValues = values;
+}
+
 }  // namespace
 
 #include "core/ResultCodes.h"
