@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <ctime>
+
 #include "core/CycleTimer.h"
 #include "core/Stopwatch.h"
 #include "core/SystemInfo.h"
@@ -151,20 +153,23 @@ TEST(StopwatchThread, WithoutThreadOnlyTotalGrows) {
 }
 
 TEST(StopwatchThread, WithCurrentThreadTakesItsUserTime) {
+  // Busy until this thread has had 30 ms of processor time of its own, so a
+  // loaded machine that runs the thread seldom still gives it the time.
+  auto threadMs = [] {
+    timespec ts{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
+    return static_cast<double>(ts.tv_sec) * 1000.0 + static_cast<double>(ts.tv_nsec) / 1e6;
+  };
   CXxxStopwatch watch(GetCurrentThread());
   watch.Start();
-  LONGLONG begin = 0;
-  LARGE_INTEGER now{};
-  QueryPerformanceCounter(&now);
-  begin = now.QuadPart;
+  const double begin = threadMs();
   volatile ULONGLONG sink = 0;
-  do {  // 30 ms of busy work
+  do {
     for (int i = 0; i < 10000; ++i) sink = sink + static_cast<ULONGLONG>(i);
-    QueryPerformanceCounter(&now);
-  } while (now.QuadPart - begin < 30000000);
+  } while (threadMs() - begin < 30.0);
   watch.Stop();
   EXPECT_GE(watch.GetTotal(), 30.0f);
-  EXPECT_GT(watch.GetUserTotal() + watch.GetKernelTotal(), 5.0f);
+  EXPECT_GT(watch.GetUserTotal() + watch.GetKernelTotal(), 25.0f);
   EXPECT_LE(watch.GetUserTotal() + watch.GetKernelTotal(), watch.GetTotal() + 15.0f);
 }
 
