@@ -117,7 +117,9 @@ void CPackArchive::SetFileName(const char* pszName) {
 
 void CPackArchive::OpenStream() {
   if (m_pStream == nullptr) m_pStream = &m_FileStream;
-  if (!m_pStream->IsOpen()) m_pStream->Open(STREAM_READWRITE);
+  // The archive's own file is only ever replaced whole, never written in
+  // place, so reading it needs no right to write it.
+  if (!m_pStream->IsOpen()) m_pStream->Open(m_pStream == &m_FileStream ? STREAM_READ : STREAM_READWRITE);
 }
 
 void CPackArchive::CloseStream() {
@@ -161,7 +163,7 @@ void CPackArchive::ReadDirectory() {
     if (m_pStream == nullptr) {
       m_pStream = &m_FileStream;
       m_FileStream.SetPath(m_strFileName);
-      if (::FileExists(m_strFileName) && !m_FileStream.IsOpen()) m_FileStream.Open(STREAM_READWRITE);
+      if (::FileExists(m_strFileName) && !m_FileStream.IsOpen()) m_FileStream.Open(STREAM_READ);
     }
     if (m_pStream == &m_FileStream) {
       m_version = XxxFileVersionOf(m_FileStream.GetDescriptor());

@@ -430,3 +430,34 @@ TEST_F(ArchiveWriters, AnUnreadableNewerFileIsRefusedAndLeftAsItIs) {
     Add(setup, "Seed", Contents("Seed"));
   }
 }
+
+// An archive the user may read but not write is listed and extracted: the
+// archive's file is only ever replaced whole, so reading it asks for no right
+// to write it. The tool runs as an ordinary user (root may write anything).
+TEST_F(ArchiveWriters, AnArchiveTheUserMayNotWriteIsStillRead) {
+  {
+    Packers packers;
+    CPackArchive writer(Key(1), Key(2), archive.c_str());
+    writer.AddPacker(&packers.zlib);
+    Add(writer, "A", Contents("A"));
+  }
+  ASSERT_EQ(chmod(archive.c_str(), 0444), 0);
+  ASSERT_EQ(chmod(folder.Path().c_str(), 0777), 0);
+  const std::string output = folder / "A.out";
+  const std::vector<std::string> command = Tool({"extract", "A", output});
+  const pid_t child = fork();
+  if (child == 0) {
+    if (geteuid() == 0 && (setgid(65534) != 0 || setuid(65534) != 0)) _exit(126);
+    std::vector<char*> argv;
+    for (const std::string& arg : command) argv.push_back(const_cast<char*>(arg.c_str()));
+    argv.push_back(nullptr);
+    execv(argv[0], argv.data());
+    _exit(127);
+  }
+  int status = 0;
+  ASSERT_EQ(waitpid(child, &status, 0), child);
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 0);
+  const std::vector<unsigned char> bytes = ReadBytes(output);
+  EXPECT_EQ(std::string(bytes.begin(), bytes.end()), Contents("A"));
+}
