@@ -89,22 +89,6 @@ DWORD RunTool(const std::vector<std::string>& args) {
   return WIFEXITED(status) ? static_cast<DWORD>(WEXITSTATUS(status)) : 0xFFFFFFFFu;
 }
 
-SArchiveKey Key(BYTE seed) {
-  SArchiveKey key;
-  for (int i = 0; i < 16; ++i) key.bytes[i] = static_cast<BYTE>(seed + i);
-  return key;
-}
-
-std::string KeyText(BYTE seed) {
-  std::string text;
-  char pair[3];
-  for (int i = 0; i < 16; ++i) {
-    std::snprintf(pair, sizeof(pair), "%02x", static_cast<unsigned>(seed + i));
-    text += pair;
-  }
-  return text;
-}
-
 class AtomicWrite : public ConsoleTest {
  protected:
   // A packed archive "pack.pak" with one stored entry "big" of kLargeSize
@@ -112,7 +96,7 @@ class AtomicWrite : public ConsoleTest {
   std::string MakeArchive() {
     const std::string path = folder / "pack.pak";
     CPacker stored;
-    CPackArchive archive(Key(1), Key(2), path.c_str());
+    CPackArchive archive(SequenceArchiveKey(1), SequenceArchiveKey(2), path.c_str());
     archive.AddPacker(&stored);
     archive.ReadDirectory();
     std::vector<unsigned char> bytes = Bytes(kLargeSize, 7);
@@ -239,7 +223,7 @@ TEST_F(AtomicWrite, EveryWriterUnderAFileSizeLimit) {
       {"archive reader ExtractToFile", "extracted.bin",
        [&](const std::string& t) {
          CPacker stored;
-         CPackArchiveReader reader(Key(1), Key(2), archive.c_str());
+         CPackArchiveReader reader(SequenceArchiveKey(1), SequenceArchiveKey(2), archive.c_str());
          reader.AddPacker(&stored);
          reader.ReadDirectory();
          return ThrownCode([&] { reader.ExtractToFile(reader.Find("big")->record, t.c_str()); });
@@ -247,7 +231,7 @@ TEST_F(AtomicWrite, EveryWriterUnderAFileSizeLimit) {
        0x8004881Bu},
       {"packtool extract", "tool.bin",
        [&](const std::string& t) {
-         return RunTool({VORNA_BUILD_DIR "/packtool", KeyText(1), KeyText(2), archive, "extract", "big", t});
+         return RunTool({VORNA_BUILD_DIR "/packtool", SequenceArchiveKeyText(1), SequenceArchiveKeyText(2), archive, "extract", "big", t});
        },
        1u},
   };
@@ -285,7 +269,7 @@ TEST_F(AtomicWrite, ArchiveWritersUnderAFileSizeLimit) {
       {"packed archive Flush", "rewrite.pak",
        [](const std::string& t, const std::vector<unsigned char>& bytes) {
          CPacker stored;
-         CPackArchive archive(Key(1), Key(2), t.c_str());
+         CPackArchive archive(SequenceArchiveKey(1), SequenceArchiveKey(2), t.c_str());
          archive.AddPacker(&stored);
          archive.ReadDirectory();
          CMemoryStream input;
@@ -295,7 +279,7 @@ TEST_F(AtomicWrite, ArchiveWritersUnderAFileSizeLimit) {
        },
        [](const std::string& t) {
          CPacker stored;
-         CPackArchiveReader reader(Key(1), Key(2), t.c_str());
+         CPackArchiveReader reader(SequenceArchiveKey(1), SequenceArchiveKey(2), t.c_str());
          reader.AddPacker(&stored);
          reader.ReadDirectory();
          std::vector<std::string> names;

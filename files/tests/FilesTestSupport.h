@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -10,6 +11,7 @@
 #include <vector>
 
 #include "core/XxxException.h"
+#include "files/ScrambleStream.h"
 
 class ScratchFolder {
  public:
@@ -48,4 +50,22 @@ DWORD ThrownCode(F&& f) {
     return e.code;
   }
   return 0;
+}
+
+// An archive key whose bytes count up from the seed, and the same key as the
+// 32 hexadecimal digits the archive tool takes.
+inline SArchiveKey SequenceArchiveKey(BYTE seed) {
+  SArchiveKey key;
+  for (int i = 0; i < 16; ++i) key.bytes[i] = static_cast<BYTE>(seed + i);
+  return key;
+}
+
+inline std::string SequenceArchiveKeyText(BYTE seed) {
+  std::string text;
+  char pair[3];
+  for (int i = 0; i < 16; ++i) {
+    std::snprintf(pair, sizeof(pair), "%02x", static_cast<unsigned>(seed + i));
+    text += pair;
+  }
+  return text;
 }

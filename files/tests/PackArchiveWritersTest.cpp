@@ -28,22 +28,6 @@
 
 namespace {
 
-SArchiveKey Key(BYTE seed) {
-  SArchiveKey key;
-  for (int i = 0; i < 16; ++i) key.bytes[i] = static_cast<BYTE>(seed + i);
-  return key;
-}
-
-std::string KeyText(BYTE seed) {
-  std::string text;
-  char pair[3];
-  for (int i = 0; i < 16; ++i) {
-    std::snprintf(pair, sizeof(pair), "%02x", static_cast<unsigned>(seed + i));
-    text += pair;
-  }
-  return text;
-}
-
 // The contents of an entry, told apart by its name: a few thousand bytes,
 // partly repetitive so that zlib has something to do.
 std::string Contents(const std::string& name) {
@@ -67,7 +51,7 @@ struct Packers {
 // read-only reader; throws what the reader throws.
 std::map<std::string, std::string> ReadAll(const std::string& path, const std::vector<std::string>& names) {
   Packers packers;
-  CPackArchiveReader reader(Key(1), Key(2), path.c_str());
+  CPackArchiveReader reader(SequenceArchiveKey(1), SequenceArchiveKey(2), path.c_str());
   reader.AddPacker(&packers.zlib);
   reader.AddPacker(&packers.stored);
   reader.ReadDirectory();
@@ -137,7 +121,7 @@ std::vector<int> RunAtOnce(const std::vector<std::vector<std::string>>& commands
 class ArchiveWriters : public ::testing::Test {
  protected:
   std::vector<std::string> Tool(const std::vector<std::string>& args) {
-    std::vector<std::string> command = {VORNA_BUILD_DIR "/packtool", KeyText(1), KeyText(2), archive};
+    std::vector<std::string> command = {VORNA_BUILD_DIR "/packtool", SequenceArchiveKeyText(1), SequenceArchiveKeyText(2), archive};
     command.insert(command.end(), args.begin(), args.end());
     return command;
   }
@@ -204,7 +188,7 @@ TEST_F(ArchiveWriters, ToolRemovalsAndAdditionsAtOnceAllHold) {
   std::vector<std::string> all = {"Kept"};
   {
     Packers packers;
-    CPackArchive setup(Key(1), Key(2), archive.c_str());
+    CPackArchive setup(SequenceArchiveKey(1), SequenceArchiveKey(2), archive.c_str());
     setup.AddPacker(&packers.zlib);
     setup.AddPacker(&packers.stored);
     setup.ReadDirectory();
@@ -264,7 +248,7 @@ TEST_F(ArchiveWriters, AWriterThatReadAnOlderFileKeepsTheOtherWritersChanges) {
     std::filesystem::remove(archive);
     if (!c.bStartEmpty) {
       Packers packers;
-      CPackArchive setup(Key(1), Key(2), archive.c_str());
+      CPackArchive setup(SequenceArchiveKey(1), SequenceArchiveKey(2), archive.c_str());
       setup.AddPacker(&packers.zlib);
       setup.ReadDirectory();
       Add(setup, "Seed", Contents("Seed"));
@@ -272,8 +256,8 @@ TEST_F(ArchiveWriters, AWriterThatReadAnOlderFileKeepsTheOtherWritersChanges) {
     }
     Packers firstPackers;
     Packers secondPackers;
-    CPackArchive first(Key(1), Key(2), archive.c_str());
-    CPackArchive second(Key(1), Key(2), archive.c_str());
+    CPackArchive first(SequenceArchiveKey(1), SequenceArchiveKey(2), archive.c_str());
+    CPackArchive second(SequenceArchiveKey(1), SequenceArchiveKey(2), archive.c_str());
     first.AddPacker(&firstPackers.zlib);
     second.AddPacker(&secondPackers.zlib);
     first.ReadDirectory();
@@ -381,7 +365,7 @@ TEST_F(ArchiveWriters, ReplaceLockFollowsTheReplacement) {
 TEST_F(ArchiveWriters, AnUnreadableNewerFileIsRefusedAndLeftAsItIs) {
   Packers packers;
   {
-    CPackArchive setup(Key(1), Key(2), archive.c_str());
+    CPackArchive setup(SequenceArchiveKey(1), SequenceArchiveKey(2), archive.c_str());
     setup.AddPacker(&packers.zlib);
     setup.ReadDirectory();
     Add(setup, "Seed", Contents("Seed"));
@@ -396,7 +380,7 @@ TEST_F(ArchiveWriters, AnUnreadableNewerFileIsRefusedAndLeftAsItIs) {
       {"an entry of a packer this writer lacks",
        [&] {
          Packers others;
-         CPackArchive other(Key(1), Key(2), archive.c_str());
+         CPackArchive other(SequenceArchiveKey(1), SequenceArchiveKey(2), archive.c_str());
          other.AddPacker(&others.zlib);
          other.AddPacker(&others.stored);
          other.ReadDirectory();
@@ -409,7 +393,7 @@ TEST_F(ArchiveWriters, AnUnreadableNewerFileIsRefusedAndLeftAsItIs) {
   };
   for (const SCase& c : cases) {
     SCOPED_TRACE(c.what);
-    CPackArchive writer(Key(1), Key(2), archive.c_str());
+    CPackArchive writer(SequenceArchiveKey(1), SequenceArchiveKey(2), archive.c_str());
     writer.AddPacker(&packers.zlib);
     writer.ReadDirectory();
     c.replace();
@@ -424,7 +408,7 @@ TEST_F(ArchiveWriters, AnUnreadableNewerFileIsRefusedAndLeftAsItIs) {
     EXPECT_EQ(files, 1);
     // Restored for the next row.
     std::filesystem::remove(archive);
-    CPackArchive setup(Key(1), Key(2), archive.c_str());
+    CPackArchive setup(SequenceArchiveKey(1), SequenceArchiveKey(2), archive.c_str());
     setup.AddPacker(&packers.zlib);
     setup.ReadDirectory();
     Add(setup, "Seed", Contents("Seed"));
@@ -437,7 +421,7 @@ TEST_F(ArchiveWriters, AnUnreadableNewerFileIsRefusedAndLeftAsItIs) {
 TEST_F(ArchiveWriters, AnArchiveTheUserMayNotWriteIsStillRead) {
   {
     Packers packers;
-    CPackArchive writer(Key(1), Key(2), archive.c_str());
+    CPackArchive writer(SequenceArchiveKey(1), SequenceArchiveKey(2), archive.c_str());
     writer.AddPacker(&packers.zlib);
     Add(writer, "A", Contents("A"));
   }
