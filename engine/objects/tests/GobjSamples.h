@@ -102,7 +102,9 @@ inline SW3Animation SampleAnimation(const char* name, float shift) {
   child.strName = "child";
   child.iParent = 0;
   SW3NodeKey key;
-  key.afTranslation[0] = shift;
+  key.vTranslation.x = shift;
+  key.vScale = D3DXVECTOR3(1.0f, 1.0f, 1.0f);
+  key.qRotation.w = 1.0f;
   child.Keys = {key, key, key};
   animation.NodeTracks = {root, child};
   animation.MorphWeights = {{{0.0f, 0.5f, 1.0f}, {}}};
