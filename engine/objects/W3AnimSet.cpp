@@ -2,6 +2,8 @@
 
 #include <cstring>
 
+#include "engine/W3RotationFogBlend.h"
+
 namespace {
 
 // The track rule: fewer than two entries give the first; a frame past the
@@ -106,6 +108,46 @@ const D3DXMATRIX* CW3AnimSet::NodeMatrix(const SW3AnimState& state, int iNode, i
   }
   if (m_pNodeHook != nullptr) m_pNodeHook->OnNodeMatrix(iNode, track, &entry.Matrix, state.iFrame);
   return &entry.Matrix;
+}
+
+void CW3AnimSet::GetNodeTransform(const SW3AnimState& state, int iNode, D3DXVECTOR3* pScale, D3DXMATRIX* pRotation,
+                                  D3DXVECTOR3* pTranslation) {
+  NodeTransform(state, iNode, pScale, pRotation, pTranslation, false);
+}
+
+void CW3AnimSet::GetNodeTransformOptional(const SW3AnimState& state, int iNode, D3DXVECTOR3* pScale,
+                                          D3DXMATRIX* pRotation, D3DXVECTOR3* pTranslation) {
+  NodeTransform(state, iNode, pScale, pRotation, pTranslation, true);
+}
+
+void CW3AnimSet::NodeTransform(const SW3AnimState& state, int iNode, D3DXVECTOR3* pScale, D3DXMATRIX* pRotation,
+                               D3DXVECTOR3* pTranslation, bool bOptional) {
+  const SW3Animation* animation = Animation(state.iAnimation);
+  const SW3NodeTrack* track = animation != nullptr ? Column(animation->NodeTracks, iNode) : nullptr;
+  D3DXMATRIX matrix;
+  if (track != nullptr && track->iParent < 0) {
+    if (const SW3NodeKey* key = At(track->Keys, state.iFrame)) {
+      if (pScale != nullptr) *pScale = key->vScale;
+      if (pTranslation != nullptr) *pTranslation = key->vTranslation;
+      if (pRotation != nullptr) W3QuatToMatrix(&key->qRotation, pRotation);
+      return;
+    }
+    if (const SW3Matrix16* stored = At(track->Matrices, state.iFrame)) std::memcpy(matrix.m, stored->af, sizeof(matrix.m));
+    else D3DXMatrixIdentity(&matrix);
+  } else {
+    matrix = *GetNodeMatrix(state, iNode);
+  }
+  if (bOptional) {
+    W3SplitTransformOptional(&matrix, pScale, pRotation, pTranslation);
+    return;
+  }
+  D3DXVECTOR3 scale;
+  D3DXMATRIX rotation;
+  D3DXVECTOR3 translation;
+  W3SplitTransform(&matrix, &scale, &rotation, &translation);
+  if (pScale != nullptr) *pScale = scale;
+  if (pRotation != nullptr) *pRotation = rotation;
+  if (pTranslation != nullptr) *pTranslation = translation;
 }
 
 float CW3AnimSet::GetMorphWeight(const SW3AnimState& state, int iList, int iTarget) {

@@ -74,6 +74,14 @@ class CW3AnimSet {
   // The node's matrix in object space (its parents applied); identity for a
   // node or animation that does not exist.
   const D3DXMATRIX* GetNodeMatrix(const SW3AnimState& state, int iNode);
+  // The node split into scale, a pure rotation matrix and translation: a
+  // root with keys from its key at the first animation's frame (no
+  // blending), any other node from its matrix. The optional form computes
+  // only the outputs given.
+  void GetNodeTransform(const SW3AnimState& state, int iNode, D3DXVECTOR3* pScale, D3DXMATRIX* pRotation,
+                        D3DXVECTOR3* pTranslation);
+  void GetNodeTransformOptional(const SW3AnimState& state, int iNode, D3DXVECTOR3* pScale, D3DXMATRIX* pRotation,
+                                D3DXVECTOR3* pTranslation);
   float GetMorphWeight(const SW3AnimState& state, int iList, int iTarget);
   BOOL GetVisibility(const SW3AnimState& state, int iColumn);
   float GetTint(const SW3AnimState& state, int iColumn);
@@ -91,6 +99,8 @@ class CW3AnimSet {
   const SW3Animation* Animation(LONG index) const;
   const SW3Animation* Second(const SW3AnimState& state) const;
   const D3DXMATRIX* NodeMatrix(const SW3AnimState& state, int iNode, int iDepth);
+  void NodeTransform(const SW3AnimState& state, int iNode, D3DXVECTOR3* pScale, D3DXMATRIX* pRotation,
+                     D3DXVECTOR3* pTranslation, bool bOptional);
   float FloatTrackValue(const SW3AnimState& state, std::vector<W3FloatTrack> SW3Animation::*tracks, int iColumn);
 
   IW3NodeHook* m_pNodeHook = nullptr;

@@ -137,6 +137,29 @@ TEST(W3AnimSet, NodeCacheComputesOncePerState) {
   EXPECT_EQ(set.GetComputations(), 5);
 }
 
+TEST(W3AnimSet, NodeTransformOfARootKeyIsTakenDirectly) {
+  CW3AnimSet set = TwoAnimations();
+  SW3NodeKey key = Key(5.0f);
+  key.vScale = D3DXVECTOR3(3.0f, 3.0f, 3.0f);
+  set.m_Animations[0].NodeTracks[0].Keys = {key};
+  D3DXVECTOR3 scale;
+  D3DXMATRIX rotation;
+  D3DXVECTOR3 translation;
+  set.GetNodeTransform(State(0), 0, &scale, &rotation, &translation);
+  EXPECT_EQ(scale.x, 3.0f) << "the key's scale, not the row-length estimate";
+  EXPECT_EQ(translation.x, 5.0f);
+  EXPECT_EQ(rotation._11, 1.0f);
+  // A child is split from its matrix: the estimate of a scale of 3 is 3.125.
+  set.m_Animations[0].NodeTracks[0].Keys = {Key(5.0f)};
+  set.m_Animations[0].NodeTracks[1].Keys = {key};
+  set.GetNodeTransform(State(0), 1, &scale, &rotation, &translation);
+  EXPECT_EQ(scale.y, 3.125f);
+  EXPECT_EQ(translation.x, 10.0f);
+  D3DXMATRIX exact;
+  set.GetNodeTransformOptional(State(0), 1, nullptr, &exact, nullptr);
+  EXPECT_FLOAT_EQ(exact._22, 1.0f) << "rows normalised exactly without a scale output";
+}
+
 TEST(W3AnimSet, ParentLoopInMemoryEndsAndMissingNodesAreIdentity) {
   CW3AnimSet set = TwoAnimations();
   set.m_Animations[0].NodeTracks[0].iParent = 1;
