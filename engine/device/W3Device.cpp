@@ -11,6 +11,7 @@
 #include "engine/device/W3OverlayPainter.h"
 #include "engine/device/W3QuadBatch.h"
 #include "engine/device/W3SpriteBatch.h"
+#include "engine/shaders/W3MaterialStateCache.h"
 #include "engine/shaders/W3ShaderLibrary.h"
 #include "engine/shaders/W3ShaderManager.h"
 #include "engine/texture/W3Texture.h"
@@ -87,6 +88,10 @@ DWORD CW3Device::Init(CW3Display* display, SW3DisplaySettings* settings) {
     if (m_pShaderLibrary == nullptr) {
       m_pShaderLibrary = new CW3ShaderLibrary;
       m_pShaderLibrary->Init(this);
+    }
+    if (m_pMaterialStateCache == nullptr) {
+      m_pMaterialStateCache = new CW3MaterialStateCache;
+      m_pMaterialStateCache->Attach(this);
     }
   } catch (const CXxxException&) {
     return XXX_E_OUTOFMEMORY;
@@ -385,6 +390,9 @@ void CW3Device::ReleaseAll() {
     CommitRenderStates();
   }
   RemoveAllCounters();
+  // The material shader sets go back to the library before it goes.
+  delete m_pMaterialStateCache;
+  m_pMaterialStateCache = nullptr;
   delete m_pShaderLibrary;
   m_pShaderLibrary = nullptr;
   delete m_pSpriteBatch;

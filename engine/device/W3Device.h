@@ -25,6 +25,7 @@ class CW3OverlayPainter;
 class CW3QuadBatch;
 class CW3PixelShader;
 class CW3ShaderLibrary;
+class CW3MaterialStateCache;
 class CW3ShaderManager;
 class CW3SpriteBatch;
 class CW3VertexShader;
@@ -181,6 +182,7 @@ class CW3Device : public SW3Allocated {
   DWORD SetVertexShaderPair(CW3VertexShader* shader);
   CW3ShaderManager* GetShaderManager() const { return m_pShaderManager; }
   CW3ShaderLibrary* GetShaderLibrary() const { return m_pShaderLibrary; }
+  CW3MaterialStateCache* GetMaterialStateCache() const { return m_pMaterialStateCache; }
   CW3SpriteBatch* GetSpriteBatch() const { return m_pSpriteBatch; }
 
   // The painter (not owned; null removes it) that EndFrame attaches, lets
@@ -343,6 +345,7 @@ class CW3Device : public SW3Allocated {
   CW3ShaderManager* m_pShaderManager = nullptr;
   CW3SpriteBatch* m_pSpriteBatch = nullptr;
   CW3ShaderLibrary* m_pShaderLibrary = nullptr;
+  CW3MaterialStateCache* m_pMaterialStateCache = nullptr;
   CW3OverlayPainter* m_pOverlayPainter = nullptr;
   CW3DebugFont* m_pDebugFont = nullptr;
   CW3FrameCapture* m_pCapture = nullptr;

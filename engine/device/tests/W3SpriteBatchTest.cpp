@@ -6,9 +6,11 @@
 
 #include <cmath>
 #include <cstring>
+#include <set>
 
 #include "engine/W3RotationFogBlend.h"
 #include "engine/device/tests/W3DeviceFixture.h"
+#include "engine/shaders/W3MaterialStateCache.h"
 #include "engine/shaders/W3ShaderLibrary.h"
 #include "engine/shaders/W3ShaderManager.h"
 #include "engine/shaders/W3ShaderTexts.h"
@@ -58,7 +60,15 @@ TEST_F(W3SpriteBatchTest, InitMakesTheShaderManagerABatchOfTwoThousandAndTheLibr
   EXPECT_EQ(m_pDevice->GetShaderLibrary()->GetVariants().size(), 61u);
   EXPECT_TRUE(m_pDevice->GetShaderLibrary()->HasVS20());
   ASSERT_NE(m_pDevice->GetShaderManager(), nullptr);
-  EXPECT_EQ(m_pDevice->GetShaderManager()->GetVertexShaders().size(), 2u);
+  // The sprite batch's two, beside those of the material cache's default set.
+  CW3MaterialStateCache* materials = m_pDevice->GetMaterialStateCache();
+  ASSERT_NE(materials, nullptr);
+  std::set<CW3VertexShader*> defaultSet;
+  for (SW3ShaderHandle* handle : materials->GetDefaultEntry()->apShaders) {
+    if (handle != nullptr && handle->pShader != nullptr) defaultSet.insert(handle->pShader);
+  }
+  EXPECT_FALSE(defaultSet.empty());
+  EXPECT_EQ(m_pDevice->GetShaderManager()->GetVertexShaders().size(), 2u + defaultSet.size());
   EXPECT_EQ(m_pBatch->GetQuadCapacity(), 2000);
   EXPECT_EQ(m_pBatch->GetVertexCapacity(), 8000);
   ASSERT_NE(m_pBatch->GetDistanceFogShader(), nullptr);

@@ -13,6 +13,7 @@
 #include <string>
 
 #include "engine/device/tests/W3DeviceFixture.h"
+#include "engine/shaders/W3MaterialStateCache.h"
 #include "engine/shaders/W3ShaderManager.h"
 #include "engine/shaders/W3ShaderTexts.h"
 #include "platform/d3d9/ShaderInterpreter.h"
@@ -67,6 +68,10 @@ class W3ShaderLibraryTest : public W3DeviceFixture, public ::testing::WithParamI
     OpenAndCreate();
     m_pLibrary = m_pDevice->GetShaderLibrary();
     ASSERT_NE(m_pLibrary, nullptr);
+    // The library starts empty: the material cache gives back its default
+    // set, and the library forgets it.
+    m_pDevice->GetMaterialStateCache()->Destroy();
+    m_pLibrary->Clear();
     m_pLibrary->SetAssembler(CountingAssembler);
     s_nAssemblies = 0;
   }
