@@ -36,6 +36,7 @@ function(vorna_add_tests folder library)
   # The release-test preset compiles the tests' own code with less
   # optimisation than the game they test (VORNA_TEST_COMPILE_OPTIONS).
   target_compile_options(${folder}_tests PRIVATE ${VORNA_TEST_COMPILE_OPTIONS})
+  vorna_test_linker(${folder}_tests)
   gtest_discover_tests(${folder}_tests DISCOVERY_TIMEOUT 60 DISCOVERY_MODE PRE_TEST
     PROPERTIES ENVIRONMENT "ASAN_OPTIONS=detect_leaks=0:allocator_may_return_null=1" LABELS gtest)
 endfunction()
