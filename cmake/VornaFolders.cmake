@@ -33,6 +33,10 @@ function(vorna_add_tests folder library)
   # gtest's header, precompiled once per test program: most of a test
   # source's compile time otherwise.
   target_precompile_headers(${folder}_tests PRIVATE <gtest/gtest.h>)
+  # The release-test preset compiles the tests' own code with less
+  # optimisation than the game they test (VORNA_TEST_COMPILE_OPTIONS).
+  target_compile_options(${folder}_tests PRIVATE ${VORNA_TEST_COMPILE_OPTIONS})
+  vorna_test_linker(${folder}_tests)
   gtest_discover_tests(${folder}_tests DISCOVERY_TIMEOUT 60 DISCOVERY_MODE PRE_TEST
     PROPERTIES ENVIRONMENT "ASAN_OPTIONS=detect_leaks=0:allocator_may_return_null=1" LABELS gtest)
 endfunction()

@@ -24,7 +24,7 @@ constexpr std::size_t kPageAlignment = 64;
 // ---- page chains ---------------------------------------------------------
 
 [[gnu::noinline]] void CBlockSizeClass::Move(_BAS_Block* page, SBlockPageChain* to) {
-  _InternalVCE& link = page->m_Link;
+  SBlockPageLink& link = page->m_Link;
   if (SBlockPageChain* from = link.pChain) {
     if (link.pPrev != nullptr)
       link.pPrev->m_Link.pNext = link.pNext;

@@ -22,7 +22,7 @@ struct SBlockPageChain {
 };
 
 // The element by which a page sits in one chain of its class.
-struct _InternalVCE {
+struct SBlockPageLink {
   _BAS_Block* pNext = nullptr;
   _BAS_Block* pPrev = nullptr;
   SBlockPageChain* pChain = nullptr;
@@ -52,7 +52,7 @@ class _BAS_Block : public CMemoryControl {
   CMemoryTag** m_ppTags = nullptr;  // per block, the tag it was counted in
   CBlockSizeClass* m_pClass = nullptr;
   CBlockMemoryControl* m_pControl = nullptr;  // the control of the page's class
-  _InternalVCE m_Link;
+  SBlockPageLink m_Link;
   void* m_pMemory = nullptr;  // the block the page was made in
 
  private:

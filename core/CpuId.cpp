@@ -26,8 +26,8 @@ DWORD VendorOf(const DWORD leaf0[4]) {
   std::memcpy(text + 4, &leaf0[3], 4);
   std::memcpy(text + 8, &leaf0[2], 4);
   text[12] = '\0';
-  if (std::strcmp(text, "GenuineIntel") == 0) return XXX_CPU_VENDOR_INTEL;
-  if (std::strcmp(text, "AuthenticAMD") == 0) return XXX_CPU_VENDOR_AMD;
+  if (std::strcmp(text, "GenuineIntel") == 0) return XXX_CPUID_VENDOR_INTEL;
+  if (std::strcmp(text, "AuthenticAMD") == 0) return XXX_CPUID_VENDOR_AMD;
   return 0;
 }
 
@@ -59,13 +59,13 @@ void XxxReadCpuIdFrom(SXxxCpuId* record, PFNXXXCPUID query) {
     record->brandIndex = r[1] & 0xFFu;
     record->features = r[3];
   }
-  if (record->vendor == XXX_CPU_VENDOR_INTEL && highestBasic >= 2) {
+  if (record->vendor == XXX_CPUID_VENDOR_INTEL && highestBasic >= 2) {
     query(2, r);
     for (int i = 0; i < 4; ++i) {
       if ((r[i] & 0x80000000u) == 0) record->cacheDescriptors[i] = r[i];
     }
   }
-  if (record->vendor == XXX_CPU_VENDOR_AMD) {
+  if (record->vendor == XXX_CPUID_VENDOR_AMD) {
     query(0x80000000u, r);
     DWORD highestExtended = r[0];
     if (highestExtended >= 0x80000001u) {

@@ -4,15 +4,15 @@
 
 #include "platform/win32/Win32Types.h"
 
-inline constexpr DWORD XXX_CPU_VENDOR_INTEL = 0x10;
-inline constexpr DWORD XXX_CPU_VENDOR_AMD = 0x20;
+inline constexpr DWORD XXX_CPUID_VENDOR_INTEL = 0x10;
+inline constexpr DWORD XXX_CPUID_VENDOR_AMD = 0x20;
 
 // Feature bit (EDX of leaf 1) of the MMX instructions.
 inline constexpr DWORD XXX_CPUID_FEATURE_MMX = 0x00800000u;
 
 struct SXxxCpuId {
   DWORD hasCpuid;             // 1 when the processor has CPUID; else the record is all zero
-  DWORD vendor;               // XXX_CPU_VENDOR_INTEL, XXX_CPU_VENDOR_AMD or 0
+  DWORD vendor;               // XXX_CPUID_VENDOR_INTEL, XXX_CPUID_VENDOR_AMD or 0
   DWORD signature;            // EAX of leaf 1
   DWORD brandIndex;           // EBX of leaf 1, low 8 bits
   DWORD features;             // EDX of leaf 1

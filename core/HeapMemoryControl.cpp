@@ -21,7 +21,7 @@ constexpr std::uintptr_t kFreedOwnerWord = 0x12345678u;
 // Descriptors per byte of heap: one batch holds heap size / 500 records.
 constexpr DWORD kBytesPerRecord = 500;
 
-constexpr std::size_t RoundUp16(std::size_t n) { return (n + 15) & ~std::size_t(15); }
+constexpr std::size_t HeapRoundUp16(std::size_t n) { return (n + 15) & ~std::size_t(15); }
 
 }  // namespace
 
@@ -41,7 +41,7 @@ CHeapBlockPool::~CHeapBlockPool() {
 
 bool CHeapBlockPool::AddBatch() {
   DWORD count = m_dwBatches == 0 ? m_dwFirstBatch : m_dwLaterBatch;
-  std::size_t bytes = RoundUp16(sizeof(SBatch)) + std::size_t(count) * sizeof(SHeapBlock);
+  std::size_t bytes = HeapRoundUp16(sizeof(SBatch)) + std::size_t(count) * sizeof(SHeapBlock);
   auto* batch = static_cast<SBatch*>(XxxGlobalAlloc(XXX_ALLOC_ZEROFILL, bytes));
   batch->pNext = m_pBatches;
   batch->dwCount = count;
@@ -58,7 +58,7 @@ void CHeapBlockPool::Reserve(DWORD count) {
   // The records left in the newest batch go to the free list first.
   if (m_pBatches != nullptr) {
     auto* records = reinterpret_cast<SHeapBlock*>(reinterpret_cast<unsigned char*>(m_pBatches) +
-                                                  RoundUp16(sizeof(SBatch)));
+                                                  HeapRoundUp16(sizeof(SBatch)));
     while (m_pBatches->dwUsed < m_pBatches->dwCount) {
       SHeapBlock* record = &records[m_pBatches->dwUsed++];
       record->pNext = m_pFree;
@@ -78,7 +78,7 @@ SHeapBlock* CHeapBlockPool::Take() {
   } else {
     if (m_pBatches == nullptr || m_pBatches->dwUsed == m_pBatches->dwCount) AddBatch();
     auto* records = reinterpret_cast<SHeapBlock*>(reinterpret_cast<unsigned char*>(m_pBatches) +
-                                                  RoundUp16(sizeof(SBatch)));
+                                                  HeapRoundUp16(sizeof(SBatch)));
     record = &records[m_pBatches->dwUsed++];
   }
   record->pOwner = this;
@@ -106,7 +106,7 @@ class CMemoryHeap {
     m_Root.pList = this;
   }
 
-  static std::size_t HeaderSize() { return RoundUp16(sizeof(CMemoryHeap)); }
+  static std::size_t HeaderSize() { return HeapRoundUp16(sizeof(CMemoryHeap)); }
   unsigned char* Data() { return reinterpret_cast<unsigned char*>(this) + HeaderSize(); }
 
   // Makes the whole data area one free block.
@@ -289,7 +289,7 @@ void CMemoryHeap::Unlink(SHeapBlock* block) {
 void* CMemoryHeap::Serve(DWORD size, DWORD rounded, DWORD lead, const char* file, int line,
                          CMemoryTag* tag) {
   // Whole blocks stay multiples of 16, so every block starts 16-byte aligned.
-  const DWORD need = DWORD(RoundUp16(std::size_t(lead) + XXX_CONTROL_HEADER_SIZE + rounded));
+  const DWORD need = DWORD(HeapRoundUp16(std::size_t(lead) + XXX_CONTROL_HEADER_SIZE + rounded));
   SHeapBlock* block = FindFit(need);
   if (block == nullptr) return nullptr;
   IndexRemove(block);
@@ -440,8 +440,8 @@ void* CHeapMemoryControl::Alloc(DWORD size, DWORD flags, const char* file, int l
   try {
     ULONGLONG want = ULONGLONG(rounded) + 1000u;
     // A heap of that size must hold the block with its header and lead.
-    if (want < RoundUp16(ULONGLONG(lead) + XXX_CONTROL_HEADER_SIZE + rounded))
-      want = RoundUp16(ULONGLONG(lead) + XXX_CONTROL_HEADER_SIZE + rounded);
+    if (want < HeapRoundUp16(ULONGLONG(lead) + XXX_CONTROL_HEADER_SIZE + rounded))
+      want = HeapRoundUp16(ULONGLONG(lead) + XXX_CONTROL_HEADER_SIZE + rounded);
     if (want < m_dwGrowthSize) want = m_dwGrowthSize;
     if (want > 0xFFFFFFF0u) throw CXxxException(XXX_E_OUTOFMEMORY);
     heap = AddHeap(DWORD(want));

@@ -11,7 +11,7 @@ XXX_IMPLEMENT_CLASS_TYPE(CXxxBlockBase, &CXxxChainItemExBase::s_ClassType);
 
 namespace {
 
-constexpr std::size_t RoundUp16(std::size_t n) { return (n + 15) & ~static_cast<std::size_t>(15); }
+constexpr std::size_t ChainRoundUp16(std::size_t n) { return (n + 15) & ~static_cast<std::size_t>(15); }
 
 }  // namespace
 
@@ -80,8 +80,8 @@ CXxxBlockChainBase::~CXxxBlockChainBase() { Destroy(); }
 
 CXxxBlockBase* CXxxBlockChainBase::MakeBlock() {
   const std::size_t bitBytes = static_cast<std::size_t>(CXxxBitSet::WordsFor(perBlock)) * sizeof(DWORD);
-  const std::size_t headerBytes = RoundUp16(sizeof(CXxxBlockBase));
-  const std::size_t total = headerBytes + RoundUp16(bitBytes) +
+  const std::size_t headerBytes = ChainRoundUp16(sizeof(CXxxBlockBase));
+  const std::size_t total = headerBytes + ChainRoundUp16(bitBytes) +
                             static_cast<std::size_t>(perBlock) * static_cast<std::size_t>(elementStride);
   void* memory;
   try {
@@ -94,7 +94,7 @@ CXxxBlockBase* CXxxBlockChainBase::MakeBlock() {
   block->owner = this;
   block->usedBits.Attach(reinterpret_cast<DWORD*>(bytes + headerBytes), perBlock);
   block->usedBits.ClearAll();
-  block->data = bytes + headerBytes + RoundUp16(bitBytes);
+  block->data = bytes + headerBytes + ChainRoundUp16(bitBytes);
   block->position = blockCount;
   blocks.AddItem(block);
   ListPush(emptyList, block);

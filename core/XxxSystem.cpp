@@ -24,7 +24,7 @@ void ShutdownAtExit() {
   g_XxxSystem.Shutdown();
 }
 
-DWORD Fail(DWORD code) {
+DWORD SystemFail(DWORD code) {
   SetLastError(code);
   return code;
 }
@@ -73,7 +73,7 @@ DWORD XxxInitSystem(CXxxSystem** system, DWORD versionLow, DWORD versionHigh) {
   CXxxSystem& self = g_XxxSystem;
   if (versionHigh != XXX_LIBRARY_VERSION_HIGH || (versionLow & 0xFFFF0000u) != 0 ||
       (self.flags & CXxxSystem::kInitialised) != 0) {
-    return Fail(XXX_E_ALREADYINIT);
+    return SystemFail(XXX_E_ALREADYINIT);
   }
   XxxGatherSystemInfo(0);
   if (system != nullptr) {
@@ -96,7 +96,7 @@ DWORD XxxInitSystem(CXxxSystem** system, DWORD versionLow, DWORD versionHigh) {
     std::set_new_handler(&XxxOutOfMemoryHandler);
   }
   if ((self.flags & CXxxSystem::kExitHookRegistered) == 0) {
-    if (std::atexit(&ShutdownAtExit) != 0) return Fail(XXX_E_OUTOFMEMORY);
+    if (std::atexit(&ShutdownAtExit) != 0) return SystemFail(XXX_E_OUTOFMEMORY);
     self.flags |= CXxxSystem::kExitHookRegistered;
   }
   XxxSeedRandom();

@@ -257,7 +257,7 @@ int FindInfoIndex(int iId) {
   return static_cast<int>(found - s_aElementInfos);
 }
 
-bool IsSpace(char c) { return std::isspace(static_cast<unsigned char>(c)) != 0; }
+bool IsFactorySpace(char c) { return std::isspace(static_cast<unsigned char>(c)) != 0; }
 
 // Digits after an optional sign, saturating at the 64-bit range; the value
 // is negated for a minus sign.
@@ -282,7 +282,7 @@ std::uint64_t ParseMagnitude(const char*& pos, const char* end, bool& negative, 
 // modulo 2^32, values above the range become 0xFFFFFFFF.
 bool ParseUnsigned(const char*& pos, const char* end, DWORD& value) {
   const char* start = pos;
-  while (pos < end && IsSpace(*pos)) ++pos;
+  while (pos < end && IsFactorySpace(*pos)) ++pos;
   bool negative = false;
   bool any = false;
   std::uint64_t magnitude = ParseMagnitude(pos, end, negative, any);
@@ -411,7 +411,7 @@ _TgActElement* CreateActionElement(ActionTreeNode* node) {
 }
 
 int ActionParseInteger(const char* pos, const char* end, const char** next) {
-  while (pos < end && IsSpace(*pos)) ++pos;
+  while (pos < end && IsFactorySpace(*pos)) ++pos;
   bool negative = false;
   bool any = false;
   const char* cursor = pos;

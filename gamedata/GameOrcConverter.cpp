@@ -24,7 +24,7 @@ namespace {
 
 constexpr DWORD kRawValueId = 1;
 constexpr DWORD kAllSections = GAMEDATA_LOAD_TABLES | GAMEDATA_LOAD_ENTITY_TYPES;
-constexpr DWORD kOpenBlockSize = 0xFFFFFFFFu;
+constexpr DWORD kOrcOpenBlockSize = 0xFFFFFFFFu;
 
 // What went wrong, for the message; the code is thrown beside it.
 struct SConvertError {
@@ -231,7 +231,7 @@ SItemHeader FindItemHeader(CStream* pStream, DWORD dwId, DWORD dwPending) {
     DWORD id = 0, size = 0;
     for (int i = 0; i < idWidth; ++i) id |= static_cast<DWORD>(header[1 + i]) << (8 * i);
     for (int i = 0; i < sizeWidth; ++i) size |= static_cast<DWORD>(header[1 + idWidth + i]) << (8 * i);
-    const bool bOpen = type == 1 && size == kOpenBlockSize && dwPending == 0;
+    const bool bOpen = type == 1 && size == kOrcOpenBlockSize && dwPending == 0;
     if (id == dwId && (size == dwPending || bOpen)) {
       found.bFound = true;
       found.bBlock = type == 1;
@@ -258,7 +258,7 @@ class COrcConverter : public CGameDataTables {
       CStream* pStream = pBin->GetArchive().GetStream();
       const DWORD size = pArchive->GetDataSize();
       const SItemHeader header = FindItemHeader(pStream, dwId, size);
-      if (header.bBlock && header.dwSize == kOpenBlockSize) {
+      if (header.bBlock && header.dwSize == kOrcOpenBlockSize) {
         Refuse(m_pError, "section " + std::to_string(dwId) + " is a block without its size");
       }
       if (size > static_cast<DWORD>(pStream->GetRemaining())) {

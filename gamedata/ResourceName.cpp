@@ -4,13 +4,13 @@
 
 namespace {
 
-char Lower(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c + 32) : c; }
+char LowerResourceChar(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c + 32) : c; }
 
 bool EndsWith(const char* pszName, int iLength, const char* pszSuffix) {
   const int n = static_cast<int>(std::strlen(pszSuffix));
   if (iLength < n) return false;
   for (int i = 0; i < n; ++i) {
-    if (Lower(pszName[iLength - n + i]) != pszSuffix[i]) return false;
+    if (LowerResourceChar(pszName[iLength - n + i]) != pszSuffix[i]) return false;
   }
   return true;
 }
@@ -39,7 +39,7 @@ bool XxxIsObjectName(const char* pszName) {
 bool XxxResourceStartsWith(const char* pszText, const char* pszPrefix) {
   if (pszText == nullptr || pszPrefix == nullptr) return false;
   for (; *pszPrefix != '\0'; ++pszText, ++pszPrefix) {
-    if (*pszText == '\0' || Lower(*pszText) != Lower(*pszPrefix)) return false;
+    if (*pszText == '\0' || LowerResourceChar(*pszText) != LowerResourceChar(*pszPrefix)) return false;
   }
   return true;
 }

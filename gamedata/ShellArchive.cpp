@@ -206,8 +206,8 @@ void ReadVectorBlock(SShellArchive& ar, float* v, EVectorNumbering numbering) {
 
 namespace {
 
-const char kSeasonObjects[] = "SEASON OBJECTS\\";
-const char kSeasonTextures[] = "SEASON TEXTURES\\";
+const char kShellSeasonObjects[] = "SEASON OBJECTS\\";
+const char kShellSeasonTextures[] = "SEASON TEXTURES\\";
 
 const char* DropPrefix(const char* pszName, const char* pszPrefix) {
   const size_t n = std::strlen(pszPrefix);
@@ -227,12 +227,12 @@ void WriteListName(SShellArchive& ar, DWORD dwId, const char* pszKey, const char
 }  // namespace
 
 CXxxString CutObjectName(const char* pszName) {
-  const char* name = DropPrefix(pszName, kSeasonObjects);
+  const char* name = DropPrefix(pszName, kShellSeasonObjects);
   if (std::strstr(name, "particle\\") != nullptr) name = std::strrchr(name, '\\') + 1;
   return CXxxString(name);
 }
 
-CXxxString CutTextureName(const char* pszName) { return CXxxString(DropPrefix(pszName, kSeasonTextures)); }
+CXxxString CutTextureName(const char* pszName) { return CXxxString(DropPrefix(pszName, kShellSeasonTextures)); }
 
 namespace {
 

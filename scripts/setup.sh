@@ -4,7 +4,7 @@
 set -euo pipefail
 
 packages=(
-  cmake ninja-build g++ clang-14 libclang-rt-14-dev pkg-config ccache
+  cmake ninja-build g++ clang-14 libclang-rt-14-dev lld-14 pkg-config ccache
   libgtest-dev libgmock-dev libbenchmark-dev
   libxml2-dev zlib1g-dev libfreetype-dev libvorbis-dev libogg-dev libsdl2-dev
   libmimalloc-dev libiberty-dev

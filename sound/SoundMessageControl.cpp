@@ -1,3 +1,3 @@
 #include "sound/SoundMessageControl.h"
 
-CSoundMessageControl g_SoundMessageControl;
+CSoundMessageControl g_SoundFrameSteps;

@@ -1,5 +1,7 @@
-// The sound side's message control, stepped once per server frame after the
-// AI's.
+// The sound side's per-frame step, taken once per server frame after the
+// AI's. The message hub itself is g_SoundMessageControl (core/StaticInit.h);
+// this counter keeps a name of its own, so that the two never meet in one
+// symbol.
 #pragma once
 
 #include "platform/win32/Win32Types.h"
@@ -9,4 +11,4 @@ class CSoundMessageControl {
   void Step() { ++m_dwSteps; }
   DWORD m_dwSteps = 0;
 };
-extern CSoundMessageControl g_SoundMessageControl;
+extern CSoundMessageControl g_SoundFrameSteps;

@@ -40,7 +40,7 @@ TEST(CpuId, IntelTakesCacheDescriptorsWithBit31Clear) {
   SXxxCpuId r;
   XxxReadCpuIdFrom(&r, FakeCpuId);
   EXPECT_EQ(r.hasCpuid, 1u);
-  EXPECT_EQ(r.vendor, XXX_CPU_VENDOR_INTEL);
+  EXPECT_EQ(r.vendor, XXX_CPUID_VENDOR_INTEL);
   EXPECT_EQ(r.signature, 0x000006F6u);
   EXPECT_EQ(r.brandIndex, 0x78u);
   EXPECT_EQ(r.features, 0x0383FBFFu);
@@ -60,7 +60,7 @@ TEST(CpuId, AmdTakesExtendedLeavesUpToTheHighest) {
               {0x80000006u, {0, 0, 0x04008140u, 0}}};
   SXxxCpuId r;
   XxxReadCpuIdFrom(&r, FakeCpuId);
-  EXPECT_EQ(r.vendor, XXX_CPU_VENDOR_AMD);
+  EXPECT_EQ(r.vendor, XXX_CPUID_VENDOR_AMD);
   EXPECT_EQ(r.cacheDescriptors[0], 0u);  // Intel only
   EXPECT_EQ(r.extendedSignature, 0x00000F58u);
   EXPECT_EQ(r.extendedFeatures, 0xE1D3FBFFu);

@@ -346,9 +346,9 @@ struct SCountedNode {
   SXxxSimpleNode links;
   int value;
 };
-int g_deleted = 0;
+int g_persistenceDeleted = 0;
 void CountingDeleter(void* node) {
-  ++g_deleted;
+  ++g_persistenceDeleted;
   delete static_cast<SCountedNode*>(node);
 }
 
@@ -368,9 +368,9 @@ TEST(XxxSimpleList, InsertRemoveAndDeleteWithDeleter) {
   EXPECT_EQ(a->links.next, &c->links);
   EXPECT_EQ(b->links.next, nullptr);
   list.AddHead(b);
-  g_deleted = 0;
+  g_persistenceDeleted = 0;
   list.DeleteAll(&CountingDeleter);
-  EXPECT_EQ(g_deleted, 3);
+  EXPECT_EQ(g_persistenceDeleted, 3);
   EXPECT_EQ(list.count, 0);
   EXPECT_EQ(list.head, nullptr);
   EXPECT_EQ(list.tail, nullptr);

@@ -104,7 +104,7 @@ TEST_F(DataFilePaths, WritingFindsTheFolderInAnyCaseAndReplacesTheFile) {
 }
 
 // Counts the blocks a memory control hands out and takes back.
-class CCountingControl : public CGlobalMemoryControl {
+class CDataFileCountingControl : public CGlobalMemoryControl {
  public:
   void* Alloc(DWORD size, DWORD flags, const char* file, int line, CMemoryTag* tag) override {
     ++allocated;
@@ -127,7 +127,7 @@ class NewBufferTest : public ::testing::Test {
     g_pMemoryControl = &control;
   }
   void TearDown() override { g_pMemoryControl = saved; }
-  CCountingControl control;
+  CDataFileCountingControl control;
   CMemoryControl* saved = nullptr;
 };
 

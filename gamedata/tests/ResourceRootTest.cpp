@@ -13,7 +13,7 @@
 
 namespace {
 
-std::string Text(const SResourceData* item) {
+std::string RootText(const SResourceData* item) {
   return item == nullptr ? std::string("<none>") : std::string(reinterpret_cast<const char*>(item->data), item->size);
 }
 
@@ -21,7 +21,7 @@ class ResourceRootTest : public testing::Test {
  protected:
   std::string OpenText(const char* name) {
     SResourceData* item = m_root.Open(name);
-    return Text(item);
+    return RootText(item);
   }
 
   CTempDataFolder m_folder;
@@ -81,7 +81,7 @@ TEST_F(ResourceRootTest, TextureNamesNormaliseToOneItem) {
     EXPECT_TRUE(m_root.Exists(name)) << name;
   }
   EXPECT_EQ(first->references, 5);
-  EXPECT_EQ(Text(first), "texture");
+  EXPECT_EQ(RootText(first), "texture");
   // Other types keep their extension.
   EXPECT_EQ(OpenText("Gui\\Gui.xml"), "layout");
   EXPECT_TRUE(m_root.Exists("Gui\\Gui.XML.tga"));  // the stored "Gui\Gui.xml" once ".tga" is cut
@@ -115,7 +115,7 @@ TEST_F(ResourceRootTest, ReferencesCountAndReleasedItemsAreFetchedAgain) {
   EXPECT_EQ(item->references, 0);
   EXPECT_EQ(m_root.Open("GAME.ORC"), item);
   EXPECT_EQ(item->references, 1);
-  EXPECT_EQ(Text(item), std::string(5000, 'g'));
+  EXPECT_EQ(RootText(item), std::string(5000, 'g'));
 }
 
 TEST_F(ResourceRootTest, PreloadedFilesComeFromTheSetOnceAndAreNotInExists) {
@@ -131,7 +131,7 @@ TEST_F(ResourceRootTest, PreloadedFilesComeFromTheSetOnceAndAreNotInExists) {
   SResourceData* item = m_root.OpenPreloaded("cs\\intro.ogg", 12);
   ASSERT_NE(item, nullptr);
   EXPECT_FALSE(item->bHasEntry);
-  EXPECT_EQ(Text(item), "ogg!");
+  EXPECT_EQ(RootText(item), "ogg!");
   EXPECT_EQ(preloaded.GetCount(), 0);
   EXPECT_EQ(m_root.OpenPreloaded("cs\\intro.ogg", 12), item);
   EXPECT_EQ(item->references, 2);
@@ -142,7 +142,7 @@ TEST_F(ResourceRootTest, PreloadedFilesComeFromTheSetOnceAndAreNotInExists) {
   EXPECT_EQ(m_root.OpenPreloaded("cs\\intro.ogg", 12), nullptr);
   preloaded.AddPreloaded("cs\\intro.ogg", "new", 3);
   EXPECT_EQ(m_root.OpenPreloaded("cs\\intro.ogg", 12), item);
-  EXPECT_EQ(Text(item), "new");
+  EXPECT_EQ(RootText(item), "new");
 }
 
 TEST_F(ResourceRootTest, StoredAndPackedEntriesReadBackAndEmptyFilesWork) {

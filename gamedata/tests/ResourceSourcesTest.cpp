@@ -8,7 +8,7 @@
 
 namespace {
 
-std::string Text(const SResourceData* item) {
+std::string SourceText(const SResourceData* item) {
   return item == nullptr ? std::string("<none>") : std::string(reinterpret_cast<const char*>(item->data), item->size);
 }
 
@@ -40,10 +40,10 @@ TEST_F(ResourceSourcesTest, SeasonSourceTriesTheSeasonThenTheDefaultFolder) {
   Mount({"Winter\\grass", "default\\grass", "default\\sand", "high\\Winter\\tree.gobj", "high\\default\\tree.gobj",
          "high\\default\\rock.gobj"});
   CSeasonSource source(&m_pRoot, "default\\", "Winter\\", "high\\default\\", "high\\Winter\\");
-  EXPECT_EQ(Text(source.Open("grass.gtex")), "Winter\\grass");
-  EXPECT_EQ(Text(source.Open("sand.tga")), "default\\sand");
-  EXPECT_EQ(Text(source.Open("tree.gobj")), "high\\Winter\\tree.gobj");
-  EXPECT_EQ(Text(source.Open("rock.gobj")), "high\\default\\rock.gobj");
+  EXPECT_EQ(SourceText(source.Open("grass.gtex")), "Winter\\grass");
+  EXPECT_EQ(SourceText(source.Open("sand.tga")), "default\\sand");
+  EXPECT_EQ(SourceText(source.Open("tree.gobj")), "high\\Winter\\tree.gobj");
+  EXPECT_EQ(SourceText(source.Open("rock.gobj")), "high\\default\\rock.gobj");
   EXPECT_TRUE(source.Exists("sand.bmp"));
   EXPECT_FALSE(source.Exists("grass.gobj"));
   EXPECT_EQ(source.Open("water.tga"), nullptr);
@@ -65,7 +65,7 @@ TEST_F(ResourceSourcesTest, GuiSourceTriesResolutionRaceCommonAndFallbackInOrder
     CGuiSource source(&pRoot);
     source.SetResolution(1024);
     source.SetRace("Beast");
-    EXPECT_EQ(Text(source.Open("gui\\icons\\a.tga")), order[i]) << i;
+    EXPECT_EQ(SourceText(source.Open("gui\\icons\\a.tga")), order[i]) << i;
     EXPECT_EQ(source.WasRaceSpecific(), i == 0 || i == 2) << i;
     EXPECT_EQ(source.GetState(), (i == 0 || i == 2) ? 1 : 0) << i;
     EXPECT_TRUE(source.Exists("GUI\\icons\\a.tga")) << i;
@@ -79,12 +79,12 @@ TEST_F(ResourceSourcesTest, GuiSourceNameClasses) {
   source.SetResolution(1024);
   source.SetRace("Human\\");
   EXPECT_EQ(source.GetRaceFolder(), "Human\\");
-  EXPECT_EQ(Text(source.Open("cursor.gobj")), "high\\cursor.gobj");
-  EXPECT_EQ(Text(source.Open("button.tga")), "gui\\1024\\button");
-  EXPECT_EQ(Text(source.Open("frame.tga")), "gui\\1280\\frame");
-  EXPECT_EQ(Text(source.Open("gui\\other\\logo.tga")), "GUI\\Other\\logo");
+  EXPECT_EQ(SourceText(source.Open("cursor.gobj")), "high\\cursor.gobj");
+  EXPECT_EQ(SourceText(source.Open("button.tga")), "gui\\1024\\button");
+  EXPECT_EQ(SourceText(source.Open("frame.tga")), "gui\\1280\\frame");
+  EXPECT_EQ(SourceText(source.Open("gui\\other\\logo.tga")), "GUI\\Other\\logo");
   EXPECT_FALSE(source.WasRaceSpecific());
-  EXPECT_EQ(Text(source.Open("gui\\menu.xml")), "gui\\1280\\menu.xml");
+  EXPECT_EQ(SourceText(source.Open("gui\\menu.xml")), "gui\\1280\\menu.xml");
   // Neither a GUI name nor a texture: never found.
   EXPECT_FALSE(source.Exists("menu.xml"));
   EXPECT_EQ(source.Open("menu.xml"), nullptr);
@@ -93,10 +93,10 @@ TEST_F(ResourceSourcesTest, GuiSourceNameClasses) {
 TEST_F(ResourceSourcesTest, ParticleSourcePlacesTexturesAndFxObjects) {
   Mount({"particle\\spark", "particle/smoke", "high\\fx_fire.gobj"});
   CParticleSource source(&m_pRoot);
-  EXPECT_EQ(Text(source.Open("spark.tga")), "particle\\spark");
-  EXPECT_EQ(Text(source.Open("Particle\\spark.tga")), "particle\\spark");
-  EXPECT_EQ(Text(source.Open("particle/smoke.tga")), "particle/smoke");
-  EXPECT_EQ(Text(source.Open("fx_fire.gobj")), "high\\fx_fire.gobj");
+  EXPECT_EQ(SourceText(source.Open("spark.tga")), "particle\\spark");
+  EXPECT_EQ(SourceText(source.Open("Particle\\spark.tga")), "particle\\spark");
+  EXPECT_EQ(SourceText(source.Open("particle/smoke.tga")), "particle/smoke");
+  EXPECT_EQ(SourceText(source.Open("fx_fire.gobj")), "high\\fx_fire.gobj");
   EXPECT_FALSE(source.Exists("FX_fire.gobj"));
   EXPECT_FALSE(source.Exists("spark.xml"));
 }
@@ -106,8 +106,8 @@ TEST_F(ResourceSourcesTest, LanguageSourcePrefersTheLanguageFolder) {
   CLanguageSource source(&m_pRoot);
   source.SetLanguage(XxxFindLanguage(0x0407));
   EXPECT_EQ(source.GetPrefix(), ".German (Germany) {0407}\\");
-  EXPECT_EQ(Text(source.Open(".\\intro.txt")), ".German (Germany) {0407}\\intro.txt");
-  EXPECT_EQ(Text(source.Open("movie.bik")), "movie.bik");
+  EXPECT_EQ(SourceText(source.Open(".\\intro.txt")), ".German (Germany) {0407}\\intro.txt");
+  EXPECT_EQ(SourceText(source.Open("movie.bik")), "movie.bik");
   EXPECT_TRUE(source.Exists("movie.bik"));
   EXPECT_FALSE(source.ExistsLocalized("movie.bik"));
   EXPECT_TRUE(source.ExistsLocalized("intro.txt"));
@@ -124,17 +124,17 @@ TEST_F(ResourceSourcesTest, CustomScenarioFilesComeFromThePreloadedSet) {
   EXPECT_FALSE(XxxIsCustomScenarioName("CS\\intro.ogg"));
   EXPECT_TRUE(language.Exists(".\\cs\\intro.ogg"));
   EXPECT_FALSE(language.Exists("cs\\other.ogg"));
-  EXPECT_EQ(Text(language.Open(".\\cs\\intro.ogg")), "custom");
+  EXPECT_EQ(SourceText(language.Open(".\\cs\\intro.ogg")), "custom");
   CGameDataFolderSource folder(&m_pRoot, "Sound\\");
   EXPECT_TRUE(folder.Exists("cs\\intro.ogg"));
-  EXPECT_EQ(Text(folder.Open("cs\\intro.ogg")), "custom");
+  EXPECT_EQ(SourceText(folder.Open("cs\\intro.ogg")), "custom");
 }
 
 TEST_F(ResourceSourcesTest, FolderSourceTriesPrefixThenBareName) {
   Mount({"Localization\\Master\\a.xml", "b.xml"});
   CGameDataFolderSource folder(&m_pRoot, "Localization\\Master\\");
-  EXPECT_EQ(Text(folder.Open("a.xml")), "Localization\\Master\\a.xml");
-  EXPECT_EQ(Text(folder.Open(".\\b.xml")), "b.xml");
+  EXPECT_EQ(SourceText(folder.Open("a.xml")), "Localization\\Master\\a.xml");
+  EXPECT_EQ(SourceText(folder.Open(".\\b.xml")), "b.xml");
   EXPECT_FALSE(folder.Exists("c.xml"));
   CResourceRoot* none = nullptr;
   CGameDataFolderSource orphan(&none, "x\\");

@@ -310,7 +310,7 @@ void GameServer::Think() {
     StartMeasure(g_pGSGlobalMeasure);
     if (m_pGameServerDebug != nullptr) m_pGameServerDebug->UpdateClockTexts();
     g_AIMessageControl.Step();
-    g_SoundMessageControl.Step();
+    g_SoundFrameSteps.Step();
     StopMeasure(g_pGSGlobalMeasure);
   });
   StopMeasure(g_pGSMeasure);

@@ -40,7 +40,7 @@ HRESULT MakeBuffer(const void* pData, std::size_t size, ID3DXBuffer** ppBuffer) 
   return hr;
 }
 
-std::string Lower(std::string_view text) {
+std::string LowerShaderText(std::string_view text) {
   std::string out(text);
   for (char& c : out) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
   return out;
@@ -105,7 +105,7 @@ class CAssembler {
 };
 
 bool CAssembler::Version(const SShaderSourceLine& line) {
-  const std::string text = Lower(ShaderTrim(line.strText));
+  const std::string text = LowerShaderText(ShaderTrim(line.strText));
   struct SVersion {
     const char* pszName;
     bool bVertex;
@@ -142,7 +142,7 @@ bool CAssembler::Version(const SShaderSourceLine& line) {
 
 bool CAssembler::ParseRegister(std::string_view text, SRegister& reg, bool bSource) {
   text = ShaderTrim(text);
-  const std::string lower = Lower(text);
+  const std::string lower = LowerShaderText(text);
   if (m_bVertex) {
     static const struct {
       const char* pszName;
@@ -181,7 +181,7 @@ bool CAssembler::ParseRegister(std::string_view text, SRegister& reg, bool bSour
     if (pKind->type != REG_CONST || rest.back() != ']') return Error("malformed register '" + std::string(text) + "'");
     std::string inner(rest.substr(bracket + 1, rest.size() - bracket - 2));
     // An a0.c term adds the address register; the rest is a constant expression.
-    const std::string innerLower = Lower(inner);
+    const std::string innerLower = LowerShaderText(inner);
     std::size_t at = std::string::npos;
     for (std::size_t i = 0; i + 1 < innerLower.size(); ++i) {
       if (innerLower[i] == 'a' && innerLower[i + 1] == '0' && (i == 0 || (!std::isalnum(static_cast<unsigned char>(innerLower[i - 1])) && innerLower[i - 1] != '_')) &&
@@ -326,7 +326,7 @@ bool CAssembler::Instruction(const SShaderSourceLine& line) {
   std::string_view text = ShaderTrim(line.strText);
   std::size_t nameEnd = 0;
   while (nameEnd < text.size() && !std::isspace(static_cast<unsigned char>(text[nameEnd]))) ++nameEnd;
-  const std::string name = Lower(text.substr(0, nameEnd));
+  const std::string name = LowerShaderText(text.substr(0, nameEnd));
   const std::vector<std::string_view> operands = SplitOperands(text.substr(nameEnd));
   const bool bV2 = m_bVertex && m_major >= 2;
   auto instruction = [&](DWORD opcode, std::size_t length) {
@@ -387,7 +387,7 @@ bool CAssembler::Instruction(const SShaderSourceLine& line) {
         if (v < -2147483647L - 1 || v > 2147483647L) return Error("value out of range: '" + value + "'");
         token = static_cast<DWORD>(static_cast<std::int32_t>(v));
       } else {
-        const std::string lower = Lower(value);
+        const std::string lower = LowerShaderText(value);
         if (lower != "true" && lower != "false") return Error("defb needs true or false, found '" + value + "'");
         token = lower == "true" ? 1 : 0;
         pEnd = const_cast<char*>(value.c_str()) + value.size();

@@ -41,7 +41,7 @@ SSymbolHandler& Handler() {
 // every look-up; a look-up then simply finds nothing.
 void IgnoreError(void*, const char*, int) {}
 
-void CopyBounded(char* target, size_t size, const char* source) {
+void CopySymbolText(char* target, size_t size, const char* source) {
   if (size == 0) return;
   size_t length = std::strlen(source);
   if (length >= size) length = size - 1;
@@ -326,10 +326,10 @@ BOOL SymFromAddr(HANDLE, DWORD64 address, DWORD64* displacement, SYMBOL_INFO* sy
   }
   if ((Handler().options & SYMOPT_UNDNAME) != 0) {
     if (UnDecorateSymbolName(name, symbol->Name, symbol->MaxNameLen, UNDNAME_COMPLETE) == 0) {
-      CopyBounded(symbol->Name, symbol->MaxNameLen, name);
+      CopySymbolText(symbol->Name, symbol->MaxNameLen, name);
     }
   } else {
-    CopyBounded(symbol->Name, symbol->MaxNameLen, name);
+    CopySymbolText(symbol->Name, symbol->MaxNameLen, name);
   }
   symbol->NameLen = static_cast<ULONG>(std::strlen(symbol->Name));
   symbol->Address = sym.name != nullptr ? sym.start : address;
@@ -453,7 +453,7 @@ bool XxxModuleOfAddress(DWORD64 address, char* path, size_t pathSize, DWORD64* l
       ssize_t length = readlink("/proc/self/exe", path, pathSize - 1);
       path[length > 0 ? length : 0] = '\0';
     } else {
-      CopyBounded(path, pathSize, search.name);
+      CopySymbolText(path, pathSize, search.name);
     }
   }
   return true;

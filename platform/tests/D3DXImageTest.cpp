@@ -21,7 +21,7 @@ namespace {
 using image_fixtures::Bytes;
 namespace fx = image_fixtures;
 
-LRESULT IgnoreMessages(HWND, UINT, WPARAM, LPARAM) { return 0; }
+LRESULT IgnoreImageMessages(HWND, UINT, WPARAM, LPARAM) { return 0; }
 
 struct SPixels {
   UINT width = 0;
@@ -40,7 +40,7 @@ class D3DXImageTest : public ::testing::Test {
   void SetUp() override {
     XxxD3DNullRestoreDefaults();
     XxxSetD3DBackend(EXxxD3DBackend::Null);
-    m_window = XxxCreateHeadlessWindow(nullptr, WS_OVERLAPPEDWINDOW, 0, RECT{0, 0, 320, 240}, IgnoreMessages);
+    m_window = XxxCreateHeadlessWindow(nullptr, WS_OVERLAPPEDWINDOW, 0, RECT{0, 0, 320, 240}, IgnoreImageMessages);
     ASSERT_NE(m_window, nullptr);
     m_d3d = Direct3DCreate9(D3D_SDK_VERSION);
     ASSERT_NE(m_d3d, nullptr);

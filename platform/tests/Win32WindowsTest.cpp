@@ -5,7 +5,7 @@
 
 namespace {
 
-LRESULT IgnoreMessages(HWND, UINT, WPARAM, LPARAM) { return 0; }
+LRESULT IgnoreWindowMessages(HWND, UINT, WPARAM, LPARAM) { return 0; }
 
 TEST(Win32WindowsTest, AdjustWindowRectAddsTheFrameOfTheStyle) {
   struct SCase {
@@ -30,7 +30,7 @@ TEST(Win32WindowsTest, AdjustWindowRectAddsTheFrameOfTheStyle) {
 }
 
 TEST(Win32WindowsTest, StylesPositionAndClientAreaFollowTheCalls) {
-  HWND window = XxxCreateHeadlessWindow(nullptr, WS_POPUP, 0, RECT{0, 0, 800, 600}, IgnoreMessages);
+  HWND window = XxxCreateHeadlessWindow(nullptr, WS_POPUP, 0, RECT{0, 0, 800, 600}, IgnoreWindowMessages);
   ASSERT_NE(window, nullptr);
   RECT client;
   ASSERT_TRUE(GetClientRect(window, &client));
@@ -65,9 +65,9 @@ TEST(Win32WindowsTest, StylesPositionAndClientAreaFollowTheCalls) {
 }
 
 TEST(Win32WindowsTest, ChildWindowsMeasureFromTheParentsClientArea) {
-  HWND parent = XxxCreateHeadlessWindow(nullptr, WS_CAPTION, 0, RECT{100, 100, 506, 428}, IgnoreMessages);
+  HWND parent = XxxCreateHeadlessWindow(nullptr, WS_CAPTION, 0, RECT{100, 100, 506, 428}, IgnoreWindowMessages);
   ASSERT_NE(parent, nullptr);
-  HWND child = XxxCreateHeadlessWindow(parent, WS_CHILD, 0, RECT{10, 20, 210, 170}, IgnoreMessages);
+  HWND child = XxxCreateHeadlessWindow(parent, WS_CHILD, 0, RECT{10, 20, 210, 170}, IgnoreWindowMessages);
   ASSERT_NE(child, nullptr);
   EXPECT_EQ(GetParent(child), parent);
   EXPECT_EQ(GetParent(parent), nullptr);

@@ -113,7 +113,7 @@ struct SGdiState {
   SBitmap* stockBitmap = nullptr;
 };
 
-SGdiState& State() {
+SGdiState& GdiState() {
   static SGdiState* state = new SGdiState;  // lives to the end of the process
   return *state;
 }
@@ -331,7 +331,7 @@ BYTE Blend(BYTE ink, BYTE under, BYTE coverage) {
 }  // namespace
 
 HDC CreateCompatibleDC(HDC) {
-  SGdiState& state = State();
+  SGdiState& state = GdiState();
   std::lock_guard<std::mutex> guard(state.lock);
   EnsureStock(state);
   auto dc = std::make_unique<SDc>();
@@ -345,7 +345,7 @@ HDC CreateCompatibleDC(HDC) {
 }
 
 bool XxxGdiDeleteMemoryDc(HDC dc) {
-  SGdiState& state = State();
+  SGdiState& state = GdiState();
   std::lock_guard<std::mutex> guard(state.lock);
   SDc* found = FindDc(state, dc);
   if (found == nullptr) return false;
@@ -356,14 +356,14 @@ bool XxxGdiDeleteMemoryDc(HDC dc) {
 }
 
 int SetMapMode(HDC dc, int mode) {
-  SGdiState& state = State();
+  SGdiState& state = GdiState();
   std::lock_guard<std::mutex> guard(state.lock);
   if (FindDc(state, dc) == nullptr || mode != MM_TEXT) return 0;
   return MM_TEXT;
 }
 
 COLORREF SetTextColor(HDC dc, COLORREF colour) {
-  SGdiState& state = State();
+  SGdiState& state = GdiState();
   std::lock_guard<std::mutex> guard(state.lock);
   SDc* found = FindDc(state, dc);
   if (found == nullptr) return CLR_INVALID;
@@ -371,7 +371,7 @@ COLORREF SetTextColor(HDC dc, COLORREF colour) {
 }
 
 COLORREF SetBkColor(HDC dc, COLORREF colour) {
-  SGdiState& state = State();
+  SGdiState& state = GdiState();
   std::lock_guard<std::mutex> guard(state.lock);
   SDc* found = FindDc(state, dc);
   if (found == nullptr) return CLR_INVALID;
@@ -379,7 +379,7 @@ COLORREF SetBkColor(HDC dc, COLORREF colour) {
 }
 
 bool XxxGdiMemoryDcCaps(HDC dc, int index, int* value) {
-  SGdiState& state = State();
+  SGdiState& state = GdiState();
   std::lock_guard<std::mutex> guard(state.lock);
   SDc* found = FindDc(state, dc);
   if (found == nullptr) return false;
@@ -407,7 +407,7 @@ bool XxxGdiMemoryDcCaps(HDC dc, int index, int* value) {
 HFONT CreateFontA(int height, int width, int escapement, int orientation, int weight, DWORD italic,
                   DWORD underline, DWORD strikeOut, DWORD charSet, DWORD outPrecision, DWORD clipPrecision,
                   DWORD quality, DWORD pitchAndFamily, LPCSTR faceName) {
-  SGdiState& state = State();
+  SGdiState& state = GdiState();
   std::lock_guard<std::mutex> guard(state.lock);
   if (weight < 0 || weight > 1000) return nullptr;
   auto font = MakeFont(state, height, weight, italic != 0, underline != 0, strikeOut != 0, quality, faceName);
@@ -427,7 +427,7 @@ HBITMAP CreateDIBSection(HDC dc, const BITMAPINFO* info, UINT usage, void** bits
   const LONG rows = header.biHeight < 0 ? -header.biHeight : header.biHeight;
   const unsigned long long bytes = static_cast<unsigned long long>(header.biWidth) * rows * 4;
   if (bytes > kMaxBitmapBytes) return nullptr;
-  SGdiState& state = State();
+  SGdiState& state = GdiState();
   std::lock_guard<std::mutex> guard(state.lock);
   if (dc != nullptr && FindDc(state, dc) == nullptr) return nullptr;
   auto bitmap = std::make_unique<SBitmap>();
@@ -440,7 +440,7 @@ HBITMAP CreateDIBSection(HDC dc, const BITMAPINFO* info, UINT usage, void** bits
 }
 
 HGDIOBJ SelectObject(HDC dc, HGDIOBJ object) {
-  SGdiState& state = State();
+  SGdiState& state = GdiState();
   std::lock_guard<std::mutex> guard(state.lock);
   SDc* found = FindDc(state, dc);
   SGdiObject* selected = FindObject(state, object);
@@ -459,7 +459,7 @@ HGDIOBJ SelectObject(HDC dc, HGDIOBJ object) {
 }
 
 BOOL DeleteObject(HGDIOBJ object) {
-  SGdiState& state = State();
+  SGdiState& state = GdiState();
   std::lock_guard<std::mutex> guard(state.lock);
   SGdiObject* found = FindObject(state, object);
   if (found == nullptr) return FALSE;
@@ -470,7 +470,7 @@ BOOL DeleteObject(HGDIOBJ object) {
 }
 
 BOOL GetTextMetricsA(HDC dc, TEXTMETRICA* metrics) {
-  SGdiState& state = State();
+  SGdiState& state = GdiState();
   std::lock_guard<std::mutex> guard(state.lock);
   SDc* found = FindDc(state, dc);
   if (found == nullptr || metrics == nullptr || found->font == nullptr) return FALSE;
@@ -479,7 +479,7 @@ BOOL GetTextMetricsA(HDC dc, TEXTMETRICA* metrics) {
 }
 
 BOOL GetCharABCWidthsA(HDC dc, UINT first, UINT last, ABC* widths) {
-  SGdiState& state = State();
+  SGdiState& state = GdiState();
   std::lock_guard<std::mutex> guard(state.lock);
   SDc* found = FindDc(state, dc);
   if (found == nullptr || widths == nullptr || found->font == nullptr || first > last || last > 255) return FALSE;
@@ -490,7 +490,7 @@ BOOL GetCharABCWidthsA(HDC dc, UINT first, UINT last, ABC* widths) {
 }
 
 BOOL ExtTextOutA(HDC dc, int x, int y, UINT options, const RECT* rect, LPCSTR text, UINT count, const INT* dx) {
-  SGdiState& state = State();
+  SGdiState& state = GdiState();
   std::lock_guard<std::mutex> guard(state.lock);
   SDc* found = FindDc(state, dc);
   if (found == nullptr || (text == nullptr && count != 0) || found->font == nullptr) return FALSE;

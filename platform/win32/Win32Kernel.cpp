@@ -85,7 +85,7 @@ struct SModuleRecord {
   IMAGE_NT_HEADERS headers;
 };
 
-struct SModuleSearch {
+struct SKernelModuleSearch {
   std::uintptr_t base = 0;      // in: the image start to find (0: by name)
   const char* name = nullptr;   // in: the name to find
   std::uintptr_t found = 0;     // out
@@ -101,7 +101,7 @@ std::uintptr_t ImageStart(const dl_phdr_info* info) {
   return 0;
 }
 
-std::string Lower(std::string text) {
+std::string LowerModuleName(std::string text) {
   for (char& c : text) c = (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
   return text;
 }
@@ -118,7 +118,7 @@ std::string ProgramPath() {
 }
 
 int VisitModule(dl_phdr_info* info, size_t, void* data) {
-  auto* search = static_cast<SModuleSearch*>(data);
+  auto* search = static_cast<SKernelModuleSearch*>(data);
   const bool isProgram = search->first;
   search->first = false;
   const std::uintptr_t start = ImageStart(info);
@@ -127,8 +127,8 @@ int VisitModule(dl_phdr_info* info, size_t, void* data) {
   if (search->name == nullptr) {
     match = search->base != 0 ? start == search->base : isProgram;
   } else {
-    std::string wanted = Lower(BaseName(search->name));
-    std::string own = Lower(BaseName(path));
+    std::string wanted = LowerModuleName(BaseName(search->name));
+    std::string own = LowerModuleName(BaseName(path));
     match = !own.empty() && (own == wanted || own.rfind(wanted + ".", 0) == 0);
   }
   if (!match || start == 0) return 0;
@@ -301,7 +301,7 @@ BOOL GetExitCodeProcess(HANDLE process, LPDWORD exitCode) {
 }
 
 HMODULE GetModuleHandleA(LPCSTR name) {
-  SModuleSearch search;
+  SKernelModuleSearch search;
   search.name = name;
   dl_iterate_phdr(&VisitModule, &search);
   if (search.found == 0) {
@@ -332,7 +332,7 @@ const IMAGE_NT_HEADERS* ImageNtHeader(HMODULE base) {
   const std::uintptr_t key = reinterpret_cast<std::uintptr_t>(base);
   auto it = records->find(key);
   if (it != records->end()) return &it->second.headers;
-  SModuleSearch search;
+  SKernelModuleSearch search;
   search.base = key;
   if (key == 0) {
     SetLastError(ERROR_INVALID_PARAMETER);

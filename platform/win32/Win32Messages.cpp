@@ -32,10 +32,10 @@ SWindowState& State() {
 std::atomic<int> g_nDisplayBits{32};
 constexpr std::uintptr_t kDisplayDc = 0x7D150000u;
 
-std::uintptr_t Key(HWND window) { return reinterpret_cast<std::uintptr_t>(window); }
+std::uintptr_t WindowKey(HWND window) { return reinterpret_cast<std::uintptr_t>(window); }
 
 bool FindWindow(SWindowState& state, HWND window, WNDPROC* proc, DWORD* owner) {
-  auto it = state.windows.find(Key(window));
+  auto it = state.windows.find(WindowKey(window));
   if (window == nullptr || it == state.windows.end()) return false;
   if (proc != nullptr) *proc = it->second.first;
   if (owner != nullptr) *owner = it->second.second;
@@ -77,7 +77,7 @@ BOOL DestroyWindow(HWND window) {
     SetLastError(ERROR_INVALID_HANDLE);
     return FALSE;
   }
-  state.windows.erase(Key(window));
+  state.windows.erase(WindowKey(window));
   auto& queue = state.queues[owner];
   for (auto it = queue.begin(); it != queue.end();) {
     it = it->msg.hwnd == window ? queue.erase(it) : it + 1;

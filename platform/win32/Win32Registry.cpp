@@ -83,7 +83,7 @@ std::mutex g_lock;
 std::set<OpenKey*> g_openKeys;
 std::atomic<bool> g_machineWritable{false};
 
-DWORD ErrorFromErrno(int err) {
+DWORD RegistryErrorFromErrno(int err) {
   switch (err) {
     case ENOENT: return ERROR_PATH_NOT_FOUND;
     case EACCES:
@@ -116,7 +116,7 @@ DWORD MakeFolders(const std::string& folder) {
   for (size_t pos = 1; pos <= folder.size(); ++pos) {
     if (pos == folder.size() || folder[pos] == '/') {
       std::string part = folder.substr(0, pos);
-      if (mkdir(part.c_str(), 0700) != 0 && errno != EEXIST) return ErrorFromErrno(errno);
+      if (mkdir(part.c_str(), 0700) != 0 && errno != EEXIST) return RegistryErrorFromErrno(errno);
     }
   }
   return ERROR_SUCCESS;
@@ -206,7 +206,7 @@ class Store {
   DWORD Load() {
     std::string path = FilePath();
     FILE* file = std::fopen(path.c_str(), "rb");
-    if (file == nullptr) return errno == ENOENT ? ERROR_SUCCESS : ErrorFromErrno(errno);
+    if (file == nullptr) return errno == ENOENT ? ERROR_SUCCESS : RegistryErrorFromErrno(errno);
     std::string content;
     char chunk[4096];
     size_t n;
@@ -229,7 +229,7 @@ class Store {
     std::string target = FilePath();
     std::string temp = target + "." + std::to_string(getpid()) + ".tmp";
     int fd = open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
-    if (fd < 0) return ErrorFromErrno(errno);
+    if (fd < 0) return RegistryErrorFromErrno(errno);
     size_t done = 0;
     while (done < text.size()) {
       ssize_t w = write(fd, text.data() + done, text.size() - done);
@@ -238,19 +238,19 @@ class Store {
         int e = errno;
         close(fd);
         unlink(temp.c_str());
-        return ErrorFromErrno(e);
+        return RegistryErrorFromErrno(e);
       }
       done += static_cast<size_t>(w);
     }
     if (fsync(fd) != 0 || close(fd) != 0) {
       int e = errno;
       unlink(temp.c_str());
-      return ErrorFromErrno(e);
+      return RegistryErrorFromErrno(e);
     }
     if (rename(temp.c_str(), target.c_str()) != 0) {
       int e = errno;
       unlink(temp.c_str());
-      return ErrorFromErrno(e);
+      return RegistryErrorFromErrno(e);
     }
     return ERROR_SUCCESS;
   }
@@ -418,13 +418,13 @@ class StoreWriteLock {
     DWORD err = MakeFolders(folder);
     if (err != ERROR_SUCCESS) return err;
     fd_ = open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd_ < 0) return ErrorFromErrno(errno);
+    if (fd_ < 0) return RegistryErrorFromErrno(errno);
     while (flock(fd_, LOCK_EX) != 0) {
       if (errno == EINTR) continue;
       const int e = errno;
       close(fd_);
       fd_ = -1;
-      return ErrorFromErrno(e);
+      return RegistryErrorFromErrno(e);
     }
     return ERROR_SUCCESS;
   }

@@ -23,7 +23,7 @@ struct SResourceTable {
   int count = 0;
 };
 
-SResourceTable& Table() {
+SResourceTable& ResourceTable() {
   static SResourceTable table;
   return table;
 }
@@ -31,7 +31,7 @@ SResourceTable& Table() {
 // A handle is 1 + the entry's index, so that no handle is null.
 SResource* FromHandle(void* handle) {
   auto index = reinterpret_cast<std::uintptr_t>(handle);
-  SResourceTable& table = Table();
+  SResourceTable& table = ResourceTable();
   std::lock_guard<std::mutex> guard(table.lock);
   if (index == 0 || index > static_cast<std::uintptr_t>(table.count)) return nullptr;
   SResource* entry = &table.entries[index - 1];
@@ -41,7 +41,7 @@ SResource* FromHandle(void* handle) {
 }  // namespace
 
 void XxxRegisterResource(WORD type, WORD id, const void* data, DWORD size) {
-  SResourceTable& table = Table();
+  SResourceTable& table = ResourceTable();
   std::lock_guard<std::mutex> guard(table.lock);
   for (int i = 0; i < table.count; ++i) {
     if (table.entries[i].type == type && table.entries[i].id == id) {
@@ -55,7 +55,7 @@ void XxxRegisterResource(WORD type, WORD id, const void* data, DWORD size) {
 }
 
 void XxxUnregisterResource(WORD type, WORD id) {
-  SResourceTable& table = Table();
+  SResourceTable& table = ResourceTable();
   std::lock_guard<std::mutex> guard(table.lock);
   for (int i = 0; i < table.count; ++i) {
     if (table.entries[i].type == type && table.entries[i].id == id) {
@@ -76,7 +76,7 @@ HRSRC FindResourceA(HMODULE module, LPCSTR name, LPCSTR type) {
   }
   const auto wantedId = static_cast<WORD>(reinterpret_cast<std::uintptr_t>(name));
   const auto wantedType = static_cast<WORD>(reinterpret_cast<std::uintptr_t>(type));
-  SResourceTable& table = Table();
+  SResourceTable& table = ResourceTable();
   std::lock_guard<std::mutex> guard(table.lock);
   bool typeSeen = false;
   for (int i = 0; i < table.count; ++i) {

@@ -19,7 +19,7 @@ constexpr float kCornerTolerance = 0.001f;
 // Margin by which the box builder shrinks cells and rectangles.
 constexpr float kBoxMargin = 0.1f;
 
-int Sign(int v) { return v > 0 ? 1 : (v < 0 ? -1 : 0); }
+int SignOf(int v) { return v > 0 ? 1 : (v < 0 ? -1 : 0); }
 
 void AllocateCells(CGridShape* shape, int count) {
   delete[] shape->pCells;
@@ -250,8 +250,8 @@ void CGridShape::Finalise() {
     pStepCodes = new BYTE[static_cast<size_t>(iNumCells)];
     pStepCodes[0] = 9;
     for (int n = 1; n < iNumCells; ++n) {
-      const int sx = Sign(pCells[n].x - pCells[n - 1].x);
-      const int sy = Sign(pCells[n].y - pCells[n - 1].y);
+      const int sx = SignOf(pCells[n].x - pCells[n - 1].x);
+      const int sy = SignOf(pCells[n].y - pCells[n - 1].y);
       BYTE code = 0;
       if (sx == 1 && sy == 0) code = 1;
       if (sx == 0 && sy == -1) code = 2;

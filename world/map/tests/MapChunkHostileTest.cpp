@@ -59,7 +59,7 @@ class CStream {
 
 // Reads the first item of the bytes as a map block: the reader's code, and
 // the map when it made one.
-DWORD ReadMap(const BYTE* bytes, std::size_t size, std::unique_ptr<CMap>* out = nullptr) {
+DWORD ReadHostileMap(const BYTE* bytes, std::size_t size, std::unique_ptr<CMap>* out = nullptr) {
   CMemoryStream stream;
   stream.OpenRead(bytes, static_cast<int>(size));
   CChunkArchive ar(&stream);
@@ -79,8 +79,8 @@ DWORD ReadMap(const BYTE* bytes, std::size_t size, std::unique_ptr<CMap>* out = 
   return code;
 }
 
-DWORD ReadMap(const std::vector<BYTE>& bytes, std::unique_ptr<CMap>* out = nullptr) {
-  return ReadMap(bytes.data(), bytes.size(), out);
+DWORD ReadHostileMap(const std::vector<BYTE>& bytes, std::unique_ptr<CMap>* out = nullptr) {
+  return ReadHostileMap(bytes.data(), bytes.size(), out);
 }
 
 std::vector<BYTE> MapBytes(CMap& map) {
@@ -129,7 +129,7 @@ TEST(MapChunkHostile, PlayableRectangleOutsideTheMapIsRefused) {
       ASSERT_EQ(found, 1) << c.what << " value " << i;
     }
     std::unique_ptr<CMap> read;
-    EXPECT_EQ(ReadMap(bytes, &read), c.code) << c.what;
+    EXPECT_EQ(ReadHostileMap(bytes, &read), c.code) << c.what;
     if (c.code == XXX_OK) {
       ASSERT_NE(read, nullptr);
       EXPECT_EQ(read->m_PlayRect.x1, 32) << c.what;
@@ -154,7 +154,7 @@ DWORD ReadMapWithHeight(float h, bool bSecond, float* pRead = nullptr) {
     map.m_pVertices[40].fHeight = h;
   }
   std::unique_ptr<CMap> read;
-  const DWORD code = ReadMap(MapBytes(map), &read);
+  const DWORD code = ReadHostileMap(MapBytes(map), &read);
   if (pRead != nullptr && read != nullptr)
     *pRead = bSecond ? read->m_pVertices[40].fHeight2 : read->m_pVertices[40].fHeight;
   return code;
@@ -290,7 +290,7 @@ TEST(ScenarioLimits, EnvironmentKeysAreBounded) {
 TEST(ScenarioLimits, EnvironmentKeysOfAMapReadAlone) {
   CStream s;
   EnvironmentMap(s, kScenarioMaxEnvKeys - 13 + 2);
-  EXPECT_EQ(ReadMap(s.Bytes()), XXX_E_BADFORMAT);
+  EXPECT_EQ(ReadHostileMap(s.Bytes()), XXX_E_BADFORMAT);
 }
 
 // ---------------------------------------------------------------- truncation
@@ -373,7 +373,7 @@ TEST(MapChunkHostile, EveryTruncationOfAMapBlockIsRefused) {
   CMap map(8, 8, &owner);
   FillMap(map);
   const std::vector<BYTE> bytes = MapBytes(map);
-  ASSERT_EQ(ReadMap(bytes), XXX_OK);
+  ASSERT_EQ(ReadHostileMap(bytes), XXX_OK);
   // The map block ends one byte before the top level's end marker.
   const int blockEnd = static_cast<int>(bytes.size()) - 1;
   int tried = 0;
@@ -381,7 +381,7 @@ TEST(MapChunkHostile, EveryTruncationOfAMapBlockIsRefused) {
   for (int cut : CutPoints(bytes)) {
     if (cut >= blockEnd) continue;
     std::unique_ptr<CMap> read;
-    EXPECT_PRED1(IsTruncationRefusal, ReadMap(stream.Cut(cut), cut, &read)) << "cut at " << cut << " of " << bytes.size();
+    EXPECT_PRED1(IsTruncationRefusal, ReadHostileMap(stream.Cut(cut), cut, &read)) << "cut at " << cut << " of " << bytes.size();
     EXPECT_EQ(read, nullptr) << cut;
     ++tried;
   }

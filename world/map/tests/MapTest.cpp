@@ -16,7 +16,7 @@
 
 namespace {
 
-SMapChainOwner g_Owner;
+SMapChainOwner g_MapOwner;
 
 void SetHeights(CMap& map, LONG x, LONG y, float h00, float h10, float h01, float h11) {
   map.GetVertex(x, y)->fHeight = h00;
@@ -26,7 +26,7 @@ void SetHeights(CMap& map, LONG x, LONG y, float h00, float h10, float h01, floa
 }
 
 TEST(MapObject, ConstructionDefaults) {
-  CMap map(64, 64, &g_Owner);
+  CMap map(64, 64, &g_MapOwner);
   EXPECT_EQ(map.m_PlayRect.x0, 4);
   EXPECT_EQ(map.m_PlayRect.y0, 4);
   EXPECT_EQ(map.m_PlayRect.x1, 124);
@@ -187,7 +187,7 @@ TEST(MapObject, CellStackTests) {
 TEST(MapObject, ShelterCopyOwnership) {
   CEntityManager manager;
   manager.Init();
-  auto templ = std::make_unique<CMap>(8, 8, &g_Owner);
+  auto templ = std::make_unique<CMap>(8, 8, &g_MapOwner);
   templ->m_dwFlags = MAP_FLAG_OWNS_SHARED;
   templ->m_strCameraName = "cam";
   templ->m_Tracks.m_Shadow[0].fBrightness = 0.25f;
@@ -319,7 +319,7 @@ TEST(MapSurface, VertexColors) {
   VertexColorToRgba(0x00FFFFFFu, 100, 0, &color, &alpha);
   EXPECT_EQ(color, 0u);
   EXPECT_EQ(alpha, 0xFF000000u);
-  CMap map(2, 2, &g_Owner);
+  CMap map(2, 2, &g_MapOwner);
   map.m_pVertexColors[0] = {0x00FF0000u, 100, 100};
   map.m_pVertexColors[2] = {0x00FF0000u, 100, 100};  // last column: not written
   map.UpdateVertexColors(nullptr, nullptr);

@@ -40,7 +40,7 @@ class RangeVectorCacheTest : public ::testing::Test {
 void PutInt(std::vector<BYTE>& out, LONG v) {
   for (int i = 0; i < 4; ++i) out.push_back(static_cast<BYTE>(static_cast<DWORD>(v) >> (8 * i)));
 }
-void PutFloat(std::vector<BYTE>& out, float v) {
+void PutCacheFloat(std::vector<BYTE>& out, float v) {
   LONG bits;
   std::memcpy(&bits, &v, 4);
   PutInt(out, bits);
@@ -59,7 +59,7 @@ std::vector<BYTE> HandMadeCache(const RangeVector& built, float firstDistance, i
     body.push_back(static_cast<BYTE>(built.pRangeCells[i].dy));
     body.push_back(0);
     body.push_back(0);
-    PutFloat(body, i == 0 ? firstDistance : built.pRangeCells[i].fDistance);
+    PutCacheFloat(body, i == 0 ? firstDistance : built.pRangeCells[i].fDistance);
   }
   for (int s = 0; s < 7; ++s) {
     PutInt(body, 0);
@@ -68,7 +68,7 @@ std::vector<BYTE> HandMadeCache(const RangeVector& built, float firstDistance, i
   PutInt(body, lastOctantBytes > 0 ? 1 : 0);
   PutInt(body, lastOctantBytes > 0 ? 1 : 0);
   std::vector<BYTE> entry = {1, 0, 0, 0};
-  PutFloat(entry, 0.5f);
+  PutCacheFloat(entry, 0.5f);
   PutInt(entry, 0);
   PutInt(entry, 0);
   PutInt(entry, 0);
