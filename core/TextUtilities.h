@@ -7,14 +7,6 @@
 
 #include "platform/win32/Win32Types.h"
 
-struct GUID {
-  DWORD Data1;
-  WORD Data2;
-  WORD Data3;
-  BYTE Data4[8];
-};
-static_assert(sizeof(GUID) == 16);
-
 // The length of a GUID text without braces, and the buffer it needs.
 inline constexpr int XXX_GUID_TEXT_LENGTH = 36;
 inline constexpr int XXX_GUID_TEXT_SIZE = 37;

@@ -68,7 +68,7 @@ run_whole() {
     tail -40 "$log"
     return 1
   fi
-  echo "whole: $name ($order): $(grep -o '[0-9]* tests\? from [0-9]* test suites\? ran' "$log" | head -1)"
+  echo "whole: $name ($order): $(grep -o '[0-9]* tests\? from [0-9]* test suites\? ran' "$log" | tail -1)"
 }
 export -f run_whole
 while read -r program; do

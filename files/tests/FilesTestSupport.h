@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "core/XxxException.h"
+#include "files/Packer.h"
 #include "files/ScrambleStream.h"
 
 class ScratchFolder {
@@ -69,3 +70,9 @@ inline std::string SequenceArchiveKeyText(BYTE seed) {
   }
   return text;
 }
+
+// The two packers archives are written with in the tests.
+struct TestPackers {
+  CPacker stored;
+  CZlibPacker zlib;
+};

@@ -26,12 +26,7 @@ SArchiveKey Key(BYTE seed) {
   return k;
 }
 
-struct Packers {
-  CPacker stored;
-  CZlibPacker zlib;
-};
-
-void Register(CPackArchive& a, Packers& p) {
+void Register(CPackArchive& a, TestPackers& p) {
   a.AddPacker(&p.zlib);
   a.AddPacker(&p.stored);
 }
@@ -61,7 +56,7 @@ class Names : public CFileVisitor {
 
 TEST(PackArchive, NewEmptyArchiveIsHeaderAndEmptyDirectory) {
   ScratchFolder dir;
-  Packers p;
+  TestPackers p;
   CPackArchive a(Key(1), Key(2), (dir / "a.ork").c_str());
   Register(a, p);
   a.Flush();
@@ -79,7 +74,7 @@ TEST(PackArchive, NewEmptyArchiveIsHeaderAndEmptyDirectory) {
 
 TEST(PackArchive, AddReplaceRemoveAndCaseInsensitiveLookUp) {
   ScratchFolder dir;
-  Packers p;
+  TestPackers p;
   {
     CPackArchive a(Key(1), Key(2), (dir / "a.ork").c_str());
     Register(a, p);
@@ -105,7 +100,7 @@ TEST(PackArchive, AddReplaceRemoveAndCaseInsensitiveLookUp) {
 
 TEST(PackArchive, SameNameTwiceBeforeOneFlushKeepsBothFirstWins) {
   ScratchFolder dir;
-  Packers p;
+  TestPackers p;
   CPackArchive a(Key(1), Key(2), (dir / "a.ork").c_str());
   Register(a, p);
   CMemoryStream one, two;
@@ -124,7 +119,7 @@ TEST(PackArchive, SameNameTwiceBeforeOneFlushKeepsBothFirstWins) {
 
 TEST(PackArchive, EnumFilesPrefixAndPattern) {
   ScratchFolder dir;
-  Packers p;
+  TestPackers p;
   CPackArchive a(Key(1), Key(2), (dir / "a.ork").c_str());
   Register(a, p);
   for (const char* name : {"Maps\\one.scn", "maps\\two.scn", "Maps\\sub\\two.xml", "Other.scn"}) AddText(a, name, "d");
@@ -172,7 +167,7 @@ TEST(PackArchive, PackWithMinusOneTakesTheWholeSource) {
 
 TEST(PackArchive, EachKeyPairGivesADifferentFileThatReadsBack) {
   ScratchFolder dir;
-  Packers p;
+  TestPackers p;
   std::vector<std::vector<unsigned char>> files;
   const BYTE pairs[][2] = {{1, 2}, {2, 1}, {1, 3}, {4, 2}};
   for (const auto& pair : pairs) {
@@ -205,7 +200,7 @@ TEST(PackArchive, VersionOneArchiveReadsPlainAndIsRewrittenScrambled) {
   for (DWORD v : {20u, 3u, 3u, 0u, 0u})
     for (int i = 0; i < 4; ++i) v1.push_back(static_cast<unsigned char>(v >> (8 * i)));
   WriteBytes(dir / "v1.ork", v1);
-  Packers p;
+  TestPackers p;
   CPackArchive a(Key(1), Key(2), (dir / "v1.ork").c_str());
   Register(a, p);
   EXPECT_EQ(Read(a, "old.txt"), "abc");
@@ -221,7 +216,7 @@ TEST(PackArchive, VersionOneArchiveReadsPlainAndIsRewrittenScrambled) {
 
 TEST(PackArchive, ReaderHashTableGrowsAndFindsEveryEntry) {
   ScratchFolder dir;
-  Packers p;
+  TestPackers p;
   CPackArchive a(Key(1), Key(2), (dir / "a.ork").c_str());
   Register(a, p);
   std::vector<std::string> data(130);
@@ -244,7 +239,7 @@ TEST(PackArchive, ReaderHashTableGrowsAndFindsEveryEntry) {
 
 TEST(PackArchive, FailuresGiveTheirCodes) {
   ScratchFolder dir;
-  Packers p;
+  TestPackers p;
   WriteBytes(dir / "bad.ork", {'n', 'o', 't', ' ', 'a', 'n', ' ', 'a', 'r', 'c'});
   WriteBytes(dir / "empty.ork", {});
   CPackArchive bad(Key(1), Key(2), (dir / "bad.ork").c_str());
@@ -286,7 +281,7 @@ TEST(PackArchive, FailuresGiveTheirCodes) {
 
 TEST(PackArchive, AddFileDeletesItsSourceOnlyAfterSuccess) {
   ScratchFolder dir;
-  Packers p;
+  TestPackers p;
   WriteBytes(dir / "src.bin", {1, 2, 3, 4});
   CPackArchive a(Key(1), Key(2), (dir / "a.ork").c_str());
   Register(a, p);
@@ -298,7 +293,7 @@ TEST(PackArchive, AddFileDeletesItsSourceOnlyAfterSuccess) {
 
 TEST(PackArchive, EveryTruncationAndSeededCorruptionFailsCleanly) {
   ScratchFolder dir;
-  Packers p;
+  TestPackers p;
   std::string path = dir / "good.ork";
   {
     CPackArchive a(Key(1), Key(2), path.c_str());
@@ -339,7 +334,7 @@ TEST(PackArchive, EveryTruncationAndSeededCorruptionFailsCleanly) {
 
 TEST(PackArchiveReader, NullNamesFindNothingAndUnknownPackersFailTheOpening) {
   ScratchFolder dir;
-  Packers p;
+  TestPackers p;
   {
     CPackArchive a(Key(1), Key(2), (dir / "a.ork").c_str());
     Register(a, p);
@@ -365,7 +360,7 @@ TEST(PackArchiveReader, NullNamesFindNothingAndUnknownPackersFailTheOpening) {
 // unscrambled.
 TEST(PackArchiveReader, EntriesAtAndPastTheWholeReadLimitReadBack) {
   ScratchFolder dir;
-  Packers p;
+  TestPackers p;
   const DWORD limit = 16u << 20;
   std::string data(limit + 1, '\0');
   for (DWORD i = 0; i < data.size(); ++i) data[i] = static_cast<char>(i * 131u + (i >> 16));

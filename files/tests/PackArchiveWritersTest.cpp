@@ -42,15 +42,10 @@ std::string Contents(const std::string& name) {
   return text;
 }
 
-struct Packers {
-  CPacker stored;
-  CZlibPacker zlib;
-};
-
 // The entries of the archive at the path with their contents, through the
 // read-only reader; throws what the reader throws.
 std::map<std::string, std::string> ReadAll(const std::string& path, const std::vector<std::string>& names) {
-  Packers packers;
+  TestPackers packers;
   CPackArchiveReader reader(SequenceArchiveKey(1), SequenceArchiveKey(2), path.c_str());
   reader.AddPacker(&packers.zlib);
   reader.AddPacker(&packers.stored);
@@ -187,7 +182,7 @@ TEST_F(ArchiveWriters, ToolRemovalsAndAdditionsAtOnceAllHold) {
   constexpr int kEach = 5;
   std::vector<std::string> all = {"Kept"};
   {
-    Packers packers;
+    TestPackers packers;
     CPackArchive setup(SequenceArchiveKey(1), SequenceArchiveKey(2), archive.c_str());
     setup.AddPacker(&packers.zlib);
     setup.AddPacker(&packers.stored);
@@ -247,15 +242,15 @@ TEST_F(ArchiveWriters, AWriterThatReadAnOlderFileKeepsTheOtherWritersChanges) {
     SCOPED_TRACE(c.what);
     std::filesystem::remove(archive);
     if (!c.bStartEmpty) {
-      Packers packers;
+      TestPackers packers;
       CPackArchive setup(SequenceArchiveKey(1), SequenceArchiveKey(2), archive.c_str());
       setup.AddPacker(&packers.zlib);
       setup.ReadDirectory();
       Add(setup, "Seed", Contents("Seed"));
       Add(setup, "Other", Contents("Other"));
     }
-    Packers firstPackers;
-    Packers secondPackers;
+    TestPackers firstPackers;
+    TestPackers secondPackers;
     CPackArchive first(SequenceArchiveKey(1), SequenceArchiveKey(2), archive.c_str());
     CPackArchive second(SequenceArchiveKey(1), SequenceArchiveKey(2), archive.c_str());
     first.AddPacker(&firstPackers.zlib);
@@ -363,7 +358,7 @@ TEST_F(ArchiveWriters, ReplaceLockFollowsTheReplacement) {
 // A writer that cannot read the file another writer left refuses to write
 // with the reading's code, and the file stays as that writer left it.
 TEST_F(ArchiveWriters, AnUnreadableNewerFileIsRefusedAndLeftAsItIs) {
-  Packers packers;
+  TestPackers packers;
   {
     CPackArchive setup(SequenceArchiveKey(1), SequenceArchiveKey(2), archive.c_str());
     setup.AddPacker(&packers.zlib);
@@ -379,7 +374,7 @@ TEST_F(ArchiveWriters, AnUnreadableNewerFileIsRefusedAndLeftAsItIs) {
       {"not an archive", [&] { XxxWriteFileAtomic(archive.c_str(), "not an archive at all", 21); }, 0x80048811u},
       {"an entry of a packer this writer lacks",
        [&] {
-         Packers others;
+         TestPackers others;
          CPackArchive other(SequenceArchiveKey(1), SequenceArchiveKey(2), archive.c_str());
          other.AddPacker(&others.zlib);
          other.AddPacker(&others.stored);
@@ -420,7 +415,7 @@ TEST_F(ArchiveWriters, AnUnreadableNewerFileIsRefusedAndLeftAsItIs) {
 // to write it. The tool runs as an ordinary user (root may write anything).
 TEST_F(ArchiveWriters, AnArchiveTheUserMayNotWriteIsStillRead) {
   {
-    Packers packers;
+    TestPackers packers;
     CPackArchive writer(SequenceArchiveKey(1), SequenceArchiveKey(2), archive.c_str());
     writer.AddPacker(&packers.zlib);
     Add(writer, "A", Contents("A"));

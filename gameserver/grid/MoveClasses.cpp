@@ -2,7 +2,9 @@
 
 #include <cstring>
 
+#include "gamedata/EntityType.h"
 #include "gameserver/grid/MapGrid.h"
+#include "world/entities/Entity.h"
 #include "world/math/FastMath.h"
 #include "world/shapes/GridShape.h"
 
@@ -111,4 +113,8 @@ void ReleaseWorldGrid() {
   g_GridDirections = nullptr;
   g_GridDirectionCount = 0;
   FreeGridShapes();
+}
+
+BYTE EntityMoveClass(const SEntity* e) {
+  return e != nullptr && e->pType != nullptr ? static_cast<BYTE>(e->pType->cTerrainIndex) : 0;
 }

@@ -7,6 +7,7 @@
 #include "world/math/WorldIds.h"
 
 struct SMapGridCell;
+struct SEntity;
 
 inline constexpr int kMoveClassCount = 6;
 inline constexpr int kTerrainClassCount = 5;
@@ -39,6 +40,8 @@ void InitMoveClasses();
 void ReleaseMoveClasses();
 // The class record, or null for a number outside the table.
 const SMoveClass* GetMoveClass(int index);
+// The movement class an entity's type walks with; 0 for no entity or type.
+BYTE EntityMoveClass(const SEntity* e);
 // The cell passes the class: its level is at most the class's maximum and its
 // terrain class is open to the class.
 bool CellPassesClass(const SMapGridCell* cell, const SMoveClass* moveClass);

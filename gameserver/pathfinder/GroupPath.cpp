@@ -15,9 +15,6 @@ namespace {
 
 constexpr DWORD kFindPathFlags = 15;
 
-BYTE ClassOf(const SEntity* e) {
-  return e != nullptr && e->pType != nullptr ? static_cast<BYTE>(e->pType->cTerrainIndex) : 0;
-}
 
 CPathRequest RequestFor(SEntity* e, const MapPos& from, const MapPos& to) {
   CPathRequest r;
@@ -99,7 +96,7 @@ void CGroupPath::PlanClass(BYTE moveClass) {
   m_iPending = 0;
   for (LONG i = 0; i < m_iCount; ++i) {
     SEntity* e = m_Entities[static_cast<size_t>(i)];
-    if (ClassOf(e) != moveClass) continue;
+    if (EntityMoveClass(e) != moveClass) continue;
     if (m_pPending != nullptr) m_pPending->Mark(e);
     m_Pending[static_cast<size_t>(i)] = 1;
     ++m_iPending;

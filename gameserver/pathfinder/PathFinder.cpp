@@ -43,11 +43,8 @@ auto Guarded(F&& f) -> decltype(f()) {
   }
 }
 
-BYTE ClassOf(const SEntity* e) {
-  return e != nullptr && e->pType != nullptr ? static_cast<BYTE>(e->pType->cTerrainIndex) : 0;
-}
 BYTE LayerOf(const SEntity* e) {
-  const SMoveClass* mc = GetMoveClass(ClassOf(e));
+  const SMoveClass* mc = GetMoveClass(EntityMoveClass(e));
   return mc != nullptr ? mc->ucLayer : 0;
 }
 CGridShape* ShapeOf(const SEntity* e) {
@@ -166,7 +163,7 @@ float IPathFinder::OpenRadius(SEntity* entity, const MapPos& pos, float limit) {
     CPlasmaPos* query = CPlasmaPos::Init(__FILE__, __LINE__);
     float best = 0.0f;
     try {
-      query->Start(2, pos, entity, nullptr, ClassOf(entity), LayerOf(entity), kOpenRadiusPolicy, limit * 2.0f + 12.0f,
+      query->Start(2, pos, entity, nullptr, EntityMoveClass(entity), LayerOf(entity), kOpenRadiusPolicy, limit * 2.0f + 12.0f,
                    1, nullptr);
       const SWorld* world = MapGridGetWorld(GridOfPos(pos));
       MapPos at;
@@ -213,7 +210,7 @@ bool IPathFinder::FindSpot(MapPos* out, SEntity* entity, const MapPos& pos, bool
     m_pFoundQuery = CPlasmaPos::Init(__FILE__, __LINE__);
     bool found = false;
     try {
-      m_pFoundQuery->Start(1, pos, entity, nullptr, ClassOf(entity), LayerOf(entity), kFreeSpotPolicy, kFreeSpotRadius,
+      m_pFoundQuery->Start(1, pos, entity, nullptr, EntityMoveClass(entity), LayerOf(entity), kFreeSpotPolicy, kFreeSpotRadius,
                            1, nullptr);
       MapPos at;
       while (!found && m_pFoundQuery->Next(&at)) {

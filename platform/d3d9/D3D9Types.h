@@ -819,13 +819,6 @@ struct D3DDISPLAYMODE {
   D3DFORMAT Format;
 };
 
-struct GUID {
-  DWORD Data1;
-  WORD Data2;
-  WORD Data3;
-  BYTE Data4[8];
-};
-
 inline constexpr UINT MAX_DEVICE_IDENTIFIER_STRING = 512;
 
 struct D3DADAPTER_IDENTIFIER9 {

@@ -12,6 +12,7 @@
 #include "world/attributes/tests/AttributeTestWorld.h"
 #include "world/entities/EntitySave.h"
 #include "world/entities/EntityWorldAccess.h"
+#include "world/tests/ByteFixture.h"
 
 namespace {
 
@@ -30,9 +31,6 @@ std::array<AttributeControl*, AttributeContainer::kControllerCount> CurrentContr
           g_pCADie,       g_pCAMorph,     g_pAWorld,    g_pAOnDamage};
 }
 
-void PutU32(std::vector<BYTE>& out, DWORD value) {
-  for (int i = 0; i < 4; ++i) out.push_back(static_cast<BYTE>(value >> (8 * i)));
-}
 void PutId(std::vector<BYTE>& out, const EntityId& id) {
   out.push_back(static_cast<BYTE>(id.kind));
   out.push_back(0);

@@ -12,6 +12,7 @@
 #include "world/entities/EntityTypeHash.h"
 #include "world/entities/EntityTypes.h"
 #include "world/math/WorldStream.h"
+#include "world/tests/ByteFixture.h"
 
 namespace {
 
@@ -184,10 +185,6 @@ struct SSavedTablesFixture : STypeTableFixture {
     PreparePlayerTypeTable(g_aPlayerRecords[13], 2);
   }
 };
-
-void PutU32(std::vector<BYTE>& out, DWORD v) {
-  for (int i = 0; i < 4; ++i) out.push_back(static_cast<BYTE>(v >> (8 * i)));
-}
 
 // The layout, made by hand: per type 0 .. 2 of player 0, then of player 13.
 std::vector<BYTE> HandMadeTables(DWORD modifierCount) {
