@@ -9,6 +9,7 @@ packages=(
   libxml2-dev zlib1g-dev libfreetype-dev libvorbis-dev libogg-dev libsdl2-dev
   libmimalloc-dev libiberty-dev
   libstb-dev libsquish-dev fonts-liberation2 fonts-dejavu-core
+  libepoxy-dev libgl1-mesa-dri xvfb xauth
 )
 
 missing=()

@@ -28,6 +28,34 @@ bash scripts/setup.sh
 . scripts/ccache-env.sh
 jobs=$(nproc)
 
+# The OpenGL backend's tests draw on a display: without one, a virtual X
+# server is started on a free display number for the run and stopped at
+# exit. Without Xvfb they still run where SDL can make an offscreen GL
+# context, and skip with a message where it cannot. Mesa's software
+# rasteriser makes the results the same on every machine.
+export LIBGL_ALWAYS_SOFTWARE=1
+xvfb_pid=
+stop_xvfb() { if [ -n "$xvfb_pid" ]; then kill "$xvfb_pid" 2>/dev/null || true; fi; }
+trap stop_xvfb EXIT
+if [ -z "${DISPLAY:-}" ] && command -v Xvfb >/dev/null; then
+  for number in $(seq 90 140); do
+    if [ ! -e "/tmp/.X$number-lock" ] && [ ! -e "/tmp/.X11-unix/X$number" ]; then
+      Xvfb ":$number" -screen 0 1024x768x24 -nolisten tcp >/dev/null 2>&1 &
+      xvfb_pid=$!
+      for _ in $(seq 50); do
+        if [ -e "/tmp/.X11-unix/X$number" ]; then break; fi
+        sleep 0.1
+      done
+      if kill -0 "$xvfb_pid" 2>/dev/null && [ -e "/tmp/.X11-unix/X$number" ]; then
+        export DISPLAY=":$number"
+        echo "test: Xvfb on display :$number"
+        break
+      fi
+      xvfb_pid=
+    fi
+  done
+fi
+
 # The release phase's test programs; g++ compiles their sources there, so the
 # gcc phase leaves them out.
 release_tests="core platform"

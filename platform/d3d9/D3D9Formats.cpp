@@ -329,3 +329,34 @@ UINT XxxD3DVertexCount(D3DPRIMITIVETYPE type, UINT primitiveCount) {
       return 0;
   }
 }
+
+// Writes colour into one pixel of a render-target format.
+void XxxD3DWritePixel(BYTE* pixel, D3DFORMAT format, D3DCOLOR colour) {
+  const DWORD a = colour >> 24, r = (colour >> 16) & 0xFF, g = (colour >> 8) & 0xFF, b = colour & 0xFF;
+  WORD value16 = 0;
+  switch (format) {
+    case D3DFMT_A8R8G8B8:
+    case D3DFMT_X8R8G8B8:
+      std::memcpy(pixel, &colour, 4);
+      return;
+    case D3DFMT_R8G8B8:
+      pixel[0] = static_cast<BYTE>(b);
+      pixel[1] = static_cast<BYTE>(g);
+      pixel[2] = static_cast<BYTE>(r);
+      return;
+    case D3DFMT_R5G6B5:
+      value16 = static_cast<WORD>(((r >> 3) << 11) | ((g >> 2) << 5) | (b >> 3));
+      break;
+    case D3DFMT_X1R5G5B5:
+    case D3DFMT_A1R5G5B5:
+      value16 = static_cast<WORD>(((a >> 7) << 15) | ((r >> 3) << 10) | ((g >> 3) << 5) | (b >> 3));
+      break;
+    case D3DFMT_A4R4G4B4:
+    case D3DFMT_X4R4G4B4:
+      value16 = static_cast<WORD>(((a >> 4) << 12) | ((r >> 4) << 8) | ((g >> 4) << 4) | (b >> 4));
+      break;
+    default:
+      return;
+  }
+  std::memcpy(pixel, &value16, 2);
+}

@@ -31,3 +31,7 @@ UINT XxxD3DVertexCount(D3DPRIMITIVETYPE type, UINT primitiveCount);
 
 // The bits of a float, as the float-valued states carry them.
 DWORD XxxD3DFloatBits(float value);
+
+// Writes colour into one pixel of a render-target format (32-bit, 24-bit
+// and 16-bit RGB formats; other formats are left as they are).
+void XxxD3DWritePixel(BYTE* pixel, D3DFORMAT format, D3DCOLOR colour);

@@ -31,37 +31,6 @@ HRESULT HandOut(I* object, I** out) {
   return D3D_OK;
 }
 
-// Writes colour into one pixel of a render-target format.
-void WritePixel(BYTE* pixel, D3DFORMAT format, D3DCOLOR colour) {
-  const DWORD a = colour >> 24, r = (colour >> 16) & 0xFF, g = (colour >> 8) & 0xFF, b = colour & 0xFF;
-  WORD value16 = 0;
-  switch (format) {
-    case D3DFMT_A8R8G8B8:
-    case D3DFMT_X8R8G8B8:
-      std::memcpy(pixel, &colour, 4);
-      return;
-    case D3DFMT_R8G8B8:
-      pixel[0] = static_cast<BYTE>(b);
-      pixel[1] = static_cast<BYTE>(g);
-      pixel[2] = static_cast<BYTE>(r);
-      return;
-    case D3DFMT_R5G6B5:
-      value16 = static_cast<WORD>(((r >> 3) << 11) | ((g >> 2) << 5) | (b >> 3));
-      break;
-    case D3DFMT_X1R5G5B5:
-    case D3DFMT_A1R5G5B5:
-      value16 = static_cast<WORD>(((a >> 7) << 15) | ((r >> 3) << 10) | ((g >> 3) << 5) | (b >> 3));
-      break;
-    case D3DFMT_A4R4G4B4:
-    case D3DFMT_X4R4G4B4:
-      value16 = static_cast<WORD>(((a >> 4) << 12) | ((r >> 4) << 8) | ((g >> 4) << 4) | (b >> 4));
-      break;
-    default:
-      return;
-  }
-  std::memcpy(pixel, &value16, 2);
-}
-
 // The rectangle (left, top, right, bottom) of a D3DRECT clipped to the
 // viewport; false when nothing is left.
 bool ClipToViewport(const D3DVIEWPORT9& viewport, const D3DRECT& rect, LONG out[4]) {
@@ -503,29 +472,36 @@ HRESULT CNullDevice::Clear(DWORD count, const D3DRECT* rects, DWORD flags, D3DCO
   for (DWORD i = 0; i < rectCount; ++i) {
     LONG area[4];
     if (!ClipToViewport(m_viewport, count == 0 ? whole : rects[i], area)) continue;
-    if ((flags & D3DCLEAR_TARGET) && !target->m_image.bits.empty()) {
-      const UINT bytes = XxxD3DFormatBitsPerPixel(target->m_desc.Format) / 8;
-      const LONG right = std::min<LONG>(area[2], static_cast<LONG>(target->m_desc.Width));
-      const LONG bottom = std::min<LONG>(area[3], static_cast<LONG>(target->m_desc.Height));
-      for (LONG y = area[1]; y < bottom; ++y) {
-        BYTE* row = target->m_image.bits.data() + static_cast<size_t>(y) * target->m_image.pitch;
-        for (LONG x = area[0]; x < right; ++x) WritePixel(row + static_cast<size_t>(x) * bytes, target->m_desc.Format, colour);
-      }
-    }
-    if (flags & (D3DCLEAR_ZBUFFER | D3DCLEAR_STENCIL)) {
-      const D3DSURFACE_DESC& desc = m_depthStencil->m_desc;
-      const LONG right = std::min<LONG>(area[2], static_cast<LONG>(desc.Width));
-      const LONG bottom = std::min<LONG>(area[3], static_cast<LONG>(desc.Height));
-      for (LONG y = area[1]; y < bottom; ++y) {
-        for (LONG x = area[0]; x < right; ++x) {
-          const size_t at = static_cast<size_t>(y) * desc.Width + static_cast<size_t>(x);
-          if (flags & D3DCLEAR_ZBUFFER) m_depthStencil->m_depth[at] = z;
-          if (flags & D3DCLEAR_STENCIL) m_depthStencil->m_stencil[at] = static_cast<BYTE>(stencil);
-        }
+    FillCleared(area, flags, colour, z, stencil);
+  }
+  return call.Finish(D3D_OK);
+}
+
+void CNullDevice::FillCleared(const LONG area[4], DWORD flags, D3DCOLOR colour, float z, DWORD stencil) {
+  CNullSurface* target = RenderTarget0();
+  if ((flags & D3DCLEAR_TARGET) && !target->m_image.bits.empty()) {
+    const UINT bytes = XxxD3DFormatBitsPerPixel(target->m_desc.Format) / 8;
+    const LONG right = std::min<LONG>(area[2], static_cast<LONG>(target->m_desc.Width));
+    const LONG bottom = std::min<LONG>(area[3], static_cast<LONG>(target->m_desc.Height));
+    for (LONG y = area[1]; y < bottom; ++y) {
+      BYTE* row = target->m_image.bits.data() + static_cast<size_t>(y) * target->m_image.pitch;
+      for (LONG x = area[0]; x < right; ++x) {
+        XxxD3DWritePixel(row + static_cast<size_t>(x) * bytes, target->m_desc.Format, colour);
       }
     }
   }
-  return call.Finish(D3D_OK);
+  if (flags & (D3DCLEAR_ZBUFFER | D3DCLEAR_STENCIL)) {
+    const D3DSURFACE_DESC& desc = m_depthStencil->m_desc;
+    const LONG right = std::min<LONG>(area[2], static_cast<LONG>(desc.Width));
+    const LONG bottom = std::min<LONG>(area[3], static_cast<LONG>(desc.Height));
+    for (LONG y = area[1]; y < bottom; ++y) {
+      for (LONG x = area[0]; x < right; ++x) {
+        const size_t at = static_cast<size_t>(y) * desc.Width + static_cast<size_t>(x);
+        if (flags & D3DCLEAR_ZBUFFER) m_depthStencil->m_depth[at] = z;
+        if (flags & D3DCLEAR_STENCIL) m_depthStencil->m_stencil[at] = static_cast<BYTE>(stencil);
+      }
+    }
+  }
 }
 
 // ---------------------------------------------------------------------------

@@ -41,7 +41,7 @@ bool MultiSampleWorks(const SXxxD3DNullConfig& config, D3DMULTISAMPLE_TYPE type)
 
 class CNullDirect3D final : public IDirect3D9 {
  public:
-  CNullDirect3D() : m_id(NXxxD3DNull::NextObjectId()) {}
+  explicit CNullDirect3D(PFNXXXNULLDEVICEFACTORY factory) : m_id(NXxxD3DNull::NextObjectId()), m_factory(factory) {}
 
   ULONG AddRef() override { return ++m_refs; }
   ULONG Release() override {
@@ -192,22 +192,28 @@ class CNullDirect3D final : public IDirect3D9 {
     D3DPRESENT_PARAMETERS completed = *parameters;
     const HRESULT valid = XxxCompleteNullPresentParameters(config, adapter, focusWindow, &completed);
     if (FAILED(valid)) return call.Finish(valid);
+    *device = m_factory(config, adapter, focusWindow, behaviourFlags, completed);
+    if (*device == nullptr) return call.Finish(D3DERR_NOTAVAILABLE);
     *parameters = completed;
     XxxNullFollowFullScreen(config, completed);
-    *device = XxxCreateNullDevice(config, adapter, focusWindow, behaviourFlags, completed);
     return call.Finish(D3D_OK);
   }
 
  private:
   DWORD m_id;
+  PFNXXXNULLDEVICEFACTORY m_factory;
   ULONG m_refs = 1;
 };
 
 }  // namespace
 
 IDirect3D9* XxxCreateNullDirect3D9() {
+  return XxxCreateNullDirect3D9With(XxxCreateNullDevice);
+}
+
+IDirect3D9* XxxCreateNullDirect3D9With(PFNXXXNULLDEVICEFACTORY factory) {
   if (!NXxxD3DNull::Config().available) return nullptr;
-  return new CNullDirect3D;
+  return new CNullDirect3D(factory);
 }
 
 HRESULT XxxNullCheckDeviceType(const SXxxD3DNullConfig& config, UINT adapter, D3DFORMAT displayFormat,

@@ -226,8 +226,18 @@ HRESULT XxxNullCheckDepthStencilMatch(const SXxxD3DNullConfig& config, D3DFORMAT
 
 IDirect3DDevice9* XxxCreateNullDevice(const SXxxD3DNullConfig& config, UINT adapter, HWND focusWindow,
                                       DWORD behaviourFlags, const D3DPRESENT_PARAMETERS& parameters);
+// Makes the device of a CreateDevice whose arguments were checked; null when
+// the backend cannot make one (CreateDevice answers D3DERR_NOTAVAILABLE).
+using PFNXXXNULLDEVICEFACTORY = IDirect3DDevice9* (*)(const SXxxD3DNullConfig& config, UINT adapter,
+                                                      HWND focusWindow, DWORD behaviourFlags,
+                                                      const D3DPRESENT_PARAMETERS& parameters);
+// An IDirect3D9 of this backend whose devices come from factory.
+IDirect3D9* XxxCreateNullDirect3D9With(PFNXXXNULLDEVICEFACTORY factory);
 
-class CNullDevice final : public IDirect3DDevice9 {
+// The device of this backend. A backend that draws for real derives from it:
+// the states, bindings and CPU copies stay here, and the derived device
+// mirrors them on its own objects.
+class CNullDevice : public IDirect3DDevice9 {
  public:
   CNullDevice(const SXxxD3DNullConfig& config, UINT adapter, HWND focusWindow, DWORD behaviourFlags,
               const D3DPRESENT_PARAMETERS& parameters);
@@ -324,7 +334,16 @@ class CNullDevice final : public IDirect3DDevice9 {
   DWORD m_id;
   SXxxD3DNullConfig m_config;
 
- private:
+  // Called by a surface of this device right before a lock hands out its
+  // pixels, and after an unlock; a drawing backend fetches or stores them.
+  virtual void SurfaceLocking(CNullSurface* /*surface*/) {}
+  virtual void SurfaceUnlocked(CNullSurface* /*surface*/) {}
+
+ protected:
+  // Fills one rectangle (left, top, right, bottom; clipped to the viewport,
+  // not yet to the surfaces) of a Clear whose arguments were checked.
+  virtual void FillCleared(const LONG area[4], DWORD flags, D3DCOLOR colour, float z, DWORD stencil);
+
   static constexpr UINT kMaxStreams = 16;
   static constexpr UINT kShaderConstants = 256;
   static constexpr UINT kMaxLights = 1024;

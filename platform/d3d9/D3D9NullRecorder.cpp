@@ -1,4 +1,5 @@
 // The recording backend's knobs, call log, draw log and reports.
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <deque>
@@ -238,6 +239,7 @@ size_t BeginCall(const char* method, std::initializer_list<DWORD> args, HRESULT*
       break;
     }
   }
+  if (!recorder.config.record) return SIZE_MAX;
   recorder.calls.push_back({method, std::vector<DWORD>(args), *injected});
   return recorder.calls.size() - 1;
 }
@@ -269,6 +271,7 @@ bool PopReset(HRESULT* result) {
 void RecordDraw(SXxxD3DDraw draw) {
   SRecorder& recorder = Recorder();
   std::lock_guard<std::mutex> guard(recorder.lock);
+  if (!recorder.config.record) return;
   recorder.draws.push_back(std::move(draw));
 }
 

@@ -131,6 +131,7 @@ HRESULT CNullSurface::LockImage(D3DLOCKED_RECT* locked, const RECT* rect) {
                static_cast<size_t>(rect->left) * (XxxD3DFormatBitsPerPixel(m_desc.Format) / 8);
     }
   }
+  if (m_device != nullptr) m_device->SurfaceLocking(this);
   locked->Pitch = static_cast<INT>(m_image.pitch);
   locked->pBits = m_image.bits.data() + offset;
   m_locked = true;
@@ -140,6 +141,7 @@ HRESULT CNullSurface::LockImage(D3DLOCKED_RECT* locked, const RECT* rect) {
 HRESULT CNullSurface::UnlockImage() {
   if (!m_locked) return D3DERR_INVALIDCALL;
   m_locked = false;
+  if (m_device != nullptr) m_device->SurfaceUnlocked(this);
   return D3D_OK;
 }
 

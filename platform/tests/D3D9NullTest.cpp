@@ -722,3 +722,35 @@ TEST_F(D3D9NullTest, GammaRampStartsAsIdentityAndKeepsWhatIsSet) {
 }
 
 }  // namespace
+
+namespace {
+
+// Without recording the device still keeps its states and pixels, and an
+// injected failure still fires, but neither calls nor draws are kept.
+TEST_F(D3D9NullTest, WithoutRecordingNothingIsLoggedAndTheDeviceStillWorks) {
+  SXxxD3DNullConfig config = XxxD3DNullDefaultConfig();
+  config.record = false;
+  XxxD3DNullConfigure(config);
+  CreateDefault();
+  ASSERT_EQ(m_device->Clear(0, nullptr, D3DCLEAR_TARGET, 0xFF336699u, 1.0f, 0), D3D_OK);
+  ASSERT_EQ(m_device->SetFVF(0x1C4), D3D_OK);
+  ASSERT_EQ(m_device->BeginScene(), D3D_OK);
+  const float quad[4][7] = {};
+  ASSERT_EQ(m_device->DrawPrimitiveUP(D3DPT_TRIANGLEFAN, 2, quad, 28), D3D_OK);
+  ASSERT_EQ(m_device->EndScene(), D3D_OK);
+  XxxD3DNullFailCall("IDirect3DDevice9::Present", 1, D3DERR_DEVICELOST);
+  EXPECT_EQ(m_device->Present(nullptr, nullptr, nullptr, nullptr), D3DERR_DEVICELOST);
+  IDirect3DSurface9* back = nullptr;
+  ASSERT_EQ(m_device->GetBackBuffer(0, 0, D3DBACKBUFFER_TYPE_MONO, &back), D3D_OK);
+  D3DLOCKED_RECT locked{};
+  ASSERT_EQ(back->LockRect(&locked, nullptr, D3DLOCK_READONLY), D3D_OK);
+  DWORD pixel = 0;
+  std::memcpy(&pixel, locked.pBits, 4);
+  EXPECT_EQ(pixel, 0xFF336699u);
+  back->UnlockRect();
+  back->Release();
+  EXPECT_TRUE(XxxD3DNullCalls().empty());
+  EXPECT_TRUE(XxxD3DNullDraws().empty());
+}
+
+}  // namespace

@@ -1,0 +1,221 @@
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <vector>
+
+#include "platform/d3d9/D3D9Backend.h"
+#include "platform/d3d9/D3D9Interfaces.h"
+#include "platform/d3d9/D3D9Null.h"
+#include "platform/win32/Win32Windows.h"
+
+// The session bus library that SDL's video starts under X keeps a buffer
+// for the life of the process.
+extern "C" const char* __lsan_default_suppressions() { return "leak:libdbus-1.so\n"; }
+
+namespace {
+
+LRESULT IgnoreMessages(HWND, UINT, WPARAM, LPARAM) { return 0; }
+
+// The OpenGL backend on the display of the test run (scripts/test.sh starts
+// Xvfb where there is none). The tests skip with a message when the backend
+// is not built or no OpenGL 3.3 context can be made.
+class D3D9GlTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    if (!XxxD3DBackendBuilt(EXxxD3DBackend::OpenGL)) {
+      GTEST_SKIP() << "the OpenGL backend is not in this build (libepoxy was not found)";
+    }
+    const char* display = std::getenv("DISPLAY");
+    if (display == nullptr || *display == '\0') {
+      GTEST_SKIP() << "no display: DISPLAY is not set (scripts/test.sh starts Xvfb when it is installed)";
+    }
+    setenv("LIBGL_ALWAYS_SOFTWARE", "1", 0);
+    XxxD3DNullRestoreDefaults();
+    XxxSetD3DBackend(EXxxD3DBackend::OpenGL);
+    XxxSetD3DWindowsHidden(true);
+    m_window = XxxCreateHeadlessWindow(nullptr, WS_OVERLAPPEDWINDOW, 0, RECT{0, 0, 200, 200}, IgnoreMessages);
+    ASSERT_NE(m_window, nullptr);
+    m_d3d = Direct3DCreate9(D3D_SDK_VERSION);
+    ASSERT_NE(m_d3d, nullptr);
+    D3DPRESENT_PARAMETERS p = Windowed(64, 32);
+    const HRESULT result = m_d3d->CreateDevice(0, D3DDEVTYPE_HAL, m_window, D3DCREATE_HARDWARE_VERTEXPROCESSING, &p,
+                                               &m_device);
+    if (result == D3DERR_NOTAVAILABLE) {
+      GTEST_SKIP() << "no display with OpenGL 3.3 (DISPLAY is not set or its server refused the context)";
+    }
+    ASSERT_EQ(result, D3D_OK);
+  }
+
+  void TearDown() override {
+    if (m_device != nullptr) m_device->Release();
+    if (m_d3d != nullptr) m_d3d->Release();
+    if (m_window != nullptr) DestroyWindow(m_window);
+    XxxSetD3DBackend(EXxxD3DBackend::Null);
+    XxxSetD3DWindowsHidden(false);
+    XxxD3DNullRestoreDefaults();
+  }
+
+  static D3DPRESENT_PARAMETERS Windowed(UINT width, UINT height) {
+    D3DPRESENT_PARAMETERS p;
+    std::memset(&p, 0, sizeof p);
+    p.BackBufferWidth = width;
+    p.BackBufferHeight = height;
+    p.BackBufferFormat = D3DFMT_X8R8G8B8;
+    p.BackBufferCount = 1;
+    p.SwapEffect = D3DSWAPEFFECT_COPY;
+    p.Windowed = TRUE;
+    p.EnableAutoDepthStencil = TRUE;
+    p.AutoDepthStencilFormat = D3DFMT_D24S8;
+    p.Flags = D3DPRESENTFLAG_LOCKABLE_BACKBUFFER;
+    p.PresentationInterval = D3DPRESENT_INTERVAL_IMMEDIATE;
+    return p;
+  }
+
+  // The back buffer's pixels (RGB, alpha masked off), top row first, read
+  // by locking the back buffer.
+  std::vector<DWORD> LockedBackBuffer(UINT width, UINT height) {
+    std::vector<DWORD> pixels;
+    IDirect3DSurface9* back = nullptr;
+    EXPECT_EQ(m_device->GetBackBuffer(0, 0, D3DBACKBUFFER_TYPE_MONO, &back), D3D_OK);
+    if (back == nullptr) return pixels;
+    D3DLOCKED_RECT locked{};
+    EXPECT_EQ(back->LockRect(&locked, nullptr, D3DLOCK_READONLY), D3D_OK);
+    if (locked.pBits != nullptr) pixels = Rows(locked, width, height);
+    back->UnlockRect();
+    back->Release();
+    return pixels;
+  }
+
+  // The same through GetRenderTargetData into a system-memory surface.
+  std::vector<DWORD> CopiedBackBuffer(UINT width, UINT height) {
+    std::vector<DWORD> pixels;
+    IDirect3DSurface9* back = nullptr;
+    IDirect3DSurface9* copy = nullptr;
+    EXPECT_EQ(m_device->GetBackBuffer(0, 0, D3DBACKBUFFER_TYPE_MONO, &back), D3D_OK);
+    EXPECT_EQ(m_device->CreateOffscreenPlainSurface(width, height, D3DFMT_X8R8G8B8, D3DPOOL_SYSTEMMEM, &copy, nullptr),
+              D3D_OK);
+    if (back != nullptr && copy != nullptr) {
+      EXPECT_EQ(m_device->GetRenderTargetData(back, copy), D3D_OK);
+      D3DLOCKED_RECT locked{};
+      EXPECT_EQ(copy->LockRect(&locked, nullptr, D3DLOCK_READONLY), D3D_OK);
+      if (locked.pBits != nullptr) pixels = Rows(locked, width, height);
+      copy->UnlockRect();
+    }
+    if (copy != nullptr) copy->Release();
+    if (back != nullptr) back->Release();
+    return pixels;
+  }
+
+  static std::vector<DWORD> Rows(const D3DLOCKED_RECT& locked, UINT width, UINT height) {
+    std::vector<DWORD> pixels(static_cast<size_t>(width) * height);
+    for (UINT y = 0; y < height; ++y) {
+      const auto* row = static_cast<const BYTE*>(locked.pBits) + static_cast<size_t>(y) * locked.Pitch;
+      for (UINT x = 0; x < width; ++x) {
+        DWORD value;
+        std::memcpy(&value, row + static_cast<size_t>(x) * 4, 4);
+        pixels[static_cast<size_t>(y) * width + x] = value & 0x00FFFFFFu;
+      }
+    }
+    return pixels;
+  }
+
+  HWND m_window = nullptr;
+  IDirect3D9* m_d3d = nullptr;
+  IDirect3DDevice9* m_device = nullptr;
+};
+
+struct SProbe {
+  UINT x, y;
+  bool inside;
+};
+
+// The corners of the rectangle (8, 4)-(24, 12) and their neighbours outside.
+const SProbe kRectangleProbes[] = {
+    {8, 4, true},   {23, 4, true},   {8, 11, true},  {23, 11, true}, {7, 4, false},  {8, 3, false},
+    {24, 11, false}, {23, 12, false}, {0, 0, false}, {63, 31, false}, {16, 31, false},
+};
+
+TEST_F(D3D9GlTest, ClearedRectangleReadsBackAtItsRowsThroughBothPaths) {
+  ASSERT_EQ(m_device->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, 0xFF102030u, 1.0f, 0), D3D_OK);
+  const D3DRECT rect{8, 4, 24, 12};
+  ASSERT_EQ(m_device->Clear(1, &rect, D3DCLEAR_TARGET, 0xFF80C040u, 1.0f, 0), D3D_OK);
+  const std::vector<DWORD> locked = LockedBackBuffer(64, 32);
+  const std::vector<DWORD> copied = CopiedBackBuffer(64, 32);
+  ASSERT_EQ(locked.size(), 64u * 32u);
+  ASSERT_EQ(copied.size(), 64u * 32u);
+  for (const SProbe& probe : kRectangleProbes) {
+    const DWORD expected = probe.inside ? 0x80C040u : 0x102030u;
+    EXPECT_EQ(locked[probe.y * 64 + probe.x], expected) << "lock at " << probe.x << ", " << probe.y;
+    EXPECT_EQ(copied[probe.y * 64 + probe.x], expected) << "copy at " << probe.x << ", " << probe.y;
+  }
+}
+
+TEST_F(D3D9GlTest, ClearWithoutRectanglesFillsOnlyTheViewport) {
+  ASSERT_EQ(m_device->Clear(0, nullptr, D3DCLEAR_TARGET, 0xFF000000u, 1.0f, 0), D3D_OK);
+  const D3DVIEWPORT9 viewport{40, 20, 8, 12, 0.0f, 1.0f};
+  ASSERT_EQ(m_device->SetViewport(&viewport), D3D_OK);
+  ASSERT_EQ(m_device->Clear(0, nullptr, D3DCLEAR_TARGET, 0xFFFFFFFFu, 1.0f, 0), D3D_OK);
+  const std::vector<DWORD> pixels = CopiedBackBuffer(64, 32);
+  ASSERT_EQ(pixels.size(), 64u * 32u);
+  UINT white = 0;
+  for (DWORD value : pixels) white += value == 0xFFFFFFu ? 1 : 0;
+  EXPECT_EQ(white, 8u * 12u);
+  EXPECT_EQ(pixels[20 * 64 + 40], 0xFFFFFFu);
+  EXPECT_EQ(pixels[31 * 64 + 47], 0xFFFFFFu);
+  EXPECT_EQ(pixels[19 * 64 + 40], 0u);
+}
+
+// Pixels written through a lock reach the GL target: a later clear of
+// another rectangle and a Present leave them, and the read-back (which
+// replaces the CPU copy with the target's pixels) still shows them.
+TEST_F(D3D9GlTest, PixelsWrittenThroughALockSurviveAClearElsewhereAndPresent) {
+  IDirect3DSurface9* back = nullptr;
+  ASSERT_EQ(m_device->GetBackBuffer(0, 0, D3DBACKBUFFER_TYPE_MONO, &back), D3D_OK);
+  D3DLOCKED_RECT locked{};
+  ASSERT_EQ(back->LockRect(&locked, nullptr, 0), D3D_OK);
+  for (UINT y = 0; y < 32; ++y) {
+    auto* row = reinterpret_cast<DWORD*>(static_cast<BYTE*>(locked.pBits) + static_cast<size_t>(y) * locked.Pitch);
+    for (UINT x = 0; x < 64; ++x) row[x] = 0xFF000000u | (y << 8) | x;
+  }
+  ASSERT_EQ(back->UnlockRect(), D3D_OK);
+  back->Release();
+  const D3DRECT rect{0, 0, 4, 2};
+  ASSERT_EQ(m_device->Clear(1, &rect, D3DCLEAR_TARGET, 0xFFFF0000u, 1.0f, 0), D3D_OK);
+  ASSERT_EQ(m_device->Present(nullptr, nullptr, nullptr, nullptr), D3D_OK);
+  const std::vector<DWORD> pixels = LockedBackBuffer(64, 32);
+  ASSERT_EQ(pixels.size(), 64u * 32u);
+  EXPECT_EQ(pixels[0], 0xFF0000u);
+  EXPECT_EQ(pixels[1 * 64 + 3], 0xFF0000u);
+  EXPECT_EQ(pixels[2 * 64 + 3], 0x000203u);
+  EXPECT_EQ(pixels[31 * 64 + 63], 0x001F3Fu);
+  EXPECT_EQ(pixels[5 * 64 + 40], 0x000528u);
+}
+
+TEST_F(D3D9GlTest, ResetResizesTheTarget) {
+  D3DPRESENT_PARAMETERS p = Windowed(80, 40);
+  ASSERT_EQ(m_device->Reset(&p), D3D_OK);
+  ASSERT_EQ(m_device->Clear(0, nullptr, D3DCLEAR_TARGET, 0xFF0000FFu, 1.0f, 0), D3D_OK);
+  const D3DRECT rect{79, 39, 80, 40};
+  ASSERT_EQ(m_device->Clear(1, &rect, D3DCLEAR_TARGET, 0xFF00FF00u, 1.0f, 0), D3D_OK);
+  const std::vector<DWORD> pixels = CopiedBackBuffer(80, 40);
+  ASSERT_EQ(pixels.size(), 80u * 40u);
+  EXPECT_EQ(pixels[0], 0x0000FFu);
+  EXPECT_EQ(pixels[39 * 80 + 79], 0x00FF00u);
+  EXPECT_EQ(pixels[39 * 80 + 78], 0x0000FFu);
+}
+
+TEST_F(D3D9GlTest, CapsReportGlTextureSizeAndNoPixelShaders) {
+  D3DCAPS9 caps{};
+  ASSERT_EQ(m_device->GetDeviceCaps(&caps), D3D_OK);
+  // OpenGL 3.3 guarantees 1024; every driver that runs the game gives more.
+  EXPECT_GE(caps.MaxTextureWidth, 1024u);
+  EXPECT_EQ(caps.MaxTextureHeight, caps.MaxTextureWidth);
+  EXPECT_EQ(caps.VertexShaderVersion, D3DVS_VERSION(2, 0));
+  EXPECT_EQ(caps.PixelShaderVersion, D3DPS_VERSION(0, 0));
+  EXPECT_NE(caps.Caps2 & D3DCAPS2_FULLSCREENGAMMA, 0u);
+  EXPECT_NE(caps.Caps2 & D3DCAPS2_CANCALIBRATEGAMMA, 0u);
+  EXPECT_NE(caps.TextureOpCaps & (1u << (D3DTOP_DOTPRODUCT3 - 1)), 0u);
+}
+
+}  // namespace
