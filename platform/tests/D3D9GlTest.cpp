@@ -15,7 +15,7 @@ extern "C" const char* __lsan_default_suppressions() { return "leak:libdbus-1.so
 
 namespace {
 
-LRESULT IgnoreMessages(HWND, UINT, WPARAM, LPARAM) { return 0; }
+LRESULT IgnoreGlWindowMessages(HWND, UINT, WPARAM, LPARAM) { return 0; }
 
 // The OpenGL backend on the display of the test run (scripts/test.sh starts
 // Xvfb where there is none). The tests skip with a message when the backend
@@ -34,7 +34,7 @@ class D3D9GlTest : public ::testing::Test {
     XxxD3DNullRestoreDefaults();
     XxxSetD3DBackend(EXxxD3DBackend::OpenGL);
     XxxSetD3DWindowsHidden(true);
-    m_window = XxxCreateHeadlessWindow(nullptr, WS_OVERLAPPEDWINDOW, 0, RECT{0, 0, 200, 200}, IgnoreMessages);
+    m_window = XxxCreateHeadlessWindow(nullptr, WS_OVERLAPPEDWINDOW, 0, RECT{0, 0, 200, 200}, IgnoreGlWindowMessages);
     ASSERT_NE(m_window, nullptr);
     m_d3d = Direct3DCreate9(D3D_SDK_VERSION);
     ASSERT_NE(m_d3d, nullptr);
