@@ -30,8 +30,7 @@ jobs=$(nproc)
 
 # The OpenGL backend's tests draw on a display: without one, a virtual X
 # server is started on a free display number for the run and stopped at
-# exit. Without Xvfb they still run where SDL can make an offscreen GL
-# context, and skip with a message where it cannot. Mesa's software
+# exit. Without a display they skip with a message. Mesa's software
 # rasteriser makes the results the same on every machine.
 export LIBGL_ALWAYS_SOFTWARE=1
 xvfb_pid=
