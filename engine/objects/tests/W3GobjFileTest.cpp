@@ -335,3 +335,21 @@ TEST(GobjFile, WriterWritesFileInOneStep) {
 }
 
 }  // namespace
+
+// Fallback materials nest eight deep (the material and seven fallbacks); one
+// more is refused, so a file cannot recurse the reader without end.
+TEST(GobjFile, FallbackMaterialsNestAtMostEightDeep) {
+  for (const int fallbacks : {7, 8}) {
+    CW3ModelData model = gobj_samples::SampleModel();
+    CW3Material* last = &model.m_Materials.at(0);
+    while (last->m_pFallback) last = last->m_pFallback.get();
+    int depth = 0;
+    for (const CW3Material* m = model.m_Materials.at(0).m_pFallback.get(); m != nullptr; m = m->m_pFallback.get()) ++depth;
+    for (; depth < fallbacks; ++depth) {
+      last->m_pFallback = std::make_unique<CW3Material>();
+      last = last->m_pFallback.get();
+    }
+    const SLoaded loaded = Read(Write(model, gobj_samples::SampleAnimSet()));
+    EXPECT_EQ(loaded.result, fallbacks == 7 ? XXX_OK : XXX_E_BADFORMAT) << fallbacks << " fallbacks";
+  }
+}
