@@ -9,10 +9,6 @@
 #include "platform/d3d9/D3D9Null.h"
 #include "platform/win32/Win32Windows.h"
 
-// The session bus library that SDL's video starts under X keeps a buffer
-// for the life of the process.
-extern "C" const char* __lsan_default_suppressions() { return "leak:libdbus-1.so\n"; }
-
 namespace {
 
 LRESULT IgnoreGlWindowMessages(HWND, UINT, WPARAM, LPARAM) { return 0; }

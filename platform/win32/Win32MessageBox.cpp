@@ -8,6 +8,11 @@
 #include "platform/win32/Win32Error.h"
 #include "platform/win32/Win32Windows.h"
 
+// The session bus library that SDL's video starts under X keeps a buffer for
+// the life of the process; the leak checker of sanitizer builds is told so
+// (every program that can start SDL's video links this file).
+extern "C" const char* __lsan_default_suppressions() { return "leak:libdbus-1.so\n"; }
+
 namespace {
 
 struct SMessageBoxHooks {
