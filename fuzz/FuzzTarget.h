@@ -40,6 +40,18 @@ PFN_FUZZENTRY FuzzSelectTarget(const char* pszName);
 // runs alone and may keep state from one input to the next (it puts it back
 // after each); false beside the other targets (seed writer, replay test).
 bool FuzzRunsAlone();
+// Runs read on a state of type T: alone in its program one state serves
+// every input; beside the other targets each input makes its own, so that no
+// state outlives the input.
+template <class T, class F>
+bool FuzzReadWithState(F read) {
+  if (FuzzRunsAlone()) {
+    static T state;
+    return read(state);
+  }
+  T state;
+  return read(state);
+}
 
 #define VORNA_FUZZ_TARGET(Name)                                                                \
   static int FuzzEntryOf_##Name(const std::uint8_t* data, std::size_t size);                   \

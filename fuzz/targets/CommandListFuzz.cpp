@@ -121,13 +121,7 @@ bool ReadInto(CFuzzCommandGame& game, const std::uint8_t* data, std::size_t size
 
 bool Read(const std::uint8_t* data, std::size_t size) {
   if (size == 0) return false;
-  // Alone in its program the target keeps one game for every input.
-  if (FuzzRunsAlone()) {
-    static CFuzzCommandGame game;
-    return ReadInto(game, data, size);
-  }
-  CFuzzCommandGame game;
-  return ReadInto(game, data, size);
+  return FuzzReadWithState<CFuzzCommandGame>([&](CFuzzCommandGame& game) { return ReadInto(game, data, size); });
 }
 
 }  // namespace

@@ -69,14 +69,7 @@ bool ReadInto(STable& table, const std::uint8_t* data, std::size_t size) {
 
 bool Read(const std::uint8_t* data, std::size_t size) {
   if (size == 0) return false;
-  // A program of its own keeps one table; beside the other targets every
-  // input makes its own, so that no entity table outlives it.
-  if (FuzzRunsAlone()) {
-    static STable table;
-    return ReadInto(table, data, size);
-  }
-  STable table;
-  return ReadInto(table, data, size);
+  return FuzzReadWithState<STable>([&](STable& table) { return ReadInto(table, data, size); });
 }
 
 }  // namespace
