@@ -76,6 +76,16 @@ void RectCorners(const RECT& dest, float (&xy)[4][2]) {
   xy[3][0] = l, xy[3][1] = b;
 }
 
+// Draws one screen quad of the text-vertex format through its four corners
+// and counts it as a drawn image.
+void DrawCornerFan(CW3Device& device, const float (&xy)[4][2], const SW3TexRect& uv, D3DCOLOR diffuse,
+                   D3DCOLOR specular, SW3Counter* drawImages) {
+  SW3TextVertex corners[4];
+  FillCorners(corners, xy, uv, diffuse, specular);
+  device.DrawPrimitiveUP(D3DPT_TRIANGLEFAN, 2, corners, sizeof(SW3TextVertex));
+  if (drawImages != nullptr) ++drawImages->nFrameCount;
+}
+
 }  // namespace
 
 void CW3Device::ApplyQuadFlags(DWORD sampler, BYTE mask, DWORD flags) {
@@ -128,11 +138,8 @@ DWORD CW3Device::DrawQuad2D(CW3Texture* texture, const RECT* dest, const RECT* s
   SetFvfNoShader(W3_TEXT_FVF);
   float xy[4][2];
   RectCorners(*dest, xy);
-  SW3TextVertex corners[4];
-  FillCorners(corners, xy, CoordinatesOf(binding, source, texRect), diffuse, specular);
-  DrawPrimitiveUP(D3DPT_TRIANGLEFAN, 2, corners, sizeof(SW3TextVertex));
+  DrawCornerFan(*this, xy, CoordinatesOf(binding, source, texRect), diffuse, specular, m_pDrawImageCounter);
   UndoQuadFlags(0, mask, flags);
-  if (m_pDrawImageCounter != nullptr) ++m_pDrawImageCounter->nFrameCount;
   return XXX_OK;
 }
 
@@ -174,9 +181,7 @@ DWORD CW3Device::DrawQuad2DTwoTextures(CW3Texture* texture, const RECT* dest, co
   SetFvfNoShader(W3_TEXT_FVF);
   float xy[4][2];
   RectCorners(*dest, xy);
-  SW3TextVertex corners[4];
-  FillCorners(corners, xy, CoordinatesOf(binding, source, texRect), diffuse, specular);
-  DrawPrimitiveUP(D3DPT_TRIANGLEFAN, 2, corners, sizeof(SW3TextVertex));
+  DrawCornerFan(*this, xy, CoordinatesOf(binding, source, texRect), diffuse, specular, m_pDrawImageCounter);
   UndoQuadFlags(3, mask, flags);
   SetRenderStateCached(D3DRS_SPECULARENABLE, TRUE);
   SetTextureStageStateCached(3, D3DTSS_TEXCOORDINDEX, 3);
@@ -190,7 +195,6 @@ DWORD CW3Device::DrawQuad2DTwoTextures(CW3Texture* texture, const RECT* dest, co
     SetTextureStageStateCached(stage, D3DTSS_COLOROP, D3DTOP_DISABLE);
     SetTextureStageStateCached(stage, D3DTSS_ALPHAOP, D3DTOP_DISABLE);
   }
-  if (m_pDrawImageCounter != nullptr) ++m_pDrawImageCounter->nFrameCount;
   return XXX_OK;
 }
 
@@ -213,11 +217,8 @@ DWORD CW3Device::DrawQuad2DRotated(CW3Texture* texture, POINT centre, float angl
                           {cx + b * (s - c), cy + b * (c + s)},
                           {cx - b * (c + s), cy - b * (c - s)},
                           {cx + b * (c - s), cy - b * (c + s)}};
-  SW3TextVertex corners[4];
-  FillCorners(corners, xy, CoordinatesOf(binding, source, texRect), diffuse, specular);
-  DrawPrimitiveUP(D3DPT_TRIANGLEFAN, 2, corners, sizeof(SW3TextVertex));
+  DrawCornerFan(*this, xy, CoordinatesOf(binding, source, texRect), diffuse, specular, m_pDrawImageCounter);
   UndoQuadFlags(0, mask, flags);
-  if (m_pDrawImageCounter != nullptr) ++m_pDrawImageCounter->nFrameCount;
   return XXX_OK;
 }
 
