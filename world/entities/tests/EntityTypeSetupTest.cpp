@@ -73,7 +73,9 @@ TEST_F(SSetupTypesFixture, LevelsGiveTheirCliffTypesHeightAndTheTallMark) {
   }
   SetupWorldEntityTypes(1, &levels);
   for (const Case& c : cases) {
-    if (global[c.type].OnWorldShell) EXPECT_EQ(global[c.type].OnWorldShell->fYCliffHack, c.cliffHack) << c.type;
+    if (global[c.type].OnWorldShell) {
+      EXPECT_EQ(global[c.type].OnWorldShell->fYCliffHack, c.cliffHack) << c.type;
+    }
     EXPECT_EQ((global[c.type].dwFlags2 & kEntityTypeTallCliff) != 0, c.tall) << c.type;
   }
   EXPECT_EQ(global[2].dwFlags2 & kEntityTypeTallCliff, 0u);
@@ -116,7 +118,9 @@ TEST_F(SSetupTypesFixture, DamageFactorMoveModeAndHeightAndOnWorldRadius) {
       EXPECT_EQ(global[i].MoveShell->cStraightPathMode, kSetupStraightPathMode) << i;
       EXPECT_EQ(GetMoveShellHeight(*global[i].MoveShell), c.height) << i;
     }
-    if (c.onWorld) EXPECT_EQ(global[i].OnWorldShell->fRadius, c.radiusAfter) << i;
+    if (c.onWorld) {
+      EXPECT_EQ(global[i].OnWorldShell->fRadius, c.radiusAfter) << i;
+    }
   }
 }
 

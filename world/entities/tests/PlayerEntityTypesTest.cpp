@@ -130,7 +130,9 @@ TEST_F(SPlayerTablesFixture, OwnerByteAndWordNameTheTable) {
   InitPlayerEntityTypes();
   for (WORD i = 0; i <= kCount; ++i) {
     EXPECT_EQ(global[i].ucOwner, 255) << i;
-    if (i > 0) EXPECT_EQ(global[i].dwOwner, 28u) << i;
+    if (i > 0) {
+      EXPECT_EQ(global[i].dwOwner, 28u) << i;
+    }
     for (int slot : {3, 4}) {
       const SEntityType& copy = g_aPlayerRecords[slot].pEntityTypes[i];
       EXPECT_EQ(copy.ucOwner, slot) << i;
