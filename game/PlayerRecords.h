@@ -3,6 +3,8 @@
 // world's own players.
 #pragma once
 
+#include <array>
+#include <cstddef>
 #include <vector>
 
 #include "platform/win32/Win32Types.h"
@@ -71,6 +73,12 @@ struct SPlayerRecord {
   float afFactors[3] = {1.0f, 1.0f, 1.0f};
   // The side value (0, 1 or 2; others change nothing).
   BYTE ucSide = 0;
+
+  // The player table's statistics block: 592 bytes and one word, cleared
+  // whenever the players' type tables are made.
+  static constexpr std::size_t kTypeTableStatisticsSize = 592;
+  std::array<BYTE, kTypeTableStatisticsSize> abTypeTableStatistics{};
+  DWORD dwTypeTableStatisticsWord = 0;
 
   bool IsActive() const { return (dwFlags & kPlayerFlagActive) != 0; }
 };

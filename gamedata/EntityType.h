@@ -119,6 +119,14 @@ struct SEntityType {
   float fFootstepSize = 1.0f;
   float fFootstepDistance = 0.2f;
 
+  // Values of the running game, set by the game server and never stored
+  // with the game data: the table's owner byte and owner word (255 and 28
+  // in the global table, the player slot in a player's copy) and the
+  // factor applied to the damage the type takes.
+  BYTE ucOwner = 0;
+  DWORD dwOwner = 0;
+  float fDamageFactor = 0;
+
   // Destroys every present shell and sets its pointer to null.
   void ReleaseShells();
   // The general values (block 1000 "GeneralShell").

@@ -76,6 +76,29 @@ float TerrainHeightAt(const SEntity* parent, const CellPos& cell) {
   return map->GetCellSummary(half.x, half.y)->fAvgHeight;
 }
 
+// The position lies on a map grid of its world other than the world's own
+// top grid (that of its base map). A position whose world is unknown is
+// taken to lie on the top grid.
+bool IsOnLowerMapLevel(const MapPos& pos) {
+  const SWorld* world = pos.GetWorld();
+  if (world == nullptr) return false;
+  MapPos top;
+  top.eidMap = world->eidBaseMap;
+  return pos.GetMapGrid() != top.GetMapGrid();
+}
+
+PFN_AddArrivalTrigger& ArrivalTriggerHook() {
+  static PFN_AddArrivalTrigger hook = nullptr;
+  return hook;
+}
+
+void AddArrivalTrigger(SEntity* entity) {
+  CW3ObjectInstance* visual = entity->pType != nullptr ? entity->pType->vsDefault.GetFirst() : nullptr;
+  SEntityType* trigger = GetEntityTypeByUniqueId(kArrivalTriggerTypeUniqueId);
+  if (visual != nullptr && trigger != nullptr && ArrivalTriggerHook() != nullptr)
+    ArrivalTriggerHook()(entity, *trigger, visual);
+}
+
 AttributeContainer* ContainerOf(const SEntity* entity) {
   return static_cast<AttributeContainer*>(entity->pContainer);
 }
@@ -112,6 +135,8 @@ void ForQuad(LONG mapX, LONG mapY, F&& f) {
 }
 
 }  // namespace
+
+void SetArrivalTriggerHook(PFN_AddArrivalTrigger hook) { ArrivalTriggerHook() = hook; }
 
 float GetSquareBaseSize(const SEntity* entity) {
   const SEntityType* type = entity != nullptr ? entity->pType : nullptr;
@@ -173,6 +198,7 @@ SEntity* CEntityManager::CreateEntity(BYTE createKind, SEntity* parent, const Ce
   e->mpPos.fp.z = e->fpPos.z;
   if (SWorld* world = e->mpPos.GetWorld()) world->dwOwnersPresent |= 1u << (owner % 32);
   if (AttributeContainer* container = ContainerOf(e)) container->OnEntityEvent(e, e->pType);
+  if (createKind == kCreateKindTimedArrival) AddArrivalTrigger(e);
   if (XxxGetGameServerFrame() < 2 && e->CanFillGaps()) FillGaps(e);
   return e;
 }
@@ -241,6 +267,8 @@ SEntity* CEntityManager::CreateEntityFromParams(const SEntityCreateParams& param
     if (e == nullptr) return nullptr;
     e->spPos = cell;
     e->mpPos = params.pos;
+    if (e->ucLayer == 0 && grid != nullptr && grid->m_pMap != nullptr && IsOnLowerMapLevel(params.pos))
+      e->fpPos.z = e->fpCenterPos.z = grid->m_pMap->GetHeightAtVec(params.pos.fp, 0);
     if (e->apData[ED_ONMAP] != nullptr && e->pType != nullptr && e->pType->SquareBaseShell)
       AddEntityToGridAndFlush(e, e->mpPos);
     return e;

@@ -16,6 +16,8 @@ inline constexpr DWORD kPlayerEntityDeadTime = 33;
 inline constexpr float kThinkingPhysicsValue = 0.7f;
 
 class CEntityManager;
+class CW3ObjectInstance;
+struct SEntityType;
 struct SOnShelterData;
 struct Vec3;
 
@@ -28,6 +30,17 @@ inline constexpr DWORD kCreateUncounted = 0x10;
 inline constexpr DWORD kGapFillerTypeUniqueId = 167230022;
 // Another type whose objects never fill gaps.
 inline constexpr DWORD kNoGapFillTypeUniqueId = 1815434952;
+
+// The create kind of entities that arrive with a timed item trigger, and
+// the unique id of the type whose trigger they get.
+inline constexpr BYTE kCreateKindTimedArrival = 7;
+inline constexpr DWORD kArrivalTriggerTypeUniqueId = 260800022;
+// Gives an entity made with create kind 7 the item trigger of the arrival
+// type, lasting as long as the animation of the first visual object of its
+// default visual set; set by the trigger controller. Without it (or
+// without that object or type) the entity gets no trigger.
+using PFN_AddArrivalTrigger = void (*)(SEntity* entity, SEntityType& triggerType, CW3ObjectInstance* visualObject);
+void SetArrivalTriggerHook(PFN_AddArrivalTrigger hook);
 
 // What CreateEntityFromParams takes.
 struct SEntityCreateParams {

@@ -103,6 +103,9 @@ void CopyPlainFields(SEntityType& to, const SEntityType& from) {
   to.adwInTileset = from.adwInTileset;
   to.fFootstepSize = from.fFootstepSize;
   to.fFootstepDistance = from.fFootstepDistance;
+  to.ucOwner = from.ucOwner;
+  to.dwOwner = from.dwOwner;
+  to.fDamageFactor = from.fDamageFactor;
 }
 
 }  // namespace

@@ -1,16 +1,19 @@
 #include "world/entities/EntityTypes.h"
 
 #include <cmath>
+#include <cstring>
 #include <memory>
 
 #include "core/ResultCodes.h"
 #include "game/PlayerRecords.h"
 #include "gamedata/EntityTypeTable.h"
 #include "gamedata/GameData.h"
+#include "gamedata/TilesetTable.h"
 #include "world/entities/EntityItemRegistry.h"
 #include "world/entities/EntityTypeCopy.h"
 #include "world/entities/EntityTypeHash.h"
 #include "world/math/WorldStream.h"
+#include "world/shapes/GridShape.h"
 
 SEntityType* g_pEntityTypes = nullptr;
 WORD g_wEntityTypeCount = 0;
@@ -95,7 +98,95 @@ void MakeDefaultArmour(OnDamage& armour, bool tree, int damageKindCount) {
   for (std::size_t i = 0; i < 3 && i < armour.resistances.size(); ++i) armour.resistances[i] = first[i];
 }
 
-void SetupWorldEntityTypes(int damageKindCount) {
+namespace {
+
+SEntityTypeChainHooks& ChainHooks() {
+  static SEntityTypeChainHooks hooks;
+  return hooks;
+}
+
+// Every cliff type a level lists gets the level's height when the level asks
+// for it, and is marked tall when the level is 6.0 high or deep.
+void ApplyLevelHeights(CTilesetTable& levels) {
+  for (int i = 0; i < levels.GetNumLevels(); ++i) {
+    const SLevel& level = *levels.GetLevel(i);
+    const bool givesHeight =
+        (level.dwFlags & kLevelFlagCliffHeight) != 0 && (level.dwFlags & kLevelFlagNoCliffHeight) == 0;
+    for (const SCliffList& list : level.CliffLists)
+      for (int k = 0; k < list.GetCount(); ++k) {
+        SEntityType* type = GetEntityTypeByUniqueId(list.Items[k].Eti.dwUniqueId);
+        if (type == nullptr) continue;
+        if (givesHeight && type->OnWorldShell) type->OnWorldShell->fYCliffHack = level.fHeight;
+        if (std::fabs(level.fHeight) >= kTallCliffHeight) type->dwFlags2 |= kEntityTypeTallCliff;
+      }
+  }
+}
+
+void PutObjectCellRecord(std::vector<BYTE>& table, std::size_t index, const SObjectCellRecord& record) {
+  BYTE* at = table.data() + index * kObjectCellRecordSize;
+  std::memcpy(at, &record.fA, 4);
+  std::memcpy(at + 4, &record.fB, 4);
+  at[8] = record.ucFlag;
+  at[9] = at[10] = at[11] = 0;
+}
+
+// An object whose OnWorld shell carries a per-cell table: one record per
+// cell of its shape, for sheltering objects and for the others. A table
+// shorter than the shape grows to it.
+void FillObjectCellTable(SEntityType& type) {
+  OnWorldShell* shell = type.OnWorldShell.get();
+  if (!NEntityType::IsClass3(type) || shell == nullptr || shell->runTimeEntries.empty()) return;
+  const CGridShape* shape = shell->GetFootprintShape(0.0f);
+  if (shape == nullptr || shape->iNumCells <= 0) return;
+  const std::size_t cells = static_cast<std::size_t>(shape->iNumCells);
+  if (shell->runTimeEntries.size() < cells * kObjectCellRecordSize)
+    shell->runTimeEntries.resize(cells * kObjectCellRecordSize, 0);
+  const bool sheltering = type.OnShelterShell != nullptr && type.OnShelterShell->wType != 0;
+  for (std::size_t i = 0; i < cells; ++i)
+    PutObjectCellRecord(shell->runTimeEntries, i, sheltering ? kShelteredObjectCell : kPlainObjectCell);
+}
+
+void CompleteMoveAndPlacement(SEntityType& type) {
+  OnWorldShell* onWorld = type.OnWorldShell.get();
+  if (MoveShell* move = type.MoveShell.get()) {
+    // A time of 0 keeps its rate at 0 rather than making it infinite.
+    move->fPathUnitPerFrame = move->fMoveTime > 0.0f ? kMoveRateScale / move->fMoveTime : 0.0f;
+    move->fTurnRate = move->fTurnTime > 0.0f ? kMoveRateScale / move->fTurnTime : 0.0f;
+    move->cStraightPathMode = kSetupStraightPathMode;
+    const float height = onWorld != nullptr ? onWorld->fRadius : 0.0f;
+    std::memcpy(&move->dwRunTime1, &height, sizeof height);
+  }
+  if (onWorld != nullptr && onWorld->fRadius == 0.0f) onWorld->fRadius = 2.0f * onWorld->fpCenterOffsetX;
+}
+
+void AddWeaponValueChains(SEntityType& type) {
+  auto add = ChainHooks().pfnAddWeaponValueChains;
+  if (add == nullptr || !type.AttackShell) return;
+  for (SAttackWeapon& entry : type.AttackShell->weapons)
+    if (entry.pWeapon != nullptr && GetWeaponValue(*entry.pWeapon) != 0)
+      add(*entry.pWeapon, GetWeaponValue(*entry.pWeapon));
+}
+
+}  // namespace
+
+void SetEntityTypeChainHooks(const SEntityTypeChainHooks& hooks) { ChainHooks() = hooks; }
+
+bool GetObjectCellRecord(const OnWorldShell& shell, std::size_t index, SObjectCellRecord* out) {
+  if (index >= shell.runTimeEntries.size() / kObjectCellRecordSize) return false;
+  const BYTE* at = shell.runTimeEntries.data() + index * kObjectCellRecordSize;
+  std::memcpy(&out->fA, at, 4);
+  std::memcpy(&out->fB, at + 4, 4);
+  out->ucFlag = at[8];
+  return true;
+}
+
+float GetMoveShellHeight(const MoveShell& shell) {
+  float height = 0.0f;
+  std::memcpy(&height, &shell.dwRunTime1, sizeof height);
+  return height;
+}
+
+void SetupWorldEntityTypes(int damageKindCount, CTilesetTable* levels) {
   static const struct {
     const char* name;
     WORD kind;
@@ -111,6 +202,7 @@ void SetupWorldEntityTypes(int damageKindCount) {
     type.OnShelterShell->cFlags = builtIns[i].flags;
   }
   GetEntityItemRegistry().Reset();
+  if (levels != nullptr) ApplyLevelHeights(*levels);
   for (WORD i = 1; i <= g_wEntityTypeCount; ++i) {
     SEntityType& type = g_pEntityTypes[i];
     type.etiIndex.index = i;
@@ -119,14 +211,17 @@ void SetupWorldEntityTypes(int damageKindCount) {
       const bool tree = type.OnHarvestShell != nullptr && type.OnHarvestShell->cResourceType == 1;
       MakeDefaultArmour(type.onDamage, tree, damageKindCount);
     }
-    if (MoveShell* move = type.MoveShell.get()) {
-      // A time of 0 keeps its rate at 0 rather than making it infinite.
-      move->fPathUnitPerFrame = move->fMoveTime > 0.0f ? kMoveRateScale / move->fMoveTime : 0.0f;
-      move->fTurnRate = move->fTurnTime > 0.0f ? kMoveRateScale / move->fTurnTime : 0.0f;
-    }
+    type.fDamageFactor = type.cType == 1 ? kUnitDamageFactor : kOtherDamageFactor;
+    CompleteMoveAndPlacement(type);
   }
-  for (WORD i = 1; i <= g_wEntityTypeCount; ++i)
-    GetEntityItemRegistry().Register(g_pEntityTypes[i].EntityItemType.get());
+  for (WORD i = 1; i <= g_wEntityTypeCount; ++i) FillObjectCellTable(g_pEntityTypes[i]);
+  for (WORD i = 1; i <= g_wEntityTypeCount; ++i) {
+    SEntityType& type = g_pEntityTypes[i];
+    GetEntityItemRegistry().Register(type.EntityItemType.get());
+    if (type.pTgActionChain.IsSet() && ChainHooks().pfnRunCreationChain != nullptr)
+      ChainHooks().pfnRunCreationChain(type);
+  }
+  for (WORD i = 1; i <= g_wEntityTypeCount; ++i) AddWeaponValueChains(g_pEntityTypes[i]);
 }
 
 namespace {
@@ -156,6 +251,15 @@ SOwnTypeTables& OwnTypeTables() {
 }
 
 bool ReadsGlobalTable(int slot) { return slot == kSpecialPlayerKindA || slot == kSpecialPlayerKindB; }
+
+// The side's headroom kind gets the shell's headroom sum (the low byte of
+// its spare word); byte arithmetic, as the headroom values are bytes.
+void ApplySideHeadRoom(SEntityType& type, const SPlayerRecord& record) {
+  SquareBaseShell* shell = type.SquareBaseShell.get();
+  if (shell == nullptr || record.ucSide > 2) return;
+  signed char& room = shell->HeadRoom[record.ucSide];
+  room = static_cast<signed char>(static_cast<BYTE>(static_cast<BYTE>(room) + GetHeadRoomSum(*shell)));
+}
 
 void ApplyPlayerFactors(SEntityType& type, const SPlayerRecord& record) {
   // An object's shells are the global ones: scaling them here would scale
@@ -193,7 +297,7 @@ DWORD StartGameEntityTypes(CGameData& data) {
   types = table->Forget();
   data.DetachEntityTypes();
   SetGlobalEntityTypes(types.data(), static_cast<WORD>(types.size() - 1));
-  SetupWorldEntityTypes(data.m_DamageResistances.GetCount());
+  SetupWorldEntityTypes(data.m_DamageResistances.GetCount(), &data.m_Tilesets);
   return 0;
 }
 
@@ -217,8 +321,30 @@ void ReleasePlayerEntityTypes() {
   }
 }
 
+namespace {
+
+// The global records before the copies are made: owner 28 (the byte then
+// 255, record 0 included), each weapon's value kept in its second effect
+// field.
+void PrepareGlobalTypesForCopies() {
+  if (g_pEntityTypes == nullptr) return;
+  for (WORD i = 1; i <= g_wEntityTypeCount; ++i) {
+    SEntityType& type = g_pEntityTypes[i];
+    type.dwOwner = kGlobalTypeOwner;
+    type.ucOwner = static_cast<BYTE>(kGlobalTypeOwner);
+    if (!type.AttackShell) continue;
+    for (SAttackWeapon& entry : type.AttackShell->weapons)
+      if (entry.pWeapon != nullptr && GetWeaponValue(*entry.pWeapon) != 0)
+        entry.pWeapon->adwRunTime[1] = GetWeaponValue(*entry.pWeapon);
+  }
+  for (WORD i = 0; i <= g_wEntityTypeCount; ++i) g_pEntityTypes[i].ucOwner = kGlobalTypeOwnerByte;
+}
+
+}  // namespace
+
 void InitPlayerEntityTypes() {
   ReleasePlayerEntityTypes();
+  PrepareGlobalTypesForCopies();
   SOwnTypeTables& own = OwnTypeTables();
   const WORD count = g_pEntityTypes != nullptr ? g_wEntityTypeCount : 0;
   for (int slot = 0; slot < kPlayerSlotCount; ++slot) {
@@ -232,11 +358,18 @@ void InitPlayerEntityTypes() {
       SEntityType* table = own.tables[slot].get();
       for (WORD i = 1; i <= count; ++i) {
         AssignEntityType(table[i], g_pEntityTypes[i]);
+        table[i].ucOwner = static_cast<BYTE>(slot);
+        table[i].dwOwner = static_cast<DWORD>(slot);
         ApplyPlayerFactors(table[i], record);
+        ApplySideHeadRoom(table[i], record);
       }
+      table[0].ucOwner = static_cast<BYTE>(slot);
+      table[0].dwOwner = static_cast<DWORD>(slot);
       record.pEntityTypes = table;
     }
     PreparePlayerTypeTable(record, count);
+    record.abTypeTableStatistics.fill(0);
+    record.dwTypeTableStatisticsWord = 0;
   }
 }
 

@@ -3,9 +3,12 @@
 // each player's table, and the small queries on a type record.
 #pragma once
 
+#include <cstddef>
+
 #include "gamedata/EntityType.h"
 
 class CGameData;
+class CTilesetTable;
 class CWorldStream;
 class CEntityTypeHash;
 struct SPlayerRecord;
@@ -43,11 +46,63 @@ inline constexpr const char* kGroundDimensionTypeName = "Ground Dimension";
 // The per-frame rates of a move shell: this figure divided by its times.
 inline constexpr float kMoveRateScale = 33.333332f;
 
-// Completes the global table for a game: the built-in types, every type's
-// index, production time in milliseconds, default armour (one entry per
-// damage kind), the move shell's per-frame rates and, in type order, the
-// item bits of the item types (EntityItemRegistry.h).
-void SetupWorldEntityTypes(int damageKindCount);
+// The global table's owner byte.
+inline constexpr BYTE kGlobalTypeOwnerByte = 255;
+// Levels whose flags have this bit set and kLevelFlagNoCliffHeight clear
+// give the cliff types they list their height.
+inline constexpr DWORD kLevelFlagCliffHeight = 0x1;
+inline constexpr DWORD kLevelFlagNoCliffHeight = 0x10;
+// dwFlags2 bit of a type listed by a level at least this high (either way).
+inline constexpr DWORD kEntityTypeTallCliff = 0x800;
+inline constexpr float kTallCliffHeight = 6.0f;
+// The damage factors of units (class 1) and of every other class.
+inline constexpr float kUnitDamageFactor = 1.0f;
+inline constexpr float kOtherDamageFactor = 0.1f;
+// The move shell's straight-path mode after the set-up.
+inline constexpr BYTE kSetupStraightPathMode = 4;
+// The cell records of an object's per-cell table (12 bytes each: two floats
+// and a flag byte): under a shelter, and otherwise.
+inline constexpr std::size_t kObjectCellRecordSize = 12;
+struct SObjectCellRecord {
+  float fA;
+  float fB;
+  BYTE ucFlag;
+};
+inline constexpr SObjectCellRecord kShelteredObjectCell = {0.0f, -0.3f, 1};
+inline constexpr SObjectCellRecord kPlainObjectCell = {2.0f, 0.0f, 1};
+// The cell record at `index` of a per-cell table of OnWorldShell run-time
+// entries; false past its end.
+bool GetObjectCellRecord(const OnWorldShell& shell, std::size_t index, SObjectCellRecord* out);
+// The move shell's height word (its first run-time word, holding a float).
+float GetMoveShellHeight(const MoveShell& shell);
+// The headroom sum of a square base (the low byte of its spare word), which
+// a player's copy adds to the headroom kind of the player's side.
+inline BYTE GetHeadRoomSum(const SquareBaseShell& shell) { return static_cast<BYTE>(shell.dwSpare & 0xFF); }
+// The weapon value of a weapon shell (its first leading run-time word) and
+// the second effect field that keeps it (the second word).
+inline DWORD GetWeaponValue(const WeaponShell& weapon) { return weapon.adwRunTime[0]; }
+inline DWORD GetWeaponSecondEffect(const WeaponShell& weapon) { return weapon.adwRunTime[1]; }
+
+// The parts of the set-up that belong to the action chains, filled in by
+// the code that runs them: a type's creation chain is run once (mode 2, the
+// type as actor and target), and a weapon with a weapon value gets the
+// value's hit chain and, unless bit 29 of its flags is set, the opposite
+// release chain. Without them those two steps do nothing.
+struct SEntityTypeChainHooks {
+  void (*pfnRunCreationChain)(SEntityType& type) = nullptr;
+  void (*pfnAddWeaponValueChains)(WeaponShell& weapon, DWORD value) = nullptr;
+};
+void SetEntityTypeChainHooks(const SEntityTypeChainHooks& hooks);
+
+// Completes the global table for a game, in this order: the built-in types;
+// the item registry is reset; each level of `levels` (null: none) gives the
+// cliff types it lists its height (fYCliffHack) and marks them tall; per
+// type its index, production time in milliseconds, default armour (one
+// entry per damage kind), damage factor, the move shell's per-frame rates,
+// straight-path mode and height word, and an OnWorld radius of 0 made twice
+// the centre offset; every object's per-cell table; per type its item bit
+// (EntityItemRegistry.h) and its creation chain; last the weapon chains.
+void SetupWorldEntityTypes(int damageKindCount, CTilesetTable* levels = nullptr);
 // Gives the armour named "Tree Armour" or "Invincible Armour" with its
 // entries for the damage kinds.
 void MakeDefaultArmour(OnDamage& armour, bool tree, int damageKindCount);
@@ -64,13 +119,17 @@ DWORD StartGameEntityTypes(CGameData& data);
 // global table with its shells and the unique-id index go.
 void ReleaseEntityTypes();
 
-// Gives every active slot 0 to 14 its table: slots 12 and 13 read the
-// global table, every other active slot gets a copy of it (AssignEntityType)
-// in which the harvest shell's carried amounts are multiplied by the
-// second and its work times by the first factor of the player's record and
-// the production time is divided by the third; then its counters, state
-// words and modifier lists (PreparePlayerTypeTable). Tables made before are
-// released first.
+// Gives every active slot 0 to 14 its table. First the global records get
+// owner word 28 and owner byte 255, and each weapon with a weapon value
+// keeps it in its second effect field. Slots 12 and 13 read the global
+// table, every other active slot gets a copy of it (AssignEntityType) whose
+// owner byte and word are the slot, in which the harvest shell's carried
+// amounts are multiplied by the second and its work times by the first
+// factor of the player's record, the production time is divided by the
+// third and the square base's headroom sum is added to the headroom of the
+// player's side; then its counters, state words and modifier lists
+// (PreparePlayerTypeTable), and its statistics block is cleared. Tables
+// made before are released first.
 void InitPlayerEntityTypes();
 // Releases the players' own tables and clears the records' pointers to them.
 void ReleasePlayerEntityTypes();

@@ -5,6 +5,8 @@
 #include "files/ChunkArchive.h"
 #include "files/MemoryStream.h"
 #include "gamedata/EntityType.h"
+#include "world/entities/EntityItemRegistry.h"
+#include "world/entities/EntityTypeTexts.h"
 #include "world/entities/EntityTypes.h"
 
 namespace {
@@ -109,4 +111,30 @@ DWORD CNeededTypes::Collect(const SNeededTypesStart& start) {
   }
   for (DWORD uniqueId : start.scenarioTypes) Mark(GetEntityTypeIndexByUniqueId(uniqueId));
   return result;
+}
+
+namespace {
+
+void LogNeededStuff(const SNeededStuffStart& start, const char* line) {
+  if (start.pfnLog != nullptr) start.pfnLog(line);
+}
+
+}  // namespace
+
+DWORD CEntityCollection::LoadNeededStuff(const SNeededStuffStart& start) {
+  m_bLoaded = false;
+  GetEntityItemRegistry().Reset();
+  (void)m_Needed.Collect(start.types);
+  if (start.pScenarioTexts != nullptr && start.pTextTargets != nullptr)
+    LoadScenarioTexts(*start.pScenarioTexts, *start.pTextTargets);
+  LogNeededStuff(start, "     ec loadNeededStuff()");
+  const DWORD result = start.pfnLoadResources != nullptr ? start.pfnLoadResources(m_Needed) : XXX_OK;
+  if ((result & 0x80000000u) != 0) return result;
+  m_bLoaded = true;
+  LogNeededStuff(start, "     ec update editor entities after wo load");
+  for (WORD i = 1; i <= g_wEntityTypeCount; ++i)
+    GetEntityItemRegistry().Register(g_pEntityTypes[i].EntityItemType.get());
+  LogNeededStuff(start, "     ec init player types");
+  InitPlayerEntityTypes();
+  return XXX_OK;
 }

@@ -7,7 +7,9 @@
 
 #include "platform/win32/Win32Types.h"
 
+class CTextTable;
 struct SEntityType;
+struct SScenarioTextTargets;
 
 // Chunk identifiers of the placed entities in a scenario stream.
 inline constexpr DWORD kPlacedEntitiesBlock = 10;
@@ -61,4 +63,39 @@ class CNeededTypes {
   std::vector<BYTE> m_Placed;
   std::vector<BYTE> m_Marks;
   std::vector<BYTE> m_Third;
+};
+
+// What the game start hands LoadNeededStuff.
+struct SNeededStuffStart {
+  SNeededTypesStart types;
+  // The scenario's text table and where its texts go; null: none read.
+  const CTextTable* pScenarioTexts = nullptr;
+  SScenarioTextTargets* pTextTargets = nullptr;
+  // Loads what the needed types require (models, textures, sounds) and
+  // answers a result code (a failure has the top bit set); null: nothing
+  // to load.
+  DWORD (*pfnLoadResources)(const CNeededTypes& needed) = nullptr;
+  // The loading log, one line a call; null: not logged.
+  void (*pfnLog)(const char* line) = nullptr;
+};
+
+// The entity data of the game start.
+class CEntityCollection {
+ public:
+  // In order: the item registry is emptied; the needed types are collected
+  // and the scenario's texts read; "     ec loadNeededStuff()" is logged and
+  // the needed types' resources loaded. When that succeeds: the loaded
+  // flag is set, "     ec update editor entities after wo load" logged,
+  // the item types registered again in type order, "     ec init player
+  // types" logged and the players' type tables made. Answers the load's
+  // failure code, else XXX_OK; the collection's code is not an error of the start (a damaged
+  // scenario stream counts no placement).
+  DWORD LoadNeededStuff(const SNeededStuffStart& start);
+
+  const CNeededTypes& GetNeededTypes() const { return m_Needed; }
+  bool IsLoaded() const { return m_bLoaded; }
+
+ private:
+  CNeededTypes m_Needed;
+  bool m_bLoaded = false;
 };

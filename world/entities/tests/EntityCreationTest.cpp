@@ -8,6 +8,7 @@
 #include "world/attributes/OnBuild.h"
 #include "world/attributes/tests/AttributeTestWorld.h"
 #include "world/entities/EntityQuery.h"
+#include "world/entities/EntityWorldAccess.h"
 #include "world/entities/EntityTypes.h"
 #include "world/map/Map.h"
 #include "world/tests/ShapeTableFixture.h"
@@ -205,6 +206,107 @@ TEST_F(EntityCreationTest, ABuildSiteStartsWithOneHitPointAndReservesItsGround) 
   Manager().ReleaseEntitySlot(site);
   EXPECT_EQ(g_pCAOnBuild->GetSiteMask(world, 15, 20), 0u);
   EXPECT_TRUE(g_pCAOnBuild->GetSiteMarks().GetSites(2).empty());
+}
+
+std::vector<std::pair<SEntity*, SEntityType*>> g_ArrivalTriggers;
+
+TEST_F(EntityCreationTest, CreateKindSevenHandsTheArrivalTriggerToTheTriggerCode) {
+  Type(TT_GOLDMINE).etiIndex.dwUniqueId = kArrivalTriggerTypeUniqueId;
+  SetGlobalEntityTypes(w->World().Types().data(), kTestTypeCount);
+  BYTE objectToken = 0;
+  CW3ObjectInstance* object = reinterpret_cast<CW3ObjectInstance*>(&objectToken);
+  Type(TT_SOLDIER).vsDefault.items.resize(1);
+  Type(TT_SOLDIER).vsDefault.items[0].pObject = object;
+  g_ArrivalTriggers.clear();
+  SetArrivalTriggerHook([](SEntity* e, SEntityType& type, CW3ObjectInstance* visual) {
+    g_ArrivalTriggers.emplace_back(e, &type);
+    EXPECT_NE(visual, nullptr);
+  });
+  auto make = [&](BYTE kind, WORD type, SHORT x) {
+    return Manager().CreateEntity(kind, Map(), CellPos{x, 10, 0}, type, 1, nullptr, 0, nullptr, nullptr, 0.0f);
+  };
+  SEntity* arriving = make(7, TT_SOLDIER, 10);
+  ASSERT_NE(arriving, nullptr);
+  ASSERT_EQ(g_ArrivalTriggers.size(), 1u);
+  EXPECT_EQ(g_ArrivalTriggers[0].first, arriving);
+  EXPECT_EQ(g_ArrivalTriggers[0].second, &Type(TT_GOLDMINE));
+  // Another kind, or a type without a visual object: no trigger.
+  ASSERT_NE(make(1, TT_SOLDIER, 20), nullptr);
+  ASSERT_NE(make(7, TT_TOWER, 30), nullptr);
+  EXPECT_EQ(g_ArrivalTriggers.size(), 1u);
+  // Without the arrival type none either.
+  Type(TT_GOLDMINE).etiIndex.dwUniqueId = 0;
+  SetGlobalEntityTypes(w->World().Types().data(), kTestTypeCount);
+  ASSERT_NE(make(7, TT_SOLDIER, 40), nullptr);
+  EXPECT_EQ(g_ArrivalTriggers.size(), 1u);
+  SetArrivalTriggerHook(nullptr);
+  Type(TT_SOLDIER).vsDefault.items.clear();
+}
+
+// The entity table's access with every entity in one world whose base map
+// is the test map.
+struct SOneWorldAccess : CEntityWorldAccess {
+  SWorld world;
+  SWorld* GetWorld(const SEntity*) override { return &world; }
+};
+
+TEST_F(EntityCreationTest, OnALowerLevelTheGroundUnitTakesThatLevelsHeight) {
+  SMapChainOwner owner;
+  CMap level(16, 16, &owner);
+  const EntityId levelId = Manager().CreateMapEntity(&level);
+  ASSERT_NE(levelId.Resolve(), nullptr);
+  // The lower level's ground at (6, 8), half cell (3, 4), is 4.25 high.
+  level.GetCellSummary(3, 4)->fAvgHeight = 4.25f;
+  level.GetCellSummary(3, 4)->ucSlope = 0;
+  ASSERT_EQ(level.GetHeightAtVec(Vec3{6.0f, 8.0f, 0.0f}, 0), 4.25f);
+  Type(TT_FLYER).cTerrainIndex = 1;
+  SOneWorldAccess access;
+  access.world.eidBaseMap = Map()->Id;
+  IWorldAccess* before = GetWorldAccess();
+  SetWorldAccess(&access);
+  const struct {
+    bool lower;
+    WORD type;
+    float z;  // afterwards
+  } cases[] = {
+      {true, TT_SOLDIER, 4.25f},
+      // On the base map's own grid, or not on the ground: the height given.
+      {false, TT_SOLDIER, 9.0f},
+      {true, TT_FLYER, 9.0f},
+  };
+  const Vec3 given{6.0f, 8.0f, 9.0f};
+  SHORT y = 8;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.lower << " " << c.type);
+    SEntityCreateParams params;
+    params.createKind = 1;
+    params.pos.eidMap = c.lower ? levelId : Map()->Id;
+    params.pos.sp = CellPos{6, y, 0};
+    params.pos.fp = Vec3{6.0f, static_cast<float>(y), 0.0f};
+    params.typeIndex = c.type;
+    params.owner = 1;
+    params.worldPos = &given;
+    params.flags = kCreateKeepHeight;
+    SEntity* e = Manager().CreateEntityFromParams(params);
+    y = static_cast<SHORT>(y + 6);
+    ASSERT_NE(e, nullptr);
+    EXPECT_EQ(e->fpPos.z, c.z);
+    EXPECT_EQ(e->fpCenterPos.z, c.z);
+  }
+  // A world that is not known: the height given.
+  SetWorldAccess(before);
+  SEntityCreateParams params;
+  params.createKind = 1;
+  params.pos.eidMap = levelId;
+  params.pos.sp = CellPos{6, 8, 0};
+  params.pos.fp = Vec3{6.0f, 8.0f, 0.0f};
+  params.typeIndex = TT_SOLDIER;
+  params.owner = 1;
+  params.worldPos = &given;
+  params.flags = kCreateKeepHeight;
+  SEntity* e = Manager().CreateEntityFromParams(params);
+  ASSERT_NE(e, nullptr);
+  EXPECT_EQ(e->fpPos.z, 9.0f);
 }
 
 // Two ground objects of one size placed apart at the start of the game.

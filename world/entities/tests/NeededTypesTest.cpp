@@ -1,9 +1,14 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "core/ResultCodes.h"
+#include "files/TextTable.h"
+#include "game/PlayerRecords.h"
+#include "world/entities/EntityTypeTexts.h"
+#include "world/entities/EntityItemRegistry.h"
 #include "world/entities/EntityTypes.h"
 #include "world/entities/NeededTypes.h"
 #include "world/entities/tests/PlacedEntityBytes.h"
@@ -98,6 +103,85 @@ TEST_F(NeededTypesTest, BuildingLikeTypes) {
     type.dwFlagsExtra = c.extra;
     EXPECT_EQ(CNeededTypes::IsBuildingLike(type), c.expected) << int(c.cType) << " " << c.race << " " << c.extra;
   }
+}
+
+std::vector<std::string> g_NeededStuffLog;
+DWORD g_NeededStuffLoadResult = XXX_OK;
+bool g_NeededStuffSawType3 = false;
+
+// The game start: players 3 and 12 take part, player 3 starts with type 3,
+// types 2 and 5 are item types.
+struct LoadNeededStuffTest : NeededTypesTest {
+  SNeededStuffStart start;
+
+  void SetUp() override {
+    NeededTypesTest::SetUp();
+    ResetPlayerRecords();
+    for (int slot : {3, 12}) g_aPlayerRecords[slot].dwFlags |= kPlayerFlagActive;
+    for (WORD i : {2, 5}) global[i].EntityItemType = std::make_unique<EntityItemType>();
+    start.types.abActive[3] = true;
+    start.types.startUnits[3] = {1003};
+    start.pfnLog = [](const char* line) { g_NeededStuffLog.emplace_back(line); };
+    start.pfnLoadResources = [](const CNeededTypes& needed) {
+      g_NeededStuffSawType3 = needed.IsNeeded(3);
+      return g_NeededStuffLoadResult;
+    };
+    g_NeededStuffLog.clear();
+    g_NeededStuffSawType3 = false;
+    g_NeededStuffLoadResult = XXX_OK;
+    GetEntityItemRegistry().Reset();
+  }
+  void TearDown() override {
+    ReleasePlayerEntityTypes();
+    ResetPlayerRecords();
+    GetEntityItemRegistry().Reset();
+    NeededTypesTest::TearDown();
+  }
+};
+
+TEST_F(LoadNeededStuffTest, CollectsLoadsRegistersAndMakesThePlayersTables) {
+  // A registration from before the start is dropped first.
+  EntityItemType stale;
+  GetEntityItemRegistry().Register(&stale);
+  CTextTable texts;
+  texts.AddText("Scenario.Name", "Die Furt", "", "");
+  CXxxString name("Ford");
+  SScenarioTextTargets targets;
+  targets.pName = &name;
+  start.pScenarioTexts = &texts;
+  start.pTextTargets = &targets;
+  CEntityCollection collection;
+  EXPECT_EQ(collection.LoadNeededStuff(start), XXX_OK);
+  EXPECT_STREQ(name.GetText(), "Die Furt");
+  EXPECT_TRUE(g_NeededStuffSawType3);
+  EXPECT_TRUE(collection.GetNeededTypes().IsNeeded(3));
+  EXPECT_FALSE(collection.GetNeededTypes().IsNeeded(4));
+  EXPECT_TRUE(collection.IsLoaded());
+  EXPECT_EQ(g_NeededStuffLog, (std::vector<std::string>{"     ec loadNeededStuff()",
+                                                        "     ec update editor entities after wo load",
+                                                        "     ec init player types"}));
+  DWORD byteIndex = 0;
+  BYTE mask = 0;
+  EXPECT_FALSE(GetEntityItemRegistry().GetBit(&stale, &byteIndex, &mask));
+  ASSERT_TRUE(GetEntityItemRegistry().GetBit(global[5].EntityItemType.get(), &byteIndex, &mask));
+  EXPECT_EQ(mask, 2);
+  EXPECT_NE(g_aPlayerRecords[3].pEntityTypes, nullptr);
+  EXPECT_EQ(g_aPlayerRecords[3].wEntityTypeCount, 6);
+  EXPECT_EQ(g_aPlayerRecords[12].pEntityTypes, nullptr);
+  EXPECT_EQ(g_aPlayerRecords[12].wEntityTypeCount, 6);
+}
+
+TEST_F(LoadNeededStuffTest, AFailedLoadStopsBeforeTheTables) {
+  g_NeededStuffLoadResult = XXX_E_FAIL;
+  CEntityCollection collection;
+  EXPECT_EQ(collection.LoadNeededStuff(start), XXX_E_FAIL);
+  EXPECT_FALSE(collection.IsLoaded());
+  EXPECT_EQ(g_NeededStuffLog, (std::vector<std::string>{"     ec loadNeededStuff()"}));
+  EXPECT_EQ(GetEntityItemRegistry().GetCount(), 0u);
+  EXPECT_EQ(g_aPlayerRecords[3].pEntityTypes, nullptr);
+  EXPECT_EQ(g_aPlayerRecords[3].wEntityTypeCount, 0);
+  // The marks are made either way.
+  EXPECT_TRUE(collection.GetNeededTypes().IsNeeded(3));
 }
 
 }  // namespace

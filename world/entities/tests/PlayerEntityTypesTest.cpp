@@ -126,6 +126,85 @@ TEST_F(SPlayerTablesFixture, MakingTheTablesAgainReplacesTheOldCopies) {
   EXPECT_EQ(g_aPlayerRecords[3].pEntityTypes, nullptr);
 }
 
+TEST_F(SPlayerTablesFixture, OwnerByteAndWordNameTheTable) {
+  InitPlayerEntityTypes();
+  for (WORD i = 0; i <= kCount; ++i) {
+    EXPECT_EQ(global[i].ucOwner, 255) << i;
+    if (i > 0) {
+      EXPECT_EQ(global[i].dwOwner, 28u) << i;
+    }
+    for (int slot : {3, 4}) {
+      const SEntityType& copy = g_aPlayerRecords[slot].pEntityTypes[i];
+      EXPECT_EQ(copy.ucOwner, slot) << i;
+      EXPECT_EQ(copy.dwOwner, static_cast<DWORD>(slot)) << i;
+    }
+  }
+  // Slot 12 reads the global records themselves.
+  EXPECT_EQ(GetPlayerEntityType(kUnit, 12)->ucOwner, 255);
+}
+
+TEST_F(SPlayerTablesFixture, AWeaponValueIsKeptInTheSecondEffectFieldOfEveryCopy) {
+  WeaponShell shared;
+  shared.adwRunTime[0] = 12;
+  WeaponShell valueless;
+  valueless.adwRunTime[1] = 5;
+  global[kUnit].AttackShell->weapons.resize(3);
+  global[kUnit].AttackShell->weapons[0].pWeapon = &shared;
+  global[kUnit].AttackShell->weapons[1].pWeapon = &valueless;
+  global[kUnit].AttackShell->weapons[2].TakePrivateCopy(shared, nullptr);
+  global[kUnit].AttackShell->weapons[2].pOwnedWeapon->adwRunTime[0] = 7;
+  InitPlayerEntityTypes();
+  EXPECT_EQ(GetWeaponSecondEffect(shared), 12u);
+  // A weapon without a value keeps its field.
+  EXPECT_EQ(GetWeaponSecondEffect(valueless), 5u);
+  const AttackShell& copy = *GetPlayerEntityType(kUnit, 3)->AttackShell;
+  EXPECT_EQ(GetWeaponSecondEffect(*copy.weapons[2].pWeapon), 7u);
+  EXPECT_NE(copy.weapons[2].pWeapon, global[kUnit].AttackShell->weapons[2].pWeapon);
+}
+
+TEST_F(SPlayerTablesFixture, TheHeadRoomSumGoesToTheSideOfEachPlayer) {
+  SquareBaseShell& shell = *global[kUnit].SquareBaseShell;
+  shell.HeadRoom[0] = 1;
+  shell.HeadRoom[1] = 2;
+  shell.HeadRoom[2] = 120;
+  shell.dwSpare = 0xAB00 | 10;
+  struct Case {
+    BYTE side;
+    signed char rooms[3];
+  } cases[] = {
+      {0, {11, 2, 120}},
+      {1, {1, 12, 120}},
+      // Byte arithmetic: 120 + 10 wraps to -126.
+      {2, {1, 2, -126}},
+      {3, {1, 2, 120}},
+      {255, {1, 2, 120}},
+  };
+  for (const Case& c : cases) {
+    g_aPlayerRecords[3].ucSide = c.side;
+    InitPlayerEntityTypes();
+    const SquareBaseShell& mine = *GetPlayerEntityType(kUnit, 3)->SquareBaseShell;
+    for (int k = 0; k < 3; ++k) EXPECT_EQ(mine.HeadRoom[k], c.rooms[k]) << int(c.side) << " " << k;
+    // Player 4 (side 0) and the global record are unchanged by player 3.
+    EXPECT_EQ(GetPlayerEntityType(kUnit, 4)->SquareBaseShell->HeadRoom[0], 11);
+    EXPECT_EQ(shell.HeadRoom[0], 1);
+    EXPECT_EQ(shell.HeadRoom[2], 120);
+  }
+}
+
+TEST_F(SPlayerTablesFixture, MakingTheTablesClearsTheStatisticsBlock) {
+  g_aPlayerRecords[3].abTypeTableStatistics.fill(0x5A);
+  g_aPlayerRecords[3].dwTypeTableStatisticsWord = 9;
+  g_aPlayerRecords[12].abTypeTableStatistics[591] = 1;
+  // An inactive slot keeps its block.
+  g_aPlayerRecords[5].abTypeTableStatistics[0] = 3;
+  InitPlayerEntityTypes();
+  for (int slot : {3, 12}) {
+    for (BYTE b : g_aPlayerRecords[slot].abTypeTableStatistics) ASSERT_EQ(b, 0) << slot;
+    EXPECT_EQ(g_aPlayerRecords[slot].dwTypeTableStatisticsWord, 0u) << slot;
+  }
+  EXPECT_EQ(g_aPlayerRecords[5].abTypeTableStatistics[0], 3);
+}
+
 TEST(AttackShellCopyTest, OwnedWeaponsAndOverridesAreCopiedSharedWeaponsShared) {
   WeaponShell tableWeapon;
   tableWeapon.szName = "Bow";
