@@ -1,3 +1,4 @@
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <vector>
@@ -8,6 +9,7 @@
 #include "engine/objects/W3EffectLink.h"
 #include "engine/objects/tests/GobjSamples.h"
 #include "engine/objects/tests/W3ObjectFixture.h"
+#include "engine/texture/tests/W3TextureFixture.h"
 
 namespace {
 
@@ -199,6 +201,54 @@ TEST_F(W3ObjectTest, RealizeIsTriedTwiceThenAnswersTheCachedFailureWithoutTheDev
   object->Unload(false);
   ASSERT_EQ(object->EnsureLoaded(), XXX_OK);
   EXPECT_EQ(object->Realize(), XXX_OK);
+}
+
+TEST_F(W3ObjectTest, DeviceResetTakesTheBufferAndGivesANewOne) {
+  m_Main.Put("a.gobj", ObjectFileOf(ModelWithValue(1)));
+  DWORD result = 0;
+  auto object = NewObject("a.gobj", &result);
+  ASSERT_EQ(object->Realize(), XXX_OK);
+  ASSERT_NE(object->GetVertexColorRange(), nullptr);
+  ASSERT_EQ(object->SetAnimFrame(0, 0, 0), XXX_OK);
+  XxxD3DNullClearCalls();
+  ASSERT_EQ(m_pDevice->ResetDevice(nullptr), XXX_OK);
+  EXPECT_NE(object->GetVertexColorRange(), nullptr);
+  EXPECT_EQ(object->GetCurrentFrame(), -1);
+  EXPECT_EQ(CallTexts("IDirect3DDevice9::CreateVertexBuffer").size(), 3u);  // with the device's own two
+  EXPECT_THAT(CallTexts("IDirect3DDevice9::CreateVertexBuffer"),
+              ::testing::Contains("IDirect3DDevice9::CreateVertexBuffer(524288, 520, 0, 0) -> 0x00000000"));
+}
+
+TEST_F(W3ObjectTest, RealizePreparesTheMaterialsWithTheObjectsTexturesAndGroup) {
+  CW3ModelData model;
+  CW3Material material;
+  material.m_iLayerCount = 2;
+  material.m_Layers[0].strTexture = "rock.gtex";
+  material.m_Layers[1].strTexture = "<fogshadermap>";
+  model.m_Materials = {material};
+  m_Main.Put("rock.gobj", ObjectFileOf(model));
+  m_Main.Put("rock.gtex", MakeGtex(D3DFMT_A8R8G8B8, 1, 4, 4, {PlainLevel(4, 4, 4, 0x80)}));
+  auto object = std::make_unique<CW3Object>();
+  ASSERT_EQ(object->Init(m_pDevice, &m_Main, "rock.gobj", true, 3, false, nullptr), XXX_OK);
+  EXPECT_FALSE(object->HasFogMapLayer());
+  ASSERT_EQ(object->Realize(), XXX_OK);
+  EXPECT_TRUE(object->HasFogMapLayer());
+  CW3Texture* texture = object->GetModel().m_Materials[0].m_Layers[0].pTexture;
+  ASSERT_NE(texture, nullptr);
+  EXPECT_EQ(texture->GetGroup(), 3);
+  // The layer and the flat-pass material hold it; a reload gives both
+  // references back.
+  EXPECT_EQ(texture->GetRefCount(), 2);
+  texture->AddRef();
+  ASSERT_EQ(object->Reload(), XXX_OK);
+  EXPECT_EQ(texture->GetRefCount(), 1);
+  texture->Release();
+
+  // Without loading textures the layers stay empty.
+  auto bare = std::make_unique<CW3Object>();
+  ASSERT_EQ(bare->Init(m_pDevice, &m_Main, "rock.gobj", false, 3, false, nullptr), XXX_OK);
+  ASSERT_EQ(bare->Realize(), XXX_OK);
+  EXPECT_EQ(bare->GetModel().m_Materials[0].m_Layers[0].pTexture, nullptr);
 }
 
 TEST_F(W3ObjectTest, OnSourceChangedReadsTheFileFromTheNewProvider) {
