@@ -6,6 +6,7 @@
 #include "core/ResultCodes.h"
 #include "engine/objects/W3ObjectManager.h"
 #include "engine/objects/tests/W3ObjectFixture.h"
+#include "engine/texture/tests/W3TextureFixture.h"
 
 namespace {
 
@@ -164,6 +165,23 @@ TEST_F(W3ObjectManagerTest, UnmanagedObjectsGoAtOnceAndUnknownManagedOnesStay) {
   EXPECT_EQ(outside->Release(), XXX_OK);
   EXPECT_TRUE(InResourceList(outside.get()));
   EXPECT_EQ(outside->GetModelValue(), 1);
+}
+
+TEST_F(W3ObjectManagerTest, ShutdownDestroysTheObjectsBeforeTheirTextures) {
+  CW3ModelData model;
+  CW3Material material;
+  material.m_iLayerCount = 1;
+  material.m_Layers[0].strTexture = "rock.gtex";
+  model.m_Materials = {material};
+  m_Main.Put("rock.gobj", ObjectFileOf(model));
+  m_Main.Put("rock.gtex", MakeGtex(D3DFMT_A8R8G8B8, 1, 4, 4, {PlainLevel(4, 4, 4, 0x80)}));
+  CW3Object* object = Load("rock.gobj", 1);
+  ASSERT_EQ(object->Realize(), XXX_OK);
+  ASSERT_NE(object->GetModel().m_Materials[0].m_Layers[0].pTexture, nullptr);
+  // The object's texture references are given back while the textures
+  // still exist (the address checker watches the order).
+  m_pDevice->Shutdown();
+  EXPECT_EQ(m_pDevice->GetObjectManager(), nullptr);
 }
 
 TEST_F(W3ObjectManagerTest, HashOfNameAndGroup) {

@@ -13,8 +13,8 @@
 
 namespace {
 
-constexpr DWORD kFileMissing = 0x80048806u;
-constexpr DWORD kEFail = 0x80004005u;
+constexpr DWORD kObjectFileMissing = 0x80048806u;
+constexpr DWORD kObjectEFail = 0x80004005u;
 
 class W3ObjectTest : public W3ObjectFixture {};
 
@@ -35,13 +35,13 @@ TEST_F(W3ObjectTest, MainProviderFirstThenFallback) {
 TEST_F(W3ObjectTest, NoProviderHasTheFileAndEveryQueryAnswersEmpty) {
   DWORD result = 0;
   auto object = NewObject("missing.gobj", &result, false, &m_Fallback);
-  EXPECT_EQ(result, kFileMissing);
+  EXPECT_EQ(result, kObjectFileMissing);
   EXPECT_TRUE(object->HasLoadFailed());
   EXPECT_FALSE(object->IsLoaded());
   EXPECT_EQ(m_Main.m_nOpens, 1);
   EXPECT_EQ(m_Fallback.m_nOpens, 1);
   // A failed object is not read again.
-  EXPECT_EQ(object->EnsureLoaded(), kEFail);
+  EXPECT_EQ(object->EnsureLoaded(), kObjectEFail);
   EXPECT_EQ(object->GetModelValue(), 0);
   EXPECT_FALSE(object->IsShadowCaster());
   EXPECT_FALSE(object->HasFlag3());
@@ -50,7 +50,7 @@ TEST_F(W3ObjectTest, NoProviderHasTheFileAndEveryQueryAnswersEmpty) {
   EXPECT_EQ(object->AddInstance(), nullptr);
   EXPECT_EQ(object->GetAnimFrameCount(0), 1);
   EXPECT_EQ(object->GetEffectLength(), 0u);
-  EXPECT_EQ(object->Realize(), kEFail);
+  EXPECT_EQ(object->Realize(), kObjectEFail);
   EXPECT_EQ(m_Main.m_nOpens, 1);
   EXPECT_EQ(m_Fallback.m_nOpens, 1);
 }
@@ -70,7 +70,7 @@ TEST_F(W3ObjectTest, DamagedFileFailsWithTheReadersCodeAndKeepsNothing) {
   EXPECT_EQ(result, XXX_E_BADFORMAT);
   EXPECT_TRUE(object->HasLoadFailed());
   EXPECT_TRUE(object->GetModel().m_Meshes.empty());
-  EXPECT_EQ(object->EnsureLoaded(), kEFail);
+  EXPECT_EQ(object->EnsureLoaded(), kObjectEFail);
 }
 
 TEST_F(W3ObjectTest, DeferredObjectHoldsNoModelUntilTheFirstQuery) {
@@ -186,14 +186,14 @@ TEST_F(W3ObjectTest, RealizeIsTriedTwiceThenAnswersTheCachedFailureWithoutTheDev
   XxxD3DNullClearCalls();
   XxxD3DNullFailCall("IDirect3DDevice9::CreateVertexBuffer", 1, D3DERR_OUTOFVIDEOMEMORY);
   XxxD3DNullFailCall("IDirect3DDevice9::CreateVertexBuffer", 1, D3DERR_OUTOFVIDEOMEMORY);
-  constexpr DWORD kCallFailed = 0x80049002u;
-  EXPECT_EQ(object->Realize(), kCallFailed);
+  constexpr DWORD kObjectCallFailed = 0x80049002u;
+  EXPECT_EQ(object->Realize(), kObjectCallFailed);
   EXPECT_FALSE(object->IsRealized());
-  EXPECT_EQ(object->Realize(), kCallFailed);
+  EXPECT_EQ(object->Realize(), kObjectCallFailed);
   EXPECT_EQ(XxxD3DNullCallsOf("IDirect3DDevice9::CreateVertexBuffer").size(), 2u);
   XxxD3DNullClearCalls();
-  EXPECT_EQ(object->Realize(), kCallFailed);
-  EXPECT_EQ(object->Realize(), kCallFailed);
+  EXPECT_EQ(object->Realize(), kObjectCallFailed);
+  EXPECT_EQ(object->Realize(), kObjectCallFailed);
   EXPECT_TRUE(XxxD3DNullCalls().empty());
   EXPECT_FALSE(object->IsRealized());
   EXPECT_EQ(object->GetRealizeAttempts(), 2);
