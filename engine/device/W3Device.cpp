@@ -11,6 +11,7 @@
 #include "engine/device/W3OverlayPainter.h"
 #include "engine/device/W3QuadBatch.h"
 #include "engine/device/W3SpriteBatch.h"
+#include "engine/objects/W3ObjectManager.h"
 #include "engine/shaders/W3MaterialStateCache.h"
 #include "engine/shaders/W3ShaderLibrary.h"
 #include "engine/shaders/W3ShaderManager.h"
@@ -92,6 +93,10 @@ DWORD CW3Device::Init(CW3Display* display, SW3DisplaySettings* settings) {
     if (m_pMaterialStateCache == nullptr) {
       m_pMaterialStateCache = new CW3MaterialStateCache;
       m_pMaterialStateCache->Attach(this);
+    }
+    if (m_pObjectManager == nullptr) {
+      m_pObjectManager = new CW3ObjectManager;
+      m_pObjectManager->Attach(this);
     }
   } catch (const CXxxException&) {
     return XXX_E_OUTOFMEMORY;
@@ -375,6 +380,9 @@ void CW3Device::Shutdown() {
   m_bScreenshotRequested = 0;
   delete m_pDebugFont;
   m_pDebugFont = nullptr;
+  // The objects go first: their materials hold textures.
+  delete m_pObjectManager;
+  m_pObjectManager = nullptr;
   UnloadAllTextures();
   ReleaseAll();
 }

@@ -7,6 +7,7 @@
 #pragma once
 
 #include <cstddef>
+#include <optional>
 #include <string>
 
 #include "core/XxxString.h"
@@ -26,6 +27,8 @@ class CW3QuadBatch;
 class CW3PixelShader;
 class CW3ShaderLibrary;
 class CW3MaterialStateCache;
+class CW3Object;
+class CW3ObjectManager;
 class CW3ShaderManager;
 class CW3SpriteBatch;
 class CW3VertexShader;
@@ -284,6 +287,19 @@ class CW3Device : public SW3Allocated {
   CW3TextureTable& TextureTable();
   CW3Texture* GetFirstUnnamedTexture() const { return m_pUnnamedTextures; }
 
+  // Shared 3-D objects (engine/objects/W3DeviceObjects.cpp), forwarded to
+  // the object manager: W3_E_NODEVICEOBJECT before Init made it (deleting
+  // a group then succeeds). A group is an identifier compared by value;
+  // none means every group.
+  DWORD LoadObject(CW3Object** object, CResourceSource* mainProvider, const char* name, bool loadTextures,
+                   INT_PTR group, bool deferred, CResourceSource* fallbackProvider);
+  DWORD ReleaseObject(CW3Object* object);
+  DWORD DeleteObjectGroup(std::optional<INT_PTR> group, PFN_W3PROGRESS progress, void* context);
+  DWORD ReloadObjectGroup(std::optional<INT_PTR> group, PFN_W3PROGRESS progress, void* context);
+  DWORD LoadAllObjects(std::optional<INT_PTR> group, PFN_W3PROGRESS progress, void* context);
+  DWORD ChangeObjectSource(CResourceSource* provider, std::optional<INT_PTR> group);
+  CW3ObjectManager* GetObjectManager() const { return m_pObjectManager; }
+
   // Screenshots (engine/W3Screenshot.cpp). The next EndFrame saves the back
   // buffer under the name; a tiled shot renders the view once per tile,
   // saves the tiles into a private folder made for the shot and stitches
@@ -346,6 +362,7 @@ class CW3Device : public SW3Allocated {
   CW3SpriteBatch* m_pSpriteBatch = nullptr;
   CW3ShaderLibrary* m_pShaderLibrary = nullptr;
   CW3MaterialStateCache* m_pMaterialStateCache = nullptr;
+  CW3ObjectManager* m_pObjectManager = nullptr;
   CW3OverlayPainter* m_pOverlayPainter = nullptr;
   CW3DebugFont* m_pDebugFont = nullptr;
   CW3FrameCapture* m_pCapture = nullptr;

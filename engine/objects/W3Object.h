@@ -1,0 +1,236 @@
+// The engine's 3-D object: one model file (a GOBJ file or a particle effect
+// file) read once, on first use, and drawn any number of times. The object
+// keeps the model lists and animations of its file, the link to the file's
+// cached entry (a changed file makes it read the file again), the named
+// attachment points, and its device data, which a device reset takes away
+// and gives back. An object whose file is an effect holds the effect
+// through its effect link and forwards to it.
+#pragma once
+
+#include <memory>
+#include <vector>
+
+#include "core/XxxString.h"
+#include "engine/W3FogParams.h"
+#include "engine/W3SourceLink.h"
+#include "engine/device/W3DeviceResource.h"
+#include "engine/objects/W3AnimSet.h"
+#include "engine/objects/W3Material.h"
+#include "engine/objects/W3ModelContents.h"
+#include "engine/objects/W3ModelData.h"
+#include "engine/objects/W3PassState.h"
+#include "platform/d3d9/D3DXMath.h"
+#include "platform/win32/Win32Types.h"
+
+class CResourceSource;
+class CW3Device;
+class CW3EffectLink;
+class CW3Object;
+class CW3VertexRange;
+
+// A handle record of AddInstance: its object and a value of the caller's.
+struct CW3ObjectInstance {
+  CW3Object* pObject = nullptr;
+  LONG lUserValue = 0;
+};
+
+// Four colours and a specular power that a caller lays over the object's
+// own colours at each draw.
+struct SW3ObjectColors {
+  float afDiffuse[4];
+  float afAmbient[4];
+  float afSpecular[4];
+  float afEmissive[4];
+  float fPower;
+};
+
+// Model flags.
+inline constexpr DWORD W3_MODEL_BRIGHT_ON_GRID = 0x01;
+inline constexpr DWORD W3_MODEL_SHADOW_CASTER = 0x02;
+inline constexpr DWORD W3_MODEL_SHADOW_MESHES_ONLY = 0x04;
+inline constexpr DWORD W3_MODEL_FLAG3 = 0x08;
+inline constexpr DWORD W3_MODEL_FLAG4 = 0x10;
+inline constexpr DWORD W3_MODEL_PORTRAIT_LIGHTS = 0x20;
+inline constexpr DWORD W3_MODEL_NO_FOG = 0x40;
+// Mesh flag of height-alpha meshes.
+inline constexpr DWORD W3_MESH_HEIGHT_ALPHA = 0x08;
+
+// The usage and size of the shared vertex-colour buffer.
+inline constexpr DWORD W3_VERTEX_COLOR_USAGE = 0x208;
+inline constexpr UINT W3_VERTEX_COLOR_BYTES = 0x80000;
+inline constexpr UINT W3_VERTEX_COLOR_STRIDE = 44;
+
+// Floats of the current light set.
+inline constexpr int W3_LIGHT_SET_FLOATS = 22;
+
+class CW3Object : public CW3DeviceResource {
+ public:
+  CW3Object();
+  CW3Object(const CW3Object&) = delete;
+  CW3Object& operator=(const CW3Object&) = delete;
+  // Unloads (textures kept by the texture table), frees the instance
+  // records and leaves the device's resource list.
+  virtual ~CW3Object();
+
+  // Device data: the vertex-colour buffer and the mesh buffers.
+  DWORD ReleaseDeviceData() override;
+  DWORD RestoreDeviceData() override;
+
+  // The per-load state back to its defaults (see the members).
+  void ResetState();
+  // Takes the name and the device, joins the device's resource list.
+  DWORD AttachToDevice(CW3Device* pDevice, const char* pszName);
+  // Sets the object up to read its file through the main provider (else the
+  // fallback); reads it at once unless deferred. Marks the object managed.
+  DWORD Init(CW3Device* pDevice, CResourceSource* pMain, const char* pszName, bool bLoadTextures, INT_PTR group,
+             bool bDeferred, CResourceSource* pFallback);
+  // Sets the object up from a model held in memory: a deep copy of the
+  // model and the animations; loaded at once, not managed, without named
+  // nodes or point groups.
+  DWORD InitFromModel(CW3Device* pDevice, CResourceSource* pMain, const char* pszName, const CW3ModelData& model,
+                      const std::vector<SW3Animation>& animations, bool bLoadTextures, INT_PTR group,
+                      CResourceSource* pFallback);
+
+  // Reads the file: 0x00048000; 0x80048806 when no provider has it; the
+  // GOBJ reader's code or the effect's; exceptions of the providers and
+  // readers pass through. A failure marks the object failed.
+  DWORD Load();
+  // 0x00048000 when loaded, E_FAIL (0x80004005) after a failed load, else
+  // Load.
+  DWORD EnsureLoaded();
+  // The object manager's pass over deferred objects: EnsureLoaded.
+  DWORD LoadPending();
+  // Prepares the materials and makes the device data; tried twice at most,
+  // after that the cached result of the last try is answered.
+  DWORD Realize();
+  // Drops the model, the effect and the device data; the object is attached
+  // again, not loaded.
+  void Unload(bool bReleaseTextures);
+  // Unload, then attached again with the same settings and deferred: the
+  // file is read again on first use.
+  DWORD Reload();
+  // The file changed: read it again from the provider (later, when
+  // deferred).
+  DWORD OnSourceChanged(CResourceSource* pProvider);
+
+  // Queries. Each reads the model first when it is not loaded yet and
+  // answers empty when it cannot be read or the object is an effect.
+  const char* GetName();
+  INT_PTR GetGroup();
+  CW3ObjectInstance* AddInstance();
+  // Gives the object back to the device (destroyed when its last user
+  // releases it).
+  DWORD Release();
+  DWORD GetEffectLength();
+  bool IsShadowCaster();
+  bool HasFlag3();
+  bool HasFlag4();
+  bool HasFogMapLayer();
+  LONG GetModelValue();
+  const std::vector<SW3OverlayRecord>* GetTerrainOverlaySet(int iIndex);
+  const CW3NamedTrack* FindNamedTrack(const char* pszName);
+  // Named attachment points: node indices, -1 when absent.
+  LONG GetSlotNode(int iSlot) const;
+  LONG GetDslotNode(int iSlot) const;
+  LONG GetRflagNode() const { return m_NamedNodes.iRflag; }
+  LONG GetPivotNode() const { return m_NamedNodes.iPivot; }
+  // The model and the animations as read (empty when not loaded).
+  const CW3ModelData& GetModel() const { return m_Model; }
+  const CW3AnimSet& GetAnimSet() const { return m_AnimSet; }
+
+  // Animation position. An effect object has length x 30 / 1000 frames
+  // and passes frames to its effect's clock.
+  LONG GetAnimFrameCount(LONG iAnimation);
+  DWORD SetAnimFrame(LONG iAnimation, LONG iFrame, LONG iMaterialTime);
+  DWORD SetAnimPosition(LONG iAnimation, float fPosition, LONG iMaterialTime);
+
+  // Per-draw settings (nothing on an effect object, except the fog, which
+  // the effect also gets).
+  void SetLocalTransform(const D3DMATRIX* pMatrix);
+  // A negative factor counts as 1.0.
+  void SetColors(const SW3ObjectColors* pColors, float fFactor);
+  void SetMeshLevel(LONG iLevel);
+  // Ignored with model flag 0x40; null switches the fog off.
+  void SetFog(const SW3FogParams* pFog);
+  void SetShadowMapProvider(const SW3MapProvider* pProvider);
+  void SetFogMapProvider(const SW3MapProvider* pProvider);
+  void SetHeightAlpha(bool bOn, float fLower, float fUpper);
+
+  const SW3FogParams& GetFog() const { return m_Fog; }
+  CW3EffectLink* GetEffectLink() const { return m_pEffectLink.get(); }
+  CW3Device* GetDevice() const { return m_pDevice; }
+  bool IsManaged() const { return m_bManaged != 0; }
+  bool IsLoaded() const { return m_bLoaded != 0; }
+  bool HasLoadFailed() const { return m_bLoadFailed != 0; }
+  bool IsRealized() const { return m_bRealized != 0; }
+  bool IsDeferred() const { return m_bDeferred != 0; }
+  // Not loaded and not failed: a deferred object still waiting for its file.
+  bool IsLoadPending() const { return m_bLoaded == 0 && m_bLoadFailed == 0; }
+  bool IsReloading() const { return m_bReloading != 0; }
+  LONG GetRealizeAttempts() const { return m_nRealizeAttempts; }
+  const float* GetCurrentLightSet() const { return m_afLightSet; }
+  CW3VertexRange* GetVertexColorRange() const { return m_pVertexColorRange; }
+  bool HasHeightAlphaMesh() const { return m_bHeightAlphaMesh != 0; }
+  LONG GetCurrentFrame() const { return m_iCurrentFrame; }
+  LONG GetCurrentAnimation() const { return m_iCurrentAnimation; }
+  CResourceSource* GetMainProvider() const { return m_pMainProvider; }
+  CW3SourceLink& GetSourceLink() { return m_SourceLink; }
+
+ private:
+  static void SourceChangedCallback(void* pOwner, CW3FileEntry* pEntry, CResourceSource* pProvider);
+  // Makes the effect link when the data is an effect file.
+  DWORD TryLoadEffect(const void* pData, UINT uSize);
+  // Whether the model can answer: loaded now or before, and not an effect.
+  bool ModelReady();
+  // The materials' one-time preparation before the device data is made.
+  DWORD PrepareMaterials();
+
+  CXxxString m_strName;
+  CW3ModelData m_Model;
+  LONG m_iCurrentFrame = -1;
+  LONG m_iCurrentAnimation = -1;
+  CW3Device* m_pDevice = nullptr;
+  BYTE m_bHasLocalTransform = 0;
+  D3DXMATRIX m_LocalTransform;
+  const SW3ObjectColors* m_pColors = nullptr;
+  float m_fColorFactor = 1.0f;
+  LONG m_iMeshLevel = 0;
+  SW3FogParams m_Fog;
+  LONG m_iMaterialTime = 0;
+  CW3SourceLink m_SourceLink;
+  std::unique_ptr<CW3EffectLink> m_pEffectLink;
+  CW3PassState m_PassState;
+  float m_fFogFactor = 1.0f;
+  // The vertex-colour buffer shared by the meshes' per-draw colours.
+  CW3VertexRange* m_pVertexColorRange = nullptr;
+  float m_afLightSet[W3_LIGHT_SET_FLOATS] = {};
+  BYTE m_bLightSetBlend = 0;
+  SW3NamedNodeIndices m_NamedNodes;
+  SW3AnimState m_AnimState;
+  BYTE m_bManaged = 0;
+  BYTE m_bHeightAlphaMesh = 0;
+  BYTE m_bHasFogMapLayer = 0;
+  BYTE m_bUntextured = 0;
+  BYTE m_bHeightAlpha = 0;
+  float m_fHeightAlphaLower = 0.0f;
+  float m_fHeightAlphaUpper = 0.0f;
+  const SW3MapProvider* m_pShadowMapProvider = nullptr;
+  const SW3MapProvider* m_pFogMapProvider = nullptr;
+  LONG m_iRuinLevel = -1;
+  INT m_nTextureDetail = 1;
+  BYTE m_bDeferred = 0;
+  BYTE m_bLoaded = 0;
+  BYTE m_bLoadFailed = 0;
+  BYTE m_bRealized = 0;
+  CResourceSource* m_pMainProvider = nullptr;
+  CResourceSource* m_pFallbackProvider = nullptr;
+  INT_PTR m_Group = 0;
+  BYTE m_bLoadTextures = 1;
+  LONG m_nRealizeAttempts = 0;
+  DWORD m_dwRealizeResult = 0x00048000u;
+  BYTE m_bReloading = 0;
+  CW3AnimSet m_AnimSet;
+  BYTE m_bAnimResetRequested = 0;
+  std::vector<std::unique_ptr<CW3ObjectInstance>> m_Instances;
+  std::vector<DWORD> m_ShaderMasks;
+};

@@ -1,0 +1,115 @@
+// The recording device with a file provider that behaves like the resource
+// root: an entry found with no user left is read again, and its bytes are
+// blocks of the file layer that a loader may free.
+#pragma once
+
+#include <cstring>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "core/XxxException.h"
+#include "engine/device/tests/W3DeviceFixture.h"
+#include "engine/objects/W3AnimSet.h"
+#include "engine/objects/W3GobjFile.h"
+#include "engine/objects/W3ModelData.h"
+#include "engine/objects/W3Object.h"
+#include "files/FileMemory.h"
+#include "gamedata/ResourceSource.h"
+
+class CObjectFileSource : public CResourceSource {
+ public:
+  ~CObjectFileSource() override {
+    for (auto& file : m_Files) XxxFileFree(file.second.entry->data);
+  }
+  void Put(const std::string& name, std::vector<BYTE> bytes) {
+    SFile& file = m_Files[name];
+    file.bytes = std::move(bytes);
+    if (!file.entry) file.entry = std::make_unique<SResourceData>();
+  }
+  bool Exists(const char* name) override { return m_Files.count(name) != 0; }
+  SResourceData* Open(const char* name) override {
+    ++m_nOpens;
+    if (m_dwThrowCode != 0) throw CXxxException(m_dwThrowCode);
+    auto it = m_Files.find(name);
+    if (it == m_Files.end()) return nullptr;
+    SResourceData* entry = it->second.entry.get();
+    if (entry->references <= 0) {
+      // Read again, as the root does for an entry nobody uses.
+      XxxFileFree(entry->data);
+      const std::vector<BYTE>& bytes = it->second.bytes;
+      entry->data = static_cast<BYTE*>(XxxFileAlloc(bytes.size(), "test object file"));
+      if (!bytes.empty()) std::memcpy(entry->data, bytes.data(), bytes.size());
+      entry->size = static_cast<int>(bytes.size());
+      entry->bHasEntry = true;
+      ++m_nReads;
+    }
+    ++entry->references;
+    return entry;
+  }
+  SResourceData* Entry(const std::string& name) { return m_Files.at(name).entry.get(); }
+
+  int m_nOpens = 0;
+  int m_nReads = 0;
+  DWORD m_dwThrowCode = 0;  // non-zero: Open throws CXxxException with it
+
+ private:
+  struct SFile {
+    std::vector<BYTE> bytes;
+    std::unique_ptr<SResourceData> entry;
+  };
+  std::map<std::string, SFile> m_Files;
+};
+
+// The GOBJ file of a model and its animations.
+inline std::vector<BYTE> ObjectFileOf(const CW3ModelData& model, const CW3AnimSet& anims = CW3AnimSet()) {
+  std::vector<BYTE> bytes;
+  EXPECT_EQ(W3WriteGobj(model, anims, &bytes), 0x00048000u);
+  return bytes;
+}
+
+// A model that differs from others by its value.
+inline CW3ModelData ModelWithValue(LONG value) {
+  CW3ModelData model;
+  model.m_iValue = value;
+  return model;
+}
+
+// An effect file: 'EFX ' around one 'ESCR' chunk with the script.
+inline std::vector<BYTE> EffectFileOf(const std::string& script) {
+  std::vector<BYTE> bytes;
+  auto word = [&bytes](DWORD v) {
+    for (int i = 0; i < 4; ++i) bytes.push_back(static_cast<BYTE>(v >> (8 * i)));
+  };
+  word(0x45465820u);
+  word(static_cast<DWORD>(8 + script.size()));
+  word(0x45534352u);
+  word(static_cast<DWORD>(script.size()));
+  bytes.insert(bytes.end(), script.begin(), script.end());
+  return bytes;
+}
+
+class W3ObjectFixture : public W3DeviceFixture {
+ protected:
+  void SetUp() override {
+    W3DeviceFixture::SetUp();
+    OpenAndCreate();
+  }
+  // A new object set up with Init from the main (and fallback) provider.
+  std::unique_ptr<CW3Object> NewObject(const char* name, DWORD* result, bool deferred = false,
+                                       CResourceSource* fallback = nullptr) {
+    auto object = std::make_unique<CW3Object>();
+    *result = object->Init(m_pDevice, &m_Main, name, true, 1, deferred, fallback);
+    return object;
+  }
+  bool InResourceList(const CW3DeviceResource* resource) const {
+    for (CW3DeviceResource* r = m_pDevice->GetFirstResource(); r != nullptr; r = r->GetNextResource()) {
+      if (r == resource) return true;
+    }
+    return false;
+  }
+
+  CObjectFileSource m_Main;
+  CObjectFileSource m_Fallback;
+};

@@ -1,0 +1,119 @@
+#include "particles/ParticleEffect.h"
+
+#include <cmath>
+#include <cstring>
+
+#include "engine/device/W3Device.h"
+
+namespace {
+
+DWORD ParticleEffectWord(const BYTE* p) {
+  return static_cast<DWORD>(p[0]) | (static_cast<DWORD>(p[1]) << 8) | (static_cast<DWORD>(p[2]) << 16) |
+         (static_cast<DWORD>(p[3]) << 24);
+}
+
+}  // namespace
+
+CParticleEffect::CParticleEffect() { D3DXMatrixIdentity(&m_EffectMatrix); }
+
+CParticleEffect::~CParticleEffect() { Clear(); }
+
+void CParticleEffect::Bind(CW3Device* pDevice, CW3SpriteBatch* pSpriteBatch, CResourceSource* pFallback,
+                           CResourceSource* pMain, INT_PTR group) {
+  m_pDevice = pDevice;
+  m_pSpriteBatch = pSpriteBatch;
+  m_pFallback = pFallback;
+  m_pMain = pMain;
+  m_Group = group;
+}
+
+void CParticleEffect::Clear() {
+  m_strName = "";
+  m_Script.clear();
+  m_nTime = 0;
+}
+
+DWORD CParticleEffect::Load(const void* pData, UINT uSize, const char* pszName) {
+  Clear();
+  const BYTE* bytes = static_cast<const BYTE*>(pData);
+  if (bytes == nullptr || uSize < 8 || ParticleEffectWord(bytes) != PARTICLE_TAG_EFFECT) {
+    return static_cast<DWORD>(E_FAIL);
+  }
+  m_strName = pszName != nullptr ? pszName : "";
+  // The chunks end where the 'EFX ' size or the data ends, whichever is first.
+  const std::size_t available = uSize - 8u;
+  const std::size_t declared = ParticleEffectWord(bytes + 4);
+  const std::size_t end = 8u + (declared < available ? declared : available);
+  std::size_t at = 8;
+  while (end - at >= 8) {
+    const DWORD tag = ParticleEffectWord(bytes + at);
+    const std::size_t size = ParticleEffectWord(bytes + at + 4);
+    at += 8;
+    if (size > end - at) break;
+    if (tag == PARTICLE_TAG_SCRIPT && size != 0) {
+      m_Script.assign(bytes + at, bytes + at + size);
+      m_Script.push_back('\0');
+    }
+    at += size;
+  }
+  return 0;
+}
+
+INT CParticleEffect::SetTime(INT nFrame, INT nMilliseconds) {
+  m_nWallTime = nMilliseconds;
+  // The products are taken exactly from the single-precision factors: 5000 ms
+  // is frame 149, just below 150.
+  m_nWallFrames = static_cast<INT>(static_cast<double>(nMilliseconds) * static_cast<double>(0.03f));
+  if (m_dwLength == 0) {
+    m_nTime = nMilliseconds;
+    m_nFrame = m_nWallFrames;
+  } else {
+    m_nFrame = nFrame;
+    m_nTime = static_cast<INT>(static_cast<double>(nFrame) * static_cast<double>(33.333332f));
+  }
+  return m_nTime;
+}
+
+void CParticleEffect::SetTransform(const D3DMATRIX* pWorld) {
+  m_pCallerMatrix = pWorld;
+  if (pWorld == nullptr) return;
+  D3DXMatrixIdentity(&m_EffectMatrix);
+  const float rows[3][3] = {{pWorld->_11, pWorld->_12, pWorld->_13},
+                            {pWorld->_21, pWorld->_22, pWorld->_23},
+                            {pWorld->_31, pWorld->_32, pWorld->_33}};
+  m_EffectMatrix._11 = std::sqrt(rows[0][0] * rows[0][0] + rows[0][1] * rows[0][1] + rows[0][2] * rows[0][2]);
+  m_EffectMatrix._22 = std::sqrt(rows[1][0] * rows[1][0] + rows[1][1] * rows[1][1] + rows[1][2] * rows[1][2]);
+  m_EffectMatrix._33 = std::sqrt(rows[2][0] * rows[2][0] + rows[2][1] * rows[2][1] + rows[2][2] * rows[2][2]);
+  m_EffectMatrix._41 = pWorld->_41;
+  m_EffectMatrix._42 = pWorld->_42;
+  m_EffectMatrix._43 = pWorld->_43;
+  m_EffectMatrix._44 = 1.0f;
+}
+
+DWORD CParticleEffect::Update(const D3DMATRIX* pWorld, DWORD /*dwValue*/) {
+  if (m_pDevice != nullptr && pWorld != nullptr) m_pDevice->SetTransformCached(D3DTS_WORLD, pWorld);
+  SetTransform(pWorld);
+  return 0;
+}
+
+void CParticleEffect::Render(const D3DMATRIX* pWorld, D3DCOLOR /*colour*/, float /*fB*/, float /*fC*/) {
+  if (m_pDevice == nullptr) {
+    SetTransform(pWorld);
+    return;
+  }
+  m_pDevice->Set3DBlendStates();
+  DWORD stencil = 0;
+  m_pDevice->GetRenderStateCached(D3DRS_STENCILENABLE, &stencil);
+  m_pDevice->SetRenderStateCached(D3DRS_STENCILENABLE, FALSE);
+  if (pWorld != nullptr) m_pDevice->SetTransformCached(D3DTS_WORLD, pWorld);
+  SetTransform(pWorld);
+  m_pDevice->SetRenderStateCached(D3DRS_STENCILENABLE, stencil);
+}
+
+void CParticleEffect::SetFog(const SW3FogParams* pFog) {
+  if (pFog != nullptr) {
+    m_Fog = *pFog;
+  } else {
+    m_Fog.iEnabled = 0;
+  }
+}
