@@ -12,6 +12,7 @@
 #include "gameserver/players/PlayerStatistics.h"
 #include "gameserver/players/tests/PlayersTestSupport.h"
 #include "world/entities/Entity.h"
+#include "world/tests/TestWorld.h"
 
 namespace {
 
@@ -146,6 +147,30 @@ TEST_F(Statistics, TheArmySampleIsTakenOnceInFramesThreeHundredToThreeHundredTwe
   EXPECT_EQ(s.m_Army.GetCount(), before + 1);
 }
 
+std::vector<std::pair<SEntity*, int>> g_ClosedDeaths;
+void RecordClosedDeath(SEntity* entity, int kind) { g_ClosedDeaths.push_back({entity, kind}); }
+
+TEST_F(Statistics, ClosingWithRemoveUnitsOneLetsEveryEntityOfThePlayerDieWithKindTwelve) {
+  CTestWorld world({0, 1, 2});
+  SEntity* a = world.Spawn(TT_SOLDIER, 1, 5, 5);
+  SEntity* b = world.Spawn(TT_WORKER, 1, 7, 5);
+  SEntity* other = world.Spawn(TT_SOLDIER, 2, 9, 5);
+  ASSERT_NE(a, nullptr);
+  ASSERT_NE(other, nullptr);
+  g_ClosedDeaths.clear();
+  g_pfnStatisticsEntityDie = &RecordClosedDeath;
+  Player(2)->m_pStatistics->Close(0);
+  EXPECT_TRUE(g_ClosedDeaths.empty());
+  Player(1)->m_pStatistics->Close(1);
+  g_pfnStatisticsEntityDie = nullptr;
+  ASSERT_EQ(g_ClosedDeaths.size(), 2u);
+  for (const auto& death : g_ClosedDeaths) {
+    EXPECT_TRUE(death.first == a || death.first == b);
+    EXPECT_EQ(death.second, 12);
+  }
+  EXPECT_EQ(Player(1)->m_pStatistics->m_bClosed, 1);
+}
+
 TEST(ArmySample, PeasantsSoldiersTheirHitPointsAndProductionCosts) {
   SEntityType soldierType;
   soldierType.OnProduceShell = std::make_unique<OnProduceShell>();
@@ -186,7 +211,9 @@ TEST(ArmySample, PeasantsSoldiersTheirHitPointsAndProductionCosts) {
   EXPECT_EQ(rows[2].afCost[1], 40.0f);
   EXPECT_EQ(rows[2].afCost[2], 60.0f);
   for (int slot = 0; slot < kPlayerSlotCount; ++slot) {
-    if (slot != 2) EXPECT_EQ(rows[slot], SArmySample{}) << slot;
+    if (slot != 2) {
+      EXPECT_EQ(rows[slot], SArmySample{}) << slot;
+    }
   }
 }
 
