@@ -25,5 +25,6 @@ CMap* TextMapFormat(const char* path, const char* name);
 // A bridge's map name from the data: a plain file name (no "..", no
 // separators, no drive or absolute form, not empty, at most 63 characters).
 bool IsPlainBridgeMapName(const char* name);
-// TextMapFormat of "Game Data\bridges\" + name, for a plain name only.
+// TextMapFormat of "Game Data\bridges\" + name, for a plain name only; the
+// caller then runs UpdateAllEdgeMasks on the new map's grid.
 CMap* LoadBridgeTextMap(const char* name);

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "gameserver/grid/MapGrid.h"
+#include "gameserver/grid/WorldGrid.h"
 #include "world/map/Map.h"
 #include "world/math/DataTextReader.h"
 #include "world/textmaps/TextMap.h"
@@ -119,6 +120,9 @@ TEST_F(TextMap, BridgeMapsOpenOnlyPlainNamesBelowTheBridgeFolder) {
   std::unique_ptr<CMap> map(LoadBridgeTextMap("Stone"));
   ASSERT_NE(map, nullptr);
   EXPECT_STREQ(map->m_szName, "Stone");
+  // The caller's next step runs on the new grid.
+  UpdateAllEdgeMasks(map->m_pMapGrid);
+  EXPECT_EQ(Code(*map, 1, 1), 1);
   const char* refused[] = {"..\\secret", "..", "a..b", "sub\\Stone", "sub/Stone", "\\Stone", "/etc/passwd",
                            "C:Stone", "C:\\Stone", "", nullptr};
   for (const char* name : refused) {
