@@ -4,10 +4,10 @@
 
 namespace {
 
-CRateMeterPtr MakeMeter(LONG count, DWORD interval) { return CRateMeterPtr(CRateMeter::Create(count, interval)); }
+CRateMeterPtr MakeRateMeter(LONG count, DWORD interval) { return CRateMeterPtr(CRateMeter::Create(count, interval)); }
 
 TEST(RateMeter, MetersOfZerosAverageZeroWithAndWithoutThePerTimeUnitFlag) {
-  const auto meter = MakeMeter(60, 30);
+  const auto meter = MakeRateMeter(60, 30);
   ASSERT_TRUE(meter);
   EXPECT_EQ(meter->Average(0, false), 0.0f);
   EXPECT_EQ(meter->Average(0, true), 0.0f);
@@ -17,7 +17,7 @@ TEST(RateMeter, MetersOfZerosAverageZeroWithAndWithoutThePerTimeUnitFlag) {
 }
 
 TEST(RateMeter, AnAddFourIntervalsAheadAdvancesFourSlotsClearingEach) {
-  const auto meter = MakeMeter(8, 10);
+  const auto meter = MakeRateMeter(8, 10);
   for (int i = 0; i < 8; ++i) meter->GetSlots()[i] = 9.0f;
   meter->Add(45, 2.0f);
   EXPECT_EQ(meter->m_dwSlotNumber, 4u);
@@ -28,7 +28,7 @@ TEST(RateMeter, AnAddFourIntervalsAheadAdvancesFourSlotsClearingEach) {
 }
 
 TEST(RateMeter, TheIndexWrapsAtTheSlotCountAndSetsTheWrappedFlag) {
-  const auto meter = MakeMeter(4, 10);
+  const auto meter = MakeRateMeter(4, 10);
   meter->Add(30, 1.0f);
   EXPECT_EQ(meter->m_iIndex, 3);
   EXPECT_EQ(meter->m_bWrapped, 0);
@@ -39,7 +39,7 @@ TEST(RateMeter, TheIndexWrapsAtTheSlotCountAndSetsTheWrappedFlag) {
 }
 
 TEST(RateMeter, TheAverageSumsTheSlotsBeforeTheCurrentOneOverCountLessOne) {
-  const auto meter = MakeMeter(5, 10);
+  const auto meter = MakeRateMeter(5, 10);
   meter->Add(0, 8.0f);   // slot 0
   meter->Add(10, 4.0f);  // slot 1
   meter->Add(20, 2.0f);  // slot 2, current
@@ -58,8 +58,8 @@ TEST(RateMeter, TheAverageSumsTheSlotsBeforeTheCurrentOneOverCountLessOne) {
 }
 
 TEST(RateMeter, AJumpFarPastTheRingClearsEverySlotLikeTheStepByStepWalk) {
-  const auto stepped = MakeMeter(7, 3);
-  const auto jumped = MakeMeter(7, 3);
+  const auto stepped = MakeRateMeter(7, 3);
+  const auto jumped = MakeRateMeter(7, 3);
   for (DWORD t = 0; t < 40; t += 3) {
     stepped->Add(t, 1.0f);
     jumped->Add(t, 1.0f);
@@ -77,7 +77,7 @@ TEST(RateMeter, AJumpFarPastTheRingClearsEverySlotLikeTheStepByStepWalk) {
 }
 
 TEST(RateMeter, ACopyOwnsItsOwnSlots) {
-  CRateMeterPtr meter = MakeMeter(3, 10);
+  CRateMeterPtr meter = MakeRateMeter(3, 10);
   meter->Add(10, 4.0f);
   CRateMeterPtr copy = meter;
   ASSERT_NE(copy.get(), meter.get());
@@ -96,7 +96,7 @@ TEST(RateMeter, FewerThanTwoSlotsOrNoIntervalMakeNoMeter) {
   EXPECT_EQ(CRateMeter::Create(0, 30), nullptr);
   EXPECT_EQ(CRateMeter::Create(-5, 30), nullptr);
   EXPECT_EQ(CRateMeter::Create(60, 0), nullptr);
-  EXPECT_TRUE(MakeMeter(2, 1));
+  EXPECT_TRUE(MakeRateMeter(2, 1));
 }
 
 }  // namespace

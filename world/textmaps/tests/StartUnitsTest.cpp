@@ -12,7 +12,7 @@
 
 namespace {
 
-struct SSpawned {
+struct SSpawnedStartUnit {
   DWORD type;
   BYTE owner;
   SHORT x;
@@ -23,13 +23,13 @@ struct SSpawned {
 
 // Records each spawn and answers a unit whose footprint is depth cells deep.
 struct SStartUnitLog {
-  std::vector<SSpawned> spawned;
+  std::vector<SSpawnedStartUnit> spawned;
   SEntityType unitType;
   std::vector<std::unique_ptr<SEntity>> units;
   bool fail = false;
 };
 
-SEntity* RecordSpawn(DWORD type, BYTE owner, const MapPos& pos, void* context) {
+SEntity* RecordStartUnitSpawn(DWORD type, BYTE owner, const MapPos& pos, void* context) {
   auto* log = static_cast<SStartUnitLog*>(context);
   log->spawned.push_back({type, owner, pos.sp.x, pos.sp.y, pos.fp.x, pos.fp.y});
   if (log->fail) return nullptr;
@@ -38,7 +38,7 @@ SEntity* RecordSpawn(DWORD type, BYTE owner, const MapPos& pos, void* context) {
   return log->units.back().get();
 }
 
-std::unique_ptr<SquareBaseShell> BoxBase(LONG width, LONG height) {
+std::unique_ptr<SquareBaseShell> StartUnitBoxBase(LONG width, LONG height) {
   auto base = std::make_unique<SquareBaseShell>();
   base->cSizeId = kGeneratedBoxSizeId;
   base->iWidth = width;
@@ -50,8 +50,8 @@ class StartUnits : public ::testing::Test {
  protected:
   void SetUp() override {
     EnsureShapeTable();
-    m_BuildingType.SquareBaseShell = BoxBase(6, 6);
-    m_Log.unitType.SquareBaseShell = BoxBase(2, 2);
+    m_BuildingType.SquareBaseShell = StartUnitBoxBase(6, 6);
+    m_Log.unitType.SquareBaseShell = StartUnitBoxBase(2, 2);
     m_Building.pType = &m_BuildingType;
     m_Building.Owner = 4;
     m_Building.mpPos.sp = {20, 30, 0};
@@ -62,7 +62,7 @@ class StartUnits : public ::testing::Test {
   }
   std::vector<DWORD> Types() const {
     std::vector<DWORD> types;
-    for (const SSpawned& s : m_Log.spawned) types.push_back(s.type);
+    for (const SSpawnedStartUnit& s : m_Log.spawned) types.push_back(s.type);
     return types;
   }
 
@@ -90,18 +90,18 @@ TEST_F(StartUnits, EachRaceAndModeTwoGetTheirUnitsInTheirOrder) {
   };
   for (const Case& c : cases) {
     m_Log.spawned.clear();
-    const int made = SpawnStartUnitsWith(&m_Building, c.race, c.mode, &RecordSpawn, &m_Log);
+    const int made = SpawnStartUnitsWith(&m_Building, c.race, c.mode, &RecordStartUnitSpawn, &m_Log);
     EXPECT_EQ(Types(), c.types) << c.race << " " << c.mode;
     EXPECT_EQ(made, static_cast<int>(c.types.size()));
-    for (const SSpawned& s : m_Log.spawned) EXPECT_EQ(s.owner, 4);
+    for (const SSpawnedStartUnit& s : m_Log.spawned) EXPECT_EQ(s.owner, 4);
   }
 }
 
 TEST_F(StartUnits, UnitsStandInARowBeyondTheBuildingsFarSide) {
-  SpawnStartUnitsWith(&m_Building, 0, 0, &RecordSpawn, &m_Log);
+  SpawnStartUnitsWith(&m_Building, 0, 0, &RecordStartUnitSpawn, &m_Log);
   ASSERT_EQ(m_Log.spawned.size(), 5u);
   for (size_t i = 0; i < 5; ++i) {
-    const SSpawned& s = m_Log.spawned[i];
+    const SSpawnedStartUnit& s = m_Log.spawned[i];
     EXPECT_EQ(s.x, 21 + static_cast<int>(i) * (m_iUnitY + 1)) << i;
     EXPECT_EQ(s.y, 30 + m_iBuildingX + 1) << i;
     // The float position is the cell's.
@@ -111,7 +111,7 @@ TEST_F(StartUnits, UnitsStandInARowBeyondTheBuildingsFarSide) {
 }
 
 TEST_F(StartUnits, RaceTwoPutsItsLastUnitThreeRowsBelowTheSecondPlace) {
-  SpawnStartUnitsWith(&m_Building, 2, 0, &RecordSpawn, &m_Log);
+  SpawnStartUnitsWith(&m_Building, 2, 0, &RecordStartUnitSpawn, &m_Log);
   ASSERT_EQ(m_Log.spawned.size(), 4u);
   const int step = m_iUnitY + 1;
   const int row = 30 + m_iBuildingX + 1;
@@ -125,7 +125,7 @@ TEST_F(StartUnits, RaceTwoPutsItsLastUnitThreeRowsBelowTheSecondPlace) {
 
 TEST_F(StartUnits, AFailedSpawnMovesOnByOneCell) {
   m_Log.fail = true;
-  EXPECT_EQ(SpawnStartUnitsWith(&m_Building, 1, 0, &RecordSpawn, &m_Log), 0);
+  EXPECT_EQ(SpawnStartUnitsWith(&m_Building, 1, 0, &RecordStartUnitSpawn, &m_Log), 0);
   ASSERT_EQ(m_Log.spawned.size(), 5u);
   EXPECT_EQ(m_Log.spawned[4].x, 21 + 4);
 }
