@@ -7,7 +7,14 @@
 #include "gamedata/FootprintShells.h"
 #include "world/entities/Entity.h"
 #include "world/shapes/GridShape.h"
+#include "game/PlayerRecords.h"
+#include "gameserver/server/GameServer.h"
+#include "gameserver/server/GameServerGlobals.h"
+#include "gameserver/server/SyncRand.h"
+#include "gameserver/server/tests/GameServerTestSupport.h"
 #include "world/tests/ShapeTableFixture.h"
+#include "world/entities/EntityTypes.h"
+#include "world/tests/TestWorld.h"
 #include "world/textmaps/StartUnits.h"
 
 namespace {
@@ -128,6 +135,45 @@ TEST_F(StartUnits, AFailedSpawnMovesOnByOneCell) {
   EXPECT_EQ(SpawnStartUnitsWith(&m_Building, 1, 0, &RecordStartUnitSpawn, &m_Log), 0);
   ASSERT_EQ(m_Log.spawned.size(), 5u);
   EXPECT_EQ(m_Log.spawned[4].x, 21 + 4);
+}
+
+// The start units of a game whose server runs: the entity manager makes them
+// on the map.
+int CountStartUnitWorkers(CTestWorld& world, BYTE owner) {
+  int count = 0;
+  for (DWORD slot = 2; slot <= world.Manager().GetHighestSlot(); ++slot) {
+    const SEntity* e = &world.Manager().GetTable()[slot];
+    count += e->Id.uqId != 0 && e->wTypeIndex == TT_WORKER && e->Owner == owner ? 1 : 0;
+  }
+  return count;
+}
+
+TEST(StartUnitsInAWorld, TheOwnersRaceChoosesTheUnitsTheEntityManagerMakes) {
+  EnsureShapeTable();
+  ResetPlayerRecords();
+  ASSERT_EQ(NGameServerGlobals::Init(), 0u);
+  ASSERT_EQ(CSyncRand::st_LoadFromBytes(MakeSyncRandFile(25, 1000).data(), 8 + 100), 0u);
+  CSyncRand::st_Global.IniMode(0, 0, 0);
+  GameServer* server = new GameServer("GameServerMain", nullptr, 0, nullptr);
+  {
+    CTestWorld world;
+    world.Type(TT_WORKER).etiIndex.dwUniqueId = 16;
+    SetGlobalEntityTypes(world.Types().data(), kTestTypeCount);
+    SEntity* building = world.Manager().CreateEntityAt(1, world.MapEntity(), CellPos{20, 20, 0}, TT_BUILDING, 1,
+                                                       nullptr, 0, nullptr, 0.0f);
+    ASSERT_NE(building, nullptr);
+    g_aPlayerRecords[1].iNationId = 1;
+    SpawnStartUnits(building);
+    EXPECT_EQ(CountStartUnitWorkers(world, 1), 5);
+    // Race 0 asks for type 15, which this world does not have.
+    building->Owner = 2;
+    g_aPlayerRecords[2].iNationId = 0;
+    SpawnStartUnits(building);
+    EXPECT_EQ(CountStartUnitWorkers(world, 2), 0);
+  }
+  delete server;
+  NGameServerGlobals::Release();
+  ResetPlayerRecords();
 }
 
 TEST(ShapeSideCellTest, SidesOfSquaresAndDiamondsAndOtherSidesGiveTheCell) {
