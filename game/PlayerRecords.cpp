@@ -1,12 +1,26 @@
 #include "game/PlayerRecords.h"
 
 SPlayerRecord g_aPlayerRecords[kPlayerSlotCount];
+BYTE g_ucLocalPlayerSlot = kNoPlayerSlot;
+LONG g_iGameModeValue = 0;
+
+void SPlayerRecord::CreateIncomeMeters() {
+  for (CRateMeterPtr& meter : apIncome) {
+    if (!meter) meter.reset(CRateMeter::Create(60, 30));
+  }
+}
+
+void SPlayerRecord::ReleaseIncomeMeters() {
+  for (CRateMeterPtr& meter : apIncome) meter.reset();
+}
 
 void ResetPlayerRecords() {
   for (int i = 0; i < kPlayerSlotCount; ++i) {
     g_aPlayerRecords[i] = SPlayerRecord{};
     g_aPlayerRecords[i].ucSlot = static_cast<BYTE>(i);
   }
+  g_ucLocalPlayerSlot = kNoPlayerSlot;
+  g_iGameModeValue = 0;
 }
 
 void STypeModifierList::Add(const STypeModifier& item) {

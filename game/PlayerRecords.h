@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "platform/win32/Win32Types.h"
+#include "world/textmaps/RateMeter.h"
 
 class CAIPlayerHolder;
 struct SEntityType;
@@ -20,6 +21,19 @@ inline constexpr BYTE kSpecialPlayerKindB = 13;
 inline constexpr DWORD kPlayerFlagActive = 0x2;
 // Counters kept per entity type of a player's table.
 inline constexpr int kTypeCounterCount = 15;
+
+// Resources, headroom kinds, statistics categories and their counters.
+inline constexpr int kPlayerResourceCount = 4;
+inline constexpr int kHeadroomKindCount = 3;
+inline constexpr int kPlayerCategoryCount = 9;
+inline constexpr int kCategoryCounterCount = 33;
+// Bits of dwFlags: the player has won or lost (left the running game).
+inline constexpr DWORD kPlayerFlagVictorious = 0x200;
+inline constexpr DWORD kPlayerFlagDefeated = 0x400;
+// The slot the local user controls (27: none) and the game's mode value.
+inline constexpr BYTE kNoPlayerSlot = 27;
+extern BYTE g_ucLocalPlayerSlot;
+extern LONG g_iGameModeValue;
 
 // One change a research makes to a type: an id and its value.
 struct STypeModifier {
@@ -79,6 +93,34 @@ struct SPlayerRecord {
   static constexpr std::size_t kTypeTableStatisticsSize = 592;
   std::array<BYTE, kTypeTableStatisticsSize> abTypeTableStatistics{};
   DWORD dwTypeTableStatisticsWord = 0;
+
+  // Resources, headroom and statistics of the running game.
+  // The race (0, 1, 2; -1 not chosen).
+  LONG iNationId = -1;
+  // The four resource amounts, then the two sums the production queues
+  // commit and use.
+  float afResources[kPlayerResourceCount] = {};
+  float afQueuedResources[kPlayerResourceCount] = {};
+  float afUsingResources[kPlayerResourceCount] = {};
+  // Per resource the harvested amounts: 60 slots of 30 frames.
+  CRateMeterPtr apIncome[kPlayerResourceCount];
+  // Per headroom kind (race): used, provided and the maximum.
+  LONG aiHeadroomUsed[kHeadroomKindCount] = {};
+  LONG aiHeadroomProvided[kHeadroomKindCount] = {};
+  LONG aiHeadroomMax[kHeadroomKindCount] = {};
+  // Harvested amounts per resource (the fifth is unused) and the economy
+  // score.
+  float afResourceGathered[5] = {};
+  float fPoint = 0.0f;
+  // Per category 0 to 8 the statistics counters: alive, in production,
+  // highest alive, then six sets of five (lost, killed, killed and lost by
+  // type class).
+  WORD aawCategoryCounters[kPlayerCategoryCount][kCategoryCounterCount] = {};
+
+  // Makes the four income meters when they are missing; the release frees
+  // them at the end of the game.
+  void CreateIncomeMeters();
+  void ReleaseIncomeMeters();
 
   bool IsActive() const { return (dwFlags & kPlayerFlagActive) != 0; }
 };

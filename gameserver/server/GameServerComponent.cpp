@@ -8,6 +8,8 @@
 #include "files/IConsole.h"
 #include "gameserver/grid/Clearance.h"
 #include "gameserver/grid/MapGrid.h"
+#include "gameserver/players/MoneyTycoon.h"
+#include "gameserver/players/PlayerStatistics.h"
 #include "gameserver/server/GameServer.h"
 #include "gameserver/server/GameServerGlobals.h"
 #include "world/map/Map.h"
@@ -78,6 +80,7 @@ CMapGrid* GSMapControl::FindGrid(CMap* map) const {
 
 void CGSPlayer::Serialize(CXxxMemStream& stream) {
   CThinker::Serialize(stream);
+  if (m_pStatistics != nullptr) m_pStatistics->Serialize(stream);
   if (stream.IsSaving()) {
     stream.Write(&m_dwWord, 4);
     stream.Write(&m_dwThinkCount, 4);
@@ -88,27 +91,51 @@ void CGSPlayer::Serialize(CXxxMemStream& stream) {
 }
 
 GSPlayerControl::GSPlayerControl(GameServer* server) : GameServerComponent("GSPlayerControl", server) {
+  m_pSharedStatistics = new (__FILE__, __LINE__, g_pGSMemoryControl, nullptr) PlayerStatistics(nullptr);
   for (int slot = 0; slot < kPlayerSlotCount; ++slot) {
     m_apPlayers[slot] = new (__FILE__, __LINE__, g_pGSMemoryControl, nullptr) CGSPlayer(this, &g_aPlayerRecords[slot]);
+    m_apPlayers[slot]->m_pStatistics =
+        new (__FILE__, __LINE__, g_pGSMemoryControl, nullptr) PlayerStatistics(m_apPlayers[slot]);
+    g_aPlayerRecords[slot].CreateIncomeMeters();
   }
 }
 
 GSPlayerControl::~GSPlayerControl() {
   if (g_ppGSPlayers == m_apPlayers) g_ppGSPlayers = nullptr;
+  if (g_pSharedPlayerStatistics == m_pSharedStatistics) g_pSharedPlayerStatistics = nullptr;
+  for (CGSPlayer* player : m_apPlayers) {
+    if (player == nullptr) continue;
+    delete player->m_pStatistics;
+    player->m_pStatistics = nullptr;
+    if (player->m_pRecord != nullptr) player->m_pRecord->ReleaseIncomeMeters();
+  }
+  delete m_pSharedStatistics;
+  g_MoneyTycoon.DeleteAll();
 }
 
 void GSPlayerControl::Think() {
   for (CGSPlayer* player : m_apPlayers) {
-    if (player != nullptr) ++player->m_dwThinkCount;
+    if (player == nullptr) continue;
+    ++player->m_dwThinkCount;
+    if (player->m_dwThinkCount % 10 == 2 && player->m_pStatistics != nullptr) player->m_pStatistics->Sample();
   }
+  if (m_pServer->m_iServerFrame % 300 < 30) SampleStatistics();
   Sleep(30);
+}
+
+void GSPlayerControl::SampleStatistics() {
+  MakeCurrent();
+  SampleArmyStatistics();
 }
 
 void GSPlayerControl::Serialize(CXxxMemStream& stream) {
   for (CGSPlayer* player : m_apPlayers) player->Serialize(stream);
 }
 
-void GSPlayerControl::MakeCurrent() { g_ppGSPlayers = m_apPlayers; }
+void GSPlayerControl::MakeCurrent() {
+  g_ppGSPlayers = m_apPlayers;
+  g_pSharedPlayerStatistics = m_pSharedStatistics;
+}
 
 // EntityContainer and ServerSide.
 

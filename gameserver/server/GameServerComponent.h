@@ -19,6 +19,7 @@ class CMap;
 class CMapGrid;
 class CXxxMemStream;
 class GameServer;
+class PlayerStatistics;
 
 class GameServerComponent : public ThinkerControl {
  public:
@@ -77,6 +78,8 @@ class CGSPlayer : public CThinker {
   void Serialize(CXxxMemStream& stream) override;
 
   SPlayerRecord* m_pRecord;
+  // The player's statistics history (owned by the player control).
+  PlayerStatistics* m_pStatistics = nullptr;
   DWORD m_dwWord = 0;
   DWORD m_dwThinkCount = 0;
 };
@@ -90,8 +93,12 @@ class GSPlayerControl : public GameServerComponent {
   void Think() override;
   void Serialize(CXxxMemStream& stream) override;
   void MakeCurrent() override;
+  // The army sample of every player.
+  void SampleStatistics();
 
   CGSPlayer* m_apPlayers[kPlayerSlotCount] = {};
+  // The history of the players whose own one is closed.
+  PlayerStatistics* m_pSharedStatistics = nullptr;
 };
 // The published per-player array of the current GSPlayerControl.
 extern CGSPlayer** g_ppGSPlayers;

@@ -6,7 +6,10 @@
 #include <cstring>
 #include <vector>
 
+#include "gameserver/players/PlayerResources.h"
+#include "gameserver/players/PlayerStatistics.h"
 #include "gameserver/server/GameServer.h"
+#include "gameserver/server/GameServerComponent.h"
 #include "gameserver/server/GameServerCrc.h"
 #include "gameserver/server/GameServerGlobals.h"
 #include "gameserver/server/SyncRand.h"
@@ -100,6 +103,9 @@ struct SServerRun {
   std::vector<ULONGLONG> gathered;
   // The world grid's occupants at every gathering.
   std::vector<ULONGLONG> grids;
+  // Per player the score and the army samples (peasants, soldiers) at the end.
+  std::vector<float> scores;
+  std::vector<LONG> armies;
 };
 
 SServerRun RunServerScenario(int frames) {
@@ -131,6 +137,9 @@ SServerRun RunServerScenario(int frames) {
           if (part == nullptr) continue;
           SEntity* goal = units[CSyncRand::st_Global.Next() % units.size()];
           part->GetMoveTarget()->SetTargetEntity(goal, 1, 0);
+          // The goal's owner harvests a little of one resource.
+          CPlayerResources::AddResource(g_aPlayerRecords[goal->Owner], frame / 10 % 4, 10.0f, kResourceFlagHarvested,
+                                        nullptr);
           part->SetActionState(CAMove::eThinkMoving);
           unit->SetHp(unit->fHp - 0.25f);
         }
@@ -154,6 +163,13 @@ SServerRun RunServerScenario(int frames) {
         lastGathering = server->m_pGameServerCrc->GetGatherings();
         run.gathered.push_back(server->m_pGameServerCrc->GetPair(GameServerCrc::kCrcAttributeContainer));
         run.grids.push_back(GridSum(grid));
+      }
+    }
+    for (int slot = 0; slot < kTestPlayerCount; ++slot) {
+      run.scores.push_back(g_aPlayerRecords[slot].fPoint);
+      for (const SArmySample& sample : server->m_pPlayerControl->m_apPlayers[slot]->m_pStatistics->m_Army.Items()) {
+        run.armies.push_back(sample.iPeasants);
+        run.armies.push_back(sample.iSoldiers);
       }
     }
   }
@@ -180,6 +196,13 @@ TEST(Determinism, TheCheckValuesOfTwoRunsAreEqualAtEveryGathering) {
   EXPECT_EQ(firstRun.grids, secondRun.grids);
   EXPECT_NE(firstRun.grids.front(), firstRun.grids.back());
   EXPECT_EQ(firstRun.grids.back(), 43975736ull);
+  // The players earned and sampled their armies alike.
+  EXPECT_EQ(firstRun.scores, secondRun.scores);
+  EXPECT_EQ(firstRun.armies, secondRun.armies);
+  // Pinned: the scores of players 0 to 2 from the harvests, and one army
+  // sample each, in the frames 2 to 29.
+  EXPECT_EQ(firstRun.scores, (std::vector<float>{102.150002f, 89.7000046f, 88.9499969f}));
+  EXPECT_EQ(firstRun.armies.size(), 6u);
 }
 
 }  // namespace

@@ -171,14 +171,18 @@ TEST_F(Server, GameServerBinRoundTripsEveryFieldAndTheComponentsInOrder) {
   ASSERT_GT(bytes.size(), 8 + header.size());
   EXPECT_EQ(std::vector<BYTE>(bytes.begin() + 8, bytes.begin() + 8 + header.size()), header);
   // The command container's empty list (its end mark alone); the 15 player
-  // objects follow in slot order: state, word, think count; later the two
-  // attribute containers, each with 28 empty controller blocks of 8 zero
-  // bytes.
+  // objects follow in slot order: state, statistics history, word, think
+  // count; later the two attribute containers, each with 28 empty controller
+  // blocks of 8 zero bytes. The history holds its fixed fields (4 + 4 + 4 +
+  // 4 + 1 + 48 bytes, the nine series counts and the research count) and
+  // the one army sample of the first 30 frames (28 bytes).
   const std::size_t commands = 8 + header.size();
   EXPECT_EQ(bytes[commands], 252);
   const std::size_t players = commands + 1;
-  ASSERT_EQ(bytes.size(), players + 15 * 10 + 4 + 2 * 28 * 8);
-  EXPECT_EQ(bytes[players + 3 * 10 + 2], 0xCD);
+  constexpr std::size_t kStatistics = 17 + 48 + 9 * 4 + 4 + 28;
+  constexpr std::size_t kPlayer = 2 + kStatistics + 8;
+  ASSERT_EQ(bytes.size(), players + 15 * kPlayer + 4 + 2 * 28 * 8);
+  EXPECT_EQ(bytes[players + 3 * kPlayer + 2 + kStatistics], 0xCD);
 
   delete m_pServer;
   m_pServer = new GameServer("GameServerMain", nullptr, 0, nullptr);
