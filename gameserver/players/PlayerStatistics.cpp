@@ -124,6 +124,8 @@ void PlayerStatistics::Close(int removeUnits) {
 
 void PlayerStatistics::Serialize(CXxxMemStream& stream) {
   if (stream.IsSaving()) {
+    // The saved history ends with the state at the moment of saving.
+    Sample();
     StatisticsTransfer(stream, *this, [](CXxxMemStream& s, auto& v) { StatisticsWriteValue(s, v); },
                        [](CXxxMemStream& s, auto& series, DWORD size) { StatisticsWriteSeries(s, series, size); });
     return;

@@ -255,6 +255,10 @@ TEST_F(Statistics, SavingAndLoadingKeepsTheSeriesAndEmptiesTheBuildOrder) {
   s.AddBuildOrder(1268, 3300);
   s.m_iResearchCount = 2;
   const std::vector<BYTE> bytes = WriteStatistics(s);
+  // Saving takes a sample first.
+  ASSERT_EQ(s.m_aResourceSeries[0].GetCount(), 62u);
+  EXPECT_EQ(s.m_aCounterSeries[0].GetCount(), 62u);
+  EXPECT_EQ(s.m_Army.GetCount(), 1u);
   PlayerStatistics loaded(Player(6));
   loaded.AddBuildOrder(7, 8);
   ASSERT_EQ(ReadStatistics(loaded, bytes), 0u);
@@ -266,7 +270,8 @@ TEST_F(Statistics, SavingAndLoadingKeepsTheSeriesAndEmptiesTheBuildOrder) {
   EXPECT_EQ(loaded.m_iResearchCount, 2);
   EXPECT_EQ(loaded.m_BuildOrder.GetCount(), 0u);
   EXPECT_EQ(loaded.m_pOwner, Player(6));
-  EXPECT_EQ(WriteStatistics(loaded), bytes);
+  // Saved again, both take the same sample of the same player.
+  EXPECT_EQ(WriteStatistics(loaded), WriteStatistics(s));
 }
 
 TEST_F(Statistics, EveryCutAndEveryOversizedSeriesCountGivesTheReadCodeAndLeavesTheObject) {
