@@ -7,7 +7,9 @@
 #include <vector>
 
 #include "world/attributes/AttributeControl.h"
+#include "world/attributes/MapControllers.h"
 #include "world/attributes/OnBuild.h"
+#include "world/attributes/SquareBase.h"
 
 class CMapGrid;
 class COnWorldAttribute;
@@ -156,16 +158,6 @@ class CABuild : public AttributeControl {
 };
 extern CABuild* g_pCABuild;
 
-class CAEntityAi : public AttributeControl {
- public:
-  explicit CAEntityAi(AttributeContainer* container) : AttributeControl("EntityAI", container) {}
-  void MakeCurrent() override;
-  void ContainerHook() override {}
-  const char* GetStateName(BYTE) const override { return "CAEntityAi::NoActionStates!"; }
-  void* GetEntityData(const SEntity* entity) const override;
-};
-extern CAEntityAi* g_pCAEntityAi;
-
 class CAOnGarrison : public AttributeControl {
  public:
   explicit CAOnGarrison(AttributeContainer* container) : AttributeControl("OnGarrison", container) {}
@@ -196,26 +188,6 @@ class CAOnShelter : public AttributeControl {
 };
 extern CAOnShelter* g_pCAOnShelter;
 
-class CAOnProduce : public AttributeControl {
- public:
-  explicit CAOnProduce(AttributeContainer* container) : AttributeControl("OnProduce", container) {}
-  void MakeCurrent() override;
-  void ContainerHook() override {}
-  const char* GetStateName(BYTE) const override { return "CAOnProduce::NoActionStates!"; }
-  void* GetEntityData(const SEntity* entity) const override;
-};
-extern CAOnProduce* g_pCAOnProduce;
-
-class CAOnMap : public AttributeControl {
- public:
-  explicit CAOnMap(AttributeContainer* container) : AttributeControl("OnMap", container) {}
-  void MakeCurrent() override;
-  void ContainerHook() override {}
-  const char* GetStateName(BYTE) const override { return "CAOnMap::NoActionStates!"; }
-  void* GetEntityData(const SEntity* entity) const override;
-};
-extern CAOnMap* g_pCAOnMap;
-
 class CAOnWorld : public AttributeControl {
  public:
   explicit CAOnWorld(AttributeContainer* container) : AttributeControl("OnWorld", container) {}
@@ -244,16 +216,6 @@ class CAOnWorld : public AttributeControl {
   static Vec3 ToWorld(const Vec3& position, const SEntity* entity);
 };
 extern CAOnWorld* g_pCAOnWorld;
-
-class CASquareBase : public AttributeControl {
- public:
-  explicit CASquareBase(AttributeContainer* container) : AttributeControl("SquareBase", container) {}
-  void MakeCurrent() override;
-  void ContainerHook() override {}
-  const char* GetStateName(BYTE) const override { return "CASquareBase::NoActionStates!"; }
-  void* GetEntityData(const SEntity* entity) const override;
-};
-extern CASquareBase* g_pCASquareBase;
 
 class CASelfDestruct : public AttributeControl {
  public:

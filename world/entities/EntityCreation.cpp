@@ -168,6 +168,7 @@ SEntity* CEntityManager::CreateEntity(BYTE createKind, SEntity* parent, const Ce
   if ((flags & kCreateUncounted) == 0 && owner < kPlayerSlotCount)
     CountEntityType(g_aPlayerRecords[owner], typeIndex, (flags & kCreateSite) != 0 ? 0 : 3);
   if ((flags & kCreateSite) == 0) CompleteBuilding(e);
+  if ((flags & kCreateSite) == 0) CompleteCreatedFootprint(e, (flags & kCreateSquareBaseIfAsked) != 0);
   e->spPos = cell;
   if (mapPos == nullptr) e->mpPos.CellFromFloatFloor();
   e->mpPos.fp.z = e->fpPos.z;
@@ -260,6 +261,7 @@ SEntity* CEntityManager::CreateBuildSite(BYTE createKind, SEntity* parent, const
   e->mpPos.sp = cell;
   if (parent != nullptr) e->mpPos.eidMap = parent->Id;
   e->SetHp(1.0f);
+  MarkSquareBaseSite(e);
   CAOnBuild* onBuild = ControllerOf(e, g_pCAOnBuild);
   if (OnBuildPart* part = onBuild != nullptr ? onBuild->GetOnBuildPart(e) : nullptr) {
     part->Active = 1;

@@ -173,8 +173,10 @@ TEST(Determinism, TheCheckValuesOfTwoRunsAreEqualAtEveryGathering) {
   EXPECT_EQ(first, second);
   for (std::size_t i = 1; i < first.size(); ++i) EXPECT_GT(first[i], first[i - 1]);
   // Pinned: a flag or build type that moves one bit changes it. The units
-  // are created on the map entity, so their map positions are grid cells.
-  EXPECT_EQ(first.back(), 68102693543ull);
+  // are created on the map entity, so their map positions are grid cells;
+  // they stand on square-base footprints, which give their centres and hold
+  // their cells in the map grid.
+  EXPECT_EQ(first.back(), 68100317863ull);
   // The entities moved between cells, the same way in both runs.
   ASSERT_EQ(firstRun.grids.size(), 5u);
   EXPECT_EQ(firstRun.grids, secondRun.grids);
