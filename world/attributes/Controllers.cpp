@@ -82,12 +82,6 @@ CAPhysics* g_pCAPhysics = nullptr;
 void CAPhysics::MakeCurrent() { g_pCAPhysics = this; }
 void* CAPhysics::GetEntityData(const SEntity* entity) const { return nullptr; }
 
-CAOnShelter* g_pCAOnShelter = nullptr;
-void CAOnShelter::MakeCurrent() { g_pCAOnShelter = this; }
-void* CAOnShelter::GetEntityData(const SEntity* entity) const {
-  return entity != nullptr ? entity->apData[ED_ONSHELTER] : nullptr;
-}
-
 CAOnWorld* g_pCAOnWorld = nullptr;
 void CAOnWorld::MakeCurrent() { g_pCAOnWorld = this; }
 void* CAOnWorld::GetEntityData(const SEntity* entity) const {

@@ -9,6 +9,7 @@
 #include "world/attributes/AttributeControl.h"
 #include "world/attributes/MapControllers.h"
 #include "world/attributes/OnBuild.h"
+#include "world/attributes/OnShelter.h"
 #include "world/attributes/SquareBase.h"
 
 class CMapGrid;
@@ -52,6 +53,9 @@ class AArea : public AttributeControl {
     m_GroundObstaclePoints.push_back({x, y, radius, grid});
   }
   const std::vector<SGroundObstaclePoint>& GetGroundObstaclePoints() const { return m_GroundObstaclePoints; }
+  // The entity owns the wall record attached to it: it goes with the
+  // entity (DieStart.cpp).
+  void ReleaseEntityData(SEntity* entity) override;
 
  private:
   std::vector<SGroundObstaclePoint> m_GroundObstaclePoints;
@@ -178,16 +182,6 @@ class CAPhysics : public AttributeControl {
 };
 extern CAPhysics* g_pCAPhysics;
 
-class CAOnShelter : public AttributeControl {
- public:
-  explicit CAOnShelter(AttributeContainer* container) : AttributeControl("OnShelter", container) {}
-  void MakeCurrent() override;
-  void ContainerHook() override {}
-  const char* GetStateName(BYTE) const override { return "CAOnShelter::NoActionStates!"; }
-  void* GetEntityData(const SEntity* entity) const override;
-};
-extern CAOnShelter* g_pCAOnShelter;
-
 class CAOnWorld : public AttributeControl {
  public:
   explicit CAOnWorld(AttributeContainer* container) : AttributeControl("OnWorld", container) {}
@@ -234,6 +228,23 @@ class CADie : public AttributeControl {
   void ContainerHook() override {}
   const char* GetStateName(BYTE) const override { return "CADie::NoActionStates!"; }
   void* GetEntityData(const SEntity* entity) const override;
+
+  // The beginning of death (DieStart.cpp): a killed entity is dead at once
+  // (its DeadTime is set and its wall joins are undone) and its slot is
+  // released at the controller's next step. A dead entity is not killed
+  // again.
+  void Kill(SEntity* entity, BYTE kind, DWORD flags, SEntity* killer, BYTE killerPlayer);
+  // Removes every entity of the container but map entities and shelters
+  // (those with OnShelter data), releasing them at once.
+  void KillAll();
+  // Releases the entities killed since the last step.
+  void Think() override;
+  bool IsDying(const SEntity* entity) const;
+
+  BYTE m_bKillAll = 0;
+
+ private:
+  std::vector<EntityId> m_Dying;
 };
 extern CADie* g_pCADie;
 

@@ -13,6 +13,7 @@
 #include "gameserver/server/GameServerComponent.h"
 #include "world/attributes/AttributeContainer.h"
 #include "world/attributes/Controllers.h"
+#include "world/attributes/EntityArea.h"
 #include "world/entities/AreaQuery.h"
 #include "world/entities/EntityManager.h"
 #include "world/entities/EntityTypes.h"
@@ -174,6 +175,7 @@ SEntity* CEntityManager::CreateEntity(BYTE createKind, SEntity* parent, const Ce
   e->mpPos.fp.z = e->fpPos.z;
   if (SWorld* world = e->mpPos.GetWorld()) world->dwOwnersPresent |= 1u << (owner % 32);
   if (AttributeContainer* container = ContainerOf(e)) container->OnEntityEvent(e, e->pType);
+  AttachCreatedEntityArea(e);
   if (XxxGetGameServerFrame() < 2 && e->CanFillGaps()) FillGaps(e);
   return e;
 }
