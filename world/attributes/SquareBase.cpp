@@ -10,6 +10,7 @@
 #include "world/attributes/AttributeContainer.h"
 #include "world/attributes/MapControllers.h"
 #include "world/attributes/OnBuild.h"
+#include "world/attributes/ShapePage.h"
 #include "world/entities/Entity.h"
 #include "world/math/FastMath.h"
 #include "world/math/WorldStream.h"
@@ -137,7 +138,13 @@ void CSquareBasePart::Restore() {
   }
 }
 
+CASquareBase::CASquareBase(AttributeContainer* container) : AttributeControl("SquareBase", container) {
+  if (g_pDebugControl != nullptr) m_pShapePage = new CShapeDebugPage(nullptr);
+}
+
 CASquareBase::~CASquareBase() {
+  delete m_pShapePage;
+  m_pShapePage = nullptr;
   for (CAttributePart* part : CollectParts())
     if (part->m_pEntity != nullptr && part->m_pEntity->apData[ED_SQUAREBASE] == part)
       part->m_pEntity->apData[ED_SQUAREBASE] = nullptr;

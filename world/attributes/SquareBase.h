@@ -11,6 +11,7 @@
 #include "world/math/WorldIds.h"
 
 class CGridShape;
+class CShapeDebugPage;
 struct SquareBaseShell;
 
 // Footprint states of a square-base part.
@@ -75,8 +76,10 @@ class CSquareBasePart : public CAttributePart {
 
 class CASquareBase : public AttributeControl {
  public:
-  explicit CASquareBase(AttributeContainer* container) : AttributeControl("SquareBase", container) {}
+  // With the debug centre, the controller's page is the shape page.
+  explicit CASquareBase(AttributeContainer* container);
   ~CASquareBase() override;
+  CShapeDebugPage* GetShapePage() const { return m_pShapePage; }
   void MakeCurrent() override;
   void ContainerHook() override {}
   // The parts never think.
@@ -125,6 +128,9 @@ class CASquareBase : public AttributeControl {
   // A point near the footprint's centre, from two synchronised draws.
   void GetRandomPoint(Vec3* out, const SEntity* entity) const;
   bool ChangedRecently(const SEntity* entity) const;
+
+ private:
+  CShapeDebugPage* m_pShapePage = nullptr;
 };
 extern CASquareBase* g_pCASquareBase;
 
