@@ -1,6 +1,7 @@
 #include "world/attributes/EntityArea.h"
 
 #include <cstring>
+#include <vector>
 
 #include "core/FloatRounding.h"
 #include "world/attributes/AttributeContainer.h"
