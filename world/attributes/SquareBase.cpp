@@ -304,6 +304,11 @@ bool CASquareBase::ChangedRecently(const SEntity* entity) const {
   return XxxGetGameServerFrame() - part->m_dwLastContactFrame < kSquareBaseChangeFrames;
 }
 
+CW3ObjectInstance* CASquareBase::GetTypeVisual(const SEntity* entity) const {
+  const SEntityType* type = entity != nullptr ? entity->pType : nullptr;
+  return type != nullptr ? type->vsDefault.GetFirst() : nullptr;
+}
+
 bool SquareBaseShellAsksRegistration(const SquareBaseShell* shell) {
   if (shell == nullptr) return false;
   for (signed char side : shell->HeadRoom)

@@ -12,6 +12,7 @@
 
 class CGridShape;
 class CShapeDebugPage;
+class CW3ObjectInstance;
 struct SquareBaseShell;
 
 // Footprint states of a square-base part.
@@ -128,6 +129,9 @@ class CASquareBase : public AttributeControl {
   // A point near the footprint's centre, from two synchronised draws.
   void GetRandomPoint(Vec3* out, const SEntity* entity) const;
   bool ChangedRecently(const SEntity* entity) const;
+  // The first visual object of the type's default visual set (null without
+  // a type or an object).
+  CW3ObjectInstance* GetTypeVisual(const SEntity* entity) const;
 
  private:
   CShapeDebugPage* m_pShapePage = nullptr;

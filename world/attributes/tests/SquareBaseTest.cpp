@@ -54,6 +54,7 @@ TEST_F(SquareBaseTest, AnEntityWithoutAFootprintIsSquareWithSizeZero) {
   Vec3 corner{7.0f, 7.0f, 7.0f};
   EXPECT_FALSE(g_pCASquareBase->GetCorner(world, &corner));
   EXPECT_EQ(corner.x, 7.0f);
+  EXPECT_EQ(g_pCASquareBase->GetTypeVisual(nullptr), nullptr);
   // And it gets no map footprint.
   Type(TT_WORLD).OnWorldShell = std::make_unique<OnWorldShell>();
   SEntity* plain = Make(TT_WORLD, 12, 12, 0);
@@ -79,6 +80,16 @@ TEST_F(SquareBaseTest, ABuildingStandsInTheGridWithItsShapeAndOwner) {
   for (SMapGridCell* cell : Cells(b)) EXPECT_TRUE(Lists(cell, b));
   EXPECT_TRUE(HasPlayerSquareBase(g_aPlayerRecords[1], b->Id.wId, b->Id.uqId));
   EXPECT_EQ(Part(b)->m_ucRegistration, kSquareBaseRegisteredWithOwner);
+  // The corner lies the sizes below and left of the centre; the centre map
+  // position half the sizes above the map position.
+  Vec3 corner;
+  ASSERT_TRUE(g_pCASquareBase->GetCorner(b, &corner));
+  EXPECT_EQ(corner.x, b->fpCenterPos.x - shape->ucSizeX);
+  EXPECT_EQ(corner.y, b->fpCenterPos.y - shape->ucSizeY);
+  MapPos centre;
+  g_pCASquareBase->GetCenterMapPos(&centre, b);
+  EXPECT_EQ(centre.fp.x, b->mpPos.fp.x + shape->ucSizeX * 0.5f);
+  EXPECT_EQ(centre.sp.x, static_cast<SHORT>(20 + shape->ucSizeX / 2));
 }
 
 TEST_F(SquareBaseTest, OwnerRegistrationFollowsTheFlagsAndTheShell) {
