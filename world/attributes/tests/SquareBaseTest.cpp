@@ -350,6 +350,25 @@ TEST_F(SquareBaseTest, ATruncatedRecordIsAStreamReadError) {
   EXPECT_EQ(Part(b)->m_dwLastContactFrame, 99u);
 }
 
+TEST_F(SquareBaseTest, APushCountsAsAChangeForThirtyFramesWhenTheShellAsks) {
+  SEntity* b = Make(TT_BUILDING, 20, 20);
+  SEntity* t = Make(TT_TOWER, 30, 30);
+  ASSERT_NE(t, nullptr);
+  Type(TT_BUILDING).SquareBaseShell->flAttribs = kSquareBaseAttribChangeTest;
+  Part(b)->m_dwLastContactFrame = 100;
+  Part(t)->m_dwLastContactFrame = 100;
+  const struct {
+    LONG frame;
+    bool changed;
+  } cases[] = {{100, true}, {129, true}, {130, false}};
+  for (const auto& c : cases) {
+    w->SetFrame(c.frame);
+    EXPECT_EQ(g_pCASquareBase->ChangedRecently(b), c.changed) << c.frame;
+    EXPECT_FALSE(g_pCASquareBase->ChangedRecently(t)) << c.frame;  // its shell does not ask
+  }
+  EXPECT_FALSE(g_pCASquareBase->ChangedRecently(w->World().MapEntity()));
+}
+
 TEST_F(SquareBaseTest, RemoveAndPlaceFootprintMoveTheGridEntries) {
   SEntity* b = Make(TT_BUILDING, 20, 20);
   ASSERT_NE(b, nullptr);
