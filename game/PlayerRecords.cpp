@@ -61,3 +61,23 @@ WORD GetEntityTypeCount(const SPlayerRecord& record, int typeIndex, int event) {
   const std::size_t at = static_cast<std::size_t>(typeIndex) * kTypeCounterCount + static_cast<std::size_t>(event);
   return at < record.awTypeCounters.size() ? record.awTypeCounters[at] : 0;
 }
+
+// Square bases registered with a player.
+void RegisterPlayerSquareBase(SPlayerRecord& record, WORD slot, DWORD uniqueId) {
+  if (!HasPlayerSquareBase(record, slot, uniqueId)) record.aSquareBases.push_back({slot, uniqueId});
+}
+
+bool DropPlayerSquareBase(SPlayerRecord& record, WORD slot, DWORD uniqueId) {
+  for (auto it = record.aSquareBases.begin(); it != record.aSquareBases.end(); ++it)
+    if (it->wSlot == slot && it->dwUniqueId == uniqueId) {
+      record.aSquareBases.erase(it);
+      return true;
+    }
+  return false;
+}
+
+bool HasPlayerSquareBase(const SPlayerRecord& record, WORD slot, DWORD uniqueId) {
+  for (const SPlayerSquareBase& base : record.aSquareBases)
+    if (base.wSlot == slot && base.dwUniqueId == uniqueId) return true;
+  return false;
+}

@@ -61,6 +61,14 @@ struct STypeModifierList {
   void UpdateTopModifier();
 };
 
+// One square base registered with a player: the entity's slot and unique
+// number.
+struct SPlayerSquareBase {
+  WORD wSlot = 0;
+  DWORD dwUniqueId = 0;
+  bool operator==(const SPlayerSquareBase&) const = default;
+};
+
 struct SPlayerRecord {
   BYTE ucSlot = 0;
   BYTE ucKind = 0;
@@ -87,6 +95,9 @@ struct SPlayerRecord {
   float afFactors[3] = {1.0f, 1.0f, 1.0f};
   // The side value (0, 1 or 2; others change nothing).
   BYTE ucSide = 0;
+  // The square bases registered with the player (the buildings standing for
+  // it on the map), as entity slot and unique number, in registration order.
+  std::vector<SPlayerSquareBase> aSquareBases;
 
   // The player table's statistics block: 592 bytes and one word, cleared
   // whenever the players' type tables are made.
@@ -136,3 +147,10 @@ void ResetPlayerRecords();
 void CountEntityType(SPlayerRecord& record, int typeIndex, int event);
 // The counter; 0 outside the array.
 WORD GetEntityTypeCount(const SPlayerRecord& record, int typeIndex, int event);
+
+// Square bases registered with a player: a building registers once (a second
+// registration of the same entity changes nothing); dropping answers whether
+// the building was registered.
+void RegisterPlayerSquareBase(SPlayerRecord& record, WORD slot, DWORD uniqueId);
+bool DropPlayerSquareBase(SPlayerRecord& record, WORD slot, DWORD uniqueId);
+bool HasPlayerSquareBase(const SPlayerRecord& record, WORD slot, DWORD uniqueId);

@@ -1,5 +1,6 @@
 // The attribute controllers' blocks of a saved game, read into a small game
-// (two units aiming at each other and a tower site with a queued command). The
+// (two produced units aiming at each other and a tower site on a footprint
+// with a queued command). The
 // first byte chooses the read mode (0 or 3), the rest is the container's
 // data. A read that fails must leave the container as it was: the target
 // traps when the state saved after the failure differs from the one before.
@@ -17,8 +18,10 @@
 #include "gameserver/server/GameServerGlobals.h"
 #include "world/attributes/AttributeContainer.h"
 #include "world/attributes/CommandController.h"
+#include "world/attributes/MapControllers.h"
 #include "world/attributes/MoveController.h"
 #include "world/attributes/OnBuild.h"
+#include "world/attributes/SquareBase.h"
 #include "world/entities/EntityManager.h"
 #include "world/entities/EntityTypes.h"
 
@@ -44,6 +47,8 @@ class CFuzzGame {
     m_Types[2].AttackShell = std::make_unique<AttackShell>();
     m_Types[3].AttackShell = std::make_unique<AttackShell>();
     m_Types[3].OnBuildShell = std::make_unique<OnBuildShell>();
+    m_Types[2].OnProduceShell = std::make_unique<OnProduceShell>();
+    m_Types[3].SquareBaseShell = std::make_unique<SquareBaseShell>();
     SetGlobalEntityTypes(m_Types.data(), 3);
     m_Manager.Init();
     SEntity* root = &m_Manager.GetTable()[1];
@@ -63,6 +68,8 @@ class CFuzzGame {
     site->Progress = 40.0f;
     site->Waiters.AddEntity(a);
     site->Partner = b->Id;
+    g_pCAOnProduce->GetProducedPart(a)->m_fProgress = 100.0f;
+    g_pCASquareBase->GetSquareBasePart(tower)->m_dwLastContactFrame = 12;
     m_First = Save();
   }
   ~CFuzzGame() {

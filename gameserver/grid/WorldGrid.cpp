@@ -256,7 +256,7 @@ int AddEntityToGrid(CMapGrid* grid, SEntity* entity, const MapPos& pos) {
   onMap->mpStored = pos;
   onMap->pGrid = grid;
   onMap->ucLayer = c->ucLayer;
-  const CGridShape* shape = GetEntityTypeShape(type);
+  const CGridShape* shape = onMap->pShape != nullptr ? onMap->pShape : GetEntityTypeShape(type);
   if (shape == nullptr) return 0;
   onMap->Reserve(shape->iNumCells);
   LONG count = 0;

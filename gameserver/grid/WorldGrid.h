@@ -11,8 +11,9 @@
 class CGridShape;
 struct SEntityType;
 
-// The OnMap data of an entity: the cells it is registered on, one chain
-// link per cell, and where it was registered.
+// The OnMap data of an entity (its map footprint): the cells it is
+// registered on, one chain link per cell, where it was registered and the
+// shape it registers.
 struct SOnMapData {
   BYTE bAirCover = 0;
   MapPos mpStored;
@@ -22,6 +23,9 @@ struct SOnMapData {
   LONG iCapacity = 0;
   SMapGridCell** ppCells = nullptr;
   SGridEntityLink* pLinks = nullptr;
+  // The footprint the grid registers: the square base's current shape
+  // (null: the type's own shape).
+  CGridShape* pShape = nullptr;
 
   SOnMapData() = default;
   SOnMapData(const SOnMapData&) = delete;

@@ -72,12 +72,6 @@ void* CABuild::GetEntityData(const SEntity* entity) const {
   return entity != nullptr ? entity->apData[ED_BUILD] : nullptr;
 }
 
-CAEntityAi* g_pCAEntityAi = nullptr;
-void CAEntityAi::MakeCurrent() { g_pCAEntityAi = this; }
-void* CAEntityAi::GetEntityData(const SEntity* entity) const {
-  return entity != nullptr ? entity->apData[ED_ENTITYAI] : nullptr;
-}
-
 CAOnGarrison* g_pCAOnGarrison = nullptr;
 void CAOnGarrison::MakeCurrent() { g_pCAOnGarrison = this; }
 void* CAOnGarrison::GetEntityData(const SEntity* entity) const {
@@ -88,34 +82,10 @@ CAPhysics* g_pCAPhysics = nullptr;
 void CAPhysics::MakeCurrent() { g_pCAPhysics = this; }
 void* CAPhysics::GetEntityData(const SEntity* entity) const { return nullptr; }
 
-CAOnShelter* g_pCAOnShelter = nullptr;
-void CAOnShelter::MakeCurrent() { g_pCAOnShelter = this; }
-void* CAOnShelter::GetEntityData(const SEntity* entity) const {
-  return entity != nullptr ? entity->apData[ED_ONSHELTER] : nullptr;
-}
-
-CAOnProduce* g_pCAOnProduce = nullptr;
-void CAOnProduce::MakeCurrent() { g_pCAOnProduce = this; }
-void* CAOnProduce::GetEntityData(const SEntity* entity) const {
-  return entity != nullptr ? entity->apData[ED_ONPRODUCE] : nullptr;
-}
-
-CAOnMap* g_pCAOnMap = nullptr;
-void CAOnMap::MakeCurrent() { g_pCAOnMap = this; }
-void* CAOnMap::GetEntityData(const SEntity* entity) const {
-  return entity != nullptr ? entity->apData[ED_ONMAP] : nullptr;
-}
-
 CAOnWorld* g_pCAOnWorld = nullptr;
 void CAOnWorld::MakeCurrent() { g_pCAOnWorld = this; }
 void* CAOnWorld::GetEntityData(const SEntity* entity) const {
   return entity != nullptr ? entity->apData[ED_ONWORLD] : nullptr;
-}
-
-CASquareBase* g_pCASquareBase = nullptr;
-void CASquareBase::MakeCurrent() { g_pCASquareBase = this; }
-void* CASquareBase::GetEntityData(const SEntity* entity) const {
-  return entity != nullptr ? entity->apData[ED_SQUAREBASE] : nullptr;
 }
 
 CASelfDestruct* g_pCASelfDestruct = nullptr;

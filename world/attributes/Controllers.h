@@ -7,7 +7,10 @@
 #include <vector>
 
 #include "world/attributes/AttributeControl.h"
+#include "world/attributes/MapControllers.h"
 #include "world/attributes/OnBuild.h"
+#include "world/attributes/OnShelter.h"
+#include "world/attributes/SquareBase.h"
 
 class CMapGrid;
 class COnWorldAttribute;
@@ -50,6 +53,9 @@ class AArea : public AttributeControl {
     m_GroundObstaclePoints.push_back({x, y, radius, grid});
   }
   const std::vector<SGroundObstaclePoint>& GetGroundObstaclePoints() const { return m_GroundObstaclePoints; }
+  // The entity owns the wall record attached to it: it goes with the
+  // entity (DieStart.cpp).
+  void ReleaseEntityData(SEntity* entity) override;
 
  private:
   std::vector<SGroundObstaclePoint> m_GroundObstaclePoints;
@@ -156,16 +162,6 @@ class CABuild : public AttributeControl {
 };
 extern CABuild* g_pCABuild;
 
-class CAEntityAi : public AttributeControl {
- public:
-  explicit CAEntityAi(AttributeContainer* container) : AttributeControl("EntityAI", container) {}
-  void MakeCurrent() override;
-  void ContainerHook() override {}
-  const char* GetStateName(BYTE) const override { return "CAEntityAi::NoActionStates!"; }
-  void* GetEntityData(const SEntity* entity) const override;
-};
-extern CAEntityAi* g_pCAEntityAi;
-
 class CAOnGarrison : public AttributeControl {
  public:
   explicit CAOnGarrison(AttributeContainer* container) : AttributeControl("OnGarrison", container) {}
@@ -185,36 +181,6 @@ class CAPhysics : public AttributeControl {
   void* GetEntityData(const SEntity* entity) const override;
 };
 extern CAPhysics* g_pCAPhysics;
-
-class CAOnShelter : public AttributeControl {
- public:
-  explicit CAOnShelter(AttributeContainer* container) : AttributeControl("OnShelter", container) {}
-  void MakeCurrent() override;
-  void ContainerHook() override {}
-  const char* GetStateName(BYTE) const override { return "CAOnShelter::NoActionStates!"; }
-  void* GetEntityData(const SEntity* entity) const override;
-};
-extern CAOnShelter* g_pCAOnShelter;
-
-class CAOnProduce : public AttributeControl {
- public:
-  explicit CAOnProduce(AttributeContainer* container) : AttributeControl("OnProduce", container) {}
-  void MakeCurrent() override;
-  void ContainerHook() override {}
-  const char* GetStateName(BYTE) const override { return "CAOnProduce::NoActionStates!"; }
-  void* GetEntityData(const SEntity* entity) const override;
-};
-extern CAOnProduce* g_pCAOnProduce;
-
-class CAOnMap : public AttributeControl {
- public:
-  explicit CAOnMap(AttributeContainer* container) : AttributeControl("OnMap", container) {}
-  void MakeCurrent() override;
-  void ContainerHook() override {}
-  const char* GetStateName(BYTE) const override { return "CAOnMap::NoActionStates!"; }
-  void* GetEntityData(const SEntity* entity) const override;
-};
-extern CAOnMap* g_pCAOnMap;
 
 class CAOnWorld : public AttributeControl {
  public:
@@ -245,16 +211,6 @@ class CAOnWorld : public AttributeControl {
 };
 extern CAOnWorld* g_pCAOnWorld;
 
-class CASquareBase : public AttributeControl {
- public:
-  explicit CASquareBase(AttributeContainer* container) : AttributeControl("SquareBase", container) {}
-  void MakeCurrent() override;
-  void ContainerHook() override {}
-  const char* GetStateName(BYTE) const override { return "CASquareBase::NoActionStates!"; }
-  void* GetEntityData(const SEntity* entity) const override;
-};
-extern CASquareBase* g_pCASquareBase;
-
 class CASelfDestruct : public AttributeControl {
  public:
   explicit CASelfDestruct(AttributeContainer* container) : AttributeControl("SelfDestruct", container) {}
@@ -272,6 +228,23 @@ class CADie : public AttributeControl {
   void ContainerHook() override {}
   const char* GetStateName(BYTE) const override { return "CADie::NoActionStates!"; }
   void* GetEntityData(const SEntity* entity) const override;
+
+  // The beginning of death (DieStart.cpp): a killed entity is dead at once
+  // (its DeadTime is set and its wall joins are undone) and its slot is
+  // released at the controller's next step. A dead entity is not killed
+  // again.
+  void Kill(SEntity* entity, BYTE kind, DWORD flags, SEntity* killer, BYTE killerPlayer);
+  // Removes every entity of the container but map entities and shelters
+  // (those with OnShelter data), releasing them at once.
+  void KillAll();
+  // Releases the entities killed since the last step.
+  void Think() override;
+  bool IsDying(const SEntity* entity) const;
+
+  BYTE m_bKillAll = 0;
+
+ private:
+  std::vector<EntityId> m_Dying;
 };
 extern CADie* g_pCADie;
 

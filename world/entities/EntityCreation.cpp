@@ -13,6 +13,7 @@
 #include "gameserver/server/GameServerComponent.h"
 #include "world/attributes/AttributeContainer.h"
 #include "world/attributes/Controllers.h"
+#include "world/attributes/EntityArea.h"
 #include "world/entities/AreaQuery.h"
 #include "world/entities/EntityManager.h"
 #include "world/entities/EntityTypes.h"
@@ -193,12 +194,14 @@ SEntity* CEntityManager::CreateEntity(BYTE createKind, SEntity* parent, const Ce
   if ((flags & kCreateUncounted) == 0 && owner < kPlayerSlotCount)
     CountEntityType(g_aPlayerRecords[owner], typeIndex, (flags & kCreateSite) != 0 ? 0 : 3);
   if ((flags & kCreateSite) == 0) CompleteBuilding(e);
+  if ((flags & kCreateSite) == 0) CompleteCreatedFootprint(e, (flags & kCreateSquareBaseIfAsked) != 0);
   e->spPos = cell;
   if (mapPos == nullptr) e->mpPos.CellFromFloatFloor();
   e->mpPos.fp.z = e->fpPos.z;
   if (SWorld* world = e->mpPos.GetWorld()) world->dwOwnersPresent |= 1u << (owner % 32);
   if (AttributeContainer* container = ContainerOf(e)) container->OnEntityEvent(e, e->pType);
   if (createKind == kCreateKindTimedArrival) AddArrivalTrigger(e);
+  AttachCreatedEntityArea(e);
   if (XxxGetGameServerFrame() < 2 && e->CanFillGaps()) FillGaps(e);
   return e;
 }
@@ -288,6 +291,7 @@ SEntity* CEntityManager::CreateBuildSite(BYTE createKind, SEntity* parent, const
   e->mpPos.sp = cell;
   if (parent != nullptr) e->mpPos.eidMap = parent->Id;
   e->SetHp(1.0f);
+  MarkSquareBaseSite(e);
   CAOnBuild* onBuild = ControllerOf(e, g_pCAOnBuild);
   if (OnBuildPart* part = onBuild != nullptr ? onBuild->GetOnBuildPart(e) : nullptr) {
     part->Active = 1;

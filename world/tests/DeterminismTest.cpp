@@ -13,9 +13,12 @@
 #include "gameserver/server/GameServerCrc.h"
 #include "gameserver/server/GameServerGlobals.h"
 #include "gameserver/server/SyncRand.h"
+#include "gameserver/grid/WorldGrid.h"
 #include "world/attributes/AttributeContainer.h"
+#include "world/attributes/EntityArea.h"
 #include "world/attributes/Controllers.h"
 #include "world/attributes/MoveController.h"
+#include "world/entities/EntityManager.h"
 #include "game/PlayerRecords.h"
 #include "world/tests/ShapeTableFixture.h"
 #include "world/tests/TestWorld.h"
@@ -99,6 +102,21 @@ ULONGLONG GridSum(CWorldAttribute* grid) {
   return sum.Get();
 }
 
+// The map-grid footprints: every entity's cell count and place, by slot.
+ULONGLONG FootprintSum() {
+  SSum64 sum;
+  for (DWORD slot = 1; slot < kEntityTableSize; ++slot) {
+    const SEntity& e = g_pEntityTable[slot];
+    const auto* footprint = static_cast<const SOnMapData*>(e.apData[ED_ONMAP]);
+    if (e.Id.uqId == 0 || footprint == nullptr) continue;
+    sum.AddUInt32(slot);
+    sum.AddUInt32(static_cast<DWORD>(footprint->iCellCount));
+    sum.AddUInt32(static_cast<DWORD>(static_cast<WORD>(footprint->mpStored.sp.x) |
+                                     (static_cast<DWORD>(static_cast<WORD>(footprint->mpStored.sp.y)) << 16)));
+  }
+  return sum.Get();
+}
+
 struct SServerRun {
   std::vector<ULONGLONG> gathered;
   // The world grid's occupants at every gathering.
@@ -106,6 +124,8 @@ struct SServerRun {
   // Per player the score and the army samples (peasants, soldiers) at the end.
   std::vector<float> scores;
   std::vector<LONG> armies;
+  // The map grid's footprints at every gathering.
+  std::vector<ULONGLONG> footprints;
 };
 
 SServerRun RunServerScenario(int frames) {
@@ -129,8 +149,23 @@ SServerRun RunServerScenario(int frames) {
       if (unit == nullptr) break;
       units.push_back(unit);
     }
+    // A wall of one piece on one post; the piece is felled on frame 45 and
+    // its post falls with it.
+    Vec3 postPlace{31.0f, 121.0f, 0.0f};
+    Vec3 piecePlace{36.0f, 121.0f, 0.0f};
+    SEntity* post = world.Manager().CreateEntityAt(
+        1, world.MapEntity(), CellPos{31, 121, 0}, TT_TREE, kEntityOwnerNeutral, &postPlace, 0,
+        CEntityArea::Create(grid, postPlace.x, postPlace.y, 0.0f, 0.0f, 0.0f, kEntityAreaPost, 0.0f, 0), 0.0f);
+    SEntity* piece = world.Manager().CreateEntityAt(
+        1, world.MapEntity(), CellPos{36, 121, 0}, TT_TREE, kEntityOwnerNeutral, &piecePlace, 0,
+        CEntityArea::Create(grid, piecePlace.x, piecePlace.y, 0.0f, 90.0f, 10.0f, kEntityAreaWall, 0.0f, 0), 0.0f);
+    EXPECT_NE(post, nullptr);
+    EXPECT_NE(piece, nullptr);
+    const EntityId postId = post != nullptr ? post->Id : EntityId();
+    EXPECT_EQ(post != nullptr ? GetEntityArea(post)->refCount : 0, 1);
     DWORD lastGathering = 0;
     for (int frame = 0; frame < frames; ++frame) {
+      if (frame == 45 && piece != nullptr) g_pCADie->Kill(piece, 0, 0, nullptr, 255);
       if (frame % 10 == 0) {
         for (SEntity* unit : units) {
           MovePart* part = g_pCAMove->GetMovePart(unit);
@@ -163,6 +198,7 @@ SServerRun RunServerScenario(int frames) {
         lastGathering = server->m_pGameServerCrc->GetGatherings();
         run.gathered.push_back(server->m_pGameServerCrc->GetPair(GameServerCrc::kCrcAttributeContainer));
         run.grids.push_back(GridSum(grid));
+        run.footprints.push_back(FootprintSum());
       }
     }
     for (int slot = 0; slot < kTestPlayerCount; ++slot) {
@@ -172,6 +208,7 @@ SServerRun RunServerScenario(int frames) {
         run.armies.push_back(sample.iSoldiers);
       }
     }
+    EXPECT_EQ(postId.Resolve(), nullptr);
   }
   delete server;
   NGameServerGlobals::Release();
@@ -189,13 +226,15 @@ TEST(Determinism, TheCheckValuesOfTwoRunsAreEqualAtEveryGathering) {
   EXPECT_EQ(first, second);
   for (std::size_t i = 1; i < first.size(); ++i) EXPECT_GT(first[i], first[i - 1]);
   // Pinned: a flag or build type that moves one bit changes it. The units
-  // are created on the map entity, so their map positions are grid cells.
-  EXPECT_EQ(first.back(), 68102693543ull);
+  // are created on the map entity, so their map positions are grid cells;
+  // they stand on square-base footprints, which give their centres and hold
+  // their cells in the map grid; a wall of a post and a piece stands beside
+  // them until the piece is felled.
+  EXPECT_EQ(first.back(), 68091421360ull);
   // The entities moved between cells, the same way in both runs.
   ASSERT_EQ(firstRun.grids.size(), 5u);
   EXPECT_EQ(firstRun.grids, secondRun.grids);
   EXPECT_NE(firstRun.grids.front(), firstRun.grids.back());
-  EXPECT_EQ(firstRun.grids.back(), 43975736ull);
   // The players earned and sampled their armies alike.
   EXPECT_EQ(firstRun.scores, secondRun.scores);
   EXPECT_EQ(firstRun.armies, secondRun.armies);
@@ -203,6 +242,12 @@ TEST(Determinism, TheCheckValuesOfTwoRunsAreEqualAtEveryGathering) {
   // sample each, in the frames 2 to 29.
   EXPECT_EQ(firstRun.scores, (std::vector<float>{102.150002f, 89.7000046f, 88.9499969f}));
   EXPECT_EQ(firstRun.armies.size(), 6u);
+  EXPECT_EQ(firstRun.grids.back(), 51053774ull);
+  // The buildings' and units' footprints in the map grid, and the wall's
+  // post gone with its piece.
+  ASSERT_EQ(firstRun.footprints.size(), 5u);
+  EXPECT_EQ(firstRun.footprints, secondRun.footprints);
+  EXPECT_EQ(firstRun.footprints.back(), 73663887ull);
 }
 
 }  // namespace

@@ -104,9 +104,9 @@ TEST_F(AttributeContainerTest, DataIsMadeOnlyForTheShellsOfTheType) {
 }
 
 TEST_F(AttributeContainerTest, AnEmptyContainerSavesTwentyEightBlocksOfEightZeroBytes) {
-  // The root, map and player entities have no controller data; an object
-  // has none either.
-  w.Spawn(TT_TREE, 3, 3);
+  // The root, map and player entities have no controller data; an entity
+  // of a type without shells has none either.
+  w.Spawn(TT_WORLD, 3, 3);
   const std::vector<BYTE> expected(28 * 8, 0);
   EXPECT_EQ(CAttributeTestWorld::Save(w.Main()), expected);
   EXPECT_EQ(CAttributeTestWorld::Save(w.InGame()), expected);
@@ -176,7 +176,18 @@ TEST_F(AttributeContainerTest, TheBlocksOfOneUnitHaveTheirByteLayout) {
   PutU32(expected, 0);         // no waiters
   PutZeros(expected, 8);       // no partner
   PutZeros(expected, 8);
-  PutZeros(expected, 13 * 8);
+  PutZeros(expected, 7 * 8);  // EntityAI to OnWorld
+  // SquareBase: both stand on a footprint (part record, last contact frame).
+  for (SEntity* e : {unit, goal}) {
+    PutId(expected, e->Id);
+    expected.push_back(0);
+    expected.push_back(CThinker::IDLE);
+    PutU32(expected, 0);  // action-state frame
+    expected.push_back(0);
+    PutU32(expected, 0);  // last contact frame
+  }
+  PutZeros(expected, 8);
+  PutZeros(expected, 5 * 8);
   EXPECT_EQ(CAttributeTestWorld::Save(w.Main()), expected);
 }
 
@@ -199,8 +210,9 @@ TEST_F(AttributeContainerTest, EntitiesThatTheTableDoesNotSaveAreLeftOut) {
     ASSERT_NE(e->apData[ED_MOVE], nullptr);
     const std::vector<BYTE> bytes = CAttributeTestWorld::Save(w.Main());
     // Command (8), Attack (8), Area (8), then the Move block holds only the
-    // kept worker: its id, 2 + 58 + 8 + 4 + 1 + 1 bytes, and the end.
-    ASSERT_EQ(bytes.size(), 28u * 8 + 8 + 74);
+    // kept worker: its id, 2 + 58 + 8 + 4 + 1 + 1 bytes, and the end; the
+    // SquareBase block holds it too: its id and 2 + 4 + 1 + 4 bytes.
+    ASSERT_EQ(bytes.size(), 28u * 8 + 8 + 74 + 8 + 11);
     EXPECT_EQ(bytes[24 + 2] | (bytes[24 + 3] << 8), kept->Id.wId);
     w.World().Manager().ReleaseEntitySlot(e);
   }

@@ -1,0 +1,58 @@
+// The first steps of the Die controller: killing marks an entity dead and
+// releases it at the next step; the area records of wall pieces go with
+// their entities.
+#include "world/attributes/AttributeContainer.h"
+#include "world/attributes/Controllers.h"
+#include "world/attributes/EntityArea.h"
+#include "world/entities/Entity.h"
+#include "world/entities/EntityManager.h"
+
+namespace {
+
+constexpr DWORD kMillisecondsPerFrame = 33;
+
+}  // namespace
+
+void AArea::ReleaseEntityData(SEntity* entity) {
+  CEntityArea* area = GetEntityArea(entity);
+  if (area == nullptr || area->entity != entity) return;
+  entity->pEntityArea = nullptr;
+  delete area;
+}
+
+bool CADie::IsDying(const SEntity* entity) const {
+  if (entity == nullptr) return false;
+  for (const EntityId& id : m_Dying)
+    if (id.SameEntity(entity->Id)) return true;
+  return false;
+}
+
+void CADie::Kill(SEntity* entity, BYTE, DWORD, SEntity*, BYTE) {
+  if (entity == nullptr || entity->Id.uqId == 0 || entity->DeadTime != 0 || IsDying(entity)) return;
+  const DWORD now = XxxGetGameServerFrame() * kMillisecondsPerFrame;
+  entity->DeadTime = now != 0 ? now : 1;
+  m_Dying.push_back(entity->Id);
+  if (CEntityArea* area = GetEntityArea(entity)) area->Unlink();
+}
+
+void CADie::Think() {
+  std::vector<EntityId> dying;
+  dying.swap(m_Dying);
+  for (const EntityId& id : dying) {
+    SEntity* entity = id.Resolve();
+    if (entity != nullptr && g_pEntityManager != nullptr) g_pEntityManager->ReleaseEntitySlot(entity);
+  }
+}
+
+void CADie::KillAll() {
+  if (g_pEntityManager == nullptr || g_pEntityTable == nullptr) return;
+  m_bKillAll = 1;
+  AttributeContainer* container = GetContainer();
+  for (DWORD slot = 1; slot < kEntityTableSize; ++slot) {
+    SEntity* entity = &g_pEntityTable[slot];
+    if (entity->Id.uqId == 0 || entity->pContainer != container || entity->apData[ED_ONSHELTER] != nullptr) continue;
+    Kill(entity, 0, 0x04, nullptr, 255);
+  }
+  Think();
+  m_bKillAll = 0;
+}
