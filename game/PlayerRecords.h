@@ -5,6 +5,7 @@
 
 #include <vector>
 
+#include "core/XxxString.h"
 #include "platform/win32/Win32Types.h"
 
 class CAIPlayerHolder;
@@ -45,6 +46,44 @@ struct STypeModifierList {
   void UpdateTopModifier();
 };
 
+// ---- The slot as a scenario sets it up (the scenario's player-setup block
+// reads and writes it).
+// Slot types: 0 open, 1 closed, 2 human, 3 skirmish computer, 4 invalid,
+// 5 substitute, 6 campaign computer, 7 human only.
+inline constexpr DWORD kPlayerTypeOpen = 0;
+inline constexpr DWORD kPlayerTypeHuman = 2;
+inline constexpr DWORD kPlayerTypeSkirmishAI = 3;
+inline constexpr DWORD kPlayerTypeInvalid = 4;
+inline constexpr DWORD kPlayerTypeCampaignAI = 6;
+inline constexpr DWORD kPlayerTypeHumanOnly = 7;
+// Bit of dwFlags: the slot exists in the game.
+inline constexpr DWORD kPlayerFlagExisting = 0x4;
+inline constexpr int kPlayerSetupNameSize = 61;
+inline constexpr int kPlayerSetupSlotValues = 12;
+// AI script values: none, and custom (with three parameters).
+inline constexpr LONG kPlayerAIScriptNone = -1;
+inline constexpr LONG kPlayerAIScriptCustom = -2;
+
+struct SPlayerSetup {
+  DWORD dwType = kPlayerTypeInvalid;
+  char szName[kPlayerSetupNameSize] = {};
+  // Index into the game data's races; a negative value as stored.
+  LONG iRace = -1;
+  LONG iAIScript = kPlayerAIScriptNone;
+  // Index into the game data's player colours; -1 none.
+  LONG iColor = -1;
+  BYTE ucFirstFlag = 1;
+  BYTE ucHumanPlayable = 0;
+  BYTE ucSecondFlag = 1;
+  BYTE aucAIParams[3] = {50, 0, 0};
+  // Position of the slot's force in the force list; -1 none.
+  LONG iForce = -1;
+  DWORD adwSlotValues[kPlayerSetupSlotValues] = {};
+  // Id of the slot's linked record; 0 none.
+  DWORD dwLinkedId = 0;
+};
+// ---- end of the scenario set-up declarations
+
 struct SPlayerRecord {
   BYTE ucSlot = 0;
   BYTE ucKind = 0;
@@ -72,10 +111,25 @@ struct SPlayerRecord {
   // The side value (0, 1 or 2; others change nothing).
   BYTE ucSide = 0;
 
+  // ---- The scenario set-up of the slot: its slot type (kPlayerType...),
+  // display name, race number (0, 1 or 2) and set-up record.
+  DWORD dwSlotType = kPlayerTypeInvalid;
+  CXxxString strDisplayName;
+  BYTE ucRace = 0;
+  SPlayerSetup setup;
+  // ---- end of the scenario set-up fields
+
   bool IsActive() const { return (dwFlags & kPlayerFlagActive) != 0; }
 };
 
 extern SPlayerRecord g_aPlayerRecords[kPlayerSlotCount];
+
+// ---- Scenario set-up: the slot a stored owner of a scenario stands for in
+// this game (the identity unless the game start changed it); a slot outside
+// 0 .. 14 is returned as it is.
+extern BYTE g_aucScenarioSlotMap[kPlayerSlotCount];
+BYTE TranslateScenarioSlot(BYTE slot);
+// ---- end of the scenario set-up functions
 
 // Slot numbers 0 to 14, every other field cleared.
 void ResetPlayerRecords();
