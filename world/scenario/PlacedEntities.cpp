@@ -51,18 +51,12 @@ constexpr BYTE kStateSiteProgress = 0x04;
 // The kind of a map entity's id.
 constexpr signed char kPlacedMapKind = 6;
 
-struct SPlacedRecord {
-  DWORD dwType = 0;
-  EntityId storedId;
-  BYTE ucOwner = 0;
-  DWORD dwMapId = 0;
-  CellPos cell;
-  Vec3 position{0.0f, 0.0f, 0.0f};
-  Vec3 centre{0.0f, 0.0f, 0.0f};
+// What a creation block holds: the writer's fields and what only the
+// reader takes.
+struct SPlacedRecord : SPlacedEntityOut {
   LONG iVisualSet = -1;
   bool bAttached = false;
   SPlacedAttachment attachment;
-  float fOrientation = 0.0f;
 };
 
 // Reads the leaves of the entered block into the three values in file

@@ -483,6 +483,20 @@ void ReadPlayerRecord(CChunkArchive& ar, SPlayerSetupTable& table, SPlayerRecord
   });
 }
 
+void ResetPlayerSetup(SPlayerSetupTable& table, const SEntityType* source, WORD sourceCount, bool resetForces,
+                      bool resetTypes) {
+  if (resetForces) table.ResetForces();
+  for (int slot = 0; slot < kPlayerSetupReadPlayers; ++slot) {
+    SPlayerRecord& record = table.pRecords[slot];
+    const DWORD type = record.setup.dwType;
+    record.setup = SPlayerSetup();
+    if (resetTypes && type != kPlayerTypeInvalid) table.ApplySetupType(record, kPlayerTypeHuman);
+    if (source == nullptr || !HasOwnTypes(record)) continue;
+    const int count = std::min<int>(record.wEntityTypeCount, sourceCount);
+    for (int i = 3; i <= count; ++i) CopyTypeChanges(record, i, record.pEntityTypes[i], source[i], 0);
+  }
+}
+
 // ---------------------------------------------------------------- block
 
 std::vector<BYTE> WritePlayerSetup(const CScenario* /*pScenario*/, const SPlayerSetupTable& table,

@@ -126,6 +126,13 @@ void ReadTypeChanges(CChunkArchive& ar, SPlayerRecord& record, SEntityType* pTyp
 // block carries.
 bool TypeDiffersFromDefault(const SPlayerRecord& record, int index, const SEntityType& type,
                             const SEntityType& gameType);
+// The editor's reset: with bResetForces the force list goes back to one
+// fresh force and the option bytes to 0 and 1; every one of the 14 slots
+// gets a fresh set-up (with bResetTypes, a slot whose type was not 4
+// becomes a human slot); with a source table (the game's types, count + 1
+// records) each slot's own table takes the source's values from index 3 on.
+void ResetPlayerSetup(SPlayerSetupTable& table, const SEntityType* pSource, WORD wSourceCount, bool bResetForces,
+                      bool bResetTypes);
 // Copies the carried values of the source into the player's copy.
 void CopyTypeChanges(SPlayerRecord& record, int index, SEntityType& type, const SEntityType& source,
                      DWORD dwSourceState);

@@ -17,82 +17,30 @@
 #include "world/entities/EntityManager.h"
 #include "world/entities/EntityTypes.h"
 #include "world/scenario/PlacedEntities.h"
+#include "world/scenario/tests/ScenarioChunkBytes.h"
 #include "world/tests/ShapeTableFixture.h"
 #include "world/tests/TestWorld.h"
 
 namespace {
 
-// Placed-entity streams written by hand from the chunk archive's layout: a
-// data chunk is 0x00, a 1-byte id, a 1-byte size and the payload; a block
-// is 0x31, a 1-byte id, the 4-byte size up to and including its end marker
-// 0x02.
-using PeBytes = std::vector<BYTE>;
-
-PeBytes PeLeaf(BYTE id, const void* data, BYTE size) {
-  PeBytes out{0x00, id, size};
-  const BYTE* p = static_cast<const BYTE*>(data);
-  out.insert(out.end(), p, p + size);
-  return out;
-}
-
-template <typename T>
-PeBytes PeValue(BYTE id, T value) {
-  return PeLeaf(id, &value, sizeof(T));
-}
-
-PeBytes PeBlock(BYTE id, std::initializer_list<PeBytes> items) {
-  PeBytes body;
-  for (const PeBytes& item : items) body.insert(body.end(), item.begin(), item.end());
-  body.push_back(0x02);
-  const DWORD size = static_cast<DWORD>(body.size());
-  PeBytes out{0x31,
-              id,
-              static_cast<BYTE>(size),
-              static_cast<BYTE>(size >> 8),
-              static_cast<BYTE>(size >> 16),
-              static_cast<BYTE>(size >> 24)};
-  out.insert(out.end(), body.begin(), body.end());
-  return out;
-}
-
-PeBytes PeArchive(const std::vector<PeBytes>& items) {
-  PeBytes out{0xCF, 0x70, 0xFE, 0xED, 1, 0, 0, 0};
-  for (const PeBytes& item : items) out.insert(out.end(), item.begin(), item.end());
-  out.push_back(0x02);
-  return out;
-}
+using namespace scenario_bytes;
 
 // One entity record: type, stored id (kind 1, slot 0, the number), owner,
 // map, cell (x, level, y), centre (x, height, y) and any further creation
 // leaves, then an optional state block.
-PeBytes PeEntity(DWORD type, DWORD number, BYTE owner, DWORD map, SHORT x, SHORT y, std::vector<PeBytes> more = {},
-                 std::vector<PeBytes> state = {}) {
-  PeBytes create = PeBlock(
-      10,
-      {PeValue<DWORD>(10, type), PeBlock(20, {PeValue<BYTE>(10, 1), PeValue<WORD>(20, 0), PeValue<DWORD>(30, number)}),
-       PeValue<BYTE>(30, owner), PeValue<DWORD>(40, map),
-       PeBlock(50, {PeValue<SHORT>(10, x), PeValue<SHORT>(20, 0), PeValue<SHORT>(30, y)}),
-       PeBlock(70, {PeValue<float>(10, x + 0.5f), PeValue<float>(20, 0.0f), PeValue<float>(30, y + 0.5f)})});
-  // The extra leaves go in front of the creation block's end marker.
-  create.pop_back();
-  for (const PeBytes& leaf : more) create.insert(create.end(), leaf.begin(), leaf.end());
-  create.push_back(0x02);
-  const DWORD size = static_cast<DWORD>(create.size() - 6);
-  std::memcpy(&create[2], &size, 4);
-  PeBytes record{0x31, 20, 0, 0, 0, 0};
-  record.insert(record.end(), create.begin(), create.end());
-  if (!state.empty()) {
-    PeBytes block{0x31, 30, 0, 0, 0, 0};
-    for (const PeBytes& leaf : state) block.insert(block.end(), leaf.begin(), leaf.end());
-    block.push_back(0x02);
-    const DWORD blockSize = static_cast<DWORD>(block.size() - 6);
-    std::memcpy(&block[2], &blockSize, 4);
-    record.insert(record.end(), block.begin(), block.end());
-  }
-  record.push_back(0x02);
-  const DWORD recordSize = static_cast<DWORD>(record.size() - 6);
-  std::memcpy(&record[2], &recordSize, 4);
-  return record;
+ChunkBytes PeEntity(DWORD type, DWORD number, BYTE owner, DWORD map, SHORT x, SHORT y,
+                    std::vector<ChunkBytes> more = {}, std::vector<ChunkBytes> state = {}) {
+  std::vector<ChunkBytes> create = {
+      ChunkValue<DWORD>(10, type),
+      ChunkBlock(20, {ChunkValue<BYTE>(10, 1), ChunkValue<WORD>(20, 0), ChunkValue<DWORD>(30, number)}),
+      ChunkValue<BYTE>(30, owner),
+      ChunkValue<DWORD>(40, map),
+      ChunkBlock(50, {ChunkValue<SHORT>(10, x), ChunkValue<SHORT>(20, 0), ChunkValue<SHORT>(30, y)}),
+      ChunkBlock(70, {ChunkValue<float>(10, x + 0.5f), ChunkValue<float>(20, 0.0f), ChunkValue<float>(30, y + 0.5f)})};
+  create.insert(create.end(), more.begin(), more.end());
+  std::vector<ChunkBytes> record = {ChunkBlockOf(10, create)};
+  if (!state.empty()) record.push_back(ChunkBlockOf(30, state));
+  return ChunkBlockOf(20, record);
 }
 
 std::vector<std::pair<SEntity*, SEntity*>> g_PeLinks;
@@ -133,7 +81,7 @@ class PlacedEntitiesTest : public ::testing::Test {
   CTestWorld& World() { return w->World(); }
   CEntityManager& Manager() { return World().Manager(); }
 
-  DWORD Read(const PeBytes& bytes) {
+  DWORD Read(const ChunkBytes& bytes) {
     return ReadPlacedEntities(m_Context, bytes.data(), static_cast<DWORD>(bytes.size()));
   }
   // Gives a test type another unique id.
@@ -155,9 +103,9 @@ class PlacedEntitiesTest : public ::testing::Test {
 };
 
 TEST_F(PlacedEntitiesTest, HandMadeRecordCreatesTheEntity) {
-  const PeBytes bytes = PeArchive({PeValue<DWORD>(2, 1), PeBlock(5, {PeValue<char>(10, 0)}),
+  const ChunkBytes bytes = ChunkStream({ChunkValue<DWORD>(2, 1), ChunkBlock(5, {ChunkValue<char>(10, 0)}),
                                    PeEntity(TestTypeUniqueId(TT_SOLDIER), 41, 1, 0, 10, 12,
-                                            {PeValue<float>(160, 45.0f)}, {PeValue<float>(20, 30.0f)})});
+                                            {ChunkValue<float>(160, 45.0f)}, {ChunkValue<float>(20, 30.0f)})});
   ASSERT_EQ(Read(bytes), XXX_OK);
   const std::vector<SEntity*> placed = Placed();
   ASSERT_EQ(placed.size(), 1u);
@@ -183,7 +131,7 @@ TEST_F(PlacedEntitiesTest, RaceMainBuildingFollowsTheOwnersRace) {
     g_aPlayerRecords[1].ucRace = c.race;
     const std::size_t before = Placed().size();
     const int spawnedBefore = g_iPeStartUnitCalls;
-    ASSERT_EQ(Read(PeArchive({PeEntity(kPlacedRaceMainBuilding, 100 + c.race, 1, 0, 4 + 8 * c.race, 20)})), XXX_OK);
+    ASSERT_EQ(Read(ChunkStream({PeEntity(kPlacedRaceMainBuilding, 100 + c.race, 1, 0, 4 + 8 * c.race, 20)})), XXX_OK);
     const std::vector<SEntity*> placed = Placed();
     if (c.expected == 0) {
       EXPECT_EQ(placed.size(), before) << int(c.race);
@@ -213,7 +161,7 @@ TEST_F(PlacedEntitiesTest, OldScenarioTypeWithoutType38BecomesType37WithItsVisua
     g_PeVisuals.clear();
     m_Context.dwScenarioVersion = c.version;
     x = static_cast<SHORT>(x + 4);
-    ASSERT_EQ(Read(PeArchive({PeEntity(c.stored, 7, 0, 0, x, 30)})), XXX_OK);
+    ASSERT_EQ(Read(ChunkStream({PeEntity(c.stored, 7, 0, 0, x, 30)})), XXX_OK);
     ASSERT_EQ(g_PeVisuals.size(), c.created ? 1u : 0u) << c.version << " " << c.stored;
     if (!c.created) continue;
     EXPECT_EQ(g_PeVisuals[0].first->pType->etiIndex.dwUniqueId, 37u);
@@ -223,12 +171,12 @@ TEST_F(PlacedEntitiesTest, OldScenarioTypeWithoutType38BecomesType37WithItsVisua
   Rename(TT_ARCHER, 38);
   g_PeVisuals.clear();
   m_Context.dwScenarioVersion = 13;
-  ASSERT_EQ(Read(PeArchive({PeEntity(39, 7, 0, 0, 30, 30)})), XXX_OK);
+  ASSERT_EQ(Read(ChunkStream({PeEntity(39, 7, 0, 0, 30, 30)})), XXX_OK);
   EXPECT_TRUE(g_PeVisuals.empty());
 }
 
 TEST_F(PlacedEntitiesTest, ClassThreeEntityBelongsToTheNeutralSlot) {
-  ASSERT_EQ(Read(PeArchive({PeEntity(TestTypeUniqueId(TT_TREE), 9, 5, 0, 12, 12),
+  ASSERT_EQ(Read(ChunkStream({PeEntity(TestTypeUniqueId(TT_TREE), 9, 5, 0, 12, 12),
                             PeEntity(TestTypeUniqueId(TT_SOLDIER), 10, 5, 0, 16, 16)})),
             XXX_OK);
   const std::vector<SEntity*> placed = Placed();
@@ -249,7 +197,7 @@ TEST_F(PlacedEntitiesTest, OrientationIsTurnedIntoMinus180To180) {
   EXPECT_EQ(NormalisePlacedOrientation(std::numeric_limits<float>::quiet_NaN()), 0.0f);
   EXPECT_EQ(NormalisePlacedOrientation(std::numeric_limits<float>::infinity()), 0.0f);
 
-  ASSERT_EQ(Read(PeArchive({PeEntity(TestTypeUniqueId(TT_SOLDIER), 3, 0, 0, 8, 8, {PeValue<float>(160, 190.0f)})})),
+  ASSERT_EQ(Read(ChunkStream({PeEntity(TestTypeUniqueId(TT_SOLDIER), 3, 0, 0, 8, 8, {ChunkValue<float>(160, 190.0f)})})),
             XXX_OK);
   ASSERT_EQ(Placed().size(), 1u);
   EXPECT_EQ(Placed()[0]->Dir, -170.0f);
@@ -283,7 +231,7 @@ bool PeWritesOrientation(const std::vector<BYTE>& bytes) {
 }
 
 TEST_F(PlacedEntitiesTest, OrientationZeroIsNotWrittenAndOthersGoRound) {
-  ASSERT_EQ(Read(PeArchive({PeEntity(TestTypeUniqueId(TT_SOLDIER), 3, 2, 0, 8, 8)})), XXX_OK);
+  ASSERT_EQ(Read(ChunkStream({PeEntity(TestTypeUniqueId(TT_SOLDIER), 3, 2, 0, 8, 8)})), XXX_OK);
   ASSERT_EQ(Placed().size(), 1u);
   SEntity* e = Placed()[0];
   EXPECT_FALSE(PeWritesOrientation(WritePlacedEntities(Manager(), m_Maps)));
@@ -305,8 +253,8 @@ TEST_F(PlacedEntitiesTest, OrientationZeroIsNotWrittenAndOthersGoRound) {
 
 TEST_F(PlacedEntitiesTest, ForwardReferenceLinksOnce) {
   const DWORD soldier = TestTypeUniqueId(TT_SOLDIER);
-  const PeBytes bytes = PeArchive({
-      PeEntity(soldier, 1, 0, 0, 8, 8, {}, {PeValue<DWORD>(50, 2), PeValue<DWORD>(50, 2), PeValue<DWORD>(50, 99)}),
+  const ChunkBytes bytes = ChunkStream({
+      PeEntity(soldier, 1, 0, 0, 8, 8, {}, {ChunkValue<DWORD>(50, 2), ChunkValue<DWORD>(50, 2), ChunkValue<DWORD>(50, 99)}),
       PeEntity(soldier, 2, 0, 0, 12, 8),
   });
   ASSERT_EQ(Read(bytes), XXX_OK);
@@ -321,7 +269,7 @@ TEST_F(PlacedEntitiesTest, ForwardReferenceLinksOnce) {
 
 TEST_F(PlacedEntitiesTest, ImportKeepsOnlyTheFromMapAndMovesItsEntities) {
   const DWORD soldier = TestTypeUniqueId(TT_SOLDIER);
-  const PeBytes bytes = PeArchive({PeEntity(soldier, 1, 0, 7, 8, 8), PeEntity(soldier, 2, 0, 0, 12, 8),
+  const ChunkBytes bytes = ChunkStream({PeEntity(soldier, 1, 0, 7, 8, 8), PeEntity(soldier, 2, 0, 0, 12, 8),
                                    PeEntity(soldier, 3, 1, 7, 16, 8), PeEntity(soldier, 4, 0, 5, 20, 8)});
   ASSERT_EQ(ImportPlacedEntities(m_Context, bytes.data(), static_cast<DWORD>(bytes.size()), 7, 0), XXX_OK);
   const std::vector<SEntity*> placed = Placed();
@@ -337,9 +285,9 @@ TEST_F(PlacedEntitiesTest, ImportKeepsOnlyTheFromMapAndMovesItsEntities) {
 }
 
 TEST_F(PlacedEntitiesTest, StateOfAnEntityThatWasNotCreatedIsSkipped) {
-  const PeBytes bytes = PeArchive(
-      {PeEntity(987654, 1, 0, 0, 8, 8, {}, {PeValue<DWORD>(50, 2)}),
-       PeEntity(TestTypeUniqueId(TT_SOLDIER), 2, 0, 0, 12, 8, {}, {PeValue<BYTE>(55, 3), PeValue<float>(20, 12.0f)})});
+  const ChunkBytes bytes = ChunkStream(
+      {PeEntity(987654, 1, 0, 0, 8, 8, {}, {ChunkValue<DWORD>(50, 2)}),
+       PeEntity(TestTypeUniqueId(TT_SOLDIER), 2, 0, 0, 12, 8, {}, {ChunkValue<BYTE>(55, 3), ChunkValue<float>(20, 12.0f)})});
   ASSERT_EQ(Read(bytes), XXX_OK);
   ASSERT_EQ(Placed().size(), 1u);
   EXPECT_EQ(Placed()[0]->fHp, 12.0f);
@@ -352,8 +300,8 @@ TEST_F(PlacedEntitiesTest, ColourAtTheColourCountBecomes255) {
   const BYTE stored[] = {7, 8};
   const signed char expected[] = {7, -1};
   for (int i = 0; i < 2; ++i) {
-    ASSERT_EQ(Read(PeArchive({PeEntity(TestTypeUniqueId(TT_SOLDIER), 20 + i, 0, 0, 8 + 4 * i, 8, {},
-                                       {PeValue<BYTE>(55, stored[i])})})),
+    ASSERT_EQ(Read(ChunkStream({PeEntity(TestTypeUniqueId(TT_SOLDIER), 20 + i, 0, 0, 8 + 4 * i, 8, {},
+                                       {ChunkValue<BYTE>(55, stored[i])})})),
               XXX_OK);
     SEntity* e = Manager().FindByScenarioId(20 + i);
     ASSERT_NE(e, nullptr);
@@ -363,13 +311,13 @@ TEST_F(PlacedEntitiesTest, ColourAtTheColourCountBecomes255) {
 
 TEST_F(PlacedEntitiesTest, MapEntityBlockAndMapKindRecordCreateNothingNew) {
   const EntityId before = World().Map()->m_eidOwn;
-  PeBytes mapKind = PeEntity(TestTypeUniqueId(TT_SOLDIER), 5, 0, 0, 8, 8);
+  ChunkBytes mapKind = PeEntity(TestTypeUniqueId(TT_SOLDIER), 5, 0, 0, 8, 8);
   // The stored id's kind leaf: 6, a map entity.
   const BYTE kindLeaf[] = {0x00, 10, 1, 1};
   auto at = std::search(mapKind.begin(), mapKind.end(), std::begin(kindLeaf), std::end(kindLeaf));
   ASSERT_NE(at, mapKind.end());
   at[3] = 6;
-  ASSERT_EQ(Read(PeArchive({PeBlock(10, {PeValue<DWORD>(10, 0)}), PeBlock(10, {PeValue<DWORD>(10, 77)}), mapKind})),
+  ASSERT_EQ(Read(ChunkStream({ChunkBlock(10, {ChunkValue<DWORD>(10, 0)}), ChunkBlock(10, {ChunkValue<DWORD>(10, 77)}), mapKind})),
             XXX_OK);
   EXPECT_TRUE(World().Map()->m_eidOwn.SameEntity(before));
   EXPECT_TRUE(Placed().empty());
@@ -377,31 +325,31 @@ TEST_F(PlacedEntitiesTest, MapEntityBlockAndMapKindRecordCreateNothingNew) {
 
 TEST_F(PlacedEntitiesTest, BadBytesGiveTheirCodeAndKeepWhatWasMade) {
   const DWORD soldier = TestTypeUniqueId(TT_SOLDIER);
-  const PeBytes good =
-      PeArchive({PeEntity(soldier, 1, 0, 0, 8, 8, {}, {PeValue<DWORD>(50, 2)}), PeEntity(soldier, 2, 0, 0, 12, 8)});
-  EXPECT_EQ(Read(PeBytes(good.begin(), good.begin() + 7)), XXX_E_BADFORMAT);
+  const ChunkBytes good =
+      ChunkStream({PeEntity(soldier, 1, 0, 0, 8, 8, {}, {ChunkValue<DWORD>(50, 2)}), PeEntity(soldier, 2, 0, 0, 12, 8)});
+  EXPECT_EQ(Read(ChunkBytes(good.begin(), good.begin() + 7)), XXX_E_BADFORMAT);
   EXPECT_EQ(ReadPlacedEntities(m_Context, nullptr, 0), XXX_E_BADFORMAT);
   // Cut inside the second record: the first entity stays, its reference
   // to the lost one links nothing.
-  const std::size_t firstEnd = PeArchive({PeEntity(soldier, 1, 0, 0, 8, 8, {}, {PeValue<DWORD>(50, 2)})}).size() - 1;
-  EXPECT_EQ(Read(PeBytes(good.begin(), good.begin() + static_cast<std::ptrdiff_t>(firstEnd + 20))), XXX_E_FAIL);
+  const std::size_t firstEnd = ChunkStream({PeEntity(soldier, 1, 0, 0, 8, 8, {}, {ChunkValue<DWORD>(50, 2)})}).size() - 1;
+  EXPECT_EQ(Read(ChunkBytes(good.begin(), good.begin() + static_cast<std::ptrdiff_t>(firstEnd + 20))), XXX_E_FAIL);
   EXPECT_NE(Manager().FindByScenarioId(1), nullptr);
   EXPECT_EQ(Manager().FindByScenarioId(2), nullptr);
   EXPECT_TRUE(g_PeLinks.empty());
   // A chunk header no writer makes.
-  PeBytes bad = good;
+  ChunkBytes bad = good;
   bad[firstEnd] = 0x03;
   EXPECT_EQ(Read(bad), XXX_E_BADFORMAT);
 }
 
 TEST_F(PlacedEntitiesTest, EveryTruncationGivesAResultCode) {
   const DWORD soldier = TestTypeUniqueId(TT_SOLDIER);
-  const PeBytes good = PeArchive({PeValue<DWORD>(2, 1), PeBlock(10, {PeValue<DWORD>(10, 0)}),
-                                  PeEntity(soldier, 1, 0, 0, 8, 8, {PeValue<float>(160, 10.0f)},
-                                           {PeValue<DWORD>(50, 1), PeValue<float>(20, 5.0f)})});
+  const ChunkBytes good = ChunkStream({ChunkValue<DWORD>(2, 1), ChunkBlock(10, {ChunkValue<DWORD>(10, 0)}),
+                                  PeEntity(soldier, 1, 0, 0, 8, 8, {ChunkValue<float>(160, 10.0f)},
+                                           {ChunkValue<DWORD>(50, 1), ChunkValue<float>(20, 5.0f)})});
   for (std::size_t n = 0; n < good.size(); ++n) {
     const DWORD expected = n < 8 ? XXX_E_BADFORMAT : XXX_E_FAIL;
-    EXPECT_EQ(Read(PeBytes(good.begin(), good.begin() + static_cast<std::ptrdiff_t>(n))), expected) << n;
+    EXPECT_EQ(Read(ChunkBytes(good.begin(), good.begin() + static_cast<std::ptrdiff_t>(n))), expected) << n;
   }
 }
 

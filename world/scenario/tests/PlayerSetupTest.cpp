@@ -13,59 +13,11 @@
 #include "gamedata/RaceTable.h"
 #include "world/entities/EntityTypes.h"
 #include "world/scenario/PlayerSetup.h"
+#include "world/scenario/tests/ScenarioChunkBytes.h"
 
 namespace {
 
-// Player-setup blocks written by hand from the chunk archive's layout: a
-// data chunk is the header byte 0x00, a 1-byte id, a 1-byte size and the
-// payload; a block is 0x31, a 1-byte id, the 4-byte size of everything up
-// to and including its end marker 0x02.
-using SetupBytes = std::vector<BYTE>;
-
-SetupBytes SetupLeaf(BYTE id, std::initializer_list<BYTE> payload) {
-  SetupBytes out{0x00, id, static_cast<BYTE>(payload.size())};
-  out.insert(out.end(), payload.begin(), payload.end());
-  return out;
-}
-
-SetupBytes SetupU32(BYTE id, DWORD v) {
-  return SetupLeaf(
-      id, {static_cast<BYTE>(v), static_cast<BYTE>(v >> 8), static_cast<BYTE>(v >> 16), static_cast<BYTE>(v >> 24)});
-}
-
-SetupBytes SetupF32(BYTE id, float f) {
-  DWORD v;
-  std::memcpy(&v, &f, 4);
-  return SetupU32(id, v);
-}
-
-SetupBytes SetupText(BYTE id, const char* text) {
-  SetupBytes out{0x00, id, static_cast<BYTE>(std::strlen(text) + 1)};
-  out.insert(out.end(), text, text + std::strlen(text) + 1);
-  return out;
-}
-
-SetupBytes SetupBlock(BYTE id, std::initializer_list<SetupBytes> items) {
-  SetupBytes body;
-  for (const SetupBytes& item : items) body.insert(body.end(), item.begin(), item.end());
-  body.push_back(0x02);
-  const DWORD size = static_cast<DWORD>(body.size());
-  SetupBytes out{0x31,
-                 id,
-                 static_cast<BYTE>(size),
-                 static_cast<BYTE>(size >> 8),
-                 static_cast<BYTE>(size >> 16),
-                 static_cast<BYTE>(size >> 24)};
-  out.insert(out.end(), body.begin(), body.end());
-  return out;
-}
-
-SetupBytes SetupArchive(const std::vector<SetupBytes>& items) {
-  SetupBytes out{0xCF, 0x70, 0xFE, 0xED, 1, 0, 0, 0};
-  for (const SetupBytes& item : items) out.insert(out.end(), item.begin(), item.end());
-  out.push_back(0x02);
-  return out;
-}
+using namespace scenario_bytes;
 
 // Fresh player records (slots 0 .. 14) and a table over them.
 class PlayerSetupTest : public ::testing::Test {
@@ -81,7 +33,7 @@ class PlayerSetupTest : public ::testing::Test {
     SetGlobalEntityTypes(nullptr, 0);
   }
 
-  DWORD Read(const SetupBytes& bytes, DWORD flags, BYTE* option = nullptr) {
+  DWORD Read(const ChunkBytes& bytes, DWORD flags, BYTE* option = nullptr) {
     return ReadPlayerSetup(option, bytes.data(), static_cast<DWORD>(bytes.size()), m_Table, flags);
   }
 
@@ -129,15 +81,15 @@ std::size_t CountSetupIds(const std::vector<DWORD>& ids, DWORD id) {
 TEST_F(PlayerSetupTest, HandMadeBlockFillsOptionsForceAndSlot) {
   m_Table.pRaces = &m_Races;
   m_Table.iColorCount = 8;
-  const SetupBytes bytes = SetupArchive({
-      SetupLeaf(5, {7}),
-      SetupLeaf(6, {1}),
-      SetupLeaf(4, {0}),
-      SetupBlock(7, {SetupText(10, "Red"), SetupU32(20, 2), SetupU32(30, 0), SetupU32(40, 9), SetupU32(50, 1),
-                     SetupU32(60, 3)}),
-      SetupBlock(10, {SetupText(10, "Ann"), SetupU32(25, 3), SetupU32(30, 101), SetupU32(31, 0xFFFFFFFE),
-                      SetupU32(32, 5), SetupLeaf(33, {0}), SetupLeaf(34, {0}), SetupLeaf(29, {0}), SetupLeaf(36, {9}),
-                      SetupLeaf(37, {8}), SetupLeaf(38, {7}), SetupU32(39, 0), SetupU32(35, 11), SetupU32(35, 12)}),
+  const ChunkBytes bytes = ChunkStream({
+      ChunkLeaf(5, {7}),
+      ChunkLeaf(6, {1}),
+      ChunkLeaf(4, {0}),
+      ChunkBlock(7, {ChunkText(10, "Red"), ChunkValue<DWORD>(20, 2), ChunkValue<DWORD>(30, 0), ChunkValue<DWORD>(40, 9), ChunkValue<DWORD>(50, 1),
+                     ChunkValue<DWORD>(60, 3)}),
+      ChunkBlock(10, {ChunkText(10, "Ann"), ChunkValue<DWORD>(25, 3), ChunkValue<DWORD>(30, 101), ChunkValue<DWORD>(31, 0xFFFFFFFE),
+                      ChunkValue<DWORD>(32, 5), ChunkLeaf(33, {0}), ChunkLeaf(34, {0}), ChunkLeaf(29, {0}), ChunkLeaf(36, {9}),
+                      ChunkLeaf(37, {8}), ChunkLeaf(38, {7}), ChunkValue<DWORD>(39, 0), ChunkValue<DWORD>(35, 11), ChunkValue<DWORD>(35, 12)}),
   });
   BYTE option = 0;
   ASSERT_EQ(Read(bytes, kPlayerSetupApplyNames | kPlayerSetupApplySetup, &option), XXX_OK);
@@ -180,27 +132,27 @@ TEST_F(PlayerSetupTest, WriterWritesTwelvePlayersAfterOptionsAndForces) {
 }
 
 TEST_F(PlayerSetupTest, ReadsFourteenPlayerBlocksAndSkipsTheFifteenth) {
-  std::vector<SetupBytes> items;
-  for (DWORD slot = 0; slot < 15; ++slot) items.push_back(SetupBlock(10, {SetupU32(35, 100 + slot)}));
+  std::vector<ChunkBytes> items;
+  for (DWORD slot = 0; slot < 15; ++slot) items.push_back(ChunkBlock(10, {ChunkValue<DWORD>(35, 100 + slot)}));
   m_pRecords[14].setup.adwSlotValues[0] = 5;
-  ASSERT_EQ(Read(SetupArchive(items), kPlayerSetupApplySetup), XXX_OK);
+  ASSERT_EQ(Read(ChunkStream(items), kPlayerSetupApplySetup), XXX_OK);
   EXPECT_EQ(m_pRecords[0].setup.adwSlotValues[0], 100u);
   EXPECT_EQ(m_pRecords[13].setup.adwSlotValues[0], 113u);
   EXPECT_EQ(m_pRecords[14].setup.adwSlotValues[0], 5u);
 }
 
 TEST_F(PlayerSetupTest, ThirteenthSlotValueIsSkipped) {
-  SetupBytes player = {};
-  std::vector<SetupBytes> leaves;
-  SetupBytes body;
+  ChunkBytes player = {};
+  std::vector<ChunkBytes> leaves;
+  ChunkBytes body;
   for (DWORD i = 0; i < 13; ++i) {
-    const SetupBytes leaf = SetupU32(35, i + 1);
+    const ChunkBytes leaf = ChunkValue<DWORD>(35, i + 1);
     body.insert(body.end(), leaf.begin(), leaf.end());
   }
   body.push_back(0x02);
-  SetupBytes block{0x31, 10, static_cast<BYTE>(body.size()), 0, 0, 0};
+  ChunkBytes block{0x31, 10, static_cast<BYTE>(body.size()), 0, 0, 0};
   block.insert(block.end(), body.begin(), body.end());
-  ASSERT_EQ(Read(SetupArchive({block}), kPlayerSetupApplySetup), XXX_OK);
+  ASSERT_EQ(Read(ChunkStream({block}), kPlayerSetupApplySetup), XXX_OK);
   EXPECT_EQ(m_pRecords[0].setup.adwSlotValues[11], 12u);
 }
 
@@ -213,16 +165,16 @@ TEST_F(PlayerSetupTest, HumanTypesOfTheNeutralSlotsBecomeComputerPlayers) {
   const SCase cases[] = {{11, 2, 2}, {12, 2, 3}, {13, 7, 3}, {12, 6, 6}, {13, 3, 3}, {11, 7, 7}};
   for (const SCase& c : cases) {
     ResetPlayerRecords();
-    std::vector<SetupBytes> items(static_cast<std::size_t>(c.slot), SetupBlock(10, {}));
-    items.push_back(SetupBlock(10, {SetupU32(25, c.stored)}));
-    ASSERT_EQ(Read(SetupArchive(items), kPlayerSetupApplyNames | kPlayerSetupApplySetup), XXX_OK);
+    std::vector<ChunkBytes> items(static_cast<std::size_t>(c.slot), ChunkBlock(10, {}));
+    items.push_back(ChunkBlock(10, {ChunkValue<DWORD>(25, c.stored)}));
+    ASSERT_EQ(Read(ChunkStream(items), kPlayerSetupApplyNames | kPlayerSetupApplySetup), XXX_OK);
     EXPECT_EQ(m_pRecords[c.slot].setup.dwType, c.expected) << "slot " << c.slot << " type " << c.stored;
     EXPECT_EQ(m_pRecords[c.slot].dwSlotType, c.expected) << "slot " << c.slot << " type " << c.stored;
   }
 }
 
 TEST_F(PlayerSetupTest, SlotTypeZeroMakesTheRecordInvalidAndCountsOnlyPlayers) {
-  const SetupBytes bytes = SetupArchive({SetupBlock(10, {SetupU32(25, 0)}), SetupBlock(10, {SetupU32(25, 6)})});
+  const ChunkBytes bytes = ChunkStream({ChunkBlock(10, {ChunkValue<DWORD>(25, 0)}), ChunkBlock(10, {ChunkValue<DWORD>(25, 6)})});
   ASSERT_EQ(Read(bytes, kPlayerSetupApplyNames), XXX_OK);
   EXPECT_EQ(m_pRecords[0].dwSlotType, kPlayerTypeInvalid);
   EXPECT_EQ(m_pRecords[1].dwSlotType, kPlayerTypeCampaignAI);
@@ -233,15 +185,15 @@ TEST_F(PlayerSetupTest, SlotTypeZeroMakesTheRecordInvalidAndCountsOnlyPlayers) {
 TEST_F(PlayerSetupTest, FirstForceOverwritesTheExistingForceAndLaterOnesAppend) {
   m_Table.forces[0].m_strName = "Old";
   m_Table.forces[0].SetPlainValue(4);
-  const SetupBytes one = SetupArchive({SetupBlock(7, {SetupText(10, "A")})});
+  const ChunkBytes one = ChunkStream({ChunkBlock(7, {ChunkText(10, "A")})});
   ASSERT_EQ(Read(one, kPlayerSetupApplySetup), XXX_OK);
   ASSERT_EQ(m_Table.forces.size(), 1u);
   EXPECT_STREQ(m_Table.forces[0].m_strName, "A");
   EXPECT_EQ(m_Table.forces[0].GetPlainValue(), 4u);
 
   m_Table.ResetForces();
-  const SetupBytes three = SetupArchive(
-      {SetupBlock(7, {SetupText(10, "A")}), SetupBlock(7, {SetupText(10, "B")}), SetupBlock(7, {SetupText(10, "C")})});
+  const ChunkBytes three = ChunkStream(
+      {ChunkBlock(7, {ChunkText(10, "A")}), ChunkBlock(7, {ChunkText(10, "B")}), ChunkBlock(7, {ChunkText(10, "C")})});
   ASSERT_EQ(Read(three, kPlayerSetupApplySetup), XXX_OK);
   ASSERT_EQ(m_Table.forces.size(), 3u);
   EXPECT_STREQ(m_Table.forces[2].m_strName, "C");
@@ -268,8 +220,8 @@ TEST_F(PlayerSetupTest, ForceRuleHoldsForEverySetter) {
 }
 
 TEST_F(PlayerSetupTest, TypesOnlyLeavesForcesAndSetupButTakesTheScenarioOption) {
-  const SetupBytes bytes = SetupArchive({SetupLeaf(5, {3}), SetupLeaf(6, {9}), SetupBlock(7, {SetupText(10, "New")}),
-                                         SetupBlock(10, {SetupText(10, "Bob"), SetupU32(25, 2), SetupU32(32, 1)})});
+  const ChunkBytes bytes = ChunkStream({ChunkLeaf(5, {3}), ChunkLeaf(6, {9}), ChunkBlock(7, {ChunkText(10, "New")}),
+                                         ChunkBlock(10, {ChunkText(10, "Bob"), ChunkValue<DWORD>(25, 2), ChunkValue<DWORD>(32, 1)})});
   m_Table.forces[0].m_strName = "Kept";
   BYTE option = 0;
   ASSERT_EQ(Read(bytes, kPlayerSetupApplyTypes, &option), XXX_OK);
@@ -291,7 +243,7 @@ TEST_F(PlayerSetupTest, ForcePositionOutsideTheListSkipsTheLeaf) {
   for (const SCase& c : cases) {
     ResetPlayerRecords();
     m_Table.forces.assign(c.forces, CScenarioForce());
-    ASSERT_EQ(Read(SetupArchive({SetupBlock(10, {SetupU32(39, c.stored)})}), kPlayerSetupApplySetup), XXX_OK);
+    ASSERT_EQ(Read(ChunkStream({ChunkBlock(10, {ChunkValue<DWORD>(39, c.stored)})}), kPlayerSetupApplySetup), XXX_OK);
     EXPECT_EQ(m_pRecords[0].setup.iForce, c.expected) << c.forces << " forces, position " << c.stored;
   }
 }
@@ -302,7 +254,7 @@ TEST_F(PlayerSetupTest, ColourAtTheColourCountBecomesNone) {
   const LONG expected[] = {7, -1, -1};
   for (int i = 0; i < 3; ++i) {
     ASSERT_EQ(
-        Read(SetupArchive({SetupBlock(10, {SetupU32(32, static_cast<DWORD>(stored[i]))})}), kPlayerSetupApplySetup),
+        Read(ChunkStream({ChunkBlock(10, {ChunkValue<DWORD>(32, static_cast<DWORD>(stored[i]))})}), kPlayerSetupApplySetup),
         XXX_OK);
     EXPECT_EQ(m_pRecords[0].setup.iColor, expected[i]) << stored[i];
   }
@@ -335,7 +287,7 @@ TEST_F(PlayerSetupTest, NameIsWrittenOnlyForComputerSlots) {
 
 TEST_F(PlayerSetupTest, LongNameIsCutAtSixtyCharacters) {
   const std::string longName(80, 'n');
-  ASSERT_EQ(Read(SetupArchive({SetupBlock(10, {SetupText(10, longName.c_str())})}), kPlayerSetupApplySetup), XXX_OK);
+  ASSERT_EQ(Read(ChunkStream({ChunkBlock(10, {ChunkText(10, longName.c_str())})}), kPlayerSetupApplySetup), XXX_OK);
   EXPECT_EQ(std::strlen(m_pRecords[0].setup.szName), 60u);
 }
 
@@ -417,7 +369,7 @@ class PlayerTypeChangeTest : public PlayerSetupTest {
 };
 
 TEST_F(PlayerTypeChangeTest, MaxHpChangeRescalesHpFromTheGameType) {
-  const SetupBytes bytes = SetupArchive({SetupBlock(10, {SetupBlock(40, {SetupU32(10, 4), SetupF32(30, 50.0f)})})});
+  const ChunkBytes bytes = ChunkStream({ChunkBlock(10, {ChunkBlock(40, {ChunkValue<DWORD>(10, 4), ChunkValue<float>(30, 50.0f)})})});
   ASSERT_EQ(Read(bytes, kPlayerSetupApplyTypes), XXX_OK);
   EXPECT_EQ(Own(4).fP.MaxHp, 50.0f);
   EXPECT_EQ(Own(4).fP.Hp, 25.0f);
@@ -429,8 +381,8 @@ TEST_F(PlayerTypeChangeTest, MaxHpChangeRescalesHpFromTheGameType) {
 }
 
 TEST_F(PlayerTypeChangeTest, ChangesNeedTheTypesFlagAndAnExistingPlayer) {
-  const SetupBytes bytes =
-      SetupArchive({SetupBlock(10, {SetupBlock(40, {SetupU32(10, 4), SetupF32(40, 20.0f), SetupF32(60, 75.0f)})})});
+  const ChunkBytes bytes =
+      ChunkStream({ChunkBlock(10, {ChunkBlock(40, {ChunkValue<DWORD>(10, 4), ChunkValue<float>(40, 20.0f), ChunkValue<float>(60, 75.0f)})})});
   ASSERT_EQ(Read(bytes, kPlayerSetupApplySetup), XXX_OK);
   EXPECT_EQ(Own(4).fP.MaxMana, 40.0f);
   m_pRecords[0].dwFlags = kPlayerFlagActive;
@@ -453,14 +405,14 @@ TEST_F(PlayerTypeChangeTest, TypeIndexOutsideTheTableSelectsNothing) {
   const SCase cases[] = {{4, 50.0f}, {5, 200.0f}, {0, 200.0f}, {0xFFFFFFFF, 200.0f}};
   for (const SCase& c : cases) {
     InitPlayerEntityTypes();
-    const SetupBytes bytes =
-        SetupArchive({SetupBlock(10, {SetupBlock(40, {SetupU32(10, 4), SetupU32(10, c.first), SetupF32(30, 50.0f)})})});
+    const ChunkBytes bytes =
+        ChunkStream({ChunkBlock(10, {ChunkBlock(40, {ChunkValue<DWORD>(10, 4), ChunkValue<DWORD>(10, c.first), ChunkValue<float>(30, 50.0f)})})});
     ASSERT_EQ(Read(bytes, kPlayerSetupApplyTypes), XXX_OK);
     EXPECT_EQ(Own(4).fP.MaxHp, c.expected) << c.first;
   }
   // A change before any index is passed over.
   InitPlayerEntityTypes();
-  ASSERT_EQ(Read(SetupArchive({SetupBlock(10, {SetupBlock(40, {SetupF32(30, 50.0f), SetupU32(10, 4)})})}),
+  ASSERT_EQ(Read(ChunkStream({ChunkBlock(10, {ChunkBlock(40, {ChunkValue<float>(30, 50.0f), ChunkValue<DWORD>(10, 4)})})}),
                  kPlayerSetupApplyTypes),
             XXX_OK);
   EXPECT_EQ(Own(4).fP.MaxHp, 200.0f);
@@ -471,7 +423,7 @@ TEST_F(PlayerTypeChangeTest, AvailabilityFlagsSetTheTypeState) {
   const DWORD expected[] = {2, 1, 2, 0};
   for (int i = 0; i < 4; ++i) {
     m_pRecords[0].adwTypeState[4] = 0;
-    ASSERT_EQ(Read(SetupArchive({SetupBlock(10, {SetupBlock(40, {SetupU32(10, 4), SetupU32(20, stored[i])})})}),
+    ASSERT_EQ(Read(ChunkStream({ChunkBlock(10, {ChunkBlock(40, {ChunkValue<DWORD>(10, 4), ChunkValue<DWORD>(20, stored[i])})})}),
                    kPlayerSetupApplyTypes),
               XXX_OK);
     EXPECT_EQ(m_pRecords[0].adwTypeState[4], expected[i]) << stored[i];
@@ -498,10 +450,38 @@ TEST_F(PlayerTypeChangeTest, ChangedTypesGoRoundTheWriter) {
   EXPECT_EQ(m_pRecords[0].adwTypeState[4], 2u);
 }
 
+TEST_F(PlayerTypeChangeTest, ResetGivesFreshSlotsForcesAndTheSourceValues) {
+  m_Table.forces.resize(3);
+  m_Table.ucFirstOption = 5;
+  m_pRecords[0].setup.dwType = kPlayerTypeSkirmishAI;
+  m_pRecords[0].setup.iColor = 4;
+  m_pRecords[1].setup.dwType = kPlayerTypeInvalid;
+  Own(4).fP.SetMaxHp(20.0f);
+  m_pRecords[0].adwTypeState[4] = 2;
+  ResetPlayerSetup(m_Table, m_Types.data(), 4, true, true);
+  EXPECT_EQ(m_Table.forces.size(), 1u);
+  EXPECT_EQ(m_Table.ucFirstOption, 0);
+  EXPECT_EQ(m_Table.ucSecondOption, 1);
+  EXPECT_EQ(m_pRecords[0].setup.dwType, kPlayerTypeHuman);
+  EXPECT_EQ(m_pRecords[0].setup.iColor, -1);
+  EXPECT_EQ(m_pRecords[0].setup.iForce, 0);
+  EXPECT_EQ(m_pRecords[1].setup.dwType, kPlayerTypeInvalid);
+  EXPECT_EQ(Own(4).fP.MaxHp, 200.0f);
+  EXPECT_EQ(Own(4).fP.Hp, 100.0f);
+  EXPECT_EQ(m_pRecords[0].adwTypeState[4], 0u);
+  EXPECT_FALSE(TypeDiffersFromDefault(m_pRecords[0], 4, Own(4), m_Types[4]));
+  // Without the forces and types flags, forces and slot types stay out.
+  m_Table.forces.resize(2);
+  m_pRecords[0].setup.dwType = kPlayerTypeSkirmishAI;
+  ResetPlayerSetup(m_Table, nullptr, 0, false, false);
+  EXPECT_EQ(m_Table.forces.size(), 2u);
+  EXPECT_EQ(m_pRecords[0].setup.dwType, kPlayerTypeInvalid);
+}
+
 TEST_F(PlayerSetupTest, BytesThatAreNoArchiveAreRefused) {
-  const SetupBytes shortBytes = {0xCF, 0x70, 0xFE};
+  const ChunkBytes shortBytes = {0xCF, 0x70, 0xFE};
   EXPECT_EQ(Read(shortBytes, kPlayerSetupApplySetup), XXX_E_BADFORMAT);
-  SetupBytes wrongMagic = SetupArchive({SetupLeaf(5, {1})});
+  ChunkBytes wrongMagic = ChunkStream({ChunkLeaf(5, {1})});
   wrongMagic[0] = 0xCE;
   EXPECT_EQ(Read(wrongMagic, kPlayerSetupApplySetup), XXX_E_BADFORMAT);
   EXPECT_EQ(ReadPlayerSetup(nullptr, nullptr, 0, m_Table, kPlayerSetupApplySetup), XXX_E_BADFORMAT);
@@ -509,8 +489,8 @@ TEST_F(PlayerSetupTest, BytesThatAreNoArchiveAreRefused) {
 
 TEST_F(PlayerSetupTest, MalformedItemGivesBadFormatAndKeepsWhatCameBefore) {
   // A chunk header of type 3 is no item any writer makes.
-  SetupBytes bytes = SetupArchive({SetupBlock(10, {SetupU32(35, 1)}), SetupBlock(10, {SetupU32(35, 2)})});
-  const std::size_t second = SetupArchive({SetupBlock(10, {SetupU32(35, 1)})}).size() - 1;
+  ChunkBytes bytes = ChunkStream({ChunkBlock(10, {ChunkValue<DWORD>(35, 1)}), ChunkBlock(10, {ChunkValue<DWORD>(35, 2)})});
+  const std::size_t second = ChunkStream({ChunkBlock(10, {ChunkValue<DWORD>(35, 1)})}).size() - 1;
   bytes[second] = 0x03;
   EXPECT_EQ(Read(bytes, kPlayerSetupApplySetup), XXX_E_BADFORMAT);
   EXPECT_EQ(m_pRecords[0].setup.adwSlotValues[0], 1u);
@@ -519,8 +499,8 @@ TEST_F(PlayerSetupTest, MalformedItemGivesBadFormatAndKeepsWhatCameBefore) {
 
 TEST_F(PlayerSetupTest, TruncationsGiveTheirCodes) {
   // Header, leaf 5, force "Red" with its five values, one player.
-  const SetupBytes bytes = SetupArchive({SetupLeaf(5, {1}), SetupBlock(7, {SetupText(10, "Red"), SetupU32(20, 2)}),
-                                         SetupBlock(10, {SetupU32(25, 3), SetupU32(35, 9)})});
+  const ChunkBytes bytes = ChunkStream({ChunkLeaf(5, {1}), ChunkBlock(7, {ChunkText(10, "Red"), ChunkValue<DWORD>(20, 2)}),
+                                         ChunkBlock(10, {ChunkValue<DWORD>(25, 3), ChunkValue<DWORD>(35, 9)})});
   struct SCase {
     std::size_t size;
     DWORD expected;
@@ -539,7 +519,7 @@ TEST_F(PlayerSetupTest, TruncationsGiveTheirCodes) {
   for (const SCase& c : cases) {
     ResetPlayerRecords();
     m_Table.ResetForces();
-    const SetupBytes cut(bytes.begin(), bytes.begin() + static_cast<std::ptrdiff_t>(c.size));
+    const ChunkBytes cut(bytes.begin(), bytes.begin() + static_cast<std::ptrdiff_t>(c.size));
     EXPECT_EQ(Read(cut, kPlayerSetupApplySetup), c.expected) << c.where;
   }
   ASSERT_EQ(Read(bytes, kPlayerSetupApplySetup), XXX_OK);
@@ -548,7 +528,7 @@ TEST_F(PlayerSetupTest, TruncationsGiveTheirCodes) {
   const std::vector<BYTE> written = WritePlayerSetup(nullptr, m_Table, 1);
   for (std::size_t n = 0; n < written.size(); ++n) {
     ResetPlayerRecords();
-    const SetupBytes cut(written.begin(), written.begin() + static_cast<std::ptrdiff_t>(n));
+    const ChunkBytes cut(written.begin(), written.begin() + static_cast<std::ptrdiff_t>(n));
     const DWORD result = Read(cut, kPlayerSetupApplySetup);
     EXPECT_TRUE(result == XXX_E_FAIL || result == XXX_E_BADFORMAT) << n << " " << std::hex << result;
   }

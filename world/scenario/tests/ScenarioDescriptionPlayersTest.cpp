@@ -13,6 +13,7 @@
 #include "world/scenario/PlayerSetup.h"
 #include "world/scenario/Scenario.h"
 #include "world/scenario/ScenarioDescription.h"
+#include "world/scenario/tests/ScenarioFixture.h"
 #include "world/tests/ShapeTableFixture.h"
 #include "world/tests/TestWorld.h"
 
@@ -66,6 +67,36 @@ TEST(ScenarioDescriptionPlayers, UnitLinesArePlacedOnTheirMap) {
   EXPECT_EQ(soldier->spPos.y, 24);
   EXPECT_EQ(soldier->Dir, -170.0f);
   EXPECT_EQ(worker->Owner, 2);
+}
+
+TEST(ScenarioDescriptionPlayers, SavedScenarioSetsUpPlayersAndPopulatesItsMap) {
+  CScenario built(false);
+  std::string error;
+  const std::string text = "map 64 64 3 V\nplayer 1 3 -1 2 Ash\nunit " + std::to_string(TestTypeUniqueId(TT_SOLDIER)) +
+                           " 1 10 12\n";
+  ASSERT_TRUE(BuildScenarioFromDescription(text.c_str(), built, &error)) << error;
+  CScenario loaded(false);
+  ASSERT_EQ(LoadBytes(loaded, SavedBytes(built)), XXX_OK);
+
+  std::vector<SPlayerRecord> records(kPlayerSlotCount);
+  SPlayerSetupTable table(records.data());
+  ASSERT_EQ(loaded.ReadPlayerSetupInto(table, kPlayerSetupApplySetup), XXX_OK);
+  EXPECT_EQ(records[1].setup.dwType, kPlayerTypeSkirmishAI);
+  EXPECT_STREQ(records[1].setup.szName, "Ash");
+
+  EnsureShapeTable();
+  CAttributeTestWorld attributes;
+  SPlacedEntityContext context;
+  context.pManager = &attributes.World().Manager();
+  ASSERT_EQ(loaded.ReadPlacedEntitiesInto(context), XXX_OK);
+  const SEntity* soldier = attributes.World().Manager().FindByScenarioId(1);
+  ASSERT_NE(soldier, nullptr);
+  // The stream made the scenario map's own map entity, and the soldier
+  // stands on it.
+  const CMap* map = loaded.FindMapById(3);
+  ASSERT_NE(map, nullptr);
+  EXPECT_NE(map->m_eidOwn.Resolve(), nullptr);
+  EXPECT_TRUE(soldier->mpPos.eidMap.SameEntity(map->m_eidOwn));
 }
 
 TEST(ScenarioDescriptionPlayers, BadLinesAreRefused) {
