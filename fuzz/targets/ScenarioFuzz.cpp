@@ -129,8 +129,10 @@ void DecodeScenarioBlocks(const CScenario& scenario) {
   // The entity table is large: made only for a stream to read.
   if (scenario.m_PlacedEntities.empty()) return;
   CPlacedWorld world;
-  ReadPlacedEntities(world.Context(), scenario.m_PlacedEntities.data(),
-                     static_cast<DWORD>(scenario.m_PlacedEntities.size()));
+  const DWORD size = static_cast<DWORD>(scenario.m_PlacedEntities.size());
+  ReadPlacedEntities(world.Context(), scenario.m_PlacedEntities.data(), size);
+  // The editor's import of the same map onto itself.
+  ImportPlacedEntities(world.Context(), scenario.m_PlacedEntities.data(), size, 0, 0);
 }
 
 // A placed-entity stream with every leaf the reader knows, state blocks and

@@ -295,6 +295,30 @@ TEST_F(PlacedEntitiesTest, StateOfAnEntityThatWasNotCreatedIsSkipped) {
   EXPECT_TRUE(g_PeLinks.empty());
 }
 
+TEST_F(PlacedEntitiesTest, PlacedSiteStandsFinishedUnlessItsStateSaysHowFar) {
+  const DWORD building = TestTypeUniqueId(TT_BUILDING);
+  ASSERT_EQ(Read(ChunkStream({PeEntity(building, 1, 0, 0, 8, 8),
+                              PeEntity(building, 2, 0, 0, 20, 8, {},
+                                       {ChunkValue<float>(20, 250.0f), ChunkValue<BYTE>(60, 0x04)}),
+                              PeEntity(building, 3, 0, 0, 32, 8, {}, {ChunkValue<float>(20, 250.0f)})})),
+            XXX_OK);
+  SEntity* whole = Manager().FindByScenarioId(1);
+  SEntity* half = Manager().FindByScenarioId(2);
+  SEntity* hurt = Manager().FindByScenarioId(3);
+  ASSERT_NE(whole, nullptr);
+  ASSERT_NE(half, nullptr);
+  ASSERT_NE(hurt, nullptr);
+  ASSERT_NE(whole->pContainer, nullptr);
+  static_cast<AttributeContainer*>(whole->pContainer)->MakeCurrent();
+  ASSERT_NE(g_pCAOnBuild, nullptr);
+  EXPECT_TRUE(g_pCAOnBuild->IsBuilt(whole));
+  EXPECT_EQ(g_pCAOnBuild->GetProgress(half), 50.0f);
+  EXPECT_FALSE(g_pCAOnBuild->IsBuilt(half));
+  // Hit points alone leave a finished building.
+  EXPECT_TRUE(g_pCAOnBuild->IsBuilt(hurt));
+  EXPECT_EQ(hurt->fHp, 250.0f);
+}
+
 TEST_F(PlacedEntitiesTest, ColourAtTheColourCountBecomes255) {
   m_Context.iColorCount = 8;
   const BYTE stored[] = {7, 8};
