@@ -94,11 +94,22 @@ class CPlacedWorld {
   CEntityManager m_Manager;
 };
 
-// Type 3 of a table of four: a producer of cType 8 with a damage table.
+// Type 3 of a table of four: a producer of cType 8 with a damage table,
+// whose finish chain (text 1) names weapon 1 of type 2.
 void AddSetupProducer(std::vector<SEntityType>& table) {
+  static WeaponShell weapon;
+  table[2].etiIndex = {2, 502};
+  table[2].AttackShell = std::make_unique<AttackShell>();
+  table[2].AttackShell->weapons.resize(2);
+  for (SAttackWeapon& entry : table[2].AttackShell->weapons) entry.pWeapon = &weapon;
   table[3].cType = 8;
   table[3].OnProduceShell = std::make_unique<OnProduceShell>();
+  table[3].OnProduceShell->OnFinish.pTgAction.iIndex = 1;
   table[3].onDamage.SizeResistances(2);
+}
+
+const char* SetupChainText(LONG index) {
+  return index == 1 ? "#1000000 1 #10070 1 {0,1} {0,2} {0,3} #10079 2 {2,502} 1 " : nullptr;
 }
 
 // The player setup read into records of its own, with the entity-type
@@ -118,6 +129,7 @@ void DecodePlayerSetup(const std::vector<BYTE>& bytes) {
   records[0].adwTypeState.assign(4, 0);
   SPlayerSetupTable table(records.data());
   table.iColorCount = 8;
+  table.pfnChainText = &SetupChainText;
   BYTE option = 0;
   ReadPlayerSetup(&option, bytes.data(), static_cast<DWORD>(bytes.size()), table,
                   kPlayerSetupApplyNames | kPlayerSetupApplySetup | kPlayerSetupApplyTypes);

@@ -1,6 +1,8 @@
 #include "world/scenario/PlayerSetup.h"
 
 #include <algorithm>
+#include <cctype>
+#include <cstdio>
 #include <cstring>
 #include <string>
 
@@ -164,6 +166,85 @@ void WriteTypeChange(CChunkArchive& ar, const SPlayerRecord& record, int index, 
     MapChunkWriteValue(ar, kChangeRotateMin, static_cast<WORD>(type.iRandomRotate_RangeMin));
   ar.EndBlock();
 }
+
+// Element kinds of an action-chain text that the marking reads.
+constexpr int kChainKindSwitch = 10070;
+constexpr int kChainKindWeapon = 10079;
+constexpr int kChainKindList = 1000000;
+// Nesting deeper than this is taken as a damaged text.
+constexpr int kChainMaxDepth = 64;
+
+class CActionMarker {
+ public:
+  CActionMarker(SPlayerRecord& record, const char* text) : m_Record(record), m_p(text) {}
+
+  // One element at the cursor ("#kind count ..."); false when the text
+  // ends early or does not read as an element.
+  bool Element(bool marking, int depth) {
+    if (depth > kChainMaxDepth) return false;
+    int kind = 0;
+    int count = 0;
+    if (!Scan("#%d %d %n", &kind, &count)) return false;
+    if (kind == kChainKindSwitch) {
+      DWORD a = 0, b = 0;
+      for (int i = 0; i < 3; ++i)
+        if (!Scan("{%u,%u} %n", &a, &b)) return false;
+      return Element(true, depth + 1);
+    }
+    if (kind == kChainKindWeapon) {
+      DWORD index = 0, uniqueId = 0, weapon = 0;
+      if (!Scan("{%u,%u} %n", &index, &uniqueId) || !Scan("%u %n", &weapon)) return false;
+      if (marking) MarkWeapon(uniqueId, weapon);
+      return true;
+    }
+    for (int i = 0; i < count; ++i) {
+      if (kind == kChainKindList || *m_p == '#') {
+        if (!Element(marking, depth + 1)) return false;
+        continue;
+      }
+      // A plain word is passed over with the white space after it.
+      const char* start = m_p;
+      while (*m_p != '\0' && std::isspace(static_cast<unsigned char>(*m_p)) == 0) ++m_p;
+      while (*m_p != '\0' && std::isspace(static_cast<unsigned char>(*m_p)) != 0) ++m_p;
+      if (m_p == start) return false;
+    }
+    return true;
+  }
+
+ private:
+  // sscanf at the cursor with a closing %n; the cursor moves past what it
+  // read. False unless every value was read.
+  template <typename... T>
+  bool Scan(const char* format, T*... values) {
+    int used = 0;
+    const int read = std::sscanf(m_p, format, values..., &used);
+    if (read != static_cast<int>(sizeof...(T)) || used <= 0) return false;
+    m_p += used;
+    return true;
+  }
+
+  void MarkWeapon(DWORD uniqueId, DWORD position) {
+    if (!HasOwnTypes(m_Record) || g_pEntityTypes == nullptr) return;
+    const int count = std::min<int>(m_Record.wEntityTypeCount, g_wEntityTypeCount);
+    for (int i = 1; i <= count; ++i) {
+      SEntityType& type = m_Record.pEntityTypes[i];
+      if (type.etiIndex.dwUniqueId != uniqueId) continue;
+      // A shell the player shares with the game is not his to change.
+      if (!type.AttackShell || type.AttackShell.get() == g_pEntityTypes[i].AttackShell.get()) return;
+      if (position >= type.AttackShell->weapons.size()) return;
+      SAttackWeapon& weapon = type.AttackShell->weapons[position];
+      if (!weapon.OwnsWeapon()) {
+        if (weapon.pWeapon == nullptr) return;
+        weapon.TakePrivateCopy(*weapon.pWeapon, weapon.pOverride);
+      }
+      weapon.pOwnedWeapon->dwFlags |= kWeaponDisabledByScenario;
+      return;
+    }
+  }
+
+  SPlayerRecord& m_Record;
+  const char* m_p;
+};
 
 }  // namespace
 
@@ -370,6 +451,22 @@ void ReadTypeChanges(CChunkArchive& ar, SPlayerRecord& record, SEntityType* type
   });
 }
 
+bool MarkActionsOfChainText(SPlayerRecord& record, const char* text) {
+  if (text == nullptr) return false;
+  CActionMarker marker(record, text);
+  return marker.Element(false, 0);
+}
+
+void MarkDisabledActions(const SPlayerSetupTable& table, SPlayerRecord& record) {
+  if (table.pfnChainText == nullptr || !HasOwnTypes(record)) return;
+  for (int i = 1; i <= record.wEntityTypeCount; ++i) {
+    const SEntityType& type = record.pEntityTypes[i];
+    if (type.cType != 8 || TypeState(record, i) != 2 || !type.OnProduceShell) continue;
+    const LONG chain = type.OnProduceShell->OnFinish.pTgAction.iIndex;
+    if (chain != 0) MarkActionsOfChainText(record, table.pfnChainText(chain));
+  }
+}
+
 // ---------------------------------------------------------------- players
 
 void WritePlayerRecord(CChunkArchive& ar, const SPlayerSetupTable& table, const SPlayerRecord& record) {
@@ -537,7 +634,9 @@ DWORD ReadPlayerSetup(BYTE* pScenarioOption, const void* pData, DWORD dwSize, SP
       }
       if (id == kPlayerSetupPlayer) {
         if (!block || playersRead >= kPlayerSetupReadPlayers) return;
-        ReadPlayerRecord(ar, table, table.pRecords[playersRead++], flags, &counted);
+        SPlayerRecord& record = table.pRecords[playersRead++];
+        ReadPlayerRecord(ar, table, record, flags, &counted);
+        MarkDisabledActions(table, record);
         return;
       }
       if (block) return;

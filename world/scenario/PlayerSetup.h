@@ -90,6 +90,9 @@ struct SPlayerSetupTable {
   // The linked-record table: whether a record of that id exists; none: no
   // linked record is ever found.
   bool (*pfnFindLinked)(DWORD dwId) = nullptr;
+  // The game's action-chain texts by index (null when there is none); none:
+  // no disabled actions are marked.
+  const char* (*pfnChainText)(LONG iIndex) = nullptr;
 
   // Empties the force list down to a fresh default force and resets the
   // option bytes.
@@ -122,6 +125,18 @@ void ReadPlayerRecord(CChunkArchive& ar, SPlayerSetupTable& table, SPlayerRecord
 // Reads the changes of one entity type into the player's table of `count`
 // types (count + 1 records).
 void ReadTypeChanges(CChunkArchive& ar, SPlayerRecord& record, SEntityType* pTypes, WORD wCount);
+// Marks the weapons that the finish chains of the player's switched-off
+// productions name: for every type of his own table of cType 8 whose
+// availability state is 2 and whose OnProduceShell has a finish chain, the
+// chain's text is parsed; a weapon it names (kind 10079 inside kind 10070)
+// gets kWeaponDisabledByScenario in the player's own copy of the weapon.
+void MarkDisabledActions(const SPlayerSetupTable& table, SPlayerRecord& record);
+// The flag a marked weapon gets.
+inline constexpr DWORD kWeaponDisabledByScenario = 0x100;
+// Parses one action-chain text with the marking rules above (for the
+// tests); false for a text that ends early or does not read as elements.
+bool MarkActionsOfChainText(SPlayerRecord& record, const char* pszText);
+
 // Whether the player's copy differs from the game's type in a value the
 // block carries.
 bool TypeDiffersFromDefault(const SPlayerRecord& record, int index, const SEntityType& type,

@@ -104,8 +104,8 @@ class PlacedEntitiesTest : public ::testing::Test {
 
 TEST_F(PlacedEntitiesTest, HandMadeRecordCreatesTheEntity) {
   const ChunkBytes bytes = ChunkStream({ChunkValue<DWORD>(2, 1), ChunkBlock(5, {ChunkValue<char>(10, 0)}),
-                                   PeEntity(TestTypeUniqueId(TT_SOLDIER), 41, 1, 0, 10, 12,
-                                            {ChunkValue<float>(160, 45.0f)}, {ChunkValue<float>(20, 30.0f)})});
+                                        PeEntity(TestTypeUniqueId(TT_SOLDIER), 41, 1, 0, 10, 12,
+                                                 {ChunkValue<float>(160, 45.0f)}, {ChunkValue<float>(20, 30.0f)})});
   ASSERT_EQ(Read(bytes), XXX_OK);
   const std::vector<SEntity*> placed = Placed();
   ASSERT_EQ(placed.size(), 1u);
@@ -177,7 +177,7 @@ TEST_F(PlacedEntitiesTest, OldScenarioTypeWithoutType38BecomesType37WithItsVisua
 
 TEST_F(PlacedEntitiesTest, ClassThreeEntityBelongsToTheNeutralSlot) {
   ASSERT_EQ(Read(ChunkStream({PeEntity(TestTypeUniqueId(TT_TREE), 9, 5, 0, 12, 12),
-                            PeEntity(TestTypeUniqueId(TT_SOLDIER), 10, 5, 0, 16, 16)})),
+                              PeEntity(TestTypeUniqueId(TT_SOLDIER), 10, 5, 0, 16, 16)})),
             XXX_OK);
   const std::vector<SEntity*> placed = Placed();
   // The soldier of slot 5 (not in play) is not created.
@@ -197,8 +197,9 @@ TEST_F(PlacedEntitiesTest, OrientationIsTurnedIntoMinus180To180) {
   EXPECT_EQ(NormalisePlacedOrientation(std::numeric_limits<float>::quiet_NaN()), 0.0f);
   EXPECT_EQ(NormalisePlacedOrientation(std::numeric_limits<float>::infinity()), 0.0f);
 
-  ASSERT_EQ(Read(ChunkStream({PeEntity(TestTypeUniqueId(TT_SOLDIER), 3, 0, 0, 8, 8, {ChunkValue<float>(160, 190.0f)})})),
-            XXX_OK);
+  ASSERT_EQ(
+      Read(ChunkStream({PeEntity(TestTypeUniqueId(TT_SOLDIER), 3, 0, 0, 8, 8, {ChunkValue<float>(160, 190.0f)})})),
+      XXX_OK);
   ASSERT_EQ(Placed().size(), 1u);
   EXPECT_EQ(Placed()[0]->Dir, -170.0f);
 }
@@ -254,7 +255,8 @@ TEST_F(PlacedEntitiesTest, OrientationZeroIsNotWrittenAndOthersGoRound) {
 TEST_F(PlacedEntitiesTest, ForwardReferenceLinksOnce) {
   const DWORD soldier = TestTypeUniqueId(TT_SOLDIER);
   const ChunkBytes bytes = ChunkStream({
-      PeEntity(soldier, 1, 0, 0, 8, 8, {}, {ChunkValue<DWORD>(50, 2), ChunkValue<DWORD>(50, 2), ChunkValue<DWORD>(50, 99)}),
+      PeEntity(soldier, 1, 0, 0, 8, 8, {},
+               {ChunkValue<DWORD>(50, 2), ChunkValue<DWORD>(50, 2), ChunkValue<DWORD>(50, 99)}),
       PeEntity(soldier, 2, 0, 0, 12, 8),
   });
   ASSERT_EQ(Read(bytes), XXX_OK);
@@ -270,7 +272,7 @@ TEST_F(PlacedEntitiesTest, ForwardReferenceLinksOnce) {
 TEST_F(PlacedEntitiesTest, ImportKeepsOnlyTheFromMapAndMovesItsEntities) {
   const DWORD soldier = TestTypeUniqueId(TT_SOLDIER);
   const ChunkBytes bytes = ChunkStream({PeEntity(soldier, 1, 0, 7, 8, 8), PeEntity(soldier, 2, 0, 0, 12, 8),
-                                   PeEntity(soldier, 3, 1, 7, 16, 8), PeEntity(soldier, 4, 0, 5, 20, 8)});
+                                        PeEntity(soldier, 3, 1, 7, 16, 8), PeEntity(soldier, 4, 0, 5, 20, 8)});
   ASSERT_EQ(ImportPlacedEntities(m_Context, bytes.data(), static_cast<DWORD>(bytes.size()), 7, 0), XXX_OK);
   const std::vector<SEntity*> placed = Placed();
   ASSERT_EQ(placed.size(), 2u);
@@ -285,9 +287,9 @@ TEST_F(PlacedEntitiesTest, ImportKeepsOnlyTheFromMapAndMovesItsEntities) {
 }
 
 TEST_F(PlacedEntitiesTest, StateOfAnEntityThatWasNotCreatedIsSkipped) {
-  const ChunkBytes bytes = ChunkStream(
-      {PeEntity(987654, 1, 0, 0, 8, 8, {}, {ChunkValue<DWORD>(50, 2)}),
-       PeEntity(TestTypeUniqueId(TT_SOLDIER), 2, 0, 0, 12, 8, {}, {ChunkValue<BYTE>(55, 3), ChunkValue<float>(20, 12.0f)})});
+  const ChunkBytes bytes = ChunkStream({PeEntity(987654, 1, 0, 0, 8, 8, {}, {ChunkValue<DWORD>(50, 2)}),
+                                        PeEntity(TestTypeUniqueId(TT_SOLDIER), 2, 0, 0, 12, 8, {},
+                                                 {ChunkValue<BYTE>(55, 3), ChunkValue<float>(20, 12.0f)})});
   ASSERT_EQ(Read(bytes), XXX_OK);
   ASSERT_EQ(Placed().size(), 1u);
   EXPECT_EQ(Placed()[0]->fHp, 12.0f);
@@ -297,10 +299,10 @@ TEST_F(PlacedEntitiesTest, StateOfAnEntityThatWasNotCreatedIsSkipped) {
 
 TEST_F(PlacedEntitiesTest, PlacedSiteStandsFinishedUnlessItsStateSaysHowFar) {
   const DWORD building = TestTypeUniqueId(TT_BUILDING);
-  ASSERT_EQ(Read(ChunkStream({PeEntity(building, 1, 0, 0, 8, 8),
-                              PeEntity(building, 2, 0, 0, 20, 8, {},
-                                       {ChunkValue<float>(20, 250.0f), ChunkValue<BYTE>(60, 0x04)}),
-                              PeEntity(building, 3, 0, 0, 32, 8, {}, {ChunkValue<float>(20, 250.0f)})})),
+  ASSERT_EQ(Read(ChunkStream(
+                {PeEntity(building, 1, 0, 0, 8, 8),
+                 PeEntity(building, 2, 0, 0, 20, 8, {}, {ChunkValue<float>(20, 250.0f), ChunkValue<BYTE>(60, 0x04)}),
+                 PeEntity(building, 3, 0, 0, 32, 8, {}, {ChunkValue<float>(20, 250.0f)})})),
             XXX_OK);
   SEntity* whole = Manager().FindByScenarioId(1);
   SEntity* half = Manager().FindByScenarioId(2);
@@ -325,7 +327,7 @@ TEST_F(PlacedEntitiesTest, ColourAtTheColourCountBecomes255) {
   const signed char expected[] = {7, -1};
   for (int i = 0; i < 2; ++i) {
     ASSERT_EQ(Read(ChunkStream({PeEntity(TestTypeUniqueId(TT_SOLDIER), 20 + i, 0, 0, 8 + 4 * i, 8, {},
-                                       {ChunkValue<BYTE>(55, stored[i])})})),
+                                         {ChunkValue<BYTE>(55, stored[i])})})),
               XXX_OK);
     SEntity* e = Manager().FindByScenarioId(20 + i);
     ASSERT_NE(e, nullptr);
@@ -341,7 +343,8 @@ TEST_F(PlacedEntitiesTest, MapEntityBlockAndMapKindRecordCreateNothingNew) {
   auto at = std::search(mapKind.begin(), mapKind.end(), std::begin(kindLeaf), std::end(kindLeaf));
   ASSERT_NE(at, mapKind.end());
   at[3] = 6;
-  ASSERT_EQ(Read(ChunkStream({ChunkBlock(10, {ChunkValue<DWORD>(10, 0)}), ChunkBlock(10, {ChunkValue<DWORD>(10, 77)}), mapKind})),
+  ASSERT_EQ(Read(ChunkStream(
+                {ChunkBlock(10, {ChunkValue<DWORD>(10, 0)}), ChunkBlock(10, {ChunkValue<DWORD>(10, 77)}), mapKind})),
             XXX_OK);
   EXPECT_TRUE(World().Map()->m_eidOwn.SameEntity(before));
   EXPECT_TRUE(Placed().empty());
@@ -349,13 +352,14 @@ TEST_F(PlacedEntitiesTest, MapEntityBlockAndMapKindRecordCreateNothingNew) {
 
 TEST_F(PlacedEntitiesTest, BadBytesGiveTheirCodeAndKeepWhatWasMade) {
   const DWORD soldier = TestTypeUniqueId(TT_SOLDIER);
-  const ChunkBytes good =
-      ChunkStream({PeEntity(soldier, 1, 0, 0, 8, 8, {}, {ChunkValue<DWORD>(50, 2)}), PeEntity(soldier, 2, 0, 0, 12, 8)});
+  const ChunkBytes good = ChunkStream(
+      {PeEntity(soldier, 1, 0, 0, 8, 8, {}, {ChunkValue<DWORD>(50, 2)}), PeEntity(soldier, 2, 0, 0, 12, 8)});
   EXPECT_EQ(Read(ChunkBytes(good.begin(), good.begin() + 7)), XXX_E_BADFORMAT);
   EXPECT_EQ(ReadPlacedEntities(m_Context, nullptr, 0), XXX_E_BADFORMAT);
   // Cut inside the second record: the first entity stays, its reference
   // to the lost one links nothing.
-  const std::size_t firstEnd = ChunkStream({PeEntity(soldier, 1, 0, 0, 8, 8, {}, {ChunkValue<DWORD>(50, 2)})}).size() - 1;
+  const std::size_t firstEnd =
+      ChunkStream({PeEntity(soldier, 1, 0, 0, 8, 8, {}, {ChunkValue<DWORD>(50, 2)})}).size() - 1;
   EXPECT_EQ(Read(ChunkBytes(good.begin(), good.begin() + static_cast<std::ptrdiff_t>(firstEnd + 20))), XXX_E_FAIL);
   EXPECT_NE(Manager().FindByScenarioId(1), nullptr);
   EXPECT_EQ(Manager().FindByScenarioId(2), nullptr);
@@ -369,8 +373,8 @@ TEST_F(PlacedEntitiesTest, BadBytesGiveTheirCodeAndKeepWhatWasMade) {
 TEST_F(PlacedEntitiesTest, EveryTruncationGivesAResultCode) {
   const DWORD soldier = TestTypeUniqueId(TT_SOLDIER);
   const ChunkBytes good = ChunkStream({ChunkValue<DWORD>(2, 1), ChunkBlock(10, {ChunkValue<DWORD>(10, 0)}),
-                                  PeEntity(soldier, 1, 0, 0, 8, 8, {ChunkValue<float>(160, 10.0f)},
-                                           {ChunkValue<DWORD>(50, 1), ChunkValue<float>(20, 5.0f)})});
+                                       PeEntity(soldier, 1, 0, 0, 8, 8, {ChunkValue<float>(160, 10.0f)},
+                                                {ChunkValue<DWORD>(50, 1), ChunkValue<float>(20, 5.0f)})});
   for (std::size_t n = 0; n < good.size(); ++n) {
     const DWORD expected = n < 8 ? XXX_E_BADFORMAT : XXX_E_FAIL;
     EXPECT_EQ(Read(ChunkBytes(good.begin(), good.begin() + static_cast<std::ptrdiff_t>(n))), expected) << n;

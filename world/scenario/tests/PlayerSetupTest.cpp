@@ -85,11 +85,13 @@ TEST_F(PlayerSetupTest, HandMadeBlockFillsOptionsForceAndSlot) {
       ChunkLeaf(5, {7}),
       ChunkLeaf(6, {1}),
       ChunkLeaf(4, {0}),
-      ChunkBlock(7, {ChunkText(10, "Red"), ChunkValue<DWORD>(20, 2), ChunkValue<DWORD>(30, 0), ChunkValue<DWORD>(40, 9), ChunkValue<DWORD>(50, 1),
-                     ChunkValue<DWORD>(60, 3)}),
-      ChunkBlock(10, {ChunkText(10, "Ann"), ChunkValue<DWORD>(25, 3), ChunkValue<DWORD>(30, 101), ChunkValue<DWORD>(31, 0xFFFFFFFE),
-                      ChunkValue<DWORD>(32, 5), ChunkLeaf(33, {0}), ChunkLeaf(34, {0}), ChunkLeaf(29, {0}), ChunkLeaf(36, {9}),
-                      ChunkLeaf(37, {8}), ChunkLeaf(38, {7}), ChunkValue<DWORD>(39, 0), ChunkValue<DWORD>(35, 11), ChunkValue<DWORD>(35, 12)}),
+      ChunkBlock(7, {ChunkText(10, "Red"), ChunkValue<DWORD>(20, 2), ChunkValue<DWORD>(30, 0), ChunkValue<DWORD>(40, 9),
+                     ChunkValue<DWORD>(50, 1), ChunkValue<DWORD>(60, 3)}),
+      ChunkBlock(
+          10, {ChunkText(10, "Ann"), ChunkValue<DWORD>(25, 3), ChunkValue<DWORD>(30, 101),
+               ChunkValue<DWORD>(31, 0xFFFFFFFE), ChunkValue<DWORD>(32, 5), ChunkLeaf(33, {0}), ChunkLeaf(34, {0}),
+               ChunkLeaf(29, {0}), ChunkLeaf(36, {9}), ChunkLeaf(37, {8}), ChunkLeaf(38, {7}), ChunkValue<DWORD>(39, 0),
+               ChunkValue<DWORD>(35, 11), ChunkValue<DWORD>(35, 12)}),
   });
   BYTE option = 0;
   ASSERT_EQ(Read(bytes, kPlayerSetupApplyNames | kPlayerSetupApplySetup, &option), XXX_OK);
@@ -174,7 +176,8 @@ TEST_F(PlayerSetupTest, HumanTypesOfTheNeutralSlotsBecomeComputerPlayers) {
 }
 
 TEST_F(PlayerSetupTest, SlotTypeZeroMakesTheRecordInvalidAndCountsOnlyPlayers) {
-  const ChunkBytes bytes = ChunkStream({ChunkBlock(10, {ChunkValue<DWORD>(25, 0)}), ChunkBlock(10, {ChunkValue<DWORD>(25, 6)})});
+  const ChunkBytes bytes =
+      ChunkStream({ChunkBlock(10, {ChunkValue<DWORD>(25, 0)}), ChunkBlock(10, {ChunkValue<DWORD>(25, 6)})});
   ASSERT_EQ(Read(bytes, kPlayerSetupApplyNames), XXX_OK);
   EXPECT_EQ(m_pRecords[0].dwSlotType, kPlayerTypeInvalid);
   EXPECT_EQ(m_pRecords[1].dwSlotType, kPlayerTypeCampaignAI);
@@ -220,8 +223,9 @@ TEST_F(PlayerSetupTest, ForceRuleHoldsForEverySetter) {
 }
 
 TEST_F(PlayerSetupTest, TypesOnlyLeavesForcesAndSetupButTakesTheScenarioOption) {
-  const ChunkBytes bytes = ChunkStream({ChunkLeaf(5, {3}), ChunkLeaf(6, {9}), ChunkBlock(7, {ChunkText(10, "New")}),
-                                         ChunkBlock(10, {ChunkText(10, "Bob"), ChunkValue<DWORD>(25, 2), ChunkValue<DWORD>(32, 1)})});
+  const ChunkBytes bytes =
+      ChunkStream({ChunkLeaf(5, {3}), ChunkLeaf(6, {9}), ChunkBlock(7, {ChunkText(10, "New")}),
+                   ChunkBlock(10, {ChunkText(10, "Bob"), ChunkValue<DWORD>(25, 2), ChunkValue<DWORD>(32, 1)})});
   m_Table.forces[0].m_strName = "Kept";
   BYTE option = 0;
   ASSERT_EQ(Read(bytes, kPlayerSetupApplyTypes, &option), XXX_OK);
@@ -253,9 +257,9 @@ TEST_F(PlayerSetupTest, ColourAtTheColourCountBecomesNone) {
   const LONG stored[] = {7, 8, -3};
   const LONG expected[] = {7, -1, -1};
   for (int i = 0; i < 3; ++i) {
-    ASSERT_EQ(
-        Read(ChunkStream({ChunkBlock(10, {ChunkValue<DWORD>(32, static_cast<DWORD>(stored[i]))})}), kPlayerSetupApplySetup),
-        XXX_OK);
+    ASSERT_EQ(Read(ChunkStream({ChunkBlock(10, {ChunkValue<DWORD>(32, static_cast<DWORD>(stored[i]))})}),
+                   kPlayerSetupApplySetup),
+              XXX_OK);
     EXPECT_EQ(m_pRecords[0].setup.iColor, expected[i]) << stored[i];
   }
 }
@@ -369,7 +373,8 @@ class PlayerTypeChangeTest : public PlayerSetupTest {
 };
 
 TEST_F(PlayerTypeChangeTest, MaxHpChangeRescalesHpFromTheGameType) {
-  const ChunkBytes bytes = ChunkStream({ChunkBlock(10, {ChunkBlock(40, {ChunkValue<DWORD>(10, 4), ChunkValue<float>(30, 50.0f)})})});
+  const ChunkBytes bytes =
+      ChunkStream({ChunkBlock(10, {ChunkBlock(40, {ChunkValue<DWORD>(10, 4), ChunkValue<float>(30, 50.0f)})})});
   ASSERT_EQ(Read(bytes, kPlayerSetupApplyTypes), XXX_OK);
   EXPECT_EQ(Own(4).fP.MaxHp, 50.0f);
   EXPECT_EQ(Own(4).fP.Hp, 25.0f);
@@ -381,8 +386,8 @@ TEST_F(PlayerTypeChangeTest, MaxHpChangeRescalesHpFromTheGameType) {
 }
 
 TEST_F(PlayerTypeChangeTest, ChangesNeedTheTypesFlagAndAnExistingPlayer) {
-  const ChunkBytes bytes =
-      ChunkStream({ChunkBlock(10, {ChunkBlock(40, {ChunkValue<DWORD>(10, 4), ChunkValue<float>(40, 20.0f), ChunkValue<float>(60, 75.0f)})})});
+  const ChunkBytes bytes = ChunkStream({ChunkBlock(
+      10, {ChunkBlock(40, {ChunkValue<DWORD>(10, 4), ChunkValue<float>(40, 20.0f), ChunkValue<float>(60, 75.0f)})})});
   ASSERT_EQ(Read(bytes, kPlayerSetupApplySetup), XXX_OK);
   EXPECT_EQ(Own(4).fP.MaxMana, 40.0f);
   m_pRecords[0].dwFlags = kPlayerFlagActive;
@@ -405,16 +410,18 @@ TEST_F(PlayerTypeChangeTest, TypeIndexOutsideTheTableSelectsNothing) {
   const SCase cases[] = {{4, 50.0f}, {5, 200.0f}, {0, 200.0f}, {0xFFFFFFFF, 200.0f}};
   for (const SCase& c : cases) {
     InitPlayerEntityTypes();
-    const ChunkBytes bytes =
-        ChunkStream({ChunkBlock(10, {ChunkBlock(40, {ChunkValue<DWORD>(10, 4), ChunkValue<DWORD>(10, c.first), ChunkValue<float>(30, 50.0f)})})});
+    const ChunkBytes bytes = ChunkStream({ChunkBlock(
+        10,
+        {ChunkBlock(40, {ChunkValue<DWORD>(10, 4), ChunkValue<DWORD>(10, c.first), ChunkValue<float>(30, 50.0f)})})});
     ASSERT_EQ(Read(bytes, kPlayerSetupApplyTypes), XXX_OK);
     EXPECT_EQ(Own(4).fP.MaxHp, c.expected) << c.first;
   }
   // A change before any index is passed over.
   InitPlayerEntityTypes();
-  ASSERT_EQ(Read(ChunkStream({ChunkBlock(10, {ChunkBlock(40, {ChunkValue<float>(30, 50.0f), ChunkValue<DWORD>(10, 4)})})}),
-                 kPlayerSetupApplyTypes),
-            XXX_OK);
+  ASSERT_EQ(
+      Read(ChunkStream({ChunkBlock(10, {ChunkBlock(40, {ChunkValue<float>(30, 50.0f), ChunkValue<DWORD>(10, 4)})})}),
+           kPlayerSetupApplyTypes),
+      XXX_OK);
   EXPECT_EQ(Own(4).fP.MaxHp, 200.0f);
 }
 
@@ -423,7 +430,8 @@ TEST_F(PlayerTypeChangeTest, AvailabilityFlagsSetTheTypeState) {
   const DWORD expected[] = {2, 1, 2, 0};
   for (int i = 0; i < 4; ++i) {
     m_pRecords[0].adwTypeState[4] = 0;
-    ASSERT_EQ(Read(ChunkStream({ChunkBlock(10, {ChunkBlock(40, {ChunkValue<DWORD>(10, 4), ChunkValue<DWORD>(20, stored[i])})})}),
+    ASSERT_EQ(Read(ChunkStream({ChunkBlock(
+                       10, {ChunkBlock(40, {ChunkValue<DWORD>(10, 4), ChunkValue<DWORD>(20, stored[i])})})}),
                    kPlayerSetupApplyTypes),
               XXX_OK);
     EXPECT_EQ(m_pRecords[0].adwTypeState[4], expected[i]) << stored[i];
@@ -478,6 +486,84 @@ TEST_F(PlayerTypeChangeTest, ResetGivesFreshSlotsForcesAndTheSourceValues) {
   EXPECT_EQ(m_pRecords[0].setup.dwType, kPlayerTypeInvalid);
 }
 
+// Type 3 (unique id 503) carries two weapons of one shared weapon shell;
+// type 4 (504) is a producer of cType 8 whose finish chain is text 7.
+class PlayerActionMarkTest : public PlayerSetupTest {
+ protected:
+  void SetUp() override {
+    PlayerSetupTest::SetUp();
+    m_Types.resize(5);
+    for (WORD i = 1; i <= 4; ++i) m_Types[i].etiIndex = {i, 500u + i};
+    m_Types[3].cType = 1;
+    m_Types[3].AttackShell = std::make_unique<AttackShell>();
+    m_Types[3].AttackShell->weapons.resize(2);
+    for (SAttackWeapon& weapon : m_Types[3].AttackShell->weapons) weapon.pWeapon = &m_Weapon;
+    m_Types[4].cType = 8;
+    m_Types[4].OnProduceShell = std::make_unique<OnProduceShell>();
+    m_Types[4].OnProduceShell->OnFinish.pTgAction.iIndex = 7;
+    SetGlobalEntityTypes(m_Types.data(), 4);
+    m_pRecords[0].dwFlags = kPlayerFlagActive | kPlayerFlagExisting;
+    InitPlayerEntityTypes();
+    ASSERT_NE(m_pRecords[0].pEntityTypes, nullptr);
+  }
+  DWORD FlagsOf(int weapon) { return m_pRecords[0].pEntityTypes[3].AttackShell->weapons[weapon].pWeapon->dwFlags; }
+
+  WeaponShell m_Weapon;
+  std::vector<SEntityType> m_Types;
+};
+
+const char* MarkTestChainText(LONG index) {
+  return index == 7 ? "#1000000 1 #10070 1 {0,1} {0,2} {0,3} #10079 2 {3,503} 1 " : nullptr;
+}
+
+TEST_F(PlayerActionMarkTest, WeaponNamedInsideASwitchIsMarkedInThePlayersCopy) {
+  struct SCase {
+    const char* text;
+    bool parsed;
+    DWORD first;
+    DWORD second;
+  };
+  const SCase cases[] = {
+      {"#10070 1 {0,1} {0,2} {0,3} #10079 2 {3,503} 1 ", true, 0, kWeaponDisabledByScenario},
+      {"#10079 2 {3,503} 1 ", true, 0, 0},
+      {"#5 3 alpha #10070 1 {0,1} {0,2} {0,3} #10079 2 {3,503} 0 beta ", true, kWeaponDisabledByScenario, 0},
+      {"#10070 1 {0,1} {0,2} {0,3} #10079 2 {3,503} 2 ", true, 0, 0},
+      {"#10070 1 {0,1} {0,2} {0,3} #10079 2 {3,999} 0 ", true, 0, 0},
+      {"#10070 1 {0,1} {0,2}", false, 0, 0},
+      {"#7 2 word", false, 0, 0},
+      {"no element", false, 0, 0},
+  };
+  for (const SCase& c : cases) {
+    InitPlayerEntityTypes();
+    EXPECT_EQ(MarkActionsOfChainText(m_pRecords[0], c.text), c.parsed) << c.text;
+    EXPECT_EQ(FlagsOf(0), c.first) << c.text;
+    EXPECT_EQ(FlagsOf(1), c.second) << c.text;
+    EXPECT_EQ(m_Weapon.dwFlags, 0u) << c.text;
+  }
+}
+
+TEST_F(PlayerActionMarkTest, NestingBeyondSixtyFourLevelsIsRefused) {
+  std::string deep;
+  for (int i = 0; i < 70; ++i) deep += "#1000000 1 ";
+  deep += "#10070 1 {0,1} {0,2} {0,3} #10079 2 {3,503} 0 ";
+  EXPECT_FALSE(MarkActionsOfChainText(m_pRecords[0], deep.c_str()));
+  EXPECT_EQ(FlagsOf(0), 0u);
+}
+
+TEST_F(PlayerActionMarkTest, SwitchedOffProductionMarksItsWeaponAfterTheRecord) {
+  m_Table.pfnChainText = &MarkTestChainText;
+  const ChunkBytes on =
+      ChunkStream({ChunkBlock(10, {ChunkBlock(40, {ChunkValue<DWORD>(10, 4), ChunkValue<DWORD>(20, 2)})})});
+  ASSERT_EQ(Read(on, kPlayerSetupApplyTypes), XXX_OK);
+  EXPECT_EQ(FlagsOf(1), 0u);
+  const ChunkBytes off =
+      ChunkStream({ChunkBlock(10, {ChunkBlock(40, {ChunkValue<DWORD>(10, 4), ChunkValue<DWORD>(20, 1)})})});
+  ASSERT_EQ(Read(off, kPlayerSetupApplyTypes), XXX_OK);
+  EXPECT_EQ(FlagsOf(1), kWeaponDisabledByScenario);
+  EXPECT_EQ(FlagsOf(0), 0u);
+  EXPECT_EQ(m_Weapon.dwFlags, 0u);
+}
+
 TEST_F(PlayerSetupTest, BytesThatAreNoArchiveAreRefused) {
   const ChunkBytes shortBytes = {0xCF, 0x70, 0xFE};
   EXPECT_EQ(Read(shortBytes, kPlayerSetupApplySetup), XXX_E_BADFORMAT);
@@ -489,7 +575,8 @@ TEST_F(PlayerSetupTest, BytesThatAreNoArchiveAreRefused) {
 
 TEST_F(PlayerSetupTest, MalformedItemGivesBadFormatAndKeepsWhatCameBefore) {
   // A chunk header of type 3 is no item any writer makes.
-  ChunkBytes bytes = ChunkStream({ChunkBlock(10, {ChunkValue<DWORD>(35, 1)}), ChunkBlock(10, {ChunkValue<DWORD>(35, 2)})});
+  ChunkBytes bytes =
+      ChunkStream({ChunkBlock(10, {ChunkValue<DWORD>(35, 1)}), ChunkBlock(10, {ChunkValue<DWORD>(35, 2)})});
   const std::size_t second = ChunkStream({ChunkBlock(10, {ChunkValue<DWORD>(35, 1)})}).size() - 1;
   bytes[second] = 0x03;
   EXPECT_EQ(Read(bytes, kPlayerSetupApplySetup), XXX_E_BADFORMAT);
@@ -499,8 +586,9 @@ TEST_F(PlayerSetupTest, MalformedItemGivesBadFormatAndKeepsWhatCameBefore) {
 
 TEST_F(PlayerSetupTest, TruncationsGiveTheirCodes) {
   // Header, leaf 5, force "Red" with its five values, one player.
-  const ChunkBytes bytes = ChunkStream({ChunkLeaf(5, {1}), ChunkBlock(7, {ChunkText(10, "Red"), ChunkValue<DWORD>(20, 2)}),
-                                         ChunkBlock(10, {ChunkValue<DWORD>(25, 3), ChunkValue<DWORD>(35, 9)})});
+  const ChunkBytes bytes =
+      ChunkStream({ChunkLeaf(5, {1}), ChunkBlock(7, {ChunkText(10, "Red"), ChunkValue<DWORD>(20, 2)}),
+                   ChunkBlock(10, {ChunkValue<DWORD>(25, 3), ChunkValue<DWORD>(35, 9)})});
   struct SCase {
     std::size_t size;
     DWORD expected;
