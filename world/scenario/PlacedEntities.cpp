@@ -408,6 +408,10 @@ DWORD ReadPlacedEntities(const SPlacedEntityContext& context, const void* pData,
 
 DWORD ImportPlacedEntities(const SPlacedEntityContext& context, const void* pData, DWORD dwSize, DWORD dwFromMap,
                            DWORD dwToMap) {
+  // The stored numbers of the entities already there are forgotten, so that
+  // the imported references link only among the imported entities.
+  SEntitySlotIterator it(nullptr);
+  while (SEntity* e = it.Next()) e->dwScenarioId = 0;
   CPlacedReader reader(context, true, dwFromMap, dwToMap);
   return reader.Read(pData, dwSize);
 }

@@ -68,7 +68,8 @@ struct SPlacedEntityContext {
 // code of damaged bytes (0x80048811 no chunk archive or a malformed item,
 // 0x80048001 cut short); the entities made before the damage stay.
 DWORD ReadPlacedEntities(const SPlacedEntityContext& context, const void* pData, DWORD dwSize);
-// Import mode: only the names and entities, only the entities of the from
+// Import mode: the stored numbers of the live entities are cleared first;
+// then only the names and entities are read, only the entities of the from
 // map, placed onto the to map, then the links.
 DWORD ImportPlacedEntities(const SPlacedEntityContext& context, const void* pData, DWORD dwSize, DWORD dwFromMap,
                            DWORD dwToMap);

@@ -286,6 +286,18 @@ TEST_F(PlacedEntitiesTest, ImportKeepsOnlyTheFromMapAndMovesItsEntities) {
   EXPECT_NE(Manager().FindByScenarioId(2), nullptr);
 }
 
+TEST_F(PlacedEntitiesTest, ImportedReferencesLinkOnlyAmongTheImportedEntities) {
+  const DWORD soldier = TestTypeUniqueId(TT_SOLDIER);
+  ASSERT_EQ(Read(ChunkStream({PeEntity(soldier, 2, 0, 0, 8, 8)})), XXX_OK);
+  SEntity* old = Manager().FindByScenarioId(2);
+  ASSERT_NE(old, nullptr);
+  const ChunkBytes bytes = ChunkStream({PeEntity(soldier, 1, 0, 7, 12, 8, {}, {ChunkValue<DWORD>(50, 2)})});
+  ASSERT_EQ(ImportPlacedEntities(m_Context, bytes.data(), static_cast<DWORD>(bytes.size()), 7, 0), XXX_OK);
+  EXPECT_EQ(old->dwScenarioId, 0u);
+  EXPECT_NE(Manager().FindByScenarioId(1), nullptr);
+  EXPECT_TRUE(g_PeLinks.empty());
+}
+
 TEST_F(PlacedEntitiesTest, StateOfAnEntityThatWasNotCreatedIsSkipped) {
   const ChunkBytes bytes = ChunkStream({PeEntity(987654, 1, 0, 0, 8, 8, {}, {ChunkValue<DWORD>(50, 2)}),
                                         PeEntity(TestTypeUniqueId(TT_SOLDIER), 2, 0, 0, 12, 8, {},
