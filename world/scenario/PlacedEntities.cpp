@@ -379,8 +379,12 @@ void CPlacedReader::Link() {
       if (!seen) found.push_back(other);
     }
     refs.numbers.clear();
-    if (m_Context.pfnLink != nullptr)
-      for (SEntity* other : found) m_Context.pfnLink(refs.pEntity, other);
+    // The entity holds each one it names (its held list); the garrison
+    // side of holding is the hook's.
+    for (SEntity* other : found) {
+      refs.pEntity->ListA.AddEntity(other);
+      if (m_Context.pfnLink != nullptr) m_Context.pfnLink(refs.pEntity, other);
+    }
   }
   m_References.clear();
 }

@@ -58,13 +58,15 @@ struct SPlacedEntityContext {
   void (*pfnSetVisual)(SEntity* entity, int index) = nullptr;
   // The start units of a race's main building placed by the scenario.
   void (*pfnSpawnStartUnits)(SEntity* building) = nullptr;
-  // Links an entity to another that its stored references name.
+  // Called for an entity and each other one that its stored references
+  // name, after the other went into the entity's held list (ListA).
   void (*pfnLink)(SEntity* entity, SEntity* other) = nullptr;
   // Gives a created entity the attached object the stream holds.
   void (*pfnAttach)(SEntity* entity, const SPlacedAttachment& attachment) = nullptr;
 };
 
-// Reads the whole stream: map entities, entities, then the links. 0, or the
+// Reads the whole stream: map entities, entities, then the links (each
+// entity holds the entities its references name once, in first-seen order). 0, or the
 // code of damaged bytes (0x80048811 no chunk archive or a malformed item,
 // 0x80048001 cut short); the entities made before the damage stay.
 DWORD ReadPlacedEntities(const SPlacedEntityContext& context, const void* pData, DWORD dwSize);

@@ -267,6 +267,9 @@ TEST_F(PlacedEntitiesTest, ForwardReferenceLinksOnce) {
   ASSERT_EQ(g_PeLinks.size(), 1u);
   EXPECT_EQ(g_PeLinks[0].first, first);
   EXPECT_EQ(g_PeLinks[0].second, second);
+  EXPECT_EQ(first->ListA.GetCount(), 1);
+  EXPECT_TRUE(first->ListA.Contains(second));
+  EXPECT_EQ(second->ListA.GetCount(), 0);
 }
 
 TEST_F(PlacedEntitiesTest, ImportKeepsOnlyTheFromMapAndMovesItsEntities) {
