@@ -104,12 +104,6 @@ struct SPlayerRecord {
   // modifier lists (types with movement in a player's own table).
   std::vector<STypeModifierList> aTypeModifiers;
   std::vector<BYTE> abHasModifiers;
-  // The factor record's three floats: the first scales the harvest work
-  // times, the second the carried amounts, the third divides production
-  // times.
-  float afFactors[3] = {1.0f, 1.0f, 1.0f};
-  // The side value (0, 1 or 2; others change nothing).
-  BYTE ucSide = 0;
 
   // ---- The scenario set-up of the slot: its slot type (kPlayerType...),
   // display name, race number (0, 1 or 2) and set-up record.
@@ -118,6 +112,13 @@ struct SPlayerRecord {
   BYTE ucRace = 0;
   SPlayerSetup setup;
   // ---- end of the scenario set-up fields
+
+  // The factor record's three floats: the first scales the harvest work
+  // times, the second the carried amounts, the third divides production
+  // times.
+  float afFactors[3] = {1.0f, 1.0f, 1.0f};
+  // The side value (0, 1 or 2; others change nothing).
+  BYTE ucSide = 0;
 
   bool IsActive() const { return (dwFlags & kPlayerFlagActive) != 0; }
 };
