@@ -14,10 +14,15 @@ void SPlayerRecord::ReleaseIncomeMeters() {
   for (CRateMeterPtr& meter : apIncome) meter.reset();
 }
 
+BYTE g_aucScenarioSlotMap[kPlayerSlotCount] = {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14};
+
+BYTE TranslateScenarioSlot(BYTE slot) { return slot < kPlayerSlotCount ? g_aucScenarioSlotMap[slot] : slot; }
+
 void ResetPlayerRecords() {
   for (int i = 0; i < kPlayerSlotCount; ++i) {
     g_aPlayerRecords[i] = SPlayerRecord{};
     g_aPlayerRecords[i].ucSlot = static_cast<BYTE>(i);
+    g_aucScenarioSlotMap[i] = static_cast<BYTE>(i);
   }
   g_ucLocalPlayerSlot = kNoPlayerSlot;
   g_iGameModeValue = 0;

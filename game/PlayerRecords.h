@@ -7,6 +7,7 @@
 #include <cstddef>
 #include <vector>
 
+#include "core/XxxString.h"
 #include "platform/win32/Win32Types.h"
 #include "world/textmaps/RateMeter.h"
 
@@ -69,6 +70,44 @@ struct SPlayerSquareBase {
   bool operator==(const SPlayerSquareBase&) const = default;
 };
 
+// ---- The slot as a scenario sets it up (the scenario's player-setup block
+// reads and writes it).
+// Slot types: 0 open, 1 closed, 2 human, 3 skirmish computer, 4 invalid,
+// 5 substitute, 6 campaign computer, 7 human only.
+inline constexpr DWORD kPlayerTypeOpen = 0;
+inline constexpr DWORD kPlayerTypeHuman = 2;
+inline constexpr DWORD kPlayerTypeSkirmishAI = 3;
+inline constexpr DWORD kPlayerTypeInvalid = 4;
+inline constexpr DWORD kPlayerTypeCampaignAI = 6;
+inline constexpr DWORD kPlayerTypeHumanOnly = 7;
+// Bit of dwFlags: the slot exists in the game.
+inline constexpr DWORD kPlayerFlagExisting = 0x4;
+inline constexpr int kPlayerSetupNameSize = 61;
+inline constexpr int kPlayerSetupSlotValues = 12;
+// AI script values: none, and custom (with three parameters).
+inline constexpr LONG kPlayerAIScriptNone = -1;
+inline constexpr LONG kPlayerAIScriptCustom = -2;
+
+struct SPlayerSetup {
+  DWORD dwType = kPlayerTypeInvalid;
+  char szName[kPlayerSetupNameSize] = {};
+  // Index into the game data's races; a negative value as stored.
+  LONG iRace = -1;
+  LONG iAIScript = kPlayerAIScriptNone;
+  // Index into the game data's player colours; -1 none.
+  LONG iColor = -1;
+  BYTE ucFirstFlag = 1;
+  BYTE ucHumanPlayable = 0;
+  BYTE ucSecondFlag = 1;
+  BYTE aucAIParams[3] = {50, 0, 0};
+  // Position of the slot's force in the force list; -1 none.
+  LONG iForce = -1;
+  DWORD adwSlotValues[kPlayerSetupSlotValues] = {};
+  // Id of the slot's linked record; 0 none.
+  DWORD dwLinkedId = 0;
+};
+// ---- end of the scenario set-up declarations
+
 struct SPlayerRecord {
   BYTE ucSlot = 0;
   BYTE ucKind = 0;
@@ -89,6 +128,15 @@ struct SPlayerRecord {
   // modifier lists (types with movement in a player's own table).
   std::vector<STypeModifierList> aTypeModifiers;
   std::vector<BYTE> abHasModifiers;
+
+  // ---- The scenario set-up of the slot: its slot type (kPlayerType...),
+  // display name, race number (0, 1 or 2) and set-up record.
+  DWORD dwSlotType = kPlayerTypeInvalid;
+  CXxxString strDisplayName;
+  BYTE ucRace = 0;
+  SPlayerSetup setup;
+  // ---- end of the scenario set-up fields
+
   // The factor record's three floats: the first scales the harvest work
   // times, the second the carried amounts, the third divides production
   // times.
@@ -137,6 +185,13 @@ struct SPlayerRecord {
 };
 
 extern SPlayerRecord g_aPlayerRecords[kPlayerSlotCount];
+
+// ---- Scenario set-up: the slot a stored owner of a scenario stands for in
+// this game (the identity unless the game start changed it); a slot outside
+// 0 .. 14 is returned as it is.
+extern BYTE g_aucScenarioSlotMap[kPlayerSlotCount];
+BYTE TranslateScenarioSlot(BYTE slot);
+// ---- end of the scenario set-up functions
 
 // Slot numbers 0 to 14, every other field cleared.
 void ResetPlayerRecords();

@@ -1,20 +1,262 @@
 // Scenarios: the package (a packed archive with the chunk stream, texts,
-// quick info and file header) and the bare chunk stream.
+// quick info and file header) and the bare chunk stream; the player-setup
+// block and the placed-entity stream the scenario keeps are then decoded
+// the way a game start decodes them.
 #include <cstring>
+#include <memory>
 #include <vector>
 
+#include "files/ChunkArchive.h"
+#include "files/MemoryStream.h"
 #include "files/TextTable.h"
 #include "fuzz/FuzzMapSupport.h"
 #include "fuzz/FuzzSupport.h"
+#include "game/PlayerRecords.h"
+#include "gamedata/EntityType.h"
+#include "world/entities/EntityManager.h"
+#include "world/entities/EntityTypes.h"
 #include "world/map/MapGameData.h"
 #include "world/map/tests/FakeMapGameData.h"
 #include "world/map/Map.h"
+#include "world/scenario/PlacedEntities.h"
+#include "world/scenario/PlayerSetup.h"
 #include "world/scenario/Scenario.h"
 #include "world/scenario/ScenarioPackage.h"
 
 namespace {
 
 CFakeMapGameData g_GameData;
+
+// Unique ids of the small world's types: a unit, a race-1 main building
+// and a tree.
+constexpr DWORD kFuzzUnitType = 1001;
+constexpr DWORD kFuzzTreeType = 1003;
+
+// A 16 x 16 map (id 0) with its map entity, players 0, 1 and 12 in play
+// and six types; the player records and the type table that were there
+// before come back afterwards.
+class CPlacedWorld {
+ public:
+  CPlacedWorld() : m_pPreviousTypes(g_pEntityTypes), m_wPreviousCount(g_wEntityTypeCount), m_Types(7) {
+    for (int i = 0; i < kPlayerSlotCount; ++i) m_aSaved[i] = g_aPlayerRecords[i];
+    const DWORD ids[7] = {0, 1, 2, kPlayerEntityTypeUniqueId, kFuzzUnitType, 50, kFuzzTreeType};
+    const BYTE kinds[7] = {0, 0, 6, 0, 1, 2, 3};
+    for (WORD i = 1; i <= 6; ++i) {
+      m_Types[i].etiIndex = {i, ids[i]};
+      m_Types[i].cType = kinds[i];
+      m_Types[i].fP = {50.0f, 100.0f, 10.0f, 20.0f};
+      if (i >= 4) m_Types[i].SquareBaseShell = std::make_unique<SquareBaseShell>();
+    }
+    m_Types[5].OnBuildShell = std::make_unique<OnBuildShell>();
+    SetGlobalEntityTypes(m_Types.data(), 6);
+    ResetPlayerRecords();
+    for (int slot : {0, 1, 12}) {
+      g_aPlayerRecords[slot].dwFlags = kPlayerFlagActive | kPlayerFlagExisting;
+      PreparePlayerTypeTable(g_aPlayerRecords[slot], 6);
+    }
+    g_aPlayerRecords[1].ucRace = 1;
+    m_pMap = std::make_unique<CMap>(16, 16, &m_Maps);
+    m_Maps.pFirstMap = m_pMap.get();
+    SEntityInitStart start;
+    start.pfnLoadEntities = [](CEntityManager& manager, void* map) {
+      manager.CreateMapEntity(static_cast<CMap*>(map));
+    };
+    start.pContext = m_pMap.get();
+    m_Manager.Init(&start);
+  }
+  ~CPlacedWorld() {
+    m_Manager.Release();
+    m_Maps.pFirstMap = nullptr;
+    for (int i = 0; i < kPlayerSlotCount; ++i) g_aPlayerRecords[i] = m_aSaved[i];
+    SetGlobalEntityTypes(m_pPreviousTypes, m_wPreviousCount);
+  }
+  CPlacedWorld(const CPlacedWorld&) = delete;
+  CPlacedWorld& operator=(const CPlacedWorld&) = delete;
+
+  SPlacedEntityContext Context() {
+    SPlacedEntityContext context;
+    context.pManager = &m_Manager;
+    context.pMaps = &m_Maps;
+    context.iColorCount = 8;
+    context.pfnLink = [](SEntity*, SEntity*) {};
+    context.pfnSetVisual = [](SEntity*, int) {};
+    context.pfnAttach = [](SEntity*, const SPlacedAttachment&) {};
+    return context;
+  }
+
+ private:
+  SEntityType* m_pPreviousTypes;
+  WORD m_wPreviousCount;
+  SPlayerRecord m_aSaved[kPlayerSlotCount];
+  std::vector<SEntityType> m_Types;
+  SMapChainOwner m_Maps;
+  std::unique_ptr<CMap> m_pMap;
+  CEntityManager m_Manager;
+};
+
+// Type 3 of a table of four: a producer of cType 8 with a damage table,
+// whose finish chain (text 1) names weapon 1 of type 2.
+void AddSetupProducer(std::vector<SEntityType>& table) {
+  static WeaponShell weapon;
+  table[2].etiIndex = {2, 502};
+  table[2].AttackShell = std::make_unique<AttackShell>();
+  table[2].AttackShell->weapons.resize(2);
+  for (SAttackWeapon& entry : table[2].AttackShell->weapons) entry.pWeapon = &weapon;
+  table[3].cType = 8;
+  table[3].OnProduceShell = std::make_unique<OnProduceShell>();
+  table[3].OnProduceShell->OnFinish.pTgAction.iIndex = 1;
+  table[3].onDamage.SizeResistances(2);
+}
+
+const char* SetupChainText(LONG index) {
+  return index == 1 ? "#1000000 1 #10070 1 {0,1} {0,2} {0,3} #10079 2 {2,502} 1 " : nullptr;
+}
+
+// The player setup read into records of its own, with the entity-type
+// changes of slot 0 going into a table of its own.
+void DecodePlayerSetup(const std::vector<BYTE>& bytes) {
+  std::vector<SPlayerRecord> records(kPlayerSlotCount);
+  for (int i = 0; i < kPlayerSlotCount; ++i) records[static_cast<std::size_t>(i)].ucSlot = static_cast<BYTE>(i);
+  SEntityType* previousTypes = g_pEntityTypes;
+  const WORD previousCount = g_wEntityTypeCount;
+  std::vector<SEntityType> global(4);
+  std::vector<SEntityType> own(4);
+  for (std::vector<SEntityType>* table : {&global, &own}) AddSetupProducer(*table);
+  SetGlobalEntityTypes(global.data(), 3);
+  records[0].dwFlags = kPlayerFlagExisting;
+  records[0].pEntityTypes = own.data();
+  records[0].wEntityTypeCount = 3;
+  records[0].adwTypeState.assign(4, 0);
+  SPlayerSetupTable table(records.data());
+  table.iColorCount = 8;
+  table.pfnChainText = &SetupChainText;
+  BYTE option = 0;
+  ReadPlayerSetup(&option, bytes.data(), static_cast<DWORD>(bytes.size()), table,
+                  kPlayerSetupApplyNames | kPlayerSetupApplySetup | kPlayerSetupApplyTypes);
+  SetGlobalEntityTypes(previousTypes, previousCount);
+}
+
+void DecodeScenarioBlocks(const CScenario& scenario) {
+  if (!scenario.m_PlayerSetup.empty()) DecodePlayerSetup(scenario.m_PlayerSetup);
+  // The entity table is large: made only for a stream to read.
+  if (scenario.m_PlacedEntities.empty()) return;
+  CPlacedWorld world;
+  const DWORD size = static_cast<DWORD>(scenario.m_PlacedEntities.size());
+  ReadPlacedEntities(world.Context(), scenario.m_PlacedEntities.data(), size);
+  // The editor's import of the same map onto itself.
+  ImportPlacedEntities(world.Context(), scenario.m_PlacedEntities.data(), size, 0, 0);
+}
+
+// A placed-entity stream with every leaf the reader knows, state blocks and
+// references included.
+std::vector<BYTE> FullPlacedStream() {
+  CMemoryStream stream;
+  stream.OpenWrite(0x400, 0x400);
+  CChunkArchive ar(&stream);
+  ar.WriteHeader();
+  const DWORD version = 1;
+  ar.WriteChunk(2, &version, 4);
+  ar.BeginBlock(5);
+  ar.WriteChunk(10, "Name", 5);
+  ar.EndBlock();
+  ar.BeginBlock(10);
+  const DWORD mapId = 0;
+  ar.WriteChunk(10, &mapId, 4);
+  ar.EndBlock();
+  const DWORD types[3] = {kFuzzUnitType, kPlacedRaceMainBuilding, kFuzzTreeType};
+  for (DWORD i = 0; i < 3; ++i) {
+    ar.BeginBlock(20);
+    ar.BeginBlock(10);
+    ar.WriteChunk(10, &types[i], 4);
+    ar.BeginBlock(20);
+    const BYTE kind = 1;
+    const WORD slot = 0;
+    const DWORD number = i + 1;
+    ar.WriteChunk(10, &kind, 1);
+    ar.WriteChunk(20, &slot, 2);
+    ar.WriteChunk(30, &number, 4);
+    ar.EndBlock();
+    const BYTE owner = static_cast<BYTE>(i);
+    ar.WriteChunk(30, &owner, 1);
+    ar.WriteChunk(40, &mapId, 4);
+    const SHORT cell[3] = {static_cast<SHORT>(2 + 4 * i), 0, 3};
+    ar.BeginBlock(50);
+    for (DWORD c = 0; c < 3; ++c) ar.WriteChunk(10 * (c + 1), &cell[c], 2);
+    ar.EndBlock();
+    const float centre[3] = {2.5f + 4.0f * static_cast<float>(i), 0.0f, 3.5f};
+    for (DWORD block : {60u, 70u, 100u}) {
+      ar.BeginBlock(block);
+      for (DWORD c = 0; c < 3; ++c) ar.WriteChunk(10 * (c + 1), &centre[c], 4);
+      ar.EndBlock();
+    }
+    const LONG visual = 3;
+    ar.WriteChunk(90, &visual, 4);
+    const DWORD attached[4] = {30, 4, 1, 0};
+    for (DWORD a = 0; a < (i == 0 ? 3u : 4u); ++a) ar.WriteChunk(110 + 10 * a, &attached[a], 4);
+    const BYTE value = 2;
+    ar.WriteChunk(150, &value, 1);
+    const float angle = 190.0f;
+    ar.WriteChunk(160, &angle, 4);
+    ar.EndBlock();
+    ar.BeginBlock(30);
+    const float hp = 20.0f;
+    const float mana = 5.0f;
+    const DWORD other = 3 - i;
+    const BYTE color = static_cast<BYTE>(5 + 2 * i);
+    const BYTE flags = 0x0F;
+    ar.WriteChunk(20, &hp, 4);
+    ar.WriteChunk(30, &mana, 4);
+    ar.WriteChunk(50, &other, 4);
+    ar.WriteChunk(50, &other, 4);
+    ar.WriteChunk(55, &color, 1);
+    ar.WriteChunk(60, &flags, 1);
+    ar.WriteChunk(80, &hp, 4);
+    ar.EndBlock();
+    ar.EndBlock();
+  }
+  ar.Close();
+  return std::vector<BYTE>(stream.GetBuffer(), stream.GetBuffer() + stream.GetSize());
+}
+
+// A player setup of every slot kind, custom scripts and one changed type.
+std::vector<BYTE> FullPlayerSetup() {
+  std::vector<SPlayerRecord> records(kPlayerSlotCount);
+  std::vector<SEntityType> global(4);
+  std::vector<SEntityType> own(4);
+  for (std::vector<SEntityType>* table : {&global, &own}) AddSetupProducer(*table);
+  own[3].fP.MaxHp = 80.0f;
+  own[3].fP.MaxMana = 8.0f;
+  own[3].onDamage.resistances[0].fArmour = 2.0f;
+  own[3].OnProduceShell->resources.af[3] = 9.0f;
+  own[3].OnProduceShell->runTimeResources.af[1] = 4.0f;
+  own[3].OnProduceShell->dwRunTime = 6;
+  own[3].OnProduceShell->fBuildTime = 12.0f;
+  own[3].iRandomRotate_Delta = 3;
+  own[3].iRandomRotate_RangeMin = 2;
+  SEntityType* previousTypes = g_pEntityTypes;
+  const WORD previousCount = g_wEntityTypeCount;
+  SetGlobalEntityTypes(global.data(), 3);
+  records[0].pEntityTypes = own.data();
+  records[0].wEntityTypeCount = 3;
+  records[0].adwTypeState.assign(4, 2);
+  for (int slot = 0; slot < 12; ++slot) {
+    SPlayerSetup& setup = records[static_cast<std::size_t>(slot)].setup;
+    setup.dwType = static_cast<DWORD>(slot % 8);
+    std::strcpy(setup.szName, "Seed");
+    setup.iAIScript = slot % 3 == 0 ? kPlayerAIScriptCustom : 2;
+    setup.iColor = slot;
+    setup.ucHumanPlayable = static_cast<BYTE>(slot % 5 == 1);
+    setup.iForce = slot % 2;
+    setup.dwLinkedId = slot == 4 ? 77 : 0;
+  }
+  SPlayerSetupTable table(records.data());
+  table.forces.resize(2);
+  table.forces[1].m_strName = "Second";
+  table.forces[1].SetSecondMode(3);
+  const std::vector<BYTE> bytes = WritePlayerSetup(nullptr, table, 1);
+  SetGlobalEntityTypes(previousTypes, previousCount);
+  return bytes;
+}
 
 bool IsPackage(const std::uint8_t* data, std::size_t size) {
   return size >= 4 && std::memcmp(data, "\xC0\x01\xB4\xB3", 4) == 0;
@@ -33,6 +275,7 @@ VORNA_FUZZ_TARGET(scenario) {
     } else {
       result = scenario.Load(data, static_cast<DWORD>(size));
     }
+    DecodeScenarioBlocks(scenario);
     return static_cast<LONG>(result) >= 0;
   });
   return 0;
@@ -43,6 +286,8 @@ VORNA_FUZZ_SEEDS(scenario) {
   FuzzSeeds seeds;
   CScenario scenario(false);
   FuzzFillScenario(scenario);
+  scenario.m_PlayerSetup = FullPlayerSetup();
+  scenario.m_PlacedEntities = FullPlacedStream();
   CMap* pMap = new CMap(16, 16, &scenario);
   FuzzFillMap(*pMap, g_GameData);
   scenario.AppendMap(pMap);

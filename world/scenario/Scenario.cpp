@@ -11,6 +11,8 @@
 #include "gamedata/SoundDescTable.h"
 #include "world/map/MapChunk.h"
 #include "world/map/MapChunkIo.h"
+#include "world/scenario/PlacedEntities.h"
+#include "world/scenario/PlayerSetup.h"
 #include "world/scenario/QuickInfo.h"
 #include "world/scenario/ScenarioChunkIo.h"
 
@@ -218,6 +220,25 @@ void CScenario::PrepareForGame(int iLocalStartLocation) {
     m->RecalcCells(nullptr, nullptr);
   }
   SetCurrentMap(startMap);
+}
+
+DWORD CScenario::ReadPlayerSetupInto(SPlayerSetupTable& table, DWORD dwFlags) {
+  // A scenario without a player setup leaves the table as it is.
+  if (m_PlayerSetup.empty()) return XXX_OK;
+  return ReadPlayerSetup(&m_ucPlayerSetupOption, m_PlayerSetup.data(), static_cast<DWORD>(m_PlayerSetup.size()), table,
+                         dwFlags);
+}
+
+void CScenario::WritePlayerSetupFrom(const SPlayerSetupTable& table) {
+  m_PlayerSetup = WritePlayerSetup(this, table, m_ucPlayerSetupOption);
+}
+
+DWORD CScenario::ReadPlacedEntitiesInto(const SPlacedEntityContext& context) {
+  if (m_PlacedEntities.empty()) return XXX_OK;
+  SPlacedEntityContext own = context;
+  own.pMaps = this;
+  own.dwScenarioVersion = m_dwFileVersion;
+  return ReadPlacedEntities(own, m_PlacedEntities.data(), static_cast<DWORD>(m_PlacedEntities.size()));
 }
 
 // ---------------------------------------------------------------- load

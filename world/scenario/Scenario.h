@@ -21,6 +21,8 @@ class CSeasonTable;
 class CSoundDescTable;
 class CTextTable;
 class CScenarioQuickInfo;
+struct SPlacedEntityContext;
+struct SPlayerSetupTable;
 
 // Top-level chunks of the scenario chunk stream.
 inline constexpr DWORD kScenarioChunkHeader = 0x9020000;
@@ -230,6 +232,15 @@ class CScenario : public SMapChainOwner {
   // recomputes the maps' colours and cells.
   void PrepareForGame(int iLocalStartLocation);
 
+  // The player setup the scenario keeps, decoded into a player table
+  // (flags of ReadPlayerSetup; the scenario's option byte is taken too),
+  // and written anew from one.
+  DWORD ReadPlayerSetupInto(SPlayerSetupTable& table, DWORD dwFlags);
+  void WritePlayerSetupFrom(const SPlayerSetupTable& table);
+  // The placed entities the scenario keeps, read onto its maps (the
+  // context's maps and file version are the scenario's).
+  DWORD ReadPlacedEntitiesInto(const SPlacedEntityContext& context);
+
   const char* GetTriggerScript() const { return m_pTriggerScript.get(); }
   void SetTriggerScript(const char* pszScript);
 
@@ -270,6 +281,8 @@ class CScenario : public SMapChainOwner {
   BYTE m_ucUseScenarioSettings = 0;
   DWORD m_dwSelectableOptions = kScenarioAllOptions;
   BYTE m_ucGameType = 0;
+  // The option byte the player setup carries for the scenario.
+  BYTE m_ucPlayerSetupOption = 0;
 
  private:
   DWORD LoadChunks(std::vector<CMap*>& loaded);

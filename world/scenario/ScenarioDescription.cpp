@@ -3,8 +3,12 @@
 #include <cmath>
 #include <cstring>
 #include <sstream>
+#include <vector>
 
+#include "game/PlayerRecords.h"
 #include "world/map/Map.h"
+#include "world/scenario/PlacedEntities.h"
+#include "world/scenario/PlayerSetup.h"
 #include "world/scenario/QuickInfo.h"
 #include "world/scenario/Scenario.h"
 
@@ -33,6 +37,13 @@ bool BuildScenarioFromDescription(const char* pszText, CScenario& scenario, std:
   CMap* map = nullptr;
   int number = 0;
   DWORD cells = 0;
+  // The player setup is written from records of its own (the game's
+  // records are left alone); the placed entities from their list.
+  std::vector<SPlayerRecord> players(kPlayerSlotCount);
+  for (int slot = 0; slot < kPlayerSlotCount; ++slot)
+    players[static_cast<std::size_t>(slot)].ucSlot = static_cast<BYTE>(slot);
+  bool anyPlayer = false;
+  std::vector<SPlacedEntityOut> units;
   auto fail = [&](const char* what) {
     if (pError != nullptr) *pError = "line " + std::to_string(number) + ": " + what;
     return false;
@@ -91,11 +102,56 @@ bool BuildScenarioFromDescription(const char* pszText, CScenario& scenario, std:
       DWORD language = 0;
       if (!(in >> language)) return fail("quickname needs a language id and a text");
       scenario.m_pQuickInfo->SetName(language, RestOfLine(in).c_str());
+    } else if (keyword == "player") {
+      int slot = 0;
+      DWORD type = 0;
+      LONG race = 0;
+      LONG color = 0;
+      // The race goes into the file as its unique id (-1: none).
+      if (!(in >> slot >> type >> race >> color) || slot < 0 || slot >= kPlayerSetupWrittenPlayers || type > 7 ||
+          race < -1 || color < -1 || color > 255)
+        return fail("player needs a slot 0..11, a type 0..7, a race id (-1: none) and a colour -1..255");
+      SPlayerSetup& setup = players[static_cast<std::size_t>(slot)].setup;
+      setup.dwType = type;
+      setup.iRace = race;
+      setup.iColor = color;
+      setup.iForce = 0;
+      const std::string name = RestOfLine(in);
+      if (name.size() >= sizeof(setup.szName)) return fail("a player name has at most 60 characters");
+      std::memcpy(setup.szName, name.c_str(), name.size() + 1);
+      anyPlayer = true;
+    } else if (keyword == "unit") {
+      SPlacedEntityOut unit;
+      int owner = 0;
+      float angle = 0.0f;
+      if (map == nullptr) return fail("unit before any map");
+      if (!(in >> unit.dwType >> owner >> unit.cell.x >> unit.cell.y) || unit.dwType == 0 || owner < 0 ||
+          owner >= kPlayerSlotCount || unit.cell.x < 0 || unit.cell.y < 0 || unit.cell.x >= map->m_iWidth ||
+          unit.cell.y >= map->m_iHeight)
+        return fail("unit needs a type id, an owner 0..14 and a cell of the map");
+      if (in >> angle) unit.fOrientation = angle;
+      unit.ucOwner = static_cast<BYTE>(owner);
+      unit.dwMapId = map->m_dwMapId;
+      unit.storedId.kind = 1;
+      unit.storedId.uqId = static_cast<DWORD>(units.size()) + 1;
+      unit.position = {static_cast<float>(unit.cell.x), static_cast<float>(unit.cell.y), 0.0f};
+      unit.centre = {unit.cell.x + 0.5f, unit.cell.y + 0.5f, 0.0f};
+      units.push_back(unit);
     } else {
       return fail("unknown keyword");
     }
   }
   if (scenario.GetFirstMap() == nullptr) return fail("no map");
+  if (anyPlayer) {
+    SPlayerSetupTable table(players.data());
+    table.forces[0].m_strName = "Force 1";
+    scenario.m_PlayerSetup = WritePlayerSetup(&scenario, table, 0);
+  }
+  if (!units.empty()) {
+    std::vector<DWORD> mapIds;
+    for (CMap* m = scenario.GetFirstMap(); m != nullptr; m = m->m_pNextMap) mapIds.push_back(m->m_dwMapId);
+    scenario.m_PlacedEntities = WritePlacedEntityList(mapIds, units);
+  }
   // The game refuses a map whose heights its loaded form cannot hold.
   for (CMap* m = scenario.GetFirstMap(); m != nullptr; m = m->m_pNextMap)
     for (DWORD i = 0; i < m->m_dwVertexCount; ++i) {

@@ -6,6 +6,8 @@
 //   start <slot> <x> <y> <map id>                a start location
 //   location <name> <x> <y> <range> <map id>     a map location
 //   quickname <language id> <text>               the name in the quick info
+//   player <slot> <type> <race id> <colour> [<name>]  a slot of the player setup (0..11)
+//   unit <type id> <owner> <x> <y> [<angle>]     an entity placed on the current map
 #pragma once
 
 #include <string>

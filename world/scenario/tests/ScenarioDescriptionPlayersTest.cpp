@@ -1,0 +1,134 @@
+// The scenario builder's player and unit lines: they become the player
+// setup block and the placed-entity stream that a game start reads.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "core/ResultCodes.h"
+#include "game/PlayerRecords.h"
+#include "world/attributes/tests/AttributeTestWorld.h"
+#include "world/entities/EntityManager.h"
+#include "world/scenario/PlacedEntities.h"
+#include "world/scenario/PlayerSetup.h"
+#include "world/scenario/Scenario.h"
+#include "world/scenario/ScenarioDescription.h"
+#include "world/scenario/tests/ScenarioFixture.h"
+#include "world/tests/ShapeTableFixture.h"
+#include "world/tests/TestWorld.h"
+
+namespace {
+
+TEST(ScenarioDescriptionPlayers, PlayerLinesFillTheSetupBlock) {
+  CScenario scenario(false);
+  std::string error;
+  ASSERT_TRUE(
+      BuildScenarioFromDescription("map 64 64 0 V\nplayer 0 2 100 3\nplayer 1 3 101 4 Lord Ash\n", scenario, &error))
+      << error;
+  std::vector<SPlayerRecord> records(kPlayerSlotCount);
+  SPlayerSetupTable table(records.data());
+  ASSERT_EQ(ReadPlayerSetup(nullptr, scenario.m_PlayerSetup.data(), static_cast<DWORD>(scenario.m_PlayerSetup.size()),
+                            table, kPlayerSetupApplySetup),
+            XXX_OK);
+  EXPECT_EQ(records[0].setup.dwType, kPlayerTypeHuman);
+  EXPECT_EQ(records[0].setup.iRace, 100);
+  EXPECT_EQ(records[0].setup.iColor, 3);
+  EXPECT_EQ(records[1].setup.dwType, kPlayerTypeSkirmishAI);
+  EXPECT_STREQ(records[1].setup.szName, "Lord Ash");
+  EXPECT_EQ(records[2].setup.dwType, kPlayerTypeInvalid);
+  EXPECT_TRUE(scenario.m_PlacedEntities.empty());
+}
+
+TEST(ScenarioDescriptionPlayers, UnitLinesArePlacedOnTheirMap) {
+  CScenario scenario(false);
+  std::string error;
+  const std::string text = "map 64 64 0 V\nunit " + std::to_string(TestTypeUniqueId(TT_SOLDIER)) +
+                           " 1 10 12 190\nunit " + std::to_string(TestTypeUniqueId(TT_WORKER)) + " 2 20 20\n";
+  ASSERT_TRUE(BuildScenarioFromDescription(text.c_str(), scenario, &error)) << error;
+  EnsureShapeTable();
+  CAttributeTestWorld attributes;
+  CTestWorld& world = attributes.World();
+  SMapChainOwner maps;
+  maps.pFirstMap = world.Map();
+  SPlacedEntityContext context;
+  context.pManager = &world.Manager();
+  context.pMaps = &maps;
+  ASSERT_EQ(ReadPlacedEntities(context, scenario.m_PlacedEntities.data(),
+                               static_cast<DWORD>(scenario.m_PlacedEntities.size())),
+            XXX_OK);
+  maps.pFirstMap = nullptr;
+  const SEntity* soldier = world.Manager().FindByScenarioId(1);
+  const SEntity* worker = world.Manager().FindByScenarioId(2);
+  ASSERT_NE(soldier, nullptr);
+  ASSERT_NE(worker, nullptr);
+  EXPECT_EQ(soldier->wTypeIndex, TT_SOLDIER);
+  EXPECT_EQ(soldier->Owner, 1);
+  EXPECT_EQ(soldier->spPos.x, 20);
+  EXPECT_EQ(soldier->spPos.y, 24);
+  EXPECT_EQ(soldier->Dir, -170.0f);
+  EXPECT_EQ(worker->Owner, 2);
+}
+
+TEST(ScenarioDescriptionPlayers, SavedScenarioSetsUpPlayersAndPopulatesItsMap) {
+  CScenario built(false);
+  std::string error;
+  const std::string text = "map 64 64 3 V\nplayer 1 3 -1 2 Ash\nunit " + std::to_string(TestTypeUniqueId(TT_SOLDIER)) +
+                           " 1 10 12\n";
+  ASSERT_TRUE(BuildScenarioFromDescription(text.c_str(), built, &error)) << error;
+  CScenario loaded(false);
+  ASSERT_EQ(LoadBytes(loaded, SavedBytes(built)), XXX_OK);
+
+  std::vector<SPlayerRecord> records(kPlayerSlotCount);
+  SPlayerSetupTable table(records.data());
+  ASSERT_EQ(loaded.ReadPlayerSetupInto(table, kPlayerSetupApplySetup), XXX_OK);
+  EXPECT_EQ(records[1].setup.dwType, kPlayerTypeSkirmishAI);
+  EXPECT_STREQ(records[1].setup.szName, "Ash");
+
+  EnsureShapeTable();
+  CAttributeTestWorld attributes;
+  SPlacedEntityContext context;
+  context.pManager = &attributes.World().Manager();
+  ASSERT_EQ(loaded.ReadPlacedEntitiesInto(context), XXX_OK);
+  const SEntity* soldier = attributes.World().Manager().FindByScenarioId(1);
+  ASSERT_NE(soldier, nullptr);
+  // The stream made the scenario map's own map entity, and the soldier
+  // stands on it.
+  const CMap* map = loaded.FindMapById(3);
+  ASSERT_NE(map, nullptr);
+  EXPECT_NE(map->m_eidOwn.Resolve(), nullptr);
+  EXPECT_TRUE(soldier->mpPos.eidMap.SameEntity(map->m_eidOwn));
+}
+
+TEST(ScenarioDescriptionPlayers, BadLinesAreRefused) {
+  struct SCase {
+    const char* text;
+    const char* error;
+  };
+  const SCase cases[] = {
+      {"map 8 8 0 V\nplayer 12 2 100 0\n",
+       "line 2: player needs a slot 0..11, a type 0..7, a race id (-1: none) and a colour -1..255"},
+      {"map 8 8 0 V\nplayer 11 8 100 0\n",
+       "line 2: player needs a slot 0..11, a type 0..7, a race id (-1: none) and a colour -1..255"},
+      {"map 8 8 0 V\nplayer 0 3 100 0 0123456789012345678901234567890123456789012345678901234567890\n",
+       "line 2: a player name has at most 60 characters"},
+      {"unit 1001 0 1 1\nmap 8 8 0 V\n", "line 1: unit before any map"},
+      {"map 8 8 0 V\nunit 1001 0 8 1\n", "line 2: unit needs a type id, an owner 0..14 and a cell of the map"},
+      {"map 8 8 0 V\nunit 1001 15 1 1\n", "line 2: unit needs a type id, an owner 0..14 and a cell of the map"},
+  };
+  for (const SCase& c : cases) {
+    CScenario scenario(false);
+    std::string error;
+    EXPECT_FALSE(BuildScenarioFromDescription(c.text, scenario, &error)) << c.text;
+    EXPECT_EQ(error, c.error) << c.text;
+  }
+  // At the limits.
+  CScenario scenario(false);
+  std::string error;
+  EXPECT_TRUE(
+      BuildScenarioFromDescription("map 8 8 0 V\nplayer 11 7 -1 255 "
+                                   "012345678901234567890123456789012345678901234567890123456789\nunit 1001 14 7 7\n",
+                                   scenario, &error))
+      << error;
+}
+
+}  // namespace
