@@ -5,12 +5,16 @@
 
 #include <algorithm>
 #include <cstring>
+#include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "platform/d3d9/D3D9Backend.h"
 #include "platform/d3d9/D3D9Formats.h"
 #include "platform/d3d9/D3D9NullInternal.h"
 #include "platform/d3d9/gl/D3D9Gl.h"
+#include "platform/d3d9/gl/D3D9GlPrograms.h"
+#include "platform/d3d9/gl/D3D9GlTextures.h"
 
 namespace {
 
@@ -27,12 +31,16 @@ class CGlDevice final : public CNullDevice {
             const D3DPRESENT_PARAMETERS& parameters)
       : CNullDevice(config, adapter, focusWindow, behaviourFlags, parameters) {
     m_ready = Open() && CreateTargets();
-    if (m_ready) SetCaps();
+    if (m_ready) {
+      SetCaps();
+      CreateDrawingObjects();
+    }
   }
 
   ~CGlDevice() override {
     if (m_context != nullptr) {
       MakeCurrent();
+      DestroyDrawingObjects();
       DestroyTargets();
       SDL_GL_MakeCurrent(m_window, nullptr);
       SDL_GL_DeleteContext(m_context);
@@ -81,7 +89,11 @@ class CGlDevice final : public CNullDevice {
   }
 
   void SurfaceUnlocked(CNullSurface* surface) override {
-    if (surface == BackBuffer()) Upload(surface);
+    if (surface == BackBuffer()) {
+      Upload(surface);
+    } else if (m_ready && surface->m_container != nullptr) {
+      UploadTextureLevel(surface);
+    }
   }
 
  protected:
@@ -239,6 +251,669 @@ class CGlDevice final : public CNullDevice {
                     image.bits.data());
     glPixelStorei(GL_UNPACK_ROW_LENGTH, 0);
   }
+
+ public:
+  HRESULT DrawPrimitive(D3DPRIMITIVETYPE type, UINT startVertex, UINT primitiveCount) override {
+    const HRESULT result = CNullDevice::DrawPrimitive(type, startVertex, primitiveCount);
+    if (SUCCEEDED(result)) {
+      const SStream& stream = m_streams[0];
+      DrawGl(type, primitiveCount, SGlVertices{stream.buffer, nullptr, stream.offset, stream.stride, startVertex});
+    }
+    return result;
+  }
+
+  HRESULT DrawIndexedPrimitive(D3DPRIMITIVETYPE type, INT baseVertexIndex, UINT minVertexIndex, UINT numVertices,
+                               UINT startIndex, UINT primitiveCount) override {
+    const HRESULT result = CNullDevice::DrawIndexedPrimitive(type, baseVertexIndex, minVertexIndex, numVertices,
+                                                             startIndex, primitiveCount);
+    if (SUCCEEDED(result)) {
+      const SStream& stream = m_streams[0];
+      SGlVertices vertices{stream.buffer, nullptr, stream.offset, stream.stride, 0};
+      vertices.indexed = true;
+      vertices.baseVertex = baseVertexIndex;
+      vertices.startIndex = startIndex;
+      DrawGl(type, primitiveCount, vertices);
+    }
+    return result;
+  }
+
+  HRESULT DrawPrimitiveUP(D3DPRIMITIVETYPE type, UINT primitiveCount, const void* vertexData, UINT stride) override {
+    const HRESULT result = CNullDevice::DrawPrimitiveUP(type, primitiveCount, vertexData, stride);
+    if (SUCCEEDED(result)) DrawGl(type, primitiveCount, SGlVertices{nullptr, vertexData, 0, stride, 0});
+    return result;
+  }
+
+  void BufferUnlocked(CNullTracked* buffer, const std::vector<BYTE>& bytes, UINT offset, UINT size,
+                      DWORD flags) override {
+    const auto found = m_buffers.find(buffer);
+    if (found == m_buffers.end() || (flags & D3DLOCK_READONLY) != 0 || offset >= bytes.size()) return;
+    MakeCurrent();
+    glBindBuffer(GL_COPY_WRITE_BUFFER, found->second);
+    if (flags & D3DLOCK_DISCARD) {
+      // A fresh store: draws still reading the old one keep it.
+      glBufferData(GL_COPY_WRITE_BUFFER, static_cast<GLsizeiptr>(bytes.size()), bytes.data(), GL_DYNAMIC_DRAW);
+      return;
+    }
+    const size_t length = size == 0 ? bytes.size() - offset : std::min<size_t>(size, bytes.size() - offset);
+    if (length == 0) return;
+    if (flags & D3DLOCK_NOOVERWRITE) {
+      // The caller promises not to touch what pending draws read: no wait.
+      void* mapped = glMapBufferRange(GL_COPY_WRITE_BUFFER, offset, static_cast<GLsizeiptr>(length),
+                                      GL_MAP_WRITE_BIT | GL_MAP_UNSYNCHRONIZED_BIT | GL_MAP_INVALIDATE_RANGE_BIT);
+      if (mapped != nullptr) {
+        std::memcpy(mapped, bytes.data() + offset, length);
+        glUnmapBuffer(GL_COPY_WRITE_BUFFER);
+        return;
+      }
+    }
+    glBufferSubData(GL_COPY_WRITE_BUFFER, offset, static_cast<GLsizeiptr>(length), bytes.data() + offset);
+  }
+
+  void ObjectDestroyed(CNullTracked* object) override {
+    if (!m_ready) return;
+    const auto buffer = m_buffers.find(object);
+    if (buffer != m_buffers.end()) {
+      MakeCurrent();
+      glDeleteBuffers(1, &buffer->second);
+      m_buffers.erase(buffer);
+    }
+    const auto texture = m_glTextures.find(object);
+    if (texture != m_glTextures.end()) {
+      MakeCurrent();
+      glDeleteTextures(1, &texture->second);
+      m_glTextures.erase(texture);
+    }
+  }
+
+ private:
+  // Where a draw's vertices come from: a vertex buffer or the caller's
+  // memory, and for indexed draws the index range.
+  struct SGlVertices {
+    CNullVertexBuffer* buffer;
+    const void* memory;
+    UINT offset;
+    UINT stride;
+    UINT startVertex;
+    bool indexed = false;
+    INT baseVertex = 0;
+    UINT startIndex = 0;
+  };
+
+  struct SGlProgram {
+    GLuint program = 0;
+    GLint worldView = -1, projection = -1, viewport = -1, texMatrix = -1, factor = -1, constant = -1,
+          bumpMatrix = -1, bumpLuminance = -1, alphaRef = -1, fogColour = -1, fog = -1;
+  };
+
+  void CreateDrawingObjects() {
+    MakeCurrent();
+    glGenVertexArrays(1, &m_vao);
+    glGenBuffers(1, &m_memoryVertices);
+    glGenSamplers(XXX_GL_STAGES, m_samplers);
+    m_s3tc = epoxy_has_gl_extension("GL_EXT_texture_compression_s3tc");
+    m_mirrorOnce = epoxy_gl_version() >= 44 || epoxy_has_gl_extension("GL_ARB_texture_mirror_clamp_to_edge") ||
+                   epoxy_has_gl_extension("GL_EXT_texture_mirror_clamp");
+  }
+
+  void DestroyDrawingObjects() {
+    for (auto& entry : m_buffers) glDeleteBuffers(1, &entry.second);
+    for (auto& entry : m_glTextures) glDeleteTextures(1, &entry.second);
+    for (auto& entry : m_programs) glDeleteProgram(entry.second.program);
+    m_buffers.clear();
+    m_glTextures.clear();
+    m_programs.clear();
+    if (m_vao != 0) glDeleteVertexArrays(1, &m_vao);
+    if (m_memoryVertices != 0) glDeleteBuffers(1, &m_memoryVertices);
+    glDeleteSamplers(XXX_GL_STAGES, m_samplers);
+    m_vao = m_memoryVertices = 0;
+  }
+
+  // The GL buffer of a vertex or index buffer, made with its CPU copy on
+  // first use; later unlocks upload what they changed.
+  GLuint GlBuffer(CNullTracked* key, const std::vector<BYTE>& bytes) {
+    const auto found = m_buffers.find(key);
+    if (found != m_buffers.end()) return found->second;
+    GLuint name = 0;
+    glGenBuffers(1, &name);
+    glBindBuffer(GL_COPY_WRITE_BUFFER, name);
+    glBufferData(GL_COPY_WRITE_BUFFER, static_cast<GLsizeiptr>(bytes.size()), bytes.data(), GL_DYNAMIC_DRAW);
+    m_buffers.emplace(key, name);
+    return name;
+  }
+
+  // The GL texture of a texture, made with every level's CPU copy on first
+  // use; later unlocks upload their level.
+  GLuint GlTexture(CNullTexture* texture) {
+    const auto found = m_glTextures.find(texture);
+    if (found != m_glTextures.end()) return found->second;
+    GLuint name = 0;
+    glGenTextures(1, &name);
+    glBindTexture(GL_TEXTURE_2D, name);
+    const auto levels = static_cast<GLint>(texture->m_levels.size());
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, std::max(0, levels - 1));
+    if (!texture->m_levels.empty()) XxxGlSetTextureSwizzle(texture->m_levels.front()->m_desc.Format);
+    for (GLint level = 0; level < levels; ++level) {
+      XxxGlUploadTextureLevel(texture->m_levels[static_cast<size_t>(level)]->m_image, level, m_s3tc);
+    }
+    m_glTextures.emplace(texture, name);
+    return name;
+  }
+
+  void UploadTextureLevel(CNullSurface* surface) {
+    auto* texture = dynamic_cast<CNullTexture*>(surface->m_container);
+    if (texture == nullptr) return;
+    const auto found = m_glTextures.find(texture);
+    if (found == m_glTextures.end()) return;
+    for (size_t level = 0; level < texture->m_levels.size(); ++level) {
+      if (texture->m_levels[level].get() != surface) continue;
+      MakeCurrent();
+      glBindTexture(GL_TEXTURE_2D, found->second);
+      XxxGlUploadTextureLevel(surface->m_image, static_cast<GLint>(level), m_s3tc);
+    }
+  }
+
+  const D3DMATRIX& Transform(DWORD state) const {
+    static const D3DMATRIX kIdentity = [] {
+      D3DMATRIX m{};
+      m._11 = m._22 = m._33 = m._44 = 1.0f;
+      return m;
+    }();
+    for (const auto& entry : m_transforms) {
+      if (entry.first == state) return entry.second;
+    }
+    return kIdentity;
+  }
+
+  static D3DMATRIX Multiply(const D3DMATRIX& a, const D3DMATRIX& b) {
+    D3DMATRIX product{};
+    for (int i = 0; i < 4; ++i) {
+      for (int j = 0; j < 4; ++j) {
+        float sum = 0.0f;
+        for (int k = 0; k < 4; ++k) sum += a.m[i][k] * b.m[k][j];
+        product.m[i][j] = sum;
+      }
+    }
+    return product;
+  }
+
+  static float StateFloat(DWORD bits) {
+    float value;
+    std::memcpy(&value, &bits, sizeof value);
+    return value;
+  }
+
+  static void ColourOf(D3DCOLOR colour, float out[4]) {
+    out[0] = ((colour >> 16) & 0xFF) / 255.0f;
+    out[1] = ((colour >> 8) & 0xFF) / 255.0f;
+    out[2] = (colour & 0xFF) / 255.0f;
+    out[3] = (colour >> 24) / 255.0f;
+  }
+
+  static GLenum CompareFunction(DWORD func) {
+    switch (func) {
+      case D3DCMP_NEVER:
+        return GL_NEVER;
+      case D3DCMP_LESS:
+        return GL_LESS;
+      case D3DCMP_EQUAL:
+        return GL_EQUAL;
+      case D3DCMP_LESSEQUAL:
+        return GL_LEQUAL;
+      case D3DCMP_GREATER:
+        return GL_GREATER;
+      case D3DCMP_NOTEQUAL:
+        return GL_NOTEQUAL;
+      case D3DCMP_GREATEREQUAL:
+        return GL_GEQUAL;
+      default:
+        return GL_ALWAYS;
+    }
+  }
+
+  static GLenum StencilOperation(DWORD op) {
+    switch (op) {
+      case D3DSTENCILOP_ZERO:
+        return GL_ZERO;
+      case D3DSTENCILOP_REPLACE:
+        return GL_REPLACE;
+      case D3DSTENCILOP_INCRSAT:
+        return GL_INCR;
+      case D3DSTENCILOP_DECRSAT:
+        return GL_DECR;
+      case D3DSTENCILOP_INVERT:
+        return GL_INVERT;
+      case D3DSTENCILOP_INCR:
+        return GL_INCR_WRAP;
+      case D3DSTENCILOP_DECR:
+        return GL_DECR_WRAP;
+      default:
+        return GL_KEEP;
+    }
+  }
+
+  // A blend value as GL's factor; the target's missing alpha reads as 1.
+  GLenum BlendFactor(DWORD value, bool destinationAlpha) const {
+    switch (value) {
+      case D3DBLEND_ZERO:
+        return GL_ZERO;
+      case D3DBLEND_SRCCOLOR:
+        return GL_SRC_COLOR;
+      case D3DBLEND_INVSRCCOLOR:
+        return GL_ONE_MINUS_SRC_COLOR;
+      case D3DBLEND_SRCALPHA:
+        return GL_SRC_ALPHA;
+      case D3DBLEND_INVSRCALPHA:
+        return GL_ONE_MINUS_SRC_ALPHA;
+      case D3DBLEND_DESTALPHA:
+        return destinationAlpha ? GL_DST_ALPHA : GL_ONE;
+      case D3DBLEND_INVDESTALPHA:
+        return destinationAlpha ? GL_ONE_MINUS_DST_ALPHA : GL_ZERO;
+      case D3DBLEND_DESTCOLOR:
+        return GL_DST_COLOR;
+      case D3DBLEND_INVDESTCOLOR:
+        return GL_ONE_MINUS_DST_COLOR;
+      case D3DBLEND_SRCALPHASAT:
+        return GL_SRC_ALPHA_SATURATE;
+      case D3DBLEND_BLENDFACTOR:
+        return GL_CONSTANT_COLOR;
+      case D3DBLEND_INVBLENDFACTOR:
+        return GL_ONE_MINUS_CONSTANT_COLOR;
+      default:
+        return GL_ONE;
+    }
+  }
+
+  static GLenum BlendEquation(DWORD op) {
+    switch (op) {
+      case D3DBLENDOP_SUBTRACT:
+        return GL_FUNC_SUBTRACT;
+      case D3DBLENDOP_REVSUBTRACT:
+        return GL_FUNC_REVERSE_SUBTRACT;
+      case D3DBLENDOP_MIN:
+        return GL_MIN;
+      case D3DBLENDOP_MAX:
+        return GL_MAX;
+      default:
+        return GL_FUNC_ADD;
+    }
+  }
+
+  // Source and destination factors of one blend pair, with the two
+  // "both" values that set the pair from the source value alone.
+  void BlendPair(DWORD source, DWORD destination, bool destinationAlpha, GLenum* glSource,
+                 GLenum* glDestination) const {
+    if (source == D3DBLEND_BOTHSRCALPHA) {
+      *glSource = GL_SRC_ALPHA;
+      *glDestination = GL_ONE_MINUS_SRC_ALPHA;
+    } else if (source == D3DBLEND_BOTHINVSRCALPHA) {
+      *glSource = GL_ONE_MINUS_SRC_ALPHA;
+      *glDestination = GL_SRC_ALPHA;
+    } else {
+      *glSource = BlendFactor(source, destinationAlpha);
+      *glDestination = BlendFactor(destination, destinationAlpha);
+    }
+  }
+
+  // The render and sampler states of a draw on the GL state.
+  void ApplyStates(bool pretransformed) {
+    const DWORD* rs = m_renderStates;
+    glViewport(static_cast<GLint>(m_viewport.X), static_cast<GLint>(m_viewport.Y),
+               static_cast<GLsizei>(m_viewport.Width), static_cast<GLsizei>(m_viewport.Height));
+    if (pretransformed) {
+      glDepthRange(0.0, 1.0);
+    } else {
+      glDepthRange(m_viewport.MinZ, m_viewport.MaxZ);
+    }
+    glDisable(GL_SCISSOR_TEST);
+    // Rows are stored top row first, so Direct3D's clockwise on the screen
+    // is GL's counter-clockwise.
+    glFrontFace(GL_CCW);
+    if (rs[D3DRS_CULLMODE] == D3DCULL_CW) {
+      glEnable(GL_CULL_FACE);
+      glCullFace(GL_FRONT);
+    } else if (rs[D3DRS_CULLMODE] == D3DCULL_CCW) {
+      glEnable(GL_CULL_FACE);
+      glCullFace(GL_BACK);
+    } else {
+      glDisable(GL_CULL_FACE);
+    }
+    glPolygonMode(GL_FRONT_AND_BACK, rs[D3DRS_FILLMODE] == D3DFILL_POINT       ? GL_POINT
+                                     : rs[D3DRS_FILLMODE] == D3DFILL_WIREFRAME ? GL_LINE
+                                                                               : GL_FILL);
+    const bool depth = m_depthStencil != nullptr && rs[D3DRS_ZENABLE] != D3DZB_FALSE;
+    if (depth) {
+      glEnable(GL_DEPTH_TEST);
+      glDepthFunc(CompareFunction(rs[D3DRS_ZFUNC]));
+      glDepthMask(rs[D3DRS_ZWRITEENABLE] ? GL_TRUE : GL_FALSE);
+    } else {
+      glDisable(GL_DEPTH_TEST);
+    }
+    if (m_depthStencil != nullptr && rs[D3DRS_STENCILENABLE]) {
+      glEnable(GL_STENCIL_TEST);
+      glStencilFunc(CompareFunction(rs[D3DRS_STENCILFUNC]), static_cast<GLint>(rs[D3DRS_STENCILREF]),
+                    rs[D3DRS_STENCILMASK]);
+      glStencilOp(StencilOperation(rs[D3DRS_STENCILFAIL]), StencilOperation(rs[D3DRS_STENCILZFAIL]),
+                  StencilOperation(rs[D3DRS_STENCILPASS]));
+      glStencilMask(rs[D3DRS_STENCILWRITEMASK]);
+    } else {
+      glDisable(GL_STENCIL_TEST);
+    }
+    if (rs[D3DRS_ALPHABLENDENABLE]) {
+      const CNullSurface* target = RenderTarget0();
+      const D3DFORMAT format = target != nullptr ? target->m_desc.Format : D3DFMT_X8R8G8B8;
+      const bool destinationAlpha = format == D3DFMT_A8R8G8B8 || format == D3DFMT_A1R5G5B5 ||
+                                    format == D3DFMT_A4R4G4B4 || format == D3DFMT_A8B8G8R8;
+      GLenum source, destination, sourceAlpha, destinationAlphaFactor;
+      BlendPair(rs[D3DRS_SRCBLEND], rs[D3DRS_DESTBLEND], destinationAlpha, &source, &destination);
+      GLenum equationAlpha = BlendEquation(rs[D3DRS_BLENDOP]);
+      if (rs[D3DRS_SEPARATEALPHABLENDENABLE]) {
+        BlendPair(rs[D3DRS_SRCBLENDALPHA], rs[D3DRS_DESTBLENDALPHA], destinationAlpha, &sourceAlpha,
+                  &destinationAlphaFactor);
+        equationAlpha = BlendEquation(rs[D3DRS_BLENDOPALPHA]);
+      } else {
+        sourceAlpha = source;
+        destinationAlphaFactor = destination;
+      }
+      glEnable(GL_BLEND);
+      glBlendFuncSeparate(source, destination, sourceAlpha, destinationAlphaFactor);
+      glBlendEquationSeparate(BlendEquation(rs[D3DRS_BLENDOP]), equationAlpha);
+      float factor[4];
+      ColourOf(rs[D3DRS_BLENDFACTOR], factor);
+      glBlendColor(factor[0], factor[1], factor[2], factor[3]);
+    } else {
+      glDisable(GL_BLEND);
+    }
+    const DWORD mask = rs[D3DRS_COLORWRITEENABLE];
+    glColorMask((mask & D3DCOLORWRITEENABLE_RED) != 0, (mask & D3DCOLORWRITEENABLE_GREEN) != 0,
+                (mask & D3DCOLORWRITEENABLE_BLUE) != 0, (mask & D3DCOLORWRITEENABLE_ALPHA) != 0);
+  }
+
+  void ApplySampler(UINT stage, CNullTexture* texture) {
+    const DWORD* ss = m_samplerStates[stage];
+    const GLuint sampler = m_samplers[stage];
+    const bool linearMin = ss[D3DSAMP_MINFILTER] >= D3DTEXF_LINEAR;
+    GLint minFilter = linearMin ? GL_LINEAR : GL_NEAREST;
+    if (ss[D3DSAMP_MIPFILTER] == D3DTEXF_POINT) {
+      minFilter = linearMin ? GL_LINEAR_MIPMAP_NEAREST : GL_NEAREST_MIPMAP_NEAREST;
+    } else if (ss[D3DSAMP_MIPFILTER] >= D3DTEXF_LINEAR) {
+      minFilter = linearMin ? GL_LINEAR_MIPMAP_LINEAR : GL_NEAREST_MIPMAP_LINEAR;
+    }
+    glSamplerParameteri(sampler, GL_TEXTURE_MIN_FILTER, minFilter);
+    glSamplerParameteri(sampler, GL_TEXTURE_MAG_FILTER, ss[D3DSAMP_MAGFILTER] >= D3DTEXF_LINEAR ? GL_LINEAR : GL_NEAREST);
+    const GLenum wraps[2] = {GL_TEXTURE_WRAP_S, GL_TEXTURE_WRAP_T};
+    const DWORD modes[2] = {ss[D3DSAMP_ADDRESSU], ss[D3DSAMP_ADDRESSV]};
+    for (int i = 0; i < 2; ++i) {
+      GLint wrap = GL_REPEAT;
+      switch (modes[i]) {
+        case D3DTADDRESS_MIRROR:
+          wrap = GL_MIRRORED_REPEAT;
+          break;
+        case D3DTADDRESS_CLAMP:
+          wrap = GL_CLAMP_TO_EDGE;
+          break;
+        case D3DTADDRESS_BORDER:
+          wrap = GL_CLAMP_TO_BORDER;
+          break;
+        case D3DTADDRESS_MIRRORONCE:
+          wrap = m_mirrorOnce ? GL_MIRROR_CLAMP_TO_EDGE : GL_CLAMP_TO_EDGE;
+          break;
+        default:
+          break;
+      }
+      glSamplerParameteri(sampler, wraps[i], wrap);
+    }
+    float border[4];
+    ColourOf(ss[D3DSAMP_BORDERCOLOR], border);
+    glSamplerParameterfv(sampler, GL_TEXTURE_BORDER_COLOR, border);
+    glSamplerParameterf(sampler, GL_TEXTURE_LOD_BIAS, StateFloat(ss[D3DSAMP_MIPMAPLODBIAS]));
+    glBindSampler(stage, sampler);
+    // The largest level a sampler may use is a property of the texture in GL.
+    const auto last = static_cast<GLint>(texture->m_levels.size()) - 1;
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_BASE_LEVEL,
+                    std::min<GLint>(static_cast<GLint>(ss[D3DSAMP_MAXMIPLEVEL]), std::max(0, last)));
+  }
+
+  const SGlProgram* Program(const SXxxGlVertexKey& vertexKey, const SXxxGlPixelKey& pixelKey) {
+    const std::string key = XxxGlVertexKeyText(vertexKey) + "|" + XxxGlPixelKeyText(pixelKey);
+    const auto found = m_programs.find(key);
+    if (found != m_programs.end()) return found->second.program != 0 ? &found->second : nullptr;
+    SGlProgram program;
+    const GLuint vertex = CompileShader(GL_VERTEX_SHADER, XxxGlVertexProgram(vertexKey));
+    const GLuint pixel = CompileShader(GL_FRAGMENT_SHADER, XxxGlPixelProgram(pixelKey));
+    if (vertex != 0 && pixel != 0) {
+      program.program = glCreateProgram();
+      glAttachShader(program.program, vertex);
+      glAttachShader(program.program, pixel);
+      glBindFragDataLocation(program.program, 0, "oColour");
+      glLinkProgram(program.program);
+      GLint linked = 0;
+      glGetProgramiv(program.program, GL_LINK_STATUS, &linked);
+      if (!linked) {
+        glDeleteProgram(program.program);
+        program.program = 0;
+      }
+    }
+    if (vertex != 0) glDeleteShader(vertex);
+    if (pixel != 0) glDeleteShader(pixel);
+    if (program.program != 0) {
+      const GLuint p = program.program;
+      program.worldView = glGetUniformLocation(p, "uWorldView");
+      program.projection = glGetUniformLocation(p, "uProjection");
+      program.viewport = glGetUniformLocation(p, "uViewport");
+      program.texMatrix = glGetUniformLocation(p, "uTexMatrix");
+      program.factor = glGetUniformLocation(p, "uFactor");
+      program.constant = glGetUniformLocation(p, "uConstant");
+      program.bumpMatrix = glGetUniformLocation(p, "uBumpMatrix");
+      program.bumpLuminance = glGetUniformLocation(p, "uBumpLuminance");
+      program.alphaRef = glGetUniformLocation(p, "uAlphaRef");
+      program.fogColour = glGetUniformLocation(p, "uFogColour");
+      program.fog = glGetUniformLocation(p, "uFog");
+      glUseProgram(p);
+      for (UINT stage = 0; stage < XXX_GL_STAGES; ++stage) {
+        const GLint sampler = glGetUniformLocation(p, ("uSampler" + std::to_string(stage)).c_str());
+        if (sampler >= 0) glUniform1i(sampler, static_cast<GLint>(stage));
+      }
+    }
+    // A program that does not build is remembered too, so that the draws
+    // that need it are skipped without compiling again.
+    const auto inserted = m_programs.emplace(key, program).first;
+    return inserted->second.program != 0 ? &inserted->second : nullptr;
+  }
+
+  static GLuint CompileShader(GLenum kind, const std::string& text) {
+    const GLuint shader = glCreateShader(kind);
+    const char* source = text.c_str();
+    glShaderSource(shader, 1, &source, nullptr);
+    glCompileShader(shader);
+    GLint compiled = 0;
+    glGetShaderiv(shader, GL_COMPILE_STATUS, &compiled);
+    if (!compiled) {
+      char log[1024] = {};
+      glGetShaderInfoLog(shader, sizeof log, nullptr, log);
+      SDL_Log("generated shader did not compile: %s", log);
+      glDeleteShader(shader);
+      return 0;
+    }
+    return shader;
+  }
+
+  // The keys of the programs for the current states.
+  void BuildKeys(const SXxxGlVertexLayout& layout, SXxxGlVertexKey* vertexKey, SXxxGlPixelKey* pixelKey) const {
+    vertexKey->layout = layout;
+    UINT stages = 0;
+    while (stages < XXX_GL_STAGES && m_stageStates[stages][D3DTSS_COLOROP] != D3DTOP_DISABLE) ++stages;
+    vertexKey->stages = pixelKey->stages = stages;
+    for (UINT stage = 0; stage < stages; ++stage) {
+      const DWORD* ts = m_stageStates[stage];
+      vertexKey->coordSet[stage] = ts[D3DTSS_TEXCOORDINDEX] & 0xFFFF;
+      vertexKey->transform[stage] = ts[D3DTSS_TEXTURETRANSFORMFLAGS];
+      SXxxGlPixelStage& ps = pixelKey->stage[stage];
+      ps.colourOp = ts[D3DTSS_COLOROP];
+      ps.colourArg[0] = ts[D3DTSS_COLORARG0];
+      ps.colourArg[1] = ts[D3DTSS_COLORARG1];
+      ps.colourArg[2] = ts[D3DTSS_COLORARG2];
+      ps.alphaOp = ts[D3DTSS_ALPHAOP];
+      ps.alphaArg[0] = ts[D3DTSS_ALPHAARG0];
+      ps.alphaArg[1] = ts[D3DTSS_ALPHAARG1];
+      ps.alphaArg[2] = ts[D3DTSS_ALPHAARG2];
+      ps.result = ts[D3DTSS_RESULTARG];
+      ps.texture = m_textures[stage] != nullptr;
+      const DWORD count = ts[D3DTSS_TEXTURETRANSFORMFLAGS] & 0xFF;
+      if ((ts[D3DTSS_TEXTURETRANSFORMFLAGS] & D3DTTFF_PROJECTED) != 0 && count >= 2 && count <= 4) {
+        ps.projected = true;
+        ps.projectDivisor = count - 1;
+      }
+    }
+    const DWORD* rs = m_renderStates;
+    pixelKey->alphaFunc = rs[D3DRS_ALPHATESTENABLE] ? rs[D3DRS_ALPHAFUNC] : 0;
+    pixelKey->specular = rs[D3DRS_SPECULARENABLE] != 0;
+    if (rs[D3DRS_FOGENABLE]) {
+      if (rs[D3DRS_FOGTABLEMODE] != D3DFOG_NONE) {
+        pixelKey->fogMode = rs[D3DRS_FOGTABLEMODE];
+      } else if (rs[D3DRS_FOGVERTEXMODE] != D3DFOG_NONE) {
+        pixelKey->fogMode = rs[D3DRS_FOGVERTEXMODE];
+      } else {
+        pixelKey->fogFromVertex = true;
+      }
+    }
+  }
+
+  void SetUniforms(const SGlProgram& program) {
+    const DWORD* rs = m_renderStates;
+    const D3DMATRIX worldView = Multiply(Transform(D3DTS_WORLD), Transform(D3DTS_VIEW));
+    glUniformMatrix4fv(program.worldView, 1, GL_FALSE, &worldView.m[0][0]);
+    glUniformMatrix4fv(program.projection, 1, GL_FALSE, &Transform(D3DTS_PROJECTION).m[0][0]);
+    glUniform4f(program.viewport, static_cast<float>(m_viewport.X), static_cast<float>(m_viewport.Y),
+                static_cast<float>(std::max<DWORD>(1, m_viewport.Width)),
+                static_cast<float>(std::max<DWORD>(1, m_viewport.Height)));
+    float matrices[XXX_GL_STAGES][16];
+    float constants[XXX_GL_STAGES][4];
+    float bump[XXX_GL_STAGES][4];
+    float luminance[XXX_GL_STAGES][2];
+    for (UINT stage = 0; stage < XXX_GL_STAGES; ++stage) {
+      std::memcpy(matrices[stage], &Transform(D3DTS_TEXTURE0 + stage).m[0][0], sizeof matrices[stage]);
+      const DWORD* ts = m_stageStates[stage];
+      ColourOf(ts[D3DTSS_CONSTANT], constants[stage]);
+      bump[stage][0] = StateFloat(ts[D3DTSS_BUMPENVMAT00]);
+      bump[stage][1] = StateFloat(ts[D3DTSS_BUMPENVMAT01]);
+      bump[stage][2] = StateFloat(ts[D3DTSS_BUMPENVMAT10]);
+      bump[stage][3] = StateFloat(ts[D3DTSS_BUMPENVMAT11]);
+      luminance[stage][0] = StateFloat(ts[D3DTSS_BUMPENVLSCALE]);
+      luminance[stage][1] = StateFloat(ts[D3DTSS_BUMPENVLOFFSET]);
+    }
+    glUniformMatrix4fv(program.texMatrix, XXX_GL_STAGES, GL_FALSE, &matrices[0][0]);
+    glUniform4fv(program.constant, XXX_GL_STAGES, &constants[0][0]);
+    glUniform4fv(program.bumpMatrix, XXX_GL_STAGES, &bump[0][0]);
+    glUniform2fv(program.bumpLuminance, XXX_GL_STAGES, &luminance[0][0]);
+    float colour[4];
+    ColourOf(rs[D3DRS_TEXTUREFACTOR], colour);
+    glUniform4fv(program.factor, 1, colour);
+    glUniform1f(program.alphaRef, static_cast<float>(rs[D3DRS_ALPHAREF] & 0xFF));
+    ColourOf(rs[D3DRS_FOGCOLOR], colour);
+    glUniform4fv(program.fogColour, 1, colour);
+    glUniform3f(program.fog, StateFloat(rs[D3DRS_FOGSTART]), StateFloat(rs[D3DRS_FOGEND]),
+                StateFloat(rs[D3DRS_FOGDENSITY]));
+  }
+
+  static GLenum PrimitiveMode(D3DPRIMITIVETYPE type) {
+    switch (type) {
+      case D3DPT_POINTLIST:
+        return GL_POINTS;
+      case D3DPT_LINELIST:
+        return GL_LINES;
+      case D3DPT_LINESTRIP:
+        return GL_LINE_STRIP;
+      case D3DPT_TRIANGLESTRIP:
+        return GL_TRIANGLE_STRIP;
+      case D3DPT_TRIANGLEFAN:
+        return GL_TRIANGLE_FAN;
+      default:
+        return GL_TRIANGLES;
+    }
+  }
+
+  // A checked draw of the fixed-function pipeline into the GL target.
+  // Draws through vertex declarations or shaders wait for the shader
+  // translation and draw nothing here.
+  void DrawGl(D3DPRIMITIVETYPE type, UINT primitiveCount, const SGlVertices& vertices) {
+    if (!m_ready || m_vertexShader != nullptr || m_declaration != nullptr || m_pixelShader != nullptr) return;
+    if (RenderTarget0() != BackBuffer()) return;
+    const SXxxGlVertexLayout layout = XxxGlParseFvf(m_fvf);
+    if (!layout.valid || vertices.stride < layout.size) return;
+    MakeCurrent();
+    SXxxGlVertexKey vertexKey;
+    SXxxGlPixelKey pixelKey;
+    BuildKeys(layout, &vertexKey, &pixelKey);
+    const SGlProgram* program = Program(vertexKey, pixelKey);
+    if (program == nullptr) return;
+    glBindFramebuffer(GL_FRAMEBUFFER, m_frameBuffer);
+    ApplyStates(layout.rhw);
+    glUseProgram(program->program);
+    SetUniforms(*program);
+    for (UINT stage = 0; stage < pixelKey.stages; ++stage) {
+      if (m_textures[stage] == nullptr) continue;
+      glActiveTexture(GL_TEXTURE0 + stage);
+      glBindTexture(GL_TEXTURE_2D, GlTexture(m_textures[stage]));
+      ApplySampler(stage, m_textures[stage]);
+    }
+    glActiveTexture(GL_TEXTURE0);
+
+    const UINT count = XxxD3DVertexCount(type, primitiveCount);
+    glBindVertexArray(m_vao);
+    size_t base = vertices.offset;
+    if (vertices.memory != nullptr) {
+      glBindBuffer(GL_ARRAY_BUFFER, m_memoryVertices);
+      glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(static_cast<size_t>(count) * vertices.stride),
+                   vertices.memory, GL_STREAM_DRAW);
+      base = 0;
+    } else {
+      glBindBuffer(GL_ARRAY_BUFFER, GlBuffer(vertices.buffer, vertices.buffer->m_bytes));
+    }
+    const auto stride = static_cast<GLsizei>(vertices.stride);
+    auto at = [base](UINT offset) { return reinterpret_cast<const void*>(base + offset); };
+    glEnableVertexAttribArray(0);
+    glVertexAttribPointer(0, static_cast<GLint>(layout.positionSize), GL_FLOAT, GL_FALSE, stride, at(0));
+    const bool colours[2] = {layout.diffuse, layout.specular};
+    const UINT colourOffsets[2] = {layout.diffuseOffset, layout.specularOffset};
+    for (GLuint i = 0; i < 2; ++i) {
+      if (colours[i]) {
+        glEnableVertexAttribArray(1 + i);
+        glVertexAttribPointer(1 + i, GL_BGRA, GL_UNSIGNED_BYTE, GL_TRUE, stride, at(colourOffsets[i]));
+      } else {
+        glDisableVertexAttribArray(1 + i);
+      }
+    }
+    for (GLuint set = 0; set < 8; ++set) {
+      if (set < layout.texSets) {
+        glEnableVertexAttribArray(3 + set);
+        glVertexAttribPointer(3 + set, static_cast<GLint>(layout.texSize[set]), GL_FLOAT, GL_FALSE, stride,
+                              at(layout.texOffset[set]));
+      } else {
+        glDisableVertexAttribArray(3 + set);
+      }
+    }
+    if (vertices.indexed) {
+      const bool wide = m_indices->m_format == D3DFMT_INDEX32;
+      glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, GlBuffer(m_indices, m_indices->m_bytes));
+      glDrawElementsBaseVertex(PrimitiveMode(type), static_cast<GLsizei>(count),
+                               wide ? GL_UNSIGNED_INT : GL_UNSIGNED_SHORT,
+                               reinterpret_cast<const void*>(static_cast<size_t>(vertices.startIndex) * (wide ? 4 : 2)),
+                               vertices.baseVertex);
+    } else {
+      glDrawArrays(PrimitiveMode(type), static_cast<GLint>(vertices.startVertex), static_cast<GLsizei>(count));
+    }
+    glBindVertexArray(0);
+    glUseProgram(0);
+  }
+
+  GLuint m_vao = 0;
+  GLuint m_memoryVertices = 0;
+  GLuint m_samplers[XXX_GL_STAGES] = {};
+  bool m_s3tc = false;
+  bool m_mirrorOnce = false;
+  std::unordered_map<const CNullTracked*, GLuint> m_buffers;
+  std::unordered_map<const CNullTracked*, GLuint> m_glTextures;
+  std::unordered_map<std::string, SGlProgram> m_programs;
 
   bool m_ready = false;
   SDL_Window* m_window = nullptr;

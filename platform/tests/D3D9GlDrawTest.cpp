@@ -1,0 +1,200 @@
+// Drawing through the OpenGL backend's fixed-function path: where vertices
+// land, buffers, culling.
+#include <cstring>
+
+#include "platform/tests/D3D9GlFixture.h"
+
+namespace {
+
+using vorna_gl_test::D3D9GlTest;
+
+TEST_F(D3D9GlTest, PretransformedQuadCoversExactlyItsPixels) {
+  ASSERT_EQ(m_device->Clear(0, nullptr, D3DCLEAR_TARGET, 0xFF000000u, 1.0f, 0), D3D_OK);
+  DrawRhwRectangle(4, 6, 12, 10, 0xFFFF8040u);
+  const std::vector<DWORD> pixels = Frame();
+  ASSERT_EQ(pixels.size(), 64u * 32u);
+  UINT covered = 0;
+  for (UINT y = 0; y < 32; ++y) {
+    for (UINT x = 0; x < 64; ++x) {
+      const bool inside = x >= 4 && x < 12 && y >= 6 && y < 10;
+      const DWORD rgb = pixels[y * 64 + x] & 0xFFFFFFu;
+      EXPECT_EQ(rgb, inside ? 0xFF8040u : 0u) << x << ", " << y;
+      covered += inside ? 1 : 0;
+    }
+  }
+  EXPECT_EQ(covered, 32u);
+}
+
+// A vertex of FVF 0x42: position and colour.
+struct SColouredVertex {
+  float x, y, z;
+  D3DCOLOR diffuse;
+};
+
+D3DMATRIX GlTestTranslation(float x, float y, float z) {
+  D3DMATRIX m{};
+  m._11 = m._22 = m._33 = m._44 = 1.0f;
+  m._41 = x;
+  m._42 = y;
+  m._43 = z;
+  return m;
+}
+
+// A projection that maps world x, y to pixels of the 64 x 32 target.
+D3DMATRIX GlTestPixelProjection() {
+  D3DMATRIX m{};
+  m._11 = 1.0f / 32.0f;
+  m._22 = -1.0f / 16.0f;
+  m._33 = 1.0f;
+  m._41 = -1.0f;
+  m._42 = 1.0f;
+  m._44 = 1.0f;
+  return m;
+}
+
+struct SPixelProbe {
+  UINT x, y;
+  bool inside;
+};
+
+// The triangle (9.5, 4.5), (25.5, 4.5), (9.5, 20.5) in pixels: pixel centres
+// with x >= 10, y >= 5 and (x - 9.5) + (y - 4.5) < 16.
+const SPixelProbe kTriangleProbes[] = {
+    {10, 5, true},  {24, 5, true},   {10, 19, true}, {15, 10, true}, {9, 5, false},
+    {10, 4, false}, {25, 6, false},  {10, 21, false}, {20, 15, false},
+};
+
+// World, view and projection as Direct3D's row vectors: the world and view
+// translations add up to (10, 5).
+void SetPixelTransforms(IDirect3DDevice9* device) {
+  const D3DMATRIX world = GlTestTranslation(6.0f, 2.0f, 0.0f);
+  const D3DMATRIX view = GlTestTranslation(4.0f, 3.0f, 0.0f);
+  const D3DMATRIX projection = GlTestPixelProjection();
+  ASSERT_EQ(device->SetTransform(D3DTS_WORLD, &world), D3D_OK);
+  ASSERT_EQ(device->SetTransform(D3DTS_VIEW, &view), D3D_OK);
+  ASSERT_EQ(device->SetTransform(D3DTS_PROJECTION, &projection), D3D_OK);
+}
+
+const SColouredVertex kTriangle[3] = {
+    {-0.5f, -0.5f, 0.5f, 0xFF00FF00u},
+    {15.5f, -0.5f, 0.5f, 0xFF00FF00u},
+    {-0.5f, 15.5f, 0.5f, 0xFF00FF00u},
+};
+
+void ExpectTriangle(const std::vector<DWORD>& pixels) {
+  ASSERT_EQ(pixels.size(), 64u * 32u);
+  for (const SPixelProbe& probe : kTriangleProbes) {
+    EXPECT_EQ(pixels[probe.y * 64 + probe.x] & 0xFFFFFFu, probe.inside ? 0x00FF00u : 0u)
+        << probe.x << ", " << probe.y;
+  }
+}
+
+TEST_F(D3D9GlTest, TransformedTriangleFromAVertexBufferLandsOnItsPixels) {
+  ASSERT_EQ(m_device->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, 0xFF000000u, 1.0f, 0), D3D_OK);
+  SetPixelTransforms(m_device);
+  ASSERT_EQ(m_device->SetRenderState(D3DRS_LIGHTING, FALSE), D3D_OK);
+  IDirect3DVertexBuffer9* buffer = nullptr;
+  ASSERT_EQ(m_device->CreateVertexBuffer(sizeof kTriangle * 2, D3DUSAGE_WRITEONLY, D3DFVF_XYZ | D3DFVF_DIFFUSE,
+                                         D3DPOOL_MANAGED, &buffer, nullptr),
+            D3D_OK);
+  void* data = nullptr;
+  // The triangle is the buffer's second one.
+  ASSERT_EQ(buffer->Lock(sizeof kTriangle, sizeof kTriangle, &data, 0), D3D_OK);
+  std::memcpy(data, kTriangle, sizeof kTriangle);
+  ASSERT_EQ(buffer->Unlock(), D3D_OK);
+  ASSERT_EQ(m_device->SetStreamSource(0, buffer, 0, sizeof(SColouredVertex)), D3D_OK);
+  ASSERT_EQ(m_device->SetFVF(D3DFVF_XYZ | D3DFVF_DIFFUSE), D3D_OK);
+  ASSERT_EQ(m_device->BeginScene(), D3D_OK);
+  EXPECT_EQ(m_device->DrawPrimitive(D3DPT_TRIANGLELIST, 3, 1), D3D_OK);
+  ASSERT_EQ(m_device->EndScene(), D3D_OK);
+  ExpectTriangle(Frame());
+  m_device->SetStreamSource(0, nullptr, 0, 0);
+  buffer->Release();
+}
+
+// Unlocks after the first draw reach the GL buffer: DISCARD replaces the
+// whole store, NOOVERWRITE and plain locks their range.
+TEST_F(D3D9GlTest, IndexedDrawsSeeEachKindOfBufferUpdate) {
+  ASSERT_EQ(m_device->SetRenderState(D3DRS_LIGHTING, FALSE), D3D_OK);
+  SetPixelTransforms(m_device);
+  IDirect3DVertexBuffer9* vertices = nullptr;
+  IDirect3DIndexBuffer9* indices = nullptr;
+  ASSERT_EQ(m_device->CreateVertexBuffer(sizeof kTriangle * 2, D3DUSAGE_DYNAMIC | D3DUSAGE_WRITEONLY,
+                                         D3DFVF_XYZ | D3DFVF_DIFFUSE, D3DPOOL_DEFAULT, &vertices, nullptr),
+            D3D_OK);
+  ASSERT_EQ(m_device->CreateIndexBuffer(6 * sizeof(WORD), D3DUSAGE_WRITEONLY, D3DFMT_INDEX16, D3DPOOL_MANAGED,
+                                        &indices, nullptr),
+            D3D_OK);
+  void* data = nullptr;
+  ASSERT_EQ(indices->Lock(0, 0, &data, 0), D3D_OK);
+  const WORD order[6] = {9, 9, 9, 0, 1, 2};
+  std::memcpy(data, order, sizeof order);
+  ASSERT_EQ(indices->Unlock(), D3D_OK);
+  ASSERT_EQ(m_device->SetStreamSource(0, vertices, 0, sizeof(SColouredVertex)), D3D_OK);
+  ASSERT_EQ(m_device->SetIndices(indices), D3D_OK);
+  ASSERT_EQ(m_device->SetFVF(D3DFVF_XYZ | D3DFVF_DIFFUSE), D3D_OK);
+
+  struct SUpdate {
+    DWORD flags;
+    UINT offset;  // of the locked range, in vertices
+    D3DCOLOR colour;
+  };
+  const SUpdate updates[] = {
+      {D3DLOCK_DISCARD, 0, 0xFF0000FFu},
+      {D3DLOCK_NOOVERWRITE, 3, 0xFFFF0000u},
+      {0, 3, 0xFF00FF00u},
+  };
+  for (const SUpdate& update : updates) {
+    SColouredVertex triangle[3];
+    std::memcpy(triangle, kTriangle, sizeof triangle);
+    for (SColouredVertex& vertex : triangle) vertex.diffuse = update.colour;
+    ASSERT_EQ(vertices->Lock(update.offset * sizeof(SColouredVertex), sizeof triangle, &data, update.flags), D3D_OK);
+    std::memcpy(data, triangle, sizeof triangle);
+    ASSERT_EQ(vertices->Unlock(), D3D_OK);
+    ASSERT_EQ(m_device->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, 0xFF000000u, 1.0f, 0), D3D_OK);
+    ASSERT_EQ(m_device->BeginScene(), D3D_OK);
+    // Index 3 onwards, with the base vertex at the updated triangle.
+    EXPECT_EQ(m_device->DrawIndexedPrimitive(D3DPT_TRIANGLELIST, static_cast<INT>(update.offset), 0, 3, 3, 1),
+              D3D_OK);
+    ASSERT_EQ(m_device->EndScene(), D3D_OK);
+    EXPECT_EQ(PixelAt(15, 10), update.colour & 0xFFFFFFu) << "flags " << update.flags;
+    EXPECT_EQ(PixelAt(20, 15), 0u) << "flags " << update.flags;
+  }
+  m_device->SetStreamSource(0, nullptr, 0, 0);
+  m_device->SetIndices(nullptr);
+  vertices->Release();
+  indices->Release();
+}
+
+// Direct3D's clockwise is on the screen, y down. The 3-D preset culls
+// clockwise triangles, the 2-D preset culls nothing.
+TEST_F(D3D9GlTest, CullingFollowsDirect3DWinding) {
+  struct SCase {
+    bool clockwise;
+    DWORD cull;
+    bool drawn;
+  };
+  const SCase cases[] = {
+      {true, D3DCULL_CW, false},  {true, D3DCULL_CCW, true},  {true, D3DCULL_NONE, true},
+      {false, D3DCULL_CW, true},  {false, D3DCULL_CCW, false}, {false, D3DCULL_NONE, true},
+  };
+  for (const SCase& c : cases) {
+    ASSERT_EQ(m_device->Clear(0, nullptr, D3DCLEAR_TARGET, 0xFF000000u, 1.0f, 0), D3D_OK);
+    ASSERT_EQ(m_device->SetRenderState(D3DRS_CULLMODE, c.cull), D3D_OK);
+    // Right along the top, then down to the left: clockwise on the screen.
+    SRhwVertex triangle[3] = {
+        {2.0f, 2.0f, 0.5f, 1.0f, 0xFFFFFFFFu, 0, 0, 0},
+        {30.0f, 2.0f, 0.5f, 1.0f, 0xFFFFFFFFu, 0, 0, 0},
+        {2.0f, 30.0f, 0.5f, 1.0f, 0xFFFFFFFFu, 0, 0, 0},
+    };
+    if (!c.clockwise) std::swap(triangle[1], triangle[2]);
+    ASSERT_EQ(m_device->SetFVF(kRhwFvf), D3D_OK);
+    ASSERT_EQ(m_device->BeginScene(), D3D_OK);
+    EXPECT_EQ(m_device->DrawPrimitiveUP(D3DPT_TRIANGLELIST, 1, triangle, sizeof(SRhwVertex)), D3D_OK);
+    ASSERT_EQ(m_device->EndScene(), D3D_OK);
+    EXPECT_EQ(PixelAt(6, 6), c.drawn ? 0xFFFFFFu : 0u) << (c.clockwise ? "clockwise" : "counter-clockwise")
+                                                        << ", cull mode " << c.cull;
+  }
+}
+
+}  // namespace
