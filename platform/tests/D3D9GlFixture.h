@@ -133,11 +133,17 @@ class D3D9GlTest : public ::testing::Test {
   // and left, texture coordinates 0 to 1 across.
   void DrawRhwRectangle(float left, float top, float right, float bottom, D3DCOLOR diffuse, float z = 0.5f,
                         D3DCOLOR specular = 0) {
+    DrawRhwTextured(left, top, right, bottom, 0.0f, 0.0f, 1.0f, 1.0f, diffuse, z, specular);
+  }
+
+  // The same with the texture coordinates (u0, v0) to (u1, v1) across.
+  void DrawRhwTextured(float left, float top, float right, float bottom, float u0, float v0, float u1, float v1,
+                       D3DCOLOR diffuse = 0xFFFFFFFFu, float z = 0.5f, D3DCOLOR specular = 0) {
     const SRhwVertex quad[4] = {
-        {left - 0.5f, top - 0.5f, z, 1.0f, diffuse, specular, 0.0f, 0.0f},
-        {right - 0.5f, top - 0.5f, z, 1.0f, diffuse, specular, 1.0f, 0.0f},
-        {left - 0.5f, bottom - 0.5f, z, 1.0f, diffuse, specular, 0.0f, 1.0f},
-        {right - 0.5f, bottom - 0.5f, z, 1.0f, diffuse, specular, 1.0f, 1.0f},
+        {left - 0.5f, top - 0.5f, z, 1.0f, diffuse, specular, u0, v0},
+        {right - 0.5f, top - 0.5f, z, 1.0f, diffuse, specular, u1, v0},
+        {left - 0.5f, bottom - 0.5f, z, 1.0f, diffuse, specular, u0, v1},
+        {right - 0.5f, bottom - 0.5f, z, 1.0f, diffuse, specular, u1, v1},
     };
     ASSERT_EQ(m_device->SetFVF(kRhwFvf), D3D_OK);
     ASSERT_EQ(m_device->BeginScene(), D3D_OK);

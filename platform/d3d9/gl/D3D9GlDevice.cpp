@@ -940,6 +940,12 @@ IDirect3D9* XxxCreateGlDirect3D9() {
   // backend keeps no log of its calls.
   SXxxD3DNullConfig config = XxxD3DNullGetConfig();
   config.record = false;
+  // GL stores (or the upload converts) the small formats too.
+  for (const D3DFORMAT format : {D3DFMT_R3G3B2, D3DFMT_A8R3G3B2, D3DFMT_X4R4G4B4}) {
+    if (std::find(config.textureFormats.begin(), config.textureFormats.end(), format) == config.textureFormats.end()) {
+      config.textureFormats.push_back(format);
+    }
+  }
   XxxD3DNullConfigure(config);
   return XxxCreateNullDirect3D9With(CreateGlDevice);
 }
