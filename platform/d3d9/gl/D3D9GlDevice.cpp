@@ -117,7 +117,7 @@ class CGlDevice final : public CNullDevice {
     if (flags & D3DCLEAR_TARGET) {
       glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
       glClearColor(((colour >> 16) & 0xFF) / 255.0f, ((colour >> 8) & 0xFF) / 255.0f, (colour & 0xFF) / 255.0f,
-                   (colour >> 24) / 255.0f);
+                   TargetHasAlpha() ? (colour >> 24) / 255.0f : 1.0f);
       mask |= GL_COLOR_BUFFER_BIT;
     }
     if (flags & D3DCLEAR_ZBUFFER) {
@@ -195,8 +195,11 @@ class CGlDevice final : public CNullDevice {
     glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, m_colour, 0);
     glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_STENCIL_ATTACHMENT, GL_RENDERBUFFER, m_depth);
     if (glCheckFramebufferStatus(GL_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE) return false;
-    // A fresh back buffer and depth buffer hold black and the far plane.
-    glClearColor(0, 0, 0, 0);
+    // A fresh back buffer and depth buffer hold black and the far plane
+    // (alpha 1 where the format has none).
+    const D3DFORMAT format = m_parameters.BackBufferFormat;
+    const bool alpha = format == D3DFMT_A8R8G8B8 || format == D3DFMT_A1R5G5B5 || format == D3DFMT_A4R4G4B4;
+    glClearColor(0, 0, 0, alpha ? 0.0f : 1.0f);
     glClearDepth(1.0);
     glClearStencil(0);
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
@@ -554,6 +557,13 @@ class CGlDevice final : public CNullDevice {
     }
   }
 
+  bool TargetHasAlpha() const {
+    const CNullSurface* target = RenderTarget0();
+    const D3DFORMAT format = target != nullptr ? target->m_desc.Format : D3DFMT_X8R8G8B8;
+    return format == D3DFMT_A8R8G8B8 || format == D3DFMT_A1R5G5B5 || format == D3DFMT_A4R4G4B4 ||
+           format == D3DFMT_A8B8G8R8;
+  }
+
   // The render and sampler states of a draw on the GL state.
   void ApplyStates(bool pretransformed) {
     const DWORD* rs = m_renderStates;
@@ -599,10 +609,7 @@ class CGlDevice final : public CNullDevice {
       glDisable(GL_STENCIL_TEST);
     }
     if (rs[D3DRS_ALPHABLENDENABLE]) {
-      const CNullSurface* target = RenderTarget0();
-      const D3DFORMAT format = target != nullptr ? target->m_desc.Format : D3DFMT_X8R8G8B8;
-      const bool destinationAlpha = format == D3DFMT_A8R8G8B8 || format == D3DFMT_A1R5G5B5 ||
-                                    format == D3DFMT_A4R4G4B4 || format == D3DFMT_A8B8G8R8;
+      const bool destinationAlpha = TargetHasAlpha();
       GLenum source, destination, sourceAlpha, destinationAlphaFactor;
       BlendPair(rs[D3DRS_SRCBLEND], rs[D3DRS_DESTBLEND], destinationAlpha, &source, &destination);
       GLenum equationAlpha = BlendEquation(rs[D3DRS_BLENDOP]);
@@ -623,9 +630,11 @@ class CGlDevice final : public CNullDevice {
     } else {
       glDisable(GL_BLEND);
     }
+    // A target without alpha keeps the alpha of 1 its clears store, so
+    // that blending with the destination's alpha reads 1 as Direct3D does.
     const DWORD mask = rs[D3DRS_COLORWRITEENABLE];
     glColorMask((mask & D3DCOLORWRITEENABLE_RED) != 0, (mask & D3DCOLORWRITEENABLE_GREEN) != 0,
-                (mask & D3DCOLORWRITEENABLE_BLUE) != 0, (mask & D3DCOLORWRITEENABLE_ALPHA) != 0);
+                (mask & D3DCOLORWRITEENABLE_BLUE) != 0, TargetHasAlpha() && (mask & D3DCOLORWRITEENABLE_ALPHA) != 0);
   }
 
   void ApplySampler(UINT stage, CNullTexture* texture) {
