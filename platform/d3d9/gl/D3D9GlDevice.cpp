@@ -79,37 +79,37 @@ class CGlDevice final : public CNullDevice {
   }
 
   HRESULT GetRenderTargetData(IDirect3DSurface9* renderTarget, IDirect3DSurface9* destination) override {
-    CNullSurface* back = BackBuffer();
-    if (renderTarget == static_cast<IDirect3DSurface9*>(back) && !back->m_locked) ReadBack(back);
+    auto* source = dynamic_cast<CNullSurface*>(renderTarget);
+    if (source != nullptr && source->m_device == this && !source->m_locked) ReadBack(source);
     return CNullDevice::GetRenderTargetData(renderTarget, destination);
   }
 
-  void SurfaceLocking(CNullSurface* surface) override {
-    if (surface == BackBuffer()) ReadBack(surface);
-  }
+  void SurfaceLocking(CNullSurface* surface) override { ReadBack(surface); }
 
   void SurfaceUnlocked(CNullSurface* surface) override {
-    if (surface == BackBuffer()) {
+    if (!m_ready) return;
+    if (IsTarget(surface)) {
       Upload(surface);
-    } else if (m_ready && surface->m_container != nullptr) {
+    } else if (surface->m_container != nullptr) {
       UploadTextureLevel(surface);
     }
   }
 
  protected:
   void FillCleared(const LONG area[4], DWORD flags, D3DCOLOR colour, float z, DWORD stencil) override {
-    // Other render targets and depth surfaces are not GL objects yet: their
-    // CPU copies are cleared as before.
-    const bool ours = RenderTarget0() == BackBuffer() && (m_depthStencil == nullptr || m_depthStencil == m_autoDepth.get());
-    if (!ours) {
+    // A target GL cannot hold is cleared in its CPU copy as before.
+    if (!m_ready || RenderTarget0() == nullptr) {
       CNullDevice::FillCleared(area, flags, colour, z, stencil);
       return;
     }
-    const LONG right = std::min<LONG>(area[2], static_cast<LONG>(m_width));
-    const LONG bottom = std::min<LONG>(area[3], static_cast<LONG>(m_height));
-    if (area[0] >= right || area[1] >= bottom) return;
     MakeCurrent();
-    glBindFramebuffer(GL_FRAMEBUFFER, m_frameBuffer);
+    if (!BindTarget()) {
+      CNullDevice::FillCleared(area, flags, colour, z, stencil);
+      return;
+    }
+    const LONG right = std::min<LONG>(area[2], static_cast<LONG>(RenderTarget0()->m_desc.Width));
+    const LONG bottom = std::min<LONG>(area[3], static_cast<LONG>(RenderTarget0()->m_desc.Height));
+    if (area[0] >= right || area[1] >= bottom) return;
     glEnable(GL_SCISSOR_TEST);
     // Rows are stored top row first, so the scissor's y is the top row.
     glScissor(area[0], area[1], right - area[0], bottom - area[1]);
@@ -213,21 +213,102 @@ class CGlDevice final : public CNullDevice {
     m_frameBuffer = m_depth = m_colour = 0;
   }
 
-  // The GL target's pixels into the surface's CPU copy, in its format.
+  // Whether the surface is drawn into on the GL side: the back buffer and
+  // the render targets, textures' levels among them.
+  bool IsTarget(const CNullSurface* surface) const {
+    if (surface == BackBuffer()) return true;
+    if (!(surface->m_desc.Usage & D3DUSAGE_RENDERTARGET) || surface->m_image.bits.empty()) return false;
+    return surface->m_container == nullptr || dynamic_cast<CNullTexture*>(surface->m_container) != nullptr;
+  }
+
+  // The GL texture and level that hold a target's pixels: the back
+  // buffer's target, a level of the texture's GL texture, or a render
+  // target's own texture (made from its CPU copy on first use).
+  bool ColourTexture(CNullSurface* surface, GLuint* name, GLint* level) {
+    if (!IsTarget(surface)) return false;
+    *level = 0;
+    if (surface == BackBuffer()) {
+      *name = m_colour;
+      return true;
+    }
+    if (auto* texture = dynamic_cast<CNullTexture*>(surface->m_container)) {
+      for (size_t i = 0; i < texture->m_levels.size(); ++i) {
+        if (texture->m_levels[i].get() == surface) *level = static_cast<GLint>(i);
+      }
+      *name = GlTexture(texture);
+      return true;
+    }
+    const auto found = m_glTextures.find(surface);
+    if (found != m_glTextures.end()) {
+      *name = found->second;
+      return true;
+    }
+    glGenTextures(1, name);
+    glBindTexture(GL_TEXTURE_2D, *name);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, 0);
+    XxxGlSetTextureSwizzle(surface->m_desc.Format);
+    XxxGlUploadTextureLevel(surface->m_image, 0, m_s3tc);
+    m_glTextures.emplace(surface, *name);
+    return true;
+  }
+
+  // The GL depth-stencil buffer of a depth surface, made on first use.
+  GLuint DepthBuffer(CNullSurface* depth) {
+    if (depth == m_autoDepth.get()) return m_depth;
+    const auto found = m_depthBuffers.find(depth);
+    if (found != m_depthBuffers.end()) return found->second;
+    GLuint name = 0;
+    glGenRenderbuffers(1, &name);
+    glBindRenderbuffer(GL_RENDERBUFFER, name);
+    glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH24_STENCIL8, static_cast<GLsizei>(depth->m_desc.Width),
+                          static_cast<GLsizei>(depth->m_desc.Height));
+    m_depthBuffers.emplace(depth, name);
+    return name;
+  }
+
+  // Binds the framebuffer of render target 0 and the depth surface: the
+  // back buffer's own where they are the device's, else the framebuffer
+  // for other targets with both attached. False when GL cannot draw there.
+  bool BindTarget() {
+    CNullSurface* target = RenderTarget0();
+    if (target == nullptr) return false;
+    const bool ownDepth = m_depthStencil == nullptr || m_depthStencil == m_autoDepth.get();
+    if (target == BackBuffer() && ownDepth) {
+      glBindFramebuffer(GL_FRAMEBUFFER, m_frameBuffer);
+      return true;
+    }
+    GLuint colour = 0;
+    GLint level = 0;
+    if (!ColourTexture(target, &colour, &level)) return false;
+    const GLuint depth = m_depthStencil != nullptr ? DepthBuffer(m_depthStencil) : 0;
+    glBindFramebuffer(GL_FRAMEBUFFER, m_targetFrameBuffer);
+    glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, colour, level);
+    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_STENCIL_ATTACHMENT, GL_RENDERBUFFER, depth);
+    return glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
+  }
+
+  // A target's GL pixels into its CPU copy, in its format.
   void ReadBack(CNullSurface* surface) {
-    if (!m_ready || surface->m_image.bits.empty()) return;
+    if (!m_ready || !IsTarget(surface)) return;
     MakeCurrent();
-    std::vector<BYTE> pixels(static_cast<size_t>(m_width) * m_height * 4);
-    glBindFramebuffer(GL_READ_FRAMEBUFFER, m_frameBuffer);
+    GLuint colour = 0;
+    GLint level = 0;
+    if (!ColourTexture(surface, &colour, &level)) return;
+    const UINT targetWidth = surface->m_desc.Width;
+    const UINT targetHeight = surface->m_desc.Height;
+    std::vector<BYTE> pixels(static_cast<size_t>(targetWidth) * targetHeight * 4);
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, m_readFrameBuffer);
+    glFramebufferTexture2D(GL_READ_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, colour, level);
     glPixelStorei(GL_PACK_ALIGNMENT, 4);
-    glReadPixels(0, 0, static_cast<GLsizei>(m_width), static_cast<GLsizei>(m_height), GL_BGRA, GL_UNSIGNED_BYTE,
-                 pixels.data());
+    glReadPixels(0, 0, static_cast<GLsizei>(targetWidth), static_cast<GLsizei>(targetHeight), GL_BGRA,
+                 GL_UNSIGNED_BYTE, pixels.data());
+    glFramebufferTexture2D(GL_READ_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, 0, 0);
     SNullImage& image = surface->m_image;
     const UINT bytes = XxxD3DFormatBitsPerPixel(image.format) / 8;
-    const UINT width = std::min(image.width, m_width);
-    const UINT height = std::min(image.height, m_height);
+    const UINT width = std::min(image.width, targetWidth);
+    const UINT height = std::min(image.height, targetHeight);
     for (UINT y = 0; y < height; ++y) {
-      const BYTE* source = pixels.data() + static_cast<size_t>(y) * m_width * 4;
+      const BYTE* source = pixels.data() + static_cast<size_t>(y) * targetWidth * 4;
       BYTE* row = image.bits.data() + static_cast<size_t>(y) * image.pitch;
       if (bytes == 4) {
         std::memcpy(row, source, static_cast<size_t>(width) * 4);
@@ -241,17 +322,19 @@ class CGlDevice final : public CNullDevice {
     }
   }
 
-  // The surface's CPU copy into the GL target (32-bit formats).
+  // A target's CPU copy into its GL pixels (32-bit formats).
   void Upload(CNullSurface* surface) {
     const SNullImage& image = surface->m_image;
     if (!m_ready || XxxD3DFormatBitsPerPixel(image.format) != 32 || image.pitch % 4 != 0) return;
     MakeCurrent();
-    glBindTexture(GL_TEXTURE_2D, m_colour);
+    GLuint colour = 0;
+    GLint level = 0;
+    if (!ColourTexture(surface, &colour, &level)) return;
+    glBindTexture(GL_TEXTURE_2D, colour);
     glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
     glPixelStorei(GL_UNPACK_ROW_LENGTH, static_cast<GLint>(image.pitch / 4));
-    glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, static_cast<GLsizei>(std::min(image.width, m_width)),
-                    static_cast<GLsizei>(std::min(image.height, m_height)), GL_BGRA, GL_UNSIGNED_BYTE,
-                    image.bits.data());
+    glTexSubImage2D(GL_TEXTURE_2D, level, 0, 0, static_cast<GLsizei>(image.width),
+                    static_cast<GLsizei>(image.height), GL_BGRA, GL_UNSIGNED_BYTE, image.bits.data());
     glPixelStorei(GL_UNPACK_ROW_LENGTH, 0);
   }
 
@@ -326,6 +409,12 @@ class CGlDevice final : public CNullDevice {
       glDeleteTextures(1, &texture->second);
       m_glTextures.erase(texture);
     }
+    const auto depth = m_depthBuffers.find(object);
+    if (depth != m_depthBuffers.end()) {
+      MakeCurrent();
+      glDeleteRenderbuffers(1, &depth->second);
+      m_depthBuffers.erase(depth);
+    }
   }
 
  private:
@@ -353,6 +442,8 @@ class CGlDevice final : public CNullDevice {
     glGenVertexArrays(1, &m_vao);
     glGenBuffers(1, &m_memoryVertices);
     glGenSamplers(XXX_GL_STAGES, m_samplers);
+    glGenFramebuffers(1, &m_targetFrameBuffer);
+    glGenFramebuffers(1, &m_readFrameBuffer);
     m_s3tc = epoxy_has_gl_extension("GL_EXT_texture_compression_s3tc");
     m_mirrorOnce = epoxy_gl_version() >= 44 || epoxy_has_gl_extension("GL_ARB_texture_mirror_clamp_to_edge") ||
                    epoxy_has_gl_extension("GL_EXT_texture_mirror_clamp");
@@ -361,6 +452,11 @@ class CGlDevice final : public CNullDevice {
   void DestroyDrawingObjects() {
     for (auto& entry : m_buffers) glDeleteBuffers(1, &entry.second);
     for (auto& entry : m_glTextures) glDeleteTextures(1, &entry.second);
+    for (auto& entry : m_depthBuffers) glDeleteRenderbuffers(1, &entry.second);
+    m_depthBuffers.clear();
+    if (m_targetFrameBuffer != 0) glDeleteFramebuffers(1, &m_targetFrameBuffer);
+    if (m_readFrameBuffer != 0) glDeleteFramebuffers(1, &m_readFrameBuffer);
+    m_targetFrameBuffer = m_readFrameBuffer = 0;
     for (auto& entry : m_programs) glDeleteProgram(entry.second.program);
     m_buffers.clear();
     m_glTextures.clear();
@@ -846,16 +942,15 @@ class CGlDevice final : public CNullDevice {
   // translation and draw nothing here.
   void DrawGl(D3DPRIMITIVETYPE type, UINT primitiveCount, const SGlVertices& vertices) {
     if (!m_ready || m_vertexShader != nullptr || m_declaration != nullptr || m_pixelShader != nullptr) return;
-    if (RenderTarget0() != BackBuffer()) return;
     const SXxxGlVertexLayout layout = XxxGlParseFvf(m_fvf);
     if (!layout.valid || vertices.stride < layout.size) return;
     MakeCurrent();
+    if (!BindTarget()) return;
     SXxxGlVertexKey vertexKey;
     SXxxGlPixelKey pixelKey;
     BuildKeys(layout, &vertexKey, &pixelKey);
     const SGlProgram* program = Program(vertexKey, pixelKey);
     if (program == nullptr) return;
-    glBindFramebuffer(GL_FRAMEBUFFER, m_frameBuffer);
     ApplyStates(layout.rhw);
     glUseProgram(program->program);
     SetUniforms(*program);
@@ -922,6 +1017,9 @@ class CGlDevice final : public CNullDevice {
   bool m_mirrorOnce = false;
   std::unordered_map<const CNullTracked*, GLuint> m_buffers;
   std::unordered_map<const CNullTracked*, GLuint> m_glTextures;
+  std::unordered_map<const CNullTracked*, GLuint> m_depthBuffers;
+  GLuint m_targetFrameBuffer = 0;
+  GLuint m_readFrameBuffer = 0;
   std::unordered_map<std::string, SGlProgram> m_programs;
 
   bool m_ready = false;
