@@ -198,3 +198,101 @@ TEST_F(D3D9GlTest, CullingFollowsDirect3DWinding) {
 }
 
 }  // namespace
+
+namespace {
+
+using vorna_gl_test::D3D9GlTest;
+
+// A full-target quad in clip space drawn with the viewport on the right
+// half lands only there.
+TEST_F(D3D9GlTest, TransformedDrawsFillOnlyTheViewport) {
+  ASSERT_EQ(m_device->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, 0xFF000000u, 1.0f, 0), D3D_OK);
+  ASSERT_EQ(m_device->SetRenderState(D3DRS_LIGHTING, FALSE), D3D_OK);
+  const D3DVIEWPORT9 viewport{32, 8, 32, 16, 0.0f, 1.0f};
+  ASSERT_EQ(m_device->SetViewport(&viewport), D3D_OK);
+  const SColouredVertex quad[4] = {
+      {-1.0f, 1.0f, 0.5f, 0xFFFFFFFFu},
+      {1.0f, 1.0f, 0.5f, 0xFFFFFFFFu},
+      {-1.0f, -1.0f, 0.5f, 0xFFFFFFFFu},
+      {1.0f, -1.0f, 0.5f, 0xFFFFFFFFu},
+  };
+  ASSERT_EQ(m_device->SetFVF(D3DFVF_XYZ | D3DFVF_DIFFUSE), D3D_OK);
+  ASSERT_EQ(m_device->BeginScene(), D3D_OK);
+  EXPECT_EQ(m_device->DrawPrimitiveUP(D3DPT_TRIANGLESTRIP, 2, quad, sizeof(SColouredVertex)), D3D_OK);
+  ASSERT_EQ(m_device->EndScene(), D3D_OK);
+  const std::vector<DWORD> pixels = Frame();
+  ASSERT_EQ(pixels.size(), 64u * 32u);
+  UINT white = 0;
+  for (DWORD value : pixels) white += (value & 0xFFFFFFu) == 0xFFFFFFu ? 1 : 0;
+  EXPECT_EQ(white, 32u * 16u);
+  EXPECT_EQ(pixels[8 * 64 + 32] & 0xFFFFFFu, 0xFFFFFFu);
+  EXPECT_EQ(pixels[23 * 64 + 63] & 0xFFFFFFu, 0xFFFFFFu);
+  EXPECT_EQ(pixels[7 * 64 + 40] & 0xFFFFFFu, 0u);
+  EXPECT_EQ(pixels[16 * 64 + 31] & 0xFFFFFFu, 0u);
+}
+
+// A pretransformed vertex with two coordinate sets (FVF XYZRHW, DIFFUSE,
+// TEX2).
+struct STwoSetVertex {
+  float x, y, z, rhw;
+  D3DCOLOR diffuse;
+  float u0, v0, u1, v1;
+};
+
+// A 4 x 1 strip drawn over 4 pixels: the stage reads the coordinate set
+// its index names, and the texture transform moves it (a translation of
+// u by a quarter in the third row, as two-component coordinates take it).
+TEST_F(D3D9GlTest, CoordinateIndexAndTextureTransformChooseTheTexels) {
+  const DWORD strip[4] = {0xFF0000FFu, 0xFF00FF00u, 0xFFFF0000u, 0xFFFFFFFFu};
+  IDirect3DTexture9* texture = nullptr;
+  ASSERT_EQ(m_device->CreateTexture(4, 1, 1, 0, D3DFMT_A8R8G8B8, D3DPOOL_MANAGED, &texture, nullptr), D3D_OK);
+  D3DLOCKED_RECT locked{};
+  ASSERT_EQ(texture->LockRect(0, &locked, nullptr, 0), D3D_OK);
+  std::memcpy(locked.pBits, strip, sizeof strip);
+  ASSERT_EQ(texture->UnlockRect(0), D3D_OK);
+  ASSERT_EQ(m_device->SetTexture(0, texture), D3D_OK);
+  m_device->SetTextureStageState(0, D3DTSS_COLOROP, D3DTOP_SELECTARG1);
+  m_device->SetTextureStageState(0, D3DTSS_COLORARG1, D3DTA_TEXTURE);
+  // Set 0 runs backwards, set 1 forwards.
+  const STwoSetVertex quad[4] = {
+      {-0.5f, -0.5f, 0.5f, 1.0f, 0xFFFFFFFFu, 1.0f, 0.5f, 0.0f, 0.5f},
+      {3.5f, -0.5f, 0.5f, 1.0f, 0xFFFFFFFFu, 0.0f, 0.5f, 1.0f, 0.5f},
+      {-0.5f, 0.5f, 0.5f, 1.0f, 0xFFFFFFFFu, 1.0f, 0.5f, 0.0f, 0.5f},
+      {3.5f, 0.5f, 0.5f, 1.0f, 0xFFFFFFFFu, 0.0f, 0.5f, 1.0f, 0.5f},
+  };
+  D3DMATRIX shift{};
+  shift._11 = shift._22 = shift._33 = shift._44 = 1.0f;
+  shift._31 = 0.25f;
+  ASSERT_EQ(m_device->SetTransform(D3DTS_TEXTURE0, &shift), D3D_OK);
+  struct SCase {
+    DWORD index;
+    DWORD transform;
+    UINT first;  // texel of pixel 0; the next pixels step by direction
+    int direction;
+  };
+  const SCase cases[] = {
+      {0, D3DTTFF_DISABLE, 3, -1},
+      {1, D3DTTFF_DISABLE, 0, 1},
+      {1, D3DTTFF_COUNT2, 1, 1},
+  };
+  for (const SCase& c : cases) {
+    m_device->SetTextureStageState(0, D3DTSS_TEXCOORDINDEX, c.index);
+    m_device->SetTextureStageState(0, D3DTSS_TEXTURETRANSFORMFLAGS, c.transform);
+    ASSERT_EQ(m_device->Clear(0, nullptr, D3DCLEAR_TARGET, 0xFF000000u, 1.0f, 0), D3D_OK);
+    ASSERT_EQ(m_device->SetFVF(D3DFVF_XYZRHW | D3DFVF_DIFFUSE | D3DFVF_TEX2), D3D_OK);
+    ASSERT_EQ(m_device->BeginScene(), D3D_OK);
+    EXPECT_EQ(m_device->DrawPrimitiveUP(D3DPT_TRIANGLESTRIP, 2, quad, sizeof(STwoSetVertex)), D3D_OK);
+    ASSERT_EQ(m_device->EndScene(), D3D_OK);
+    const std::vector<DWORD> pixels = Frame();
+    ASSERT_EQ(pixels.size(), 64u * 32u);
+    for (int x = 0; x < 4; ++x) {
+      const int texel = (static_cast<int>(c.first) + c.direction * x + 4) % 4;
+      EXPECT_EQ(pixels[static_cast<size_t>(x)] & 0xFFFFFFu, strip[texel] & 0xFFFFFFu)
+          << "index " << c.index << ", transform " << c.transform << ", pixel " << x;
+    }
+  }
+  m_device->SetTexture(0, nullptr);
+  texture->Release();
+}
+
+}  // namespace
