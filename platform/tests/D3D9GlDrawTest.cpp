@@ -1,5 +1,7 @@
 // Drawing through the OpenGL backend's fixed-function path: where vertices
 // land, buffers, culling.
+#include <algorithm>
+#include <cmath>
 #include <cstring>
 
 #include "platform/tests/D3D9GlFixture.h"
@@ -293,6 +295,94 @@ TEST_F(D3D9GlTest, CoordinateIndexAndTextureTransformChooseTheTexels) {
   }
   m_device->SetTexture(0, nullptr);
   texture->Release();
+}
+
+}  // namespace
+
+namespace {
+
+using vorna_gl_test::D3D9GlTest;
+
+// Lighting of the formats without normals: every light's diffuse and
+// specular terms are 0, so a lit vertex shows the ambient light times the
+// ambient material plus the emissive material, with the diffuse
+// material's alpha. Materials come from the vertex colour or are 0.
+TEST_F(D3D9GlTest, LightingWithoutNormalsLeavesAmbientAndEmissive) {
+  const D3DMATRIX identity = GlTestTranslation(0.0f, 0.0f, 0.0f);
+  const D3DMATRIX projection = GlTestPixelProjection();
+  ASSERT_EQ(m_device->SetTransform(D3DTS_WORLD, &identity), D3D_OK);
+  ASSERT_EQ(m_device->SetTransform(D3DTS_VIEW, &identity), D3D_OK);
+  ASSERT_EQ(m_device->SetTransform(D3DTS_PROJECTION, &projection), D3D_OK);
+  m_device->SetTextureStageState(0, D3DTSS_COLOROP, D3DTOP_SELECTARG1);
+  m_device->SetTextureStageState(0, D3DTSS_COLORARG1, D3DTA_DIFFUSE);
+  ASSERT_EQ(m_device->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, 0xFF204060u, 1.0f, 0), D3D_OK);
+  ASSERT_EQ(m_device->SetRenderState(D3DRS_ZENABLE, D3DZB_FALSE), D3D_OK);
+  ASSERT_EQ(m_device->SetRenderState(D3DRS_LIGHTING, TRUE), D3D_OK);
+  ASSERT_EQ(m_device->SetRenderState(D3DRS_COLORVERTEX, TRUE), D3D_OK);
+
+  D3DLIGHT9 directional{};
+  directional.Type = D3DLIGHT_DIRECTIONAL;
+  directional.Ambient = {0.25f, 0.25f, 0.25f, 1.0f};
+  directional.Direction = {0.0f, 0.0f, 1.0f};
+  ASSERT_EQ(m_device->SetLight(0, &directional), D3D_OK);
+
+  struct SLightCase {
+    DWORD ambientColour;  // D3DRS_AMBIENT
+    DWORD ambientSource, emissiveSource;
+    bool directionalOn;
+    float pointRange;  // 0: the point light is off
+    float scale;       // of the vertex colour
+  };
+  const SLightCase cases[] = {
+      {0, D3DMCS_MATERIAL, D3DMCS_MATERIAL, false, 0.0f, 0.0f},
+      {0xFF808080u, D3DMCS_MATERIAL, D3DMCS_MATERIAL, true, 0.0f, 0.0f},
+      {0xFF808080u, D3DMCS_COLOR1, D3DMCS_MATERIAL, false, 0.0f, 128.0f / 255.0f},
+      {0xFF808080u, D3DMCS_COLOR1, D3DMCS_MATERIAL, true, 0.0f, 128.0f / 255.0f + 0.25f},
+      {0, D3DMCS_MATERIAL, D3DMCS_COLOR1, true, 0.0f, 1.0f},
+      // The point light 2 in front of the quad's centre, so each corner is
+      // at the square root of 6: attenuation 1 / (d * d / 3) is a half;
+      // with a range of 2 the corners are out of reach.
+      {0, D3DMCS_COLOR1, D3DMCS_MATERIAL, false, 100.0f, 0.5f},
+      {0, D3DMCS_COLOR1, D3DMCS_MATERIAL, false, 2.0f, 0.0f},
+  };
+  const D3DCOLOR colour = 0xFFC08040u;
+  for (UINT i = 0; i < sizeof cases / sizeof cases[0]; ++i) {
+    const SLightCase& c = cases[i];
+    ASSERT_EQ(m_device->SetRenderState(D3DRS_AMBIENT, c.ambientColour), D3D_OK);
+    ASSERT_EQ(m_device->SetRenderState(D3DRS_AMBIENTMATERIALSOURCE, c.ambientSource), D3D_OK);
+    ASSERT_EQ(m_device->SetRenderState(D3DRS_EMISSIVEMATERIALSOURCE, c.emissiveSource), D3D_OK);
+    ASSERT_EQ(m_device->LightEnable(0, c.directionalOn), D3D_OK);
+    const float x = 4.0f * i;
+    D3DLIGHT9 point{};
+    point.Type = D3DLIGHT_POINT;
+    point.Ambient = {1.0f, 1.0f, 1.0f, 1.0f};
+    point.Position = {x + 0.5f, 0.5f, -1.5f};
+    point.Range = c.pointRange;
+    point.Attenuation2 = 1.0f / 3.0f;
+    ASSERT_EQ(m_device->SetLight(1, &point), D3D_OK);
+    ASSERT_EQ(m_device->LightEnable(1, c.pointRange > 0.0f), D3D_OK);
+    const SColouredVertex quad[4] = {
+        {x - 0.5f, -0.5f, 0.5f, colour},
+        {x + 1.5f, -0.5f, 0.5f, colour},
+        {x - 0.5f, 1.5f, 0.5f, colour},
+        {x + 1.5f, 1.5f, 0.5f, colour},
+    };
+    ASSERT_EQ(m_device->SetFVF(D3DFVF_XYZ | D3DFVF_DIFFUSE), D3D_OK);
+    ASSERT_EQ(m_device->BeginScene(), D3D_OK);
+    EXPECT_EQ(m_device->DrawPrimitiveUP(D3DPT_TRIANGLESTRIP, 2, quad, sizeof(SColouredVertex)), D3D_OK);
+    ASSERT_EQ(m_device->EndScene(), D3D_OK);
+  }
+  const std::vector<DWORD> pixels = Frame();
+  ASSERT_EQ(pixels.size(), 64u * 32u);
+  for (UINT i = 0; i < sizeof cases / sizeof cases[0]; ++i) {
+    const DWORD actual = pixels[4 * i] & 0xFFFFFFu;
+    for (int shift = 0; shift < 24; shift += 8) {
+      const float channel = static_cast<float>((colour >> shift) & 0xFF) * cases[i].scale;
+      const int expected = static_cast<int>(std::lround(std::min(channel, 255.0f)));
+      EXPECT_NEAR(static_cast<int>((actual >> shift) & 0xFF), expected, 2) << "case " << i << ", shift " << shift;
+    }
+  }
+  ASSERT_EQ(m_device->SetRenderState(D3DRS_LIGHTING, FALSE), D3D_OK);
 }
 
 }  // namespace

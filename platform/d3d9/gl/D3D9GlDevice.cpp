@@ -4,6 +4,7 @@
 #include <epoxy/gl.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <string>
 #include <unordered_map>
@@ -433,6 +434,8 @@ class CGlDevice final : public CNullDevice {
 
   struct SGlProgram {
     GLuint program = 0;
+    GLint world = -1, ambient = -1, lightCount = -1, lightType = -1, lightPosition = -1, lightDirection = -1,
+          lightAmbient = -1, lightRange = -1, lightAttenuation = -1, lightSpot = -1;
     GLint worldView = -1, projection = -1, viewport = -1, texMatrix = -1, factor = -1, constant = -1,
           bumpMatrix = -1, bumpLuminance = -1, alphaRef = -1, fogColour = -1, fog = -1;
   };
@@ -803,6 +806,16 @@ class CGlDevice final : public CNullDevice {
     if (program.program != 0) {
       const GLuint p = program.program;
       program.worldView = glGetUniformLocation(p, "uWorldView");
+      program.world = glGetUniformLocation(p, "uWorld");
+      program.ambient = glGetUniformLocation(p, "uAmbient");
+      program.lightCount = glGetUniformLocation(p, "uLightCount");
+      program.lightType = glGetUniformLocation(p, "uLightType");
+      program.lightPosition = glGetUniformLocation(p, "uLightPosition");
+      program.lightDirection = glGetUniformLocation(p, "uLightDirection");
+      program.lightAmbient = glGetUniformLocation(p, "uLightAmbient");
+      program.lightRange = glGetUniformLocation(p, "uLightRange");
+      program.lightAttenuation = glGetUniformLocation(p, "uLightAttenuation");
+      program.lightSpot = glGetUniformLocation(p, "uLightSpot");
       program.projection = glGetUniformLocation(p, "uProjection");
       program.viewport = glGetUniformLocation(p, "uViewport");
       program.texMatrix = glGetUniformLocation(p, "uTexMatrix");
@@ -845,6 +858,15 @@ class CGlDevice final : public CNullDevice {
   // The keys of the programs for the current states.
   void BuildKeys(const SXxxGlVertexLayout& layout, SXxxGlVertexKey* vertexKey, SXxxGlPixelKey* pixelKey) const {
     vertexKey->layout = layout;
+    const DWORD* renderStates = m_renderStates;
+    if (renderStates[D3DRS_LIGHTING] && !layout.rhw) {
+      vertexKey->lighting = true;
+      // Without COLORVERTEX every material colour is the (unset) material.
+      const bool vertexColours = renderStates[D3DRS_COLORVERTEX] != 0;
+      vertexKey->diffuseSource = vertexColours ? renderStates[D3DRS_DIFFUSEMATERIALSOURCE] : D3DMCS_MATERIAL;
+      vertexKey->ambientSource = vertexColours ? renderStates[D3DRS_AMBIENTMATERIALSOURCE] : D3DMCS_MATERIAL;
+      vertexKey->emissiveSource = vertexColours ? renderStates[D3DRS_EMISSIVEMATERIALSOURCE] : D3DMCS_MATERIAL;
+    }
     UINT stages = 0;
     while (stages < XXX_GL_STAGES && m_stageStates[stages][D3DTSS_COLOROP] != D3DTOP_DISABLE) ++stages;
     vertexKey->stages = pixelKey->stages = stages;
@@ -887,6 +909,8 @@ class CGlDevice final : public CNullDevice {
     const DWORD* rs = m_renderStates;
     const D3DMATRIX worldView = Multiply(Transform(D3DTS_WORLD), Transform(D3DTS_VIEW));
     glUniformMatrix4fv(program.worldView, 1, GL_FALSE, &worldView.m[0][0]);
+    glUniformMatrix4fv(program.world, 1, GL_FALSE, &Transform(D3DTS_WORLD).m[0][0]);
+    if (program.lightCount >= 0) SetLightUniforms(program);
     glUniformMatrix4fv(program.projection, 1, GL_FALSE, &Transform(D3DTS_PROJECTION).m[0][0]);
     glUniform4f(program.viewport, static_cast<float>(m_viewport.X), static_cast<float>(m_viewport.Y),
                 static_cast<float>(std::max<DWORD>(1, m_viewport.Width)),
@@ -918,6 +942,48 @@ class CGlDevice final : public CNullDevice {
     glUniform4fv(program.fogColour, 1, colour);
     glUniform3f(program.fog, StateFloat(rs[D3DRS_FOGSTART]), StateFloat(rs[D3DRS_FOGEND]),
                 StateFloat(rs[D3DRS_FOGDENSITY]));
+  }
+
+  // The global ambient colour and the first eight enabled lights.
+  void SetLightUniforms(const SGlProgram& program) {
+    float ambient[4];
+    ColourOf(m_renderStates[D3DRS_AMBIENT], ambient);
+    glUniform4fv(program.ambient, 1, ambient);
+    GLint types[8] = {};
+    float positions[8][3] = {}, directions[8][3] = {}, ambients[8][4] = {}, ranges[8] = {}, attenuations[8][3] = {},
+          spots[8][3] = {};
+    GLint count = 0;
+    for (const auto& entry : m_lights) {
+      if (!entry.second.enabled || count == 8) continue;
+      const D3DLIGHT9& light = entry.second.light;
+      types[count] = static_cast<GLint>(light.Type);
+      positions[count][0] = light.Position.x;
+      positions[count][1] = light.Position.y;
+      positions[count][2] = light.Position.z;
+      directions[count][0] = light.Direction.x;
+      directions[count][1] = light.Direction.y;
+      directions[count][2] = light.Direction.z;
+      ambients[count][0] = light.Ambient.r;
+      ambients[count][1] = light.Ambient.g;
+      ambients[count][2] = light.Ambient.b;
+      ambients[count][3] = light.Ambient.a;
+      ranges[count] = light.Range;
+      attenuations[count][0] = light.Attenuation0;
+      attenuations[count][1] = light.Attenuation1;
+      attenuations[count][2] = light.Attenuation2;
+      spots[count][0] = std::cos(light.Theta / 2.0f);
+      spots[count][1] = std::cos(light.Phi / 2.0f);
+      spots[count][2] = light.Falloff;
+      ++count;
+    }
+    glUniform1i(program.lightCount, count);
+    glUniform1iv(program.lightType, 8, types);
+    glUniform3fv(program.lightPosition, 8, &positions[0][0]);
+    glUniform3fv(program.lightDirection, 8, &directions[0][0]);
+    glUniform4fv(program.lightAmbient, 8, &ambients[0][0]);
+    glUniform1fv(program.lightRange, 8, ranges);
+    glUniform3fv(program.lightAttenuation, 8, &attenuations[0][0]);
+    glUniform3fv(program.lightSpot, 8, &spots[0][0]);
   }
 
   static GLenum PrimitiveMode(D3DPRIMITIVETYPE type) {

@@ -172,6 +172,10 @@ std::string XxxGlVertexKeyText(const SXxxGlVertexKey& key) {
   std::string text = "v" + std::to_string(l.rhw) + std::to_string(l.positionSize) + std::to_string(l.diffuse) +
                      std::to_string(l.specular) + std::to_string(l.texSets);
   for (UINT set = 0; set < l.texSets; ++set) text += std::to_string(l.texSize[set]);
+  if (key.lighting) {
+    text += "L" + std::to_string(key.diffuseSource) + std::to_string(key.ambientSource) +
+            std::to_string(key.emissiveSource);
+  }
   text += "/" + std::to_string(key.stages);
   for (UINT stage = 0; stage < key.stages; ++stage) {
     text += "," + std::to_string(key.coordSet[stage]) + ":" + std::to_string(key.transform[stage]);
@@ -207,10 +211,20 @@ std::string XxxGlVertexProgram(const SXxxGlVertexKey& key) {
     text += "layout(location = " + GlProgramNumber(3 + set) + ") in vec4 aTex" + GlProgramNumber(set) + ";\n";
   }
   text +=
+      "uniform mat4 uWorld;\n"
       "uniform mat4 uWorldView;\n"
       "uniform mat4 uProjection;\n"
       "uniform vec4 uViewport;\n"
       "uniform mat4 uTexMatrix[8];\n"
+      "uniform vec4 uAmbient;\n"
+      "uniform int uLightCount;\n"
+      "uniform int uLightType[8];\n"
+      "uniform vec3 uLightPosition[8];\n"
+      "uniform vec3 uLightDirection[8];\n"
+      "uniform vec4 uLightAmbient[8];\n"
+      "uniform float uLightRange[8];\n"
+      "uniform vec3 uLightAttenuation[8];\n"
+      "uniform vec3 uLightSpot[8];\n"
       "out vec4 vDiffuse;\n"
       "out vec4 vSpecular;\n"
       "out float vFogDepth;\n";
@@ -231,7 +245,42 @@ std::string XxxGlVertexProgram(const SXxxGlVertexKey& key) {
         "  vFogDepth = eye.z;\n";
   }
   text += l.diffuse ? "  vDiffuse = aDiffuse;\n" : "  vDiffuse = vec4(1.0);\n";
-  text += l.specular ? "  vSpecular = aSpecular;\n" : "  vSpecular = vec4(0.0);\n";
+  // Without a specular colour the fog factor (its alpha) is 1.
+  text += l.specular ? "  vSpecular = aSpecular;\n" : "  vSpecular = vec4(0.0, 0.0, 0.0, 1.0);\n";
+  if (key.lighting && !l.rhw) {
+    auto source = [&l](DWORD which) -> std::string {
+      if (which == D3DMCS_COLOR1 && l.diffuse) return "aDiffuse";
+      if (which == D3DMCS_COLOR2 && l.specular) return "aSpecular";
+      return "vec4(0.0)";
+    };
+    // Each light's ambient colour counts with its attenuation and spot
+    // factor; the other terms need a normal.
+    text +=
+        "  vec3 worldPosition = (uWorld * vec4(aPosition.xyz, 1.0)).xyz;\n"
+        "  vec3 ambient = uAmbient.rgb;\n"
+        "  for (int i = 0; i < uLightCount; ++i) {\n"
+        "    float factor = 1.0;\n"
+        "    if (uLightType[i] != 3) {\n"
+        "      vec3 toVertex = worldPosition - uLightPosition[i];\n"
+        "      float d = length(toVertex);\n"
+        "      if (d > uLightRange[i]) continue;\n"
+        "      vec3 a = uLightAttenuation[i];\n"
+        "      float sum = a.x + a.y * d + a.z * d * d;\n"
+        "      factor = sum > 0.0 ? 1.0 / sum : 1.0;\n"
+        "      if (uLightType[i] == 2) {\n"
+        "        float rho = d > 0.0 ? dot(normalize(uLightDirection[i]), toVertex / d) : 1.0;\n"
+        "        vec3 spot = uLightSpot[i];\n"
+        "        if (rho <= spot.y) factor = 0.0;\n"
+        "        else if (rho < spot.x) factor *= pow((rho - spot.y) / (spot.x - spot.y), spot.z);\n"
+        "      }\n"
+        "    }\n"
+        "    ambient += factor * uLightAmbient[i].rgb;\n"
+        "  }\n";
+    text += "  vDiffuse = clamp(vec4(" + source(key.ambientSource) + ".rgb * ambient + " +
+            source(key.emissiveSource) + ".rgb, " + source(key.diffuseSource) + ".a), 0.0, 1.0);\n";
+    text += l.specular ? "  vSpecular = vec4(0.0, 0.0, 0.0, aSpecular.a);\n"
+                       : "  vSpecular = vec4(0.0, 0.0, 0.0, 1.0);\n";
+  }
   for (UINT stage = 0; stage < key.stages; ++stage) {
     const std::string s = GlProgramNumber(stage);
     const UINT set = key.coordSet[stage];

@@ -31,6 +31,13 @@ SXxxGlVertexLayout XxxGlParseFvf(DWORD fvf);
 // set and the texture transform.
 struct SXxxGlVertexKey {
   SXxxGlVertexLayout layout;
+  // Lighting of transformed vertices. The formats drawn without shaders
+  // carry no normal, so every light's diffuse and specular terms are 0
+  // and only the ambient and emissive terms remain; the material colours
+  // come from the vertex (D3DMCS_COLOR1, COLOR2) or are 0 (no material is
+  // ever set).
+  bool lighting = false;
+  DWORD diffuseSource = 0, ambientSource = 0, emissiveSource = 0;
   UINT stages = 0;                     // stages the pixel program reads
   UINT coordSet[XXX_GL_STAGES] = {};   // D3DTSS_TEXCOORDINDEX (low bits)
   DWORD transform[XXX_GL_STAGES] = {};  // D3DTSS_TEXTURETRANSFORMFLAGS
