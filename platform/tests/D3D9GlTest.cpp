@@ -1,3 +1,5 @@
+#include <SDL.h>
+
 #include "platform/tests/D3D9GlFixture.h"
 
 namespace {
@@ -95,6 +97,31 @@ TEST_F(D3D9GlTest, CapsReportGlTextureSizeAndNoPixelShaders) {
   EXPECT_NE(caps.Caps2 & D3DCAPS2_FULLSCREENGAMMA, 0u);
   EXPECT_NE(caps.Caps2 & D3DCAPS2_CANCALIBRATEGAMMA, 0u);
   EXPECT_NE(caps.TextureOpCaps & (1u << (D3DTOP_DOTPRODUCT3 - 1)), 0u);
+}
+
+// The adapter's desktop mode is the display's, and the full-screen modes
+// offer the desktop's size in both back-buffer formats.
+TEST_F(D3D9GlTest, AdapterModesComeFromTheDisplay) {
+  SDL_DisplayMode desktop{};
+  ASSERT_EQ(SDL_GetDesktopDisplayMode(0, &desktop), 0);
+  EXPECT_EQ(m_d3d->GetAdapterCount(), static_cast<UINT>(SDL_GetNumVideoDisplays()));
+  D3DDISPLAYMODE mode{};
+  ASSERT_EQ(m_d3d->GetAdapterDisplayMode(0, &mode), D3D_OK);
+  EXPECT_EQ(mode.Width, static_cast<UINT>(desktop.w));
+  EXPECT_EQ(mode.Height, static_cast<UINT>(desktop.h));
+  EXPECT_EQ(mode.Format, SDL_BITSPERPIXEL(desktop.format) == 16 ? D3DFMT_R5G6B5 : D3DFMT_X8R8G8B8);
+  for (const D3DFORMAT format : {D3DFMT_X8R8G8B8, D3DFMT_R5G6B5}) {
+    const UINT count = m_d3d->GetAdapterModeCount(0, format);
+    ASSERT_GE(count, 1u) << "format " << format;
+    bool desktopSize = false;
+    for (UINT i = 0; i < count; ++i) {
+      D3DDISPLAYMODE listed{};
+      ASSERT_EQ(m_d3d->EnumAdapterModes(0, format, i, &listed), D3D_OK);
+      EXPECT_EQ(listed.Format, format);
+      desktopSize = desktopSize || (listed.Width == mode.Width && listed.Height == mode.Height);
+    }
+    EXPECT_TRUE(desktopSize) << "format " << format;
+  }
 }
 
 }  // namespace

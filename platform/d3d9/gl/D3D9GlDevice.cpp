@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <cstring>
 #include <string>
 #include <unordered_map>
@@ -1108,6 +1109,68 @@ IDirect3DDevice9* CreateGlDevice(const SXxxD3DNullConfig& config, UINT adapter, 
 
 }  // namespace
 
+namespace {
+
+D3DFORMAT GlDisplayFormat(Uint32 format) {
+  switch (SDL_BITSPERPIXEL(format)) {
+    case 15:
+      return D3DFMT_X1R5G5B5;
+    case 16:
+      return D3DFMT_R5G6B5;
+    default:
+      return D3DFMT_X8R8G8B8;
+  }
+}
+
+// Adapters from SDL's displays: the desktop mode as it is, and every
+// full-screen size in the two back-buffer formats the engine asks for (the
+// frames render into a target of their own, so any size works in both).
+// Without a real display the recording backend's adapter stays.
+void GlTakeDisplays(SXxxD3DNullConfig* config) {
+  if (!StartVideo() || config->adapters.empty()) return;
+  const char* driver = SDL_GetCurrentVideoDriver();
+  if (driver == nullptr || std::strcmp(driver, "offscreen") == 0 || std::strcmp(driver, "dummy") == 0) return;
+  std::vector<SXxxD3DNullAdapter> adapters;
+  const int displays = SDL_GetNumVideoDisplays();
+  for (int display = 0; display < displays; ++display) {
+    SDL_DisplayMode desktop{};
+    if (SDL_GetDesktopDisplayMode(display, &desktop) != 0 || desktop.w <= 0 || desktop.h <= 0) continue;
+    SXxxD3DNullAdapter adapter = config->adapters.front();
+    const char* name = SDL_GetDisplayName(display);
+    std::snprintf(adapter.identifier.Description, sizeof adapter.identifier.Description, "%s",
+                  name != nullptr ? name : "Display");
+    std::snprintf(adapter.identifier.DeviceName, sizeof adapter.identifier.DeviceName, "\\\\.\\DISPLAY%d",
+                  display + 1);
+    const auto rate = [](int hz) { return static_cast<UINT>(hz > 0 ? hz : 60); };
+    adapter.desktopMode = {static_cast<UINT>(desktop.w), static_cast<UINT>(desktop.h), rate(desktop.refresh_rate),
+                           GlDisplayFormat(desktop.format)};
+    adapter.modes.clear();
+    std::vector<D3DDISPLAYMODE> sizes;
+    const int count = SDL_GetNumDisplayModes(display);
+    for (int i = 0; i < count; ++i) {
+      SDL_DisplayMode mode{};
+      if (SDL_GetDisplayMode(display, i, &mode) != 0 || mode.w <= 0 || mode.h <= 0) continue;
+      sizes.push_back({static_cast<UINT>(mode.w), static_cast<UINT>(mode.h), rate(mode.refresh_rate), D3DFMT_UNKNOWN});
+    }
+    if (sizes.empty()) sizes.push_back({adapter.desktopMode.Width, adapter.desktopMode.Height,
+                                        adapter.desktopMode.RefreshRate, D3DFMT_UNKNOWN});
+    for (const D3DFORMAT format : {D3DFMT_X8R8G8B8, D3DFMT_R5G6B5}) {
+      for (D3DDISPLAYMODE mode : sizes) {
+        mode.Format = format;
+        const bool seen = std::any_of(adapter.modes.begin(), adapter.modes.end(), [&mode](const D3DDISPLAYMODE& m) {
+          return m.Width == mode.Width && m.Height == mode.Height && m.RefreshRate == mode.RefreshRate &&
+                 m.Format == mode.Format;
+        });
+        if (!seen) adapter.modes.push_back(mode);
+      }
+    }
+    adapters.push_back(adapter);
+  }
+  if (!adapters.empty()) config->adapters = std::move(adapters);
+}
+
+}  // namespace
+
 IDirect3D9* XxxCreateGlDirect3D9() {
   // The CPU copies live in the recording backend's objects; a drawing
   // backend keeps no log of its calls.
@@ -1119,6 +1182,7 @@ IDirect3D9* XxxCreateGlDirect3D9() {
       config.textureFormats.push_back(format);
     }
   }
+  GlTakeDisplays(&config);
   XxxD3DNullConfigure(config);
   return XxxCreateNullDirect3D9With(CreateGlDevice);
 }
