@@ -105,6 +105,11 @@ TEST_F(D3D9GlTest, AdapterModesComeFromTheDisplay) {
   SDL_DisplayMode desktop{};
   ASSERT_EQ(SDL_GetDesktopDisplayMode(0, &desktop), 0);
   EXPECT_EQ(m_d3d->GetAdapterCount(), static_cast<UINT>(SDL_GetNumVideoDisplays()));
+  // Named after the display (the recording backend's name is fixed).
+  D3DADAPTER_IDENTIFIER9 identifier{};
+  ASSERT_EQ(m_d3d->GetAdapterIdentifier(0, 0, &identifier), D3D_OK);
+  ASSERT_NE(SDL_GetDisplayName(0), nullptr);
+  EXPECT_STREQ(identifier.Description, SDL_GetDisplayName(0));
   D3DDISPLAYMODE mode{};
   ASSERT_EQ(m_d3d->GetAdapterDisplayMode(0, &mode), D3D_OK);
   EXPECT_EQ(mode.Width, static_cast<UINT>(desktop.w));
