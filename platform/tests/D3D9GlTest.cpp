@@ -97,6 +97,12 @@ TEST_F(D3D9GlTest, CapsReportGlTextureSizeAndNoPixelShaders) {
   EXPECT_NE(caps.Caps2 & D3DCAPS2_FULLSCREENGAMMA, 0u);
   EXPECT_NE(caps.Caps2 & D3DCAPS2_CANCALIBRATEGAMMA, 0u);
   EXPECT_NE(caps.TextureOpCaps & (1u << (D3DTOP_DOTPRODUCT3 - 1)), 0u);
+  // IDirect3D9 tells the same before a device is made.
+  D3DCAPS9 adapterCaps{};
+  ASSERT_EQ(m_d3d->GetDeviceCaps(0, D3DDEVTYPE_HAL, &adapterCaps), D3D_OK);
+  EXPECT_EQ(adapterCaps.VertexShaderVersion, D3DVS_VERSION(2, 0));
+  EXPECT_EQ(adapterCaps.PixelShaderVersion, D3DPS_VERSION(0, 0));
+  EXPECT_NE(adapterCaps.Caps2 & D3DCAPS2_FULLSCREENGAMMA, 0u);
 }
 
 // The adapter's desktop mode is the display's, and the full-screen modes

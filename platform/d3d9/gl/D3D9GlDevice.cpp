@@ -16,6 +16,7 @@
 #include "platform/d3d9/D3D9NullInternal.h"
 #include "platform/d3d9/gl/D3D9Gl.h"
 #include "platform/d3d9/gl/D3D9GlPrograms.h"
+#include "platform/d3d9/gl/D3D9GlStates.h"
 #include "platform/d3d9/gl/D3D9GlTextures.h"
 
 namespace {
@@ -25,6 +26,15 @@ namespace {
 bool StartVideo() {
   static const bool started = SDL_InitSubSystem(SDL_INIT_VIDEO) == 0;
   return started;
+}
+
+// What the backend does whatever the driver: vertex shaders 2.0, no pixel
+// shaders until they are translated, both gamma caps, DOT3.
+void GlSetBackendCaps(D3DCAPS9* caps) {
+  caps->VertexShaderVersion = D3DVS_VERSION(2, 0);
+  caps->PixelShaderVersion = D3DPS_VERSION(0, 0);
+  caps->Caps2 |= D3DCAPS2_FULLSCREENGAMMA | D3DCAPS2_CANCALIBRATEGAMMA;
+  caps->TextureOpCaps |= 1u << (D3DTOP_DOTPRODUCT3 - 1);
 }
 
 class CGlDevice final : public CNullDevice {
@@ -171,10 +181,7 @@ class CGlDevice final : public CNullDevice {
     D3DCAPS9& caps = m_config.caps;
     caps.MaxTextureWidth = caps.MaxTextureHeight = static_cast<DWORD>(maxSize);
     caps.MaxTextureAspectRatio = static_cast<DWORD>(maxSize);
-    caps.VertexShaderVersion = D3DVS_VERSION(2, 0);
-    caps.PixelShaderVersion = D3DPS_VERSION(0, 0);
-    caps.Caps2 |= D3DCAPS2_FULLSCREENGAMMA | D3DCAPS2_CANCALIBRATEGAMMA;
-    caps.TextureOpCaps |= 1u << (D3DTOP_DOTPRODUCT3 - 1);
+    GlSetBackendCaps(&caps);
   }
 
   bool CreateTargets() {
@@ -539,124 +546,6 @@ class CGlDevice final : public CNullDevice {
     return product;
   }
 
-  static float StateFloat(DWORD bits) {
-    float value;
-    std::memcpy(&value, &bits, sizeof value);
-    return value;
-  }
-
-  static void ColourOf(D3DCOLOR colour, float out[4]) {
-    out[0] = ((colour >> 16) & 0xFF) / 255.0f;
-    out[1] = ((colour >> 8) & 0xFF) / 255.0f;
-    out[2] = (colour & 0xFF) / 255.0f;
-    out[3] = (colour >> 24) / 255.0f;
-  }
-
-  static GLenum CompareFunction(DWORD func) {
-    switch (func) {
-      case D3DCMP_NEVER:
-        return GL_NEVER;
-      case D3DCMP_LESS:
-        return GL_LESS;
-      case D3DCMP_EQUAL:
-        return GL_EQUAL;
-      case D3DCMP_LESSEQUAL:
-        return GL_LEQUAL;
-      case D3DCMP_GREATER:
-        return GL_GREATER;
-      case D3DCMP_NOTEQUAL:
-        return GL_NOTEQUAL;
-      case D3DCMP_GREATEREQUAL:
-        return GL_GEQUAL;
-      default:
-        return GL_ALWAYS;
-    }
-  }
-
-  static GLenum StencilOperation(DWORD op) {
-    switch (op) {
-      case D3DSTENCILOP_ZERO:
-        return GL_ZERO;
-      case D3DSTENCILOP_REPLACE:
-        return GL_REPLACE;
-      case D3DSTENCILOP_INCRSAT:
-        return GL_INCR;
-      case D3DSTENCILOP_DECRSAT:
-        return GL_DECR;
-      case D3DSTENCILOP_INVERT:
-        return GL_INVERT;
-      case D3DSTENCILOP_INCR:
-        return GL_INCR_WRAP;
-      case D3DSTENCILOP_DECR:
-        return GL_DECR_WRAP;
-      default:
-        return GL_KEEP;
-    }
-  }
-
-  // A blend value as GL's factor; the target's missing alpha reads as 1.
-  GLenum BlendFactor(DWORD value, bool destinationAlpha) const {
-    switch (value) {
-      case D3DBLEND_ZERO:
-        return GL_ZERO;
-      case D3DBLEND_SRCCOLOR:
-        return GL_SRC_COLOR;
-      case D3DBLEND_INVSRCCOLOR:
-        return GL_ONE_MINUS_SRC_COLOR;
-      case D3DBLEND_SRCALPHA:
-        return GL_SRC_ALPHA;
-      case D3DBLEND_INVSRCALPHA:
-        return GL_ONE_MINUS_SRC_ALPHA;
-      case D3DBLEND_DESTALPHA:
-        return destinationAlpha ? GL_DST_ALPHA : GL_ONE;
-      case D3DBLEND_INVDESTALPHA:
-        return destinationAlpha ? GL_ONE_MINUS_DST_ALPHA : GL_ZERO;
-      case D3DBLEND_DESTCOLOR:
-        return GL_DST_COLOR;
-      case D3DBLEND_INVDESTCOLOR:
-        return GL_ONE_MINUS_DST_COLOR;
-      case D3DBLEND_SRCALPHASAT:
-        return GL_SRC_ALPHA_SATURATE;
-      case D3DBLEND_BLENDFACTOR:
-        return GL_CONSTANT_COLOR;
-      case D3DBLEND_INVBLENDFACTOR:
-        return GL_ONE_MINUS_CONSTANT_COLOR;
-      default:
-        return GL_ONE;
-    }
-  }
-
-  static GLenum BlendEquation(DWORD op) {
-    switch (op) {
-      case D3DBLENDOP_SUBTRACT:
-        return GL_FUNC_SUBTRACT;
-      case D3DBLENDOP_REVSUBTRACT:
-        return GL_FUNC_REVERSE_SUBTRACT;
-      case D3DBLENDOP_MIN:
-        return GL_MIN;
-      case D3DBLENDOP_MAX:
-        return GL_MAX;
-      default:
-        return GL_FUNC_ADD;
-    }
-  }
-
-  // Source and destination factors of one blend pair, with the two
-  // "both" values that set the pair from the source value alone.
-  void BlendPair(DWORD source, DWORD destination, bool destinationAlpha, GLenum* glSource,
-                 GLenum* glDestination) const {
-    if (source == D3DBLEND_BOTHSRCALPHA) {
-      *glSource = GL_SRC_ALPHA;
-      *glDestination = GL_ONE_MINUS_SRC_ALPHA;
-    } else if (source == D3DBLEND_BOTHINVSRCALPHA) {
-      *glSource = GL_ONE_MINUS_SRC_ALPHA;
-      *glDestination = GL_SRC_ALPHA;
-    } else {
-      *glSource = BlendFactor(source, destinationAlpha);
-      *glDestination = BlendFactor(destination, destinationAlpha);
-    }
-  }
-
   bool TargetHasAlpha() const {
     const CNullSurface* target = RenderTarget0();
     const D3DFORMAT format = target != nullptr ? target->m_desc.Format : D3DFMT_X8R8G8B8;
@@ -664,118 +553,14 @@ class CGlDevice final : public CNullDevice {
            format == D3DFMT_A8B8G8R8;
   }
 
-  // The render and sampler states of a draw on the GL state.
   void ApplyStates(bool pretransformed) {
-    const DWORD* rs = m_renderStates;
-    glViewport(static_cast<GLint>(m_viewport.X), static_cast<GLint>(m_viewport.Y),
-               static_cast<GLsizei>(m_viewport.Width), static_cast<GLsizei>(m_viewport.Height));
-    if (pretransformed) {
-      glDepthRange(0.0, 1.0);
-    } else {
-      glDepthRange(m_viewport.MinZ, m_viewport.MaxZ);
-    }
-    glDisable(GL_SCISSOR_TEST);
-    // Rows are stored top row first, so Direct3D's clockwise on the screen
-    // is GL's counter-clockwise.
-    glFrontFace(GL_CCW);
-    if (rs[D3DRS_CULLMODE] == D3DCULL_CW) {
-      glEnable(GL_CULL_FACE);
-      glCullFace(GL_FRONT);
-    } else if (rs[D3DRS_CULLMODE] == D3DCULL_CCW) {
-      glEnable(GL_CULL_FACE);
-      glCullFace(GL_BACK);
-    } else {
-      glDisable(GL_CULL_FACE);
-    }
-    glPolygonMode(GL_FRONT_AND_BACK, rs[D3DRS_FILLMODE] == D3DFILL_POINT       ? GL_POINT
-                                     : rs[D3DRS_FILLMODE] == D3DFILL_WIREFRAME ? GL_LINE
-                                                                               : GL_FILL);
-    const bool depth = m_depthStencil != nullptr && rs[D3DRS_ZENABLE] != D3DZB_FALSE;
-    if (depth) {
-      glEnable(GL_DEPTH_TEST);
-      glDepthFunc(CompareFunction(rs[D3DRS_ZFUNC]));
-      glDepthMask(rs[D3DRS_ZWRITEENABLE] ? GL_TRUE : GL_FALSE);
-    } else {
-      glDisable(GL_DEPTH_TEST);
-    }
-    if (m_depthStencil != nullptr && rs[D3DRS_STENCILENABLE]) {
-      glEnable(GL_STENCIL_TEST);
-      glStencilFunc(CompareFunction(rs[D3DRS_STENCILFUNC]), static_cast<GLint>(rs[D3DRS_STENCILREF]),
-                    rs[D3DRS_STENCILMASK]);
-      glStencilOp(StencilOperation(rs[D3DRS_STENCILFAIL]), StencilOperation(rs[D3DRS_STENCILZFAIL]),
-                  StencilOperation(rs[D3DRS_STENCILPASS]));
-      glStencilMask(rs[D3DRS_STENCILWRITEMASK]);
-    } else {
-      glDisable(GL_STENCIL_TEST);
-    }
-    if (rs[D3DRS_ALPHABLENDENABLE]) {
-      const bool destinationAlpha = TargetHasAlpha();
-      GLenum source, destination, sourceAlpha, destinationAlphaFactor;
-      BlendPair(rs[D3DRS_SRCBLEND], rs[D3DRS_DESTBLEND], destinationAlpha, &source, &destination);
-      GLenum equationAlpha = BlendEquation(rs[D3DRS_BLENDOP]);
-      if (rs[D3DRS_SEPARATEALPHABLENDENABLE]) {
-        BlendPair(rs[D3DRS_SRCBLENDALPHA], rs[D3DRS_DESTBLENDALPHA], destinationAlpha, &sourceAlpha,
-                  &destinationAlphaFactor);
-        equationAlpha = BlendEquation(rs[D3DRS_BLENDOPALPHA]);
-      } else {
-        sourceAlpha = source;
-        destinationAlphaFactor = destination;
-      }
-      glEnable(GL_BLEND);
-      glBlendFuncSeparate(source, destination, sourceAlpha, destinationAlphaFactor);
-      glBlendEquationSeparate(BlendEquation(rs[D3DRS_BLENDOP]), equationAlpha);
-      float factor[4];
-      ColourOf(rs[D3DRS_BLENDFACTOR], factor);
-      glBlendColor(factor[0], factor[1], factor[2], factor[3]);
-    } else {
-      glDisable(GL_BLEND);
-    }
-    // A target without alpha keeps the alpha of 1 its clears store, so
-    // that blending with the destination's alpha reads 1 as Direct3D does.
-    const DWORD mask = rs[D3DRS_COLORWRITEENABLE];
-    glColorMask((mask & D3DCOLORWRITEENABLE_RED) != 0, (mask & D3DCOLORWRITEENABLE_GREEN) != 0,
-                (mask & D3DCOLORWRITEENABLE_BLUE) != 0, TargetHasAlpha() && (mask & D3DCOLORWRITEENABLE_ALPHA) != 0);
+    XxxGlApplyRenderStates(m_renderStates, m_viewport, pretransformed, m_depthStencil != nullptr, TargetHasAlpha());
   }
 
   void ApplySampler(UINT stage, CNullTexture* texture) {
     const DWORD* ss = m_samplerStates[stage];
-    const GLuint sampler = m_samplers[stage];
-    const bool linearMin = ss[D3DSAMP_MINFILTER] >= D3DTEXF_LINEAR;
-    GLint minFilter = linearMin ? GL_LINEAR : GL_NEAREST;
-    if (ss[D3DSAMP_MIPFILTER] == D3DTEXF_POINT) {
-      minFilter = linearMin ? GL_LINEAR_MIPMAP_NEAREST : GL_NEAREST_MIPMAP_NEAREST;
-    } else if (ss[D3DSAMP_MIPFILTER] >= D3DTEXF_LINEAR) {
-      minFilter = linearMin ? GL_LINEAR_MIPMAP_LINEAR : GL_NEAREST_MIPMAP_LINEAR;
-    }
-    glSamplerParameteri(sampler, GL_TEXTURE_MIN_FILTER, minFilter);
-    glSamplerParameteri(sampler, GL_TEXTURE_MAG_FILTER, ss[D3DSAMP_MAGFILTER] >= D3DTEXF_LINEAR ? GL_LINEAR : GL_NEAREST);
-    const GLenum wraps[2] = {GL_TEXTURE_WRAP_S, GL_TEXTURE_WRAP_T};
-    const DWORD modes[2] = {ss[D3DSAMP_ADDRESSU], ss[D3DSAMP_ADDRESSV]};
-    for (int i = 0; i < 2; ++i) {
-      GLint wrap = GL_REPEAT;
-      switch (modes[i]) {
-        case D3DTADDRESS_MIRROR:
-          wrap = GL_MIRRORED_REPEAT;
-          break;
-        case D3DTADDRESS_CLAMP:
-          wrap = GL_CLAMP_TO_EDGE;
-          break;
-        case D3DTADDRESS_BORDER:
-          wrap = GL_CLAMP_TO_BORDER;
-          break;
-        case D3DTADDRESS_MIRRORONCE:
-          wrap = m_mirrorOnce ? GL_MIRROR_CLAMP_TO_EDGE : GL_CLAMP_TO_EDGE;
-          break;
-        default:
-          break;
-      }
-      glSamplerParameteri(sampler, wraps[i], wrap);
-    }
-    float border[4];
-    ColourOf(ss[D3DSAMP_BORDERCOLOR], border);
-    glSamplerParameterfv(sampler, GL_TEXTURE_BORDER_COLOR, border);
-    glSamplerParameterf(sampler, GL_TEXTURE_LOD_BIAS, StateFloat(ss[D3DSAMP_MIPMAPLODBIAS]));
-    glBindSampler(stage, sampler);
+    XxxGlApplySamplerStates(m_samplers[stage], ss, m_mirrorOnce);
+    glBindSampler(stage, m_samplers[stage]);
     // The largest level a sampler may use is a property of the texture in GL.
     const auto last = static_cast<GLint>(texture->m_levels.size()) - 1;
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_BASE_LEVEL,
@@ -923,32 +708,32 @@ class CGlDevice final : public CNullDevice {
     for (UINT stage = 0; stage < XXX_GL_STAGES; ++stage) {
       std::memcpy(matrices[stage], &Transform(D3DTS_TEXTURE0 + stage).m[0][0], sizeof matrices[stage]);
       const DWORD* ts = m_stageStates[stage];
-      ColourOf(ts[D3DTSS_CONSTANT], constants[stage]);
-      bump[stage][0] = StateFloat(ts[D3DTSS_BUMPENVMAT00]);
-      bump[stage][1] = StateFloat(ts[D3DTSS_BUMPENVMAT01]);
-      bump[stage][2] = StateFloat(ts[D3DTSS_BUMPENVMAT10]);
-      bump[stage][3] = StateFloat(ts[D3DTSS_BUMPENVMAT11]);
-      luminance[stage][0] = StateFloat(ts[D3DTSS_BUMPENVLSCALE]);
-      luminance[stage][1] = StateFloat(ts[D3DTSS_BUMPENVLOFFSET]);
+      XxxGlColourOf(ts[D3DTSS_CONSTANT], constants[stage]);
+      bump[stage][0] = XxxGlStateFloat(ts[D3DTSS_BUMPENVMAT00]);
+      bump[stage][1] = XxxGlStateFloat(ts[D3DTSS_BUMPENVMAT01]);
+      bump[stage][2] = XxxGlStateFloat(ts[D3DTSS_BUMPENVMAT10]);
+      bump[stage][3] = XxxGlStateFloat(ts[D3DTSS_BUMPENVMAT11]);
+      luminance[stage][0] = XxxGlStateFloat(ts[D3DTSS_BUMPENVLSCALE]);
+      luminance[stage][1] = XxxGlStateFloat(ts[D3DTSS_BUMPENVLOFFSET]);
     }
     glUniformMatrix4fv(program.texMatrix, XXX_GL_STAGES, GL_FALSE, &matrices[0][0]);
     glUniform4fv(program.constant, XXX_GL_STAGES, &constants[0][0]);
     glUniform4fv(program.bumpMatrix, XXX_GL_STAGES, &bump[0][0]);
     glUniform2fv(program.bumpLuminance, XXX_GL_STAGES, &luminance[0][0]);
     float colour[4];
-    ColourOf(rs[D3DRS_TEXTUREFACTOR], colour);
+    XxxGlColourOf(rs[D3DRS_TEXTUREFACTOR], colour);
     glUniform4fv(program.factor, 1, colour);
     glUniform1f(program.alphaRef, static_cast<float>(rs[D3DRS_ALPHAREF] & 0xFF));
-    ColourOf(rs[D3DRS_FOGCOLOR], colour);
+    XxxGlColourOf(rs[D3DRS_FOGCOLOR], colour);
     glUniform4fv(program.fogColour, 1, colour);
-    glUniform3f(program.fog, StateFloat(rs[D3DRS_FOGSTART]), StateFloat(rs[D3DRS_FOGEND]),
-                StateFloat(rs[D3DRS_FOGDENSITY]));
+    glUniform3f(program.fog, XxxGlStateFloat(rs[D3DRS_FOGSTART]), XxxGlStateFloat(rs[D3DRS_FOGEND]),
+                XxxGlStateFloat(rs[D3DRS_FOGDENSITY]));
   }
 
   // The global ambient colour and the first eight enabled lights.
   void SetLightUniforms(const SGlProgram& program) {
     float ambient[4];
-    ColourOf(m_renderStates[D3DRS_AMBIENT], ambient);
+    XxxGlColourOf(m_renderStates[D3DRS_AMBIENT], ambient);
     glUniform4fv(program.ambient, 1, ambient);
     GLint types[8] = {};
     float positions[8][3] = {}, directions[8][3] = {}, ambients[8][4] = {}, ranges[8] = {}, attenuations[8][3] = {},
@@ -1183,6 +968,9 @@ IDirect3D9* XxxCreateGlDirect3D9() {
     }
   }
   GlTakeDisplays(&config);
+  // IDirect3D9's caps say what the devices will (the texture size is the
+  // driver's and known once a device exists).
+  GlSetBackendCaps(&config.caps);
   XxxD3DNullConfigure(config);
   return XxxCreateNullDirect3D9With(CreateGlDevice);
 }
