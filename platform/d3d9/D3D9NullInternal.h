@@ -11,6 +11,7 @@
 #include "platform/d3d9/D3D9Null.h"
 
 class CNullDevice;
+class CNullSwapChain;
 
 // The recorder: the knobs, the call log and the reports of the process.
 namespace NXxxD3DNull {
@@ -348,6 +349,8 @@ class CNullDevice : public IDirect3DDevice9 {
                               UINT /*size*/, DWORD /*flags*/) {}
   // Called while an object of this device is destroyed.
   virtual void ObjectDestroyed(CNullTracked* /*object*/) {}
+  // Called when an additional swap chain of this device presents.
+  virtual void SwapChainPresented(CNullSwapChain* /*swapChain*/) {}
 
  protected:
   // Fills one rectangle (left, top, right, bottom; clipped to the viewport,

@@ -375,7 +375,9 @@ HRESULT CNullSwapChain::Present(const RECT* sourceRect, const RECT* destRect, HW
                                 const RGNDATA* dirtyRegion, DWORD flags) {
   CCall call("IDirect3DSwapChain9::Present", {m_id, Given(sourceRect), Given(destRect), Given(dirtyRegion), flags});
   if (call.Injected()) return call.InjectedResult();
-  return call.Finish(m_device != nullptr ? D3D_OK : D3DERR_INVALIDCALL);
+  if (m_device == nullptr) return call.Finish(D3DERR_INVALIDCALL);
+  if (!m_owned) m_device->SwapChainPresented(this);
+  return call.Finish(D3D_OK);
 }
 
 HRESULT CNullSwapChain::GetBackBuffer(UINT backBuffer, D3DBACKBUFFER_TYPE type, IDirect3DSurface9** surface) {

@@ -81,4 +81,47 @@ TEST_F(D3D9GlTest, TextureDrawnAsRenderTargetShowsWhatWasDrawn) {
   texture->Release();
 }
 
+// An additional swap chain's back buffer is a target like the device's:
+// drawn into, read back, and presented into a window of its own.
+TEST_F(D3D9GlTest, AdditionalSwapChainBackBufferIsDrawnAndPresented) {
+  D3DPRESENT_PARAMETERS p = Windowed(16, 8);
+  p.EnableAutoDepthStencil = FALSE;
+  IDirect3DSwapChain9* chain = nullptr;
+  ASSERT_EQ(m_device->CreateAdditionalSwapChain(&p, &chain), D3D_OK);
+  IDirect3DSurface9* chainBack = nullptr;
+  IDirect3DSurface9* back = nullptr;
+  ASSERT_EQ(chain->GetBackBuffer(0, D3DBACKBUFFER_TYPE_MONO, &chainBack), D3D_OK);
+  ASSERT_EQ(m_device->GetRenderTarget(0, &back), D3D_OK);
+  ASSERT_EQ(m_device->SetRenderTarget(0, chainBack), D3D_OK);
+  ASSERT_EQ(m_device->Clear(0, nullptr, D3DCLEAR_TARGET, 0xFF00FF00u, 1.0f, 0), D3D_OK);
+  ASSERT_EQ(m_device->SetRenderState(D3DRS_ZENABLE, D3DZB_FALSE), D3D_OK);
+  DrawRhwRectangle(2, 2, 6, 6, 0xFFFF0000u);
+  EXPECT_EQ(chain->Present(nullptr, nullptr, nullptr, nullptr, 0), D3D_OK);
+  EXPECT_EQ(chain->Present(nullptr, nullptr, nullptr, nullptr, 0), D3D_OK);
+
+  IDirect3DSurface9* copy = nullptr;
+  ASSERT_EQ(m_device->CreateOffscreenPlainSurface(16, 8, D3DFMT_X8R8G8B8, D3DPOOL_SYSTEMMEM, &copy, nullptr), D3D_OK);
+  ASSERT_EQ(m_device->GetRenderTargetData(chainBack, copy), D3D_OK);
+  D3DLOCKED_RECT locked{};
+  ASSERT_EQ(copy->LockRect(&locked, nullptr, D3DLOCK_READONLY), D3D_OK);
+  auto pixel = [&](UINT x, UINT y) {
+    DWORD value;
+    std::memcpy(&value, static_cast<const BYTE*>(locked.pBits) + static_cast<size_t>(y) * locked.Pitch + x * 4, 4);
+    return value & 0xFFFFFFu;
+  };
+  EXPECT_EQ(pixel(2, 2), 0xFF0000u);
+  EXPECT_EQ(pixel(5, 5), 0xFF0000u);
+  EXPECT_EQ(pixel(6, 5), 0x00FF00u);
+  EXPECT_EQ(pixel(15, 7), 0x00FF00u);
+  copy->UnlockRect();
+  copy->Release();
+
+  // The device's own back buffer saw none of it.
+  ASSERT_EQ(m_device->SetRenderTarget(0, back), D3D_OK);
+  EXPECT_EQ(PixelAt(3, 3), 0u);
+  back->Release();
+  chainBack->Release();
+  chain->Release();
+}
+
 }  // namespace

@@ -57,6 +57,9 @@ class CGlDevice final : public CNullDevice {
       SDL_GL_MakeCurrent(m_window, nullptr);
       SDL_GL_DeleteContext(m_context);
     }
+    for (auto& entry : m_chainWindows) {
+      if (entry.second != nullptr) SDL_DestroyWindow(entry.second);
+    }
     if (m_window != nullptr) SDL_DestroyWindow(m_window);
   }
 
@@ -227,7 +230,8 @@ class CGlDevice final : public CNullDevice {
   bool IsTarget(const CNullSurface* surface) const {
     if (surface == BackBuffer()) return true;
     if (!(surface->m_desc.Usage & D3DUSAGE_RENDERTARGET) || surface->m_image.bits.empty()) return false;
-    return surface->m_container == nullptr || dynamic_cast<CNullTexture*>(surface->m_container) != nullptr;
+    return surface->m_container == nullptr || dynamic_cast<CNullTexture*>(surface->m_container) != nullptr ||
+           dynamic_cast<CNullSwapChain*>(surface->m_container) != nullptr;
   }
 
   // The GL texture and level that hold a target's pixels: the back
@@ -404,7 +408,47 @@ class CGlDevice final : public CNullDevice {
     glBufferSubData(GL_COPY_WRITE_BUFFER, offset, static_cast<GLsizeiptr>(length), bytes.data() + offset);
   }
 
+  // An additional swap chain shows its first back buffer in a window of
+  // its own (made on its first Present, of the back buffer's size).
+  void SwapChainPresented(CNullSwapChain* swapChain) override {
+    if (!m_ready || swapChain->m_backBuffers.empty()) return;
+    CNullSurface* back = swapChain->m_backBuffers.front().get();
+    MakeCurrent();
+    GLuint colour = 0;
+    GLint level = 0;
+    if (!ColourTexture(back, &colour, &level)) return;
+    SDL_Window*& window = m_chainWindows[swapChain];
+    if (window == nullptr) {
+      const Uint32 flags = SDL_WINDOW_OPENGL | (XxxGetD3DWindowsHidden() ? SDL_WINDOW_HIDDEN : SDL_WINDOW_SHOWN);
+      window = SDL_CreateWindow("", SDL_WINDOWPOS_UNDEFINED, SDL_WINDOWPOS_UNDEFINED,
+                                static_cast<int>(back->m_desc.Width), static_cast<int>(back->m_desc.Height), flags);
+      if (window == nullptr) return;
+    }
+    if (SDL_GL_MakeCurrent(window, m_context) != 0) {
+      MakeCurrent();
+      return;
+    }
+    int width = 0, height = 0;
+    SDL_GL_GetDrawableSize(window, &width, &height);
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, m_readFrameBuffer);
+    glFramebufferTexture2D(GL_READ_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, colour, level);
+    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
+    glDisable(GL_SCISSOR_TEST);
+    glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+    glBlitFramebuffer(0, 0, static_cast<GLint>(back->m_desc.Width), static_cast<GLint>(back->m_desc.Height), 0,
+                      height, width, 0, GL_COLOR_BUFFER_BIT, GL_LINEAR);
+    SDL_GL_SwapWindow(window);
+    glFramebufferTexture2D(GL_READ_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, 0, 0);
+    MakeCurrent();
+  }
+
   void ObjectDestroyed(CNullTracked* object) override {
+    const auto chain = m_chainWindows.find(object);
+    if (chain != m_chainWindows.end()) {
+      if (chain->second != nullptr) SDL_DestroyWindow(chain->second);
+      m_chainWindows.erase(chain);
+      if (m_context != nullptr) MakeCurrent();
+    }
     if (!m_ready) return;
     const auto buffer = m_buffers.find(object);
     if (buffer != m_buffers.end()) {
@@ -870,6 +914,7 @@ class CGlDevice final : public CNullDevice {
   std::unordered_map<const CNullTracked*, GLuint> m_buffers;
   std::unordered_map<const CNullTracked*, GLuint> m_glTextures;
   std::unordered_map<const CNullTracked*, GLuint> m_depthBuffers;
+  std::unordered_map<const CNullTracked*, SDL_Window*> m_chainWindows;
   GLuint m_targetFrameBuffer = 0;
   GLuint m_readFrameBuffer = 0;
   std::unordered_map<std::string, SGlProgram> m_programs;
