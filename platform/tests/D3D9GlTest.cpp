@@ -135,4 +135,23 @@ TEST_F(D3D9GlTest, AdapterModesComeFromTheDisplay) {
   }
 }
 
+// Present shows the frame through the gamma ramp; the ramp changes the
+// window's pixels only, never the frame that the read paths see.
+TEST_F(D3D9GlTest, PresentThroughAGammaRampLeavesTheFrame) {
+  ASSERT_EQ(m_device->Clear(0, nullptr, D3DCLEAR_TARGET, 0xFF204060u, 1.0f, 0), D3D_OK);
+  D3DGAMMARAMP ramp{};
+  for (UINT i = 0; i < 256; ++i) {
+    ramp.red[i] = static_cast<WORD>((255 - i) * 257);
+    ramp.green[i] = static_cast<WORD>(i * 128);
+    ramp.blue[i] = 0xFFFF;
+  }
+  m_device->SetGammaRamp(0, 0, &ramp);
+  ASSERT_EQ(m_device->Present(nullptr, nullptr, nullptr, nullptr), D3D_OK);
+  ASSERT_EQ(m_device->Present(nullptr, nullptr, nullptr, nullptr), D3D_OK);
+  const std::vector<DWORD> pixels = LockedBackBuffer(64, 32);
+  ASSERT_EQ(pixels.size(), 64u * 32u);
+  EXPECT_EQ(pixels[0], 0x204060u);
+  EXPECT_EQ(pixels[31 * 64 + 63], 0x204060u);
+}
+
 }  // namespace

@@ -82,12 +82,15 @@ class CGlDevice final : public CNullDevice {
     MakeCurrent();
     int width = 0, height = 0;
     SDL_GL_GetDrawableSize(m_window, &width, &height);
-    glBindFramebuffer(GL_READ_FRAMEBUFFER, m_frameBuffer);
-    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
     glDisable(GL_SCISSOR_TEST);
-    // The target is stored top row first, the window bottom row first.
-    glBlitFramebuffer(0, 0, static_cast<GLint>(m_width), static_cast<GLint>(m_height), 0, height, width, 0,
-                      GL_COLOR_BUFFER_BIT, GL_LINEAR);
+    glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+    if (!PresentThroughGamma(width, height)) {
+      glBindFramebuffer(GL_READ_FRAMEBUFFER, m_frameBuffer);
+      glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
+      // The target is stored top row first, the window bottom row first.
+      glBlitFramebuffer(0, 0, static_cast<GLint>(m_width), static_cast<GLint>(m_height), 0, height, width, 0,
+                        GL_COLOR_BUFFER_BIT, GL_LINEAR);
+    }
     SDL_GL_SwapWindow(m_window);
     glBindFramebuffer(GL_FRAMEBUFFER, m_frameBuffer);
     return D3D_OK;
@@ -277,6 +280,95 @@ class CGlDevice final : public CNullDevice {
                           static_cast<GLsizei>(depth->m_desc.Height));
     m_depthBuffers.emplace(depth, name);
     return name;
+  }
+
+  // Draws the target into the window through the gamma ramp, each channel
+  // looked up in its row of a 256 x 1 texture. An identity ramp (the
+  // default) leaves the copy to a plain blit: false.
+  bool PresentThroughGamma(int width, int height) {
+    bool identity = true;
+    for (UINT i = 0; i < 256 && identity; ++i) {
+      const WORD value = static_cast<WORD>(i * 257);
+      identity = m_gamma.red[i] == value && m_gamma.green[i] == value && m_gamma.blue[i] == value;
+    }
+    if (identity) return false;
+    if (m_gammaProgram == 0) {
+      const GLuint vertex = CompileShader(GL_VERTEX_SHADER,
+                                          "#version 330 core\n"
+                                          "out vec2 vUv;\n"
+                                          "void main() {\n"
+                                          "  vec2 corner = vec2(float((gl_VertexID & 1) * 2), float(gl_VertexID & 2));\n"
+                                          "  vUv = vec2(corner.x, 1.0 - corner.y);\n"
+                                          "  gl_Position = vec4(corner * 2.0 - 1.0, 0.0, 1.0);\n"
+                                          "}\n");
+      const GLuint pixel = CompileShader(GL_FRAGMENT_SHADER,
+                                         "#version 330 core\n"
+                                         "in vec2 vUv;\n"
+                                         "uniform sampler2D uTarget;\n"
+                                         "uniform sampler2D uRamp;\n"
+                                         "out vec4 oColour;\n"
+                                         "float ramp(float v, int channel) {\n"
+                                         "  return texture(uRamp, vec2((floor(v * 255.0 + 0.5) + 0.5) / 256.0, 0.5))[channel];\n"
+                                         "}\n"
+                                         "void main() {\n"
+                                         "  vec4 c = texture(uTarget, vUv);\n"
+                                         "  oColour = vec4(ramp(c.r, 0), ramp(c.g, 1), ramp(c.b, 2), 1.0);\n"
+                                         "}\n");
+      if (vertex != 0 && pixel != 0) {
+        m_gammaProgram = glCreateProgram();
+        glAttachShader(m_gammaProgram, vertex);
+        glAttachShader(m_gammaProgram, pixel);
+        glBindFragDataLocation(m_gammaProgram, 0, "oColour");
+        glLinkProgram(m_gammaProgram);
+        GLint linked = 0;
+        glGetProgramiv(m_gammaProgram, GL_LINK_STATUS, &linked);
+        if (!linked) {
+          glDeleteProgram(m_gammaProgram);
+          m_gammaProgram = 0;
+        } else {
+          glUseProgram(m_gammaProgram);
+          glUniform1i(glGetUniformLocation(m_gammaProgram, "uTarget"), 0);
+          glUniform1i(glGetUniformLocation(m_gammaProgram, "uRamp"), 1);
+        }
+      }
+      if (vertex != 0) glDeleteShader(vertex);
+      if (pixel != 0) glDeleteShader(pixel);
+      if (m_gammaProgram == 0) return false;
+      glGenTextures(1, &m_gammaRamp);
+      glBindTexture(GL_TEXTURE_2D, m_gammaRamp);
+      glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, 0);
+      glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+      glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+      glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+    }
+    WORD ramp[256 * 3];
+    for (UINT i = 0; i < 256; ++i) {
+      ramp[i * 3] = m_gamma.red[i];
+      ramp[i * 3 + 1] = m_gamma.green[i];
+      ramp[i * 3 + 2] = m_gamma.blue[i];
+    }
+    glActiveTexture(GL_TEXTURE1);
+    glBindTexture(GL_TEXTURE_2D, m_gammaRamp);
+    glBindSampler(1, 0);
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 2);
+    glPixelStorei(GL_UNPACK_ROW_LENGTH, 0);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGB16, 256, 1, 0, GL_RGB, GL_UNSIGNED_SHORT, ramp);
+    glActiveTexture(GL_TEXTURE0);
+    glBindTexture(GL_TEXTURE_2D, m_colour);
+    glBindSampler(0, 0);
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    glViewport(0, 0, width, height);
+    glDisable(GL_BLEND);
+    glDisable(GL_DEPTH_TEST);
+    glDisable(GL_STENCIL_TEST);
+    glDisable(GL_CULL_FACE);
+    glPolygonMode(GL_FRONT_AND_BACK, GL_FILL);
+    glUseProgram(m_gammaProgram);
+    glBindVertexArray(m_vao);
+    glDrawArrays(GL_TRIANGLE_STRIP, 0, 4);
+    glBindVertexArray(0);
+    glUseProgram(0);
+    return true;
   }
 
   // Binds the framebuffer of render target 0 and the depth surface: the
@@ -517,6 +609,9 @@ class CGlDevice final : public CNullDevice {
     m_glTextures.clear();
     m_programs.clear();
     if (m_vao != 0) glDeleteVertexArrays(1, &m_vao);
+    if (m_gammaProgram != 0) glDeleteProgram(m_gammaProgram);
+    if (m_gammaRamp != 0) glDeleteTextures(1, &m_gammaRamp);
+    m_gammaProgram = m_gammaRamp = 0;
     if (m_memoryVertices != 0) glDeleteBuffers(1, &m_memoryVertices);
     glDeleteSamplers(XXX_GL_STAGES, m_samplers);
     m_vao = m_memoryVertices = 0;
@@ -917,6 +1012,8 @@ class CGlDevice final : public CNullDevice {
   std::unordered_map<const CNullTracked*, SDL_Window*> m_chainWindows;
   GLuint m_targetFrameBuffer = 0;
   GLuint m_readFrameBuffer = 0;
+  GLuint m_gammaProgram = 0;
+  GLuint m_gammaRamp = 0;
   std::unordered_map<std::string, SGlProgram> m_programs;
 
   bool m_ready = false;
