@@ -565,4 +565,42 @@ TEST_F(D3D9GlPixelTest, FogBlendsTowardsTheFogColour) {
   EXPECT_TRUE(NearRgb(pixels[CellY(1) * 64 + CellX(1)], 0xBF0040u, 2));
 }
 
+// A bump-map stage moves the next stage's coordinates by its texel's red
+// and green through the bump matrix: red 0.25 with a matrix scaling u by 1
+// (and v by 0) shifts a 4 x 1 strip by one texel.
+TEST_F(D3D9GlPixelTest, BumpMapStageMovesTheNextStagesCoordinates) {
+  IDirect3DTexture9* bump = SolidTexture(0xFF400000u);
+  ASSERT_NE(bump, nullptr);
+  IDirect3DTexture9* strip = nullptr;
+  ASSERT_EQ(m_device->CreateTexture(4, 1, 1, 0, D3DFMT_A8R8G8B8, D3DPOOL_MANAGED, &strip, nullptr), D3D_OK);
+  const DWORD texels[4] = {0xFF0000FFu, 0xFF00FF00u, 0xFFFF0000u, 0xFFFFFFFFu};
+  D3DLOCKED_RECT locked{};
+  ASSERT_EQ(strip->LockRect(0, &locked, nullptr, 0), D3D_OK);
+  std::memcpy(locked.pBits, texels, sizeof texels);
+  ASSERT_EQ(strip->UnlockRect(0), D3D_OK);
+  ASSERT_EQ(m_device->SetTexture(0, bump), D3D_OK);
+  ASSERT_EQ(m_device->SetTexture(1, strip), D3D_OK);
+  ASSERT_EQ(m_device->SetSamplerState(1, D3DSAMP_MINFILTER, D3DTEXF_POINT), D3D_OK);
+  ASSERT_EQ(m_device->SetSamplerState(1, D3DSAMP_MAGFILTER, D3DTEXF_POINT), D3D_OK);
+  const float one = 1.0f;
+  DWORD oneBits;
+  std::memcpy(&oneBits, &one, sizeof oneBits);
+  Stage(0, D3DTSS_COLOROP, D3DTOP_BUMPENVMAP);
+  Stage(0, D3DTSS_BUMPENVMAT00, oneBits);
+  Stage(1, D3DTSS_COLOROP, D3DTOP_SELECTARG1);
+  Stage(1, D3DTSS_COLORARG1, D3DTA_TEXTURE);
+  Stage(1, D3DTSS_TEXCOORDINDEX, 0);
+  ASSERT_EQ(m_device->Clear(0, nullptr, D3DCLEAR_TARGET, 0xFF000000u, 1.0f, 0), D3D_OK);
+  DrawRhwTextured(0, 0, 4, 1, 0.0f, 0.5f, 1.0f, 0.5f);
+  const std::vector<DWORD> pixels = Frame();
+  ASSERT_EQ(pixels.size(), 64u * 32u);
+  for (UINT x = 0; x < 4; ++x) {
+    EXPECT_EQ(pixels[x] & 0xFFFFFFu, texels[(x + 1) % 4] & 0xFFFFFFu) << "pixel " << x;
+  }
+  m_device->SetTexture(0, nullptr);
+  m_device->SetTexture(1, nullptr);
+  bump->Release();
+  strip->Release();
+}
+
 }  // namespace

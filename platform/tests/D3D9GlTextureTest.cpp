@@ -156,6 +156,11 @@ TEST_F(D3D9GlTextureTest, AddressModesFoldCoordinatesOutsideTheTexture) {
        }},
       {D3DTADDRESS_CLAMP, [](int t) { return t < 0 ? 0 : t > 3 ? 3 : t; }},
       {D3DTADDRESS_BORDER, [](int t) { return t < 0 || t > 3 ? -1 : t; }},
+      {D3DTADDRESS_MIRRORONCE,
+       [](int t) {
+         const int m = t < 0 ? -t - 1 : t;
+         return m > 3 ? 3 : m;
+       }},
   };
   for (const SModeCase& m : modes) {
     SetSampler(D3DSAMP_ADDRESSU, m.mode);

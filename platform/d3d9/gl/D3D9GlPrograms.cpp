@@ -361,9 +361,9 @@ std::string XxxGlPixelProgram(const SXxxGlPixelKey& key) {
       text += "  tex" + s + ".rgb *= bumpScale;\n";
     }
     if (st.colourOp == D3DTOP_BUMPENVMAP || st.colourOp == D3DTOP_BUMPENVMAPLUMINANCE) {
-      // Signed offsets in red and green (stored biased by a half in the
-      // unsigned formats), luminance in blue.
-      text += "  { vec2 d = (tex" + s + ".rg - vec2(0.5)) * 2.0; vec4 m = uBumpMatrix[" + s +
+      // Offsets in red and green as the format reads them (the unsigned
+      // formats give 0 to 1), luminance in blue.
+      text += "  { vec2 d = tex" + s + ".rg; vec4 m = uBumpMatrix[" + s +
               "];\n"
               "    bump = vec2(m.x * d.x + m.z * d.y, m.y * d.x + m.w * d.y);\n"
               "    bumpScale = clamp(tex" + s + ".b * uBumpLuminance[" + s + "].x + uBumpLuminance[" + s +
