@@ -28,7 +28,7 @@ TEST_F(D3D9GlTest, PretransformedQuadCoversExactlyItsPixels) {
 }
 
 // A vertex of FVF 0x42: position and colour.
-struct SColouredVertex {
+struct SGlColouredVertex {
   float x, y, z;
   D3DCOLOR diffuse;
 };
@@ -54,21 +54,21 @@ D3DMATRIX GlTestPixelProjection() {
   return m;
 }
 
-struct SPixelProbe {
+struct SGlPixelProbe {
   UINT x, y;
   bool inside;
 };
 
 // The triangle (9.5, 4.5), (25.5, 4.5), (9.5, 20.5) in pixels: pixel centres
 // with x >= 10, y >= 5 and (x - 9.5) + (y - 4.5) < 16.
-const SPixelProbe kTriangleProbes[] = {
-    {10, 5, true},  {24, 5, true},   {10, 19, true}, {15, 10, true}, {9, 5, false},
-    {10, 4, false}, {25, 6, false},  {10, 21, false}, {20, 15, false},
+const SGlPixelProbe kGlTriangleProbes[] = {
+    {10, 5, true},  {24, 5, true},  {10, 19, true},  {15, 10, true},  {9, 5, false},
+    {10, 4, false}, {25, 6, false}, {10, 21, false}, {20, 15, false},
 };
 
 // World, view and projection as Direct3D's row vectors: the world and view
 // translations add up to (10, 5).
-void SetPixelTransforms(IDirect3DDevice9* device) {
+void SetGlPixelTransforms(IDirect3DDevice9* device) {
   const D3DMATRIX world = GlTestTranslation(6.0f, 2.0f, 0.0f);
   const D3DMATRIX view = GlTestTranslation(4.0f, 3.0f, 0.0f);
   const D3DMATRIX projection = GlTestPixelProjection();
@@ -77,39 +77,38 @@ void SetPixelTransforms(IDirect3DDevice9* device) {
   ASSERT_EQ(device->SetTransform(D3DTS_PROJECTION, &projection), D3D_OK);
 }
 
-const SColouredVertex kTriangle[3] = {
+const SGlColouredVertex kGlTriangle[3] = {
     {-0.5f, -0.5f, 0.5f, 0xFF00FF00u},
     {15.5f, -0.5f, 0.5f, 0xFF00FF00u},
     {-0.5f, 15.5f, 0.5f, 0xFF00FF00u},
 };
 
-void ExpectTriangle(const std::vector<DWORD>& pixels) {
+void ExpectGlTriangle(const std::vector<DWORD>& pixels) {
   ASSERT_EQ(pixels.size(), 64u * 32u);
-  for (const SPixelProbe& probe : kTriangleProbes) {
-    EXPECT_EQ(pixels[probe.y * 64 + probe.x] & 0xFFFFFFu, probe.inside ? 0x00FF00u : 0u)
-        << probe.x << ", " << probe.y;
+  for (const SGlPixelProbe& probe : kGlTriangleProbes) {
+    EXPECT_EQ(pixels[probe.y * 64 + probe.x] & 0xFFFFFFu, probe.inside ? 0x00FF00u : 0u) << probe.x << ", " << probe.y;
   }
 }
 
 TEST_F(D3D9GlTest, TransformedTriangleFromAVertexBufferLandsOnItsPixels) {
   ASSERT_EQ(m_device->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, 0xFF000000u, 1.0f, 0), D3D_OK);
-  SetPixelTransforms(m_device);
+  SetGlPixelTransforms(m_device);
   ASSERT_EQ(m_device->SetRenderState(D3DRS_LIGHTING, FALSE), D3D_OK);
   IDirect3DVertexBuffer9* buffer = nullptr;
-  ASSERT_EQ(m_device->CreateVertexBuffer(sizeof kTriangle * 2, D3DUSAGE_WRITEONLY, D3DFVF_XYZ | D3DFVF_DIFFUSE,
+  ASSERT_EQ(m_device->CreateVertexBuffer(sizeof kGlTriangle * 2, D3DUSAGE_WRITEONLY, D3DFVF_XYZ | D3DFVF_DIFFUSE,
                                          D3DPOOL_MANAGED, &buffer, nullptr),
             D3D_OK);
   void* data = nullptr;
   // The triangle is the buffer's second one.
-  ASSERT_EQ(buffer->Lock(sizeof kTriangle, sizeof kTriangle, &data, 0), D3D_OK);
-  std::memcpy(data, kTriangle, sizeof kTriangle);
+  ASSERT_EQ(buffer->Lock(sizeof kGlTriangle, sizeof kGlTriangle, &data, 0), D3D_OK);
+  std::memcpy(data, kGlTriangle, sizeof kGlTriangle);
   ASSERT_EQ(buffer->Unlock(), D3D_OK);
-  ASSERT_EQ(m_device->SetStreamSource(0, buffer, 0, sizeof(SColouredVertex)), D3D_OK);
+  ASSERT_EQ(m_device->SetStreamSource(0, buffer, 0, sizeof(SGlColouredVertex)), D3D_OK);
   ASSERT_EQ(m_device->SetFVF(D3DFVF_XYZ | D3DFVF_DIFFUSE), D3D_OK);
   ASSERT_EQ(m_device->BeginScene(), D3D_OK);
   EXPECT_EQ(m_device->DrawPrimitive(D3DPT_TRIANGLELIST, 3, 1), D3D_OK);
   ASSERT_EQ(m_device->EndScene(), D3D_OK);
-  ExpectTriangle(Frame());
+  ExpectGlTriangle(Frame());
   m_device->SetStreamSource(0, nullptr, 0, 0);
   buffer->Release();
 }
@@ -118,21 +117,21 @@ TEST_F(D3D9GlTest, TransformedTriangleFromAVertexBufferLandsOnItsPixels) {
 // whole store, NOOVERWRITE and plain locks their range.
 TEST_F(D3D9GlTest, IndexedDrawsSeeEachKindOfBufferUpdate) {
   ASSERT_EQ(m_device->SetRenderState(D3DRS_LIGHTING, FALSE), D3D_OK);
-  SetPixelTransforms(m_device);
+  SetGlPixelTransforms(m_device);
   IDirect3DVertexBuffer9* vertices = nullptr;
   IDirect3DIndexBuffer9* indices = nullptr;
-  ASSERT_EQ(m_device->CreateVertexBuffer(sizeof kTriangle * 2, D3DUSAGE_DYNAMIC | D3DUSAGE_WRITEONLY,
+  ASSERT_EQ(m_device->CreateVertexBuffer(sizeof kGlTriangle * 2, D3DUSAGE_DYNAMIC | D3DUSAGE_WRITEONLY,
                                          D3DFVF_XYZ | D3DFVF_DIFFUSE, D3DPOOL_DEFAULT, &vertices, nullptr),
             D3D_OK);
-  ASSERT_EQ(m_device->CreateIndexBuffer(6 * sizeof(WORD), D3DUSAGE_WRITEONLY, D3DFMT_INDEX16, D3DPOOL_MANAGED,
-                                        &indices, nullptr),
+  ASSERT_EQ(m_device->CreateIndexBuffer(6 * sizeof(WORD), D3DUSAGE_WRITEONLY, D3DFMT_INDEX16, D3DPOOL_MANAGED, &indices,
+                                        nullptr),
             D3D_OK);
   void* data = nullptr;
   ASSERT_EQ(indices->Lock(0, 0, &data, 0), D3D_OK);
   const WORD order[6] = {9, 9, 9, 0, 1, 2};
   std::memcpy(data, order, sizeof order);
   ASSERT_EQ(indices->Unlock(), D3D_OK);
-  ASSERT_EQ(m_device->SetStreamSource(0, vertices, 0, sizeof(SColouredVertex)), D3D_OK);
+  ASSERT_EQ(m_device->SetStreamSource(0, vertices, 0, sizeof(SGlColouredVertex)), D3D_OK);
   ASSERT_EQ(m_device->SetIndices(indices), D3D_OK);
   ASSERT_EQ(m_device->SetFVF(D3DFVF_XYZ | D3DFVF_DIFFUSE), D3D_OK);
 
@@ -147,17 +146,16 @@ TEST_F(D3D9GlTest, IndexedDrawsSeeEachKindOfBufferUpdate) {
       {0, 3, 0xFF00FF00u},
   };
   for (const SUpdate& update : updates) {
-    SColouredVertex triangle[3];
-    std::memcpy(triangle, kTriangle, sizeof triangle);
-    for (SColouredVertex& vertex : triangle) vertex.diffuse = update.colour;
-    ASSERT_EQ(vertices->Lock(update.offset * sizeof(SColouredVertex), sizeof triangle, &data, update.flags), D3D_OK);
+    SGlColouredVertex triangle[3];
+    std::memcpy(triangle, kGlTriangle, sizeof triangle);
+    for (SGlColouredVertex& vertex : triangle) vertex.diffuse = update.colour;
+    ASSERT_EQ(vertices->Lock(update.offset * sizeof(SGlColouredVertex), sizeof triangle, &data, update.flags), D3D_OK);
     std::memcpy(data, triangle, sizeof triangle);
     ASSERT_EQ(vertices->Unlock(), D3D_OK);
     ASSERT_EQ(m_device->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, 0xFF000000u, 1.0f, 0), D3D_OK);
     ASSERT_EQ(m_device->BeginScene(), D3D_OK);
     // Index 3 onwards, with the base vertex at the updated triangle.
-    EXPECT_EQ(m_device->DrawIndexedPrimitive(D3DPT_TRIANGLELIST, static_cast<INT>(update.offset), 0, 3, 3, 1),
-              D3D_OK);
+    EXPECT_EQ(m_device->DrawIndexedPrimitive(D3DPT_TRIANGLELIST, static_cast<INT>(update.offset), 0, 3, 3, 1), D3D_OK);
     ASSERT_EQ(m_device->EndScene(), D3D_OK);
     EXPECT_EQ(PixelAt(15, 10), update.colour & 0xFFFFFFu) << "flags " << update.flags;
     EXPECT_EQ(PixelAt(20, 15), 0u) << "flags " << update.flags;
@@ -177,8 +175,8 @@ TEST_F(D3D9GlTest, CullingFollowsDirect3DWinding) {
     bool drawn;
   };
   const SCase cases[] = {
-      {true, D3DCULL_CW, false},  {true, D3DCULL_CCW, true},  {true, D3DCULL_NONE, true},
-      {false, D3DCULL_CW, true},  {false, D3DCULL_CCW, false}, {false, D3DCULL_NONE, true},
+      {true, D3DCULL_CW, false}, {true, D3DCULL_CCW, true},   {true, D3DCULL_NONE, true},
+      {false, D3DCULL_CW, true}, {false, D3DCULL_CCW, false}, {false, D3DCULL_NONE, true},
   };
   for (const SCase& c : cases) {
     ASSERT_EQ(m_device->Clear(0, nullptr, D3DCLEAR_TARGET, 0xFF000000u, 1.0f, 0), D3D_OK);
@@ -194,8 +192,8 @@ TEST_F(D3D9GlTest, CullingFollowsDirect3DWinding) {
     ASSERT_EQ(m_device->BeginScene(), D3D_OK);
     EXPECT_EQ(m_device->DrawPrimitiveUP(D3DPT_TRIANGLELIST, 1, triangle, sizeof(SRhwVertex)), D3D_OK);
     ASSERT_EQ(m_device->EndScene(), D3D_OK);
-    EXPECT_EQ(PixelAt(6, 6), c.drawn ? 0xFFFFFFu : 0u) << (c.clockwise ? "clockwise" : "counter-clockwise")
-                                                        << ", cull mode " << c.cull;
+    EXPECT_EQ(PixelAt(6, 6), c.drawn ? 0xFFFFFFu : 0u)
+        << (c.clockwise ? "clockwise" : "counter-clockwise") << ", cull mode " << c.cull;
   }
 }
 
@@ -212,7 +210,7 @@ TEST_F(D3D9GlTest, TransformedDrawsFillOnlyTheViewport) {
   ASSERT_EQ(m_device->SetRenderState(D3DRS_LIGHTING, FALSE), D3D_OK);
   const D3DVIEWPORT9 viewport{32, 8, 32, 16, 0.0f, 1.0f};
   ASSERT_EQ(m_device->SetViewport(&viewport), D3D_OK);
-  const SColouredVertex quad[4] = {
+  const SGlColouredVertex quad[4] = {
       {-1.0f, 1.0f, 0.5f, 0xFFFFFFFFu},
       {1.0f, 1.0f, 0.5f, 0xFFFFFFFFu},
       {-1.0f, -1.0f, 0.5f, 0xFFFFFFFFu},
@@ -220,7 +218,7 @@ TEST_F(D3D9GlTest, TransformedDrawsFillOnlyTheViewport) {
   };
   ASSERT_EQ(m_device->SetFVF(D3DFVF_XYZ | D3DFVF_DIFFUSE), D3D_OK);
   ASSERT_EQ(m_device->BeginScene(), D3D_OK);
-  EXPECT_EQ(m_device->DrawPrimitiveUP(D3DPT_TRIANGLESTRIP, 2, quad, sizeof(SColouredVertex)), D3D_OK);
+  EXPECT_EQ(m_device->DrawPrimitiveUP(D3DPT_TRIANGLESTRIP, 2, quad, sizeof(SGlColouredVertex)), D3D_OK);
   ASSERT_EQ(m_device->EndScene(), D3D_OK);
   const std::vector<DWORD> pixels = Frame();
   ASSERT_EQ(pixels.size(), 64u * 32u);
@@ -235,7 +233,7 @@ TEST_F(D3D9GlTest, TransformedDrawsFillOnlyTheViewport) {
 
 // A pretransformed vertex with two coordinate sets (FVF XYZRHW, DIFFUSE,
 // TEX2).
-struct STwoSetVertex {
+struct SGlTwoSetVertex {
   float x, y, z, rhw;
   D3DCOLOR diffuse;
   float u0, v0, u1, v1;
@@ -256,7 +254,7 @@ TEST_F(D3D9GlTest, CoordinateIndexAndTextureTransformChooseTheTexels) {
   m_device->SetTextureStageState(0, D3DTSS_COLOROP, D3DTOP_SELECTARG1);
   m_device->SetTextureStageState(0, D3DTSS_COLORARG1, D3DTA_TEXTURE);
   // Set 0 runs backwards, set 1 forwards.
-  const STwoSetVertex quad[4] = {
+  const SGlTwoSetVertex quad[4] = {
       {-0.5f, -0.5f, 0.5f, 1.0f, 0xFFFFFFFFu, 1.0f, 0.5f, 0.0f, 0.5f},
       {3.5f, -0.5f, 0.5f, 1.0f, 0xFFFFFFFFu, 0.0f, 0.5f, 1.0f, 0.5f},
       {-0.5f, 0.5f, 0.5f, 1.0f, 0xFFFFFFFFu, 1.0f, 0.5f, 0.0f, 0.5f},
@@ -283,7 +281,7 @@ TEST_F(D3D9GlTest, CoordinateIndexAndTextureTransformChooseTheTexels) {
     ASSERT_EQ(m_device->Clear(0, nullptr, D3DCLEAR_TARGET, 0xFF000000u, 1.0f, 0), D3D_OK);
     ASSERT_EQ(m_device->SetFVF(D3DFVF_XYZRHW | D3DFVF_DIFFUSE | D3DFVF_TEX2), D3D_OK);
     ASSERT_EQ(m_device->BeginScene(), D3D_OK);
-    EXPECT_EQ(m_device->DrawPrimitiveUP(D3DPT_TRIANGLESTRIP, 2, quad, sizeof(STwoSetVertex)), D3D_OK);
+    EXPECT_EQ(m_device->DrawPrimitiveUP(D3DPT_TRIANGLESTRIP, 2, quad, sizeof(SGlTwoSetVertex)), D3D_OK);
     ASSERT_EQ(m_device->EndScene(), D3D_OK);
     const std::vector<DWORD> pixels = Frame();
     ASSERT_EQ(pixels.size(), 64u * 32u);
@@ -361,7 +359,7 @@ TEST_F(D3D9GlTest, LightingWithoutNormalsLeavesAmbientAndEmissive) {
     point.Attenuation2 = 1.0f / 3.0f;
     ASSERT_EQ(m_device->SetLight(1, &point), D3D_OK);
     ASSERT_EQ(m_device->LightEnable(1, c.pointRange > 0.0f), D3D_OK);
-    const SColouredVertex quad[4] = {
+    const SGlColouredVertex quad[4] = {
         {x - 0.5f, -0.5f, 0.5f, colour},
         {x + 1.5f, -0.5f, 0.5f, colour},
         {x - 0.5f, 1.5f, 0.5f, colour},
@@ -369,7 +367,7 @@ TEST_F(D3D9GlTest, LightingWithoutNormalsLeavesAmbientAndEmissive) {
     };
     ASSERT_EQ(m_device->SetFVF(D3DFVF_XYZ | D3DFVF_DIFFUSE), D3D_OK);
     ASSERT_EQ(m_device->BeginScene(), D3D_OK);
-    EXPECT_EQ(m_device->DrawPrimitiveUP(D3DPT_TRIANGLESTRIP, 2, quad, sizeof(SColouredVertex)), D3D_OK);
+    EXPECT_EQ(m_device->DrawPrimitiveUP(D3DPT_TRIANGLESTRIP, 2, quad, sizeof(SGlColouredVertex)), D3D_OK);
     ASSERT_EQ(m_device->EndScene(), D3D_OK);
   }
   const std::vector<DWORD> pixels = Frame();

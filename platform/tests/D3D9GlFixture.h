@@ -39,8 +39,8 @@ class D3D9GlTest : public ::testing::Test {
     m_d3d = Direct3DCreate9(D3D_SDK_VERSION);
     ASSERT_NE(m_d3d, nullptr);
     D3DPRESENT_PARAMETERS p = Windowed(64, 32);
-    const HRESULT result = m_d3d->CreateDevice(0, D3DDEVTYPE_HAL, m_window, D3DCREATE_HARDWARE_VERTEXPROCESSING, &p,
-                                               &m_device);
+    const HRESULT result =
+        m_d3d->CreateDevice(0, D3DDEVTYPE_HAL, m_window, D3DCREATE_HARDWARE_VERTEXPROCESSING, &p, &m_device);
     if (result == D3DERR_NOTAVAILABLE) {
       GTEST_SKIP() << "no display with OpenGL 3.3 (DISPLAY is not set or its server refused the context)";
     }

@@ -18,12 +18,12 @@ struct SGlTestColour {
   float c[4];
 };
 
-SGlTestColour Unpacked(D3DCOLOR colour) {
+SGlTestColour GlTestUnpacked(D3DCOLOR colour) {
   return {{((colour >> 16) & 0xFF) / 255.0f, ((colour >> 8) & 0xFF) / 255.0f, (colour & 0xFF) / 255.0f,
            (colour >> 24) / 255.0f}};
 }
 
-DWORD PackedRgb(const SGlTestColour& colour) {
+DWORD GlTestPackedRgb(const SGlTestColour& colour) {
   DWORD rgb = 0;
   for (int i = 0; i < 3; ++i) {
     const float value = std::clamp(colour.c[i], 0.0f, 1.0f);
@@ -32,7 +32,7 @@ DWORD PackedRgb(const SGlTestColour& colour) {
   return rgb;
 }
 
-::testing::AssertionResult NearRgb(DWORD actual, DWORD expected, int tolerance) {
+::testing::AssertionResult GlTestNearRgb(DWORD actual, DWORD expected, int tolerance) {
   for (int shift = 0; shift < 24; shift += 8) {
     const int a = static_cast<int>((actual >> shift) & 0xFF);
     const int e = static_cast<int>((expected >> shift) & 0xFF);
@@ -78,38 +78,38 @@ class D3D9GlPixelTest : public D3D9GlTest {
 };
 
 // The inputs of the stage table.
-constexpr D3DCOLOR kDiffuse = 0x99CC6633u;   // a .6, r .8, g .4, b .2
-constexpr D3DCOLOR kTexture = 0x80336699u;   // a .5, r .2, g .4, b .6
-constexpr D3DCOLOR kFactor = 0x40E0A020u;    // a .25
-constexpr D3DCOLOR kSpecular = 0xCC204060u;  // a .8
-constexpr D3DCOLOR kConstant = 0xB3707070u;  // a .7
+constexpr D3DCOLOR kGlDiffuse = 0x99CC6633u;   // a .6, r .8, g .4, b .2
+constexpr D3DCOLOR kGlTexture = 0x80336699u;   // a .5, r .2, g .4, b .6
+constexpr D3DCOLOR kGlFactor = 0x40E0A020u;    // a .25
+constexpr D3DCOLOR kGlSpecular = 0xCC204060u;  // a .8
+constexpr D3DCOLOR kGlConstant = 0xB3707070u;  // a .7
 
 // The value of an argument as the table's inputs give it (stage 0, so
 // current is the diffuse colour and temp is 0).
-SGlTestColour ArgumentValue(DWORD argument) {
+SGlTestColour GlTestArgumentValue(DWORD argument) {
   SGlTestColour value{};
   switch (argument & D3DTA_SELECTMASK) {
     case D3DTA_DIFFUSE:
     case D3DTA_CURRENT:
-      value = Unpacked(kDiffuse);
+      value = GlTestUnpacked(kGlDiffuse);
       break;
     case D3DTA_TEXTURE:
-      value = Unpacked(kTexture);
+      value = GlTestUnpacked(kGlTexture);
       break;
     case D3DTA_TFACTOR:
-      value = Unpacked(kFactor);
+      value = GlTestUnpacked(kGlFactor);
       break;
     case D3DTA_SPECULAR:
-      value = Unpacked(kSpecular);
+      value = GlTestUnpacked(kGlSpecular);
       break;
     case D3DTA_TEMP:
       value = SGlTestColour{{0, 0, 0, 0}};
       break;
     case D3DTA_CONSTANT:
-      value = Unpacked(kConstant);
+      value = GlTestUnpacked(kGlConstant);
       break;
     default:  // the select mask and unknown selects read as current
-      value = Unpacked(kDiffuse);
+      value = GlTestUnpacked(kGlDiffuse);
       break;
   }
   if (argument & D3DTA_COMPLEMENT) {
@@ -120,11 +120,11 @@ SGlTestColour ArgumentValue(DWORD argument) {
 }
 
 // One channel of an operation as Direct3D states it.
-float OperationValue(DWORD op, int channel, const SGlTestColour& a0, const SGlTestColour& a1,
-                     const SGlTestColour& a2) {
+float GlTestOperationValue(DWORD op, int channel, const SGlTestColour& a0, const SGlTestColour& a1,
+                           const SGlTestColour& a2) {
   const float x0 = a0.c[channel], x1 = a1.c[channel], x2 = a2.c[channel];
-  const float diffuseAlpha = Unpacked(kDiffuse).c[3];
-  const float textureAlpha = Unpacked(kTexture).c[3];
+  const float diffuseAlpha = GlTestUnpacked(kGlDiffuse).c[3];
+  const float textureAlpha = GlTestUnpacked(kGlTexture).c[3];
   float r = 0;
   switch (op) {
     case D3DTOP_SELECTARG1:
@@ -166,7 +166,7 @@ float OperationValue(DWORD op, int channel, const SGlTestColour& a0, const SGlTe
       r = x1 * textureAlpha + x2 * (1 - textureAlpha);
       break;
     case D3DTOP_BLENDFACTORALPHA:
-      r = x1 * Unpacked(kFactor).c[3] + x2 * (1 - Unpacked(kFactor).c[3]);
+      r = x1 * GlTestUnpacked(kGlFactor).c[3] + x2 * (1 - GlTestUnpacked(kGlFactor).c[3]);
       break;
     case D3DTOP_BLENDTEXTUREALPHAPM:
       r = x1 + x2 * (1 - textureAlpha);
@@ -201,7 +201,7 @@ float OperationValue(DWORD op, int channel, const SGlTestColour& a0, const SGlTe
   return std::clamp(r, 0.0f, 1.0f);
 }
 
-struct SStageCase {
+struct SGlStageCase {
   DWORD op;
   DWORD arg0, arg1, arg2;
 };
@@ -210,7 +210,7 @@ struct SStageCase {
 // input on and moves the next stage's coordinates) on three different
 // inputs; then each argument select and modifier through the first
 // argument of SELECTARG1 and MODULATE.
-const SStageCase kStageCases[] = {
+const SGlStageCase kGlStageCases[] = {
     {D3DTOP_SELECTARG1, D3DTA_TFACTOR, D3DTA_TEXTURE, D3DTA_DIFFUSE},
     {D3DTOP_SELECTARG2, D3DTA_TFACTOR, D3DTA_TEXTURE, D3DTA_DIFFUSE},
     {D3DTOP_MODULATE, D3DTA_TFACTOR, D3DTA_TEXTURE, D3DTA_DIFFUSE},
@@ -253,12 +253,12 @@ const SStageCase kStageCases[] = {
 // with a modulating alpha), one quad per case; the second pass shows the
 // alpha through stage 1 as grey.
 TEST_F(D3D9GlPixelTest, StageOperationsAndArgumentsMatchTheirFormulas) {
-  IDirect3DTexture9* texture = SolidTexture(kTexture);
+  IDirect3DTexture9* texture = SolidTexture(kGlTexture);
   ASSERT_NE(texture, nullptr);
   ASSERT_EQ(m_device->SetTexture(0, texture), D3D_OK);
-  Render(D3DRS_TEXTUREFACTOR, kFactor);
-  Stage(0, D3DTSS_CONSTANT, kConstant);
-  const UINT count = sizeof kStageCases / sizeof kStageCases[0];
+  Render(D3DRS_TEXTUREFACTOR, kGlFactor);
+  Stage(0, D3DTSS_CONSTANT, kGlConstant);
+  const UINT count = sizeof kGlStageCases / sizeof kGlStageCases[0];
   for (const bool alphaPass : {false, true}) {
     ASSERT_EQ(m_device->Clear(0, nullptr, D3DCLEAR_TARGET, 0xFF000000u, 1.0f, 0), D3D_OK);
     if (alphaPass) {
@@ -268,7 +268,7 @@ TEST_F(D3D9GlPixelTest, StageOperationsAndArgumentsMatchTheirFormulas) {
       Stage(1, D3DTSS_ALPHAARG1, D3DTA_CURRENT);
     }
     for (UINT i = 0; i < count; ++i) {
-      const SStageCase& c = kStageCases[i];
+      const SGlStageCase& c = kGlStageCases[i];
       const bool colourOnly = c.op >= D3DTOP_MODULATEALPHA_ADDCOLOR && c.op <= D3DTOP_MODULATEINVCOLOR_ADDALPHA;
       Stage(0, D3DTSS_COLOROP, c.op);
       Stage(0, D3DTSS_COLORARG0, c.arg0);
@@ -278,24 +278,26 @@ TEST_F(D3D9GlPixelTest, StageOperationsAndArgumentsMatchTheirFormulas) {
       Stage(0, D3DTSS_ALPHAARG0, c.arg0);
       Stage(0, D3DTSS_ALPHAARG1, c.arg1);
       Stage(0, D3DTSS_ALPHAARG2, c.arg2);
-      DrawCell(i, kDiffuse, 0.5f, kSpecular);
+      DrawCell(i, kGlDiffuse, 0.5f, kGlSpecular);
     }
     const std::vector<DWORD> pixels = Frame();
     ASSERT_EQ(pixels.size(), 64u * 32u);
     for (UINT i = 0; i < count; ++i) {
-      const SStageCase& c = kStageCases[i];
+      const SGlStageCase& c = kGlStageCases[i];
       const bool colourOnly = c.op >= D3DTOP_MODULATEALPHA_ADDCOLOR && c.op <= D3DTOP_MODULATEINVCOLOR_ADDALPHA;
-      const SGlTestColour a0 = ArgumentValue(c.arg0), a1 = ArgumentValue(c.arg1), a2 = ArgumentValue(c.arg2);
+      const SGlTestColour a0 = GlTestArgumentValue(c.arg0), a1 = GlTestArgumentValue(c.arg1),
+                          a2 = GlTestArgumentValue(c.arg2);
       SGlTestColour result{};
-      for (int channel = 0; channel < 3; ++channel) result.c[channel] = OperationValue(c.op, channel, a0, a1, a2);
-      result.c[3] = c.op == D3DTOP_DOTPRODUCT3 ? result.c[0]
-                                                : OperationValue(colourOnly ? D3DTOP_MODULATE : c.op, 3, a0, a1, a2);
+      for (int channel = 0; channel < 3; ++channel) result.c[channel] = GlTestOperationValue(c.op, channel, a0, a1, a2);
+      result.c[3] = c.op == D3DTOP_DOTPRODUCT3
+                        ? result.c[0]
+                        : GlTestOperationValue(colourOnly ? D3DTOP_MODULATE : c.op, 3, a0, a1, a2);
       if (alphaPass) result.c[0] = result.c[1] = result.c[2] = result.c[3];
       for (UINT dy = 0; dy < 2; ++dy) {
         for (UINT dx = 0; dx < 2; ++dx) {
-          EXPECT_TRUE(NearRgb(pixels[(CellY(i) + dy) * 64 + CellX(i) + dx], PackedRgb(result), 2))
-              << "case " << i << " (operation " << c.op << ", arguments " << c.arg0 << ", " << c.arg1 << ", "
-              << c.arg2 << ")" << (alphaPass ? ", alpha" : "");
+          EXPECT_TRUE(GlTestNearRgb(pixels[(CellY(i) + dy) * 64 + CellX(i) + dx], GlTestPackedRgb(result), 2))
+              << "case " << i << " (operation " << c.op << ", arguments " << c.arg0 << ", " << c.arg1 << ", " << c.arg2
+              << ")" << (alphaPass ? ", alpha" : "");
         }
       }
     }
@@ -336,9 +338,9 @@ TEST_F(D3D9GlPixelTest, CascadeTempRegisterDisableAndSpecular) {
   DrawCell(2, 0xFF336699u, 0.5f, 0x00102030u);
   const std::vector<DWORD> pixels = Frame();
   ASSERT_EQ(pixels.size(), 64u * 32u);
-  EXPECT_TRUE(NearRgb(pixels[CellY(0) * 64 + CellX(0)], 0x305090u, 1));
-  EXPECT_TRUE(NearRgb(pixels[CellY(1) * 64 + CellX(1)], 0x336699u, 1));
-  EXPECT_TRUE(NearRgb(pixels[CellY(2) * 64 + CellX(2)], 0x4386C9u, 1));
+  EXPECT_TRUE(GlTestNearRgb(pixels[CellY(0) * 64 + CellX(0)], 0x305090u, 1));
+  EXPECT_TRUE(GlTestNearRgb(pixels[CellY(1) * 64 + CellX(1)], 0x336699u, 1));
+  EXPECT_TRUE(GlTestNearRgb(pixels[CellY(2) * 64 + CellX(2)], 0x4386C9u, 1));
 }
 
 // Alpha 0x7F, 0x80 and 0x81 against the reference 0x80 under every
@@ -361,7 +363,7 @@ TEST_F(D3D9GlPixelTest, AlphaTestComparesTheAlphaByteWithTheReference) {
   for (DWORD func = D3DCMP_NEVER; func <= D3DCMP_ALWAYS; ++func) {
     for (UINT i = 0; i < 3; ++i) {
       const int a = static_cast<int>(alphas[i]);
-      const bool passes[9] = {false, false, a < 0x80, a == 0x80, a <= 0x80, a > 0x80, a != 0x80, a >= 0x80, true};
+      const bool passes[9] = {false, false, a<0x80, a == 0x80, a <= 0x80, a> 0x80, a != 0x80, a >= 0x80, true};
       const UINT cell = (func - 1) * 3 + i;
       EXPECT_EQ(pixels[CellY(cell) * 64 + CellX(cell)] & 0xFFFFFFu, passes[func] ? 0xFFFFFFu : 0u)
           << "comparison " << func << ", alpha " << alphas[i];
@@ -371,7 +373,7 @@ TEST_F(D3D9GlPixelTest, AlphaTestComparesTheAlphaByteWithTheReference) {
 
 // A blend factor as Direct3D states it; the target has no alpha, so the
 // destination's alpha is 1.
-SGlTestColour BlendFactorValue(DWORD value, const SGlTestColour& source, const SGlTestColour& destination) {
+SGlTestColour GlTestBlendFactor(DWORD value, const SGlTestColour& source, const SGlTestColour& destination) {
   const float as = source.c[3];
   switch (value) {
     case D3DBLEND_ZERO:
@@ -429,17 +431,17 @@ TEST_F(D3D9GlPixelTest, BlendValuesAndOperationsMatchTheirFormulas) {
   }
   const std::vector<DWORD> pixels = Frame();
   ASSERT_EQ(pixels.size(), 64u * 32u);
-  const SGlTestColour source = Unpacked(kSource), destination = Unpacked(kDestination);
+  const SGlTestColour source = GlTestUnpacked(kSource), destination = GlTestUnpacked(kDestination);
   for (UINT i = 0; i < cases.size(); ++i) {
     const SBlendCase& c = cases[i];
-    SGlTestColour fs = BlendFactorValue(c.source, source, destination);
-    SGlTestColour fd = BlendFactorValue(c.destination, source, destination);
+    SGlTestColour fs = GlTestBlendFactor(c.source, source, destination);
+    SGlTestColour fd = GlTestBlendFactor(c.destination, source, destination);
     if (c.source == D3DBLEND_BOTHSRCALPHA) {
-      fs = BlendFactorValue(D3DBLEND_SRCALPHA, source, destination);
-      fd = BlendFactorValue(D3DBLEND_INVSRCALPHA, source, destination);
+      fs = GlTestBlendFactor(D3DBLEND_SRCALPHA, source, destination);
+      fd = GlTestBlendFactor(D3DBLEND_INVSRCALPHA, source, destination);
     } else if (c.source == D3DBLEND_BOTHINVSRCALPHA) {
-      fs = BlendFactorValue(D3DBLEND_INVSRCALPHA, source, destination);
-      fd = BlendFactorValue(D3DBLEND_SRCALPHA, source, destination);
+      fs = GlTestBlendFactor(D3DBLEND_INVSRCALPHA, source, destination);
+      fd = GlTestBlendFactor(D3DBLEND_SRCALPHA, source, destination);
     }
     SGlTestColour result{};
     for (int ch = 0; ch < 3; ++ch) {
@@ -462,7 +464,7 @@ TEST_F(D3D9GlPixelTest, BlendValuesAndOperationsMatchTheirFormulas) {
           break;
       }
     }
-    EXPECT_TRUE(NearRgb(pixels[CellY(i) * 64 + CellX(i)], PackedRgb(result), 2))
+    EXPECT_TRUE(GlTestNearRgb(pixels[CellY(i) * 64 + CellX(i)], GlTestPackedRgb(result), 2))
         << "source " << c.source << ", destination " << c.destination << ", operation " << c.op;
   }
 }
@@ -494,7 +496,7 @@ TEST_F(D3D9GlPixelTest, DepthFunctionWriteAndEnable) {
   for (DWORD func = D3DCMP_NEVER; func <= D3DCMP_ALWAYS; ++func) {
     for (UINT i = 0; i < 3; ++i) {
       const float z = depths[i];
-      const bool passes[9] = {false, false, z < 0.5f, z == 0.5f, z <= 0.5f, z > 0.5f, z != 0.5f, z >= 0.5f, true};
+      const bool passes[9] = {false, false, z<0.5f, z == 0.5f, z <= 0.5f, z> 0.5f, z != 0.5f, z >= 0.5f, true};
       const UINT cell = (func - 1) * 3 + i;
       EXPECT_EQ(pixels[CellY(cell) * 64 + CellX(cell)] & 0xFFFFFFu, passes[func] ? 0xFFFFFFu : 0u)
           << "comparison " << func << ", depth " << z;
@@ -560,9 +562,9 @@ TEST_F(D3D9GlPixelTest, FogBlendsTowardsTheFogColour) {
   const std::vector<DWORD> pixels = Frame();
   ASSERT_EQ(pixels.size(), 64u * 32u);
   // Three quarters white, a quarter red.
-  EXPECT_TRUE(NearRgb(pixels[CellY(0) * 64 + CellX(0)], 0xFFBFBFu, 2));
+  EXPECT_TRUE(GlTestNearRgb(pixels[CellY(0) * 64 + CellX(0)], 0xFFBFBFu, 2));
   // A quarter blue (fog 0x40), three quarters red.
-  EXPECT_TRUE(NearRgb(pixels[CellY(1) * 64 + CellX(1)], 0xBF0040u, 2));
+  EXPECT_TRUE(GlTestNearRgb(pixels[CellY(1) * 64 + CellX(1)], 0xBF0040u, 2));
 }
 
 // A bump-map stage moves the next stage's coordinates by its texel's red

@@ -15,9 +15,9 @@ using vorna_gl_test::D3D9GlTest;
 // GetRenderTargetData reads the same pixels from its level.
 TEST_F(D3D9GlTest, TextureDrawnAsRenderTargetShowsWhatWasDrawn) {
   IDirect3DTexture9* texture = nullptr;
-  ASSERT_EQ(m_device->CreateTexture(16, 16, 1, D3DUSAGE_RENDERTARGET, D3DFMT_X8R8G8B8, D3DPOOL_DEFAULT, &texture,
-                                    nullptr),
-            D3D_OK);
+  ASSERT_EQ(
+      m_device->CreateTexture(16, 16, 1, D3DUSAGE_RENDERTARGET, D3DFMT_X8R8G8B8, D3DPOOL_DEFAULT, &texture, nullptr),
+      D3D_OK);
   IDirect3DSurface9* level = nullptr;
   IDirect3DSurface9* back = nullptr;
   IDirect3DSurface9* depth = nullptr;

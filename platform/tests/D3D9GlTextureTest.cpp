@@ -38,7 +38,9 @@ class D3D9GlTextureTest : public D3D9GlTest {
     m_device->SetTextureStageState(0, D3DTSS_ALPHAARG1, D3DTA_TEXTURE);
   }
 
-  void SetSampler(D3DSAMPLERSTATETYPE type, DWORD value) { ASSERT_EQ(m_device->SetSamplerState(0, type, value), D3D_OK); }
+  void SetSampler(D3DSAMPLERSTATETYPE type, DWORD value) {
+    ASSERT_EQ(m_device->SetSamplerState(0, type, value), D3D_OK);
+  }
 
   void TearDown() override {
     if (m_device != nullptr) m_device->SetTexture(0, nullptr);
@@ -47,7 +49,7 @@ class D3D9GlTextureTest : public D3D9GlTest {
 };
 
 // Channels of two colours differ by at most tolerance.
-::testing::AssertionResult Near(DWORD actual, DWORD expected, int tolerance) {
+::testing::AssertionResult GlTexelNear(DWORD actual, DWORD expected, int tolerance) {
   for (int shift = 0; shift < 24; shift += 8) {
     const int a = static_cast<int>((actual >> shift) & 0xFF);
     const int e = static_cast<int>((expected >> shift) & 0xFF);
@@ -61,7 +63,7 @@ class D3D9GlTextureTest : public D3D9GlTest {
   return ::testing::AssertionSuccess();
 }
 
-void FillPattern(const D3DLOCKED_RECT& locked, UINT rowBytes, UINT rows, UINT seed) {
+void GlTestFillPattern(const D3DLOCKED_RECT& locked, UINT rowBytes, UINT rows, UINT seed) {
   for (UINT y = 0; y < rows; ++y) {
     auto* row = static_cast<BYTE*>(locked.pBits) + static_cast<size_t>(y) * locked.Pitch;
     for (UINT i = 0; i < rowBytes; ++i) row[i] = static_cast<BYTE>((y * rowBytes + i) * 73 + seed * 29 + 11);
@@ -69,7 +71,7 @@ void FillPattern(const D3DLOCKED_RECT& locked, UINT rowBytes, UINT rows, UINT se
 }
 
 // The texels as the format code reads them: (a, r, g, b) per texel.
-SXxxRgbaImage Decoded(D3DFORMAT format, UINT size, const std::vector<BYTE>& bits, UINT pitch) {
+SXxxRgbaImage GlTestDecoded(D3DFORMAT format, UINT size, const std::vector<BYTE>& bits, UINT pitch) {
   SXxxPixelRows rows;
   rows.format = format;
   rows.width = rows.height = size;
@@ -91,7 +93,7 @@ TEST_F(D3D9GlTextureTest, EveryFormatSamplesAsItsBytesDecode) {
     int tolerance;
   };
   const SFormatCase cases[] = {
-      {D3DFMT_A8R8G8B8, 4, 0}, {D3DFMT_X8R8G8B8, 4, 0}, {D3DFMT_R8G8B8, 4, 0},  {D3DFMT_R5G6B5, 4, 1},
+      {D3DFMT_A8R8G8B8, 4, 0}, {D3DFMT_X8R8G8B8, 4, 0}, {D3DFMT_R8G8B8, 4, 0},   {D3DFMT_R5G6B5, 4, 1},
       {D3DFMT_X1R5G5B5, 4, 1}, {D3DFMT_A1R5G5B5, 4, 1}, {D3DFMT_A4R4G4B4, 4, 1}, {D3DFMT_X4R4G4B4, 4, 1},
       {D3DFMT_R3G3B2, 4, 1},   {D3DFMT_A8R3G3B2, 4, 1}, {D3DFMT_A8, 4, 0},       {D3DFMT_L8, 4, 0},
       {D3DFMT_A8L8, 4, 0},     {D3DFMT_DXT1, 8, 3},     {D3DFMT_DXT3, 8, 3},     {D3DFMT_DXT5, 8, 3},
@@ -104,12 +106,12 @@ TEST_F(D3D9GlTextureTest, EveryFormatSamplesAsItsBytesDecode) {
       const bool block = c.format == D3DFMT_DXT1 || c.format == D3DFMT_DXT3 || c.format == D3DFMT_DXT5;
       const UINT rows = block ? c.size / 4 : c.size;
       const UINT rowBytes = static_cast<UINT>(locked.Pitch);
-      FillPattern(locked, rowBytes, rows, c.format);
+      GlTestFillPattern(locked, rowBytes, rows, c.format);
       pitch = rowBytes;
       bits.assign(static_cast<const BYTE*>(locked.pBits), static_cast<const BYTE*>(locked.pBits) + rowBytes * rows);
     });
     ASSERT_NE(texture, nullptr);
-    const SXxxRgbaImage expected = Decoded(c.format, c.size, bits, pitch);
+    const SXxxRgbaImage expected = GlTestDecoded(c.format, c.size, bits, pitch);
     for (const bool alpha : {false, true}) {
       ShowTexture(texture, alpha);
       ASSERT_EQ(m_device->Clear(0, nullptr, D3DCLEAR_TARGET, 0xFF000000u, 1.0f, 0), D3D_OK);
@@ -119,9 +121,11 @@ TEST_F(D3D9GlTextureTest, EveryFormatSamplesAsItsBytesDecode) {
       for (UINT y = 0; y < c.size; ++y) {
         for (UINT x = 0; x < c.size; ++x) {
           const BYTE* texel = expected.At(x, y);
-          const DWORD want = alpha ? 0x010101u * texel[3]
-                                   : (static_cast<DWORD>(texel[0]) << 16) | (static_cast<DWORD>(texel[1]) << 8) | texel[2];
-          EXPECT_TRUE(Near(pixels[y * 64 + x], want, c.tolerance)) << "texel " << x << ", " << y << (alpha ? " alpha" : "");
+          const DWORD want =
+              alpha ? 0x010101u * texel[3]
+                    : (static_cast<DWORD>(texel[0]) << 16) | (static_cast<DWORD>(texel[1]) << 8) | texel[2];
+          EXPECT_TRUE(GlTexelNear(pixels[y * 64 + x], want, c.tolerance))
+              << "texel " << x << ", " << y << (alpha ? " alpha" : "");
         }
       }
     }
@@ -131,14 +135,16 @@ TEST_F(D3D9GlTextureTest, EveryFormatSamplesAsItsBytesDecode) {
 }
 
 // Texel colours of a 4 x 1 strip.
-const DWORD kStrip[4] = {0xFF0000FFu, 0xFF00FF00u, 0xFFFF0000u, 0xFFFFFFFFu};
+const DWORD kGlTestStrip[4] = {0xFF0000FFu, 0xFF00FF00u, 0xFFFF0000u, 0xFFFFFFFFu};
 
-void FillStrip(UINT, const D3DLOCKED_RECT& locked) { std::memcpy(locked.pBits, kStrip, sizeof kStrip); }
+void GlTestFillStrip(UINT, const D3DLOCKED_RECT& locked) {
+  std::memcpy(locked.pBits, kGlTestStrip, sizeof kGlTestStrip);
+}
 
 // The strip drawn over 16 pixels with u from -1 to 3: pixel x samples
 // texel x - 4 of the endless strip, which each address mode folds back.
 TEST_F(D3D9GlTextureTest, AddressModesFoldCoordinatesOutsideTheTexture) {
-  IDirect3DTexture9* texture = MakeTexture(4, 1, 1, D3DFMT_A8R8G8B8, FillStrip);
+  IDirect3DTexture9* texture = MakeTexture(4, 1, 1, D3DFMT_A8R8G8B8, GlTestFillStrip);
   ASSERT_NE(texture, nullptr);
   ShowTexture(texture, false);
   const DWORD border = 0xFF808080u;
@@ -154,7 +160,9 @@ TEST_F(D3D9GlTextureTest, AddressModesFoldCoordinatesOutsideTheTexture) {
          const int m = ((t % 8) + 8) % 8;
          return m < 4 ? m : 7 - m;
        }},
-      {D3DTADDRESS_CLAMP, [](int t) { return t < 0 ? 0 : t > 3 ? 3 : t; }},
+      {D3DTADDRESS_CLAMP, [](int t) { return t < 0   ? 0
+                                             : t > 3 ? 3
+                                                     : t; }},
       {D3DTADDRESS_BORDER, [](int t) { return t < 0 || t > 3 ? -1 : t; }},
       {D3DTADDRESS_MIRRORONCE,
        [](int t) {
@@ -170,7 +178,7 @@ TEST_F(D3D9GlTextureTest, AddressModesFoldCoordinatesOutsideTheTexture) {
     ASSERT_EQ(pixels.size(), 64u * 32u);
     for (int x = 0; x < 16; ++x) {
       const int texel = m.texel(x - 4);
-      const DWORD want = (texel < 0 ? border : kStrip[texel]) & 0xFFFFFFu;
+      const DWORD want = (texel < 0 ? border : kGlTestStrip[texel]) & 0xFFFFFFu;
       EXPECT_EQ(pixels[static_cast<size_t>(x)] & 0xFFFFFFu, want) << "mode " << m.mode << ", pixel " << x;
     }
   }
@@ -193,7 +201,7 @@ TEST_F(D3D9GlTextureTest, LinearFilterInterpolatesBetweenTexelCentres) {
   const std::vector<DWORD> pixels = Frame();
   ASSERT_EQ(pixels.size(), 64u * 32u);
   const DWORD expected[4] = {0x000000u, 0x404040u, 0xBFBFBFu, 0xFFFFFFu};
-  for (UINT x = 0; x < 4; ++x) EXPECT_TRUE(Near(pixels[x], expected[x], 2)) << "pixel " << x;
+  for (UINT x = 0; x < 4; ++x) EXPECT_TRUE(GlTexelNear(pixels[x], expected[x], 2)) << "pixel " << x;
   texture->Release();
 }
 
@@ -218,7 +226,7 @@ TEST_F(D3D9GlTextureTest, MipFilterBiasAndLargestLevelChooseTheLevel) {
     int level;
   };
   const SMipCase cases[] = {
-      {4, D3DTEXF_POINT, 0.0f, 0, 0}, {2, D3DTEXF_POINT, 0.0f, 0, 1}, {1, D3DTEXF_POINT, 0.0f, 0, 2},
+      {4, D3DTEXF_POINT, 0.0f, 0, 0}, {2, D3DTEXF_POINT, 0.0f, 0, 1},  {1, D3DTEXF_POINT, 0.0f, 0, 2},
       {1, D3DTEXF_NONE, 0.0f, 0, 0},  {1, D3DTEXF_POINT, -1.0f, 0, 1}, {4, D3DTEXF_POINT, 1.0f, 0, 1},
       {4, D3DTEXF_POINT, 0.0f, 1, 1}, {4, D3DTEXF_POINT, 0.0f, 2, 2},
   };

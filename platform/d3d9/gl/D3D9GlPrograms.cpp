@@ -185,16 +185,17 @@ std::string XxxGlVertexKeyText(const SXxxGlVertexKey& key) {
 
 std::string XxxGlPixelKeyText(const SXxxGlPixelKey& key) {
   std::string text = "p" + std::to_string(key.stages) + "/" + std::to_string(key.alphaFunc) + "/" +
-                     std::to_string(key.specular) + "/" + std::to_string(key.fogMode) + std::to_string(key.fogFromVertex);
+                     std::to_string(key.specular) + "/" + std::to_string(key.fogMode) +
+                     std::to_string(key.fogFromVertex);
   char buffer[160];
   for (UINT i = 0; i < key.stages; ++i) {
     const SXxxGlPixelStage& s = key.stage[i];
-    std::snprintf(buffer, sizeof buffer, ",%lx.%lx.%lx.%lx.%lx.%lx.%lx.%lx.%lx.%d%d%u", static_cast<unsigned long>(s.colourOp),
-                  static_cast<unsigned long>(s.colourArg[0]), static_cast<unsigned long>(s.colourArg[1]),
-                  static_cast<unsigned long>(s.colourArg[2]), static_cast<unsigned long>(s.alphaOp),
-                  static_cast<unsigned long>(s.alphaArg[0]), static_cast<unsigned long>(s.alphaArg[1]),
-                  static_cast<unsigned long>(s.alphaArg[2]), static_cast<unsigned long>(s.result), s.texture ? 1 : 0,
-                  s.projected ? 1 : 0, s.projectDivisor);
+    std::snprintf(buffer, sizeof buffer, ",%lx.%lx.%lx.%lx.%lx.%lx.%lx.%lx.%lx.%d%d%u",
+                  static_cast<unsigned long>(s.colourOp), static_cast<unsigned long>(s.colourArg[0]),
+                  static_cast<unsigned long>(s.colourArg[1]), static_cast<unsigned long>(s.colourArg[2]),
+                  static_cast<unsigned long>(s.alphaOp), static_cast<unsigned long>(s.alphaArg[0]),
+                  static_cast<unsigned long>(s.alphaArg[1]), static_cast<unsigned long>(s.alphaArg[2]),
+                  static_cast<unsigned long>(s.result), s.texture ? 1 : 0, s.projected ? 1 : 0, s.projectDivisor);
     text += buffer;
   }
   return text;
@@ -276,10 +277,10 @@ std::string XxxGlVertexProgram(const SXxxGlVertexKey& key) {
         "    }\n"
         "    ambient += factor * uLightAmbient[i].rgb;\n"
         "  }\n";
-    text += "  vDiffuse = clamp(vec4(" + source(key.ambientSource) + ".rgb * ambient + " +
-            source(key.emissiveSource) + ".rgb, " + source(key.diffuseSource) + ".a), 0.0, 1.0);\n";
-    text += l.specular ? "  vSpecular = vec4(0.0, 0.0, 0.0, aSpecular.a);\n"
-                       : "  vSpecular = vec4(0.0, 0.0, 0.0, 1.0);\n";
+    text += "  vDiffuse = clamp(vec4(" + source(key.ambientSource) + ".rgb * ambient + " + source(key.emissiveSource) +
+            ".rgb, " + source(key.diffuseSource) + ".a), 0.0, 1.0);\n";
+    text +=
+        l.specular ? "  vSpecular = vec4(0.0, 0.0, 0.0, aSpecular.a);\n" : "  vSpecular = vec4(0.0, 0.0, 0.0, 1.0);\n";
   }
   for (UINT stage = 0; stage < key.stages; ++stage) {
     const std::string s = GlProgramNumber(stage);
@@ -366,8 +367,8 @@ std::string XxxGlPixelProgram(const SXxxGlPixelKey& key) {
       text += "  { vec2 d = tex" + s + ".rg; vec4 m = uBumpMatrix[" + s +
               "];\n"
               "    bump = vec2(m.x * d.x + m.z * d.y, m.y * d.x + m.w * d.y);\n"
-              "    bumpScale = clamp(tex" + s + ".b * uBumpLuminance[" + s + "].x + uBumpLuminance[" + s +
-              "].y, 0.0, 1.0); }\n";
+              "    bumpScale = clamp(tex" +
+              s + ".b * uBumpLuminance[" + s + "].x + uBumpLuminance[" + s + "].y, 0.0, 1.0); }\n";
     }
   }
   for (UINT stage = 0; stage < key.stages; ++stage) {
@@ -380,8 +381,8 @@ std::string XxxGlPixelProgram(const SXxxGlPixelKey& key) {
       a[i] = "vec4(" + GlProgramArgument(st.alphaArg[i], stage) + ".a)";
     }
     text += "  {\n";
-    text += "    vec4 colour = clamp(" + GlProgramOperation(st.colourOp, stage, c[0], c[1], c[2], next) +
-            ", 0.0, 1.0);\n";
+    text +=
+        "    vec4 colour = clamp(" + GlProgramOperation(st.colourOp, stage, c[0], c[1], c[2], next) + ", 0.0, 1.0);\n";
     if (st.alphaOp == D3DTOP_DISABLE) {
       text += "    float alpha = current.a;\n";
     } else {

@@ -38,8 +38,8 @@ struct SXxxGlVertexKey {
   // ever set).
   bool lighting = false;
   DWORD diffuseSource = 0, ambientSource = 0, emissiveSource = 0;
-  UINT stages = 0;                     // stages the pixel program reads
-  UINT coordSet[XXX_GL_STAGES] = {};   // D3DTSS_TEXCOORDINDEX (low bits)
+  UINT stages = 0;                      // stages the pixel program reads
+  UINT coordSet[XXX_GL_STAGES] = {};    // D3DTSS_TEXCOORDINDEX (low bits)
   DWORD transform[XXX_GL_STAGES] = {};  // D3DTSS_TEXTURETRANSFORMFLAGS
 };
 
@@ -49,7 +49,7 @@ struct SXxxGlVertexKey {
 struct SXxxGlPixelStage {
   DWORD colourOp = 0, colourArg[3] = {}, alphaOp = 0, alphaArg[3] = {}, result = 0;
   bool texture = false;
-  bool projected = false;  // divide by the last transformed coordinate
+  bool projected = false;   // divide by the last transformed coordinate
   UINT projectDivisor = 0;  // which coordinate (1 to 3)
 };
 struct SXxxGlPixelKey {
@@ -57,7 +57,7 @@ struct SXxxGlPixelKey {
   SXxxGlPixelStage stage[XXX_GL_STAGES];
   DWORD alphaFunc = 0;  // 0 when the alpha test is off
   bool specular = false;
-  DWORD fogMode = 0;     // 0 none, else D3DFOG_EXP, EXP2 or LINEAR
+  DWORD fogMode = 0;           // 0 none, else D3DFOG_EXP, EXP2 or LINEAR
   bool fogFromVertex = false;  // the specular alpha is the fog factor
 };
 

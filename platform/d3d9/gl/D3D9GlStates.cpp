@@ -127,8 +127,8 @@ void XxxGlColourOf(D3DCOLOR colour, float out[4]) {
 
 void XxxGlApplyRenderStates(const DWORD* rs, const D3DVIEWPORT9& viewport, bool pretransformed, bool depthSurface,
                             bool targetAlpha) {
-  glViewport(static_cast<GLint>(viewport.X), static_cast<GLint>(viewport.Y),
-             static_cast<GLsizei>(viewport.Width), static_cast<GLsizei>(viewport.Height));
+  glViewport(static_cast<GLint>(viewport.X), static_cast<GLint>(viewport.Y), static_cast<GLsizei>(viewport.Width),
+             static_cast<GLsizei>(viewport.Height));
   if (pretransformed) {
     glDepthRange(0.0, 1.0);
   } else {
@@ -175,7 +175,7 @@ void XxxGlApplyRenderStates(const DWORD* rs, const D3DVIEWPORT9& viewport, bool 
     GLenum equationAlpha = GlStatesBlendEquation(rs[D3DRS_BLENDOP]);
     if (rs[D3DRS_SEPARATEALPHABLENDENABLE]) {
       GlStatesBlendPair(rs[D3DRS_SRCBLENDALPHA], rs[D3DRS_DESTBLENDALPHA], destinationAlpha, &sourceAlpha,
-                &destinationAlphaFactor);
+                        &destinationAlphaFactor);
       equationAlpha = GlStatesBlendEquation(rs[D3DRS_BLENDOPALPHA]);
     } else {
       sourceAlpha = source;
