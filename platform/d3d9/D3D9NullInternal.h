@@ -11,6 +11,7 @@
 #include "platform/d3d9/D3D9Null.h"
 
 class CNullDevice;
+class CNullSwapChain;
 
 // The recorder: the knobs, the call log and the reports of the process.
 namespace NXxxD3DNull {
@@ -166,6 +167,10 @@ class TNullBuffer final : public TNullObject<I> {
   D3DPOOL m_pool;
   std::vector<BYTE> m_bytes;
   bool m_locked = false;
+  // The range and flags of the current lock.
+  UINT m_lockOffset = 0;
+  UINT m_lockSize = 0;
+  DWORD m_lockFlags = 0;
 };
 using CNullVertexBuffer = TNullBuffer<IDirect3DVertexBuffer9>;
 using CNullIndexBuffer = TNullBuffer<IDirect3DIndexBuffer9>;
@@ -338,6 +343,14 @@ class CNullDevice : public IDirect3DDevice9 {
   // pixels, and after an unlock; a drawing backend fetches or stores them.
   virtual void SurfaceLocking(CNullSurface* /*surface*/) {}
   virtual void SurfaceUnlocked(CNullSurface* /*surface*/) {}
+  // Called after a vertex or index buffer of this device is unlocked, with
+  // the range that was locked (size 0: to the end) and the lock's flags.
+  virtual void BufferUnlocked(CNullTracked* /*buffer*/, const std::vector<BYTE>& /*bytes*/, UINT /*offset*/,
+                              UINT /*size*/, DWORD /*flags*/) {}
+  // Called while an object of this device is destroyed.
+  virtual void ObjectDestroyed(CNullTracked* /*object*/) {}
+  // Called when an additional swap chain of this device presents.
+  virtual void SwapChainPresented(CNullSwapChain* /*swapChain*/) {}
 
  protected:
   // Fills one rectangle (left, top, right, bottom; clipped to the viewport,

@@ -45,7 +45,10 @@ CNullTracked::CNullTracked(CNullDevice* device, const char* kind)
 }
 
 CNullTracked::~CNullTracked() {
-  if (m_device != nullptr) m_device->Untrack(this);
+  if (m_device != nullptr) {
+    m_device->ObjectDestroyed(this);
+    m_device->Untrack(this);
+  }
 }
 
 std::string CNullTracked::Describe() const { return std::string(m_kind) + " #" + std::to_string(m_id); }
@@ -272,6 +275,9 @@ HRESULT TNullBuffer<I>::Lock(UINT offset, UINT size, void** data, DWORD flags) {
   }
   *data = m_bytes.data() + offset;
   m_locked = true;
+  m_lockOffset = offset;
+  m_lockSize = size;
+  m_lockFlags = flags;
   return call.Finish(D3D_OK);
 }
 
@@ -282,6 +288,7 @@ HRESULT TNullBuffer<I>::Unlock() {
   if (call.Injected()) return call.InjectedResult();
   if (!m_locked) return call.Finish(D3DERR_INVALIDCALL);
   m_locked = false;
+  if (this->m_device != nullptr) this->m_device->BufferUnlocked(this, m_bytes, m_lockOffset, m_lockSize, m_lockFlags);
   return call.Finish(D3D_OK);
 }
 
@@ -368,7 +375,9 @@ HRESULT CNullSwapChain::Present(const RECT* sourceRect, const RECT* destRect, HW
                                 const RGNDATA* dirtyRegion, DWORD flags) {
   CCall call("IDirect3DSwapChain9::Present", {m_id, Given(sourceRect), Given(destRect), Given(dirtyRegion), flags});
   if (call.Injected()) return call.InjectedResult();
-  return call.Finish(m_device != nullptr ? D3D_OK : D3DERR_INVALIDCALL);
+  if (m_device == nullptr) return call.Finish(D3DERR_INVALIDCALL);
+  if (!m_owned) m_device->SwapChainPresented(this);
+  return call.Finish(D3D_OK);
 }
 
 HRESULT CNullSwapChain::GetBackBuffer(UINT backBuffer, D3DBACKBUFFER_TYPE type, IDirect3DSurface9** surface) {

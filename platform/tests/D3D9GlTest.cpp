@@ -1,125 +1,10 @@
-#include <gtest/gtest.h>
+#include <SDL.h>
 
-#include <cstdlib>
-#include <cstring>
-#include <vector>
-
-#include "platform/d3d9/D3D9Backend.h"
-#include "platform/d3d9/D3D9Interfaces.h"
-#include "platform/d3d9/D3D9Null.h"
-#include "platform/win32/Win32Windows.h"
+#include "platform/tests/D3D9GlFixture.h"
 
 namespace {
 
-LRESULT IgnoreGlWindowMessages(HWND, UINT, WPARAM, LPARAM) { return 0; }
-
-// The OpenGL backend on the display of the test run (scripts/test.sh starts
-// Xvfb where there is none). The tests skip with a message when the backend
-// is not built or no OpenGL 3.3 context can be made.
-class D3D9GlTest : public ::testing::Test {
- protected:
-  void SetUp() override {
-    if (!XxxD3DBackendBuilt(EXxxD3DBackend::OpenGL)) {
-      GTEST_SKIP() << "the OpenGL backend is not in this build (libepoxy was not found)";
-    }
-    const char* display = std::getenv("DISPLAY");
-    if (display == nullptr || *display == '\0') {
-      GTEST_SKIP() << "no display: DISPLAY is not set (scripts/test.sh starts Xvfb when it is installed)";
-    }
-    setenv("LIBGL_ALWAYS_SOFTWARE", "1", 0);
-    XxxD3DNullRestoreDefaults();
-    XxxSetD3DBackend(EXxxD3DBackend::OpenGL);
-    XxxSetD3DWindowsHidden(true);
-    m_window = XxxCreateHeadlessWindow(nullptr, WS_OVERLAPPEDWINDOW, 0, RECT{0, 0, 200, 200}, IgnoreGlWindowMessages);
-    ASSERT_NE(m_window, nullptr);
-    m_d3d = Direct3DCreate9(D3D_SDK_VERSION);
-    ASSERT_NE(m_d3d, nullptr);
-    D3DPRESENT_PARAMETERS p = Windowed(64, 32);
-    const HRESULT result = m_d3d->CreateDevice(0, D3DDEVTYPE_HAL, m_window, D3DCREATE_HARDWARE_VERTEXPROCESSING, &p,
-                                               &m_device);
-    if (result == D3DERR_NOTAVAILABLE) {
-      GTEST_SKIP() << "no display with OpenGL 3.3 (DISPLAY is not set or its server refused the context)";
-    }
-    ASSERT_EQ(result, D3D_OK);
-  }
-
-  void TearDown() override {
-    if (m_device != nullptr) m_device->Release();
-    if (m_d3d != nullptr) m_d3d->Release();
-    if (m_window != nullptr) DestroyWindow(m_window);
-    XxxSetD3DBackend(EXxxD3DBackend::Null);
-    XxxSetD3DWindowsHidden(false);
-    XxxD3DNullRestoreDefaults();
-  }
-
-  static D3DPRESENT_PARAMETERS Windowed(UINT width, UINT height) {
-    D3DPRESENT_PARAMETERS p;
-    std::memset(&p, 0, sizeof p);
-    p.BackBufferWidth = width;
-    p.BackBufferHeight = height;
-    p.BackBufferFormat = D3DFMT_X8R8G8B8;
-    p.BackBufferCount = 1;
-    p.SwapEffect = D3DSWAPEFFECT_COPY;
-    p.Windowed = TRUE;
-    p.EnableAutoDepthStencil = TRUE;
-    p.AutoDepthStencilFormat = D3DFMT_D24S8;
-    p.Flags = D3DPRESENTFLAG_LOCKABLE_BACKBUFFER;
-    p.PresentationInterval = D3DPRESENT_INTERVAL_IMMEDIATE;
-    return p;
-  }
-
-  // The back buffer's pixels (RGB, alpha masked off), top row first, read
-  // by locking the back buffer.
-  std::vector<DWORD> LockedBackBuffer(UINT width, UINT height) {
-    std::vector<DWORD> pixels;
-    IDirect3DSurface9* back = nullptr;
-    EXPECT_EQ(m_device->GetBackBuffer(0, 0, D3DBACKBUFFER_TYPE_MONO, &back), D3D_OK);
-    if (back == nullptr) return pixels;
-    D3DLOCKED_RECT locked{};
-    EXPECT_EQ(back->LockRect(&locked, nullptr, D3DLOCK_READONLY), D3D_OK);
-    if (locked.pBits != nullptr) pixels = Rows(locked, width, height);
-    back->UnlockRect();
-    back->Release();
-    return pixels;
-  }
-
-  // The same through GetRenderTargetData into a system-memory surface.
-  std::vector<DWORD> CopiedBackBuffer(UINT width, UINT height) {
-    std::vector<DWORD> pixels;
-    IDirect3DSurface9* back = nullptr;
-    IDirect3DSurface9* copy = nullptr;
-    EXPECT_EQ(m_device->GetBackBuffer(0, 0, D3DBACKBUFFER_TYPE_MONO, &back), D3D_OK);
-    EXPECT_EQ(m_device->CreateOffscreenPlainSurface(width, height, D3DFMT_X8R8G8B8, D3DPOOL_SYSTEMMEM, &copy, nullptr),
-              D3D_OK);
-    if (back != nullptr && copy != nullptr) {
-      EXPECT_EQ(m_device->GetRenderTargetData(back, copy), D3D_OK);
-      D3DLOCKED_RECT locked{};
-      EXPECT_EQ(copy->LockRect(&locked, nullptr, D3DLOCK_READONLY), D3D_OK);
-      if (locked.pBits != nullptr) pixels = Rows(locked, width, height);
-      copy->UnlockRect();
-    }
-    if (copy != nullptr) copy->Release();
-    if (back != nullptr) back->Release();
-    return pixels;
-  }
-
-  static std::vector<DWORD> Rows(const D3DLOCKED_RECT& locked, UINT width, UINT height) {
-    std::vector<DWORD> pixels(static_cast<size_t>(width) * height);
-    for (UINT y = 0; y < height; ++y) {
-      const auto* row = static_cast<const BYTE*>(locked.pBits) + static_cast<size_t>(y) * locked.Pitch;
-      for (UINT x = 0; x < width; ++x) {
-        DWORD value;
-        std::memcpy(&value, row + static_cast<size_t>(x) * 4, 4);
-        pixels[static_cast<size_t>(y) * width + x] = value & 0x00FFFFFFu;
-      }
-    }
-    return pixels;
-  }
-
-  HWND m_window = nullptr;
-  IDirect3D9* m_d3d = nullptr;
-  IDirect3DDevice9* m_device = nullptr;
-};
+using vorna_gl_test::D3D9GlTest;
 
 struct SProbe {
   UINT x, y;
@@ -212,6 +97,61 @@ TEST_F(D3D9GlTest, CapsReportGlTextureSizeAndNoPixelShaders) {
   EXPECT_NE(caps.Caps2 & D3DCAPS2_FULLSCREENGAMMA, 0u);
   EXPECT_NE(caps.Caps2 & D3DCAPS2_CANCALIBRATEGAMMA, 0u);
   EXPECT_NE(caps.TextureOpCaps & (1u << (D3DTOP_DOTPRODUCT3 - 1)), 0u);
+  // IDirect3D9 tells the same before a device is made.
+  D3DCAPS9 adapterCaps{};
+  ASSERT_EQ(m_d3d->GetDeviceCaps(0, D3DDEVTYPE_HAL, &adapterCaps), D3D_OK);
+  EXPECT_EQ(adapterCaps.VertexShaderVersion, D3DVS_VERSION(2, 0));
+  EXPECT_EQ(adapterCaps.PixelShaderVersion, D3DPS_VERSION(0, 0));
+  EXPECT_NE(adapterCaps.Caps2 & D3DCAPS2_FULLSCREENGAMMA, 0u);
+}
+
+// The adapter's desktop mode is the display's, and the full-screen modes
+// offer the desktop's size in both back-buffer formats.
+TEST_F(D3D9GlTest, AdapterModesComeFromTheDisplay) {
+  SDL_DisplayMode desktop{};
+  ASSERT_EQ(SDL_GetDesktopDisplayMode(0, &desktop), 0);
+  EXPECT_EQ(m_d3d->GetAdapterCount(), static_cast<UINT>(SDL_GetNumVideoDisplays()));
+  // Named after the display (the recording backend's name is fixed).
+  D3DADAPTER_IDENTIFIER9 identifier{};
+  ASSERT_EQ(m_d3d->GetAdapterIdentifier(0, 0, &identifier), D3D_OK);
+  ASSERT_NE(SDL_GetDisplayName(0), nullptr);
+  EXPECT_STREQ(identifier.Description, SDL_GetDisplayName(0));
+  D3DDISPLAYMODE mode{};
+  ASSERT_EQ(m_d3d->GetAdapterDisplayMode(0, &mode), D3D_OK);
+  EXPECT_EQ(mode.Width, static_cast<UINT>(desktop.w));
+  EXPECT_EQ(mode.Height, static_cast<UINT>(desktop.h));
+  EXPECT_EQ(mode.Format, SDL_BITSPERPIXEL(desktop.format) == 16 ? D3DFMT_R5G6B5 : D3DFMT_X8R8G8B8);
+  for (const D3DFORMAT format : {D3DFMT_X8R8G8B8, D3DFMT_R5G6B5}) {
+    const UINT count = m_d3d->GetAdapterModeCount(0, format);
+    ASSERT_GE(count, 1u) << "format " << format;
+    bool desktopSize = false;
+    for (UINT i = 0; i < count; ++i) {
+      D3DDISPLAYMODE listed{};
+      ASSERT_EQ(m_d3d->EnumAdapterModes(0, format, i, &listed), D3D_OK);
+      EXPECT_EQ(listed.Format, format);
+      desktopSize = desktopSize || (listed.Width == mode.Width && listed.Height == mode.Height);
+    }
+    EXPECT_TRUE(desktopSize) << "format " << format;
+  }
+}
+
+// Present shows the frame through the gamma ramp; the ramp changes the
+// window's pixels only, never the frame that the read paths see.
+TEST_F(D3D9GlTest, PresentThroughAGammaRampLeavesTheFrame) {
+  ASSERT_EQ(m_device->Clear(0, nullptr, D3DCLEAR_TARGET, 0xFF204060u, 1.0f, 0), D3D_OK);
+  D3DGAMMARAMP ramp{};
+  for (UINT i = 0; i < 256; ++i) {
+    ramp.red[i] = static_cast<WORD>((255 - i) * 257);
+    ramp.green[i] = static_cast<WORD>(i * 128);
+    ramp.blue[i] = 0xFFFF;
+  }
+  m_device->SetGammaRamp(0, 0, &ramp);
+  ASSERT_EQ(m_device->Present(nullptr, nullptr, nullptr, nullptr), D3D_OK);
+  ASSERT_EQ(m_device->Present(nullptr, nullptr, nullptr, nullptr), D3D_OK);
+  const std::vector<DWORD> pixels = LockedBackBuffer(64, 32);
+  ASSERT_EQ(pixels.size(), 64u * 32u);
+  EXPECT_EQ(pixels[0], 0x204060u);
+  EXPECT_EQ(pixels[31 * 64 + 63], 0x204060u);
 }
 
 }  // namespace

@@ -4,13 +4,20 @@
 #include <epoxy/gl.h>
 
 #include <algorithm>
+#include <cmath>
+#include <cstdio>
 #include <cstring>
+#include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "platform/d3d9/D3D9Backend.h"
 #include "platform/d3d9/D3D9Formats.h"
 #include "platform/d3d9/D3D9NullInternal.h"
 #include "platform/d3d9/gl/D3D9Gl.h"
+#include "platform/d3d9/gl/D3D9GlPrograms.h"
+#include "platform/d3d9/gl/D3D9GlStates.h"
+#include "platform/d3d9/gl/D3D9GlTextures.h"
 
 namespace {
 
@@ -21,21 +28,37 @@ bool StartVideo() {
   return started;
 }
 
+// What the backend does whatever the driver: vertex shaders 2.0, no pixel
+// shaders until they are translated, both gamma caps, DOT3.
+void GlSetBackendCaps(D3DCAPS9* caps) {
+  caps->VertexShaderVersion = D3DVS_VERSION(2, 0);
+  caps->PixelShaderVersion = D3DPS_VERSION(0, 0);
+  caps->Caps2 |= D3DCAPS2_FULLSCREENGAMMA | D3DCAPS2_CANCALIBRATEGAMMA;
+  caps->TextureOpCaps |= 1u << (D3DTOP_DOTPRODUCT3 - 1);
+}
+
 class CGlDevice final : public CNullDevice {
  public:
   CGlDevice(const SXxxD3DNullConfig& config, UINT adapter, HWND focusWindow, DWORD behaviourFlags,
             const D3DPRESENT_PARAMETERS& parameters)
       : CNullDevice(config, adapter, focusWindow, behaviourFlags, parameters) {
     m_ready = Open() && CreateTargets();
-    if (m_ready) SetCaps();
+    if (m_ready) {
+      SetCaps();
+      CreateDrawingObjects();
+    }
   }
 
   ~CGlDevice() override {
     if (m_context != nullptr) {
       MakeCurrent();
+      DestroyDrawingObjects();
       DestroyTargets();
       SDL_GL_MakeCurrent(m_window, nullptr);
       SDL_GL_DeleteContext(m_context);
+    }
+    for (auto& entry : m_chainWindows) {
+      if (entry.second != nullptr) SDL_DestroyWindow(entry.second);
     }
     if (m_window != nullptr) SDL_DestroyWindow(m_window);
   }
@@ -59,45 +82,52 @@ class CGlDevice final : public CNullDevice {
     MakeCurrent();
     int width = 0, height = 0;
     SDL_GL_GetDrawableSize(m_window, &width, &height);
-    glBindFramebuffer(GL_READ_FRAMEBUFFER, m_frameBuffer);
-    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
     glDisable(GL_SCISSOR_TEST);
-    // The target is stored top row first, the window bottom row first.
-    glBlitFramebuffer(0, 0, static_cast<GLint>(m_width), static_cast<GLint>(m_height), 0, height, width, 0,
-                      GL_COLOR_BUFFER_BIT, GL_LINEAR);
+    glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+    if (!PresentThroughGamma(width, height)) {
+      glBindFramebuffer(GL_READ_FRAMEBUFFER, m_frameBuffer);
+      glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
+      // The target is stored top row first, the window bottom row first.
+      glBlitFramebuffer(0, 0, static_cast<GLint>(m_width), static_cast<GLint>(m_height), 0, height, width, 0,
+                        GL_COLOR_BUFFER_BIT, GL_LINEAR);
+    }
     SDL_GL_SwapWindow(m_window);
     glBindFramebuffer(GL_FRAMEBUFFER, m_frameBuffer);
     return D3D_OK;
   }
 
   HRESULT GetRenderTargetData(IDirect3DSurface9* renderTarget, IDirect3DSurface9* destination) override {
-    CNullSurface* back = BackBuffer();
-    if (renderTarget == static_cast<IDirect3DSurface9*>(back) && !back->m_locked) ReadBack(back);
+    auto* source = dynamic_cast<CNullSurface*>(renderTarget);
+    if (source != nullptr && source->m_device == this && !source->m_locked) ReadBack(source);
     return CNullDevice::GetRenderTargetData(renderTarget, destination);
   }
 
-  void SurfaceLocking(CNullSurface* surface) override {
-    if (surface == BackBuffer()) ReadBack(surface);
-  }
+  void SurfaceLocking(CNullSurface* surface) override { ReadBack(surface); }
 
   void SurfaceUnlocked(CNullSurface* surface) override {
-    if (surface == BackBuffer()) Upload(surface);
+    if (!m_ready) return;
+    if (IsTarget(surface)) {
+      Upload(surface);
+    } else if (surface->m_container != nullptr) {
+      UploadTextureLevel(surface);
+    }
   }
 
  protected:
   void FillCleared(const LONG area[4], DWORD flags, D3DCOLOR colour, float z, DWORD stencil) override {
-    // Other render targets and depth surfaces are not GL objects yet: their
-    // CPU copies are cleared as before.
-    const bool ours = RenderTarget0() == BackBuffer() && (m_depthStencil == nullptr || m_depthStencil == m_autoDepth.get());
-    if (!ours) {
+    // A target GL cannot hold is cleared in its CPU copy as before.
+    if (!m_ready || RenderTarget0() == nullptr) {
       CNullDevice::FillCleared(area, flags, colour, z, stencil);
       return;
     }
-    const LONG right = std::min<LONG>(area[2], static_cast<LONG>(m_width));
-    const LONG bottom = std::min<LONG>(area[3], static_cast<LONG>(m_height));
-    if (area[0] >= right || area[1] >= bottom) return;
     MakeCurrent();
-    glBindFramebuffer(GL_FRAMEBUFFER, m_frameBuffer);
+    if (!BindTarget()) {
+      CNullDevice::FillCleared(area, flags, colour, z, stencil);
+      return;
+    }
+    const LONG right = std::min<LONG>(area[2], static_cast<LONG>(RenderTarget0()->m_desc.Width));
+    const LONG bottom = std::min<LONG>(area[3], static_cast<LONG>(RenderTarget0()->m_desc.Height));
+    if (area[0] >= right || area[1] >= bottom) return;
     glEnable(GL_SCISSOR_TEST);
     // Rows are stored top row first, so the scissor's y is the top row.
     glScissor(area[0], area[1], right - area[0], bottom - area[1]);
@@ -105,7 +135,7 @@ class CGlDevice final : public CNullDevice {
     if (flags & D3DCLEAR_TARGET) {
       glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
       glClearColor(((colour >> 16) & 0xFF) / 255.0f, ((colour >> 8) & 0xFF) / 255.0f, (colour & 0xFF) / 255.0f,
-                   (colour >> 24) / 255.0f);
+                   TargetHasAlpha() ? (colour >> 24) / 255.0f : 1.0f);
       mask |= GL_COLOR_BUFFER_BIT;
     }
     if (flags & D3DCLEAR_ZBUFFER) {
@@ -157,10 +187,7 @@ class CGlDevice final : public CNullDevice {
     D3DCAPS9& caps = m_config.caps;
     caps.MaxTextureWidth = caps.MaxTextureHeight = static_cast<DWORD>(maxSize);
     caps.MaxTextureAspectRatio = static_cast<DWORD>(maxSize);
-    caps.VertexShaderVersion = D3DVS_VERSION(2, 0);
-    caps.PixelShaderVersion = D3DPS_VERSION(0, 0);
-    caps.Caps2 |= D3DCAPS2_FULLSCREENGAMMA | D3DCAPS2_CANCALIBRATEGAMMA;
-    caps.TextureOpCaps |= 1u << (D3DTOP_DOTPRODUCT3 - 1);
+    GlSetBackendCaps(&caps);
   }
 
   bool CreateTargets() {
@@ -183,8 +210,11 @@ class CGlDevice final : public CNullDevice {
     glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, m_colour, 0);
     glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_STENCIL_ATTACHMENT, GL_RENDERBUFFER, m_depth);
     if (glCheckFramebufferStatus(GL_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE) return false;
-    // A fresh back buffer and depth buffer hold black and the far plane.
-    glClearColor(0, 0, 0, 0);
+    // A fresh back buffer and depth buffer hold black and the far plane
+    // (alpha 1 where the format has none).
+    const D3DFORMAT format = m_parameters.BackBufferFormat;
+    const bool alpha = format == D3DFMT_A8R8G8B8 || format == D3DFMT_A1R5G5B5 || format == D3DFMT_A4R4G4B4;
+    glClearColor(0, 0, 0, alpha ? 0.0f : 1.0f);
     glClearDepth(1.0);
     glClearStencil(0);
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
@@ -198,21 +228,194 @@ class CGlDevice final : public CNullDevice {
     m_frameBuffer = m_depth = m_colour = 0;
   }
 
-  // The GL target's pixels into the surface's CPU copy, in its format.
+  // Whether the surface is drawn into on the GL side: the back buffer and
+  // the render targets, textures' levels among them.
+  bool IsTarget(const CNullSurface* surface) const {
+    if (surface == BackBuffer()) return true;
+    if (!(surface->m_desc.Usage & D3DUSAGE_RENDERTARGET) || surface->m_image.bits.empty()) return false;
+    return surface->m_container == nullptr || dynamic_cast<CNullTexture*>(surface->m_container) != nullptr ||
+           dynamic_cast<CNullSwapChain*>(surface->m_container) != nullptr;
+  }
+
+  // The GL texture and level that hold a target's pixels: the back
+  // buffer's target, a level of the texture's GL texture, or a render
+  // target's own texture (made from its CPU copy on first use).
+  bool ColourTexture(CNullSurface* surface, GLuint* name, GLint* level) {
+    if (!IsTarget(surface)) return false;
+    *level = 0;
+    if (surface == BackBuffer()) {
+      *name = m_colour;
+      return true;
+    }
+    if (auto* texture = dynamic_cast<CNullTexture*>(surface->m_container)) {
+      for (size_t i = 0; i < texture->m_levels.size(); ++i) {
+        if (texture->m_levels[i].get() == surface) *level = static_cast<GLint>(i);
+      }
+      *name = GlTexture(texture);
+      return true;
+    }
+    const auto found = m_glTextures.find(surface);
+    if (found != m_glTextures.end()) {
+      *name = found->second;
+      return true;
+    }
+    glGenTextures(1, name);
+    glBindTexture(GL_TEXTURE_2D, *name);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, 0);
+    XxxGlSetTextureSwizzle(surface->m_desc.Format);
+    XxxGlUploadTextureLevel(surface->m_image, 0, m_s3tc);
+    m_glTextures.emplace(surface, *name);
+    return true;
+  }
+
+  // The GL depth-stencil buffer of a depth surface, made on first use.
+  GLuint DepthBuffer(CNullSurface* depth) {
+    if (depth == m_autoDepth.get()) return m_depth;
+    const auto found = m_depthBuffers.find(depth);
+    if (found != m_depthBuffers.end()) return found->second;
+    GLuint name = 0;
+    glGenRenderbuffers(1, &name);
+    glBindRenderbuffer(GL_RENDERBUFFER, name);
+    glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH24_STENCIL8, static_cast<GLsizei>(depth->m_desc.Width),
+                          static_cast<GLsizei>(depth->m_desc.Height));
+    m_depthBuffers.emplace(depth, name);
+    return name;
+  }
+
+  // Draws the target into the window through the gamma ramp, each channel
+  // looked up in its row of a 256 x 1 texture. An identity ramp (the
+  // default) leaves the copy to a plain blit: false.
+  bool PresentThroughGamma(int width, int height) {
+    bool identity = true;
+    for (UINT i = 0; i < 256 && identity; ++i) {
+      const WORD value = static_cast<WORD>(i * 257);
+      identity = m_gamma.red[i] == value && m_gamma.green[i] == value && m_gamma.blue[i] == value;
+    }
+    if (identity) return false;
+    if (m_gammaProgram == 0) {
+      const GLuint vertex = CompileShader(GL_VERTEX_SHADER,
+                                          "#version 330 core\n"
+                                          "out vec2 vUv;\n"
+                                          "void main() {\n"
+                                          "  vec2 corner = vec2(float((gl_VertexID & 1) * 2),\n"
+                                          "                     float(gl_VertexID & 2));\n"
+                                          "  vUv = vec2(corner.x, 1.0 - corner.y);\n"
+                                          "  gl_Position = vec4(corner * 2.0 - 1.0, 0.0, 1.0);\n"
+                                          "}\n");
+      const GLuint pixel = CompileShader(GL_FRAGMENT_SHADER,
+                                         "#version 330 core\n"
+                                         "in vec2 vUv;\n"
+                                         "uniform sampler2D uTarget;\n"
+                                         "uniform sampler2D uRamp;\n"
+                                         "out vec4 oColour;\n"
+                                         "float ramp(float v, int channel) {\n"
+                                         "  float u = (floor(v * 255.0 + 0.5) + 0.5) / 256.0;\n"
+                                         "  return texture(uRamp, vec2(u, 0.5))[channel];\n"
+                                         "}\n"
+                                         "void main() {\n"
+                                         "  vec4 c = texture(uTarget, vUv);\n"
+                                         "  oColour = vec4(ramp(c.r, 0), ramp(c.g, 1), ramp(c.b, 2), 1.0);\n"
+                                         "}\n");
+      if (vertex != 0 && pixel != 0) {
+        m_gammaProgram = glCreateProgram();
+        glAttachShader(m_gammaProgram, vertex);
+        glAttachShader(m_gammaProgram, pixel);
+        glBindFragDataLocation(m_gammaProgram, 0, "oColour");
+        glLinkProgram(m_gammaProgram);
+        GLint linked = 0;
+        glGetProgramiv(m_gammaProgram, GL_LINK_STATUS, &linked);
+        if (!linked) {
+          glDeleteProgram(m_gammaProgram);
+          m_gammaProgram = 0;
+        } else {
+          glUseProgram(m_gammaProgram);
+          glUniform1i(glGetUniformLocation(m_gammaProgram, "uTarget"), 0);
+          glUniform1i(glGetUniformLocation(m_gammaProgram, "uRamp"), 1);
+        }
+      }
+      if (vertex != 0) glDeleteShader(vertex);
+      if (pixel != 0) glDeleteShader(pixel);
+      if (m_gammaProgram == 0) return false;
+      glGenTextures(1, &m_gammaRamp);
+      glBindTexture(GL_TEXTURE_2D, m_gammaRamp);
+      glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, 0);
+      glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+      glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+      glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+    }
+    WORD ramp[256 * 3];
+    for (UINT i = 0; i < 256; ++i) {
+      ramp[i * 3] = m_gamma.red[i];
+      ramp[i * 3 + 1] = m_gamma.green[i];
+      ramp[i * 3 + 2] = m_gamma.blue[i];
+    }
+    glActiveTexture(GL_TEXTURE1);
+    glBindTexture(GL_TEXTURE_2D, m_gammaRamp);
+    glBindSampler(1, 0);
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 2);
+    glPixelStorei(GL_UNPACK_ROW_LENGTH, 0);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGB16, 256, 1, 0, GL_RGB, GL_UNSIGNED_SHORT, ramp);
+    glActiveTexture(GL_TEXTURE0);
+    glBindTexture(GL_TEXTURE_2D, m_colour);
+    glBindSampler(0, 0);
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    glViewport(0, 0, width, height);
+    glDisable(GL_BLEND);
+    glDisable(GL_DEPTH_TEST);
+    glDisable(GL_STENCIL_TEST);
+    glDisable(GL_CULL_FACE);
+    glPolygonMode(GL_FRONT_AND_BACK, GL_FILL);
+    glUseProgram(m_gammaProgram);
+    glBindVertexArray(m_vao);
+    glDrawArrays(GL_TRIANGLE_STRIP, 0, 4);
+    glBindVertexArray(0);
+    glUseProgram(0);
+    return true;
+  }
+
+  // Binds the framebuffer of render target 0 and the depth surface: the
+  // back buffer's own where they are the device's, else the framebuffer
+  // for other targets with both attached. False when GL cannot draw there.
+  bool BindTarget() {
+    CNullSurface* target = RenderTarget0();
+    if (target == nullptr) return false;
+    const bool ownDepth = m_depthStencil == nullptr || m_depthStencil == m_autoDepth.get();
+    if (target == BackBuffer() && ownDepth) {
+      glBindFramebuffer(GL_FRAMEBUFFER, m_frameBuffer);
+      return true;
+    }
+    GLuint colour = 0;
+    GLint level = 0;
+    if (!ColourTexture(target, &colour, &level)) return false;
+    const GLuint depth = m_depthStencil != nullptr ? DepthBuffer(m_depthStencil) : 0;
+    glBindFramebuffer(GL_FRAMEBUFFER, m_targetFrameBuffer);
+    glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, colour, level);
+    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_STENCIL_ATTACHMENT, GL_RENDERBUFFER, depth);
+    return glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
+  }
+
+  // A target's GL pixels into its CPU copy, in its format.
   void ReadBack(CNullSurface* surface) {
-    if (!m_ready || surface->m_image.bits.empty()) return;
+    if (!m_ready || !IsTarget(surface)) return;
     MakeCurrent();
-    std::vector<BYTE> pixels(static_cast<size_t>(m_width) * m_height * 4);
-    glBindFramebuffer(GL_READ_FRAMEBUFFER, m_frameBuffer);
+    GLuint colour = 0;
+    GLint level = 0;
+    if (!ColourTexture(surface, &colour, &level)) return;
+    const UINT targetWidth = surface->m_desc.Width;
+    const UINT targetHeight = surface->m_desc.Height;
+    std::vector<BYTE> pixels(static_cast<size_t>(targetWidth) * targetHeight * 4);
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, m_readFrameBuffer);
+    glFramebufferTexture2D(GL_READ_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, colour, level);
     glPixelStorei(GL_PACK_ALIGNMENT, 4);
-    glReadPixels(0, 0, static_cast<GLsizei>(m_width), static_cast<GLsizei>(m_height), GL_BGRA, GL_UNSIGNED_BYTE,
-                 pixels.data());
+    glReadPixels(0, 0, static_cast<GLsizei>(targetWidth), static_cast<GLsizei>(targetHeight), GL_BGRA,
+                 GL_UNSIGNED_BYTE, pixels.data());
+    glFramebufferTexture2D(GL_READ_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, 0, 0);
     SNullImage& image = surface->m_image;
     const UINT bytes = XxxD3DFormatBitsPerPixel(image.format) / 8;
-    const UINT width = std::min(image.width, m_width);
-    const UINT height = std::min(image.height, m_height);
+    const UINT width = std::min(image.width, targetWidth);
+    const UINT height = std::min(image.height, targetHeight);
     for (UINT y = 0; y < height; ++y) {
-      const BYTE* source = pixels.data() + static_cast<size_t>(y) * m_width * 4;
+      const BYTE* source = pixels.data() + static_cast<size_t>(y) * targetWidth * 4;
       BYTE* row = image.bits.data() + static_cast<size_t>(y) * image.pitch;
       if (bytes == 4) {
         std::memcpy(row, source, static_cast<size_t>(width) * 4);
@@ -226,19 +429,594 @@ class CGlDevice final : public CNullDevice {
     }
   }
 
-  // The surface's CPU copy into the GL target (32-bit formats).
+  // A target's CPU copy into its GL pixels (32-bit formats).
   void Upload(CNullSurface* surface) {
     const SNullImage& image = surface->m_image;
     if (!m_ready || XxxD3DFormatBitsPerPixel(image.format) != 32 || image.pitch % 4 != 0) return;
     MakeCurrent();
-    glBindTexture(GL_TEXTURE_2D, m_colour);
+    GLuint colour = 0;
+    GLint level = 0;
+    if (!ColourTexture(surface, &colour, &level)) return;
+    glBindTexture(GL_TEXTURE_2D, colour);
     glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
     glPixelStorei(GL_UNPACK_ROW_LENGTH, static_cast<GLint>(image.pitch / 4));
-    glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, static_cast<GLsizei>(std::min(image.width, m_width)),
-                    static_cast<GLsizei>(std::min(image.height, m_height)), GL_BGRA, GL_UNSIGNED_BYTE,
-                    image.bits.data());
+    glTexSubImage2D(GL_TEXTURE_2D, level, 0, 0, static_cast<GLsizei>(image.width),
+                    static_cast<GLsizei>(image.height), GL_BGRA, GL_UNSIGNED_BYTE, image.bits.data());
     glPixelStorei(GL_UNPACK_ROW_LENGTH, 0);
   }
+
+ public:
+  HRESULT DrawPrimitive(D3DPRIMITIVETYPE type, UINT startVertex, UINT primitiveCount) override {
+    const HRESULT result = CNullDevice::DrawPrimitive(type, startVertex, primitiveCount);
+    if (SUCCEEDED(result)) {
+      const SStream& stream = m_streams[0];
+      DrawGl(type, primitiveCount, SGlVertices{stream.buffer, nullptr, stream.offset, stream.stride, startVertex});
+    }
+    return result;
+  }
+
+  HRESULT DrawIndexedPrimitive(D3DPRIMITIVETYPE type, INT baseVertexIndex, UINT minVertexIndex, UINT numVertices,
+                               UINT startIndex, UINT primitiveCount) override {
+    const HRESULT result = CNullDevice::DrawIndexedPrimitive(type, baseVertexIndex, minVertexIndex, numVertices,
+                                                             startIndex, primitiveCount);
+    if (SUCCEEDED(result)) {
+      const SStream& stream = m_streams[0];
+      SGlVertices vertices{stream.buffer, nullptr, stream.offset, stream.stride, 0};
+      vertices.indexed = true;
+      vertices.baseVertex = baseVertexIndex;
+      vertices.startIndex = startIndex;
+      DrawGl(type, primitiveCount, vertices);
+    }
+    return result;
+  }
+
+  HRESULT DrawPrimitiveUP(D3DPRIMITIVETYPE type, UINT primitiveCount, const void* vertexData, UINT stride) override {
+    const HRESULT result = CNullDevice::DrawPrimitiveUP(type, primitiveCount, vertexData, stride);
+    if (SUCCEEDED(result)) DrawGl(type, primitiveCount, SGlVertices{nullptr, vertexData, 0, stride, 0});
+    return result;
+  }
+
+  void BufferUnlocked(CNullTracked* buffer, const std::vector<BYTE>& bytes, UINT offset, UINT size,
+                      DWORD flags) override {
+    const auto found = m_buffers.find(buffer);
+    if (found == m_buffers.end() || (flags & D3DLOCK_READONLY) != 0 || offset >= bytes.size()) return;
+    MakeCurrent();
+    glBindBuffer(GL_COPY_WRITE_BUFFER, found->second);
+    if (flags & D3DLOCK_DISCARD) {
+      // A fresh store: draws still reading the old one keep it.
+      glBufferData(GL_COPY_WRITE_BUFFER, static_cast<GLsizeiptr>(bytes.size()), bytes.data(), GL_DYNAMIC_DRAW);
+      return;
+    }
+    const size_t length = size == 0 ? bytes.size() - offset : std::min<size_t>(size, bytes.size() - offset);
+    if (length == 0) return;
+    if (flags & D3DLOCK_NOOVERWRITE) {
+      // The caller promises not to touch what pending draws read: no wait.
+      void* mapped = glMapBufferRange(GL_COPY_WRITE_BUFFER, offset, static_cast<GLsizeiptr>(length),
+                                      GL_MAP_WRITE_BIT | GL_MAP_UNSYNCHRONIZED_BIT | GL_MAP_INVALIDATE_RANGE_BIT);
+      if (mapped != nullptr) {
+        std::memcpy(mapped, bytes.data() + offset, length);
+        glUnmapBuffer(GL_COPY_WRITE_BUFFER);
+        return;
+      }
+    }
+    glBufferSubData(GL_COPY_WRITE_BUFFER, offset, static_cast<GLsizeiptr>(length), bytes.data() + offset);
+  }
+
+  // An additional swap chain shows its first back buffer in a window of
+  // its own (made on its first Present, of the back buffer's size).
+  void SwapChainPresented(CNullSwapChain* swapChain) override {
+    if (!m_ready || swapChain->m_backBuffers.empty()) return;
+    CNullSurface* back = swapChain->m_backBuffers.front().get();
+    MakeCurrent();
+    GLuint colour = 0;
+    GLint level = 0;
+    if (!ColourTexture(back, &colour, &level)) return;
+    SDL_Window*& window = m_chainWindows[swapChain];
+    if (window == nullptr) {
+      const Uint32 flags = SDL_WINDOW_OPENGL | (XxxGetD3DWindowsHidden() ? SDL_WINDOW_HIDDEN : SDL_WINDOW_SHOWN);
+      window = SDL_CreateWindow("", SDL_WINDOWPOS_UNDEFINED, SDL_WINDOWPOS_UNDEFINED,
+                                static_cast<int>(back->m_desc.Width), static_cast<int>(back->m_desc.Height), flags);
+      if (window == nullptr) return;
+    }
+    if (SDL_GL_MakeCurrent(window, m_context) != 0) {
+      MakeCurrent();
+      return;
+    }
+    int width = 0, height = 0;
+    SDL_GL_GetDrawableSize(window, &width, &height);
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, m_readFrameBuffer);
+    glFramebufferTexture2D(GL_READ_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, colour, level);
+    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
+    glDisable(GL_SCISSOR_TEST);
+    glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+    glBlitFramebuffer(0, 0, static_cast<GLint>(back->m_desc.Width), static_cast<GLint>(back->m_desc.Height), 0,
+                      height, width, 0, GL_COLOR_BUFFER_BIT, GL_LINEAR);
+    SDL_GL_SwapWindow(window);
+    glFramebufferTexture2D(GL_READ_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, 0, 0);
+    MakeCurrent();
+  }
+
+  void ObjectDestroyed(CNullTracked* object) override {
+    const auto chain = m_chainWindows.find(object);
+    if (chain != m_chainWindows.end()) {
+      if (chain->second != nullptr) SDL_DestroyWindow(chain->second);
+      m_chainWindows.erase(chain);
+      if (m_context != nullptr) MakeCurrent();
+    }
+    if (!m_ready) return;
+    const auto buffer = m_buffers.find(object);
+    if (buffer != m_buffers.end()) {
+      MakeCurrent();
+      glDeleteBuffers(1, &buffer->second);
+      m_buffers.erase(buffer);
+    }
+    const auto texture = m_glTextures.find(object);
+    if (texture != m_glTextures.end()) {
+      MakeCurrent();
+      glDeleteTextures(1, &texture->second);
+      m_glTextures.erase(texture);
+    }
+    const auto depth = m_depthBuffers.find(object);
+    if (depth != m_depthBuffers.end()) {
+      MakeCurrent();
+      glDeleteRenderbuffers(1, &depth->second);
+      m_depthBuffers.erase(depth);
+    }
+  }
+
+ private:
+  // Where a draw's vertices come from: a vertex buffer or the caller's
+  // memory, and for indexed draws the index range.
+  struct SGlVertices {
+    CNullVertexBuffer* buffer;
+    const void* memory;
+    UINT offset;
+    UINT stride;
+    UINT startVertex;
+    bool indexed = false;
+    INT baseVertex = 0;
+    UINT startIndex = 0;
+  };
+
+  struct SGlProgram {
+    GLuint program = 0;
+    GLint world = -1, ambient = -1, lightCount = -1, lightType = -1, lightPosition = -1, lightDirection = -1,
+          lightAmbient = -1, lightRange = -1, lightAttenuation = -1, lightSpot = -1;
+    GLint worldView = -1, projection = -1, viewport = -1, texMatrix = -1, factor = -1, constant = -1,
+          bumpMatrix = -1, bumpLuminance = -1, alphaRef = -1, fogColour = -1, fog = -1;
+  };
+
+  void CreateDrawingObjects() {
+    MakeCurrent();
+    glGenVertexArrays(1, &m_vao);
+    glGenBuffers(1, &m_memoryVertices);
+    glGenSamplers(XXX_GL_STAGES, m_samplers);
+    glGenFramebuffers(1, &m_targetFrameBuffer);
+    glGenFramebuffers(1, &m_readFrameBuffer);
+    m_s3tc = epoxy_has_gl_extension("GL_EXT_texture_compression_s3tc");
+    m_mirrorOnce = epoxy_gl_version() >= 44 || epoxy_has_gl_extension("GL_ARB_texture_mirror_clamp_to_edge") ||
+                   epoxy_has_gl_extension("GL_EXT_texture_mirror_clamp");
+  }
+
+  void DestroyDrawingObjects() {
+    for (auto& entry : m_buffers) glDeleteBuffers(1, &entry.second);
+    for (auto& entry : m_glTextures) glDeleteTextures(1, &entry.second);
+    for (auto& entry : m_depthBuffers) glDeleteRenderbuffers(1, &entry.second);
+    m_depthBuffers.clear();
+    if (m_targetFrameBuffer != 0) glDeleteFramebuffers(1, &m_targetFrameBuffer);
+    if (m_readFrameBuffer != 0) glDeleteFramebuffers(1, &m_readFrameBuffer);
+    m_targetFrameBuffer = m_readFrameBuffer = 0;
+    for (auto& entry : m_programs) glDeleteProgram(entry.second.program);
+    m_buffers.clear();
+    m_glTextures.clear();
+    m_programs.clear();
+    if (m_vao != 0) glDeleteVertexArrays(1, &m_vao);
+    if (m_gammaProgram != 0) glDeleteProgram(m_gammaProgram);
+    if (m_gammaRamp != 0) glDeleteTextures(1, &m_gammaRamp);
+    m_gammaProgram = m_gammaRamp = 0;
+    if (m_memoryVertices != 0) glDeleteBuffers(1, &m_memoryVertices);
+    glDeleteSamplers(XXX_GL_STAGES, m_samplers);
+    m_vao = m_memoryVertices = 0;
+  }
+
+  // The GL buffer of a vertex or index buffer, made with its CPU copy on
+  // first use; later unlocks upload what they changed.
+  GLuint GlBuffer(CNullTracked* key, const std::vector<BYTE>& bytes) {
+    const auto found = m_buffers.find(key);
+    if (found != m_buffers.end()) return found->second;
+    GLuint name = 0;
+    glGenBuffers(1, &name);
+    glBindBuffer(GL_COPY_WRITE_BUFFER, name);
+    glBufferData(GL_COPY_WRITE_BUFFER, static_cast<GLsizeiptr>(bytes.size()), bytes.data(), GL_DYNAMIC_DRAW);
+    m_buffers.emplace(key, name);
+    return name;
+  }
+
+  // The GL texture of a texture, made with every level's CPU copy on first
+  // use; later unlocks upload their level.
+  GLuint GlTexture(CNullTexture* texture) {
+    const auto found = m_glTextures.find(texture);
+    if (found != m_glTextures.end()) return found->second;
+    GLuint name = 0;
+    glGenTextures(1, &name);
+    glBindTexture(GL_TEXTURE_2D, name);
+    const auto levels = static_cast<GLint>(texture->m_levels.size());
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, std::max(0, levels - 1));
+    if (!texture->m_levels.empty()) XxxGlSetTextureSwizzle(texture->m_levels.front()->m_desc.Format);
+    for (GLint level = 0; level < levels; ++level) {
+      XxxGlUploadTextureLevel(texture->m_levels[static_cast<size_t>(level)]->m_image, level, m_s3tc);
+    }
+    m_glTextures.emplace(texture, name);
+    return name;
+  }
+
+  void UploadTextureLevel(CNullSurface* surface) {
+    auto* texture = dynamic_cast<CNullTexture*>(surface->m_container);
+    if (texture == nullptr) return;
+    const auto found = m_glTextures.find(texture);
+    if (found == m_glTextures.end()) return;
+    for (size_t level = 0; level < texture->m_levels.size(); ++level) {
+      if (texture->m_levels[level].get() != surface) continue;
+      MakeCurrent();
+      glBindTexture(GL_TEXTURE_2D, found->second);
+      XxxGlUploadTextureLevel(surface->m_image, static_cast<GLint>(level), m_s3tc);
+    }
+  }
+
+  const D3DMATRIX& Transform(DWORD state) const {
+    static const D3DMATRIX kIdentity = [] {
+      D3DMATRIX m{};
+      m._11 = m._22 = m._33 = m._44 = 1.0f;
+      return m;
+    }();
+    for (const auto& entry : m_transforms) {
+      if (entry.first == state) return entry.second;
+    }
+    return kIdentity;
+  }
+
+  static D3DMATRIX Multiply(const D3DMATRIX& a, const D3DMATRIX& b) {
+    D3DMATRIX product{};
+    for (int i = 0; i < 4; ++i) {
+      for (int j = 0; j < 4; ++j) {
+        float sum = 0.0f;
+        for (int k = 0; k < 4; ++k) sum += a.m[i][k] * b.m[k][j];
+        product.m[i][j] = sum;
+      }
+    }
+    return product;
+  }
+
+  bool TargetHasAlpha() const {
+    const CNullSurface* target = RenderTarget0();
+    const D3DFORMAT format = target != nullptr ? target->m_desc.Format : D3DFMT_X8R8G8B8;
+    return format == D3DFMT_A8R8G8B8 || format == D3DFMT_A1R5G5B5 || format == D3DFMT_A4R4G4B4 ||
+           format == D3DFMT_A8B8G8R8;
+  }
+
+  void ApplyStates(bool pretransformed) {
+    XxxGlApplyRenderStates(m_renderStates, m_viewport, pretransformed, m_depthStencil != nullptr, TargetHasAlpha());
+  }
+
+  void ApplySampler(UINT stage, CNullTexture* texture) {
+    const DWORD* ss = m_samplerStates[stage];
+    XxxGlApplySamplerStates(m_samplers[stage], ss, m_mirrorOnce);
+    glBindSampler(stage, m_samplers[stage]);
+    // The largest level a sampler may use is a property of the texture in GL.
+    const auto last = static_cast<GLint>(texture->m_levels.size()) - 1;
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_BASE_LEVEL,
+                    std::min<GLint>(static_cast<GLint>(ss[D3DSAMP_MAXMIPLEVEL]), std::max(0, last)));
+  }
+
+  const SGlProgram* Program(const SXxxGlVertexKey& vertexKey, const SXxxGlPixelKey& pixelKey) {
+    const std::string key = XxxGlVertexKeyText(vertexKey) + "|" + XxxGlPixelKeyText(pixelKey);
+    const auto found = m_programs.find(key);
+    if (found != m_programs.end()) return found->second.program != 0 ? &found->second : nullptr;
+    SGlProgram program;
+    const GLuint vertex = CompileShader(GL_VERTEX_SHADER, XxxGlVertexProgram(vertexKey));
+    const GLuint pixel = CompileShader(GL_FRAGMENT_SHADER, XxxGlPixelProgram(pixelKey));
+    if (vertex != 0 && pixel != 0) {
+      program.program = glCreateProgram();
+      glAttachShader(program.program, vertex);
+      glAttachShader(program.program, pixel);
+      glBindFragDataLocation(program.program, 0, "oColour");
+      glLinkProgram(program.program);
+      GLint linked = 0;
+      glGetProgramiv(program.program, GL_LINK_STATUS, &linked);
+      if (!linked) {
+        glDeleteProgram(program.program);
+        program.program = 0;
+      }
+    }
+    if (vertex != 0) glDeleteShader(vertex);
+    if (pixel != 0) glDeleteShader(pixel);
+    if (program.program != 0) {
+      const GLuint p = program.program;
+      program.worldView = glGetUniformLocation(p, "uWorldView");
+      program.world = glGetUniformLocation(p, "uWorld");
+      program.ambient = glGetUniformLocation(p, "uAmbient");
+      program.lightCount = glGetUniformLocation(p, "uLightCount");
+      program.lightType = glGetUniformLocation(p, "uLightType");
+      program.lightPosition = glGetUniformLocation(p, "uLightPosition");
+      program.lightDirection = glGetUniformLocation(p, "uLightDirection");
+      program.lightAmbient = glGetUniformLocation(p, "uLightAmbient");
+      program.lightRange = glGetUniformLocation(p, "uLightRange");
+      program.lightAttenuation = glGetUniformLocation(p, "uLightAttenuation");
+      program.lightSpot = glGetUniformLocation(p, "uLightSpot");
+      program.projection = glGetUniformLocation(p, "uProjection");
+      program.viewport = glGetUniformLocation(p, "uViewport");
+      program.texMatrix = glGetUniformLocation(p, "uTexMatrix");
+      program.factor = glGetUniformLocation(p, "uFactor");
+      program.constant = glGetUniformLocation(p, "uConstant");
+      program.bumpMatrix = glGetUniformLocation(p, "uBumpMatrix");
+      program.bumpLuminance = glGetUniformLocation(p, "uBumpLuminance");
+      program.alphaRef = glGetUniformLocation(p, "uAlphaRef");
+      program.fogColour = glGetUniformLocation(p, "uFogColour");
+      program.fog = glGetUniformLocation(p, "uFog");
+      glUseProgram(p);
+      for (UINT stage = 0; stage < XXX_GL_STAGES; ++stage) {
+        const GLint sampler = glGetUniformLocation(p, ("uSampler" + std::to_string(stage)).c_str());
+        if (sampler >= 0) glUniform1i(sampler, static_cast<GLint>(stage));
+      }
+    }
+    // A program that does not build is remembered too, so that the draws
+    // that need it are skipped without compiling again.
+    const auto inserted = m_programs.emplace(key, program).first;
+    return inserted->second.program != 0 ? &inserted->second : nullptr;
+  }
+
+  static GLuint CompileShader(GLenum kind, const std::string& text) {
+    const GLuint shader = glCreateShader(kind);
+    const char* source = text.c_str();
+    glShaderSource(shader, 1, &source, nullptr);
+    glCompileShader(shader);
+    GLint compiled = 0;
+    glGetShaderiv(shader, GL_COMPILE_STATUS, &compiled);
+    if (!compiled) {
+      char log[1024] = {};
+      glGetShaderInfoLog(shader, sizeof log, nullptr, log);
+      SDL_Log("generated shader did not compile: %s", log);
+      glDeleteShader(shader);
+      return 0;
+    }
+    return shader;
+  }
+
+  // The keys of the programs for the current states.
+  void BuildKeys(const SXxxGlVertexLayout& layout, SXxxGlVertexKey* vertexKey, SXxxGlPixelKey* pixelKey) const {
+    vertexKey->layout = layout;
+    const DWORD* renderStates = m_renderStates;
+    if (renderStates[D3DRS_LIGHTING] && !layout.rhw) {
+      vertexKey->lighting = true;
+      // Without COLORVERTEX every material colour is the (unset) material.
+      const bool vertexColours = renderStates[D3DRS_COLORVERTEX] != 0;
+      vertexKey->diffuseSource = vertexColours ? renderStates[D3DRS_DIFFUSEMATERIALSOURCE] : D3DMCS_MATERIAL;
+      vertexKey->ambientSource = vertexColours ? renderStates[D3DRS_AMBIENTMATERIALSOURCE] : D3DMCS_MATERIAL;
+      vertexKey->emissiveSource = vertexColours ? renderStates[D3DRS_EMISSIVEMATERIALSOURCE] : D3DMCS_MATERIAL;
+    }
+    UINT stages = 0;
+    while (stages < XXX_GL_STAGES && m_stageStates[stages][D3DTSS_COLOROP] != D3DTOP_DISABLE) ++stages;
+    vertexKey->stages = pixelKey->stages = stages;
+    for (UINT stage = 0; stage < stages; ++stage) {
+      const DWORD* ts = m_stageStates[stage];
+      vertexKey->coordSet[stage] = ts[D3DTSS_TEXCOORDINDEX] & 0xFFFF;
+      vertexKey->transform[stage] = ts[D3DTSS_TEXTURETRANSFORMFLAGS];
+      SXxxGlPixelStage& ps = pixelKey->stage[stage];
+      ps.colourOp = ts[D3DTSS_COLOROP];
+      ps.colourArg[0] = ts[D3DTSS_COLORARG0];
+      ps.colourArg[1] = ts[D3DTSS_COLORARG1];
+      ps.colourArg[2] = ts[D3DTSS_COLORARG2];
+      ps.alphaOp = ts[D3DTSS_ALPHAOP];
+      ps.alphaArg[0] = ts[D3DTSS_ALPHAARG0];
+      ps.alphaArg[1] = ts[D3DTSS_ALPHAARG1];
+      ps.alphaArg[2] = ts[D3DTSS_ALPHAARG2];
+      ps.result = ts[D3DTSS_RESULTARG];
+      ps.texture = m_textures[stage] != nullptr;
+      const DWORD count = ts[D3DTSS_TEXTURETRANSFORMFLAGS] & 0xFF;
+      if ((ts[D3DTSS_TEXTURETRANSFORMFLAGS] & D3DTTFF_PROJECTED) != 0 && count >= 2 && count <= 4) {
+        ps.projected = true;
+        ps.projectDivisor = count - 1;
+      }
+    }
+    const DWORD* rs = m_renderStates;
+    pixelKey->alphaFunc = rs[D3DRS_ALPHATESTENABLE] ? rs[D3DRS_ALPHAFUNC] : 0;
+    pixelKey->specular = rs[D3DRS_SPECULARENABLE] != 0;
+    if (rs[D3DRS_FOGENABLE]) {
+      if (rs[D3DRS_FOGTABLEMODE] != D3DFOG_NONE) {
+        pixelKey->fogMode = rs[D3DRS_FOGTABLEMODE];
+      } else if (rs[D3DRS_FOGVERTEXMODE] != D3DFOG_NONE) {
+        pixelKey->fogMode = rs[D3DRS_FOGVERTEXMODE];
+      } else {
+        pixelKey->fogFromVertex = true;
+      }
+    }
+  }
+
+  void SetUniforms(const SGlProgram& program) {
+    const DWORD* rs = m_renderStates;
+    const D3DMATRIX worldView = Multiply(Transform(D3DTS_WORLD), Transform(D3DTS_VIEW));
+    glUniformMatrix4fv(program.worldView, 1, GL_FALSE, &worldView.m[0][0]);
+    glUniformMatrix4fv(program.world, 1, GL_FALSE, &Transform(D3DTS_WORLD).m[0][0]);
+    if (program.lightCount >= 0) SetLightUniforms(program);
+    glUniformMatrix4fv(program.projection, 1, GL_FALSE, &Transform(D3DTS_PROJECTION).m[0][0]);
+    glUniform4f(program.viewport, static_cast<float>(m_viewport.X), static_cast<float>(m_viewport.Y),
+                static_cast<float>(std::max<DWORD>(1, m_viewport.Width)),
+                static_cast<float>(std::max<DWORD>(1, m_viewport.Height)));
+    float matrices[XXX_GL_STAGES][16];
+    float constants[XXX_GL_STAGES][4];
+    float bump[XXX_GL_STAGES][4];
+    float luminance[XXX_GL_STAGES][2];
+    for (UINT stage = 0; stage < XXX_GL_STAGES; ++stage) {
+      std::memcpy(matrices[stage], &Transform(D3DTS_TEXTURE0 + stage).m[0][0], sizeof matrices[stage]);
+      const DWORD* ts = m_stageStates[stage];
+      XxxGlColourOf(ts[D3DTSS_CONSTANT], constants[stage]);
+      bump[stage][0] = XxxGlStateFloat(ts[D3DTSS_BUMPENVMAT00]);
+      bump[stage][1] = XxxGlStateFloat(ts[D3DTSS_BUMPENVMAT01]);
+      bump[stage][2] = XxxGlStateFloat(ts[D3DTSS_BUMPENVMAT10]);
+      bump[stage][3] = XxxGlStateFloat(ts[D3DTSS_BUMPENVMAT11]);
+      luminance[stage][0] = XxxGlStateFloat(ts[D3DTSS_BUMPENVLSCALE]);
+      luminance[stage][1] = XxxGlStateFloat(ts[D3DTSS_BUMPENVLOFFSET]);
+    }
+    glUniformMatrix4fv(program.texMatrix, XXX_GL_STAGES, GL_FALSE, &matrices[0][0]);
+    glUniform4fv(program.constant, XXX_GL_STAGES, &constants[0][0]);
+    glUniform4fv(program.bumpMatrix, XXX_GL_STAGES, &bump[0][0]);
+    glUniform2fv(program.bumpLuminance, XXX_GL_STAGES, &luminance[0][0]);
+    float colour[4];
+    XxxGlColourOf(rs[D3DRS_TEXTUREFACTOR], colour);
+    glUniform4fv(program.factor, 1, colour);
+    glUniform1f(program.alphaRef, static_cast<float>(rs[D3DRS_ALPHAREF] & 0xFF));
+    XxxGlColourOf(rs[D3DRS_FOGCOLOR], colour);
+    glUniform4fv(program.fogColour, 1, colour);
+    glUniform3f(program.fog, XxxGlStateFloat(rs[D3DRS_FOGSTART]), XxxGlStateFloat(rs[D3DRS_FOGEND]),
+                XxxGlStateFloat(rs[D3DRS_FOGDENSITY]));
+  }
+
+  // The global ambient colour and the first eight enabled lights.
+  void SetLightUniforms(const SGlProgram& program) {
+    float ambient[4];
+    XxxGlColourOf(m_renderStates[D3DRS_AMBIENT], ambient);
+    glUniform4fv(program.ambient, 1, ambient);
+    GLint types[8] = {};
+    float positions[8][3] = {}, directions[8][3] = {}, ambients[8][4] = {}, ranges[8] = {}, attenuations[8][3] = {},
+          spots[8][3] = {};
+    GLint count = 0;
+    for (const auto& entry : m_lights) {
+      if (!entry.second.enabled || count == 8) continue;
+      const D3DLIGHT9& light = entry.second.light;
+      types[count] = static_cast<GLint>(light.Type);
+      positions[count][0] = light.Position.x;
+      positions[count][1] = light.Position.y;
+      positions[count][2] = light.Position.z;
+      directions[count][0] = light.Direction.x;
+      directions[count][1] = light.Direction.y;
+      directions[count][2] = light.Direction.z;
+      ambients[count][0] = light.Ambient.r;
+      ambients[count][1] = light.Ambient.g;
+      ambients[count][2] = light.Ambient.b;
+      ambients[count][3] = light.Ambient.a;
+      ranges[count] = light.Range;
+      attenuations[count][0] = light.Attenuation0;
+      attenuations[count][1] = light.Attenuation1;
+      attenuations[count][2] = light.Attenuation2;
+      spots[count][0] = std::cos(light.Theta / 2.0f);
+      spots[count][1] = std::cos(light.Phi / 2.0f);
+      spots[count][2] = light.Falloff;
+      ++count;
+    }
+    glUniform1i(program.lightCount, count);
+    glUniform1iv(program.lightType, 8, types);
+    glUniform3fv(program.lightPosition, 8, &positions[0][0]);
+    glUniform3fv(program.lightDirection, 8, &directions[0][0]);
+    glUniform4fv(program.lightAmbient, 8, &ambients[0][0]);
+    glUniform1fv(program.lightRange, 8, ranges);
+    glUniform3fv(program.lightAttenuation, 8, &attenuations[0][0]);
+    glUniform3fv(program.lightSpot, 8, &spots[0][0]);
+  }
+
+  static GLenum PrimitiveMode(D3DPRIMITIVETYPE type) {
+    switch (type) {
+      case D3DPT_POINTLIST:
+        return GL_POINTS;
+      case D3DPT_LINELIST:
+        return GL_LINES;
+      case D3DPT_LINESTRIP:
+        return GL_LINE_STRIP;
+      case D3DPT_TRIANGLESTRIP:
+        return GL_TRIANGLE_STRIP;
+      case D3DPT_TRIANGLEFAN:
+        return GL_TRIANGLE_FAN;
+      default:
+        return GL_TRIANGLES;
+    }
+  }
+
+  // A checked draw of the fixed-function pipeline into the GL target.
+  // Draws through vertex declarations or shaders wait for the shader
+  // translation and draw nothing here.
+  void DrawGl(D3DPRIMITIVETYPE type, UINT primitiveCount, const SGlVertices& vertices) {
+    if (!m_ready || m_vertexShader != nullptr || m_declaration != nullptr || m_pixelShader != nullptr) return;
+    const SXxxGlVertexLayout layout = XxxGlParseFvf(m_fvf);
+    if (!layout.valid || vertices.stride < layout.size) return;
+    MakeCurrent();
+    if (!BindTarget()) return;
+    SXxxGlVertexKey vertexKey;
+    SXxxGlPixelKey pixelKey;
+    BuildKeys(layout, &vertexKey, &pixelKey);
+    const SGlProgram* program = Program(vertexKey, pixelKey);
+    if (program == nullptr) return;
+    ApplyStates(layout.rhw);
+    glUseProgram(program->program);
+    SetUniforms(*program);
+    for (UINT stage = 0; stage < pixelKey.stages; ++stage) {
+      if (m_textures[stage] == nullptr) continue;
+      glActiveTexture(GL_TEXTURE0 + stage);
+      glBindTexture(GL_TEXTURE_2D, GlTexture(m_textures[stage]));
+      ApplySampler(stage, m_textures[stage]);
+    }
+    glActiveTexture(GL_TEXTURE0);
+
+    const UINT count = XxxD3DVertexCount(type, primitiveCount);
+    glBindVertexArray(m_vao);
+    size_t base = vertices.offset;
+    if (vertices.memory != nullptr) {
+      glBindBuffer(GL_ARRAY_BUFFER, m_memoryVertices);
+      glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(static_cast<size_t>(count) * vertices.stride),
+                   vertices.memory, GL_STREAM_DRAW);
+      base = 0;
+    } else {
+      glBindBuffer(GL_ARRAY_BUFFER, GlBuffer(vertices.buffer, vertices.buffer->m_bytes));
+    }
+    const auto stride = static_cast<GLsizei>(vertices.stride);
+    auto at = [base](UINT offset) { return reinterpret_cast<const void*>(base + offset); };
+    glEnableVertexAttribArray(0);
+    glVertexAttribPointer(0, static_cast<GLint>(layout.positionSize), GL_FLOAT, GL_FALSE, stride, at(0));
+    const bool colours[2] = {layout.diffuse, layout.specular};
+    const UINT colourOffsets[2] = {layout.diffuseOffset, layout.specularOffset};
+    for (GLuint i = 0; i < 2; ++i) {
+      if (colours[i]) {
+        glEnableVertexAttribArray(1 + i);
+        glVertexAttribPointer(1 + i, GL_BGRA, GL_UNSIGNED_BYTE, GL_TRUE, stride, at(colourOffsets[i]));
+      } else {
+        glDisableVertexAttribArray(1 + i);
+      }
+    }
+    for (GLuint set = 0; set < 8; ++set) {
+      if (set < layout.texSets) {
+        glEnableVertexAttribArray(3 + set);
+        glVertexAttribPointer(3 + set, static_cast<GLint>(layout.texSize[set]), GL_FLOAT, GL_FALSE, stride,
+                              at(layout.texOffset[set]));
+      } else {
+        glDisableVertexAttribArray(3 + set);
+      }
+    }
+    if (vertices.indexed) {
+      const bool wide = m_indices->m_format == D3DFMT_INDEX32;
+      glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, GlBuffer(m_indices, m_indices->m_bytes));
+      glDrawElementsBaseVertex(PrimitiveMode(type), static_cast<GLsizei>(count),
+                               wide ? GL_UNSIGNED_INT : GL_UNSIGNED_SHORT,
+                               reinterpret_cast<const void*>(static_cast<size_t>(vertices.startIndex) * (wide ? 4 : 2)),
+                               vertices.baseVertex);
+    } else {
+      glDrawArrays(PrimitiveMode(type), static_cast<GLint>(vertices.startVertex), static_cast<GLsizei>(count));
+    }
+    glBindVertexArray(0);
+    glUseProgram(0);
+  }
+
+  GLuint m_vao = 0;
+  GLuint m_memoryVertices = 0;
+  GLuint m_samplers[XXX_GL_STAGES] = {};
+  bool m_s3tc = false;
+  bool m_mirrorOnce = false;
+  std::unordered_map<const CNullTracked*, GLuint> m_buffers;
+  std::unordered_map<const CNullTracked*, GLuint> m_glTextures;
+  std::unordered_map<const CNullTracked*, GLuint> m_depthBuffers;
+  std::unordered_map<const CNullTracked*, SDL_Window*> m_chainWindows;
+  GLuint m_targetFrameBuffer = 0;
+  GLuint m_readFrameBuffer = 0;
+  GLuint m_gammaProgram = 0;
+  GLuint m_gammaRamp = 0;
+  std::unordered_map<std::string, SGlProgram> m_programs;
 
   bool m_ready = false;
   SDL_Window* m_window = nullptr;
@@ -260,11 +1038,83 @@ IDirect3DDevice9* CreateGlDevice(const SXxxD3DNullConfig& config, UINT adapter, 
 
 }  // namespace
 
+namespace {
+
+D3DFORMAT GlDisplayFormat(Uint32 format) {
+  switch (SDL_BITSPERPIXEL(format)) {
+    case 15:
+      return D3DFMT_X1R5G5B5;
+    case 16:
+      return D3DFMT_R5G6B5;
+    default:
+      return D3DFMT_X8R8G8B8;
+  }
+}
+
+// Adapters from SDL's displays: the desktop mode as it is, and every
+// full-screen size in the two back-buffer formats the engine asks for (the
+// frames render into a target of their own, so any size works in both).
+// Without a real display the recording backend's adapter stays.
+void GlTakeDisplays(SXxxD3DNullConfig* config) {
+  if (!StartVideo() || config->adapters.empty()) return;
+  const char* driver = SDL_GetCurrentVideoDriver();
+  if (driver == nullptr || std::strcmp(driver, "offscreen") == 0 || std::strcmp(driver, "dummy") == 0) return;
+  std::vector<SXxxD3DNullAdapter> adapters;
+  const int displays = SDL_GetNumVideoDisplays();
+  for (int display = 0; display < displays; ++display) {
+    SDL_DisplayMode desktop{};
+    if (SDL_GetDesktopDisplayMode(display, &desktop) != 0 || desktop.w <= 0 || desktop.h <= 0) continue;
+    SXxxD3DNullAdapter adapter = config->adapters.front();
+    const char* name = SDL_GetDisplayName(display);
+    std::snprintf(adapter.identifier.Description, sizeof adapter.identifier.Description, "%s",
+                  name != nullptr ? name : "Display");
+    std::snprintf(adapter.identifier.DeviceName, sizeof adapter.identifier.DeviceName, "\\\\.\\DISPLAY%d",
+                  display + 1);
+    const auto rate = [](int hz) { return static_cast<UINT>(hz > 0 ? hz : 60); };
+    adapter.desktopMode = {static_cast<UINT>(desktop.w), static_cast<UINT>(desktop.h), rate(desktop.refresh_rate),
+                           GlDisplayFormat(desktop.format)};
+    adapter.modes.clear();
+    std::vector<D3DDISPLAYMODE> sizes;
+    const int count = SDL_GetNumDisplayModes(display);
+    for (int i = 0; i < count; ++i) {
+      SDL_DisplayMode mode{};
+      if (SDL_GetDisplayMode(display, i, &mode) != 0 || mode.w <= 0 || mode.h <= 0) continue;
+      sizes.push_back({static_cast<UINT>(mode.w), static_cast<UINT>(mode.h), rate(mode.refresh_rate), D3DFMT_UNKNOWN});
+    }
+    if (sizes.empty()) sizes.push_back({adapter.desktopMode.Width, adapter.desktopMode.Height,
+                                        adapter.desktopMode.RefreshRate, D3DFMT_UNKNOWN});
+    for (const D3DFORMAT format : {D3DFMT_X8R8G8B8, D3DFMT_R5G6B5}) {
+      for (D3DDISPLAYMODE mode : sizes) {
+        mode.Format = format;
+        const bool seen = std::any_of(adapter.modes.begin(), adapter.modes.end(), [&mode](const D3DDISPLAYMODE& m) {
+          return m.Width == mode.Width && m.Height == mode.Height && m.RefreshRate == mode.RefreshRate &&
+                 m.Format == mode.Format;
+        });
+        if (!seen) adapter.modes.push_back(mode);
+      }
+    }
+    adapters.push_back(adapter);
+  }
+  if (!adapters.empty()) config->adapters = std::move(adapters);
+}
+
+}  // namespace
+
 IDirect3D9* XxxCreateGlDirect3D9() {
   // The CPU copies live in the recording backend's objects; a drawing
   // backend keeps no log of its calls.
   SXxxD3DNullConfig config = XxxD3DNullGetConfig();
   config.record = false;
+  // GL stores (or the upload converts) the small formats too.
+  for (const D3DFORMAT format : {D3DFMT_R3G3B2, D3DFMT_A8R3G3B2, D3DFMT_X4R4G4B4}) {
+    if (std::find(config.textureFormats.begin(), config.textureFormats.end(), format) == config.textureFormats.end()) {
+      config.textureFormats.push_back(format);
+    }
+  }
+  GlTakeDisplays(&config);
+  // IDirect3D9's caps say what the devices will (the texture size is the
+  // driver's and known once a device exists).
+  GlSetBackendCaps(&config.caps);
   XxxD3DNullConfigure(config);
   return XxxCreateNullDirect3D9With(CreateGlDevice);
 }

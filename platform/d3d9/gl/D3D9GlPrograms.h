@@ -1,0 +1,67 @@
+// The OpenGL backend's generated programs: the fixed-function vertex and
+// pixel paths written out as GLSL 3.30 for one combination of the states
+// that shape them. The device keys its cache of linked programs by the key
+// strings below.
+#pragma once
+
+#include <string>
+
+#include "platform/d3d9/D3D9Types.h"
+
+inline constexpr UINT XXX_GL_STAGES = 8;
+
+// Where the parts of one vertex of a flexible vertex format lie (bytes from
+// the vertex's start).
+struct SXxxGlVertexLayout {
+  bool valid = false;
+  bool rhw = false;  // pretransformed: x and y in pixels, z depth, 1/w
+  UINT positionSize = 3;
+  bool diffuse = false;
+  UINT diffuseOffset = 0;
+  bool specular = false;
+  UINT specularOffset = 0;
+  UINT texSets = 0;
+  UINT texOffset[8] = {};
+  UINT texSize[8] = {};  // floats per set, 1 to 4
+  UINT size = 0;         // bytes of one vertex
+};
+SXxxGlVertexLayout XxxGlParseFvf(DWORD fvf);
+
+// What shapes the vertex program: the layout and, per stage, the coordinate
+// set and the texture transform.
+struct SXxxGlVertexKey {
+  SXxxGlVertexLayout layout;
+  // Lighting of transformed vertices. The formats drawn without shaders
+  // carry no normal, so every light's diffuse and specular terms are 0
+  // and only the ambient and emissive terms remain; the material colours
+  // come from the vertex (D3DMCS_COLOR1, COLOR2) or are 0 (no material is
+  // ever set).
+  bool lighting = false;
+  DWORD diffuseSource = 0, ambientSource = 0, emissiveSource = 0;
+  UINT stages = 0;                      // stages the pixel program reads
+  UINT coordSet[XXX_GL_STAGES] = {};    // D3DTSS_TEXCOORDINDEX (low bits)
+  DWORD transform[XXX_GL_STAGES] = {};  // D3DTSS_TEXTURETRANSFORMFLAGS
+};
+
+// What shapes the pixel program: each stage's operations and arguments up
+// to the first disabled stage, which stages have a texture, the alpha test,
+// specular and fog.
+struct SXxxGlPixelStage {
+  DWORD colourOp = 0, colourArg[3] = {}, alphaOp = 0, alphaArg[3] = {}, result = 0;
+  bool texture = false;
+  bool projected = false;   // divide by the last transformed coordinate
+  UINT projectDivisor = 0;  // which coordinate (1 to 3)
+};
+struct SXxxGlPixelKey {
+  UINT stages = 0;
+  SXxxGlPixelStage stage[XXX_GL_STAGES];
+  DWORD alphaFunc = 0;  // 0 when the alpha test is off
+  bool specular = false;
+  DWORD fogMode = 0;           // 0 none, else D3DFOG_EXP, EXP2 or LINEAR
+  bool fogFromVertex = false;  // the specular alpha is the fog factor
+};
+
+std::string XxxGlVertexKeyText(const SXxxGlVertexKey& key);
+std::string XxxGlPixelKeyText(const SXxxGlPixelKey& key);
+std::string XxxGlVertexProgram(const SXxxGlVertexKey& key);
+std::string XxxGlPixelProgram(const SXxxGlPixelKey& key);
