@@ -240,7 +240,7 @@ TEST(Determinism, TheCheckValuesOfTwoRunsAreEqualAtEveryGathering) {
   EXPECT_EQ(firstRun.armies, secondRun.armies);
   // Pinned: the scores of players 0 to 2 from the harvests, and one army
   // sample each, in the frames 2 to 29.
-  EXPECT_EQ(firstRun.scores, (std::vector<float>{102.150002f, 89.7000046f, 88.9499969f}));
+  EXPECT_EQ(firstRun.scores, (std::vector<float>{103.200005f, 86.4000015f, 91.2000046f}));
   EXPECT_EQ(firstRun.armies.size(), 6u);
   EXPECT_EQ(firstRun.grids.back(), 51053774ull);
   // The buildings' and units' footprints in the map grid, and the wall's

@@ -2,6 +2,7 @@
 
 #include "game/PlayerRecords.h"
 #include "world/entities/EntityTypes.h"
+#include "world/shapes/GridShape.h"
 
 namespace {
 
@@ -65,6 +66,15 @@ void AddShells(SEntityType& type, WORD index) {
 DWORD TestTypeUniqueId(WORD index) {
   if (index == TT_PLAYER) return kPlayerEntityTypeUniqueId;
   return 1000u + index;
+}
+
+void GiveTypeFootprintCentre(SEntityType& type) {
+  if (!type.SquareBaseShell) return;
+  const CGridShape* shape = FindGridShape(type.SquareBaseShell->cSizeId);
+  if (shape == nullptr) return;
+  if (!type.OnWorldShell) type.OnWorldShell = std::make_unique<OnWorldShell>();
+  type.OnWorldShell->fpCenterOffsetX = shape->fCenterX;
+  type.OnWorldShell->fpCenterOffsetThird = shape->fCenterY;
 }
 
 CTestWorld::CTestWorld(std::vector<int> activePlayers) : m_Types(TT_COUNT_PLUS_ONE) {

@@ -33,6 +33,10 @@ inline constexpr int kTestPlayerCount = 3;
 
 // Unique id of each test type: 1000 + its index, except the built-in ones.
 DWORD TestTypeUniqueId(WORD index);
+// Gives a type with a square base the OnWorld centre offset of its
+// footprint's centre, as the game data has it (the test types carry no
+// OnWorld shell of their own). Needs the shape table.
+void GiveTypeFootprintCentre(SEntityType& type);
 
 class CTestWorld {
  public:

@@ -5,6 +5,7 @@
 
 #include "game/PlayerRecords.h"
 #include "gameserver/grid/MapGrid.h"
+#include "gameserver/grid/WorldGrid.h"
 #include "world/attributes/OnBuild.h"
 #include "world/attributes/tests/AttributeTestWorld.h"
 #include "world/entities/EntityQuery.h"
@@ -253,6 +254,14 @@ struct SOneWorldAccess : CEntityWorldAccess {
 TEST_F(EntityCreationTest, OnALowerLevelTheGroundUnitTakesThatLevelsHeight) {
   SMapChainOwner owner;
   CMap level(16, 16, &owner);
+  // The units made on the lower level leave its grid before the level and
+  // its grid end with this test (the world releases them later).
+  struct SLeaveLevelGrid {
+    std::vector<SEntity*> entities;
+    ~SLeaveLevelGrid() {
+      for (SEntity* e : entities) RemoveEntityFromGridAndFlush(e);
+    }
+  } leave;
   const EntityId levelId = Manager().CreateMapEntity(&level);
   ASSERT_NE(levelId.Resolve(), nullptr);
   // The lower level's ground at (6, 8), half cell (3, 4), is 4.25 high.
@@ -290,6 +299,7 @@ TEST_F(EntityCreationTest, OnALowerLevelTheGroundUnitTakesThatLevelsHeight) {
     SEntity* e = Manager().CreateEntityFromParams(params);
     y = static_cast<SHORT>(y + 6);
     ASSERT_NE(e, nullptr);
+    leave.entities.push_back(e);
     EXPECT_EQ(e->fpPos.z, c.z);
     EXPECT_EQ(e->fpCenterPos.z, c.z);
   }
@@ -306,6 +316,7 @@ TEST_F(EntityCreationTest, OnALowerLevelTheGroundUnitTakesThatLevelsHeight) {
   params.flags = kCreateKeepHeight;
   SEntity* e = Manager().CreateEntityFromParams(params);
   ASSERT_NE(e, nullptr);
+  leave.entities.push_back(e);
   EXPECT_EQ(e->fpPos.z, 9.0f);
 }
 

@@ -70,6 +70,7 @@ class PlacedEntitiesTest : public ::testing::Test {
     w.reset();
     w = std::make_unique<CAttributeTestWorld>();
     g_aPlayerRecords[kEntityOwnerNeutral].dwFlags |= kPlayerFlagActive;
+    for (WORD index : {TT_SOLDIER, TT_WORKER}) GiveTypeFootprintCentre(World().Type(index));
     m_Maps.pFirstMap = World().Map();
     m_Context = SPlacedEntityContext();
     m_Context.pManager = &World().Manager();

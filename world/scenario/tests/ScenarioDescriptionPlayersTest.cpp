@@ -48,6 +48,7 @@ TEST(ScenarioDescriptionPlayers, UnitLinesArePlacedOnTheirMap) {
   EnsureShapeTable();
   CAttributeTestWorld attributes;
   CTestWorld& world = attributes.World();
+  for (WORD index : {TT_SOLDIER, TT_WORKER}) GiveTypeFootprintCentre(world.Type(index));
   SMapChainOwner maps;
   maps.pFirstMap = world.Map();
   SPlacedEntityContext context;
