@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <vector>
@@ -16,6 +17,22 @@
 namespace vorna_gl_test {
 
 inline LRESULT IgnoreGlWindowMessages(HWND, UINT, WPARAM, LPARAM) { return 0; }
+
+// The red, green and blue channels of two colours differ by at most
+// tolerance.
+inline ::testing::AssertionResult GlChannelsNear(DWORD actual, DWORD expected, int tolerance) {
+  for (int shift = 0; shift < 24; shift += 8) {
+    const int a = static_cast<int>((actual >> shift) & 0xFF);
+    const int e = static_cast<int>((expected >> shift) & 0xFF);
+    if (std::abs(a - e) > tolerance) {
+      char text[64];
+      std::snprintf(text, sizeof text, "%06lx, expected %06lx", static_cast<unsigned long>(actual & 0xFFFFFF),
+                    static_cast<unsigned long>(expected & 0xFFFFFF));
+      return ::testing::AssertionFailure() << text;
+    }
+  }
+  return ::testing::AssertionSuccess();
+}
 
 // The OpenGL backend on the display of the test run (scripts/test.sh starts
 // Xvfb where there is none). The tests skip with a message when the backend

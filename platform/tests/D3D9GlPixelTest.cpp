@@ -12,6 +12,7 @@
 namespace {
 
 using vorna_gl_test::D3D9GlTest;
+using vorna_gl_test::GlChannelsNear;
 
 // A colour as four floats: red, green, blue, alpha.
 struct SGlTestColour {
@@ -30,20 +31,6 @@ DWORD GlTestPackedRgb(const SGlTestColour& colour) {
     rgb = (rgb << 8) | static_cast<DWORD>(std::lround(value * 255.0f));
   }
   return rgb;
-}
-
-::testing::AssertionResult GlTestNearRgb(DWORD actual, DWORD expected, int tolerance) {
-  for (int shift = 0; shift < 24; shift += 8) {
-    const int a = static_cast<int>((actual >> shift) & 0xFF);
-    const int e = static_cast<int>((expected >> shift) & 0xFF);
-    if (std::abs(a - e) > tolerance) {
-      char text[64];
-      std::snprintf(text, sizeof text, "%06lx, expected %06lx", static_cast<unsigned long>(actual & 0xFFFFFF),
-                    static_cast<unsigned long>(expected & 0xFFFFFF));
-      return ::testing::AssertionFailure() << text;
-    }
-  }
-  return ::testing::AssertionSuccess();
 }
 
 class D3D9GlPixelTest : public D3D9GlTest {
@@ -295,7 +282,7 @@ TEST_F(D3D9GlPixelTest, StageOperationsAndArgumentsMatchTheirFormulas) {
       if (alphaPass) result.c[0] = result.c[1] = result.c[2] = result.c[3];
       for (UINT dy = 0; dy < 2; ++dy) {
         for (UINT dx = 0; dx < 2; ++dx) {
-          EXPECT_TRUE(GlTestNearRgb(pixels[(CellY(i) + dy) * 64 + CellX(i) + dx], GlTestPackedRgb(result), 2))
+          EXPECT_TRUE(GlChannelsNear(pixels[(CellY(i) + dy) * 64 + CellX(i) + dx], GlTestPackedRgb(result), 2))
               << "case " << i << " (operation " << c.op << ", arguments " << c.arg0 << ", " << c.arg1 << ", " << c.arg2
               << ")" << (alphaPass ? ", alpha" : "");
         }
@@ -338,9 +325,9 @@ TEST_F(D3D9GlPixelTest, CascadeTempRegisterDisableAndSpecular) {
   DrawCell(2, 0xFF336699u, 0.5f, 0x00102030u);
   const std::vector<DWORD> pixels = Frame();
   ASSERT_EQ(pixels.size(), 64u * 32u);
-  EXPECT_TRUE(GlTestNearRgb(pixels[CellY(0) * 64 + CellX(0)], 0x305090u, 1));
-  EXPECT_TRUE(GlTestNearRgb(pixels[CellY(1) * 64 + CellX(1)], 0x336699u, 1));
-  EXPECT_TRUE(GlTestNearRgb(pixels[CellY(2) * 64 + CellX(2)], 0x4386C9u, 1));
+  EXPECT_TRUE(GlChannelsNear(pixels[CellY(0) * 64 + CellX(0)], 0x305090u, 1));
+  EXPECT_TRUE(GlChannelsNear(pixels[CellY(1) * 64 + CellX(1)], 0x336699u, 1));
+  EXPECT_TRUE(GlChannelsNear(pixels[CellY(2) * 64 + CellX(2)], 0x4386C9u, 1));
 }
 
 // Alpha 0x7F, 0x80 and 0x81 against the reference 0x80 under every
@@ -464,7 +451,7 @@ TEST_F(D3D9GlPixelTest, BlendValuesAndOperationsMatchTheirFormulas) {
           break;
       }
     }
-    EXPECT_TRUE(GlTestNearRgb(pixels[CellY(i) * 64 + CellX(i)], GlTestPackedRgb(result), 2))
+    EXPECT_TRUE(GlChannelsNear(pixels[CellY(i) * 64 + CellX(i)], GlTestPackedRgb(result), 2))
         << "source " << c.source << ", destination " << c.destination << ", operation " << c.op;
   }
 }
@@ -562,9 +549,9 @@ TEST_F(D3D9GlPixelTest, FogBlendsTowardsTheFogColour) {
   const std::vector<DWORD> pixels = Frame();
   ASSERT_EQ(pixels.size(), 64u * 32u);
   // Three quarters white, a quarter red.
-  EXPECT_TRUE(GlTestNearRgb(pixels[CellY(0) * 64 + CellX(0)], 0xFFBFBFu, 2));
+  EXPECT_TRUE(GlChannelsNear(pixels[CellY(0) * 64 + CellX(0)], 0xFFBFBFu, 2));
   // A quarter blue (fog 0x40), three quarters red.
-  EXPECT_TRUE(GlTestNearRgb(pixels[CellY(1) * 64 + CellX(1)], 0xBF0040u, 2));
+  EXPECT_TRUE(GlChannelsNear(pixels[CellY(1) * 64 + CellX(1)], 0xBF0040u, 2));
 }
 
 // A bump-map stage moves the next stage's coordinates by its texel's red

@@ -11,6 +11,7 @@
 namespace {
 
 using vorna_gl_test::D3D9GlTest;
+using vorna_gl_test::GlChannelsNear;
 
 class D3D9GlTextureTest : public D3D9GlTest {
  protected:
@@ -47,21 +48,6 @@ class D3D9GlTextureTest : public D3D9GlTest {
     D3D9GlTest::TearDown();
   }
 };
-
-// Channels of two colours differ by at most tolerance.
-::testing::AssertionResult GlTexelNear(DWORD actual, DWORD expected, int tolerance) {
-  for (int shift = 0; shift < 24; shift += 8) {
-    const int a = static_cast<int>((actual >> shift) & 0xFF);
-    const int e = static_cast<int>((expected >> shift) & 0xFF);
-    if (std::abs(a - e) > tolerance) {
-      char text[64];
-      std::snprintf(text, sizeof text, "%06lx, expected %06lx", static_cast<unsigned long>(actual & 0xFFFFFF),
-                    static_cast<unsigned long>(expected & 0xFFFFFF));
-      return ::testing::AssertionFailure() << text;
-    }
-  }
-  return ::testing::AssertionSuccess();
-}
 
 void GlTestFillPattern(const D3DLOCKED_RECT& locked, UINT rowBytes, UINT rows, UINT seed) {
   for (UINT y = 0; y < rows; ++y) {
@@ -124,7 +110,7 @@ TEST_F(D3D9GlTextureTest, EveryFormatSamplesAsItsBytesDecode) {
           const DWORD want =
               alpha ? 0x010101u * texel[3]
                     : (static_cast<DWORD>(texel[0]) << 16) | (static_cast<DWORD>(texel[1]) << 8) | texel[2];
-          EXPECT_TRUE(GlTexelNear(pixels[y * 64 + x], want, c.tolerance))
+          EXPECT_TRUE(GlChannelsNear(pixels[y * 64 + x], want, c.tolerance))
               << "texel " << x << ", " << y << (alpha ? " alpha" : "");
         }
       }
@@ -201,7 +187,7 @@ TEST_F(D3D9GlTextureTest, LinearFilterInterpolatesBetweenTexelCentres) {
   const std::vector<DWORD> pixels = Frame();
   ASSERT_EQ(pixels.size(), 64u * 32u);
   const DWORD expected[4] = {0x000000u, 0x404040u, 0xBFBFBFu, 0xFFFFFFu};
-  for (UINT x = 0; x < 4; ++x) EXPECT_TRUE(GlTexelNear(pixels[x], expected[x], 2)) << "pixel " << x;
+  for (UINT x = 0; x < 4; ++x) EXPECT_TRUE(GlChannelsNear(pixels[x], expected[x], 2)) << "pixel " << x;
   texture->Release();
 }
 
