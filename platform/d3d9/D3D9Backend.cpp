@@ -51,6 +51,15 @@ bool XxxChooseD3DBackend(const char* choice, EXxxD3DBackend* chosen) {
   return true;
 }
 
+unsigned XxxD3DDeviceWindowId(IDirect3DDevice9* device) {
+#ifdef VORNA_HAVE_GL
+  return XxxGlDeviceWindowId(device);
+#else
+  (void)device;
+  return 0;
+#endif
+}
+
 void XxxSetD3DWindowsHidden(bool hidden) { g_bWindowsHidden.store(hidden); }
 
 bool XxxGetD3DWindowsHidden() { return g_bWindowsHidden.load(); }

@@ -21,6 +21,11 @@ bool XxxChooseD3DBackend(const char* choice, EXxxD3DBackend* chosen);
 // Whether this build has the backend (OpenGL needs libepoxy at build time).
 bool XxxD3DBackendBuilt(EXxxD3DBackend backend);
 
+struct IDirect3DDevice9;
+// The SDL window id of a device of the OpenGL backend (its window events
+// name it); 0 for a device of another backend or a build without OpenGL.
+unsigned XxxD3DDeviceWindowId(IDirect3DDevice9* device);
+
 // Whether the OpenGL backend's device windows stay hidden (tests read their
 // frames back and need no visible window); shown unless set.
 void XxxSetD3DWindowsHidden(bool hidden);
