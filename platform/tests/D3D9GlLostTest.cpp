@@ -18,11 +18,13 @@ class D3D9GlLostTest : public D3D9GlTest {
     m_full.Windowed = FALSE;
     m_full.SwapEffect = D3DSWAPEFFECT_FLIP;
     m_full.FullScreen_RefreshRateInHz = desktop.RefreshRate;
-    m_fullWindow = XxxCreateHeadlessWindow(nullptr, WS_POPUP, 0, RECT{0, 0, 64, 64}, vorna_gl_test::IgnoreGlWindowMessages);
+    m_fullWindow =
+        XxxCreateHeadlessWindow(nullptr, WS_POPUP, 0, RECT{0, 0, 64, 64}, vorna_gl_test::IgnoreGlWindowMessages);
     ASSERT_NE(m_fullWindow, nullptr);
     D3DPRESENT_PARAMETERS p = m_full;
-    ASSERT_EQ(m_d3d->CreateDevice(0, D3DDEVTYPE_HAL, m_fullWindow, D3DCREATE_HARDWARE_VERTEXPROCESSING, &p, &m_fullDevice),
-              D3D_OK);
+    ASSERT_EQ(
+        m_d3d->CreateDevice(0, D3DDEVTYPE_HAL, m_fullWindow, D3DCREATE_HARDWARE_VERTEXPROCESSING, &p, &m_fullDevice),
+        D3D_OK);
     ASSERT_NE(XxxD3DDeviceWindowId(m_fullDevice), 0u);
     // Whatever the display server said about the new window is seen first.
     SDL_PumpEvents();

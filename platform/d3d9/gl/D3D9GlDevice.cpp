@@ -19,6 +19,7 @@
 #include "platform/d3d9/gl/D3D9GlPrograms.h"
 #include "platform/d3d9/gl/D3D9GlStates.h"
 #include "platform/d3d9/gl/D3D9GlTextures.h"
+#include "platform/win32/Win32Windows.h"
 
 namespace {
 
@@ -51,6 +52,7 @@ class CGlDevice final : public CNullDevice {
   }
 
   ~CGlDevice() override {
+    if (m_followed != nullptr) XxxFollowHeadlessWindow(m_followed, nullptr, this);
     if (m_watching) SDL_DelEventWatch(WatchWindowEvents, this);
     if (m_context != nullptr) {
       MakeCurrent();
@@ -94,12 +96,14 @@ class CGlDevice final : public CNullDevice {
     MakeCurrent();
     DestroyTargets();
     // Leaving full screen before the new size, entering it after, so that
-    // the display mode follows the new size.
+    // the display mode follows the new size. A window shows its record's
+    // client area again.
+    m_fullScreen.store(!m_parameters.Windowed);
     if (m_parameters.Windowed) SDL_SetWindowFullscreen(m_window, 0);
     SDL_SetWindowSize(m_window, static_cast<int>(m_parameters.BackBufferWidth),
                       static_cast<int>(m_parameters.BackBufferHeight));
     if (!m_parameters.Windowed) SDL_SetWindowFullscreen(m_window, SDL_WINDOW_FULLSCREEN);
-    m_fullScreen.store(!m_parameters.Windowed);
+    if (m_parameters.Windowed && m_followed != nullptr) XxxFollowHeadlessWindow(m_followed, FollowWindow, this);
     if (!CreateTargets()) return D3DERR_DEVICELOST;
     // The window may have gone again during the reset: then it is lost anew.
     ELost expected = ELost::NotReset;
@@ -208,6 +212,12 @@ class CGlDevice final : public CNullDevice {
     m_fullScreen.store(!m_parameters.Windowed);
     SDL_AddEventWatch(WatchWindowEvents, this);
     m_watching = true;
+    // The device window's record (style, placement, client size) acts on
+    // the SDL window from now on.
+    if (m_parameters.hDeviceWindow != nullptr &&
+        XxxFollowHeadlessWindow(m_parameters.hDeviceWindow, FollowWindow, this)) {
+      m_followed = m_parameters.hDeviceWindow;
+    }
     m_context = SDL_GL_CreateContext(m_window);
     if (m_context == nullptr) return false;
     MakeCurrent();
@@ -217,6 +227,20 @@ class CGlDevice final : public CNullDevice {
   }
 
   void MakeCurrent() { SDL_GL_MakeCurrent(m_window, m_context); }
+
+  // The device window's record changed: a captioned or framed style is a
+  // bordered window, any other borderless; the window's client area takes
+  // the record's place and size. A full-screen window keeps the screen.
+  static void FollowWindow(void* context, HWND, DWORD style, const RECT& client) {
+    auto* device = static_cast<CGlDevice*>(context);
+    if (device->m_window == nullptr || device->m_fullScreen.load()) return;
+    const bool bordered = (style & (WS_CAPTION | WS_THICKFRAME)) != 0;
+    SDL_SetWindowBordered(device->m_window, bordered ? SDL_TRUE : SDL_FALSE);
+    SDL_SetWindowPosition(device->m_window, client.left, client.top);
+    const int width = client.right - client.left;
+    const int height = client.bottom - client.top;
+    if (width > 0 && height > 0) SDL_SetWindowSize(device->m_window, width, height);
+  }
 
   // Sees every event as SDL queues it (also those pushed by others), on the
   // thread that queues it; only the device window's own events count.
@@ -1103,6 +1127,7 @@ class CGlDevice final : public CNullDevice {
   std::atomic<bool> m_fullScreen{false};
   std::atomic<Uint32> m_windowId{0};
   bool m_watching = false;
+  HWND m_followed = nullptr;
 
   bool m_ready = false;
   SDL_Window* m_window = nullptr;
@@ -1181,7 +1206,12 @@ void GlTakeDisplays(SXxxD3DNullConfig* config) {
     }
     adapters.push_back(adapter);
   }
-  if (!adapters.empty()) config->adapters = std::move(adapters);
+  if (adapters.empty()) return;
+  // The screen the window records are placed on is the first display's
+  // desktop.
+  XxxSetHeadlessScreenSize(static_cast<int>(adapters.front().desktopMode.Width),
+                           static_cast<int>(adapters.front().desktopMode.Height));
+  config->adapters = std::move(adapters);
 }
 
 }  // namespace
