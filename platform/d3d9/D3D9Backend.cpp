@@ -1,6 +1,8 @@
 #include "platform/d3d9/D3D9Backend.h"
 
 #include <atomic>
+#include <cstdlib>
+#include <cstring>
 
 #include "platform/d3d9/D3D9Interfaces.h"
 #include "platform/d3d9/D3D9Null.h"
@@ -29,6 +31,33 @@ bool XxxD3DBackendBuilt(EXxxD3DBackend backend) {
 #endif
   }
   return false;
+}
+
+bool XxxChooseD3DBackend(const char* choice, EXxxD3DBackend* chosen) {
+  EXxxD3DBackend backend = EXxxD3DBackend::Null;
+  if (choice == nullptr || choice[0] == '\0') {
+    const char* x11 = std::getenv("DISPLAY");
+    const char* wayland = std::getenv("WAYLAND_DISPLAY");
+    const bool display = (x11 != nullptr && x11[0] != '\0') || (wayland != nullptr && wayland[0] != '\0');
+    if (display && XxxD3DBackendBuilt(EXxxD3DBackend::OpenGL)) backend = EXxxD3DBackend::OpenGL;
+  } else if (std::strcmp(choice, "opengl") == 0) {
+    if (!XxxD3DBackendBuilt(EXxxD3DBackend::OpenGL)) return false;
+    backend = EXxxD3DBackend::OpenGL;
+  } else if (std::strcmp(choice, "null") != 0) {
+    return false;
+  }
+  g_Backend.store(backend);
+  if (chosen != nullptr) *chosen = backend;
+  return true;
+}
+
+unsigned XxxD3DDeviceWindowId(IDirect3DDevice9* device) {
+#ifdef VORNA_HAVE_GL
+  return XxxGlDeviceWindowId(device);
+#else
+  (void)device;
+  return 0;
+#endif
 }
 
 void XxxSetD3DWindowsHidden(bool hidden) { g_bWindowsHidden.store(hidden); }

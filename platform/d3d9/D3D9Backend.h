@@ -1,5 +1,6 @@
-// Which backend Direct3DCreate9 opens. The program chooses once at start-up;
-// tests choose the recording backend (D3D9Null.h).
+// Which backend Direct3DCreate9 opens. The recording backend is the default,
+// so tests and tools that set nothing never open a window; the program
+// chooses once at start-up with XxxChooseD3DBackend.
 #pragma once
 
 enum class EXxxD3DBackend {
@@ -10,8 +11,20 @@ enum class EXxxD3DBackend {
 void XxxSetD3DBackend(EXxxD3DBackend backend);
 EXxxD3DBackend XxxGetD3DBackend();
 
+// The start-up choice. choice "null" or "opengl" names the backend; null or
+// "" chooses by itself: OpenGL when it is built in and a display is set
+// (DISPLAY or WAYLAND_DISPLAY), else the recording backend for headless runs.
+// An unknown name, or "opengl" in a build without it, is refused: false, the
+// backend stays as it was. On success *chosen (when given) holds the choice.
+bool XxxChooseD3DBackend(const char* choice, EXxxD3DBackend* chosen);
+
 // Whether this build has the backend (OpenGL needs libepoxy at build time).
 bool XxxD3DBackendBuilt(EXxxD3DBackend backend);
+
+struct IDirect3DDevice9;
+// The SDL window id of a device of the OpenGL backend (its window events
+// name it); 0 for a device of another backend or a build without OpenGL.
+unsigned XxxD3DDeviceWindowId(IDirect3DDevice9* device);
 
 // Whether the OpenGL backend's device windows stay hidden (tests read their
 // frames back and need no visible window); shown unless set.

@@ -71,6 +71,8 @@ class D3D9GlTest : public ::testing::Test {
     XxxSetD3DBackend(EXxxD3DBackend::Null);
     XxxSetD3DWindowsHidden(false);
     XxxD3DNullRestoreDefaults();
+    // The backend took the screen size from the display.
+    XxxSetHeadlessScreenSize(1920, 1080);
   }
 
   static D3DPRESENT_PARAMETERS Windowed(UINT width, UINT height) {

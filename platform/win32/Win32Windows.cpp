@@ -12,6 +12,8 @@ struct SHeadlessWindow {
   DWORD style;
   DWORD exStyle;
   RECT rect;  // screen coordinates, or the parent's client coordinates
+  PFNXXXWINDOWFOLLOWER follower = nullptr;
+  void* followerContext = nullptr;
 };
 
 struct SHeadlessWindows {
@@ -79,7 +81,55 @@ POINT ClientOrigin(SHeadlessWindows& all, const SHeadlessWindow& record) {
   return origin;
 }
 
+// What a follower is told, taken under the lock and delivered after it.
+struct SFollowerCall {
+  PFNXXXWINDOWFOLLOWER follower = nullptr;
+  void* context = nullptr;
+  DWORD style = 0;
+  RECT client{};
+};
+
+SFollowerCall FollowerCall(SHeadlessWindows& all, const SHeadlessWindow& record) {
+  SFollowerCall call;
+  if (record.follower == nullptr) return call;
+  call.follower = record.follower;
+  call.context = record.followerContext;
+  call.style = record.style;
+  const RECT frame = Frame(record.style, false);
+  const POINT origin = ClientOrigin(all, record);
+  const LONG width = record.rect.right - record.rect.left - frame.left - frame.right;
+  const LONG height = record.rect.bottom - record.rect.top - frame.top - frame.bottom;
+  call.client = RECT{origin.x, origin.y, origin.x + (width < 0 ? 0 : width), origin.y + (height < 0 ? 0 : height)};
+  return call;
+}
+
+void Deliver(HWND window, const SFollowerCall& call) {
+  if (call.follower != nullptr) call.follower(call.context, window, call.style, call.client);
+}
+
 }  // namespace
+
+bool XxxFollowHeadlessWindow(HWND window, PFNXXXWINDOWFOLLOWER follower, void* context) {
+  SFollowerCall call;
+  {
+    SHeadlessWindows& all = Windows();
+    std::lock_guard<std::mutex> guard(all.lock);
+    SHeadlessWindow* record = Find(all, window);
+    if (record == nullptr) return false;
+    if (follower == nullptr) {
+      if (record->followerContext == context) {
+        record->follower = nullptr;
+        record->followerContext = nullptr;
+      }
+      return true;
+    }
+    record->follower = follower;
+    record->followerContext = context;
+    call = FollowerCall(all, *record);
+  }
+  Deliver(window, call);
+  return true;
+}
 
 int GetSystemMetrics(int index) {
   SHeadlessWindows& all = Windows();
@@ -131,7 +181,8 @@ bool XxxGetHeadlessWindowLong(HWND window, int index, LONG* value) {
 
 LONG SetWindowLongA(HWND window, int index, LONG value) {
   LONG previous = 0;
-  WithWindow(window, [&](SHeadlessWindows&, SHeadlessWindow& record) -> BOOL {
+  SFollowerCall call;
+  WithWindow(window, [&](SHeadlessWindows& all, SHeadlessWindow& record) -> BOOL {
     DWORD* field = index == GWL_STYLE ? &record.style : index == GWL_EXSTYLE ? &record.exStyle : nullptr;
     if (field == nullptr) {
       SetLastError(ERROR_INVALID_PARAMETER);
@@ -139,8 +190,10 @@ LONG SetWindowLongA(HWND window, int index, LONG value) {
     }
     previous = static_cast<LONG>(*field);
     *field = static_cast<DWORD>(value);
+    if (index == GWL_STYLE) call = FollowerCall(all, record);
     return TRUE;
   });
+  Deliver(window, call);
   return previous;
 }
 
@@ -158,7 +211,8 @@ BOOL AdjustWindowRect(RECT* rect, DWORD style, BOOL menu) {
 }
 
 BOOL SetWindowPos(HWND window, HWND insertAfter, int x, int y, int width, int height, UINT flags) {
-  return WithWindow(window, [&](SHeadlessWindows&, SHeadlessWindow& record) -> BOOL {
+  SFollowerCall call;
+  const BOOL done = WithWindow(window, [&](SHeadlessWindows& all, SHeadlessWindow& record) -> BOOL {
     if (!(flags & SWP_NOMOVE)) {
       const LONG w = record.rect.right - record.rect.left;
       const LONG h = record.rect.bottom - record.rect.top;
@@ -174,8 +228,11 @@ BOOL SetWindowPos(HWND window, HWND insertAfter, int x, int y, int width, int he
     }
     if (flags & SWP_SHOWWINDOW) record.style |= WS_VISIBLE;
     if (flags & SWP_HIDEWINDOW) record.style &= ~WS_VISIBLE;
+    call = FollowerCall(all, record);
     return TRUE;
   });
+  Deliver(window, call);
+  return done;
 }
 
 BOOL GetWindowRect(HWND window, RECT* rect) {

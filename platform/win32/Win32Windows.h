@@ -65,6 +65,16 @@ HWND GetParent(HWND window);
 BOOL ScreenToClient(HWND window, POINT* point);
 BOOL ClientToScreen(HWND window, POINT* point);
 
+// A backend that shows a window record on a real display follows it: after
+// XxxFollowHeadlessWindow and after every change of the record's style
+// (SetWindowLongA) or rectangle (SetWindowPos), follower gets the style and
+// the client area in screen coordinates. It is called on the changing
+// thread, outside the records' lock. One follower per window; a null
+// follower stops the one registered with context. False for a window
+// without a record.
+using PFNXXXWINDOWFOLLOWER = void (*)(void* context, HWND window, DWORD style, const RECT& clientOnScreen);
+bool XxxFollowHeadlessWindow(HWND window, PFNXXXWINDOWFOLLOWER follower, void* context);
+
 // For GetWindowLongA: the styles of a headless child window; false when the
 // window has no headless record.
 bool XxxGetHeadlessWindowLong(HWND window, int index, LONG* value);

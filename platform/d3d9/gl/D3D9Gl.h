@@ -14,3 +14,6 @@
 // A new IDirect3D9 of this backend. Its devices fail with
 // D3DERR_NOTAVAILABLE when there is no display or no OpenGL 3.3.
 IDirect3D9* XxxCreateGlDirect3D9();
+
+// The SDL window id of an OpenGL device's window; 0 for any other device.
+unsigned XxxGlDeviceWindowId(IDirect3DDevice9* device);

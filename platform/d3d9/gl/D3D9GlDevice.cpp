@@ -4,6 +4,7 @@
 #include <epoxy/gl.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -18,6 +19,7 @@
 #include "platform/d3d9/gl/D3D9GlPrograms.h"
 #include "platform/d3d9/gl/D3D9GlStates.h"
 #include "platform/d3d9/gl/D3D9GlTextures.h"
+#include "platform/win32/Win32Windows.h"
 
 namespace {
 
@@ -50,6 +52,8 @@ class CGlDevice final : public CNullDevice {
   }
 
   ~CGlDevice() override {
+    if (m_followed != nullptr) XxxFollowHeadlessWindow(m_followed, nullptr, this);
+    if (m_watching) SDL_DelEventWatch(WatchWindowEvents, this);
     if (m_context != nullptr) {
       MakeCurrent();
       DestroyDrawingObjects();
@@ -64,21 +68,56 @@ class CGlDevice final : public CNullDevice {
   }
 
   bool Ready() const { return m_ready; }
+  Uint32 WindowId() const { return m_window != nullptr ? SDL_GetWindowID(m_window) : 0; }
+
+  // A full-screen device is lost while its window is minimised or without
+  // the focus, and needs a Reset once the window is back.
+  HRESULT TestCooperativeLevel() override {
+    const HRESULT result = CNullDevice::TestCooperativeLevel();
+    if (FAILED(result)) return result;
+    SDL_PumpEvents();
+    switch (m_lost.load()) {
+      case ELost::Lost:
+        return D3DERR_DEVICELOST;
+      case ELost::NotReset:
+        return D3DERR_DEVICENOTRESET;
+      case ELost::None:
+        break;
+    }
+    return result;
+  }
 
   HRESULT Reset(D3DPRESENT_PARAMETERS* parameters) override {
+    SDL_PumpEvents();
+    // Still minimised or in the background: nothing can be reset yet.
+    if (m_lost.load() == ELost::Lost) return D3DERR_DEVICELOST;
     const HRESULT result = CNullDevice::Reset(parameters);
     if (FAILED(result)) return result;
     MakeCurrent();
     DestroyTargets();
+    // Leaving full screen before the new size, entering it after, so that
+    // the display mode follows the new size. A window shows its record's
+    // client area again.
+    m_fullScreen.store(!m_parameters.Windowed);
+    if (m_parameters.Windowed) SDL_SetWindowFullscreen(m_window, 0);
     SDL_SetWindowSize(m_window, static_cast<int>(m_parameters.BackBufferWidth),
                       static_cast<int>(m_parameters.BackBufferHeight));
-    return CreateTargets() ? D3D_OK : D3DERR_DEVICELOST;
+    if (!m_parameters.Windowed) SDL_SetWindowFullscreen(m_window, SDL_WINDOW_FULLSCREEN);
+    if (m_parameters.Windowed && m_followed != nullptr) XxxFollowHeadlessWindow(m_followed, FollowWindow, this);
+    if (!CreateTargets()) return D3DERR_DEVICELOST;
+    // The window may have gone again during the reset: then it is lost anew.
+    ELost expected = ELost::NotReset;
+    m_lost.compare_exchange_strong(expected, ELost::None);
+    return D3D_OK;
   }
 
   HRESULT Present(const RECT* sourceRect, const RECT* destRect, HWND destWindow,
                   const RGNDATA* dirtyRegion) override {
     const HRESULT result = CNullDevice::Present(sourceRect, destRect, destWindow, dirtyRegion);
     if (FAILED(result)) return result;
+    SDL_PumpEvents();
+    // As in Direct3D, a device that is lost or not yet reset presents nothing.
+    if (m_lost.load() != ELost::None) return D3DERR_DEVICELOST;
     MakeCurrent();
     int width = 0, height = 0;
     SDL_GL_GetDrawableSize(m_window, &width, &height);
@@ -169,6 +208,16 @@ class CGlDevice final : public CNullDevice {
                                 static_cast<int>(m_parameters.BackBufferWidth),
                                 static_cast<int>(m_parameters.BackBufferHeight), flags);
     if (m_window == nullptr) return false;
+    m_windowId.store(SDL_GetWindowID(m_window));
+    m_fullScreen.store(!m_parameters.Windowed);
+    SDL_AddEventWatch(WatchWindowEvents, this);
+    m_watching = true;
+    // The device window's record (style, placement, client size) acts on
+    // the SDL window from now on.
+    if (m_parameters.hDeviceWindow != nullptr &&
+        XxxFollowHeadlessWindow(m_parameters.hDeviceWindow, FollowWindow, this)) {
+      m_followed = m_parameters.hDeviceWindow;
+    }
     m_context = SDL_GL_CreateContext(m_window);
     if (m_context == nullptr) return false;
     MakeCurrent();
@@ -178,6 +227,59 @@ class CGlDevice final : public CNullDevice {
   }
 
   void MakeCurrent() { SDL_GL_MakeCurrent(m_window, m_context); }
+
+  // The device window's record changed: a captioned or framed style is a
+  // bordered window, any other borderless; the window's client area takes
+  // the record's place and size. A full-screen window keeps the screen.
+  static void FollowWindow(void* context, HWND, DWORD style, const RECT& client) {
+    auto* device = static_cast<CGlDevice*>(context);
+    if (device->m_window == nullptr || device->m_fullScreen.load()) return;
+    const bool bordered = (style & (WS_CAPTION | WS_THICKFRAME)) != 0;
+    SDL_SetWindowBordered(device->m_window, bordered ? SDL_TRUE : SDL_FALSE);
+    SDL_SetWindowPosition(device->m_window, client.left, client.top);
+    const int width = client.right - client.left;
+    const int height = client.bottom - client.top;
+    if (width > 0 && height > 0) SDL_SetWindowSize(device->m_window, width, height);
+  }
+
+  // Sees every event as SDL queues it (also those pushed by others), on the
+  // thread that queues it; only the device window's own events count.
+  static int WatchWindowEvents(void* context, SDL_Event* event) {
+    auto* device = static_cast<CGlDevice*>(context);
+    if (event->type == SDL_WINDOWEVENT && event->window.windowID == device->m_windowId.load()) {
+      device->WindowEvent(event->window.event);
+    }
+    return 0;
+  }
+
+  void WindowEvent(Uint8 what) {
+    switch (what) {
+      case SDL_WINDOWEVENT_MINIMIZED:
+        m_minimised.store(true);
+        break;
+      case SDL_WINDOWEVENT_RESTORED:
+      case SDL_WINDOWEVENT_MAXIMIZED:
+        m_minimised.store(false);
+        break;
+      case SDL_WINDOWEVENT_FOCUS_LOST:
+        m_unfocused.store(true);
+        break;
+      case SDL_WINDOWEVENT_FOCUS_GAINED:
+        m_unfocused.store(false);
+        break;
+      default:
+        return;
+    }
+    const bool away = m_minimised.load() || m_unfocused.load();
+    if (away) {
+      // Only a full-screen device loses its frame when its window goes.
+      if (!m_fullScreen.load()) return;
+      m_lost.store(ELost::Lost);
+    } else {
+      ELost expected = ELost::Lost;
+      m_lost.compare_exchange_strong(expected, ELost::NotReset);
+    }
+  }
 
   // The recording backend's caps with what GL decides: the texture size,
   // and no pixel shaders until they are translated.
@@ -1018,6 +1120,15 @@ class CGlDevice final : public CNullDevice {
   GLuint m_gammaRamp = 0;
   std::unordered_map<std::string, SGlProgram> m_programs;
 
+  enum class ELost { None, Lost, NotReset };
+  std::atomic<ELost> m_lost{ELost::None};
+  std::atomic<bool> m_minimised{false};
+  std::atomic<bool> m_unfocused{false};
+  std::atomic<bool> m_fullScreen{false};
+  std::atomic<Uint32> m_windowId{0};
+  bool m_watching = false;
+  HWND m_followed = nullptr;
+
   bool m_ready = false;
   SDL_Window* m_window = nullptr;
   SDL_GLContext m_context = nullptr;
@@ -1095,10 +1206,20 @@ void GlTakeDisplays(SXxxD3DNullConfig* config) {
     }
     adapters.push_back(adapter);
   }
-  if (!adapters.empty()) config->adapters = std::move(adapters);
+  if (adapters.empty()) return;
+  // The screen the window records are placed on is the first display's
+  // desktop.
+  XxxSetHeadlessScreenSize(static_cast<int>(adapters.front().desktopMode.Width),
+                           static_cast<int>(adapters.front().desktopMode.Height));
+  config->adapters = std::move(adapters);
 }
 
 }  // namespace
+
+unsigned XxxGlDeviceWindowId(IDirect3DDevice9* device) {
+  const auto* gl = dynamic_cast<const CGlDevice*>(device);
+  return gl != nullptr ? gl->WindowId() : 0;
+}
 
 IDirect3D9* XxxCreateGlDirect3D9() {
   // The CPU copies live in the recording backend's objects; a drawing

@@ -1,0 +1,80 @@
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "platform/win32/Win32Windows.h"
+
+namespace {
+
+LRESULT IgnoreMessages(HWND, UINT, WPARAM, LPARAM) { return 0; }
+
+struct SSeen {
+  HWND window;
+  DWORD style;
+  RECT client;
+};
+
+void Record(void* context, HWND window, DWORD style, const RECT& client) {
+  static_cast<std::vector<SSeen>*>(context)->push_back({window, style, client});
+}
+
+void ExpectRect(const RECT& r, LONG left, LONG top, LONG right, LONG bottom) {
+  EXPECT_EQ(r.left, left);
+  EXPECT_EQ(r.top, top);
+  EXPECT_EQ(r.right, right);
+  EXPECT_EQ(r.bottom, bottom);
+}
+
+// The follower sees the record at once and after each change of style or
+// rectangle, with the client area on the screen; nothing else reaches it.
+TEST(Win32WindowFollowerTest, FollowerSeesStyleAndClientAreaOnScreen) {
+  HWND window = XxxCreateHeadlessWindow(nullptr, WS_OVERLAPPEDWINDOW, 0, RECT{10, 20, 210, 170}, IgnoreMessages);
+  ASSERT_NE(window, nullptr);
+  std::vector<SSeen> seen;
+  ASSERT_TRUE(XxxFollowHeadlessWindow(window, Record, &seen));
+  ASSERT_EQ(seen.size(), 1u);
+  EXPECT_EQ(seen[0].window, window);
+  EXPECT_EQ(seen[0].style, WS_OVERLAPPEDWINDOW);
+  ExpectRect(seen[0].client, 14, 43, 206, 166);
+
+  SetWindowLongA(window, GWL_STYLE, static_cast<LONG>(WS_POPUP));
+  ASSERT_EQ(seen.size(), 2u);
+  EXPECT_EQ(seen[1].style, WS_POPUP);
+  ExpectRect(seen[1].client, 10, 20, 210, 170);
+
+  ASSERT_TRUE(SetWindowPos(window, nullptr, 30, 40, 64, 48, SWP_NOZORDER));
+  ASSERT_EQ(seen.size(), 3u);
+  ExpectRect(seen[2].client, 30, 40, 94, 88);
+
+  // The extended style and refused calls are not the follower's business.
+  SetWindowLongA(window, GWL_EXSTYLE, 0);
+  SetWindowLongA(window, 12345, 0);
+  EXPECT_EQ(seen.size(), 3u);
+
+  // Another context cannot stop it; its own can.
+  int other = 0;
+  ASSERT_TRUE(XxxFollowHeadlessWindow(window, nullptr, &other));
+  ASSERT_TRUE(SetWindowPos(window, nullptr, 0, 0, 0, 0, SWP_NOZORDER | SWP_NOSIZE));
+  EXPECT_EQ(seen.size(), 4u);
+  ASSERT_TRUE(XxxFollowHeadlessWindow(window, nullptr, &seen));
+  ASSERT_TRUE(SetWindowPos(window, nullptr, 5, 5, 0, 0, SWP_NOZORDER | SWP_NOSIZE));
+  EXPECT_EQ(seen.size(), 4u);
+  DestroyWindow(window);
+  // A destroyed window has no record to follow.
+  EXPECT_FALSE(XxxFollowHeadlessWindow(window, Record, &seen));
+  EXPECT_EQ(seen.size(), 4u);
+}
+
+// A follower may call back into the window records (it runs outside their lock).
+TEST(Win32WindowFollowerTest, FollowerMayReadTheRecords) {
+  HWND window = XxxCreateHeadlessWindow(nullptr, WS_POPUP, 0, RECT{0, 0, 40, 30}, IgnoreMessages);
+  ASSERT_NE(window, nullptr);
+  static RECT read;
+  const auto reader = [](void*, HWND w, DWORD, const RECT&) { GetClientRect(w, &read); };
+  ASSERT_TRUE(XxxFollowHeadlessWindow(window, reader, nullptr));
+  ASSERT_TRUE(SetWindowPos(window, nullptr, 0, 0, 50, 20, SWP_NOZORDER | SWP_NOMOVE));
+  ExpectRect(read, 0, 0, 50, 20);
+  DestroyWindow(window);
+}
+
+}  // namespace
