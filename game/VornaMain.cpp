@@ -8,6 +8,7 @@
 #include "core/ErrorMessages.h"
 #include "files/XxxLanguage.h"
 #include "gamedata/GameData.h"
+#include "platform/d3d9/D3D9Backend.h"
 #include "platform/win32/Win32MessageBox.h"
 #include "world/scenario/ScenarioPackage.h"
 #include "core/FatalError.h"
@@ -64,6 +65,8 @@ int VornaMain(int argc, char** argv) {
   XxxInstallFatalReport();
   XxxInstallHardwareFaultHandler();
   XxxChooseMessageBoxBackend();
+  // The drawing backend: OpenGL with a display, the recording one without.
+  XxxChooseD3DBackend(nullptr, nullptr);
 
   if (XxxInitSystem(nullptr, XXX_LIBRARY_VERSION_LOW, XXX_LIBRARY_VERSION_HIGH) != 0) {
     std::fprintf(stderr, "%s: the system object could not be initialised\n", VORNA_PRODUCT_NAME);
