@@ -731,7 +731,9 @@ bool FindFreePositionNear(CMapGrid* grid, MapPos* pos, const SEntityType* type, 
       candidate.fp.x = start.fp.x + static_cast<float>(dx);
       candidate.fp.y = start.fp.y + static_cast<float>(dy);
       candidate = SnapToSurface(candidate);
-      if (IsClearOfEntities(grid, candidate, type, true)) {
+      // A cell moved onto a bridge is checked on the bridge's grid.
+      CMapGrid* surface = candidate.GetMapGrid();
+      if (IsClearOfEntities(surface != nullptr ? surface : grid, candidate, type, true)) {
         *pos = candidate;
         return true;
       }

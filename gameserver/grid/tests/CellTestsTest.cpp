@@ -659,4 +659,45 @@ TEST(CellTests, SnapToSurfaceTakesTheHighestSurfaceAtOrBelow) {
   EXPECT_EQ(same.fp.z, 3.0f);
 }
 
+TEST(CellTests, FreePositionOnABridgeIsCheckedOnTheBridgeGrid) {
+  // Ground cell (3, 3) is open, the bridge's cell above it (1, 1) is closed;
+  // ground cell (1, 1) is open too, so checking the bridge cell on the
+  // ground grid would wrongly pass.
+  const struct {
+    const char* name;
+    float z;
+    bool found;
+    bool onBridge;
+  } cases[] = {
+    {"above the bridge: its closed cell refuses", 7.0f, false, false},
+    {"under the bridge: the open ground takes it", 4.0f, true, false},
+  };
+  for (const auto& c : cases) {
+    RealGridWorld world;
+    TextGrid ground(std::vector<std::string>(8, "........"));
+    TextGrid bridge({"....", ".#..", "....", "...."});
+    bridge.grid->m_sOriginX = 2;
+    bridge.grid->m_sOriginY = 2;
+    bridge.grid->m_sOriginZ = 5;
+    world.Attach(1, ground.grid);
+    world.Attach(2, bridge.grid);
+    world.slots[2].mpPos.eidMap = ground.grid->m_eidMap;
+    TestEntity holder(0, true);
+    holder.shelter.pMapGrid = bridge.grid;
+    ground.Cell(3, 3)->pOccupant = &holder.entity;
+    FakeQueries q;
+    SetCellTestQueries(&q);
+    TestEntity unit{0};
+    MapPos pos = GridPos(3, 3);
+    pos.eidMap = ground.grid->m_eidMap;
+    pos.FloatFromCell();
+    pos.fp.z = c.z;
+    EXPECT_EQ(FindFreePositionNear(ground.grid, &pos, &unit.type, 0.0f), c.found) << c.name;
+    EXPECT_EQ(pos.sp.x, 3) << c.name;
+    EXPECT_TRUE(pos.eidMap.SameEntity(ground.grid->m_eidMap)) << c.name;
+    SetCellTestQueries(nullptr);
+    ground.Cell(3, 3)->pOccupant = nullptr;
+  }
+}
+
 }  // namespace
