@@ -708,7 +708,8 @@ bool FindFreePositionNear(CMapGrid* grid, MapPos* pos, const SEntityType* type, 
     if (grid == nullptr || pos == nullptr) return false;
     // The square of the size around the position (the lower half the larger
     // for an even size, as the square shapes lie), walked nearest first
-    // along the one-cell shape's range vector.
+    // along the one-cell shape's range vector. The vector reaches 30 cells,
+    // so a square wider than 43 cells loses the corners beyond that.
     const int size = FreePositionSearchSize(radius);
     const int low = -((size - 1) / 2);
     const int high = low + size - 1;
