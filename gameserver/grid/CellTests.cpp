@@ -1,14 +1,17 @@
 #include "gameserver/grid/CellTests.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "gamedata/EntityType.h"
+#include "gamedata/FootprintShells.h"
 #include "gameserver/grid/MoveClasses.h"
 #include "gameserver/grid/WorldGrid.h"
 #include "world/entities/Entity.h"
 #include "world/entities/WorldAccess.h"
 #include "world/map/Map.h"
 #include "world/shapes/GridShape.h"
+#include "world/shapes/ShapeIterator.h"
 
 SFootprintRecord2 g_FootprintBuffer[kFootprintBufferSize];
 bool g_bPlacementCheckFailed = false;
@@ -592,31 +595,146 @@ bool CanEntityStandAt(CMapGrid* grid, const MapPos& pos, const SEntity* entity) 
   return CanPlaceAt(grid, entity, pos.sp, shape, c->ucLayer, 13, 3, entity->Owner, entity->pType);
 }
 
+namespace {
+
+// The type's placement offset in cells (x, y, height); zero without one.
+Vec3 PlacementOffset(const SEntityType* type) {
+  if (type == nullptr || !type->OnWorldShell) return Vec3{0.0f, 0.0f, 0.0f};
+  const OnWorldShell& shell = *type->OnWorldShell;
+  return Vec3{shell.fpCenterOffsetX, shell.fpCenterOffsetThird, shell.fpCenterOffsetZ};
+}
+
+SHORT RoundToCell(float value) { return static_cast<SHORT>(std::floor(value + 0.5f)); }
+
+}  // namespace
+
+MapPos MovedByPlacementOffset(const MapPos& pos, const SEntityType* type) {
+  const Vec3 offset = PlacementOffset(type);
+  MapPos moved = pos;
+  moved.fp.x += offset.x;
+  moved.fp.y += offset.y;
+  moved.sp.x = static_cast<SHORT>(pos.sp.x + RoundToCell(offset.x));
+  moved.sp.y = static_cast<SHORT>(pos.sp.y + RoundToCell(offset.y));
+  return moved;
+}
+
+float ClearanceRadius(const SEntityType* type) {
+  return type != nullptr ? static_cast<float>(type->cSizeType) * 0.5f : 0.0f;
+}
+
 bool IsClearOfEntities(CMapGrid* grid, const MapPos& pos, const SEntityType* type, bool useOffset) {
-  (void)useOffset;
   try {
     if (!CanPlaceTypeAt(grid, pos, type, 6)) return false;
-    const float radius = type != nullptr && type->SquareBaseShell ? type->SquareBaseShell->fGroundRadius * 0.5f : 0.5f;
-    return Q().IsAreaClear(pos, radius, type);
+    const MapPos centre = useOffset ? MovedByPlacementOffset(pos, type) : pos;
+    return Q().IsAreaClear(centre, ClearanceRadius(type), type);
   } catch (...) {
     g_bPlacementCheckFailed = true;
     return false;
   }
 }
 
+namespace {
+
+// The height of a grid's surface at a position of the grid (grid cells),
+// counted from the grid's height origin.
+float SurfaceHeight(const CMapGrid* grid, float x, float y) {
+  const float base = static_cast<float>(grid->m_sOriginZ);
+  if (grid->m_pMap == nullptr) return base;
+  return base + grid->m_pMap->GetHeightAtVec(Vec3{x, y, 0.0f}, 0);
+}
+
+// The grid the position's grid stands on, up to the world's own grid.
+CMapGrid* GroundGrid(CMapGrid* grid) {
+  for (int depth = 0; depth < 8; ++depth) {
+    CMapGrid* parent = ParentGrid(grid);
+    if (parent == nullptr) return grid;
+    grid = parent;
+  }
+  return grid;
+}
+
+}  // namespace
+
+MapPos SnapToSurface(const MapPos& pos) {
+  CMapGrid* own = pos.GetMapGrid();
+  if (own == nullptr) return pos;
+  CMapGrid* ground = GroundGrid(own);
+  const float dx = static_cast<float>(own->m_sOriginX - ground->m_sOriginX);
+  const float dy = static_cast<float>(own->m_sOriginY - ground->m_sOriginY);
+  const LONG gx = own->m_sOriginX + pos.sp.x - ground->m_sOriginX;
+  const LONG gy = own->m_sOriginY + pos.sp.y - ground->m_sOriginY;
+  const float height = pos.fp.z + static_cast<float>(own->m_sOriginZ);
+  // The ground is the surface of last resort; a bridge wins when its
+  // surface is at or below the position and above every other one found.
+  CMapGrid* best = ground;
+  float bestHeight = SurfaceHeight(ground, pos.fp.x + dx, pos.fp.y + dy);
+  const SMapGridCell* cell = ground->GetCell(0, gx, gy);
+  if (cell != nullptr) {
+    auto consider = [&](const SEntity* e) {
+      if (!IsMapEntity(e)) return;
+      CMapGrid* bridge = e->GetOnShelter()->pMapGrid;
+      if (bridge == ground || !bridge->IsInside(gx + ground->m_sOriginX - bridge->m_sOriginX,
+                                                gy + ground->m_sOriginY - bridge->m_sOriginY))
+        return;
+      const float bx = pos.fp.x + static_cast<float>(own->m_sOriginX - bridge->m_sOriginX);
+      const float by = pos.fp.y + static_cast<float>(own->m_sOriginY - bridge->m_sOriginY);
+      const float surface = SurfaceHeight(bridge, bx, by);
+      if (surface <= height && (surface > bestHeight || bestHeight > height)) {
+        best = bridge;
+        bestHeight = surface;
+      }
+    };
+    consider(cell->pOccupant);
+    for (const SGridEntityLink* l = static_cast<const SGridEntityLink*>(cell->pEntities); l != nullptr; l = l->pNext)
+      consider(l->pEntity);
+  }
+  MapPos out = pos;
+  out.eidMap = best->m_eidMap;
+  out.sp.x = static_cast<SHORT>(own->m_sOriginX + pos.sp.x - best->m_sOriginX);
+  out.sp.y = static_cast<SHORT>(own->m_sOriginY + pos.sp.y - best->m_sOriginY);
+  out.fp.x = pos.fp.x + static_cast<float>(own->m_sOriginX - best->m_sOriginX);
+  out.fp.y = pos.fp.y + static_cast<float>(own->m_sOriginY - best->m_sOriginY);
+  out.fp.z = bestHeight - static_cast<float>(best->m_sOriginZ);
+  return out;
+}
+
+int FreePositionSearchSize(float radius) {
+  const int size = static_cast<int>(std::floor(2.0f * radius + 0.5f + 0.5f));
+  return size < 1 ? 1 : size;
+}
+
 bool FindFreePositionNear(CMapGrid* grid, MapPos* pos, const SEntityType* type, float radius) {
   try {
-    const int size = static_cast<int>(std::floor(2.0f * radius + 0.5f + 0.5f));
-    const CGridShape* square = FindGridShape((size < 1 ? 1 : size) - 1);
-    if (square == nullptr || square->pCells == nullptr) return false;
-    const LONG half = (square->ucSizeX - 1) / 2;
+    if (grid == nullptr || pos == nullptr) return false;
+    // The square of the size around the position (the lower half the larger
+    // for an even size, as the square shapes lie), walked nearest first
+    // along the one-cell shape's range vector. The vector reaches 30 cells,
+    // so a square wider than 43 cells loses the corners beyond that.
+    const int size = FreePositionSearchSize(radius);
+    const int low = -((size - 1) / 2);
+    const int high = low + size - 1;
+    const int reach = std::max(-low, high);
+    const int range = std::min(static_cast<int>(std::ceil(static_cast<float>(reach) * 1.4143f)) + 1, kMaxShapeRange);
+    CGridShape* single = FindGridShape(0);
+    if (single == nullptr || single->pRangeVector == nullptr) return false;
     const MapPos start = *pos;
-    for (int i = 0; i < square->iNumCells; ++i) {
+    const LONG clip[4] = {0, 0, static_cast<LONG>(grid->m_dwColumns), static_cast<LONG>(grid->m_dwRows)};
+    CShapeIterator cells;
+    cells.Init(start.GetWorld(), start.sp.x, start.sp.y, start.sp.level, single, range, clip);
+    CellPos cell;
+    while (cells.Next(&cell)) {
+      const int dx = cell.x - start.sp.x;
+      const int dy = cell.y - start.sp.y;
+      if (dx < low || dx > high || dy < low || dy > high) continue;
       MapPos candidate = start;
-      candidate.sp.x = static_cast<SHORT>(start.sp.x + square->pCells[i].x - half);
-      candidate.sp.y = static_cast<SHORT>(start.sp.y + square->pCells[i].y - half);
-      if (!grid->IsInside(candidate.sp.x, candidate.sp.y)) continue;
-      if (IsClearOfEntities(grid, candidate, type, true)) {
+      candidate.sp.x = cell.x;
+      candidate.sp.y = cell.y;
+      candidate.fp.x = start.fp.x + static_cast<float>(dx);
+      candidate.fp.y = start.fp.y + static_cast<float>(dy);
+      candidate = SnapToSurface(candidate);
+      // A cell moved onto a bridge is checked on the bridge's grid.
+      CMapGrid* surface = candidate.GetMapGrid();
+      if (IsClearOfEntities(surface != nullptr ? surface : grid, candidate, type, true)) {
         *pos = candidate;
         return true;
       }

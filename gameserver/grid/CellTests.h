@@ -157,10 +157,26 @@ bool CanPlaceTypeAnyMap(CMapGrid* grid, const MapPos& pos, const SEntityType* ty
 // May the entity stand at the position: its movement class's footprint on
 // the class's layer, with the player-aware test for its owner.
 bool CanEntityStandAt(CMapGrid* grid, const MapPos& pos, const SEntity* entity);
+// No entity within the type's clearance radius around the position (moved
+// by the type's placement offset with useOffset), where the type may be
+// placed with cell test 6.
 bool IsClearOfEntities(CMapGrid* grid, const MapPos& pos, const SEntityType* type, bool useOffset);
-// Walks the square spiral of size 2 x radius + 0.5 (rounded) around the
-// position; the first clear cell goes to pos.
+// The position moved by the type's placement offset: the float position by
+// the offset, the cell by the offset rounded.
+MapPos MovedByPlacementOffset(const MapPos& pos, const SEntityType* type);
+// Half the type's size value: the radius IsClearOfEntities keeps free.
+float ClearanceRadius(const SEntityType* type);
+// Walks the square of side FreePositionSearchSize(radius) around the
+// position, nearest cells first; each cell is moved onto its highest surface
+// and the first one clear of entities (with the offset) goes to pos.
 bool FindFreePositionNear(CMapGrid* grid, MapPos* pos, const SEntityType* type, float radius);
+// 2 x radius + 0.5 rounded to the nearest whole number, at least 1.
+int FreePositionSearchSize(float radius);
+// The position moved onto the highest surface at or below it: the ground
+// grid, or a bridge-like entity's grid listed in the ground cell. The result
+// names the winner's map, its cell relative to the winner's origin and the
+// surface's height; a position without a grid stays as it is.
+MapPos SnapToSurface(const MapPos& pos);
 // Failure flags of the two placement searches (set when an exception ended
 // them).
 extern bool g_bPlacementCheckFailed;

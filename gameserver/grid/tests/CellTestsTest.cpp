@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <functional>
 
 #include "gameserver/grid/CellTests.h"
@@ -56,8 +58,12 @@ class FakeQueries : public ICellTestQueries {
   }
   bool TypePlacementRuleAllows(const SEntityType*, const MapPos&, int, bool) override { return ruleAllows; }
   int GetLocalPlayer() override { return localPlayer; }
-  bool IsAreaClear(const MapPos& pos, float, const SEntityType*) override {
+  std::vector<MapPos> areaCentres;
+  float areaRadius = -1.0f;
+  bool IsAreaClear(const MapPos& pos, float radius, const SEntityType*) override {
     ++areaChecks;
+    areaCentres.push_back(pos);
+    areaRadius = radius;
     return areaClear(pos);
   }
 };
@@ -401,6 +407,15 @@ TEST(CellTests, CrossingBackFromABridge) {
   }
 }
 
+TEST(CellTests, FreePositionSearchSizeIsTwiceTheRadiusRounded) {
+  const struct {
+    float radius;
+    int size;
+  } cases[] = {{-1.0f, 1}, {0.0f, 1}, {0.24f, 1}, {0.25f, 1}, {0.49f, 1}, {0.5f, 2},
+               {0.75f, 2}, {1.0f, 3},  {1.25f, 3}, {1.5f, 4},  {3.0f, 7}};
+  for (const auto& c : cases) EXPECT_EQ(FreePositionSearchSize(c.radius), c.size) << c.radius;
+}
+
 TEST(CellTests, FreePositionWithRadiusZeroTriesOneCell) {
   Scene s;
   MapPos pos = GridPos(2, 2);
@@ -417,11 +432,272 @@ TEST(CellTests, FreePositionWithRadiusZeroTriesOneCell) {
   EXPECT_TRUE(FindFreePositionNear(s.g.grid, &pos, &s.searcher.type, 1.0f));
   EXPECT_EQ(pos.sp.x, 3);
   EXPECT_EQ(pos.sp.y, 3);
-  // A failure inside sets the flag and gives false.
-  s.q.areaClear = [](const MapPos&) -> bool { throw 1; };
+}
+
+// The cells a search tries, in order, when none is clear.
+std::vector<std::pair<int, int>> CellsTried(const TextGrid& g, LONG x, LONG y, float radius) {
+  FakeQueries q;
+  q.areaClear = [](const MapPos&) { return false; };
+  SetCellTestQueries(&q);
+  TestEntity type{0};
+  MapPos pos = GridPos(x, y);
+  pos.FloatFromCell();
+  const bool found = FindFreePositionNear(g.grid, &pos, &type.type, radius);
+  SetCellTestQueries(nullptr);
+  EXPECT_FALSE(found);
+  EXPECT_EQ(pos.sp.x, x);  // a failed search leaves the position alone
+  std::vector<std::pair<int, int>> cells;
+  for (const MapPos& p : q.areaCentres) {
+    cells.emplace_back(p.sp.x - x, p.sp.y - y);
+    EXPECT_EQ(p.fp.x, static_cast<float>(p.sp.x));  // the float position moves with the cell
+  }
+  return cells;
+}
+
+TEST(CellTests, FreePositionSearchTriesTheSquareNearestFirst) {
+  TextGrid g(std::vector<std::string>(16, "................"));
+  using Cells = std::vector<std::pair<int, int>>;
+  const struct {
+    const char* name;
+    LONG x, y;
+    float radius;
+    Cells square;  // every cell of the square, in any order
+  } cases[] = {
+      {"size 1", 8, 8, 0.0f, {{0, 0}}},
+      {"size 2 lies toward +x and +y", 8, 8, 0.75f, {{0, 0}, {1, 0}, {0, 1}, {1, 1}}},
+      {"size 3", 8, 8, 1.0f, {{-1, -1}, {0, -1}, {1, -1}, {-1, 0}, {0, 0}, {1, 0}, {-1, 1}, {0, 1}, {1, 1}}},
+      {"size 3 clipped at the corner", 0, 0, 1.0f, {{0, 0}, {1, 0}, {0, 1}, {1, 1}}},
+      {"size 3 clipped at the far edge", 15, 8, 1.0f, {{-1, -1}, {0, -1}, {-1, 0}, {0, 0}, {-1, 1}, {0, 1}}},
+  };
+  for (const auto& c : cases) {
+    Cells tried = CellsTried(g, c.x, c.y, c.radius);
+    ASSERT_FALSE(tried.empty()) << c.name;
+    EXPECT_EQ(tried.front(), std::make_pair(0, 0)) << c.name << ": the position itself first";
+    Cells sortedTried = tried;
+    Cells sortedSquare = c.square;
+    std::sort(sortedTried.begin(), sortedTried.end());
+    std::sort(sortedSquare.begin(), sortedSquare.end());
+    EXPECT_EQ(sortedTried, sortedSquare) << c.name;
+  }
+  // A 7 x 7 square: every cell once, rings outward (whole-cell distances
+  // never fall), the four side neighbours before any cell two away.
+  Cells tried = CellsTried(g, 8, 8, 3.0f);
+  ASSERT_EQ(tried.size(), 49u);
+  Cells unique = tried;
+  std::sort(unique.begin(), unique.end());
+  EXPECT_EQ(std::unique(unique.begin(), unique.end()), unique.end());
+  long previous = 0;
+  for (const auto& [dx, dy] : tried) {
+    EXPECT_LE(std::abs(dx), 3);
+    EXPECT_LE(std::abs(dy), 3);
+    const long ring = std::lround(std::sqrt(static_cast<double>(dx * dx + dy * dy)));
+    EXPECT_GE(ring, previous) << dx << "," << dy;
+    previous = ring;
+  }
+  for (int i = 1; i <= 8; ++i) EXPECT_LE(std::max(std::abs(tried[i].first), std::abs(tried[i].second)), 1) << i;
+}
+
+TEST(CellTests, ClearOfEntitiesChecksHalfTheSizeAroundTheOffsetCentre) {
+  const struct {
+    const char* name;
+    BYTE size;
+    float offsetX, offsetY;
+    bool useOffset;
+    int cellX, cellY;
+    float floatX, floatY, radius;
+  } cases[] = {
+      {"no offset asked", 3, 1.5f, -2.0f, false, 2, 2, 2.0f, 2.0f, 1.5f},
+      {"offset moves the centre", 3, 1.5f, -2.0f, true, 4, 0, 3.5f, 0.0f, 1.5f},
+      {"offset below half a cell keeps the cell", 4, 0.4f, -0.4f, true, 2, 2, 2.4f, 1.6f, 2.0f},
+      {"size 0 checks the point", 0, 0.0f, 0.0f, true, 2, 2, 2.0f, 2.0f, 0.0f},
+  };
+  for (const auto& c : cases) {
+    Scene s;
+    s.searcher.type.cSizeType = c.size;
+    s.searcher.type.OnWorldShell->fpCenterOffsetX = c.offsetX;
+    s.searcher.type.OnWorldShell->fpCenterOffsetThird = c.offsetY;
+    MapPos pos = GridPos(2, 2);
+    pos.FloatFromCell();
+    EXPECT_TRUE(IsClearOfEntities(s.g.grid, pos, &s.searcher.type, c.useOffset)) << c.name;
+    ASSERT_EQ(s.q.areaCentres.size(), 1u) << c.name;
+    const MapPos& centre = s.q.areaCentres[0];
+    EXPECT_EQ(centre.sp.x, c.cellX) << c.name;
+    EXPECT_EQ(centre.sp.y, c.cellY) << c.name;
+    EXPECT_FLOAT_EQ(centre.fp.x, c.floatX) << c.name;
+    EXPECT_FLOAT_EQ(centre.fp.y, c.floatY) << c.name;
+    EXPECT_FLOAT_EQ(s.q.areaRadius, c.radius) << c.name;
+  }
+  // The search checks with the offset, and hands back the cell itself.
+  Scene s;
+  s.searcher.type.OnWorldShell->fpCenterOffsetX = 1.0f;
+  MapPos pos = GridPos(2, 2);
+  pos.FloatFromCell();
+  EXPECT_TRUE(FindFreePositionNear(s.g.grid, &pos, &s.searcher.type, 0.0f));
+  ASSERT_EQ(s.q.areaCentres.size(), 1u);
+  EXPECT_EQ(s.q.areaCentres[0].sp.x, 3);
+  EXPECT_EQ(pos.sp.x, 2);
+  // A type that may not stand there is never asked about.
+  s.q.areaCentres.clear();
+  s.q.ruleAllows = false;
+  EXPECT_FALSE(IsClearOfEntities(s.g.grid, pos, &s.searcher.type, true));
+  EXPECT_TRUE(s.q.areaCentres.empty());
+}
+
+// A world whose map lookup can fail.
+class ThrowingGridWorld : public RealGridWorld {
+ public:
+  bool throwOnGrid = false;
+  CMapGrid* GetShelterMapGrid(const SEntity* e) override {
+    if (throwOnGrid) throw 7;
+    return RealGridWorld::GetShelterMapGrid(e);
+  }
+};
+
+TEST(CellTests, PlacementFailuresSetTheirOwnFlag) {
+  const struct {
+    const char* name;
+    bool throwInAreaQuery;
+    bool throwInSurfaceLookup;
+    bool searchFinds;
+    bool placementFlag;
+    bool searchFlag;
+  } cases[] = {
+      {"nothing throws", false, false, true, false, false},
+      {"the area query throws", true, false, false, true, false},
+      {"the surface look-up throws", false, true, false, false, true},
+  };
+  for (const auto& c : cases) {
+    ThrowingGridWorld world;
+    Scene s;
+    world.Attach(1, s.g.grid);
+    if (c.throwInAreaQuery) s.q.areaClear = [](const MapPos&) -> bool { throw 1; };
+    MapPos pos = GridPos(2, 2);
+    pos.eidMap = s.g.grid->m_eidMap;
+    world.throwOnGrid = c.throwInSurfaceLookup;
+    g_bPlacementCheckFailed = false;
+    g_bFreePositionSearchFailed = false;
+    EXPECT_EQ(FindFreePositionNear(s.g.grid, &pos, &s.searcher.type, 1.0f), c.searchFinds) << c.name;
+    EXPECT_EQ(g_bPlacementCheckFailed, c.placementFlag) << c.name;
+    EXPECT_EQ(g_bFreePositionSearchFailed, c.searchFlag) << c.name;
+    EXPECT_EQ(pos.sp.x, 2) << c.name;
+    world.throwOnGrid = false;
+    g_bPlacementCheckFailed = false;
+    EXPECT_EQ(IsClearOfEntities(s.g.grid, pos, &s.searcher.type, false), !c.throwInAreaQuery) << c.name;
+    EXPECT_EQ(g_bPlacementCheckFailed, c.throwInAreaQuery) << c.name;
+  }
   g_bPlacementCheckFailed = false;
-  EXPECT_FALSE(IsClearOfEntities(s.g.grid, pos, &s.searcher.type, false));
-  EXPECT_TRUE(g_bPlacementCheckFailed);
+  g_bFreePositionSearchFailed = false;
+}
+
+TEST(CellTests, SnapToSurfaceTakesTheHighestSurfaceAtOrBelow) {
+  // Ground grid 8 x 8 (map cells 4 x 4) at height 1; a bridge grid 4 x 4
+  // at grid origin (2, 2) whose surface lies at height 5, listed in ground
+  // cell (3, 3) only.
+  const struct {
+    const char* name;
+    bool onBridge;  // the position is given on the bridge grid
+    LONG x, y;
+    float z;
+    bool listed;  // the bridge entity is in the cell's chain (else occupant)
+    bool toBridge;
+    LONG outX, outY;
+    float outZ;
+  } cases[] = {
+      {"above the bridge", false, 3, 3, 7.0f, true, true, 1, 1, 0.0f},
+      {"on the bridge's surface", false, 3, 3, 5.0f, true, true, 1, 1, 0.0f},
+      {"the bridge as the cell's occupant", false, 3, 3, 7.0f, false, true, 1, 1, 0.0f},
+      {"under the bridge", false, 3, 3, 4.0f, true, false, 3, 3, 1.0f},
+      {"beside the bridge", false, 6, 6, 7.0f, true, false, 6, 6, 1.0f},
+      {"below the ground", false, 6, 6, -3.0f, true, false, 6, 6, 1.0f},
+      {"on the bridge grid, above it", true, 1, 1, 0.5f, true, true, 1, 1, 0.0f},
+      {"on the bridge grid, dropped below it", true, 1, 1, -2.0f, true, false, 3, 3, 1.0f},
+  };
+  for (const auto& c : cases) {
+    RealGridWorld world;
+    TextGrid ground(std::vector<std::string>(8, "........"));
+    TextGrid bridge(std::vector<std::string>(4, "...."));
+    bridge.grid->m_sOriginX = 2;
+    bridge.grid->m_sOriginY = 2;
+    bridge.grid->m_sOriginZ = 5;
+    world.Attach(1, ground.grid);
+    world.Attach(2, bridge.grid);
+    world.slots[2].mpPos.eidMap = ground.grid->m_eidMap;
+    for (LONG y = 0; y < 4; ++y)
+      for (LONG x = 0; x < 4; ++x) ground.map->GetCellSummary(x, y)->fAvgHeight = 1.0f;
+    TestEntity holder(0, true);
+    holder.shelter.pMapGrid = bridge.grid;
+    SGridEntityLink link{};
+    link.pEntity = &holder.entity;
+    SMapGridCell* cell = ground.Cell(3, 3);
+    if (c.listed) {
+      cell->pEntities = &link;
+    } else {
+      cell->pOccupant = &holder.entity;
+    }
+    CMapGrid* from = c.onBridge ? bridge.grid : ground.grid;
+    MapPos pos = GridPos(c.x, c.y);
+    pos.eidMap = from->m_eidMap;
+    pos.FloatFromCell();
+    pos.fp.x += 0.25f;
+    pos.fp.z = c.z;
+    const MapPos out = SnapToSurface(pos);
+    CMapGrid* to = c.toBridge ? bridge.grid : ground.grid;
+    EXPECT_TRUE(out.eidMap.SameEntity(to->m_eidMap)) << c.name;
+    EXPECT_EQ(out.sp.x, c.outX) << c.name;
+    EXPECT_EQ(out.sp.y, c.outY) << c.name;
+    EXPECT_FLOAT_EQ(out.fp.x, static_cast<float>(c.outX) + 0.25f) << c.name;
+    EXPECT_FLOAT_EQ(out.fp.z, c.outZ) << c.name;
+    cell->pEntities = nullptr;
+    cell->pOccupant = nullptr;
+  }
+  // Without a map the position stays as it is.
+  MapPos loose = GridPos(4, 5);
+  loose.fp.z = 3.0f;
+  const MapPos same = SnapToSurface(loose);
+  EXPECT_EQ(same.sp.x, 4);
+  EXPECT_EQ(same.sp.y, 5);
+  EXPECT_EQ(same.fp.z, 3.0f);
+}
+
+TEST(CellTests, FreePositionOnABridgeIsCheckedOnTheBridgeGrid) {
+  // Ground cell (3, 3) is open, the bridge's cell above it (1, 1) is closed;
+  // ground cell (1, 1) is open too, so checking the bridge cell on the
+  // ground grid would wrongly pass.
+  const struct {
+    const char* name;
+    float z;
+    bool found;
+    bool onBridge;
+  } cases[] = {
+    {"above the bridge: its closed cell refuses", 7.0f, false, false},
+    {"under the bridge: the open ground takes it", 4.0f, true, false},
+  };
+  for (const auto& c : cases) {
+    RealGridWorld world;
+    TextGrid ground(std::vector<std::string>(8, "........"));
+    TextGrid bridge({"....", ".#..", "....", "...."});
+    bridge.grid->m_sOriginX = 2;
+    bridge.grid->m_sOriginY = 2;
+    bridge.grid->m_sOriginZ = 5;
+    world.Attach(1, ground.grid);
+    world.Attach(2, bridge.grid);
+    world.slots[2].mpPos.eidMap = ground.grid->m_eidMap;
+    TestEntity holder(0, true);
+    holder.shelter.pMapGrid = bridge.grid;
+    ground.Cell(3, 3)->pOccupant = &holder.entity;
+    FakeQueries q;
+    SetCellTestQueries(&q);
+    TestEntity unit{0};
+    MapPos pos = GridPos(3, 3);
+    pos.eidMap = ground.grid->m_eidMap;
+    pos.FloatFromCell();
+    pos.fp.z = c.z;
+    EXPECT_EQ(FindFreePositionNear(ground.grid, &pos, &unit.type, 0.0f), c.found) << c.name;
+    EXPECT_EQ(pos.sp.x, 3) << c.name;
+    EXPECT_TRUE(pos.eidMap.SameEntity(ground.grid->m_eidMap)) << c.name;
+    SetCellTestQueries(nullptr);
+    ground.Cell(3, 3)->pOccupant = nullptr;
+  }
 }
 
 }  // namespace
