@@ -5,10 +5,13 @@
 
 #ifdef VORNA_HAVE_GL
 
+#include <algorithm>
+#include <cmath>
 #include <string>
 #include <vector>
 
 #include "platform/d3d9/D3DXShader.h"
+#include "platform/d3d9/ShaderInterpreter.h"
 #include "platform/d3d9/gl/D3D9GlShaderTranslate.h"
 #include "platform/tests/D3D9GlFixture.h"
 #include "platform/tests/SpriteShaderTexts.h"
@@ -39,7 +42,7 @@ constexpr const char* kEveryInstruction11 =
     "dcl_position v0\n"
     "dcl_normal v1\n"
     "dcl_color v2\n"
-    "def c20, 0.5, -1.5, 2, 0\n"
+    "def c20, 0.5, -1.5, 2, 0.25\n"
     "m4x4 oPos, v0, c0\n"
     "mov a0.x, v2.x\n"
     "mov r0, c[a0.x + 4]\n"
@@ -56,7 +59,7 @@ constexpr const char* kEveryInstruction11 =
     "slt r5, r4, r3\n"
     "sge r5.x, r4, r3\n"
     "exp r6, r5.x\n"
-    "log r6.y, r5.y\n"
+    "log r6.y, r2.w\n"
     "expp r7, r6.z\n"
     "logp r7.w, r6.w\n"
     "lit r8, r7\n"
@@ -125,6 +128,64 @@ TEST_P(D3D9GlShaderTest, TranslatesCompilesAndLinks) {
   ASSERT_TRUE(XxxGlTranslateVertexShader(tokens.data(), tokens.size(), &translated));
   std::string log;
   EXPECT_TRUE(XxxGlLinkTranslatedShader(translated.text, &log)) << log << "\n" << translated.text;
+}
+
+// The captured outputs equal the interpreter's within 1e-5 relative.
+void ExpectSameOutputs(const SShaderVertexOutput& gl, const SShaderVertexOutput& cpu, const std::string& what) {
+  auto near = [](float a, float b) {
+    if (std::isnan(a) || std::isnan(b)) return std::isnan(a) && std::isnan(b);
+    if (std::isinf(a) || std::isinf(b)) return a == b;
+    return std::fabs(a - b) <= 1e-5f * std::max({1.0f, std::fabs(a), std::fabs(b)});
+  };
+  for (int i = 0; i < 4; ++i) {
+    EXPECT_TRUE(near(gl.oPos[i], cpu.oPos[i])) << what << " oPos[" << i << "] " << gl.oPos[i] << " vs " << cpu.oPos[i];
+    for (int d = 0; d < 2; ++d) {
+      EXPECT_TRUE(near(gl.oD[d][i], cpu.oD[d][i])) << what << " oD" << d << "[" << i << "] " << gl.oD[d][i] << " vs "
+                                                   << cpu.oD[d][i];
+    }
+    for (int t = 0; t < 8; ++t) {
+      EXPECT_TRUE(near(gl.oT[t][i], cpu.oT[t][i])) << what << " oT" << t << "[" << i << "] " << gl.oT[t][i] << " vs "
+                                                   << cpu.oT[t][i];
+    }
+  }
+  EXPECT_TRUE(near(gl.oFog, cpu.oFog)) << what << " oFog " << gl.oFog << " vs " << cpu.oFog;
+}
+
+TEST_P(D3D9GlShaderTest, CapturedOutputsEqualTheInterpreters) {
+  const std::vector<DWORD> tokens = Assemble(GetParam().text);
+  ASSERT_FALSE(tokens.empty());
+  SXxxGlTranslatedShader translated;
+  ASSERT_TRUE(XxxGlTranslateVertexShader(tokens.data(), tokens.size(), &translated));
+  // Constants of mixed signs and sizes; i0 = 2 loops, b0 on; a0 lands on
+  // c2-c7 (v2.x and v5 below).
+  SShaderConstants constants;
+  for (int r = 0; r < 256; ++r) {
+    for (int c = 0; c < 4; ++c) constants.f[r][c] = static_cast<float>(((r * 7 + c * 13) % 23) - 11) / 8.0f;
+  }
+  constants.i[0][0] = 2;
+  constants.b[0] = TRUE;
+  const std::vector<std::vector<SShaderVertexInput>> vertices = {
+      {{D3DDECLUSAGE_POSITION, 0, {0.5f, -0.25f, 0.75f, 1.0f}},
+       {D3DDECLUSAGE_NORMAL, 0, {0.3f, 0.6f, -0.2f, 1.0f}},
+       {D3DDECLUSAGE_COLOR, 0, {2.0f, 0.5f, 0.25f, 1.0f}},
+       {D3DDECLUSAGE_TEXCOORD, 0, {0.25f, 0.75f, 0, 1}},
+       {D3DDECLUSAGE_TEXCOORD, 3, {3.2f, 4.7f, 0, 1}}},
+      {{D3DDECLUSAGE_POSITION, 0, {-1.5f, 2.0f, 0.125f, 1.0f}},
+       {D3DDECLUSAGE_NORMAL, 0, {-0.7f, 0.1f, 0.4f, 0.0f}},
+       {D3DDECLUSAGE_COLOR, 0, {1.0f, 0.0f, 1.0f, 0.5f}},
+       {D3DDECLUSAGE_TEXCOORD, 0, {-0.5f, 0.5f, 0, 1}},
+       {D3DDECLUSAGE_TEXCOORD, 3, {-2.0f, 1.2f, 0, 1}}},
+  };
+  for (size_t v = 0; v < vertices.size(); ++v) {
+    SShaderVertexOutput cpu, gl;
+    ASSERT_EQ(ShaderRunVertex(tokens.data(), tokens.size(), vertices[v], constants, cpu), D3D_OK);
+    std::string log;
+    ASSERT_TRUE(XxxGlRunTranslatedShader(translated, vertices[v], constants, &gl, &log)) << log;
+    // The case compares numbers: the position and the fog are finite.
+    for (float f : cpu.oPos) EXPECT_TRUE(std::isfinite(f)) << GetParam().name;
+    EXPECT_TRUE(std::isfinite(cpu.oFog)) << GetParam().name;
+    ExpectSameOutputs(gl, cpu, std::string(GetParam().name) + " vertex " + std::to_string(v));
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(Shaders, D3D9GlShaderTest,

@@ -163,6 +163,10 @@ class CGlShaderWriter {
         "out vec4 vSpecular;\n"
         "out float vFogDepth;\n";
     for (int t = 0; t < 8; ++t) text += "out vec4 vTex" + std::to_string(t) + ";\n";
+    // The raw outputs, for comparing them with the interpreter's.
+    text += "#ifdef XXX_CAPTURE\nout vec4 xPos;\nout vec4 xD0;\nout vec4 xD1;\n";
+    for (int t = 0; t < 8; ++t) text += "out vec4 xT" + std::to_string(t) + ";\n";
+    text += "out float xFog;\n#endif\n";
     // Relative reads: outside 0-255 read zero, defined registers their
     // values.
     text += "vec4 ReadC(int i) {\n  if (i < 0 || i > 255) return vec4(0.0);\n";
@@ -199,7 +203,9 @@ class CGlShaderWriter {
         "  vSpecular = clamp(oD1, 0.0, 1.0);\n"
         "  vFogDepth = oFog;\n";
     for (int t = 0; t < 8; ++t) text += "  vTex" + std::to_string(t) + " = oT" + std::to_string(t) + ";\n";
-    text += "}\n";
+    text += "#ifdef XXX_CAPTURE\n  xPos = oPos;\n  xD0 = oD0;\n  xD1 = oD1;\n  xFog = oFog;\n";
+    for (int t = 0; t < 8; ++t) text += "  xT" + std::to_string(t) + " = oT" + std::to_string(t) + ";\n";
+    text += "#endif\n}\n";
 
     out->text = std::move(text);
     out->inputs.clear();
@@ -516,4 +522,70 @@ bool XxxGlLinkTranslatedShader(const std::string& vertexText, std::string* log) 
   if (pixel != 0) glDeleteShader(pixel);
   if (program != 0) glDeleteProgram(program);
   return program != 0;
+}
+
+bool XxxGlRunTranslatedShader(const SXxxGlTranslatedShader& shader, const std::vector<SShaderVertexInput>& inputs,
+                              const SShaderConstants& constants, SShaderVertexOutput* out, std::string* log) {
+  std::string text = shader.text;
+  text.insert(text.find('\n') + 1, "#define XXX_CAPTURE 1\n");
+  const GLuint vertex = GlCompileTranslated(GL_VERTEX_SHADER, text, log);
+  if (vertex == 0) return false;
+  static const char* const kCaptured[12] = {"xPos", "xD0", "xD1", "xT0", "xT1", "xT2",
+                                            "xT3",  "xT4", "xT5", "xT6", "xT7", "xFog"};
+  constexpr int kFloats = 11 * 4 + 1;
+  const GLuint program = glCreateProgram();
+  glAttachShader(program, vertex);
+  glTransformFeedbackVaryings(program, 12, kCaptured, GL_INTERLEAVED_ATTRIBS);
+  glLinkProgram(program);
+  glDeleteShader(vertex);
+  GLint linked = 0;
+  glGetProgramiv(program, GL_LINK_STATUS, &linked);
+  if (!linked) {
+    char message[2048] = {};
+    glGetProgramInfoLog(program, sizeof message, nullptr, message);
+    if (log != nullptr) *log = message;
+    glDeleteProgram(program);
+    return false;
+  }
+  glUseProgram(program);
+  glUniform4fv(glGetUniformLocation(program, "uC"), 256, &constants.f[0][0]);
+  glUniform4iv(glGetUniformLocation(program, "uI"), 16, &constants.i[0][0]);
+  GLint bools[16];
+  for (int i = 0; i < 16; ++i) bools[i] = constants.b[i] ? 1 : 0;
+  glUniform1iv(glGetUniformLocation(program, "uB"), 16, bools);
+  GLuint vao = 0, buffer = 0;
+  glGenVertexArrays(1, &vao);
+  glBindVertexArray(vao);
+  for (const SXxxGlShaderInput& input : shader.inputs) {
+    float value[4] = {0, 0, 0, 1};
+    for (const SShaderVertexInput& given : inputs) {
+      if (given.usage == input.usage && given.usageIndex == input.usageIndex) std::memcpy(value, given.value, sizeof value);
+    }
+    glDisableVertexAttribArray(input.location);
+    glVertexAttrib4fv(input.location, value);
+  }
+  glGenBuffers(1, &buffer);
+  glBindBuffer(GL_TRANSFORM_FEEDBACK_BUFFER, buffer);
+  glBufferData(GL_TRANSFORM_FEEDBACK_BUFFER, kFloats * sizeof(float), nullptr, GL_STREAM_READ);
+  glBindBufferBase(GL_TRANSFORM_FEEDBACK_BUFFER, 0, buffer);
+  glEnable(GL_RASTERIZER_DISCARD);
+  glBeginTransformFeedback(GL_POINTS);
+  glDrawArrays(GL_POINTS, 0, 1);
+  glEndTransformFeedback();
+  glDisable(GL_RASTERIZER_DISCARD);
+  float captured[kFloats] = {};
+  glGetBufferSubData(GL_TRANSFORM_FEEDBACK_BUFFER, 0, sizeof captured, captured);
+  glBindBufferBase(GL_TRANSFORM_FEEDBACK_BUFFER, 0, 0);
+  glDeleteBuffers(1, &buffer);
+  glBindVertexArray(0);
+  glDeleteVertexArrays(1, &vao);
+  glUseProgram(0);
+  glDeleteProgram(program);
+  SShaderVertexOutput result;
+  std::memcpy(result.oPos, captured, sizeof(float) * 4);
+  std::memcpy(result.oD, captured + 4, sizeof(float) * 8);
+  std::memcpy(result.oT, captured + 12, sizeof(float) * 32);
+  result.oFog = captured[44];
+  *out = result;
+  return true;
 }

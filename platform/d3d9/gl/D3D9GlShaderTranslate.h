@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "platform/d3d9/D3D9Types.h"
+#include "platform/d3d9/ShaderInterpreter.h"
 
 struct SXxxGlShaderInput {
   BYTE usage = 0;       // a D3DDECLUSAGE
@@ -39,3 +40,10 @@ bool XxxGlTranslateVertexShader(const DWORD* tokens, std::size_t count, SXxxGlTr
 // path of one stage (diffuse through) in the current GL context; false with
 // the compiler's or linker's message in log.
 bool XxxGlLinkTranslatedShader(const std::string& vertexText, std::string* log);
+
+// Runs a translated program on one vertex in the current GL context and
+// captures its outputs with transform feedback, oPos as the shader wrote it
+// (oPts is not captured); false with the message in log when it does not
+// build. For comparing a translation with the interpreter.
+bool XxxGlRunTranslatedShader(const SXxxGlTranslatedShader& shader, const std::vector<SShaderVertexInput>& inputs,
+                              const SShaderConstants& constants, SShaderVertexOutput* out, std::string* log);
