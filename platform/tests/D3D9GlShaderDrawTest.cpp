@@ -11,6 +11,7 @@
 #include "platform/d3d9/D3DXShader.h"
 #include "platform/d3d9/gl/D3D9GlShaderDraw.h"
 #include "platform/tests/D3D9GlFixture.h"
+#include "platform/tests/SpriteShaderTexts.h"
 
 namespace vorna_gl_test {
 namespace {
@@ -142,6 +143,25 @@ TEST_F(D3D9GlShaderDrawTest, ConstantsAreUploadedOnlyWhereTheyChangedSinceThePro
   EXPECT_EQ(XxxGlVertexConstantUploads() - start, 258u);
   EXPECT_EQ(PixelAt(32, 1), 0x405060u);
   EXPECT_EQ(PixelAt(32, 30), 0x405060u);
+}
+
+TEST_F(D3D9GlShaderDrawTest, VertexFogIsTheShadersFogOutput) {
+  // The sprite batch's distance fog: oFog = c4.x - z * c4.y.
+  UseShader(kDistanceFogShader);
+  const float fog[4] = {0.5f, 0.5f, 0.0f, 0.0f};  // z 0.5: oFog 0.25
+  ASSERT_EQ(m_device->SetVertexShaderConstantF(4, fog, 1), D3D_OK);
+  ASSERT_EQ(m_device->SetRenderState(D3DRS_FOGENABLE, TRUE), D3D_OK);
+  ASSERT_EQ(m_device->SetRenderState(D3DRS_FOGCOLOR, 0x00FFFFFFu), D3D_OK);
+  ASSERT_EQ(m_device->SetRenderState(D3DRS_FOGTABLEMODE, D3DFOG_NONE), D3D_OK);
+  ASSERT_EQ(m_device->SetRenderState(D3DRS_FOGVERTEXMODE, D3DFOG_LINEAR), D3D_OK);
+  ASSERT_EQ(m_device->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, 0, 1.0f, 0), D3D_OK);
+  DrawQuad(-1.0f, 1.0f, 1.0f, -1.0f, 0xFF000040u);
+  // 0.25 of the vertex colour, 0.75 of the fog colour: 191, 191, 207.
+  const DWORD pixel = PixelAt(32, 16);
+  const int expected[3] = {207, 191, 191};  // blue, green, red
+  for (int channel = 0; channel < 3; ++channel) {
+    EXPECT_NEAR(static_cast<int>((pixel >> (8 * channel)) & 0xFF), expected[channel], 2) << std::hex << pixel;
+  }
 }
 
 }  // namespace
