@@ -8,6 +8,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <functional>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -17,6 +18,7 @@
 #include "platform/d3d9/D3D9NullInternal.h"
 #include "platform/d3d9/gl/D3D9Gl.h"
 #include "platform/d3d9/gl/D3D9GlPrograms.h"
+#include "platform/d3d9/gl/D3D9GlShaderDraw.h"
 #include "platform/d3d9/gl/D3D9GlStates.h"
 #include "platform/d3d9/gl/D3D9GlTextures.h"
 #include "platform/win32/Win32Windows.h"
@@ -548,6 +550,25 @@ class CGlDevice final : public CNullDevice {
   }
 
  public:
+  // Registers set to the values they hold already stay uploaded.
+  HRESULT SetVertexShaderConstantF(UINT startRegister, const float* data, UINT vector4fCount) override {
+    std::vector<float> before;
+    if (startRegister < kShaderConstants) {
+      const UINT end = std::min(kShaderConstants, startRegister + std::min(vector4fCount, kShaderConstants));
+      before.assign(m_constants + startRegister * 4, m_constants + end * 4);
+    }
+    const HRESULT result = CNullDevice::SetVertexShaderConstantF(startRegister, data, vector4fCount);
+    if (SUCCEEDED(result)) {
+      for (UINT i = 0; i < before.size() / 4; ++i) {
+        const UINT reg = startRegister + i;
+        if (std::memcmp(&before[i * 4], m_constants + reg * 4, sizeof(float) * 4) != 0) {
+          m_shaderCache.ConstantsChanged(reg, 1);
+        }
+      }
+    }
+    return result;
+  }
+
   HRESULT DrawPrimitive(D3DPRIMITIVETYPE type, UINT startVertex, UINT primitiveCount) override {
     const HRESULT result = CNullDevice::DrawPrimitive(type, startVertex, primitiveCount);
     if (SUCCEEDED(result)) {
@@ -686,6 +707,7 @@ class CGlDevice final : public CNullDevice {
           lightAmbient = -1, lightRange = -1, lightAttenuation = -1, lightSpot = -1;
     GLint worldView = -1, projection = -1, viewport = -1, texMatrix = -1, factor = -1, constant = -1,
           bumpMatrix = -1, bumpLuminance = -1, alphaRef = -1, fogColour = -1, fog = -1;
+    GLint shaderConstants = -1;  // uC of a translated vertex shader
   };
 
   void CreateDrawingObjects() {
@@ -709,6 +731,7 @@ class CGlDevice final : public CNullDevice {
     if (m_readFrameBuffer != 0) glDeleteFramebuffers(1, &m_readFrameBuffer);
     m_targetFrameBuffer = m_readFrameBuffer = 0;
     for (auto& entry : m_programs) glDeleteProgram(entry.second.program);
+    m_shaderCache.ForgetPrograms();
     m_buffers.clear();
     m_glTextures.clear();
     m_programs.clear();
@@ -811,11 +834,18 @@ class CGlDevice final : public CNullDevice {
   }
 
   const SGlProgram* Program(const SXxxGlVertexKey& vertexKey, const SXxxGlPixelKey& pixelKey) {
-    const std::string key = XxxGlVertexKeyText(vertexKey) + "|" + XxxGlPixelKeyText(pixelKey);
+    return LinkedProgram(XxxGlVertexKeyText(vertexKey) + "|" + XxxGlPixelKeyText(pixelKey),
+                         [&vertexKey] { return XxxGlVertexProgram(vertexKey); }, pixelKey);
+  }
+
+  // The cached program of a key, linked from the vertex text and the pixel
+  // path on first use.
+  const SGlProgram* LinkedProgram(const std::string& key, const std::function<std::string()>& vertexText,
+                                  const SXxxGlPixelKey& pixelKey) {
     const auto found = m_programs.find(key);
     if (found != m_programs.end()) return found->second.program != 0 ? &found->second : nullptr;
     SGlProgram program;
-    const GLuint vertex = CompileShader(GL_VERTEX_SHADER, XxxGlVertexProgram(vertexKey));
+    const GLuint vertex = CompileShader(GL_VERTEX_SHADER, vertexText());
     const GLuint pixel = CompileShader(GL_FRAGMENT_SHADER, XxxGlPixelProgram(pixelKey));
     if (vertex != 0 && pixel != 0) {
       program.program = glCreateProgram();
@@ -855,6 +885,7 @@ class CGlDevice final : public CNullDevice {
       program.alphaRef = glGetUniformLocation(p, "uAlphaRef");
       program.fogColour = glGetUniformLocation(p, "uFogColour");
       program.fog = glGetUniformLocation(p, "uFog");
+      program.shaderConstants = glGetUniformLocation(p, "uC");
       glUseProgram(p);
       for (UINT stage = 0; stage < XXX_GL_STAGES; ++stage) {
         const GLint sampler = glGetUniformLocation(p, ("uSampler" + std::to_string(stage)).c_str());
@@ -1033,9 +1064,13 @@ class CGlDevice final : public CNullDevice {
   }
 
   // A checked draw of the fixed-function pipeline into the GL target.
-  // Draws through vertex declarations or shaders wait for the shader
-  // translation and draw nothing here.
+  // Draws through a vertex shader and a declaration go to DrawShaderGl;
+  // a declaration without a shader and pixel shaders draw nothing yet.
   void DrawGl(D3DPRIMITIVETYPE type, UINT primitiveCount, const SGlVertices& vertices) {
+    if (m_ready && m_vertexShader != nullptr && m_declaration != nullptr && m_pixelShader == nullptr) {
+      DrawShaderGl(type, primitiveCount, vertices);
+      return;
+    }
     if (!m_ready || m_vertexShader != nullptr || m_declaration != nullptr || m_pixelShader != nullptr) return;
     const SXxxGlVertexLayout layout = XxxGlParseFvf(m_fvf);
     if (!layout.valid || vertices.stride < layout.size) return;
@@ -1105,6 +1140,82 @@ class CGlDevice final : public CNullDevice {
     glUseProgram(0);
   }
 
+  // A checked draw through the vertex shader's translation (made on its
+  // first draw) linked with the pixel path the states ask for. With fog on
+  // and no table mode the shader's oFog is the fog factor: the linear fog
+  // of the pixel path with start 1 and end 0 passes it through.
+  void DrawShaderGl(D3DPRIMITIVETYPE type, UINT primitiveCount, const SGlVertices& vertices) {
+    MakeCurrent();
+    const std::vector<DWORD>& tokens = m_vertexShader->m_tokens;
+    const SXxxGlTranslatedShader* shader = m_shaderCache.Translation(tokens);
+    if (shader == nullptr || !BindTarget()) return;
+    SXxxGlVertexLayout layout;
+    layout.valid = true;
+    SXxxGlVertexKey vertexKey;
+    SXxxGlPixelKey pixelKey;
+    BuildKeys(layout, &vertexKey, &pixelKey);
+    const bool vertexFog = pixelKey.fogFromVertex || (m_renderStates[D3DRS_FOGENABLE] &&
+                                                      m_renderStates[D3DRS_FOGTABLEMODE] == D3DFOG_NONE);
+    if (vertexFog) {
+      pixelKey.fogFromVertex = false;
+      pixelKey.fogMode = D3DFOG_LINEAR;
+    }
+    const std::string key = "vs:" +
+                            std::string(reinterpret_cast<const char*>(tokens.data()), tokens.size() * sizeof(DWORD)) +
+                            "|" + XxxGlPixelKeyText(pixelKey);
+    const SGlProgram* program = LinkedProgram(key, [shader] { return shader->text; }, pixelKey);
+    if (program == nullptr) return;
+    ApplyStates(false);
+    glUseProgram(program->program);
+    SetUniforms(*program);
+    if (vertexFog) glUniform3f(program->fog, 1.0f, 0.0f, 0.0f);
+    m_shaderCache.UploadConstants(program->program, program->shaderConstants, m_constants);
+    for (UINT stage = 0; stage < pixelKey.stages; ++stage) {
+      if (m_textures[stage] == nullptr) continue;
+      glActiveTexture(GL_TEXTURE0 + stage);
+      glBindTexture(GL_TEXTURE_2D, GlTexture(m_textures[stage]));
+      ApplySampler(stage, m_textures[stage]);
+    }
+    glActiveTexture(GL_TEXTURE0);
+
+    const UINT count = XxxD3DVertexCount(type, primitiveCount);
+    glBindVertexArray(m_vao);
+    if (vertices.memory != nullptr) {
+      glBindBuffer(GL_ARRAY_BUFFER, m_memoryVertices);
+      glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(static_cast<size_t>(count) * vertices.stride),
+                   vertices.memory, GL_STREAM_DRAW);
+    }
+    // Stream 0 of a draw from memory is the caller's vertices; the other
+    // streams are the bound vertex buffers.
+    const auto source = [&](UINT stream, GLuint* buffer, size_t* base, GLsizei* stride) {
+      if (stream == 0 && vertices.memory != nullptr) {
+        *buffer = m_memoryVertices;
+        *base = 0;
+        *stride = static_cast<GLsizei>(vertices.stride);
+        return true;
+      }
+      if (stream >= kMaxStreams || vertices.memory != nullptr || m_streams[stream].buffer == nullptr) return false;
+      *buffer = GlBuffer(m_streams[stream].buffer, m_streams[stream].buffer->m_bytes);
+      *base = m_streams[stream].offset;
+      *stride = static_cast<GLsizei>(m_streams[stream].stride);
+      return true;
+    };
+    if (CXxxGlShaderCache::BindDeclaration(m_declaration->m_elements, *shader, source)) {
+      if (vertices.indexed) {
+        const bool wide = m_indices->m_format == D3DFMT_INDEX32;
+        glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, GlBuffer(m_indices, m_indices->m_bytes));
+        glDrawElementsBaseVertex(
+            PrimitiveMode(type), static_cast<GLsizei>(count), wide ? GL_UNSIGNED_INT : GL_UNSIGNED_SHORT,
+            reinterpret_cast<const void*>(static_cast<size_t>(vertices.startIndex) * (wide ? 4 : 2)),
+            vertices.baseVertex);
+      } else {
+        glDrawArrays(PrimitiveMode(type), static_cast<GLint>(vertices.startVertex), static_cast<GLsizei>(count));
+      }
+    }
+    glBindVertexArray(0);
+    glUseProgram(0);
+  }
+
   GLuint m_vao = 0;
   GLuint m_memoryVertices = 0;
   GLuint m_samplers[XXX_GL_STAGES] = {};
@@ -1119,6 +1230,7 @@ class CGlDevice final : public CNullDevice {
   GLuint m_gammaProgram = 0;
   GLuint m_gammaRamp = 0;
   std::unordered_map<std::string, SGlProgram> m_programs;
+  CXxxGlShaderCache m_shaderCache;
 
   enum class ELost { None, Lost, NotReset };
   std::atomic<ELost> m_lost{ELost::None};

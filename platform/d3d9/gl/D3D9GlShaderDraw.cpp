@@ -1,0 +1,142 @@
+#include "platform/d3d9/gl/D3D9GlShaderDraw.h"
+
+#include <algorithm>
+#include <atomic>
+
+namespace {
+
+std::atomic<std::uint64_t> g_constantUploads{0};
+
+// The GL attribute format of a declaration type: components, GL type,
+// normalised; false for the types this backend does not read.
+bool GlAttributeFormat(BYTE type, GLint* size, GLenum* glType, GLboolean* normalised) {
+  *normalised = GL_FALSE;
+  switch (type) {
+    case D3DDECLTYPE_FLOAT1:
+    case D3DDECLTYPE_FLOAT2:
+    case D3DDECLTYPE_FLOAT3:
+    case D3DDECLTYPE_FLOAT4:
+      *size = type - D3DDECLTYPE_FLOAT1 + 1;
+      *glType = GL_FLOAT;
+      return true;
+    case D3DDECLTYPE_D3DCOLOR:
+      // Bytes blue, green, red, alpha in memory: x is red.
+      *size = GL_BGRA;
+      *glType = GL_UNSIGNED_BYTE;
+      *normalised = GL_TRUE;
+      return true;
+    case D3DDECLTYPE_UBYTE4:
+    case D3DDECLTYPE_UBYTE4N:
+      *size = 4;
+      *glType = GL_UNSIGNED_BYTE;
+      *normalised = type == D3DDECLTYPE_UBYTE4N ? GL_TRUE : GL_FALSE;
+      return true;
+    case D3DDECLTYPE_SHORT2:
+    case D3DDECLTYPE_SHORT4:
+    case D3DDECLTYPE_SHORT2N:
+    case D3DDECLTYPE_SHORT4N:
+      *size = (type == D3DDECLTYPE_SHORT2 || type == D3DDECLTYPE_SHORT2N) ? 2 : 4;
+      *glType = GL_SHORT;
+      *normalised = (type == D3DDECLTYPE_SHORT2N || type == D3DDECLTYPE_SHORT4N) ? GL_TRUE : GL_FALSE;
+      return true;
+    case D3DDECLTYPE_USHORT2N:
+    case D3DDECLTYPE_USHORT4N:
+      *size = type == D3DDECLTYPE_USHORT2N ? 2 : 4;
+      *glType = GL_UNSIGNED_SHORT;
+      *normalised = GL_TRUE;
+      return true;
+    default:
+      return false;
+  }
+}
+
+}  // namespace
+
+const SXxxGlTranslatedShader* CXxxGlShaderCache::Translation(const std::vector<DWORD>& tokens) {
+  const std::string key(reinterpret_cast<const char*>(tokens.data()), tokens.size() * sizeof(DWORD));
+  const auto found = m_translations.find(key);
+  if (found != m_translations.end()) return &found->second;
+  if (m_refused.count(key) != 0) return nullptr;
+  SXxxGlTranslatedShader translated;
+  if (!XxxGlTranslateVertexShader(tokens.data(), tokens.size(), &translated)) {
+    m_refused.emplace(key, true);
+    return nullptr;
+  }
+  return &m_translations.emplace(key, std::move(translated)).first->second;
+}
+
+bool CXxxGlShaderCache::BindDeclaration(const std::vector<D3DVERTEXELEMENT9>& elements,
+                                        const SXxxGlTranslatedShader& shader, const FXxxGlStreamSource& source) {
+  bool fed[16] = {};
+  for (const D3DVERTEXELEMENT9& element : elements) {
+    if (element.Stream == 0xFF) break;
+    for (const SXxxGlShaderInput& input : shader.inputs) {
+      if (input.usage != element.Usage || input.usageIndex != element.UsageIndex || input.location >= 16) continue;
+      GLint size = 0;
+      GLenum type = 0;
+      GLboolean normalised = GL_FALSE;
+      if (!GlAttributeFormat(element.Type, &size, &type, &normalised)) return false;
+      GLuint buffer = 0;
+      std::size_t base = 0;
+      GLsizei stride = 0;
+      if (!source(element.Stream, &buffer, &base, &stride)) return false;
+      glBindBuffer(GL_ARRAY_BUFFER, buffer);
+      glEnableVertexAttribArray(input.location);
+      glVertexAttribPointer(input.location, size, type, normalised, stride,
+                            reinterpret_cast<const void*>(base + element.Offset));
+      fed[input.location] = true;
+    }
+  }
+  // Inputs the declaration does not feed read (0, 0, 0, 1).
+  for (GLuint location = 0; location < 16; ++location) {
+    if (fed[location]) continue;
+    glDisableVertexAttribArray(location);
+    glVertexAttrib4f(location, 0.0f, 0.0f, 0.0f, 1.0f);
+  }
+  return true;
+}
+
+void CXxxGlShaderCache::ConstantsChanged(UINT start, UINT count) {
+  for (UINT reg = start; reg < start + count && reg < 256; ++reg) m_changes[reg] = m_nextChange++;
+}
+
+void CXxxGlShaderCache::UploadConstants(GLuint program, GLint location, const float* constants) {
+  SHeld& record = m_uploaded[program];
+  if (record.size < 0) {
+    // The compiler may shorten the array to the registers the program reads.
+    record.size = 0;
+    GLint count = 0;
+    glGetProgramiv(program, GL_ACTIVE_UNIFORMS, &count);
+    for (GLint i = 0; i < count; ++i) {
+      char name[64] = {};
+      GLint size = 0;
+      GLenum type = 0;
+      glGetActiveUniform(program, static_cast<GLuint>(i), sizeof name, nullptr, &size, &type, name);
+      if (std::string(name) == "uC[0]" || std::string(name) == "uC") record.size = size;
+    }
+  }
+  auto& held = record.changes;
+  UINT reg = 0;
+  while (reg < 256) {
+    if (held[reg] == m_changes[reg] && held[reg] != 0) {
+      ++reg;
+      continue;
+    }
+    const UINT first = reg;
+    while (reg < 256 && (held[reg] != m_changes[reg] || held[reg] == 0)) {
+      // A register never set is uploaded once too (as the zeros it holds),
+      // so that a program's first draw sees every register.
+      held[reg] = m_changes[reg] != 0 ? m_changes[reg] : (m_changes[reg] = m_nextChange++);
+      ++reg;
+    }
+    const UINT end = std::min<UINT>(reg, static_cast<UINT>(record.size));
+    if (location >= 0 && first < end) {
+      glUniform4fv(location + static_cast<GLint>(first), static_cast<GLsizei>(end - first), constants + first * 4);
+    }
+    g_constantUploads += reg - first;
+  }
+}
+
+void CXxxGlShaderCache::ForgetPrograms() { m_uploaded.clear(); }
+
+std::uint64_t XxxGlVertexConstantUploads() { return g_constantUploads.load(); }

@@ -1,0 +1,591 @@
+#include "platform/d3d9/gl/D3D9GlShaderTranslate.h"
+
+#include <epoxy/gl.h>
+
+#include <array>
+#include <cstdio>
+#include <cstring>
+#include <map>
+#include <set>
+
+#include "platform/d3d9/D3DXShaderTokens.h"
+#include "platform/d3d9/gl/D3D9GlPrograms.h"
+
+using namespace ShaderTokens;
+
+namespace {
+
+struct SGlTokenParam {
+  DWORD token = 0;
+  DWORD relToken = 0;  // versions 2.0 and later: the address-register token
+};
+
+struct SGlTokenInstruction {
+  WORD opcode = 0;
+  const SOpInfo* pOp = nullptr;
+  SGlTokenParam params[4];
+  int nParams = 0;
+  DWORD extra[4] = {};  // dcl's usage token, def's values
+};
+
+// Reads the instruction list with the interpreter's rules; false for
+// malformed tokens or unbalanced flow control.
+bool GlDecodeTokens(const DWORD* tokens, std::size_t count, bool& bV2, std::vector<SGlTokenInstruction>& program) {
+  if (!tokens || count < 2) return false;
+  const DWORD version = tokens[0];
+  if (version != VertexVersion(1, 1) && version != VertexVersion(2, 0)) return false;
+  bV2 = version == VertexVersion(2, 0);
+  std::size_t pos = 1;
+  std::vector<WORD> open;
+  for (;;) {
+    if (pos >= count) return false;
+    const DWORD token = tokens[pos++];
+    if (token == kEndToken) break;
+    SGlTokenInstruction instruction;
+    instruction.opcode = static_cast<WORD>(token & kOpcodeMask);
+    if (instruction.opcode == OP_COMMENT) {
+      const std::size_t skip = (token >> 16) & 0x7FFF;
+      if (skip > count - pos) return false;
+      pos += skip;
+      continue;
+    }
+    const std::size_t start = pos;
+    auto take = [&](DWORD& value) {
+      if (pos >= count) return false;
+      value = tokens[pos++];
+      return true;
+    };
+    switch (instruction.opcode) {
+      case OP_DCL:
+        if (!take(instruction.extra[0]) || !take(instruction.params[0].token)) return false;
+        instruction.nParams = 1;
+        break;
+      case OP_DEF:
+      case OP_DEFI:
+      case OP_DEFB: {
+        if (!take(instruction.params[0].token)) return false;
+        instruction.nParams = 1;
+        const int values = instruction.opcode == OP_DEFB ? 1 : 4;
+        for (int i = 0; i < values; ++i) {
+          if (!take(instruction.extra[i])) return false;
+        }
+        break;
+      }
+      default: {
+        instruction.pOp = FindOp(instruction.opcode);
+        if (!instruction.pOp) return false;
+        instruction.nParams = instruction.pOp->nDst + instruction.pOp->nSrc;
+        for (int i = 0; i < instruction.nParams; ++i) {
+          SGlTokenParam& param = instruction.params[i];
+          if (!take(param.token) || !(param.token & kParamBit)) return false;
+          if (i >= instruction.pOp->nDst && (param.token & kRelativeBit) && bV2 && !take(param.relToken)) return false;
+        }
+      }
+    }
+    if (bV2 && ((token & kLengthMask) >> kLengthShift) != pos - start) return false;
+    switch (instruction.opcode) {
+      case OP_REP:
+      case OP_IF:
+        open.push_back(instruction.opcode);
+        break;
+      case OP_ELSE:
+        if (open.empty() || open.back() != OP_IF) return false;
+        open.back() = OP_ELSE;
+        break;
+      case OP_ENDREP:
+        if (open.empty() || open.back() != OP_REP) return false;
+        open.pop_back();
+        break;
+      case OP_ENDIF:
+        if (open.empty() || open.back() == OP_REP) return false;
+        open.pop_back();
+        break;
+      default:
+        break;
+    }
+    program.push_back(instruction);
+  }
+  return open.empty();
+}
+
+// A float as GLSL that gives back exactly its bits.
+std::string GlFloatBits(DWORD bits) {
+  char text[40];
+  std::snprintf(text, sizeof text, "uintBitsToFloat(0x%08Xu)", static_cast<unsigned>(bits));
+  return text;
+}
+
+std::string GlVecBits(const DWORD bits[4]) {
+  return "vec4(" + GlFloatBits(bits[0]) + ", " + GlFloatBits(bits[1]) + ", " + GlFloatBits(bits[2]) + ", " +
+         GlFloatBits(bits[3]) + ")";
+}
+
+class CGlShaderWriter {
+ public:
+  CGlShaderWriter(bool bV2, const std::vector<SGlTokenInstruction>& program) : m_bV2(bV2), m_program(program) {}
+
+  bool Write(SXxxGlTranslatedShader* out) {
+    for (const SGlTokenInstruction& in : m_program) {
+      const DWORD number = RegisterNumber(in.params[0].token);
+      const DWORD type = RegisterType(in.params[0].token);
+      if (in.opcode == OP_DEF && number < 256) std::memcpy(m_defs[number].data(), in.extra, sizeof(DWORD) * 4);
+      if (in.opcode == OP_DEFI && number < 16) std::memcpy(m_defis[number].data(), in.extra, sizeof(DWORD) * 4);
+      if (in.opcode == OP_DEFB && number < 16) m_defbs[number] = in.extra[0] != 0;
+      if (in.opcode == OP_DCL && type == REG_INPUT && number < 16 && m_inputs.count(number) == 0) {
+        SXxxGlShaderInput input;
+        input.usage = static_cast<BYTE>(in.extra[0] & 0x1F);
+        input.usageIndex = static_cast<BYTE>((in.extra[0] >> 16) & 0xF);
+        input.location = number;
+        m_inputs[number] = input;
+      }
+    }
+    std::string body;
+    int depth = 1;
+    for (const SGlTokenInstruction& in : m_program) {
+      if (!in.pOp) continue;
+      if (in.opcode == OP_ENDREP || in.opcode == OP_ENDIF || in.opcode == OP_ELSE) --depth;
+      std::string line;
+      if (!Instruction(in, &line)) return false;
+      if (!line.empty()) body += std::string(static_cast<std::size_t>(depth) * 2, ' ') + line + "\n";
+      if (in.opcode == OP_REP || in.opcode == OP_IF || in.opcode == OP_ELSE) ++depth;
+    }
+
+    std::string text = "#version 330 core\n";
+    for (const auto& entry : m_inputs) {
+      text += "layout(location = " + std::to_string(entry.first) + ") in vec4 v" + std::to_string(entry.first) + ";\n";
+    }
+    text +=
+        "uniform vec4 uC[256];\n"
+        "uniform ivec4 uI[16];\n"
+        "uniform int uB[16];\n"
+        "uniform vec4 uViewport;\n"
+        "out vec4 vDiffuse;\n"
+        "out vec4 vSpecular;\n"
+        "out float vFogDepth;\n";
+    for (int t = 0; t < 8; ++t) text += "out vec4 vTex" + std::to_string(t) + ";\n";
+    // The raw outputs, for comparing them with the interpreter's.
+    text += "#ifdef XXX_CAPTURE\nout vec4 xPos;\nout vec4 xD0;\nout vec4 xD1;\n";
+    for (int t = 0; t < 8; ++t) text += "out vec4 xT" + std::to_string(t) + ";\n";
+    text += "out float xFog;\n#endif\n";
+    // Relative reads: outside 0-255 read zero, defined registers their
+    // values.
+    text += "vec4 ReadC(int i) {\n  if (i < 0 || i > 255) return vec4(0.0);\n";
+    for (const auto& def : m_defs) {
+      text += "  if (i == " + std::to_string(def.first) + ") return " + GlVecBits(def.second.data()) + ";\n";
+    }
+    text += "  return uC[i];\n}\n";
+    // Non-finite values give 0, others are held to +-65536.
+    text +=
+        "ivec4 ToAddress(vec4 f) {\n"
+        "  bvec4 bad = bvec4(ivec4(isnan(f)) | ivec4(isinf(f)));\n"
+        "  return ivec4(clamp(mix(f, vec4(0.0), bad), vec4(-65536.0), vec4(65536.0)));\n"
+        "}\n";
+    text += "void main() {\n";
+    for (DWORD r : m_temps) text += "  vec4 r" + std::to_string(r) + " = vec4(0.0);\n";
+    text +=
+        "  ivec4 a0 = ivec4(0);\n"
+        "  vec4 oPos = vec4(0.0);\n"
+        "  vec4 oD0 = vec4(0.0);\n"
+        "  vec4 oD1 = vec4(0.0);\n"
+        "  float oFog = 0.0;\n"
+        "  vec4 t;\n";
+    for (int t = 0; t < 8; ++t) text += "  vec4 oT" + std::to_string(t) + " = vec4(0.0);\n";
+    // Inputs the shader reads without declaring them read 0.
+    for (DWORD v : m_undeclared) text += "  vec4 v" + std::to_string(v) + " = vec4(0.0);\n";
+    text += body;
+    // Direct3D's clip space to GL's: y flipped (targets are stored top row
+    // first), depth [0, w] to [-w, w], and half a pixel towards the
+    // top-left, since Direct3D 9 samples pixel (i, j) at (i, j).
+    text +=
+        "  gl_Position = vec4(oPos.x + oPos.w / uViewport.z, -oPos.y + oPos.w / uViewport.w,\n"
+        "                     oPos.z * 2.0 - oPos.w, oPos.w);\n"
+        "  vDiffuse = clamp(oD0, 0.0, 1.0);\n"
+        "  vSpecular = clamp(oD1, 0.0, 1.0);\n"
+        "  vFogDepth = oFog;\n";
+    for (int t = 0; t < 8; ++t) text += "  vTex" + std::to_string(t) + " = oT" + std::to_string(t) + ";\n";
+    text += "#ifdef XXX_CAPTURE\n  xPos = oPos;\n  xD0 = oD0;\n  xD1 = oD1;\n  xFog = oFog;\n";
+    for (int t = 0; t < 8; ++t) text += "  xT" + std::to_string(t) + " = oT" + std::to_string(t) + ";\n";
+    text += "#endif\n}\n";
+
+    out->text = std::move(text);
+    out->inputs.clear();
+    for (const auto& entry : m_inputs) out->inputs.push_back(entry.second);
+    out->version2 = m_bV2;
+    return true;
+  }
+
+ private:
+  static const char* Components(DWORD mask) {
+    static const char* const kMasks[16] = {"",   "x",   "y",   "xy",   "z",   "xz",   "yz",   "xyz",
+                                           "w",  "xw",  "yw",  "xyw",  "zw",  "xzw",  "yzw",  "xyzw"};
+    return kMasks[mask & 0xF];
+  }
+
+  // The register a source names, as a vec4 expression, before its swizzle;
+  // rowOffset for the rows of matrix instructions.
+  bool SourceRegister(const SGlTokenParam& param, DWORD rowOffset, std::string* expr) {
+    const DWORD type = RegisterType(param.token);
+    const DWORD number = RegisterNumber(param.token) + rowOffset;
+    switch (type) {
+      case REG_TEMP:
+        if (number >= 32) {
+          *expr = "vec4(0.0)";
+          return true;
+        }
+        m_temps.insert(number);
+        *expr = "r" + std::to_string(number);
+        return true;
+      case REG_INPUT:
+        if (number >= 16) {
+          *expr = "vec4(0.0)";
+          return true;
+        }
+        if (m_inputs.count(number) == 0) m_undeclared.insert(number);
+        *expr = "v" + std::to_string(number);
+        return true;
+      case REG_CONST:
+        if (param.token & kRelativeBit) {
+          const int component = m_bV2 ? static_cast<int>((param.relToken >> kSwizzleShift) & 3) : 0;
+          *expr = "ReadC(" + std::to_string(number) + " + a0." + "xyzw"[component] + ")";
+          return true;
+        }
+        if (number >= 256) {
+          *expr = "vec4(0.0)";
+        } else if (m_defs.count(number) != 0) {
+          *expr = GlVecBits(m_defs[number].data());
+        } else {
+          *expr = "uC[" + std::to_string(number) + "]";
+        }
+        return true;
+      default:
+        return false;
+    }
+  }
+
+  bool Source(const SGlTokenParam& param, std::string* expr, DWORD rowOffset = 0) {
+    std::string base;
+    if (!SourceRegister(param, rowOffset, &base)) return false;
+    const DWORD swizzle = (param.token >> kSwizzleShift) & 0xFF;
+    if (swizzle != kIdentitySwizzle) {
+      base += ".";
+      for (int i = 0; i < 4; ++i) base += "xyzw"[(swizzle >> (2 * i)) & 3];
+    }
+    if (((param.token >> kSrcModShift) & 0xF) == kSrcModNegate) base = "(-" + base + ")";
+    *expr = base;
+    return true;
+  }
+
+  // The destination as the name of a vec4 (or the address register), with
+  // its write mask; an empty name when the write goes nowhere.
+  bool Destination(const SGlTokenParam& param, bool bAddressRound, const std::string& value, std::string* line) {
+    const DWORD type = RegisterType(param.token);
+    const DWORD number = RegisterNumber(param.token);
+    const DWORD mask = (param.token >> kMaskShift) & 0xF;
+    std::string name;
+    if (type == REG_TEMP && number < 32) {
+      m_temps.insert(number);
+      name = "r" + std::to_string(number);
+    } else if (type == REG_ATTROUT && number < 2) {
+      name = "oD" + std::to_string(number);
+    } else if (type == REG_TEXCRDOUT && number < 8) {
+      name = "oT" + std::to_string(number);
+    } else if (type == REG_RASTOUT && number == kRastPosition) {
+      name = "oPos";
+    } else if (type == REG_RASTOUT && number == kRastFog) {
+      *line = (mask & 1) ? "t = " + value + "; oFog = t.x;" : "";
+      return true;
+    } else if (type == REG_RASTOUT || type == REG_ATTROUT || type == REG_TEXCRDOUT || type == REG_TEMP) {
+      line->clear();  // the point size and registers past the ends go nowhere
+      return true;
+    } else if (type == REG_ADDR) {
+      if (mask == 0) {
+        line->clear();
+        return true;
+      }
+      const std::string c = Components(mask);
+      const std::string rounded = bAddressRound ? "floor(t + vec4(0.5))" : "floor(t)";
+      *line = "t = " + value + "; a0." + c + " = ToAddress(" + rounded + ")." + c + ";";
+      return true;
+    } else {
+      line->clear();  // not a register an instruction can write: ignored
+      return true;
+    }
+    if (mask == 0) {
+      line->clear();
+    } else if (mask == 0xF) {
+      *line = name + " = " + value + ";";
+    } else {
+      const std::string c = Components(mask);
+      *line = "t = " + value + "; " + name + "." + c + " = t." + c + ";";
+    }
+    return true;
+  }
+
+  bool Instruction(const SGlTokenInstruction& in, std::string* line) {
+    const SGlTokenParam* src = in.params + in.pOp->nDst;
+    std::string s[3];
+    switch (in.opcode) {
+      case OP_NOP:
+        line->clear();
+        return true;
+      case OP_REP: {
+        const DWORD number = RegisterNumber(src[0].token);
+        std::string count = "0";
+        if (number < 16) {
+          count = m_defis.count(number) != 0 ? std::to_string(static_cast<int>(m_defis[number][0]))
+                                             : "uI[" + std::to_string(number) + "].x";
+        }
+        const std::string loop = "rep" + std::to_string(m_loops++);
+        *line = "for (int " + loop + " = clamp(" + count + ", 0, 255); " + loop + " > 0; --" + loop + ") {";
+        return true;
+      }
+      case OP_ENDREP:
+      case OP_ENDIF:
+        *line = "}";
+        return true;
+      case OP_ELSE:
+        *line = "} else {";
+        return true;
+      case OP_IF: {
+        const DWORD number = RegisterNumber(src[0].token);
+        std::string condition = "false";
+        if (number < 16) {
+          condition = m_defbs.count(number) != 0 ? (m_defbs[number] ? "true" : "false")
+                                                  : "uB[" + std::to_string(number) + "] != 0";
+        }
+        *line = "if (" + condition + ") {";
+        return true;
+      }
+      default:
+        break;
+    }
+    const int nSources = in.pOp->kind == KIND_MATRIX ? 1 : in.pOp->nSrc;
+    for (int i = 0; i < nSources && i < 3; ++i) {
+      if (!Source(src[i], &s[i])) return false;
+    }
+    std::string value;
+    const std::string w0 = s[0] + ".w", w1 = s[1] + ".w";
+    switch (in.opcode) {
+      case OP_MOV:
+      case OP_MOVA: value = s[0]; break;
+      case OP_ADD: value = "(" + s[0] + " + " + s[1] + ")"; break;
+      case OP_SUB: value = "(" + s[0] + " - " + s[1] + ")"; break;
+      case OP_MUL: value = "(" + s[0] + " * " + s[1] + ")"; break;
+      case OP_MAD: value = "(" + s[0] + " * " + s[1] + " + " + s[2] + ")"; break;
+      case OP_LRP: value = "(" + s[0] + " * (" + s[1] + " - " + s[2] + ") + " + s[2] + ")"; break;
+      case OP_MIN: value = "mix(" + s[1] + ", " + s[0] + ", lessThan(" + s[0] + ", " + s[1] + "))"; break;
+      case OP_MAX: value = "mix(" + s[1] + ", " + s[0] + ", greaterThanEqual(" + s[0] + ", " + s[1] + "))"; break;
+      case OP_SLT: value = "vec4(lessThan(" + s[0] + ", " + s[1] + "))"; break;
+      case OP_SGE: value = "vec4(greaterThanEqual(" + s[0] + ", " + s[1] + "))"; break;
+      case OP_DP3: value = "vec4(dot(" + s[0] + ".xyz, " + s[1] + ".xyz))"; break;
+      case OP_DP4: value = "vec4(dot(" + s[0] + ", " + s[1] + "))"; break;
+      case OP_RCP: value = "vec4(RcpD(" + w0 + "))"; break;
+      case OP_RSQ: value = "vec4(RsqD(" + w0 + "))"; break;
+      case OP_EXP: value = "vec4(exp2(" + w0 + "))"; break;
+      case OP_LOG: value = "vec4(LogD(" + w0 + "))"; break;
+      case OP_EXPP: value = "ExppD(" + w0 + ")"; break;
+      case OP_LOGP: value = "LogpD(" + w0 + ")"; break;
+      case OP_POW: value = "vec4(pow(abs(" + w0 + "), " + w1 + "))"; break;
+      case OP_LIT: value = "LitD(" + s[0] + ")"; break;
+      case OP_DST:
+        value = "vec4(1.0, " + s[0] + ".y * " + s[1] + ".y, " + s[0] + ".z, " + s[1] + ".w)";
+        break;
+      case OP_FRC: value = "(" + s[0] + " - floor(" + s[0] + "))"; break;
+      case OP_ABS: value = "abs(" + s[0] + ")"; break;
+      case OP_CRS: value = "vec4(cross(" + s[0] + ".xyz, " + s[1] + ".xyz), 0.0)"; break;
+      case OP_NRM: value = "NrmD(" + s[0] + ")"; break;
+      case OP_SINCOS: value = "vec4(cos(" + w0 + "), sin(" + w0 + "), 0.0, 0.0)"; break;
+      case OP_M4x4:
+      case OP_M4x3:
+      case OP_M3x4:
+      case OP_M3x3:
+      case OP_M3x2: {
+        const bool wide = in.opcode == OP_M4x4 || in.opcode == OP_M4x3;
+        std::string rows[4] = {"0.0", "0.0", "0.0", "0.0"};
+        for (int row = 0; row < in.pOp->matrixRows && row < 4; ++row) {
+          std::string matrixRow;
+          if (!Source(src[1], &matrixRow, static_cast<DWORD>(row))) return false;
+          rows[row] = wide ? "dot(" + s[0] + ", " + matrixRow + ")"
+                           : "dot(" + s[0] + ".xyz, " + matrixRow + ".xyz)";
+        }
+        value = "vec4(" + rows[0] + ", " + rows[1] + ", " + rows[2] + ", " + rows[3] + ")";
+        break;
+      }
+      default:
+        return false;
+    }
+    return Destination(in.params[0], in.opcode == OP_MOVA, value, line);
+  }
+
+ public:
+  // The helpers of the instructions whose edge cases GLSL leaves open.
+  static const char* Helpers() {
+    return "float RcpD(float x) { return x == 1.0 ? 1.0 : 1.0 / x; }\n"
+           "float RsqD(float x) { float a = abs(x); return a == 1.0 ? 1.0 : inversesqrt(a); }\n"
+           "float LogD(float x) { float a = abs(x); return a == 0.0 ? uintBitsToFloat(0xFF800000u) : log2(a); }\n"
+           "vec4 ExppD(float w) { float f = floor(w); return vec4(exp2(f), w - f, exp2(w), 1.0); }\n"
+           "vec4 LogpD(float x) {\n"
+           "  float a = abs(x);\n"
+           "  if (a == 0.0) return vec4(uintBitsToFloat(0xFF800000u), 1.0, uintBitsToFloat(0xFF800000u), 1.0);\n"
+           "  float e = floor(log2(a));\n"
+           "  float m = a / exp2(e);\n"
+           "  if (m >= 2.0) { e += 1.0; m *= 0.5; }\n"
+           "  if (m < 1.0) { e -= 1.0; m *= 2.0; }\n"
+           "  return vec4(e, m, log2(a), 1.0);\n"
+           "}\n"
+           "vec4 LitD(vec4 a) {\n"
+           "  float power = clamp(a.w, -128.0, 128.0);\n"
+           "  vec4 r = vec4(1.0, 0.0, 0.0, 1.0);\n"
+           "  if (a.x > 0.0) { r.y = a.x; if (a.y > 0.0) r.z = pow(a.y, power); }\n"
+           "  return r;\n"
+           "}\n"
+           "vec4 NrmD(vec4 a) { float l = length(a.xyz); return l == 0.0 ? vec4(0.0) : a / l; }\n";
+  }
+
+ private:
+  bool m_bV2;
+  const std::vector<SGlTokenInstruction>& m_program;
+  std::map<DWORD, std::array<DWORD, 4>> m_defs;
+  std::map<DWORD, std::array<DWORD, 4>> m_defis;
+  std::map<DWORD, bool> m_defbs;
+  std::map<DWORD, SXxxGlShaderInput> m_inputs;
+  std::set<DWORD> m_temps;
+  std::set<DWORD> m_undeclared;
+  int m_loops = 0;
+};
+
+}  // namespace
+
+bool XxxGlTranslateVertexShader(const DWORD* tokens, std::size_t count, SXxxGlTranslatedShader* out) {
+  if (out == nullptr) return false;
+  bool bV2 = false;
+  std::vector<SGlTokenInstruction> program;
+  if (!GlDecodeTokens(tokens, count, bV2, program)) return false;
+  CGlShaderWriter writer(bV2, program);
+  SXxxGlTranslatedShader translated;
+  if (!writer.Write(&translated)) return false;
+  // The helpers go after the declarations, before main.
+  const std::size_t main = translated.text.find("void main() {\n");
+  translated.text.insert(main, CGlShaderWriter::Helpers());
+  *out = std::move(translated);
+  return true;
+}
+
+namespace {
+
+GLuint GlCompileTranslated(GLenum kind, const std::string& text, std::string* log) {
+  const GLuint shader = glCreateShader(kind);
+  const char* source = text.c_str();
+  glShaderSource(shader, 1, &source, nullptr);
+  glCompileShader(shader);
+  GLint compiled = 0;
+  glGetShaderiv(shader, GL_COMPILE_STATUS, &compiled);
+  if (!compiled) {
+    char message[2048] = {};
+    glGetShaderInfoLog(shader, sizeof message, nullptr, message);
+    if (log != nullptr) *log = message;
+    glDeleteShader(shader);
+    return 0;
+  }
+  return shader;
+}
+
+}  // namespace
+
+bool XxxGlLinkTranslatedShader(const std::string& vertexText, std::string* log) {
+  SXxxGlPixelKey key;
+  key.stages = 1;
+  key.stage[0].colourOp = D3DTOP_SELECTARG1;
+  key.stage[0].colourArg[1] = D3DTA_DIFFUSE;
+  key.stage[0].alphaOp = D3DTOP_SELECTARG1;
+  key.stage[0].alphaArg[1] = D3DTA_DIFFUSE;
+  const GLuint vertex = GlCompileTranslated(GL_VERTEX_SHADER, vertexText, log);
+  const GLuint pixel = vertex != 0 ? GlCompileTranslated(GL_FRAGMENT_SHADER, XxxGlPixelProgram(key), log) : 0;
+  GLuint program = 0;
+  if (vertex != 0 && pixel != 0) {
+    program = glCreateProgram();
+    glAttachShader(program, vertex);
+    glAttachShader(program, pixel);
+    glBindFragDataLocation(program, 0, "oColour");
+    glLinkProgram(program);
+    GLint linked = 0;
+    glGetProgramiv(program, GL_LINK_STATUS, &linked);
+    if (!linked) {
+      char message[2048] = {};
+      glGetProgramInfoLog(program, sizeof message, nullptr, message);
+      if (log != nullptr) *log = message;
+      glDeleteProgram(program);
+      program = 0;
+    }
+  }
+  if (vertex != 0) glDeleteShader(vertex);
+  if (pixel != 0) glDeleteShader(pixel);
+  if (program != 0) glDeleteProgram(program);
+  return program != 0;
+}
+
+bool XxxGlRunTranslatedShader(const SXxxGlTranslatedShader& shader, const std::vector<SShaderVertexInput>& inputs,
+                              const SShaderConstants& constants, SShaderVertexOutput* out, std::string* log) {
+  std::string text = shader.text;
+  text.insert(text.find('\n') + 1, "#define XXX_CAPTURE 1\n");
+  const GLuint vertex = GlCompileTranslated(GL_VERTEX_SHADER, text, log);
+  if (vertex == 0) return false;
+  static const char* const kCaptured[12] = {"xPos", "xD0", "xD1", "xT0", "xT1", "xT2",
+                                            "xT3",  "xT4", "xT5", "xT6", "xT7", "xFog"};
+  constexpr int kFloats = 11 * 4 + 1;
+  const GLuint program = glCreateProgram();
+  glAttachShader(program, vertex);
+  glTransformFeedbackVaryings(program, 12, kCaptured, GL_INTERLEAVED_ATTRIBS);
+  glLinkProgram(program);
+  glDeleteShader(vertex);
+  GLint linked = 0;
+  glGetProgramiv(program, GL_LINK_STATUS, &linked);
+  if (!linked) {
+    char message[2048] = {};
+    glGetProgramInfoLog(program, sizeof message, nullptr, message);
+    if (log != nullptr) *log = message;
+    glDeleteProgram(program);
+    return false;
+  }
+  glUseProgram(program);
+  glUniform4fv(glGetUniformLocation(program, "uC"), 256, &constants.f[0][0]);
+  glUniform4iv(glGetUniformLocation(program, "uI"), 16, &constants.i[0][0]);
+  GLint bools[16];
+  for (int i = 0; i < 16; ++i) bools[i] = constants.b[i] ? 1 : 0;
+  glUniform1iv(glGetUniformLocation(program, "uB"), 16, bools);
+  GLuint vao = 0, buffer = 0;
+  glGenVertexArrays(1, &vao);
+  glBindVertexArray(vao);
+  for (const SXxxGlShaderInput& input : shader.inputs) {
+    float value[4] = {0, 0, 0, 1};
+    for (const SShaderVertexInput& given : inputs) {
+      if (given.usage == input.usage && given.usageIndex == input.usageIndex) std::memcpy(value, given.value, sizeof value);
+    }
+    glDisableVertexAttribArray(input.location);
+    glVertexAttrib4fv(input.location, value);
+  }
+  glGenBuffers(1, &buffer);
+  glBindBuffer(GL_TRANSFORM_FEEDBACK_BUFFER, buffer);
+  glBufferData(GL_TRANSFORM_FEEDBACK_BUFFER, kFloats * sizeof(float), nullptr, GL_STREAM_READ);
+  glBindBufferBase(GL_TRANSFORM_FEEDBACK_BUFFER, 0, buffer);
+  glEnable(GL_RASTERIZER_DISCARD);
+  glBeginTransformFeedback(GL_POINTS);
+  glDrawArrays(GL_POINTS, 0, 1);
+  glEndTransformFeedback();
+  glDisable(GL_RASTERIZER_DISCARD);
+  float captured[kFloats] = {};
+  glGetBufferSubData(GL_TRANSFORM_FEEDBACK_BUFFER, 0, sizeof captured, captured);
+  glBindBufferBase(GL_TRANSFORM_FEEDBACK_BUFFER, 0, 0);
+  glDeleteBuffers(1, &buffer);
+  glBindVertexArray(0);
+  glDeleteVertexArrays(1, &vao);
+  glUseProgram(0);
+  glDeleteProgram(program);
+  SShaderVertexOutput result;
+  std::memcpy(result.oPos, captured, sizeof(float) * 4);
+  std::memcpy(result.oD, captured + 4, sizeof(float) * 8);
+  std::memcpy(result.oT, captured + 12, sizeof(float) * 32);
+  result.oFog = captured[44];
+  *out = result;
+  return true;
+}

@@ -1,0 +1,49 @@
+// Vertex shaders 1.1 and 2.0 as GLSL 3.30: the token stream written out as
+// one vertex program that computes what the token interpreter computes and
+// hands its outputs to the generated pixel path.
+//
+// Input register vN is the attribute at location N (attributes a draw does
+// not feed read (0, 0, 0, 1), as undeclared inputs do). The float constants
+// are the uniform array uC[256], the integer and boolean ones uI[16] and
+// uB[16]; registers the shader defines are literals in the program. oPos
+// becomes the clip position with Direct3D's depth range and pixel centres
+// (uniform uViewport as the fixed-function path has it); oD0 and oD1 (each
+// clamped to [0, 1] as the rasteriser does), oT0-oT7 and oFog become the
+// pixel path's vDiffuse, vSpecular, vTex0-vTex7 and vFogDepth. oPts is
+// ignored.
+#pragma once
+
+#include <cstddef>
+#include <string>
+#include <vector>
+
+#include "platform/d3d9/D3D9Types.h"
+#include "platform/d3d9/ShaderInterpreter.h"
+
+struct SXxxGlShaderInput {
+  BYTE usage = 0;       // a D3DDECLUSAGE
+  BYTE usageIndex = 0;
+  UINT location = 0;    // the input register's number
+};
+
+struct SXxxGlTranslatedShader {
+  std::string text;                        // the GLSL vertex program
+  std::vector<SXxxGlShaderInput> inputs;   // from the dcl instructions
+  bool version2 = false;
+};
+
+// false (out untouched) for tokens that are not a well-formed vertex shader
+// 1.1 or 2.0 of the instructions the interpreter runs.
+bool XxxGlTranslateVertexShader(const DWORD* tokens, std::size_t count, SXxxGlTranslatedShader* out);
+
+// Whether a translated vertex program compiles and links with the pixel
+// path of one stage (diffuse through) in the current GL context; false with
+// the compiler's or linker's message in log.
+bool XxxGlLinkTranslatedShader(const std::string& vertexText, std::string* log);
+
+// Runs a translated program on one vertex in the current GL context and
+// captures its outputs with transform feedback, oPos as the shader wrote it
+// (oPts is not captured); false with the message in log when it does not
+// build. For comparing a translation with the interpreter.
+bool XxxGlRunTranslatedShader(const SXxxGlTranslatedShader& shader, const std::vector<SShaderVertexInput>& inputs,
+                              const SShaderConstants& constants, SShaderVertexOutput* out, std::string* log);

@@ -1,0 +1,176 @@
+// Draws through a vertex shader and a vertex declaration on the OpenGL
+// backend: where a transformed quad lands, how D3DCOLOR elements arrive,
+// and which constant registers are uploaded again.
+#include <gtest/gtest.h>
+
+#ifdef VORNA_HAVE_GL
+
+#include <string>
+#include <vector>
+
+#include "platform/d3d9/D3DXShader.h"
+#include "platform/d3d9/gl/D3D9GlShaderDraw.h"
+#include "platform/tests/D3D9GlFixture.h"
+#include "platform/tests/SpriteShaderTexts.h"
+
+namespace vorna_gl_test {
+namespace {
+
+struct SColourVertex {
+  float x, y, z;
+  D3DCOLOR colour;
+};
+
+constexpr D3DVERTEXELEMENT9 kColourElements[] = {
+    {0, 0, D3DDECLTYPE_FLOAT3, D3DDECLMETHOD_DEFAULT, D3DDECLUSAGE_POSITION, 0},
+    {0, 12, D3DDECLTYPE_D3DCOLOR, D3DDECLMETHOD_DEFAULT, D3DDECLUSAGE_COLOR, 0},
+    D3DDECL_END(),
+};
+
+class D3D9GlShaderDrawTest : public D3D9GlTest {
+ protected:
+  void TearDown() override {
+    if (m_shader != nullptr) m_shader->Release();
+    if (m_declaration != nullptr) m_declaration->Release();
+    D3D9GlTest::TearDown();
+  }
+
+  // Assembles the text, creates the shader and the colour declaration and
+  // sets both; c0-c3 hold the identity.
+  void UseShader(const char* text) {
+    ID3DXBuffer* tokens = nullptr;
+    ID3DXBuffer* errors = nullptr;
+    ASSERT_EQ(D3DXAssembleShader(text, static_cast<UINT>(std::string(text).size()), nullptr, nullptr, 0, &tokens,
+                                 &errors),
+              D3D_OK);
+    if (errors != nullptr) errors->Release();
+    if (m_shader != nullptr) m_shader->Release();
+    m_shader = nullptr;
+    ASSERT_EQ(m_device->CreateVertexShader(static_cast<const DWORD*>(tokens->GetBufferPointer()), &m_shader), D3D_OK);
+    tokens->Release();
+    if (m_declaration == nullptr) {
+      ASSERT_EQ(m_device->CreateVertexDeclaration(kColourElements, &m_declaration), D3D_OK);
+    }
+    ASSERT_EQ(m_device->SetVertexShader(m_shader), D3D_OK);
+    ASSERT_EQ(m_device->SetVertexDeclaration(m_declaration), D3D_OK);
+    const float identity[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
+    ASSERT_EQ(m_device->SetVertexShaderConstantF(0, identity, 4), D3D_OK);
+    ASSERT_EQ(m_device->SetRenderState(D3DRS_CULLMODE, D3DCULL_NONE), D3D_OK);
+  }
+
+  // A quad from clip-space (left, top) to (right, bottom) at depth 0.5.
+  void DrawQuad(float left, float top, float right, float bottom, D3DCOLOR colour) {
+    const SColourVertex quad[4] = {
+        {left, top, 0.5f, colour},
+        {right, top, 0.5f, colour},
+        {left, bottom, 0.5f, colour},
+        {right, bottom, 0.5f, colour},
+    };
+    ASSERT_EQ(m_device->BeginScene(), D3D_OK);
+    EXPECT_EQ(m_device->DrawPrimitiveUP(D3DPT_TRIANGLESTRIP, 2, quad, sizeof(SColourVertex)), D3D_OK);
+    ASSERT_EQ(m_device->EndScene(), D3D_OK);
+  }
+
+  IDirect3DVertexShader9* m_shader = nullptr;
+  IDirect3DVertexDeclaration9* m_declaration = nullptr;
+};
+
+constexpr const char* kPassShader =
+    "vs_1_1\n"
+    "dcl_position v0\n"
+    "dcl_color v1\n"
+    "m4x4 oPos, v0, c0\n"
+    "mov oD0, v1\n";
+
+TEST_F(D3D9GlShaderDrawTest, ATransformedQuadCoversThePixelsDirect3DGivesIt) {
+  UseShader(kPassShader);
+  ASSERT_EQ(m_device->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, 0x00000000, 1.0f, 0), D3D_OK);
+  // x from -0.5 to 0.5 is pixels 16 to 48 of 64, y from 0.5 to -0.5 rows 8
+  // to 24 of 32: with Direct3D's pixel centres pixels 16-47 and rows 8-23.
+  DrawQuad(-0.5f, 0.5f, 0.5f, -0.5f, 0xFF20C040u);
+  const std::vector<DWORD> frame = Frame();
+  ASSERT_EQ(frame.size(), 64u * 32u);
+  int wrong = 0;
+  for (UINT y = 0; y < 32; ++y) {
+    for (UINT x = 0; x < 64; ++x) {
+      const bool inside = x >= 16 && x < 48 && y >= 8 && y < 24;
+      const DWORD expected = inside ? 0x20C040u : 0u;
+      if ((frame[y * 64 + x] & 0xFFFFFFu) != expected && ++wrong <= 5) {
+        ADD_FAILURE() << "pixel (" << x << ", " << y << ") is " << std::hex << (frame[y * 64 + x] & 0xFFFFFFu);
+      }
+    }
+  }
+  EXPECT_EQ(wrong, 0);
+}
+
+TEST_F(D3D9GlShaderDrawTest, AColourElementArrivesInItsChannelsWithItsAlpha) {
+  // 0xFF0000FF: blue, alpha full. The second shader shows the alpha as
+  // grey levels.
+  const struct {
+    const char* text;
+    DWORD expected;
+  } cases[] = {
+      {kPassShader, 0x0000FFu},
+      {"vs_1_1\ndcl_position v0\ndcl_color v1\nm4x4 oPos, v0, c0\nmov oD0, v1.w\n", 0xFFFFFFu},
+      {"vs_1_1\ndcl_position v0\ndcl_color v1\nm4x4 oPos, v0, c0\nmov oD0, v1.zyxw\n", 0xFF0000u},
+  };
+  for (const auto& c : cases) {
+    UseShader(c.text);
+    ASSERT_EQ(m_device->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, 0x00808080u, 1.0f, 0), D3D_OK);
+    DrawQuad(-1.0f, 1.0f, 1.0f, -1.0f, 0xFF0000FFu);
+    EXPECT_EQ(PixelAt(32, 16), c.expected) << c.text;
+  }
+}
+
+TEST_F(D3D9GlShaderDrawTest, ConstantsAreUploadedOnlyWhereTheyChangedSinceTheProgramsLastDraw) {
+  UseShader(kPassShader);
+  ASSERT_EQ(m_device->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, 0, 1.0f, 0), D3D_OK);
+  const std::uint64_t start = XxxGlVertexConstantUploads();
+  DrawQuad(-1.0f, 1.0f, 1.0f, -1.0f, 0xFF102030u);
+  // A new program takes every register once.
+  EXPECT_EQ(XxxGlVertexConstantUploads() - start, 256u);
+  // The same values set again, and a second draw: nothing goes up.
+  const float identity[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
+  ASSERT_EQ(m_device->SetVertexShaderConstantF(0, identity, 4), D3D_OK);
+  DrawQuad(-1.0f, 1.0f, 1.0f, -1.0f, 0xFF102030u);
+  EXPECT_EQ(XxxGlVertexConstantUploads() - start, 256u);
+  // Two registers changed (c1 and c7), one set to its own value (c6): two
+  // uploads, and the draw sees the new c1 (y scaled by 2, same pixels).
+  const float changed[12] = {0, 2, 0, 0, 0, 0, 0, 0, 5, 5, 5, 5};
+  ASSERT_EQ(m_device->SetVertexShaderConstantF(1, changed, 1), D3D_OK);
+  ASSERT_EQ(m_device->SetVertexShaderConstantF(6, changed + 4, 2), D3D_OK);
+  DrawQuad(-1.0f, 0.5f, 1.0f, -0.5f, 0xFF405060u);
+  EXPECT_EQ(XxxGlVertexConstantUploads() - start, 258u);
+  EXPECT_EQ(PixelAt(32, 1), 0x405060u);
+  EXPECT_EQ(PixelAt(32, 30), 0x405060u);
+}
+
+TEST_F(D3D9GlShaderDrawTest, VertexFogIsTheShadersFogOutput) {
+  // The sprite batch's distance fog: oFog = c4.x - z * c4.y.
+  UseShader(kDistanceFogShader);
+  const float fog[4] = {0.5f, 0.5f, 0.0f, 0.0f};  // z 0.5: oFog 0.25
+  ASSERT_EQ(m_device->SetVertexShaderConstantF(4, fog, 1), D3D_OK);
+  ASSERT_EQ(m_device->SetRenderState(D3DRS_FOGENABLE, TRUE), D3D_OK);
+  ASSERT_EQ(m_device->SetRenderState(D3DRS_FOGCOLOR, 0x00FFFFFFu), D3D_OK);
+  ASSERT_EQ(m_device->SetRenderState(D3DRS_FOGTABLEMODE, D3DFOG_NONE), D3D_OK);
+  ASSERT_EQ(m_device->SetRenderState(D3DRS_FOGVERTEXMODE, D3DFOG_LINEAR), D3D_OK);
+  ASSERT_EQ(m_device->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, 0, 1.0f, 0), D3D_OK);
+  DrawQuad(-1.0f, 1.0f, 1.0f, -1.0f, 0xFF000040u);
+  // 0.25 of the vertex colour, 0.75 of the fog colour: 191, 191, 207.
+  const DWORD pixel = PixelAt(32, 16);
+  const int expected[3] = {207, 191, 191};  // blue, green, red
+  for (int channel = 0; channel < 3; ++channel) {
+    EXPECT_NEAR(static_cast<int>((pixel >> (8 * channel)) & 0xFF), expected[channel], 2) << std::hex << pixel;
+  }
+}
+
+}  // namespace
+}  // namespace vorna_gl_test
+
+#else
+
+TEST(D3D9GlShaderDrawTest, NotInThisBuild) {
+  GTEST_SKIP() << "the OpenGL backend is not in this build (libepoxy was not found)";
+}
+
+#endif
