@@ -130,6 +130,7 @@ pch_probe=
   echo "  description = gcc precompiled header \$out"
   n=0
   while IFS=$'\t' read -r what count command; do
+    extra=
     if [ -z "$command" ]; then
       command=$what
       source=${command##* }
@@ -141,6 +142,9 @@ pch_probe=
       source=${command##* }
       out=${what%.cpp}.ok
       what="$what ($count sources)"
+      # A source's own anonymous-namespace fixture is no fault when that
+      # source is included in a batch.
+      extra=" -Wno-subobject-linkage"
     fi
     order=
     # The sources that use gtest (its usage requirements define
@@ -160,7 +164,7 @@ pch_probe=
         echo "build $pch.gch: pch $pch"
         echo "  cmd = ${flags//\$/\$\$}"
       fi
-      command="$flags -include $src/$check/$pch -Werror=invalid-pch -fsyntax-only $source"
+      command="$flags -include $src/$check/$pch -Werror=invalid-pch$extra -fsyntax-only $source"
       order=" | $pch.gch"
       if [ -z "$pch_probe" ]; then pch_probe="$key $command"; fi
     fi
