@@ -2,7 +2,13 @@
 # gcc's check of the code without building it (the test build uses clang;
 # both compilers must accept the code):
 # - every source of the checkout that the gcc preset compiles (game,
-#   platform, tools, tests, fuzz targets, benchmarks) with -fsyntax-only;
+#   platform, tools, tests, fuzz targets, benchmarks) with -fsyntax-only:
+#   the game's sources each on its own; the test sources (those that use
+#   gtest) in the batches of the unity build (a generated file including up
+#   to CMAKE_UNITY_BUILD_BATCH_SIZE sources of one target, the sources of
+#   VORNA_UNITY_ALONE on their own), which saves parsing gtest and the
+#   game's headers again for each; a batch's errors name the failing source
+#   through the include chain;
 # - every header on its own, in a translation unit that includes nothing
 #   else, so that each header includes what it uses.
 #   bash scripts/gcc-check.sh
@@ -42,6 +48,63 @@ if [ -n "${GCC_CHECK_SKIP:-}" ]; then
   echo "gcc-check: $(($(wc -l <"$check/commands.txt") - $(wc -l <"$check/commands.kept"))) sources left to the release build"
   mv "$check/commands.kept" "$check/commands.txt"
 fi
+
+escape() { sed -e 's/\$/$$/g' -e 's/:/$:/g' -e 's/ /$ /g' <<<"$1"; }
+# Writes a file only when its text changes (ninja then keeps what it built).
+write_if_changed() {
+  if [ "$(cat "$1" 2>/dev/null)" != "$2" ]; then echo "$2" >"$1"; fi
+}
+
+# The batches: the gcc preset configured once more as a unity build in
+# build/gcc/unity (the test preset's batch size), only for the batch files
+# CMake writes there. A batch is checked as one translation unit, with the
+# compile command of its sources in the gcc preset, when all of its sources
+# use gtest and share one command; sources left to the release build
+# (GCC_CHECK_SKIP) are left out of it, and a batch of one source is that
+# source alone. Otherwise its sources are checked alone.
+batch_size=$(sed -nE 's/.*"CMAKE_UNITY_BUILD_BATCH_SIZE": *"([0-9]+)".*/\1/p' CMakePresets.json | head -n 1)
+cmake --preset gcc -B "$build/unity" -DCMAKE_UNITY_BUILD=ON \
+  -DCMAKE_UNITY_BUILD_BATCH_SIZE="${batch_size:-12}" >/dev/null
+declare -A flags_of
+while IFS= read -r command; do
+  flags_of[${command##* }]=${command% -fsyntax-only *}
+done <"$check/commands.txt"
+mkdir -p "$check/batches"
+: >"$check/batches.txt"
+declare -A batched
+while IFS= read -r unity; do
+  members=()
+  flags=
+  usable=1
+  while IFS= read -r member; do
+    member_flags=${flags_of[$member]:-}
+    if [ -z "$member_flags" ]; then continue; fi
+    if [[ $member_flags != *" -DGTEST_HAS_PTHREAD=1 "* ]] \
+      || { [ -n "$flags" ] && [ "$member_flags" != "$flags" ]; }; then
+      usable=
+      break
+    fi
+    flags=$member_flags
+    members+=("$member")
+  done < <(sed -nE 's/^#include "(.*)"$/\1/p' "$unity")
+  count=${#members[@]}
+  if [ -z "$usable" ] || [ "$count" -lt 2 ]; then continue; fi
+  # .../CMakeFiles/<target>.dir/Unity/unity_<n>_cxx.cxx
+  target=${unity%.dir/Unity/*}
+  target=${target##*/}
+  n=${unity##*/unity_}
+  n=${n%_cxx.cxx}
+  batch=batches/${target}_$n.cpp
+  text="/* gcc-check: a batch of the unity build's $unity */"
+  for member in "${members[@]}"; do
+    text+=$'\n'"#include \"$member\""
+    batched[$member]=1
+  done
+  write_if_changed "$check/$batch" "$text"
+  printf '%s\t%s\t%s -fsyntax-only %s\n' "$batch" "$count" "$flags" "$src/$check/$batch" \
+    >>"$check/batches.txt"
+done < <(find "$build/unity" -path '*.dir/Unity/unity_*_cxx.cxx' | sort -V)
+
 # Headers are checked with the flags of a test source of the game (the
 # longest: its include folders reach everything a header may include).
 header_command=$(grep -E -- " -fsyntax-only $src/[^ ]*/tests/[^ ]*\.cpp$" "$check/commands.txt" \
@@ -52,12 +115,7 @@ if [ -z "$header_command" ]; then
   exit 1
 fi
 
-escape() { sed -e 's/\$/$$/g' -e 's/:/$:/g' -e 's/ /$ /g' <<<"$1"; }
-# Writes a file only when its text changes (ninja then keeps what it built).
-write_if_changed() {
-  if [ "$(cat "$1" 2>/dev/null)" != "$2" ]; then echo "$2" >"$1"; fi
-}
-declare -A pch_done
+declare -A pch_done pch_key
 pch_probe=
 {
   echo "rule check"
@@ -71,15 +129,33 @@ pch_probe=
   echo "  deps = gcc"
   echo "  description = gcc precompiled header \$out"
   n=0
-  while IFS= read -r command; do
-    source=${command##* }
-    n=$((n + 1))
+  while IFS=$'\t' read -r what count command; do
+    extra=
+    if [ -z "$command" ]; then
+      command=$what
+      source=${command##* }
+      if [ -n "${batched[$source]:-}" ]; then continue; fi
+      what=${source#"$src"/}
+      n=$((n + 1))
+      out=sources/$n.ok
+    else
+      source=${command##* }
+      out=${what%.cpp}.ok
+      what="$what ($count sources)"
+      # A source's own anonymous-namespace fixture is no fault when that
+      # source is included in a batch.
+      extra=" -Wno-subobject-linkage"
+    fi
     order=
     # The sources that use gtest (its usage requirements define
     # GTEST_HAS_PTHREAD).
     if [[ $command == *" -DGTEST_HAS_PTHREAD=1 "* ]]; then
       flags=${command% -fsyntax-only *}
-      key=$(md5sum <<<"$flags" | cut -c1-12)
+      key=${pch_key[$flags]:-}
+      if [ -z "$key" ]; then
+        key=$(md5sum <<<"$flags" | cut -c1-12)
+        pch_key[$flags]=$key
+      fi
       pch=pch/$key/gtest.h
       if [ -z "${pch_done[$key]:-}" ]; then
         pch_done[$key]=1
@@ -88,14 +164,14 @@ pch_probe=
         echo "build $pch.gch: pch $pch"
         echo "  cmd = ${flags//\$/\$\$}"
       fi
-      command="$flags -include $src/$check/$pch -Werror=invalid-pch -fsyntax-only $source"
+      command="$flags -include $src/$check/$pch -Werror=invalid-pch$extra -fsyntax-only $source"
       order=" | $pch.gch"
       if [ -z "$pch_probe" ]; then pch_probe="$key $command"; fi
     fi
-    echo "build sources/$n.ok: check $(escape "$source")$order"
+    echo "build $out: check $(escape "$source")$order"
     echo "  cmd = ${command//\$/\$\$}"
-    echo "  what = ${source#"$src"/}"
-  done <"$check/commands.txt"
+    echo "  what = $what"
+  done < <(cat "$check/batches.txt" "$check/commands.txt")
   while IFS= read -r header; do
     tu="headers/${header%.h}.cpp"
     mkdir -p "$check/$(dirname "$tu")"
@@ -107,7 +183,7 @@ pch_probe=
 } >"$check/build.ninja.new"
 mv "$check/build.ninja.new" "$check/build.ninja"
 
-echo "gcc-check: $(grep -c '^build sources/' "$check/build.ninja") sources, $(grep -c '^build headers/' "$check/build.ninja") headers"
+echo "gcc-check: $(grep -c '^build sources/' "$check/build.ninja") sources alone, ${#batched[@]} in $(wc -l <"$check/batches.txt") batches, $(grep -c '^build headers/' "$check/build.ninja") headers"
 ninja -C "$check" -j "$jobs"
 
 # gcc falls back to the header's text without a word when it finds no usable
