@@ -11,6 +11,7 @@
 #include "world/attributes/OnBuild.h"
 #include "world/attributes/OnShelter.h"
 #include "world/attributes/SquareBase.h"
+#include "world/areas/WorldArea.h"
 
 class CMapGrid;
 class COnWorldAttribute;
@@ -57,8 +58,34 @@ class AArea : public AttributeControl {
   // entity (DieStart.cpp).
   void ReleaseEntityData(SEntity* entity) override;
 
+  // The world areas of the maps (world/areas/).
+  void BuildAreas(SEntity* mapEntity, CMap* map, BYTE areaType, CMap* groundMap = nullptr,
+                  const BYTE* walkGrid = nullptr) {
+    m_Areas.BuildAreas(mapEntity, map, areaType, groundMap, walkGrid);
+  }
+  CWorldArea* FindArea(const CMap* map, Vec2 point) { return m_Areas.FindArea(map, point); }
+  void RemoveMapAreas(const CMap* map) { m_Areas.RemoveMapAreas(map); }
+  CWorldAreaSet& GetAreas() { return m_Areas; }
+
+  // Per-entity operations on the entity's area record; each does nothing
+  // without one, and the getters answer 0, false or (0, 0).
+  static AreaEntity* GetRecord(const SEntity* entity);
+  void SetRadius(SEntity* entity, float radius);
+  void SetPosition(SEntity* entity, float x, float y, float z);
+  void ClearAccelerations(SEntity* entity);
+  void SetTurnRate(SEntity* entity, float rate);
+  float GetRadius(const SEntity* entity) const;
+  // The air radius of the type's square-base shell, 0 without one.
+  float GetAirRadius(const SEntity* entity) const;
+  bool IsLocked(const SEntity* entity) const;
+  bool IsIdleLocked(const SEntity* entity) const;
+  bool IsAttackLocked(const SEntity* entity) const;
+  bool IsPassiveMoving(const SEntity* entity) const;
+  Vec2 GetVelocity(const SEntity* entity) const;
+
  private:
   std::vector<SGroundObstaclePoint> m_GroundObstaclePoints;
+  CWorldAreaSet m_Areas;
 };
 extern AArea* g_pAArea;
 

@@ -67,6 +67,18 @@ inline float FastSqrt(float value) {
   return FloatFromBits(mantissa | exponent);
 }
 
+// Rough square root on the bit pattern alone, without the mantissa table:
+// the bits taken as a signed integer, less the bits of 1.0, halved with the
+// sign kept, plus the bits of 1.0 again. Exact for even powers of two, up to
+// up to 6.1 % high in between; 0 gives the tiny positive value with bits
+// 0x1FC00000. Every peer computes distances of the world areas with it, so it
+// stays as it is.
+inline float RoughBitSqrt(float value) {
+  const int32_t bits = static_cast<int32_t>(FloatBits(value));
+  const int32_t halved = (bits - 0x3F800000) >> 1;
+  return FloatFromBits(static_cast<DWORD>(halved + 0x3F800000));
+}
+
 // A cell of 16-bit coordinates as the distance helpers take it.
 struct SCellPoint16 {
   SHORT x;

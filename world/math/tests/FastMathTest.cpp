@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include "world/math/FastMath.h"
 #include "world/math/Vectors.h"
 #include "world/math/WorldIds.h"
@@ -145,6 +147,42 @@ TEST_F(FastMathTest, IsBitSetOneBased) {
   };
   const Case cases[] = {{0x1, 1, 1}, {0x1, 2, 0}, {0x80000000u, 0, 1}, {0x80000000u, 32, 1}, {0x4, 3, 1}, {0x4, 0, 0}};
   for (const Case& c : cases) EXPECT_EQ(IsBitSetOneBased(c.mask, c.n), c.expected) << c.mask << " " << c.n;
+}
+
+}  // namespace
+
+namespace {
+
+// The rough root works on the bits alone: exact on even powers of two, the
+// fixed tiny value for 0, never the table root's value between.
+TEST(RoughBitSqrtTest, TableOfCases) {
+  struct Case {
+    float value;
+    DWORD bits;
+  };
+  const Case cases[] = {
+      {0.0f, 0x1FC00000u},      // 0 gives a tiny positive value, not 0
+      {1.0f, 0x3F800000u},      // 1
+      {4.0f, 0x40000000u},      // 2
+      {16.0f, 0x40800000u},     // 4
+      {0.25f, 0x3F000000u},     // 0.5
+      {2.0f, 0x3FC00000u},      // 1.5 (exact root 1.414...)
+      {9.0f, 0x40480000u},      // 3.125 (exact root 3)
+      {3.0f, 0x3FE00000u},      // 1.75 (exact root 1.732...)
+      {64.0f, 0x41000000u},     // 8
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(FloatBits(RoughBitSqrt(c.value)), c.bits) << c.value;
+  }
+  EXPECT_GT(RoughBitSqrt(0.0f), 0.0f);
+}
+
+TEST(RoughBitSqrtTest, NeverBelowTheRootAndAtMostSixPercentAbove) {
+  for (float v = 0.01f; v < 10000.0f; v *= 1.37f) {
+    const float root = std::sqrt(v);
+    EXPECT_GE(RoughBitSqrt(v), root * 0.9999f) << v;
+    EXPECT_LE(RoughBitSqrt(v), root * 1.0625f) << v;
+  }
 }
 
 }  // namespace

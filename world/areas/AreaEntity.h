@@ -1,0 +1,77 @@
+// The record of a moving entity inside a world area: where it stands, how it
+// moves and what steers it. The unit lists hold these records by value and
+// copy them bytewise when they move.
+#pragma once
+
+#include "platform/win32/Win32Types.h"
+
+class CWorldArea;
+struct SEntity;
+
+// States of an area record (the dump prints their names).
+enum EAreaEntityState : BYTE {
+  eInvalid = 0,
+  eIdle = 1,
+  eIdleLocked = 2,
+  eIdleAttackLocked = 3,
+  eAction = 4,
+  eArrived = 5,
+  ePassiveMoving = 6,
+  eMovingBack = 7,
+  ePhysicsIdle = 8,
+  ePhysicsMove = 9,
+};
+
+// Kinds of record: the unit list that holds it.
+inline constexpr BYTE kAreaRecordGround = 0;
+inline constexpr BYTE kAreaRecordAir = 1;
+inline constexpr BYTE kAreaRecordPhysics = 2;
+
+struct AreaEntity {
+  float afPush[2] = {0, 0};
+  DWORD dwPhysicsStartFrame = 0;
+  DWORD dwAvoidanceCalls = 0;
+  float afSteeringA[2] = {0, 0};
+  float afSteeringB[2] = {0, 0};
+  SEntity* pOwner = nullptr;
+  BYTE ucKind = kAreaRecordGround;
+  DWORD dwMoveFlags = 0;
+  BYTE ucState = eInvalid;
+  float Radius = 0;
+  float fLockedRadius = 0;
+  float fEnemyRadius = 0;
+  float fSpeedLimit = 0;
+  float fCurrentSpeed = 0;
+  float fTurnRate = 0;
+  float fAcceleration = 0;
+  float fBraking = 0;
+  float Position[2] = {0, 0};
+  float Speed[2] = {0, 0};
+  float Target[2] = {0, 0};
+  float MinRange = 0;
+  float MaxRange = 0;
+  CWorldArea* pOwnerArea = nullptr;
+  CWorldArea* pNextArea = nullptr;
+  DWORD NumStopping = 0;
+  DWORD Total = 0;
+  DWORD dwLastStepFrame = 0;
+  DWORD dwGoalFrame = 0;
+  float fHeight = 0;
+  float fHeightOffset = 0;
+  BYTE NumRightEvade = 0;
+  BYTE NumLeftEvade = 0;
+  BYTE NumStaticEvade = 0;
+  BYTE FormationStop = 0;
+  float fClosestApproach = 0;
+  float fVerticalSpeed = 0;
+  float fGravityStep = 0;
+  DWORD dwPhysicsFlags = 0;
+  DWORD dwMovingBackFrame = 0;
+
+  bool IsLockedState() const { return ucState == eIdleLocked || ucState == eIdleAttackLocked; }
+  // The radius the record keeps in its current state: the locked radius
+  // while locked in place, else its collision radius.
+  float GetCoreRadius() const { return IsLockedState() ? fLockedRadius : Radius; }
+  // The layer of the owner entity (0 ground, 1 air); 0 without owner.
+  BYTE GetLayer() const;
+};
