@@ -10,19 +10,8 @@ using namespace ShaderTokens;
 
 namespace {
 
-struct SParam {
-  DWORD token = 0;
-  DWORD relToken = 0;  // versions 2.0 and later: the address-register token
-};
-
-struct SInstruction {
-  WORD opcode = 0;
-  const SOpInfo* pOp = nullptr;
-  SParam params[4];
-  int nParams = 0;
-  DWORD extra[4] = {};  // dcl's usage token, def's values
-  std::size_t jump = 0;  // flow control: the matching instruction
-};
+using SParam = SShaderParam;
+using SInstruction = SShaderInstruction;
 
 struct SVec {
   float v[4] = {};
@@ -102,8 +91,9 @@ float Dot(const SVec& a, const SVec& b, int n) {
 
 SVec Splat(float f) { return SVec{{f, f, f, f}}; }
 
-// Reads the instruction list; false for malformed tokens.
-bool Decode(const DWORD* tokens, std::size_t count, bool& bV2, std::vector<SInstruction>& program) {
+}  // namespace
+
+bool ShaderDecodeVertex(const DWORD* tokens, std::size_t count, bool& bV2, std::vector<SShaderInstruction>& program) {
   if (!tokens || count < 2) return false;
   const DWORD version = tokens[0];
   if ((version & 0xFFFF0000) != kVertexVersionBase) return false;
@@ -176,13 +166,12 @@ bool Decode(const DWORD* tokens, std::size_t count, bool& bV2, std::vector<SInst
   return open.empty();
 }
 
-}  // namespace
 
 HRESULT ShaderRunVertex(const DWORD* tokens, std::size_t count, const std::vector<SShaderVertexInput>& inputs,
                         const SShaderConstants& constants, SShaderVertexOutput& out) {
   bool bV2 = false;
   std::vector<SInstruction> program;
-  if (!Decode(tokens, count, bV2, program)) return D3DERR_INVALIDCALL;
+  if (!ShaderDecodeVertex(tokens, count, bV2, program)) return D3DERR_INVALIDCALL;
   CMachine m(bV2, constants);
   // Definitions hold for the whole run, whatever their place.
   for (const SInstruction& in : program) {

@@ -35,6 +35,30 @@ struct SShaderVertexOutput {
   float oPts = 0;
 };
 
+namespace ShaderTokens {
+struct SOpInfo;
+}
+
+struct SShaderParam {
+  DWORD token = 0;
+  DWORD relToken = 0;  // versions 2.0 and later: the address-register token
+};
+
+struct SShaderInstruction {
+  WORD opcode = 0;
+  const ShaderTokens::SOpInfo* pOp = nullptr;
+  SShaderParam params[4];
+  int nParams = 0;
+  DWORD extra[4] = {};   // dcl's usage token, def's values
+  std::size_t jump = 0;  // flow control: the matching instruction
+};
+
+// Reads the instruction list of a vertex shader 1.1 or 2.0: if jumps to its
+// else or endif, else to its endif, rep past its endrep. false for tokens
+// that are not a well-formed shader (unknown instructions, lengths that do
+// not agree, unbalanced flow control).
+bool ShaderDecodeVertex(const DWORD* tokens, std::size_t count, bool& bV2, std::vector<SShaderInstruction>& program);
+
 // D3D_OK with the outputs; D3DERR_INVALIDCALL for tokens that are not a
 // well-formed vertex shader (nothing is written to out then), E_FAIL when
 // the executed instruction count passes its limit.

@@ -15,98 +15,8 @@ using namespace ShaderTokens;
 
 namespace {
 
-struct SGlTokenParam {
-  DWORD token = 0;
-  DWORD relToken = 0;  // versions 2.0 and later: the address-register token
-};
-
-struct SGlTokenInstruction {
-  WORD opcode = 0;
-  const SOpInfo* pOp = nullptr;
-  SGlTokenParam params[4];
-  int nParams = 0;
-  DWORD extra[4] = {};  // dcl's usage token, def's values
-};
-
-// Reads the instruction list with the interpreter's rules; false for
-// malformed tokens or unbalanced flow control.
-bool GlDecodeTokens(const DWORD* tokens, std::size_t count, bool& bV2, std::vector<SGlTokenInstruction>& program) {
-  if (!tokens || count < 2) return false;
-  const DWORD version = tokens[0];
-  if (version != VertexVersion(1, 1) && version != VertexVersion(2, 0)) return false;
-  bV2 = version == VertexVersion(2, 0);
-  std::size_t pos = 1;
-  std::vector<WORD> open;
-  for (;;) {
-    if (pos >= count) return false;
-    const DWORD token = tokens[pos++];
-    if (token == kEndToken) break;
-    SGlTokenInstruction instruction;
-    instruction.opcode = static_cast<WORD>(token & kOpcodeMask);
-    if (instruction.opcode == OP_COMMENT) {
-      const std::size_t skip = (token >> 16) & 0x7FFF;
-      if (skip > count - pos) return false;
-      pos += skip;
-      continue;
-    }
-    const std::size_t start = pos;
-    auto take = [&](DWORD& value) {
-      if (pos >= count) return false;
-      value = tokens[pos++];
-      return true;
-    };
-    switch (instruction.opcode) {
-      case OP_DCL:
-        if (!take(instruction.extra[0]) || !take(instruction.params[0].token)) return false;
-        instruction.nParams = 1;
-        break;
-      case OP_DEF:
-      case OP_DEFI:
-      case OP_DEFB: {
-        if (!take(instruction.params[0].token)) return false;
-        instruction.nParams = 1;
-        const int values = instruction.opcode == OP_DEFB ? 1 : 4;
-        for (int i = 0; i < values; ++i) {
-          if (!take(instruction.extra[i])) return false;
-        }
-        break;
-      }
-      default: {
-        instruction.pOp = FindOp(instruction.opcode);
-        if (!instruction.pOp) return false;
-        instruction.nParams = instruction.pOp->nDst + instruction.pOp->nSrc;
-        for (int i = 0; i < instruction.nParams; ++i) {
-          SGlTokenParam& param = instruction.params[i];
-          if (!take(param.token) || !(param.token & kParamBit)) return false;
-          if (i >= instruction.pOp->nDst && (param.token & kRelativeBit) && bV2 && !take(param.relToken)) return false;
-        }
-      }
-    }
-    if (bV2 && ((token & kLengthMask) >> kLengthShift) != pos - start) return false;
-    switch (instruction.opcode) {
-      case OP_REP:
-      case OP_IF:
-        open.push_back(instruction.opcode);
-        break;
-      case OP_ELSE:
-        if (open.empty() || open.back() != OP_IF) return false;
-        open.back() = OP_ELSE;
-        break;
-      case OP_ENDREP:
-        if (open.empty() || open.back() != OP_REP) return false;
-        open.pop_back();
-        break;
-      case OP_ENDIF:
-        if (open.empty() || open.back() == OP_REP) return false;
-        open.pop_back();
-        break;
-      default:
-        break;
-    }
-    program.push_back(instruction);
-  }
-  return open.empty();
-}
+using SGlTokenParam = SShaderParam;
+using SGlTokenInstruction = SShaderInstruction;
 
 // A float as GLSL that gives back exactly its bits.
 std::string GlFloatBits(DWORD bits) {
@@ -460,7 +370,7 @@ bool XxxGlTranslateVertexShader(const DWORD* tokens, std::size_t count, SXxxGlTr
   if (out == nullptr) return false;
   bool bV2 = false;
   std::vector<SGlTokenInstruction> program;
-  if (!GlDecodeTokens(tokens, count, bV2, program)) return false;
+  if (!ShaderDecodeVertex(tokens, count, bV2, program)) return false;
   CGlShaderWriter writer(bV2, program);
   SXxxGlTranslatedShader translated;
   if (!writer.Write(&translated)) return false;
