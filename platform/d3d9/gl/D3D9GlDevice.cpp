@@ -19,6 +19,7 @@
 #include "platform/d3d9/gl/D3D9Gl.h"
 #include "platform/d3d9/gl/D3D9GlPrograms.h"
 #include "platform/d3d9/gl/D3D9GlShaderDraw.h"
+#include "platform/d3d9/gl/D3D9GlShaderTranslate.h"
 #include "platform/d3d9/gl/D3D9GlStates.h"
 #include "platform/d3d9/gl/D3D9GlTextures.h"
 #include "platform/win32/Win32Windows.h"
@@ -899,19 +900,9 @@ class CGlDevice final : public CNullDevice {
   }
 
   static GLuint CompileShader(GLenum kind, const std::string& text) {
-    const GLuint shader = glCreateShader(kind);
-    const char* source = text.c_str();
-    glShaderSource(shader, 1, &source, nullptr);
-    glCompileShader(shader);
-    GLint compiled = 0;
-    glGetShaderiv(shader, GL_COMPILE_STATUS, &compiled);
-    if (!compiled) {
-      char log[1024] = {};
-      glGetShaderInfoLog(shader, sizeof log, nullptr, log);
-      SDL_Log("generated shader did not compile: %s", log);
-      glDeleteShader(shader);
-      return 0;
-    }
+    std::string log;
+    const GLuint shader = XxxGlCompileShader(kind, text, &log);
+    if (shader == 0) SDL_Log("generated shader did not compile: %s", log.c_str());
     return shader;
   }
 

@@ -7,6 +7,7 @@
 #include <cstring>
 #include <map>
 #include <set>
+#include <type_traits>
 
 #include "platform/d3d9/D3DXShaderTokens.h"
 #include "platform/d3d9/gl/D3D9GlPrograms.h"
@@ -381,9 +382,9 @@ bool XxxGlTranslateVertexShader(const DWORD* tokens, std::size_t count, SXxxGlTr
   return true;
 }
 
-namespace {
+static_assert(std::is_same_v<GLuint, unsigned int> && std::is_same_v<GLenum, unsigned int>);
 
-GLuint GlCompileTranslated(GLenum kind, const std::string& text, std::string* log) {
+unsigned int XxxGlCompileShader(unsigned int kind, const std::string& text, std::string* log) {
   const GLuint shader = glCreateShader(kind);
   const char* source = text.c_str();
   glShaderSource(shader, 1, &source, nullptr);
@@ -400,8 +401,6 @@ GLuint GlCompileTranslated(GLenum kind, const std::string& text, std::string* lo
   return shader;
 }
 
-}  // namespace
-
 bool XxxGlLinkTranslatedShader(const std::string& vertexText, std::string* log) {
   SXxxGlPixelKey key;
   key.stages = 1;
@@ -409,8 +408,8 @@ bool XxxGlLinkTranslatedShader(const std::string& vertexText, std::string* log) 
   key.stage[0].colourArg[1] = D3DTA_DIFFUSE;
   key.stage[0].alphaOp = D3DTOP_SELECTARG1;
   key.stage[0].alphaArg[1] = D3DTA_DIFFUSE;
-  const GLuint vertex = GlCompileTranslated(GL_VERTEX_SHADER, vertexText, log);
-  const GLuint pixel = vertex != 0 ? GlCompileTranslated(GL_FRAGMENT_SHADER, XxxGlPixelProgram(key), log) : 0;
+  const GLuint vertex = XxxGlCompileShader(GL_VERTEX_SHADER, vertexText, log);
+  const GLuint pixel = vertex != 0 ? XxxGlCompileShader(GL_FRAGMENT_SHADER, XxxGlPixelProgram(key), log) : 0;
   GLuint program = 0;
   if (vertex != 0 && pixel != 0) {
     program = glCreateProgram();
@@ -438,7 +437,7 @@ bool XxxGlRunTranslatedShader(const SXxxGlTranslatedShader& shader, const std::v
                               const SShaderConstants& constants, SShaderVertexOutput* out, std::string* log) {
   std::string text = shader.text;
   text.insert(text.find('\n') + 1, "#define XXX_CAPTURE 1\n");
-  const GLuint vertex = GlCompileTranslated(GL_VERTEX_SHADER, text, log);
+  const GLuint vertex = XxxGlCompileShader(GL_VERTEX_SHADER, text, log);
   if (vertex == 0) return false;
   static const char* const kCaptured[12] = {"xPos", "xD0", "xD1", "xT0", "xT1", "xT2",
                                             "xT3",  "xT4", "xT5", "xT6", "xT7", "xFog"};

@@ -36,6 +36,10 @@ struct SXxxGlTranslatedShader {
 // 1.1 or 2.0 of the instructions the interpreter runs.
 bool XxxGlTranslateVertexShader(const DWORD* tokens, std::size_t count, SXxxGlTranslatedShader* out);
 
+// Compiles one GL shader of the kind in the current GL context: its name,
+// or 0 with the compiler's message in log (when given).
+unsigned int XxxGlCompileShader(unsigned int kind, const std::string& text, std::string* log);
+
 // Whether a translated vertex program compiles and links with the pixel
 // path of one stage (diffuse through) in the current GL context; false with
 // the compiler's or linker's message in log.
