@@ -426,13 +426,8 @@ class CGlDevice final : public CNullDevice {
         glAttachShader(m_gammaProgram, vertex);
         glAttachShader(m_gammaProgram, pixel);
         glBindFragDataLocation(m_gammaProgram, 0, "oColour");
-        glLinkProgram(m_gammaProgram);
-        GLint linked = 0;
-        glGetProgramiv(m_gammaProgram, GL_LINK_STATUS, &linked);
-        if (!linked) {
-          glDeleteProgram(m_gammaProgram);
-          m_gammaProgram = 0;
-        } else {
+        m_gammaProgram = XxxGlLinkProgram(m_gammaProgram, nullptr);
+        if (m_gammaProgram != 0) {
           glUseProgram(m_gammaProgram);
           glUniform1i(glGetUniformLocation(m_gammaProgram, "uTarget"), 0);
           glUniform1i(glGetUniformLocation(m_gammaProgram, "uRamp"), 1);
@@ -853,13 +848,7 @@ class CGlDevice final : public CNullDevice {
       glAttachShader(program.program, vertex);
       glAttachShader(program.program, pixel);
       glBindFragDataLocation(program.program, 0, "oColour");
-      glLinkProgram(program.program);
-      GLint linked = 0;
-      glGetProgramiv(program.program, GL_LINK_STATUS, &linked);
-      if (!linked) {
-        glDeleteProgram(program.program);
-        program.program = 0;
-      }
+      program.program = XxxGlLinkProgram(program.program, nullptr);
     }
     if (vertex != 0) glDeleteShader(vertex);
     if (pixel != 0) glDeleteShader(pixel);

@@ -401,6 +401,18 @@ unsigned int XxxGlCompileShader(unsigned int kind, const std::string& text, std:
   return shader;
 }
 
+unsigned int XxxGlLinkProgram(unsigned int program, std::string* log) {
+  glLinkProgram(program);
+  GLint linked = 0;
+  glGetProgramiv(program, GL_LINK_STATUS, &linked);
+  if (linked) return program;
+  char message[2048] = {};
+  glGetProgramInfoLog(program, sizeof message, nullptr, message);
+  if (log != nullptr) *log = message;
+  glDeleteProgram(program);
+  return 0;
+}
+
 bool XxxGlLinkTranslatedShader(const std::string& vertexText, std::string* log) {
   SXxxGlPixelKey key;
   key.stages = 1;
@@ -416,16 +428,7 @@ bool XxxGlLinkTranslatedShader(const std::string& vertexText, std::string* log) 
     glAttachShader(program, vertex);
     glAttachShader(program, pixel);
     glBindFragDataLocation(program, 0, "oColour");
-    glLinkProgram(program);
-    GLint linked = 0;
-    glGetProgramiv(program, GL_LINK_STATUS, &linked);
-    if (!linked) {
-      char message[2048] = {};
-      glGetProgramInfoLog(program, sizeof message, nullptr, message);
-      if (log != nullptr) *log = message;
-      glDeleteProgram(program);
-      program = 0;
-    }
+    program = XxxGlLinkProgram(program, log);
   }
   if (vertex != 0) glDeleteShader(vertex);
   if (pixel != 0) glDeleteShader(pixel);
@@ -445,17 +448,9 @@ bool XxxGlRunTranslatedShader(const SXxxGlTranslatedShader& shader, const std::v
   const GLuint program = glCreateProgram();
   glAttachShader(program, vertex);
   glTransformFeedbackVaryings(program, 12, kCaptured, GL_INTERLEAVED_ATTRIBS);
-  glLinkProgram(program);
+  const GLuint linked = XxxGlLinkProgram(program, log);
   glDeleteShader(vertex);
-  GLint linked = 0;
-  glGetProgramiv(program, GL_LINK_STATUS, &linked);
-  if (!linked) {
-    char message[2048] = {};
-    glGetProgramInfoLog(program, sizeof message, nullptr, message);
-    if (log != nullptr) *log = message;
-    glDeleteProgram(program);
-    return false;
-  }
+  if (linked == 0) return false;
   glUseProgram(program);
   glUniform4fv(glGetUniformLocation(program, "uC"), 256, &constants.f[0][0]);
   glUniform4iv(glGetUniformLocation(program, "uI"), 16, &constants.i[0][0]);

@@ -40,6 +40,10 @@ bool XxxGlTranslateVertexShader(const DWORD* tokens, std::size_t count, SXxxGlTr
 // or 0 with the compiler's message in log (when given).
 unsigned int XxxGlCompileShader(unsigned int kind, const std::string& text, std::string* log);
 
+// Links a GL program whose shaders are attached: the program, or 0 with the
+// linker's message in log (when given) and the program deleted.
+unsigned int XxxGlLinkProgram(unsigned int program, std::string* log);
+
 // Whether a translated vertex program compiles and links with the pixel
 // path of one stage (diffuse through) in the current GL context; false with
 // the compiler's or linker's message in log.
