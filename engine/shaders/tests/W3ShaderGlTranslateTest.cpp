@@ -15,6 +15,7 @@
 
 #include "core/ResultCodes.h"
 #include "engine/shaders/W3ShaderLibrary.h"
+#include "engine/shaders/tests/W3ShaderTestLayouts.h"
 #include "platform/d3d9/ShaderInterpreter.h"
 #include "platform/d3d9/gl/D3D9GlShaderTranslate.h"
 #include "platform/tests/D3D9GlFixture.h"
@@ -40,13 +41,6 @@ class W3ShaderGlTranslateTest : public vorna_gl_test::D3D9GlTest, public ::testi
 
 TEST_P(W3ShaderGlTranslateTest, EveryVariantWithEveryStageLayoutTranslatesAndLinks) {
   using Codes = std::array<signed char, W3_VS_STAGES>;
-  const Codes layouts[] = {
-      {0, -1, -1, -1, -1, -1, -1, -1},
-      {1, 3, -1, -1, -1, -1, -1, -1},
-      {5, -1, 0, 3, -1, -1, -1, -1},
-      {1, 3, 5, 0, 1, 3, 5, 0},
-      {-1, -1, -1, -1, -1, -1, -1, -1},
-  };
   s_nVersion = GetParam();
   CW3ShaderLibrary library;
   ASSERT_EQ(library.Init(nullptr), XXX_OK);
@@ -56,7 +50,7 @@ TEST_P(W3ShaderGlTranslateTest, EveryVariantWithEveryStageLayoutTranslatesAndLin
   // Some keys assemble to the same tokens; each stream is linked once.
   std::set<std::vector<DWORD>> linked;
   for (const SW3ShaderVariant& variant : library.GetVariants()) {
-    for (const Codes& codes : layouts) {
+    for (const Codes& codes : kW3TestStageLayouts) {
       SW3ShaderHandle* handle = library.BuildVertexShader(variant.nFlags, codes.data());
       ASSERT_NE(handle, nullptr) << variant.pszName << " stage 0 code " << int(codes[0]);
       const std::vector<DWORD> tokens = handle->tokens;

@@ -16,6 +16,7 @@
 #include "engine/shaders/W3MaterialStateCache.h"
 #include "engine/shaders/W3ShaderManager.h"
 #include "engine/shaders/W3ShaderTexts.h"
+#include "engine/shaders/tests/W3ShaderTestLayouts.h"
 #include "platform/d3d9/ShaderInterpreter.h"
 
 namespace {
@@ -280,15 +281,8 @@ TEST_P(W3ShaderLibraryTest, TheSameKeyIsOneHandleAndComesBackFromItsTokens) {
 }
 
 TEST_P(W3ShaderLibraryTest, EveryVariantAssemblesCleanlyWithEveryStageBlock) {
-  const Codes layouts[] = {
-      {0, -1, -1, -1, -1, -1, -1, -1},
-      {1, 3, -1, -1, -1, -1, -1, -1},
-      {5, -1, 0, 3, -1, -1, -1, -1},
-      {1, 3, 5, 0, 1, 3, 5, 0},
-      {-1, -1, -1, -1, -1, -1, -1, -1},
-  };
   for (const SW3ShaderVariant& variant : m_pLibrary->GetVariants()) {
-    for (const Codes& codes : layouts) {
+    for (const Codes& codes : kW3TestStageLayouts) {
       SW3ShaderHandle* handle = Build(variant.nFlags, codes);
       ASSERT_NE(handle, nullptr) << variant.pszName << " flags " << variant.nFlags << " stage 0 code "
                                  << int(codes[0]) << ":\n"
@@ -302,7 +296,7 @@ TEST_P(W3ShaderLibraryTest, EveryVariantAssemblesCleanlyWithEveryStageBlock) {
   const int built = s_nAssemblies;
   EXPECT_EQ(m_pLibrary->GetCachedCount(), 305);
   for (const SW3ShaderVariant& variant : m_pLibrary->GetVariants()) {
-    for (const Codes& codes : layouts) {
+    for (const Codes& codes : kW3TestStageLayouts) {
       SW3ShaderHandle* handle = Build(variant.nFlags, codes);
       ASSERT_NE(handle, nullptr);
       EXPECT_EQ(handle->nFlags, variant.nFlags);

@@ -1043,6 +1043,17 @@ class CGlDevice final : public CNullDevice {
     }
   }
 
+  // The textures and samplers of the stages a program reads.
+  void BindStageTextures(UINT stages) {
+    for (UINT stage = 0; stage < stages; ++stage) {
+      if (m_textures[stage] == nullptr) continue;
+      glActiveTexture(GL_TEXTURE0 + stage);
+      glBindTexture(GL_TEXTURE_2D, GlTexture(m_textures[stage]));
+      ApplySampler(stage, m_textures[stage]);
+    }
+    glActiveTexture(GL_TEXTURE0);
+  }
+
   // A checked draw of the fixed-function pipeline into the GL target.
   // Draws through a vertex shader and a declaration go to DrawShaderGl;
   // a declaration without a shader and pixel shaders draw nothing yet.
@@ -1064,13 +1075,7 @@ class CGlDevice final : public CNullDevice {
     ApplyStates(layout.rhw);
     glUseProgram(program->program);
     SetUniforms(*program);
-    for (UINT stage = 0; stage < pixelKey.stages; ++stage) {
-      if (m_textures[stage] == nullptr) continue;
-      glActiveTexture(GL_TEXTURE0 + stage);
-      glBindTexture(GL_TEXTURE_2D, GlTexture(m_textures[stage]));
-      ApplySampler(stage, m_textures[stage]);
-    }
-    glActiveTexture(GL_TEXTURE0);
+    BindStageTextures(pixelKey.stages);
 
     const UINT count = XxxD3DVertexCount(type, primitiveCount);
     glBindVertexArray(m_vao);
@@ -1150,13 +1155,7 @@ class CGlDevice final : public CNullDevice {
     SetUniforms(*program);
     if (vertexFog) glUniform3f(program->fog, 1.0f, 0.0f, 0.0f);
     m_shaderCache.UploadConstants(program->program, program->shaderConstants, m_constants);
-    for (UINT stage = 0; stage < pixelKey.stages; ++stage) {
-      if (m_textures[stage] == nullptr) continue;
-      glActiveTexture(GL_TEXTURE0 + stage);
-      glBindTexture(GL_TEXTURE_2D, GlTexture(m_textures[stage]));
-      ApplySampler(stage, m_textures[stage]);
-    }
-    glActiveTexture(GL_TEXTURE0);
+    BindStageTextures(pixelKey.stages);
 
     const UINT count = XxxD3DVertexCount(type, primitiveCount);
     glBindVertexArray(m_vao);
