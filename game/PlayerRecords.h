@@ -130,10 +130,9 @@ struct SPlayerRecord {
   std::vector<BYTE> abHasModifiers;
 
   // ---- The scenario set-up of the slot: its slot type (kPlayerType...),
-  // display name, race number (0, 1 or 2) and set-up record.
+  // display name and set-up record (the race number is iRaceNumber below).
   DWORD dwSlotType = kPlayerTypeInvalid;
   CXxxString strDisplayName;
-  BYTE ucRace = 0;
   SPlayerSetup setup;
   // ---- end of the scenario set-up fields
 
@@ -154,8 +153,9 @@ struct SPlayerRecord {
   DWORD dwTypeTableStatisticsWord = 0;
 
   // Resources, headroom and statistics of the running game.
-  // The race (0, 1, 2; -1 not chosen).
-  LONG iNationId = -1;
+  // The race number (0, 1, 2; -1 not chosen): the start units and the
+  // race's main building of placed entities follow it.
+  LONG iRaceNumber = -1;
   // The four resource amounts, then the two sums the production queues
   // commit and use.
   float afResources[kPlayerResourceCount] = {};

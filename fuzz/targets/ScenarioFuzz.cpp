@@ -54,7 +54,7 @@ class CPlacedWorld {
       g_aPlayerRecords[slot].dwFlags = kPlayerFlagActive | kPlayerFlagExisting;
       PreparePlayerTypeTable(g_aPlayerRecords[slot], 6);
     }
-    g_aPlayerRecords[1].ucRace = 1;
+    g_aPlayerRecords[1].iRaceNumber = 1;
     m_pMap = std::make_unique<CMap>(16, 16, &m_Maps);
     m_Maps.pFirstMap = m_pMap.get();
     SEntityInitStart start;

@@ -1,5 +1,6 @@
 #include "world/scenario/PlacedEntities.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 
@@ -279,7 +280,8 @@ SEntity* CPlacedReader::Create(SPlacedRecord& r) {
   BYTE owner = r.ucOwner;
   const bool mainBuilding = typeId == kPlacedRaceMainBuilding;
   if (mainBuilding) {
-    const BYTE race = owner < kPlayerSlotCount ? g_aPlayerRecords[owner].ucRace : 0;
+    // A slot without a chosen race builds the first race's.
+    const LONG race = owner < kPlayerSlotCount ? std::max<LONG>(g_aPlayerRecords[owner].iRaceNumber, 0) : 0;
     if (race < 3) typeId = kRaceMainBuildings[race];
   }
   const WORD index = GetEntityTypeIndexByUniqueId(typeId);

@@ -91,7 +91,7 @@ int SpawnStartUnitsWith(SEntity* building, LONG race, LONG mode, PFN_STARTUNITSP
 
 void SpawnStartUnits(SEntity* building) {
   if (building == nullptr || building->Owner >= kPlayerSlotCount) return;
-  SpawnStartUnitsWith(building, g_aPlayerRecords[building->Owner].iNationId, g_iGameModeValue,
+  SpawnStartUnitsWith(building, g_aPlayerRecords[building->Owner].iRaceNumber, g_iGameModeValue,
                       &SpawnStartUnitInManager, nullptr);
 }
 

@@ -129,7 +129,7 @@ TEST_F(PlacedEntitiesTest, RaceMainBuildingFollowsTheOwnersRace) {
   };
   const SCase cases[] = {{1, 50}, {2, 63}, {0, 0}};
   for (const SCase& c : cases) {
-    g_aPlayerRecords[1].ucRace = c.race;
+    g_aPlayerRecords[1].iRaceNumber = c.race;
     const std::size_t before = Placed().size();
     const int spawnedBefore = g_iPeStartUnitCalls;
     ASSERT_EQ(Read(ChunkStream({PeEntity(kPlacedRaceMainBuilding, 100 + c.race, 1, 0, 4 + 8 * c.race, 20)})), XXX_OK);

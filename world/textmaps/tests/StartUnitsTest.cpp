@@ -162,12 +162,12 @@ TEST(StartUnitsInAWorld, TheOwnersRaceChoosesTheUnitsTheEntityManagerMakes) {
     SEntity* building = world.Manager().CreateEntityAt(1, world.MapEntity(), CellPos{20, 20, 0}, TT_BUILDING, 1,
                                                        nullptr, 0, nullptr, 0.0f);
     ASSERT_NE(building, nullptr);
-    g_aPlayerRecords[1].iNationId = 1;
+    g_aPlayerRecords[1].iRaceNumber = 1;
     SpawnStartUnits(building);
     EXPECT_EQ(CountStartUnitWorkers(world, 1), 5);
     // Race 0 asks for type 15, which this world does not have.
     building->Owner = 2;
-    g_aPlayerRecords[2].iNationId = 0;
+    g_aPlayerRecords[2].iRaceNumber = 0;
     SpawnStartUnits(building);
     EXPECT_EQ(CountStartUnitWorkers(world, 2), 0);
   }
