@@ -209,7 +209,9 @@ TEST(GridServer, SavedStateHoldsTheGridRecords) {
     EXPECT_FALSE(loaded.gridB->GetPlayerView(1)->IsExplored(2, 1));
     EXPECT_EQ(loaded.mapA.m_PlayRect.x0, cut ? 1 : 4);
     EXPECT_EQ(loaded.mapA.m_PlayRect.y1, cut ? 1 : 2);
-    if (!cut) EXPECT_EQ(reader.GetRemaining(), 0u);
+    if (!cut) {
+      EXPECT_EQ(reader.GetRemaining(), 0u);
+    }
   }
 }
 
