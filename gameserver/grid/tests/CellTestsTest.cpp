@@ -725,15 +725,7 @@ class ClearanceRecords : public CEntityWorldAccess {
     map.apData[ED_ONSHELTER] = nullptr;
   }
   SEntity* GetSlot(WORD wId) override { return wId == map.Id.wId ? &map : nullptr; }
-  bool GetMapGridInfo(const CMapGrid* grid, SMapGridInfo* info) override {
-    info->width = static_cast<LONG>(grid->m_dwColumns);
-    info->height = static_cast<LONG>(grid->m_dwRows);
-    info->originX = grid->m_sOriginX;
-    info->originY = grid->m_sOriginY;
-    info->eidMap = grid->m_eidMap;
-    info->pMap = grid->m_pMap;
-    return true;
-  }
+  bool GetMapGridInfo(const CMapGrid* grid, SMapGridInfo* info) override { return RealGridInfo(grid, info); }
   // Registers the entity in the world grid's cells at the position.
   void Place(SEntity* e, const Vec3& position) {
     auto* world = static_cast<CWorldAttribute*>(map.apData[ED_WORLD]);
