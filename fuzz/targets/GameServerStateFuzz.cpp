@@ -1,7 +1,7 @@
 // The game server's saved state ("GameServer.bin") and the start-parameters
 // block: the first input byte chooses the reader, the rest is its data. The
 // server holds one map grid with an own view of a type-2 player, so that the
-// map control's part of the state is read too.
+// map control's section of the state is read too.
 #include "core/XxxDArrayBase.h"
 #include "core/XxxMemStream.h"
 #include "fuzz/FuzzSupport.h"

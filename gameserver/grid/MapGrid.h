@@ -70,7 +70,7 @@ class ThinkerControl;
 
 // The record of every map grid among the control's thinkers, in the order of
 // its list of thinkers (the server's saved state holds them where the map
-// control's part goes). Loading reads into the grids the control holds.
+// control's section goes). Loading reads into the grids the control holds.
 void SerializeMapGrids(ThinkerControl* control, CXxxMemStream& stream);
 
 // A thinker of the map control when it has one (null for a grid that the

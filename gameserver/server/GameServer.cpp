@@ -417,7 +417,7 @@ void GameServer::Serialize(CXxxMemStream& stream) {
   }
   for (int i = 0; i < m_iComponentCount; ++i) {
     m_apComponents[i]->Serialize(stream);
-    // The map control's part: the records of its map grids.
+    // The map control's section: the records of its map grids.
     if (m_apComponents[i] == m_pMapControl) SerializeMapGrids(m_pMapControl, stream);
   }
   if (m_pSuperWeaponControl != nullptr) m_pSuperWeaponControl->Serialize(stream);

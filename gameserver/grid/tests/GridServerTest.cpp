@@ -138,7 +138,7 @@ TEST(GridServer, MapWithItsOwnGridKeepsIt) {
 }
 
 // The server's saved state holds the map control's grid records where the
-// control's part goes: after the header (8 bytes of object-id counters and
+// control's section goes: after the header (8 bytes of object-id counters and
 // 44 of frame data) and the command list's end mark, each grid's record in
 // the order of the control's thinkers (the grid made last first). Loading
 // reads them back into the grids of a new server's control; a cut inside a
