@@ -1,12 +1,17 @@
 // The game server's saved state ("GameServer.bin") and the start-parameters
-// block: the first input byte chooses the reader, the rest is its data.
+// block: the first input byte chooses the reader, the rest is its data. The
+// server holds one map grid with an own view of a type-2 player, so that the
+// map control's section of the state is read too.
 #include "core/XxxDArrayBase.h"
 #include "core/XxxMemStream.h"
 #include "fuzz/FuzzSupport.h"
 #include "game/PlayerRecords.h"
+#include "gameserver/grid/MapGrid.h"
 #include "gameserver/server/GameServer.h"
+#include "gameserver/server/GameServerComponent.h"
 #include "gameserver/server/GameServerGlobals.h"
 #include "gameserver/server/SyncRand.h"
+#include "world/map/Map.h"
 
 namespace {
 
@@ -17,6 +22,16 @@ std::vector<BYTE> TableFile() {
   bytes[4] = 0xE8;
   bytes[5] = 0x03;
   return bytes;
+}
+
+// A 4 x 2 map's grid in the map control, with player 1 (type 2) on a view of
+// its own.
+void AddStateFuzzGrid(GameServer* server, CMap* map) {
+  CMapGrid* grid = server->m_pMapControl->CreateGrid(map);
+  if (grid == nullptr) return;
+  grid->InitPlayerViews(0x2u);
+  g_aPlayerRecords[1].ucKind = 2;
+  grid->MarkViewCell(1, 3, 1);
 }
 
 bool Read(const std::uint8_t* data, std::size_t size) {
@@ -31,7 +46,9 @@ bool Read(const std::uint8_t* data, std::size_t size) {
   if (data[0] % 2 == 0) {
     CSyncRand::st_LoadFromBytes(table.data(), table.size());
     CSyncRand::st_Global.IniMode(0, 0, 0);
+    CMap map(4, 2, nullptr);
     GameServer* server = new GameServer("GameServerMain", nullptr, 0, nullptr);
+    AddStateFuzzGrid(server, &map);
     try {
       server->Serialize(reader);
       server->Think();
@@ -62,7 +79,9 @@ VORNA_FUZZ_SEEDS(game_server_state) {
   const std::vector<BYTE> table = TableFile();
   CSyncRand::st_LoadFromBytes(table.data(), table.size());
   CSyncRand::st_Global.IniMode(0, 0, 0);
+  CMap map(4, 2, nullptr);
   GameServer* server = new GameServer("GameServerMain", nullptr, 0, nullptr);
+  AddStateFuzzGrid(server, &map);
   for (int frames : {0, 3}) {
     for (int i = 0; i < frames; ++i) server->Think();
     CXxxDArrayBase array;

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "core/FloatRounding.h"
 #include "gamedata/EntityType.h"
 #include "gamedata/FootprintShells.h"
 #include "gameserver/grid/MoveClasses.h"
@@ -10,8 +11,10 @@
 #include "world/entities/Entity.h"
 #include "world/entities/WorldAccess.h"
 #include "world/map/Map.h"
+#include "world/shapes/EntityDistance.h"
 #include "world/shapes/GridShape.h"
 #include "world/shapes/ShapeIterator.h"
+#include "world/worldgrid/LevelEntities.h"
 
 SFootprintRecord2 g_FootprintBuffer[kFootprintBufferSize];
 bool g_bPlacementCheckFailed = false;
@@ -40,8 +43,24 @@ BYTE ICellTestQueries::GetPlayerType(int) { return 0; }
 DWORD ICellTestQueries::GetPlayerFlags(int) { return 0; }
 bool ICellTestQueries::GetPlayerMask(const SEntity*, DWORD*) { return false; }
 bool ICellTestQueries::TypePlacementRuleAllows(const SEntityType*, const MapPos&, int, bool) { return true; }
-bool ICellTestQueries::IsAreaClear(const MapPos&, float, const SEntityType*) { return true; }
 int ICellTestQueries::GetLocalPlayer() { return 0; }
+
+// The entities of the position's level: its world grid's cell chains around
+// the position's cell, reaching as far as the range query does (the radius
+// rounded, plus two world cells). An entity without a type, or standing more
+// than 1 above or below the position, does not count; any other whose
+// distance from the cell is at most the radius does.
+bool ICellTestQueries::IsAreaClear(const MapPos& pos, float radius, const SEntityType*) {
+  IWorldAccess* access = GetWorldAccess();
+  if (access == nullptr) return true;
+  const Vec3 centre = pos.GetCell().ToFloat();
+  const float height = pos.GetWorldPos().z;
+  const LONG reach = XxxFloatToInt(radius + kXxxRoundDownBias) + 2;
+  return ForEachEntityNearPos(pos, reach, [&](const SEntity* e) {
+    if (e->pType == nullptr || std::fabs(access->GetPos(e).z - height) > 1.0f) return true;
+    return EntityDistanceToPoint(e, centre.x, centre.y) > radius;
+  });
+}
 
 namespace {
 

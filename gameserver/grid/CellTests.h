@@ -46,8 +46,8 @@ class ICellTestQueries {
   virtual bool GetPlayerMask(const SEntity* e, DWORD* mask);
   // The type placement rule check.
   virtual bool TypePlacementRuleAllows(const SEntityType* type, const MapPos& pos, int player, bool flag);
-  // Whether the entity stands clear of the position within the radius (the
-  // entity range query of the position's world); true without one.
+  // No entity of the position's level within the radius of the position's
+  // cell (the cell chains of the level's world grid); true without one.
   virtual bool IsAreaClear(const MapPos& pos, float radius, const SEntityType* type);
   // The player at this machine, whose view placement previews respect
   // (player 0 until the game installs its answer).

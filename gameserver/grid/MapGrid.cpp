@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "core/MemoryControl.h"
+#include "core/ThinkerControl.h"
 #include "core/ResultCodes.h"
 #include "core/XxxException.h"
 #include "core/XxxMemStream.h"
@@ -201,6 +202,12 @@ void CMapGrid::Serialize(CXxxMemStream& stream) {
       std::memcpy(m_apViews[i]->m_pExplored, read[n].data(), read[n].size());
     }
   m_pMap->SetPlayableRect(rect);
+}
+
+void SerializeMapGrids(ThinkerControl* control, CXxxMemStream& stream) {
+  if (control == nullptr) return;
+  for (CThinker* t = control->GetFirstThinker(); t != nullptr; t = t->GetNextInControl())
+    if (CMapGrid* grid = dynamic_cast<CMapGrid*>(t)) grid->Serialize(stream);
 }
 
 SMapGridCell* CMapGrid::GetCell(int layer, LONG column, LONG row) const {

@@ -66,6 +66,13 @@ class CPlayerMapView {
   SVisibilityCell* m_pCells;  // one record per map cell
 };
 
+class ThinkerControl;
+
+// The record of every map grid among the control's thinkers, in the order of
+// its list of thinkers (the server's saved state holds them where the map
+// control's section goes). Loading reads into the grids the control holds.
+void SerializeMapGrids(ThinkerControl* control, CXxxMemStream& stream);
+
 // A thinker of the map control when it has one (null for a grid that the
 // map code builds outside a running game server). A grid has one owner: the
 // map control that made it, or else its map.

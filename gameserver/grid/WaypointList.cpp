@@ -296,6 +296,20 @@ void WaypointList::Direction(LONG a, LONG b, float* out) const {
   out[1] = static_cast<float>(from->y - to->y);
 }
 
+void WaypointList::Draw(IWaypointDrawer* drawer, DWORD colour, float size) const {
+  if (drawer == nullptr) return;
+  LONG usable = 0;
+  for (const WaypointNode* node = m_pFirst; node != nullptr; node = node->next) {
+    if (!IsUsable(node)) continue;
+    if (usable++ % 2 == 0 || node == m_pLast) {
+      MapPos pos;
+      pos.eidMap = node->map;
+      pos.sp = {node->x, node->y, 0};
+      drawer->DrawMark(pos.GetWorld(), pos.GetCell().ToFloat(), colour, size);
+    }
+  }
+}
+
 DWORD WaypointList::Serialize(CWorldStream& stream, WaypointPool* pool) {
   m_pPool = pool != nullptr ? pool : &g_WaypointPool;
   if (stream.IsWriting()) {

@@ -8,6 +8,15 @@
 
 class CWorldStream;
 class WaypointPool;
+struct SWorld;
+
+// Where the debug views draw a path: one mark at a world position (cells,
+// as floats) of a world.
+class IWaypointDrawer {
+ public:
+  virtual ~IWaypointDrawer() = default;
+  virtual void DrawMark(SWorld* world, const Vec3& position, DWORD colour, float size) = 0;
+};
 
 // x and y of a transport waypoint.
 inline constexpr SHORT kTransportCell = -999;
@@ -76,6 +85,10 @@ class WaypointList {
   LONG ClampIndex(LONG index, LONG n) const;
   LONG IndexOf(const MapPos& pos) const;
   void Direction(LONG a, LONG b, float* out) const;
+  // Marks every second usable waypoint (the first, third, ... of them) and
+  // the last waypoint when it is usable, each at its global cell (the origin
+  // of its map's grid plus the cell) on its map's world.
+  void Draw(IWaypointDrawer* drawer, DWORD colour, float size) const;
   // Writes or reads the list. A read that does not fit (a count beyond the
   // bytes left or the list's limit, a short stream) leaves the list empty and
   // gives a result code; 0 on success.

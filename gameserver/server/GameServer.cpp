@@ -15,6 +15,7 @@
 #include "files/Measure.h"
 #include "game/PlayerRecords.h"
 #include "gameserver/commands/CommandContainer.h"
+#include "gameserver/grid/MapGrid.h"
 #include "gameserver/pathfinder/PathFinder.h"
 #include "gameserver/rules/GameRules.h"
 #include "gameserver/server/GameServerComponent.h"
@@ -414,7 +415,11 @@ void GameServer::Serialize(CXxxMemStream& stream) {
     m_iTotalFrames = h.totalFrames;
     m_iFrameCount = 0;
   }
-  for (int i = 0; i < m_iComponentCount; ++i) m_apComponents[i]->Serialize(stream);
+  for (int i = 0; i < m_iComponentCount; ++i) {
+    m_apComponents[i]->Serialize(stream);
+    // The map control's section: the records of its map grids.
+    if (m_apComponents[i] == m_pMapControl) SerializeMapGrids(m_pMapControl, stream);
+  }
   if (m_pSuperWeaponControl != nullptr) m_pSuperWeaponControl->Serialize(stream);
 }
 

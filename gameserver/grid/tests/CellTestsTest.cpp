@@ -7,6 +7,8 @@
 #include "gameserver/grid/CellTests.h"
 #include "gameserver/grid/tests/GridFixture.h"
 #include "gameserver/grid/tests/RealGridWorld.h"
+#include "world/attributes/Controllers.h"
+#include "world/entities/EntityWorldAccess.h"
 
 namespace {
 
@@ -701,3 +703,84 @@ TEST(CellTests, FreePositionOnABridgeIsCheckedOnTheBridgeGrid) {
 }
 
 }  // namespace
+
+namespace {
+
+// Real entity records behind the world access: a map entity holding the
+// grid and its level's world grid, in which the entities are placed.
+class ClearanceRecords : public CEntityWorldAccess {
+ public:
+  explicit ClearanceRecords(CMapGrid* grid) : m_pPrevious(GetWorldAccess()) {
+    map.Clear();
+    map.Id = EntityId{0, 1, 500};
+    shelter.pMapGrid = grid;
+    map.apData[ED_ONSHELTER] = &shelter;
+    grid->m_eidMap = map.Id;
+    AWorld::CreateWorld(&map, 8, 8);
+    SetWorldAccess(this);
+  }
+  ~ClearanceRecords() override {
+    SetWorldAccess(m_pPrevious);
+    AWorld::DeleteWorld(&map);
+    map.apData[ED_ONSHELTER] = nullptr;
+  }
+  SEntity* GetSlot(WORD wId) override { return wId == map.Id.wId ? &map : nullptr; }
+  bool GetMapGridInfo(const CMapGrid* grid, SMapGridInfo* info) override { return RealGridInfo(grid, info); }
+  // Registers the entity in the world grid's cells at the position.
+  void Place(SEntity* e, const Vec3& position) {
+    auto* world = static_cast<CWorldAttribute*>(map.apData[ED_WORLD]);
+    CAOnWorld::CreateOnWorldData(e, world);
+    CAOnWorld::PlaceEntity(e, position, false, world);
+  }
+
+  SEntity map{};
+  SOnShelterData shelter{};
+
+ private:
+  IWorldAccess* m_pPrevious;
+};
+
+}  // namespace
+
+// The entity test of the placement check, over the level's cell chains:
+// checked at grid cell (8, 8) with half the size value as radius; an entity
+// without footprint records is 1 cell wide, so its distance is half of what
+// lies between its position and the cell, less 0.5.
+TEST(CellTests, ClearOfEntitiesCountsEntitiesOfTheLevelWithinTheRadius) {
+  const float justAboveOne = std::nextafter(1.0f, 2.0f);
+  const struct {
+    const char* name;
+    BYTE size;        // radius = size x 0.5
+    float dx, dy, z;  // the entity's position from the cell, and its height
+    bool typed;
+    bool clear;
+  } cases[] = {
+      {"nothing near", 4, 7.0f, 0.0f, 0.0f, true, true},
+      {"distance at the radius", 4, 5.0f, 0.0f, 0.0f, true, false},
+      {"distance at the radius, diagonal", 4, 3.0f, -4.0f, 0.0f, true, false},
+      {"distance just past the radius", 4, 5.015625f, 0.0f, 0.0f, true, true},
+      {"height 1 above", 4, 1.0f, 1.0f, 1.0f, true, false},
+      {"height just past 1 above", 4, 1.0f, 1.0f, justAboveOne, true, true},
+      {"height 1 below", 4, 1.0f, 1.0f, -1.0f, true, false},
+      {"height just past 1 below", 4, 1.0f, 1.0f, -justAboveOne, true, true},
+      {"no type", 4, 0.0f, 0.0f, 0.0f, false, true},
+      {"radius 0, entity on the cell", 0, 0.5f, 0.5f, 0.0f, true, false},
+      {"radius 0, entity one cell over", 0, 1.5f, 0.5f, 0.0f, true, true},
+  };
+  ASSERT_EQ(FastSqrt(25.0f), 5.0f);
+  for (const auto& c : cases) {
+    TextGrid g(std::vector<std::string>(16, std::string(16, '.')));
+    TestEntity placed{0};
+    placed.type.cSizeType = c.size;
+    TestEntity near{0};
+    ClearanceRecords records(g.grid);
+    records.Place(&near.entity, Vec3{8.0f + c.dx, 8.0f + c.dy, c.z});
+    if (!c.typed) near.entity.pType = nullptr;
+    MapPos pos = GridPos(8, 8);
+    pos.FloatFromCell();
+    pos.fp.z = 0.0f;
+    pos.eidMap = records.map.Id;
+    EXPECT_EQ(IsClearOfEntities(g.grid, pos, &placed.type, false), c.clear) << c.name;
+    CAOnWorld::DeleteOnWorldData(&near.entity);
+  }
+}

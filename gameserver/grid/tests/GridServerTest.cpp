@@ -2,6 +2,10 @@
 
 #include <memory>
 
+#include "core/ResultCodes.h"
+#include "core/XxxDArrayBase.h"
+#include "core/XxxException.h"
+#include "core/XxxMemStream.h"
 #include "game/PlayerRecords.h"
 #include "gameserver/server/GameServer.h"
 #include "gameserver/server/GameServerComponent.h"
@@ -131,6 +135,84 @@ TEST(GridServer, MapWithItsOwnGridKeepsIt) {
   delete server;
   NGameServerGlobals::Release();
   ResetPlayerRecords();
+}
+
+// The server's saved state holds the map control's grid records where the
+// control's section goes: after the header (8 bytes of object-id counters and
+// 44 of frame data) and the command list's end mark, each grid's record in
+// the order of the control's thinkers (the grid made last first). Loading
+// reads them back into the grids of a new server's control; a cut inside a
+// grid record gives the stream's read code and leaves that grid as it was.
+TEST(GridServer, SavedStateHoldsTheGridRecords) {
+  constexpr std::size_t kGridRecords = 8 + 44 + 1;
+  // Map A: 2 x 1 map cells, default view only, playable rectangle
+  // (4, 4, 0, 2). Map B: 4 x 2, player 1 (type 2) has its own view with map
+  // cell (3, 1) seen.
+  const std::vector<BYTE> recordA = {1, 0, 0, 0, 2, 0, 0, 0, 2, 0, 0, 0, 3, 0, 0, 0,
+                                     4, 0, 0, 0, 4, 0, 0, 0, 0, 0, 0, 0, 2, 0, 0, 0};
+  const std::vector<BYTE> viewsB = {2, 0, 0, 0, 4, 0, 0, 0, 4, 0, 0, 0, 15, 0, 0, 0, 4, 0, 0, 0, 15, 0, 0, 0,
+                                    2, 0, 0, 0, 4, 0, 0, 0, 4, 0, 0, 0, 0,  0, 0, 0, 4, 0, 0, 0, 8,  0, 0, 0};
+  struct ServerWithGrids {
+    GameServer* server;
+    CMap mapA{2, 1, nullptr};
+    CMap mapB{4, 2, nullptr};
+    CMapGrid* gridA;
+    CMapGrid* gridB;
+    ServerWithGrids() {
+      ResetPlayerRecords();
+      EXPECT_EQ(NGameServerGlobals::Init(), 0u);
+      EnsureGridTables();
+      server = new GameServer("GameServerMain", nullptr, 0, nullptr);
+      gridA = server->m_pMapControl->CreateGrid(&mapA);
+      gridB = server->m_pMapControl->CreateGrid(&mapB);
+      gridA->InitPlayerViews(0);
+      gridB->InitPlayerViews(0x2u);
+      g_aPlayerRecords[1].ucKind = 2;
+    }
+    ~ServerWithGrids() {
+      delete server;
+      NGameServerGlobals::Release();
+      ResetPlayerRecords();
+    }
+  };
+  std::vector<BYTE> bytes;
+  {
+    ServerWithGrids saved;
+    saved.mapA.SetPlayableRect({4, 4, 0, 2});
+    saved.gridB->MarkViewCell(1, 3, 1);
+    CXxxDArrayBase array;
+    CXxxMemStream writer(CXxxMemStream::kModeWrite, &array);
+    saved.server->Serialize(writer);
+    bytes.assign(array.items, array.items + array.count);
+  }
+  ASSERT_GT(bytes.size(), kGridRecords + 64 + 32);
+  EXPECT_EQ(bytes[kGridRecords - 1], 252);
+  EXPECT_EQ(std::vector<BYTE>(bytes.begin() + kGridRecords, bytes.begin() + kGridRecords + 48), viewsB);
+  EXPECT_EQ(std::vector<BYTE>(bytes.begin() + kGridRecords + 64, bytes.begin() + kGridRecords + 96), recordA);
+
+  for (const bool cut : {false, true}) {
+    SCOPED_TRACE(cut);
+    ServerWithGrids loaded;
+    loaded.mapA.SetPlayableRect({1, 1, 1, 1});
+    const std::size_t size = cut ? kGridRecords + 64 + 20 : bytes.size();
+    std::vector<BYTE> input(bytes.begin(), bytes.begin() + static_cast<std::ptrdiff_t>(size));
+    CXxxMemStream reader;
+    reader.Open(CXxxMemStream::kModeReadCreate, static_cast<DWORD>(input.size()), input.data());
+    DWORD code = 0;
+    try {
+      loaded.server->Serialize(reader);
+    } catch (CXxxException& e) {
+      code = e.GetCode();
+    }
+    EXPECT_EQ(code, cut ? XXX_E_STREAMREAD : 0u);
+    EXPECT_TRUE(loaded.gridB->GetPlayerView(1)->IsExplored(3, 1));
+    EXPECT_FALSE(loaded.gridB->GetPlayerView(1)->IsExplored(2, 1));
+    EXPECT_EQ(loaded.mapA.m_PlayRect.x0, cut ? 1 : 4);
+    EXPECT_EQ(loaded.mapA.m_PlayRect.y1, cut ? 1 : 2);
+    if (!cut) {
+      EXPECT_EQ(reader.GetRemaining(), 0u);
+    }
+  }
 }
 
 }  // namespace

@@ -6,6 +6,17 @@
 #include "gameserver/grid/MapGrid.h"
 #include "world/tests/FakeWorld.h"
 
+// What the identifiers read of a real map grid.
+inline bool RealGridInfo(const CMapGrid* grid, SMapGridInfo* info) {
+  info->width = static_cast<LONG>(grid->m_dwColumns);
+  info->height = static_cast<LONG>(grid->m_dwRows);
+  info->originX = grid->m_sOriginX;
+  info->originY = grid->m_sOriginY;
+  info->eidMap = grid->m_eidMap;
+  info->pMap = grid->m_pMap;
+  return true;
+}
+
 class RealGridWorld : public FakeWorld {
  public:
   // Makes slot a map entity of this world standing for grid; the first one
@@ -17,15 +28,7 @@ class RealGridWorld : public FakeWorld {
     grid->m_eidMap = e.id;
     if (world.eidBaseMap.wId == 0) world.eidBaseMap = e.id;
   }
-  bool GetMapGridInfo(const CMapGrid* grid, SMapGridInfo* info) override {
-    info->width = static_cast<LONG>(grid->m_dwColumns);
-    info->height = static_cast<LONG>(grid->m_dwRows);
-    info->originX = grid->m_sOriginX;
-    info->originY = grid->m_sOriginY;
-    info->eidMap = grid->m_eidMap;
-    info->pMap = grid->m_pMap;
-    return true;
-  }
+  bool GetMapGridInfo(const CMapGrid* grid, SMapGridInfo* info) override { return RealGridInfo(grid, info); }
   bool GetPlayableRect(const CMap*, SPlayableRect* rect) override {
     *rect = {0, 0, 32767, 32767};
     return true;

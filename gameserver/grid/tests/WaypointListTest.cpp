@@ -195,3 +195,82 @@ TEST(WaypointList, BadSavedListsGiveResultCodes) {
 }
 
 }  // namespace
+
+namespace {
+
+struct WaypointMark {
+  SWorld* world;
+  float x, y, z;
+  DWORD colour;
+  float size;
+  bool operator==(const WaypointMark&) const = default;
+};
+
+class WaypointMarkRecorder : public IWaypointDrawer {
+ public:
+  void DrawMark(SWorld* world, const Vec3& p, DWORD colour, float size) override {
+    marks.push_back({world, p.x, p.y, p.z, colour, size});
+  }
+  std::vector<WaypointMark> marks;
+};
+
+}  // namespace
+
+// The debug drawing: the first, third, ... usable waypoint and a usable last
+// one, each at its map grid's origin plus its cell, on its map's world.
+// Waypoints are given as text: a letter is a cell (x = letter - 'a', y = 1)
+// on map 2 (grid origin 10, 20), an upper-case letter the same cell on map 3
+// (origin 0, 0, another world), '*' a transport waypoint.
+TEST(WaypointList, DrawMarksEverySecondUsableWaypointAndTheLast) {
+  FakeWorld world;
+  SWorld first{}, second{};
+  const FakeEntity& map2 = world.AddMap(2, &first, 64, 64, 10, 20);
+  const FakeEntity& map3 = world.AddMap(3, &second, 64, 64, 0, 0);
+  const EntityId from = world.Add(7).id;
+  const EntityId to = world.Add(8).id;
+  const struct {
+    const char* waypoints;
+    const char* marked;  // the waypoints marked, in order
+  } cases[] = {
+      {"", ""},
+      {"a", "a"},
+      {"ab", "ab"},
+      {"abc", "ac"},
+      {"abcd", "acd"},
+      {"abcde", "ace"},
+      {"a*bc", "ac"},
+      {"*abc", "ac"},
+      {"ab*", "a"},
+      {"abc*", "ac"},
+      {"aB", "aB"},
+      {"Abc", "Ac"},
+  };
+  for (const auto& c : cases) {
+    WaypointPool pool;
+    WaypointList list;
+    list.Init(20);
+    list.m_pPool = &pool;
+    for (const char* p = c.waypoints; *p != '\0'; ++p) {
+      if (*p == '*') {
+        list.AppendTransport(from, to);
+        continue;
+      }
+      const bool upper = *p >= 'A' && *p <= 'Z';
+      MapPos pos;
+      pos.eidMap = upper ? map3.id : map2.id;
+      pos.sp = {static_cast<SHORT>(upper ? *p - 'A' : *p - 'a'), 1, 0};
+      list.AppendPos(pos);
+    }
+    std::vector<WaypointMark> expected;
+    for (const char* p = c.marked; *p != '\0'; ++p) {
+      const bool upper = *p >= 'A' && *p <= 'Z';
+      const float x = static_cast<float>(upper ? *p - 'A' : *p - 'a' + 10);
+      expected.push_back({upper ? &second : &first, x, upper ? 1.0f : 21.0f, 0.0f, 0xFF00FF00u, 1.5f});
+    }
+    WaypointMarkRecorder recorder;
+    list.Draw(&recorder, 0xFF00FF00u, 1.5f);
+    EXPECT_EQ(recorder.marks, expected) << c.waypoints;
+    list.Draw(nullptr, 0, 0.0f);  // no drawer: nothing to do
+    list.Clear();
+  }
+}
