@@ -9,8 +9,10 @@
 #include "gamedata/ActionFactory.h"
 #include "gamedata/ConstructionShells.h"
 #include "gamedata/EntityType.h"
+#include "gameserver/commands/CmdBase.h"
 #include "gameserver/players/PlayerStatistics.h"
 #include "gameserver/server/GameServerComponent.h"
+#include "gameserver/server/GameServerDebug.h"
 #include "world/entities/Entity.h"
 #include "world/entities/EntityTypes.h"
 #include "world/textmaps/StartUnits.h"
@@ -22,6 +24,7 @@ constexpr size_t kPanelRecords = 10;
 constexpr BYTE kPanelKindUnit = 1;
 constexpr BYTE kPanelKindBuilding = 2;
 constexpr BYTE kPanelKindResearch = 8;
+constexpr BYTE kPanelSwitchKind = 1;
 
 std::string PanelFormat(const char* format, ...) __attribute__((format(printf, 1, 2)));
 std::string PanelFormat(const char* format, ...) {
@@ -176,6 +179,53 @@ bool IsMorphResearch(const SEntityType* type) {
 }
 
 // ---- the panels --------------------------------------------------------------
+
+GSMapInfoPanel::GSMapInfoPanel(CDebugNode* parent) : CDebugNode("MapControlDebug", parent) {
+  m_pInfo = std::make_unique<CDebugTextElement>("GSMapInfo", this, false, kPanelTextWidth);
+  m_pRange = std::make_unique<CDebugElement>(kPanelSwitchKind, "Range", this, false);
+  m_pTextureMap = std::make_unique<CDebugTextElement>("TextureMap", this, false, kPanelTextWidth);
+}
+
+GSMapInfoPanel::~GSMapInfoPanel() = default;
+
+void GSMapInfoPanel::Update() {
+  // "Range" and "TextureMap" are read and change nothing.
+  if (m_pInfo->enabled == 0) return;
+  m_pInfo->Clear();
+  GameServerDebug* debug = g_pGameServerDebug;
+  IGameServerDebugView* view = GameServerDebug::GetView();
+  const MapPos* pos = debug != nullptr ? debug->GetMousePosIfValid() : nullptr;
+  if (pos == nullptr || debug->GetMouseMapGrid() == nullptr) return;
+  const Vec3 mouse = debug->GetMouseMapPos();
+  IGameServerDebugView::SCellValues cell;
+  if (view != nullptr) view->GetMapCellValues(*pos, &cell);
+  m_pInfo->Printf("GSMapConrolDebug");
+  m_pInfo->Printf("Cursor pos: %.2f, %.2f (%d %d) HighestLeanAngle %d  TerrainType %d  AverageHeight %.2f",
+                  double(mouse.x), double(mouse.y), static_cast<int>(mouse.x / 2.0f), static_cast<int>(mouse.y / 2.0f),
+                  int(cell.lean), int(cell.terrainType), double(cell.averageHeight));
+}
+
+CommandDebugPanel::CommandDebugPanel(const char* name, CDebugNode* parent, CommandControl* control)
+    : CDebugNode(name, parent), m_pControl(control) {
+  m_pInfo = std::make_unique<CDebugTextElement>("cmdDebugTextInfo", this, false, kPanelTextWidth);
+}
+
+CommandDebugPanel::~CommandDebugPanel() = default;
+
+void CommandDebugPanel::Update() {
+  const SEntity* followed = g_pGameServerDebug != nullptr ? g_pGameServerDebug->GetSelection().Resolve() : nullptr;
+  if (followed == nullptr || followed->apData[ED_COMMAND] == nullptr || m_pInfo->enabled == 0 || m_pControl == nullptr)
+    return;
+  m_pInfo->Clear();
+  DWORD counts[kCommandTypeCount] = {};
+  for (CThinker* thinker = m_pControl->GetFirstThinker(); thinker != nullptr; thinker = thinker->GetNextInControl()) {
+    const CmdBase* command = dynamic_cast<const CmdBase*>(thinker);
+    if (command != nullptr && command->GetType() < kCommandTypeCount) ++counts[command->GetType()];
+  }
+  m_pInfo->Printf("NumCommands: active %d  idle %d  sleep %d ", m_pControl->GetActiveChain().GetCount(),
+                  m_pControl->GetIdleChain().GetCount(), static_cast<int>(m_pControl->CountSleeping()));
+  for (int type = 0; type < kCommandTypeCount; ++type) m_pInfo->Printf("Type: %d  num: %d", type, int(counts[type]));
+}
 
 PlayerStatsPanel::PlayerStatsPanel(const char* name, CDebugNode* parent, EKind kind)
     : CDebugNode(name, parent), m_eKind(kind) {

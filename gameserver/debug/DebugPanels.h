@@ -36,6 +36,38 @@ void AppendBuildOrderText(CPanelLines& lines, int slot);
 // A research whose finishing action is the morph of the entity.
 bool IsMorphResearch(const SEntityType* type);
 
+class CommandControl;
+
+// The map control's panel: the map cell under the mouse.
+class GSMapInfoPanel : public CDebugNode {
+ public:
+  explicit GSMapInfoPanel(CDebugNode* parent);
+  ~GSMapInfoPanel() override;
+  void Update() override;
+  CDebugTextElement* GetInfo() const { return m_pInfo.get(); }
+  CDebugElement* GetRange() const { return m_pRange.get(); }
+  CDebugTextElement* GetTextureMap() const { return m_pTextureMap.get(); }
+
+ private:
+  std::unique_ptr<CDebugTextElement> m_pInfo;
+  std::unique_ptr<CDebugElement> m_pRange;
+  std::unique_ptr<CDebugTextElement> m_pTextureMap;
+};
+
+// The command control's panel: its thinkers by state and its commands by
+// type, while the followed entity has command data.
+class CommandDebugPanel : public CDebugNode {
+ public:
+  CommandDebugPanel(const char* name, CDebugNode* parent, CommandControl* control);
+  ~CommandDebugPanel() override;
+  void Update() override;
+  CDebugTextElement* GetInfo() const { return m_pInfo.get(); }
+
+ private:
+  CommandControl* m_pControl;
+  std::unique_ptr<CDebugTextElement> m_pInfo;
+};
+
 class PlayerStatsPanel : public CDebugNode {
  public:
   enum EKind { kUnitsByType, kBuildingsByType, kBuildOrder };

@@ -120,7 +120,9 @@ void GameServerDebug::PrintMousePos() {
   RefreshMousePos();
   if (!m_bMousePosKnown || !m_MousePos.IsValid() || g_pDebugMonitor == nullptr) return;
   const int land = st_pView != nullptr ? st_pView->GetLandId(m_MousePos) : 0;
-  const int level = st_pView != nullptr ? st_pView->GetMapCellLevel(m_MousePos) : 0;
+  IGameServerDebugView::SCellValues cell;
+  if (st_pView != nullptr) st_pView->GetMapCellValues(m_MousePos, &cell);
+  const int level = cell.lean;
   g_pDebugMonitor->PrintLine(line, "Mouse, x: %d z: %d   x: %.2f z: %.2f  (LandId %d) Lean %d", m_MousePos.sp.x,
                              m_MousePos.sp.y, static_cast<double>(m_MousePos.fp.x),
                              static_cast<double>(m_MousePos.fp.y), land, level);

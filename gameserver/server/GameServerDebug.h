@@ -26,8 +26,15 @@ class IGameServerDebugView {
   virtual bool GetMouseMapPos(MapPos* out) = 0;
   // The land id of the position in the world areas.
   virtual int GetLandId(const MapPos& pos) = 0;
-  // The level byte of the position's map cell (cell x / 2, cell y / 2).
-  virtual int GetMapCellLevel(const MapPos& pos) = 0;
+  // The position's map cell (cell x / 2, cell y / 2): its level (lean)
+  // byte, terrain-type byte and average height; false when the map has no
+  // such cell.
+  struct SCellValues {
+    BYTE lean = 0;
+    BYTE terrainType = 0;
+    float averageHeight = 0.0f;
+  };
+  virtual bool GetMapCellValues(const MapPos& pos, SCellValues* out) = 0;
   // The chess mode is on; a valid mouse position then goes to its move
   // display instead of the mouse line.
   virtual bool IsChessMode() { return false; }

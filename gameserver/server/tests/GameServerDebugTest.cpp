@@ -8,6 +8,7 @@
 #include "gameserver/commands/tests/CommandTestSupport.h"
 #include "files/DebugCentre.h"
 #include "files/DebugMonitor.h"
+#include "gameserver/debug/DebugPanels.h"
 #include "gameserver/server/GameServerDebug.h"
 #include "platform/win32/Win32Time.h"
 #include "world/attributes/tests/AttributeTestWorld.h"
@@ -28,7 +29,12 @@ class CGSDebugTestView : public IGameServerDebugView {
     return hasMouse;
   }
   int GetLandId(const MapPos&) override { return 3; }
-  int GetMapCellLevel(const MapPos&) override { return 2; }
+  bool GetMapCellValues(const MapPos&, SCellValues* out) override {
+    out->lean = 2;
+    out->terrainType = 5;
+    out->averageHeight = 1.25f;
+    return true;
+  }
 
   EntityId selection;
   bool hasSelection = false;
@@ -191,6 +197,50 @@ TEST_F(GameServerDebugTest, MousePositionIsReadOncePerFrame) {
   EXPECT_EQ(Debug()->GetMousePosIfValid(), nullptr);
   EXPECT_EQ(Debug()->GetMouseMapGrid(), nullptr);
   EXPECT_EQ(view.mouseReads, 2);
+}
+
+TEST_F(GameServerDebugTest, MapInfoPanelShowsTheCellUnderTheMouse) {
+  GSMapInfoPanel panel(nullptr);
+  EXPECT_STREQ(panel.GetName(), "MapControlDebug");
+  std::string text;
+  panel.Update();  // switched off: nothing
+  panel.GetInfo()->Output(text);
+  EXPECT_EQ(text, "");
+  panel.GetInfo()->enabled = 1;
+  panel.Update();  // no mouse position: nothing
+  panel.GetInfo()->Output(text);
+  EXPECT_EQ(text, "");
+  view.hasMouse = true;
+  view.mouse.FromCell(w->World().MapEntity()->Id, 10, 12);
+  view.mouse.fp = {10.5f, 12.25f, 0.0f};
+  w->SetFrame(40);
+  panel.Update();
+  panel.GetInfo()->Output(text);
+  EXPECT_EQ(text,
+            "GSMapConrolDebug\nCursor pos: 10.50, 12.25 (5 6) HighestLeanAngle 2  TerrainType 5  AverageHeight 1.25\n");
+}
+
+TEST_F(GameServerDebugTest, CommandPanelCountsTheCommandsByType) {
+  CommandControl* control = w->Commands();
+  CommandDebugPanel panel("Commands", nullptr, control);
+  SEntity* unit = w->Spawn(TT_SOLDIER, 10, 10);
+  ASSERT_NE(unit->apData[ED_COMMAND], nullptr);
+  panel.GetInfo()->enabled = 1;
+  // The control owns its commands and deletes them with itself.
+  for (BYTE type : {3, 3, 27}) new CTestCmd(type);
+  panel.Update();  // nothing followed yet
+  EXPECT_EQ(panel.GetInfo()->GetLineCount(), 0);
+  view.selection = unit->Id;
+  view.hasSelection = true;
+  RunFrame(3);
+  panel.Update();
+  std::string text;
+  panel.GetInfo()->Output(text);
+  EXPECT_EQ(text.rfind("NumCommands: active ", 0), 0u);
+  EXPECT_NE(text.find("\nType: 3  num: 2\n"), std::string::npos);
+  EXPECT_NE(text.find("\nType: 27  num: 1\n"), std::string::npos);
+  EXPECT_NE(text.find("\nType: 0  num: 0\n"), std::string::npos);
+  EXPECT_EQ(panel.GetInfo()->GetLineCount(), 29);
 }
 
 class ClientFrameInfoTest : public GameServerDebugTest {
