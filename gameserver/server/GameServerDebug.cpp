@@ -90,8 +90,10 @@ void GameServerDebug::Think() {
   // debug drawing, which is not part of this program yet.
   UpdateSelection();
   PrintMousePos();
-  if (IsSwitchOn("DebugGfxBridge")) m_DrawList.Clear();
+  if (IsSwitchOn("DebugGfxBridge")) DrawBridgeGrids();
 }
+
+void GameServerDebug::DrawBridgeGrids() { m_BridgeMarks.Clear(); }
 
 void GameServerDebug::UpdateSelection() {
   EntityId current;

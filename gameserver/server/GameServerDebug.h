@@ -77,6 +77,9 @@ class GameServerDebug : public GameServerComponent, public IVectorDebugSource {
 
   void UpdateSelection();
   void PrintMousePos();
+  // Clears the bridge marks; the marks of the bridge-like entities near the
+  // mouse come with the area query of their grids.
+  void DrawBridgeGrids();
   // Re-reads the mouse position once per server frame.
   void RefreshMousePos();
   Vec3 GetMouseMapPos() override;
@@ -93,6 +96,7 @@ class GameServerDebug : public GameServerComponent, public IVectorDebugSource {
   CDebugElement* GetSwitch(const char* name) const;
   CVectorDebugPage* GetVectorPage() const { return m_pVectorPage.get(); }
   CDebugDrawList& GetDrawList() { return m_DrawList; }
+  CDebugDrawList& GetBridgeMarks() { return m_BridgeMarks; }
   // How often the mouse line was emptied.
   DWORD GetMouseLineClears() const { return m_dwMouseLineClears; }
 
@@ -102,6 +106,7 @@ class GameServerDebug : public GameServerComponent, public IVectorDebugSource {
   EntityId m_Selection;
   SGSSelectionHolder m_Holder;
   CDebugDrawList m_DrawList;
+  CDebugDrawList m_BridgeMarks;
   std::unique_ptr<CVectorDebugPage> m_pVectorPage;
   std::unique_ptr<CDebugNode> m_pMiscNode;
   std::unique_ptr<CDebugElement> m_apSwitches[4];

@@ -166,7 +166,10 @@ TEST_F(GameServerDebugTest, FramesNotDivisibleByThreeOnlyStepTheHolder) {
   view.hasSelection = true;
   SetShowMousePos(1);
   view.hasMouse = true;
+  Debug()->GetSwitch("DebugGfxBridge")->enabled = 1;
+  Debug()->GetBridgeMarks().AddText({1.0f, 2.0f, 3.0f}, "old mark", 0xFF000000u);
   for (LONG frame : {1, 2, 4, 5}) RunFrame(frame);
+  EXPECT_EQ(Debug()->GetBridgeMarks().GetTexts().size(), 1u);
   EXPECT_EQ(Debug()->GetSelectionHolder().steps, 4u);
   EXPECT_EQ(Debug()->GetSelectionHolder().follows, 0u);
   EXPECT_EQ(view.selectionReads, 0);
@@ -176,6 +179,7 @@ TEST_F(GameServerDebugTest, FramesNotDivisibleByThreeOnlyStepTheHolder) {
   EXPECT_EQ(Debug()->GetSelectionHolder().follows, 1u);
   EXPECT_TRUE(Debug()->GetSelectionHolder().id.SameEntity(unit->Id));
   EXPECT_EQ(Debug()->GetSelectedEntity(), unit);
+  EXPECT_TRUE(Debug()->GetBridgeMarks().GetTexts().empty());
   // A selection whose entity is gone is not taken.
   view.selection.uqId += 1000;
   RunFrame(9);
