@@ -32,13 +32,14 @@ VORNA_FUZZ_TARGET(gs_replay_node) {
 
 VORNA_FUZZ_SEEDS(gs_replay_node) {
   FuzzSeeds seeds;
-  CGSReplay::CNode node;
-  node.m_dwFrame = 90;
-  for (int i = 0; i < CGSReplay::kWordCount; ++i) node.m_adwWords[i] = 0x1000u * DWORD(i + 1);
-  CXxxDArrayBase array;
-  CXxxMemStream writer(CXxxMemStream::kModeWrite, &array);
-  CVirtualClassType::SaveObject(&node, writer);
-  seeds.push_back(FuzzBytes(array.items, array.items + array.count));
-  seeds.push_back(FuzzBytes(array.items, array.items + 40));
+  for (DWORD first : {90u, 0xFFFFFFFFu}) {
+    CGSReplay::CNode node;
+    node.m_dwFrame = first;
+    for (int i = 0; i < CGSReplay::kWordCount; ++i) node.m_adwWords[i] = first * DWORD(i + 1);
+    CXxxDArrayBase array;
+    CXxxMemStream writer(CXxxMemStream::kModeWrite, &array);
+    CVirtualClassType::SaveObject(&node, writer);
+    seeds.push_back(FuzzBytes(array.items, array.items + array.count));
+  }
   return seeds;
 }
