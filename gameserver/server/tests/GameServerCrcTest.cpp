@@ -149,9 +149,13 @@ TEST_F(GameServerCrcTest, PairsComeFromTheControllersTheStreamAndTheCommands) {
 TEST_F(GameServerCrcTest, OnlyTheContainerThatRanLastChangesItsPair) {
   CAttributeTarget::m_stdwId = 5;  // every computation adds it
   w.Main()->MakeCurrent();
+  const ULONGLONG before = w.Main()->GetCheckValue();
   GatherAt(30);
   const ULONGLONG main1 = Crc()->GetPair(0);
-  EXPECT_NE(main1, 0u);
+  // One computation per gathering (no unit has Move data here).
+  EXPECT_EQ(main1, before + 5);
+  GatherAt(31);
+  EXPECT_EQ(w.Main()->GetCheckValue(), main1);
   EXPECT_EQ(Crc()->GetPair(1), 0u);
   // The world stops for an in-game animation.
   w.InGame()->MakeCurrent();
