@@ -1,0 +1,225 @@
+#include "gameserver/server/GameServerDebug.h"
+
+#include <cstdarg>
+#include <cstdio>
+#include <cstring>
+
+#include "files/DebugMonitor.h"
+#include "files/IConsole.h"
+#include "game/PlayerRecords.h"
+#include "gameserver/server/GameServer.h"
+#include "platform/win32/Win32Time.h"
+#include "world/entities/Entity.h"
+#include "world/textmaps/RateMeter.h"
+
+GameServerDebug* g_pGameServerDebug = nullptr;
+IGameServerDebugView* GameServerDebug::st_pView = nullptr;
+ClientFrameInfo g_clFrame;
+
+namespace {
+
+// The kind of the debug centre's switch elements.
+constexpr BYTE kGSDebugSwitchKind = 1;
+const char* const kGSDebugSwitchNames[4] = {"GroundOcc", "AirOcc", "SpellSelect", "DebugGfxBridge"};
+constexpr LONG kGSDebugLineRects[GameServerDebug::kTextLineCount][4] = {
+    {50, 75, 1000, 1000}, {150, 700, 1000, 1000}, {1000, 300, 1000, 1000}, {1000, 30, 1000, 1000}, {50, 40, 1000, 1000}};
+
+void GSDebugAppendf(std::string& text, const char* format, ...) __attribute__((format(printf, 2, 3)));
+void GSDebugAppendf(std::string& text, const char* format, ...) {
+  char buffer[512];
+  va_list args;
+  va_start(args, format);
+  const int length = std::vsnprintf(buffer, sizeof buffer, format, args);
+  va_end(args);
+  if (length > 0) text.append(buffer, static_cast<size_t>(length) < sizeof buffer ? length : sizeof buffer - 1);
+}
+
+}  // namespace
+
+GameServerDebug::GameServerDebug(GameServer* server) : GameServerComponent("GameServerDebug", server) {
+  if (g_pDebugControl != nullptr) {
+    m_pVectorPage = std::make_unique<CVectorDebugPage>(nullptr, this, &m_DrawList);
+    m_pMiscNode = std::make_unique<CDebugNode>("Misc", nullptr);
+    for (int i = 0; i < 4; ++i) {
+      const bool spellSelect = i == 2;
+      const BYTE kind = i == 3 ? CDebugElement::kKindGfx : kGSDebugSwitchKind;
+      m_apSwitches[i] = std::make_unique<CDebugElement>(kind, kGSDebugSwitchNames[i], m_pMiscNode.get(), spellSelect);
+      if (spellSelect) m_apSwitches[i]->alwaysVisible = 1;
+    }
+  }
+  if (g_pDebugMonitor != nullptr) {
+    for (int i = 0; i < kTextLineCount; ++i) {
+      const LONG* r = kGSDebugLineRects[i];
+      m_aiLines[i] = g_pDebugMonitor->CreateLine(r[0], r[1], r[2], r[3]);
+    }
+  }
+  if (IGameConsole* console = GetGameConsole()) {
+    int index = -1;
+    console->RegisterVariable(kShowMousePosName, "0", kShowMousePosFlags, nullptr, nullptr, &index);
+    if (index < 0) index = console->FindVariable(kShowMousePosName);
+    m_iShowMousePos = index;
+  }
+  g_pGameServerDebug = this;
+}
+
+GameServerDebug::~GameServerDebug() {
+  if (g_pDebugMonitor != nullptr)
+    for (int line : m_aiLines) g_pDebugMonitor->DeleteLine(line);
+  for (auto& element : m_apSwitches) element.reset();
+  m_pMiscNode.reset();
+  m_pVectorPage.reset();
+  if (g_pGameServerDebug == this) g_pGameServerDebug = nullptr;
+}
+
+CDebugElement* GameServerDebug::GetSwitch(const char* name) const {
+  for (const auto& element : m_apSwitches)
+    if (element != nullptr && std::strcmp(element->name, name) == 0) return element.get();
+  return nullptr;
+}
+
+bool GameServerDebug::IsSwitchOn(const char* name) const {
+  const CDebugElement* element = GetSwitch(name);
+  return element != nullptr && element->enabled != 0;
+}
+
+void GameServerDebug::Think() {
+  m_Holder.Step();
+  GameServer* server = GetServer();
+  if (server == nullptr || server->m_iServerFrame % 3 != 0) return;
+  // The occupancy drawings of "GroundOcc" and "AirOcc" belong to the grid's
+  // debug drawing, which is not part of this program yet.
+  UpdateSelection();
+  PrintMousePos();
+  if (IsSwitchOn("DebugGfxBridge")) DrawBridgeGrids();
+}
+
+void GameServerDebug::DrawBridgeGrids() { m_BridgeMarks.Clear(); }
+
+void GameServerDebug::UpdateSelection() {
+  EntityId current;
+  if (st_pView == nullptr || !st_pView->GetCurrentSelection(&current) || !current.IsValid()) return;
+  m_Selection = current;
+  m_Holder.Follow(current);
+}
+
+void GameServerDebug::PrintMousePos() {
+  if (st_pView != nullptr && st_pView->IsChessMode()) {
+    if (const MapPos* pos = GetMousePosIfValid()) st_pView->ShowChessMove(*pos);
+    return;
+  }
+  IGameConsole* console = GetGameConsole();
+  const bool show = console != nullptr && m_iShowMousePos >= 0 && console->GetVariableFloat(m_iShowMousePos) != 0.0f;
+  const int line = m_aiLines[kMouseLine];
+  if (!show) {
+    if (!m_bMouseLineCleared) {
+      m_bMouseLineCleared = true;
+      ++m_dwMouseLineClears;
+      if (g_pDebugMonitor != nullptr) g_pDebugMonitor->PrintLine(line, "%s", "");
+    }
+    return;
+  }
+  m_bMouseLineCleared = false;
+  RefreshMousePos();
+  if (!m_bMousePosKnown || !m_MousePos.IsValid() || g_pDebugMonitor == nullptr) return;
+  const int land = st_pView != nullptr ? st_pView->GetLandId(m_MousePos) : 0;
+  IGameServerDebugView::SCellValues cell;
+  if (st_pView != nullptr) st_pView->GetMapCellValues(m_MousePos, &cell);
+  const int level = cell.lean;
+  g_pDebugMonitor->PrintLine(line, "Mouse, x: %d z: %d   x: %.2f z: %.2f  (LandId %d) Lean %d", m_MousePos.sp.x,
+                             m_MousePos.sp.y, static_cast<double>(m_MousePos.fp.x),
+                             static_cast<double>(m_MousePos.fp.y), land, level);
+}
+
+void GameServerDebug::RefreshMousePos() {
+  GameServer* server = GetServer();
+  const LONG frame = server != nullptr ? server->m_iServerFrame : 0;
+  if (frame == m_iMouseFrame) return;
+  m_iMouseFrame = frame;
+  MapPos pos;
+  m_bMousePosKnown = st_pView != nullptr && st_pView->GetMouseMapPos(&pos);
+  m_MousePos = m_bMousePosKnown ? pos : MapPos();
+  m_fMouseX = m_MousePos.fp.x;
+  m_fMouseY = m_MousePos.fp.y;
+}
+
+Vec3 GameServerDebug::GetMouseMapPos() {
+  RefreshMousePos();
+  return {m_fMouseX, m_fMouseY, 0.0f};
+}
+
+const MapPos* GameServerDebug::GetMousePosIfValid() {
+  RefreshMousePos();
+  return m_bMousePosKnown && m_MousePos.IsValid() ? &m_MousePos : nullptr;
+}
+
+CMapGrid* GameServerDebug::GetMouseMapGrid() {
+  const MapPos* pos = GetMousePosIfValid();
+  return pos != nullptr ? pos->GetMapGrid() : nullptr;
+}
+
+const SEntity* GameServerDebug::GetSelectedEntity() { return m_Selection.Resolve(); }
+
+void GameServerDebug::UpdateClockTexts() { g_clFrame.Think(); }
+
+// ---- the client frame information ------------------------------------------
+
+void ClientFrameInfo::Ini() {
+  for (BYTE& flag : m_aucFlags) flag = 0;
+  m_iLineWidth = 0;
+}
+
+void ClientFrameInfo::Think() {
+  const DWORD now = GetTickCount();
+  if (m_bRan && now - m_dwLastRun < 100) return;
+  m_bRan = true;
+  m_dwLastRun = now;
+  const LONG w = m_iScreenWidth;
+  if (w != m_iLineWidth) {
+    if (g_pDebugMonitor != nullptr && m_iLine != 0) g_pDebugMonitor->DeleteLine(m_iLine);
+    const float d = w == 800 ? 80.0f : w == 1024 ? 40.0f : 0.0f;
+    const float fw = static_cast<float>(w);
+    m_fLineX = 0.8203125f * fw - d;
+    m_fLineY = 0.0390625f * fw;
+    m_iLine = g_pDebugMonitor != nullptr
+                  ? g_pDebugMonitor->CreateLine(static_cast<LONG>(m_fLineX), static_cast<LONG>(m_fLineY),
+                                                static_cast<LONG>(0.2578125f * fw), static_cast<LONG>(0.546875f * fw))
+                  : 0;
+    m_iLineWidth = w;
+  }
+  std::string text;
+  const SClocks& c = m_Clocks;
+  if (m_aiSwitches[kTriggerAndGameTime] != 0)
+    GSDebugAppendf(text, "Trig Time: %d:%2d\nGame Time: %d:%2d", int(c.triggerTime / 60000), int(c.triggerTime / 1000 % 60),
+                   int(c.gameTime / 60000), int(c.gameTime / 1000 % 60));
+  if (m_aiSwitches[kRealTime] != 0)
+    GSDebugAppendf(text, "\nReal Time: %d:%2d", int(c.realTime / 60000), int(c.realTime / 1000 % 60));
+  if (m_aiSwitches[kFrameRates] != 0)
+    GSDebugAppendf(text, "\nFps: %d/%d/%d\n(CPU, GS,%.1f AI,%.1f)\nGS frame: %d", c.fps, c.serverRate, c.thirdRate,
+                   double(c.serverShare), double(c.aiShare), g_pGameServer != nullptr ? g_pGameServer->m_iServerFrame : 0);
+  if (m_aiSwitches[kResources] != 0) {
+    const SPlayerRecord& p = g_aPlayerRecords[2];
+    const DWORD frame = g_pGameServer != nullptr ? static_cast<DWORD>(g_pGameServer->m_iServerFrame) : 0;
+    const float gold = p.apIncome[0] ? p.apIncome[0]->Average(frame, true) : 0.0f;
+    const float wood = p.apIncome[1] ? p.apIncome[1]->Average(frame, true) : 0.0f;
+    GSDebugAppendf(text,
+                   "\n\nResource:  Gold Wood\nstore   :  %4.0f %4.0f\nqueued  :  %4.0f %4.0f\nusing   :  %4.0f %4.0f\n"
+                   "unit\\sec:   %2.1f  %2.1f",
+                   double(p.afResources[0]), double(p.afResources[1]), double(p.afQueuedResources[0]),
+                   double(p.afQueuedResources[1]), double(p.afUsingResources[0]), double(p.afUsingResources[1]),
+                   double(gold), double(wood));
+  }
+  if (m_aiSwitches[kEntityInfo] != 0 && g_pGameServerDebug != nullptr)
+    AppendEntityInfoText(text, g_pGameServerDebug->GetSelection().Resolve());
+  m_strText = text;
+  if (g_pDebugMonitor != nullptr && m_iLine != 0) g_pDebugMonitor->PrintLine(m_iLine, "%s", text.c_str());
+}
+
+void AppendEntityInfoText(std::string& text, const SEntity* e) {
+  if (e == nullptr) return;
+  text += "\n";
+  GSDebugAppendf(text, "Id %d  UId %d\n%d, %d %d fp,%.1f %.1f reg,%d %d\n", int(e->Id.wId), int(e->Id.uqId),
+                 int(e->mpPos.eidMap.uqId), int(e->mpPos.sp.x), int(e->mpPos.sp.y), double(e->mpPos.fp.x),
+                 double(e->mpPos.fp.y), int(e->spPos.x), int(e->spPos.y));
+  GSDebugAppendf(text, "%.1f %.1f %.1f %.1f %.1f %.1f \n", double(e->fpPos.x), double(e->fpPos.y), double(e->fpPos.z),
+                 double(e->fpCenterPos.x), double(e->fpCenterPos.y), double(e->fpCenterPos.z));
+}
