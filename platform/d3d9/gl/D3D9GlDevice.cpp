@@ -205,7 +205,12 @@ class CGlDevice final : public CNullDevice {
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
     SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
-    Uint32 flags = SDL_WINDOW_OPENGL | (XxxGetD3DWindowsHidden() ? SDL_WINDOW_HIDDEN : SDL_WINDOW_SHOWN);
+    // Hidden until the device window's record says it is visible; a device
+    // window without a record is shown at once.
+    const bool recorded = m_parameters.hDeviceWindow != nullptr &&
+                          XxxGetHeadlessWindowLong(m_parameters.hDeviceWindow, GWL_STYLE, &m_shownStyle);
+    const bool shown = !XxxGetD3DWindowsHidden() && (!recorded || (m_shownStyle & WS_VISIBLE) != 0);
+    Uint32 flags = SDL_WINDOW_OPENGL | (shown ? SDL_WINDOW_SHOWN : SDL_WINDOW_HIDDEN);
     if (!m_parameters.Windowed) flags |= SDL_WINDOW_FULLSCREEN;
     m_window = SDL_CreateWindow("", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
                                 static_cast<int>(m_parameters.BackBufferWidth),
@@ -236,13 +241,35 @@ class CGlDevice final : public CNullDevice {
   // the record's place and size. A full-screen window keeps the screen.
   static void FollowWindow(void* context, HWND, DWORD style, const RECT& client) {
     auto* device = static_cast<CGlDevice*>(context);
-    if (device->m_window == nullptr || device->m_fullScreen.load()) return;
+    if (device->m_window == nullptr) return;
+    device->FollowVisibility(style);
+    if (device->m_fullScreen.load()) return;
     const bool bordered = (style & (WS_CAPTION | WS_THICKFRAME)) != 0;
     SDL_SetWindowBordered(device->m_window, bordered ? SDL_TRUE : SDL_FALSE);
     SDL_SetWindowPosition(device->m_window, client.left, client.top);
     const int width = client.right - client.left;
     const int height = client.bottom - client.top;
     if (width > 0 && height > 0) SDL_SetWindowSize(device->m_window, width, height);
+  }
+
+  // WS_VISIBLE shows the window and its absence hides it (windows stay
+  // hidden while the backend is told to hide them); WS_MINIMIZE coming and
+  // going minimises and restores it. Only changes act, so that a window
+  // the user minimised is not restored by a move.
+  void FollowVisibility(DWORD style) {
+    const bool shown = (style & WS_VISIBLE) != 0 && !XxxGetD3DWindowsHidden();
+    const bool wasShown = (SDL_GetWindowFlags(m_window) & SDL_WINDOW_SHOWN) != 0;
+    if (shown && !wasShown) SDL_ShowWindow(m_window);
+    if (!shown && wasShown) SDL_HideWindow(m_window);
+    const bool minimised = (style & WS_MINIMIZE) != 0;
+    if (minimised != ((m_shownStyle & WS_MINIMIZE) != 0)) {
+      if (minimised) {
+        SDL_MinimizeWindow(m_window);
+      } else {
+        SDL_RestoreWindow(m_window);
+      }
+    }
+    m_shownStyle = static_cast<LONG>(style);
   }
 
   // Sees every event as SDL queues it (also those pushed by others), on the
@@ -1223,6 +1250,7 @@ class CGlDevice final : public CNullDevice {
   bool m_ready = false;
   SDL_Window* m_window = nullptr;
   SDL_GLContext m_context = nullptr;
+  LONG m_shownStyle = 0;  // the device window's style as the window last followed it
   GLuint m_frameBuffer = 0;
   GLuint m_colour = 0;
   GLuint m_depth = 0;
