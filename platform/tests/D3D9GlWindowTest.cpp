@@ -138,6 +138,29 @@ TEST_F(D3D9GlWindowTest, VisibilityFollowsTheRecord) {
   EXPECT_EQ(m_device->Present(nullptr, nullptr, nullptr, nullptr), D3D_OK);
 }
 
+// The device window's events are its record's messages.
+TEST_F(D3D9GlWindowTest, DeviceWindowEventsReachTheRecordAsMessages) {
+  MSG msg;
+  while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) {
+  }
+  SDL_Event e{};
+  e.type = SDL_MOUSEBUTTONDOWN;
+  e.button.windowID = XxxD3DDeviceWindowId(m_device);
+  e.button.button = SDL_BUTTON_LEFT;
+  e.button.clicks = 1;
+  e.button.x = 7;
+  e.button.y = 9;
+  ASSERT_EQ(SDL_PushEvent(&e), 1);
+  ASSERT_TRUE(PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE));
+  EXPECT_EQ(msg.hwnd, m_window);
+  EXPECT_EQ(msg.message, WM_LBUTTONDOWN);
+  EXPECT_EQ(msg.lParam, 0x00090007);
+  e.type = SDL_MOUSEBUTTONUP;
+  ASSERT_EQ(SDL_PushEvent(&e), 1);
+  ASSERT_TRUE(PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE));
+  EXPECT_EQ(msg.message, WM_LBUTTONUP);
+}
+
 TEST_F(D3D9GlWindowTest, ScreenSizeIsTheDesktopsAndReleasedDeviceStopsFollowing) {
   SDL_DisplayMode desktop{};
   ASSERT_EQ(SDL_GetDesktopDisplayMode(0, &desktop), 0);

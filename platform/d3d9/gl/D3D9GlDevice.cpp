@@ -22,6 +22,7 @@
 #include "platform/d3d9/gl/D3D9GlShaderTranslate.h"
 #include "platform/d3d9/gl/D3D9GlStates.h"
 #include "platform/d3d9/gl/D3D9GlTextures.h"
+#include "platform/win32/Win32SdlEvents.h"
 #include "platform/win32/Win32Windows.h"
 
 namespace {
@@ -57,6 +58,7 @@ class CGlDevice final : public CNullDevice {
   ~CGlDevice() override {
     if (m_followed != nullptr) XxxFollowHeadlessWindow(m_followed, nullptr, this);
     if (m_watching) SDL_DelEventWatch(WatchWindowEvents, this);
+    DetachMessageWindows();
     if (m_context != nullptr) {
       MakeCurrent();
       DestroyDrawingObjects();
@@ -220,6 +222,7 @@ class CGlDevice final : public CNullDevice {
     m_fullScreen.store(!m_parameters.Windowed);
     SDL_AddEventWatch(WatchWindowEvents, this);
     m_watching = true;
+    AttachMessageWindow(m_window, m_parameters.hDeviceWindow);
     // The device window's record (style, placement, client size) acts on
     // the SDL window from now on.
     if (m_parameters.hDeviceWindow != nullptr &&
@@ -235,6 +238,27 @@ class CGlDevice final : public CNullDevice {
   }
 
   void MakeCurrent() { SDL_GL_MakeCurrent(m_window, m_context); }
+
+  // The SDL window's events become the window record's messages.
+  void AttachMessageWindow(SDL_Window* window, HWND record) {
+    if (record == nullptr || !IsWindow(record)) return;
+    const Uint32 id = SDL_GetWindowID(window);
+    XxxAttachSdlWindow(id, record);
+    m_messageWindows.push_back(id);
+  }
+
+  void DetachMessageWindow(SDL_Window* window) {
+    const Uint32 id = SDL_GetWindowID(window);
+    const auto found = std::find(m_messageWindows.begin(), m_messageWindows.end(), id);
+    if (found == m_messageWindows.end()) return;
+    XxxAttachSdlWindow(id, nullptr);
+    m_messageWindows.erase(found);
+  }
+
+  void DetachMessageWindows() {
+    for (const Uint32 id : m_messageWindows) XxxAttachSdlWindow(id, nullptr);
+    m_messageWindows.clear();
+  }
 
   // The device window's record changed: a captioned or framed style is a
   // bordered window, any other borderless; the window's client area takes
@@ -663,6 +687,7 @@ class CGlDevice final : public CNullDevice {
       window = SDL_CreateWindow("", SDL_WINDOWPOS_UNDEFINED, SDL_WINDOWPOS_UNDEFINED,
                                 static_cast<int>(back->m_desc.Width), static_cast<int>(back->m_desc.Height), flags);
       if (window == nullptr) return;
+      AttachMessageWindow(window, swapChain->m_parameters.hDeviceWindow);
     }
     if (SDL_GL_MakeCurrent(window, m_context) != 0) {
       MakeCurrent();
@@ -685,6 +710,7 @@ class CGlDevice final : public CNullDevice {
   void ObjectDestroyed(CNullTracked* object) override {
     const auto chain = m_chainWindows.find(object);
     if (chain != m_chainWindows.end()) {
+      if (chain->second != nullptr) DetachMessageWindow(chain->second);
       if (chain->second != nullptr) SDL_DestroyWindow(chain->second);
       m_chainWindows.erase(chain);
       if (m_context != nullptr) MakeCurrent();
@@ -1246,6 +1272,7 @@ class CGlDevice final : public CNullDevice {
   std::atomic<Uint32> m_windowId{0};
   bool m_watching = false;
   HWND m_followed = nullptr;
+  std::vector<Uint32> m_messageWindows;  // SDL windows whose events are window messages
 
   bool m_ready = false;
   SDL_Window* m_window = nullptr;
