@@ -948,6 +948,18 @@ class CGlDevice final : public CNullDevice {
     return shader;
   }
 
+  // The normal of the fixed-function formats that carry one, for the
+  // generated texture coordinates.
+  static void BindNormal(const SXxxGlVertexLayout& layout, GLsizei stride, size_t base) {
+    if (layout.normal) {
+      glEnableVertexAttribArray(XXX_GL_NORMAL_ATTRIBUTE);
+      glVertexAttribPointer(XXX_GL_NORMAL_ATTRIBUTE, 3, GL_FLOAT, GL_FALSE, stride,
+                            reinterpret_cast<const void*>(base + layout.normalOffset));
+    } else {
+      glDisableVertexAttribArray(XXX_GL_NORMAL_ATTRIBUTE);
+    }
+  }
+
   // The keys of the programs for the current states.
   void BuildKeys(const SXxxGlVertexLayout& layout, SXxxGlVertexKey* vertexKey, SXxxGlPixelKey* pixelKey) const {
     vertexKey->layout = layout;
@@ -963,9 +975,12 @@ class CGlDevice final : public CNullDevice {
     UINT stages = 0;
     while (stages < XXX_GL_STAGES && m_stageStates[stages][D3DTSS_COLOROP] != D3DTOP_DISABLE) ++stages;
     vertexKey->stages = pixelKey->stages = stages;
+    vertexKey->normalizeNormals = renderStates[D3DRS_NORMALIZENORMALS] != 0;
+    vertexKey->localViewer = renderStates[D3DRS_LOCALVIEWER] != 0;
     for (UINT stage = 0; stage < stages; ++stage) {
       const DWORD* ts = m_stageStates[stage];
       vertexKey->coordSet[stage] = ts[D3DTSS_TEXCOORDINDEX] & 0xFFFF;
+      vertexKey->coordGen[stage] = ts[D3DTSS_TEXCOORDINDEX] & 0xFFFF0000u;
       vertexKey->transform[stage] = ts[D3DTSS_TEXTURETRANSFORMFLAGS];
       SXxxGlPixelStage& ps = pixelKey->stage[stage];
       ps.colourOp = ts[D3DTSS_COLOROP];
@@ -1155,6 +1170,7 @@ class CGlDevice final : public CNullDevice {
         glDisableVertexAttribArray(1 + i);
       }
     }
+    BindNormal(layout, stride, base);
     for (GLuint set = 0; set < 8; ++set) {
       if (set < layout.texSets) {
         glEnableVertexAttribArray(3 + set);
