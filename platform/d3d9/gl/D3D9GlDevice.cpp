@@ -146,11 +146,16 @@ class CGlDevice final : public CNullDevice {
     return CNullDevice::GetRenderTargetData(renderTarget, destination);
   }
 
-  void SurfaceLocking(CNullSurface* surface) override { ReadBack(surface); }
+  void SurfaceLocking(CNullSurface* surface) override {
+    ReadBack(surface);
+    ReadBackDepth(surface);
+  }
 
   void SurfaceUnlocked(CNullSurface* surface) override {
     if (!m_ready) return;
-    if (IsTarget(surface)) {
+    if (!surface->m_depth.empty()) {
+      UploadDepth(surface);
+    } else if (IsTarget(surface)) {
       Upload(surface);
     } else if (surface->m_container != nullptr) {
       UploadTextureLevel(surface);
@@ -435,6 +440,7 @@ class CGlDevice final : public CNullDevice {
     glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH24_STENCIL8, static_cast<GLsizei>(depth->m_desc.Width),
                           static_cast<GLsizei>(depth->m_desc.Height));
     m_depthBuffers.emplace(depth, name);
+    UploadDepth(depth);  // starts as its CPU copy
     return name;
   }
 
@@ -578,6 +584,94 @@ class CGlDevice final : public CNullDevice {
         XxxD3DWritePixel(row + static_cast<size_t>(x) * bytes, image.format, colour);
       }
     }
+  }
+
+  // A framebuffer of its own around the GL depth-stencil buffer of a depth
+  // surface, for copies between it and the CPU copy; 0 when the surface has
+  // no GL buffer yet (its CPU copy is all there is) or GL refuses.
+  GLuint DepthOnlyFrameBuffer(CNullSurface* depth, GLenum target) {
+    GLuint buffer = depth == m_autoDepth.get() ? m_depth : 0;
+    if (buffer == 0) {
+      const auto found = m_depthBuffers.find(depth);
+      if (found == m_depthBuffers.end()) return 0;
+      buffer = found->second;
+    }
+    GLuint frameBuffer = 0;
+    glGenFramebuffers(1, &frameBuffer);
+    glBindFramebuffer(target, frameBuffer);
+    glFramebufferRenderbuffer(target, GL_DEPTH_STENCIL_ATTACHMENT, GL_RENDERBUFFER, buffer);
+    // Without a colour buffer (the call acts on the framebuffer bound there).
+    if (target == GL_READ_FRAMEBUFFER) {
+      glReadBuffer(GL_NONE);
+    } else {
+      glDrawBuffer(GL_NONE);
+    }
+    if (glCheckFramebufferStatus(target) != GL_FRAMEBUFFER_COMPLETE) {
+      glDeleteFramebuffers(1, &frameBuffer);
+      return 0;
+    }
+    return frameBuffer;
+  }
+
+  // A depth surface's GL depth and stencil into its CPU copy (rows top
+  // first, as every target is stored).
+  void ReadBackDepth(CNullSurface* depth) {
+    if (!m_ready || depth->m_depth.empty()) return;
+    MakeCurrent();
+    const GLuint frameBuffer = DepthOnlyFrameBuffer(depth, GL_READ_FRAMEBUFFER);
+    if (frameBuffer == 0) return;
+    const UINT width = depth->m_desc.Width;
+    const UINT height = depth->m_desc.Height;
+    std::vector<GLuint> packed(static_cast<size_t>(width) * height);
+    glPixelStorei(GL_PACK_ALIGNMENT, 4);
+    glReadPixels(0, 0, static_cast<GLsizei>(width), static_cast<GLsizei>(height), GL_DEPTH_STENCIL,
+                 GL_UNSIGNED_INT_24_8, packed.data());
+    glDeleteFramebuffers(1, &frameBuffer);
+    glBindFramebuffer(GL_FRAMEBUFFER, m_frameBuffer);
+    for (size_t i = 0; i < packed.size(); ++i) {
+      depth->m_depth[i] = static_cast<float>(packed[i] >> 8) / 16777215.0f;
+      depth->m_stencil[i] = static_cast<BYTE>(packed[i] & 0xFF);
+    }
+  }
+
+  // A depth surface's CPU copy into its GL depth and stencil, through a
+  // depth texture blitted into the buffer.
+  void UploadDepth(CNullSurface* depth) {
+    if (!m_ready || depth->m_depth.empty()) return;
+    MakeCurrent();
+    const GLuint target = DepthOnlyFrameBuffer(depth, GL_DRAW_FRAMEBUFFER);
+    if (target == 0) return;
+    const UINT width = depth->m_desc.Width;
+    const UINT height = depth->m_desc.Height;
+    std::vector<GLuint> packed(static_cast<size_t>(width) * height);
+    for (size_t i = 0; i < packed.size(); ++i) {
+      const float z = std::clamp(depth->m_depth[i], 0.0f, 1.0f);
+      packed[i] = static_cast<GLuint>(std::lround(z * 16777215.0f)) << 8 | depth->m_stencil[i];
+    }
+    GLuint texture = 0;
+    glGenTextures(1, &texture);
+    glBindTexture(GL_TEXTURE_2D, texture);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, 0);
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
+    glPixelStorei(GL_UNPACK_ROW_LENGTH, 0);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH24_STENCIL8, static_cast<GLsizei>(width), static_cast<GLsizei>(height), 0,
+                 GL_DEPTH_STENCIL, GL_UNSIGNED_INT_24_8, packed.data());
+    GLuint source = 0;
+    glGenFramebuffers(1, &source);
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, source);
+    glFramebufferTexture2D(GL_READ_FRAMEBUFFER, GL_DEPTH_STENCIL_ATTACHMENT, GL_TEXTURE_2D, texture, 0);
+    glReadBuffer(GL_NONE);
+    if (glCheckFramebufferStatus(GL_READ_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE) {
+      glDisable(GL_SCISSOR_TEST);
+      glDepthMask(GL_TRUE);
+      glStencilMask(0xFF);
+      glBlitFramebuffer(0, 0, static_cast<GLint>(width), static_cast<GLint>(height), 0, 0, static_cast<GLint>(width),
+                        static_cast<GLint>(height), GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT, GL_NEAREST);
+    }
+    glDeleteFramebuffers(1, &source);
+    glDeleteFramebuffers(1, &target);
+    glDeleteTextures(1, &texture);
+    glBindFramebuffer(GL_FRAMEBUFFER, m_frameBuffer);
   }
 
   // A target's CPU copy into its GL pixels (32-bit formats).
@@ -1392,6 +1486,12 @@ IDirect3D9* XxxCreateGlDirect3D9() {
   for (const D3DFORMAT format : {D3DFMT_R3G3B2, D3DFMT_A8R3G3B2, D3DFMT_X4R4G4B4}) {
     if (std::find(config.textureFormats.begin(), config.textureFormats.end(), format) == config.textureFormats.end()) {
       config.textureFormats.push_back(format);
+    }
+  }
+  // Depth surfaces that can be locked read back what GL cleared and drew.
+  for (const D3DFORMAT format : {D3DFMT_D16_LOCKABLE, D3DFMT_D32F_LOCKABLE}) {
+    if (std::find(config.depthFormats.begin(), config.depthFormats.end(), format) == config.depthFormats.end()) {
+      config.depthFormats.push_back(format);
     }
   }
   GlTakeDisplays(&config);
