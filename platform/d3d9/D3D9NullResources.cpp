@@ -12,6 +12,46 @@ using NXxxD3DNull::Given;
 
 namespace {
 
+// The lockable depth formats keep their depth values in an image of the
+// format as well, filled from the depth values on lock and read back into
+// them on unlock: D16_LOCKABLE as depth x 65535 rounded, D32F_LOCKABLE as
+// the float.
+bool LockableDepth(D3DFORMAT format) { return format == D3DFMT_D16_LOCKABLE || format == D3DFMT_D32F_LOCKABLE; }
+
+void DepthToImage(const std::vector<float>& depth, SNullImage* image) {
+  for (UINT y = 0; y < image->height; ++y) {
+    BYTE* row = image->bits.data() + static_cast<size_t>(y) * image->pitch;
+    for (UINT x = 0; x < image->width; ++x) {
+      const float z = std::clamp(depth[static_cast<size_t>(y) * image->width + x], 0.0f, 1.0f);
+      if (image->format == D3DFMT_D16_LOCKABLE) {
+        const auto value = static_cast<WORD>(z * 65535.0f + 0.5f);
+        std::memcpy(row + static_cast<size_t>(x) * 2, &value, 2);
+      } else {
+        std::memcpy(row + static_cast<size_t>(x) * 4, &z, 4);
+      }
+    }
+  }
+}
+
+void ImageToDepth(const SNullImage& image, std::vector<float>* depth) {
+  for (UINT y = 0; y < image.height; ++y) {
+    const BYTE* row = image.bits.data() + static_cast<size_t>(y) * image.pitch;
+    for (UINT x = 0; x < image.width; ++x) {
+      float z;
+      if (image.format == D3DFMT_D16_LOCKABLE) {
+        WORD value;
+        std::memcpy(&value, row + static_cast<size_t>(x) * 2, 2);
+        z = value / 65535.0f;
+      } else {
+        std::memcpy(&z, row + static_cast<size_t>(x) * 4, 4);
+        // What the image holds is outside data: no NaN or range beyond [0, 1].
+        z = z >= 0.0f ? std::min(z, 1.0f) : 0.0f;
+      }
+      (*depth)[static_cast<size_t>(y) * image.width + x] = z;
+    }
+  }
+}
+
 const char* PoolName(D3DPOOL pool) {
   switch (pool) {
     case D3DPOOL_DEFAULT:
@@ -99,6 +139,10 @@ CNullSurface::CNullSurface(CNullDevice* device, const D3DSURFACE_DESC& desc, UIN
   if (XxxD3DIsDepthFormat(desc.Format)) {
     m_depth.assign(static_cast<size_t>(desc.Width) * desc.Height, 1.0f);
     m_stencil.assign(static_cast<size_t>(desc.Width) * desc.Height, 0);
+    if (LockableDepth(desc.Format)) {
+      m_image = XxxMakeNullImage(desc.Format, desc.Width, desc.Height, 0);
+      m_lockable = true;
+    }
   } else {
     m_image = XxxMakeNullImage(desc.Format, desc.Width, desc.Height, padding);
   }
@@ -135,6 +179,7 @@ HRESULT CNullSurface::LockImage(D3DLOCKED_RECT* locked, const RECT* rect) {
     }
   }
   if (m_device != nullptr) m_device->SurfaceLocking(this);
+  if (!m_depth.empty()) DepthToImage(m_depth, &m_image);
   locked->Pitch = static_cast<INT>(m_image.pitch);
   locked->pBits = m_image.bits.data() + offset;
   m_locked = true;
@@ -144,6 +189,7 @@ HRESULT CNullSurface::LockImage(D3DLOCKED_RECT* locked, const RECT* rect) {
 HRESULT CNullSurface::UnlockImage() {
   if (!m_locked) return D3DERR_INVALIDCALL;
   m_locked = false;
+  if (!m_depth.empty()) ImageToDepth(m_image, &m_depth);
   if (m_device != nullptr) m_device->SurfaceUnlocked(this);
   return D3D_OK;
 }

@@ -72,6 +72,95 @@ TEST_F(D3D9GlWindowTest, ResetKeepsTheRecordsClientSize) {
   ExpectSize(192, 173);
 }
 
+// WS_VISIBLE of the record, however it changes, shows or hides the window.
+TEST_F(D3D9GlWindowTest, VisibilityFollowsTheRecord) {
+  // The fixture's device was made while windows were kept hidden.
+  m_device->Release();
+  m_device = nullptr;
+  XxxSetD3DWindowsHidden(false);
+  D3DPRESENT_PARAMETERS p = Windowed(64, 32);
+  ASSERT_EQ(m_d3d->CreateDevice(0, D3DDEVTYPE_HAL, m_window, D3DCREATE_HARDWARE_VERTEXPROCESSING, &p, &m_device),
+            D3D_OK);
+  const auto shown = [&] { return (SDL_GetWindowFlags(Shown()) & SDL_WINDOW_SHOWN) != 0; };
+  // The record was made without WS_VISIBLE.
+  EXPECT_FALSE(shown());
+
+  enum class EAction { Show, SetPos, SetStyle };
+  struct SVisibilityCase {
+    EAction action;
+    int command;  // ShowWindow's command or SetWindowPos's flags
+    bool visible;
+    BOOL wasVisible;  // what ShowWindow answers
+  };
+  const SVisibilityCase cases[] = {
+      {EAction::Show, SW_SHOWNORMAL, true, FALSE},
+      {EAction::Show, SW_SHOW, true, TRUE},
+      {EAction::Show, SW_HIDE, false, TRUE},
+      {EAction::Show, SW_HIDE, false, FALSE},
+      {EAction::Show, SW_SHOWNA, true, FALSE},
+      {EAction::SetPos, SWP_HIDEWINDOW, false, FALSE},
+      {EAction::SetPos, SWP_SHOWWINDOW, true, FALSE},
+      {EAction::SetPos, 0, true, FALSE},
+      {EAction::SetStyle, 0, false, FALSE},
+      {EAction::SetStyle, static_cast<int>(WS_VISIBLE), true, FALSE},
+  };
+  int row = 0;
+  for (const SVisibilityCase& c : cases) {
+    switch (c.action) {
+      case EAction::Show:
+        EXPECT_EQ(ShowWindow(m_window, c.command), c.wasVisible) << "row " << row;
+        break;
+      case EAction::SetPos:
+        ASSERT_TRUE(SetWindowPos(m_window, nullptr, 0, 0, 0, 0,
+                                 SWP_NOZORDER | SWP_NOMOVE | SWP_NOSIZE | static_cast<UINT>(c.command)));
+        break;
+      case EAction::SetStyle:
+        SetWindowLongA(m_window, GWL_STYLE, static_cast<LONG>(WS_OVERLAPPEDWINDOW | static_cast<DWORD>(c.command)));
+        break;
+    }
+    EXPECT_EQ(shown(), c.visible) << "row " << row;
+    EXPECT_EQ((static_cast<DWORD>(GetWindowLongA(m_window, GWL_STYLE)) & WS_VISIBLE) != 0, c.visible) << "row " << row;
+    ++row;
+  }
+  // While the backend keeps windows hidden, a visible record shows nothing.
+  XxxSetD3DWindowsHidden(true);
+  ShowWindow(m_window, SW_HIDE);
+  ShowWindow(m_window, SW_SHOWNORMAL);
+  EXPECT_FALSE(shown());
+  // A device made for a visible record shows its window at once.
+  m_device->Release();
+  m_device = nullptr;
+  XxxSetD3DWindowsHidden(false);
+  ASSERT_EQ(m_d3d->CreateDevice(0, D3DDEVTYPE_HAL, m_window, D3DCREATE_HARDWARE_VERTEXPROCESSING, &p, &m_device),
+            D3D_OK);
+  EXPECT_TRUE(shown());
+  ASSERT_EQ(m_device->Clear(0, nullptr, D3DCLEAR_TARGET, 0xFF204060u, 1.0f, 0), D3D_OK);
+  EXPECT_EQ(m_device->Present(nullptr, nullptr, nullptr, nullptr), D3D_OK);
+}
+
+// The device window's events are its record's messages.
+TEST_F(D3D9GlWindowTest, DeviceWindowEventsReachTheRecordAsMessages) {
+  MSG msg;
+  while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) {
+  }
+  SDL_Event e{};
+  e.type = SDL_MOUSEBUTTONDOWN;
+  e.button.windowID = XxxD3DDeviceWindowId(m_device);
+  e.button.button = SDL_BUTTON_LEFT;
+  e.button.clicks = 1;
+  e.button.x = 7;
+  e.button.y = 9;
+  ASSERT_EQ(SDL_PushEvent(&e), 1);
+  ASSERT_TRUE(PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE));
+  EXPECT_EQ(msg.hwnd, m_window);
+  EXPECT_EQ(msg.message, WM_LBUTTONDOWN);
+  EXPECT_EQ(msg.lParam, 0x00090007);
+  e.type = SDL_MOUSEBUTTONUP;
+  ASSERT_EQ(SDL_PushEvent(&e), 1);
+  ASSERT_TRUE(PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE));
+  EXPECT_EQ(msg.message, WM_LBUTTONUP);
+}
+
 TEST_F(D3D9GlWindowTest, ScreenSizeIsTheDesktopsAndReleasedDeviceStopsFollowing) {
   SDL_DisplayMode desktop{};
   ASSERT_EQ(SDL_GetDesktopDisplayMode(0, &desktop), 0);

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -751,6 +752,78 @@ TEST_F(D3D9NullTest, WithoutRecordingNothingIsLoggedAndTheDeviceStillWorks) {
   back->Release();
   EXPECT_TRUE(XxxD3DNullCalls().empty());
   EXPECT_TRUE(XxxD3DNullDraws().empty());
+}
+
+}  // namespace
+
+namespace {
+
+// Lockable depth formats show their depth values on lock (cleared ones
+// included) and take back what the lock wrote: D16_LOCKABLE as 16-bit
+// fractions, D32F_LOCKABLE as floats held to [0, 1] (NaN as 0). Other depth
+// formats refuse locks.
+TEST_F(D3D9NullTest, LockableDepthSurfacesShowAndTakeTheirDepthValues) {
+  SXxxD3DNullConfig config = XxxD3DNullDefaultConfig();
+  config.depthFormats.push_back(D3DFMT_D16_LOCKABLE);
+  config.depthFormats.push_back(D3DFMT_D32F_LOCKABLE);
+  XxxD3DNullConfigure(config);
+  CreateDefault();
+  IDirect3DSurface9* d16 = nullptr;
+  IDirect3DSurface9* d32f = nullptr;
+  IDirect3DSurface9* d24 = nullptr;
+  ASSERT_EQ(m_device->CreateDepthStencilSurface(8, 4, D3DFMT_D16_LOCKABLE, D3DMULTISAMPLE_NONE, 0, FALSE, &d16, nullptr),
+            D3D_OK);
+  ASSERT_EQ(
+      m_device->CreateDepthStencilSurface(8, 4, D3DFMT_D32F_LOCKABLE, D3DMULTISAMPLE_NONE, 0, FALSE, &d32f, nullptr),
+      D3D_OK);
+  ASSERT_EQ(m_device->CreateDepthStencilSurface(8, 4, D3DFMT_D24S8, D3DMULTISAMPLE_NONE, 0, FALSE, &d24, nullptr),
+            D3D_OK);
+  D3DLOCKED_RECT locked{};
+  EXPECT_EQ(d24->LockRect(&locked, nullptr, 0), D3DERR_INVALIDCALL);
+
+  const D3DRECT corner{0, 0, 2, 2};
+  ASSERT_EQ(m_device->SetDepthStencilSurface(d16), D3D_OK);
+  ASSERT_EQ(m_device->Clear(1, &corner, D3DCLEAR_ZBUFFER, 0, 0.25f, 0), D3D_OK);
+  ASSERT_EQ(d16->LockRect(&locked, nullptr, 0), D3D_OK);
+  EXPECT_EQ(locked.Pitch, 16);
+  WORD words[2];
+  std::memcpy(words, static_cast<const BYTE*>(locked.pBits) + locked.Pitch, 4);  // (0, 1) and (1, 1)
+  EXPECT_EQ(words[0], 16384);
+  EXPECT_EQ(words[1], 16384);
+  std::memcpy(words, static_cast<const BYTE*>(locked.pBits) + 4, 4);  // (2, 0) and (3, 0)
+  EXPECT_EQ(words[0], 65535);
+  words[1] = 0;
+  std::memcpy(static_cast<BYTE*>(locked.pBits) + 6, &words[1], 2);  // (3, 0) := 0
+  ASSERT_EQ(d16->UnlockRect(), D3D_OK);
+  ASSERT_EQ(d16->LockRect(&locked, nullptr, D3DLOCK_READONLY), D3D_OK);
+  std::memcpy(words, static_cast<const BYTE*>(locked.pBits) + 4, 4);
+  EXPECT_EQ(words[0], 65535);
+  EXPECT_EQ(words[1], 0);
+  ASSERT_EQ(d16->UnlockRect(), D3D_OK);
+
+  ASSERT_EQ(m_device->SetDepthStencilSurface(d32f), D3D_OK);
+  ASSERT_EQ(m_device->Clear(1, &corner, D3DCLEAR_ZBUFFER, 0, 0.375f, 0), D3D_OK);
+  // What a lock writes is held to the depth range.
+  const float written[5] = {0.5f, 1.0f, 1.5f, -0.25f, std::numeric_limits<float>::quiet_NaN()};
+  const float kept[5] = {0.5f, 1.0f, 1.0f, 0.0f, 0.0f};
+  ASSERT_EQ(d32f->LockRect(&locked, nullptr, 0), D3D_OK);
+  float first[3];
+  std::memcpy(first, locked.pBits, sizeof first);
+  EXPECT_EQ(first[0], 0.375f);
+  EXPECT_EQ(first[1], 0.375f);
+  EXPECT_EQ(first[2], 1.0f);
+  std::memcpy(static_cast<BYTE*>(locked.pBits) + 3 * locked.Pitch, written, sizeof written);
+  ASSERT_EQ(d32f->UnlockRect(), D3D_OK);
+  ASSERT_EQ(d32f->LockRect(&locked, nullptr, D3DLOCK_READONLY), D3D_OK);
+  float read[5];
+  std::memcpy(read, static_cast<const BYTE*>(locked.pBits) + 3 * locked.Pitch, sizeof read);
+  for (int i = 0; i < 5; ++i) EXPECT_EQ(read[i], kept[i]) << i;
+  ASSERT_EQ(d32f->UnlockRect(), D3D_OK);
+
+  ASSERT_EQ(m_device->SetDepthStencilSurface(nullptr), D3D_OK);
+  d16->Release();
+  d32f->Release();
+  d24->Release();
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 
 #include <vector>
 
+#include "platform/win32/Win32Error.h"
 #include "platform/win32/Win32Windows.h"
 
 namespace {
@@ -63,6 +64,40 @@ TEST(Win32WindowFollowerTest, FollowerSeesStyleAndClientAreaOnScreen) {
   // A destroyed window has no record to follow.
   EXPECT_FALSE(XxxFollowHeadlessWindow(window, Record, &seen));
   EXPECT_EQ(seen.size(), 4u);
+}
+
+// ShowWindow sets the record's WS_VISIBLE and WS_MINIMIZE and tells the follower.
+TEST(Win32WindowFollowerTest, ShowCommandsChangeTheRecordsStyle) {
+  HWND window = XxxCreateHeadlessWindow(nullptr, WS_POPUP, 0, RECT{0, 0, 40, 30}, IgnoreMessages);
+  ASSERT_NE(window, nullptr);
+  std::vector<SSeen> seen;
+  ASSERT_TRUE(XxxFollowHeadlessWindow(window, Record, &seen));
+  struct SShowCase {
+    int command;
+    DWORD style;      // the style afterwards
+    BOOL wasVisible;  // ShowWindow's answer
+  };
+  const SShowCase cases[] = {
+      {SW_SHOWNORMAL, WS_POPUP | WS_VISIBLE, FALSE},
+      {SW_MINIMIZE, WS_POPUP | WS_VISIBLE | WS_MINIMIZE, TRUE},
+      {SW_SHOWNA, WS_POPUP | WS_VISIBLE | WS_MINIMIZE, TRUE},
+      {SW_HIDE, WS_POPUP | WS_MINIMIZE, TRUE},
+      {SW_RESTORE, WS_POPUP | WS_VISIBLE, FALSE},
+      {SW_SHOWMINNOACTIVE, WS_POPUP | WS_VISIBLE | WS_MINIMIZE, TRUE},
+      {SW_SHOWMAXIMIZED, WS_POPUP | WS_VISIBLE, TRUE},
+      {SW_HIDE, WS_POPUP, TRUE},
+      {SW_SHOW, WS_POPUP | WS_VISIBLE, FALSE},
+  };
+  for (const SShowCase& c : cases) {
+    const size_t before = seen.size();
+    EXPECT_EQ(ShowWindow(window, c.command), c.wasVisible) << c.command;
+    EXPECT_EQ(static_cast<DWORD>(GetWindowLongA(window, GWL_STYLE)), c.style) << c.command;
+    ASSERT_EQ(seen.size(), before + 1) << c.command;
+    EXPECT_EQ(seen.back().style, c.style) << c.command;
+  }
+  DestroyWindow(window);
+  EXPECT_FALSE(ShowWindow(window, SW_SHOWNORMAL));
+  EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INVALID_HANDLE));
 }
 
 // A follower may call back into the window records (it runs outside their lock).

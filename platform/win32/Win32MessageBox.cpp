@@ -319,6 +319,8 @@ BOOL ShowWindow(HWND window, int showCommand) {
   PFNXXXSHOWWINDOW onShow = nullptr;
   void* context = nullptr;
   BOOL wasVisible;
+  LONG style = 0;
+  const bool headless = XxxGetHeadlessWindowLong(window, GWL_STYLE, &style);
   {
     STopLevelWindows& all = TopLevel();
     std::lock_guard<std::mutex> guard(all.lock);
@@ -327,7 +329,7 @@ BOOL ShowWindow(HWND window, int showCommand) {
       SetLastError(ERROR_INVALID_HANDLE);
       return FALSE;
     }
-    wasVisible = entry->showCommand != SW_HIDE;
+    wasVisible = headless ? (style & WS_VISIBLE) != 0 : entry->showCommand != SW_HIDE;
     entry->showCommand = showCommand == SW_MINIMIZE ? SW_SHOWMINIMIZED
                          : showCommand == SW_RESTORE ? SW_SHOWNORMAL
                                                      : showCommand;

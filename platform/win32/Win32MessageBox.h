@@ -105,8 +105,14 @@ inline constexpr int GWL_EXSTYLE = -20;
 inline constexpr int SW_HIDE = 0;
 inline constexpr int SW_SHOWNORMAL = 1;
 inline constexpr int SW_SHOWMINIMIZED = 2;
+inline constexpr int SW_SHOWMAXIMIZED = 3;
+inline constexpr int SW_SHOWNOACTIVATE = 4;
+inline constexpr int SW_SHOW = 5;
 inline constexpr int SW_MINIMIZE = 6;
+inline constexpr int SW_SHOWMINNOACTIVE = 7;
+inline constexpr int SW_SHOWNA = 8;
 inline constexpr int SW_RESTORE = 9;
+inline constexpr int SW_FORCEMINIMIZE = 11;
 
 inline constexpr UINT WM_COMMAND = 0x0111u;
 
@@ -128,7 +134,8 @@ BOOL EnumWindows(WNDENUMPROC proc, LPARAM parameter);
 // registered window; 0 with
 // ERROR_INVALID_HANDLE or ERROR_INVALID_PARAMETER otherwise.
 LONG GetWindowLongA(HWND window, int index);
-// Returns whether the window was visible before.
+// Returns whether the window was visible before (for a headless window
+// record, whether it had WS_VISIBLE; the record follows the command).
 BOOL ShowWindow(HWND window, int showCommand);
 BOOL IsIconic(HWND window);
 // placement->length must be sizeof(WINDOWPLACEMENT).

@@ -1,12 +1,15 @@
 #include "platform/win32/Win32Messages.h"
 
 #include <atomic>
+#include <chrono>
+#include <condition_variable>
 #include <deque>
 #include <map>
 #include <mutex>
 
 #include "platform/win32/Win32Error.h"
 #include "platform/win32/Win32Gdi.h"
+#include "platform/win32/Win32SdlEvents.h"
 #include "platform/win32/Win32Thread.h"
 #include "platform/win32/Win32Time.h"
 
@@ -19,6 +22,7 @@ struct SQueuedMessage {
 
 struct SWindowState {
   std::mutex lock;
+  std::condition_variable queued;  // a message was queued
   std::map<std::uintptr_t, std::pair<WNDPROC, DWORD>> windows;  // handle -> procedure, owner thread
   std::map<DWORD, std::deque<SQueuedMessage>> queues;             // by thread id
   std::uintptr_t nextWindow = 0x10000;
@@ -46,6 +50,7 @@ void Queue(SWindowState& state, DWORD thread, HWND window, UINT message, WPARAM 
            bool sent) {
   MSG msg{window, message, wParam, lParam, GetTickCount(), {0, 0}};
   state.queues[thread].push_back({msg, sent});
+  state.queued.notify_all();
 }
 
 bool Matches(const MSG& msg, HWND window, UINT first, UINT last) {
@@ -136,6 +141,7 @@ BOOL PeekMessageA(MSG* message, HWND window, UINT first, UINT last, UINT removeF
     SetLastError(ERROR_INVALID_PARAMETER);
     return FALSE;
   }
+  XxxPumpSdlWindowEvents();
   SWindowState& state = State();
   const DWORD self = GetCurrentThreadId();
   // Sent notifications first, one at a time, each without the lock held so
@@ -175,6 +181,31 @@ LRESULT DispatchMessageA(const MSG* message) {
     if (!FindWindow(state, message->hwnd, &proc, nullptr)) return 0;
   }
   return proc(message->hwnd, message->message, message->wParam, message->lParam);
+}
+
+BOOL GetMessageA(MSG* message, HWND window, UINT first, UINT last) {
+  if (message == nullptr) {
+    SetLastError(ERROR_INVALID_PARAMETER);
+    return -1;
+  }
+  SWindowState& state = State();
+  for (;;) {
+    if (PeekMessageA(message, window, first, last, PM_REMOVE)) return message->message == WM_QUIT ? FALSE : TRUE;
+    // Woken by a queued message; SDL's events are looked at every 10 ms.
+    std::unique_lock<std::mutex> guard(state.lock);
+    state.queued.wait_for(guard, std::chrono::milliseconds(10));
+  }
+}
+
+BOOL TranslateMessage(const MSG* message) {
+  if (message == nullptr) return FALSE;
+  return message->message == WM_KEYDOWN || message->message == WM_SYSKEYDOWN ? TRUE : FALSE;
+}
+
+void PostQuitMessage(int exitCode) {
+  SWindowState& state = State();
+  std::lock_guard<std::mutex> guard(state.lock);
+  Queue(state, GetCurrentThreadId(), nullptr, WM_QUIT, static_cast<WPARAM>(exitCode), 0, false);
 }
 
 HDC CreateDCA(LPCSTR driver, LPCSTR, LPCSTR, const void*) {

@@ -107,6 +107,32 @@ void Deliver(HWND window, const SFollowerCall& call) {
   if (call.follower != nullptr) call.follower(call.context, window, call.style, call.client);
 }
 
+// ShowWindow on a top-level record: SW_HIDE clears WS_VISIBLE, every other
+// command sets it; the minimising commands set WS_MINIMIZE, the restoring
+// and normal ones clear it, the rest keep it.
+void ShowHeadlessWindow(void*, HWND window, int showCommand) {
+  SFollowerCall call;
+  {
+    SHeadlessWindows& all = Windows();
+    std::lock_guard<std::mutex> guard(all.lock);
+    SHeadlessWindow* record = Find(all, window);
+    if (record == nullptr) return;
+    if (showCommand == SW_HIDE) {
+      record->style &= ~WS_VISIBLE;
+    } else {
+      record->style |= WS_VISIBLE;
+    }
+    if (showCommand == SW_MINIMIZE || showCommand == SW_SHOWMINIMIZED || showCommand == SW_SHOWMINNOACTIVE ||
+        showCommand == SW_FORCEMINIMIZE) {
+      record->style |= WS_MINIMIZE;
+    } else if (showCommand == SW_SHOWNORMAL || showCommand == SW_RESTORE || showCommand == SW_SHOWMAXIMIZED) {
+      record->style &= ~WS_MINIMIZE;
+    }
+    call = FollowerCall(all, *record);
+  }
+  Deliver(window, call);
+}
+
 }  // namespace
 
 bool XxxFollowHeadlessWindow(HWND window, PFNXXXWINDOWFOLLOWER follower, void* context) {
@@ -153,7 +179,7 @@ HWND XxxCreateHeadlessWindow(HWND parent, DWORD style, DWORD exStyle, const RECT
   }
   HWND window = XxxCreateMessageWindow(proc);
   if (window == nullptr) return nullptr;
-  if (parent == nullptr && !XxxRegisterTopLevelWindow(window, style, exStyle, windowRect, nullptr, nullptr)) {
+  if (parent == nullptr && !XxxRegisterTopLevelWindow(window, style, exStyle, windowRect, ShowHeadlessWindow, nullptr)) {
     DestroyWindow(window);
     return nullptr;
   }

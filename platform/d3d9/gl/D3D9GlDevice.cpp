@@ -22,6 +22,7 @@
 #include "platform/d3d9/gl/D3D9GlShaderTranslate.h"
 #include "platform/d3d9/gl/D3D9GlStates.h"
 #include "platform/d3d9/gl/D3D9GlTextures.h"
+#include "platform/win32/Win32SdlEvents.h"
 #include "platform/win32/Win32Windows.h"
 
 namespace {
@@ -57,6 +58,7 @@ class CGlDevice final : public CNullDevice {
   ~CGlDevice() override {
     if (m_followed != nullptr) XxxFollowHeadlessWindow(m_followed, nullptr, this);
     if (m_watching) SDL_DelEventWatch(WatchWindowEvents, this);
+    DetachMessageWindows();
     if (m_context != nullptr) {
       MakeCurrent();
       DestroyDrawingObjects();
@@ -144,11 +146,16 @@ class CGlDevice final : public CNullDevice {
     return CNullDevice::GetRenderTargetData(renderTarget, destination);
   }
 
-  void SurfaceLocking(CNullSurface* surface) override { ReadBack(surface); }
+  void SurfaceLocking(CNullSurface* surface) override {
+    ReadBack(surface);
+    ReadBackDepth(surface);
+  }
 
   void SurfaceUnlocked(CNullSurface* surface) override {
     if (!m_ready) return;
-    if (IsTarget(surface)) {
+    if (!surface->m_depth.empty()) {
+      UploadDepth(surface);
+    } else if (IsTarget(surface)) {
       Upload(surface);
     } else if (surface->m_container != nullptr) {
       UploadTextureLevel(surface);
@@ -205,7 +212,12 @@ class CGlDevice final : public CNullDevice {
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
     SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
-    Uint32 flags = SDL_WINDOW_OPENGL | (XxxGetD3DWindowsHidden() ? SDL_WINDOW_HIDDEN : SDL_WINDOW_SHOWN);
+    // Hidden until the device window's record says it is visible; a device
+    // window without a record is shown at once.
+    const bool recorded = m_parameters.hDeviceWindow != nullptr &&
+                          XxxGetHeadlessWindowLong(m_parameters.hDeviceWindow, GWL_STYLE, &m_shownStyle);
+    const bool shown = !XxxGetD3DWindowsHidden() && (!recorded || (m_shownStyle & WS_VISIBLE) != 0);
+    Uint32 flags = SDL_WINDOW_OPENGL | (shown ? SDL_WINDOW_SHOWN : SDL_WINDOW_HIDDEN);
     if (!m_parameters.Windowed) flags |= SDL_WINDOW_FULLSCREEN;
     m_window = SDL_CreateWindow("", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
                                 static_cast<int>(m_parameters.BackBufferWidth),
@@ -215,6 +227,7 @@ class CGlDevice final : public CNullDevice {
     m_fullScreen.store(!m_parameters.Windowed);
     SDL_AddEventWatch(WatchWindowEvents, this);
     m_watching = true;
+    AttachMessageWindow(m_window, m_parameters.hDeviceWindow);
     // The device window's record (style, placement, client size) acts on
     // the SDL window from now on.
     if (m_parameters.hDeviceWindow != nullptr &&
@@ -231,18 +244,61 @@ class CGlDevice final : public CNullDevice {
 
   void MakeCurrent() { SDL_GL_MakeCurrent(m_window, m_context); }
 
+  // The SDL window's events become the window record's messages.
+  void AttachMessageWindow(SDL_Window* window, HWND record) {
+    if (record == nullptr || !IsWindow(record)) return;
+    const Uint32 id = SDL_GetWindowID(window);
+    XxxAttachSdlWindow(id, record);
+    m_messageWindows.push_back(id);
+  }
+
+  void DetachMessageWindow(SDL_Window* window) {
+    const Uint32 id = SDL_GetWindowID(window);
+    const auto found = std::find(m_messageWindows.begin(), m_messageWindows.end(), id);
+    if (found == m_messageWindows.end()) return;
+    XxxAttachSdlWindow(id, nullptr);
+    m_messageWindows.erase(found);
+  }
+
+  void DetachMessageWindows() {
+    for (const Uint32 id : m_messageWindows) XxxAttachSdlWindow(id, nullptr);
+    m_messageWindows.clear();
+  }
+
   // The device window's record changed: a captioned or framed style is a
   // bordered window, any other borderless; the window's client area takes
   // the record's place and size. A full-screen window keeps the screen.
   static void FollowWindow(void* context, HWND, DWORD style, const RECT& client) {
     auto* device = static_cast<CGlDevice*>(context);
-    if (device->m_window == nullptr || device->m_fullScreen.load()) return;
+    if (device->m_window == nullptr) return;
+    device->FollowVisibility(style);
+    if (device->m_fullScreen.load()) return;
     const bool bordered = (style & (WS_CAPTION | WS_THICKFRAME)) != 0;
     SDL_SetWindowBordered(device->m_window, bordered ? SDL_TRUE : SDL_FALSE);
     SDL_SetWindowPosition(device->m_window, client.left, client.top);
     const int width = client.right - client.left;
     const int height = client.bottom - client.top;
     if (width > 0 && height > 0) SDL_SetWindowSize(device->m_window, width, height);
+  }
+
+  // WS_VISIBLE shows the window and its absence hides it (windows stay
+  // hidden while the backend is told to hide them); WS_MINIMIZE coming and
+  // going minimises and restores it. Only changes act, so that a window
+  // the user minimised is not restored by a move.
+  void FollowVisibility(DWORD style) {
+    const bool shown = (style & WS_VISIBLE) != 0 && !XxxGetD3DWindowsHidden();
+    const bool wasShown = (SDL_GetWindowFlags(m_window) & SDL_WINDOW_SHOWN) != 0;
+    if (shown && !wasShown) SDL_ShowWindow(m_window);
+    if (!shown && wasShown) SDL_HideWindow(m_window);
+    const bool minimised = (style & WS_MINIMIZE) != 0;
+    if (minimised != ((m_shownStyle & WS_MINIMIZE) != 0)) {
+      if (minimised) {
+        SDL_MinimizeWindow(m_window);
+      } else {
+        SDL_RestoreWindow(m_window);
+      }
+    }
+    m_shownStyle = static_cast<LONG>(style);
   }
 
   // Sees every event as SDL queues it (also those pushed by others), on the
@@ -384,6 +440,7 @@ class CGlDevice final : public CNullDevice {
     glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH24_STENCIL8, static_cast<GLsizei>(depth->m_desc.Width),
                           static_cast<GLsizei>(depth->m_desc.Height));
     m_depthBuffers.emplace(depth, name);
+    UploadDepth(depth);  // starts as its CPU copy
     return name;
   }
 
@@ -529,6 +586,94 @@ class CGlDevice final : public CNullDevice {
     }
   }
 
+  // A framebuffer of its own around the GL depth-stencil buffer of a depth
+  // surface, for copies between it and the CPU copy; 0 when the surface has
+  // no GL buffer yet (its CPU copy is all there is) or GL refuses.
+  GLuint DepthOnlyFrameBuffer(CNullSurface* depth, GLenum target) {
+    GLuint buffer = depth == m_autoDepth.get() ? m_depth : 0;
+    if (buffer == 0) {
+      const auto found = m_depthBuffers.find(depth);
+      if (found == m_depthBuffers.end()) return 0;
+      buffer = found->second;
+    }
+    GLuint frameBuffer = 0;
+    glGenFramebuffers(1, &frameBuffer);
+    glBindFramebuffer(target, frameBuffer);
+    glFramebufferRenderbuffer(target, GL_DEPTH_STENCIL_ATTACHMENT, GL_RENDERBUFFER, buffer);
+    // Without a colour buffer (the call acts on the framebuffer bound there).
+    if (target == GL_READ_FRAMEBUFFER) {
+      glReadBuffer(GL_NONE);
+    } else {
+      glDrawBuffer(GL_NONE);
+    }
+    if (glCheckFramebufferStatus(target) != GL_FRAMEBUFFER_COMPLETE) {
+      glDeleteFramebuffers(1, &frameBuffer);
+      return 0;
+    }
+    return frameBuffer;
+  }
+
+  // A depth surface's GL depth and stencil into its CPU copy (rows top
+  // first, as every target is stored).
+  void ReadBackDepth(CNullSurface* depth) {
+    if (!m_ready || depth->m_depth.empty()) return;
+    MakeCurrent();
+    const GLuint frameBuffer = DepthOnlyFrameBuffer(depth, GL_READ_FRAMEBUFFER);
+    if (frameBuffer == 0) return;
+    const UINT width = depth->m_desc.Width;
+    const UINT height = depth->m_desc.Height;
+    std::vector<GLuint> packed(static_cast<size_t>(width) * height);
+    glPixelStorei(GL_PACK_ALIGNMENT, 4);
+    glReadPixels(0, 0, static_cast<GLsizei>(width), static_cast<GLsizei>(height), GL_DEPTH_STENCIL,
+                 GL_UNSIGNED_INT_24_8, packed.data());
+    glDeleteFramebuffers(1, &frameBuffer);
+    glBindFramebuffer(GL_FRAMEBUFFER, m_frameBuffer);
+    for (size_t i = 0; i < packed.size(); ++i) {
+      depth->m_depth[i] = static_cast<float>(packed[i] >> 8) / 16777215.0f;
+      depth->m_stencil[i] = static_cast<BYTE>(packed[i] & 0xFF);
+    }
+  }
+
+  // A depth surface's CPU copy into its GL depth and stencil, through a
+  // depth texture blitted into the buffer.
+  void UploadDepth(CNullSurface* depth) {
+    if (!m_ready || depth->m_depth.empty()) return;
+    MakeCurrent();
+    const GLuint target = DepthOnlyFrameBuffer(depth, GL_DRAW_FRAMEBUFFER);
+    if (target == 0) return;
+    const UINT width = depth->m_desc.Width;
+    const UINT height = depth->m_desc.Height;
+    std::vector<GLuint> packed(static_cast<size_t>(width) * height);
+    for (size_t i = 0; i < packed.size(); ++i) {
+      const float z = std::clamp(depth->m_depth[i], 0.0f, 1.0f);
+      packed[i] = static_cast<GLuint>(std::lround(z * 16777215.0f)) << 8 | depth->m_stencil[i];
+    }
+    GLuint texture = 0;
+    glGenTextures(1, &texture);
+    glBindTexture(GL_TEXTURE_2D, texture);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, 0);
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
+    glPixelStorei(GL_UNPACK_ROW_LENGTH, 0);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH24_STENCIL8, static_cast<GLsizei>(width), static_cast<GLsizei>(height), 0,
+                 GL_DEPTH_STENCIL, GL_UNSIGNED_INT_24_8, packed.data());
+    GLuint source = 0;
+    glGenFramebuffers(1, &source);
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, source);
+    glFramebufferTexture2D(GL_READ_FRAMEBUFFER, GL_DEPTH_STENCIL_ATTACHMENT, GL_TEXTURE_2D, texture, 0);
+    glReadBuffer(GL_NONE);
+    if (glCheckFramebufferStatus(GL_READ_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE) {
+      glDisable(GL_SCISSOR_TEST);
+      glDepthMask(GL_TRUE);
+      glStencilMask(0xFF);
+      glBlitFramebuffer(0, 0, static_cast<GLint>(width), static_cast<GLint>(height), 0, 0, static_cast<GLint>(width),
+                        static_cast<GLint>(height), GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT, GL_NEAREST);
+    }
+    glDeleteFramebuffers(1, &source);
+    glDeleteFramebuffers(1, &target);
+    glDeleteTextures(1, &texture);
+    glBindFramebuffer(GL_FRAMEBUFFER, m_frameBuffer);
+  }
+
   // A target's CPU copy into its GL pixels (32-bit formats).
   void Upload(CNullSurface* surface) {
     const SNullImage& image = surface->m_image;
@@ -636,6 +781,7 @@ class CGlDevice final : public CNullDevice {
       window = SDL_CreateWindow("", SDL_WINDOWPOS_UNDEFINED, SDL_WINDOWPOS_UNDEFINED,
                                 static_cast<int>(back->m_desc.Width), static_cast<int>(back->m_desc.Height), flags);
       if (window == nullptr) return;
+      AttachMessageWindow(window, swapChain->m_parameters.hDeviceWindow);
     }
     if (SDL_GL_MakeCurrent(window, m_context) != 0) {
       MakeCurrent();
@@ -658,6 +804,7 @@ class CGlDevice final : public CNullDevice {
   void ObjectDestroyed(CNullTracked* object) override {
     const auto chain = m_chainWindows.find(object);
     if (chain != m_chainWindows.end()) {
+      if (chain->second != nullptr) DetachMessageWindow(chain->second);
       if (chain->second != nullptr) SDL_DestroyWindow(chain->second);
       m_chainWindows.erase(chain);
       if (m_context != nullptr) MakeCurrent();
@@ -895,6 +1042,18 @@ class CGlDevice final : public CNullDevice {
     return shader;
   }
 
+  // The normal of the fixed-function formats that carry one, for the
+  // generated texture coordinates.
+  static void BindNormal(const SXxxGlVertexLayout& layout, GLsizei stride, size_t base) {
+    if (layout.normal) {
+      glEnableVertexAttribArray(XXX_GL_NORMAL_ATTRIBUTE);
+      glVertexAttribPointer(XXX_GL_NORMAL_ATTRIBUTE, 3, GL_FLOAT, GL_FALSE, stride,
+                            reinterpret_cast<const void*>(base + layout.normalOffset));
+    } else {
+      glDisableVertexAttribArray(XXX_GL_NORMAL_ATTRIBUTE);
+    }
+  }
+
   // The keys of the programs for the current states.
   void BuildKeys(const SXxxGlVertexLayout& layout, SXxxGlVertexKey* vertexKey, SXxxGlPixelKey* pixelKey) const {
     vertexKey->layout = layout;
@@ -910,9 +1069,12 @@ class CGlDevice final : public CNullDevice {
     UINT stages = 0;
     while (stages < XXX_GL_STAGES && m_stageStates[stages][D3DTSS_COLOROP] != D3DTOP_DISABLE) ++stages;
     vertexKey->stages = pixelKey->stages = stages;
+    vertexKey->normalizeNormals = renderStates[D3DRS_NORMALIZENORMALS] != 0;
+    vertexKey->localViewer = renderStates[D3DRS_LOCALVIEWER] != 0;
     for (UINT stage = 0; stage < stages; ++stage) {
       const DWORD* ts = m_stageStates[stage];
       vertexKey->coordSet[stage] = ts[D3DTSS_TEXCOORDINDEX] & 0xFFFF;
+      vertexKey->coordGen[stage] = ts[D3DTSS_TEXCOORDINDEX] & 0xFFFF0000u;
       vertexKey->transform[stage] = ts[D3DTSS_TEXTURETRANSFORMFLAGS];
       SXxxGlPixelStage& ps = pixelKey->stage[stage];
       ps.colourOp = ts[D3DTSS_COLOROP];
@@ -1102,6 +1264,7 @@ class CGlDevice final : public CNullDevice {
         glDisableVertexAttribArray(1 + i);
       }
     }
+    BindNormal(layout, stride, base);
     for (GLuint set = 0; set < 8; ++set) {
       if (set < layout.texSets) {
         glEnableVertexAttribArray(3 + set);
@@ -1219,10 +1382,12 @@ class CGlDevice final : public CNullDevice {
   std::atomic<Uint32> m_windowId{0};
   bool m_watching = false;
   HWND m_followed = nullptr;
+  std::vector<Uint32> m_messageWindows;  // SDL windows whose events are window messages
 
   bool m_ready = false;
   SDL_Window* m_window = nullptr;
   SDL_GLContext m_context = nullptr;
+  LONG m_shownStyle = 0;  // the device window's style as the window last followed it
   GLuint m_frameBuffer = 0;
   GLuint m_colour = 0;
   GLuint m_depth = 0;
@@ -1321,6 +1486,12 @@ IDirect3D9* XxxCreateGlDirect3D9() {
   for (const D3DFORMAT format : {D3DFMT_R3G3B2, D3DFMT_A8R3G3B2, D3DFMT_X4R4G4B4}) {
     if (std::find(config.textureFormats.begin(), config.textureFormats.end(), format) == config.textureFormats.end()) {
       config.textureFormats.push_back(format);
+    }
+  }
+  // Depth surfaces that can be locked read back what GL cleared and drew.
+  for (const D3DFORMAT format : {D3DFMT_D16_LOCKABLE, D3DFMT_D32F_LOCKABLE}) {
+    if (std::find(config.depthFormats.begin(), config.depthFormats.end(), format) == config.depthFormats.end()) {
+      config.depthFormats.push_back(format);
     }
   }
   GlTakeDisplays(&config);

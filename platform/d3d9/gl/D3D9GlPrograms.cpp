@@ -113,6 +113,34 @@ std::string GlProgramOperation(DWORD op, UINT stage, const std::string& a0, cons
   }
 }
 
+bool GlGenerates(const SXxxGlVertexKey& key, DWORD mode) {
+  for (UINT stage = 0; stage < key.stages; ++stage) {
+    if (key.coordGen[stage] == mode) return true;
+  }
+  return false;
+}
+
+// The camera-space normal and reflection vector the stages generate their
+// coordinates from (transformed vertices only; eye is the camera-space
+// position). Normals go through the inverse transpose of world x view.
+std::string GlGeneratedCoordinates(const SXxxGlVertexKey& key) {
+  if (key.layout.rhw) return "";
+  const bool reflection = GlGenerates(key, XXX_GL_TCI_CAMERASPACEREFLECTIONVECTOR);
+  if (!reflection && !GlGenerates(key, XXX_GL_TCI_CAMERASPACENORMAL)) return "";
+  std::string text = key.layout.normal
+                         ? "  vec3 cameraNormal = transpose(inverse(mat3(uWorldView))) * aNormal;\n"
+                         : "  vec3 cameraNormal = vec3(0.0);\n";
+  if (key.normalizeNormals) {
+    text += "  if (dot(cameraNormal, cameraNormal) > 0.0) cameraNormal = normalize(cameraNormal);\n";
+  }
+  if (reflection) {
+    text += key.localViewer ? "  vec3 toEye = dot(eye.xyz, eye.xyz) > 0.0 ? -normalize(eye.xyz) : vec3(0.0);\n"
+                            : "  vec3 toEye = vec3(0.0, 0.0, -1.0);\n";
+    text += "  vec3 reflection = 2.0 * dot(toEye, cameraNormal) * cameraNormal - toEye;\n";
+  }
+  return text;
+}
+
 }  // namespace
 
 SXxxGlVertexLayout XxxGlParseFvf(DWORD fvf) {
@@ -142,7 +170,11 @@ SXxxGlVertexLayout XxxGlParseFvf(DWORD fvf) {
     default:
       return layout;
   }
-  if (fvf & D3DFVF_NORMAL) offset += 12;
+  if (fvf & D3DFVF_NORMAL) {
+    layout.normal = true;
+    layout.normalOffset = offset;
+    offset += 12;
+  }
   if (fvf & D3DFVF_PSIZE) offset += 4;
   if (fvf & D3DFVF_DIFFUSE) {
     layout.diffuse = true;
@@ -169,8 +201,8 @@ SXxxGlVertexLayout XxxGlParseFvf(DWORD fvf) {
 
 std::string XxxGlVertexKeyText(const SXxxGlVertexKey& key) {
   const SXxxGlVertexLayout& l = key.layout;
-  std::string text = "v" + std::to_string(l.rhw) + std::to_string(l.positionSize) + std::to_string(l.diffuse) +
-                     std::to_string(l.specular) + std::to_string(l.texSets);
+  std::string text = "v" + std::to_string(l.rhw) + std::to_string(l.positionSize) + std::to_string(l.normal) +
+                     std::to_string(l.diffuse) + std::to_string(l.specular) + std::to_string(l.texSets);
   for (UINT set = 0; set < l.texSets; ++set) text += std::to_string(l.texSize[set]);
   if (key.lighting) {
     text += "L" + std::to_string(key.diffuseSource) + std::to_string(key.ambientSource) +
@@ -179,7 +211,9 @@ std::string XxxGlVertexKeyText(const SXxxGlVertexKey& key) {
   text += "/" + std::to_string(key.stages);
   for (UINT stage = 0; stage < key.stages; ++stage) {
     text += "," + std::to_string(key.coordSet[stage]) + ":" + std::to_string(key.transform[stage]);
+    if (key.coordGen[stage] != XXX_GL_TCI_PASSTHRU) text += "g" + std::to_string(key.coordGen[stage] >> 16);
   }
+  text += "n" + std::to_string(key.normalizeNormals) + std::to_string(key.localViewer);
   return text;
 }
 
@@ -211,6 +245,7 @@ std::string XxxGlVertexProgram(const SXxxGlVertexKey& key) {
   for (UINT set = 0; set < l.texSets; ++set) {
     text += "layout(location = " + GlProgramNumber(3 + set) + ") in vec4 aTex" + GlProgramNumber(set) + ";\n";
   }
+  if (l.normal) text += "layout(location = " + GlProgramNumber(XXX_GL_NORMAL_ATTRIBUTE) + ") in vec3 aNormal;\n";
   text +=
       "uniform mat4 uWorld;\n"
       "uniform mat4 uWorldView;\n"
@@ -282,11 +317,19 @@ std::string XxxGlVertexProgram(const SXxxGlVertexKey& key) {
     text +=
         l.specular ? "  vSpecular = vec4(0.0, 0.0, 0.0, aSpecular.a);\n" : "  vSpecular = vec4(0.0, 0.0, 0.0, 1.0);\n";
   }
+  text += GlGeneratedCoordinates(key);
   for (UINT stage = 0; stage < key.stages; ++stage) {
     const std::string s = GlProgramNumber(stage);
     const UINT set = key.coordSet[stage];
     std::string coordinate = "vec4(0.0, 0.0, 0.0, 1.0)";
-    if (set < l.texSets) {
+    const DWORD generated = l.rhw ? XXX_GL_TCI_PASSTHRU : key.coordGen[stage];
+    if (generated == XXX_GL_TCI_CAMERASPACENORMAL) {
+      coordinate = "vec4(cameraNormal, 1.0)";
+    } else if (generated == XXX_GL_TCI_CAMERASPACEPOSITION) {
+      coordinate = "vec4(eye.xyz, 1.0)";
+    } else if (generated == XXX_GL_TCI_CAMERASPACEREFLECTIONVECTOR) {
+      coordinate = "vec4(reflection, 1.0)";
+    } else if (set < l.texSets) {
       const std::string a = "aTex" + GlProgramNumber(set);
       switch (l.texSize[set]) {
         case 1:

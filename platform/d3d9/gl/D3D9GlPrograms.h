@@ -10,12 +10,24 @@
 
 inline constexpr UINT XXX_GL_STAGES = 8;
 
+// The vertex attribute of the normal (0 position, 1 and 2 colours, 3 to 10
+// coordinate sets).
+inline constexpr UINT XXX_GL_NORMAL_ATTRIBUTE = 11;
+
+// Texture-coordinate generation: the high word of D3DTSS_TEXCOORDINDEX.
+inline constexpr DWORD XXX_GL_TCI_PASSTHRU = 0x00000u;
+inline constexpr DWORD XXX_GL_TCI_CAMERASPACENORMAL = 0x10000u;
+inline constexpr DWORD XXX_GL_TCI_CAMERASPACEPOSITION = 0x20000u;
+inline constexpr DWORD XXX_GL_TCI_CAMERASPACEREFLECTIONVECTOR = 0x30000u;
+
 // Where the parts of one vertex of a flexible vertex format lie (bytes from
 // the vertex's start).
 struct SXxxGlVertexLayout {
   bool valid = false;
   bool rhw = false;  // pretransformed: x and y in pixels, z depth, 1/w
   UINT positionSize = 3;
+  bool normal = false;
+  UINT normalOffset = 0;
   bool diffuse = false;
   UINT diffuseOffset = 0;
   bool specular = false;
@@ -41,6 +53,14 @@ struct SXxxGlVertexKey {
   UINT stages = 0;                      // stages the pixel program reads
   UINT coordSet[XXX_GL_STAGES] = {};    // D3DTSS_TEXCOORDINDEX (low bits)
   DWORD transform[XXX_GL_STAGES] = {};  // D3DTSS_TEXTURETRANSFORMFLAGS
+  // Generated coordinates of transformed vertices (XXX_GL_TCI_*): the
+  // camera-space normal (normalised with D3DRS_NORMALIZENORMALS), position
+  // or reflection vector 2 (E . N) N - E, E the unit vector from the vertex
+  // to the eye (D3DRS_LOCALVIEWER) or (0, 0, -1); as (x, y, z, 1) into the
+  // texture transform. Other modes pass the coordinate set through.
+  DWORD coordGen[XXX_GL_STAGES] = {};
+  bool normalizeNormals = false;
+  bool localViewer = true;
 };
 
 // What shapes the pixel program: each stage's operations and arguments up
