@@ -56,23 +56,6 @@ CW3Mesh MeshTestTriangle() {
   return mesh;
 }
 
-// One node track of n frames, each translated by frame + 1 along x.
-SW3Animation MeshTestNodeAnimation(LONG frames, float scale) {
-  SW3Animation animation;
-  SW3NodeTrack node;
-  node.strName = "bone";
-  for (LONG f = 0; f < frames; ++f) {
-    SW3NodeKey key;
-    key.vTranslation = D3DXVECTOR3(scale * static_cast<float>(f + 1), 0.0f, 0.0f);
-    key.vScale = D3DXVECTOR3(1.0f, 1.0f, 1.0f);
-    key.qRotation.w = 1.0f;
-    node.Keys.push_back(key);
-  }
-  animation.NodeTracks = {node};
-  animation.iFrameCount = frames;
-  return animation;
-}
-
 class W3MeshPartTest : public W3ObjectFixture {
  protected:
   // An object read from the GOBJ file of the model and animations, realized.
@@ -103,7 +86,7 @@ TEST_F(W3MeshPartTest, VertexLayoutsFieldByField) {
   skinned.m_Bones = {bone};
   skinned.m_SkinInfluences = {{}, {{0, 0.25f, 3}, {0, 0.75f, 7}}, {{0, 0.1f, 1}, {0, 0.2f, 2}, {0, 0.3f, 3}, {0, 0.4f, 4}, {0, 0.5f, 5}}};
   CW3AnimSet skinnedAnims;
-  skinnedAnims.m_Animations = {MeshTestNodeAnimation(2, 1.0f)};
+  skinnedAnims.m_Animations = {NodeStepAnimation(2, 1.0f)};
 
   auto plain = Realized("plain.gobj", plainModel);
   auto gridObject = Realized("grid.gobj", gridModel);
@@ -212,7 +195,7 @@ TEST_F(W3MeshPartTest, VertexColourSetsTakeEffectOnlyOnUnskinnedParts) {
   bone.iTrack = 0;
   model.m_Meshes[1].m_Bones = {bone};
   CW3AnimSet anims;
-  anims.m_Animations = {MeshTestNodeAnimation(1, 1.0f)};
+  anims.m_Animations = {NodeStepAnimation(1, 1.0f)};
   auto object = Realized("two.gobj", model, anims);
   const DWORD colours[3] = {0xFFFFFFFFu, 0xFFFFFFFFu, 0xFFFFFFFFu};
   const SW3VertexColourEntry onSkinned{1, 0, colours, colours};
@@ -299,7 +282,7 @@ TEST_F(W3MeshPartTest, LowestPaletteIndex) {
       {false, {{{0, 1.0f, 2}}, {}, {}}, 9999},
   };
   CW3AnimSet anims;
-  anims.m_Animations = {MeshTestNodeAnimation(1, 1.0f)};
+  anims.m_Animations = {NodeStepAnimation(1, 1.0f)};
   for (const SCase& c : cases) {
     CW3ModelData model;
     model.m_Meshes = {MeshTestTriangle()};
@@ -368,7 +351,7 @@ TEST_F(W3MeshPartTest, VariantMasksReachTheShaderMaskOfEveryNamedMaterial) {
   heightAlpha.m_DrawRanges = {rangeOf(3)};
   model.m_Meshes = {plain, skinned, grid, heightAlpha};
   CW3AnimSet anims;
-  anims.m_Animations = {MeshTestNodeAnimation(1, 1.0f)};
+  anims.m_Animations = {NodeStepAnimation(1, 1.0f)};
   auto object = Realized("masks.gobj", model, anims);
   EXPECT_EQ(object->GetPart(0)->m_dwVariantMask, 0x29Au);
   EXPECT_EQ(object->GetPart(1)->m_dwVariantMask, 0x28Bu);
@@ -392,7 +375,7 @@ TEST_F(W3MeshPartTest, MorphMovesPositionsByTheWeightAndNormalisesUnskinnedNorma
     if (skinned) mesh.m_Bones.resize(1);
     model.m_Meshes = {mesh};
     CW3AnimSet anims;
-    SW3Animation animation = MeshTestNodeAnimation(2, 1.0f);
+    SW3Animation animation = NodeStepAnimation(2, 1.0f);
     animation.MorphWeights = {{{0.0f, 0.5f}}};
     anims.m_Animations = {animation};
     auto object = Realized("morph.gobj", model, anims);
@@ -427,7 +410,7 @@ TEST_F(W3MeshPartTest, PaletteEntryIsTheTransposedProductOfInverseBindAndNode) {
   mesh.m_Bones[1].iTrack = 1;
   model.m_Meshes = {mesh};
   CW3AnimSet anims;
-  SW3Animation animation = MeshTestNodeAnimation(3, 1.0f);
+  SW3Animation animation = NodeStepAnimation(3, 1.0f);
   SW3NodeTrack still = animation.NodeTracks[0];
   still.strName = "still";
   for (SW3NodeKey& key : still.Keys) key.vTranslation = D3DXVECTOR3(0.0f, 0.0f, 5.0f);

@@ -8,23 +8,6 @@
 
 namespace {
 
-// One node track whose key at frame f translates by step x (f + 1) along x.
-SW3Animation AnimTestAnimation(LONG frames, float step) {
-  SW3Animation animation;
-  SW3NodeTrack node;
-  node.strName = "bone";
-  for (LONG f = 0; f < frames; ++f) {
-    SW3NodeKey key;
-    key.vTranslation = D3DXVECTOR3(step * static_cast<float>(f + 1), 0.0f, 0.0f);
-    key.vScale = D3DXVECTOR3(1.0f, 1.0f, 1.0f);
-    key.qRotation.w = 1.0f;
-    node.Keys.push_back(key);
-  }
-  animation.NodeTracks = {node};
-  animation.iFrameCount = frames;
-  return animation;
-}
-
 // A skinned triangle whose one bone follows node 0, with an identity
 // inverse bind matrix.
 CW3ModelData AnimTestSkinnedModel() {
@@ -54,7 +37,7 @@ class W3ObjectAnimTest : public W3ObjectFixture {
 
 TEST_F(W3ObjectAnimTest, PositionsAndFramesBecomeFramesOfTheAnimation) {
   CW3AnimSet anims;
-  anims.m_Animations = {AnimTestAnimation(31, 1.0f), AnimTestAnimation(4, 1.0f)};
+  anims.m_Animations = {NodeStepAnimation(31, 1.0f), NodeStepAnimation(4, 1.0f)};
   auto object = Loaded("walk.gobj", AnimTestSkinnedModel(), anims);
   struct SCase {
     LONG animation;
@@ -112,7 +95,7 @@ TEST_F(W3ObjectAnimTest, ModelWithoutAnimationsHasOneFrameAndTheIdentity) {
 
 TEST_F(W3ObjectAnimTest, SecondaryAnimationIsBlendedIntoThePalettes) {
   CW3AnimSet anims;
-  anims.m_Animations = {AnimTestAnimation(3, 1.0f), AnimTestAnimation(3, 10.0f)};
+  anims.m_Animations = {NodeStepAnimation(3, 1.0f), NodeStepAnimation(3, 10.0f)};
   auto object = Loaded("blend.gobj", AnimTestSkinnedModel(), anims);
   struct SCase {
     LONG second;
@@ -144,7 +127,7 @@ TEST_F(W3ObjectAnimTest, SecondaryAnimationIsBlendedIntoThePalettes) {
 
 TEST_F(W3ObjectAnimTest, EvalAnimLimitsFramesPastTheEndAndPassesNegativeFramesOn) {
   CW3AnimSet anims;
-  anims.m_Animations = {AnimTestAnimation(3, 1.0f)};
+  anims.m_Animations = {NodeStepAnimation(3, 1.0f)};
   auto object = Loaded("eval.gobj", AnimTestSkinnedModel(), anims);
   // A blend set for drawing does not reach EvalAnim.
   ASSERT_EQ(object->SetBlendAnim(0, 0, 1.0f), XXX_OK);
