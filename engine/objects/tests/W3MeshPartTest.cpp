@@ -166,7 +166,9 @@ TEST_F(W3MeshPartTest, MeshWithoutTextureCoordinatesLeavesThoseBytesAlone) {
     EXPECT_EQ(MeshTestWordAt(vertex, 20), MeshTestBits(0.0f)) << stride;  // the normal's z is written
     EXPECT_EQ(MeshTestWordAt(vertex, 24), 0xCDCDCDCDu) << stride;
     EXPECT_EQ(MeshTestWordAt(vertex, 28), 0xCDCDCDCDu) << stride;
-    if (stride == 44) EXPECT_EQ(MeshTestWordAt(vertex, 32), colour);
+    if (stride == 44) {
+      EXPECT_EQ(MeshTestWordAt(vertex, 32), colour);
+    }
   }
 }
 

@@ -114,7 +114,9 @@ TEST_F(W3ObjectAnimTest, SecondaryAnimationIsBlendedIntoThePalettes) {
   for (const SCase& c : cases) {
     ASSERT_EQ(object->SetBlendAnim(c.second, c.secondFrame, c.blend), XXX_OK);
     EXPECT_EQ(object->GetAnimState().iSecondAnimation, c.second);
-    if (c.second >= 0) EXPECT_EQ(object->GetAnimState().iSecondFrame, c.expectedSecondFrame);
+    if (c.second >= 0) {
+      EXPECT_EQ(object->GetAnimState().iSecondFrame, c.expectedSecondFrame);
+    }
     ASSERT_EQ(object->SetAnimFrame(0, 1, 0), XXX_OK);
     EXPECT_FLOAT_EQ(object->GetPart(0)->m_pBonePalette->Matrices[0]._14, c.translation) << c.secondFrame;
   }
