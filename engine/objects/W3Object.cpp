@@ -283,7 +283,16 @@ DWORD CW3Object::RestoreDeviceData() {
   }
   ComputePartFlags();
   const DWORD created = CreateMeshBuffers();
-  if (XxxFailed(created)) return created;
+  if (XxxFailed(created)) {
+    // Realize clears the realized mark after this failure, and then device
+    // resets pass the object by: nothing made here may stay behind.
+    for (std::unique_ptr<CW3MeshPart>& part : m_Parts) part->ReleaseBuffers();
+    if (m_pVertexColorRange != nullptr) {
+      m_pVertexColorRange->Free();
+      m_pVertexColorRange = nullptr;
+    }
+    return created;
+  }
   m_iCurrentFrame = -1;
   m_iCurrentAnimation = -1;
   return XXX_OK;

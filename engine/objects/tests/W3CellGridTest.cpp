@@ -206,6 +206,26 @@ TEST_F(W3CellGridTest, MissingGridsAndCellsOutsideAGridReadVisibleAndFlat) {
   }
 }
 
+TEST_F(W3CellGridTest, GridEdgesAtTheLastCellAndOnePast) {
+  // A 1 x 1 grid at the origin: column 0 and row 0 are inside, column 1 and
+  // row 1 one past its width and height.
+  CW3Mesh mesh;
+  mesh.m_iCellWidth = 1;
+  mesh.m_iCellHeight = 1;
+  const BYTE visibility[4] = {51, 0, 0, 0};
+  const float heights[4] = {4.0f, 9.0f, 9.0f, 9.0f};
+  m_pObject->SetVisibilityGrid(visibility, 1, 1, 0, 0, 1, 0.0f);
+  m_pObject->SetHeightGrid(heights, 1, 1, 0, 0, 2, 0.0f);
+  MarkRegisters(4);
+  ASSERT_EQ(m_pObject->UploadCellConstants(mesh, kCellGridFirstRegister), XXX_OK);
+  const std::pair<float, float> expected[4] = {{0.8f, 4.0f}, {1.0f, 0.0f}, {1.0f, 0.0f}, {1.0f, 0.0f}};
+  for (UINT r = 0; r < 4; ++r) {
+    const std::array<float, 4> v = Register(kCellGridFirstRegister + r);
+    EXPECT_FLOAT_EQ(v[0], expected[r].first) << r;
+    EXPECT_FLOAT_EQ(v[1], expected[r].second) << r;
+  }
+}
+
 TEST_F(W3CellGridTest, GridsLargerThanTheTableStopAtItsLastRegister) {
   struct SCase {
     LONG width, height;

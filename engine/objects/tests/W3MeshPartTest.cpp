@@ -38,6 +38,15 @@ std::vector<BYTE> MeshTestPartBytes(const CW3MeshPart& part, UINT stride) {
                              static_cast<UINT>(part.m_pMesh->m_Corners.size()) * stride);
 }
 
+// The ranges of the device's vertex buffer pool.
+int MeshTestPoolRanges(CW3Device* device) {
+  int count = 0;
+  for (CW3BufferPoolBlock* block = device->GetBufferPool()->GetFirstBlock(); block != nullptr; block = block->GetNext()) {
+    for (CW3VertexRange* range = block->GetFirstRange(); range != nullptr; range = range->GetNext()) ++count;
+  }
+  return count;
+}
+
 DWORD MeshTestWordAt(const std::vector<BYTE>& bytes, std::size_t at) {
   DWORD v = 0;
   std::memcpy(&v, bytes.data() + at, 4);
@@ -439,15 +448,50 @@ TEST_F(W3MeshPartTest, PaletteEntryIsTheTransposedProductOfInverseBindAndNode) {
   EXPECT_FLOAT_EQ(palette.Matrices[0]._14, 3.0f);
 }
 
+TEST_F(W3MeshPartTest, MorphingMeshesThatFitTheDynamicRangeMorph) {
+  // 16,384 corners of 32 bytes fill the 0x80000 bytes; one more does not
+  // fit and is drawn unmorphed from a range of its own.
+  for (const auto& [corners, dynamic] : {std::pair{16384u, true}, std::pair{16385u, false}}) {
+    SCOPED_TRACE(corners);
+    CW3ModelData model;
+    CW3Mesh mesh;
+    mesh.m_Positions = {{1, 2, 3}};
+    mesh.m_Corners.resize(corners);
+    mesh.m_iMorphWeightTrack = 0;
+    SW3MorphTarget target;
+    target.PositionOffsets = {{1, 0, 0}};
+    mesh.m_MorphTargets = {target};
+    model.m_Meshes = {mesh};
+    CW3AnimSet anims;
+    SW3Animation animation = NodeStepAnimation(1, 1.0f);
+    animation.MorphWeights = {{{1.0f}}};
+    anims.m_Animations = {animation};
+    auto object = Realized("wide.gobj", model, anims);
+    CW3MeshPart& part = *object->GetPart(0);
+    EXPECT_EQ(part.m_bDynamic != 0, dynamic);
+    EXPECT_EQ(part.m_pVertexRange->GetSize(), dynamic ? 0x80000u : corners * 32);
+    ASSERT_EQ(object->SetAnimFrame(0, 0, 0), XXX_OK);
+    EXPECT_EQ(object->FillMorphedVertices(part), dynamic);
+    // The last corner's x: moved by the whole offset, or as read.
+    const std::vector<BYTE> bytes = MeshTestPartBytes(part, 32);
+    EXPECT_EQ(MeshTestWordAt(bytes, (corners - 1) * 32), MeshTestBits(dynamic ? 2.0f : 1.0f));
+  }
+}
+
 TEST_F(W3MeshPartTest, BufferFailureFailsRealizeWithTheDevicesCode) {
   CW3ModelData model;
   model.m_Meshes = {MeshTestTriangle()};
   m_Main.Put("fail.gobj", ObjectFileOf(model));
   DWORD result = 0;
   auto object = NewObject("fail.gobj", &result);
+  const int rangesBefore = MeshTestPoolRanges(m_pDevice);
   XxxD3DNullFailCall("IDirect3DDevice9::CreateIndexBuffer", 1, D3DERR_INVALIDCALL);
   EXPECT_EQ(object->Realize(), 0x80049002u);
   EXPECT_FALSE(object->IsRealized());
+  // The vertex buffers made before the failure went with it.
+  EXPECT_EQ(object->GetPart(0)->m_pVertexRange, nullptr);
+  EXPECT_EQ(object->GetVertexColorRange(), nullptr);
+  EXPECT_EQ(MeshTestPoolRanges(m_pDevice), rangesBefore);
   // The second try makes every buffer.
   ASSERT_EQ(object->Realize(), XXX_OK);
   EXPECT_NE(object->GetPart(0)->m_pIndexBuffer, nullptr);
