@@ -181,6 +181,26 @@ TEST_F(W3MeshPartTest, MeshWithoutTextureCoordinatesLeavesThoseBytesAlone) {
   }
 }
 
+TEST_F(W3MeshPartTest, MeshWithoutTextureCoordinatesKeepsTheBuffersBytesThere) {
+  // A holder keeps the pool's block; the mesh without texture coordinates
+  // takes the place another mesh's vertices had, and its texture-coordinate
+  // bytes are still that mesh's.
+  CW3ModelData textured;
+  textured.m_Meshes = {MeshTestTriangle()};
+  CW3ModelData bare = textured;
+  bare.m_Meshes[0].m_TexCoords.clear();
+  auto holder = Realized("holder.gobj", textured);
+  auto before = Realized("before.gobj", textured);
+  const UINT offset = before->GetPart(0)->m_pVertexRange->GetOffset();
+  before.reset();
+  auto object = Realized("bare.gobj", bare);
+  ASSERT_EQ(object->GetPart(0)->m_pVertexRange->GetOffset(), offset);
+  const std::vector<BYTE> bytes = MeshTestPartBytes(*object->GetPart(0), 32);
+  EXPECT_EQ(MeshTestWordAt(bytes, 32 + 4), MeshTestBits(5.0f));     // written: corner 1's position
+  EXPECT_EQ(MeshTestWordAt(bytes, 32 + 24), MeshTestBits(0.75f));   // left: the earlier mesh's u
+  EXPECT_EQ(MeshTestWordAt(bytes, 64 + 28), MeshTestBits(1.0f));    // and v of corner 2
+}
+
 TEST_F(W3MeshPartTest, ColouredFillUpToTheBufferSize) {
   // 11,915 corners of 44 bytes stay below 0x80000 bytes; 11,916 reach it.
   for (const auto& [corners, filled] : {std::pair{11915u, true}, std::pair{11916u, false}}) {
