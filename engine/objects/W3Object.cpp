@@ -93,6 +93,8 @@ void CW3Object::ResetState() {
   m_ShaderMasks.clear();
   m_fFogFactor = 1.0f;
   m_bPostPass = 0;
+  m_pObserver = nullptr;
+  m_AnimSet.SetNodeHook(nullptr);
   m_pVertexColourSet = nullptr;
   m_bVertexColourSetActive = 0;
   m_pVisibilityGrid = nullptr;

@@ -35,6 +35,18 @@ struct CW3ObjectInstance {
   LONG lUserValue = 0;
 };
 
+// Told of an object's draws and poses; also the node hook of its animation
+// set, which may change every node matrix it computes.
+class IW3DrawObserver : public IW3NodeHook {
+ public:
+  // Whether the mesh of part iPart is drawn.
+  virtual bool OnMesh(LONG iPart, const CW3Mesh& mesh) = 0;
+  virtual void OnMeshDone(LONG iPart, const CW3Mesh& mesh) = 0;
+  virtual void OnBegin(CW3Object* pObject) = 0;
+  virtual void OnFrame(LONG iFrame) = 0;
+  virtual void OnWorldMatrix(const D3DMATRIX& matrix) = 0;
+};
+
 // Four colours and a specular power that a caller lays over the object's
 // own colours at each draw.
 struct SW3ObjectColors {
@@ -155,8 +167,14 @@ class CW3Object : public CW3DeviceResource {
   // or past the end give the last frame. Null when the model cannot be read
   // or the object is an effect.
   const D3DXMATRIX* EvalAnim(LONG iAnimation, LONG iFrame, int iNode);
-  // Every node evaluated again on the next pose.
+  // Every node evaluated again on the next pose (SetAnimFrame clears the
+  // object's request, not the animation set's recompute switch).
   void RequestAnimReset();
+  bool IsAnimResetRequested() const { return m_bAnimResetRequested != 0; }
+  // The observer of draws and poses (null: none), also installed as the
+  // animation set's node hook. Effects hand it to their layer objects.
+  void SetObserver(IW3DrawObserver* pObserver);
+  IW3DrawObserver* GetObserver() const { return m_pObserver; }
   // The current light set blended from light sets b and c (t the weight of
   // b); null when it did not blend (off, an effect, fewer than two light
   // sets, or an index outside the model's light sets).
@@ -300,6 +318,7 @@ class CW3Object : public CW3DeviceResource {
   std::vector<std::unique_ptr<CW3ObjectInstance>> m_Instances;
   std::vector<DWORD> m_ShaderMasks;
   std::vector<std::unique_ptr<CW3MeshPart>> m_Parts;
+  IW3DrawObserver* m_pObserver = nullptr;
   // Light-set blending.
   BYTE m_bPostPass = 0;
   LONG m_iLowerLightSet = -1;

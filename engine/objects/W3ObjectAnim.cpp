@@ -38,6 +38,10 @@ DWORD CW3Object::SetAnimFrame(LONG iAnimation, LONG iFrame, LONG iMaterialTime) 
   }
   const LONG count = GetAnimFrameCount(iAnimation);
   if (iFrame >= count) iFrame = count > 0 ? count - 1 : 0;
+  if (m_pObserver != nullptr) {
+    m_pObserver->OnBegin(this);
+    m_pObserver->OnFrame(iFrame);
+  }
   m_iMaterialTime = iMaterialTime;
   m_bAnimResetRequested = 0;
   m_iCurrentFrame = iFrame;
@@ -105,6 +109,18 @@ void CW3Object::RequestAnimReset() {
   }
   m_bAnimResetRequested = 1;
   m_AnimSet.m_bAlwaysRecompute = TRUE;
+}
+
+void CW3Object::SetObserver(IW3DrawObserver* pObserver) {
+  if (m_pEffectLink != nullptr) {
+    CParticleEffect* effect = m_pEffectLink->GetEffect();
+    for (int i = 0; effect != nullptr && i < effect->GetLayerCount(); ++i) {
+      if (CW3Object* layerObject = effect->GetLayerObject(i)) layerObject->SetObserver(pObserver);
+    }
+    return;
+  }
+  m_pObserver = pObserver;
+  m_AnimSet.SetNodeHook(pObserver);
 }
 
 const float* CW3Object::BlendLightSets(bool bOn, LONG iLightSetB, LONG iLightSetC, float fWeight) {

@@ -156,6 +156,54 @@ TEST_F(W3ObjectAnimTest, EvalAnimLimitsFramesPastTheEndAndPassesNegativeFramesOn
   EXPECT_EQ(object->GetAnimSet().GetComputations(), before + 1);
 }
 
+// Records what it is told and moves every node 100 along y.
+class CAnimTestObserver : public IW3DrawObserver {
+ public:
+  bool OnMesh(LONG, const CW3Mesh&) override { return true; }
+  void OnMeshDone(LONG, const CW3Mesh&) override {}
+  void OnBegin(CW3Object* pObject) override { begun.push_back(pObject); }
+  void OnFrame(LONG iFrame) override { frames.push_back(iFrame); }
+  void OnWorldMatrix(const D3DMATRIX&) override {}
+  void OnNodeMatrix(int, const SW3NodeTrack&, D3DXMATRIX* pMatrix, LONG iFrame) override {
+    pMatrix->_42 += 100.0f;
+    nodeFrames.push_back(iFrame);
+  }
+  std::vector<CW3Object*> begun;
+  std::vector<LONG> frames;
+  std::vector<LONG> nodeFrames;
+};
+
+TEST_F(W3ObjectAnimTest, ObserverSeesEveryPoseAndHooksTheNodes) {
+  CW3AnimSet anims;
+  anims.m_Animations = {NodeStepAnimation(3, 1.0f)};
+  auto object = Loaded("seen.gobj", AnimTestSkinnedModel(), anims);
+  CAnimTestObserver observer;
+  object->SetObserver(&observer);
+  ASSERT_EQ(object->SetAnimFrame(0, 9, 0), XXX_OK);
+  ASSERT_EQ(object->SetAnimFrame(0, -2, 0), XXX_OK);
+  EXPECT_EQ(observer.begun, (std::vector<CW3Object*>{object.get(), object.get()}));
+  EXPECT_EQ(observer.frames, (std::vector<LONG>{2, 0}));
+  EXPECT_EQ(observer.nodeFrames, (std::vector<LONG>{2, 0}));
+  // The hook's change reaches the palette (row 1 of the transposed matrix).
+  EXPECT_FLOAT_EQ(object->GetPart(0)->m_pBonePalette->Matrices[0]._24, 100.0f);
+
+  // A reset request: nodes are computed again even for the same pose, and
+  // the pose clears only the object's request.
+  ASSERT_EQ(object->SetAnimFrame(0, 0, 0), XXX_OK);
+  EXPECT_EQ(observer.nodeFrames.size(), 2u);  // served from the cache
+  object->RequestAnimReset();
+  EXPECT_TRUE(object->IsAnimResetRequested());
+  ASSERT_EQ(object->SetAnimFrame(0, 0, 0), XXX_OK);
+  EXPECT_FALSE(object->IsAnimResetRequested());
+  EXPECT_TRUE(object->GetAnimSet().m_bAlwaysRecompute);
+  EXPECT_EQ(observer.nodeFrames.size(), 3u);
+
+  object->SetObserver(nullptr);
+  ASSERT_EQ(object->SetAnimFrame(0, 1, 0), XXX_OK);
+  EXPECT_EQ(observer.frames.size(), 4u);
+  EXPECT_FLOAT_EQ(object->GetPart(0)->m_pBonePalette->Matrices[0]._24, 0.0f);
+}
+
 TEST_F(W3ObjectAnimTest, LightSetBlending) {
   CW3ModelData model;
   model.m_LightSets.resize(3);
