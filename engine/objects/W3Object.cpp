@@ -92,6 +92,15 @@ void CW3Object::ResetState() {
   m_iRuinLevel = -1;
   m_ShaderMasks.clear();
   m_fFogFactor = 1.0f;
+  m_bPostPass = 0;
+  m_pObserver = nullptr;
+  m_AnimSet.SetNodeHook(nullptr);
+  m_pVertexColourSet = nullptr;
+  m_bVertexColourSetActive = 0;
+  m_pVisibilityGrid = nullptr;
+  m_pHeightGrid = nullptr;
+  m_iCellGridWidth = 0;
+  m_iCellGridHeight = 0;
 }
 
 DWORD CW3Object::AttachToDevice(CW3Device* pDevice, const char* pszName) {
@@ -234,7 +243,7 @@ DWORD CW3Object::Realize() {
     m_dwRealizeResult = result;
     return result;
   }
-  // The mesh parts are made with the device data (RestoreDeviceData).
+  BuildMeshParts();
   m_bRealized = 1;
   // A model without light sets starts from a zeroed light set.
   std::fill(std::begin(m_afLightSet), std::end(m_afLightSet), 0.0f);
@@ -257,6 +266,7 @@ DWORD CW3Object::ReleaseDeviceData() {
     m_pVertexColorRange->Free();
     m_pVertexColorRange = nullptr;
   }
+  for (std::unique_ptr<CW3MeshPart>& part : m_Parts) part->ReleaseBuffers();
   return XXX_OK;
 }
 
@@ -273,7 +283,18 @@ DWORD CW3Object::RestoreDeviceData() {
     if (XxxFailed(allocated)) return allocated;
     m_pVertexColorRange = range;
   }
-  // The mesh parts' vertex and index buffers come with the mesh drawing code.
+  ComputePartFlags();
+  const DWORD created = CreateMeshBuffers();
+  if (XxxFailed(created)) {
+    // Realize clears the realized mark after this failure, and then device
+    // resets pass the object by: nothing made here may stay behind.
+    for (std::unique_ptr<CW3MeshPart>& part : m_Parts) part->ReleaseBuffers();
+    if (m_pVertexColorRange != nullptr) {
+      m_pVertexColorRange->Free();
+      m_pVertexColorRange = nullptr;
+    }
+    return created;
+  }
   m_iCurrentFrame = -1;
   m_iCurrentAnimation = -1;
   return XXX_OK;
@@ -292,6 +313,8 @@ void CW3Object::Unload(bool bReleaseTextures) {
   if (bReleaseTextures) {
     for (CW3Material& material : m_Model.m_Materials) ObjectReleaseLayerTextures(&material);
   }
+  // Parts point into the model's meshes: they go first.
+  m_Parts.clear();
   m_AnimSet.m_Animations.clear();
   m_AnimSet.ResizeNodeCache();
   W3ClearModel(&m_Model);
@@ -397,48 +420,6 @@ LONG CW3Object::GetSlotNode(int iSlot) const {
 
 LONG CW3Object::GetDslotNode(int iSlot) const {
   return iSlot >= 0 && iSlot < W3_NAMED_SLOTS ? m_NamedNodes.aiDslot[iSlot] : -1;
-}
-
-// ---------------------------------------------------------------------------
-// Animation position
-
-LONG CW3Object::GetAnimFrameCount(LONG iAnimation) {
-  if (XxxFailed(EnsureLoaded())) return 1;
-  if (m_pEffectLink != nullptr) return static_cast<LONG>(static_cast<float>(GetEffectLength()) * 30.0f * 0.001f);
-  const std::vector<SW3Animation>& animations = m_AnimSet.m_Animations;
-  if (animations.empty()) return 1;
-  if (iAnimation < 0 || static_cast<std::size_t>(iAnimation) >= animations.size()) iAnimation = 0;
-  return animations[static_cast<std::size_t>(iAnimation)].iFrameCount;
-}
-
-DWORD CW3Object::SetAnimFrame(LONG iAnimation, LONG iFrame, LONG iMaterialTime) {
-  const DWORD loaded = EnsureLoaded();
-  if (XxxFailed(loaded)) return loaded;
-  if (m_bRealized == 0) {
-    const DWORD realized = Realize();
-    if (XxxFailed(realized)) return realized;
-  }
-  if (iFrame < 0) iFrame = 0;
-  if (m_pEffectLink != nullptr) {
-    m_pEffectLink->SetTime(iFrame, iMaterialTime);
-    return XXX_OK;
-  }
-  const LONG count = GetAnimFrameCount(iAnimation);
-  if (iFrame >= count) iFrame = count > 0 ? count - 1 : 0;
-  // The observer and the bone palettes of skinned meshes follow with the
-  // animation code.
-  m_iMaterialTime = iMaterialTime;
-  m_bAnimResetRequested = 0;
-  m_iCurrentFrame = iFrame;
-  m_iCurrentAnimation = iAnimation;
-  m_AnimState.iAnimation = iAnimation;
-  m_AnimState.iFrame = iFrame;
-  return XXX_OK;
-}
-
-DWORD CW3Object::SetAnimPosition(LONG iAnimation, float fPosition, LONG iMaterialTime) {
-  const LONG count = GetAnimFrameCount(iAnimation);
-  return SetAnimFrame(iAnimation, XxxFloatToInt(fPosition * static_cast<float>(count)), iMaterialTime);
 }
 
 // ---------------------------------------------------------------------------

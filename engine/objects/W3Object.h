@@ -16,6 +16,7 @@
 #include "engine/device/W3DeviceResource.h"
 #include "engine/objects/W3AnimSet.h"
 #include "engine/objects/W3Material.h"
+#include "engine/objects/W3MeshPart.h"
 #include "engine/objects/W3ModelContents.h"
 #include "engine/objects/W3ModelData.h"
 #include "engine/objects/W3PassState.h"
@@ -32,6 +33,18 @@ class CW3VertexRange;
 struct CW3ObjectInstance {
   CW3Object* pObject = nullptr;
   LONG lUserValue = 0;
+};
+
+// Told of an object's draws and poses; also the node hook of its animation
+// set, which may change every node matrix it computes.
+class IW3DrawObserver : public IW3NodeHook {
+ public:
+  // Whether the mesh of part iPart is drawn.
+  virtual bool OnMesh(LONG iPart, const CW3Mesh& mesh) = 0;
+  virtual void OnMeshDone(LONG iPart, const CW3Mesh& mesh) = 0;
+  virtual void OnBegin(CW3Object* pObject) = 0;
+  virtual void OnFrame(LONG iFrame) = 0;
+  virtual void OnWorldMatrix(const D3DMATRIX& matrix) = 0;
 };
 
 // Four colours and a specular power that a caller lays over the object's
@@ -140,9 +153,80 @@ class CW3Object : public CW3DeviceResource {
 
   // Animation position. An effect object has length x 30 / 1000 frames
   // and passes frames to its effect's clock.
+  LONG GetAnimCount();
   LONG GetAnimFrameCount(LONG iAnimation);
+  // Poses the object: frame limited to 0..count - 1, every skinned part's
+  // palette filled for the new state (the secondary animation blended in).
   DWORD SetAnimFrame(LONG iAnimation, LONG iFrame, LONG iMaterialTime);
   DWORD SetAnimPosition(LONG iAnimation, float fPosition, LONG iMaterialTime);
+  // The secondary animation and its weight; a negative index clears it.
+  // Applied by the next SetAnimFrame.
+  DWORD SetBlendAnim(LONG iAnimation, LONG iFrame, float fBlend);
+  DWORD SetBlendAnimPosition(LONG iAnimation, float fPosition, float fBlend);
+  // The node's matrix at the animation's frame without blending; frames at
+  // or past the end give the last frame. Null when the model cannot be read
+  // or the object is an effect.
+  const D3DXMATRIX* EvalAnim(LONG iAnimation, LONG iFrame, int iNode);
+  // Every node evaluated again on the next pose (SetAnimFrame clears the
+  // object's request, not the animation set's recompute switch).
+  void RequestAnimReset();
+  bool IsAnimResetRequested() const { return m_bAnimResetRequested != 0; }
+  // The observer of draws and poses (null: none), also installed as the
+  // animation set's node hook. Effects hand it to their layer objects.
+  void SetObserver(IW3DrawObserver* pObserver);
+  IW3DrawObserver* GetObserver() const { return m_pObserver; }
+  // The current light set blended from light sets b and c (t the weight of
+  // b); null when it did not blend (off, an effect, fewer than two light
+  // sets, or an index outside the model's light sets).
+  const float* BlendLightSets(bool bOn, LONG iLightSetB, LONG iLightSetC, float fWeight);
+  const SW3AnimState& GetAnimState() const { return m_AnimState; }
+  bool IsLightSetBlendOn() const { return m_bLightSetBlend != 0; }
+  LONG GetLowerLightSet() const { return m_iLowerLightSet; }
+  LONG GetHigherLightSet() const { return m_iHigherLightSet; }
+  float GetLowerLightSetWeight() const { return m_fLowerLightSetWeight; }
+
+  // Mesh parts (made by Realize, their buffers by RestoreDeviceData).
+  void BuildMeshParts();
+  void ComputePartFlags();
+  DWORD CreateMeshBuffers();
+  // Refills a morphing part's dynamic vertices for the current pose; false
+  // when the lock failed (the old contents stay).
+  bool FillMorphedVertices(CW3MeshPart& part);
+  // Writes part i's corners with the active set's colours into the
+  // vertex-colour buffer; false when refused (see the .cpp).
+  bool FillVertexColours(LONG iPart, const CW3Mesh& mesh, float fBrightness);
+  // Selects the vertex-colour set of the next draws (null clears it);
+  // whether it took effect.
+  bool SetVertexColours(const SW3VertexColourSet* pSet);
+  void FillBonePalette(CW3MeshPart& part, LONG iFrame);
+  std::size_t GetPartCount() const { return m_Parts.size(); }
+  CW3MeshPart* GetPart(std::size_t i) const { return i < m_Parts.size() ? m_Parts[i].get() : nullptr; }
+  const std::vector<DWORD>& GetShaderMasks() const { return m_ShaderMasks; }
+  bool IsVertexColourSetActive() const { return m_bVertexColourSetActive != 0; }
+  LONG GetColouredBaseVertex() const { return m_iColouredBaseVertex; }
+
+  // Terrain cell grid. The grids are row-major with the given width and
+  // height in cells; a grid's stride is at least its width. A cell outside
+  // a grid reads as visible and at height 0.
+  void ComputeCellGrid(CW3Mesh& mesh);
+  void SetVisibilityGrid(const BYTE* pGrid, LONG nWidth, LONG nHeight, LONG iOriginX, LONG iOriginY,
+                         LONG iStrideMinusOne, float fHeading);
+  // The origin from the object's placement at (x, z) and its heading.
+  void PlaceVisibilityGrid(const BYTE* pGrid, LONG nWidth, LONG nHeight, float fX, float fZ, LONG iStrideMinusOne,
+                           float fHeading);
+  void SetHeightGrid(const float* pGrid, LONG nWidth, LONG nHeight, LONG iOriginX, LONG iOriginY, LONG iStride,
+                     float fHeading);
+  // One constant (visibility, height, 0, 1) per cell of the mesh, from
+  // register uFirstRegister on; cells past the table's 64 registers are not
+  // written. The device's result.
+  DWORD UploadCellConstants(const CW3Mesh& mesh, UINT uFirstRegister);
+  LONG GetCellGridWidth() const { return m_iCellGridWidth; }
+  LONG GetCellGridHeight() const { return m_iCellGridHeight; }
+  float GetCellGridCentreX() const { return m_fCellGridCentreX; }
+  float GetCellGridCentreZ() const { return m_fCellGridCentreZ; }
+  LONG GetVisibilityOriginX() const { return m_iVisibilityOriginX; }
+  LONG GetVisibilityOriginY() const { return m_iVisibilityOriginY; }
+  float GetHeading() const { return m_fHeading; }
 
   // Per-draw settings (nothing on an effect object, except the fog, which
   // the effect also gets).
@@ -233,4 +317,33 @@ class CW3Object : public CW3DeviceResource {
   BYTE m_bAnimResetRequested = 0;
   std::vector<std::unique_ptr<CW3ObjectInstance>> m_Instances;
   std::vector<DWORD> m_ShaderMasks;
+  std::vector<std::unique_ptr<CW3MeshPart>> m_Parts;
+  IW3DrawObserver* m_pObserver = nullptr;
+  // Light-set blending.
+  BYTE m_bPostPass = 0;
+  LONG m_iLowerLightSet = -1;
+  LONG m_iHigherLightSet = -1;
+  float m_fLowerLightSetWeight = 1.0f;
+  // Vertex colours.
+  const SW3VertexColourSet* m_pVertexColourSet = nullptr;
+  BYTE m_bVertexColourSetActive = 0;
+  LONG m_iColouredBaseVertex = 0;
+  // Terrain grids and the footprint of the last grid mesh.
+  const BYTE* m_pVisibilityGrid = nullptr;
+  LONG m_nVisibilityWidth = 0;
+  LONG m_nVisibilityHeight = 0;
+  LONG m_iVisibilityOriginX = 0;
+  LONG m_iVisibilityOriginY = 0;
+  LONG m_iVisibilityStrideMinusOne = 0;
+  float m_fHeading = 0.0f;
+  const float* m_pHeightGrid = nullptr;
+  LONG m_nHeightWidth = 0;
+  LONG m_nHeightHeight = 0;
+  LONG m_iHeightOriginX = 0;
+  LONG m_iHeightOriginY = 0;
+  LONG m_iHeightStride = 0;
+  LONG m_iCellGridWidth = 0;
+  LONG m_iCellGridHeight = 0;
+  float m_fCellGridCentreX = 0.0f;
+  float m_fCellGridCentreZ = 0.0f;
 };

@@ -76,6 +76,24 @@ inline CW3ModelData ModelWithValue(LONG value) {
   return model;
 }
 
+// An animation of one node track whose key at frame f translates by
+// step x (f + 1) along x.
+inline SW3Animation NodeStepAnimation(LONG frames, float step) {
+  SW3Animation animation;
+  SW3NodeTrack node;
+  node.strName = "bone";
+  for (LONG f = 0; f < frames; ++f) {
+    SW3NodeKey key;
+    key.vTranslation = D3DXVECTOR3(step * static_cast<float>(f + 1), 0.0f, 0.0f);
+    key.vScale = D3DXVECTOR3(1.0f, 1.0f, 1.0f);
+    key.qRotation.w = 1.0f;
+    node.Keys.push_back(key);
+  }
+  animation.NodeTracks = {node};
+  animation.iFrameCount = frames;
+  return animation;
+}
+
 // An effect file: 'EFX ' around one 'ESCR' chunk with the script.
 inline std::vector<BYTE> EffectFileOf(const std::string& script) {
   std::vector<BYTE> bytes;
