@@ -155,6 +155,18 @@ void AreaEntity::Collide(AreaEntity* other, const CAreaObstacle* obstacle) {
   Speed[1] = (vy - parY) - parY;
 }
 
+void AreaEntity::CheckArea() {
+  CWorldArea* area = pOwnerArea;
+  if (area == nullptr) return;
+  if (pNextArea != nullptr) {
+    CWorldArea* next = pNextArea;
+    pNextArea = nullptr;
+    area->Relocate(this, next);
+  } else if (!area->Contains({Position[0], Position[1]})) {
+    area->Relocate(this, nullptr);
+  }
+}
+
 CMap* AreaEntity::GetMap() const { return pOwnerArea != nullptr ? pOwnerArea->GetMap() : nullptr; }
 
 bool AreaEntity::IsOnBridge() const { return pOwnerArea != nullptr && pOwnerArea->GetType() == kAreaTypeBridge; }

@@ -89,6 +89,10 @@ struct AreaEntity {
   void Lock();
   // The collision response; only the obstacle hit is built so far.
   void Collide(AreaEntity* other, const CAreaObstacle* obstacle);
+  // After a step: into the next area a portal named, else, once the owner
+  // area no longer holds the position, into the neighbour that does. The
+  // record may move: the entity's pAreaEntity follows it.
+  void CheckArea();
   void Dump(std::string& text) const;
   CMap* GetMap() const;
   bool IsOnBridge() const;

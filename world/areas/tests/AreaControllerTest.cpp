@@ -98,7 +98,6 @@ struct AreaPlacementTest : ::testing::Test {
     w->World().Type(TT_FLYER).SquareBaseShell->fAirRadius = 1.25f;
     w->World().Type(TT_FLYER).cTerrainIndex = 1;
     w->World().Type(TT_SOLDIER).MoveShell->fPathUnitPerFrame = 0.5f;
-    g_pAArea->BuildAreas(nullptr, w->World().Map(), kAreaTypeMap);
   }
   void TearDown() override { w.reset(); }
 
@@ -122,6 +121,25 @@ struct AreaPlacementTest : ::testing::Test {
 
   std::unique_ptr<CAttributeTestWorld> w;
 };
+
+TEST_F(AreaPlacementTest, TheMapSetUpBuildsTheAreasOfTheMainMap) {
+  // 64 x 64 terrain cells: 17 x 17 areas from the map entity's position.
+  CWorldAreaSet& set = g_pAArea->GetAreas();
+  ASSERT_EQ(set.GetCount(), 17 * 17);
+  for (int i = 0; i < set.GetCount(); ++i) {
+    EXPECT_EQ(set.GetAt(i)->GetMap(), w->World().Map());
+    EXPECT_EQ(set.GetAt(i)->GetMapOwner(), w->World().MapEntity());
+    EXPECT_EQ(set.GetAt(i)->GetState(), CThinker::IDLE);
+    EXPECT_EQ(set.GetAt(i)->GetControl(), g_pAArea);
+  }
+  EXPECT_EQ(g_pAArea->GetThinkerCount(), 17u * 17u);
+  EXPECT_EQ(g_pAArea->GetIdleChain().GetCount(), 17 * 17);
+  // The border obstacles stand around the playable rectangle.
+  const SPlayableRect& play = w->World().Map()->m_PlayRect;
+  CWorldArea* edge = AreaAt(10.0f, static_cast<float>(play.y0) - 3.0f);
+  ASSERT_NE(edge, nullptr);
+  EXPECT_GT(edge->m_GroundObstacles.GetCount(), 0);
+}
 
 TEST_F(AreaPlacementTest, CreationPutsEachKindIntoItsListOrNowhere) {
   Type(TT_BUILDING).SquareBaseShell->fGroundRadius = 1.5f;
