@@ -616,6 +616,38 @@ TEST_F(AreaPlacementTest, TheControllerSavesOnlyItsTerminatorAndRefusesEntries) 
   }
 }
 
+TEST_F(AreaPlacementTest, ALoadedEntityIsPlacedAgainFromItsType) {
+  // What the entity table's load does for an entity that comes with an area
+  // record: out of the areas, then placed again, once.
+  SEntity* e = Make(TT_SOLDIER, 30, 30);
+  Type(TT_BUILDING).SquareBaseShell->fAirRadius = 2.0f;
+  SEntity* building = Make(TT_BUILDING, 40, 30);
+  CWorldArea* area = AArea::GetRecord(e)->pOwnerArea;
+  for (SEntity* x : {e, building}) {
+    g_pAArea->ReleaseFromAreas(x);
+    g_pAArea->PlaceEntity(x, x->pType);
+  }
+  ASSERT_NE(AArea::GetRecord(e), nullptr);
+  EXPECT_EQ(AArea::GetRecord(e)->pOwnerArea, area);
+  EXPECT_EQ(area->m_GroundUnits.GetCount(), 1);
+  EXPECT_EQ(CountObstaclesOf(building, false), 1);
+  EXPECT_EQ(CountObstaclesOf(building, true), 1);
+}
+
+TEST(AreaPhysicsBoundsTest, TheControllerFreesTheRectangle) {
+  {
+    CAttributeTestWorld w;
+    w.Main()->MakeCurrent();
+    SetPhysicsBounds(1.0f, 2.0f, 30.0f, 40.0f);
+    ASSERT_NE(g_pPhysicsBounds, nullptr);
+    EXPECT_EQ(g_pPhysicsBounds->ymax, 40.0f);
+    SetPhysicsBounds(0.0f, 0.0f, 10.0f, 10.0f);
+    EXPECT_EQ(g_pPhysicsBounds->xmax, 10.0f);
+  }
+  EXPECT_EQ(g_pPhysicsBounds, nullptr);
+  EXPECT_EQ(g_pAArea, nullptr);
+}
+
 TEST_F(AreaPlacementTest, TheDebugPageDumpsTheAreaUnderTheCursor) {
   Type(TT_TREE).SquareBaseShell->fGroundRadius = 1.0f;
   Type(TT_TREE).fEntityHeight = 5.0f;
