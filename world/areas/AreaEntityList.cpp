@@ -8,20 +8,6 @@ void AreaEntityList::Relocate(AreaEntity* record) {
   if (record->pOwner != nullptr) record->pOwner->pAreaEntity = record;
 }
 
-void AreaEntityList::Resize(int capacity) {
-  std::unique_ptr<AreaEntity[]> items(new AreaEntity[capacity]);
-  const int keep = capacity < m_iCapacity ? capacity : m_iCapacity;
-  for (int i = 0; i < keep; ++i) items[i] = m_pItems[i];
-  m_pItems = std::move(items);
-  m_iCapacity = capacity;
-  for (int i = 0; i < m_iCount; ++i) Relocate(&m_pItems[i]);
-}
-
-AreaEntity* AreaEntityList::Grow() {
-  if (m_iCount + 1 >= m_iCapacity) Resize(m_iCapacity + m_iGrowthStep);
-  return &m_pItems[m_iCount++];
-}
-
 AreaEntity* AreaEntityList::Add(SEntity* entity, const SEntityType* type, BYTE kind) {
   AreaEntity* record = Grow();
   record->Init(entity, type, kind, m_pOwner);
@@ -36,32 +22,8 @@ AreaEntity* AreaEntityList::AddCopy(const AreaEntity& record) {
   return item;
 }
 
-void AreaEntityList::RemoveAt(int index) {
-  if (index < 0 || index >= m_iCount) return;
-  --m_iCount;
-  if (index != m_iCount) {
-    m_pItems[index] = m_pItems[m_iCount];
-    Relocate(&m_pItems[index]);
-  }
-  m_pItems[m_iCount] = AreaEntity{};
-  if (m_iCapacity - 2 * m_iGrowthStep >= m_iCount) Resize(m_iCapacity - m_iGrowthStep);
-}
-
-bool AreaEntityList::Remove(const AreaEntity* record) {
-  if (m_pItems == nullptr || record < &m_pItems[0] || record >= &m_pItems[0] + m_iCount) return false;
-  RemoveAt(static_cast<int>(record - &m_pItems[0]));
-  return true;
-}
-
 int AreaEntityList::RemoveEntity(const SEntity* entity) {
-  int removed = 0;
-  for (m_iCursor = m_iCount - 1; m_iCursor >= 0; --m_iCursor) {
-    if (m_pItems[m_iCursor].pOwner == entity) {
-      RemoveAt(m_iCursor);
-      ++removed;
-    }
-  }
-  return removed;
+  return RemoveWhere([entity](const AreaEntity& r) { return r.pOwner == entity; });
 }
 
 void AreaEntityList::CollideGround(AreaEntity& moving) {

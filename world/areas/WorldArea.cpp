@@ -43,26 +43,9 @@ void RelocateAreaObstacle(CAreaObstacle* obstacle) {
   entity->pAreaObstacle = obstacle;
 }
 
-void CAreaObstacleList::Resize(int capacity) {
-  std::unique_ptr<CAreaObstacle[]> items(new CAreaObstacle[capacity]);
-  const int keep = capacity < m_iCapacity ? capacity : m_iCapacity;
-  for (int i = 0; i < keep; ++i) items[i] = m_pItems[i];
-  m_pItems = std::move(items);
-  m_iCapacity = capacity;
-  if (m_pfnRelocate != nullptr) {
-    for (int i = 0; i < m_iCount; ++i) m_pfnRelocate(&m_pItems[i]);
-  }
-}
-
-CAreaObstacle* CAreaObstacleList::Grow() {
-  if (m_iCount + 1 >= m_iCapacity) Resize(m_iCapacity + m_iGrowthStep);
-  CAreaObstacle* item = &m_pItems[m_iCount++];
-  *item = CAreaObstacle{};
-  return item;
-}
-
 CAreaObstacle* CAreaObstacleList::Add(Vec2 point, float radius) {
   CAreaObstacle* item = Grow();
+  *item = CAreaObstacle{};
   item->x = point.x;
   item->y = point.y;
   item->radius = radius;
@@ -71,6 +54,7 @@ CAreaObstacle* CAreaObstacleList::Add(Vec2 point, float radius) {
 
 CAreaObstacle* CAreaObstacleList::AddEntity(SEntity* entity, const SquareBaseShell* shell, BYTE kind, Vec2 position) {
   CAreaObstacle* item = Grow();
+  *item = CAreaObstacle{};
   item->x = position.x;
   item->y = position.y;
   item->pEntity = entity;
@@ -86,32 +70,8 @@ CAreaObstacle* CAreaObstacleList::AddEntity(SEntity* entity, const SquareBaseShe
   return item;
 }
 
-void CAreaObstacleList::RemoveAt(int index) {
-  if (index < 0 || index >= m_iCount) return;
-  --m_iCount;
-  if (index != m_iCount) {
-    m_pItems[index] = m_pItems[m_iCount];
-    if (m_pfnRelocate != nullptr) m_pfnRelocate(&m_pItems[index]);
-  }
-  m_pItems[m_iCount] = CAreaObstacle{};
-  if (m_iCapacity - 2 * m_iGrowthStep >= m_iCount) Resize(m_iCapacity - m_iGrowthStep);
-}
-
-bool CAreaObstacleList::Remove(const CAreaObstacle* obstacle) {
-  if (m_pItems == nullptr || obstacle < &m_pItems[0] || obstacle >= &m_pItems[0] + m_iCount) return false;
-  RemoveAt(static_cast<int>(obstacle - &m_pItems[0]));
-  return true;
-}
-
 int CAreaObstacleList::RemoveEntity(const SEntity* entity) {
-  int removed = 0;
-  for (m_iCursor = m_iCount - 1; m_iCursor >= 0; --m_iCursor) {
-    if (m_pItems[m_iCursor].pEntity == entity) {
-      RemoveAt(m_iCursor);
-      ++removed;
-    }
-  }
-  return removed;
+  return RemoveWhere([entity](const CAreaObstacle& o) { return o.pEntity == entity; });
 }
 
 void CAreaObstacleList::LinkPortals(CWorldArea* area, Vec2 point) {

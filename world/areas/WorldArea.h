@@ -9,6 +9,7 @@
 
 #include "core/Thinker.h"
 #include "platform/win32/Win32Types.h"
+#include "world/areas/AreaArray.h"
 #include "world/areas/AreaEntity.h"
 #include "world/areas/AreaEntityList.h"
 #include "world/math/Vectors.h"
@@ -34,7 +35,7 @@ inline constexpr float kAreaHalfSize = 4.0f;
 inline constexpr int kAreaQuadrants = 4;
 inline constexpr int kAreaQuadrantSlots = 8;
 inline constexpr int kAreaNeighbourSlots = 32;
-inline constexpr int kAreaListGrowthStep = 5;
+inline constexpr int kAreaListGrowthStep = CAreaArray<CAreaObstacle>::kGrowthStep;
 // Bit of the entity's second flag word that gives its ground obstacle the
 // fixed radius kAreaWideGroundRadius.
 inline constexpr DWORD kAreaWideGroundFlag = 0x4000;
@@ -70,26 +71,14 @@ struct CAreaObstacle {
 // Growable array of obstacles held by value. The entity records point into
 // it (pAreaObstacle), so every move of an obstacle runs the relocation
 // callback.
-class CAreaObstacleList {
+class CAreaObstacleList : public CAreaArray<CAreaObstacle> {
  public:
-  using RelocateFn = void (*)(CAreaObstacle* obstacle);
-
-  CAreaObstacleList() = default;
-  CAreaObstacleList(const CAreaObstacleList&) = delete;
-  CAreaObstacleList& operator=(const CAreaObstacleList&) = delete;
-
   // A point obstacle of the radius.
   CAreaObstacle* Add(Vec2 point, float radius);
   // The obstacle of a static entity at a position: kind 1 takes the
   // shell's ground radius (kAreaWideGroundRadius with kAreaWideGroundFlag),
   // kind 2 its air radius.
   CAreaObstacle* AddEntity(SEntity* entity, const SquareBaseShell* shell, BYTE kind, Vec2 position);
-  void RemoveAt(int index);
-  // Reallocates to the capacity (cleared slots, the items in use kept) and
-  // runs the relocation callback for every item in use.
-  void Resize(int capacity);
-  // Removes the obstacle when it is one of this list's; false otherwise.
-  bool Remove(const CAreaObstacle* obstacle);
   // Removes every obstacle of the entity; answers how many went.
   int RemoveEntity(const SEntity* entity);
   // Every ground obstacle whose centre lies closer to the point than half
@@ -101,22 +90,7 @@ class CAreaObstacleList {
   // that it touches and that is not below it.
   void CollideUnit(AreaEntity& record);
 
-  int GetCount() const { return m_iCount; }
-  int GetCapacity() const { return m_iCapacity; }
-  CAreaObstacle* GetAt(int index) { return &m_pItems[index]; }
-  const CAreaObstacle* GetAt(int index) const { return &m_pItems[index]; }
-
   CWorldArea* m_pOwner = nullptr;
-  RelocateFn m_pfnRelocate = nullptr;
-
- private:
-  CAreaObstacle* Grow();
-
-  int m_iCount = 0;
-  int m_iCapacity = 0;
-  int m_iGrowthStep = kAreaListGrowthStep;
-  std::unique_ptr<CAreaObstacle[]> m_pItems;
-  int m_iCursor = -1;
 };
 
 // Keeps an entity's pAreaObstacle on its obstacle after the obstacle moved,
