@@ -8,6 +8,7 @@
 #include "gamedata/EntityType.h"
 #include "gamedata/FootprintShells.h"
 #include "gamedata/MovementShells.h"
+#include "gameserver/grid/MapGrid.h"
 #include "world/areas/AreaDebugPage.h"
 #include "world/attributes/AttributeContainer.h"
 #include "world/attributes/Controllers.h"
@@ -135,6 +136,11 @@ void AArea::CrashDump(CXxxString& sink) {
   sink.Append(head, static_cast<int>(std::strlen(head)));
   Dump(sink);
   sink.Append("\n", 1);
+}
+
+void AArea::AddGroundObstaclePoint(float x, float y, float radius, CMapGrid* grid) {
+  m_GroundObstaclePoints.push_back({x, y, radius, grid});
+  if (grid != nullptr) m_Areas.AddGroundObstaclePoint(grid->m_pMap, {x, y});
 }
 
 Vec2 AArea::GetAreaPosition(const SEntity* entity) {

@@ -70,10 +70,9 @@ class AArea : public AttributeControl {
   void ReleaseEntityData(SEntity* entity) override;
   void CrashDump(CXxxString& sink) override;
 
-  // Kept until the world areas take them as static obstacles.
-  void AddGroundObstaclePoint(float x, float y, float radius, CMapGrid* grid) {
-    m_GroundObstaclePoints.push_back({x, y, radius, grid});
-  }
+  // A ground obstacle of radius 0.5 at the point in the area of the grid's
+  // map that holds it (nothing where none does); the point is listed too.
+  void AddGroundObstaclePoint(float x, float y, float radius, CMapGrid* grid);
   const std::vector<SGroundObstaclePoint>& GetGroundObstaclePoints() const { return m_GroundObstaclePoints; }
 
   // The world areas of the maps (world/areas/).

@@ -634,6 +634,31 @@ TEST_F(AreaPlacementTest, ALoadedEntityIsPlacedAgainFromItsType) {
   EXPECT_EQ(CountObstaclesOf(building, true), 1);
 }
 
+TEST_F(AreaPlacementTest, AGapPointBecomesAGroundObstacleOfItsArea) {
+  CMapGrid* grid = w->World().MapEntity()->GetOnShelter()->pMapGrid;
+  ASSERT_NE(grid, nullptr);
+  CWorldArea* area = AreaAt(21.5f, 21.0f);
+  const int ground = area->m_GroundObstacles.GetCount();
+  const int air = area->m_AirObstacles.GetCount();
+  g_pAArea->AddGroundObstaclePoint(21.5f, 21.0f, 0.5f, grid);
+  ASSERT_EQ(area->m_GroundObstacles.GetCount(), ground + 1);
+  EXPECT_EQ(area->m_AirObstacles.GetCount(), air);
+  const CAreaObstacle* o = area->m_GroundObstacles.GetAt(ground);
+  EXPECT_EQ(o->x, 21.5f);
+  EXPECT_EQ(o->y, 21.0f);
+  EXPECT_EQ(o->radius, 0.5f);
+  EXPECT_EQ(o->pEntity, nullptr);
+  // Off the grid of areas nothing is added anywhere.
+  int before = 0;
+  for (int i = 0; i < g_pAArea->GetAreas().GetCount(); ++i)
+    before += g_pAArea->GetAreas().GetAt(i)->m_GroundObstacles.GetCount();
+  g_pAArea->AddGroundObstaclePoint(900.0f, 900.0f, 0.5f, grid);
+  int after = 0;
+  for (int i = 0; i < g_pAArea->GetAreas().GetCount(); ++i)
+    after += g_pAArea->GetAreas().GetAt(i)->m_GroundObstacles.GetCount();
+  EXPECT_EQ(after, before);
+}
+
 TEST(AreaPhysicsBoundsTest, TheControllerFreesTheRectangle) {
   {
     CAttributeTestWorld w;
