@@ -3,10 +3,15 @@
 // copy them bytewise when they move.
 #pragma once
 
+#include <string>
+
 #include "platform/win32/Win32Types.h"
 
+struct CAreaObstacle;
+class CMap;
 class CWorldArea;
 struct SEntity;
+struct SEntityType;
 
 // States of an area record (the dump prints their names).
 enum EAreaEntityState : BYTE {
@@ -26,6 +31,9 @@ enum EAreaEntityState : BYTE {
 inline constexpr BYTE kAreaRecordGround = 0;
 inline constexpr BYTE kAreaRecordAir = 1;
 inline constexpr BYTE kAreaRecordPhysics = 2;
+inline constexpr float kAreaMaxUnitRadius = 6.0f;
+// The state names of the records' dumps.
+const char* AreaEntityStateName(BYTE state);
 
 struct AreaEntity {
   float afPush[2] = {0, 0};
@@ -67,6 +75,27 @@ struct AreaEntity {
   float fGravityStep = 0;
   DWORD dwPhysicsFlags = 0;
   DWORD dwMovingBackFrame = 0;
+
+  // Full set-up for an entity entering an area (see the source).
+  void Init(SEntity* entity, const SEntityType* type, BYTE kind, CWorldArea* area);
+  // The whole record, owned by another area.
+  void CopyFrom(const AreaEntity& other, CWorldArea* area);
+  // The owner area takes the record out of its list.
+  void RemoveFromArea();
+  // Radius from the type: physics radius for bodies, the square-base air or
+  // ground radius (at most kAreaMaxUnitRadius) for units.
+  void UpdateRadius();
+  // Locked in place with the square-base half size + 1.
+  void Lock();
+  // The collision response; only the obstacle hit is built so far.
+  void Collide(AreaEntity* other, const CAreaObstacle* obstacle);
+  // After a step: into the next area a portal named, else, once the owner
+  // area no longer holds the position, into the neighbour that does. The
+  // record may move: the entity's pAreaEntity follows it.
+  void CheckArea();
+  void Dump(std::string& text) const;
+  CMap* GetMap() const;
+  bool IsOnBridge() const;
 
   bool IsLockedState() const { return ucState == eIdleLocked || ucState == eIdleAttackLocked; }
   // The radius the record keeps in its current state: the locked radius

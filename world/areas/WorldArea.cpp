@@ -5,14 +5,20 @@
 #include "core/XxxLog.h"
 #include "gamedata/EntityType.h"
 #include "gamedata/FootprintShells.h"
+#include "world/attributes/Controllers.h"
 #include "world/attributes/OnBuild.h"
+#include "world/attributes/SquareBase.h"
 #include "world/entities/Entity.h"
 #include "world/map/Map.h"
 #include "world/math/FastMath.h"
+#include "files/Measure.h"
+#include "gamedata/MovementShells.h"
 
 BYTE AreaEntity::GetLayer() const { return pOwner != nullptr ? pOwner->ucLayer : 0; }
 
 LONG AreaFloor(float value) { return static_cast<LONG>(std::lrint(value - 0.49951124f)); }
+
+CMeasure* const* g_pAreaMeasureGroup = nullptr;
 
 namespace {
 
@@ -37,26 +43,9 @@ void RelocateAreaObstacle(CAreaObstacle* obstacle) {
   entity->pAreaObstacle = obstacle;
 }
 
-void CAreaObstacleList::Resize(int capacity) {
-  std::unique_ptr<CAreaObstacle[]> items(new CAreaObstacle[capacity]);
-  const int keep = capacity < m_iCapacity ? capacity : m_iCapacity;
-  for (int i = 0; i < keep; ++i) items[i] = m_pItems[i];
-  m_pItems = std::move(items);
-  m_iCapacity = capacity;
-  if (m_pfnRelocate != nullptr) {
-    for (int i = 0; i < m_iCount; ++i) m_pfnRelocate(&m_pItems[i]);
-  }
-}
-
-CAreaObstacle* CAreaObstacleList::Grow() {
-  if (m_iCount + 1 >= m_iCapacity) Resize(m_iCapacity + m_iGrowthStep);
-  CAreaObstacle* item = &m_pItems[m_iCount++];
-  *item = CAreaObstacle{};
-  return item;
-}
-
 CAreaObstacle* CAreaObstacleList::Add(Vec2 point, float radius) {
   CAreaObstacle* item = Grow();
+  *item = CAreaObstacle{};
   item->x = point.x;
   item->y = point.y;
   item->radius = radius;
@@ -65,6 +54,7 @@ CAreaObstacle* CAreaObstacleList::Add(Vec2 point, float radius) {
 
 CAreaObstacle* CAreaObstacleList::AddEntity(SEntity* entity, const SquareBaseShell* shell, BYTE kind, Vec2 position) {
   CAreaObstacle* item = Grow();
+  *item = CAreaObstacle{};
   item->x = position.x;
   item->y = position.y;
   item->pEntity = entity;
@@ -80,32 +70,8 @@ CAreaObstacle* CAreaObstacleList::AddEntity(SEntity* entity, const SquareBaseShe
   return item;
 }
 
-void CAreaObstacleList::RemoveAt(int index) {
-  if (index < 0 || index >= m_iCount) return;
-  --m_iCount;
-  if (index != m_iCount) {
-    m_pItems[index] = m_pItems[m_iCount];
-    if (m_pfnRelocate != nullptr) m_pfnRelocate(&m_pItems[index]);
-  }
-  m_pItems[m_iCount] = CAreaObstacle{};
-  if (m_iCapacity - 2 * m_iGrowthStep >= m_iCount) Resize(m_iCapacity - m_iGrowthStep);
-}
-
-bool CAreaObstacleList::Remove(const CAreaObstacle* obstacle) {
-  if (m_pItems == nullptr || obstacle < &m_pItems[0] || obstacle >= &m_pItems[0] + m_iCount) return false;
-  RemoveAt(static_cast<int>(obstacle - &m_pItems[0]));
-  return true;
-}
-
 int CAreaObstacleList::RemoveEntity(const SEntity* entity) {
-  int removed = 0;
-  for (m_iCursor = m_iCount - 1; m_iCursor >= 0; --m_iCursor) {
-    if (m_pItems[m_iCursor].pEntity == entity) {
-      RemoveAt(m_iCursor);
-      ++removed;
-    }
-  }
-  return removed;
+  return RemoveWhere([entity](const CAreaObstacle& o) { return o.pEntity == entity; });
 }
 
 void CAreaObstacleList::LinkPortals(CWorldArea* area, Vec2 point) {
@@ -132,6 +98,11 @@ Vec2 CAreaObstacleList::ObstaclePush(AreaEntity& record) {
     const float dist = RoughDistance(lx - o.x, ly - o.y);
     const float d = dist - ri - c;
     if (d > 1.0f) continue;
+    if (o.pEntity != nullptr && g_pCASquareBase != nullptr) {
+      if (CSquareBasePart* part = g_pCASquareBase->GetSquareBasePart(o.pEntity)) {
+        part->m_dwLastContactFrame = XxxGetGameServerFrame();
+      }
+    }
     if (c < 0.1f) continue;
     if (o.pPortal != nullptr) {
       CWorldArea* own = record.pOwnerArea;
@@ -175,10 +146,26 @@ Vec2 CAreaObstacleList::ObstaclePush(AreaEntity& record) {
   return sum;
 }
 
+void CAreaObstacleList::CollideUnit(AreaEntity& record) {
+  for (m_iCursor = m_iCount - 1; m_iCursor >= 0; --m_iCursor) {
+    const CAreaObstacle& o = m_pItems[m_iCursor];
+    // Live: the obstacle's entity still holds its slot (released entities
+    // take their obstacles with them).
+    const SEntity* e = o.pEntity;
+    if (e == nullptr || e->Id.uqId == 0 || e->Id.Resolve() != e) continue;
+    const float dist = RoughDistance(record.Position[0] - o.x, record.Position[1] - o.y);
+    if (dist - record.Radius - o.radius >= 0.0f) continue;
+    if (e->fpCenterPos.z + 2.0f < record.fHeight) continue;
+    record.Collide(nullptr, &o);
+  }
+}
+
 // ---- areas
 
-CWorldArea::CWorldArea(BYTE areaType, CMap* map, SEntity* mapOwner, float x0, float y0, float halfSize)
-    : m_pMap(map),
+CWorldArea::CWorldArea(BYTE areaType, CMap* map, SEntity* mapOwner, float x0, float y0, float halfSize,
+                       ThinkerControl* control)
+    : CThinker(control),
+      m_pMap(map),
       m_pMapOwner(mapOwner),
       m_fCentreX(x0 + halfSize),
       m_fCentreY(y0 + halfSize),
@@ -189,6 +176,10 @@ CWorldArea::CWorldArea(BYTE areaType, CMap* map, SEntity* mapOwner, float x0, fl
   m_GroundObstacles.m_pfnRelocate = RelocateAreaObstacle;
   m_AirObstacles.m_pOwner = this;
   m_AirObstacles.m_pfnRelocate = RelocateAreaObstacle;
+  m_GroundUnits.m_pOwner = this;
+  m_AirUnits.m_pOwner = this;
+  m_PhysicsUnits.m_pOwner = this;
+  SetIdle();
   const float side = 2.0f * halfSize;
   const float corners[4][2] = {{x0, y0}, {x0 + side, y0}, {x0 + side, y0 + side}, {x0, y0 + side}};
   for (int i = 0; i < 4; ++i) {
@@ -292,6 +283,112 @@ int CWorldArea::CountQuadrant(int quadrant) const {
 void CWorldArea::RemoveEntity(const SEntity* entity) {
   m_GroundObstacles.RemoveEntity(entity);
   m_AirObstacles.RemoveEntity(entity);
+  m_GroundUnits.RemoveEntity(entity);
+  m_AirUnits.RemoveEntity(entity);
+  m_PhysicsUnits.RemoveEntity(entity);
+}
+
+AreaEntity* CWorldArea::AddEntity(SEntity* entity, const SEntityType* type) {
+  if (entity == nullptr || type == nullptr) return nullptr;
+  const PhysicsShell* physics = type->PhysicsShell.get();
+  const SquareBaseShell* shell = type->SquareBaseShell.get();
+  if (physics != nullptr && (shell == nullptr || (physics->dwFlags & 0x1) != 0)) {
+    Activate();
+    return m_PhysicsUnits.Add(entity, type, kAreaRecordPhysics);
+  }
+  if (entity->apData[ED_MOVE] != nullptr) {
+    if (entity->ucLayer == 0) return m_GroundUnits.Add(entity, type, kAreaRecordGround);
+    if (entity->ucLayer == 1) return m_AirUnits.Add(entity, type, kAreaRecordAir);
+    return nullptr;
+  }
+  if (shell == nullptr) return nullptr;
+  const Vec2 position = AArea::GetAreaPosition(entity);
+  if (shell->fAirRadius != 0.0f) {
+    entity->pAreaObstacle = m_AirObstacles.AddEntity(entity, shell, kObstacleKindAir, position);
+  }
+  if (shell->fGroundRadius != 0.0f) {
+    entity->pAreaObstacle = m_GroundObstacles.AddEntity(entity, shell, kObstacleKindGround, position);
+  }
+  return nullptr;
+}
+
+AreaEntity* CWorldArea::AddUnit(const AreaEntity& record) {
+  AreaEntity* copy = GetUnitList(record.ucKind).AddCopy(record);
+  Activate();
+  return copy;
+}
+
+void CWorldArea::RemoveUnit(const AreaEntity* record) {
+  if (record != nullptr) GetUnitList(record->ucKind).Remove(record);
+}
+
+AreaEntity* CWorldArea::Relocate(AreaEntity* record, CWorldArea* target) {
+  if (record == nullptr) return nullptr;
+  const Vec2 position = {record->Position[0], record->Position[1]};
+  if (target == nullptr) {
+    const bool air = record->GetLayer() == 1;
+    SelectQuadrant(position);
+    for (CWorldArea* n = NextNeighbour(); n != nullptr; n = NextNeighbour()) {
+      if (air && n->GetType() == kAreaTypeBridge) continue;
+      if (n->Contains(position)) {
+        target = n;
+        break;
+      }
+    }
+  }
+  if (target == nullptr || target == this) {
+    if (target == nullptr) {
+      SEntity* entity = record->pOwner;
+      if (record->ucState == ePhysicsMove) {
+        if (entity != nullptr && g_pCADie != nullptr) g_pCADie->Kill(entity, 0, 0x04, nullptr, 255);
+        return nullptr;
+      }
+      // No area takes the record: it stays where it is, and the entity's
+      // dump tells where that happened.
+      std::string text;
+      if (entity != nullptr) entity->Dump(text);
+      XxxLog("CWorldArea::Relocate: no area at (%.2f, %.2f)%s\n", static_cast<double>(position.x),
+             static_cast<double>(position.y), text.c_str());
+    }
+    return nullptr;
+  }
+  SEntity* entity = record->pOwner;
+  AreaEntity* copy = target->AddUnit(*record);
+  RemoveUnit(record);
+  if (entity != nullptr) entity->pAreaEntity = copy;
+  return copy;
+}
+
+void CWorldArea::CollideUnit(AreaEntity& record) {
+  const DWORD flags = record.dwPhysicsFlags;
+  auto sweep = [&record, flags](CWorldArea* area) {
+    if ((flags & 0x10) != 0) area->m_GroundObstacles.CollideUnit(record);
+    if ((flags & 0x08) == 0) area->m_GroundUnits.CollideGround(record);
+  };
+  sweep(this);
+  SelectQuadrant({record.Position[0], record.Position[1]});
+  for (CWorldArea* n = NextNeighbour(); n != nullptr; n = NextNeighbour()) sweep(n);
+}
+
+void CWorldArea::CollidePhysics(AreaEntity& record) {
+  if ((record.dwPhysicsFlags & 0x04) == 0) return;
+  m_PhysicsUnits.CollideGround(record);
+  SelectQuadrant({record.Position[0], record.Position[1]});
+  for (CWorldArea* n = NextNeighbour(); n != nullptr; n = NextNeighbour()) n->m_PhysicsUnits.CollideGround(record);
+}
+
+void CWorldArea::Think() {
+  CMeasure* const* group = g_pAreaMeasureGroup;
+  auto timed = [group](int node, AreaEntityList& list) {
+    CMeasure* measure = group != nullptr ? group[node] : nullptr;
+    if (measure != nullptr) measure->Start();
+    const int n = list.Think();
+    if (measure != nullptr) measure->Stop(1);
+    return n;
+  };
+  const int stepped = timed(kAreaMeasureGroundUnit, m_GroundUnits) + timed(kAreaMeasureAirUnit, m_AirUnits) +
+                      timed(kAreaMeasurePhysicsUnit, m_PhysicsUnits);
+  if (stepped == 0) SetIdle();
 }
 
 bool CWorldArea::RemoveObstacle(const CAreaObstacle* obstacle) {
@@ -413,6 +510,10 @@ void CWorldAreaSet::AddPortal(const CMap* mapA, const CMap* mapB, Vec2 point) {
   area->m_GroundObstacles.Add(point, kAreaPortalRadius)->pPortal = target;
 }
 
+void CWorldAreaSet::RemoveEntityEverywhere(const SEntity* entity) {
+  for (const auto& area : m_Areas) area->RemoveEntity(entity);
+}
+
 void CWorldAreaSet::RemoveMapAreas(const CMap* map) {
   m_pLastFound = nullptr;
   std::erase_if(m_Areas, [map](const std::unique_ptr<CWorldArea>& area) { return area->GetMap() == map; });
@@ -431,7 +532,7 @@ void CWorldAreaSet::BuildAreas(SEntity* mapEntity, CMap* map, BYTE areaType, CMa
   for (LONG i = 0; i < columns; ++i) {
     for (LONG j = 0; j < rows; ++j) {
       auto area = std::make_unique<CWorldArea>(areaType, map, mapEntity, ox + 8.0f * static_cast<float>(i),
-                                               oy + 8.0f * static_cast<float>(j), kAreaHalfSize);
+                                               oy + 8.0f * static_cast<float>(j), kAreaHalfSize, m_pControl);
       if (areaType == kAreaTypeMap) area->BuildTerrainObstacles({ox, oy});
       table[static_cast<size_t>((j + 1) * pitch + i + 1)] = area.get();
       m_Areas.push_back(std::move(area));

@@ -7,13 +7,19 @@
 #include <memory>
 #include <vector>
 
+#include "core/Thinker.h"
 #include "platform/win32/Win32Types.h"
+#include "world/areas/AreaArray.h"
 #include "world/areas/AreaEntity.h"
+#include "world/areas/AreaEntityList.h"
 #include "world/math/Vectors.h"
 
 class CMap;
+class CMeasure;
 class CWorldArea;
+class ThinkerControl;
 struct SEntity;
+struct SEntityType;
 struct SquareBaseShell;
 
 // Area types.
@@ -29,13 +35,24 @@ inline constexpr float kAreaHalfSize = 4.0f;
 inline constexpr int kAreaQuadrants = 4;
 inline constexpr int kAreaQuadrantSlots = 8;
 inline constexpr int kAreaNeighbourSlots = 32;
-inline constexpr int kAreaListGrowthStep = 5;
+inline constexpr int kAreaListGrowthStep = CAreaArray<CAreaObstacle>::kGrowthStep;
 // Bit of the entity's second flag word that gives its ground obstacle the
 // fixed radius kAreaWideGroundRadius.
 inline constexpr DWORD kAreaWideGroundFlag = 0x4000;
 inline constexpr float kAreaWideGroundRadius = 2.0f;
 inline constexpr float kAreaPointRadius = 0.5f;
 inline constexpr float kAreaPortalRadius = 0.75f;
+
+// The Area controller's measure group: the nodes the unit lists time
+// themselves under, in this order.
+inline constexpr int kAreaMeasureGroundUnit = 0;
+inline constexpr int kAreaMeasurePhysicsUnit = 1;
+inline constexpr int kAreaMeasureAirUnit = 2;
+inline constexpr int kAreaMeasureThinkMapGroundUnit = 3;
+inline constexpr int kAreaMeasureThinkEffectGroundUnit = 4;
+inline constexpr int kAreaMeasureCount = 5;
+// The group of the current Area controller (null: nothing is timed).
+extern CMeasure* const* g_pAreaMeasureGroup;
 
 // Whole cells from a float position: round to nearest of (v - 0.49951124).
 LONG AreaFloor(float value);
@@ -54,26 +71,14 @@ struct CAreaObstacle {
 // Growable array of obstacles held by value. The entity records point into
 // it (pAreaObstacle), so every move of an obstacle runs the relocation
 // callback.
-class CAreaObstacleList {
+class CAreaObstacleList : public CAreaArray<CAreaObstacle> {
  public:
-  using RelocateFn = void (*)(CAreaObstacle* obstacle);
-
-  CAreaObstacleList() = default;
-  CAreaObstacleList(const CAreaObstacleList&) = delete;
-  CAreaObstacleList& operator=(const CAreaObstacleList&) = delete;
-
   // A point obstacle of the radius.
   CAreaObstacle* Add(Vec2 point, float radius);
   // The obstacle of a static entity at a position: kind 1 takes the
   // shell's ground radius (kAreaWideGroundRadius with kAreaWideGroundFlag),
   // kind 2 its air radius.
   CAreaObstacle* AddEntity(SEntity* entity, const SquareBaseShell* shell, BYTE kind, Vec2 position);
-  void RemoveAt(int index);
-  // Reallocates to the capacity (cleared slots, the items in use kept) and
-  // runs the relocation callback for every item in use.
-  void Resize(int capacity);
-  // Removes the obstacle when it is one of this list's; false otherwise.
-  bool Remove(const CAreaObstacle* obstacle);
   // Removes every obstacle of the entity; answers how many went.
   int RemoveEntity(const SEntity* entity);
   // Every ground obstacle whose centre lies closer to the point than half
@@ -81,34 +86,26 @@ class CAreaObstacleList {
   void LinkPortals(CWorldArea* area, Vec2 point);
   // The push of the obstacles on a moving record (see the source).
   Vec2 ObstaclePush(AreaEntity& record);
-
-  int GetCount() const { return m_iCount; }
-  int GetCapacity() const { return m_iCapacity; }
-  CAreaObstacle* GetAt(int index) { return &m_pItems[index]; }
-  const CAreaObstacle* GetAt(int index) const { return &m_pItems[index]; }
+  // The record's obstacle response against every obstacle of a live entity
+  // that it touches and that is not below it.
+  void CollideUnit(AreaEntity& record);
 
   CWorldArea* m_pOwner = nullptr;
-  RelocateFn m_pfnRelocate = nullptr;
-
- private:
-  CAreaObstacle* Grow();
-
-  int m_iCount = 0;
-  int m_iCapacity = 0;
-  int m_iGrowthStep = kAreaListGrowthStep;
-  std::unique_ptr<CAreaObstacle[]> m_pItems;
-  int m_iCursor = -1;
 };
 
 // Keeps an entity's pAreaObstacle on its obstacle after the obstacle moved,
 // except for the air obstacle of an entity that also has a ground one.
 void RelocateAreaObstacle(CAreaObstacle* obstacle);
 
-class CWorldArea {
+// A thinker of the Area controller: active while one of its unit lists has
+// work, idle otherwise.
+class CWorldArea : public CThinker {
  public:
   // The square with the low corner (x0, y0); mapOwner is the entity whose
-  // map this is (none for the main map), offset its position.
-  CWorldArea(BYTE areaType, CMap* map, SEntity* mapOwner, float x0, float y0, float halfSize);
+  // map this is (none for the main map), offset its position. The area
+  // starts idle in the control (none: a free-standing area).
+  CWorldArea(BYTE areaType, CMap* map, SEntity* mapOwner, float x0, float y0, float halfSize,
+             ThinkerControl* control = nullptr);
   CWorldArea(const CWorldArea&) = delete;
   CWorldArea& operator=(const CWorldArea&) = delete;
 
@@ -134,7 +131,27 @@ class CWorldArea {
   CWorldArea* GetQuadrantSlot(int quadrant, int slot) const { return m_apQuadrants[quadrant][slot]; }
   CWorldArea* GetNeighbourSlot(int slot) const { return m_apNeighbours[slot]; }
 
-  // Removes every obstacle of the entity from both lists.
+  // Puts the entity into the area's lists: a physics or unit record (the
+  // answer), or for a static entity its air and ground obstacles (none).
+  AreaEntity* AddEntity(SEntity* entity, const SEntityType* type);
+  // A copy of a record of another area in the list of its kind; the area
+  // wakes up.
+  AreaEntity* AddUnit(const AreaEntity& record);
+  // Takes the record out of the list of its kind.
+  void RemoveUnit(const AreaEntity* record);
+  // Moves the record into target, or without one into the neighbour of its
+  // quarter that contains it (never a bridge area for an air unit); answers
+  // the record's new place, none when it stayed where it was.
+  AreaEntity* Relocate(AreaEntity* record, CWorldArea* target);
+  // The collision sweeps of a moving record (see the source).
+  void CollideUnit(AreaEntity& record);
+  void CollidePhysics(AreaEntity& record);
+  // Every resting body of this area's physics list that the mover touches.
+  void CollideResting(AreaEntity& moving) { m_PhysicsUnits.CollideResting(moving); }
+  // The unit lists' steps; idle when none of them had work.
+  void Think();
+
+  // Removes every obstacle and every record of the entity.
   void RemoveEntity(const SEntity* entity);
   // Removes one obstacle of this area (ground list for kind 1, air list for
   // kind 2); false when it is not there.
@@ -157,8 +174,15 @@ class CWorldArea {
   Vec2 GetCorner(int i) const { return {m_afCorners[i][0], m_afCorners[i][1]}; }
   float GetHalfSize() const { return m_fHalfSize; }
 
+  AreaEntityList& GetUnitList(BYTE kind) {
+    return kind == kAreaRecordAir ? m_AirUnits : kind == kAreaRecordPhysics ? m_PhysicsUnits : m_GroundUnits;
+  }
+
   CAreaObstacleList m_GroundObstacles;
+  AreaEntityList m_GroundUnits;
   CAreaObstacleList m_AirObstacles;
+  AreaEntityList m_AirUnits;
+  AreaEntityList m_PhysicsUnits;
 
  private:
   CMap* m_pMap = nullptr;
@@ -184,7 +208,8 @@ inline constexpr BYTE kWalkRamp = 2;
 // last-found cache of FindArea.
 class CWorldAreaSet {
  public:
-  CWorldAreaSet() = default;
+  // Areas built later become thinkers of the control (none: free-standing).
+  explicit CWorldAreaSet(ThinkerControl* control = nullptr) : m_pControl(control) {}
   CWorldAreaSet(const CWorldAreaSet&) = delete;
   CWorldAreaSet& operator=(const CWorldAreaSet&) = delete;
 
@@ -205,12 +230,15 @@ class CWorldAreaSet {
   void AddPortal(const CMap* mapA, const CMap* mapB, Vec2 point);
   // Forgets the cache and deletes every area of the map.
   void RemoveMapAreas(const CMap* map);
+  // Every obstacle and record of the entity, in every area.
+  void RemoveEntityEverywhere(const SEntity* entity);
 
   int GetCount() const { return static_cast<int>(m_Areas.size()); }
   CWorldArea* GetAt(int index) const { return m_Areas[index].get(); }
   CWorldArea* GetLastFound() const { return m_pLastFound; }
 
  private:
+  ThinkerControl* m_pControl = nullptr;
   std::vector<std::unique_ptr<CWorldArea>> m_Areas;
   CWorldArea* m_pLastFound = nullptr;
 };

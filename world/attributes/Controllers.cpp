@@ -9,8 +9,6 @@ void* CAAttack::GetEntityData(const SEntity* entity) const {
 }
 
 AArea* g_pAArea = nullptr;
-void AArea::MakeCurrent() { g_pAArea = this; }
-void* AArea::GetEntityData(const SEntity* entity) const { return entity != nullptr ? entity->pAreaEntity : nullptr; }
 
 CARotate* g_pCARotate = nullptr;
 void CARotate::MakeCurrent() { g_pCARotate = this; }

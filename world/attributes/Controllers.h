@@ -41,22 +41,39 @@ struct SGroundObstaclePoint {
   CMapGrid* pGrid;
 };
 
+class CAreaDebugPage;
+
+// The physics bounds rectangle of a scenario (world units).
+struct SPhysicsBounds {
+  float xmin;
+  float ymin;
+  float xmax;
+  float ymax;
+};
+
 class AArea : public AttributeControl {
  public:
-  explicit AArea(AttributeContainer* container) : AttributeControl("Area", container) {}
+  // The world areas become the controller's thinkers; the measure group
+  // and the "AreaDebug" page (with a debug centre) are made here.
+  explicit AArea(AttributeContainer* container);
+  ~AArea() override;
   void MakeCurrent() override;
   void ContainerHook() override {}
+  // Every active area thinks; areas with nothing to do go idle.
+  void Think() override;
   const char* GetStateName(BYTE) const override { return "AArea::NoActionStates!"; }
+  // The areas keep the per-entity state: the container gets none.
   void* GetEntityData(const SEntity* entity) const override;
-
-  // Kept until the world areas take them as static obstacles.
-  void AddGroundObstaclePoint(float x, float y, float radius, CMapGrid* grid) {
-    m_GroundObstaclePoints.push_back({x, y, radius, grid});
-  }
-  const std::vector<SGroundObstaclePoint>& GetGroundObstaclePoints() const { return m_GroundObstaclePoints; }
-  // The entity owns the wall record attached to it: it goes with the
-  // entity (DieStart.cpp).
+  void OnEntityEvent(SEntity* entity, const SEntityType* type) override { PlaceEntity(entity, type); }
+  // Takes the entity out of the areas; the wall record attached to it goes
+  // with it (DieStart.cpp).
   void ReleaseEntityData(SEntity* entity) override;
+  void CrashDump(CXxxString& sink) override;
+
+  // A ground obstacle of radius 0.5 at the point in the area of the grid's
+  // map that holds it (nothing where none does); the point is listed too.
+  void AddGroundObstaclePoint(float x, float y, float radius, CMapGrid* grid);
+  const std::vector<SGroundObstaclePoint>& GetGroundObstaclePoints() const { return m_GroundObstaclePoints; }
 
   // The world areas of the maps (world/areas/).
   void BuildAreas(SEntity* mapEntity, CMap* map, BYTE areaType, CMap* groundMap = nullptr,
@@ -66,14 +83,30 @@ class AArea : public AttributeControl {
   CWorldArea* FindArea(const CMap* map, Vec2 point) { return m_Areas.FindArea(map, point); }
   void RemoveMapAreas(const CMap* map) { m_Areas.RemoveMapAreas(map); }
   CWorldAreaSet& GetAreas() { return m_Areas; }
+  // The point that decides the entity's area (see the source).
+  static Vec2 GetAreaPosition(const SEntity* entity);
+  // Once after creation and placing: a record, static obstacles or the
+  // obstacles of every footprint cell (see the source).
+  void PlaceEntity(SEntity* entity, const SEntityType* type);
+  // Takes the entity's record and obstacles out of the areas.
+  void ReleaseFromAreas(SEntity* entity);
 
   // Per-entity operations on the entity's area record; each does nothing
   // without one, and the getters answer 0, false or (0, 0).
   static AreaEntity* GetRecord(const SEntity* entity);
+  void RemoveFromAreas(SEntity* entity);
+  void Lock(SEntity* entity);
+  void LockSmall(SEntity* entity);
+  void LockForAttack(SEntity* entity);
+  void Unlock(SEntity* entity);
+  void UnlockAttack(SEntity* entity);
   void SetRadius(SEntity* entity, float radius);
+  void UpdateRadius(SEntity* entity);
   void SetPosition(SEntity* entity, float x, float y, float z);
   void ClearAccelerations(SEntity* entity);
+  void InitAccelerations(SEntity* entity);
   void SetTurnRate(SEntity* entity, float rate);
+  void ResetTurnRate(SEntity* entity);
   float GetRadius(const SEntity* entity) const;
   // The air radius of the type's square-base shell, 0 without one.
   float GetAirRadius(const SEntity* entity) const;
@@ -82,11 +115,25 @@ class AArea : public AttributeControl {
   bool IsAttackLocked(const SEntity* entity) const;
   bool IsPassiveMoving(const SEntity* entity) const;
   Vec2 GetVelocity(const SEntity* entity) const;
+  // "\n Area" and the record's dump, or " No Area Entity!".
+  void DumpAreaEntity(const SEntity* entity, std::string& text) const;
+
+  // Deletes the wall record attached to the entity (DieStart.cpp).
+  void ReleaseWallRecord(SEntity* entity);
+
+  CMeasure* GetMeasure(int index) const { return m_apMeasures[index]; }
+  CAreaDebugPage* GetDebugPage() const { return m_pDebugPage; }
 
  private:
   std::vector<SGroundObstaclePoint> m_GroundObstaclePoints;
   CWorldAreaSet m_Areas;
+  CMeasure* m_apMeasures[kAreaMeasureCount] = {};
+  CAreaDebugPage* m_pDebugPage = nullptr;
 };
+// The physics bounds that a scenario action sets (null: none).
+extern SPhysicsBounds* g_pPhysicsBounds;
+void SetPhysicsBounds(float xmin, float ymin, float xmax, float ymax);
+void ClearPhysicsBounds();
 extern AArea* g_pAArea;
 
 class CARotate : public AttributeControl {

@@ -13,7 +13,7 @@ constexpr DWORD kMillisecondsPerFrame = 33;
 
 }  // namespace
 
-void AArea::ReleaseEntityData(SEntity* entity) {
+void AArea::ReleaseWallRecord(SEntity* entity) {
   CEntityArea* area = GetEntityArea(entity);
   if (area == nullptr || area->entity != entity) return;
   entity->pEntityArea = nullptr;

@@ -329,6 +329,7 @@ EntityId CEntityManager::CreateMapEntity(CMap* map) {
   e->mpPos.eidMap = e->Id;
   AWorld::CreateWorld(e, map->m_iWidth, map->m_iHeight);
   InitMapGridFromMap(record);
+  if (AArea* areas = ControllerOf(e, g_pAArea)) areas->BuildAreas(e, map, kAreaTypeMap);
   return e->Id;
 }
 

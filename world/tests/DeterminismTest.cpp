@@ -14,6 +14,7 @@
 #include "gameserver/server/GameServerGlobals.h"
 #include "gameserver/server/SyncRand.h"
 #include "gameserver/grid/WorldGrid.h"
+#include "world/areas/WorldArea.h"
 #include "world/attributes/AttributeContainer.h"
 #include "world/attributes/EntityArea.h"
 #include "world/attributes/Controllers.h"
@@ -117,6 +118,31 @@ ULONGLONG FootprintSum() {
   return sum.Get();
 }
 
+// The world areas of the main map in build order: each area's thinker
+// state and list sizes, and every unit record's entity slot and position.
+ULONGLONG AreaSum() {
+  SSum64 sum;
+  CWorldAreaSet& set = g_pAArea->GetAreas();
+  for (int i = 0; i < set.GetCount(); ++i) {
+    CWorldArea* area = set.GetAt(i);
+    sum.AddUInt32(area->GetState());
+    sum.AddUInt32(static_cast<DWORD>(area->m_GroundObstacles.GetCount()));
+    sum.AddUInt32(static_cast<DWORD>(area->m_AirObstacles.GetCount()));
+    for (AreaEntityList* list : {&area->m_GroundUnits, &area->m_AirUnits, &area->m_PhysicsUnits}) {
+      sum.AddUInt32(static_cast<DWORD>(list->GetCount()));
+      for (int k = 0; k < list->GetCount(); ++k) {
+        const AreaEntity* r = list->GetAt(k);
+        DWORD bits[2];
+        std::memcpy(bits, r->Position, sizeof bits);
+        sum.AddUInt32(r->pOwner != nullptr ? r->pOwner->Id.wId : 0);
+        sum.AddUInt32(bits[0]);
+        sum.AddUInt32(bits[1]);
+      }
+    }
+  }
+  return sum.Get();
+}
+
 struct SServerRun {
   std::vector<ULONGLONG> gathered;
   // The world grid's occupants at every gathering.
@@ -126,6 +152,9 @@ struct SServerRun {
   std::vector<LONG> armies;
   // The map grid's footprints at every gathering.
   std::vector<ULONGLONG> footprints;
+  // The world areas at every gathering, and the unit records placed.
+  std::vector<ULONGLONG> areas;
+  int records = 0;
 };
 
 SServerRun RunServerScenario(int frames) {
@@ -192,6 +221,13 @@ SServerRun RunServerScenario(int frames) {
         if (goal->fpPos.y > pos.y + step) pos.y += step;
         if (goal->fpPos.y < pos.y - step) pos.y -= step;
         CAOnWorld::PlaceEntity(unit, pos, true, nullptr);
+        // The unit's area record follows its centre and changes areas
+        // where the centre crosses into another square.
+        if (AreaEntity* record = AArea::GetRecord(unit)) {
+          g_pAArea->SetPosition(unit, unit->fpCenterPos.x, unit->fpCenterPos.y, record->fHeight);
+          record->ucState = eAction;
+          record->CheckArea();
+        }
       }
       server->Think();
       if (server->m_pGameServerCrc->GetGatherings() != lastGathering) {
@@ -199,6 +235,7 @@ SServerRun RunServerScenario(int frames) {
         run.gathered.push_back(server->m_pGameServerCrc->GetPair(GameServerCrc::kCrcAttributeContainer));
         run.grids.push_back(GridSum(grid));
         run.footprints.push_back(FootprintSum());
+        run.areas.push_back(AreaSum());
       }
     }
     for (int slot = 0; slot < kTestPlayerCount; ++slot) {
@@ -209,6 +246,7 @@ SServerRun RunServerScenario(int frames) {
       }
     }
     EXPECT_EQ(postId.Resolve(), nullptr);
+    for (SEntity* unit : units) run.records += AArea::GetRecord(unit) != nullptr ? 1 : 0;
   }
   delete server;
   NGameServerGlobals::Release();
@@ -248,6 +286,12 @@ TEST(Determinism, TheCheckValuesOfTwoRunsAreEqualAtEveryGathering) {
   ASSERT_EQ(firstRun.footprints.size(), 5u);
   EXPECT_EQ(firstRun.footprints, secondRun.footprints);
   EXPECT_EQ(firstRun.footprints.back(), 73663887ull);
+  // The units walked through the world areas alike.
+  ASSERT_EQ(firstRun.areas.size(), 5u);
+  EXPECT_EQ(firstRun.areas, secondRun.areas);
+  EXPECT_NE(firstRun.areas.front(), firstRun.areas.back());
+  EXPECT_EQ(firstRun.records, 12);
+  EXPECT_EQ(firstRun.areas.back(), 26768967963ull);
 }
 
 }  // namespace

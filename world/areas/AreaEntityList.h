@@ -1,0 +1,38 @@
+// The unit lists of a world area: growable arrays of area records held by
+// value. Every entity's pAreaEntity points into one of them, so every move
+// of a record re-points its entity.
+#pragma once
+
+#include "world/areas/AreaArray.h"
+#include "world/areas/AreaEntity.h"
+
+class CWorldArea;
+struct SEntity;
+struct SEntityType;
+
+class AreaEntityList : public CAreaArray<AreaEntity> {
+ public:
+  // The relocation re-points the record's entity.
+  AreaEntityList() { m_pfnRelocate = Relocate; }
+
+  // A new record of the entity set up in slot count.
+  AreaEntity* Add(SEntity* entity, const SEntityType* type, BYTE kind);
+  // A copy of a record of another area, owned by this list's area.
+  AreaEntity* AddCopy(const AreaEntity& record);
+  // Removes every record of the entity; answers how many went.
+  int RemoveEntity(const SEntity* entity);
+  // The moving record against the records of this list that it touches
+  // and that are not below it.
+  void CollideGround(AreaEntity& moving);
+  // Each resting body of this list (a physics list) that the moving record
+  // touches runs its collision response against the mover.
+  void CollideResting(AreaEntity& moving);
+  // The records that have a step this frame, walked from the last (see the
+  // source); answers how many counted.
+  int Think();
+
+  CWorldArea* m_pOwner = nullptr;
+
+ private:
+  static void Relocate(AreaEntity* record);
+};
