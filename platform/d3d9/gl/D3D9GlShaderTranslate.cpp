@@ -70,6 +70,7 @@ class CGlShaderWriter {
         "uniform ivec4 uI[16];\n"
         "uniform int uB[16];\n"
         "uniform vec4 uViewport;\n"
+        "uniform int uFogFromW;\n"
         "out vec4 vDiffuse;\n"
         "out vec4 vSpecular;\n"
         "out float vFogDepth;\n";
@@ -112,7 +113,7 @@ class CGlShaderWriter {
         "                     oPos.z * 2.0 - oPos.w, oPos.w);\n"
         "  vDiffuse = clamp(oD0, 0.0, 1.0);\n"
         "  vSpecular = clamp(oD1, 0.0, 1.0);\n"
-        "  vFogDepth = oFog;\n";
+        "  vFogDepth = uFogFromW != 0 ? oPos.w : oFog;\n";
     for (int t = 0; t < 8; ++t) text += "  vTex" + std::to_string(t) + " = oT" + std::to_string(t) + ";\n";
     text += "#ifdef XXX_CAPTURE\n  xPos = oPos;\n  xD0 = oD0;\n  xD1 = oD1;\n  xFog = oFog;\n";
     for (int t = 0; t < 8; ++t) text += "  xT" + std::to_string(t) + " = oT" + std::to_string(t) + ";\n";
