@@ -519,7 +519,9 @@ TEST_F(D3D9GlShaderSceneTest, APixelShaderIsMadeUpToTheCapsVersionAndDrawsWithTh
   s_pSceneLog = nullptr;
   ExpectFrame([](UINT x, UINT y) { return x < 32 || y < 16 ? 0x10E070u : 0u; }, "stages in place of the shader");
   EXPECT_EQ(log.size(), 1u);
-  if (!log.empty()) EXPECT_NE(log.front().find("pixel shaders"), std::string::npos) << log.front();
+  if (!log.empty()) {
+    EXPECT_NE(log.front().find("pixel shaders"), std::string::npos) << log.front();
+  }
 }
 
 }  // namespace
