@@ -36,7 +36,7 @@ class D3D9GlShaderSceneTest : public D3D9GlTest {
   void TearDown() override {
     for (IUnknown* object : m_objects) object->Release();
     m_objects.clear();
-    XxxGlSetPixelShaderVersionForTests(0);
+    XxxGlSetPixelShaderVersionForTests(D3DPS_VERSION(0, 0));
     D3D9GlTest::TearDown();
   }
 
@@ -479,7 +479,7 @@ TEST_F(D3D9GlShaderSceneTest, APixelShaderIsMadeUpToTheCapsVersionAndDrawsWithTh
     const DWORD* tokens;
     HRESULT expected;
   } cases[] = {
-      {0, ps11, D3DERR_INVALIDCALL},
+      {D3DPS_VERSION(0, 0), ps11, D3DERR_INVALIDCALL},
       {D3DPS_VERSION(1, 4), ps11, D3D_OK},
       {D3DPS_VERSION(1, 4), ps14, D3D_OK},
       {D3DPS_VERSION(1, 4), ps20, D3DERR_INVALIDCALL},

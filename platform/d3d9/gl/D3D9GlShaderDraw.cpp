@@ -8,7 +8,7 @@
 namespace {
 
 std::atomic<std::uint64_t> g_constantUploads{0};
-std::atomic<DWORD> g_pixelShaderVersion{0};
+std::atomic<DWORD> g_pixelShaderVersion{D3DPS_VERSION(0, 0)};
 
 // The GL attribute format of a declaration type: components, GL type,
 // normalised; false for the types this backend does not read.

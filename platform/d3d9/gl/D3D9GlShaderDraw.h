@@ -74,9 +74,10 @@ bool XxxGlDeclarationLayout(const std::vector<D3DVERTEXELEMENT9>& elements, SXxx
 // reads the pixel's w, else its depth.
 bool XxxGlProjectionWFriendly(const D3DMATRIX& projection);
 
-// The pixel-shader version the OpenGL devices report: 0 (pixel shaders are
-// not translated) unless a test sets one, so that CreatePixelShader can be
-// tried on this backend. Devices made afterwards take it.
+// The pixel-shader version the OpenGL devices report: D3DPS_VERSION(0, 0)
+// (pixel shaders are not translated) unless a test sets one, so that
+// CreatePixelShader can be tried on this backend. Devices made afterwards
+// take it.
 void XxxGlSetPixelShaderVersionForTests(DWORD version);
 DWORD XxxGlPixelShaderVersion();
 
