@@ -484,13 +484,17 @@ TEST_F(D3D9GlShaderSceneTest, APixelShaderIsMadeUpToTheCapsVersionAndDrawsWithTh
       {D3DPS_VERSION(1, 4), ps14, D3D_OK},
       {D3DPS_VERSION(1, 4), ps20, D3DERR_INVALIDCALL},
   };
+  DWORD deviceVersion = D3DPS_VERSION(0, 0);  // the fixture's device
   for (const auto& c : cases) {
-    XxxGlSetPixelShaderVersionForTests(c.version);
-    m_device->Release();
-    m_device = nullptr;
-    D3DPRESENT_PARAMETERS p = Windowed(64, 32);
-    ASSERT_EQ(m_d3d->CreateDevice(0, D3DDEVTYPE_HAL, m_window, D3DCREATE_HARDWARE_VERTEXPROCESSING, &p, &m_device),
-              D3D_OK);
+    if (c.version != deviceVersion) {
+      XxxGlSetPixelShaderVersionForTests(c.version);
+      m_device->Release();
+      m_device = nullptr;
+      D3DPRESENT_PARAMETERS p = Windowed(64, 32);
+      ASSERT_EQ(m_d3d->CreateDevice(0, D3DDEVTYPE_HAL, m_window, D3DCREATE_HARDWARE_VERTEXPROCESSING, &p, &m_device),
+                D3D_OK);
+      deviceVersion = c.version;
+    }
     D3DCAPS9 caps{};
     ASSERT_EQ(m_device->GetDeviceCaps(&caps), D3D_OK);
     EXPECT_EQ(caps.PixelShaderVersion, c.version);
