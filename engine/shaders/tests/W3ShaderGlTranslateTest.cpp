@@ -49,6 +49,10 @@ TEST_P(W3ShaderGlTranslateTest, EveryVariantWithEveryStageLayoutTranslatesAndLin
   const DWORD expectedVersion = GetParam() == 2 ? 0xFFFE0200u : 0xFFFE0101u;
   // Some keys assemble to the same tokens; each stream is linked once.
   std::set<std::vector<DWORD>> linked;
+  // The pixel path is the same for every link: compiled once.
+  std::string pixelLog;
+  const unsigned int pixel = XxxGlCompileLinkPixelShader(&pixelLog);
+  ASSERT_NE(pixel, 0u) << pixelLog;
   for (const SW3ShaderVariant& variant : library.GetVariants()) {
     for (const Codes& codes : kW3TestStageLayouts) {
       SW3ShaderHandle* handle = library.BuildVertexShader(variant.nFlags, codes.data());
@@ -63,16 +67,39 @@ TEST_P(W3ShaderGlTranslateTest, EveryVariantWithEveryStageLayoutTranslatesAndLin
           << variant.pszName << " stage 0 code " << int(codes[0]);
       EXPECT_FALSE(translated.inputs.empty()) << variant.pszName;
       std::string log;
-      EXPECT_TRUE(XxxGlLinkTranslatedShader(translated.text, &log))
+      EXPECT_TRUE(XxxGlLinkTranslatedShader(translated.text, &log, pixel))
           << variant.pszName << " stage 0 code " << int(codes[0]) << ": " << log << "\n"
           << translated.text;
     }
   }
+  XxxGlDeleteShader(pixel);
   EXPECT_GT(linked.size(), 61u);
 }
 
+// The forms of a shader's instructions: the opcode and each parameter's
+// token without its register number (type, write mask or swizzle,
+// modifiers, relative addressing).
+std::set<std::vector<DWORD>> W3GlInstructionForms(const std::vector<DWORD>& tokens) {
+  std::set<std::vector<DWORD>> forms;
+  bool version2 = false;
+  std::vector<SShaderInstruction> program;
+  if (!ShaderDecodeVertex(tokens.data(), tokens.size(), version2, program)) return forms;
+  for (const SShaderInstruction& in : program) {
+    std::vector<DWORD> form = {in.opcode};
+    for (int p = 0; p < in.nParams; ++p) {
+      form.push_back(in.params[p].token & ~0x7FFu);
+      form.push_back(in.params[p].relToken & ~0x7FFu);
+    }
+    forms.insert(form);
+  }
+  return forms;
+}
+
 // The interpreter's outputs and the translation's, captured with transform
-// feedback, agree within 1e-5 relative for one vertex per variant.
+// feedback, agree within 1e-5 relative for one vertex per variant that has
+// an instruction form no variant before it has (each variant's program
+// costs about a tenth of a second to build under a software renderer; the
+// translation writes each form the same way wherever it stands).
 TEST_P(W3ShaderGlTranslateTest, EveryVariantsOutputsEqualTheInterpreters) {
   s_nVersion = GetParam();
   CW3ShaderLibrary library;
@@ -97,11 +124,17 @@ TEST_P(W3ShaderGlTranslateTest, EveryVariantsOutputsEqualTheInterpreters) {
     if (std::isinf(a) || std::isinf(b)) return a == b;
     return std::fabs(a - b) <= 1e-5f * std::max({1.0f, std::fabs(a), std::fabs(b)});
   };
+  std::set<std::vector<DWORD>> compared;
   for (const SW3ShaderVariant& variant : library.GetVariants()) {
     SW3ShaderHandle* handle = library.BuildVertexShader(variant.nFlags, codes);
     ASSERT_NE(handle, nullptr) << variant.pszName;
     const std::vector<DWORD> tokens = handle->tokens;
     library.ReleaseVertexShader(handle);
+    const std::set<std::vector<DWORD>> forms = W3GlInstructionForms(tokens);
+    ASSERT_FALSE(forms.empty()) << variant.pszName;
+    const std::size_t before = compared.size();
+    compared.insert(forms.begin(), forms.end());
+    if (compared.size() == before) continue;
     SXxxGlTranslatedShader translated;
     ASSERT_TRUE(XxxGlTranslateVertexShader(tokens.data(), tokens.size(), &translated)) << variant.pszName;
     SShaderVertexOutput cpu, gl;

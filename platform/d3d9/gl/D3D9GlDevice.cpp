@@ -35,10 +35,11 @@ bool StartVideo() {
 }
 
 // What the backend does whatever the driver: vertex shaders 2.0, no pixel
-// shaders until they are translated, both gamma caps, DOT3.
+// shaders until they are translated (unless a test asks for them), both
+// gamma caps, DOT3.
 void GlSetBackendCaps(D3DCAPS9* caps) {
   caps->VertexShaderVersion = D3DVS_VERSION(2, 0);
-  caps->PixelShaderVersion = D3DPS_VERSION(0, 0);
+  caps->PixelShaderVersion = XxxGlPixelShaderVersion();
   caps->Caps2 |= D3DCAPS2_FULLSCREENGAMMA | D3DCAPS2_CANCALIBRATEGAMMA;
   caps->TextureOpCaps |= 1u << (D3DTOP_DOTPRODUCT3 - 1);
 }
@@ -1217,14 +1218,17 @@ class CGlDevice final : public CNullDevice {
   }
 
   // A checked draw of the fixed-function pipeline into the GL target.
-  // Draws through a vertex shader and a declaration go to DrawShaderGl;
-  // a declaration without a shader and pixel shaders draw nothing yet.
+  // Draws with a declaration (with or without a vertex shader) go to
+  // DrawShaderGl. A pixel shader is not translated: the texture stages
+  // draw in its place (logged once).
   void DrawGl(D3DPRIMITIVETYPE type, UINT primitiveCount, const SGlVertices& vertices) {
-    if (m_ready && m_vertexShader != nullptr && m_declaration != nullptr && m_pixelShader == nullptr) {
+    if (!m_ready) return;
+    if (m_pixelShader != nullptr) m_shaderCache.PixelShaderIgnored();
+    if (m_declaration != nullptr) {
       DrawShaderGl(type, primitiveCount, vertices);
       return;
     }
-    if (!m_ready || m_vertexShader != nullptr || m_declaration != nullptr || m_pixelShader != nullptr) return;
+    if (m_vertexShader != nullptr) return;
     const SXxxGlVertexLayout layout = XxxGlParseFvf(m_fvf);
     if (!layout.valid || vertices.stride < layout.size) return;
     MakeCurrent();
@@ -1288,36 +1292,58 @@ class CGlDevice final : public CNullDevice {
     glUseProgram(0);
   }
 
-  // A checked draw through the vertex shader's translation (made on its
-  // first draw) linked with the pixel path the states ask for. With fog on
-  // and no table mode the shader's oFog is the fog factor: the linear fog
-  // of the pixel path with start 1 and end 0 passes it through.
+  // A checked draw fed from the declaration: through the vertex shader's
+  // translation (made on its first draw), or without a shader through the
+  // fixed-function path, linked with the pixel path the states ask for.
+  // With fog on and no table mode the shader's oFog is the fog factor: the
+  // linear fog of the pixel path with start 1 and end 0 passes it through.
+  // Table fog reads the pixel's w under a W-friendly projection, else its
+  // depth.
   void DrawShaderGl(D3DPRIMITIVETYPE type, UINT primitiveCount, const SGlVertices& vertices) {
     MakeCurrent();
-    const std::vector<DWORD>& tokens = m_vertexShader->m_tokens;
-    const SXxxGlTranslatedShader* shader = m_shaderCache.Translation(tokens);
-    if (shader == nullptr || !BindTarget()) return;
+    const SXxxGlTranslatedShader* shader = nullptr;
     SXxxGlVertexLayout layout;
-    layout.valid = true;
+    std::vector<SXxxGlShaderInput> fixedInputs;
+    if (m_vertexShader != nullptr) {
+      shader = m_shaderCache.Translation(m_vertexShader->m_tokens);
+      if (shader == nullptr) return;
+      layout.valid = true;
+    } else if (!XxxGlDeclarationLayout(m_declaration->m_elements, &layout, &fixedInputs)) {
+      return;
+    }
+    if (!BindTarget()) return;
     SXxxGlVertexKey vertexKey;
     SXxxGlPixelKey pixelKey;
     BuildKeys(layout, &vertexKey, &pixelKey);
-    const bool vertexFog = pixelKey.fogFromVertex || (m_renderStates[D3DRS_FOGENABLE] &&
-                                                      m_renderStates[D3DRS_FOGTABLEMODE] == D3DFOG_NONE);
+    const bool vertexFog = shader != nullptr && (pixelKey.fogFromVertex || (m_renderStates[D3DRS_FOGENABLE] &&
+                                                                           m_renderStates[D3DRS_FOGTABLEMODE] ==
+                                                                               D3DFOG_NONE));
+    const bool wFog = XxxGlProjectionWFriendly(Transform(D3DTS_PROJECTION));
     if (vertexFog) {
       pixelKey.fogFromVertex = false;
       pixelKey.fogMode = D3DFOG_LINEAR;
+    } else if (shader != nullptr && pixelKey.fogMode != 0) {
+      pixelKey.fogFromDepth = !wFog;
     }
-    const std::string key = "vs:" +
-                            std::string(reinterpret_cast<const char*>(tokens.data()), tokens.size() * sizeof(DWORD)) +
-                            "|" + XxxGlPixelKeyText(pixelKey);
-    const SGlProgram* program = LinkedProgram(key, [shader] { return shader->text; }, pixelKey);
+    const SGlProgram* program = nullptr;
+    if (shader != nullptr) {
+      const std::vector<DWORD>& tokens = m_vertexShader->m_tokens;
+      const std::string key =
+          "vs:" + std::string(reinterpret_cast<const char*>(tokens.data()), tokens.size() * sizeof(DWORD)) + "|" +
+          XxxGlPixelKeyText(pixelKey);
+      program = LinkedProgram(key, [shader] { return shader->text; }, pixelKey);
+    } else {
+      program = Program(vertexKey, pixelKey);
+    }
     if (program == nullptr) return;
-    ApplyStates(false);
+    ApplyStates(layout.rhw);
     glUseProgram(program->program);
     SetUniforms(*program);
     if (vertexFog) glUniform3f(program->fog, 1.0f, 0.0f, 0.0f);
-    m_shaderCache.UploadConstants(program->program, program->shaderConstants, m_constants);
+    if (shader != nullptr) {
+      m_shaderCache.UploadConstants(program->program, program->shaderConstants, m_constants);
+      glUniform1i(glGetUniformLocation(program->program, "uFogFromW"), !vertexFog && wFog ? 1 : 0);
+    }
     BindStageTextures(pixelKey.stages);
 
     const UINT count = XxxD3DVertexCount(type, primitiveCount);
@@ -1342,7 +1368,8 @@ class CGlDevice final : public CNullDevice {
       *stride = static_cast<GLsizei>(m_streams[stream].stride);
       return true;
     };
-    if (CXxxGlShaderCache::BindDeclaration(m_declaration->m_elements, *shader, source)) {
+    if (CXxxGlShaderCache::BindDeclaration(m_declaration->m_elements, shader != nullptr ? shader->inputs : fixedInputs,
+                                           source)) {
       if (vertices.indexed) {
         const bool wide = m_indices->m_format == D3DFMT_INDEX32;
         glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, GlBuffer(m_indices, m_indices->m_bytes));

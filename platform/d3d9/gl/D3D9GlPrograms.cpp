@@ -220,7 +220,7 @@ std::string XxxGlVertexKeyText(const SXxxGlVertexKey& key) {
 std::string XxxGlPixelKeyText(const SXxxGlPixelKey& key) {
   std::string text = "p" + std::to_string(key.stages) + "/" + std::to_string(key.alphaFunc) + "/" +
                      std::to_string(key.specular) + "/" + std::to_string(key.fogMode) +
-                     std::to_string(key.fogFromVertex);
+                     std::to_string(key.fogFromVertex) + std::to_string(key.fogFromDepth);
   char buffer[160];
   for (UINT i = 0; i < key.stages; ++i) {
     const SXxxGlPixelStage& s = key.stage[i];
@@ -439,14 +439,15 @@ std::string XxxGlPixelProgram(const SXxxGlPixelKey& key) {
   }
   if (key.specular) text += "  current.rgb = clamp(current.rgb + specular.rgb, 0.0, 1.0);\n";
   if (key.fogMode != 0 || key.fogFromVertex) {
+    text += key.fogFromDepth ? "  float fogDepth = gl_FragCoord.z;\n" : "  float fogDepth = vFogDepth;\n";
     if (key.fogFromVertex) {
       text += "  float fog = specular.a;\n";
     } else if (key.fogMode == D3DFOG_LINEAR) {
-      text += "  float fog = (uFog.y - vFogDepth) / (uFog.y - uFog.x);\n";
+      text += "  float fog = (uFog.y - fogDepth) / (uFog.y - uFog.x);\n";
     } else if (key.fogMode == D3DFOG_EXP) {
-      text += "  float fog = exp(-uFog.z * vFogDepth);\n";
+      text += "  float fog = exp(-uFog.z * fogDepth);\n";
     } else {
-      text += "  float fog = exp(-(uFog.z * vFogDepth) * (uFog.z * vFogDepth));\n";
+      text += "  float fog = exp(-(uFog.z * fogDepth) * (uFog.z * fogDepth));\n";
     }
     text += "  current.rgb = mix(uFogColour.rgb, current.rgb, clamp(fog, 0.0, 1.0));\n";
   }

@@ -79,6 +79,7 @@ struct SXxxGlPixelKey {
   bool specular = false;
   DWORD fogMode = 0;           // 0 none, else D3DFOG_EXP, EXP2 or LINEAR
   bool fogFromVertex = false;  // the specular alpha is the fog factor
+  bool fogFromDepth = false;   // fogMode reads the pixel's depth (0 to 1)
 };
 
 std::string XxxGlVertexKeyText(const SXxxGlVertexKey& key);

@@ -1,11 +1,14 @@
 #include "platform/d3d9/gl/D3D9GlShaderDraw.h"
 
+#include <SDL.h>
+
 #include <algorithm>
 #include <atomic>
 
 namespace {
 
 std::atomic<std::uint64_t> g_constantUploads{0};
+std::atomic<DWORD> g_pixelShaderVersion{D3DPS_VERSION(0, 0)};
 
 // The GL attribute format of a declaration type: components, GL type,
 // normalised; false for the types this backend does not read.
@@ -66,11 +69,12 @@ const SXxxGlTranslatedShader* CXxxGlShaderCache::Translation(const std::vector<D
 }
 
 bool CXxxGlShaderCache::BindDeclaration(const std::vector<D3DVERTEXELEMENT9>& elements,
-                                        const SXxxGlTranslatedShader& shader, const FXxxGlStreamSource& source) {
+                                        const std::vector<SXxxGlShaderInput>& inputs,
+                                        const FXxxGlStreamSource& source) {
   bool fed[16] = {};
   for (const D3DVERTEXELEMENT9& element : elements) {
     if (element.Stream == 0xFF) break;
-    for (const SXxxGlShaderInput& input : shader.inputs) {
+    for (const SXxxGlShaderInput& input : inputs) {
       if (input.usage != element.Usage || input.usageIndex != element.UsageIndex || input.location >= 16) continue;
       GLint size = 0;
       GLenum type = 0;
@@ -138,5 +142,64 @@ void CXxxGlShaderCache::UploadConstants(GLuint program, GLint location, const fl
 }
 
 void CXxxGlShaderCache::ForgetPrograms() { m_uploaded.clear(); }
+
+bool CXxxGlShaderCache::PixelShaderIgnored() {
+  if (m_pixelShaderLogged) return false;
+  m_pixelShaderLogged = true;
+  SDL_Log("pixel shaders are not translated on the OpenGL backend: drawing with the texture stages");
+  return true;
+}
+
+bool XxxGlDeclarationLayout(const std::vector<D3DVERTEXELEMENT9>& elements, SXxxGlVertexLayout* layout,
+                            std::vector<SXxxGlShaderInput>* inputs) {
+  SXxxGlVertexLayout result;
+  std::vector<SXxxGlShaderInput> found;
+  bool position = false;
+  for (const D3DVERTEXELEMENT9& element : elements) {
+    if (element.Stream == 0xFF) break;
+    const bool floats = element.Type <= D3DDECLTYPE_FLOAT4;
+    const UINT size = floats ? element.Type - D3DDECLTYPE_FLOAT1 + 1 : 0;
+    switch (element.Usage) {
+      case D3DDECLUSAGE_POSITION:
+      case D3DDECLUSAGE_POSITIONT:
+        if (element.UsageIndex != 0) break;
+        if (size < 3) return false;
+        position = true;
+        result.rhw = element.Usage == D3DDECLUSAGE_POSITIONT;
+        result.positionSize = size;
+        found.push_back({element.Usage, 0, 0});
+        break;
+      case D3DDECLUSAGE_COLOR:
+        if (element.UsageIndex > 1) break;
+        (element.UsageIndex == 0 ? result.diffuse : result.specular) = true;
+        found.push_back({element.Usage, element.UsageIndex, 1u + element.UsageIndex});
+        break;
+      case D3DDECLUSAGE_TEXCOORD:
+        if (element.UsageIndex > 7) break;
+        if (size == 0) return false;
+        result.texSets = std::max<UINT>(result.texSets, element.UsageIndex + 1u);
+        result.texSize[element.UsageIndex] = size;
+        found.push_back({element.Usage, element.UsageIndex, 3u + element.UsageIndex});
+        break;
+      default:
+        break;  // normals, blend weights and the rest: the path has no use for them
+    }
+  }
+  if (!position) return false;
+  // Coordinate sets between the declared ones read (0, 0, 0, 1).
+  for (UINT set = 0; set < result.texSets; ++set) {
+    if (result.texSize[set] == 0) result.texSize[set] = 4;
+  }
+  result.valid = true;
+  *layout = result;
+  *inputs = std::move(found);
+  return true;
+}
+
+bool XxxGlProjectionWFriendly(const D3DMATRIX& projection) { return projection._34 == 1.0f; }
+
+void XxxGlSetPixelShaderVersionForTests(DWORD version) { g_pixelShaderVersion.store(version); }
+
+DWORD XxxGlPixelShaderVersion() { return g_pixelShaderVersion.load(); }
 
 std::uint64_t XxxGlVertexConstantUploads() { return g_constantUploads.load(); }

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "platform/d3d9/D3D9Types.h"
+#include "platform/d3d9/gl/D3D9GlPrograms.h"
 #include "platform/d3d9/gl/D3D9GlShaderTranslate.h"
 
 // Where one stream's vertices are: the GL buffer, the byte offset of the
@@ -26,11 +27,16 @@ class CXxxGlShaderCache {
   // tokens the translator refuses (remembered too).
   const SXxxGlTranslatedShader* Translation(const std::vector<DWORD>& tokens);
 
-  // Points the attributes of the shader's inputs at the declaration's
-  // elements (matched by usage and usage index) and disables the others.
-  // false when an element has a type or stream the draw cannot feed.
-  static bool BindDeclaration(const std::vector<D3DVERTEXELEMENT9>& elements, const SXxxGlTranslatedShader& shader,
-                              const FXxxGlStreamSource& source);
+  // Points the attributes of the inputs (a shader's, or those of the
+  // fixed-function path) at the declaration's elements (matched by usage
+  // and usage index) and disables the others. false when an element has a
+  // type or stream the draw cannot feed.
+  static bool BindDeclaration(const std::vector<D3DVERTEXELEMENT9>& elements,
+                              const std::vector<SXxxGlShaderInput>& inputs, const FXxxGlStreamSource& source);
+
+  // A pixel shader is set: the draw uses the texture stages instead. true
+  // on the first such draw of this device (which logs it), false after.
+  bool PixelShaderIgnored();
 
   // The registers start to start + count - 1 were set.
   void ConstantsChanged(UINT start, UINT count);
@@ -51,7 +57,29 @@ class CXxxGlShaderCache {
     std::array<std::uint64_t, 256> changes{};
   };
   std::unordered_map<GLuint, SHeld> m_uploaded;
+  bool m_pixelShaderLogged = false;
 };
+
+// The fixed-function path fed from a declaration without a vertex shader:
+// the vertex layout it reads (POSITIONT makes it pretransformed; COLOR 0
+// and 1 the diffuse and specular colours; TEXCOORD n the coordinate set n,
+// of the element's float count) and the inputs at the path's attribute
+// locations. false for a declaration without a position, with a position
+// of fewer than three floats or with a coordinate set that is not 1 to 4
+// floats.
+bool XxxGlDeclarationLayout(const std::vector<D3DVERTEXELEMENT9>& elements, SXxxGlVertexLayout* layout,
+                            std::vector<SXxxGlShaderInput>* inputs);
+
+// Whether a projection matrix is W-friendly (_34 is 1): table fog then
+// reads the pixel's w, else its depth.
+bool XxxGlProjectionWFriendly(const D3DMATRIX& projection);
+
+// The pixel-shader version the OpenGL devices report: D3DPS_VERSION(0, 0)
+// (pixel shaders are not translated) unless a test sets one, so that
+// CreatePixelShader can be tried on this backend. Devices made afterwards
+// take it.
+void XxxGlSetPixelShaderVersionForTests(DWORD version);
+DWORD XxxGlPixelShaderVersion();
 
 // The float constant registers uploaded by every device of the process so
 // far (for tests of the upload tracking).

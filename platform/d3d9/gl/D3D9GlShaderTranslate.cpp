@@ -70,6 +70,7 @@ class CGlShaderWriter {
         "uniform ivec4 uI[16];\n"
         "uniform int uB[16];\n"
         "uniform vec4 uViewport;\n"
+        "uniform int uFogFromW;\n"
         "out vec4 vDiffuse;\n"
         "out vec4 vSpecular;\n"
         "out float vFogDepth;\n";
@@ -112,7 +113,7 @@ class CGlShaderWriter {
         "                     oPos.z * 2.0 - oPos.w, oPos.w);\n"
         "  vDiffuse = clamp(oD0, 0.0, 1.0);\n"
         "  vSpecular = clamp(oD1, 0.0, 1.0);\n"
-        "  vFogDepth = oFog;\n";
+        "  vFogDepth = uFogFromW != 0 ? oPos.w : oFog;\n";
     for (int t = 0; t < 8; ++t) text += "  vTex" + std::to_string(t) + " = oT" + std::to_string(t) + ";\n";
     text += "#ifdef XXX_CAPTURE\n  xPos = oPos;\n  xD0 = oD0;\n  xD1 = oD1;\n  xFog = oFog;\n";
     for (int t = 0; t < 8; ++t) text += "  xT" + std::to_string(t) + " = oT" + std::to_string(t) + ";\n";
@@ -413,15 +414,21 @@ unsigned int XxxGlLinkProgram(unsigned int program, std::string* log) {
   return 0;
 }
 
-bool XxxGlLinkTranslatedShader(const std::string& vertexText, std::string* log) {
+unsigned int XxxGlCompileLinkPixelShader(std::string* log) {
   SXxxGlPixelKey key;
   key.stages = 1;
   key.stage[0].colourOp = D3DTOP_SELECTARG1;
   key.stage[0].colourArg[1] = D3DTA_DIFFUSE;
   key.stage[0].alphaOp = D3DTOP_SELECTARG1;
   key.stage[0].alphaArg[1] = D3DTA_DIFFUSE;
+  return XxxGlCompileShader(GL_FRAGMENT_SHADER, XxxGlPixelProgram(key), log);
+}
+
+void XxxGlDeleteShader(unsigned int shader) { glDeleteShader(shader); }
+
+bool XxxGlLinkTranslatedShader(const std::string& vertexText, std::string* log, unsigned int pixelShader) {
   const GLuint vertex = XxxGlCompileShader(GL_VERTEX_SHADER, vertexText, log);
-  const GLuint pixel = vertex != 0 ? XxxGlCompileShader(GL_FRAGMENT_SHADER, XxxGlPixelProgram(key), log) : 0;
+  const GLuint pixel = vertex == 0 ? 0 : pixelShader != 0 ? pixelShader : XxxGlCompileLinkPixelShader(log);
   GLuint program = 0;
   if (vertex != 0 && pixel != 0) {
     program = glCreateProgram();
@@ -431,7 +438,7 @@ bool XxxGlLinkTranslatedShader(const std::string& vertexText, std::string* log) 
     program = XxxGlLinkProgram(program, log);
   }
   if (vertex != 0) glDeleteShader(vertex);
-  if (pixel != 0) glDeleteShader(pixel);
+  if (pixel != 0 && pixel != pixelShader) glDeleteShader(pixel);
   if (program != 0) glDeleteProgram(program);
   return program != 0;
 }

@@ -46,8 +46,12 @@ unsigned int XxxGlLinkProgram(unsigned int program, std::string* log);
 
 // Whether a translated vertex program compiles and links with the pixel
 // path of one stage (diffuse through) in the current GL context; false with
-// the compiler's or linker's message in log.
-bool XxxGlLinkTranslatedShader(const std::string& vertexText, std::string* log);
+// the compiler's or linker's message in log. pixelShader, when not 0, is
+// that pixel path compiled once (XxxGlCompileLinkPixelShader) for many
+// links; the caller deletes it.
+bool XxxGlLinkTranslatedShader(const std::string& vertexText, std::string* log, unsigned int pixelShader = 0);
+unsigned int XxxGlCompileLinkPixelShader(std::string* log);
+void XxxGlDeleteShader(unsigned int shader);
 
 // Runs a translated program on one vertex in the current GL context and
 // captures its outputs with transform feedback, oPos as the shader wrote it
