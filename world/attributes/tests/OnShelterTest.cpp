@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
+#include <vector>
 
 #include "gameserver/grid/WorldGrid.h"
 #include "gameserver/server/GameServerComponent.h"
@@ -189,6 +191,53 @@ TEST_F(OnShelterTest, KillAllSkipsSheltersAndMapEntities) {
   EXPECT_EQ(treeId.Resolve(), nullptr);
   EXPECT_NE(mineId.Resolve(), nullptr);
   EXPECT_NE(mapId.Resolve(), nullptr);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(OnShelterInteriorTest, AtGameEndTheOthersGoFirstThenSheltersAndTheMapEntityEachOnce) {
+  SEntity* mine = Make(TT_GOLDMINE, 20, 22);
+  SEntity* tree = Make(TT_TREE, 40, 40);
+  SEntity* soldier = w->Spawn(TT_SOLDIER, 30, 30);
+  SEntity* plain = Make(TT_GOLDMINE, 44, 20);
+  ASSERT_NE(plain, nullptr);
+  ASSERT_NE(soldier, nullptr);
+  ASSERT_NE(mine->GetOnShelter()->pShelterMap, nullptr);
+  CEntityManager& manager = w->World().Manager();
+  const SEntityChain& active = manager.GetActiveChain();
+  std::vector<EntityId> players;
+  for (const SEntityLink* link = active.pHead; link != nullptr; link = link->pNext)
+    if (link->pEntity->DeadTime != 0) players.push_back(link->pEntity->Id);
+  ASSERT_EQ(players.size(), 3u);
+  const SEntity* ground = w->World().MapEntity();
+  const WORD root = 1;
+  w->EndGame();
+  // Only the player entities stay (already dead, they are not killed
+  // again); they belong to no container any more.
+  ASSERT_EQ(active.dwCount, players.size());
+  for (const EntityId& id : players) {
+    const SEntity* player = manager.Lookup(id);
+    ASSERT_NE(player, nullptr);
+    EXPECT_EQ(player->pContainer, nullptr);
+  }
+  // The free chain ends with the slots in the order of their release: the
+  // killed ones (root, soldier, tree; in slot order), then the two shelters,
+  // then the map entity, each once.
+  std::vector<WORD> released;
+  for (const SEntityLink* link = manager.GetFreeChain().pTail; link != nullptr && released.size() < 6;
+       link = link->pPrev)
+    released.insert(released.begin(), static_cast<WORD>(link->pEntity - manager.GetTable()));
+  const WORD slots[3] = {static_cast<WORD>(mine - manager.GetTable()), static_cast<WORD>(plain - manager.GetTable()),
+                         static_cast<WORD>(ground - manager.GetTable())};
+  const WORD killed[3] = {root, static_cast<WORD>(tree - manager.GetTable()),
+                          static_cast<WORD>(soldier - manager.GetTable())};
+  ASSERT_EQ(released.size(), 6u);
+  for (WORD slot : killed) EXPECT_EQ(std::count(released.begin(), released.begin() + 3, slot), 1) << slot;
+  EXPECT_EQ(std::count(released.begin() + 3, released.begin() + 5, slots[0]), 1);
+  EXPECT_EQ(std::count(released.begin() + 3, released.begin() + 5, slots[1]), 1);
+  EXPECT_EQ(released[5], slots[2]);
 }
 
 }  // namespace
