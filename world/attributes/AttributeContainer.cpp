@@ -56,7 +56,7 @@ AttributeContainer::AttributeContainer(GameServer* server) : GameServerComponent
 
 AttributeContainer::~AttributeContainer() {
   MakeCurrent();
-  if (g_pEntityManager != nullptr && g_pEntityTable != nullptr) {
+  if (SEntity* table = g_pEntityManager != nullptr ? g_pEntityManager->GetTable() : nullptr) {
     // The end of the game: the Die controller removes every entity but the
     // map entities and shelters, which the OnShelter controller then frees
     // without a death; whatever else is still the Die controller's is
@@ -64,7 +64,7 @@ AttributeContainer::~AttributeContainer() {
     g_pCADie->KillAll();
     g_pCAOnShelter->ReleaseAll();
     for (DWORD slot = 1; slot < kEntityTableSize; ++slot) {
-      SEntity* entity = &g_pEntityTable[slot];
+      SEntity* entity = &table[slot];
       if (entity->Id.uqId != 0 && entity->pContainer == this) g_pCADie->Remove(entity, 0);
     }
     g_pCADie->Think();

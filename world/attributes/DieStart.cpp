@@ -45,18 +45,19 @@ void CADie::Think() {
   std::vector<EntityId> dying;
   dying.swap(m_Dying);
   for (const EntityId& id : dying) {
-    // The entity is dead now, so only its record is looked up.
-    SEntity* entity = id.GetRecord();
-    if (entity != nullptr && g_pEntityManager != nullptr) g_pEntityManager->ReleaseEntitySlot(entity);
+    // The entity is dead now, so only its record in the table is looked up.
+    SEntity* entity = g_pEntityManager != nullptr ? g_pEntityManager->Lookup(id) : nullptr;
+    if (entity != nullptr) g_pEntityManager->ReleaseEntitySlot(entity);
   }
 }
 
 void CADie::KillAll() {
-  if (g_pEntityManager == nullptr || g_pEntityTable == nullptr) return;
+  SEntity* table = g_pEntityManager != nullptr ? g_pEntityManager->GetTable() : nullptr;
+  if (table == nullptr) return;
   m_bKillAll = 1;
   AttributeContainer* container = GetContainer();
   for (DWORD slot = 1; slot < kEntityTableSize; ++slot) {
-    SEntity* entity = &g_pEntityTable[slot];
+    SEntity* entity = &table[slot];
     if (entity->Id.uqId == 0 || entity->pContainer != container || entity->apData[ED_ONSHELTER] != nullptr) continue;
     Remove(entity, 0);
   }

@@ -193,8 +193,9 @@ void CAOnShelter::ReleaseAll() {
       continue;
     }
     // Without a container the slot's release would not reach this
-    // controller: the data goes first.
-    if (entity->pContainer == nullptr) ReleaseEntityData(entity);
-    g_pEntityManager->ReleaseEntitySlot(entity);
+    // controller: the data goes first. An entity of another table only
+    // loses its data.
+    if (entity->pContainer == nullptr || g_pEntityManager->Lookup(entity->Id) != entity) ReleaseEntityData(entity);
+    if (g_pEntityManager->Lookup(entity->Id) == entity) g_pEntityManager->ReleaseEntitySlot(entity);
   }
 }
