@@ -256,6 +256,7 @@ int AddEntityToGrid(CMapGrid* grid, SEntity* entity, const MapPos& pos) {
   onMap->mpStored = pos;
   onMap->pGrid = grid;
   onMap->ucLayer = c->ucLayer;
+  onMap->bAreaLayer = c->ucLayer == 0 && entity->pAreaEntity != nullptr ? 1 : 0;
   const CGridShape* shape = onMap->pShape != nullptr ? onMap->pShape : GetEntityTypeShape(type);
   if (shape == nullptr) return 0;
   onMap->Reserve(shape->iNumCells);
@@ -313,6 +314,7 @@ void RemoveEntityFromGrid(SEntity* entity) {
     cell->pOccupant = first != nullptr ? first->pEntity : nullptr;
   }
   onMap->iCellCount = 0;
+  onMap->bAreaLayer = 0;
 }
 
 int AddEntityToGridAndFlush(SEntity* entity, const MapPos& pos) {

@@ -26,6 +26,9 @@ struct SOnMapData {
   // The footprint the grid registers: the square base's current shape
   // (null: the type's own shape).
   CGridShape* pShape = nullptr;
+  // Set while the entity is registered in layer 0 and has an area record
+  // of the Area controller (it is an area entity).
+  BYTE bAreaLayer = 0;
 
   SOnMapData() = default;
   SOnMapData(const SOnMapData&) = delete;

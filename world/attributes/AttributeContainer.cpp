@@ -9,6 +9,7 @@
 #include "world/attributes/CommandController.h"
 #include "world/attributes/Controllers.h"
 #include "world/attributes/MoveController.h"
+#include "world/attributes/OnShelter.h"
 #include "world/entities/Entity.h"
 #include "world/entities/EntityManager.h"
 #include "world/entities/EntityWorldAccess.h"
@@ -55,6 +56,19 @@ AttributeContainer::AttributeContainer(GameServer* server) : GameServerComponent
 
 AttributeContainer::~AttributeContainer() {
   MakeCurrent();
+  if (SEntity* table = g_pEntityManager != nullptr ? g_pEntityManager->GetTable() : nullptr) {
+    // The end of the game: the Die controller removes every entity but the
+    // map entities and shelters, which the OnShelter controller then frees
+    // without a death; whatever else is still the Die controller's is
+    // removed last.
+    g_pCADie->KillAll();
+    g_pCAOnShelter->ReleaseAll();
+    for (DWORD slot = 1; slot < kEntityTableSize; ++slot) {
+      SEntity* entity = &table[slot];
+      if (entity->Id.uqId != 0 && entity->pContainer == this) g_pCADie->Remove(entity, 0);
+    }
+    g_pCADie->Think();
+  }
   // Entities outlive the server in some orders of tear-down: they keep no
   // pointer to a part or a container that is gone.
   if (g_pEntityManager != nullptr && g_pEntityTable != nullptr) {

@@ -308,6 +308,8 @@ class CADie : public AttributeControl {
   // released at the controller's next step. A dead entity is not killed
   // again.
   void Kill(SEntity* entity, BYTE kind, DWORD flags, SEntity* killer, BYTE killerPlayer);
+  // Kill with kind 0, flag 0x04 added, no killer and killer player 255.
+  void Remove(SEntity* entity, DWORD flags);
   // Removes every entity of the container but map entities and shelters
   // (those with OnShelter data), releasing them at once.
   void KillAll();

@@ -10,6 +10,8 @@
 namespace {
 
 constexpr DWORD kMillisecondsPerFrame = 33;
+constexpr DWORD kDieRemoveFlag = 0x04;
+constexpr BYTE kDieNoKillerPlayer = 255;
 
 }  // namespace
 
@@ -35,23 +37,29 @@ void CADie::Kill(SEntity* entity, BYTE, DWORD, SEntity*, BYTE) {
   if (CEntityArea* area = GetEntityArea(entity)) area->Unlink();
 }
 
+void CADie::Remove(SEntity* entity, DWORD flags) {
+  if (entity != nullptr) Kill(entity, 0, flags | kDieRemoveFlag, nullptr, kDieNoKillerPlayer);
+}
+
 void CADie::Think() {
   std::vector<EntityId> dying;
   dying.swap(m_Dying);
   for (const EntityId& id : dying) {
-    SEntity* entity = id.Resolve();
-    if (entity != nullptr && g_pEntityManager != nullptr) g_pEntityManager->ReleaseEntitySlot(entity);
+    // The entity is dead now, so only its record in the table is looked up.
+    SEntity* entity = g_pEntityManager != nullptr ? g_pEntityManager->Lookup(id) : nullptr;
+    if (entity != nullptr) g_pEntityManager->ReleaseEntitySlot(entity);
   }
 }
 
 void CADie::KillAll() {
-  if (g_pEntityManager == nullptr || g_pEntityTable == nullptr) return;
+  SEntity* table = g_pEntityManager != nullptr ? g_pEntityManager->GetTable() : nullptr;
+  if (table == nullptr) return;
   m_bKillAll = 1;
   AttributeContainer* container = GetContainer();
   for (DWORD slot = 1; slot < kEntityTableSize; ++slot) {
-    SEntity* entity = &g_pEntityTable[slot];
+    SEntity* entity = &table[slot];
     if (entity->Id.uqId == 0 || entity->pContainer != container || entity->apData[ED_ONSHELTER] != nullptr) continue;
-    Kill(entity, 0, 0x04, nullptr, 255);
+    Remove(entity, 0);
   }
   Think();
   m_bKillAll = 0;

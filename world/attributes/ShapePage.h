@@ -6,7 +6,10 @@
 #pragma once
 
 #include "files/DebugCentre.h"
+#include "world/math/Vectors.h"
 #include "world/math/WorldIds.h"
+
+class CGridShape;
 
 // What the page reads of the debug component.
 class IShapePageSource {
@@ -22,21 +25,55 @@ class IShapePageSource {
 void SetShapePageSource(IShapePageSource* source);
 IShapePageSource* GetShapePageSource();
 
+// What the drawing elements draw on (the world view's debug drawing). The
+// element is the drawing's index in CShapeDebugPage::kDrawingNames; colours
+// are 0xAARRGGBB.
+class IShapePageCanvas {
+ public:
+  virtual ~IShapePageCanvas() = default;
+  // Everything the element drew before goes.
+  virtual void Clear(int element) = 0;
+  // A marker of the size at the point; the entity it stands for, or null.
+  virtual void Marker(int element, const Vec3& at, float size, DWORD colour, const SEntity* entity) = 0;
+  virtual void Line(int element, const Vec3& from, const Vec3& to, float width, DWORD colour) = 0;
+};
+
+// The canvas the pages draw on (null: the drawings draw nothing).
+void SetShapePageCanvas(IShapePageCanvas* canvas);
+
+// The four lines of a footprint box of the shape placed at the position:
+// a generated box turned by its direction, half its length along the
+// direction and half its width across; any other shape the axis-aligned
+// box from its low bounds to its high bounds + 1.
+void DrawFootprintBox(IShapePageCanvas* canvas, int element, const CGridShape* shape, const Vec3& position,
+                      DWORD colour);
+
 class CShapeDebugPage : public CDebugNode {
  public:
   static constexpr int kInfoLines = 45;
   static constexpr int kDrawingCount = 8;
+  static constexpr int kShapeTest = 0;
+  static constexpr int kLimitTest = 2;
+  // The most footprint cells the "ShapeTest" drawing marks.
+  static constexpr int kShapeTestMaxCells = 512;
   static const char* const kDrawingNames[kDrawingCount];
 
   explicit CShapeDebugPage(CDebugNode* parentNode);
   ~CShapeDebugPage() override;
 
-  // Runs each visible element in order.
+  // Runs each visible element in order; a drawing element is cleared
+  // before it draws.
   void Update() override;
   CDebugTextElement* GetInfo() { return &m_Info; }
+  CDebugElement* GetDrawing(int index) const {
+    return index >= 0 && index < kDrawingCount ? m_apDrawings[index] : nullptr;
+  }
 
  private:
   void UpdateInfo(const SEntity* entity);
+  // The drawing of the index; the entity is the selection with a
+  // square-base part, or null.
+  void Draw(int index, IShapePageCanvas* canvas, const SEntity* entity);
 
   CDebugTextElement m_Info;
   CDebugElement* m_apDrawings[kDrawingCount] = {};

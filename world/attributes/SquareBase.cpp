@@ -219,6 +219,19 @@ void CASquareBase::Cancel(SEntity* entity) {
   if (entity->Id.kind != 2) RemoveFootprint(entity);
 }
 
+void CASquareBase::CopyFootprintRecord(const SEntity* from, SEntity* to) {
+  const CSquareBasePart* source = GetSquareBasePart(from);
+  CSquareBasePart* target = GetSquareBasePart(to);
+  if (source == nullptr || target == nullptr || source == target) return;
+  target->m_pShape = source->m_pShape;
+  target->m_iShapeNumber = source->m_iShapeNumber;
+}
+
+CGridShape* const* CASquareBase::GetFootprintRecord(const SEntity* entity) const {
+  const CSquareBasePart* part = GetSquareBasePart(entity);
+  return part != nullptr ? &part->m_pShape : nullptr;
+}
+
 BYTE CASquareBase::GetSizeX(const SEntity* entity) const {
   const CSquareBasePart* part = GetSquareBasePart(entity);
   return part != nullptr ? part->GetSizeX() : 0;

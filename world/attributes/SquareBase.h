@@ -129,6 +129,13 @@ class CASquareBase : public AttributeControl {
   // A point near the footprint's centre, from two synchronised draws.
   void GetRandomPoint(Vec3* out, const SEntity* entity) const;
   bool ChangedRecently(const SEntity* entity) const;
+  // The footprint record of one part (its shape and the shape's number)
+  // copied into another's; nothing unless both have a part. The grid keeps
+  // what it holds until the footprint is placed again.
+  void CopyFootprintRecord(const SEntity* from, SEntity* to);
+  // The address of the part's footprint record (its shape pointer, whose
+  // shape carries the size record); null without a part.
+  CGridShape* const* GetFootprintRecord(const SEntity* entity) const;
   // The first visual object of the type's default visual set (null without
   // a type or an object).
   CW3ObjectInstance* GetTypeVisual(const SEntity* entity) const;

@@ -14,6 +14,7 @@
 #include "world/attributes/AttributeContainer.h"
 #include "world/attributes/Controllers.h"
 #include "world/attributes/EntityArea.h"
+#include "world/attributes/OnShelter.h"
 #include "world/entities/AreaQuery.h"
 #include "world/entities/EntityManager.h"
 #include "world/entities/EntityTypes.h"
@@ -130,6 +131,14 @@ void MarkUnbuildable(CMapGrid* grid, LONG x, LONG y) {
   SetCellCode(grid, x, y, kHalfStateUnbuildable, 0);
 }
 
+// A shelter that carries a map level links it into the level of its
+// parent at the entity's cell.
+void LinkShelterLevel(SEntity* entity, const SEntity* parent, const CellPos& cell) {
+  CAOnShelter* onShelter = ControllerOf(entity, g_pCAOnShelter);
+  CShelterData* data = onShelter != nullptr ? onShelter->GetShelterData(entity) : nullptr;
+  if (data != nullptr && data->m_Layer.pShelterMap != nullptr) data->LinkToParent(parent, cell);
+}
+
 template <typename F>
 void ForQuad(LONG mapX, LONG mapY, F&& f) {
   for (int i = 0; i < 4; ++i) f(2 * mapX + (i & 1), 2 * mapY + (i >> 1));
@@ -189,6 +198,7 @@ SEntity* CEntityManager::CreateEntity(BYTE createKind, SEntity* parent, const Ce
     e->mpPos = pos;
     if (mapPos == nullptr) e->mpPos.fp = e->fpPos;
   }
+  LinkShelterLevel(e, parent, cell);
   if (worldPos != nullptr) *worldPos = place;
   e->Dir = 0.0f;
   if ((flags & kCreateUncounted) == 0 && owner < kPlayerSlotCount)

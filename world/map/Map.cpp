@@ -1,6 +1,8 @@
 #include "world/map/Map.h"
 
 #include <cstring>
+#include <type_traits>
+#include <utility>
 
 #include "core/FloatRounding.h"
 #include "core/MemoryControl.h"
@@ -141,7 +143,7 @@ CMap::~CMap() {
 
 bool CMap::FreesSharedParts() const {
   if (g_pEntityManager == nullptr || g_pEntityManager->GetTable() == nullptr) return true;
-  if ((m_dwFlags & MAP_FLAG_OWNS_SHARED) != 0) return true;
+  if (m_bOwnsGrids || (m_dwFlags & MAP_FLAG_OWNS_SHARED) != 0) return true;
   const SEntity* own = g_pEntityManager->Lookup(m_eidOwn);
   return own != nullptr && !own->IsShelterWorld();
 }
@@ -182,6 +184,7 @@ void CMap::CopyFrom(const CMap& other) {
   // What this map held goes first; shared parts only when it owned them and
   // the other map does not use the same ones.
   if (m_pVertices != other.m_pVertices && FreesSharedParts()) FreeSharedParts();
+  m_bOwnsGrids = false;
   ReleaseOwnParts();
   m_dwFlags = other.m_dwFlags;
   m_bChanged = other.m_bChanged;
@@ -237,6 +240,61 @@ void CMap::AllocGrids() {
     m_pVertexValues = MapAlloc<float>(m_dwVertexCount);
     m_dwVertexValueCount = m_dwVertexCount;
   }
+}
+
+void CMap::MakeOwnGrids() {
+  if (m_bOwnsGrids) return;
+  const DWORD vertexCount = static_cast<DWORD>((m_iWidth + 1) * (m_iHeight + 1));
+  // Everything is made before anything changes: a failed allocation leaves
+  // the map sharing what it shared.
+  struct SOwnGridsParts {
+    SMapCellSummary* summaries = nullptr;
+    SMapVertex* vertices = nullptr;
+    SMapCellRecord* cells = nullptr;
+    SCellStack* stacks = nullptr;
+    SMapVertexColor* colors = nullptr;
+    BYTE* cellBytes = nullptr;
+    BYTE* vertexBytes = nullptr;
+    SMapStoredChunks* chunks = nullptr;
+    ~SOwnGridsParts() {
+      MapFree(summaries);
+      MapFree(vertices);
+      MapFree(cells);
+      MapFree(stacks);
+      MapFree(colors);
+      MapFree(cellBytes);
+      MapFree(vertexBytes);
+      delete chunks;
+    }
+  } made;
+  auto copyOf = [](auto* source, DWORD count) {
+    using T = std::remove_pointer_t<decltype(source)>;
+    T* copy = MapAlloc<T>(count);
+    if (source != nullptr && count != 0) std::memcpy(copy, source, count * sizeof(T));
+    return copy;
+  };
+  made.summaries = copyOf(m_pCellSummaries, m_dwCellCount);
+  // A map without a corner grid gets one of zeroed corners.
+  made.vertices = copyOf(m_pVertices, vertexCount);
+  made.cells = copyOf(m_pCells, m_dwCellCount);
+  made.stacks = copyOf(m_pCellStacks, m_dwCellCount);
+  if (m_pVertexColors != nullptr) made.colors = copyOf(m_pVertexColors, vertexCount);
+  if (m_pCellBytes != nullptr) made.cellBytes = copyOf(m_pCellBytes, m_dwCellCount);
+  if (m_pVertexBytes != nullptr) made.vertexBytes = copyOf(m_pVertexBytes, vertexCount);
+  if (m_pStoredChunks != nullptr) made.chunks = new SMapStoredChunks(*m_pStoredChunks);
+  m_pCellSummaries = std::exchange(made.summaries, nullptr);
+  m_pVertices = std::exchange(made.vertices, nullptr);
+  m_pCells = std::exchange(made.cells, nullptr);
+  m_pCellStacks = std::exchange(made.stacks, nullptr);
+  m_pVertexColors = std::exchange(made.colors, nullptr);
+  m_pCellBytes = std::exchange(made.cellBytes, nullptr);
+  m_pVertexBytes = std::exchange(made.vertexBytes, nullptr);
+  m_pStoredChunks = std::exchange(made.chunks, nullptr);
+  m_dwVertexCount = vertexCount;
+  // The copied cells still name the shared corners.
+  for (LONG y = 0; y < m_iHeight; ++y)
+    for (LONG x = 0; x < m_iWidth; ++x) GetCell(x, y)->pVertex = GetVertex(x, y);
+  m_bOwnsGrids = true;
 }
 
 void CMap::FreeGrids() {

@@ -196,6 +196,13 @@ class CMap {
 
   void AllocGrids();
   void FreeGrids();
+  // Gives a copy ground arrays of its own (corners, cells with their
+  // corner links, heights, stacks, colours, cell and corner bytes, stored
+  // chunks), copied from those it shared; a missing corner grid is made
+  // zeroed. The map then frees them itself. Throws the allocation failure
+  // and then still shares what it shared.
+  void MakeOwnGrids();
+  bool OwnsGrids() const { return m_bOwnsGrids; }
 
   // Accessors; callers keep x, y inside the grids.
   SMapVertex* GetVertex(LONG x, LONG y) const { return &m_pVertices[x + y * (m_iWidth + 1)]; }
@@ -271,6 +278,9 @@ class CMap {
   SMapStoredChunks* m_pStoredChunks = nullptr;
 
  private:
+  // Set by MakeOwnGrids: the shared parts are this map's own.
+  bool m_bOwnsGrids = false;
+
   bool FreesSharedParts() const;
   void FreeSharedParts();
   void ReleaseOwnParts();

@@ -280,12 +280,12 @@ TEST(Determinism, TheCheckValuesOfTwoRunsAreEqualAtEveryGathering) {
   // sample each, in the frames 2 to 29.
   EXPECT_EQ(firstRun.scores, (std::vector<float>{103.200005f, 86.4000015f, 91.2000046f}));
   EXPECT_EQ(firstRun.armies.size(), 6u);
-  EXPECT_EQ(firstRun.grids.back(), 51053774ull);
+  EXPECT_EQ(firstRun.grids.back(), 43189317ull);
   // The buildings' and units' footprints in the map grid, and the wall's
   // post gone with its piece.
   ASSERT_EQ(firstRun.footprints.size(), 5u);
   EXPECT_EQ(firstRun.footprints, secondRun.footprints);
-  EXPECT_EQ(firstRun.footprints.back(), 73663887ull);
+  EXPECT_EQ(firstRun.footprints.back(), 57804057ull);
   // The units walked through the world areas alike.
   ASSERT_EQ(firstRun.areas.size(), 5u);
   EXPECT_EQ(firstRun.areas, secondRun.areas);

@@ -79,6 +79,27 @@ TEST(WorldGrid, RegistrationRecomputesOnlyForMapEntities) {
   }
 }
 
+// The footprint's layer flag: layer 0 and an area record, while registered.
+TEST(WorldGrid, TheLayerFlagMarksAreaEntitiesOnTheGround) {
+  struct Case {
+    BYTE moveClass;
+    bool areaRecord;
+    BYTE flag;
+  };
+  const Case cases[] = {{0, true, 1}, {0, false, 0}, {2, true, 0}, {2, false, 0}};
+  for (const Case& c : cases) {
+    TextGrid g({"........", "........", "........", "........"});
+    TestEntity e(0, false, c.moveClass);
+    int areaRecord = 0;
+    e.entity.pAreaEntity = c.areaRecord ? &areaRecord : nullptr;
+    ASSERT_EQ(AddEntityToGrid(g.grid, &e.entity, GridPos(2, 2)), 1);
+    EXPECT_EQ(e.onMap.bAreaLayer, c.flag) << int(c.moveClass) << c.areaRecord;
+    RemoveEntityFromGrid(&e.entity);
+    EXPECT_EQ(e.onMap.bAreaLayer, 0) << int(c.moveClass) << c.areaRecord;
+    e.entity.pAreaEntity = nullptr;
+  }
+}
+
 TEST(WorldGrid, LaterCellsOfAMapEntitySeeTheEarlierOnes) {
   TextGrid g({"........", "........", "........", "........", "........", "........", "........", "........"});
   TestEntity e(1, true);  // 2 x 2: (0, 0), (1, 0), (1, 1), (0, 1)

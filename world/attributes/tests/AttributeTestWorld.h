@@ -59,6 +59,12 @@ class CAttributeTestWorld {
   CAttributeTestWorld& operator=(const CAttributeTestWorld&) = delete;
 
   GameServer* Server() { return m_pServer; }
+  // The game ends while the entity table lives on: the server and its
+  // containers go.
+  void EndGame() {
+    delete m_pServer;
+    m_pServer = nullptr;
+  }
   CTestWorld& World() { return *m_pWorld; }
   AttributeContainer* Main() { return m_pServer->m_pAttributeContainer; }
   AttributeContainer* InGame() { return m_pServer->m_pIngameAttributeContainer; }

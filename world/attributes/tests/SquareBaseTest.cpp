@@ -274,6 +274,31 @@ TEST_F(SquareBaseTest, ShrinkThenRestoreGivesTheOwnShapeBack) {
   ExpectSamePlacement(PlacementOf(b, part), before);
 }
 
+TEST_F(SquareBaseTest, AFootprintRecordIsCopiedOnlyBetweenTwoParts) {
+  Type(TT_BUILDING).SquareBaseShell->cSizeId = 3;
+  SEntity* large = Make(TT_BUILDING, 20, 20);
+  Type(TT_BUILDING).SquareBaseShell->cSizeId = 1;
+  SEntity* small = Make(TT_BUILDING, 40, 40);
+  SEntity* tree = w->World().Spawn(TT_WORLD, 0, 10, 10);
+  ASSERT_NE(small, nullptr);
+  ASSERT_NE(large, nullptr);
+  ASSERT_NE(Part(small)->GetShape(), Part(large)->GetShape());
+  // The record's address is the part's own; none without a part.
+  EXPECT_EQ(g_pCASquareBase->GetFootprintRecord(small), &Part(small)->m_pShape);
+  EXPECT_EQ(g_pCASquareBase->GetFootprintRecord(tree), nullptr);
+  // Without a part on either side nothing moves.
+  g_pCASquareBase->CopyFootprintRecord(tree, small);
+  g_pCASquareBase->CopyFootprintRecord(large, tree);
+  EXPECT_EQ(Part(small)->GetShape(), FindGridShape(1));
+  EXPECT_EQ(Part(small)->m_iShapeNumber, 1);
+  const BYTE sizeX = g_pCASquareBase->GetSizeX(large);
+  g_pCASquareBase->CopyFootprintRecord(large, small);
+  EXPECT_EQ(Part(small)->GetShape(), FindGridShape(3));
+  EXPECT_EQ(Part(small)->m_iShapeNumber, 3);
+  EXPECT_EQ(g_pCASquareBase->GetSizeX(small), sizeX);
+  EXPECT_EQ(*g_pCASquareBase->GetFootprintRecord(small), FindGridShape(3));
+}
+
 TEST_F(SquareBaseTest, LiftOfShapeTwoOrMoreChangesNothing) {
   for (LONG number : {2, 3, 5}) {
     SCOPED_TRACE(number);
