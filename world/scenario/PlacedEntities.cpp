@@ -144,18 +144,28 @@ class CPlacedReader {
   std::vector<SEntity*> m_Made;
 };
 
-DWORD CPlacedReader::Read(const void* data, DWORD size) {
-  if (data == nullptr || size > 0x7FFFFFFFu || m_Context.pManager == nullptr) return XXX_E_BADFORMAT;
+// Opens the stream's archive and hands every top-level item to visit. 0,
+// 0x80048811 for bytes that are no chunk archive or hold a malformed item,
+// or the code of the read that failed (0x80048001 for bytes cut short).
+template <typename F>
+DWORD ForEachPlacedTopItem(const void* data, DWORD size, F&& visit) {
+  if (data == nullptr || size > 0x7FFFFFFFu) return XXX_E_BADFORMAT;
   CMemoryStream stream;
   stream.OpenRead(data, static_cast<int>(size));
   CChunkArchive ar(&stream);
-  DWORD result = XXX_OK;
   try {
     if (ar.ReadHeader()) return XXX_E_BADFORMAT;
-    MapChunkForEachChild(ar, [&](DWORD id, DWORD itemSize) { ReadTop(ar, id, itemSize); });
+    MapChunkForEachChild(ar, [&](DWORD id, DWORD itemSize) { visit(ar, id, itemSize); });
   } catch (CXxxCException& e) {
-    result = static_cast<LONG>(e.GetCode()) < 0 ? e.GetCode() : XXX_E_BADFORMAT;
+    return static_cast<LONG>(e.GetCode()) < 0 ? e.GetCode() : XXX_E_BADFORMAT;
   }
+  return XXX_OK;
+}
+
+DWORD CPlacedReader::Read(const void* data, DWORD size) {
+  if (m_Context.pManager == nullptr) return XXX_E_BADFORMAT;
+  const DWORD result =
+      ForEachPlacedTopItem(data, size, [&](CChunkArchive& ar, DWORD id, DWORD itemSize) { ReadTop(ar, id, itemSize); });
   // The entities made before any damage keep their links.
   Link();
   return result;
@@ -405,6 +415,27 @@ float NormalisePlacedOrientation(float angle) {
   float turned = std::fmod(angle + 3780.0f, 360.0f);
   if (turned < 0.0f) turned += 360.0f;
   return turned - 180.0f;
+}
+
+DWORD ListPlacedEntityTypes(const void* pData, DWORD dwSize, std::vector<DWORD>& typeIds) {
+  typeIds.clear();
+  return ForEachPlacedTopItem(pData, dwSize, [&](CChunkArchive& ar, DWORD id, DWORD size) {
+    if (id != kPlacedEntity || !MapChunkIsBlock(ar, size)) return;
+    bool seenCreation = false;
+    MapChunkForEachChild(ar, [&](DWORD recordId, DWORD recordSize) {
+      // As the reader: the first creation block of a record is its entity.
+      if (recordId != kRecordCreate || !MapChunkIsBlock(ar, recordSize) || seenCreation) return;
+      seenCreation = true;
+      DWORD type = 0;
+      EntityId stored;
+      MapChunkForEachChild(ar, [&](DWORD leafId, DWORD leafSize) {
+        const bool block = MapChunkIsBlock(ar, leafSize);
+        if (leafId == kCreateType && !block) MapChunkReadValue(ar, type);
+        if (leafId == kCreateId && block) ReadPlacedId(ar, stored);
+      });
+      if (type != 0 && stored.kind != kPlacedMapKind) typeIds.push_back(type);
+    });
+  });
 }
 
 DWORD ReadPlacedEntities(const SPlacedEntityContext& context, const void* pData, DWORD dwSize) {

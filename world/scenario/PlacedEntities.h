@@ -70,6 +70,11 @@ struct SPlacedEntityContext {
 // code of damaged bytes (0x80048811 no chunk archive or a malformed item,
 // 0x80048001 cut short); the entities made before the damage stay.
 DWORD ReadPlacedEntities(const SPlacedEntityContext& context, const void* pData, DWORD dwSize);
+// The type ids of the stream's entity records in stream order (a record
+// without a type or with a map entity's id names none), as the game start
+// counts what a scenario places; the codes are ReadPlacedEntities', and a
+// damaged stream leaves the ids read before the damage.
+DWORD ListPlacedEntityTypes(const void* pData, DWORD dwSize, std::vector<DWORD>& typeIds);
 // Import mode: the stored numbers of the live entities are cleared first;
 // then only the names and entities are read, only the entities of the from
 // map, placed onto the to map, then the links.
