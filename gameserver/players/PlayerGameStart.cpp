@@ -78,5 +78,8 @@ DWORD LoadScenarioEntities(CEntityManager& manager, const SScenarioGameStart& st
   context.pManager = &manager;
   context.iColorCount = start.iColorCount;
   context.pfnSpawnStartUnits = &SpawnStartUnits;
-  return start.pScenario->ReadPlacedEntitiesInto(context);
+  const DWORD result = start.pScenario->ReadPlacedEntitiesInto(context);
+  // The game begins on the first map.
+  start.pScenario->SetCurrentMap(start.pScenario->GetFirstMap());
+  return result;
 }

@@ -41,5 +41,6 @@ DWORD StartScenarioPlayers(const SScenarioGameStart& start);
 
 // The scenario's placed entities onto its maps through the manager (map
 // entities, entities, their links), each race main building with its
-// player's start units beside it. 0 or the stream's code.
+// player's start units beside it; then the first map becomes the
+// scenario's current one. 0 or the stream's code.
 DWORD LoadScenarioEntities(CEntityManager& manager, const SScenarioGameStart& start);

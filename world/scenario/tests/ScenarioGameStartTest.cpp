@@ -87,6 +87,11 @@ class ScenarioGameStartTest : public ::testing::Test {
     CMap* map = new CMap(kTestMapSize, kTestMapSize, &m_Scenario);
     map->m_dwMapId = kGsScenarioMap;
     m_Scenario.AppendMap(map);
+    // A second map, current before the start.
+    CMap* second = new CMap(16, 16, &m_Scenario);
+    second->m_dwMapId = kGsScenarioMap + 1;
+    m_Scenario.AppendMap(second);
+    m_Scenario.SetCurrentMap(second);
     m_Scenario.m_PlayerSetup = ChunkStream({
         ChunkValue<BYTE>(5, 1),
         GsPlayer(2, static_cast<LONG>(kGsRaceIds[1]), 2),
@@ -135,6 +140,7 @@ class ScenarioGameStartTest : public ::testing::Test {
 TEST_F(ScenarioGameStartTest, PlayersTakeTheirSetUpAndTheWorldItsEntities) {
   m_pServer->PostInit(&m_Scenario);
   EXPECT_EQ(m_pServer->m_dwStartResult, XXX_OK);
+  EXPECT_EQ(m_Scenario.GetCurrentMap(), m_Scenario.GetFirstMap());
   // Who plays, with which race and colour.
   struct SSlotCase {
     int slot;
