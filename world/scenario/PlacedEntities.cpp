@@ -193,7 +193,7 @@ void CPlacedReader::ReadTop(CChunkArchive& ar, DWORD id, DWORD size) {
   } else if (id == kPlacedNames && block) {
     // The names are not used once read.
     MapChunkForEachChild(ar, [](DWORD, DWORD) {});
-  } else if (id == kPlacedMapEntity && block && !m_bImport) {
+  } else if (id == kPlacedMapEntity && block && !m_bImport && m_pExisting == nullptr) {
     ReadMapEntity(ar);
   } else if (id == kPlacedEntity && block && !m_bUpdated) {
     ReadEntityRecord(ar);

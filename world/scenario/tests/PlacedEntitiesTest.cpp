@@ -464,8 +464,13 @@ TEST_F(PlacedEntitiesHooksTest, UpdateFormMovesTheExistingEntity) {
 TEST_F(PlacedEntitiesHooksTest, UpdateFormEdgesAndErrors) {
   SEntity* e = PlaceSoldier();
   ASSERT_NE(e, nullptr);
-  const ChunkBytes update = ChunkStream({PeUpdate(7, 0.0f), PeUpdate(2, 90.0f)});
+  // A map entity block makes no map entity in an update: the map of a
+  // fresh world whose entity is gone stays without one.
+  m_Maps.pFirstMap->m_eidOwn = EntityId();
+  const ChunkBytes update =
+      ChunkStream({ChunkBlock(10, {ChunkValue<DWORD>(10, 0)}), PeUpdate(7, 0.0f), PeUpdate(2, 90.0f)});
   ASSERT_EQ(Update(update, e), XXX_OK);
+  EXPECT_EQ(m_Maps.pFirstMap->m_eidOwn.Resolve(), nullptr);
   EXPECT_EQ(e->Owner, 1);
   EXPECT_EQ(e->spPos.x, 30);
   EXPECT_EQ(e->Dir, 0.0f);
