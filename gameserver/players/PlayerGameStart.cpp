@@ -83,3 +83,18 @@ DWORD LoadScenarioEntities(CEntityManager& manager, const SScenarioGameStart& st
   start.pScenario->SetCurrentMap(start.pScenario->GetFirstMap());
   return result;
 }
+
+SNeededTypesStart NeededTypesOfScenario(const CScenario& scenario) {
+  SNeededTypesStart start;
+  if (!scenario.m_PlacedEntities.empty()) {
+    start.pScenarioStream = scenario.m_PlacedEntities.data();
+    start.dwScenarioSize = static_cast<DWORD>(scenario.m_PlacedEntities.size());
+  }
+  static_assert(sizeof(SNeededTypesStart::abActive) == kScenarioPlayerSlots * sizeof(bool));
+  for (int slot = 0; slot < kScenarioPlayerSlots; ++slot) {
+    start.abActive[slot] = g_aPlayerRecords[slot].IsActive();
+    start.startUnits[slot] = scenario.m_aPlayerTypeIds[slot];
+  }
+  start.scenarioTypes = scenario.m_NeededTypeIds;
+  return start;
+}

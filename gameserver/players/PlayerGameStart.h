@@ -6,6 +6,7 @@
 #pragma once
 
 #include "platform/win32/Win32Types.h"
+#include "world/entities/NeededTypes.h"
 
 class CEntityManager;
 class CRaceTable;
@@ -44,3 +45,9 @@ DWORD StartScenarioPlayers(const SScenarioGameStart& start);
 // player's start units beside it; then the first map becomes the
 // scenario's current one. 0 or the stream's code.
 DWORD LoadScenarioEntities(CEntityManager& manager, const SScenarioGameStart& start);
+
+// What the needed types of a game are collected from: the scenario's
+// placed-entity stream, the slots 0 to 13 that take part in the game with
+// the types each has on the scenario's maps, and the types the scenario
+// lists. The stream is the scenario's own (it must outlive the result).
+SNeededTypesStart NeededTypesOfScenario(const CScenario& scenario);

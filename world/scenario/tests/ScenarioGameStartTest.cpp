@@ -9,12 +9,14 @@
 #include "game/PlayerRecords.h"
 #include "gamedata/GameData.h"
 #include "gamedata/RaceTable.h"
+#include "gameserver/players/PlayerGameStart.h"
 #include "gameserver/server/GameServer.h"
 #include "gameserver/server/GameServerComponent.h"
 #include "gameserver/server/GameServerGlobals.h"
 #include "world/attributes/tests/AttributeTestWorld.h"
 #include "world/entities/EntityManager.h"
 #include "world/entities/EntityTypes.h"
+#include "world/entities/NeededTypes.h"
 #include "world/map/Map.h"
 #include "world/scenario/PlacedEntities.h"
 #include "world/scenario/Scenario.h"
@@ -263,6 +265,26 @@ TEST_F(ScenarioGameStartTest, PlayersSetUpBeforeTheStartAreKept) {
   const std::map<std::pair<int, int>, int> expected = {
       {{1, TT_BUILDING}, 1}, {{1, TT_WORKER}, 5}, {{1, TT_SOLDIER}, 2}};
   EXPECT_EQ(CountByOwnerAndType(), expected);
+}
+
+// The needed types of the game come from the scenario: what it places,
+// the types of the slots that play, the types it lists.
+TEST_F(ScenarioGameStartTest, NeededTypesAreCollectedFromTheScenario) {
+  std::vector<SPlacedEntityOut> soldiers;
+  for (DWORD i = 0; i < 12; ++i) soldiers.push_back(GsPlaced(1005, 20 + i, 1, static_cast<SHORT>(2 * i), 50));
+  m_Scenario.m_PlacedEntities = WritePlacedEntityList({kGsScenarioMap}, soldiers);
+  m_Scenario.m_aPlayerTypeIds[1] = {TestTypeUniqueId(TT_FLYER)};
+  m_Scenario.m_aPlayerTypeIds[2] = {1011};  // slot 2 does not play
+  m_Scenario.m_NeededTypeIds = {1010};
+  g_aPlayerRecords[1].dwFlags |= kPlayerFlagActive;
+  const SNeededTypesStart start = NeededTypesOfScenario(m_Scenario);
+  CNeededTypes needed;
+  ASSERT_EQ(needed.Collect(start), XXX_OK);
+  EXPECT_TRUE(needed.IsPlacedOften(TT_SOLDIER));
+  EXPECT_TRUE(needed.IsNeeded(TT_FLYER));
+  EXPECT_TRUE(needed.IsNeeded(TT_TREE));
+  EXPECT_FALSE(needed.IsNeeded(TT_GOLDMINE));
+  EXPECT_FALSE(needed.IsNeeded(TT_SOLDIER));
 }
 
 }  // namespace
