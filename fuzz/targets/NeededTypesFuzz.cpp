@@ -1,5 +1,6 @@
-// The placed entities of a scenario stream, counted per entity type for the
-// types a game needs. The input is the stream (a chunk archive).
+// The placed entities of a scenario's placed-entity stream, counted per
+// entity type for the types a game needs. The input is the stream (a chunk
+// archive).
 #include <array>
 #include <vector>
 
@@ -54,9 +55,9 @@ VORNA_FUZZ_TARGET(needed_types) {
 VORNA_FUZZ_SEEDS(needed_types) {
   using namespace placed_bytes;
   FuzzSeeds seeds;
-  const Bytes entry = Entry(1002, 1);
-  const Bytes list = Block(40, {entry, entry, Block(1, {Data(30, 5), Data(10, 1001), Data(20, 3)}), Data(7, 1)});
-  const Bytes stream = Archive({Block(11, {entry}), Block(10, {Data(5, 1), list})});
+  const Bytes entry = Entry(1002);
+  const Bytes stream = Archive({Data(2, 1), Block(10, {Data(10, 0)}), Block(11, {entry}), entry, entry,
+                                Entry(1001, 6), Block(20, {Block(10, {Data(80, 3)}), Block(30, {Data(20, 1)})})});
   seeds.push_back(FuzzBytes(stream.begin(), stream.end()));
   return seeds;
 }

@@ -3,6 +3,7 @@
 // block and the placed-entity stream the scenario keeps are then decoded
 // the way a game start decodes them.
 #include <cstring>
+#include <iterator>
 #include <memory>
 #include <vector>
 
@@ -81,8 +82,11 @@ class CPlacedWorld {
     context.pfnLink = [](SEntity*, SEntity*) {};
     context.pfnSetVisual = [](SEntity*, int) {};
     context.pfnAttach = [](SEntity*, const SPlacedAttachment&) {};
+    context.pfnStateValue = [](SEntity*, DWORD, DWORD) {};
+    context.pfnRegister = [](SEntity*) {};
     return context;
   }
+  CEntityManager& Manager() { return m_Manager; }
 
  private:
   SEntityType* m_pPreviousTypes;
@@ -123,13 +127,18 @@ void DecodePlayerSetup(const std::vector<BYTE>& bytes) {
   std::vector<SEntityType> own(4);
   for (std::vector<SEntityType>* table : {&global, &own}) AddSetupProducer(*table);
   SetGlobalEntityTypes(global.data(), 3);
-  records[0].dwFlags = kPlayerFlagExisting;
-  records[0].pEntityTypes = own.data();
-  records[0].wEntityTypeCount = 3;
-  records[0].adwTypeState.assign(4, 0);
+  // Slot 12 shares slot 0's table (the seed's thirteenth block changes it).
+  for (int slot : {0, 12}) {
+    SPlayerRecord& record = records[static_cast<std::size_t>(slot)];
+    record.dwFlags = kPlayerFlagExisting;
+    record.pEntityTypes = own.data();
+    record.wEntityTypeCount = 3;
+    record.adwTypeState.assign(4, 0);
+  }
   SPlayerSetupTable table(records.data());
   table.iColorCount = 8;
   table.pfnChainText = &SetupChainText;
+  table.pfnExtraAmount = [](SPlayerRecord&, SEntityType*, float) {};
   BYTE option = 0;
   ReadPlayerSetup(&option, bytes.data(), static_cast<DWORD>(bytes.size()), table,
                   kPlayerSetupApplyNames | kPlayerSetupApplySetup | kPlayerSetupApplyTypes);
@@ -143,6 +152,11 @@ void DecodeScenarioBlocks(const CScenario& scenario) {
   CPlacedWorld world;
   const DWORD size = static_cast<DWORD>(scenario.m_PlacedEntities.size());
   ReadPlacedEntities(world.Context(), scenario.m_PlacedEntities.data(), size);
+  std::vector<DWORD> typeIds;
+  ListPlacedEntityTypes(scenario.m_PlacedEntities.data(), size, typeIds);
+  // The same bytes as the update of an entity already placed.
+  if (SEntity* placed = world.Manager().FindByScenarioId(1))
+    ReadPlacedEntityUpdate(world.Context(), scenario.m_PlacedEntities.data(), size, placed);
   // The editor's import of the same map onto itself.
   ImportPlacedEntities(world.Context(), scenario.m_PlacedEntities.data(), size, 0, 0);
 }
@@ -163,8 +177,9 @@ std::vector<BYTE> FullPlacedStream() {
   const DWORD mapId = 0;
   ar.WriteChunk(10, &mapId, 4);
   ar.EndBlock();
-  const DWORD types[3] = {kFuzzUnitType, kPlacedRaceMainBuilding, kFuzzTreeType};
-  for (DWORD i = 0; i < 3; ++i) {
+  // The fourth gets the object its type always carries.
+  const DWORD types[4] = {kFuzzUnitType, kPlacedRaceMainBuilding, kFuzzTreeType, kPlacedAttachedType};
+  for (DWORD i = 0; i < 4; ++i) {
     ar.BeginBlock(20);
     ar.BeginBlock(10);
     ar.WriteChunk(10, &types[i], 4);
@@ -185,6 +200,7 @@ std::vector<BYTE> FullPlacedStream() {
     ar.EndBlock();
     const float centre[3] = {2.5f + 4.0f * static_cast<float>(i), 0.0f, 3.5f};
     for (DWORD block : {60u, 70u, 100u}) {
+      if (block == 100 && i == 3) continue;
       ar.BeginBlock(block);
       for (DWORD c = 0; c < 3; ++c) ar.WriteChunk(10 * (c + 1), &centre[c], 4);
       ar.EndBlock();
@@ -192,7 +208,8 @@ std::vector<BYTE> FullPlacedStream() {
     const LONG visual = 3;
     ar.WriteChunk(90, &visual, 4);
     const DWORD attached[4] = {30, 4, 1, 0};
-    for (DWORD a = 0; a < (i == 0 ? 3u : 4u); ++a) ar.WriteChunk(110 + 10 * a, &attached[a], 4);
+    const DWORD attachedCount = i == 0 ? 3u : i == 3 ? 0u : 4u;
+    for (DWORD a = 0; a < attachedCount; ++a) ar.WriteChunk(110 + 10 * a, &attached[a], 4);
     const BYTE value = 2;
     ar.WriteChunk(150, &value, 1);
     const float angle = 190.0f;
@@ -210,6 +227,7 @@ std::vector<BYTE> FullPlacedStream() {
     ar.WriteChunk(50, &other, 4);
     ar.WriteChunk(55, &color, 1);
     ar.WriteChunk(60, &flags, 1);
+    for (DWORD leaf : {40u, 41u, 42u, 70u, 75u}) ar.WriteChunk(leaf, &other, 4);
     ar.WriteChunk(80, &hp, 4);
     ar.EndBlock();
     ar.EndBlock();
@@ -253,8 +271,13 @@ std::vector<BYTE> FullPlayerSetup() {
   table.forces.resize(2);
   table.forces[1].m_strName = "Second";
   table.forces[1].SetSecondMode(3);
-  const std::vector<BYTE> bytes = WritePlayerSetup(nullptr, table, 1);
+  std::vector<BYTE> bytes = WritePlayerSetup(nullptr, table, 1);
   SetGlobalEntityTypes(previousTypes, previousCount);
+  // A thirteenth player block whose change of type 3 carries an extra
+  // amount of 12.5 (the writer keeps none), before the archive's end.
+  const BYTE extra[] = {0x31, 10, 22, 0, 0, 0, 0x31, 40, 15, 0, 0, 0, 0x00, 10,   4,    3,    0,
+                        0,    0,  0x00, 151, 4, 0, 0, 0x48, 0x41, 0x02, 0x02};
+  bytes.insert(bytes.end() - 1, std::begin(extra), std::end(extra));
   return bytes;
 }
 

@@ -14,8 +14,10 @@
 #include "files/IConsole.h"
 #include "files/Measure.h"
 #include "game/PlayerRecords.h"
+#include "gamedata/GameData.h"
 #include "gameserver/commands/CommandContainer.h"
 #include "gameserver/grid/MapGrid.h"
+#include "gameserver/players/PlayerGameStart.h"
 #include "gameserver/pathfinder/PathFinder.h"
 #include "gameserver/rules/GameRules.h"
 #include "gameserver/server/GameServerComponent.h"
@@ -28,6 +30,8 @@
 #include "sound/SoundMessageControl.h"
 #include "triggers/ScenarioTriggers.h"
 #include "world/attributes/AttributeContainer.h"
+#include "world/entities/EntityManager.h"
+#include "world/scenario/Scenario.h"
 
 GameServer* g_pGameServer = nullptr;
 int g_iGSDestructStep = 0;
@@ -230,9 +234,41 @@ void GameServer::SetFrameRate(DWORD framesPerSecond) {
   m_i64FrameLength = 1000000ull / framesPerSecond;
 }
 
+namespace {
+
+// The entity loader of the game start: the scenario's placed entities.
+void LoadStartEntities(CEntityManager& manager, void* context) {
+  GameServer* server = g_pGameServer;
+  const DWORD result = LoadScenarioEntities(manager, *static_cast<const SScenarioGameStart*>(context));
+  if (server != nullptr && server->m_dwStartResult == XXX_OK) server->m_dwStartResult = result;
+}
+
+}  // namespace
+
 void GameServer::PostInit(void* startData) {
   m_pStartData = startData;
-  for (int i = 0; i < m_iComponentCount; ++i) m_apComponents[i]->PostInit(startData);
+  // The start data is the game's scenario: its players take their set-up,
+  // and the entity container builds the table with its placed entities.
+  SScenarioGameStart start;
+  start.pScenario = static_cast<CScenario*>(startData);
+  if (g_GameData.m_Races.GetCount() > 0) start.pRaces = &g_GameData.m_Races;
+  // Game data without player colours refuses none.
+  if (g_GameData.GetPlayerColorCount() > 0) start.iColorCount = g_GameData.GetPlayerColorCount();
+  m_dwStartResult = XXX_OK;
+  if (start.pScenario != nullptr) m_dwStartResult = StartScenarioPlayers(start);
+  for (int i = 0; i < m_iComponentCount; ++i) {
+    GameServerComponent* component = m_apComponents[i];
+    if (component == m_pEntityContainer && start.pScenario != nullptr) {
+      m_pEntityContainer->MakeCurrent();
+      SEntityInitStart entities;
+      entities.pfnLoadEntities = &LoadStartEntities;
+      entities.pContext = &start;
+      m_pEntityContainer->GetEntityManager()->Init(&entities);
+      continue;
+    }
+    component->PostInit(startData);
+  }
+  if (m_dwStartResult != XXX_OK) XxxLog("GameServer::PostInit: damaged scenario data 0x%08X", m_dwStartResult);
 }
 
 void GameServer::Think() {

@@ -53,6 +53,10 @@ class GameServer : public ThinkerControl {
 
   void Serialize(CXxxMemStream& stream) override;
   void Think() override;
+  // The start data is the game's scenario (or none): a new game's players
+  // take their scenario set-up, and the entity table is built with the
+  // scenario's placed entities (m_dwStartResult keeps the code of damaged
+  // set-up or placed-entity bytes; the start goes on with what was read).
   void PostInit(void* startData);
   void SetFrameRate(DWORD framesPerSecond);
   void StartIngameAnimation(bool worldKeepsRunning);
@@ -111,6 +115,7 @@ class GameServer : public ThinkerControl {
   BYTE m_byGameMode = 0;
   BYTE m_byMode = 0;
   void* m_pStartData = nullptr;
+  DWORD m_dwStartResult = 0;
 
  private:
   void CreateComponents();

@@ -1,36 +1,11 @@
 #include "world/entities/NeededTypes.h"
 
 #include "core/ResultCodes.h"
-#include "core/XxxException.h"
-#include "files/ChunkArchive.h"
-#include "files/MemoryStream.h"
 #include "gamedata/EntityType.h"
 #include "world/entities/EntityItemRegistry.h"
 #include "world/entities/EntityTypeTexts.h"
 #include "world/entities/EntityTypes.h"
-
-namespace {
-
-bool IsBlock(const CChunkArchive& archive, DWORD size) { return size == 0 && archive.GetPendingSize() > 0; }
-
-// A 4-byte data chunk; false (and the chunk passed over) for anything else.
-bool ReadWord(CChunkArchive& archive, DWORD size, DWORD& value) {
-  if (IsBlock(archive, size) || size != sizeof value) {
-    archive.SkipChunk();
-    return false;
-  }
-  archive.ReadData(&value);
-  return true;
-}
-
-// Every item of the entered block up to its end.
-template <typename F>
-void ForEachItem(CChunkArchive& archive, F&& visit) {
-  DWORD size = 0;
-  while (DWORD id = archive.ReadChunkHeader(&size)) visit(id, size);
-}
-
-}  // namespace
+#include "world/scenario/PlacedEntities.h"
 
 bool CNeededTypes::IsBuildingLike(const SEntityType& type) {
   return (type.cType == 1 || type.cType == 2) && (type.dwRaceUniqueId == 2 || (type.dwFlagsExtra & 0x10) != 0);
@@ -39,38 +14,14 @@ bool CNeededTypes::IsBuildingLike(const SEntityType& type) {
 DWORD CNeededTypes::ReadScenarioPlacements(const void* data, DWORD size) {
   m_Placed.assign(static_cast<std::size_t>(g_wEntityTypeCount) + 1, 0);
   if (data == nullptr || size == 0) return XXX_OK;
-  std::vector<BYTE> counts = m_Placed;
-  CMemoryStream stream;
-  stream.OpenRead(data, static_cast<int>(size));
-  CChunkArchive archive(&stream);
-  try {
-    if (archive.ReadHeader()) return XXX_E_BADFORMAT;
-    ForEachItem(archive, [&](DWORD id, DWORD itemSize) {
-      if (id != kPlacedEntitiesBlock || !IsBlock(archive, itemSize)) return archive.SkipChunk();
-      ForEachItem(archive, [&](DWORD listId, DWORD listSize) {
-        if (listId != kPlacedEntityListBlock || !IsBlock(archive, listSize)) return archive.SkipChunk();
-        ForEachItem(archive, [&](DWORD, DWORD entrySize) {
-          if (!IsBlock(archive, entrySize)) return archive.SkipChunk();
-          DWORD uniqueId = 0;
-          DWORD flags = 0;
-          ForEachItem(archive, [&](DWORD fieldId, DWORD fieldSize) {
-            if (fieldId == kPlacedEntityTypeChunk) {
-              ReadWord(archive, fieldSize, uniqueId);
-            } else if (fieldId == kPlacedEntityFlagsChunk) {
-              ReadWord(archive, fieldSize, flags);
-            } else {
-              archive.SkipChunk();
-            }
-          });
-          const WORD index = GetEntityTypeIndexByUniqueId(uniqueId);
-          if ((flags & 1) != 0 && index != 0 && counts[index] < 255) ++counts[index];
-        });
-      });
-    });
-  } catch (CXxxCException& e) {
-    return e.GetCode();
+  std::vector<DWORD> typeIds;
+  const DWORD result = ListPlacedEntityTypes(data, size, typeIds);
+  if (result != XXX_OK) return result;
+  for (DWORD uniqueId : typeIds) {
+    const WORD index = GetEntityTypeIndexByUniqueId(uniqueId);
+    BYTE& count = m_Placed[index];
+    if (index != 0 && count < 255) ++count;
   }
-  m_Placed.swap(counts);
   return XXX_OK;
 }
 

@@ -11,17 +11,13 @@ class CTextTable;
 struct SEntityType;
 struct SScenarioTextTargets;
 
-// Chunk identifiers of the placed entities in a scenario stream.
-inline constexpr DWORD kPlacedEntitiesBlock = 10;
-inline constexpr DWORD kPlacedEntityListBlock = 40;
-inline constexpr DWORD kPlacedEntityTypeChunk = 10;
-inline constexpr DWORD kPlacedEntityFlagsChunk = 20;
 // More placed entities of a type than this: placed often.
 inline constexpr int kPlacedOftenCount = 11;
 
 // What Collect reads of the game start.
 struct SNeededTypesStart {
-  // The scenario stream (a chunk archive); null: nothing placed.
+  // The scenario's placed-entity stream (the bytes the game start reads
+  // into entities); null: nothing placed.
   const void* pScenarioStream = nullptr;
   DWORD dwScenarioSize = 0;
   // Per player slot 0 .. 13: whether the player takes part and the unique
@@ -34,13 +30,15 @@ struct SNeededTypesStart {
 
 class CNeededTypes {
  public:
-  // Marks the types of the global table the start needs. A scenario stream
-  // that is no chunk archive or is damaged gives its code (0x80048811 for
-  // one that is no archive or holds a malformed item, 0x80048001 for one
-  // cut short) and counts no placement; the marks are made either way.
+  // Marks the types of the global table the start needs. A placed-entity
+  // stream that is no chunk archive or is damaged gives its code
+  // (0x80048811 for one that is no archive or holds a malformed item,
+  // 0x80048001 for one cut short) and counts no placement; the marks are
+  // made either way.
   DWORD Collect(const SNeededTypesStart& start);
-  // Counts the placed entities whose flag word has bit 0, per type; a
-  // count stops at 255.
+  // Counts the entity records of the placed-entity stream per type (by the
+  // unique id of its creation block; a type the table lacks counts
+  // nothing); a count stops at 255.
   DWORD ReadScenarioPlacements(const void* data, DWORD size);
 
   bool IsNeeded(int typeIndex) const { return At(m_Marks, typeIndex) != 0; }

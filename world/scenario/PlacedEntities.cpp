@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstring>
 
+#include "core/FloatRounding.h"
 #include "core/ResultCodes.h"
 #include "core/XxxException.h"
 #include "files/ChunkArchive.h"
@@ -12,6 +13,7 @@
 #include "gamedata/EntityType.h"
 #include "gameserver/grid/WorldGrid.h"
 #include "world/attributes/AttributeContainer.h"
+#include "world/attributes/Controllers.h"
 #include "world/attributes/OnBuild.h"
 #include "world/entities/EntityManager.h"
 #include "world/entities/EntityTypes.h"
@@ -48,6 +50,11 @@ constexpr DWORD kStateMana = 30;
 constexpr DWORD kStateReference = 50;
 constexpr DWORD kStateColor = 55;
 constexpr DWORD kStateFlags = 60;
+constexpr DWORD kStateKind0Value = 40;
+constexpr DWORD kStateKind1Value = 41;
+constexpr DWORD kStateKind3Value = 42;
+constexpr DWORD kStateControllerValue = 70;
+constexpr DWORD kStateFloat = 80;
 constexpr BYTE kStateSiteProgress = 0x04;
 // The kind of a map entity's id.
 constexpr signed char kPlacedMapKind = 6;
@@ -117,8 +124,8 @@ float MeasureSlope(const CMap* map, const SPlacedAttachment& a) {
 
 class CPlacedReader {
  public:
-  CPlacedReader(const SPlacedEntityContext& context, bool import, DWORD from, DWORD to)
-      : m_Context(context), m_bImport(import), m_dwFrom(from), m_dwTo(to) {}
+  CPlacedReader(const SPlacedEntityContext& context, bool import, DWORD from, DWORD to, SEntity* existing = nullptr)
+      : m_Context(context), m_bImport(import), m_dwFrom(from), m_dwTo(to), m_pExisting(existing) {}
 
   DWORD Read(const void* data, DWORD size);
 
@@ -128,13 +135,20 @@ class CPlacedReader {
   void ReadEntityRecord(CChunkArchive& ar);
   bool ReadCreation(CChunkArchive& ar, SPlacedRecord& record);
   SEntity* Create(SPlacedRecord& record);
+  SEntity* Update(SPlacedRecord& record);
   void ReadState(CChunkArchive& ar, SEntity* entity);
+  void HandStateValue(SEntity* entity, DWORD id, DWORD bits) const {
+    if (m_Context.pfnStateValue != nullptr) m_Context.pfnStateValue(entity, id, bits);
+  }
   void Link();
 
   const SPlacedEntityContext& m_Context;
   bool m_bImport;
   DWORD m_dwFrom;
   DWORD m_dwTo;
+  // The entity an update form is read into; it takes the first record only.
+  SEntity* m_pExisting;
+  bool m_bUpdated = false;
   // The entities made here with the stored numbers they refer to.
   struct SReferences {
     SEntity* pEntity;
@@ -144,18 +158,28 @@ class CPlacedReader {
   std::vector<SEntity*> m_Made;
 };
 
-DWORD CPlacedReader::Read(const void* data, DWORD size) {
-  if (data == nullptr || size > 0x7FFFFFFFu || m_Context.pManager == nullptr) return XXX_E_BADFORMAT;
+// Opens the stream's archive and hands every top-level item to visit. 0,
+// 0x80048811 for bytes that are no chunk archive or hold a malformed item,
+// or the code of the read that failed (0x80048001 for bytes cut short).
+template <typename F>
+DWORD ForEachPlacedTopItem(const void* data, DWORD size, F&& visit) {
+  if (data == nullptr || size > 0x7FFFFFFFu) return XXX_E_BADFORMAT;
   CMemoryStream stream;
   stream.OpenRead(data, static_cast<int>(size));
   CChunkArchive ar(&stream);
-  DWORD result = XXX_OK;
   try {
     if (ar.ReadHeader()) return XXX_E_BADFORMAT;
-    MapChunkForEachChild(ar, [&](DWORD id, DWORD itemSize) { ReadTop(ar, id, itemSize); });
+    MapChunkForEachChild(ar, [&](DWORD id, DWORD itemSize) { visit(ar, id, itemSize); });
   } catch (CXxxCException& e) {
-    result = static_cast<LONG>(e.GetCode()) < 0 ? e.GetCode() : XXX_E_BADFORMAT;
+    return static_cast<LONG>(e.GetCode()) < 0 ? e.GetCode() : XXX_E_BADFORMAT;
   }
+  return XXX_OK;
+}
+
+DWORD CPlacedReader::Read(const void* data, DWORD size) {
+  if (m_Context.pManager == nullptr) return XXX_E_BADFORMAT;
+  const DWORD result =
+      ForEachPlacedTopItem(data, size, [&](CChunkArchive& ar, DWORD id, DWORD itemSize) { ReadTop(ar, id, itemSize); });
   // The entities made before any damage keep their links.
   Link();
   return result;
@@ -169,10 +193,11 @@ void CPlacedReader::ReadTop(CChunkArchive& ar, DWORD id, DWORD size) {
   } else if (id == kPlacedNames && block) {
     // The names are not used once read.
     MapChunkForEachChild(ar, [](DWORD, DWORD) {});
-  } else if (id == kPlacedMapEntity && block && !m_bImport) {
+  } else if (id == kPlacedMapEntity && block && !m_bImport && m_pExisting == nullptr) {
     ReadMapEntity(ar);
-  } else if (id == kPlacedEntity && block) {
+  } else if (id == kPlacedEntity && block && !m_bUpdated) {
     ReadEntityRecord(ar);
+    m_bUpdated = m_pExisting != nullptr;
   }
 }
 
@@ -198,11 +223,12 @@ void CPlacedReader::ReadEntityRecord(CChunkArchive& ar) {
     if (id == kRecordCreate && !created) {
       created = true;
       SPlacedRecord record;
-      if (ReadCreation(ar, record)) entity = Create(record);
+      if (ReadCreation(ar, record)) entity = m_pExisting != nullptr ? Update(record) : Create(record);
     } else if (id == kRecordState && entity != nullptr) {
       ReadState(ar, entity);
     }
   });
+  if (entity != nullptr && m_Context.pfnRegister != nullptr) m_Context.pfnRegister(entity);
 }
 
 bool CPlacedReader::ReadCreation(CChunkArchive& ar, SPlacedRecord& r) {
@@ -260,13 +286,50 @@ bool CPlacedReader::ReadCreation(CChunkArchive& ar, SPlacedRecord& r) {
     }
   });
   r.ucOwner = TranslateScenarioSlot(r.ucOwner);
+  // An update keeps the entity on its own map.
+  if (m_pExisting != nullptr) return true;
   if (m_bImport) {
     if (r.dwMapId != m_dwFrom) return false;
     r.dwMapId = m_dwTo;
   }
   if (r.attachment.bRecreate && !r.attachment.bSlopeGiven)
     r.attachment.fSlope = MeasureSlope(FindPlacedMap(m_Context.pMaps, r.dwMapId), r.attachment);
+  if (r.dwType == kPlacedAttachedType && !r.attachment.bRecreate) {
+    // Such an entity always carries an object: one at its doubled centre.
+    r.attachment = SPlacedAttachment();
+    r.attachment.position = Vec3{r.centre.x * 2.0f, r.centre.y * 2.0f, r.centre.z};
+    r.attachment.dwHeading = static_cast<DWORD>(kPlacedAttachedHeading);
+    r.attachment.ucValue = kPlacedAttachedMode;
+    r.attachment.bRecreate = true;
+    r.bAttached = true;
+  }
+  if (r.attachment.bRecreate) {
+    // The object's position halved is where the entity stands.
+    r.centre = Vec3{r.attachment.position.x * 0.5f, r.attachment.position.y * 0.5f, r.attachment.position.z};
+    r.cell = CellPos{static_cast<SHORT>(XxxFloatToIntDown(r.centre.x)), r.cell.level,
+                     static_cast<SHORT>(XxxFloatToIntDown(r.centre.y))};
+  }
   return true;
+}
+
+SEntity* CPlacedReader::Update(SPlacedRecord& r) {
+  SEntity* e = m_pExisting;
+  // The owner's own copy of the entity's type; a slot not in play keeps
+  // the entity where it is.
+  if (r.ucOwner < kPlayerSlotCount && g_aPlayerRecords[r.ucOwner].IsActive()) {
+    SEntityType* own = GetPlayerEntityType(e->wTypeIndex, r.ucOwner);
+    if (own != nullptr) {
+      e->Owner = r.ucOwner;
+      e->pType = own;
+    }
+  }
+  MapPos pos = e->mpPos;
+  pos.fp = Vec3{r.position.x * 2.0f, r.position.y * 2.0f, r.position.z};
+  pos.CellFromFloatFloor();
+  if (e->mpPos.eidMap.Resolve() != nullptr) CAOnWorld::TeleportEntity(e, pos);
+  e->Dir = NormalisePlacedOrientation(r.fOrientation);
+  if (r.bAttached && m_Context.pfnAttach != nullptr) m_Context.pfnAttach(e, r.attachment);
+  return e;
 }
 
 SEntity* CPlacedReader::Create(SPlacedRecord& r) {
@@ -354,8 +417,21 @@ void CPlacedReader::ReadState(CChunkArchive& ar, SEntity* e) {
         e->cColorIndex = static_cast<signed char>(color);
         break;
       }
-      case kStateFlags: MapChunkReadValue(ar, stateFlags); break;
-      default: break;  // controller values, the float list and 75 are not kept yet
+      case kStateFlags:
+        MapChunkReadValue(ar, stateFlags);
+        HandStateValue(e, id, stateFlags);
+        break;
+      case kStateKind0Value:
+      case kStateKind1Value:
+      case kStateKind3Value:
+      case kStateControllerValue:
+      case kStateFloat: {
+        DWORD bits = 0;
+        MapChunkReadValue(ar, bits);
+        HandStateValue(e, id, bits);
+        break;
+      }
+      default: break;  // 75 is skipped
     }
   });
   if (!references.empty()) m_References.push_back({e, std::move(references)});
@@ -407,8 +483,35 @@ float NormalisePlacedOrientation(float angle) {
   return turned - 180.0f;
 }
 
+DWORD ListPlacedEntityTypes(const void* pData, DWORD dwSize, std::vector<DWORD>& typeIds) {
+  typeIds.clear();
+  return ForEachPlacedTopItem(pData, dwSize, [&](CChunkArchive& ar, DWORD id, DWORD size) {
+    if (id != kPlacedEntity || !MapChunkIsBlock(ar, size)) return;
+    bool seenCreation = false;
+    MapChunkForEachChild(ar, [&](DWORD recordId, DWORD recordSize) {
+      // As the reader: the first creation block of a record is its entity.
+      if (recordId != kRecordCreate || !MapChunkIsBlock(ar, recordSize) || seenCreation) return;
+      seenCreation = true;
+      DWORD type = 0;
+      EntityId stored;
+      MapChunkForEachChild(ar, [&](DWORD leafId, DWORD leafSize) {
+        const bool block = MapChunkIsBlock(ar, leafSize);
+        if (leafId == kCreateType && !block) MapChunkReadValue(ar, type);
+        if (leafId == kCreateId && block) ReadPlacedId(ar, stored);
+      });
+      if (type != 0 && stored.kind != kPlacedMapKind) typeIds.push_back(type);
+    });
+  });
+}
+
 DWORD ReadPlacedEntities(const SPlacedEntityContext& context, const void* pData, DWORD dwSize) {
   CPlacedReader reader(context, false, 0, 0);
+  return reader.Read(pData, dwSize);
+}
+
+DWORD ReadPlacedEntityUpdate(const SPlacedEntityContext& context, const void* pData, DWORD dwSize, SEntity* pEntity) {
+  if (pEntity == nullptr) return XXX_E_BADFORMAT;
+  CPlacedReader reader(context, false, 0, 0, pEntity);
   return reader.Read(pData, dwSize);
 }
 
@@ -468,6 +571,18 @@ void WritePlacedMap(CChunkArchive& ar, DWORD mapId) {
 }
 
 }  // namespace
+
+std::vector<BYTE> WritePlacedEntityUpdate(const SEntity& e) {
+  return WritePlacedStream([&](CChunkArchive& ar) {
+    ar.BeginBlock(kPlacedEntity);
+    ar.BeginBlock(kRecordCreate);
+    WritePlacedVec(ar, kCreatePosition, Vec3{e.fpPos.x * 0.5f, e.fpPos.y * 0.5f, e.fpPos.z});
+    MapChunkWriteValue(ar, kCreateOwner, e.Owner);
+    if (e.Dir != 0.0f) MapChunkWriteValue(ar, kCreateOrientation, e.Dir);
+    ar.EndBlock();
+    ar.EndBlock();
+  });
+}
 
 std::vector<BYTE> WritePlacedEntities(const CEntityManager& /*manager*/, const SMapChainOwner& maps) {
   return WritePlacedStream([&](CChunkArchive& ar) {

@@ -61,15 +61,35 @@ struct SPlacedEntityContext {
   // Called for an entity and each other one that its stored references
   // name, after the other went into the entity's held list (ListA).
   void (*pfnLink)(SEntity* entity, SEntity* other) = nullptr;
-  // Gives a created entity the attached object the stream holds.
+  // Gives a created or updated entity the attached object the stream
+  // holds (or the one a type-47 entity gets without one).
   void (*pfnAttach)(SEntity* entity, const SPlacedAttachment& attachment) = nullptr;
+  // The state values the entity's controllers take, in stream order: the
+  // leaf id and its 32 bits: 40, 41 and 42 a value for controller kind 0, 1
+  // and 3 (the controller applies it when its kind matches), 60 the state
+  // flags byte, 70 a controller value, 80 a float for the float list.
+  void (*pfnStateValue)(SEntity* entity, DWORD dwLeafId, DWORD dwBits) = nullptr;
+  // Called once for every entity a record made or updated, after its state
+  // (the registration with the game server's controllers).
+  void (*pfnRegister)(SEntity* entity) = nullptr;
 };
+
+// The type that gets an attached object of its own when the stream gives
+// none: made at the doubled centre, with this heading and byte value.
+inline constexpr DWORD kPlacedAttachedType = 47;
+inline constexpr LONG kPlacedAttachedHeading = -114;
+inline constexpr BYTE kPlacedAttachedMode = 2;
 
 // Reads the whole stream: map entities, entities, then the links (each
 // entity holds the entities its references name once, in first-seen order). 0, or the
 // code of damaged bytes (0x80048811 no chunk archive or a malformed item,
 // 0x80048001 cut short); the entities made before the damage stay.
 DWORD ReadPlacedEntities(const SPlacedEntityContext& context, const void* pData, DWORD dwSize);
+// The type ids of the stream's entity records in stream order (a record
+// without a type or with a map entity's id names none), as the game start
+// counts what a scenario places; the codes are ReadPlacedEntities', and a
+// damaged stream leaves the ids read before the damage.
+DWORD ListPlacedEntityTypes(const void* pData, DWORD dwSize, std::vector<DWORD>& typeIds);
 // Import mode: the stored numbers of the live entities are cleared first;
 // then only the names and entities are read, only the entities of the from
 // map, placed onto the to map, then the links.
@@ -79,6 +99,17 @@ DWORD ImportPlacedEntities(const SPlacedEntityContext& context, const void* pDat
 // one per other entity (type, id, owner, map, cell, position, centre,
 // orientation).
 std::vector<BYTE> WritePlacedEntities(const CEntityManager& manager, const SMapChainOwner& maps);
+
+// The update form of one live entity: a stream whose one entity record
+// holds a short creation block with only the position, the owner and the
+// orientation (when not 0).
+std::vector<BYTE> WritePlacedEntityUpdate(const SEntity& entity);
+// Reads an entity record (the first top-level one) into an existing
+// entity: its position, owner (translated; a slot not in play keeps the
+// old one), the owner's copy of its type, its orientation and attached
+// object, then its state block. The map is the entity's own. 0 or the
+// codes of ReadPlacedEntities.
+DWORD ReadPlacedEntityUpdate(const SPlacedEntityContext& context, const void* pData, DWORD dwSize, SEntity* pEntity);
 
 // One entity as the writer stores it (map cells and map positions; the
 // centre's x and y are those of the cell's centre for a plain unit).

@@ -376,7 +376,8 @@ void CopyTypeChanges(SPlayerRecord& record, int index, SEntityType& type, const 
   type.iRandomRotate_RangeMin = source.iRandomRotate_RangeMin;
 }
 
-void ReadTypeChanges(CChunkArchive& ar, SPlayerRecord& record, SEntityType* types, WORD count) {
+void ReadTypeChanges(CChunkArchive& ar, SPlayerRecord& record, SEntityType* types, WORD count,
+                     PFN_SETUPEXTRAAMOUNT pfnExtraAmount) {
   SEntityType* type = nullptr;
   int index = -1;
   MapChunkForEachChild(ar, [&](DWORD id, DWORD size) {
@@ -445,7 +446,14 @@ void ReadTypeChanges(CChunkArchive& ar, SPlayerRecord& record, SEntityType* type
       }
       case kChangeRotateDelta: type->iRandomRotate_Delta = ReadSetupValue<WORD>(ar); break;
       case kChangeRotateMin: type->iRandomRotate_RangeMin = ReadSetupValue<WORD>(ar); break;
-      case kChangeExtraAmount: break;  // the OnBuild controller takes no extra amount yet
+      case kChangeExtraAmount: {
+        const float amount = ReadSetupValue<float>(ar);
+        if (pfnExtraAmount == nullptr) break;
+        // The amount goes with the player's own copy of type 87.
+        const WORD at = GetEntityTypeIndexByUniqueId(kSetupExtraAmountType);
+        pfnExtraAmount(record, at >= 1 && at <= count ? &types[at] : nullptr, amount);
+        break;
+      }
       default: break;
     }
   });
@@ -513,7 +521,7 @@ void ReadPlayerRecord(CChunkArchive& ar, SPlayerSetupTable& table, SPlayerRecord
     if (id == kSetupTypeChange) {
       if (block && (flags & kPlayerSetupApplyTypes) != 0 && (record.dwFlags & kPlayerFlagExisting) != 0 &&
           HasOwnTypes(record))
-        ReadTypeChanges(ar, record, record.pEntityTypes, record.wEntityTypeCount);
+        ReadTypeChanges(ar, record, record.pEntityTypes, record.wEntityTypeCount, table.pfnExtraAmount);
       return;
     }
     if (block) return;

@@ -70,6 +70,12 @@ class CScenarioForce {
   DWORD m_dwPlain = 0;
 };
 
+// The OnBuild controller's taking of an extra amount of a type change: the
+// player, his own copy of the type whose unique id is 87 (null when his
+// table has none) and the amount.
+using PFN_SETUPEXTRAAMOUNT = void (*)(SPlayerRecord& record, SEntityType* pType, float fAmount);
+inline constexpr DWORD kSetupExtraAmountType = 87;
+
 // What the block is written from and read into: the player records of the
 // slots (at least 14 consecutive records), the table's two option bytes and
 // the force list (never empty: a fresh table holds one default force).
@@ -93,6 +99,9 @@ struct SPlayerSetupTable {
   // The game's action-chain texts by index (null when there is none); none:
   // no disabled actions are marked.
   const char* (*pfnChainText)(LONG iIndex) = nullptr;
+  // Takes the extra amounts of the type changes; none: they are read and
+  // dropped.
+  PFN_SETUPEXTRAAMOUNT pfnExtraAmount = nullptr;
 
   // Empties the force list down to a fresh default force and resets the
   // option bytes.
@@ -123,8 +132,9 @@ void WritePlayerRecord(CChunkArchive& ar, const SPlayerSetupTable& table, const 
 void ReadPlayerRecord(CChunkArchive& ar, SPlayerSetupTable& table, SPlayerRecord& record, DWORD dwFlags,
                       int* piCounter);
 // Reads the changes of one entity type into the player's table of `count`
-// types (count + 1 records).
-void ReadTypeChanges(CChunkArchive& ar, SPlayerRecord& record, SEntityType* pTypes, WORD wCount);
+// types (count + 1 records); an extra amount goes to the hook.
+void ReadTypeChanges(CChunkArchive& ar, SPlayerRecord& record, SEntityType* pTypes, WORD wCount,
+                     PFN_SETUPEXTRAAMOUNT pfnExtraAmount = nullptr);
 // Marks the weapons that the finish chains of the player's switched-off
 // productions name: for every type of his own table of cType 8 whose
 // availability state is 2 and whose OnProduceShell has a finish chain, the

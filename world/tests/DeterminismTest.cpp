@@ -291,7 +291,7 @@ TEST(Determinism, TheCheckValuesOfTwoRunsAreEqualAtEveryGathering) {
   EXPECT_EQ(firstRun.areas, secondRun.areas);
   EXPECT_NE(firstRun.areas.front(), firstRun.areas.back());
   EXPECT_EQ(firstRun.records, 12);
-  EXPECT_EQ(firstRun.areas.back(), 26768967963ull);
+  EXPECT_EQ(firstRun.areas.back(), 26768967961ull);
 }
 
 }  // namespace

@@ -12,6 +12,7 @@
 #include "world/entities/EntityTypes.h"
 #include "world/entities/NeededTypes.h"
 #include "world/entities/tests/PlacedEntityBytes.h"
+#include "world/scenario/PlacedEntities.h"
 
 namespace {
 
@@ -28,29 +29,62 @@ struct NeededTypesTest : ::testing::Test {
   void TearDown() override { SetGlobalEntityTypes(nullptr, 0); }
 };
 
-TEST_F(NeededTypesTest, PlacedEntitiesAreCountedPerTypeWhenTheirFlagSaysSo) {
-  const Bytes entry = Entry(1002, 1);
-  Bytes placements = Block(40, {Entry(1001, 1), Entry(1001, 0), Entry(1003, 3),
-                                Block(1, {Data(30, 7), Data(10, 1001), Data(20, 1)}), Entry(9999, 1)});
-  // Twelve of type 2 in a second list, after a chunk nobody reads.
-  Bytes second = Block(40, {entry, entry, entry, entry, entry, entry, entry, entry, entry, entry, entry, entry});
-  const Bytes stream = Archive({Block(11, {Entry(1004, 1)}), Block(10, {Data(5, 1), placements, second})});
+// Twelve entities of a type are placed often, eleven are not.
+TEST_F(NeededTypesTest, EntityRecordsOfTheHandMadeStreamAreCountedPerType) {
+  const Bytes e = Entry(1002);
+  const Bytes stream = Archive({
+      Data(2, 1),
+      Block(10, {Data(10, 0)}),  // a map entity is no placement
+      Block(11, {e, e, e, e}),   // nor are records inside an unknown block
+      e, e, e, e, e, e, e, e, e, e, e,
+      // The first creation block names the entity; a second one is not read.
+      Block(20, {Block(10, {Data(10, 1002)}), Block(10, {Data(10, 1001)}), Block(30, {Data(20, 5)})}),
+      Entry(1003, 6),  // a map entity's id creates nothing
+      Entry(9999),     // a type the table lacks
+      Block(20, {Block(10, {Data(80, 1003)})}),  // no type
+      Entry(1004), Entry(1004)});
   CNeededTypes needed;
-  EXPECT_EQ(needed.ReadScenarioPlacements(stream.data(), static_cast<DWORD>(stream.size())), XXX_OK);
-  EXPECT_TRUE(needed.IsPlacedOften(2));
-  EXPECT_FALSE(needed.IsPlacedOften(1));
-  EXPECT_FALSE(needed.IsPlacedOften(4));
-  // Eleven are not often.
-  const Bytes eleven =
-      Archive({Block(10, {Block(40, {entry, entry, entry, entry, entry, entry, entry, entry, entry, entry, entry})})});
-  EXPECT_EQ(needed.ReadScenarioPlacements(eleven.data(), static_cast<DWORD>(eleven.size())), XXX_OK);
+  ASSERT_EQ(needed.ReadScenarioPlacements(stream.data(), static_cast<DWORD>(stream.size())), XXX_OK);
+  const bool often[7] = {false, false, true, false, false, false, false};
+  for (int i = 0; i <= 6; ++i) EXPECT_EQ(needed.IsPlacedOften(i), often[i]) << i;
+  // One record fewer of type 2: eleven.
+  const Bytes eleven = Archive({e, e, e, e, e, e, e, e, e, e, e});
+  ASSERT_EQ(needed.ReadScenarioPlacements(eleven.data(), static_cast<DWORD>(eleven.size())), XXX_OK);
   EXPECT_FALSE(needed.IsPlacedOften(2));
 }
 
+// The stream the scenario tool writes is the one the game start counts.
+TEST_F(NeededTypesTest, TheWritersStreamIsCountedByCollect) {
+  std::vector<SPlacedEntityOut> entities;
+  for (DWORD i = 0; i < 12; ++i) {
+    SPlacedEntityOut out;
+    out.dwType = i < 2 ? 1005 : 1003;
+    out.storedId.kind = 1;
+    out.storedId.uqId = 50 + i;
+    out.ucOwner = 1;
+    entities.push_back(out);
+  }
+  const std::vector<BYTE> stream = WritePlacedEntityList({0}, entities);
+  SNeededTypesStart start;
+  start.pScenarioStream = stream.data();
+  start.dwScenarioSize = static_cast<DWORD>(stream.size());
+  CNeededTypes needed;
+  ASSERT_EQ(needed.Collect(start), XXX_OK);
+  EXPECT_FALSE(needed.IsPlacedOften(3));  // ten
+  entities[0].dwType = entities[1].dwType = 1003;
+  const std::vector<BYTE> twelve = WritePlacedEntityList({0}, entities);
+  start.pScenarioStream = twelve.data();
+  start.dwScenarioSize = static_cast<DWORD>(twelve.size());
+  ASSERT_EQ(needed.Collect(start), XXX_OK);
+  EXPECT_TRUE(needed.IsPlacedOften(3));
+  EXPECT_FALSE(needed.IsPlacedOften(5));
+  // Placed types are counted, not marked as needed.
+  EXPECT_FALSE(needed.IsNeeded(3));
+}
+
 TEST_F(NeededTypesTest, DamagedStreamsAreRefusedAndCountNothing) {
-  const Bytes entry = Entry(1002, 1);
-  const Bytes good = Archive({Block(10, {Block(40, {entry, entry, entry, entry, entry, entry, entry, entry, entry,
-                                                   entry, entry, entry})})});
+  const Bytes e = Entry(1002);
+  const Bytes good = Archive({e, e, e, e, e, e, e, e, e, e, e, e});
   CNeededTypes needed;
   // Not a chunk archive at all.
   Bytes notArchive = good;
@@ -63,6 +97,14 @@ TEST_F(NeededTypesTest, DamagedStreamsAreRefusedAndCountNothing) {
   const Bytes cut(good.begin(), good.end() - 6);
   EXPECT_EQ(needed.ReadScenarioPlacements(cut.data(), static_cast<DWORD>(cut.size())), XXX_E_FAIL);
   EXPECT_FALSE(needed.IsPlacedOften(2));
+  // The same through Collect: its code, no placement, the marks still made.
+  SNeededTypesStart start;
+  start.pScenarioStream = cut.data();
+  start.dwScenarioSize = static_cast<DWORD>(cut.size());
+  start.scenarioTypes = {1002};
+  EXPECT_EQ(needed.Collect(start), XXX_E_FAIL);
+  EXPECT_FALSE(needed.IsPlacedOften(2));
+  EXPECT_TRUE(needed.IsNeeded(2));
 }
 
 TEST_F(NeededTypesTest, StartUnitsOfActivePlayersAndWhatTheyMakeAreNeeded) {

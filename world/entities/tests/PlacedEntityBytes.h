@@ -1,4 +1,4 @@
-// Scenario streams of placed entities written by hand from the chunk
+// Placed-entity streams written by hand from the chunk
 // archive's layout (not by its writer): a data chunk with a 1-byte id and
 // size, a block with a 1-byte id and the 4-byte size of everything after it
 // up to and including its end marker.
@@ -37,7 +37,13 @@ inline Bytes Archive(std::initializer_list<Bytes> items) {
   return out;
 }
 
-// One placed entity: its type's unique id and its flag word.
-inline Bytes Entry(DWORD uniqueId, DWORD flags) { return Block(1, {Data(10, uniqueId), Data(20, flags)}); }
+inline Bytes Byte(BYTE id, BYTE value) { return {0x00, id, 1, value}; }
+
+// One entity record of the placed-entity stream: block 20 holding the
+// creation block 10 with the type's unique id (leaf 10) and the stored id
+// (block 20: leaf 10 its kind byte, leaf 30 its number).
+inline Bytes Entry(DWORD uniqueId, BYTE kind = 1, DWORD number = 1) {
+  return Block(20, {Block(10, {Data(10, uniqueId), Block(20, {Byte(10, kind), Data(30, number)})})});
+}
 
 }  // namespace placed_bytes

@@ -397,4 +397,149 @@ TEST_F(PlacedEntitiesTest, EveryTruncationGivesAResultCode) {
   }
 }
 
+std::vector<std::pair<DWORD, DWORD>> g_PeStateValues;
+std::vector<SEntity*> g_PeRegistered;
+std::vector<std::pair<SEntity*, SPlacedAttachment>> g_PeAttached;
+
+// The update form of an entity: the short creation block with the
+// position (15, height 0, 9), owner 2 and orientation 200 (-160).
+ChunkBytes PeUpdate(BYTE owner, float angle, std::vector<ChunkBytes> state = {}) {
+  std::vector<ChunkBytes> create = {
+      ChunkBlock(60, {ChunkValue<float>(10, 15.0f), ChunkValue<float>(20, 0.0f), ChunkValue<float>(30, 9.0f)}),
+      ChunkValue<BYTE>(30, owner)};
+  if (angle != 0.0f) create.push_back(ChunkValue<float>(160, angle));
+  std::vector<ChunkBytes> record = {ChunkBlockOf(10, create)};
+  if (!state.empty()) record.push_back(ChunkBlockOf(30, state));
+  return ChunkBlockOf(20, record);
+}
+
+class PlacedEntitiesHooksTest : public PlacedEntitiesTest {
+ protected:
+  PlacedEntitiesHooksTest() {
+    g_PeStateValues.clear();
+    g_PeRegistered.clear();
+    g_PeAttached.clear();
+    m_Context.pfnStateValue = [](SEntity*, DWORD id, DWORD bits) { g_PeStateValues.emplace_back(id, bits); };
+    m_Context.pfnRegister = [](SEntity* e) { g_PeRegistered.push_back(e); };
+    m_Context.pfnAttach = [](SEntity* e, const SPlacedAttachment& a) { g_PeAttached.emplace_back(e, a); };
+  }
+  SEntity* PlaceSoldier() {
+    EXPECT_EQ(Read(ChunkStream({PeEntity(TestTypeUniqueId(TT_SOLDIER), 5, 1, 0, 8, 8)})), XXX_OK);
+    SEntity* e = Manager().FindByScenarioId(5);
+    EXPECT_NE(e, nullptr);
+    g_PeRegistered.clear();
+    return e;
+  }
+  DWORD Update(const ChunkBytes& bytes, SEntity* e) {
+    return ReadPlacedEntityUpdate(m_Context, bytes.data(), static_cast<DWORD>(bytes.size()), e);
+  }
+};
+
+// The writer's update form is the hand-made one, and reading it moves the
+// entity, gives it the new owner and orientation and registers it.
+TEST_F(PlacedEntitiesHooksTest, UpdateFormMovesTheExistingEntity) {
+  SEntity* e = PlaceSoldier();
+  ASSERT_NE(e, nullptr);
+  const ChunkBytes update = ChunkStream({ChunkValue<DWORD>(2, 1), PeUpdate(2, 200.0f)});
+  const std::size_t before = Placed().size();
+  ASSERT_EQ(Update(update, e), XXX_OK);
+  EXPECT_EQ(Placed().size(), before);
+  EXPECT_EQ(e->Owner, 2);
+  EXPECT_EQ(e->pType, GetPlayerEntityType(TT_SOLDIER, 2));
+  EXPECT_EQ(e->fpPos.x, 30.0f);
+  EXPECT_EQ(e->fpPos.y, 18.0f);
+  EXPECT_EQ(e->spPos.x, 30);
+  EXPECT_EQ(e->spPos.y, 18);
+  EXPECT_EQ(e->Dir, -160.0f);
+  EXPECT_EQ(e->dwScenarioId, 5u);
+  EXPECT_EQ(g_PeRegistered, std::vector<SEntity*>{e});
+  EXPECT_EQ(WritePlacedEntityUpdate(*e), ChunkStream({ChunkValue<DWORD>(2, 1), PeUpdate(2, -160.0f)}));
+  // Orientation 0 is not written.
+  e->Dir = 0.0f;
+  EXPECT_EQ(WritePlacedEntityUpdate(*e), ChunkStream({ChunkValue<DWORD>(2, 1), PeUpdate(2, 0.0f)}));
+}
+
+// An owner not in play keeps the old one; only the first record is read;
+// a missing entity and every cut give their codes.
+TEST_F(PlacedEntitiesHooksTest, UpdateFormEdgesAndErrors) {
+  SEntity* e = PlaceSoldier();
+  ASSERT_NE(e, nullptr);
+  // A map entity block makes no map entity in an update: the map of a
+  // fresh world whose entity is gone stays without one.
+  m_Maps.pFirstMap->m_eidOwn = EntityId();
+  const ChunkBytes update =
+      ChunkStream({ChunkBlock(10, {ChunkValue<DWORD>(10, 0)}), PeUpdate(7, 0.0f), PeUpdate(2, 90.0f)});
+  ASSERT_EQ(Update(update, e), XXX_OK);
+  EXPECT_EQ(m_Maps.pFirstMap->m_eidOwn.Resolve(), nullptr);
+  EXPECT_EQ(e->Owner, 1);
+  EXPECT_EQ(e->spPos.x, 30);
+  EXPECT_EQ(e->Dir, 0.0f);
+  EXPECT_EQ(g_PeRegistered.size(), 1u);
+  EXPECT_EQ(Update(update, nullptr), XXX_E_BADFORMAT);
+  for (std::size_t n = 0; n + 1 < update.size(); ++n) {
+    const DWORD expected = n < 8 ? XXX_E_BADFORMAT : XXX_E_FAIL;
+    EXPECT_EQ(Update(ChunkBytes(update.begin(), update.begin() + static_cast<std::ptrdiff_t>(n)), e), expected) << n;
+  }
+}
+
+// The controller values, flags and floats of the state block go to the
+// controllers in stream order; 75 is skipped; every made entity is
+// registered once, one that was not made is not.
+TEST_F(PlacedEntitiesHooksTest, StateValuesReachTheControllersInOrder) {
+  const DWORD soldier = TestTypeUniqueId(TT_SOLDIER);
+  const float fraction = 2.5f;
+  DWORD fractionBits = 0;
+  std::memcpy(&fractionBits, &fraction, 4);
+  ASSERT_EQ(Read(ChunkStream({PeEntity(soldier, 1, 0, 0, 8, 8, {},
+                                       {ChunkValue<DWORD>(41, 8), ChunkValue<DWORD>(40, 7), ChunkValue<DWORD>(75, 1),
+                                        ChunkValue<DWORD>(42, 9), ChunkValue<BYTE>(60, 0x09),
+                                        ChunkValue<DWORD>(70, 11), ChunkValue<float>(80, fraction),
+                                        ChunkValue<float>(80, fraction)}),
+                              PeEntity(soldier, 2, 5, 0, 12, 8, {}, {ChunkValue<DWORD>(40, 3)})})),
+            XXX_OK);
+  const std::vector<std::pair<DWORD, DWORD>> expected = {{41, 8},  {40, 7},  {42, 9},
+                                                         {60, 9},  {70, 11}, {80, fractionBits}, {80, fractionBits}};
+  EXPECT_EQ(g_PeStateValues, expected);
+  ASSERT_EQ(g_PeRegistered.size(), 1u);
+  EXPECT_EQ(g_PeRegistered[0]->dwScenarioId, 1u);
+}
+
+// Type 47 carries an object at its doubled centre when the stream gives
+// none; an entity whose object the stream re-creates stands at the
+// object's halved position.
+TEST_F(PlacedEntitiesHooksTest, AttachedObjectsPlaceTheirEntities) {
+  Rename(TT_ARCHER, kPlacedAttachedType);
+  GiveTypeFootprintCentre(World().Type(TT_ARCHER));
+  const DWORD soldier = TestTypeUniqueId(TT_SOLDIER);
+  const ChunkBytes object = ChunkBlock(100, {ChunkValue<float>(10, 41.0f), ChunkValue<float>(20, 3.0f),
+                                             ChunkValue<float>(30, 25.0f)});
+  ASSERT_EQ(Read(ChunkStream({PeEntity(kPlacedAttachedType, 1, 0, 0, 8, 8),
+                              PeEntity(soldier, 2, 0, 0, 30, 30,
+                                       {object, ChunkValue<DWORD>(110, 90), ChunkValue<DWORD>(120, 0),
+                                        ChunkValue<DWORD>(130, 1), ChunkValue<BYTE>(150, 4)}),
+                              PeEntity(soldier, 3, 0, 0, 40, 40, {object, ChunkValue<DWORD>(110, 90)})})),
+            XXX_OK);
+  ASSERT_EQ(g_PeAttached.size(), 3u);
+  const SPlacedAttachment& own = g_PeAttached[0].second;
+  EXPECT_EQ(g_PeAttached[0].first->wTypeIndex, TT_ARCHER);
+  EXPECT_EQ(own.position.x, 17.0f);
+  EXPECT_EQ(own.position.y, 17.0f);
+  EXPECT_EQ(static_cast<LONG>(own.dwHeading), kPlacedAttachedHeading);
+  EXPECT_EQ(own.ucValue, kPlacedAttachedMode);
+  EXPECT_EQ(g_PeAttached[0].first->spPos.x, 16);
+  EXPECT_EQ(g_PeAttached[0].first->spPos.y, 16);
+  // Re-created: at (41, 25) halved, cell (20, 12) in half cells.
+  SEntity* carried = g_PeAttached[1].first;
+  EXPECT_EQ(carried->dwScenarioId, 2u);
+  EXPECT_EQ(g_PeAttached[1].second.ucValue, 4);
+  EXPECT_EQ(carried->spPos.x, 40);
+  EXPECT_EQ(carried->spPos.y, 24);
+  // Without leaf 130 the object is handed over but the entity keeps its
+  // own cell.
+  SEntity* plain = g_PeAttached[2].first;
+  EXPECT_EQ(plain->dwScenarioId, 3u);
+  EXPECT_EQ(plain->spPos.x, 80);
+  EXPECT_EQ(plain->spPos.y, 80);
+}
+
 }  // namespace

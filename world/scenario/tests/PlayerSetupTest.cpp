@@ -3,6 +3,7 @@
 #include <cstring>
 #include <initializer_list>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "core/ResultCodes.h"
@@ -423,6 +424,30 @@ TEST_F(PlayerTypeChangeTest, TypeIndexOutsideTheTableSelectsNothing) {
            kPlayerSetupApplyTypes),
       XXX_OK);
   EXPECT_EQ(Own(4).fP.MaxHp, 200.0f);
+}
+
+std::vector<std::pair<SEntityType*, float>> g_SetupExtraAmounts;
+
+// An extra amount goes to the OnBuild controller with the player's copy of
+// type 87 (none in a table without it); one before any index is passed over.
+TEST_F(PlayerTypeChangeTest, ExtraAmountGoesWithThePlayersType87) {
+  g_SetupExtraAmounts.clear();
+  m_Table.pfnExtraAmount = [](SPlayerRecord& record, SEntityType* type, float amount) {
+    EXPECT_EQ(&record, &g_aPlayerRecords[0]);
+    g_SetupExtraAmounts.emplace_back(type, amount);
+  };
+  const ChunkBytes bytes = ChunkStream({ChunkBlock(
+      10, {ChunkBlock(40, {ChunkValue<float>(151, 1.0f), ChunkValue<DWORD>(10, 4), ChunkValue<float>(151, 12.5f)}),
+           ChunkBlock(40, {ChunkValue<DWORD>(10, 2), ChunkValue<float>(151, 3.0f)})})});
+  ASSERT_EQ(Read(bytes, kPlayerSetupApplyTypes), XXX_OK);
+  using Taken = std::vector<std::pair<SEntityType*, float>>;
+  EXPECT_EQ(g_SetupExtraAmounts, (Taken{{nullptr, 12.5f}, {nullptr, 3.0f}}));
+  m_Types[3].etiIndex.dwUniqueId = kSetupExtraAmountType;
+  SetGlobalEntityTypes(m_Types.data(), 4);
+  InitPlayerEntityTypes();
+  g_SetupExtraAmounts.clear();
+  ASSERT_EQ(Read(bytes, kPlayerSetupApplyTypes), XXX_OK);
+  EXPECT_EQ(g_SetupExtraAmounts, (Taken{{&Own(3), 12.5f}, {&Own(3), 3.0f}}));
 }
 
 TEST_F(PlayerTypeChangeTest, AvailabilityFlagsSetTheTypeState) {

@@ -1,0 +1,100 @@
+#include "gameserver/players/PlayerGameStart.h"
+
+#include <algorithm>
+
+#include "core/ResultCodes.h"
+#include "game/PlayerRecords.h"
+#include "gamedata/RaceTable.h"
+#include "world/entities/EntityManager.h"
+#include "world/entities/EntityTypes.h"
+#include "world/scenario/PlacedEntities.h"
+#include "world/scenario/PlayerSetup.h"
+#include "world/scenario/Scenario.h"
+#include "world/textmaps/StartUnits.h"
+
+namespace {
+
+// The slots of the twelve players and the two neutral ones.
+constexpr int kGameStartPlayerSlots = 12;
+constexpr int kGameStartNeutralSlots[2] = {12, 13};
+
+bool IsPlayingSlotType(DWORD type) {
+  return type == kPlayerTypeHuman || type == kPlayerTypeSkirmishAI || type == kPlayerTypeCampaignAI ||
+         type == kPlayerTypeHumanOnly;
+}
+
+bool AnyPlayerSetUp() {
+  for (int slot = 0; slot < kPlayerSlotCount - 1; ++slot)
+    if (g_aPlayerRecords[slot].IsActive()) return true;
+  return false;
+}
+
+void JoinGame(SPlayerRecord& record, LONG race) {
+  record.dwFlags |= kPlayerFlagActive | kPlayerFlagExisting;
+  record.iRaceNumber = std::max<LONG>(race, 0);
+}
+
+}  // namespace
+
+void InitPlayerHeadroom(SPlayerRecord& record, const CRaceTable* pRaces, bool bLoaded) {
+  for (int kind = 0; kind < kHeadroomKindCount; ++kind) {
+    const SRace* race = pRaces != nullptr ? pRaces->GetAt(kind) : nullptr;
+    if (!bLoaded) {
+      record.aiHeadroomUsed[kind] = 0;
+      record.aiHeadroomProvided[kind] = race != nullptr ? static_cast<LONG>(race->dwDefaultSupportedHeadroom) : 0;
+    }
+    record.aiHeadroomMax[kind] = race != nullptr ? static_cast<LONG>(race->dwMaxHeadRoom) : 0;
+  }
+}
+
+DWORD StartScenarioPlayers(const SScenarioGameStart& start) {
+  DWORD result = XXX_OK;
+  SPlayerSetupTable table(g_aPlayerRecords);
+  table.pRaces = start.pRaces;
+  table.iColorCount = start.iColorCount;
+  if (start.pScenario != nullptr && !AnyPlayerSetUp()) {
+    result = start.pScenario->ReadPlayerSetupInto(table, kPlayerSetupApplyNames | kPlayerSetupApplySetup);
+    for (int slot = 0; slot < kGameStartPlayerSlots; ++slot) {
+      SPlayerRecord& record = g_aPlayerRecords[slot];
+      if (!IsPlayingSlotType(record.setup.dwType)) continue;
+      JoinGame(record, record.setup.iRace);
+      if (record.setup.iColor >= 0) record.dwDisplayColor = static_cast<DWORD>(record.setup.iColor);
+    }
+    for (int slot : kGameStartNeutralSlots) JoinGame(g_aPlayerRecords[slot], 0);
+  }
+  InitPlayerEntityTypes();
+  if (start.pScenario != nullptr) {
+    const DWORD types = start.pScenario->ReadPlayerSetupInto(table, kPlayerSetupApplyTypes);
+    if (result == XXX_OK) result = types;
+  }
+  for (SPlayerRecord& record : g_aPlayerRecords)
+    if (record.IsActive()) InitPlayerHeadroom(record, start.pRaces, false);
+  return result;
+}
+
+DWORD LoadScenarioEntities(CEntityManager& manager, const SScenarioGameStart& start) {
+  if (start.pScenario == nullptr) return XXX_OK;
+  SPlacedEntityContext context;
+  context.pManager = &manager;
+  context.iColorCount = start.iColorCount;
+  context.pfnSpawnStartUnits = &SpawnStartUnits;
+  const DWORD result = start.pScenario->ReadPlacedEntitiesInto(context);
+  // The game begins on the first map.
+  start.pScenario->SetCurrentMap(start.pScenario->GetFirstMap());
+  return result;
+}
+
+SNeededTypesStart NeededTypesOfScenario(const CScenario& scenario) {
+  SNeededTypesStart start;
+  if (!scenario.m_PlacedEntities.empty()) {
+    start.pScenarioStream = scenario.m_PlacedEntities.data();
+    start.dwScenarioSize = static_cast<DWORD>(scenario.m_PlacedEntities.size());
+  }
+  static_assert(sizeof(SNeededTypesStart::abActive) == kScenarioPlayerSlots * sizeof(bool));
+  for (int slot = 0; slot < kScenarioPlayerSlots; ++slot) {
+    start.abActive[slot] = g_aPlayerRecords[slot].IsActive();
+    start.startUnits[slot] = scenario.m_aPlayerTypeIds[slot];
+  }
+  start.scenarioTypes = scenario.m_NeededTypeIds;
+  return start;
+}

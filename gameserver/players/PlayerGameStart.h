@@ -1,0 +1,53 @@
+// The start of a new game from its scenario: the players from the
+// scenario's player set-up (who takes part, with which race and colour,
+// the scenario's changes to their entity types and their headroom), and
+// the entities the scenario places, with the start units of every race
+// main building among them.
+#pragma once
+
+#include "platform/win32/Win32Types.h"
+#include "world/entities/NeededTypes.h"
+
+class CEntityManager;
+class CRaceTable;
+class CScenario;
+struct SPlayerRecord;
+
+// What a game start reads besides the scenario.
+struct SScenarioGameStart {
+  CScenario* pScenario = nullptr;
+  // The game data's races; none: the races stay as the set-up stores them
+  // and no kind of headroom has a race.
+  const CRaceTable* pRaces = nullptr;
+  // The game data's player colours; negative: every colour index is taken.
+  int iColorCount = -1;
+};
+
+// A player's headroom at the start: in a new game the used counters are
+// cleared and each kind (one per race, in race order) provides the race's
+// default supported headroom; new or loaded, each kind's maximum becomes
+// the race's maximum headroom. A kind without a race keeps 0.
+void InitPlayerHeadroom(SPlayerRecord& record, const CRaceTable* pRaces, bool bLoaded);
+
+// The players of a new game. When none of the slots 0 to 13 takes part yet,
+// the scenario's set-up is read into the player table (options, slot types,
+// forces and set-up), every slot 0 to 11 of a player's slot type (2, 3, 6
+// or 7) takes part with its set-up's race (0 when none is chosen) and
+// colour, and the two neutral slots 12 and 13 take part with race 0. Slots
+// a caller set up already are taken as they are. Then each player gets its
+// own entity types, the scenario's changes to them and its headroom.
+// 0, or the code of a damaged set-up block (what was read before the damage
+// stays applied, and the start goes on with it).
+DWORD StartScenarioPlayers(const SScenarioGameStart& start);
+
+// The scenario's placed entities onto its maps through the manager (map
+// entities, entities, their links), each race main building with its
+// player's start units beside it; then the first map becomes the
+// scenario's current one. 0 or the stream's code.
+DWORD LoadScenarioEntities(CEntityManager& manager, const SScenarioGameStart& start);
+
+// What the needed types of a game are collected from: the scenario's
+// placed-entity stream, the slots 0 to 13 that take part in the game with
+// the types each has on the scenario's maps, and the types the scenario
+// lists. The stream is the scenario's own (it must outlive the result).
+SNeededTypesStart NeededTypesOfScenario(const CScenario& scenario);

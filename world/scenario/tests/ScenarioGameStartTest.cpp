@@ -1,0 +1,290 @@
+#include <gtest/gtest.h>
+
+#include <map>
+#include <memory>
+#include <utility>
+#include <vector>
+
+#include "core/ResultCodes.h"
+#include "game/PlayerRecords.h"
+#include "gamedata/GameData.h"
+#include "gamedata/RaceTable.h"
+#include "gameserver/players/PlayerGameStart.h"
+#include "gameserver/server/GameServer.h"
+#include "gameserver/server/GameServerComponent.h"
+#include "gameserver/server/GameServerGlobals.h"
+#include "world/attributes/tests/AttributeTestWorld.h"
+#include "world/entities/EntityManager.h"
+#include "world/entities/EntityTypes.h"
+#include "world/entities/NeededTypes.h"
+#include "world/map/Map.h"
+#include "world/scenario/PlacedEntities.h"
+#include "world/scenario/Scenario.h"
+#include "world/scenario/tests/ScenarioChunkBytes.h"
+#include "world/tests/ShapeTableFixture.h"
+#include "world/tests/TestWorld.h"
+
+namespace {
+
+using namespace scenario_bytes;
+
+// The game data's races in race order: unique id, default supported
+// headroom, maximum headroom.
+constexpr DWORD kGsRaceIds[3] = {0x0cb88ad1, 0x0cb88ad2, 0x0cb88ad3};
+constexpr DWORD kGsScenarioMap = 7;
+
+// A player block of the set-up: slot type, race (unique id), colour and
+// further leaves.
+ChunkBytes GsPlayer(DWORD type, LONG race, LONG colour, std::vector<ChunkBytes> more = {}) {
+  std::vector<ChunkBytes> leaves = {ChunkValue<DWORD>(25, type), ChunkValue<LONG>(30, race),
+                                    ChunkValue<LONG>(32, colour)};
+  leaves.insert(leaves.end(), more.begin(), more.end());
+  return ChunkBlockOf(10, leaves);
+}
+
+SPlacedEntityOut GsPlaced(DWORD type, DWORD number, BYTE owner, SHORT x, SHORT y, float angle = 0.0f) {
+  SPlacedEntityOut out;
+  out.dwType = type;
+  out.storedId.kind = 1;
+  out.storedId.uqId = number;
+  out.ucOwner = owner;
+  out.dwMapId = kGsScenarioMap;
+  out.cell = {x, y, 0};
+  out.centre = {x + 0.5f, y + 0.5f, 0.0f};
+  out.fOrientation = angle;
+  return out;
+}
+
+// A game server started on a scenario of one 64 x 64 map (id 7): the test
+// world's types (no entities of its own reach the server) with the race
+// main buildings 98 and 50 and the start units 15 and 16 among them, three
+// races in the game data, a set-up block made by hand (a human of race 1,
+// a computer of race 0 whose soldiers have 40 hit points, an open slot)
+// and a placed-entity stream made by the scenario tool's writer.
+class ScenarioGameStartTest : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() { EnsureShapeTable(); }
+
+  ScenarioGameStartTest() {
+    InitFastMathTables();
+    InitDistanceTable();
+    NGameServerGlobals::Init();
+    LoadAttributeSyncTable();
+    m_pTypes = std::make_unique<CTestWorld>(std::vector<int>{});
+    const std::pair<WORD, DWORD> renamed[] = {{TT_TOWER, 98}, {TT_BUILDING, 50}, {TT_ARCHER, 15}, {TT_WORKER, 16}};
+    for (const auto& [index, uniqueId] : renamed) m_pTypes->Type(index).etiIndex.dwUniqueId = uniqueId;
+    for (SEntityType& type : m_pTypes->Types()) GiveTypeFootprintCentre(type);
+    SetGlobalEntityTypes(m_pTypes->Types().data(), kTestTypeCount);
+    ResetPlayerRecords();
+    const DWORD headroom[3][2] = {{5, 100}, {0, 150}, {10, 80}};
+    for (int r = 0; r < 3; ++r) {
+      SRace race;
+      race.dwUniqueId = kGsRaceIds[r];
+      race.dwIndex = static_cast<DWORD>(r);
+      race.dwDefaultSupportedHeadroom = headroom[r][0];
+      race.dwMaxHeadRoom = headroom[r][1];
+      g_GameData.m_Races.Add(race);
+    }
+    m_pServer = new GameServer("GameServerMain", nullptr, 0, nullptr);
+    CMap* map = new CMap(kTestMapSize, kTestMapSize, &m_Scenario);
+    map->m_dwMapId = kGsScenarioMap;
+    m_Scenario.AppendMap(map);
+    // A second map, current before the start.
+    CMap* second = new CMap(16, 16, &m_Scenario);
+    second->m_dwMapId = kGsScenarioMap + 1;
+    m_Scenario.AppendMap(second);
+    m_Scenario.SetCurrentMap(second);
+    m_Scenario.m_PlayerSetup = ChunkStream({
+        ChunkValue<BYTE>(5, 1),
+        GsPlayer(2, static_cast<LONG>(kGsRaceIds[1]), 2),
+        GsPlayer(3, static_cast<LONG>(kGsRaceIds[0]), 1,
+                 {ChunkText(10, "Valley Lord"),
+                  ChunkBlock(40, {ChunkValue<DWORD>(10, TT_SOLDIER), ChunkValue<float>(30, 40.0f)})}),
+        GsPlayer(0, -1, -1),
+    });
+    m_Scenario.m_PlacedEntities = WritePlacedEntityList(
+        {kGsScenarioMap}, {GsPlaced(kPlacedRaceMainBuilding, 11, 0, 8, 8), GsPlaced(kPlacedRaceMainBuilding, 12, 1, 40, 40),
+                           GsPlaced(1005, 13, 1, 30, 10, 90.0f), GsPlaced(1005, 14, 1, 30, 14),
+                           GsPlaced(1011, 15, 5, 20, 30), GsPlaced(1005, 16, 2, 10, 30)});
+  }
+  ~ScenarioGameStartTest() override {
+    delete m_pServer;
+    m_pTypes.reset();
+    NGameServerGlobals::Release();
+    ReleasePlayerEntityTypes();
+    ResetPlayerRecords();
+    g_GameData.m_Races.Reset();
+  }
+
+  // The entities that are neither root, map nor player, counted by owner
+  // and type index.
+  static std::map<std::pair<int, int>, int> CountByOwnerAndType() {
+    std::map<std::pair<int, int>, int> counts;
+    SEntitySlotIterator it(nullptr);
+    while (SEntity* e = it.Next())
+      if (e->wTypeIndex != TT_WORLD && e->wTypeIndex != TT_GROUND && e->wTypeIndex != TT_PLAYER)
+        ++counts[{e->Owner, e->wTypeIndex}];
+    return counts;
+  }
+  static std::vector<SEntity*> OfOwnerAndType(int owner, WORD type) {
+    std::vector<SEntity*> found;
+    SEntitySlotIterator it(nullptr);
+    while (SEntity* e = it.Next())
+      if (e->Owner == owner && e->wTypeIndex == type) found.push_back(e);
+    return found;
+  }
+
+  std::unique_ptr<CTestWorld> m_pTypes;
+  CScenario m_Scenario{false};
+  GameServer* m_pServer = nullptr;
+};
+
+TEST_F(ScenarioGameStartTest, PlayersTakeTheirSetUpAndTheWorldItsEntities) {
+  m_pServer->PostInit(&m_Scenario);
+  EXPECT_EQ(m_pServer->m_dwStartResult, XXX_OK);
+  EXPECT_EQ(m_Scenario.GetCurrentMap(), m_Scenario.GetFirstMap());
+  // Who plays, with which race and colour.
+  struct SSlotCase {
+    int slot;
+    bool plays;
+    LONG race;
+    DWORD colour;
+  };
+  const SSlotCase slots[] = {{0, true, 1, 2}, {1, true, 0, 1}, {2, false, -1, 0}, {3, false, -1, 0},
+                             {11, false, -1, 0}, {12, true, 0, 0}, {13, true, 0, 0}, {14, false, -1, 0}};
+  for (const SSlotCase& c : slots) {
+    const SPlayerRecord& record = g_aPlayerRecords[c.slot];
+    EXPECT_EQ(record.IsActive(), c.plays) << c.slot;
+    EXPECT_EQ(record.iRaceNumber, c.race) << c.slot;
+    EXPECT_EQ(record.dwDisplayColor, c.colour) << c.slot;
+    EXPECT_EQ(g_aPlayerEntity[c.slot] != nullptr, c.plays && c.slot < 14) << c.slot;
+    // The headroom of the three races for every player, none for the rest.
+    const LONG provided[3] = {5, 0, 10};
+    const LONG maximum[3] = {100, 150, 80};
+    for (int kind = 0; kind < 3; ++kind) {
+      EXPECT_EQ(record.aiHeadroomUsed[kind], 0) << c.slot;
+      EXPECT_EQ(record.aiHeadroomProvided[kind], c.plays ? provided[kind] : 0) << c.slot << " " << kind;
+      EXPECT_EQ(record.aiHeadroomMax[kind], c.plays ? maximum[kind] : 0) << c.slot << " " << kind;
+    }
+  }
+  EXPECT_STREQ(g_aPlayerRecords[1].strDisplayName.GetText(), "Valley Lord");
+  EXPECT_EQ(m_Scenario.m_ucPlayerSetupOption, 1);
+  // The computer's own soldiers have 40 hit points, the human's keep 80.
+  ASSERT_NE(g_aPlayerRecords[1].pEntityTypes, nullptr);
+  ASSERT_NE(g_aPlayerRecords[0].pEntityTypes, nullptr);
+  EXPECT_EQ(g_aPlayerRecords[1].pEntityTypes[TT_SOLDIER].fP.MaxHp, 40.0f);
+  EXPECT_EQ(g_aPlayerRecords[1].pEntityTypes[TT_SOLDIER].fP.Hp, 40.0f);
+  EXPECT_EQ(g_aPlayerRecords[0].pEntityTypes[TT_SOLDIER].fP.MaxHp, 80.0f);
+
+  // Race 1's hall (50) with five of 16, race 0's (98) with five of 15, the
+  // two soldiers, the gold mine of the neutral slot; nothing for slot 2.
+  const std::map<std::pair<int, int>, int> expected = {
+      {{0, TT_BUILDING}, 1}, {{0, TT_WORKER}, 5}, {{1, TT_TOWER}, 1},   {{1, TT_ARCHER}, 5},
+      {{1, TT_SOLDIER}, 2},  {{12, TT_GOLDMINE}, 1}};
+  EXPECT_EQ(CountByOwnerAndType(), expected);
+
+  const std::vector<SEntity*> halls = OfOwnerAndType(0, TT_BUILDING);
+  ASSERT_EQ(halls.size(), 1u);
+  EXPECT_EQ(halls[0]->dwScenarioId, 11u);
+  EXPECT_EQ(halls[0]->spPos.x, 16);
+  EXPECT_EQ(halls[0]->spPos.y, 16);
+  // The start units stand in a row from the cell beyond the hall's far
+  // side (its one-cell footprint plus one further, one column on), each the
+  // next one's depth plus one further on.
+  std::vector<std::pair<int, int>> row;
+  for (SEntity* unit : OfOwnerAndType(0, TT_WORKER)) {
+    row.emplace_back(unit->spPos.x, unit->spPos.y);
+    EXPECT_EQ(unit->dwScenarioId, 0u);
+  }
+  EXPECT_EQ(row, (std::vector<std::pair<int, int>>{{17, 18}, {19, 18}, {21, 18}, {23, 18}, {25, 18}}));
+  std::vector<std::pair<int, int>> soldiers;
+  for (SEntity* unit : OfOwnerAndType(1, TT_SOLDIER)) {
+    soldiers.emplace_back(unit->spPos.x, unit->spPos.y);
+    EXPECT_EQ(unit->fMaxHp, 40.0f);
+  }
+  EXPECT_EQ(soldiers, (std::vector<std::pair<int, int>>{{60, 20}, {60, 28}}));
+}
+
+// Damaged bytes give their code; the start goes on with what was read.
+TEST_F(ScenarioGameStartTest, DamagedScenarioBytesGiveTheirCodeAndTheStartGoesOn) {
+  struct SCase {
+    const char* name;
+    bool setup;     // which bytes are damaged: the set-up or the placed stream
+    bool cut;       // cut to half its size, else the archive's magic broken
+    DWORD expected;
+    bool humanPlays;
+    int others;     // entities besides root, maps and players
+  };
+  const SCase cases[] = {
+      {"set-up not an archive", true, false, XXX_E_BADFORMAT, false, 1},
+      // The first half holds both players' slot types.
+      {"set-up cut short", true, true, XXX_E_FAIL, true, 15},
+      {"placed not an archive", false, false, XXX_E_BADFORMAT, true, 0},
+      // The first half holds the two halls: each stands with its five units.
+      {"placed cut short", false, true, XXX_E_FAIL, true, 12},
+  };
+  for (const SCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    // Each case is a game of its own.
+    delete m_pServer;
+    ReleasePlayerEntityTypes();
+    ResetPlayerRecords();
+    m_pServer = new GameServer("GameServerMain", nullptr, 0, nullptr);
+    m_Scenario.GetFirstMap()->m_eidOwn = EntityId();
+    std::vector<BYTE>& bytes = c.setup ? m_Scenario.m_PlayerSetup : m_Scenario.m_PlacedEntities;
+    const std::vector<BYTE> kept = bytes;
+    if (c.cut) {
+      bytes.resize(bytes.size() / 2);
+    } else {
+      bytes[0] = 0;
+    }
+    m_pServer->PostInit(&m_Scenario);
+    bytes = kept;
+    EXPECT_EQ(m_pServer->m_dwStartResult, c.expected);
+    EXPECT_EQ(g_aPlayerRecords[0].IsActive(), c.humanPlays);
+    EXPECT_TRUE(g_aPlayerRecords[12].IsActive());
+    int others = 0;
+    for (const auto& [key, count] : CountByOwnerAndType()) others += count;
+    EXPECT_EQ(others, c.others);
+  }
+}
+
+// Players a caller set up are taken as they are; the set-up adds none.
+TEST_F(ScenarioGameStartTest, PlayersSetUpBeforeTheStartAreKept) {
+  g_aPlayerRecords[1].dwFlags |= kPlayerFlagActive | kPlayerFlagExisting;
+  g_aPlayerRecords[1].iRaceNumber = 1;
+  m_pServer->PostInit(&m_Scenario);
+  EXPECT_EQ(m_pServer->m_dwStartResult, XXX_OK);
+  EXPECT_FALSE(g_aPlayerRecords[0].IsActive());
+  EXPECT_EQ(g_aPlayerRecords[1].iRaceNumber, 1);
+  EXPECT_FALSE(g_aPlayerRecords[12].IsActive());
+  // The scenario's changes still reach the player's types.
+  EXPECT_EQ(g_aPlayerRecords[1].pEntityTypes[TT_SOLDIER].fP.MaxHp, 40.0f);
+  // Race 1's hall with its five of 16, the two soldiers; slot 0 and the
+  // neutral slot take no part.
+  const std::map<std::pair<int, int>, int> expected = {
+      {{1, TT_BUILDING}, 1}, {{1, TT_WORKER}, 5}, {{1, TT_SOLDIER}, 2}};
+  EXPECT_EQ(CountByOwnerAndType(), expected);
+}
+
+// The needed types of the game come from the scenario: what it places,
+// the types of the slots that play, the types it lists.
+TEST_F(ScenarioGameStartTest, NeededTypesAreCollectedFromTheScenario) {
+  std::vector<SPlacedEntityOut> soldiers;
+  for (DWORD i = 0; i < 12; ++i) soldiers.push_back(GsPlaced(1005, 20 + i, 1, static_cast<SHORT>(2 * i), 50));
+  m_Scenario.m_PlacedEntities = WritePlacedEntityList({kGsScenarioMap}, soldiers);
+  m_Scenario.m_aPlayerTypeIds[1] = {TestTypeUniqueId(TT_FLYER)};
+  m_Scenario.m_aPlayerTypeIds[2] = {1011};  // slot 2 does not play
+  m_Scenario.m_NeededTypeIds = {1010};
+  g_aPlayerRecords[1].dwFlags |= kPlayerFlagActive;
+  const SNeededTypesStart start = NeededTypesOfScenario(m_Scenario);
+  CNeededTypes needed;
+  ASSERT_EQ(needed.Collect(start), XXX_OK);
+  EXPECT_TRUE(needed.IsPlacedOften(TT_SOLDIER));
+  EXPECT_TRUE(needed.IsNeeded(TT_FLYER));
+  EXPECT_TRUE(needed.IsNeeded(TT_TREE));
+  EXPECT_FALSE(needed.IsNeeded(TT_GOLDMINE));
+  EXPECT_FALSE(needed.IsNeeded(TT_SOLDIER));
+}
+
+}  // namespace
