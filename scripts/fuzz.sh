@@ -12,8 +12,10 @@
 # after its seconds). FUZZ_JOBS sets how many targets run at the same time
 # (default: one per core). FUZZ_TOTAL_SECONDS, when set, replaces the
 # seconds by a budget for the whole run, shared among the targets (never
-# less than 10 seconds each). FUZZ_BUILD_DIR chooses another build folder
-# (configured with the test preset).
+# less than 5 seconds each; fuzz_tests replays the seeds and saved
+# regressions in the test build anyway, the budget is for finding new
+# inputs). FUZZ_BUILD_DIR chooses another build folder (configured with the
+# test preset).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 seconds=${1:-600}
@@ -35,7 +37,7 @@ jobs=${FUZZ_JOBS:-$(nproc)}
 if [ -n "${FUZZ_TOTAL_SECONDS:-}" ]; then
   rounds=$(( (${#targets[@]} + jobs - 1) / jobs ))
   seconds=$(( FUZZ_TOTAL_SECONDS / rounds ))
-  if [ "$seconds" -lt 10 ]; then seconds=10; fi
+  if [ "$seconds" -lt 5 ]; then seconds=5; fi
 fi
 
 mkdir -p "$build/fuzz-logs"

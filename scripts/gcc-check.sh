@@ -49,10 +49,20 @@ if [ -n "${GCC_CHECK_SKIP:-}" ]; then
   mv "$check/commands.kept" "$check/commands.txt"
 fi
 
-escape() { sed -e 's/\$/$$/g' -e 's/:/$:/g' -e 's/ /$ /g' <<<"$1"; }
+# The writing of the ninja file below runs once per source and header: it
+# uses the shell's own words only (a process started per item cost about a
+# minute and a half of a 2-core run).
+# Sets `escaped` to a path as ninja reads it.
+escape() {
+  escaped=${1//\$/\$\$}
+  escaped=${escaped//:/\$:}
+  escaped=${escaped// /\$ }
+}
 # Writes a file only when its text changes (ninja then keeps what it built).
 write_if_changed() {
-  if [ "$(cat "$1" 2>/dev/null)" != "$2" ]; then echo "$2" >"$1"; fi
+  local old=
+  if [ -f "$1" ]; then IFS= read -r -d '' old <"$1" || true; fi
+  if [ "$old" != "$2"$'\n' ]; then printf '%s\n' "$2" >"$1"; fi
 }
 
 # The batches: the gcc preset configured once more as a unity build in
@@ -168,18 +178,26 @@ pch_probe=
       order=" | $pch.gch"
       if [ -z "$pch_probe" ]; then pch_probe="$key $command"; fi
     fi
-    echo "build $out: check $(escape "$source")$order"
+    escape "$source"
+    echo "build $out: check $escaped$order"
     echo "  cmd = ${command//\$/\$\$}"
     echo "  what = $what"
   done < <(cat "$check/batches.txt" "$check/commands.txt")
-  while IFS= read -r header; do
+  mapfile -t headers < <(git ls-files --cached --others --exclude-standard -- '*.h' | grep -v '^build/' | sort)
+  declare -A header_folders=()
+  for header in "${headers[@]}"; do
     tu="headers/${header%.h}.cpp"
-    mkdir -p "$check/$(dirname "$tu")"
+    header_folders[$check/${tu%/*}]=1
+  done
+  if [ ${#header_folders[@]} -gt 0 ]; then mkdir -p "${!header_folders[@]}"; fi
+  for header in "${headers[@]}"; do
+    tu="headers/${header%.h}.cpp"
     write_if_changed "$check/$tu" "#include \"$src/$header\""
-    echo "build headers/${header%.h}.ok: check $(escape "$tu")"
+    escape "$tu"
+    echo "build headers/${header%.h}.ok: check $escaped"
     echo "  cmd = ${header_command//\$/\$\$} -fsyntax-only $src/$check/$tu"
     echo "  what = $header"
-  done < <(git ls-files --cached --others --exclude-standard -- '*.h' | grep -v '^build/' | sort)
+  done
 } >"$check/build.ninja.new"
 mv "$check/build.ninja.new" "$check/build.ninja"
 
