@@ -7,10 +7,14 @@
 #include <iterator>
 #include <memory>
 
+#include "engine/device/W3Device.h"
+#include "engine/device/W3Display.h"
 #include "files/PropertyArchive.h"
 #include "gamedata/ActionDefinition.h"
 #include "gamedata/EntityTypeTable.h"
 #include "gamedata/GameDataTables.h"
+#include "platform/d3d9/D3D9Backend.h"
+#include "platform/win32/Win32Windows.h"
 #include "VornaTestPaths.h"
 
 FuzzBytes FuzzStreamBytes(CMemoryStream& stream) {
@@ -69,4 +73,23 @@ FuzzBytes FuzzMakeGameOrcImage(bool bXml) {
   tables.WriteKeyed(&writer);
   writer.Close();
   return FuzzStreamBytes(output);
+}
+
+namespace {
+LRESULT FuzzDeviceWindowIgnoresMessages(HWND, UINT, WPARAM, LPARAM) { return 0; }
+}  // namespace
+
+CW3Device* FuzzCreateRecordingDevice() {
+  XxxSetD3DBackend(EXxxD3DBackend::Null);
+  HWND window = XxxCreateHeadlessWindow(nullptr, WS_POPUP, 0, RECT{0, 0, 64, 64}, FuzzDeviceWindowIgnoresMessages);
+  // The display outlives every device made through it.
+  static CW3Display* display = new CW3Display;
+  SW3DisplaySettings settings{};
+  CW3Device* created = nullptr;
+  if (window == nullptr || display->Init(TRUE) != XXX_OK ||
+      display->FillPresentParams(64, 64, 32, TRUE, window, &settings) != XXX_OK ||
+      display->CreateDevice(&settings, &created) != XXX_OK) {
+    std::abort();
+  }
+  return created;
 }

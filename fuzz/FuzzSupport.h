@@ -9,6 +9,8 @@
 #include "files/MemoryStream.h"
 #include "fuzz/FuzzTarget.h"
 
+class CW3Device;
+
 // Runs the reader. The failures a reader reports for damaged data (the
 // core's exception family) end the run quietly; anything else (a crash, a
 // standard exception, a sanitizer report) is a fault the fuzzer reports.
@@ -51,3 +53,10 @@ class CFuzzScratchFolder {
 // binary form (bXml false) or the XML form; empty when the sample data
 // cannot be read.
 FuzzBytes FuzzMakeGameOrcImage(bool bXml);
+
+// A new 64 x 64 windowed device on the recording Direct3D backend, in a
+// headless window of its own, for the targets that read into device
+// resources (each keeps its device for the whole run). The recording
+// backend's configuration at the call applies. Aborts when no device can be
+// made: no input could then be read.
+CW3Device* FuzzCreateRecordingDevice();

@@ -8,36 +8,20 @@
 
 #include "core/ResultCodes.h"
 #include "engine/device/W3Device.h"
-#include "engine/device/W3Display.h"
 #include "engine/objects/W3AnimSet.h"
 #include "engine/objects/W3GobjFile.h"
 #include "engine/objects/W3ModelData.h"
 #include "engine/objects/W3Object.h"
 #include "engine/objects/tests/GobjSamples.h"
 #include "fuzz/FuzzSupport.h"
-#include "platform/d3d9/D3D9Backend.h"
 #include "platform/d3d9/D3D9Null.h"
-#include "platform/win32/Win32Windows.h"
 
 namespace {
 
-LRESULT MeshPartsIgnoreMessages(HWND, UINT, WPARAM, LPARAM) { return 0; }
 
-// The display and the device, kept for the whole run.
+// The device, kept for the whole run.
 CW3Device* MeshPartsDevice() {
-  static CW3Device* device = [] {
-    XxxSetD3DBackend(EXxxD3DBackend::Null);
-    HWND window = XxxCreateHeadlessWindow(nullptr, WS_POPUP, 0, RECT{0, 0, 64, 64}, MeshPartsIgnoreMessages);
-    static CW3Display display;
-    SW3DisplaySettings settings{};
-    CW3Device* created = nullptr;
-    if (window == nullptr || display.Init(TRUE) != XXX_OK ||
-        display.FillPresentParams(64, 64, 32, TRUE, window, &settings) != XXX_OK ||
-        display.CreateDevice(&settings, &created) != XXX_OK) {
-      std::abort();
-    }
-    return created;
-  }();
+  static CW3Device* device = FuzzCreateRecordingDevice();
   return device;
 }
 

@@ -8,38 +8,23 @@
 #include <cstring>
 
 #include "engine/device/W3Device.h"
-#include "engine/device/W3Display.h"
 #include "engine/texture/W3GtexWriter.h"
 #include "engine/texture/W3Texture.h"
 #include "fuzz/FuzzSupport.h"
-#include "platform/d3d9/D3D9Backend.h"
 #include "platform/d3d9/D3D9Null.h"
 #include "platform/tests/ImageFileFixtures.h"
-#include "platform/win32/Win32Windows.h"
 
 namespace {
 
-LRESULT IgnoreMessages(HWND, UINT, WPARAM, LPARAM) { return 0; }
-
-// The display and the device, kept for the whole run; textures above 1024
+// The device, kept for the whole run; textures above 1024
 // pixels are refused by the device, so that small inputs cannot ask for
 // large blocks.
 CW3Device* Device() {
   static CW3Device* device = [] {
-    XxxSetD3DBackend(EXxxD3DBackend::Null);
     SXxxD3DNullConfig config = XxxD3DNullDefaultConfig();
     config.caps.MaxTextureWidth = config.caps.MaxTextureHeight = 1024;
     XxxD3DNullConfigure(config);
-    HWND window = XxxCreateHeadlessWindow(nullptr, WS_POPUP, 0, RECT{0, 0, 64, 64}, IgnoreMessages);
-    static CW3Display display;
-    SW3DisplaySettings settings{};
-    CW3Device* created = nullptr;
-    if (window == nullptr || display.Init(TRUE) != XXX_OK ||
-        display.FillPresentParams(64, 64, 32, TRUE, window, &settings) != XXX_OK ||
-        display.CreateDevice(&settings, &created) != XXX_OK) {
-      std::abort();
-    }
-    return created;
+    return FuzzCreateRecordingDevice();
   }();
   return device;
 }
