@@ -87,7 +87,8 @@ SXxxD3DNullConfig XxxD3DNullDefaultConfig() {
   caps.MaxStreamStride = 255;
   caps.VertexShaderVersion = D3DVS_VERSION(2, 0);
   caps.MaxVertexShaderConst = 256;
-  caps.PixelShaderVersion = D3DPS_VERSION(2, 0);
+  // No pixel shader is built in; a test that needs them sets the version.
+  caps.PixelShaderVersion = D3DPS_VERSION(0, 0);
   caps.PixelShader1xMaxValue = 8.0f;
   caps.MasterAdapterOrdinal = 0;
   caps.AdapterOrdinalInGroup = 0;

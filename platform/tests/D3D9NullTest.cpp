@@ -93,6 +93,13 @@ TEST_F(D3D9NullTest, DefaultDeviceReportsConfiguredCapsAboveTheEngineMinimum) {
   EXPECT_GE(m_device->GetAvailableTextureMem(), 0xC00000u);
   EXPECT_EQ(caps.Caps2 & (D3DCAPS2_FULLSCREENGAMMA | D3DCAPS2_CANCALIBRATEGAMMA),
             D3DCAPS2_FULLSCREENGAMMA | D3DCAPS2_CANCALIBRATEGAMMA);
+  // No pixel shaders unless a test asks for them, as on the OpenGL backend:
+  // a ps_1_1 shader is refused.
+  EXPECT_EQ(caps.PixelShaderVersion, D3DPS_VERSION(0, 0));
+  const DWORD pixelTokens[] = {0xFFFF0101u, 0x0000FFFFu};
+  IDirect3DPixelShader9* pixel = nullptr;
+  EXPECT_EQ(m_device->CreatePixelShader(pixelTokens, &pixel), D3DERR_INVALIDCALL);
+  EXPECT_EQ(pixel, nullptr);
 }
 
 TEST_F(D3D9NullTest, CapsKnobIsCopiedAtCreation) {

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "engine/device/tests/W3DeviceFixture.h"
+#include "platform/d3d9/D3D9Null.h"
 #include "platform/d3d9/D3DXShader.h"
 
 namespace {
@@ -22,6 +23,11 @@ class W3ShaderManagerTest : public W3DeviceFixture {
  protected:
   void SetUp() override {
     W3DeviceFixture::SetUp();
+    // The manager's pixel shaders need a device that takes them (the
+    // recording backend reports none by default).
+    SXxxD3DNullConfig config = XxxD3DNullDefaultConfig();
+    config.caps.PixelShaderVersion = D3DPS_VERSION(1, 4);
+    XxxD3DNullConfigure(config);
     OpenAndCreate();
     m_pManager = m_pDevice->GetShaderManager();
     ASSERT_NE(m_pManager, nullptr);
