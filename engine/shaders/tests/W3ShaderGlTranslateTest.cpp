@@ -100,7 +100,7 @@ std::set<std::vector<DWORD>> W3GlInstructionForms(const std::vector<DWORD>& toke
 // an instruction form no variant before it has (each variant's program
 // costs about a tenth of a second to build under a software renderer; the
 // translation writes each form the same way wherever it stands).
-TEST_P(W3ShaderGlTranslateTest, EveryVariantsOutputsEqualTheInterpreters) {
+TEST_P(W3ShaderGlTranslateTest, EveryInstructionFormsOutputsEqualTheInterpreters) {
   s_nVersion = GetParam();
   CW3ShaderLibrary library;
   ASSERT_EQ(library.Init(nullptr), XXX_OK);
