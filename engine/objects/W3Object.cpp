@@ -179,15 +179,16 @@ DWORD CW3Object::Load() {
   if (XxxFailed(result)) {
     // Nothing of a file that failed is kept.
     m_pEffectLink.reset();
+    m_PointGroups.clear();
     W3ClearModel(&m_Model);
     m_AnimSet.m_Animations.clear();
     m_AnimSet.ResizeNodeCache();
     return result;
   }
   m_bLoadFailed = 0;
-  // The point groups are built by the picking code.
   m_NamedNodes.Reset();
   W3ScanNamedNodes(m_Model, &m_NamedNodes);
+  BuildPointGroups();
   m_bHeightAlphaMesh = 0;
   for (const CW3Mesh& mesh : m_Model.m_Meshes) {
     if ((mesh.m_dwFlags & W3_MESH_HEIGHT_ALPHA) != 0) m_bHeightAlphaMesh = 1;
@@ -315,6 +316,7 @@ void CW3Object::Unload(bool bReleaseTextures) {
   }
   // Parts point into the model's meshes: they go first.
   m_Parts.clear();
+  m_PointGroups.clear();
   m_AnimSet.m_Animations.clear();
   m_AnimSet.ResizeNodeCache();
   W3ClearModel(&m_Model);

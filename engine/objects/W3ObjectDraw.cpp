@@ -1,0 +1,183 @@
+// The set-up of an object's draws: the block of transforms and lights, the
+// fog and height-alpha constants, the colour registers, which meshes a
+// render mode draws and the shader variant of their ranges.
+#include <cmath>
+#include <cstring>
+
+#include "core/ResultCodes.h"
+#include "engine/device/W3Device.h"
+#include "engine/objects/W3Object.h"
+
+namespace {
+
+void DrawCopyColour(float* out, const D3DCOLORVALUE& colour) {
+  out[0] = colour.r;
+  out[1] = colour.g;
+  out[2] = colour.b;
+  out[3] = colour.a;
+}
+
+// The two fog constants: distance over k = 1 / (upper - lower) (0 when
+// they meet), shifted by the fog factor and the bias.
+void DrawFogConstants(float fLower, float fUpper, float fFactor, float fBias, float* out) {
+  const float k = fUpper == fLower ? 0.0f : 1.0f / (fUpper - fLower);
+  out[0] = fUpper * k + (1.0f - fFactor) + fBias;
+  out[1] = k;
+}
+
+}  // namespace
+
+void CW3Object::ApplyDrawColours(float fBrightness, float fAlpha) {
+  SW3ObjectColors& o = m_ObjectColours;
+  if (m_pColors != nullptr) {
+    o = *m_pColors;
+    float* lit[3] = {o.afDiffuse, o.afAmbient, o.afSpecular};
+    for (float* colour : lit) {
+      for (int i = 0; i < 3; ++i) colour[i] *= fBrightness;
+      colour[3] = fAlpha;
+    }
+    return;
+  }
+  for (float* colour : {o.afDiffuse, o.afAmbient, o.afSpecular}) {
+    colour[0] = colour[1] = colour[2] = fBrightness;
+    colour[3] = fAlpha;
+  }
+  std::memset(o.afEmissive, 0, sizeof(o.afEmissive));
+  o.fPower = 10.0f;
+}
+
+DWORD CW3Object::SetupTransforms(const D3DMATRIX& world, bool bRecomputeLightDirection) {
+  if (m_pDevice == nullptr || m_pDevice->GetD3DDevice() == nullptr) return XXX_E_FAIL;
+  SW3TransformBlock& block = m_Block;
+  if (m_pLentBlock != nullptr) {
+    block.ViewProjection = m_pLentBlock->ViewProjection;
+    block.ViewT = m_pLentBlock->ViewT;
+  } else {
+    D3DMATRIX view;
+    D3DMATRIX projection;
+    m_pDevice->GetTransformCached(D3DTS_VIEW, &view);
+    m_pDevice->GetTransformCached(D3DTS_PROJECTION, &projection);
+    D3DXMatrixMultiply(&block.ViewProjection, &view, &projection);
+    D3DXMatrixTranspose(&block.ViewT, &view);
+  }
+  D3DXMATRIX worldViewProjection;
+  D3DXMatrixMultiply(&worldViewProjection, &world, &block.ViewProjection);
+  D3DXMatrixTranspose(&block.WorldViewProjectionT, &worldViewProjection);
+
+  D3DLIGHT9 light;
+  std::memset(&light, 0, sizeof(light));
+  const HRESULT hr = m_pDevice->GetD3DDevice()->GetLight(0, &light);
+  if (hr < 0) std::memset(&light, 0, sizeof(light));
+  if (bRecomputeLightDirection) {
+    // The shaders light in object space: the light's direction is carried
+    // there once per draw.
+    D3DXMATRIX inverse;
+    if (D3DXMatrixInverse(&inverse, nullptr, &world) == nullptr) D3DXMatrixIdentity(&inverse);
+    const D3DXVECTOR3 direction(light.Direction);
+    D3DXVECTOR3 local;
+    D3DXVec3TransformNormal(&local, &direction, &inverse);
+    D3DXVec3Normalize(&local, &local);
+    block.afLightDirection[0] = -local.x;
+    block.afLightDirection[1] = -local.y;
+    block.afLightDirection[2] = -local.z;
+    block.afLightDirection[3] = 1.0f;
+  }
+  DrawCopyColour(block.afLightAmbient, light.Ambient);
+  DrawCopyColour(block.afLightDiffuse, light.Diffuse);
+  DrawCopyColour(block.afLightSpecular, light.Specular);
+
+  if (m_Fog.iEnabled != 0) {
+    if (m_Fog.bHeightMode) {
+      // Heights in the world: the object's scale along y stretches the
+      // distances it measures.
+      const float yLength =
+          std::sqrt(world._12 * world._12 + world._22 * world._22 + world._32 * world._32);
+      const float s = yLength == 0.0f ? 0.0f : 1.0f / yLength;
+      const float lower = s * m_Fog.fStart + world._42;
+      const float upper = world._42 + s * m_Fog.fEnd;
+      DrawFogConstants(lower, upper, m_fFogFactor, m_Fog.fBias, block.afFog);
+    } else {
+      DrawFogConstants(m_Fog.fStart, m_Fog.fEnd, m_fFogFactor, m_Fog.fBias, block.afFog);
+    }
+  }
+  if (m_bHeightAlpha != 0) {
+    // A ramp of no height would divide by zero: it answers k = 0.
+    const float span = m_fHeightAlphaUpper - m_fHeightAlphaLower;
+    const float k = span == 0.0f ? 0.0f : 1.0f / span;
+    block.afHeightAlpha[0] = m_fHeightAlphaUpper * k;
+    block.afHeightAlpha[1] = k;
+    block.afHeightAlpha[2] = 1.0f;
+    block.afHeightAlpha[3] = 1.0f;
+  }
+  return XXX_OK;
+}
+
+void CW3Object::ComputeColourConstants(bool bUntextured) {
+  const SW3TransformBlock& l = m_Block;
+  const SW3ObjectColors& o = m_ObjectColours;
+  SW3ColourConstants& c = m_Colours;
+  c.c8[0] = 0.0f;
+  c.c8[1] = 1.0f;
+  c.c8[2] = 9999.0f;
+  c.c8[3] = m_fColorFactor;
+  if (bUntextured) {
+    const D3DCOLOR colour = m_PassState.m_dwObjectColor;
+    const float rgb[3] = {static_cast<float>((colour >> 16) & 0xFF) / 255.0f,
+                          static_cast<float>((colour >> 8) & 0xFF) / 255.0f,
+                          static_cast<float>(colour & 0xFF) / 255.0f};
+    for (int i = 0; i < 3; ++i) {
+      c.c5[i] = l.afLightAmbient[i] * rgb[i];
+      c.c6[i] = l.afLightDiffuse[i] * rgb[i];
+      c.c7[i] = l.afLightSpecular[i] * rgb[i];
+    }
+    c.c5[3] = l.afLightAmbient[3] * o.afAmbient[3];
+    c.c6[3] = o.afDiffuse[3] * l.afLightDiffuse[3];
+    c.c7[3] = o.afSpecular[3] * l.afLightSpecular[3];
+  } else {
+    for (int i = 0; i < 3; ++i) c.c5[i] = l.afLightAmbient[i] * o.afAmbient[i] + o.afEmissive[i];
+    c.c5[3] = l.afLightAmbient[3] * o.afAmbient[3];
+    for (int i = 0; i < 4; ++i) {
+      c.c6[i] = o.afDiffuse[i] * l.afLightDiffuse[i];
+      c.c7[i] = o.afSpecular[i] * l.afLightSpecular[i];
+    }
+  }
+  if (m_pInvisibility != nullptr) {
+    const float t = m_pInvisibility->fAmount;
+    for (int i = 0; i < 3; ++i) c.afInvisibility[i] = m_pInvisibility->afDirection[i];
+    c.afInvisibility[3] = 6.0f * t;
+    for (int i = 0; i < 3; ++i) {
+      c.c5[i] *= 1.0f - t;
+      c.c6[i] *= 1.0f - t;
+      c.c7[i] = 0.3f * t + (1.0f - t) * c.c7[i];
+    }
+  }
+}
+
+bool CW3Object::IsMeshDrawn(const CW3Mesh& mesh) {
+  if (mesh.m_iVisibilityTrack >= 0 && m_AnimSet.GetVisibility(m_AnimState, mesh.m_iVisibilityTrack) == 0) {
+    return false;
+  }
+  if (mesh.m_iMeshLevel > m_iMeshLevel) return false;
+  const DWORD flags = mesh.m_dwFlags;
+  if (m_iRenderMode == W3_RENDER_NORMAL) return (flags & W3_MESH_SHADOW_ONLY) == 0;
+  if ((m_Model.m_dwFlags & W3_MODEL_SHADOW_MESHES_ONLY) != 0 && (flags & W3_MESH_SHADOW_ONLY) == 0) return false;
+  if ((flags & W3_MESH_NO_SHADOW) != 0) return false;
+  if (m_iRenderMode == W3_RENDER_DEPTH) return (flags & W3_MESH_DEPTH) != 0;
+  return (flags & W3_MESH_DEPTH) == 0;
+}
+
+DWORD CW3Object::MeshVariantFlags(const CW3Mesh& mesh, bool bVertexColours) const {
+  DWORD flags = 0;
+  if (W3IsSkinned(mesh)) flags |= W3_VARIANT_SKINNED;
+  if (m_Fog.iEnabled != 0 && m_iRenderMode == W3_RENDER_NORMAL) {
+    flags |= W3_VARIANT_DISTANCE_FOG;
+    if (m_Fog.bHeightMode) flags |= W3_VARIANT_HEIGHT_FOG;
+  }
+  if (m_pInvisibility != nullptr) flags |= W3_VARIANT_INVISIBLE;
+  if (m_iRenderMode == W3_RENDER_FLAT) flags |= W3_VARIANT_FLAT;
+  if (m_iRenderMode == W3_RENDER_DEPTH) flags |= W3_VARIANT_SHADOW_MAP;
+  if (bVertexColours) flags |= W3_VARIANT_VERTEX_COLOURS;
+  if (W3IsGridMesh(mesh)) flags |= W3_VARIANT_CELL_TABLE;
+  if (m_bHeightAlpha != 0 && (mesh.m_dwFlags & W3_MESH_HEIGHT_ALPHA) != 0) flags |= W3_VARIANT_HEIGHT_ALPHA;
+  return flags;
+}
