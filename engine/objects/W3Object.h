@@ -307,6 +307,13 @@ class CW3Object : public CW3DeviceResource {
   // Whether the mesh of a part is drawn in the current render mode
   // (visibility track, mesh level, mesh flags).
   bool IsMeshDrawn(const CW3Mesh& mesh);
+  // The colour registers of one mesh from the copy made for the draw:
+  // light-set layers, the alpha and tint tracks, dark meshes and meshes of
+  // a mesh level of their own. False when the light-set layers leave the
+  // mesh out of this pass.
+  bool MeshColourConstants(const CW3Mesh& mesh, const SW3ColourConstants& copy, SW3ColourConstants* pOut);
+  // The pass that draws only the "post" meshes of blended light sets.
+  void SetPostPass(bool bOn) { m_bPostPass = bOn ? 1 : 0; }
   // The variant flags of the mesh's ranges in the current draw.
   DWORD MeshVariantFlags(const CW3Mesh& mesh, bool bVertexColours) const;
 

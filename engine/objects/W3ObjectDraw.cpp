@@ -181,3 +181,61 @@ DWORD CW3Object::MeshVariantFlags(const CW3Mesh& mesh, bool bVertexColours) cons
   if (m_bHeightAlpha != 0 && (mesh.m_dwFlags & W3_MESH_HEIGHT_ALPHA) != 0) flags |= W3_VARIANT_HEIGHT_ALPHA;
   return flags;
 }
+
+namespace {
+
+bool DrawNameStartsWith(const CW3Mesh& mesh, const char* pszPrefix) {
+  const char* name = mesh.m_strName.GetText();
+  if (name == nullptr) return false;
+  for (; *pszPrefix != '\0'; ++pszPrefix, ++name) {
+    if (*name == '\0') return false;
+    const auto lower = [](char ch) { return ch >= 'A' && ch <= 'Z' ? static_cast<char>(ch - 'A' + 'a') : ch; };
+    if (lower(*name) != lower(*pszPrefix)) return false;
+  }
+  return true;
+}
+
+void DrawScaleAlphas(const SW3ColourConstants& copy, float fFactor, SW3ColourConstants* pOut) {
+  pOut->c5[3] = copy.c5[3] * fFactor;
+  pOut->c6[3] = copy.c6[3] * fFactor;
+  pOut->c7[3] = copy.c7[3] * fFactor;
+}
+
+}  // namespace
+
+bool CW3Object::MeshColourConstants(const CW3Mesh& mesh, const SW3ColourConstants& copy, SW3ColourConstants* pOut) {
+  SW3ColourConstants& c = *pOut;
+  c = copy;
+  if (m_bLightSetBlend != 0) {
+    if (mesh.m_iLightSet < 0) {
+      if (m_bPostPass != 0) return false;
+    } else {
+      if ((m_bPostPass != 0) != DrawNameStartsWith(mesh, "post")) return false;
+      if (mesh.m_iLightSet == m_iLowerLightSet) {
+        if (!DrawNameStartsWith(mesh, "background")) DrawScaleAlphas(copy, m_fLowerLightSetWeight, &c);
+      } else if (mesh.m_iLightSet == m_iHigherLightSet) {
+        DrawScaleAlphas(copy, 1.0f - m_fLowerLightSetWeight, &c);
+      } else {
+        return false;
+      }
+      c.c7[0] = c.c7[1] = c.c7[2] = 0.0f;
+    }
+  }
+  if (mesh.m_iAlphaTrack >= 0) DrawScaleAlphas(copy, m_AnimSet.GetAlpha(m_AnimState, mesh.m_iAlphaTrack), &c);
+  if (m_iRenderMode == W3_RENDER_FLAT && mesh.m_iTintTrack >= 0) {
+    const float t = m_AnimSet.GetTint(m_AnimState, mesh.m_iTintTrack);
+    for (int i = 0; i < 3; ++i) c.c5[i] = copy.c5[i] + (1.0f - t) * (1.0f - copy.c5[i]);
+  }
+  if (m_iRenderMode == W3_RENDER_NORMAL && (mesh.m_dwFlags & W3_MESH_DARK) != 0) {
+    for (int i = 0; i < 3; ++i) c.c5[i] = c.c6[i] = c.c7[i] = 0.0f;
+  }
+  if (mesh.m_iMeshLevel >= 0) {
+    // Meshes of a mesh level of their own are drawn unlit.
+    const float lit[4] = {1.0f, 1.0f, 1.0f, 1.0f};
+    const float dark[4] = {0.0f, 0.0f, 0.0f, 1.0f};
+    std::memcpy(c.c5, lit, sizeof(lit));
+    std::memcpy(c.c6, dark, sizeof(dark));
+    std::memcpy(c.c7, dark, sizeof(dark));
+  }
+  return true;
+}

@@ -299,4 +299,115 @@ TEST_F(W3ObjectDrawTest, VariantFlagsPerModeAndMesh) {
   }
 }
 
+SW3ColourConstants DrawTestCopy() {
+  SW3ColourConstants copy;
+  const float c5[4] = {0.5f, 0.5f, 0.5f, 0.8f};
+  const float c6[4] = {0.25f, 0.25f, 0.25f, 0.6f};
+  const float c7[4] = {0.3f, 0.3f, 0.3f, 0.4f};
+  std::memcpy(copy.c5, c5, sizeof(c5));
+  std::memcpy(copy.c6, c6, sizeof(c6));
+  std::memcpy(copy.c7, c7, sizeof(c7));
+  return copy;
+}
+
+TEST_F(W3ObjectDrawTest, LightSetLayersFadeTheBlendedSetsAndKeepBackgrounds) {
+  CW3ModelData model;
+  model.m_LightSets.resize(3);
+  auto object = Loaded("day.gobj", model);
+  // Light sets 0 (weight 0.25) and 1 (weight 0.75).
+  ASSERT_NE(object->BlendLightSets(true, 0, 1, 0.25f), nullptr);
+  ASSERT_EQ(object->GetLowerLightSet(), 0);
+  ASSERT_FLOAT_EQ(object->GetLowerLightSetWeight(), 0.25f);
+  struct SCase {
+    bool post;
+    const char* name;
+    LONG lightSet;
+    bool drawn;
+    float alphaFactor;
+    bool unlitSpecular;
+  };
+  const SCase cases[] = {
+      {false, "hull", -1, true, 1.0f, false},
+      {true, "hull", -1, false, 0, false},
+      {false, "Roof", 0, true, 0.25f, true},
+      {false, "BackgroundSky", 0, true, 1.0f, true},
+      {false, "background", 1, true, 0.75f, true},  // only the lower set's background is kept whole
+      {false, "glow", 1, true, 0.75f, true},
+      {false, "other", 2, false, 0, false},
+      {false, "PostFx", 0, false, 0, false},
+      {true, "postFx", 0, true, 0.25f, true},
+      {true, "roof", 0, false, 0, false},
+      {true, "Post", 1, true, 0.75f, true},
+  };
+  const SW3ColourConstants copy = DrawTestCopy();
+  for (const SCase& c : cases) {
+    CW3Mesh mesh;
+    mesh.m_strName = c.name;
+    mesh.m_iLightSet = c.lightSet;
+    object->SetPostPass(c.post);
+    SW3ColourConstants out;
+    ASSERT_EQ(object->MeshColourConstants(mesh, copy, &out), c.drawn) << c.name << " " << c.post;
+    if (!c.drawn) continue;
+    EXPECT_FLOAT_EQ(out.c5[3], 0.8f * c.alphaFactor) << c.name;
+    EXPECT_FLOAT_EQ(out.c6[3], 0.6f * c.alphaFactor) << c.name;
+    EXPECT_FLOAT_EQ(out.c7[3], 0.4f * c.alphaFactor) << c.name;
+    EXPECT_FLOAT_EQ(out.c5[0], 0.5f) << c.name;
+    EXPECT_FLOAT_EQ(out.c7[1], c.unlitSpecular ? 0.0f : 0.3f) << c.name;
+  }
+  // Blending off: every mesh as it is.
+  object->SetPostPass(false);
+  object->BlendLightSets(false, 0, 1, 0.25f);
+  CW3Mesh other;
+  other.m_iLightSet = 2;
+  SW3ColourConstants out;
+  ASSERT_TRUE(object->MeshColourConstants(other, copy, &out));
+  EXPECT_FLOAT_EQ(out.c7[3], 0.4f);
+  EXPECT_FLOAT_EQ(out.c7[0], 0.3f);
+}
+
+TEST_F(W3ObjectDrawTest, MeshTracksDarkMeshesAndMeshLevelsChangeTheColours) {
+  CW3AnimSet anims;
+  SW3Animation animation = NodeStepAnimation(1, 1.0f);
+  animation.AlphaTracks = {{0.5f}};
+  animation.TintTracks = {{0.25f}};
+  anims.m_Animations = {animation};
+  auto object = Loaded("tracks.gobj", ModelWithValue(1), anims);
+  ASSERT_EQ(object->SetAnimFrame(0, 0, 0), XXX_OK);
+  const SW3ColourConstants copy = DrawTestCopy();
+  SW3ColourConstants out;
+
+  CW3Mesh faded;
+  faded.m_iAlphaTrack = 0;
+  ASSERT_TRUE(object->MeshColourConstants(faded, copy, &out));
+  DrawTestExpect4(out.c5, 0.5f, 0.5f, 0.5f, 0.4f, "faded c5");
+  EXPECT_FLOAT_EQ(out.c6[3], 0.3f);
+  EXPECT_FLOAT_EQ(out.c7[3], 0.2f);
+
+  CW3Mesh tinted;
+  tinted.m_iTintTrack = 0;
+  ASSERT_TRUE(object->MeshColourConstants(tinted, copy, &out));
+  DrawTestExpect4(out.c5, 0.5f, 0.5f, 0.5f, 0.8f, "tint outside the flat draw");
+  object->SetRenderMode(W3_RENDER_FLAT);
+  ASSERT_TRUE(object->MeshColourConstants(tinted, copy, &out));
+  DrawTestExpect4(out.c5, 0.875f, 0.875f, 0.875f, 0.8f, "tinted c5");
+
+  CW3Mesh dark;
+  dark.m_dwFlags = W3_MESH_DARK;
+  ASSERT_TRUE(object->MeshColourConstants(dark, copy, &out));
+  DrawTestExpect4(out.c6, 0.25f, 0.25f, 0.25f, 0.6f, "dark mesh in the flat draw");
+  object->SetRenderMode(W3_RENDER_NORMAL);
+  ASSERT_TRUE(object->MeshColourConstants(dark, copy, &out));
+  DrawTestExpect4(out.c5, 0.0f, 0.0f, 0.0f, 0.8f, "dark c5");
+  DrawTestExpect4(out.c6, 0.0f, 0.0f, 0.0f, 0.6f, "dark c6");
+  DrawTestExpect4(out.c7, 0.0f, 0.0f, 0.0f, 0.4f, "dark c7");
+
+  CW3Mesh levelled;
+  levelled.m_iMeshLevel = 2;
+  levelled.m_iAlphaTrack = 0;
+  ASSERT_TRUE(object->MeshColourConstants(levelled, copy, &out));
+  DrawTestExpect4(out.c5, 1.0f, 1.0f, 1.0f, 1.0f, "levelled c5");
+  DrawTestExpect4(out.c6, 0.0f, 0.0f, 0.0f, 1.0f, "levelled c6");
+  DrawTestExpect4(out.c7, 0.0f, 0.0f, 0.0f, 1.0f, "levelled c7");
+}
+
 }  // namespace
