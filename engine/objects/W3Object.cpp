@@ -208,14 +208,34 @@ DWORD CW3Object::LoadPending() {
 }
 
 DWORD CW3Object::PrepareMaterials() {
-  // Until the drawing code prepares the materials with their shader masks,
-  // each material is prepared on its own. A texture that cannot be loaded
-  // leaves its layer without a texture; it does not fail the object.
-  CW3Device* device = m_bLoadTextures != 0 ? m_pDevice : nullptr;
+  m_bUntextured = 1;
   m_bHasFogMapLayer = 0;
-  for (CW3Material& material : m_Model.m_Materials) {
-    material.Prepare(device, m_pMainProvider, static_cast<INT>(m_Group), m_nTextureDetail, false);
+  if (m_bLoadTextures == 0) return XXX_OK;
+  const bool reduced = m_pDevice != nullptr && m_pDevice->m_bReducedStages != 0;
+  bool skinned = false;
+  for (const CW3Mesh& mesh : m_Model.m_Meshes) skinned = skinned || W3IsSkinned(mesh);
+  for (CW3Material& own : m_Model.m_Materials) {
+    CW3Material& material = reduced && own.m_pFallback != nullptr ? *own.m_pFallback : own;
+    if (material.m_iLayerCount <= 0) continue;
+    // Object-shaded materials take the fog from a map of their own in a
+    // last stage; skinned models do not.
+    if (!reduced && material.m_bObjectShading != 0 && !skinned && material.m_iLayerCount < 4) {
+      SW3MaterialLayer& layer = material.m_Layers[material.m_iLayerCount++];
+      layer = SW3MaterialLayer();
+      layer.strTexture = "<fogshadermap>";
+      layer.dwMapping = 2;
+      layer.dwColorOp = 3;
+      layer.dwColorArg1 = 5;
+      layer.dwColorArg2 = 0;
+      layer.dwAlphaOp = 2;
+      layer.dwAlphaArg1 = 5;
+      layer.dwAlphaArg2 = 0;
+    }
+    // A texture that cannot be loaded leaves its layer without a texture;
+    // it does not fail the object.
+    const DWORD prepared = material.Prepare(m_pDevice, m_pMainProvider, static_cast<INT>(m_Group), m_nTextureDetail, false);
     material.UpdateLayerFlags();
+    if (!XxxFailed(prepared)) m_bUntextured = 0;
     if (material.m_iFogMapLayer >= 0) m_bHasFogMapLayer = 1;
   }
   return XXX_OK;

@@ -193,6 +193,8 @@ class CW3Object : public CW3DeviceResource {
   bool HasFlag3();
   bool HasFlag4();
   bool HasFogMapLayer();
+  // No material was prepared (or textures are not loaded).
+  bool IsUntextured() const { return m_bUntextured != 0; }
   LONG GetModelValue();
   const std::vector<SW3OverlayRecord>* GetTerrainOverlaySet(int iIndex);
   const CW3NamedTrack* FindNamedTrack(const char* pszName);

@@ -5,6 +5,7 @@
 
 #include "core/ResultCodes.h"
 #include "engine/objects/tests/W3ObjectFixture.h"
+#include "engine/texture/tests/W3TextureFixture.h"
 
 namespace {
 
@@ -408,6 +409,73 @@ TEST_F(W3ObjectDrawTest, MeshTracksDarkMeshesAndMeshLevelsChangeTheColours) {
   DrawTestExpect4(out.c5, 1.0f, 1.0f, 1.0f, 1.0f, "levelled c5");
   DrawTestExpect4(out.c6, 0.0f, 0.0f, 0.0f, 1.0f, "levelled c6");
   DrawTestExpect4(out.c7, 0.0f, 0.0f, 0.0f, 1.0f, "levelled c7");
+}
+
+TEST_F(W3ObjectDrawTest, ObjectShadedMaterialsGainAFogMapLayerUnlessSkinned) {
+  CW3Mesh skinnedMesh;
+  skinnedMesh.m_Positions = {{0, 0, 0}, {1, 0, 0}, {0, 1, 0}};
+  skinnedMesh.m_Corners = {{0, 0, 0}, {1, 0, 0}, {2, 0, 0}};
+  skinnedMesh.m_Triangles = {{{0, 1, 2}, 0}};
+  SW3Bone bone;
+  bone.iTrack = 0;
+  bone.afInverseBind[0] = bone.afInverseBind[5] = bone.afInverseBind[10] = bone.afInverseBind[15] = 1.0f;
+  skinnedMesh.m_Bones = {bone};
+  struct SCase {
+    const char* name;
+    BYTE objectShading;
+    LONG layers;
+    bool skinned;
+    bool fogLayer;
+  };
+  const SCase cases[] = {
+      {"shaded.gobj", 1, 1, false, true},
+      {"three.gobj", 1, 3, false, true},
+      {"four.gobj", 1, 4, false, false},
+      {"plain.gobj", 0, 1, false, false},
+      {"skinned.gobj", 1, 1, true, false},
+  };
+  m_Main.Put("rock.gtex", MakeGtex(D3DFMT_A8R8G8B8, 1, 4, 4, {PlainLevel(4, 4, 4, 0x80)}));
+  for (const SCase& c : cases) {
+    CW3ModelData model;
+    CW3Material material;
+    material.m_bObjectShading = c.objectShading;
+    material.m_iLayerCount = c.layers;
+    for (LONG i = 0; i < c.layers; ++i) {
+      material.m_Layers[i].strTexture = "rock.gtex";
+      material.m_Layers[i].dwColorOp = 4;
+      material.m_Layers[i].dwAlphaOp = 2;
+    }
+    model.m_Materials = {material};
+    if (c.skinned) model.m_Meshes = {skinnedMesh};
+    auto object = Loaded(c.name, model);
+    ASSERT_EQ(object->Realize(), XXX_OK) << c.name;
+    const CW3Material& prepared = object->GetModel().m_Materials[0];
+    LONG found = -1;
+    for (LONG i = 0; i < prepared.m_iLayerCount; ++i) {
+      if (std::strcmp(prepared.m_Layers[i].strTexture.GetText(), "<fogshadermap>") == 0) found = i;
+    }
+    EXPECT_EQ(found >= 0, c.fogLayer) << c.name;
+    EXPECT_EQ(object->HasFogMapLayer(), c.fogLayer) << c.name;
+    if (found >= 0) {
+      const SW3MaterialLayer& layer = prepared.m_Layers[found];
+      EXPECT_EQ(prepared.m_iFogMapLayer, found);
+      EXPECT_EQ((std::vector<DWORD>{layer.dwMapping, layer.dwColorOp, layer.dwColorArg1, layer.dwColorArg2,
+                                     layer.dwAlphaOp, layer.dwAlphaArg1, layer.dwAlphaArg2}),
+                (std::vector<DWORD>{2, 3, 5, 0, 2, 5, 0}))
+          << c.name;
+    }
+    EXPECT_FALSE(object->IsUntextured()) << c.name;
+  }
+  // A material whose texture cannot be read leaves the object untextured.
+  m_Main.Put("broken.gtex", {1, 2, 3});
+  CW3ModelData model;
+  CW3Material material;
+  material.m_iLayerCount = 1;
+  material.m_Layers[0].strTexture = "broken.gtex";
+  model.m_Materials = {material};
+  auto broken = Loaded("broken.gobj", model);
+  ASSERT_EQ(broken->Realize(), XXX_OK);
+  EXPECT_TRUE(broken->IsUntextured());
 }
 
 }  // namespace
