@@ -79,6 +79,7 @@ void CW3Object::ResetState() {
   m_nRealizeAttempts = 0;
   m_bHasLocalTransform = 0;
   m_pColors = nullptr;
+  m_pLentBlock = nullptr;
   m_iMeshLevel = 0;
   m_bHeightAlpha = 0;
   m_pShadowMapProvider = nullptr;
