@@ -239,6 +239,7 @@ DWORD CW3Object::PrepareMaterials() {
     if (!XxxFailed(prepared)) m_bUntextured = 0;
     if (material.m_iFogMapLayer >= 0) m_bHasFogMapLayer = 1;
   }
+  if (m_bUntextured == 0) BuildRuinVariants();
   return XXX_OK;
 }
 
@@ -335,7 +336,9 @@ void CW3Object::Unload(bool bReleaseTextures) {
   if (bReleaseTextures) {
     for (CW3Material& material : m_Model.m_Materials) ObjectReleaseLayerTextures(&material);
   }
-  // Parts point into the model's meshes: they go first.
+  // Ruin variants hold references on the model's textures; parts point
+  // into the model's meshes: both go first.
+  m_RuinVariants.clear();
   m_Parts.clear();
   m_PointGroups.clear();
   m_AnimSet.m_Animations.clear();

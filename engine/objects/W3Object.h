@@ -130,6 +130,19 @@ inline constexpr UINT W3_VERTEX_COLOR_STRIDE = 44;
 // Floats of the current light set.
 inline constexpr int W3_LIGHT_SET_FLOATS = 22;
 
+// A material as a damaged building shows it: a copy of the model's
+// material with one more layer at the insert position, whose texture is one
+// of the three ruin textures the variant holds (null where missing).
+struct SW3RuinVariant {
+  SW3RuinVariant() = default;
+  SW3RuinVariant(const SW3RuinVariant&) = delete;
+  SW3RuinVariant& operator=(const SW3RuinVariant&) = delete;
+  ~SW3RuinVariant();
+  CW3Material Material;
+  LONG iInsert = 0;
+  CW3Texture* apRuin[3] = {};
+};
+
 class CW3Object : public CW3DeviceResource {
  public:
   CW3Object();
@@ -316,6 +329,21 @@ class CW3Object : public CW3DeviceResource {
   bool MeshColourConstants(const CW3Mesh& mesh, const SW3ColourConstants& copy, SW3ColourConstants* pOut);
   // The pass that draws only the "post" meshes of blended light sets.
   void SetPostPass(bool bOn) { m_bPostPass = bOn ? 1 : 0; }
+  // Ruin variants of the materials whose first texture has ruin textures
+  // "<name>_ruin1.tga" to "_ruin3.tga" beside it (made by Realize).
+  void BuildRuinVariants();
+  const SW3RuinVariant* GetRuinVariant(std::size_t i) const {
+    return i < m_RuinVariants.size() ? m_RuinVariants[i].get() : nullptr;
+  }
+  // The level of damage the next draws show (-1: none).
+  void SetRuinLevel(LONG iLevel) {
+    if (m_pEffectLink == nullptr) m_iRuinLevel = iLevel;
+  }
+  // The material drawn for a material index: with ruins, the ruin variant
+  // showing the ruin level's texture; the fallback material while the
+  // device's reduced texture-stage mode is on. Null for an index outside
+  // the model's materials.
+  CW3Material* MaterialFor(LONG iMaterial, bool bWithRuins);
   // The variant flags of the mesh's ranges in the current draw.
   DWORD MeshVariantFlags(const CW3Mesh& mesh, bool bVertexColours) const;
 
@@ -469,6 +497,7 @@ class CW3Object : public CW3DeviceResource {
   SW3ObjectColors m_ObjectColours = {{1, 1, 1, 1}, {1, 1, 1, 1}, {1, 1, 1, 1}, {0, 0, 0, 0}, 10.0f};
   const SW3InvisibilityRecord* m_pInvisibility = nullptr;
   LONG m_iRenderMode = W3_RENDER_NORMAL;
+  std::vector<std::unique_ptr<SW3RuinVariant>> m_RuinVariants;
   // Point groups, the portrait's background and its colour record.
   std::vector<CW3PointGroup> m_PointGroups;
   CW3Object* m_pBackgroundObject = nullptr;

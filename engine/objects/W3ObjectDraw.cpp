@@ -3,10 +3,13 @@
 // render mode draws and the shader variant of their ranges.
 #include <cmath>
 #include <cstring>
+#include <string>
 
 #include "core/ResultCodes.h"
 #include "engine/device/W3Device.h"
 #include "engine/objects/W3Object.h"
+#include "engine/texture/W3Texture.h"
+#include "gamedata/ResourceSource.h"
 
 namespace {
 
@@ -238,4 +241,111 @@ bool CW3Object::MeshColourConstants(const CW3Mesh& mesh, const SW3ColourConstant
     std::memcpy(c.c7, dark, sizeof(dark));
   }
   return true;
+}
+
+SW3RuinVariant::~SW3RuinVariant() {
+  for (CW3Texture*& texture : apRuin) {
+    if (texture != nullptr) texture->Release();
+    texture = nullptr;
+  }
+}
+
+void CW3Object::BuildRuinVariants() {
+  m_RuinVariants.clear();
+  m_RuinVariants.resize(m_Model.m_Materials.size());
+  for (std::size_t i = 0; i < m_Model.m_Materials.size(); ++i) {
+    CW3Material& material = m_Model.m_Materials[i];
+    const char* first = material.m_Layers[0].strTexture.GetText();
+    if (first == nullptr || first[0] == '\0') continue;
+    // The layers in use: up to the first at which both an alpha and a
+    // colour operation of 0 have been seen.
+    bool alphaSeen = false;
+    bool colourSeen = false;
+    LONG count = W3_MAX_MATERIAL_LAYERS;
+    for (LONG l = 0; l < W3_MAX_MATERIAL_LAYERS; ++l) {
+      alphaSeen = alphaSeen || material.m_Layers[l].dwAlphaOp == 0;
+      colourSeen = colourSeen || material.m_Layers[l].dwColorOp == 0;
+      if (alphaSeen && colourSeen) {
+        count = l;
+        break;
+      }
+    }
+    if (count < 1) count = 1;
+    material.m_iLayerCount = count;
+    const std::string name(first);
+    const std::size_t dot = name.rfind('.');
+    if (count > 3 || dot == std::string::npos) continue;
+    CW3Texture* ruins[3] = {};
+    bool any = false;
+    static const char* const kSuffixes[3] = {"_ruin1.tga", "_ruin2.tga", "_ruin3.tga"};
+    for (int r = 0; r < 3; ++r) {
+      const std::string ruinName = name.substr(0, dot) + kSuffixes[r];
+      if (m_pMainProvider == nullptr || m_pDevice == nullptr || !m_pMainProvider->Exists(ruinName.c_str())) continue;
+      CW3Texture* texture = nullptr;
+      if (XxxFailed(m_pDevice->LoadTexture(&texture, m_pMainProvider, ruinName.c_str(), static_cast<INT>(m_Group),
+                                           m_nTextureDetail, false))) {
+        continue;
+      }
+      ruins[r] = texture;
+      any = any || texture != nullptr;
+    }
+    if (!any) continue;
+    // The copy holds references of its own on every texture, those of its
+    // fallback and flat-pass copies included, so destroying the variant
+    // leaves the model's material intact.
+    auto variant = std::make_unique<SW3RuinVariant>();
+    CW3Material& copy = variant->Material;
+    copy = material;
+    LONG p = copy.m_iLayerCount;
+    if (copy.m_iShadowMapLayer >= 0 && copy.m_iShadowMapLayer <= 9998) p = copy.m_iShadowMapLayer;
+    if (copy.m_iFogMapLayer >= 0 && copy.m_iFogMapLayer < p) p = copy.m_iFogMapLayer;
+    if (p > copy.m_iLayerCount) p = copy.m_iLayerCount;
+    // Layer slot count is unused (count is at most 3): its texture, if any,
+    // is dropped before the layers above p move up.
+    SW3MaterialLayer& spare = copy.m_Layers[copy.m_iLayerCount];
+    if (spare.pTexture != nullptr) spare.pTexture->Release();
+    spare.pTexture = nullptr;
+    for (LONG l = copy.m_iLayerCount; l > p; --l) copy.m_Layers[l] = copy.m_Layers[l - 1];
+    SW3MaterialLayer& layer = copy.m_Layers[p];
+    layer.strTexture = "blabla";
+    layer.pTexture = ruins[2] != nullptr ? ruins[2] : ruins[1] != nullptr ? ruins[1] : ruins[0];
+    if (layer.pTexture != nullptr) layer.pTexture->AddRef();
+    layer.dwMapping = 0;
+    layer.dwAddress = 0;
+    for (SW3AnimatedValue& value : layer.aAnimated) value.dwKind = 0;
+    layer.dwColorOp = 3;
+    layer.dwColorArg1 = 5;
+    layer.dwColorArg2 = 0;
+    layer.dwAlphaOp = 1;
+    layer.dwAlphaArg1 = 0;
+    ++copy.m_iLayerCount;
+    if (copy.m_iShadowMapLayer >= 0) ++copy.m_iShadowMapLayer;
+    if (copy.m_iFogMapLayer >= 0) ++copy.m_iFogMapLayer;
+    variant->iInsert = p;
+    for (int r = 0; r < 3; ++r) variant->apRuin[r] = ruins[r];
+    m_RuinVariants[i] = std::move(variant);
+  }
+}
+
+CW3Material* CW3Object::MaterialFor(LONG iMaterial, bool bWithRuins) {
+  if (iMaterial < 0 || static_cast<std::size_t>(iMaterial) >= m_Model.m_Materials.size()) return nullptr;
+  const std::size_t index = static_cast<std::size_t>(iMaterial);
+  CW3Material* material = &m_Model.m_Materials[index];
+  if (bWithRuins && m_iRuinLevel >= 0 && index < m_RuinVariants.size() && m_RuinVariants[index] != nullptr) {
+    SW3RuinVariant& variant = *m_RuinVariants[index];
+    CW3Texture* shown = variant.apRuin[0];
+    if (m_iRuinLevel >= 1 && variant.apRuin[1] != nullptr) shown = variant.apRuin[1];
+    if (m_iRuinLevel >= 2 && variant.apRuin[2] != nullptr) shown = variant.apRuin[2];
+    SW3MaterialLayer& layer = variant.Material.m_Layers[variant.iInsert];
+    if (layer.pTexture != shown) {
+      if (shown != nullptr) shown->AddRef();
+      if (layer.pTexture != nullptr) layer.pTexture->Release();
+      layer.pTexture = shown;
+    }
+    material = &variant.Material;
+  }
+  if (m_pDevice != nullptr && m_pDevice->m_bReducedStages != 0 && material->m_pFallback != nullptr) {
+    material = material->m_pFallback.get();
+  }
+  return material;
 }

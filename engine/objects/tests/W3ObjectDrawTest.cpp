@@ -478,4 +478,89 @@ TEST_F(W3ObjectDrawTest, ObjectShadedMaterialsGainAFogMapLayerUnlessSkinned) {
   EXPECT_TRUE(broken->IsUntextured());
 }
 
+TEST_F(W3ObjectDrawTest, RuinVariantsShowTheRuinTextureOfTheLevel) {
+  const std::vector<BYTE> texture = MakeGtex(D3DFMT_A8R8G8B8, 1, 4, 4, {PlainLevel(4, 4, 4, 0x80)});
+  m_Main.Put("wall.gtex", texture);
+  m_Main.Put("wall_ruin1.tga", texture);
+  m_Main.Put("keep.gtex", texture);
+  for (const char* name : {"keep_ruin1.tga", "keep_ruin2.tga", "keep_ruin3.tga"}) m_Main.Put(name, texture);
+  m_Main.Put("gate.gtex", texture);
+  CW3ModelData model;
+  for (const char* name : {"wall.gtex", "keep.gtex", "gate.gtex", "wall"}) {
+    CW3Material material;
+    material.m_iLayerCount = 1;
+    material.m_Layers[0].strTexture = name;
+    material.m_Layers[0].dwColorOp = 4;
+    material.m_Layers[0].dwAlphaOp = 2;
+    model.m_Materials.push_back(material);
+  }
+  auto object = Loaded("castle.gobj", model);
+  ASSERT_EQ(object->Realize(), XXX_OK);
+  ASSERT_NE(object->GetRuinVariant(0), nullptr);
+  ASSERT_NE(object->GetRuinVariant(1), nullptr);
+  EXPECT_EQ(object->GetRuinVariant(2), nullptr);  // no ruin textures beside it
+  EXPECT_EQ(object->GetRuinVariant(3), nullptr);  // a name without a '.'
+  const SW3RuinVariant& wall = *object->GetRuinVariant(0);
+  const SW3RuinVariant& keep = *object->GetRuinVariant(1);
+  EXPECT_NE(wall.apRuin[0], nullptr);
+  EXPECT_EQ(wall.apRuin[1], nullptr);
+  EXPECT_EQ(wall.apRuin[2], nullptr);
+  // The ruin layer goes after the one layer in use.
+  EXPECT_EQ(wall.iInsert, 1);
+  EXPECT_EQ(wall.Material.m_iLayerCount, 2);
+  const SW3MaterialLayer& layer = wall.Material.m_Layers[1];
+  EXPECT_STREQ(layer.strTexture.GetText(), "blabla");
+  EXPECT_EQ((std::vector<DWORD>{layer.dwColorOp, layer.dwColorArg1, layer.dwColorArg2, layer.dwAlphaOp,
+                                 layer.dwAlphaArg1}),
+            (std::vector<DWORD>{3, 5, 0, 1, 0}));
+  EXPECT_STREQ(wall.Material.m_Layers[0].strTexture.GetText(), "wall.gtex");
+  EXPECT_EQ(object->GetModel().m_Materials[0].m_iLayerCount, 1);
+
+  struct SCase {
+    LONG material;
+    LONG level;
+    int ruin;  // -1: the model's own material
+  };
+  const SCase cases[] = {
+      {0, -1, -1}, {0, 0, 0}, {0, 1, 0}, {0, 2, 0},  // only the first ruin texture
+      {1, 0, 0},   {1, 1, 1}, {1, 2, 2}, {1, 5, 2}, {1, 1, 1},
+      {2, 2, -1},  // no variant
+  };
+  for (const SCase& c : cases) {
+    object->SetRuinLevel(c.level);
+    CW3Material* drawn = object->MaterialFor(c.material, true);
+    const std::size_t index = static_cast<std::size_t>(c.material);
+    if (c.ruin < 0) {
+      EXPECT_EQ(drawn, &object->GetModel().m_Materials[index]) << c.material << " " << c.level;
+      continue;
+    }
+    const SW3RuinVariant& variant = *object->GetRuinVariant(index);
+    ASSERT_EQ(drawn, &variant.Material) << c.material << " " << c.level;
+    EXPECT_EQ(drawn->m_Layers[variant.iInsert].pTexture, variant.apRuin[c.ruin]) << c.material << " " << c.level;
+  }
+  object->SetRuinLevel(2);
+  EXPECT_EQ(object->MaterialFor(1, false), &object->GetModel().m_Materials[1]);
+  EXPECT_EQ(object->MaterialFor(4, true), nullptr);
+  EXPECT_EQ(object->MaterialFor(-1, true), nullptr);
+
+  // The variant holds its own references: the ruin texture shown at level
+  // 2 is held by the variant and its layer; the keep's first texture by
+  // the model's material, its flat-pass copy and the variant's copies.
+  ASSERT_EQ(object->MaterialFor(1, true), &keep.Material);
+  EXPECT_EQ(keep.apRuin[2]->GetRefCount(), 2);
+  EXPECT_EQ(keep.apRuin[1]->GetRefCount(), 1);  // given back when level 2 replaced it
+  EXPECT_EQ(keep.apRuin[0]->GetRefCount(), 1);
+  CW3Texture* keepTexture = object->GetModel().m_Materials[1].m_Layers[0].pTexture;
+  ASSERT_NE(keepTexture, nullptr);
+  const INT withVariant = keepTexture->GetRefCount();
+  // Reloading drops the variants with their references; the model's own
+  // textures are given back by the unload too.
+  keepTexture->AddRef();
+  ASSERT_EQ(object->Reload(), XXX_OK);
+  EXPECT_EQ(object->GetRuinVariant(1), nullptr);
+  EXPECT_EQ(keepTexture->GetRefCount(), 1);
+  EXPECT_GE(withVariant, 3);
+  keepTexture->Release();
+}
+
 }  // namespace
