@@ -27,14 +27,6 @@ void DrawTestExpect4(const float* actual, float a, float b, float c, float d, co
 
 class W3ObjectDrawTest : public W3ObjectFixture {
  protected:
-  std::unique_ptr<CW3Object> Loaded(const char* name, const CW3ModelData& model,
-                                    const CW3AnimSet& anims = CW3AnimSet()) {
-    m_Main.Put(name, ObjectFileOf(model, anims));
-    DWORD result = 0;
-    auto object = NewObject(name, &result);
-    EXPECT_EQ(result, XXX_OK);
-    return object;
-  }
   // Light 0 with the given direction and colours, set on the device.
   void SetLight(D3DVECTOR direction, D3DCOLORVALUE ambient, D3DCOLORVALUE diffuse, D3DCOLORVALUE specular) {
     D3DLIGHT9 light;
@@ -49,7 +41,7 @@ class W3ObjectDrawTest : public W3ObjectFixture {
 };
 
 TEST_F(W3ObjectDrawTest, TransformBlockFromTheDeviceOrALentBlock) {
-  auto object = Loaded("unit.gobj", ModelWithValue(1));
+  auto object = LoadedObject("unit.gobj", ModelWithValue(1));
   const D3DXMATRIX view = DrawTestMatrix(1, 1, 1, 0, 0, 5);
   const D3DXMATRIX projection = DrawTestMatrix(2, 3, 1, 0, 0, 0);
   m_pDevice->SetTransformCached(D3DTS_VIEW, &view);
@@ -99,7 +91,7 @@ TEST_F(W3ObjectDrawTest, TransformBlockFromTheDeviceOrALentBlock) {
 }
 
 TEST_F(W3ObjectDrawTest, FogAndHeightAlphaConstants) {
-  auto object = Loaded("unit.gobj", ModelWithValue(1));
+  auto object = LoadedObject("unit.gobj", ModelWithValue(1));
   struct SCase {
     bool height;
     float start, end, bias;
@@ -136,7 +128,7 @@ TEST_F(W3ObjectDrawTest, FogAndHeightAlphaConstants) {
 }
 
 TEST_F(W3ObjectDrawTest, ColourConstantsFromLightAndObjectColours) {
-  auto object = Loaded("unit.gobj", ModelWithValue(1));
+  auto object = LoadedObject("unit.gobj", ModelWithValue(1));
   SetLight({0, -1, 0}, {0.2f, 0.4f, 0.6f, 1.0f}, {1.0f, 0.5f, 0.25f, 0.5f}, {0.1f, 0.2f, 0.4f, 1.0f});
   const D3DXMATRIX identity = DrawTestMatrix(1, 1, 1, 0, 0, 0);
   ASSERT_EQ(object->SetupTransforms(identity), XXX_OK);
@@ -190,10 +182,10 @@ TEST_F(W3ObjectDrawTest, ColourConstantsFromLightAndObjectColours) {
 }
 
 TEST_F(W3ObjectDrawTest, RenderModesAndMeshLevelsChooseTheMeshes) {
-  auto plain = Loaded("plain.gobj", ModelWithValue(1));
+  auto plain = LoadedObject("plain.gobj", ModelWithValue(1));
   CW3ModelData shadowMeshes;
   shadowMeshes.m_dwFlags = W3_MODEL_SHADOW_MESHES_ONLY;
-  auto flagged = Loaded("flagged.gobj", shadowMeshes);
+  auto flagged = LoadedObject("flagged.gobj", shadowMeshes);
   struct SCase {
     bool shadowMeshesOnly;
     DWORD meshFlags;
@@ -239,7 +231,7 @@ TEST_F(W3ObjectDrawTest, VisibilityTrackHidesAMeshAtItsFrames) {
   SW3Animation animation = NodeStepAnimation(3, 1.0f);
   animation.VisibilityTracks = {{1, 0, 1}};
   anims.m_Animations = {animation};
-  auto object = Loaded("blink.gobj", ModelWithValue(1), anims);
+  auto object = LoadedObject("blink.gobj", ModelWithValue(1), anims);
   CW3Mesh mesh;
   mesh.m_iVisibilityTrack = 0;
   CW3Mesh always;
@@ -252,7 +244,7 @@ TEST_F(W3ObjectDrawTest, VisibilityTrackHidesAMeshAtItsFrames) {
 }
 
 TEST_F(W3ObjectDrawTest, VariantFlagsPerModeAndMesh) {
-  auto object = Loaded("unit.gobj", ModelWithValue(1));
+  auto object = LoadedObject("unit.gobj", ModelWithValue(1));
   CW3Mesh plain;
   CW3Mesh skinned;
   skinned.m_Bones.resize(1);
@@ -314,7 +306,7 @@ SW3ColourConstants DrawTestCopy() {
 TEST_F(W3ObjectDrawTest, LightSetLayersFadeTheBlendedSetsAndKeepBackgrounds) {
   CW3ModelData model;
   model.m_LightSets.resize(3);
-  auto object = Loaded("day.gobj", model);
+  auto object = LoadedObject("day.gobj", model);
   // Light sets 0 (weight 0.25) and 1 (weight 0.75).
   ASSERT_NE(object->BlendLightSets(true, 0, 1, 0.25f), nullptr);
   ASSERT_EQ(object->GetLowerLightSet(), 0);
@@ -372,7 +364,7 @@ TEST_F(W3ObjectDrawTest, MeshTracksDarkMeshesAndMeshLevelsChangeTheColours) {
   animation.AlphaTracks = {{0.5f}};
   animation.TintTracks = {{0.25f}};
   anims.m_Animations = {animation};
-  auto object = Loaded("tracks.gobj", ModelWithValue(1), anims);
+  auto object = LoadedObject("tracks.gobj", ModelWithValue(1), anims);
   ASSERT_EQ(object->SetAnimFrame(0, 0, 0), XXX_OK);
   const SW3ColourConstants copy = DrawTestCopy();
   SW3ColourConstants out;
@@ -447,7 +439,7 @@ TEST_F(W3ObjectDrawTest, ObjectShadedMaterialsGainAFogMapLayerUnlessSkinned) {
     }
     model.m_Materials = {material};
     if (c.skinned) model.m_Meshes = {skinnedMesh};
-    auto object = Loaded(c.name, model);
+    auto object = LoadedObject(c.name, model);
     ASSERT_EQ(object->Realize(), XXX_OK) << c.name;
     const CW3Material& prepared = object->GetModel().m_Materials[0];
     LONG found = -1;
@@ -473,7 +465,7 @@ TEST_F(W3ObjectDrawTest, ObjectShadedMaterialsGainAFogMapLayerUnlessSkinned) {
   material.m_iLayerCount = 1;
   material.m_Layers[0].strTexture = "broken.gtex";
   model.m_Materials = {material};
-  auto broken = Loaded("broken.gobj", model);
+  auto broken = LoadedObject("broken.gobj", model);
   ASSERT_EQ(broken->Realize(), XXX_OK);
   EXPECT_TRUE(broken->IsUntextured());
 }
@@ -494,7 +486,7 @@ TEST_F(W3ObjectDrawTest, RuinVariantsShowTheRuinTextureOfTheLevel) {
     material.m_Layers[0].dwAlphaOp = 2;
     model.m_Materials.push_back(material);
   }
-  auto object = Loaded("castle.gobj", model);
+  auto object = LoadedObject("castle.gobj", model);
   ASSERT_EQ(object->Realize(), XXX_OK);
   ASSERT_NE(object->GetRuinVariant(0), nullptr);
   ASSERT_NE(object->GetRuinVariant(1), nullptr);

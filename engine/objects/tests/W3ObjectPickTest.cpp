@@ -58,22 +58,12 @@ CW3NamedTrack PickNamedTrack(const char* name, LONG camera, LONG value) {
   return track;
 }
 
-class W3ObjectPickTest : public W3ObjectFixture {
- protected:
-  std::unique_ptr<CW3Object> Loaded(const char* name, const CW3ModelData& model,
-                                    const CW3AnimSet& anims = CW3AnimSet()) {
-    m_Main.Put(name, ObjectFileOf(model, anims));
-    DWORD result = 0;
-    auto object = NewObject(name, &result);
-    EXPECT_EQ(result, XXX_OK);
-    return object;
-  }
-};
+class W3ObjectPickTest : public W3ObjectFixture {};
 
 TEST_F(W3ObjectPickTest, PointsFormOneGroupPerKeyInTheOrderKeysAppear) {
   CW3ModelData model;
   model.m_Points = {PickPoint(7, 1, 2, 3), PickPoint(3, 0, 0, 1), PickPoint(7, -1, 0, 0)};
-  auto object = Loaded("points.gobj", model);
+  auto object = LoadedObject("points.gobj", model);
   ASSERT_EQ(object->GetPointGroupCount(), 2u);
   EXPECT_EQ(object->GetPointGroup(0)->GetKey(), 7u);
   EXPECT_EQ(object->GetPointGroup(0)->GetModelPoints().size(), 2u);
@@ -112,7 +102,7 @@ TEST_F(W3ObjectPickTest, RayHitAnswersTheNearestTriangleInFrontOfTheOrigin) {
   // In file order: one below the origin, a far one, then a near one in a
   // second set.
   model.m_CollisionSets = {{PickFlatTriangle(-3.0f), PickFlatTriangle(5.0f)}, {PickFlatTriangle(2.0f)}};
-  auto object = Loaded("pick.gobj", model);
+  auto object = LoadedObject("pick.gobj", model);
   struct SCase {
     D3DXVECTOR3 origin;
     D3DXVECTOR3 direction;
@@ -147,7 +137,7 @@ TEST_F(W3ObjectPickTest, RayHitAnswersTheNearestTriangleInFrontOfTheOrigin) {
   CW3ModelData slanted;
   slanted.m_CollisionSets = {
       {PickTriangle(D3DXVECTOR3(0, 0, 4), D3DXVECTOR3(4, 0, 0), D3DXVECTOR3(0, 4, 0))}};
-  auto slope = Loaded("slope.gobj", slanted);
+  auto slope = LoadedObject("slope.gobj", slanted);
   D3DXVECTOR3 hit;
   EXPECT_FLOAT_EQ(slope->RayHit(D3DXVECTOR3(1, 1, -2), D3DXVECTOR3(0, 0, 1), &hit), 4.0f);
   EXPECT_FLOAT_EQ(hit.z, 2.0f);
@@ -190,7 +180,7 @@ TEST_F(W3ObjectPickTest, NamedTrackCameraReadsTheFrameAndGivesDegrees) {
   }
   animation.CameraTracks = {unused, camera};
   anims.m_Animations = {animation};
-  auto object = Loaded("portrait.gobj", model, anims);
+  auto object = LoadedObject("portrait.gobj", model, anims);
   const CW3NamedTrack* track = object->FindNamedTrack("cam");
   ASSERT_NE(track, nullptr);
   struct SCase {
@@ -226,7 +216,7 @@ TEST_F(W3ObjectPickTest, NamedTrackValuesComeFromTheFirstTrackOfTheName) {
   animation.iFrameCount = 3;
   animation.ValueTracks = {{10, 11, 12}, {}};
   anims.m_Animations = {animation};
-  auto object = Loaded("talk.gobj", model, anims);
+  auto object = LoadedObject("talk.gobj", model, anims);
   struct SCase {
     CW3NamedTrack track;
     bool has;
@@ -250,8 +240,8 @@ TEST_F(W3ObjectPickTest, NamedTrackValuesComeFromTheFirstTrackOfTheName) {
 TEST_F(W3ObjectPickTest, BackgroundFrameFollowsTheClockThirtyThreeMillisecondsAFrame) {
   CW3AnimSet anims;
   anims.m_Animations = {NodeStepAnimation(30, 1.0f), NodeStepAnimation(4, 1.0f)};
-  auto background = Loaded("sky.gobj", CW3ModelData(), anims);
-  auto unit = Loaded("unit.gobj", ModelWithValue(1));
+  auto background = LoadedObject("sky.gobj", CW3ModelData(), anims);
+  auto unit = LoadedObject("unit.gobj", ModelWithValue(1));
   EXPECT_EQ(unit->GetBackgroundFrame(), 0);  // no background
   unit->SetBackgroundObject(background.get());
   struct SCase {
@@ -268,7 +258,7 @@ TEST_F(W3ObjectPickTest, BackgroundFrameFollowsTheClockThirtyThreeMillisecondsAF
 }
 
 TEST_F(W3ObjectPickTest, PortraitCameraSetsProjectionAndViewThroughTheStateCache) {
-  auto object = Loaded("unit.gobj", ModelWithValue(1));
+  auto object = LoadedObject("unit.gobj", ModelWithValue(1));
   // Direction and up taken as they are: a direction of length 2 scales
   // the third column.
   ASSERT_EQ(object->SetPortraitCamera(D3DXVECTOR3(1, 2, 3), D3DXVECTOR3(0, 0, 2), D3DXVECTOR3(0, 1, 0), 90.0f, 2.0f,
@@ -292,7 +282,7 @@ TEST_F(W3ObjectPickTest, PortraitCameraSetsProjectionAndViewThroughTheStateCache
 }
 
 TEST_F(W3ObjectPickTest, LightSetGivesLightZeroAndTheColourRecord) {
-  auto object = Loaded("unit.gobj", ModelWithValue(1));
+  auto object = LoadedObject("unit.gobj", ModelWithValue(1));
   float set[W3_LIGHT_SET_FLOATS];
   for (int i = 0; i < W3_LIGHT_SET_FLOATS; ++i) set[i] = static_cast<float>(i + 1) * 0.5f;
   ASSERT_EQ(object->ApplyLightSet(set), XXX_OK);
