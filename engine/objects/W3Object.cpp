@@ -79,6 +79,7 @@ void CW3Object::ResetState() {
   m_nRealizeAttempts = 0;
   m_bHasLocalTransform = 0;
   m_pColors = nullptr;
+  m_pLentBlock = nullptr;
   m_iMeshLevel = 0;
   m_bHeightAlpha = 0;
   m_pShadowMapProvider = nullptr;
@@ -179,15 +180,16 @@ DWORD CW3Object::Load() {
   if (XxxFailed(result)) {
     // Nothing of a file that failed is kept.
     m_pEffectLink.reset();
+    m_PointGroups.clear();
     W3ClearModel(&m_Model);
     m_AnimSet.m_Animations.clear();
     m_AnimSet.ResizeNodeCache();
     return result;
   }
   m_bLoadFailed = 0;
-  // The point groups are built by the picking code.
   m_NamedNodes.Reset();
   W3ScanNamedNodes(m_Model, &m_NamedNodes);
+  BuildPointGroups();
   m_bHeightAlphaMesh = 0;
   for (const CW3Mesh& mesh : m_Model.m_Meshes) {
     if ((mesh.m_dwFlags & W3_MESH_HEIGHT_ALPHA) != 0) m_bHeightAlphaMesh = 1;
@@ -207,16 +209,37 @@ DWORD CW3Object::LoadPending() {
 }
 
 DWORD CW3Object::PrepareMaterials() {
-  // Until the drawing code prepares the materials with their shader masks,
-  // each material is prepared on its own. A texture that cannot be loaded
-  // leaves its layer without a texture; it does not fail the object.
-  CW3Device* device = m_bLoadTextures != 0 ? m_pDevice : nullptr;
+  m_bUntextured = 1;
   m_bHasFogMapLayer = 0;
-  for (CW3Material& material : m_Model.m_Materials) {
-    material.Prepare(device, m_pMainProvider, static_cast<INT>(m_Group), m_nTextureDetail, false);
+  if (m_bLoadTextures == 0) return XXX_OK;
+  const bool reduced = m_pDevice != nullptr && m_pDevice->m_bReducedStages != 0;
+  bool skinned = false;
+  for (const CW3Mesh& mesh : m_Model.m_Meshes) skinned = skinned || W3IsSkinned(mesh);
+  for (CW3Material& own : m_Model.m_Materials) {
+    CW3Material& material = reduced && own.m_pFallback != nullptr ? *own.m_pFallback : own;
+    if (material.m_iLayerCount <= 0) continue;
+    // Object-shaded materials take the fog from a map of their own in a
+    // last stage; skinned models do not.
+    if (!reduced && material.m_bObjectShading != 0 && !skinned && material.m_iLayerCount < 4) {
+      SW3MaterialLayer& layer = material.m_Layers[material.m_iLayerCount++];
+      layer = SW3MaterialLayer();
+      layer.strTexture = "<fogshadermap>";
+      layer.dwMapping = 2;
+      layer.dwColorOp = 3;
+      layer.dwColorArg1 = 5;
+      layer.dwColorArg2 = 0;
+      layer.dwAlphaOp = 2;
+      layer.dwAlphaArg1 = 5;
+      layer.dwAlphaArg2 = 0;
+    }
+    // A texture that cannot be loaded leaves its layer without a texture;
+    // it does not fail the object.
+    const DWORD prepared = material.Prepare(m_pDevice, m_pMainProvider, static_cast<INT>(m_Group), m_nTextureDetail, false);
     material.UpdateLayerFlags();
+    if (!XxxFailed(prepared)) m_bUntextured = 0;
     if (material.m_iFogMapLayer >= 0) m_bHasFogMapLayer = 1;
   }
+  if (m_bUntextured == 0) BuildRuinVariants();
   return XXX_OK;
 }
 
@@ -313,8 +336,11 @@ void CW3Object::Unload(bool bReleaseTextures) {
   if (bReleaseTextures) {
     for (CW3Material& material : m_Model.m_Materials) ObjectReleaseLayerTextures(&material);
   }
-  // Parts point into the model's meshes: they go first.
+  // Ruin variants hold references on the model's textures; parts point
+  // into the model's meshes: both go first.
+  m_RuinVariants.clear();
   m_Parts.clear();
+  m_PointGroups.clear();
   m_AnimSet.m_Animations.clear();
   m_AnimSet.ResizeNodeCache();
   W3ClearModel(&m_Model);

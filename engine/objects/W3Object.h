@@ -7,6 +7,7 @@
 // through its effect link and forwards to it.
 #pragma once
 
+#include <cstddef>
 #include <memory>
 #include <vector>
 
@@ -20,6 +21,7 @@
 #include "engine/objects/W3ModelContents.h"
 #include "engine/objects/W3ModelData.h"
 #include "engine/objects/W3PassState.h"
+#include "engine/objects/W3PointGroup.h"
 #include "platform/d3d9/D3DXMath.h"
 #include "platform/win32/Win32Types.h"
 
@@ -57,6 +59,58 @@ struct SW3ObjectColors {
   float fPower;
 };
 
+// The transforms and lights of one draw, in the layout a caller may lend
+// for a draw (only the view-projection and the transposed view are taken
+// from a lent block).
+struct SW3TransformBlock {
+  D3DXMATRIX ViewProjection;
+  D3DXMATRIX WorldViewProjectionT;
+  D3DXMATRIX ViewT;
+  float afLightDirection[4] = {};
+  float afLightAmbient[4] = {};
+  float afLightDiffuse[4] = {};
+  float afLightSpecular[4] = {};
+  float afFog[8] = {};
+  float afHeightAlpha[4] = {};
+};
+
+// The colour registers of one draw and the terms of the shadow-map and
+// invisible draws.
+struct SW3ColourConstants {
+  float c5[4] = {};
+  float c6[4] = {};
+  float c7[4] = {};
+  float c8[4] = {};
+  float afShadowDirection[4] = {};
+  float afInvisibility[4] = {};
+};
+
+// The camera direction in object space and how far the object has faded
+// out.
+struct SW3InvisibilityRecord {
+  float afDirection[3] = {};
+  float fAmount = 0.0f;
+};
+
+// Render modes of a draw.
+inline constexpr LONG W3_RENDER_NORMAL = 0;
+inline constexpr LONG W3_RENDER_FLAT = 1;
+inline constexpr LONG W3_RENDER_DEPTH = 2;
+
+// Vertex shader variant flags of the draws (the mesh's own are with the
+// mesh parts).
+inline constexpr DWORD W3_VARIANT_FLAT = 0x02;
+inline constexpr DWORD W3_VARIANT_SHADOW_MAP = 0x04;
+inline constexpr DWORD W3_VARIANT_DISTANCE_FOG = 0x08;
+inline constexpr DWORD W3_VARIANT_INVISIBLE = 0x80;
+inline constexpr DWORD W3_VARIANT_HEIGHT_FOG = 0x200;
+
+// Mesh flags read by the draws.
+inline constexpr DWORD W3_MESH_SHADOW_ONLY = 0x01;
+inline constexpr DWORD W3_MESH_DEPTH = 0x02;
+inline constexpr DWORD W3_MESH_NO_SHADOW = 0x04;
+inline constexpr DWORD W3_MESH_DARK = 0x10;
+
 // Model flags.
 inline constexpr DWORD W3_MODEL_BRIGHT_ON_GRID = 0x01;
 inline constexpr DWORD W3_MODEL_SHADOW_CASTER = 0x02;
@@ -75,6 +129,19 @@ inline constexpr UINT W3_VERTEX_COLOR_STRIDE = 44;
 
 // Floats of the current light set.
 inline constexpr int W3_LIGHT_SET_FLOATS = 22;
+
+// A material as a damaged building shows it: a copy of the model's
+// material with one more layer at the insert position, whose texture is one
+// of the three ruin textures the variant holds (null where missing).
+struct SW3RuinVariant {
+  SW3RuinVariant() = default;
+  SW3RuinVariant(const SW3RuinVariant&) = delete;
+  SW3RuinVariant& operator=(const SW3RuinVariant&) = delete;
+  ~SW3RuinVariant();
+  CW3Material Material;
+  LONG iInsert = 0;
+  CW3Texture* apRuin[3] = {};
+};
 
 class CW3Object : public CW3DeviceResource {
  public:
@@ -139,6 +206,8 @@ class CW3Object : public CW3DeviceResource {
   bool HasFlag3();
   bool HasFlag4();
   bool HasFogMapLayer();
+  // No material was prepared (or textures are not loaded).
+  bool IsUntextured() const { return m_bUntextured != 0; }
   LONG GetModelValue();
   const std::vector<SW3OverlayRecord>* GetTerrainOverlaySet(int iIndex);
   const CW3NamedTrack* FindNamedTrack(const char* pszName);
@@ -184,6 +253,99 @@ class CW3Object : public CW3DeviceResource {
   LONG GetLowerLightSet() const { return m_iLowerLightSet; }
   LONG GetHigherLightSet() const { return m_iHigherLightSet; }
   float GetLowerLightSetWeight() const { return m_fLowerLightSetWeight; }
+
+  // Point groups, one per distinct key of the model's points in the order
+  // the keys first appear (made by Load).
+  void BuildPointGroups();
+  std::size_t GetPointGroupCount() const { return m_PointGroups.size(); }
+  const CW3PointGroup* GetPointGroup(std::size_t i) const {
+    return i < m_PointGroups.size() ? &m_PointGroups[i] : nullptr;
+  }
+  // The group's points through the matrix; null when no group has the key
+  // (nothing changes then).
+  const std::vector<D3DXVECTOR3>* TransformPointGroup(const D3DMATRIX& matrix, DWORD dwKey);
+  // The same with the placement matrix of position, scale and rotation in
+  // degrees.
+  const std::vector<D3DXVECTOR3>* TransformPointGroupAt(const D3DXVECTOR3& position, const D3DXVECTOR3& scale,
+                                                        const D3DXVECTOR3& rotation, DWORD dwKey);
+  // Distance along the direction to the nearest collision triangle the ray
+  // meets in front of its origin (or at it), and the hit point; -1.0 when
+  // none is met. Triangles parallel to the ray are not met.
+  float RayHit(const D3DXVECTOR3& origin, const D3DXVECTOR3& direction, D3DXVECTOR3* pHit);
+  // The camera of a named track at a frame of an animation (frames at or
+  // past the end read the last); the field of view in degrees. False for a
+  // null track or when the model cannot answer.
+  bool GetNamedTrackCamera(const CW3NamedTrack* pTrack, LONG iAnimation, LONG iFrame, D3DXVECTOR3* pEye,
+                           D3DXVECTOR3* pDirection, D3DXVECTOR3* pUp, float* pFovDegrees, float* pNear,
+                           float* pFar);
+  // The value track of the first named track with the track's name.
+  bool HasNamedTrackValue(const CW3NamedTrack* pTrack, LONG iAnimation);
+  LONG GetNamedTrackValue(const CW3NamedTrack* pTrack, LONG iAnimation, LONG iFrame);
+  // The object drawn behind the portrait (not owned; null: none).
+  void SetBackgroundObject(CW3Object* pObject) { m_pBackgroundObject = pObject; }
+  CW3Object* GetBackgroundObject() const { return m_pBackgroundObject; }
+  // The background's frame now: (milliseconds since start / 33) modulo the
+  // frame count of the background's first animation; 0 without one.
+  LONG GetBackgroundFrame();
+  // Projection and view of the portrait camera through the state cache:
+  // the field of view in degrees, the aspect ratio, the near and far
+  // planes; the look-at view from the eye, direction and up as they are.
+  DWORD SetPortraitCamera(const D3DXVECTOR3& eye, const D3DXVECTOR3& direction, const D3DXVECTOR3& up,
+                          float fFovDegrees, float fAspect, float fNear, float fFar);
+  // Directional light 0 from a light set (set and enabled) and the colour
+  // record made from its colours; the device's result.
+  DWORD ApplyLightSet(const float* pLightSet);
+  const SW3ObjectColors* GetColors() const { return m_pColors; }
+  float GetColorFactor() const { return m_fColorFactor; }
+
+  // Draw set-up. A lent block gives the view-projection and the view of
+  // the next draws (null: the device's matrices).
+  void SetTransformBlock(const SW3TransformBlock* pBlock) { m_pLentBlock = pBlock; }
+  void SetInvisibility(const SW3InvisibilityRecord* pRecord) {
+    if (m_pEffectLink == nullptr) m_pInvisibility = pRecord;
+  }
+  void SetRenderMode(LONG iMode) { m_iRenderMode = iMode; }
+  LONG GetRenderMode() const { return m_iRenderMode; }
+  // The object colours of a normal draw from the colour record (or plain
+  // grey b) with brightness b and alpha a.
+  void ApplyDrawColours(float fBrightness, float fAlpha);
+  const SW3ObjectColors& GetObjectColours() const { return m_ObjectColours; }
+  // Fills the object's own block for the world matrix: transforms, light 0
+  // of the device (its direction into object space when asked), fog and
+  // height-alpha constants.
+  DWORD SetupTransforms(const D3DMATRIX& world, bool bRecomputeLightDirection = true);
+  const SW3TransformBlock& GetTransformBlock() const { return m_Block; }
+  // c5-c8 and the invisibility term from the block's light and the object
+  // colours; bUntextured uses the pass state's object colour instead.
+  void ComputeColourConstants(bool bUntextured);
+  const SW3ColourConstants& GetColourConstants() const { return m_Colours; }
+  // Whether the mesh of a part is drawn in the current render mode
+  // (visibility track, mesh level, mesh flags).
+  bool IsMeshDrawn(const CW3Mesh& mesh);
+  // The colour registers of one mesh from the copy made for the draw:
+  // light-set layers, the alpha and tint tracks, dark meshes and meshes of
+  // a mesh level of their own. False when the light-set layers leave the
+  // mesh out of this pass.
+  bool MeshColourConstants(const CW3Mesh& mesh, const SW3ColourConstants& copy, SW3ColourConstants* pOut);
+  // The pass that draws only the "post" meshes of blended light sets.
+  void SetPostPass(bool bOn) { m_bPostPass = bOn ? 1 : 0; }
+  // Ruin variants of the materials whose first texture has ruin textures
+  // "<name>_ruin1.tga" to "_ruin3.tga" beside it (made by Realize).
+  void BuildRuinVariants();
+  const SW3RuinVariant* GetRuinVariant(std::size_t i) const {
+    return i < m_RuinVariants.size() ? m_RuinVariants[i].get() : nullptr;
+  }
+  // The level of damage the next draws show (-1: none).
+  void SetRuinLevel(LONG iLevel) {
+    if (m_pEffectLink == nullptr) m_iRuinLevel = iLevel;
+  }
+  // The material drawn for a material index: with ruins, the ruin variant
+  // showing the ruin level's texture; the fallback material while the
+  // device's reduced texture-stage mode is on. Null for an index outside
+  // the model's materials.
+  CW3Material* MaterialFor(LONG iMaterial, bool bWithRuins);
+  // The variant flags of the mesh's ranges in the current draw.
+  DWORD MeshVariantFlags(const CW3Mesh& mesh, bool bVertexColours) const;
 
   // Mesh parts (made by Realize, their buffers by RestoreDeviceData).
   void BuildMeshParts();
@@ -328,6 +490,18 @@ class CW3Object : public CW3DeviceResource {
   const SW3VertexColourSet* m_pVertexColourSet = nullptr;
   BYTE m_bVertexColourSetActive = 0;
   LONG m_iColouredBaseVertex = 0;
+  // Draw set-up.
+  const SW3TransformBlock* m_pLentBlock = nullptr;
+  SW3TransformBlock m_Block;
+  SW3ColourConstants m_Colours;
+  SW3ObjectColors m_ObjectColours = {{1, 1, 1, 1}, {1, 1, 1, 1}, {1, 1, 1, 1}, {0, 0, 0, 0}, 10.0f};
+  const SW3InvisibilityRecord* m_pInvisibility = nullptr;
+  LONG m_iRenderMode = W3_RENDER_NORMAL;
+  std::vector<std::unique_ptr<SW3RuinVariant>> m_RuinVariants;
+  // Point groups, the portrait's background and its colour record.
+  std::vector<CW3PointGroup> m_PointGroups;
+  CW3Object* m_pBackgroundObject = nullptr;
+  SW3ObjectColors m_LightSetColors = {};
   // Terrain grids and the footprint of the last grid mesh.
   const BYTE* m_pVisibilityGrid = nullptr;
   LONG m_nVisibilityWidth = 0;

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "core/ResultCodes.h"
 #include "core/XxxException.h"
 #include "engine/device/tests/W3DeviceFixture.h"
 #include "engine/objects/W3AnimSet.h"
@@ -119,6 +120,15 @@ class W3ObjectFixture : public W3DeviceFixture {
                                        CResourceSource* fallback = nullptr) {
     auto object = std::make_unique<CW3Object>();
     *result = object->Init(m_pDevice, &m_Main, name, true, 1, deferred, fallback);
+    return object;
+  }
+  // The object of a model file put on the main provider, read at once.
+  std::unique_ptr<CW3Object> LoadedObject(const char* name, const CW3ModelData& model,
+                                          const CW3AnimSet& anims = CW3AnimSet()) {
+    m_Main.Put(name, ObjectFileOf(model, anims));
+    DWORD result = 0;
+    auto object = NewObject(name, &result);
+    EXPECT_EQ(result, XXX_OK);
     return object;
   }
   bool InResourceList(const CW3DeviceResource* resource) const {
