@@ -2,9 +2,12 @@
 
 #include "core/Thinker.h"
 #include "gameserver/pathfinder/PathFinder.h"
+#include "gameserver/grid/MapGrid.h"
 #include "world/attributes/AttributeTarget.h"
+#include "world/attributes/ShapePage.h"
 #include "world/entities/Entity.h"
 #include "world/entities/WorldAccess.h"
+#include "world/map/Map.h"
 
 namespace {
 
@@ -244,4 +247,30 @@ void CAttackPath::Dump(std::string& text) const {
   AppendDumpFloat(text, m_fSize);
   text += " breakpoint ";
   m_Breakpoint.Dump(text);
+}
+
+void CAttackPath::Draw(IShapePageCanvas* canvas, int element) const {
+  if (canvas == nullptr) return;
+  float dx = 0.0f;
+  float dy = 0.0f;
+  if (m_pEntity != nullptr) {
+    dx = m_pEntity->fpCenterPos.x - m_pEntity->fpPos.x;
+    dy = m_pEntity->fpCenterPos.y - m_pEntity->fpPos.y;
+  }
+  for (LONG i = 0; i < GetPointCount(); ++i) {
+    const SPathPoint& point = m_Points[static_cast<size_t>(i)];
+    if (CMapGrid* grid = point.IsBlocker() ? nullptr : PathPointGrid(point)) {
+      float height = static_cast<float>(grid->m_sOriginZ);
+      if (grid->m_pMap != nullptr)
+        height += grid->m_pMap->GetHeightAt(static_cast<float>(point.x / 2), static_cast<float>(point.y / 2), 0);
+      const Vec3 at{static_cast<float>(point.x + grid->m_sOriginX) + dx,
+                    static_cast<float>(point.y + grid->m_sOriginY) + dy, height};
+      canvas->Marker(element, at, 0.5f, i == m_iBreakpointIndex ? kAttackPathBreakColour : kAttackPathPointColour,
+                     nullptr);
+      continue;
+    }
+    // A blocker, or a point whose map is gone: the named entity, when it lives.
+    if (SEntity* named = point.id.Resolve())
+      canvas->Marker(element, named->fpCenterPos, 3.0f, kAttackPathPointColour, named);
+  }
 }

@@ -12,12 +12,15 @@
 #include "world/math/WorldIds.h"
 
 class CMapGrid;
+class IShapePageCanvas;
 struct SEntity;
 
 // x of a point where the route is blocked: its id names the blocking entity.
 inline constexpr SHORT kPathBlockerCell = -999;
 // The point limit of an entity's route.
 inline constexpr LONG kAttackPathLimit = 150;
+inline constexpr DWORD kAttackPathBreakColour = 0xFFFF4400u;
+inline constexpr DWORD kAttackPathPointColour = 0xFF0044FFu;
 
 struct SPathPoint {
   EntityId id;   // the map entity whose grid holds the cell, or the blocker
@@ -64,6 +67,10 @@ class CAttackPath {
   // blocker; what remains here is copied into after.
   void SplitAtBlocker(CAttackPath& before, CAttackPath& after);
   void Dump(std::string& text) const;
+  // A marker for every point on the canvas's element: the break point in
+  // orange, the others in blue, a blocker as a large one at its entity.
+  // Points whose entity is gone draw nothing.
+  void Draw(IShapePageCanvas* canvas, int element) const;
 
   LONG GetPointCount() const { return static_cast<LONG>(m_Points.size()); }
   const std::vector<SPathPoint>& GetPoints() const { return m_Points; }

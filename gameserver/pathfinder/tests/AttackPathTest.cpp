@@ -7,6 +7,7 @@
 #include "gameserver/pathfinder/PathFinder.h"
 #include "gameserver/pathfinder/tests/PathTestSupport.h"
 #include "world/attributes/AttackPath.h"
+#include "world/attributes/ShapePage.h"
 
 namespace {
 
@@ -251,6 +252,69 @@ TEST(AttackPath, CopiesAndDumps) {
   EXPECT_NE(reset.find("\n breakpointindex -1 finalbreakpoint 0"), std::string::npos) << reset;
   EXPECT_EQ(reset.rfind("\n Path   cidtarget:", 0), 0u);
   ExpectNoMarksLeft(scene);
+}
+
+// Keeps the markers drawn.
+class AttackPathCanvas : public IShapePageCanvas {
+ public:
+  struct Mark {
+    Vec3 at;
+    float size;
+    DWORD colour;
+  };
+  void Clear(int) override { marks.clear(); }
+  void Marker(int element, const Vec3& at, float size, DWORD colour, const SEntity*) override {
+    EXPECT_EQ(element, 5);
+    marks.push_back({at, size, colour});
+  }
+  void Line(int, const Vec3&, const Vec3&, float, DWORD) override {}
+  std::vector<Mark> marks;
+};
+
+TEST(AttackPath, DrawsItsPointsAndSkipsWhatIsGone) {
+  AttackPathScene scene;
+  SEntity* unit = scene.Unit(4, 4);
+  SEntity* gate = scene.Unit(20, 2);
+  unit->fpCenterPos.x = unit->fpPos.x + 0.5f;
+  unit->fpCenterPos.y = unit->fpPos.y;
+  gate->fpCenterPos = {20.5f, 2.5f, 1.0f};
+  CAttackPath path(unit);
+  path.AppendPoint(scene.Point(4, 5));
+  path.AppendPoint(scene.Point(4, 6));
+  SPathPoint goneMap = scene.Point(4, 7);
+  goneMap.id.uqId += 7;
+  path.AppendPoint(goneMap);
+  path.AppendPoint(scene.Blocker(gate));
+  SPathPoint goneBlocker = scene.Blocker(gate);
+  goneBlocker.id.uqId += 1;
+  path.AppendPoint(goneBlocker);
+  path.AppendPoint(scene.Point(4, 9));
+  path.AdvanceTo(1);
+  ASSERT_EQ(path.m_iBreakpointIndex, 1);
+  AttackPathCanvas canvas;
+  path.Draw(&canvas, 5);
+  ASSERT_EQ(canvas.marks.size(), 4u) << "the two points whose entity is gone draw nothing";
+  const float z = static_cast<float>(scene.grid()->m_sOriginZ);
+  struct Want {
+    float x, y, z, size;
+    DWORD colour;
+  };
+  const Want want[] = {{4.5f, 5.0f, z, 0.5f, kAttackPathPointColour},
+                       {4.5f, 6.0f, z, 0.5f, kAttackPathBreakColour},
+                       {20.5f, 2.5f, 1.0f, 3.0f, kAttackPathPointColour},
+                       {4.5f, 9.0f, z, 0.5f, kAttackPathPointColour}};
+  for (std::size_t i = 0; i < 4; ++i) {
+    // Grid points lie at their cell plus the grid's origin; the blocker at
+    // its entity's centre.
+    const float ox = i == 2 ? 0.0f : static_cast<float>(scene.grid()->m_sOriginX);
+    const float oy = i == 2 ? 0.0f : static_cast<float>(scene.grid()->m_sOriginY);
+    EXPECT_EQ(canvas.marks[i].at.x, want[i].x + ox) << i;
+    EXPECT_EQ(canvas.marks[i].at.y, want[i].y + oy) << i;
+    EXPECT_EQ(canvas.marks[i].size, want[i].size) << i;
+    EXPECT_EQ(canvas.marks[i].colour, want[i].colour) << i;
+  }
+  EXPECT_EQ(canvas.marks[2].at.z, 1.0f);
+  path.Draw(nullptr, 5);  // no canvas: nothing
 }
 
 }  // namespace
