@@ -22,6 +22,13 @@ float RotateHeading(const Vec3& from, const Vec3& to, float fallback) {
   return Vec2Angle(&v);
 }
 
+// a brought into (-180, 180].
+float RotateWrap(float a) {
+  while (a <= -180.0f) a += 360.0f;
+  while (a > 180.0f) a -= 360.0f;
+  return a;
+}
+
 // a brought within 180 degrees of reference.
 float RotateNear(float a, float reference) {
   if (a - reference > 180.0f) return a - 360.0f;
@@ -344,10 +351,7 @@ float CARotate::GetGoalDirection(const SEntity* entity) const {
 float CARotate::GetAngleLeft(const SEntity* entity) const {
   const RotatePart* part = GetRotatePart(entity);
   if (part == nullptr || part->GetState() != CThinker::ACTION) return 0.0f;
-  float d = part->GoalAngle - entity->Dir;
-  while (d <= -180.0f) d += 360.0f;
-  while (d > 180.0f) d -= 360.0f;
-  return -d;
+  return -RotateWrap(part->GoalAngle - entity->Dir);
 }
 
 float CARotate::AngleTo(const SEntity* entity, const Complexid& target) const {
@@ -358,9 +362,7 @@ float CARotate::AngleTo(const SEntity* entity, const Complexid& target) const {
   const Vec3 to = target.GetWorldPos();
   const Vec2 v{to.x - entity->fpCenterPos.x, to.y - entity->fpCenterPos.y};
   if (v.x == 0.0f && v.y == 0.0f) return 0.0f;
-  float a = Vec2Angle(&v) - entity->Dir;
-  while (a <= -180.0f) a += 360.0f;
-  while (a > 180.0f) a -= 360.0f;
+  const float a = RotateWrap(Vec2Angle(&v) - entity->Dir);
   return a < 0.0f ? -a : a;
 }
 
