@@ -89,6 +89,8 @@ void CAttackPath::FillFromPathFinder(SEntity* entity, const Complexid& target, f
 
 float CAttackPath::Request(SEntity* entity, const Complexid& target, const CAttackPath* shared, float maxRange) {
   if (entity == nullptr) return maxRange;
+  // The target may be this route's own, which the reset below clears.
+  const Complexid wanted = target;
   if (!m_Points.empty() && AttackPathSameStart(m_FromPos, entity->mpPos) && AttackPathSameTarget(target, m_cidTarget)) {
     m_iBreakpointIndex = -1;
     return maxRange;
@@ -97,8 +99,7 @@ float CAttackPath::Request(SEntity* entity, const Complexid& target, const CAtta
   m_bStraight = 0;
   if (!AttackPathIsAutomaticAttack(entity)) maxRange = 0.0f;
   m_dwPathAskTime = XxxGetGameServerFrame();
-  const Complexid wanted = target;  // the shared route may be this one's source
-  if (shared != nullptr)
+  if (shared != nullptr && shared != this)
     CopyFrom(*shared);
   else
     FillFromPathFinder(entity, wanted, maxRange);

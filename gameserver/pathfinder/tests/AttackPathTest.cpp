@@ -74,6 +74,14 @@ TEST(AttackPath, SameStartKeepsTheRouteANeighbouringCellAsksAgain) {
   EXPECT_EQ(path.m_FromPos.sp.x, 5);
   EXPECT_EQ(path.m_iBreakpointIndex, -1) << "a new route has no break point yet";
 
+  // A repeat with the route's own target (the reference the reset clears)
+  // from a new cell asks again for the same target.
+  RemoveEntityFromGrid(unit);
+  AddEntityToGrid(scene.grid(), unit, scene.At(6, 4));
+  path.Request(unit, path.m_cidTarget, nullptr, 0.0f);
+  EXPECT_TRUE(path.m_cidTarget.Equals(target));
+  EXPECT_EQ(AttackPathCells(path).back(), std::make_pair(4, 12));
+
   // Another target from the same cell asks again too.
   Complexid other;
   other.AssignMapPos(scene.At(20, 4));
