@@ -10,12 +10,6 @@ void* CAAttack::GetEntityData(const SEntity* entity) const {
 
 AArea* g_pAArea = nullptr;
 
-CARotate* g_pCARotate = nullptr;
-void CARotate::MakeCurrent() { g_pCARotate = this; }
-void* CARotate::GetEntityData(const SEntity* entity) const {
-  return entity != nullptr ? entity->apData[ED_ROTATE] : nullptr;
-}
-
 CASight* g_pCASight = nullptr;
 void CASight::MakeCurrent() { g_pCASight = this; }
 void* CASight::GetEntityData(const SEntity* entity) const {

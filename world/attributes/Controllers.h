@@ -10,6 +10,7 @@
 #include "world/attributes/MapControllers.h"
 #include "world/attributes/OnBuild.h"
 #include "world/attributes/OnShelter.h"
+#include "world/attributes/RotateController.h"
 #include "world/attributes/SquareBase.h"
 #include "world/areas/WorldArea.h"
 
@@ -135,16 +136,6 @@ extern SPhysicsBounds* g_pPhysicsBounds;
 void SetPhysicsBounds(float xmin, float ymin, float xmax, float ymax);
 void ClearPhysicsBounds();
 extern AArea* g_pAArea;
-
-class CARotate : public AttributeControl {
- public:
-  explicit CARotate(AttributeContainer* container) : AttributeControl("Rotate", container) {}
-  void MakeCurrent() override;
-  void ContainerHook() override {}
-  const char* GetStateName(BYTE) const override { return "CARotate::NoActionStates!"; }
-  void* GetEntityData(const SEntity* entity) const override;
-};
-extern CARotate* g_pCARotate;
 
 class CASight : public AttributeControl {
  public:

@@ -155,6 +155,10 @@ struct SServerRun {
   // The world areas at every gathering, and the unit records placed.
   std::vector<ULONGLONG> areas;
   int records = 0;
+  // The units' headings at every gathering (their bit patterns summed), and
+  // how many turns went on tracking a moving goal.
+  std::vector<ULONGLONG> headings;
+  int trackingTurns = 0;
 };
 
 SServerRun RunServerScenario(int frames) {
@@ -206,6 +210,9 @@ SServerRun RunServerScenario(int frames) {
                                         nullptr);
           part->SetActionState(CAMove::eThinkMoving);
           unit->SetHp(unit->fHp - 0.25f);
+          // The unit turns to face its goal, which may walk on meanwhile.
+          g_pCARotate->RotateToEntity(unit, goal, 0);
+          if (RotatePart* rotate = g_pCARotate->GetRotatePart(unit)) run.trackingTurns += rotate->Tracking;
         }
       }
       // Movers step a third of a cell towards their goal's cell each frame:
@@ -236,6 +243,13 @@ SServerRun RunServerScenario(int frames) {
         run.grids.push_back(GridSum(grid));
         run.footprints.push_back(FootprintSum());
         run.areas.push_back(AreaSum());
+        ULONGLONG headings = 0;
+        for (SEntity* unit : units) {
+          DWORD bits = 0;
+          std::memcpy(&bits, &unit->Dir, sizeof bits);
+          headings += bits;
+        }
+        run.headings.push_back(headings);
       }
     }
     for (int slot = 0; slot < kTestPlayerCount; ++slot) {
@@ -267,8 +281,8 @@ TEST(Determinism, TheCheckValuesOfTwoRunsAreEqualAtEveryGathering) {
   // are created on the map entity, so their map positions are grid cells;
   // they stand on square-base footprints, which give their centres and hold
   // their cells in the map grid; a wall of a post and a piece stands beside
-  // them until the piece is felled.
-  EXPECT_EQ(first.back(), 68091421360ull);
+  // them until the piece is felled; their turns take target ids.
+  EXPECT_EQ(first.back(), 68091421932ull);
   // The entities moved between cells, the same way in both runs.
   ASSERT_EQ(firstRun.grids.size(), 5u);
   EXPECT_EQ(firstRun.grids, secondRun.grids);
@@ -292,6 +306,14 @@ TEST(Determinism, TheCheckValuesOfTwoRunsAreEqualAtEveryGathering) {
   EXPECT_NE(firstRun.areas.front(), firstRun.areas.back());
   EXPECT_EQ(firstRun.records, 12);
   EXPECT_EQ(firstRun.areas.back(), 26768967961ull);
+  // The units turned alike, most of them after goals that walk.
+  ASSERT_EQ(firstRun.headings.size(), 5u);
+  EXPECT_EQ(firstRun.headings, secondRun.headings);
+  EXPECT_NE(firstRun.headings.front(), firstRun.headings.back());
+  EXPECT_EQ(firstRun.trackingTurns, secondRun.trackingTurns);
+  EXPECT_GT(firstRun.trackingTurns, 0);
+  EXPECT_EQ(firstRun.headings.back(), 23925580778ull);
+  EXPECT_EQ(firstRun.trackingTurns, 113);
 }
 
 }  // namespace

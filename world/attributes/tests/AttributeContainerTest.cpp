@@ -123,6 +123,7 @@ TEST_F(AttributeContainerTest, TheBlocksOfOneUnitHaveTheirByteLayout) {
   move->HoldPosition = 1;
   move->SetActionState(CAMove::eThinkMoving);
   const DWORD targetId = move->GetMoveTarget()->uniqueId;
+  const DWORD rotateTargetId = g_pCARotate->GetRotatePart(unit)->m_pTarget->uniqueId;
 
   std::vector<BYTE> expected;
   // Command: the soldier (part record without a target, no serials), then
@@ -155,7 +156,25 @@ TEST_F(AttributeContainerTest, TheBlocksOfOneUnitHaveTheirByteLayout) {
   expected.push_back(CAMove::eThinkMoving);
   expected.push_back(1);  // anchored
   PutZeros(expected, 8);
-  PutZeros(expected, 10 * 8);  // Rotate to Build
+  // Rotate: the soldier only, idle, its target as made at frame 7.
+  PutId(expected, unit->Id);
+  expected.push_back(0);
+  expected.push_back(CThinker::IDLE);
+  PutU32(expected, 0);              // flags
+  expected.push_back(0);            // type
+  PutU32(expected, rotateTargetId);  // unique id
+  PutU32(expected, 7);              // rise time
+  PutZeros(expected, 8 + 1 + 28 + 8);  // value, Complexid
+  PutU32(expected, 0);              // fixed angle
+  PutU32(expected, 0);              // action-state frame
+  expected.push_back(0);            // action state
+  PutZeros(expected, 2 * 24);       // bend, roll
+  expected.push_back(0);            // active
+  expected.push_back(0);            // tracking
+  PutU32(expected, 0);              // goal angle
+  PutU32(expected, 0x40000000u);    // turn speed 2.0
+  PutZeros(expected, 8);
+  PutZeros(expected, 9 * 8);  // Sight to Build
   // OnBuild: the tower's site, as made (not through the creation that
   // completes it).
   PutId(expected, goal->Id);
@@ -210,9 +229,10 @@ TEST_F(AttributeContainerTest, EntitiesThatTheTableDoesNotSaveAreLeftOut) {
     ASSERT_NE(e->apData[ED_MOVE], nullptr);
     const std::vector<BYTE> bytes = CAttributeTestWorld::Save(w.Main());
     // Command (8), Attack (8), Area (8), then the Move block holds only the
-    // kept worker: its id, 2 + 58 + 8 + 4 + 1 + 1 bytes, and the end; the
-    // SquareBase block holds it too: its id and 2 + 4 + 1 + 4 bytes.
-    ASSERT_EQ(bytes.size(), 28u * 8 + 8 + 74 + 8 + 11);
+    // kept worker: its id, 2 + 58 + 8 + 4 + 1 + 1 bytes, and the end; so do
+    // the Rotate block (2 + 62 + 4 + 1 + 24 + 24 + 1 + 1 + 4 + 4 bytes) and
+    // the SquareBase block (2 + 4 + 1 + 4 bytes).
+    ASSERT_EQ(bytes.size(), 28u * 8 + 8 + 74 + 8 + 127 + 8 + 11);
     EXPECT_EQ(bytes[24 + 2] | (bytes[24 + 3] << 8), kept->Id.wId);
     w.World().Manager().ReleaseEntitySlot(e);
   }
