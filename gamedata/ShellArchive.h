@@ -15,7 +15,7 @@
 
 class CActionTreeBuilder;
 class CEntityTypeTable;
-class CW3ObjectInstance;
+struct CW3ObjectInstance;
 struct SBuildPhase;
 struct SSlotObjectList;
 struct SVisualSet;

@@ -7,7 +7,7 @@
 #include "core/XxxString.h"
 #include "platform/win32/Win32Types.h"
 
-class CW3ObjectInstance;
+struct CW3ObjectInstance;
 class IPropertyArchive;
 struct SGameDataArchiveContext;
 struct SShellArchive;

@@ -62,5 +62,4 @@ class CW3LineStrip {
   UINT m_nCapacity = 0;
   UINT m_nCount = 0;
   SW3PathPoint* m_pPoints = nullptr;
-  DWORD m_dwSpare = 0;
 };

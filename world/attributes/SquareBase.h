@@ -12,7 +12,7 @@
 
 class CGridShape;
 class CShapeDebugPage;
-class CW3ObjectInstance;
+struct CW3ObjectInstance;
 struct SquareBaseShell;
 
 // Footprint states of a square-base part.

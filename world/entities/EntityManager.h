@@ -16,7 +16,7 @@ inline constexpr DWORD kPlayerEntityDeadTime = 33;
 inline constexpr float kThinkingPhysicsValue = 0.7f;
 
 class CEntityManager;
-class CW3ObjectInstance;
+struct CW3ObjectInstance;
 struct SEntityType;
 struct SOnShelterData;
 struct Vec3;

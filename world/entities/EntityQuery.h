@@ -182,7 +182,6 @@ class CEntityBucketIterator {
   SWorld* m_pWorld = nullptr;
   CShapeIterator m_Cells;
   CellPos m_Cell{0, 0, 0};
-  bool m_bCellActive = false;
   SCellNode* m_pNode = nullptr;
   bool m_bOnceOnly = false;
   BYTE m_ucFlagBits = 0;

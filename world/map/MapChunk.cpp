@@ -659,7 +659,7 @@ struct SMapReader {
 }  // namespace
 
 CMap* ReadMapChunk(CChunkArchive& ar, SMapChainOwner* scenario) {
-  SMapReader reader{ar, scenario, nullptr};
+  SMapReader reader{ar, scenario, nullptr, {}};
   MapChunkForEachChild(ar, [&](DWORD id, DWORD size) {
     if (id == kMapChunkCreate) {
       if (reader.map == nullptr && !MapChunkIsBlock(ar, size)) reader.ReadCreate();
