@@ -105,8 +105,10 @@ void AreaEntity::MovePhysics() {
     }
     pOwner->mpPos.fp = at;
     pOwner->mpPos.CellFromFloatFloor();
-    const int margin = g_pCASquareBase != nullptr ? static_cast<int>(g_pCASquareBase->GetSizeX(pOwner)) : 0;
-    if (pOwner->mpPos.IsValid() && !pOwner->mpPos.IsInPlayableArea(margin)) {
+    const bool placed = pOwner->mpPos.IsValid();
+    const int margin =
+        placed && g_pCASquareBase != nullptr ? static_cast<int>(g_pCASquareBase->GetSizeX(pOwner)) : 0;
+    if (placed && !pOwner->mpPos.IsInPlayableArea(margin)) {
       if (g_pCADie != nullptr) g_pCADie->Remove(pOwner, 0);
       return;
     }
