@@ -320,3 +320,58 @@ TEST_F(AreaStepsTest, UnitListsShrinkByAStepWhenTwoStepsAreFree) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(AreaStepsTest, BothEvadeCountersBlockAndArriveOnlyNearTheGoal) {
+  AreaStepsFrameScope frame(500);
+  SEntity* me = Make(30, 30);
+  SEntity* right = Make(31, 29);
+  SEntity* left = Make(31, 31);
+  ASSERT_TRUE(me != nullptr && right != nullptr && left != nullptr);
+  // Alone in their formations, so the side steps count.
+  for (SEntity* e : {me, right, left}) g_pCAMove->GetMovePart(e)->FormationId = 1;
+  struct Case {
+    float goalDx;
+    BYTE state;
+  };
+  for (const Case& c : {Case{4.0f, eArrived}, Case{16.0f, eAction}}) {
+    AreaEntity* r = AArea::GetRecord(me);
+    const float x = 30.5f;
+    const float y = 30.5f;
+    r->Position[0] = x;
+    r->Position[1] = y;
+    r->ucState = eIdle;
+    r->SetGoal(x + c.goalDx, y, 0, 0.0f, 0.0f);
+    r->Radius = 0.25f;
+    r->fClosestApproach = 0.0f;  // close to the goal: evades count
+    r->NumStopping = 0;
+    r->Total = 0;
+    r->fTurnRate = 0.3f;
+    // Two units coming the other way half a unit beside my next position.
+    const float sides[] = {-0.5f, 0.5f};
+    SEntity* others[] = {right, left};
+    for (int k = 0; k < 2; ++k) {
+      AreaEntity* o = AArea::GetRecord(others[k]);
+      o->Position[0] = x + 0.5f;
+      o->Position[1] = y + sides[k];
+      o->Speed[0] = -0.5f;
+      o->Speed[1] = 0.0f;
+      o->Radius = 1.25f;
+      o->ucState = eAction;
+      o->NumStopping = 0;
+      o->dwLastStepFrame = 500;  // they do not step themselves
+    }
+    r->Move();
+    EXPECT_EQ(r->NumRightEvade, 1) << c.goalDx;
+    EXPECT_EQ(r->NumLeftEvade, 1) << c.goalDx;
+    EXPECT_EQ(r->Position[0], x);
+    EXPECT_EQ(r->Speed[0], 0.0f);
+    EXPECT_EQ(r->fTurnRate, 0.0f);
+    EXPECT_EQ(r->Total, 1u);
+    EXPECT_EQ(r->ucState, c.state) << c.goalDx;
+    EXPECT_EQ(r->NumStopping, c.state == eArrived ? 2u : 1u);
+  }
+}
+
+}  // namespace
