@@ -250,7 +250,9 @@ TEST_F(AreaStepsTest, GroundPushEdgeCases) {
     EXPECT_EQ(s.x < 0.0f, c.pushed) << c.otherX << " " << c.meRadius;
     EXPECT_EQ(s.y, 0.0f);
     EXPECT_EQ(m.dwAvoidanceCalls, 1u);
-    if (c.pushed && c.meRadius == 0.25f) EXPECT_NEAR(s.x, -0.5f / 11.0f, 1e-6f);  // s / (10 K + 1)
+    if (c.pushed && c.meRadius == 0.25f) {
+      EXPECT_NEAR(s.x, -0.5f / 11.0f, 1e-6f);  // s / (10 K + 1)
+    }
   }
 }
 
