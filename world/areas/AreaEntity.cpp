@@ -121,8 +121,7 @@ void AreaEntity::Lock() {
 
 void AreaEntity::Collide(AreaEntity* other, const CAreaObstacle* obstacle) {
   if (obstacle == nullptr) {
-    // The responses between records come with the physics bodies.
-    (void)other;
+    CollideRecord(other);
     return;
   }
   const SEntity* o = obstacle->pEntity;

@@ -32,6 +32,14 @@ inline constexpr BYTE kAreaRecordGround = 0;
 inline constexpr BYTE kAreaRecordAir = 1;
 inline constexpr BYTE kAreaRecordPhysics = 2;
 inline constexpr float kAreaMaxUnitRadius = 6.0f;
+// Issues a passive move command for the entity alone (the command
+// container installs it; null: no command is issued).
+using PFN_AREAISSUEPASSIVEMOVE = void (*)(SEntity* entity);
+extern PFN_AREAISSUEPASSIVEMOVE g_pfnAreaIssuePassiveMove;
+// The relation of a player towards another (0 allied, 1 neutral, 2 enemy)
+// as the game keeps it; null: every pair is neutral.
+using PFN_AREARELATION = LONG (*)(int player, int other);
+extern PFN_AREARELATION g_pfnAreaRelation;
 // The state names of the records' dumps.
 const char* AreaEntityStateName(BYTE state);
 
@@ -87,12 +95,41 @@ struct AreaEntity {
   void UpdateRadius();
   // Locked in place with the square-base half size + 1.
   void Lock();
-  // The collision response; only the obstacle hit is built so far.
+  // The collision response against another record or an obstacle.
   void Collide(AreaEntity* other, const CAreaObstacle* obstacle);
+  // The response against another record (AreaEntityPhysics.cpp).
+  void CollideRecord(AreaEntity* other);
   // After a step: into the next area a portal named, else, once the owner
   // area no longer holds the position, into the neighbour that does. The
   // record may move: the entity's pAreaEntity follows it.
   void CheckArea();
+  // Starts a steered move to the point (see the source).
+  void SetGoal(float x, float y, DWORD flags, float minRange, float maxRange);
+  void StartAction();
+  // Unless already arrived: one more NumStopping, eArrived, standing still.
+  void Arrive();
+  // Stands as a stopped formation member where it is.
+  void StopHere();
+  // Stands; a passive move ends first.
+  void SetIdle();
+  void StartMovingBack();
+  // The steering step of eAction and eMovingBack, once a server frame.
+  void Move();
+  // The steps of ePassiveMoving for ground and air records.
+  void MovePassiveGround();
+  void MovePassiveAir();
+  // Asks the entity to step aside for the asking record.
+  void MakeRoom(AreaEntity* asking);
+  // Makes the record a moving physics body; a unit record hands over to a
+  // new physics record of its area (this one is removed).
+  void StartPhysics();
+  // velocity (x, y), vertical speed z, then StartPhysics.
+  void Push(float x, float y, float z);
+  // The step of ePhysicsMove.
+  void MovePhysics();
+  // Rough length of the velocity.
+  float GetSpeed() const;
+  bool IsEvadeBlocked() const { return NumRightEvade != 0 && NumLeftEvade != 0; }
   void Dump(std::string& text) const;
   CMap* GetMap() const;
   bool IsOnBridge() const;

@@ -27,8 +27,11 @@ int AreaEntityList::RemoveEntity(const SEntity* entity) {
 }
 
 void AreaEntityList::CollideGround(AreaEntity& moving) {
-  for (m_iCursor = m_iCount - 1; m_iCursor >= 0; --m_iCursor) {
-    AreaEntity& r = m_pItems[m_iCursor];
+  // A local index: the sweep runs inside the steps of another list's walk,
+  // which may be this list's (a body against the physics list).
+  for (int i = m_iCount - 1; i >= 0; --i) {
+    if (i >= m_iCount) continue;
+    AreaEntity& r = m_pItems[i];
     if (&r == &moving || r.pOwner == nullptr) continue;
     const float dx = moving.Position[0] - r.Position[0];
     const float dy = moving.Position[1] - r.Position[1];
@@ -39,8 +42,9 @@ void AreaEntityList::CollideGround(AreaEntity& moving) {
 }
 
 void AreaEntityList::CollideResting(AreaEntity& moving) {
-  for (m_iCursor = m_iCount - 1; m_iCursor >= 0; --m_iCursor) {
-    AreaEntity& r = m_pItems[m_iCursor];
+  for (int i = m_iCount - 1; i >= 0; --i) {
+    if (i >= m_iCount) continue;
+    AreaEntity& r = m_pItems[i];
     if (&r == &moving || r.ucState != ePhysicsIdle) continue;
     if (r.pOwner != nullptr && r.pOwner->Id.kind == 1) continue;
     const float dx = moving.Position[0] - r.Position[0];
@@ -50,22 +54,31 @@ void AreaEntityList::CollideResting(AreaEntity& moving) {
 }
 
 int AreaEntityList::Think() {
-  // The records' own movement steps come with the movers; until then a
-  // list reports the records that have a step due, so that its area stays
-  // awake while any of them does.
   const DWORD frame = XxxGetGameServerFrame();
   int stepped = 0;
   for (m_iCursor = m_iCount - 1; m_iCursor >= 0; --m_iCursor) {
-    const AreaEntity& r = m_pItems[m_iCursor];
+    if (m_iCursor >= m_iCount) continue;
+    AreaEntity& r = m_pItems[m_iCursor];
     if (r.ucKind == kAreaRecordPhysics) {
-      if (r.ucState == ePhysicsMove) ++stepped;
+      if (r.ucState != ePhysicsMove) continue;
+      ++stepped;
+      r.MovePhysics();
       continue;
     }
+    // A record that already moved this frame (it came from another area)
+    // counts without a second step.
     if (r.dwLastStepFrame == frame && frame != 0) {
       ++stepped;
       continue;
     }
-    if (r.ucState == eAction || r.ucState == eMovingBack || r.ucState == ePassiveMoving) ++stepped;
+    if (r.ucState == eAction || r.ucState == eMovingBack) {
+      ++stepped;
+      r.Move();
+    } else if (r.ucState == ePassiveMoving) {
+      ++stepped;
+      if (r.ucKind == kAreaRecordAir) r.MovePassiveAir();
+      else r.MovePassiveGround();
+    }
   }
   return stepped;
 }

@@ -5,6 +5,7 @@
 
 #include "world/areas/AreaArray.h"
 #include "world/areas/AreaEntity.h"
+#include "world/math/Vectors.h"
 
 class CWorldArea;
 struct SEntity;
@@ -30,6 +31,11 @@ class AreaEntityList : public CAreaArray<AreaEntity> {
   // The records that have a step this frame, walked from the last (see the
   // source); answers how many counted.
   int Think();
+  // The push of the ground units of this list on the record (see the
+  // source); also counts the record's evades and avoidance calls.
+  Vec2 SumUnitAvoidance(AreaEntity& me);
+  // The push of the air units of this list on a passively moving record.
+  Vec2 AirUnitAvoidance(AreaEntity& me);
 
   CWorldArea* m_pOwner = nullptr;
 

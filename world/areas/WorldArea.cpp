@@ -405,7 +405,10 @@ Vec2 CWorldArea::ObstaclePush(AreaEntity& record) {
   return {0.0f, 0.0f};
 }
 
-Vec2 CWorldArea::UnitPush(AreaEntity&) { return {0.0f, 0.0f}; }
+Vec2 CWorldArea::UnitPush(AreaEntity& record) {
+  if (record.GetLayer() == 1) return m_AirUnits.AirUnitAvoidance(record);
+  return m_GroundUnits.SumUnitAvoidance(record);
+}
 
 float CWorldArea::MapOwnerHeight() const { return m_pMapOwner != nullptr ? m_pMapOwner->fpCenterPos.z : 0.0f; }
 

@@ -21,6 +21,7 @@ class ThinkerControl;
 struct SEntity;
 struct SEntityType;
 struct SquareBaseShell;
+struct PhysicsShell;
 
 // Area types.
 inline constexpr BYTE kAreaTypeMap = 0;
@@ -164,6 +165,11 @@ class CWorldArea : public CThinker {
   Vec2 UnitPush(AreaEntity& record);
   // The velocity the record may take this step.
   Vec2 ComputeSteering(AreaEntity& record);
+  // Debris bursts out of a point (AreaDebris.cpp): n pieces of the shell's
+  // debris type, n drawn between count - spread and count + spread; each
+  // piece becomes a pushed physics body. Answers the pieces made.
+  int ThrowExplosionDebris(const Vec3& origin, const Vec3& direction, const PhysicsShell& shell, float speed);
+  int ThrowHitDebris(const Vec3& origin, const Vec3& direction, const PhysicsShell& shell);
   // Height of the entity that carries the area's map (0 without one).
   float MapOwnerHeight() const;
 
@@ -196,6 +202,7 @@ class CWorldArea : public CThinker {
   BYTE m_ucType = kAreaTypeMap;
   float m_afCorners[4][2] = {};
   CWorldArea** m_ppCursor = nullptr;
+  int ThrowDebris(const Vec3& origin, const Vec3& direction, const void* burst);
   CWorldArea** m_ppCursorEnd = nullptr;
 };
 

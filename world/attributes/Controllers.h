@@ -244,6 +244,19 @@ class CAPhysics : public AttributeControl {
   void ContainerHook() override {}
   const char* GetStateName(BYTE) const override { return "CAPhysics::NoActionStates!"; }
   void* GetEntityData(const SEntity* entity) const override;
+
+  // The physics entry points (PhysicsController.cpp); each does nothing
+  // for an entity whose type has no physics shell.
+  // Makes the entity a moving physics body with the impulse.
+  void Push(SEntity* entity, const Vec3& impulse);
+  // The Area data is a body (resting or moving).
+  bool IsFlying(const SEntity* entity) const;
+  // Throws the explosion debris; answers the pieces made.
+  int Explode(SEntity* entity);
+  // Throws the hit debris when the drawn chance allows; answers the pieces.
+  int OnHit(SEntity* entity, const SEntity* attacker);
+  // Explodes when the shell's flags hold 0x20.
+  int Cancel(SEntity* entity);
 };
 extern CAPhysics* g_pCAPhysics;
 

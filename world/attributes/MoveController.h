@@ -7,6 +7,8 @@
 #include "world/attributes/AttributeControl.h"
 #include "world/attributes/AttributeTarget.h"
 
+struct MoveShell;
+
 class MoveTarget : public CAttributeTarget {
  public:
   explicit MoveTarget(CAttributePart* ownerPart) : CAttributeTarget("MoveTarget", ownerPart) {}
@@ -31,6 +33,21 @@ class MovePart : public CAttributePart {
   MoveTarget* GetMoveTarget() const { return static_cast<MoveTarget*>(m_pTarget); }
 
   BYTE HoldPosition = 0;
+  // The movement values the area steps read (the move machine sets them).
+  // Speed factor less 1, the climb factor of the ground under the entity,
+  // the hurry byte and the flag byte of the path record.
+  float Speed = 0.0f;
+  float ClimbFactor = 1.0f;
+  BYTE Hurry = 0;
+  BYTE PathFlag = 0;
+  // The formation the entity walks in (0 none, 1 alone by command), the
+  // frame of the part's last position update and the goal of its path.
+  BYTE FormationId = 0;
+  DWORD LastPositionFrame = 0;
+  float PathGoal[2] = {0.0f, 0.0f};
+  // The stop direction (1000.0: none) and whether the part stands passively.
+  float StopAngle = 1000.0f;
+  BYTE StandingPassive = 0;
 };
 
 class CAMove : public AttributeControl {
@@ -59,5 +76,23 @@ class CAMove : public AttributeControl {
   MovePart* GetMovePart(const SEntity* entity) const { return static_cast<MovePart*>(GetPart(entity)); }
   bool IsAnchored(const SEntity* entity) const;
   void SetAnchored(SEntity* entity, bool anchored);
+
+  // The movement queries (MoveQueries.cpp); each answers the neutral value
+  // for an entity without a part.
+  // (Speed + 1) x the shell's move speed x the climb factor.
+  float GetSpeed(const SEntity* entity) const;
+  float GetSpeedFactor(const SEntity* entity) const;
+  bool IsHurrying(const SEntity* entity) const;
+  bool GetPathFlag(const SEntity* entity) const;
+  // The part's thinker is in ACTION.
+  bool IsMoving(const SEntity* entity) const;
+  bool IsClearingSite(const SEntity* entity) const;
+  // The formation link is not there yet: false.
+  bool FormationLeaderFlag(const SEntity* entity) const;
+  bool IsFollowWaiting(const SEntity* entity) const;
+  bool CanShareFormation(const SEntity* entity, const SEntity* other) const;
+  const MoveShell* GetShell(const SEntity* entity) const;
+  void SetNotMoving(SEntity* entity);
+  void ClearFormation(SEntity* entity);
 };
 extern CAMove* g_pCAMove;

@@ -21,6 +21,9 @@
 #include "world/attributes/MoveController.h"
 #include "world/entities/EntityManager.h"
 #include "game/PlayerRecords.h"
+#include "gamedata/EntityType.h"
+#include "gamedata/MovementShells.h"
+#include "world/attributes/tests/AttributeTestWorld.h"
 #include "world/tests/ShapeTableFixture.h"
 #include "world/tests/TestWorld.h"
 #include "world/worldgrid/OnWorld.h"
@@ -314,6 +317,96 @@ TEST(Determinism, TheCheckValuesOfTwoRunsAreEqualAtEveryGathering) {
   EXPECT_GT(firstRun.trackingTurns, 0);
   EXPECT_EQ(firstRun.headings.back(), 23925580778ull);
   EXPECT_EQ(firstRun.trackingTurns, 113);
+}
+
+// A crowd of soldiers crossing through one another, and an exploding
+// body whose debris flies into them: the area sums every ten frames.
+DWORD g_dwCrowdFrame = 0;
+DWORD CrowdFrame() { return g_dwCrowdFrame; }
+
+class CCrowdRand : public ISyncRandSource {
+ public:
+  DWORD state = 12345;
+  DWORD Next() override {
+    state = state * 1103515245u + 12345u;
+    return (state >> 16) & 0x7FFF;
+  }
+  float GetScale() const override { return 1.0f / 32767.0f; }
+};
+
+struct SCrowdRun {
+  std::vector<ULONGLONG> areas;
+  // Unit steps that some other unit pushed.
+  DWORD evades = 0;
+  int bodies = 0;
+};
+
+SCrowdRun RunCrowdScenario() {
+  EnsureShapeTable();
+  SCrowdRun run;
+  CCrowdRand rand;
+  ISyncRandSource* savedRand = g_pSyncRand;
+  PFN_XXXGAMESERVERFRAME savedFrame = g_pfnGameServerFrame;
+  g_pSyncRand = &rand;
+  g_dwCrowdFrame = 1;
+  g_pfnGameServerFrame = CrowdFrame;
+  {
+    CAttributeTestWorld w;
+    w.Main()->MakeCurrent();
+    for (WORD t : {TT_SOLDIER, TT_WORKER, TT_ARCHER}) GiveTypeFootprintCentre(w.World().Type(t));
+    w.World().Type(TT_SOLDIER).MoveShell->fPathUnitPerFrame = 0.3f;
+    for (WORD t : {TT_WORKER, TT_ARCHER}) {
+      w.World().Type(t).PhysicsShell = std::make_unique<PhysicsShell>();
+      w.World().Type(t).PhysicsShell->dwFlags = 0x1;
+      w.World().Type(t).PhysicsShell->fBreaking = 0.8f;
+      w.World().Type(t).PhysicsShell->fRadius = 0.5f;
+    }
+    PhysicsShell& bomb = *w.World().Type(TT_ARCHER).PhysicsShell;
+    bomb.fExplodeRadius = 2.0f;
+    bomb.fExplodePower = 2.0f;
+    bomb.etiExplode = {TT_WORKER, 1};
+    bomb.cExplodeNumCreate = 4;
+    bomb.cExplodeNumCreateRand = 2;
+    std::vector<AreaEntity*> unused;
+    std::vector<SEntity*> soldiers;
+    for (int i = 0; i < 12; ++i) {
+      const SHORT x = static_cast<SHORT>(40 + (i % 2) * 12);
+      const SHORT y = static_cast<SHORT>(40 + (i / 2) * 2);
+      SEntity* e = w.World().Manager().CreateEntityAt(1, w.World().MapEntity(), CellPos{x, y, 0}, TT_SOLDIER,
+                                                      static_cast<BYTE>(1 + i % 2), nullptr, 0, nullptr, 0.0f);
+      if (e != nullptr) soldiers.push_back(e);
+    }
+    SEntity* barrel = w.World().Manager().CreateEntityAt(1, w.World().MapEntity(), CellPos{46, 44, 0}, TT_ARCHER, 1,
+                                                         nullptr, 0, nullptr, 0.0f);
+    // Each side walks to the other's start.
+    for (SEntity* e : soldiers) {
+      if (AreaEntity* r = AArea::GetRecord(e)) r->SetGoal(r->Position[0] < 46.0f ? 54.0f : 38.0f, r->Position[1], 0, 0, 0);
+    }
+    for (int frame = 1; frame <= 60; ++frame) {
+      g_dwCrowdFrame = frame;
+      if (frame == 5 && barrel != nullptr) run.bodies = g_pCAPhysics->Explode(barrel);
+      g_pAArea->Run();
+      for (SEntity* e : soldiers)
+        if (const AreaEntity* r = AArea::GetRecord(e))
+          run.evades += (r->afSteeringA[0] != 0.0f || r->afSteeringA[1] != 0.0f) ? 1 : 0;
+      if (frame % 10 == 0) run.areas.push_back(AreaSum());
+    }
+  }
+  g_pSyncRand = savedRand;
+  g_pfnGameServerFrame = savedFrame;
+  return run;
+}
+
+TEST(Determinism, CrowdsAndDebrisRunTheSameTwice) {
+  const SCrowdRun first = RunCrowdScenario();
+  const SCrowdRun second = RunCrowdScenario();
+  ASSERT_EQ(first.areas.size(), 6u);
+  EXPECT_EQ(first.areas, second.areas);
+  EXPECT_EQ(first.evades, second.evades);
+  EXPECT_GT(first.evades, 0u);  // the crowd did push its way through
+  EXPECT_GE(first.bodies, 2);
+  EXPECT_EQ(first.bodies, second.bodies);
+  EXPECT_NE(first.areas.front(), first.areas.back());
 }
 
 }  // namespace

@@ -553,10 +553,18 @@ TEST_F(AreaPlacementTest, AnAreaThinksWhileARecordHasASteppingState) {
                         {eArrived, CThinker::IDLE},          {eIdleLocked, CThinker::IDLE}};
   for (const Case& c : cases) {
     r->ucState = c.state;
+    // Not stepped yet this frame (a step stamps the current frame).
+    r->dwLastStepFrame = XxxGetGameServerFrame() + 1;
     area->Activate();
     g_pAArea->Run();
     EXPECT_EQ(area->GetState(), c.after) << int{c.state};
   }
+  // A standing record that already stepped this frame still counts.
+  r->ucState = eIdle;
+  r->dwLastStepFrame = XxxGetGameServerFrame();
+  area->Activate();
+  g_pAArea->Run();
+  EXPECT_EQ(area->GetState(), XxxGetGameServerFrame() != 0 ? CThinker::ACTION : CThinker::IDLE);
 }
 
 TEST_F(AreaPlacementTest, TheMeasureGroupHangsUnderTheControllerAndItsGroundNode) {

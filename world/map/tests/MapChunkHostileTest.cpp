@@ -23,14 +23,14 @@
 namespace {
 
 // A chunk stream written item by item; Bytes ends the top level.
-class CStream {
+class CHostileChunkStream {
  public:
-  CStream() {
+  CHostileChunkStream() {
     m_Stream.OpenWrite(0x1000, 0x10000);
     ar.SetStream(&m_Stream);
     ar.WriteHeader();
   }
-  ~CStream() { ar.SetStream(nullptr); }
+  ~CHostileChunkStream() { ar.SetStream(nullptr); }
   std::vector<BYTE> Bytes() {
     m_Stream.WriteByte(CHUNK_TYPE_END);
     return std::vector<BYTE>(m_Stream.GetBuffer(), m_Stream.GetBuffer() + m_Stream.GetSize());
@@ -84,7 +84,7 @@ DWORD ReadHostileMap(const std::vector<BYTE>& bytes, std::unique_ptr<CMap>* out 
 }
 
 std::vector<BYTE> MapBytes(CMap& map) {
-  CStream s;
+  CHostileChunkStream s;
   s.Map(map);
   return s.Bytes();
 }
@@ -110,7 +110,7 @@ TEST(MapChunkHostile, PlayableRectangleOutsideTheMapIsRefused) {
   for (const SCase& c : cases) {
     SMapChainOwner owner;
     CMap map(16, 24, &owner);
-    CStream s;
+    CHostileChunkStream s;
     s.Map(map);
     std::vector<BYTE> bytes = s.Bytes();
     // The rectangle block is the map block's last item: patch its four values.
@@ -185,7 +185,7 @@ DWORD LoadStream(CScenario& scenario, const std::vector<BYTE>& bytes) {
 
 TEST(ScenarioLimits, AtMost32Maps) {
   for (DWORD maps : {kScenarioMaxMaps, kScenarioMaxMaps + 1}) {
-    CStream s;
+    CHostileChunkStream s;
     s.Header();
     for (DWORD i = 0; i < maps; ++i) s.BareMap(8, 8);
     CScenario scenario(false);
@@ -206,7 +206,7 @@ TEST(ScenarioLimits, AtMost32Maps) {
 // checked before a map is made.
 TEST(ScenarioLimits, TheMapAreaIsBoundedBeforeAllocating) {
   {
-    CStream s;
+    CHostileChunkStream s;
     s.Header();
     for (int i = 0; i < 60; ++i) s.BareMap(512, 512);
     const std::vector<BYTE> bytes = s.Bytes();
@@ -218,7 +218,7 @@ TEST(ScenarioLimits, TheMapAreaIsBoundedBeforeAllocating) {
   {
     // Exactly the limit: four maps of 512 x 512 (the last stored as 505 x
     // 512, made 512 x 512); then one cell more.
-    CStream s;
+    CHostileChunkStream s;
     s.Header();
     for (int i = 0; i < 3; ++i) s.BareMap(512, 512);
     s.BareMap(505, 512);
@@ -228,7 +228,7 @@ TEST(ScenarioLimits, TheMapAreaIsBoundedBeforeAllocating) {
     EXPECT_EQ(scenario.readTotals.dwCells, kScenarioMaxMapCells);
   }
   {
-    CStream s;
+    CHostileChunkStream s;
     s.Header();
     for (int i = 0; i < 4; ++i) s.BareMap(512, 512);
     s.BareMap(1, 1);
@@ -240,7 +240,7 @@ TEST(ScenarioLimits, TheMapAreaIsBoundedBeforeAllocating) {
 
 // A map with an environment block of n key blocks of track 11 (object
 // light set); the first fills the reset key, each further one appends.
-void EnvironmentMap(CStream& s, DWORD blocks) {
+void EnvironmentMap(CHostileChunkStream& s, DWORD blocks) {
   s.ar.BeginBlock(kMapChunk);
   BYTE record[48] = {};
   const LONG side = 8;
@@ -262,7 +262,7 @@ void EnvironmentMap(CStream& s, DWORD blocks) {
 TEST(ScenarioLimits, EnvironmentKeysAreBounded) {
   const DWORD atLimit = kScenarioMaxEnvKeys - 13 + 1;
   for (DWORD blocks : {atLimit, atLimit + 1}) {
-    CStream s;
+    CHostileChunkStream s;
     s.Header();
     EnvironmentMap(s, blocks);
     CScenario scenario(false);
@@ -277,7 +277,7 @@ TEST(ScenarioLimits, EnvironmentKeysAreBounded) {
     }
   }
   // Spread over two maps, the keys count together.
-  CStream s;
+  CHostileChunkStream s;
   s.Header();
   EnvironmentMap(s, kScenarioMaxEnvKeys / 2);
   EnvironmentMap(s, kScenarioMaxEnvKeys / 2);
@@ -288,7 +288,7 @@ TEST(ScenarioLimits, EnvironmentKeysAreBounded) {
 
 // A map read alone has the same budget.
 TEST(ScenarioLimits, EnvironmentKeysOfAMapReadAlone) {
-  CStream s;
+  CHostileChunkStream s;
   EnvironmentMap(s, kScenarioMaxEnvKeys - 13 + 2);
   EXPECT_EQ(ReadHostileMap(s.Bytes()), XXX_E_BADFORMAT);
 }

@@ -1,0 +1,135 @@
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <vector>
+
+#include "gamedata/EntityType.h"
+#include "gamedata/MovementShells.h"
+#include "world/areas/WorldArea.h"
+#include "world/attributes/Controllers.h"
+#include "world/attributes/tests/AttributeTestWorld.h"
+#include "world/entities/Entity.h"
+#include "world/math/Vectors.h"
+#include "world/tests/ShapeTableFixture.h"
+
+namespace {
+
+// Raw values in thousandths, then 500 for ever.
+class CDebrisTestRand : public ISyncRandSource {
+ public:
+  std::vector<DWORD> values;
+  size_t next = 0;
+  DWORD Next() override { return next < values.size() ? values[next++] : 500u; }
+  float GetScale() const override { return 0.001f; }
+};
+
+struct AreaDebrisTest : ::testing::Test {
+  static void SetUpTestSuite() { EnsureShapeTable(); }
+  void SetUp() override {
+    w = std::make_unique<CAttributeTestWorld>();
+    w->Main()->MakeCurrent();
+    for (WORD t : {TT_WORKER, TT_ARCHER}) {
+      GiveTypeFootprintCentre(w->World().Type(t));
+      w->World().Type(t).PhysicsShell = std::make_unique<PhysicsShell>();
+      w->World().Type(t).PhysicsShell->dwFlags = 0x1;  // a body in the areas
+    }
+    PhysicsShell& s = *w->World().Type(TT_ARCHER).PhysicsShell;
+    s.fExplodeRadius = 1.0f;
+    s.fExplodePower = 1.0f;
+    s.etiExplode = {TT_WORKER, 1};
+    s.etiOnHit = {TT_WORKER, 1};
+    s.cOnHitNumCreate = 2;
+    s.fOnHitChance = 0.0f;
+    s.fOnHitPower = 1.0f;
+    savedRand = g_pSyncRand;
+    g_pSyncRand = &rand;
+  }
+  void TearDown() override {
+    g_pSyncRand = savedRand;
+    w.reset();
+  }
+  SEntity* Make(WORD type, SHORT x, SHORT y) {
+    return w->World().Manager().CreateEntityAt(1, w->World().MapEntity(), CellPos{x, y, 0}, type, 1, nullptr, 0,
+                                               nullptr, 0.0f);
+  }
+  PhysicsShell& Shell() { return *w->World().Type(TT_ARCHER).PhysicsShell; }
+  std::unique_ptr<CAttributeTestWorld> w;
+  CDebrisTestRand rand;
+  ISyncRandSource* savedRand = nullptr;
+};
+
+TEST_F(AreaDebrisTest, ExplosionsThrowBetweenCountLessAndPlusSpreadPieces) {
+  SEntity* e = Make(TT_ARCHER, 30, 30);
+  ASSERT_NE(e->pAreaEntity, nullptr);
+  struct Case {
+    BYTE count;
+    BYTE spread;
+    DWORD draw;  // thousandths
+    int pieces;
+  };
+  const Case cases[] = {{0, 0, 500, 0}, {3, 2, 0, 1}, {3, 2, 1000, 5}, {3, 2, 500, 3}, {3, 2, 124, 1},
+                        {3, 2, 126, 2}, {1, 2, 0, 0}};
+  for (const Case& c : cases) {
+    Shell().cExplodeNumCreate = c.count;
+    Shell().cExplodeNumCreateRand = c.spread;
+    rand.values = {c.draw};
+    rand.next = 0;
+    EXPECT_EQ(g_pCAPhysics->Explode(e), c.pieces) << int{c.count} << " " << int{c.spread} << " " << c.draw;
+  }
+}
+
+TEST_F(AreaDebrisTest, TheOffsetBoxDrawsXThenHeightThenY) {
+  SEntity* e = Make(TT_ARCHER, 30, 30);
+  Shell().cExplodeNumCreate = 1;
+  Shell().fpExplodeRandPos[0] = 1.0f;
+  Shell().fpExplodeRandPos[1] = 2.0f;
+  Shell().fpExplodeRandPos[2] = 3.0f;
+  // n = 1; x at +1, height at -3, y at 0.
+  rand.values = {500, 1000, 0, 500};
+  const Vec3 centre = e->fpCenterPos;
+  ASSERT_EQ(g_pCAPhysics->Explode(e), 1);
+  CWorldArea* area = g_pAArea->FindArea(w->World().Map(), {centre.x + 1.0f, centre.y});
+  ASSERT_NE(area, nullptr);
+  const AreaEntity* record = nullptr;
+  for (int i = 0; i < area->m_PhysicsUnits.GetCount(); ++i) {
+    const AreaEntity* r = area->m_PhysicsUnits.GetAt(i);
+    if (r->pOwner != nullptr && r->pOwner->pType == &w->World().Type(TT_WORKER)) record = r;
+  }
+  ASSERT_NE(record, nullptr);
+  const SEntity* piece = record->pOwner;
+  EXPECT_EQ(piece->pAreaEntity, record);
+  EXPECT_FLOAT_EQ(record->Position[0], centre.x + 1.0f);
+  EXPECT_FLOAT_EQ(record->Position[1], centre.y);
+  EXPECT_FLOAT_EQ(record->fHeight, centre.z - 3.0f);
+  EXPECT_EQ(record->ucState, ePhysicsMove);
+  EXPECT_EQ(piece->Owner, 12);
+}
+
+TEST_F(AreaDebrisTest, ExplodeCancelAndHitConditions) {
+  SEntity* e = Make(TT_ARCHER, 30, 30);
+  SEntity* attacker = Make(TT_WORKER, 34, 30);
+  Shell().cExplodeNumCreate = 1;
+  // Standing at x = 0 and y = 0: nothing.
+  const Vec3 centre = e->fpCenterPos;
+  e->fpCenterPos.x = 0.0f;
+  e->fpCenterPos.y = 0.0f;
+  EXPECT_EQ(g_pCAPhysics->Explode(e), 0);
+  e->fpCenterPos = centre;
+  EXPECT_EQ(g_pCAPhysics->Explode(e), 1);
+  // Cancel explodes only with flag 0x20.
+  EXPECT_EQ(g_pCAPhysics->Cancel(e), 0);
+  Shell().dwFlags |= 0x20;
+  EXPECT_EQ(g_pCAPhysics->Cancel(e), 1);
+  // Hit chance 0: only a drawn 0 throws.
+  struct Case {
+    DWORD draw;
+    int pieces;
+  };
+  for (const Case& c : {Case{1, 0}, Case{0, 2}}) {
+    rand.values = {c.draw};
+    rand.next = 0;
+    EXPECT_EQ(g_pCAPhysics->OnHit(e, attacker), c.pieces) << c.draw;
+  }
+}
+
+}  // namespace

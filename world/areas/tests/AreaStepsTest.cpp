@@ -1,0 +1,379 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <memory>
+
+#include "core/Thinker.h"
+#include "gamedata/EntityType.h"
+#include "gamedata/MovementShells.h"
+#include "world/areas/WorldArea.h"
+#include "world/attributes/Controllers.h"
+#include "world/attributes/MoveController.h"
+#include "world/attributes/tests/AttributeTestWorld.h"
+#include "world/entities/Entity.h"
+#include "world/math/FastMath.h"
+#include "world/tests/ShapeTableFixture.h"
+
+namespace {
+
+// The server frame the steps read, set by the test.
+DWORD g_dwAreaStepsFrame = 100;
+DWORD AreaStepsFrame() { return g_dwAreaStepsFrame; }
+
+struct AreaStepsFrameScope {
+  PFN_XXXGAMESERVERFRAME saved = g_pfnGameServerFrame;
+  explicit AreaStepsFrameScope(DWORD frame) {
+    g_dwAreaStepsFrame = frame;
+    g_pfnGameServerFrame = AreaStepsFrame;
+  }
+  ~AreaStepsFrameScope() { g_pfnGameServerFrame = saved; }
+};
+
+struct AreaStepsTest : ::testing::Test {
+  static void SetUpTestSuite() { EnsureShapeTable(); }
+  void SetUp() override {
+    w = std::make_unique<CAttributeTestWorld>();
+    w->Main()->MakeCurrent();
+    GiveTypeFootprintCentre(w->World().Type(TT_SOLDIER));
+    w->World().Type(TT_SOLDIER).MoveShell->fPathUnitPerFrame = 0.5f;
+    w->World().Type(TT_SOLDIER).MoveShell->fAcceleration = 0.0f;
+    w->World().Type(TT_SOLDIER).MoveShell->fBreakAcceleration = 0.0f;
+  }
+  void TearDown() override { w.reset(); }
+  SEntity* Make(SHORT x, SHORT y) {
+    return w->World().Manager().CreateEntityAt(1, w->World().MapEntity(), CellPos{x, y, 0}, TT_SOLDIER, 1, nullptr,
+                                               0, nullptr, 0.0f);
+  }
+  std::unique_ptr<CAttributeTestWorld> w;
+};
+
+float AreaStepsLength(const float* v) { return std::sqrt(v[0] * v[0] + v[1] * v[1]); }
+
+TEST_F(AreaStepsTest, AGapBelowTheSpeedLimitArrivesAtOnce) {
+  AreaStepsFrameScope frame(100);
+  SEntity* e = Make(30, 30);
+  AreaEntity* r = AArea::GetRecord(e);
+  ASSERT_NE(r, nullptr);
+  ASSERT_EQ(g_pCAMove->GetSpeed(e), 0.5f);
+  struct Case {
+    float dx;        // goal east of the unit (rough lengths of 1 and 4 are exact)
+    float maxRange;  // gap = dx - maxRange after SetGoal's own cut
+    bool arrives;
+  };
+  // SetGoal cuts the speed limit off a larger MaxRange: gap = dx - (max - 0.5).
+  const Case cases[] = {{1.0f, 0.0f, false}, {1.0f, 1.01f, true}, {1.0f, 1.0f, false}, {4.0f, 4.2f, true}};
+  for (const Case& c : cases) {
+    const float x = r->Position[0];
+    const float y = r->Position[1];
+    r->ucState = eIdle;
+    r->NumStopping = 1;
+    r->SetGoal(x + c.dx, y, 0, 0.0f, c.maxRange);
+    ASSERT_EQ(r->ucState, eAction);
+    const DWORD stops = r->NumStopping;
+    r->Move();
+    if (c.arrives) {
+      EXPECT_EQ(r->ucState, eArrived) << c.dx << " " << c.maxRange;
+      EXPECT_EQ(r->NumStopping, stops + 1);
+      EXPECT_EQ(r->Speed[0], 0.0f);
+      EXPECT_EQ(r->fCurrentSpeed, 0.0f);
+      EXPECT_EQ(r->Position[0], x);
+      r->Move();  // a second call in eArrived changes nothing
+      EXPECT_EQ(r->NumStopping, stops + 1);
+      EXPECT_EQ(r->ucState, eArrived);
+    } else {
+      EXPECT_EQ(r->ucState, eAction) << c.dx << " " << c.maxRange;
+      EXPECT_GT(r->Position[0], x);
+      EXPECT_EQ(r->NumStopping, 0u);
+    }
+    r->Position[0] = x;
+    r->Position[1] = y;
+  }
+}
+
+TEST_F(AreaStepsTest, MovingBackWaitsTenFramesThenGoesAtEightTenths) {
+  AreaStepsFrameScope frame(200);
+  SEntity* e = Make(30, 30);
+  AreaEntity* r = AArea::GetRecord(e);
+  const float x = r->Position[0];
+  r->Target[0] = x + 4.0f;
+  r->Target[1] = r->Position[1];
+  r->StartMovingBack();
+  EXPECT_EQ(r->ucState, eMovingBack);
+  EXPECT_EQ(r->dwMovingBackFrame, 200u);
+  EXPECT_EQ(r->fClosestApproach, 99999.0f);
+  struct Case {
+    DWORD frame;
+    bool moves;
+  };
+  for (const Case& c : {Case{200, false}, Case{209, false}, Case{210, true}}) {
+    g_dwAreaStepsFrame = c.frame;
+    r->Position[0] = x;
+    r->Move();
+    EXPECT_EQ(r->dwLastStepFrame, c.frame);
+    if (!c.moves) {
+      EXPECT_EQ(r->Position[0], x) << c.frame;
+      continue;
+    }
+    EXPECT_FLOAT_EQ(r->fSpeedLimit, 0.4f);
+    EXPECT_FLOAT_EQ(r->fCurrentSpeed, 0.4f);
+    EXPECT_GT(r->Position[0], x);
+    EXPECT_LE(r->Position[0] - x, 0.4f * 1.07f);
+  }
+}
+
+TEST_F(AreaStepsTest, AccelerationAndTheBrakingRampSetTheCurrentSpeed) {
+  AreaStepsFrameScope frame(300);
+  SEntity* e = Make(30, 30);
+  AreaEntity* r = AArea::GetRecord(e);
+  MovePart* part = g_pCAMove->GetMovePart(e);
+  ASSERT_NE(part, nullptr);
+  struct Case {
+    BYTE pathFlag;
+    float accel;
+    float braking;
+    float startSpeed;
+    float expected;
+  };
+  // gap 16 - 0 = 16; ramp u = (0.9 x 16 / (16 + b) + 0.1) x 0.5.
+  const Case cases[] = {
+      {1, 0.1f, 0.0f, 0.0f, 0.1f},                              // one acceleration step
+      {1, 0.1f, 0.0f, 0.45f, 0.5f},                             // capped at the limit
+      {0, 0.1f, 0.0f, 0.0f, 0.5f},                              // without the path flag: the limit
+      {1, 0.0f, 16.0f, 0.5f, (0.9f * 16.0f / 32.0f + 0.1f) * 0.5f},  // braking: 0.275
+      {1, 0.0f, 0.0f, 0.2f, 0.5f},                              // no ramp, no acceleration: the limit
+      {0, 0.0f, 16.0f, 0.5f, 0.5f},                             // no ramp without the path flag
+  };
+  for (const Case& c : cases) {
+    part->PathFlag = c.pathFlag;
+    const float x = r->Position[0];
+    r->ucState = eIdle;
+    r->SetGoal(x + 16.0f, r->Position[1], 0, 0.0f, 0.0f);
+    r->fAcceleration = c.accel;
+    r->fBraking = c.braking;
+    r->fCurrentSpeed = c.startSpeed;
+    r->dwLastStepFrame = 0;
+    r->Move();
+    EXPECT_FLOAT_EQ(r->fCurrentSpeed, c.expected) << c.accel << " " << c.braking << " " << c.startSpeed;
+    EXPECT_NEAR(AreaStepsLength(r->Speed), c.expected, c.expected * 0.07f);
+    r->Position[0] = x;
+  }
+}
+
+TEST_F(AreaStepsTest, TurningAddsTheFacingDirection) {
+  AreaStepsFrameScope frame(400);
+  SEntity* e = Make(30, 30);
+  AreaEntity* r = AArea::GetRecord(e);
+  struct Case {
+    float dir;
+    float turnRate;
+    bool bends;
+  };
+  // Goal straight north (angle 0); facing east bends the step towards x.
+  const Case cases[] = {{90.0f, 0.5f, true}, {90.0f, 0.0f, false}, {180.0f, 0.5f, false}, {90.0f, 9.0f, false}};
+  for (const Case& c : cases) {
+    const float x = r->Position[0];
+    const float y = r->Position[1];
+    e->Dir = c.dir;
+    r->ucState = eIdle;
+    r->SetGoal(x, y + 16.0f, 0, 0.0f, 0.0f);
+    r->fTurnRate = c.turnRate;
+    r->Move();
+    EXPECT_EQ(r->Position[0] > x + 0.01f, c.bends) << c.dir << " " << c.turnRate;
+    r->Position[0] = x;
+    r->Position[1] = y;
+  }
+}
+
+TEST_F(AreaStepsTest, MakeRoomOnlyNearTheGoalAndNotWhilePassive) {
+  SEntity* e = Make(30, 30);
+  AreaEntity* r = AArea::GetRecord(e);
+  struct Case {
+    BYTE state;
+    float goalDx;
+    bool resets;
+  };
+  // Rough distances: 6.5 reads 6.64, 7.2 reads 7.24 (the reach is 7.0).
+  const Case cases[] = {{eArrived, 6.5f, true},       {eArrived, 7.2f, false}, {ePassiveMoving, 1.0f, false},
+                        {eMovingBack, 1.0f, false}, {eIdle, 0.0f, true}};
+  for (const Case& c : cases) {
+    r->ucState = c.state;
+    r->Target[0] = r->Position[0] + c.goalDx;
+    r->Target[1] = r->Position[1];
+    const float before = r->Target[0];
+    r->MakeRoom(nullptr);
+    EXPECT_EQ(r->Target[0], c.resets ? r->Position[0] : before) << int{c.state} << " " << c.goalDx;
+  }
+}
+
+// Records of a free-standing ground list: owner-less, so every Move query
+// answers its neutral value.
+AreaEntity AreaStepsRecord(float x, float y, float radius, float speed, BYTE state) {
+  AreaEntity r;
+  r.Position[0] = x;
+  r.Position[1] = y;
+  r.Radius = radius;
+  r.fSpeedLimit = speed;
+  r.ucState = state;
+  r.fClosestApproach = 99999.0f;
+  return r;
+}
+
+TEST_F(AreaStepsTest, GroundPushEdgeCases) {
+  AreaEntityList list;
+  AreaEntity me = AreaStepsRecord(0, 0, 0.25f, 0.5f, eIdle);
+  me.NumStopping = 3;  // no giving way
+  Vec2 sum = list.SumUnitAvoidance(me);
+  EXPECT_EQ(sum.x, 0.0f);
+  EXPECT_EQ(me.dwAvoidanceCalls, 0u);  // an empty list leaves the counter
+
+  struct Case {
+    float meRadius;
+    DWORD meStopping;
+    float otherX;
+    float otherRadius;
+    bool pushed;
+  };
+  // u = other radius - 0.5; K = rough distance - my radius - u.
+  const Case cases[] = {
+      {0.25f, 3, 2.0f, 1.25f, true},     // K = 2 - 0.25 - 0.75 = 1.0 still pushes
+      {0.25f, 3, 2.001f, 1.25f, false},  // K just above 1.0
+      {0.25f, 3, 1.0f, 0.5f, false},     // u = 0 ignores the other
+      {0.5f, 1, 1.0f, 1.25f, false},     // radius 0.5 while stopping: no push at all
+      {0.5f, 0, 1.0f, 1.25f, true},      // radius 0.5 moving is pushed
+  };
+  for (const Case& c : cases) {
+    AreaEntityList l;
+    l.AddCopy(AreaStepsRecord(c.otherX, 0, c.otherRadius, 0.5f, eIdle));
+    AreaEntity m = AreaStepsRecord(0, 0, c.meRadius, 0.5f, eIdle);
+    m.NumStopping = c.meStopping;
+    const Vec2 s = l.SumUnitAvoidance(m);
+    EXPECT_EQ(s.x < 0.0f, c.pushed) << c.otherX << " " << c.meRadius;
+    EXPECT_EQ(s.y, 0.0f);
+    EXPECT_EQ(m.dwAvoidanceCalls, 1u);
+    if (c.pushed && c.meRadius == 0.25f) {
+      EXPECT_NEAR(s.x, -0.5f / 11.0f, 1e-6f);  // s / (10 K + 1)
+    }
+  }
+}
+
+TEST_F(AreaStepsTest, SideStepsTurnByFortyFiveDegreesAndCountTheEvade) {
+  struct Case {
+    float otherY;
+    float closest;
+    float sumX;
+    float sumY;
+    BYTE right;
+    BYTE left;
+  };
+  // Me at (0, 0) going east at 0.5; an acting unit coming the other way
+  // half a unit beside my next position: D = (0, -otherY), length 0.5.
+  const Case cases[] = {
+      {-0.5f, 0.0f, 0.5f, 0.5f, 0, 1},       // turned left, counted (near the goal)
+      {0.5f, 0.0f, 0.5f, -0.5f, 1, 0},       // turned right, counted
+      {-0.5f, 99999.0f, 0.5f, 0.5f, 0, 0},   // not near: turned without counting
+  };
+  for (const Case& c : cases) {
+    AreaEntityList l;
+    AreaEntity o = AreaStepsRecord(0.5f, c.otherY, 1.25f, 0.5f, eAction);
+    o.Speed[0] = -0.5f;
+    l.AddCopy(o);
+    AreaEntity me = AreaStepsRecord(0, 0, 0.25f, 0.5f, eAction);
+    me.Speed[0] = 0.5f;
+    me.fClosestApproach = c.closest;
+    const Vec2 s = l.SumUnitAvoidance(me);
+    EXPECT_FLOAT_EQ(s.x, c.sumX) << c.otherY << " " << c.closest;
+    EXPECT_FLOAT_EQ(s.y, c.sumY) << c.otherY << " " << c.closest;
+    EXPECT_EQ(me.NumRightEvade, c.right);
+    EXPECT_EQ(me.NumLeftEvade, c.left);
+  }
+}
+
+TEST_F(AreaStepsTest, RemovingTheFirstOfThreeRepointsTheMovedRecordsEntity) {
+  SEntity a, b, c;
+  for (SEntity* e : {&a, &b, &c}) e->Clear();
+  AreaEntityList l;
+  for (SEntity* e : {&a, &b, &c}) {
+    AreaEntity r;
+    r.pOwner = e;
+    e->pAreaEntity = l.AddCopy(r);
+  }
+  l.RemoveAt(0);
+  ASSERT_EQ(l.GetCount(), 2);
+  EXPECT_EQ(l.GetAt(0)->pOwner, &c);
+  EXPECT_EQ(c.pAreaEntity, l.GetAt(0));
+  EXPECT_EQ(b.pAreaEntity, l.GetAt(1));
+}
+
+TEST_F(AreaStepsTest, UnitListsShrinkByAStepWhenTwoStepsAreFree) {
+  struct Case {
+    int capacity;
+    int count;
+    int capacityAfter;
+  };
+  for (const Case& c : {Case{15, 5, 10}, Case{10, 1, 5}, Case{10, 2, 10}}) {
+    AreaEntityList l;
+    l.Resize(c.capacity);
+    for (int i = 0; i < c.count; ++i) l.AddCopy(AreaEntity{});
+    ASSERT_EQ(l.GetCapacity(), c.capacity);
+    l.RemoveAt(0);
+    EXPECT_EQ(l.GetCount(), c.count - 1);
+    EXPECT_EQ(l.GetCapacity(), c.capacityAfter) << c.capacity << " " << c.count;
+  }
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(AreaStepsTest, BothEvadeCountersBlockAndArriveOnlyNearTheGoal) {
+  AreaStepsFrameScope frame(500);
+  SEntity* me = Make(30, 30);
+  SEntity* right = Make(31, 29);
+  SEntity* left = Make(31, 31);
+  ASSERT_TRUE(me != nullptr && right != nullptr && left != nullptr);
+  // Alone in their formations, so the side steps count.
+  for (SEntity* e : {me, right, left}) g_pCAMove->GetMovePart(e)->FormationId = 1;
+  struct Case {
+    float goalDx;
+    BYTE state;
+  };
+  for (const Case& c : {Case{4.0f, eArrived}, Case{16.0f, eAction}}) {
+    AreaEntity* r = AArea::GetRecord(me);
+    const float x = 30.5f;
+    const float y = 30.5f;
+    r->Position[0] = x;
+    r->Position[1] = y;
+    r->ucState = eIdle;
+    r->SetGoal(x + c.goalDx, y, 0, 0.0f, 0.0f);
+    r->Radius = 0.25f;
+    r->fClosestApproach = 0.0f;  // close to the goal: evades count
+    r->NumStopping = 0;
+    r->Total = 0;
+    r->fTurnRate = 0.3f;
+    // Two units coming the other way half a unit beside my next position.
+    const float sides[] = {-0.5f, 0.5f};
+    SEntity* others[] = {right, left};
+    for (int k = 0; k < 2; ++k) {
+      AreaEntity* o = AArea::GetRecord(others[k]);
+      o->Position[0] = x + 0.5f;
+      o->Position[1] = y + sides[k];
+      o->Speed[0] = -0.5f;
+      o->Speed[1] = 0.0f;
+      o->Radius = 1.25f;
+      o->ucState = eAction;
+      o->NumStopping = 0;
+      o->dwLastStepFrame = 500;  // they do not step themselves
+    }
+    r->Move();
+    EXPECT_EQ(r->NumRightEvade, 1) << c.goalDx;
+    EXPECT_EQ(r->NumLeftEvade, 1) << c.goalDx;
+    EXPECT_EQ(r->Position[0], x);
+    EXPECT_EQ(r->Speed[0], 0.0f);
+    EXPECT_EQ(r->fTurnRate, 0.0f);
+    EXPECT_EQ(r->Total, 1u);
+    EXPECT_EQ(r->ucState, c.state) << c.goalDx;
+    EXPECT_EQ(r->NumStopping, c.state == eArrived ? 2u : 1u);
+  }
+}
+
+}  // namespace
