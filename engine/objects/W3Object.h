@@ -423,6 +423,8 @@ class CW3Object : public CW3DeviceResource {
   CW3SourceLink& GetSourceLink() { return m_SourceLink; }
 
  private:
+  // EnsureLoaded, then Realize when the device data is not made yet.
+  DWORD LoadAndRealize();
   static void SourceChangedCallback(void* pOwner, CW3FileEntry* pEntry, CResourceSource* pProvider);
   // Makes the effect link when the data is an effect file.
   DWORD TryLoadEffect(const void* pData, UINT uSize);

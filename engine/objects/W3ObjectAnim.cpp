@@ -24,13 +24,15 @@ LONG CW3Object::GetAnimFrameCount(LONG iAnimation) {
   return animations[static_cast<std::size_t>(iAnimation)].iFrameCount;
 }
 
-DWORD CW3Object::SetAnimFrame(LONG iAnimation, LONG iFrame, LONG iMaterialTime) {
+DWORD CW3Object::LoadAndRealize() {
   const DWORD loaded = EnsureLoaded();
   if (XxxFailed(loaded)) return loaded;
-  if (m_bRealized == 0) {
-    const DWORD realized = Realize();
-    if (XxxFailed(realized)) return realized;
-  }
+  return m_bRealized == 0 ? Realize() : XXX_OK;
+}
+
+DWORD CW3Object::SetAnimFrame(LONG iAnimation, LONG iFrame, LONG iMaterialTime) {
+  const DWORD ready = LoadAndRealize();
+  if (XxxFailed(ready)) return ready;
   if (iFrame < 0) iFrame = 0;
   if (m_pEffectLink != nullptr) {
     m_pEffectLink->SetTime(iFrame, iMaterialTime);
@@ -64,12 +66,8 @@ DWORD CW3Object::SetBlendAnim(LONG iAnimation, LONG iFrame, float fBlend) {
     m_AnimState.iSecondAnimation = -1;
     return XXX_OK;
   }
-  const DWORD loaded = EnsureLoaded();
-  if (XxxFailed(loaded)) return loaded;
-  if (m_bRealized == 0) {
-    const DWORD realized = Realize();
-    if (XxxFailed(realized)) return realized;
-  }
+  const DWORD ready = LoadAndRealize();
+  if (XxxFailed(ready)) return ready;
   if (iFrame < 0) iFrame = 0;
   if (m_pEffectLink == nullptr) {
     const LONG count = GetAnimFrameCount(iAnimation);

@@ -40,6 +40,14 @@ void AreaStepSetLength(float* v, float l) {
   v[1] *= k;
 }
 
+// The speed the owner area steers the record to (unchanged without an area).
+void AreaStepTakeSteering(AreaEntity& r) {
+  if (r.pOwnerArea == nullptr) return;
+  const Vec2 steered = r.pOwnerArea->ComputeSteering(r);
+  r.Speed[0] = steered.x;
+  r.Speed[1] = steered.y;
+}
+
 void AreaStepClearEvades(AreaEntity& r) {
   r.NumRightEvade = 0;
   r.NumLeftEvade = 0;
@@ -160,11 +168,7 @@ void AreaEntity::Move() {
     }
   }
   pNextArea = nullptr;
-  if (pOwnerArea != nullptr) {
-    const Vec2 steered = pOwnerArea->ComputeSteering(*this);
-    Speed[0] = steered.x;
-    Speed[1] = steered.y;
-  }
+  AreaStepTakeSteering(*this);
   // Acceleration (the Rotate controller's bend joins with its part).
   if (fCurrentSpeed != limit && fAcceleration != 0.0f && AreaStepPathFlag(pOwner)) {
     fCurrentSpeed += fAcceleration;
@@ -216,11 +220,7 @@ void AreaEntity::MovePassiveGround() {
   fCurrentSpeed = 0.0f;
   AreaStepClearEvades(*this);
   pNextArea = nullptr;
-  if (pOwnerArea != nullptr) {
-    const Vec2 steered = pOwnerArea->ComputeSteering(*this);
-    Speed[0] = steered.x;
-    Speed[1] = steered.y;
-  }
+  AreaStepTakeSteering(*this);
   if (Speed[0] == 0.0f && Speed[1] == 0.0f) {
     ++NumStopping;
     if (NumStopping > 3) StartMovingBack();
@@ -244,11 +244,7 @@ void AreaEntity::MovePassiveAir() {
   Speed[0] = Speed[1] = 0.0f;
   fCurrentSpeed = 0.0f;
   pNextArea = nullptr;
-  if (pOwnerArea != nullptr) {
-    const Vec2 steered = pOwnerArea->ComputeSteering(*this);
-    Speed[0] = steered.x;
-    Speed[1] = steered.y;
-  }
+  AreaStepTakeSteering(*this);
   if (Speed[0] == 0.0f && Speed[1] == 0.0f) {
     Arrive();
     return;
