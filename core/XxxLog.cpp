@@ -148,6 +148,34 @@ CXxxMemStream* XxxAddLogFile(const char* name) {
   }
 }
 
+bool XxxFlushLogFile(CXxxMemStream* stream) {
+  CXxxLog* log = Log();
+  if (log == nullptr || stream == nullptr) return false;
+  SXxxLogOutput* taken = nullptr;
+  {
+    CLogLock guard(log);
+    SXxxLogOutput* previous = nullptr;
+    for (SXxxLogOutput* output = log->firstOutput; output != nullptr; previous = output, output = output->next) {
+      if (&output->stream != stream) continue;
+      if (previous != nullptr) {
+        previous->next = output->next;
+      } else {
+        log->firstOutput = output->next;
+      }
+      if (log->lastOutput == output) log->lastOutput = previous;
+      output->next = nullptr;
+      taken = output;
+      break;
+    }
+  }
+  if (taken == nullptr) return false;
+  // A log of its own hands the output to the sinks and deletes it.
+  CXxxLog alone;
+  alone.firstOutput = alone.lastOutput = taken;
+  alone.Flush();
+  return true;
+}
+
 void XxxOpenLog() {
   CXxxLog* log = Log();
   if (log == nullptr || log->name[0] != 0) return;

@@ -49,6 +49,10 @@ class CXxxLog {
 void XxxOpenLog();
 // A new output named name (cut to 259 characters); its stream, or null.
 CXxxMemStream* XxxAddLogFile(const char* name);
+// Takes the output whose stream this is off the log, hands it alone to the
+// sinks and deletes it; later log lines no longer reach it. False when the
+// log holds no such output (a flush has already handed it on).
+bool XxxFlushLogFile(CXxxMemStream* stream);
 void XxxLogText(const char* text);
 void XxxLogV(const char* format, va_list args);
 void XxxLog(const char* format, ...) __attribute__((format(printf, 1, 2)));

@@ -109,6 +109,26 @@ TEST_F(Log, FlushHandsEveryOutputOnceAndMarksTheLast) {
   EXPECT_EQ(g_seen.size(), 2u);
 }
 
+TEST_F(Log, AnOutputFlushedAloneLeavesTheLogAndTheRestStays) {
+  XxxLog("one");
+  CXxxMemStream* extra = XxxAddLogFile("OutOfSynGS.log");
+  ASSERT_NE(extra, nullptr);
+  extra->Write("abc", 3);
+  ASSERT_TRUE(XxxFlushLogFile(extra));
+  ASSERT_EQ(g_seen.size(), 1u);
+  EXPECT_EQ(g_seen[0].name, "OutOfSynGS.log");
+  EXPECT_EQ(g_seen[0].data, "abc");
+  EXPECT_TRUE(g_seen[0].last);
+  // It is gone from the log: a second call finds nothing, and the log's own
+  // flush hands on the main output alone.
+  EXPECT_FALSE(XxxFlushLogFile(extra));
+  EXPECT_FALSE(XxxFlushLogFile(nullptr));
+  EXPECT_EQ(XxxStaticSystem().log.lastOutput, XxxStaticSystem().log.firstOutput);
+  XxxFlushLog();
+  ASSERT_EQ(g_seen.size(), 2u);
+  EXPECT_EQ(g_seen[1].name, "Debug.log");
+}
+
 TEST_F(Log, AssertAnsweredYesReturnsAndLogs) {
   g_answer = IDYES;
   XxxAssert("x > 0", "Unit.cpp", 12);

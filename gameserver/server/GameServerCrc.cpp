@@ -4,13 +4,11 @@
 #include <string>
 
 #include "core/XxxLog.h"
-#include "core/XxxSystem.h"
 #include "files/IConsole.h"
 #include "gameserver/commands/CmdBase.h"
 #include "gameserver/commands/CommandContainer.h"
 #include "gameserver/server/GameServer.h"
 #include "gameserver/server/SyncRand.h"
-#include "platform/win32/Win32Sync.h"
 #include "world/attributes/AttributeContainer.h"
 #include "world/attributes/AttributeTarget.h"
 #include "world/attributes/Controllers.h"
@@ -40,40 +38,8 @@ ULONGLONG CrcControllerValue(const AttributeControl* controller) {
 // handed to the log's sinks then, so that later log lines never reach it.
 class GameServerCrc::CDumpWriter {
  public:
-  CDumpWriter() {
-    CXxxLog* log = GetLog();
-    if (log == nullptr) return;
-    m_pStream = XxxAddLogFile(kDumpLogName);
-    if (m_pStream == nullptr) return;
-    Locked(log, [&] {
-      for (SXxxLogOutput* output = log->firstOutput; output != nullptr; output = output->next)
-        if (&output->stream == m_pStream) m_pOutput = output;
-    });
-  }
-  ~CDumpWriter() {
-    CXxxLog* log = GetLog();
-    if (log == nullptr || m_pOutput == nullptr) return;
-    bool found = false;
-    Locked(log, [&] {
-      SXxxLogOutput* previous = nullptr;
-      for (SXxxLogOutput* output = log->firstOutput; output != nullptr; previous = output, output = output->next) {
-        if (output != m_pOutput) continue;
-        if (previous != nullptr)
-          previous->next = output->next;
-        else
-          log->firstOutput = output->next;
-        if (log->lastOutput == output) log->lastOutput = previous;
-        output->next = nullptr;
-        found = true;
-        break;
-      }
-    });
-    if (!found) return;  // The log was flushed meanwhile and freed it.
-    // A log of its own hands the output to the sinks and frees it.
-    CXxxLog alone;
-    alone.firstOutput = alone.lastOutput = m_pOutput;
-    alone.Flush();
-  }
+  CDumpWriter() : m_pStream(XxxAddLogFile(kDumpLogName)) {}
+  ~CDumpWriter() { XxxFlushLogFile(m_pStream); }
   CDumpWriter(const CDumpWriter&) = delete;
   CDumpWriter& operator=(const CDumpWriter&) = delete;
 
@@ -88,17 +54,7 @@ class GameServerCrc::CDumpWriter {
   }
 
  private:
-  static CXxxLog* GetLog() { return g_pXxxSystem != nullptr ? &g_pXxxSystem->log : nullptr; }
-  template <typename F>
-  static void Locked(CXxxLog* log, F&& f) {
-    const bool locking = log->lockInitialised && g_pXxxSystem->IsLocking();
-    if (locking) EnterCriticalSection(&log->lock);
-    f();
-    if (locking) LeaveCriticalSection(&log->lock);
-  }
-
   CXxxMemStream* m_pStream = nullptr;
-  SXxxLogOutput* m_pOutput = nullptr;
 };
 
 void GameServerCrc::SetPair(int index, ULONGLONG value) {

@@ -34,20 +34,41 @@ inline ::testing::AssertionResult GlChannelsNear(DWORD actual, DWORD expected, i
   return ::testing::AssertionSuccess();
 }
 
+// Why the OpenGL backend's tests cannot run here (they skip with it), or
+// null. Mesa's software rasteriser is asked for, so that the pixels are the
+// same on every machine.
+inline const char* GlUnavailableReason() {
+  if (!XxxD3DBackendBuilt(EXxxD3DBackend::OpenGL)) return "the OpenGL backend is not in this build (libepoxy was not found)";
+  const char* display = std::getenv("DISPLAY");
+  if (display == nullptr || *display == '\0') {
+    return "no display: DISPLAY is not set (scripts/test.sh starts Xvfb when it is installed)";
+  }
+  setenv("LIBGL_ALWAYS_SOFTWARE", "1", 0);
+  return nullptr;
+}
+
+// The pixels (RGB, alpha masked off) of the top-left width x height of a
+// locked 32-bit surface, top row first.
+inline std::vector<DWORD> GlLockedRows(const D3DLOCKED_RECT& locked, UINT width, UINT height) {
+  std::vector<DWORD> pixels(static_cast<size_t>(width) * height);
+  for (UINT y = 0; y < height; ++y) {
+    const auto* row = static_cast<const BYTE*>(locked.pBits) + static_cast<size_t>(y) * locked.Pitch;
+    for (UINT x = 0; x < width; ++x) {
+      DWORD value;
+      std::memcpy(&value, row + static_cast<size_t>(x) * 4, 4);
+      pixels[static_cast<size_t>(y) * width + x] = value & 0x00FFFFFFu;
+    }
+  }
+  return pixels;
+}
+
 // The OpenGL backend on the display of the test run (scripts/test.sh starts
 // Xvfb where there is none). The tests skip with a message when the backend
 // is not built or no OpenGL 3.3 context can be made.
 class D3D9GlTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    if (!XxxD3DBackendBuilt(EXxxD3DBackend::OpenGL)) {
-      GTEST_SKIP() << "the OpenGL backend is not in this build (libepoxy was not found)";
-    }
-    const char* display = std::getenv("DISPLAY");
-    if (display == nullptr || *display == '\0') {
-      GTEST_SKIP() << "no display: DISPLAY is not set (scripts/test.sh starts Xvfb when it is installed)";
-    }
-    setenv("LIBGL_ALWAYS_SOFTWARE", "1", 0);
+    if (const char* reason = GlUnavailableReason()) GTEST_SKIP() << reason;
     XxxD3DNullRestoreDefaults();
     XxxSetD3DBackend(EXxxD3DBackend::OpenGL);
     XxxSetD3DWindowsHidden(true);
@@ -127,16 +148,7 @@ class D3D9GlTest : public ::testing::Test {
   }
 
   static std::vector<DWORD> Rows(const D3DLOCKED_RECT& locked, UINT width, UINT height) {
-    std::vector<DWORD> pixels(static_cast<size_t>(width) * height);
-    for (UINT y = 0; y < height; ++y) {
-      const auto* row = static_cast<const BYTE*>(locked.pBits) + static_cast<size_t>(y) * locked.Pitch;
-      for (UINT x = 0; x < width; ++x) {
-        DWORD value;
-        std::memcpy(&value, row + static_cast<size_t>(x) * 4, 4);
-        pixels[static_cast<size_t>(y) * width + x] = value & 0x00FFFFFFu;
-      }
-    }
-    return pixels;
+    return GlLockedRows(locked, width, height);
   }
 
   // A pretransformed vertex of the 2-D quads (FVF 0x1C4).

@@ -4,27 +4,20 @@
 // backend or a display, as the backend's own tests.
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <cstring>
 #include <vector>
 
 #include "engine/device/tests/W3DeviceFixture.h"
 #include "engine/texture/W3Texture.h"
 #include "platform/d3d9/D3D9Backend.h"
+#include "platform/tests/D3D9GlFixture.h"
 
 namespace {
 
 class W3QuadsGlTest : public W3DeviceFixture {
  protected:
   void SetUp() override {
-    if (!XxxD3DBackendBuilt(EXxxD3DBackend::OpenGL)) {
-      GTEST_SKIP() << "the OpenGL backend is not in this build (libepoxy was not found)";
-    }
-    const char* display = std::getenv("DISPLAY");
-    if (display == nullptr || *display == '\0') {
-      GTEST_SKIP() << "no display: DISPLAY is not set (scripts/test.sh starts Xvfb when it is installed)";
-    }
-    setenv("LIBGL_ALWAYS_SOFTWARE", "1", 0);
+    if (const char* reason = vorna_gl_test::GlUnavailableReason()) GTEST_SKIP() << reason;
     W3DeviceFixture::SetUp();
     XxxSetD3DBackend(EXxxD3DBackend::OpenGL);
     XxxSetD3DWindowsHidden(true);
@@ -69,13 +62,7 @@ class W3QuadsGlTest : public W3DeviceFixture {
     if (back != nullptr && copy != nullptr && device->GetRenderTargetData(back, copy) == D3D_OK) {
       D3DLOCKED_RECT locked{};
       EXPECT_EQ(copy->LockRect(&locked, nullptr, D3DLOCK_READONLY), D3D_OK);
-      for (UINT y = 0; y < height && locked.pBits != nullptr; ++y) {
-        for (UINT x = 0; x < width; ++x) {
-          DWORD value;
-          std::memcpy(&value, static_cast<const BYTE*>(locked.pBits) + static_cast<size_t>(y) * locked.Pitch + x * 4, 4);
-          pixels.push_back(value & 0x00FFFFFFu);
-        }
-      }
+      if (locked.pBits != nullptr) pixels = vorna_gl_test::GlLockedRows(locked, width, height);
       copy->UnlockRect();
     }
     if (copy != nullptr) copy->Release();
