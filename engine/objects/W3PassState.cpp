@@ -1,5 +1,8 @@
 #include "engine/objects/W3PassState.h"
 
+#include <algorithm>
+#include <vector>
+
 #include "engine/W3RotationFogBlend.h"
 #include "engine/device/W3Device.h"
 #include "engine/texture/W3Texture.h"
@@ -88,6 +91,8 @@ void CW3PassState::SetFlatColor(D3DCOLOR color) {
 }
 
 void CW3PassState::SetDepthWrite(bool bOn) { Render(D3DRS_ZWRITEENABLE, bOn ? TRUE : FALSE); }
+
+void CW3PassState::SetAlphaRef(DWORD dwValue) { Render(D3DRS_ALPHAREF, dwValue); }
 
 void CW3PassState::SetMaterial(CW3Material* pMaterial, bool bForce, bool bKeepPrevious) {
   if (pMaterial == nullptr) {
@@ -195,33 +200,51 @@ void CW3PassState::Apply(CW3Material& material) {
   }
 }
 
-// Every state this pass changed goes back to the device's default.
-void CW3PassState::ResetDefaults() {
-  std::map<DWORD, DWORD> defaults = {
-      {Key(RENDER, 0, D3DRS_SPECULARENABLE), TRUE},  {Key(RENDER, 0, D3DRS_ZWRITEENABLE), TRUE},
-      {Key(RENDER, 0, D3DRS_SRCBLEND), D3DBLEND_SRCALPHA}, {Key(RENDER, 0, D3DRS_DESTBLEND), D3DBLEND_INVSRCALPHA},
-      {Key(RENDER, 0, D3DRS_BLENDOP), D3DBLENDOP_ADD}, {Key(RENDER, 0, D3DRS_ALPHAREF), 8},
-      {Key(RENDER, 0, D3DRS_CULLMODE), D3DCULL_CW},
+namespace {
+
+// The device's defaults of every state a pass may change, by key.
+struct SPassDefault {
+  DWORD key;
+  DWORD value;
+};
+
+std::vector<SPassDefault> PassStateDefaults(DWORD (*key)(DWORD kind, DWORD stage, DWORD state)) {
+  std::vector<SPassDefault> defaults = {
+      {key(1, 0, D3DRS_SPECULARENABLE), TRUE},         {key(1, 0, D3DRS_ZWRITEENABLE), TRUE},
+      {key(1, 0, D3DRS_SRCBLEND), D3DBLEND_SRCALPHA}, {key(1, 0, D3DRS_DESTBLEND), D3DBLEND_INVSRCALPHA},
+      {key(1, 0, D3DRS_BLENDOP), D3DBLENDOP_ADD},      {key(1, 0, D3DRS_ALPHAREF), 8},
+      {key(1, 0, D3DRS_CULLMODE), D3DCULL_CW},
   };
   const DWORD stageOps[6] = {D3DTSS_COLOROP, D3DTSS_COLORARG1, D3DTSS_COLORARG2,
                              D3DTSS_ALPHAOP, D3DTSS_ALPHAARG1, D3DTSS_ALPHAARG2};
   const DWORD stage0[6] = {D3DTOP_MODULATE, D3DTA_TEXTURE, D3DTA_CURRENT, D3DTOP_MODULATE, D3DTA_TEXTURE, D3DTA_CURRENT};
   const DWORD stage12[6] = {D3DTOP_DISABLE, D3DTA_TEXTURE, D3DTA_CURRENT, D3DTOP_DISABLE, D3DTA_TEXTURE, D3DTA_CURRENT};
   for (int i = 0; i < 6; ++i) {
-    defaults[Key(STAGE, 0, stageOps[i])] = stage0[i];
-    defaults[Key(STAGE, 1, stageOps[i])] = stage12[i];
-    defaults[Key(STAGE, 2, stageOps[i])] = stage12[i];
+    defaults.push_back({key(2, 0, stageOps[i]), stage0[i]});
+    defaults.push_back({key(2, 1, stageOps[i]), stage12[i]});
+    defaults.push_back({key(2, 2, stageOps[i]), stage12[i]});
   }
   for (DWORD stage = 0; stage < 4; ++stage) {
-    defaults[Key(SAMPLER, stage, D3DSAMP_ADDRESSU)] = D3DTADDRESS_WRAP;
-    defaults[Key(SAMPLER, stage, D3DSAMP_ADDRESSV)] = D3DTADDRESS_WRAP;
-    defaults[Key(SAMPLER, stage, D3DSAMP_MINFILTER)] = D3DTEXF_LINEAR;
-    defaults[Key(SAMPLER, stage, D3DSAMP_MAGFILTER)] = D3DTEXF_LINEAR;
+    defaults.push_back({key(3, stage, D3DSAMP_ADDRESSU), D3DTADDRESS_WRAP});
+    defaults.push_back({key(3, stage, D3DSAMP_ADDRESSV), D3DTADDRESS_WRAP});
+    defaults.push_back({key(3, stage, D3DSAMP_MINFILTER), D3DTEXF_LINEAR});
+    defaults.push_back({key(3, stage, D3DSAMP_MAGFILTER), D3DTEXF_LINEAR});
   }
-  for (const auto& [key, value] : defaults) {
-    auto found = m_Sent.find(key);
+  // In key order, as the states were sent before.
+  std::sort(defaults.begin(), defaults.end(), [](const SPassDefault& a, const SPassDefault& b) { return a.key < b.key; });
+  return defaults;
+}
+
+}  // namespace
+
+// Every state this pass changed goes back to the device's default.
+void CW3PassState::ResetDefaults() {
+  static const std::vector<SPassDefault> s_Defaults =
+      PassStateDefaults([](DWORD kind, DWORD stage, DWORD state) { return Key(static_cast<EKind>(kind), stage, state); });
+  for (const SPassDefault& entry : s_Defaults) {
+    auto found = m_Sent.find(entry.key);
     if (found == m_Sent.end() || !found->second.bChanged) continue;
-    Send(static_cast<EKind>(key >> 24), (key >> 16) & 0xFF, key & 0xFFFF, value);
+    Send(static_cast<EKind>(entry.key >> 24), (entry.key >> 16) & 0xFF, entry.key & 0xFFFF, entry.value);
   }
   m_bFlatStagesSet = false;
 }

@@ -26,6 +26,8 @@ class CW3PassState {
   // material (or force) is applied and becomes current unless bKeepPrevious.
   void SetMaterial(CW3Material* pMaterial, bool bForce, bool bKeepPrevious);
   void SetDepthWrite(bool bOn);
+  // The alpha-test reference (the second pass of alpha-blended parts).
+  void SetAlphaRef(DWORD dwValue);
   void End();
 
   CW3Material* GetMaterial() const { return m_pMaterial; }
