@@ -215,8 +215,9 @@ bool CW3Object::DrawPortrait(const char* pszTrack, float fAspect, LONG iAnimatio
   const D3DXVECTOR3 unit(1.0f, 1.0f, 1.0f);
   m_bInPortrait = 1;
   bool drawn = false;
+  // A background that leads back to a portrait under way counts as none.
   CW3Object* background = m_pBackgroundObject;
-  if (background != nullptr && background != this) {
+  if (background != nullptr && background != this && background->m_bInPortrait == 0) {
     // The background brings the camera: it is drawn through its own first
     // named track at its running frame.
     const LONG frame = GetBackgroundFrame();
