@@ -34,6 +34,9 @@ void DrawCallSetColour(float* out, float r, float g, float b, float a) {
   out[3] = a;
 }
 
+// The model draws need the device (gone after a shutdown).
+bool DrawCallsHasDevice(const CW3Device* device) { return device != nullptr && device->GetD3DDevice() != nullptr; }
+
 }  // namespace
 
 // ---------------------------------------------------------------------------
@@ -113,6 +116,7 @@ DWORD CW3Object::Draw(const D3DMATRIX& world, D3DCOLOR dwColour, float fBrightne
     m_pEffectLink->Draw(&world, dwColour, fBrightness, fAlpha);
     return XXX_OK;
   }
+  if (!DrawCallsHasDevice(m_pDevice)) return W3_E_NODEVICEOBJECT;
   if (m_pObserver != nullptr) m_pObserver->OnBegin(this);
   if ((m_Model.m_dwFlags & W3_MODEL_BRIGHT_ON_GRID) != 0 && m_pVisibilityGrid != nullptr) fBrightness = 1.0f;
   const bool fog = m_Fog.iEnabled != 0;
@@ -147,6 +151,7 @@ DWORD CW3Object::DrawShadow(const D3DMATRIX& world, float fShade) {
     return XXX_OK;
   }
   if ((m_Model.m_dwFlags & W3_MODEL_SHADOW_CASTER) != 0) return XXX_OK;
+  if (!DrawCallsHasDevice(m_pDevice)) return W3_E_NODEVICEOBJECT;
   BeginPass(1, nullptr, nullptr, world);
   const BYTE firstLayerOnly = m_PassState.m_bFirstLayerOnly;
   m_PassState.m_bFirstLayerOnly = 1;
@@ -166,6 +171,7 @@ DWORD CW3Object::DrawShadowMap(const D3DMATRIX& world, const D3DXVECTOR3& lightD
     return XXX_OK;
   }
   if ((m_Model.m_dwFlags & W3_MODEL_SHADOW_CASTER) == 0) return XXX_OK;
+  if (!DrawCallsHasDevice(m_pDevice)) return W3_E_NODEVICEOBJECT;
   D3DXMATRIX inverse;
   if (D3DXMatrixInverse(&inverse, nullptr, static_cast<const D3DXMATRIX*>(&world)) == nullptr) {
     D3DXMatrixIdentity(&inverse);
@@ -189,6 +195,7 @@ DWORD CW3Object::DrawMarkPass(const D3DMATRIX& world, D3DCOLOR dwValue) {
   DWORD result = LoadAndRealize();
   if (XxxFailed(result)) return result;
   if (m_pEffectLink != nullptr) return XXX_OK;
+  if (!DrawCallsHasDevice(m_pDevice)) return W3_E_NODEVICEOBJECT;
   BeginPass(3, nullptr, nullptr, world);
   FlatDrawSetup(dwValue, 0.0f);
   m_iRenderMode = W3_RENDER_FLAT;

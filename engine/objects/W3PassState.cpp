@@ -18,12 +18,34 @@ DWORD AddressFromCode(DWORD code) {
 
 }  // namespace
 
+CW3PassState::SEntry* CW3PassState::Slot(EKind kind, DWORD stage, DWORD state) {
+  if (kind == RENDER) {
+    int slot = -1;
+    switch (state) {
+      case D3DRS_ZWRITEENABLE: slot = 0; break;
+      case D3DRS_SRCBLEND: slot = 1; break;
+      case D3DRS_DESTBLEND: slot = 2; break;
+      case D3DRS_CULLMODE: slot = 3; break;
+      case D3DRS_ALPHAREF: slot = 4; break;
+      case D3DRS_SPECULARENABLE: slot = 5; break;
+      case D3DRS_TEXTUREFACTOR: slot = 6; break;
+      case D3DRS_BLENDOP: slot = 7; break;
+      default: break;
+    }
+    return slot < 0 ? nullptr : &m_Render[slot];
+  }
+  if (stage >= W3_PASS_STAGES || state >= kStateSlots) return nullptr;
+  return kind == STAGE ? &m_Stage[stage][state] : &m_Sampler[stage][state];
+}
+
 void CW3PassState::Send(EKind kind, DWORD stage, DWORD state, DWORD value) {
-  auto found = m_Sent.find(Key(kind, stage, state));
-  if (found != m_Sent.end() && found->second.value == value) return;
-  SEntry& entry = m_Sent[Key(kind, stage, state)];
-  entry.value = value;
-  entry.bChanged = true;
+  SEntry* entry = Slot(kind, stage, state);
+  if (entry != nullptr) {
+    if (entry->generation == m_dwGeneration && entry->value == value) return;
+    entry->value = value;
+    entry->generation = m_dwGeneration;
+    entry->bChanged = true;
+  }
   ++m_nSent;
   if (m_pDevice == nullptr) return;
   switch (kind) {
@@ -34,7 +56,7 @@ void CW3PassState::Send(EKind kind, DWORD stage, DWORD state, DWORD value) {
 }
 
 void CW3PassState::Known(EKind kind, DWORD stage, DWORD state, DWORD value) {
-  m_Sent[Key(kind, stage, state)] = SEntry{value, false};
+  if (SEntry* entry = Slot(kind, stage, state)) *entry = SEntry{value, m_dwGeneration, false};
 }
 
 void CW3PassState::StageOps(DWORD stage, DWORD colorOp, DWORD colorArg1, DWORD colorArg2, DWORD alphaOp,
@@ -76,7 +98,13 @@ void CW3PassState::Begin(DWORD dwPassKind, DWORD dwClock1, DWORD dwClock2, const
   m_bFlatStagesSet = false;
   m_bApplyRenderStates = 1;
   // Between draws others use the device: only the defaults are known.
-  m_Sent.clear();
+  // A new generation forgets every entry at once.
+  if (++m_dwGeneration == 0) {
+    for (SEntry& entry : m_Render) entry = SEntry{};
+    for (auto& stage : m_Stage) for (SEntry& entry : stage) entry = SEntry{};
+    for (auto& stage : m_Sampler) for (SEntry& entry : stage) entry = SEntry{};
+    m_dwGeneration = 1;
+  }
   for (bool& known : m_abBoundKnown) known = false;
   Known(RENDER, 0, D3DRS_ZWRITEENABLE, dwPassKind == 3 ? FALSE : TRUE);
   for (DWORD stage = 0; stage < 4; ++stage) {
@@ -242,8 +270,9 @@ void CW3PassState::ResetDefaults() {
   static const std::vector<SPassDefault> s_Defaults =
       PassStateDefaults([](DWORD kind, DWORD stage, DWORD state) { return Key(static_cast<EKind>(kind), stage, state); });
   for (const SPassDefault& entry : s_Defaults) {
-    auto found = m_Sent.find(entry.key);
-    if (found == m_Sent.end() || !found->second.bChanged) continue;
+    const EKind kind = static_cast<EKind>(entry.key >> 24);
+    const SEntry* sent = Slot(kind, (entry.key >> 16) & 0xFF, entry.key & 0xFFFF);
+    if (sent == nullptr || sent->generation != m_dwGeneration || !sent->bChanged) continue;
     Send(static_cast<EKind>(entry.key >> 24), (entry.key >> 16) & 0xFF, entry.key & 0xFFFF, entry.value);
   }
   m_bFlatStagesSet = false;
