@@ -333,9 +333,10 @@ TEST_F(W3ObjectDrawCallsTest, MeshLevelsAndRenderModesChooseWhatIsDrawn) {
     observer.m_Constants.clear();
     DrawCallsClearLog(D3D());
     const D3DXVECTOR3 light(0, -1, 0);
-    if (c.mode == 0) ASSERT_EQ(object->Draw(m_Identity, 0xFFFFFFFFu, 0.5f, 0.5f), XXX_OK);
-    if (c.mode == 1) ASSERT_EQ(object->DrawShadow(m_Identity, 0.5f), XXX_OK);
-    if (c.mode == 2) ASSERT_EQ(object->DrawShadowMap(m_Identity, light), XXX_OK);
+    const DWORD drawn = c.mode == 0   ? object->Draw(m_Identity, 0xFFFFFFFFu, 0.5f, 0.5f)
+                        : c.mode == 1 ? object->DrawShadow(m_Identity, 0.5f)
+                                      : object->DrawShadowMap(m_Identity, light);
+    ASSERT_EQ(drawn, XXX_OK);
     std::vector<std::string> meshes;
     for (const std::string& event : observer.m_Events) {
       if (event.rfind("mesh", 0) == 0) meshes.push_back(event);
@@ -423,8 +424,9 @@ TEST_F(W3ObjectDrawCallsTest, VariantFlagsPickTheEntryAndARangeWithoutAShaderIsS
     object->SetFog(&fog);
     object->SetInvisibility(c.invisible ? &invisible : nullptr);
     chooser.m_Flags.clear();
-    if (c.draw == 0) ASSERT_EQ(object->Draw(m_Identity, 0xFFFFFFFFu, 1.0f, 1.0f), XXX_OK);
-    else ASSERT_EQ(object->DrawShadow(m_Identity, 0.5f), XXX_OK);
+    const DWORD drawn =
+        c.draw == 0 ? object->Draw(m_Identity, 0xFFFFFFFFu, 1.0f, 1.0f) : object->DrawShadow(m_Identity, 0.5f);
+    ASSERT_EQ(drawn, XXX_OK);
     ASSERT_FALSE(chooser.m_Flags.empty());
     EXPECT_EQ(chooser.m_Flags.back(), c.flags) << c.draw << c.height << c.invisible;
   }
