@@ -489,6 +489,7 @@ class CW3Object : public CW3DeviceResource {
   void DrawRanges(const CW3MeshPart& part);
   void DrawAllTransparent(const CW3MeshPart& part);
   void DrawMixed(const CW3MeshPart& part);
+  void DrawWithDepthPass(const CW3MeshPart& part, bool bOnlyBlended);
   void DrawInvisible(const CW3MeshPart& part);
   // One range: its material and shader chosen and its constants set;
   // false when it has no shader and is not drawn.

@@ -346,39 +346,29 @@ void CW3Object::DrawRanges(const CW3MeshPart& part) {
   if (m_pMaterialOverride != nullptr) m_pMaterialOverride->EndDraw();
 }
 
-void CW3Object::DrawAllTransparent(const CW3MeshPart& part) {
-  const std::vector<SW3DrawRange>& ranges = part.m_pMesh->m_DrawRanges;
-  for (const SW3DrawRange& range : ranges) {
-    if (PrepareRange(part, range)) DrawRange(range);
-  }
-  // Once more into the depth buffer only, where alpha reaches 64.
-  m_pDevice->SetRenderStateCached(D3DRS_COLORWRITEENABLE, kDrawCallNoColour);
-  for (const SW3DrawRange& range : ranges) {
-    if (!PrepareRange(part, range)) continue;
-    m_PassState.SetDepthWrite(true);
-    m_PassState.SetAlphaRef(kDrawCallDepthAlphaRef);
-    DrawRange(range);
-    m_PassState.SetAlphaRef(kDrawCallAlphaRef);
-    m_PassState.SetDepthWrite(false);
-  }
-  m_pDevice->SetRenderStateCached(D3DRS_COLORWRITEENABLE, kDrawCallAllColour);
-}
+void CW3Object::DrawAllTransparent(const CW3MeshPart& part) { DrawWithDepthPass(part, false); }
 
-void CW3Object::DrawMixed(const CW3MeshPart& part) {
+void CW3Object::DrawMixed(const CW3MeshPart& part) { DrawWithDepthPass(part, true); }
+
+void CW3Object::DrawWithDepthPass(const CW3MeshPart& part, bool bOnlyBlended) {
   const std::vector<SW3DrawRange>& ranges = part.m_pMesh->m_DrawRanges;
   for (const SW3DrawRange& range : ranges) {
     if (PrepareRange(part, range)) DrawRange(range);
   }
+  // Once more into the depth buffer only, where alpha reaches 64: every
+  // range, or the alpha-blended ones of a mixed part.
   m_pDevice->SetRenderStateCached(D3DRS_COLORWRITEENABLE, kDrawCallNoColour);
   for (const SW3DrawRange& range : ranges) {
-    const CW3Material* material = MaterialFor(range.iMaterial, true);
-    if (material == nullptr || (material->m_dwFlags & W3_MATERIAL_ALPHA_BLENDED) == 0) continue;
+    if (bOnlyBlended) {
+      const CW3Material* material = MaterialFor(range.iMaterial, true);
+      if (material == nullptr || (material->m_dwFlags & W3_MATERIAL_ALPHA_BLENDED) == 0) continue;
+    }
     if (!PrepareRange(part, range)) continue;
     m_PassState.SetDepthWrite(true);
     m_PassState.SetAlphaRef(kDrawCallDepthAlphaRef);
     DrawRange(range);
-    m_PassState.SetDepthWrite(false);
     m_PassState.SetAlphaRef(kDrawCallAlphaRef);
+    m_PassState.SetDepthWrite(false);
   }
   m_pDevice->SetRenderStateCached(D3DRS_COLORWRITEENABLE, kDrawCallAllColour);
 }

@@ -151,13 +151,6 @@ class CDrawCallsOverride : public IW3MaterialOverride {
   std::vector<LONG> m_Answers;
 };
 
-void DrawCallsExpect4(const float* actual, float a, float b, float c, float d, const std::string& what) {
-  EXPECT_FLOAT_EQ(actual[0], a) << what;
-  EXPECT_FLOAT_EQ(actual[1], b) << what;
-  EXPECT_FLOAT_EQ(actual[2], c) << what;
-  EXPECT_FLOAT_EQ(actual[3], d) << what;
-}
-
 class W3ObjectDrawCallsTest : public W3ObjectFixture {
  protected:
   void SetUp() override {
@@ -259,12 +252,12 @@ TEST_F(W3ObjectDrawCallsTest, TexturedDrawUploadsTheBlockAndTheColoursAndDrawsEa
   EXPECT_FLOAT_EQ(c[4] + c[5] + c[6] + c[7], 9.0f);
   EXPECT_FLOAT_EQ(c[8] + c[9] + c[10] + c[11], 9.0f);
   EXPECT_FLOAT_EQ(c[3], 2.0f);
-  DrawCallsExpect4(&c[16], 0.0f, 1.0f, 0.0f, 1.0f, "c4 light direction");
+  ObjectExpect4(&c[16], 0.0f, 1.0f, 0.0f, 1.0f, "c4 light direction");
   // The record times brightness 0.5, alphas 0.8, its emissive colour added.
-  DrawCallsExpect4(&c[20], 0.7f, 0.65f, 0.725f, 0.8f, "c5");
-  DrawCallsExpect4(&c[24], 0.5f, 0.5f, 0.5f, 0.4f, "c6");
-  DrawCallsExpect4(&c[28], 0.2f, 0.4f, 0.8f, 0.8f, "c7");
-  DrawCallsExpect4(&c[32], 0.0f, 1.0f, 9999.0f, 2.0f, "c8");
+  ObjectExpect4(&c[20], 0.7f, 0.65f, 0.725f, 0.8f, "c5");
+  ObjectExpect4(&c[24], 0.5f, 0.5f, 0.5f, 0.4f, "c6");
+  ObjectExpect4(&c[28], 0.2f, 0.4f, 0.8f, 0.8f, "c7");
+  ObjectExpect4(&c[32], 0.0f, 1.0f, 9999.0f, 2.0f, "c8");
   EXPECT_EQ(observer.m_Events, (std::vector<std::string>{"begin", "world", "mesh 0", "done 0"}));
   object->SetObserver(nullptr);
 }
@@ -293,11 +286,11 @@ TEST_F(W3ObjectDrawCallsTest, UntexturedDrawTintsTheLightWithTheDrawColourAndALe
   const std::vector<float>& c = observer.m_Constants[0];
   EXPECT_FLOAT_EQ(c[3], 105.0f) << "x moved by the world and the lent view-projection";
   EXPECT_FLOAT_EQ(c[7], 6.0f);
-  DrawCallsExpect4(&c[16], 0.0f, 1.0f, 0.0f, 1.0f, "the light direction is the device's, not the lent one");
+  ObjectExpect4(&c[16], 0.0f, 1.0f, 0.0f, 1.0f, "the light direction is the device's, not the lent one");
   // Red 1, green 0, blue 0.2 of the draw colour.
-  DrawCallsExpect4(&c[20], 0.2f, 0.0f, 0.12f, 0.5f, "c5");
-  DrawCallsExpect4(&c[24], 1.0f, 0.0f, 0.05f, 0.25f, "c6");
-  DrawCallsExpect4(&c[28], 0.1f, 0.0f, 0.08f, 0.5f, "c7");
+  ObjectExpect4(&c[20], 0.2f, 0.0f, 0.12f, 0.5f, "c5");
+  ObjectExpect4(&c[24], 1.0f, 0.0f, 0.05f, 0.25f, "c6");
+  ObjectExpect4(&c[28], 0.1f, 0.0f, 0.08f, 0.5f, "c7");
   // The lent block served one draw: the next reads the device's matrices.
   DrawCallsClearLog(D3D());
   ASSERT_EQ(object->Draw(world, 0xFFFFFFFFu, 1.0f, 1.0f), XXX_OK);
@@ -347,9 +340,9 @@ TEST_F(W3ObjectDrawCallsTest, MeshLevelsAndRenderModesChooseWhatIsDrawn) {
     for (std::size_t i = 0; i < meshes.size(); ++i) {
       if (meshes[i] != "mesh 1") continue;
       const std::vector<float>& k = observer.m_Constants[i];
-      DrawCallsExpect4(&k[20], 1, 1, 1, 1, "c5 of the level mesh");
-      DrawCallsExpect4(&k[24], 0, 0, 0, 1, "c6 of the level mesh");
-      DrawCallsExpect4(&k[28], 0, 0, 0, 1, "c7 of the level mesh");
+      ObjectExpect4(&k[20], 1, 1, 1, 1, "c5 of the level mesh");
+      ObjectExpect4(&k[24], 0, 0, 0, 1, "c6 of the level mesh");
+      ObjectExpect4(&k[28], 0, 0, 0, 1, "c7 of the level mesh");
     }
   }
   // The depth draw uses the depth entry and the shadow direction register.
@@ -364,7 +357,7 @@ TEST_F(W3ObjectDrawCallsTest, MeshLevelsAndRenderModesChooseWhatIsDrawn) {
   ASSERT_GT(depth->nShadowDirReg, 0);
   float direction[4] = {};
   ASSERT_EQ(D3D()->GetVertexShaderConstantF(depth->nShadowDirReg, direction, 1), D3D_OK);
-  DrawCallsExpect4(direction, 0.0f, 0.0f, -1.0f, 1.0f, "shadow direction");
+  ObjectExpect4(direction, 0.0f, 0.0f, -1.0f, 1.0f, "shadow direction");
 
   // Objects that cast no shadow map draw nothing into it, but a flat shadow.
   model.m_dwFlags = 0;
@@ -547,7 +540,7 @@ TEST_F(W3ObjectDrawCallsTest, TheInvisibleDrawWritesDepthThenDrawsTheInvisibleVa
       object->GetModel().m_Materials[1].m_pShaderEntry->apShaders[W3_VARIANT_INVISIBLE];
   ASSERT_NE(glassInvisible, nullptr);
   ASSERT_EQ(D3D()->GetVertexShaderConstantF(glassInvisible->nCameraDirReg, term, 1), D3D_OK);
-  DrawCallsExpect4(term, 0.0f, 0.0f, 1.0f, 1.5f, "invisibility term");
+  ObjectExpect4(term, 0.0f, 0.0f, 1.0f, 1.5f, "invisibility term");
   EXPECT_FALSE(object->IsUntextured()) << "the mark is restored";
   object->SetInvisibility(nullptr);
 }
