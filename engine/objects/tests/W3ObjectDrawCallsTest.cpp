@@ -54,7 +54,11 @@ std::vector<SDrawCallsSnapshot> DrawCallsSnapshots() {
   for (const SXxxD3DCall& call : XxxD3DNullCalls()) {
     if (call.method == "IDirect3DDevice9::SetRenderState" && call.args.size() == 2) states[call.args[0]] = call.args[1];
     if (call.method == "IDirect3DDevice9::SetVertexShader" && !call.args.empty()) shader = call.args[0];
-    if (call.method == "IDirect3DDevice9::DrawIndexedPrimitive") out.push_back({call.args, states, shader});
+    if (call.method == "IDirect3DDevice9::DrawIndexedPrimitive") {
+      // Every draw the object makes is one the device takes.
+      EXPECT_EQ(call.result, D3D_OK) << call.Text();
+      out.push_back({call.args, states, shader});
+    }
   }
   return out;
 }
@@ -167,6 +171,11 @@ class W3ObjectDrawCallsTest : public W3ObjectFixture {
     light.Specular = {0.1f, 0.2f, 0.4f, 1.0f};
     ASSERT_EQ(m_pDevice->GetD3DDevice()->SetLight(0, &light), D3D_OK);
     D3DXMatrixIdentity(&m_Identity);
+    ASSERT_EQ(D3D()->BeginScene(), D3D_OK);
+  }
+  void TearDown() override {
+    if (m_pDevice != nullptr) D3D()->EndScene();
+    W3ObjectFixture::TearDown();
   }
   IDirect3DDevice9* D3D() const { return m_pDevice->GetD3DDevice(); }
   // A realized object of the model, with the call log emptied.
@@ -653,6 +662,45 @@ TEST_F(W3ObjectDrawCallsTest, PortraitDrawsThroughItsCameraOrItsBackground) {
   EXPECT_EQ(object->GetCurrentFrame(), 2);
   backdrop->SetBackgroundObject(nullptr);
   object->SetBackgroundObject(nullptr);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(W3ObjectDrawCallsTest, VertexColoursDrawFromTheColourBufferAndAFailedLoadDrawsNothing) {
+  auto object = Realized("painted.gobj", StoneAndGlass({0}));
+  const std::vector<DWORD> colours(4, 0xFF804020u);
+  const SW3VertexColourEntry entry{0, 0, colours.data(), colours.data()};
+  const SW3VertexColourSet set{&entry, 1};
+  ASSERT_TRUE(object->SetVertexColours(&set));
+  ASSERT_EQ(object->Draw(m_Identity, 0xFFFFFFFFu, 1.0f, 1.0f), XXX_OK);
+  const std::vector<SXxxD3DDraw> draws = XxxD3DNullDraws();
+  ASSERT_EQ(draws.size(), 1u);
+  EXPECT_EQ(draws[0].baseVertexIndex, object->GetColouredBaseVertex());
+  EXPECT_EQ(draws[0].stream0, XxxD3DNullObjectId(object->GetVertexColorRange()->GetBuffer()->GetBuffer()));
+  EXPECT_EQ(draws[0].stride, W3_COLOURED_STRIDE);
+  const SW3MaterialStateEntry* stone = object->GetModel().m_Materials[0].m_pShaderEntry;
+  EXPECT_EQ(draws[0].vertexShader, DrawCallsShaderId(stone->apShaders[W3_VARIANT_VERTEX_COLOURS]));
+  // Without the set the part's own buffer.
+  object->SetVertexColours(nullptr);
+  DrawCallsClearLog(D3D());
+  ASSERT_EQ(object->Draw(m_Identity, 0xFFFFFFFFu, 1.0f, 1.0f), XXX_OK);
+  const std::vector<SXxxD3DDraw> again = XxxD3DNullDraws();
+  ASSERT_EQ(again.size(), 1u);
+  const SXxxD3DDraw& plain = again[0];
+  EXPECT_EQ(plain.stream0, XxxD3DNullObjectId(object->GetPart(0)->m_pVertexRange->GetBuffer()->GetBuffer()));
+  EXPECT_EQ(plain.stride, W3_PLAIN_STRIDE);
+
+  // An object whose file no provider has answers the load's failure.
+  DWORD result = 0;
+  auto absent = NewObject("absent.gobj", &result);
+  EXPECT_EQ(result, 0x80048806u);
+  DrawCallsClearLog(D3D());
+  EXPECT_EQ(absent->Draw(m_Identity, 0xFFFFFFFFu, 1.0f, 1.0f), 0x80004005u);
+  EXPECT_EQ(absent->DrawShadow(m_Identity, 0.5f), 0x80004005u);
+  EXPECT_FALSE(absent->DrawPortrait("portrait", 1.0f, 0, 0, 0));
+  EXPECT_TRUE(DrawCallsSnapshots().empty());
 }
 
 }  // namespace
