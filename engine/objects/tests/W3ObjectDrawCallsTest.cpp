@@ -660,6 +660,20 @@ TEST_F(W3ObjectDrawCallsTest, PortraitDrawsThroughItsCameraOrItsBackground) {
   ASSERT_TRUE(object->DrawPortrait("ignored", 1.0f, 0, 2, 0));
   EXPECT_EQ(DrawCallsSnapshots().size(), 3u) << "backdrop, object, backdrop again";
   EXPECT_EQ(object->GetCurrentFrame(), 2);
+  // A background that asks for its light sets lights the portrait with its
+  // current one: the colour record of colours B, A and C.
+  CW3ModelData lit = model;
+  lit.m_dwFlags = W3_MODEL_PORTRAIT_LIGHTS;
+  CW3LightSet set;
+  for (int i = 0; i < W3_LIGHT_SET_FLOATS; ++i) set.af[i] = 0.01f * static_cast<float>(i + 1);
+  lit.m_LightSets = {set};
+  auto litBackdrop = Realized("lit.gobj", lit, anims);
+  object->SetBackgroundObject(litBackdrop.get());
+  ASSERT_TRUE(object->DrawPortrait("ignored", 1.0f, 0, 2, 0));
+  ASSERT_NE(object->GetColors(), nullptr);
+  ObjectExpect4(object->GetColors()->afDiffuse, 0.04f, 0.05f, 0.06f, 1.0f, "colour B");
+  ObjectExpect4(object->GetColors()->afAmbient, 0.01f, 0.02f, 0.03f, 1.0f, "colour A");
+  EXPECT_FLOAT_EQ(object->GetColorFactor(), 0.1f);
   backdrop->SetBackgroundObject(nullptr);
   object->SetBackgroundObject(nullptr);
 }
@@ -701,6 +715,36 @@ TEST_F(W3ObjectDrawCallsTest, VertexColoursDrawFromTheColourBufferAndAFailedLoad
   EXPECT_EQ(absent->DrawShadow(m_Identity, 0.5f), 0x80004005u);
   EXPECT_FALSE(absent->DrawPortrait("portrait", 1.0f, 0, 0, 0));
   EXPECT_TRUE(DrawCallsSnapshots().empty());
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(W3ObjectDrawCallsTest, MorphingPartsDrawFromTheirLastFillAndReducedStagesUseTheFallbackEntries) {
+  CW3ModelData model = StoneAndGlass({0});
+  CW3Mesh& mesh = model.m_Meshes[0];
+  SW3MorphTarget target;
+  target.PositionOffsets.assign(mesh.m_Positions.size(), SW3Float3{0.0f, 0.0f, 1.0f});
+  target.NormalOffsets.assign(mesh.m_Normals.size(), SW3Float3{});
+  mesh.m_MorphTargets = {target};
+  model.m_Materials[0].m_pFallback = std::make_unique<CW3Material>(DrawCallsMaterial("stone.gtex"));
+  m_pDevice->m_bReducedStages = 1;
+  auto object = Realized("morph.gobj", model);
+  const CW3MeshPart& part = *object->GetPart(0);
+  ASSERT_NE(part.m_bDynamic, 0);
+  ASSERT_EQ(object->Draw(m_Identity, 0xFFFFFFFFu, 1.0f, 1.0f), XXX_OK);
+  ASSERT_EQ(object->Draw(m_Identity, 0xFFFFFFFFu, 1.0f, 1.0f), XXX_OK);
+  const std::vector<SXxxD3DDraw> draws = XxxD3DNullDraws();
+  ASSERT_EQ(draws.size(), 2u);
+  EXPECT_EQ(draws[1].baseVertexIndex, part.m_iDynamicBaseVertex) << "refilled for every draw";
+  EXPECT_NE(draws[0].baseVertexIndex, draws[1].baseVertexIndex) << "the ring moved on";
+  const CW3Material& material = object->GetModel().m_Materials[0];
+  EXPECT_EQ(material.m_pShaderEntry, nullptr);
+  ASSERT_NE(material.m_pFallback->m_pShaderEntry, nullptr);
+  EXPECT_EQ(draws[1].vertexShader, DrawCallsShaderId(material.m_pFallback->m_pShaderEntry->apShaders[0]));
+  object->Unload(false);
+  m_pDevice->m_bReducedStages = 0;
 }
 
 }  // namespace
