@@ -1,0 +1,123 @@
+// objview on the recording backend: the sample crate of the built data
+// folder, a missing object, a missing texture, a broken archive and bad
+// options.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "core/ResultCodes.h"
+#include "files/tests/FilesTestSupport.h"
+#include "tools/tests/ToolsTestSupport.h"
+
+namespace {
+
+std::string ObjviewRun(const std::string& arguments, int* pStatus) {
+  return ToolsRunCommand(ToolsProgram("objview") + " -backend null " + arguments, pStatus);
+}
+
+unsigned ObjviewWord(const std::vector<unsigned char>& bytes, std::size_t at) { return bytes[at] | (bytes[at + 1] << 8); }
+
+TEST(Objview, TheSampleCrateRunsAndItsShotIsTheClearedColour) {
+  ScratchFolder folder;
+  const std::string shot = folder / "crate.tga";
+  int status = -1;
+  const std::string output = ObjviewRun("-size 64x48 -frames 2 -distance 8 -pitch 20 -yaw -40 -screenshot '" + shot + "'", &status);
+  ASSERT_EQ(status, 0) << output;
+  EXPECT_NE(output.find("objview: Models\\Crate.gobj: 1 meshes, 24 vertices, 12 triangles, textured, 2 frames"),
+            std::string::npos)
+      << output;
+  const std::vector<unsigned char> file = ReadBytes(shot);
+  ASSERT_EQ(file.size(), 18u + 64u * 48u * 4u);
+  EXPECT_EQ(ObjviewWord(file, 12), 64u);
+  EXPECT_EQ(ObjviewWord(file, 14), 48u);
+  std::size_t others = 0;
+  for (std::size_t at = 18; at < file.size(); at += 4) {
+    if (file[at] != 0x48 || file[at + 1] != 0x38 || file[at + 2] != 0x30) ++others;
+  }
+  EXPECT_EQ(others, 0u);
+}
+
+TEST(Objview, AMissingObjectEndsWithTheTextOfItsCode) {
+  ScratchFolder folder;
+  const std::string shot = folder / "none.tga";
+  int status = -1;
+  const std::string output = ObjviewRun("-object 'Models\\Nothing.gobj' -screenshot '" + shot + "'", &status);
+  EXPECT_EQ(status, 1) << output;
+  EXPECT_NE(output.find("objview: cannot load Models\\Nothing.gobj [0x80048806: " + ToolsErrorText(XXX_E_OPENFAILED) +
+                        "]"),
+            std::string::npos)
+      << output;
+  EXPECT_FALSE(std::filesystem::exists(shot));
+}
+
+TEST(Objview, AMissingTextureLeavesTheObjectUntextured) {
+  ScratchFolder folder;
+  std::filesystem::create_directories(folder / "game");
+  int status = -1;
+  std::string output = ToolsRunCommand(ToolsProgram("modeltool") + " model '" +
+                                           ToolsSourcePath("data/models/Crate.model.txt") + "' '" +
+                                           (folder / "stage/Models/Crate.gobj") + "'",
+                                       &status);
+  ASSERT_EQ(status, 0) << output;
+  output = ToolsRunCommand(ToolsProgram("packtool") + " ork build '" + (folder / "game/data.ork") + "' '" +
+                               (folder / "stage") + "'",
+                           &status);
+  ASSERT_EQ(status, 0) << output;
+  const std::string shot = folder / "bare.tga";
+  output = ObjviewRun("-data '" + (folder / "game/data") + "' -size 32x32 -screenshot '" + shot + "'", &status);
+  EXPECT_EQ(status, 0) << output;
+  EXPECT_NE(output.find("objview: Models\\Crate.gobj: 1 meshes, 24 vertices, 12 triangles, untextured, 1 frames"),
+            std::string::npos)
+      << output;
+  EXPECT_EQ(ReadBytes(shot).size(), 18u + 32u * 32u * 4u);
+}
+
+TEST(Objview, ABrokenArchiveEndsWithTheTextOfItsCode) {
+  ScratchFolder folder;
+  const std::string junk = "this is no archive at all, only text";
+  std::filesystem::create_directories(folder / "broken");
+  WriteBytes(folder / "broken.ork", std::vector<unsigned char>(junk.begin(), junk.end()));
+  int status = -1;
+  const std::string output = ObjviewRun("-data '" + (folder / "broken") + "'", &status);
+  EXPECT_EQ(status, 1) << output;
+  EXPECT_NE(output.find("objview: failed [0x80048811: " + ToolsErrorText(XXX_E_BADFORMAT) + ": " + (folder / "broken.ork") + "]"), std::string::npos)
+      << output;
+}
+
+TEST(Objview, BadOptionsAreRefusedBeforeAnythingOpens) {
+  struct SCase {
+    const char* pszArguments;
+    int iStatus;
+    const char* pszMessage;
+  };
+  const SCase cases[] = {
+      {"-size 0x10", 2, "bad value for -size: 0x10"},
+      {"-size 4097x10", 2, "bad value for -size: 4097x10"},
+      {"-size 64", 2, "bad value for -size: 64"},
+      {"-frames 0", 2, "bad value for -frames: 0"},
+      {"-frames 1000001", 2, "bad value for -frames: 1000001"},
+      {"-distance -1", 2, "bad value for -distance: -1"},
+      {"-pitch level", 2, "bad value for -pitch: level"},
+      {"-yaw 361", 2, "bad value for -yaw: 361"},
+      {"-object", 2, "-object needs a value"},
+      {"-colour red", 2, "unknown option -colour"},
+      {"-object ''", 2, "the object's name is empty"},
+  };
+  for (const SCase& c : cases) {
+    SCOPED_TRACE(c.pszArguments);
+    int status = -1;
+    const std::string output = ObjviewRun(c.pszArguments, &status);
+    EXPECT_EQ(status, c.iStatus) << output;
+    EXPECT_NE(output.find(c.pszMessage), std::string::npos) << output;
+  }
+  // A backend this build does not have is refused with status 1.
+  int status = -1;
+  const std::string output =
+      ToolsRunCommand(ToolsProgram("objview") + " -backend vulkan -frames 1", &status);
+  EXPECT_EQ(status, 1) << output;
+  EXPECT_NE(output.find("objview: the backend \"vulkan\" is not built in"), std::string::npos) << output;
+}
+
+}  // namespace
