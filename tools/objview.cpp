@@ -10,10 +10,8 @@
 // saved as the screenshot when one is asked for. -draws prints the indexed
 // draws that the recording backend recorded in the last frame. It ends
 // with 0, or prints the text of the failure's code and ends with 1.
-#include <cerrno>
 #include <cmath>
 #include <cstdio>
-#include <cstdlib>
 #include <cstring>
 #include <string>
 
@@ -34,100 +32,20 @@
 #include "platform/d3d9/D3D9Null.h"
 #include "platform/win32/Win32Time.h"
 #include "platform/win32/Win32Windows.h"
+#include "tools/objview/ObjviewOptions.h"
 
 namespace {
 
 // The background of every frame.
 constexpr D3DCOLOR kObjviewClearColour = 0xFF303848u;
-constexpr int kObjviewMaxSide = 4096;
-constexpr long kObjviewMaxFrames = 1000000;
 
-struct SObjviewOptions {
-  std::string strObject = "Models\\Crate.gobj";
-  std::string strData;  // empty: the data folder beside the program
-  int iWidth = 640;
-  int iHeight = 480;
-  float fDistance = 10.0f;
-  float fPitch = 30.0f;
-  float fYaw = 30.0f;
-  const char* pszBackend = nullptr;  // null: chosen by the display
-  std::string strScreenshot;
-  long nFrames = 1;
-  bool bDraws = false;
-};
-
-// Where the object is drawn each frame, between the camera's placement and
-// the end of the frame.
+// The object's draw of a frame, with the camera already placed on the
+// device. Empty until objects draw themselves: the frames show only the
+// background until then.
 void ObjviewDrawObject(CW3Device* pDevice, CW3Object* pObject, CW3Camera* pCamera) {
   (void)pDevice;
   (void)pObject;
   (void)pCamera;
-}
-
-int ObjviewUsage(const char* pszWhy) {
-  if (pszWhy != nullptr) std::fprintf(stderr, "objview: %s\n", pszWhy);
-  std::fprintf(stderr,
-               "usage: objview [-object <name>] [-data <folder>] [-size <width>x<height>]\n"
-               "               [-distance <d>] [-pitch <degrees>] [-yaw <degrees>]\n"
-               "               [-backend null|opengl] [-screenshot <file.tga>] [-frames <n>] [-draws]\n");
-  return 2;
-}
-
-bool ObjviewFloat(const char* pszText, float fLimit, float* pValue) {
-  char* end = nullptr;
-  errno = 0;
-  const float value = std::strtof(pszText, &end);
-  if (end == pszText || *end != '\0' || errno != 0 || !std::isfinite(value) || std::fabs(value) > fLimit) return false;
-  *pValue = value;
-  return true;
-}
-
-bool ObjviewWhole(const char* pszText, long lowest, long highest, long* pValue) {
-  char* end = nullptr;
-  errno = 0;
-  const long value = std::strtol(pszText, &end, 10);
-  if (end == pszText || *end != '\0' || errno != 0 || value < lowest || value > highest) return false;
-  *pValue = value;
-  return true;
-}
-
-bool ObjviewSize(const char* pszText, int* pWidth, int* pHeight) {
-  const char* x = std::strchr(pszText, 'x');
-  if (x == nullptr) return false;
-  const std::string width(pszText, x);
-  long w = 0;
-  long h = 0;
-  if (!ObjviewWhole(width.c_str(), 1, kObjviewMaxSide, &w) || !ObjviewWhole(x + 1, 1, kObjviewMaxSide, &h)) return false;
-  *pWidth = static_cast<int>(w);
-  *pHeight = static_cast<int>(h);
-  return true;
-}
-
-// 0 on success, else the exit status after the message.
-int ObjviewParse(int argc, char** argv, SObjviewOptions* pOptions) {
-  for (int i = 1; i < argc; ++i) {
-    const std::string option = argv[i];
-    if (option == "-draws") {
-      pOptions->bDraws = true;
-      continue;
-    }
-    if (i + 1 >= argc) return ObjviewUsage((option + " needs a value").c_str());
-    const char* value = argv[++i];
-    bool good = true;
-    if (option == "-object") pOptions->strObject = value;
-    else if (option == "-data") pOptions->strData = value;
-    else if (option == "-size") good = ObjviewSize(value, &pOptions->iWidth, &pOptions->iHeight);
-    else if (option == "-distance") good = ObjviewFloat(value, 1.0e6f, &pOptions->fDistance) && pOptions->fDistance > 0.0f;
-    else if (option == "-pitch") good = ObjviewFloat(value, 360.0f, &pOptions->fPitch);
-    else if (option == "-yaw") good = ObjviewFloat(value, 360.0f, &pOptions->fYaw);
-    else if (option == "-backend") pOptions->pszBackend = value;
-    else if (option == "-screenshot") pOptions->strScreenshot = value;
-    else if (option == "-frames") good = ObjviewWhole(value, 1, kObjviewMaxFrames, &pOptions->nFrames);
-    else return ObjviewUsage(("unknown option " + option).c_str());
-    if (!good) return ObjviewUsage(("bad value for " + option + ": " + value).c_str());
-  }
-  if (pOptions->strObject.empty()) return ObjviewUsage("the object's name is empty");
-  return 0;
 }
 
 int ObjviewFailed(const char* pszWhat, const std::string& name, DWORD code) {
@@ -172,8 +90,8 @@ class CObjviewSession {
 
   int Run(const SObjviewOptions& options) {
     EXxxD3DBackend backend = EXxxD3DBackend::Null;
-    if (!XxxChooseD3DBackend(options.pszBackend, &backend)) {
-      std::fprintf(stderr, "objview: the backend \"%s\" is not built in\n", options.pszBackend);
+    if (!XxxChooseD3DBackend(options.strBackend.empty() ? nullptr : options.strBackend.c_str(), &backend)) {
+      std::fprintf(stderr, "objview: the backend \"%s\" is not built in\n", options.strBackend.c_str());
       return 1;
     }
     m_hWindow = XxxCreateHeadlessWindow(nullptr, WS_POPUP, 0, RECT{0, 0, options.iWidth, options.iHeight},
@@ -259,7 +177,11 @@ class CObjviewSession {
 
 int main(int argc, char** argv) {
   SObjviewOptions options;
-  if (const int status = ObjviewParse(argc, argv, &options); status != 0) return status;
+  std::string why;
+  if (!ObjviewParseOptions(argc, argv, &options, &why)) {
+    std::fprintf(stderr, "objview: %s\n%s", why.c_str(), ObjviewUsageText());
+    return 2;
+  }
   if (XxxInitSystem(nullptr, XXX_LIBRARY_VERSION_LOW, XXX_LIBRARY_VERSION_HIGH) != 0) {
     std::fprintf(stderr, "objview: the system object could not be initialised\n");
     return 1;

@@ -4,11 +4,13 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <iterator>
 #include <string>
 #include <vector>
 
 #include "core/ResultCodes.h"
 #include "files/tests/FilesTestSupport.h"
+#include "tools/objview/ObjviewOptions.h"
 #include "tools/tests/ToolsTestSupport.h"
 
 namespace {
@@ -86,36 +88,72 @@ TEST(Objview, ABrokenArchiveEndsWithTheTextOfItsCode) {
       << output;
 }
 
-TEST(Objview, BadOptionsAreRefusedBeforeAnythingOpens) {
+TEST(Objview, OptionsAreReadWithinTheirLimits) {
+  const char* all[] = {"objview", "-object", "Units\\Cart.gobj", "-data", "/d", "-size", "4096x1", "-distance", "1e6",
+                       "-pitch", "-360", "-yaw", "360", "-backend", "null", "-screenshot", "s.tga", "-frames",
+                       "1000000", "-draws"};
+  SObjviewOptions options;
+  std::string why;
+  ASSERT_TRUE(ObjviewParseOptions(static_cast<int>(std::size(all)), all, &options, &why)) << why;
+  EXPECT_EQ(options.strObject, "Units\\Cart.gobj");
+  EXPECT_EQ(options.strData, "/d");
+  EXPECT_EQ(options.iWidth, 4096);
+  EXPECT_EQ(options.iHeight, 1);
+  EXPECT_EQ(options.fDistance, 1.0e6f);
+  EXPECT_EQ(options.fPitch, -360.0f);
+  EXPECT_EQ(options.fYaw, 360.0f);
+  EXPECT_EQ(options.strBackend, "null");
+  EXPECT_EQ(options.strScreenshot, "s.tga");
+  EXPECT_EQ(options.nFrames, 1000000);
+  EXPECT_TRUE(options.bDraws);
+
+  const SObjviewOptions defaults;
+  EXPECT_EQ(defaults.strObject, "Models\\Crate.gobj");
+  EXPECT_EQ(defaults.nFrames, 1);
+  EXPECT_TRUE(defaults.strBackend.empty());
+
   struct SCase {
-    const char* pszArguments;
-    int iStatus;
-    const char* pszMessage;
+    std::vector<const char*> arguments;
+    const char* pszWhy;
   };
   const SCase cases[] = {
-      {"-size 0x10", 2, "bad value for -size: 0x10"},
-      {"-size 4097x10", 2, "bad value for -size: 4097x10"},
-      {"-size 64", 2, "bad value for -size: 64"},
-      {"-frames 0", 2, "bad value for -frames: 0"},
-      {"-frames 1000001", 2, "bad value for -frames: 1000001"},
-      {"-distance -1", 2, "bad value for -distance: -1"},
-      {"-pitch level", 2, "bad value for -pitch: level"},
-      {"-yaw 361", 2, "bad value for -yaw: 361"},
-      {"-object", 2, "-object needs a value"},
-      {"-colour red", 2, "unknown option -colour"},
-      {"-object ''", 2, "the object's name is empty"},
+      {{"-size", "4097x1"}, "bad value for -size: \"4097x1\""},
+      {{"-size", "1x4097"}, "bad value for -size: \"1x4097\""},
+      {{"-size", "0x10"}, "bad value for -size: \"0x10\""},
+      {{"-size", "64"}, "bad value for -size: \"64\""},
+      {{"-size", "64x48x2"}, "bad value for -size: \"64x48x2\""},
+      {{"-frames", "0"}, "bad value for -frames: \"0\""},
+      {{"-frames", "1000001"}, "bad value for -frames: \"1000001\""},
+      {{"-frames", "2.5"}, "bad value for -frames: \"2.5\""},
+      {{"-distance", "0"}, "bad value for -distance: \"0\""},
+      {{"-distance", "1.1e6"}, "bad value for -distance: \"1.1e6\""},
+      {{"-distance", "nan"}, "bad value for -distance: \"nan\""},
+      {{"-pitch", "level"}, "bad value for -pitch: \"level\""},
+      {{"-pitch", "-360.1"}, "bad value for -pitch: \"-360.1\""},
+      {{"-yaw", "361"}, "bad value for -yaw: \"361\""},
+      {{"-yaw", "30deg"}, "bad value for -yaw: \"30deg\""},
+      {{"-object", ""}, "bad value for -object: \"\""},
+      {{"-object"}, "-object needs a value"},
+      {{"-colour", "red"}, "unknown option -colour"},
   };
   for (const SCase& c : cases) {
-    SCOPED_TRACE(c.pszArguments);
-    int status = -1;
-    const std::string output = ObjviewRun(c.pszArguments, &status);
-    EXPECT_EQ(status, c.iStatus) << output;
-    EXPECT_NE(output.find(c.pszMessage), std::string::npos) << output;
+    std::vector<const char*> argv = {"objview"};
+    argv.insert(argv.end(), c.arguments.begin(), c.arguments.end());
+    SCOPED_TRACE(c.pszWhy);
+    SObjviewOptions parsed;
+    std::string reason;
+    EXPECT_FALSE(ObjviewParseOptions(static_cast<int>(argv.size()), argv.data(), &parsed, &reason));
+    EXPECT_EQ(reason, c.pszWhy);
   }
-  // A backend this build does not have is refused with status 1.
+}
+
+TEST(Objview, BadOptionsEndWithTheUsageAndAnUnknownBackendWithStatusOne) {
   int status = -1;
-  const std::string output =
-      ToolsRunCommand(ToolsProgram("objview") + " -backend vulkan -frames 1", &status);
+  std::string output = ObjviewRun("-frames 0", &status);
+  EXPECT_EQ(status, 2) << output;
+  EXPECT_NE(output.find("objview: bad value for -frames: \"0\"\nusage: objview"), std::string::npos) << output;
+  // A backend this build does not have.
+  output = ToolsRunCommand(ToolsProgram("objview") + " -backend vulkan", &status);
   EXPECT_EQ(status, 1) << output;
   EXPECT_NE(output.find("objview: the backend \"vulkan\" is not built in"), std::string::npos) << output;
 }
