@@ -91,12 +91,14 @@ VORNA_FUZZ_SEEDS(model_text) {
       "vertex 0 0 0\nvertex 1 0 1\nvertex 2 0 0\ndraw a\ntriangle 0 1 2\ndraw\ntriangle 2 1 0\n"
       "mesh two\nposition -1e6 1e6 0.5\nnormal 1 0 0\nuv 0.5 0.5\nvertex 0 0 0\ndraw b\ntriangle 0 0 0\n"
       "node pivot\nnode rflag\n";
-  const std::string broken = "model 1\nmesh m\nposition 0 0 0\nvertex 0 0 0\n";
+  const std::string spaced =
+      "# comment\r\nmodel 1\r\n\tmesh\t m\r\nposition 0 0 0\r\nnormal 0 1 0\r\nuv 0 0\r\n"
+      "vertex 0 0 0\r\ndraw\r\ntriangle 0 0 0\r\n";
   const std::string picture = "picture 2 4\ncolour a 102030\ncolour # FFFFFF\nrow a#\nrow #a\nrow aa\nrow ##\n";
   return {
       FuzzWithSelector(0, crate),
       FuzzWithSelector(0, FuzzBytesOf(twoMeshes)),
-      FuzzWithSelector(0, FuzzBytesOf(broken)),
+      FuzzWithSelector(0, FuzzBytesOf(spaced)),
       FuzzWithSelector(1, boards),
       FuzzWithSelector(1, FuzzBytesOf(picture)),
   };

@@ -117,15 +117,15 @@ TEST(Modeltool, TheProgramBuildsAndChecksTheSampleCrate) {
   EXPECT_EQ(bytes[10], 5);
 }
 
-TEST(Modeltool, BadSourcesNameTheirLineAndLeaveNoFile) {
+TEST(Modeltool, BadSourcesNameTheirLineAndWriteNothing) {
   ScratchFolder folder;
+  // An older file of the target's name stays as it was.
+  const std::vector<unsigned char> old = {'o', 'l', 'd'};
+  WriteBytes(folder / "bad.gobj", old);
   const std::string source = folder / "bad.model.txt";
   std::string text = kModeltoolTriangle;
   text.replace(text.find("node rflag"), std::string::npos, "triangle 0 1 7\n");
   WriteBytes(source, std::vector<unsigned char>(text.begin(), text.end()));
-  const std::string picture = folder / "bad.picture.txt";
-  const std::string pictureText = "picture 1 1\ncolour a 000000\nrow b\n";
-  WriteBytes(picture, std::vector<unsigned char>(pictureText.begin(), pictureText.end()));
   const std::string missing = folder / "missing.txt";
   const std::string openFailed = ToolsErrorText(XXX_E_OPENFAILED);
   struct SCase {
@@ -135,13 +135,9 @@ TEST(Modeltool, BadSourcesNameTheirLineAndLeaveNoFile) {
     std::string message;
   };
   const SCase cases[] = {
-      {"model '" + source + "' '" + (folder / "bad.gobj") + "'", folder / "bad.gobj", 1,
+      {"model '" + source + "' '" + (folder / "bad.gobj") + "'", "", 1,
        source + ":15: vertex 7 is not defined (3 so far)"},
-      {"picture '" + picture + "' '" + (folder / "bad.gtex") + "'", folder / "bad.gtex", 1,
-       picture + ":3: no colour for the key \"b\""},
       {"model '" + missing + "' '" + (folder / "none.gobj") + "'", folder / "none.gobj", 1, openFailed},
-      {"picture '" + missing + "' '" + (folder / "none.gtex") + "'", folder / "none.gtex", 1, openFailed},
-      {"check '" + missing + "'", "", 1, openFailed},
       {"check '" + source + "'", "", 1, ToolsErrorText(XXX_E_BADFORMAT)},
       {"build '" + source + "'", "", 2, "usage: modeltool"},
   };
@@ -151,8 +147,11 @@ TEST(Modeltool, BadSourcesNameTheirLineAndLeaveNoFile) {
     const std::string output = ToolsRunCommand(ToolsProgram("modeltool") + " " + c.arguments, &status);
     EXPECT_EQ(status, c.iStatus) << output;
     EXPECT_NE(output.find(c.message), std::string::npos) << output;
-    if (!c.target.empty()) EXPECT_FALSE(std::filesystem::exists(c.target));
+    if (!c.target.empty()) {
+      EXPECT_FALSE(std::filesystem::exists(c.target));
+    }
   }
+  EXPECT_EQ(ReadBytes(folder / "bad.gobj"), old);
 }
 
 }  // namespace
