@@ -13,6 +13,8 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
+#include <optional>
 #include <string>
 
 #include "core/ErrorMessages.h"
@@ -26,6 +28,7 @@
 #include "engine/device/W3Display.h"
 #include "engine/objects/W3ModelData.h"
 #include "engine/objects/W3Object.h"
+#include "files/FileUtils.h"
 #include "gamedata/GameData.h"
 #include "gamedata/ResourceRoot.h"
 #include "platform/d3d9/D3D9Backend.h"
@@ -38,6 +41,17 @@ namespace {
 
 // The background of every frame.
 constexpr D3DCOLOR kObjviewClearColour = 0xFF303848u;
+// "The file could not be saved.": the device saves a requested screenshot
+// without a result, so the viewer looks for the file afterwards.
+constexpr DWORD kObjviewShotNotSaved = 0x8004880Du;
+
+// The screenshot file's time of last writing; none when there is no file.
+std::optional<std::filesystem::file_time_type> ObjviewFileTime(const std::string& path) {
+  std::error_code error;
+  const auto time = std::filesystem::last_write_time(path, error);
+  if (error) return std::nullopt;
+  return time;
+}
 
 // The object's draw of a frame, with the camera already placed on the
 // device. Empty until objects draw themselves: the frames show only the
@@ -127,6 +141,8 @@ class CObjviewSession {
     camera.SetDistance(options.fDistance);
     camera.SetClipPlanes(options.fDistance / 100.0f, options.fDistance * 10.0f);
 
+    const std::string shotPath = XxxHostPath(options.strScreenshot.c_str());
+    const auto shotBefore = options.strScreenshot.empty() ? std::nullopt : ObjviewFileTime(shotPath);
     for (long frame = 0; frame < options.nFrames; ++frame) {
       const bool bLast = frame + 1 == options.nFrames;
       if (backend == EXxxD3DBackend::Null) XxxD3DNullClearCalls();
@@ -146,6 +162,12 @@ class CObjviewSession {
       if (!bLast && backend == EXxxD3DBackend::OpenGL) Sleep(16);
     }
     if (backend == EXxxD3DBackend::Null) XxxD3DNullClearCalls();
+    if (!options.strScreenshot.empty()) {
+      const auto shotAfter = ObjviewFileTime(shotPath);
+      if (!shotAfter || shotAfter == shotBefore) {
+        return ObjviewFailed("cannot save the screenshot", options.strScreenshot, kObjviewShotNotSaved);
+      }
+    }
 
     const CW3ModelData& model = m_pObject->GetModel();
     std::size_t vertices = 0;

@@ -76,6 +76,22 @@ TEST(Objview, AMissingTextureLeavesTheObjectUntextured) {
   EXPECT_EQ(ReadBytes(shot).size(), 18u + 32u * 32u * 4u);
 }
 
+TEST(Objview, AScreenshotThatCannotBeSavedEndsWithStatusOne) {
+  ScratchFolder folder;
+  // A file stands where the screenshot's folder would be.
+  const std::vector<unsigned char> text = {'x'};
+  WriteBytes(folder / "plain", text);
+  const std::string shot = folder / "plain/shot.tga";
+  int status = -1;
+  const std::string output = ObjviewRun("-size 16x16 -screenshot '" + shot + "'", &status);
+  EXPECT_EQ(status, 1) << output;
+  EXPECT_NE(output.find("objview: cannot save the screenshot " + shot + " [0x8004880d: " +
+                        ToolsErrorText(0x8004880Du) + "]"),
+            std::string::npos)
+      << output;
+  EXPECT_EQ(ReadBytes(folder / "plain"), text);
+}
+
 TEST(Objview, ABrokenArchiveEndsWithTheTextOfItsCode) {
   ScratchFolder folder;
   const std::string junk = "this is no archive at all, only text";
