@@ -73,6 +73,25 @@ TEST(ModelText, TheSampleCrateReadsAsTheBoxItDescribes) {
     EXPECT_GT(cross[0] * n.x + cross[1] * n.y + cross[2] * n.z, 0.0f) << t.aiCorners[0];
     EXPECT_GT(a.x * n.x + a.y * n.y + a.z * n.z, 0.0f);
   }
+  // Each face shows the picture unmirrored: seen from outside, u runs to the
+  // right and v down (down x normal points right in a left-handed frame),
+  // and on the four sides v runs down the box.
+  for (std::size_t face = 0; face < 6; ++face) {
+    SW3Float3 corner[4];
+    for (std::size_t i = 0; i < 4; ++i) {
+      const SW3Corner& v = box.m_Corners[face * 4 + i];
+      const SW3Float2& uv = box.m_TexCoords[v.iTexCoord];
+      corner[(uv.u > 0.5f ? 1 : 0) + (uv.v > 0.5f ? 2 : 0)] = box.m_Positions[v.iPosition];
+    }
+    const SW3Float3& n = box.m_Normals[box.m_Corners[face * 4].iNormal];
+    const float right[3] = {corner[1].x - corner[0].x, corner[1].y - corner[0].y, corner[1].z - corner[0].z};
+    const float down[3] = {corner[2].x - corner[0].x, corner[2].y - corner[0].y, corner[2].z - corner[0].z};
+    const float side[3] = {down[1] * n.z - down[2] * n.y, down[2] * n.x - down[0] * n.z, down[0] * n.y - down[1] * n.x};
+    EXPECT_GT(side[0] * right[0] + side[1] * right[1] + side[2] * right[2], 0.0f) << "face " << face;
+    if (n.y == 0.0f) {
+      EXPECT_LT(down[1], 0.0f) << "face " << face;
+    }
+  }
 }
 
 TEST(ModelText, ASmallModelFillsEveryField) {
