@@ -12,7 +12,6 @@
 // with 0, or prints the text of the failure's code and ends with 1.
 #include <cmath>
 #include <cstdio>
-#include <cstring>
 #include <filesystem>
 #include <optional>
 #include <string>
