@@ -16,6 +16,7 @@
 #include "world/entities/EntityTypes.h"
 #include "world/math/WorldStream.h"
 #include "world/tests/ByteFixture.h"
+#include "world/tests/ShapeTableFixture.h"
 #include "world/worldgrid/OnWorld.h"
 #include "world/worldgrid/WorldGrid.h"
 
@@ -46,9 +47,11 @@ class FlightCountingRand : public ISyncRandSource {
 };
 
 // Archers are the projectiles: a move time of 33.333332 gives speed factor
-// 1, so a flight of length L takes L frames.
+// 1, so a flight of length L takes L frames. The footprints come from the
+// shape table, whichever test ran first.
 class WorldMoveTest : public ::testing::Test {
  protected:
+  static void SetUpTestSuite() { EnsureShapeTable(); }
   WorldMoveTest() {
     w.World().Type(TT_ARCHER).WorldMoveShell = std::make_unique<WorldMoveShell>();
     Shell().fMoveTime = kWorldMoveSpeedScale;
@@ -60,14 +63,24 @@ class WorldMoveTest : public ::testing::Test {
   SEntity* Make(WORD type, float x, float y, float z = 0.0f) {
     SEntity* e = w.Spawn(type, static_cast<SHORT>(x / 2), static_cast<SHORT>(y / 2));
     CAOnWorld::CreateOnWorldData(e, grid);
-    CAOnWorld::PlaceEntity(e, {x, y, z}, false, grid);
-    if (const COnWorldAttribute* data = GetOnWorld(e)) {
-      CAOnWorld::PlaceEntity(e, {x - data->m_fCenterOffsetX, y - data->m_fCenterOffsetY, z}, false, grid);
-    }
+    MoveCentre(e, x, y, z);
     return e;
   }
-  // A standing obstacle whose top is at the height.
-  SEntity* Wall(float x, float y, float top) { return Make(TT_TREE, x, y, top); }
+  void MoveCentre(SEntity* e, float x, float y, float z) {
+    const COnWorldAttribute* data = GetOnWorld(e);
+    const float dx = data != nullptr ? data->m_fCenterOffsetX : 0.0f;
+    const float dy = data != nullptr ? data->m_fCenterOffsetY : 0.0f;
+    CAOnWorld::PlaceEntity(e, {x - dx, y - dy, z}, false, grid);
+  }
+  // A standing obstacle in the cell of the point whose top is at the
+  // height.
+  SEntity* Wall(float x, float y, float top) {
+    SEntity* e = w.Spawn(TT_TREE, static_cast<SHORT>(x / 2), static_cast<SHORT>(y / 2));
+    CAOnWorld::CreateOnWorldData(e, grid);
+    CAOnWorld::PlaceEntity(e, {x, y, 0.0f}, false, grid);
+    e->fpCenterPos.z = top;
+    return e;
+  }
   WorldMovePart* Part(const SEntity* e) { return g_pCAWorldMove->GetWorldMovePart(e); }
   static Complexid Target(const SEntity* e) {
     Complexid id;
@@ -175,7 +188,7 @@ TEST_F(WorldMoveTest, AClearFlightIsTheSameAnswerFromBothEndsOverARidge) {
   SEntity* ridge = Wall(19, 20, 0.0f);
   for (const SCase& c : cases) {
     SCOPED_TRACE(c.ridgeTop);
-    CAOnWorld::PlaceEntity(ridge, {19, 20, c.ridgeTop}, false, grid);
+    ridge->fpCenterPos.z = c.ridgeTop;
     EXPECT_EQ(g_pCAWorldMove->HasClearFlight(low, Target(high)), c.clear);
     EXPECT_EQ(g_pCAWorldMove->HasClearFlight(high, Target(low)), c.clear);
   }
@@ -330,14 +343,14 @@ TEST_F(WorldMoveTest, AFlightWhoseTargetDiesLandsOnTheLastAimPoint) {
   EXPECT_EQ(part->FlightVector.z, half);
   Frames(5);
   // The soldier walks north: the flight follows it.
-  CAOnWorld::PlaceEntity(soldier, {30, 14, 0}, false, grid);
+  MoveCentre(soldier, 30, 14, 0);
   Frames(1);
   EXPECT_EQ(part->FlightVector.y, 4.0f);
   const Vec3 lastAim{part->Start.x + part->FlightVector.x, part->Start.y + part->FlightVector.y,
                      part->Start.z + part->FlightVector.z};
   // It dies and is carried away; the flight keeps its last aim.
   g_pCADie->Kill(soldier, 0, 0, nullptr, 255);
-  CAOnWorld::PlaceEntity(soldier, {30, 30, 0}, false, grid);
+  MoveCentre(soldier, 30, 30, 0);
   Frames(40);
   EXPECT_FALSE(g_pCAWorldMove->IsFlying(arrow));
   EXPECT_NEAR(arrow->fpCenterPos.x, lastAim.x, 1e-4f);
@@ -578,7 +591,7 @@ TEST_F(WorldMoveTest, TheFlightRecordRestoresAFlightInProgress) {
   auto run = [&] {
     std::vector<Vec3> positions;
     for (int i = 0; i < 12; ++i) {
-      CAOnWorld::PlaceEntity(soldier, {24.0f, 17.0f + 0.25f * static_cast<float>(i), 0.0f}, false, grid);
+      MoveCentre(soldier, 24.0f, 17.0f + 0.25f * static_cast<float>(i), 0.0f);
       Frames(1);
       positions.push_back(arrow->fpCenterPos);
       positions.push_back({arrow->Dir, part->Progress, g_pCAWorldMove->IsFlying(arrow) ? 1.0f : 0.0f});
