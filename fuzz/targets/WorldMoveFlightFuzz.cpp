@@ -169,13 +169,17 @@ VORNA_FUZZ_TARGET(world_move_flight) {
 
 VORNA_FUZZ_SEEDS(world_move_flight) {
   FuzzSeeds seeds;
-  std::vector<BYTE> record;
+  std::vector<BYTE> flying;
+  std::vector<BYTE> landed;
   {
     CFlightFuzzGame game;
-    record = game.Record();
+    flying = game.Record();
+    // Without its leg flag the flight lands and the part rests.
+    g_pCAWorldMove->GetWorldMovePart(game.Arrow())->m_pTarget->flags = 0;
+    game.Fly(30);
+    landed = game.Record();
   }
-  for (BYTE mode : {0, 1}) seeds.push_back(FuzzWithSelector(mode, record));
-  // A cut record.
-  seeds.push_back(FuzzWithSelector(0, std::vector<std::uint8_t>(record.begin(), record.begin() + 40)));
+  for (BYTE mode : {0, 1}) seeds.push_back(FuzzWithSelector(mode, flying));
+  seeds.push_back(FuzzWithSelector(0, landed));
   return seeds;
 }
