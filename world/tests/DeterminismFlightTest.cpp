@@ -12,6 +12,7 @@
 #include "gamedata/EntityType.h"
 #include "gamedata/MovementShells.h"
 #include "gameserver/server/GameServer.h"
+#include "gameserver/server/GameServerCrc.h"
 #include "gameserver/server/SyncRand.h"
 #include "world/attributes/Controllers.h"
 #include "world/attributes/WorldMove.h"
@@ -55,6 +56,8 @@ struct SFlightRun {
   // Per frame the sum of every projectile's centre, headings, progress and
   // flight state (bit patterns).
   std::vector<ULONGLONG> frames;
+  // The main container's check value at every gathering.
+  std::vector<ULONGLONG> gathered;
   int launches = 0;
   int landed = 0;
 };
@@ -173,7 +176,10 @@ SFlightRun RunFlightScenario(int saveAt, SFlightSave* save, const SFlightSave* r
       for (SEntity* e : projectiles) n += g_pCAWorldMove->IsFlying(e) ? 1 : 0;
       return n;
     }();
+    const DWORD gatherings = w.Server()->m_pGameServerCrc->GetGatherings();
     w.Server()->Think();
+    if (w.Server()->m_pGameServerCrc->GetGatherings() != gatherings)
+      run.gathered.push_back(w.Server()->m_pGameServerCrc->GetPair(GameServerCrc::kCrcAttributeContainer));
     SSum64 sum;
     int flying = 0;
     for (SEntity* e : projectiles) {
@@ -197,6 +203,9 @@ TEST(DeterminismFlight, FlightsRunTheSameTwiceAndContinueFromASaveInMidFlight) {
   ASSERT_EQ(firstRun.frames.size(), static_cast<std::size_t>(kFlightFrames));
   EXPECT_EQ(firstRun.frames, secondRun.frames);
   EXPECT_EQ(firstRun.launches, secondRun.launches);
+  // The projectiles have Move data: their flights enter the check values.
+  ASSERT_EQ(firstRun.gathered.size(), 4u);
+  EXPECT_EQ(firstRun.gathered, secondRun.gathered);
   EXPECT_GT(firstRun.launches, kFlightProjectiles);
   EXPECT_GT(firstRun.landed, 0);
   // The save caught flights in progress.
@@ -213,6 +222,7 @@ TEST(DeterminismFlight, FlightsRunTheSameTwiceAndContinueFromASaveInMidFlight) {
   EXPECT_EQ(firstRun.frames.back(), 57735410796ull);
   EXPECT_EQ(firstRun.launches, 14);
   EXPECT_EQ(firstRun.landed, 8);
+  EXPECT_EQ(firstRun.gathered.back(), 45234517916ull);
   EXPECT_EQ(save.flying, kFlightProjectiles);
 }
 
