@@ -52,13 +52,12 @@ std::optional<std::filesystem::file_time_type> ObjviewFileTime(const std::string
   return time;
 }
 
-// The object's draw of a frame, with the camera already placed on the
-// device. Empty until objects draw themselves: the frames show only the
-// background until then.
-void ObjviewDrawObject(CW3Device* pDevice, CW3Object* pObject, CW3Camera* pCamera) {
-  (void)pDevice;
-  (void)pObject;
-  (void)pCamera;
+// The object's draw of a frame, at the origin, unscaled and unturned, in
+// its own colours, with the camera already placed on the device.
+DWORD ObjviewDrawObject(CW3Object* pObject) {
+  D3DMATRIX world{};
+  world._11 = world._22 = world._33 = world._44 = 1.0f;
+  return pObject->Draw(world, 0xFFFFFFFFu, 1.0f, 1.0f);
 }
 
 int ObjviewFailed(const char* pszWhat, const std::string& name, DWORD code) {
@@ -148,7 +147,8 @@ class CObjviewSession {
       result = m_pDevice->BeginFrame(kObjviewClearColour, nullptr, nullptr);
       if (result != XXX_OK) return ObjviewFailed("cannot begin a frame", "", result);
       m_pDevice->SetCamera(&camera);
-      ObjviewDrawObject(m_pDevice, m_pObject, &camera);
+      result = ObjviewDrawObject(m_pObject);
+      if (result != XXX_OK) return ObjviewFailed("cannot draw", options.strObject, result);
       if (bLast && !options.strScreenshot.empty()) m_pDevice->RequestScreenshot(options.strScreenshot.c_str());
       result = m_pDevice->EndFrame(nullptr, nullptr, nullptr, TRUE, nullptr);
       if (result != XXX_OK) return ObjviewFailed("cannot end a frame", "", result);

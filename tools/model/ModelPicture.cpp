@@ -1,4 +1,5 @@
 // The picture's mip chain and its GTEX image.
+#include <algorithm>
 #include <cstring>
 
 #include "core/ResultCodes.h"
@@ -55,9 +56,14 @@ std::vector<SModelPicture> ModelPictureLevels(const SModelPicture& picture) {
 DWORD ModelPictureToGtex(CW3Device* pDevice, const SModelPicture& picture, std::vector<BYTE>* pOut) {
   const std::vector<SModelPicture> levels = ModelPictureLevels(picture);
   if (levels.empty()) return XXX_E_BADFORMAT;
+  // A picture without a see-through texel is opaque: without an alpha
+  // channel its materials draw as solid ones, not as blended ones.
+  const bool opaque = std::all_of(picture.Texels.begin(), picture.Texels.end(),
+                                  [](DWORD texel) { return (texel >> 24) == 0xFFu; });
+  const D3DFORMAT format = opaque ? D3DFMT_X8R8G8B8 : D3DFMT_A8R8G8B8;
   CW3Texture* texture = nullptr;
   DWORD result = pDevice->CreateTexture(&texture, static_cast<UINT>(picture.iWidth), static_cast<UINT>(picture.iHeight),
-                                        D3DFMT_A8R8G8B8, static_cast<UINT>(levels.size()));
+                                        format, static_cast<UINT>(levels.size()));
   if (result != XXX_OK) return result;
   for (std::size_t level = 0; level < levels.size() && result == XXX_OK; ++level) {
     const SModelPicture& source = levels[level];
@@ -79,7 +85,7 @@ DWORD ModelPictureToGtex(CW3Device* pDevice, const SModelPicture& picture, std::
     info.Height = static_cast<UINT>(picture.iHeight);
     info.Depth = 1;
     info.MipLevels = static_cast<UINT>(levels.size());
-    info.Format = D3DFMT_A8R8G8B8;
+    info.Format = format;
     info.ResourceType = D3DRTYPE_TEXTURE;
     info.ImageFileFormat = D3DXIFF_BMP;
     result = W3WriteGtex(texture->PeekD3DTexture(), info, pOut);

@@ -153,17 +153,18 @@ class ModelPictureGtexTest : public W3DeviceFixture {
 };
 
 TEST_F(ModelPictureGtexTest, TheTwoByTwoPictureMakesTheHandMadeFile) {
-  // Made by hand from the layout: magic, format A8R8G8B8, two levels, the
+  // Made by hand from the layout: magic, format X8R8G8B8 (no texel is
+  // see-through), two levels, the
   // description (2 x 2, depth 1, two levels, the format, a texture, the
   // plain bitmap), then each level's size and pitch and its B, G, R, A
   // bytes; level 1 is the rounded average of the four texels.
   const std::vector<BYTE> expected = {
       'G', 'T', 'E', 'X', '0', '0',                    // magic
-      0x15, 0x00, 0x00, 0x00,                          // D3DFMT_A8R8G8B8
+      0x16, 0x00, 0x00, 0x00,                          // D3DFMT_X8R8G8B8
       0x02, 0x00, 0x00, 0x00,                          // levels
       0x02, 0x00, 0x00, 0x00, 0x02, 0x00, 0x00, 0x00,  // picture 2 x 2
       0x01, 0x00, 0x00, 0x00, 0x02, 0x00, 0x00, 0x00,  // depth 1, 2 mip levels
-      0x15, 0x00, 0x00, 0x00, 0x03, 0x00, 0x00, 0x00,  // format, D3DRTYPE_TEXTURE
+      0x16, 0x00, 0x00, 0x00, 0x03, 0x00, 0x00, 0x00,  // format, D3DRTYPE_TEXTURE
       0x00, 0x00, 0x00, 0x00,                          // D3DXIFF_BMP
       0x02, 0x00, 0x00, 0x00, 0x02, 0x00, 0x00, 0x00, 0x08, 0x00, 0x00, 0x00,  // level 0: 2 x 2, pitch 8
       0x30, 0x20, 0x10, 0xFF, 0x60, 0x50, 0x40, 0xFF,                          // row 0
@@ -184,6 +185,16 @@ TEST_F(ModelPictureGtexTest, TheTwoByTwoPictureMakesTheHandMadeFile) {
   EXPECT_EQ(texture->PeekD3DTexture()->GetLevelCount(), 2u);
   EXPECT_EQ(texture->GetImageInfo().Width, 2u);
   texture->Destroy();
+
+  // One texel of alpha 0xFE keeps the alpha channel: format A8R8G8B8, in
+  // the header and in the description.
+  SModelPicture seeThrough = o.picture;
+  seeThrough.Texels[3] = (seeThrough.Texels[3] & 0x00FFFFFFu) | 0xFE000000u;
+  std::vector<BYTE> blended;
+  ASSERT_EQ(ModelPictureToGtex(m_pDevice, seeThrough, &blended), XXX_OK);
+  ASSERT_EQ(blended.size(), expected.size());
+  EXPECT_EQ(blended[6], 0x15);
+  EXPECT_EQ(blended[30], 0x15);
 }
 
 TEST_F(ModelPictureGtexTest, AnEmptyPictureMakesNoFileAndAFailingDeviceItsCode) {

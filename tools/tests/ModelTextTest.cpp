@@ -58,8 +58,9 @@ TEST(ModelText, TheSampleCrateReadsAsTheBoxItDescribes) {
   EXPECT_STREQ(o.model.m_NamedNodes[0].strName.GetText(), "pivot");
   EXPECT_EQ(o.model.m_NamedNodes[0].iTrack, -1);
   // Every face's normal points away from the box's centre, and every
-  // triangle runs clockwise seen from outside (its normal by the left-handed
-  // cross product of its edges points the same way).
+  // triangle runs counter-clockwise seen from outside, as objects drawn
+  // culling clockwise triangles need (its normal by the left-handed cross
+  // product of its edges points into the box).
   for (const SW3Triangle& t : box.m_Triangles) {
     const SW3Float3& a = box.m_Positions[box.m_Corners[t.aiCorners[0]].iPosition];
     const SW3Float3& b = box.m_Positions[box.m_Corners[t.aiCorners[1]].iPosition];
@@ -67,10 +68,10 @@ TEST(ModelText, TheSampleCrateReadsAsTheBoxItDescribes) {
     const SW3Float3& n = box.m_Normals[box.m_Corners[t.aiCorners[0]].iNormal];
     const float e1[3] = {b.x - a.x, b.y - a.y, b.z - a.z};
     const float e2[3] = {c.x - a.x, c.y - a.y, c.z - a.z};
-    // Clockwise for the viewer in a left-handed frame: (b - a) x (c - a)
-    // points towards the viewer, out of the box.
+    // Counter-clockwise for the viewer in a left-handed frame: (b - a) x
+    // (c - a) points away from the viewer, into the box.
     const float cross[3] = {e1[1] * e2[2] - e1[2] * e2[1], e1[2] * e2[0] - e1[0] * e2[2], e1[0] * e2[1] - e1[1] * e2[0]};
-    EXPECT_GT(cross[0] * n.x + cross[1] * n.y + cross[2] * n.z, 0.0f) << t.aiCorners[0];
+    EXPECT_LT(cross[0] * n.x + cross[1] * n.y + cross[2] * n.z, 0.0f) << t.aiCorners[0];
     EXPECT_GT(a.x * n.x + a.y * n.y + a.z * n.z, 0.0f);
   }
   // Each face shows the picture unmirrored: seen from outside, u runs to the
