@@ -118,6 +118,21 @@ DWORD CSyncRand::Advance() {
   return m_pTable[m_dwPointer];
 }
 
+namespace {
+
+class CGlobalSyncRandSource final : public ISyncRandSource {
+ public:
+  DWORD Next() override { return CSyncRand::st_Global.Next(); }
+  float GetScale() const override { return CSyncRand::st_Global.m_fRecScale; }
+};
+
+}  // namespace
+
+ISyncRandSource* CSyncRand::st_GetGlobalSource() {
+  static CGlobalSyncRandSource source;
+  return &source;
+}
+
 DWORD CSyncRand::Next() {
   if (st_bDisabled != 0 || !HasTable()) return 0;
   return Advance();

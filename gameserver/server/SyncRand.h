@@ -7,6 +7,7 @@
 #include <cstddef>
 
 #include "platform/win32/Win32Types.h"
+#include "world/math/Vectors.h"
 
 class CXxxMemStream;
 class CResourceSource;
@@ -62,6 +63,9 @@ class CSyncRand {
   bool HasTable() const { return m_pTable != nullptr && m_dwCount != 0; }
 
   static CSyncRand st_Global;
+  // The global stream as the simulation's draws read it (g_pSyncRand):
+  // the next raw value of st_Global and its reciprocal scale.
+  static ISyncRandSource* st_GetGlobalSource();
   // While set, every draw answers 0 and no pointer moves.
   static BYTE st_bDisabled;
 
