@@ -99,3 +99,38 @@ TEST_F(FormationStartTest, AFailedMoveToAPositionStopsTheMember) {
 }
 
 }  // namespace
+
+namespace {
+
+// The default services start a member through its bare move part.
+struct FormationMovePartTest : FormationFixture {
+  void SetUp() override {
+    FormationFixture::SetUp();
+    SetFormationServices(nullptr);
+  }
+};
+
+TEST_F(FormationMovePartTest, AStartedMemberAimsItsMovePartAtItsGoal) {
+  SEntity* units[2];
+  for (SHORT i = 0; i < 2; ++i) {
+    units[i] = Unit(TT_SOLDIER, static_cast<SHORT>(10 + 2 * i), 10, 10);
+    Group().AddMember(units[i]);
+  }
+  const float east = 90.0f;
+  Order(30, 30, 1, &east);
+  ASSERT_TRUE(Group().StartMemberMove(units[1]));
+  const MovePart* part = g_pCAMove->GetMovePart(units[1]);
+  MapPos goal;
+  ASSERT_TRUE(Group().GetMemberGoal(units[1], &goal));
+  EXPECT_TRUE(part->GetMoveTarget()->target.mpPos.Equals(goal));
+  EXPECT_EQ(part->GetMoveTarget()->type, 1);
+  EXPECT_EQ(part->GetState(), CThinker::ACTION);
+  EXPECT_EQ(part->StopAngle, 90.0f);
+  EXPECT_EQ(Group().FarthestMember(), units[1]);
+  EXPECT_EQ(GetFormationServices()->DistanceToMoveTarget(units[0]), 0.0f);
+  GetFormationServices()->Stop(units[1]);
+  EXPECT_EQ(part->GetState(), CThinker::IDLE);
+  EXPECT_EQ(part->GetMoveTarget()->target.kind, Complexid::KIND_NONE);
+}
+
+}  // namespace
