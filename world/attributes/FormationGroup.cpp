@@ -157,31 +157,20 @@ float FormationGroup::LeaderDistance() const {
   return Vec3Length(Vec3::Subtract(leader->fpPos, m_pTarget->target.GetWorldPos()));
 }
 
-SEntity* FormationGroup::FarthestMember() const {
-  SEntity* best = nullptr;
-  float bestDistance = kFormationFarthestStart;
-  IFormationServices* services = GetFormationServices();
-  for (CEntityListNode* node = m_Members.GetHead(); node != nullptr; node = CEntityList::NextOf(node)) {
-    SEntity* member = node->m_Id.Resolve();
-    if (member == nullptr) continue;
-    const float d = services->DistanceToMoveTarget(member);
-    if (d > bestDistance) {
-      bestDistance = d;
-      best = member;
-    }
-  }
-  return best;
-}
+SEntity* FormationGroup::FarthestMember() const { return MemberByDistance(true); }
 
-SEntity* FormationGroup::NearestMovingMember() const {
+SEntity* FormationGroup::NearestMovingMember() const { return MemberByDistance(false); }
+
+SEntity* FormationGroup::MemberByDistance(bool farthest) const {
   SEntity* best = nullptr;
-  float bestDistance = kFormationNearestStart;
+  float bestDistance = farthest ? kFormationFarthestStart : kFormationNearestStart;
   IFormationServices* services = GetFormationServices();
   for (CEntityListNode* node = m_Members.GetHead(); node != nullptr; node = CEntityList::NextOf(node)) {
     SEntity* member = node->m_Id.Resolve();
     if (member == nullptr) continue;
     const float d = services->DistanceToMoveTarget(member);
-    if (d > kFormationArrivedDistance && d < bestDistance) {
+    const bool better = farthest ? d > bestDistance : d > kFormationArrivedDistance && d < bestDistance;
+    if (better) {
       bestDistance = d;
       best = member;
     }

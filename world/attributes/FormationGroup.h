@@ -101,6 +101,10 @@ class FormationGroup {
   BYTE m_ucFacingValid = 1;
 
  private:
+  // The member farthest from its move target, or the nearest of those
+  // still on the way; the earlier member on equal distances.
+  SEntity* MemberByDistance(bool farthest) const;
+
   CEntityList m_Members;
   EntFormChain m_Ground;
   EntFormChain m_Air;

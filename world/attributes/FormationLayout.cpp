@@ -25,11 +25,6 @@ constexpr float kFormationSpacingFactor = 1.8f;
 constexpr int kFormationAnchorTries = 51;
 constexpr int kFormationCentreNumber[kFormationSlotsPerRow] = {8, 6, 4, 2, 0, 1, 3, 5, 7, 9};
 
-BYTE FormationPriorityOf(const SEntity* entity) {
-  const SEntityType* type = entity != nullptr ? entity->pType : nullptr;
-  return type != nullptr && type->MoveShell ? type->MoveShell->cFormationPriority : 0;
-}
-
 float FormationGroundRadius(const SEntity* entity) {
   const SEntityType* type = entity != nullptr ? entity->pType : nullptr;
   return type != nullptr && type->SquareBaseShell ? type->SquareBaseShell->fGroundRadius : 0.0f;
@@ -161,6 +156,11 @@ bool EntFormChain::Build(FormationTarget* target) {
   return filled > 0;
 }
 
+BYTE EntFormChain::PriorityOf(const SEntity* entity) {
+  const SEntityType* type = entity != nullptr ? entity->pType : nullptr;
+  return type != nullptr && type->MoveShell ? type->MoveShell->cFormationPriority : 0;
+}
+
 LONG EntFormChain::ColumnsFor(LONG memberCount) {
   if (memberCount <= 3) return 3;
   return XxxFloatToInt(FastSqrt(static_cast<float>(memberCount)) + kFormationColumnRound);
@@ -175,7 +175,7 @@ void EntFormChain::BuildGroups() {
   for (CEntityListNode* node = m_Units.GetHead(); node != nullptr; node = CEntityList::NextOf(node)) {
     SEntity* member = node->m_Id.Resolve();
     if (member == nullptr) continue;
-    const BYTE key = FormationPriorityOf(member);
+    const BYTE key = PriorityOf(member);
     CFormationGroupNode* group = static_cast<CFormationGroupNode*>(m_Groups.GetHead());
     for (; group != nullptr; group = static_cast<CFormationGroupNode*>(group->next)) {
       if (group->key == key) {
@@ -211,7 +211,7 @@ void EntFormChain::SortBySameUnit() {
   for (auto* group = static_cast<CFormationGroupNode*>(m_Groups.GetHead()); group != nullptr;
        group = static_cast<CFormationGroupNode*>(group->next))
     for (CEntityListNode* node = same.GetHead(); node != nullptr; node = CEntityList::NextOf(node))
-      if (FormationPriorityOf(node->m_Id.Resolve()) == group->key) m_Units.AddId(node->m_Id);
+      if (PriorityOf(node->m_Id.Resolve()) == group->key) m_Units.AddId(node->m_Id);
 }
 
 void EntFormChain::OffsetAlongFacing(MapPos* pos, int k) const {

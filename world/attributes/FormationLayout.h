@@ -110,6 +110,8 @@ class EntFormChain {
   // The storage index of row 0's centre slot: the mean of the lateral
   // numbers of its valid slots.
   int PickCentreSlot() const;
+  // The formation priority of the entity's move shell (0 without one).
+  static BYTE PriorityOf(const SEntity* entity);
   // The bucket of a priority key: key x 0.1 rounded down.
   static LONG Bucket(BYTE key);
   // The lateral and depth offset of step k: 0, -1, +1, -2, +2, ...
@@ -178,6 +180,9 @@ class FormationSlotSolver {
   bool CheckLink(SEntity* representative, const MapPos& previous, MapPos* position);
 
  private:
+  // Tests one slot for the representative (not when forced off) and links
+  // it to the previous taken slot; a taken slot becomes the previous one.
+  bool TakeSlot(SFormationSlot& slot, SEntity* representative, bool forcedOff, bool first, MapPos* previous);
   bool FirstPass(LONG n);
   bool SecondPass(LONG n);
   void SolveWithLeader(SEntity* leader, LONG n);

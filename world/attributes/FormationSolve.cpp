@@ -2,8 +2,6 @@
 // slots it found.
 #include <cstring>
 
-#include "gamedata/EntityType.h"
-#include "gamedata/MovementShells.h"
 #include "gameserver/grid/MapGrid.h"
 #include "world/attributes/FormationGroup.h"
 #include "world/attributes/FormationLayout.h"
@@ -23,11 +21,6 @@ constexpr float kFormationLeaderGapStart = 99999.0f;
 constexpr float kFormationKeyBound = 99999.0f;
 constexpr float kFormationLaneWidth = 2.0f;
 constexpr float kFormationFarPoint = 1000.0f;
-
-BYTE FormationSolveKey(const SEntity* entity) {
-  const SEntityType* type = entity != nullptr ? entity->pType : nullptr;
-  return type != nullptr && type->MoveShell ? type->MoveShell->cFormationPriority : 0;
-}
 
 int FormationSolveGroups(const CXxxLinkChain& chain, CFormationGroupNode** out) {
   int count = 0;
@@ -124,6 +117,22 @@ bool FormationSlotSolver::CheckLink(SEntity* representative, const MapPos& previ
   return true;
 }
 
+bool FormationSlotSolver::TakeSlot(SFormationSlot& slot, SEntity* representative, bool forcedOff, bool first,
+                                   MapPos* previous) {
+  MapPos at = slot.pos;
+  at.CellFromFloatFloor();
+  bool valid = !forcedOff && GetFormationServices()->CanStandAt(representative, at);
+  if (valid && !first) {
+    if (CheckLink(representative, *previous, &at))
+      slot.pos = at;
+    else
+      valid = false;
+  }
+  slot.valid = valid ? 1 : 0;
+  if (valid) *previous = slot.pos;
+  return valid;
+}
+
 void FormationSlotSolver::Solve(LONG n) {
   const FormationTarget& target = m_Chain.m_pOwner->GetTarget();
   if (SEntity* leader = target.target.IsLiveEntity() ? target.target.GetEntity() : nullptr) {
@@ -138,7 +147,6 @@ bool FormationSlotSolver::FirstPass(LONG n) {
   CFormationGroupNode* groups[kFormationGroupLimit];
   const int groupCount = FormationSolveGroups(m_Chain.m_Groups, groups);
   if (groupCount == 0 || n <= 0) return false;
-  IFormationServices* services = GetFormationServices();
   int g = 0;
   SEntity* representative = groups[0]->representative;
   LONG runTarget = groups[0]->count;
@@ -165,19 +173,9 @@ bool FormationSlotSolver::FirstPass(LONG n) {
         runTarget = groups[g]->count;
         if (col != 0) break;
       }
-      SFormationSlot& slot = m_Chain.m_Grid[row].slots[col];
-      MapPos at = slot.pos;
-      at.CellFromFloatFloor();
-      bool valid = !pendingBreak && takenInRow < kFormationRowLimit && services->CanStandAt(representative, at);
-      if (valid && !first) {
-        if (CheckLink(representative, previous, &at))
-          slot.pos = at;
-        else
-          valid = false;
-      }
-      slot.valid = valid ? 1 : 0;
-      if (!valid) continue;
-      previous = slot.pos;
+      if (!TakeSlot(m_Chain.m_Grid[row].slots[col], representative, pendingBreak || takenInRow >= kFormationRowLimit,
+                    first, &previous))
+        continue;
       ++inRun;
       ++total;
       ++takenInRow;
@@ -196,7 +194,6 @@ bool FormationSlotSolver::SecondPass(LONG n) {
   CFormationGroupNode* groups[kFormationGroupLimit];
   const int groupCount = FormationSolveGroups(m_Chain.m_Groups, groups);
   if (groupCount == 0 || n <= 0) return false;
-  IFormationServices* services = GetFormationServices();
   int g = 0;
   LONG runTarget = groups[0]->count;
   LONG inRun = 0;
@@ -215,20 +212,7 @@ bool FormationSlotSolver::SecondPass(LONG n) {
         }
         ++g;
       }
-      SEntity* representative = groups[g]->representative;
-      SFormationSlot& slot = m_Chain.m_Grid[row].slots[col];
-      MapPos at = slot.pos;
-      at.CellFromFloatFloor();
-      bool valid = services->CanStandAt(representative, at);
-      if (valid && !first) {
-        if (CheckLink(representative, previous, &at))
-          slot.pos = at;
-        else
-          valid = false;
-      }
-      slot.valid = valid ? 1 : 0;
-      if (!valid) continue;
-      previous = slot.pos;
+      if (!TakeSlot(m_Chain.m_Grid[row].slots[col], groups[g]->representative, false, first, &previous)) continue;
       ++inRun;
       ++total;
       first = false;
@@ -292,7 +276,7 @@ int EntFormChain::AssignMembers(const MapPos* positions, int count, EntityId* me
     for (CEntityListNode* node = m_Units.GetHead(); node != nullptr && blockCount < kFormationRecordCount;
          node = CEntityList::NextOf(node)) {
       SEntity* member = node->m_Id.Resolve();
-      if (member == nullptr || FormationSolveKey(member) != group->key) continue;
+      if (member == nullptr || PriorityOf(member) != group->key) continue;
       blockMembers[blockCount++] = member;
     }
     const int take = blockCount < count - head ? blockCount : count - head;
