@@ -113,6 +113,34 @@ TEST_F(FormationLayoutTest, ABucketChangeStartsANewRowAndOneBucketRunsOn) {
   }
 }
 
+TEST_F(FormationLayoutTest, ABucketChangeOnColumnZeroStartsTheNextGroupThere) {
+  // Priorities 10 (two) and 14 (one) fill the first row of three; the run
+  // then ends with the row, so the workers (21) start on column 0 of the
+  // second row at once.
+  SEntity* workers[2];
+  for (SHORT i = 0; i < 2; ++i) Group().AddMember(Unit(TT_SOLDIER, static_cast<SHORT>(10 + i), 10, 10));
+  Group().AddMember(Unit(TT_ARCHER, 14, 10, 14));
+  for (SHORT i = 0; i < 2; ++i) {
+    workers[i] = Unit(TT_WORKER, static_cast<SHORT>(20 + i), 10, 21);
+    Group().AddMember(workers[i]);
+  }
+  const float north = 0.0f;
+  Order(30, 30, 1, &north);
+  const EntFormChain& chain = Group().GetGround();
+  EXPECT_EQ(chain.m_iColumns, 3);
+  EXPECT_EQ(chain.m_ucOk, 1);
+  EXPECT_EQ(ValidInRow(chain, 0), 3);
+  EXPECT_EQ(ValidInRow(chain, 1), 2);
+  EXPECT_EQ(chain.GetRow(1).slots[0].valid, 1);
+  EXPECT_EQ(chain.GetRow(1).slots[1].valid, 1);
+  // The workers stand in that second row.
+  for (SEntity* worker : workers) {
+    MapPos goal;
+    ASSERT_TRUE(Group().GetMemberGoal(worker, &goal));
+    EXPECT_EQ(goal.fp.y, chain.GetRow(1).slots[0].pos.fp.y);
+  }
+}
+
 TEST_F(FormationLayoutTest, ARowTakesAtMostEightInTheFirstPass) {
   for (SHORT i = 0; i < 73; ++i)
     Group().AddMember(Unit(TT_SOLDIER, static_cast<SHORT>(2 + i % 40), static_cast<SHORT>(2 + i / 40), 10));
