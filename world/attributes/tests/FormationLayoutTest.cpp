@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <set>
 #include <utility>
+#include <vector>
 
 #include "world/attributes/SquareBase.h"
 #include "world/attributes/tests/FormationTestSupport.h"
@@ -152,6 +153,25 @@ TEST_F(FormationLayoutTest, ARowTakesAtMostEightInTheFirstPass) {
   EXPECT_EQ(chain.GetMemberCount(), 73);
   for (int row = 0; row < 9; ++row) EXPECT_EQ(ValidInRow(chain, row), 8) << row;
   EXPECT_EQ(ValidInRow(chain, 9), 1);
+}
+
+TEST_F(FormationLayoutTest, AtMost150MembersGetARecord) {
+  for (int count : {150, 151}) {
+    group.reset();
+    std::vector<SEntity*> units;
+    for (int i = 0; i < count; ++i) {
+      units.push_back(Unit(TT_SOLDIER, static_cast<SHORT>(2 + i % 60), static_cast<SHORT>(2 + i / 60), 10));
+      Group().AddMember(units.back());
+    }
+    const float north = 0.0f;
+    Order(30, 40, 1, &north);
+    const EntFormChain& chain = Group().GetGround();
+    EXPECT_EQ(chain.m_ucOk, 1) << count;
+    EXPECT_EQ(chain.GetMemberCount(), 150) << count;
+    // The one past the limit has no record and is refused.
+    EXPECT_EQ(chain.FindMemberRecord(units.back()) < 0, count == 151);
+    EXPECT_EQ(Group().StartMemberMove(units.back()), count == 150);
+  }
 }
 
 TEST_F(FormationLayoutTest, TheSecondPassFillsWhatTheFirstLeftShort) {
