@@ -99,7 +99,9 @@ TEST(SimulationSave, PartLimitsHoldAtTheLimitAndFailOnePast) {
     const std::vector<BYTE> bytes = BuildSimulationSave(save);
     SSimSave read;
     EXPECT_EQ(ReadSimulationSave(bytes.data(), bytes.size(), read), c.code) << c.name << " " << c.block;
-    if (c.code == 0) EXPECT_EQ(read.startBlock.size(), c.block);
+    if (c.code == 0) {
+      EXPECT_EQ(read.startBlock.size(), c.block);
+    }
   }
   // A server entry's length past its limit is refused before its bytes.
   std::vector<BYTE> bytes = SimSaveFixture();
