@@ -443,8 +443,36 @@ bool CSimulationGame::Step() {
   return false;
 }
 
+namespace {
+
+DWORD SimBits(float value) {
+  DWORD bits = 0;
+  std::memcpy(&bits, &value, sizeof bits);
+  return bits;
+}
+
+bool SimWriteEntities(const std::string& path) {
+  std::ofstream file(path, std::ios::binary | std::ios::trunc);
+  SEntitySlotIterator it(nullptr);
+  char line[160];
+  while (SEntity* e = it.Next()) {
+    std::snprintf(line, sizeof line, "%u %u %u %u %08X %08X %08X %08X %08X %08X\n", unsigned{e->Id.wId},
+                  static_cast<unsigned>(e->Id.uqId), unsigned{e->wTypeIndex}, unsigned{e->Owner},
+                  static_cast<unsigned>(SimBits(e->fpPos.x)), static_cast<unsigned>(SimBits(e->fpPos.y)),
+                  static_cast<unsigned>(SimBits(e->fpPos.z)), static_cast<unsigned>(SimBits(e->fHp)),
+                  static_cast<unsigned>(SimBits(e->fMana)), static_cast<unsigned>(SimBits(e->Dir)));
+    file << line;
+  }
+  file.close();
+  return static_cast<bool>(file);
+}
+
+}  // namespace
+
 bool CSimulationGame::Finish() {
   std::fflush(m_pOut);
+  if (!m_Options.strEntitiesPath.empty() && !SimWriteEntities(m_Options.strEntitiesPath))
+    Report("simulate: the entities cannot be written to \"%s\"", m_Options.strEntitiesPath.c_str());
   if (m_bCompare && m_iLine < m_Expected.size()) {
     Report("simulate: out of sync: the run ended after %zu line(s), the expected output has %zu", m_iLine,
            m_Expected.size());
@@ -521,6 +549,8 @@ bool ParseSimulationArguments(int argc, char** argv, SSimulationOptions& options
       options.strLoadPath = value();
     } else if (arg == "-script" && hasValue) {
       options.strScriptPath = value();
+    } else if (arg == "-entities" && hasValue) {
+      options.strEntitiesPath = value();
     } else if (arg == "-expect" && hasValue) {
       options.strExpectPath = value();
     } else if (arg == "-out" && hasValue) {

@@ -31,6 +31,10 @@ struct SSimulationOptions {
   // the current folder for saves and the log's own sinks for the dump.
   std::string strSaveFolder;
   std::string strDumpFolder;
+  // At the end of the run, every entity's state into this file, one line
+  // each: slot, unique number, type index, owner, then the bit patterns of
+  // the position, hit points, mana and heading (none when empty).
+  std::string strEntitiesPath;
   // Saves asked for on the command line: at the end of the frame, the file.
   std::vector<std::pair<LONG, std::string>> extraSaves;
   // The last server frame to run to.
@@ -83,6 +87,7 @@ std::string FormatSimulationLine(LONG frame, const DWORD (&pairs)[18][2]);
 // The options of the command line's headless mode, from "-simulate" on:
 //   -simulate <scenario> | -load <save>   -frames N   -script <file>
 //   -expect <file>   -save-at <frame> <file>   -seed N   -out <folder>
+//   -entities <file>
 // False with the fault's text.
 bool ParseSimulationArguments(int argc, char** argv, SSimulationOptions& options, std::string& error);
 // Whether the command line asks for the headless mode.

@@ -20,7 +20,7 @@ struct SSimArgv {
 
 TEST(SimulationArguments, TheHeadlessModeTakesItsOptions) {
   SSimArgv args({"-data", "/d/", "-simulate", "Sample.scn", "-frames", "450", "-script", "s.txt", "-expect", "e.txt",
-                 "-save-at", "451", "a.sav", "-save-at", "10", "b.sav", "-seed", "9", "-out", "/tmp/o"});
+                 "-save-at", "451", "a.sav", "-save-at", "10", "b.sav", "-seed", "9", "-out", "/tmp/o", "-entities", "e.list"});
   ASSERT_TRUE(IsSimulationCommandLine(args.Count(), args.pointers.data()));
   SSimulationOptions options;
   std::string error;
@@ -32,6 +32,7 @@ TEST(SimulationArguments, TheHeadlessModeTakesItsOptions) {
   EXPECT_EQ(options.dwSeed, 9u);
   EXPECT_EQ(options.strSaveFolder, "/tmp/o");
   EXPECT_EQ(options.strDumpFolder, "/tmp/o");
+  EXPECT_EQ(options.strEntitiesPath, "e.list");
   ASSERT_EQ(options.extraSaves.size(), 2u);
   EXPECT_EQ(options.extraSaves[0], (std::pair<LONG, std::string>{451, "a.sav"}));
   EXPECT_EQ(options.extraSaves[1], (std::pair<LONG, std::string>{10, "b.sav"}));

@@ -7,6 +7,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -145,12 +146,14 @@ TEST_F(SimulationRunTest, TwoProcessesPrintTheSameLines) {
 TEST_F(SimulationRunTest, ARunContinuedFromItsSaveAgreesFromItsSecondGathering) {
   SSimulationOptions whole = Options(kSimRunScript);
   whole.extraSaves.emplace_back(451, "at451.sav");
+  whole.strEntitiesPath = (m_Folder / "whole.entities").string();
   const SRun uninterrupted = Run(whole, "whole");
   ASSERT_EQ(uninterrupted.status, kSimExitOk) << uninterrupted.errors;
   ASSERT_TRUE(fs::exists(m_Folder / "at451.sav"));
   SSimulationOptions continued = Options(kSimRunScript);
   continued.strScenario.clear();
   continued.strLoadPath = (m_Folder / "at451.sav").string();
+  continued.strEntitiesPath = (m_Folder / "loaded.entities").string();
   const SRun loaded = Run(continued, "loaded");
   ASSERT_EQ(loaded.status, kSimExitOk) << loaded.errors;
   // The loaded game gathers on frames 480 to 900, as the whole run did.
@@ -168,6 +171,10 @@ TEST_F(SimulationRunTest, ARunContinuedFromItsSaveAgreesFromItsSecondGathering) 
           << "gathering " << i << " pair " << pair;
     }
   }
+  // At the end every entity is in the same state.
+  const std::string entities = ReadText(m_Folder / "whole.entities");
+  EXPECT_GT(std::count(entities.begin(), entities.end(), '\n'), 20);
+  EXPECT_EQ(ReadText(m_Folder / "loaded.entities"), entities);
 }
 
 TEST_F(SimulationRunTest, AnOrderOneFrameLaterDiffersAtTheNextGatheringAndWritesTheDump) {
