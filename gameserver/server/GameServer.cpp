@@ -31,6 +31,7 @@
 #include "triggers/ScenarioTriggers.h"
 #include "world/attributes/AttributeContainer.h"
 #include "world/entities/EntityManager.h"
+#include "world/entities/EntityWorldAccess.h"
 #include "world/scenario/Scenario.h"
 
 GameServer* g_pGameServer = nullptr;
@@ -223,7 +224,10 @@ GameServer::~GameServer() {
     LogBanner(line);
   }
   measureNode = nullptr;
-  if (g_pGameServer == this) g_pGameServer = nullptr;
+  if (g_pGameServer == this) {
+    g_pGameServer = nullptr;
+    RemoveGameMapSide();
+  }
   if (g_pfnGameServerFrame == &ReadServerFrame) g_pfnGameServerFrame = nullptr;
 }
 
@@ -255,6 +259,8 @@ void GameServer::PostInit(void* startData) {
   // Game data without player colours refuses none.
   if (g_GameData.GetPlayerColorCount() > 0) start.iColorCount = g_GameData.GetPlayerColorCount();
   m_dwStartResult = XXX_OK;
+  // Map positions read their maps' grids and playable rectangles from here on.
+  InstallGameMapSide();
   if (start.pScenario != nullptr) m_dwStartResult = StartScenarioPlayers(start);
   for (int i = 0; i < m_iComponentCount; ++i) {
     GameServerComponent* component = m_apComponents[i];
@@ -404,6 +410,8 @@ void GameServer::ThinkAIPlayers() {
 
 void GameServer::Serialize(CXxxMemStream& stream) {
   const bool saving = stream.IsSaving();
+  // A loaded game's map positions read their maps as a started game's do.
+  if (!saving) InstallGameMapSide();
   if (m_pObjectIdTable != nullptr) m_pObjectIdTable->SerializeCounters(stream);
   if (saving) {
     stream.Write(&m_iFramesPerSecond, 4);

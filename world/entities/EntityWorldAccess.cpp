@@ -1,6 +1,8 @@
 #include "world/entities/EntityWorldAccess.h"
 
 #include "world/entities/EntityManager.h"
+#include "gameserver/grid/MapGrid.h"
+#include "world/map/Map.h"
 
 DWORD* g_pLoadRemap = nullptr;
 
@@ -78,4 +80,40 @@ SMapCellInfo* CEntityWorldAccess::GetMapCellInfoAt(CMap* map, LONG index) {
 CEntityWorldAccess& GetEntityWorldAccess() {
   static CEntityWorldAccess access;
   return access;
+}
+
+bool CGameMapSide::GetMapGridInfo(const CMapGrid* grid, SMapGridInfo* info) {
+  if (grid == nullptr || info == nullptr) return false;
+  info->width = static_cast<LONG>(grid->m_dwColumns);
+  info->height = static_cast<LONG>(grid->m_dwRows);
+  info->originX = grid->m_sOriginX;
+  info->originY = grid->m_sOriginY;
+  info->eidMap = grid->m_eidMap;
+  info->pMap = grid->m_pMap;
+  return true;
+}
+
+// The map keeps its playable rectangle in grid cells (twice the border in
+// map cells from each edge), the unit of a map position's cell.
+bool CGameMapSide::GetPlayableRect(const CMap* map, SPlayableRect* rect) {
+  if (map == nullptr || rect == nullptr) return false;
+  *rect = map->m_PlayRect;
+  return true;
+}
+
+LONG CGameMapSide::GetMapCellWidth(const CMap* map) { return map != nullptr ? map->m_iWidth : 0; }
+
+// The maps keep no per-cell information records of this kind: none.
+SMapCellInfo* CGameMapSide::GetMapCellInfoAt(CMap*, LONG) { return nullptr; }
+
+CGameMapSide& GetGameMapSide() {
+  static CGameMapSide side;
+  return side;
+}
+
+void InstallGameMapSide() { GetEntityWorldAccess().SetMapSide(&GetGameMapSide()); }
+
+void RemoveGameMapSide() {
+  CEntityWorldAccess& access = GetEntityWorldAccess();
+  if (access.GetMapSide() == &GetGameMapSide()) access.SetMapSide(nullptr);
 }

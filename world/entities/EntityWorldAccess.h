@@ -18,6 +18,7 @@ void RemapEntityId(const DWORD* remap, EntityId* id);
 class CEntityWorldAccess : public IWorldAccess {
  public:
   void SetMapSide(IWorldAccess* mapSide) { m_pMapSide = mapSide; }
+  IWorldAccess* GetMapSide() const { return m_pMapSide; }
 
   SEntity* GetSlot(WORD wId) override;
   EntityId GetOwnId(const SEntity* entity) override;
@@ -49,3 +50,20 @@ class CEntityWorldAccess : public IWorldAccess {
 
 // The access the entity manager installs when nothing else is installed.
 CEntityWorldAccess& GetEntityWorldAccess();
+
+// The map side of a running game: the game-server map grids and the maps
+// themselves answer (grid size, origin and map from the grid; the playable
+// rectangle, in grid cells, and the cell-row width from the map).
+class CGameMapSide final : public CEntityWorldAccess {
+ public:
+  bool GetMapGridInfo(const CMapGrid* grid, SMapGridInfo* info) override;
+  bool GetPlayableRect(const CMap* map, SPlayableRect* rect) override;
+  LONG GetMapCellWidth(const CMap* map) override;
+  SMapCellInfo* GetMapCellInfoAt(CMap* map, LONG index) override;
+};
+
+// The game's map side, installed into the entity access by the game server
+// when a game starts or is loaded and taken out when the server goes.
+CGameMapSide& GetGameMapSide();
+void InstallGameMapSide();
+void RemoveGameMapSide();

@@ -13,9 +13,12 @@
 #include "gameserver/server/GameServer.h"
 #include "gameserver/server/GameServerComponent.h"
 #include "gameserver/server/GameServerGlobals.h"
+#include "world/areas/AreaEntity.h"
+#include "world/attributes/Controllers.h"
 #include "world/attributes/tests/AttributeTestWorld.h"
 #include "world/entities/EntityManager.h"
 #include "world/entities/EntityTypes.h"
+#include "world/entities/EntityWorldAccess.h"
 #include "world/entities/NeededTypes.h"
 #include "world/map/Map.h"
 #include "world/scenario/PlacedEntities.h"
@@ -288,3 +291,61 @@ TEST_F(ScenarioGameStartTest, NeededTypesAreCollectedFromTheScenario) {
 }
 
 }  // namespace
+
+// A started game's map positions know their map's playable rectangle (the
+// 64 x 64 map with its border of 2 map cells: grid cells 4 .. 124, both
+// ends inclusive), and a body thrown inside it stays in the game.
+TEST_F(ScenarioGameStartTest, MapPositionsOfAStartedGameKnowThePlayableArea) {
+  m_pServer->PostInit(&m_Scenario);
+  ASSERT_EQ(m_pServer->m_dwStartResult, XXX_OK);
+  const std::vector<SEntity*> workers = OfOwnerAndType(0, TT_WORKER);
+  ASSERT_FALSE(workers.empty());
+  SEntity* unit = workers[0];
+  MapPos at = unit->mpPos;
+  ASSERT_TRUE(at.IsValid());
+  struct SEdgeCase {
+    SHORT x, y;
+    int margin;
+    bool inside;
+  };
+  const SEdgeCase cases[] = {
+      {4, 4, 0, true},     {3, 4, 0, false},    {4, 3, 0, false},   {124, 124, 0, true}, {125, 124, 0, false},
+      {124, 125, 0, false}, {122, 30, 2, true}, {123, 30, 2, false}, {4, 30, -2, false}, {6, 30, -2, true},
+  };
+  for (const SEdgeCase& c : cases) {
+    at.sp = {c.x, c.y, 0};
+    EXPECT_EQ(at.IsInPlayableArea(c.margin), c.inside) << c.x << "," << c.y << " margin " << c.margin;
+  }
+  // The grid answers its size and map as the map entity's grid.
+  SMapGridInfo info;
+  ASSERT_TRUE(GetWorldAccess()->GetMapGridInfo(unit->mpPos.GetMapGrid(), &info));
+  EXPECT_EQ(info.width, 2 * kTestMapSize);
+  EXPECT_EQ(info.height, 2 * kTestMapSize);
+  EXPECT_EQ(info.pMap, m_Scenario.GetFirstMap());
+  EXPECT_EQ(GetWorldAccess()->GetMapCellWidth(info.pMap), kTestMapSize);
+
+  // A unit thrown inside the playable area falls and stays.
+  m_pServer->m_pAttributeContainer->MakeCurrent();
+  AreaEntity thrown;
+  thrown.pOwner = unit;
+  thrown.ucKind = kAreaRecordPhysics;
+  thrown.ucState = ePhysicsMove;
+  thrown.fGravityStep = -0.025f;
+  thrown.Position[0] = unit->mpPos.fp.x;
+  thrown.Position[1] = unit->mpPos.fp.y;
+  thrown.Speed[0] = 0.25f;
+  thrown.fHeight = 1.0f;
+  thrown.MovePhysics();
+  EXPECT_EQ(thrown.ucState, ePhysicsMove);
+  EXPECT_FALSE(g_pCADie->IsDying(unit));
+  EXPECT_EQ(unit->DeadTime, 0u);
+  // Thrown past the edge, it leaves the game.
+  thrown.Position[0] = 125.5f;
+  thrown.MovePhysics();
+  EXPECT_TRUE(g_pCADie->IsDying(unit));
+
+  // The server gone, map positions know no map side any more.
+  delete m_pServer;
+  m_pServer = nullptr;
+  EXPECT_EQ(GetEntityWorldAccess().GetMapSide(), nullptr);
+}
