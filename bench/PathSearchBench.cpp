@@ -32,25 +32,31 @@ namespace {
 
 constexpr LONG kSide = 256;
 
+// The tables, the server's globals, the grid shapes and the four grid
+// directions that every scene's searches use.
+void StartBenchGlobals() {
+  static const bool tables = [] {
+    InitFastMathTables();
+    InitDistanceTable();
+    return true;
+  }();
+  (void)tables;
+  NGameServerGlobals::Init();
+  const std::filesystem::path cache =
+      std::filesystem::temp_directory_path() / ("vorna-shapes-" + std::to_string(getuid())) / "bench";
+  std::filesystem::create_directories(cache);
+  SetRangeVectorCacheFolder(cache.c_str());
+  if (g_GridShapes == nullptr) InitGridShapes();
+  if (g_GridDirections == nullptr) {
+    g_GridDirections = new CellPos[kGridDirectionCount]{{0, 1, 0}, {1, 0, 0}, {0, -1, 0}, {-1, 0, 0}};
+    g_GridDirectionCount = kGridDirectionCount;
+  }
+}
+
 // Walls every 32 columns with a gap that alternates between top and bottom.
 struct BenchScene {
   BenchScene() {
-    static const bool tables = [] {
-      InitFastMathTables();
-      InitDistanceTable();
-      return true;
-    }();
-    (void)tables;
-    NGameServerGlobals::Init();
-    const std::filesystem::path cache =
-        std::filesystem::temp_directory_path() / ("vorna-shapes-" + std::to_string(getuid())) / "bench";
-    std::filesystem::create_directories(cache);
-    SetRangeVectorCacheFolder(cache.c_str());
-    if (g_GridShapes == nullptr) InitGridShapes();
-    if (g_GridDirections == nullptr) {
-      g_GridDirections = new CellPos[kGridDirectionCount]{{0, 1, 0}, {1, 0, 0}, {0, -1, 0}, {-1, 0, 0}};
-      g_GridDirectionCount = kGridDirectionCount;
-    }
+    StartBenchGlobals();
     map = std::make_unique<CMap>(kSide / 2, kSide / 2, nullptr);
     grid = CreateMapGridForMap(map.get(), kSide / 2, kSide / 2, kCreateGridFlag, 0);
     for (LONG x = 32; x < kSide; x += 32) {
@@ -117,22 +123,7 @@ BENCHMARK(BM_WaveRadius20)->Arg(0)->Arg(2)->Unit(benchmark::kMicrosecond);
 struct SeededScene {
   static constexpr LONG kCells = kSide;
   explicit SeededScene(std::uint32_t seed) : blocked(kCells * kCells, 0), state(seed) {
-    static const bool tables = [] {
-      InitFastMathTables();
-      InitDistanceTable();
-      return true;
-    }();
-    (void)tables;
-    NGameServerGlobals::Init();
-    const std::filesystem::path cache =
-        std::filesystem::temp_directory_path() / ("vorna-shapes-" + std::to_string(getuid())) / "bench";
-    std::filesystem::create_directories(cache);
-    SetRangeVectorCacheFolder(cache.c_str());
-    if (g_GridShapes == nullptr) InitGridShapes();
-    if (g_GridDirections == nullptr) {
-      g_GridDirections = new CellPos[kGridDirectionCount]{{0, 1, 0}, {1, 0, 0}, {0, -1, 0}, {-1, 0, 0}};
-      g_GridDirectionCount = kGridDirectionCount;
-    }
+    StartBenchGlobals();
     for (LONG line = 24; line < kCells - 8; line += 24) {
       for (LONG i = 0; i < kCells; ++i) {
         Close(line, i);
