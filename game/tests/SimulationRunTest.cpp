@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -19,6 +20,7 @@
 #include "VornaTestPaths.h"
 #include "files/XxxLanguage.h"
 #include "game/SimulationRunner.h"
+#include "game/SimulationSave.h"
 #include "gamedata/GameData.h"
 
 namespace {
@@ -80,6 +82,8 @@ class SimulationRunTest : public ::testing::Test {
     if (child == 0) {
       std::FILE* o = std::fopen(out.c_str(), "wb");
       std::FILE* e = std::fopen(err.c_str(), "wb");
+      // The run's status plus 10, so that a sanitizer's exit (status 1)
+      // cannot pass for a run that reported its failure.
       int status = 3;
       if (o != nullptr && e != nullptr &&
           XxxStartUpGameData(VORNA_BUILD_DIR "/data/", XXX_LANG_ENGLISH_US) == 0)
@@ -87,11 +91,12 @@ class SimulationRunTest : public ::testing::Test {
       if (o != nullptr) std::fclose(o);
       if (e != nullptr) std::fclose(e);
       // No exit handlers and no leak check of the parent's copy.
-      _exit(status);
+      _exit(10 + status);
     }
     SRun run;
     int raw = 0;
-    if (child > 0 && waitpid(child, &raw, 0) == child && WIFEXITED(raw)) run.status = WEXITSTATUS(raw);
+    if (child > 0 && waitpid(child, &raw, 0) == child && WIFEXITED(raw) && WEXITSTATUS(raw) >= 10)
+      run.status = WEXITSTATUS(raw) - 10;
     std::istringstream lines(ReadText(out));
     for (std::string line; std::getline(lines, line);) run.lines.push_back(line);
     run.errors = ReadText(err);
@@ -209,6 +214,57 @@ TEST_F(SimulationRunTest, AnOrderOneFrameLaterDiffersAtTheNextGatheringAndWrites
   const SRun agreeing = Run(same, "agreeing");
   EXPECT_EQ(agreeing.status, kSimExitOk) << agreeing.errors;
   EXPECT_FALSE(fs::exists(m_Folder / "agreeing" / "OutOfSynGS.log"));
+}
+
+TEST_F(SimulationRunTest, DamagedSavesStopTheRunWithTheirCodes) {
+  SSimulationOptions whole = Options("", 40);
+  whole.extraSaves.emplace_back(31, "at31.sav");
+  ASSERT_EQ(Run(whole, "whole").status, kSimExitOk);
+  std::vector<BYTE> bytes;
+  {
+    const std::string text = ReadText(m_Folder / "at31.sav");
+    bytes.assign(text.begin(), text.end());
+  }
+  SSimSave save;
+  ASSERT_EQ(ReadSimulationSave(bytes.data(), bytes.size(), save), 0u);
+  ASSERT_GT(save.server.size(), 100u);
+  struct Case {
+    const char* name;
+    std::vector<BYTE> file;
+    const char* report;
+  };
+  std::vector<Case> cases;
+  // A flipped byte under the CRC.
+  std::vector<BYTE> flipped = bytes;
+  flipped[flipped.size() - 10] ^= 0xFF;
+  cases.push_back({"flipped", flipped, "is damaged [0x80048811]"});
+  // "GameServer.bin" cut short, in a file that is whole otherwise.
+  SSimSave cut = save;
+  cut.server.resize(cut.server.size() / 2);
+  cases.push_back({"cut", BuildSimulationSave(cut), "the game stopped [0x80048005"});
+  // A start block whose random start lies past the table.
+  SSimSave start = save;
+  const DWORD past = 0xFFFFFF;
+  std::memcpy(start.startBlock.data() + start.startBlock.size() - 8, &past, 4);
+  cases.push_back({"start", BuildSimulationSave(start), "the start block cannot be read [0x80048811]"});
+  // A scenario that the data set does not have.
+  SSimSave other = save;
+  other.strScenario = "../Elsewhere.scn";
+  cases.push_back({"scenario", BuildSimulationSave(other), "is not a scenario name of the data set"});
+  for (const Case& c : cases) {
+    const fs::path path = m_Folder / (std::string(c.name) + ".sav");
+    {
+      std::ofstream file(path, std::ios::binary);
+      file.write(reinterpret_cast<const char*>(c.file.data()), static_cast<std::streamsize>(c.file.size()));
+    }
+    SSimulationOptions load = Options("", 60);
+    load.strScenario.clear();
+    load.strLoadPath = path.string();
+    const SRun run = Run(load, c.name);
+    EXPECT_EQ(run.status, kSimExitFailed) << c.name;
+    EXPECT_TRUE(run.lines.empty()) << c.name;
+    EXPECT_NE(run.errors.find(c.report), std::string::npos) << c.name << ": " << run.errors;
+  }
 }
 
 // Malformed lines are read before anything starts: no game data, no
