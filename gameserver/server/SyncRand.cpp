@@ -15,6 +15,8 @@ CSyncRand CSyncRand::st_Global;
 BYTE CSyncRand::st_bDisabled = 0;
 SSyncRandTable CSyncRand::st_Table;
 CResourceSource* CSyncRand::st_pSource = nullptr;
+bool CSyncRand::st_bFixedStartSeed = false;
+DWORD CSyncRand::st_dwFixedStartSeed = 0;
 
 int XxxRand() { return VisualSetDefaultRandom(); }
 void XxxSrand(DWORD seed) { SeedVisualSetRandom(seed); }
@@ -78,7 +80,7 @@ void CSyncRand::st_Free() {
 
 DWORD CSyncRand::Ini(CXxxMemStream& stream) {
   st_Global = CSyncRand{};
-  XxxSrand(GetTickCount() / 1000);
+  XxxSrand(st_bFixedStartSeed ? st_dwFixedStartSeed : GetTickCount() / 1000);
   const DWORD result = st_Load();
   if (result != 0) return result;
   CSyncRand stream_state;

@@ -55,6 +55,14 @@ class CSyncRand {
   static void st_Free();
   static const SSyncRandTable& st_GetTable() { return st_Table; }
   static void st_SetSource(CResourceSource* source) { st_pSource = source; }
+  // The starting peer's Ini seeds the runtime generator, which picks the
+  // start, with the tick count in seconds; with a fixed seed set here (a
+  // headless run that must start alike every time) with that seed. Null
+  // goes back to the tick count.
+  static void st_SetFixedStartSeed(const DWORD* seed) {
+    st_bFixedStartSeed = seed != nullptr;
+    st_dwFixedStartSeed = seed != nullptr ? *seed : 0;
+  }
 
   DWORD Next();
   DWORD GetRandom(DWORD range);
@@ -73,6 +81,8 @@ class CSyncRand {
   DWORD Advance();
   static SSyncRandTable st_Table;
   static CResourceSource* st_pSource;
+  static bool st_bFixedStartSeed;
+  static DWORD st_dwFixedStartSeed;
 };
 
 // The mix of twenty runtime numbers that the starting peer draws its start
