@@ -71,8 +71,12 @@ void CAttackPath::FillFromPathFinder(SEntity* entity, const Complexid& target, f
   g_pPathFinder->RequestPath(&route, entity, nullptr, target, maxRange);
   m_bSuccess = route.bComplete;
   m_bStraight = route.bStraight;
+  AppendWaypoints(route.path);
+}
+
+void CAttackPath::AppendWaypoints(const WaypointList& list) {
   // A route longer than the limit is cut: its last kept point is not the end.
-  for (const WaypointNode* node = route.path.m_pFirst; node != nullptr; node = node->next) {
+  for (const WaypointNode* node = list.m_pFirst; node != nullptr; node = node->next) {
     SPathPoint point;
     if (WaypointList::IsTransport(node)) {
       // The way goes through the linked entity: it blocks the route here.

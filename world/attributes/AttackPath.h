@@ -36,6 +36,8 @@ MapPos MapPosFromPathPoint(const SPathPoint& point);
 // gone or holds no map layer.
 CMapGrid* PathPointGrid(const SPathPoint& point);
 
+class WaypointList;
+
 class CAttackPath {
  public:
   // A route for the entity (or none) with the usual point limit.
@@ -52,6 +54,10 @@ class CAttackPath {
   // Asks for a route to the target unless the same request from the same
   // cell already holds one; the range used is returned.
   float Request(SEntity* entity, const Complexid& target, const CAttackPath* shared, float maxRange);
+  // Appends a path-finder waypoint list's points up to the point limit: a
+  // transport waypoint becomes a blocker point naming the entity that
+  // carries the way.
+  void AppendWaypoints(const WaypointList& list);
   // The other route's points, start, target and flags; marked received.
   void CopyFrom(const CAttackPath& source);
   // Every field into the destination, which gets its own points.

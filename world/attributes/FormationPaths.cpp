@@ -15,23 +15,6 @@ namespace {
 // The cell test the group path query runs with, as for the group commands.
 constexpr BYTE kFormationGroupPathPolicy = 10;
 
-// The route points of a path-finder waypoint list, as a route object keeps
-// them: a transport waypoint names the entity that carries the way.
-void FormationCopyWaypoints(const WaypointList& list, CAttackPath* path) {
-  for (const WaypointNode* node = list.m_pFirst; node != nullptr; node = node->next) {
-    SPathPoint point;
-    if (WaypointList::IsTransport(node)) {
-      point.id = node->linkTo;
-      point.x = point.y = kPathBlockerCell;
-    } else {
-      point.id = node->map;
-      point.x = node->x;
-      point.y = node->y;
-    }
-    if (!path->AppendPoint(point)) break;
-  }
-}
-
 }  // namespace
 
 void IFormationServices::RunGroupPaths(SEntity* const* members, LONG count, const MapPos* goals,
@@ -52,7 +35,7 @@ void IFormationServices::RunGroupPaths(SEntity* const* members, LONG count, cons
                   kFormationGroupPathPolicy, leader, false);
   for (LONG i = 0; i < count; ++i) {
     CAttackPath* path = paths[i];
-    FormationCopyWaypoints(*lists[static_cast<size_t>(i)], path);
+    path->AppendWaypoints(*lists[static_cast<size_t>(i)]);
     path->m_bStraight = (results[static_cast<size_t>(i)] & kGroupStraight) != 0 ? 1 : 0;
     path->m_bSuccess = (results[static_cast<size_t>(i)] & kGroupComplete) != 0 ? 1 : 0;
     path->m_bReceived = 1;

@@ -4,18 +4,11 @@
 #pragma once
 
 #include "gameserver/grid/MapGrid.h"
+#include "world/entities/EntityWorldAccess.h"
 #include "world/tests/FakeWorld.h"
 
-// What the identifiers read of a real map grid.
-inline bool RealGridInfo(const CMapGrid* grid, SMapGridInfo* info) {
-  info->width = static_cast<LONG>(grid->m_dwColumns);
-  info->height = static_cast<LONG>(grid->m_dwRows);
-  info->originX = grid->m_sOriginX;
-  info->originY = grid->m_sOriginY;
-  info->eidMap = grid->m_eidMap;
-  info->pMap = grid->m_pMap;
-  return true;
-}
+// What the identifiers read of a real map grid: the running game's answer.
+inline bool RealGridInfo(const CMapGrid* grid, SMapGridInfo* info) { return GetGameMapSide().GetMapGridInfo(grid, info); }
 
 class RealGridWorld : public FakeWorld {
  public:
