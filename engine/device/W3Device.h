@@ -9,6 +9,7 @@
 #include <cstddef>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "core/XxxString.h"
 #include "engine/device/W3AdapterList.h"
@@ -28,6 +29,8 @@ class CW3PixelShader;
 class CW3ShaderLibrary;
 class CW3MaterialStateCache;
 class CW3Object;
+class CW3ModelData;
+struct SW3Animation;
 class CW3ObjectManager;
 class CW3ShaderManager;
 class CW3SpriteBatch;
@@ -298,6 +301,19 @@ class CW3Device : public SW3Allocated {
   DWORD ReloadObjectGroup(std::optional<INT_PTR> group, PFN_W3PROGRESS progress, void* context);
   DWORD LoadAllObjects(std::optional<INT_PTR> group, PFN_W3PROGRESS progress, void* context);
   DWORD ChangeObjectSource(CResourceSource* provider, std::optional<INT_PTR> group);
+  // An object set up from a model held in memory (textures loaded, no
+  // group, no fallback), not entered in the manager's table; released with
+  // ReleaseObject, which destroys it at once. On a failure *object stays
+  // null and the object is gone.
+  DWORD CreateObjectFromModel(CW3Object** object, CResourceSource* provider, const char* name,
+                              const CW3ModelData& model, const std::vector<SW3Animation>& animations);
+  // The preview pass: light 0 becomes one white directional light and every
+  // object of the manager is realized and drawn once (its warm-up draw); an
+  // object that cannot be drawn is passed over. The number drawn in *drawn.
+  DWORD PreviewObjects(int* drawn);
+  // Destroys the object manager with every object and makes an empty one
+  // in the resource list (0x80048008 when memory runs out: no manager then).
+  DWORD RecreateObjectManager();
   CW3ObjectManager* GetObjectManager() const { return m_pObjectManager; }
 
   // Screenshots (engine/W3Screenshot.cpp). The next EndFrame saves the back

@@ -189,6 +189,16 @@ void CW3ObjectManager::RunPass(EPass pass, std::optional<INT_PTR> group, PFN_PRO
   if (progress != nullptr) progress(context, 1.0f);
 }
 
+int CW3ObjectManager::DrawEachOnce() {
+  int drawn = 0;
+  for (SEntry* bucket : m_Buckets) {
+    for (SEntry* entry = bucket; entry != nullptr; entry = entry->pNext) {
+      if (!XxxFailed(entry->pValue->pObject->DrawOnce())) ++drawn;
+    }
+  }
+  return drawn;
+}
+
 void CW3ObjectManager::DeleteGroup(std::optional<INT_PTR> group, PFN_PROGRESS progress, void* context) {
   RunPass(EPass::Delete, group, progress, context);
 }

@@ -61,6 +61,8 @@ class CW3ObjectManager : public CW3DeviceResource {
   void LoadDeferred(std::optional<INT_PTR> group, PFN_PROGRESS progress, void* context);
   // Every object in use reads its file again from the provider.
   void ChangeSource(CResourceSource* pProvider, std::optional<INT_PTR> group);
+  // Every object's warm-up draw (realized first); answers how many drew.
+  int DrawEachOnce();
 
   // Loads an object by name through the table: a cached object gains a
   // user; a new one is set up (CW3Object::Init) and entered under its

@@ -203,6 +203,67 @@ TEST_F(W3ObjectManagerTest, TableGrowsWhenItHoldsMoreEntriesThanBuckets) {
   EXPECT_EQ(m_Main.m_nOpens, 0);
 }
 
+// An object made from a model in memory is not in the table and goes with
+// its release; the model is copied.
+TEST_F(W3ObjectManagerTest, AnObjectFromAModelStaysOutOfTheTable) {
+  CW3Object* object = nullptr;
+  ASSERT_EQ(m_pDevice->CreateObjectFromModel(&object, &m_Main, "made", ModelWithValue(4), {}), XXX_OK);
+  ASSERT_NE(object, nullptr);
+  EXPECT_EQ(object->GetModelValue(), 4);
+  EXPECT_EQ(Manager()->GetEntryCount(), 0);
+  EXPECT_EQ(Manager()->GetUseCount(object), 0);
+  EXPECT_TRUE(InResourceList(object));
+  EXPECT_EQ(m_pDevice->ReleaseObject(object), XXX_OK);
+  EXPECT_FALSE(InResourceList(object));
+}
+
+// The preview pass lights the scene with one white directional light and
+// draws every object that can be drawn once; one whose file is missing is
+// passed over.
+TEST_F(W3ObjectManagerTest, ThePreviewPassDrawsEveryObjectOnceUnderAWhiteLight) {
+  m_Main.Put("a.gobj", ObjectFileOf(ModelWithValue(1)));
+  m_Main.Put("b.gobj", ObjectFileOf(ModelWithValue(2)));
+  Load("a.gobj", 1);
+  Load("b.gobj", 2);
+  // Deferred: the missing file shows only when the pass reads it.
+  CW3Object* missing = nullptr;
+  EXPECT_EQ(m_pDevice->LoadObject(&missing, &m_Main, "none.gobj", true, 1, true, nullptr), XXX_OK);
+  IDirect3DDevice9* d3d = m_pDevice->GetD3DDevice();
+  ASSERT_EQ(d3d->BeginScene(), D3D_OK);
+  int drawn = -1;
+  EXPECT_EQ(m_pDevice->PreviewObjects(&drawn), XXX_OK);
+  ASSERT_EQ(d3d->EndScene(), D3D_OK);
+  EXPECT_EQ(drawn, 2);
+  D3DLIGHT9 light{};
+  ASSERT_EQ(d3d->GetLight(0, &light), D3D_OK);
+  EXPECT_EQ(light.Type, D3DLIGHT_DIRECTIONAL);
+  EXPECT_EQ(light.Diffuse.r, 1.0f);
+  EXPECT_EQ(light.Diffuse.g, 1.0f);
+  EXPECT_EQ(light.Diffuse.b, 1.0f);
+  BOOL enabled = FALSE;
+  ASSERT_EQ(d3d->GetLightEnable(0, &enabled), D3D_OK);
+  EXPECT_TRUE(enabled);
+}
+
+// A new manager: every object of the old one is destroyed, the new one is
+// empty, in the resource list, and loads anew.
+TEST_F(W3ObjectManagerTest, RecreatingTheManagerDestroysEveryObject) {
+  m_Main.Put("a.gobj", ObjectFileOf(ModelWithValue(1)));
+  CW3Object* old = Load("a.gobj", 1);
+  Load("a.gobj", 1);
+  CW3ObjectManager* before = Manager();
+  ASSERT_EQ(m_pDevice->RecreateObjectManager(), XXX_OK);
+  ASSERT_NE(Manager(), nullptr);
+  EXPECT_FALSE(InResourceList(old));
+  EXPECT_FALSE(InResourceList(before));
+  EXPECT_TRUE(InResourceList(Manager()));
+  EXPECT_EQ(Manager()->GetEntryCount(), 0);
+  CW3Object* again = Load("a.gobj", 1);
+  ASSERT_NE(again, nullptr);
+  EXPECT_EQ(Manager()->GetUseCount(again), 1);
+  EXPECT_EQ(m_Main.m_nOpens, 2);
+}
+
 TEST_F(W3ObjectManagerTest, DeviceWithoutManagerRefuses) {
   CW3Device bare;
   CW3Object* object = nullptr;
@@ -210,6 +271,9 @@ TEST_F(W3ObjectManagerTest, DeviceWithoutManagerRefuses) {
   EXPECT_EQ(bare.ReleaseObject(nullptr), W3_E_NODEVICEOBJECT);
   EXPECT_EQ(bare.DeleteObjectGroup(1, nullptr, nullptr), XXX_OK);
   EXPECT_EQ(bare.LoadAllObjects(1, nullptr, nullptr), W3_E_NODEVICEOBJECT);
+  int drawn = -1;
+  EXPECT_EQ(bare.PreviewObjects(&drawn), W3_E_NODEVICEOBJECT);
+  EXPECT_EQ(drawn, 0);
 }
 
 }  // namespace
