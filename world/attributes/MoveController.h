@@ -13,6 +13,7 @@
 #include "core/ThinkerControl.h"
 #include "world/attributes/AttributeControl.h"
 #include "world/attributes/AttributeTarget.h"
+#include "world/entities/Entity.h"
 #include "world/entities/EntityList.h"
 
 class CAttackPath;
@@ -214,7 +215,13 @@ class CAMove : public AttributeControl {
   CAttributePart* GetPart(const SEntity* entity) const override;
   static const char* GetTypeName(BYTE type);
 
-  MovePart* GetMovePart(const SEntity* entity) const { return static_cast<MovePart*>(GetPart(entity)); }
+  // The entity's part of this controller (the area steps ask for it for
+  // every pair of neighbours: kept inline).
+  MovePart* GetMovePart(const SEntity* entity) const {
+    if (entity == nullptr) return nullptr;
+    auto* part = static_cast<MovePart*>(entity->apData[ED_MOVE]);
+    return part != nullptr && part->GetControl() == this ? part : nullptr;
+  }
   ThinkerControl* GetFollowControl() const { return m_pFollowControl.get(); }
   CEntityList& GetFlightHeightList() { return m_ecFlightHeight; }
 

@@ -5,6 +5,7 @@
 #include "gamedata/EntityType.h"
 #include "gamedata/MovementShells.h"
 #include "gameserver/grid/Clearance.h"
+#include "gameserver/grid/WorldGrid.h"
 #include "gameserver/pathfinder/PathFinder.h"
 #include "world/areas/AreaEntity.h"
 #include "world/attributes/AttackPath.h"
@@ -576,7 +577,11 @@ bool MovePart::FindFreeCell(const MapPos* goal) {
     }
   }
   if (!found) return false;
-  if (!cell.Equals(e->mpPos) && g_pCASquareBase != nullptr) {
+  // The footprint moves only when the cell differs from the one it
+  // stands on.
+  const auto* onMap = static_cast<const SOnMapData*>(e->apData[ED_ONMAP]);
+  const bool placed = onMap != nullptr && onMap->iCellCount != 0;
+  if ((!placed || !cell.Equals(onMap->mpStored)) && g_pCASquareBase != nullptr) {
     g_pCASquareBase->RemoveFootprintNoFlush(e);
     g_pCASquareBase->PlaceFootprintNoFlush(e, cell);
     PendingGridUpdates::Flush();

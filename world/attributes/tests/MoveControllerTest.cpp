@@ -426,6 +426,39 @@ TEST_F(MoveControllerTest, CanShareFormation) {
   EXPECT_FALSE(g_pCAMove->CanShareFormation(a, Make(30, 30, TT_TREE)));
 }
 
+// The target entity goes away: the walker walks on to where it was, or
+// stops with flag 5.
+TEST_F(MoveControllerTest, ALostTargetSendsTheWalkerToItsLastPlaceOrStopsIt) {
+  struct SCase {
+    DWORD flags;
+    bool walksOn;
+  };
+  const SCase cases[] = {{0, true}, {kMoveFlagStopOnLoss, false}};
+  for (const SCase& c : cases) {
+    SCOPED_TRACE(c.flags);
+    SEntity* e = Make(20, 20);
+    SEntity* t = Make(50, 30);
+    const MapPos last = t->mpPos;
+    ASSERT_TRUE(g_pCAMove->MoveTo(e, Of(t), eTypeMoveCommand, c.flags, nullptr, 0.0f, 0.0f));
+    Frame();
+    // The targets aiming at a departing entity are cleared.
+    ReleaseAttached(t);
+    MoveTarget* mt = Part(e)->GetMoveTarget();
+    if (c.walksOn) {
+      EXPECT_FALSE(g_pCAMove->IsIdle(e));
+      EXPECT_EQ(mt->type, eTypeDeadTarget);
+      ASSERT_EQ(mt->target.kind, Complexid::KIND_MAPPOS);
+      EXPECT_TRUE(mt->target.mpPos.Equals(last));
+    } else {
+      EXPECT_TRUE(g_pCAMove->IsIdle(e));
+      EXPECT_EQ(mt->target.kind, Complexid::KIND_NONE);
+    }
+    g_pCADie->Remove(e, 0);
+    g_pCADie->Remove(t, 0);
+    Frame();
+  }
+}
+
 // ---- the record ------------------------------------------------------------
 
 // The bytes after the part record (thinker, target with its ranges, action
