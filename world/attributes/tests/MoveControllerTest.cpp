@@ -426,6 +426,64 @@ TEST_F(MoveControllerTest, CanShareFormation) {
   EXPECT_FALSE(g_pCAMove->CanShareFormation(a, Make(30, 30, TT_TREE)));
 }
 
+// The ways of ending a move from outside, each from a running walk.
+TEST_F(MoveControllerTest, HaltBreakStopAndSetNotMovingEndTheWalk) {
+  struct SCase {
+    const char* what;
+    void (*end)(SEntity*);
+    bool passive;     // standing passively afterwards
+    DWORD formation;  // FormationId afterwards
+  };
+  const SCase cases[] = {
+      // Stopping leaves the move, which ends the formation of an entity
+      // that does not stand as a stopped formation member.
+      {"Halt", [](SEntity* e) { g_pCAMove->Halt(e); }, false, 0},
+      {"Break", [](SEntity* e) { g_pCAMove->Break(e); }, false, 0},
+      {"Stop", [](SEntity* e) { g_pCAMove->Stop(e); }, false, 0},
+      {"StopForCommand", [](SEntity* e) { g_pCAMove->StopForCommand(e); }, false, 1},
+      {"SetNotMoving", [](SEntity* e) { g_pCAMove->SetNotMoving(e); }, true, 2},
+      {"ClearFormation", [](SEntity* e) { g_pCAMove->ClearFormation(e); }, true, 0},
+  };
+  for (const SCase& c : cases) {
+    SCOPED_TRACE(c.what);
+    SEntity* e = Make(20, 20);
+    ASSERT_TRUE(g_pCAMove->MoveTo(e, At(40, 30), eTypeMoveCommand, kMoveFlagOrdered, nullptr, 0.0f, 0.0f));
+    Frame();
+    ASSERT_TRUE(g_pCAMove->IsMoving(e));
+    EXPECT_NE(e->dwFlags2 & 0x8000u, 0u) << "an ordered move marks the entity";
+    c.end(e);
+    EXPECT_EQ(g_pCAMove->IsPassive(e), c.passive);
+    EXPECT_EQ(g_pCAMove->IsIdle(e), !c.passive);
+    EXPECT_EQ(g_pCAMove->GetMoveType(e), c.passive ? eTypePassiveMove : 0);
+    EXPECT_EQ(g_pCAMove->GetFormationId(e), c.formation);
+    g_pCADie->Remove(e, 0);
+    Frame();
+  }
+}
+
+TEST_F(MoveControllerTest, MoveToHostRangesAndTheSavedPosition) {
+  SEntity* e = Make(20, 20);
+  SEntity* host = Make(40, 20);
+  ASSERT_TRUE(g_pCAMove->MoveToHost(e, host, 0, nullptr));
+  EXPECT_EQ(g_pCAMove->GetMoveType(e), eTypeGarrison);
+  EXPECT_EQ(Part(e)->GetMoveTarget()->MaxRange, 1.0f) << "a host with an area record";
+  EXPECT_EQ(Part(e)->GetMoveTarget()->MinRange, 0.0f);
+  // The saved position is the entity's own from its placing.
+  MapPos saved;
+  g_pCAMove->GetSavedMapPos(&saved, e);
+  EXPECT_EQ(saved.sp.x, 20);
+  EXPECT_EQ(saved.sp.y, 20);
+  g_pCAMove->GetSavedMapPos(&saved, Make(30, 30, TT_TREE));
+  EXPECT_EQ(saved.eidMap.wId, 0) << "none without a part";
+  // The hurry flag raises the speed by 1.5 while moves carry it.
+  ASSERT_TRUE(g_pCAMove->MoveTo(e, At(30, 40), eTypeMoveCommand, kMoveFlagHurry, nullptr, 0.0f, 0.0f));
+  EXPECT_TRUE(g_pCAMove->IsHurrying(e));
+  EXPECT_EQ(g_pCAMove->GetSpeedFactor(e), 2.5f);
+  ASSERT_TRUE(g_pCAMove->MoveTo(e, At(30, 42), eTypeMoveCommand, 0, nullptr, 0.0f, 0.0f));
+  EXPECT_FALSE(g_pCAMove->IsHurrying(e));
+  EXPECT_EQ(g_pCAMove->GetSpeedFactor(e), 1.0f);
+}
+
 // The target entity goes away: the walker walks on to where it was, or
 // stops with flag 5.
 TEST_F(MoveControllerTest, ALostTargetSendsTheWalkerToItsLastPlaceOrStopsIt) {
