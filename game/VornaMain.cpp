@@ -7,6 +7,7 @@
 
 #include "core/ErrorMessages.h"
 #include "files/XxxLanguage.h"
+#include "game/SimulationRunner.h"
 #include "gamedata/GameData.h"
 #include "platform/d3d9/D3D9Backend.h"
 #include "platform/win32/Win32MessageBox.h"
@@ -90,21 +91,38 @@ int VornaMain(int argc, char** argv) {
       CreateMeasureSystem();
     });
 
+    // The headless mode reads its own arguments first.
+    SSimulationOptions simulation;
+    const bool simulate = IsSimulationCommandLine(argc, argv);
+    if (simulate) {
+      std::string error;
+      if (!ParseSimulationArguments(argc, argv, simulation, error)) {
+        std::fprintf(stderr, "%s: %s\n", VORNA_PRODUCT_NAME, error.c_str());
+        DeleteMeasureSystem();
+        XxxReleaseErrorMessages();
+        return 1;
+      }
+    }
+
     // The game data folder comes from the command line, else the folder
     // beside the program.
     const std::string dataPath = XxxGameDataFolder(argc, argv);
     DWORD gameData = 0;
     GuardedStep("GameData", [&] { gameData = XxxStartUpGameData(dataPath.c_str(), XxxUserDefaultLangId()); });
-    // The sample scenario of the data set must load.
-    if (gameData == 0) {
+    int status = gameData == 0 ? 0 : 1;
+    if (simulate && gameData == 0) {
+      // A game with no window from a script of orders.
+      status = RunSimulation(simulation, stdout, stderr);
+    } else if (gameData == 0) {
+      // The sample scenario of the data set must load.
       const DWORD scenario = XxxStartUpScenarioCheck("Sample.scn");
-      if (XxxFailed(scenario)) gameData = scenario;
+      if (XxxFailed(scenario)) status = 1;
     }
 
     g_GameData.Shutdown();
     DeleteMeasureSystem();
     XxxReleaseErrorMessages();
-    return gameData == 0 ? 0 : 1;
+    return status;
   } catch (CXxxCException& e) {
     e.FatalExceptionHandler();
     return 1;

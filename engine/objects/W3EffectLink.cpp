@@ -1,5 +1,7 @@
 #include "engine/objects/W3EffectLink.h"
 
+#include <bit>
+
 #include "core/ResultCodes.h"
 #include "core/XxxException.h"
 #include "engine/device/W3Device.h"
@@ -46,4 +48,17 @@ void CW3EffectLink::Draw(const D3DMATRIX* pWorld, D3DCOLOR colour, float fB, flo
   if (bLent) batch->SetFog(&fog);
   m_pEffect->Render(pWorld, colour, fB, fC);
   if (bLent) batch->SetFog(nullptr);
+}
+
+void CW3EffectLink::DrawShadow(const D3DMATRIX* pWorld, float fShade) {
+  if (m_pEffect == nullptr) return;
+  m_pEffect->SetTransform(pWorld);
+  m_pEffect->SetTargetObject(nullptr);
+  m_pEffect->Update(pWorld, std::bit_cast<DWORD>(fShade));
+}
+
+void CW3EffectLink::DrawShadowMap(const D3DMATRIX* pWorld) {
+  if (m_pEffect == nullptr) return;
+  m_pEffect->SetTransform(pWorld);
+  m_pEffect->SetTargetObject(nullptr);
 }

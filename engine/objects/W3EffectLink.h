@@ -40,6 +40,12 @@ class CW3EffectLink {
   // Draws the effect. While it draws, the owner's fog (when it is on) is
   // the sprite batch's; afterwards the batch's fog is switched off again.
   void Draw(const D3DMATRIX* pWorld, D3DCOLOR colour, float fB, float fC);
+  // The owner's shadow draw: the effect takes the transform, loses its
+  // target and updates its layers with the shade (its bits as the layers'
+  // argument).
+  void DrawShadow(const D3DMATRIX* pWorld, float fShade);
+  // The owner's shadow-map draw: the transform and no target only.
+  void DrawShadowMap(const D3DMATRIX* pWorld);
 
   CParticleEffect* GetEffect() const { return m_pEffect.get(); }
 

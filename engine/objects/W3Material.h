@@ -15,6 +15,7 @@
 class CResourceSource;
 class CW3Device;
 class CW3Texture;
+struct SW3MaterialStateEntry;
 
 inline constexpr int W3_MAX_MATERIAL_LAYERS = 8;
 
@@ -128,6 +129,8 @@ class CW3Material {
   std::unique_ptr<CW3Material> m_pFlatPass;
   LONG m_iShadowMapLayer = -1;
   LONG m_iFogMapLayer = -1;
-  void* m_pShaderEntry = nullptr;
+  // The material's vertex shaders in the device's material state cache
+  // (held from the object's realize to its unload).
+  SW3MaterialStateEntry* m_pShaderEntry = nullptr;
   BYTE m_bHardAlpha = 0;
 };

@@ -96,6 +96,7 @@ void CW3Object::ResetState() {
   m_bPostPass = 0;
   m_pObserver = nullptr;
   m_AnimSet.SetNodeHook(nullptr);
+  m_pMaterialOverride = nullptr;
   m_pVertexColourSet = nullptr;
   m_bVertexColourSetActive = 0;
   m_pVisibilityGrid = nullptr;
@@ -279,6 +280,7 @@ DWORD CW3Object::Realize() {
     m_dwRealizeResult = result;
     return result;
   }
+  AcquireShaderEntries();
   m_dwRealizeResult = result;
   return result;
 }
@@ -336,6 +338,7 @@ void CW3Object::Unload(bool bReleaseTextures) {
   if (bReleaseTextures) {
     for (CW3Material& material : m_Model.m_Materials) ObjectReleaseLayerTextures(&material);
   }
+  ReleaseShaderEntries();
   // Ruin variants hold references on the model's textures; parts point
   // into the model's meshes: both go first.
   m_RuinVariants.clear();

@@ -30,6 +30,9 @@ class CW3Device;
 class CW3EffectLink;
 class CW3Object;
 class CW3VertexRange;
+struct SW3DrawRange;
+struct SW3MaterialStateEntry;
+struct SW3ShaderHandle;
 
 // A handle record of AddInstance: its object and a value of the caller's.
 struct CW3ObjectInstance {
@@ -47,6 +50,21 @@ class IW3DrawObserver : public IW3NodeHook {
   virtual void OnBegin(CW3Object* pObject) = 0;
   virtual void OnFrame(LONG iFrame) = 0;
   virtual void OnWorldMatrix(const D3DMATRIX& matrix) = 0;
+};
+
+// Lets a caller choose the material and the shader of every range an
+// object draws (the editor's and the tools' highlighting, for example).
+class IW3MaterialOverride {
+ public:
+  virtual ~IW3MaterialOverride() = default;
+  // Around every plain range list the object draws.
+  virtual void BeginDraw() = 0;
+  virtual void EndDraw() = 0;
+  // The material to draw instead of pMaterial (null for none). *pbForce
+  // comes in as 0 and *pbKeepPrevious as 1; both go on to the pass state.
+  virtual CW3Material* SelectMaterial(CW3Material* pMaterial, BYTE* pbForce, BYTE* pbKeepPrevious) = 0;
+  // The index into the material's shader entry for the variant flags.
+  virtual LONG SelectShaderIndex(CW3Material* pMaterial, DWORD dwFlags) = 0;
 };
 
 // Four colours and a specular power that a caller lays over the object's
@@ -298,8 +316,36 @@ class CW3Object : public CW3DeviceResource {
   const SW3ObjectColors* GetColors() const { return m_pColors; }
   float GetColorFactor() const { return m_fColorFactor; }
 
+  // Draws. Each loads and realizes the object first and answers that
+  // failure (nothing drawn); an effect object forwards to its effect.
+  // The normal draw: the world matrix, the draw colour (the untextured
+  // tint), brightness and alpha.
+  DWORD Draw(const D3DMATRIX& world, D3DCOLOR dwColour, float fBrightness, float fAlpha);
+  // Draw at the placement of position, scale and rotation in degrees.
+  DWORD DrawAt(const D3DXVECTOR3& position, const D3DXVECTOR3& scale, const D3DXVECTOR3& rotation, D3DCOLOR dwColour,
+               float fBrightness, float fAlpha);
+  // The flat-colour shadow draw (nothing for shadow casters, model flag
+  // 0x02), shaded by fShade.
+  DWORD DrawShadow(const D3DMATRIX& world, float fShade);
+  // The depth-only draw of a shadow caster for a light of the direction.
+  DWORD DrawShadowMap(const D3DMATRIX& world, const D3DXVECTOR3& lightDirection);
+  // Flat-colour geometry of the colour (the pass state's mark mode).
+  DWORD DrawMarkPass(const D3DMATRIX& world, D3DCOLOR dwValue);
+  // Animation 0 at frame 0 drawn at the identity (the warm-up pass).
+  DWORD DrawOnce();
+  // The object seen through the camera of its named track (after the
+  // background object, when one is set); whether it drew.
+  bool DrawPortrait(const char* pszTrack, float fAspect, LONG iAnimation, LONG iFrame, LONG iMaterialTime);
+  // The interface that chooses materials and shaders (null: none).
+  void SetMaterialOverride(IW3MaterialOverride* pOverride) {
+    if (m_pEffectLink == nullptr) m_pMaterialOverride = pOverride;
+  }
+  // The shaders of the depth-only draw (held while realized, by shadow
+  // casters only).
+  SW3MaterialStateEntry* GetDepthEntry() const { return m_pDepthEntry; }
+
   // Draw set-up. A lent block gives the view-projection and the view of
-  // the next draws (null: the device's matrices).
+  // the next draw (null: the device's matrices); the draw clears it.
   void SetTransformBlock(const SW3TransformBlock* pBlock) { m_pLentBlock = pBlock; }
   void SetInvisibility(const SW3InvisibilityRecord* pRecord) {
     if (m_pEffectLink == nullptr) m_pInvisibility = pRecord;
@@ -432,6 +478,30 @@ class CW3Object : public CW3DeviceResource {
   bool ModelReady();
   // The materials' one-time preparation before the device data is made.
   DWORD PrepareMaterials();
+  // Every drawn material's entry in the device's material state cache (for
+  // its shader mask), and the depth entry of a shadow caster; given back
+  // by the unload.
+  void AcquireShaderEntries();
+  void ReleaseShaderEntries();
+  // The draw loop over the parts and the four ways a part's ranges are
+  // drawn.
+  void DrawModel(const D3DMATRIX& world, float fBrightness, bool bRecomputeLightDirection);
+  void DrawRanges(const CW3MeshPart& part);
+  void DrawAllTransparent(const CW3MeshPart& part);
+  void DrawMixed(const CW3MeshPart& part);
+  void DrawWithDepthPass(const CW3MeshPart& part, bool bOnlyBlended);
+  void DrawInvisible(const CW3MeshPart& part);
+  // One range: its material and shader chosen and its constants set;
+  // false when it has no shader and is not drawn.
+  bool PrepareRange(const CW3MeshPart& part, const SW3DrawRange& range);
+  CW3Material* SelectMaterial(LONG iMaterial);
+  bool SetMeshShader(const CW3MeshPart& part, const SW3DrawRange& range, CW3Material* pMaterial);
+  // The range's DrawIndexedPrimitive after the cached states are sent.
+  void DrawRange(const SW3DrawRange& range);
+  // The pass-state start shared by the draws; the clocks from the pose.
+  void BeginPass(DWORD dwPassKind, const SW3MapProvider* pShadow, const SW3MapProvider* pFog, const D3DMATRIX& world);
+  // The flat-colour draws (shadow, shadow map, mark pass) after Begin.
+  void FlatDrawSetup(D3DCOLOR dwFlat, float fAmbient);
 
   CXxxString m_strName;
   CW3ModelData m_Model;
@@ -499,6 +569,15 @@ class CW3Object : public CW3DeviceResource {
   SW3ObjectColors m_ObjectColours = {{1, 1, 1, 1}, {1, 1, 1, 1}, {1, 1, 1, 1}, {0, 0, 0, 0}, 10.0f};
   const SW3InvisibilityRecord* m_pInvisibility = nullptr;
   LONG m_iRenderMode = W3_RENDER_NORMAL;
+  IW3MaterialOverride* m_pMaterialOverride = nullptr;
+  SW3MaterialStateEntry* m_pDepthEntry = nullptr;
+  // The part being drawn: its base vertex and whether its vertices carry
+  // colours.
+  LONG m_iPartBaseVertex = 0;
+  BYTE m_bPartVertexColours = 0;
+  // A portrait draw is under way (a background that leads back here is
+  // not drawn again).
+  BYTE m_bInPortrait = 0;
   std::vector<std::unique_ptr<SW3RuinVariant>> m_RuinVariants;
   // Point groups, the portrait's background and its colour record.
   std::vector<CW3PointGroup> m_PointGroups;

@@ -296,6 +296,14 @@ void CW3Object::BuildRuinVariants() {
     auto variant = std::make_unique<SW3RuinVariant>();
     CW3Material& copy = variant->Material;
     copy = material;
+    // The copy acquires shader entries of its own when the object is
+    // realized.
+    for (CW3Material* each : {&copy, copy.m_pFallback.get(), copy.m_pFlatPass.get()}) {
+      if (each != nullptr) each->m_pShaderEntry = nullptr;
+    }
+    if (copy.m_pFallback != nullptr && copy.m_pFallback->m_pFlatPass != nullptr) {
+      copy.m_pFallback->m_pFlatPass->m_pShaderEntry = nullptr;
+    }
     LONG p = copy.m_iLayerCount;
     if (copy.m_iShadowMapLayer >= 0 && copy.m_iShadowMapLayer <= 9998) p = copy.m_iShadowMapLayer;
     if (copy.m_iFogMapLayer >= 0 && copy.m_iFogMapLayer < p) p = copy.m_iFogMapLayer;

@@ -1,5 +1,8 @@
 #include "engine/objects/W3PassState.h"
 
+#include <algorithm>
+#include <vector>
+
 #include "engine/W3RotationFogBlend.h"
 #include "engine/device/W3Device.h"
 #include "engine/texture/W3Texture.h"
@@ -15,12 +18,34 @@ DWORD AddressFromCode(DWORD code) {
 
 }  // namespace
 
+CW3PassState::SEntry* CW3PassState::Slot(EKind kind, DWORD stage, DWORD state) {
+  if (kind == RENDER) {
+    int slot = -1;
+    switch (state) {
+      case D3DRS_ZWRITEENABLE: slot = 0; break;
+      case D3DRS_SRCBLEND: slot = 1; break;
+      case D3DRS_DESTBLEND: slot = 2; break;
+      case D3DRS_CULLMODE: slot = 3; break;
+      case D3DRS_ALPHAREF: slot = 4; break;
+      case D3DRS_SPECULARENABLE: slot = 5; break;
+      case D3DRS_TEXTUREFACTOR: slot = 6; break;
+      case D3DRS_BLENDOP: slot = 7; break;
+      default: break;
+    }
+    return slot < 0 ? nullptr : &m_Render[slot];
+  }
+  if (stage >= W3_PASS_STAGES || state >= kStateSlots) return nullptr;
+  return kind == STAGE ? &m_Stage[stage][state] : &m_Sampler[stage][state];
+}
+
 void CW3PassState::Send(EKind kind, DWORD stage, DWORD state, DWORD value) {
-  auto found = m_Sent.find(Key(kind, stage, state));
-  if (found != m_Sent.end() && found->second.value == value) return;
-  SEntry& entry = m_Sent[Key(kind, stage, state)];
-  entry.value = value;
-  entry.bChanged = true;
+  SEntry* entry = Slot(kind, stage, state);
+  if (entry != nullptr) {
+    if (entry->generation == m_dwGeneration && entry->value == value) return;
+    entry->value = value;
+    entry->generation = m_dwGeneration;
+    entry->bChanged = true;
+  }
   ++m_nSent;
   if (m_pDevice == nullptr) return;
   switch (kind) {
@@ -31,7 +56,7 @@ void CW3PassState::Send(EKind kind, DWORD stage, DWORD state, DWORD value) {
 }
 
 void CW3PassState::Known(EKind kind, DWORD stage, DWORD state, DWORD value) {
-  m_Sent[Key(kind, stage, state)] = SEntry{value, false};
+  if (SEntry* entry = Slot(kind, stage, state)) *entry = SEntry{value, m_dwGeneration, false};
 }
 
 void CW3PassState::StageOps(DWORD stage, DWORD colorOp, DWORD colorArg1, DWORD colorArg2, DWORD alphaOp,
@@ -73,7 +98,13 @@ void CW3PassState::Begin(DWORD dwPassKind, DWORD dwClock1, DWORD dwClock2, const
   m_bFlatStagesSet = false;
   m_bApplyRenderStates = 1;
   // Between draws others use the device: only the defaults are known.
-  m_Sent.clear();
+  // A new generation forgets every entry at once.
+  if (++m_dwGeneration == 0) {
+    for (SEntry& entry : m_Render) entry = SEntry{};
+    for (auto& stage : m_Stage) for (SEntry& entry : stage) entry = SEntry{};
+    for (auto& stage : m_Sampler) for (SEntry& entry : stage) entry = SEntry{};
+    m_dwGeneration = 1;
+  }
   for (bool& known : m_abBoundKnown) known = false;
   Known(RENDER, 0, D3DRS_ZWRITEENABLE, dwPassKind == 3 ? FALSE : TRUE);
   for (DWORD stage = 0; stage < 4; ++stage) {
@@ -88,6 +119,8 @@ void CW3PassState::SetFlatColor(D3DCOLOR color) {
 }
 
 void CW3PassState::SetDepthWrite(bool bOn) { Render(D3DRS_ZWRITEENABLE, bOn ? TRUE : FALSE); }
+
+void CW3PassState::SetAlphaRef(DWORD dwValue) { Render(D3DRS_ALPHAREF, dwValue); }
 
 void CW3PassState::SetMaterial(CW3Material* pMaterial, bool bForce, bool bKeepPrevious) {
   if (pMaterial == nullptr) {
@@ -195,33 +228,52 @@ void CW3PassState::Apply(CW3Material& material) {
   }
 }
 
-// Every state this pass changed goes back to the device's default.
-void CW3PassState::ResetDefaults() {
-  std::map<DWORD, DWORD> defaults = {
-      {Key(RENDER, 0, D3DRS_SPECULARENABLE), TRUE},  {Key(RENDER, 0, D3DRS_ZWRITEENABLE), TRUE},
-      {Key(RENDER, 0, D3DRS_SRCBLEND), D3DBLEND_SRCALPHA}, {Key(RENDER, 0, D3DRS_DESTBLEND), D3DBLEND_INVSRCALPHA},
-      {Key(RENDER, 0, D3DRS_BLENDOP), D3DBLENDOP_ADD}, {Key(RENDER, 0, D3DRS_ALPHAREF), 8},
-      {Key(RENDER, 0, D3DRS_CULLMODE), D3DCULL_CW},
+namespace {
+
+// The device's defaults of every state a pass may change, by key.
+struct SPassDefault {
+  DWORD key;
+  DWORD value;
+};
+
+std::vector<SPassDefault> PassStateDefaults(DWORD (*key)(DWORD kind, DWORD stage, DWORD state)) {
+  std::vector<SPassDefault> defaults = {
+      {key(1, 0, D3DRS_SPECULARENABLE), TRUE},         {key(1, 0, D3DRS_ZWRITEENABLE), TRUE},
+      {key(1, 0, D3DRS_SRCBLEND), D3DBLEND_SRCALPHA}, {key(1, 0, D3DRS_DESTBLEND), D3DBLEND_INVSRCALPHA},
+      {key(1, 0, D3DRS_BLENDOP), D3DBLENDOP_ADD},      {key(1, 0, D3DRS_ALPHAREF), 8},
+      {key(1, 0, D3DRS_CULLMODE), D3DCULL_CW},
   };
   const DWORD stageOps[6] = {D3DTSS_COLOROP, D3DTSS_COLORARG1, D3DTSS_COLORARG2,
                              D3DTSS_ALPHAOP, D3DTSS_ALPHAARG1, D3DTSS_ALPHAARG2};
   const DWORD stage0[6] = {D3DTOP_MODULATE, D3DTA_TEXTURE, D3DTA_CURRENT, D3DTOP_MODULATE, D3DTA_TEXTURE, D3DTA_CURRENT};
   const DWORD stage12[6] = {D3DTOP_DISABLE, D3DTA_TEXTURE, D3DTA_CURRENT, D3DTOP_DISABLE, D3DTA_TEXTURE, D3DTA_CURRENT};
   for (int i = 0; i < 6; ++i) {
-    defaults[Key(STAGE, 0, stageOps[i])] = stage0[i];
-    defaults[Key(STAGE, 1, stageOps[i])] = stage12[i];
-    defaults[Key(STAGE, 2, stageOps[i])] = stage12[i];
+    defaults.push_back({key(2, 0, stageOps[i]), stage0[i]});
+    defaults.push_back({key(2, 1, stageOps[i]), stage12[i]});
+    defaults.push_back({key(2, 2, stageOps[i]), stage12[i]});
   }
   for (DWORD stage = 0; stage < 4; ++stage) {
-    defaults[Key(SAMPLER, stage, D3DSAMP_ADDRESSU)] = D3DTADDRESS_WRAP;
-    defaults[Key(SAMPLER, stage, D3DSAMP_ADDRESSV)] = D3DTADDRESS_WRAP;
-    defaults[Key(SAMPLER, stage, D3DSAMP_MINFILTER)] = D3DTEXF_LINEAR;
-    defaults[Key(SAMPLER, stage, D3DSAMP_MAGFILTER)] = D3DTEXF_LINEAR;
+    defaults.push_back({key(3, stage, D3DSAMP_ADDRESSU), D3DTADDRESS_WRAP});
+    defaults.push_back({key(3, stage, D3DSAMP_ADDRESSV), D3DTADDRESS_WRAP});
+    defaults.push_back({key(3, stage, D3DSAMP_MINFILTER), D3DTEXF_LINEAR});
+    defaults.push_back({key(3, stage, D3DSAMP_MAGFILTER), D3DTEXF_LINEAR});
   }
-  for (const auto& [key, value] : defaults) {
-    auto found = m_Sent.find(key);
-    if (found == m_Sent.end() || !found->second.bChanged) continue;
-    Send(static_cast<EKind>(key >> 24), (key >> 16) & 0xFF, key & 0xFFFF, value);
+  // In key order, as the states were sent before.
+  std::sort(defaults.begin(), defaults.end(), [](const SPassDefault& a, const SPassDefault& b) { return a.key < b.key; });
+  return defaults;
+}
+
+}  // namespace
+
+// Every state this pass changed goes back to the device's default.
+void CW3PassState::ResetDefaults() {
+  static const std::vector<SPassDefault> s_Defaults =
+      PassStateDefaults([](DWORD kind, DWORD stage, DWORD state) { return Key(static_cast<EKind>(kind), stage, state); });
+  for (const SPassDefault& entry : s_Defaults) {
+    const EKind kind = static_cast<EKind>(entry.key >> 24);
+    const SEntry* sent = Slot(kind, (entry.key >> 16) & 0xFF, entry.key & 0xFFFF);
+    if (sent == nullptr || sent->generation != m_dwGeneration || !sent->bChanged) continue;
+    Send(static_cast<EKind>(entry.key >> 24), (entry.key >> 16) & 0xFF, entry.key & 0xFFFF, entry.value);
   }
   m_bFlatStagesSet = false;
 }

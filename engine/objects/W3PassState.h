@@ -3,7 +3,6 @@
 // differs from what it sent last or from the device's defaults.
 #pragma once
 
-#include <map>
 
 #include "engine/objects/W3Material.h"
 #include "platform/d3d9/D3D9Interfaces.h"
@@ -26,6 +25,8 @@ class CW3PassState {
   // material (or force) is applied and becomes current unless bKeepPrevious.
   void SetMaterial(CW3Material* pMaterial, bool bForce, bool bKeepPrevious);
   void SetDepthWrite(bool bOn);
+  // The alpha-test reference (the second pass of alpha-blended parts).
+  void SetAlphaRef(DWORD dwValue);
   void End();
 
   CW3Material* GetMaterial() const { return m_pMaterial; }
@@ -39,11 +40,16 @@ class CW3PassState {
 
  private:
   enum EKind : DWORD { RENDER = 1, STAGE = 2, SAMPLER = 3 };
+  // What was sent (or is known) of one state in the current pass: valid
+  // while its generation is the pass's.
   struct SEntry {
     DWORD value = 0;
+    DWORD generation = 0;
     bool bChanged = false;
   };
   static DWORD Key(EKind kind, DWORD stage, DWORD state) { return (kind << 24) | (stage << 16) | state; }
+  // The entry of a state the pass follows; null for others (always sent).
+  SEntry* Slot(EKind kind, DWORD stage, DWORD state);
   void Send(EKind kind, DWORD stage, DWORD state, DWORD value);
   void Known(EKind kind, DWORD stage, DWORD state, DWORD value);
   void Render(D3DRENDERSTATETYPE state, DWORD value) { Send(RENDER, 0, state, value); }
@@ -68,7 +74,15 @@ class CW3PassState {
   bool m_bFlatOverride = false;
   D3DCOLOR m_dwFlatColor = 0;
   bool m_bFlatStagesSet = false;
-  std::map<DWORD, SEntry> m_Sent;
+  // The followed states: eight render states, and per stage the colour
+  // and alpha operations and arguments (stage states 1 to 6) and the
+  // address and filter sampler states (1 to 6).
+  static constexpr int kRenderSlots = 8;
+  static constexpr DWORD kStateSlots = 7;
+  SEntry m_Render[kRenderSlots];
+  SEntry m_Stage[W3_PASS_STAGES][kStateSlots];
+  SEntry m_Sampler[W3_PASS_STAGES][kStateSlots];
+  DWORD m_dwGeneration = 1;
   IDirect3DBaseTexture9* m_apBound[W3_PASS_STAGES] = {};
   bool m_abBoundKnown[W3_PASS_STAGES] = {};
   int m_nSent = 0;

@@ -47,6 +47,13 @@ bool Read(const std::uint8_t* data, std::size_t size) {
       object.EvalAnim(a, object.GetAnimFrameCount(a), 0);
     }
     object.SetBlendAnim(-1, 0, 0.0f);
+    // Every draw over the file's ranges, palettes and flags.
+    D3DXMATRIX identity;
+    D3DXMatrixIdentity(&identity);
+    object.Draw(identity, 0xFFFFFFFFu, 1.0f, 1.0f);
+    object.DrawShadow(identity, 0.5f);
+    object.DrawShadowMap(identity, D3DXVECTOR3(0.0f, -1.0f, 0.0f));
+    object.DrawMarkPass(identity, 0xFF00FF00u);
     object.BlendLightSets(true, 0, 1, 0.25f);
     object.BlendLightSets(true, 1, 0, 0.25f);
 
@@ -70,6 +77,7 @@ bool Read(const std::uint8_t* data, std::size_t size) {
       object.FillVertexColours(static_cast<LONG>(i), *part.m_pMesh, 1.5f);
       if (W3IsGridMesh(*part.m_pMesh) && object.UploadCellConstants(*part.m_pMesh, 0) != XXX_OK) std::abort();
     }
+    object.Draw(identity, 0xFF808080u, 0.5f, 0.5f);
     object.SetVertexColours(nullptr);
   }
   XxxD3DNullClearCalls();

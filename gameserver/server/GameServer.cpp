@@ -227,6 +227,7 @@ GameServer::~GameServer() {
   if (g_pGameServer == this) {
     g_pGameServer = nullptr;
     RemoveGameMapSide();
+    if (g_pSyncRand == CSyncRand::st_GetGlobalSource()) g_pSyncRand = nullptr;
   }
   if (g_pfnGameServerFrame == &ReadServerFrame) g_pfnGameServerFrame = nullptr;
 }
@@ -259,8 +260,10 @@ void GameServer::PostInit(void* startData) {
   // Game data without player colours refuses none.
   if (g_GameData.GetPlayerColorCount() > 0) start.iColorCount = g_GameData.GetPlayerColorCount();
   m_dwStartResult = XXX_OK;
-  // Map positions read their maps' grids and playable rectangles from here on.
+  // Map positions read their maps' grids and playable rectangles from here
+  // on, and the simulation's draws the global synchronised stream.
   InstallGameMapSide();
+  g_pSyncRand = CSyncRand::st_GetGlobalSource();
   if (start.pScenario != nullptr) m_dwStartResult = StartScenarioPlayers(start);
   for (int i = 0; i < m_iComponentCount; ++i) {
     GameServerComponent* component = m_apComponents[i];
@@ -410,8 +413,11 @@ void GameServer::ThinkAIPlayers() {
 
 void GameServer::Serialize(CXxxMemStream& stream) {
   const bool saving = stream.IsSaving();
-  // A loaded game's map positions read their maps as a started game's do.
-  if (!saving) InstallGameMapSide();
+  // A loaded game's map positions and draws read as a started game's do.
+  if (!saving) {
+    InstallGameMapSide();
+    g_pSyncRand = CSyncRand::st_GetGlobalSource();
+  }
   if (m_pObjectIdTable != nullptr) m_pObjectIdTable->SerializeCounters(stream);
   if (saving) {
     stream.Write(&m_iFramesPerSecond, 4);

@@ -15,6 +15,8 @@ CSyncRand CSyncRand::st_Global;
 BYTE CSyncRand::st_bDisabled = 0;
 SSyncRandTable CSyncRand::st_Table;
 CResourceSource* CSyncRand::st_pSource = nullptr;
+bool CSyncRand::st_bFixedStartSeed = false;
+DWORD CSyncRand::st_dwFixedStartSeed = 0;
 
 int XxxRand() { return VisualSetDefaultRandom(); }
 void XxxSrand(DWORD seed) { SeedVisualSetRandom(seed); }
@@ -78,7 +80,7 @@ void CSyncRand::st_Free() {
 
 DWORD CSyncRand::Ini(CXxxMemStream& stream) {
   st_Global = CSyncRand{};
-  XxxSrand(GetTickCount() / 1000);
+  XxxSrand(st_bFixedStartSeed ? st_dwFixedStartSeed : GetTickCount() / 1000);
   const DWORD result = st_Load();
   if (result != 0) return result;
   CSyncRand stream_state;
@@ -116,6 +118,21 @@ DWORD CSyncRand::Advance() {
   // gets here; keep it inside rather than read past the end.
   if (m_dwPointer >= m_dwCount) m_dwPointer %= m_dwCount;
   return m_pTable[m_dwPointer];
+}
+
+namespace {
+
+class CGlobalSyncRandSource final : public ISyncRandSource {
+ public:
+  DWORD Next() override { return CSyncRand::st_Global.Next(); }
+  float GetScale() const override { return CSyncRand::st_Global.m_fRecScale; }
+};
+
+}  // namespace
+
+ISyncRandSource* CSyncRand::st_GetGlobalSource() {
+  static CGlobalSyncRandSource source;
+  return &source;
 }
 
 DWORD CSyncRand::Next() {

@@ -7,6 +7,7 @@
 #include <cstddef>
 
 #include "platform/win32/Win32Types.h"
+#include "world/math/Vectors.h"
 
 class CXxxMemStream;
 class CResourceSource;
@@ -54,6 +55,14 @@ class CSyncRand {
   static void st_Free();
   static const SSyncRandTable& st_GetTable() { return st_Table; }
   static void st_SetSource(CResourceSource* source) { st_pSource = source; }
+  // The starting peer's Ini seeds the runtime generator, which picks the
+  // start, with the tick count in seconds; with a fixed seed set here (a
+  // headless run that must start alike every time) with that seed. Null
+  // goes back to the tick count.
+  static void st_SetFixedStartSeed(const DWORD* seed) {
+    st_bFixedStartSeed = seed != nullptr;
+    st_dwFixedStartSeed = seed != nullptr ? *seed : 0;
+  }
 
   DWORD Next();
   DWORD GetRandom(DWORD range);
@@ -62,6 +71,9 @@ class CSyncRand {
   bool HasTable() const { return m_pTable != nullptr && m_dwCount != 0; }
 
   static CSyncRand st_Global;
+  // The global stream as the simulation's draws read it (g_pSyncRand):
+  // the next raw value of st_Global and its reciprocal scale.
+  static ISyncRandSource* st_GetGlobalSource();
   // While set, every draw answers 0 and no pointer moves.
   static BYTE st_bDisabled;
 
@@ -69,6 +81,8 @@ class CSyncRand {
   DWORD Advance();
   static SSyncRandTable st_Table;
   static CResourceSource* st_pSource;
+  static bool st_bFixedStartSeed;
+  static DWORD st_dwFixedStartSeed;
 };
 
 // The mix of twenty runtime numbers that the starting peer draws its start

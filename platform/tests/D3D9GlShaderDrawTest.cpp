@@ -5,6 +5,7 @@
 
 #ifdef VORNA_HAVE_GL
 
+#include <array>
 #include <string>
 #include <vector>
 
@@ -165,6 +166,84 @@ TEST_F(D3D9GlShaderDrawTest, VertexFogIsTheShadersFogOutput) {
 }
 
 }  // namespace
+// The declaration a vertex format stands for when a shader draws with it:
+// element by element (stream, offset, type, usage, index), ended by the end
+// element; formats without a position or with five float weights have none.
+TEST(D3D9GlFvfDeclaration, EachFormatGivesDirect3DsElements) {
+  struct SCase {
+    const char* name;
+    DWORD fvf;
+    bool made;
+    std::vector<std::array<int, 4>> elements;  // offset, type, usage, index
+  };
+  constexpr int F1 = D3DDECLTYPE_FLOAT1, F2 = D3DDECLTYPE_FLOAT2, F3 = D3DDECLTYPE_FLOAT3, F4 = D3DDECLTYPE_FLOAT4;
+  constexpr int COL = D3DDECLTYPE_D3DCOLOR, UB4 = D3DDECLTYPE_UBYTE4;
+  constexpr int POS = D3DDECLUSAGE_POSITION, POST = D3DDECLUSAGE_POSITIONT, BW = D3DDECLUSAGE_BLENDWEIGHT,
+                BI = D3DDECLUSAGE_BLENDINDICES, NRM = D3DDECLUSAGE_NORMAL, PSZ = D3DDECLUSAGE_PSIZE,
+                CLR = D3DDECLUSAGE_COLOR, TEX = D3DDECLUSAGE_TEXCOORD;
+  const SCase cases[] = {
+      {"xyz", D3DFVF_XYZ, true, {{0, F3, POS, 0}}},
+      {"xyzrhw diffuse tex1", D3DFVF_XYZRHW | D3DFVF_DIFFUSE | D3DFVF_TEX1, true,
+       {{0, F4, POST, 0}, {16, COL, CLR, 0}, {20, F2, TEX, 0}}},
+      {"xyzw", D3DFVF_XYZW, true, {{0, F4, POS, 0}}},
+      {"xyzb1", D3DFVF_XYZB1, true, {{0, F3, POS, 0}, {12, F1, BW, 0}}},
+      {"xyzb4 normal", D3DFVF_XYZB4 | D3DFVF_NORMAL, true, {{0, F3, POS, 0}, {12, F4, BW, 0}, {28, F3, NRM, 0}}},
+      {"xyzb1 last beta ubyte4", D3DFVF_XYZB1 | D3DFVF_LASTBETA_UBYTE4, true, {{0, F3, POS, 0}, {12, UB4, BI, 0}}},
+      {"xyzb3 last beta colour", D3DFVF_XYZB3 | D3DFVF_LASTBETA_D3DCOLOR, true,
+       {{0, F3, POS, 0}, {12, F2, BW, 0}, {20, COL, BI, 0}}},
+      {"xyzb5 last beta ubyte4", D3DFVF_XYZB5 | D3DFVF_LASTBETA_UBYTE4, true,
+       {{0, F3, POS, 0}, {12, F4, BW, 0}, {28, UB4, BI, 0}}},
+      {"xyzb5 without last beta", D3DFVF_XYZB5, false, {}},
+      {"everything", D3DFVF_XYZ | D3DFVF_NORMAL | D3DFVF_PSIZE | D3DFVF_DIFFUSE | D3DFVF_SPECULAR | D3DFVF_TEX4 |
+           (1u << 16) | (2u << 18) | (3u << 20),
+       true,
+       {{0, F3, POS, 0},
+        {12, F3, NRM, 0},
+        {24, F1, PSZ, 0},
+        {28, COL, CLR, 0},
+        {32, COL, CLR, 1},
+        {36, F3, TEX, 0},
+        {48, F4, TEX, 1},
+        {64, F1, TEX, 2},
+        {68, F2, TEX, 3}}},
+      {"no position", D3DFVF_DIFFUSE | D3DFVF_TEX1, false, {}},
+  };
+  for (const SCase& c : cases) {
+    std::vector<D3DVERTEXELEMENT9> elements = {{7, 7, 7, 7, 7, 7}};
+    ASSERT_EQ(XxxGlFvfDeclaration(c.fvf, &elements), c.made) << c.name;
+    if (!c.made) {
+      ASSERT_EQ(elements.size(), 1u) << c.name << ": left alone";
+      EXPECT_EQ(elements[0].Stream, 7) << c.name;
+      continue;
+    }
+    ASSERT_EQ(elements.size(), c.elements.size() + 1) << c.name;
+    for (std::size_t e = 0; e < c.elements.size(); ++e) {
+      const std::string what = std::string(c.name) + " element " + std::to_string(e);
+      EXPECT_EQ(elements[e].Stream, 0) << what;
+      EXPECT_EQ(elements[e].Offset, c.elements[e][0]) << what;
+      EXPECT_EQ(elements[e].Type, c.elements[e][1]) << what;
+      EXPECT_EQ(elements[e].Method, D3DDECLMETHOD_DEFAULT) << what;
+      EXPECT_EQ(elements[e].Usage, c.elements[e][2]) << what;
+      EXPECT_EQ(elements[e].UsageIndex, c.elements[e][3]) << what;
+    }
+    EXPECT_EQ(elements.back().Stream, 0xFF) << c.name;
+    EXPECT_EQ(elements.back().Type, D3DDECLTYPE_UNUSED) << c.name;
+  }
+}
+
+// The fixed-function path skips the blend weights by their count: one
+// float per beta.
+TEST(D3D9GlFvfDeclaration, TheFixedPathSkipsOneFloatPerBeta) {
+  const SXxxGlVertexLayout one = XxxGlParseFvf(D3DFVF_XYZB1 | D3DFVF_DIFFUSE);
+  ASSERT_TRUE(one.valid);
+  EXPECT_EQ(one.diffuseOffset, 16u);
+  EXPECT_EQ(one.size, 20u);
+  const SXxxGlVertexLayout five = XxxGlParseFvf(D3DFVF_XYZB5 | D3DFVF_TEX1);
+  ASSERT_TRUE(five.valid);
+  EXPECT_EQ(five.texOffset[0], 32u);
+  EXPECT_EQ(five.size, 40u);
+}
+
 }  // namespace vorna_gl_test
 
 #else

@@ -461,6 +461,57 @@ TEST_F(D3D9GlShaderSceneTest, ADeclarationWithoutAShaderFeedsTheFixedFunctionPat
   ExpectFrame([&](UINT x, UINT y) { return inside(x, y, 4, 2, 10, 6) ? 0x400030u : 0u; }, "pretransformed");
 }
 
+// A vertex shader drawn with a vertex format instead of a declaration reads
+// the declaration the format stands for: here position, one blend weight
+// and UBYTE4 indices (XYZB2 with the last beta as indices), then the
+// diffuse colour. The index picks the colour register; the weight scales
+// the quad.
+TEST_F(D3D9GlShaderSceneTest, AShaderDrawnWithAVertexFormatReadsTheFormatsElements) {
+  IDirect3DVertexShader9* shader = Shader(
+      "vs_1_1\n"
+      "dcl_position v0\n"
+      "dcl_blendweight v1\n"
+      "dcl_blendindices v2\n"
+      "dcl_color v3\n"
+      "mov a0.x, v2.x\n"
+      "mul r0.xy, v0, v1.x\n"
+      "mov r0.zw, v0\n"
+      "mov oPos, r0\n"
+      "add oD0, v3, c[a0.x + 10]\n");
+  ASSERT_NE(shader, nullptr);
+  struct SVertex {
+    float x, y, z, weight;
+    BYTE indices[4];
+    D3DCOLOR diffuse;
+  };
+  // Weight 0.5 halves x and y of the quad from -1 to 1: pixels 16-47 and
+  // rows 8-23. Index 2 adds c12 (blue 0.5) to the red vertex colour.
+  const SVertex quad[4] = {{-1, 1, 0.5f, 0.5f, {2, 0, 0, 0}, 0xFF800000u},
+                           {1, 1, 0.5f, 0.5f, {2, 0, 0, 0}, 0xFF800000u},
+                           {-1, -1, 0.5f, 0.5f, {2, 0, 0, 0}, 0xFF800000u},
+                           {1, -1, 0.5f, 0.5f, {2, 0, 0, 0}, 0xFF800000u}};
+  SetConstants(10, {0, 0, 0, 0, 0, 1, 0, 0, 0, 0, 128.0f / 255.0f, 0});
+  ASSERT_EQ(m_device->SetRenderState(D3DRS_CULLMODE, D3DCULL_NONE), D3D_OK);
+  ASSERT_EQ(m_device->SetRenderState(D3DRS_LIGHTING, FALSE), D3D_OK);
+  ASSERT_EQ(m_device->SetTextureStageState(0, D3DTSS_COLOROP, D3DTOP_SELECTARG1), D3D_OK);
+  ASSERT_EQ(m_device->SetTextureStageState(0, D3DTSS_COLORARG1, D3DTA_DIFFUSE), D3D_OK);
+  ASSERT_EQ(m_device->SetVertexShader(shader), D3D_OK);
+  ASSERT_EQ(m_device->SetFVF(D3DFVF_XYZB2 | D3DFVF_LASTBETA_UBYTE4 | D3DFVF_DIFFUSE), D3D_OK);
+  ASSERT_EQ(m_device->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, 0, 1.0f, 0), D3D_OK);
+  ASSERT_EQ(m_device->BeginScene(), D3D_OK);
+  EXPECT_EQ(m_device->DrawPrimitiveUP(D3DPT_TRIANGLESTRIP, 2, quad, sizeof(SVertex)), D3D_OK);
+  ASSERT_EQ(m_device->EndScene(), D3D_OK);
+  ExpectFrame([](UINT x, UINT y) { return x >= 16 && x < 48 && y >= 8 && y < 24 ? 0x800080u : 0u; },
+              "XYZB2 | LASTBETA_UBYTE4 | DIFFUSE");
+  // A format without a position draws nothing.
+  ASSERT_EQ(m_device->SetFVF(D3DFVF_DIFFUSE), D3D_OK);
+  ASSERT_EQ(m_device->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, 0, 1.0f, 0), D3D_OK);
+  ASSERT_EQ(m_device->BeginScene(), D3D_OK);
+  EXPECT_EQ(m_device->DrawPrimitiveUP(D3DPT_TRIANGLESTRIP, 2, quad, sizeof(SVertex)), D3D_OK);
+  ASSERT_EQ(m_device->EndScene(), D3D_OK);
+  ExpectFrame([](UINT, UINT) { return 0u; }, "no position");
+}
+
 std::vector<std::string>* s_pSceneLog = nullptr;
 
 void SceneLogLine(void*, int, SDL_LogPriority, const char* message) {

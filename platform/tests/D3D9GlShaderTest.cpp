@@ -188,6 +188,53 @@ TEST_P(D3D9GlShaderTest, CapturedOutputsEqualTheInterpreters) {
   }
 }
 
+// Many translations in one program: each vertex runs its own shader on its
+// own inputs and gives what that shader gives alone; the counts must agree.
+TEST_F(D3D9GlTest, ManyTranslationsRunInOneProgramAsEachAlone) {
+  const char* const texts[] = {kDistanceFogShader, kHeightFogShader, kEveryInstruction11, kEveryInstruction20};
+  std::vector<SXxxGlTranslatedShader> translated(4);
+  std::vector<std::vector<DWORD>> tokens;
+  for (int k = 0; k < 4; ++k) {
+    tokens.push_back(Assemble(texts[k]));
+    ASSERT_TRUE(XxxGlTranslateVertexShader(tokens[k].data(), tokens[k].size(), &translated[k])) << k;
+  }
+  SShaderConstants constants;
+  for (int r = 0; r < 256; ++r) {
+    for (int c = 0; c < 4; ++c) constants.f[r][c] = static_cast<float>(((r * 3 + c * 5) % 17) - 8) / 4.0f;
+  }
+  constants.i[0][0] = 3;
+  constants.b[0] = TRUE;
+  // Each shader its own vertex: the inputs differ per shader.
+  std::vector<std::vector<SShaderVertexInput>> inputs;
+  for (int k = 0; k < 4; ++k) {
+    const float s = 0.25f * static_cast<float>(k + 1);
+    inputs.push_back({{D3DDECLUSAGE_POSITION, 0, {s, -s, 0.5f, 1.0f}},
+                      {D3DDECLUSAGE_NORMAL, 0, {0.6f, -s, 0.2f, 0.0f}},
+                      {D3DDECLUSAGE_COLOR, 0, {s, 0.5f, 1.0f - s, 1.0f}},
+                      {D3DDECLUSAGE_TEXCOORD, 0, {s, 2.0f * s, 0, 1}},
+                      {D3DDECLUSAGE_TEXCOORD, 3, {1.5f, -s, 0, 1}}});
+  }
+  std::vector<const SXxxGlTranslatedShader*> shaders;
+  for (const SXxxGlTranslatedShader& shader : translated) shaders.push_back(&shader);
+  std::vector<SShaderVertexOutput> together;
+  std::string log;
+  ASSERT_TRUE(XxxGlRunTranslatedShaders(shaders, inputs, constants, &together, &log)) << log;
+  ASSERT_EQ(together.size(), 4u);
+  for (int k = 0; k < 4; ++k) {
+    SShaderVertexOutput cpu;
+    ASSERT_EQ(ShaderRunVertex(tokens[k].data(), tokens[k].size(), inputs[k], constants, cpu), D3D_OK);
+    ExpectSameOutputs(together[k], cpu, "shader " + std::to_string(k));
+  }
+  // One input set short: refused, the outputs untouched.
+  std::vector<SShaderVertexOutput> untouched(1);
+  untouched[0].oFog = 42.0f;
+  inputs.pop_back();
+  EXPECT_FALSE(XxxGlRunTranslatedShaders(shaders, inputs, constants, &untouched, &log));
+  ASSERT_EQ(untouched.size(), 1u);
+  EXPECT_EQ(untouched[0].oFog, 42.0f);
+  EXPECT_FALSE(XxxGlRunTranslatedShaders({}, {}, constants, &untouched, &log));
+}
+
 INSTANTIATE_TEST_SUITE_P(Shaders, D3D9GlShaderTest,
                          ::testing::Values(SShaderCase{"SpriteDistanceFog", kDistanceFogShader},
                                            SShaderCase{"SpriteHeightFog", kHeightFogShader},

@@ -52,12 +52,6 @@ void* CAOnTrigger::GetEntityData(const SEntity* entity) const {
   return entity != nullptr ? entity->apData[ED_ONTRIGGER] : nullptr;
 }
 
-CAWorldMove* g_pCAWorldMove = nullptr;
-void CAWorldMove::MakeCurrent() { g_pCAWorldMove = this; }
-void* CAWorldMove::GetEntityData(const SEntity* entity) const {
-  return entity != nullptr ? entity->apData[ED_WORLDMOVE] : nullptr;
-}
-
 CABuild* g_pCABuild = nullptr;
 void CABuild::MakeCurrent() { g_pCABuild = this; }
 void* CABuild::GetEntityData(const SEntity* entity) const {

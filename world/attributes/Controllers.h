@@ -12,6 +12,7 @@
 #include "world/attributes/OnShelter.h"
 #include "world/attributes/RotateController.h"
 #include "world/attributes/SquareBase.h"
+#include "world/attributes/WorldMove.h"
 #include "world/areas/WorldArea.h"
 
 class CMapGrid;
@@ -206,16 +207,6 @@ class CAOnTrigger : public AttributeControl {
   void* GetEntityData(const SEntity* entity) const override;
 };
 extern CAOnTrigger* g_pCAOnTrigger;
-
-class CAWorldMove : public AttributeControl {
- public:
-  explicit CAWorldMove(AttributeContainer* container) : AttributeControl("WorldMove", container) {}
-  void MakeCurrent() override;
-  void ContainerHook() override {}
-  const char* GetStateName(BYTE) const override { return "CAWorldMove::NoActionStates!"; }
-  void* GetEntityData(const SEntity* entity) const override;
-};
-extern CAWorldMove* g_pCAWorldMove;
 
 class CABuild : public AttributeControl {
  public:

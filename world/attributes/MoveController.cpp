@@ -10,12 +10,22 @@
 #include "world/attributes/Controllers.h"
 #include "world/attributes/RotateController.h"
 #include "world/attributes/SquareBase.h"
+#include "world/attributes/WorldMove.h"
 #include "world/entities/Entity.h"
 #include "world/math/WorldStream.h"
 #include "world/shapes/EntityDistance.h"
 
 CAMove* g_pCAMove = nullptr;
-PFN_MOVEHASCLEARFLIGHT g_pfnMoveHasClearFlight = nullptr;
+namespace {
+
+// The World-move controller's test of a clear flight.
+bool MoveWorldMoveClearFlight(SEntity* entity, const Complexid& target) {
+  return g_pCAWorldMove != nullptr && g_pCAWorldMove->HasClearFlight(entity, target);
+}
+
+}  // namespace
+
+PFN_MOVEHASCLEARFLIGHT g_pfnMoveHasClearFlight = &MoveWorldMoveClearFlight;
 
 namespace {
 

@@ -63,9 +63,8 @@ inline constexpr DWORD kMoveSavedPathLimit = 150;
 // without points (each point adds 12).
 inline constexpr std::size_t kMoveContinuingRecordSize = 348;
 
-// Whether a flight from the entity to the target is clear of the ground.
-// The flights' controller installs its test; without one no flight counts
-// as clear.
+// Whether a flight from the entity to the target is clear of the ground:
+// the World-move controller's test (none without that controller).
 using PFN_MOVEHASCLEARFLIGHT = bool (*)(SEntity* entity, const Complexid& target);
 extern PFN_MOVEHASCLEARFLIGHT g_pfnMoveHasClearFlight;
 // A building site whose work has not started (neutral until the sites

@@ -18,13 +18,6 @@ D3DXMATRIX DrawTestMatrix(float sx, float sy, float sz, float tx, float ty, floa
   return m;
 }
 
-void DrawTestExpect4(const float* actual, float a, float b, float c, float d, const char* what) {
-  EXPECT_FLOAT_EQ(actual[0], a) << what;
-  EXPECT_FLOAT_EQ(actual[1], b) << what;
-  EXPECT_FLOAT_EQ(actual[2], c) << what;
-  EXPECT_FLOAT_EQ(actual[3], d) << what;
-}
-
 class W3ObjectDrawTest : public W3ObjectFixture {
  protected:
   // Light 0 with the given direction and colours, set on the device.
@@ -62,17 +55,17 @@ TEST_F(W3ObjectDrawTest, TransformBlockFromTheDeviceOrALentBlock) {
   EXPECT_FLOAT_EQ(block.ViewT._43, 0.0f);
   EXPECT_FLOAT_EQ(block.ViewProjection._43, 5.0f);
   // The light's direction in object space, reversed and normalised.
-  DrawTestExpect4(block.afLightDirection, 0.0f, 1.0f, 0.0f, 1.0f, "light direction");
-  DrawTestExpect4(block.afLightAmbient, 0.1f, 0.2f, 0.3f, 0.4f, "ambient");
-  DrawTestExpect4(block.afLightDiffuse, 0.5f, 0.6f, 0.7f, 0.8f, "diffuse");
-  DrawTestExpect4(block.afLightSpecular, 0.9f, 1.0f, 0.25f, 0.5f, "specular");
+  ObjectExpect4(block.afLightDirection, 0.0f, 1.0f, 0.0f, 1.0f, "light direction");
+  ObjectExpect4(block.afLightAmbient, 0.1f, 0.2f, 0.3f, 0.4f, "ambient");
+  ObjectExpect4(block.afLightDiffuse, 0.5f, 0.6f, 0.7f, 0.8f, "diffuse");
+  ObjectExpect4(block.afLightSpecular, 0.9f, 1.0f, 0.25f, 0.5f, "specular");
 
   // Without the recompute the direction stays as it was.
   SetLight({3, 0, 0}, {}, {}, {});
   ASSERT_EQ(object->SetupTransforms(world, false), XXX_OK);
-  DrawTestExpect4(object->GetTransformBlock().afLightDirection, 0.0f, 1.0f, 0.0f, 1.0f, "kept direction");
+  ObjectExpect4(object->GetTransformBlock().afLightDirection, 0.0f, 1.0f, 0.0f, 1.0f, "kept direction");
   ASSERT_EQ(object->SetupTransforms(world), XXX_OK);
-  DrawTestExpect4(object->GetTransformBlock().afLightDirection, -1.0f, 0.0f, 0.0f, 1.0f, "new direction");
+  ObjectExpect4(object->GetTransformBlock().afLightDirection, -1.0f, 0.0f, 0.0f, 1.0f, "new direction");
 
   // A lent block gives the view-projection and the view, not the device.
   SW3TransformBlock lent;
@@ -121,10 +114,10 @@ TEST_F(W3ObjectDrawTest, FogAndHeightAlphaConstants) {
   const D3DXMATRIX identity = DrawTestMatrix(1, 1, 1, 0, 0, 0);
   object->SetHeightAlpha(true, 2.0f, 6.0f);
   ASSERT_EQ(object->SetupTransforms(identity), XXX_OK);
-  DrawTestExpect4(object->GetTransformBlock().afHeightAlpha, 1.5f, 0.25f, 1.0f, 1.0f, "ramp");
+  ObjectExpect4(object->GetTransformBlock().afHeightAlpha, 1.5f, 0.25f, 1.0f, 1.0f, "ramp");
   object->SetHeightAlpha(true, 3.0f, 3.0f);
   ASSERT_EQ(object->SetupTransforms(identity), XXX_OK);
-  DrawTestExpect4(object->GetTransformBlock().afHeightAlpha, 0.0f, 0.0f, 1.0f, 1.0f, "ramp of no height");
+  ObjectExpect4(object->GetTransformBlock().afHeightAlpha, 0.0f, 0.0f, 1.0f, 1.0f, "ramp of no height");
 }
 
 TEST_F(W3ObjectDrawTest, ColourConstantsFromLightAndObjectColours) {
@@ -137,10 +130,10 @@ TEST_F(W3ObjectDrawTest, ColourConstantsFromLightAndObjectColours) {
   object->ApplyDrawColours(0.5f, 0.8f);
   object->ComputeColourConstants(false);
   const SW3ColourConstants& c = object->GetColourConstants();
-  DrawTestExpect4(c.c5, 0.1f, 0.2f, 0.3f, 0.8f, "c5 grey");
-  DrawTestExpect4(c.c6, 0.5f, 0.25f, 0.125f, 0.4f, "c6 grey");
-  DrawTestExpect4(c.c7, 0.05f, 0.1f, 0.2f, 0.8f, "c7 grey");
-  DrawTestExpect4(c.c8, 0.0f, 1.0f, 9999.0f, 1.0f, "c8 grey");
+  ObjectExpect4(c.c5, 0.1f, 0.2f, 0.3f, 0.8f, "c5 grey");
+  ObjectExpect4(c.c6, 0.5f, 0.25f, 0.125f, 0.4f, "c6 grey");
+  ObjectExpect4(c.c7, 0.05f, 0.1f, 0.2f, 0.8f, "c7 grey");
+  ObjectExpect4(c.c8, 0.0f, 1.0f, 9999.0f, 1.0f, "c8 grey");
   EXPECT_FLOAT_EQ(object->GetObjectColours().fPower, 10.0f);
 
   // A colour record: its colours times the brightness, alphas a, its
@@ -149,10 +142,10 @@ TEST_F(W3ObjectDrawTest, ColourConstantsFromLightAndObjectColours) {
   object->SetColors(&record, 2.0f);
   object->ApplyDrawColours(0.5f, 0.8f);
   object->ComputeColourConstants(false);
-  DrawTestExpect4(c.c5, 0.7f, 0.65f, 0.725f, 0.8f, "c5 record");
-  DrawTestExpect4(c.c6, 0.5f, 0.5f, 0.5f, 0.4f, "c6 record");
-  DrawTestExpect4(c.c7, 0.2f, 0.4f, 0.8f, 0.8f, "c7 record");
-  DrawTestExpect4(c.c8, 0.0f, 1.0f, 9999.0f, 2.0f, "c8 record");
+  ObjectExpect4(c.c5, 0.7f, 0.65f, 0.725f, 0.8f, "c5 record");
+  ObjectExpect4(c.c6, 0.5f, 0.5f, 0.5f, 0.4f, "c6 record");
+  ObjectExpect4(c.c7, 0.2f, 0.4f, 0.8f, 0.8f, "c7 record");
+  ObjectExpect4(c.c8, 0.0f, 1.0f, 9999.0f, 2.0f, "c8 record");
   EXPECT_FLOAT_EQ(object->GetObjectColours().fPower, 30.0f);
 
   // Untextured: the light's colours tinted by the draw colour 0xFFFF0033.
@@ -161,9 +154,9 @@ TEST_F(W3ObjectDrawTest, ColourConstantsFromLightAndObjectColours) {
   ASSERT_EQ(m_pDevice, object->GetDevice());
   object->ComputeColourConstants(true);
   // The pass state starts with white: the light's colours as they are.
-  DrawTestExpect4(c.c5, 0.2f, 0.4f, 0.6f, 0.5f, "c5 untextured");
-  DrawTestExpect4(c.c6, 1.0f, 0.5f, 0.25f, 0.25f, "c6 untextured");
-  DrawTestExpect4(c.c7, 0.1f, 0.2f, 0.4f, 0.5f, "c7 untextured");
+  ObjectExpect4(c.c5, 0.2f, 0.4f, 0.6f, 0.5f, "c5 untextured");
+  ObjectExpect4(c.c6, 1.0f, 0.5f, 0.25f, 0.25f, "c6 untextured");
+  ObjectExpect4(c.c7, 0.1f, 0.2f, 0.4f, 0.5f, "c7 untextured");
 
   // Invisible by a quarter.
   SW3InvisibilityRecord invisible;
@@ -174,10 +167,10 @@ TEST_F(W3ObjectDrawTest, ColourConstantsFromLightAndObjectColours) {
   object->SetInvisibility(&invisible);
   object->ApplyDrawColours(0.5f, 0.8f);
   object->ComputeColourConstants(false);
-  DrawTestExpect4(c.afInvisibility, 1.0f, 2.0f, 3.0f, 1.5f, "invisibility");
-  DrawTestExpect4(c.c5, 0.075f, 0.15f, 0.225f, 0.8f, "c5 invisible");
-  DrawTestExpect4(c.c6, 0.375f, 0.1875f, 0.09375f, 0.4f, "c6 invisible");
-  DrawTestExpect4(c.c7, 0.1125f, 0.15f, 0.225f, 0.8f, "c7 invisible");
+  ObjectExpect4(c.afInvisibility, 1.0f, 2.0f, 3.0f, 1.5f, "invisibility");
+  ObjectExpect4(c.c5, 0.075f, 0.15f, 0.225f, 0.8f, "c5 invisible");
+  ObjectExpect4(c.c6, 0.375f, 0.1875f, 0.09375f, 0.4f, "c6 invisible");
+  ObjectExpect4(c.c7, 0.1125f, 0.15f, 0.225f, 0.8f, "c7 invisible");
   object->SetInvisibility(nullptr);
 }
 
@@ -372,35 +365,35 @@ TEST_F(W3ObjectDrawTest, MeshTracksDarkMeshesAndMeshLevelsChangeTheColours) {
   CW3Mesh faded;
   faded.m_iAlphaTrack = 0;
   ASSERT_TRUE(object->MeshColourConstants(faded, copy, &out));
-  DrawTestExpect4(out.c5, 0.5f, 0.5f, 0.5f, 0.4f, "faded c5");
+  ObjectExpect4(out.c5, 0.5f, 0.5f, 0.5f, 0.4f, "faded c5");
   EXPECT_FLOAT_EQ(out.c6[3], 0.3f);
   EXPECT_FLOAT_EQ(out.c7[3], 0.2f);
 
   CW3Mesh tinted;
   tinted.m_iTintTrack = 0;
   ASSERT_TRUE(object->MeshColourConstants(tinted, copy, &out));
-  DrawTestExpect4(out.c5, 0.5f, 0.5f, 0.5f, 0.8f, "tint outside the flat draw");
+  ObjectExpect4(out.c5, 0.5f, 0.5f, 0.5f, 0.8f, "tint outside the flat draw");
   object->SetRenderMode(W3_RENDER_FLAT);
   ASSERT_TRUE(object->MeshColourConstants(tinted, copy, &out));
-  DrawTestExpect4(out.c5, 0.875f, 0.875f, 0.875f, 0.8f, "tinted c5");
+  ObjectExpect4(out.c5, 0.875f, 0.875f, 0.875f, 0.8f, "tinted c5");
 
   CW3Mesh dark;
   dark.m_dwFlags = W3_MESH_DARK;
   ASSERT_TRUE(object->MeshColourConstants(dark, copy, &out));
-  DrawTestExpect4(out.c6, 0.25f, 0.25f, 0.25f, 0.6f, "dark mesh in the flat draw");
+  ObjectExpect4(out.c6, 0.25f, 0.25f, 0.25f, 0.6f, "dark mesh in the flat draw");
   object->SetRenderMode(W3_RENDER_NORMAL);
   ASSERT_TRUE(object->MeshColourConstants(dark, copy, &out));
-  DrawTestExpect4(out.c5, 0.0f, 0.0f, 0.0f, 0.8f, "dark c5");
-  DrawTestExpect4(out.c6, 0.0f, 0.0f, 0.0f, 0.6f, "dark c6");
-  DrawTestExpect4(out.c7, 0.0f, 0.0f, 0.0f, 0.4f, "dark c7");
+  ObjectExpect4(out.c5, 0.0f, 0.0f, 0.0f, 0.8f, "dark c5");
+  ObjectExpect4(out.c6, 0.0f, 0.0f, 0.0f, 0.6f, "dark c6");
+  ObjectExpect4(out.c7, 0.0f, 0.0f, 0.0f, 0.4f, "dark c7");
 
   CW3Mesh levelled;
   levelled.m_iMeshLevel = 2;
   levelled.m_iAlphaTrack = 0;
   ASSERT_TRUE(object->MeshColourConstants(levelled, copy, &out));
-  DrawTestExpect4(out.c5, 1.0f, 1.0f, 1.0f, 1.0f, "levelled c5");
-  DrawTestExpect4(out.c6, 0.0f, 0.0f, 0.0f, 1.0f, "levelled c6");
-  DrawTestExpect4(out.c7, 0.0f, 0.0f, 0.0f, 1.0f, "levelled c7");
+  ObjectExpect4(out.c5, 1.0f, 1.0f, 1.0f, 1.0f, "levelled c5");
+  ObjectExpect4(out.c6, 0.0f, 0.0f, 0.0f, 1.0f, "levelled c6");
+  ObjectExpect4(out.c7, 0.0f, 0.0f, 0.0f, 1.0f, "levelled c7");
 }
 
 TEST_F(W3ObjectDrawTest, ObjectShadedMaterialsGainAFogMapLayerUnlessSkinned) {

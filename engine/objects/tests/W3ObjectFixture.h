@@ -70,6 +70,14 @@ inline std::vector<BYTE> ObjectFileOf(const CW3ModelData& model, const CW3AnimSe
   return bytes;
 }
 
+// Four floats (a colour or a constant register) against their values.
+inline void ObjectExpect4(const float* actual, float a, float b, float c, float d, const std::string& what) {
+  EXPECT_FLOAT_EQ(actual[0], a) << what;
+  EXPECT_FLOAT_EQ(actual[1], b) << what;
+  EXPECT_FLOAT_EQ(actual[2], c) << what;
+  EXPECT_FLOAT_EQ(actual[3], d) << what;
+}
+
 // A model that differs from others by its value.
 inline CW3ModelData ModelWithValue(LONG value) {
   CW3ModelData model;

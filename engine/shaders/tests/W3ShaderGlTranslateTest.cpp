@@ -76,36 +76,17 @@ TEST_P(W3ShaderGlTranslateTest, EveryVariantWithEveryStageLayoutTranslatesAndLin
   EXPECT_GT(linked.size(), 61u);
 }
 
-// The forms of a shader's instructions: the opcode and each parameter's
-// token without its register number (type, write mask or swizzle,
-// modifiers, relative addressing).
-std::set<std::vector<DWORD>> W3GlInstructionForms(const std::vector<DWORD>& tokens) {
-  std::set<std::vector<DWORD>> forms;
-  bool version2 = false;
-  std::vector<SShaderInstruction> program;
-  if (!ShaderDecodeVertex(tokens.data(), tokens.size(), version2, program)) return forms;
-  for (const SShaderInstruction& in : program) {
-    std::vector<DWORD> form = {in.opcode};
-    for (int p = 0; p < in.nParams; ++p) {
-      form.push_back(in.params[p].token & ~0x7FFu);
-      form.push_back(in.params[p].relToken & ~0x7FFu);
-    }
-    forms.insert(form);
-  }
-  return forms;
-}
-
 // The interpreter's outputs and the translation's, captured with transform
-// feedback, agree within 1e-5 relative for one vertex per variant that has
-// an instruction form no variant before it has (each variant's program
-// costs about a tenth of a second to build under a software renderer; the
-// translation writes each form the same way wherever it stands).
-TEST_P(W3ShaderGlTranslateTest, EveryInstructionFormsOutputsEqualTheInterpreters) {
+// feedback, agree within 1e-5 relative for every variant. The translations
+// run 16 to a GL program: under a software renderer a program's first draw
+// costs about half a second however small it is, and a program of all 61
+// costs more than four of 16.
+TEST_P(W3ShaderGlTranslateTest, EveryVariantsOutputsEqualTheInterpreters) {
+  using Codes = std::array<signed char, W3_VS_STAGES>;
   s_nVersion = GetParam();
   CW3ShaderLibrary library;
   ASSERT_EQ(library.Init(nullptr), XXX_OK);
   library.SetAssembler(VersionedAssembler);
-  const signed char codes[W3_VS_STAGES] = {1, 3, -1, -1, -1, -1, -1, -1};
   SShaderConstants constants;
   for (int r = 0; r < 256; ++r) {
     for (int c = 0; c < 4; ++c) constants.f[r][c] = static_cast<float>(((r * 5 + c * 11) % 19) - 9) / 8.0f;
@@ -124,37 +105,65 @@ TEST_P(W3ShaderGlTranslateTest, EveryInstructionFormsOutputsEqualTheInterpreters
     if (std::isinf(a) || std::isinf(b)) return a == b;
     return std::fabs(a - b) <= 1e-5f * std::max({1.0f, std::fabs(a), std::fabs(b)});
   };
-  std::set<std::vector<DWORD>> compared;
-  for (const SW3ShaderVariant& variant : library.GetVariants()) {
-    SW3ShaderHandle* handle = library.BuildVertexShader(variant.nFlags, codes);
-    ASSERT_NE(handle, nullptr) << variant.pszName;
-    const std::vector<DWORD> tokens = handle->tokens;
-    library.ReleaseVertexShader(handle);
-    const std::set<std::vector<DWORD>> forms = W3GlInstructionForms(tokens);
-    ASSERT_FALSE(forms.empty()) << variant.pszName;
-    const std::size_t before = compared.size();
-    compared.insert(forms.begin(), forms.end());
-    if (compared.size() == before) continue;
+  struct SCase {
+    std::string what;
+    std::vector<DWORD> tokens;
     SXxxGlTranslatedShader translated;
-    ASSERT_TRUE(XxxGlTranslateVertexShader(tokens.data(), tokens.size(), &translated)) << variant.pszName;
-    SShaderVertexOutput cpu, gl;
-    ASSERT_EQ(ShaderRunVertex(tokens.data(), tokens.size(), vertex, constants, cpu), D3D_OK) << variant.pszName;
-    std::string log;
-    ASSERT_TRUE(XxxGlRunTranslatedShader(translated, vertex, constants, &gl, &log)) << variant.pszName << ": " << log;
-    const std::string what = std::string(variant.pszName) + " flags " + std::to_string(variant.nFlags);
-    for (int i = 0; i < 4; ++i) {
-      EXPECT_TRUE(std::isfinite(cpu.oPos[i])) << what;
-      EXPECT_TRUE(near(gl.oPos[i], cpu.oPos[i])) << what << " oPos[" << i << "] " << gl.oPos[i] << " vs " << cpu.oPos[i];
-      for (int d = 0; d < 2; ++d) {
-        EXPECT_TRUE(near(gl.oD[d][i], cpu.oD[d][i]))
-            << what << " oD" << d << "[" << i << "] " << gl.oD[d][i] << " vs " << cpu.oD[d][i];
-      }
-      for (int t = 0; t < 2; ++t) {
-        EXPECT_TRUE(near(gl.oT[t][i], cpu.oT[t][i]))
-            << what << " oT" << t << "[" << i << "] " << gl.oT[t][i] << " vs " << cpu.oT[t][i];
-      }
+  };
+  // The stage layouts vary only the coordinate code of the stages, which
+  // the link test above covers for every layout: one layout here.
+  const Codes kCompareLayouts[] = {{1, 3, -1, -1, -1, -1, -1, -1}};
+  std::vector<SCase> cases;
+  std::set<std::vector<DWORD>> seen;
+  std::set<DWORD> variantsSeen;
+  for (const SW3ShaderVariant& variant : library.GetVariants()) {
+    for (const Codes& codes : kCompareLayouts) {
+      SW3ShaderHandle* handle = library.BuildVertexShader(variant.nFlags, codes.data());
+      ASSERT_NE(handle, nullptr) << variant.pszName;
+      std::vector<DWORD> tokens = handle->tokens;
+      library.ReleaseVertexShader(handle);
+      if (!seen.insert(tokens).second) continue;
+      SCase c;
+      c.what = std::string(variant.pszName) + " flags " + std::to_string(variant.nFlags) + " stage 0 code " +
+               std::to_string(codes[0]) + " stage 2 code " + std::to_string(codes[2]);
+      ASSERT_TRUE(XxxGlTranslateVertexShader(tokens.data(), tokens.size(), &c.translated)) << c.what;
+      c.tokens = std::move(tokens);
+      cases.push_back(std::move(c));
+      variantsSeen.insert(variant.nFlags);
     }
-    EXPECT_TRUE(near(gl.oFog, cpu.oFog)) << what << " oFog " << gl.oFog << " vs " << cpu.oFog;
+  }
+  EXPECT_EQ(variantsSeen.size(), 61u);
+  constexpr std::size_t kPerProgram = 16;
+  for (std::size_t first = 0; first < cases.size(); first += kPerProgram) {
+    const std::size_t end = std::min(cases.size(), first + kPerProgram);
+    std::vector<const SXxxGlTranslatedShader*> shaders;
+    for (std::size_t k = first; k < end; ++k) shaders.push_back(&cases[k].translated);
+    std::vector<SShaderVertexOutput> gl;
+    std::string log;
+    ASSERT_TRUE(XxxGlRunTranslatedShaders(shaders, std::vector<std::vector<SShaderVertexInput>>(shaders.size(), vertex),
+                                          constants, &gl, &log))
+        << log;
+    ASSERT_EQ(gl.size(), shaders.size());
+    for (std::size_t k = first; k < end; ++k) {
+      const SCase& c = cases[k];
+      const SShaderVertexOutput& out = gl[k - first];
+      SShaderVertexOutput cpu;
+      ASSERT_EQ(ShaderRunVertex(c.tokens.data(), c.tokens.size(), vertex, constants, cpu), D3D_OK) << c.what;
+      for (int i = 0; i < 4; ++i) {
+        EXPECT_TRUE(std::isfinite(cpu.oPos[i])) << c.what;
+        EXPECT_TRUE(near(out.oPos[i], cpu.oPos[i])) << c.what << " oPos[" << i << "] " << out.oPos[i] << " vs "
+                                                    << cpu.oPos[i];
+        for (int d = 0; d < 2; ++d) {
+          EXPECT_TRUE(near(out.oD[d][i], cpu.oD[d][i]))
+              << c.what << " oD" << d << "[" << i << "] " << out.oD[d][i] << " vs " << cpu.oD[d][i];
+        }
+        for (int t = 0; t < 8; ++t) {
+          EXPECT_TRUE(near(out.oT[t][i], cpu.oT[t][i]))
+              << c.what << " oT" << t << "[" << i << "] " << out.oT[t][i] << " vs " << cpu.oT[t][i];
+        }
+      }
+      EXPECT_TRUE(near(out.oFog, cpu.oFog)) << c.what << " oFog " << out.oFog << " vs " << cpu.oFog;
+    }
   }
 }
 

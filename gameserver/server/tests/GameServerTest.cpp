@@ -324,6 +324,27 @@ TEST_F(Server, AThrowingComponentLogsOneBannerAndTheState) {
   }
 }
 
+// A started game's simulation draws (debris, scatter, hits) take the
+// global synchronised stream: each draw moves its pointer as its own draw
+// does, with its scale; the server gone, draws answer 0 again.
+TEST_F(Server, TheSimulationsDrawsTakeTheGlobalStreamOnceTheGameStarts) {
+  EXPECT_EQ(g_pSyncRand, nullptr);
+  m_pServer->PostInit(nullptr);
+  ASSERT_EQ(g_pSyncRand, CSyncRand::st_GetGlobalSource());
+  CSyncRand expected = CSyncRand::st_Global;
+  for (int i = 0; i < 3; ++i) {
+    const DWORD value = expected.Next();
+    EXPECT_EQ(g_pSyncRand->Next(), value) << i;
+    EXPECT_EQ(CSyncRand::st_Global.m_dwPointer, expected.m_dwPointer) << i;
+  }
+  EXPECT_FLOAT_EQ(g_pSyncRand->GetScale(), 1.0f / 1000.0f);
+  EXPECT_NE(CSyncRand::st_Global.m_dwPointer, 0u);
+  delete m_pServer;
+  m_pServer = nullptr;
+  EXPECT_EQ(g_pSyncRand, nullptr);
+  EXPECT_EQ(SyncRandomRange(g_pSyncRand, 2.0f, 5.0f), 2.0f);
+}
+
 TEST_F(Server, NoFrameRunsWithoutTheTable) {
   CSyncRand::st_Global = CSyncRand{};
   DWORD code = 0;

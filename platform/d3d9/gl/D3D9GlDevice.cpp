@@ -1218,17 +1218,27 @@ class CGlDevice final : public CNullDevice {
   }
 
   // A checked draw of the fixed-function pipeline into the GL target.
-  // Draws with a declaration (with or without a vertex shader) go to
-  // DrawShaderGl. A pixel shader is not translated: the texture stages
+  // Draws with a declaration (with or without a vertex shader) or with a
+  // vertex shader go to DrawShaderGl. A pixel shader is not translated: the texture stages
   // draw in its place (logged once).
   void DrawGl(D3DPRIMITIVETYPE type, UINT primitiveCount, const SGlVertices& vertices) {
     if (!m_ready) return;
     if (m_pixelShader != nullptr) m_shaderCache.PixelShaderIgnored();
     if (m_declaration != nullptr) {
-      DrawShaderGl(type, primitiveCount, vertices);
+      DrawShaderGl(type, primitiveCount, vertices, m_declaration->m_elements);
       return;
     }
-    if (m_vertexShader != nullptr) return;
+    if (m_vertexShader != nullptr) {
+      // A shader drawn with a vertex format reads the declaration the
+      // format stands for.
+      if (m_fvfElementsFormat != m_fvf || m_fvfElements.empty()) {
+        m_fvfElements.clear();
+        if (!XxxGlFvfDeclaration(m_fvf, &m_fvfElements)) return;
+        m_fvfElementsFormat = m_fvf;
+      }
+      DrawShaderGl(type, primitiveCount, vertices, m_fvfElements);
+      return;
+    }
     const SXxxGlVertexLayout layout = XxxGlParseFvf(m_fvf);
     if (!layout.valid || vertices.stride < layout.size) return;
     MakeCurrent();
@@ -1299,7 +1309,8 @@ class CGlDevice final : public CNullDevice {
   // linear fog of the pixel path with start 1 and end 0 passes it through.
   // Table fog reads the pixel's w under a W-friendly projection, else its
   // depth.
-  void DrawShaderGl(D3DPRIMITIVETYPE type, UINT primitiveCount, const SGlVertices& vertices) {
+  void DrawShaderGl(D3DPRIMITIVETYPE type, UINT primitiveCount, const SGlVertices& vertices,
+                    const std::vector<D3DVERTEXELEMENT9>& elements) {
     MakeCurrent();
     const SXxxGlTranslatedShader* shader = nullptr;
     SXxxGlVertexLayout layout;
@@ -1308,7 +1319,7 @@ class CGlDevice final : public CNullDevice {
       shader = m_shaderCache.Translation(m_vertexShader->m_tokens);
       if (shader == nullptr) return;
       layout.valid = true;
-    } else if (!XxxGlDeclarationLayout(m_declaration->m_elements, &layout, &fixedInputs)) {
+    } else if (!XxxGlDeclarationLayout(elements, &layout, &fixedInputs)) {
       return;
     }
     if (!BindTarget()) return;
@@ -1368,8 +1379,7 @@ class CGlDevice final : public CNullDevice {
       *stride = static_cast<GLsizei>(m_streams[stream].stride);
       return true;
     };
-    if (CXxxGlShaderCache::BindDeclaration(m_declaration->m_elements, shader != nullptr ? shader->inputs : fixedInputs,
-                                           source)) {
+    if (CXxxGlShaderCache::BindDeclaration(elements, shader != nullptr ? shader->inputs : fixedInputs, source)) {
       if (vertices.indexed) {
         const bool wide = m_indices->m_format == D3DFMT_INDEX32;
         glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, GlBuffer(m_indices, m_indices->m_bytes));
@@ -1387,6 +1397,8 @@ class CGlDevice final : public CNullDevice {
 
   GLuint m_vao = 0;
   GLuint m_memoryVertices = 0;
+  DWORD m_fvfElementsFormat = 0;
+  std::vector<D3DVERTEXELEMENT9> m_fvfElements;  // the declaration of m_fvfElementsFormat
   GLuint m_samplers[XXX_GL_STAGES] = {};
   bool m_s3tc = false;
   bool m_mirrorOnce = false;

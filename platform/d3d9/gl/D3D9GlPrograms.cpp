@@ -165,7 +165,7 @@ SXxxGlVertexLayout XxxGlParseFvf(DWORD fvf) {
     case D3DFVF_XYZB4:
     case D3DFVF_XYZB5:
       // Blend weights follow the position; the fixed path does not blend.
-      offset = 12 + 4 * (((fvf & D3DFVF_POSITION_MASK) - D3DFVF_XYZ) / 2);
+      offset = 12 + 4 * (((fvf & D3DFVF_POSITION_MASK) - D3DFVF_XYZRHW) / 2);
       break;
     default:
       return layout;

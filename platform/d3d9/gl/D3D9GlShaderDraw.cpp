@@ -196,6 +196,52 @@ bool XxxGlDeclarationLayout(const std::vector<D3DVERTEXELEMENT9>& elements, SXxx
   return true;
 }
 
+bool XxxGlFvfDeclaration(DWORD fvf, std::vector<D3DVERTEXELEMENT9>* elements) {
+  std::vector<D3DVERTEXELEMENT9> result;
+  WORD offset = 0;
+  const auto add = [&](BYTE type, BYTE usage, BYTE index, WORD size) {
+    result.push_back({0, offset, type, D3DDECLMETHOD_DEFAULT, usage, index});
+    offset = static_cast<WORD>(offset + size);
+  };
+  const DWORD position = fvf & D3DFVF_POSITION_MASK;
+  if (position == D3DFVF_XYZRHW) {
+    add(D3DDECLTYPE_FLOAT4, D3DDECLUSAGE_POSITIONT, 0, 16);
+  } else if (position == D3DFVF_XYZW) {
+    add(D3DDECLTYPE_FLOAT4, D3DDECLUSAGE_POSITION, 0, 16);
+  } else if (position >= D3DFVF_XYZ && position <= D3DFVF_XYZB5 && (position & 1) == 0) {
+    add(D3DDECLTYPE_FLOAT3, D3DDECLUSAGE_POSITION, 0, 12);
+    const UINT betas = position == D3DFVF_XYZ ? 0 : (position - D3DFVF_XYZRHW) / 2;
+    const bool lastUbyte = (fvf & D3DFVF_LASTBETA_UBYTE4) != 0;
+    const bool lastColour = (fvf & D3DFVF_LASTBETA_D3DCOLOR) != 0;
+    const UINT weights = betas > 0 && (lastUbyte || lastColour) ? betas - 1 : betas;
+    if (weights > 4) return false;
+    if (weights > 0) {
+      add(static_cast<BYTE>(D3DDECLTYPE_FLOAT1 + weights - 1), D3DDECLUSAGE_BLENDWEIGHT, 0,
+          static_cast<WORD>(4 * weights));
+    }
+    if (weights < betas) {
+      add(lastUbyte ? D3DDECLTYPE_UBYTE4 : D3DDECLTYPE_D3DCOLOR, D3DDECLUSAGE_BLENDINDICES, 0, 4);
+    }
+  } else {
+    return false;
+  }
+  if (fvf & D3DFVF_NORMAL) add(D3DDECLTYPE_FLOAT3, D3DDECLUSAGE_NORMAL, 0, 12);
+  if (fvf & D3DFVF_PSIZE) add(D3DDECLTYPE_FLOAT1, D3DDECLUSAGE_PSIZE, 0, 4);
+  if (fvf & D3DFVF_DIFFUSE) add(D3DDECLTYPE_D3DCOLOR, D3DDECLUSAGE_COLOR, 0, 4);
+  if (fvf & D3DFVF_SPECULAR) add(D3DDECLTYPE_D3DCOLOR, D3DDECLUSAGE_COLOR, 1, 4);
+  const UINT sets = (fvf & D3DFVF_TEXCOUNT_MASK) >> D3DFVF_TEXCOUNT_SHIFT;
+  if (sets > 8) return false;
+  for (UINT set = 0; set < sets; ++set) {
+    static const BYTE kFloats[4] = {2, 3, 4, 1};
+    const BYTE floats = kFloats[(fvf >> (16 + 2 * set)) & 3];
+    add(static_cast<BYTE>(D3DDECLTYPE_FLOAT1 + floats - 1), D3DDECLUSAGE_TEXCOORD, static_cast<BYTE>(set),
+        static_cast<WORD>(4 * floats));
+  }
+  result.push_back(D3DDECL_END());
+  *elements = std::move(result);
+  return true;
+}
+
 bool XxxGlProjectionWFriendly(const D3DMATRIX& projection) { return projection._34 == 1.0f; }
 
 void XxxGlSetPixelShaderVersionForTests(DWORD version) { g_pixelShaderVersion.store(version); }

@@ -70,6 +70,15 @@ class CXxxGlShaderCache {
 bool XxxGlDeclarationLayout(const std::vector<D3DVERTEXELEMENT9>& elements, SXxxGlVertexLayout* layout,
                             std::vector<SXxxGlShaderInput>* inputs);
 
+// The declaration a vertex shader reads when it is drawn with a flexible
+// vertex format instead of a declaration, as Direct3D builds it: the
+// position (POSITIONT for XYZRHW), the blend weights and, with a last-beta
+// flag, the blend indices as UBYTE4 or D3DCOLOR, the normal, the point
+// size, COLOR 0 and 1, then each coordinate set of its float count, all
+// in stream 0. false for a format without a position or with five blend
+// weights and no last beta (no declaration type holds five floats).
+bool XxxGlFvfDeclaration(DWORD fvf, std::vector<D3DVERTEXELEMENT9>* elements);
+
 // Whether a projection matrix is W-friendly (_34 is 1): table fog then
 // reads the pixel's w, else its depth.
 bool XxxGlProjectionWFriendly(const D3DMATRIX& projection);

@@ -31,6 +31,13 @@ std::string GlVecBits(const DWORD bits[4]) {
          GlFloatBits(bits[3]) + ")";
 }
 
+// Non-finite values give 0, others are held to +-65536.
+constexpr const char* kGlToAddress =
+    "ivec4 ToAddress(vec4 f) {\n"
+    "  bvec4 bad = bvec4(ivec4(isnan(f)) | ivec4(isinf(f)));\n"
+    "  return ivec4(clamp(mix(f, vec4(0.0), bad), vec4(-65536.0), vec4(65536.0)));\n"
+    "}\n";
+
 class CGlShaderWriter {
  public:
   CGlShaderWriter(bool bV2, const std::vector<SGlTokenInstruction>& program) : m_bV2(bV2), m_program(program) {}
@@ -81,29 +88,27 @@ class CGlShaderWriter {
     text += "out float xFog;\n#endif\n";
     // Relative reads: outside 0-255 read zero, defined registers their
     // values.
-    text += "vec4 ReadC(int i) {\n  if (i < 0 || i > 255) return vec4(0.0);\n";
+    std::string readC = "vec4 ReadC(int i) {\n  if (i < 0 || i > 255) return vec4(0.0);\n";
     for (const auto& def : m_defs) {
-      text += "  if (i == " + std::to_string(def.first) + ") return " + GlVecBits(def.second.data()) + ";\n";
+      readC += "  if (i == " + std::to_string(def.first) + ") return " + GlVecBits(def.second.data()) + ";\n";
     }
-    text += "  return uC[i];\n}\n";
-    // Non-finite values give 0, others are held to +-65536.
-    text +=
-        "ivec4 ToAddress(vec4 f) {\n"
-        "  bvec4 bad = bvec4(ivec4(isnan(f)) | ivec4(isinf(f)));\n"
-        "  return ivec4(clamp(mix(f, vec4(0.0), bad), vec4(-65536.0), vec4(65536.0)));\n"
-        "}\n";
-    text += "void main() {\n";
-    for (DWORD r : m_temps) text += "  vec4 r" + std::to_string(r) + " = vec4(0.0);\n";
-    text +=
+    readC += "  return uC[i];\n}\n";
+    text += readC;
+    text += kGlToAddress;
+    std::string locals;
+    for (DWORD r : m_temps) locals += "  vec4 r" + std::to_string(r) + " = vec4(0.0);\n";
+    locals +=
         "  ivec4 a0 = ivec4(0);\n"
         "  vec4 oPos = vec4(0.0);\n"
         "  vec4 oD0 = vec4(0.0);\n"
         "  vec4 oD1 = vec4(0.0);\n"
         "  float oFog = 0.0;\n"
         "  vec4 t;\n";
-    for (int t = 0; t < 8; ++t) text += "  vec4 oT" + std::to_string(t) + " = vec4(0.0);\n";
+    for (int t = 0; t < 8; ++t) locals += "  vec4 oT" + std::to_string(t) + " = vec4(0.0);\n";
     // Inputs the shader reads without declaring them read 0.
-    for (DWORD v : m_undeclared) text += "  vec4 v" + std::to_string(v) + " = vec4(0.0);\n";
+    for (DWORD v : m_undeclared) locals += "  vec4 v" + std::to_string(v) + " = vec4(0.0);\n";
+    text += "void main() {\n";
+    text += locals;
     text += body;
     // Direct3D's clip space to GL's: y flipped (targets are stored top row
     // first), depth [0, w] to [-w, w], and half a pixel towards the
@@ -120,6 +125,8 @@ class CGlShaderWriter {
     text += "#endif\n}\n";
 
     out->text = std::move(text);
+    out->readFunction = std::move(readC);
+    out->body = locals + body;
     out->inputs.clear();
     for (const auto& entry : m_inputs) out->inputs.push_back(entry.second);
     out->version2 = m_bV2;
@@ -443,60 +450,151 @@ bool XxxGlLinkTranslatedShader(const std::string& vertexText, std::string* log, 
   return program != 0;
 }
 
-bool XxxGlRunTranslatedShader(const SXxxGlTranslatedShader& shader, const std::vector<SShaderVertexInput>& inputs,
-                              const SShaderConstants& constants, SShaderVertexOutput* out, std::string* log) {
-  std::string text = shader.text;
-  text.insert(text.find('\n') + 1, "#define XXX_CAPTURE 1\n");
+namespace {
+
+constexpr const char* kGlCaptured[12] = {"xPos", "xD0", "xD1", "xT0", "xT1", "xT2",
+                                         "xT3",  "xT4", "xT5", "xT6", "xT7", "xFog"};
+constexpr int kGlCapturedFloats = 11 * 4 + 1;
+using GlCaptureVertex = std::array<float, 16 * 4>;  // the 16 input locations
+
+// The capture program of a vertex text: the outputs named above recorded
+// by transform feedback. 0 with the message in log when it does not build.
+GLuint GlLinkCaptureProgram(const std::string& text, std::string* log) {
   const GLuint vertex = XxxGlCompileShader(GL_VERTEX_SHADER, text, log);
-  if (vertex == 0) return false;
-  static const char* const kCaptured[12] = {"xPos", "xD0", "xD1", "xT0", "xT1", "xT2",
-                                            "xT3",  "xT4", "xT5", "xT6", "xT7", "xFog"};
-  constexpr int kFloats = 11 * 4 + 1;
+  if (vertex == 0) return 0;
   const GLuint program = glCreateProgram();
   glAttachShader(program, vertex);
-  glTransformFeedbackVaryings(program, 12, kCaptured, GL_INTERLEAVED_ATTRIBS);
+  glTransformFeedbackVaryings(program, 12, kGlCaptured, GL_INTERLEAVED_ATTRIBS);
   const GLuint linked = XxxGlLinkProgram(program, log);
   glDeleteShader(vertex);
-  if (linked == 0) return false;
+  return linked;
+}
+
+// One vertex's input locations: each declared input from the given value
+// of its usage and index, everything else (0, 0, 0, 1).
+GlCaptureVertex GlCaptureAttributes(const std::vector<SXxxGlShaderInput>& declared,
+                                    const std::vector<SShaderVertexInput>& given) {
+  GlCaptureVertex vertex{};
+  for (UINT location = 0; location < 16; ++location) vertex[location * 4 + 3] = 1.0f;
+  for (const SXxxGlShaderInput& input : declared) {
+    if (input.location >= 16) continue;
+    for (const SShaderVertexInput& value : given) {
+      if (value.usage == input.usage && value.usageIndex == input.usageIndex) {
+        std::memcpy(&vertex[input.location * 4], value.value, sizeof value.value);
+      }
+    }
+  }
+  return vertex;
+}
+
+// Draws the vertices as points through the capture program (deleted
+// here) with the constants, and reads back each vertex's outputs.
+std::vector<SShaderVertexOutput> GlCaptureOutputs(GLuint program, const std::vector<GlCaptureVertex>& vertices,
+                                                  const SShaderConstants& constants) {
   glUseProgram(program);
   glUniform4fv(glGetUniformLocation(program, "uC"), 256, &constants.f[0][0]);
   glUniform4iv(glGetUniformLocation(program, "uI"), 16, &constants.i[0][0]);
   GLint bools[16];
   for (int i = 0; i < 16; ++i) bools[i] = constants.b[i] ? 1 : 0;
   glUniform1iv(glGetUniformLocation(program, "uB"), 16, bools);
-  GLuint vao = 0, buffer = 0;
+  GLuint vao = 0, attributes = 0, captured = 0;
   glGenVertexArrays(1, &vao);
   glBindVertexArray(vao);
-  for (const SXxxGlShaderInput& input : shader.inputs) {
-    float value[4] = {0, 0, 0, 1};
-    for (const SShaderVertexInput& given : inputs) {
-      if (given.usage == input.usage && given.usageIndex == input.usageIndex) std::memcpy(value, given.value, sizeof value);
-    }
-    glDisableVertexAttribArray(input.location);
-    glVertexAttrib4fv(input.location, value);
+  glGenBuffers(1, &attributes);
+  glBindBuffer(GL_ARRAY_BUFFER, attributes);
+  glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(vertices.size() * sizeof(GlCaptureVertex)), vertices.data(),
+               GL_STATIC_DRAW);
+  for (GLuint location = 0; location < 16; ++location) {
+    glEnableVertexAttribArray(location);
+    glVertexAttribPointer(location, 4, GL_FLOAT, GL_FALSE, sizeof(GlCaptureVertex),
+                          reinterpret_cast<const void*>(static_cast<std::size_t>(location) * 4 * sizeof(float)));
   }
-  glGenBuffers(1, &buffer);
-  glBindBuffer(GL_TRANSFORM_FEEDBACK_BUFFER, buffer);
-  glBufferData(GL_TRANSFORM_FEEDBACK_BUFFER, kFloats * sizeof(float), nullptr, GL_STREAM_READ);
-  glBindBufferBase(GL_TRANSFORM_FEEDBACK_BUFFER, 0, buffer);
+  const auto bytes = static_cast<GLsizeiptr>(vertices.size() * kGlCapturedFloats * sizeof(float));
+  glGenBuffers(1, &captured);
+  glBindBuffer(GL_TRANSFORM_FEEDBACK_BUFFER, captured);
+  glBufferData(GL_TRANSFORM_FEEDBACK_BUFFER, bytes, nullptr, GL_STREAM_READ);
+  glBindBufferBase(GL_TRANSFORM_FEEDBACK_BUFFER, 0, captured);
   glEnable(GL_RASTERIZER_DISCARD);
   glBeginTransformFeedback(GL_POINTS);
-  glDrawArrays(GL_POINTS, 0, 1);
+  glDrawArrays(GL_POINTS, 0, static_cast<GLsizei>(vertices.size()));
   glEndTransformFeedback();
   glDisable(GL_RASTERIZER_DISCARD);
-  float captured[kFloats] = {};
-  glGetBufferSubData(GL_TRANSFORM_FEEDBACK_BUFFER, 0, sizeof captured, captured);
+  std::vector<float> floats(vertices.size() * kGlCapturedFloats);
+  glGetBufferSubData(GL_TRANSFORM_FEEDBACK_BUFFER, 0, bytes, floats.data());
   glBindBufferBase(GL_TRANSFORM_FEEDBACK_BUFFER, 0, 0);
-  glDeleteBuffers(1, &buffer);
+  glDeleteBuffers(1, &captured);
+  glDeleteBuffers(1, &attributes);
   glBindVertexArray(0);
   glDeleteVertexArrays(1, &vao);
   glUseProgram(0);
   glDeleteProgram(program);
-  SShaderVertexOutput result;
-  std::memcpy(result.oPos, captured, sizeof(float) * 4);
-  std::memcpy(result.oD, captured + 4, sizeof(float) * 8);
-  std::memcpy(result.oT, captured + 12, sizeof(float) * 32);
-  result.oFog = captured[44];
-  *out = result;
+  std::vector<SShaderVertexOutput> outputs(vertices.size());
+  for (std::size_t v = 0; v < vertices.size(); ++v) {
+    const float* at = floats.data() + v * kGlCapturedFloats;
+    std::memcpy(outputs[v].oPos, at, sizeof(float) * 4);
+    std::memcpy(outputs[v].oD, at + 4, sizeof(float) * 8);
+    std::memcpy(outputs[v].oT, at + 12, sizeof(float) * 32);
+    outputs[v].oFog = at[44];
+  }
+  return outputs;
+}
+
+// Every occurrence of from in text replaced by to.
+std::string GlReplaced(std::string text, const std::string& from, const std::string& to) {
+  for (std::size_t at = text.find(from); at != std::string::npos; at = text.find(from, at + to.size())) {
+    text.replace(at, from.size(), to);
+  }
+  return text;
+}
+
+}  // namespace
+
+bool XxxGlRunTranslatedShader(const SXxxGlTranslatedShader& shader, const std::vector<SShaderVertexInput>& inputs,
+                              const SShaderConstants& constants, SShaderVertexOutput* out, std::string* log) {
+  std::string text = shader.text;
+  text.insert(text.find('\n') + 1, "#define XXX_CAPTURE 1\n");
+  const GLuint program = GlLinkCaptureProgram(text, log);
+  if (program == 0) return false;
+  *out = GlCaptureOutputs(program, {GlCaptureAttributes(shader.inputs, inputs)}, constants).front();
+  return true;
+}
+
+bool XxxGlRunTranslatedShaders(const std::vector<const SXxxGlTranslatedShader*>& shaders,
+                               const std::vector<std::vector<SShaderVertexInput>>& inputs,
+                               const SShaderConstants& constants, std::vector<SShaderVertexOutput>* out,
+                               std::string* log) {
+  if (shaders.size() != inputs.size() || shaders.empty()) {
+    if (log != nullptr) *log = "one input set per shader, at least one shader";
+    return false;
+  }
+  // Every translation becomes a function of its own (its ReadC renamed);
+  // main runs the one of the vertex's number.
+  std::string text = "#version 330 core\n";
+  for (int location = 0; location < 16; ++location) {
+    text += "layout(location = " + std::to_string(location) + ") in vec4 v" + std::to_string(location) + ";\n";
+  }
+  text += "uniform vec4 uC[256];\nuniform ivec4 uI[16];\nuniform int uB[16];\n";
+  text += "out vec4 xPos;\nout vec4 xD0;\nout vec4 xD1;\n";
+  for (int t = 0; t < 8; ++t) text += "out vec4 xT" + std::to_string(t) + ";\n";
+  text += "out float xFog;\n";
+  text += kGlToAddress;
+  text += CGlShaderWriter::Helpers();
+  std::string calls;
+  std::vector<GlCaptureVertex> vertices;
+  for (std::size_t k = 0; k < shaders.size(); ++k) {
+    const std::string n = std::to_string(k);
+    const std::string readC = "ReadC" + n + "(";
+    text += GlReplaced(shaders[k]->readFunction, "ReadC(", readC);
+    text += "void Shader" + n + "() {\n" + GlReplaced(shaders[k]->body, "ReadC(", readC);
+    text += "  xPos = oPos;\n  xD0 = oD0;\n  xD1 = oD1;\n  xFog = oFog;\n";
+    for (int t = 0; t < 8; ++t) text += "  xT" + std::to_string(t) + " = oT" + std::to_string(t) + ";\n";
+    text += "}\n";
+    calls += "    case " + n + ": Shader" + n + "(); break;\n";
+    vertices.push_back(GlCaptureAttributes(shaders[k]->inputs, inputs[k]));
+  }
+  text += "void main() {\n  switch (gl_VertexID) {\n" + calls + "  }\n}\n";
+  const GLuint program = GlLinkCaptureProgram(text, log);
+  if (program == 0) return false;
+  *out = GlCaptureOutputs(program, vertices, constants);
   return true;
 }

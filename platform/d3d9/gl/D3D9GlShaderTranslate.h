@@ -30,6 +30,12 @@ struct SXxxGlTranslatedShader {
   std::string text;                        // the GLSL vertex program
   std::vector<SXxxGlShaderInput> inputs;   // from the dcl instructions
   bool version2 = false;
+  // The program's pieces for running many translations in one program:
+  // the function ReadC (relative constant reads) and the statements of
+  // main up to the outputs oPos, oD0, oD1, oT0-oT7 and oFog, with the
+  // registers declared.
+  std::string readFunction;
+  std::string body;
 };
 
 // false (out untouched) for tokens that are not a well-formed vertex shader
@@ -59,3 +65,13 @@ void XxxGlDeleteShader(unsigned int shader);
 // build. For comparing a translation with the interpreter.
 bool XxxGlRunTranslatedShader(const SXxxGlTranslatedShader& shader, const std::vector<SShaderVertexInput>& inputs,
                               const SShaderConstants& constants, SShaderVertexOutput* out, std::string* log);
+
+// Runs many translations in one GL program, vertex k through shaders[k]
+// with inputs[k], and captures each one's outputs as the one-shader run
+// does: one program to build instead of one per shader (building a program
+// is what costs under a software renderer). false with the message in log
+// when the program does not build or the counts differ.
+bool XxxGlRunTranslatedShaders(const std::vector<const SXxxGlTranslatedShader*>& shaders,
+                               const std::vector<std::vector<SShaderVertexInput>>& inputs,
+                               const SShaderConstants& constants, std::vector<SShaderVertexOutput>* out,
+                               std::string* log);

@@ -91,8 +91,13 @@ TEST_F(MoveControllerTest, AMoveToWhereItStandsWithoutTargetEntityFails) {
   SEntity* e = Make(20, 20);
   EXPECT_FALSE(g_pCAMove->MoveTo(e, At(20, 20), eTypeMoveCommand, 0, nullptr, 0.0f, 0.0f));
   EXPECT_TRUE(g_pCAMove->IsIdle(e));
-  // With flag 3 and no flight test installed the move goes on.
+  // With flag 3 the range also needs a clear flight: clear this near, the
+  // move fails; not clear, it goes on.
+  EXPECT_FALSE(g_pCAMove->MoveTo(e, At(20, 20), eTypeMoveCommand, kMoveFlagClearFlight, nullptr, 0.0f, 0.0f));
+  const PFN_MOVEHASCLEARFLIGHT kept = g_pfnMoveHasClearFlight;
+  g_pfnMoveHasClearFlight = [](SEntity*, const Complexid&) { return false; };
   EXPECT_TRUE(g_pCAMove->MoveTo(e, At(20, 20), eTypeMoveCommand, kMoveFlagClearFlight, nullptr, 0.0f, 0.0f));
+  g_pfnMoveHasClearFlight = kept;
 }
 
 TEST_F(MoveControllerTest, AFollowMoveInRangeTurnsAndSleepsTheFollowThinker) {

@@ -1,0 +1,105 @@
+// The readable model sources that modeltool reads: the model text
+// (ModelTextParse) and the picture text (ModelPictureParse). The first
+// byte chooses: bit 0 clear a model text, set a picture text; the text
+// follows it. An accepted model must make a GOBJ file that the engine's
+// reader takes back with the same counts; an accepted picture must hold
+// its texels and make a GTEX image.
+#include <cstdlib>
+#include <string>
+
+#include "VornaTestPaths.h"
+#include "core/ResultCodes.h"
+#include "engine/objects/W3AnimSet.h"
+#include "engine/objects/W3GobjFile.h"
+#include "engine/objects/W3ModelData.h"
+#include "fuzz/FuzzSupport.h"
+#include "platform/d3d9/D3D9Null.h"
+#include "tools/model/ModelText.h"
+
+namespace {
+
+bool ModelTextFuzzModel(const char* text, std::size_t size) {
+  CW3ModelData model;
+  SModelTextError error;
+  const DWORD result = ModelTextParse(text, size, &model, &error);
+  if (result != XXX_OK) {
+    // A refusal says where and why, and keeps nothing.
+    if (result != XXX_E_BADFORMAT || error.strMessage.empty() || error.iLine < 0 || !model.m_Meshes.empty()) {
+      std::abort();
+    }
+    return false;
+  }
+  std::vector<BYTE> file;
+  if (W3WriteGobj(model, CW3AnimSet(), &file) != XXX_OK) std::abort();
+  CW3ModelData back;
+  CW3AnimSet anims;
+  if (W3ReadGobj(file.data(), static_cast<UINT>(file.size()), &back, &anims) != XXX_OK) std::abort();
+  if (back.m_Meshes.size() != model.m_Meshes.size() || back.m_Materials.size() != model.m_Materials.size() ||
+      back.m_NamedNodes.size() != model.m_NamedNodes.size()) {
+    std::abort();
+  }
+  for (std::size_t i = 0; i < model.m_Meshes.size(); ++i) {
+    if (back.m_Meshes[i].m_Triangles.size() != model.m_Meshes[i].m_Triangles.size() ||
+        back.m_Meshes[i].m_DrawRanges.size() != model.m_Meshes[i].m_DrawRanges.size()) {
+      std::abort();
+    }
+  }
+  return true;
+}
+
+// The recording device of the GTEX images, kept for the whole run.
+CW3Device* ModelTextFuzzDevice() {
+  static CW3Device* device = FuzzCreateRecordingDevice();
+  return device;
+}
+
+bool ModelTextFuzzPicture(const char* text, std::size_t size) {
+  SModelPicture picture;
+  SModelTextError error;
+  const DWORD result = ModelPictureParse(text, size, &picture, &error);
+  if (result != XXX_OK) {
+    if (result != XXX_E_BADFORMAT || error.strMessage.empty() || !picture.Texels.empty()) std::abort();
+    return false;
+  }
+  if (picture.Texels.size() != static_cast<std::size_t>(picture.iWidth) * static_cast<std::size_t>(picture.iHeight)) {
+    std::abort();
+  }
+  std::vector<BYTE> gtex;
+  if (ModelPictureToGtex(ModelTextFuzzDevice(), picture, &gtex) != XXX_OK || gtex.size() < 6) std::abort();
+  XxxD3DNullClearCalls();
+  return true;
+}
+
+}  // namespace
+
+VORNA_FUZZ_TARGET(model_text) {
+  if (size < 1) return 0;
+  const char* text = reinterpret_cast<const char*>(data + 1);
+  const std::size_t length = size - 1;
+  FuzzRunReader([&] {
+    return (data[0] & 1) == 0 ? ModelTextFuzzModel(text, length) : ModelTextFuzzPicture(text, length);
+  });
+  return 0;
+}
+
+VORNA_FUZZ_SEEDS(model_text) {
+  const FuzzBytes crate = FuzzReadFile(std::string(VORNA_SOURCE_DIR) + "/data/models/Crate.model.txt");
+  const FuzzBytes boards = FuzzReadFile(std::string(VORNA_SOURCE_DIR) + "/data/models/Crate.picture.txt");
+  const std::string twoMeshes =
+      "model 1\nmaterial a\ntexture x.gtex\ntwo-sided\nmaterial b\n"
+      "mesh one\nposition 0 0 0\nposition 1 0 0\nposition 0 1 0\nnormal 0 0 -1\nuv 0 0\nuv 1 1\n"
+      "vertex 0 0 0\nvertex 1 0 1\nvertex 2 0 0\ndraw a\ntriangle 0 1 2\ndraw\ntriangle 2 1 0\n"
+      "mesh two\nposition -1e6 1e6 0.5\nnormal 1 0 0\nuv 0.5 0.5\nvertex 0 0 0\ndraw b\ntriangle 0 0 0\n"
+      "node pivot\nnode rflag\n";
+  const std::string spaced =
+      "# comment\r\nmodel 1\r\n\tmesh\t m\r\nposition 0 0 0\r\nnormal 0 1 0\r\nuv 0 0\r\n"
+      "vertex 0 0 0\r\ndraw\r\ntriangle 0 0 0\r\n";
+  const std::string picture = "picture 2 4\ncolour a 102030\ncolour # FFFFFF\nrow a#\nrow #a\nrow aa\nrow ##\n";
+  return {
+      FuzzWithSelector(0, crate),
+      FuzzWithSelector(0, FuzzBytesOf(twoMeshes)),
+      FuzzWithSelector(0, FuzzBytesOf(spaced)),
+      FuzzWithSelector(1, boards),
+      FuzzWithSelector(1, FuzzBytesOf(picture)),
+  };
+}

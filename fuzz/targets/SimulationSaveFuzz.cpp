@@ -1,0 +1,30 @@
+// The save file of a headless run as the runner reads it before a game is
+// continued from it: the scenario's name, the start block and
+// "GameServer.bin" (the server's own reader has the target
+// game_server_state).
+#include <vector>
+
+#include "fuzz/FuzzSupport.h"
+#include "game/SimulationSave.h"
+
+VORNA_FUZZ_TARGET(simulation_save) {
+  FuzzRunReader([&] {
+    SSimSave save;
+    if (ReadSimulationSave(data, size, save) != 0) return false;
+    // What was read makes the same file again.
+    if (BuildSimulationSave(save) != std::vector<BYTE>(data, data + size)) __builtin_trap();
+    return true;
+  });
+  return 0;
+}
+
+VORNA_FUZZ_SEEDS(simulation_save) {
+  FuzzSeeds seeds;
+  SSimSave save;
+  save.strScenario = "Sample.scn";
+  save.startBlock = {1, 0, 0, 0, 0, 0, 0, 0, 0, 0, 7, 0, 0, 0, 3, 0, 0, 0};
+  save.server.assign(64, 0x5A);
+  seeds.push_back(BuildSimulationSave(save));
+  seeds.push_back(BuildSimulationSave(SSimSave{}));
+  return seeds;
+}

@@ -1,0 +1,41 @@
+// The order script of a headless run, read as the runner reads it before a
+// game starts: every line either an order (its units, target and numbers
+// within their limits) or an error with its line number.
+#include <string>
+
+#include "fuzz/FuzzSupport.h"
+#include "game/SimulationOrders.h"
+#include "game/SimulationScript.h"
+
+VORNA_FUZZ_TARGET(simulation_script) {
+  FuzzRunReader([&] {
+    const SSimScript script = ParseSimulationScript(std::string(reinterpret_cast<const char*>(data), size));
+    for (const SSimOrder& order : script.orders) {
+      if (order.iFrame < 3 || order.iFrame > kSimMaxFrame || order.slots.size() > kSimMaxUnits) __builtin_trap();
+      if (!order.bSave && GetSimOrderKind(order.iOrder) == nullptr) __builtin_trap();
+    }
+    // A line that cannot be read is reported, not refused: every script
+    // is read whole.
+    for (const SSimScriptError& error : script.errors)
+      if (error.iLine < 1 || error.strText.empty()) __builtin_trap();
+    return true;
+  });
+  return 0;
+}
+
+VORNA_FUZZ_SEEDS(simulation_script) {
+  FuzzSeeds seeds;
+  // Every order of the table once, with its arguments.
+  std::string all = "# every order\n";
+  int count = 0;
+  const SSimOrderKind* kinds = GetSimOrderKinds(&count);
+  for (int i = 0; i < count; ++i) {
+    all += std::to_string(30 + i) + " 1 12,13 " + kinds[i].pszName;
+    for (const char* a = kinds[i].pszArguments; *a != '\0'; ++a) all += *a == 'E' ? " @7" : *a == 'C' || *a == 'T' ? " 4,-5" : " 3";
+    all += "\n";
+  }
+  seeds.push_back(FuzzBytesOf(all));
+  seeds.push_back(FuzzBytesOf("40 0 1001*all move @17 5\r\n40 save run.sav\n\n# end\n"));
+  seeds.push_back(FuzzBytesOf("2 0 5 stop\n30 15 0*2 fly\n30 0 5 move 3\n30 save ../x\n"));
+  return seeds;
+}

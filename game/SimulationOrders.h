@@ -1,0 +1,31 @@
+// The orders a simulation script can give: each name with its arguments
+// and the issue function that a peer's order message would call. An order
+// whose issue function is not there yet is read like the others and
+// reported as "not available yet" when its frame comes; it runs nothing.
+#pragma once
+
+#include "core/XxxDArray.h"
+#include "platform/win32/Win32Types.h"
+#include "world/math/WorldIds.h"
+
+struct SSimOrder;
+
+// Issues one order for the units (their live entities, in order) of the
+// player to the resolved target.
+using PFN_SIMISSUE = void (*)(const CEntityRefArray& units, const SSimOrder& order, const Complexid& target);
+
+struct SSimOrderKind {
+  const char* pszName;
+  // The arguments after the units, one letter each: 'T' a target (an entity
+  // "@slot" or a cell "x,y"), 'E' an entity target, 'C' a cell target, 'n'
+  // a number, 'o' an optional number (only at the end).
+  const char* pszArguments;
+  PFN_SIMISSUE pfnIssue;
+};
+
+// The table, and its length.
+const SSimOrderKind* GetSimOrderKinds(int* count);
+// The entry of the name (lower case), or -1.
+int FindSimOrderKind(const char* name);
+// The entry at the index, or null.
+const SSimOrderKind* GetSimOrderKind(int index);

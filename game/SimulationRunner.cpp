@@ -1,0 +1,588 @@
+#include "game/SimulationRunner.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdarg>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <memory>
+#include <sstream>
+
+#include "core/ResultCodes.h"
+#include "core/XxxDArrayBase.h"
+#include "core/XxxException.h"
+#include "core/XxxLog.h"
+#include "core/XxxMemStream.h"
+#include "files/XxxLanguage.h"
+#include "game/PlayerRecords.h"
+#include "game/SimulationOrders.h"
+#include "game/SimulationSave.h"
+#include "game/SimulationScript.h"
+#include "gamedata/GameData.h"
+#include "gameserver/server/GameServer.h"
+#include "gameserver/server/GameServerComponent.h"
+#include "gameserver/server/GameServerCrc.h"
+#include "gameserver/server/GameServerGlobals.h"
+#include "gameserver/server/ServerRules.h"
+#include "gameserver/server/SyncRand.h"
+#include "world/entities/Entity.h"
+#include "world/entities/EntityManager.h"
+#include "world/entities/EntityRefs.h"
+#include "world/entities/EntityTypes.h"
+#include "world/scenario/Scenario.h"
+#include "world/scenario/ScenarioDescription.h"
+#include "world/scenario/ScenarioPackage.h"
+
+namespace {
+
+// The largest file a run reads (a save, a script, expected lines).
+constexpr std::size_t kSimMaxFileSize = kSimSaveFixedSize + kSimSaveMaxName + kSimSaveMaxStartBlock + kSimSaveMaxServer;
+
+// The whole file; false when it cannot be read or is larger than the limit.
+bool SimReadFile(const std::string& path, std::vector<BYTE>& bytes) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in) return false;
+  in.seekg(0, std::ios::end);
+  const std::streamoff size = in.tellg();
+  if (size < 0 || static_cast<unsigned long long>(size) > kSimMaxFileSize) return false;
+  in.seekg(0, std::ios::beg);
+  bytes.resize(static_cast<std::size_t>(size));
+  if (size > 0 && !in.read(reinterpret_cast<char*>(bytes.data()), size)) return false;
+  return true;
+}
+
+std::string SimJoin(const std::string& folder, const std::string& name) {
+  if (folder.empty()) return name;
+  return folder.back() == '/' ? folder + name : folder + "/" + name;
+}
+
+// The log output of the out-of-sync dump, written into the run's folder.
+struct SSimDumpSink {
+  std::string strPath;
+  bool bWritten = false;
+};
+
+BYTE SimDumpSink(void* context, const char* name, const CXxxMemBlock& data, bool) {
+  auto* sink = static_cast<SSimDumpSink*>(context);
+  if (std::strcmp(name, GameServerCrc::kDumpLogName) != 0) return 0;
+  std::ofstream file(sink->strPath, std::ios::binary | std::ios::trunc);
+  if (data.size != 0) file.write(static_cast<const char*>(data.data), static_cast<std::streamsize>(data.size));
+  sink->bWritten = static_cast<bool>(file);
+  return 0;
+}
+
+std::vector<BYTE> SimStreamBytes(const CXxxDArrayBase& array) {
+  const BYTE* items = array.GetItems();
+  return items != nullptr ? std::vector<BYTE>(items, items + array.GetCount()) : std::vector<BYTE>();
+}
+
+}  // namespace
+
+// One game of the run, from its start to its end.
+class CSimulationGame {
+ public:
+  CSimulationGame(const SSimulationOptions& options, std::FILE* out, std::FILE* err)
+      : m_Options(options), m_pOut(out), m_pErr(err) {}
+  ~CSimulationGame() { End(); }
+
+  bool Begin();
+  bool Step();
+  bool AtEnd();
+  bool Finish();
+  LONG GetFrame() const { return m_pServer != nullptr ? m_pServer->m_iServerFrame : 0; }
+
+ private:
+  bool ReadInputs();
+  bool LoadScenario(const std::string& name);
+  bool Start();
+  void End();
+  void IssueOrders(LONG frame);
+  void IssueOrder(const SSimOrder& order);
+  bool Save(const std::string& name);
+  // Prints a new gathering; false when it differs from the expected line.
+  bool Gathered();
+  void Report(const char* format, ...) __attribute__((format(printf, 2, 3)));
+
+  const SSimulationOptions& m_Options;
+  std::FILE* m_pOut;
+  std::FILE* m_pErr;
+  SSimScript m_Script;
+  std::size_t m_iNextOrder = 0;
+  std::vector<std::string> m_Expected;
+  bool m_bCompare = false;
+  std::size_t m_iLine = 0;
+  SSimSave m_Loaded;
+  bool m_bFromSave = false;
+  std::unique_ptr<CScenario> m_pScenario;
+  std::string m_strScenario;
+  std::vector<BYTE> m_StartBlock;
+  GameServer* m_pServer = nullptr;
+  bool m_bGlobals = false;
+  bool m_bTypes = false;
+  DWORD m_dwGatherings = 0;
+  int m_iStarted = 0;
+  DWORD m_dwLoadedPointer = 0;
+  DWORD m_dwLoadedIncrement = 0;
+};
+
+void CSimulationGame::Report(const char* format, ...) {
+  va_list args;
+  va_start(args, format);
+  std::vfprintf(m_pErr, format, args);
+  va_end(args);
+  std::fputc('\n', m_pErr);
+}
+
+bool CSimulationGame::ReadInputs() {
+  std::string text = m_Options.strScriptText;
+  if (!m_Options.strScriptPath.empty()) {
+    std::vector<BYTE> bytes;
+    if (!SimReadFile(m_Options.strScriptPath, bytes)) {
+      Report("simulate: the script \"%s\" cannot be read", m_Options.strScriptPath.c_str());
+      return false;
+    }
+    text.assign(bytes.begin(), bytes.end());
+  }
+  m_Script = ParseSimulationScript(text);
+  for (const auto& [frame, name] : m_Options.extraSaves) {
+    SSimOrder save;
+    save.iFrame = frame;
+    save.bSave = true;
+    save.strSavePath = name;
+    m_Script.orders.push_back(save);
+  }
+  std::stable_sort(m_Script.orders.begin(), m_Script.orders.end(), [](const SSimOrder& a, const SSimOrder& b) {
+    if (a.iFrame != b.iFrame) return a.iFrame < b.iFrame;
+    return !a.bSave && b.bSave;
+  });
+  for (const SSimScriptError& error : m_Script.errors)
+    Report("simulate: script line %d: %s", error.iLine, error.strText.c_str());
+  if (!m_Script.errors.empty()) {
+    Report("simulate: %zu malformed script line(s); nothing was run", m_Script.errors.size());
+    return false;
+  }
+  if (!m_Options.strExpectPath.empty()) {
+    std::vector<BYTE> bytes;
+    if (!SimReadFile(m_Options.strExpectPath, bytes)) {
+      Report("simulate: the expected output \"%s\" cannot be read", m_Options.strExpectPath.c_str());
+      return false;
+    }
+    std::istringstream lines(std::string(bytes.begin(), bytes.end()));
+    std::string line;
+    while (std::getline(lines, line)) {
+      if (!line.empty() && line.back() == '\r') line.pop_back();
+      // Only the gathering lines count (a captured output holds others).
+      if (!line.empty() && line[0] >= '0' && line[0] <= '9') m_Expected.push_back(line);
+    }
+    m_bCompare = true;
+  }
+  if (!m_Options.strLoadPath.empty()) {
+    std::vector<BYTE> bytes;
+    if (!SimReadFile(m_Options.strLoadPath, bytes)) {
+      Report("simulate: the save \"%s\" cannot be read", m_Options.strLoadPath.c_str());
+      return false;
+    }
+    const DWORD result = ReadSimulationSave(bytes.data(), bytes.size(), m_Loaded);
+    if (result != 0) {
+      Report("simulate: the save \"%s\" is damaged [%#010x]", m_Options.strLoadPath.c_str(), static_cast<unsigned>(result));
+      return false;
+    }
+    m_bFromSave = true;
+  }
+  return true;
+}
+
+bool CSimulationGame::LoadScenario(const std::string& name) {
+  if (!IsSafeScenarioName(name.c_str())) {
+    Report("simulate: \"%s\" is not a scenario name of the data set", name.c_str());
+    return false;
+  }
+  std::vector<BYTE> bytes;
+  const std::string path = std::string(kScenarioFolder) + name;
+  if (!g_GameData.ReadDataFile(path.c_str(), bytes)) {
+    Report("simulate: the scenario \"%s\" is not in the data set", name.c_str());
+    return false;
+  }
+  m_pScenario = std::make_unique<CScenario>(false);
+  const DWORD result =
+      m_pScenario->LoadFromMemory(bytes.data(), static_cast<DWORD>(bytes.size()), nullptr, XXX_LANG_ENGLISH_US);
+  if (static_cast<LONG>(result) < 0) {
+    Report("simulate: the scenario \"%s\" cannot be loaded [%#010x]", name.c_str(), static_cast<unsigned>(result));
+    return false;
+  }
+  m_strScenario = name;
+  return true;
+}
+
+bool CSimulationGame::Start() {
+  if (!m_bFromSave && !m_Options.strScenarioDescription.empty()) {
+    m_pScenario = std::make_unique<CScenario>(false);
+    std::string error;
+    if (!BuildScenarioFromDescription(m_Options.strScenarioDescription.c_str(), *m_pScenario, &error)) {
+      Report("simulate: the scenario description cannot be read: %s", error.c_str());
+      return false;
+    }
+  } else if (!LoadScenario(m_bFromSave ? m_Loaded.strScenario : m_Options.strScenario)) {
+    return false;
+  }
+  // The start block: written as the starting peer, or read from the save
+  // as every other peer and a loaded game read it.
+  CXxxDArrayBase block;
+  DWORD result = 0;
+  if (m_bFromSave) {
+    m_StartBlock = m_Loaded.startBlock;
+    CXxxMemStream reader;
+    reader.Open(CXxxMemStream::kModeReadCreate, static_cast<DWORD>(m_StartBlock.size()),
+                m_StartBlock.empty() ? nullptr : m_StartBlock.data());
+    result = NGameServerGlobals::SyncStartParameters(reader);
+    if (result == 0 && reader.GetRemaining() != 0) result = XXX_E_BADFORMAT;
+    m_dwLoadedPointer = CSyncRand::st_Global.m_dwPointer;
+    m_dwLoadedIncrement = CSyncRand::st_Global.m_dwIncrement;
+  } else {
+    const DWORD seed = m_Options.dwSeed;
+    CSyncRand::st_SetFixedStartSeed(&seed);
+    CXxxMemStream writer(CXxxMemStream::kModeWrite, &block);
+    result = NGameServerGlobals::SyncStartParameters(writer);
+    CSyncRand::st_SetFixedStartSeed(nullptr);
+    m_StartBlock = SimStreamBytes(block);
+  }
+  if (result != 0) {
+    Report("simulate: the start block cannot be %s [%#010x]", m_bFromSave ? "read" : "written",
+           static_cast<unsigned>(result));
+    return false;
+  }
+  // The random table lives beyond the globals' set-up; the server's own
+  // globals, the game's entity types, the server and its start.
+  result = NGameServerGlobals::Init();
+  m_bGlobals = true;
+  if (result == 0) {
+    result = StartGameEntityTypes(g_GameData);
+    m_bTypes = result == 0;
+  }
+  if (result != 0) {
+    Report("simulate: the game server's globals cannot be set up [%#010x]", static_cast<unsigned>(result));
+    return false;
+  }
+  ResetPlayerRecords();
+  m_pServer = new GameServer("GameServerMain", nullptr, 0, nullptr);
+  m_pServer->PostInit(m_pScenario.get());
+  if (m_pServer->m_dwStartResult != XXX_OK)
+    Report("simulate: damaged scenario data [%#010x]; the game goes on with what was read",
+           static_cast<unsigned>(m_pServer->m_dwStartResult));
+  if (m_bFromSave) {
+    CXxxMemStream reader;
+    reader.Open(CXxxMemStream::kModeReadCreate, static_cast<DWORD>(m_Loaded.server.size()),
+                m_Loaded.server.empty() ? nullptr : m_Loaded.server.data());
+    m_pServer->Serialize(reader);
+    if (reader.GetRemaining() != 0) throw CXxxException(XXX_E_BADFORMAT);
+    // The scenario's entities were placed again by PostInit, which draws
+    // from the stream; the game goes on with the stream where the save
+    // left it.
+    CSyncRand::st_Global.m_dwPointer = m_dwLoadedPointer;
+    CSyncRand::st_Global.m_dwIncrement = m_dwLoadedIncrement;
+  }
+  return true;
+}
+
+void CSimulationGame::End() {
+  delete m_pServer;
+  m_pServer = nullptr;
+  if (m_bGlobals) NGameServerGlobals::Release();
+  m_bGlobals = false;
+  if (m_bTypes) ReleaseEntityTypes();
+  m_bTypes = false;
+  ResetPlayerRecords();
+  m_pScenario.reset();
+}
+
+namespace {
+
+// The live entities the order names, in its order.
+void SimSelectUnits(const SSimOrder& order, CEntityRefArray& units) {
+  if (order.dwTypeId == 0) {
+    for (WORD slot : order.slots) {
+      if (slot >= kEntityTableSize) continue;
+      const SEntity& e = g_pEntityTable[slot];
+      if (e.Id.IsLive()) units.Add(NEntityRefs::ToRef(e.Id));
+    }
+    return;
+  }
+  int left = order.iTypeCount;
+  SEntityOwnerIterator it(order.ucPlayer);
+  std::vector<SEntity*> found;
+  while (SEntity* e = it.Next())
+    if (e->pType != nullptr && e->pType->etiIndex.dwUniqueId == order.dwTypeId) found.push_back(e);
+  // Slot order, whatever order the think chain holds them in.
+  std::sort(found.begin(), found.end(), [](const SEntity* a, const SEntity* b) { return a->Id.wId < b->Id.wId; });
+  for (SEntity* e : found) {
+    if (left == 0) break;
+    units.Add(NEntityRefs::ToRef(e->Id));
+    if (left > 0) --left;
+  }
+}
+
+}  // namespace
+
+void CSimulationGame::IssueOrder(const SSimOrder& order) {
+  const SSimOrderKind* kind = GetSimOrderKind(order.iOrder);
+  if (kind == nullptr) return;
+  if (kind->pfnIssue == nullptr) {
+    Report("simulate: script line %d: %s: not available yet", order.iLine, kind->pszName);
+    return;
+  }
+  CEntityRefArray units;
+  SimSelectUnits(order, units);
+  Complexid target;
+  if (order.target.kind == SSimTarget::kEntity) {
+    if (order.target.wSlot < kEntityTableSize) target.AssignEntityId(g_pEntityTable[order.target.wSlot].Id);
+  } else if (order.target.kind == SSimTarget::kCell) {
+    // A cell of the map the first unit stands on.
+    if (const SEntity* first = NEntityRefs::FirstAlive(units)) {
+      MapPos at;
+      at.FromCell(first->mpPos.eidMap, order.target.x, order.target.y);
+      at.FloatFromCell();
+      target.AssignMapPos(at);
+    }
+  }
+  kind->pfnIssue(units, order, target);
+}
+
+void CSimulationGame::IssueOrders(LONG frame) {
+  while (m_iNextOrder < m_Script.orders.size() && m_Script.orders[m_iNextOrder].iFrame <= frame) {
+    const SSimOrder& order = m_Script.orders[m_iNextOrder++];
+    if (order.bSave) {
+      if (!Save(order.strSavePath)) throw CXxxException(XXX_E_STREAMWRITE);
+    } else {
+      IssueOrder(order);
+    }
+  }
+}
+
+bool CSimulationGame::Save(const std::string& name) {
+  // The start block of a save continues the random stream where it stands:
+  // the rule switches, then the stream's present pointer and increment.
+  CXxxDArrayBase block;
+  {
+    CXxxMemStream writer(CXxxMemStream::kModeWrite, &block);
+    g_ServerRules.Serialize(writer);
+    XxxWriteDword(writer, CSyncRand::st_Global.m_dwPointer);
+    XxxWriteDword(writer, CSyncRand::st_Global.m_dwIncrement);
+  }
+  CXxxDArrayBase server;
+  {
+    CXxxMemStream writer(CXxxMemStream::kModeWrite, &server);
+    m_pServer->Serialize(writer);
+  }
+  SSimSave save;
+  save.strScenario = m_strScenario;
+  save.startBlock = SimStreamBytes(block);
+  save.server = SimStreamBytes(server);
+  const std::vector<BYTE> bytes = BuildSimulationSave(save);
+  const std::string path = SimJoin(m_Options.strSaveFolder, name);
+  std::ofstream file(path, std::ios::binary | std::ios::trunc);
+  file.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+  file.close();
+  if (!file) {
+    Report("simulate: the save \"%s\" cannot be written", path.c_str());
+    return false;
+  }
+  Report("simulate: saved frame %d to \"%s\"", static_cast<int>(m_pServer->m_iServerFrame), path.c_str());
+  return true;
+}
+
+bool CSimulationGame::Gathered() {
+  const GameServerCrc* crc = m_pServer->m_pGameServerCrc;
+  if (crc == nullptr || crc->GetGatherings() == m_dwGatherings) return true;
+  m_dwGatherings = crc->GetGatherings();
+  const std::string line = FormatSimulationLine(m_pServer->m_iServerFrame, crc->GetPairs());
+  std::fprintf(m_pOut, "%s\n", line.c_str());
+  ++m_iLine;
+  if (!m_bCompare) return true;
+  if (m_iLine <= m_Expected.size() && m_Expected[m_iLine - 1] == line) return true;
+  if (m_iLine > m_Expected.size())
+    Report("simulate: out of sync at line %zu (frame %d): the expected output has %zu line(s)", m_iLine,
+           static_cast<int>(m_pServer->m_iServerFrame), m_Expected.size());
+  else
+    Report("simulate: out of sync at line %zu (frame %d): expected \"%s\"", m_iLine,
+           static_cast<int>(m_pServer->m_iServerFrame), m_Expected[m_iLine - 1].c_str());
+  return false;
+}
+
+bool CSimulationGame::Begin() {
+  if (!ReadInputs() || !Start()) return false;
+  // A game continued from a save has given the orders up to the save's
+  // frame already.
+  const LONG savedFrame = m_bFromSave ? m_pServer->m_iServerFrame : 0;
+  while (m_iNextOrder < m_Script.orders.size() && m_Script.orders[m_iNextOrder].iFrame <= savedFrame) ++m_iNextOrder;
+  // The two first frames.
+  for (int i = 0; i < 2; ++i)
+    if (!Step()) return false;
+  return true;
+}
+
+bool CSimulationGame::AtEnd() {
+  if (m_iStarted < 2 || m_pServer->m_iServerFrame < m_Options.iLastFrame) return false;
+  // The orders and saves of the last frame.
+  IssueOrders(m_pServer->m_iServerFrame);
+  return true;
+}
+
+bool CSimulationGame::Step() {
+  // The orders of a frame are given before its step.
+  IssueOrders(m_pServer->m_iServerFrame);
+  m_pServer->Think();
+  ++m_iStarted;
+  if (Gathered()) return true;
+  std::fflush(m_pOut);
+  SSimDumpSink sink{SimJoin(m_Options.strDumpFolder, GameServerCrc::kDumpLogName)};
+  const bool own = !m_Options.strDumpFolder.empty() && XxxAddLogSink(&SimDumpSink, &sink);
+  m_pServer->m_pGameServerCrc->WriteOutOfSyncDump(0);
+  if (own) XxxRemoveLogSink(&SimDumpSink, &sink);
+  Report("simulate: the out-of-sync dump went to \"%s\"", own ? sink.strPath.c_str() : GameServerCrc::kDumpLogName);
+  return false;
+}
+
+namespace {
+
+DWORD SimBits(float value) {
+  DWORD bits = 0;
+  std::memcpy(&bits, &value, sizeof bits);
+  return bits;
+}
+
+bool SimWriteEntities(const std::string& path) {
+  std::ofstream file(path, std::ios::binary | std::ios::trunc);
+  SEntitySlotIterator it(nullptr);
+  char line[160];
+  while (SEntity* e = it.Next()) {
+    std::snprintf(line, sizeof line, "%u %u %u %u %08X %08X %08X %08X %08X %08X\n", unsigned{e->Id.wId},
+                  static_cast<unsigned>(e->Id.uqId), unsigned{e->wTypeIndex}, unsigned{e->Owner},
+                  static_cast<unsigned>(SimBits(e->fpPos.x)), static_cast<unsigned>(SimBits(e->fpPos.y)),
+                  static_cast<unsigned>(SimBits(e->fpPos.z)), static_cast<unsigned>(SimBits(e->fHp)),
+                  static_cast<unsigned>(SimBits(e->fMana)), static_cast<unsigned>(SimBits(e->Dir)));
+    file << line;
+  }
+  file.close();
+  return static_cast<bool>(file);
+}
+
+}  // namespace
+
+bool CSimulationGame::Finish() {
+  std::fflush(m_pOut);
+  if (!m_Options.strEntitiesPath.empty() && !SimWriteEntities(m_Options.strEntitiesPath))
+    Report("simulate: the entities cannot be written to \"%s\"", m_Options.strEntitiesPath.c_str());
+  if (m_bCompare && m_iLine < m_Expected.size()) {
+    Report("simulate: out of sync: the run ended after %zu line(s), the expected output has %zu", m_iLine,
+           m_Expected.size());
+    return false;
+  }
+  return true;
+}
+
+std::string FormatSimulationLine(LONG frame, const DWORD (&pairs)[18][2]) {
+  std::string line = std::to_string(frame);
+  char pair[24];
+  for (const auto& p : pairs) {
+    std::snprintf(pair, sizeof pair, " %08X%08X", static_cast<unsigned>(p[1]), static_cast<unsigned>(p[0]));
+    line += pair;
+  }
+  return line;
+}
+
+CSimulation::CSimulation(const SSimulationOptions& options, std::FILE* out, std::FILE* err)
+    : m_pGame(new CSimulationGame(options, out, err)) {}
+
+CSimulation::~CSimulation() { delete m_pGame; }
+
+bool CSimulation::Start() { return m_pGame->Begin(); }
+bool CSimulation::Step() { return m_pGame->Step(); }
+bool CSimulation::AtEnd() { return m_pGame->AtEnd(); }
+bool CSimulation::Finish() { return m_pGame->Finish(); }
+LONG CSimulation::GetFrame() const { return m_pGame->GetFrame(); }
+
+int RunSimulation(const SSimulationOptions& options, std::FILE* out, std::FILE* err) {
+  if (g_pGameServer != nullptr) {
+    std::fprintf(err, "simulate: a game server is running already\n");
+    return kSimExitFailed;
+  }
+  bool started = false;
+  try {
+    CSimulation run(options, out, err);
+    started = run.Start();
+    if (!started) return kSimExitFailed;
+    while (!run.AtEnd())
+      if (!run.Step()) return kSimExitOutOfSync;
+    return run.Finish() ? kSimExitOk : kSimExitOutOfSync;
+  } catch (CXxxCException& e) {
+    std::fflush(out);
+    std::fprintf(err, "simulate: the game stopped [%#010x: %s]\n", static_cast<unsigned>(e.GetCode()), e.GetText());
+    return kSimExitFailed;
+  }
+}
+
+bool IsSimulationCommandLine(int argc, char** argv) {
+  for (int i = 1; i < argc; ++i)
+    if (std::strcmp(argv[i], "-simulate") == 0 || std::strcmp(argv[i], "-load") == 0) return true;
+  return false;
+}
+
+bool ParseSimulationArguments(int argc, char** argv, SSimulationOptions& options, std::string& error) {
+  auto number = [&](const char* text, LONG low, LONG high, LONG* value) {
+    char* end = nullptr;
+    errno = 0;
+    const long long v = std::strtoll(text, &end, 10);
+    if (errno != 0 || end == text || *end != '\0' || v < low || v > high) return false;
+    *value = static_cast<LONG>(v);
+    return true;
+  };
+  for (int i = 1; i < argc; ++i) {
+    const std::string arg = argv[i];
+    const bool hasValue = i + 1 < argc;
+    auto value = [&]() -> const char* { return argv[++i]; };
+    if (arg == "-data" || arg.rfind("-data=", 0) == 0) {
+      if (arg == "-data") ++i;  // the game data's folder: read by the start-up
+    } else if (arg == "-simulate" && hasValue) {
+      options.strScenario = value();
+    } else if (arg == "-load" && hasValue) {
+      options.strLoadPath = value();
+    } else if (arg == "-script" && hasValue) {
+      options.strScriptPath = value();
+    } else if (arg == "-entities" && hasValue) {
+      options.strEntitiesPath = value();
+    } else if (arg == "-expect" && hasValue) {
+      options.strExpectPath = value();
+    } else if (arg == "-out" && hasValue) {
+      options.strSaveFolder = value();
+      options.strDumpFolder = options.strSaveFolder;
+    } else if (arg == "-frames" && hasValue) {
+      if (!number(value(), 3, kSimMaxFrame, &options.iLastFrame)) {
+        error = "-frames takes a frame from 3 to " + std::to_string(kSimMaxFrame);
+        return false;
+      }
+    } else if (arg == "-seed" && hasValue) {
+      LONG seed = 0;
+      if (!number(value(), 0, 0x7FFFFFFF, &seed)) {
+        error = "-seed takes a number from 0 to 2147483647";
+        return false;
+      }
+      options.dwSeed = static_cast<DWORD>(seed);
+    } else if (arg == "-save-at" && i + 2 < argc) {
+      LONG frame = 0;
+      if (!number(value(), 3, kSimMaxFrame, &frame)) {
+        error = "-save-at takes a frame from 3 to " + std::to_string(kSimMaxFrame) + " and a file name";
+        return false;
+      }
+      options.extraSaves.emplace_back(frame, value());
+    } else {
+      error = "unknown or incomplete argument \"" + arg + "\"";
+      return false;
+    }
+  }
+  if (options.strScenario.empty() == options.strLoadPath.empty()) {
+    error = "either -simulate <scenario> or -load <save> is needed";
+    return false;
+  }
+  return true;
+}

@@ -1,0 +1,94 @@
+// The headless run of a game: no window, no network, the orders of a
+// script. It starts the game server the way the game control does (the
+// start block written as the starting peer, the server's globals, the
+// server, PostInit with the scenario, the two first frames), or from a
+// save of an earlier run, then runs the frames, gives each order in its
+// frame and prints every gathering of the frame checksums as one line.
+// Given the lines of another run, it stops at the first line that differs
+// and writes the out-of-sync dump "OutOfSynGS.log".
+#pragma once
+
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "platform/win32/Win32Types.h"
+
+struct SSimulationOptions {
+  // The scenario of the data set ("Sample.scn"; below "Scenarios\"), or
+  // empty with a save to start from.
+  std::string strScenario;
+  std::string strLoadPath;
+  // Or a scenario made from its readable description (as the data recipe
+  // writes them); such a run's saves cannot be continued.
+  std::string strScenarioDescription;
+  // The script as a file or, when no file is named, as text.
+  std::string strScriptPath;
+  std::string strScriptText;
+  // The lines of another run to compare with (a file), or none.
+  std::string strExpectPath;
+  // The folder of the script's saves and of the out-of-sync dump; empty:
+  // the current folder for saves and the log's own sinks for the dump.
+  std::string strSaveFolder;
+  std::string strDumpFolder;
+  // At the end of the run, every entity's state into this file, one line
+  // each: slot, unique number, type index, owner, then the bit patterns of
+  // the position, hit points, mana and heading (none when empty).
+  std::string strEntitiesPath;
+  // Saves asked for on the command line: at the end of the frame, the file.
+  std::vector<std::pair<LONG, std::string>> extraSaves;
+  // The last server frame to run to.
+  LONG iLastFrame = 900;
+  // The seed the starting peer picks the random start with.
+  DWORD dwSeed = 1;
+};
+
+// Exit statuses of a run.
+inline constexpr int kSimExitOk = 0;
+inline constexpr int kSimExitFailed = 1;
+inline constexpr int kSimExitOutOfSync = 2;
+
+class CSimulationGame;
+
+// One run, step by step (RunSimulation below runs one whole). The game data
+// must be started (g_GameData) and no game server may exist.
+class CSimulation {
+ public:
+  CSimulation(const SSimulationOptions& options, std::FILE* out, std::FILE* err);
+  // Ends the game: the server, its globals and the entity types go.
+  ~CSimulation();
+  CSimulation(const CSimulation&) = delete;
+  CSimulation& operator=(const CSimulation&) = delete;
+  // Reads the script, the expected lines and the save, and starts the game
+  // up to its two first frames; false (reported) when it cannot.
+  bool Start();
+  // Gives the orders of the present frame and runs it; false once the run
+  // is out of sync (reported, dump written).
+  bool Step();
+  // Whether the last frame has been reached (its orders given).
+  bool AtEnd();
+  // After the last frame: false when the expected lines go on (reported).
+  bool Finish();
+  LONG GetFrame() const;
+
+ private:
+  CSimulationGame* m_pGame;
+};
+
+// The game data must be started (g_GameData); the game server must not
+// exist. Writes the gathering lines to out and the reports to err; the
+// server and its globals are gone again when it returns.
+int RunSimulation(const SSimulationOptions& options, std::FILE* out, std::FILE* err);
+
+// The line of one gathering: the frame, then the 18 pairs, each as 16
+// hexadecimal digits, high word first.
+std::string FormatSimulationLine(LONG frame, const DWORD (&pairs)[18][2]);
+
+// The options of the command line's headless mode, from "-simulate" on:
+//   -simulate <scenario> | -load <save>   -frames N   -script <file>
+//   -expect <file>   -save-at <frame> <file>   -seed N   -out <folder>
+//   -entities <file>
+// False with the fault's text.
+bool ParseSimulationArguments(int argc, char** argv, SSimulationOptions& options, std::string& error);
+// Whether the command line asks for the headless mode.
+bool IsSimulationCommandLine(int argc, char** argv);

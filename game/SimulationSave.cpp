@@ -1,0 +1,84 @@
+#include "game/SimulationSave.h"
+
+#include <cstring>
+
+#include "core/Crc32.h"
+#include "core/ResultCodes.h"
+
+namespace {
+
+void SimSavePutDword(std::vector<BYTE>& bytes, DWORD value) {
+  for (int i = 0; i < 4; ++i) bytes.push_back(static_cast<BYTE>(value >> (8 * i)));
+}
+
+void SimSavePutPart(std::vector<BYTE>& bytes, const void* data, std::size_t size) {
+  SimSavePutDword(bytes, static_cast<DWORD>(size));
+  const BYTE* p = static_cast<const BYTE*>(data);
+  if (size != 0) bytes.insert(bytes.end(), p, p + size);
+}
+
+// A cursor over the bytes; every read checks what is left.
+struct SSimSaveReader {
+  const BYTE* data;
+  std::size_t size;
+  std::size_t pos = 0;
+
+  bool Dword(DWORD* out) {
+    if (size - pos < 4) return false;
+    *out = DWORD(data[pos]) | DWORD(data[pos + 1]) << 8 | DWORD(data[pos + 2]) << 16 | DWORD(data[pos + 3]) << 24;
+    pos += 4;
+    return true;
+  }
+};
+
+// One part: its length (at most the limit), then its bytes.
+DWORD SimSaveReadPart(SSimSaveReader& in, DWORD limit, const BYTE** start, DWORD* length) {
+  if (!in.Dword(length)) return XXX_E_STREAMREAD;
+  if (*length > limit) return XXX_E_BADFORMAT;
+  if (in.size - in.pos < *length) return XXX_E_STREAMREAD;
+  *start = in.data + in.pos;
+  in.pos += *length;
+  return 0;
+}
+
+}  // namespace
+
+std::vector<BYTE> BuildSimulationSave(const SSimSave& save) {
+  std::vector<BYTE> bytes(kSimSaveMagic, kSimSaveMagic + sizeof kSimSaveMagic);
+  SimSavePutDword(bytes, kSimSaveVersion);
+  SimSavePutPart(bytes, save.strScenario.data(), save.strScenario.size());
+  SimSavePutPart(bytes, save.startBlock.data(), save.startBlock.size());
+  SimSavePutPart(bytes, save.server.data(), save.server.size());
+  SimSavePutDword(bytes, XxxCrc32(bytes.data(), bytes.size(), nullptr));
+  return bytes;
+}
+
+DWORD ReadSimulationSave(const BYTE* data, std::size_t size, SSimSave& save) {
+  if (data == nullptr) size = 0;
+  SSimSaveReader in{data, size};
+  if (size < sizeof kSimSaveMagic) return XXX_E_STREAMREAD;
+  if (std::memcmp(data, kSimSaveMagic, sizeof kSimSaveMagic) != 0) return XXX_E_BADFORMAT;
+  in.pos = sizeof kSimSaveMagic;
+  DWORD version = 0;
+  if (!in.Dword(&version)) return XXX_E_STREAMREAD;
+  if (version != kSimSaveVersion) return XXX_E_VERSIONTOONEW;
+  const BYTE* name = nullptr;
+  const BYTE* block = nullptr;
+  const BYTE* server = nullptr;
+  DWORD nameLength = 0;
+  DWORD blockLength = 0;
+  DWORD serverLength = 0;
+  DWORD result = SimSaveReadPart(in, kSimSaveMaxName, &name, &nameLength);
+  if (result == 0) result = SimSaveReadPart(in, kSimSaveMaxStartBlock, &block, &blockLength);
+  if (result == 0) result = SimSaveReadPart(in, kSimSaveMaxServer, &server, &serverLength);
+  if (result != 0) return result;
+  const std::size_t covered = in.pos;
+  DWORD crc = 0;
+  if (!in.Dword(&crc)) return XXX_E_STREAMREAD;
+  if (in.pos != size || crc != XxxCrc32(data, covered, nullptr)) return XXX_E_BADFORMAT;
+  if (nameLength != 0 && std::memchr(name, 0, nameLength) != nullptr) return XXX_E_BADFORMAT;
+  save.strScenario.assign(reinterpret_cast<const char*>(name), nameLength);
+  save.startBlock.assign(block, block + blockLength);
+  save.server.assign(server, server + serverLength);
+  return 0;
+}

@@ -1,0 +1,76 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "game/SimulationRunner.h"
+
+namespace {
+
+// The arguments as the program gets them, the program's name first.
+struct SSimArgv {
+  explicit SSimArgv(std::vector<std::string> words) : strings(std::move(words)) {
+    strings.insert(strings.begin(), "Vorna");
+    for (std::string& s : strings) pointers.push_back(s.data());
+  }
+  int Count() { return static_cast<int>(pointers.size()); }
+  std::vector<std::string> strings;
+  std::vector<char*> pointers;
+};
+
+TEST(SimulationArguments, TheHeadlessModeTakesItsOptions) {
+  SSimArgv args({"-data", "/d/", "-simulate", "Sample.scn", "-frames", "450", "-script", "s.txt", "-expect", "e.txt",
+                 "-save-at", "451", "a.sav", "-save-at", "10", "b.sav", "-seed", "9", "-out", "/tmp/o", "-entities", "e.list"});
+  ASSERT_TRUE(IsSimulationCommandLine(args.Count(), args.pointers.data()));
+  SSimulationOptions options;
+  std::string error;
+  ASSERT_TRUE(ParseSimulationArguments(args.Count(), args.pointers.data(), options, error)) << error;
+  EXPECT_EQ(options.strScenario, "Sample.scn");
+  EXPECT_EQ(options.iLastFrame, 450);
+  EXPECT_EQ(options.strScriptPath, "s.txt");
+  EXPECT_EQ(options.strExpectPath, "e.txt");
+  EXPECT_EQ(options.dwSeed, 9u);
+  EXPECT_EQ(options.strSaveFolder, "/tmp/o");
+  EXPECT_EQ(options.strDumpFolder, "/tmp/o");
+  EXPECT_EQ(options.strEntitiesPath, "e.list");
+  ASSERT_EQ(options.extraSaves.size(), 2u);
+  EXPECT_EQ(options.extraSaves[0], (std::pair<LONG, std::string>{451, "a.sav"}));
+  EXPECT_EQ(options.extraSaves[1], (std::pair<LONG, std::string>{10, "b.sav"}));
+  SSimArgv plain({"-data", "/d/"});
+  EXPECT_FALSE(IsSimulationCommandLine(plain.Count(), plain.pointers.data()));
+}
+
+TEST(SimulationArguments, BadOptionsNameTheirFault) {
+  struct Case {
+    std::vector<std::string> words;
+    const char* error;
+  } cases[] = {
+      {{"-simulate", "S.scn", "-frames", "2"}, "-frames takes a frame from 3 to 10000000"},
+      {{"-simulate", "S.scn", "-frames", "10000001"}, "-frames takes a frame from 3 to 10000000"},
+      {{"-simulate", "S.scn", "-frames", "9x"}, "-frames takes a frame from 3 to 10000000"},
+      {{"-simulate", "S.scn", "-seed", "-1"}, "-seed takes a number from 0 to 2147483647"},
+      {{"-simulate", "S.scn", "-save-at", "2", "a.sav"},
+       "-save-at takes a frame from 3 to 10000000 and a file name"},
+      {{"-simulate", "S.scn", "-save-at", "40"}, "unknown or incomplete argument \"-save-at\""},
+      {{"-simulate", "S.scn", "-fly"}, "unknown or incomplete argument \"-fly\""},
+      {{"-simulate"}, "unknown or incomplete argument \"-simulate\""},
+      {{"-simulate", "S.scn", "-load", "a.sav"}, "either -simulate <scenario> or -load <save> is needed"},
+      {{"-frames", "40", "-load"}, "unknown or incomplete argument \"-load\""},
+  };
+  for (Case& c : cases) {
+    SSimArgv args(c.words);
+    SSimulationOptions options;
+    std::string error;
+    EXPECT_FALSE(ParseSimulationArguments(args.Count(), args.pointers.data(), options, error)) << c.error;
+    EXPECT_EQ(error, c.error);
+  }
+  // The limits themselves are taken.
+  SSimArgv limits({"-load", "a.sav", "-frames", "10000000", "-seed", "2147483647"});
+  SSimulationOptions options;
+  std::string error;
+  EXPECT_TRUE(ParseSimulationArguments(limits.Count(), limits.pointers.data(), options, error)) << error;
+  EXPECT_EQ(options.iLastFrame, 10000000);
+  EXPECT_EQ(options.dwSeed, 2147483647u);
+}
+
+}  // namespace

@@ -1,0 +1,292 @@
+// Headless runs of the sample scenario, each in a child process of its own
+// (the game data and the game server are process-wide), compared line by
+// line.
+#include <gtest/gtest.h>
+
+#include <sys/types.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "VornaTestPaths.h"
+#include "files/XxxLanguage.h"
+#include "game/SimulationRunner.h"
+#include "game/SimulationSave.h"
+#include "gamedata/GameData.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// Moves over 900 frames: the peasants and swordsmen of both sides walk to
+// cells and to each other's units, one group stops, one patrols; an attack
+// is given although its issue function is not there yet.
+constexpr const char* kSimRunScript =
+    "# the sample's two players\n"
+    "40 0 1001*3 move 40,40\n"
+    "40 1 1001*3 move 20,20\n"
+    "75 0 1002*2 move 60,60\n"
+    "75 1 1002*all move 30,30\n"
+    "120 0 1001*1 patrol 10,50\n"
+    "200 1 1001*2 stop\n"
+    "260 0 1002*2 attack 100,100\n"
+    "300 1 1002*1 formation 20,24\n"
+    "460 0 1001*all move @20\n"
+    "520 1 1001*3 move 16,90\n"
+    "700 0 1002*2 stop\n";
+
+class SimulationRunTest : public ::testing::Test {
+ protected:
+  SimulationRunTest() {
+    m_Folder = fs::temp_directory_path() / ("vorna-sim-" + std::to_string(getpid()) + "-" +
+                                            ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    fs::remove_all(m_Folder);
+    fs::create_directories(m_Folder);
+  }
+  ~SimulationRunTest() override {
+    std::error_code ignored;
+    fs::remove_all(m_Folder, ignored);
+  }
+
+  struct SRun {
+    int status = -1;
+    std::vector<std::string> lines;
+    std::string errors;
+  };
+
+  static std::string ReadText(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
+  }
+
+  // Runs the options in a child process; its lines and reports.
+  SRun Run(SSimulationOptions options, const std::string& name) {
+    const fs::path out = m_Folder / (name + ".out");
+    const fs::path err = m_Folder / (name + ".err");
+    if (options.strSaveFolder.empty()) options.strSaveFolder = m_Folder.string();
+    if (options.strDumpFolder.empty()) options.strDumpFolder = (m_Folder / name).string();
+    fs::create_directories(m_Folder / name);
+    std::fflush(nullptr);
+    const pid_t child = fork();
+    if (child == 0) {
+      std::FILE* o = std::fopen(out.c_str(), "wb");
+      std::FILE* e = std::fopen(err.c_str(), "wb");
+      // The run's status plus 10, so that a sanitizer's exit (status 1)
+      // cannot pass for a run that reported its failure.
+      int status = 3;
+      if (o != nullptr && e != nullptr &&
+          XxxStartUpGameData(VORNA_BUILD_DIR "/data/", XXX_LANG_ENGLISH_US) == 0)
+        status = RunSimulation(options, o, e);
+      if (o != nullptr) std::fclose(o);
+      if (e != nullptr) std::fclose(e);
+      // No exit handlers and no leak check of the parent's copy.
+      _exit(10 + status);
+    }
+    SRun run;
+    int raw = 0;
+    if (child > 0 && waitpid(child, &raw, 0) == child && WIFEXITED(raw) && WEXITSTATUS(raw) >= 10)
+      run.status = WEXITSTATUS(raw) - 10;
+    std::istringstream lines(ReadText(out));
+    for (std::string line; std::getline(lines, line);) run.lines.push_back(line);
+    run.errors = ReadText(err);
+    return run;
+  }
+
+  SSimulationOptions Options(const std::string& script, LONG frames = 900) const {
+    SSimulationOptions options;
+    options.strScenario = "Sample.scn";
+    options.strScriptText = script;
+    options.iLastFrame = frames;
+    return options;
+  }
+
+  fs::path m_Folder;
+};
+
+// The pair of a line as its two words, high then low.
+unsigned long long SimPair(const std::string& line, int index) {
+  std::istringstream words(line);
+  std::string word;
+  words >> word;  // the frame
+  for (int i = 0; i <= index; ++i) words >> word;
+  return std::stoull(word, nullptr, 16);
+}
+
+long SimFrame(const std::string& line) { return std::stol(line.substr(0, line.find(' '))); }
+
+TEST_F(SimulationRunTest, TwoProcessesPrintTheSameLines) {
+  const SRun first = Run(Options(kSimRunScript), "first");
+  const SRun second = Run(Options(kSimRunScript), "second");
+  ASSERT_EQ(first.status, kSimExitOk) << first.errors;
+  ASSERT_EQ(second.status, kSimExitOk) << second.errors;
+  // Frames 30 to 900.
+  ASSERT_EQ(first.lines.size(), 30u);
+  EXPECT_EQ(SimFrame(first.lines.front()), 30);
+  EXPECT_EQ(SimFrame(first.lines.back()), 900);
+  EXPECT_EQ(first.lines, second.lines);
+  // The orders reached the command sum, and the attack was reported and
+  // ran nothing.
+  EXPECT_NE(SimPair(first.lines.front(), 4), SimPair(first.lines.back(), 4));
+  EXPECT_NE(first.errors.find("script line 8: attack: not available yet"), std::string::npos) << first.errors;
+  // Another seed starts the random stream elsewhere.
+  SSimulationOptions seeded = Options(kSimRunScript, 60);
+  seeded.dwSeed = 77;
+  const SRun other = Run(seeded, "seeded");
+  ASSERT_EQ(other.status, kSimExitOk) << other.errors;
+  ASSERT_EQ(other.lines.size(), 2u);
+  EXPECT_NE(SimPair(other.lines[0], 3), SimPair(first.lines[0], 3));
+}
+
+TEST_F(SimulationRunTest, ARunContinuedFromItsSaveAgreesFromItsSecondGathering) {
+  SSimulationOptions whole = Options(kSimRunScript);
+  whole.extraSaves.emplace_back(451, "at451.sav");
+  whole.strEntitiesPath = (m_Folder / "whole.entities").string();
+  const SRun uninterrupted = Run(whole, "whole");
+  ASSERT_EQ(uninterrupted.status, kSimExitOk) << uninterrupted.errors;
+  ASSERT_TRUE(fs::exists(m_Folder / "at451.sav"));
+  SSimulationOptions continued = Options(kSimRunScript);
+  continued.strScenario.clear();
+  continued.strLoadPath = (m_Folder / "at451.sav").string();
+  continued.strEntitiesPath = (m_Folder / "loaded.entities").string();
+  const SRun loaded = Run(continued, "loaded");
+  ASSERT_EQ(loaded.status, kSimExitOk) << loaded.errors;
+  // The loaded game gathers on frames 480 to 900, as the whole run did.
+  ASSERT_EQ(loaded.lines.size(), 15u);
+  const std::vector<std::string> tail(uninterrupted.lines.end() - 15, uninterrupted.lines.end());
+  for (std::size_t i = 0; i < tail.size(); ++i) EXPECT_EQ(SimFrame(loaded.lines[i]), SimFrame(tail[i]));
+  // From the second gathering on: the random pointer as it stands, and the
+  // growth of every running sum from one gathering to the next.
+  for (std::size_t i = 1; i < tail.size(); ++i) {
+    EXPECT_EQ(SimPair(loaded.lines[i], 3), SimPair(tail[i], 3)) << i;
+    for (int pair = 0; pair < 18; ++pair) {
+      if (pair == 3) continue;
+      EXPECT_EQ(SimPair(loaded.lines[i], pair) - SimPair(loaded.lines[i - 1], pair),
+                SimPair(tail[i], pair) - SimPair(tail[i - 1], pair))
+          << "gathering " << i << " pair " << pair;
+    }
+  }
+  // At the end every entity is in the same state.
+  const std::string entities = ReadText(m_Folder / "whole.entities");
+  EXPECT_GT(std::count(entities.begin(), entities.end(), '\n'), 20);
+  EXPECT_EQ(ReadText(m_Folder / "loaded.entities"), entities);
+}
+
+TEST_F(SimulationRunTest, AnOrderOneFrameLaterDiffersAtTheNextGatheringAndWritesTheDump) {
+  const SRun reference = Run(Options(kSimRunScript), "reference");
+  ASSERT_EQ(reference.status, kSimExitOk) << reference.errors;
+  const fs::path expected = m_Folder / "expected.txt";
+  {
+    std::ofstream file(expected);
+    for (const std::string& line : reference.lines) file << line << "\n";
+  }
+  // The order of frame 460 given on frame 461: the gathering of frame 480
+  // is the 16th line.
+  std::string moved = kSimRunScript;
+  moved.replace(moved.find("460 0"), 5, "461 0");
+  SSimulationOptions options = Options(moved);
+  options.strExpectPath = expected.string();
+  const SRun late = Run(options, "late");
+  EXPECT_EQ(late.status, kSimExitOutOfSync) << late.errors;
+  ASSERT_EQ(late.lines.size(), 16u);
+  EXPECT_EQ(std::vector<std::string>(late.lines.begin(), late.lines.end() - 1),
+            std::vector<std::string>(reference.lines.begin(), reference.lines.begin() + 15));
+  EXPECT_NE(late.errors.find("out of sync at line 16 (frame 480)"), std::string::npos) << late.errors;
+  // The players' command sum moved by two (the order's frame and its queue
+  // frame, both one later).
+  EXPECT_EQ(SimPair(late.lines.back(), 4) - SimPair(reference.lines[15], 4), 2u);
+  const std::string dump = ReadText(m_Folder / "late" / "OutOfSynGS.log");
+  EXPECT_NE(dump.find("GameServer frame 480"), std::string::npos);
+  EXPECT_NE(dump.find("EntityList"), std::string::npos);
+  // The same script against the same lines agrees to the end.
+  SSimulationOptions same = Options(kSimRunScript);
+  same.strExpectPath = expected.string();
+  const SRun agreeing = Run(same, "agreeing");
+  EXPECT_EQ(agreeing.status, kSimExitOk) << agreeing.errors;
+  EXPECT_FALSE(fs::exists(m_Folder / "agreeing" / "OutOfSynGS.log"));
+}
+
+TEST_F(SimulationRunTest, DamagedSavesStopTheRunWithTheirCodes) {
+  SSimulationOptions whole = Options("", 40);
+  whole.extraSaves.emplace_back(31, "at31.sav");
+  ASSERT_EQ(Run(whole, "whole").status, kSimExitOk);
+  std::vector<BYTE> bytes;
+  {
+    const std::string text = ReadText(m_Folder / "at31.sav");
+    bytes.assign(text.begin(), text.end());
+  }
+  SSimSave save;
+  ASSERT_EQ(ReadSimulationSave(bytes.data(), bytes.size(), save), 0u);
+  ASSERT_GT(save.server.size(), 100u);
+  struct Case {
+    const char* name;
+    std::vector<BYTE> file;
+    const char* report;
+  };
+  std::vector<Case> cases;
+  // A flipped byte under the CRC.
+  std::vector<BYTE> flipped = bytes;
+  flipped[flipped.size() - 10] ^= 0xFF;
+  cases.push_back({"flipped", flipped, "is damaged [0x80048811]"});
+  // "GameServer.bin" cut short, in a file that is whole otherwise.
+  SSimSave cut = save;
+  cut.server.resize(cut.server.size() / 2);
+  cases.push_back({"cut", BuildSimulationSave(cut), "the game stopped [0x80048005"});
+  // A start block whose random start lies past the table.
+  SSimSave start = save;
+  const DWORD past = 0xFFFFFF;
+  std::memcpy(start.startBlock.data() + start.startBlock.size() - 8, &past, 4);
+  cases.push_back({"start", BuildSimulationSave(start), "the start block cannot be read [0x80048811]"});
+  // A scenario that the data set does not have.
+  SSimSave other = save;
+  other.strScenario = "../Elsewhere.scn";
+  cases.push_back({"scenario", BuildSimulationSave(other), "is not a scenario name of the data set"});
+  for (const Case& c : cases) {
+    const fs::path path = m_Folder / (std::string(c.name) + ".sav");
+    {
+      std::ofstream file(path, std::ios::binary);
+      file.write(reinterpret_cast<const char*>(c.file.data()), static_cast<std::streamsize>(c.file.size()));
+    }
+    SSimulationOptions load = Options("", 60);
+    load.strScenario.clear();
+    load.strLoadPath = path.string();
+    const SRun run = Run(load, c.name);
+    EXPECT_EQ(run.status, kSimExitFailed) << c.name;
+    EXPECT_TRUE(run.lines.empty()) << c.name;
+    EXPECT_NE(run.errors.find(c.report), std::string::npos) << c.name << ": " << run.errors;
+  }
+}
+
+// Malformed lines are read before anything starts: no game data, no
+// server, no line printed.
+TEST(SimulationRunScript, MalformedLinesAreReportedByNumberAndNothingRuns) {
+  SSimulationOptions options;
+  options.strScenario = "Sample.scn";
+  options.strScriptText = "40 0 1001*3 move 40,40\n40 0 1001*3 fly\n\n41 16 5 stop\n42 0 5 stop\n";
+  char outText[256] = {};
+  char errText[1024] = {};
+  std::FILE* out = fmemopen(outText, sizeof outText - 1, "w");
+  std::FILE* err = fmemopen(errText, sizeof errText - 1, "w");
+  ASSERT_NE(out, nullptr);
+  ASSERT_NE(err, nullptr);
+  EXPECT_EQ(RunSimulation(options, out, err), kSimExitFailed);
+  std::fclose(out);
+  std::fclose(err);
+  EXPECT_STREQ(outText, "");
+  EXPECT_STREQ(errText,
+               "simulate: script line 2: unknown order \"fly\"\n"
+               "simulate: script line 4: bad player (0 to 14)\n"
+               "simulate: 2 malformed script line(s); nothing was run\n");
+}
+
+}  // namespace

@@ -1,0 +1,114 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "game/SimulationOrders.h"
+#include "game/SimulationScript.h"
+
+namespace {
+
+TEST(SimulationScript, OrdersUnitsTargetsAndNumbersAreRead) {
+  const SSimScript script = ParseSimulationScript(
+      "# two moves, a stop and a save\n"
+      "\n"
+      "40 0 12,13,14 move 30,-2 5   # a cell and a move kind\n"
+      "31\t1\t1002*3\tmove\t@17\r\n"
+      "40 1 1001*all stop\n"
+      "40 save at40.sav\n"
+      "31 0 9 formation 7,7\n");
+  ASSERT_TRUE(script.errors.empty());
+  ASSERT_EQ(script.orders.size(), 5u);
+  // Frame order, a frame's save after its orders, otherwise script order.
+  const int lines[] = {4, 7, 3, 5, 6};
+  for (int i = 0; i < 5; ++i) EXPECT_EQ(script.orders[i].iLine, lines[i]) << i;
+
+  const SSimOrder& byType = script.orders[0];
+  EXPECT_EQ(byType.iFrame, 31);
+  EXPECT_EQ(byType.ucPlayer, 1);
+  EXPECT_EQ(byType.dwTypeId, 1002u);
+  EXPECT_EQ(byType.iTypeCount, 3);
+  EXPECT_EQ(byType.iOrder, FindSimOrderKind("move"));
+  EXPECT_EQ(byType.target.kind, SSimTarget::kEntity);
+  EXPECT_EQ(byType.target.wSlot, 17);
+
+  const SSimOrder& byId = script.orders[2];
+  EXPECT_EQ(byId.slots, (std::vector<WORD>{12, 13, 14}));
+  EXPECT_EQ(byId.dwTypeId, 0u);
+  EXPECT_EQ(byId.target.kind, SSimTarget::kCell);
+  EXPECT_EQ(byId.target.x, 30);
+  EXPECT_EQ(byId.target.y, -2);
+  EXPECT_EQ(byId.adwNumbers[0], 5u);
+
+  EXPECT_EQ(script.orders[3].iTypeCount, -1);
+  EXPECT_TRUE(script.orders[4].bSave);
+  EXPECT_EQ(script.orders[4].strSavePath, "at40.sav");
+  EXPECT_EQ(script.orders[4].iOrder, -1);
+}
+
+TEST(SimulationScript, EachMalformedLineIsNamedByItsNumberAndItsFault) {
+  struct Case {
+    const char* line;
+    const char* error;
+  } cases[] = {
+      {"2 0 5 stop", "bad frame (3 to 10000000)"},
+      {"10000001 0 5 stop", "bad frame (3 to 10000000)"},
+      {"x 0 5 stop", "bad frame (3 to 10000000)"},
+      {"30 15 5 stop", "bad player (0 to 14)"},
+      {"30 0 5", "a frame, a player, the units and an order are needed"},
+      {"30 0 0 stop", "bad unit id"},
+      {"30 0 5,,6 stop", "bad unit id"},
+      {"30 0 65536 stop", "bad unit id"},
+      {"30 0 0*2 stop", "bad unit type"},
+      {"30 0 1002*0 stop", "bad unit count"},
+      {"30 0 1002*1025 stop", "bad unit count"},
+      {"30 0 5 fly", "unknown order \"fly\""},
+      {"30 0 5 MOVE 3,3", "unknown order \"MOVE\""},
+      {"30 0 5 move", "move: too few arguments"},
+      {"30 0 5 stop 3", "stop: too many arguments"},
+      {"30 0 5 move 3", "bad target"},
+      {"30 0 5 move 3,40000", "bad target"},
+      {"30 0 5 move @0", "bad target entity"},
+      {"30 0 5 garrison 4,4", "the target must be an entity"},
+      {"30 0 5 build @4 1002", "the target must be a cell"},
+      {"30 0 5 move 3,3 x", "move: bad number \"x\""},
+      {"30 0 5 move 3,3 4294967296", "move: bad number \"4294967296\""},
+      {"30 save", "a save takes one file name"},
+      {"30 save a b", "a save takes one file name"},
+      {"30 save ../up.sav", "a save file name is letters, digits, '.', '_' and '-' (not first a '.')"},
+      {"30 save /tmp/x", "a save file name is letters, digits, '.', '_' and '-' (not first a '.')"},
+  };
+  for (const Case& c : cases) {
+    // The bad line comes third, between two good ones.
+    const SSimScript script = ParseSimulationScript(std::string("30 0 5 stop\n# note\n") + c.line + "\n31 0 5 stop\n");
+    ASSERT_EQ(script.errors.size(), 1u) << c.line;
+    EXPECT_EQ(script.errors[0].iLine, 3) << c.line;
+    EXPECT_EQ(script.errors[0].strText, c.error) << c.line;
+    EXPECT_EQ(script.orders.size(), 2u) << c.line;
+  }
+}
+
+TEST(SimulationScript, LimitsHoldAtTheLimitAndFailOnePast) {
+  // 1,024 units by id, and one more.
+  std::string units = "1";
+  for (int i = 2; i <= 1024; ++i) units += "," + std::to_string(i);
+  EXPECT_TRUE(ParseSimulationScript("30 0 " + units + " stop").errors.empty());
+  const SSimScript over = ParseSimulationScript("30 0 " + units + ",1025 stop");
+  ASSERT_EQ(over.errors.size(), 1u);
+  EXPECT_EQ(over.errors[0].strText, "too many units");
+  // A line of 4,096 characters, and one of 4,097.
+  std::string line = "30 0 5 stop #";
+  line.resize(kSimMaxLineLength, 'x');
+  EXPECT_TRUE(ParseSimulationScript(line).errors.empty());
+  const SSimScript longer = ParseSimulationScript(line + "x");
+  ASSERT_EQ(longer.errors.size(), 1u);
+  EXPECT_EQ(longer.errors[0].strText, "line too long");
+  // The last frame, and 1,024 units by type.
+  EXPECT_TRUE(ParseSimulationScript("10000000 0 1002*1024 stop").errors.empty());
+  // A zero byte inside a line.
+  const SSimScript zero = ParseSimulationScript(std::string("30 0 5 st\0op\n", 13));
+  ASSERT_EQ(zero.errors.size(), 1u);
+  EXPECT_EQ(zero.errors[0].strText, "a zero byte in the line");
+}
+
+}  // namespace

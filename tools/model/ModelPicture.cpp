@@ -1,0 +1,95 @@
+// The picture's mip chain and its GTEX image.
+#include <algorithm>
+#include <cstring>
+
+#include "core/ResultCodes.h"
+#include "engine/device/W3Device.h"
+#include "engine/texture/W3GtexWriter.h"
+#include "engine/texture/W3Texture.h"
+#include "tools/model/ModelText.h"
+
+namespace {
+
+DWORD ModelPictureChannel(DWORD texel, int shift) { return (texel >> shift) & 0xFFu; }
+
+// The next smaller level: each texel the average of (up to) 2 x 2 texels.
+SModelPicture ModelPictureHalf(const SModelPicture& above) {
+  SModelPicture half;
+  half.iWidth = above.iWidth > 1 ? above.iWidth / 2 : 1;
+  half.iHeight = above.iHeight > 1 ? above.iHeight / 2 : 1;
+  half.Texels.resize(static_cast<std::size_t>(half.iWidth) * static_cast<std::size_t>(half.iHeight));
+  const int stepX = above.iWidth > 1 ? 2 : 1;
+  const int stepY = above.iHeight > 1 ? 2 : 1;
+  for (int y = 0; y < half.iHeight; ++y) {
+    for (int x = 0; x < half.iWidth; ++x) {
+      DWORD texel = 0;
+      for (int shift = 0; shift < 32; shift += 8) {
+        DWORD sum = 0;
+        for (int dy = 0; dy < 2; ++dy) {
+          for (int dx = 0; dx < 2; ++dx) {
+            const int sx = x * stepX + (stepX == 2 ? dx : 0);
+            const int sy = y * stepY + (stepY == 2 ? dy : 0);
+            sum += ModelPictureChannel(above.Texels[static_cast<std::size_t>(sy) * above.iWidth + sx], shift);
+          }
+        }
+        texel |= ((sum + 2) / 4) << shift;
+      }
+      half.Texels[static_cast<std::size_t>(y) * half.iWidth + x] = texel;
+    }
+  }
+  return half;
+}
+
+}  // namespace
+
+std::vector<SModelPicture> ModelPictureLevels(const SModelPicture& picture) {
+  std::vector<SModelPicture> levels;
+  if (picture.iWidth <= 0 || picture.iHeight <= 0 ||
+      picture.Texels.size() != static_cast<std::size_t>(picture.iWidth) * static_cast<std::size_t>(picture.iHeight)) {
+    return levels;
+  }
+  levels.push_back(picture);
+  while (levels.back().iWidth > 1 || levels.back().iHeight > 1) levels.push_back(ModelPictureHalf(levels.back()));
+  return levels;
+}
+
+DWORD ModelPictureToGtex(CW3Device* pDevice, const SModelPicture& picture, std::vector<BYTE>* pOut) {
+  const std::vector<SModelPicture> levels = ModelPictureLevels(picture);
+  if (levels.empty()) return XXX_E_BADFORMAT;
+  // A picture without a see-through texel is opaque: without an alpha
+  // channel its materials draw as solid ones, not as blended ones.
+  const bool opaque = std::all_of(picture.Texels.begin(), picture.Texels.end(),
+                                  [](DWORD texel) { return (texel >> 24) == 0xFFu; });
+  const D3DFORMAT format = opaque ? D3DFMT_X8R8G8B8 : D3DFMT_A8R8G8B8;
+  CW3Texture* texture = nullptr;
+  DWORD result = pDevice->CreateTexture(&texture, static_cast<UINT>(picture.iWidth), static_cast<UINT>(picture.iHeight),
+                                        format, static_cast<UINT>(levels.size()));
+  if (result != XXX_OK) return result;
+  for (std::size_t level = 0; level < levels.size() && result == XXX_OK; ++level) {
+    const SModelPicture& source = levels[level];
+    SW3TextureLock lock{};
+    result = texture->LockLevel(static_cast<UINT>(level), false, &lock, nullptr);
+    if (result != XXX_OK) break;
+    for (int y = 0; y < source.iHeight; ++y) {
+      std::memcpy(static_cast<BYTE*>(lock.pBits) + static_cast<std::size_t>(y) * lock.nPitch,
+                  source.Texels.data() + static_cast<std::size_t>(y) * source.iWidth,
+                  static_cast<std::size_t>(source.iWidth) * 4);
+    }
+    result = texture->UnlockRect(static_cast<UINT>(level));
+  }
+  if (result == XXX_OK) {
+    // The picture text is no image file of a known kind: the description
+    // names the plain bitmap.
+    D3DXIMAGE_INFO info{};
+    info.Width = static_cast<UINT>(picture.iWidth);
+    info.Height = static_cast<UINT>(picture.iHeight);
+    info.Depth = 1;
+    info.MipLevels = static_cast<UINT>(levels.size());
+    info.Format = format;
+    info.ResourceType = D3DRTYPE_TEXTURE;
+    info.ImageFileFormat = D3DXIFF_BMP;
+    result = W3WriteGtex(texture->PeekD3DTexture(), info, pOut);
+  }
+  texture->Release();
+  return result;
+}

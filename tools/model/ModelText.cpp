@@ -1,0 +1,522 @@
+#include "tools/model/ModelText.h"
+
+#include <charconv>
+#include <cmath>
+#include <cstring>
+#include <string_view>
+
+#include "core/ResultCodes.h"
+#include "engine/objects/W3ModelData.h"
+
+namespace {
+
+// One line of a source, split into words.
+struct SModelTextLine {
+  int iNumber = 0;
+  std::vector<std::string_view> Words;
+};
+
+// Walks a source line by line; refuses lines that are too long or hold
+// anything but printable ASCII and tabs. Blank lines and comment lines
+// (first word beginning with '#') are passed over.
+class CModelTextLines {
+ public:
+  CModelTextLines(const char* pText, std::size_t size) : m_Text(pText != nullptr ? pText : "", pText != nullptr ? size : 0) {}
+
+  // False at the end or on a refused line (the error then filled).
+  bool Next(SModelTextLine* pLine, SModelTextError* pError) {
+    while (m_Pos < m_Text.size()) {
+      const std::size_t end = m_Text.find('\n', m_Pos);
+      std::string_view line = m_Text.substr(m_Pos, end == std::string_view::npos ? std::string_view::npos : end - m_Pos);
+      m_Pos = end == std::string_view::npos ? m_Text.size() : end + 1;
+      ++m_nLine;
+      if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+      if (line.size() > kModelTextMaxLine) {
+        Fail(pError, "the line is longer than " + std::to_string(kModelTextMaxLine) + " characters");
+        return false;
+      }
+      for (char c : line) {
+        const unsigned char u = static_cast<unsigned char>(c);
+        if (u != '\t' && (u < 0x20 || u > 0x7E)) {
+          Fail(pError, "the line holds a character that is not printable ASCII");
+          return false;
+        }
+      }
+      pLine->iNumber = m_nLine;
+      pLine->Words.clear();
+      std::size_t i = 0;
+      while (i < line.size()) {
+        while (i < line.size() && (line[i] == ' ' || line[i] == '\t')) ++i;
+        const std::size_t start = i;
+        while (i < line.size() && line[i] != ' ' && line[i] != '\t') ++i;
+        if (i > start) pLine->Words.push_back(line.substr(start, i - start));
+      }
+      if (pLine->Words.empty() || pLine->Words[0][0] == '#') continue;
+      return true;
+    }
+    return false;
+  }
+
+  void Fail(SModelTextError* pError, std::string message) const {
+    pError->iLine = m_nLine;
+    pError->strMessage = std::move(message);
+  }
+
+ private:
+  std::string_view m_Text;
+  std::size_t m_Pos = 0;
+  int m_nLine = 0;
+};
+
+std::string ModelTextQuoted(std::string_view word) { return "\"" + std::string(word) + "\""; }
+
+bool ModelTextFail(SModelTextError* pError, int iLine, std::string message) {
+  pError->iLine = iLine;
+  pError->strMessage = std::move(message);
+  return false;
+}
+
+bool ModelTextFloat(std::string_view word, const SModelTextLine& line, float* pValue, SModelTextError* pError) {
+  float value = 0.0f;
+  const auto [end, ec] = std::from_chars(word.data(), word.data() + word.size(), value);
+  if (ec != std::errc() || end != word.data() + word.size() || !std::isfinite(value)) {
+    return ModelTextFail(pError, line.iNumber, ModelTextQuoted(word) + " is not a number");
+  }
+  if (std::fabs(value) > kModelTextMaxCoordinate) {
+    return ModelTextFail(pError, line.iNumber, ModelTextQuoted(word) + " is larger than 1000000 in size");
+  }
+  *pValue = value;
+  return true;
+}
+
+// A whole decimal number below limit.
+bool ModelTextIndex(std::string_view word, const SModelTextLine& line, std::size_t limit, const char* pszWhat,
+                    LONG* pValue, SModelTextError* pError) {
+  unsigned long value = 0;
+  const auto [end, ec] = std::from_chars(word.data(), word.data() + word.size(), value);
+  if (ec == std::errc::result_out_of_range || (ec == std::errc() && end == word.data() + word.size() && value >= limit)) {
+    return ModelTextFail(pError, line.iNumber,
+                         std::string(pszWhat) + " " + std::string(word) + " is not defined (" + std::to_string(limit) +
+                             " so far)");
+  }
+  if (ec != std::errc() || end != word.data() + word.size()) {
+    return ModelTextFail(pError, line.iNumber, ModelTextQuoted(word) + " is not an index");
+  }
+  *pValue = static_cast<LONG>(value);
+  return true;
+}
+
+bool ModelTextArgs(const SModelTextLine& line, std::size_t count, SModelTextError* pError) {
+  const std::size_t given = line.Words.size() - 1;
+  if (given == count) return true;
+  return ModelTextFail(pError, line.iNumber,
+                       ModelTextQuoted(line.Words[0]) + " takes " + std::to_string(count) + " value" +
+                           (count == 1 ? "" : "s") + ", not " + std::to_string(given));
+}
+
+bool ModelTextName(std::string_view word, const SModelTextLine& line, std::size_t limit, SModelTextError* pError) {
+  if (word.size() <= limit) return true;
+  return ModelTextFail(pError, line.iNumber, "the name is longer than " + std::to_string(limit) + " characters");
+}
+
+bool ModelTextCount(std::size_t count, std::size_t limit, const SModelTextLine& line, const char* pszWhat,
+                    SModelTextError* pError) {
+  if (count < limit) return true;
+  return ModelTextFail(pError, line.iNumber, "more than " + std::to_string(limit) + " " + pszWhat);
+}
+
+// A draw range of the mesh being read, with the line that opened it.
+struct SModelTextDraw {
+  int iLine = 0;
+  LONG iMaterial = -1;
+  std::size_t firstTriangle = 0;
+};
+
+class CModelTextParser {
+ public:
+  CModelTextParser(CW3ModelData* pModel, SModelTextError* pError) : m_pModel(pModel), m_pError(pError) {}
+
+  bool Parse(const char* pText, std::size_t size) {
+    if (size > kModelTextMaxBytes) {
+      return ModelTextFail(m_pError, 0, "the text is larger than " + std::to_string(kModelTextMaxBytes) + " bytes");
+    }
+    CModelTextLines lines(pText, size);
+    SModelTextLine line;
+    bool bHeader = false;
+    while (lines.Next(&line, m_pError)) {
+      if (!bHeader) {
+        if (line.Words.size() != 2 || line.Words[0] != "model" || line.Words[1] != "1") {
+          return ModelTextFail(m_pError, line.iNumber, "the first statement must be \"model 1\"");
+        }
+        bHeader = true;
+        continue;
+      }
+      if (!Statement(line)) return false;
+    }
+    if (!m_pError->strMessage.empty()) return false;
+    if (!bHeader) return ModelTextFail(m_pError, 0, "the text holds no \"model 1\" statement");
+    if (!CloseMesh()) return false;
+    if (m_pModel->m_Meshes.empty()) return ModelTextFail(m_pError, 0, "the model has no mesh");
+    return true;
+  }
+
+ private:
+  enum class ESection { None, Material, Mesh };
+
+  bool Statement(const SModelTextLine& line) {
+    const std::string_view keyword = line.Words[0];
+    if (keyword == "material") return Material(line);
+    if (keyword == "mesh") return Mesh(line);
+    if (keyword == "node") return Node(line);
+    if (keyword == "texture" || keyword == "two-sided") {
+      if (m_Section != ESection::Material) {
+        return ModelTextFail(m_pError, line.iNumber, ModelTextQuoted(keyword) + " outside a material");
+      }
+      return keyword == "texture" ? Texture(line) : TwoSided(line);
+    }
+    if (keyword == "position" || keyword == "normal" || keyword == "uv" || keyword == "vertex" || keyword == "draw" ||
+        keyword == "triangle") {
+      if (m_Section != ESection::Mesh) {
+        return ModelTextFail(m_pError, line.iNumber, ModelTextQuoted(keyword) + " outside a mesh");
+      }
+      if (keyword == "position" || keyword == "normal") return Vector(line);
+      if (keyword == "uv") return Uv(line);
+      if (keyword == "vertex") return Vertex(line);
+      if (keyword == "draw") return Draw(line);
+      return Triangle(line);
+    }
+    return ModelTextFail(m_pError, line.iNumber, "unknown statement " + ModelTextQuoted(keyword));
+  }
+
+  bool Material(const SModelTextLine& line) {
+    if (!ModelTextArgs(line, 1, m_pError) || !ModelTextName(line.Words[1], line, kModelTextMaxName, m_pError) ||
+        !CloseMesh()) {
+      return false;
+    }
+    if (!ModelTextCount(m_MaterialNames.size(), kModelTextMaxMaterials, line, "materials", m_pError)) return false;
+    if (FindMaterial(line.Words[1]) >= 0) {
+      return ModelTextFail(m_pError, line.iNumber, "material " + ModelTextQuoted(line.Words[1]) + " is defined twice");
+    }
+    m_MaterialNames.emplace_back(line.Words[1]);
+    CW3Material material;
+    m_pModel->m_Materials.push_back(std::move(material));
+    m_Section = ESection::Material;
+    return true;
+  }
+
+  bool Texture(const SModelTextLine& line) {
+    if (!ModelTextArgs(line, 1, m_pError) || !ModelTextName(line.Words[1], line, kModelTextMaxFileName, m_pError)) {
+      return false;
+    }
+    CW3Material& material = m_pModel->m_Materials.back();
+    if (material.m_iLayerCount != 0) return ModelTextFail(m_pError, line.iNumber, "the material has a texture already");
+    // One layer: the texture times the lit colour, the texture's alpha.
+    SW3MaterialLayer& layer = material.m_Layers[0];
+    layer.strTexture = std::string(line.Words[1]).c_str();
+    layer.dwMapping = 0;
+    layer.dwAddress = 0;
+    layer.dwColorOp = 3;    // modulate
+    layer.dwColorArg1 = 5;  // texture
+    layer.dwColorArg2 = 1;  // diffuse
+    layer.dwAlphaOp = 1;    // first argument
+    layer.dwAlphaArg1 = 5;
+    layer.dwAlphaArg2 = 1;
+    material.m_iLayerCount = 1;
+    return true;
+  }
+
+  bool TwoSided(const SModelTextLine& line) {
+    if (!ModelTextArgs(line, 0, m_pError)) return false;
+    m_pModel->m_Materials.back().m_dwFlags |= W3_MATERIAL_TWO_SIDED;
+    return true;
+  }
+
+  bool Mesh(const SModelTextLine& line) {
+    if (!ModelTextArgs(line, 1, m_pError) || !ModelTextName(line.Words[1], line, kModelTextMaxName, m_pError) ||
+        !CloseMesh()) {
+      return false;
+    }
+    if (!ModelTextCount(m_pModel->m_Meshes.size(), kModelTextMaxMeshes, line, "meshes", m_pError)) return false;
+    for (const CW3Mesh& mesh : m_pModel->m_Meshes) {
+      if (line.Words[1] == mesh.m_strName.GetText()) {
+        return ModelTextFail(m_pError, line.iNumber, "mesh " + ModelTextQuoted(line.Words[1]) + " is defined twice");
+      }
+    }
+    CW3Mesh mesh;
+    mesh.m_strName = std::string(line.Words[1]).c_str();
+    m_pModel->m_Meshes.push_back(std::move(mesh));
+    m_Section = ESection::Mesh;
+    m_nMeshLine = line.iNumber;
+    m_Draws.clear();
+    return true;
+  }
+
+  bool Node(const SModelTextLine& line) {
+    if (!ModelTextArgs(line, 1, m_pError) || !ModelTextName(line.Words[1], line, kModelTextMaxName, m_pError) ||
+        !CloseMesh()) {
+      return false;
+    }
+    if (!ModelTextCount(m_pModel->m_NamedNodes.size(), kModelTextMaxNodes, line, "nodes", m_pError)) return false;
+    for (const CW3NamedNode& node : m_pModel->m_NamedNodes) {
+      if (line.Words[1] == node.strName.GetText()) {
+        return ModelTextFail(m_pError, line.iNumber, "node " + ModelTextQuoted(line.Words[1]) + " is defined twice");
+      }
+    }
+    CW3NamedNode node;
+    node.strName = std::string(line.Words[1]).c_str();
+    node.iTrack = -1;
+    m_pModel->m_NamedNodes.push_back(std::move(node));
+    m_Section = ESection::None;
+    return true;
+  }
+
+  bool Vector(const SModelTextLine& line) {
+    CW3Mesh& mesh = m_pModel->m_Meshes.back();
+    const bool bNormal = line.Words[0] == "normal";
+    std::vector<SW3Float3>& list = bNormal ? mesh.m_Normals : mesh.m_Positions;
+    if (!ModelTextArgs(line, 3, m_pError) ||
+        !ModelTextCount(list.size(), kModelTextMaxVertices, line, bNormal ? "normals" : "positions", m_pError)) {
+      return false;
+    }
+    SW3Float3 v;
+    if (!ModelTextFloat(line.Words[1], line, &v.x, m_pError) || !ModelTextFloat(line.Words[2], line, &v.y, m_pError) ||
+        !ModelTextFloat(line.Words[3], line, &v.z, m_pError)) {
+      return false;
+    }
+    if (bNormal && v.x == 0.0f && v.y == 0.0f && v.z == 0.0f) {
+      return ModelTextFail(m_pError, line.iNumber, "the normal has no length");
+    }
+    list.push_back(v);
+    return true;
+  }
+
+  bool Uv(const SModelTextLine& line) {
+    CW3Mesh& mesh = m_pModel->m_Meshes.back();
+    if (!ModelTextArgs(line, 2, m_pError) ||
+        !ModelTextCount(mesh.m_TexCoords.size(), kModelTextMaxVertices, line, "uvs", m_pError)) {
+      return false;
+    }
+    SW3Float2 uv;
+    if (!ModelTextFloat(line.Words[1], line, &uv.u, m_pError) || !ModelTextFloat(line.Words[2], line, &uv.v, m_pError)) {
+      return false;
+    }
+    mesh.m_TexCoords.push_back(uv);
+    return true;
+  }
+
+  bool Vertex(const SModelTextLine& line) {
+    CW3Mesh& mesh = m_pModel->m_Meshes.back();
+    if (!ModelTextArgs(line, 3, m_pError) ||
+        !ModelTextCount(mesh.m_Corners.size(), kModelTextMaxVertices, line, "vertices", m_pError)) {
+      return false;
+    }
+    SW3Corner corner;
+    if (!ModelTextIndex(line.Words[1], line, mesh.m_Positions.size(), "position", &corner.iPosition, m_pError) ||
+        !ModelTextIndex(line.Words[2], line, mesh.m_Normals.size(), "normal", &corner.iNormal, m_pError) ||
+        !ModelTextIndex(line.Words[3], line, mesh.m_TexCoords.size(), "uv", &corner.iTexCoord, m_pError)) {
+      return false;
+    }
+    mesh.m_Corners.push_back(corner);
+    return true;
+  }
+
+  bool Draw(const SModelTextLine& line) {
+    if (line.Words.size() > 2) return ModelTextArgs(line, 1, m_pError);
+    SModelTextDraw draw;
+    draw.iLine = line.iNumber;
+    draw.firstTriangle = m_pModel->m_Meshes.back().m_Triangles.size();
+    if (line.Words.size() == 2) {
+      draw.iMaterial = FindMaterial(line.Words[1]);
+      if (draw.iMaterial < 0) {
+        return ModelTextFail(m_pError, line.iNumber, "no material named " + ModelTextQuoted(line.Words[1]));
+      }
+    }
+    if (!m_Draws.empty() && !CloseDraw()) return false;
+    m_Draws.push_back(draw);
+    return true;
+  }
+
+  bool Triangle(const SModelTextLine& line) {
+    CW3Mesh& mesh = m_pModel->m_Meshes.back();
+    if (!ModelTextArgs(line, 3, m_pError)) return false;
+    if (m_Draws.empty()) return ModelTextFail(m_pError, line.iNumber, "a triangle before the mesh's first \"draw\"");
+    if (!ModelTextCount(mesh.m_Triangles.size(), kModelTextMaxTriangles, line, "triangles", m_pError)) return false;
+    SW3Triangle triangle;
+    for (int i = 0; i < 3; ++i) {
+      if (!ModelTextIndex(line.Words[1 + i], line, mesh.m_Corners.size(), "vertex", &triangle.aiCorners[i], m_pError)) {
+        return false;
+      }
+    }
+    mesh.m_Triangles.push_back(triangle);
+    return true;
+  }
+
+  // The last draw range of the mesh becomes a list of triangles over the
+  // vertices it uses.
+  bool CloseDraw() {
+    CW3Mesh& mesh = m_pModel->m_Meshes.back();
+    const SModelTextDraw& draw = m_Draws.back();
+    const std::size_t count = mesh.m_Triangles.size() - draw.firstTriangle;
+    if (count == 0) return ModelTextFail(m_pError, draw.iLine, "the draw has no triangles");
+    LONG lowest = mesh.m_Triangles[draw.firstTriangle].aiCorners[0];
+    LONG highest = lowest;
+    for (std::size_t t = draw.firstTriangle; t < mesh.m_Triangles.size(); ++t) {
+      for (LONG corner : mesh.m_Triangles[t].aiCorners) {
+        lowest = corner < lowest ? corner : lowest;
+        highest = corner > highest ? corner : highest;
+      }
+    }
+    SW3DrawRange range;
+    range.iPrimitiveType = 4;  // triangle list
+    range.iStartIndex = static_cast<LONG>(draw.firstTriangle * 3);
+    range.iPrimitiveCount = static_cast<LONG>(count);
+    range.iMaterial = draw.iMaterial;
+    range.iMinVertex = lowest;
+    range.iVertexCount = highest - lowest + 1;
+    mesh.m_DrawRanges.push_back(std::move(range));
+    return true;
+  }
+
+  bool CloseMesh() {
+    const ESection section = m_Section;
+    m_Section = ESection::None;
+    if (section != ESection::Mesh) return true;
+    if (m_Draws.empty()) {
+      return ModelTextFail(m_pError, m_nMeshLine,
+                           "mesh " + ModelTextQuoted(m_pModel->m_Meshes.back().m_strName.GetText()) + " has no triangles");
+    }
+    if (!CloseDraw()) return false;
+    m_Draws.clear();
+    return true;
+  }
+
+  LONG FindMaterial(std::string_view name) const {
+    for (std::size_t i = 0; i < m_MaterialNames.size(); ++i) {
+      if (m_MaterialNames[i] == name) return static_cast<LONG>(i);
+    }
+    return -1;
+  }
+
+  CW3ModelData* m_pModel;
+  SModelTextError* m_pError;
+  ESection m_Section = ESection::None;
+  std::vector<std::string> m_MaterialNames;
+  std::vector<SModelTextDraw> m_Draws;
+  int m_nMeshLine = 0;
+};
+
+bool ModelPictureHexColour(std::string_view word, DWORD* pColour) {
+  if (word.size() != 6) return false;
+  DWORD value = 0;
+  const auto [end, ec] = std::from_chars(word.data(), word.data() + word.size(), value, 16);
+  if (ec != std::errc() || end != word.data() + word.size()) return false;
+  *pColour = 0xFF000000u | value;
+  return true;
+}
+
+bool ModelPictureSide(std::string_view word, const SModelTextLine& line, int* pSide, SModelTextError* pError) {
+  unsigned value = 0;
+  const auto [end, ec] = std::from_chars(word.data(), word.data() + word.size(), value);
+  const bool bNumber = ec == std::errc() && end == word.data() + word.size();
+  if (!bNumber || value == 0 || value > static_cast<unsigned>(kModelPictureMaxSide) || (value & (value - 1)) != 0) {
+    return ModelTextFail(pError, line.iNumber,
+                         ModelTextQuoted(word) + " is not a power of two from 1 to " +
+                             std::to_string(kModelPictureMaxSide));
+  }
+  *pSide = static_cast<int>(value);
+  return true;
+}
+
+bool ModelPictureParseLines(const char* pText, std::size_t size, SModelPicture* pPicture, SModelTextError* pError) {
+  if (size > kModelTextMaxBytes) {
+    return ModelTextFail(pError, 0, "the text is larger than " + std::to_string(kModelTextMaxBytes) + " bytes");
+  }
+  CModelTextLines lines(pText, size);
+  SModelTextLine line;
+  DWORD colours[256] = {};
+  bool defined[256] = {};
+  std::size_t colourCount = 0;
+  int headerLine = 0;
+  int rows = 0;
+  while (lines.Next(&line, pError)) {
+    const std::string_view keyword = line.Words[0];
+    if (headerLine == 0) {
+      if (keyword != "picture" || line.Words.size() != 3) {
+        return ModelTextFail(pError, line.iNumber, "the first statement must be \"picture <width> <height>\"");
+      }
+      if (!ModelPictureSide(line.Words[1], line, &pPicture->iWidth, pError) ||
+          !ModelPictureSide(line.Words[2], line, &pPicture->iHeight, pError)) {
+        return false;
+      }
+      headerLine = line.iNumber;
+      continue;
+    }
+    if (keyword == "colour") {
+      if (!ModelTextArgs(line, 2, pError)) return false;
+      if (line.Words[1].size() != 1) {
+        return ModelTextFail(pError, line.iNumber, "the key " + ModelTextQuoted(line.Words[1]) + " is not one character");
+      }
+      const unsigned char key = static_cast<unsigned char>(line.Words[1][0]);
+      if (defined[key]) return ModelTextFail(pError, line.iNumber, "the key " + ModelTextQuoted(line.Words[1]) + " is defined twice");
+      if (!ModelTextCount(colourCount, kModelPictureMaxColours, line, "colours", pError)) return false;
+      if (!ModelPictureHexColour(line.Words[2], &colours[key])) {
+        return ModelTextFail(pError, line.iNumber, ModelTextQuoted(line.Words[2]) + " is not a colour RRGGBB");
+      }
+      defined[key] = true;
+      ++colourCount;
+      continue;
+    }
+    if (keyword == "row") {
+      if (!ModelTextArgs(line, 1, pError)) return false;
+      if (rows == pPicture->iHeight) {
+        return ModelTextFail(pError, line.iNumber, "more than " + std::to_string(pPicture->iHeight) + " rows");
+      }
+      const std::string_view row = line.Words[1];
+      if (row.size() != static_cast<std::size_t>(pPicture->iWidth)) {
+        return ModelTextFail(pError, line.iNumber,
+                             "the row has " + std::to_string(row.size()) + " texels, not " +
+                                 std::to_string(pPicture->iWidth));
+      }
+      for (char c : row) {
+        const unsigned char key = static_cast<unsigned char>(c);
+        if (!defined[key]) return ModelTextFail(pError, line.iNumber, "no colour for the key " + ModelTextQuoted(std::string_view(&c, 1)));
+        pPicture->Texels.push_back(colours[key]);
+      }
+      ++rows;
+      continue;
+    }
+    return ModelTextFail(pError, line.iNumber, "unknown statement " + ModelTextQuoted(keyword));
+  }
+  if (!pError->strMessage.empty()) return false;
+  if (headerLine == 0) return ModelTextFail(pError, 0, "the text holds no \"picture\" statement");
+  if (rows != pPicture->iHeight) {
+    return ModelTextFail(pError, headerLine,
+                         "the picture has " + std::to_string(rows) + " rows, not " + std::to_string(pPicture->iHeight));
+  }
+  return true;
+}
+
+}  // namespace
+
+DWORD ModelTextParse(const char* pText, std::size_t size, CW3ModelData* pModel, SModelTextError* pError) {
+  *pModel = CW3ModelData();
+  *pError = SModelTextError();
+  CModelTextParser parser(pModel, pError);
+  if (parser.Parse(pText, size)) return XXX_OK;
+  *pModel = CW3ModelData();
+  return XXX_E_BADFORMAT;
+}
+
+DWORD ModelPictureParse(const char* pText, std::size_t size, SModelPicture* pPicture, SModelTextError* pError) {
+  *pPicture = SModelPicture();
+  *pError = SModelTextError();
+  if (ModelPictureParseLines(pText, size, pPicture, pError)) return XXX_OK;
+  *pPicture = SModelPicture();
+  return XXX_E_BADFORMAT;
+}
+
+std::string ModelTextErrorText(const char* pszFile, const SModelTextError& error) {
+  std::string text = pszFile != nullptr ? pszFile : "";
+  if (error.iLine > 0) text += ":" + std::to_string(error.iLine);
+  return text + ": " + error.strMessage;
+}

@@ -1,0 +1,65 @@
+// The readable sources of the sample models: the model text (meshes with
+// positions, normals, texture coordinates and triangles, materials naming
+// their textures, named nodes) and the picture text (a small texture drawn
+// as rows of colour keys). docs/formats.md describes both. modeltool turns
+// a model text into a GOBJ file and a picture text into a GTEX file.
+#pragma once
+
+#include <cstddef>
+#include <string>
+#include <vector>
+
+#include "platform/win32/Win32Types.h"
+
+class CW3Device;
+class CW3ModelData;
+
+// What a source may hold.
+inline constexpr std::size_t kModelTextMaxBytes = 16u * 1024u * 1024u;
+inline constexpr std::size_t kModelTextMaxLine = 1024;      // characters of one line
+inline constexpr std::size_t kModelTextMaxName = 63;        // mesh, material and node names
+inline constexpr std::size_t kModelTextMaxFileName = 259;   // texture file names
+inline constexpr std::size_t kModelTextMaxMeshes = 64;
+inline constexpr std::size_t kModelTextMaxMaterials = 64;
+inline constexpr std::size_t kModelTextMaxNodes = 64;
+// Per mesh; the index buffer holds 16-bit vertex indices.
+inline constexpr std::size_t kModelTextMaxVertices = 65536;  // also positions, normals and uvs each
+inline constexpr std::size_t kModelTextMaxTriangles = 65536;
+inline constexpr float kModelTextMaxCoordinate = 1.0e6f;     // |value| of positions, normals and uvs
+inline constexpr int kModelPictureMaxSide = 256;             // a power of two from 1
+inline constexpr std::size_t kModelPictureMaxColours = 64;
+
+// Where and why a source was refused: the line (1 for the first; 0 when the
+// whole text is at fault) and the reason.
+struct SModelTextError {
+  int iLine = 0;
+  std::string strMessage;
+};
+
+// The model of a model text. 0x00048000, or 0x80048811 with the error
+// filled (the model is then cleared).
+DWORD ModelTextParse(const char* pText, std::size_t size, CW3ModelData* pModel, SModelTextError* pError);
+
+// A picture: width x height texels as A8R8G8B8 words, row by row from the
+// top.
+struct SModelPicture {
+  int iWidth = 0;
+  int iHeight = 0;
+  std::vector<DWORD> Texels;
+};
+
+// The picture of a picture text; 0x00048000, or 0x80048811 with the error
+// filled (the picture is then empty).
+DWORD ModelPictureParse(const char* pText, std::size_t size, SModelPicture* pPicture, SModelTextError* pError);
+
+// The mip chain of a picture down to 1 x 1, each level the 2 x 2 box average
+// of the one above (rounded to nearest); level 0 is the picture itself.
+std::vector<SModelPicture> ModelPictureLevels(const SModelPicture& picture);
+
+// The GTEX image of the picture with its whole mip chain, in A8R8G8B8,
+// written through a texture of the device. 0x00048000, 0x80048811 for an
+// empty picture, or the device's failure.
+DWORD ModelPictureToGtex(CW3Device* pDevice, const SModelPicture& picture, std::vector<BYTE>* pOut);
+
+// "file:line: message" (or "file: message" without a line).
+std::string ModelTextErrorText(const char* pszFile, const SModelTextError& error);
