@@ -1,13 +1,75 @@
-// The Move controller with its per-entity part and target. The part holds
-// what the check value and the save need so far: the move target (where the
-// entity goes and how close it must come) and the anchored byte; the move
-// machine itself joins later.
+// The Move controller with its per-entity part and target. The target says
+// where the entity goes and how close it must come; the part runs the move
+// machine (path requests, following the path through the entity's area
+// record, moving back, standing passively, arriving) and keeps what a move
+// in progress needs over a save.
 #pragma once
 
+#include <cstddef>
+#include <memory>
+#include <string>
+
+#include "core/Thinker.h"
+#include "core/ThinkerControl.h"
 #include "world/attributes/AttributeControl.h"
 #include "world/attributes/AttributeTarget.h"
+#include "world/entities/Entity.h"
+#include "world/entities/EntityList.h"
 
+class CAttackPath;
 struct MoveShell;
+struct AreaEntity;
+
+// The move types (the type byte of a move target).
+enum EMoveType : BYTE {
+  eTypeNone = 0,
+  eTypeFormation = 1,
+  eTypeBackToFormPos = 2,
+  eTypeAttack = 3,
+  eTypeCantAttack = 4,
+  eTypeGarrison = 5,
+  eTypeRally = 6,
+  eTypeOnGarrisonUnLoad = 7,
+  eTypeOnGarrisonInLoad = 8,
+  eTypeOnGarrisonPickUp = 9,
+  eTypeBuild = 10,
+  eTypeBuildClearSite = 11,
+  eTypeHarvest = 12,
+  eTypeAICritter = 13,
+  eTypePatrol = 14,
+  eTypeRunAway = 15,
+  eTypeMultiCaster = 16,
+  eTypeTeleport = 17,
+  eTypeTeleportFree = 18,
+  eTypeFollow = 19,
+  eTypeDeadTarget = 20,
+  eTypePassiveMove = 21,
+  eTypeMoveCommand = 22,
+  kMoveTypeCount = 23
+};
+
+// Move flag bits.
+inline constexpr DWORD kMoveFlagReportFinish = 0x01;
+inline constexpr DWORD kMoveFlagOrdered = 0x02;
+inline constexpr DWORD kMoveFlagFreeCellAtEnd = 0x04;
+inline constexpr DWORD kMoveFlagClearFlight = 0x08;
+inline constexpr DWORD kMoveFlagStopOnLoss = 0x20;
+inline constexpr DWORD kMoveFlagHurry = 0x40;
+// The stop angle that means "no stop angle".
+inline constexpr float kMoveNoStopAngle = 1000.0f;
+// The most points a saved path may hold.
+inline constexpr DWORD kMoveSavedPathLimit = 150;
+// The bytes of the continuing state after the anchored byte for a path
+// without points (each point adds 12).
+inline constexpr std::size_t kMoveContinuingRecordSize = 348;
+
+// Whether a flight from the entity to the target is clear of the ground:
+// the World-move controller's test (none without that controller).
+using PFN_MOVEHASCLEARFLIGHT = bool (*)(SEntity* entity, const Complexid& target);
+extern PFN_MOVEHASCLEARFLIGHT g_pfnMoveHasClearFlight;
+// A building site whose work has not started (neutral until the sites
+// report it).
+bool MoveIsSiteNotStarted(const SEntity* entity);
 
 class MoveTarget : public CAttributeTarget {
  public:
@@ -16,7 +78,8 @@ class MoveTarget : public CAttributeTarget {
   // The base record, then MinRange and MaxRange (a move in progress keeps
   // its ranges over a load).
   void Serialize(CWorldStream& stream) override;
-  void Clear() override { ClearTarget(); }
+  // The target entity is going away: see the source.
+  void Clear() override;
 
   float MinRange = 0.0f;
   float MaxRange = 0.0f;
@@ -24,30 +87,102 @@ class MoveTarget : public CAttributeTarget {
 
 class MovePart : public CAttributePart {
  public:
-  // Idle, with an empty target.
+  // Idle, with an empty target, the speed from the shell and an idle Follow
+  // thinker on the controller's follow control.
   MovePart(SEntity* entity, AttributeControl* controller, const void* shell);
-  // The part record, then the anchored byte.
+  ~MovePart() override;
+
+  // The part record (with the target and its ranges), the anchored byte,
+  // then the state a move in progress continues from (docs/formats.md).
   void SerializePart(CWorldStream& stream) override;
-  // Without a target the part has nothing to do and goes idle.
+  // One step of the move machine.
   void Step() override;
+  void Dump(std::string& text) const override;
   MoveTarget* GetMoveTarget() const { return static_cast<MoveTarget*>(m_pTarget); }
+  const MoveShell* GetShell() const { return static_cast<const MoveShell*>(m_pShell); }
+  CAttackPath* GetPath();
+  const CAttackPath* GetPathIfAny() const { return m_pPath.get(); }
+
+  // The move machine (MoveMachine.cpp).
+  void GotoTarget(const Complexid& target, BYTE type, DWORD moveFlags, const CAttackPath* pathHint, float minRange,
+                  float maxRange);
+  void Stop();
+  void FinishMove();
+  void LeaveMove();
+  // Stands, pushable by others: state 4 with an empty passive target.
+  void StandPassive();
+  // Refused (false) for an angle outside -360 .. 360 without a position.
+  bool SetStopDirection(const Complexid* stopTarget, float angle);
+  void ClearStopDirection();
+  void Teleport(const Complexid& target, bool free);
+  void ChangeLayer(BYTE layer);
+  void FlightStep();
+  bool InRange();
+  bool AdvanceOnPath(BYTE mode);
+  bool FindFreeCell(const MapPos* goal);
+  void UpdatePosition();
+  // The entity was placed: path object, centre offset, heights, saved
+  // position.
+  void OnPlaced();
+
+  CThinker* GetFollow() const { return m_pFollow.get(); }
 
   BYTE HoldPosition = 0;
-  // The movement values the area steps read (the move machine sets them).
-  // Speed factor less 1, the climb factor of the ground under the entity,
-  // the hurry byte and the flag byte of the path record.
-  float Speed = 0.0f;
-  float ClimbFactor = 1.0f;
-  BYTE Hurry = 0;
-  BYTE PathFlag = 0;
-  // The formation the entity walks in (0 none, 1 alone by command), the
-  // frame of the part's last position update and the goal of its path.
-  BYTE FormationId = 0;
+  BYTE PinCount = 0;
+  // The path's centre break point (the goal the area record steers to),
+  // steps since the last path request.
+  float CenterBreakPoint[2] = {0.0f, 0.0f};
+  DWORD NumPathSquare = 0;
+  DWORD StepCount = 0;
+  DWORD PathRequestFrame = 0;
   DWORD LastPositionFrame = 0;
-  float PathGoal[2] = {0.0f, 0.0f};
-  // The stop direction (1000.0: none) and whether the part stands passively.
-  float StopAngle = 1000.0f;
-  BYTE StandingPassive = 0;
+  BYTE NeedFlightHeight = 0;
+  float Desired = 0.0f;
+  float ClimbFactor = 1.0f;
+  float ClimbStep = 0.0f;
+  float FlightSpeedBase = 0.0f;
+  DWORD FormationId = 0;
+  DWORD PathFormationId = 0;
+  // The formation link (kept by the formations; not saved).
+  void* pFormation = nullptr;
+  DWORD dwFormationUid = 0;
+  // The followed entity.
+  BYTE TargetIsMover = 0;
+  MapPos MoverPos;
+  EntityId MoverId;
+  float TargetStart[2] = {0.0f, 0.0f};
+  DWORD FollowFlags = 0;
+  float CenterOffset = 0.0f;
+  DWORD UpdateCount = 0;
+  MapPos SavedPos;
+  Complexid AttackDestination;
+  BYTE GoOnAfterFight = 0;
+  BYTE StopDirValid = 0;
+  Complexid StopTarget;
+  float StopAngle = kMoveNoStopAngle;
+  BYTE Hurry = 0;
+  // The speed modifier less 1 (the speed factor is Speed + 1).
+  float Speed = 0.0f;
+  DWORD NumPathFinding = 0;
+  DWORD WaitCountdown = 0;
+  float MoveSpeed = 0.0f;
+  float MoveSpeed2 = 0.0f;
+  // The flag byte of the path record the area steps read for braking.
+  BYTE PathFlag = 0;
+
+ private:
+  void ThinkPathFinding();
+  void ThinkCheckPath();
+  void ThinkMoving();
+  void ThinkInverseMoving();
+  void ThinkPassiveMoving();
+  void SleepUnreachable();
+  void StepTaken();
+  bool TargetIsLiveMover() const;
+  AreaEntity* Area() const;
+
+  std::unique_ptr<CAttackPath> m_pPath;
+  std::unique_ptr<CThinker> m_pFollow;
 };
 
 class CAMove : public AttributeControl {
@@ -62,37 +197,119 @@ class CAMove : public AttributeControl {
     kStateCount
   };
 
-  explicit CAMove(AttributeContainer* container) : AttributeControl("Move", container) {}
+  explicit CAMove(AttributeContainer* container);
   ~CAMove() override;
   void MakeCurrent() override;
   void ContainerHook() override {}
+  // The follow control, the awake parts, then the flight-height list.
+  void Think() override;
   // A MovePart for types with a move shell.
   void CreateEntityData(SEntity* entity, const SEntityType* type) override;
+  void OnEntityEvent(SEntity* entity, const SEntityType* type) override;
   void ReleaseEntityData(SEntity* entity) override;
+  // The part's record; a loaded anchored entity is anchored again.
+  void SerializeEntityData(SEntity* entity, CWorldStream& stream) override;
   const char* GetStateName(BYTE actionState) const override;
   void* GetEntityData(const SEntity* entity) const override;
   CAttributePart* GetPart(const SEntity* entity) const override;
+  static const char* GetTypeName(BYTE type);
 
-  MovePart* GetMovePart(const SEntity* entity) const { return static_cast<MovePart*>(GetPart(entity)); }
+  // The entity's part of this controller (the area steps ask for it for
+  // every pair of neighbours: kept inline).
+  MovePart* GetMovePart(const SEntity* entity) const {
+    if (entity == nullptr) return nullptr;
+    auto* part = static_cast<MovePart*>(entity->apData[ED_MOVE]);
+    return part != nullptr && part->GetControl() == this ? part : nullptr;
+  }
+  ThinkerControl* GetFollowControl() const { return m_pFollowControl.get(); }
+  CEntityList& GetFlightHeightList() { return m_ecFlightHeight; }
+
+  // Starting and stopping moves (MoveController.cpp).
+  bool MoveTo(SEntity* entity, const Complexid& target, DWORD type, DWORD moveFlags, const CAttackPath* pathHint,
+              float minRange, float maxRange);
+  bool MoveToHost(SEntity* entity, SEntity* host, DWORD moveFlags, const CAttackPath* pathHint);
+  void Stop(SEntity* entity);
+  void Break(SEntity* entity);
+  void Halt(SEntity* entity);
+  void StopForCommand(SEntity* entity);
+  void SetStopDirection(SEntity* entity, const Complexid* stopTarget, float angle);
   bool IsAnchored(const SEntity* entity) const;
   void SetAnchored(SEntity* entity, bool anchored);
+  void Pin(SEntity* entity);
+  void Unpin(SEntity* entity);
+  bool IsPinned(const SEntity* entity) const;
+  void SetFlightHeight(SEntity* entity, float height, float climbStep);
+  void ChangeLayer(SEntity* entity, BYTE layer);
+  void ResetLayer(SEntity* entity);
+  bool FindFreeCell(SEntity* entity);
+  void Replan(SEntity* entity);
+  void ReenterState(SEntity* entity);
+  void SaveMapPos(SEntity* entity);
+  void UpdateCenterOffset(SEntity* entity);
+  // The formations are kept by the formation code: these seams answer
+  // neutrally (no formation is built, set or deleted here).
+  void* BuildFormation(const void* entities, const Complexid& target, float a, float b, void* out);
+  bool SetFormation(SEntity* entity, void* formation);
+  void DeleteFormation(void* formation);
 
   // The movement queries (MoveQueries.cpp); each answers the neutral value
   // for an entity without a part.
-  // (Speed + 1) x the shell's move speed x the climb factor.
+  // (Speed + 1) x the part's move speed x the climb factor.
   float GetSpeed(const SEntity* entity) const;
+  float GetHalfSpeed(const SEntity* entity) const { return GetSpeed(entity) * 0.5f; }
+  // 33.333332 / speed, 999990.0 at speed 0.
+  float GetFrameTime(const SEntity* entity) const;
   float GetSpeedFactor(const SEntity* entity) const;
+  void AddSpeed(SEntity* entity, float amount);
+  void SubSpeed(SEntity* entity, float amount);
+  void SetMoveSpeed(SEntity* entity, float value);
+  void SetMoveSpeed2(SEntity* entity, float value);
+  float GetMoveSpeed2(const SEntity* entity) const;
   bool IsHurrying(const SEntity* entity) const;
   bool GetPathFlag(const SEntity* entity) const;
   // The part's thinker is in ACTION.
   bool IsMoving(const SEntity* entity) const;
+  bool IsIdle(const SEntity* entity) const;
+  bool IsSleeping(const SEntity* entity) const;
+  bool IsPassive(const SEntity* entity) const;
+  // The move type, and whether the entity has a part.
+  BYTE GetMoveType(const SEntity* entity, bool* hasPart = nullptr) const;
   bool IsClearingSite(const SEntity* entity) const;
-  // The formation link is not there yet: false.
+  bool HasOrderFlag(const SEntity* entity) const;
+  bool ReportsFinish(const SEntity* entity) const;
+  bool HasMoveFlags(const SEntity* entity, DWORD mask) const;
+  bool IsAreaDone(const SEntity* entity) const;
+  bool HasMovedRecently(const SEntity* entity) const;
+  DWORD GetLastUpdateFrame(const SEntity* entity) const;
+  DWORD GetLastUpdateTime(const SEntity* entity) const;
+  float GetAreaSpeedSquared(const SEntity* entity) const;
+  DWORD GetAreaBlockedFrames(const SEntity* entity) const;
+  bool IsAdjustingHeight(const SEntity* entity) const;
+  bool IsAtFlightHeight(const SEntity* entity) const { return !IsAdjustingHeight(entity); }
+  void GetSavedMapPos(MapPos* out, const SEntity* other) const;
+  float GetMaxRange(const SEntity* entity) const;
+  const Complexid* GetTarget(const SEntity* entity) const;
+  const Complexid* GetAttackDestination(const SEntity* entity) const;
+  bool CanMoveWithoutTurning(const SEntity* entity) const;
+  void SetFollowIdle(SEntity* entity);
+  bool GoesOnAfterFight(const SEntity* entity) const;
+  // The formation link is kept by the formation code: false without one.
   bool FormationLeaderFlag(const SEntity* entity) const;
   bool IsFollowWaiting(const SEntity* entity) const;
   bool CanShareFormation(const SEntity* entity, const SEntity* other) const;
+  void SetFormationId(SEntity* entity, DWORD value);
+  DWORD GetFormationId(const SEntity* entity) const;
+  void SetPathFormationId(SEntity* entity, DWORD value);
+  bool SamePathFormation(const SEntity* entity, const SEntity* other) const;
   const MoveShell* GetShell(const SEntity* entity) const;
   void SetNotMoving(SEntity* entity);
   void ClearFormation(SEntity* entity);
+
+ private:
+  void RegisterHeld(SEntity* entity);
+  void UnregisterHeld(SEntity* entity);
+
+  std::unique_ptr<ThinkerControl> m_pFollowControl;
+  CEntityList m_ecFlightHeight;
 };
 extern CAMove* g_pCAMove;

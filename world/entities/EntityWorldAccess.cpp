@@ -1,5 +1,6 @@
 #include "world/entities/EntityWorldAccess.h"
 
+#include "world/attributes/MoveController.h"
 #include "world/entities/EntityManager.h"
 #include "gameserver/grid/MapGrid.h"
 #include "world/map/Map.h"
@@ -56,13 +57,15 @@ void CEntityWorldAccess::SetValue(SEntity* entity, EEntityValue which, float val
   }
 }
 
-// The footprint, square-base and movement answers join with their
-// controllers; until then an entity has none of them.
+// The footprint and square-base answers join with their controllers; until
+// then an entity has none of them.
 bool CEntityWorldAccess::GetSquareBaseSize(const SEntity*, float*, float*) { return false; }
 bool CEntityWorldAccess::GetSquareBaseShellSizeX(const SEntity*, BYTE*) { return false; }
 const SFootprintRecord* CEntityWorldAccess::GetBoxFootprint(const SEntity*) { return nullptr; }
 const SFootprintRecord* CEntityWorldAccess::GetRoundFootprint(const SEntity*) { return nullptr; }
-float CEntityWorldAccess::GetMoveSpeed(const SEntity*) { return 0.0f; }
+float CEntityWorldAccess::GetMoveSpeed(const SEntity* entity) {
+  return g_pCAMove != nullptr ? g_pCAMove->GetSpeed(entity) : 0.0f;
+}
 
 bool CEntityWorldAccess::GetMapGridInfo(const CMapGrid* grid, SMapGridInfo* info) {
   return m_pMapSide != nullptr && m_pMapSide->GetMapGridInfo(grid, info);

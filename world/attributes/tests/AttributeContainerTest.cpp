@@ -10,6 +10,7 @@
 #include "core/ResultCodes.h"
 #include "core/XxxException.h"
 #include "world/attributes/tests/AttributeTestWorld.h"
+#include "world/math/WorldStream.h"
 #include "world/entities/EntitySave.h"
 #include "world/entities/EntityWorldAccess.h"
 #include "world/tests/ByteFixture.h"
@@ -155,6 +156,16 @@ TEST_F(AttributeContainerTest, TheBlocksOfOneUnitHaveTheirByteLayout) {
   PutU32(expected, 7);            // action-state frame
   expected.push_back(CAMove::eThinkMoving);
   expected.push_back(1);  // anchored
+  // What a move in progress continues from (its bytes are pinned with the
+  // Move controller's own tests): taken from the part's own record.
+  {
+    CWorldStream tail(1);
+    move->SerializePart(tail);
+    const std::vector<BYTE>& all = tail.GetBuffer();
+    const std::size_t head = 2 + kAttributeTargetRecordSize + 8 + 4 + 1 + 1;
+    EXPECT_EQ(all.size(), head + kMoveContinuingRecordSize);
+    expected.insert(expected.end(), all.begin() + static_cast<std::ptrdiff_t>(head), all.end());
+  }
   PutZeros(expected, 8);
   // Rotate: the soldier only, idle, its target as made at frame 7.
   PutId(expected, unit->Id);
@@ -229,10 +240,11 @@ TEST_F(AttributeContainerTest, EntitiesThatTheTableDoesNotSaveAreLeftOut) {
     ASSERT_NE(e->apData[ED_MOVE], nullptr);
     const std::vector<BYTE> bytes = CAttributeTestWorld::Save(w.Main());
     // Command (8), Attack (8), Area (8), then the Move block holds only the
-    // kept worker: its id, 2 + 58 + 8 + 4 + 1 + 1 bytes, and the end; so do
+    // kept worker: its id, 2 + 58 + 8 + 4 + 1 + 1 bytes and the continuing
+    // state of a move without a path, and the end; so do
     // the Rotate block (2 + 62 + 4 + 1 + 24 + 24 + 1 + 1 + 4 + 4 bytes) and
     // the SquareBase block (2 + 4 + 1 + 4 bytes).
-    ASSERT_EQ(bytes.size(), 28u * 8 + 8 + 74 + 8 + 127 + 8 + 11);
+    ASSERT_EQ(bytes.size(), 28u * 8 + 8 + 74 + kMoveContinuingRecordSize + 8 + 127 + 8 + 11);
     EXPECT_EQ(bytes[24 + 2] | (bytes[24 + 3] << 8), kept->Id.wId);
     w.World().Manager().ReleaseEntitySlot(e);
   }
