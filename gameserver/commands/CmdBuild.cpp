@@ -1,7 +1,6 @@
 #include "gameserver/commands/CmdBuild.h"
 
 #include "game/PlayerRecords.h"
-#include "gamedata/ConstructionShells.h"
 #include "gamedata/EntityType.h"
 #include "gameserver/commands/CommandContainer.h"
 #include "gameserver/commands/CommandServices.h"
@@ -196,9 +195,8 @@ bool CmdBuildWall::ExecuteGroup() {
   if (type == nullptr || worker->Owner >= kPlayerSlotCount) return true;
   const int pieces = services->GetWallPieceCount(start, m_length, m_dir, m_ydiff);
   float cost[kPlayerResourceCount] = {};
-  if (type->OnBuildShell != nullptr)
-    for (int i = 0; i < kPlayerResourceCount; ++i)
-      cost[i] = type->OnBuildShell->resources.af[i] * static_cast<float>(pieces);
+  if (const float* each = GetEntityTypeCost(type))
+    for (int i = 0; i < kPlayerResourceCount; ++i) cost[i] = each[i] * static_cast<float>(pieces);
   SPlayerRecord& payer = g_aPlayerRecords[worker->Owner];
   BYTE short_ = 0;
   if (!CPlayerResources::CanAfford(payer, cost, &short_)) return true;
