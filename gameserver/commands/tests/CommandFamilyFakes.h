@@ -160,7 +160,8 @@ class CFamilyFakeServices : public CFakeCommandServices {
   }
   void CancelProduction(SEntity* e, BYTE index) override { cancels.push_back({e, index}); }
 
-  // Harvest.
+  // Harvest: stopping forgets the resource.
+  void StopHarvest(SEntity* e) override { remembered.erase(e); }
   bool HasHarvestData(SEntity* e) override { return harvesters.count(e) != 0; }
   bool HasGatherData(SEntity* r) override { return gatherable.count(r) != 0; }
   SEntity* GetHarvestResource(SEntity* e) override { return remembered.count(e) != 0 ? remembered[e] : nullptr; }
