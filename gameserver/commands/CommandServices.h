@@ -143,6 +143,9 @@ class ICommandServices {
   virtual bool MoveTargetToLinkedMap(Complexid* target, DWORD weaponFlags) { return false; }
   // A unit path from the entity that ends within the cells of the target.
   virtual bool HasPathNear(SEntity* entity, const Complexid& target, int cells) { return false; }
+  // The entity that occupies the cell of a map position (walker layer);
+  // null for none.
+  virtual SEntity* GetCellOccupant(const MapPos& at) { return nullptr; }
   // The per-entity move paths of a group (planned once per command).
   virtual void PlanGroupPaths(CmdBase* command);
   virtual void* FindEntityData(CmdBase* command, SEntity* entity) { return nullptr; }
