@@ -36,8 +36,7 @@ Complexid AIOrderFormationTarget(const CAIOrder& order) {
 
 }  // namespace
 
-CmdBase* MakeAIOrderCommand(const CAIOrder& order, CommandControl* control,
-                            const std::function<LONG(LONG)>& random) {
+CmdBase* MakeAIOrderCommand(const CAIOrder& order, CommandControl* control, const std::function<LONG(LONG)>& random) {
   const CEntityRefArray* units = &order.Units;
   const BYTE player = order.ucGroupOwner;
   const DWORD uid = order.dwId;
@@ -65,9 +64,8 @@ CmdBase* MakeAIOrderCommand(const CAIOrder& order, CommandControl* control,
     }
     case eAIOrderFormation: {
       const Complexid target = AIOrderFormationTarget(order);
-      CmdFormation* formation =
-          new CmdFormation(control, units, player, uid, &target, 0,
-                           flags | (order.ucAttack == 0 ? kCmdFlagAttackMove : 0), order.fFacing);
+      CmdFormation* formation = new CmdFormation(control, units, player, uid, &target, 0,
+                                                 flags | (order.ucAttack == 0 ? kCmdFlagAttackMove : 0), order.fFacing);
       formation->m_dwAiData[0] = order.adwExtra[0];
       formation->m_dwAiData[1] = order.adwExtra[1];
       return formation;

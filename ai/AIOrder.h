@@ -83,8 +83,7 @@ struct CAIOrder {
 
 // The command an order turns into (not queued), or null for a kind that
 // makes none. random draws the variant number of a build order.
-CmdBase* MakeAIOrderCommand(const CAIOrder& order, CommandControl* control,
-                            const std::function<LONG(LONG)>& random);
+CmdBase* MakeAIOrderCommand(const CAIOrder& order, CommandControl* control, const std::function<LONG(LONG)>& random);
 
 // A computer player's pending orders.
 class CAIOrderPool {

@@ -56,10 +56,10 @@ TEST_F(AIOrders, EachKindBecomesItsCommand) {
   struct SCase {
     BYTE kind;
     BYTE type;
-  } cases[] = {{1, eCmdHarvest}, {2, eCmdProduce},   {3, eCmdBuild},   {4, eCmdInvalid},
-               {5, eCmdSetRally}, {6, eCmdFormation}, {7, eCmdSelfKill}, {8, eCmdStop},
+  } cases[] = {{1, eCmdHarvest},       {2, eCmdProduce},   {3, eCmdBuild},       {4, eCmdInvalid},
+               {5, eCmdSetRally},      {6, eCmdFormation}, {7, eCmdSelfKill},    {8, eCmdStop},
                {9, eCdmSetAggression}, {10, eCmdGarrison}, {11, eCmdUnGarrison}, {12, eCmdSetWeaponTargetingMode},
-               {13, eCmdAttack}, {14, eCmdInvalid}, {0, eCmdInvalid}};
+               {13, eCmdAttack},       {14, eCmdInvalid},  {0, eCmdInvalid}};
   for (const SCase& k : cases) {
     SCOPED_TRACE(int(k.kind));
     CAIOrder order = Order(k.kind, 500u + k.kind);

@@ -63,8 +63,7 @@ class CmdBuild : public CmdBase {
 class CmdBuildWall : public CmdBuild {
  public:
   CmdBuildWall(CommandControl* control, const CEntityRefArray* entities, BYTE player, DWORD playerUid,
-               const Complexid* target, BYTE param, DWORD flags, WORD entityType, float length, float dir,
-               float ydiff)
+               const Complexid* target, BYTE param, DWORD flags, WORD entityType, float length, float dir, float ydiff)
       : CmdBuild(control, entities, player, playerUid, target, param, flags, entityType, 0),
         m_dir(dir),
         m_length(length),

@@ -112,7 +112,8 @@ bool CmdAttack::ExecuteOnEntity(SEntity* entity) {
   }
   if (g_pACommand != nullptr && g_pACommand->GetQueueLength(entity) >= 2) return false;
   if (services->IsGarrisonHost(entity)) services->StopCurrentMove(entity);
-  if (SEntity* target = CombatTargetEntity(m_Target); target != nullptr && !services->IsVisibleTo(entity->Owner, target))
+  if (SEntity* target = CombatTargetEntity(m_Target);
+      target != nullptr && !services->IsVisibleTo(entity->Owner, target))
     return false;
   if (!armed || !weapon.bCanFire) return false;
   if (CommandContainer* container = GetRunningCommandContainer()) {
@@ -150,8 +151,7 @@ CmdActivateWeapon::~CmdActivateWeapon() {
 bool CmdActivateWeapon::TryCooperativeCast(int row) {
   const SCoopCastRow& cast = kCoopCasts[row];
   ICommandServices* services = GetCommandServices();
-  const SEntityType* casterType =
-      GetPlayerEntityType(GetEntityTypeIndexByUniqueId(cast.dwCasterType), m_cPlayer);
+  const SEntityType* casterType = GetPlayerEntityType(GetEntityTypeIndexByUniqueId(cast.dwCasterType), m_cPlayer);
   SCmdWeapon weapon;
   if (casterType == nullptr || !services->GetTypeWeaponAt(casterType, cast.iWeaponIndex, &weapon) ||
       weapon.dwId != m_dwWeaponId)

@@ -54,8 +54,8 @@ CmdGarrison::CmdGarrison(CommandControl* control, const CEntityRefArray* entitie
   ICommandServices* services = GetCommandServices();
   m_bFollowUp = 1;
   for (int i = 0; i < m_Entities.GetCount(); ++i)
-    if (SEntity* entity = NEntityRefs::ToId(m_Entities[i]).Resolve(); entity != nullptr &&
-                                                                      services->GetGarrisonClass(entity) != 1)
+    if (SEntity* entity = NEntityRefs::ToId(m_Entities[i]).Resolve();
+        entity != nullptr && services->GetGarrisonClass(entity) != 1)
       m_bFollowUp = 0;
 }
 

@@ -173,8 +173,8 @@ void CommandContainer::IssueAutoRepair(CEntityRefArray entities, BYTE player, BY
   Queue(new CmdAutoRepair(m_pControl, &entities, player, 0, param, flags, on));
 }
 
-void CommandContainer::IssueBuild(CEntityRefArray entities, BYTE player, BYTE param, DWORD flags,
-                                  const Complexid& site, WORD entityType, LONG randomObj) {
+void CommandContainer::IssueBuild(CEntityRefArray entities, BYTE player, BYTE param, DWORD flags, const Complexid& site,
+                                  WORD entityType, LONG randomObj) {
   if (!TrimIssueSet(entities, player, flags)) return;
   if (SEntity* siteEntity = site.kind == Complexid::KIND_ENTITY ? site.GetEntity() : nullptr) {
     ICommandServices* services = GetCommandServices();
@@ -214,8 +214,8 @@ void CommandContainer::IssueBuildAt(CEntityRefArray entities, BYTE player, BYTE 
     Queue(new CmdBuild(m_pControl, &alone, player, 0, &firstSite, param, flags | kCmdFlagBuildChain, firstType, 0));
   }
   Queue(new CmdBuild(m_pControl, &alone, player, 0, &secondSite, kBuildParamJoinSite, flags | kCmdFlagNext, 0, 0));
-  Queue(new CmdBuild(m_pControl, &alone, player, 0, &secondSite, param,
-                     flags | kCmdFlagNext | kCmdFlagBuildChain, secondType, 0));
+  Queue(new CmdBuild(m_pControl, &alone, player, 0, &secondSite, param, flags | kCmdFlagNext | kCmdFlagBuildChain,
+                     secondType, 0));
 }
 
 void CommandContainer::IssueBuildWall(CEntityRefArray entities, BYTE player, BYTE param, DWORD flags,
@@ -254,7 +254,8 @@ void CommandContainer::IssueGarrison(CEntityRefArray entities, BYTE player, BYTE
     IssueCompact(entities);
   }
   if (entities.GetCount() == 0) {
-    if (!anyUnit && g_pGameServer != nullptr) g_pGameServer->PostEntityMessage(kMsgCannotGarrison, nullptr, player, nullptr);
+    if (!anyUnit && g_pGameServer != nullptr)
+      g_pGameServer->PostEntityMessage(kMsgCannotGarrison, nullptr, player, nullptr);
     return;
   }
   // Of the entities that cannot walk, the one with the least room taken

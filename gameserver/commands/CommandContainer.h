@@ -62,8 +62,7 @@ class CommandContainer : public GameServerComponent {
                                    BYTE weaponId);
   void IssueStop(CEntityRefArray entities, BYTE player, BYTE param, DWORD flags);
   void IssueUnGarrison(CEntityRefArray entities, BYTE player, BYTE param, DWORD flags, const Complexid& target);
-  void IssueWaitForBuildingSite(CEntityRefArray entities, BYTE player, BYTE param, DWORD flags,
-                                const Complexid& site);
+  void IssueWaitForBuildingSite(CEntityRefArray entities, BYTE player, BYTE param, DWORD flags, const Complexid& site);
 
   // An entity as a target.
   static Complexid TargetOf(const SEntity* entity);

@@ -3,11 +3,11 @@
 // operation is not there yet answers the neutral value here in one place.
 #pragma once
 
+#include <vector>
+
 #include "core/XxxDArray.h"
 #include "platform/win32/Win32Types.h"
 #include "world/math/WorldIds.h"
-
-#include <vector>
 
 struct SEntity;
 struct SEntityType;
@@ -104,8 +104,8 @@ class ICommandServices {
   virtual bool CanInfluenceTarget(SEntity* entity, DWORD weaponId, const Complexid& target) { return true; }
   // The weapon the entity attacks with at present; 0 for none.
   virtual DWORD GetPresentWeaponId(SEntity* entity) { return 0; }
-  virtual bool StartAttack(SEntity* entity, const Complexid& target, DWORD weaponId, BYTE param, BYTE mode,
-                           BYTE player, DWORD playerUid, void* entityData) {
+  virtual bool StartAttack(SEntity* entity, const Complexid& target, DWORD weaponId, BYTE param, BYTE mode, BYTE player,
+                           DWORD playerUid, void* entityData) {
     return false;
   }
   // A weapon that acts on its own bearer at once.
@@ -125,8 +125,7 @@ class ICommandServices {
   virtual DWORD GetWeaponTypeId(SEntity* entity, int index) { return 0; }
   // One caster of a cooperative cast joins it (trigger, action and the
   // count of cooperative casts).
-  virtual void AddCooperativeCast(SEntity* caster, const CEntityRefArray& group, const SCoopCast& cast, bool leader) {
-  }
+  virtual void AddCooperativeCast(SEntity* caster, const CEntityRefArray& group, const SCoopCast& cast, bool leader) {}
   virtual bool IsVisibleTo(BYTE player, SEntity* target) { return true; }
   virtual void SetAutoCast(SEntity* entity, DWORD weaponId, bool on) {}
   virtual void SetAutoRepair(SEntity* entity, bool on) {}

@@ -35,9 +35,8 @@ TEST_F(BuildCommands, ChainedOrdersPlaceAndLinkSitesAndAnUnchainedOneForgets) {
     SEntity* site;
     std::vector<std::pair<SEntity*, SEntity*>> links;
     SEntity* remembered;
-  } cases[] = {{kCmdFlagBuildChain, s1, {}, s1},
-               {kCmdFlagBuildChain, s2, {{s2, s1}}, s1},
-               {0, s3, {{s2, s1}}, nullptr}};
+  } cases[] = {
+      {kCmdFlagBuildChain, s1, {}, s1}, {kCmdFlagBuildChain, s2, {{s2, s1}}, s1}, {0, s3, {{s2, s1}}, nullptr}};
   for (const SCase& k : cases) {
     SCOPED_TRACE(k.site->Id.uqId);
     c->IssueBuild(ids, 1, 0, k.flags, t.At(60, 60), TT_BUILDING, 0);
@@ -210,8 +209,7 @@ TEST_F(BuildCommands, WorkersJoinAnUnfinishedSite) {
   EXPECT_EQ(f.given[1].arg, 2);
   // Parameter 3 only works on the site.
   g_pACommand->ClearCommands(worker);
-  t.Container()->Queue(new CmdBuild(t.Control(), &alone, 1, 0, &on,
-                                    kBuildParamJoinSite, 0, 0, 0));
+  t.Container()->Queue(new CmdBuild(t.Control(), &alone, 1, 0, &on, kBuildParamJoinSite, 0, 0, 0));
   t.Frame();
   ASSERT_EQ(f.joined.size(), 1u);
   EXPECT_EQ(f.joined[0], std::make_pair(worker, site));
@@ -294,8 +292,7 @@ TEST_F(BuildCommands, ProductionStartsOrQueuesAndAFailedAIOrderIsReported) {
     f.productionStarts.clear();
     f.productionQueued.clear();
     const CEntityRefArray both = CCommandTestWorld::Ids({barracks, busy});
-    c->Queue(new CmdProduce(t.Control(), &both, 1, k.uid, nullptr, 0, k.flags,
-                            soldier));
+    c->Queue(new CmdProduce(t.Control(), &both, 1, k.uid, nullptr, 0, k.flags, soldier));
     t.Frame();
     EXPECT_EQ(f.productionStarts[barracks], 1);
     EXPECT_EQ(f.productionQueued[busy], 1);

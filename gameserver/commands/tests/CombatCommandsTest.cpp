@@ -73,8 +73,7 @@ TEST_F(CombatCommands, ASingleCasterSpellIsCastByTheBestPlacedArcherAlone) {
     if (k.single) {
       EXPECT_EQ(cast, k.cast);
       EXPECT_EQ(f.groupPlans, 0);
-    }
-    else {
+    } else {
       // The order replaces the waiting ones: all five attack.
       std::sort(cast.begin(), cast.end());
       std::vector<SEntity*> everyone = archers;
@@ -152,8 +151,11 @@ TEST_F(CombatCommands, CooperativeCastsFormGroupsWithOneLeaderEach) {
     size_t notReady;
     bool single;
     size_t groups;
-  } cases[] = {{"three", 3, 0, false, 1},       {"six", 6, 0, false, 2},       {"seven", 7, 0, false, 2},
-               {"six, single-caster", 6, 0, true, 1}, {"two of three ready", 3, 1, false, 0}};
+  } cases[] = {{"three", 3, 0, false, 1},
+               {"six", 6, 0, false, 2},
+               {"seven", 7, 0, false, 2},
+               {"six, single-caster", 6, 0, true, 1},
+               {"two of three ready", 3, 1, false, 0}};
   for (const SCase& k : cases) {
     SCOPED_TRACE(k.name);
     f.coops.clear();

@@ -88,7 +88,9 @@ class CFamilyFakeServices : public CFakeCommandServices {
     return true;
   }
   bool IsWeaponIndexReady(SEntity* e, int) override { return notReady.count(e) == 0; }
-  DWORD GetWeaponTypeId(SEntity* e, int index) override { return weaponTypeIds.count({e, index}) ? weaponTypeIds[{e, index}] : 0; }
+  DWORD GetWeaponTypeId(SEntity* e, int index) override {
+    return weaponTypeIds.count({e, index}) ? weaponTypeIds[{e, index}] : 0;
+  }
   void AddCooperativeCast(SEntity* caster, const CEntityRefArray& group, const SCoopCast& cast, bool leader) override {
     coops.push_back({caster, group.GetCount(), cast, leader});
   }
@@ -100,7 +102,9 @@ class CFamilyFakeServices : public CFakeCommandServices {
     targeting[e] = {id, static_cast<BYTE>(mode * 16 + param)};
     return true;
   }
-  void Kill(SEntity* e, SEntity* killer, BYTE player, BYTE kind) override { kills.push_back({e, killer, player, kind}); }
+  void Kill(SEntity* e, SEntity* killer, BYTE player, BYTE kind) override {
+    kills.push_back({e, killer, player, kind});
+  }
   bool OccupantCanShoot(SEntity*, SEntity* occupant) override { return shooters.count(occupant) != 0; }
   float DistanceTo(SEntity* e, const Complexid&) override { return distances.count(e) != 0 ? distances[e] : 0.0f; }
   void PlanGroupPaths(CmdBase*) override { ++groupPlans; }

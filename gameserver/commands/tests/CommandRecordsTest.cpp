@@ -34,13 +34,13 @@ class CRecordBytes {
   void Base(BYTE type, const EntityId& entity, DWORD flags, BYTE param, DWORD serial) {
     U8(type);
     U8(0), U8(1);
-    U8(1);         // player
+    U8(1);  // player
     U32(flags);
     U8(param);
-    U32(0);        // PlayerUid
-    U32(10);       // RiseFrame
+    U32(0);   // PlayerUid
+    U32(10);  // RiseFrame
     U32(serial);
-    U8(0);         // acted
+    U8(0);  // acted
     U32(1);
     Id(entity);
     U8(0), Zeros(28), Zeros(8);  // no target
@@ -113,18 +113,14 @@ TEST_F(CommandRecords, EachClassSavesLoadsSumsAndDumpsItsFields) {
        eCmdWaitForBuildingSite, kCmdFlagNext, 0, [](CRecordBytes&, const EntityId&) {}, 0, ""},
       {"attack",
        [](CommandControl* c, const CEntityRefArray* e) { return new CmdAttack(c, e, 1, 0, nullptr, 1, 0, 0x12345); },
-       eCmdAttack, 0, 1, [](CRecordBytes& r, const EntityId&) { r.U32(0x12345); }, 0x12345,
-       " m_dwWeaponId: 74565"},
+       eCmdAttack, 0, 1, [](CRecordBytes& r, const EntityId&) { r.U32(0x12345); }, 0x12345, " m_dwWeaponId: 74565"},
       {"activate weapon",
-       [](CommandControl* c, const CEntityRefArray* e) {
-         return new CmdActivateWeapon(c, e, 1, 0, nullptr, 0, 0, 77);
-       },
-       eCmdActivateWeapon, kCmdFlagPrev, 0, [](CRecordBytes& r, const EntityId&) { r.U32(77); }, 77,
-       " weaponid: 77"},
+       [](CommandControl* c, const CEntityRefArray* e) { return new CmdActivateWeapon(c, e, 1, 0, nullptr, 0, 0, 77); },
+       eCmdActivateWeapon, kCmdFlagPrev, 0, [](CRecordBytes& r, const EntityId&) { r.U32(77); }, 77, " weaponid: 77"},
       {"auto-cast",
        [](CommandControl* c, const CEntityRefArray* e) { return new CmdAutoCast(c, e, 1, 0, 1, 0, 0xABCD, 1); },
-       eCmdSetAutoCast, kCmdFlagPrev, 1, [](CRecordBytes& r, const EntityId&) { r.U32(0xABCD), r.U8(1); },
-       0xABCD + 1, " m_dwWeaponId: 43981 m_bOn:1"},
+       eCmdSetAutoCast, kCmdFlagPrev, 1, [](CRecordBytes& r, const EntityId&) { r.U32(0xABCD), r.U8(1); }, 0xABCD + 1,
+       " m_dwWeaponId: 43981 m_bOn:1"},
       {"auto-repair",
        [](CommandControl* c, const CEntityRefArray* e) { return new CmdAutoRepair(c, e, 1, 0, 0, 0, 1); },
        eCmdSetAutoRepair, kCmdFlagPrev, 0, [](CRecordBytes& r, const EntityId&) { r.U8(1); }, 1, " m_bOn: 1"},
@@ -135,13 +131,12 @@ TEST_F(CommandRecords, EachClassSavesLoadsSumsAndDumpsItsFields) {
        [](CommandControl* c, const CEntityRefArray* e) {
          return new CmdSetWeaponTargetingMode(c, e, 1, 0, 0, 0, 4, 9, 2);
        },
-       eCmdSetWeaponTargetingMode, 0, 0, [](CRecordBytes& r, const EntityId&) { r.U8(4), r.U8(2), r.U8(9); },
-       4 + 9 + 2, " m_cMode: 4 m_cModeParam:9 m_cWeaponId:2"},
+       eCmdSetWeaponTargetingMode, 0, 0, [](CRecordBytes& r, const EntityId&) { r.U8(4), r.U8(2), r.U8(9); }, 4 + 9 + 2,
+       " m_cMode: 4 m_cModeParam:9 m_cWeaponId:2"},
       {"self kill",
        [](CommandControl* c, const CEntityRefArray* e) { return new CmdSelfKill(c, e, 1, 0, nullptr, 2, 0); },
        eCmdSelfKill, 0, 2, [](CRecordBytes&, const EntityId&) {}, 0, ""},
-      {"harvest",
-       [](CommandControl* c, const CEntityRefArray* e) { return new CmdHarvest(c, e, 1, 0, nullptr, 1, 0); },
+      {"harvest", [](CommandControl* c, const CEntityRefArray* e) { return new CmdHarvest(c, e, 1, 0, nullptr, 1, 0); },
        eCmdHarvest, 0, 1, [](CRecordBytes&, const EntityId&) {}, 0, ""},
       {"garrison",
        [](CommandControl* c, const CEntityRefArray* e) {
@@ -154,8 +149,7 @@ TEST_F(CommandRecords, EachClassSavesLoadsSumsAndDumpsItsFields) {
       {"ungarrison",
        [](CommandControl* c, const CEntityRefArray* e) { return new CmdUnGarrison(c, e, 1, 0, nullptr, 0, 0); },
        eCmdUnGarrison, 0, 0, [](CRecordBytes&, const EntityId&) {}, 0, ""},
-      {"rally",
-       [](CommandControl* c, const CEntityRefArray* e) { return new CmdSetRally(c, e, 1, 0, nullptr, 0, 0); },
+      {"rally", [](CommandControl* c, const CEntityRefArray* e) { return new CmdSetRally(c, e, 1, 0, nullptr, 0, 0); },
        eCmdSetRally, 0, 0, [](CRecordBytes&, const EntityId&) {}, 0, ""},
   };
   for (const SRecordCase& k : cases) {

@@ -256,8 +256,8 @@ TEST_F(IssueCommands, OrdersDropTheEntitiesOfOtherPlayers) {
     // order: only those the order may touch.
     g_pACommand->GetQueue(own)->SetActionState(5);
     g_pACommand->GetQueue(other)->SetActionState(5);
-    c->IssueBuild(CCommandTestWorld::Ids({other, own, fresh}), 1, 0, k.flags, CCommandTestWorld::On(site),
-                  TT_BUILDING, 0);
+    c->IssueBuild(CCommandTestWorld::Ids({other, own, fresh}), 1, 0, k.flags, CCommandTestWorld::On(site), TT_BUILDING,
+                  0);
     EXPECT_EQ(g_pACommand->GetQueue(own)->m_ucActionState, 0);
     EXPECT_EQ(g_pACommand->GetQueue(other)->m_ucActionState, k.otherState);
     const std::vector<CmdBase*> made = x.Living(eCmdBuild);
@@ -270,12 +270,12 @@ TEST_F(IssueCommands, OrdersDropTheEntitiesOfOtherPlayers) {
   c->IssueMove(CCommandTestWorld::Ids({other}), 1, t.At(30, 30), 0, 0, 0, 0.0f, 0.0f);
   EXPECT_EQ(t.Living(), 0u);
   // A direct assignment takes only an own worker.
-  c->IssueBuildAt(CCommandTestWorld::Ids({other}), 1, 0, 0, CCommandTestWorld::On(site), TT_BUILDING,
-                  t.At(40, 40), TT_BUILDING);
+  c->IssueBuildAt(CCommandTestWorld::Ids({other}), 1, 0, 0, CCommandTestWorld::On(site), TT_BUILDING, t.At(40, 40),
+                  TT_BUILDING);
   EXPECT_TRUE(f.joined.empty());
   EXPECT_EQ(t.Living(), 0u);
-  c->IssueBuildAt(CCommandTestWorld::Ids({other, own}), 1, 0, 0, CCommandTestWorld::On(site), TT_BUILDING,
-                  t.At(40, 40), TT_BUILDING);
+  c->IssueBuildAt(CCommandTestWorld::Ids({other, own}), 1, 0, 0, CCommandTestWorld::On(site), TT_BUILDING, t.At(40, 40),
+                  TT_BUILDING);
   ASSERT_EQ(f.joined.size(), 1u);
   EXPECT_EQ(f.joined[0].first, own);
   EXPECT_EQ(f.GetLastPlacedSite().Resolve(), site);
