@@ -218,4 +218,38 @@ TEST_F(CommandRecords, LoadedCommandsKeepTheFieldsThePartsLeftUnsaved) {
   EXPECT_EQ(static_cast<const CmdGarrison*>(x.Living(eCmdGarrison)[0])->m_dwEntryPrepared, 0u);
 }
 
+TEST_F(CommandRecords, QueuedCommandsRunAfterALoadAsTheyWouldHave) {
+  SEntity* worker = t.Spawn(TT_WORKER, 10, 10);
+  SEntity* first = t.Spawn(TT_BUILDING, 20, 20);
+  SEntity* second = t.Spawn(TT_BUILDING, 24, 20);
+  x.f.builders = {worker};
+  x.f.variants = true;
+  const CEntityRefArray ids = CCommandTestWorld::Ids({worker});
+  const Complexid at = t.At(60, 60);
+  t.Container()->Queue(new CmdBuild(t.Control(), &ids, 1, 0, &at, 0, 0, TT_BUILDING, 4321));
+  t.Container()->Queue(new CmdAutoCast(t.Control(), &ids, 1, 0, 0, 0, 88, 1));
+  t.Container()->Queue(new CmdSetWeaponTargetingMode(t.Control(), &ids, 1, 0, 0, 0, 2, 6, 3));
+  const std::vector<BYTE> saved = t.SaveCommands();
+  // The uninterrupted game.
+  x.f.sitePool = {first};
+  t.Frame();
+  g_pACommand->ClearCommands(worker);
+  ASSERT_EQ(t.Living(), 0u);
+  const auto castBefore = x.f.autoCast;
+  const auto modeBefore = x.f.targeting[worker];
+  x.f.autoCast.clear();
+  x.f.targeting.clear();
+  // The continued one.
+  ASSERT_EQ(t.LoadCommands(saved), 0u);
+  x.f.sitePool = {second};
+  t.Frame();
+  EXPECT_EQ(x.f.siteVariant[first], 4321);
+  EXPECT_EQ(x.f.siteVariant[second], 4321);
+  EXPECT_EQ(castBefore, (std::vector<std::pair<SEntity*, DWORD>>{{worker, 88}}));
+  EXPECT_EQ(x.f.autoCast, castBefore);
+  EXPECT_EQ(modeBefore, std::make_pair(BYTE{3}, BYTE{2 * 16 + 6}));
+  EXPECT_EQ(x.f.targeting[worker], modeBefore);
+  g_pACommand->ClearCommands(worker);
+}
+
 }  // namespace
