@@ -217,7 +217,6 @@ class ICommandServices {
   // The shelter test (mode 0) and the entry of the target into the entity.
   virtual bool CanTakeIn(SEntity* entity, SEntity* target) { return false; }
   virtual bool TakeIn(SEntity* entity, const Complexid& target) { return false; }
-  virtual SEntity* GetReferencedEntity(SEntity* host) { return nullptr; }
   // 0: allied.
   virtual LONG GetRelation(BYTE player, BYTE other) { return player == other ? 0 : 1; }
   virtual bool CanAccept(SEntity* host, SEntity* entity) { return false; }
