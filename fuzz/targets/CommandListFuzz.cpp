@@ -12,6 +12,9 @@
 #include "fuzz/FuzzSupport.h"
 #include "game/PlayerRecords.h"
 #include "gamedata/EntityType.h"
+#include "gameserver/commands/CmdBuild.h"
+#include "gameserver/commands/CmdCombat.h"
+#include "gameserver/commands/CmdHarvest.h"
 #include "gameserver/commands/CmdMovement.h"
 #include "gameserver/commands/CommandContainer.h"
 #include "gameserver/server/GameServer.h"
@@ -58,7 +61,7 @@ class CFuzzCommandGame {
     Control()->Serialize(writer);
     return std::vector<BYTE>(array.items, array.items + array.count);
   }
-  // One command of each movement class, from several origins.
+  // One command of each class, from several origins.
   void MakeCommands() {
     CEntityRefArray both;
     both.Add(NEntityRefs::ToRef(m_pA->Id));
@@ -84,6 +87,24 @@ class CFuzzCommandGame {
     stop->SetIdle();
     new CmdPickupItem(c, &one, 1, 0, &on, 0, 0);
     new CmdPause(c, &one, 1, 0, nullptr, 1, 0);
+    CmdBuild* build = new CmdBuild(c, &both, 1, 0, &at, 0, kCmdFlagBuildChain, 2, -7);
+    build->m_eidPlacedSite = m_pB->Id;
+    build->m_ucPlaceFlags = kBuildPlacedNewSite;
+    new CmdBuildWall(c, &one, 1, 0, &at, 0, 0, 2, 4.5f, 90.0f, -1.0f);
+    new CmdProduce(c, &one, 1, 0, nullptr, 0, 0, 1002);
+    new CmdCancelProduction(c, &one, 1, 0, 0, 0, 255);
+    new CmdWaitForBuildingSite(c, &one, 1, 0, &on, 0, kCmdFlagNext);
+    new CmdAttack(c, &both, 1, 0, &on, 3, kCmdFlagAttackMove, 0x44);
+    new CmdActivateWeapon(c, &one, 1, 0, &at, 0, 0, 0x45);
+    new CmdAutoCast(c, &one, 1, 0, 1, 0, 0x46, 1);
+    new CmdAutoRepair(c, &both, 1, 0, 0, 0, 1);
+    new CmdSetAggresion(c, &both, 1, 0, nullptr, 2, 0);
+    new CmdSetWeaponTargetingMode(c, &one, 1, 0, 0, 0, 3, 4, 5);
+    new CmdSelfKill(c, &one, 1, 0, nullptr, 1, 0);
+    new CmdHarvest(c, &both, 1, 0, &on, 2, 0);
+    new CmdGarrison(c, &one, 1, 0, &on, 0, kCmdFlagGarrison);
+    new CmdUnGarrison(c, &one, 1, 0, &at, 0, 0);
+    new CmdSetRally(c, &one, 1, 0, &at, 0, kCmdFlagNext);
     // Not saved.
     new CmdPause(c, &one, 1, 0, nullptr, 72, kCmdFlagGSCommand);
   }

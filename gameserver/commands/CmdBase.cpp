@@ -8,6 +8,9 @@
 #include "core/XxxException.h"
 #include "core/XxxMemStream.h"
 #include "files/Measure.h"
+#include "gameserver/commands/CmdBuild.h"
+#include "gameserver/commands/CmdCombat.h"
+#include "gameserver/commands/CmdHarvest.h"
 #include "gameserver/commands/CmdMovement.h"
 #include "gameserver/commands/CommandServices.h"
 #include "world/attributes/AttributeContainer.h"
@@ -72,6 +75,11 @@ CmdBase::CmdBase(CommandControl* control) : CThinker(control) {
 }
 
 CmdBase::~CmdBase() = default;
+
+bool CmdBase::IsControlClosing() const {
+  const CommandControl* owner = dynamic_cast<const CommandControl*>(GetControl());
+  return owner != nullptr && owner->IsClosing();
+}
 
 bool CmdBase::HasValidEntity() const { return FirstValidEntity() != nullptr; }
 
@@ -139,7 +147,7 @@ void CmdBase::FilterEntities() {
   CompactEntities();
 }
 
-void CmdBase::NotifyExecuted() { GetCommandServices()->NotifyExecuted(m_cPlayer, PlayerUid); }
+void CmdBase::NotifyExecuted() { GetCommandServices()->NotifyCommandExecuted(this); }
 
 void CmdBase::Execute() {
   CommandControl* owner = dynamic_cast<CommandControl*>(GetControl());
@@ -358,6 +366,9 @@ const char* CommandControl::GetTypeMeasureName(DWORD type) {
 CommandControl::CommandControl(ThinkerControl* parent) : ThinkerControl("CommandControl", parent, nullptr) {
   g_pCommandControl = this;
   RegisterMovementCommands();
+  RegisterBuildCommands();
+  RegisterCombatCommands();
+  RegisterHarvestCommands();
   if (measureNode != nullptr) {
     for (int type = 1; type < kCommandTypeCount; ++type)
       m_apTiming[type] = new CMeasure(GetTypeMeasureName(static_cast<DWORD>(type)), measureNode, 0);
@@ -369,6 +380,7 @@ CommandControl::CommandControl(ThinkerControl* parent) : ThinkerControl("Command
 }
 
 CommandControl::~CommandControl() {
+  m_bClosing = true;
   delete g_pCmdFormSpecialExecute;
   g_pCmdFormSpecialExecute = nullptr;
   delete g_pCmdFormExecuteEntity;

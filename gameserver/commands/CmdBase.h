@@ -122,6 +122,9 @@ class CmdBase : public CThinker {
   bool HasFlag(DWORD flag) const { return (m_dwFlags & flag) != 0; }
   // The checksum of the entity list.
   ULONGLONG EntitiesCrc() const;
+  // True while the control deletes its commands at the end of a game: the
+  // commands' destruction then reports nothing and touches no entity.
+  bool IsControlClosing() const;
 
   DWORD m_dwAiData[2] = {0, 0};
   CEntityRefArray m_Entities;
@@ -181,8 +184,10 @@ class CommandControl : public ThinkerControl {
   // The thinker dump, the player checksum's low word and each command's
   // dump behind a line of dashes.
   void OutOfSyncDump(std::string& text, ULONGLONG playerCrc);
+  bool IsClosing() const { return m_bClosing; }
 
  private:
+  bool m_bClosing = false;
   DWORD m_dwCommandCounter = 0;
   DWORD m_adwQueued[kCommandTypeCount] = {};
   CMeasure* m_apTiming[kCommandTypeCount] = {};

@@ -1,5 +1,8 @@
 #include "gameserver/commands/CommandServices.h"
 
+#include "gameserver/commands/CmdBase.h"
+#include "gameserver/pathfinder/PathFinder.h"
+
 #include "world/attributes/MoveController.h"
 #include "world/entities/Entity.h"
 #include "world/math/FastMath.h"
@@ -32,4 +35,19 @@ ICommandServices* SetCommandServices(ICommandServices* services) {
   ICommandServices* old = g_pServices;
   g_pServices = services != nullptr ? services : &g_NeutralServices;
   return old;
+}
+
+void ICommandServices::NotifyCommandExecuted(const CmdBase* command) {
+  if (command != nullptr) NotifyExecuted(command->m_cPlayer, command->PlayerUid);
+}
+
+void ICommandServices::PlanGroupPaths(CmdBase* command) {
+  if (g_pPathFinder != nullptr) g_pPathFinder->RequestGroupPaths(command);
+}
+
+float ICommandServices::DistanceTo(SEntity* entity, const Complexid& target) {
+  if (SEntity* other = target.GetEntity()) return OutlineDistance(entity, other);
+  MapPos at;
+  if (!target.GetMapPos(&at)) return 0.0f;
+  return entity->mpPos.Distance(at);
 }

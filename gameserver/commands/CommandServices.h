@@ -3,11 +3,45 @@
 // operation is not there yet answers the neutral value here in one place.
 #pragma once
 
+#include <vector>
+
 #include "core/XxxDArray.h"
 #include "platform/win32/Win32Types.h"
 #include "world/math/WorldIds.h"
 
 struct SEntity;
+struct SEntityType;
+class CmdBase;
+
+// What the commands know of one weapon.
+struct SCmdWeapon {
+  DWORD dwId = 0;
+  DWORD dwFlags = 0;
+  bool bCanFire = false;
+  bool bReady = false;
+  float fRange = 0.0f;
+  float fPower = 0.0f;
+  // The range and two more values of the weapon's spell.
+  float afSpell[3] = {0.0f, 0.0f, 0.0f};
+};
+
+// Weapon flags the commands test.
+inline constexpr DWORD kWeaponFlagMapPosition = 0x40;
+inline constexpr DWORD kWeaponFlagLinkSecond = 0x400000;
+inline constexpr DWORD kWeaponFlagLinkFirst = 0x800000;
+inline constexpr DWORD kWeaponFlagSingleCaster = 0x2000000;
+
+// One cooperative cast as a caster's trigger action gets it.
+struct SCoopCast {
+  BYTE ucMode = 0;
+  float fPower = 0.0f;
+  float fNumber = 0.0f;
+  float afSpell[3] = {0.0f, 0.0f, 0.0f};
+  DWORD dwTriggerTypeUniqueId = 0;
+  // Leader mark 1 with value 100; followers 0 and 0.
+  BYTE ucLeader = 0;
+  LONG lValue = 0;
+};
 
 class ICommandServices {
  public:
@@ -57,6 +91,144 @@ class ICommandServices {
   // The AI object of the player learns that its order ran; nothing for a
   // player without one.
   virtual void NotifyExecuted(BYTE player, DWORD playerUid) {}
+  // The same with the command itself (a build order reads its placed
+  // site); by default the two numbers above.
+  virtual void NotifyCommandExecuted(const CmdBase* command);
+
+  // --- the chess board ---------------------------------------------------
+  // An order given while a chess game runs becomes a chess move.
+  virtual void ChessHandleMove(SEntity* entity, const MapPos& to) {}
+
+  // --- Attack: weapons by id (0: the entity's weapon for any target) -------
+  virtual bool FindWeapon(SEntity* entity, DWORD weaponId, SCmdWeapon* weapon) { return false; }
+  virtual bool CanInfluenceTarget(SEntity* entity, DWORD weaponId, const Complexid& target) { return true; }
+  // The weapon the entity attacks with at present; 0 for none.
+  virtual DWORD GetPresentWeaponId(SEntity* entity) { return 0; }
+  virtual bool StartAttack(SEntity* entity, const Complexid& target, DWORD weaponId, BYTE param, BYTE mode, BYTE player,
+                           DWORD playerUid, void* entityData) {
+    return false;
+  }
+  // A weapon that acts on its own bearer at once.
+  virtual bool IsInstantSelfAbility(SEntity* entity, DWORD weaponId) { return false; }
+  virtual void ActivateWeapon(SEntity* entity, DWORD weaponId, DWORD flags) {}
+  virtual void AttackSelf(SEntity* entity, DWORD weaponId) {}
+  // A target for the weapon (within range, or by the special caster's own
+  // rule); false when there is none.
+  virtual bool ChooseWeaponTarget(SEntity* entity, DWORD weaponId, bool ownRule, float range, Complexid* target) {
+    return false;
+  }
+  // The weapon at an index of the type's weapon list, and whether the
+  // entity's weapon at that index is ready.
+  virtual bool GetTypeWeaponAt(const SEntityType* type, int index, SCmdWeapon* weapon) { return false; }
+  virtual bool IsWeaponIndexReady(SEntity* entity, int index) { return false; }
+  // The weapon-shell id of the entity's weapon at an index; 0 for none.
+  virtual DWORD GetWeaponTypeId(SEntity* entity, int index) { return 0; }
+  // One caster of a cooperative cast joins it (trigger, action and the
+  // count of cooperative casts).
+  virtual void AddCooperativeCast(SEntity* caster, const CEntityRefArray& group, const SCoopCast& cast, bool leader) {}
+  virtual bool IsVisibleTo(BYTE player, SEntity* target) { return true; }
+  virtual void SetAutoCast(SEntity* entity, DWORD weaponId, bool on) {}
+  virtual void SetAutoRepair(SEntity* entity, bool on) {}
+  virtual void SetAggression(SEntity* entity, BYTE level) {}
+  // False when the entity has no weapon of that id.
+  virtual bool SetTargetingMode(SEntity* entity, BYTE weaponId, BYTE mode, BYTE modeParam) { return false; }
+  // The Die controller: the entity dies, killed by the killer for player.
+  virtual void Kill(SEntity* entity, SEntity* killer, BYTE player, BYTE deathKind) {}
+  // Garrison hosts' occupants that can shoot from inside.
+  virtual bool OccupantCanShoot(SEntity* host, SEntity* occupant) { return false; }
+  // Weapons that reach another map level (flag 0x800000 or 0x400000): the
+  // target moves to the same cell of the map grid's linked map; false
+  // drops the order (no link to go to).
+  virtual bool MoveTargetToLinkedMap(Complexid* target, DWORD weaponFlags) { return false; }
+  // A unit path from the entity that ends within the cells of the target.
+  virtual bool HasPathNear(SEntity* entity, const Complexid& target, int cells) { return false; }
+  // The entity that occupies the cell of a map position (walker layer);
+  // null for none.
+  virtual SEntity* GetCellOccupant(const MapPos& at) { return nullptr; }
+  // The per-entity move paths of a group (planned once per command).
+  virtual void PlanGroupPaths(CmdBase* command);
+  virtual void* FindEntityData(CmdBase* command, SEntity* entity) { return nullptr; }
+  // The outline distance between an entity and a target.
+  virtual float DistanceTo(SEntity* entity, const Complexid& target);
+
+  // --- Build and OnBuild ------------------------------------------------------
+  virtual SEntity* GetBuildTarget(SEntity* entity) { return nullptr; }
+  virtual bool CanBuildType(SEntity* entity, const SEntityType* type) { return false; }
+  // The entity of the list that the Build controller would send to the
+  // position; null for none.
+  virtual SEntity* ChooseBuilder(const CEntityRefArray& candidates, const MapPos& at) { return nullptr; }
+  virtual bool CanPlaceSite(const SEntityType* type, SEntity* worker, const MapPos& at) { return false; }
+  virtual float GetWorkBudget(const SEntityType* type) { return 0.0f; }
+  virtual float GetWorkRate(SEntity* worker) { return 0.0f; }
+  virtual SEntity* CreateSite(const SEntityType* type, const MapPos& at, SEntity* worker) { return nullptr; }
+  virtual bool TypeAllowsVariants(const SEntityType* type) { return false; }
+  virtual DWORD GetMapFlags(const MapPos& at) { return 0; }
+  virtual void SetSiteVariant(SEntity* site, LONG variant) {}
+  // The OnBuild, Build and OnTrigger controllers and the owner's site list
+  // learn of a new site.
+  virtual void RegisterSite(SEntity* site, BYTE owner) {}
+  virtual void LinkSites(SEntity* site, SEntity* previous) {}
+  // The OnBuild controller's site placed last by a chained order.
+  virtual EntityId GetLastPlacedSite() { return m_eidLastPlacedSite; }
+  virtual void SetLastPlacedSite(const EntityId& site) { m_eidLastPlacedSite = site; }
+  // The worker joins an existing site at once.
+  virtual bool WorkOnSite(SEntity* worker, SEntity* site) { return false; }
+  virtual bool SetFinishedTarget(SEntity* worker, SEntity* site, BYTE mode) { return false; }
+  virtual void ResumeBuild(SEntity* worker) {}
+  virtual bool GiveSite(SEntity* worker, SEntity* site, BYTE mode, BYTE moveArg) { return false; }
+  virtual void OnBuildCommandEnded(SEntity* site) {}
+  virtual bool IsSiteStarted(SEntity* site) { return true; }
+  virtual int GetSiteWorkerCount(SEntity* site) { return 0; }
+  virtual bool IsSiteDone(SEntity* site) { return false; }
+  virtual void AddWaitingWorker(SEntity* site, SEntity* worker) {}
+  // Walls: the pieces of the outline, and the wall entity (creation kind 3).
+  virtual int GetWallPieceCount(const MapPos& start, float length, float dir, float ydiff) { return 1; }
+  virtual SEntity* CreateWall(const SEntityType* type, const MapPos& start, float length, float dir, float ydiff,
+                              BYTE owner) {
+    return nullptr;
+  }
+  virtual void RegisterWallSite(SEntity* wall, BYTE owner) {}
+
+  // --- Produce --------------------------------------------------------------
+  virtual bool CanProduce(SEntity* producer, const SEntityType* type) { return false; }
+  // Reorders (and may shorten) the producers for the type.
+  virtual void OrderProducers(CEntityRefArray& producers, const SEntityType* type) {}
+  virtual bool IsProducing(SEntity* producer) { return false; }
+  virtual void QueueProduction(SEntity* producer, const SEntityType* type) {}
+  virtual bool StartProduction(SEntity* producer, const SEntityType* type) { return false; }
+  // Index 255: every entry.
+  virtual void CancelProduction(SEntity* producer, BYTE index) {}
+
+  // --- Harvest and OnGather -----------------------------------------------
+  virtual bool HasHarvestData(SEntity* entity) { return false; }
+  virtual bool HasGatherData(SEntity* resource) { return false; }
+  virtual SEntity* GetHarvestResource(SEntity* entity) { return nullptr; }
+  virtual BYTE GetResourceKind(SEntity* resource) { return 0; }
+  virtual bool StartHarvest(SEntity* entity, SEntity* resource, BYTE kind, BYTE mode, BYTE queue) { return false; }
+  virtual float GetHarvestLoad(SEntity* entity, BYTE kind) { return 0.0f; }
+  virtual float GetFreeCapacity(SEntity* resource) { return 0.0f; }
+  // The entities of an area search around the centre, in search order.
+  virtual void FindAround(SEntity* centre, int radius, std::vector<SEntity*>& found) {}
+
+  // --- Garrison and OnGarrison -----------------------------------------------
+  virtual bool CanEnter(SEntity* host, SEntity* entity) { return false; }
+  virtual LONG GetOccupiedRoom(SEntity* entity) { return 0; }
+  virtual LONG GetIncomingRoom(SEntity* entity) { return 0; }
+  // The shelter test (mode 0) and the entry of the target into the entity.
+  virtual bool CanTakeIn(SEntity* entity, SEntity* target) { return false; }
+  virtual bool TakeIn(SEntity* entity, const Complexid& target) { return false; }
+  // 0: allied.
+  virtual LONG GetRelation(BYTE player, BYTE other) { return player == other ? 0 : 1; }
+  virtual bool CanAccept(SEntity* host, SEntity* entity) { return false; }
+  virtual bool EnterHost(SEntity* entity, SEntity* host, BYTE queue, void* entry) { return false; }
+  // The entity's garrison class (its state byte).
+  virtual BYTE GetGarrisonClass(SEntity* entity) { return 0; }
+  virtual bool ReleaseOccupants(SEntity* host, const Complexid& toward) { return false; }
+  virtual bool LeaveHost(SEntity* entity) { return false; }
+  virtual void SetRallyPoint(SEntity* entity, const Complexid& point, bool add) {}
+
+ private:
+  EntityId m_eidLastPlacedSite;
 };
 
 // The installed services (never null: a neutral table stands in).

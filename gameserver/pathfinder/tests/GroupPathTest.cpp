@@ -6,7 +6,7 @@
 namespace {
 
 // Row 8 is a wall from x = 0 to 27; the way round is at its right end.
-std::vector<std::string> Walled() {
+std::vector<std::string> GroupPathWalledRows() {
   std::vector<std::string> rows(16, std::string(32, '.'));
   for (int x = 0; x < 28; ++x) rows[8][static_cast<size_t>(x)] = '#';
   return rows;
@@ -33,7 +33,7 @@ struct Plan {
 };
 
 TEST(GroupPath, GroupOfOneIsPlannedUnitByUnit) {
-  EntityScene scene(Walled());
+  EntityScene scene(GroupPathWalledRows());
   SEntity* unit = scene.Unit(4, 4);
   Plan plan({unit});
   plan.Run(scene.At(4, 12), nullptr);
@@ -46,7 +46,7 @@ TEST(GroupPath, GroupOfOneIsPlannedUnitByUnit) {
 }
 
 TEST(GroupPath, UnresolvedEntitySwitchesToUnitByUnitAndIsSkipped) {
-  EntityScene scene(Walled());
+  EntityScene scene(GroupPathWalledRows());
   SEntity* a = scene.Unit(4, 4);
   SEntity* gone = scene.Unit(6, 4);
   SEntity* b = scene.Unit(20, 4);
@@ -63,7 +63,7 @@ TEST(GroupPath, UnresolvedEntitySwitchesToUnitByUnitAndIsSkipped) {
 }
 
 TEST(GroupPath, StraightUnitAndFloodedUnit) {
-  const std::vector<std::string> rows = Walled();
+  const std::vector<std::string> rows = GroupPathWalledRows();
   EntityScene scene(rows);
   SEntity* straight = scene.Unit(20, 12);
   SEntity* behind = scene.Unit(4, 4);
@@ -84,7 +84,7 @@ TEST(GroupPath, StraightUnitAndFloodedUnit) {
 // With targets of their own, a flooded unit's path goes on from the group
 // target to its own target.
 TEST(GroupPath, FloodedUnitGoesOnToItsOwnTarget) {
-  const std::vector<std::string> rows = Walled();
+  const std::vector<std::string> rows = GroupPathWalledRows();
   EntityScene scene(rows);
   SEntity* straight = scene.Unit(20, 12);
   SEntity* behind = scene.Unit(4, 4);
@@ -101,7 +101,7 @@ TEST(GroupPath, FloodedUnitGoesOnToItsOwnTarget) {
 }
 
 TEST(GroupPath, ClassesWithoutGroupPlanningKeepNothing) {
-  EntityScene scene(Walled());
+  EntityScene scene(GroupPathWalledRows());
   SEntity* walker = scene.Unit(20, 12);
   SEntity* other = scene.Unit(22, 12, 3);
   Plan plan({walker, other});
@@ -117,7 +117,7 @@ TEST(GroupPath, ClassesWithoutGroupPlanningKeepNothing) {
 // searches; the second shares its path when it stands no farther than 20
 // from it.
 TEST(GroupPath, NearUnitSharesTheSearchedPath) {
-  const std::vector<std::string> rows = Walled();
+  const std::vector<std::string> rows = GroupPathWalledRows();
   const struct {
     float x;
     LONG shared;

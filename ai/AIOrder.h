@@ -1,0 +1,110 @@
+// The orders of a computer player and their translation into unit
+// commands: each order becomes one command that carries the order's
+// identifier, the command's execution marks the order, and the player
+// retires its executed orders later.
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <vector>
+
+#include "core/XxxDArray.h"
+#include "platform/win32/Win32Types.h"
+#include "world/math/WorldIds.h"
+
+class CmdBase;
+class CommandContainer;
+class CommandControl;
+struct CAIOrder;
+
+// The kinds of orders.
+enum EAIOrderKind : BYTE {
+  eAIOrderHarvest = 1,
+  eAIOrderProduce = 2,
+  eAIOrderBuild = 3,
+  eAIOrderNone = 4,
+  eAIOrderSetRally = 5,
+  eAIOrderFormation = 6,
+  eAIOrderSelfKill = 7,
+  eAIOrderStop = 8,
+  eAIOrderAggression = 9,
+  eAIOrderGarrison = 10,
+  eAIOrderUnGarrison = 11,
+  eAIOrderTargetingMode = 12,
+  eAIOrderAttack = 13,
+};
+// The executed mark of an order's flag byte.
+inline constexpr BYTE kAIOrderExecuted = 0x1;
+
+// The AI object that gave an order and hears when it is done.
+class IAIOrderOwner {
+ public:
+  virtual ~IAIOrderOwner() = default;
+  virtual void OnOrderDone(const CAIOrder& order) = 0;
+};
+
+struct CAIOrder {
+  BYTE ucKind = 0;
+  DWORD dwId = 0;
+  BYTE ucFlags = 0;
+  IAIOrderOwner* pOwner = nullptr;
+  // The unit group: its entities and its owner (the command's player).
+  CEntityRefArray Units;
+  BYTE ucGroupOwner = 0;
+  // The entity of the second AI object (harvest, garrison).
+  EntityId eidSecond;
+  MapPos mpPos;
+  Complexid Target;
+  // Build: the entity the order names, the type index and the value the
+  // variant number is drawn with; produce: the type's unique id.
+  EntityId eidEntity;
+  WORD wEntityType = 0;
+  DWORD dwTypeUniqueId = 0;
+  LONG lBuildValue = 0;
+  // Formation: attack byte, facing and the two values the command keeps.
+  BYTE ucAttack = 0;
+  float fFacing = -999.0f;
+  DWORD adwExtra[2] = {0, 0};
+  BYTE ucAggression = 0;
+  BYTE ucMode = 0;
+  BYTE ucModeParam = 0;
+  BYTE ucWeaponId = 0;
+  // Attack: the weapon index of the group's weapon, the order's flags and
+  // whether it names a target.
+  int iWeaponIndex = 0;
+  DWORD dwOrderFlags = 0;
+  BYTE bHasTarget = 0;
+  // What a build command reports back.
+  BYTE ucPlaceFlags = 0;
+  EntityId eidPlacedSite;
+
+  bool IsExecuted() const { return (ucFlags & kAIOrderExecuted) != 0; }
+};
+
+// The command an order turns into (not queued), or null for a kind that
+// makes none. random draws the variant number of a build order.
+CmdBase* MakeAIOrderCommand(const CAIOrder& order, CommandControl* control, const std::function<LONG(LONG)>& random);
+
+// A computer player's pending orders.
+class CAIOrderPool {
+ public:
+  // random: the player's synchronised random numbers (range in, value out).
+  explicit CAIOrderPool(std::function<LONG(LONG)> random = {}) : m_Random(std::move(random)) {}
+
+  CAIOrder* Add(std::unique_ptr<CAIOrder> order);
+  CAIOrder* Find(DWORD id) const;
+  size_t GetCount() const { return m_Orders.size(); }
+  // Builds the order's command and queues it; false when none was made or
+  // the container refused it.
+  bool Issue(const CAIOrder& order, CommandContainer* container);
+  // A command of this player ran: the order with its identifier is marked
+  // executed; a build order takes the command's place flags and site.
+  void OnCommandExecuted(const CmdBase& command);
+  // Frees every executed order; the owner of each, but a formation's, is
+  // told first.
+  void RetireExecuted();
+
+ private:
+  std::vector<std::unique_ptr<CAIOrder>> m_Orders;
+  std::function<LONG(LONG)> m_Random;
+};
