@@ -10,69 +10,70 @@
 
 namespace {
 
-// Until the command container's issue functions for the movement family
-// are there, a movement order is built and queued here the way the issue
-// function does it: nothing without a live unit, the command with the
-// player, no AI order, the target, the parameter and the flags, then
-// CommandContainer::Queue. Each of these is to become a call of the issue
-// function of the same name.
-CommandContainer* SimOrderContainer(const CEntityRefArray& units) {
-  if (g_pGameServer == nullptr || NEntityRefs::FirstAlive(units) == nullptr) return nullptr;
-  return g_pGameServer->GetCommandContainer();
+// Each order calls the command container's issue function that a peer's
+// order message calls, with the script's player, the order's numbers and no
+// flags; nothing runs without a game.
+CommandContainer* SimOrderContainer() {
+  return g_pGameServer != nullptr ? g_pGameServer->GetCommandContainer() : nullptr;
 }
 
-void SimIssueMove(const CEntityRefArray& units, const SSimOrder& order, const Complexid& target) {
-  CommandContainer* container = SimOrderContainer(units);
-  if (container == nullptr) return;
-  container->Queue(new CmdMove(container->GetControl(), &units, order.ucPlayer, 0, &target,
-                               static_cast<BYTE>(order.adwNumbers[0]), 0, 0, 0.0f, 0.0f));
-}
+BYTE SimOrderNumber(const SSimOrder& order, int index) { return static_cast<BYTE>(order.adwNumbers[index]); }
 
-void SimIssuePatrol(const CEntityRefArray& units, const SSimOrder& order, const Complexid& target) {
-  CommandContainer* container = SimOrderContainer(units);
-  if (container == nullptr) return;
-  container->Queue(new CmdPatrol(container->GetControl(), &units, order.ucPlayer, 0, &target, 0, 0));
-}
+#define VORNA_SIM_ORDER(name, call)                                                           \
+  void name(const CEntityRefArray& units, const SSimOrder& order, const Complexid& target) { \
+    (void)target;                                                                             \
+    if (CommandContainer* c = SimOrderContainer()) c->call;                                  \
+  }
 
-void SimIssueFormation(const CEntityRefArray& units, const SSimOrder& order, const Complexid& target) {
-  CommandContainer* container = SimOrderContainer(units);
-  if (container == nullptr) return;
-  container->Queue(new CmdFormation(container->GetControl(), &units, order.ucPlayer, 0, &target,
-                                    static_cast<BYTE>(order.adwNumbers[0]), 0, -360.0f));
-}
+VORNA_SIM_ORDER(SimIssueMove, IssueMove(units, order.ucPlayer, target, SimOrderNumber(order, 0), 0, 0, 0.0f, 0.0f))
+VORNA_SIM_ORDER(SimIssueStop, IssueStop(units, order.ucPlayer, 0, 0))
+VORNA_SIM_ORDER(SimIssueHold, IssueHoldPosition(units, order.ucPlayer, 0, 0))
+VORNA_SIM_ORDER(SimIssuePause, IssuePause(units, order.ucPlayer, SimOrderNumber(order, 0), 0))
+VORNA_SIM_ORDER(SimIssuePassiveMove, IssuePassiveMove(units, order.ucPlayer, 0, 0))
+VORNA_SIM_ORDER(SimIssuePatrol, IssuePatrol(units, order.ucPlayer, 0, 0, target))
+VORNA_SIM_ORDER(SimIssueFormation, IssueFormation(units, order.ucPlayer, SimOrderNumber(order, 0), 0, target))
+VORNA_SIM_ORDER(SimIssueAttack, IssueAttack(units, order.ucPlayer, 0, 0, target, order.adwNumbers[0]))
+VORNA_SIM_ORDER(SimIssueBuild, IssueBuild(units, order.ucPlayer, 0, 0, target, static_cast<WORD>(order.adwNumbers[0]), 0))
+VORNA_SIM_ORDER(SimIssueCancelProduction, IssueCancelProduction(units, order.ucPlayer, 0, 0, SimOrderNumber(order, 0)))
+VORNA_SIM_ORDER(SimIssueHarvest, IssueHarvest(units, order.ucPlayer, 0, 0, target))
+VORNA_SIM_ORDER(SimIssueGarrison, IssueGarrison(units, order.ucPlayer, 0, 0, target))
+VORNA_SIM_ORDER(SimIssueUnGarrison, IssueUnGarrison(units, order.ucPlayer, 0, 0, target))
+VORNA_SIM_ORDER(SimIssueRally, IssueSetRally(units, order.ucPlayer, 0, 0, target))
+VORNA_SIM_ORDER(SimIssueSelfKill, IssueSelfKill(units, order.ucPlayer, BYTE{0}, DWORD{0}))
+VORNA_SIM_ORDER(SimIssueAggression, IssueSetAggression(units, order.ucPlayer, SimOrderNumber(order, 0), 0))
+VORNA_SIM_ORDER(SimIssueAutoRepair, IssueAutoRepair(units, order.ucPlayer, 0, 0, SimOrderNumber(order, 0)))
+VORNA_SIM_ORDER(SimIssueAutoCast,
+                IssueAutoCast(units, order.ucPlayer, 0, 0, order.adwNumbers[0], SimOrderNumber(order, 1)))
+VORNA_SIM_ORDER(SimIssueActivateWeapon, IssueActivateWeapon(units, order.ucPlayer, 0, 0, order.adwNumbers[0]))
+VORNA_SIM_ORDER(SimIssuePickup, IssuePickupItem(units, order.ucPlayer, target, 0, 0))
 
-template <typename TCommand>
-void SimIssuePlain(const CEntityRefArray& units, const SSimOrder& order, const Complexid&) {
-  CommandContainer* container = SimOrderContainer(units);
-  if (container == nullptr) return;
-  container->Queue(new TCommand(container->GetControl(), &units, order.ucPlayer, 0, nullptr,
-                                static_cast<BYTE>(order.adwNumbers[0]), 0));
-}
+#undef VORNA_SIM_ORDER
 
 // Orders with a null issue function are read and reported as not available
-// yet; their issue functions join the table as they come.
+// yet: producing names a type of the player's own table, which scripts do
+// not reach yet.
 const SSimOrderKind kSimOrderKinds[] = {
     {"move", "To", &SimIssueMove},
-    {"stop", "", &SimIssuePlain<CmdStop>},
-    {"hold", "", &SimIssuePlain<CmdHoldPosition>},
-    {"pause", "o", &SimIssuePlain<CmdPause>},
-    {"passivemove", "", &SimIssuePlain<CmdPassiveMove>},
+    {"stop", "", &SimIssueStop},
+    {"hold", "", &SimIssueHold},
+    {"pause", "o", &SimIssuePause},
+    {"passivemove", "", &SimIssuePassiveMove},
     {"patrol", "T", &SimIssuePatrol},
     {"formation", "To", &SimIssueFormation},
-    {"attack", "To", nullptr},
-    {"build", "Cn", nullptr},
+    {"attack", "To", &SimIssueAttack},
+    {"build", "Cn", &SimIssueBuild},
     {"produce", "n", nullptr},
-    {"cancelproduction", "n", nullptr},
-    {"harvest", "T", nullptr},
-    {"garrison", "E", nullptr},
-    {"ungarrison", "T", nullptr},
-    {"rally", "T", nullptr},
-    {"selfkill", "", nullptr},
-    {"aggression", "n", nullptr},
-    {"autorepair", "n", nullptr},
-    {"autocast", "nn", nullptr},
-    {"activateweapon", "n", nullptr},
-    {"pickup", "E", nullptr},
+    {"cancelproduction", "n", &SimIssueCancelProduction},
+    {"harvest", "T", &SimIssueHarvest},
+    {"garrison", "E", &SimIssueGarrison},
+    {"ungarrison", "T", &SimIssueUnGarrison},
+    {"rally", "T", &SimIssueRally},
+    {"selfkill", "", &SimIssueSelfKill},
+    {"aggression", "n", &SimIssueAggression},
+    {"autorepair", "n", &SimIssueAutoRepair},
+    {"autocast", "nn", &SimIssueAutoCast},
+    {"activateweapon", "n", &SimIssueActivateWeapon},
+    {"pickup", "E", &SimIssuePickup},
 };
 
 }  // namespace

@@ -28,8 +28,8 @@ namespace {
 namespace fs = std::filesystem;
 
 // Moves over 900 frames: the peasants and swordsmen of both sides walk to
-// cells and to each other's units, one group stops, one patrols; an attack
-// is given although its issue function is not there yet.
+// cells and to each other's units, one group stops, one patrols; a
+// production order is given although scripts cannot name its type yet.
 constexpr const char* kSimRunScript =
     "# the sample's two players\n"
     "40 0 1001*3 move 40,40\n"
@@ -38,7 +38,7 @@ constexpr const char* kSimRunScript =
     "75 1 1002*all move 30,30\n"
     "120 0 1001*1 patrol 10,50\n"
     "200 1 1001*2 stop\n"
-    "260 0 1002*2 attack 100,100\n"
+    "260 0 1002*2 produce 7\n"
     "300 1 1002*1 formation 20,24\n"
     "460 0 1001*all move @20\n"
     "520 1 1001*3 move 16,90\n"
@@ -135,10 +135,10 @@ TEST_F(SimulationRunTest, TwoProcessesPrintTheSameLines) {
   EXPECT_EQ(SimFrame(first.lines.front()), 30);
   EXPECT_EQ(SimFrame(first.lines.back()), 900);
   EXPECT_EQ(first.lines, second.lines);
-  // The orders reached the command sum, and the attack was reported and
-  // ran nothing.
+  // The orders reached the command sum, and the production order was
+  // reported and ran nothing.
   EXPECT_NE(SimPair(first.lines.front(), 4), SimPair(first.lines.back(), 4));
-  EXPECT_NE(first.errors.find("script line 8: attack: not available yet"), std::string::npos) << first.errors;
+  EXPECT_NE(first.errors.find("script line 8: produce: not available yet"), std::string::npos) << first.errors;
   // Another seed starts the random stream elsewhere.
   SSimulationOptions seeded = Options(kSimRunScript, 60);
   seeded.dwSeed = 77;

@@ -17,6 +17,24 @@ void ICommandServices::SetAnchored(SEntity* entity, bool anchored) {
   if (g_pCAMove != nullptr) g_pCAMove->SetAnchored(entity, anchored);
 }
 
+void ICommandServices::StopCurrentMove(SEntity* entity) {
+  if (g_pCAMove != nullptr) g_pCAMove->StopForCommand(entity);
+}
+
+void ICommandServices::Stop(SEntity* entity) {
+  if (g_pCAMove != nullptr) g_pCAMove->Stop(entity);
+}
+
+bool ICommandServices::MoveTo(SEntity* entity, const Complexid& target, BYTE kind, DWORD flags, float minRange,
+                              float maxRange) {
+  return g_pCAMove != nullptr && g_pCAMove->MoveTo(entity, target, kind, flags, nullptr, minRange, maxRange);
+}
+
+void ICommandServices::StartPassiveMove(SEntity* entity) {
+  if (g_pCAMove == nullptr || entity == nullptr || entity->pAreaEntity == nullptr) return;
+  if (MovePart* part = g_pCAMove->GetMovePart(entity)) part->StandPassive();
+}
+
 float ICommandServices::OutlineDistance(SEntity* entity, SEntity* other) {
   // Without outlines: the ground distance of the centres.
   const float dx = entity->fpPos.x - other->fpPos.x;

@@ -62,16 +62,15 @@ class ICommandServices {
   virtual bool HasAttackTarget(SEntity* entity) { return false; }
   virtual void ClearAttackTarget(SEntity* entity) {}
   // Move.
+  // Move: the Move controller's own operations (nothing without it).
   virtual bool HasMoveData(SEntity* entity);
-  virtual void StopCurrentMove(SEntity* entity) {}
-  virtual void Stop(SEntity* entity) {}
+  virtual void StopCurrentMove(SEntity* entity);
+  virtual void Stop(SEntity* entity);
   virtual bool IsAnchored(SEntity* entity);
   virtual void SetAnchored(SEntity* entity, bool anchored);
   virtual bool MoveTo(SEntity* entity, const Complexid& target, BYTE kind, DWORD flags, float minRange,
-                      float maxRange) {
-    return false;
-  }
-  virtual void StartPassiveMove(SEntity* entity) {}
+                      float maxRange);
+  virtual void StartPassiveMove(SEntity* entity);
   // A formation for the entities at the target; null when none was built.
   virtual void* BuildFormation(const CEntityRefArray& entities, const Complexid& target, BYTE kind, bool keepOrder,
                                bool hasFacing, float facing) {
