@@ -36,6 +36,12 @@ function(vorna_add_tests folder library)
   # The release-test preset compiles the tests' own code with less
   # optimisation than the game they test (VORNA_TEST_COMPILE_OPTIONS).
   target_compile_options(${folder}_tests PRIVATE ${VORNA_TEST_COMPILE_OPTIONS})
+  # The release-test preset compiles the game's sources each alone, as
+  # players get them, and the tests' own sources in batches (as the test
+  # preset and the gcc check do).
+  if(VORNA_TEST_UNITY_BUILD)
+    set_target_properties(${folder}_tests PROPERTIES UNITY_BUILD ON)
+  endif()
   vorna_test_linker(${folder}_tests)
   gtest_discover_tests(${folder}_tests DISCOVERY_TIMEOUT 60 DISCOVERY_MODE PRE_TEST
     PROPERTIES ENVIRONMENT "ASAN_OPTIONS=detect_leaks=0:allocator_may_return_null=1" LABELS gtest)

@@ -10,12 +10,16 @@
 #   game's headers again for each; a batch's errors name the failing source
 #   through the include chain;
 # - every header on its own, in a translation unit that includes nothing
-#   else, so that each header includes what it uses.
+#   else, so that each header includes what it uses: a translation unit of
+#   its own, or a source compiled alone that includes it first (after
+#   comments only; its own .cpp, mostly), whose compilation checks the same.
 #   bash scripts/gcc-check.sh
 # GCC_CHECK_JOBS sets how many compilations run at once (default: nproc).
 # GCC_CHECK_SKIP names a file of source paths (one a line, absolute) that g++
 # compiles elsewhere in the same run (scripts/test.sh: the release build);
-# those are left out here. Headers are always checked.
+# those are left out here. GCC_CHECK_ALONE names those of them that g++
+# compiles alone with nothing included before the source's own text: the
+# header such a source includes first is checked by that compilation.
 # The checks are a ninja file of their own in build/gcc/check/: a second run
 # checks only what changed.
 # Nearly all of a test source's time is gtest's header, so a test source is
@@ -63,6 +67,39 @@ write_if_changed() {
   local old=
   if [ -f "$1" ]; then IFS= read -r -d '' old <"$1" || true; fi
   if [ "$old" != "$2"$'\n' ]; then printf '%s\n' "$2" >"$1"; fi
+}
+
+# Sets `first_included` to the header that a source's first line of code
+# includes with quotes (#include "folder/Name.h"), after blank lines and //
+# comments; empty when that line is anything else.
+first_include() {
+  local line
+  first_included=
+  # (A generated source does not exist before the build.)
+  if [ ! -f "$1" ]; then return; fi
+  while IFS= read -r line || [ -n "$line" ]; do
+    line=${line#"${line%%[![:space:]]*}"}
+    if [ -z "$line" ]; then continue; fi
+    if [[ $line == //* ]]; then
+      # A comment continued onto the next line: stop, unsure.
+      if [[ $line == *\\ ]]; then return; fi
+      continue
+    fi
+    if [[ $line =~ ^#[[:space:]]*include[[:space:]]*\"([^\"]+)\"[[:space:]]*(//.*)?$ ]]; then
+      first_included=${BASH_REMATCH[1]}
+    fi
+    return
+  done <"$1"
+}
+# True when a file has a line of conditional compilation.
+has_conditionals() {
+  local line
+  while IFS= read -r line || [ -n "$line" ]; do
+    if [[ $line =~ ^[[:space:]]*#[[:space:]]*(if|ifdef|ifndef|elif|elifdef|elifndef)([^a-z]|$) ]]; then
+      return 0
+    fi
+  done <"$1"
+  return 1
 }
 
 # The batches: the gcc preset configured once more as a unity build in
@@ -139,6 +176,7 @@ pch_probe=
   echo "  deps = gcc"
   echo "  description = gcc precompiled header \$out"
   n=0
+  plain_sources=()
   while IFS=$'\t' read -r what count command; do
     extra=
     if [ -z "$command" ]; then
@@ -178,6 +216,9 @@ pch_probe=
       order=" | $pch.gch"
       if [ -z "$pch_probe" ]; then pch_probe="$key $command"; fi
     fi
+    # A source compiled alone with nothing included before its own text
+    # checks the header it includes first alone too (see below).
+    if [ "$count" = "" ] && [[ $command != *" -include "* ]]; then plain_sources+=("$source"); fi
     escape "$source"
     echo "build $out: check $escaped$order"
     echo "  cmd = ${command//\$/\$\$}"
@@ -190,7 +231,30 @@ pch_probe=
     header_folders[$check/${tu%/*}]=1
   done
   if [ ${#header_folders[@]} -gt 0 ]; then mkdir -p "${!header_folders[@]}"; fi
+  # The headers that a source compiled alone by g++ includes first (after
+  # comments only): that compilation is the header's own check, the header
+  # compiled alone at the start of a translation unit, so it is not repeated
+  # here. The sources: those checked alone above without a forced include,
+  # and those of GCC_CHECK_ALONE. A header with conditional compilation
+  # (#if, #ifdef, ...) is always checked here, with the flags of the header
+  # checks, since the other compilation's macros differ.
+  declare -A covered=()
+  if [ -n "${GCC_CHECK_ALONE:-}" ]; then
+    while IFS= read -r source; do plain_sources+=("$source"); done <"$GCC_CHECK_ALONE"
+  fi
+  for source in "${plain_sources[@]}"; do
+    first_include "$source"
+    if [ -n "$first_included" ] && [ -f "$src/$first_included" ] \
+      && [ ! -e "${source%/*}/$first_included" ] && ! has_conditionals "$src/$first_included"; then
+      covered[$first_included]=$source
+    fi
+  done
+  covered_count=0
   for header in "${headers[@]}"; do
+    if [ -n "${covered[$header]:-}" ]; then
+      covered_count=$((covered_count + 1))
+      continue
+    fi
     tu="headers/${header%.h}.cpp"
     write_if_changed "$check/$tu" "#include \"$src/$header\""
     escape "$tu"
@@ -201,7 +265,7 @@ pch_probe=
 } >"$check/build.ninja.new"
 mv "$check/build.ninja.new" "$check/build.ninja"
 
-echo "gcc-check: $(grep -c '^build sources/' "$check/build.ninja") sources alone, ${#batched[@]} in $(wc -l <"$check/batches.txt") batches, $(grep -c '^build headers/' "$check/build.ninja") headers"
+echo "gcc-check: $(grep -c '^build sources/' "$check/build.ninja") sources alone, ${#batched[@]} in $(wc -l <"$check/batches.txt") batches, $(grep -c '^build headers/' "$check/build.ninja") headers alone, $covered_count headers checked first in a source of their own"
 ninja -C "$check" -j "$jobs"
 
 # gcc falls back to the header's text without a word when it finds no usable

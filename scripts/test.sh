@@ -4,7 +4,8 @@
 # (scripts/ci-time.sh times them):
 # - gcc: every header, and every source that the release phase does not
 #   compile with g++ anyway, compiled with -fsyntax-only
-#   (scripts/gcc-check.sh);
+#   (scripts/gcc-check.sh); a header that a source compiled alone includes
+#   first (its own .cpp, mostly) is checked alone by that compilation;
 # - build: the test preset (clang, AddressSanitizer and
 #   UndefinedBehaviorSanitizer), one build of the game for the tests and the
 #   fuzz targets;
@@ -64,9 +65,23 @@ for folder in $release_tests; do release_programs+=("${folder}_tests"); done
 echo "ci-phase: gcc"
 cmake --preset release-test >/dev/null
 mkdir -p build/gcc
-ninja -C build/release-test -t inputs "${release_programs[@]}" | grep -E '\.(cpp|cc|c)$' \
-  | sed "s|^[^/]|$PWD/&|" >build/gcc/release-sources.txt
-GCC_CHECK_SKIP=build/gcc/release-sources.txt bash scripts/gcc-check.sh
+# (The test programs' own sources are compiled there in unity batches: the
+# sources a batch includes.)
+ninja -C build/release-test -t inputs "${release_programs[@]}" | grep -E '\.(cpp|cc|c|cxx)$' \
+  | sed "s|^[^/]|$PWD/build/release-test/&|" | while IFS= read -r input; do
+      if [[ $input == */Unity/unity_*.cxx ]]; then
+        sed -nE 's/^#include "(.*)"$/\1/p' "$input"
+      else
+        echo "$input"
+      fi
+    done >build/gcc/release-sources.txt
+# Of those, the ones compiled with nothing included before their own text:
+# each checks the header it includes first alone (scripts/gcc-check.sh).
+ninja -C build/release-test -t commands "${release_programs[@]}" \
+  | grep -E ' -c [^ ]+\.(cpp|cc|c)$' | grep -vF ' -include ' | sed -E 's/.* -c //' \
+  | sed "s|^[^/]|$PWD/build/release-test/&|" >build/gcc/release-alone.txt
+GCC_CHECK_SKIP=build/gcc/release-sources.txt GCC_CHECK_ALONE=build/gcc/release-alone.txt \
+  bash scripts/gcc-check.sh
 
 echo "ci-phase: build"
 cmake --preset test >/dev/null
