@@ -31,17 +31,6 @@ constexpr int kMoveBenchUnits = 1000;
 constexpr SHORT kMoveBenchLow = 8;
 constexpr SHORT kMoveBenchHigh = 119;
 
-void MoveBenchSyncTable() {
-  std::vector<BYTE> bytes(8 + 25 * 4);
-  const DWORD header[2] = {25, 1000};
-  std::memcpy(bytes.data(), header, sizeof header);
-  for (DWORD i = 0; i < 25; ++i) {
-    const DWORD value = (i * 337 + 11) % 1000;
-    std::memcpy(bytes.data() + 8 + i * 4, &value, 4);
-  }
-  CSyncRand::st_LoadFromBytes(bytes.data(), bytes.size());
-  CSyncRand::st_Global.IniMode(1, 3, 7);
-}
 
 // The far side of the map for a unit standing at x.
 Complexid MoveBenchAcross(const EntityId& map, const SEntity* e, int i) {
@@ -61,7 +50,7 @@ void BM_MoveThousandUnitsAcross(benchmark::State& state) {
   InitDistanceTable();
   ResetPlayerRecords();
   NGameServerGlobals::Init();
-  MoveBenchSyncTable();
+  LoadTestSyncTable();
   GameServer* server = new GameServer("GameServerMain", nullptr, 0, nullptr);
   {
     CTestWorld world;

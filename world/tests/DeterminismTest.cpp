@@ -30,18 +30,6 @@
 
 namespace {
 
-// A synchronised table of 25 values below 1000, walked from 3 by 7.
-void LoadSyncTable() {
-  std::vector<BYTE> bytes(8 + 25 * 4);
-  const DWORD header[2] = {25, 1000};
-  std::memcpy(bytes.data(), header, sizeof header);
-  for (DWORD i = 0; i < 25; ++i) {
-    const DWORD value = (i * 337 + 11) % 1000;
-    std::memcpy(bytes.data() + 8 + i * 4, &value, 4);
-  }
-  ASSERT_EQ(CSyncRand::st_LoadFromBytes(bytes.data(), bytes.size()), 0u);
-  CSyncRand::st_Global.IniMode(1, 3, 7);
-}
 
 struct SRunResult {
   ULONGLONG checksum = 0;
@@ -49,7 +37,7 @@ struct SRunResult {
 };
 
 SRunResult RunScenario() {
-  LoadSyncTable();
+  EXPECT_TRUE(LoadTestSyncTable());
   CTestWorld world;
   const WORD kinds[] = {TT_WORKER, TT_SOLDIER, TT_ARCHER, TT_FLYER, TT_BUILDING, TT_TOWER, TT_TREE, TT_GOLDMINE};
   for (int i = 0; i < 24; ++i)
@@ -169,7 +157,7 @@ SServerRun RunServerScenario(int frames) {
   EnsureShapeTable();
   ResetPlayerRecords();
   EXPECT_EQ(NGameServerGlobals::Init(), 0u);
-  LoadSyncTable();
+  EXPECT_TRUE(LoadTestSyncTable());
   GameServer* server = new GameServer("GameServerMain", nullptr, 0, nullptr);
   SServerRun run;
   {

@@ -1,6 +1,9 @@
 #include "world/tests/TestWorld.h"
 
+#include <cstring>
+
 #include "game/PlayerRecords.h"
+#include "gameserver/server/SyncRand.h"
 #include "world/entities/EntityTypes.h"
 #include "world/shapes/GridShape.h"
 
@@ -66,6 +69,19 @@ void AddShells(SEntityType& type, WORD index) {
 DWORD TestTypeUniqueId(WORD index) {
   if (index == TT_PLAYER) return kPlayerEntityTypeUniqueId;
   return 1000u + index;
+}
+
+bool LoadTestSyncTable() {
+  std::vector<BYTE> bytes(8 + 25 * 4);
+  const DWORD header[2] = {25, 1000};
+  std::memcpy(bytes.data(), header, sizeof header);
+  for (DWORD i = 0; i < 25; ++i) {
+    const DWORD value = (i * 337 + 11) % 1000;
+    std::memcpy(bytes.data() + 8 + i * 4, &value, 4);
+  }
+  if (CSyncRand::st_LoadFromBytes(bytes.data(), bytes.size()) != 0) return false;
+  CSyncRand::st_Global.IniMode(1, 3, 7);
+  return true;
 }
 
 void GiveTypeFootprintCentre(SEntityType& type) {

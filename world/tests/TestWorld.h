@@ -38,6 +38,10 @@ DWORD TestTypeUniqueId(WORD index);
 // OnWorld shell of their own). Needs the shape table.
 void GiveTypeFootprintCentre(SEntityType& type);
 
+// Loads the synchronised table of the tests (25 values below 1000) and
+// walks the global stream from 3 by 7; false when the table is refused.
+bool LoadTestSyncTable();
+
 class CTestWorld {
  public:
   // Builds the types, the player records and the entity table (root, the

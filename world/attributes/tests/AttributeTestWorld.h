@@ -26,17 +26,7 @@
 #include "world/tests/TestWorld.h"
 
 // A synchronised table of 25 values below 1000.
-inline void LoadAttributeSyncTable() {
-  std::vector<BYTE> bytes(8 + 25 * 4);
-  const DWORD header[2] = {25, 1000};
-  std::memcpy(bytes.data(), header, sizeof header);
-  for (DWORD i = 0; i < 25; ++i) {
-    const DWORD value = (i * 337 + 11) % 1000;
-    std::memcpy(bytes.data() + 8 + i * 4, &value, 4);
-  }
-  CSyncRand::st_LoadFromBytes(bytes.data(), bytes.size());
-  CSyncRand::st_Global.IniMode(1, 3, 7);
-}
+inline void LoadAttributeSyncTable() { LoadTestSyncTable(); }
 
 class CAttributeTestWorld {
  public:
