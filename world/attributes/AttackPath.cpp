@@ -1,6 +1,8 @@
 #include "world/attributes/AttackPath.h"
 
+#include "core/ResultCodes.h"
 #include "core/Thinker.h"
+#include "core/XxxException.h"
 #include "gameserver/pathfinder/PathFinder.h"
 #include "gameserver/grid/MapGrid.h"
 #include "world/attributes/AttributeTarget.h"
@@ -8,6 +10,7 @@
 #include "world/entities/Entity.h"
 #include "world/entities/WorldAccess.h"
 #include "world/map/Map.h"
+#include "world/math/WorldStream.h"
 
 namespace {
 
@@ -144,6 +147,46 @@ void CAttackPath::Clone(CAttackPath& destination) const {
   destination.m_bStraight = m_bStraight;
   destination.m_bReceived = m_bReceived;
   destination.m_fSize = m_fSize;
+}
+
+void CAttackPath::Serialize(CWorldStream& stream) {
+  // A route is read whole into a copy, which the route takes at the end.
+  CAttackPath read(m_iLimit);
+  read.m_pEntity = m_pEntity;
+  CAttackPath& path = stream.IsWriting() ? *this : read;
+  DWORD count = static_cast<DWORD>(path.m_Points.size());
+  stream.SerializeU32(count);
+  if (!stream.IsWriting()) {
+    if (count > static_cast<DWORD>(kAttackPathLimit)) throw CXxxException(XXX_E_BADFORMAT);
+    // Each point takes 12 bytes: a count the bytes left cannot hold is a
+    // cut record.
+    if (static_cast<std::size_t>(count) * 12 > stream.GetRemaining()) throw CXxxException(XXX_E_STREAMREAD);
+    path.m_Points.resize(count);
+  }
+  for (SPathPoint& point : path.m_Points) {
+    point.id.Serialize(stream);
+    stream.SerializeI16(point.x);
+    stream.SerializeI16(point.y);
+  }
+  DWORD index = static_cast<DWORD>(path.m_iBreakpointIndex);
+  stream.SerializeU32(index);
+  path.m_iBreakpointIndex = static_cast<LONG>(index);
+  stream.SerializeU8(path.m_bFinalBreakpoint);
+  stream.SerializeU8(path.m_bSuccess);
+  stream.SerializeU8(path.m_bStraight);
+  stream.SerializeU8(path.m_bReceived);
+  stream.SerializeFloat(path.m_fSize);
+  stream.SerializeU32(path.m_dwPathAskTime);
+  stream.SerializeFloat(path.m_fMaxRange);
+  path.m_cidTarget.Serialize(stream);
+  SerializeMapPos(stream, path.m_FromPos);
+  SerializeMapPos(stream, path.m_Breakpoint);
+  if (stream.IsWriting()) return;
+  if (path.m_iBreakpointIndex < -1 || path.m_iBreakpointIndex > static_cast<LONG>(count))
+    throw CXxxException(XXX_E_BADFORMAT);
+  // A route of a smaller limit keeps its first points.
+  if (read.GetPointCount() > m_iLimit) read.m_Points.resize(static_cast<std::size_t>(m_iLimit));
+  read.Clone(*this);
 }
 
 void CAttackPath::AdvanceTo(LONG index) {

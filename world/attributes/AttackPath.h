@@ -36,6 +36,7 @@ MapPos MapPosFromPathPoint(const SPathPoint& point);
 // gone or holds no map layer.
 CMapGrid* PathPointGrid(const SPathPoint& point);
 
+class CWorldStream;
 class WaypointList;
 
 class CAttackPath {
@@ -54,6 +55,13 @@ class CAttackPath {
   // Asks for a route to the target unless the same request from the same
   // cell already holds one; the range used is returned.
   float Request(SEntity* entity, const Complexid& target, const CAttackPath* shared, float maxRange);
+  // The route's record: the point count, each point (entity id, cell x
+  // and y), the break-point index, the final-break, success, straight and
+  // received bytes, size, ask frame, range, target, start and break point.
+  // A record that is cut, holds more than kAttackPathLimit points or a
+  // break-point index outside the points throws its CXxxException and
+  // leaves the route as it was; a loaded route keeps its entity and limit.
+  void Serialize(CWorldStream& stream);
   // Appends a path-finder waypoint list's points up to the point limit: a
   // transport waypoint becomes a blocker point naming the entity that
   // carries the way.

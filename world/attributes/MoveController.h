@@ -57,8 +57,6 @@ inline constexpr DWORD kMoveFlagStopOnLoss = 0x20;
 inline constexpr DWORD kMoveFlagHurry = 0x40;
 // The stop angle that means "no stop angle".
 inline constexpr float kMoveNoStopAngle = 1000.0f;
-// The most points a saved path may hold.
-inline constexpr DWORD kMoveSavedPathLimit = 150;
 // The bytes of the continuing state after the anchored byte for a path
 // without points (each point adds 12).
 inline constexpr std::size_t kMoveContinuingRecordSize = 348;

@@ -3,10 +3,7 @@
 // anchored byte, then what a move in progress continues from; the layout is
 // in docs/formats.md.
 #include <cstdio>
-#include <vector>
 
-#include "core/ResultCodes.h"
-#include "core/XxxException.h"
 #include "core/XxxMemStream.h"
 #include "gamedata/MovementShells.h"
 #include "world/attributes/AttackPath.h"
@@ -31,56 +28,6 @@ void MoveSaveThinker(CWorldStream& stream, CThinker& thinker) {
   }
 }
 
-void MoveSaveEntityId(CWorldStream& stream, EntityId& id) { id.Serialize(stream); }
-
-// The route: its points, progress and request.
-struct SMoveSavedPath {
-  std::vector<SPathPoint> points;
-  LONG breakIndex = -1;
-  BYTE finalBreak = 0;
-  BYTE success = 0;
-  BYTE straight = 0;
-  BYTE received = 0;
-  float size = 0.0f;
-  DWORD askTime = 0;
-  float maxRange = 0.0f;
-  Complexid target;
-  MapPos from;
-  MapPos breakpoint;
-};
-
-void MoveSavePath(CWorldStream& stream, SMoveSavedPath& path) {
-  DWORD count = static_cast<DWORD>(path.points.size());
-  stream.SerializeU32(count);
-  if (!stream.IsWriting()) {
-    if (count > kMoveSavedPathLimit) throw CXxxException(XXX_E_BADFORMAT);
-    // Each point takes 12 bytes: a count the bytes left cannot hold is a
-    // cut record.
-    if (static_cast<std::size_t>(count) * 12 > stream.GetRemaining()) throw CXxxException(XXX_E_STREAMREAD);
-    path.points.resize(count);
-  }
-  for (SPathPoint& point : path.points) {
-    MoveSaveEntityId(stream, point.id);
-    stream.SerializeI16(point.x);
-    stream.SerializeI16(point.y);
-  }
-  DWORD index = static_cast<DWORD>(path.breakIndex);
-  stream.SerializeU32(index);
-  path.breakIndex = static_cast<LONG>(index);
-  stream.SerializeU8(path.finalBreak);
-  stream.SerializeU8(path.success);
-  stream.SerializeU8(path.straight);
-  stream.SerializeU8(path.received);
-  stream.SerializeFloat(path.size);
-  stream.SerializeU32(path.askTime);
-  stream.SerializeFloat(path.maxRange);
-  path.target.Serialize(stream);
-  SerializeMapPos(stream, path.from);
-  SerializeMapPos(stream, path.breakpoint);
-  if (!stream.IsWriting() && (path.breakIndex < -1 || path.breakIndex > static_cast<LONG>(count)))
-    throw CXxxException(XXX_E_BADFORMAT);
-}
-
 void MoveSaveFloat2(CWorldStream& stream, float* v) {
   stream.SerializeFloat(v[0]);
   stream.SerializeFloat(v[1]);
@@ -91,39 +38,8 @@ void MoveSaveFloat2(CWorldStream& stream, float* v) {
 void MovePart::SerializePart(CWorldStream& stream) {
   CAttributePart::SerializePart(stream);
   stream.SerializeU8(HoldPosition);
-  // The route, read whole before the part takes it.
-  CAttackPath* path = GetPath();
-  SMoveSavedPath saved;
-  if (stream.IsWriting()) {
-    saved.points = path->GetPoints();
-    saved.breakIndex = path->m_iBreakpointIndex;
-    saved.finalBreak = path->m_bFinalBreakpoint;
-    saved.success = path->m_bSuccess;
-    saved.straight = path->m_bStraight;
-    saved.received = path->m_bReceived;
-    saved.size = path->m_fSize;
-    saved.askTime = path->m_dwPathAskTime;
-    saved.maxRange = path->m_fMaxRange;
-    saved.target = path->m_cidTarget;
-    saved.from = path->m_FromPos;
-    saved.breakpoint = path->m_Breakpoint;
-  }
-  MoveSavePath(stream, saved);
-  if (!stream.IsWriting()) {
-    path->Reset();
-    for (const SPathPoint& point : saved.points) path->AppendPoint(point);
-    path->m_iBreakpointIndex = saved.breakIndex;
-    path->m_bFinalBreakpoint = saved.finalBreak;
-    path->m_bSuccess = saved.success;
-    path->m_bStraight = saved.straight;
-    path->m_bReceived = saved.received;
-    path->m_fSize = saved.size;
-    path->m_dwPathAskTime = saved.askTime;
-    path->m_fMaxRange = saved.maxRange;
-    path->m_cidTarget = saved.target;
-    path->m_FromPos = saved.from;
-    path->m_Breakpoint = saved.breakpoint;
-  }
+  // The route; a cut record leaves it as it was.
+  GetPath()->Serialize(stream);
   MoveSaveFloat2(stream, CenterBreakPoint);
   stream.SerializeU32(NumPathSquare);
   stream.SerializeU32(StepCount);
@@ -138,7 +54,7 @@ void MovePart::SerializePart(CWorldStream& stream) {
   MoveSaveThinker(stream, *m_pFollow);
   stream.SerializeU8(TargetIsMover);
   SerializeMapPos(stream, MoverPos);
-  MoveSaveEntityId(stream, MoverId);
+  MoverId.Serialize(stream);
   MoveSaveFloat2(stream, TargetStart);
   stream.SerializeU32(FollowFlags);
   stream.SerializeFloat(CenterOffset);

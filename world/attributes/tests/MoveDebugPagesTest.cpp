@@ -7,50 +7,10 @@
 #include "world/attributes/MoveDebugPages.h"
 #include "world/attributes/MoveController.h"
 #include "world/attributes/tests/FormationTestSupport.h"
+#include "world/attributes/tests/ShapePageDoubles.h"
 #include "world/entities/Entity.h"
 
 namespace {
-
-class CMovePageSourceDouble : public IShapePageSource {
- public:
-  SEntity* GetSelectedEntity() override { return selected; }
-  bool GetCursor(MapPos* out) override {
-    if (hasCursor) *out = cursor;
-    return hasCursor;
-  }
-  SEntity* selected = nullptr;
-  bool hasCursor = false;
-  MapPos cursor;
-};
-
-class CMovePageCanvasRecorder : public IMovePageCanvas {
- public:
-  struct SCall {
-    char what;  // 'C' clear, 'M' marker, 'L' line, 'T' label
-    int element;
-    Vec3 a;
-    Vec3 b;
-    float size;
-    DWORD colour;
-    std::string text;
-  };
-  void Clear(int element) override { calls.push_back({'C', element, {}, {}, 0.0f, 0, {}}); }
-  void Marker(int element, const Vec3& at, float size, DWORD colour, const SEntity*) override {
-    calls.push_back({'M', element, at, {}, size, colour, {}});
-  }
-  void Line(int element, const Vec3& from, const Vec3& to, float width, DWORD colour) override {
-    calls.push_back({'L', element, from, to, width, colour, {}});
-  }
-  void Label(int element, const Vec3& at, const char* text, float size, DWORD colour) override {
-    calls.push_back({'T', element, at, {}, size, colour, text});
-  }
-  int Count(char what, int element) const {
-    int n = 0;
-    for (const SCall& c : calls) n += c.what == what && c.element == element;
-    return n;
-  }
-  std::vector<SCall> calls;
-};
 
 class CHostPageSourceDouble : public IHostPageSource {
  public:
@@ -102,8 +62,8 @@ struct MoveDebugPagesTest : FormationFixture {
     return p;
   }
 
-  CMovePageSourceDouble source;
-  CMovePageCanvasRecorder canvas;
+  ShapePageSourceDouble source;
+  ShapePageCanvasRecorder canvas;
   std::unique_ptr<CMovePathPage> pathPage;
   std::unique_ptr<CFormationPage> formationPage;
   std::unique_ptr<CHostPage> hostPage;

@@ -10,50 +10,13 @@
 #include "world/attributes/ShapePage.h"
 #include "world/attributes/SquareBase.h"
 #include "world/attributes/tests/AttributeTestWorld.h"
+#include "world/attributes/tests/ShapePageDoubles.h"
 #include "world/entities/EntityManager.h"
 #include "world/shapes/GridShape.h"
 #include "world/tests/ShapeTableFixture.h"
 #include "world/worldgrid/WorldGrid.h"
 
 namespace {
-
-// The debug component's stand-in: a selection and, when set, a cursor.
-class CShapeSourceDouble : public IShapePageSource {
- public:
-  SEntity* GetSelectedEntity() override { return selected; }
-  bool GetCursor(MapPos* out) override {
-    if (hasCursor) *out = cursor;
-    return hasCursor;
-  }
-  SEntity* selected = nullptr;
-  bool hasCursor = false;
-  MapPos cursor;
-};
-
-// The world view's stand-in: records what each element draws.
-class CShapeCanvasRecorder : public IShapePageCanvas {
- public:
-  struct SCall {
-    char what;  // 'C' clear, 'M' marker, 'L' line
-    int element;
-    Vec3 a, b;
-    float size;
-    DWORD colour;
-  };
-  void Clear(int element) override { calls.push_back({'C', element, {}, {}, 0.0f, 0}); }
-  void Marker(int element, const Vec3& at, float size, DWORD colour, const SEntity*) override {
-    calls.push_back({'M', element, at, {}, size, colour});
-  }
-  void Line(int element, const Vec3& from, const Vec3& to, float width, DWORD colour) override {
-    calls.push_back({'L', element, from, to, width, colour});
-  }
-  int Count(char what, int element, DWORD colour = 0) const {
-    int n = 0;
-    for (const SCall& c : calls) n += c.what == what && c.element == element && (colour == 0 || c.colour == colour);
-    return n;
-  }
-  std::vector<SCall> calls;
-};
 
 struct ShapePageTest : ::testing::Test {
   static void SetUpTestSuite() { EnsureShapeTable(); }
@@ -81,7 +44,7 @@ struct ShapePageTest : ::testing::Test {
   }
 
   std::unique_ptr<CAttributeTestWorld> w;
-  CShapeSourceDouble source;
+  ShapePageSourceDouble source;
 };
 
 TEST_F(ShapePageTest, ThePageHasItsElementsInOrder) {
@@ -168,7 +131,7 @@ TEST(ShapePageBox, TheFourLinesOfAnAxisBoxAndOfATurnedBox) {
         {10.0f - depth, 10.0f - width}}},
   };
   for (const Case& c : cases) {
-    CShapeCanvasRecorder canvas;
+    ShapePageCanvasRecorder canvas;
     DrawFootprintBox(&canvas, 3, c.shape, c.at, 0xFF123456u);
     ASSERT_EQ(canvas.calls.size(), 4u);
     // A closed ring of four lines through the four corners (a turned box
@@ -204,7 +167,7 @@ TEST_F(ShapePageTest, ShapeTestMarksEachFootprintCellAfterClearingAndOnlyWhenSho
                                                     nullptr, 0, nullptr, 0.0f);
   ASSERT_NE(b, nullptr);
   source.selected = b;
-  CShapeCanvasRecorder canvas;
+  ShapePageCanvasRecorder canvas;
   SetShapePageCanvas(&canvas);
   Show();
   // Not enabled: neither cleared nor drawn.
@@ -240,7 +203,7 @@ TEST_F(ShapePageTest, LimitTestColoursTheMouseBoxByOverlap) {
                                                     nullptr, 0, nullptr, 0.0f);
   ASSERT_NE(b, nullptr);
   source.selected = b;
-  CShapeCanvasRecorder canvas;
+  ShapePageCanvasRecorder canvas;
   SetShapePageCanvas(&canvas);
   Show();
   Page()->GetDrawing(CShapeDebugPage::kLimitTest)->enabled = 1;

@@ -12,6 +12,7 @@
 #include "world/attributes/WorldMoveDebugPage.h"
 #include "world/attributes/ShapePage.h"
 #include "world/attributes/tests/AttributeTestWorld.h"
+#include "world/attributes/tests/ShapePageDoubles.h"
 #include "world/entities/Entity.h"
 #include "world/entities/EntityTypes.h"
 #include "world/math/WorldStream.h"
@@ -649,21 +650,6 @@ TEST_F(WorldMoveTest, EveryTruncatedFlightRecordFailsWithTheReadError) {
   }
 }
 
-// The debug page's view of the game: one selected entity whose weapon
-// fires the projectile, and the cursor.
-class FlightPageSource : public IShapePageSource {
- public:
-  SEntity* GetSelectedEntity() override { return selected; }
-  bool GetCursor(MapPos* out) override {
-    if (!hasCursor) return false;
-    *out = cursor;
-    return true;
-  }
-  SEntity* selected = nullptr;
-  bool hasCursor = false;
-  MapPos cursor;
-};
-
 SEntity* g_pFlightPageProjectile = nullptr;
 SEntity* FlightPageProjectile(const SEntity*) { return g_pFlightPageProjectile; }
 
@@ -676,7 +662,7 @@ TEST_F(WorldMoveTest, TheDebugPageDumpsTheProjectileAndMarksItsFlightToTheCursor
     g_pDebugControl->SetCurrentPage(&page);
     page.GetInfo()->ToggleEnabled();
     page.GetDrawing(CWorldMoveDebugPage::kDrawingPath)->ToggleEnabled();
-    FlightPageSource source;
+    ShapePageSourceDouble source;  // the selected entity's weapon fires the projectile
     SetShapePageSource(&source);
     SetWorldMoveProjectileSource(FlightPageProjectile);
     SEntity* archer = Make(TT_SOLDIER, 10, 10);
