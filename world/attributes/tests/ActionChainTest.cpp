@@ -59,6 +59,7 @@ TEST_F(ActionChainTest, SumsTheElementsInOrderAndFillsTheContext) {
   EXPECT_EQ(first->m_pSeen, second->m_pSeen);
   EXPECT_EQ(first->m_dwSeenMode, 1u);
   EXPECT_EQ(first->m_dwSeenKind, 4u);
+  EXPECT_EQ(first->m_bSeenPlayerByte, 7);
   EXPECT_EQ(ResolveActionEntity(first->m_dwSeenTarget), target);
   EXPECT_EQ(ResolveActionEntity(first->m_dwSeenCaster), source);
   EXPECT_EQ(g_iActionContextDepth, 0);
@@ -179,6 +180,17 @@ TEST_F(ActionChainTest, TheEvaluatingRunResetsTheGlobalsAndAnswersTheResultByte)
     EXPECT_EQ(g_ActionElementGlobals.abFlags[1], 1);
     EXPECT_EQ(g_ActionElementGlobals.abFlags[2], 1);
   }
+}
+
+TEST_F(ActionChainTest, TheModeTwoRunPassesTheWordAndNoBytes) {
+  CTestResultElement* check = Add("check", 1.5f);
+  SActionChainResult r;
+  EXPECT_EQ(RunActionChainMode2(&r, source, target, 3, &chain, 0x1234), &r);
+  EXPECT_EQ(r.fA, 1.5f);
+  EXPECT_EQ(check->m_dwSeenMode, 2u);
+  EXPECT_EQ(check->m_dwSeenKind, 3u);
+  EXPECT_EQ(check->m_dwSeenWord, 0x1234u);
+  EXPECT_EQ(check->m_bSeenPlayerByte, 0);
 }
 
 TEST_F(ActionChainTest, ASingleElementOrOneInsideAChainRunsWithTheElementsAfterIt) {

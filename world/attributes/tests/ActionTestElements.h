@@ -32,6 +32,8 @@ class CTestResultElement : public _TgActElement {
     m_dwSeenKind = context->dwKind;
     m_dwSeenTarget = context->dwTarget;
     m_dwSeenCaster = context->dwCaster;
+    m_dwSeenWord = context->dwWord;
+    m_bSeenPlayerByte = context->bPlayerByte;
     context->fTotalA = m_fA;
     context->fTotalB = m_fB;
     context->dwResultFlags = m_dwFlags;
@@ -51,6 +53,8 @@ class CTestResultElement : public _TgActElement {
   DWORD m_dwSeenKind = 0;
   DWORD m_dwSeenTarget = 0;
   DWORD m_dwSeenCaster = 0;
+  DWORD m_dwSeenWord = 0;
+  BYTE m_bSeenPlayerByte = 0;
 };
 
 // Throws the core exception with the code.
