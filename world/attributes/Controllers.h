@@ -8,8 +8,8 @@
 
 #include "world/attributes/AttributeControl.h"
 #include "world/attributes/MapControllers.h"
-#include "world/attributes/OnDamage.h"
 #include "world/attributes/OnBuild.h"
+#include "world/attributes/OnDamage.h"
 #include "world/attributes/OnShelter.h"
 #include "world/attributes/RotateController.h"
 #include "world/attributes/SquareBase.h"
