@@ -121,11 +121,13 @@ struct SEntityType {
 
   // Values of the running game, set by the game server and never stored
   // with the game data: the table's owner byte and owner word (255 and 28
-  // in the global table, the player slot in a player's copy) and the
-  // factor applied to the damage the type takes.
+  // in the global table, the player slot in a player's copy), the factor
+  // applied to the damage the type takes and the highest level reached.
   BYTE ucOwner = 0;
   DWORD dwOwner = 0;
   float fDamageFactor = 0;
+  // The highest level that an entity of the type has reached.
+  LONG iHighestLevel = 0;
 
   // Destroys every present shell and sets its pointer to null.
   void ReleaseShells();

@@ -91,9 +91,3 @@ void* CAMorph::GetEntityData(const SEntity* entity) const { return nullptr; }
 AWorld* g_pAWorld = nullptr;
 void AWorld::MakeCurrent() { g_pAWorld = this; }
 void* AWorld::GetEntityData(const SEntity*) const { return nullptr; }
-
-AOnDamage* g_pAOnDamage = nullptr;
-void AOnDamage::MakeCurrent() { g_pAOnDamage = this; }
-void* AOnDamage::GetEntityData(const SEntity* entity) const {
-  return entity != nullptr ? entity->apData[ED_AONDAMAGE] : nullptr;
-}

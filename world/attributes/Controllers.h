@@ -9,12 +9,14 @@
 #include "world/attributes/AttributeControl.h"
 #include "world/attributes/MapControllers.h"
 #include "world/attributes/OnBuild.h"
+#include "world/attributes/OnDamage.h"
 #include "world/attributes/OnShelter.h"
 #include "world/attributes/RotateController.h"
 #include "world/attributes/SquareBase.h"
 #include "world/attributes/WorldMove.h"
 #include "world/areas/WorldArea.h"
 
+class CAttackPart;
 class CMapGrid;
 class COnWorldAttribute;
 class CWorldAttribute;
@@ -31,6 +33,11 @@ class CAAttack : public AttributeControl {
   void ContainerHook() override {}
   const char* GetStateName(BYTE) const override { return "CAAttack::NoActionStates!"; }
   void* GetEntityData(const SEntity* entity) const override;
+  // The attack part's beginning (DamageModifiers.cpp): its experience,
+  // level and damage modify table, made for types with an attack shell.
+  void CreateEntityData(SEntity* entity, const SEntityType* type) override;
+  void ReleaseEntityData(SEntity* entity) override;
+  static CAttackPart* GetAttackPart(const SEntity* entity);
 };
 extern CAAttack* g_pCAAttack;
 
@@ -195,6 +202,9 @@ class CAGarrison : public AttributeControl {
   void ContainerHook() override {}
   const char* GetStateName(BYTE) const override { return "CAGarrison::NoActionStates!"; }
   void* GetEntityData(const SEntity* entity) const override;
+  // The entity is garrisoned in the host (in any host for none); see
+  // SpellTargetSearch.cpp.
+  bool IsGarrisonedIn(const SEntity* entity, const SEntity* host) const;
 };
 extern CAGarrison* g_pCAGarrison;
 
@@ -350,13 +360,3 @@ class AWorld : public AttributeControl {
   static CWorldAttribute* NextLevelOfOtherKind(CWorldAttribute* world);
 };
 extern AWorld* g_pAWorld;
-
-class AOnDamage : public AttributeControl {
- public:
-  explicit AOnDamage(AttributeContainer* container) : AttributeControl("AOnDamage", container) {}
-  void MakeCurrent() override;
-  void ContainerHook() override {}
-  const char* GetStateName(BYTE) const override { return "AOnDamage::NoActionStates!"; }
-  void* GetEntityData(const SEntity* entity) const override;
-};
-extern AOnDamage* g_pAOnDamage;

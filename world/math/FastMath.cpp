@@ -14,6 +14,7 @@ float g_ArcSinTable[kAngleSteps];
 float g_ArcTable[kAngleSteps];
 float g_AtanBitsTable[65536];
 float g_InvAtanBitsTable[65536];
+float g_FastAtanDegreesTable[65536];
 DWORD g_SqrtMantissaTable[65536];
 float g_SqrtHighBitsTable[32768];
 BYTE g_BitCountTable[256];
@@ -93,6 +94,14 @@ void InitFastMathTables() {
     const double angle = std::atan(v) * kDegreesPerRadian;
     g_AtanBitsTable[i] = CanonicalFloat(angle);
     g_InvAtanBitsTable[i] = angle == 0.0 ? 0.0f : CanonicalFloat(1.0 / angle);
+  }
+
+  // Built with the program's own arc tangent (never the library's), so the
+  // table has the same bits on every build.
+  constexpr double kFastAtanDegreesFactor = 57.2958;
+  for (DWORD i = 0; i < 65536; ++i) {
+    g_FastAtanDegreesTable[i] =
+        CanonicalFloat(TableAtan(static_cast<double>(FloatFromBits(i << 16))) * kFastAtanDegreesFactor);
   }
 
   for (DWORD i = 0; i < 65536; ++i) {

@@ -28,6 +28,9 @@ extern float g_ArcSinTable[kAngleSteps];
 extern float g_ArcTable[kAngleSteps];
 extern float g_AtanBitsTable[65536];
 extern float g_InvAtanBitsTable[65536];
+// The arc tangent in degrees of the spells' target sectors: entry i is
+// atan(v) x 57.2958, v being the float whose bit pattern is i << 16.
+extern float g_FastAtanDegreesTable[65536];
 extern DWORD g_SqrtMantissaTable[65536];
 extern float g_SqrtHighBitsTable[32768];
 extern BYTE g_BitCountTable[256];
@@ -66,6 +69,10 @@ inline float FastSqrt(float value) {
   const DWORD exponent = (((bits - 0x3F800000u) >> 1) + 0x3F800000u) & 0x7F800000u;
   return FloatFromBits(mantissa | exponent);
 }
+
+// The arc tangent in degrees of a non-negative value, looked up by the top
+// 16 bits of its bit pattern.
+inline float FastAtanDegrees(float value) { return g_FastAtanDegreesTable[FloatBits(value) >> 16]; }
 
 // Rough square root on the bit pattern alone, without the mantissa table:
 // the bits taken as a signed integer, less the bits of 1.0, halved with the

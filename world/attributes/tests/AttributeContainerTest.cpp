@@ -422,7 +422,7 @@ TEST_F(AttributeContainerTest, StateNamesComeFromTheTableOrAFixedText) {
       {3, 255, "unknown state"},
       {0, 0, "ACommand::NoActionStates!"},
       {14, 3, "CAOnBuild::NoActionStates!"},
-      {27, 0, "AOnDamage::NoActionStates!"},
+      {27, 0, "AOnDamage: no action state name!"},
   };
   for (const SCase& c : cases)
     EXPECT_STREQ(w.Main()->GetController(c.controller)->GetStateName(c.state), c.name) << int(c.state);

@@ -1,0 +1,82 @@
+// The record through which the action elements of one run see their source,
+// their target, the run's mode and their results. Elements address it by
+// byte offset (the item offsets of their parameters), so its layout is
+// fixed: entities are stored as 32-bit handles (the entity's slot in the
+// entity table, 0 = none) and resolved through the bounds-checked table.
+#pragma once
+
+#include <cstddef>
+
+#include "platform/win32/Win32Types.h"
+
+class _TgActElement;
+struct SEntity;
+
+struct SActionContext {
+  DWORD dwTarget;         // 0: the entity acted on (target kinds 1 and 4)
+  DWORD dwCaster;         // 4: the acting entity
+  BYTE abItems[40];       // 8: the items of the tree
+  DWORD dwEntity3;        // 48: first extra entity
+  DWORD dwEntity4;        // 52: second extra entity
+  DWORD dwMode;           // 56: 1 acting run, 2 evaluating run, 3 further run
+  DWORD dwKind;           // 60: target kind (1 = the ordinary hit)
+  DWORD dwWord;           // 64: the caller's word
+  float fTotalA;          // 68
+  float fTotalB;          // 72
+  DWORD dwResultFlags;    // 76: kActionResult... bits
+  BYTE bResultByte;       // 80: the condition outcome
+  BYTE bResultByteSet;    // 81: 1 when an element wrote the result byte
+  BYTE abPad1[2];         // 82
+  BYTE bPlayerByte;       // 84: handed to the kill of the target
+  BYTE bRelation;         // 85: the caster's owner towards the target's owner
+  BYTE bCasterOwner;      // 86
+  BYTE bPad2;             // 87
+};
+static_assert(sizeof(SActionContext) == 88);
+static_assert(offsetof(SActionContext, dwEntity3) == 48);
+static_assert(offsetof(SActionContext, dwMode) == 56);
+static_assert(offsetof(SActionContext, fTotalA) == 68);
+static_assert(offsetof(SActionContext, dwResultFlags) == 76);
+static_assert(offsetof(SActionContext, bResultByte) == 80);
+static_assert(offsetof(SActionContext, bPlayerByte) == 84);
+static_assert(offsetof(SActionContext, bCasterOwner) == 86);
+
+// Result flags of an element.
+inline constexpr DWORD kActionResultKill = 0x1;
+inline constexpr DWORD kActionResultStop = 0x100;
+inline constexpr DWORD kActionResultStopOther = 0x200;
+inline constexpr DWORD kActionResultEndTrigger = 0x400;
+inline constexpr DWORD kActionResultEndTriggerToo = 0x800;
+
+// The handle of an entity of the entity table (its slot); 0 for none and
+// for a record that is not one of the table's.
+DWORD ActionEntityHandle(const SEntity* entity);
+// The record in use behind a handle; null for 0, for a slot past the table
+// and for a free slot.
+SEntity* ResolveActionEntity(DWORD handle);
+
+inline SEntity* GetContextTarget(const SActionContext* context) {
+  return context != nullptr ? ResolveActionEntity(context->dwTarget) : nullptr;
+}
+inline SEntity* GetContextCaster(const SActionContext* context) {
+  return context != nullptr ? ResolveActionEntity(context->dwCaster) : nullptr;
+}
+
+// The acting player: the owner byte of the context's caster; 255 without one.
+BYTE GetActingPlayer(const SActionContext* context);
+void SetResultByte(SActionContext* context, BYTE value);
+void AndResultByte(SActionContext* context, BYTE value);
+BYTE GetResultByte(const SActionContext* context);
+
+// The element globals that the evaluating runs reset: five words and three
+// flag bytes.
+struct SActionElementGlobals {
+  DWORD adwWords[5];
+  BYTE abFlags[3];
+};
+extern SActionElementGlobals g_ActionElementGlobals;
+
+// Runs the element's Execute on the context. An exception that leaves it
+// writes "!crash %s (%d)" with the element's class name and (the low 32
+// bits of) its address to the log and goes on to the caller.
+DWORD ThinkShell(_TgActElement* element, SActionContext* context);

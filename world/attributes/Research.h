@@ -1,0 +1,49 @@
+// The base of the researches that change one entity type of the researching
+// player: every entity of that type the player owns and the player's own
+// record of the type. Derived researches say only what happens to one
+// entity and to the type. Also the deep copy of a spell action's body.
+#pragma once
+
+#include "gamedata/ShellArchive.h"
+#include "spells/SpellBases.h"
+
+struct SEntity;
+struct SEntityType;
+
+class CStandardResearch : public CResearch {
+ public:
+  CStandardResearch() = default;
+  // The type's index in the entity-type tables and its unique id (0: no
+  // type, the research does nothing).
+  explicit CStandardResearch(const SEntityTypeRef& type)
+      : m_dwTypeIndex(static_cast<DWORD>(type.index)), m_dwTypeUniqueId(type.dwUniqueId) {}
+  CStandardResearch(const CStandardResearch& other) = default;
+  CStandardResearch& operator=(const CStandardResearch&) = delete;
+  ~CStandardResearch() override = default;
+
+  XXX_DECLARE_VIRTUAL_STRUCT(CStandardResearch, "_TgActElement")
+  const char* GetClassName() const override { return "CStandardResearch"; }
+
+  // Every used slot of the entity table in slot order (dead records too)
+  // whose type has the research's unique id and whose owner is the acting
+  // player goes to ApplyToEntity; then that player's record of the type
+  // goes to ApplyToType. Nothing for unique id 0 or without a caster.
+  void Apply(SActionContext* pContext) override;
+  virtual void ApplyToEntity(SEntity* pEntity);
+  virtual void ApplyToType(SEntityType* pType);
+
+  DWORD GetTypeIndex() const { return m_dwTypeIndex; }
+  DWORD GetTypeUniqueId() const { return m_dwTypeUniqueId; }
+
+ protected:
+  DWORD m_dwTypeIndex = 0;
+  DWORD m_dwTypeUniqueId = 0;
+};
+
+// The deep part of copying a spell action: destination is a copy of source
+// made by its class's copy constructor (every field copied, the element
+// trees and visual sets still the source's). The destination's first n
+// element references become clones of the source's (an empty one stays
+// empty), and its first m visual sets are emptied and then copied from the
+// source's.
+void CopyElementBody(CSpellAction& source, CSpellAction& destination, int elementCount, int visualSetCount);
