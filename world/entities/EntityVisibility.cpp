@@ -117,11 +117,17 @@ bool VisibilityNeedsNoCache(const SEntity* entity, int player) {
   return g_pCASight != nullptr && g_pCASight->IsSharedWith(entity, player) && !VisibilityIsDead(entity);
 }
 
-// The cache's bits of the player after an update.
-SEntityVisibility* UpdatedVisibility(SEntity* entity, int player) {
+// The player's bits after an update: in the entity's cache, or, for a
+// record without one, in a scratch cache that is not kept.
+DWORD UpdatedVisibilityBits(SEntity* entity, int player, DWORD SEntityVisibility::*mask) {
+  SEntityVisibility scratch;
   SEntityVisibility* cache = GetEntityVisibilityCache(entity);
-  if (cache != nullptr) cache->Update(player);
-  return cache;
+  if (cache == nullptr) {
+    scratch.pEntity = entity;
+    cache = &scratch;
+  }
+  cache->Update(player);
+  return cache->*mask & SEntityVisibility::PlayerBit(player);
 }
 
 }  // namespace
@@ -165,24 +171,23 @@ void DeleteEntityVisibility(SEntity* entity) {
   entity->pVisibility = nullptr;
 }
 
-SEntityVisibility* GetEntityVisibilityCache(SEntity* entity) { return NewEntityVisibility(entity); }
+SEntityVisibility* GetEntityVisibilityCache(const SEntity* entity) {
+  return entity != nullptr ? static_cast<SEntityVisibility*>(entity->pVisibility) : nullptr;
+}
 
 bool IsEntityUnexploredForPlayer(SEntity* entity, int player) {
   if (entity == nullptr || VisibilityNeedsNoCache(entity, player)) return false;
-  const SEntityVisibility* cache = UpdatedVisibility(entity, player);
-  return (cache->dwUnexplored & SEntityVisibility::PlayerBit(player)) != 0;
+  return UpdatedVisibilityBits(entity, player, &SEntityVisibility::dwUnexplored) != 0;
 }
 
 bool IsEntityInFogForPlayer(SEntity* entity, int player) {
   if (entity == nullptr || VisibilityNeedsNoCache(entity, player)) return false;
-  const SEntityVisibility* cache = UpdatedVisibility(entity, player);
-  return (cache->dwUnseen & SEntityVisibility::PlayerBit(player)) != 0;
+  return UpdatedVisibilityBits(entity, player, &SEntityVisibility::dwUnseen) != 0;
 }
 
 bool IsEntityDetectedByPlayer(SEntity* entity, int player) {
   if (entity == nullptr) return false;
-  const SEntityVisibility* cache = UpdatedVisibility(entity, player);
-  if ((cache->dwDetected & SEntityVisibility::PlayerBit(player)) != 0) return true;
+  if (UpdatedVisibilityBits(entity, player, &SEntityVisibility::dwDetected) != 0) return true;
   return VisibilityRevealedToAll(entity);
 }
 
@@ -192,8 +197,7 @@ bool IsEntityConcealedFromPlayer(SEntity* entity, int player) {
   if (g_pCASight == nullptr || !g_pCASight->IsRevealing(entity) || g_bSpecialScenario != 0) return false;
   if (g_pCASight->GetRevealFraction(entity) < 1.0f) return true;
   if (VisibilitySiteNotStarted(entity)) return false;
-  const SEntityVisibility* cache = UpdatedVisibility(entity, player);
-  return (cache->dwDetected & SEntityVisibility::PlayerBit(player)) == 0;
+  return UpdatedVisibilityBits(entity, player, &SEntityVisibility::dwDetected) == 0;
 }
 
 bool IsEntityVisibleToPlayer(SEntity* entity, int player) {
@@ -203,8 +207,7 @@ bool IsEntityVisibleToPlayer(SEntity* entity, int player) {
   if (VisibilityRevealedToAll(entity)) return true;
   const bool siteNotStarted = VisibilitySiteNotStarted(entity);
   if (g_EntityInfo.IsFullyConcealing(entity) && !siteNotStarted) {
-    const SEntityVisibility* cache = UpdatedVisibility(entity, player);
-    return (cache->dwDetected & SEntityVisibility::PlayerBit(player)) != 0;
+    return UpdatedVisibilityBits(entity, player, &SEntityVisibility::dwDetected) != 0;
   }
   if (g_lVisibilityMode == kVisibilityModeAllVisible) return true;
   if (IsEntityUnexploredForPlayer(entity, player)) return false;

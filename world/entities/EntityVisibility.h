@@ -40,8 +40,9 @@ struct SEntityVisibility {
 // The cache of a record: made for it (once) and freed with it.
 SEntityVisibility* NewEntityVisibility(SEntity* entity);
 void DeleteEntityVisibility(SEntity* entity);
-// The entity's cache, made when it has none; null for a null entity.
-SEntityVisibility* GetEntityVisibilityCache(SEntity* entity);
+// The entity's cache; null for a null entity or one without a cache (the
+// answers then work on a cache of their own that they do not keep).
+SEntityVisibility* GetEntityVisibilityCache(const SEntity* entity);
 
 // p is a player slot.
 bool IsEntityVisibleToPlayer(SEntity* entity, int player);

@@ -2,8 +2,9 @@
 // answers built on it.
 #include <gtest/gtest.h>
 
-#include <cstring>
 #include <functional>
+#include <utility>
+#include <vector>
 
 #include "world/attributes/OnBuild.h"
 #include "world/entities/tests/EntityVisibilityTestSupport.h"
@@ -30,6 +31,14 @@ TEST_F(EntityVisibilityTest, EveryRecordGetsACacheThatGoesWithIt) {
   ASSERT_NE(cache, nullptr);
   EXPECT_EQ(cache->pEntity, worker);
   EXPECT_NE(cache->pBuffer, nullptr);
+  EXPECT_EQ(NewEntityVisibility(worker), cache) << "one cache a record";
+  // A record without a cache is answered all the same, and gets none.
+  v.ExploreFootprint(kViewer, worker, false);
+  DeleteEntityVisibility(worker);
+  EXPECT_FALSE(IsEntityUnexploredForPlayer(worker, kViewer));
+  EXPECT_TRUE(IsEntityInFogForPlayer(worker, kViewer));
+  EXPECT_EQ(worker->pVisibility, nullptr);
+  NewEntityVisibility(worker);
   v.W().World().Manager().ReleaseEntitySlot(worker);
   EXPECT_EQ(worker->pVisibility, nullptr);
 }
@@ -71,9 +80,8 @@ TEST_F(EntityVisibilityTest, TheFootprintCellsDecideExploredVisibleAndDetected) 
 // A shape of the given cells, standing in for the entity's OnWorld shape.
 struct SVisibilityShape {
   std::vector<CellPos> cells;
-  CGridShape shape;
+  CGridShape shape{};
   explicit SVisibilityShape(std::vector<CellPos> list) : cells(std::move(list)) {
-    std::memset(&shape, 0, sizeof shape);
     shape.iNumCells = static_cast<LONG>(cells.size());
     shape.pCells = cells.data();
   }
