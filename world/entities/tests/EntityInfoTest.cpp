@@ -314,6 +314,12 @@ TEST_F(EntitySelectTest, ClassShellDeathAndGarrisonDecide) {
   soldier->Id.kind = 1;
   soldier->DeadTime = 33;
   EXPECT_FALSE(g_EntityInfo.IsSelectable(soldier)) << "dead, not a shelter world";
+  // A dead entity carrying a map level of its own stays selectable.
+  SOnShelterData level{nullptr, v.Grid(), EntityId(), EntityId()};
+  soldier->apData[ED_ONSHELTER] = &level;
+  ASSERT_TRUE(soldier->IsShelterWorld());
+  EXPECT_TRUE(g_EntityInfo.IsSelectable(soldier)) << "dead shelter world";
+  soldier->apData[ED_ONSHELTER] = nullptr;
   soldier->DeadTime = 0;
 
   SEntity* host = v.Place(TT_BUILDING, 1, 40, 40);
