@@ -3,6 +3,8 @@
 SPlayerRecord g_aPlayerRecords[kPlayerSlotCount];
 BYTE g_ucLocalPlayerSlot = kNoPlayerSlot;
 LONG g_iGameModeValue = 0;
+BYTE g_ucLocalVisionSlot = kNoPlayerSlot;
+BYTE g_bSpecialScenario = 0;
 
 void SPlayerRecord::CreateIncomeMeters() {
   for (CRateMeterPtr& meter : apIncome) {
@@ -25,7 +27,21 @@ void ResetPlayerRecords() {
     g_aucScenarioSlotMap[i] = static_cast<BYTE>(i);
   }
   g_ucLocalPlayerSlot = kNoPlayerSlot;
+  g_ucLocalVisionSlot = kNoPlayerSlot;
+  g_bSpecialScenario = 0;
   g_iGameModeValue = 0;
+}
+
+BYTE GetPlayerRelation(int a, int b) {
+  if (a < 0 || a >= kPlayerSlotCount || b < 0 || b >= kRelationPlayerCount) return kRelationAlly;
+  return g_aPlayerRecords[a].aucRelations[b];
+}
+
+bool IsPlayerEnemyOf(int a, int b) { return GetPlayerRelation(a, b) == kRelationEnemy; }
+
+bool PlayerGivesVision(int owner, int player) {
+  if (owner < 0 || owner >= kPlayerSlotCount || player < 0 || player >= kRelationPlayerCount) return false;
+  return g_aPlayerRecords[owner].abVisionGives[player] != 0;
 }
 
 void STypeModifierList::Add(const STypeModifier& item) {

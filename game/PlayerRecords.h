@@ -35,6 +35,19 @@ inline constexpr DWORD kPlayerFlagDefeated = 0x400;
 inline constexpr BYTE kNoPlayerSlot = 27;
 extern BYTE g_ucLocalPlayerSlot;
 extern LONG g_iGameModeValue;
+// The slot whose vision the local user sees (27: none): the local player's
+// own, or the one an observer or a team member looks through.
+extern BYTE g_ucLocalVisionSlot;
+// Set by the game start for the built-in special scenarios: while set every
+// entity counts as visible and none as fogged or concealed.
+extern BYTE g_bSpecialScenario;
+
+// Relations, vision and control are kept towards the player ids 0 to 26.
+inline constexpr int kRelationPlayerCount = 27;
+// Relation codes.
+inline constexpr BYTE kRelationAlly = 0;
+inline constexpr BYTE kRelationNeutral = 1;
+inline constexpr BYTE kRelationEnemy = 2;
 
 // One change a research makes to a type: an id and its value.
 struct STypeModifier {
@@ -142,6 +155,14 @@ struct SPlayerRecord {
   float afFactors[3] = {1.0f, 1.0f, 1.0f};
   // The side value (0, 1 or 2; others change nothing).
   BYTE ucSide = 0;
+  // The relation of this player towards each player id 0 to 26
+  // (kRelationAlly, kRelationNeutral, kRelationEnemy).
+  BYTE aucRelations[kRelationPlayerCount] = {};
+  // The vision table: 1 where this player gives its vision to that player.
+  BYTE abVisionGives[kRelationPlayerCount] = {};
+  // The local player's marks of the owner slots whose entities it may
+  // select only while it sees them.
+  BYTE abOwnerMarks[kPlayerSlotCount] = {};
   // The square bases registered with the player (the buildings standing for
   // it on the map), as entity slot and unique number, in registration order.
   std::vector<SPlayerSquareBase> aSquareBases;
@@ -195,6 +216,13 @@ BYTE TranslateScenarioSlot(BYTE slot);
 
 // Slot numbers 0 to 14, every other field cleared.
 void ResetPlayerRecords();
+
+// The relation of player a towards player b; kRelationAlly when either id
+// lies outside 0 .. 26 or a has no record.
+BYTE GetPlayerRelation(int a, int b);
+bool IsPlayerEnemyOf(int a, int b);
+// Whether the owner gives its vision to the player (false outside the ids).
+bool PlayerGivesVision(int owner, int player);
 
 // Counter `event` (0 site begun, 1 and 2 finished, 3 created complete,
 // 4 lost, 5 cancelled) of the type rises by one; ignored outside the

@@ -22,6 +22,8 @@ void* GridAlloc(std::size_t size) {
 
 }  // namespace
 
+LONG g_lVisibilityMode = kVisibilityModeNormal;
+
 CPlayerMapView::CPlayerMapView(DWORD dwWidth, DWORD dwHeight, bool bAllSeen)
     : m_dwWidth(dwWidth), m_dwHeight(dwHeight), m_pExplored(nullptr), m_pCells(nullptr) {
   const std::size_t count = static_cast<std::size_t>(dwWidth) * dwHeight;
@@ -278,7 +280,11 @@ void CMapGrid::ReleasePlayerView(int player) {
 
 void CMapGrid::CreatePlayerView(int player) {
   if (player < 0 || player >= kMapGridViewCount) return;
-  m_apViews[player] = new CPlayerMapView(m_dwWidth, m_dwHeight, false);
+  const bool explored = g_lVisibilityMode == kVisibilityModeExplored || g_lVisibilityMode == kVisibilityModeAllVisible;
+  CPlayerMapView* view = new CPlayerMapView(m_dwWidth, m_dwHeight, explored);
+  if (g_lVisibilityMode == kVisibilityModeAllVisible)
+    for (DWORD i = 0; i < m_dwWidth * m_dwHeight; ++i) view->m_pCells[i] = SVisibilityCell{1, 0, 0};
+  m_apViews[player] = view;
 }
 
 int CMapGrid::CountViewSharers(int player) const {

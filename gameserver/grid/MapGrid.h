@@ -35,13 +35,27 @@ struct SMapGridCell {
   BYTE aFootprintBlocked[3];
 };
 
+// The game server's visibility mode: 0 normal, 1 every exploration bit set
+// when a view is made, 2 everything explored and every cell visible.
+inline constexpr LONG kVisibilityModeNormal = 0;
+inline constexpr LONG kVisibilityModeExplored = 1;
+inline constexpr LONG kVisibilityModeAllVisible = 2;
+extern LONG g_lVisibilityMode;
+
 // The three bytes a player keeps per map cell: how many of the player's
-// viewers light it now, flags, and the frame stamp of its last lighting.
+// viewers light it now (the visible count), flags (the detector count in the
+// low 7 bits; bit 7 tells that the cell had been explored before it was last
+// seen), and the frame stamp of its last lighting.
+inline constexpr BYTE kVisibilityDetectorMask = 0x7F;
+inline constexpr BYTE kVisibilityExploredBefore = 0x80;
 struct SVisibilityCell {
   BYTE ucLitCount;
   BYTE ucFlags;
   BYTE ucStamp;
+
+  BYTE GetDetectorCount() const { return static_cast<BYTE>(ucFlags & kVisibilityDetectorMask); }
 };
+static_assert(sizeof(SVisibilityCell) == 3, "three bytes per cell");
 
 // What one player (or a group sharing vision) has seen of a map.
 class CPlayerMapView {
@@ -92,7 +106,8 @@ class CMapGrid : public CThinker {
   void ReleaseFromMap();
 
   // Views: one own view per player slot whose bit is set in the mask, the
-  // shared default view (everything seen) for every other slot.
+  // shared default view (everything seen) for every other slot. An own view
+  // starts as the visibility mode says (g_lVisibilityMode).
   void InitPlayerViews(DWORD dwPlayersWithViews);
   void ReleasePlayerView(int player);
   void CreatePlayerView(int player);

@@ -19,6 +19,7 @@
 class CAttackPart;
 class CMapGrid;
 class COnWorldAttribute;
+class _EntityTriggerElement;
 class CWorldAttribute;
 struct Vec3;
 
@@ -152,7 +153,19 @@ class CASight : public AttributeControl {
   void ContainerHook() override {}
   const char* GetStateName(BYTE) const override { return "CASight::NoActionStates!"; }
   void* GetEntityData(const SEntity* entity) const override;
+
+  // What the sight part tells of its entity. Until the sight parts exist
+  // every entity answers as one without a part: false and 0.
+  // Some bit of the mask is set in the part's reveal bits.
+  virtual bool HasRevealBits(const SEntity* entity, DWORD mask) const { return false; }
+  // The player is in the part's share list.
+  virtual bool IsSharedWith(const SEntity* entity, int player) const { return false; }
+  // Some of the reveal bits 0x20, 0x40, 0x80, 0x100 is set.
+  virtual bool IsRevealing(const SEntity* entity) const { return false; }
+  virtual float GetRevealFraction(const SEntity* entity) const { return 0.0f; }
 };
+// The reveal bit that shows an entity to every player.
+inline constexpr DWORD kSightRevealToAll = 0x8;
 extern CASight* g_pCASight;
 
 class CAHarvest : public AttributeControl {
@@ -172,6 +185,16 @@ class CAOnGather : public AttributeControl {
   void ContainerHook() override {}
   const char* GetStateName(BYTE) const override { return "CAOnGather::NoActionStates!"; }
   void* GetEntityData(const SEntity* entity) const override;
+
+  // What the gather part tells of its resource. Until the gather parts exist
+  // every entity answers as one without a part.
+  // The shell's resource kind; -1 without a part (also for null).
+  virtual LONG GetResourceKind(const SEntity* entity) const { return -1; }
+  // A part exists and either amount is left or the shell's third value is
+  // above 0.
+  virtual bool IsHarvestable(const SEntity* entity) const { return false; }
+  // The amount left; 0 without a part.
+  virtual float GetAmount(const SEntity* entity) const { return 0.0f; }
 };
 extern CAOnGather* g_pCAOnGather;
 
@@ -202,9 +225,23 @@ class CAGarrison : public AttributeControl {
   void ContainerHook() override {}
   const char* GetStateName(BYTE) const override { return "CAGarrison::NoActionStates!"; }
   void* GetEntityData(const SEntity* entity) const override;
-  // The entity is garrisoned in the host (in any host for none); see
-  // SpellTargetSearch.cpp.
-  bool IsGarrisonedIn(const SEntity* entity, const SEntity* host) const;
+
+  // What the garrison part tells of its entity. Until the garrison parts
+  // exist every entity answers as one without a part: null and false.
+  // The live entity the garrison target names.
+  virtual SEntity* GetHost(const SEntity* entity) const { return nullptr; }
+  // Without a host: the part's garrisoned flag; with one: garrisoned in
+  // that host.
+  virtual bool IsGarrisonedIn(const SEntity* entity, const SEntity* host) const { return false; }
+  virtual bool GetGarrisonedFlag(const SEntity* entity) const { return false; }
+  // The part's thinker is idle.
+  virtual bool IsIdle(const SEntity* entity) const { return false; }
+  // Action state 0 (on its way to the host), 2 (entering), 5 or 6
+  // (leaving), 6 (ungarrisoning).
+  virtual bool IsGoingToHost(const SEntity* entity) const { return false; }
+  virtual bool IsEntering(const SEntity* entity) const { return false; }
+  virtual bool IsLeaving(const SEntity* entity) const { return false; }
+  virtual bool IsUnGarrisoning(const SEntity* entity) const { return false; }
 };
 extern CAGarrison* g_pCAGarrison;
 
@@ -215,6 +252,24 @@ class CAOnTrigger : public AttributeControl {
   void ContainerHook() override {}
   const char* GetStateName(BYTE) const override { return "CAOnTrigger::NoActionStates!"; }
   void* GetEntityData(const SEntity* entity) const override;
+
+  // What one entity trigger tells: the trigger, its definition's id and
+  // value, the unique id of the definition's object type, its start and
+  // duration (game milliseconds; 0: none) and its name.
+  struct STriggerInfo {
+    _EntityTriggerElement* pTrigger = nullptr;
+    DWORD dwDefinitionId = 0;
+    LONG lDefinitionValue = 0;
+    DWORD dwObjectTypeUniqueId = 0;
+    DWORD dwStart = 0;
+    DWORD dwDuration = 0;
+    const char* pszName = "";
+  };
+  // The entity's triggers in order of attachment. Until the trigger parts
+  // exist every entity holds none.
+  virtual int GetTriggerCount(const SEntity* entity) const { return 0; }
+  // False past the last trigger.
+  virtual bool GetTriggerInfo(const SEntity* entity, int index, STriggerInfo* info) const { return false; }
 };
 extern CAOnTrigger* g_pCAOnTrigger;
 
@@ -321,6 +376,12 @@ class CADie : public AttributeControl {
   // Releases the entities killed since the last step.
   void Think() override;
   bool IsDying(const SEntity* entity) const;
+  // DeadTime is set (or, once the Die data has its thinker, that thinker is
+  // not idle). False for null.
+  bool IsDead(const SEntity* entity) const;
+  // The time stamp (game milliseconds) the entity's Die data keeps; false
+  // without Die data, which no entity has until the Die data exists.
+  virtual bool GetTimeStamp(const SEntity* entity, DWORD* stamp) const { return false; }
 
   BYTE m_bKillAll = 0;
 

@@ -64,3 +64,5 @@ void CADie::KillAll() {
   Think();
   m_bKillAll = 0;
 }
+
+bool CADie::IsDead(const SEntity* entity) const { return entity != nullptr && entity->DeadTime != 0; }

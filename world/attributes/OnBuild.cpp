@@ -1,6 +1,7 @@
 #include "world/attributes/OnBuild.h"
 
 #include "gamedata/EntityType.h"
+#include "gameserver/grid/WorldGrid.h"
 #include "world/entities/Entity.h"
 #include "world/math/WorldStream.h"
 #include "world/shapes/GridShape.h"
@@ -102,6 +103,13 @@ bool CAOnBuild::IsBuilt(const SEntity* entity) const {
 float CAOnBuild::GetProgress(const SEntity* entity) const {
   const OnBuildPart* part = GetOnBuildPart(entity);
   return part != nullptr ? part->Progress : kOnBuildComplete;
+}
+
+bool CAOnBuild::IsSiteNotStarted(const SEntity* entity) const {
+  const OnBuildPart* part = GetOnBuildPart(entity);
+  if (part == nullptr || part->Progress != 0.0f) return false;
+  const auto* footprint = static_cast<const SOnMapData*>(entity->apData[ED_ONMAP]);
+  return footprint != nullptr && footprint->iCellCount == 0;
 }
 
 DWORD CAOnBuild::GetSiteMask(const CWorldAttribute* world, LONG x, LONG y) const {

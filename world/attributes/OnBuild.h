@@ -74,6 +74,9 @@ class CAOnBuild : public AttributeControl, private ISiteGround {
   // Progress >= 100; true without a part.
   bool IsBuilt(const SEntity* entity) const;
   float GetProgress(const SEntity* entity) const;
+  // A site whose building has not begun: a part with progress 0, and OnMap
+  // data whose footprint is not in the map grid (no placed cell).
+  bool IsSiteNotStarted(const SEntity* entity) const;
 
   CSiteMarks& GetSiteMarks() { return m_SiteMarks; }
   // The players' reservation bits of a cell of a world (0 outside it or

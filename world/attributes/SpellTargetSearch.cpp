@@ -16,11 +16,6 @@ LONG SpellTargetRelation(BYTE player, BYTE other) {
   return g_pfnAreaRelation != nullptr ? g_pfnAreaRelation(player, other) : 1;
 }
 
-bool CAGarrison::IsGarrisonedIn(const SEntity*, const SEntity*) const {
-  // The Garrison controller keeps no parts yet: nobody is garrisoned.
-  return false;
-}
-
 bool SpellTargetFilter::Accept(const SpellTargetSpec& spec, SEntity* caster, SEntity* focus, SEntity* entity,
                                ISpellTargetCallback* callback) {
   if (entity == nullptr) return false;

@@ -8,7 +8,9 @@
 #include "gameserver/server/SyncRand.h"
 #include "world/attributes/AttributeContainer.h"
 #include "world/attributes/Controllers.h"
+#include "world/entities/EntityInfo.h"
 #include "world/entities/EntityTypes.h"
+#include "world/entities/EntityVisibility.h"
 #include "world/entities/EntityWorldAccess.h"
 #include "world/map/Map.h"
 
@@ -89,10 +91,8 @@ void SEntity::Dump(std::string& text) const {
   AppendDumpVector(text, fpCenterPos);
   AppendDumpString(text, "\n mpPos:");
   mpPos.Dump(text);
-  // The land id comes from the visibility answers; until they are in place
-  // every entity reports land 0.
   AppendDumpString(text, " land id: ");
-  AppendDumpInt(text, 0);
+  AppendDumpInt(text, g_EntityInfo.GetLandId(this));
   AppendDumpString(text, " \n");
   DumpVitals(text);
   char buffer[64];
@@ -195,7 +195,10 @@ void CEntityManager::Release() {
       // outside any container.
       AWorld::DeleteWorld(&m_pTable[i]);
     }
-    for (DWORD i = 0; i < kEntityTableSize; ++i) m_pTable[i].Clear();
+    for (DWORD i = 0; i < kEntityTableSize; ++i) {
+      DeleteEntityVisibility(&m_pTable[i]);
+      m_pTable[i].Clear();
+    }
   }
   m_MapShelters.clear();
   if (GetWorldAccess() == &GetEntityWorldAccess()) SetWorldAccess(nullptr);
@@ -303,7 +306,7 @@ void CEntityManager::SetupEntity(SEntity* entity, SEntity* parent, CMap* map) {
   }
   entity->LastId = entity->Id;
   entity->afMotion[0] = entity->afMotion[1] = entity->afMotion[3] = entity->afMotion[4] = 0.0f;
-  // The visibility cache joins with the visibility answers.
+  NewEntityVisibility(entity);
   void* mainContainer = g_pGameServer != nullptr ? static_cast<void*>(g_pGameServer->m_pAttributeContainer) : nullptr;
   if (map != nullptr && (map->m_dwFlags & MAP_FLAG_NOT_SELECTABLE) != 0 && g_pGameServer != nullptr)
     entity->pContainer = g_pGameServer->m_pIngameAttributeContainer;
@@ -330,6 +333,7 @@ void CEntityManager::ClearEntity(SEntity* entity) {
     m_ThinkChain.Remove(&entity->ThinkLink);
     if (entity->Owner < kEntityOwnerCount) m_aOwnerLists[entity->Owner].Remove(&m_pOwnerLinks[entity->Id.wId]);
   }
+  DeleteEntityVisibility(entity);
   entity->Clear();
 }
 

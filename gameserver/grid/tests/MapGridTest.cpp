@@ -36,6 +36,32 @@ TEST(MapGrid, LayoutAndViews) {
   EXPECT_FALSE(own->IsExplored(3, 1));
 }  // the map deletes its grid
 
+TEST(MapGrid, AnOwnViewStartsAsTheVisibilityModeSays) {
+  CMap map(8, 4, nullptr);
+  CMapGrid* grid = new CMapGrid(&map);
+  struct SCase {
+    LONG mode;
+    bool explored;
+    BYTE visible;
+  };
+  const SCase cases[] = {{kVisibilityModeNormal, false, 0}, {kVisibilityModeExplored, true, 0},
+                         {kVisibilityModeAllVisible, true, 1}};
+  int player = 0;
+  for (const SCase& c : cases) {
+    g_lVisibilityMode = c.mode;
+    grid->CreatePlayerView(player);
+    const CPlayerMapView* view = grid->GetPlayerView(player);
+    for (DWORD y : {0u, 3u})
+      for (DWORD x : {0u, 7u}) {
+        EXPECT_EQ(view->IsExplored(x, y), c.explored) << c.mode;
+        EXPECT_EQ(grid->GetPlayerView(player)->GetCell(x, y)->ucLitCount, c.visible) << c.mode;
+        EXPECT_EQ(grid->GetPlayerView(player)->GetCell(x, y)->GetDetectorCount(), 0) << c.mode;
+      }
+    ++player;
+  }
+  g_lVisibilityMode = kVisibilityModeNormal;
+}  // the map deletes its grid
+
 TEST(MapGrid, AreCornersSet) {
   CMap map(3, 2, nullptr);  // vertices 4 x 3
   CMapGrid* grid = new CMapGrid(&map);
