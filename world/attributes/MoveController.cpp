@@ -119,6 +119,9 @@ CAMove::CAMove(AttributeContainer* container)
       m_ecFlightHeight("FlightHeight") {}
 
 CAMove::~CAMove() {
+  // What goes with the controller (a formation order that releases its
+  // group) must not reach it any more.
+  if (g_pCAMove == this) g_pCAMove = nullptr;
   // The parts go with the control's thinkers; their entities must not keep
   // pointers to them.
   for (CAttributePart* part : CollectParts())
@@ -413,11 +416,3 @@ void CAMove::SaveMapPos(SEntity* entity) {
 void CAMove::UpdateCenterOffset(SEntity* entity) {
   if (MovePart* part = GetMovePart(entity)) part->CenterOffset = entity->fpCenterPos.x - entity->fpPos.x;
 }
-
-// ---- formation seams --------------------------------------------------------------
-
-void* CAMove::BuildFormation(const void*, const Complexid&, float, float, void*) { return nullptr; }
-
-bool CAMove::SetFormation(SEntity*, void*) { return false; }
-
-void CAMove::DeleteFormation(void*) {}

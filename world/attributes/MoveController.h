@@ -17,6 +17,8 @@
 #include "world/entities/EntityList.h"
 
 class CAttackPath;
+class CEntityRefArray;
+class FormationGroup;
 struct MoveShell;
 struct AreaEntity;
 
@@ -244,11 +246,25 @@ class CAMove : public AttributeControl {
   void ReenterState(SEntity* entity);
   void SaveMapPos(SEntity* entity);
   void UpdateCenterOffset(SEntity* entity);
-  // The formations are kept by the formation code: these seams answer
-  // neutrally (no formation is built, set or deleted here).
-  void* BuildFormation(const void* entities, const Complexid& target, float a, float b, void* out);
-  bool SetFormation(SEntity* entity, void* formation);
-  void DeleteFormation(void* formation);
+  // Formations (FormationMove.cpp). A group for the live entities of the
+  // list, laid out towards the target with the order's kind, flags and
+  // stop direction (none: null); null when no entity of the list lives.
+  FormationGroup* BuildFormation(const CEntityRefArray& entities, const Complexid& target, BYTE kind, DWORD flags,
+                                 const float* stopDirection);
+  // The formation starts the entity towards its slot; when it does, the
+  // part records the formation (its id, or 2 while the formation follows a
+  // leader) and links it. False without a part or formation.
+  bool SetFormation(SEntity* entity, FormationGroup* formation);
+  // The order's step of each member: SetFormation.
+  bool GotoFormationTarget(SEntity* entity, FormationGroup* formation) { return SetFormation(entity, formation); }
+  void SetFormationLink(SEntity* entity, FormationGroup* formation);
+  // The linked formation while its id still names it, else null.
+  FormationGroup* GetFormation(const SEntity* entity) const;
+  // Clears the link of every member that still points at the formation,
+  // then destroys it.
+  void DeleteFormation(FormationGroup* formation);
+  // A link whose formation is gone is cleared.
+  void ClearFormationSlot(SEntity* entity);
 
   // The movement queries (MoveQueries.cpp); each answers the neutral value
   // for an entity without a part.
