@@ -127,7 +127,10 @@ void FormationGroup::ReadState(CWorldStream& stream, SFormationGroupState* state
 }
 
 FormationGroup* FormationGroup::FromState(const SFormationGroupState& state, int mode) {
+  // The target made for the group takes no id: the saved one comes back.
+  const DWORD keptTargetId = CAttributeTarget::m_stdwId;
   auto* group = new FormationGroup(state.dwId);
+  CAttributeTarget::m_stdwId = keptTargetId;
   try {
     CWorldStream targetStream(mode, state.targetRecord.data(), state.targetRecord.size());
     group->m_pTarget->Serialize(targetStream);
