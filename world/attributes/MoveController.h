@@ -17,6 +17,7 @@
 #include "world/entities/EntityList.h"
 
 class CAttackPath;
+class CDebugNode;
 class CEntityRefArray;
 class FormationGroup;
 struct MoveShell;
@@ -222,6 +223,9 @@ class CAMove : public AttributeControl {
     return part != nullptr && part->GetControl() == this ? part : nullptr;
   }
   ThinkerControl* GetFollowControl() const { return m_pFollowControl.get(); }
+  // With the debug centre: the pages "Move" and "Formation".
+  CDebugNode* GetPathPage() const { return m_pPathPage; }
+  CDebugNode* GetFormationPage() const { return m_pFormationPage; }
   CEntityList& GetFlightHeightList() { return m_ecFlightHeight; }
 
   // Starting and stopping moves (MoveController.cpp).
@@ -325,5 +329,7 @@ class CAMove : public AttributeControl {
 
   std::unique_ptr<ThinkerControl> m_pFollowControl;
   CEntityList m_ecFlightHeight;
+  CDebugNode* m_pPathPage = nullptr;
+  CDebugNode* m_pFormationPage = nullptr;
 };
 extern CAMove* g_pCAMove;
