@@ -24,7 +24,13 @@ FormationGroup* CAMove::BuildFormation(const CEntityRefArray& entities, const Co
   if (live.empty()) return nullptr;
   auto* group = new FormationGroup();
   for (SEntity* entity : live) group->AddMember(entity);
-  group->SetFormationTarget(target, kind, flags, stopDirection);
+  try {
+    group->SetFormationTarget(target, kind, flags, stopDirection);
+  } catch (...) {
+    // A layout that fails passes its exception on and leaves no group.
+    delete group;
+    throw;
+  }
   return group;
 }
 
