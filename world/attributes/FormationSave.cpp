@@ -4,6 +4,7 @@
 // of it; the layout is in docs/formats.md.
 #include "core/ResultCodes.h"
 #include "core/XxxException.h"
+#include "world/attributes/AttributeTarget.h"
 #include "world/attributes/FormationGroup.h"
 #include "world/attributes/MoveController.h"
 #include "world/entities/Entity.h"
@@ -12,7 +13,7 @@
 namespace {
 
 // The size of a target's base record.
-constexpr std::size_t kFormationTargetRecordSize = 58;
+constexpr std::size_t kFormationTargetRecordSize = kAttributeTargetRecordSize;
 
 DWORD FormationSaveCount(CWorldStream& stream, DWORD limit) {
   DWORD count = 0;
