@@ -26,6 +26,7 @@
 #include "gameserver/server/GameServerGlobals.h"
 #include "gameserver/server/ServerRules.h"
 #include "gameserver/server/SyncRand.h"
+#include "world/attributes/AttributeTarget.h"
 #include "world/entities/Entity.h"
 #include "world/entities/EntityManager.h"
 #include "world/entities/EntityRefs.h"
@@ -124,6 +125,10 @@ class CSimulationGame {
   int m_iStarted = 0;
   DWORD m_dwLoadedPointer = 0;
   DWORD m_dwLoadedIncrement = 0;
+  // The target counter of the save (a start block without it leaves the
+  // counter as the load left it).
+  bool m_bLoadedTargetId = false;
+  DWORD m_dwLoadedTargetId = 0;
 };
 
 void CSimulationGame::Report(const char* format, ...) {
@@ -236,6 +241,10 @@ bool CSimulationGame::Start() {
     reader.Open(CXxxMemStream::kModeReadCreate, static_cast<DWORD>(m_StartBlock.size()),
                 m_StartBlock.empty() ? nullptr : m_StartBlock.data());
     result = NGameServerGlobals::SyncStartParameters(reader);
+    if (result == 0 && reader.GetRemaining() == 4) {
+      m_dwLoadedTargetId = XxxReadDword(reader);
+      m_bLoadedTargetId = true;
+    }
     if (result == 0 && reader.GetRemaining() != 0) result = XXX_E_BADFORMAT;
     m_dwLoadedPointer = CSyncRand::st_Global.m_dwPointer;
     m_dwLoadedIncrement = CSyncRand::st_Global.m_dwIncrement;
@@ -281,6 +290,9 @@ bool CSimulationGame::Start() {
     // left it.
     CSyncRand::st_Global.m_dwPointer = m_dwLoadedPointer;
     CSyncRand::st_Global.m_dwIncrement = m_dwLoadedIncrement;
+    // Placing them again also took target ids: the targets set from now on
+    // take the ids they took in the saved game.
+    if (m_bLoadedTargetId) CAttributeTarget::m_stdwId = m_dwLoadedTargetId;
   }
   return true;
 }
@@ -361,13 +373,15 @@ void CSimulationGame::IssueOrders(LONG frame) {
 
 bool CSimulationGame::Save(const std::string& name) {
   // The start block of a save continues the random stream where it stands:
-  // the rule switches, then the stream's present pointer and increment.
+  // the rule switches, then the stream's present pointer and increment;
+  // then the target counter.
   CXxxDArrayBase block;
   {
     CXxxMemStream writer(CXxxMemStream::kModeWrite, &block);
     g_ServerRules.Serialize(writer);
     XxxWriteDword(writer, CSyncRand::st_Global.m_dwPointer);
     XxxWriteDword(writer, CSyncRand::st_Global.m_dwIncrement);
+    XxxWriteDword(writer, CAttributeTarget::m_stdwId);
   }
   CXxxDArrayBase server;
   {

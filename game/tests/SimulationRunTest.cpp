@@ -242,10 +242,11 @@ TEST_F(SimulationRunTest, DamagedSavesStopTheRunWithTheirCodes) {
   SSimSave cut = save;
   cut.server.resize(cut.server.size() / 2);
   cases.push_back({"cut", BuildSimulationSave(cut), "the game stopped [0x80048005"});
-  // A start block whose random start lies past the table.
+  // A start block whose random start lies past the table (the pointer
+  // comes before the increment and the target counter).
   SSimSave start = save;
   const DWORD past = 0xFFFFFF;
-  std::memcpy(start.startBlock.data() + start.startBlock.size() - 8, &past, 4);
+  std::memcpy(start.startBlock.data() + start.startBlock.size() - 12, &past, 4);
   cases.push_back({"start", BuildSimulationSave(start), "the start block cannot be read [0x80048811]"});
   // A scenario that the data set does not have.
   SSimSave other = save;

@@ -130,7 +130,17 @@ bool CmdFormation::ExecuteOnEntity(SEntity* entity) {
 void CmdFormation::SerializeRecord(CWorldStream& stream) {
   CmdBase::SerializeRecord(stream);
   stream.SerializeFloat(fDir);
-  if (stream.GetMode() == 3) ExecuteGroup();
+  // The formation's record follows; a command saved with its formation
+  // takes it back, one saved without builds it anew.
+  void* loaded = stream.IsWriting() ? m_pFormation : nullptr;
+  GetCommandServices()->SerializeFormation(stream, &loaded);
+  if (stream.IsWriting() || stream.GetMode() != 3) return;
+  if (loaded != nullptr) {
+    ReleaseFormation();
+    m_pFormation = loaded;
+  } else {
+    ExecuteGroup();
+  }
 }
 
 void CmdFormation::Dump(std::string& text) const {

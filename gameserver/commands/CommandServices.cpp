@@ -1,11 +1,15 @@
 #include "gameserver/commands/CommandServices.h"
 
+#include "core/ResultCodes.h"
+#include "core/XxxException.h"
 #include "gameserver/commands/CmdBase.h"
 #include "gameserver/pathfinder/PathFinder.h"
 
+#include "world/attributes/FormationGroup.h"
 #include "world/attributes/MoveController.h"
 #include "world/entities/Entity.h"
 #include "world/math/FastMath.h"
+#include "world/math/WorldStream.h"
 
 bool ICommandServices::HasMoveData(SEntity* entity) {
   return g_pCAMove != nullptr && g_pCAMove->GetMovePart(entity) != nullptr;
@@ -33,6 +37,44 @@ bool ICommandServices::MoveTo(SEntity* entity, const Complexid& target, BYTE kin
 void ICommandServices::StartPassiveMove(SEntity* entity) {
   if (g_pCAMove == nullptr || entity == nullptr || entity->pAreaEntity == nullptr) return;
   if (MovePart* part = g_pCAMove->GetMovePart(entity)) part->StandPassive();
+}
+
+void* ICommandServices::BuildFormation(const CEntityRefArray& entities, const Complexid& target, BYTE kind,
+                                       bool keepOrder, bool hasFacing, float facing) {
+  if (g_pCAMove == nullptr) return nullptr;
+  return g_pCAMove->BuildFormation(entities, target, kind, keepOrder ? 1u : 0u, hasFacing ? &facing : nullptr);
+}
+
+void ICommandServices::ReleaseFormation(void* formation) {
+  auto* group = static_cast<FormationGroup*>(formation);
+  // Without the controller no part links the group any more.
+  if (g_pCAMove != nullptr)
+    g_pCAMove->DeleteFormation(group);
+  else
+    delete group;
+}
+
+void ICommandServices::ClearFormationSlot(SEntity* entity) {
+  if (g_pCAMove != nullptr) g_pCAMove->ClearFormationSlot(entity);
+}
+
+bool ICommandServices::GotoFormationTarget(SEntity* entity, void* formation) {
+  return g_pCAMove != nullptr && g_pCAMove->GotoFormationTarget(entity, static_cast<FormationGroup*>(formation));
+}
+
+void ICommandServices::SerializeFormation(CWorldStream& stream, void** formation) {
+  const FormationGroup* group = static_cast<const FormationGroup*>(*formation);
+  BYTE present = group != nullptr ? 1 : 0;
+  stream.SerializeU8(present);
+  if (stream.IsWriting()) {
+    if (group != nullptr) group->Write(stream);
+    return;
+  }
+  if (present > 1) throw CXxxException(XXX_E_BADFORMAT);
+  if (present == 0) return;
+  SFormationGroupState state;
+  FormationGroup::ReadState(stream, &state);
+  if (stream.GetMode() == 3) *formation = FormationGroup::FromState(state, 3);
 }
 
 float ICommandServices::OutlineDistance(SEntity* entity, SEntity* other) {

@@ -12,6 +12,7 @@
 struct SEntity;
 struct SEntityType;
 class CmdBase;
+class CWorldStream;
 
 // What the commands know of one weapon.
 struct SCmdWeapon {
@@ -71,14 +72,20 @@ class ICommandServices {
   virtual bool MoveTo(SEntity* entity, const Complexid& target, BYTE kind, DWORD flags, float minRange,
                       float maxRange);
   virtual void StartPassiveMove(SEntity* entity);
-  // A formation for the entities at the target; null when none was built.
+  // Formations: the Move controller's (nothing without it). A formation
+  // for the entities at the target (null when none was built); the step of
+  // one member towards its slot; releasing the formation; clearing an
+  // entity's link to a formation that is gone.
   virtual void* BuildFormation(const CEntityRefArray& entities, const Complexid& target, BYTE kind, bool keepOrder,
-                               bool hasFacing, float facing) {
-    return nullptr;
-  }
-  virtual void ReleaseFormation(void* formation) {}
-  virtual void ClearFormationSlot(SEntity* entity) {}
-  virtual bool GotoFormationTarget(SEntity* entity, void* formation) { return false; }
+                               bool hasFacing, float facing);
+  virtual void ReleaseFormation(void* formation);
+  virtual void ClearFormationSlot(SEntity* entity);
+  virtual bool GotoFormationTarget(SEntity* entity, void* formation);
+  // The formation's part of its command's record: a byte (1 when a
+  // formation follows, else 0; above 1 refused with 0x80048811), then the
+  // formation's record. Reading in mode 3 makes the formation and answers
+  // it in *formation; other modes read the bytes and leave it alone.
+  virtual void SerializeFormation(CWorldStream& stream, void** formation);
   // Harvest, Build, OnTrigger.
   virtual void StopHarvest(SEntity* entity) {}
   virtual void StopBuild(SEntity* entity) {}

@@ -1,5 +1,7 @@
 #include "world/attributes/Controllers.h"
 
+#include "files/DebugCentre.h"
+#include "world/attributes/MoveDebugPages.h"
 #include "world/entities/Entity.h"
 
 CAAttack* g_pCAAttack = nullptr;
@@ -59,6 +61,13 @@ void* CABuild::GetEntityData(const SEntity* entity) const {
 }
 
 CAOnGarrison* g_pCAOnGarrison = nullptr;
+CAOnGarrison::CAOnGarrison(AttributeContainer* container) : AttributeControl("OnGarrison", container) {
+  if (g_pDebugControl != nullptr) m_pHostPage = new CHostPage(nullptr);
+}
+CAOnGarrison::~CAOnGarrison() {
+  delete m_pHostPage;
+  m_pHostPage = nullptr;
+}
 void CAOnGarrison::MakeCurrent() { g_pCAOnGarrison = this; }
 void* CAOnGarrison::GetEntityData(const SEntity* entity) const {
   return entity != nullptr ? entity->apData[ED_ONGARRISON] : nullptr;

@@ -17,6 +17,7 @@
 #include "world/areas/WorldArea.h"
 
 class CAttackPart;
+class CDebugNode;
 class CMapGrid;
 class COnWorldAttribute;
 class _EntityTriggerElement;
@@ -285,11 +286,17 @@ extern CABuild* g_pCABuild;
 
 class CAOnGarrison : public AttributeControl {
  public:
-  explicit CAOnGarrison(AttributeContainer* container) : AttributeControl("OnGarrison", container) {}
+  // With the debug centre: the host page "OnGarrison".
+  explicit CAOnGarrison(AttributeContainer* container);
+  ~CAOnGarrison() override;
+  CDebugNode* GetHostPage() const { return m_pHostPage; }
   void MakeCurrent() override;
   void ContainerHook() override {}
   const char* GetStateName(BYTE) const override { return "CAOnGarrison::NoActionStates!"; }
   void* GetEntityData(const SEntity* entity) const override;
+
+ private:
+  CDebugNode* m_pHostPage = nullptr;
 };
 extern CAOnGarrison* g_pCAOnGarrison;
 

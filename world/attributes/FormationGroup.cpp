@@ -1,5 +1,7 @@
 #include "world/attributes/FormationGroup.h"
 
+#include "core/ResultCodes.h"
+#include "core/XxxException.h"
 #include "gameserver/pathfinder/PathFinder.h"
 #include "gameserver/server/GameServer.h"
 #include "world/attributes/MoveController.h"
@@ -38,23 +40,16 @@ bool IFormationServices::CanWalkStraight(SEntity* entity, const MapPos& from, co
   return g_pPathFinder->LineFree(entity, from, &end);
 }
 
-bool IFormationServices::MoveTo(SEntity* entity, const Complexid& target, BYTE kind, DWORD flags, CAttackPath*) {
-  MovePart* part = FormationMovePart(entity);
-  if (part == nullptr || part->m_pTarget == nullptr) return false;
-  part->m_pTarget->SetTarget(&target, kind, flags, nullptr);
-  part->Activate();
-  return true;
+bool IFormationServices::MoveTo(SEntity* entity, const Complexid& target, BYTE kind, DWORD flags, CAttackPath* path) {
+  return g_pCAMove != nullptr && g_pCAMove->MoveTo(entity, target, kind, flags, path, 0.0f, 0.0f);
 }
 
 void IFormationServices::Stop(SEntity* entity) {
-  MovePart* part = FormationMovePart(entity);
-  if (part == nullptr) return;
-  part->ClearPartTarget();
-  part->SetIdle();
+  if (g_pCAMove != nullptr) g_pCAMove->Stop(entity);
 }
 
 void IFormationServices::SetStopDirection(SEntity* entity, float angle) {
-  if (MovePart* part = FormationMovePart(entity)) part->StopAngle = angle;
+  if (g_pCAMove != nullptr) g_pCAMove->SetStopDirection(entity, nullptr, angle);
 }
 
 float IFormationServices::DistanceToMoveTarget(const SEntity* entity) {
@@ -63,19 +58,23 @@ float IFormationServices::DistanceToMoveTarget(const SEntity* entity) {
   return part->m_pTarget->DistanceToTarget(entity);
 }
 
-// The bare move part has no formation link yet: the Move controller's own
-// services record it.
-void IFormationServices::SetFormationId(SEntity*, DWORD) {}
+void IFormationServices::SetFormationId(SEntity* entity, DWORD id) {
+  if (g_pCAMove != nullptr) g_pCAMove->SetFormationId(entity, id);
+}
 
-FormationGroup* IFormationServices::GetFormation(const SEntity*) { return nullptr; }
+FormationGroup* IFormationServices::GetFormation(const SEntity* entity) {
+  return g_pCAMove != nullptr ? g_pCAMove->GetFormation(entity) : nullptr;
+}
 
 bool IFormationServices::GetFormationGoal(const SEntity* entity, MapPos* out) {
   const FormationGroup* group = GetFormation(entity);
   return group != nullptr && group->GetMemberGoal(entity, out);
 }
 
-// The bare move part keeps no path.
-const CAttackPath* IFormationServices::GetMovePath(const SEntity*) { return nullptr; }
+const CAttackPath* IFormationServices::GetMovePath(const SEntity* entity) {
+  const MovePart* part = FormationMovePart(entity);
+  return part != nullptr ? part->GetPathIfAny() : nullptr;
+}
 
 void FormationTarget::Dump(std::string& text) const {
   CAttributeTarget::Dump(text);
@@ -83,10 +82,19 @@ void FormationTarget::Dump(std::string& text) const {
   AppendDumpFloat(text, fStopDir);
 }
 
-FormationGroup::FormationGroup() : m_Members("FormationGroup"), m_Ground(this, 0), m_Air(this, 1) {
+FormationGroup::FormationGroup(DWORD wantedId) : m_Members("FormationGroup"), m_Ground(this, 0), m_Air(this, 1) {
   if (g_pGameServer != nullptr && g_pGameServer->m_pObjectIdTable != nullptr) {
-    m_pIdTable = g_pGameServer->m_pObjectIdTable;
-    m_Handle = m_pIdTable->Register(this, nullptr, 0);
+    CXxxObjectIdTable* table = g_pGameServer->m_pObjectIdTable;
+    // A wanted id that another object holds is refused (the table would
+    // hand out one id twice).
+    if (wantedId != 0 && (wantedId == 0xFFFFFFFFu || table->Resolve(nullptr, wantedId).GetObject() != nullptr))
+      throw CXxxException(XXX_E_BADFORMAT);
+    m_pIdTable = table;
+    // A wanted id is given back, not drawn: the next new id stays as it
+    // was (unless the wanted one lies beyond it).
+    const DWORD next = table->nextId;
+    m_Handle = m_pIdTable->Register(this, nullptr, wantedId);
+    if (wantedId != 0) table->nextId = wantedId >= next ? wantedId + 1 : next;
   }
   m_pTarget = new FormationTarget();
 }

@@ -7,6 +7,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include "core/XxxObjectIdTable.h"
 #include "world/attributes/AttributeTarget.h"
@@ -28,8 +29,9 @@ class FormationTarget : public CAttributeTarget {
 };
 
 // What a formation asks of the map's path finder and of the Move
-// controller. The default answers come from the path finder and the bare
-// move part; the Move controller installs its own for the moves.
+// controller. The default answers are the path finder's and the Move
+// controller's own operations (the neutral value without them); tests
+// install stand-ins.
 class IFormationServices {
  public:
   virtual ~IFormationServices() = default;
@@ -64,11 +66,27 @@ class IFormationServices {
 IFormationServices* GetFormationServices();
 void SetFormationServices(IFormationServices* services);
 
+// What a group keeps over a save (docs/formats.md "Formation group
+// record"): its id, facing byte, target, members and both chains.
+struct SFormationGroupState {
+  DWORD dwId = 0;
+  BYTE ucFacingValid = 1;
+  // The target's base record as saved; read again into the group's target.
+  std::vector<BYTE> targetRecord;
+  float fStopDir = kFormationNoFacing;
+  std::vector<EntityId> members;
+  // Per member: its move part links the group.
+  std::vector<BYTE> linked;
+  SFormationChainState chains[2];
+};
+// At most this many members in a saved group.
+inline constexpr DWORD kFormationSavedMemberLimit = 300;
+
 class FormationGroup {
  public:
   // The member list, both layouts, the id in the game server's object-id
-  // table (0 without a game server) and the target.
-  FormationGroup();
+  // table (0 without a game server; wantedId when not 0) and the target.
+  explicit FormationGroup(DWORD wantedId = 0);
   ~FormationGroup();
   FormationGroup(const FormationGroup&) = delete;
   FormationGroup& operator=(const FormationGroup&) = delete;
@@ -85,6 +103,15 @@ class FormationGroup {
   SEntity* FarthestMember() const;
   SEntity* NearestMovingMember() const;
   void Dump(std::string& text) const;
+
+  // The group's record (FormationSave.cpp). Write writes it; ReadState
+  // reads one whole (0x80048005 when it ends early, 0x80048811 for a count
+  // past its limit) and changes nothing else; FromState makes the group of
+  // a read state under its saved id (0x80048811 when another object holds
+  // it) and links the members whose move parts linked it.
+  void Write(CWorldStream& stream) const;
+  static void ReadState(CWorldStream& stream, SFormationGroupState* state);
+  static FormationGroup* FromState(const SFormationGroupState& state, int mode);
 
   // The goal the member's layout gave it; false when none did.
   bool GetMemberGoal(const SEntity* entity, MapPos* out) const;

@@ -7,12 +7,15 @@
 // group once and starts the member towards its record's position.
 #pragma once
 
+#include <vector>
+
 #include "core/XxxLinkChain.h"
 #include "platform/win32/Win32Types.h"
 #include "world/attributes/AttackPath.h"
 #include "world/entities/EntityList.h"
 #include "world/math/WorldIds.h"
 
+class CWorldStream;
 class FormationGroup;
 class FormationTarget;
 struct SEntity;
@@ -78,6 +81,22 @@ class FormationPointSet {
   int m_iCount = 0;
 };
 
+// What a chain keeps over a save: the order it carries out and the
+// members' records (the layout's work areas and the paths are not kept:
+// the paths go out with the first frame's starts).
+struct SFormationChainState {
+  DWORD dwStartFrame = 0;
+  DWORD dwOrderFlags = 0;
+  BYTE ucMoveKind = 0;
+  float fFacing = 0.0f;
+  BYTE ucLayoutFlag = 0;
+  std::vector<EntityId> units;
+  std::vector<EntityId> recordMembers;
+  std::vector<MapPos> recordTargets;
+};
+// At most this many entities in a chain's member list of a saved group.
+inline constexpr DWORD kFormationSavedUnitLimit = 300;
+
 class EntFormChain {
  public:
   EntFormChain(FormationGroup* owner, LONG layer);
@@ -98,6 +117,11 @@ class EntFormChain {
   bool StartMemberMove(SEntity* entity);
   // Builds the paths of the records and runs one group path query.
   void PlanGroupPaths();
+  // The chain's saved state (FormationSave.cpp): written from the chain,
+  // read whole into a state, and a read state put into the chain.
+  void WriteState(CWorldStream& stream) const;
+  static void ReadState(CWorldStream& stream, SFormationChainState* state);
+  void TakeState(const SFormationChainState& state);
 
   // Steps of the layout, public for the tests.
   void BuildGroups();

@@ -3,11 +3,13 @@
 #include "core/ResultCodes.h"
 #include "core/XxxException.h"
 #include "gamedata/EntityType.h"
+#include "files/DebugCentre.h"
 #include "gamedata/MovementShells.h"
 #include "world/areas/AreaEntity.h"
 #include "world/attributes/AttackPath.h"
 #include "world/attributes/CommandController.h"
 #include "world/attributes/Controllers.h"
+#include "world/attributes/MoveDebugPages.h"
 #include "world/attributes/RotateController.h"
 #include "world/attributes/SquareBase.h"
 #include "world/attributes/WorldMove.h"
@@ -116,9 +118,17 @@ void MoveTarget::Clear() {
 CAMove::CAMove(AttributeContainer* container)
     : AttributeControl("Move", container),
       m_pFollowControl(std::make_unique<CMoveFollowControl>()),
-      m_ecFlightHeight("FlightHeight") {}
+      m_ecFlightHeight("FlightHeight") {
+  if (g_pDebugControl != nullptr) {
+    m_pPathPage = new CMovePathPage(nullptr);
+    m_pFormationPage = new CFormationPage(nullptr);
+  }
+}
 
 CAMove::~CAMove() {
+  // What goes with the controller (a formation order that releases its
+  // group) must not reach it any more.
+  if (g_pCAMove == this) g_pCAMove = nullptr;
   // The parts go with the control's thinkers; their entities must not keep
   // pointers to them.
   for (CAttributePart* part : CollectParts())
@@ -126,6 +136,10 @@ CAMove::~CAMove() {
       part->m_pEntity->apData[ED_MOVE] = nullptr;
   // The parts' Follow thinkers belong to the follow control: they go first.
   DeleteAll();
+  delete m_pPathPage;
+  m_pPathPage = nullptr;
+  delete m_pFormationPage;
+  m_pFormationPage = nullptr;
 }
 
 void CAMove::MakeCurrent() { g_pCAMove = this; }
@@ -413,11 +427,3 @@ void CAMove::SaveMapPos(SEntity* entity) {
 void CAMove::UpdateCenterOffset(SEntity* entity) {
   if (MovePart* part = GetMovePart(entity)) part->CenterOffset = entity->fpCenterPos.x - entity->fpPos.x;
 }
-
-// ---- formation seams --------------------------------------------------------------
-
-void* CAMove::BuildFormation(const void*, const Complexid&, float, float, void*) { return nullptr; }
-
-bool CAMove::SetFormation(SEntity*, void*) { return false; }
-
-void CAMove::DeleteFormation(void*) {}

@@ -17,6 +17,9 @@
 #include "world/entities/EntityList.h"
 
 class CAttackPath;
+class CDebugNode;
+class CEntityRefArray;
+class FormationGroup;
 struct MoveShell;
 struct AreaEntity;
 
@@ -220,6 +223,9 @@ class CAMove : public AttributeControl {
     return part != nullptr && part->GetControl() == this ? part : nullptr;
   }
   ThinkerControl* GetFollowControl() const { return m_pFollowControl.get(); }
+  // With the debug centre: the pages "Move" and "Formation".
+  CDebugNode* GetPathPage() const { return m_pPathPage; }
+  CDebugNode* GetFormationPage() const { return m_pFormationPage; }
   CEntityList& GetFlightHeightList() { return m_ecFlightHeight; }
 
   // Starting and stopping moves (MoveController.cpp).
@@ -244,11 +250,25 @@ class CAMove : public AttributeControl {
   void ReenterState(SEntity* entity);
   void SaveMapPos(SEntity* entity);
   void UpdateCenterOffset(SEntity* entity);
-  // The formations are kept by the formation code: these seams answer
-  // neutrally (no formation is built, set or deleted here).
-  void* BuildFormation(const void* entities, const Complexid& target, float a, float b, void* out);
-  bool SetFormation(SEntity* entity, void* formation);
-  void DeleteFormation(void* formation);
+  // Formations (FormationMove.cpp). A group for the live entities of the
+  // list, laid out towards the target with the order's kind, flags and
+  // stop direction (none: null); null when no entity of the list lives.
+  FormationGroup* BuildFormation(const CEntityRefArray& entities, const Complexid& target, BYTE kind, DWORD flags,
+                                 const float* stopDirection);
+  // The formation starts the entity towards its slot; when it does, the
+  // part records the formation (its id, or 2 while the formation follows a
+  // leader) and links it. False without a part or formation.
+  bool SetFormation(SEntity* entity, FormationGroup* formation);
+  // The order's step of each member: SetFormation.
+  bool GotoFormationTarget(SEntity* entity, FormationGroup* formation) { return SetFormation(entity, formation); }
+  void SetFormationLink(SEntity* entity, FormationGroup* formation);
+  // The linked formation while its id still names it, else null.
+  FormationGroup* GetFormation(const SEntity* entity) const;
+  // Clears the link of every member that still points at the formation,
+  // then destroys it.
+  void DeleteFormation(FormationGroup* formation);
+  // A link whose formation is gone is cleared.
+  void ClearFormationSlot(SEntity* entity);
 
   // The movement queries (MoveQueries.cpp); each answers the neutral value
   // for an entity without a part.
@@ -309,5 +329,7 @@ class CAMove : public AttributeControl {
 
   std::unique_ptr<ThinkerControl> m_pFollowControl;
   CEntityList m_ecFlightHeight;
+  CDebugNode* m_pPathPage = nullptr;
+  CDebugNode* m_pFormationPage = nullptr;
 };
 extern CAMove* g_pCAMove;

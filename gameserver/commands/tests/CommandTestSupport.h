@@ -15,6 +15,7 @@
 #include "gameserver/commands/CmdMovement.h"
 #include "gameserver/commands/CommandContainer.h"
 #include "gameserver/commands/CommandServices.h"
+#include "world/math/WorldStream.h"
 #include "world/attributes/tests/AttributeTestWorld.h"
 #include "world/entities/EntityRefs.h"
 #include "world/entities/EntityWorldAccess.h"
@@ -95,6 +96,11 @@ class CFakeCommandServices : public ICommandServices {
     return buildFormations ? &formationToken : nullptr;
   }
   void ReleaseFormation(void*) override { ++formationsReleased; }
+  // The stand-in's formation is a token: its commands are saved without it.
+  void SerializeFormation(CWorldStream& stream, void**) override {
+    BYTE present = 0;
+    stream.SerializeU8(present);
+  }
   void ClearFormationSlot(SEntity* e) override { ++slotsCleared[e]; }
   bool GotoFormationTarget(SEntity* e, void* formation) override {
     if (formation != &formationToken) ADD_FAILURE() << "an entity walks without its formation";
@@ -153,6 +159,9 @@ class CCommandTestWorld {
     w.SetFrame(10);
   }
   ~CCommandTestWorld() {
+    // The commands still alive go with the server while the doubles stand:
+    // a formation order hands its stand-in formation back to them.
+    w.EndGame();
     GetEntityWorldAccess().SetMapSide(nullptr);
     SetCommandServices(m_OldServices);
   }

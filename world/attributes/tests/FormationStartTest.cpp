@@ -1,7 +1,13 @@
 #include <gtest/gtest.h>
 
+#include "core/XxxDArray.h"
+#include "world/attributes/MoveController.h"
 #include "world/attributes/tests/FormationTestSupport.h"
 #include "world/entities/Entity.h"
+#include "world/entities/EntityManager.h"
+#include "world/entities/EntityRefs.h"
+#include "world/entities/EntityWorldAccess.h"
+#include "world/tests/TestWorld.h"
 
 namespace {
 
@@ -102,23 +108,39 @@ TEST_F(FormationStartTest, AFailedMoveToAPositionStopsTheMember) {
 
 namespace {
 
-// The default services start a member through its bare move part.
+// The default services start a member through the Move controller: the
+// units stand in the areas as placed units do.
 struct FormationMovePartTest : FormationFixture {
   void SetUp() override {
     FormationFixture::SetUp();
     SetFormationServices(nullptr);
+    InstallGameMapSide();
+    w->Main()->MakeCurrent();
+    GiveTypeFootprintCentre(w->World().Type(TT_SOLDIER));
+    w->World().Type(TT_SOLDIER).MoveShell->fPathUnitPerFrame = 0.5f;
+  }
+  void TearDown() override {
+    FormationFixture::TearDown();
+    RemoveGameMapSide();
+  }
+  // A soldier placed at the cell as the game places units.
+  SEntity* Placed(SHORT x, SHORT y) {
+    SEntity* e = w->World().Manager().CreateEntityAt(1, w->World().MapEntity(), CellPos{x, y, 0}, TT_SOLDIER, 1,
+                                                     nullptr, 0, nullptr, 0.0f);
+    EXPECT_NE(e, nullptr);
+    return e;
   }
 };
 
 TEST_F(FormationMovePartTest, AStartedMemberAimsItsMovePartAtItsGoal) {
   SEntity* units[2];
   for (SHORT i = 0; i < 2; ++i) {
-    units[i] = Unit(TT_SOLDIER, static_cast<SHORT>(10 + 2 * i), 10, 10);
+    units[i] = Placed(static_cast<SHORT>(10 + 2 * i), 10);
     Group().AddMember(units[i]);
   }
   const float east = 90.0f;
   Order(30, 30, 1, &east);
-  ASSERT_TRUE(Group().StartMemberMove(units[1]));
+  ASSERT_TRUE(g_pCAMove->SetFormation(units[1], &Group()));
   const MovePart* part = g_pCAMove->GetMovePart(units[1]);
   MapPos goal;
   ASSERT_TRUE(Group().GetMemberGoal(units[1], &goal));
@@ -126,11 +148,49 @@ TEST_F(FormationMovePartTest, AStartedMemberAimsItsMovePartAtItsGoal) {
   EXPECT_EQ(part->GetMoveTarget()->type, 1);
   EXPECT_EQ(part->GetState(), CThinker::ACTION);
   EXPECT_EQ(part->StopAngle, 90.0f);
+  // The part names and links the group; the member not started does not.
+  EXPECT_EQ(part->FormationId, Group().GetId());
+  EXPECT_EQ(g_pCAMove->GetFormation(units[1]), &Group());
+  EXPECT_EQ(GetFormationServices()->GetFormation(units[1]), &Group());
+  EXPECT_EQ(g_pCAMove->GetFormation(units[0]), nullptr);
   EXPECT_EQ(Group().FarthestMember(), units[1]);
   EXPECT_EQ(GetFormationServices()->DistanceToMoveTarget(units[0]), 0.0f);
+  // The first start planned the group's path and handed it on.
+  EXPECT_EQ(GetFormationServices()->GetMovePath(units[1]), part->GetPathIfAny());
   GetFormationServices()->Stop(units[1]);
-  EXPECT_EQ(part->GetState(), CThinker::IDLE);
+  EXPECT_NE(part->GetState(), CThinker::ACTION);
   EXPECT_EQ(part->GetMoveTarget()->target.kind, Complexid::KIND_NONE);
+}
+
+TEST_F(FormationMovePartTest, DeletingTheGroupUnlinksItsMembersAndAnOrderOntoTheMemberStopsIt) {
+  SEntity* a = Placed(10, 10);
+  SEntity* b = Placed(12, 10);
+  CEntityRefArray ids;
+  for (SEntity* e : {a, b}) ids.Add(NEntityRefs::ToRef(e->Id));
+  FormationGroup* built = g_pCAMove->BuildFormation(ids, PosTarget(30, 30), 1, 0, nullptr);
+  ASSERT_NE(built, nullptr);
+  EXPECT_EQ(built->GetMembers().GetCount(), 2);
+  ASSERT_TRUE(g_pCAMove->SetFormation(a, built));
+  ASSERT_TRUE(g_pCAMove->SetFormation(b, built));
+  const DWORD id = built->GetId();
+  g_pCAMove->DeleteFormation(built);
+  EXPECT_EQ(FindFormationGroup(id), nullptr);
+  for (SEntity* e : {a, b}) {
+    EXPECT_EQ(g_pCAMove->GetFormation(e), nullptr);
+    EXPECT_EQ(g_pCAMove->GetMovePart(e)->pFormation, nullptr);
+  }
+  // No live entity in the list: no group.
+  EXPECT_EQ(g_pCAMove->BuildFormation(CEntityRefArray(), PosTarget(30, 30), 1, 0, nullptr), nullptr);
+  // A group ordered onto one of its members: that member is stopped and
+  // refused, the other follows it (formation id 2: a leader).
+  Complexid onA;
+  onA.AssignEntity(a);
+  FormationGroup* onto = g_pCAMove->BuildFormation(ids, onA, 1, 0, nullptr);
+  ASSERT_NE(onto, nullptr);
+  EXPECT_FALSE(g_pCAMove->SetFormation(a, onto));
+  EXPECT_TRUE(g_pCAMove->SetFormation(b, onto));
+  EXPECT_EQ(g_pCAMove->GetFormationId(b), 2u);
+  g_pCAMove->DeleteFormation(onto);
 }
 
 }  // namespace

@@ -237,3 +237,53 @@ TEST_F(MoveDebugPagesTest, TheHostPageListsOccupantsAndEntryPoints) {
 }
 
 }  // namespace
+
+namespace {
+
+// The controllers make their pages while the debug centre is up, and the
+// formation page of the Move controller shows the formation its selected
+// member is linked to.
+TEST_F(MoveDebugPagesTest, TheMoveAndGarrisonControllersMakeTheirPages) {
+  auto* path = dynamic_cast<CMovePathPage*>(g_pCAMove->GetPathPage());
+  auto* formation = dynamic_cast<CFormationPage*>(g_pCAMove->GetFormationPage());
+  auto* host = dynamic_cast<CHostPage*>(g_pCAOnGarrison->GetHostPage());
+  ASSERT_NE(path, nullptr);
+  ASSERT_NE(formation, nullptr);
+  ASSERT_NE(host, nullptr);
+  EXPECT_NE(path->FindElement("AttackPathTest"), nullptr);
+  EXPECT_NE(formation->FindElement("TargetPoses"), nullptr);
+  EXPECT_NE(host->FindElement("EntryPoints"), nullptr);
+
+  SetFormationServices(nullptr);
+  SEntity* a = Unit(TT_SOLDIER, 10, 10, 10);
+  SEntity* b = Unit(TT_SOLDIER, 14, 10, 10);
+  Group().AddMember(a);
+  Group().AddMember(b);
+  Order(30, 30);
+  source.selected = a;
+  Show(formation);
+  formation->Update();
+  EXPECT_EQ(formation->GetInfo()->GetLineCount(), 0);
+  g_pCAMove->SetFormationLink(a, &Group());
+  formation->Update();
+  std::string dump;
+  Group().Dump(dump);
+  EXPECT_EQ(Text(*formation), "\n Dump info: \n " + dump + "\n");
+  // A member's goal is drawn while the member walks in the formation.
+  EXPECT_EQ(canvas.Count('M', kMovePageTargetPoses), 1);
+  g_pCAMove->SetFormationLink(b, &Group());
+  canvas.calls.clear();
+  formation->Update();
+  EXPECT_EQ(canvas.Count('M', kMovePageTargetPoses), 2);
+}
+
+TEST(MoveDebugPagesWithoutCentre, TheControllersMakeNoPages) {
+  ASSERT_EQ(g_pDebugControl, nullptr);
+  EnsureShapeTable();
+  CAttributeTestWorld w;
+  EXPECT_EQ(g_pCAMove->GetPathPage(), nullptr);
+  EXPECT_EQ(g_pCAMove->GetFormationPage(), nullptr);
+  EXPECT_EQ(g_pCAOnGarrison->GetHostPage(), nullptr);
+}
+
+}  // namespace
