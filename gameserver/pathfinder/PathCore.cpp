@@ -511,12 +511,13 @@ bool CPathCore::TryRegion(LONG x, LONG y, BYTE direction, bool* handled) {
   if (g_pfnTriggerPathSearchActive != nullptr && g_pfnTriggerPathSearchActive()) return false;
   const LONG sx = x / 16;
   const LONG sy = y / 16;
-  if (data->IsSectorDirty(sx, sy)) return false;
+  // Near the start (arithmetic only) before the sector's dirty flags.
   if (grid == m_pStartGrid) {
     const LONG ax = m_iTargetSideX * (sx - m_iStartSectorX) > 0 ? 2 : 1;
     const LONG ay = m_iTargetSideY * (sy - m_iStartSectorY) > 0 ? 2 : 1;
     if (std::abs(sx - m_iStartSectorX) <= ax && std::abs(sy - m_iStartSectorY) <= ay) return false;
   }
+  if (data->IsSectorDirty(sx, sy)) return false;
   SPathRegionEntry* r = data->RegionAt(m_pMoveClass->iLayerB, x, y);
   if (r == nullptr) return false;
   *handled = true;
