@@ -445,7 +445,9 @@ void CPathCore::RunSweeps(bool portalSwitch) {
   }
 }
 
-void CPathCore::Expand() {
+// Every step of a search goes through here: the tries and the nodes they add
+// are compiled into it.
+__attribute__((flatten)) void CPathCore::Expand() {
   CPathNode* node = m_pCurrent;
   switch (node->kind) {
     case kNodeCell:
