@@ -1,6 +1,6 @@
 // Unit paths across a 256 x 256 grid with walls: cells only against clearance
-// blocks (highest level 3), and waves handing out every cell within a
-// radius. The node counts show what the blocks save.
+// blocks (highest level 3), waves handing out every cell within a radius, and
+// the seeded map where unit paths as the game asks for them race a textbook A*.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -8,7 +8,6 @@
 #include <cstdint>
 #include <filesystem>
 #include <memory>
-#include <queue>
 #include <string>
 #include <vector>
 
@@ -21,6 +20,8 @@
 #include "gameserver/grid/WorldGrid.h"
 #include "gameserver/pathfinder/PathCore.h"
 #include "gameserver/pathfinder/PlasmaPos.h"
+#include "gameserver/pathfinder/SectorGraph.h"
+#include "gameserver/pathfinder/tests/SeededPathMap.h"
 #include "gameserver/server/GameServerGlobals.h"
 #include "world/map/Map.h"
 #include "world/math/FastMath.h"
@@ -116,146 +117,109 @@ void BM_WaveRadius20(benchmark::State& state) {
 }
 BENCHMARK(BM_WaveRadius20)->Arg(0)->Arg(2)->Unit(benchmark::kMicrosecond);
 
-// A seeded map of 256 x 256 cells for the comparison with a textbook A*:
-// walls every 24 rows and columns with three gaps each, and clusters of
-// rocks between them; the same cells are closed in the map grid and in the
-// A*'s own table.
+// The seeded map of 256 x 256 cells for the comparison with a textbook A*
+// (gameserver/pathfinder/tests/SeededPathMap.h): the same cells are closed
+// in the map grid and in the A*'s own table. In a running game the
+// path-finder control brings the sector graph of a grid this wide up to
+// date before units ask for paths; withRegions does the same here, without
+// it every sector stays dirty and searches step over cells and blocks only.
 struct SeededScene {
-  static constexpr LONG kCells = kSide;
-  explicit SeededScene(std::uint32_t seed) : blocked(kCells * kCells, 0), state(seed) {
+  explicit SeededScene(bool withRegions) : layout(kSeededPathMapSeed, kSide, 64) {
     StartBenchGlobals();
-    for (LONG line = 24; line < kCells - 8; line += 24) {
-      for (LONG i = 0; i < kCells; ++i) {
-        Close(line, i);
-        Close(i, line);
-      }
-      // Three gaps of 3 cells in every wall, in both directions.
-      for (int gap = 0; gap < 3; ++gap) {
-        const LONG at = static_cast<LONG>(Next() % (kCells - 6)) + 3;
-        const LONG across = static_cast<LONG>(Next() % (kCells - 6)) + 3;
-        for (LONG d = -1; d <= 1; ++d) {
-          Open(line, at + d);
-          Open(across + d, line);
-        }
-      }
-    }
-    // Rock clusters: 300 blobs of up to 5 x 5 cells.
-    for (int rock = 0; rock < 300; ++rock) {
-      const LONG cx = static_cast<LONG>(Next() % kCells);
-      const LONG cy = static_cast<LONG>(Next() % kCells);
-      const LONG r = static_cast<LONG>(Next() % 3);
-      for (LONG y = cy - r; y <= cy + r; ++y)
-        for (LONG x = cx - r; x <= cx + r; ++x)
-          if (x >= 0 && y >= 0 && x < kCells && y < kCells && (Next() % 4) != 0) Close(x, y);
-    }
-    map = std::make_unique<CMap>(kCells / 2, kCells / 2, nullptr);
-    grid = CreateMapGridForMap(map.get(), kCells / 2, kCells / 2, kCreateGridFlag, 0);
-    for (LONG y = 0; y < kCells; ++y)
-      for (LONG x = 0; x < kCells; ++x)
-        if (IsBlocked(x, y)) SetCellCode(grid, x, y, 2, 0);
-    CreateMapGridForMap(map.get(), kCells / 2, kCells / 2, 0, 0);
+    map = std::make_unique<CMap>(kSide / 2, kSide / 2, nullptr);
+    grid = CreateMapGridForMap(map.get(), kSide / 2, kSide / 2, kCreateGridFlag, 0);
+    layout.LayOnto(grid);
+    CreateMapGridForMap(map.get(), kSide / 2, kSide / 2, 0, 0);
     PendingGridUpdates::Flush();
     world.Attach(1, grid);
-    // 64 pairs of open cells that a straight line between them does not
-    // join, both reachable from each other (the A* finds a path).
-    while (pairs.size() < 64) {
-      const LONG sx = static_cast<LONG>(Next() % kCells), sy = static_cast<LONG>(Next() % kCells);
-      const LONG tx = static_cast<LONG>(Next() % kCells), ty = static_cast<LONG>(Next() % kCells);
-      if (IsBlocked(sx, sy) || IsBlocked(tx, ty) || LineIsClear(sx, sy, tx, ty)) continue;
-      if (TextbookAStar(sx, sy, tx, ty) < 0) continue;
-      pairs.push_back({sx, sy, tx, ty});
-    }
+    if (withRegions && grid->m_pSectorGraph != nullptr) grid->m_pSectorGraph->Update();
   }
   ~SeededScene() {
     PendingGridUpdates::Flush();
     map.reset();
     NGameServerGlobals::Release();
   }
-  std::uint32_t Next() {
-    state ^= state << 13;
-    state ^= state >> 17;
-    state ^= state << 5;
-    return state;
-  }
-  void Close(LONG x, LONG y) { blocked[y * kCells + x] = 1; }
-  void Open(LONG x, LONG y) {
-    if (x >= 0 && y >= 0 && x < kCells && y < kCells) blocked[y * kCells + x] = 0;
-  }
-  bool IsBlocked(LONG x, LONG y) const { return blocked[y * kCells + x] != 0; }
-  // Cells along the line, sampled every half cell.
-  bool LineIsClear(LONG sx, LONG sy, LONG tx, LONG ty) const {
-    const LONG steps = 2 * std::max(std::abs(tx - sx), std::abs(ty - sy));
-    for (LONG i = 0; i <= steps; ++i) {
-      const float t = steps == 0 ? 0.0f : static_cast<float>(i) / static_cast<float>(steps);
-      const LONG x = static_cast<LONG>(std::lround(static_cast<float>(sx) + t * static_cast<float>(tx - sx)));
-      const LONG y = static_cast<LONG>(std::lround(static_cast<float>(sy) + t * static_cast<float>(ty - sy)));
-      if (IsBlocked(x, y)) return false;
-    }
-    return true;
-  }
-
-  // The textbook A*: a binary heap of (f, cell), 4 neighbours, Manhattan
-  // distance, closed cells never entered. The path's length in steps, or
-  // -1 when the target cannot be reached.
-  LONG TextbookAStar(LONG sx, LONG sy, LONG tx, LONG ty) {
-    const std::size_t n = static_cast<std::size_t>(kCells) * kCells;
-    g.assign(n, INT32_MAX);
-    closed.assign(n, 0);
-    using Entry = std::pair<LONG, LONG>;  // f, cell
-    std::priority_queue<Entry, std::vector<Entry>, std::greater<Entry>> open;
-    const LONG start = sy * kCells + sx;
-    const LONG goal = ty * kCells + tx;
-    g[start] = 0;
-    open.push({std::abs(tx - sx) + std::abs(ty - sy), start});
-    while (!open.empty()) {
-      const LONG cell = open.top().second;
-      open.pop();
-      if (closed[cell]) continue;
-      if (cell == goal) return g[cell];
-      closed[cell] = 1;
-      const LONG x = cell % kCells, y = cell / kCells;
-      const LONG nx[4] = {x + 1, x - 1, x, x};
-      const LONG ny[4] = {y, y, y + 1, y - 1};
-      for (int k = 0; k < 4; ++k) {
-        if (nx[k] < 0 || ny[k] < 0 || nx[k] >= kCells || ny[k] >= kCells || IsBlocked(nx[k], ny[k])) continue;
-        const LONG next = ny[k] * kCells + nx[k];
-        if (closed[next] || g[cell] + 1 >= g[next]) continue;
-        g[next] = g[cell] + 1;
-        open.push({g[next] + std::abs(tx - nx[k]) + std::abs(ty - ny[k]), next});
-      }
-    }
-    return -1;
-  }
-
-  struct Pair {
-    LONG sx, sy, tx, ty;
-  };
-  std::vector<BYTE> blocked;
-  std::vector<LONG> g;
-  std::vector<BYTE> closed;
-  std::uint32_t state;
-  std::vector<Pair> pairs;
+  SeededPathMap layout;
   RealGridWorld world;
   std::unique_ptr<CMap> map;
   CMapGrid* grid = nullptr;
 };
 
-constexpr std::uint32_t kSeededSceneSeed = 20261215;
-
-// FindPath for "1x1 Ground" (class 0) over the seeded pairs, one request an
-// iteration, searching cells only (0) or up to the clearance blocks of
-// level 3; the average length of the paths in cells (the sum of the
-// waypoint legs) and how many ended at their target.
-void BM_FindPath1x1GroundSeeded(benchmark::State& state) {
-  SeededScene scene(kSeededSceneSeed);
-  const BYTE level = static_cast<BYTE>(state.range(0));
-  std::size_t next = 0;
+// The length of a path in cells (the sum of its waypoint legs from the
+// start) and whether it ends at the target.
+struct PathTally {
   double length = 0.0;
   LONG paths = 0;
   LONG reached = 0;
+  void Add(const SeededPathMap::Pair& p, const WaypointList& path) {
+    double legs = 0.0;
+    LONG x = p.sx, y = p.sy;
+    for (const WaypointNode* node = path.m_pFirst; node != nullptr; node = node->next) {
+      legs += std::hypot(static_cast<double>(node->x - x), static_cast<double>(node->y - y));
+      x = node->x;
+      y = node->y;
+    }
+    length += legs;
+    reached += (path.m_pLast != nullptr && path.m_pLast->x == p.tx && path.m_pLast->y == p.ty) ? 1 : 0;
+    ++paths;
+  }
+  void Report(benchmark::State& state) const {
+    state.SetItemsProcessed(state.iterations());
+    state.counters["avg_length"] = paths > 0 ? length / paths : 0.0;
+    state.counters["reached"] = reached;
+    state.counters["pairs"] = static_cast<double>(paths);
+  }
+};
+
+// FindPath for "1x1 Ground" (class 0) over the seeded pairs, one request an
+// iteration, as the unit paths of the game ask for it: a request of mode 1,
+// cell test policy 9, flags 15 (occupant of the target cell as target,
+// straight line first, path cleared, highest level 3), with the sector
+// graph up to date.
+void BM_FindPath1x1GroundSeededGame(benchmark::State& state) {
+  SeededScene scene(true);
+  std::size_t next = 0;
+  PathTally tally;
+  LONG nodes = 0;
+  LONG steps = 0;
   for (auto _ : state) {
-    const SeededScene::Pair& p = scene.pairs[next];
-    next = (next + 1) % scene.pairs.size();
+    const SeededPathMap::Pair& p = scene.layout.pairs[next];
+    next = (next + 1) % scene.layout.pairs.size();
+    CPathRequest request;
+    request.SetClass(0);
+    request.mode = kRequestUnitPath;
+    request.start = PosOnGrid(scene.grid, p.sx, p.sy);
+    request.target = PosOnGrid(scene.grid, p.tx, p.ty);
+    WaypointList path;
+    path.Init(4000);
+    g_pPathCore->FindPath(request, &path, 9, 15, 3, 0.0f);
+    benchmark::DoNotOptimize(path.m_pLast);
+    if (tally.paths < static_cast<LONG>(scene.layout.pairs.size())) {
+      tally.Add(p, path);
+      nodes += g_pPathCore->m_iLastNodeCount;
+      steps += g_pPathCore->m_aiStepStats[0];
+    }
+  }
+  tally.Report(state);
+  state.counters["avg_nodes"] = tally.paths > 0 ? static_cast<double>(nodes) / tally.paths : 0.0;
+  state.counters["avg_steps"] = tally.paths > 0 ? static_cast<double>(steps) / tally.paths : 0.0;
+}
+BENCHMARK(BM_FindPath1x1GroundSeededGame)->Unit(benchmark::kMicrosecond);
+
+// The search alone at a fixed highest level (0 cells only, 1..3 blocks up
+// to that level, 3 also regions when the sector graph is up to date):
+// policy 0, flags 4 (no straight line first). Second argument 1: with the
+// sector graph up to date.
+void BM_FindPath1x1GroundSeeded(benchmark::State& state) {
+  SeededScene scene(state.range(1) != 0);
+  const BYTE level = static_cast<BYTE>(state.range(0));
+  std::size_t next = 0;
+  PathTally tally;
+  LONG nodes = 0;
+  LONG steps = 0;
+  for (auto _ : state) {
+    const SeededPathMap::Pair& p = scene.layout.pairs[next];
+    next = (next + 1) % scene.layout.pairs.size();
     CPathRequest request;
     request.SetClass(0);
     request.start = PosOnGrid(scene.grid, p.sx, p.sy);
@@ -264,37 +228,34 @@ void BM_FindPath1x1GroundSeeded(benchmark::State& state) {
     path.Init(4000);
     g_pPathCore->FindPath(request, &path, 0, 4, level, 0.0f);
     benchmark::DoNotOptimize(path.m_pLast);
-    if (paths < static_cast<LONG>(scene.pairs.size())) {
-      double legs = 0.0;
-      LONG x = p.sx, y = p.sy;
-      for (WaypointNode* node = path.m_pFirst; node != nullptr; node = node->next) {
-        legs += std::hypot(static_cast<double>(node->x - x), static_cast<double>(node->y - y));
-        x = node->x;
-        y = node->y;
-      }
-      length += legs;
-      reached += (path.m_pLast != nullptr && path.m_pLast->x == p.tx && path.m_pLast->y == p.ty) ? 1 : 0;
-      ++paths;
+    if (tally.paths < static_cast<LONG>(scene.layout.pairs.size())) {
+      tally.Add(p, path);
+      nodes += g_pPathCore->m_iLastNodeCount;
+      steps += g_pPathCore->m_aiStepStats[0];
     }
   }
-  state.SetItemsProcessed(state.iterations());
-  state.counters["avg_length"] = paths > 0 ? length / paths : 0.0;
-  state.counters["reached"] = reached;
-  state.counters["pairs"] = static_cast<double>(paths);
+  tally.Report(state);
+  state.counters["avg_nodes"] = tally.paths > 0 ? static_cast<double>(nodes) / tally.paths : 0.0;
+  state.counters["avg_steps"] = tally.paths > 0 ? static_cast<double>(steps) / tally.paths : 0.0;
 }
-BENCHMARK(BM_FindPath1x1GroundSeeded)->Arg(0)->Arg(3)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_FindPath1x1GroundSeeded)
+    ->Args({0, 0})
+    ->Args({3, 0})
+    ->Args({0, 1})
+    ->Args({3, 1})
+    ->Unit(benchmark::kMicrosecond);
 
 void BM_TextbookAStarSeeded(benchmark::State& state) {
-  SeededScene scene(kSeededSceneSeed);
+  SeededScene scene(false);
   std::size_t next = 0;
   double length = 0.0;
   LONG paths = 0;
   for (auto _ : state) {
-    const SeededScene::Pair& p = scene.pairs[next];
-    next = (next + 1) % scene.pairs.size();
-    const LONG steps = scene.TextbookAStar(p.sx, p.sy, p.tx, p.ty);
+    const SeededPathMap::Pair& p = scene.layout.pairs[next];
+    next = (next + 1) % scene.layout.pairs.size();
+    const LONG steps = scene.layout.TextbookAStar(p.sx, p.sy, p.tx, p.ty);
     benchmark::DoNotOptimize(steps);
-    if (paths < static_cast<LONG>(scene.pairs.size())) {
+    if (paths < static_cast<LONG>(scene.layout.pairs.size())) {
       length += steps;
       ++paths;
     }

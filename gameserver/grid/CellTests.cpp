@@ -469,18 +469,8 @@ bool TestStep(CellTestContext* ctx, CMapGrid* grid, LONG x, LONG y, MapPos* outP
               bool* outCrossed) {
   SMapGridCell* candidate = grid->GetCell(ctx->iLayer, x, y);
   if (candidate == nullptr) return false;
-  if (ctx->pCellCallback == nullptr && (candidate->ucClassBits & ctx->ucClassMask) == 0) {
-    ctx->pCell = ctx->pLastCell = candidate;
-    if ((candidate->dwFlags & ctx->dwMark) != 0) {
-      ++ctx->iHits;
-      return false;
-    }
-    const LONG counter = ctx->pMovementClass != nullptr ? ctx->pMovementClass->iLayerC : -1;
-    if (counter >= 0 && counter < 3 && candidate->aFootprintBlocked[counter] == 0) {
-      candidate->dwFlags |= ctx->dwMark;
-      return true;
-    }
-  }
+  const int quick = TestStepQuick(ctx, candidate);
+  if (quick >= 0) return quick != 0;
   int count = 0;
   const CellPos at{static_cast<SHORT>(x), static_cast<SHORT>(y), 0};
   if (!ExpandFootprintForClass(ctx, grid, at, ctx->pFootprint, ctx->iLayer, g_FootprintBuffer, &count) || count == 0)

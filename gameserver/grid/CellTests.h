@@ -5,6 +5,7 @@
 #pragma once
 
 #include "gameserver/grid/MapGrid.h"
+#include "gameserver/grid/MoveClasses.h"
 #include "world/math/WorldIds.h"
 
 class CGridShape;
@@ -123,6 +124,25 @@ bool IsNearlyEqual(float a, float b);
 
 bool TestStep(CellTestContext* context, CMapGrid* grid, LONG x, LONG y, MapPos* outPosition, LONG argument,
               bool* outCrossed);
+// The first part of TestStep for the candidate cell (not null): without a
+// cell callback, on a cell that no bridge class bit concerns, the mark and
+// the class's footprint counter decide alone. 1 passed (the cell is marked),
+// 0 refused, -1 when TestStep must lay the footprint. The searches ask it
+// inline for every step before they call TestStep.
+inline int TestStepQuick(CellTestContext* ctx, SMapGridCell* candidate) {
+  if (ctx->pCellCallback != nullptr || (candidate->ucClassBits & ctx->ucClassMask) != 0) return -1;
+  ctx->pCell = ctx->pLastCell = candidate;
+  if ((candidate->dwFlags & ctx->dwMark) != 0) {
+    ++ctx->iHits;
+    return 0;
+  }
+  const LONG counter = ctx->pMovementClass != nullptr ? ctx->pMovementClass->iLayerC : -1;
+  if (counter >= 0 && counter < 3 && candidate->aFootprintBlocked[counter] == 0) {
+    candidate->dwFlags |= ctx->dwMark;
+    return 1;
+  }
+  return -1;
+}
 bool ExpandFootprint(CMapGrid* grid, const CellPos& position, const CGridShape* shape, int layer,
                      SFootprintRecord2* out, int* outCount);
 bool ExpandFootprintWalk(CMapGrid* grid, const CellPos& anchor, const CGridShape* walk, int layer,

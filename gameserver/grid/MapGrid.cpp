@@ -212,20 +212,7 @@ void SerializeMapGrids(ThinkerControl* control, CXxxMemStream& stream) {
     if (CMapGrid* grid = dynamic_cast<CMapGrid*>(t)) grid->Serialize(stream);
 }
 
-SMapGridCell* CMapGrid::GetCell(int layer, LONG column, LONG row) const {
-  if (layer < 0 || layer >= m_ucLayerCount || column < 0 || row < 0 || static_cast<DWORD>(column) >= m_dwColumns ||
-      static_cast<DWORD>(row) >= m_dwRows)
-    return nullptr;
-  return &m_pppLayerRows[layer][row][column];
-}
-
-BYTE CMapGrid::GetClearance(int clearanceLayer, LONG column, LONG row) const {
-  if (m_pClearance == nullptr || clearanceLayer < 0 || clearanceLayer >= kClearanceLayerCount ||
-      !IsInside(column, row))
-    return 0;
-  return m_pClearance[static_cast<std::size_t>(clearanceLayer) * m_dwCellsPerLayer +
-                      static_cast<std::size_t>(row) * m_dwColumns + column];
-}
+static_assert(kMapGridClearanceLayers == kClearanceLayerCount);
 
 BYTE CMapGrid::GetCornerFlags(int clearanceLayer, LONG column, LONG row) const {
   if (m_pCornerFlags == nullptr || clearanceLayer < 0 || clearanceLayer >= kClearanceLayerCount ||

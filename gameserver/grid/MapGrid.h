@@ -2,6 +2,8 @@
 // cells at twice the map's resolution, and the players' views of the map.
 #pragma once
 
+#include <cstddef>
+
 #include "core/Thinker.h"
 #include "platform/win32/Win32Types.h"
 #include "world/math/WorldIds.h"
@@ -15,6 +17,8 @@ struct SEntity;
 
 inline constexpr int kMapGridLayerCount = 2;
 inline constexpr int kMapGridViewCount = 27;
+// The clearance layers of a grid's clearance bytes (the clearance set's).
+inline constexpr int kMapGridClearanceLayers = 3;
 
 // One link of a cell's chain of the entities registered on it.
 struct SGridEntityLink {
@@ -122,14 +126,24 @@ class CMapGrid : public CThinker {
   // only changed when the whole record was read.
   void Serialize(CXxxMemStream& stream) override;
 
-  // The cell of a layer at a grid column and row; null outside.
-  SMapGridCell* GetCell(int layer, LONG column, LONG row) const;
+  // The cell of a layer at a grid column and row; null outside. (Inline:
+  // the path searches ask it for every step.)
+  SMapGridCell* GetCell(int layer, LONG column, LONG row) const {
+    if (layer < 0 || layer >= m_ucLayerCount || !IsInside(column, row)) return nullptr;
+    return &m_pppLayerRows[layer][row][column];
+  }
   bool IsInside(LONG column, LONG row) const {
     return column >= 0 && row >= 0 && static_cast<DWORD>(column) < m_dwColumns && static_cast<DWORD>(row) < m_dwRows;
   }
   // The clearance byte of a cell in a clearance layer (0 to 2); 0 without
   // clearance bytes or outside.
-  BYTE GetClearance(int clearanceLayer, LONG column, LONG row) const;
+  BYTE GetClearance(int clearanceLayer, LONG column, LONG row) const {
+    if (m_pClearance == nullptr || clearanceLayer < 0 || clearanceLayer >= kMapGridClearanceLayers ||
+        !IsInside(column, row))
+      return 0;
+    return m_pClearance[static_cast<std::size_t>(clearanceLayer) * m_dwCellsPerLayer +
+                        static_cast<std::size_t>(row) * m_dwColumns + static_cast<std::size_t>(column)];
+  }
   // The corner-flag byte of a cell in a clearance layer, and the display
   // byte of a cell; 0 without them or outside.
   BYTE GetCornerFlags(int clearanceLayer, LONG column, LONG row) const;

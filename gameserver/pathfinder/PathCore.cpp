@@ -219,17 +219,6 @@ void CPathCore::Configure(PathCellCallback perCell, PathPreSearchCallback preSea
   m_ucGoalIndex = kNoGoalEvaluator;
 }
 
-SBlockHit FindBlock(const CMapGrid* grid, const SMoveClass* moveClass, int layer, LONG x, LONG y, BYTE cap) {
-  SBlockHit hit;
-  if (moveClass == nullptr || moveClass->iLayerA == -1) return hit;
-  hit.level = std::min<BYTE>(grid->GetClearance(moveClass->iLayerA, x, y), cap);
-  if (hit.level == 0) return hit;
-  hit.bx = x >> hit.level;
-  hit.by = y >> hit.level;
-  hit.first = grid->GetCell(layer, hit.bx << hit.level, hit.by << hit.level);
-  return hit;
-}
-
 CPathRequest CPathCore::LegRequest(const MapPos& from, const MapPos& to) const {
   CPathRequest request;
   request.movementClass = m_Request.movementClass;
@@ -456,10 +445,18 @@ void CPathCore::RunSweeps(bool portalSwitch) {
   }
 }
 
-void CPathCore::Expand() {
+// Every step of a search goes through here: the tries and the nodes they add
+// are compiled into it.
+__attribute__((flatten)) void CPathCore::Expand() {
   CPathNode* node = m_pCurrent;
   switch (node->kind) {
     case kNodeCell:
+      // The rows above and below lie a grid row away: start loading their
+      // cells before the first try waits for one.
+      if (const CMapGrid* grid = node->map; grid != nullptr) {
+        __builtin_prefetch(grid->GetCell(m_ucLayer, node->x, node->y + 1));
+        __builtin_prefetch(grid->GetCell(m_ucLayer, node->x, node->y - 1));
+      }
       for (BYTE d = 0; d < 4 && m_bFound == 0; ++d)
         TryStep(node->x + kPathDirections[d][0], node->y + kPathDirections[d][1], d);
       break;
@@ -511,17 +508,18 @@ void CPathCore::ExpandRegion(CPathNode* node) {
 bool CPathCore::TryRegion(LONG x, LONG y, BYTE direction, bool* handled) {
   *handled = false;
   CMapGrid* grid = m_pCurrent != nullptr ? m_pCurrent->map : m_pStartGrid;
-  IPathRegionData* data = RegionDataOf(grid);
+  IPathRegionData* data = grid == m_pStartGrid ? m_pRegionData : RegionDataOf(grid);
   if (data == nullptr || m_pMoveClass == nullptr || m_dwRegionBit == 0) return false;
   if (g_pfnTriggerPathSearchActive != nullptr && g_pfnTriggerPathSearchActive()) return false;
   const LONG sx = x / 16;
   const LONG sy = y / 16;
-  if (data->IsSectorDirty(sx, sy)) return false;
+  // Near the start (arithmetic only) before the sector's dirty flags.
   if (grid == m_pStartGrid) {
     const LONG ax = m_iTargetSideX * (sx - m_iStartSectorX) > 0 ? 2 : 1;
     const LONG ay = m_iTargetSideY * (sy - m_iStartSectorY) > 0 ? 2 : 1;
     if (std::abs(sx - m_iStartSectorX) <= ax && std::abs(sy - m_iStartSectorY) <= ay) return false;
   }
+  if (data->IsSectorDirty(sx, sy)) return false;
   SPathRegionEntry* r = data->RegionAt(m_pMoveClass->iLayerB, x, y);
   if (r == nullptr) return false;
   *handled = true;
@@ -544,7 +542,8 @@ bool CPathCore::TryStep(LONG x, LONG y, BYTE direction) {
     TryRegion(x, y, direction, &handled);
     if (handled) return true;
   }
-  if (m_bBlocksAllowed != 0) {
+  // A highest level of 0 lowers every block level to 0: no block.
+  if (m_bBlocksAllowed != 0 && highest > 0) {
     const SBlockHit block = FindBlock(grid, m_pMoveClass, m_ucLayer, x, y, highest);
     if (block.level > 0) {
       m_ucFoundLevel = block.level;
@@ -557,18 +556,23 @@ bool CPathCore::TryStep(LONG x, LONG y, BYTE direction) {
       return true;
     }
   }
-  MapPos crossedTo;
+  SMapGridCell* candidate = grid->GetCell(m_Context.iLayer, x, y);
+  const int quick = candidate != nullptr ? TestStepQuick(&m_Context, candidate) : 0;
+  if (quick == 1) {
+    AddNode(kNodeCell, 0, x, y, 0, direction, grid, nullptr, nullptr, nullptr, nullptr, 0.0f);
+    return true;
+  }
   bool crossed = false;
-  if (!TestStep(&m_Context, grid, x, y, &crossedTo, direction, &crossed)) {
+  if (quick == 0 || !TestStep(&m_Context, grid, x, y, &m_CrossedTo, direction, &crossed)) {
     ++m_aiStepStats[2];
     return false;
   }
   if (crossed) {
     ++m_iCrossings;
-    CMapGrid* other = GridOfPos(crossedTo);
+    CMapGrid* other = GridOfPos(m_CrossedTo);
     if (other == nullptr) return false;
-    AddNode(kNodeCell, 0, crossedTo.sp.x, crossedTo.sp.y, crossedTo.sp.level, direction, other, nullptr, nullptr,
-            nullptr, nullptr, 0.0f);
+    AddNode(kNodeCell, 0, m_CrossedTo.sp.x, m_CrossedTo.sp.y, m_CrossedTo.sp.level, direction, other, nullptr,
+            nullptr, nullptr, nullptr, 0.0f);
   } else {
     AddNode(kNodeCell, 0, x, y, 0, direction, grid, nullptr, nullptr, nullptr, nullptr, 0.0f);
   }
@@ -804,7 +808,7 @@ void CPathCore::RefineLeg(const CPathNode* from, CPathNode* to, WaypointList& ou
     m_pLegCache = cache;
     to->subPath = cache;
   }
-  out.AppendCopyOf(leg);
+  leg.MoveInto(out);
 }
 
 namespace {
@@ -895,7 +899,7 @@ void CPathCore::BuildLeg(const MapPos& from, const MapPos& to, SEntity* targetEn
   if (leg.m_iCount > 1) leg.RemoveRange(0, 1);
   else if (leg.m_iCount == 1 && SameCell(PosOnGrid(GridOfPos(from), leg.m_pFirst->x, leg.m_pFirst->y), from))
     leg.Clear();
-  out.AppendCopyOf(leg);
+  leg.MoveInto(out);
 }
 
 void CPathCore::ExtendLeg(WaypointList& path, const MapPos& position, BYTE levelCap) {

@@ -4,6 +4,7 @@
 #pragma once
 
 #include "gameserver/grid/CellTests.h"
+#include "gameserver/grid/MoveClasses.h"
 #include "gameserver/pathfinder/PathRequest.h"
 #include "gameserver/server/GameServerGlobals.h"
 
@@ -80,7 +81,17 @@ struct SBlockHit {
   LONG by = 0;
   SMapGridCell* first = nullptr;
 };
-SBlockHit FindBlock(const CMapGrid* grid, const SMoveClass* moveClass, int layer, LONG x, LONG y, BYTE cap);
+inline SBlockHit FindBlock(const CMapGrid* grid, const SMoveClass* moveClass, int layer, LONG x, LONG y, BYTE cap) {
+  SBlockHit hit;
+  if (moveClass == nullptr || moveClass->iLayerA == -1) return hit;
+  const BYTE clearance = grid->GetClearance(moveClass->iLayerA, x, y);
+  hit.level = clearance < cap ? clearance : cap;
+  if (hit.level == 0) return hit;
+  hit.bx = x >> hit.level;
+  hit.by = y >> hit.level;
+  hit.first = grid->GetCell(layer, hit.bx << hit.level, hit.by << hit.level);
+  return hit;
+}
 
 // Shared tables of the searches and waves.
 inline constexpr SHORT kPathDirections[4][3] = {{0, 1, 0}, {1, 0, 0}, {0, -1, 0}, {-1, 0, 0}};
@@ -176,6 +187,7 @@ class CPathCore {
   CMapGrid* m_pTargetGrid = nullptr;
   SWorld* m_pTargetWorld = nullptr;
   MapPos m_mpTarget;
+  MapPos m_CrossedTo;  // where the last step that crossed onto another map went
   LONG m_iTargetX = 0;  // global cells
   LONG m_iTargetY = 0;
   BYTE m_ucGoalIndex = kNoGoalEvaluator;

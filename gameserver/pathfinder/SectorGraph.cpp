@@ -43,6 +43,7 @@ SectorGraph::SectorGraph(CMapGrid* grid) : m_pGrid(grid) {
   m_dwCellsPerLayer = grid->m_dwColumns * grid->m_dwRows;
   m_Records.resize(static_cast<size_t>(m_iSectorsPerLayer) * kSectorLayerCount);
   m_RegionBytes.assign(static_cast<size_t>(m_dwCellsPerLayer) * kSectorLayerCount, kNoRegion);
+  m_DirtyLayers.assign(static_cast<size_t>(m_iSectorsPerLayer), 0);
   const LONG frame = CurrentServerFrame();
   for (int c = 0; c < kMoveClassCount; ++c) {
     const SMoveClass* mc = GetMoveClass(c);
@@ -56,7 +57,7 @@ SectorGraph::SectorGraph(CMapGrid* grid) : m_pGrid(grid) {
         r->iY = y;
         r->pGrid = grid;
         r->iDirtyFrame = frame;
-        r->bDirty = 1;
+        SetDirty(r, true);
         r->bChained = 1;
         m_Dirty.push_back(r);
       }
@@ -104,7 +105,7 @@ void SectorGraph::MarkDirty(SSectorRecord* record) {
   if (record == nullptr) return;
   record->iDirtyFrame = CurrentServerFrame();
   if (record->bDirty != 0) return;
-  record->bDirty = 1;
+  SetDirty(record, true);
   if (record->bChained == 0) {
     record->bChained = 1;
     m_Dirty.push_back(record);
@@ -145,7 +146,7 @@ void SectorGraph::Update() {
       m_Dirty.push_back(r);
       continue;
     }
-    r->bDirty = 0;
+    SetDirty(r, false);
     r->bChained = 0;
     r->iDirtyFrame = 0;
     RebuildSector(r);
@@ -321,12 +322,18 @@ SPathRegionEntry* SectorGraph::RegionAt(LONG sectorLayer, LONG x, LONG y) {
   return &r->regions[number];
 }
 
+void SectorGraph::SetDirty(SSectorRecord* record, bool dirty) {
+  record->bDirty = dirty ? 1 : 0;
+  const size_t index = static_cast<size_t>(record - m_Records.data());
+  const size_t sector = index % static_cast<size_t>(m_iSectorsPerLayer);
+  const BYTE bit = static_cast<BYTE>(1u << (index / static_cast<size_t>(m_iSectorsPerLayer)));
+  if (dirty) m_DirtyLayers[sector] |= bit;
+  else m_DirtyLayers[sector] &= static_cast<BYTE>(~bit);
+}
+
 bool SectorGraph::IsSectorDirty(LONG sectorX, LONG sectorY) {
-  for (LONG k = 0; k < kSectorLayerCount; ++k) {
-    const SSectorRecord* r = GetRecordOfLayer(k, sectorX, sectorY);
-    if (r == nullptr || r->bDirty != 0) return true;
-  }
-  return false;
+  if (sectorX < 0 || sectorY < 0 || sectorX >= m_iSectorsAcross || sectorY >= m_iSectorsDown) return true;
+  return m_DirtyLayers[static_cast<size_t>(sectorY * m_iSectorsAcross + sectorX)] != 0;
 }
 
 DWORD SectorGraph::TakeRegionBit() {

@@ -99,6 +99,9 @@ class SectorGraph : public IPathRegionData, public CPathFinderControlItem {
   DWORD m_dwCellsPerLayer = 0;
   std::vector<SSectorRecord> m_Records;  // 3 layers x sectors per layer
   std::vector<BYTE> m_RegionBytes;       // 3 x cells per layer
+  // Per sector the sector layers whose record of it is dirty (bit k for
+  // layer k), read by every region step of a search.
+  std::vector<BYTE> m_DirtyLayers;
   std::vector<SSectorRecord*> m_Dirty;   // the dirty chain, in marking order
   PathFinderControl* m_pControl = nullptr;  // the list the graph is chained in
   BYTE m_bBusy = 0;
@@ -109,6 +112,8 @@ class SectorGraph : public IPathRegionData, public CPathFinderControlItem {
   void Register();
   void Unregister();
   void BuildSearchLists(SSectorRecord* record);
+  // Sets or clears a record's dirty flag and its bit in m_DirtyLayers.
+  void SetDirty(SSectorRecord* record, bool dirty);
 };
 
 // The smallest table distance between a cell of the grid and the cells of a
