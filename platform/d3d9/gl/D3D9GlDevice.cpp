@@ -832,6 +832,7 @@ class CGlDevice final : public CNullDevice {
       if (m_context != nullptr) MakeCurrent();
     }
     if (!m_ready) return;
+    m_shaderCache.ForgetShader(object->m_id);
     const auto buffer = m_buffers.find(object);
     if (buffer != m_buffers.end()) {
       MakeCurrent();

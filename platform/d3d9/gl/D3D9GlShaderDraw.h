@@ -48,6 +48,9 @@ class CXxxGlShaderCache {
   // The translation of a shader object's tokens by the object's id (ids
   // are never given twice), without hashing the tokens again.
   const SXxxGlTranslatedShader* TranslationOf(DWORD shaderId, const std::vector<DWORD>& tokens);
+  // A shader object went: its id's entry goes (the translation stays for
+  // other objects of the same tokens).
+  void ForgetShader(DWORD shaderId) { m_byShader.erase(shaderId); }
 
  private:
   std::unordered_map<std::string, SXxxGlTranslatedShader> m_translations;
