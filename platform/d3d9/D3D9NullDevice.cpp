@@ -744,9 +744,11 @@ HRESULT CNullDevice::DrawPrimitive(D3DPRIMITIVETYPE type, UINT startVertex, UINT
   const ULONGLONG end = stream.offset + (static_cast<ULONGLONG>(startVertex) + XxxD3DVertexCount(type, primitiveCount)) *
                                              stream.stride;
   if (end > stream.buffer->m_bytes.size()) return call.Finish(D3DERR_INVALIDCALL);
-  SXxxD3DDraw draw = DrawRecord("DrawPrimitive", type, primitiveCount);
-  draw.startVertex = startVertex;
-  NXxxD3DNull::RecordDraw(std::move(draw));
+  if (NXxxD3DNull::RecordingDraws()) {
+    SXxxD3DDraw draw = DrawRecord("DrawPrimitive", type, primitiveCount);
+    draw.startVertex = startVertex;
+    NXxxD3DNull::RecordDraw(std::move(draw));
+  }
   return call.Finish(D3D_OK);
 }
 
@@ -769,12 +771,14 @@ HRESULT CNullDevice::DrawIndexedPrimitive(D3DPRIMITIVETYPE type, INT baseVertexI
       vertexEnd > static_cast<LONGLONG>(stream.buffer->m_bytes.size())) {
     return call.Finish(D3DERR_INVALIDCALL);
   }
-  SXxxD3DDraw draw = DrawRecord("DrawIndexedPrimitive", type, primitiveCount);
-  draw.baseVertexIndex = baseVertexIndex;
-  draw.minVertexIndex = minVertexIndex;
-  draw.numVertices = numVertices;
-  draw.startIndex = startIndex;
-  NXxxD3DNull::RecordDraw(std::move(draw));
+  if (NXxxD3DNull::RecordingDraws()) {
+    SXxxD3DDraw draw = DrawRecord("DrawIndexedPrimitive", type, primitiveCount);
+    draw.baseVertexIndex = baseVertexIndex;
+    draw.minVertexIndex = minVertexIndex;
+    draw.numVertices = numVertices;
+    draw.startIndex = startIndex;
+    NXxxD3DNull::RecordDraw(std::move(draw));
+  }
   return call.Finish(D3D_OK);
 }
 
@@ -785,13 +789,15 @@ HRESULT CNullDevice::DrawPrimitiveUP(D3DPRIMITIVETYPE type, UINT primitiveCount,
   if (FAILED(CheckDraw(type, primitiveCount)) || vertexData == nullptr || stride == 0) {
     return call.Finish(D3DERR_INVALIDCALL);
   }
-  SXxxD3DDraw draw = DrawRecord("DrawPrimitiveUP", type, primitiveCount);
-  const auto* bytes = static_cast<const BYTE*>(vertexData);
-  draw.vertices.assign(bytes, bytes + static_cast<size_t>(XxxD3DVertexCount(type, primitiveCount)) * stride);
-  draw.stride = stride;
-  draw.stream0 = 0;
-  draw.stream0Offset = 0;
-  NXxxD3DNull::RecordDraw(std::move(draw));
+  if (NXxxD3DNull::RecordingDraws()) {
+    SXxxD3DDraw draw = DrawRecord("DrawPrimitiveUP", type, primitiveCount);
+    const auto* bytes = static_cast<const BYTE*>(vertexData);
+    draw.vertices.assign(bytes, bytes + static_cast<size_t>(XxxD3DVertexCount(type, primitiveCount)) * stride);
+    draw.stride = stride;
+    draw.stream0 = 0;
+    draw.stream0Offset = 0;
+    NXxxD3DNull::RecordDraw(std::move(draw));
+  }
   // The draw leaves stream 0 and the index buffer unset.
   Rebind(m_streams[0].buffer, static_cast<CNullVertexBuffer*>(nullptr));
   m_streams[0].offset = m_streams[0].stride = 0;

@@ -23,6 +23,9 @@ void EndCall(size_t index, HRESULT result);
 bool PopCooperativeLevel(HRESULT* result);
 bool PopReset(HRESULT* result);
 void RecordDraw(SXxxD3DDraw draw);
+// Whether draws are logged now (building a draw's record costs a string
+// and, for draws from memory, a copy of the vertices).
+bool RecordingDraws();
 void Report(const std::string& line);
 DWORD NextObjectId();
 

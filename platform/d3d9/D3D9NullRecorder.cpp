@@ -276,6 +276,12 @@ void RecordDraw(SXxxD3DDraw draw) {
   recorder.draws.push_back(std::move(draw));
 }
 
+bool RecordingDraws() {
+  SRecorder& recorder = Recorder();
+  std::lock_guard<std::mutex> guard(recorder.lock);
+  return recorder.config.record;
+}
+
 void Report(const std::string& line) {
   PFNXXXD3DNULLREPORTER reporter;
   void* context;

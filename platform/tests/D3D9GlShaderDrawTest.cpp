@@ -1,16 +1,20 @@
 // Draws through a vertex shader and a vertex declaration on the OpenGL
 // backend: where a transformed quad lands, how D3DCOLOR elements arrive,
-// and which constant registers are uploaded again.
+// which constant registers are uploaded again, and draws that follow what
+// the backend keeps from the draw before (vertex arrays, GL states) when
+// that changed under it.
 #include <gtest/gtest.h>
 
 #ifdef VORNA_HAVE_GL
 
 #include <array>
+#include <cstring>
 #include <string>
 #include <vector>
 
 #include "platform/d3d9/D3DXShader.h"
 #include "platform/d3d9/gl/D3D9GlShaderDraw.h"
+#include "platform/d3d9/gl/D3D9GlShaderTranslate.h"
 #include "platform/tests/D3D9GlFixture.h"
 #include "platform/tests/SpriteShaderTexts.h"
 
@@ -69,6 +73,33 @@ class D3D9GlShaderDrawTest : public D3D9GlTest {
     };
     ASSERT_EQ(m_device->BeginScene(), D3D_OK);
     EXPECT_EQ(m_device->DrawPrimitiveUP(D3DPT_TRIANGLESTRIP, 2, quad, sizeof(SColourVertex)), D3D_OK);
+    ASSERT_EQ(m_device->EndScene(), D3D_OK);
+  }
+
+  // A vertex buffer holding a quad from clip-space (left, top) to (right,
+  // bottom) in one colour.
+  IDirect3DVertexBuffer9* QuadBuffer(float left, float top, float right, float bottom, D3DCOLOR colour) {
+    const SColourVertex quad[4] = {
+        {left, top, 0.5f, colour},
+        {right, top, 0.5f, colour},
+        {left, bottom, 0.5f, colour},
+        {right, bottom, 0.5f, colour},
+    };
+    IDirect3DVertexBuffer9* buffer = nullptr;
+    EXPECT_EQ(m_device->CreateVertexBuffer(sizeof quad, 0, 0, D3DPOOL_MANAGED, &buffer, nullptr), D3D_OK);
+    if (buffer == nullptr) return nullptr;
+    void* bytes = nullptr;
+    EXPECT_EQ(buffer->Lock(0, 0, &bytes, 0), D3D_OK);
+    if (bytes != nullptr) std::memcpy(bytes, quad, sizeof quad);
+    EXPECT_EQ(buffer->Unlock(), D3D_OK);
+    return buffer;
+  }
+
+  // Draws the quad of a vertex buffer.
+  void DrawBuffer(IDirect3DVertexBuffer9* buffer) {
+    ASSERT_EQ(m_device->SetStreamSource(0, buffer, 0, sizeof(SColourVertex)), D3D_OK);
+    ASSERT_EQ(m_device->BeginScene(), D3D_OK);
+    EXPECT_EQ(m_device->DrawPrimitive(D3DPT_TRIANGLESTRIP, 0, 2), D3D_OK);
     ASSERT_EQ(m_device->EndScene(), D3D_OK);
   }
 
@@ -144,6 +175,93 @@ TEST_F(D3D9GlShaderDrawTest, ConstantsAreUploadedOnlyWhereTheyChangedSinceThePro
   EXPECT_EQ(XxxGlVertexConstantUploads() - start, 258u);
   EXPECT_EQ(PixelAt(32, 1), 0x405060u);
   EXPECT_EQ(PixelAt(32, 30), 0x405060u);
+}
+
+TEST_F(D3D9GlShaderDrawTest, DrawsFromVertexBuffersTakeTheBuffersBoundAtEachDraw) {
+  UseShader(kPassShader);
+  ASSERT_EQ(m_device->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, 0, 1.0f, 0), D3D_OK);
+  // The left half red, the right half green, then the left half again in
+  // another buffer of the same layout.
+  IDirect3DVertexBuffer9* left = QuadBuffer(-1.0f, 1.0f, 0.0f, -1.0f, 0xFFFF0000u);
+  IDirect3DVertexBuffer9* right = QuadBuffer(0.0f, 1.0f, 1.0f, -1.0f, 0xFF00FF00u);
+  ASSERT_NE(left, nullptr);
+  ASSERT_NE(right, nullptr);
+  DrawBuffer(left);
+  DrawBuffer(right);
+  EXPECT_EQ(PixelAt(8, 16), 0xFF0000u);
+  EXPECT_EQ(PixelAt(56, 16), 0x00FF00u);
+  // A buffer released after its draws and a new one in its place (GL may
+  // give it the same name): the draw reads the new buffer's vertices.
+  left->Release();
+  IDirect3DVertexBuffer9* replaced = QuadBuffer(-1.0f, 1.0f, 0.0f, -1.0f, 0xFF0000FFu);
+  ASSERT_NE(replaced, nullptr);
+  DrawBuffer(replaced);
+  EXPECT_EQ(PixelAt(8, 16), 0x0000FFu);
+  // A buffer's vertices changed by a lock: the next draw sees them.
+  void* bytes = nullptr;
+  ASSERT_EQ(right->Lock(0, 0, &bytes, 0), D3D_OK);
+  auto* vertices = static_cast<SColourVertex*>(bytes);
+  for (int i = 0; i < 4; ++i) vertices[i].colour = 0xFFFFFF00u;
+  ASSERT_EQ(right->Unlock(), D3D_OK);
+  DrawBuffer(right);
+  EXPECT_EQ(PixelAt(56, 16), 0xFFFF00u);
+  EXPECT_EQ(PixelAt(8, 16), 0x0000FFu);
+  ASSERT_EQ(m_device->SetStreamSource(0, nullptr, 0, 0), D3D_OK);
+  replaced->Release();
+  right->Release();
+}
+
+TEST_F(D3D9GlShaderDrawTest, ACaptureRunInTheDevicesContextLeavesTheNextDrawRight) {
+  UseShader(kPassShader);
+  IDirect3DVertexBuffer9* quad = QuadBuffer(-1.0f, 1.0f, 1.0f, -1.0f, 0xFF3060A0u);
+  ASSERT_NE(quad, nullptr);
+  ASSERT_EQ(m_device->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, 0, 1.0f, 0), D3D_OK);
+  DrawBuffer(quad);
+  ASSERT_EQ(PixelAt(32, 16), 0x3060A0u);
+  // The capture binds its own program and vertex array in the device's
+  // context (current since the draw) and unbinds them after.
+  ID3DXBuffer* tokens = nullptr;
+  ASSERT_EQ(D3DXAssembleShader(kPassShader, static_cast<UINT>(std::string(kPassShader).size()), nullptr, nullptr, 0,
+                               &tokens, nullptr),
+            D3D_OK);
+  SXxxGlTranslatedShader translated;
+  ASSERT_TRUE(XxxGlTranslateVertexShader(static_cast<const DWORD*>(tokens->GetBufferPointer()),
+                                         tokens->GetBufferSize() / sizeof(DWORD), &translated));
+  tokens->Release();
+  SShaderConstants constants;
+  SShaderVertexOutput out;
+  std::string log;
+  ASSERT_TRUE(XxxGlRunTranslatedShader(translated, {{D3DDECLUSAGE_POSITION, 0, {1, 2, 3, 1}}}, constants, &out, &log))
+      << log;
+  // The same draw with nothing changed on the device (a read-back in
+  // between would make the device send everything again anyway).
+  ASSERT_EQ(m_device->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, 0, 1.0f, 0), D3D_OK);
+  DrawBuffer(quad);
+  EXPECT_EQ(PixelAt(32, 16), 0x3060A0u);
+  ASSERT_EQ(m_device->SetStreamSource(0, nullptr, 0, 0), D3D_OK);
+  quad->Release();
+}
+
+TEST_F(D3D9GlShaderDrawTest, StatesAClearChangedAreSentAgainToTheNextDraw) {
+  UseShader(kPassShader);
+  // Colour writes off: the draws leave the cleared colour. The clears in
+  // between write every channel (and the depth) whatever the states say.
+  ASSERT_EQ(m_device->SetRenderState(D3DRS_COLORWRITEENABLE, 0), D3D_OK);
+  ASSERT_EQ(m_device->SetRenderState(D3DRS_ZENABLE, D3DZB_TRUE), D3D_OK);
+  ASSERT_EQ(m_device->SetRenderState(D3DRS_ZWRITEENABLE, FALSE), D3D_OK);
+  for (const D3DCOLOR clear : {0x00102030u, 0x00405060u}) {
+    ASSERT_EQ(m_device->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, clear, 1.0f, 0), D3D_OK);
+    DrawQuad(-1.0f, 1.0f, 1.0f, -1.0f, 0xFFFFFFFFu);
+    EXPECT_EQ(PixelAt(32, 16), clear & 0xFFFFFFu) << std::hex << clear;
+  }
+  // Depth writes off: a quad behind the first one's depth still shows,
+  // after a clear that wrote depth 1.
+  ASSERT_EQ(m_device->SetRenderState(D3DRS_COLORWRITEENABLE, 0xF), D3D_OK);
+  ASSERT_EQ(m_device->SetRenderState(D3DRS_ZFUNC, D3DCMP_LESS), D3D_OK);
+  ASSERT_EQ(m_device->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, 0, 1.0f, 0), D3D_OK);
+  DrawQuad(-1.0f, 1.0f, 1.0f, -1.0f, 0xFF0000FFu);
+  DrawQuad(-1.0f, 1.0f, 1.0f, -1.0f, 0xFF00FF00u);
+  EXPECT_EQ(PixelAt(32, 16), 0x00FF00u);
 }
 
 TEST_F(D3D9GlShaderDrawTest, VertexFogIsTheShadersFogOutput) {

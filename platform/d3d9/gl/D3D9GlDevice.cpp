@@ -138,6 +138,8 @@ class CGlDevice final : public CNullDevice {
     }
     SDL_GL_SwapWindow(m_window);
     glBindFramebuffer(GL_FRAMEBUFFER, m_frameBuffer);
+    ForgetGlState();
+    m_boundFrameBuffer = m_frameBuffer;
     return D3D_OK;
   }
 
@@ -200,6 +202,8 @@ class CGlDevice final : public CNullDevice {
     }
     glClear(mask);
     glDisable(GL_SCISSOR_TEST);
+    // The clear's masks and scissor are not the draws' states any more.
+    m_stateRecord.Forget();
   }
 
  private:
@@ -380,6 +384,7 @@ class CGlDevice final : public CNullDevice {
     glClearDepth(1.0);
     glClearStencil(0);
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
+    ForgetGlState();
     return true;
   }
 
@@ -422,6 +427,8 @@ class CGlDevice final : public CNullDevice {
       return true;
     }
     glGenTextures(1, name);
+    ForgetTextureUnits();
+    m_baseLevels.erase(*name);
     glBindTexture(GL_TEXTURE_2D, *name);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, 0);
     XxxGlSetTextureSwizzle(surface->m_desc.Format);
@@ -493,6 +500,7 @@ class CGlDevice final : public CNullDevice {
       }
       if (vertex != 0) glDeleteShader(vertex);
       if (pixel != 0) glDeleteShader(pixel);
+      ForgetGlState();
       if (m_gammaProgram == 0) return false;
       glGenTextures(1, &m_gammaRamp);
       glBindTexture(GL_TEXTURE_2D, m_gammaRamp);
@@ -528,6 +536,7 @@ class CGlDevice final : public CNullDevice {
     glDrawArrays(GL_TRIANGLE_STRIP, 0, 4);
     glBindVertexArray(0);
     glUseProgram(0);
+    ForgetGlState();
     return true;
   }
 
@@ -539,7 +548,10 @@ class CGlDevice final : public CNullDevice {
     if (target == nullptr) return false;
     const bool ownDepth = m_depthStencil == nullptr || m_depthStencil == m_autoDepth.get();
     if (target == BackBuffer() && ownDepth) {
-      glBindFramebuffer(GL_FRAMEBUFFER, m_frameBuffer);
+      if (m_boundFrameBuffer != m_frameBuffer) {
+        glBindFramebuffer(GL_FRAMEBUFFER, m_frameBuffer);
+        m_boundFrameBuffer = m_frameBuffer;
+      }
       return true;
     }
     GLuint colour = 0;
@@ -547,6 +559,7 @@ class CGlDevice final : public CNullDevice {
     if (!ColourTexture(target, &colour, &level)) return false;
     const GLuint depth = m_depthStencil != nullptr ? DepthBuffer(m_depthStencil) : 0;
     glBindFramebuffer(GL_FRAMEBUFFER, m_targetFrameBuffer);
+    m_boundFrameBuffer = m_targetFrameBuffer;
     glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, colour, level);
     glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_STENCIL_ATTACHMENT, GL_RENDERBUFFER, depth);
     return glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
@@ -562,6 +575,7 @@ class CGlDevice final : public CNullDevice {
     const UINT targetWidth = surface->m_desc.Width;
     const UINT targetHeight = surface->m_desc.Height;
     std::vector<BYTE> pixels(static_cast<size_t>(targetWidth) * targetHeight * 4);
+    ForgetGlState();
     glBindFramebuffer(GL_READ_FRAMEBUFFER, m_readFrameBuffer);
     glFramebufferTexture2D(GL_READ_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, colour, level);
     glPixelStorei(GL_PACK_ALIGNMENT, 4);
@@ -619,6 +633,7 @@ class CGlDevice final : public CNullDevice {
   void ReadBackDepth(CNullSurface* depth) {
     if (!m_ready || depth->m_depth.empty()) return;
     MakeCurrent();
+    ForgetGlState();
     const GLuint frameBuffer = DepthOnlyFrameBuffer(depth, GL_READ_FRAMEBUFFER);
     if (frameBuffer == 0) return;
     const UINT width = depth->m_desc.Width;
@@ -640,6 +655,7 @@ class CGlDevice final : public CNullDevice {
   void UploadDepth(CNullSurface* depth) {
     if (!m_ready || depth->m_depth.empty()) return;
     MakeCurrent();
+    ForgetGlState();
     const GLuint target = DepthOnlyFrameBuffer(depth, GL_DRAW_FRAMEBUFFER);
     if (target == 0) return;
     const UINT width = depth->m_desc.Width;
@@ -683,6 +699,7 @@ class CGlDevice final : public CNullDevice {
     GLuint colour = 0;
     GLint level = 0;
     if (!ColourTexture(surface, &colour, &level)) return;
+    ForgetTextureUnits();
     glBindTexture(GL_TEXTURE_2D, colour);
     glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
     glPixelStorei(GL_UNPACK_ROW_LENGTH, static_cast<GLint>(image.pitch / 4));
@@ -694,18 +711,21 @@ class CGlDevice final : public CNullDevice {
  public:
   // Registers set to the values they hold already stay uploaded.
   HRESULT SetVertexShaderConstantF(UINT startRegister, const float* data, UINT vector4fCount) override {
-    std::vector<float> before;
-    if (startRegister < kShaderConstants) {
-      const UINT end = std::min(kShaderConstants, startRegister + std::min(vector4fCount, kShaderConstants));
-      before.assign(m_constants + startRegister * 4, m_constants + end * 4);
+    // Which registers the call changes, known before it stores them.
+    std::uint64_t changed[kShaderConstants / 64] = {};
+    UINT end = startRegister;
+    if (startRegister < kShaderConstants && data != nullptr) {
+      end = std::min(kShaderConstants, startRegister + std::min(vector4fCount, kShaderConstants));
+      for (UINT reg = startRegister; reg < end; ++reg) {
+        if (std::memcmp(data + (reg - startRegister) * 4, m_constants + reg * 4, sizeof(float) * 4) != 0) {
+          changed[reg / 64] |= std::uint64_t{1} << (reg % 64);
+        }
+      }
     }
     const HRESULT result = CNullDevice::SetVertexShaderConstantF(startRegister, data, vector4fCount);
     if (SUCCEEDED(result)) {
-      for (UINT i = 0; i < before.size() / 4; ++i) {
-        const UINT reg = startRegister + i;
-        if (std::memcmp(&before[i * 4], m_constants + reg * 4, sizeof(float) * 4) != 0) {
-          m_shaderCache.ConstantsChanged(reg, 1);
-        }
+      for (UINT reg = startRegister; reg < end; ++reg) {
+        if ((changed[reg / 64] >> (reg % 64)) & 1u) m_shaderCache.ConstantsChanged(reg, 1);
       }
     }
     return result;
@@ -790,6 +810,7 @@ class CGlDevice final : public CNullDevice {
     }
     int width = 0, height = 0;
     SDL_GL_GetDrawableSize(window, &width, &height);
+    ForgetGlState();
     glBindFramebuffer(GL_READ_FRAMEBUFFER, m_readFrameBuffer);
     glFramebufferTexture2D(GL_READ_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, colour, level);
     glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
@@ -811,9 +832,11 @@ class CGlDevice final : public CNullDevice {
       if (m_context != nullptr) MakeCurrent();
     }
     if (!m_ready) return;
+    m_shaderCache.ForgetShader(object->m_id);
     const auto buffer = m_buffers.find(object);
     if (buffer != m_buffers.end()) {
       MakeCurrent();
+      ForgetVertexArraysOf(buffer->second);
       glDeleteBuffers(1, &buffer->second);
       m_buffers.erase(buffer);
     }
@@ -821,6 +844,8 @@ class CGlDevice final : public CNullDevice {
     if (texture != m_glTextures.end()) {
       MakeCurrent();
       glDeleteTextures(1, &texture->second);
+      m_baseLevels.erase(texture->second);
+      ForgetTextureUnits();
       m_glTextures.erase(texture);
     }
     const auto depth = m_depthBuffers.find(object);
@@ -845,6 +870,20 @@ class CGlDevice final : public CNullDevice {
     UINT startIndex = 0;
   };
 
+  // The values of the generated programs' uniforms (besides uC and the
+  // samplers) for one draw.
+  struct SGlUniforms {
+    float worldView[16], world[16], projection[16], viewport[4];
+    float texMatrix[XXX_GL_STAGES][16], constant[XXX_GL_STAGES][4], bump[XXX_GL_STAGES][4],
+        luminance[XXX_GL_STAGES][2];
+    float factor[4], alphaRef, fogColour[4], fog[3];
+    GLint fogFromW;
+    float ambient[4];
+    GLint lightCount, lightType[8];
+    float lightPosition[8][3], lightDirection[8][3], lightAmbient[8][4], lightRange[8], lightAttenuation[8][3],
+        lightSpot[8][3];
+  };
+
   struct SGlProgram {
     GLuint program = 0;
     GLint world = -1, ambient = -1, lightCount = -1, lightType = -1, lightPosition = -1, lightDirection = -1,
@@ -852,7 +891,60 @@ class CGlDevice final : public CNullDevice {
     GLint worldView = -1, projection = -1, viewport = -1, texMatrix = -1, factor = -1, constant = -1,
           bumpMatrix = -1, bumpLuminance = -1, alphaRef = -1, fogColour = -1, fog = -1;
     GLint shaderConstants = -1;  // uC of a translated vertex shader
+    GLint fogFromW = -1;
+    // What the program's uniforms hold (uniforms are the program's own
+    // state): an upload only where a value differs.
+    bool heldKnown = false;
+    SGlUniforms held{};
   };
+
+  // A program looked up by its keys' words.
+  struct SGlProgramMemo {
+    std::vector<DWORD> words;
+    SGlProgram* program = nullptr;
+  };
+
+  // What a vertex array object holds: the inputs fed (the translation, or
+  // null for the fixed-function path), the declaration, every stream's
+  // buffer, offset and stride that the declaration reads, the index buffer.
+  struct SGlVertexArrayKey {
+    const void* inputs;
+    std::uint64_t declaration;
+    GLuint indices;
+    GLuint buffers[kMaxStreams];
+    UINT offsets[kMaxStreams];
+    UINT strides[kMaxStreams];
+    bool operator==(const SGlVertexArrayKey& other) const { return std::memcmp(this, &other, sizeof other) == 0; }
+  };
+  struct SGlVertexArrayHash {
+    std::size_t operator()(const SGlVertexArrayKey& key) const {
+      const auto* bytes = reinterpret_cast<const unsigned char*>(&key);
+      std::uint64_t hash = 14695981039346656037ull;
+      for (std::size_t i = 0; i < sizeof key; ++i) {
+        hash ^= bytes[i];
+        hash *= 1099511628211ull;
+      }
+      return static_cast<std::size_t>(hash);
+    }
+  };
+  // More vertex arrays than this and the cache starts over.
+  static constexpr std::size_t kMaxVertexArrays = 4096;
+
+  // The vertex arrays that read the GL buffer go (before it is deleted).
+  void ForgetVertexArraysOf(GLuint buffer) {
+    for (auto it = m_vertexArrays.begin(); it != m_vertexArrays.end();) {
+      const SGlVertexArrayKey& key = it->first;
+      bool reads = key.indices == buffer;
+      for (UINT stream = 0; stream < kMaxStreams && !reads; ++stream) reads = key.buffers[stream] == buffer;
+      if (!reads) {
+        ++it;
+        continue;
+      }
+      if (m_boundVertexArray == it->second) m_boundVertexArray = kGlUnknown;
+      glDeleteVertexArrays(1, &it->second);
+      it = m_vertexArrays.erase(it);
+    }
+  }
 
   void CreateDrawingObjects() {
     MakeCurrent();
@@ -867,6 +959,11 @@ class CGlDevice final : public CNullDevice {
   }
 
   void DestroyDrawingObjects() {
+    for (auto& entry : m_vertexArrays) glDeleteVertexArrays(1, &entry.second);
+    m_vertexArrays.clear();
+    m_programMemo.clear();
+    m_baseLevels.clear();
+    ForgetGlState();
     for (auto& entry : m_buffers) glDeleteBuffers(1, &entry.second);
     for (auto& entry : m_glTextures) glDeleteTextures(1, &entry.second);
     for (auto& entry : m_depthBuffers) glDeleteRenderbuffers(1, &entry.second);
@@ -908,6 +1005,8 @@ class CGlDevice final : public CNullDevice {
     if (found != m_glTextures.end()) return found->second;
     GLuint name = 0;
     glGenTextures(1, &name);
+    ForgetTextureUnits();
+    m_baseLevels.erase(name);
     glBindTexture(GL_TEXTURE_2D, name);
     const auto levels = static_cast<GLint>(texture->m_levels.size());
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, std::max(0, levels - 1));
@@ -927,6 +1026,7 @@ class CGlDevice final : public CNullDevice {
     for (size_t level = 0; level < texture->m_levels.size(); ++level) {
       if (texture->m_levels[level].get() != surface) continue;
       MakeCurrent();
+      ForgetTextureUnits();
       glBindTexture(GL_TEXTURE_2D, found->second);
       XxxGlUploadTextureLevel(surface->m_image, static_cast<GLint>(level), m_s3tc);
     }
@@ -964,28 +1064,116 @@ class CGlDevice final : public CNullDevice {
   }
 
   void ApplyStates(bool pretransformed) {
-    XxxGlApplyRenderStates(m_renderStates, m_viewport, pretransformed, m_depthStencil != nullptr, TargetHasAlpha());
+    XxxGlApplyRenderStates(m_renderStates, m_viewport, pretransformed, m_depthStencil != nullptr, TargetHasAlpha(),
+                           &m_stateRecord);
   }
 
-  void ApplySampler(UINT stage, CNullTexture* texture) {
+  // The sampler of the stage whose texture (GL name) is bound on its unit.
+  void ApplySampler(UINT stage, CNullTexture* texture, GLuint name) {
     const DWORD* ss = m_samplerStates[stage];
-    XxxGlApplySamplerStates(m_samplers[stage], ss, m_mirrorOnce);
-    glBindSampler(stage, m_samplers[stage]);
+    XxxGlApplySamplerStates(m_samplers[stage], ss, m_mirrorOnce, &m_samplerRecords[stage]);
+    if (m_unitSamplers[stage] != m_samplers[stage]) {
+      glBindSampler(stage, m_samplers[stage]);
+      m_unitSamplers[stage] = m_samplers[stage];
+    }
     // The largest level a sampler may use is a property of the texture in GL.
     const auto last = static_cast<GLint>(texture->m_levels.size()) - 1;
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_BASE_LEVEL,
-                    std::min<GLint>(static_cast<GLint>(ss[D3DSAMP_MAXMIPLEVEL]), std::max(0, last)));
+    const GLint base = std::min<GLint>(static_cast<GLint>(ss[D3DSAMP_MAXMIPLEVEL]), std::max(0, last));
+    const auto known = m_baseLevels.find(name);
+    if (known == m_baseLevels.end() || known->second != base) {
+      ActiveUnit(stage);
+      glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_BASE_LEVEL, base);
+      m_baseLevels[name] = base;
+    }
   }
 
-  const SGlProgram* Program(const SXxxGlVertexKey& vertexKey, const SXxxGlPixelKey& pixelKey) {
+  // What the draws keep bound in the context, so that a draw sends only
+  // what differs from the draw before.
+  static constexpr GLuint kGlUnknown = ~0u;
+
+  void ForgetTextureUnits() {
+    m_activeUnit = kGlUnknown;
+    for (GLuint& name : m_unitTextures) name = kGlUnknown;
+  }
+
+  // Everything the draws bind or set is sent again on the next draw.
+  void ForgetGlState() {
+    m_stateRecord.Forget();
+    ForgetTextureUnits();
+    for (GLuint& name : m_unitSamplers) name = kGlUnknown;
+    m_boundProgram = m_boundVertexArray = m_boundFrameBuffer = kGlUnknown;
+  }
+
+  // Code outside the device changed the context's state: forget it.
+  void CheckContextEpoch() {
+    const std::uint64_t epoch = XxxGlContextStateEpoch();
+    if (epoch == m_contextEpoch) return;
+    m_contextEpoch = epoch;
+    ForgetGlState();
+  }
+
+  void ActiveUnit(UINT stage) {
+    if (m_activeUnit == stage) return;
+    glActiveTexture(GL_TEXTURE0 + stage);
+    m_activeUnit = stage;
+  }
+
+  void UseProgram(GLuint program) {
+    if (m_boundProgram == program) return;
+    glUseProgram(program);
+    m_boundProgram = program;
+  }
+
+  void BindVertexArray(GLuint array) {
+    if (m_boundVertexArray == array) return;
+    glBindVertexArray(array);
+    m_boundVertexArray = array;
+  }
+
+  SGlProgram* Program(const SXxxGlVertexKey& vertexKey, const SXxxGlPixelKey& pixelKey) {
     return LinkedProgram(XxxGlVertexKeyText(vertexKey) + "|" + XxxGlPixelKeyText(pixelKey),
                          [&vertexKey] { return XxxGlVertexProgram(vertexKey); }, pixelKey);
   }
 
+  // The program of a draw through the fixed-function vertex path (shader
+  // null) or through a shader's translation, looked up by the keys' words:
+  // the key text is built (and the program linked) only the first time.
+  SGlProgram* DrawProgram(const SXxxGlTranslatedShader* shader, const SXxxGlVertexKey& vertexKey,
+                          const SXxxGlPixelKey& pixelKey) {
+    std::vector<DWORD>& words = m_programWords;
+    words.clear();
+    const auto address = reinterpret_cast<std::uintptr_t>(shader);
+    words.push_back(static_cast<DWORD>(address));
+    words.push_back(static_cast<DWORD>(static_cast<std::uint64_t>(address) >> 32));
+    if (shader == nullptr) XxxGlAppendVertexKeyWords(vertexKey, &words);
+    XxxGlAppendPixelKeyWords(pixelKey, &words);
+    std::uint64_t hash = 14695981039346656037ull;
+    for (const DWORD word : words) {
+      hash ^= word;
+      hash *= 1099511628211ull;
+    }
+    const auto found = m_programMemo.find(hash);
+    if (found != m_programMemo.end() && found->second.words == words) return found->second.program;
+    SGlProgram* program = nullptr;
+    if (shader != nullptr) {
+      const std::vector<DWORD>& tokens = m_vertexShader->m_tokens;
+      const std::string key =
+          "vs:" + std::string(reinterpret_cast<const char*>(tokens.data()), tokens.size() * sizeof(DWORD)) + "|" +
+          XxxGlPixelKeyText(pixelKey);
+      program = LinkedProgram(key, [shader] { return shader->text; }, pixelKey);
+    } else {
+      program = Program(vertexKey, pixelKey);
+    }
+    // Two keys of one hash: the first keeps the place, the other takes the
+    // long way every time.
+    if (found == m_programMemo.end()) m_programMemo.emplace(hash, SGlProgramMemo{words, program});
+    return program;
+  }
+
   // The cached program of a key, linked from the vertex text and the pixel
   // path on first use.
-  const SGlProgram* LinkedProgram(const std::string& key, const std::function<std::string()>& vertexText,
-                                  const SXxxGlPixelKey& pixelKey) {
+  SGlProgram* LinkedProgram(const std::string& key, const std::function<std::string()>& vertexText,
+                            const SXxxGlPixelKey& pixelKey) {
     const auto found = m_programs.find(key);
     if (found != m_programs.end()) return found->second.program != 0 ? &found->second : nullptr;
     SGlProgram program;
@@ -1024,7 +1212,8 @@ class CGlDevice final : public CNullDevice {
       program.fogColour = glGetUniformLocation(p, "uFogColour");
       program.fog = glGetUniformLocation(p, "uFog");
       program.shaderConstants = glGetUniformLocation(p, "uC");
-      glUseProgram(p);
+      program.fogFromW = glGetUniformLocation(p, "uFogFromW");
+      UseProgram(p);
       for (UINT stage = 0; stage < XXX_GL_STAGES; ++stage) {
         const GLint sampler = glGetUniformLocation(p, ("uSampler" + std::to_string(stage)).c_str());
         if (sampler >= 0) glUniform1i(sampler, static_cast<GLint>(stage));
@@ -1108,85 +1297,143 @@ class CGlDevice final : public CNullDevice {
     }
   }
 
-  void SetUniforms(const SGlProgram& program) {
+  // The uniforms of a draw, uploaded where they differ from what the
+  // program holds. fog, when given, replaces the fog states (start, end,
+  // density); fogFromW is uFogFromW of a translated shader.
+  void SetUniforms(SGlProgram& program, const float* fog = nullptr, GLint fogFromW = 0) {
+    SGlUniforms& u = m_uniforms;
     const DWORD* rs = m_renderStates;
     const D3DMATRIX worldView = Multiply(Transform(D3DTS_WORLD), Transform(D3DTS_VIEW));
-    glUniformMatrix4fv(program.worldView, 1, GL_FALSE, &worldView.m[0][0]);
-    glUniformMatrix4fv(program.world, 1, GL_FALSE, &Transform(D3DTS_WORLD).m[0][0]);
-    if (program.lightCount >= 0) SetLightUniforms(program);
-    glUniformMatrix4fv(program.projection, 1, GL_FALSE, &Transform(D3DTS_PROJECTION).m[0][0]);
-    glUniform4f(program.viewport, static_cast<float>(m_viewport.X), static_cast<float>(m_viewport.Y),
-                static_cast<float>(std::max<DWORD>(1, m_viewport.Width)),
-                static_cast<float>(std::max<DWORD>(1, m_viewport.Height)));
-    float matrices[XXX_GL_STAGES][16];
-    float constants[XXX_GL_STAGES][4];
-    float bump[XXX_GL_STAGES][4];
-    float luminance[XXX_GL_STAGES][2];
+    std::memcpy(u.worldView, &worldView.m[0][0], sizeof u.worldView);
+    std::memcpy(u.world, &Transform(D3DTS_WORLD).m[0][0], sizeof u.world);
+    std::memcpy(u.projection, &Transform(D3DTS_PROJECTION).m[0][0], sizeof u.projection);
+    u.viewport[0] = static_cast<float>(m_viewport.X);
+    u.viewport[1] = static_cast<float>(m_viewport.Y);
+    u.viewport[2] = static_cast<float>(std::max<DWORD>(1, m_viewport.Width));
+    u.viewport[3] = static_cast<float>(std::max<DWORD>(1, m_viewport.Height));
     for (UINT stage = 0; stage < XXX_GL_STAGES; ++stage) {
-      std::memcpy(matrices[stage], &Transform(D3DTS_TEXTURE0 + stage).m[0][0], sizeof matrices[stage]);
+      std::memcpy(u.texMatrix[stage], &Transform(D3DTS_TEXTURE0 + stage).m[0][0], sizeof u.texMatrix[stage]);
       const DWORD* ts = m_stageStates[stage];
-      XxxGlColourOf(ts[D3DTSS_CONSTANT], constants[stage]);
-      bump[stage][0] = XxxGlStateFloat(ts[D3DTSS_BUMPENVMAT00]);
-      bump[stage][1] = XxxGlStateFloat(ts[D3DTSS_BUMPENVMAT01]);
-      bump[stage][2] = XxxGlStateFloat(ts[D3DTSS_BUMPENVMAT10]);
-      bump[stage][3] = XxxGlStateFloat(ts[D3DTSS_BUMPENVMAT11]);
-      luminance[stage][0] = XxxGlStateFloat(ts[D3DTSS_BUMPENVLSCALE]);
-      luminance[stage][1] = XxxGlStateFloat(ts[D3DTSS_BUMPENVLOFFSET]);
+      XxxGlColourOf(ts[D3DTSS_CONSTANT], u.constant[stage]);
+      u.bump[stage][0] = XxxGlStateFloat(ts[D3DTSS_BUMPENVMAT00]);
+      u.bump[stage][1] = XxxGlStateFloat(ts[D3DTSS_BUMPENVMAT01]);
+      u.bump[stage][2] = XxxGlStateFloat(ts[D3DTSS_BUMPENVMAT10]);
+      u.bump[stage][3] = XxxGlStateFloat(ts[D3DTSS_BUMPENVMAT11]);
+      u.luminance[stage][0] = XxxGlStateFloat(ts[D3DTSS_BUMPENVLSCALE]);
+      u.luminance[stage][1] = XxxGlStateFloat(ts[D3DTSS_BUMPENVLOFFSET]);
     }
-    glUniformMatrix4fv(program.texMatrix, XXX_GL_STAGES, GL_FALSE, &matrices[0][0]);
-    glUniform4fv(program.constant, XXX_GL_STAGES, &constants[0][0]);
-    glUniform4fv(program.bumpMatrix, XXX_GL_STAGES, &bump[0][0]);
-    glUniform2fv(program.bumpLuminance, XXX_GL_STAGES, &luminance[0][0]);
-    float colour[4];
-    XxxGlColourOf(rs[D3DRS_TEXTUREFACTOR], colour);
-    glUniform4fv(program.factor, 1, colour);
-    glUniform1f(program.alphaRef, static_cast<float>(rs[D3DRS_ALPHAREF] & 0xFF));
-    XxxGlColourOf(rs[D3DRS_FOGCOLOR], colour);
-    glUniform4fv(program.fogColour, 1, colour);
-    glUniform3f(program.fog, XxxGlStateFloat(rs[D3DRS_FOGSTART]), XxxGlStateFloat(rs[D3DRS_FOGEND]),
-                XxxGlStateFloat(rs[D3DRS_FOGDENSITY]));
+    XxxGlColourOf(rs[D3DRS_TEXTUREFACTOR], u.factor);
+    u.alphaRef = static_cast<float>(rs[D3DRS_ALPHAREF] & 0xFF);
+    XxxGlColourOf(rs[D3DRS_FOGCOLOR], u.fogColour);
+    if (fog != nullptr) {
+      std::memcpy(u.fog, fog, sizeof u.fog);
+    } else {
+      u.fog[0] = XxxGlStateFloat(rs[D3DRS_FOGSTART]);
+      u.fog[1] = XxxGlStateFloat(rs[D3DRS_FOGEND]);
+      u.fog[2] = XxxGlStateFloat(rs[D3DRS_FOGDENSITY]);
+    }
+    u.fogFromW = fogFromW;
+    if (program.lightCount >= 0) FillLightUniforms(&u);
+
+    const bool all = !program.heldKnown;
+    program.heldKnown = true;
+    SGlUniforms& held = program.held;
+    // Sends one uniform where the program reads it and its value changed.
+    const auto changed = [all](GLint location, auto& value, const auto& now) {
+      if (location < 0 || (!all && std::memcmp(&value, &now, sizeof value) == 0)) return false;
+      std::memcpy(&value, &now, sizeof value);
+      return true;
+    };
+    if (changed(program.worldView, held.worldView, u.worldView)) {
+      glUniformMatrix4fv(program.worldView, 1, GL_FALSE, u.worldView);
+    }
+    if (changed(program.world, held.world, u.world)) glUniformMatrix4fv(program.world, 1, GL_FALSE, u.world);
+    if (program.lightCount >= 0) SendLightUniforms(program, all);
+    if (changed(program.projection, held.projection, u.projection)) {
+      glUniformMatrix4fv(program.projection, 1, GL_FALSE, u.projection);
+    }
+    if (changed(program.viewport, held.viewport, u.viewport)) glUniform4fv(program.viewport, 1, u.viewport);
+    if (changed(program.texMatrix, held.texMatrix, u.texMatrix)) {
+      glUniformMatrix4fv(program.texMatrix, XXX_GL_STAGES, GL_FALSE, &u.texMatrix[0][0]);
+    }
+    if (changed(program.constant, held.constant, u.constant)) {
+      glUniform4fv(program.constant, XXX_GL_STAGES, &u.constant[0][0]);
+    }
+    if (changed(program.bumpMatrix, held.bump, u.bump)) glUniform4fv(program.bumpMatrix, XXX_GL_STAGES, &u.bump[0][0]);
+    if (changed(program.bumpLuminance, held.luminance, u.luminance)) {
+      glUniform2fv(program.bumpLuminance, XXX_GL_STAGES, &u.luminance[0][0]);
+    }
+    if (changed(program.factor, held.factor, u.factor)) glUniform4fv(program.factor, 1, u.factor);
+    if (changed(program.alphaRef, held.alphaRef, u.alphaRef)) glUniform1f(program.alphaRef, u.alphaRef);
+    if (changed(program.fogColour, held.fogColour, u.fogColour)) glUniform4fv(program.fogColour, 1, u.fogColour);
+    if (changed(program.fog, held.fog, u.fog)) glUniform3fv(program.fog, 1, u.fog);
+    if (changed(program.fogFromW, held.fogFromW, u.fogFromW)) glUniform1i(program.fogFromW, u.fogFromW);
   }
 
   // The global ambient colour and the first eight enabled lights.
-  void SetLightUniforms(const SGlProgram& program) {
-    float ambient[4];
-    XxxGlColourOf(m_renderStates[D3DRS_AMBIENT], ambient);
-    glUniform4fv(program.ambient, 1, ambient);
-    GLint types[8] = {};
-    float positions[8][3] = {}, directions[8][3] = {}, ambients[8][4] = {}, ranges[8] = {}, attenuations[8][3] = {},
-          spots[8][3] = {};
+  void FillLightUniforms(SGlUniforms* u) const {
+    XxxGlColourOf(m_renderStates[D3DRS_AMBIENT], u->ambient);
+    std::memset(u->lightType, 0, sizeof u->lightType);
+    std::memset(u->lightPosition, 0, sizeof u->lightPosition);
+    std::memset(u->lightDirection, 0, sizeof u->lightDirection);
+    std::memset(u->lightAmbient, 0, sizeof u->lightAmbient);
+    std::memset(u->lightRange, 0, sizeof u->lightRange);
+    std::memset(u->lightAttenuation, 0, sizeof u->lightAttenuation);
+    std::memset(u->lightSpot, 0, sizeof u->lightSpot);
     GLint count = 0;
     for (const auto& entry : m_lights) {
       if (!entry.second.enabled || count == 8) continue;
       const D3DLIGHT9& light = entry.second.light;
-      types[count] = static_cast<GLint>(light.Type);
-      positions[count][0] = light.Position.x;
-      positions[count][1] = light.Position.y;
-      positions[count][2] = light.Position.z;
-      directions[count][0] = light.Direction.x;
-      directions[count][1] = light.Direction.y;
-      directions[count][2] = light.Direction.z;
-      ambients[count][0] = light.Ambient.r;
-      ambients[count][1] = light.Ambient.g;
-      ambients[count][2] = light.Ambient.b;
-      ambients[count][3] = light.Ambient.a;
-      ranges[count] = light.Range;
-      attenuations[count][0] = light.Attenuation0;
-      attenuations[count][1] = light.Attenuation1;
-      attenuations[count][2] = light.Attenuation2;
-      spots[count][0] = std::cos(light.Theta / 2.0f);
-      spots[count][1] = std::cos(light.Phi / 2.0f);
-      spots[count][2] = light.Falloff;
+      u->lightType[count] = static_cast<GLint>(light.Type);
+      u->lightPosition[count][0] = light.Position.x;
+      u->lightPosition[count][1] = light.Position.y;
+      u->lightPosition[count][2] = light.Position.z;
+      u->lightDirection[count][0] = light.Direction.x;
+      u->lightDirection[count][1] = light.Direction.y;
+      u->lightDirection[count][2] = light.Direction.z;
+      u->lightAmbient[count][0] = light.Ambient.r;
+      u->lightAmbient[count][1] = light.Ambient.g;
+      u->lightAmbient[count][2] = light.Ambient.b;
+      u->lightAmbient[count][3] = light.Ambient.a;
+      u->lightRange[count] = light.Range;
+      u->lightAttenuation[count][0] = light.Attenuation0;
+      u->lightAttenuation[count][1] = light.Attenuation1;
+      u->lightAttenuation[count][2] = light.Attenuation2;
+      u->lightSpot[count][0] = std::cos(light.Theta / 2.0f);
+      u->lightSpot[count][1] = std::cos(light.Phi / 2.0f);
+      u->lightSpot[count][2] = light.Falloff;
       ++count;
     }
-    glUniform1i(program.lightCount, count);
-    glUniform1iv(program.lightType, 8, types);
-    glUniform3fv(program.lightPosition, 8, &positions[0][0]);
-    glUniform3fv(program.lightDirection, 8, &directions[0][0]);
-    glUniform4fv(program.lightAmbient, 8, &ambients[0][0]);
-    glUniform1fv(program.lightRange, 8, ranges);
-    glUniform3fv(program.lightAttenuation, 8, &attenuations[0][0]);
-    glUniform3fv(program.lightSpot, 8, &spots[0][0]);
+    u->lightCount = count;
+  }
+
+  void SendLightUniforms(SGlProgram& program, bool all) {
+    const SGlUniforms& u = m_uniforms;
+    SGlUniforms& held = program.held;
+    const auto changed = [all](GLint location, auto& value, const auto& now) {
+      if (location < 0 || (!all && std::memcmp(&value, &now, sizeof value) == 0)) return false;
+      std::memcpy(&value, &now, sizeof value);
+      return true;
+    };
+    if (changed(program.ambient, held.ambient, u.ambient)) glUniform4fv(program.ambient, 1, u.ambient);
+    if (changed(program.lightCount, held.lightCount, u.lightCount)) glUniform1i(program.lightCount, u.lightCount);
+    if (changed(program.lightType, held.lightType, u.lightType)) glUniform1iv(program.lightType, 8, u.lightType);
+    if (changed(program.lightPosition, held.lightPosition, u.lightPosition)) {
+      glUniform3fv(program.lightPosition, 8, &u.lightPosition[0][0]);
+    }
+    if (changed(program.lightDirection, held.lightDirection, u.lightDirection)) {
+      glUniform3fv(program.lightDirection, 8, &u.lightDirection[0][0]);
+    }
+    if (changed(program.lightAmbient, held.lightAmbient, u.lightAmbient)) {
+      glUniform4fv(program.lightAmbient, 8, &u.lightAmbient[0][0]);
+    }
+    if (changed(program.lightRange, held.lightRange, u.lightRange)) glUniform1fv(program.lightRange, 8, u.lightRange);
+    if (changed(program.lightAttenuation, held.lightAttenuation, u.lightAttenuation)) {
+      glUniform3fv(program.lightAttenuation, 8, &u.lightAttenuation[0][0]);
+    }
+    if (changed(program.lightSpot, held.lightSpot, u.lightSpot)) {
+      glUniform3fv(program.lightSpot, 8, &u.lightSpot[0][0]);
+    }
   }
 
   static GLenum PrimitiveMode(D3DPRIMITIVETYPE type) {
@@ -1208,13 +1455,22 @@ class CGlDevice final : public CNullDevice {
 
   // The textures and samplers of the stages a program reads.
   void BindStageTextures(UINT stages) {
+    // Every GL texture is made first: making one binds it on the active
+    // unit, which would undo the binding of a stage done before.
+    GLuint names[XXX_GL_STAGES] = {};
+    for (UINT stage = 0; stage < stages; ++stage) {
+      if (m_textures[stage] != nullptr) names[stage] = GlTexture(m_textures[stage]);
+    }
     for (UINT stage = 0; stage < stages; ++stage) {
       if (m_textures[stage] == nullptr) continue;
-      glActiveTexture(GL_TEXTURE0 + stage);
-      glBindTexture(GL_TEXTURE_2D, GlTexture(m_textures[stage]));
-      ApplySampler(stage, m_textures[stage]);
+      const GLuint name = names[stage];
+      if (m_unitTextures[stage] != name) {
+        ActiveUnit(stage);
+        glBindTexture(GL_TEXTURE_2D, name);
+        m_unitTextures[stage] = name;
+      }
+      ApplySampler(stage, m_textures[stage], name);
     }
-    glActiveTexture(GL_TEXTURE0);
   }
 
   // A checked draw of the fixed-function pipeline into the GL target.
@@ -1242,19 +1498,20 @@ class CGlDevice final : public CNullDevice {
     const SXxxGlVertexLayout layout = XxxGlParseFvf(m_fvf);
     if (!layout.valid || vertices.stride < layout.size) return;
     MakeCurrent();
+    CheckContextEpoch();
     if (!BindTarget()) return;
     SXxxGlVertexKey vertexKey;
     SXxxGlPixelKey pixelKey;
     BuildKeys(layout, &vertexKey, &pixelKey);
-    const SGlProgram* program = Program(vertexKey, pixelKey);
+    SGlProgram* program = DrawProgram(nullptr, vertexKey, pixelKey);
     if (program == nullptr) return;
     ApplyStates(layout.rhw);
-    glUseProgram(program->program);
+    UseProgram(program->program);
     SetUniforms(*program);
     BindStageTextures(pixelKey.stages);
 
     const UINT count = XxxD3DVertexCount(type, primitiveCount);
-    glBindVertexArray(m_vao);
+    BindVertexArray(m_vao);
     size_t base = vertices.offset;
     if (vertices.memory != nullptr) {
       glBindBuffer(GL_ARRAY_BUFFER, m_memoryVertices);
@@ -1298,8 +1555,6 @@ class CGlDevice final : public CNullDevice {
     } else {
       glDrawArrays(PrimitiveMode(type), static_cast<GLint>(vertices.startVertex), static_cast<GLsizei>(count));
     }
-    glBindVertexArray(0);
-    glUseProgram(0);
   }
 
   // A checked draw fed from the declaration: through the vertex shader's
@@ -1312,11 +1567,13 @@ class CGlDevice final : public CNullDevice {
   void DrawShaderGl(D3DPRIMITIVETYPE type, UINT primitiveCount, const SGlVertices& vertices,
                     const std::vector<D3DVERTEXELEMENT9>& elements) {
     MakeCurrent();
+    CheckContextEpoch();
     const SXxxGlTranslatedShader* shader = nullptr;
     SXxxGlVertexLayout layout;
-    std::vector<SXxxGlShaderInput> fixedInputs;
+    std::vector<SXxxGlShaderInput>& fixedInputs = m_fixedInputs;
+    fixedInputs.clear();
     if (m_vertexShader != nullptr) {
-      shader = m_shaderCache.Translation(m_vertexShader->m_tokens);
+      shader = m_shaderCache.TranslationOf(m_vertexShader->m_id, m_vertexShader->m_tokens);
       if (shader == nullptr) return;
       layout.valid = true;
     } else if (!XxxGlDeclarationLayout(elements, &layout, &fixedInputs)) {
@@ -1336,66 +1593,114 @@ class CGlDevice final : public CNullDevice {
     } else if (shader != nullptr && pixelKey.fogMode != 0) {
       pixelKey.fogFromDepth = !wFog;
     }
-    const SGlProgram* program = nullptr;
-    if (shader != nullptr) {
-      const std::vector<DWORD>& tokens = m_vertexShader->m_tokens;
-      const std::string key =
-          "vs:" + std::string(reinterpret_cast<const char*>(tokens.data()), tokens.size() * sizeof(DWORD)) + "|" +
-          XxxGlPixelKeyText(pixelKey);
-      program = LinkedProgram(key, [shader] { return shader->text; }, pixelKey);
-    } else {
-      program = Program(vertexKey, pixelKey);
-    }
+    SGlProgram* program = DrawProgram(shader, vertexKey, pixelKey);
     if (program == nullptr) return;
     ApplyStates(layout.rhw);
-    glUseProgram(program->program);
-    SetUniforms(*program);
-    if (vertexFog) glUniform3f(program->fog, 1.0f, 0.0f, 0.0f);
-    if (shader != nullptr) {
-      m_shaderCache.UploadConstants(program->program, program->shaderConstants, m_constants);
-      glUniform1i(glGetUniformLocation(program->program, "uFogFromW"), !vertexFog && wFog ? 1 : 0);
-    }
+    UseProgram(program->program);
+    static constexpr float kVertexFog[3] = {1.0f, 0.0f, 0.0f};
+    SetUniforms(*program, vertexFog ? kVertexFog : nullptr, shader != nullptr && !vertexFog && wFog ? 1 : 0);
+    if (shader != nullptr) m_shaderCache.UploadConstants(program->program, program->shaderConstants, m_constants);
     BindStageTextures(pixelKey.stages);
 
     const UINT count = XxxD3DVertexCount(type, primitiveCount);
-    glBindVertexArray(m_vao);
-    if (vertices.memory != nullptr) {
+    const std::vector<SXxxGlShaderInput>& inputs = shader != nullptr ? shader->inputs : fixedInputs;
+    bool fed = false;
+    if (vertices.memory == nullptr) {
+      fed = BindVertexArrayFor(shader, elements, inputs, vertices.indexed);
+    } else {
+      BindVertexArray(m_vao);
       glBindBuffer(GL_ARRAY_BUFFER, m_memoryVertices);
       glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(static_cast<size_t>(count) * vertices.stride),
                    vertices.memory, GL_STREAM_DRAW);
-    }
-    // Stream 0 of a draw from memory is the caller's vertices; the other
-    // streams are the bound vertex buffers.
-    const auto source = [&](UINT stream, GLuint* buffer, size_t* base, GLsizei* stride) {
-      if (stream == 0 && vertices.memory != nullptr) {
+      // Stream 0 of a draw from memory is the caller's vertices.
+      const auto source = [&](UINT stream, GLuint* buffer, size_t* base, GLsizei* stride) {
+        if (stream != 0) return false;
         *buffer = m_memoryVertices;
         *base = 0;
         *stride = static_cast<GLsizei>(vertices.stride);
         return true;
-      }
-      if (stream >= kMaxStreams || vertices.memory != nullptr || m_streams[stream].buffer == nullptr) return false;
-      *buffer = GlBuffer(m_streams[stream].buffer, m_streams[stream].buffer->m_bytes);
-      *base = m_streams[stream].offset;
-      *stride = static_cast<GLsizei>(m_streams[stream].stride);
+      };
+      fed = CXxxGlShaderCache::BindDeclaration(elements, inputs, source);
+      if (fed && vertices.indexed) glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, GlBuffer(m_indices, m_indices->m_bytes));
+    }
+    if (!fed) return;
+    if (vertices.indexed) {
+      const bool wide = m_indices->m_format == D3DFMT_INDEX32;
+      glDrawElementsBaseVertex(PrimitiveMode(type), static_cast<GLsizei>(count),
+                               wide ? GL_UNSIGNED_INT : GL_UNSIGNED_SHORT,
+                               reinterpret_cast<const void*>(static_cast<size_t>(vertices.startIndex) * (wide ? 4 : 2)),
+                               vertices.baseVertex);
+    } else {
+      glDrawArrays(PrimitiveMode(type), static_cast<GLint>(vertices.startVertex), static_cast<GLsizei>(count));
+    }
+  }
+
+  // Binds the vertex array object that feeds the inputs from the bound
+  // streams (and index buffer) through the declaration, made on first use;
+  // false when the declaration cannot feed the draw.
+  bool BindVertexArrayFor(const SXxxGlTranslatedShader* shader, const std::vector<D3DVERTEXELEMENT9>& elements,
+                          const std::vector<SXxxGlShaderInput>& inputs, bool indexed) {
+    SGlVertexArrayKey key;
+    std::memset(&key, 0, sizeof key);
+    key.inputs = shader;
+    key.declaration = m_declaration != nullptr ? m_declaration->m_id : (std::uint64_t{1} << 32) | m_fvf;
+    if (indexed) key.indices = GlBuffer(m_indices, m_indices->m_bytes);
+    for (const D3DVERTEXELEMENT9& element : elements) {
+      if (element.Stream == 0xFF) break;
+      if (element.Stream >= kMaxStreams || m_streams[element.Stream].buffer == nullptr) continue;
+      const SStream& stream = m_streams[element.Stream];
+      key.buffers[element.Stream] = GlBuffer(stream.buffer, stream.buffer->m_bytes);
+      key.offsets[element.Stream] = stream.offset;
+      key.strides[element.Stream] = stream.stride;
+    }
+    const auto found = m_vertexArrays.find(key);
+    if (found != m_vertexArrays.end()) {
+      BindVertexArray(found->second);
+      return true;
+    }
+    const auto source = [&key](UINT stream, GLuint* buffer, size_t* base, GLsizei* stride) {
+      if (stream >= kMaxStreams || key.buffers[stream] == 0) return false;
+      *buffer = key.buffers[stream];
+      *base = key.offsets[stream];
+      *stride = static_cast<GLsizei>(key.strides[stream]);
       return true;
     };
-    if (CXxxGlShaderCache::BindDeclaration(elements, shader != nullptr ? shader->inputs : fixedInputs, source)) {
-      if (vertices.indexed) {
-        const bool wide = m_indices->m_format == D3DFMT_INDEX32;
-        glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, GlBuffer(m_indices, m_indices->m_bytes));
-        glDrawElementsBaseVertex(
-            PrimitiveMode(type), static_cast<GLsizei>(count), wide ? GL_UNSIGNED_INT : GL_UNSIGNED_SHORT,
-            reinterpret_cast<const void*>(static_cast<size_t>(vertices.startIndex) * (wide ? 4 : 2)),
-            vertices.baseVertex);
-      } else {
-        glDrawArrays(PrimitiveMode(type), static_cast<GLint>(vertices.startVertex), static_cast<GLsizei>(count));
-      }
+    if (m_vertexArrays.size() >= kMaxVertexArrays) {
+      for (auto& entry : m_vertexArrays) glDeleteVertexArrays(1, &entry.second);
+      m_vertexArrays.clear();
     }
-    glBindVertexArray(0);
-    glUseProgram(0);
+    GLuint array = 0;
+    glGenVertexArrays(1, &array);
+    BindVertexArray(array);
+    if (!CXxxGlShaderCache::BindDeclaration(elements, inputs, source)) {
+      BindVertexArray(m_vao);
+      glDeleteVertexArrays(1, &array);
+      return false;
+    }
+    if (indexed) glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, key.indices);
+    m_vertexArrays.emplace(key, array);
+    return true;
   }
 
   GLuint m_vao = 0;
+  // The draws' record of the context (kGlUnknown where nothing is known).
+  SXxxGlStateRecord m_stateRecord;
+  SXxxGlSamplerRecord m_samplerRecords[XXX_GL_STAGES];
+  GLuint m_activeUnit = kGlUnknown;
+  GLuint m_unitTextures[XXX_GL_STAGES] = {kGlUnknown, kGlUnknown, kGlUnknown, kGlUnknown,
+                                          kGlUnknown, kGlUnknown, kGlUnknown, kGlUnknown};
+  GLuint m_unitSamplers[XXX_GL_STAGES] = {kGlUnknown, kGlUnknown, kGlUnknown, kGlUnknown,
+                                          kGlUnknown, kGlUnknown, kGlUnknown, kGlUnknown};
+  GLuint m_boundProgram = kGlUnknown;
+  GLuint m_boundVertexArray = kGlUnknown;
+  GLuint m_boundFrameBuffer = kGlUnknown;
+  std::uint64_t m_contextEpoch = 0;
+  std::unordered_map<GLuint, GLint> m_baseLevels;  // GL_TEXTURE_BASE_LEVEL of each GL texture as set
+  std::unordered_map<std::uint64_t, SGlProgramMemo> m_programMemo;
+  std::vector<DWORD> m_programWords;  // the key words of the draw under way
+  std::unordered_map<SGlVertexArrayKey, GLuint, SGlVertexArrayHash> m_vertexArrays;
+  std::vector<SXxxGlShaderInput> m_fixedInputs;  // the fixed-function path's inputs of the draw under way
+  SGlUniforms m_uniforms{};                      // the uniforms of the draw under way
   GLuint m_memoryVertices = 0;
   DWORD m_fvfElementsFormat = 0;
   std::vector<D3DVERTEXELEMENT9> m_fvfElements;  // the declaration of m_fvfElementsFormat

@@ -235,6 +235,34 @@ std::string XxxGlPixelKeyText(const SXxxGlPixelKey& key) {
   return text;
 }
 
+void XxxGlAppendVertexKeyWords(const SXxxGlVertexKey& key, std::vector<DWORD>* out) {
+  const SXxxGlVertexLayout& l = key.layout;
+  const UINT sets = l.texSets <= 8 ? l.texSets : 8;
+  out->insert(out->end(), {static_cast<DWORD>(l.rhw), l.positionSize, static_cast<DWORD>(l.normal),
+                           static_cast<DWORD>(l.diffuse), static_cast<DWORD>(l.specular), sets});
+  for (UINT set = 0; set < sets; ++set) out->push_back(l.texSize[set]);
+  out->push_back(key.lighting ? 1u : 0u);
+  if (key.lighting) out->insert(out->end(), {key.diffuseSource, key.ambientSource, key.emissiveSource});
+  const UINT stages = key.stages <= XXX_GL_STAGES ? key.stages : XXX_GL_STAGES;
+  out->push_back(stages);
+  for (UINT stage = 0; stage < stages; ++stage) {
+    out->insert(out->end(), {key.coordSet[stage], key.transform[stage], key.coordGen[stage]});
+  }
+  out->insert(out->end(), {static_cast<DWORD>(key.normalizeNormals), static_cast<DWORD>(key.localViewer)});
+}
+
+void XxxGlAppendPixelKeyWords(const SXxxGlPixelKey& key, std::vector<DWORD>* out) {
+  const UINT stages = key.stages <= XXX_GL_STAGES ? key.stages : XXX_GL_STAGES;
+  out->insert(out->end(), {stages, key.alphaFunc, static_cast<DWORD>(key.specular), key.fogMode,
+                           static_cast<DWORD>(key.fogFromVertex), static_cast<DWORD>(key.fogFromDepth)});
+  for (UINT i = 0; i < stages; ++i) {
+    const SXxxGlPixelStage& s = key.stage[i];
+    out->insert(out->end(), {s.colourOp, s.colourArg[0], s.colourArg[1], s.colourArg[2], s.alphaOp, s.alphaArg[0],
+                             s.alphaArg[1], s.alphaArg[2], s.result,
+                             static_cast<DWORD>(s.texture) | static_cast<DWORD>(s.projected) << 1, s.projectDivisor});
+  }
+}
+
 std::string XxxGlVertexProgram(const SXxxGlVertexKey& key) {
   const SXxxGlVertexLayout& l = key.layout;
   std::string text =

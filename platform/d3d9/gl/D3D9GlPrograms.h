@@ -5,6 +5,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include "platform/d3d9/D3D9Types.h"
 
@@ -84,5 +85,9 @@ struct SXxxGlPixelKey {
 
 std::string XxxGlVertexKeyText(const SXxxGlVertexKey& key);
 std::string XxxGlPixelKeyText(const SXxxGlPixelKey& key);
+// The same keys as words appended to out: what the texts hold, without
+// building a string (for looking programs up on every draw).
+void XxxGlAppendVertexKeyWords(const SXxxGlVertexKey& key, std::vector<DWORD>* out);
+void XxxGlAppendPixelKeyWords(const SXxxGlPixelKey& key, std::vector<DWORD>* out);
 std::string XxxGlVertexProgram(const SXxxGlVertexKey& key);
 std::string XxxGlPixelProgram(const SXxxGlPixelKey& key);

@@ -8,6 +8,7 @@
 namespace {
 
 std::atomic<std::uint64_t> g_constantUploads{0};
+std::atomic<std::uint64_t> g_contextStateEpoch{0};
 std::atomic<DWORD> g_pixelShaderVersion{D3DPS_VERSION(0, 0)};
 
 // The GL attribute format of a declaration type: components, GL type,
@@ -66,6 +67,14 @@ const SXxxGlTranslatedShader* CXxxGlShaderCache::Translation(const std::vector<D
     return nullptr;
   }
   return &m_translations.emplace(key, std::move(translated)).first->second;
+}
+
+const SXxxGlTranslatedShader* CXxxGlShaderCache::TranslationOf(DWORD shaderId, const std::vector<DWORD>& tokens) {
+  const auto found = m_byShader.find(shaderId);
+  if (found != m_byShader.end()) return found->second;
+  const SXxxGlTranslatedShader* translation = Translation(tokens);
+  m_byShader.emplace(shaderId, translation);
+  return translation;
 }
 
 bool CXxxGlShaderCache::BindDeclaration(const std::vector<D3DVERTEXELEMENT9>& elements,
@@ -249,3 +258,7 @@ void XxxGlSetPixelShaderVersionForTests(DWORD version) { g_pixelShaderVersion.st
 DWORD XxxGlPixelShaderVersion() { return g_pixelShaderVersion.load(); }
 
 std::uint64_t XxxGlVertexConstantUploads() { return g_constantUploads.load(); }
+
+void XxxGlContextStateTouched() { ++g_contextStateEpoch; }
+
+std::uint64_t XxxGlContextStateEpoch() { return g_contextStateEpoch.load(std::memory_order_relaxed); }

@@ -45,10 +45,17 @@ class CXxxGlShaderCache {
   void UploadConstants(GLuint program, GLint location, const float* constants);
   // Programs were deleted: their upload records go.
   void ForgetPrograms();
+  // The translation of a shader object's tokens by the object's id (ids
+  // are never given twice), without hashing the tokens again.
+  const SXxxGlTranslatedShader* TranslationOf(DWORD shaderId, const std::vector<DWORD>& tokens);
+  // A shader object went: its id's entry goes (the translation stays for
+  // other objects of the same tokens).
+  void ForgetShader(DWORD shaderId) { m_byShader.erase(shaderId); }
 
  private:
   std::unordered_map<std::string, SXxxGlTranslatedShader> m_translations;
   std::unordered_map<std::string, bool> m_refused;
+  std::unordered_map<DWORD, const SXxxGlTranslatedShader*> m_byShader;
   // Each register's change number, and per program the numbers it holds.
   std::array<std::uint64_t, 256> m_changes{};
   std::uint64_t m_nextChange = 1;
@@ -89,6 +96,12 @@ bool XxxGlProjectionWFriendly(const D3DMATRIX& projection);
 // take it.
 void XxxGlSetPixelShaderVersionForTests(DWORD version);
 DWORD XxxGlPixelShaderVersion();
+
+// Code outside the devices that changes bindings or states in a device's
+// GL context (the translation tests' capture runs) says so here; the
+// devices then send their states and bindings again on their next draw.
+void XxxGlContextStateTouched();
+std::uint64_t XxxGlContextStateEpoch();
 
 // The float constant registers uploaded by every device of the process so
 // far (for tests of the upload tracking).

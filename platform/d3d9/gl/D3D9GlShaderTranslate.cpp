@@ -11,6 +11,7 @@
 
 #include "platform/d3d9/D3DXShaderTokens.h"
 #include "platform/d3d9/gl/D3D9GlPrograms.h"
+#include "platform/d3d9/gl/D3D9GlShaderDraw.h"
 
 using namespace ShaderTokens;
 
@@ -491,6 +492,7 @@ GlCaptureVertex GlCaptureAttributes(const std::vector<SXxxGlShaderInput>& declar
 // here) with the constants, and reads back each vertex's outputs.
 std::vector<SShaderVertexOutput> GlCaptureOutputs(GLuint program, const std::vector<GlCaptureVertex>& vertices,
                                                   const SShaderConstants& constants) {
+  XxxGlContextStateTouched();
   glUseProgram(program);
   glUniform4fv(glGetUniformLocation(program, "uC"), 256, &constants.f[0][0]);
   glUniform4iv(glGetUniformLocation(program, "uI"), 16, &constants.i[0][0]);

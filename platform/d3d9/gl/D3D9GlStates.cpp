@@ -126,78 +126,163 @@ void XxxGlColourOf(D3DCOLOR colour, float out[4]) {
 }
 
 void XxxGlApplyRenderStates(const DWORD* rs, const D3DVIEWPORT9& viewport, bool pretransformed, bool depthSurface,
-                            bool targetAlpha) {
-  glViewport(static_cast<GLint>(viewport.X), static_cast<GLint>(viewport.Y), static_cast<GLsizei>(viewport.Width),
-             static_cast<GLsizei>(viewport.Height));
-  if (pretransformed) {
-    glDepthRange(0.0, 1.0);
-  } else {
-    glDepthRange(viewport.MinZ, viewport.MaxZ);
+                            bool targetAlpha, SXxxGlStateRecord* record) {
+  SXxxGlStateRecord& r = *record;
+  const bool all = !r.known;
+  r.known = true;
+  const GLint area[4] = {static_cast<GLint>(viewport.X), static_cast<GLint>(viewport.Y),
+                         static_cast<GLsizei>(viewport.Width), static_cast<GLsizei>(viewport.Height)};
+  if (all || std::memcmp(area, r.viewport, sizeof area) != 0) {
+    glViewport(area[0], area[1], area[2], area[3]);
+    std::memcpy(r.viewport, area, sizeof area);
   }
-  glDisable(GL_SCISSOR_TEST);
+  const double range[2] = {pretransformed ? 0.0 : static_cast<double>(viewport.MinZ),
+                           pretransformed ? 1.0 : static_cast<double>(viewport.MaxZ)};
+  if (all || range[0] != r.depthRange[0] || range[1] != r.depthRange[1]) {
+    glDepthRange(range[0], range[1]);
+    r.depthRange[0] = range[0];
+    r.depthRange[1] = range[1];
+  }
+  if (all || r.scissor) {
+    glDisable(GL_SCISSOR_TEST);
+    r.scissor = false;
+  }
   // Rows are stored top row first, so Direct3D's clockwise on the screen
   // is GL's counter-clockwise.
-  glFrontFace(GL_CCW);
-  if (rs[D3DRS_CULLMODE] == D3DCULL_CW) {
-    glEnable(GL_CULL_FACE);
-    glCullFace(GL_FRONT);
-  } else if (rs[D3DRS_CULLMODE] == D3DCULL_CCW) {
-    glEnable(GL_CULL_FACE);
-    glCullFace(GL_BACK);
-  } else {
-    glDisable(GL_CULL_FACE);
+  if (all || r.frontFace != GL_CCW) {
+    glFrontFace(GL_CCW);
+    r.frontFace = GL_CCW;
   }
-  glPolygonMode(GL_FRONT_AND_BACK, rs[D3DRS_FILLMODE] == D3DFILL_POINT       ? GL_POINT
-                                   : rs[D3DRS_FILLMODE] == D3DFILL_WIREFRAME ? GL_LINE
-                                                                             : GL_FILL);
-  const bool depth = depthSurface && rs[D3DRS_ZENABLE] != D3DZB_FALSE;
-  if (depth) {
-    glEnable(GL_DEPTH_TEST);
-    glDepthFunc(GlStatesCompare(rs[D3DRS_ZFUNC]));
-    glDepthMask(rs[D3DRS_ZWRITEENABLE] ? GL_TRUE : GL_FALSE);
-  } else {
-    glDisable(GL_DEPTH_TEST);
-  }
-  if (depthSurface && rs[D3DRS_STENCILENABLE]) {
-    glEnable(GL_STENCIL_TEST);
-    glStencilFunc(GlStatesCompare(rs[D3DRS_STENCILFUNC]), static_cast<GLint>(rs[D3DRS_STENCILREF]),
-                  rs[D3DRS_STENCILMASK]);
-    glStencilOp(GlStatesStencil(rs[D3DRS_STENCILFAIL]), GlStatesStencil(rs[D3DRS_STENCILZFAIL]),
-                GlStatesStencil(rs[D3DRS_STENCILPASS]));
-    glStencilMask(rs[D3DRS_STENCILWRITEMASK]);
-  } else {
-    glDisable(GL_STENCIL_TEST);
-  }
-  if (rs[D3DRS_ALPHABLENDENABLE]) {
-    const bool destinationAlpha = targetAlpha;
-    GLenum source, destination, sourceAlpha, destinationAlphaFactor;
-    GlStatesBlendPair(rs[D3DRS_SRCBLEND], rs[D3DRS_DESTBLEND], destinationAlpha, &source, &destination);
-    GLenum equationAlpha = GlStatesBlendEquation(rs[D3DRS_BLENDOP]);
-    if (rs[D3DRS_SEPARATEALPHABLENDENABLE]) {
-      GlStatesBlendPair(rs[D3DRS_SRCBLENDALPHA], rs[D3DRS_DESTBLENDALPHA], destinationAlpha, &sourceAlpha,
-                        &destinationAlphaFactor);
-      equationAlpha = GlStatesBlendEquation(rs[D3DRS_BLENDOPALPHA]);
+  const bool cull = rs[D3DRS_CULLMODE] == D3DCULL_CW || rs[D3DRS_CULLMODE] == D3DCULL_CCW;
+  if (all || cull != r.cull) {
+    if (cull) {
+      glEnable(GL_CULL_FACE);
     } else {
-      sourceAlpha = source;
-      destinationAlphaFactor = destination;
+      glDisable(GL_CULL_FACE);
     }
-    glEnable(GL_BLEND);
-    glBlendFuncSeparate(source, destination, sourceAlpha, destinationAlphaFactor);
-    glBlendEquationSeparate(GlStatesBlendEquation(rs[D3DRS_BLENDOP]), equationAlpha);
+    r.cull = cull;
+  }
+  if (cull) {
+    const GLenum face = rs[D3DRS_CULLMODE] == D3DCULL_CW ? GL_FRONT : GL_BACK;
+    if (all || face != r.cullFace) {
+      glCullFace(face);
+      r.cullFace = face;
+    }
+  }
+  const GLenum polygonMode = rs[D3DRS_FILLMODE] == D3DFILL_POINT       ? GL_POINT
+                             : rs[D3DRS_FILLMODE] == D3DFILL_WIREFRAME ? GL_LINE
+                                                                       : GL_FILL;
+  if (all || polygonMode != r.polygonMode) {
+    glPolygonMode(GL_FRONT_AND_BACK, polygonMode);
+    r.polygonMode = polygonMode;
+  }
+  const bool depth = depthSurface && rs[D3DRS_ZENABLE] != D3DZB_FALSE;
+  if (all || depth != r.depthTest) {
+    if (depth) {
+      glEnable(GL_DEPTH_TEST);
+    } else {
+      glDisable(GL_DEPTH_TEST);
+    }
+    r.depthTest = depth;
+  }
+  if (depth) {
+    const GLenum func = GlStatesCompare(rs[D3DRS_ZFUNC]);
+    if (all || func != r.depthFunc) {
+      glDepthFunc(func);
+      r.depthFunc = func;
+    }
+    const GLboolean mask = rs[D3DRS_ZWRITEENABLE] ? GL_TRUE : GL_FALSE;
+    if (all || mask != r.depthMask) {
+      glDepthMask(mask);
+      r.depthMask = mask;
+    }
+  }
+  const bool stencil = depthSurface && rs[D3DRS_STENCILENABLE];
+  if (all || stencil != r.stencilTest) {
+    if (stencil) {
+      glEnable(GL_STENCIL_TEST);
+    } else {
+      glDisable(GL_STENCIL_TEST);
+    }
+    r.stencilTest = stencil;
+  }
+  if (stencil) {
+    const GLenum func = GlStatesCompare(rs[D3DRS_STENCILFUNC]);
+    const auto ref = static_cast<GLint>(rs[D3DRS_STENCILREF]);
+    const GLuint mask = rs[D3DRS_STENCILMASK];
+    if (all || func != r.stencilFunc || ref != r.stencilRef || mask != r.stencilMask) {
+      glStencilFunc(func, ref, mask);
+      r.stencilFunc = func;
+      r.stencilRef = ref;
+      r.stencilMask = mask;
+    }
+    const GLenum ops[3] = {GlStatesStencil(rs[D3DRS_STENCILFAIL]), GlStatesStencil(rs[D3DRS_STENCILZFAIL]),
+                           GlStatesStencil(rs[D3DRS_STENCILPASS])};
+    if (all || std::memcmp(ops, r.stencilOps, sizeof ops) != 0) {
+      glStencilOp(ops[0], ops[1], ops[2]);
+      std::memcpy(r.stencilOps, ops, sizeof ops);
+    }
+    const GLuint writeMask = rs[D3DRS_STENCILWRITEMASK];
+    if (all || writeMask != r.stencilWriteMask) {
+      glStencilMask(writeMask);
+      r.stencilWriteMask = writeMask;
+    }
+  }
+  const bool blend = rs[D3DRS_ALPHABLENDENABLE] != 0;
+  if (all || blend != r.blend) {
+    if (blend) {
+      glEnable(GL_BLEND);
+    } else {
+      glDisable(GL_BLEND);
+    }
+    r.blend = blend;
+  }
+  if (blend) {
+    const bool destinationAlpha = targetAlpha;
+    GLenum factors[4];
+    GlStatesBlendPair(rs[D3DRS_SRCBLEND], rs[D3DRS_DESTBLEND], destinationAlpha, &factors[0], &factors[1]);
+    GLenum equations[2] = {GlStatesBlendEquation(rs[D3DRS_BLENDOP]), GlStatesBlendEquation(rs[D3DRS_BLENDOP])};
+    if (rs[D3DRS_SEPARATEALPHABLENDENABLE]) {
+      GlStatesBlendPair(rs[D3DRS_SRCBLENDALPHA], rs[D3DRS_DESTBLENDALPHA], destinationAlpha, &factors[2],
+                        &factors[3]);
+      equations[1] = GlStatesBlendEquation(rs[D3DRS_BLENDOPALPHA]);
+    } else {
+      factors[2] = factors[0];
+      factors[3] = factors[1];
+    }
+    if (all || std::memcmp(factors, r.blendFactors, sizeof factors) != 0) {
+      glBlendFuncSeparate(factors[0], factors[1], factors[2], factors[3]);
+      std::memcpy(r.blendFactors, factors, sizeof factors);
+    }
+    if (all || std::memcmp(equations, r.blendEquations, sizeof equations) != 0) {
+      glBlendEquationSeparate(equations[0], equations[1]);
+      std::memcpy(r.blendEquations, equations, sizeof equations);
+    }
     float factor[4];
     XxxGlColourOf(rs[D3DRS_BLENDFACTOR], factor);
-    glBlendColor(factor[0], factor[1], factor[2], factor[3]);
-  } else {
-    glDisable(GL_BLEND);
+    if (all || std::memcmp(factor, r.blendColour, sizeof factor) != 0) {
+      glBlendColor(factor[0], factor[1], factor[2], factor[3]);
+      std::memcpy(r.blendColour, factor, sizeof factor);
+    }
   }
   // A target without alpha keeps the alpha of 1 its clears store, so
   // that blending with the destination's alpha reads 1 as Direct3D does.
   const DWORD mask = rs[D3DRS_COLORWRITEENABLE];
-  glColorMask((mask & D3DCOLORWRITEENABLE_RED) != 0, (mask & D3DCOLORWRITEENABLE_GREEN) != 0,
-              (mask & D3DCOLORWRITEENABLE_BLUE) != 0, targetAlpha && (mask & D3DCOLORWRITEENABLE_ALPHA) != 0);
+  const GLboolean colourMask[4] = {
+      static_cast<GLboolean>((mask & D3DCOLORWRITEENABLE_RED) != 0),
+      static_cast<GLboolean>((mask & D3DCOLORWRITEENABLE_GREEN) != 0),
+      static_cast<GLboolean>((mask & D3DCOLORWRITEENABLE_BLUE) != 0),
+      static_cast<GLboolean>(targetAlpha && (mask & D3DCOLORWRITEENABLE_ALPHA) != 0)};
+  if (all || std::memcmp(colourMask, r.colourMask, sizeof colourMask) != 0) {
+    glColorMask(colourMask[0], colourMask[1], colourMask[2], colourMask[3]);
+    std::memcpy(r.colourMask, colourMask, sizeof colourMask);
+  }
 }
 
-void XxxGlApplySamplerStates(GLuint sampler, const DWORD* ss, bool mirrorOnce) {
+void XxxGlApplySamplerStates(GLuint sampler, const DWORD* ss, bool mirrorOnce, SXxxGlSamplerRecord* record) {
+  SXxxGlSamplerRecord& r = *record;
+  const bool all = !r.known;
+  r.known = true;
   const bool linearMin = ss[D3DSAMP_MINFILTER] >= D3DTEXF_LINEAR;
   GLint minFilter = linearMin ? GL_LINEAR : GL_NEAREST;
   if (ss[D3DSAMP_MIPFILTER] == D3DTEXF_POINT) {
@@ -205,8 +290,15 @@ void XxxGlApplySamplerStates(GLuint sampler, const DWORD* ss, bool mirrorOnce) {
   } else if (ss[D3DSAMP_MIPFILTER] >= D3DTEXF_LINEAR) {
     minFilter = linearMin ? GL_LINEAR_MIPMAP_LINEAR : GL_NEAREST_MIPMAP_LINEAR;
   }
-  glSamplerParameteri(sampler, GL_TEXTURE_MIN_FILTER, minFilter);
-  glSamplerParameteri(sampler, GL_TEXTURE_MAG_FILTER, ss[D3DSAMP_MAGFILTER] >= D3DTEXF_LINEAR ? GL_LINEAR : GL_NEAREST);
+  if (all || minFilter != r.minFilter) {
+    glSamplerParameteri(sampler, GL_TEXTURE_MIN_FILTER, minFilter);
+    r.minFilter = minFilter;
+  }
+  const GLint magFilter = ss[D3DSAMP_MAGFILTER] >= D3DTEXF_LINEAR ? GL_LINEAR : GL_NEAREST;
+  if (all || magFilter != r.magFilter) {
+    glSamplerParameteri(sampler, GL_TEXTURE_MAG_FILTER, magFilter);
+    r.magFilter = magFilter;
+  }
   const GLenum wraps[2] = {GL_TEXTURE_WRAP_S, GL_TEXTURE_WRAP_T};
   const DWORD modes[2] = {ss[D3DSAMP_ADDRESSU], ss[D3DSAMP_ADDRESSV]};
   for (int i = 0; i < 2; ++i) {
@@ -227,10 +319,20 @@ void XxxGlApplySamplerStates(GLuint sampler, const DWORD* ss, bool mirrorOnce) {
       default:
         break;
     }
-    glSamplerParameteri(sampler, wraps[i], wrap);
+    if (all || wrap != r.wrap[i]) {
+      glSamplerParameteri(sampler, wraps[i], wrap);
+      r.wrap[i] = wrap;
+    }
   }
   float border[4];
   XxxGlColourOf(ss[D3DSAMP_BORDERCOLOR], border);
-  glSamplerParameterfv(sampler, GL_TEXTURE_BORDER_COLOR, border);
-  glSamplerParameterf(sampler, GL_TEXTURE_LOD_BIAS, XxxGlStateFloat(ss[D3DSAMP_MIPMAPLODBIAS]));
+  if (all || std::memcmp(border, r.border, sizeof border) != 0) {
+    glSamplerParameterfv(sampler, GL_TEXTURE_BORDER_COLOR, border);
+    std::memcpy(r.border, border, sizeof border);
+  }
+  const float bias = XxxGlStateFloat(ss[D3DSAMP_MIPMAPLODBIAS]);
+  if (all || std::memcmp(&bias, &r.lodBias, sizeof bias) != 0) {
+    glSamplerParameterf(sampler, GL_TEXTURE_LOD_BIAS, bias);
+    r.lodBias = bias;
+  }
 }
