@@ -16,10 +16,19 @@
 #include "world/entities/AreaQuery.h"
 #include "world/entities/EntityQuery.h"
 #include "world/math/ScratchStack.h"
+#include "world/shapes/GridShape.h"
 
 CBlockMemoryControl* g_pGSMemoryControl = nullptr;
 CPathNodePool g_PathNodePool;
 SNPathControl g_NPathControl;
+
+namespace {
+
+// The shape table the globals built (none while a table made before them,
+// by a tool or a test, serves the game): only that one goes with them.
+CGridShape* g_pGlobalsShapeTable = nullptr;
+
+}  // namespace
 
 void* CPathNodePool::Take(SPathNodeChain& chain) {
   SPathNodeBlock* block = chain.pCurrent;
@@ -81,6 +90,12 @@ DWORD CreateGlobals() {
   }
   g_PathNodePool.m_pFree = nullptr;
   g_PathNodePool.m_dwBlockCount = 0;
+  // The grid's tables and the footprint shapes: every footprint, centre
+  // offset and placement test reads them.
+  if (g_GridShapes == nullptr) {
+    InitWorldGrid();
+    g_pGlobalsShapeTable = g_GridShapes;
+  }
   InitMoveClasses();
   g_ClearanceClassTable.Init();
   if (g_NPathControl.bSetUp == 0) {
@@ -108,6 +123,8 @@ void ReleaseGlobals() {
   g_NPathControl = SNPathControl{};
   g_ClearanceClassTable = ClearanceClassTable{};
   ReleaseMoveClasses();
+  if (g_pGlobalsShapeTable != nullptr && g_pGlobalsShapeTable == g_GridShapes) ReleaseWorldGrid();
+  g_pGlobalsShapeTable = nullptr;
   if (g_pGSMemoryControl != nullptr) {
     g_pGSMemoryControl->ReleaseAll();
     g_pGSMemoryControl->Release();
