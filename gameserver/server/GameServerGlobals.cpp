@@ -22,14 +22,6 @@ CBlockMemoryControl* g_pGSMemoryControl = nullptr;
 CPathNodePool g_PathNodePool;
 SNPathControl g_NPathControl;
 
-namespace {
-
-// The shape table the globals built (none while a table made before them,
-// by a tool or a test, serves the game): only that one goes with them.
-CGridShape* g_pGlobalsShapeTable = nullptr;
-
-}  // namespace
-
 void* CPathNodePool::Take(SPathNodeChain& chain) {
   SPathNodeBlock* block = chain.pCurrent;
   if (block == nullptr || block->dwUsed >= kPathNodesPerBlock) {
@@ -91,11 +83,11 @@ DWORD CreateGlobals() {
   g_PathNodePool.m_pFree = nullptr;
   g_PathNodePool.m_dwBlockCount = 0;
   // The grid's tables and the footprint shapes: every footprint, centre
-  // offset and placement test reads them.
-  if (g_GridShapes == nullptr) {
-    InitWorldGrid();
-    g_pGlobalsShapeTable = g_GridShapes;
-  }
+  // offset and placement test reads them. They are built once for the
+  // process (or taken as a tool or a test built them) and stay when a game
+  // ends: they are the same for every game of the data set, and whoever
+  // keeps a shape of the table may go on using it.
+  if (g_GridShapes == nullptr) InitWorldGrid();
   InitMoveClasses();
   g_ClearanceClassTable.Init();
   if (g_NPathControl.bSetUp == 0) {
@@ -123,8 +115,6 @@ void ReleaseGlobals() {
   g_NPathControl = SNPathControl{};
   g_ClearanceClassTable = ClearanceClassTable{};
   ReleaseMoveClasses();
-  if (g_pGlobalsShapeTable != nullptr && g_pGlobalsShapeTable == g_GridShapes) ReleaseWorldGrid();
-  g_pGlobalsShapeTable = nullptr;
   if (g_pGSMemoryControl != nullptr) {
     g_pGSMemoryControl->ReleaseAll();
     g_pGSMemoryControl->Release();
