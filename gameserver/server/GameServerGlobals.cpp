@@ -16,6 +16,7 @@
 #include "world/entities/AreaQuery.h"
 #include "world/entities/EntityQuery.h"
 #include "world/math/ScratchStack.h"
+#include "world/shapes/GridShape.h"
 
 CBlockMemoryControl* g_pGSMemoryControl = nullptr;
 CPathNodePool g_PathNodePool;
@@ -81,6 +82,12 @@ DWORD CreateGlobals() {
   }
   g_PathNodePool.m_pFree = nullptr;
   g_PathNodePool.m_dwBlockCount = 0;
+  // The grid's tables and the footprint shapes: every footprint, centre
+  // offset and placement test reads them. They are built once for the
+  // process (or taken as a tool or a test built them) and stay when a game
+  // ends: they are the same for every game of the data set, and whoever
+  // keeps a shape of the table may go on using it.
+  if (g_GridShapes == nullptr) InitWorldGrid();
   InitMoveClasses();
   g_ClearanceClassTable.Init();
   if (g_NPathControl.bSetUp == 0) {

@@ -49,6 +49,28 @@ DWORD AvoidOwnCommands(const SEntity* entity) {
   return all > less ? all - less : 0;
 }
 
+// Most records of the lists are far from the asking one, and the first
+// questions about each (its owner's player and flags, whether it is
+// anchored) read its entity and its Move part: those are asked for the
+// records two and one ahead of the loop before their turn.
+void AvoidPrefetch(const AreaEntity* items, int i, int count) {
+  if (i >= 2 && i - 2 < count) {
+    if (const SEntity* e = items[i - 2].pOwner) {
+      __builtin_prefetch(&e->Owner);
+      __builtin_prefetch(&e->dwFlagsExtra);
+      __builtin_prefetch(&e->apData[ED_MOVE]);
+    }
+  }
+  if (i >= 1 && i - 1 < count) {
+    if (const SEntity* e = items[i - 1].pOwner) {
+      if (const auto* part = static_cast<const MovePart*>(e->apData[ED_MOVE])) {
+        __builtin_prefetch(part);
+        __builtin_prefetch(&part->HoldPosition);
+      }
+    }
+  }
+}
+
 }  // namespace
 
 Vec2 AreaEntityList::SumUnitAvoidance(AreaEntity& me) {
@@ -68,6 +90,7 @@ Vec2 AreaEntityList::SumUnitAvoidance(AreaEntity& me) {
   Vec2 sum = {0, 0};
   for (int i = m_iCount - 1; i >= 0; --i) {
     if (i >= m_iCount) continue;
+    AvoidPrefetch(m_pItems.get(), i, m_iCount);
     AreaEntity& o = m_pItems[i];
     if (&o == &me || o.ucState == ePassiveMoving) continue;
     if (half && me.NumStopping != 0) continue;
@@ -75,11 +98,19 @@ Vec2 AreaEntityList::SumUnitAvoidance(AreaEntity& me) {
     const BYTE oPlayer = theirs != nullptr ? theirs->Owner : 0;
     const bool enemy = oPlayer != myPlayer && g_pfnAreaRelation != nullptr &&
                        g_pfnAreaRelation(myPlayer, oPlayer) == kAvoidEnemyRelation;
-    const bool share = g_pCAMove != nullptr && g_pCAMove->CanShareFormation(mine, theirs);
     const bool oBit13 = theirs != nullptr && (theirs->dwFlagsExtra & kAvoidPriorityFlag) != 0;
     const bool oLocked = o.ucState == eIdleLocked || o.ucState == eIdleAttackLocked;
     const bool anchored = g_pCAMove != nullptr && theirs != nullptr && g_pCAMove->IsAnchored(theirs);
-    const bool wide = (enemy && myStandAside) || anchored || (!share && (oLocked || (oBit13 && !myBit13)));
+    // Sharing a formation is asked only where it decides the width or the
+    // unit is close enough to push: the question is dear, most pairs are far.
+    bool share = false;
+    bool shareKnown = false;
+    bool wide = (enemy && myStandAside) || anchored;
+    if (!wide && (oLocked || (oBit13 && !myBit13))) {
+      share = g_pCAMove != nullptr && g_pCAMove->CanShareFormation(mine, theirs);
+      shareKnown = true;
+      wide = !share;
+    }
     const float ro = wide ? o.fLockedRadius : o.Radius;
     float u = ro - s;
     if (enemy && !oLocked) u = o.fEnemyRadius - s;
@@ -90,6 +121,7 @@ Vec2 AreaEntityList::SumUnitAvoidance(AreaEntity& me) {
     const float dist = RoughBitSqrt(d.x * d.x + d.y * d.y);
     float k = dist - rm - u;
     if (k > 1.0f) continue;
+    if (!shareKnown) share = g_pCAMove != nullptr && g_pCAMove->CanShareFormation(mine, theirs);
     const bool same = v.x * o.Speed[0] + v.y * o.Speed[1] > 0.0f;
     const bool stopping = share && o.FormationStop != 0 && g_pCAMove != nullptr && theirs != nullptr &&
                           g_pCAMove->IsMoving(theirs);
@@ -97,7 +129,10 @@ Vec2 AreaEntityList::SumUnitAvoidance(AreaEntity& me) {
         g_pCAMove->FormationLeaderFlag(mine))
       continue;
     // Giving way: a standing unit may be asked to step aside instead.
-    if (me.NumStopping < 3 && !backing && !passive && o.ucState != eIdleLocked) {
+    // (Whether the other has orders of its own is asked only of a unit that
+    // could give way at all.)
+    if (me.NumStopping < 3 && !backing && !passive && o.ucState != eIdleLocked &&
+        !(myPlayer == kAvoidWorldPlayer || (oBit13 && !myBit13) || share || enemy || o.NumStopping == 0)) {
       bool decide = true;
       const bool ranged = myStandAside && !AvoidMeleeOrNone(theirs);
       if (o.ucState == eIdleAttackLocked) {
@@ -105,7 +140,7 @@ Vec2 AreaEntityList::SumUnitAvoidance(AreaEntity& me) {
       } else if (AvoidOwnCommands(theirs) != 0) {
         decide = ranged || (g_pCAMove != nullptr && theirs != nullptr && g_pCAMove->IsFollowWaiting(theirs));
       }
-      if (decide && !(myPlayer == kAvoidWorldPlayer || (oBit13 && !myBit13) || share || enemy || o.NumStopping == 0)) {
+      if (decide) {
         if (k < -0.7f) o.MakeRoom(&me);
         continue;
       }

@@ -233,10 +233,16 @@ void CAttackPath::Replan(SEntity* entity, BYTE mode) {
       break;
   }
   if (g_pPathFinder == nullptr || entity == nullptr) return;
-  // The straight-reach search walks a waypoint list: the route's points as one.
+  // The straight-reach search walks a waypoint list: the route's points as
+  // one. It never looks at the points up to the break point, so a route of
+  // two points or more is listed from there (indices counted from it).
+  const LONG count = GetPointCount();
+  const LONG first = m_iBreakpointIndex;
+  const LONG skipped = count >= 2 && first > 0 && first < count ? first : 0;
   WaypointList list;
-  list.Init(static_cast<LONG>(m_Points.size()) + 1);
-  for (const SPathPoint& point : m_Points) {
+  list.Init(count - skipped + 1);
+  for (std::size_t n = static_cast<std::size_t>(skipped); n < m_Points.size(); ++n) {
+    const SPathPoint& point = m_Points[n];
     if (point.IsBlocker()) {
       list.AppendTransport(point.id, point.id);
     } else {
@@ -244,8 +250,8 @@ void CAttackPath::Replan(SEntity* entity, BYTE mode) {
     }
   }
   const LONG found =
-      g_pPathFinder->FarthestReachableWaypoint(&list, entity, m_iBreakpointIndex, GetPointCount(), mode != 4);
-  if (found >= 0) AdvanceTo(found);
+      g_pPathFinder->FarthestReachableWaypoint(&list, entity, first - skipped, count - skipped, mode != 4);
+  if (found >= 0) AdvanceTo(found + skipped);
 }
 
 SEntity* CAttackPath::GetBlocker() const {

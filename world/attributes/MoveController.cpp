@@ -342,8 +342,11 @@ void CAMove::UnregisterHeld(SEntity* entity) {
 }
 
 bool CAMove::IsAnchored(const SEntity* entity) const {
-  const MovePart* part = GetMovePart(entity);
-  return part != nullptr && part->HoldPosition != 0;
+  // Asked for every pair of neighbouring units: the byte first, which is
+  // mostly clear, then whether the part is this controller's.
+  if (entity == nullptr) return false;
+  const auto* part = static_cast<const MovePart*>(entity->apData[ED_MOVE]);
+  return part != nullptr && part->HoldPosition != 0 && part->GetControl() == this;
 }
 
 void CAMove::SetAnchored(SEntity* entity, bool anchored) {

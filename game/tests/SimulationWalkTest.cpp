@@ -1,0 +1,144 @@
+// The sample's units walk in a headless run: a scripted move takes a peasant
+// across the valley, the units not ordered stay where the scenario put
+// them, and two runs end with the same entities bit for bit.
+#include <gtest/gtest.h>
+
+#include <sys/types.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cmath>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <sstream>
+#include <string>
+
+#include "VornaTestPaths.h"
+#include "files/XxxLanguage.h"
+#include "game/SimulationRunner.h"
+#include "gamedata/GameData.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// Player 1's first peasant (slot 10, placed at 101, 105) walks over open
+// ground to the cell 40, 52; its neighbour in slot 11 has no order.
+constexpr const char* kSimWalkScript = "40 1 10 move 40,52\n";
+constexpr int kSimWalkMover = 10;
+constexpr int kSimWalkIdle = 11;
+
+struct SSimWalkEntity {
+  float x = 0;
+  float y = 0;
+};
+
+float SimWalkFloat(const std::string& hex) {
+  const unsigned long bits = std::stoul(hex, nullptr, 16);
+  const auto word = static_cast<std::uint32_t>(bits);
+  float value = 0;
+  std::memcpy(&value, &word, sizeof value);
+  return value;
+}
+
+class SimulationWalkTest : public ::testing::Test {
+ protected:
+  SimulationWalkTest() {
+    m_Folder = fs::temp_directory_path() / ("vorna-simwalk-" + std::to_string(getpid()) + "-" +
+                                            ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    fs::remove_all(m_Folder);
+    fs::create_directories(m_Folder);
+  }
+  ~SimulationWalkTest() override {
+    std::error_code ignored;
+    fs::remove_all(m_Folder, ignored);
+  }
+
+  // Runs the script to the frame in a child process (the game data and the
+  // server are process-wide); the entity dump's text, empty on failure.
+  std::string RunToFrame(LONG frames, const std::string& name) {
+    SSimulationOptions options;
+    options.strScenario = "Sample.scn";
+    options.strScriptText = kSimWalkScript;
+    options.iLastFrame = frames;
+    options.strSaveFolder = m_Folder.string();
+    options.strDumpFolder = m_Folder.string();
+    const fs::path entities = m_Folder / (name + ".entities");
+    options.strEntitiesPath = entities.string();
+    std::fflush(nullptr);
+    const pid_t child = fork();
+    if (child == 0) {
+      std::FILE* out = std::fopen((m_Folder / (name + ".out")).c_str(), "wb");
+      std::FILE* err = std::fopen((m_Folder / (name + ".err")).c_str(), "wb");
+      int status = 3;
+      if (out != nullptr && err != nullptr && XxxStartUpGameData(VORNA_BUILD_DIR "/data/", XXX_LANG_ENGLISH_US) == 0)
+        status = RunSimulation(options, out, err);
+      if (out != nullptr) std::fclose(out);
+      if (err != nullptr) std::fclose(err);
+      _exit(10 + status);
+    }
+    int raw = 0;
+    if (child <= 0 || waitpid(child, &raw, 0) != child || !WIFEXITED(raw) || WEXITSTATUS(raw) != 10 + kSimExitOk)
+      return {};
+    std::ifstream in(entities, std::ios::binary);
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
+  }
+
+  // Slot → position of every entity of a dump.
+  static std::map<int, SSimWalkEntity> Parse(const std::string& dump) {
+    std::map<int, SSimWalkEntity> out;
+    std::istringstream lines(dump);
+    for (std::string line; std::getline(lines, line);) {
+      std::istringstream words(line);
+      std::string slot, unique, type, owner, x, y;
+      if (!(words >> slot >> unique >> type >> owner >> x >> y)) continue;
+      out[std::stoi(slot)] = {SimWalkFloat(x), SimWalkFloat(y)};
+    }
+    return out;
+  }
+
+  fs::path m_Folder;
+};
+
+TEST_F(SimulationWalkTest, AScriptedMoveTakesThePeasantToItsCellAndTwoRunsAgree) {
+  // Frame 40: the order is given on this frame, nobody has moved yet.
+  const std::string start = RunToFrame(40, "start");
+  const std::string first = RunToFrame(900, "first");
+  const std::string second = RunToFrame(900, "second");
+  ASSERT_FALSE(start.empty());
+  ASSERT_FALSE(first.empty());
+  EXPECT_EQ(first, second);
+  const auto before = Parse(start);
+  const auto after = Parse(first);
+  ASSERT_EQ(before.count(kSimWalkMover), 1u);
+  ASSERT_EQ(after.count(kSimWalkMover), 1u);
+  ASSERT_EQ(after.count(kSimWalkIdle), 1u);
+  const SSimWalkEntity from = before.at(kSimWalkMover);
+  const SSimWalkEntity to = after.at(kSimWalkMover);
+  EXPECT_EQ(from.x, 101.0f);
+  EXPECT_EQ(from.y, 105.0f);
+  // About 81 units at 0.1 a frame: arrived within a cell of the target.
+  EXPECT_LT(std::hypot(to.x - 40.0f, to.y - 52.0f), 1.5f) << to.x << ", " << to.y;
+  EXPECT_EQ(after.at(kSimWalkIdle).x, before.at(kSimWalkIdle).x);
+  EXPECT_EQ(after.at(kSimWalkIdle).y, before.at(kSimWalkIdle).y);
+}
+
+TEST_F(SimulationWalkTest, HalfWayTheWalkerIsBetweenItsStartAndItsTarget) {
+  const auto mid = Parse(RunToFrame(440, "mid"));
+  ASSERT_EQ(mid.count(kSimWalkMover), 1u);
+  const SSimWalkEntity at = mid.at(kSimWalkMover);
+  // 400 frames at 0.1: 40 units of the 81 along the way, give or take the
+  // turns and the start.
+  const float walked = std::hypot(at.x - 101.0f, at.y - 105.0f);
+  EXPECT_GT(walked, 30.0f);
+  EXPECT_LT(walked, 42.0f);
+}
+
+}  // namespace
