@@ -1,8 +1,7 @@
 // AddressSanitizer's options of the fuzz targets that need their own. The
-// sanitizer asks for them before the program has started, when no library
-// function may be called yet, so each program's choice is made while
-// compiling (the file generated for the program, see fuzz/CMakeLists.txt);
-// ASAN_OPTIONS may still set other values.
+// sanitizer reads its options before the program has started, when the
+// target is not chosen yet: vorna_fuzz starts itself once more with them in
+// front of ASAN_OPTIONS (fuzz/FuzzMain.cpp), whose own values still win.
 #pragma once
 
 // game_orc: the XML form is parsed into a tree of many small blocks (about

@@ -4,9 +4,10 @@
 //
 // Every target registers its entry and its seed maker by name, so that one
 // program can hold them all: the seed writer (fuzz_seeds), the replay test
-// of the saved regressions (fuzz_tests), and each libFuzzer program
-// fuzz_<name>, whose entry (FuzzMain.cpp) hands the inputs to the target it
-// selects by name. The targets' sources are compiled once for all of them.
+// of the saved regressions (fuzz_tests), and the libFuzzer program
+// vorna_fuzz, whose entry (FuzzMain.cpp) hands the inputs to the target its
+// name selects (the links fuzz_<name>). The targets' sources are compiled
+// once for all of them.
 #pragma once
 
 #include <cstddef>

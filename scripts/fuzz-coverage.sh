@@ -63,9 +63,7 @@ done
 cmake --preset test -B "$build" -DVORNA_SANITIZE=OFF -DVORNA_TESTS=OFF \
   -DCMAKE_CXX_FLAGS="-fprofile-instr-generate -fcoverage-mapping" \
   -DCMAKE_EXE_LINKER_FLAGS="-fprofile-instr-generate" >/dev/null
-fuzz_targets=()
-for t in "${targets[@]}"; do fuzz_targets+=("fuzz_$t"); done
-cmake --build "$build" --target "${fuzz_targets[@]}" -j "${FUZZ_BUILD_JOBS:-3}"
+cmake --build "$build" --target vorna_fuzz -j "${FUZZ_BUILD_JOBS:-3}"
 
 profiles="$build/coverage"
 mkdir -p "$profiles"

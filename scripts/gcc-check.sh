@@ -27,7 +27,10 @@
 # precompiled header per set of flags) and included first;
 # -Werror=invalid-pch refuses a precompiled header gcc cannot use, and the
 # script checks once (-H) that gcc reads the precompiled one. Headers are
-# checked without it, so that each includes gtest itself where it uses it.
+# checked without it, so that each includes gtest itself where it uses it,
+# except those that include gtest's or gmock's header themselves (the
+# tests' fixtures): they read the same text, only before their other
+# includes.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 src=$PWD
@@ -90,6 +93,18 @@ first_include() {
     fi
     return
   done <"$1"
+}
+# True when a file includes gtest's or gmock's header itself, outside any
+# conditional compilation.
+includes_gtest() {
+  local line
+  has_conditionals "$1" && return 1
+  while IFS= read -r line || [ -n "$line" ]; do
+    if [[ $line =~ ^[[:space:]]*#[[:space:]]*include[[:space:]]*\<(gtest/gtest|gmock/gmock)\.h\> ]]; then
+      return 0
+    fi
+  done <"$1"
+  return 1
 }
 # True when a file has a line of conditional compilation.
 has_conditionals() {
@@ -164,6 +179,25 @@ fi
 
 declare -A pch_done pch_key
 pch_probe=
+# Sets `pch` to gtest's precompiled header for exactly these flags; the
+# first call for a set of flags writes its build statement.
+gtest_pch() {
+  local flags=$1
+  # (`key` too: the probe below names it.)
+  key=${pch_key[$flags]:-}
+  if [ -z "$key" ]; then
+    key=$(md5sum <<<"$flags" | cut -c1-12)
+    pch_key[$flags]=$key
+  fi
+  pch=pch/$key/gtest.h
+  if [ -z "${pch_done[$key]:-}" ]; then
+    pch_done[$key]=1
+    mkdir -p "$check/pch/$key"
+    write_if_changed "$check/$pch" "#include <gtest/gtest.h>"
+    echo "build $pch.gch: pch $pch"
+    echo "  cmd = ${flags//\$/\$\$}"
+  fi
+}
 {
   echo "rule check"
   echo "  command = \$cmd -MD -MT \$out -MF \$out.d && touch \$out"
@@ -199,19 +233,7 @@ pch_probe=
     # GTEST_HAS_PTHREAD).
     if [[ $command == *" -DGTEST_HAS_PTHREAD=1 "* ]]; then
       flags=${command% -fsyntax-only *}
-      key=${pch_key[$flags]:-}
-      if [ -z "$key" ]; then
-        key=$(md5sum <<<"$flags" | cut -c1-12)
-        pch_key[$flags]=$key
-      fi
-      pch=pch/$key/gtest.h
-      if [ -z "${pch_done[$key]:-}" ]; then
-        pch_done[$key]=1
-        mkdir -p "$check/pch/$key"
-        write_if_changed "$check/$pch" "#include <gtest/gtest.h>"
-        echo "build $pch.gch: pch $pch"
-        echo "  cmd = ${flags//\$/\$\$}"
-      fi
+      gtest_pch "$flags"
       command="$flags -include $src/$check/$pch -Werror=invalid-pch$extra -fsyntax-only $source"
       order=" | $pch.gch"
       if [ -z "$pch_probe" ]; then pch_probe="$key $command"; fi
@@ -250,6 +272,7 @@ pch_probe=
     fi
   done
   covered_count=0
+  gtest_headers=0
   for header in "${headers[@]}"; do
     if [ -n "${covered[$header]:-}" ]; then
       covered_count=$((covered_count + 1))
@@ -258,14 +281,24 @@ pch_probe=
     tu="headers/${header%.h}.cpp"
     write_if_changed "$check/$tu" "#include \"$src/$header\""
     escape "$tu"
-    echo "build headers/${header%.h}.ok: check $escaped"
-    echo "  cmd = ${header_command//\$/\$\$} -fsyntax-only $src/$check/$tu"
+    # A header that includes gtest itself (a test fixture) reads it from the
+    # precompiled header: the same text, only before its other includes.
+    command="$header_command"
+    order=
+    if includes_gtest "$src/$header"; then
+      gtest_pch "$header_command"
+      command+=" -include $src/$check/$pch -Werror=invalid-pch"
+      order=" | $pch.gch"
+      gtest_headers=$((gtest_headers + 1))
+    fi
+    echo "build headers/${header%.h}.ok: check $escaped$order"
+    echo "  cmd = ${command//\$/\$\$} -fsyntax-only $src/$check/$tu"
     echo "  what = $header"
   done
 } >"$check/build.ninja.new"
 mv "$check/build.ninja.new" "$check/build.ninja"
 
-echo "gcc-check: $(grep -c '^build sources/' "$check/build.ninja") sources alone, ${#batched[@]} in $(wc -l <"$check/batches.txt") batches, $(grep -c '^build headers/' "$check/build.ninja") headers alone, $covered_count headers checked first in a source of their own"
+echo "gcc-check: $(grep -c '^build sources/' "$check/build.ninja") sources alone, ${#batched[@]} in $(wc -l <"$check/batches.txt") batches, $(grep -c '^build headers/' "$check/build.ninja") headers alone ($gtest_headers of them with gtest precompiled), $covered_count headers checked first in a source of their own"
 ninja -C "$check" -j "$jobs"
 
 # gcc falls back to the header's text without a word when it finds no usable
