@@ -1,0 +1,228 @@
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <memory>
+
+#include "gamedata/TilesetTable.h"
+#include "world/map/Map.h"
+#include "world/terrain/Terrain.h"
+#include "world/terrain/tests/TerrainTestTable.h"
+
+namespace {
+
+class TerrainComposeTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    map = std::make_unique<CMap>(8, 8, nullptr);
+    terrain = map->m_pTerrain;
+    terrain->FillWithTerrain(table.Get(kTestTerrainGrass));
+    terrain->RebuildAll();
+  }
+
+  // Slot-2 weights of the corners 0 to 3 of a cell; seen corners count
+  // their weights, unseen ones their remembered flags.
+  void SetCornerWeights(LONG x, LONG y, const float (&w)[4], bool seen) {
+    const LONG corners[4][2] = {{x, y}, {x + 1, y}, {x + 1, y + 1}, {x, y + 1}};
+    for (int c = 0; c < 4; ++c) {
+      TerrainVertex* v = terrain->GetVertex(corners[c][0], corners[c][1]);
+      v->afOverlay[0] = w[c];
+      v->ucViewers = seen ? 1 : 0;
+      terrain->VertexChanged(corners[c][0], corners[c][1]);
+      v->ucHiddenFlags = v->ucFlags;
+    }
+  }
+
+  const SMapCellRecord* Cell(LONG x, LONG y) { return map->GetCell(x, y); }
+  BYTE MaskOf(const SMapTextureEntry& e) { return e.pTexture != nullptr ? e.pTexture->ucBorderList : 255; }
+  const STerrain* TerrainOf(const SMapTextureEntry& e) { return e.pTexture != nullptr ? e.pTexture->pTerrain : nullptr; }
+
+  CTerrainTestTable table;
+  std::unique_ptr<CMap> map;
+  CTerrain* terrain = nullptr;
+};
+
+}  // namespace
+
+TEST_F(TerrainComposeTest, OneGroundTerrainGivesOneOpaqueEntryRepeatingOverItsSquare) {
+  const STerrain* grass = table.Get(kTestTerrainGrass);  // 4 x 2 cells per repetition
+  const SMapCellRecord* cell = Cell(5, 3);
+  ASSERT_EQ(cell->wTexCount, 1);
+  EXPECT_EQ(cell->aTex[0].pTexture, &grass->Texture);
+  const BYTE expected[4][3] = {{255, 63, 127}, {255, 127, 127}, {255, 127, 255}, {255, 63, 255}};
+  for (int c = 0; c < 4; ++c)
+    for (int k = 0; k < 3; ++k) EXPECT_EQ(cell->aTex[0].aCorner[c][k], expected[c][k]) << c << " " << k;
+  for (const auto& same : {std::pair<LONG, LONG>{1, 3}, {5, 1}, {1, 7}})
+    EXPECT_EQ(std::memcmp(Cell(same.first, same.second)->aTex[0].aCorner, cell->aTex[0].aCorner, 12), 0);
+  EXPECT_NE(std::memcmp(Cell(4, 3)->aTex[0].aCorner, cell->aTex[0].aCorner, 12), 0);
+}
+
+TEST_F(TerrainComposeTest, FullSlotTwoCoverHidesEveryLowerSlot) {
+  SetCornerWeights(2, 2, {1.0f, 1.0f, 1.0f, 1.0f}, true);
+  terrain->FlushDirtyCells();
+  const SMapCellRecord* cell = Cell(2, 2);
+  ASSERT_EQ(cell->wTexCount, 1);
+  // The variant of the cell from the variant terrain's list for mask 12.
+  const STerrain* variants = table.Get(kTerrainIdVariants);
+  EXPECT_EQ(cell->aTex[0].pTexture, &variants->BorderTextures[11].Items[terrain->m_pVariants[2 + 2 * 8]].Texture);
+  for (int c = 0; c < 4; ++c) EXPECT_EQ(cell->aTex[0].aCorner[c][0], 255);
+}
+
+TEST_F(TerrainComposeTest, PartialCornerWeightsPeelIntoMasks) {
+  const STerrain* slot2 = table.Get(kTerrainIdSlot2);
+  SetCornerWeights(2, 2, {1.0f, 1.0f, 0.5f, 0.0f}, true);
+  terrain->FlushDirtyCells();
+  const SMapCellRecord* seen = Cell(2, 2);
+  ASSERT_EQ(seen->wTexCount, 3);
+  EXPECT_EQ(TerrainOf(seen->aTex[0]), table.Get(kTestTerrainGrass));
+  EXPECT_EQ(TerrainOf(seen->aTex[1]), slot2);
+  EXPECT_EQ(MaskOf(seen->aTex[1]), 3);
+  EXPECT_EQ(TerrainOf(seen->aTex[2]), slot2);
+  EXPECT_EQ(MaskOf(seen->aTex[2]), 7);
+  for (int c = 0; c < 4; ++c) {
+    EXPECT_EQ(seen->aTex[0].aCorner[c][0], 255);
+    EXPECT_EQ(seen->aTex[1].aCorner[c][0], 127);  // 255 x 0.5
+    EXPECT_EQ(seen->aTex[2].aCorner[c][0], 127);
+  }
+  // Unseen, the corners count as present or absent: (1, 1, 1, 0).
+  SetCornerWeights(2, 2, {1.0f, 1.0f, 0.5f, 0.0f}, false);
+  terrain->ComposeCell(2, 2, 1);
+  const SMapCellRecord* unseen = Cell(2, 2);
+  ASSERT_EQ(unseen->wTexCount, 2);
+  EXPECT_EQ(MaskOf(unseen->aTex[1]), 7);
+  EXPECT_EQ(unseen->aTex[1].aCorner[0][0], 255);
+  // In live view the current flags count for unseen corners.
+  terrain->SetLiveView(true);
+  terrain->FlushDirtyCells();
+  EXPECT_EQ(Cell(2, 2)->wTexCount, 2);
+}
+
+TEST_F(TerrainComposeTest, NoBaseDrawShowsNoOverlay) {
+  SetCornerWeights(2, 2, {1.0f, 1.0f, 1.0f, 1.0f}, true);
+  terrain->FlushDirtyCells();
+  ASSERT_EQ(TerrainOf(Cell(2, 2)->aTex[0]), table.Get(kTerrainIdVariants));
+  CTerrain::SetNoBaseDraw(true);
+  EXPECT_EQ(terrain->m_bRecomposeAll, 1);
+  terrain->FlushDirtyCells();
+  ASSERT_EQ(Cell(2, 2)->wTexCount, 1);
+  EXPECT_EQ(TerrainOf(Cell(2, 2)->aTex[0]), table.Get(kTestTerrainGrass));
+  CTerrain::SetNoBaseDraw(false);
+  terrain->FlushDirtyCells();
+  EXPECT_EQ(TerrainOf(Cell(2, 2)->aTex[0]), table.Get(kTerrainIdVariants));
+}
+
+TEST_F(TerrainComposeTest, SaveModeShowsNeitherOverlaysNorOverrides) {
+  SetCornerWeights(2, 2, {1.0f, 1.0f, 1.0f, 1.0f}, true);
+  terrain->SetVertexOverride(5, 5, CTerrain::GetGroundOverride());
+  terrain->FlushDirtyCells();
+  auto hasTerrain = [&](LONG x, LONG y, const STerrain* t) {
+    for (int e = 0; e < Cell(x, y)->wTexCount; ++e)
+      if (TerrainOf(Cell(x, y)->aTex[e]) == t) return true;
+    return false;
+  };
+  const STerrain* forced = table.Get(kTerrainIdGroundOverride);
+  ASSERT_TRUE(hasTerrain(5, 5, forced));
+  terrain->EnterSaveMode();
+  EXPECT_FALSE(hasTerrain(5, 5, forced));
+  EXPECT_FALSE(hasTerrain(4, 4, forced));
+  EXPECT_EQ(Cell(2, 2)->wTexCount, 1);
+  EXPECT_EQ(TerrainOf(Cell(2, 2)->aTex[0]), table.Get(kTestTerrainGrass));
+  terrain->LeaveSaveMode();
+  EXPECT_TRUE(hasTerrain(4, 4, forced));
+  EXPECT_EQ(TerrainOf(Cell(2, 2)->aTex[0]), table.Get(kTerrainIdVariants));
+}
+
+TEST_F(TerrainComposeTest, FlushBeforeComposingChangesNothingAndACellIsQueuedOnce) {
+  CMap fresh(4, 4, nullptr);
+  fresh.m_pTerrain->FillWithTerrain(table.Get(kTestTerrainGrass));
+  ASSERT_EQ(fresh.m_pTerrain->m_dwState, TERRAIN_STATE_READY);
+  fresh.m_pTerrain->FlushDirtyCells();
+  EXPECT_EQ(fresh.GetCell(1, 1)->wTexCount, 0);
+  EXPECT_EQ(fresh.m_pTerrain->m_bRecomposeAll, 1);
+
+  ASSERT_EQ(terrain->m_bRecomposeAll, 0);
+  terrain->MarkCellDirty(3, 3);
+  terrain->MarkCellDirty(3, 3);
+  terrain->MarkCellDirty(8, 3);  // outside
+  EXPECT_EQ(terrain->m_DirtyList.size(), 1u);
+  // A changed vertex queues its four cells, (3, 3) among them once only.
+  terrain->VertexChanged(4, 4);
+  terrain->VertexChanged(4, 4);
+  EXPECT_EQ(terrain->m_DirtyList.size(), 4u);
+  terrain->FlushDirtyCells();
+  EXPECT_TRUE(terrain->m_DirtyList.empty());
+  EXPECT_EQ(terrain->m_pDirty[3 + 3 * 8], 0);
+}
+
+TEST_F(TerrainComposeTest, StillValidVariantIsKept) {
+  SetCornerWeights(2, 2, {1.0f, 1.0f, 1.0f, 1.0f}, true);
+  terrain->FlushDirtyCells();
+  const STerrainTexture* before = Cell(2, 2)->aTex[0].pTexture;
+  BYTE& variant = terrain->m_pVariants[2 + 2 * 8];
+  variant = static_cast<BYTE>((variant + 1) % kTestVariantCount);
+  terrain->MarkCellDirty(2, 2);
+  terrain->FlushDirtyCells();
+  EXPECT_EQ(Cell(2, 2)->aTex[0].pTexture, before);
+  // A cell that holds nothing yet takes the variant of its byte.
+  map->GetCell(2, 2)->wTexCount = 0;
+  terrain->MarkCellDirty(2, 2);
+  terrain->FlushDirtyCells();
+  EXPECT_EQ(Cell(2, 2)->aTex[0].pTexture, &table.Get(kTerrainIdVariants)->BorderTextures[11].Items[variant].Texture);
+}
+
+TEST_F(TerrainComposeTest, NeighbouringVariantsDiffer) {
+  for (const PFNTERRAINRANDOM generator : {&CTerrainTestTable::Counting, static_cast<PFNTERRAINRANDOM>(nullptr)}) {
+    SetTerrainRandom(generator);
+    SeedTerrainRandom(77);
+    CMap wide(16, 12, nullptr);
+    CTerrain& t = *wide.m_pTerrain;
+    t.FillWithTerrain(table.Get(kTestTerrainGrass));
+    for (LONG y = 0; y < 12; ++y)
+      for (LONG x = 0; x < 16; ++x) {
+        const BYTE v = t.m_pVariants[x + y * 16];
+        EXPECT_LT(v, kTestVariantCount);
+        if (x > 0) EXPECT_NE(v, t.m_pVariants[x - 1 + y * 16]);
+        if (y > 0) EXPECT_NE(v, t.m_pVariants[x + (y - 1) * 16]);
+        if (x > 0 && y > 0) EXPECT_NE(v, t.m_pVariants[x - 1 + (y - 1) * 16]);
+        if (x < 15 && y > 0) EXPECT_NE(v, t.m_pVariants[x + 1 + (y - 1) * 16]);
+      }
+  }
+}
+
+TEST_F(TerrainComposeTest, UpperBorderUsesTheFixedUpperTerrainsBorderList) {
+  // An upper terrain on one vertex: the cells around it show the fixed
+  // upper terrain's border item for the corners that carry it.
+  const STerrain* rock = table.Get(kTestTerrainRock);
+  TerrainVertex* v = terrain->GetVertex(4, 4);
+  v->Upper.Add(rock, 1.0f);
+  terrain->VertexChanged(4, 4);
+  terrain->FlushDirtyCells();
+  const SMapCellRecord* cell = Cell(4, 4);  // vertex (4, 4) is its corner 0
+  ASSERT_EQ(cell->wTexCount, 2);
+  EXPECT_EQ(TerrainOf(cell->aTex[1]), table.Get(kTerrainIdUpper));
+  EXPECT_EQ(MaskOf(cell->aTex[1]), 1);
+  EXPECT_EQ(TerrainOf(Cell(3, 3)->aTex[1]), table.Get(kTerrainIdUpper));
+  EXPECT_EQ(MaskOf(Cell(3, 3)->aTex[1]), 4);
+}
+
+TEST_F(TerrainComposeTest, LowestLayerSharesEachCorner) {
+  // Two ground terrains of the same layer at every corner: alphas follow
+  // the shares, the weaker one drawn first.
+  const STerrain* grass = table.Get(kTestTerrainGrass);
+  const STerrain* mud = table.Get(kTestTerrainMud);
+  for (LONG y = 0; y <= 8; ++y)
+    for (LONG x = 0; x <= 8; ++x) {
+      TerrainLayerList& g = terrain->GetVertex(x, y)->Ground;
+      g.Clear();
+      g.Add(grass, 0.75f);
+      g.Add(mud, 0.25f);
+    }
+  terrain->SetLiveView(false);
+  terrain->FlushDirtyCells();
+  const SMapCellRecord* cell = Cell(1, 1);
+  ASSERT_EQ(cell->wTexCount, 2);
+  EXPECT_EQ(TerrainOf(cell->aTex[0]), mud);
+  EXPECT_EQ(TerrainOf(cell->aTex[1]), grass);
+  // Grass first: 255 x 0.75; then mud: 255 x 0.25 / 0.25 = 255.
+  EXPECT_EQ(cell->aTex[1].aCorner[0][0], 191);
+  EXPECT_EQ(cell->aTex[0].aCorner[0][0], 255);
+}
