@@ -14,6 +14,7 @@ class CChunkArchive;
 class CMap;
 class CTilesetTable;
 struct SEntity;
+struct SEntityType;
 struct STerrain;
 struct STerrainTexture;
 struct SBorderTextureList;
@@ -149,6 +150,9 @@ class CTerrain {
   void RemoveSpreadSourceAndSettle(const SEntity* entity);
   void SpreadStep();
   void EvaluateCellObjects(LONG x, LONG y);
+  // One object of a type standing on the cell: a type with flag 0x4000
+  // locks the corners and, by its name, forces the raised ones.
+  void ApplyCellObject(LONG x, LONG y, const SEntityType* type);
   void OnCellObjectsChanged(LONG x, LONG y);
   void SetVertexOverride(LONG x, LONG y, const TerrainVertex* overrideVertex);
   void SetVertexLock(LONG x, LONG y, BYTE lock);

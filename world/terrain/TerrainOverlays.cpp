@@ -242,7 +242,7 @@ void CTerrain::EvaluateCellObjects(LONG x, LONG y) {
   SWorld* world = m_pMap->GetWorld();
   if (world == nullptr) return;
   // The objects of the four world cells of the map cell, each once.
-  const SEntity* seen[64];
+  SEntity* seen[64];
   int nSeen = 0;
   for (LONG wy = 2 * y; wy <= 2 * y + 1; ++wy)
     for (LONG wx = 2 * x; wx <= 2 * x + 1; ++wx) {
@@ -251,29 +251,34 @@ void CTerrain::EvaluateCellObjects(LONG x, LONG y) {
       for (SEntity* entity = query.Next(); entity != nullptr; entity = query.Next()) {
         if (std::find(seen, seen + nSeen, entity) != seen + nSeen) continue;
         if (nSeen < 64) seen[nSeen++] = entity;
-        const SEntityType* type = entity->pType;
-        if (type == nullptr || (type->dwFlags & kOverlayObjectTypeFlag) == 0) continue;
-        lockCorners();
-        const float* values = m_pMap->m_pVertexValues;
-        if (values == nullptr || m_pMap->m_dwVertexValueCount < static_cast<DWORD>(m_iColumns * m_iRows)) continue;
-        float corner[4];
-        float mean = 0.0f;
-        for (int c = 0; c < 4; ++c) {
-          corner[c] = values[corners[c][0] + corners[c][1] * m_iColumns];
-          mean += corner[c];
-        }
-        mean *= 0.25f;
-        const char* name = type->szName.GetText();
-        const TerrainVertex* forced = nullptr;
-        if (OverlayNameStarts(name, "szikla2") || (OverlayNameStarts(name, "to-") && !OverlayNameStarts(name, "to-ramp")))
-          forced = GetUpperOverride();
-        else if (OverlayNameStarts(name, "tomocsar-"))
-          forced = GetGroundOverride();
-        if (forced == nullptr) continue;
-        for (int c = 0; c < 4; ++c)
-          if (corner[c] > mean + kOverlayRaised) SetVertexOverride(corners[c][0], corners[c][1], forced);
+        ApplyCellObject(x, y, entity->pType);
       }
     }
+}
+
+void CTerrain::ApplyCellObject(LONG x, LONG y, const SEntityType* type) {
+  if (!IsCellInside(x, y) || m_pMap == nullptr || type == nullptr || (type->dwFlags & kOverlayObjectTypeFlag) == 0)
+    return;
+  const LONG corners[4][2] = {{x, y}, {x + 1, y}, {x + 1, y + 1}, {x, y + 1}};
+  for (const auto& c : corners) SetVertexLock(c[0], c[1], 1);
+  const float* values = m_pMap->m_pVertexValues;
+  if (values == nullptr || m_pMap->m_dwVertexValueCount < static_cast<DWORD>(m_iColumns * m_iRows)) return;
+  float corner[4];
+  float mean = 0.0f;
+  for (int c = 0; c < 4; ++c) {
+    corner[c] = values[corners[c][0] + corners[c][1] * m_iColumns];
+    mean += corner[c];
+  }
+  mean *= 0.25f;
+  const char* name = type->szName.GetText();
+  const TerrainVertex* forced = nullptr;
+  if (OverlayNameStarts(name, "szikla2") || (OverlayNameStarts(name, "to-") && !OverlayNameStarts(name, "to-ramp")))
+    forced = GetUpperOverride();
+  else if (OverlayNameStarts(name, "tomocsar-"))
+    forced = GetGroundOverride();
+  if (forced == nullptr) return;
+  for (int c = 0; c < 4; ++c)
+    if (corner[c] > mean + kOverlayRaised) SetVertexOverride(corners[c][0], corners[c][1], forced);
 }
 
 void CTerrain::OnCellObjectsChanged(LONG x, LONG y) {

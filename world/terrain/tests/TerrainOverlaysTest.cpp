@@ -263,3 +263,64 @@ TEST_F(TerrainOverlaysTest, SpreadStepsWorkEverySixthCallAndDiagonallyEveryOther
   terrain->SpreadStep();
   EXPECT_NE(terrain->m_aSpread[2].size(), front);
 }
+
+TEST_F(TerrainOverlaysTest, ObjectsLockTheirCellAndForceTheRaisedCornersByName) {
+  // Corner 1 of cell (5, 5), vertex (6, 5), stands higher than the others.
+  map->m_pVertexValues[6 + 5 * (kOverlayMapSize + 1)] = 0.5f;
+  struct SCase {
+    const char* name;
+    DWORD flags;
+    bool locks;
+    const TerrainVertex* forced;
+  };
+  const SCase cases[] = {
+      {"to-ramp_1", 0x4000, true, nullptr},
+      {"to-hill", 0x4000, true, CTerrain::GetUpperOverride()},
+      {"szikla2_big", 0x4000, true, CTerrain::GetUpperOverride()},
+      {"tomocsar-lake", 0x4000, true, CTerrain::GetGroundOverride()},
+      {"To-hill", 0x4000, true, nullptr},  // the names are case-sensitive
+      {"rock", 0x4000, true, nullptr},
+      {"to-hill", 0x2000, false, nullptr},  // without flag 0x4000 nothing
+  };
+  for (const SCase& c : cases) {
+    map = std::make_unique<CMap>(kOverlayMapSize, kOverlayMapSize, nullptr);
+    map->m_pVertexValues[6 + 5 * (kOverlayMapSize + 1)] = 0.5f;
+    terrain = map->m_pTerrain;
+    terrain->FillWithTerrain(table.Get(kTestTerrainGrass));
+    SEntityType type;
+    type.szName = c.name;
+    type.dwFlags = c.flags;
+    terrain->ApplyCellObject(5, 5, &type);
+    for (const auto& v : {std::pair<LONG, LONG>{5, 5}, {6, 5}, {6, 6}, {5, 6}}) {
+      EXPECT_EQ(terrain->GetVertex(v.first, v.second)->bSpreadLock, c.locks ? 1 : 0) << c.name;
+      const bool raised = v.first == 6 && v.second == 5;
+      EXPECT_EQ(terrain->GetVertex(v.first, v.second)->pOverride, raised ? c.forced : nullptr) << c.name;
+    }
+    EXPECT_EQ(terrain->GetVertex(4, 4)->bSpreadLock, 0);
+  }
+  // A forced corner takes its lists from the override; removing the cell's
+  // objects clears it again.
+  SEntityType hill;
+  hill.szName = "to-hill";
+  hill.dwFlags = 0x4000;
+  terrain->ApplyCellObject(5, 5, &hill);
+  terrain->SetVertexOverride(6, 5, CTerrain::GetUpperOverride());
+  const TerrainLayerList* upper = terrain->GetSlotList(terrain->GetVertex(6, 5), 1);
+  ASSERT_EQ(upper->dwCount, 1u);
+  EXPECT_EQ(upper->aEntries[0].pTerrain, table.Get(kTerrainIdUpper));
+  terrain->OnCellObjectsChanged(5, 5);  // no world: nothing stands there any more
+  EXPECT_EQ(terrain->GetVertex(6, 5)->pOverride, nullptr);
+}
+
+TEST_F(TerrainOverlaysTest, DeepWaterLocksItsCorners) {
+  map->GetCell(3, 3)->ucFlags |= kTerrainCellWater;
+  map->GetCell(7, 7)->ucFlags |= kTerrainCellWater;
+  map->GetVertex(4, 4)->fHeight = -0.26f;  // a corner of (3, 3)
+  map->GetVertex(8, 8)->fHeight = -0.25f;  // the limit itself is not below it
+  map->GetVertex(9, 9)->fHeight = -1.0f;   // no water flag on (8, 8)
+  terrain->RebuildAll();
+  for (const auto& v : {std::pair<LONG, LONG>{3, 3}, {4, 3}, {4, 4}, {3, 4}})
+    EXPECT_EQ(terrain->GetVertex(v.first, v.second)->bSpreadLock, 1);
+  EXPECT_EQ(terrain->GetVertex(7, 7)->bSpreadLock, 0);
+  EXPECT_EQ(terrain->GetVertex(9, 9)->bSpreadLock, 0);
+}
