@@ -5,6 +5,7 @@
 
 #include "gamedata/TilesetTable.h"
 #include "world/map/Map.h"
+#include "world/scenario/Scenario.h"
 #include "world/terrain/Terrain.h"
 #include "world/terrain/tests/TerrainTestTable.h"
 
@@ -225,4 +226,49 @@ TEST_F(TerrainComposeTest, LowestLayerSharesEachCorner) {
   // Grass first: 255 x 0.75; then mud: 255 x 0.25 / 0.25 = 255.
   EXPECT_EQ(cell->aTex[1].aCorner[0][0], 191);
   EXPECT_EQ(cell->aTex[0].aCorner[0][0], 255);
+}
+
+TEST_F(TerrainComposeTest, ThinkFollowsTheFogSettingsThenStepsAndFlushes) {
+  ASSERT_EQ(terrain->m_bLiveView, 0);
+  struct SCase {
+    DWORD mapFlags;
+    int visibility;
+    BYTE live;
+  };
+  const SCase cases[] = {
+      {0, 1, 0},
+      {MAP_FLAG_HIDE_FOGSHADER, 1, 1},
+      {0, 2, 1},
+      {0, 0, 0},
+      {MAP_FLAG_CAVE, 1, 0},
+  };
+  for (const SCase& c : cases) {
+    map->m_dwFlags = c.mapFlags;
+    g_TerrainGameState.iVisibility = c.visibility;
+    terrain->Think();
+    EXPECT_EQ(terrain->m_bLiveView, c.live) << c.mapFlags << " " << c.visibility;
+    // A change composed every cell again within the same frame.
+    EXPECT_EQ(terrain->m_bRecomposeAll, 0);
+  }
+  g_TerrainGameState = STerrainGameState();
+  // A queued cell is composed by the frame.
+  terrain->MarkCellDirty(1, 1);
+  terrain->Think();
+  EXPECT_TRUE(terrain->m_DirtyList.empty());
+}
+
+TEST_F(TerrainComposeTest, PreparingAScenarioForTheGameComposesEveryMap) {
+  CScenario scenario(false);
+  CMap* filled = new CMap(6, 6, &scenario);
+  scenario.AppendMap(filled);
+  CMap* empty = new CMap(4, 4, &scenario);
+  scenario.AppendMap(empty);
+  filled->m_pTerrain->FillWithTerrain(table.Get(kTestTerrainMud));
+  ASSERT_EQ(filled->GetCell(2, 2)->wTexCount, 0);
+  scenario.PrepareForGame(0);
+  EXPECT_EQ(filled->m_pTerrain->m_dwState, TERRAIN_STATE_COMPOSING);
+  ASSERT_EQ(filled->GetCell(2, 2)->wTexCount, 1);
+  EXPECT_EQ(filled->GetCell(2, 2)->aTex[0].pTexture, &table.Get(kTestTerrainMud)->Texture);
+  // A terrain that was never filled is not rebuilt.
+  EXPECT_EQ(empty->m_pTerrain->m_dwState, TERRAIN_STATE_CONSTRUCTED);
 }
