@@ -156,11 +156,12 @@ void CTerrain::ComposeCell(LONG x, LONG y, BYTE force) {
     }
   }
 
-  // 3. Ranking, strongest first; a lower layer never passes a higher one.
+  // 3. Ranking, strongest first; an entry of a lower layer never passes
+  // one of a higher layer.
+  auto entryLayer = [](const STerrainScratchEntry& e) { return e.pTerrain != nullptr ? e.pTerrain->ucLayer : 0; };
   for (int i = 0; i < s.iScratchCount; ++i)
     for (int j = i + 1; j < s.iScratchCount; ++j)
-      if (ComposeRank(s.aScratch[j]) > ComposeRank(s.aScratch[i]) &&
-          ComposeLayerOf(s.aScratch[j].pTexture) >= ComposeLayerOf(s.aScratch[i].pTexture))
+      if (ComposeRank(s.aScratch[j]) > ComposeRank(s.aScratch[i]) && entryLayer(s.aScratch[j]) >= entryLayer(s.aScratch[i]))
         std::swap(s.aScratch[i], s.aScratch[j]);
   const int count = std::min(s.iScratchCount, 4);
 

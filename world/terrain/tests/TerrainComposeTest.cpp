@@ -272,3 +272,67 @@ TEST_F(TerrainComposeTest, PreparingAScenarioForTheGameComposesEveryMap) {
   // A terrain that was never filled is not rebuilt.
   EXPECT_EQ(empty->m_pTerrain->m_dwState, TERRAIN_STATE_CONSTRUCTED);
 }
+
+TEST_F(TerrainComposeTest, CellRecordsGiveTheWeightsOfAMapWithoutTerrainChunk) {
+  CMap old(4, 4, nullptr);
+  const STerrain* mud = table.Get(kTestTerrainMud);
+  const STerrain* upper = table.Get(kTerrainIdUpper);
+  // Cell (1, 1): mud below, over it the upper border item of mask 3
+  // (corners 0 and 1) at half cover; its alpha outside the mask is dropped.
+  SMapCellRecord* cell = old.GetCell(1, 1);
+  cell->wTexCount = 2;
+  cell->aTex[0].pTexture = &mud->Texture;
+  cell->aTex[1].pTexture = &upper->BorderTextures[2].Items[0].Texture;
+  for (int c = 0; c < 4; ++c) {
+    cell->aTex[0].aCorner[c][0] = 255;
+    cell->aTex[1].aCorner[c][0] = 128;
+  }
+  old.m_pTerrain->BuildFromCells();
+  EXPECT_EQ(old.m_pTerrain->m_dwState, TERRAIN_STATE_READY);
+  // Corner 0 (vertex (1, 1)): upper 128/255 over mud; an upper entry empties
+  // the ground list, and mud (taken after) stays alone in it.
+  const TerrainVertex* v0 = old.m_pTerrain->GetVertex(1, 1);
+  ASSERT_EQ(v0->Upper.dwCount, 1u);
+  EXPECT_EQ(v0->Upper.aEntries[0].pTerrain, upper);
+  ASSERT_EQ(v0->Ground.dwCount, 1u);
+  EXPECT_EQ(v0->Ground.aEntries[0].pTerrain, mud);
+  // Corner 3 (vertex (1, 2)) lies outside the mask: mud only.
+  const TerrainVertex* v3 = old.m_pTerrain->GetVertex(1, 2);
+  EXPECT_EQ(v3->Upper.dwCount, 0u);
+  ASSERT_EQ(v3->Ground.dwCount, 1u);
+  EXPECT_FLOAT_EQ(v3->Ground.aEntries[0].fWeight, 1.0f);
+  EXPECT_EQ(old.m_pTerrain->GetVertex(3, 3)->Ground.dwCount, 0u);
+  // Only a terrain in its first state builds from cells.
+  old.m_pTerrain->FillWithTerrain(mud);
+  old.m_pTerrain->BuildFromCells();
+  EXPECT_EQ(old.m_pTerrain->GetVertex(3, 3)->Ground.dwCount, 1u);
+}
+
+TEST_F(TerrainComposeTest, NewMapTerrainPastesTheSourceAtAnOffset) {
+  CMap small(3, 3, nullptr);
+  small.m_pTerrain->FillWithTerrain(table.Get(kTestTerrainMud));
+  small.m_pTerrain->GetVertex(0, 0)->afOverlay[1] = 1.0f;
+  CMap large(8, 8, nullptr);
+  CTerrain pasted(&large, table.Get(kTestTerrainGrass), *small.m_pTerrain, 6, 2);
+  EXPECT_EQ(pasted.m_dwState, TERRAIN_STATE_READY);
+  for (LONG y = 0; y <= 8; ++y)
+    for (LONG x = 0; x <= 8; ++x) {
+      const bool inside = x >= 6 && y >= 2 && y <= 5;  // columns 9 and beyond fall off the grid
+      EXPECT_EQ(pasted.GetVertex(x, y)->Ground.aEntries[0].pTerrain, table.Get(inside ? kTestTerrainMud : kTestTerrainGrass))
+          << x << " " << y;
+    }
+  EXPECT_FLOAT_EQ(pasted.GetVertex(6, 2)->afOverlay[1], 1.0f);
+}
+
+TEST_F(TerrainComposeTest, UpdateRectangleFromMarkedVertices) {
+  std::vector<BYTE> marks(9 * 9, 1);  // 1 does not count
+  terrain->SetUpdateRectFromBytes(marks.data());
+  EXPECT_GT(terrain->m_iUpdateX0, terrain->m_iUpdateX1);  // nothing marked
+  marks[3 + 4 * 9] = 2;
+  marks[8 + 0 * 9] = 5;
+  terrain->SetUpdateRectFromBytes(marks.data());
+  EXPECT_EQ(terrain->m_iUpdateX0, 2);
+  EXPECT_EQ(terrain->m_iUpdateY0, 0);  // lowered by 1, not below 0
+  EXPECT_EQ(terrain->m_iUpdateX1, 7);  // clamped to columns - 2
+  EXPECT_EQ(terrain->m_iUpdateY1, 4);
+}

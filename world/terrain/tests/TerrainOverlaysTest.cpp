@@ -324,3 +324,22 @@ TEST_F(TerrainOverlaysTest, DeepWaterLocksItsCorners) {
   EXPECT_EQ(terrain->GetVertex(7, 7)->bSpreadLock, 0);
   EXPECT_EQ(terrain->GetVertex(9, 9)->bSpreadLock, 0);
 }
+
+TEST_F(TerrainOverlaysTest, DirectSpreadEditsChangeTargetAndValueTogether) {
+  SetEyeRange(2.0f);
+  SOverlayBuilding a(&types[1], 20.0f, 20.0f, 1);
+  const float r = TerrainSpreadRadius(GetGridShape(1)->iNumber);  // the edit's own radius
+  terrain->EditSpreadCircle(a.entity.get(), 1);
+  for (LONG y = 0; y <= kOverlayMapSize; ++y)
+    for (LONG x = 0; x <= kOverlayMapSize; ++x) {
+      const bool in = (x - 10) * (x - 10) + (y - 10) * (y - 10) <= r * r;
+      ASSERT_EQ(terrain->GetVertex(x, y)->sSpreadTarget, in ? 1 : 0) << x << " " << y;
+      ASSERT_FLOAT_EQ(Weight(x, y, 2), in ? 1.0f : 0.0f);
+    }
+  terrain->EditSpreadCircle(a.entity.get(), -1);
+  EXPECT_EQ(CountNonZero(2), 0);
+  AddBase({{{0, 0}, {2, 0}}}, 0);
+  terrain->EditSpreadBase(a.entity.get(), 1, 1);
+  EXPECT_FLOAT_EQ(Weight(12, 10, 2), 1.0f);
+  EXPECT_EQ(CountNonZero(2), 2);
+}
