@@ -3,6 +3,8 @@
 #include <cstring>
 #include <memory>
 
+#include "files/Console.h"
+#include "files/IConsole.h"
 #include "gamedata/TilesetTable.h"
 #include "world/map/Map.h"
 #include "world/scenario/Scenario.h"
@@ -335,4 +337,30 @@ TEST_F(TerrainComposeTest, UpdateRectangleFromMarkedVertices) {
   EXPECT_EQ(terrain->m_iUpdateY0, 0);  // lowered by 1, not below 0
   EXPECT_EQ(terrain->m_iUpdateX1, 7);  // clamped to columns - 2
   EXPECT_EQ(terrain->m_iUpdateY1, 4);
+}
+
+TEST_F(TerrainComposeTest, NoBaseDrawIsAConsoleVariable) {
+  // A console of this test's own: a terrain made while it exists registers
+  // the variable.
+  ASSERT_EQ(g_pConsole, nullptr);
+  ASSERT_EQ(CreateConsole(0, CONSOLE_VERSION), 0u);
+  struct SConsoleGone {
+    ~SConsoleGone() {
+      if (g_pConsole != nullptr) g_pConsole->Shutdown();
+    }
+  } gone;
+  IGameConsole* console = GetGameConsole();
+  ASSERT_NE(console, nullptr);
+  {
+    CMap other(2, 2, nullptr);
+    const int index = console->FindVariable("NoBaseDraw");
+    ASSERT_GT(index, 0);
+    EXPECT_STREQ(console->GetVariableDefault(index), "0");
+    EXPECT_EQ(console->GetVariableFlags(index) & 0x100u, 0x100u);
+    console->SetVariable(index, "%s", "1");
+    EXPECT_TRUE(CTerrain::GetNoBaseDraw());
+    EXPECT_EQ(terrain->m_bRecomposeAll, 1);
+    console->SetVariable(index, "%s", "0");
+    EXPECT_FALSE(CTerrain::GetNoBaseDraw());
+  }
 }
