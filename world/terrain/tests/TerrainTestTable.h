@@ -62,7 +62,7 @@ class CTerrainTestTable {
     table.LinkTerrains();
     previousTable = SetTerrainTypeTable(&table);
     previousRandom = SetTerrainRandom(&CTerrainTestTable::Counting);
-    s_iNext = 0;
+    s_uNext = 0;
   }
   ~CTerrainTestTable() {
     SetTerrainTypeTable(previousTable);
@@ -75,9 +75,9 @@ class CTerrainTestTable {
   const STerrain* Get(DWORD id) { return table.FindTerrain(id); }
 
   // The numbers 0, 1, 2, ... (times a step) as the visual generator.
-  static int Counting() { return (s_iNext++ * s_iStep) & 0x7FFF; }
-  static inline int s_iNext = 0;
-  static inline int s_iStep = 5461;
+  static int Counting() { return static_cast<int>((s_uNext++ * s_uStep) & 0x7FFFu); }
+  static inline unsigned s_uNext = 0;
+  static inline unsigned s_uStep = 5461;
 
   CTilesetTable table;
   CTilesetTable* previousTable = nullptr;
