@@ -86,8 +86,6 @@ void FuzzFillMap(CMap& map, const CFakeMapGameData& data) {
   const BYTE pixels[4 * 4 * 2] = {1, 2, 3, 4, 5, 6, 7, 8};
   map.m_MinimapPicture.Set(4, 4, 8, 23, pixels, sizeof(pixels));
   if (SMapStoredChunks* stored = map.m_pStoredChunks) {
-    stored->terrain.assign(64, 0);
-    for (std::size_t i = 0; i < stored->terrain.size(); ++i) stored->terrain[i] = static_cast<BYTE>(i * 7);
     stored->lights = ChunkBody([](CChunkArchive& ar) {
       ar.BeginBlock(10);
       MapChunkWriteValue(ar, 10, 3.5f);

@@ -1,4 +1,5 @@
 #include "gamedata/GameData.h"
+#include "gamedata/BuildingBaseTable.h"
 
 #include <cstdio>
 #include <cstring>
@@ -157,26 +158,16 @@ DWORD CGameData::LoadTables() {
   for (int i = 0; i < m_SoundEvents.GetCount(); ++i) m_SoundEvents.GetAt(i)->BuildDisplayNames();
   LinkTerrains();
   ApplyBuiltInColors();
-  return 0;
+  // The building bases come from a file of their own; without it no
+  // building changes the ground.
+  g_BuildingBases.Clear();
+  const DWORD bases = g_BuildingBases.LoadBuildingBases();
+  if (bases == XXX_OK) return 0;
+  m_strFailedFile = kBuildingBaseFileName;
+  return bases;
 }
 
-void CGameData::LinkTerrains() {
-  for (int i = 0; i < m_Tilesets.GetNumTerrains(); ++i) {
-    STerrain* terrain = m_Tilesets.GetTerrain(i);
-    terrain->wIndex = static_cast<WORD>(i);
-    terrain->Texture.pTerrain = terrain;
-    terrain->Texture.ucBorderList = 0;
-    for (int k = 0; k < TERRAIN_BORDER_LISTS; ++k) {
-      SBorderTextureList& list = terrain->BorderTextures[k];
-      for (int j = 0; j < list.GetCount(); ++j) {
-        STerrainTexture& texture = list.Items[j].Texture;
-        texture.pTerrain = terrain;
-        texture.ucBorderList = static_cast<BYTE>(k + 1);
-        texture.ucItemIndex = static_cast<BYTE>(j);
-      }
-    }
-  }
-}
+void CGameData::LinkTerrains() { m_Tilesets.LinkTerrains(); }
 
 void CGameData::ApplyBuiltInColors() {
   if (m_Colors.GetCount() < GAMEDATA_BUILTIN_COLORS) {

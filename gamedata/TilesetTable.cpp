@@ -392,3 +392,21 @@ int CTilesetTable::GetTerrainIndex(const STerrain* pTerrain) const {
   }
   return -1;
 }
+
+void CTilesetTable::LinkTerrains() {
+  for (int i = 0; i < GetNumTerrains(); ++i) {
+    STerrain* terrain = GetTerrain(i);
+    terrain->wIndex = static_cast<WORD>(i);
+    terrain->Texture.pTerrain = terrain;
+    terrain->Texture.ucBorderList = 0;
+    for (int k = 0; k < TERRAIN_BORDER_LISTS; ++k) {
+      SBorderTextureList& list = terrain->BorderTextures[k];
+      for (int j = 0; j < list.GetCount(); ++j) {
+        STerrainTexture& texture = list.Items[j].Texture;
+        texture.pTerrain = terrain;
+        texture.ucBorderList = static_cast<BYTE>(k + 1);
+        texture.ucItemIndex = static_cast<BYTE>(j);
+      }
+    }
+  }
+}

@@ -154,6 +154,10 @@ class CTilesetTable {
   STerrain* FindTerrain(DWORD dwId);
   int GetLevelIndex(const SLevel* pLevel) const;
   int GetTerrainIndex(const STerrain* pTerrain) const;
+  // Gives every terrain its index, and every texture of a terrain its
+  // terrain and its corner mask (0 for the main texture, k + 1 for an item
+  // of border list k) with its item index.
+  void LinkTerrains();
 
  private:
   void ReadTileset(const SGameDataArchiveContext& context, STileset& tileset);

@@ -1,5 +1,6 @@
 // The map block of a scenario (block 0x9010000) read into a new map, with
-// game data that knows a tileset and a few terrain kinds.
+// game data that knows a tileset, a few terrain kinds and the terrain types
+// of the ground model (the terrain chunk 0x9010750).
 #include <memory>
 
 #include "files/ChunkArchive.h"
@@ -9,13 +10,41 @@
 #include "world/map/MapChunk.h"
 #include "world/map/MapGameData.h"
 #include "world/map/tests/FakeMapGameData.h"
+#include "world/terrain/Terrain.h"
+#include "world/terrain/tests/TerrainTestTable.h"
 
 namespace {
 
 CFakeMapGameData g_GameData;
 
+CTerrainTestTable& MapFuzzTerrains() {
+  static CTerrainTestTable table;
+  return table;
+}
+
+// Vertex lists of every record form: none, one entry, two entries, three and
+// more, upper entries, and palette indices of 10 and above.
+void MapFuzzFillTerrain(CMap& map) {
+  CTerrainTestTable& t = MapFuzzTerrains();
+  CTerrain& terrain = *map.m_pTerrain;
+  terrain.FillWithTerrain(t.Get(kTestTerrainGrass));
+  const DWORD ground[] = {kTerrainIdGround, kTestTerrainSand, kTestTerrainMud, kTestTerrainDust, kTerrainIdUnranked,
+                          kTerrainIdGroundOverride, kTestTerrainExtra, kTestTerrainExtra + 1, kTestTerrainExtra + 2,
+                          kTestTerrainExtra + 3};
+  for (LONG y = 0; y < terrain.m_iRows; ++y)
+    for (LONG x = 0; x < terrain.m_iColumns; ++x) {
+      TerrainVertex* v = terrain.GetVertex(x, y);
+      const LONG form = (x + 3 * y) % 7;
+      if (form == 0) v->Ground.Clear();
+      for (LONG i = 1; i < form && i < 4; ++i) v->Ground.Add(t.Get(ground[(x + i) % 10]), 0.1f * static_cast<float>(i));
+      if (form >= 5) v->Upper.Add(t.Get(form == 5 ? kTestTerrainRock : kTerrainIdUpper), 0.6f);
+      if (form == 6) v->Upper.Add(t.Get(kTestTerrainRock), 0.4f);
+    }
+}
+
 bool Read(const std::uint8_t* data, std::size_t size) {
   SetMapGameData(&g_GameData);
+  MapFuzzTerrains();
   CMemoryStream stream;
   stream.OpenRead(data, static_cast<int>(size));
   CChunkArchive ar(&stream);
@@ -49,6 +78,7 @@ VORNA_FUZZ_TARGET(map_chunk) {
 
 VORNA_FUZZ_SEEDS(map_chunk) {
   SetMapGameData(&g_GameData);
+  MapFuzzTerrains();
   FuzzSeeds seeds;
   SMapChainOwner owner;
   {
@@ -60,12 +90,14 @@ VORNA_FUZZ_SEEDS(map_chunk) {
     // Every sub-chunk the writer knows.
     CMap map(32, 24, &owner);
     FuzzFillMap(map, g_GameData);
+    MapFuzzFillTerrain(map);
     seeds.push_back(FuzzWithoutPreviewPictures(WriteMap(map)));
   }
   {
     // Dense grids.
     CMap map(16, 8, &owner);
     FuzzFillMap(map, g_GameData);
+    MapFuzzFillTerrain(map);
     for (DWORD i = 0; i < map.m_dwVertexCount; ++i) {
       map.m_pVertices[i].fHeight = 1.0f + static_cast<float>(i % 3);
       map.m_pVertices[i].fHeight2 = 2.0f + static_cast<float>(i % 5);

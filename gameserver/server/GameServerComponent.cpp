@@ -13,6 +13,7 @@
 #include "gameserver/server/GameServer.h"
 #include "gameserver/server/GameServerGlobals.h"
 #include "world/map/Map.h"
+#include "world/terrain/Terrain.h"
 #include "world/entities/EntityManager.h"
 
 CGSPlayer** g_ppGSPlayers = nullptr;
@@ -35,6 +36,11 @@ GSMapControl::GSMapControl(GameServer* server) : GameServerComponent("GSMapContr
 GSMapControl::~GSMapControl() {
   for (int i = 0; i < m_iGridCount; ++i) delete m_apGrids[i];
   m_iGridCount = 0;
+}
+
+void GSMapControl::Think() {
+  for (int i = 0; i < m_iGridCount; ++i)
+    if (CMap* map = m_apGrids[i]->m_pMap; map != nullptr && map->m_pTerrain != nullptr) map->m_pTerrain->Think();
 }
 
 void GSMapControl::CrashDump(CXxxString& text) {

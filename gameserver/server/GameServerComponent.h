@@ -53,7 +53,8 @@ class GSMapControl : public GameServerComponent {
   explicit GSMapControl(GameServer* server);
   ~GSMapControl() override;
 
-  void Think() override {}
+  // Steps the ground of every map level that has a grid.
+  void Think() override;
   void CrashDump(CXxxString& text) override;
   // The grid updates that waited for the first frame.
   void FlushPendingUpdates();

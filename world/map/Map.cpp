@@ -14,6 +14,7 @@
 #include "gameserver/grid/MapGrid.h"
 #include "world/entities/EntityManager.h"
 #include "world/map/MapGameData.h"
+#include "world/terrain/Terrain.h"
 
 namespace {
 
@@ -127,6 +128,7 @@ CMap::CMap(LONG width, LONG height, SMapChainOwner* scenario) {
       m_pVertexBytes = MapAlloc<BYTE>(m_dwVertexCount);
       m_pStoredChunks = new SMapStoredChunks();
     }
+    m_pTerrain = new CTerrain(this);
   } catch (...) {
     FreeSharedParts();
     ReleaseOwnParts();
@@ -158,6 +160,8 @@ void CMap::FreeSharedParts() {
 }
 
 void CMap::ReleaseOwnParts() {
+  delete m_pTerrain;
+  m_pTerrain = nullptr;
   if (m_pMapGrid != nullptr) m_pMapGrid->ReleaseFromMap();
   m_pMapGrid = nullptr;
   MapFree(m_pVertexValues);
@@ -177,6 +181,8 @@ void CMap::CopyOwnParts(const CMap& other) {
   m_pVertexValues = MapAlloc<float>(m_dwVertexValueCount);
   if (other.m_pVertexValues != nullptr && m_dwVertexValueCount != 0)
     std::memcpy(m_pVertexValues, other.m_pVertexValues, m_dwVertexValueCount * sizeof(float));
+  // A terrain of its own, set up afresh for the copy's cells.
+  m_pTerrain = new CTerrain(this);
 }
 
 void CMap::CopyFrom(const CMap& other) {

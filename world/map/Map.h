@@ -11,11 +11,13 @@
 #include "world/entities/WorldAccess.h"
 
 class CMapGrid;
+class CTerrain;
 class CW3Camera;
 class CW3Object;
 class CWorldStream;
 struct STilesetRecord;
 struct STerrainKind;
+struct STerrainTexture;
 struct STextureItem;
 struct STextureTileSet;
 
@@ -68,9 +70,11 @@ struct SMapVertex {
   BYTE aNormal[4];  // x, y, z packed, 0
 };
 
-// One texture entry of a cell: the item and, per corner, alpha, u, v.
+// One texture entry of a cell: the item and, per corner, alpha, u, v. The
+// ground texture model (CTerrain) names its entries by terrain texture.
 struct SMapTextureEntry {
   const STextureItem* pItem;
+  const STerrainTexture* pTexture;
   BYTE aCorner[4][3];
 };
 
@@ -147,10 +151,8 @@ struct SMapChainOwner {
 };
 
 // Sub-chunks of the map block whose owners keep them as stored bytes: the
-// terrain weights, the lights block, the minimap layers block and the
-// preview picture.
+// lights block, the minimap layers block and the preview picture.
 struct SMapStoredChunks {
-  std::vector<BYTE> terrain;
   std::vector<BYTE> lights;
   std::vector<BYTE> minimapLayers;
   std::vector<BYTE> preview;
@@ -276,6 +278,8 @@ class CMap {
   DWORD m_dwVertexValueCount = 0;
   // Shared with shelter copies like the grids.
   SMapStoredChunks* m_pStoredChunks = nullptr;
+  // The ground texture model of the level (its own in every copy).
+  CTerrain* m_pTerrain = nullptr;
 
  private:
   // Set by MakeOwnGrids: the shared parts are this map's own.

@@ -15,6 +15,7 @@
 #include "world/map/Map.h"
 #include "world/map/MapChunkIo.h"
 #include "world/map/MapGameData.h"
+#include "world/terrain/Terrain.h"
 
 namespace {
 
@@ -184,7 +185,26 @@ void WriteBlankMinimapLayers(CChunkArchive& ar) {
 
 }  // namespace
 
+namespace {
+
+// The cells written with a map hold only the two mixed ground layers and no
+// overrides: the terrain composes them so while the map is written.
+struct SMapSaveMode {
+  CTerrain* terrain;
+  explicit SMapSaveMode(CTerrain* t) : terrain(t) {
+    if (terrain != nullptr) terrain->EnterSaveMode();
+  }
+  ~SMapSaveMode() {
+    if (terrain != nullptr) terrain->LeaveSaveMode();
+  }
+  SMapSaveMode(const SMapSaveMode&) = delete;
+  SMapSaveMode& operator=(const SMapSaveMode&) = delete;
+};
+
+}  // namespace
+
 void WriteMapChunk(CChunkArchive& ar, CMap& map) {
+  const SMapSaveMode saveMode(map.m_pTerrain);
   const LONG W = map.m_iWidth, H = map.m_iHeight;
   const LONG VW = W + 1;
   ar.BeginBlock(kMapChunk);
@@ -278,7 +298,7 @@ void WriteMapChunk(CChunkArchive& ar, CMap& map) {
   }
 
   SMapStoredChunks* stored = map.m_pStoredChunks;
-  WriteLeaf(ar, kMapChunkTerrain, stored != nullptr ? stored->terrain : std::vector<BYTE>());
+  if (map.m_pTerrain != nullptr) map.m_pTerrain->WriteChunk(ar);
   WriteStacks(ar, map);
   if (stored != nullptr && stored->preview.size() == kMapPreviewChunkSize)
     WriteLeaf(ar, kMapChunkPreview, stored->preview);
@@ -337,6 +357,7 @@ struct SMapReader {
   LONG fileH = 0;
   bool heightsRead = false;
   bool diagonalsRead = false;
+  bool terrainRead = false;
 
   void ReadCreate() {
     BYTE record[kCreateRecordSize] = {};
@@ -597,7 +618,10 @@ struct SMapReader {
         break;
       case kMapChunkVertexColors: ReadVertexColors(); break;
       case kMapChunkTerrain:
-        if (stored != nullptr && !MapChunkIsBlock(ar, size)) stored->terrain = ReadPending(ar);
+        if (m.m_pTerrain != nullptr && !MapChunkIsBlock(ar, size)) {
+          m.m_pTerrain->ReadChunk(ar, fileW + 1, fileH + 1);
+          terrainRead = true;
+        }
         break;
       case kMapChunkPreview:
         if (stored != nullptr && size == kMapPreviewChunkSize) stored->preview = ReadPending(ar);
@@ -653,6 +677,8 @@ struct SMapReader {
       for (DWORD i = 0; i < m.m_dwVertexCount; ++i) m.m_pVertices[i].fHeight = 0.0f;
     for (DWORD i = 0; i < m.m_dwVertexCount; ++i) m.m_pVertices[i].fHeight = RoundThousandth(m.m_pVertices[i].fHeight);
     if (!diagonalsRead) m.ChooseDiagonals(nullptr, nullptr);
+    // A map without weights takes them from its cell records.
+    if (!terrainRead && m.m_pTerrain != nullptr) m.m_pTerrain->BuildFromCells();
   }
 };
 

@@ -15,6 +15,7 @@
 #include "world/scenario/PlayerSetup.h"
 #include "world/scenario/QuickInfo.h"
 #include "world/scenario/ScenarioChunkIo.h"
+#include "world/terrain/Terrain.h"
 
 namespace {
 
@@ -218,6 +219,7 @@ void CScenario::PrepareForGame(int iLocalStartLocation) {
     }
     m->UpdateVertexColors(nullptr, nullptr);
     m->RecalcCells(nullptr, nullptr);
+    if (m->m_pTerrain != nullptr) m->m_pTerrain->RebuildAll();
   }
   SetCurrentMap(startMap);
 }

@@ -18,6 +18,7 @@
 #include "world/map/MapChunk.h"
 #include "world/map/MapGameData.h"
 #include "world/map/tests/FakeMapGameData.h"
+#include "world/terrain/tests/TerrainTestTable.h"
 
 namespace {
 
@@ -376,6 +377,7 @@ TEST(MapChunk, PlayableRectHalvesAndDoubles) {
 
 TEST(MapChunk, FieldsAndGridsRoundTrip) {
   TestGameData data;
+  CTerrainTestTable terrains;
   CMap map(16, 16, &g_Owner);
   map.SetName("Lowlands");
   map.SetTileset(&data.tileset);
@@ -394,7 +396,11 @@ TEST(MapChunk, FieldsAndGridsRoundTrip) {
   map.GetCell(6, 6)->ucFlags |= 0x80;
   const BYTE pixels[8] = {1, 2, 3, 4, 5, 6, 7, 8};
   map.m_MinimapPicture.Set(2, 1, 8, 21, pixels, 8);
-  map.m_pStoredChunks->terrain = {9, 8, 7};
+  map.m_pTerrain->FillWithTerrain(terrains.Get(kTestTerrainGrass));
+  TerrainLayerList& mixed = map.m_pTerrain->GetVertex(3, 2)->Ground;
+  mixed.Clear();
+  mixed.Add(terrains.Get(kTestTerrainMud), 0.75f);
+  mixed.Add(terrains.Get(kTestTerrainGrass), 0.25f);
   std::unique_ptr<CMap> back;
   ASSERT_EQ(ReadMap(WriteMap(map), &back), XXX_OK);
   EXPECT_STREQ(back->m_szName, "Lowlands");
@@ -416,7 +422,11 @@ TEST(MapChunk, FieldsAndGridsRoundTrip) {
   EXPECT_EQ(back->GetCell(6, 6)->ucFlags & 0x80, 0x80);
   EXPECT_TRUE(back->m_MinimapPicture.IsComplete());
   EXPECT_EQ(back->m_MinimapPicture.m_pPixels[7], 8);
-  EXPECT_EQ(back->m_pStoredChunks->terrain, (std::vector<BYTE>{9, 8, 7}));
+  const TerrainLayerList& mixedBack = back->m_pTerrain->GetVertex(3, 2)->Ground;
+  ASSERT_EQ(mixedBack.dwCount, 2u);
+  EXPECT_EQ(mixedBack.aEntries[0].pTerrain, terrains.Get(kTestTerrainMud));
+  EXPECT_FLOAT_EQ(mixedBack.aEntries[0].fWeight, 191.0f / 255.0f);
+  EXPECT_EQ(back->m_pTerrain->m_dwState, TERRAIN_STATE_READY);
   // A second write of the read map gives the same bytes.
   // Heights are rounded once on reading; from then on the form is stable.
   const std::vector<BYTE> again = WriteMap(*back);
