@@ -22,7 +22,8 @@ corpus_root=$fuzz_build/fuzz-corpus
 
 # The sources of the readers each target is there for.
 declare -A sources=(
-  [map_chunk]="world/map/MapChunk.cpp world/map/MapObjectLists.cpp"
+  [map_chunk]="world/map/MapChunk.cpp world/map/MapObjectLists.cpp world/terrain/TerrainChunk.cpp"
+  [building_base]="gamedata/BuildingBaseTable.cpp"
   [scenario]="world/scenario/Scenario.cpp world/scenario/ScenarioChunks.cpp world/scenario/ScenarioPackage.cpp"
   [scenario_attached]="world/scenario/ScenarioPackage.cpp world/scenario/ScenarioChunks.cpp world/scenario/Scenario.cpp"
   [scenario_preview]="world/scenario/ScenarioPreview.cpp"
@@ -44,6 +45,7 @@ declare -A not_required=(
   [quick_info]=""
   [range_vector_cache]="CollectBuildId"
   [special_shapes]=""
+  [building_base]=""
 )
 path_wrappers="LoadFromFile|LoadFileToBuffer|ScanFile|LoadScenarioByName|XxxStartUpScenarioCheck|ReadScenarioQuickInfo|LoadRangeVector|TryReadCache|LoadFromFolder"
 
