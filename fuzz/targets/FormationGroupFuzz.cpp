@@ -2,59 +2,19 @@
 // two units. The first byte chooses the read mode (0 or 3), the rest is the
 // record. Whatever the bytes, the read ends in a group or in a result code;
 // a group made in mode 3 is written again and destroyed.
-#include <memory>
 #include <vector>
 
+#include "fuzz/FuzzMoveSupport.h"
 #include "fuzz/FuzzSupport.h"
-#include "game/PlayerRecords.h"
-#include "gamedata/EntityType.h"
-#include "gamedata/MovementShells.h"
-#include "gameserver/server/GameServer.h"
-#include "gameserver/server/GameServerGlobals.h"
 #include "world/attributes/FormationGroup.h"
 #include "world/attributes/MoveController.h"
-#include "world/entities/EntityManager.h"
-#include "world/entities/EntityTypes.h"
 #include "world/math/WorldStream.h"
 
 namespace {
 
-class CFormationFuzzGame {
+class CFormationFuzzGame : public CFuzzMoveGame {
  public:
-  CFormationFuzzGame() : m_Types(3) {
-    ResetPlayerRecords();
-    NGameServerGlobals::Init();
-    m_pServer = new GameServer("GameServerMain", nullptr, 0, nullptr);
-    m_Types[2].MoveShell = std::make_unique<MoveShell>();
-    m_Types[2].MoveShell->fPathUnitPerFrame = 0.5f;
-    SetGlobalEntityTypes(m_Types.data(), 2);
-    m_Manager.Init();
-    SEntity* root = &m_Manager.GetTable()[1];
-    for (SEntity*& unit : m_pUnits) {
-      unit = m_Manager.NewEntityOf(root, 2, 0);
-      unit->mpPos.eidMap = root->Id;
-    }
-    m_pMapRoot = root;
-  }
-  ~CFormationFuzzGame() {
-    m_Manager.Release();
-    delete m_pServer;
-    SetGlobalEntityTypes(nullptr, 0);
-    NGameServerGlobals::Release();
-    ResetPlayerRecords();
-  }
-  CFormationFuzzGame(const CFormationFuzzGame&) = delete;
-  CFormationFuzzGame& operator=(const CFormationFuzzGame&) = delete;
-
-  SEntity* Unit(int i) { return m_pUnits[i]; }
-  SEntity* Root() { return m_pMapRoot; }
-
- private:
-  std::vector<SEntityType> m_Types;
-  GameServer* m_pServer = nullptr;
-  CEntityManager m_Manager;
-  SEntity* m_pUnits[2] = {nullptr, nullptr};
-  SEntity* m_pMapRoot = nullptr;
+  CFormationFuzzGame() : CFuzzMoveGame(2) {}
 };
 
 bool FormationFuzzReadInto(const std::uint8_t* data, std::size_t size) {
