@@ -143,3 +143,13 @@ SEntity* CTestWorld::Spawn(WORD type, BYTE owner, SHORT x, SHORT y) {
   e->fpCenterPos = e->fpPos;
   return e;
 }
+
+Complexid CTestWorld::CellTarget(SHORT x, SHORT y) {
+  MapPos pos;
+  pos.eidMap = m_pMapEntity->Id;
+  pos.sp = {x, y, 0};
+  pos.FloatFromCell();
+  Complexid target;
+  target.AssignMapPos(pos);
+  return target;
+}

@@ -10,6 +10,7 @@
 #include "gamedata/EntityType.h"
 #include "world/entities/EntityManager.h"
 #include "world/map/Map.h"
+#include "world/math/WorldIds.h"
 
 // The types of the test world, by index in its table.
 enum ETestType : WORD {
@@ -62,6 +63,8 @@ class CTestWorld {
   // A new entity of the type for the owner at the cell of the map (not yet
   // registered in any world grid).
   SEntity* Spawn(WORD type, BYTE owner, SHORT x, SHORT y);
+  // A target at the cell of the map (grid cells).
+  Complexid CellTarget(SHORT x, SHORT y);
 
  private:
   static void LoadEntities(CEntityManager& manager, void* context);

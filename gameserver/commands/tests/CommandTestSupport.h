@@ -172,15 +172,7 @@ class CCommandTestWorld {
   CommandControl* Control() { return w.Commands(); }
   SEntity* Spawn(WORD type, SHORT x, SHORT y, BYTE owner = 1) { return w.Spawn(type, x, y, owner); }
   // A map position on the test map (grid cells).
-  Complexid At(SHORT x, SHORT y) {
-    MapPos pos;
-    pos.eidMap = w.World().MapEntity()->Id;
-    pos.sp = {x, y, 0};
-    pos.FloatFromCell();
-    Complexid target;
-    target.AssignMapPos(pos);
-    return target;
-  }
+  Complexid At(SHORT x, SHORT y) { return w.World().CellTarget(x, y); }
   static Complexid On(const SEntity* entity) {
     Complexid target;
     target.AssignEntity(entity);

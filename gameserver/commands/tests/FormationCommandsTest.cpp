@@ -46,15 +46,7 @@ struct FormationCommands : ::testing::Test {
     w.reset();
     RemoveGameMapSide();
   }
-  Complexid At(SHORT x, SHORT y) {
-    MapPos pos;
-    pos.eidMap = w->World().MapEntity()->Id;
-    pos.sp = {x, y, 0};
-    pos.FloatFromCell();
-    Complexid target;
-    target.AssignMapPos(pos);
-    return target;
-  }
+  Complexid At(SHORT x, SHORT y) { return w->World().CellTarget(x, y); }
   CommandControl* Control() { return w->Commands(); }
   CmdFormation* Command() { return dynamic_cast<CmdFormation*>(Control()->GetFirstThinker()); }
   FormationGroup* Formation() {

@@ -47,15 +47,7 @@ struct MoveControllerTest : ::testing::Test {
     return w->World().Manager().CreateEntityAt(1, w->World().MapEntity(), CellPos{x, y, 0}, type, 1, nullptr, 0,
                                                nullptr, 0.0f);
   }
-  Complexid At(SHORT x, SHORT y) {
-    MapPos pos;
-    pos.eidMap = w->World().MapEntity()->Id;
-    pos.sp = {x, y, 0};
-    pos.FloatFromCell();
-    Complexid target;
-    target.AssignMapPos(pos);
-    return target;
-  }
+  Complexid At(SHORT x, SHORT y) { return w->World().CellTarget(x, y); }
   static Complexid Of(const SEntity* entity) {
     Complexid target;
     target.AssignEntity(entity);
