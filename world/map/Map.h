@@ -7,6 +7,7 @@
 #include "core/XxxString.h"
 #include "engine/W3Image.h"
 #include "world/map/MapObjectLists.h"
+#include "world/map/StaticLight.h"
 #include "world/math/Vectors.h"
 #include "world/entities/WorldAccess.h"
 
@@ -146,12 +147,12 @@ struct SMapChainOwner {
   SMapReadTotals readTotals;
 };
 
-// Sub-chunks of the map block whose owners keep them as stored bytes: the
-// terrain weights, the lights block, the minimap layers block and the
-// preview picture.
+// Sub-chunks of the map block kept with the grids: the terrain weights, the
+// minimap layers block and the preview picture as stored bytes, and the
+// map's placed lights.
 struct SMapStoredChunks {
   std::vector<BYTE> terrain;
-  std::vector<BYTE> lights;
+  std::vector<MapLight> lights;
   std::vector<BYTE> minimapLayers;
   std::vector<BYTE> preview;
 };

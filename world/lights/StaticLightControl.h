@@ -1,0 +1,67 @@
+// The baked point lighting of one map's terrain: the lights that reach each
+// 8 x 8 block of vertices are gathered once and summed per vertex into a
+// diffuse and a specular grid that the world renderer reads. A change
+// relights only the rectangle its lights can reach.
+#pragma once
+
+#include <functional>
+#include <vector>
+
+#include "platform/win32/Win32Types.h"
+#include "world/map/StaticLight.h"
+
+class CMap;
+
+class StaticLightControl {
+ public:
+  using ProgressCallback = std::function<void(float)>;
+
+  explicit StaticLightControl(CMap& map);
+  StaticLightControl(const StaticLightControl&) = delete;
+  StaticLightControl& operator=(const StaticLightControl&) = delete;
+
+  // Full recalculation: every map light derived, then the vertices inside
+  // the map's outer three rows and columns relit.
+  void RecalcWithProgress(const ProgressCallback& progress);
+  // Per-frame step at game time now: fades stepped at most every 40 ms.
+  // Returns whether anything was relit.
+  bool Update(DWORD now);
+  // Relights the vertices of a rectangle of grid coordinates (its outer
+  // row and column on every side stay as they are).
+  void RelightVertices(LONG x0, LONG y0, LONG x1, LONG y1);
+  // Deletes every restricted light.
+  void RemoveRestrictedLights();
+  // Appends a light of the control (its values derived); returns its index.
+  std::size_t AddLight(const StaticLight& light);
+  // Lights within a horizontal squared margin of a centre: the map's lights
+  // from last to first, then the control's; restricted ones only when
+  // accepted (the terrain accepts them all).
+  void GatherLights(float x, float z, float margin, bool acceptRestricted);
+  void GatherLightsForTerrain(float x, float z, float margin);
+
+  DWORD GetDiffuse(LONG column, LONG row) const { return m_Diffuse[column + row * m_iVertexWidth]; }
+  DWORD GetSpecular(LONG column, LONG row) const { return m_Specular[column + row * m_iVertexWidth]; }
+  const DWORD* GetDiffuseGrid() const { return m_Diffuse.data(); }
+  const DWORD* GetSpecularGrid() const { return m_Specular.data(); }
+  LONG GetVertexWidth() const { return m_iVertexWidth; }
+  LONG GetVertexHeight() const { return m_iVertexHeight; }
+  int GetMemoryUsed() const { return m_iMemoryUsed; }
+  const std::vector<StaticLight>& GetLights() const { return m_Lights; }
+  const std::vector<const MapLight*>& GetGathered() const { return m_Gathered; }
+
+ private:
+  void RelightVertexBlock(LONG bx, LONG by, LONG columns, LONG rows);
+  void Relight(LightRect rect, LONG margin);
+  std::vector<MapLight>* MapLights() const;
+
+  CMap& m_Map;
+  int m_iMemoryUsed = 0;
+  LONG m_iVertexWidth = 0;
+  LONG m_iVertexHeight = 0;
+  DWORD m_dwLastFadeUpdate = 0;
+  std::vector<const MapLight*> m_Gathered;
+  std::vector<StaticLight> m_Lights;
+  std::vector<DWORD> m_Diffuse;
+  std::vector<DWORD> m_Specular;
+  ProgressCallback m_Progress;
+};
