@@ -135,3 +135,17 @@ bool StaticLightControl::Update(DWORD now) {
 void StaticLightControl::RemoveRestrictedLights() {
   std::erase_if(m_Lights, [](const StaticLight& light) { return (light.dwLightFlags & kStaticLightRestricted) != 0; });
 }
+
+void DestroyStaticLightControl(StaticLightControl*& control) {
+  delete control;
+  control = nullptr;
+}
+
+StaticLightControl& GetStaticLightControl(CMap& map) {
+  if (map.m_pStaticLights == nullptr) map.m_pStaticLights = new StaticLightControl(map);
+  return *map.m_pStaticLights;
+}
+
+void RecalculateAllStaticLights(CMap* firstMap) {
+  for (CMap* map = firstMap; map != nullptr; map = map->m_pNextMap) GetStaticLightControl(*map).RecalcWithProgress(nullptr);
+}

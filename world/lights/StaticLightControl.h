@@ -65,3 +65,9 @@ class StaticLightControl {
   std::vector<DWORD> m_Specular;
   ProgressCallback m_Progress;
 };
+
+// The map's control, made when first asked for; the map frees it.
+StaticLightControl& GetStaticLightControl(CMap& map);
+
+// The full recalculation of every map of a chain, without progress.
+void RecalculateAllStaticLights(CMap* firstMap);

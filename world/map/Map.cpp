@@ -158,6 +158,7 @@ void CMap::FreeSharedParts() {
 }
 
 void CMap::ReleaseOwnParts() {
+  DestroyStaticLightControl(m_pStaticLights);
   if (m_pMapGrid != nullptr) m_pMapGrid->ReleaseFromMap();
   m_pMapGrid = nullptr;
   MapFree(m_pVertexValues);

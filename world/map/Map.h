@@ -12,6 +12,7 @@
 #include "world/entities/WorldAccess.h"
 
 class CMapGrid;
+class StaticLightControl;
 class CW3Camera;
 class CW3Object;
 class CWorldStream;
@@ -277,6 +278,9 @@ class CMap {
   DWORD m_dwVertexValueCount = 0;
   // Shared with shelter copies like the grids.
   SMapStoredChunks* m_pStoredChunks = nullptr;
+  // The baked point lighting of this map, made when first asked for
+  // (GetStaticLightControl) and freed with the map's own parts.
+  StaticLightControl* m_pStaticLights = nullptr;
 
  private:
   // Set by MakeOwnGrids: the shared parts are this map's own.

@@ -63,6 +63,11 @@ DWORD PackLightColor(const float rgb[3]);
 LONG LightFloor(float v);
 LONG LightCeil(float v);
 
+class StaticLightControl;
+
+// Frees a map's static light control (null does nothing).
+void DestroyStaticLightControl(StaticLightControl*& control);
+
 // A rectangle of grid coordinates widened by the lights that reach it.
 struct LightRect {
   LONG x0 = 9999;

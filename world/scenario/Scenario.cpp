@@ -9,6 +9,7 @@
 #include "files/TextTable.h"
 #include "gamedata/GameData.h"
 #include "gamedata/SoundDescTable.h"
+#include "world/lights/StaticLightControl.h"
 #include "world/map/MapChunk.h"
 #include "world/map/MapChunkIo.h"
 #include "world/scenario/PlacedEntities.h"
@@ -219,6 +220,7 @@ void CScenario::PrepareForGame(int iLocalStartLocation) {
     m->UpdateVertexColors(nullptr, nullptr);
     m->RecalcCells(nullptr, nullptr);
   }
+  RecalculateAllStaticLights(pFirstMap);
   SetCurrentMap(startMap);
 }
 

@@ -7,6 +7,8 @@
 #include "world/lights/StaticLightControl.h"
 #include "world/map/Map.h"
 #include "world/map/StaticLight.h"
+#include "world/scenario/Scenario.h"
+#include "world/scenario/tests/ScenarioFixture.h"
 
 namespace {
 
@@ -232,6 +234,25 @@ TEST_F(StaticLightMapTest, FadesStepEvery40MsAndEndAfterTheirTime) {
   EXPECT_EQ(control.GetDiffuse(6, 6), 0xC8C8C8u);
   // Nothing fading: nothing relit.
   EXPECT_FALSE(control.Update(1200));
+}
+
+// The game start relights every map of the scenario from its light list.
+TEST(StaticLightGameStart, PrepareForGameRelightsEveryMap) {
+  CScenario scenario(false);
+  CMap* a = AddMap(scenario, 16, 16, 1);
+  CMap* b = AddMap(scenario, 24, 16, 2);
+  a->m_pStoredChunks->lights.push_back(StaticLightTestLight(8.0f, 1.0f, -8.0f, 50.0f, 60.0f, 0x00102030u, 0));
+  b->m_pStoredChunks->lights.push_back(StaticLightTestLight(8.0f, 1.0f, -8.0f, 50.0f, 60.0f, 0x00405060u, 0));
+  // Damaged derived values are made anew.
+  b->m_pStoredChunks->lights[0].fMaxRadiusSq = 0.0f;
+  scenario.PrepareForGame(0);
+  ASSERT_NE(a->m_pStaticLights, nullptr);
+  ASSERT_NE(b->m_pStaticLights, nullptr);
+  EXPECT_EQ(a->m_pStaticLights->GetDiffuse(8, 8), 0x102030u);
+  EXPECT_EQ(b->m_pStaticLights->GetDiffuse(21, 12), 0x405060u);
+  EXPECT_EQ(b->m_pStaticLights->GetDiffuse(22, 12), 0u);
+  EXPECT_EQ(b->m_pStaticLights->GetVertexWidth(), 25);
+  EXPECT_EQ(&GetStaticLightControl(*a), a->m_pStaticLights);
 }
 
 }  // namespace
