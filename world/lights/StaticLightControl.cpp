@@ -136,6 +136,27 @@ void StaticLightControl::RemoveRestrictedLights() {
   std::erase_if(m_Lights, [](const StaticLight& light) { return (light.dwLightFlags & kStaticLightRestricted) != 0; });
 }
 
+void StaticLightControl::FadeOutEntityLights(const EntityId& entity, DWORD now) {
+  for (StaticLight& light : m_Lights) {
+    if (!light.eid.SameEntity(entity) || (light.dwLightFlags & kStaticLightFading) == 0) continue;
+    light.dwFadeType = kStaticLightFadingOut;
+    light.dwFadeStartTime = now;
+  }
+}
+
+bool StaticLightControl::RemoveEntityLights(const EntityId& entity, bool relight) {
+  LightRect rect;
+  bool removed = false;
+  std::erase_if(m_Lights, [&](const StaticLight& light) {
+    if (!light.eid.SameEntity(entity)) return false;
+    rect.Include(light.core);
+    removed = true;
+    return true;
+  });
+  if (removed && relight) Relight(rect, 2);
+  return removed;
+}
+
 void DestroyStaticLightControl(StaticLightControl*& control) {
   delete control;
   control = nullptr;

@@ -31,6 +31,12 @@ class StaticLightControl {
   void RelightVertices(LONG x0, LONG y0, LONG x1, LONG y1);
   // Deletes every restricted light.
   void RemoveRestrictedLights();
+  // Starts fading out, from game time now, the entity's lights that belong
+  // to its life (fading lights); permanent lights stay.
+  void FadeOutEntityLights(const EntityId& entity, DWORD now);
+  // Deletes the entity's lights; with relight, relights what they reached.
+  // Returns whether any was deleted.
+  bool RemoveEntityLights(const EntityId& entity, bool relight);
   // Appends a light of the control (its values derived); returns its index.
   std::size_t AddLight(const StaticLight& light);
   // Lights within a horizontal squared margin of a centre: the map's lights

@@ -236,6 +236,57 @@ TEST_F(StaticLightMapTest, FadesStepEvery40MsAndEndAfterTheirTime) {
   EXPECT_FALSE(control.Update(1200));
 }
 
+TEST_F(StaticLightMapTest, EntityLightsFadeOutOnlyWhenTheyBelongToItsLife) {
+  StaticLightControl control(map);
+  EntityId owner;
+  owner.kind = 2;
+  owner.wId = 5;
+  owner.uqId = 77;
+  EntityId other = owner;
+  other.uqId = 78;
+  StaticLight permanent;
+  permanent.eid = owner;
+  permanent.core = StaticLightTestLight(6.0f, 1.0f, -6.0f, 1.0f, 2.0f, 0x00FFFFFFu, 0);
+  control.AddLight(permanent);
+  // Only permanent lights: switching off changes nothing.
+  control.FadeOutEntityLights(owner, 500);
+  EXPECT_EQ(control.GetLights()[0].dwFadeType, kStaticLightSteady);
+  StaticLight fading = permanent;
+  fading.dwLightFlags = kStaticLightFading;
+  control.AddLight(fading);
+  fading.eid = other;
+  control.AddLight(fading);
+  // The kind byte is not compared: the same slot and number is the entity.
+  owner.kind = 3;
+  control.FadeOutEntityLights(owner, 600);
+  EXPECT_EQ(control.GetLights()[0].dwFadeType, kStaticLightSteady);
+  EXPECT_EQ(control.GetLights()[1].dwFadeType, kStaticLightFadingOut);
+  EXPECT_EQ(control.GetLights()[1].dwFadeStartTime, 600u);
+  EXPECT_EQ(control.GetLights()[2].dwFadeType, kStaticLightSteady);
+}
+
+TEST_F(StaticLightMapTest, RemovingAnEntitysLightsRelightsWhatTheyReached) {
+  StaticLightControl control(map);
+  EntityId owner;
+  owner.wId = 5;
+  owner.uqId = 77;
+  StaticLight light;
+  light.eid = owner;
+  light.core = StaticLightTestLight(6.0f, 1.0f, -6.0f, 1.0f, 2.0f, 0x00FFFFFFu, 0);
+  control.AddLight(light);
+  control.RecalcWithProgress(nullptr);
+  ASSERT_EQ(control.GetDiffuse(6, 6), 0xFFFFFFu);
+  EXPECT_FALSE(control.RemoveEntityLights(EntityId{0, 5, 78}, true));
+  EXPECT_EQ(control.GetLights().size(), 1u);
+  // Without relighting the colours stay until the next relight.
+  EXPECT_TRUE(control.RemoveEntityLights(owner, false));
+  EXPECT_EQ(control.GetDiffuse(6, 6), 0xFFFFFFu);
+  control.AddLight(light);
+  EXPECT_TRUE(control.RemoveEntityLights(owner, true));
+  EXPECT_TRUE(control.GetLights().empty());
+  EXPECT_EQ(control.GetDiffuse(6, 6), 0u);
+}
+
 // The game start relights every map of the scenario from its light list.
 TEST(StaticLightGameStart, PrepareForGameRelightsEveryMap) {
   CScenario scenario(false);
