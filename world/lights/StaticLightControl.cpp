@@ -2,13 +2,32 @@
 
 #include <algorithm>
 
+#include "files/PropertyArchive.h"
 #include "world/map/Map.h"
+#include "world/math/WorldStream.h"
 
 namespace {
 
 constexpr DWORD kStaticLightFadeStep = 40;
 constexpr LONG kStaticLightBlock = 8;
 constexpr float kStaticLightBlockMargin = 128.0f;
+constexpr int kStaticLightStreamWrite = 1;
+constexpr int kStaticLightStreamRead = 0;
+
+void StaticLightWriteId(IPropertyArchive& ar, DWORD id, const char* key, EntityId eid) {
+  CWorldStream stream(kStaticLightStreamWrite);
+  eid.Serialize(stream);
+  ar.WriteData(id, key, stream.GetBuffer().data(), static_cast<DWORD>(stream.GetBuffer().size()));
+}
+
+EntityId StaticLightReadId(IPropertyArchive& ar) {
+  BYTE bytes[8] = {};
+  ar.ReadData(bytes, sizeof(bytes));
+  CWorldStream stream(kStaticLightStreamRead, bytes, sizeof(bytes));
+  EntityId eid;
+  eid.Serialize(stream);
+  return eid;
+}
 
 bool StaticLightInReach(const MapLight& light, float x, float z, float margin) {
   const float dx = light.afPos[0] - x, dz = light.afPos[2] - z;
@@ -169,4 +188,94 @@ StaticLightControl& GetStaticLightControl(CMap& map) {
 
 void RecalculateAllStaticLights(CMap* firstMap) {
   for (CMap* map = firstMap; map != nullptr; map = map->m_pNextMap) GetStaticLightControl(*map).RecalcWithProgress(nullptr);
+}
+
+bool StaticLightControl::HasSavedState() const {
+  if (!m_Pending.empty() || !m_Building.empty()) return true;
+  for (const StaticLight& light : m_Lights)
+    if (light.dwFadeType != kStaticLightSteady) return true;
+  return false;
+}
+
+void StaticLightControl::WriteState(IPropertyArchive& ar) const {
+  ar.BeginBlock(100, "StaticLightControl");
+  ar.WriteUInt32(100, "Map_UniqueId", m_Map.m_dwMapId);
+  for (const EntityId& eid : m_Pending) StaticLightWriteId(ar, 110, "PreEntity_EntityId", eid);
+  for (const EntityId& eid : m_Building) StaticLightWriteId(ar, 120, "BLEntity_EntityId", eid);
+  for (const StaticLight& light : m_Lights) {
+    if (light.dwFadeType == kStaticLightSteady) continue;
+    ar.BeginBlock(200, "StaticLightControl");
+    StaticLightWriteId(ar, 100, "EntityId", light.eid);
+    ar.WriteFloat(400, "Light_Pos_x", light.core.afPos[0]);
+    ar.WriteFloat(500, "Light_Pos_y", light.core.afPos[1]);
+    ar.WriteFloat(600, "Light_Pos_z", light.core.afPos[2]);
+    ar.WriteFloat(700, "Light_MinRadius", light.core.fMinRadius);
+    ar.WriteFloat(800, "Light_MaxRadius", light.core.fMaxRadius);
+    ar.WriteUInt32(900, "Light_Diffuse", light.core.dwDiffuse);
+    ar.WriteUInt32(1000, "Light_Specular", light.core.dwSpecular);
+    ar.WriteUInt32(1100, "LightFlags", light.dwLightFlags);
+    ar.WriteUInt8(1200, "FadeType", static_cast<BYTE>(light.dwFadeType));
+    ar.WriteUInt32(1300, "FadeStartTime", light.dwFadeStartTime);
+    ar.WriteUInt32(1400, "FadeTime", light.dwFadeTime);
+    ar.EndBlock();
+  }
+  ar.EndBlock();
+}
+
+void StaticLightControl::ReadSavedLight(IPropertyArchive& ar) {
+  StaticLight light;
+  for (DWORD id = ar.ReadNextId(); id != 0; id = ar.ReadNextId()) {
+    switch (id) {
+      case 100: light.eid = StaticLightReadId(ar); break;
+      case 400: light.core.afPos[0] = ar.ReadFloat(); break;
+      case 500: light.core.afPos[1] = ar.ReadFloat(); break;
+      case 600: light.core.afPos[2] = ar.ReadFloat(); break;
+      case 700: light.core.fMinRadius = ar.ReadFloat(); break;
+      case 800: light.core.fMaxRadius = ar.ReadFloat(); break;
+      case 900: light.core.dwDiffuse = ar.ReadUInt32(); break;
+      case 1000: light.core.dwSpecular = ar.ReadUInt32(); break;
+      case 1100: light.dwLightFlags = ar.ReadUInt32(); break;
+      case 1200: light.dwFadeType = ar.ReadUInt8(); break;
+      case 1300: light.dwFadeStartTime = ar.ReadUInt32(); break;
+      case 1400: light.dwFadeTime = ar.ReadUInt32(); break;
+      default: ar.Skip(); break;
+    }
+  }
+  AddLight(light);
+}
+
+void WriteStaticLightState(CMap* firstMap, IPropertyArchive& ar, bool skip) {
+  if (skip) return;
+  for (CMap* map = firstMap; map != nullptr; map = map->m_pNextMap)
+    if (map->m_pStaticLights != nullptr && map->m_pStaticLights->HasSavedState()) map->m_pStaticLights->WriteState(ar);
+}
+
+void ReadStaticLightState(CMap* firstMap, IPropertyArchive* ar) {
+  if (ar == nullptr) return;
+  for (DWORD id = ar->ReadNextId(); id != 0; id = ar->ReadNextId()) {
+    if (id != 100) {
+      ar->Skip();
+      continue;
+    }
+    StaticLightControl* control = nullptr;
+    for (DWORD child = ar->ReadNextId(); child != 0; child = ar->ReadNextId()) {
+      if (child == 100) {
+        const DWORD mapId = ar->ReadUInt32();
+        control = nullptr;
+        for (CMap* map = firstMap; map != nullptr; map = map->m_pNextMap)
+          if (map->m_dwMapId == mapId) {
+            control = &GetStaticLightControl(*map);
+            break;
+          }
+      } else if (control != nullptr && child == 110) {
+        control->GetPending().push_back(StaticLightReadId(*ar));
+      } else if (control != nullptr && child == 120) {
+        control->GetBuilding().push_back(StaticLightReadId(*ar));
+      } else if (control != nullptr && child == 200) {
+        control->ReadSavedLight(*ar);
+      } else {
+        ar->Skip();
+      }
+    }
+  }
 }

@@ -11,6 +11,7 @@
 #include "world/map/StaticLight.h"
 
 class CMap;
+class IPropertyArchive;
 
 class StaticLightControl {
  public:
@@ -45,6 +46,18 @@ class StaticLightControl {
   void GatherLights(float x, float z, float margin, bool acceptRestricted);
   void GatherLightsForTerrain(float x, float z, float margin);
 
+  // Entities waiting for their permanent lights, and buildings waiting to
+  // be half built.
+  std::vector<EntityId>& GetPending() { return m_Pending; }
+  std::vector<EntityId>& GetBuilding() { return m_Building; }
+  // Whether the saved state holds anything of this map: a waiting entity
+  // or a fading light.
+  bool HasSavedState() const;
+  // The map's block of the "StaticLightControl" entry, and one light of it
+  // read from the block just entered (appended with its values derived).
+  void WriteState(IPropertyArchive& archive) const;
+  void ReadSavedLight(IPropertyArchive& archive);
+
   DWORD GetDiffuse(LONG column, LONG row) const { return m_Diffuse[column + row * m_iVertexWidth]; }
   DWORD GetSpecular(LONG column, LONG row) const { return m_Specular[column + row * m_iVertexWidth]; }
   const DWORD* GetDiffuseGrid() const { return m_Diffuse.data(); }
@@ -70,6 +83,8 @@ class StaticLightControl {
   std::vector<DWORD> m_Diffuse;
   std::vector<DWORD> m_Specular;
   ProgressCallback m_Progress;
+  std::vector<EntityId> m_Pending;
+  std::vector<EntityId> m_Building;
 };
 
 // The map's control, made when first asked for; the map frees it.
@@ -77,3 +92,11 @@ StaticLightControl& GetStaticLightControl(CMap& map);
 
 // The full recalculation of every map of a chain, without progress.
 void RecalculateAllStaticLights(CMap* firstMap);
+
+// The saved-game entry "StaticLightControl": one block per map of the chain
+// that has waiting entities or fading lights (nothing when skip is set).
+void WriteStaticLightState(CMap* firstMap, IPropertyArchive& archive, bool skip);
+// Reads the entry back into the maps of the chain; blocks naming no map of
+// the chain, and what comes before a block's map id, are passed over. A
+// value of the wrong width throws the archive's exception (0x80048811).
+void ReadStaticLightState(CMap* firstMap, IPropertyArchive* archive);

@@ -4,6 +4,8 @@
 #include <limits>
 #include <vector>
 
+#include "files/MemoryStream.h"
+#include "files/PropertyArchive.h"
 #include "world/lights/StaticLightControl.h"
 #include "world/map/Map.h"
 #include "world/map/StaticLight.h"
@@ -285,6 +287,79 @@ TEST_F(StaticLightMapTest, RemovingAnEntitysLightsRelightsWhatTheyReached) {
   EXPECT_TRUE(control.RemoveEntityLights(owner, true));
   EXPECT_TRUE(control.GetLights().empty());
   EXPECT_EQ(control.GetDiffuse(6, 6), 0u);
+}
+
+std::vector<BYTE> StaticLightSaveWrite(CMap* first) {
+  CMemoryStream stream;
+  stream.OpenWrite(0, 4096);
+  CBinPropertyArchive ar(&stream);
+  ar.BeginWrite();
+  WriteStaticLightState(first, ar, false);
+  stream.WriteByte(CHUNK_TYPE_END);
+  ar.GetArchive().SetStream(nullptr);
+  return std::vector<BYTE>(stream.GetBuffer(), stream.GetBuffer() + stream.GetSize());
+}
+
+void StaticLightSaveRead(CMap* first, const std::vector<BYTE>& bytes) {
+  CMemoryStream stream;
+  stream.OpenRead(bytes.data(), static_cast<int>(bytes.size()));
+  CBinPropertyArchive ar(&stream);
+  ASSERT_FALSE(ar.BeginRead());
+  ReadStaticLightState(first, &ar);
+  ar.GetArchive().SetStream(nullptr);
+}
+
+TEST(StaticLightSaved, FadingLightsAndWaitingEntitiesRoundTrip) {
+  SMapChainOwner owner;
+  CMap a(16, 16, &owner), b(16, 16, &owner);
+  a.m_dwMapId = 11;
+  b.m_dwMapId = 12;
+  a.m_pNextMap = &b;
+  StaticLight steady;
+  steady.core = StaticLightTestLight(6.0f, 1.0f, -6.0f, 1.0f, 2.0f, 0x00FFFFFFu, 0);
+  GetStaticLightControl(a).AddLight(steady);
+  // Only steady lights and no waiting entity: nothing is written.
+  const std::vector<BYTE> empty = StaticLightSaveWrite(&a);
+  EXPECT_EQ(empty.size(), 9u);
+  StaticLight fading = steady;
+  fading.dwLightFlags = kStaticLightFading | kStaticLightRestricted;
+  fading.dwFadeType = kStaticLightFadingOut;
+  fading.dwFadeStartTime = 1234;
+  fading.dwFadeTime = 500;
+  fading.core.dwSpecular = 0x00010203u;
+  fading.core.adwStored[0] = 0;
+  GetStaticLightControl(b).AddLight(fading);
+  GetStaticLightControl(b).GetPending().push_back(EntityId{2, 3, 4});
+  GetStaticLightControl(b).GetBuilding().assign(2, EntityId{});
+  const std::vector<BYTE> saved = StaticLightSaveWrite(&a);
+
+  CMap c(16, 16, &owner), d(16, 16, &owner);
+  c.m_dwMapId = 11;
+  d.m_dwMapId = 12;
+  c.m_pNextMap = &d;
+  StaticLightSaveRead(&c, saved);
+  EXPECT_EQ(c.m_pStaticLights, nullptr);
+  StaticLightControl& back = GetStaticLightControl(d);
+  ASSERT_EQ(back.GetLights().size(), 1u);
+  const StaticLight& light = back.GetLights()[0];
+  EXPECT_TRUE(light.core.StoredEquals(fading.core));
+  EXPECT_EQ(light.dwLightFlags, fading.dwLightFlags);
+  EXPECT_EQ(light.dwFadeType, kStaticLightFadingOut);
+  EXPECT_EQ(light.dwFadeStartTime, 1234u);
+  EXPECT_EQ(light.dwFadeTime, 500u);
+  EXPECT_FLOAT_EQ(light.core.fMaxRadiusSq, 4.0f);
+  // Without a world no id is valid: they are saved as zeros.
+  EXPECT_EQ(back.GetPending().size(), 1u);
+  EXPECT_EQ(back.GetPending()[0].uqId, 0u);
+  EXPECT_EQ(back.GetBuilding().size(), 2u);
+  c.m_pNextMap = nullptr;
+
+  // A block naming a map the scenario lacks is passed over.
+  CMap e(16, 16, &owner);
+  e.m_dwMapId = 99;
+  StaticLightSaveRead(&e, saved);
+  EXPECT_EQ(e.m_pStaticLights, nullptr);
+  a.m_pNextMap = nullptr;
 }
 
 // The game start relights every map of the scenario from its light list.
