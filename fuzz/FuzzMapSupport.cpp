@@ -86,11 +86,17 @@ void FuzzFillMap(CMap& map, const CFakeMapGameData& data) {
   const BYTE pixels[4 * 4 * 2] = {1, 2, 3, 4, 5, 6, 7, 8};
   map.m_MinimapPicture.Set(4, 4, 8, 23, pixels, sizeof(pixels));
   if (SMapStoredChunks* stored = map.m_pStoredChunks) {
-    stored->lights = ChunkBody([](CChunkArchive& ar) {
-      ar.BeginBlock(10);
-      MapChunkWriteValue(ar, 10, 3.5f);
-      ar.EndBlock();
-    });
+    MapLight light;
+    light.afPos[0] = 3.5f;
+    light.afPos[1] = 2.0f;
+    light.afPos[2] = -4.0f;
+    light.fMinRadius = 1.0f;
+    light.fMaxRadius = 6.0f;
+    light.dwDiffuse = 0x00FF8040u;
+    light.dwSpecular = 0x00204080u;
+    light.adwStored[0] = 7;
+    light.adwStored[1] = 9;
+    stored->lights.assign(2, light);
   }
   FuzzSmallMinimapLayers(map);
   // Two keys in every track (the writer leaves out tracks 3 and 4).

@@ -162,6 +162,7 @@ void CMap::FreeSharedParts() {
 void CMap::ReleaseOwnParts() {
   delete m_pTerrain;
   m_pTerrain = nullptr;
+  DestroyStaticLightControl(m_pStaticLights);
   if (m_pMapGrid != nullptr) m_pMapGrid->ReleaseFromMap();
   m_pMapGrid = nullptr;
   MapFree(m_pVertexValues);

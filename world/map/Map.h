@@ -7,11 +7,13 @@
 #include "core/XxxString.h"
 #include "engine/W3Image.h"
 #include "world/map/MapObjectLists.h"
+#include "world/map/StaticLight.h"
 #include "world/math/Vectors.h"
 #include "world/entities/WorldAccess.h"
 
 class CMapGrid;
 class CTerrain;
+class StaticLightControl;
 class CW3Camera;
 class CW3Object;
 class CWorldStream;
@@ -150,10 +152,10 @@ struct SMapChainOwner {
   SMapReadTotals readTotals;
 };
 
-// Sub-chunks of the map block whose owners keep them as stored bytes: the
-// lights block, the minimap layers block and the preview picture.
+// Sub-chunks of the map block kept with the grids: the minimap layers block
+// and the preview picture as stored bytes, and the map's placed lights.
 struct SMapStoredChunks {
-  std::vector<BYTE> lights;
+  std::vector<MapLight> lights;
   std::vector<BYTE> minimapLayers;
   std::vector<BYTE> preview;
 };
@@ -280,6 +282,9 @@ class CMap {
   SMapStoredChunks* m_pStoredChunks = nullptr;
   // The ground texture model of the level (its own in every copy).
   CTerrain* m_pTerrain = nullptr;
+  // The baked point lighting of this map, made when first asked for
+  // (GetStaticLightControl) and freed with the map's own parts.
+  StaticLightControl* m_pStaticLights = nullptr;
 
  private:
   // Set by MakeOwnGrids: the shared parts are this map's own.

@@ -20,6 +20,8 @@
 namespace {
 
 constexpr DWORD kCreateRecordSize = 48;
+// A block's header byte, a one-byte id, its 4-byte size and its end marker.
+constexpr DWORD kMapLightSmallestBlock = 7;
 
 void PutU16(std::vector<BYTE>& out, WORD v) {
   out.push_back(static_cast<BYTE>(v));
@@ -163,6 +165,28 @@ void WriteStacks(CChunkArchive& ar, const CMap& map) {
       stored.push_back(index);
       ar.EndBlock();
     }
+  ar.EndBlock();
+}
+
+// The map's placed lights: the count, then one block per light.
+void WriteMapLights(CChunkArchive& ar, const std::vector<MapLight>& lights) {
+  ar.BeginBlock(kMapChunkLights);
+  MapChunkWriteValue(ar, 10, static_cast<DWORD>(lights.size()));
+  for (const MapLight& light : lights) {
+    ar.BeginBlock(20);
+    ar.BeginBlock(10);
+    MapChunkWriteValue(ar, 10, light.afPos[0]);
+    MapChunkWriteValue(ar, 20, light.afPos[1]);
+    MapChunkWriteValue(ar, 30, light.afPos[2]);
+    ar.EndBlock();
+    MapChunkWriteValue(ar, 20, light.fMinRadius);
+    MapChunkWriteValue(ar, 30, light.fMaxRadius);
+    MapChunkWriteValue(ar, 40, light.dwDiffuse);
+    MapChunkWriteValue(ar, 50, light.dwSpecular);
+    MapChunkWriteValue(ar, 61, light.adwStored[0]);
+    MapChunkWriteValue(ar, 62, light.adwStored[1]);
+    ar.EndBlock();
+  }
   ar.EndBlock();
 }
 
@@ -319,7 +343,7 @@ void WriteMapChunk(CChunkArchive& ar, CMap& map) {
   if (map.m_pCellBytes != nullptr) std::memcpy(out.data(), map.m_pCellBytes, map.m_dwCellCount);
   WriteLeaf(ar, kMapChunkCellBytes, out);
   MapChunkWriteValue(ar, kMapChunkMapId, map.m_dwMapId);
-  if (stored != nullptr && !stored->lights.empty()) WriteRawBlock(ar, kMapChunkLights, stored->lights);
+  if (stored != nullptr && !stored->lights.empty()) WriteMapLights(ar, stored->lights);
   for (DWORD i = 0; i < map.m_dwCellCount; ++i) out[i] = map.m_pCells[i].ucFlags;
   WriteLeaf(ar, kMapChunkCellFlags, out);
   if (stored != nullptr && !stored->minimapLayers.empty())
@@ -566,6 +590,45 @@ struct SMapReader {
     map->SetPlayableRect({2 * v[0], 2 * v[1], 2 * v[2], 2 * v[3]});
   }
 
+  // The placed lights. The stored count reserves room, but never more than
+  // the block's bytes can hold (each light is a block of at least the
+  // smallest block's size); a later light list replaces an earlier one.
+  void ReadLights(std::vector<MapLight>& lights) {
+    lights.clear();
+    const DWORD room = ar.GetPendingSize() / kMapLightSmallestBlock;
+    MapChunkForEachChild(ar, [&](DWORD id, DWORD size) {
+      if (id == 10 && !MapChunkIsBlock(ar, size)) {
+        DWORD count = 0;
+        MapChunkReadValue(ar, count);
+        lights.reserve(std::min(count, room));
+        return;
+      }
+      if (id != 20 || !MapChunkIsBlock(ar, size)) return;
+      MapLight& light = lights.emplace_back();
+      MapChunkForEachChild(ar, [&](DWORD child, DWORD childSize) {
+        const bool block = MapChunkIsBlock(ar, childSize);
+        if (child == 10) {
+          if (!block) return;
+          MapChunkForEachChild(ar, [&](DWORD axis, DWORD axisSize) {
+            if (axis >= 10 && axis <= 30 && axis % 10 == 0 && !MapChunkIsBlock(ar, axisSize))
+              MapChunkReadValue(ar, light.afPos[axis / 10 - 1]);
+          });
+          return;
+        }
+        if (block) return;
+        switch (child) {
+          case 20: MapChunkReadValue(ar, light.fMinRadius); break;
+          case 30: MapChunkReadValue(ar, light.fMaxRadius); break;
+          case 40: MapChunkReadValue(ar, light.dwDiffuse); break;
+          case 50: MapChunkReadValue(ar, light.dwSpecular); break;
+          case 61: MapChunkReadValue(ar, light.adwStored[0]); break;
+          case 62: MapChunkReadValue(ar, light.adwStored[1]); break;
+          default: break;
+        }
+      });
+    });
+  }
+
   // A closed block's body, or nothing for a leaf or an unclosed block.
   std::vector<BYTE> ReadBlockBody(DWORD size) {
     if (!MapChunkIsBlock(ar, size)) return {};
@@ -661,7 +724,7 @@ struct SMapReader {
         }
         break;
       case kMapChunkLights:
-        if (stored != nullptr) stored->lights = ReadBlockBody(size);
+        if (stored != nullptr && MapChunkIsBlock(ar, size)) ReadLights(stored->lights);
         break;
       case kMapChunkPlayableRect:
         if (MapChunkIsBlock(ar, size)) ReadPlayableRect();

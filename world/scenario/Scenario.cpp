@@ -9,6 +9,7 @@
 #include "files/TextTable.h"
 #include "gamedata/GameData.h"
 #include "gamedata/SoundDescTable.h"
+#include "world/lights/StaticLightControl.h"
 #include "world/map/MapChunk.h"
 #include "world/map/MapChunkIo.h"
 #include "world/scenario/PlacedEntities.h"
@@ -221,6 +222,7 @@ void CScenario::PrepareForGame(int iLocalStartLocation) {
     m->RecalcCells(nullptr, nullptr);
     if (m->m_pTerrain != nullptr) m->m_pTerrain->RebuildAll();
   }
+  RecalculateAllStaticLights(pFirstMap);
   SetCurrentMap(startMap);
 }
 
