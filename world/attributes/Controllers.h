@@ -28,6 +28,9 @@ struct Vec3;
 class CAAttack : public AttributeControl {
  public:
   explicit CAAttack(AttributeContainer* container) : AttributeControl("Attack", container) {}
+  // The global goes with the controller, so that weapons outliving it do
+  // not reach a freed one.
+  ~CAAttack() override;
   // An entity's command queue ran empty: the entity's attack part wakes
   // (once attack parts exist); counted meanwhile.
   void OnCommandsEmpty(SEntity* entity) { ++m_dwCommandsEmptyReports; }

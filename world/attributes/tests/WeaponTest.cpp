@@ -2,6 +2,7 @@
 // the shot cycle with its payment, the damage values and the saved record.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <stdexcept>
 #include <string>
@@ -543,6 +544,49 @@ TEST_F(WeaponTest, TheLinkMovesThePressureAndLeavesAStaleTargetAlone) {
   EXPECT_EQ(victim->afMotion[3], before + 4.0f);
   weapon.ClearShot();
   EXPECT_EQ(victim->afMotion[3], before);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(WeaponTest, TheHitPointElementActsOnlyInAnActingRun) {
+  auto* element = NewTestElement<_TAE_StandardHpModify>(0u, 6.0f, 6.0f);
+  _TgActionChain* chain = WeaponTestChain({element});
+  victim->fMaxHp = 50.0f;
+  victim->fHp = 50.0f;
+  SActionChainResult result;
+  RunActionChain(&result, archer, victim, kActionKindHit, chain, 2, 0, 0, 0, 0, nullptr, nullptr);
+  EXPECT_EQ(result.fA, 6.0f);
+  EXPECT_EQ(victim->fHp, 50.0f);
+  RunActionChain(&result, archer, victim, kActionKindHit, chain, 1, 0, 0, 0, 0, nullptr, nullptr);
+  EXPECT_EQ(result.fA, 6.0f);
+  EXPECT_EQ(victim->fHp, 44.0f);
+  element->m_bMode = 2;
+  RunActionChain(&result, archer, victim, kActionKindHit, chain, 1, 0, 0, 0, 0, nullptr, nullptr);
+  EXPECT_EQ(victim->fHp, 50.0f);
+  DeleteActionChain(&chain);
+}
+
+TEST_F(WeaponTest, TheDrawnAmountStaysBetweenTheMinimumAndTheMaximum) {
+  ASSERT_TRUE(CSyncRand::st_Global.HasTable());
+  _TAE_StandardHpModify element(0u, 10.0f, 20.0f);
+  float low = 20.0f;
+  float high = 10.0f;
+  for (int i = 0; i < 30; ++i) {
+    element.Refresh();
+    EXPECT_GE(element.m_fAmount, 10.0f);
+    EXPECT_LE(element.m_fAmount, 20.0f);
+    low = std::min(low, element.m_fAmount);
+    high = std::max(high, element.m_fAmount);
+  }
+  EXPECT_LT(low, high);  // drawn, not fixed
+  const float before = element.m_fAmount;
+  element.ScaleAmounts(0.5f);
+  EXPECT_EQ(element.m_fMin, 5.0f);
+  EXPECT_EQ(element.m_fMax, 10.0f);
+  EXPECT_EQ(element.m_fMean, 7.5f);
+  EXPECT_EQ(element.m_fAmount, before * 0.5f);
 }
 
 }  // namespace
