@@ -89,6 +89,7 @@ CWeapon::CWeapon(SEntity* holder, WeaponShell* shell, DWORD slot) : m_pShell(she
   m_Bullets.pWeapon = this;
   if (shell != nullptr) {
     m_Link.Init(*shell, this);
+    m_Bullets.Init(*shell, this);
     m_dwFlags = shell->dwFlags;
     m_ucKind = shell->cThreatType;
     m_ucLayerFlags = shell->cBreakMedia;

@@ -1,10 +1,13 @@
 #include "world/attributes/WeaponBullets.h"
 
+#include "gamedata/ActionElement.h"
 #include "gamedata/WeaponShell.h"
 #include "gameserver/server/GameServer.h"
 #include "world/attributes/ActionChain.h"
 #include "world/attributes/Weapon.h"
+#include "world/attributes/Controllers.h"
 #include "world/entities/Entity.h"
+#include "world/entities/EntityManager.h"
 #include "world/math/WorldStream.h"
 
 void WeaponTargetLink::Init(const WeaponShell& shell, CWeapon* weapon) {
@@ -61,6 +64,58 @@ void WeaponTargetLink::Serialize(CWorldStream& stream) {
   target.Serialize(stream);
 }
 
+namespace {
+
+// The live bullets of the list in order, up to its first stale entry.
+std::vector<SEntity*> WeaponBulletsLive(const CEntityList& list) {
+  std::vector<SEntity*> live;
+  for (CEntityListNode* node = list.GetHead(); node != nullptr; node = CEntityList::NextOf(node)) {
+    SEntity* bullet = node->m_Id.Resolve();
+    if (bullet == nullptr) break;
+    live.push_back(bullet);
+  }
+  return live;
+}
+
+}  // namespace
+
+WeaponBullets::~WeaponBullets() {
+  const std::vector<SEntity*> waiting = WeaponBulletsLive(Bullets);
+  Bullets.Clear();
+  for (SEntity* bullet : waiting)
+    if (g_pCADie != nullptr) g_pCADie->Remove(bullet, 0);
+}
+
+void WeaponBullets::Init(const WeaponShell& shell, CWeapon* weapon) {
+  pWeapon = weapon;
+  awTypes.clear();
+  for (const SBulletItem& item : shell.Shot.bullets)
+    if (!item.etiBulletType.IsNone() && item.etiBulletType.index > 0)
+      awTypes.push_back(static_cast<WORD>(item.etiBulletType.index));
+  Reload();
+}
+
+SEntity* WeaponBullets::CreateBullet(int i) {
+  if (pWeapon == nullptr || pWeapon->m_pHolder == nullptr || g_pEntityManager == nullptr || i < 0 ||
+      i >= static_cast<int>(awTypes.size()))
+    return nullptr;
+  SEntity* holder = pWeapon->m_pHolder;
+  SEntity* map = holder->mpPos.eidMap.Resolve();
+  if (map == nullptr) return nullptr;
+  SEntity* bullet = g_pEntityManager->NewEntityOf(map, awTypes[static_cast<std::size_t>(i)], holder->Owner);
+  if (bullet == nullptr) return nullptr;
+  bullet->fpCenterPos = holder->fpCenterPos;
+  bullet->dwFlags2 |= kBulletWaiting;
+  return bullet;
+}
+
+void WeaponBullets::Reload() {
+  if (awTypes.empty()) return;
+  Bullets.Clear();
+  for (int i = 0; i < static_cast<int>(awTypes.size()); ++i)
+    if (SEntity* bullet = CreateBullet(i)) Bullets.AddEntity(bullet);
+}
+
 void WeaponBullets::ResetShotCounters() {
   adwShotCounters[0] = 0;
   adwShotCounters[1] = 0;
@@ -71,6 +126,17 @@ void WeaponBullets::Fire(const Complexid& /*target*/) {
   if (pWeapon != nullptr && g_pGameServer != nullptr)
     pWeapon->m_dwLaunchFrame = static_cast<DWORD>(g_pGameServer->m_iServerFrame);
   ++adwShotCounters[0];
+  SEntity* shooter = pWeapon != nullptr ? pWeapon->m_pHolder : nullptr;
+  if (shooter == nullptr) return;
+  for (SEntity* bullet : WeaponBulletsLive(Bullets)) {
+    bullet->Owner = shooter->Owner;
+    bullet->BoreTime = g_pGameServer != nullptr ? static_cast<DWORD>(g_pGameServer->m_iTotalGameTime) : 0;
+    bullet->LastId = shooter->Id;
+    bullet->dwFlags2 &= ~kBulletWaiting;
+    // The flight itself starts with the self-destructing entities.
+  }
+  Bullets.Clear();
+  Reload();
 }
 
 void WeaponBullets::Serialize(CWorldStream& stream) {

@@ -5,6 +5,8 @@
 // self-destructing entities).
 #pragma once
 
+#include <vector>
+
 #include "platform/win32/Win32Types.h"
 #include "world/entities/EntityList.h"
 #include "world/math/WorldIds.h"
@@ -49,7 +51,16 @@ struct WeaponTargetLink {
   void Serialize(CWorldStream& stream);
 };
 
+// Bit of a bullet's dwFlags2: made and waiting to be fired (hidden).
+inline constexpr DWORD kBulletWaiting = 0x80;
+
 struct WeaponBullets {
+  WeaponBullets() = default;
+  WeaponBullets(const WeaponBullets&) = delete;
+  WeaponBullets& operator=(const WeaponBullets&) = delete;
+  // Removes every bullet still waiting in the list.
+  ~WeaponBullets();
+
   CWeapon* pWeapon = nullptr;
   // The word after the weapon, the fire-point count, the two shot counters
   // and the last counter word (the saved words), and the fire point whose
@@ -63,9 +74,24 @@ struct WeaponBullets {
   // effects of their own.
   _TgActElement* GetFirePointHitEffect() const { return nullptr; }
 
+  // The entity types of one set of bullets (from the shell's bullet list)
+  // and the bullets ready to fire.
+  std::vector<WORD> awTypes;
+  CEntityList Bullets{"Bullets"};
+
+  // Takes the bullet types from the shell and makes the first set.
+  void Init(const WeaponShell& shell, CWeapon* weapon);
+  // A new bullet of type i for the weapon holder's owner on the holder's
+  // map, at the holder's centre, waiting; null when none can be made.
+  SEntity* CreateBullet(int i);
+  // Nothing without bullet types; else the list is emptied and a new set
+  // made.
+  void Reload();
   // Zeroes the shot counters and the fire point number.
   void ResetShotCounters();
-  // Stamps the weapon's launch frame and counts the shot.
+  // Stamps the weapon's launch frame, counts the shot, hands every waiting
+  // bullet to the shooter's owner and sends it off (no longer waiting),
+  // then makes the next set.
   void Fire(const Complexid& target);
   // The five words. A cut record throws CXxxException 0x80048005.
   void Serialize(CWorldStream& stream);

@@ -590,3 +590,51 @@ TEST_F(WeaponTest, TheDrawnAmountStaysBetweenTheMinimumAndTheMaximum) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(WeaponTest, BulletsWaitHiddenAndEveryShotLaunchesTheWholeSet) {
+  shell.dwFlags = 0;  // a projectile weapon
+  for (int i = 0; i < 2; ++i) {
+    SBulletItem item;
+    item.etiBulletType.index = TT_SOLDIER;
+    item.etiBulletType.dwUniqueId = 900 + i;
+    shell.Shot.bullets.push_back(item);
+  }
+  w.Server()->m_iTotalGameTime = 5000;
+  w.SetFrame(17);
+  std::vector<SEntity*> first;
+  EntityId waitingId;
+  {
+    CWeapon weapon(archer, &shell, 0);
+    ASSERT_EQ(weapon.m_Bullets.Bullets.GetCount(), 2);
+    for (CEntityListNode* n = weapon.m_Bullets.Bullets.GetHead(); n != nullptr; n = CEntityList::NextOf(n))
+      first.push_back(n->m_Id.Resolve());
+    for (SEntity* bullet : first) {
+      ASSERT_NE(bullet, nullptr);
+      EXPECT_NE(bullet->dwFlags2 & kBulletWaiting, 0u);
+      EXPECT_EQ(bullet->Owner, archer->Owner);
+    }
+    const Complexid target = Target(victim);
+    weapon.ResetShot(&target, 0, 0);
+    ASSERT_TRUE(weapon.Fire());
+    EXPECT_EQ(weapon.m_dwLaunchFrame, 17u);
+    for (SEntity* bullet : first) {
+      EXPECT_EQ(bullet->dwFlags2 & kBulletWaiting, 0u);
+      EXPECT_TRUE(bullet->LastId.SameEntity(archer->Id));
+      EXPECT_EQ(bullet->BoreTime, 5000u);
+      EXPECT_FALSE(weapon.m_Bullets.Bullets.Contains(bullet));
+    }
+    // A new set waits.
+    ASSERT_EQ(weapon.m_Bullets.Bullets.GetCount(), 2);
+    SEntity* next = weapon.m_Bullets.Bullets.GetHead()->m_Id.Resolve();
+    ASSERT_NE(next, nullptr);
+    EXPECT_NE(next->dwFlags2 & kBulletWaiting, 0u);
+    waitingId = next->Id;
+  }
+  // The weapon's end removes the waiting set, not the launched bullets.
+  EXPECT_FALSE(waitingId.IsLive());
+  EXPECT_TRUE(first[0]->Id.IsLive());
+}
+
+}  // namespace
