@@ -5,6 +5,9 @@
 #include "world/entities/Entity.h"
 
 CAAttack* g_pCAAttack = nullptr;
+CAAttack::~CAAttack() {
+  if (g_pCAAttack == this) g_pCAAttack = nullptr;
+}
 void CAAttack::MakeCurrent() { g_pCAAttack = this; }
 void* CAAttack::GetEntityData(const SEntity* entity) const {
   return entity != nullptr ? entity->apData[ED_ATTACK] : nullptr;

@@ -8,6 +8,7 @@
 
 #include "platform/win32/Win32Types.h"
 
+class CWeapon;
 struct SEntity;
 
 // One entry: a spare term (summed, read by nothing), the additive term and
@@ -64,6 +65,15 @@ class CAttackPart {
   float m_fExperience = 0.0f;
   LONG m_iLevel = 0;
   DamageModifyTable m_DamageModify;
+  // The attack-speed modifier (spell actions add to it and take it away
+  // again) and the ranged-fire block count (raised while a spell action
+  // stops the entity's long-range weapons). Not saved.
+  float m_fAttackSpeed = 0.0f;
+  LONG m_iRangedFireBlock = 0;
+  // The weapon the entity uses first and the weapon it has readied; null
+  // until the attack code chooses them.
+  CWeapon* m_pPrimaryWeapon = nullptr;
+  CWeapon* m_pReadiedWeapon = nullptr;
 };
 
 // Adds one step of experience to the entity's attack part and raises its

@@ -1,0 +1,49 @@
+// The standard hit-point change element: weapons, splash spells and
+// researches describe every typed damage or healing with it. This is its
+// beginning: the fields, the drawing of the next amount and the plain
+// change of the target's hit points in an acting run; the typed change
+// through the damage modifiers and the hit visual come with the damage
+// routine.
+#pragma once
+
+#include "gamedata/ActionElement.h"
+
+inline constexpr const char* kStandardHpModifyClass = "_TAE_StandardHpModify";
+
+class _TAE_StandardHpModify : public _TgActElement {
+ public:
+  // Damage (mode 1) or healing (mode 2) of one damage type between the two
+  // amounts.
+  _TAE_StandardHpModify(DWORD damageType, float minimum, float maximum, BYTE mode = 1);
+  _TAE_StandardHpModify(const _TAE_StandardHpModify& other) = default;
+  _TAE_StandardHpModify& operator=(const _TAE_StandardHpModify&) = delete;
+  ~_TAE_StandardHpModify() override = default;
+
+  XXX_DECLARE_VIRTUAL_STRUCT(_TAE_StandardHpModify, "_TgActElement")
+  const char* GetClassName() const override { return kStandardHpModifyClass; }
+
+  // Every run but a further one (mode 3) reports the current amount in the
+  // run's first total; only an acting run (mode 1) changes the target's hit
+  // points by it (down for damage, up for healing). Modes 1 and 3 then draw
+  // the next amount.
+  DWORD Execute(SActionContext* pContext) override;
+  // Draws the next amount: a synchronised fraction between the minimum and
+  // the maximum, folded about the mean; the minimum when the two are equal
+  // or no generator is loaded.
+  void Refresh() override;
+  // Scales the four amounts (minimum, maximum, mean, current).
+  void ScaleAmounts(float factor);
+
+  DWORD m_dwDamageType;
+  float m_fMin;
+  float m_fMax;
+  float m_fMean;
+  BYTE m_bMode;
+  float m_fAmount;
+  DWORD m_dwHitVisualType = 0;
+  DWORD m_dwShowHitVisual = 0;
+};
+
+// The first element of the chain (or the element itself) of that class
+// name; null when there is none.
+_TgActElement* FindActionElement(_TgActElement* chain, const char* className);
