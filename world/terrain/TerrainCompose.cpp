@@ -2,7 +2,9 @@
 // corners into the cell record's texture entries.
 #include <algorithm>
 
+#include "game/PlayerRecords.h"
 #include "gamedata/TilesetTable.h"
+#include "gameserver/grid/MapGrid.h"
 #include "world/map/Map.h"
 #include "world/terrain/Terrain.h"
 #include "world/terrain/TerrainShared.h"
@@ -25,6 +27,16 @@ BYTE ComposeByte(float value) {
   if (!(value > 0.0f)) return 0;
   if (value >= 255.0f) return 255;
   return static_cast<BYTE>(value);
+}
+
+// The local player's view of the map lights the cell now (its first
+// visibility byte); without a grid or a view nothing is known and the cell
+// counts as seen.
+bool ComposeLocalPlayerSees(CMap* map, LONG x, LONG y) {
+  CMapGrid* grid = map != nullptr ? map->m_pMapGrid : nullptr;
+  CPlayerMapView* view = grid != nullptr ? grid->GetPlayerView(g_ucLocalVisionSlot) : nullptr;
+  SVisibilityCell* cell = view != nullptr ? view->GetCell(static_cast<DWORD>(x), static_cast<DWORD>(y)) : nullptr;
+  return cell == nullptr || cell->ucLitCount != 0;
 }
 
 bool ComposeAppend(const STerrainScratchEntry& entry) {
@@ -90,7 +102,9 @@ const STerrainTexture* CTerrain::PickTextureItem(const SBorderTextureList* list,
 
 void CTerrain::ComposeCell(LONG x, LONG y, BYTE force) {
   if (!IsCellInside(x, y) || m_pMap == nullptr || m_pMap->m_pCells == nullptr) return;
-  (void)force;  // every caller composes the cell whatever the local player sees
+  // Unforced, a cell the local player does not see now keeps its entries
+  // (unless the live view shows everything).
+  if (force == 0 && m_bLiveView == 0 && !ComposeLocalPlayerSees(m_pMap, x, y)) return;
   STerrainShared& s = g_TerrainShared;
   m_pDirty[x + y * CellWidth()] = 0;
   s.iScratchCount = 0;

@@ -5,7 +5,9 @@
 
 #include "files/Console.h"
 #include "files/IConsole.h"
+#include "game/PlayerRecords.h"
 #include "gamedata/TilesetTable.h"
+#include "gameserver/grid/MapGrid.h"
 #include "world/map/Map.h"
 #include "world/scenario/Scenario.h"
 #include "world/terrain/Terrain.h"
@@ -363,4 +365,36 @@ TEST_F(TerrainComposeTest, NoBaseDrawIsAConsoleVariable) {
     console->SetVariable(index, "%s", "0");
     EXPECT_FALSE(CTerrain::GetNoBaseDraw());
   }
+}
+
+TEST_F(TerrainComposeTest, AnUnforcedCellTheLocalPlayerDoesNotSeeKeepsItsEntries) {
+  map->m_pMapGrid = new CMapGrid(map.get());  // the map owns it
+  map->m_pMapGrid->InitPlayerViews(0x1);
+  const BYTE savedSlot = g_ucLocalVisionSlot;
+  g_ucLocalVisionSlot = 0;
+  SVisibilityCell* seen = map->m_pMapGrid->GetPlayerView(0)->GetCell(2, 2);
+  ASSERT_NE(seen, nullptr);
+  const STerrain* grass = table.Get(kTestTerrainGrass);
+  struct Case {
+    BYTE force;
+    BYTE lit;
+    bool live;
+    bool composed;
+  };
+  const Case cases[] = {
+      {0, 0, false, false}, {1, 0, false, true}, {0, 1, false, true}, {0, 0, true, true}};
+  for (const Case& c : cases) {
+    SetCornerWeights(2, 2, {0.0f, 0.0f, 0.0f, 0.0f}, true);
+    terrain->ComposeCell(2, 2, 1);
+    ASSERT_EQ(TerrainOf(Cell(2, 2)->aTex[0]), grass);
+    // A full slot-2 cover would replace the grass if the cell is composed.
+    SetCornerWeights(2, 2, {1.0f, 1.0f, 1.0f, 1.0f}, true);
+    seen->ucLitCount = c.lit;
+    terrain->SetLiveView(c.live);
+    terrain->ComposeCell(2, 2, c.force);
+    EXPECT_EQ(TerrainOf(Cell(2, 2)->aTex[0]) != grass, c.composed)
+        << "force " << int(c.force) << " lit " << int(c.lit) << " live " << c.live;
+    terrain->SetLiveView(false);
+  }
+  g_ucLocalVisionSlot = savedSlot;
 }
