@@ -123,26 +123,14 @@ BENCHMARK(BM_WaveRadius20)->Arg(0)->Arg(2)->Unit(benchmark::kMicrosecond);
 // path-finder control brings the sector graph of a grid this wide up to
 // date before units ask for paths; withRegions does the same here, without
 // it every sector stays dirty and searches step over cells and blocks only.
-struct SeededScene {
-  explicit SeededScene(bool withRegions) : layout(kSeededPathMapSeed, kSide, 64) {
-    StartBenchGlobals();
-    map = std::make_unique<CMap>(kSide / 2, kSide / 2, nullptr);
-    grid = CreateMapGridForMap(map.get(), kSide / 2, kSide / 2, kCreateGridFlag, 0);
-    layout.LayOnto(grid);
-    CreateMapGridForMap(map.get(), kSide / 2, kSide / 2, 0, 0);
-    PendingGridUpdates::Flush();
-    world.Attach(1, grid);
-    if (withRegions && grid->m_pSectorGraph != nullptr) grid->m_pSectorGraph->Update();
+struct SeededSceneGlobals {
+  SeededSceneGlobals() { StartBenchGlobals(); }
+  ~SeededSceneGlobals() { NGameServerGlobals::Release(); }
+};
+struct SeededScene : SeededSceneGlobals, SeededPathScene {
+  explicit SeededScene(bool withRegions) : SeededPathScene(kSide, 64) {
+    if (withRegions) BringRegionsUpToDate();
   }
-  ~SeededScene() {
-    PendingGridUpdates::Flush();
-    map.reset();
-    NGameServerGlobals::Release();
-  }
-  SeededPathMap layout;
-  RealGridWorld world;
-  std::unique_ptr<CMap> map;
-  CMapGrid* grid = nullptr;
 };
 
 // The length of a path in cells (the sum of its waypoint legs from the

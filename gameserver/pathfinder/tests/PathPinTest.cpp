@@ -10,33 +10,22 @@
 
 namespace {
 
-// The seeded map of the path search benchmark (its first pairs), laid on a
-// real grid whose sector graph stays dirty until BringRegionsUpToDate, which
-// does what the path-finder control does in a game.
-struct PathPinScene {
-  explicit PathPinScene(std::size_t pairs) : layout(kSeededPathMapSeed, 256, pairs) {
+// The server's globals and grid tables for the scene below.
+struct PathPinGlobals {
+  PathPinGlobals() {
     EXPECT_EQ(NGameServerGlobals::Init(), 0u);
     EnsureGridTables();
-    map = std::make_unique<CMap>(128, 128, nullptr);
-    grid = CreateMapGridForMap(map.get(), 128, 128, kCreateGridFlag, 0);
-    layout.LayOnto(grid);
-    CreateMapGridForMap(map.get(), 128, 128, 0, 0);
-    PendingGridUpdates::Flush();
-    world.Attach(1, grid);
   }
+  ~PathPinGlobals() { NGameServerGlobals::Release(); }
+};
+
+// The seeded map of the path search benchmark (its first pairs).
+struct PathPinScene : PathPinGlobals, SeededPathScene {
+  explicit PathPinScene(std::size_t pairs) : SeededPathScene(256, pairs) {}
   void BringRegionsUpToDate() {
     ASSERT_NE(grid->m_pSectorGraph, nullptr);
-    grid->m_pSectorGraph->Update();
+    SeededPathScene::BringRegionsUpToDate();
   }
-  ~PathPinScene() {
-    PendingGridUpdates::Flush();
-    map.reset();
-    NGameServerGlobals::Release();
-  }
-  SeededPathMap layout;
-  RealGridWorld world;
-  std::unique_ptr<CMap> map;
-  CMapGrid* grid = nullptr;
 };
 
 // What a search gave: its waypoints (count and an FNV-1a hash of their

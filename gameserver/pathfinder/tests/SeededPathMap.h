@@ -12,12 +12,17 @@
 #include <cstdint>
 #include <cstdlib>
 #include <functional>
+#include <memory>
 #include <queue>
 #include <utility>
 #include <vector>
 
+#include "gameserver/grid/Clearance.h"
 #include "gameserver/grid/MapGrid.h"
 #include "gameserver/grid/WorldGrid.h"
+#include "gameserver/grid/tests/RealGridWorld.h"
+#include "gameserver/pathfinder/SectorGraph.h"
+#include "world/map/Map.h"
 
 inline constexpr std::uint32_t kSeededPathMapSeed = 20261215;
 
@@ -162,4 +167,34 @@ struct SeededPathMap {
   std::vector<LONG> component;
   std::uint32_t state;
   std::vector<Pair> pairs;
+};
+
+// The seeded map laid on a real grid of side x side grid cells (a map of
+// half as many map cells a side), standing as map entity 1 of a grid world.
+// Its sector graph stays dirty until BringRegionsUpToDate, which does what
+// the path-finder control does in a game. The server's globals must be up
+// before a scene is made and stay until it is gone.
+struct SeededPathScene {
+  SeededPathScene(LONG side, std::size_t pairs) : layout(kSeededPathMapSeed, side, pairs) {
+    map = std::make_unique<CMap>(side / 2, side / 2, nullptr);
+    grid = CreateMapGridForMap(map.get(), side / 2, side / 2, kCreateGridFlag, 0);
+    layout.LayOnto(grid);
+    CreateMapGridForMap(map.get(), side / 2, side / 2, 0, 0);
+    PendingGridUpdates::Flush();
+    world.Attach(1, grid);
+  }
+  ~SeededPathScene() {
+    PendingGridUpdates::Flush();
+    map.reset();
+  }
+  SeededPathScene(const SeededPathScene&) = delete;
+  SeededPathScene& operator=(const SeededPathScene&) = delete;
+  void BringRegionsUpToDate() {
+    if (grid->m_pSectorGraph != nullptr) grid->m_pSectorGraph->Update();
+  }
+
+  SeededPathMap layout;
+  RealGridWorld world;
+  std::unique_ptr<CMap> map;
+  CMapGrid* grid = nullptr;
 };
