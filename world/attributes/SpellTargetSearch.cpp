@@ -16,10 +16,10 @@ LONG SpellTargetRelation(BYTE player, BYTE other) {
   return g_pfnAreaRelation != nullptr ? g_pfnAreaRelation(player, other) : 1;
 }
 
-bool SpellTargetFilter::Accept(const SpellTargetSpec& spec, SEntity* caster, SEntity* focus, SEntity* entity,
+bool SpellTargetFilter::Accept(const SpellTargetSpec& criteria, SEntity* caster, SEntity* focus, SEntity* entity,
                                ISpellTargetCallback* callback) {
   if (entity == nullptr) return false;
-  const DWORD flags = spec.dwFlags;
+  const DWORD flags = criteria.dwFlags;
   const BYTE terrain = entity->pType != nullptr ? entity->pType->cTerrainIndex : 0;
   if ((flags & kSpellTargetNoExtraBit3) != 0 && (entity->dwFlagsExtra & 0x8) != 0) return false;
   if ((flags & kSpellTargetTerrain0) != 0 && terrain != 0) return false;
@@ -33,8 +33,8 @@ bool SpellTargetFilter::Accept(const SpellTargetSpec& spec, SEntity* caster, SEn
       g_pCAGarrison->IsGarrisonedIn(entity, nullptr))
     return false;
   if (g_pSpellTargetExclusion != nullptr && g_pSpellTargetExclusion->IsMarked(entity)) return false;
-  const int kind = static_cast<int>(spec.dwDamageKind);
-  if (spec.dwDamageKind <= 0x7FFFFFFFu && AOnDamage::IsValidIndex(kind)) {
+  const int kind = static_cast<int>(criteria.dwDamageKind);
+  if (criteria.dwDamageKind <= 0x7FFFFFFFu && AOnDamage::IsValidIndex(kind)) {
     Vec3 point;
     const SOnDamageRecord* record = AOnDamage::GetRecord(entity);
     const bool exists = flags == kSpellTargetOwnPointOnly ? AOnDamage::GetPoint(&point, record, kind)
@@ -48,7 +48,7 @@ bool SpellTargetFilter::Accept(const SpellTargetSpec& spec, SEntity* caster, SEn
   if ((flags & kSpellTargetOwner12) != 0 && entity->Owner == 12) return true;
   if ((flags & kSpellTargetOwner13) != 0 && entity->Owner == 13) return true;
   if ((flags & kSpellTargetRelation1) != 0 && relation == 1) return true;
-  switch (spec.bRelationMode) {
+  switch (criteria.bRelationMode) {
     case 1:
       return relation == 2;
     case 2:
@@ -62,12 +62,12 @@ bool SpellTargetFilter::Accept(const SpellTargetSpec& spec, SEntity* caster, SEn
   }
 }
 
-void CSpellTargetSearch::Start(const SpellTargetSpec& spec, ISpellTargetCallback* callback, SWorld* world,
+void CSpellTargetSearch::Start(const SpellTargetSpec& criteria, ISpellTargetCallback* callback, SWorld* world,
                                void* worldPlace, const Vec3& centre, SEntity* caster, SEntity* focus,
                                float minAngle, float maxAngle, float refAngle, float boxA, float boxB) {
   End();
   m_bDone = 0;
-  m_Spec = spec;
+  m_Criteria = criteria;
   m_pCallback = callback;
   m_pCaster = caster;
   m_pFocus = focus;
@@ -76,12 +76,12 @@ void CSpellTargetSearch::Start(const SpellTargetSpec& spec, ISpellTargetCallback
   m_fRefAngle = refAngle;
   m_fBoxA = boxA;
   m_fBoxB = boxB;
-  switch (spec.bAreaKind) {
+  switch (criteria.bAreaKind) {
     case kSpellAreaCircle:
       if (world != nullptr) {
-        m_Query.Start(world, centre, spec.fRadius);
+        m_Query.Start(world, centre, criteria.fRadius);
       } else if (focus != nullptr && GetWorldAccess() != nullptr) {
-        m_Query.StartAtEntity(focus, spec.fRadius, false);
+        m_Query.StartAtEntity(focus, criteria.fRadius, false);
       } else {
         // Nothing to search around.
         m_bDone = 1;
@@ -102,18 +102,18 @@ void CSpellTargetSearch::Start(const SpellTargetSpec& spec, ISpellTargetCallback
   }
 }
 
-void CSpellTargetSearch::StartFromContext(const SpellTargetSpec& spec, ISpellTargetCallback* callback,
+void CSpellTargetSearch::StartFromContext(const SpellTargetSpec& criteria, ISpellTargetCallback* callback,
                                           const SActionContext* context, float minAngle, float maxAngle,
                                           float refAngle, float boxA, float boxB) {
   SEntity* target = GetContextTarget(context);
   SEntity* source = GetContextCaster(context);
   const Vec3 centre = target != nullptr ? target->fpCenterPos : Vec3{0.0f, 0.0f, 0.0f};
-  Start(spec, callback, nullptr, nullptr, centre, source, target, minAngle, maxAngle, refAngle, boxA, boxB);
+  Start(criteria, callback, nullptr, nullptr, centre, source, target, minAngle, maxAngle, refAngle, boxA, boxB);
 }
 
 SEntity* CSpellTargetSearch::Next() {
   if (m_bDone != 0) return nullptr;
-  switch (m_Spec.bAreaKind) {
+  switch (m_Criteria.bAreaKind) {
     case kSpellAreaFocus:
       m_bDone = 1;
       return TestEntity(m_pFocus) ? m_pFocus : nullptr;
@@ -182,10 +182,10 @@ bool CSpellTargetSearch::TestSector(const SEntity* entity) const {
 
 bool CSpellTargetSearch::TestEntity(SEntity* entity) {
   if (entity == nullptr) return false;
-  if (m_Spec.bAreaKind == kSpellAreaCircle) {
+  if (m_Criteria.bAreaKind == kSpellAreaCircle) {
     if (m_fBoxA != 0.0f && m_fBoxB != 0.0f && m_pCaster != nullptr && !TestBox(entity)) return false;
     if (m_fMinAngle != m_fMaxAngle && m_pCaster != nullptr && !TestSector(entity)) return false;
   }
-  if ((m_Spec.dwFlags & kSpellTargetNotFocus) != 0 && entity == m_pFocus) return false;
-  return SpellTargetFilter::Accept(m_Spec, m_pCaster, m_pFocus, entity, m_pCallback);
+  if ((m_Criteria.dwFlags & kSpellTargetNotFocus) != 0 && entity == m_pFocus) return false;
+  return SpellTargetFilter::Accept(m_Criteria, m_pCaster, m_pFocus, entity, m_pCallback);
 }

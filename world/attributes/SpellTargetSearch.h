@@ -1,5 +1,5 @@
 // The search by which spells and their actions choose the entities they act
-// on: a target spec (whom to hit), an area kind (the focus entity alone, a
+// on: a target criteria (whom to hit), an area kind (the focus entity alone, a
 // circle, one world, every entity), an optional oriented box and angular
 // sector, and a filter on life, terrain, garrison, immunity to the spell's
 // damage kind and the relation between the caster's owner and the entity's
@@ -69,8 +69,8 @@ extern SQueryMarkBuffer* g_pSpellTargetExclusion;
 LONG SpellTargetRelation(BYTE player, BYTE other);
 
 struct SpellTargetFilter {
-  // The entity passes the spec's filter for the caster C and the focus F.
-  static bool Accept(const SpellTargetSpec& spec, SEntity* caster, SEntity* focus, SEntity* entity,
+  // The entity passes the criteria's filter for the caster C and the focus F.
+  static bool Accept(const SpellTargetSpec& criteria, SEntity* caster, SEntity* focus, SEntity* entity,
                      ISpellTargetCallback* callback);
 };
 
@@ -81,19 +81,19 @@ class CSpellTargetSearch {
   CSpellTargetSearch& operator=(const CSpellTargetSearch&) = delete;
   ~CSpellTargetSearch() { End(); }
 
-  // Copies the spec and starts by area kind: a circle of the spec's radius
+  // Copies the criteria and starts by area kind: a circle of the criteria's radius
   // around the centre in the world (around the focus without a world); the
   // entities of one world placement (the focus's without one); all
   // entities; or the focus alone. The box (half extents a and b, both non-
   // zero) and the sector (minimum and maximum angle differ) are measured
   // from the circle's centre and tested for a circle search only; a box
   // without a caster is not tested either.
-  void Start(const SpellTargetSpec& spec, ISpellTargetCallback* callback, SWorld* world, void* worldPlace,
+  void Start(const SpellTargetSpec& criteria, ISpellTargetCallback* callback, SWorld* world, void* worldPlace,
              const Vec3& centre, SEntity* caster, SEntity* focus, float minAngle, float maxAngle, float refAngle,
              float boxA, float boxB);
   // Start around the context's target (the focus) with its source as the
   // caster, in no given world.
-  void StartFromContext(const SpellTargetSpec& spec, ISpellTargetCallback* callback, const SActionContext* context,
+  void StartFromContext(const SpellTargetSpec& criteria, ISpellTargetCallback* callback, const SActionContext* context,
                         float minAngle, float maxAngle, float refAngle, float boxA, float boxB);
   // The next entity that passes; null at the end.
   SEntity* Next();
@@ -101,14 +101,14 @@ class CSpellTargetSearch {
   void End();
   bool TestEntity(SEntity* entity);
 
-  const SpellTargetSpec& GetSpec() const { return m_Spec; }
+  const SpellTargetSpec& GetCriteria() const { return m_Criteria; }
 
  private:
   bool TestBox(const SEntity* entity) const;
   bool TestSector(const SEntity* entity) const;
 
   SEntityIterator m_Iterator{nullptr};
-  SpellTargetSpec m_Spec{};
+  SpellTargetSpec m_Criteria{};
   SEntity* m_pCaster = nullptr;
   SEntity* m_pFocus = nullptr;
   BYTE m_bDone = 0;

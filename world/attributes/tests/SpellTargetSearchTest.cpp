@@ -37,14 +37,14 @@ LONG SpellTestRelation(int player, int other) {
   return 2;
 }
 
-SpellTargetSpec SpellSpec(BYTE areaKind, DWORD flags = 0, BYTE relationMode = 0, DWORD damageKind = 0xFFFFFFFFu) {
-  SpellTargetSpec spec{};
-  spec.dwDamageKind = damageKind;
-  spec.dwFlags = flags;
-  spec.fRadius = 20.0f;
-  spec.bAreaKind = areaKind;
-  spec.bRelationMode = relationMode;
-  return spec;
+SpellTargetSpec SpellCriteria(BYTE areaKind, DWORD flags = 0, BYTE relationMode = 0, DWORD damageKind = 0xFFFFFFFFu) {
+  SpellTargetSpec criteria{};
+  criteria.dwDamageKind = damageKind;
+  criteria.dwFlags = flags;
+  criteria.fRadius = 20.0f;
+  criteria.bAreaKind = areaKind;
+  criteria.bRelationMode = relationMode;
+  return criteria;
 }
 
 class SpellTargetFilterTest : public ::testing::Test {
@@ -61,16 +61,16 @@ class SpellTargetFilterTest : public ::testing::Test {
     only.allowed.insert(e);
     return e;
   }
-  std::vector<SEntity*> Find(const SpellTargetSpec& spec, SEntity* focus) {
+  std::vector<SEntity*> Find(const SpellTargetSpec& criteria, SEntity* focus) {
     CSpellTargetSearch search;
-    search.Start(spec, &only, nullptr, nullptr, {0.0f, 0.0f, 0.0f}, caster, focus, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f);
+    search.Start(criteria, &only, nullptr, nullptr, {0.0f, 0.0f, 0.0f}, caster, focus, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f);
     std::vector<SEntity*> found;
     while (SEntity* e = search.Next()) found.push_back(e);
     search.End();
     return found;
   }
-  bool Passes(const SpellTargetSpec& spec, SEntity* entity) {
-    return SpellTargetFilter::Accept(spec, caster, nullptr, entity, nullptr);
+  bool Passes(const SpellTargetSpec& criteria, SEntity* entity) {
+    return SpellTargetFilter::Accept(criteria, caster, nullptr, entity, nullptr);
   }
 
   DamageKindsScope kinds{3};
@@ -83,17 +83,17 @@ class SpellTargetFilterTest : public ::testing::Test {
 TEST_F(SpellTargetFilterTest, TheFocusSearchReturnsTheFocusAtMostOnce) {
   SEntity* enemy = Unit(2, 6, 6);
   CSpellTargetSearch search;
-  search.Start(SpellSpec(kSpellAreaFocus), nullptr, nullptr, nullptr, {0, 0, 0}, caster, enemy, 0, 0, 0, 0, 0);
+  search.Start(SpellCriteria(kSpellAreaFocus), nullptr, nullptr, nullptr, {0, 0, 0}, caster, enemy, 0, 0, 0, 0, 0);
   EXPECT_EQ(search.Next(), enemy);
   EXPECT_EQ(search.Next(), nullptr);
   EXPECT_EQ(search.Next(), nullptr);
   // A focus that fails the filter: none at once, and none after.
-  search.Start(SpellSpec(kSpellAreaFocus, kSpellTargetNotFocus), nullptr, nullptr, nullptr, {0, 0, 0}, caster,
+  search.Start(SpellCriteria(kSpellAreaFocus, kSpellTargetNotFocus), nullptr, nullptr, nullptr, {0, 0, 0}, caster,
                enemy, 0, 0, 0, 0, 0);
   EXPECT_EQ(search.Next(), nullptr);
   EXPECT_EQ(search.Next(), nullptr);
   // Area kinds the search does not know find nothing.
-  search.Start(SpellSpec(5), nullptr, nullptr, nullptr, {0, 0, 0}, caster, enemy, 0, 0, 0, 0, 0);
+  search.Start(SpellCriteria(5), nullptr, nullptr, nullptr, {0, 0, 0}, caster, enemy, 0, 0, 0, 0, 0);
   EXPECT_EQ(search.Next(), nullptr);
 }
 
@@ -101,12 +101,12 @@ TEST_F(SpellTargetFilterTest, OnlyTheDeadFlagFindsCorpses) {
   SEntity* living = Unit(2, 6, 6);
   SEntity* corpse = Unit(2, 8, 6);
   corpse->DeadTime = 330;
-  EXPECT_EQ(Find(SpellSpec(kSpellAreaFocus, kSpellTargetDead), corpse), (std::vector<SEntity*>{corpse}));
-  EXPECT_EQ(Find(SpellSpec(kSpellAreaFocus), corpse), (std::vector<SEntity*>{}));
-  EXPECT_EQ(Find(SpellSpec(kSpellAreaFocus, kSpellTargetDead), living), (std::vector<SEntity*>{}));
+  EXPECT_EQ(Find(SpellCriteria(kSpellAreaFocus, kSpellTargetDead), corpse), (std::vector<SEntity*>{corpse}));
+  EXPECT_EQ(Find(SpellCriteria(kSpellAreaFocus), corpse), (std::vector<SEntity*>{}));
+  EXPECT_EQ(Find(SpellCriteria(kSpellAreaFocus, kSpellTargetDead), living), (std::vector<SEntity*>{}));
   // The searches over every entity walk the living alone.
-  EXPECT_EQ(Find(SpellSpec(kSpellAreaAll), nullptr), (std::vector<SEntity*>{caster, living}));
-  EXPECT_EQ(Find(SpellSpec(kSpellAreaAll, kSpellTargetDead), nullptr), (std::vector<SEntity*>{}));
+  EXPECT_EQ(Find(SpellCriteria(kSpellAreaAll), nullptr), (std::vector<SEntity*>{caster, living}));
+  EXPECT_EQ(Find(SpellCriteria(kSpellAreaAll, kSpellTargetDead), nullptr), (std::vector<SEntity*>{}));
 }
 
 TEST_F(SpellTargetFilterTest, AFactorOfAThousandthMakesImmune) {
@@ -134,7 +134,7 @@ TEST_F(SpellTargetFilterTest, AFactorOfAThousandthMakesImmune) {
     SOnDamageRecord* record = AOnDamage::GetRecord(enemy);
     record->Offsets.clear();
     if (c.offset != 0.0f) AOnDamage::AddOffset(record, 1, {0.0f, 0.0f, c.offset});
-    const bool found = Find(SpellSpec(kSpellAreaFocus, c.flags, 0, 1), enemy).size() == 1;
+    const bool found = Find(SpellCriteria(kSpellAreaFocus, c.flags, 0, 1), enemy).size() == 1;
     EXPECT_EQ(found, c.found);
   }
 }
@@ -145,9 +145,9 @@ TEST_F(SpellTargetFilterTest, AKindPastTheEntitysPointsDoesNotMakeImmune) {
   points.assign(2, SDamageResistance{0.0f, 0.0f, 0.0f});
   // Kind 1: the last point, factor 0: immune. Kind 2 is a kind of the game
   // data the type has no point for; kind 3 no kind at all.
-  EXPECT_FALSE(Passes(SpellSpec(kSpellAreaFocus, 0, 0, 1), enemy));
-  EXPECT_TRUE(Passes(SpellSpec(kSpellAreaFocus, 0, 0, 2), enemy));
-  EXPECT_TRUE(Passes(SpellSpec(kSpellAreaFocus, 0, 0, 3), enemy));
+  EXPECT_FALSE(Passes(SpellCriteria(kSpellAreaFocus, 0, 0, 1), enemy));
+  EXPECT_TRUE(Passes(SpellCriteria(kSpellAreaFocus, 0, 0, 2), enemy));
+  EXPECT_TRUE(Passes(SpellCriteria(kSpellAreaFocus, 0, 0, 3), enemy));
 }
 
 TEST_F(SpellTargetFilterTest, RelationModesAndTheOwnersThatAlwaysPass) {
@@ -174,45 +174,45 @@ TEST_F(SpellTargetFilterTest, RelationModesAndTheOwnersThatAlwaysPass) {
   };
   for (const SCase& c : cases) {
     SCOPED_TRACE(::testing::Message() << int(c.mode) << " " << c.flags);
-    std::vector<SEntity*> found = Find(SpellSpec(kSpellAreaAll, c.flags, c.mode), nullptr);
+    std::vector<SEntity*> found = Find(SpellCriteria(kSpellAreaAll, c.flags, c.mode), nullptr);
     EXPECT_EQ(std::set<SEntity*>(found.begin(), found.end()), std::set<SEntity*>(c.found.begin(), c.found.end()));
     EXPECT_EQ(found.size(), c.found.size());
   }
   // The focus passes whatever the relation with 0x0100; without a caster
   // every relation passes.
-  EXPECT_TRUE(SpellTargetFilter::Accept(SpellSpec(kSpellAreaAll, kSpellTargetFocusAlways, 1), caster, own, own, nullptr));
-  EXPECT_FALSE(SpellTargetFilter::Accept(SpellSpec(kSpellAreaAll, 0, 1), caster, own, own, nullptr));
-  EXPECT_TRUE(SpellTargetFilter::Accept(SpellSpec(kSpellAreaAll, 0, 1), nullptr, nullptr, own, nullptr));
-  EXPECT_FALSE(SpellTargetFilter::Accept(SpellSpec(kSpellAreaAll), caster, nullptr, nullptr, nullptr));
+  EXPECT_TRUE(SpellTargetFilter::Accept(SpellCriteria(kSpellAreaAll, kSpellTargetFocusAlways, 1), caster, own, own, nullptr));
+  EXPECT_FALSE(SpellTargetFilter::Accept(SpellCriteria(kSpellAreaAll, 0, 1), caster, own, own, nullptr));
+  EXPECT_TRUE(SpellTargetFilter::Accept(SpellCriteria(kSpellAreaAll, 0, 1), nullptr, nullptr, own, nullptr));
+  EXPECT_FALSE(SpellTargetFilter::Accept(SpellCriteria(kSpellAreaAll), caster, nullptr, nullptr, nullptr));
 }
 
 TEST_F(SpellTargetFilterTest, TerrainFlagsMarksAndTheMarkerType) {
   SEntity* enemy = Unit(2, 6, 6);
   SEntityType& type = *const_cast<SEntityType*>(enemy->pType);
   type.cTerrainIndex = 1;
-  EXPECT_FALSE(Passes(SpellSpec(kSpellAreaAll, kSpellTargetTerrain0), enemy));
-  EXPECT_TRUE(Passes(SpellSpec(kSpellAreaAll, kSpellTargetTerrain1), enemy));
+  EXPECT_FALSE(Passes(SpellCriteria(kSpellAreaAll, kSpellTargetTerrain0), enemy));
+  EXPECT_TRUE(Passes(SpellCriteria(kSpellAreaAll, kSpellTargetTerrain1), enemy));
   type.cTerrainIndex = 0;
-  EXPECT_TRUE(Passes(SpellSpec(kSpellAreaAll, kSpellTargetTerrain0), enemy));
-  EXPECT_FALSE(Passes(SpellSpec(kSpellAreaAll, kSpellTargetTerrain1), enemy));
+  EXPECT_TRUE(Passes(SpellCriteria(kSpellAreaAll, kSpellTargetTerrain0), enemy));
+  EXPECT_FALSE(Passes(SpellCriteria(kSpellAreaAll, kSpellTargetTerrain1), enemy));
   enemy->dwFlagsExtra = 0x8;
-  EXPECT_FALSE(Passes(SpellSpec(kSpellAreaAll, kSpellTargetNoExtraBit3), enemy));
-  EXPECT_TRUE(Passes(SpellSpec(kSpellAreaAll), enemy));
+  EXPECT_FALSE(Passes(SpellCriteria(kSpellAreaAll, kSpellTargetNoExtraBit3), enemy));
+  EXPECT_TRUE(Passes(SpellCriteria(kSpellAreaAll), enemy));
   enemy->dwFlagsExtra = 0;
   // The marker type passes at once, even dead and in the wrong relation.
   enemy->DeadTime = 33;
   type.etiIndex.dwUniqueId = kSpellTargetMarkerTypeUniqueId;
-  EXPECT_TRUE(Passes(SpellSpec(kSpellAreaAll, kSpellTargetMarkerType, 4), enemy));
-  EXPECT_FALSE(Passes(SpellSpec(kSpellAreaAll, 0, 4), enemy));
+  EXPECT_TRUE(Passes(SpellCriteria(kSpellAreaAll, kSpellTargetMarkerType, 4), enemy));
+  EXPECT_FALSE(Passes(SpellCriteria(kSpellAreaAll, 0, 4), enemy));
   enemy->DeadTime = 0;
   // The exclusion marks of the spell code.
   SQueryMarkBuffer* marks = AcquireQueryMarkBuffer("spell", __LINE__);
   ASSERT_NE(marks, nullptr);
   marks->Mark(enemy);
   g_pSpellTargetExclusion = marks;
-  EXPECT_FALSE(Passes(SpellSpec(kSpellAreaAll), enemy));
+  EXPECT_FALSE(Passes(SpellCriteria(kSpellAreaAll), enemy));
   g_pSpellTargetExclusion = nullptr;
-  EXPECT_TRUE(Passes(SpellSpec(kSpellAreaAll), enemy));
+  EXPECT_TRUE(Passes(SpellCriteria(kSpellAreaAll), enemy));
   ResetQueryMarkBuffers();
 }
 
@@ -222,11 +222,11 @@ TEST_F(SpellTargetFilterTest, StartingFromAContextUsesItsTargetAsFocusAndItsSour
   context.dwTarget = ActionEntityHandle(enemy);
   context.dwCaster = ActionEntityHandle(caster);
   CSpellTargetSearch search;
-  search.StartFromContext(SpellSpec(kSpellAreaFocus, 0, 1), nullptr, &context, 0, 0, 0, 0, 0);
+  search.StartFromContext(SpellCriteria(kSpellAreaFocus, 0, 1), nullptr, &context, 0, 0, 0, 0, 0);
   EXPECT_EQ(search.Next(), enemy);
   // The caster's relation decides: its own unit is no enemy.
   context.dwTarget = ActionEntityHandle(Unit(1, 7, 7));
-  search.StartFromContext(SpellSpec(kSpellAreaFocus, 0, 1), nullptr, &context, 0, 0, 0, 0, 0);
+  search.StartFromContext(SpellCriteria(kSpellAreaFocus, 0, 1), nullptr, &context, 0, 0, 0, 0, 0);
   EXPECT_EQ(search.Next(), nullptr);
 }
 
@@ -297,9 +297,9 @@ class SpellCircleSearchTest : public ::testing::Test {
     return e;
   }
   std::set<SEntity*> Find(BYTE areaKind, float minAngle, float maxAngle, float boxA, float boxB) {
-    SpellTargetSpec spec = SpellSpec(areaKind);
+    SpellTargetSpec criteria = SpellCriteria(areaKind);
     CSpellTargetSearch search;
-    search.Start(spec, &only, &world, nullptr, {20.0f, 20.0f, 0.0f}, caster, caster, minAngle, maxAngle, 0.0f, boxA,
+    search.Start(criteria, &only, &world, nullptr, {20.0f, 20.0f, 0.0f}, caster, caster, minAngle, maxAngle, 0.0f, boxA,
                  boxB);
     std::set<SEntity*> found;
     while (SEntity* e = search.Next()) found.insert(e);
