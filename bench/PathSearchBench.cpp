@@ -160,12 +160,9 @@ struct PathTally {
 };
 
 // FindPath for "1x1 Ground" (class 0) over the seeded pairs, one request an
-// iteration, as the unit paths of the game ask for it: a request of mode 1,
-// cell test policy 9, flags 15 (occupant of the target cell as target,
-// straight line first, path cleared, highest level 3), with the sector
-// graph up to date.
-void BM_FindPath1x1GroundSeededGame(benchmark::State& state) {
-  SeededScene scene(true);
+// iteration, with the request mode, cell test policy, flags and highest
+// level given; reports the average path, nodes and steps.
+void RunSeededFindPath(benchmark::State& state, SeededScene& scene, BYTE mode, BYTE policy, BYTE flags, BYTE level) {
   std::size_t next = 0;
   PathTally tally;
   LONG nodes = 0;
@@ -175,12 +172,12 @@ void BM_FindPath1x1GroundSeededGame(benchmark::State& state) {
     next = (next + 1) % scene.layout.pairs.size();
     CPathRequest request;
     request.SetClass(0);
-    request.mode = kRequestUnitPath;
+    request.mode = mode;
     request.start = PosOnGrid(scene.grid, p.sx, p.sy);
     request.target = PosOnGrid(scene.grid, p.tx, p.ty);
     WaypointList path;
     path.Init(4000);
-    g_pPathCore->FindPath(request, &path, 9, 15, 3, 0.0f);
+    g_pPathCore->FindPath(request, &path, policy, flags, level, 0.0f);
     benchmark::DoNotOptimize(path.m_pLast);
     if (tally.paths < static_cast<LONG>(scene.layout.pairs.size())) {
       tally.Add(p, path);
@@ -192,6 +189,14 @@ void BM_FindPath1x1GroundSeededGame(benchmark::State& state) {
   state.counters["avg_nodes"] = tally.paths > 0 ? static_cast<double>(nodes) / tally.paths : 0.0;
   state.counters["avg_steps"] = tally.paths > 0 ? static_cast<double>(steps) / tally.paths : 0.0;
 }
+
+// As the unit paths of the game ask for it: a request of mode 1, cell test
+// policy 9, flags 15 (occupant of the target cell as target, straight line
+// first, path cleared, highest level 3), with the sector graph up to date.
+void BM_FindPath1x1GroundSeededGame(benchmark::State& state) {
+  SeededScene scene(true);
+  RunSeededFindPath(state, scene, kRequestUnitPath, 9, 15, 3);
+}
 BENCHMARK(BM_FindPath1x1GroundSeededGame)->Unit(benchmark::kMicrosecond);
 
 // The search alone at a fixed highest level (0 cells only, 1..3 blocks up
@@ -200,31 +205,7 @@ BENCHMARK(BM_FindPath1x1GroundSeededGame)->Unit(benchmark::kMicrosecond);
 // sector graph up to date.
 void BM_FindPath1x1GroundSeeded(benchmark::State& state) {
   SeededScene scene(state.range(1) != 0);
-  const BYTE level = static_cast<BYTE>(state.range(0));
-  std::size_t next = 0;
-  PathTally tally;
-  LONG nodes = 0;
-  LONG steps = 0;
-  for (auto _ : state) {
-    const SeededPathMap::Pair& p = scene.layout.pairs[next];
-    next = (next + 1) % scene.layout.pairs.size();
-    CPathRequest request;
-    request.SetClass(0);
-    request.start = PosOnGrid(scene.grid, p.sx, p.sy);
-    request.target = PosOnGrid(scene.grid, p.tx, p.ty);
-    WaypointList path;
-    path.Init(4000);
-    g_pPathCore->FindPath(request, &path, 0, 4, level, 0.0f);
-    benchmark::DoNotOptimize(path.m_pLast);
-    if (tally.paths < static_cast<LONG>(scene.layout.pairs.size())) {
-      tally.Add(p, path);
-      nodes += g_pPathCore->m_iLastNodeCount;
-      steps += g_pPathCore->m_aiStepStats[0];
-    }
-  }
-  tally.Report(state);
-  state.counters["avg_nodes"] = tally.paths > 0 ? static_cast<double>(nodes) / tally.paths : 0.0;
-  state.counters["avg_steps"] = tally.paths > 0 ? static_cast<double>(steps) / tally.paths : 0.0;
+  RunSeededFindPath(state, scene, 0, 0, 4, static_cast<BYTE>(state.range(0)));
 }
 BENCHMARK(BM_FindPath1x1GroundSeeded)
     ->Args({0, 0})
