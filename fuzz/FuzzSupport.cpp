@@ -22,6 +22,31 @@ FuzzBytes FuzzStreamBytes(CMemoryStream& stream) {
   return p == nullptr ? FuzzBytes() : FuzzBytes(p, p + stream.GetSize());
 }
 
+bool FuzzReadBinArchive(const std::uint8_t* data, std::size_t size,
+                        const std::function<void(CBinPropertyArchive&)>& read) {
+  CMemoryStream stream;
+  stream.OpenRead(data, static_cast<int>(size));
+  CBinPropertyArchive ar(&stream);
+  struct Detach {
+    CBinPropertyArchive& ar;
+    ~Detach() { ar.GetArchive().SetStream(nullptr); }
+  } detach{ar};
+  if (ar.BeginRead()) return false;
+  read(ar);
+  return true;
+}
+
+FuzzBytes FuzzWriteBinArchive(const std::function<void(CBinPropertyArchive&)>& write) {
+  CMemoryStream stream;
+  stream.OpenWrite(0, 1024);
+  CBinPropertyArchive ar(&stream);
+  ar.BeginWrite();
+  write(ar);
+  stream.WriteByte(CHUNK_TYPE_END);
+  ar.GetArchive().SetStream(nullptr);
+  return FuzzStreamBytes(stream);
+}
+
 FuzzBytes FuzzWithSelector(std::uint8_t selector, const std::vector<std::uint8_t>& body) {
   FuzzBytes bytes{selector};
   bytes.insert(bytes.end(), body.begin(), body.end());

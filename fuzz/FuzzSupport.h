@@ -3,12 +3,14 @@
 // take as seeds.
 #pragma once
 
+#include <functional>
 #include <string>
 
 #include "core/XxxException.h"
 #include "files/MemoryStream.h"
 #include "fuzz/FuzzTarget.h"
 
+class CBinPropertyArchive;
 class CW3Device;
 
 // Runs the reader. The failures a reader reports for damaged data (the
@@ -32,6 +34,14 @@ void FuzzRunReader(F&& read) {
 // The bytes an owned memory stream holds.
 FuzzBytes FuzzStreamBytes(CMemoryStream& stream);
 FuzzBytes FuzzBytesOf(const std::string& text);
+// Runs read on a binary property archive over the input whose header was
+// accepted; false (read not run) when the header is refused. The archive
+// lets go of the input's stream however read ends.
+bool FuzzReadBinArchive(const std::uint8_t* data, std::size_t size,
+                        const std::function<void(CBinPropertyArchive&)>& read);
+// The bytes write puts into a new binary property archive, closed by the
+// end chunk as a saved entry is.
+FuzzBytes FuzzWriteBinArchive(const std::function<void(CBinPropertyArchive&)>& write);
 // An input whose first byte chooses what the target reads, followed by body.
 FuzzBytes FuzzWithSelector(std::uint8_t selector, const std::vector<std::uint8_t>& body);
 // The bytes of a file; empty when it cannot be read.

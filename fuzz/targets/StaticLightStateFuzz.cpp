@@ -1,6 +1,5 @@
 // The saved-game entry "StaticLightControl": waiting entities and fading
 // lights read back into a chain of two maps.
-#include "files/MemoryStream.h"
 #include "files/PropertyArchive.h"
 #include "fuzz/FuzzSupport.h"
 #include "world/lights/StaticLightControl.h"
@@ -21,19 +20,12 @@ struct StaticLightStateMaps {
 };
 
 bool StaticLightStateRead(const std::uint8_t* data, std::size_t size) {
-  CMemoryStream stream;
-  stream.OpenRead(data, static_cast<int>(size));
-  CBinPropertyArchive ar(&stream);
-  struct Detach {
-    CBinPropertyArchive& ar;
-    ~Detach() { ar.GetArchive().SetStream(nullptr); }
-  } detach{ar};
-  if (ar.BeginRead()) return false;
-  StaticLightStateMaps maps;
-  ReadStaticLightState(&maps.first, &ar);
-  // What was read is updated once, as the first drawn frame would.
-  if (maps.second.m_pStaticLights != nullptr) maps.second.m_pStaticLights->Update(100);
-  return true;
+  return FuzzReadBinArchive(data, size, [](CBinPropertyArchive& ar) {
+    StaticLightStateMaps maps;
+    ReadStaticLightState(&maps.first, &ar);
+    // What was read is updated once, as the first drawn frame would.
+    if (maps.second.m_pStaticLights != nullptr) maps.second.m_pStaticLights->Update(100);
+  });
 }
 
 }  // namespace
@@ -59,13 +51,7 @@ VORNA_FUZZ_SEEDS(static_light_state) {
   control.AddLight(light);
   control.GetPending().push_back(EntityId{});
   control.GetBuilding().push_back(EntityId{});
-  CMemoryStream stream;
-  stream.OpenWrite(0, 1024);
-  CBinPropertyArchive ar(&stream);
-  ar.BeginWrite();
-  WriteStaticLightState(&maps.first, ar, false);
-  stream.WriteByte(CHUNK_TYPE_END);
-  ar.GetArchive().SetStream(nullptr);
-  seeds.push_back(FuzzStreamBytes(stream));
+  seeds.push_back(
+      FuzzWriteBinArchive([&](CBinPropertyArchive& ar) { WriteStaticLightState(&maps.first, ar, false); }));
   return seeds;
 }

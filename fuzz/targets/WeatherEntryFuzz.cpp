@@ -1,6 +1,5 @@
 // The saved-game entry "Weather": the environment's time line read back
 // from a binary property archive.
-#include "files/MemoryStream.h"
 #include "files/PropertyArchive.h"
 #include "fuzz/FuzzSupport.h"
 #include "world/map/MapEnvironment.h"
@@ -8,28 +7,14 @@
 namespace {
 
 bool WeatherEntryRead(const std::uint8_t* data, std::size_t size) {
-  CMemoryStream stream;
-  stream.OpenRead(data, static_cast<int>(size));
-  CBinPropertyArchive ar(&stream);
-  struct Detach {
-    CBinPropertyArchive& ar;
-    ~Detach() { ar.GetArchive().SetStream(nullptr); }
-  } detach{ar};
-  if (ar.BeginRead()) return false;
-  CMapEnvironment env;
-  env.ReadKeyed(&ar);
-  return true;
+  return FuzzReadBinArchive(data, size, [](CBinPropertyArchive& ar) {
+    CMapEnvironment env;
+    env.ReadKeyed(&ar);
+  });
 }
 
 FuzzBytes WeatherEntryWrite(const CMapEnvironment& env) {
-  CMemoryStream stream;
-  stream.OpenWrite(0, 1024);
-  CBinPropertyArchive ar(&stream);
-  ar.BeginWrite();
-  env.WriteKeyed(ar, false);
-  stream.WriteByte(CHUNK_TYPE_END);
-  ar.GetArchive().SetStream(nullptr);
-  return FuzzStreamBytes(stream);
+  return FuzzWriteBinArchive([&](CBinPropertyArchive& ar) { env.WriteKeyed(ar, false); });
 }
 
 }  // namespace
