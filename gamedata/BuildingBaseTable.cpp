@@ -133,7 +133,7 @@ DWORD CBuildingBaseTable::LoadFromMemory(const void* data, DWORD size) {
     return e.GetCode();
   }
   // The assigned references point into the items, which may move.
-  m_TypeBases.assign(m_TypeBases.size(), STypeBases{});
+  m_TypeBases.clear();
   m_Items.reserve(m_Items.size() + std::max(items.size(), announced));
   for (SBuildingBaseItem& item : items) m_Items.push_back(std::move(item));
   return XXX_OK;
@@ -192,27 +192,27 @@ DWORD CBuildingBaseTable::SaveBuildingBases(const char* folder) const {
 }
 
 void CBuildingBaseTable::AssignBuildingBases(const SEntityType* types, int count, int season) {
-  m_pAssignedTypes = types;
-  m_TypeBases.assign(types != nullptr && count > 0 ? static_cast<std::size_t>(count) : 0, STypeBases{});
+  m_TypeBases.clear();
+  if (types == nullptr || count <= 0) return;
   if (season < 0 || season >= kBuildingBaseSeasons) season = 0;
   for (const SBuildingBaseItem& item : m_Items) {
-    for (std::size_t i = 0; i < m_TypeBases.size(); ++i) {
+    for (int i = 0; i < count; ++i) {
       if (types[i].etiIndex.dwUniqueId != item.dwEntityTypeUniqueId) continue;
       const SBuildingBaseBlock* block = &item.aSeasons[season];
       if (block->IsEmpty()) block = &item.aSeasons[0];
-      m_TypeBases[i].apBlocks[0] = block->IsEmpty() ? nullptr : block;
+      m_TypeBases[item.dwEntityTypeUniqueId].apBlocks[0] = block->IsEmpty() ? nullptr : block;
       break;
     }
   }
 }
 
 const SBuildingBaseList* CBuildingBaseTable::FindTypeBase(const SEntityType* type, int kind, int variant) const {
-  if (type == nullptr || m_pAssignedTypes == nullptr || type < m_pAssignedTypes ||
-      type >= m_pAssignedTypes + m_TypeBases.size())
-    return nullptr;
+  if (type == nullptr) return nullptr;
   static constexpr int kReference[kBuildingBaseKinds] = {0, 2, 1};
   if (kind < 1 || kind > kBuildingBaseKinds || variant < 0 || variant >= kBuildingBaseVariants) return nullptr;
-  const SBuildingBaseBlock* block = m_TypeBases[type - m_pAssignedTypes].apBlocks[kReference[kind - 1]];
+  const auto found = m_TypeBases.find(type->etiIndex.dwUniqueId);
+  if (found == m_TypeBases.end()) return nullptr;
+  const SBuildingBaseBlock* block = found->second.apBlocks[kReference[kind - 1]];
   if (block == nullptr) return nullptr;
   return !block->aLists[variant].IsEmpty() ? &block->aLists[variant] : &block->aLists[0];
 }
@@ -225,7 +225,7 @@ SBuildingBaseItem* CBuildingBaseTable::FindBuildingBase(DWORD dwUniqueId) {
 
 SBuildingBaseItem* CBuildingBaseTable::Append(DWORD dwUniqueId) {
   // The assigned references point into the items: appending may move them.
-  m_TypeBases.assign(m_TypeBases.size(), STypeBases{});
+  m_TypeBases.clear();
   m_Items.emplace_back();
   m_Items.back().dwEntityTypeUniqueId = dwUniqueId;
   return &m_Items.back();
@@ -234,5 +234,4 @@ SBuildingBaseItem* CBuildingBaseTable::Append(DWORD dwUniqueId) {
 void CBuildingBaseTable::Clear() {
   m_Items.clear();
   m_TypeBases.clear();
-  m_pAssignedTypes = nullptr;
 }

@@ -4,6 +4,7 @@
 // overlay terrain (by index) that ground is.
 #pragma once
 
+#include <unordered_map>
 #include <vector>
 
 #include "platform/win32/Win32Types.h"
@@ -59,9 +60,10 @@ class CBuildingBaseTable {
   // The document SaveBuildingBases writes.
   std::vector<BYTE> SaveToMemory() const;
 
-  // Clears every type's references, then gives each type that an item names
-  // the item's block of the season (or the Summer block when that one is
-  // empty). The look-ups below answer for the types of this array.
+  // Clears every type's references, then gives each type of the array that
+  // an item names the item's block of the season (or the Summer block when
+  // that one is empty). The references belong to the type's unique id, so a
+  // player's own copy of a type (made from the array) finds the same bases.
   void AssignBuildingBases(const SEntityType* types, int count, int season);
   // The list of a building base of the type: kind 1, 2 or 3 take the type's
   // first, third or second reference; the variant's list when not empty,
@@ -83,8 +85,8 @@ class CBuildingBaseTable {
   };
 
   std::vector<SBuildingBaseItem> m_Items;
-  const SEntityType* m_pAssignedTypes = nullptr;
-  std::vector<STypeBases> m_TypeBases;
+  // By the unique id of the types the last assignment gave a reference.
+  std::unordered_map<DWORD, STypeBases> m_TypeBases;
 };
 
 extern CBuildingBaseTable g_BuildingBases;

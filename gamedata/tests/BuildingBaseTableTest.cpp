@@ -124,10 +124,16 @@ TEST(BuildingBaseTable, SeasonsFallBackToSummerAndEmptyVariantsToPos) {
   EXPECT_EQ(table.FindTypeBase(&types[0], 1, 0), &table.FindBuildingBase(7)->aSeasons[2].aLists[0]);
   // PosXY of the winter block is empty: its own Pos, not Summer's PosXY.
   EXPECT_EQ(table.FindTypeBase(&types[0], 1, 3), &table.FindBuildingBase(7)->aSeasons[2].aLists[0]);
-  // A type of another array is not the table's.
-  SEntityType stranger;
-  stranger.etiIndex.dwUniqueId = 7;
-  EXPECT_EQ(table.FindTypeBase(&stranger, 1, 0), nullptr);
+  // A player's own copy of the type (another array, the same unique id)
+  // finds the same bases.
+  SEntityType copy;
+  copy.etiIndex.dwUniqueId = 7;
+  EXPECT_EQ(table.FindTypeBase(&copy, 1, 0), &table.FindBuildingBase(7)->aSeasons[2].aLists[0]);
+  // An item naming a type the assigned array lacks gives no reference, and
+  // the next assignment clears the earlier ones.
+  table.AssignBuildingBases(types.data() + 1, 2, 0);
+  EXPECT_EQ(table.FindTypeBase(&copy, 1, 0), nullptr);
+  EXPECT_EQ(table.FindTypeBase(&types[0], 1, 0), nullptr);
 }
 
 TEST(BuildingBaseTable, SavedAndReadBackIsTheSameExceptEmptyBlocksAndLists) {

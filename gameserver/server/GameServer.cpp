@@ -14,6 +14,7 @@
 #include "files/IConsole.h"
 #include "files/Measure.h"
 #include "game/PlayerRecords.h"
+#include "gamedata/BuildingBaseTable.h"
 #include "gamedata/GameData.h"
 #include "gameserver/commands/CommandContainer.h"
 #include "gameserver/grid/MapGrid.h"
@@ -31,6 +32,7 @@
 #include "triggers/ScenarioTriggers.h"
 #include "world/attributes/AttributeContainer.h"
 #include "world/entities/EntityManager.h"
+#include "world/entities/EntityTypes.h"
 #include "world/entities/EntityWorldAccess.h"
 #include "world/scenario/Scenario.h"
 
@@ -264,7 +266,13 @@ void GameServer::PostInit(void* startData) {
   // on, and the simulation's draws the global synchronised stream.
   InstallGameMapSide();
   g_pSyncRand = CSyncRand::st_GetGlobalSource();
-  if (start.pScenario != nullptr) m_dwStartResult = StartScenarioPlayers(start);
+  if (start.pScenario != nullptr) {
+    // The game's types take the building bases of the scenario's season
+    // before the players copy them.
+    g_BuildingBases.AssignBuildingBases(g_pEntityTypes, g_pEntityTypes != nullptr ? g_wEntityTypeCount + 1 : 0,
+                                        SeasonIndexOfId(start.pScenario->m_dwSeason));
+    m_dwStartResult = StartScenarioPlayers(start);
+  }
   for (int i = 0; i < m_iComponentCount; ++i) {
     GameServerComponent* component = m_apComponents[i];
     if (component == m_pEntityContainer && start.pScenario != nullptr) {

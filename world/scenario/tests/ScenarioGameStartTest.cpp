@@ -7,6 +7,7 @@
 
 #include "core/ResultCodes.h"
 #include "game/PlayerRecords.h"
+#include "gamedata/BuildingBaseTable.h"
 #include "gamedata/GameData.h"
 #include "gamedata/RaceTable.h"
 #include "gameserver/players/PlayerGameStart.h"
@@ -206,6 +207,33 @@ TEST_F(ScenarioGameStartTest, PlayersTakeTheirSetUpAndTheWorldItsEntities) {
     EXPECT_EQ(unit->fMaxHp, 40.0f);
   }
   EXPECT_EQ(soldiers, (std::vector<std::pair<int, int>>{{60, 20}, {60, 28}}));
+}
+
+// The started game's types take the building bases of the scenario's
+// season, and the players' own copies of a type find them.
+TEST_F(ScenarioGameStartTest, TypesTakeTheBuildingBasesOfTheScenariosSeason) {
+  struct SBasesCleared {
+    ~SBasesCleared() { g_BuildingBases.Clear(); }
+  } cleared;
+  g_BuildingBases.Clear();
+  SBuildingBaseItem* hall = g_BuildingBases.Append(50);
+  hall->aSeasons[0].aLists[0].Cells = {{0, 0}};
+  hall->aSeasons[2].aLists[0].Cells = {{1, 1}, {2, 2}};
+  g_BuildingBases.Append(98)->aSeasons[0].aLists[0].Cells = {{3, 3}};
+  m_Scenario.m_dwSeason = kSeasonWinter;
+  m_pServer->PostInit(&m_Scenario);
+  const std::vector<SEntity*> halls = OfOwnerAndType(0, TT_BUILDING);
+  ASSERT_EQ(halls.size(), 1u);
+  EXPECT_NE(halls[0]->pType, &g_pEntityTypes[TT_BUILDING]);  // the player's own copy
+  EXPECT_EQ(g_BuildingBases.FindTypeBase(halls[0]->pType, 1, 0),
+            &g_BuildingBases.FindBuildingBase(50)->aSeasons[2].aLists[0]);
+  // A type whose item has no winter block takes its Summer block.
+  const std::vector<SEntity*> towers = OfOwnerAndType(1, TT_TOWER);
+  ASSERT_EQ(towers.size(), 1u);
+  EXPECT_EQ(g_BuildingBases.FindTypeBase(towers[0]->pType, 1, 0),
+            &g_BuildingBases.FindBuildingBase(98)->aSeasons[0].aLists[0]);
+  // Types without an item have no base.
+  EXPECT_EQ(g_BuildingBases.FindTypeBase(&g_pEntityTypes[TT_SOLDIER], 1, 0), nullptr);
 }
 
 // Damaged bytes give their code; the start goes on with what was read.
