@@ -11,6 +11,8 @@
 #include "world/math/Vectors.h"
 #include "world/entities/WorldAccess.h"
 
+class CMapEnvironment;
+struct MapEnvironmentEntry;
 class CMapGrid;
 class CTerrain;
 class StaticLightControl;
@@ -146,6 +148,9 @@ struct SMapReadTotals {
 
 struct SMapChainOwner {
   CMap* pFirstMap = nullptr;
+  // The environment the maps of the chain play over game time (the
+  // scenario's own); none for a bare chain.
+  CMapEnvironment* pEnvironment = nullptr;
   BYTE bSkipStoredMinimapLayers = 0;
   // Counted by the map reader; the scenario loader starts them from the
   // maps it already holds.
@@ -227,6 +232,10 @@ class CMap {
   void RecalcNormals(const SMapCellRect& rect, BYTE flat);
   void UpdateVertexNormal(LONG vx, LONG vy, BYTE flat);
   void UpdateVertexColors(const SMapCellRect* rect, const BYTE* vertexMask);
+  // Each drawn frame: selects this map in its scenario's environment at game
+  // time now and blends its light; the environment's current record (its
+  // light and material), or null without a ready environment.
+  const MapEnvironmentEntry* UpdateEnvironment(DWORD now);
   void InitHeightsFromEntity();
   // Heights = base plus a grid of columns x rows heights centred on the map,
   // or base + 0.5 everywhere when there is no grid or it does not fit.

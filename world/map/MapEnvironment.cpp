@@ -462,3 +462,11 @@ void CMapEnvironment::ReadKeyed(IPropertyArchive* ar) {
   }
   m_bResetEntries = 1;
 }
+
+const MapEnvironmentEntry* CMap::UpdateEnvironment(DWORD now) {
+  CMapEnvironment* env = m_pScenario != nullptr ? m_pScenario->pEnvironment : nullptr;
+  if (env == nullptr || !env->IsReady()) return nullptr;
+  env->SelectMap(this, now);
+  env->UpdateLightBlend();
+  return env->GetCurrentEntry();
+}

@@ -91,6 +91,7 @@ CScenario::CScenario(bool bAttach)
   const CSeasonTable* seasons = GetScenarioSeasonTable();
   m_dwSeason = seasons != nullptr ? seasons->GetDefaultSeasonId() : 0;
   m_WaterMaterials.push_back(DefaultWaterMaterial());
+  pEnvironment = &m_Environment;
   if (bAttach && g_pSoundTable != nullptr) g_pSoundTable->InitFromGameData(this);
 }
 
@@ -280,7 +281,16 @@ DWORD CScenario::Load(const void* pData, DWORD dwSize) {
     return result;
   }
   if (IsSoundTableScenario()) g_pSoundTable->UpdateNextId();
+  m_Environment.SetupAfterLoad(pFirstMap);
   return result;
+}
+
+void EnvironmentPlayForward(CScenario* scenario, DWORD now) {
+  if (scenario != nullptr && scenario->m_Environment.IsReady()) scenario->m_Environment.PlayForward(now);
+}
+
+void EnvironmentPlayBack(CScenario* scenario, DWORD now) {
+  if (scenario != nullptr && scenario->m_Environment.IsReady()) scenario->m_Environment.PlayBack(now);
 }
 
 DWORD CScenario::LoadChunks(std::vector<CMap*>& loaded) {

@@ -16,6 +16,7 @@
 #include "files/MemoryStream.h"
 #include "files/XxxLanguage.h"
 #include "world/map/Map.h"
+#include "world/map/MapEnvironment.h"
 
 class CSeasonTable;
 class CSoundDescTable;
@@ -184,6 +185,13 @@ CSoundDescTable* GetScenarioSoundTable();
 void SetScenarioSeasonTable(const CSeasonTable* pTable);
 const CSeasonTable* GetScenarioSeasonTable();
 
+class CScenario;
+// The spells' environment transitions between the first two keys of every
+// map of the scenario, from game time now; nothing before the scenario's
+// environment is set up.
+void EnvironmentPlayForward(CScenario* scenario, DWORD now);
+void EnvironmentPlayBack(CScenario* scenario, DWORD now);
+
 class CScenario : public SMapChainOwner {
  public:
   // bAttach: become the scenario of the sound description table (its
@@ -270,6 +278,8 @@ class CScenario : public SMapChainOwner {
   // The "loc\" files of the package by name (without "loc\").
   std::map<std::string, std::vector<BYTE>> m_LocalisationFiles;
   std::unique_ptr<CScenarioQuickInfo> m_pQuickInfo;
+  // The maps' environment over game time; set up when a load succeeds.
+  CMapEnvironment m_Environment;
   CXxxString m_strName;
   CXxxString m_strLoadingTitle;
   CXxxString m_strSuggestedPlayers;

@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "core/ResultCodes.h"
+#include "world/map/MapEnvironment.h"
 #include "world/scenario/tests/ScenarioFixture.h"
 
 namespace {
@@ -112,6 +113,62 @@ TEST(ScenarioChain, PrepareForGameChoosesTheStartMap) {
     EXPECT_EQ(b->m_fCameraStartX, -1.0f);
     EXPECT_EQ(b->m_fCameraStartY, -1.0f);
   }
+}
+
+// A loaded scenario plays its maps' environment: each drawn frame a map
+// selects itself and gets its light blended.
+TEST(ScenarioEnvironment, ALoadSetsUpTheEnvironmentThatItsMapsSelect) {
+  // Maps of a scenario that loaded nothing, and bare maps, play none.
+  CScenario empty(false);
+  CMap* own = AddMap(empty, 8, 8, 5);
+  EXPECT_FALSE(empty.m_Environment.IsReady());
+  EXPECT_EQ(own->UpdateEnvironment(1000), nullptr);
+  SMapChainOwner bare;
+  CMap loose(8, 8, &bare);
+  EXPECT_EQ(loose.UpdateEnvironment(1000), nullptr);
+  EnvironmentPlayForward(&empty, 1000);
+  EnvironmentPlayForward(nullptr, 1000);
+  EXPECT_EQ(empty.m_Environment.m_bIsPlaying, 0);
+
+  CStreamBuilder b;
+  b.Header(23, 25);
+  b.Map(8, 8, 11);
+  b.Map(16, 8, 22);
+  const std::vector<BYTE> bytes = b.Finish();
+  CScenario scenario(false);
+  ASSERT_EQ(LoadBytes(scenario, bytes), XXX_OK);
+  CMap* first = scenario.GetFirstMap();
+  CMap* second = first->m_pNextMap;
+  ASSERT_NE(second, nullptr);
+  ASSERT_TRUE(scenario.m_Environment.IsReady());
+  ASSERT_EQ(scenario.m_Environment.GetEntries().size(), 2u);
+  EXPECT_EQ(scenario.m_Environment.GetEntries()[0].pMap, first);
+  EXPECT_EQ(scenario.m_Environment.GetEntries()[1].pMap, second);
+
+  second->m_Tracks.m_LightSet[0].Material.fPower = 3.5f;
+  const MapEnvironmentEntry* entry = second->UpdateEnvironment(1000);
+  ASSERT_NE(entry, nullptr);
+  EXPECT_EQ(entry, scenario.m_Environment.GetCurrentEntry());
+  EXPECT_EQ(entry->pMap, second);
+  EXPECT_EQ(entry->Material.fPower, 3.5f);
+  // Only the light was blended; the other groups wait for their askers.
+  EXPECT_EQ(entry->dwDirty, kEnvGroupsAll & ~kEnvGroupLightSet);
+  EXPECT_EQ(first->UpdateEnvironment(1000)->pMap, first);
+
+  // A failed load keeps the environment of the maps already held.
+  const std::vector<BYTE> cut(bytes.begin(), bytes.begin() + static_cast<std::ptrdiff_t>(bytes.size() - 4));
+  EXPECT_NE(scenario.Load(cut.data(), static_cast<DWORD>(cut.size())), XXX_OK);
+  EXPECT_EQ(scenario.m_Environment.GetEntries().size(), 2u);
+  EXPECT_EQ(second->UpdateEnvironment(1100)->pMap, second);
+
+  // The spells' transition starts once the first map has two light keys.
+  EnvironmentPlayForward(&scenario, 2000);
+  EXPECT_EQ(scenario.m_Environment.m_bIsPlaying, 0);
+  for (CMap* map : {first, second}) CMapObjectLists::DefaultLightSet(*map->m_Tracks.m_LightSet.Append());
+  scenario.m_Environment.SetupAfterLoad(first);
+  EnvironmentPlayForward(&scenario, 2000);
+  EXPECT_EQ(scenario.m_Environment.m_bIsPlaying, 1);
+  EXPECT_EQ(scenario.m_Environment.m_dwStartTime, 2000u);
 }
 
 class CPhaseLog : public CScenarioProgress::IListener {
