@@ -1,6 +1,6 @@
 // The attribute controllers' blocks of a saved game, read into a small game
-// (two produced units aiming at each other and a tower site on a footprint
-// with a queued command). The
+// (two produced units with tracks aiming at each other and a tower site on a
+// footprint with a queued command). The
 // first byte chooses the read mode (0 or 3), the rest is the container's
 // data. A read that fails must leave the container as it was: the target
 // traps when the state saved after the failure differs from the one before.
@@ -49,6 +49,11 @@ class CFuzzGame {
     m_Types[3].OnBuildShell = std::make_unique<OnBuildShell>();
     m_Types[2].OnProduceShell = std::make_unique<OnProduceShell>();
     m_Types[3].SquareBaseShell = std::make_unique<SquareBaseShell>();
+    // The units lay tracks: their track parts' records are in the block.
+    m_Types[2].TrackShell = std::make_unique<TrackShell>();
+    m_Types[2].TrackShell->fDistLimit = 2.0f;
+    m_Types[2].TrackShell->dwNumMaxNode = 4;
+    m_Types[2].TrackShell->dwFlags = 1;
     SetGlobalEntityTypes(m_Types.data(), 3);
     m_Manager.Init();
     SEntity* root = &m_Manager.GetTable()[1];

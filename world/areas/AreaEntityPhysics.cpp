@@ -7,6 +7,7 @@
 #include "world/areas/AreaEntity.h"
 #include "world/areas/WorldArea.h"
 #include "world/attributes/Controllers.h"
+#include "world/attributes/TrackController.h"
 #include "world/entities/Entity.h"
 #include "world/map/Map.h"
 #include "world/math/FastMath.h"
@@ -51,7 +52,7 @@ void AreaEntity::StartPhysics() {
       onWorld->m_fCenterOffsetY = 0.0f;
     }
   }
-  // The track part's activation joins with the Track controller.
+  if (g_pCATrack != nullptr && pOwner != nullptr) g_pCATrack->Activate(pOwner);
   if (pOwnerArea != nullptr) pOwnerArea->Activate();
   ucState = ePhysicsMove;
 }

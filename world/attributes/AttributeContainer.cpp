@@ -10,6 +10,7 @@
 #include "world/attributes/Controllers.h"
 #include "world/attributes/MoveController.h"
 #include "world/attributes/OnShelter.h"
+#include "world/attributes/TrackController.h"
 #include "world/entities/Entity.h"
 #include "world/entities/EntityManager.h"
 #include "world/entities/EntityWorldAccess.h"

@@ -33,12 +33,6 @@ void* CAOnGather::GetEntityData(const SEntity* entity) const {
   return entity != nullptr ? entity->apData[ED_ONGATHER] : nullptr;
 }
 
-CATrack* g_pCATrack = nullptr;
-void CATrack::MakeCurrent() { g_pCATrack = this; }
-void* CATrack::GetEntityData(const SEntity* entity) const {
-  return entity != nullptr ? entity->apData[ED_TRACK] : nullptr;
-}
-
 CAProduce* g_pCAProduce = nullptr;
 void CAProduce::MakeCurrent() { g_pCAProduce = this; }
 void* CAProduce::GetEntityData(const SEntity* entity) const {

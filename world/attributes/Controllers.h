@@ -228,16 +228,6 @@ class CAOnGather : public AttributeControl {
 };
 extern CAOnGather* g_pCAOnGather;
 
-class CATrack : public AttributeControl {
- public:
-  explicit CATrack(AttributeContainer* container) : AttributeControl("Track", container) {}
-  void MakeCurrent() override;
-  void ContainerHook() override {}
-  const char* GetStateName(BYTE) const override { return "CATrack::NoActionStates!"; }
-  void* GetEntityData(const SEntity* entity) const override;
-};
-extern CATrack* g_pCATrack;
-
 class CAProduce : public AttributeControl {
  public:
   explicit CAProduce(AttributeContainer* container) : AttributeControl("Produce", container) {}

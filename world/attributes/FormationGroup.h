@@ -126,6 +126,10 @@ class FormationGroup {
   const CXxxObjectHandle& GetHandle() const { return m_Handle; }
 
   BYTE m_ucFacingValid = 1;
+  // The members' footprint steps (a large group prints on every k-th one).
+  // Only the footprints read it, which are not part of the game's state, so
+  // the group's record leaves it out.
+  DWORD m_dwFootstepCount = 0;
 
  private:
   // The member farthest from its move target, or the nearest of those

@@ -14,6 +14,7 @@
 #include "world/attributes/MoveController.h"
 #include "world/attributes/RotateController.h"
 #include "world/attributes/SquareBase.h"
+#include "world/attributes/TrackController.h"
 #include "world/entities/Entity.h"
 #include "world/entities/WorldAccess.h"
 #include "world/math/FastMath.h"
@@ -132,7 +133,7 @@ void MovePart::GotoTarget(const Complexid& target, BYTE type, DWORD moveFlags, c
     e->dwFlags2 &= ~kMoveOrderedFlag2;
   if (g_pAArea != nullptr) g_pAArea->Unlock(e);
   if (g_pCASquareBase != nullptr) g_pCASquareBase->Unregister(e);
-  // The track joins with the tracks.
+  if (g_pCATrack != nullptr) g_pCATrack->Activate(e);
   CAttackPath* path = GetPath();
   path->Reset();
   ClearStopDirection();

@@ -2,6 +2,7 @@
 #include "gamedata/EntityType.h"
 #include "gamedata/MovementShells.h"
 #include "world/attributes/Controllers.h"
+#include "world/attributes/TrackController.h"
 #include "world/attributes/WorldMove.h"
 #include "world/entities/Entity.h"
 #include "world/entities/WorldAccess.h"
@@ -128,7 +129,7 @@ void WorldMovePart::Launch(const Complexid& target, BYTE targetType, DWORD targe
   const bool flies = SpeedFactor > 0.0f && FlightVector.LengthSquared() > 0.0f;
   ProgressRate = flies ? SpeedFactor / length : 1.0f;
   StartFrame = XxxGetGameServerFrame();
-  // The track follows the flight once tracks are laid.
+  if (g_pCATrack != nullptr) g_pCATrack->Activate(m_pEntity);
   SetActionState(eThinkWorldMove);
 }
 

@@ -10,6 +10,7 @@
 #include "gamedata/TilesetTable.h"
 #include "world/map/Map.h"
 #include "world/map/MapGameData.h"
+#include "world/terrain/FootprintPool.h"
 #include "world/terrain/TerrainShared.h"
 
 STerrainGameState g_TerrainGameState;
@@ -138,6 +139,11 @@ CTerrain::CTerrain(CMap* map, const STerrain* fill, const CTerrain& source, LONG
 }
 
 CTerrain::~CTerrain() { Release(); }
+
+FootprintPool& CTerrain::GetFootprints() {
+  if (m_pFootprints == nullptr) m_pFootprints = std::make_unique<FootprintPool>(m_pMap->m_iWidth, m_pMap->m_iHeight);
+  return *m_pFootprints;
+}
 
 void CTerrain::Release() {
   TerrainFree(m_pVertices);

@@ -5,6 +5,8 @@
 // dirty-cell queue, which the game server's frame flushes.
 #pragma once
 
+#include <memory>
+
 #include <vector>
 
 #include "platform/win32/Win32Types.h"
@@ -72,6 +74,8 @@ struct STerrainScratchEntry {
   float afWeight[4];
   BYTE ucMask;
 };
+
+class FootprintPool;
 
 class CTerrain {
  public:
@@ -193,7 +197,12 @@ class CTerrain {
   // minimap's slot-2 layer.
   DWORD m_dwSlot2Changes = 0;
 
+  // The level's footprints, made at the first request (the map's size in
+  // cells).
+  FootprintPool& GetFootprints();
+
  private:
+  std::unique_ptr<FootprintPool> m_pFootprints;
   friend struct TerrainVertex;
 
   LONG CellWidth() const { return m_iColumns - 1; }

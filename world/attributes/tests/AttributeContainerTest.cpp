@@ -9,6 +9,7 @@
 
 #include "core/ResultCodes.h"
 #include "core/XxxException.h"
+#include "world/attributes/TrackController.h"
 #include "world/attributes/tests/AttributeTestWorld.h"
 #include "world/math/WorldStream.h"
 #include "world/entities/EntitySave.h"
