@@ -8,6 +8,7 @@
 #include "core/XxxException.h"
 #include "gamedata/EntityType.h"
 #include "gamedata/MovementShells.h"
+#include "gameserver/grid/MapGrid.h"
 #include "platform/win32/Win32MessageBox.h"
 #include "world/attributes/TrackController.h"
 #include "world/attributes/tests/AttributeTestWorld.h"
@@ -239,6 +240,39 @@ TEST_F(TrackTest, NodesLiveInTheItemGridAtTheirHalfCell) {
   // Dropping the node takes it out of the grid.
   g_pCATrack->ReleaseEntityData(unit);
   EXPECT_EQ(world->GetItemChain(column, row), nullptr);
+}
+
+// The debug drawing's tests of a node's cell in a player's view: its first
+// byte zero, refused (no view, or outside), or set.
+TEST_F(TrackTest, TheDebugDrawingsCellTestsReadThePlayersView) {
+  SEntity* unit = Placed(21, 13);
+  ASSERT_NE(unit, nullptr);
+  CMapGrid* grid = w.World().Map()->m_pMapGrid;
+  ASSERT_NE(grid, nullptr);
+  // Player 0 has a view of its own; player 1 reads the default view, whose
+  // cells stay clear.
+  grid->InitPlayerViews(0x1);
+  CTrackPart* part = Part(unit);
+  unit->fpCenterPos = {21.6f, 13.2f, 0.0f};  // half cell (10.8, 6.6): cell (11, 7)
+  part->AddNode();
+  unit->fpCenterPos = {-30.0f, 13.2f, 0.0f};  // outside the view
+  part->AddNode();
+  const CTrackNode* inside = part->GetFirstNode();
+  const CTrackNode* outside = part->GetLastNode();
+  struct Case {
+    const CTrackNode* node;
+    int player;
+    BYTE firstByte;
+    bool zero, fails, set;
+  } const cases[] = {{inside, 0, 0, true, false, false},  {inside, 0, 2, false, false, true},
+                     {inside, 1, 2, true, false, false},  {outside, 0, 2, false, true, false},
+                     {inside, -1, 2, false, true, false}, {inside, 99, 2, false, true, false}};
+  for (const Case& c : cases) {
+    reinterpret_cast<BYTE*>(grid->GetPlayerView(0)->GetCell(11, 7))[0] = c.firstByte;
+    EXPECT_EQ(c.node->CellByteIsZero(c.player), c.zero) << c.player << " " << int(c.firstByte);
+    EXPECT_EQ(c.node->CellTestFails(c.player), c.fails) << c.player << " " << int(c.firstByte);
+    EXPECT_EQ(c.node->IsCellSet(c.player), c.set) << c.player << " " << int(c.firstByte);
+  }
 }
 
 TEST_F(TrackTest, DestroyingAChainedNodeIsAssertedAndLeavesTheChainSound) {
