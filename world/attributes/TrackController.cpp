@@ -166,7 +166,7 @@ void CTrackPart::RemoveOldestNode() {
   node->Delete();
 }
 
-void CTrackPart::AddNode() {
+CTrackNode::SInit CTrackPart::NodeHere() const {
   const SEntity* e = m_pEntity;
   CTrackNode::SInit init;
   init.pWorld = GetEntityWorld(e);
@@ -178,19 +178,14 @@ void CTrackPart::AddNode() {
   init.time = TrackGameTime();
   init.owner = e->Owner;
   init.id = e->Id;
-  AppendNode(init);
+  return init;
 }
 
+void CTrackPart::AddNode() { AppendNode(NodeHere()); }
+
 void CTrackPart::AddEmptyNode() {
-  const SEntity* e = m_pEntity;
-  CTrackNode::SInit init;
-  init.pWorld = GetEntityWorld(e);
+  CTrackNode::SInit init = NodeHere();
   init.x = init.y = init.height = -1.0f;
-  init.dir = e->Dir;
-  init.headDir = e->HDir;
-  init.time = TrackGameTime();
-  init.owner = e->Owner;
-  init.id = e->Id;
   AppendNode(init);
 }
 

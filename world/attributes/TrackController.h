@@ -125,6 +125,8 @@ class CTrackPart : public CAttributePart {
   DWORD m_dwFlags = 0;
 
  private:
+  // A node of the entity as it stands now.
+  CTrackNode::SInit NodeHere() const;
   void AppendNode(const CTrackNode::SInit& init);
   void RemoveOldestNode();
   // Action state 0, and idle.
