@@ -324,8 +324,10 @@ void SelfDestructPart::ThinkExplode() {
         RunActionChain(&result, self, centre, kActionKindHit, m_pChain, 4, shell->cThreatType, relation, 0, 0,
                        shooter, nullptr);
       } else if (target != nullptr && !SelfDestructIsGarrisoned(target) && g_pCAAttack != nullptr) {
-        // The hit is the shooter's while it lives, else the bullet's own.
-        g_pCAAttack->ApplyWeaponHit(shooter != nullptr ? shooter : self, target, m_pChain, nullptr,
+        // The hit is the shooter's while it lives, else the bullet's own; a
+        // bullet adds no pressure of its own.
+        static const float kNoPressure[4] = {0.0f, 0.0f, 0.0f, 0.0f};
+        g_pCAAttack->ApplyWeaponHit(shooter != nullptr ? shooter : self, target, m_pChain, kNoPressure,
                                     shell->cThreatType);
       }
     }

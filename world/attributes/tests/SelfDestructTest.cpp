@@ -175,6 +175,30 @@ TEST_F(SelfDestructTest, AFlightEndsInTheExplosionThatHitsTheTargetOnceAndKillsT
   EXPECT_EQ(CSelfDestructTestHit::Hits().size(), 1u);
 }
 
+TEST_F(SelfDestructTest, ATargetGoneBeforeTheArrivalTakesNothingAndTheBulletStillEnds) {
+  SEntity* archer = Make(TT_ARCHER, 10, 10, 1);
+  SEntity* soldier = Make(TT_SOLDIER, 40, 10, 2);
+  SEntity* bullet = Make(TT_TREE, 10, 10, 1);
+  ASSERT_TRUE(g_pCASelfDestruct->Launch(bullet, Target(soldier), 1, 0, nullptr, archer, 0x01));
+  Frames(1);
+  g_pCADie->Remove(soldier, 0);
+  Frames(6);
+  EXPECT_TRUE(IsDead(bullet));
+  EXPECT_TRUE(CSelfDestructTestHit::Hits().empty());
+}
+
+TEST_F(SelfDestructTest, ABulletThatCannotFlyExplodesWhereItStands) {
+  w.World().Type(TT_TREE).WorldMoveShell.reset();
+  SEntity* archer = Make(TT_ARCHER, 10, 10, 1);
+  SEntity* soldier = Make(TT_SOLDIER, 40, 10, 2);
+  SEntity* bullet = Make(TT_TREE, 10, 10, 1);
+  ASSERT_TRUE(g_pCASelfDestruct->Launch(bullet, Target(soldier), 1, 0, nullptr, archer, 0x01));
+  Frames(1);
+  EXPECT_TRUE(IsDead(bullet));
+  EXPECT_EQ(SelfDestructHitsOn(soldier), 1);
+  EXPECT_EQ(Reserve(soldier), 0.0f);
+}
+
 TEST_F(SelfDestructTest, TheReserveReturnsToItsFormerValueOnExplosionBounceAndDestruction) {
   enum Ending { kExplosion, kBounce, kDestruction };
   for (Ending ending : {kExplosion, kBounce, kDestruction}) {
