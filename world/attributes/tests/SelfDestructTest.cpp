@@ -655,4 +655,34 @@ TEST_F(SelfDestructTest, EveryCutRecordFailsWithTheReadErrorAndBadCountsAreRefus
   EXPECT_EQ(codeOf(bad), XXX_E_BADFORMAT);
 }
 
+TEST_F(SelfDestructTest, ACutContainerBlockLeavesTheBulletInFlightAsItWas) {
+  // A chain of a class that saves itself (the test element would come back
+  // inert).
+  auto* chain = XxxNewStruct<_TgActionChain>(0);
+  chain->AddElement(XxxNewStruct<_TAE_StandardHpModify>(0, 1, 10.0f, 10.0f, BYTE{1}));
+  Shell().pTgActionChain.ReleaseChain();
+  Shell().pTgActionChain.pChain = chain;
+  SEntity* archer = Make(TT_ARCHER, 10, 10, 1);
+  SEntity* soldier = Make(TT_SOLDIER, 50, 10, 2);
+  soldier->fMaxHp = soldier->fHp = 100.0f;
+  SEntity* bullet = Make(TT_TREE, 10, 10, 1);
+  ASSERT_TRUE(g_pCASelfDestruct->Launch(bullet, Target(soldier), 1, 0, nullptr, archer, 0x01));
+  Frames(2);
+  ASSERT_EQ(Part(bullet)->GetState(), CThinker::WAITING);
+  const std::vector<BYTE> saved = CAttributeTestWorld::Save(w.Main());
+  // The blocks after SelfDestruct (Die, Morph, World, AOnDamage) are empty.
+  const std::size_t end = saved.size() - 4 * 8;
+  for (std::size_t cut : {end - 9, end - 30, end - 100}) {
+    SCOPED_TRACE(cut);
+    const std::vector<BYTE> bytes(saved.begin(), saved.begin() + static_cast<std::ptrdiff_t>(cut));
+    EXPECT_EQ(CAttributeTestWorld::Load(w.Main(), bytes), XXX_E_STREAMREAD);
+    EXPECT_EQ(CAttributeTestWorld::Save(w.Main()), saved);
+    EXPECT_EQ(Part(bullet)->GetState(), CThinker::WAITING);
+  }
+  // The flight goes on to its end.
+  Frames(5);
+  EXPECT_TRUE(IsDead(bullet));
+  EXPECT_EQ(soldier->fHp, 90.0f);
+}
+
 }  // namespace
