@@ -1,8 +1,31 @@
 #include "spells/StandardHpModify.h"
 
+#include <cstring>
+
+#include "core/VirtualClassType.h"
+#include "core/XxxMemStream.h"
 #include "gameserver/server/SyncRand.h"
 #include "spells/ActionContext.h"
 #include "world/entities/Entity.h"
+
+namespace {
+
+const CVirtualClassCreator s_StandardHpModifyCreator(kStandardHpModifyClass, &_TAE_StandardHpModify::Create);
+
+void StandardHpModifyWriteFloat(CXxxMemStream& stream, float value) {
+  DWORD bits = 0;
+  std::memcpy(&bits, &value, sizeof bits);
+  XxxWriteDword(stream, bits);
+}
+
+float StandardHpModifyReadFloat(CXxxMemStream& stream) {
+  const DWORD bits = XxxReadDword(stream);
+  float value = 0.0f;
+  std::memcpy(&value, &bits, sizeof value);
+  return value;
+}
+
+}  // namespace
 
 _TAE_StandardHpModify::_TAE_StandardHpModify(DWORD damageType, float minimum, float maximum, BYTE mode)
     : m_dwDamageType(damageType),
@@ -40,6 +63,49 @@ void _TAE_StandardHpModify::Refresh() {
   const float u = static_cast<float>(rand.Next()) * rand.m_fRecScale;
   const float l = m_fMin + u * (m_fMax - m_fMin);
   m_fAmount = l > m_fMean ? l : m_fMin + m_fMean - l;
+}
+
+void _TAE_StandardHpModify::Serialize(CXxxMemStream& stream) {
+  if (!stream.IsSaving()) return;
+  SaveClassId(stream);
+  XxxWriteDword(stream, 0);
+  XxxWriteDword(stream, 0);
+  XxxWriteDword(stream, dwReserved);
+  XxxWriteDword(stream, m_dwDamageType);
+  StandardHpModifyWriteFloat(stream, m_fMin);
+  StandardHpModifyWriteFloat(stream, m_fMax);
+  StandardHpModifyWriteFloat(stream, m_fMean);
+  XxxWriteDword(stream, m_bMode);
+  StandardHpModifyWriteFloat(stream, m_fAmount);
+  XxxWriteDword(stream, m_dwHitVisualType);
+  XxxWriteDword(stream, m_dwShowHitVisual);
+}
+
+_VirtualStruct* _TAE_StandardHpModify::Create(CXxxMemStream& stream) {
+  // The whole image is there before anything is made (and nothing is drawn).
+  stream.EnsureReadable(kStandardHpModifyRecordSize);
+  XxxReadDword(stream);
+  XxxReadDword(stream);
+  const DWORD reserved = XxxReadDword(stream);
+  const DWORD damageType = XxxReadDword(stream);
+  const float minimum = StandardHpModifyReadFloat(stream);
+  const float maximum = StandardHpModifyReadFloat(stream);
+  const float mean = StandardHpModifyReadFloat(stream);
+  const DWORD mode = XxxReadDword(stream);
+  const float amount = StandardHpModifyReadFloat(stream);
+  const DWORD hitVisualType = XxxReadDword(stream);
+  const DWORD showHitVisual = XxxReadDword(stream);
+  auto* element = XxxNewStruct<_TAE_StandardHpModify>(0, _TAE_StandardHpModify::Loaded());
+  element->dwReserved = reserved;
+  element->m_dwDamageType = damageType;
+  element->m_fMin = minimum;
+  element->m_fMax = maximum;
+  element->m_fMean = mean;
+  element->m_bMode = static_cast<BYTE>(mode);
+  element->m_fAmount = amount;
+  element->m_dwHitVisualType = hitVisualType;
+  element->m_dwShowHitVisual = showHitVisual;
+  return element;
 }
 
 void _TAE_StandardHpModify::ScaleAmounts(float factor) {

@@ -9,17 +9,23 @@
 #include "gamedata/ActionElement.h"
 
 inline constexpr const char* kStandardHpModifyClass = "_TAE_StandardHpModify";
+// The saved image after the class id.
+inline constexpr unsigned kStandardHpModifyRecordSize = 44;
 
 class _TAE_StandardHpModify : public _TgActElement {
  public:
   // Damage (mode 1) or healing (mode 2) of one damage type between the two
   // amounts.
   _TAE_StandardHpModify(DWORD damageType, float minimum, float maximum, BYTE mode = 1);
+  // An element being loaded: every field 0, nothing drawn.
+  struct Loaded {};
+  explicit _TAE_StandardHpModify(Loaded)
+      : m_dwDamageType(0), m_fMin(0.0f), m_fMax(0.0f), m_fMean(0.0f), m_bMode(0), m_fAmount(0.0f) {}
   _TAE_StandardHpModify(const _TAE_StandardHpModify& other) = default;
   _TAE_StandardHpModify& operator=(const _TAE_StandardHpModify&) = delete;
   ~_TAE_StandardHpModify() override = default;
 
-  XXX_DECLARE_VIRTUAL_STRUCT(_TAE_StandardHpModify, "_TgActElement")
+  XXX_DECLARE_VIRTUAL_STRUCT(_TAE_StandardHpModify, kStandardHpModifyClass)
   const char* GetClassName() const override { return kStandardHpModifyClass; }
 
   // Every run but a further one (mode 3) reports the current amount in the
@@ -33,6 +39,15 @@ class _TAE_StandardHpModify : public _TgActElement {
   void Refresh() override;
   // Scales the four amounts (minimum, maximum, mean, current).
   void ScaleAmounts(float factor);
+
+  // Saved as its class id and its image after the type pointer: the three
+  // base words (written as 0, 0 and the reserved word; only the reserved
+  // word is read back), then the fields in order, the mode padded to four
+  // bytes (kStandardHpModifyRecordSize bytes after the class id).
+  void Serialize(CXxxMemStream& stream) override;
+  // The registry's creator; a record that ends early throws the stream's
+  // 0x80048005.
+  static _VirtualStruct* Create(CXxxMemStream& stream);
 
   DWORD m_dwDamageType;
   float m_fMin;

@@ -80,12 +80,6 @@ void* CAOnWorld::GetEntityData(const SEntity* entity) const {
   return entity != nullptr ? entity->apData[ED_ONWORLD] : nullptr;
 }
 
-CASelfDestruct* g_pCASelfDestruct = nullptr;
-void CASelfDestruct::MakeCurrent() { g_pCASelfDestruct = this; }
-void* CASelfDestruct::GetEntityData(const SEntity* entity) const {
-  return entity != nullptr ? entity->apData[ED_SELFDESTRUCT] : nullptr;
-}
-
 CADie* g_pCADie = nullptr;
 void CADie::MakeCurrent() { g_pCADie = this; }
 void* CADie::GetEntityData(const SEntity* entity) const { return entity != nullptr ? entity->apData[ED_DIE] : nullptr; }

@@ -12,6 +12,7 @@
 #include "world/attributes/OnDamage.h"
 #include "world/attributes/OnShelter.h"
 #include "world/attributes/RotateController.h"
+#include "world/attributes/SelfDestruct.h"
 #include "world/attributes/SquareBase.h"
 #include "world/attributes/WorldMove.h"
 #include "world/areas/WorldArea.h"
@@ -370,16 +371,6 @@ class CAOnWorld : public AttributeControl {
   static Vec3 ToWorld(const Vec3& position, const SEntity* entity);
 };
 extern CAOnWorld* g_pCAOnWorld;
-
-class CASelfDestruct : public AttributeControl {
- public:
-  explicit CASelfDestruct(AttributeContainer* container) : AttributeControl("SelfDestruct", container) {}
-  void MakeCurrent() override;
-  void ContainerHook() override {}
-  const char* GetStateName(BYTE) const override { return "CASelfDestruct::NoActionStates!"; }
-  void* GetEntityData(const SEntity* entity) const override;
-};
-extern CASelfDestruct* g_pCASelfDestruct;
 
 class CADie : public AttributeControl {
  public:

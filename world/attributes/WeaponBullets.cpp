@@ -3,12 +3,16 @@
 #include "gamedata/ActionElement.h"
 #include "gamedata/WeaponShell.h"
 #include "gameserver/server/GameServer.h"
+#include "spells/StandardHpModify.h"
 #include "world/attributes/ActionChain.h"
 #include "world/attributes/Weapon.h"
 #include "world/attributes/Controllers.h"
+#include "world/attributes/SelfDestruct.h"
 #include "world/entities/Entity.h"
 #include "world/entities/EntityManager.h"
 #include "world/math/WorldStream.h"
+#include "world/worldgrid/OnWorld.h"
+#include "world/worldgrid/WorldGrid.h"
 
 void WeaponTargetLink::Init(const WeaponShell& shell, CWeapon* weapon) {
   pWeapon = weapon;
@@ -122,21 +126,43 @@ void WeaponBullets::ResetShotCounters() {
   dwFirePoint = 0;
 }
 
-void WeaponBullets::Fire(const Complexid& /*target*/) {
+void WeaponBullets::Fire(const Complexid& target) {
   if (pWeapon != nullptr && g_pGameServer != nullptr)
     pWeapon->m_dwLaunchFrame = static_cast<DWORD>(g_pGameServer->m_iServerFrame);
   ++adwShotCounters[0];
   SEntity* shooter = pWeapon != nullptr ? pWeapon->m_pHolder : nullptr;
   if (shooter == nullptr) return;
+  _TgActElement* effect = pWeapon->m_pShell != nullptr ? pWeapon->m_pShell->Shot.pTgAC_TargetAction.pChain : nullptr;
+  const SEntity* victim = target.IsLiveEntity() ? target.GetEntity() : nullptr;
+  const bool uphill = victim != nullptr && victim->ucLayer == 0 && shooter->ucLayer == 0 &&
+                      victim->fpCenterPos.z - shooter->fpCenterPos.z > kBulletUphillHeight;
   for (SEntity* bullet : WeaponBulletsLive(Bullets)) {
     bullet->Owner = shooter->Owner;
     bullet->BoreTime = g_pGameServer != nullptr ? static_cast<DWORD>(g_pGameServer->m_iTotalGameTime) : 0;
     bullet->LastId = shooter->Id;
     bullet->dwFlags2 &= ~kBulletWaiting;
-    // The flight itself starts with the self-destructing entities.
+    // The bullet leaves from the shooter's centre.
+    Vec3 start = shooter->fpCenterPos;
+    if (const COnWorldAttribute* data = GetOnWorld(bullet)) {
+      start.x -= data->m_fCenterOffsetX;
+      start.y -= data->m_fCenterOffsetY;
+    }
+    CAOnWorld::RelocateEntity(bullet, start, GetEntityWorld(shooter));
+    if (g_pCASelfDestruct != nullptr)
+      g_pCASelfDestruct->Launch(bullet, target, 1, 0, effect, shooter, pWeapon->m_ucLayerFlags);
+    RunChainFirstHook(effect);
+    if (uphill) ApplyUphillPenalty(bullet);
   }
   Bullets.Clear();
   Reload();
+}
+
+void WeaponBullets::ApplyUphillPenalty(const SEntity* bullet) {
+  if (g_pCASelfDestruct == nullptr) return;
+  auto* element = dynamic_cast<_TAE_StandardHpModify*>(
+      FindActionElement(g_pCASelfDestruct->GetActionChain(bullet), kStandardHpModifyClass));
+  if (element == nullptr || element->m_dwDamageType < 1 || element->m_dwDamageType > 3) return;
+  element->ScaleAmounts(kBulletUphillFactor);
 }
 
 void WeaponBullets::Serialize(CWorldStream& stream) {

@@ -1,8 +1,8 @@
 // The two companions of a weapon: the target link, which ties the weapon to
 // the entity it aims at and adds the weapon's pressure to that entity's
 // four accumulators while it holds, and the bullets, the weapon's shot
-// counters and fire points (the projectiles themselves come with the
-// self-destructing entities).
+// counters and fire points and the projectiles made in advance, which the
+// Self-destruct controller flies.
 #pragma once
 
 #include <vector>
@@ -53,6 +53,10 @@ struct WeaponTargetLink {
 
 // Bit of a bullet's dwFlags2: made and waiting to be fired (hidden).
 inline constexpr DWORD kBulletWaiting = 0x80;
+// A target on the ground standing more than this above a shooter on the
+// ground takes this part of a bullet's hit-point amounts.
+inline constexpr float kBulletUphillHeight = 1.5f;
+inline constexpr float kBulletUphillFactor = 0.7f;
 
 struct WeaponBullets {
   WeaponBullets() = default;
@@ -90,9 +94,14 @@ struct WeaponBullets {
   // Zeroes the shot counters and the fire point number.
   void ResetShotCounters();
   // Stamps the weapon's launch frame, counts the shot, hands every waiting
-  // bullet to the shooter's owner and sends it off (no longer waiting),
-  // then makes the next set.
+  // bullet to the shooter's owner and launches it from the shooter's centre
+  // at the target as a self-destructing projectile carrying the weapon's
+  // hit chain (no longer waiting), then makes the next set. A target on
+  // higher ground (see kBulletUphillHeight) takes the uphill share.
   void Fire(const Complexid& target);
+  // Scales the bullet's hit-point element (damage types 1 to 3) by the
+  // uphill factor.
+  static void ApplyUphillPenalty(const SEntity* bullet);
   // The five words. A cut record throws CXxxException 0x80048005.
   void Serialize(CWorldStream& stream);
 };
