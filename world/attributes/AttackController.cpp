@@ -797,16 +797,11 @@ void CAAttack::GrantStartLevels(SEntity* entity) {
   CAttackPart* part = GetAttackPart(entity);
   const AttackShell* shell = AttackShellOf(entity);
   if (part == nullptr || shell == nullptr) return;
-  const LONG start = GetStartLevelCount(entity->pType);
+  // No level past the shell's entries: the level rule and a saved record
+  // know no such level.
+  const LONG start = std::min(GetStartLevelCount(entity->pType), static_cast<LONG>(shell->levelUps.size()));
   while (part->m_iLevel >= 0 && part->m_iLevel < start) {
-    if (part->m_iLevel < static_cast<LONG>(shell->levelUps.size())) {
-      const SLevelUp& entry = shell->levelUps[static_cast<std::size_t>(part->m_iLevel)];
-      if (entry.pTgAction.pChain != nullptr) {
-        SActionChainResult result;
-        RunActionChain(&result, entity, entity, kActionKindHit, entry.pTgAction.pChain, 1, 0, 0, 0, 0, nullptr,
-                       nullptr);
-      }
-    }
+    RunLevelUpAction(entity, shell->levelUps[static_cast<std::size_t>(part->m_iLevel)]);
     ++part->m_iLevel;
   }
 }

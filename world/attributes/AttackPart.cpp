@@ -52,6 +52,12 @@ float AttackPartTargetingReach(const SEntity* entity) {
 
 }  // namespace
 
+void RunLevelUpAction(SEntity* entity, const SLevelUp& entry) {
+  if (entry.pTgAction.pChain == nullptr) return;
+  SActionChainResult result;
+  RunActionChain(&result, entity, entity, kActionKindHit, entry.pTgAction.pChain, 1, 0, 0, 0, 0, nullptr, nullptr);
+}
+
 // ---- AttackTarget.
 
 void AttackTarget::Set(const Complexid& newTarget, CWeapon* newWeapon, BYTE newType, DWORD newFlags,
@@ -255,12 +261,7 @@ void CAttackPart::GrantLevels() {
   const AttackShell* shell = GetShell();
   if (shell == nullptr) return;
   while (m_iLevel >= 0 && m_iLevel < static_cast<LONG>(shell->levelUps.size())) {
-    const SLevelUp& entry = shell->levelUps[static_cast<std::size_t>(m_iLevel)];
-    if (entry.pTgAction.pChain != nullptr) {
-      SActionChainResult result;
-      RunActionChain(&result, m_pEntity, m_pEntity, kActionKindHit, entry.pTgAction.pChain, 1, 0, 0, 0, 0, nullptr,
-                     nullptr);
-    }
+    RunLevelUpAction(m_pEntity, shell->levelUps[static_cast<std::size_t>(m_iLevel)]);
     ++m_iLevel;
   }
 }

@@ -22,6 +22,7 @@ class CWeapon;
 class CWorldStream;
 struct AttackShell;
 struct SEntity;
+struct SLevelUp;
 
 // Target types: ordered and automatic attacks.
 inline constexpr BYTE kAttackOrdered = 0;
@@ -30,6 +31,9 @@ inline constexpr BYTE kAttackAutomatic = 1;
 // the approach may move in mode 0.
 inline constexpr DWORD kAttackEndsCommand = 0x1;
 inline constexpr DWORD kAttackLooseApproach = 0x2;
+
+// Runs the level entry's action (when it has one) on the entity.
+void RunLevelUpAction(SEntity* entity, const SLevelUp& entry);
 
 class AttackTarget : public CAttributeTarget {
  public:

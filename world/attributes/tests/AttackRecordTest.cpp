@@ -258,3 +258,26 @@ TEST_F(AttackRecordWeaponsTest, AWeaponListThatDiffersFromTheShellKeepsTheBlockA
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(AttackRecordWeaponsTest, StartLevelsAreGivenWithTheirActions) {
+  const struct {
+    DWORD start;
+    LONG level;
+    std::vector<std::string> log;
+  } cases[] = {{0, 0, {}}, {2, 2, {"level1", "level2"}}, {3, 3, {"level1", "level2", "level3"}},
+               {5, 3, {"level1", "level2", "level3"}}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.start);
+    part->m_iLevel = 0;
+    ActionTestLog().clear();
+    GetPlayerEntityType(TT_ARCHER, 1)->AttackShell->adwRunTime[0] = c.start;
+    CAAttack::GrantStartLevels(archer);
+    // Never past the shell's entries.
+    EXPECT_EQ(part->m_iLevel, c.level);
+    EXPECT_EQ(ActionTestLog(), c.log);
+  }
+}
+
+}  // namespace
