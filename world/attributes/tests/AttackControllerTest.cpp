@@ -384,6 +384,36 @@ TEST_F(AttackTest, TheHitsMostMarkIsGameStateOfTheShell) {
   EXPECT_TRUE(g_pCAAttack->GetMarkedShells().empty());
 }
 
+TEST_F(AttackTest, ANewRelationStopsTheAttacksBetweenThePlayers) {
+  SEntity* third = g.Place(TT_SOLDIER, 12, 12, 0);
+  SEntity* shooter = g.Place(TT_ARCHER, 14, 14, 1);
+  ASSERT_TRUE(Order(enemy, Bow()));
+  ASSERT_TRUE(g_pCAAttack->StartAttack(shooter, g.Target(third), nullptr, 0, 0, nullptr, nullptr));
+  // Before frame 3 nothing changes.
+  g.w.SetFrame(2);
+  g_pCAAttack->OnRelationChanged(1, 2);
+  EXPECT_TRUE(CAAttack::HasTarget(archer));
+  g.w.SetFrame(10);
+  g_pCAAttack->OnRelationChanged(2, 1);
+  EXPECT_FALSE(CAAttack::HasTarget(archer));
+  // An attack on a third player goes on.
+  EXPECT_TRUE(CAAttack::HasTarget(shooter));
+}
+
+TEST_F(AttackTest, TheDumpShowsTheTargetingAndTheFight) {
+  std::string idle;
+  g_pCAAttack->DumpEntity(archer, idle);
+  EXPECT_EQ(idle.rfind("\n Attack\n    Targeting: ", 0), 0u) << idle;
+  EXPECT_NE(idle.find("m_dwLastTargetingFrame: 0 \n"), std::string::npos);
+  EXPECT_EQ(idle.find("CurrentWeapon"), std::string::npos);
+  ASSERT_TRUE(Order(enemy, Bow()));
+  bow->szName = "Bow";
+  std::string fighting;
+  g_pCAAttack->DumpEntity(archer, fighting);
+  EXPECT_NE(fighting.find("IsFighting(): 0    Automatic: 0\n    CurrentWeapon: Bow Range: 5"), std::string::npos)
+      << fighting;
+}
+
 TEST_F(AttackTest, EntitiesWithoutAnAttackPartAnswerTheDefaults) {
   SEntity* tree = g.Place(TT_TREE, 20, 20, 12);
   ASSERT_NE(tree, nullptr);
