@@ -32,6 +32,7 @@ declare -A sources=(
   [range_vector_cache]="world/shapes/RangeVector.cpp"
   [special_shapes]="world/shapes/ShapeFiles.cpp world/math/DataTextReader.cpp"
   [self_destruct_record]="world/attributes/SelfDestruct.cpp spells/StandardHpModify.cpp"
+  [attack_record]="world/attributes/AttackPart.cpp"
 )
 # Functions that only open a file by its path and hand its bytes to a reader
 # above, or that the game never calls on outside data: listed, not required.
@@ -48,6 +49,7 @@ declare -A not_required=(
   [special_shapes]=""
   [building_base]=""
   [self_destruct_record]=""
+  [attack_record]=""
 )
 path_wrappers="LoadFromFile|LoadFileToBuffer|ScanFile|LoadScenarioByName|XxxStartUpScenarioCheck|ReadScenarioQuickInfo|LoadRangeVector|TryReadCache|LoadFromFolder"
 

@@ -84,12 +84,16 @@ void AttributeControl::SerializeBlock(CWorldStream& stream, bool allEntities) {
       SerializeEntityData(entity, stream);
     }
     stream.SerializePadding(8);
+    SerializeBlockTail(stream);
     return;
   }
   for (;;) {
     EntityId id;
     id.Serialize(stream);
-    if (id.wId == 0) return;
+    if (id.wId == 0) {
+      SerializeBlockTail(stream);
+      return;
+    }
     // Entries carry no length: one that names no entity with this
     // controller's data cannot be passed over.
     SEntity* entity = id.Resolve();

@@ -55,6 +55,9 @@ class AttributeControl : public ThinkerControl {
   // zero bytes. Reading stops at the first id with slot 0; an id that names
   // no live entity with this controller's data throws 0x80048811.
   void SerializeBlock(CWorldStream& stream, bool allEntities);
+  // What a controller keeps for the whole game, behind its block's 8 zero
+  // bytes; nothing by default.
+  virtual void SerializeBlockTail(CWorldStream& stream) {}
   // "\n " + the controller's name + the part's dump; nothing without data.
   void DumpEntity(const SEntity* entity, std::string& text) const;
   // The parts of the list of all thinkers, oldest first.

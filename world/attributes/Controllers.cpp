@@ -1,17 +1,9 @@
 #include "world/attributes/Controllers.h"
 
 #include "files/DebugCentre.h"
+#include "world/attributes/DamageModifiers.h"
 #include "world/attributes/MoveDebugPages.h"
 #include "world/entities/Entity.h"
-
-CAAttack* g_pCAAttack = nullptr;
-CAAttack::~CAAttack() {
-  if (g_pCAAttack == this) g_pCAAttack = nullptr;
-}
-void CAAttack::MakeCurrent() { g_pCAAttack = this; }
-void* CAAttack::GetEntityData(const SEntity* entity) const {
-  return entity != nullptr ? entity->apData[ED_ATTACK] : nullptr;
-}
 
 AArea* g_pAArea = nullptr;
 
@@ -83,6 +75,7 @@ void* CAOnWorld::GetEntityData(const SEntity* entity) const {
 CADie* g_pCADie = nullptr;
 void CADie::MakeCurrent() { g_pCADie = this; }
 void* CADie::GetEntityData(const SEntity* entity) const { return entity != nullptr ? entity->apData[ED_DIE] : nullptr; }
+void CADie::AddExperienceStep(SEntity* entity, float amount) { ApplyExperienceStep(entity, amount); }
 
 CAMorph* g_pCAMorph = nullptr;
 void CAMorph::MakeCurrent() { g_pCAMorph = this; }

@@ -6,6 +6,7 @@
 
 #include <vector>
 
+#include "world/attributes/AttackController.h"
 #include "world/attributes/AttributeControl.h"
 #include "world/attributes/MapControllers.h"
 #include "world/attributes/OnBuild.h"
@@ -26,52 +27,6 @@ class COnWorldAttribute;
 class _EntityTriggerElement;
 class CWorldAttribute;
 struct Vec3;
-
-class CAAttack : public AttributeControl {
- public:
-  explicit CAAttack(AttributeContainer* container) : AttributeControl("Attack", container) {}
-  // The global goes with the controller, so that weapons outliving it do
-  // not reach a freed one.
-  ~CAAttack() override;
-  // An entity's command queue ran empty: the entity's attack part wakes
-  // (once attack parts exist); counted meanwhile.
-  void OnCommandsEmpty(SEntity* entity) { ++m_dwCommandsEmptyReports; }
-  DWORD m_dwCommandsEmptyReports = 0;
-  void MakeCurrent() override;
-  void ContainerHook() override {}
-  const char* GetStateName(BYTE) const override { return "CAAttack::NoActionStates!"; }
-  void* GetEntityData(const SEntity* entity) const override;
-  // The attack part's beginning (DamageModifiers.cpp): its experience,
-  // level and damage modify table, made for types with an attack shell.
-  void CreateEntityData(SEntity* entity, const SEntityType* type) override;
-  void ReleaseEntityData(SEntity* entity) override;
-  static CAttackPart* GetAttackPart(const SEntity* entity);
-
-  // The weapons (Weapon.cpp): the register of weapons whose shell asks for
-  // it, the weapon stepping now, the abort flag a shot sets when its holder
-  // went away, the state value of the attack code and the automatic-attack
-  // flag under which a weapon evaluates its hit chain.
-  void RegisterWeapon(CWeapon* weapon);
-  void UnregisterWeapon(CWeapon* weapon);
-  bool IsWeaponRegistered(const CWeapon* weapon) const;
-  CWeapon* GetCurrentWeapon() const { return m_pCurrentWeapon; }
-  void SetCurrentWeapon(CWeapon* weapon) { m_pCurrentWeapon = weapon; }
-  // The holder's primary weapon; null without an attack part.
-  static CWeapon* GetPrimaryWeapon(const SEntity* holder);
-  // Whether the holder attacks on its own (no order): not yet decided by
-  // anything, so false.
-  static bool IsAutomaticAttack(const SEntity* holder) { return false; }
-  // Runs the hit effect of the holder on the victim (an ordinary hit) with
-  // the four pressure values and the weapon kind; answers the damage done
-  // (the run's first total). Nothing without a victim or an effect.
-  float ApplyWeaponHit(SEntity* holder, SEntity* victim, _TgActElement* effect, const float* pressure, BYTE weaponKind);
-  std::vector<CWeapon*> m_apWeapons;
-  CWeapon* m_pCurrentWeapon = nullptr;
-  bool m_bAbort = false;
-  DWORD m_dwState = 0;
-  bool m_bAutomaticAttack = false;
-};
-extern CAAttack* g_pCAAttack;
 
 // A point of the ground that units walk around, with its radius, on a map
 // grid.
@@ -399,6 +354,8 @@ class CADie : public AttributeControl {
   // The time stamp (game milliseconds) the entity's Die data keeps; false
   // without Die data, which no entity has until the Die data exists.
   virtual bool GetTimeStamp(const SEntity* entity, DWORD* stamp) const { return false; }
+  // The experience entry: one step of the level routine for the entity.
+  void AddExperienceStep(SEntity* entity, float amount);
 
   BYTE m_bKillAll = 0;
 

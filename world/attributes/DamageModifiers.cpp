@@ -49,23 +49,6 @@ void DamageModifyTable::Free() {
   m_dwLength = 0;
 }
 
-void CAAttack::CreateEntityData(SEntity* entity, const SEntityType* type) {
-  if (entity == nullptr || type == nullptr || type->AttackShell == nullptr || entity->apData[ED_ATTACK] != nullptr)
-    return;
-  entity->apData[ED_ATTACK] = new CAttackPart(entity);
-}
-
-void CAAttack::ReleaseEntityData(SEntity* entity) {
-  CAttackPart* part = GetAttackPart(entity);
-  if (part == nullptr) return;
-  delete part;
-  entity->apData[ED_ATTACK] = nullptr;
-}
-
-CAttackPart* CAAttack::GetAttackPart(const SEntity* entity) {
-  return entity != nullptr ? static_cast<CAttackPart*>(entity->apData[ED_ATTACK]) : nullptr;
-}
-
 void ApplyExperienceStep(SEntity* entity, float amount) {
   CAttackPart* part = CAAttack::GetAttackPart(entity);
   if (part == nullptr || entity->pType == nullptr || entity->pType->AttackShell == nullptr) return;

@@ -8,7 +8,6 @@
 
 #include "platform/win32/Win32Types.h"
 
-class CWeapon;
 struct SEntity;
 
 // One entry: a spare term (summed, read by nothing), the additive term and
@@ -52,30 +51,6 @@ class DamageModifyTable {
   LONG m_iActiveCount = 0;
 };
 
-// The beginning of an entity's attack part: its experience (a total never
-// reset), its level and its damage modify table. The Attack controller
-// makes one for every entity whose type has an attack shell.
-class CAttackPart {
- public:
-  explicit CAttackPart(SEntity* entity) : m_pEntity(entity) {}
-  CAttackPart(const CAttackPart&) = delete;
-  CAttackPart& operator=(const CAttackPart&) = delete;
-
-  SEntity* m_pEntity;
-  float m_fExperience = 0.0f;
-  LONG m_iLevel = 0;
-  DamageModifyTable m_DamageModify;
-  // The attack-speed modifier (spell actions add to it and take it away
-  // again) and the ranged-fire block count (raised while a spell action
-  // stops the entity's long-range weapons). Not saved.
-  float m_fAttackSpeed = 0.0f;
-  LONG m_iRangedFireBlock = 0;
-  // The weapon the entity uses first and the weapon it has readied; null
-  // until the attack code chooses them.
-  CWeapon* m_pPrimaryWeapon = nullptr;
-  CWeapon* m_pReadiedWeapon = nullptr;
-};
-
 // Adds one step of experience to the entity's attack part and raises its
 // level as far as the level-up entries of its attack shell allow, running
 // each reached entry's action on the entity (in order) and raising the
@@ -83,3 +58,6 @@ class CAttackPart {
 // stays at the last threshold and further steps change nothing. Nothing
 // without an attack part or a shell.
 void ApplyExperienceStep(SEntity* entity, float amount);
+
+// The attack part that holds the table.
+#include "world/attributes/AttackPart.h"  // IWYU pragma: export

@@ -121,7 +121,11 @@ DWORD CWeapon::ShellFlags() const {
   // weapon's own.
   constexpr DWORD kFromShell = kWeaponAlwaysReady | kWeaponTestPrimary | kWeaponNoTargetAnswer;
   const DWORD shell = m_pShell != nullptr ? m_pShell->dwFlags : 0;
-  return (m_dwFlags & ~kFromShell) | (shell & kFromShell);
+  DWORD flags = (m_dwFlags & ~kFromShell) | (shell & kFromShell);
+  // A shell marked in this game marks every weapon made from it.
+  if (m_pShell != nullptr && g_pCAAttack != nullptr && g_pCAAttack->IsShellMarked(m_pShell->dwUniqueId))
+    flags |= kWeaponHitsMost;
+  return flags;
 }
 
 float CWeapon::HolderSpeedModifier() const {
@@ -487,31 +491,4 @@ void CWeapon::Serialize(CWorldStream& stream) {
   m_TargetId.Serialize(stream);
   m_Link.Serialize(stream);
   m_Bullets.Serialize(stream);
-}
-
-// ---- The Attack controller's weapon register and hit routine.
-
-void CAAttack::RegisterWeapon(CWeapon* weapon) {
-  if (weapon != nullptr && !IsWeaponRegistered(weapon)) m_apWeapons.push_back(weapon);
-}
-
-void CAAttack::UnregisterWeapon(CWeapon* weapon) {
-  m_apWeapons.erase(std::remove(m_apWeapons.begin(), m_apWeapons.end(), weapon), m_apWeapons.end());
-}
-
-bool CAAttack::IsWeaponRegistered(const CWeapon* weapon) const {
-  return std::find(m_apWeapons.begin(), m_apWeapons.end(), weapon) != m_apWeapons.end();
-}
-
-CWeapon* CAAttack::GetPrimaryWeapon(const SEntity* holder) {
-  const CAttackPart* part = GetAttackPart(holder);
-  return part != nullptr ? part->m_pPrimaryWeapon : nullptr;
-}
-
-float CAAttack::ApplyWeaponHit(SEntity* holder, SEntity* victim, _TgActElement* effect, const float* /*pressure*/,
-                               BYTE /*weaponKind*/) {
-  if (victim == nullptr || effect == nullptr) return 0.0f;
-  SActionChainResult result;
-  RunActionChain(&result, holder, victim, kActionKindHit, effect, 1, 0, 0, 0, 0, nullptr, nullptr);
-  return result.fA;
 }

@@ -139,7 +139,30 @@ TEST_F(AttributeContainerTest, TheBlocksOfOneUnitHaveTheirByteLayout) {
     PutU32(expected, 0);                 // no serials
   }
   PutZeros(expected, 8);
-  PutZeros(expected, 16);  // Attack, Area
+  // Attack: both are armed (shells without weapons): idle parts whose
+  // targets, made at frame 7, have no id yet.
+  for (SEntity* e : {unit, goal}) {
+    PutId(expected, e->Id);
+    expected.push_back(0);
+    expected.push_back(CThinker::IDLE);
+    PutU32(expected, 0);            // flags
+    expected.push_back(0);          // type
+    PutU32(expected, 0);            // unique id
+    PutU32(expected, 7);            // rise time
+    PutZeros(expected, 8 + 1 + 28 + 8);  // value, Complexid
+    PutU32(expected, 0);            // no weapon
+    PutU32(expected, 0);            // action-state frame
+    expected.push_back(0);          // action state
+    PutZeros(expected, 5 * 4);      // frames, kills, level, experience
+    expected.push_back(0);          // weapon count
+    expected.push_back(2);          // fire setting
+    expected.push_back(0);          // flags
+    PutZeros(expected, 12);         // saved words
+    PutU32(expected, e == unit ? 0x41000000u : 0x40800000u);  // reach 8.0 walking, 4.0 standing
+    PutU32(expected, 0);            // attack order number
+  }
+  PutZeros(expected, 8);
+  PutZeros(expected, 8);  // Area
   // Move: the soldier only.
   PutId(expected, unit->Id);
   expected.push_back(0);
@@ -452,7 +475,8 @@ TEST_F(AttributeContainerTest, TheEntityDumpNamesEachControllerWithData) {
   EXPECT_NE(text.find("\n Command"), std::string::npos);
   EXPECT_NE(text.find("\n Move"), std::string::npos);
   EXPECT_NE(text.find("CommandChainList:  NumOnCommand: 0"), std::string::npos);
-  EXPECT_EQ(text.find("\n Attack"), std::string::npos);
+  // An armed unit has its attack part.
+  EXPECT_NE(text.find("\n Attack"), std::string::npos);
 }
 
 }  // namespace

@@ -1,0 +1,276 @@
+#include "world/attributes/TargetingCache.h"
+
+#include <algorithm>
+#include <array>
+#include <new>
+
+#include "core/XxxLog.h"
+#include "game/PlayerRecords.h"
+#include "gameserver/server/GameServer.h"
+#include "world/attributes/AttackController.h"
+#include "world/attributes/AttackPart.h"
+#include "world/attributes/OnBuild.h"
+#include "world/attributes/Weapon.h"
+#include "world/entities/Entity.h"
+#include "world/math/ScratchStack.h"
+#include "world/worldgrid/WorldGrid.h"
+
+namespace {
+
+// The building buffer when the scratch stack is not there (tools and
+// benchmarks without the game server's globals).
+std::array<EntityId, kTargetingListLimit>& TargetingSpareBuffer() {
+  static std::array<EntityId, kTargetingListLimit> buffer;
+  return buffer;
+}
+
+// The reach a unit of the player counts with: the largest range of a
+// garrison host's weapons, else half its primary weapon's range; at least
+// 10; -1 for a unit that does not count.
+LONG TargetingUnitReach(const SEntity* entity) {
+  float h = 0.0f;
+  if (entity->apData[ED_ONGARRISON] != nullptr) {
+    const CAttackPart* part = CAAttack::GetAttackPart(entity);
+    if (part == nullptr || part->m_apWeapons.empty()) return -1;
+    for (const CWeapon* weapon : part->m_apWeapons) h = std::max(h, weapon->GetRange());
+  } else if (const CWeapon* primary = CAAttack::GetPrimaryWeapon(entity)) {
+    h = primary->GetHalfRange();
+  } else {
+    return -1;
+  }
+  const LONG reach = static_cast<LONG>(h);
+  return std::max(reach, kTargetingMinReach);
+}
+
+}  // namespace
+
+DWORD TargetingCacheFrame() {
+  return g_pGameServer != nullptr ? static_cast<DWORD>(g_pGameServer->m_iServerFrame) : 0u;
+}
+
+// ---- Lists.
+
+CTargetingList* CTargetingList::Make(LONG count) {
+  const std::size_t bytes = sizeof(CTargetingList) + sizeof(EntityId) * static_cast<std::size_t>(count);
+  void* block = ::operator new(bytes);
+  auto* list = new (block) CTargetingList();
+  EntityId* entries = list->Entries();
+  for (LONG i = 0; i < count; ++i) new (entries + i) EntityId();
+  list->iCount = count;
+  list->dwSize = kTargetingListHeader + 8u * static_cast<DWORD>(count);
+  return list;
+}
+
+void CTargetingList::Free(CTargetingList* list) {
+  if (list == nullptr) return;
+  list->~CTargetingList();
+  ::operator delete(static_cast<void*>(list));
+}
+
+SEntity* CTargetingList::NextEntity() {
+  const EntityId* entries = Entries();
+  while (iCursor < iCount) {
+    SEntity* entity = entries[iCursor++].Resolve();
+    if (entity != nullptr) return entity;
+  }
+  return nullptr;
+}
+
+SEntity* CTargetingList::NextLivingEntity() {
+  while (SEntity* entity = NextEntity())
+    if (entity->DeadTime == 0) return entity;
+  return nullptr;
+}
+
+CTargetingPlayerCache::CTargetingPlayerCache(CTargetingWorldCache* world, int player, LONG blockCount)
+    : pWorldCache(world), iPlayer(player), apLists(static_cast<std::size_t>(blockCount) * kTargetingQuestions, nullptr) {}
+
+// ---- A world's cache.
+
+void CTargetingWorldCache::Init(CWorldAttribute* world) {
+  m_pWorld = world;
+  m_lWidth = world != nullptr ? world->GetWidth() : 0;
+  m_lHeight = world != nullptr ? world->GetHeight() : 0;
+  m_MapId = world != nullptr ? world->GetMapEntityId() : EntityId();
+  m_lColumns = m_lWidth / kTargetingBlockCells;
+  m_lRows = m_lHeight / kTargetingBlockCells;
+  m_lCount = m_lColumns * m_lRows;
+}
+
+bool CTargetingWorldCache::Matches(const CWorldAttribute* world) const {
+  return world == m_pWorld && IsLiveWorld(world) && world->GetWidth() == m_lWidth &&
+         world->GetHeight() == m_lHeight && world->GetMapEntityId().SameEntity(m_MapId);
+}
+
+void CTargetingWorldCache::Release() {
+  CTargetingCacheSet& set = CTargetingCacheSet::Get();
+  for (std::unique_ptr<CTargetingPlayerCache>& cache : m_apPlayers) {
+    if (cache == nullptr) continue;
+    for (CTargetingList*& list : cache->apLists)
+      if (list != nullptr) set.Drop(list);
+    cache.reset();
+  }
+}
+
+CTargetingPlayerCache* CTargetingWorldCache::GetPlayerCache(int player) {
+  if (player < 0 || player >= kTargetingPlayers) return nullptr;
+  std::unique_ptr<CTargetingPlayerCache>& cache = m_apPlayers[player];
+  if (cache == nullptr) cache = std::make_unique<CTargetingPlayerCache>(this, player, m_lCount);
+  return cache.get();
+}
+
+CTargetingList* CTargetingWorldCache::GetFriendList(int player, LONG x, LONG y, SHORT level) {
+  return GetList(player, x, y, level, kTargetingFriendQuestion, kRelationAlly);
+}
+
+CTargetingList* CTargetingWorldCache::GetEnemyList(int player, LONG x, LONG y, SHORT level) {
+  return GetList(player, x, y, level, kTargetingEnemyQuestion, kRelationEnemy);
+}
+
+CTargetingList* CTargetingWorldCache::GetList(int player, LONG x, LONG y, SHORT /*level*/, int question,
+                                              BYTE relation) {
+  if (question < 0 || question >= kTargetingQuestions || x < 0 || y < 0) return nullptr;
+  const LONG bx = x / kTargetingBlockCells;
+  const LONG by = y / kTargetingBlockCells;
+  if (bx >= m_lColumns || by >= m_lRows) return nullptr;
+  CTargetingPlayerCache* cache = GetPlayerCache(player);
+  if (cache == nullptr) return nullptr;
+  CTargetingList*& slot = cache->apLists[static_cast<std::size_t>((by * m_lColumns + bx) * kTargetingQuestions + question)];
+  const DWORD frame = TargetingCacheFrame();
+  if (slot != nullptr && frame < slot->dwFrame + kTargetingReuseFrames) return slot;
+  CTargetingCacheSet& set = CTargetingCacheSet::Get();
+  if (slot != nullptr) set.Drop(slot);
+  CTargetingList* list = Build(player, bx, by, relation);
+  list->ppSlot = &slot;
+  list->dwSerial = set.NextSerial();
+  slot = list;
+  set.Append(list);
+  return list;
+}
+
+CTargetingList* CTargetingWorldCache::Build(int player, LONG bx, LONG by, BYTE relation) {
+  CWorldAttribute* world = m_pWorld;
+  LONG reach = 0;
+  for (SCellNode* node = world->RowChain(bx, by).pHead; node != nullptr; node = node->pNext) {
+    const SEntity* entity = node->pEntity;
+    if (entity == nullptr || entity->Owner != player) continue;
+    reach = std::max(reach, TargetingUnitReach(entity));
+  }
+  const LONG size = (reach + 1) / kTargetingBlockCells + 1;
+
+  // The building buffer: room for the limit, on the scratch stack.
+  CScratchMark mark;
+  EntityId* buffer = g_MemStack.start != nullptr
+                         ? static_cast<EntityId*>(mark.Alloc(sizeof(EntityId) * kTargetingListLimit))
+                         : TargetingSpareBuffer().data();
+  LONG count = 0;
+  LONG matches = 0;
+  LONG fighting = 0;
+  // The blocks around, ring by ring from the block itself, each ring in
+  // rows; the rectangle is clipped to the world's blocks.
+  for (LONG ring = 0; ring <= size; ++ring) {
+    for (LONG y = by - ring; y <= by + ring; ++y) {
+      if (y < 0 || y >= m_lRows) continue;
+      const bool edgeRow = y == by - ring || y == by + ring;
+      for (LONG x = bx - ring; x <= bx + ring; x += edgeRow || ring == 0 ? 1 : 2 * ring) {
+        if (x < 0 || x >= m_lColumns) continue;
+        for (SCellNode* node = world->RowChain(x, y).pHead; node != nullptr; node = node->pNext) {
+          SEntity* entity = node->pEntity;
+          if (entity == nullptr || entity->DeadTime != 0) continue;
+          if (g_pCAOnBuild != nullptr && g_pCAOnBuild->IsSiteNotStarted(entity)) continue;
+          if (entity->Id.kind != 1 && entity->Id.kind != 2) continue;
+          if (GetPlayerRelation(player, entity->Owner) != relation) continue;
+          ++matches;
+          // A full list drops further matches (the same ones on every
+          // peer: the walk's order is fixed).
+          if (count >= kTargetingListLimit) continue;
+          buffer[count++] = entity->Id;
+          const SEntity* aimed = CAAttack::GetTargetEntity(entity);
+          if (aimed != nullptr && GetPlayerRelation(entity->Owner, aimed->Owner) == kRelationEnemy) ++fighting;
+        }
+      }
+    }
+  }
+  if (matches > kTargetingListLimit) CTargetingCacheSet::Get().NoteOverflow(matches);
+  CTargetingList* list = CTargetingList::Make(count);
+  std::copy(buffer, buffer + count, list->Entries());
+  list->iFighting = fighting;
+  list->iReach = reach + 1;
+  list->dwFrame = TargetingCacheFrame();
+  return list;
+}
+
+// ---- The set.
+
+CTargetingCacheSet& CTargetingCacheSet::Get() {
+  static CTargetingCacheSet set;
+  return set;
+}
+
+CTargetingWorldCache* CTargetingCacheSet::ForWorld(CWorldAttribute* world) {
+  if (world == nullptr || !IsLiveWorld(world)) return nullptr;
+  for (std::size_t i = 0; i < m_Worlds.size(); ++i) {
+    if (m_Worlds[i]->GetWorld() != world) continue;
+    if (m_Worlds[i]->Matches(world)) return m_Worlds[i].get();
+    // Another world now stands where this one stood.
+    m_Worlds.erase(m_Worlds.begin() + static_cast<std::ptrdiff_t>(i));
+    break;
+  }
+  m_Worlds.push_back(std::make_unique<CTargetingWorldCache>(world));
+  return m_Worlds.back().get();
+}
+
+void CTargetingCacheSet::Expire(DWORD frame) {
+  while (m_pHead != nullptr && m_pHead->dwFrame + kTargetingKeepFrames < frame) Drop(m_pHead);
+  std::erase_if(m_Worlds, [](const std::unique_ptr<CTargetingWorldCache>& cache) {
+    return !cache->Matches(cache->GetWorld());
+  });
+}
+
+void CTargetingCacheSet::Clear() {
+  m_Worlds.clear();
+  while (m_pHead != nullptr) Drop(m_pHead);
+  m_dwCount = 0;
+  m_dwTotalBytes = 0;
+  m_dwPeakBytes = 0;
+  m_dwPeakCount = 0;
+  m_dwBuilt = 0;
+  m_bOverflowLogged = false;
+}
+
+void CTargetingCacheSet::Append(CTargetingList* list) {
+  list->pPrev = m_pTail;
+  list->pNext = nullptr;
+  if (m_pTail != nullptr)
+    m_pTail->pNext = list;
+  else
+    m_pHead = list;
+  m_pTail = list;
+  ++m_dwCount;
+  m_dwTotalBytes += list->dwSize;
+  m_dwPeakCount = std::max(m_dwPeakCount, m_dwCount);
+  m_dwPeakBytes = std::max(m_dwPeakBytes, m_dwTotalBytes);
+}
+
+void CTargetingCacheSet::Drop(CTargetingList* list) {
+  if (list == nullptr) return;
+  if (list->pPrev != nullptr)
+    list->pPrev->pNext = list->pNext;
+  else
+    m_pHead = list->pNext;
+  if (list->pNext != nullptr)
+    list->pNext->pPrev = list->pPrev;
+  else
+    m_pTail = list->pPrev;
+  if (list->ppSlot != nullptr && *list->ppSlot == list) *list->ppSlot = nullptr;
+  --m_dwCount;
+  m_dwTotalBytes -= list->dwSize;
+  CTargetingList::Free(list);
+}
+
+void CTargetingCacheSet::NoteOverflow(LONG matches) {
+  if (m_bOverflowLogged) return;
+  m_bOverflowLogged = true;
+  XxxLog("targeting cache: %d entities matched one block's question; the list keeps the first %d\n",
+         static_cast<int>(matches), static_cast<int>(kTargetingListLimit));
+}

@@ -1,0 +1,283 @@
+// The attack record of a saved game: a record made by hand from its byte
+// layout, every cut and every impossible value refused with 0x80048005,
+// round trips with weapons, the levels rebuilt from the experience on a
+// full load, and weapon lists that no longer match the shell's entries.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstring>
+#include <vector>
+
+#include "core/ResultCodes.h"
+#include "world/attributes/CommandController.h"
+#include "world/attributes/DamageModifiers.h"
+#include "world/attributes/tests/AttackTestSupport.h"
+#include "world/math/WorldStream.h"
+#include "world/tests/ByteFixture.h"
+
+namespace {
+
+void AttackRecordPutFloat(std::vector<BYTE>& out, float value) {
+  DWORD bits = 0;
+  std::memcpy(&bits, &value, sizeof bits);
+  PutU32(out, bits);
+}
+
+void AttackRecordPutZeros(std::vector<BYTE>& out, std::size_t n) { out.insert(out.end(), n, 0); }
+
+// The record of an idle part of a shell without weapons, by hand.
+struct SAttackRecordFixture {
+  BYTE state = 0;
+  DWORD level = 1;
+  float experience = 42.5f;
+  BYTE count = 0;
+  float reach = 8.0f;
+
+  std::vector<BYTE> Bytes() const {
+    std::vector<BYTE> out;
+    out.push_back(0);  // thinker: sleep frames
+    out.push_back(0);  // thinker: idle
+    PutU32(out, 0);    // target flags
+    out.push_back(0);  // target type
+    PutU32(out, 7);    // target id
+    PutU32(out, 0);    // rise frame
+    PutU32(out, 0);    // value words
+    PutU32(out, 0);
+    AttackRecordPutZeros(out, 37);  // no target
+    PutU32(out, 0);                 // no weapon
+    PutU32(out, 12);                // action-state frame
+    out.push_back(state);           // action state
+    PutU32(out, 0x11);              // last shooting frame
+    PutU32(out, 0x22);              // readied frame
+    PutU32(out, 3);                 // kills
+    PutU32(out, level);
+    AttackRecordPutFloat(out, experience);
+    out.push_back(count);  // weapon count
+    out.push_back(2);      // fire setting
+    out.push_back(5);      // flags
+    PutU32(out, 1);        // three saved words
+    PutU32(out, 2);
+    PutU32(out, 3);
+    AttackRecordPutFloat(out, reach);
+    PutU32(out, 9);  // attack order number
+    return out;
+  }
+};
+
+class AttackRecordTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ActionTestLog().clear();
+    g.Arm(TT_TOWER, {});
+    SetLevels(TT_TOWER, {10.0f, 20.0f, 30.0f});
+    tower = g.Place(TT_TOWER, 20, 20, 1);
+    ASSERT_NE(tower, nullptr);
+    ASSERT_NE(CAAttack::GetAttackPart(tower), nullptr);
+  }
+  void TearDown() override { ActionTestLog().clear(); }
+  void SetLevels(WORD type, std::initializer_list<float> thresholds) {
+    for (int player = 0; player < kTestPlayerCount; ++player) {
+      SEntityType* t = GetPlayerEntityType(type, player);
+      if (t == nullptr || t->AttackShell == nullptr) continue;
+      t->AttackShell->levelUps.clear();
+      int i = 0;
+      for (float threshold : thresholds) {
+        SLevelUp entry;
+        entry.xpValue = threshold;
+        const std::string name = "level" + std::to_string(++i);
+        entry.pTgAction.pChain =
+            AttackTestChain(NewTestElement<CTestResultElement>(name.c_str(), 0.0f, 0.0f, 0u, BYTE{0}));
+        t->AttackShell->levelUps.push_back(std::move(entry));
+      }
+    }
+  }
+  // Reads the bytes into the entity's part; the exception's code or 0.
+  static DWORD Read(SEntity* entity, const std::vector<BYTE>& bytes, int mode = 0) {
+    CWorldStream stream(mode, bytes.data(), bytes.size());
+    try {
+      g_pCAAttack->SerializeEntityData(entity, stream);
+    } catch (CXxxException& e) {
+      return e.GetCode();
+    }
+    return stream.GetRemaining() == 0 ? 0u : 1u;
+  }
+  static std::vector<BYTE> Write(SEntity* entity) {
+    CWorldStream stream(1);
+    g_pCAAttack->SerializeEntityData(entity, stream);
+    return stream.GetBuffer();
+  }
+
+  CAttackTestGame g;
+  SEntity* tower = nullptr;
+};
+
+TEST_F(AttackRecordTest, AHandMadeRecordIsReadAndWrittenAgain) {
+  const std::vector<BYTE> bytes = SAttackRecordFixture().Bytes();
+  ASSERT_EQ(bytes.size(), 112u);
+  ASSERT_EQ(Read(tower, bytes), 0u);
+  const CAttackPart* part = CAAttack::GetAttackPart(tower);
+  EXPECT_EQ(part->m_dwLastShootingFrame, 0x11u);
+  EXPECT_EQ(part->m_dwReadiedFrame, 0x22u);
+  EXPECT_EQ(part->m_iKillCount, 3);
+  EXPECT_EQ(part->m_iLevel, 1);
+  EXPECT_EQ(part->m_fExperience, 42.5f);
+  EXPECT_EQ(part->m_ucFireSetting, 2);
+  EXPECT_EQ(part->m_ucFlags, 5);
+  EXPECT_EQ(part->m_adwSavedWords[2], 3u);
+  EXPECT_EQ(part->m_fTargetingReach, 8.0f);
+  EXPECT_EQ(part->m_dwAttackOrder, 9u);
+  EXPECT_EQ(part->m_dwActionFrame, 12u);
+  EXPECT_EQ(Write(tower), bytes);
+}
+
+TEST_F(AttackRecordTest, EveryCutFailsWithTheReadCode) {
+  const std::vector<BYTE> bytes = SAttackRecordFixture().Bytes();
+  for (std::size_t n = 0; n < bytes.size(); ++n) {
+    const std::vector<BYTE> cut(bytes.begin(), bytes.begin() + static_cast<std::ptrdiff_t>(n));
+    EXPECT_EQ(Read(tower, cut), XXX_E_STREAMREAD) << n;
+  }
+}
+
+TEST_F(AttackRecordTest, ImpossibleValuesFailWithTheReadCode) {
+  const struct {
+    const char* what;
+    SAttackRecordFixture record;
+    DWORD code;
+  } cases[] = {
+      {"three levels of three", {0, 3, 30.0f, 0, 8.0f}, 0u},
+      {"a fourth level of three", {0, 4, 30.0f, 0, 8.0f}, XXX_E_STREAMREAD},
+      {"a negative level", {0, 0xFFFFFFFFu, 30.0f, 0, 8.0f}, XXX_E_STREAMREAD},
+      {"action state 4", {4, 1, 30.0f, 0, 8.0f}, 0u},
+      {"action state 5", {5, 1, 30.0f, 0, 8.0f}, XXX_E_STREAMREAD},
+      {"negative experience", {0, 1, -1.0f, 0, 8.0f}, XXX_E_STREAMREAD},
+      {"experience not a number", {0, 1, std::nanf(""), 0, 8.0f}, XXX_E_STREAMREAD},
+      {"a weapon count the shell does not have", {0, 1, 30.0f, 1, 8.0f}, XXX_E_STREAMREAD},
+      {"an endless reach", {0, 1, 30.0f, 0, INFINITY}, XXX_E_STREAMREAD},
+  };
+  for (const auto& c : cases) EXPECT_EQ(Read(tower, c.record.Bytes()), c.code) << c.what;
+}
+
+TEST_F(AttackRecordTest, ACutRecordInTheGameLeavesEveryPartAsItWas) {
+  CAttackPart* part = CAAttack::GetAttackPart(tower);
+  part->m_iKillCount = 4;
+  part->m_fExperience = 15.0f;
+  part->m_iLevel = 1;
+  std::vector<BYTE> saved = CAttributeTestWorld::Save(g.w.Main());
+  part->m_iKillCount = 6;
+  part->m_fExperience = 25.0f;
+  part->m_iLevel = 2;
+  // The blocks up to the middle of the tower's record: Command's, then the
+  // tower's id and half its record.
+  CWorldStream commands(1);
+  g_pACommand->SerializeBlock(commands, false);
+  saved.resize(commands.GetBuffer().size() + 8 + 50);
+  EXPECT_EQ(CAttributeTestWorld::Load(g.w.Main(), saved), XXX_E_STREAMREAD);
+  EXPECT_EQ(part->m_iKillCount, 6);
+  EXPECT_EQ(part->m_fExperience, 25.0f);
+  EXPECT_EQ(part->m_iLevel, 2);
+}
+
+class AttackRecordWeaponsTest : public AttackRecordTest {
+ protected:
+  void SetUp() override {
+    AttackRecordTest::SetUp();
+    bow = g.Shell(501, 5.0f);
+    sword = g.Shell(502, 1.0f);
+    g.Arm(TT_ARCHER, {bow, sword});
+    SetLevels(TT_ARCHER, {10.0f, 20.0f, 30.0f});
+    archer = g.Place(TT_ARCHER, 10, 10, 1);
+    next = g.Place(TT_ARCHER, 30, 10, 1);
+    ASSERT_NE(next, nullptr);
+    part = CAAttack::GetAttackPart(archer);
+  }
+  WeaponShell* bow = nullptr;
+  WeaponShell* sword = nullptr;
+  SEntity* archer = nullptr;
+  SEntity* next = nullptr;
+  CAttackPart* part = nullptr;
+};
+
+TEST_F(AttackRecordWeaponsTest, ARecordWithWeaponsRoundTrips) {
+  part->m_iKillCount = 5;
+  part->m_apWeapons[1]->m_fLastShotTime = 700.0f;
+  part->m_apWeapons[0]->SetState(3);
+  const std::vector<BYTE> bytes = Write(archer);
+  // 112 bytes and one weapon record of 206 bytes per shell entry.
+  EXPECT_EQ(bytes.size(), 112u + 2 * 206u);
+  part->m_iKillCount = 0;
+  part->m_apWeapons[1]->m_fLastShotTime = 0.0f;
+  part->m_apWeapons[0]->SetState(0);
+  ASSERT_EQ(Read(archer, bytes), 0u);
+  EXPECT_EQ(part->m_iKillCount, 5);
+  EXPECT_EQ(part->m_apWeapons[1]->m_fLastShotTime, 700.0f);
+  EXPECT_EQ(part->m_apWeapons[0]->GetState(), 3);
+  EXPECT_EQ(Write(archer), bytes);
+}
+
+TEST_F(AttackRecordWeaponsTest, AFullLoadRebuildsTheLevelsFromTheExperience) {
+  part->m_fExperience = 25.0f;
+  part->m_iLevel = 0;
+  const std::vector<BYTE> bytes = Write(archer);
+  ActionTestLog().clear();
+  ASSERT_EQ(Read(archer, bytes, 3), 0u);
+  EXPECT_EQ(part->m_iLevel, 2);
+  EXPECT_EQ(part->m_fExperience, 25.0f);
+  EXPECT_EQ(ActionTestLog(), (std::vector<std::string>{"level1", "level2"}));
+  // A plain read keeps the saved level.
+  ASSERT_EQ(Read(archer, bytes, 0), 0u);
+  EXPECT_EQ(part->m_iLevel, 0);
+  // With start levels the saved level stands on a full load too.
+  for (int player = 0; player < kTestPlayerCount; ++player)
+    GetPlayerEntityType(TT_ARCHER, player)->AttackShell->adwRunTime[0] = 1;
+  ASSERT_EQ(Read(archer, bytes, 3), 0u);
+  EXPECT_EQ(part->m_iLevel, 0);
+  EXPECT_EQ(part->m_fExperience, 25.0f);
+}
+
+TEST_F(AttackRecordWeaponsTest, AWeaponListThatDiffersFromTheShellKeepsTheBlockAligned) {
+  CAttackPart* nextPart = CAAttack::GetAttackPart(next);
+  nextPart->m_iKillCount = 8;
+  nextPart->m_dwAttackOrder = 77;
+  const struct {
+    const char* what;
+    int change;
+  } cases[] = {{"a weapon added", 1}, {"a weapon removed", -1}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    if (c.change > 0)
+      CAAttack::AddWeapon(archer, g.Shell(503, 3.0f));
+    else
+      CAAttack::RemoveWeaponsOfShell(archer, bow);
+    const std::vector<BYTE> saved = CAttributeTestWorld::Save(g.w.Main());
+    nextPart->m_iKillCount = 0;
+    nextPart->m_dwAttackOrder = 0;
+    ASSERT_EQ(CAttributeTestWorld::Load(g.w.Main(), saved, 0), 0u);
+    EXPECT_EQ(nextPart->m_iKillCount, 8);
+    EXPECT_EQ(nextPart->m_dwAttackOrder, 77u);
+  }
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(AttackRecordWeaponsTest, StartLevelsAreGivenWithTheirActions) {
+  const struct {
+    DWORD start;
+    LONG level;
+    std::vector<std::string> log;
+  } cases[] = {{0, 0, {}}, {2, 2, {"level1", "level2"}}, {3, 3, {"level1", "level2", "level3"}},
+               {5, 3, {"level1", "level2", "level3"}}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.start);
+    part->m_iLevel = 0;
+    ActionTestLog().clear();
+    GetPlayerEntityType(TT_ARCHER, 1)->AttackShell->adwRunTime[0] = c.start;
+    CAAttack::GrantStartLevels(archer);
+    // Never past the shell's entries.
+    EXPECT_EQ(part->m_iLevel, c.level);
+    EXPECT_EQ(ActionTestLog(), c.log);
+  }
+}
+
+}  // namespace
