@@ -19,6 +19,7 @@
 #include "world/shapes/FootprintQuery.h"
 #include "world/shapes/GridShape.h"
 #include "world/worldgrid/OnWorld.h"
+#include "world/worldgrid/WorldGrid.h"
 
 CAHarvest* g_pCAHarvest = nullptr;
 CAHarvest* g_pHarvestMeasureGroup = nullptr;
@@ -68,6 +69,11 @@ Complexid HarvestTargetOf(const SEntity* entity) {
   Complexid id;
   id.AssignEntity(entity);
   return id;
+}
+
+// The outline distance between two entities in cells (two world units).
+float HarvestCellDistance(const SEntity* entity, const SEntity* other) {
+  return DistanceToComplexid(entity, HarvestTargetOf(other), true) * 0.5f;
 }
 
 // The owner's resources receive the amounts.
@@ -300,7 +306,8 @@ bool CHarvestPart::RunState(SEntity* self) {
       float reach = 0.0f;
       if (const CWeapon* weapon = CAAttack::GetPrimaryWeapon(self)) reach = weapon->GetRange();
       if (reach < 0.0f) reach = 0.0f;
-      if (target->TargetRange(self) - 1.0f < reach) {
+      SEntity* aimed = target->GetTargetEntity();
+      if (aimed != nullptr && HarvestCellDistance(self, aimed) - 1.0f < reach) {
         m_ucActionState = eHarvestTryToHarvest;
         return true;
       }
@@ -311,7 +318,7 @@ bool CHarvestPart::RunState(SEntity* self) {
         return false;
       }
       m_bMoveOrdered = 1;
-      SEntity* resource = target->GetTargetEntity();
+      SEntity* resource = aimed;
       const CAttackPath* hint = m_pResourcePath->GetPointCount() >= 2 ? m_pResourcePath : nullptr;
       if (resource != nullptr && g_pCAMove != nullptr &&
           g_pCAMove->MoveTo(self, HarvestTargetOf(resource), eTypeHarvest, target->m_dwOrder, hint, 0.0f, reach) &&
@@ -439,7 +446,7 @@ bool CHarvestPart::RunState(SEntity* self) {
         Sleep(kHarvestRetrySleep);
         return false;
       }
-      if (DistanceToComplexid(self, HarvestTargetOf(home), true) < kHarvestHomeRange) {
+      if (HarvestCellDistance(self, home) < kHarvestHomeRange) {
         m_ucActionState = eHarvestUnPack;
         return true;
       }
@@ -700,10 +707,12 @@ float CAHarvest::EstimateRate(const SEntity* harvester, const SEntity* home, con
   return e * GetWorkSpace(harvester, kind);
 }
 
+CWorldAttribute* HarvestWorldOf(const SEntity* entity) { return entity != nullptr ? GetEntityWorld(entity) : nullptr; }
+
 void DeliverOnArrival(SEntity* entity, SEntity* targetEntity) {
   if (entity == nullptr || targetEntity == nullptr || g_pCAHarvest == nullptr) return;
   if (GetPlayerRelation(targetEntity->Owner, entity->Owner) != 0) return;
-  if (DistanceToComplexid(entity, HarvestTargetOf(targetEntity), true) > kHarvestDeliverDistance) return;
+  if (HarvestCellDistance(entity, targetEntity) > kHarvestDeliverDistance) return;
   const LONG kind = g_pCAHarvest->GetCurrentResource(entity);
   if (kind < 0 || !CanReceiveResource(targetEntity, kind)) return;
   g_pCAHarvest->DeliverCarried(entity);

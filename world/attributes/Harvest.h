@@ -13,6 +13,7 @@
 #include "world/attributes/AttributeTarget.h"
 
 class CMeasure;
+class CWorldAttribute;
 class CWorldStream;
 struct HarvestShell;
 
@@ -67,7 +68,7 @@ inline constexpr LONG kHarvestDropSiteRadius = 25;
 // The saved size of the harvest target after its base record.
 inline constexpr std::size_t kHarvestTargetExtraSize = 12;
 // The saved size of the harvest part's own fields (after the part record).
-inline constexpr std::size_t kHarvestPartFieldsSize = 73;
+inline constexpr std::size_t kHarvestPartFieldsSize = 69;
 
 class HarvestTarget : public CAttributeTarget {
  public:
@@ -198,6 +199,9 @@ class CAHarvest : public AttributeControl {
 extern CAHarvest* g_pCAHarvest;
 // The current Harvest controller's measures.
 extern CAHarvest* g_pHarvestMeasureGroup;
+
+// The world grid the entity stands in (null when none).
+CWorldAttribute* HarvestWorldOf(const SEntity* entity);
 
 // The owner of an entity delivers what it carries: the outline distance
 // within which a mover's arrival at a friendly building delivers (cells).

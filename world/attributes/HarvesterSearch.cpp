@@ -12,7 +12,6 @@
 #include "world/entities/Entity.h"
 #include "world/entities/EntityInfo.h"
 #include "world/shapes/EntityDistance.h"
-#include "world/entities/WorldAccess.h"
 
 DWORD g_dwCalcHomeCalls = 0;
 DWORD g_dwFindResourceCalls = 0;
@@ -46,7 +45,7 @@ class CHarvestPathQuery : public IHarvestQuery {
   // Runs the query; the path to where it stopped lands in path.
   void Run(float maxDistance, WaypointList* path) {
     if (g_pPathCore == nullptr || m_pHarvester == nullptr) return;
-    m_pWorld = GetWorldAccess() != nullptr ? GetWorldAccess()->GetWorld(m_pHarvester) : nullptr;
+    m_pWorld = HarvestWorldOf(m_pHarvester);
     if (m_pWorld == nullptr) return;
     m_pSeen = AcquireQueryMarkBuffer("HarvestQuery", __LINE__);
     if (m_pSeen == nullptr) return;
@@ -66,12 +65,16 @@ class CHarvestPathQuery : public IHarvestQuery {
   bool Stopped() const { return m_bStopped; }
 
  private:
+  // The path finder reaches map cells; the entities stand in the world
+  // grid's cells of two map cells each.
   static void OnCell(void* self, CMapGrid*, LONG x, LONG y) {
     auto* query = static_cast<CHarvestPathQuery*>(self);
     static constexpr LONG kAround[5][2] = {{0, 0}, {1, 0}, {0, -1}, {-1, 0}, {0, 1}};
+    const LONG wx = x >> 1;
+    const LONG wy = y >> 1;
     for (const auto& d : kAround) {
       if (query->m_bStopped) return;
-      query->VisitCell(x + d[0], y + d[1]);
+      query->VisitCell(wx + d[0], wy + d[1]);
     }
   }
 
@@ -88,7 +91,7 @@ class CHarvestPathQuery : public IHarvestQuery {
   SEntity* m_pHarvester;
   Visit m_pfnVisit;
   void* m_pSearch;
-  SWorld* m_pWorld = nullptr;
+  CWorldAttribute* m_pWorld = nullptr;
   SQueryMarkBuffer* m_pSeen = nullptr;
   bool m_bStopped = false;
 };
@@ -131,7 +134,8 @@ void VisitResourceCandidate(SResourceSearch& search, IHarvestQuery& query, SEnti
     query.Stop();
     return;
   }
-  const float d = GetEntityDistance(entity, search.pReference);
+  const float d = g_pCAHarvest != nullptr ? g_pCAHarvest->GetFootprintDistance(entity, search.pReference)
+                                          : GetEntityDistance(entity, search.pReference);
   if (d < search.fBest) {
     if (search.fFirstMet == kResourceSearchNoneMet) search.fFirstMet = now;
     search.fBest = d;
@@ -170,15 +174,15 @@ void VisitGoldCandidate(SGoldSearch& search, IHarvestQuery& query, SEntity* enti
   }
 }
 
-void LogCalcHomeCrash() {
+std::string CalcHomeCrashBanner() {
   const std::string stars(kCalcHomeBannerWidth, '*');
   std::string framed = "*" + std::string(34, ' ') + kCalcHomeCrashText;
   framed.resize(kCalcHomeBannerWidth - 1, ' ');
   framed += "*";
-  XxxLogText((stars + "\n").c_str());
-  XxxLogText((framed + "\n").c_str());
-  XxxLogText((stars + "\n").c_str());
+  return stars + "\n" + framed + "\n" + stars + "\n";
 }
+
+void LogCalcHomeCrash() { XxxLogText(CalcHomeCrashBanner().c_str()); }
 
 // ---------------------------------------------------------------- the part's searches
 

@@ -6,6 +6,8 @@
 // may stop the search.
 #pragma once
 
+#include <string>
+
 #include "platform/win32/Win32Types.h"
 #include "world/entities/EntityQuery.h"
 
@@ -77,5 +79,6 @@ void VisitGoldCandidate(SGoldSearch& search, IHarvestQuery& query, SEntity* enti
 void FinishResourceSearch(SResourceSearch& search, BYTE acceptFar);
 
 // The three banner lines of a home search that failed (each with its line
-// end).
+// end), and their writing to the log.
+std::string CalcHomeCrashBanner();
 void LogCalcHomeCrash();

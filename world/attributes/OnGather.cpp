@@ -213,7 +213,7 @@ void CAOnGather::SerializeEntityData(SEntity* entity, CWorldStream& stream) {
   CWorldAttribute* world = GetEntityWorld(entity);
   if (onWorld == nullptr || world == nullptr || onWorld->m_bInCells == 0) return;
   std::vector<SEntity*> stumps;
-  CAreaQuery* query = CAreaQuery::Begin(world, entity->mpPos.sp.x, entity->mpPos.sp.y, onWorld->m_pFootprint, 2,
+  CAreaQuery* query = CAreaQuery::Begin(world, onWorld->m_spRegistered.x, onWorld->m_spRegistered.y, onWorld->m_pFootprint, 2,
                                         nullptr, true, 1, "ResourceStumps", __LINE__);
   if (query == nullptr) return;
   while (SEntity* other = query->Next()) {
