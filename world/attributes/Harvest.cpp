@@ -85,7 +85,7 @@ void HarvestGiveToOwner(const SEntity* entity, const float amounts[kHarvestKindC
 // Starts the felling of a resource that is not ready yet: the worker attacks
 // it with its first weapon. The attack orders come with the attack parts;
 // until then a felled resource is one that something else felled.
-void HarvestStartFelling(SEntity* worker, SEntity* resource) {}
+void HarvestStartFelling(SEntity*, SEntity*) {}
 
 }  // namespace
 
@@ -221,7 +221,7 @@ bool CHarvestPart::WaitForThinker(CThinker* other) {
   return true;
 }
 
-void CHarvestPart::OnWaitEnd(CThinker* awaitedThinker, DWORD_PTR argument) {
+void CHarvestPart::OnWaitEnd(CThinker*, DWORD_PTR argument) {
   switch (argument) {
     case 0:
     case 1:  // a failed path request: the state decides anew

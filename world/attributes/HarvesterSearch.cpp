@@ -24,6 +24,20 @@ constexpr BYTE kHarvestQueryCellTest = 0;
 
 bool HarvestSearchAlive(const SEntity* entity) { return entity != nullptr && entity->DeadTime == 0; }
 
+// A search's mark buffer, cleared, back to the pool.
+void HarvestReturnMarks(SQueryMarkBuffer* marks) {
+  if (marks == nullptr) return;
+  marks->ClearMarks();
+  ReleaseQueryMarkBuffer(marks);
+}
+
+// A fresh mark buffer for a search (null when none is free).
+SQueryMarkBuffer* HarvestTakeMarks(const char* tag, LONG line) {
+  SQueryMarkBuffer* marks = AcquireQueryMarkBuffer(tag, line);
+  if (marks != nullptr) marks->ClearMarks();
+  return marks;
+}
+
 // The path finder's reachable-area query as the routines see it: every
 // reached cell and the cells beside it (a building is met from the cells
 // around its footprint) show their entities once, in order of distance.
@@ -47,20 +61,17 @@ class CHarvestPathQuery : public IHarvestQuery {
     if (g_pPathCore == nullptr || m_pHarvester == nullptr) return;
     m_pWorld = HarvestWorldOf(m_pHarvester);
     if (m_pWorld == nullptr) return;
-    m_pSeen = AcquireQueryMarkBuffer("HarvestQuery", __LINE__);
+    m_pSeen = HarvestTakeMarks("HarvestQuery", __LINE__);
     if (m_pSeen == nullptr) return;
-    m_pSeen->ClearMarks();
     const BYTE moveType = g_pCAMove != nullptr ? g_pCAMove->GetMoveType(m_pHarvester) : 0;
     try {
       StartPathQuery(m_pHarvester, path, nullptr, nullptr, &CHarvestPathQuery::OnCell, this, kHarvestQueryCellTest, 0,
                      maxDistance, 0, moveType, m_pHarvester->ucLayer, 0, 0, 0, nullptr, nullptr);
     } catch (...) {
-      m_pSeen->ClearMarks();
-      ReleaseQueryMarkBuffer(m_pSeen);
+      HarvestReturnMarks(m_pSeen);
       throw;
     }
-    m_pSeen->ClearMarks();
-    ReleaseQueryMarkBuffer(m_pSeen);
+    HarvestReturnMarks(m_pSeen);
   }
   bool Stopped() const { return m_bStopped; }
 
@@ -213,8 +224,7 @@ SEntity* CHarvestPart::FindResource(float maxDistance, BYTE mode, SEntity* refer
   (void)mode;
   ++g_dwFindResourceCalls;
   SResourceSearch search;
-  search.pMarks = AcquireQueryMarkBuffer("FindResource", __LINE__);
-  if (search.pMarks != nullptr) search.pMarks->ClearMarks();
+  search.pMarks = HarvestTakeMarks("FindResource", __LINE__);
   search.ucKind = kind;
   search.fLimit = limit;
   if (reference != nullptr) {
@@ -227,16 +237,10 @@ SEntity* CHarvestPart::FindResource(float maxDistance, BYTE mode, SEntity* refer
   try {
     query.Run(maxDistance, &path);
   } catch (...) {
-    if (search.pMarks != nullptr) {
-      search.pMarks->ClearMarks();
-      ReleaseQueryMarkBuffer(search.pMarks);
-    }
+    HarvestReturnMarks(search.pMarks);
     throw;
   }
-  if (search.pMarks != nullptr) {
-    search.pMarks->ClearMarks();
-    ReleaseQueryMarkBuffer(search.pMarks);
-  }
+  HarvestReturnMarks(search.pMarks);
   const bool stopped = search.pFound != nullptr;
   FinishResourceSearch(search, acceptFar);
   if (search.pFound != nullptr) {
@@ -249,24 +253,17 @@ SEntity* CHarvestPart::FindResource(float maxDistance, BYTE mode, SEntity* refer
 
 SEntity* CHarvestPart::FindGoldMine() {
   SGoldSearch search;
-  search.pMarks = AcquireQueryMarkBuffer("FindGoldMine", __LINE__);
-  if (search.pMarks != nullptr) search.pMarks->ClearMarks();
+  search.pMarks = HarvestTakeMarks("FindGoldMine", __LINE__);
   WaypointList path;
   path.Init(kAttackPathLimit);
   CHarvestPathQuery query(m_pEntity, &HarvestVisitGold, &search);
   try {
     query.Run(kGoldSearchDistance, &path);
   } catch (...) {
-    if (search.pMarks != nullptr) {
-      search.pMarks->ClearMarks();
-      ReleaseQueryMarkBuffer(search.pMarks);
-    }
+    HarvestReturnMarks(search.pMarks);
     throw;
   }
-  if (search.pMarks != nullptr) {
-    search.pMarks->ClearMarks();
-    ReleaseQueryMarkBuffer(search.pMarks);
-  }
+  HarvestReturnMarks(search.pMarks);
   if (search.pFound != nullptr) {
     m_fFoundStep = search.fStep;
     if (query.Stopped()) HarvestHandOverPath(m_pResourcePath, path);
