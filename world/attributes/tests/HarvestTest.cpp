@@ -18,6 +18,7 @@
 #include "world/attributes/OnBuild.h"
 #include "world/attributes/OnGather.h"
 #include "world/attributes/tests/AttributeTestWorld.h"
+#include "world/attributes/tests/HarvestRecordSupport.h"
 #include "world/entities/Entity.h"
 #include "world/entities/EntityInfo.h"
 #include "world/entities/EntityWorldAccess.h"
@@ -457,16 +458,11 @@ TEST_F(HarvestTest, TheRecordReadsFromItsBytesAndEveryCutIsRefused) {
   EXPECT_EQ(out.GetBuffer(), bytes);
 
   SEntity* other = Make(TT_WORKER, 30, 30);
-  for (std::size_t cut = 0; cut < bytes.size(); ++cut) {
-    CWorldStream shortStream(0, bytes.data(), cut);
-    DWORD code = 0;
-    try {
-      g_pCAHarvest->SerializeEntityData(other, shortStream);
-    } catch (CXxxException& e) {
-      code = e.GetCode();
-    }
-    EXPECT_EQ(code, XXX_E_STREAMREAD) << cut;
-  }
+  for (std::size_t cut = 0; cut < bytes.size(); ++cut)
+    EXPECT_EQ(HarvestRecordReadCode(g_pCAHarvest, other, bytes.data(), cut), XXX_E_STREAMREAD) << cut;
+  std::vector<BYTE> badState = bytes;
+  badState[1] = 4;
+  EXPECT_EQ(HarvestRecordReadCode(g_pCAHarvest, other, badState.data(), badState.size()), XXX_E_BADFORMAT);
 }
 
 }  // namespace

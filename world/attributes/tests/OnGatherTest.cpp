@@ -15,6 +15,7 @@
 #include "world/attributes/Harvest.h"
 #include "world/attributes/OnGather.h"
 #include "world/attributes/tests/AttributeTestWorld.h"
+#include "world/attributes/tests/HarvestRecordSupport.h"
 #include "world/entities/Entity.h"
 #include "world/entities/EntityWorldAccess.h"
 #include "world/math/WorldStream.h"
@@ -255,26 +256,11 @@ TEST_F(OnGatherTest, TheRecordReadsFromItsBytesAndEveryCutIsRefused) {
   EXPECT_EQ(out.GetBuffer(), bytes);
 
   SEntity* other = Make(TT_TREE, 30, 30);
-  for (std::size_t cut = 0; cut < bytes.size(); ++cut) {
-    CWorldStream shortStream(0, bytes.data(), cut);
-    DWORD code = 0;
-    try {
-      g_pCAOnGather->SerializeEntityData(other, shortStream);
-    } catch (CXxxException& e) {
-      code = e.GetCode();
-    }
-    EXPECT_EQ(code, XXX_E_STREAMREAD) << cut;
-  }
+  for (std::size_t cut = 0; cut < bytes.size(); ++cut)
+    EXPECT_EQ(HarvestRecordReadCode(g_pCAOnGather, other, bytes.data(), cut), XXX_E_STREAMREAD) << cut;
   std::vector<BYTE> badState = bytes;
   badState[1] = 4;
-  CWorldStream badStream(0, badState.data(), badState.size());
-  DWORD code = 0;
-  try {
-    g_pCAOnGather->SerializeEntityData(tree, badStream);
-  } catch (CXxxException& e) {
-    code = e.GetCode();
-  }
-  EXPECT_EQ(code, XXX_E_BADFORMAT);
+  EXPECT_EQ(HarvestRecordReadCode(g_pCAOnGather, tree, badState.data(), badState.size()), XXX_E_BADFORMAT);
 }
 
 TEST_F(OnGatherTest, AUsedUpTreeLoadedAgainLeavesTheGroundAndTakesItsStumps) {
