@@ -33,6 +33,7 @@ declare -A sources=(
   [special_shapes]="world/shapes/ShapeFiles.cpp world/math/DataTextReader.cpp"
   [self_destruct_record]="world/attributes/SelfDestruct.cpp spells/StandardHpModify.cpp"
   [attack_record]="world/attributes/AttackPart.cpp"
+  [harvest_records]="world/attributes/OnGather.cpp world/attributes/Harvest.cpp"
 )
 # Functions that only open a file by its path and hand its bytes to a reader
 # above, or that the game never calls on outside data: listed, not required.
@@ -50,6 +51,7 @@ declare -A not_required=(
   [building_base]=""
   [self_destruct_record]=""
   [attack_record]=""
+  [harvest_records]=""
 )
 path_wrappers="LoadFromFile|LoadFileToBuffer|ScanFile|LoadScenarioByName|XxxStartUpScenarioCheck|ReadScenarioQuickInfo|LoadRangeVector|TryReadCache|LoadFromFolder"
 

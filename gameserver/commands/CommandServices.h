@@ -87,7 +87,7 @@ class ICommandServices {
   // it in *formation; other modes read the bytes and leave it alone.
   virtual void SerializeFormation(CWorldStream& stream, void** formation);
   // Harvest, Build, OnTrigger.
-  virtual void StopHarvest(SEntity* entity) {}
+  virtual void StopHarvest(SEntity* entity);
   virtual void StopBuild(SEntity* entity) {}
   virtual void CancelItemTrigger(SEntity* entity) {}
   virtual void OnTriggerStop(SEntity* entity) {}
@@ -205,16 +205,20 @@ class ICommandServices {
   // Index 255: every entry.
   virtual void CancelProduction(SEntity* producer, BYTE index) {}
 
-  // --- Harvest and OnGather -----------------------------------------------
-  virtual bool HasHarvestData(SEntity* entity) { return false; }
-  virtual bool HasGatherData(SEntity* resource) { return false; }
-  virtual SEntity* GetHarvestResource(SEntity* entity) { return nullptr; }
-  virtual BYTE GetResourceKind(SEntity* resource) { return 0; }
-  virtual bool StartHarvest(SEntity* entity, SEntity* resource, BYTE kind, BYTE mode, BYTE queue) { return false; }
-  virtual float GetHarvestLoad(SEntity* entity, BYTE kind) { return 0.0f; }
-  virtual float GetFreeCapacity(SEntity* resource) { return 0.0f; }
+  // --- Harvest and OnGather (CommandServicesHarvest.cpp) ---------------------
+  virtual bool HasHarvestData(SEntity* entity);
+  virtual bool HasGatherData(SEntity* resource);
+  // The resource the entity's harvest order named, while it lives.
+  virtual SEntity* GetHarvestResource(SEntity* entity);
+  // The resource's kind; 0 without gather data.
+  virtual BYTE GetResourceKind(SEntity* resource);
+  virtual bool StartHarvest(SEntity* entity, SEntity* resource, BYTE kind, BYTE mode, BYTE queue);
+  // The work space the entity takes on a resource of the kind.
+  virtual float GetHarvestLoad(SEntity* entity, BYTE kind);
+  // The worker places of the resource less its workload.
+  virtual float GetFreeCapacity(SEntity* resource);
   // The entities of an area search around the centre, in search order.
-  virtual void FindAround(SEntity* centre, int radius, std::vector<SEntity*>& found) {}
+  virtual void FindAround(SEntity* centre, int radius, std::vector<SEntity*>& found);
 
   // --- Garrison and OnGarrison -----------------------------------------------
   virtual bool CanEnter(SEntity* host, SEntity* entity) { return false; }

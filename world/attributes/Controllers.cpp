@@ -13,16 +13,6 @@ void* CASight::GetEntityData(const SEntity* entity) const {
   return entity != nullptr ? entity->apData[ED_SIGHT] : nullptr;
 }
 
-CAHarvest* g_pCAHarvest = nullptr;
-void CAHarvest::MakeCurrent() { g_pCAHarvest = this; }
-void* CAHarvest::GetEntityData(const SEntity* entity) const {
-  return entity != nullptr ? entity->apData[ED_HARVEST] : nullptr;
-}
-
-CAOnGather* g_pCAOnGather = nullptr;
-void CAOnGather::MakeCurrent() { g_pCAOnGather = this; }
-void* CAOnGather::GetEntityData(const SEntity* entity) const {
-  return entity != nullptr ? entity->apData[ED_ONGATHER] : nullptr;
 }
 
 CAProduce* g_pCAProduce = nullptr;

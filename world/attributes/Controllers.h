@@ -8,9 +8,11 @@
 
 #include "world/attributes/AttackController.h"
 #include "world/attributes/AttributeControl.h"
+#include "world/attributes/Harvest.h"
 #include "world/attributes/MapControllers.h"
 #include "world/attributes/OnBuild.h"
 #include "world/attributes/OnDamage.h"
+#include "world/attributes/OnGather.h"
 #include "world/attributes/OnShelter.h"
 #include "world/attributes/RotateController.h"
 #include "world/attributes/SelfDestruct.h"
@@ -154,35 +156,6 @@ class CASight : public AttributeControl {
 inline constexpr DWORD kSightRevealToAll = 0x8;
 extern CASight* g_pCASight;
 
-class CAHarvest : public AttributeControl {
- public:
-  explicit CAHarvest(AttributeContainer* container) : AttributeControl("Harvest", container) {}
-  void MakeCurrent() override;
-  void ContainerHook() override {}
-  const char* GetStateName(BYTE) const override { return "CAHarvest::NoActionStates!"; }
-  void* GetEntityData(const SEntity* entity) const override;
-};
-extern CAHarvest* g_pCAHarvest;
-
-class CAOnGather : public AttributeControl {
- public:
-  explicit CAOnGather(AttributeContainer* container) : AttributeControl("OnGather", container) {}
-  void MakeCurrent() override;
-  void ContainerHook() override {}
-  const char* GetStateName(BYTE) const override { return "CAOnGather::NoActionStates!"; }
-  void* GetEntityData(const SEntity* entity) const override;
-
-  // What the gather part tells of its resource. Until the gather parts exist
-  // every entity answers as one without a part.
-  // The shell's resource kind; -1 without a part (also for null).
-  virtual LONG GetResourceKind(const SEntity* entity) const { return -1; }
-  // A part exists and either amount is left or the shell's third value is
-  // above 0.
-  virtual bool IsHarvestable(const SEntity* entity) const { return false; }
-  // The amount left; 0 without a part.
-  virtual float GetAmount(const SEntity* entity) const { return 0.0f; }
-};
-extern CAOnGather* g_pCAOnGather;
 
 class CAProduce : public AttributeControl {
  public:

@@ -10,6 +10,7 @@
 #include "world/areas/AreaEntity.h"
 #include "world/attributes/AttackPath.h"
 #include "world/attributes/CommandController.h"
+#include "world/attributes/Harvest.h"
 #include "world/attributes/Controllers.h"
 #include "world/attributes/MoveController.h"
 #include "world/attributes/RotateController.h"
@@ -399,7 +400,9 @@ void MovePart::FinishMove() {
     g_pCARotate->Stop(e);
   }
   if (!turnedToStop && targetEntity != nullptr) {
-    // Delivering a harvest at the target joins with the harvests.
+    // A worker that arrives next to a friendly building that takes what it
+    // carries delivers it.
+    DeliverOnArrival(e, targetEntity);
     if (targetEntity->apData[ED_MOVE] != nullptr &&
         (mt->type == eTypeFormation || mt->type == eTypeRally || mt->type == eTypeFollow)) {
       if (area != nullptr) area->StopHere();

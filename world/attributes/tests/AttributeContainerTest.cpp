@@ -9,6 +9,7 @@
 
 #include "core/ResultCodes.h"
 #include "core/XxxException.h"
+#include "world/attributes/Harvest.h"
 #include "world/attributes/TrackController.h"
 #include "world/attributes/tests/AttributeTestWorld.h"
 #include "world/math/WorldStream.h"
@@ -267,8 +268,10 @@ TEST_F(AttributeContainerTest, EntitiesThatTheTableDoesNotSaveAreLeftOut) {
     // kept worker: its id, 2 + 58 + 8 + 4 + 1 + 1 bytes and the continuing
     // state of a move without a path, and the end; so do
     // the Rotate block (2 + 62 + 4 + 1 + 24 + 24 + 1 + 1 + 4 + 4 bytes) and
-    // the SquareBase block (2 + 4 + 1 + 4 bytes).
-    ASSERT_EQ(bytes.size(), 28u * 8 + 8 + 74 + kMoveContinuingRecordSize + 8 + 127 + 8 + 11);
+    // the SquareBase block (2 + 4 + 1 + 4 bytes) and the Harvest block (the
+    // harvest part's record and its fields).
+    ASSERT_EQ(bytes.size(), 28u * 8 + 8 + 74 + kMoveContinuingRecordSize + 8 + 127 + 8 + 11 + 8 + 2 +
+                                kAttributeTargetRecordSize + kHarvestTargetExtraSize + 5 + kHarvestPartFieldsSize);
     EXPECT_EQ(bytes[24 + 2] | (bytes[24 + 3] << 8), kept->Id.wId);
     w.World().Manager().ReleaseEntitySlot(e);
   }

@@ -1,0 +1,143 @@
+// Harvesting in the determinism scenario: workers of two players take wood
+// from trees, carry it home and deliver it until a tree runs out, run twice
+// from the same synchronised random stream.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <memory>
+#include <vector>
+
+#include "game/PlayerRecords.h"
+#include "gamedata/EntityType.h"
+#include "gamedata/MovementShells.h"
+#include "gameserver/server/GameServer.h"
+#include "gameserver/server/GameServerCrc.h"
+#include "world/attributes/AttributeContainer.h"
+#include "world/attributes/Controllers.h"
+#include "world/attributes/Harvest.h"
+#include "world/attributes/OnBuild.h"
+#include "world/attributes/OnGather.h"
+#include "world/attributes/tests/AttributeTestWorld.h"
+#include "world/entities/Entity.h"
+#include "world/entities/EntityWorldAccess.h"
+#include "world/tests/ShapeTableFixture.h"
+#include "world/tests/TestWorld.h"
+
+namespace {
+
+struct SHarvestRun {
+  std::vector<ULONGLONG> gathered;  // the container's check value at each gathering
+  std::vector<ULONGLONG> loads;     // per frame: the bit patterns of the loads
+  float delivered[2] = {0.0f, 0.0f};
+  int ranOut = 0;
+};
+
+DWORD HarvestRunBits(float value) {
+  DWORD bits = 0;
+  std::memcpy(&bits, &value, sizeof bits);
+  return bits;
+}
+
+SHarvestRun RunHarvestScenario(int frames) {
+  EnsureShapeTable();
+  CAttributeTestWorld w;
+  InstallGameMapSide();
+  w.Main()->MakeCurrent();
+  SEntityType& worker = w.World().Type(TT_WORKER);
+  GiveTypeFootprintCentre(worker);
+  worker.MoveShell->fPathUnitPerFrame = 0.35f;
+  for (int k = 0; k < kHarvestKindCount; ++k) {
+    worker.HarvestShell->CarryableAmount[k] = 8.0f;
+    worker.HarvestShell->WorkTime[k] = 20.0f;
+  }
+  OnHarvestShell& tree = *w.World().Type(TT_TREE).OnHarvestShell;
+  tree.fResourceAmount = 20.0f;
+  tree.fHarvestSpeed = 4.0f;
+  tree.cResourceType = kResourceKindWood;
+  tree.cWorkSpace = 2;
+  w.World().Type(TT_TREE).DieShell->dwDieDuration = 200;
+  w.SetFrame(1);
+  const float before[2] = {g_aPlayerRecords[1].afResources[kResourceKindWood],
+                           g_aPlayerRecords[2].afResources[kResourceKindWood]};
+  std::vector<SEntity*> workers;
+  std::vector<SEntity*> trees;
+  for (BYTE owner = 1; owner <= 2; ++owner) {
+    const SHORT y = owner == 1 ? 20 : 70;
+    SEntity* home = w.World().Manager().CreateEntityAt(1, w.World().MapEntity(), CellPos{20, y, 0}, TT_BUILDING,
+                                                       owner, nullptr, 0, nullptr, 0.0f);
+    EXPECT_NE(home, nullptr);
+    if (home == nullptr) continue;
+    home->dwFlags2 |= 8u << kResourceKindWood;
+    if (OnBuildPart* site = g_pCAOnBuild->GetOnBuildPart(home)) site->Progress = 100.0f;
+    for (int i = 0; i < 4; ++i) {
+      SEntity* t = w.World().Manager().CreateEntityAt(1, w.World().MapEntity(),
+                                                      CellPos{static_cast<SHORT>(34 + 3 * i), static_cast<SHORT>(y + (i % 2) * 3), 0},
+                                                      TT_TREE, 0, nullptr, 0, nullptr, 0.0f);
+      EXPECT_NE(t, nullptr);
+      if (t == nullptr) continue;
+      // Felled at the start: ready once their fall is over.
+      g_pCAOnGather->FellDown(t);
+      trees.push_back(t);
+    }
+    for (int i = 0; i < 3; ++i) {
+      SEntity* e = w.World().Manager().CreateEntityAt(1, w.World().MapEntity(),
+                                                      CellPos{static_cast<SHORT>(26 + 2 * i), static_cast<SHORT>(y + 6), 0},
+                                                      TT_WORKER, owner, nullptr, 0, nullptr, 0.0f);
+      EXPECT_NE(e, nullptr);
+      if (e != nullptr) workers.push_back(e);
+    }
+  }
+  SHarvestRun run;
+  DWORD lastGathering = 0;
+  for (int frame = 0; frame < frames; ++frame) {
+    if (frame == 8) {
+      // Each worker is sent to a tree drawn from the synchronised stream.
+      for (std::size_t i = 0; i < workers.size(); ++i) {
+        const std::size_t base = workers[i]->Owner == 1 ? 0 : 4;
+        SEntity* t = trees[base + CSyncRand::st_Global.Next() % 4];
+        EXPECT_TRUE(g_pCAHarvest->StartHarvest(workers[i], t, 0, 0, 0));
+      }
+    }
+    w.Server()->Think();
+    ULONGLONG loads = 0;
+    for (SEntity* e : workers) {
+      loads += HarvestRunBits(g_pCAHarvest->GetCarriedAmount(e));
+      loads += HarvestRunBits(e->fpPos.x) * 3ull + HarvestRunBits(e->fpPos.y) * 5ull;
+    }
+    run.loads.push_back(loads);
+    if (w.Server()->m_pGameServerCrc->GetGatherings() != lastGathering) {
+      lastGathering = w.Server()->m_pGameServerCrc->GetGatherings();
+      run.gathered.push_back(w.Server()->m_pGameServerCrc->GetPair(GameServerCrc::kCrcAttributeContainer));
+    }
+  }
+  for (SEntity* t : trees) run.ranOut += g_pCAOnGather->IsEmpty(t) ? 1 : 0;
+  run.delivered[0] = g_aPlayerRecords[1].afResources[kResourceKindWood] - before[0];
+  run.delivered[1] = g_aPlayerRecords[2].afResources[kResourceKindWood] - before[1];
+  RemoveGameMapSide();
+  return run;
+}
+
+TEST(DeterminismHarvest, WorkersOfTwoPlayersHarvestAndDeliverTheSameTwice) {
+  const SHarvestRun first = RunHarvestScenario(600);
+  const SHarvestRun second = RunHarvestScenario(600);
+  ASSERT_EQ(first.loads.size(), 600u);
+  EXPECT_EQ(first.loads, second.loads);
+  EXPECT_EQ(first.gathered, second.gathered);
+  EXPECT_EQ(first.ranOut, second.ranOut);
+  EXPECT_EQ(first.delivered[0], second.delivered[0]);
+  EXPECT_EQ(first.delivered[1], second.delivered[1]);
+  // Both players got every tree's wood home (three trees of 20 each were
+  // worked), and those trees ran out.
+  EXPECT_GT(first.delivered[0], 0.0f);
+  EXPECT_GT(first.delivered[1], 0.0f);
+  EXPECT_GE(first.ranOut, 1);
+  ASSERT_FALSE(first.gathered.empty());
+  // Pinned.
+  EXPECT_EQ(first.gathered.back(), 135754776721ull);
+  EXPECT_EQ(first.loads.back(), 53095706967ull);
+  EXPECT_EQ(first.delivered[0], 60.0f);
+  EXPECT_EQ(first.delivered[1], 60.0f);
+  EXPECT_EQ(first.ranOut, 6);
+}
+
+}  // namespace
