@@ -13,8 +13,6 @@ void* CASight::GetEntityData(const SEntity* entity) const {
   return entity != nullptr ? entity->apData[ED_SIGHT] : nullptr;
 }
 
-}
-
 CAProduce* g_pCAProduce = nullptr;
 void CAProduce::MakeCurrent() { g_pCAProduce = this; }
 void* CAProduce::GetEntityData(const SEntity* entity) const {

@@ -156,7 +156,6 @@ class CASight : public AttributeControl {
 inline constexpr DWORD kSightRevealToAll = 0x8;
 extern CASight* g_pCASight;
 
-
 class CAProduce : public AttributeControl {
  public:
   explicit CAProduce(AttributeContainer* container) : AttributeControl("Produce", container) {}
