@@ -31,6 +31,7 @@ declare -A sources=(
   [quick_info]="world/scenario/QuickInfo.cpp"
   [range_vector_cache]="world/shapes/RangeVector.cpp"
   [special_shapes]="world/shapes/ShapeFiles.cpp world/math/DataTextReader.cpp"
+  [visibility_layer]="gameserver/grid/MapGrid.cpp"
 )
 # Functions that only open a file by its path and hand its bytes to a reader
 # above, or that the game never calls on outside data: listed, not required.
@@ -46,6 +47,7 @@ declare -A not_required=(
   [range_vector_cache]="CollectBuildId"
   [special_shapes]=""
   [building_base]=""
+  [visibility_layer]=""
 )
 path_wrappers="LoadFromFile|LoadFileToBuffer|ScanFile|LoadScenarioByName|XxxStartUpScenarioCheck|ReadScenarioQuickInfo|LoadRangeVector|TryReadCache|LoadFromFolder"
 

@@ -15,12 +15,6 @@ void* CAAttack::GetEntityData(const SEntity* entity) const {
 
 AArea* g_pAArea = nullptr;
 
-CASight* g_pCASight = nullptr;
-void CASight::MakeCurrent() { g_pCASight = this; }
-void* CASight::GetEntityData(const SEntity* entity) const {
-  return entity != nullptr ? entity->apData[ED_SIGHT] : nullptr;
-}
-
 CAHarvest* g_pCAHarvest = nullptr;
 void CAHarvest::MakeCurrent() { g_pCAHarvest = this; }
 void* CAHarvest::GetEntityData(const SEntity* entity) const {
