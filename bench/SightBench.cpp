@@ -14,6 +14,7 @@
 #include "gameserver/grid/MapGrid.h"
 #include "gameserver/server/GameServer.h"
 #include "gameserver/server/GameServerGlobals.h"
+#include "world/attributes/AttributeContainer.h"
 #include "world/attributes/LineOfSight.h"
 #include "world/attributes/SightController.h"
 #include "world/attributes/SightPart.h"

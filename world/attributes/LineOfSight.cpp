@@ -7,6 +7,7 @@
 #include "game/PlayerRecords.h"
 #include "gamedata/EntityType.h"
 #include "gameserver/grid/MapGrid.h"
+#include "world/attributes/Controllers.h"
 #include "world/attributes/SightController.h"
 #include "world/attributes/SightPart.h"
 #include "world/entities/Entity.h"

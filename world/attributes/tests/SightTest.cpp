@@ -8,6 +8,8 @@
 #include "engine/WorldRenderGlobals.h"
 #include "gameserver/grid/MapGrid.h"
 #include "world/attributes/LineOfSight.h"
+#include "world/entities/EntityTypeCopy.h"
+#include "world/entities/EntityTypes.h"
 #include "world/attributes/SightController.h"
 #include "world/attributes/SightPart.h"
 #include "world/attributes/tests/AttributeTestWorld.h"
@@ -121,6 +123,34 @@ TEST_F(SightTest, RangesOfControllerAndMarker) {
   EXPECT_EQ(g_pCASight->GetSightRange(nullptr), 0);
 }
 
+// A sight research widens its own player's copy of the type and the sight
+// of that copy's entities alone.
+TEST_F(SightTest, ATypeRangeResearchChangesOnePlayersCopyOnly) {
+  SEntityType& global = W().Type(TT_SOLDIER);
+  global.SightShell->fRadius = 5.0f;
+  global.SightShell->fLevelRadius = 0.0f;
+  SEntityType mine;
+  SEntityType theirs;
+  AssignEntityType(mine, global);
+  AssignEntityType(theirs, global);
+  ASSERT_NE(mine.SightShell.get(), theirs.SightShell.get());
+  SEntity* e = Seer(20, 20, 5);
+  SEntity* other = Seer(30, 30, 5);
+  e->pType = &mine;
+  other->pType = &theirs;
+  g_pCASight->AddTypeRange(&mine, 2.0f);
+  EXPECT_FLOAT_EQ(mine.SightShell->fRadius, 7.0f);
+  EXPECT_FLOAT_EQ(mine.SightShell->fLevelRadius, 0.0f);
+  EXPECT_FLOAT_EQ(theirs.SightShell->fRadius, 5.0f);
+  EXPECT_FLOAT_EQ(global.SightShell->fRadius, 5.0f);
+  EXPECT_EQ(CASight::GetSightPart(e)->m_lSightRange, 7);
+  EXPECT_EQ(CASight::GetSightPart(other)->m_lSightRange, 5);
+  e->pType = &global;
+  other->pType = &global;
+  ReleaseCopiedEntityType(mine);
+  ReleaseCopiedEntityType(theirs);
+}
+
 TEST_F(SightTest, RevealBitsCountAndActivityReveals) {
   SEntity* e = Seer(20, 20, 3);
   CSightPart* part = CASight::GetSightPart(e);
@@ -150,6 +180,34 @@ TEST_F(SightTest, RevealBitsCountAndActivityReveals) {
   g_pCASight->RemoveRevealBit(e, 0x20);
   EXPECT_FALSE(g_pCASight->IsRevealing(e));
   EXPECT_FALSE(g_pCASight->IsActivityRevealed(nullptr));
+}
+
+TEST_F(SightTest, TwoRevealMarkersWithinFiftyNineFramesMakeOne) {
+  // The marker type: the tree of the test world under the marker's id.
+  W().Type(TT_TREE).etiIndex.dwUniqueId = kRevealMarkerTypeUniqueId;
+  SetGlobalEntityTypes(W().Types().data(), kTestTypeCount);
+  SEntity* enemy = Unit(TT_SOLDIER, 0, 40, 40);
+  ASSERT_NE(enemy, nullptr);
+  ASSERT_NE(enemy->apData[ED_SQUAREBASE], nullptr);
+  struct SCase {
+    LONG frame;
+    bool made;
+  };
+  for (const SCase& c : {SCase{100, true}, SCase{159, false}, SCase{160, true}}) {
+    m_pWorld->SetFrame(c.frame);
+    SEntity* marker = g_pCASight->RevealMarker(enemy, 1);
+    EXPECT_EQ(marker != nullptr, c.made) << c.frame;
+    if (marker != nullptr) {
+      EXPECT_EQ(marker->pType, &W().Type(TT_TREE));
+      EXPECT_EQ(marker->Owner, 1);
+    }
+  }
+  // Nothing for a player who sees the entity already, or without a part.
+  m_pWorld->SetFrame(300);
+  EXPECT_EQ(g_pCASight->RevealMarker(enemy, 0), nullptr);
+  EXPECT_EQ(g_pCASight->RevealMarker(W().MapEntity(), 1), nullptr);
+  W().Type(TT_TREE).etiIndex.dwUniqueId = TestTypeUniqueId(TT_TREE);
+  SetGlobalEntityTypes(W().Types().data(), kTestTypeCount);
 }
 
 TEST_F(SightTest, AFadingEntitySeenAgainContinuesFromItsFade) {
@@ -407,6 +465,38 @@ TEST_F(SightTest, TheViewLastsOneHundredTwentyFramesAfterDeathWithKeepAfterDeath
   other->DeadTime = 221 * 33;
   otherPart->Step();
   EXPECT_EQ(otherPart->m_pViewMarker, nullptr);
+}
+
+// A level carried by an entity standing in sight: the carrier's centre cell
+// stands for the carried level's centre, and unmarking finds the same cells.
+TEST_F(SightTest, ACarriedLevelIsMarkedAndUnmarkedThroughOneProjection) {
+  SEntity* carrier = Unit(TT_BUILDING, 0, 23, 20);
+  ASSERT_NE(carrier, nullptr);
+  ASSERT_EQ(carrier->apData[ED_ONSHELTER], nullptr);
+  CMap carriedMap(8, 8, nullptr);
+  CMapGrid* carriedGrid = new CMapGrid(&carriedMap);
+  carriedGrid->InitPlayerViews(0x7);
+  SOnShelterData shelter{&carriedMap, carriedGrid, EntityId(), EntityId()};
+  carrier->apData[ED_ONSHELTER] = &shelter;
+  ASSERT_TRUE(carrier->IsShelterWorld());
+  SEntity* e = Seer(20, 20, 6);
+  g_pCASight->UpdateSight(e);
+  CPlayerVisibilityLayer* carried = carriedGrid->GetPlayerView(1);
+  // The carrier's own cell is seen in the carried level at its centre.
+  EXPECT_EQ(carried->GetCell(4, 4)->ucLitCount, 1);
+  EXPECT_TRUE(carried->IsExplored(4, 4));
+  DWORD marked = 0;
+  for (DWORD i = 0; i < 64; ++i) marked += carried->m_pCells[i].ucLitCount;
+  EXPECT_GE(marked, 1u);
+  EXPECT_EQ(CASight::GetSightPart(e)->m_pViewMarker->m_Sets.size(), 2u);
+  // The carrier moves one cell before the marks are withdrawn: they go
+  // where they were made.
+  carrier->fpCenterPos.x += 2.0f;
+  g_pCASight->ClearMarks(e);
+  for (DWORD i = 0; i < 64; ++i) EXPECT_EQ(carried->m_pCells[i].ucLitCount, 0) << i;
+  carrier->fpCenterPos.x -= 2.0f;
+  CASight::GetSightPart(e)->ReleaseRecords();
+  carrier->apData[ED_ONSHELTER] = nullptr;
 }
 
 TEST_F(SightTest, RelationChangeModeZeroGivesExplorationAndStamps) {
