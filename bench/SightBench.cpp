@@ -3,7 +3,11 @@
 // its marks and marks again from the same cell. With the per-cell cache
 // nibbles the near cells of each octant are marked without ray tests; the
 // second benchmark holds every nibble at 0, so every cell is ray-tested.
-// The goal: the cache at least two times faster.
+// The goal: the cache at least two times faster. Two layouts: the three
+// players' units scattered among each other (units of another owner block
+// rays, so many octants stay below their range and are ray-tested beyond
+// the cached cells even with the cache), and each player's units in a band
+// of the map of its own.
 #include <benchmark/benchmark.h>
 
 #include <memory>
@@ -28,7 +32,7 @@ namespace {
 
 constexpr int kSightBenchUnits = 1000;
 
-void SightBenchRun(benchmark::State& state, bool cache) {
+void SightBenchRun(benchmark::State& state, bool cache, bool bands) {
   EnsureShapeTable();
   InitFastMathTables();
   InitDistanceTable();
@@ -40,7 +44,8 @@ void SightBenchRun(benchmark::State& state, bool cache) {
     CTestWorld world;
     server->m_pAttributeContainer->MakeCurrent();
     server->m_iServerFrame = 1;
-    world.Type(TT_SOLDIER).SightShell->fRadius = 8.0f;
+    // The sight radius of the sample data's units.
+    world.Type(TT_SOLDIER).SightShell->fRadius = 12.0f;
     CMapGrid* grid = world.MapEntity()->GetOnShelter()->pMapGrid;
     grid->InitPlayerViews(0x7);
     CMap* map = world.Map();
@@ -49,9 +54,12 @@ void SightBenchRun(benchmark::State& state, bool cache) {
         map->GetCellSummary(x, y)->fAvgHeight = static_cast<float>((x * 7 + y * 3) % 5) * 0.25f;
     std::vector<SEntity*> units;
     for (int i = 0; i < kSightBenchUnits; ++i) {
-      const CellPos cell{static_cast<SHORT>(4 + (i * 37) % 120), static_cast<SHORT>(4 + (i * 53) % 120), 0};
-      SEntity* e = world.Manager().CreateEntityAt(1, world.MapEntity(), cell, TT_SOLDIER,
-                                                  static_cast<BYTE>(i % kTestPlayerCount), nullptr, 0, nullptr, 0.0f);
+      const BYTE owner = static_cast<BYTE>(i % kTestPlayerCount);
+      SHORT y = static_cast<SHORT>(4 + (i * 53) % 120);
+      if (bands) y = static_cast<SHORT>(4 + owner * 40 + (i * 53) % 36);
+      const CellPos cell{static_cast<SHORT>(4 + (i * 37) % 120), y, 0};
+      SEntity* e = world.Manager().CreateEntityAt(1, world.MapEntity(), cell, TT_SOLDIER, owner, nullptr, 0, nullptr,
+                                                  0.0f);
       if (e != nullptr) units.push_back(e);
     }
     for (SEntity* e : units) g_pCASight->UpdateSight(e);
@@ -72,10 +80,14 @@ void SightBenchRun(benchmark::State& state, bool cache) {
   ResetPlayerRecords();
 }
 
-void BM_SightStandingWithCache(benchmark::State& state) { SightBenchRun(state, true); }
-void BM_SightStandingNibblesAtZero(benchmark::State& state) { SightBenchRun(state, false); }
+void BM_SightScatteredWithCache(benchmark::State& state) { SightBenchRun(state, true, false); }
+void BM_SightScatteredNibblesAtZero(benchmark::State& state) { SightBenchRun(state, false, false); }
+void BM_SightBandsWithCache(benchmark::State& state) { SightBenchRun(state, true, true); }
+void BM_SightBandsNibblesAtZero(benchmark::State& state) { SightBenchRun(state, false, true); }
 
 }  // namespace
 
-BENCHMARK(BM_SightStandingWithCache)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_SightStandingNibblesAtZero)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SightScatteredWithCache)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SightScatteredNibblesAtZero)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SightBandsWithCache)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SightBandsNibblesAtZero)->Unit(benchmark::kMillisecond);

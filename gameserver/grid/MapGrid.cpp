@@ -120,16 +120,6 @@ void CPlayerVisibilityLayer::SetExplored(LONG x, LONG y) {
   row[static_cast<DWORD>(y) / 32] |= 1u << (static_cast<DWORD>(y) % 32);
 }
 
-SVisibilityCell* CPlayerVisibilityLayer::GetCell(DWORD x, DWORD y) {
-  if (x >= m_dwWidth || y >= m_dwHeight) return nullptr;
-  return &m_pCells[static_cast<std::size_t>(y) * m_dwWidth + x];
-}
-
-const SVisibilityCell* CPlayerVisibilityLayer::GetCell(DWORD x, DWORD y) const {
-  if (x >= m_dwWidth || y >= m_dwHeight) return nullptr;
-  return &m_pCells[static_cast<std::size_t>(y) * m_dwWidth + x];
-}
-
 namespace {
 
 BYTE VisibilityNowStamp() { return static_cast<BYTE>(XxxGetGameServerFrame() % 255); }

@@ -91,9 +91,16 @@ class CPlayerVisibilityLayer {
   bool IsExplored(LONG x, LONG y) const;
   void SetExplored(LONG x, LONG y);
   void MarkExplored(DWORD x, DWORD y) { SetExplored(static_cast<LONG>(x), static_cast<LONG>(y)); }
-  // The cell's visibility record; null outside the map.
-  SVisibilityCell* GetCell(DWORD x, DWORD y);
-  const SVisibilityCell* GetCell(DWORD x, DWORD y) const;
+  // The cell's visibility record; null outside the map. (Inline: line of
+  // sight asks it for every cell it marks.)
+  SVisibilityCell* GetCell(DWORD x, DWORD y) {
+    if (x >= m_dwWidth || y >= m_dwHeight) return nullptr;
+    return &m_pCells[static_cast<std::size_t>(y) * m_dwWidth + x];
+  }
+  const SVisibilityCell* GetCell(DWORD x, DWORD y) const {
+    if (x >= m_dwWidth || y >= m_dwHeight) return nullptr;
+    return &m_pCells[static_cast<std::size_t>(y) * m_dwWidth + x];
+  }
 
   // The frames a fade of the cell has run (below 40), 0 without one; a
   // stamp 40 or more frames old is cleared.

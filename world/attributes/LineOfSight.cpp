@@ -180,14 +180,28 @@ bool CSightMarker::ComputeNoHeightTest() const {
   return type != nullptr && type->SightShell != nullptr && (type->SightShell->dwFlags & kSightFlagNoHeightTest) != 0;
 }
 
-void CSightMarker::SightMarkCell(const SSightLayers& layers, LONG x, LONG y, bool detector) {
+const SSightViews& CSightMarker::ViewsFor(const SSightLayers& layers) {
+  if (m_Views.pGrid == layers.pGrid) return m_Views;
+  m_Views = SSightViews();
+  m_Views.pGrid = layers.pGrid;
   const CSightPart* part = CASight::GetSightPart(m_pEntity);
-  if (part == nullptr || !layers.IsValid()) return;
-  CLocalFogGrid* fog = GetLocalFogGrid(layers.pMap);
+  if (part == nullptr || !layers.IsValid()) return m_Views;
+  m_Views.pFog = GetLocalFogGrid(layers.pMap);
   for (int i = 0; i < kSightGroupCount && part->m_aucGroups[i] != kSightGroupFree; ++i) {
-    const BYTE player = part->m_aucGroups[i];
-    CPlayerVisibilityLayer* view = layers.pGrid->GetOwnPlayerView(player);
-    SVisibilityCell* cell = view != nullptr ? view->GetCell(static_cast<DWORD>(x), static_cast<DWORD>(y)) : nullptr;
+    CPlayerVisibilityLayer* view = layers.pGrid->GetOwnPlayerView(part->m_aucGroups[i]);
+    if (view == nullptr) continue;
+    m_Views.apViews[m_Views.count] = view;
+    m_Views.aucPlayers[m_Views.count] = part->m_aucGroups[i];
+    ++m_Views.count;
+  }
+  return m_Views;
+}
+
+void CSightMarker::SightMarkCell(const SSightLayers& layers, LONG x, LONG y, bool detector) {
+  const SSightViews& views = ViewsFor(layers);
+  for (int i = 0; i < views.count; ++i) {
+    CPlayerVisibilityLayer* view = views.apViews[i];
+    SVisibilityCell* cell = view->GetCell(static_cast<DWORD>(x), static_cast<DWORD>(y));
     if (cell == nullptr) continue;
     if (detector) {
       const BYTE count = cell->GetDetectorCount();
@@ -202,7 +216,7 @@ void CSightMarker::SightMarkCell(const SSightLayers& layers, LONG x, LONG y, boo
       const bool explored = view->IsExplored(x, y);
       if (!explored) view->SetExplored(x, y);
       CPlayerVisibilityLayer::MarkSeen(cell, explored ? 1 : 0);
-      if (fog != nullptr && player == g_ucLocalPlayerSlot) fog->Reveal(x, y);
+      if (views.pFog != nullptr && views.aucPlayers[i] == g_ucLocalPlayerSlot) views.pFog->Reveal(x, y);
     }
     if (g_lVisibilityMode != kVisibilityModeAllVisible) {
       if (cell->ucLitCount >= 254) m_ucOverflow = 1;
@@ -212,13 +226,9 @@ void CSightMarker::SightMarkCell(const SSightLayers& layers, LONG x, LONG y, boo
 }
 
 void CSightMarker::SightUnmarkCell(const SSightLayers& layers, LONG x, LONG y, bool detector) {
-  const CSightPart* part = CASight::GetSightPart(m_pEntity);
-  if (part == nullptr || !layers.IsValid()) return;
-  CLocalFogGrid* fog = GetLocalFogGrid(layers.pMap);
-  for (int i = 0; i < kSightGroupCount && part->m_aucGroups[i] != kSightGroupFree; ++i) {
-    const BYTE player = part->m_aucGroups[i];
-    CPlayerVisibilityLayer* view = layers.pGrid->GetOwnPlayerView(player);
-    SVisibilityCell* cell = view != nullptr ? view->GetCell(static_cast<DWORD>(x), static_cast<DWORD>(y)) : nullptr;
+  const SSightViews& views = ViewsFor(layers);
+  for (int i = 0; i < views.count; ++i) {
+    SVisibilityCell* cell = views.apViews[i]->GetCell(static_cast<DWORD>(x), static_cast<DWORD>(y));
     if (cell == nullptr) continue;
     if (detector) {
       const BYTE count = cell->GetDetectorCount();
@@ -227,7 +237,7 @@ void CSightMarker::SightUnmarkCell(const SSightLayers& layers, LONG x, LONG y, b
     }
     if (g_lVisibilityMode != kVisibilityModeAllVisible && cell->ucLitCount > 0) --cell->ucLitCount;
     if (cell->ucLitCount == 0) {
-      if (fog != nullptr && player == g_ucLocalPlayerSlot) fog->Hide(x, y);
+      if (views.pFog != nullptr && views.aucPlayers[i] == g_ucLocalPlayerSlot) views.pFog->Hide(x, y);
       CPlayerVisibilityLayer::MarkUnseen(cell);
     }
   }
@@ -242,6 +252,7 @@ bool CSightMarker::AreLayersAlive(const CSightCellSet& set) const {
 }
 
 void CSightMarker::SightUnmarkAll() {
+  m_Views = SSightViews();
   const SSightOctant* octants = GetSightOctants();
   if (octants == nullptr) return;
   // Marks on a level that is gone went with it.
@@ -279,6 +290,7 @@ void CSightMarker::SightUnmarkAll() {
     }
   }
   for (const std::unique_ptr<CSightCellSet>& set : m_Sets) set->Clear();
+  m_Views = SSightViews();
 }
 
 void CSightMarker::SightRelease() {
@@ -389,6 +401,7 @@ void CSightMarker::MarkCarriedLevels(int octant, LONG index, LONG x, LONG y, con
 
 void CSightMarker::SightMarkVisibleCells() {
   m_ucOverflow = 0;
+  m_Views = SSightViews();
   const CSightPart* part = CASight::GetSightPart(m_pEntity);
   m_ucDetector = part != nullptr && (part->m_Flags.dwBits & kSightFlagDetector) != 0 ? 1 : 0;
   const SSightOctant* octants = GetSightOctants();
@@ -437,13 +450,21 @@ void CSightMarker::SightMarkVisibleCells() {
         }
         continue;
       }
+      // One walk over the cell's entities: the first building of another
+      // owner raises the target, and a carrier of a level is noted.
       Vec3 target{static_cast<float>(x) + 0.5f, static_cast<float>(y) + 0.5f, m_Layers.TerrainHeight(x, y)};
+      bool raised = false;
+      bool carrierHere = false;
       if (m_Layers.pWorld != nullptr)
-        for (SCellNode* node = m_Layers.pWorld->GetChainHead(x, y); node != nullptr; node = node->pNext)
-          if (node->pEntity != nullptr && SightRaisesTarget(node->pEntity, m_pEntity)) {
+        for (SCellNode* node = m_Layers.pWorld->GetChainHead(x, y); node != nullptr; node = node->pNext) {
+          const SEntity* standing = node->pEntity;
+          if (standing == nullptr) continue;
+          if (!raised && SightRaisesTarget(standing, m_pEntity)) {
             target.z += kSightTallHeight;
-            break;
+            raised = true;
           }
+          if (standing != m_pEntity && standing->IsShelterWorld()) carrierHere = true;
+        }
       const bool visible = m_ucNoHeightTest != 0 || SightRayTest(target, entry, table, u);
       if (visible) {
         SightMarkCell(m_Layers, x, y, false);
@@ -457,7 +478,7 @@ void CSightMarker::SightMarkVisibleCells() {
         SightMarkCell(m_Layers, x, y, true);
         own->Set(own->aDetected, k, index);
       }
-      MarkCarriedLevels(k, index, x, y, entry, u, &stillVisible, &lastIndex, &lastHeight);
+      if (carrierHere) MarkCarriedLevels(k, index, x, y, entry, u, &stillVisible, &lastIndex, &lastHeight);
     }
     // The cache: how far from this cell everything was seen.
     if (m_pEntity->ucLayer != 0 || m_ucNoHeightTest != 0 || cacheWord == nullptr || !(m_vEye.z > lastHeight))

@@ -88,6 +88,18 @@ struct CSightCellSet {
   EntityId eidCarrier;
 };
 
+class CLocalFogGrid;
+
+// The views one marking walk writes to: those of the players in the
+// entity's share list on one map level (gathered once per walk).
+struct SSightViews {
+  CMapGrid* pGrid = nullptr;
+  int count = 0;
+  CPlayerVisibilityLayer* apViews[27] = {};
+  BYTE aucPlayers[27] = {};
+  CLocalFogGrid* pFog = nullptr;
+};
+
 class CSightMarker {
  public:
   // No cells marked, range 0, no cell sets.
@@ -122,6 +134,10 @@ class CSightMarker {
   SHORT m_sTestY = 0;
 
  private:
+  // The views of the layers' players (gathered again when the level
+  // differs from the last one asked for, and at the start of every walk).
+  const SSightViews& ViewsFor(const SSightLayers& layers);
+  SSightViews m_Views;
   void SightMarkVisibleCells();
   void MarkCarriedLevels(int octant, LONG index, LONG x, LONG y, const RangeLine& entry, LONG start,
                          bool* stillVisible, LONG* lastIndex, float* lastHeight);
