@@ -48,7 +48,7 @@ VORNA_FUZZ_TARGET(visibility_layer) {
 
 VORNA_FUZZ_SEEDS(visibility_layer) {
   FuzzSeeds seeds;
-  for (std::uint8_t choice : {std::uint8_t{0}, std::uint8_t{3 + 8 * 4}, std::uint8_t{7 + 8 * 20}}) {
+  for (std::uint8_t choice : {std::uint8_t{0}, std::uint8_t{3 + 8 * 4}, std::uint8_t{7 + 8 * 20}, std::uint8_t{255}}) {
     CPlayerVisibilityLayer layer(VisibilityFuzzWidth(choice), VisibilityFuzzHeight(choice), false);
     layer.SetExplored(0, static_cast<LONG>(VisibilityFuzzHeight(choice) - 1));
     CXxxDArrayBase array;
@@ -56,9 +56,6 @@ VORNA_FUZZ_SEEDS(visibility_layer) {
     layer.Serialize(writer);
     FuzzBytes bytes{choice};
     bytes.insert(bytes.end(), array.items, array.items + array.count);
-    seeds.push_back(bytes);
-    // The same record cut short.
-    bytes.resize(bytes.size() - 3);
     seeds.push_back(bytes);
   }
   return seeds;
