@@ -2,3 +2,39 @@
 
 int g_iShadingMode = 1;
 CMap* g_pRenderCurrentMap = nullptr;
+CLocalFogGrid* g_pLocalFogGrid = nullptr;
+
+CLocalFogGrid::CLocalFogGrid(CMap* map, LONG width, LONG height)
+    : m_pMap(map), m_lWidth(width > 0 ? width : 0), m_lHeight(height > 0 ? height : 0) {
+  const std::size_t vertices = static_cast<std::size_t>(m_lWidth + 1) * static_cast<std::size_t>(m_lHeight + 1);
+  m_Counts.assign(vertices, 0);
+  m_Current.assign(vertices, 0);
+  m_Previous.assign(vertices, 0);
+}
+
+void CLocalFogGrid::RefreshVertex(LONG vx, LONG vy) { m_Current[Index(vx, vy)] = m_Counts[Index(vx, vy)]; }
+
+void CLocalFogGrid::Reveal(LONG x, LONG y) {
+  if (x < 0 || y < 0 || x >= m_lWidth || y >= m_lHeight) return;
+  for (LONG dy = 0; dy <= 1; ++dy)
+    for (LONG dx = 0; dx <= 1; ++dx) {
+      BYTE& count = m_Counts[Index(x + dx, y + dy)];
+      if (count < kFogVertexMaxCount) ++count;
+      RefreshVertex(x + dx, y + dy);
+    }
+}
+
+void CLocalFogGrid::Hide(LONG x, LONG y) {
+  if (x < 0 || y < 0 || x >= m_lWidth || y >= m_lHeight) return;
+  for (LONG dy = 0; dy <= 1; ++dy)
+    for (LONG dx = 0; dx <= 1; ++dx) {
+      const std::size_t at = Index(x + dx, y + dy);
+      if (m_Counts[at] > 0) --m_Counts[at];
+      m_Previous[at] = m_Current[at];
+    }
+}
+
+CLocalFogGrid* GetLocalFogGrid(const CMap* map) {
+  return g_pLocalFogGrid != nullptr && map != nullptr && g_pLocalFogGrid->GetMap() == map ? g_pLocalFogGrid
+                                                                                             : nullptr;
+}

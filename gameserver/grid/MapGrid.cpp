@@ -24,20 +24,24 @@ void* GridAlloc(std::size_t size) {
 
 LONG g_lVisibilityMode = kVisibilityModeNormal;
 
-CPlayerMapView::CPlayerMapView(DWORD dwWidth, DWORD dwHeight, bool bAllSeen)
-    : m_dwWidth(dwWidth), m_dwHeight(dwHeight), m_pExplored(nullptr), m_pCells(nullptr) {
+CPlayerVisibilityLayer::CPlayerVisibilityLayer(DWORD dwWidth, DWORD dwHeight, bool bAllSeen)
+    : m_dwWidth(dwWidth), m_dwHeight(dwHeight), m_dwWordsPerRow((dwHeight + 31) / 32), m_pExplored(nullptr),
+      m_pCells(nullptr) {
   const std::size_t count = static_cast<std::size_t>(dwWidth) * dwHeight;
-  m_pExplored = static_cast<BYTE*>(GridAlloc((count + 7) / 8));
+  const std::size_t words = static_cast<std::size_t>(dwWidth) * m_dwWordsPerRow;
+  m_pExplored = static_cast<DWORD*>(GridAlloc(words * sizeof(DWORD)));
   try {
     m_pCells = static_cast<SVisibilityCell*>(GridAlloc(count * sizeof(SVisibilityCell)));
   } catch (...) {
     XxxFree(m_pExplored);
     throw;
   }
-  if (bAllSeen) std::memset(m_pExplored, 0xFF, (count + 7) / 8);
+  if (bAllSeen)
+    for (DWORD x = 0; x < dwWidth; ++x)
+      for (DWORD y = 0; y < dwHeight; ++y) SetExplored(static_cast<LONG>(x), static_cast<LONG>(y));
 }
 
-CPlayerMapView::~CPlayerMapView() {
+CPlayerVisibilityLayer::~CPlayerVisibilityLayer() {
   XxxFree(m_pCells);
   XxxFree(m_pExplored);
 }
@@ -57,64 +61,111 @@ void WriteDword(CXxxMemStream& stream, DWORD value) {
   stream.Write(b, 4);
 }
 
-// The exploration bits of a view read from its record, row after row.
-std::vector<BYTE> ReadViewBits(CXxxMemStream& stream, DWORD width, DWORD height) {
+// The bits of the last word of a row that stand for cells.
+DWORD VisibilityLastWordMask(DWORD height) {
+  const DWORD used = height % 32;
+  return used == 0 ? 0xFFFFFFFFu : (1u << used) - 1;
+}
+
+}  // namespace
+
+std::size_t CPlayerVisibilityLayer::RecordSize(DWORD width, DWORD height) {
+  return 8 + static_cast<std::size_t>(width) * (4 + 4 * static_cast<std::size_t>((height + 31) / 32));
+}
+
+std::vector<DWORD> CPlayerVisibilityLayer::ReadRecord(CXxxMemStream& stream, DWORD width, DWORD height) {
   const DWORD rows = ReadDword(stream);
   const DWORD bitsPerRow = ReadDword(stream);
-  if (rows != height || bitsPerRow != width) throw CXxxException(XXX_E_BADFORMAT);
-  std::vector<BYTE> bits((static_cast<std::size_t>(width) * height + 7) / 8, 0);
-  const DWORD words = (width + 31) / 32;
-  for (DWORD y = 0; y < rows; ++y) {
-    if (ReadDword(stream) != width) throw CXxxException(XXX_E_BADFORMAT);
+  // Checked before anything is allocated: the counts must be the layer's,
+  // and the stream must hold every row they announce.
+  if (rows != width || bitsPerRow != height) throw CXxxException(XXX_E_STREAMREAD);
+  if (stream.GetRemaining() < RecordSize(width, height) - 8) throw CXxxException(XXX_E_STREAMREAD);
+  const DWORD words = (height + 31) / 32;
+  std::vector<DWORD> bits(static_cast<std::size_t>(width) * words, 0);
+  for (DWORD x = 0; x < rows; ++x) {
+    if (ReadDword(stream) != height) throw CXxxException(XXX_E_STREAMREAD);
     for (DWORD w = 0; w < words; ++w) {
-      const DWORD word = ReadDword(stream);
-      for (DWORD b = 0; b < 32 && w * 32 + b < width; ++b)
-        if ((word & (1u << b)) != 0) {
-          const std::size_t bit = static_cast<std::size_t>(y) * width + w * 32 + b;
-          bits[bit >> 3] = static_cast<BYTE>(bits[bit >> 3] | (1u << (bit & 7)));
-        }
+      DWORD word = ReadDword(stream);
+      if (w + 1 == words) word &= VisibilityLastWordMask(height);
+      bits[static_cast<std::size_t>(x) * words + w] = word;
     }
   }
   return bits;
 }
 
-}  // namespace
-
-void CPlayerMapView::Serialize(CXxxMemStream& stream) {
+void CPlayerVisibilityLayer::Serialize(CXxxMemStream& stream) {
   if (stream.IsLoading()) {
-    const std::vector<BYTE> bits = ReadViewBits(stream, m_dwWidth, m_dwHeight);
-    std::memcpy(m_pExplored, bits.data(), bits.size());
+    const std::vector<DWORD> bits = ReadRecord(stream, m_dwWidth, m_dwHeight);
+    if (!bits.empty()) std::memcpy(m_pExplored, bits.data(), bits.size() * sizeof(DWORD));
     return;
   }
-  WriteDword(stream, m_dwHeight);
   WriteDword(stream, m_dwWidth);
-  const DWORD words = (m_dwWidth + 31) / 32;
-  for (DWORD y = 0; y < m_dwHeight; ++y) {
-    WriteDword(stream, m_dwWidth);
-    for (DWORD w = 0; w < words; ++w) {
-      DWORD word = 0;
-      for (DWORD b = 0; b < 32 && w * 32 + b < m_dwWidth; ++b)
-        if (IsExplored(w * 32 + b, y)) word |= 1u << b;
-      WriteDword(stream, word);
-    }
+  WriteDword(stream, m_dwHeight);
+  for (DWORD x = 0; x < m_dwWidth; ++x) {
+    WriteDword(stream, m_dwHeight);
+    const DWORD* row = GetRowWords(x);
+    for (DWORD w = 0; w < m_dwWordsPerRow; ++w) WriteDword(stream, row[w]);
   }
 }
 
-bool CPlayerMapView::IsExplored(DWORD x, DWORD y) const {
-  if (x >= m_dwWidth || y >= m_dwHeight) return false;
-  const std::size_t bit = static_cast<std::size_t>(y) * m_dwWidth + x;
-  return (m_pExplored[bit >> 3] & (1u << (bit & 7))) != 0;
+bool CPlayerVisibilityLayer::IsExplored(LONG x, LONG y) const {
+  if (x < 0 || y < 0 || static_cast<DWORD>(x) >= m_dwWidth || static_cast<DWORD>(y) >= m_dwHeight) return false;
+  const DWORD word = GetRowWords(static_cast<DWORD>(x))[static_cast<DWORD>(y) / 32];
+  return (word & (1u << (static_cast<DWORD>(y) % 32))) != 0;
 }
 
-void CPlayerMapView::MarkExplored(DWORD x, DWORD y) {
-  if (x >= m_dwWidth || y >= m_dwHeight) return;
-  const std::size_t bit = static_cast<std::size_t>(y) * m_dwWidth + x;
-  m_pExplored[bit >> 3] = static_cast<BYTE>(m_pExplored[bit >> 3] | (1u << (bit & 7)));
+void CPlayerVisibilityLayer::SetExplored(LONG x, LONG y) {
+  if (x < 0 || y < 0 || static_cast<DWORD>(x) >= m_dwWidth || static_cast<DWORD>(y) >= m_dwHeight) return;
+  DWORD* row = m_pExplored + static_cast<std::size_t>(x) * m_dwWordsPerRow;
+  row[static_cast<DWORD>(y) / 32] |= 1u << (static_cast<DWORD>(y) % 32);
 }
 
-SVisibilityCell* CPlayerMapView::GetCell(DWORD x, DWORD y) {
-  if (x >= m_dwWidth || y >= m_dwHeight) return nullptr;
-  return &m_pCells[static_cast<std::size_t>(y) * m_dwWidth + x];
+namespace {
+
+BYTE VisibilityNowStamp() { return static_cast<BYTE>(XxxGetGameServerFrame() % 255); }
+
+// d = (now - stamp + 1) as a byte.
+BYTE VisibilityFadeAge(const SVisibilityCell* cell) {
+  return static_cast<BYTE>(VisibilityNowStamp() - cell->ucStamp + 1);
+}
+
+// What is left of a running fade (0 without one); an ended one is cleared.
+BYTE VisibilityFadeRemainder(SVisibilityCell* cell) {
+  if (cell->ucStamp == 0) return 0;
+  const BYTE d = VisibilityFadeAge(cell);
+  if (d < kVisibilityFadeFrames) return d == 0 ? 0 : static_cast<BYTE>(kVisibilityFadeFrames - d);
+  cell->ucStamp = 0;
+  return 0;
+}
+
+void VisibilityRenewStamp(SVisibilityCell* cell, BYTE remainder) {
+  const BYTE stamp = static_cast<BYTE>(VisibilityNowStamp() - remainder);
+  cell->ucStamp = stamp == 0 ? 255 : stamp;
+}
+
+}  // namespace
+
+BYTE CPlayerVisibilityLayer::GetFadeFrames(SVisibilityCell* cell) {
+  if (cell == nullptr || cell->ucStamp == 0) return 0;
+  const BYTE d = VisibilityFadeAge(cell);
+  if (d < kVisibilityFadeFrames) return d;
+  cell->ucStamp = 0;
+  return 0;
+}
+
+void CPlayerVisibilityLayer::MarkSeen(SVisibilityCell* cell, BYTE explored) {
+  if (cell == nullptr) return;
+  const BYTE remainder = VisibilityFadeRemainder(cell);
+  if (explored != 0)
+    cell->ucFlags = static_cast<BYTE>(cell->ucFlags | kVisibilityExploredBefore);
+  else
+    cell->ucFlags = static_cast<BYTE>(cell->ucFlags & ~kVisibilityExploredBefore);
+  VisibilityRenewStamp(cell, remainder);
+}
+
+void CPlayerVisibilityLayer::MarkUnseen(SVisibilityCell* cell) {
+  if (cell == nullptr) return;
+  VisibilityRenewStamp(cell, VisibilityFadeRemainder(cell));
 }
 
 CMapGrid::CMapGrid(CMap* map, ThinkerControl* parent) : CThinker(parent), m_pMap(map) {
@@ -187,22 +238,22 @@ void CMapGrid::Serialize(CXxxMemStream& stream) {
     for (LONG v : {r.x0, r.y0, r.x1, r.y1}) WriteDword(stream, static_cast<DWORD>(v));
     return;
   }
-  std::vector<std::vector<BYTE>> read;
-  read.push_back(ReadViewBits(stream, m_dwWidth, m_dwHeight));
+  std::vector<std::vector<DWORD>> read;
+  read.push_back(CPlayerVisibilityLayer::ReadRecord(stream, m_dwWidth, m_dwHeight));
   for (int i = 0; i < kMapGridViewCount; ++i)
-    if (savesView(i)) read.push_back(ReadViewBits(stream, m_dwWidth, m_dwHeight));
+    if (savesView(i)) read.push_back(CPlayerVisibilityLayer::ReadRecord(stream, m_dwWidth, m_dwHeight));
   SPlayableRect rect;
   rect.x0 = static_cast<LONG>(ReadDword(stream));
   rect.y0 = static_cast<LONG>(ReadDword(stream));
   rect.x1 = static_cast<LONG>(ReadDword(stream));
   rect.y1 = static_cast<LONG>(ReadDword(stream));
   std::size_t n = 0;
-  std::memcpy(m_pDefaultView->m_pExplored, read[n].data(), read[n].size());
+  auto take = [](CPlayerVisibilityLayer* view, const std::vector<DWORD>& bits) {
+    if (!bits.empty()) std::memcpy(view->m_pExplored, bits.data(), bits.size() * sizeof(DWORD));
+  };
+  take(m_pDefaultView, read[n]);
   for (int i = 0; i < kMapGridViewCount; ++i)
-    if (savesView(i)) {
-      ++n;
-      std::memcpy(m_apViews[i]->m_pExplored, read[n].data(), read[n].size());
-    }
+    if (savesView(i)) take(m_apViews[i], read[++n]);
   m_pMap->SetPlayableRect(rect);
 }
 
@@ -307,7 +358,9 @@ void CMapGrid::MergePlayerView(int player, int source) {
   if (target == nullptr || from == nullptr || target == from) return;
   for (DWORD y = 0; y < m_dwHeight; ++y)
     for (DWORD x = 0; x < m_dwWidth; ++x) {
-      if (!from->IsExplored(x, y) || target->IsExplored(x, y)) continue;
+      const LONG lx = static_cast<LONG>(x);
+      const LONG ly = static_cast<LONG>(y);
+      if (!from->IsExplored(lx, ly) || target->IsExplored(lx, ly)) continue;
       target->MarkExplored(x, y);
       const BYTE stamp = from->GetCell(x, y)->ucStamp;
       if (stamp != 0) target->GetCell(x, y)->ucStamp = stamp;

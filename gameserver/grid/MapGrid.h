@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstddef>
+#include <vector>
 
 #include "core/Thinker.h"
 #include "platform/win32/Win32Types.h"
@@ -61,28 +62,66 @@ struct SVisibilityCell {
 };
 static_assert(sizeof(SVisibilityCell) == 3, "three bytes per cell");
 
-// What one player (or a group sharing vision) has seen of a map.
-class CPlayerMapView {
- public:
-  CPlayerMapView(DWORD dwWidth, DWORD dwHeight, bool bAllSeen);
-  CPlayerMapView(const CPlayerMapView&) = delete;
-  CPlayerMapView& operator=(const CPlayerMapView&) = delete;
-  ~CPlayerMapView();
+// Fade stamps run this many frames.
+inline constexpr BYTE kVisibilityFadeFrames = 40;
 
-  // The save record of the exploration grid: row count, bits per row, then
-  // per row its bit count and its 32-bit words. A record that does not match
-  // the view's size throws the bad-format code and changes nothing.
+// What one player (or a group sharing vision) has seen of a map level: the
+// exploration grid (one row per cell column x, one bit per cell row y) and
+// the three bytes of every cell.
+class CPlayerVisibilityLayer {
+ public:
+  CPlayerVisibilityLayer(DWORD dwWidth, DWORD dwHeight, bool bAllSeen);
+  CPlayerVisibilityLayer(const CPlayerVisibilityLayer&) = delete;
+  CPlayerVisibilityLayer& operator=(const CPlayerVisibilityLayer&) = delete;
+  ~CPlayerVisibilityLayer();
+
+  // The save record of the exploration grid: row count (the width), bits
+  // per row (the height), then per row its bit count and its 32-bit words.
+  // A record whose counts differ from the layer's size, or that is shorter
+  // than its counts say, throws 0x80048005 before anything is allocated and
+  // changes nothing.
   void Serialize(CXxxMemStream& stream);
-  bool IsExplored(DWORD x, DWORD y) const;
-  void MarkExplored(DWORD x, DWORD y);
-  // The cell's visibility record; null outside the map.
-  SVisibilityCell* GetCell(DWORD x, DWORD y);
+  // Reads a record into bits laid out as the layer keeps them (row after
+  // row, words per row), checking it as Serialize does; nothing is kept.
+  static std::vector<DWORD> ReadRecord(CXxxMemStream& stream, DWORD width, DWORD height);
+  // The bytes a record of a width x height layer takes.
+  static std::size_t RecordSize(DWORD width, DWORD height);
+
+  // Row x, bit y. IsExplored is false outside the grid.
+  bool IsExplored(LONG x, LONG y) const;
+  void SetExplored(LONG x, LONG y);
+  void MarkExplored(DWORD x, DWORD y) { SetExplored(static_cast<LONG>(x), static_cast<LONG>(y)); }
+  // The cell's visibility record; null outside the map. (Inline: line of
+  // sight asks it for every cell it marks.)
+  SVisibilityCell* GetCell(DWORD x, DWORD y) {
+    if (x >= m_dwWidth || y >= m_dwHeight) return nullptr;
+    return &m_pCells[static_cast<std::size_t>(y) * m_dwWidth + x];
+  }
+  const SVisibilityCell* GetCell(DWORD x, DWORD y) const {
+    if (x >= m_dwWidth || y >= m_dwHeight) return nullptr;
+    return &m_pCells[static_cast<std::size_t>(y) * m_dwWidth + x];
+  }
+
+  // The frames a fade of the cell has run (below 40), 0 without one; a
+  // stamp 40 or more frames old is cleared.
+  static BYTE GetFadeFrames(SVisibilityCell* cell);
+  // The cell becomes seen (or unseen): a running fade continues from where
+  // it stands; MarkSeen also sets bit 7 of the flags when explored is set
+  // and clears it otherwise.
+  static void MarkSeen(SVisibilityCell* cell, BYTE explored);
+  static void MarkUnseen(SVisibilityCell* cell);
+  // The exploration words of a row (ceil(height / 32) of them).
+  DWORD GetWordsPerRow() const { return m_dwWordsPerRow; }
+  const DWORD* GetRowWords(DWORD x) const { return m_pExplored + static_cast<std::size_t>(x) * m_dwWordsPerRow; }
 
   DWORD m_dwWidth;
   DWORD m_dwHeight;
-  BYTE* m_pExplored;          // one bit per map cell, row after row
-  SVisibilityCell* m_pCells;  // one record per map cell
+  DWORD m_dwWordsPerRow;
+  DWORD* m_pExplored;         // width rows of m_dwWordsPerRow words
+  SVisibilityCell* m_pCells;  // one record per map cell, y * width + x
 };
+// The game server's map code names the same layer its player map view.
+using CPlayerMapView = CPlayerVisibilityLayer;
 
 class ThinkerControl;
 
@@ -120,6 +159,20 @@ class CMapGrid : public CThinker {
   void MergePlayerView(int player, int source);
   void MarkViewCell(int player, DWORD x, DWORD y);
   CPlayerMapView* GetPlayerView(int player) const;
+  // A player's own view: null for the shared default view (everything
+  // seen), which no viewer marks.
+  CPlayerVisibilityLayer* GetOwnPlayerView(int player) const {
+    CPlayerVisibilityLayer* view = GetPlayerView(player);
+    return view != m_pDefaultView ? view : nullptr;
+  }
+  // The sight cache word of a map cell (8 nibbles, one per octant); null
+  // before the views are made or outside the map.
+  DWORD* GetSightCacheWord(LONG x, LONG y) const {
+    if (m_pCellWords == nullptr || x < 0 || y < 0 || static_cast<DWORD>(x) >= m_dwWidth ||
+        static_cast<DWORD>(y) >= m_dwHeight)
+      return nullptr;
+    return &m_pCellWords[static_cast<std::size_t>(y) * m_dwWidth + static_cast<std::size_t>(x)];
+  }
 
   // The default view, the own view of every player of type 2, then the map's
   // playable rectangle. A failed read throws its result code; the views are

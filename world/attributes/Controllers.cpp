@@ -7,12 +7,6 @@
 
 AArea* g_pAArea = nullptr;
 
-CASight* g_pCASight = nullptr;
-void CASight::MakeCurrent() { g_pCASight = this; }
-void* CASight::GetEntityData(const SEntity* entity) const {
-  return entity != nullptr ? entity->apData[ED_SIGHT] : nullptr;
-}
-
 CAProduce* g_pCAProduce = nullptr;
 void CAProduce::MakeCurrent() { g_pCAProduce = this; }
 void* CAProduce::GetEntityData(const SEntity* entity) const {

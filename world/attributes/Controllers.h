@@ -16,6 +16,7 @@
 #include "world/attributes/OnShelter.h"
 #include "world/attributes/RotateController.h"
 #include "world/attributes/SelfDestruct.h"
+#include "world/attributes/SightController.h"
 #include "world/attributes/SquareBase.h"
 #include "world/attributes/WorldMove.h"
 #include "world/areas/WorldArea.h"
@@ -134,27 +135,6 @@ void SetPhysicsBounds(float xmin, float ymin, float xmax, float ymax);
 void ClearPhysicsBounds();
 extern AArea* g_pAArea;
 
-class CASight : public AttributeControl {
- public:
-  explicit CASight(AttributeContainer* container) : AttributeControl("Sight", container) {}
-  void MakeCurrent() override;
-  void ContainerHook() override {}
-  const char* GetStateName(BYTE) const override { return "CASight::NoActionStates!"; }
-  void* GetEntityData(const SEntity* entity) const override;
-
-  // What the sight part tells of its entity. Until the sight parts exist
-  // every entity answers as one without a part: false and 0.
-  // Some bit of the mask is set in the part's reveal bits.
-  virtual bool HasRevealBits(const SEntity* entity, DWORD mask) const { return false; }
-  // The player is in the part's share list.
-  virtual bool IsSharedWith(const SEntity* entity, int player) const { return false; }
-  // Some of the reveal bits 0x20, 0x40, 0x80, 0x100 is set.
-  virtual bool IsRevealing(const SEntity* entity) const { return false; }
-  virtual float GetRevealFraction(const SEntity* entity) const { return 0.0f; }
-};
-// The reveal bit that shows an entity to every player.
-inline constexpr DWORD kSightRevealToAll = 0x8;
-extern CASight* g_pCASight;
 
 class CAProduce : public AttributeControl {
  public:

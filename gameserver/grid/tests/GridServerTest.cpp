@@ -148,10 +148,15 @@ TEST(GridServer, SavedStateHoldsTheGridRecords) {
   // Map A: 2 x 1 map cells, default view only, playable rectangle
   // (4, 4, 0, 2). Map B: 4 x 2, player 1 (type 2) has its own view with map
   // cell (3, 1) seen.
-  const std::vector<BYTE> recordA = {1, 0, 0, 0, 2, 0, 0, 0, 2, 0, 0, 0, 3, 0, 0, 0,
+  // A layer's record: row count (the width), bits per row (the height),
+  // then per cell column x its bit count and one word (bit y: cell (x, y)).
+  const std::vector<BYTE> recordA = {2, 0, 0, 0, 1, 0, 0, 0, 1, 0, 0, 0, 1, 0, 0, 0, 1, 0, 0, 0, 1, 0, 0, 0,
                                      4, 0, 0, 0, 4, 0, 0, 0, 0, 0, 0, 0, 2, 0, 0, 0};
-  const std::vector<BYTE> viewsB = {2, 0, 0, 0, 4, 0, 0, 0, 4, 0, 0, 0, 15, 0, 0, 0, 4, 0, 0, 0, 15, 0, 0, 0,
-                                    2, 0, 0, 0, 4, 0, 0, 0, 4, 0, 0, 0, 0,  0, 0, 0, 4, 0, 0, 0, 8,  0, 0, 0};
+  const std::vector<BYTE> viewsB = {
+      4, 0, 0, 0, 2, 0, 0, 0, 2, 0, 0, 0, 3, 0, 0, 0, 2, 0, 0, 0, 3, 0, 0, 0,   // default view: all seen
+      2, 0, 0, 0, 3, 0, 0, 0, 2, 0, 0, 0, 3, 0, 0, 0,                           //
+      4, 0, 0, 0, 2, 0, 0, 0, 2, 0, 0, 0, 0, 0, 0, 0, 2, 0, 0, 0, 0, 0, 0, 0,   // player 1: only (3, 1)
+      2, 0, 0, 0, 0, 0, 0, 0, 2, 0, 0, 0, 2, 0, 0, 0};
   struct ServerWithGrids {
     GameServer* server;
     CMap mapA{2, 1, nullptr};
@@ -185,16 +190,16 @@ TEST(GridServer, SavedStateHoldsTheGridRecords) {
     saved.server->Serialize(writer);
     bytes.assign(array.items, array.items + array.count);
   }
-  ASSERT_GT(bytes.size(), kGridRecords + 64 + 32);
+  ASSERT_GT(bytes.size(), kGridRecords + 96 + 40);
   EXPECT_EQ(bytes[kGridRecords - 1], 252);
-  EXPECT_EQ(std::vector<BYTE>(bytes.begin() + kGridRecords, bytes.begin() + kGridRecords + 48), viewsB);
-  EXPECT_EQ(std::vector<BYTE>(bytes.begin() + kGridRecords + 64, bytes.begin() + kGridRecords + 96), recordA);
+  EXPECT_EQ(std::vector<BYTE>(bytes.begin() + kGridRecords, bytes.begin() + kGridRecords + 80), viewsB);
+  EXPECT_EQ(std::vector<BYTE>(bytes.begin() + kGridRecords + 96, bytes.begin() + kGridRecords + 136), recordA);
 
   for (const bool cut : {false, true}) {
     SCOPED_TRACE(cut);
     ServerWithGrids loaded;
     loaded.mapA.SetPlayableRect({1, 1, 1, 1});
-    const std::size_t size = cut ? kGridRecords + 64 + 20 : bytes.size();
+    const std::size_t size = cut ? kGridRecords + 96 + 20 : bytes.size();
     std::vector<BYTE> input(bytes.begin(), bytes.begin() + static_cast<std::ptrdiff_t>(size));
     CXxxMemStream reader;
     reader.Open(CXxxMemStream::kModeReadCreate, static_cast<DWORD>(input.size()), input.data());

@@ -89,6 +89,7 @@ TEST(MapGrid, AreCornersSet) {
 #include "core/XxxDArrayBase.h"
 #include "core/XxxException.h"
 #include "core/XxxMemStream.h"
+#include "core/Thinker.h"
 #include "game/PlayerRecords.h"
 
 namespace {
@@ -111,24 +112,146 @@ DWORD LoadGrid(CMapGrid* grid, std::vector<BYTE> bytes) {
   return 0;
 }
 
-// The record of a 2 x 1 map made by hand: the default view (1 row of 2
-// bits, both seen), then the playable rectangle.
+// The record of a 2 x 1 map made by hand: the default view (2 rows, one
+// per cell column, of 1 bit each, both seen), then the playable rectangle.
 TEST(MapGrid, RecordByteLayout) {
   ResetPlayerRecords();
   CMap map(2, 1, nullptr);
   CMapGrid* grid = new CMapGrid(&map);
   grid->InitPlayerViews(0);
-  const std::vector<BYTE> expected = {1, 0, 0, 0, 2, 0, 0, 0, 2, 0, 0, 0, 3, 0, 0, 0,
+  const std::vector<BYTE> expected = {2, 0, 0, 0, 1, 0, 0, 0,  // rows (width), bits per row (height)
+                                      1, 0, 0, 0, 1, 0, 0, 0,  // row x = 0: 1 bit, cell (0, 0) seen
+                                      1, 0, 0, 0, 1, 0, 0, 0,  // row x = 1
                                       4, 0, 0, 0, 4, 0, 0, 0, 0, 0, 0, 0, 2, 0, 0, 0};
   map.SetPlayableRect({4, 4, 0, 2});
   EXPECT_EQ(SaveGrid(grid), expected);
   std::vector<BYTE> changed = expected;
-  changed[12] = 2;   // only the second cell seen
-  changed[16] = 7;   // x0
+  changed[12] = 0;   // cell (0, 0) not seen
+  changed[24] = 7;   // x0
   EXPECT_EQ(LoadGrid(grid, changed), 0u);
   EXPECT_FALSE(grid->m_pDefaultView->IsExplored(0, 0));
   EXPECT_TRUE(grid->m_pDefaultView->IsExplored(1, 0));
   EXPECT_EQ(map.m_PlayRect.x0, 7);
+}
+
+// One layer's record of a 3 x 33 layer, made by hand: row x holds the bits
+// of the cells (x, y), two words a row.
+TEST(VisibilityLayer, RecordOfOneLayerByHand) {
+  std::vector<BYTE> bytes = {3, 0, 0, 0, 33, 0, 0, 0};
+  const DWORD words[3][2] = {{0x1u, 0x0u}, {0x0u, 0x1u}, {0x80000000u, 0x0u}};
+  for (const auto& row : words) {
+    for (BYTE b : {33, 0, 0, 0}) bytes.push_back(b);
+    for (DWORD w : row)
+      for (int i = 0; i < 4; ++i) bytes.push_back(static_cast<BYTE>(w >> (8 * i)));
+  }
+  ASSERT_EQ(bytes.size(), CPlayerVisibilityLayer::RecordSize(3, 33));
+  CPlayerVisibilityLayer layer(3, 33, false);
+  CXxxMemStream reader;
+  reader.Open(CXxxMemStream::kModeReadCreate, static_cast<DWORD>(bytes.size()), bytes.data());
+  layer.Serialize(reader);
+  EXPECT_TRUE(layer.IsExplored(0, 0));
+  EXPECT_TRUE(layer.IsExplored(1, 32));
+  EXPECT_TRUE(layer.IsExplored(2, 31));
+  EXPECT_FALSE(layer.IsExplored(0, 32));
+  EXPECT_FALSE(layer.IsExplored(3, 0));   // no row 3
+  EXPECT_FALSE(layer.IsExplored(0, 33));  // no bit 33
+  EXPECT_FALSE(layer.IsExplored(-1, 0));
+  CXxxDArrayBase array;
+  CXxxMemStream writer(CXxxMemStream::kModeWrite, &array);
+  layer.Serialize(writer);
+  EXPECT_EQ(std::vector<BYTE>(array.items, array.items + array.count), bytes);
+}
+
+// A record whose counts differ from the layer, or that stops anywhere
+// short of its end, is refused with 0x80048005 and changes nothing.
+TEST(VisibilityLayer, EveryCutAndWrongCountIsRefused) {
+  CPlayerVisibilityLayer source(3, 5, false);
+  source.SetExplored(2, 4);
+  CXxxDArrayBase array;
+  CXxxMemStream writer(CXxxMemStream::kModeWrite, &array);
+  source.Serialize(writer);
+  const std::vector<BYTE> good(array.items, array.items + array.count);
+  ASSERT_EQ(good.size(), 8u + 3 * 8);
+  auto load = [](CPlayerVisibilityLayer& layer, std::vector<BYTE> bytes) -> DWORD {
+    CXxxMemStream reader;
+    reader.Open(CXxxMemStream::kModeReadCreate, static_cast<DWORD>(bytes.size()),
+                bytes.empty() ? nullptr : bytes.data());
+    try {
+      layer.Serialize(reader);
+    } catch (CXxxCException& e) {
+      return e.GetCode();
+    }
+    return 0;
+  };
+  CPlayerVisibilityLayer layer(3, 5, false);
+  layer.SetExplored(0, 0);
+  for (std::size_t cut = 0; cut < good.size(); ++cut) {
+    EXPECT_EQ(load(layer, std::vector<BYTE>(good.begin(), good.begin() + static_cast<std::ptrdiff_t>(cut))),
+              XXX_E_STREAMREAD)
+        << cut;
+    EXPECT_TRUE(layer.IsExplored(0, 0)) << cut;
+    EXPECT_FALSE(layer.IsExplored(2, 4)) << cut;
+  }
+  struct SCase {
+    const char* name;
+    std::size_t at;
+    BYTE value;
+  };
+  const SCase cases[] = {{"rows one more", 0, 4}, {"rows one less", 0, 2}, {"bits one more", 4, 6},
+                         {"bits one less", 4, 4}, {"a row's bit count", 16, 6}, {"huge row count", 3, 0x7F}};
+  for (const SCase& c : cases) {
+    std::vector<BYTE> bytes = good;
+    bytes[c.at] = c.value;
+    EXPECT_EQ(load(layer, bytes), XXX_E_STREAMREAD) << c.name;
+    EXPECT_TRUE(layer.IsExplored(0, 0)) << c.name;
+  }
+  EXPECT_EQ(load(layer, good), 0u);
+  EXPECT_FALSE(layer.IsExplored(0, 0));
+  EXPECT_TRUE(layer.IsExplored(2, 4));
+}
+
+DWORD g_dwMapGridTestFrame = 0;
+DWORD MapGridTestFrame() { return g_dwMapGridTestFrame; }
+void MapGridTestSetFrame(DWORD frame) {
+  g_pfnGameServerFrame = frame != 0 ? &MapGridTestFrame : nullptr;
+  g_dwMapGridTestFrame = frame;
+}
+
+// Fade stamps: a fade runs 40 frames; a change during a fade continues
+// from where it stood; a stamp that would be 0 becomes 255.
+TEST(VisibilityLayer, FadeStamps) {
+  SVisibilityCell cell{0, 0, 0};
+  MapGridTestSetFrame(300);  // 300 mod 255 = 45
+  CPlayerVisibilityLayer::MarkSeen(&cell, 1);
+  EXPECT_EQ(cell.ucStamp, 45);
+  EXPECT_EQ(cell.ucFlags & kVisibilityExploredBefore, kVisibilityExploredBefore);
+  struct SCase {
+    DWORD frame;
+    BYTE frames;
+  };
+  for (const SCase& c : {SCase{300, 1}, SCase{310, 11}, SCase{338, 39}}) {
+    MapGridTestSetFrame(c.frame);
+    EXPECT_EQ(CPlayerVisibilityLayer::GetFadeFrames(&cell), c.frames) << c.frame;
+  }
+  // Mid-fade (10 frames run, 30 left): the new fade starts 30 frames in.
+  MapGridTestSetFrame(309);
+  CPlayerVisibilityLayer::MarkUnseen(&cell);
+  EXPECT_EQ(CPlayerVisibilityLayer::GetFadeFrames(&cell), 31);
+  EXPECT_EQ(cell.ucFlags & kVisibilityExploredBefore, kVisibilityExploredBefore);  // untouched
+  MapGridTestSetFrame(318);
+  EXPECT_EQ(CPlayerVisibilityLayer::GetFadeFrames(&cell), 0);
+  EXPECT_EQ(cell.ucStamp, 0);  // ended and cleared
+  // MarkSeen without the explored flag clears bit 7.
+  CPlayerVisibilityLayer::MarkSeen(&cell, 0);
+  EXPECT_EQ(cell.ucFlags & kVisibilityExploredBefore, 0);
+  // now = 255 mod 255 = 0 with no fade running: the stamp is 255 (read
+  // as one frame earlier).
+  SVisibilityCell fresh{0, 0, 0};
+  MapGridTestSetFrame(255);
+  CPlayerVisibilityLayer::MarkSeen(&fresh, 0);
+  EXPECT_EQ(fresh.ucStamp, 255);
+  EXPECT_EQ(CPlayerVisibilityLayer::GetFadeFrames(&fresh), 2);
+  MapGridTestSetFrame(0);
 }
 
 TEST(MapGrid, RecordKeepsOwnViewsOfTypeTwoPlayers) {
@@ -138,11 +261,11 @@ TEST(MapGrid, RecordKeepsOwnViewsOfTypeTwoPlayers) {
   grid->InitPlayerViews(0x2u);  // player 1 has its own view, player 0 the default
   g_aPlayerRecords[0].ucKind = 2;
   const std::size_t defaultOnly = SaveGrid(grid).size();
-  EXPECT_EQ(defaultOnly, 8 + 2 * 8 + 16u);
+  EXPECT_EQ(defaultOnly, 8 + 4 * 8 + 16u);
   g_aPlayerRecords[1].ucKind = 2;
   grid->MarkViewCell(1, 3, 1);
   const std::vector<BYTE> both = SaveGrid(grid);
-  EXPECT_EQ(both.size(), defaultOnly + 8 + 2 * 8);
+  EXPECT_EQ(both.size(), defaultOnly + 8 + 4 * 8);
   CMap other(4, 2, nullptr);
   CMapGrid* read = new CMapGrid(&other);
   read->InitPlayerViews(0x2u);
@@ -173,9 +296,9 @@ TEST(MapGrid, BadRecordsChangeNothing) {
   const Case cases[] = {
       {"truncated in the rectangle", good.size() - 1, 0, 2, XXX_E_STREAMREAD},
       {"truncated in the second view", good.size() - 20, 0, 2, XXX_E_STREAMREAD},
-      {"row count", good.size(), 0, 3, XXX_E_BADFORMAT},
-      {"bits per row", good.size(), 4, 5, XXX_E_BADFORMAT},
-      {"bit count of a row", good.size(), 8, 33, XXX_E_BADFORMAT},
+      {"row count", good.size(), 0, 3, XXX_E_STREAMREAD},
+      {"bits per row", good.size(), 4, 5, XXX_E_STREAMREAD},
+      {"bit count of a row", good.size(), 8, 33, XXX_E_STREAMREAD},
   };
   for (const Case& c : cases) {
     std::vector<BYTE> bytes(good.begin(), good.begin() + static_cast<std::ptrdiff_t>(c.size));

@@ -10,6 +10,7 @@
 #include "core/ResultCodes.h"
 #include "core/XxxException.h"
 #include "world/attributes/Harvest.h"
+#include "world/attributes/SightPart.h"
 #include "world/attributes/TrackController.h"
 #include "world/attributes/tests/AttributeTestWorld.h"
 #include "world/math/WorldStream.h"
@@ -210,7 +211,16 @@ TEST_F(AttributeContainerTest, TheBlocksOfOneUnitHaveTheirByteLayout) {
   PutU32(expected, 0);              // goal angle
   PutU32(expected, 0x40000000u);    // turn speed 2.0
   PutZeros(expected, 8);
-  PutZeros(expected, 9 * 8);  // Sight to Build
+  // Sight: both see; no part record, 47 bytes each.
+  for (SEntity* e : {unit, goal}) {
+    PutId(expected, e->Id);
+    PutU32(expected, static_cast<DWORD>(CASight::GetSightPart(e)->m_lSightRange));
+    PutZeros(expected, 4 * 4);  // level range, keep-after-death, fade-in, fade-out
+    expected.push_back(1);      // the owner's sight group
+    expected.insert(expected.end(), 26, 0xFF);
+  }
+  PutZeros(expected, 8);
+  PutZeros(expected, 8 * 8);  // Harvest to Build
   // OnBuild: the tower's site, as made (not through the creation that
   // completes it).
   PutId(expected, goal->Id);
@@ -268,9 +278,9 @@ TEST_F(AttributeContainerTest, EntitiesThatTheTableDoesNotSaveAreLeftOut) {
     // kept worker: its id, 2 + 58 + 8 + 4 + 1 + 1 bytes and the continuing
     // state of a move without a path, and the end; so do
     // the Rotate block (2 + 62 + 4 + 1 + 24 + 24 + 1 + 1 + 4 + 4 bytes) and
-    // the SquareBase block (2 + 4 + 1 + 4 bytes) and the Harvest block (the
-    // harvest part's record and its fields).
-    ASSERT_EQ(bytes.size(), 28u * 8 + 8 + 74 + kMoveContinuingRecordSize + 8 + 127 + 8 + 11 + 8 + 2 +
+    // the Sight block (47 bytes), the SquareBase block (2 + 4 + 1 + 4 bytes)
+    // and the Harvest block (the harvest part's record and its fields).
+    ASSERT_EQ(bytes.size(), 28u * 8 + 8 + 74 + kMoveContinuingRecordSize + 8 + 127 + 8 + 47 + 8 + 11 + 8 + 2 +
                                 kAttributeTargetRecordSize + kHarvestTargetExtraSize + 5 + kHarvestPartFieldsSize);
     EXPECT_EQ(bytes[24 + 2] | (bytes[24 + 3] << 8), kept->Id.wId);
     w.World().Manager().ReleaseEntitySlot(e);

@@ -1,0 +1,495 @@
+#include "world/attributes/LineOfSight.h"
+
+#include <algorithm>
+
+#include "core/FloatRounding.h"
+#include "engine/WorldRenderGlobals.h"
+#include "game/PlayerRecords.h"
+#include "gamedata/EntityType.h"
+#include "gameserver/grid/MapGrid.h"
+#include "world/attributes/Controllers.h"
+#include "world/attributes/SightController.h"
+#include "world/attributes/SightPart.h"
+#include "world/entities/Entity.h"
+#include "world/map/Map.h"
+#include "world/shapes/GridShape.h"
+#include "world/shapes/RangeVector.h"
+#include "world/worldgrid/WorldGrid.h"
+
+// ------------------------------------------------------------ ray table
+
+namespace {
+
+struct SSightTable {
+  bool built = false;
+  const RangeVector* pSource = nullptr;
+  SSightOctant aOctants[kSightOctantCount];
+};
+
+SSightTable& SightTable() {
+  static SSightTable table;
+  return table;
+}
+
+}  // namespace
+
+const SSightOctant* GetSightOctants() {
+  SSightTable& table = SightTable();
+  const CGridShape* single = FindGridShape(0);
+  const RangeVector* rv = single != nullptr ? single->pRangeVector : nullptr;
+  if (rv == nullptr) return nullptr;
+  // The shape table may be made again (tests): the table follows it.
+  if (table.built && table.pSource == rv) return table.aOctants;
+  for (int k = 0; k < kSightOctantCount; ++k) {
+    const RangeOctant& source = rv->aOctant[k];
+    SSightOctant& octant = table.aOctants[k];
+    octant.pEntries = source.pEntries;
+    // The octant's own cells come first, sorted by rounded distance; the
+    // cells only its paths use follow them.
+    const LONG own = source.aiCount[rv->iRange];
+    octant.iTotal = own;
+    for (int r = 0; r < 31; ++r) {
+      LONG count = 0;
+      while (count < own && XxxFloatToInt(source.pEntries[count].fDistance) <= r) ++count;
+      octant.aiCount[r] = r <= rv->iRange ? count : own;
+    }
+  }
+  table.pSource = rv;
+  table.built = true;
+  return table.aOctants;
+}
+
+const RangeLine* SightPathCell(const SSightOctant& octant, const RangeLine& entry, LONG o) {
+  // The stored lines run from the cell back towards the eye.
+  const LONG index = entry.pIndices[entry.n - 1 - o];
+  return &octant.pEntries[index];
+}
+
+// ------------------------------------------------------------ layers
+
+LONG SSightLayers::Width() const { return pGrid != nullptr ? static_cast<LONG>(pGrid->m_dwWidth) : 0; }
+LONG SSightLayers::Height() const { return pGrid != nullptr ? static_cast<LONG>(pGrid->m_dwHeight) : 0; }
+
+float SSightLayers::TerrainHeight(LONG x, LONG y) const {
+  if (pMap == nullptr || pMap->m_pCellSummaries == nullptr || x < 0 || y < 0 || x >= pMap->m_iWidth ||
+      y >= pMap->m_iHeight)
+    return 0.0f;
+  return pMap->GetCellSummary(x, y)->fAvgHeight;
+}
+
+SSightLayers GetSightLayers(CWorldAttribute* world) {
+  SSightLayers layers;
+  if (world == nullptr) return layers;
+  const SOnShelterData* shelter = GetPlacementMapLayer(world);
+  if (shelter == nullptr) return layers;
+  layers.pMap = shelter->pShelterMap;
+  layers.pGrid = shelter->pMapGrid != nullptr ? shelter->pMapGrid
+                                              : (layers.pMap != nullptr ? layers.pMap->m_pMapGrid : nullptr);
+  layers.pWorld = world;
+  return layers;
+}
+
+namespace {
+
+// The layers of a level an entity carries: its shelter map and grid.
+SSightLayers SightCarriedLayers(const SEntity* carrier) {
+  SSightLayers layers;
+  const SOnShelterData* shelter = carrier->GetOnShelter();
+  if (shelter == nullptr) return layers;
+  layers.pMap = shelter->pShelterMap;
+  layers.pGrid = shelter->pMapGrid != nullptr ? shelter->pMapGrid
+                                              : (layers.pMap != nullptr ? layers.pMap->m_pMapGrid : nullptr);
+  return layers;
+}
+
+LONG SightCellOf(float worldCoordinate) { return XxxFloatToIntDown(worldCoordinate / 2.0f); }
+
+bool SightHasSquareBase(const SEntity* e) { return e->apData[ED_SQUAREBASE] != nullptr; }
+
+}  // namespace
+
+// ------------------------------------------------------------ cell sets
+
+CSightCellSet::CSightCellSet(const SSightLayers& setLayers, LONG setRange) : layers(setLayers), range(setRange) {
+  const SSightOctant* octants = GetSightOctants();
+  for (int k = 0; k < kSightOctantCount; ++k) {
+    const LONG cells = octants != nullptr ? octants[k].aiCount[std::clamp<LONG>(setRange, 0, 30)] : 0;
+    const std::size_t words = (static_cast<std::size_t>(cells) + 31) / 32;
+    aSeen[k].assign(words, 0);
+    aDetected[k].assign(words, 0);
+  }
+}
+
+void CSightCellSet::Set(std::vector<DWORD>* arrays, int octant, LONG index) {
+  std::vector<DWORD>& bits = arrays[octant];
+  const std::size_t word = static_cast<std::size_t>(index) / 32;
+  if (index < 0 || word >= bits.size()) return;
+  bits[word] |= 1u << (static_cast<DWORD>(index) % 32);
+  empty = 0;
+}
+
+bool CSightCellSet::Test(const std::vector<DWORD>* arrays, int octant, LONG index) {
+  const std::vector<DWORD>& bits = arrays[octant];
+  const std::size_t word = static_cast<std::size_t>(index) / 32;
+  if (index < 0 || word >= bits.size()) return false;
+  return (bits[word] & (1u << (static_cast<DWORD>(index) % 32))) != 0;
+}
+
+void CSightCellSet::Clear() {
+  for (int k = 0; k < kSightOctantCount; ++k) {
+    std::fill(aSeen[k].begin(), aSeen[k].end(), 0u);
+    std::fill(aDetected[k].begin(), aDetected[k].end(), 0u);
+  }
+  empty = 1;
+}
+
+// ------------------------------------------------------------ blockers
+
+bool SightRaisesTarget(const SEntity* standing, const SEntity* seer) {
+  return standing->pAreaEntity == nullptr && standing->Owner != seer->Owner && standing->Id.kind == 3 &&
+         standing->pType != nullptr && (standing->pType->dwFlags & kSightTypeFlagNoBlock) == 0 &&
+         SightHasSquareBase(standing) && standing->GetOnShelter() == nullptr;
+}
+
+bool SightBlocksRay(const SEntity* standing, const SEntity* seer, float lower, float higher) {
+  if (standing == seer) return false;
+  const bool mover = standing->pAreaEntity != nullptr && standing->Owner != seer->Owner;
+  const bool building = standing->Id.kind == 3 && standing->pType != nullptr &&
+                        (standing->pType->dwFlags & kSightTypeFlagNoBlock) == 0 && SightHasSquareBase(standing);
+  if (!mover && !building) return false;
+  const float bottom = standing->fpCenterPos.z - 0.3f;
+  const float top = standing->GetOnShelter() == nullptr && standing->fHp != 0.0f
+                        ? standing->fpCenterPos.z + kSightTallHeight
+                        : standing->fpCenterPos.z;
+  return top > lower && bottom < higher;
+}
+
+// ------------------------------------------------------------ the marker
+
+CSightMarker::CSightMarker(SEntity* entity, BYTE levelFlag) : m_ucLevel(levelFlag), m_pEntity(entity) {
+  const CSightPart* part = CASight::GetSightPart(entity);
+  m_ucDetector = part != nullptr && (part->m_Flags.dwBits & kSightFlagDetector) != 0 ? 1 : 0;
+  m_ucNoHeightTest = ComputeNoHeightTest() ? 1 : 0;
+}
+
+CSightMarker::~CSightMarker() { SightRelease(); }
+
+bool CSightMarker::ComputeNoHeightTest() const {
+  if (m_ucLevel != 0 || m_pEntity == nullptr || m_pEntity->ucLayer == 1) return true;
+  const SEntityType* type = m_pEntity->pType;
+  return type != nullptr && type->SightShell != nullptr && (type->SightShell->dwFlags & kSightFlagNoHeightTest) != 0;
+}
+
+const SSightViews& CSightMarker::ViewsFor(const SSightLayers& layers) {
+  if (m_Views.pGrid == layers.pGrid) return m_Views;
+  m_Views = SSightViews();
+  m_Views.pGrid = layers.pGrid;
+  const CSightPart* part = CASight::GetSightPart(m_pEntity);
+  if (part == nullptr || !layers.IsValid()) return m_Views;
+  m_Views.pFog = GetLocalFogGrid(layers.pMap);
+  for (int i = 0; i < kSightGroupCount && part->m_aucGroups[i] != kSightGroupFree; ++i) {
+    CPlayerVisibilityLayer* view = layers.pGrid->GetOwnPlayerView(part->m_aucGroups[i]);
+    if (view == nullptr) continue;
+    m_Views.apViews[m_Views.count] = view;
+    m_Views.aucPlayers[m_Views.count] = part->m_aucGroups[i];
+    ++m_Views.count;
+  }
+  return m_Views;
+}
+
+void CSightMarker::SightMarkCell(const SSightLayers& layers, LONG x, LONG y, bool detector) {
+  const SSightViews& views = ViewsFor(layers);
+  for (int i = 0; i < views.count; ++i) {
+    CPlayerVisibilityLayer* view = views.apViews[i];
+    SVisibilityCell* cell = view->GetCell(static_cast<DWORD>(x), static_cast<DWORD>(y));
+    if (cell == nullptr) continue;
+    if (detector) {
+      const BYTE count = cell->GetDetectorCount();
+      // The count has 7 bits: one that would pass them withdraws the
+      // update like a full visible count.
+      if (count + 1 >= kVisibilityDetectorMask) m_ucOverflow = 1;
+      if (count < kVisibilityDetectorMask)
+        cell->ucFlags = static_cast<BYTE>((cell->ucFlags & kVisibilityExploredBefore) | (count + 1));
+      continue;
+    }
+    if (cell->ucLitCount == 0) {
+      const bool explored = view->IsExplored(x, y);
+      if (!explored) view->SetExplored(x, y);
+      CPlayerVisibilityLayer::MarkSeen(cell, explored ? 1 : 0);
+      if (views.pFog != nullptr && views.aucPlayers[i] == g_ucLocalPlayerSlot) views.pFog->Reveal(x, y);
+    }
+    if (g_lVisibilityMode != kVisibilityModeAllVisible) {
+      if (cell->ucLitCount >= 254) m_ucOverflow = 1;
+      if (cell->ucLitCount < 255) ++cell->ucLitCount;
+    }
+  }
+}
+
+void CSightMarker::SightUnmarkCell(const SSightLayers& layers, LONG x, LONG y, bool detector) {
+  const SSightViews& views = ViewsFor(layers);
+  for (int i = 0; i < views.count; ++i) {
+    SVisibilityCell* cell = views.apViews[i]->GetCell(static_cast<DWORD>(x), static_cast<DWORD>(y));
+    if (cell == nullptr) continue;
+    if (detector) {
+      const BYTE count = cell->GetDetectorCount();
+      if (count > 0) cell->ucFlags = static_cast<BYTE>((cell->ucFlags & kVisibilityExploredBefore) | (count - 1));
+      continue;
+    }
+    if (g_lVisibilityMode != kVisibilityModeAllVisible && cell->ucLitCount > 0) --cell->ucLitCount;
+    if (cell->ucLitCount == 0) {
+      if (views.pFog != nullptr && views.aucPlayers[i] == g_ucLocalPlayerSlot) views.pFog->Hide(x, y);
+      CPlayerVisibilityLayer::MarkUnseen(cell);
+    }
+  }
+}
+
+bool CSightMarker::AreLayersAlive(const CSightCellSet& set) const {
+  if (set.eidCarrier.wId != 0) {
+    const SEntity* carrier = set.eidCarrier.Resolve();
+    return carrier != nullptr && SightCarriedLayers(carrier) == set.layers;
+  }
+  return IsLiveWorld(set.layers.pWorld) && GetSightLayers(set.layers.pWorld) == set.layers;
+}
+
+void CSightMarker::SightUnmarkAll() {
+  m_Views = SSightViews();
+  const SSightOctant* octants = GetSightOctants();
+  if (octants == nullptr) return;
+  // Marks on a level that is gone went with it.
+  const bool ownAlive = m_Layers.IsValid() && IsLiveWorld(m_pWorld) && GetSightLayers(m_pWorld) == m_Layers;
+  if (!ownAlive) {
+    std::fill(std::begin(m_alFastRange), std::end(m_alFastRange), 0);
+    m_Layers = SSightLayers();
+  }
+  const LONG range = std::clamp<LONG>(m_lRange, 0, kSightMaxRange);
+  for (int k = 0; k < kSightOctantCount; ++k) {
+    const SSightOctant& octant = octants[k];
+    const LONG fast = m_alFastRange[k];
+    if (fast > 0) {
+      for (LONG i = 0; i < octant.aiCount[fast]; ++i) {
+        const LONG x = m_sEyeX + octant.pEntries[i].dx;
+        const LONG y = m_sEyeY + octant.pEntries[i].dy;
+        if (!m_Layers.IsInside(x, y)) continue;
+        SightUnmarkCell(m_Layers, x, y, false);
+        if (m_ucDetector != 0) SightUnmarkCell(m_Layers, x, y, true);
+      }
+      m_alFastRange[k] = 0;
+    }
+    if (fast == range && fast != 0) continue;
+    for (const std::unique_ptr<CSightCellSet>& set : m_Sets) {
+      if (set->empty != 0 || !AreLayersAlive(*set)) continue;
+      for (LONG i = m_alSlowStart[k]; i < octant.aiCount[range]; ++i) {
+        const bool seen = CSightCellSet::Test(set->aSeen, k, i);
+        const bool detected = m_ucDetector != 0 && CSightCellSet::Test(set->aDetected, k, i);
+        if (!seen && !detected) continue;
+        const LONG x = m_sEyeX + octant.pEntries[i].dx + set->shiftX;
+        const LONG y = m_sEyeY + octant.pEntries[i].dy + set->shiftY;
+        if (seen) SightUnmarkCell(set->layers, x, y, false);
+        if (detected) SightUnmarkCell(set->layers, x, y, true);
+      }
+    }
+  }
+  for (const std::unique_ptr<CSightCellSet>& set : m_Sets) set->Clear();
+  m_Views = SSightViews();
+}
+
+void CSightMarker::SightRelease() {
+  SightUnmarkAll();
+  m_Sets.clear();
+}
+
+void CSightMarker::SightUpdate() {
+  SightUnmarkAll();
+  const LONG base = m_ucLevel != 0 ? g_pCASight->GetSecondRange(m_pEntity) : g_pCASight->GetSightRange(m_pEntity);
+  const CSightPart* part = CASight::GetSightPart(m_pEntity);
+  const LONG bonus = part != nullptr ? XxxFloatToIntDown(part->m_fRangeBonus) : 0;
+  const LONG previous = m_lRange;
+  m_lRange = std::clamp<LONG>(base + bonus, 0, kSightMaxRange);
+  CWorldAttribute* world = GetEntityWorld(m_pEntity);
+  if (m_ucLevel != 0 && world != nullptr) world = AWorld::NextLevelOfOtherKind(world);
+  if (world == nullptr) return;
+  const SSightLayers layers = GetSightLayers(world);
+  if (!layers.IsValid()) return;
+  if (m_lRange != previous || m_Sets.empty() || !(m_Sets.front()->layers == layers)) {
+    m_Sets.clear();
+    m_Sets.push_back(std::make_unique<CSightCellSet>(layers, m_lRange));
+  }
+  m_pWorld = world;
+  m_Layers = layers;
+  m_ucNoHeightTest = ComputeNoHeightTest() ? 1 : 0;
+  SightMarkVisibleCells();
+  // Carried levels this update did not reach go.
+  for (std::size_t i = m_Sets.size(); i-- > 1;)
+    if (m_Sets[i]->empty != 0) m_Sets.erase(m_Sets.begin() + static_cast<std::ptrdiff_t>(i));
+  if (m_ucOverflow != 0) SightUnmarkAll();
+}
+
+CSightCellSet* CSightMarker::FindOrAddSet(const SSightLayers& layers) {
+  for (const std::unique_ptr<CSightCellSet>& set : m_Sets)
+    if (set->layers == layers) return set.get();
+  m_Sets.push_back(std::make_unique<CSightCellSet>(layers, m_lRange));
+  return m_Sets.back().get();
+}
+
+bool CSightMarker::SightHeightTest(LONG x, LONG y, float lower, float higher) const {
+  if (m_Layers.TerrainHeight(x, y) > higher) return false;
+  CWorldAttribute* world = m_Layers.pWorld;
+  if (world == nullptr) return true;
+  for (SCellNode* node = world->GetChainHead(x, y); node != nullptr; node = node->pNext)
+    if (node->pEntity != nullptr && SightBlocksRay(node->pEntity, m_pEntity, lower, higher)) return false;
+  return true;
+}
+
+bool CSightMarker::SightRayTest(const Vec3& target, const RangeLine& entry, const SSightOctant& octant, LONG start) {
+  const LONG n = entry.n;
+  if (n <= 0) return true;
+  float m = (target.z - m_vEye.z) / static_cast<float>(n);
+  if (m < 0.0f) m = m * 0.8f;
+  LONG o = std::max<LONG>(start - 1, 1);
+  float h = m_vEye.z + static_cast<float>(o) * m;
+  for (; o < n; ++o) {
+    const float lower = std::min(h, h + m);
+    const float higher = std::max(h, h + m);
+    const RangeLine* cell = SightPathCell(octant, entry, o);
+    m_sTestX = static_cast<SHORT>(m_sEyeX + cell->dx);
+    m_sTestY = static_cast<SHORT>(m_sEyeY + cell->dy);
+    if (m_Layers.IsInside(m_sTestX, m_sTestY) && !SightHeightTest(m_sTestX, m_sTestY, lower, higher)) return false;
+    h = h + m;
+  }
+  return true;
+}
+
+void CSightMarker::MarkCarriedLevels(int octant, LONG index, LONG x, LONG y, const RangeLine& entry, LONG start,
+                                     bool* stillVisible, LONG* lastIndex, float* lastHeight) {
+  CWorldAttribute* world = m_Layers.pWorld;
+  if (world == nullptr) return;
+  const SSightOctant& table = GetSightOctants()[octant];
+  for (SCellNode* node = world->GetChainHead(x, y); node != nullptr; node = node->pNext) {
+    SEntity* carrier = node->pEntity;
+    if (carrier == nullptr || carrier == m_pEntity || !carrier->IsShelterWorld()) continue;
+    const SSightLayers carried = SightCarriedLayers(carrier);
+    if (!carried.IsValid() || carried == m_Layers) continue;
+    // The carrier's centre cell stands for the carried level's centre; the
+    // shift is kept in the level's set so that unmarking finds the cells
+    // that were marked.
+    CSightCellSet* set = FindOrAddSet(carried);
+    set->eidCarrier = carrier->Id;
+    if (set->empty != 0) {
+      set->shiftX = carried.Width() / 2 - SightCellOf(carrier->fpCenterPos.x);
+      set->shiftY = carried.Height() / 2 - SightCellOf(carrier->fpCenterPos.y);
+    }
+    const LONG px = x + set->shiftX;
+    const LONG py = y + set->shiftY;
+    if (!carried.IsInside(px, py)) continue;
+    const float height = carried.TerrainHeight(px, py);
+    if (*stillVisible) {
+      *stillVisible = false;
+      *lastIndex = index - 1;
+      *lastHeight = height;
+    }
+    const Vec3 target{static_cast<float>(x) + 0.5f, static_cast<float>(y) + 0.5f, height};
+    if (m_ucNoHeightTest != 0 || SightRayTest(target, entry, table, start)) {
+      SightMarkCell(carried, px, py, false);
+      set->Set(set->aSeen, octant, index);
+    }
+    if (m_ucDetector != 0) {
+      SightMarkCell(carried, px, py, true);
+      set->Set(set->aDetected, octant, index);
+    }
+  }
+}
+
+void CSightMarker::SightMarkVisibleCells() {
+  m_ucOverflow = 0;
+  m_Views = SSightViews();
+  const CSightPart* part = CASight::GetSightPart(m_pEntity);
+  m_ucDetector = part != nullptr && (part->m_Flags.dwBits & kSightFlagDetector) != 0 ? 1 : 0;
+  const SSightOctant* octants = GetSightOctants();
+  if (octants == nullptr) return;
+  const LONG eyeX = SightCellOf(m_pEntity->fpCenterPos.x);
+  const LONG eyeY = SightCellOf(m_pEntity->fpCenterPos.y);
+  if (!m_Layers.IsInside(eyeX, eyeY)) return;
+  m_sEyeX = static_cast<SHORT>(eyeX);
+  m_sEyeY = static_cast<SHORT>(eyeY);
+  const float eyeHeight = part != nullptr ? part->m_fHeightFactor : 1.5f;
+  m_vEye = {m_pEntity->fpCenterPos.x / 2.0f, m_pEntity->fpCenterPos.y / 2.0f, m_pEntity->fpCenterPos.z + eyeHeight};
+  DWORD* cacheWord = m_Layers.pGrid->GetSightCacheWord(eyeX, eyeY);
+  const DWORD cache = cacheWord != nullptr ? *cacheWord : 0;
+  const LONG range = m_lRange;
+  CSightCellSet* own = m_Sets.front().get();
+  for (int k = 0; k < kSightOctantCount; ++k) {
+    const SSightOctant& table = octants[k];
+    LONG u = static_cast<LONG>((cache >> (4 * k)) & 0xF);
+    if (u != 0) u += 3;
+    if (range < u || m_ucNoHeightTest != 0) u = range;
+    LONG i = 0;
+    if (u > 0) {
+      for (LONG c = 0; c < table.aiCount[u]; ++c) {
+        const LONG x = eyeX + table.pEntries[c].dx;
+        const LONG y = eyeY + table.pEntries[c].dy;
+        if (!m_Layers.IsInside(x, y)) continue;
+        SightMarkCell(m_Layers, x, y, false);
+        if (m_ucDetector != 0) SightMarkCell(m_Layers, x, y, true);
+      }
+      m_alFastRange[k] = u;
+      if (u != range) i = table.aiCount[u];
+    }
+    if (u != 0 && u == range) continue;
+    m_alSlowStart[k] = i;
+    bool stillVisible = true;
+    LONG lastIndex = i;
+    float lastHeight = -9999.0f;
+    for (LONG index = i; index < table.aiCount[range]; ++index) {
+      const RangeLine& entry = table.pEntries[index];
+      const LONG x = eyeX + entry.dx;
+      const LONG y = eyeY + entry.dy;
+      if (!m_Layers.IsInside(x, y)) {
+        if (stillVisible) {
+          lastIndex = index - 1;
+          stillVisible = false;
+        }
+        continue;
+      }
+      // One walk over the cell's entities: the first building of another
+      // owner raises the target, and a carrier of a level is noted.
+      Vec3 target{static_cast<float>(x) + 0.5f, static_cast<float>(y) + 0.5f, m_Layers.TerrainHeight(x, y)};
+      bool raised = false;
+      bool carrierHere = false;
+      if (m_Layers.pWorld != nullptr)
+        for (SCellNode* node = m_Layers.pWorld->GetChainHead(x, y); node != nullptr; node = node->pNext) {
+          const SEntity* standing = node->pEntity;
+          if (standing == nullptr) continue;
+          if (!raised && SightRaisesTarget(standing, m_pEntity)) {
+            target.z += kSightTallHeight;
+            raised = true;
+          }
+          if (standing != m_pEntity && standing->IsShelterWorld()) carrierHere = true;
+        }
+      const bool visible = m_ucNoHeightTest != 0 || SightRayTest(target, entry, table, u);
+      if (visible) {
+        SightMarkCell(m_Layers, x, y, false);
+        own->Set(own->aSeen, k, index);
+      } else if (stillVisible) {
+        stillVisible = false;
+        lastIndex = index - 1;
+        lastHeight = target.z;
+      }
+      if (m_ucDetector != 0) {
+        SightMarkCell(m_Layers, x, y, true);
+        own->Set(own->aDetected, k, index);
+      }
+      if (carrierHere) MarkCarriedLevels(k, index, x, y, entry, u, &stillVisible, &lastIndex, &lastHeight);
+    }
+    // The cache: how far from this cell everything was seen.
+    if (m_pEntity->ucLayer != 0 || m_ucNoHeightTest != 0 || cacheWord == nullptr || !(m_vEye.z > lastHeight))
+      continue;
+    if (stillVisible) lastIndex = table.aiCount[range] - 1;
+    if (lastIndex < 0) continue;
+    const LONG d = XxxFloatToIntDown(table.pEntries[lastIndex].fDistance);
+    const LONG known = u != 0 ? u : 3;
+    if (known < d) {
+      const DWORD nibble = static_cast<DWORD>(std::min<LONG>(d, 18) - 3);
+      *cacheWord = (*cacheWord & ~(0xFu << (4 * k))) | (nibble << (4 * k));
+    }
+  }
+}

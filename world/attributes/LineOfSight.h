@@ -1,0 +1,160 @@
+// Line of sight: the record of the cells a seeing entity makes visible to
+// the players who share its view (its sight marker), and the marking of
+// those cells octant by octant over the terrain and the tall things
+// standing on it, with the per-cell cache of the distance up to which
+// everything is known to be visible. Geometry is in terrain cells (2 x 2
+// world units); heights stay in world units.
+#pragma once
+
+#include <memory>
+#include <vector>
+
+#include "platform/win32/Win32Types.h"
+#include "world/math/Vectors.h"
+#include "world/math/WorldIds.h"
+
+class CMap;
+class CMapGrid;
+class CPlayerVisibilityLayer;
+class CWorldAttribute;
+struct RangeLine;
+struct SEntity;
+struct SVisibilityCell;
+
+inline constexpr int kSightOctantCount = 8;
+inline constexpr LONG kSightMaxRange = 29;
+// Cached nibbles say "visible up to n + 3"; a nibble never passes this.
+inline constexpr DWORD kSightCacheMaxNibble = 15;
+// The height a tall thing adds to or blocks above its cell.
+inline constexpr float kSightTallHeight = 3.0f;
+// Type flag of things that never block the view (also the target-height
+// test's flag).
+inline constexpr DWORD kSightTypeFlagNoBlock = 0x4000u;
+// The detector flag of the sight flag word.
+inline constexpr DWORD kSightFlagDetector = 0x4u;
+// The flag of the shell's flag word that skips the height test.
+inline constexpr DWORD kSightFlagNoHeightTest = 0x2u;
+
+// One octant of the sight ray table: counts[r] cells lie within distance r
+// (rounded), nearest first; each entry's path lists the cells a ray from
+// the eye crosses to it.
+struct SSightOctant {
+  LONG aiCount[31] = {};
+  const RangeLine* pEntries = nullptr;
+  LONG iTotal = 0;
+};
+// The table of the one-cell shape's range vector (null before the shape
+// table is made). Built once.
+const SSightOctant* GetSightOctants();
+// The path cell o of an entry, nearest first.
+const RangeLine* SightPathCell(const SSightOctant& octant, const RangeLine& entry, LONG o);
+
+// The map layer data of one map level: its grid with the players' views
+// and the sight cache words, its map with the terrain heights, and the world
+// grid with the entities standing in each cell (none for a carried level
+// without one).
+struct SSightLayers {
+  CMapGrid* pGrid = nullptr;
+  CMap* pMap = nullptr;
+  CWorldAttribute* pWorld = nullptr;
+
+  bool IsValid() const { return pGrid != nullptr; }
+  LONG Width() const;
+  LONG Height() const;
+  bool IsInside(LONG x, LONG y) const { return x >= 0 && y >= 0 && x < Width() && y < Height(); }
+  float TerrainHeight(LONG x, LONG y) const;
+  bool operator==(const SSightLayers& other) const { return pGrid == other.pGrid; }
+};
+SSightLayers GetSightLayers(CWorldAttribute* world);
+
+// The cells one marker marked on one map level, per octant by their index
+// in the octant's table. A carried level's cells are the marked ones
+// shifted by the set's shift.
+struct CSightCellSet {
+  CSightCellSet(const SSightLayers& layers, LONG range);
+  void Set(std::vector<DWORD>* arrays, int octant, LONG index);
+  static bool Test(const std::vector<DWORD>* arrays, int octant, LONG index);
+  void Clear();
+
+  SSightLayers layers;
+  LONG range;
+  std::vector<DWORD> aSeen[kSightOctantCount];
+  std::vector<DWORD> aDetected[kSightOctantCount];
+  LONG shiftX = 0;
+  LONG shiftY = 0;
+  BYTE empty = 1;
+  // For a carried level: the entity that carries it (its layers go with
+  // it).
+  EntityId eidCarrier;
+};
+
+class CLocalFogGrid;
+
+// The views one marking walk writes to: those of the players in the
+// entity's share list on one map level (gathered once per walk).
+struct SSightViews {
+  CMapGrid* pGrid = nullptr;
+  int count = 0;
+  CPlayerVisibilityLayer* apViews[27] = {};
+  BYTE aucPlayers[27] = {};
+  CLocalFogGrid* pFog = nullptr;
+};
+
+class CSightMarker {
+ public:
+  // No cells marked, range 0, no cell sets.
+  CSightMarker(SEntity* entity, BYTE levelFlag);
+  // Withdraws the marks (SightRelease).
+  ~CSightMarker();
+  CSightMarker(const CSightMarker&) = delete;
+  CSightMarker& operator=(const CSightMarker&) = delete;
+
+  // Withdraws the last marks, works out the range and marks again.
+  void SightUpdate();
+  // Withdraws every mark and clears the cell sets.
+  void SightUnmarkAll();
+  // SightUnmarkAll, and the cell sets go.
+  void SightRelease();
+
+  BYTE m_ucLevel;
+  SHORT m_sEyeX = 0;
+  SHORT m_sEyeY = 0;
+  BYTE m_ucDetector = 0;
+  SEntity* m_pEntity;
+  CWorldAttribute* m_pWorld = nullptr;
+  SSightLayers m_Layers;
+  BYTE m_ucNoHeightTest = 0;
+  Vec3 m_vEye = {0.0f, 0.0f, 0.0f};
+  LONG m_lRange = 0;
+  LONG m_alFastRange[kSightOctantCount] = {};
+  LONG m_alSlowStart[kSightOctantCount] = {};
+  std::vector<std::unique_ptr<CSightCellSet>> m_Sets;
+  BYTE m_ucOverflow = 0;
+  SHORT m_sTestX = 0;
+  SHORT m_sTestY = 0;
+
+ private:
+  // The views of the layers' players (gathered again when the level
+  // differs from the last one asked for, and at the start of every walk).
+  const SSightViews& ViewsFor(const SSightLayers& layers);
+  SSightViews m_Views;
+  void SightMarkVisibleCells();
+  void MarkCarriedLevels(int octant, LONG index, LONG x, LONG y, const RangeLine& entry, LONG start,
+                         bool* stillVisible, LONG* lastIndex, float* lastHeight);
+  bool SightRayTest(const Vec3& target, const RangeLine& entry, const SSightOctant& octant, LONG start);
+  bool SightHeightTest(LONG x, LONG y, float lower, float higher) const;
+  void SightMarkCell(const SSightLayers& layers, LONG x, LONG y, bool detector);
+  void SightUnmarkCell(const SSightLayers& layers, LONG x, LONG y, bool detector);
+  CSightCellSet* FindOrAddSet(const SSightLayers& layers);
+  // Whether the set's map level still exists (levels and their grids may
+  // go before the entities that marked them when a game ends).
+  bool AreLayersAlive(const CSightCellSet& set) const;
+  // Does this marker's entity test heights (ground, shell flag clear,
+  // normal marker)?
+  bool ComputeNoHeightTest() const;
+};
+
+// Whether an entity standing in a cell raises the cell's target height
+// (a building of another owner) or blocks a ray there.
+bool SightRaisesTarget(const SEntity* standing, const SEntity* seer);
+bool SightBlocksRay(const SEntity* standing, const SEntity* seer, float lower, float higher);

@@ -1,0 +1,93 @@
+// The sight part: the Sight controller's per-entity data. It decides when
+// the entity's view must be marked again, keeps the players whose view the
+// entity feeds (its sight groups), owns the entity's two sight markers (the
+// normal one and the one on the other level of the pair), keeps the view a
+// while after death, counts the reveal bits and computes the fade with
+// which the entity fades in and out.
+#pragma once
+
+#include <memory>
+#include <string>
+
+#include "world/attributes/AttributeTarget.h"
+#include "world/attributes/LineOfSight.h"
+
+struct SightShell;
+
+inline constexpr int kSightGroupCount = 27;
+inline constexpr BYTE kSightGroupFree = 255;
+// Player slot whose entities never update their view.
+inline constexpr BYTE kSightNeverUpdatingSlot = 12;
+// Frames the view lasts after death with keep-after-death.
+inline constexpr DWORD kSightKeepAfterDeathFrames = 120;
+// Sight flags: the fading ones, and the one that shares the view with
+// every player.
+inline constexpr DWORD kSightFadeFlags = 0x20 | 0x40 | 0x80 | 0x100;
+inline constexpr DWORD kSightFlagShareAll = 0x10;
+// Bytes of the part's saved record.
+inline constexpr std::size_t kSightPartRecordSize = 47;
+
+// 32 flag bits, each with a use count: a bit is set while its count is
+// above 0.
+struct SSightFlagSet {
+  DWORD dwBits = 0;
+  BYTE aucCounts[32] = {};
+
+  void Add(int bit);
+  void Remove(int bit);
+};
+static_assert(sizeof(SSightFlagSet) == 36);
+
+class CSightPart : public CAttributePart {
+ public:
+  CSightPart(SEntity* entity, AttributeControl* control, const SightShell* shell);
+  ~CSightPart() override;
+
+  // Sight range, level range, keep-after-death word, fade-in start,
+  // fade-out end, sight groups: 47 bytes, no part record. A loaded part
+  // marks its view again on its next step.
+  void SerializePart(CWorldStream& stream) override;
+  // The think step.
+  void Step() override;
+  void OnWaitEnd(CThinker* awaited, DWORD_PTR value) override;
+  void Dump(std::string& text) const override;
+
+  void UpdateView();
+  void ReleaseRecords();
+  // Clears the markers' marks without letting them go.
+  void ClearMarks();
+  BYTE AddSightGroup(BYTE player);
+  void RemoveSightGroup(BYTE player);
+  void RebuildSightGroups();
+  bool HasSightGroup(BYTE player) const;
+  void AddRange(LONG delta);
+  void SetSightRange(LONG cells);
+  void UpdateFadeFlag();
+  float GetFade() const;
+  void UpdateFade();
+  // Half the footprint's width (integer halving), 0 without a footprint.
+  LONG HalfFootprint() const;
+
+  BYTE m_ucDisabled = 0;
+  SSightFlagSet m_Flags;
+  std::unique_ptr<CSightMarker> m_pViewMarker;
+  std::unique_ptr<CSightMarker> m_pLevelMarker;
+  float m_fHeightFactor = 1.5f;
+  DWORD m_dwKeepAfterDeath = 0;
+  BYTE m_aucGroups[kSightGroupCount];
+  DWORD m_dwFadeInStart = 0;
+  DWORD m_dwFadeOutEnd = 0;
+  BYTE m_ucFades = 0;
+  LONG m_lSightRange = 0;
+  LONG m_lLevelRange = 0;
+  // What the controller keeps beside the record: the range bonus of line of
+  // sight (floored), the revealing flag, the frame of the last touch, the
+  // frame of the last reveal marker (0: none yet) and the frame the part
+  // saw its entity dead first (0: alive).
+  float m_fRangeBonus = 0.0f;
+  BYTE m_ucRevealing = 0;
+  DWORD m_dwTouchFrame = 0;
+  DWORD m_dwLastMarkerFrame = 0;
+  bool m_bMarkerMade = false;
+  DWORD m_dwDeathFrame = 0;
+};

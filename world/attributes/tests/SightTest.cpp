@@ -1,0 +1,552 @@
+// The Sight controller, the sight part and line of sight on the test world:
+// ranges, reveal bits, fades, rays over terrain and buildings, marking and
+// withdrawing, sight groups and relation changes.
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "engine/WorldRenderGlobals.h"
+#include "gameserver/grid/MapGrid.h"
+#include "world/attributes/LineOfSight.h"
+#include "world/entities/EntityTypeCopy.h"
+#include "world/entities/EntityTypes.h"
+#include "world/attributes/SightController.h"
+#include "world/attributes/SightPart.h"
+#include "world/attributes/tests/AttributeTestWorld.h"
+#include "world/math/WorldStream.h"
+#include "world/shapes/GridShape.h"
+#include "world/tests/ShapeTableFixture.h"
+#include "world/worldgrid/OnWorld.h"
+#include "world/worldgrid/WorldGrid.h"
+
+namespace {
+
+class SightTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    EnsureShapeTable();
+    g_lVisibilityMode = kVisibilityModeNormal;
+    m_pWorld = std::make_unique<CAttributeTestWorld>();
+    m_pWorld->SetFrame(100);
+    Grid()->InitPlayerViews(0x7);
+    // Player 1 is the local player; player 0 is its enemy.
+    g_ucLocalPlayerSlot = 1;
+    g_ucLocalVisionSlot = 1;
+  }
+  void TearDown() override {
+    m_pWorld.reset();
+    g_lVisibilityMode = kVisibilityModeNormal;
+    g_bSpecialScenario = 0;
+    g_ucLocalPlayerSlot = kNoPlayerSlot;
+    g_ucLocalVisionSlot = kNoPlayerSlot;
+  }
+
+  CTestWorld& W() { return m_pWorld->World(); }
+  CMapGrid* Grid() { return W().MapEntity()->GetOnShelter()->pMapGrid; }
+  CMap* Map() { return W().Map(); }
+
+  // A unit at terrain cell (x, y) (grid cell 2x, 2y).
+  SEntity* Unit(WORD type, BYTE owner, LONG x, LONG y) {
+    const CellPos cell{static_cast<SHORT>(2 * x), static_cast<SHORT>(2 * y), 0};
+    return W().Manager().CreateEntityAt(1, W().MapEntity(), cell, type, owner, nullptr, 0, nullptr, 0.0f);
+  }
+  BYTE Lit(int player, LONG x, LONG y) {
+    return Grid()->GetPlayerView(player)->GetCell(static_cast<DWORD>(x), static_cast<DWORD>(y))->ucLitCount;
+  }
+  void SetHeight(LONG x, LONG y, float h) { Map()->GetCellSummary(x, y)->fAvgHeight = h; }
+  void ClearCache() {
+    for (LONG y = 0; y < kTestMapSize; ++y)
+      for (LONG x = 0; x < kTestMapSize; ++x) *Grid()->GetSightCacheWord(x, y) = 0;
+  }
+  // The sum of every player's counts.
+  DWORD AllCounts() {
+    DWORD sum = 0;
+    for (int p = 0; p < kTestPlayerCount; ++p)
+      for (LONG y = 0; y < kTestMapSize; ++y)
+        for (LONG x = 0; x < kTestMapSize; ++x) {
+          const SVisibilityCell* c = Grid()->GetPlayerView(p)->GetCell(static_cast<DWORD>(x), static_cast<DWORD>(y));
+          sum += c->ucLitCount + c->GetDetectorCount();
+        }
+    return sum;
+  }
+  // A unit of player 1 seeing with the range (cells) from (x, y).
+  SEntity* Seer(LONG x, LONG y, LONG range) {
+    SEntity* e = Unit(TT_SOLDIER, 1, x, y);
+    EXPECT_NE(e, nullptr);
+    CSightPart* part = CASight::GetSightPart(e);
+    EXPECT_NE(part, nullptr);
+    part->m_lSightRange = range;
+    return e;
+  }
+
+  std::unique_ptr<CAttributeTestWorld> m_pWorld;
+};
+
+TEST_F(SightTest, RangesOfControllerAndMarker) {
+  SEntity* e = Seer(20, 20, 6);
+  CWorldAttribute* world = GetEntityWorld(e);
+  ASSERT_NE(world, nullptr);
+  struct SRange {
+    float bonus;
+    LONG range;
+  };
+  for (const SRange& c : {SRange{-8.0f, 0}, SRange{0.5f, 6}, SRange{0.0f, 6}, SRange{1.6f, 7}}) {
+    world->m_fSightBonus = c.bonus;
+    EXPECT_EQ(g_pCASight->GetSightRange(e), c.range) << c.bonus;
+  }
+  world->m_fSightBonus = 0.0f;
+  // The marker: at most 29, at least 0, the part's bonus floored.
+  CSightPart* part = CASight::GetSightPart(e);
+  struct SMarker {
+    LONG range;
+    float bonus;
+    LONG marked;
+  };
+  for (const SMarker& c : {SMarker{40, 0.0f, 29}, SMarker{2, -5.0f, 0}, SMarker{6, 1.9f, 7}, SMarker{6, -0.1f, 5}}) {
+    part->m_lSightRange = c.range;
+    part->m_fRangeBonus = c.bonus;
+    g_pCASight->UpdateSight(e);
+    ASSERT_NE(part->m_pViewMarker, nullptr);
+    EXPECT_EQ(part->m_pViewMarker->m_lRange, c.marked) << c.range << " " << c.bonus;
+  }
+  // 7.2 with a footprint 3 cells wide sees 8 + 1.
+  const CGridShape* three = nullptr;
+  for (int n = 0; n < 24 && three == nullptr; ++n)
+    if (GetGridShape(n)->ucSizeX == 3) three = GetGridShape(n);
+  ASSERT_NE(three, nullptr);
+  GetOnWorld(e)->m_pFootprint = const_cast<CGridShape*>(three);
+  W().Type(TT_SOLDIER).SightShell->fRadius = 7.2f;
+  g_pCASight->ResetRange(e);
+  EXPECT_EQ(part->m_lSightRange, 9);
+  // Without a part everything answers 0.
+  EXPECT_EQ(g_pCASight->GetSightRange(W().MapEntity()), 0);
+  EXPECT_EQ(g_pCASight->GetSightRange(nullptr), 0);
+}
+
+// A sight research widens its own player's copy of the type and the sight
+// of that copy's entities alone.
+TEST_F(SightTest, ATypeRangeResearchChangesOnePlayersCopyOnly) {
+  SEntityType& global = W().Type(TT_SOLDIER);
+  global.SightShell->fRadius = 5.0f;
+  global.SightShell->fLevelRadius = 0.0f;
+  SEntityType mine;
+  SEntityType theirs;
+  AssignEntityType(mine, global);
+  AssignEntityType(theirs, global);
+  ASSERT_NE(mine.SightShell.get(), theirs.SightShell.get());
+  SEntity* e = Seer(20, 20, 5);
+  SEntity* other = Seer(30, 30, 5);
+  e->pType = &mine;
+  other->pType = &theirs;
+  g_pCASight->AddTypeRange(&mine, 2.0f);
+  EXPECT_FLOAT_EQ(mine.SightShell->fRadius, 7.0f);
+  EXPECT_FLOAT_EQ(mine.SightShell->fLevelRadius, 0.0f);
+  EXPECT_FLOAT_EQ(theirs.SightShell->fRadius, 5.0f);
+  EXPECT_FLOAT_EQ(global.SightShell->fRadius, 5.0f);
+  EXPECT_EQ(CASight::GetSightPart(e)->m_lSightRange, 7);
+  EXPECT_EQ(CASight::GetSightPart(other)->m_lSightRange, 5);
+  e->pType = &global;
+  other->pType = &global;
+  ReleaseCopiedEntityType(mine);
+  ReleaseCopiedEntityType(theirs);
+}
+
+TEST_F(SightTest, RevealBitsCountAndActivityReveals) {
+  SEntity* e = Seer(20, 20, 3);
+  CSightPart* part = CASight::GetSightPart(e);
+  g_pCASight->AddRevealBits(e, 0x60);
+  g_pCASight->AddRevealBits(e, 0x40);
+  EXPECT_EQ(part->m_Flags.aucCounts[5], 1);
+  EXPECT_EQ(part->m_Flags.aucCounts[6], 2);
+  EXPECT_TRUE(g_pCASight->IsRevealing(e));
+  g_pCASight->RemoveRevealBit(e, 0x60);  // only the highest bit
+  EXPECT_EQ(part->m_Flags.aucCounts[5], 1);
+  EXPECT_EQ(part->m_Flags.aucCounts[6], 1);
+  EXPECT_TRUE(g_pCASight->HasRevealBits(e, 0x40));
+  g_pCASight->RemoveRevealBit(e, 0x40);
+  EXPECT_FALSE(g_pCASight->HasRevealBits(e, 0x40));
+  EXPECT_TRUE(g_pCASight->HasRevealBits(e, 0x20));
+  // Standing: bit 0x40 decides.
+  EXPECT_FALSE(g_pCASight->IsActivityRevealed(e));
+  g_pCASight->AddRevealBits(e, 0x40);
+  EXPECT_TRUE(g_pCASight->IsActivityRevealed(e));
+  g_bSpecialScenario = 1;
+  EXPECT_FALSE(g_pCASight->IsActivityRevealed(e));
+  g_bSpecialScenario = 0;
+  e->DeadTime = 1;
+  EXPECT_FALSE(g_pCASight->IsActivityRevealed(e));
+  e->DeadTime = 0;
+  g_pCASight->RemoveRevealBit(e, 0x40);
+  g_pCASight->RemoveRevealBit(e, 0x20);
+  EXPECT_FALSE(g_pCASight->IsRevealing(e));
+  EXPECT_FALSE(g_pCASight->IsActivityRevealed(nullptr));
+}
+
+TEST_F(SightTest, TwoRevealMarkersWithinFiftyNineFramesMakeOne) {
+  // The marker type: the tree of the test world under the marker's id.
+  W().Type(TT_TREE).etiIndex.dwUniqueId = kRevealMarkerTypeUniqueId;
+  SetGlobalEntityTypes(W().Types().data(), kTestTypeCount);
+  SEntity* enemy = Unit(TT_SOLDIER, 0, 40, 40);
+  ASSERT_NE(enemy, nullptr);
+  ASSERT_NE(enemy->apData[ED_SQUAREBASE], nullptr);
+  struct SCase {
+    LONG frame;
+    bool made;
+  };
+  for (const SCase& c : {SCase{100, true}, SCase{159, false}, SCase{160, true}}) {
+    m_pWorld->SetFrame(c.frame);
+    SEntity* marker = g_pCASight->RevealMarker(enemy, 1);
+    EXPECT_EQ(marker != nullptr, c.made) << c.frame;
+    if (marker != nullptr) {
+      EXPECT_EQ(marker->pType, &W().Type(TT_TREE));
+      EXPECT_EQ(marker->Owner, 1);
+    }
+  }
+  // Nothing for a player who sees the entity already, or without a part.
+  m_pWorld->SetFrame(300);
+  EXPECT_EQ(g_pCASight->RevealMarker(enemy, 0), nullptr);
+  EXPECT_EQ(g_pCASight->RevealMarker(W().MapEntity(), 1), nullptr);
+  W().Type(TT_TREE).etiIndex.dwUniqueId = TestTypeUniqueId(TT_TREE);
+  SetGlobalEntityTypes(W().Types().data(), kTestTypeCount);
+}
+
+TEST_F(SightTest, AFadingEntitySeenAgainContinuesFromItsFade) {
+  SEntity* e = Seer(20, 20, 3);
+  CSightPart* part = CASight::GetSightPart(e);
+  part->m_ucFades = 1;
+  // Fading out for 15 frames: about half.
+  part->m_dwFadeInStart = 0;
+  part->m_dwFadeOutEnd = 100 - 15;
+  EXPECT_NEAR(part->GetFade(), 0.5f, 0.001f);
+  // Its owner (the local vision) sees it.
+  part->UpdateFade();
+  EXPECT_FLOAT_EQ(part->GetFade(), 0.52f);
+  m_pWorld->SetFrame(111);
+  EXPECT_LT(part->GetFade(), 1.0f);
+  m_pWorld->SetFrame(112);
+  EXPECT_FLOAT_EQ(part->GetFade(), 1.0f);
+}
+
+TEST_F(SightTest, FlatGroundShowsEveryCellInRangeToTheOwnerAlone) {
+  SEntity* e = Seer(20, 20, 4);
+  g_pCASight->UpdateSight(e);
+  const CSightMarker* marker = CASight::GetSightPart(e)->m_pViewMarker.get();
+  ASSERT_NE(marker, nullptr);
+  EXPECT_EQ(marker->m_sEyeX, 20);
+  EXPECT_EQ(marker->m_sEyeY, 20);
+  for (LONG dx = -6; dx <= 6; ++dx) {
+    const LONG d2 = dx * dx;
+    EXPECT_EQ(Lit(1, 20 + dx, 20), d2 <= 16 ? 1 : 0) << dx;
+    EXPECT_EQ(Lit(0, 20 + dx, 20), 0) << dx;
+    EXPECT_EQ(Grid()->GetPlayerView(1)->IsExplored(20 + dx, 20), d2 <= 16) << dx;
+  }
+  // Withdrawing leaves every count at 0, the exploration stays.
+  g_pCASight->ClearMarks(e);
+  EXPECT_EQ(AllCounts(), 0u);
+  EXPECT_TRUE(Grid()->GetPlayerView(1)->IsExplored(24, 20));
+}
+
+// A falling ray drops by 80 % per cell: a ridge just under that ray lets the
+// target be seen although it stands above the straight line.
+TEST_F(SightTest, AFallingRayIsTestedAtEightyPercent) {
+  struct SCase {
+    float ridge;
+    BYTE seen;
+  };
+  for (const SCase& c : {SCase{-2.2f, 1}, SCase{-1.5f, 0}}) {
+    ClearCache();
+    for (LONG dx = 2; dx <= 5; ++dx) SetHeight(20 + dx, 20, -5.5f);
+    SetHeight(24, 20, c.ridge);
+    SEntity* e = Seer(20, 20, 5);
+    g_pCASight->UpdateSight(e);
+    EXPECT_EQ(Lit(1, 25, 20), c.seen) << c.ridge;
+    EXPECT_EQ(Lit(1, 24, 20), 1) << c.ridge;
+    W().Manager().ReleaseEntitySlot(e);
+  }
+}
+
+TEST_F(SightTest, ALiveBuildingBlocksBelowItsTopADeadOneOnlyAtItsBase) {
+  SEntity* building = Unit(TT_BUILDING, 0, 23, 20);
+  ASSERT_NE(building, nullptr);
+  building->Id.kind = 3;
+  ASSERT_NE(building->apData[ED_SQUAREBASE], nullptr);
+  struct SCase {
+    float hp;
+    BYTE seen;
+  };
+  for (const SCase& c : {SCase{50.0f, 0}, SCase{0.0f, 1}}) {
+    ClearCache();
+    building->fHp = c.hp;
+    SEntity* e = Seer(18, 20, 9);
+    g_pCASight->UpdateSight(e);
+    EXPECT_EQ(Lit(1, 27, 20), c.seen) << c.hp;
+    EXPECT_EQ(Lit(1, 19, 20), 1) << c.hp;
+    W().Manager().ReleaseEntitySlot(e);
+  }
+}
+
+TEST_F(SightTest, AnAirEntityMarksEveryCellInRangeUntested) {
+  for (LONG y = 10; y < 30; ++y) SetHeight(22, y, 100.0f);  // a wall
+  SEntity* e = Seer(20, 20, 5);
+  e->ucLayer = 1;
+  g_pCASight->UpdateSight(e);
+  EXPECT_EQ(Lit(1, 25, 20), 1);
+  EXPECT_EQ(Lit(1, 24, 23), 1);
+  e->ucLayer = 0;
+  g_pCASight->UpdateSight(e);
+  EXPECT_EQ(Lit(1, 25, 20), 0);
+  EXPECT_EQ(Lit(1, 22, 20), 1);  // the wall itself is seen
+  // Near the map's edge only the cells inside are marked.
+  SEntity* edge = Seer(1, 1, 5);
+  edge->ucLayer = 1;
+  g_pCASight->UpdateSight(edge);
+  EXPECT_EQ(Lit(1, 0, 0), 1);
+}
+
+TEST_F(SightTest, ModeTwoKeepsCountsButTellsExplorationAndFog) {
+  CLocalFogGrid fog(Map(), kTestMapSize, kTestMapSize);
+  g_pLocalFogGrid = &fog;
+  g_lVisibilityMode = kVisibilityModeAllVisible;
+  SEntity* e = Seer(20, 20, 3);
+  g_pCASight->UpdateSight(e);
+  EXPECT_EQ(Lit(1, 21, 20), 0);
+  EXPECT_TRUE(Grid()->GetPlayerView(1)->IsExplored(21, 20));
+  EXPECT_EQ(fog.GetCount(21, 20), 4);  // the four cells around the vertex
+  EXPECT_EQ(fog.GetCurrent(21, 20), 4);
+  g_pCASight->ClearMarks(e);
+  EXPECT_EQ(fog.GetCount(21, 20), 0);
+  // Hiding keeps the refreshed state as the previous one; the next refresh
+  // brings the current state down.
+  EXPECT_EQ(fog.GetPrevious(21, 20), 4);
+  fog.Reveal(21, 20);
+  EXPECT_EQ(fog.GetCurrent(21, 20), 1);
+  g_lVisibilityMode = kVisibilityModeNormal;
+  g_pLocalFogGrid = nullptr;
+}
+
+TEST_F(SightTest, TheCacheNibbleOnlyGrowsAndStopsAtFifteen) {
+  SEntity* e = Seer(30, 30, 29);
+  g_pCASight->UpdateSight(e);
+  const DWORD word = *Grid()->GetSightCacheWord(30, 30);
+  for (int k = 0; k < kSightOctantCount; ++k) EXPECT_EQ((word >> (4 * k)) & 0xF, kSightCacheMaxNibble) << k;
+  // A wall now: the nibbles stay; the cached cells are marked untested
+  // (the cache assumes the terrain it was made on).
+  for (LONG y = 20; y < 40; ++y) SetHeight(33, y, 100.0f);
+  g_pCASight->UpdateSight(e);
+  EXPECT_EQ(*Grid()->GetSightCacheWord(30, 30), word);
+  EXPECT_EQ(Lit(1, 34, 30), 1);
+  // From a cell behind a nearby wall the nibble grows only a little.
+  ClearCache();
+  for (LONG y = 20; y < 40; ++y) SetHeight(36, y, 100.0f);
+  g_pCASight->UpdateSight(e);
+  const DWORD east = *Grid()->GetSightCacheWord(30, 30);
+  EXPECT_LT(east, word);
+}
+
+TEST_F(SightTest, ACountReachingTwoHundredFiftyFiveWithdrawsTheUpdate) {
+  Grid()->GetPlayerView(1)->GetCell(21, 20)->ucLitCount = 254;
+  SEntity* e = Seer(20, 20, 3);
+  g_pCASight->UpdateSight(e);
+  EXPECT_EQ(Lit(1, 21, 20), 254);
+  EXPECT_EQ(Lit(1, 20, 20), 0);
+  EXPECT_EQ(AllCounts(), 254u);
+  Grid()->GetPlayerView(1)->GetCell(21, 20)->ucLitCount = 0;
+  g_pCASight->UpdateSight(e);
+  EXPECT_EQ(Lit(1, 21, 20), 1);
+}
+
+TEST_F(SightTest, ReleaseWithdrawsEveryCountOfEveryPlayer) {
+  for (LONG y = 10; y < 30; ++y) SetHeight(24, y, 6.0f);
+  SEntity* a = Seer(20, 20, 9);
+  SEntity* b = Seer(22, 21, 7);
+  CSightPart* pa = CASight::GetSightPart(a);
+  pa->m_Flags.Add(2);  // a detector
+  g_pCASight->ShareWith(a, 2);
+  g_pCASight->UpdateSight(a);
+  g_pCASight->UpdateSight(b);
+  EXPECT_GT(AllCounts(), 0u);
+  EXPECT_EQ(Grid()->GetPlayerView(2)->GetCell(20, 20)->GetDetectorCount(), 1);
+  EXPECT_EQ(Lit(1, 21, 20), 2);
+  pa->ReleaseRecords();
+  CASight::GetSightPart(b)->ReleaseRecords();
+  EXPECT_EQ(AllCounts(), 0u);
+}
+
+TEST_F(SightTest, SightGroups) {
+  SEntity* e = Seer(20, 20, 2);
+  CSightPart* part = CASight::GetSightPart(e);
+  ASSERT_EQ(part->m_aucGroups[0], 1);  // the owner
+  EXPECT_EQ(part->m_aucGroups[1], kSightGroupFree);
+  part->m_aucGroups[0] = 1;
+  part->m_aucGroups[1] = 3;
+  part->m_aucGroups[2] = 5;
+  part->RemoveSightGroup(3);
+  EXPECT_EQ(part->m_aucGroups[0], 1);
+  EXPECT_EQ(part->m_aucGroups[1], 5);
+  EXPECT_EQ(part->m_aucGroups[2], kSightGroupFree);
+  part->RemoveSightGroup(5);
+  // Sharing with a listed player changes nothing, the marks stay.
+  g_pCASight->UpdateSight(e);
+  const DWORD counts = AllCounts();
+  g_pCASight->ShareWith(e, 1);
+  EXPECT_EQ(AllCounts(), counts);
+  EXPECT_EQ(part->m_aucGroups[1], kSightGroupFree);
+  // Sharing with player 2 marks for it on the next update; unsharing
+  // withdraws.
+  g_pCASight->ShareWith(e, 2);
+  EXPECT_TRUE(g_pCASight->IsSharedWith(e, 2));
+  g_pCASight->UpdateSight(e);
+  EXPECT_EQ(Lit(2, 20, 20), 1);
+  g_pCASight->UnshareWith(e, 2);
+  EXPECT_EQ(Lit(2, 20, 20), 0);
+  EXPECT_FALSE(g_pCASight->IsSharedWith(e, 2));
+}
+
+TEST_F(SightTest, AUnitOfSlotTwelveNeverUpdates) {
+  SEntity* e = Unit(TT_SOLDIER, 12, 20, 20);
+  ASSERT_NE(e, nullptr);
+  CSightPart* part = CASight::GetSightPart(e);
+  ASSERT_NE(part, nullptr);
+  part->Step();
+  EXPECT_EQ(part->m_pViewMarker, nullptr);
+}
+
+// Standing, every cell moved re-marks; moving, every second one.
+TEST_F(SightTest, MovingReMarksEverySecondCellStandingEveryCell) {
+  SEntity* e = Seer(10, 20, 3);
+  CSightPart* part = CASight::GetSightPart(e);
+  CAttributePart* move = g_pCAMove->GetPart(e);
+  ASSERT_NE(move, nullptr);
+  struct SCase {
+    bool moving;
+    int updates;
+  };
+  for (const SCase& c : {SCase{false, 6}, SCase{true, 3}}) {
+    part->ReleaseRecords();
+    e->fpCenterPos.x = 20.0f;
+    part->SetActionState(0);
+    part->Step();
+    ASSERT_NE(part->m_pViewMarker, nullptr);
+    int updates = 0;
+    SHORT eye = part->m_pViewMarker->m_sEyeX;
+    for (int frame = 1; frame <= 6; ++frame) {
+      if (c.moving) move->SetState(CThinker::ACTION);
+      else move->SetIdle();
+      e->fpCenterPos.x = 20.0f + 2.0f * static_cast<float>(frame);
+      part->SetActionState(0);
+      part->Step();
+      if (part->m_pViewMarker->m_sEyeX != eye) ++updates;
+      eye = part->m_pViewMarker->m_sEyeX;
+    }
+    EXPECT_EQ(updates, c.updates) << c.moving;
+  }
+  move->SetIdle();
+}
+
+TEST_F(SightTest, TheViewLastsOneHundredTwentyFramesAfterDeathWithKeepAfterDeath) {
+  SEntity* e = Seer(20, 20, 2);
+  CSightPart* part = CASight::GetSightPart(e);
+  part->Step();
+  ASSERT_NE(part->m_pViewMarker, nullptr);
+  g_pCASight->SetKeepAfterDeath(e, 1);
+  e->DeadTime = 100 * 33;
+  m_pWorld->SetFrame(220);
+  part->Step();
+  EXPECT_NE(part->m_pViewMarker, nullptr);
+  EXPECT_EQ(Lit(1, 20, 20), 1);
+  m_pWorld->SetFrame(221);
+  part->Step();
+  EXPECT_EQ(part->m_pViewMarker, nullptr);
+  EXPECT_EQ(AllCounts(), 0u);
+  // Without keep-after-death the view goes at once.
+  SEntity* other = Seer(30, 30, 2);
+  CSightPart* otherPart = CASight::GetSightPart(other);
+  otherPart->Step();
+  other->DeadTime = 221 * 33;
+  otherPart->Step();
+  EXPECT_EQ(otherPart->m_pViewMarker, nullptr);
+}
+
+// A level carried by an entity standing in sight: the carrier's centre cell
+// stands for the carried level's centre, and unmarking finds the same cells.
+TEST_F(SightTest, ACarriedLevelIsMarkedAndUnmarkedThroughOneProjection) {
+  SEntity* carrier = Unit(TT_BUILDING, 0, 23, 20);
+  ASSERT_NE(carrier, nullptr);
+  ASSERT_EQ(carrier->apData[ED_ONSHELTER], nullptr);
+  CMap carriedMap(8, 8, nullptr);
+  CMapGrid* carriedGrid = new CMapGrid(&carriedMap);
+  carriedGrid->InitPlayerViews(0x7);
+  SOnShelterData shelter{&carriedMap, carriedGrid, EntityId(), EntityId()};
+  carrier->apData[ED_ONSHELTER] = &shelter;
+  ASSERT_TRUE(carrier->IsShelterWorld());
+  SEntity* e = Seer(20, 20, 6);
+  g_pCASight->UpdateSight(e);
+  CPlayerVisibilityLayer* carried = carriedGrid->GetPlayerView(1);
+  // The carrier's own cell is seen in the carried level at its centre.
+  EXPECT_EQ(carried->GetCell(4, 4)->ucLitCount, 1);
+  EXPECT_TRUE(carried->IsExplored(4, 4));
+  DWORD marked = 0;
+  for (DWORD i = 0; i < 64; ++i) marked += carried->m_pCells[i].ucLitCount;
+  EXPECT_GE(marked, 1u);
+  EXPECT_EQ(CASight::GetSightPart(e)->m_pViewMarker->m_Sets.size(), 2u);
+  // The carrier moves one cell before the marks are withdrawn: they go
+  // where they were made.
+  carrier->fpCenterPos.x += 2.0f;
+  g_pCASight->ClearMarks(e);
+  for (DWORD i = 0; i < 64; ++i) EXPECT_EQ(carried->m_pCells[i].ucLitCount, 0) << i;
+  carrier->fpCenterPos.x -= 2.0f;
+  CASight::GetSightPart(e)->ReleaseRecords();
+  carrier->apData[ED_ONSHELTER] = nullptr;
+}
+
+TEST_F(SightTest, RelationChangeModeZeroGivesExplorationAndStamps) {
+  SEntity* e = Seer(20, 20, 2);
+  g_pCASight->UpdateSight(e);
+  CPlayerVisibilityLayer* a = Grid()->GetPlayerView(1);
+  CPlayerVisibilityLayer* b = Grid()->GetPlayerView(2);
+  ASSERT_TRUE(a->IsExplored(21, 20));
+  ASSERT_FALSE(b->IsExplored(21, 20));
+  ASSERT_NE(a->GetCell(21, 20)->ucStamp, 0);
+  g_pCASight->OnRelationChanged(1, 2, 0);
+  EXPECT_TRUE(b->IsExplored(21, 20));
+  // Sharing withdrew a's marks first (a fade began); b has a's stamp.
+  EXPECT_EQ(b->GetCell(21, 20)->ucStamp, a->GetCell(21, 20)->ucStamp);
+  EXPECT_NE(b->GetCell(21, 20)->ucStamp, 0);
+  EXPECT_FALSE(b->IsExplored(30, 30));
+  EXPECT_TRUE(g_pCASight->IsSharedWith(e, 2));
+  g_pCASight->OnRelationChanged(1, 2, 1);
+  EXPECT_FALSE(g_pCASight->IsSharedWith(e, 2));
+  g_pCASight->OnRelationChanged(1, 1, 0);  // a player and itself: nothing
+  EXPECT_FALSE(g_pCASight->IsSharedWith(e, 2));
+}
+
+TEST_F(SightTest, PartRecordRoundTrips) {
+  SEntity* e = Seer(20, 20, 7);
+  CSightPart* part = CASight::GetSightPart(e);
+  part->m_lLevelRange = 3;
+  part->m_dwKeepAfterDeath = 9;
+  part->m_dwFadeInStart = 0x01020304;
+  part->m_dwFadeOutEnd = 5;
+  part->AddSightGroup(4);
+  CWorldStream out(1);
+  part->SerializePart(out);
+  ASSERT_EQ(out.GetBuffer().size(), kSightPartRecordSize);
+  const std::vector<BYTE> bytes(out.GetBuffer().begin(), out.GetBuffer().end());
+  EXPECT_EQ(bytes[0], 7);
+  EXPECT_EQ(bytes[12], 0x04);
+  EXPECT_EQ(bytes[15], 0x01);
+  EXPECT_EQ(bytes[20], 1);
+  EXPECT_EQ(bytes[21], 4);
+  EXPECT_EQ(bytes[22], kSightGroupFree);
+  SEntity* f = Seer(30, 30, 1);
+  CSightPart* read = CASight::GetSightPart(f);
+  CWorldStream in(0, bytes.data(), bytes.size());
+  read->SerializePart(in);
+  EXPECT_EQ(read->m_lSightRange, 7);
+  EXPECT_EQ(read->m_lLevelRange, 3);
+  EXPECT_EQ(read->m_dwKeepAfterDeath, 9u);
+  EXPECT_EQ(read->m_dwFadeInStart, 0x01020304u);
+  EXPECT_TRUE(read->HasSightGroup(4));
+}
+
+}  // namespace
