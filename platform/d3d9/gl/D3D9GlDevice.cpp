@@ -312,6 +312,7 @@ class CGlDevice final : public CNullDevice {
     if (m_context == nullptr) return false;
     MakeCurrent();
     if (epoxy_gl_version() < 33) return false;
+    m_clipControl = epoxy_gl_version() >= 45 || epoxy_has_gl_extension("GL_ARB_clip_control");
     SDL_GL_SetSwapInterval(m_parameters.PresentationInterval == D3DPRESENT_INTERVAL_IMMEDIATE ? 0 : 1);
     return true;
   }
@@ -475,7 +476,9 @@ class CGlDevice final : public CNullDevice {
   // the format has it), 24-bit depth and 8-bit stencil, and depth copies
   // between it and a depth buffer of ours work.
   bool WindowHolds(bool alpha) {
-    if (!g_glWindowDrawing.load() || !m_deepWindow) return false;
+    // The upper-left clip origin draws in the window what a target stored
+    // top row first holds, with the same rasteriser rules.
+    if (!g_glWindowDrawing.load() || !m_deepWindow || !m_clipControl) return false;
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
     const auto size = [](GLenum attachment, GLenum what) {
       GLint bits = 0;
@@ -724,6 +727,7 @@ class CGlDevice final : public CNullDevice {
     glBindTexture(GL_TEXTURE_2D, m_colour);
     glBindSampler(0, 0);
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    ClipOrigin(GL_LOWER_LEFT);
     glViewport(0, 0, width, height);
     glDisable(GL_BLEND);
     glDisable(GL_DEPTH_TEST);
@@ -766,6 +770,7 @@ class CGlDevice final : public CNullDevice {
           m_boundFrameBuffer = 0;
         }
         m_flipHeight = static_cast<GLint>(m_height);
+        ClipOrigin(GL_UPPER_LEFT);
         return true;
       } else {
         // The window changed its size: back to the backend's own target.
@@ -773,6 +778,7 @@ class CGlDevice final : public CNullDevice {
       }
     }
     if (autoDepth) AutoDepthInWindow(false);
+    ClipOrigin(GL_LOWER_LEFT);
     if (target == BackBuffer() && ownDepth) {
       if (m_boundFrameBuffer != m_frameBuffer) {
         glBindFramebuffer(GL_FRAMEBUFFER, m_frameBuffer);
@@ -789,6 +795,15 @@ class CGlDevice final : public CNullDevice {
     glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, colour, level);
     glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_STENCIL_ATTACHMENT, GL_RENDERBUFFER, depth);
     return glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
+  }
+
+  // The clip origin of the draws: upper left (Direct3D's y, the window
+  // stored bottom row first) or GL's lower left. Only a device whose back
+  // buffer can be in the window sets it.
+  void ClipOrigin(GLenum origin) {
+    if (m_clipOrigin == origin || !m_clipControl) return;
+    glClipControl(origin, GL_NEGATIVE_ONE_TO_ONE);
+    m_clipOrigin = origin;
   }
 
   // A target's GL pixels into its CPU copy, in its format. The back
@@ -1121,7 +1136,6 @@ class CGlDevice final : public CNullDevice {
   // samplers) for one draw.
   struct SGlUniforms {
     float worldView[16], world[16], projection[16], viewport[4];
-    float ySign;
     float texMatrix[XXX_GL_STAGES][16], constant[XXX_GL_STAGES][4], bump[XXX_GL_STAGES][4],
         luminance[XXX_GL_STAGES][2];
     float factor[4], alphaRef, fogColour[4], fog[3];
@@ -1136,7 +1150,7 @@ class CGlDevice final : public CNullDevice {
     GLuint program = 0;
     GLint world = -1, ambient = -1, lightCount = -1, lightType = -1, lightPosition = -1, lightDirection = -1,
           lightAmbient = -1, lightRange = -1, lightAttenuation = -1, lightSpot = -1;
-    GLint worldView = -1, projection = -1, viewport = -1, ySign = -1, texMatrix = -1, factor = -1, constant = -1,
+    GLint worldView = -1, projection = -1, viewport = -1, texMatrix = -1, factor = -1, constant = -1,
           bumpMatrix = -1, bumpLuminance = -1, alphaRef = -1, fogColour = -1, fog = -1;
     GLint shaderConstants = -1;  // uC of a translated vertex shader
     GLint fogFromW = -1;
@@ -1349,7 +1363,7 @@ class CGlDevice final : public CNullDevice {
     m_stateRecord.Forget();
     ForgetTextureUnits();
     for (GLuint& name : m_unitSamplers) name = kGlUnknown;
-    m_boundProgram = m_boundVertexArray = m_boundFrameBuffer = kGlUnknown;
+    m_boundProgram = m_boundVertexArray = m_boundFrameBuffer = m_clipOrigin = kGlUnknown;
   }
 
   // Code outside the device changed the context's state: forget it.
@@ -1451,7 +1465,6 @@ class CGlDevice final : public CNullDevice {
       program.lightSpot = glGetUniformLocation(p, "uLightSpot");
       program.projection = glGetUniformLocation(p, "uProjection");
       program.viewport = glGetUniformLocation(p, "uViewport");
-      program.ySign = glGetUniformLocation(p, "uYSign");
       program.texMatrix = glGetUniformLocation(p, "uTexMatrix");
       program.factor = glGetUniformLocation(p, "uFactor");
       program.constant = glGetUniformLocation(p, "uConstant");
@@ -1560,7 +1573,6 @@ class CGlDevice final : public CNullDevice {
     u.viewport[1] = static_cast<float>(m_viewport.Y);
     u.viewport[2] = static_cast<float>(std::max<DWORD>(1, m_viewport.Width));
     u.viewport[3] = static_cast<float>(std::max<DWORD>(1, m_viewport.Height));
-    u.ySign = m_flipHeight > 0 ? -1.0f : 1.0f;
     for (UINT stage = 0; stage < XXX_GL_STAGES; ++stage) {
       std::memcpy(u.texMatrix[stage], &Transform(D3DTS_TEXTURE0 + stage).m[0][0], sizeof u.texMatrix[stage]);
       const DWORD* ts = m_stageStates[stage];
@@ -1603,7 +1615,6 @@ class CGlDevice final : public CNullDevice {
       glUniformMatrix4fv(program.projection, 1, GL_FALSE, u.projection);
     }
     if (changed(program.viewport, held.viewport, u.viewport)) glUniform4fv(program.viewport, 1, u.viewport);
-    if (changed(program.ySign, held.ySign, u.ySign)) glUniform1f(program.ySign, u.ySign);
     if (changed(program.texMatrix, held.texMatrix, u.texMatrix)) {
       glUniformMatrix4fv(program.texMatrix, XXX_GL_STAGES, GL_FALSE, &u.texMatrix[0][0]);
     }
@@ -1999,7 +2010,9 @@ class CGlDevice final : public CNullDevice {
   bool m_windowStale = false;   // m_direct: the swap took the window's pixels, m_saved holds them
   GLuint m_saved = 0;
   GLuint m_savedFrameBuffer = 0;
-  GLint m_flipHeight = 0;  // the bound target's rows when stored bottom first (the window), else 0
+  GLint m_flipHeight = 0;
+  GLenum m_clipOrigin = kGlUnknown;
+  bool m_clipControl = false;  // glClipControl works  // the bound target's rows when stored bottom first (the window), else 0
   std::vector<BYTE> m_readPixels;
 };
 

@@ -279,7 +279,6 @@ std::string XxxGlVertexProgram(const SXxxGlVertexKey& key) {
       "uniform mat4 uWorldView;\n"
       "uniform mat4 uProjection;\n"
       "uniform vec4 uViewport;\n"
-      "uniform float uYSign;\n"
       "uniform mat4 uTexMatrix[8];\n"
       "uniform vec4 uAmbient;\n"
       "uniform int uLightCount;\n"
@@ -299,13 +298,13 @@ std::string XxxGlVertexProgram(const SXxxGlVertexKey& key) {
     text +=
         "  float w = aPosition.w != 0.0 ? 1.0 / aPosition.w : 1.0;\n"
         "  vec2 ndc = (aPosition.xy + vec2(0.5) - uViewport.xy) / uViewport.zw * 2.0 - vec2(1.0);\n"
-        "  gl_Position = vec4(ndc.x * w, ndc.y * uYSign * w, (aPosition.z * 2.0 - 1.0) * w, w);\n"
+        "  gl_Position = vec4(ndc * w, (aPosition.z * 2.0 - 1.0) * w, w);\n"
         "  vFogDepth = aPosition.z;\n";
   } else {
     text +=
         "  vec4 eye = uWorldView * vec4(aPosition.xyz, 1.0);\n"
         "  vec4 clip = uProjection * eye;\n"
-        "  gl_Position = vec4(clip.x + clip.w / uViewport.z, uYSign * (clip.w / uViewport.w - clip.y),\n"
+        "  gl_Position = vec4(clip.x + clip.w / uViewport.z, -clip.y + clip.w / uViewport.w,\n"
         "                     clip.z * 2.0 - clip.w, clip.w);\n"
         "  vFogDepth = eye.z;\n";
   }

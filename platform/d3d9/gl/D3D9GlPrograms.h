@@ -89,8 +89,5 @@ std::string XxxGlPixelKeyText(const SXxxGlPixelKey& key);
 // building a string (for looking programs up on every draw).
 void XxxGlAppendVertexKeyWords(const SXxxGlVertexKey& key, std::vector<DWORD>* out);
 void XxxGlAppendPixelKeyWords(const SXxxGlPixelKey& key, std::vector<DWORD>* out);
-// The vertex program reads uViewport (x, y, width, height of the viewport)
-// and uYSign: 1 for a target stored top row first, -1 for the window's
-// framebuffer, stored bottom row first.
 std::string XxxGlVertexProgram(const SXxxGlVertexKey& key);
 std::string XxxGlPixelProgram(const SXxxGlPixelKey& key);

@@ -78,7 +78,6 @@ class CGlShaderWriter {
         "uniform ivec4 uI[16];\n"
         "uniform int uB[16];\n"
         "uniform vec4 uViewport;\n"
-        "uniform float uYSign;\n"
         "uniform int uFogFromW;\n"
         "out vec4 vDiffuse;\n"
         "out vec4 vSpecular;\n"
@@ -112,12 +111,11 @@ class CGlShaderWriter {
     text += "void main() {\n";
     text += locals;
     text += body;
-    // Direct3D's clip space to GL's: y flipped where the target is stored
-    // top row first (uYSign 1; the window, stored bottom row first, has -1),
-    // depth [0, w] to [-w, w], and half a pixel towards the top-left, since
-    // Direct3D 9 samples pixel (i, j) at (i, j).
+    // Direct3D's clip space to GL's: y flipped (targets are stored top row
+    // first), depth [0, w] to [-w, w], and half a pixel towards the
+    // top-left, since Direct3D 9 samples pixel (i, j) at (i, j).
     text +=
-        "  gl_Position = vec4(oPos.x + oPos.w / uViewport.z, uYSign * (oPos.w / uViewport.w - oPos.y),\n"
+        "  gl_Position = vec4(oPos.x + oPos.w / uViewport.z, -oPos.y + oPos.w / uViewport.w,\n"
         "                     oPos.z * 2.0 - oPos.w, oPos.w);\n"
         "  vDiffuse = clamp(oD0, 0.0, 1.0);\n"
         "  vSpecular = clamp(oD1, 0.0, 1.0);\n"

@@ -7,7 +7,7 @@
 // are the uniform array uC[256], the integer and boolean ones uI[16] and
 // uB[16]; registers the shader defines are literals in the program. oPos
 // becomes the clip position with Direct3D's depth range and pixel centres
-// (uniforms uViewport and uYSign as the fixed-function path has them); oD0 and oD1 (each
+// (uniform uViewport as the fixed-function path has it); oD0 and oD1 (each
 // clamped to [0, 1] as the rasteriser does), oT0-oT7 and oFog become the
 // pixel path's vDiffuse, vSpecular, vTex0-vTex7 and vFogDepth. oPts is
 // ignored.

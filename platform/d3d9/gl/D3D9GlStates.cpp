@@ -153,12 +153,12 @@ void XxxGlApplyRenderStates(const DWORD* rs, const D3DVIEWPORT9& viewport, bool 
     glDisable(GL_SCISSOR_TEST);
     r.scissor = false;
   }
-  // Where rows are stored top row first, Direct3D's clockwise on the
-  // screen is GL's counter-clockwise; bottom row first it stays clockwise.
-  const GLenum frontFace = flipHeight > 0 ? GL_CW : GL_CCW;
-  if (all || r.frontFace != frontFace) {
-    glFrontFace(frontFace);
-    r.frontFace = frontFace;
+  // Rows are stored top row first (in the window through the upper-left
+  // clip origin), so Direct3D's clockwise on the screen is GL's
+  // counter-clockwise.
+  if (all || r.frontFace != GL_CCW) {
+    glFrontFace(GL_CCW);
+    r.frontFace = GL_CCW;
   }
   const bool cull = rs[D3DRS_CULLMODE] == D3DCULL_CW || rs[D3DRS_CULLMODE] == D3DCULL_CCW;
   if (all || cull != r.cull) {

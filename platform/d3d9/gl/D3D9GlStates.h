@@ -51,13 +51,14 @@ struct SXxxGlSamplerRecord {
   float lodBias = 0.0f;
 };
 
-// Viewport, depth range, culling (Direct3D's winding), fill mode, depth and
+// Viewport, depth range, culling (Direct3D's winding on targets stored top
+// row first, or drawn with the upper-left clip origin), fill mode, depth and
 // stencil (only with a depth surface), blending and the colour-write mask (a
 // target without alpha keeps alpha 1, and its alpha reads 1 in blending).
-// flipHeight is 0 for a target stored top row first, else the height of a
-// target stored bottom row first (the window's framebuffer): its viewport's
-// y counts from the bottom and its winding is the other way round. Only
-// what differs from the record is sent; the record then holds the new state.
+// flipHeight is 0 for a target stored top row first, else the height of the
+// window's framebuffer, stored bottom row first and drawn with the
+// upper-left clip origin: its viewport's y counts from the bottom. Only what
+// differs from the record is sent; the record then holds the new state.
 void XxxGlApplyRenderStates(const DWORD* renderStates, const D3DVIEWPORT9& viewport, bool pretransformed,
                             bool depthSurface, bool targetAlpha, GLint flipHeight, SXxxGlStateRecord* record);
 // The y of a rectangle's GL window coordinates in a target of flipHeight
