@@ -170,9 +170,9 @@ class CGlDevice final : public CNullDevice {
       // back when something needs more than a clear of the whole of it.
       const bool keep = m_parameters.SwapEffect == D3DSWAPEFFECT_COPY;
       if (m_windowStale) {
-        CopySaved(true);
+        RestoreWindow();
       } else if (keep) {
-        CopySaved(false);
+        SaveWindow();
       }
       SDL_GL_SwapWindow(m_window);
       m_windowStale = keep;
@@ -468,7 +468,7 @@ class CGlDevice final : public CNullDevice {
     if (m_savedFrameBuffer != 0) glDeleteFramebuffers(1, &m_savedFrameBuffer);
     if (m_saved != 0) glDeleteTextures(1, &m_saved);
     m_frameBuffer = m_depth = m_colour = m_savedFrameBuffer = m_saved = 0;
-    m_direct = m_windowStale = false;
+    m_direct = m_windowStale = m_savedUploaded = false;
   }
 
   // Whether the window's framebuffer holds what the back buffer and its
@@ -553,7 +553,7 @@ class CGlDevice final : public CNullDevice {
   // it) move into the backend's own target: drawn there from now on.
   void LeaveWindow() {
     if (!m_direct) return;
-    CopyWhole(m_windowStale ? SavedFrameBuffer() : 0, m_frameBuffer, GL_COLOR_BUFFER_BIT, true);
+    CopyWhole(m_windowStale ? SavedPixelsFrameBuffer() : 0, m_frameBuffer, GL_COLOR_BUFFER_BIT, true);
     if (m_depthInWindow) CopyWhole(0, m_frameBuffer, GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT, true);
     m_direct = m_windowStale = false;
     glBindFramebuffer(GL_FRAMEBUFFER, m_frameBuffer);
@@ -577,12 +577,37 @@ class CGlDevice final : public CNullDevice {
     return m_savedFrameBuffer;
   }
 
-  // The window's back buffer into the kept copy, or (back) the copy into
-  // the window.
-  void CopySaved(bool intoWindow) {
-    const GLuint saved = SavedFrameBuffer();
-    CopyWhole(intoWindow ? saved : 0, intoWindow ? 0 : saved, GL_COLOR_BUFFER_BIT, false);
+  // The window's back buffer into the kept copy: read into memory, which
+  // costs a copy where a blit would cost a textured pass over the whole
+  // window (the swap waits for the frame anyway).
+  void SaveWindow() {
+    m_savedPixels.resize(static_cast<size_t>(m_width) * m_height * 4);
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, 0);
+    glReadBuffer(GL_BACK);
+    glPixelStorei(GL_PACK_ALIGNMENT, 4);
+    glReadPixels(0, 0, static_cast<GLsizei>(m_width), static_cast<GLsizei>(m_height), GL_BGRA, GL_UNSIGNED_BYTE,
+                 m_savedPixels.data());
+    m_savedUploaded = false;
+    ForgetGlState();
   }
+
+  // The framebuffer of the kept copy, holding its pixels.
+  GLuint SavedPixelsFrameBuffer() {
+    const GLuint frameBuffer = SavedFrameBuffer();
+    if (!m_savedUploaded) {
+      ForgetTextureUnits();
+      glBindTexture(GL_TEXTURE_2D, m_saved);
+      glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
+      glPixelStorei(GL_UNPACK_ROW_LENGTH, 0);
+      glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, static_cast<GLsizei>(m_width), static_cast<GLsizei>(m_height), GL_BGRA,
+                      GL_UNSIGNED_BYTE, m_savedPixels.data());
+      m_savedUploaded = true;
+    }
+    return frameBuffer;
+  }
+
+  // The kept copy back into the window.
+  void RestoreWindow() { CopyWhole(SavedPixelsFrameBuffer(), 0, GL_COLOR_BUFFER_BIT, false); }
 
   // The automatic depth buffer's contents into the window's depth buffer
   // or into the backend's own (rows turned over), where the next use needs
@@ -762,7 +787,7 @@ class CGlDevice final : public CNullDevice {
         m_directRefused = true;
         LeaveWindow();
       } else if (m_boundFrameBuffer == 0 || WindowSizeFits()) {
-        if (m_windowStale && !whole) CopySaved(true);
+        if (m_windowStale && !whole) RestoreWindow();
         m_windowStale = false;
         if (autoDepth) AutoDepthInWindow(true);
         if (m_boundFrameBuffer != 0) {
@@ -818,19 +843,24 @@ class CGlDevice final : public CNullDevice {
     if (!window && !ColourTexture(surface, &colour, &level)) return;
     const UINT targetWidth = surface->m_desc.Width;
     const UINT targetHeight = surface->m_desc.Height;
-    std::vector<BYTE>& pixels = m_readPixels;
+    // The window's pixels kept through the last swap are read as they are.
+    std::vector<BYTE>& pixels = window && m_windowStale ? m_savedPixels : m_readPixels;
     pixels.resize(static_cast<size_t>(targetWidth) * targetHeight * 4);
     ForgetGlState();
-    if (window) {
-      glBindFramebuffer(GL_READ_FRAMEBUFFER, m_windowStale ? SavedFrameBuffer() : 0);
-      glReadBuffer(m_windowStale ? GL_COLOR_ATTACHMENT0 : GL_BACK);
+    if (window && m_windowStale) {
+      // already there
+    } else if (window) {
+      glBindFramebuffer(GL_READ_FRAMEBUFFER, 0);
+      glReadBuffer(GL_BACK);
     } else {
       glBindFramebuffer(GL_READ_FRAMEBUFFER, m_readFrameBuffer);
       glFramebufferTexture2D(GL_READ_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, colour, level);
     }
-    glPixelStorei(GL_PACK_ALIGNMENT, 4);
-    glReadPixels(0, 0, static_cast<GLsizei>(targetWidth), static_cast<GLsizei>(targetHeight), GL_BGRA,
-                 GL_UNSIGNED_BYTE, pixels.data());
+    if (!window || !m_windowStale) {
+      glPixelStorei(GL_PACK_ALIGNMENT, 4);
+      glReadPixels(0, 0, static_cast<GLsizei>(targetWidth), static_cast<GLsizei>(targetHeight), GL_BGRA,
+                   GL_UNSIGNED_BYTE, pixels.data());
+    }
     if (!window) glFramebufferTexture2D(GL_READ_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, 0, 0);
     SNullImage& image = surface->m_image;
     const UINT bytes = XxxD3DFormatBitsPerPixel(image.format) / 8;
@@ -2007,12 +2037,14 @@ class CGlDevice final : public CNullDevice {
   bool m_directRefused = false;  // the back buffer was drawn with a depth buffer of its own
   bool m_direct = false;
   bool m_depthInWindow = true;  // m_direct: the automatic depth buffer is the window's, else m_depth
-  bool m_windowStale = false;   // m_direct: the swap took the window's pixels, m_saved holds them
+  bool m_windowStale = false;   // m_direct: the swap took the window's pixels, m_savedPixels holds them
   GLuint m_saved = 0;
   GLuint m_savedFrameBuffer = 0;
   GLint m_flipHeight = 0;
   GLenum m_clipOrigin = kGlUnknown;
-  bool m_clipControl = false;  // glClipControl works  // the bound target's rows when stored bottom first (the window), else 0
+  bool m_clipControl = false;  // glClipControl works
+  std::vector<BYTE> m_savedPixels;  // the window's pixels kept through a swap (rows bottom first)
+  bool m_savedUploaded = false;     // m_saved holds m_savedPixels  // the bound target's rows when stored bottom first (the window), else 0
   std::vector<BYTE> m_readPixels;
 };
 
