@@ -495,7 +495,7 @@ class CGlDevice final : public CNullDevice {
     ForgetGlState();
     if (!holds) return false;
     // GL copies depth only between buffers of one format: tried once.
-    while (glGetError() != GL_NO_ERROR) {
+    for (int i = 0; i < 16 && glGetError() != GL_NO_ERROR; ++i) {
     }
     glBindFramebuffer(GL_READ_FRAMEBUFFER, m_frameBuffer);
     glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
@@ -822,9 +822,10 @@ class CGlDevice final : public CNullDevice {
     return glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
   }
 
-  // The clip origin of the draws: upper left (Direct3D's y, the window
-  // stored bottom row first) or GL's lower left. Only a device whose back
-  // buffer can be in the window sets it.
+  // The clip origin of the draws: upper left for the window (stored bottom
+  // row first, it then holds what a target stored top row first holds, with
+  // the same rasteriser rules and winding) or GL's lower left. Left alone
+  // where GL has no clip control (the back buffer then stays offscreen).
   void ClipOrigin(GLenum origin) {
     if (m_clipOrigin == origin || !m_clipControl) return;
     glClipControl(origin, GL_NEGATIVE_ONE_TO_ONE);
@@ -2038,13 +2039,13 @@ class CGlDevice final : public CNullDevice {
   bool m_direct = false;
   bool m_depthInWindow = true;  // m_direct: the automatic depth buffer is the window's, else m_depth
   bool m_windowStale = false;   // m_direct: the swap took the window's pixels, m_savedPixels holds them
-  GLuint m_saved = 0;
+  std::vector<BYTE> m_savedPixels;  // the window's pixels kept through a swap (rows bottom first)
+  GLuint m_saved = 0;               // a texture of m_savedPixels, made when they go back into the window
   GLuint m_savedFrameBuffer = 0;
-  GLint m_flipHeight = 0;
+  bool m_savedUploaded = false;  // m_saved holds m_savedPixels
+  GLint m_flipHeight = 0;        // the bound target's rows when stored bottom first (the window), else 0
   GLenum m_clipOrigin = kGlUnknown;
   bool m_clipControl = false;  // glClipControl works
-  std::vector<BYTE> m_savedPixels;  // the window's pixels kept through a swap (rows bottom first)
-  bool m_savedUploaded = false;     // m_saved holds m_savedPixels  // the bound target's rows when stored bottom first (the window), else 0
   std::vector<BYTE> m_readPixels;
 };
 
