@@ -6,12 +6,14 @@
 // Render targets and textures are stored top row first (the projection
 // flips y), so read-backs, render targets and textures share one row order.
 // The back buffer and its automatic depth buffer are the window's own
-// framebuffer (stored bottom row first: viewports, clears, winding and
-// read-backs turn over), so that Present is a swap, wherever the window
-// holds them: 8-bit colour (and alpha for formats with alpha), 24-bit depth
-// and 8-bit stencil, the back buffer's size, no gamma ramp, and no draw into
-// the back buffer with a depth buffer of its own (after one, the back buffer
-// stays offscreen). Otherwise the back buffer is an offscreen target of its
+// framebuffer, so that Present is a swap: stored bottom row first and drawn
+// with the upper-left clip origin, it rasterises as an offscreen target
+// does (viewports and clears count its rows from the bottom, read-backs and
+// uploads turn them over). That holds wherever GL has clip control and the
+// window holds the back buffer: 8-bit colour (and alpha for formats with
+// alpha), 24-bit depth and 8-bit stencil, the back buffer's size, no gamma
+// ramp, and no draw into the back buffer with a depth buffer of its own
+// (after one, the back buffer stays offscreen). Otherwise the back buffer is an offscreen target of its
 // size, copied into the window at Present. After Present a back buffer of
 // the COPY swap effect holds what it held (a copy is kept through the swap
 // and comes back unless a colour clear of the whole back buffer comes
