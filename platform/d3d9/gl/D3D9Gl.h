@@ -3,10 +3,21 @@
 // CPU copy in the recording backend's objects; the device mirrors states,
 // clears and draws on GL objects and reads frames back for locks.
 //
-// Frames render into an offscreen colour and depth target of the back-buffer
-// size, stored top row first (the projection flips y), so read-backs, render
-// targets and textures share one row order; Present copies the target into
-// the window.
+// Render targets and textures are stored top row first (the projection
+// flips y), so read-backs, render targets and textures share one row order.
+// The back buffer and its automatic depth buffer are the window's own
+// framebuffer, so that Present is a swap: stored bottom row first and drawn
+// with the upper-left clip origin, it rasterises as an offscreen target
+// does (viewports and clears count its rows from the bottom, read-backs and
+// uploads turn them over). That holds wherever GL has clip control and the
+// window holds the back buffer: 8-bit colour (and alpha for formats with
+// alpha), 24-bit depth and 8-bit stencil, the back buffer's size, no gamma
+// ramp, and no draw into the back buffer with a depth buffer of its own
+// (after one, the back buffer stays offscreen). Otherwise the back buffer is an offscreen target of its
+// size, copied into the window at Present. After Present a back buffer of
+// the COPY swap effect holds what it held (a copy is kept through the swap
+// and comes back unless a colour clear of the whole back buffer comes
+// first); with DISCARD and FLIP it holds anything until drawn.
 #pragma once
 
 #include "platform/d3d9/D3D9Interfaces.h"
@@ -17,3 +28,9 @@ IDirect3D9* XxxCreateGlDirect3D9();
 
 // The SDL window id of an OpenGL device's window; 0 for any other device.
 unsigned XxxGlDeviceWindowId(IDirect3DDevice9* device);
+// false: devices created from now on keep their back buffer offscreen and
+// copy it into the window at Present (for tests of both ways); true, the
+// default: they draw it in the window where it fits.
+void XxxGlSetWindowDrawing(bool window);
+// Whether an OpenGL device draws its back buffer in its window now.
+bool XxxGlBackBufferInWindow(IDirect3DDevice9* device);

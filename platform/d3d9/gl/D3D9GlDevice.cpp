@@ -44,6 +44,38 @@ void GlSetBackendCaps(D3DCAPS9* caps) {
   caps->TextureOpCaps |= 1u << (D3DTOP_DOTPRODUCT3 - 1);
 }
 
+// Whether devices draw their back buffer straight into the window (see
+// XxxGlSetWindowDrawing).
+std::atomic<bool> g_glWindowDrawing{true};
+
+// The device's windows ask for a 24-bit depth and 8-bit stencil buffer, so
+// that the back buffer's automatic depth buffer can be the window's own;
+// SDL's attributes go back to what they were afterwards.
+class CGlWindowAttributes {
+ public:
+  CGlWindowAttributes() {
+    SDL_GL_GetAttribute(SDL_GL_DEPTH_SIZE, &m_depth);
+    SDL_GL_GetAttribute(SDL_GL_STENCIL_SIZE, &m_stencil);
+    SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 24);
+    SDL_GL_SetAttribute(SDL_GL_STENCIL_SIZE, 8);
+  }
+  ~CGlWindowAttributes() { Restore(); }
+  CGlWindowAttributes(const CGlWindowAttributes&) = delete;
+  CGlWindowAttributes& operator=(const CGlWindowAttributes&) = delete;
+  // SDL's attributes as they were (a display without such a window).
+  void Restore() {
+    SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, m_depth);
+    SDL_GL_SetAttribute(SDL_GL_STENCIL_SIZE, m_stencil);
+    m_restored = true;
+  }
+  bool Restored() const { return m_restored; }
+
+ private:
+  bool m_restored = false;
+  int m_depth = 16;
+  int m_stencil = 0;
+};
+
 class CGlDevice final : public CNullDevice {
  public:
   CGlDevice(const SXxxD3DNullConfig& config, UINT adapter, HWND focusWindow, DWORD behaviourFlags,
@@ -74,6 +106,7 @@ class CGlDevice final : public CNullDevice {
   }
 
   bool Ready() const { return m_ready; }
+  bool BackBufferInWindow() const { return m_direct; }
   Uint32 WindowId() const { return m_window != nullptr ? SDL_GetWindowID(m_window) : 0; }
 
   // A full-screen device is lost while its window is minimised or without
@@ -125,10 +158,29 @@ class CGlDevice final : public CNullDevice {
     // As in Direct3D, a device that is lost or not yet reset presents nothing.
     if (m_lost.load() != ELost::None) return D3DERR_DEVICELOST;
     MakeCurrent();
-    int width = 0, height = 0;
-    SDL_GL_GetDrawableSize(m_window, &width, &height);
+    ForgetGlState();
     glDisable(GL_SCISSOR_TEST);
     glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+    const bool window = WindowDrawingFits();
+    if (m_direct && !window) LeaveWindow();
+    if (m_direct) {
+      // The back buffer is the window's: a swap shows it. A COPY swap
+      // effect keeps the back buffer, so a copy of it is kept through the
+      // swap (after which the window's buffer holds anything) and comes
+      // back when something needs more than a clear of the whole of it.
+      const bool keep = m_parameters.SwapEffect == D3DSWAPEFFECT_COPY;
+      if (m_windowStale) {
+        RestoreWindow();
+      } else if (keep) {
+        SaveWindow();
+      }
+      SDL_GL_SwapWindow(m_window);
+      m_windowStale = keep;
+      ForgetGlState();
+      return D3D_OK;
+    }
+    int width = 0, height = 0;
+    SDL_GL_GetDrawableSize(m_window, &width, &height);
     if (!PresentThroughGamma(width, height)) {
       glBindFramebuffer(GL_READ_FRAMEBUFFER, m_frameBuffer);
       glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
@@ -137,6 +189,9 @@ class CGlDevice final : public CNullDevice {
                         GL_COLOR_BUFFER_BIT, GL_LINEAR);
     }
     SDL_GL_SwapWindow(m_window);
+    // The window fits the back buffer (again): from now on it is drawn
+    // there, starting from what the target holds.
+    if (window) EnterWindow();
     glBindFramebuffer(GL_FRAMEBUFFER, m_frameBuffer);
     ForgetGlState();
     m_boundFrameBuffer = m_frameBuffer;
@@ -173,16 +228,20 @@ class CGlDevice final : public CNullDevice {
       return;
     }
     MakeCurrent();
-    if (!BindTarget()) {
+    const D3DSURFACE_DESC& desc = RenderTarget0()->m_desc;
+    // A colour clear of the whole target needs nothing the target held.
+    const bool whole = (flags & D3DCLEAR_TARGET) != 0 && area[0] <= 0 && area[1] <= 0 &&
+                       area[2] >= static_cast<LONG>(desc.Width) && area[3] >= static_cast<LONG>(desc.Height);
+    if (!BindTarget(whole)) {
       CNullDevice::FillCleared(area, flags, colour, z, stencil);
       return;
     }
-    const LONG right = std::min<LONG>(area[2], static_cast<LONG>(RenderTarget0()->m_desc.Width));
-    const LONG bottom = std::min<LONG>(area[3], static_cast<LONG>(RenderTarget0()->m_desc.Height));
+    const LONG right = std::min<LONG>(area[2], static_cast<LONG>(desc.Width));
+    const LONG bottom = std::min<LONG>(area[3], static_cast<LONG>(desc.Height));
     if (area[0] >= right || area[1] >= bottom) return;
     glEnable(GL_SCISSOR_TEST);
-    // Rows are stored top row first, so the scissor's y is the top row.
-    glScissor(area[0], area[1], right - area[0], bottom - area[1]);
+    glScissor(area[0], XxxGlRowsFromBottom(area[1], bottom - area[1], m_flipHeight), right - area[0],
+              bottom - area[1]);
     GLbitfield mask = 0;
     if (flags & D3DCLEAR_TARGET) {
       glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
@@ -224,10 +283,20 @@ class CGlDevice final : public CNullDevice {
     const bool shown = !XxxGetD3DWindowsHidden() && (!recorded || (m_shownStyle & WS_VISIBLE) != 0);
     Uint32 flags = SDL_WINDOW_OPENGL | (shown ? SDL_WINDOW_SHOWN : SDL_WINDOW_HIDDEN);
     if (!m_parameters.Windowed) flags |= SDL_WINDOW_FULLSCREEN;
+    // The context is made with the window's attributes too.
+    CGlWindowAttributes attributes;
     m_window = SDL_CreateWindow("", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
                                 static_cast<int>(m_parameters.BackBufferWidth),
                                 static_cast<int>(m_parameters.BackBufferHeight), flags);
+    if (m_window == nullptr) {
+      // No such window on this display: one as before, drawn offscreen.
+      attributes.Restore();
+      m_window = SDL_CreateWindow("", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
+                                  static_cast<int>(m_parameters.BackBufferWidth),
+                                  static_cast<int>(m_parameters.BackBufferHeight), flags);
+    }
     if (m_window == nullptr) return false;
+    m_deepWindow = !attributes.Restored();
     m_windowId.store(SDL_GetWindowID(m_window));
     m_fullScreen.store(!m_parameters.Windowed);
     SDL_AddEventWatch(WatchWindowEvents, this);
@@ -243,6 +312,7 @@ class CGlDevice final : public CNullDevice {
     if (m_context == nullptr) return false;
     MakeCurrent();
     if (epoxy_gl_version() < 33) return false;
+    m_clipControl = epoxy_gl_version() >= 45 || epoxy_has_gl_extension("GL_ARB_clip_control");
     SDL_GL_SetSwapInterval(m_parameters.PresentationInterval == D3DPRESENT_INTERVAL_IMMEDIATE ? 0 : 1);
     return true;
   }
@@ -385,6 +455,9 @@ class CGlDevice final : public CNullDevice {
     glClearStencil(0);
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
     ForgetGlState();
+    m_direct = m_windowStale = false;
+    m_windowFits = WindowHolds(alpha);
+    if (WindowDrawingFits()) EnterWindow();
     return true;
   }
 
@@ -392,7 +465,161 @@ class CGlDevice final : public CNullDevice {
     if (m_frameBuffer != 0) glDeleteFramebuffers(1, &m_frameBuffer);
     if (m_depth != 0) glDeleteRenderbuffers(1, &m_depth);
     if (m_colour != 0) glDeleteTextures(1, &m_colour);
-    m_frameBuffer = m_depth = m_colour = 0;
+    if (m_savedFrameBuffer != 0) glDeleteFramebuffers(1, &m_savedFrameBuffer);
+    if (m_saved != 0) glDeleteTextures(1, &m_saved);
+    m_frameBuffer = m_depth = m_colour = m_savedFrameBuffer = m_saved = 0;
+    m_direct = m_windowStale = m_savedUploaded = false;
+  }
+
+  // Whether the window's framebuffer holds what the back buffer and its
+  // automatic depth buffer hold: 8 bits a colour channel (and alpha where
+  // the format has it), 24-bit depth and 8-bit stencil, and depth copies
+  // between it and a depth buffer of ours work.
+  bool WindowHolds(bool alpha) {
+    // The upper-left clip origin draws in the window what a target stored
+    // top row first holds, with the same rasteriser rules.
+    if (!g_glWindowDrawing.load() || !m_deepWindow || !m_clipControl) return false;
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    const auto size = [](GLenum attachment, GLenum what) {
+      GLint bits = 0;
+      glGetFramebufferAttachmentParameteriv(GL_FRAMEBUFFER, attachment, what, &bits);
+      return bits;
+    };
+    const bool holds = size(GL_BACK_LEFT, GL_FRAMEBUFFER_ATTACHMENT_RED_SIZE) == 8 &&
+                       size(GL_BACK_LEFT, GL_FRAMEBUFFER_ATTACHMENT_GREEN_SIZE) == 8 &&
+                       size(GL_BACK_LEFT, GL_FRAMEBUFFER_ATTACHMENT_BLUE_SIZE) == 8 &&
+                       (!alpha || size(GL_BACK_LEFT, GL_FRAMEBUFFER_ATTACHMENT_ALPHA_SIZE) == 8) &&
+                       size(GL_DEPTH, GL_FRAMEBUFFER_ATTACHMENT_DEPTH_SIZE) == 24 &&
+                       size(GL_STENCIL, GL_FRAMEBUFFER_ATTACHMENT_STENCIL_SIZE) == 8;
+    glBindFramebuffer(GL_FRAMEBUFFER, m_frameBuffer);
+    ForgetGlState();
+    if (!holds) return false;
+    // GL copies depth only between buffers of one format: tried once.
+    for (int i = 0; i < 16 && glGetError() != GL_NO_ERROR; ++i) {
+    }
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, m_frameBuffer);
+    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
+    glBlitFramebuffer(0, 0, 1, 1, 0, 0, 1, 1, GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT, GL_NEAREST);
+    const bool copies = glGetError() == GL_NO_ERROR;
+    glBindFramebuffer(GL_FRAMEBUFFER, m_frameBuffer);
+    return copies;
+  }
+
+  // Whether the back buffer is (or may now be) drawn straight into the
+  // window: the window's framebuffer holds it, has its size and shows it
+  // as it is (no gamma ramp), and no draw asked for the back buffer with a
+  // depth buffer other than its own.
+  bool WindowDrawingFits() const {
+    if (!m_windowFits || m_directRefused || !WindowSizeFits()) return false;
+    for (UINT i = 0; i < 256; ++i) {
+      const WORD value = static_cast<WORD>(i * 257);
+      if (m_gamma.red[i] != value || m_gamma.green[i] != value || m_gamma.blue[i] != value) return false;
+    }
+    return true;
+  }
+
+  bool WindowSizeFits() const {
+    int width = 0, height = 0;
+    SDL_GL_GetDrawableSize(m_window, &width, &height);
+    return width == static_cast<int>(m_width) && height == static_cast<int>(m_height);
+  }
+
+  // The blit of the whole back buffer (or its depth and stencil) between
+  // two framebuffers, rows turned over when flip.
+  void CopyWhole(GLuint from, GLuint to, GLbitfield mask, bool flip) {
+    const auto width = static_cast<GLint>(m_width);
+    const auto height = static_cast<GLint>(m_height);
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, from);
+    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, to);
+    glDisable(GL_SCISSOR_TEST);
+    glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+    glDepthMask(GL_TRUE);
+    glStencilMask(0xFF);
+    glBlitFramebuffer(0, 0, width, height, 0, flip ? height : 0, width, flip ? 0 : height, mask, GL_NEAREST);
+    ForgetGlState();
+  }
+
+  // The back buffer and its automatic depth buffer move into the window
+  // (rows turned over): from now on the back buffer is drawn there.
+  void EnterWindow() {
+    CopyWhole(m_frameBuffer, 0, GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT, true);
+    m_direct = true;
+    m_windowStale = false;
+    m_depthInWindow = true;
+  }
+
+  // The back buffer (from the copy kept through the last swap where the
+  // window lost it) and the automatic depth buffer (where the window holds
+  // it) move into the backend's own target: drawn there from now on.
+  void LeaveWindow() {
+    if (!m_direct) return;
+    CopyWhole(m_windowStale ? SavedPixelsFrameBuffer() : 0, m_frameBuffer, GL_COLOR_BUFFER_BIT, true);
+    if (m_depthInWindow) CopyWhole(0, m_frameBuffer, GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT, true);
+    m_direct = m_windowStale = false;
+    glBindFramebuffer(GL_FRAMEBUFFER, m_frameBuffer);
+    ForgetGlState();
+  }
+
+  // The framebuffer of the copy of the window's back buffer kept through a
+  // swap (rows bottom first, as the window's), made on first use.
+  GLuint SavedFrameBuffer() {
+    if (m_savedFrameBuffer != 0) return m_savedFrameBuffer;
+    glGenTextures(1, &m_saved);
+    ForgetTextureUnits();
+    glBindTexture(GL_TEXTURE_2D, m_saved);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, 0);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, static_cast<GLsizei>(m_width), static_cast<GLsizei>(m_height), 0,
+                 GL_BGRA, GL_UNSIGNED_BYTE, nullptr);
+    glGenFramebuffers(1, &m_savedFrameBuffer);
+    glBindFramebuffer(GL_FRAMEBUFFER, m_savedFrameBuffer);
+    glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, m_saved, 0);
+    ForgetGlState();
+    return m_savedFrameBuffer;
+  }
+
+  // The window's back buffer into the kept copy: read into memory, which
+  // costs a copy where a blit would cost a textured pass over the whole
+  // window (the swap waits for the frame anyway).
+  void SaveWindow() {
+    m_savedPixels.resize(static_cast<size_t>(m_width) * m_height * 4);
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, 0);
+    glReadBuffer(GL_BACK);
+    glPixelStorei(GL_PACK_ALIGNMENT, 4);
+    glReadPixels(0, 0, static_cast<GLsizei>(m_width), static_cast<GLsizei>(m_height), GL_BGRA, GL_UNSIGNED_BYTE,
+                 m_savedPixels.data());
+    m_savedUploaded = false;
+    ForgetGlState();
+  }
+
+  // The framebuffer of the kept copy, holding its pixels.
+  GLuint SavedPixelsFrameBuffer() {
+    const GLuint frameBuffer = SavedFrameBuffer();
+    if (!m_savedUploaded) {
+      ForgetTextureUnits();
+      glBindTexture(GL_TEXTURE_2D, m_saved);
+      glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
+      glPixelStorei(GL_UNPACK_ROW_LENGTH, 0);
+      glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, static_cast<GLsizei>(m_width), static_cast<GLsizei>(m_height), GL_BGRA,
+                      GL_UNSIGNED_BYTE, m_savedPixels.data());
+      m_savedUploaded = true;
+    }
+    return frameBuffer;
+  }
+
+  // The kept copy back into the window.
+  void RestoreWindow() { CopyWhole(SavedPixelsFrameBuffer(), 0, GL_COLOR_BUFFER_BIT, false); }
+
+  // The automatic depth buffer's contents into the window's depth buffer
+  // or into the backend's own (rows turned over), where the next use needs
+  // them.
+  void AutoDepthInWindow(bool inWindow) {
+    if (!m_direct || m_depthInWindow == inWindow) return;
+    if (inWindow) {
+      CopyWhole(m_frameBuffer, 0, GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT, true);
+    } else {
+      CopyWhole(0, m_frameBuffer, GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT, true);
+    }
+    m_depthInWindow = inWindow;
   }
 
   // Whether the surface is drawn into on the GL side: the back buffer and
@@ -525,6 +752,7 @@ class CGlDevice final : public CNullDevice {
     glBindTexture(GL_TEXTURE_2D, m_colour);
     glBindSampler(0, 0);
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    ClipOrigin(GL_LOWER_LEFT);
     glViewport(0, 0, width, height);
     glDisable(GL_BLEND);
     glDisable(GL_DEPTH_TEST);
@@ -541,12 +769,41 @@ class CGlDevice final : public CNullDevice {
   }
 
   // Binds the framebuffer of render target 0 and the depth surface: the
-  // back buffer's own where they are the device's, else the framebuffer
-  // for other targets with both attached. False when GL cannot draw there.
-  bool BindTarget() {
+  // window's (where the back buffer is drawn there) or the back buffer's
+  // own where they are the device's, else the framebuffer for other
+  // targets with both attached. False when GL cannot draw there. whole: a
+  // colour clear of the whole target follows, so what the back buffer
+  // held before is not needed.
+  bool BindTarget(bool whole = false) {
     CNullSurface* target = RenderTarget0();
     if (target == nullptr) return false;
-    const bool ownDepth = m_depthStencil == nullptr || m_depthStencil == m_autoDepth.get();
+    const bool autoDepth = m_depthStencil != nullptr && m_depthStencil == m_autoDepth.get();
+    const bool ownDepth = m_depthStencil == nullptr || autoDepth;
+    m_flipHeight = 0;
+    if (target == BackBuffer() && m_direct) {
+      if (!ownDepth) {
+        // The window's framebuffer takes no other depth buffer: the back
+        // buffer stays in the backend's own target from now on.
+        m_directRefused = true;
+        LeaveWindow();
+      } else if (m_boundFrameBuffer == 0 || WindowSizeFits()) {
+        if (m_windowStale && !whole) RestoreWindow();
+        m_windowStale = false;
+        if (autoDepth) AutoDepthInWindow(true);
+        if (m_boundFrameBuffer != 0) {
+          glBindFramebuffer(GL_FRAMEBUFFER, 0);
+          m_boundFrameBuffer = 0;
+        }
+        m_flipHeight = static_cast<GLint>(m_height);
+        ClipOrigin(GL_UPPER_LEFT);
+        return true;
+      } else {
+        // The window changed its size: back to the backend's own target.
+        LeaveWindow();
+      }
+    }
+    if (autoDepth) AutoDepthInWindow(false);
+    ClipOrigin(GL_LOWER_LEFT);
     if (target == BackBuffer() && ownDepth) {
       if (m_boundFrameBuffer != m_frameBuffer) {
         glBindFramebuffer(GL_FRAMEBUFFER, m_frameBuffer);
@@ -565,29 +822,54 @@ class CGlDevice final : public CNullDevice {
     return glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
   }
 
-  // A target's GL pixels into its CPU copy, in its format.
+  // The clip origin of the draws: upper left for the window (stored bottom
+  // row first, it then holds what a target stored top row first holds, with
+  // the same rasteriser rules and winding) or GL's lower left. Left alone
+  // where GL has no clip control (the back buffer then stays offscreen).
+  void ClipOrigin(GLenum origin) {
+    if (m_clipOrigin == origin || !m_clipControl) return;
+    glClipControl(origin, GL_NEGATIVE_ONE_TO_ONE);
+    m_clipOrigin = origin;
+  }
+
+  // A target's GL pixels into its CPU copy, in its format. The back
+  // buffer drawn in the window comes from there (or from the copy kept
+  // through the last swap), bottom row first.
   void ReadBack(CNullSurface* surface) {
     if (!m_ready || !IsTarget(surface)) return;
     MakeCurrent();
+    const bool window = m_direct && surface == BackBuffer();
     GLuint colour = 0;
     GLint level = 0;
-    if (!ColourTexture(surface, &colour, &level)) return;
+    if (!window && !ColourTexture(surface, &colour, &level)) return;
     const UINT targetWidth = surface->m_desc.Width;
     const UINT targetHeight = surface->m_desc.Height;
-    std::vector<BYTE> pixels(static_cast<size_t>(targetWidth) * targetHeight * 4);
+    // The window's pixels kept through the last swap are read as they are.
+    std::vector<BYTE>& pixels = window && m_windowStale ? m_savedPixels : m_readPixels;
+    pixels.resize(static_cast<size_t>(targetWidth) * targetHeight * 4);
     ForgetGlState();
-    glBindFramebuffer(GL_READ_FRAMEBUFFER, m_readFrameBuffer);
-    glFramebufferTexture2D(GL_READ_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, colour, level);
-    glPixelStorei(GL_PACK_ALIGNMENT, 4);
-    glReadPixels(0, 0, static_cast<GLsizei>(targetWidth), static_cast<GLsizei>(targetHeight), GL_BGRA,
-                 GL_UNSIGNED_BYTE, pixels.data());
-    glFramebufferTexture2D(GL_READ_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, 0, 0);
+    if (window && m_windowStale) {
+      // already there
+    } else if (window) {
+      glBindFramebuffer(GL_READ_FRAMEBUFFER, 0);
+      glReadBuffer(GL_BACK);
+    } else {
+      glBindFramebuffer(GL_READ_FRAMEBUFFER, m_readFrameBuffer);
+      glFramebufferTexture2D(GL_READ_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, colour, level);
+    }
+    if (!window || !m_windowStale) {
+      glPixelStorei(GL_PACK_ALIGNMENT, 4);
+      glReadPixels(0, 0, static_cast<GLsizei>(targetWidth), static_cast<GLsizei>(targetHeight), GL_BGRA,
+                   GL_UNSIGNED_BYTE, pixels.data());
+    }
+    if (!window) glFramebufferTexture2D(GL_READ_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, 0, 0);
     SNullImage& image = surface->m_image;
     const UINT bytes = XxxD3DFormatBitsPerPixel(image.format) / 8;
     const UINT width = std::min(image.width, targetWidth);
     const UINT height = std::min(image.height, targetHeight);
     for (UINT y = 0; y < height; ++y) {
-      const BYTE* source = pixels.data() + static_cast<size_t>(y) * targetWidth * 4;
+      const UINT stored = window ? targetHeight - 1 - y : y;
+      const BYTE* source = pixels.data() + static_cast<size_t>(stored) * targetWidth * 4;
       BYTE* row = image.bits.data() + static_cast<size_t>(y) * image.pitch;
       if (bytes == 4) {
         std::memcpy(row, source, static_cast<size_t>(width) * 4);
@@ -634,6 +916,7 @@ class CGlDevice final : public CNullDevice {
     if (!m_ready || depth->m_depth.empty()) return;
     MakeCurrent();
     ForgetGlState();
+    if (depth == m_autoDepth.get()) AutoDepthInWindow(false);
     const GLuint frameBuffer = DepthOnlyFrameBuffer(depth, GL_READ_FRAMEBUFFER);
     if (frameBuffer == 0) return;
     const UINT width = depth->m_desc.Width;
@@ -656,6 +939,7 @@ class CGlDevice final : public CNullDevice {
     if (!m_ready || depth->m_depth.empty()) return;
     MakeCurrent();
     ForgetGlState();
+    if (depth == m_autoDepth.get()) AutoDepthInWindow(false);
     const GLuint target = DepthOnlyFrameBuffer(depth, GL_DRAW_FRAMEBUFFER);
     if (target == 0) return;
     const UINT width = depth->m_desc.Width;
@@ -706,6 +990,12 @@ class CGlDevice final : public CNullDevice {
     glTexSubImage2D(GL_TEXTURE_2D, level, 0, 0, static_cast<GLsizei>(image.width),
                     static_cast<GLsizei>(image.height), GL_BGRA, GL_UNSIGNED_BYTE, image.bits.data());
     glPixelStorei(GL_UNPACK_ROW_LENGTH, 0);
+    if (m_direct && surface == BackBuffer()) {
+      // The back buffer drawn in the window: the backend's own target
+      // passes the pixels on (rows turned over).
+      CopyWhole(m_frameBuffer, 0, GL_COLOR_BUFFER_BIT, true);
+      m_windowStale = false;
+    }
   }
 
  public:
@@ -799,6 +1089,9 @@ class CGlDevice final : public CNullDevice {
     SDL_Window*& window = m_chainWindows[swapChain];
     if (window == nullptr) {
       const Uint32 flags = SDL_WINDOW_OPENGL | (XxxGetD3DWindowsHidden() ? SDL_WINDOW_HIDDEN : SDL_WINDOW_SHOWN);
+      // Made like the device's window, so that its context draws there.
+      CGlWindowAttributes attributes;
+      if (!m_deepWindow) attributes.Restore();
       window = SDL_CreateWindow("", SDL_WINDOWPOS_UNDEFINED, SDL_WINDOWPOS_UNDEFINED,
                                 static_cast<int>(back->m_desc.Width), static_cast<int>(back->m_desc.Height), flags);
       if (window == nullptr) return;
@@ -1065,7 +1358,7 @@ class CGlDevice final : public CNullDevice {
 
   void ApplyStates(bool pretransformed) {
     XxxGlApplyRenderStates(m_renderStates, m_viewport, pretransformed, m_depthStencil != nullptr, TargetHasAlpha(),
-                           &m_stateRecord);
+                           m_flipHeight, &m_stateRecord);
   }
 
   // The sampler of the stage whose texture (GL name) is bound on its unit.
@@ -1101,7 +1394,7 @@ class CGlDevice final : public CNullDevice {
     m_stateRecord.Forget();
     ForgetTextureUnits();
     for (GLuint& name : m_unitSamplers) name = kGlUnknown;
-    m_boundProgram = m_boundVertexArray = m_boundFrameBuffer = kGlUnknown;
+    m_boundProgram = m_boundVertexArray = m_boundFrameBuffer = m_clipOrigin = kGlUnknown;
   }
 
   // Code outside the device changed the context's state: forget it.
@@ -1737,6 +2030,23 @@ class CGlDevice final : public CNullDevice {
   GLuint m_depth = 0;
   UINT m_width = 0;
   UINT m_height = 0;
+  // The back buffer drawn straight into the window's framebuffer (rows
+  // bottom first), so that Present swaps; else it is m_colour (with m_depth
+  // as its automatic depth buffer), copied into the window at Present.
+  bool m_deepWindow = false;     // the window was made with 24-bit depth and 8-bit stencil
+  bool m_windowFits = false;     // the window's framebuffer holds the back buffer's formats
+  bool m_directRefused = false;  // the back buffer was drawn with a depth buffer of its own
+  bool m_direct = false;
+  bool m_depthInWindow = true;  // m_direct: the automatic depth buffer is the window's, else m_depth
+  bool m_windowStale = false;   // m_direct: the swap took the window's pixels, m_savedPixels holds them
+  std::vector<BYTE> m_savedPixels;  // the window's pixels kept through a swap (rows bottom first)
+  GLuint m_saved = 0;               // a texture of m_savedPixels, made when they go back into the window
+  GLuint m_savedFrameBuffer = 0;
+  bool m_savedUploaded = false;  // m_saved holds m_savedPixels
+  GLint m_flipHeight = 0;        // the bound target's rows when stored bottom first (the window), else 0
+  GLenum m_clipOrigin = kGlUnknown;
+  bool m_clipControl = false;  // glClipControl works
+  std::vector<BYTE> m_readPixels;
 };
 
 IDirect3DDevice9* CreateGlDevice(const SXxxD3DNullConfig& config, UINT adapter, HWND focusWindow,
@@ -1815,6 +2125,13 @@ void GlTakeDisplays(SXxxD3DNullConfig* config) {
 }
 
 }  // namespace
+
+void XxxGlSetWindowDrawing(bool window) { g_glWindowDrawing.store(window); }
+
+bool XxxGlBackBufferInWindow(IDirect3DDevice9* device) {
+  const auto* gl = dynamic_cast<const CGlDevice*>(device);
+  return gl != nullptr && gl->BackBufferInWindow();
+}
 
 unsigned XxxGlDeviceWindowId(IDirect3DDevice9* device) {
   const auto* gl = dynamic_cast<const CGlDevice*>(device);

@@ -125,13 +125,19 @@ void XxxGlColourOf(D3DCOLOR colour, float out[4]) {
   out[3] = (colour >> 24) / 255.0f;
 }
 
+GLint XxxGlRowsFromBottom(GLint top, GLint height, GLint flipHeight) {
+  return flipHeight > 0 ? flipHeight - (top + height) : top;
+}
+
 void XxxGlApplyRenderStates(const DWORD* rs, const D3DVIEWPORT9& viewport, bool pretransformed, bool depthSurface,
-                            bool targetAlpha, SXxxGlStateRecord* record) {
+                            bool targetAlpha, GLint flipHeight, SXxxGlStateRecord* record) {
   SXxxGlStateRecord& r = *record;
   const bool all = !r.known;
   r.known = true;
-  const GLint area[4] = {static_cast<GLint>(viewport.X), static_cast<GLint>(viewport.Y),
-                         static_cast<GLsizei>(viewport.Width), static_cast<GLsizei>(viewport.Height)};
+  const auto height = static_cast<GLsizei>(viewport.Height);
+  const GLint area[4] = {static_cast<GLint>(viewport.X),
+                         XxxGlRowsFromBottom(static_cast<GLint>(viewport.Y), height, flipHeight),
+                         static_cast<GLsizei>(viewport.Width), height};
   if (all || std::memcmp(area, r.viewport, sizeof area) != 0) {
     glViewport(area[0], area[1], area[2], area[3]);
     std::memcpy(r.viewport, area, sizeof area);
@@ -147,8 +153,9 @@ void XxxGlApplyRenderStates(const DWORD* rs, const D3DVIEWPORT9& viewport, bool 
     glDisable(GL_SCISSOR_TEST);
     r.scissor = false;
   }
-  // Rows are stored top row first, so Direct3D's clockwise on the screen
-  // is GL's counter-clockwise.
+  // Rows are stored top row first (in the window through the upper-left
+  // clip origin), so Direct3D's clockwise on the screen is GL's
+  // counter-clockwise.
   if (all || r.frontFace != GL_CCW) {
     glFrontFace(GL_CCW);
     r.frontFace = GL_CCW;

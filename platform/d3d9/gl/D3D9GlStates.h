@@ -52,12 +52,18 @@ struct SXxxGlSamplerRecord {
 };
 
 // Viewport, depth range, culling (Direct3D's winding on targets stored top
-// row first), fill mode, depth and stencil (only with a depth surface),
-// blending and the colour-write mask (a target without alpha keeps alpha 1,
-// and its alpha reads 1 in blending). Only what differs from the record is
-// sent; the record then holds the new state.
+// row first, or drawn with the upper-left clip origin), fill mode, depth and
+// stencil (only with a depth surface), blending and the colour-write mask (a
+// target without alpha keeps alpha 1, and its alpha reads 1 in blending).
+// flipHeight is 0 for a target stored top row first, else the height of the
+// window's framebuffer, stored bottom row first and drawn with the
+// upper-left clip origin: its viewport's y counts from the bottom. Only what
+// differs from the record is sent; the record then holds the new state.
 void XxxGlApplyRenderStates(const DWORD* renderStates, const D3DVIEWPORT9& viewport, bool pretransformed,
-                            bool depthSurface, bool targetAlpha, SXxxGlStateRecord* record);
+                            bool depthSurface, bool targetAlpha, GLint flipHeight, SXxxGlStateRecord* record);
+// The y of a rectangle's GL window coordinates in a target of flipHeight
+// rows stored bottom row first (0: stored top row first, y as it is).
+GLint XxxGlRowsFromBottom(GLint top, GLint height, GLint flipHeight);
 // Filters, address modes, border colour and level-of-detail bias of one
 // sampler object (mirror-once needs mirrorOnce, else it clamps), sent
 // where they differ from the record.
