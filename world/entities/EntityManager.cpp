@@ -1,7 +1,14 @@
 #include "world/entities/EntityManager.h"
 
+#include <sys/mman.h>
+
 #include <cassert>
+#include <cstddef>
+#include <cstdint>
 #include <cstdio>
+#include <memory>
+#include <mutex>
+#include <new>
 
 #include "game/PlayerRecords.h"
 #include "gameserver/server/GameServer.h"
@@ -13,6 +20,10 @@
 #include "world/entities/EntityVisibility.h"
 #include "world/entities/EntityWorldAccess.h"
 #include "world/map/Map.h"
+
+#if defined(VORNA_ASAN)
+#include <sanitizer/lsan_interface.h>
+#endif
 
 CEntityManager* g_pEntityManager = nullptr;
 SEntity* g_pEntityTable = nullptr;
@@ -145,6 +156,80 @@ void SEntity::Clear() {
   dwLastWord = 0;
 }
 
+namespace {
+
+// The table's memory: the records and the owner links in one anonymous
+// mapping of whole 2 MB units, asked for as huge pages. A new world then
+// takes a handful of page faults for its 12 MB instead of about 3,000 (the
+// records are all written when the free chain is built), and the mapping
+// comes zeroed from the system.
+//
+// A released table is freed at once (its pages go back to the system) but
+// its addresses stay reserved without access until kEntityTableReleasedKept
+// later tables have been released: a pointer kept into a world that is
+// gone faults (and the sanitizer's report names it) instead of reaching
+// the records of a newer world at the same address.
+constexpr std::size_t kEntityTableHugePage = std::size_t{2} << 20;
+constexpr std::size_t kEntityTableRecordBytes = sizeof(SEntity) * kEntityTableSize;
+constexpr std::size_t kEntityTableLinkBytes = sizeof(SEntityLink) * kEntityTableSize;
+constexpr std::size_t kEntityTableMappingBytes =
+    (kEntityTableRecordBytes + kEntityTableLinkBytes + kEntityTableHugePage - 1) / kEntityTableHugePage *
+    kEntityTableHugePage;
+static_assert(kEntityTableRecordBytes % alignof(SEntityLink) == 0, "the owner links follow the records");
+static_assert(alignof(SEntity) <= kEntityTableHugePage, "the records start the mapping");
+constexpr int kEntityTableReleasedKept = 16;
+
+std::mutex g_EntityTableReleasedLock;
+void* g_apEntityTableReleased[kEntityTableReleasedKept] = {};
+int g_iEntityTableReleasedNext = 0;
+
+// Zeroed memory for the records and the owner links; throws std::bad_alloc
+// when the system has none.
+void* MapEntityTableMemory() {
+  const std::size_t asked = kEntityTableMappingBytes + kEntityTableHugePage;
+  void* raw = mmap(nullptr, asked, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+  if (raw == MAP_FAILED) throw std::bad_alloc();
+  // Only the 2 MB aligned part is kept, so that every unit can be a huge
+  // page.
+  const std::uintptr_t begin = reinterpret_cast<std::uintptr_t>(raw);
+  const std::uintptr_t aligned = (begin + kEntityTableHugePage - 1) & ~(kEntityTableHugePage - 1);
+  if (aligned != begin) munmap(raw, aligned - begin);
+  const std::size_t tail = begin + asked - (aligned + kEntityTableMappingBytes);
+  if (tail != 0) munmap(reinterpret_cast<void*>(aligned + kEntityTableMappingBytes), tail);
+  void* memory = reinterpret_cast<void*>(aligned);
+  // Without huge pages (not offered by the system) the table works the same.
+  madvise(memory, kEntityTableMappingBytes, MADV_HUGEPAGE);
+#if defined(VORNA_ASAN)
+  // The leak check looks for heap blocks through the records too.
+  __lsan_register_root_region(memory, kEntityTableMappingBytes);
+#endif
+  return memory;
+}
+
+void UnmapEntityTableMemory(void* memory) {
+#if defined(VORNA_ASAN)
+  __lsan_unregister_root_region(memory, kEntityTableMappingBytes);
+#endif
+  // The pages are given back now; the addresses stay reserved, without
+  // access.
+  void* reserved = mmap(memory, kEntityTableMappingBytes, PROT_NONE,
+                        MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE | MAP_FIXED, -1, 0);
+  if (reserved == MAP_FAILED) {
+    munmap(memory, kEntityTableMappingBytes);
+    return;
+  }
+  void* oldest = nullptr;
+  {
+    std::lock_guard<std::mutex> lock(g_EntityTableReleasedLock);
+    oldest = g_apEntityTableReleased[g_iEntityTableReleasedNext];
+    g_apEntityTableReleased[g_iEntityTableReleasedNext] = reserved;
+    g_iEntityTableReleasedNext = (g_iEntityTableReleasedNext + 1) % kEntityTableReleasedKept;
+  }
+  if (oldest != nullptr) munmap(oldest, kEntityTableMappingBytes);
+}
+
+}  // namespace
+
 CEntityManager::CEntityManager() { g_pEntityManager = this; }
 
 CEntityManager::~CEntityManager() {
@@ -155,10 +240,7 @@ CEntityManager::~CEntityManager() {
 int CEntityManager::Init(const SEntityInitStart* start) {
   m_dwUniqueCounter = 0;
   m_ReservedId = EntityId();
-  if (m_pTable == nullptr) {
-    m_pTable = new SEntity[kEntityTableSize]();
-    m_pOwnerLinks = new SEntityLink[kEntityTableSize]();
-  }
+  if (m_pTable == nullptr) AllocTable();
   g_pEntityTable = m_pTable;
   if (GetWorldAccess() == nullptr) SetWorldAccess(&GetEntityWorldAccess());
   Reset();
@@ -202,9 +284,8 @@ void CEntityManager::Release() {
   }
   m_MapShelters.clear();
   if (GetWorldAccess() == &GetEntityWorldAccess()) SetWorldAccess(nullptr);
-  delete[] m_pTable;
-  delete[] m_pOwnerLinks;
   if (g_pEntityTable == m_pTable) g_pEntityTable = nullptr;
+  FreeTable();
   m_pTable = nullptr;
   m_pOwnerLinks = nullptr;
   m_FreeChain.Clear();
@@ -212,6 +293,28 @@ void CEntityManager::Release() {
   m_ThinkChain.Clear();
   for (SEntityChain& list : m_aOwnerLists) list.Clear();
   for (SEntity*& player : g_aPlayerEntity) player = nullptr;
+}
+
+void CEntityManager::AllocTable() {
+  void* memory = MapEntityTableMemory();
+  SEntity* records = static_cast<SEntity*>(memory);
+  try {
+    std::uninitialized_value_construct_n(records, kEntityTableSize);
+  } catch (...) {
+    UnmapEntityTableMemory(memory);
+    throw;
+  }
+  SEntityLink* links = reinterpret_cast<SEntityLink*>(static_cast<BYTE*>(memory) + kEntityTableRecordBytes);
+  std::uninitialized_value_construct_n(links, kEntityTableSize);
+  m_pTable = records;
+  m_pOwnerLinks = links;
+}
+
+void CEntityManager::FreeTable() {
+  if (m_pTable == nullptr) return;
+  std::destroy_n(m_pOwnerLinks, kEntityTableSize);
+  std::destroy_n(m_pTable, kEntityTableSize);
+  UnmapEntityTableMemory(m_pTable);
 }
 
 void CEntityManager::Reset() {

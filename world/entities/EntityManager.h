@@ -145,6 +145,11 @@ class CEntityManager {
   std::vector<std::unique_ptr<SOnShelterData>> m_MapShelters;
 
   void FillGaps(SEntity* entity);
+  // The records and owner links, value-initialised, in memory of their own
+  // (EntityManager.cpp says why); FreeTable ends them and gives the memory
+  // back.
+  void AllocTable();
+  void FreeTable();
 };
 
 // Fills the map's grid from the map: blocked outside the playable

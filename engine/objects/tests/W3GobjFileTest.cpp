@@ -9,6 +9,7 @@
 #include "engine/objects/W3GobjFile.h"
 #include "engine/objects/W3ModelData.h"
 #include "engine/objects/tests/GobjSamples.h"
+#include "files/tests/CutStream.h"
 #include "files/tests/FilesTestSupport.h"
 
 namespace {
@@ -270,9 +271,11 @@ TEST(GobjFile, FullModelRoundTrips) {
 
 TEST(GobjFile, EveryTruncationFailsWithACode) {
   const Bytes file = Write(gobj_samples::SampleModel(), gobj_samples::SampleAnimSet());
+  CCutStream stream(file);
   for (std::size_t size = 0; size < file.size(); ++size) {
-    const Bytes cut(file.begin(), file.begin() + static_cast<std::ptrdiff_t>(size));
-    const DWORD result = Read(cut).result;
+    SLoaded loaded;
+    const DWORD result =
+        W3ReadGobj(stream.Cut(size), static_cast<UINT>(size), &loaded.model, &loaded.anims);
     ASSERT_TRUE(result == XXX_E_FAIL || result == XXX_E_BADFORMAT) << "size " << size << " gave " << std::hex << result;
   }
 }

@@ -52,4 +52,21 @@ TEST(EntityManager, HitPointsAndIterators) {
   e->apData[ED_ONSHELTER] = e->apData[ED_WORLD] = nullptr;
 }
 
+// A released table's memory is given back: a record pointer kept past the
+// release faults instead of reading a newer world's records.
+TEST(EntityManagerDeathTest, ARecordOfAReleasedTableCannotBeRead) {
+  CEntityManager manager;
+  manager.Init();
+  const volatile DWORD* rootNumber = &manager.GetTable()[1].Id.uqId;
+  EXPECT_EQ(*rootNumber, 1u);
+  manager.Release();
+  CEntityManager newer;
+  newer.Init();
+#if defined(VORNA_ASAN)
+  EXPECT_DEATH((void)*rootNumber, "SEGV on unknown address");
+#else
+  EXPECT_DEATH((void)*rootNumber, "");
+#endif
+}
+
 }  // namespace

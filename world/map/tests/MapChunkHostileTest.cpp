@@ -3,7 +3,6 @@
 // ask for more maps, area or environment keys than the game supports, and
 // every truncation of a map block and a scenario stream.
 #include <gtest/gtest.h>
-#include <sanitizer/asan_interface.h>
 
 #include <cmath>
 #include <cstring>
@@ -15,6 +14,7 @@
 #include "core/XxxException.h"
 #include "files/ChunkArchive.h"
 #include "files/MemoryStream.h"
+#include "files/tests/CutStream.h"
 #include "world/map/Map.h"
 #include "world/map/MapChunk.h"
 #include "world/map/MapChunkIo.h"
@@ -332,26 +332,6 @@ std::set<int> CutPoints(const std::vector<BYTE>& bytes) {
   for (int d = 0; d < 8; ++d) all.insert(d);
   return all;
 }
-
-// The first bytes of a stream, cut after cut, without a new copy for each
-// cut: the bytes past the cut are poisoned, so that AddressSanitizer reports
-// a read past the cut as it would for a buffer holding only those bytes.
-class CCutStream {
- public:
-  explicit CCutStream(const std::vector<BYTE>& bytes) : m_Bytes(bytes) {}
-  CCutStream(const CCutStream&) = delete;
-  CCutStream& operator=(const CCutStream&) = delete;
-  ~CCutStream() { ASAN_UNPOISON_MEMORY_REGION(m_Bytes.data(), m_Bytes.size()); }
-  // The stream's first cut bytes (at most its size).
-  const BYTE* Cut(std::size_t cut) {
-    ASAN_UNPOISON_MEMORY_REGION(m_Bytes.data(), m_Bytes.size());
-    ASAN_POISON_MEMORY_REGION(m_Bytes.data() + cut, m_Bytes.size() - cut);
-    return m_Bytes.data();
-  }
-
- private:
-  std::vector<BYTE> m_Bytes;
-};
 
 // A map with every grid, its stacks, a camera height map and several keys.
 void FillMap(CMap& map) {
