@@ -47,6 +47,8 @@ struct OnWorldShell {
   LONG cSizeId = 0;
   LONG iWidth = 0;
   LONG iHeight = 0;
+  // The centre offset on the ground: x, then the second ground axis (our
+  // y), then the vertical offset (the OnWorld attribute's height word).
   float fpCenterOffsetX = 0;
   float fpCenterOffsetZ = 0;
   float fpCenterOffsetThird = 0;

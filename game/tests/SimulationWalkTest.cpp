@@ -1,6 +1,7 @@
 // The sample's units walk in a headless run: a scripted move takes a peasant
 // across the valley, the units not ordered stay where the scenario put
-// them, and two runs end with the same entities bit for bit.
+// them, and two runs end with the same entities bit for bit; the units that
+// start on the slope of the first hill stand on its ground and walk down.
 #include <gtest/gtest.h>
 
 #include <sys/types.h>
@@ -33,9 +34,16 @@ constexpr const char* kSimWalkScript = "40 1 10 move 40,52\n";
 constexpr int kSimWalkMover = 10;
 constexpr int kSimWalkIdle = 11;
 
+// Player 0's peasants (slots 4 to 6) and swordsmen (7, 8) stand on and
+// beside the slope of the first hill; they are sent down into the valley.
+constexpr const char* kSimWalkHillScript = "40 0 4,5,6,7,8 move 64,70\n";
+constexpr int kSimWalkHillFirst = 4;
+constexpr int kSimWalkHillLast = 8;
+
 struct SSimWalkEntity {
   float x = 0;
   float y = 0;
+  float z = 0;
 };
 
 float SimWalkFloat(const std::string& hex) {
@@ -61,10 +69,10 @@ class SimulationWalkTest : public ::testing::Test {
 
   // Runs the script to the frame in a child process (the game data and the
   // server are process-wide); the entity dump's text, empty on failure.
-  std::string RunToFrame(LONG frames, const std::string& name) {
+  std::string RunToFrame(LONG frames, const std::string& name, const char* script = kSimWalkScript) {
     SSimulationOptions options;
     options.strScenario = "Sample.scn";
-    options.strScriptText = kSimWalkScript;
+    options.strScriptText = script;
     options.iLastFrame = frames;
     options.strSaveFolder = m_Folder.string();
     options.strDumpFolder = m_Folder.string();
@@ -97,9 +105,9 @@ class SimulationWalkTest : public ::testing::Test {
     std::istringstream lines(dump);
     for (std::string line; std::getline(lines, line);) {
       std::istringstream words(line);
-      std::string slot, unique, type, owner, x, y;
-      if (!(words >> slot >> unique >> type >> owner >> x >> y)) continue;
-      out[std::stoi(slot)] = {SimWalkFloat(x), SimWalkFloat(y)};
+      std::string slot, unique, type, owner, x, y, z;
+      if (!(words >> slot >> unique >> type >> owner >> x >> y >> z)) continue;
+      out[std::stoi(slot)] = {SimWalkFloat(x), SimWalkFloat(y), SimWalkFloat(z)};
     }
     return out;
   }
@@ -139,6 +147,23 @@ TEST_F(SimulationWalkTest, HalfWayTheWalkerIsBetweenItsStartAndItsTarget) {
   const float walked = std::hypot(at.x - 101.0f, at.y - 105.0f);
   EXPECT_GT(walked, 30.0f);
   EXPECT_LT(walked, 42.0f);
+}
+
+TEST_F(SimulationWalkTest, TheUnitsOnTheFirstHillStandOnItsGroundAndWalkDownIntoTheValley) {
+  const auto start = Parse(RunToFrame(40, "hill-start", kSimWalkHillScript));
+  const auto end = Parse(RunToFrame(900, "hill-end", kSimWalkHillScript));
+  int onSlope = 0;
+  for (int slot = kSimWalkHillFirst; slot <= kSimWalkHillLast; ++slot) {
+    ASSERT_EQ(start.count(slot), 1u) << slot;
+    ASSERT_EQ(end.count(slot), 1u) << slot;
+    const SSimWalkEntity from = start.at(slot);
+    const SSimWalkEntity to = end.at(slot);
+    // Placed on the terrain of the slope, not at height 0.
+    if (from.z > 0.25f) ++onSlope;
+    // About 50 units at 0.1 a frame: all five arrive around the goal.
+    EXPECT_LT(std::hypot(to.x - 64.0f, to.y - 70.0f), 4.0f) << slot << ": " << to.x << ", " << to.y;
+  }
+  EXPECT_EQ(onSlope, kSimWalkHillLast - kSimWalkHillFirst + 1);
 }
 
 }  // namespace

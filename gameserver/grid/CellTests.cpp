@@ -610,7 +610,7 @@ namespace {
 Vec3 PlacementOffset(const SEntityType* type) {
   if (type == nullptr || !type->OnWorldShell) return Vec3{0.0f, 0.0f, 0.0f};
   const OnWorldShell& shell = *type->OnWorldShell;
-  return Vec3{shell.fpCenterOffsetX, shell.fpCenterOffsetThird, shell.fpCenterOffsetZ};
+  return Vec3{shell.fpCenterOffsetX, shell.fpCenterOffsetZ, shell.fpCenterOffsetThird};
 }
 
 SHORT RoundToCell(float value) { return static_cast<SHORT>(std::floor(value + 0.5f)); }

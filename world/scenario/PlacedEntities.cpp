@@ -361,7 +361,7 @@ SEntity* CPlacedReader::Create(SPlacedRecord& r) {
   Vec3 place{r.centre.x * 2.0f, r.centre.y * 2.0f, r.centre.z};
   if (type->OnWorldShell) {
     place.x -= type->OnWorldShell->fpCenterOffsetX;
-    place.y -= type->OnWorldShell->fpCenterOffsetThird;
+    place.y -= type->OnWorldShell->fpCenterOffsetZ;
   }
   const DWORD flags = type->cTerrainIndex == 0 ? kCreateKeepHeight : 0;
   const float orientation = NormalisePlacedOrientation(r.fOrientation);
@@ -603,7 +603,7 @@ std::vector<BYTE> WritePlacedEntities(const CEntityManager& /*manager*/, const S
       Vec3 centre{e->fpPos.x, e->fpPos.y, e->fpPos.z};
       if (e->pType->OnWorldShell) {
         centre.x += e->pType->OnWorldShell->fpCenterOffsetX;
-        centre.y += e->pType->OnWorldShell->fpCenterOffsetThird;
+        centre.y += e->pType->OnWorldShell->fpCenterOffsetZ;
       }
       out.centre = Vec3{centre.x * 0.5f, centre.y * 0.5f, centre.z};
       out.dwTypeValue = e->wTypeIndex;

@@ -147,11 +147,6 @@ bool BuildScenarioFromDescription(const char* pszText, CScenario& scenario, std:
     table.forces[0].m_strName = "Force 1";
     scenario.m_PlayerSetup = WritePlayerSetup(&scenario, table, 0);
   }
-  if (!units.empty()) {
-    std::vector<DWORD> mapIds;
-    for (CMap* m = scenario.GetFirstMap(); m != nullptr; m = m->m_pNextMap) mapIds.push_back(m->m_dwMapId);
-    scenario.m_PlacedEntities = WritePlacedEntityList(mapIds, units);
-  }
   // The game refuses a map whose heights its loaded form cannot hold.
   for (CMap* m = scenario.GetFirstMap(); m != nullptr; m = m->m_pNextMap)
     for (DWORD i = 0; i < m->m_dwVertexCount; ++i) {
@@ -161,6 +156,29 @@ bool BuildScenarioFromDescription(const char* pszText, CScenario& scenario, std:
         return false;
       }
     }
-  for (CMap* m = scenario.GetFirstMap(); m != nullptr; m = m->m_pNextMap) m->RecalcCells(nullptr, nullptr);
+  // Each cell's lean byte is its steepest rise, as the cell records
+  // compute it: the game's map grid takes it as the slope the movement
+  // classes test, the same slope by which the world areas block the cell.
+  for (CMap* m = scenario.GetFirstMap(); m != nullptr; m = m->m_pNextMap) {
+    m->RecalcCells(nullptr, nullptr);
+    if (m->m_pCellBytes == nullptr || m->m_pCellSummaries == nullptr) continue;
+    for (DWORD i = 0; i < m->m_dwCellCount; ++i) m->m_pCellBytes[i] = m->m_pCellSummaries[i].ucSlope;
+  }
+  // A unit stands on the ground at its centre (the game keeps the height a
+  // ground unit is stored with).
+  for (SPlacedEntityOut& unit : units) {
+    const CMap* home = nullptr;
+    for (CMap* m = scenario.GetFirstMap(); m != nullptr && home == nullptr; m = m->m_pNextMap)
+      if (m->m_dwMapId == unit.dwMapId) home = m;
+    if (home == nullptr) continue;
+    const float ground = home->GetHeightAt(unit.centre.x, unit.centre.y, 0);
+    unit.position.z = ground;
+    unit.centre.z = ground;
+  }
+  if (!units.empty()) {
+    std::vector<DWORD> mapIds;
+    for (CMap* m = scenario.GetFirstMap(); m != nullptr; m = m->m_pNextMap) mapIds.push_back(m->m_dwMapId);
+    scenario.m_PlacedEntities = WritePlacedEntityList(mapIds, units);
+  }
   return true;
 }

@@ -90,7 +90,7 @@ void GiveTypeFootprintCentre(SEntityType& type) {
   if (shape == nullptr) return;
   if (!type.OnWorldShell) type.OnWorldShell = std::make_unique<OnWorldShell>();
   type.OnWorldShell->fpCenterOffsetX = shape->fCenterX;
-  type.OnWorldShell->fpCenterOffsetThird = shape->fCenterY;
+  type.OnWorldShell->fpCenterOffsetZ = shape->fCenterY;
 }
 
 CTestWorld::CTestWorld(std::vector<int> activePlayers) : m_Types(TT_COUNT_PLUS_ONE) {

@@ -517,7 +517,7 @@ TEST(CellTests, ClearOfEntitiesChecksHalfTheSizeAroundTheOffsetCentre) {
     Scene s;
     s.searcher.type.cSizeType = c.size;
     s.searcher.type.OnWorldShell->fpCenterOffsetX = c.offsetX;
-    s.searcher.type.OnWorldShell->fpCenterOffsetThird = c.offsetY;
+    s.searcher.type.OnWorldShell->fpCenterOffsetZ = c.offsetY;
     MapPos pos = GridPos(2, 2);
     pos.FloatFromCell();
     EXPECT_TRUE(IsClearOfEntities(s.g.grid, pos, &s.searcher.type, c.useOffset)) << c.name;

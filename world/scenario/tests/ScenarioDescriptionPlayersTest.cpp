@@ -70,6 +70,50 @@ TEST(ScenarioDescriptionPlayers, UnitLinesArePlacedOnTheirMap) {
   EXPECT_EQ(worker->Owner, 2);
 }
 
+TEST(ScenarioDescriptionPlayers, CellsCarryTheirSlopeAsLeanByteAndUnitsStandOnTheGround) {
+  CScenario scenario(false);
+  std::string error;
+  // The unit line comes before the hill that lifts its ground; a second
+  // unit stands on flat ground.
+  const std::string text = "map 64 64 0 V\nunit " + std::to_string(TestTypeUniqueId(TT_SOLDIER)) +
+                           " 1 10 12\nunit " + std::to_string(TestTypeUniqueId(TT_WORKER)) +
+                           " 2 40 40\nhill 10 10 4 4.0\n";
+  ASSERT_TRUE(BuildScenarioFromDescription(text.c_str(), scenario, &error)) << error;
+  const CMap* map = scenario.GetFirstMap();
+  ASSERT_NE(map, nullptr);
+  ASSERT_NE(map->m_pCellBytes, nullptr);
+  int steep = 0;
+  for (DWORD i = 0; i < map->m_dwCellCount; ++i) {
+    EXPECT_EQ(map->m_pCellBytes[i], map->m_pCellSummaries[i].ucSlope) << i;
+    if (map->m_pCellBytes[i] > 35) ++steep;
+  }
+  // A rise of 1.0 a cell: the cells of the hill lean 45 degrees and more.
+  EXPECT_GT(steep, 0);
+  EXPECT_EQ(map->m_pCellBytes[5 + 40 * 64], 0);
+  const float ground = map->GetHeightAt(10.5f, 12.5f, 0);
+  EXPECT_GT(ground, 0.5f);
+
+  EnsureShapeTable();
+  CAttributeTestWorld attributes;
+  CTestWorld& world = attributes.World();
+  SMapChainOwner maps;
+  maps.pFirstMap = world.Map();
+  SPlacedEntityContext context;
+  context.pManager = &world.Manager();
+  context.pMaps = &maps;
+  ASSERT_EQ(ReadPlacedEntities(context, scenario.m_PlacedEntities.data(),
+                               static_cast<DWORD>(scenario.m_PlacedEntities.size())),
+            XXX_OK);
+  maps.pFirstMap = nullptr;
+  const SEntity* soldier = world.Manager().FindByScenarioId(1);
+  const SEntity* worker = world.Manager().FindByScenarioId(2);
+  ASSERT_NE(soldier, nullptr);
+  ASSERT_NE(worker, nullptr);
+  // A ground unit keeps the height it is stored with.
+  EXPECT_EQ(soldier->fpPos.z, ground);
+  EXPECT_EQ(worker->fpPos.z, 0.0f);
+}
+
 TEST(ScenarioDescriptionPlayers, SavedScenarioSetsUpPlayersAndPopulatesItsMap) {
   CScenario built(false);
   std::string error;
