@@ -54,7 +54,7 @@ class AttributeControl : public ThinkerControl {
   // test (every part with allEntities), the entity's id and data; then 8
   // zero bytes. Reading stops at the first id with slot 0; an id that names
   // no live entity with this controller's data throws 0x80048811.
-  void SerializeBlock(CWorldStream& stream, bool allEntities);
+  virtual void SerializeBlock(CWorldStream& stream, bool allEntities);
   // "\n " + the controller's name + the part's dump; nothing without data.
   void DumpEntity(const SEntity* entity, std::string& text) const;
   // The parts of the list of all thinkers, oldest first.

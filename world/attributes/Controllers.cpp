@@ -51,12 +51,6 @@ void* CAGarrison::GetEntityData(const SEntity* entity) const {
   return entity != nullptr ? entity->apData[ED_GARRISON] : nullptr;
 }
 
-CAOnTrigger* g_pCAOnTrigger = nullptr;
-void CAOnTrigger::MakeCurrent() { g_pCAOnTrigger = this; }
-void* CAOnTrigger::GetEntityData(const SEntity* entity) const {
-  return entity != nullptr ? entity->apData[ED_ONTRIGGER] : nullptr;
-}
-
 CABuild* g_pCABuild = nullptr;
 void CABuild::MakeCurrent() { g_pCABuild = this; }
 void* CABuild::GetEntityData(const SEntity* entity) const {
@@ -91,10 +85,6 @@ void CASelfDestruct::MakeCurrent() { g_pCASelfDestruct = this; }
 void* CASelfDestruct::GetEntityData(const SEntity* entity) const {
   return entity != nullptr ? entity->apData[ED_SELFDESTRUCT] : nullptr;
 }
-
-CADie* g_pCADie = nullptr;
-void CADie::MakeCurrent() { g_pCADie = this; }
-void* CADie::GetEntityData(const SEntity* entity) const { return entity != nullptr ? entity->apData[ED_DIE] : nullptr; }
 
 CAMorph* g_pCAMorph = nullptr;
 void CAMorph::MakeCurrent() { g_pCAMorph = this; }
