@@ -53,7 +53,8 @@ class AttributeControl : public ThinkerControl {
   // The block: for every part, oldest first, whose entity passes the save
   // test (every part with allEntities), the entity's id and data; then 8
   // zero bytes. Reading stops at the first id with slot 0; an id that names
-  // no live entity with this controller's data throws 0x80048811.
+  // no entity record (alive or dead) with this controller's data throws
+  // 0x80048811.
   virtual void SerializeBlock(CWorldStream& stream, bool allEntities);
   // "\n " + the controller's name + the part's dump; nothing without data.
   void DumpEntity(const SEntity* entity, std::string& text) const;

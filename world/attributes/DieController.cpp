@@ -108,21 +108,6 @@ void CADie::ReleaseEntityData(SEntity* entity) {
   delete part;
 }
 
-void CADie::SerializeBlock(CWorldStream& stream, bool allEntities) {
-  if (stream.IsWriting()) {
-    AttributeControl::SerializeBlock(stream, allEntities);
-    return;
-  }
-  for (;;) {
-    EntityId id;
-    id.Serialize(stream);
-    if (id.wId == 0) return;
-    SEntity* entity = id.GetRecord();
-    if (entity == nullptr || GetPart(entity) == nullptr) throw CXxxException(XXX_E_BADFORMAT);
-    SerializeEntityData(entity, stream);
-  }
-}
-
 void CADie::Think() {
   ActiveChain.StartIteration();
   while (CXxxLinkItem* item = ActiveChain.Next()) static_cast<CDiePart*>(static_cast<CThinker*>(item))->Step();

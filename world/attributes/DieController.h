@@ -39,9 +39,6 @@ class CADie : public AttributeControl {
   void Think() override;
   void CreateEntityData(SEntity* entity, const SEntityType* type) override;
   void ReleaseEntityData(SEntity* entity) override;
-  // As every controller's block, but reading takes dead entities too:
-  // corpses are saved with their Die data.
-  void SerializeBlock(CWorldStream& stream, bool allEntities) override;
   const char* GetStateName(BYTE actionState) const override;
   void* GetEntityData(const SEntity* entity) const override;
   CAttributePart* GetPart(const SEntity* entity) const override;

@@ -441,8 +441,9 @@ void CDiePart::SerializePart(CWorldStream& stream) {
     m_Killer.Serialize(stream);
     return;
   }
-  // Every field is read into locals first: a record that ends early throws
-  // before anything of the part changed.
+  // The record has a fixed size: one that ends early throws before
+  // anything of the part changed.
+  if (stream.GetRemaining() < kDieRecordSize) throw CXxxException(XXX_E_STREAMREAD);
   float bounty[4];
   for (float& value : bounty) stream.SerializeFloat(value);
   CAttributePart::SerializePart(stream);

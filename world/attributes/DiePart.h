@@ -57,9 +57,10 @@ inline constexpr BYTE kDieMsgDamageLevel = 34;
 inline constexpr BYTE kDieMsgEradicated = 39;
 // The resource-add reason of a bounty.
 inline constexpr DWORD kDieBountyReason = 10;
-// The saved record after the part record's start: bounty (16), the part
-// record, then 41 bytes of the part's own fields.
+// The saved record: bounty (16), the part record (65), then the part's own
+// fields (37): 118 bytes in all.
 inline constexpr std::size_t kDieOwnFieldsSize = 4 + 4 + 4 + 1 + 4 + 4 + 4 + 4 + 8;
+inline constexpr std::size_t kDieRecordSize = 16 + 2 + kAttributeTargetRecordSize + 4 + 1 + kDieOwnFieldsSize;
 
 class DieTarget : public CAttributeTarget {
  public:

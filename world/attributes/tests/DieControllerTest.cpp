@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <memory>
 #include <vector>
 
@@ -510,6 +511,132 @@ TEST_F(DieControllerTest, KillAllRemovesAllButShelters) {
   EXPECT_FALSE(a->Id.SameEntity(ida));
   EXPECT_FALSE(b->Id.SameEntity(idb));
   EXPECT_NE(w->World().MapEntity()->Id.uqId, 0u);
+}
+
+}  // namespace
+
+namespace {
+
+void DiePutU32(std::vector<BYTE>& out, DWORD v) {
+  for (int i = 0; i < 4; ++i) out.push_back(static_cast<BYTE>(v >> (8 * i)));
+}
+void DiePutFloat(std::vector<BYTE>& out, float f) {
+  DWORD bits = 0;
+  std::memcpy(&bits, &f, 4);
+  DiePutU32(out, bits);
+}
+void DiePutId(std::vector<BYTE>& out, const EntityId& id) {
+  out.push_back(static_cast<BYTE>(id.kind));
+  out.push_back(0);
+  out.push_back(static_cast<BYTE>(id.wId));
+  out.push_back(static_cast<BYTE>(id.wId >> 8));
+  DiePutU32(out, id.uqId);
+}
+
+// A corpse killed at frame 100 by a soldier of player 2, with a bounty.
+struct DieRecordTest : DieControllerTest {
+  void SetUp() override {
+    DieControllerTest::SetUp();
+    Shell(TT_WORKER).dwDieDuration = 900;
+    Shell(TT_WORKER).afGiveResource.af[0] = 1.5f;
+    Shell(TT_WORKER).afGiveResource.af[3] = 4.0f;
+    killer = w->Spawn(TT_SOLDIER, 20, 20, 2);
+    victim = w->Spawn(TT_WORKER, 10, 10, 1);
+    Part(victim)->m_dwSavedWord = 0x11223344;
+    SetTime(99);
+    g_pCADie->SetTimeStamp(victim, 99 * 33 - 100);
+    g_pCADie->Kill(victim, 6, 0x08, killer, 255);
+    RunFrames(100, 100);
+  }
+  std::vector<BYTE> Record() {
+    CWorldStream out(1);
+    Part(victim)->SerializePart(out);
+    return out.GetBuffer();
+  }
+  SEntity* killer = nullptr;
+  SEntity* victim = nullptr;
+};
+
+TEST_F(DieRecordTest, TheDieRecordHasItsByteLayout) {
+  const CAttributeTarget* target = Part(victim)->m_pTarget;
+  std::vector<BYTE> expected;
+  for (float f : {1.5f, 0.0f, 0.0f, 4.0f}) DiePutFloat(expected, f);  // bounty
+  expected.push_back(0);                                               // sleep count
+  expected.push_back(CThinker::ACTION);                                // a corpse thinks
+  DiePutU32(expected, 0x08);                                           // target flags
+  expected.push_back(6);                                               // target type: the kill's kind
+  DiePutU32(expected, target->uniqueId);
+  DiePutU32(expected, 99);  // the kill's frame
+  expected.insert(expected.end(), 8 + 1 + 28 + 8, 0);
+  DiePutU32(expected, 100);       // action-state frame
+  expected.push_back(eThinkDead);  // action state
+  DiePutFloat(expected, 0.0f);     // stand-by hit points
+  DiePutU32(expected, 0x11223344);
+  DiePutU32(expected, 99 * 33 - 100);  // time stamp
+  expected.push_back(kDeathKindStamp);
+  DiePutU32(expected, 30);   // corpse frames
+  DiePutU32(expected, 100);  // death frame
+  DiePutU32(expected, 0);    // resurrection frame
+  DiePutU32(expected, 3);    // damage level
+  DiePutId(expected, killer->Id);
+  ASSERT_EQ(expected.size(), kDieRecordSize);
+  EXPECT_EQ(Record(), expected);
+}
+
+TEST_F(DieRecordTest, EveryCutRecordFailsWithTheReadErrorAndChangesNothing) {
+  const std::vector<BYTE> full = Record();
+  ASSERT_EQ(full.size(), kDieRecordSize);
+  std::vector<BYTE> other = full;
+  other[0] = 0x3F;  // a different bounty, to see that nothing is taken
+  for (std::size_t size = 0; size < full.size(); ++size) {
+    CWorldStream in(3, other.data(), size);
+    try {
+      Part(victim)->SerializePart(in);
+      ADD_FAILURE() << "read a cut record of " << size;
+    } catch (CXxxException& e) {
+      EXPECT_EQ(e.GetCode(), XXX_E_STREAMREAD) << size;
+    }
+    ASSERT_EQ(Record(), full) << size;
+  }
+  // The whole record reads.
+  CWorldStream in(3, other.data(), other.size());
+  Part(victim)->SerializePart(in);
+  EXPECT_EQ(Record(), other);
+}
+
+TEST_F(DieRecordTest, LoadingACorpseRebuildsOnlyItsOwnState) {
+  const std::vector<BYTE> saved = CAttributeTestWorld::Save(w->Main());
+  // What the load must not touch: the killer, the players, the messages and
+  // the synchronised numbers.
+  CWorldStream killerBefore(1);
+  w->Main()->SerializeEntity(killer, killerBefore);
+  const float resources = g_aPlayerRecords[2].afResources[0];
+  const DWORD kills = g_aPlayerRecords[2].dwKills;
+  const DWORD posted = w->Server()->m_pMessageControl->m_dwPosted;
+  const DWORD pointer = CSyncRand::st_Global.m_dwPointer;
+  log->Take();
+  // The corpse stood up again in between (as after loading the entity
+  // table): the load puts it back down.
+  victim->fHp = 40.0f;
+  ASSERT_EQ(CAttributeTestWorld::Load(w->Main(), saved), 0u);
+  EXPECT_EQ(victim->fHp, 0.0f);
+  EXPECT_NE(victim->DeadTime, 0u);
+  EXPECT_EQ(Part(victim)->m_ucActionState, eThinkDead);
+  EXPECT_EQ(Part(victim)->m_dwDeathFrame, 100u);
+  CWorldStream killerAfter(1);
+  w->Main()->SerializeEntity(killer, killerAfter);
+  EXPECT_EQ(killerAfter.GetBuffer(), killerBefore.GetBuffer());
+  EXPECT_EQ(g_aPlayerRecords[2].afResources[0], resources);
+  EXPECT_EQ(g_aPlayerRecords[2].dwKills, kills);
+  EXPECT_EQ(w->Server()->m_pMessageControl->m_dwPosted, posted);
+  EXPECT_EQ(log->Take().size(), 0u);
+  EXPECT_EQ(CSyncRand::st_Global.m_dwPointer, pointer);
+  EXPECT_EQ(CAttributeTestWorld::Save(w->Main()), saved);
+  // The corpse goes on as it would have.
+  RunFrames(101, 129);
+  EXPECT_EQ(Part(victim)->m_ucActionState, eThinkDead);
+  RunFrames(130, 130);
+  EXPECT_EQ(Part(victim)->m_ucActionState, eThinkDisappear);
 }
 
 }  // namespace
