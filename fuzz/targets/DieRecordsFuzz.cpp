@@ -49,15 +49,17 @@ class CDieFuzzGame {
     GetEntityItemRegistry().Reset();
     GetEntityItemRegistry().Register(m_Types[3].EntityItemType.get());
     SetGlobalEntityTypes(m_Types.data(), 3);
-    m_Manager.Init();
-    SEntity* root = &m_Manager.GetTable()[1];
-    m_pVictim = m_Manager.NewEntityOf(root, 2, 1);
-    m_pKiller = m_Manager.NewEntityOf(root, 2, 2);
+    // The server's own entity table, which the Die data releases into.
+    m_pManager = g_pEntityManager;
+    m_pManager->Init();
+    SEntity* root = &m_pManager->GetTable()[1];
+    m_pVictim = m_pManager->NewEntityOf(root, 2, 1);
+    m_pKiller = m_pManager->NewEntityOf(root, 2, 2);
     m_pVictim->mpPos.eidMap = root->Id;
     m_pKiller->mpPos.eidMap = root->Id;
   }
   ~CDieFuzzGame() {
-    m_Manager.Release();
+    m_pManager->Release();
     delete m_pServer;
     SetGlobalEntityTypes(nullptr, 0);
     GetEntityItemRegistry().Reset();
@@ -87,7 +89,7 @@ class CDieFuzzGame {
  private:
   std::vector<SEntityType> m_Types;
   GameServer* m_pServer = nullptr;
-  CEntityManager m_Manager;
+  CEntityManager* m_pManager = nullptr;
   SEntity* m_pVictim = nullptr;
   SEntity* m_pKiller = nullptr;
 };
