@@ -31,6 +31,7 @@ declare -A sources=(
   [quick_info]="world/scenario/QuickInfo.cpp"
   [range_vector_cache]="world/shapes/RangeVector.cpp"
   [special_shapes]="world/shapes/ShapeFiles.cpp world/math/DataTextReader.cpp"
+  [die_records]="world/attributes/DiePart.cpp world/attributes/OnTrigger.cpp"
 )
 # Functions that only open a file by its path and hand its bytes to a reader
 # above, or that the game never calls on outside data: listed, not required.
