@@ -8,6 +8,7 @@
 #include "core/ResultCodes.h"
 #include "core/XxxException.h"
 #include "game/PlayerRecords.h"
+#include "gamedata/ActionElement.h"
 #include "gamedata/BuildPhaseTable.h"
 #include "gameserver/commands/CmdBase.h"
 #include "gameserver/grid/WorldGrid.h"

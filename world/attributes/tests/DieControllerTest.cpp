@@ -6,10 +6,13 @@
 
 #include "core/MessageControl.h"
 #include "gameserver/server/GameServerComponent.h"
+#include "gamedata/RaceTable.h"
+#include "world/attributes/DamageModifiers.h"
 #include "world/attributes/DieController.h"
 #include "world/attributes/DiePart.h"
 #include "world/attributes/tests/AttributeTestWorld.h"
 #include "world/entities/EntityManager.h"
+#include "world/math/WorldStream.h"
 #include "world/worldgrid/OnWorld.h"
 
 namespace {

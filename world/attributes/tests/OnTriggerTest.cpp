@@ -10,6 +10,8 @@
 #include "world/attributes/tests/AttributeTestWorld.h"
 #include "world/entities/EntityItemRegistry.h"
 #include "world/entities/EntityManager.h"
+#include "world/entities/EntityTypes.h"
+#include "world/math/WorldStream.h"
 
 namespace {
 
