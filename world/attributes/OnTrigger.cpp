@@ -753,7 +753,8 @@ void CAOnTrigger::SerializeBlock(CWorldStream& stream, bool allEntities) {
     EntityId id;
     id.Serialize(stream);
     if (id.wId == 0) break;
-    SEntity* entity = id.Resolve();
+    // Corpses keep their triggers: the record may be dead.
+    SEntity* entity = id.GetRecord();
     if (entity == nullptr) throw CXxxException(XXX_E_BADFORMAT);
     for (const STriggerLoadEntry& seen : entries)
       if (seen.id.SameEntity(entity->Id)) throw CXxxException(XXX_E_BADFORMAT);
@@ -779,7 +780,7 @@ void CAOnTrigger::SerializeBlock(CWorldStream& stream, bool allEntities) {
     }
   }
   for (STriggerLoadEntry& entry : entries) {
-    SEntity* entity = entry.id.Resolve();
+    SEntity* entity = entry.id.GetRecord();
     if (entity == nullptr) continue;
     entity->LastId = entry.lastId;
     entity->dwSavedWord = entry.words[0];
