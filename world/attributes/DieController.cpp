@@ -226,7 +226,7 @@ void CADie::OnHpChanged(SEntity* entity, float newHp, float change) {
   part->OnHpChanged(newHp);
 }
 
-void CADie::AddExperienceStep(void*, SEntity* entity, float amount, DWORD) { ApplyExperienceStep(entity, amount); }
+void CADie::AddExperienceStep(SEntity* entity, float amount) { ApplyExperienceStep(entity, amount); }
 
 void CADie::SetLevel(SEntity* entity, LONG level, float experience) {
   if (entity == nullptr || level == 0 || level == -1) return;
@@ -240,8 +240,8 @@ void CADie::SetLevel(SEntity* entity, LONG level, float experience) {
   // cannot be reached.
   for (int guard = 0; levels > 0 && attack->m_iLevel != levels && attack->m_iLevel < level && guard < 1000000;
        ++guard)
-    AddExperienceStep(nullptr, entity, 5.0f, 0);
-  if (experience != 0.0f) AddExperienceStep(nullptr, entity, experience - attack->m_fExperience, 0);
+    AddExperienceStep(entity, 5.0f);
+  if (experience != 0.0f) AddExperienceStep(entity, experience - attack->m_fExperience);
 }
 
 float CADie::GetXpValue(const SEntity* entity) const {

@@ -63,8 +63,8 @@ class CADie : public AttributeControl {
   // The change (the given value, unclamped, minus the old hit points) is
   // recorded and the new value handed to the Die data.
   void OnHpChanged(SEntity* entity, float newHp, float change);
-  // One run of the level routine for the amount.
-  void AddExperienceStep(void* unused, SEntity* entity, float amount, DWORD unused2);
+  // The experience entry: one step of the level routine for the entity.
+  void AddExperienceStep(SEntity* entity, float amount);
   void SetLevel(SEntity* entity, LONG level, float experience);
   float GetXpValue(const SEntity* entity) const;
   BYTE GetDeathKind(const SEntity* entity) const;
