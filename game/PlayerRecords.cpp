@@ -77,6 +77,18 @@ void CountEntityType(SPlayerRecord& record, int typeIndex, int event) {
   if (at < record.awTypeCounters.size()) ++record.awTypeCounters[at];
 }
 
+PFN_ISHEROTYPE g_pfnIsHeroType = nullptr;
+
+bool IsHeroType(const SEntityType* type) { return type != nullptr && g_pfnIsHeroType != nullptr && g_pfnIsHeroType(type); }
+
+void CountEntityDeath(int owner, int killerPlayer, int typeIndex, bool heroType) {
+  constexpr int kLostEvent = 4;
+  if (owner >= 0 && owner < kPlayerSlotCount) CountEntityType(g_aPlayerRecords[owner], typeIndex, kLostEvent);
+  if (killerPlayer < 0 || killerPlayer >= kPlayerSlotCount) return;
+  ++g_aPlayerRecords[killerPlayer].dwKills;
+  if (heroType && killerPlayer != owner) ++g_aPlayerRecords[killerPlayer].dwHeroKills;
+}
+
 WORD GetEntityTypeCount(const SPlayerRecord& record, int typeIndex, int event) {
   if (typeIndex < 0 || event < 0 || event >= kTypeCounterCount) return 0;
   const std::size_t at = static_cast<std::size_t>(typeIndex) * kTypeCounterCount + static_cast<std::size_t>(event);

@@ -196,6 +196,12 @@ struct SPlayerRecord {
   // highest alive, then six sets of five (lost, killed, killed and lost by
   // type class).
   WORD aawCategoryCounters[kPlayerCategoryCount][kCategoryCounterCount] = {};
+  // Deaths counted by the Die controller: entities this player killed,
+  // heroes of other players among them, and the experience its units
+  // gained from kills.
+  DWORD dwKills = 0;
+  DWORD dwHeroKills = 0;
+  float fExperienceGained = 0.0f;
 
   // Makes the four income meters when they are missing; the release frees
   // them at the end of the game.
@@ -228,6 +234,16 @@ bool PlayerGivesVision(int owner, int player);
 // 4 lost, 5 cancelled) of the type rises by one; ignored outside the
 // counter array.
 void CountEntityType(SPlayerRecord& record, int typeIndex, int event);
+// A death that counts in the statistics: the owner's loss of the type
+// (counter 4); with a killer player 0 .. 14 the killer's kill, and, for a
+// hero type of another owner, the killer's hero kill. Slots outside 0 .. 14
+// are left alone.
+void CountEntityDeath(int owner, int killerPlayer, int typeIndex, bool heroType);
+// Whether the type counts as a hero for the hero-kill counter; the game sets
+// the test (none: no type is a hero).
+using PFN_ISHEROTYPE = bool (*)(const SEntityType* type);
+extern PFN_ISHEROTYPE g_pfnIsHeroType;
+bool IsHeroType(const SEntityType* type);
 // The counter; 0 outside the array.
 WORD GetEntityTypeCount(const SPlayerRecord& record, int typeIndex, int event);
 

@@ -160,12 +160,15 @@ int SVisualSet::FindItemByAnimIndex(LONG n) const {
   return -1;
 }
 
-int SVisualSet::PickRandom() const {
+int SVisualSet::PickRandom() const { return PickRandom(g_pfnVisualSetRandom); }
+
+int SVisualSet::PickRandom(PFN_VisualSetRandom generator) const {
   if (items.empty()) return -1;
+  if (generator == nullptr) generator = g_pfnVisualSetRandom;
   float total = 0.0f;
   for (const SVisualItem& item : items) total += item.fChance;
   const float kScale = 3.0518509e-05f;
-  const float threshold = static_cast<float>(g_pfnVisualSetRandom()) * kScale * total;
+  const float threshold = static_cast<float>(generator()) * kScale * total;
   float sum = 0.0f;
   for (size_t i = 0; i < items.size(); ++i) {
     sum += items[i].fChance;

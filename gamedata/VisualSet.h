@@ -68,7 +68,10 @@ struct SVisualSet {
   CW3ObjectInstance* GetItem(int i) const;
   int FindItemByUniqueId(DWORD dwId) const;
   int FindItemByAnimIndex(LONG n) const;
+  // A chance-weighted item from a 15-bit draw of the generator (the visual
+  // one without an argument; the simulation passes the synchronised one).
   int PickRandom() const;
+  int PickRandom(PFN_VisualSetRandom generator) const;
   int ChooseIndex(int i) const { return (dwFlags & kRandomItem) != 0 ? PickRandom() : i; }
 
   // One item for a text-defined visual; nothing for an empty object name.

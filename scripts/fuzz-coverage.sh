@@ -35,6 +35,7 @@ declare -A sources=(
   [attack_record]="world/attributes/AttackPart.cpp"
   [harvest_records]="world/attributes/OnGather.cpp world/attributes/Harvest.cpp"
   [visibility_layer]="gameserver/grid/MapGrid.cpp"
+  [die_records]="world/attributes/DiePart.cpp world/attributes/OnTrigger.cpp"
 )
 # Functions that only open a file by its path and hand its bytes to a reader
 # above, or that the game never calls on outside data: listed, not required.

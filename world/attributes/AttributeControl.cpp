@@ -95,8 +95,9 @@ void AttributeControl::SerializeBlock(CWorldStream& stream, bool allEntities) {
       return;
     }
     // Entries carry no length: one that names no entity with this
-    // controller's data cannot be passed over.
-    SEntity* entity = id.Resolve();
+    // controller's data cannot be passed over. Corpses are saved too: the
+    // record may be dead.
+    SEntity* entity = id.GetRecord();
     if (entity == nullptr || GetPart(entity) == nullptr) throw CXxxException(XXX_E_BADFORMAT);
     SerializeEntityData(entity, stream);
   }

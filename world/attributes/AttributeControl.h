@@ -53,8 +53,9 @@ class AttributeControl : public ThinkerControl {
   // The block: for every part, oldest first, whose entity passes the save
   // test (every part with allEntities), the entity's id and data; then 8
   // zero bytes. Reading stops at the first id with slot 0; an id that names
-  // no live entity with this controller's data throws 0x80048811.
-  void SerializeBlock(CWorldStream& stream, bool allEntities);
+  // no entity record (alive or dead) with this controller's data throws
+  // 0x80048811.
+  virtual void SerializeBlock(CWorldStream& stream, bool allEntities);
   // What a controller keeps for the whole game, behind its block's 8 zero
   // bytes; nothing by default.
   virtual void SerializeBlockTail(CWorldStream& stream) {}

@@ -19,12 +19,6 @@ void* CAGarrison::GetEntityData(const SEntity* entity) const {
   return entity != nullptr ? entity->apData[ED_GARRISON] : nullptr;
 }
 
-CAOnTrigger* g_pCAOnTrigger = nullptr;
-void CAOnTrigger::MakeCurrent() { g_pCAOnTrigger = this; }
-void* CAOnTrigger::GetEntityData(const SEntity* entity) const {
-  return entity != nullptr ? entity->apData[ED_ONTRIGGER] : nullptr;
-}
-
 CABuild* g_pCABuild = nullptr;
 void CABuild::MakeCurrent() { g_pCABuild = this; }
 void* CABuild::GetEntityData(const SEntity* entity) const {
@@ -54,10 +48,6 @@ void* CAOnWorld::GetEntityData(const SEntity* entity) const {
   return entity != nullptr ? entity->apData[ED_ONWORLD] : nullptr;
 }
 
-CADie* g_pCADie = nullptr;
-void CADie::MakeCurrent() { g_pCADie = this; }
-void* CADie::GetEntityData(const SEntity* entity) const { return entity != nullptr ? entity->apData[ED_DIE] : nullptr; }
-void CADie::AddExperienceStep(SEntity* entity, float amount) { ApplyExperienceStep(entity, amount); }
 
 CAMorph* g_pCAMorph = nullptr;
 void CAMorph::MakeCurrent() { g_pCAMorph = this; }

@@ -8,12 +8,14 @@
 
 #include "world/attributes/AttackController.h"
 #include "world/attributes/AttributeControl.h"
+#include "world/attributes/DieController.h"
 #include "world/attributes/Harvest.h"
 #include "world/attributes/MapControllers.h"
 #include "world/attributes/OnBuild.h"
 #include "world/attributes/OnDamage.h"
 #include "world/attributes/OnGather.h"
 #include "world/attributes/OnShelter.h"
+#include "world/attributes/OnTrigger.h"
 #include "world/attributes/RotateController.h"
 #include "world/attributes/SelfDestruct.h"
 #include "world/attributes/SightController.h"
@@ -27,7 +29,6 @@ class CWeapon;
 class _TgActElement;
 class CMapGrid;
 class COnWorldAttribute;
-class _EntityTriggerElement;
 class CWorldAttribute;
 struct Vec3;
 
@@ -173,33 +174,6 @@ class CAGarrison : public AttributeControl {
 };
 extern CAGarrison* g_pCAGarrison;
 
-class CAOnTrigger : public AttributeControl {
- public:
-  explicit CAOnTrigger(AttributeContainer* container) : AttributeControl("OnTrigger", container) {}
-  void MakeCurrent() override;
-  void ContainerHook() override {}
-  const char* GetStateName(BYTE) const override { return "CAOnTrigger::NoActionStates!"; }
-  void* GetEntityData(const SEntity* entity) const override;
-
-  // What one entity trigger tells: the trigger, its definition's id and
-  // value, the unique id of the definition's object type, its start and
-  // duration (game milliseconds; 0: none) and its name.
-  struct STriggerInfo {
-    _EntityTriggerElement* pTrigger = nullptr;
-    DWORD dwDefinitionId = 0;
-    LONG lDefinitionValue = 0;
-    DWORD dwObjectTypeUniqueId = 0;
-    DWORD dwStart = 0;
-    DWORD dwDuration = 0;
-    const char* pszName = "";
-  };
-  // The entity's triggers in order of attachment. Until the trigger parts
-  // exist every entity holds none.
-  virtual int GetTriggerCount(const SEntity* entity) const { return 0; }
-  // False past the last trigger.
-  virtual bool GetTriggerInfo(const SEntity* entity, int index, STriggerInfo* info) const { return false; }
-};
-extern CAOnTrigger* g_pCAOnTrigger;
 
 class CABuild : public AttributeControl {
  public:
@@ -279,42 +253,6 @@ class CAOnWorld : public AttributeControl {
 };
 extern CAOnWorld* g_pCAOnWorld;
 
-class CADie : public AttributeControl {
- public:
-  explicit CADie(AttributeContainer* container) : AttributeControl("Die", container) {}
-  void MakeCurrent() override;
-  void ContainerHook() override {}
-  const char* GetStateName(BYTE) const override { return "CADie::NoActionStates!"; }
-  void* GetEntityData(const SEntity* entity) const override;
-
-  // The beginning of death (DieStart.cpp): a killed entity is dead at once
-  // (its DeadTime is set and its wall joins are undone) and its slot is
-  // released at the controller's next step. A dead entity is not killed
-  // again.
-  void Kill(SEntity* entity, BYTE kind, DWORD flags, SEntity* killer, BYTE killerPlayer);
-  // Kill with kind 0, flag 0x04 added, no killer and killer player 255.
-  void Remove(SEntity* entity, DWORD flags);
-  // Removes every entity of the container but map entities and shelters
-  // (those with OnShelter data), releasing them at once.
-  void KillAll();
-  // Releases the entities killed since the last step.
-  void Think() override;
-  bool IsDying(const SEntity* entity) const;
-  // DeadTime is set (or, once the Die data has its thinker, that thinker is
-  // not idle). False for null.
-  bool IsDead(const SEntity* entity) const;
-  // The time stamp (game milliseconds) the entity's Die data keeps; false
-  // without Die data, which no entity has until the Die data exists.
-  virtual bool GetTimeStamp(const SEntity* entity, DWORD* stamp) const { return false; }
-  // The experience entry: one step of the level routine for the entity.
-  void AddExperienceStep(SEntity* entity, float amount);
-
-  BYTE m_bKillAll = 0;
-
- private:
-  std::vector<EntityId> m_Dying;
-};
-extern CADie* g_pCADie;
 
 class CAMorph : public AttributeControl {
  public:

@@ -56,9 +56,10 @@ void SEntityChain::Remove(SEntityLink* link) {
 }
 
 void SEntity::SetHp(float value) {
-  // The Die data's record of the change and the garrison ejection join here
-  // when their controllers are in place.
+  // The garrison ejection joins here when its controller is in place.
+  const float change = value - fHp;
   fHp = value < fMaxHp ? value : fMaxHp;
+  if (g_pCADie != nullptr && apData[ED_DIE] != nullptr) g_pCADie->OnHpChanged(this, fHp, change);
 }
 
 void SEntity::SetMana(float value) {
@@ -429,6 +430,12 @@ void CEntityManager::SetupEntity(SEntity* entity, SEntity* parent, CMap* map) {
     if (entity->Owner < kEntityOwnerCount) m_aOwnerLists[entity->Owner].AddTail(&m_pOwnerLinks[entity->Id.wId]);
     entity->bInThinkChain = 1;
   }
+}
+
+void CEntityManager::MoveToOwnerList(SEntity* entity, BYTE newOwner) {
+  if (entity == nullptr || entity->bInThinkChain == 0 || m_pOwnerLinks == nullptr) return;
+  if (entity->Owner < kEntityOwnerCount) m_aOwnerLists[entity->Owner].Remove(&m_pOwnerLinks[entity->Id.wId]);
+  if (newOwner < kEntityOwnerCount) m_aOwnerLists[newOwner].AddTail(&m_pOwnerLinks[entity->Id.wId]);
 }
 
 void CEntityManager::ClearEntity(SEntity* entity) {

@@ -117,6 +117,9 @@ class CEntityManager {
   void SetReservedId(const EntityId& id) { m_ReservedId = id; }
   const EntityId& GetReservedId() const { return m_ReservedId; }
   void ClearEntity(SEntity* entity);
+  // The entity leaves its owner's list of thinking entities and joins the
+  // new owner's (slots 0 to 14); the owner byte is the caller's.
+  void MoveToOwnerList(SEntity* entity, BYTE newOwner);
   SEntity* FindByScenarioId(DWORD id) const;
 
   // The record an id designates when its slot holds the same unique number,

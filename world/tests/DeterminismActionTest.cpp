@@ -242,10 +242,12 @@ TEST(DeterminismAction, HitsAndAResearchRunTheSameTwiceAndContinueFromASave) {
     EXPECT_EQ(resumed.frames[i], firstRun.frames[kActionSaveFrame + i]);
   }
   // Pinned: a change of the runner, the modifiers or the levels moves it.
-  EXPECT_EQ(firstRun.frames.back(), 6623395843ull);
-  EXPECT_EQ(firstRun.kills, 6);
-  EXPECT_EQ(firstRun.levels, 9);
-  EXPECT_EQ(firstRun.damage, 804.5f);
+  // A kill takes effect at the Die controller's step, so an entity killed
+  // earlier in a frame can still be hit by later attackers of that frame.
+  EXPECT_EQ(firstRun.frames.back(), 2213412865ull);
+  EXPECT_EQ(firstRun.kills, 10);
+  EXPECT_EQ(firstRun.levels, 10);
+  EXPECT_EQ(firstRun.damage, 840.5f);
 }
 
 }  // namespace

@@ -272,9 +272,8 @@ TEST(Determinism, TheCheckValuesOfTwoRunsAreEqualAtEveryGathering) {
   // are created on the map entity, so their map positions are grid cells;
   // they stand on square-base footprints, which give their centres and hold
   // their cells in the map grid; a wall of a post and a piece stands beside
-  // them until the piece is felled; their turns take target ids; workers
-  // and resources hold their harvest and resource parts.
-  EXPECT_EQ(first.back(), 68091421947ull);
+  // them until the piece is felled; their turns take target ids.
+  EXPECT_EQ(first.back(), 68091422065ull);
   // The entities moved between cells, the same way in both runs.
   ASSERT_EQ(firstRun.grids.size(), 5u);
   EXPECT_EQ(firstRun.grids, secondRun.grids);

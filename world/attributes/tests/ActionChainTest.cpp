@@ -89,8 +89,9 @@ TEST_F(ActionChainTest, TheKillFlagKillsTheTargetOnceAndEndsTheChain) {
   EXPECT_EQ(late->m_iRuns, 0);
   EXPECT_EQ(r.fA, 10.0f);
   EXPECT_EQ(r.dwFlags, kActionResultKill);
-  EXPECT_NE(target->DeadTime, 0u);
   EXPECT_TRUE(g_pCADie->IsDying(target));
+  g_pCADie->Run();
+  EXPECT_NE(target->DeadTime, 0u);
   EXPECT_EQ(source->DeadTime, 0u);
   // A stop in the same element wins: the chain ends without a kill.
   ActionTestLog().clear();

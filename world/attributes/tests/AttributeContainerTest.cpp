@@ -9,6 +9,7 @@
 
 #include "core/ResultCodes.h"
 #include "core/XxxException.h"
+#include "world/attributes/DiePart.h"
 #include "world/attributes/Harvest.h"
 #include "world/attributes/SightPart.h"
 #include "world/attributes/TrackController.h"
@@ -43,6 +44,28 @@ void PutId(std::vector<BYTE>& out, const EntityId& id) {
   PutU32(out, id.uqId);
 }
 void PutZeros(std::vector<BYTE>& out, std::size_t n) { out.insert(out.end(), n, 0); }
+
+// The Die record of a living entity that never took damage: its id, the
+// bounty, the part record (idle, its target as made), then the part's own
+// fields: stand-by hit points, saved word, time stamp, death kind, corpse
+// frames, death frame, resurrection frame, damage level and killer.
+void PutLivingDieRecord(std::vector<BYTE>& out, const SEntity* e, DWORD damageLevel) {
+  const CAttributeTarget* target = g_pCADie->GetDiePart(e)->m_pTarget;
+  PutId(out, e->Id);
+  PutZeros(out, 16);  // bounty: four zero floats
+  out.push_back(0);   // sleep count
+  out.push_back(CThinker::IDLE);
+  PutU32(out, 0);  // flags
+  out.push_back(0);  // type
+  PutU32(out, target->uniqueId);
+  PutU32(out, target->riseTime);
+  PutZeros(out, 8 + 1 + 28 + 8);  // value, Complexid
+  PutU32(out, 0);                 // action-state frame
+  out.push_back(0);               // action state
+  PutZeros(out, 4 + 4 + 4 + 1 + 4 + 4 + 4);
+  PutU32(out, damageLevel);
+  PutZeros(out, 8);  // no killer
+}
 
 class AttributeContainerTest : public ::testing::Test {
  protected:
@@ -108,12 +131,16 @@ TEST_F(AttributeContainerTest, DataIsMadeOnlyForTheShellsOfTheType) {
 }
 
 TEST_F(AttributeContainerTest, AnEmptyContainerSavesTwentyEightBlocksOfEightZeroBytes) {
-  // The root, map and player entities have no controller data; an entity
-  // of a type without shells has none either.
-  w.Spawn(TT_WORLD, 3, 3);
+  // The root, map and player entities are not saved with the container.
   const std::vector<BYTE> expected(28 * 8, 0);
   EXPECT_EQ(CAttributeTestWorld::Save(w.Main()), expected);
   EXPECT_EQ(CAttributeTestWorld::Save(w.InGame()), expected);
+  // An entity of a type without shells has only its Die data.
+  SEntity* bare = w.Spawn(TT_WORLD, 3, 3);
+  std::vector<BYTE> withBare(24 * 8, 0);
+  PutLivingDieRecord(withBare, bare, 3);
+  PutZeros(withBare, 4 * 8);
+  EXPECT_EQ(CAttributeTestWorld::Save(w.Main()), withBare);
 }
 
 TEST_F(AttributeContainerTest, TheBlocksOfOneUnitHaveTheirByteLayout) {
@@ -252,7 +279,12 @@ TEST_F(AttributeContainerTest, TheBlocksOfOneUnitHaveTheirByteLayout) {
     PutU32(expected, 0);  // last contact frame
   }
   PutZeros(expected, 8);
-  PutZeros(expected, 5 * 8);
+  PutZeros(expected, 8);  // SelfDestruct
+  // Die: both alive, with the damage level of a new part.
+  PutLivingDieRecord(expected, unit, 3);
+  PutLivingDieRecord(expected, goal, 3);
+  PutZeros(expected, 8);
+  PutZeros(expected, 3 * 8);
   EXPECT_EQ(CAttributeTestWorld::Save(w.Main()), expected);
 }
 
@@ -278,10 +310,12 @@ TEST_F(AttributeContainerTest, EntitiesThatTheTableDoesNotSaveAreLeftOut) {
     // kept worker: its id, 2 + 58 + 8 + 4 + 1 + 1 bytes and the continuing
     // state of a move without a path, and the end; so do
     // the Rotate block (2 + 62 + 4 + 1 + 24 + 24 + 1 + 1 + 4 + 4 bytes) and
-    // the Sight block (47 bytes), the SquareBase block (2 + 4 + 1 + 4 bytes)
-    // and the Harvest block (the harvest part's record and its fields).
+    // the Sight block (47 bytes), the SquareBase block (2 + 4 + 1 + 4 bytes),
+    // the Harvest block (the harvest part's record and its fields) and the
+    // Die block (16 + 65 + 37 bytes).
     ASSERT_EQ(bytes.size(), 28u * 8 + 8 + 74 + kMoveContinuingRecordSize + 8 + 127 + 8 + 47 + 8 + 11 + 8 + 2 +
-                                kAttributeTargetRecordSize + kHarvestTargetExtraSize + 5 + kHarvestPartFieldsSize);
+                                kAttributeTargetRecordSize + kHarvestTargetExtraSize + 5 + kHarvestPartFieldsSize + 8 +
+                                118);
     EXPECT_EQ(bytes[24 + 2] | (bytes[24 + 3] << 8), kept->Id.wId);
     w.World().Manager().ReleaseEntitySlot(e);
   }

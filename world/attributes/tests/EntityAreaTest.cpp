@@ -127,7 +127,7 @@ struct WallTest : ::testing::Test {
     return Make(CEntityArea::Create(World(), startX + length * 0.5f, y, 0.0f, 90.0f, length, kind, 0.0f, 0),
                 TT_TREE, owner);
   }
-  void Step() { g_pCADie->Think(); }
+  void Step() { g_pCADie->Run(); }
 
   std::unique_ptr<CAttributeTestWorld> w;
 };
@@ -183,20 +183,22 @@ TEST_F(WallTest, APostDiesWithItsLastPiece) {
   const EntityId aId = a->Id;
   ASSERT_EQ(GetEntityArea(post)->refCount, 2);
 
+  // The piece dies at the Die controller's step.
   g_pCADie->Kill(a, 0, 0, nullptr, 255);
-  EXPECT_NE(a->DeadTime, 0u);
-  EXPECT_EQ(GetEntityArea(post)->refCount, 1);
-  EXPECT_EQ(post->DeadTime, 0u);
+  EXPECT_TRUE(g_pCADie->IsDying(a));
+  EXPECT_EQ(GetEntityArea(post)->refCount, 2);
   // A second kill of a dying entity changes nothing.
   g_pCADie->Kill(a, 0, 0, nullptr, 255);
-  EXPECT_EQ(GetEntityArea(post)->refCount, 1);
   Step();
   EXPECT_EQ(aId.Resolve(), nullptr);
+  EXPECT_EQ(GetEntityArea(post)->refCount, 1);
+  EXPECT_EQ(post->DeadTime, 0u);
   EXPECT_NE(postId.Resolve(), nullptr);
 
+  // The last piece takes the post with it.
   g_pCADie->Kill(b, 0, 0, nullptr, 255);
+  Step();
   EXPECT_EQ(GetEntityArea(post)->refCount, 0);
-  EXPECT_NE(post->DeadTime, 0u);
   EXPECT_TRUE(g_pCADie->IsDying(post));
   Step();
   EXPECT_EQ(postId.Resolve(), nullptr);
@@ -207,6 +209,7 @@ TEST_F(WallTest, AFallingPostClearsTheJoinsOfThePiecesOnIt) {
   SEntity* a = Piece(21.0f, 21.0f, 10.0f);
   SEntity* b = Piece(11.0f, 21.0f, 10.0f);
   g_pCADie->Kill(post, 0, 0, nullptr, 255);
+  Step();
   EXPECT_EQ(GetEntityArea(a)->startJoined, 0);
   EXPECT_EQ(GetEntityArea(b)->endJoined, 0);
   EXPECT_EQ(GetEntityArea(a)->endJoined, 0);

@@ -351,6 +351,7 @@ TEST_F(WorldMoveTest, AFlightWhoseTargetDiesLandsOnTheLastAimPoint) {
                      part->Start.z + part->FlightVector.z};
   // It dies and is carried away; the flight keeps its last aim.
   g_pCADie->Kill(soldier, 0, 0, nullptr, 255);
+  g_pCADie->Run();
   MoveCentre(soldier, 30, 30, 0);
   Frames(40);
   EXPECT_FALSE(g_pCAWorldMove->IsFlying(arrow));
@@ -641,7 +642,10 @@ TEST_F(WorldMoveTest, EveryTruncatedFlightRecordFailsWithTheReadError) {
   }
   // Through the container, a cut block leaves every flight as it was.
   const std::vector<BYTE> saved = CAttributeTestWorld::Save(w.Main());
-  const std::size_t flightEnd = saved.size() - 16 * 8;  // the blocks after WorldMove are empty
+  // The blocks up to WorldMove's (the thirteenth), less its terminator.
+  CWorldStream upToFlights(1);
+  for (int i = 0; i <= 12; ++i) w.Main()->GetController(i)->SerializeBlock(upToFlights, false);
+  const std::size_t flightEnd = upToFlights.GetBuffer().size() - 8;
   for (std::size_t cut : {flightEnd - 1, flightEnd - kWorldMovePartRecordSize + 10}) {
     const std::vector<BYTE> bytes(saved.begin(), saved.begin() + static_cast<std::ptrdiff_t>(cut));
     EXPECT_EQ(CAttributeTestWorld::Load(w.Main(), bytes), XXX_E_STREAMREAD);
