@@ -152,13 +152,7 @@ CAttackPart::CAttackPart(SEntity* entity, CAAttack* control, const AttackShell* 
   }
   UpdatePrimaryWeapon();
   m_ucFireSetting = entity != nullptr && entity->Owner == kAttackNatureSlot ? 0 : 2;
-  // The target takes its first id with its first attack: the one its
-  // making would take is given back, so that arming an entity does not move
-  // the game's running target id.
-  const DWORD keptId = CAttributeTarget::m_stdwId;
   m_pTarget = new AttackTarget(this);
-  CAttributeTarget::m_stdwId = keptId;
-  m_pTarget->uniqueId = 0;
   m_pTargetingThinker = new CTargetingThinker(control->GetTargetingControl(), entity);
   m_ucActionState = eThinkMoving;
   SetIdle();

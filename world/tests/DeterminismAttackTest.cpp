@@ -125,7 +125,7 @@ TEST(DeterminismAttack, SquadsFightTheSameTwice) {
   EXPECT_GT(first.fallen, 0);
   // Pinned: the last frame's sum and check value, the shots and the fallen.
   EXPECT_EQ(first.frames.back(), 114915705705ull);
-  EXPECT_EQ(first.checks.back(), 225881943782ull);
+  EXPECT_EQ(first.checks.back(), 225881944362ull);
   EXPECT_EQ(first.shots, 42);
   EXPECT_EQ(first.fallen, 4);
 }

@@ -222,7 +222,7 @@ TEST(DeterminismFlight, FlightsRunTheSameTwiceAndContinueFromASaveInMidFlight) {
   EXPECT_EQ(firstRun.frames.back(), 57735410796ull);
   EXPECT_EQ(firstRun.launches, 14);
   EXPECT_EQ(firstRun.landed, 8);
-  EXPECT_EQ(firstRun.gathered.back(), 45234517976ull);
+  EXPECT_EQ(firstRun.gathered.back(), 45234518016ull);
   EXPECT_EQ(save.flying, kFlightProjectiles);
 }
 

@@ -111,7 +111,7 @@ TEST(DeterminismTrack, TrackedWalksThroughWaterRunTheSameTwice) {
   EXPECT_EQ(first.nodes.size(), 75u);
   EXPECT_EQ(nodeSum, 7104295175715889135ull);
   EXPECT_EQ(first.footprints, 85u);
-  EXPECT_EQ(first.checks.back(), 218075847789ull);
+  EXPECT_EQ(first.checks.back(), 218075848333ull);
 }
 
 }  // namespace

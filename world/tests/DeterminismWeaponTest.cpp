@@ -213,7 +213,7 @@ TEST(DeterminismWeapon, ArchersAndATowerShootingBouncingBulletsRunTheSameTwice) 
   EXPECT_EQ(firstRun.shots, 26);
   EXPECT_EQ(WeaponDetBits(firstRun.damage), 1134865926u);  // 329.36
   EXPECT_EQ(firstRun.bounces, 373);
-  EXPECT_EQ(firstRun.gathered.back(), 45630838936ull);
+  EXPECT_EQ(firstRun.gathered.back(), 45630839209ull);
 }
 
 }  // namespace

@@ -168,15 +168,16 @@ TEST_F(AttributeContainerTest, TheBlocksOfOneUnitHaveTheirByteLayout) {
     PutU32(expected, 0);                 // no serials
   }
   PutZeros(expected, 8);
-  // Attack: both are armed (shells without weapons): idle parts whose
-  // targets, made at frame 7, have no id yet.
+  // Attack: both are armed (shells without weapons): idle parts with the
+  // targets made at frame 7.
   for (SEntity* e : {unit, goal}) {
     PutId(expected, e->Id);
     expected.push_back(0);
     expected.push_back(CThinker::IDLE);
     PutU32(expected, 0);            // flags
     expected.push_back(0);          // type
-    PutU32(expected, 0);            // unique id
+    EXPECT_NE(g_pCAAttack->GetAttackPart(e)->m_pTarget->uniqueId, 0u);  // every new target takes an id
+    PutU32(expected, g_pCAAttack->GetAttackPart(e)->m_pTarget->uniqueId);
     PutU32(expected, 7);            // rise time
     PutZeros(expected, 8 + 1 + 28 + 8);  // value, Complexid
     PutU32(expected, 0);            // no weapon

@@ -18,9 +18,16 @@ class AttributeTargetTest : public ::testing::Test {
 };
 
 TEST_F(AttributeTargetTest, AFreshTargetHasAnIdAndIsOnNoChain) {
+  // A soldier's parts make their targets in the controllers' order, each
+  // taking the next id: the Move target's id lies among them, and a second
+  // soldier's is as many ids further.
   const DWORD before = CAttributeTarget::m_stdwId;
   SEntity* unit = w.Spawn(TT_SOLDIER, 2, 2);
-  EXPECT_EQ(TargetOf(unit)->uniqueId, before + 1);
+  const DWORD taken = CAttributeTarget::m_stdwId - before;
+  EXPECT_GT(TargetOf(unit)->uniqueId, before);
+  EXPECT_LE(TargetOf(unit)->uniqueId, before + taken);
+  SEntity* second = w.Spawn(TT_SOLDIER, 4, 2);
+  EXPECT_EQ(TargetOf(second)->uniqueId, TargetOf(unit)->uniqueId + taken);
   EXPECT_EQ(TargetOf(unit)->riseTime, 5u);
   EXPECT_EQ(TargetOf(unit)->target.kind, Complexid::KIND_NONE);
 }
