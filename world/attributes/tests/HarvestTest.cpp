@@ -453,16 +453,7 @@ TEST_F(HarvestTest, TheRecordReadsFromItsBytesAndEveryCutIsRefused) {
   EXPECT_EQ(part->m_bOutOfWork, 1);
   EXPECT_EQ(part->m_bClaim, 1);
   EXPECT_EQ(part->m_fClaimAmount, 4.0f);
-  CWorldStream out(1);
-  g_pCAHarvest->SerializeEntityData(worker, out);
-  EXPECT_EQ(out.GetBuffer(), bytes);
-
-  SEntity* other = Make(TT_WORKER, 30, 30);
-  for (std::size_t cut = 0; cut < bytes.size(); ++cut)
-    EXPECT_EQ(HarvestRecordReadCode(g_pCAHarvest, other, bytes.data(), cut), XXX_E_STREAMREAD) << cut;
-  std::vector<BYTE> badState = bytes;
-  badState[1] = 4;
-  EXPECT_EQ(HarvestRecordReadCode(g_pCAHarvest, other, badState.data(), badState.size()), XXX_E_BADFORMAT);
+  ExpectHarvestRecordBytes(g_pCAHarvest, worker, Make(TT_WORKER, 30, 30), bytes);
 }
 
 }  // namespace

@@ -251,16 +251,7 @@ TEST_F(OnGatherTest, TheRecordReadsFromItsBytesAndEveryCutIsRefused) {
   EXPECT_EQ(part->m_dwFallStamp, 990u);
   EXPECT_EQ(part->m_ucSpare, 1);
   EXPECT_EQ(part->m_fNumOnHarvesting, 1.5f);
-  CWorldStream out(1);
-  g_pCAOnGather->SerializeEntityData(tree, out);
-  EXPECT_EQ(out.GetBuffer(), bytes);
-
-  SEntity* other = Make(TT_TREE, 30, 30);
-  for (std::size_t cut = 0; cut < bytes.size(); ++cut)
-    EXPECT_EQ(HarvestRecordReadCode(g_pCAOnGather, other, bytes.data(), cut), XXX_E_STREAMREAD) << cut;
-  std::vector<BYTE> badState = bytes;
-  badState[1] = 4;
-  EXPECT_EQ(HarvestRecordReadCode(g_pCAOnGather, tree, badState.data(), badState.size()), XXX_E_BADFORMAT);
+  ExpectHarvestRecordBytes(g_pCAOnGather, tree, Make(TT_TREE, 30, 30), bytes);
 }
 
 TEST_F(OnGatherTest, AUsedUpTreeLoadedAgainLeavesTheGroundAndTakesItsStumps) {
