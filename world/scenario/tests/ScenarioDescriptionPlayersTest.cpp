@@ -19,6 +19,20 @@
 
 namespace {
 
+// Reads the scenario's placed entities onto the test world's map; the
+// reader's result.
+DWORD ReadPlacedIntoTestWorld(const CScenario& scenario, CTestWorld& world) {
+  SMapChainOwner maps;
+  maps.pFirstMap = world.Map();
+  SPlacedEntityContext context;
+  context.pManager = &world.Manager();
+  context.pMaps = &maps;
+  const DWORD result = ReadPlacedEntities(context, scenario.m_PlacedEntities.data(),
+                                          static_cast<DWORD>(scenario.m_PlacedEntities.size()));
+  maps.pFirstMap = nullptr;
+  return result;
+}
+
 TEST(ScenarioDescriptionPlayers, PlayerLinesFillTheSetupBlock) {
   CScenario scenario(false);
   std::string error;
@@ -49,15 +63,7 @@ TEST(ScenarioDescriptionPlayers, UnitLinesArePlacedOnTheirMap) {
   CAttributeTestWorld attributes;
   CTestWorld& world = attributes.World();
   for (WORD index : {TT_SOLDIER, TT_WORKER}) GiveTypeFootprintCentre(world.Type(index));
-  SMapChainOwner maps;
-  maps.pFirstMap = world.Map();
-  SPlacedEntityContext context;
-  context.pManager = &world.Manager();
-  context.pMaps = &maps;
-  ASSERT_EQ(ReadPlacedEntities(context, scenario.m_PlacedEntities.data(),
-                               static_cast<DWORD>(scenario.m_PlacedEntities.size())),
-            XXX_OK);
-  maps.pFirstMap = nullptr;
+  ASSERT_EQ(ReadPlacedIntoTestWorld(scenario, world), XXX_OK);
   const SEntity* soldier = world.Manager().FindByScenarioId(1);
   const SEntity* worker = world.Manager().FindByScenarioId(2);
   ASSERT_NE(soldier, nullptr);
@@ -96,15 +102,7 @@ TEST(ScenarioDescriptionPlayers, CellsCarryTheirSlopeAsLeanByteAndUnitsStandOnTh
   EnsureShapeTable();
   CAttributeTestWorld attributes;
   CTestWorld& world = attributes.World();
-  SMapChainOwner maps;
-  maps.pFirstMap = world.Map();
-  SPlacedEntityContext context;
-  context.pManager = &world.Manager();
-  context.pMaps = &maps;
-  ASSERT_EQ(ReadPlacedEntities(context, scenario.m_PlacedEntities.data(),
-                               static_cast<DWORD>(scenario.m_PlacedEntities.size())),
-            XXX_OK);
-  maps.pFirstMap = nullptr;
+  ASSERT_EQ(ReadPlacedIntoTestWorld(scenario, world), XXX_OK);
   const SEntity* soldier = world.Manager().FindByScenarioId(1);
   const SEntity* worker = world.Manager().FindByScenarioId(2);
   ASSERT_NE(soldier, nullptr);
