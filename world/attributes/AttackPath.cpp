@@ -5,6 +5,7 @@
 #include "core/XxxException.h"
 #include "gameserver/pathfinder/PathFinder.h"
 #include "gameserver/grid/MapGrid.h"
+#include "world/attributes/AttackController.h"
 #include "world/attributes/AttributeTarget.h"
 #include "world/attributes/ShapePage.h"
 #include "world/entities/Entity.h"
@@ -29,8 +30,6 @@ bool AttackPathSameStart(const MapPos& a, const MapPos& b) {
 }
 
 }  // namespace
-
-bool AttackPathIsAutomaticAttack(const SEntity*) { return false; }
 
 MapPos MapPosFromPathPoint(const SPathPoint& point) {
   MapPos pos;
@@ -104,7 +103,8 @@ float CAttackPath::Request(SEntity* entity, const Complexid& target, const CAtta
   }
   Reset();
   m_bStraight = 0;
-  if (!AttackPathIsAutomaticAttack(entity)) maxRange = 0.0f;
+  // Only an attack the entity makes on its own keeps its range.
+  if (!CAAttack::IsAutomaticAttack(entity)) maxRange = 0.0f;
   m_dwPathAskTime = XxxGetGameServerFrame();
   if (shared != nullptr && shared != this)
     CopyFrom(*shared);

@@ -111,7 +111,3 @@ class CAttackPath {
   std::vector<SPathPoint> m_Points;
   LONG m_iLimit = kAttackPathLimit;
 };
-
-// Whether the entity attacks on its own (not by order); the path keeps its
-// range only then. Neutral (false) until attacks decide it.
-bool AttackPathIsAutomaticAttack(const SEntity* entity);
