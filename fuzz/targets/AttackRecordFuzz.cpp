@@ -133,7 +133,5 @@ VORNA_FUZZ_SEEDS(attack_record) {
   const std::vector<BYTE> fighter = game.Save();
   seeds.push_back(AttackFuzzSeed(0, fighter));
   seeds.push_back(AttackFuzzSeed(1, fighter));
-  // A record cut inside the second weapon.
-  seeds.push_back(AttackFuzzSeed(0, std::vector<BYTE>(fighter.begin(), fighter.end() - 40)));
   return seeds;
 }

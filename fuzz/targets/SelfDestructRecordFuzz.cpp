@@ -54,6 +54,9 @@ class CSelfDestructFuzzGame {
     m_Types[3].SelfDestructShell = std::move(shell);
     SetGlobalEntityTypes(m_Types.data(), 3);
     m_Manager.Init();
+    // The game's entities are this manager's: deaths release their slots
+    // through it (the server made a manager of its own after this one).
+    g_pEntityManager = &m_Manager;
     SEntity* root = &m_Manager.GetTable()[1];
     m_pArcher = m_Manager.NewEntityOf(root, 2, 0);
     m_pSoldier = m_Manager.NewEntityOf(root, 2, 1);
