@@ -210,6 +210,7 @@ void CDiePart::ThinkDying() {
     FinalRemoval();
     return;
   }
+  if (g_pCASight != nullptr) g_pCASight->ClearMarks(entity);
   if (g_pCASquareBase != nullptr) g_pCASquareBase->RemoveFootprint(entity);
   if (g_pAArea != nullptr) g_pAArea->RemoveFromAreas(entity);
   if (CEntityArea* area = GetEntityArea(entity)) area->Unlink();

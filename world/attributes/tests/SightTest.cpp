@@ -467,6 +467,19 @@ TEST_F(SightTest, TheViewLastsOneHundredTwentyFramesAfterDeathWithKeepAfterDeath
   EXPECT_EQ(otherPart->m_pViewMarker, nullptr);
 }
 
+// A seeing unit that dies takes its marks off the map when its Die data
+// enters the dead state, before its corpse time.
+TEST_F(SightTest, ADyingUnitsSightIsRemovedWhenItsDieDataTurnsDead) {
+  SEntity* e = Seer(20, 20, 4);
+  g_pCASight->UpdateSight(e);
+  ASSERT_EQ(Lit(1, 20, 20), 1);
+  g_pCADie->Kill(e, 0, 0, nullptr, 255);
+  for (int frame = 0; frame < 3 && AllCounts() != 0; ++frame) g_pCADie->Run();
+  EXPECT_EQ(AllCounts(), 0u);
+  EXPECT_NE(e->DeadTime, 0u);
+  EXPECT_TRUE(e->Id.IsValid()) << "the corpse is still in the table";
+}
+
 // A level carried by an entity standing in sight: the carrier's centre cell
 // stands for the carried level's centre, and unmarking finds the same cells.
 TEST_F(SightTest, ACarriedLevelIsMarkedAndUnmarkedThroughOneProjection) {
