@@ -46,12 +46,7 @@ Complexid MoveBenchAcross(const EntityId& map, const SEntity* e, int i) {
 
 void BM_MoveThousandUnitsAcross(benchmark::State& state) {
   EnsureShapeTable();
-  InitFastMathTables();
-  InitDistanceTable();
-  ResetPlayerRecords();
-  NGameServerGlobals::Init();
-  LoadTestSyncTable();
-  GameServer* server = new GameServer("GameServerMain", nullptr, 0, nullptr);
+  GameServer* server = StartTestGameServer();
   {
     CTestWorld world;
     InstallGameMapSide();

@@ -34,12 +34,7 @@ constexpr int kSightBenchUnits = 1000;
 
 void SightBenchRun(benchmark::State& state, bool cache, bool bands) {
   EnsureShapeTable();
-  InitFastMathTables();
-  InitDistanceTable();
-  ResetPlayerRecords();
-  NGameServerGlobals::Init();
-  LoadTestSyncTable();
-  GameServer* server = new GameServer("GameServerMain", nullptr, 0, nullptr);
+  GameServer* server = StartTestGameServer();
   {
     CTestWorld world;
     server->m_pAttributeContainer->MakeCurrent();

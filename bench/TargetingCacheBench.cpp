@@ -36,12 +36,7 @@ constexpr int kTargetingBenchFrames = 300;
 struct STargetingBenchGame {
   STargetingBenchGame() {
     EnsureShapeTable();
-    InitFastMathTables();
-    InitDistanceTable();
-    ResetPlayerRecords();
-    NGameServerGlobals::Init();
-    LoadTestSyncTable();
-    server = new GameServer("GameServerMain", nullptr, 0, nullptr);
+    server = StartTestGameServer();
     world = std::make_unique<CTestWorld>();
     InstallGameMapSide();
     server->m_pAttributeContainer->MakeCurrent();

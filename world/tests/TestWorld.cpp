@@ -3,8 +3,11 @@
 #include <cstring>
 
 #include "game/PlayerRecords.h"
+#include "gameserver/server/GameServer.h"
+#include "gameserver/server/GameServerGlobals.h"
 #include "gameserver/server/SyncRand.h"
 #include "world/entities/EntityTypes.h"
+#include "world/math/FastMath.h"
 #include "world/shapes/GridShape.h"
 
 namespace {
@@ -82,6 +85,15 @@ bool LoadTestSyncTable() {
   if (CSyncRand::st_LoadFromBytes(bytes.data(), bytes.size()) != 0) return false;
   CSyncRand::st_Global.IniMode(1, 3, 7);
   return true;
+}
+
+GameServer* StartTestGameServer() {
+  InitFastMathTables();
+  InitDistanceTable();
+  ResetPlayerRecords();
+  NGameServerGlobals::Init();
+  LoadTestSyncTable();
+  return new GameServer("GameServerMain", nullptr, 0, nullptr);
 }
 
 void GiveTypeFootprintCentre(SEntityType& type) {

@@ -12,6 +12,8 @@
 #include "world/map/Map.h"
 #include "world/math/WorldIds.h"
 
+class GameServer;
+
 // The types of the test world, by index in its table.
 enum ETestType : WORD {
   TT_WORLD = 1,
@@ -42,6 +44,11 @@ void GiveTypeFootprintCentre(SEntityType& type);
 // Loads the synchronised table of the tests (25 values below 1000) and
 // walks the global stream from 3 by 7; false when the table is refused.
 bool LoadTestSyncTable();
+
+// The game-wide tables, the player records, the server's globals and the
+// tests' synchronised table, then a new game server; the caller deletes it
+// and releases the globals.
+GameServer* StartTestGameServer();
 
 class CTestWorld {
  public:

@@ -31,12 +31,7 @@ inline void LoadAttributeSyncTable() { LoadTestSyncTable(); }
 class CAttributeTestWorld {
  public:
   CAttributeTestWorld() {
-    InitFastMathTables();
-    InitDistanceTable();
-    ResetPlayerRecords();
-    NGameServerGlobals::Init();
-    LoadAttributeSyncTable();
-    m_pServer = new GameServer("GameServerMain", nullptr, 0, nullptr);
+    m_pServer = StartTestGameServer();
     m_pWorld = std::make_unique<CTestWorld>();
   }
   ~CAttributeTestWorld() {
