@@ -560,7 +560,7 @@ int TypeLayer(const SEntityType* type) {
 // Every cell of the shape at the position lies in the grid and in a map cell
 // that the local player's view has seen.
 bool ShapeIsExplored(CMapGrid* grid, const CellPos& position, const CGridShape* shape) {
-  const CPlayerMapView* view = grid->GetPlayerView(Q().GetLocalPlayer());
+  const CPlayerVisibilityLayer* view = grid->GetPlayerView(Q().GetLocalPlayer());
   if (view == nullptr || shape == nullptr || shape->pCells == nullptr) return false;
   for (int i = 0; i < shape->iNumCells; ++i) {
     const LONG x = position.x + shape->pCells[i].x;

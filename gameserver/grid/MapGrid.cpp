@@ -199,7 +199,7 @@ CMapGrid::CMapGrid(CMap* map, ThinkerControl* parent) : CThinker(parent), m_pMap
 
 CMapGrid::~CMapGrid() {
   for (int i = 0; i < kMapGridViewCount; ++i) ReleasePlayerView(i);
-  for (CPlayerMapView*& view : m_apViews) view = nullptr;
+  for (CPlayerVisibilityLayer*& view : m_apViews) view = nullptr;
   delete m_pDefaultView;
   delete m_pClearanceSet;
   m_pClearanceSet = nullptr;
@@ -297,21 +297,21 @@ void CMapGrid::InitPlayerViews(DWORD dwPlayersWithViews) {
     m_pCellWords = static_cast<DWORD*>(GridAlloc(static_cast<std::size_t>(m_dwMapCellCount) * sizeof(DWORD)));
   for (int i = 0; i < kMapGridViewCount && i < 32; ++i)
     if ((dwPlayersWithViews & (1u << i)) != 0 && m_apViews[i] == nullptr) CreatePlayerView(i);
-  if (m_pDefaultView == nullptr) m_pDefaultView = new CPlayerMapView(m_dwWidth, m_dwHeight, true);
-  for (CPlayerMapView*& view : m_apViews)
+  if (m_pDefaultView == nullptr) m_pDefaultView = new CPlayerVisibilityLayer(m_dwWidth, m_dwHeight, true);
+  for (CPlayerVisibilityLayer*& view : m_apViews)
     if (view == nullptr) view = m_pDefaultView;
 }
 
-void CMapGrid::DestroyView(CPlayerMapView* view) {
+void CMapGrid::DestroyView(CPlayerVisibilityLayer* view) {
   if (view == nullptr || view == m_pDefaultView) return;
-  for (CPlayerMapView* held : m_apViews)
+  for (CPlayerVisibilityLayer* held : m_apViews)
     if (held == view) return;
   delete view;
 }
 
 void CMapGrid::ReleasePlayerView(int player) {
   if (player < 0 || player >= kMapGridViewCount || m_apViews[player] == nullptr) return;
-  CPlayerMapView* old = m_apViews[player];
+  CPlayerVisibilityLayer* old = m_apViews[player];
   m_apViews[player] = m_pDefaultView;
   DestroyView(old);
 }
@@ -319,7 +319,7 @@ void CMapGrid::ReleasePlayerView(int player) {
 void CMapGrid::CreatePlayerView(int player) {
   if (player < 0 || player >= kMapGridViewCount) return;
   const bool explored = g_lVisibilityMode == kVisibilityModeExplored || g_lVisibilityMode == kVisibilityModeAllVisible;
-  CPlayerMapView* view = new CPlayerMapView(m_dwWidth, m_dwHeight, explored);
+  CPlayerVisibilityLayer* view = new CPlayerVisibilityLayer(m_dwWidth, m_dwHeight, explored);
   if (g_lVisibilityMode == kVisibilityModeAllVisible)
     for (DWORD i = 0; i < m_dwWidth * m_dwHeight; ++i) view->m_pCells[i] = SVisibilityCell{1, 0, 0};
   m_apViews[player] = view;
@@ -353,8 +353,8 @@ void CMapGrid::SharePlayerView(int player, int source) {
 }
 
 void CMapGrid::MergePlayerView(int player, int source) {
-  CPlayerMapView* target = GetPlayerView(player);
-  CPlayerMapView* from = GetPlayerView(source);
+  CPlayerVisibilityLayer* target = GetPlayerView(player);
+  CPlayerVisibilityLayer* from = GetPlayerView(source);
   if (target == nullptr || from == nullptr || target == from) return;
   for (DWORD y = 0; y < m_dwHeight; ++y)
     for (DWORD x = 0; x < m_dwWidth; ++x) {
@@ -368,11 +368,11 @@ void CMapGrid::MergePlayerView(int player, int source) {
 }
 
 void CMapGrid::MarkViewCell(int player, DWORD x, DWORD y) {
-  CPlayerMapView* view = GetPlayerView(player);
+  CPlayerVisibilityLayer* view = GetPlayerView(player);
   if (view != nullptr) view->MarkExplored(x, y);
 }
 
-CPlayerMapView* CMapGrid::GetPlayerView(int player) const {
+CPlayerVisibilityLayer* CMapGrid::GetPlayerView(int player) const {
   if (player < 0 || player >= kMapGridViewCount) return nullptr;
   return m_apViews[player];
 }

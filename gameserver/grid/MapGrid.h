@@ -120,8 +120,6 @@ class CPlayerVisibilityLayer {
   DWORD* m_pExplored;         // width rows of m_dwWordsPerRow words
   SVisibilityCell* m_pCells;  // one record per map cell, y * width + x
 };
-// The game server's map code names the same layer its player map view.
-using CPlayerMapView = CPlayerVisibilityLayer;
 
 class ThinkerControl;
 
@@ -158,7 +156,7 @@ class CMapGrid : public CThinker {
   void SharePlayerView(int player, int source);
   void MergePlayerView(int player, int source);
   void MarkViewCell(int player, DWORD x, DWORD y);
-  CPlayerMapView* GetPlayerView(int player) const;
+  CPlayerVisibilityLayer* GetPlayerView(int player) const;
   // A player's own view: null for the shared default view (everything
   // seen), which no viewer marks.
   CPlayerVisibilityLayer* GetOwnPlayerView(int player) const {
@@ -225,8 +223,8 @@ class CMapGrid : public CThinker {
   // The map control that made the grid and deletes it; null when the map
   // owns it.
   GSMapControl* m_pOwner = nullptr;
-  CPlayerMapView* m_apViews[kMapGridViewCount] = {};
-  CPlayerMapView* m_pDefaultView = nullptr;
+  CPlayerVisibilityLayer* m_apViews[kMapGridViewCount] = {};
+  CPlayerVisibilityLayer* m_pDefaultView = nullptr;
   DWORD* m_pCellWords = nullptr;
   // The clearance set and its bytes (3 x cellsPerLayer), once the grid is
   // complete.
@@ -244,6 +242,6 @@ class CMapGrid : public CThinker {
   bool m_bBuilding = false;
 
  private:
-  void DestroyView(CPlayerMapView* view);
+  void DestroyView(CPlayerVisibilityLayer* view);
 };
 

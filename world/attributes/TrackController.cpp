@@ -85,7 +85,7 @@ CTrackNode::~CTrackNode() {
 const BYTE* CTrackNode::ViewCell(int player) const {
   CMap* map = m_pWorld != nullptr ? GetPlacementMap(m_pWorld) : nullptr;
   CMapGrid* grid = map != nullptr ? map->m_pMapGrid : nullptr;
-  CPlayerMapView* view = grid != nullptr ? grid->GetPlayerView(player) : nullptr;
+  CPlayerVisibilityLayer* view = grid != nullptr ? grid->GetPlayerView(player) : nullptr;
   if (view == nullptr) return nullptr;
   const LONG x = XxxFloatToInt(m_fHalfX);
   const LONG y = XxxFloatToInt(m_fHalfY);

@@ -29,7 +29,7 @@ struct SVisibilityWalk {
   // without a view for the player, note nothing.
   void Visit(const CMapGrid* grid, LONG x, LONG y) {
     if (grid == nullptr || !grid->IsInside(x, y)) return;
-    CPlayerMapView* view = grid->GetPlayerView(player);
+    CPlayerVisibilityLayer* view = grid->GetPlayerView(player);
     if (view == nullptr) return;
     // The views keep one record and one exploration bit per map cell, two
     // grid cells wide.

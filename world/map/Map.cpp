@@ -412,7 +412,7 @@ namespace {
 // the map has no view for the player.
 int FogCategory(const CMap& map, LONG x, LONG y, int player, float* fade) {
   *fade = 0.0f;
-  CPlayerMapView* view = map.m_pMapGrid != nullptr ? map.m_pMapGrid->GetPlayerView(player) : nullptr;
+  CPlayerVisibilityLayer* view = map.m_pMapGrid != nullptr ? map.m_pMapGrid->GetPlayerView(player) : nullptr;
   SVisibilityCell* cell = view != nullptr ? view->GetCell(static_cast<DWORD>(x), static_cast<DWORD>(y)) : nullptr;
   if (cell == nullptr) return 0;
   BYTE age = 0;

@@ -34,7 +34,7 @@ BYTE ComposeByte(float value) {
 // counts as seen.
 bool ComposeLocalPlayerSees(CMap* map, LONG x, LONG y) {
   CMapGrid* grid = map != nullptr ? map->m_pMapGrid : nullptr;
-  CPlayerMapView* view = grid != nullptr ? grid->GetPlayerView(g_ucLocalVisionSlot) : nullptr;
+  CPlayerVisibilityLayer* view = grid != nullptr ? grid->GetPlayerView(g_ucLocalVisionSlot) : nullptr;
   SVisibilityCell* cell = view != nullptr ? view->GetCell(static_cast<DWORD>(x), static_cast<DWORD>(y)) : nullptr;
   return cell == nullptr || cell->ucLitCount != 0;
 }

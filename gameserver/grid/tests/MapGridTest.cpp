@@ -14,7 +14,7 @@ TEST(MapGrid, LayoutAndViews) {
   EXPECT_EQ(grid->GetCell(1, 15, 7), grid->m_pCells + 16 * 8 + 7 * 16 + 15);
   EXPECT_EQ(grid->GetCell(0, 16, 0), nullptr);
   grid->InitPlayerViews(0x3u);
-  CPlayerMapView* own = grid->GetPlayerView(0);
+  CPlayerVisibilityLayer* own = grid->GetPlayerView(0);
   EXPECT_NE(own, grid->m_pDefaultView);
   EXPECT_EQ(grid->GetPlayerView(5), grid->m_pDefaultView);
   grid->SharePlayerView(1, 0);
@@ -50,7 +50,7 @@ TEST(MapGrid, AnOwnViewStartsAsTheVisibilityModeSays) {
   for (const SCase& c : cases) {
     g_lVisibilityMode = c.mode;
     grid->CreatePlayerView(player);
-    const CPlayerMapView* view = grid->GetPlayerView(player);
+    const CPlayerVisibilityLayer* view = grid->GetPlayerView(player);
     for (DWORD y : {0u, 3u})
       for (DWORD x : {0u, 7u}) {
         EXPECT_EQ(view->IsExplored(x, y), c.explored) << c.mode;

@@ -114,7 +114,7 @@ TEST(MapObject, FogShadeCategories) {
   CMap map(64, 64, nullptr);
   CMapGrid* grid = new CMapGrid(&map);
   grid->InitPlayerViews(1u);
-  CPlayerMapView* view = grid->GetPlayerView(0);
+  CPlayerVisibilityLayer* view = grid->GetPlayerView(0);
   const int mode = g_iShadingMode;
   g_iShadingMode = 2;
   const PFN_XXXGAMESERVERFRAME frameReader = g_pfnGameServerFrame;
