@@ -285,6 +285,9 @@ void GameServer::PostInit(void* startData) {
     }
     component->PostInit(startData);
   }
+  // The maps' grids were filled while the start entities were placed; from
+  // here on every change to a cell counts for the path finder's clearance.
+  if (start.pScenario != nullptr && m_pMapControl != nullptr) m_pMapControl->CompleteFilledGrids();
   if (m_dwStartResult != XXX_OK) XxxLog("GameServer::PostInit: damaged scenario data 0x%08X", m_dwStartResult);
 }
 

@@ -8,6 +8,7 @@
 #include "files/IConsole.h"
 #include "gameserver/grid/Clearance.h"
 #include "gameserver/grid/MapGrid.h"
+#include "gameserver/grid/WorldGrid.h"
 #include "gameserver/players/MoneyTycoon.h"
 #include "gameserver/players/PlayerStatistics.h"
 #include "gameserver/server/GameServer.h"
@@ -51,6 +52,18 @@ void GSMapControl::CrashDump(CXxxString& text) {
 void GSMapControl::FlushPendingUpdates() {
   ++m_dwFlushes;
   PendingGridUpdates::Flush();
+}
+
+int GSMapControl::CompleteFilledGrids() {
+  int completed = 0;
+  for (int i = 0; i < m_iGridCount; ++i) {
+    CMapGrid* grid = m_apGrids[i];
+    if (!grid->m_bBuilding || grid->m_pMap == nullptr) continue;
+    if (CreateMapGridForMap(grid->m_pMap, static_cast<LONG>(grid->m_dwColumns / 2),
+                            static_cast<LONG>(grid->m_dwRows / 2), 0, 0) != nullptr)
+      ++completed;
+  }
+  return completed;
 }
 
 CMapGrid* GSMapControl::CreateGrid(CMap* map) {

@@ -58,6 +58,10 @@ class GSMapControl : public GameServerComponent {
   void CrashDump(CXxxString& text) override;
   // The grid updates that waited for the first frame.
   void FlushPendingUpdates();
+  // Completes every grid still being filled (its clearance counts and, on a
+  // wide grid, its sector graph): the game start calls it once the start
+  // entities stand on their maps. Answers how many grids it completed.
+  int CompleteFilledGrids();
   DWORD m_dwFlushes = 0;
 
   // The grid of a map level: made once, found again after. Null when the

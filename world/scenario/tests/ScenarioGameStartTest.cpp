@@ -13,6 +13,8 @@
 #include "gameserver/players/PlayerGameStart.h"
 #include "gameserver/server/GameServer.h"
 #include "gameserver/server/GameServerComponent.h"
+#include "gameserver/grid/MapGrid.h"
+#include "gameserver/grid/WorldGrid.h"
 #include "gameserver/server/GameServerGlobals.h"
 #include "world/areas/AreaEntity.h"
 #include "world/attributes/Controllers.h"
@@ -376,4 +378,31 @@ TEST_F(ScenarioGameStartTest, MapPositionsOfAStartedGameKnowThePlayableArea) {
   delete m_pServer;
   m_pServer = nullptr;
   EXPECT_EQ(GetEntityWorldAccess().GetMapSide(), nullptr);
+}
+
+// The start completes the map's grid once its entities stand on it: the
+// path finder's clearance then sees the buildings placed at the start, and
+// changes after the start are counted.
+TEST_F(ScenarioGameStartTest, TheStartCompletesTheMapGridWithItsPlacedBuildings) {
+  m_pServer->PostInit(&m_Scenario);
+  ASSERT_EQ(m_pServer->m_dwStartResult, XXX_OK);
+  const std::vector<SEntity*> halls = OfOwnerAndType(0, TT_BUILDING);
+  ASSERT_EQ(halls.size(), 1u);
+  CMapGrid* grid = halls[0]->mpPos.GetMapGrid();
+  ASSERT_NE(grid, nullptr);
+  EXPECT_FALSE(grid->m_bBuilding);
+  EXPECT_NE(grid->m_pClearanceSet, nullptr);
+  EXPECT_NE(grid->m_pSectorGraph, nullptr);  // 128 columns: wide enough for one
+  m_pServer->m_pMapControl->FlushPendingUpdates();  // what the first frame does
+  const LONG x = halls[0]->mpPos.sp.x;
+  const LONG y = halls[0]->mpPos.sp.y;
+  // The hall's own cell is closed to every class, open ground far from it is
+  // open to the widest.
+  EXPECT_EQ(grid->GetClearance(0, x, y), 0);
+  EXPECT_EQ(grid->GetClearance(0, x - 8, y), 3);
+  EXPECT_EQ(grid->GetClearance(0, 60, 60), 3);
+  // The hall taken off the grid after the start: its cell opens again (to
+  // the smaller classes at least: a neighbour of the start stands close by).
+  RemoveEntityFromGridAndFlush(halls[0]);
+  EXPECT_GT(grid->GetClearance(0, x, y), 0);
 }
