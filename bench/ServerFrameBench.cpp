@@ -1,8 +1,10 @@
-// Server frames of a headless game with 1,000 units: two armies of 500
-// (peasants and swordsmen of the sample data set) on a 128 x 128 map,
-// ordered towards each other. One iteration is one server frame; the
-// counters give the share of each step of the frame, timed through the
-// server's frame tracer.
+// Server frames of a headless game of two armies of equal size (peasants
+// and swordsmen of the sample data set, 250 to 2,000 units in all) on a
+// 256 x 256 map, ordered towards each other and to attack. One iteration is
+// one server frame; the counters give the share of each step of the frame,
+// timed through the server's frame tracer, and the process's peak resident
+// memory after the run (run one size alone with --benchmark_filter for the
+// peak of that size).
 #include <benchmark/benchmark.h>
 
 #include <unistd.h>
@@ -24,31 +26,47 @@
 
 namespace {
 
-// The scenario: each side a block of 25 x 20 units, two cells apart.
-std::string ServerBenchScenario() {
+// The scenario: each side a block 25 units wide, two cells apart, the two
+// blocks facing each other across the middle of the map.
+std::string ServerBenchScenario(int unitsPerSide) {
   std::string text =
-      "name Bench Field\nauthor Vorna team\ndescription Two armies.\nplayers 2-2\nmap 128 128 1 Field\n"
-      "start 0 10 10 1\nstart 1 110 110 1\nplayer 0 2 100 0\nplayer 1 3 100 1 Bench Lord\n";
+      "name Bench Field\nauthor Vorna team\ndescription Two armies.\nplayers 2-2\nmap 256 256 1 Field\n"
+      "start 0 10 10 1\nstart 1 240 240 1\nplayer 0 2 100 0\nplayer 1 3 100 1 Bench Lord\n";
   for (int side = 0; side < 2; ++side)
-    for (int i = 0; i < 500; ++i) {
-      const int x = (side == 0 ? 8 : 68) + 2 * (i % 25);
-      const int y = (side == 0 ? 8 : 78) + 2 * (i / 25);
+    for (int i = 0; i < unitsPerSide; ++i) {
+      const int x = (side == 0 ? 40 : 166) + 2 * (i % 25);
+      const int y = (side == 0 ? 40 : 136) + 2 * (i / 25);
       text += "unit " + std::to_string(i % 2 == 0 ? 1001 : 1002) + " " + std::to_string(side) + " " +
               std::to_string(x) + " " + std::to_string(y) + "\n";
     }
   return text;
 }
 
-// Every few seconds of game time each army is sent at the other.
-std::string ServerBenchScript() {
+// Every few seconds of game time each army is sent at the other: the
+// peasants walk to the far side, the swordsmen attack a unit of the other
+// army (slots follow the scenario's order: side 0 first, from slot 3).
+std::string ServerBenchScript(int unitsPerSide) {
+  const int firstOther = 3 + unitsPerSide;
   std::string text;
   for (int frame = 3; frame < 100000; frame += 150) {
-    text += std::to_string(frame) + " 0 1001*all move 80,90\n";
-    text += std::to_string(frame) + " 0 1002*all move @40\n";
-    text += std::to_string(frame) + " 1 1001*all move 20,20\n";
-    text += std::to_string(frame) + " 1 1002*all move @20\n";
+    text += std::to_string(frame) + " 0 1001*all move 180,150\n";
+    text += std::to_string(frame) + " 0 1002*all attack @" + std::to_string(firstOther + 1) + "\n";
+    text += std::to_string(frame) + " 1 1001*all move 50,50\n";
+    text += std::to_string(frame) + " 1 1002*all attack @4\n";
   }
   return text;
+}
+
+// The process's peak resident memory in MiB (VmHWM), 0 when unknown.
+double PeakResidentMiB() {
+  std::FILE* status = std::fopen("/proc/self/status", "r");
+  if (status == nullptr) return 0.0;
+  char line[256];
+  double kib = 0.0;
+  while (std::fgets(line, sizeof line, status) != nullptr)
+    if (std::sscanf(line, "VmHWM: %lf kB", &kib) == 1) break;
+  std::fclose(status);
+  return kib / 1024.0;
 }
 
 std::map<std::string, double> g_ServerBenchShares;
@@ -63,7 +81,8 @@ void ServerBenchTrace(const char* step, int) {
   g_ServerBenchLast = now;
 }
 
-void BM_ServerFrames1000Units(benchmark::State& state) {
+void BM_ServerFrames(benchmark::State& state) {
+  const int unitsPerSide = static_cast<int>(state.range(0)) / 2;
   static const bool data = [] {
     if (XxxInitSystem(nullptr, XXX_LIBRARY_VERSION_LOW, XXX_LIBRARY_VERSION_HIGH) != 0) return false;
     XxxInitMemoryControls();
@@ -76,8 +95,8 @@ void BM_ServerFrames1000Units(benchmark::State& state) {
     return;
   }
   SSimulationOptions options;
-  options.strScenarioDescription = ServerBenchScenario();
-  options.strScriptText = ServerBenchScript();
+  options.strScenarioDescription = ServerBenchScenario(unitsPerSide);
+  options.strScriptText = ServerBenchScript(unitsPerSide);
   options.iLastFrame = 10000000;
   std::FILE* out = std::fopen("/dev/null", "w");
   {
@@ -116,8 +135,9 @@ void BM_ServerFrames1000Units(benchmark::State& state) {
       state.counters["%" + step] = 100.0 * seconds / frameSeconds;
     }
   }
+  state.counters["peak_MiB"] = PeakResidentMiB();
   std::fclose(out);
 }
-BENCHMARK(BM_ServerFrames1000Units)->Unit(benchmark::kMicrosecond)->Iterations(3000);
+BENCHMARK(BM_ServerFrames)->Unit(benchmark::kMicrosecond)->Iterations(3000)->Arg(250)->Arg(500)->Arg(1000)->Arg(2000);
 
 }  // namespace
