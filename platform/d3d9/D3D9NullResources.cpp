@@ -422,7 +422,10 @@ HRESULT CNullSwapChain::Present(const RECT* sourceRect, const RECT* destRect, HW
   CCall call("IDirect3DSwapChain9::Present", {m_id, Given(sourceRect), Given(destRect), Given(dirtyRegion), flags});
   if (call.Injected()) return call.InjectedResult();
   if (m_device == nullptr) return call.Finish(D3DERR_INVALIDCALL);
-  if (!m_owned) m_device->SwapChainPresented(this);
+  // The device's own (implicit) chain presents as the device does: its
+  // back buffer is the device's.
+  if (m_owned) return call.Finish(m_device->Present(sourceRect, destRect, destWindow, dirtyRegion));
+  m_device->SwapChainPresented(this);
   return call.Finish(D3D_OK);
 }
 

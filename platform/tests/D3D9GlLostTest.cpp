@@ -87,6 +87,11 @@ TEST_F(D3D9GlLostTest, FullScreenDeviceIsLostWhileItsWindowIsAwayAndNeedsReset) 
     }
     EXPECT_EQ(m_fullDevice->TestCooperativeLevel(), D3DERR_DEVICELOST);
     EXPECT_EQ(PresentFull(), D3DERR_DEVICELOST);
+    // The device's own swap chain presents as the device does.
+    IDirect3DSwapChain9* chain = nullptr;
+    ASSERT_EQ(m_fullDevice->GetSwapChain(0, &chain), D3D_OK);
+    EXPECT_EQ(chain->Present(nullptr, nullptr, nullptr, nullptr, 0), D3DERR_DEVICELOST);
+    chain->Release();
     D3DPRESENT_PARAMETERS p = m_full;
     EXPECT_EQ(m_fullDevice->Reset(&p), D3DERR_DEVICELOST);
     // Only the last event that brings it back ends the loss.

@@ -416,6 +416,27 @@ TEST_F(D3D9NullTest, ResetFailsWhileASwapChainOrABackBufferReferenceLives) {
   EXPECT_EQ(m_device->Reset(&p), D3D_OK);
 }
 
+// The device's own swap chain presents as the device does: refused inside a
+// scene, done outside it; an additional chain presents in either case.
+TEST_F(D3D9NullTest, TheImplicitSwapChainPresentsAsTheDevice) {
+  CreateDefault();
+  IDirect3DSwapChain9* chain = nullptr;
+  ASSERT_EQ(m_device->GetSwapChain(0, &chain), D3D_OK);
+  ASSERT_EQ(m_device->BeginScene(), D3D_OK);
+  EXPECT_EQ(chain->Present(nullptr, nullptr, nullptr, nullptr, 0), D3DERR_INVALIDCALL);
+  ASSERT_EQ(m_device->EndScene(), D3D_OK);
+  EXPECT_EQ(chain->Present(nullptr, nullptr, nullptr, nullptr, 0), D3D_OK);
+  chain->Release();
+  D3DPRESENT_PARAMETERS extra = Windowed(32, 32);
+  extra.EnableAutoDepthStencil = FALSE;
+  IDirect3DSwapChain9* additional = nullptr;
+  ASSERT_EQ(m_device->CreateAdditionalSwapChain(&extra, &additional), D3D_OK);
+  ASSERT_EQ(m_device->BeginScene(), D3D_OK);
+  EXPECT_EQ(additional->Present(nullptr, nullptr, nullptr, nullptr, 0), D3D_OK);
+  ASSERT_EQ(m_device->EndScene(), D3D_OK);
+  additional->Release();
+}
+
 TEST_F(D3D9NullTest, QueuedResetFailureIsReturnedWithoutResetting) {
   CreateDefault();
   XxxD3DNullQueueReset(D3DERR_DEVICELOST);
