@@ -36,8 +36,6 @@ constexpr DWORD kW3eBlendMs = 201;
 // Flag bits of the console variable: tester, not archived.
 constexpr DWORD kW3eDieFadeFlags = 0x140;
 
-int g_iW3eDieFadeIndex = 0;
-
 const DieShell* W3eDieShell(const SEntityType* type) { return type != nullptr ? type->DieShell.get() : nullptr; }
 
 // Each of red, green and blue moves from c towards 127 by the factor;
@@ -60,16 +58,9 @@ LONG W3ServerFrame() { return g_pGameServer != nullptr ? g_pGameServer->m_iServe
 void RegisterDieFadeVariable() {
   IGameConsole* console = GetGameConsole();
   if (console == nullptr) return;
-  const int known = console->FindVariable("gfx_DisableDieFade");
-  if (known > 0) {
-    g_iW3eDieFadeIndex = known;
-    return;
-  }
+  if (console->FindVariable("gfx_DisableDieFade") > 0) return;
   int index = 0;
-  if (console->RegisterVariable("gfx_DisableDieFade", "0", kW3eDieFadeFlags, nullptr, nullptr, &index) == 0 ||
-      index > 0) {
-    g_iW3eDieFadeIndex = index;
-  }
+  console->RegisterVariable("gfx_DisableDieFade", "0", kW3eDieFadeFlags, nullptr, nullptr, &index);
 }
 
 bool IsDieFadeDisabled() {

@@ -196,8 +196,9 @@ class CW3Entity final : public _VElement {
   // values the record cannot hold.
   void Serialize(CXxxMemStream& stream, W3StringTable& strings);
 
-  // The live server entity, or null.
-  SEntity* GetServerEntity() const { return m_Id.Resolve(); }
+  // The server entity while its record is in the table (alive or dying),
+  // or null.
+  SEntity* GetServerEntity() const { return m_Id.GetRecord(); }
   bool IsRemembered() const { return (m_Flags & kW3Remembered) != 0; }
   bool IsDying() const { return (m_Flags & kW3Dying) != 0; }
 

@@ -154,7 +154,7 @@ void W3EntityControl::EndGame() {
 // ---------------------------------------------------------------- services
 
 CW3Entity* W3EntityControl::FindVisual(const EntityId& id) const {
-  if (SEntity* server = id.Resolve(); server != nullptr && server->pVisual != nullptr) {
+  if (SEntity* server = id.GetRecord(); server != nullptr && server->pVisual != nullptr) {
     return static_cast<CW3Entity*>(server->pVisual);
   }
   return m_pIdMap != nullptr ? m_pIdMap->Lookup(id) : nullptr;
@@ -207,7 +207,7 @@ LONG W3EntityControl::SelectLocalView(BYTE* viewPlayer, BYTE* viewIndex) const {
 }
 
 void W3EntityControl::CreateVisuals(const EntityId& id) {
-  SEntity* entity = id.Resolve();
+  SEntity* entity = id.GetRecord();
   if (entity == nullptr || entity->pType == nullptr || entity->pVisual != nullptr) return;
   const BYTE kind = entity->pType->cType;
   if (kind < 1 || kind > 4 || m_pIdMap == nullptr || m_pStaticGrid == nullptr) return;

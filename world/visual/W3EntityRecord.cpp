@@ -48,12 +48,12 @@ DWORD W3rCount(CXxxMemStream& stream, DWORD count, DWORD itemBytes) {
   return count;
 }
 
-// 8 bytes: an id whose server entity is not live is written as zeros; a
+// 8 bytes: an id whose server record is gone is written as zeros; a
 // read id with a slot is mapped through the load remap table.
 void W3rEntityId(CXxxMemStream& stream, EntityId& id) {
   BYTE raw[8] = {};
   if (stream.IsSaving()) {
-    if (id.IsLive()) {
+    if (id.IsValid()) {
       raw[0] = static_cast<BYTE>(id.kind);
       std::memcpy(raw + 2, &id.wId, 2);
       std::memcpy(raw + 4, &id.uqId, 4);
