@@ -10,6 +10,7 @@
 #include "gamedata/EntityType.h"
 #include "gameserver/server/GameServer.h"
 #include "world/attributes/Controllers.h"
+#include "world/attributes/OnTrigger.h"
 #include "world/attributes/RotateController.h"
 #include "world/entities/Entity.h"
 #include "world/math/FastMath.h"
@@ -24,6 +25,8 @@ constexpr DWORD kW3eTypeFixedColour = 0x01;
 constexpr DWORD kW3eTypeFixedColourOff = 0x02;
 constexpr DWORD kW3eTypeFlag4000 = 0x4000;
 constexpr DWORD kW3eTypeOriented = 0x20000;
+// Trigger flag of a disguise.
+constexpr DWORD kW3eTriggerDisguise = 0x4000;
 // The death fade: grey from 3,000 ms, gone at 18,000 ms.
 constexpr LONG kW3eFadeStart = 3000;
 constexpr LONG kW3eFadeGone = 18000;
@@ -290,6 +293,16 @@ void CW3Entity::Update(DWORD u) {
       const bool fixed = type != nullptr && (type->dwFlags & kW3eTypeFixedColour) != 0 &&
                          (type->dwFlags & kW3eTypeFixedColourOff) == 0;
       v.Colour = fixed ? type->VisualObject.dwColor : W3EntityColour(e);
+      // A disguise: an enemy viewer sees the entity in its own colour.
+      if (const EntityTriggerPart* triggers = g_pCAOnTrigger != nullptr ? g_pCAOnTrigger->GetTriggerPart(e) : nullptr) {
+        for (int i = 0; i < triggers->GetCount(); ++i) {
+          const _EntityTriggerElement* trigger = triggers->GetAt(i);
+          if (trigger == nullptr || (trigger->m_dwFlags & kW3eTriggerDisguise) == 0) continue;
+          if (GetPlayerRelation(m_ViewPlayer, v.OwnerSeen) == kRelationEnemy && m_ViewPlayer < kPlayerSlotCount) {
+            v.Colour = g_aPlayerRecords[m_ViewPlayer].dwDisplayColor;
+          }
+        }
+      }
     }
     if ((u & kW3UpdDeath) != 0 && e->DeadTime != 0) {
       DeathFade(v, e);

@@ -7,6 +7,7 @@
 #include "files/Console.h"
 #include "files/IConsole.h"
 #include "gamedata/BuildPhaseTable.h"
+#include "world/attributes/OnTrigger.h"
 #include "world/visual/tests/W3TestGame.h"
 
 namespace {
@@ -319,4 +320,26 @@ TEST(W3Entity, PulseColourScalesTheColourBytes) {
   CW3Entity* building = game.SpawnVisual(TT_BUILDING);
   building->ShowPulse(7, 0x00FF8000u, 0.5f, 0.0f, true);
   EXPECT_EQ(building->m_Flags & kW3HasPulse, 0);
+}
+
+TEST(W3Entity, DisguiseShowsAnEnemyViewerItsOwnColour) {
+  CW3TestGame game;
+  CW3Entity* visual = game.SpawnVisual(TT_SOLDIER, 1);
+  SEntity* e = visual->GetServerEntity();
+  ASSERT_NE(g_pCAOnTrigger, nullptr);
+  auto* disguise = new _EntityTriggerElement(nullptr, e->Id);
+  disguise->m_dwFlags = 0x4000;
+  ASSERT_TRUE(g_pCAOnTrigger->AddEntityTrigger(e, disguise, true));
+  g_aPlayerRecords[0].aucRelations[1] = kRelationEnemy;
+  struct Case {
+    BYTE viewer;
+    DWORD colour;
+  };
+  // Player 0 is hostile to the owner: its own colour; player 2 is not.
+  const Case cases[] = {{0, g_aPlayerRecords[0].dwDisplayColor}, {2, g_aPlayerRecords[1].dwDisplayColor}};
+  for (const Case& c : cases) {
+    visual->SelectView(0, c.viewer);
+    visual->UpdateView(kW3UpdFull | kW3UpdColour, 0);
+    EXPECT_EQ(visual->m_pView->Colour, c.colour) << static_cast<int>(c.viewer);
+  }
 }
