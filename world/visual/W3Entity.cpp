@@ -7,6 +7,7 @@
 #include "engine/objects/W3Object.h"
 #include "files/IConsole.h"
 #include "game/PlayerRecords.h"
+#include "gamedata/BuildPhaseTable.h"
 #include "gamedata/EntityType.h"
 #include "gameserver/server/GameServer.h"
 #include "world/attributes/Controllers.h"

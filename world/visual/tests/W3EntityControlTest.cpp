@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstring>
 #include <vector>
 
@@ -391,4 +392,64 @@ TEST(W3EntityControlSave, RecordOfOneViewMatchesItsLayout) {
   EXPECT_EQ(W3ctDword(bytes, 21 + 18), 1u);
   // The table follows the dying list's count.
   EXPECT_EQ(W3ctDword(bytes, 9), bytes.size() - 4);
+}
+
+TEST(W3EntityControl, SubscribesToTheServerAndNetworkKindsUntilTheGameEnds) {
+  CW3TestGame game;
+  CMessageControl* server = game.Server()->m_pMessageControl;
+  W3EntityMessageControl* listener = g_W3EntityControl.m_pMessageControl;
+  ASSERT_NE(listener, nullptr);
+  EXPECT_STREQ(listener->GetName(), "W3EntityMessageControl");
+  const BYTE kinds[] = {0, 3, 1, 10, 31, 32, 33, 34, 36, 39, 35, 25, 37, 19, 20, 21, 13, 43, 44, 7};
+  for (BYTE kind : kinds) EXPECT_TRUE(listener->IsSubscribed(server, kind)) << static_cast<int>(kind);
+  EXPECT_FALSE(listener->IsSubscribed(server, 2));
+  EXPECT_TRUE(listener->IsSubscribed(&g_NetGameMessageControl, 12));
+  EXPECT_TRUE(listener->IsSubscribed(&g_NetGameMessageControl, 14));
+  // Network messages are read (and dropped until their handlers exist).
+  g_NetGameMessageControl.Broadcast(new CNetMsgSelection);
+  EXPECT_EQ(listener->QueueLength(&g_NetGameMessageControl), 1);
+  g_W3EntityControl.Think();
+  EXPECT_EQ(listener->QueueLength(&g_NetGameMessageControl), 0);
+  g_W3EntityControl.EndGame();
+  EXPECT_EQ(g_W3EntityControl.m_pMessageControl, nullptr);
+  EXPECT_EQ(server->GetTypeChain(0), nullptr);
+  EXPECT_EQ(g_NetGameMessageControl.GetTypeChain(12), nullptr);
+}
+
+TEST(W3EntityControl, DumpListsEveryMobileVisual) {
+  CW3TestGame game;
+  game.SetTime(700);
+  CW3Entity* soldier = game.SpawnVisual(TT_SOLDIER);
+  soldier->GetServerEntity()->strName = CXxxString("Hector");
+  soldier->m_Views[0].fAnimPos = 0.25f;
+  soldier->m_Views[0].Age = 120;
+  soldier->m_BuildTimes = {33, 66};
+  game.SpawnVisual(TT_BUILDING);  // remembered: not in the dump
+  g_W3EntityControl.DumpVisuals();
+  char expected[64];
+  std::snprintf(expected, sizeof expected, "%-4d [Hector]|25|120,33,66\n", static_cast<int>(soldier->m_Id.uqId));
+  EXPECT_EQ(g_W3EntityControl.GetDebugText(), expected);
+}
+
+TEST(W3EntityControl, UpdatePassRemovesARemovedImageNobodySaw) {
+  CW3TestGame game;
+  CW3Entity* seen = game.SpawnVisual(TT_BUILDING, 1);
+  CW3Entity* unseen = game.SpawnVisual(TT_BUILDING, 5);
+  ASSERT_EQ(W3ctChainCount(g_W3EntityControl.GetStaticList()), 2);
+  // The owner (player 1) saw its own building; nobody saw player 5's.
+  EXPECT_EQ(seen->m_Views[1].bSeen, 1);
+  const EntityId seenId = seen->m_Id;
+  const EntityId unseenId = unseen->m_Id;
+  for (const EntityId& id : {seenId, unseenId}) {
+    game.Server()->PostMessage(3, &id, nullptr, 0, 0, nullptr);
+  }
+  game.World().Manager().ReleaseEntitySlot(seenId.GetRecord());
+  game.World().Manager().ReleaseEntitySlot(unseenId.GetRecord());
+  game.SetFrame(2);
+  g_W3EntityControl.Think();
+  // The image player 1 remembers stays; the other is gone.
+  EXPECT_EQ(W3ctChainCount(g_W3EntityControl.GetStaticList()), 1);
+  EXPECT_EQ(g_W3EntityControl.FindVisual(seenId), seen);
+  EXPECT_EQ(g_W3EntityControl.FindVisual(unseenId), nullptr);
+  EXPECT_EQ(seen->m_Views[1].bGone, 0);
 }
