@@ -154,8 +154,12 @@ void W3EntityControl::EndGame() {
 // ---------------------------------------------------------------- services
 
 CW3Entity* W3EntityControl::FindVisual(const EntityId& id) const {
-  if (SEntity* server = id.GetRecord(); server != nullptr && server->pVisual != nullptr) {
-    return static_cast<CW3Entity*>(server->pVisual);
+  // The record of the id's slot when it holds the id's unique number (the
+  // table's own test, read directly: this look-up runs for every message
+  // and every drawn entity).
+  if (g_pEntityTable != nullptr && id.wId != 0 && id.wId < kEntityTableSize && id.uqId != 0) {
+    const SEntity& server = g_pEntityTable[id.wId];
+    if (server.Id.uqId == id.uqId && server.pVisual != nullptr) return static_cast<CW3Entity*>(server.pVisual);
   }
   return m_pIdMap != nullptr ? m_pIdMap->Lookup(id) : nullptr;
 }

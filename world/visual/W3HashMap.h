@@ -9,8 +9,9 @@
 #include <cstdint>
 #include <vector>
 
-#include "core/XxxException.h"
 #include "core/ResultCodes.h"
+#include "core/XxxException.h"
+#include "core/XxxHashMap.h"
 
 inline constexpr std::size_t kW3HashFirstBuckets = 127;
 
@@ -42,7 +43,7 @@ class CW3HashMap {
       Regrow(2 * m_Buckets.size() + 1);
     }
     const std::uint32_t hash = Traits::Hash(key);
-    SNode*& head = m_Buckets[hash % m_Buckets.size()];
+    SNode*& head = m_Buckets[BucketOf(hash)];
     for (SNode* node = head; node != nullptr; node = node->next) {
       if (Traits::Equal(node->key, key)) {
         node->value = value;
@@ -56,8 +57,7 @@ class CW3HashMap {
   // The value's address, or null.
   V* Find(const K& key) const {
     if (m_Buckets.empty()) return nullptr;
-    const std::uint32_t hash = Traits::Hash(key);
-    for (SNode* node = m_Buckets[hash % m_Buckets.size()]; node != nullptr; node = node->next) {
+    for (SNode* node = m_Buckets[BucketOf(Traits::Hash(key))]; node != nullptr; node = node->next) {
       if (Traits::Equal(node->key, key)) return &node->value;
     }
     return nullptr;
@@ -66,8 +66,7 @@ class CW3HashMap {
   // Whether the key was there.
   bool Remove(const K& key) {
     if (m_Buckets.empty()) return false;
-    const std::uint32_t hash = Traits::Hash(key);
-    for (SNode** link = &m_Buckets[hash % m_Buckets.size()]; *link != nullptr; link = &(*link)->next) {
+    for (SNode** link = &m_Buckets[BucketOf(Traits::Hash(key))]; *link != nullptr; link = &(*link)->next) {
       if (Traits::Equal((*link)->key, key)) {
         SNode* node = *link;
         *link = node->next;
@@ -94,6 +93,7 @@ class CW3HashMap {
   void Release() {
     Clear();
     std::vector<SNode*>().swap(m_Buckets);
+    m_qwMagic = 0;
   }
 
   template <class F>
@@ -104,20 +104,28 @@ class CW3HashMap {
   }
 
  private:
+  // The hash modulo the bucket count (by the divisor's magic number).
+  std::size_t BucketOf(std::uint32_t hash) const {
+    return XxxFastMod(hash, m_qwMagic, static_cast<std::uint32_t>(m_Buckets.size()));
+  }
+
   void Regrow(std::size_t buckets) {
     std::vector<SNode*> fresh(buckets, nullptr);
+    const std::uint64_t magic = XxxModMagic(static_cast<std::uint32_t>(buckets));
     for (SNode* head : m_Buckets) {
       while (head != nullptr) {
         SNode* next = head->next;
-        SNode*& target = fresh[head->hash % buckets];
+        SNode*& target = fresh[XxxFastMod(head->hash, magic, static_cast<std::uint32_t>(buckets))];
         head->next = target;
         target = head;
         head = next;
       }
     }
     m_Buckets.swap(fresh);
+    m_qwMagic = magic;
   }
 
   std::vector<SNode*> m_Buckets;
   std::size_t m_nCount = 0;
+  std::uint64_t m_qwMagic = 0;
 };
