@@ -126,19 +126,25 @@ struct SW3ServerHooks {
 };
 extern SW3ServerHooks g_W3ServerHooks;
 
-// The player fog tests over a view's cells, answered by the players' fog
-// layers once the world renderer's side exists; without them a view's
-// cells count as unexplored and fogged (fog values 1).
+// A fade of a cell's fog runs 40 frames, 1/40 of the fog a frame.
+inline constexpr float kW3FogStep = 0.025f;
+// Replacements of the two fog readings below (the world renderer's own
+// fog, or a test's); null: the viewer's visibility layers answer.
 struct SW3FogHooks {
-  // Bit 1: no cell is explored by the viewer; bit 2: no cell is seen; bit 4:
-  // a cell is known to the viewer.
   int (*pfnCellTest)(int viewer, const SW3EntityView& view) = nullptr;
   void (*pfnFogValues)(int viewer, const SW3EntityView& view, float* fog, float* light) = nullptr;
 };
 extern SW3FogHooks g_W3FogHooks;
-// The fog cell test (bits as above) and the fog values of a view's cells;
-// both answer "shared" when the owner gives its vision to the viewer
-// (bit 4 alone; both values 0); no cells: bits 1 and 2.
+// The fog cell test of a view's cells for a viewer, from the viewer's
+// visibility layer of each cell's map: bit 1 when no cell is lit now, bit 2
+// when none is explored, bit 4 when one is covered by the viewer's
+// detectors. The owner giving its vision to the viewer answers 4 alone; no
+// cells answer 3.
+int W3FogCellTest(int viewer, BYTE owner, const SW3EntityView& view);
+// The fog and fog-light values of a view's cells: each the minimum over the
+// cells, from 1: fog 0.025 x the fade frames of a cell, or 1 minus that
+// while it is lit (1 unlit and 0 lit without a fade); light 0 for a lit or
+// explored cell, else 1. Both 0 when the owner gives its vision.
 int W3FogCellTest(int viewer, BYTE owner, const SW3EntityView& view);
 void W3ReadFogValues(int viewer, BYTE owner, const SW3EntityView& view, float* fog, float* light);
 

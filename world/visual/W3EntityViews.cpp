@@ -2,6 +2,7 @@
 // viewing player's view learns what it sees, and when no view needs the
 // entity any more.
 #include "game/PlayerRecords.h"
+#include "gameserver/grid/MapGrid.h"
 #include "world/entities/Entity.h"
 #include "world/entities/EntityVisibility.h"
 #include "world/visual/W3Entity.h"
@@ -183,11 +184,49 @@ void CW3Entity::MergeView(BYTE a, BYTE b) {
 
 // ---------------------------------------------------------------- fog tests
 
+namespace {
+
+// What the viewer's visibility layer tells of one cell: lit now, explored,
+// detected, and the frames of its running fade.
+struct SW3vCellState {
+  bool lit = false;
+  bool explored = false;
+  bool detected = false;
+  BYTE fade = 0;
+};
+
+SW3vCellState W3vReadCell(int viewer, const SW3ViewCell& cell) {
+  SW3vCellState state;
+  CMapGrid* grid = cell.pos.GetMapGrid();
+  CPlayerVisibilityLayer* layer = grid != nullptr ? grid->GetPlayerView(viewer) : nullptr;
+  if (layer == nullptr || cell.pos.sp.x < 0 || cell.pos.sp.y < 0) return state;
+  const DWORD x = static_cast<DWORD>(cell.pos.sp.x);
+  const DWORD y = static_cast<DWORD>(cell.pos.sp.y);
+  SVisibilityCell* record = layer->GetCell(x, y);
+  if (record == nullptr) return state;
+  state.lit = record->ucLitCount > 0;
+  state.explored = layer->IsExplored(cell.pos.sp.x, cell.pos.sp.y);
+  state.detected = record->GetDetectorCount() != 0;
+  state.fade = CPlayerVisibilityLayer::GetFadeFrames(record);
+  return state;
+}
+
+}  // namespace
+
 int W3FogCellTest(int viewer, BYTE owner, const SW3EntityView& view) {
   if (PlayerGivesVision(owner, viewer)) return 4;
   if (view.Cells.empty()) return 3;
   if (g_W3FogHooks.pfnCellTest != nullptr) return g_W3FogHooks.pfnCellTest(viewer, view);
-  return 3;
+  bool anyLit = false;
+  bool anyExplored = false;
+  bool anyDetected = false;
+  for (const SW3ViewCell& cell : view.Cells) {
+    const SW3vCellState state = W3vReadCell(viewer, cell);
+    anyLit = anyLit || state.lit;
+    anyExplored = anyExplored || state.explored;
+    anyDetected = anyDetected || state.detected;
+  }
+  return (anyLit ? 0 : 1) | (anyExplored ? 0 : 2) | (anyDetected ? 4 : 0);
 }
 
 void W3ReadFogValues(int viewer, BYTE owner, const SW3EntityView& view, float* fog, float* light) {
@@ -200,4 +239,17 @@ void W3ReadFogValues(int viewer, BYTE owner, const SW3EntityView& view, float* f
   }
   *fog = 1.0f;
   *light = 1.0f;
+  for (const SW3ViewCell& cell : view.Cells) {
+    const SW3vCellState state = W3vReadCell(viewer, cell);
+    const float faded = kW3FogStep * static_cast<float>(state.fade);
+    float cellFog = 0.0f;
+    if (state.lit) {
+      cellFog = state.fade != 0 ? 1.0f - faded : 0.0f;
+    } else {
+      cellFog = state.fade != 0 ? faded : 1.0f;
+    }
+    const float cellLight = state.lit || state.explored ? 0.0f : 1.0f;
+    if (cellFog < *fog) *fog = cellFog;
+    if (cellLight < *light) *light = cellLight;
+  }
 }

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "gameserver/grid/MapGrid.h"
 #include "world/visual/tests/W3TestGame.h"
 
 namespace {
@@ -234,4 +235,48 @@ TEST(W3EntityViews, SeenByAnyViewerAnswersForRememberedEntities) {
   // The entity answers through the visual side's views.
   EXPECT_TRUE(IsEntityVisibleToViewer(building->GetServerEntity(), 0));
   EXPECT_FALSE(IsEntityVisibleToViewer(soldier->GetServerEntity(), 0));
+}
+
+TEST(W3EntityViews, RememberedImageReadsTheViewersLayer) {
+  CW3TestGame game;
+  CW3Entity* building = game.SpawnVisual(TT_BUILDING, 5, 20, 20);
+  building->SelectView(0, 0);
+  building->RefreshVisibility(0, 1, kW3UpdVisibility);
+  ASSERT_EQ(building->m_pView->Cells.size(), 1u);
+  CMapGrid* grid = building->m_pView->Cells[0].pos.GetMapGrid();
+  ASSERT_NE(grid, nullptr);
+  if (grid->GetOwnPlayerView(0) == nullptr) grid->CreatePlayerView(0);
+  CPlayerVisibilityLayer* layer = grid->GetOwnPlayerView(0);
+  ASSERT_NE(layer, nullptr);
+  game.World().Manager().ReleaseEntitySlot(building->GetServerEntity());
+  SVisibilityCell* cell = layer->GetCell(20, 20);
+  ASSERT_NE(cell, nullptr);
+  struct Case {
+    BYTE lit;
+    bool explored;
+    BYTE detectors;
+    BYTE vis;
+    float fog;
+    float light;
+  };
+  const Case cases[] = {
+      {0, false, 0, 0x06, 1.0f, 1.0f},  // never explored: unseen and unexplored
+      {0, true, 0, 0x02, 1.0f, 0.0f},   // explored, in the fog now
+      {2, true, 0, 0x01, 0.0f, 0.0f},   // lit now
+      {0, true, 1, 0x0A, 1.0f, 0.0f},   // in the fog but detected: known
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(static_cast<int>(c.vis));
+    cell->ucLitCount = c.lit;
+    cell->ucFlags = c.detectors;
+    cell->ucStamp = 0;
+    if (c.explored) layer->SetExplored(20, 20);
+    building->RefreshVisibility(0, 1, kW3UpdVisibility | kW3UpdFog);
+    EXPECT_EQ(building->m_pView->Vis, c.vis);
+    float fog = -1.0f;
+    float light = -1.0f;
+    W3ReadFogValues(0, 5, *building->m_pView, &fog, &light);
+    EXPECT_FLOAT_EQ(fog, c.fog);
+    EXPECT_FLOAT_EQ(light, c.light);
+  }
 }
