@@ -65,7 +65,14 @@ TEST(W3Entity, DeathFadeGreysThenFadesOutAndEnds) {
 
 TEST(W3Entity, DieFadeSwitchKeepsTheCorpseOpaque) {
   CW3TestGame game;
-  if (GetGameConsole() == nullptr) ASSERT_EQ(CreateConsole(0, CONSOLE_VERSION), 0u);
+  // A console of this test's own, shut down at its end.
+  ASSERT_EQ(g_pConsole, nullptr);
+  ASSERT_EQ(CreateConsole(0, CONSOLE_VERSION), 0u);
+  struct SW3etConsoleGone {
+    ~SW3etConsoleGone() {
+      if (g_pConsole != nullptr) g_pConsole->Shutdown();
+    }
+  } gone;
   IGameConsole* console = GetGameConsole();
   RegisterDieFadeVariable();
   RegisterDieFadeVariable();  // a second registration keeps the first
