@@ -1,0 +1,267 @@
+// The visual entity: the drawable mirror of one game-server entity, with
+// its world transform, colour and fading, and its views (one per viewing
+// player for what the fog of war remembers, plus a shared last view; or a
+// single view). The game server never reads it.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "core/VElementChain.h"
+#include "platform/d3d9/D3DXMath.h"
+#include "platform/win32/Win32Types.h"
+#include "world/math/Vectors.h"
+#include "world/math/WorldIds.h"
+
+class CXxxMemStream;
+class W3StringTable;
+struct CW3ObjectInstance;
+struct SEntity;
+struct SEntityType;
+struct DieShell;
+
+// Entity flags (low byte of m_Flags).
+inline constexpr WORD kW3Remembered = 0x01;
+inline constexpr WORD kW3Dying = 0x02;
+inline constexpr WORD kW3ViewStateComputed = 0x04;
+inline constexpr WORD kW3Decays = 0x08;
+inline constexpr WORD kW3HasPulse = 0x10;
+inline constexpr WORD kW3Detached = 0x40;
+inline constexpr WORD kW3Removed = 0x80;
+// Type flags (high byte of m_Flags).
+inline constexpr WORD kW3TypeFlag4000 = 0x100;
+inline constexpr WORD kW3TypeFootprintExtent = 0x200;
+
+// Update flags of Update and UpdateView.
+inline constexpr DWORD kW3UpdVisibility = 0x01;
+inline constexpr DWORD kW3UpdDropFinished = 0x02;
+inline constexpr DWORD kW3UpdInvisibility = 0x04;
+inline constexpr DWORD kW3UpdPlace = 0x08;
+inline constexpr DWORD kW3UpdColour = 0x10;
+inline constexpr DWORD kW3UpdDeath = 0x20;
+inline constexpr DWORD kW3UpdHiding = 0x40;
+inline constexpr DWORD kW3UpdFull = 0x80;
+inline constexpr DWORD kW3UpdCopyColour = 0x100;
+inline constexpr DWORD kW3UpdAnimation = 0x200;
+inline constexpr DWORD kW3UpdSeen = 0x400;
+inline constexpr DWORD kW3UpdFog = 0x800;
+
+// Visibility flags of a view (Vis).
+inline constexpr BYTE kW3VisNow = 0x01;
+inline constexpr BYTE kW3VisUnexplored = 0x02;
+inline constexpr BYTE kW3VisFogged = 0x04;
+inline constexpr BYTE kW3VisKnown = 0x08;
+inline constexpr BYTE kW3VisNewlySeen = 0x10;
+inline constexpr BYTE kW3VisLive = 0x20;
+
+// View index that selects the shared last view.
+inline constexpr BYTE kW3SharedView = 255;
+// How long a view keeps reading the fog over its cells after it last saw
+// the entity (ms).
+inline constexpr DWORD kW3FogHoldMs = 1320;
+
+// One cell a view saw the entity cover.
+struct SW3ViewCell {
+  MapPos pos;
+  void* pCell = nullptr;
+};
+
+// What one viewing player last saw of the entity.
+struct SW3EntityView {
+  MapPos Pos;
+  std::vector<SW3ViewCell> Cells;
+  BYTE Owner = 0;
+  BYTE Vis = 0;
+  float fFog = 0.0f;
+  float fFogLight = 0.0f;
+  DWORD SeenTime = 0;
+  BYTE Layer = 0;
+  BYTE bVisible = 0;
+  BYTE bSeen = 0;
+  BYTE bSpare = 0;
+  BYTE bSeenDead = 0;
+  BYTE bGone = 0;
+  BYTE DrawFlags = 0;
+  BYTE Layer2 = 0;
+  // The 3D object's instance whose user value is the animation index.
+  CW3ObjectInstance* pAnim = nullptr;
+  float fAnimPos = 0.0f;
+  DWORD LastUpdate = 0;
+  DWORD Colour = 0;
+  float fShade = 0.0f;
+  float fAlpha = 0.0f;
+  float fInvisible = 0.0f;
+  BYTE VisualFlags = 0;
+  DWORD Age = 0;
+  BYTE DamageStageShown = 0;
+  BYTE DecayPhase = 0;
+  DWORD DeathTimeSeen = 0;
+  float PulseColour[3] = {0.0f, 0.0f, 0.0f};
+  const SEntityType* pType = nullptr;
+  float fHealth = 0.0f;
+  BYTE OwnerSeen = 0;
+  LONG FrameStamp = 0;
+  DWORD BlendStart = 0;
+  CW3ObjectInstance* pPrevAnim = nullptr;
+  float fPrevAnimPos = 0.0f;
+  float fBlend = 0.0f;
+};
+
+class CW3Entity;
+
+// What the visual side reads that other parts of the program answer once
+// they exist; a null entry answers neutrally (nothing carried, no
+// invisibility, no animation change).
+struct SW3ServerHooks {
+  // The renderer's world matrix of an entity that rides another; false
+  // when the entity rides nothing (it then keeps its own matrix).
+  bool (*pfnRiderMatrix)(const SEntity* entity, D3DXMATRIX* out) = nullptr;
+  // The entity's invisibility level, 0 to 1.
+  float (*pfnInvisibility)(const SEntity* entity) = nullptr;
+  // The animation choice of the selected view: fills the animation, its
+  // position and age; kept says the old animation stays, stateChanged that
+  // the world action state changed during the choice. False: no animation.
+  bool (*pfnChooseAnimation)(CW3Entity* visual, const SEntity* entity, CW3ObjectInstance** anim, float* pos,
+                             DWORD* age, bool* kept, bool* stateChanged) = nullptr;
+};
+extern SW3ServerHooks g_W3ServerHooks;
+
+// A fade of a cell's fog runs 40 frames, 1/40 of the fog a frame.
+inline constexpr float kW3FogStep = 0.025f;
+// Replacements of the two fog readings below (the world renderer's own
+// fog, or a test's); null: the viewer's visibility layers answer.
+struct SW3FogHooks {
+  int (*pfnCellTest)(int viewer, const SW3EntityView& view) = nullptr;
+  void (*pfnFogValues)(int viewer, const SW3EntityView& view, float* fog, float* light) = nullptr;
+};
+extern SW3FogHooks g_W3FogHooks;
+// The fog cell test of a view's cells for a viewer, from the viewer's
+// visibility layer of each cell's map: bit 1 when no cell is lit now, bit 2
+// when none is explored, bit 4 when one is covered by the viewer's
+// detectors. The owner giving its vision to the viewer answers 4 alone; no
+// cells answer 3.
+int W3FogCellTest(int viewer, BYTE owner, const SW3EntityView& view);
+// The fog and fog-light values of a view's cells: each the minimum over the
+// cells, from 1: fog 0.025 x the fade frames of a cell, or 1 minus that
+// while it is lit (1 unlit and 0 lit without a fade); light 0 for a lit or
+// explored cell, else 1. Both 0 when the owner gives its vision.
+int W3FogCellTest(int viewer, BYTE owner, const SW3EntityView& view);
+void W3ReadFogValues(int viewer, BYTE owner, const SW3EntityView& view, float* fog, float* light);
+
+// The game time (ms) and server frame the visual side reads: the game
+// server's, 0 and -1 without one.
+DWORD W3GameTime();
+LONG W3ServerFrame();
+// The "gfx_DisableDieFade" console variable (registered once, default "0").
+void RegisterDieFadeVariable();
+bool IsDieFadeDisabled();
+
+class CW3Entity final : public _VElement {
+ public:
+  CW3Entity();
+  ~CW3Entity() override;
+  CW3Entity(const CW3Entity&) = delete;
+  CW3Entity& operator=(const CW3Entity&) = delete;
+
+  DWORD GetSize() const override { return static_cast<DWORD>(sizeof(CW3Entity)); }
+  const char* GetClassName() const override { return "CW3Entity"; }
+
+  // Binds a freshly allocated visual entity to a server entity with n views.
+  void Attach(int viewCount, SEntity* entity, BYTE remembered);
+  void Update(DWORD flags);
+  void PlaceFromServer();
+  void OnDeath();
+  void CloneDetached(const CW3Entity& source);
+  void PlayNamedAnimation(const char* name, LONG startTime);
+  void StartBlink(LONG count);
+  float GetBlink();
+  void SetSelectedBy(int player);
+  void ClearSelectedBy(int player);
+  void AddSound() { ++m_nSounds; }
+  void RemoveSound() { --m_nSounds; }
+  LONG GetSoundCount() const { return m_nSounds; }
+  // Colour red, green, blue bytes of the pulse (0xAARRGGBB), its amplitude
+  // and period in ms.
+  void ShowPulse(LONG triggerUid, DWORD colour, float amplitude, float period, bool hasColour);
+  void StopPulse(LONG triggerUid);
+
+  // Views.
+  int GetViewCount() const { return static_cast<int>(m_Views.size()); }
+  void InitialUpdate();
+  void SelectView(BYTE index, BYTE player);
+  SW3EntityView* GetView(BYTE index);
+  void UpdateView(DWORD flags, int fog);
+  void RefreshVisibility(int player, int fog, DWORD flags);
+  bool MayBeDeleted() const;
+  BYTE IsSeenInView(BYTE index);
+  bool StampView(BYTE index);
+  void MarkRemembered(int viewCount);
+  void MergeView(BYTE a, BYTE b);
+
+  // The saved record; throws 0x80048005 on a cut record, 0x80048811 on
+  // values the record cannot hold.
+  void Serialize(CXxxMemStream& stream, W3StringTable& strings);
+
+  // The server entity while its record is in the table (alive or dying),
+  // or null.
+  SEntity* GetServerEntity() const { return m_Id.GetRecord(); }
+  bool IsRemembered() const { return (m_Flags & kW3Remembered) != 0; }
+  bool IsDying() const { return (m_Flags & kW3Dying) != 0; }
+
+  EntityId m_Id;
+  WORD m_Flags = 0;
+  DWORD m_DeathTime = 0;
+  DWORD m_CorpseTime = 0;
+  std::vector<SW3EntityView> m_Views;
+  SW3EntityView* m_pView = nullptr;
+  BYTE m_ViewPlayer = 0;
+  BYTE m_ViewIndex = 0;
+  // Attached effects and sub-objects (kept empty until attachments exist).
+  _VElementChain m_Attachments;
+  LONG m_iBlinkCount = 0;
+  DWORD m_BlinkStart = 0;
+  BYTE m_bSpare = 0;
+  DWORD m_Colour = 0;
+  // The chain this entity is linked into.
+  _VElementChain* m_pList = nullptr;
+  std::vector<DWORD> m_PhaseTimes;
+  std::vector<DWORD> m_BuildTimes;
+  LONG m_ProduceTime = -1;
+  BYTE m_bProduceEnded = 1;
+  LONG m_NamedAnimStart = -1;
+  std::string m_NamedAnim;
+  DWORD m_TypeFlags = 0;
+  DWORD m_BoreTime = 0;
+  BYTE m_bAnimEffects = 0;
+  LONG m_iPulseUid = 0;
+  float m_PulseColour[3] = {0.0f, 0.0f, 0.0f};
+  WORD m_SelectedBy = 0;
+  LONG m_nSounds = 0;
+  LONG m_iDamageStage = -1;
+  const void* m_Self = nullptr;
+  EntityId m_MapId;
+  Vec3 m_Pos{0.0f, 0.0f, 0.0f};
+  Vec3 m_Centre{0.0f, 0.0f, 0.0f};
+  Vec3 m_Scale{0.0f, 0.0f, 0.0f};
+  Vec3 m_Dir{0.0f, 0.0f, 0.0f};
+  Vec3 m_Up{0.0f, 0.0f, 0.0f};
+  D3DXMATRIX m_World;
+  float m_fYaw = 0.0f;
+  float m_fRadius = 0.0f;
+  BYTE m_nUpgradePhases = 0;
+  DWORD m_WalkStamp = 0;
+  DWORD m_FreeStart = 0;
+  float m_fFreeSpeed = 0.0f;
+
+ private:
+  void Decay(SW3EntityView& view, const DieShell* shell);
+  void CrossFade(SW3EntityView& view, CW3ObjectInstance* before, bool stateChanged);
+  void DeathFade(SW3EntityView& view, const SEntity* entity);
+};
+
+// The entity's colour: the owner's display colour (its colour index is
+// not yet mapped to the game data's colour records).
+DWORD W3EntityColour(const SEntity* entity);
+// The pose vectors of an entity (unit length): forward and up from its
+// ground direction and pitch.
+void W3EntityForward(const SEntity* entity, Vec3* forward, Vec3* up);

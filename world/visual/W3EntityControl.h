@@ -1,0 +1,144 @@
+// The owner of the visual side of the units: one visual entity per drawn
+// server entity, fed by the game server's messages and by reading the
+// server entity after each server frame; its lists, the id map, the view
+// players and the saved entry "W3EntityControl.bin".
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "core/MessageControl.h"
+#include "core/VElementChain.h"
+#include "platform/win32/Win32Types.h"
+#include "world/math/WorldIds.h"
+#include "world/visual/W3EntityIdMap.h"
+
+class CScenario;
+class CW3Entity;
+class CXxxMemStream;
+class W3EntityControl;
+
+inline constexpr const char* kW3EntityControlEntry = "W3EntityControl.bin";
+// Visual entities stay on the dying list this long past their death (ms).
+inline constexpr DWORD kW3DyingKeepMs = 5000;
+// Settled remembered entities are refreshed once in this many frames.
+inline constexpr LONG kW3FullPassFrames = 25;
+// The game-control flag that leaves existing campaign computer players out
+// of the view players.
+inline constexpr DWORD kW3GameFlagNoCampaignAIView = 0x100000;
+
+// The network game's message hub and its two messages the visual side
+// takes: 12 relation changed, 14 selection changed.
+extern CMessageControl g_NetGameMessageControl;
+class CNetMsgRelation : public CMessage {
+ public:
+  CNetMsgRelation() : CMessage(12) {}
+  BYTE playerA = 0;
+  BYTE playerB = 0;
+  LONG shared = 0;
+};
+class CNetMsgSelection : public CMessage {
+ public:
+  CNetMsgSelection() : CMessage(14) {}
+  BYTE player = 0;
+  LONG added = 0;
+  std::vector<EntityId> ids;
+};
+
+// What the visual side reads of the game control and the player slots
+// beyond the player records: the game-control flag word, each slot's team
+// (27: the observers) and the player each slot impersonates.
+struct SW3GameView {
+  DWORD dwGameControlFlags = 0;
+  BYTE aucTeam[12] = {};
+  BYTE aucImpersonated[12] = {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11};
+};
+extern SW3GameView g_W3GameView;
+
+class W3EntityMessageControl : public CMessageControl {
+ public:
+  explicit W3EntityMessageControl(W3EntityControl* owner)
+      : CMessageControl("W3EntityMessageControl"), m_pOwner(owner) {}
+  W3EntityControl* m_pOwner;
+};
+
+// The remembered visual entities; the spatial buckets per map come with the
+// render walks.
+class W3StaticGrid {
+ public:
+  explicit W3StaticGrid(int mapCount) : m_nMaps(mapCount) {}
+  _VElementChain m_Chain;
+  int m_nMaps;
+};
+
+class W3EntityControl {
+ public:
+  // Game-server message kinds, in order of subscription.
+  static constexpr BYTE kServerKinds[20] = {0, 3, 1, 10, 31, 32, 33, 34, 36, 39, 35, 25, 37, 19, 20, 21, 13, 43, 44, 7};
+
+  W3EntityControl();
+  ~W3EntityControl();
+  W3EntityControl(const W3EntityControl&) = delete;
+  W3EntityControl& operator=(const W3EntityControl&) = delete;
+
+  void PreStartGame();
+  // Reads the saved state from the stream when given, else creates a visual
+  // entity for every entity of the table. A cut or damaged entry throws
+  // 0x80048005 or 0x80048811 and leaves no visual entity behind.
+  void Init(const CScenario* scenario, CXxxMemStream* stream);
+  void Think();
+  void Serialize(CXxxMemStream& stream);
+  void EndGame();
+
+  CW3Entity* FindVisual(const EntityId& id) const;
+  void RemoveVisual(CW3Entity* visual);
+  LONG SelectLocalView(BYTE* viewPlayer, BYTE* viewIndex) const;
+  void CreateVisuals(const EntityId& id);
+  bool IsSeenByAnyViewer(CW3Entity* visual, int player) const;
+  // A text dump of every mobile visual entity, into the debug page's text.
+  void DumpVisuals();
+  // Unlinks the visual entity from its list and the id map, clears the
+  // server entity's pointer and puts it on the dying list.
+  void MoveToDying(CW3Entity* visual);
+
+  // The lists.
+  _VElementChain& GetMobileList() { return m_MobileList; }
+  _VElementChain& GetDyingList() { return m_DyingList; }
+  _VElementChain* GetStaticList() { return m_pStaticGrid != nullptr ? &m_pStaticGrid->m_Chain : nullptr; }
+  _VElementChain& GetTemporaryList() { return m_TemporaryList; }
+  W3EntityIdMap* GetIdMap() const { return m_pIdMap; }
+  const std::string& GetDebugText() const { return m_DebugText; }
+
+  W3EntityMessageControl* m_pMessageControl = nullptr;
+  _VElementChain m_MobileList;
+  W3StaticGrid* m_pStaticGrid = nullptr;
+  _VElementChain m_DyingList;
+  W3EntityIdMap* m_pIdMap = nullptr;
+  LONG m_nMobileCreated = 0;
+  LONG m_nStaticCreated = 0;
+  LONG m_nSkipped = 0;
+  std::vector<BYTE> m_ViewPlayers;
+  LONG m_iDebugPage = 0;
+  LONG m_iLastWalkFrame = -1;
+  LONG m_iLastFullPassFrame = -1;
+  BYTE m_bLastWalkSharedView = 0;
+  _VElementChain m_TemporaryList;
+  BYTE m_bResort = 0;
+
+ private:
+  void DispatchMessages();
+  void DispatchServerMessage(CMessage* message);
+  void UpdateStaticPass();
+  void Purge();
+  void Link(CW3Entity* visual, _VElementChain* list);
+  void Unlink(CW3Entity* visual);
+  void SerializeList(CXxxMemStream& stream, _VElementChain& list, W3StringTable& strings, int which);
+  void ReadStringTable(CXxxMemStream& stream, DWORD offset, DWORD length, W3StringTable& strings);
+  // Deletes every visual entity of every list and the id map's entries.
+  void ClearEntities();
+  static void CopyInto(const std::string& text, std::string& sink);
+
+  std::string m_DebugText;
+};
+
+extern W3EntityControl g_W3EntityControl;

@@ -1,0 +1,243 @@
+// The saved record of a visual entity in "W3EntityControl.bin": one routine
+// writes and reads it field by field, raw little-endian, by the stream's
+// mode. Counts are checked against the bytes left before anything is
+// allocated.
+#include <cstdint>
+#include <cstring>
+#include <string>
+
+#include "core/ResultCodes.h"
+#include "core/XxxException.h"
+#include "core/XxxMemStream.h"
+#include "engine/objects/W3Object.h"
+#include "world/entities/Entity.h"
+#include "world/entities/EntityTypes.h"
+#include "world/entities/EntityWorldAccess.h"
+#include "world/visual/W3Entity.h"
+#include "world/visual/W3EntityIdMap.h"
+
+namespace {
+
+// Bytes of a view record without cells and with an absent type.
+constexpr DWORD kW3rMinViewBytes = 149;
+constexpr DWORD kW3rMapPosBytes = 26;
+// Location code of an object without a resource location.
+constexpr BYTE kW3rNoLocation = 4;
+
+template <class T>
+void W3rField(CXxxMemStream& stream, T& value) {
+  if (stream.IsSaving()) {
+    stream.Write(&value, sizeof(T));
+  } else {
+    stream.Read(&value, sizeof(T));
+  }
+}
+
+void W3rVec(CXxxMemStream& stream, Vec3& v) {
+  W3rField(stream, v.x);
+  W3rField(stream, v.y);
+  W3rField(stream, v.z);
+}
+
+// A count that must leave room for count x itemBytes more bytes.
+DWORD W3rCount(CXxxMemStream& stream, DWORD count, DWORD itemBytes) {
+  W3rField(stream, count);
+  if (stream.IsLoading() && static_cast<ULONGLONG>(count) * itemBytes > stream.GetRemaining()) {
+    throw CXxxException(XXX_E_STREAMREAD);
+  }
+  return count;
+}
+
+// 8 bytes: an id whose server record is gone is written as zeros; a
+// read id with a slot is mapped through the load remap table.
+void W3rEntityId(CXxxMemStream& stream, EntityId& id) {
+  BYTE raw[8] = {};
+  if (stream.IsSaving()) {
+    if (id.IsValid()) {
+      raw[0] = static_cast<BYTE>(id.kind);
+      std::memcpy(raw + 2, &id.wId, 2);
+      std::memcpy(raw + 4, &id.uqId, 4);
+    }
+    stream.Write(raw, 8);
+    return;
+  }
+  stream.Read(raw, 8);
+  id.kind = static_cast<signed char>(raw[0]);
+  std::memcpy(&id.wId, raw + 2, 2);
+  std::memcpy(&id.uqId, raw + 4, 4);
+  if (id.wId != 0) RemapEntityId(g_pLoadRemap, &id);
+}
+
+// 26 bytes: the map id (8, as it stands), the cell (6) and the float
+// position (12).
+void W3rMapPos(CXxxMemStream& stream, MapPos& pos) {
+  BYTE raw[8] = {};
+  if (stream.IsSaving()) {
+    raw[0] = static_cast<BYTE>(pos.eidMap.kind);
+    std::memcpy(raw + 2, &pos.eidMap.wId, 2);
+    std::memcpy(raw + 4, &pos.eidMap.uqId, 4);
+    stream.Write(raw, 8);
+  } else {
+    stream.Read(raw, 8);
+    pos.eidMap.kind = static_cast<signed char>(raw[0]);
+    std::memcpy(&pos.eidMap.wId, raw + 2, 2);
+    std::memcpy(&pos.eidMap.uqId, raw + 4, 4);
+    if (pos.eidMap.wId != 0) RemapEntityId(g_pLoadRemap, &pos.eidMap);
+  }
+  W3rField(stream, pos.sp.x);
+  W3rField(stream, pos.sp.y);
+  W3rField(stream, pos.sp.level);
+  W3rVec(stream, pos.fp);
+}
+
+// 14 bytes: name index in the string table, animation index, two location
+// codes and the load flags. Reading keeps the reference empty until the
+// 3D device can load objects by name; a name index outside the table is
+// refused.
+void W3rAnimRef(CXxxMemStream& stream, CW3ObjectInstance*& anim, W3StringTable& strings) {
+  LONG nameIndex = -1;
+  LONG animIndex = -1;
+  BYTE first = kW3rNoLocation;
+  BYTE second = kW3rNoLocation;
+  DWORD loadFlags = 0;
+  if (stream.IsSaving() && anim != nullptr && anim->pObject != nullptr) {
+    const char* name = anim->pObject->GetName();
+    nameIndex = strings.GetOrAddIndex(name != nullptr ? name : "");
+    animIndex = anim->lUserValue;
+  }
+  W3rField(stream, nameIndex);
+  W3rField(stream, animIndex);
+  W3rField(stream, first);
+  W3rField(stream, second);
+  W3rField(stream, loadFlags);
+  if (stream.IsLoading()) {
+    if (nameIndex >= 0 && strings.GetAt(nameIndex) == nullptr) throw CXxxException(XXX_E_BADFORMAT);
+    anim = nullptr;
+  }
+}
+
+void W3rTypeRef(CXxxMemStream& stream, const SEntityType*& type) {
+  BYTE present = 0;
+  DWORD index = 0;
+  DWORD owner = 0;
+  if (stream.IsSaving()) present = type != nullptr && LocateEntityType(type, &index, &owner) ? 1 : 0;
+  W3rField(stream, present);
+  if (present == 0) {
+    if (stream.IsLoading()) type = nullptr;
+    return;
+  }
+  if (present != 1) throw CXxxException(XXX_E_BADFORMAT);
+  W3rField(stream, index);
+  W3rField(stream, owner);
+  if (stream.IsLoading()) {
+    if (index > 0xFFFF) throw CXxxException(XXX_E_BADFORMAT);
+    type = owner > 14 ? GetEntityType(static_cast<int>(index)) : GetPlayerEntityType(static_cast<int>(index), static_cast<int>(owner));
+    if (type == nullptr) throw CXxxException(XXX_E_BADFORMAT);
+  }
+}
+
+void W3rTimes(CXxxMemStream& stream, std::vector<DWORD>& times) {
+  const DWORD k = W3rCount(stream, static_cast<DWORD>(times.size()), 4);
+  if (stream.IsLoading() && k > 0 && k != times.size()) times.resize(k);
+  for (DWORD i = 0; i < k; ++i) W3rField(stream, times[i]);
+}
+
+void W3rView(CXxxMemStream& stream, SW3EntityView& v, W3StringTable& strings) {
+  W3rMapPos(stream, v.Pos);
+  W3rField(stream, v.Vis);
+  W3rField(stream, v.fFog);
+  W3rField(stream, v.fFogLight);
+  W3rField(stream, v.SeenTime);
+  W3rField(stream, v.Owner);
+  W3rField(stream, v.Layer);
+  const DWORD cells = W3rCount(stream, static_cast<DWORD>(v.Cells.size()), kW3rMapPosBytes);
+  if (stream.IsLoading()) v.Cells.assign(cells, SW3ViewCell{});
+  for (DWORD i = 0; i < cells; ++i) W3rMapPos(stream, v.Cells[i].pos);
+  W3rField(stream, v.bVisible);
+  W3rField(stream, v.bSeen);
+  W3rField(stream, v.bSeenDead);
+  W3rField(stream, v.bGone);
+  W3rField(stream, v.DrawFlags);
+  W3rField(stream, v.Layer2);
+  W3rAnimRef(stream, v.pAnim, strings);
+  W3rField(stream, v.fAnimPos);
+  W3rField(stream, v.LastUpdate);
+  W3rField(stream, v.Colour);
+  W3rField(stream, v.fShade);
+  W3rField(stream, v.fAlpha);
+  W3rField(stream, v.fInvisible);
+  W3rField(stream, v.VisualFlags);
+  W3rField(stream, v.OwnerSeen);
+  W3rField(stream, v.Age);
+  W3rField(stream, v.DamageStageShown);
+  W3rField(stream, v.DecayPhase);
+  W3rField(stream, v.DeathTimeSeen);
+  for (float& c : v.PulseColour) W3rField(stream, c);
+  W3rField(stream, v.fHealth);
+  W3rField(stream, v.OwnerSeen);
+  W3rTypeRef(stream, v.pType);
+  W3rField(stream, v.FrameStamp);
+  W3rField(stream, v.BlendStart);
+  W3rAnimRef(stream, v.pPrevAnim, strings);
+  W3rField(stream, v.fPrevAnimPos);
+  W3rField(stream, v.fBlend);
+}
+
+}  // namespace
+
+void CW3Entity::Serialize(CXxxMemStream& stream, W3StringTable& strings) {
+  W3rEntityId(stream, m_Id);
+  W3rField(stream, m_Flags);
+  W3rField(stream, m_DeathTime);
+  W3rField(stream, m_CorpseTime);
+  const DWORD n = W3rCount(stream, static_cast<DWORD>(m_Views.size()), kW3rMinViewBytes);
+  if (stream.IsLoading()) {
+    if (n == 0) throw CXxxException(XXX_E_BADFORMAT);
+    m_Views.assign(n, SW3EntityView{});
+  }
+  W3rEntityId(stream, m_MapId);
+  W3rVec(stream, m_Pos);
+  W3rField(stream, m_fRadius);
+  W3rField(stream, m_fYaw);
+  W3rVec(stream, m_Centre);
+  W3rVec(stream, m_Dir);
+  W3rVec(stream, m_Scale);
+  W3rVec(stream, m_Up);
+  for (auto& row : m_World.m) {
+    for (float& f : row) W3rField(stream, f);
+  }
+  for (SW3EntityView& view : m_Views) W3rView(stream, view, strings);
+  W3rField(stream, m_ViewPlayer);
+  W3rField(stream, m_ViewIndex);
+  if (stream.IsLoading()) m_pView = GetView(m_ViewIndex);
+  // Attachment records come with attachments; until then a record with
+  // attachments is not taken.
+  DWORD attachments = 0;
+  W3rField(stream, attachments);
+  if (stream.IsLoading() && attachments != 0) throw CXxxException(XXX_E_BADFORMAT);
+  W3rField(stream, m_iBlinkCount);
+  W3rField(stream, m_BlinkStart);
+  W3rField(stream, m_bSpare);
+  W3rField(stream, m_Colour);
+  W3rTimes(stream, m_PhaseTimes);
+  W3rTimes(stream, m_BuildTimes);
+  W3rField(stream, m_ProduceTime);
+  W3rField(stream, m_bProduceEnded);
+  W3rField(stream, m_NamedAnimStart);
+  const DWORD nameLength = W3rCount(stream, static_cast<DWORD>(m_NamedAnim.size()), 1);
+  if (stream.IsSaving()) {
+    stream.Write(m_NamedAnim.data(), nameLength);
+  } else {
+    m_NamedAnim.assign(reinterpret_cast<const char*>(stream.ReadPointer(nameLength)), nameLength);
+  }
+  W3rField(stream, m_TypeFlags);
+  W3rField(stream, m_BoreTime);
+  W3rField(stream, m_bAnimEffects);
+  W3rField(stream, m_iPulseUid);
+  for (float& c : m_PulseColour) W3rField(stream, c);
+  W3rField(stream, m_SelectedBy);
+  W3rField(stream, m_iDamageStage);
+  DWORD self = static_cast<DWORD>(reinterpret_cast<std::uintptr_t>(m_Self));
+  W3rField(stream, self);
+  W3rField(stream, m_nUpgradePhases);
+}
