@@ -200,6 +200,8 @@ void GarrisonHostPart::SerializePart(CWorldStream& stream) {
     for (Complexid& target : read) target.Serialize(stream);
     m_Rally = std::move(read);
     m_uRallyCursor = 0;
+    m_RallyTarget = m_Rally.empty() ? Complexid() : m_Rally.front();
+    m_bRallyFlag = m_Rally.empty() ? 0 : 1;
   }
   if (stream.GetMode() != 3) return;
   // Think links the tunnel again once the partner is loaded; a host
@@ -740,7 +742,11 @@ void CAOnGarrison::TransferLinks(SEntity* newHost, SEntity* oldHost) {
   }
   newPart->m_Rally = std::move(oldPart->m_Rally);
   newPart->m_uRallyCursor = 0;
+  newPart->m_RallyTarget = oldPart->m_RallyTarget;
+  newPart->m_bRallyFlag = oldPart->m_bRallyFlag;
   oldPart->m_Rally.clear();
+  oldPart->m_RallyTarget.Clear();
+  oldPart->m_bRallyFlag = 0;
 }
 
 void CAOnGarrison::KillPartner(SEntity* host, DWORD flags, BYTE kind, SEntity* killer) {
@@ -755,6 +761,11 @@ void CAOnGarrison::SetRally(SEntity* host, const Complexid& target, BYTE append)
   GarrisonHostPart* part = GetHostPart(host);
   if (part == nullptr || part->GetShell() == nullptr || (part->GetShell()->dwFlags & kHostFlagNoRally) != 0) return;
   if (append == 0) part->m_Rally.clear();
+  // The first point of the list is the one an occupant leaves towards.
+  if (part->m_Rally.empty()) {
+    part->m_RallyTarget = target;
+    part->m_bRallyFlag = 1;
+  }
   part->m_Rally.push_back(target);
   part->m_uRallyCursor = 0;
 }
