@@ -160,7 +160,6 @@ void GarrisonPart::StartGarrison(SEntity* host, BYTE kind, DWORD flags, DWORD ap
   if ((flags & kGarrisonFlagAtOnce) == 0) return;
   if (g_pCAOnGarrison != nullptr && g_pCAOnGarrison->TryEnter(host, m_pEntity, kind)) {
     EnterHost(m_pEntity, host);
-    if (m_ucActionState != eGarrisonGarrisoned) Step();
   } else {
     LeaveGarrison();
   }
@@ -309,6 +308,8 @@ void GarrisonPart::EnterHost(SEntity* self, SEntity* host) {
     g_pCATrack->AddEmptyNode(self);
   }
   if (partner) {
+    // The tunnel's delay runs from the entry.
+    m_dwTunnelWaitFrame = m_dwSwitchFrame;
     ChangeState(eGarrisonTeleporting);
     Activate();
   } else if (target->type == kGarrisonKindPassThrough &&
@@ -336,12 +337,11 @@ bool GarrisonPart::Teleporting(SEntity* self, SEntity* host) {
     return false;
   }
   if (g_pCAOnGarrison == nullptr) return false;
-  // Out of this end: the tunnel keeps no place for it.
-  GarrisonHostPart* hostPart = g_pCAOnGarrison->GetHostPart(host);
-  if (hostPart != nullptr) {
-    hostPart->m_Garrisoner.RemoveEntity(self);
-    const float size = static_cast<float>(GarrisonSizeOf(self));
-    hostPart->m_fOccupiedSpace = hostPart->m_fOccupiedSpace > size ? hostPart->m_fOccupiedSpace - size : 0.0f;
+  // Out of this end first; an end that has no cell for it now keeps it a
+  // little longer.
+  if (!g_pCAOnGarrison->ExitOccupant(host, self, nullptr, kGarrisonKindTunnel)) {
+    Sleep(kGarrisonRetryFrames);
+    return false;
   }
   if (!GarrisonAlive(partner)) {
     m_pWayOut->Reset();

@@ -79,7 +79,7 @@ void HostPost(BYTE kind, const SEntity* host) {
 bool HostHasMove(const SEntity* entity) { return entity != nullptr && entity->apData[ED_MOVE] != nullptr; }
 
 bool HostIsEnemy(BYTE player, BYTE other) {
-  if (player >= kRelationPlayerCount || other >= kRelationPlayerCount) return false;
+  if (player >= kPlayerSlotCount || other >= kRelationPlayerCount) return false;
   return g_aPlayerRecords[player].aucRelations[other] == kRelationEnemy;
 }
 
@@ -651,9 +651,10 @@ bool CAOnGarrison::CanEnterNow(const SEntity* host, const SEntity* entity, BYTE 
   // An entity on its way counts among the coming ones: its own room is not
   // taken from itself.
   const GarrisonHostPart* part = GetHostPart(host);
-  LONG free = GetFreeSpace(host);
-  if (part->m_Coming.Contains(entity)) free += static_cast<LONG>(GarrisonSizeOf(entity));
-  return static_cast<LONG>(GarrisonSizeOf(entity)) <= free;
+  const LONG size = static_cast<LONG>(GarrisonSizeOf(entity));
+  LONG free = static_cast<LONG>(part->m_ucCapacity) - GetOccupiedSpace(host) - GetComingSpace(host);
+  if (part->m_Coming.Contains(entity)) free += size;
+  return size <= (free > 0 ? free : 0);
 }
 
 bool CAOnGarrison::TryEnter(SEntity* host, SEntity* entity, BYTE mode) {
