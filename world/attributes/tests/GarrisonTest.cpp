@@ -19,8 +19,10 @@
 #include "gameserver/server/GameServer.h"
 #include "world/attributes/Controllers.h"
 #include "world/attributes/GarrisonController.h"
+#include "world/attributes/Harvest.h"
 #include "world/attributes/OnBuild.h"
 #include "world/attributes/OnGarrison.h"
+#include "world/attributes/OnGather.h"
 #include "world/attributes/tests/AttributeTestWorld.h"
 #include "world/attributes/tests/HarvestRecordSupport.h"
 #include "world/entities/Entity.h"
@@ -503,6 +505,46 @@ TEST_F(GarrisonTest, OccupantsMayShootWhenTheirAttackKindsMeetTheHosts) {
   shell.dwFlags = 0;
   unit.cAttackPower = 0;
   EXPECT_FALSE(g_pCAOnGarrison->OccupantCanShoot(host, soldier));
+}
+
+TEST_F(GarrisonTest, AWorkerEntersAGoldMineWorksInsideAndComesOutTowardsHome) {
+  SEntityType& worker = w->World().Type(TT_WORKER);
+  for (int k = 0; k < kHarvestKindCount; ++k) {
+    worker.HarvestShell->CarryableAmount[k] = 10.0f;
+    worker.HarvestShell->WorkTime[k] = kHarvestRateFactor / 2.0f;
+  }
+  SEntityType& gold = w->World().Type(TT_GOLDMINE);
+  gold.fP.Hp = 0.0f;
+  gold.OnHarvestShell->fResourceAmount = 500.0f;
+  gold.OnHarvestShell->fHarvestSpeed = 4.0f;
+  gold.OnHarvestShell->cResourceType = kResourceKindGold;
+  gold.OnHarvestShell->cWorkSpace = 3;
+  gold.OnGarrisonShell = std::make_unique<OnGarrisonShell>();
+  gold.OnGarrisonShell->cEnterTypeFlags = kHostEnterSize0;
+  gold.OnGarrisonShell->cNumMaxGarrisoner = 3;
+  SEntity* home = Make(TT_BUILDING, 14, 20);
+  home->dwFlags2 |= 8u << kResourceKindGold;
+  SEntity* mine = Make(TT_GOLDMINE, 30, 20, 0);
+  // Next to the mine: the walk to a resource ends at the weapon's range.
+  SEntity* miner = Make(TT_WORKER, 29, 20);
+  const float before = g_aPlayerRecords[1].afResources[kResourceKindGold];
+  ASSERT_TRUE(g_pCAHarvest->StartHarvest(miner, mine, 0, 0, 0));
+  bool wasInside = false;
+  int inside = 0;
+  for (int i = 0; i < 1500 && g_aPlayerRecords[1].afResources[kResourceKindGold] == before; ++i) {
+    Frames(1);
+    if (g_pCAGarrison->IsGarrisonedIn(miner, mine)) {
+      wasInside = true;
+      ++inside;
+      EXPECT_EQ(g_pCAOnGarrison->GetOccupantCount(mine), 1);
+    }
+  }
+  EXPECT_TRUE(wasInside);
+  EXPECT_GE(inside, 4) << "10 gold at 2 a frame";
+  EXPECT_FALSE(g_pCAGarrison->GetGarrisonedFlag(miner));
+  EXPECT_EQ(g_pCAOnGarrison->GetOccupantCount(mine), 0);
+  EXPECT_EQ(g_aPlayerRecords[1].afResources[kResourceKindGold] - before, 10.0f);
+  EXPECT_EQ(g_pCAOnGather->GetAmount(mine), 490.0f);
 }
 
 // ---------------------------------------------------------------- records
