@@ -23,6 +23,7 @@
 #include "world/attributes/OnBuild.h"
 #include "world/attributes/OnGarrison.h"
 #include "world/attributes/OnGather.h"
+#include "world/attributes/TrackController.h"
 #include "world/attributes/tests/AttributeTestWorld.h"
 #include "world/attributes/tests/HarvestRecordSupport.h"
 #include "world/entities/Entity.h"
@@ -545,6 +546,44 @@ TEST_F(GarrisonTest, AWorkerEntersAGoldMineWorksInsideAndComesOutTowardsHome) {
   EXPECT_EQ(g_pCAOnGarrison->GetOccupantCount(mine), 0);
   EXPECT_EQ(g_aPlayerRecords[1].afResources[kResourceKindGold] - before, 10.0f);
   EXPECT_EQ(g_pCAOnGather->GetAmount(mine), 490.0f);
+}
+
+TEST_F(GarrisonTest, TheTrackMarksTheEntryAndTheExitAndSleepsWhileInside) {
+  auto shell = std::make_unique<TrackShell>();
+  shell->dwNumMaxNode = 16;
+  shell->dwMaxLifeTime = 100000;
+  w->World().Type(TT_SOLDIER).TrackShell = std::move(shell);
+  SEntity* host = Make(TT_BUILDING, 30, 30);
+  SEntity* soldier = Make(TT_SOLDIER, 26, 30);
+  CTrackPart* track = g_pCATrack->GetTrackPart(soldier);
+  ASSERT_NE(track, nullptr);
+  const DWORD before = track->GetNodeCount();
+  ASSERT_TRUE(Enter(soldier, host));
+  const DWORD inside = track->GetNodeCount();
+  EXPECT_GE(inside, before + 1) << "a node and an empty node at the entry";
+  track->Activate();
+  Frames(1);
+  EXPECT_EQ(track->GetState(), CThinker::SLEEP);
+  EXPECT_EQ(track->GetSleepFrames(), 10);
+  EXPECT_EQ(track->GetNodeCount(), inside) << "nothing is added inside";
+  ASSERT_TRUE(g_pCAGarrison->LeaveHost(soldier, kGarrisonFlagAtOnce));
+  EXPECT_EQ(track->GetNodeCount(), inside + 1) << "the exit adds a node";
+}
+
+TEST_F(GarrisonTest, AResourceHostHasRoomWhileItsOccupantsAreFewerThanItsPlaces) {
+  SEntityType& gold = w->World().Type(TT_GOLDMINE);
+  gold.OnHarvestShell->cWorkSpace = 1;
+  gold.OnGarrisonShell = std::make_unique<OnGarrisonShell>();
+  gold.OnGarrisonShell->cEnterTypeFlags = kHostEnterSize0;
+  gold.OnGarrisonShell->cNumMaxGarrisoner = 3;
+  SEntity* mine = Make(TT_GOLDMINE, 30, 30, 0);
+  SEntity* first = Make(TT_WORKER, 28, 30);
+  SEntity* second = Make(TT_WORKER, 28, 32);
+  EXPECT_TRUE(g_pCAOnGather->HasRoomFor(mine, first));
+  ASSERT_TRUE(Enter(first, mine, kGarrisonKindResource));
+  EXPECT_TRUE(g_pCAGarrison->IsGarrisonedIn(first, mine));
+  EXPECT_FALSE(g_pCAOnGather->HasRoomFor(mine, second)) << "one place, one occupant";
+  EXPECT_FALSE(g_pCAOnGarrison->CanEnterNow(mine, second, kGarrisonKindResource));
 }
 
 // ---------------------------------------------------------------- records
