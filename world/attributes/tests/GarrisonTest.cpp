@@ -586,6 +586,122 @@ TEST_F(GarrisonTest, AResourceHostHasRoomWhileItsOccupantsAreFewerThanItsPlaces)
   EXPECT_FALSE(g_pCAOnGarrison->CanEnterNow(mine, second, kGarrisonKindResource));
 }
 
+TEST_F(GarrisonTest, EjectBringsAnOccupantOutAtOnceAndEndsTheOrder) {
+  SEntity* host = Make(TT_BUILDING, 30, 30);
+  SEntity* soldier = Make(TT_SOLDIER, 26, 30);
+  ASSERT_TRUE(Enter(soldier, host));
+  g_pCAGarrison->Eject(soldier);
+  EXPECT_FALSE(g_pCAGarrison->GetGarrisonedFlag(soldier));
+  EXPECT_TRUE(g_pCAGarrison->IsIdle(soldier));
+  EXPECT_EQ(g_pCAGarrison->GetHost(soldier), nullptr);
+  EXPECT_EQ(g_pCAOnGarrison->GetOccupantCount(host), 0);
+  // Everyone out: the host's own eject.
+  SEntity* a = Make(TT_SOLDIER, 26, 32);
+  SEntity* b = Make(TT_SOLDIER, 26, 34);
+  ASSERT_TRUE(Enter(a, host));
+  Frames(1);
+  ASSERT_TRUE(Enter(b, host));
+  g_pCAOnGarrison->EjectAll(host);
+  EXPECT_FALSE(g_pCAGarrison->GetGarrisonedFlag(a));
+  EXPECT_FALSE(g_pCAGarrison->GetGarrisonedFlag(b));
+  EXPECT_EQ(g_pCAOnGarrison->GetOccupantCount(host), 0);
+}
+
+TEST_F(GarrisonTest, PartnersMoveToANewHostAndAKilledHostTakesItsPartnerAlong) {
+  SEntity* a = Make(TT_BUILDING, 20, 20);
+  SEntity* b = Make(TT_BUILDING, 40, 40);
+  SEntity* c = Make(TT_BUILDING, 20, 40);
+  g_pCAOnGarrison->LinkPartner(a, b->Id, 12);
+  g_pCAOnGarrison->SetRally(a, w->World().CellTarget(5, 5), 0);
+  g_pCAOnGarrison->TransferLinks(c, a);
+  EXPECT_EQ(g_pCAOnGarrison->GetReferencedEntity(c), b);
+  EXPECT_EQ(g_pCAOnGarrison->GetReferencedEntity(b), c);
+  EXPECT_EQ(g_pCAOnGarrison->GetTunnelDelay(c), 12u);
+  EXPECT_EQ(g_pCAOnGarrison->GetReferencedEntity(a), nullptr);
+  EXPECT_EQ(Host(c)->m_Rally.size(), 1u);
+  EXPECT_TRUE(Host(a)->m_Rally.empty());
+  g_pCAOnGarrison->KillPartner(c, 0, 1, nullptr);
+  EXPECT_TRUE(g_pCADie->IsDying(b) || b->DeadTime != 0);
+  EXPECT_FALSE(g_pCADie->IsDying(c));
+}
+
+TEST_F(GarrisonTest, TheNearestBuiltDropSiteOfTheOwnerTakesTheKind) {
+  SEntity* worker = Make(TT_WORKER, 20, 20);
+  SEntity* near = Make(TT_BUILDING, 26, 20);
+  SEntity* far = Make(TT_BUILDING, 40, 20);
+  SEntity* foreign = Make(TT_BUILDING, 22, 24, 2);
+  for (SEntity* e : {near, far, foreign}) e->dwFlags2 |= 8u << kResourceKindWood;
+  EXPECT_EQ(g_pCAOnGarrison->FindNearestDropSite(worker, kResourceKindWood), near);
+  EXPECT_EQ(g_pCAOnGarrison->FindNearestDropSite(worker, kResourceKindGold), nullptr);
+  g_pCAOnBuild->GetOnBuildPart(near)->Progress = 50.0f;
+  EXPECT_EQ(g_pCAOnGarrison->FindNearestDropSite(worker, kResourceKindWood), far);
+}
+
+TEST_F(GarrisonTest, TheDumpsShowStateOccupantsAndComing) {
+  SEntity* host = Make(TT_BUILDING, 30, 30);
+  SEntity* soldier = Make(TT_SOLDIER, 26, 30);
+  SEntity* coming = Make(TT_SOLDIER, 10, 10);
+  ASSERT_TRUE(Enter(soldier, host));
+  g_pCAOnGarrison->AddComing(host, coming);
+  std::string text;
+  g_pCAOnGarrison->DumpHost(host, text);
+  EXPECT_NE(text.find("\n OnGarrison"), std::string::npos);
+  EXPECT_NE(text.find("\n    ActionState:   eThinkGeneral"), std::string::npos);
+  EXPECT_NE(text.find("\n    Garrisoners num:  1"), std::string::npos);
+  EXPECT_NE(text.find("\n      Garrisoner:  eid: " + std::to_string(soldier->Id.wId) + " name: "), std::string::npos);
+  EXPECT_NE(text.find("\n      Coming    :  eid: " + std::to_string(coming->Id.wId) + " name: "), std::string::npos);
+  // An idle part shows only its base; a busy one its state and flag.
+  std::string idle;
+  Part(soldier)->Dump(idle);
+  EXPECT_EQ(idle.find("Garrisoned"), std::string::npos);
+  g_pCAGarrison->LeaveHost(soldier, 0);
+  std::string busy;
+  Part(soldier)->Dump(busy);
+  EXPECT_NE(busy.find("\n    ActionState:   eThinkWantTorrrison\n    Garrisoned 1"), std::string::npos);
+}
+
+TEST_F(GarrisonTest, AUnitSavedInATunnelKeepsItsTunnelWaitAndLeavesAfterTheDelayFromIt) {
+  SEntity* a = Make(TT_BUILDING, 20, 20);
+  SEntity* b = Make(TT_BUILDING, 44, 44);
+  g_pCAOnGarrison->LinkPartner(a, b->Id, 40);
+  SEntity* soldier = Make(TT_SOLDIER, 16, 20);
+  ASSERT_TRUE(Enter(soldier, a));
+  g_pCAOnBuild->GetOnBuildPart(b)->Progress = 50.0f;
+  Frames(31);
+  g_pCAOnBuild->GetOnBuildPart(b)->Progress = 100.0f;
+  Frames(3);
+  const DWORD stamp = Part(soldier)->m_dwTunnelWaitFrame;
+  const DWORD switched = Part(soldier)->m_dwSwitchFrame;
+  ASSERT_GT(stamp, switched) << "stamped again while the partner was unbuilt";
+  const std::vector<BYTE> saved = CAttributeTestWorld::Save(w->Main());
+  // The game goes on elsewhere; then the save comes back.
+  Part(soldier)->m_dwTunnelWaitFrame = 0;
+  Part(soldier)->m_dwSwitchFrame = 0;
+  ASSERT_EQ(CAttributeTestWorld::Load(w->Main(), saved), 0u);
+  EXPECT_EQ(Part(soldier)->m_dwTunnelWaitFrame, stamp);
+  EXPECT_EQ(Part(soldier)->m_dwSwitchFrame, switched);
+  RunUntil([&] { return !g_pCAGarrison->GetGarrisonedFlag(soldier); }, 100);
+  ASSERT_FALSE(g_pCAGarrison->GetGarrisonedFlag(soldier));
+  EXPECT_GE(Frame(), stamp + 40);
+  EXPECT_LE(Frame(), stamp + 40 + kGarrisonRetryFrames);
+}
+
+TEST_F(GarrisonTest, ALoadedHostLinksItsTunnelAgain) {
+  SEntity* a = Make(TT_BUILDING, 20, 20);
+  SEntity* b = Make(TT_BUILDING, 44, 44);
+  g_pCAOnGarrison->LinkPartner(a, b->Id, 15);
+  const std::vector<BYTE> saved = CAttributeTestWorld::Save(w->Main());
+  Host(a)->m_eidPartner = EntityId();
+  Host(b)->m_eidPartner = EntityId();
+  ASSERT_EQ(CAttributeTestWorld::Load(w->Main(), saved), 0u);
+  EXPECT_EQ(Host(a)->m_eidPendingPartner.Resolve(), b);
+  EXPECT_NE(Host(a)->GetState(), CThinker::IDLE) << "woken to link again";
+  Frames(1);
+  EXPECT_EQ(g_pCAOnGarrison->GetReferencedEntity(a), b);
+  EXPECT_EQ(g_pCAOnGarrison->GetReferencedEntity(b), a);
+  EXPECT_EQ(Host(a)->m_eidPendingPartner.Resolve(), nullptr) << "forgotten from frame 3 on";
+}
+
 // ---------------------------------------------------------------- records
 
 // The hand-made record of a garrisoned soldier's part: thinker (sleep 0,
