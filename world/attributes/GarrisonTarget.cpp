@@ -1,5 +1,7 @@
 #include "world/attributes/GarrisonTarget.h"
 
+#include "core/ResultCodes.h"
+#include "core/XxxException.h"
 #include "gamedata/EconomyShells.h"
 #include "gamedata/EntityType.h"
 #include "gameserver/commands/CmdBase.h"
@@ -119,6 +121,8 @@ void GarrisonPart::SerializePart(CWorldStream& stream) {
   stream.SerializeU32(m_dwTunnelWaitFrame);
   stream.SerializeU8(m_bEntryFlag);
   for (DWORD& value : m_adwShellValues) stream.SerializeU32(value);
+  // A state the part does not know would leave it stepping nowhere.
+  if (!stream.IsWriting() && m_ucActionState >= kGarrisonStateCount) throw CXxxException(XXX_E_BADFORMAT);
   if (stream.GetMode() != 3 || m_bGarrisoned == 0 || m_pEntity == nullptr) return;
   // A loaded occupant is out of sight, of the square base and of its area
   // again.

@@ -188,6 +188,7 @@ void GarrisonHostPart::SerializePart(CWorldStream& stream) {
   m_Garrisoner.Serialize(stream);
   m_eidPartner.Serialize(stream);
   m_eidPendingPartner.Serialize(stream);
+  if (!stream.IsWriting() && m_ucActionState >= kHostStateCount) throw CXxxException(XXX_E_BADFORMAT);
   if (stream.IsWriting()) {
     DWORD count = 0;
     for (const Complexid& target : m_Rally) count += target.IsValid() ? 1 : 0;

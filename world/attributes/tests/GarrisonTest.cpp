@@ -743,6 +743,14 @@ TEST_F(GarrisonTest, TheGarrisonRecordKeepsTheTunnelWaitStamp) {
   EXPECT_EQ(part->m_adwShellValues[2], 8u);
   EXPECT_EQ(part->m_ucActionState, eGarrisonGarrisoned);
   ExpectHarvestRecordBytes(g_pCAGarrison, soldier, Make(TT_SOLDIER, 30, 30), bytes);
+  // States 0 to 8 are read; 9 is refused.
+  std::vector<BYTE> bad = bytes;
+  const std::size_t stateAt = 2 + kAttributeTargetRecordSize + kGarrisonTargetExtraSize + 4;
+  ASSERT_EQ(bad[stateAt], 3);
+  bad[stateAt] = 8;
+  EXPECT_EQ(HarvestRecordReadCode(g_pCAGarrison, Make(TT_SOLDIER, 32, 30), bad.data(), bad.size()), 0u);
+  bad[stateAt] = 9;
+  EXPECT_EQ(HarvestRecordReadCode(g_pCAGarrison, Make(TT_SOLDIER, 34, 30), bad.data(), bad.size()), XXX_E_BADFORMAT);
 }
 
 // A host record: thinker, empty target (58 zero bytes), action frame 4,
@@ -815,6 +823,14 @@ TEST_F(GarrisonTest, TheHostRecordReadsByItsLayoutAndRefusesCutAndOverlongLists)
   EXPECT_EQ(part->m_Rally[0].mpPos.sp.x, 12);
   EXPECT_TRUE(g_pCAOnGarrison->GetRallyTarget(host).IsValid());
   ExpectHarvestRecordBytes(g_pCAOnGarrison, host, Make(TT_BUILDING, 40, 40), bytes);
+  // States 0 to 3 are read; 4 is refused.
+  std::vector<BYTE> bad = bytes;
+  const std::size_t stateAt = 2 + kAttributeTargetRecordSize + 4;
+  bad[stateAt] = 3;
+  EXPECT_EQ(HarvestRecordReadCode(g_pCAOnGarrison, Make(TT_BUILDING, 50, 40), bad.data(), bad.size()), 0u);
+  bad[stateAt] = 4;
+  EXPECT_EQ(HarvestRecordReadCode(g_pCAOnGarrison, Make(TT_BUILDING, 50, 50), bad.data(), bad.size()),
+            XXX_E_BADFORMAT);
   // A rally count the bytes left cannot hold fails before anything is read.
   std::vector<BYTE> overlong = bytes;
   const std::size_t countAt = bytes.size() - 37 - 4;
