@@ -425,10 +425,12 @@ bool GarrisonPart::RunState(SEntity* self) {
   SEntity* host = GetHost();
   const BYTE state = m_ucActionState;
   if (host == nullptr && state != eGarrisonGoingToRally) {
-    // The host is gone: an occupant stays where it was put; an entity on
-    // its way gives up.
-    if (m_bGarrisoned == 0) LeaveGarrison();
-    else {
+    // The host is gone: an entity on its way gives up; one still inside
+    // has no way out and dies with it, as when a dead host finds no cell.
+    if (m_bGarrisoned == 0) {
+      LeaveGarrison();
+    } else {
+      if (g_pCADie != nullptr) g_pCADie->ForceKill(self, 0);
       ChangeState(eGarrisonGoingTo);
       SetIdle();
     }

@@ -702,6 +702,27 @@ TEST_F(GarrisonTest, ALoadedHostLinksItsTunnelAgain) {
   EXPECT_EQ(Host(a)->m_eidPendingPartner.Resolve(), nullptr) << "forgotten from frame 3 on";
 }
 
+TEST_F(GarrisonTest, AnOccupantWhoseHostIsGoneDiesAndOneOnItsWayGivesUp) {
+  SEntity* host = Make(TT_BUILDING, 30, 30);
+  SEntity* inside = Make(TT_SOLDIER, 26, 30);
+  SEntity* walking = Make(TT_SOLDIER, 10, 30);
+  ASSERT_TRUE(Enter(inside, host));
+  ASSERT_TRUE(Enter(walking, host, kGarrisonKindOrdinary, 0));
+  // Both targets name a slot that holds another entity now.
+  for (SEntity* e : {inside, walking}) {
+    Part(e)->m_pTarget->target.eid.uqId += 1000;
+    Part(e)->Activate();
+  }
+  const EntityId insideId = inside->Id;
+  Frames(1);
+  // A forced kill of an entity out of the world takes it at once.
+  SEntity* left = insideId.Resolve();
+  EXPECT_TRUE(left == nullptr || g_pCADie->IsDying(left) || left->DeadTime != 0);
+  EXPECT_FALSE(g_pCADie->IsDying(walking));
+  EXPECT_TRUE(g_pCAGarrison->IsIdle(walking));
+  EXPECT_FALSE(g_pCAGarrison->GetGarrisonedFlag(walking));
+}
+
 // ---------------------------------------------------------------- records
 
 // The hand-made record of a garrisoned soldier's part: thinker (sleep 0,
