@@ -14,6 +14,7 @@
 #include "gamedata/EconomyShells.h"
 #include "gamedata/EntityType.h"
 #include "gamedata/MovementShells.h"
+#include "gameserver/commands/CommandContainer.h"
 #include "gameserver/commands/CommandServices.h"
 #include "gameserver/pathfinder/PathFinder.h"
 #include "gameserver/server/GameServer.h"
@@ -27,6 +28,7 @@
 #include "world/attributes/tests/AttributeTestWorld.h"
 #include "world/attributes/tests/HarvestRecordSupport.h"
 #include "world/entities/Entity.h"
+#include "world/entities/EntityRefs.h"
 #include "world/entities/EntityWorldAccess.h"
 #include "world/math/WorldStream.h"
 #include "world/tests/ByteFixture.h"
@@ -721,6 +723,24 @@ TEST_F(GarrisonTest, AnOccupantWhoseHostIsGoneDiesAndOneOnItsWayGivesUp) {
   EXPECT_FALSE(g_pCADie->IsDying(walking));
   EXPECT_TRUE(g_pCAGarrison->IsIdle(walking));
   EXPECT_FALSE(g_pCAGarrison->GetGarrisonedFlag(walking));
+}
+
+TEST_F(GarrisonTest, GarrisonAndUngarrisonOrdersRunThroughTheCommandQueue) {
+  SEntity* host = Make(TT_BUILDING, 30, 30);
+  SEntity* soldier = Make(TT_SOLDIER, 24, 30);
+  CEntityRefArray alone;
+  alone.Add(NEntityRefs::ToRef(soldier->Id));
+  CommandContainer* commands = w->Server()->GetCommandContainer();
+  commands->IssueGarrison(alone, 1, 0, 0, CommandContainer::TargetOf(host));
+  RunUntil([&] { return g_pCAGarrison->GetGarrisonedFlag(soldier); }, 200);
+  ASSERT_TRUE(g_pCAGarrison->IsGarrisonedIn(soldier, host));
+  Frames(2);
+  EXPECT_EQ(g_pACommand->GetQueueLength(soldier), 0u) << "the garrison order finished when it was inside";
+  commands->IssueUnGarrison(alone, 1, 0, 0, Complexid());
+  RunUntil([&] { return !g_pCAGarrison->GetGarrisonedFlag(soldier); }, 100);
+  EXPECT_FALSE(g_pCAGarrison->GetGarrisonedFlag(soldier));
+  Frames(2);
+  EXPECT_EQ(g_pACommand->GetQueueLength(soldier), 0u) << "the ungarrison order finished when it was out";
 }
 
 // ---------------------------------------------------------------- records
