@@ -743,6 +743,28 @@ TEST_F(GarrisonTest, GarrisonAndUngarrisonOrdersRunThroughTheCommandQueue) {
   EXPECT_EQ(g_pACommand->GetQueueLength(soldier), 0u) << "the ungarrison order finished when it was out";
 }
 
+TEST_F(GarrisonTest, AnOccupantLeavingGoesOnToTheHostsRallyTargetsAsOrders) {
+  SEntity* host = Make(TT_BUILDING, 30, 30);
+  SEntity* next = Make(TT_BUILDING, 44, 30);
+  SEntity* soldier = Make(TT_SOLDIER, 26, 30);
+  ASSERT_TRUE(Enter(soldier, host));
+  Complexid self;
+  self.AssignEntity(host);
+  Complexid other;
+  other.AssignEntity(next);
+  g_pCAOnGarrison->SetRally(host, w->World().CellTarget(30, 44), 0);
+  g_pCAOnGarrison->SetRally(host, self, 1);
+  g_pCAOnGarrison->SetRally(host, other, 1);
+  ASSERT_TRUE(g_pCAGarrison->LeaveHost(soldier, kGarrisonFlagAtOnce));
+  ASSERT_FALSE(g_pCAGarrison->GetGarrisonedFlag(soldier));
+  Frames(3);
+  // The position becomes a move, the host itself is skipped, and the
+  // host that accepts it a garrison order.
+  EXPECT_EQ(g_pACommand->CountOfType(soldier, eCmdMove), 1u);
+  EXPECT_EQ(g_pACommand->CountOfType(soldier, eCmdGarrison), 1u);
+  EXPECT_EQ(g_pACommand->GetQueueLength(soldier), 2u);
+}
+
 // ---------------------------------------------------------------- records
 
 // The hand-made record of a garrisoned soldier's part: thinker (sleep 0,
