@@ -1,6 +1,7 @@
 #include "world/attributes/OnGarrison.h"
 
 #include <cmath>
+#include <utility>
 
 #include "core/ResultCodes.h"
 #include "core/XxxException.h"
@@ -18,6 +19,7 @@
 #include "world/attributes/GarrisonController.h"
 #include "world/attributes/MoveController.h"
 #include "world/attributes/MoveDebugPages.h"
+#include "world/attributes/RotateController.h"
 #include "world/entities/Entity.h"
 #include "world/math/WorldStream.h"
 #include "world/shapes/EntityDistance.h"
@@ -370,6 +372,11 @@ bool GarrisonHostPart::ExitOccupant(SEntity* entity, const Complexid* wished, BY
   MapPos pos;
   bool hasPos = wished != nullptr && wished->IsValid() && wished->GetMapPos(&pos);
   if (!hasPos) hasPos = DefaultExitPos(entity, &pos);
+  if (hasPos && pos.GetMapGrid() != nullptr && g_pCARotate != nullptr) {
+    Complexid facing;
+    facing.AssignMapPos(pos);
+    g_pCARotate->RotateTo(entity, facing, kRotateAtOnce);
+  }
   MapPos cell;
   if (!FindExitCell(entity, hasPos ? &pos : nullptr, &cell)) return false;
   CAOnWorld::SetEntityPos(entity, cell);
