@@ -34,6 +34,7 @@ declare -A sources=(
   [self_destruct_record]="world/attributes/SelfDestruct.cpp spells/StandardHpModify.cpp"
   [attack_record]="world/attributes/AttackPart.cpp"
   [harvest_records]="world/attributes/OnGather.cpp world/attributes/Harvest.cpp"
+  [garrison_records]="world/attributes/GarrisonTarget.cpp world/attributes/OnGarrison.cpp"
   [visibility_layer]="gameserver/grid/MapGrid.cpp"
   [die_records]="world/attributes/DiePart.cpp world/attributes/OnTrigger.cpp"
   [visual_entity_control]="world/visual/W3EntityControl.cpp world/visual/W3EntityRecord.cpp world/visual/W3EntityIdMap.cpp"

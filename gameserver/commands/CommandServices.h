@@ -50,15 +50,17 @@ class ICommandServices {
 
   // OnBuild: an entity that is a building and not finished.
   virtual bool IsUnfinishedBuilding(SEntity* entity) { return false; }
-  // Garrison.
-  virtual bool GetGarrisonedFlag(SEntity* entity) { return false; }
-  virtual bool IsGarrisonedIn(SEntity* entity) { return false; }
-  virtual void CancelGarrisonEntry(SEntity* entity) {}
+  // Garrison (CommandServicesGarrison.cpp).
+  virtual bool GetGarrisonedFlag(SEntity* entity);
+  virtual bool IsGarrisonedIn(SEntity* entity);
+  // An order into a host ends (an entity inside stays there).
+  virtual void CancelGarrisonEntry(SEntity* entity);
   // OnGarrison: a host has OnGarrison data; its occupants one by one.
-  virtual bool IsGarrisonHost(SEntity* entity) { return false; }
-  virtual int GetOccupantCount(SEntity* host) { return 0; }
-  virtual SEntity* GetOccupant(SEntity* host, int index) { return nullptr; }
-  virtual void CancelHostGarrison(SEntity* entity) {}
+  virtual bool IsGarrisonHost(SEntity* entity);
+  virtual int GetOccupantCount(SEntity* host);
+  virtual SEntity* GetOccupant(SEntity* host, int index);
+  // The host's own load or unload order ends without a report.
+  virtual void CancelHostGarrison(SEntity* entity);
   // Attack.
   virtual bool HasAttackTarget(SEntity* entity) { return false; }
   virtual void ClearAttackTarget(SEntity* entity) {}
@@ -141,7 +143,7 @@ class ICommandServices {
   // The Die controller: the entity dies, killed by the killer for player.
   virtual void Kill(SEntity* entity, SEntity* killer, BYTE player, BYTE deathKind) {}
   // Garrison hosts' occupants that can shoot from inside.
-  virtual bool OccupantCanShoot(SEntity* host, SEntity* occupant) { return false; }
+  virtual bool OccupantCanShoot(SEntity* host, SEntity* occupant);
   // Weapons that reach another map level (flag 0x800000 or 0x400000): the
   // target moves to the same cell of the map grid's linked map; false
   // drops the order (no link to go to).
@@ -220,22 +222,27 @@ class ICommandServices {
   // The entities of an area search around the centre, in search order.
   virtual void FindAround(SEntity* centre, int radius, std::vector<SEntity*>& found);
 
-  // --- Garrison and OnGarrison -----------------------------------------------
-  virtual bool CanEnter(SEntity* host, SEntity* entity) { return false; }
-  virtual LONG GetOccupiedRoom(SEntity* entity) { return 0; }
-  virtual LONG GetIncomingRoom(SEntity* entity) { return 0; }
+  // --- Garrison and OnGarrison (CommandServicesGarrison.cpp) ----------------
+  virtual bool CanEnter(SEntity* host, SEntity* entity);
+  virtual LONG GetOccupiedRoom(SEntity* entity);
+  virtual LONG GetIncomingRoom(SEntity* entity);
   // The shelter test (mode 0) and the entry of the target into the entity.
   virtual bool CanTakeIn(SEntity* entity, SEntity* target) { return false; }
   virtual bool TakeIn(SEntity* entity, const Complexid& target) { return false; }
   // 0: allied.
   virtual LONG GetRelation(BYTE player, BYTE other) { return player == other ? 0 : 1; }
-  virtual bool CanAccept(SEntity* host, SEntity* entity) { return false; }
-  virtual bool EnterHost(SEntity* entity, SEntity* host, BYTE queue, void* entry) { return false; }
+  virtual bool CanAccept(SEntity* host, SEntity* entity);
+  // The entity walks into the host with the move argument; the command
+  // finishes when it is inside.
+  virtual bool EnterHost(SEntity* entity, SEntity* host, BYTE queue, void* entry);
   // The entity's garrison class (its state byte).
   virtual BYTE GetGarrisonClass(SEntity* entity) { return 0; }
-  virtual bool ReleaseOccupants(SEntity* host, const Complexid& toward) { return false; }
-  virtual bool LeaveHost(SEntity* entity) { return false; }
-  virtual void SetRallyPoint(SEntity* entity, const Complexid& point, bool add) {}
+  // The host unloads its occupants towards the target (at its own place
+  // without one); the command finishes when the host is empty.
+  virtual bool ReleaseOccupants(SEntity* host, const Complexid& toward);
+  // The command finishes when the entity is out.
+  virtual bool LeaveHost(SEntity* entity);
+  virtual void SetRallyPoint(SEntity* entity, const Complexid& point, bool add);
 
  private:
   EntityId m_eidLastPlacedSite;

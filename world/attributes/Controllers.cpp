@@ -13,29 +13,10 @@ void* CAProduce::GetEntityData(const SEntity* entity) const {
   return entity != nullptr ? entity->apData[ED_PRODUCE] : nullptr;
 }
 
-CAGarrison* g_pCAGarrison = nullptr;
-void CAGarrison::MakeCurrent() { g_pCAGarrison = this; }
-void* CAGarrison::GetEntityData(const SEntity* entity) const {
-  return entity != nullptr ? entity->apData[ED_GARRISON] : nullptr;
-}
-
 CABuild* g_pCABuild = nullptr;
 void CABuild::MakeCurrent() { g_pCABuild = this; }
 void* CABuild::GetEntityData(const SEntity* entity) const {
   return entity != nullptr ? entity->apData[ED_BUILD] : nullptr;
-}
-
-CAOnGarrison* g_pCAOnGarrison = nullptr;
-CAOnGarrison::CAOnGarrison(AttributeContainer* container) : AttributeControl("OnGarrison", container) {
-  if (g_pDebugControl != nullptr) m_pHostPage = new CHostPage(nullptr);
-}
-CAOnGarrison::~CAOnGarrison() {
-  delete m_pHostPage;
-  m_pHostPage = nullptr;
-}
-void CAOnGarrison::MakeCurrent() { g_pCAOnGarrison = this; }
-void* CAOnGarrison::GetEntityData(const SEntity* entity) const {
-  return entity != nullptr ? entity->apData[ED_ONGARRISON] : nullptr;
 }
 
 CAPhysics* g_pCAPhysics = nullptr;

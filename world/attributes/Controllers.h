@@ -9,10 +9,12 @@
 #include "world/attributes/AttackController.h"
 #include "world/attributes/AttributeControl.h"
 #include "world/attributes/DieController.h"
+#include "world/attributes/GarrisonController.h"
 #include "world/attributes/Harvest.h"
 #include "world/attributes/MapControllers.h"
 #include "world/attributes/OnBuild.h"
 #include "world/attributes/OnDamage.h"
+#include "world/attributes/OnGarrison.h"
 #include "world/attributes/OnGather.h"
 #include "world/attributes/OnShelter.h"
 #include "world/attributes/OnTrigger.h"
@@ -147,32 +149,6 @@ class CAProduce : public AttributeControl {
 };
 extern CAProduce* g_pCAProduce;
 
-class CAGarrison : public AttributeControl {
- public:
-  explicit CAGarrison(AttributeContainer* container) : AttributeControl("Garrison", container) {}
-  void MakeCurrent() override;
-  void ContainerHook() override {}
-  const char* GetStateName(BYTE) const override { return "CAGarrison::NoActionStates!"; }
-  void* GetEntityData(const SEntity* entity) const override;
-
-  // What the garrison part tells of its entity. Until the garrison parts
-  // exist every entity answers as one without a part: null and false.
-  // The live entity the garrison target names.
-  virtual SEntity* GetHost(const SEntity* entity) const { return nullptr; }
-  // Without a host: the part's garrisoned flag; with one: garrisoned in
-  // that host.
-  virtual bool IsGarrisonedIn(const SEntity* entity, const SEntity* host) const { return false; }
-  virtual bool GetGarrisonedFlag(const SEntity* entity) const { return false; }
-  // The part's thinker is idle.
-  virtual bool IsIdle(const SEntity* entity) const { return false; }
-  // Action state 0 (on its way to the host), 2 (entering), 5 or 6
-  // (leaving), 6 (ungarrisoning).
-  virtual bool IsGoingToHost(const SEntity* entity) const { return false; }
-  virtual bool IsEntering(const SEntity* entity) const { return false; }
-  virtual bool IsLeaving(const SEntity* entity) const { return false; }
-  virtual bool IsUnGarrisoning(const SEntity* entity) const { return false; }
-};
-extern CAGarrison* g_pCAGarrison;
 
 
 class CABuild : public AttributeControl {
@@ -185,21 +161,6 @@ class CABuild : public AttributeControl {
 };
 extern CABuild* g_pCABuild;
 
-class CAOnGarrison : public AttributeControl {
- public:
-  // With the debug centre: the host page "OnGarrison".
-  explicit CAOnGarrison(AttributeContainer* container);
-  ~CAOnGarrison() override;
-  CDebugNode* GetHostPage() const { return m_pHostPage; }
-  void MakeCurrent() override;
-  void ContainerHook() override {}
-  const char* GetStateName(BYTE) const override { return "CAOnGarrison::NoActionStates!"; }
-  void* GetEntityData(const SEntity* entity) const override;
-
- private:
-  CDebugNode* m_pHostPage = nullptr;
-};
-extern CAOnGarrison* g_pCAOnGarrison;
 
 class CAPhysics : public AttributeControl {
  public:

@@ -390,8 +390,15 @@ bool CHarvestPart::RunState(SEntity* self) {
         m_ucActionState = eHarvesting;
         return true;
       }
-      // Entering a resource goes through the garrison parts; without one
-      // to wait for, the worker tries again later.
+      // The worker enters the resource and comes out towards its home.
+      if (resource != nullptr && g_pCAGarrison != nullptr) {
+        Complexid home;
+        if (SEntity* homeEntity = GetHome()) home = HarvestTargetOf(homeEntity);
+        g_pCAGarrison->EnterHost(self, resource, kGarrisonKindResource, 0, target->m_dwOrder,
+                                 home.IsValid() ? &home : nullptr, nullptr, nullptr, 0, 0);
+        if (WaitForThinker(g_pCAGarrison->GetPart(self))) return false;
+      }
+      // Nothing to wait for: the worker tries again later.
       Sleep(kHarvestRetrySleep);
       return false;
     }
@@ -435,6 +442,11 @@ bool CHarvestPart::RunState(SEntity* self) {
     }
 
     case eHarvestUnGarrisonFromResource:
+      if (g_pCAGarrison != nullptr && g_pCAGarrison->IsGarrisonedIn(self, nullptr)) {
+        g_pCAGarrison->LeaveHost(self, kGarrisonFlagAtOnce);
+        // Out once the host finds it a cell; until then it waits inside.
+        if (g_pCAGarrison->IsGarrisonedIn(self, nullptr) && WaitForThinker(g_pCAGarrison->GetPart(self))) return false;
+      }
       m_ucActionState = eHarvestGarrisonToHome;
       return true;
 

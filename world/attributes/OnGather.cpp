@@ -334,9 +334,9 @@ bool CAOnGather::HasRoomFor(const SEntity* resource, const SEntity* worker) cons
   const ResourcePart* part = GetResourcePart(resource);
   if (part == nullptr || g_pCAHarvest == nullptr || g_pCAHarvest->GetHarvestPart(worker) == nullptr) return false;
   const LONG places = GetWorkerPlaces(resource);
-  // A host that workers enter counts its occupants; the garrison hosts keep
-  // none yet.
-  if (ResourceHasOnGarrison(resource)) return 0 < places;
+  // A host that workers enter counts its occupants.
+  if (ResourceHasOnGarrison(resource))
+    return (g_pCAOnGarrison != nullptr ? g_pCAOnGarrison->GetOccupantCount(resource) : 0) < places;
   return g_pCAHarvest->GetWorkSpace(worker, part->GetKind()) <= static_cast<float>(places) - part->m_fNumOnHarvesting;
 }
 

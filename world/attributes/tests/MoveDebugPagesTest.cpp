@@ -197,6 +197,9 @@ TEST_F(MoveDebugPagesTest, TheFormationPageShowsTheDumpAndEachMembersGoal) {
 TEST_F(MoveDebugPagesTest, TheHostPageListsOccupantsAndEntryPoints) {
   hostPage = std::make_unique<CHostPage>(nullptr);
   SEntity* host = w->Spawn(TT_BUILDING, 30, 30);
+  // The building's own host part stands aside while the double answers.
+  void* const ownHostPart = host->apData[ED_ONGARRISON];
+  host->apData[ED_ONGARRISON] = nullptr;
   SEntity* in = Unit(TT_SOLDIER, 10, 10, 0);
   SEntity* coming = Unit(TT_ARCHER, 12, 10, 0);
   CHostPageSourceDouble hosts;
@@ -219,7 +222,7 @@ TEST_F(MoveDebugPagesTest, TheHostPageListsOccupantsAndEntryPoints) {
   int hostData = 0;
   host->apData[ED_ONGARRISON] = &hostData;
   hostPage->Update();
-  host->apData[ED_ONGARRISON] = nullptr;
+  host->apData[ED_ONGARRISON] = ownHostPart;
   const std::string expected = "EntityID: " + std::to_string(host->Id.wId) + "  Building\nOccupied space: 3\n" +
                                "Garrisoners:\n   id: " + std::to_string(in->Id.wId) + "   Soldier\nProduced:\nComing:\n" +
                                "   id: " + std::to_string(coming->Id.wId) + "   Archer\n";

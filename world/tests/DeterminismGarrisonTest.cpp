@@ -1,0 +1,185 @@
+// Garrisons in the determinism scenario: soldiers walk into a building, sit
+// there and leave again; a tunnel pair carries a soldier; workers go in and
+// out of a gold mine; a transport loads a soldier and unloads it. The game
+// runs twice from the same synchronised random stream.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <memory>
+#include <vector>
+
+#include "game/PlayerRecords.h"
+#include "gamedata/EconomyShells.h"
+#include "gamedata/EntityType.h"
+#include "gamedata/MovementShells.h"
+#include "gameserver/server/GameServer.h"
+#include "gameserver/server/GameServerCrc.h"
+#include "gameserver/server/SyncRand.h"
+#include "world/attributes/AttributeContainer.h"
+#include "world/attributes/Controllers.h"
+#include "world/attributes/GarrisonController.h"
+#include "world/attributes/Harvest.h"
+#include "world/attributes/OnBuild.h"
+#include "world/attributes/OnGarrison.h"
+#include "world/attributes/OnGather.h"
+#include "world/attributes/tests/AttributeTestWorld.h"
+#include "world/entities/Entity.h"
+#include "world/entities/EntityWorldAccess.h"
+#include "world/tests/ShapeTableFixture.h"
+#include "world/tests/TestWorld.h"
+
+namespace {
+
+struct SGarrisonRun {
+  std::vector<ULONGLONG> gathered;  // the container's check value at each gathering
+  std::vector<ULONGLONG> frames;    // per frame: positions and garrison states
+  int entered = 0;                  // frames in which some soldier sat in the building
+  int tunnelled = 0;                // the tunnel soldier came out at the far end
+  int mined = 0;                    // frames in which a worker sat in the mine
+  int carried = 0;                  // frames in which the transport held the soldier
+  float gold = 0.0f;
+};
+
+DWORD GarrisonRunBits(float value) {
+  DWORD bits = 0;
+  std::memcpy(&bits, &value, sizeof bits);
+  return bits;
+}
+
+SEntity* GarrisonRunMake(CAttributeTestWorld& w, WORD type, SHORT x, SHORT y, BYTE owner) {
+  SEntity* e = w.World().Manager().CreateEntityAt(1, w.World().MapEntity(), CellPos{x, y, 0}, type, owner, nullptr, 0,
+                                                  nullptr, 0.0f);
+  if (e != nullptr && g_pCAOnBuild->GetOnBuildPart(e) != nullptr) g_pCAOnBuild->GetOnBuildPart(e)->Progress = 100.0f;
+  return e;
+}
+
+SGarrisonRun RunGarrisonScenario(int frames) {
+  EnsureShapeTable();
+  CAttributeTestWorld w;
+  InstallGameMapSide();
+  w.Main()->MakeCurrent();
+  for (WORD type : {TT_WORKER, TT_SOLDIER, TT_ARCHER, TT_BUILDING, TT_GOLDMINE})
+    GiveTypeFootprintCentre(w.World().Type(type));
+  for (WORD type : {TT_WORKER, TT_SOLDIER}) {
+    SEntityType& unit = w.World().Type(type);
+    unit.GarrisonShell = std::make_unique<GarrisonShell>();
+    unit.GarrisonShell->cOccupiedSpace = 1;
+    unit.MoveShell->fPathUnitPerFrame = 0.4f;
+  }
+  SEntityType& worker = w.World().Type(TT_WORKER);
+  for (int k = 0; k < kHarvestKindCount; ++k) {
+    worker.HarvestShell->CarryableAmount[k] = 8.0f;
+    worker.HarvestShell->WorkTime[k] = kHarvestRateFactor / 2.0f;
+  }
+  OnGarrisonShell& building = *w.World().Type(TT_BUILDING).OnGarrisonShell;
+  building.cEnterTypeFlags = kHostEnterSize0;
+  building.cNumMaxGarrisoner = 3;
+  building.dwInPackTimeMs = 300;   // 9 frames between admissions
+  building.dwUnPackTimeMs = 200;   // 6 frames between exits
+  SEntityType& gold = w.World().Type(TT_GOLDMINE);
+  gold.fP.Hp = 0.0f;
+  gold.OnHarvestShell->fResourceAmount = 200.0f;
+  gold.OnHarvestShell->fHarvestSpeed = 4.0f;
+  gold.OnHarvestShell->cResourceType = kResourceKindGold;
+  gold.OnHarvestShell->cWorkSpace = 2;
+  gold.OnGarrisonShell = std::make_unique<OnGarrisonShell>();
+  gold.OnGarrisonShell->cEnterTypeFlags = kHostEnterSize0;
+  gold.OnGarrisonShell->cNumMaxGarrisoner = 2;
+  SEntityType& archer = w.World().Type(TT_ARCHER);
+  archer.OnGarrisonShell = std::make_unique<OnGarrisonShell>();
+  archer.OnGarrisonShell->cEnterTypeFlags = kHostEnterSize0;
+  archer.OnGarrisonShell->cNumMaxGarrisoner = 2;
+  archer.MoveShell->fPathUnitPerFrame = 0.4f;
+  w.SetFrame(100);
+
+  SEntity* tower = GarrisonRunMake(w, TT_BUILDING, 30, 12, 1);
+  SEntity* tunnelIn = GarrisonRunMake(w, TT_BUILDING, 12, 40, 1);
+  SEntity* tunnelOut = GarrisonRunMake(w, TT_BUILDING, 48, 50, 1);
+  SEntity* home = GarrisonRunMake(w, TT_BUILDING, 12, 24, 2);
+  home->dwFlags2 |= 8u << kResourceKindGold;
+  SEntity* mine = GarrisonRunMake(w, TT_GOLDMINE, 24, 28, 0);
+  SEntity* transport = GarrisonRunMake(w, TT_ARCHER, 40, 30, 1);
+  std::vector<SEntity*> soldiers;
+  for (int i = 0; i < 3; ++i)
+    soldiers.push_back(GarrisonRunMake(w, TT_SOLDIER, static_cast<SHORT>(22 + 3 * i), 20, 1));
+  SEntity* traveller = GarrisonRunMake(w, TT_SOLDIER, 8, 40, 1);
+  SEntity* passenger = GarrisonRunMake(w, TT_SOLDIER, 44, 30, 1);
+  std::vector<SEntity*> miners;
+  for (int i = 0; i < 2; ++i) miners.push_back(GarrisonRunMake(w, TT_WORKER, 23, static_cast<SHORT>(27 + 2 * i), 2));
+  g_pCAOnGarrison->LinkPartner(tunnelIn, tunnelOut->Id, 25);
+  const float goldBefore = g_aPlayerRecords[2].afResources[kResourceKindGold];
+
+  std::vector<SEntity*> all = soldiers;
+  all.insert(all.end(), {traveller, passenger, transport});
+  all.insert(all.end(), miners.begin(), miners.end());
+  SGarrisonRun run;
+  DWORD lastGathering = 0;
+  for (int frame = 0; frame < frames; ++frame) {
+    if (frame == 5) {
+      // The soldiers go in in an order drawn from the synchronised stream.
+      const DWORD first = CSyncRand::st_Global.Next() % 3;
+      for (int i = 0; i < 3; ++i)
+        g_pCAGarrison->EnterHost(soldiers[(first + i) % 3], tower, kGarrisonKindOrdinary, 0, 0, nullptr, nullptr,
+                                 nullptr, 0, 0);
+      g_pCAGarrison->EnterHost(traveller, tunnelIn, kGarrisonKindOrdinary, 0, 0, nullptr, nullptr, nullptr, 0, 0);
+      for (SEntity* m : miners) g_pCAHarvest->StartHarvest(m, mine, 0, 0, 0);
+      Complexid load;
+      load.AssignEntity(passenger);
+      g_pCAOnGarrison->SetHostOrder(transport, load, kHostOrderLoad, 0);
+    }
+    if (frame == 150) {
+      for (SEntity* s : soldiers) g_pCAGarrison->LeaveHost(s, 0);
+      Complexid there = w.World().CellTarget(50, 30);
+      g_pCAOnGarrison->SetHostOrder(transport, there, kHostOrderUnload, 0);
+    }
+    w.Server()->Think();
+    ULONGLONG sum = 0;
+    for (SEntity* e : all) {
+      sum += GarrisonRunBits(e->fpPos.x) * 3ull + GarrisonRunBits(e->fpPos.y) * 5ull;
+      sum += g_pCAGarrison->GetGarrisonedFlag(e) ? 7ull : 0ull;
+    }
+    run.frames.push_back(sum);
+    for (SEntity* s : soldiers) run.entered += g_pCAGarrison->IsGarrisonedIn(s, tower) ? 1 : 0;
+    for (SEntity* m : miners) run.mined += g_pCAGarrison->IsGarrisonedIn(m, mine) ? 1 : 0;
+    run.carried += g_pCAGarrison->IsGarrisonedIn(passenger, transport) ? 1 : 0;
+    if (w.Server()->m_pGameServerCrc->GetGatherings() != lastGathering) {
+      lastGathering = w.Server()->m_pGameServerCrc->GetGatherings();
+      run.gathered.push_back(w.Server()->m_pGameServerCrc->GetPair(GameServerCrc::kCrcAttributeContainer));
+    }
+  }
+  run.tunnelled = !g_pCAGarrison->GetGarrisonedFlag(traveller) &&
+                          MapPos::CellDistance(traveller->mpPos, tunnelOut->mpPos) < 10.0f
+                      ? 1
+                      : 0;
+  run.gold = g_aPlayerRecords[2].afResources[kResourceKindGold] - goldBefore;
+  RemoveGameMapSide();
+  return run;
+}
+
+TEST(DeterminismGarrison, UnitsEnterHostsSitAndLeaveTheSameTwice) {
+  const SGarrisonRun first = RunGarrisonScenario(400);
+  const SGarrisonRun second = RunGarrisonScenario(400);
+  ASSERT_EQ(first.frames.size(), 400u);
+  EXPECT_EQ(first.frames, second.frames);
+  EXPECT_EQ(first.gathered, second.gathered);
+  EXPECT_EQ(first.entered, second.entered);
+  EXPECT_EQ(first.mined, second.mined);
+  EXPECT_EQ(first.carried, second.carried);
+  EXPECT_EQ(first.gold, second.gold);
+  // Everything happened: soldiers sat in the building, the traveller came
+  // out at the far end of the tunnel, workers went into the mine and
+  // brought gold home, and the transport carried its passenger.
+  EXPECT_GT(first.entered, 0);
+  EXPECT_EQ(first.tunnelled, 1);
+  EXPECT_GT(first.mined, 0);
+  EXPECT_GT(first.gold, 0.0f);
+  EXPECT_GT(first.carried, 0);
+  ASSERT_FALSE(first.gathered.empty());
+  // Pinned.
+  EXPECT_EQ(first.gathered.back(), 117574604894ull);
+  EXPECT_EQ(first.frames.back(), 70630048350ull);
+  EXPECT_EQ(first.entered, 434);
+  EXPECT_EQ(first.gold, 48.0f);
+}
+
+}  // namespace
