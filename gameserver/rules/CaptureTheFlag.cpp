@@ -508,12 +508,15 @@ void CGSCTF::Serialize(CXxxMemStream& stream) {
   // Read whole, checked, then taken.
   CTFSettings settings;
   CTFSerializeSettings(stream, settings);
-  const DWORD count = CTFCount(stream, 0, kCTFForceMinSize);
+  DWORD count = 0;
+  CTFDword(stream, count);
+  CTFBad(count > 2);
+  if (count * kCTFForceMinSize > stream.GetRemaining()) throw CXxxException(XXX_E_STREAMREAD);
   BYTE running = 0;
   BYTE sides[kCTFSlotCount];
   CTFByte(stream, running);
   stream.Read(sides, sizeof sides);
-  CTFBad(count > 2 || running > 1 || (count > 0 && running == 0));
+  CTFBad(running > 1 || (count > 0 && running == 0));
   for (BYTE side : sides) CTFBad(side >= (count > 0 ? count : 1));
   std::vector<std::unique_ptr<CForce>> forces;
   for (DWORD i = 0; i < count; ++i) {
