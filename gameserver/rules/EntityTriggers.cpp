@@ -10,6 +10,7 @@
 #include "world/attributes/OnBuild.h"
 #include "world/attributes/OnTrigger.h"
 #include "world/entities/Entity.h"
+#include "world/shapes/ShapeIterator.h"
 
 namespace {
 
@@ -74,9 +75,12 @@ bool CheckEntityTriggerFire(_EntityTriggerElement& trigger, SEntity* entity, boo
   }
   trigger.m_dwLastFire = now;
   ++trigger.m_iFireCount;
-  if ((flags & kEntityTriggerNeedsMarkedCell) != 0 &&
-      (context.pfnTouchesMarkedCell == nullptr || !context.pfnTouchesMarkedCell(entity)))
-    return true;
+  if ((flags & kEntityTriggerNeedsMarkedCell) != 0) {
+    const bool marked = context.pfnTouchesMarkedCell != nullptr
+                            ? context.pfnTouchesMarkedCell(entity)
+                            : ShapeTouchesFlaggedCell(entity->pType, entity->mpPos, true);
+    if (!marked) return true;
+  }
   if (g_pCAOnBuild != nullptr && !g_pCAOnBuild->IsBuilt(entity)) return true;
   SEntity* target = entity;
   if (SEntity* source = trigger.m_Creator.Resolve()) {

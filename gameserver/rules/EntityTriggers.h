@@ -47,7 +47,8 @@ struct SEntityTriggerFireContext {
   // only then).
   bool bEventPass = false;
   // Does the entity's footprint touch a cell marked for its owner (flag
-  // 0x100)? Without an answer the trigger does not fire.
+  // 0x100)? Null: the type's footprint at the entity's map position on the
+  // flagged cells of the world grid.
   bool (*pfnTouchesMarkedCell)(const SEntity* entity) = nullptr;
 };
 
