@@ -102,6 +102,8 @@ void CTFId(CXxxMemStream& stream, EntityId& id) {
   stream.Read(bytes, sizeof bytes);
   CWorldStream reader(3, bytes, sizeof bytes);
   id.Serialize(reader);
+  // An id that designates no record is no id: it would be saved as none.
+  if (!id.IsValid()) id = EntityId();
 }
 void CTFBad(bool bad) {
   if (bad) throw CXxxException(XXX_E_BADFORMAT);

@@ -67,6 +67,8 @@ void SuperWeaponSerializeSavedId(CXxxMemStream& stream, EntityId& id) {
   stream.Read(bytes, 8);
   CWorldStream reader(3, bytes, sizeof bytes);
   id.Serialize(reader);
+  // An id that designates no record is no id: it would be saved as none.
+  if (!id.IsValid()) id = EntityId();
 }
 
 // An id as held in memory: kind, a zero byte, slot, unique number.

@@ -10,7 +10,6 @@
 #include <memory>
 #include <vector>
 
-#include "core/XxxDArrayBase.h"
 #include "core/XxxMemStream.h"
 #include "gameserver/rules/GameRules.h"
 #include "gameserver/rules/tests/RulesTestWorld.h"
@@ -60,20 +59,12 @@ ULONGLONG RulesRunState(CGSCTF& rule, CSuperWeaponControl& weapons) {
 // The rules' records written and read back into new objects, which take
 // the old ones' place in the server.
 void RulesRunReload(GameServer* server) {
-  CXxxDArrayBase array;
-  {
-    CXxxMemStream writer(CXxxMemStream::kModeWrite, &array);
-    server->m_pCaptureTheFlag->Serialize(writer);
-    server->m_pSuperWeaponControl->Serialize(writer);
-  }
-  std::vector<BYTE> bytes(array.items, array.items + array.count);
+  std::vector<BYTE> bytes = RulesTestSave(*server->m_pCaptureTheFlag);
+  const std::vector<BYTE> weaponBytes = RulesTestSave(*server->m_pSuperWeaponControl);
   auto rule = std::make_unique<CGSCTF>();
   auto weapons = std::make_unique<CSuperWeaponControl>();
-  CXxxMemStream reader;
-  reader.Open(CXxxMemStream::kModeReadCreate, static_cast<DWORD>(bytes.size()), bytes.data());
-  rule->Serialize(reader);
-  weapons->Serialize(reader);
-  EXPECT_EQ(reader.GetRemaining(), 0u);
+  EXPECT_EQ(RulesTestLoad(*rule, bytes), 0u);
+  EXPECT_EQ(RulesTestLoad(*weapons, weaponBytes), 0u);
   delete server->m_pCaptureTheFlag;
   delete server->m_pSuperWeaponControl;
   server->m_pCaptureTheFlag = rule.release();
@@ -106,19 +97,11 @@ SRulesRun RunRulesScenario(bool reloadHalfway) {
   place(TT_SOLDIER, 52, 30, 0);
   place(TT_BUILDING, 30, 56, 1);
   SEntity* mark = place(TT_SOLDIER, 20, 56, 0);
-  SCTFStartParams params;
-  params.iCaptureScore = 1;
-  params.iRecaptureScore = 2;
-  params.iHomeRunScore = 5;
+  SCTFStartParams params = RulesTestCTFParams();
   params.iWinScore = 50;
   params.iPrepareTime = 1;
   params.iGameTime = 60;
   params.iMaxIdleDrop = 2;
-  params.dwFlagTouchRadius = 3;
-  params.dwFlagTypeId = TestTypeUniqueId(TT_TREE);
-  params.dwPoleTypeId = TestTypeUniqueId(TT_TOWER);
-  params.dwCarrierTriggerTypeId = TestTypeUniqueId(TT_GOLDMINE);
-  params.dwHostTriggerTypeId = TestTypeUniqueId(TT_FLYER);
   w.Server()->m_pCaptureTheFlag->SwitchOn(params);
   SSuperWeaponParams weapon;
   weapon.iWeaponTypeIndex = TT_BUILDING;

@@ -7,7 +7,6 @@
 #include <vector>
 
 #include "core/ResultCodes.h"
-#include "core/XxxDArrayBase.h"
 #include "core/XxxException.h"
 #include "core/XxxMemStream.h"
 #include "game/PlayerRecords.h"
@@ -36,26 +35,6 @@ class CCTFTestGarrison : public CAGarrison {
   SEntity* m_pHost;
 };
 
-std::vector<BYTE> CTFTestSave(CGSCTF& rule) {
-  CXxxDArrayBase array;
-  {
-    CXxxMemStream stream(CXxxMemStream::kModeWrite, &array);
-    rule.Serialize(stream);
-  }
-  return std::vector<BYTE>(array.items, array.items + array.count);
-}
-
-DWORD CTFTestLoad(CGSCTF& rule, std::vector<BYTE> bytes) {
-  CXxxMemStream stream;
-  stream.Open(CXxxMemStream::kModeReadCreate, static_cast<DWORD>(bytes.size()), bytes.empty() ? nullptr : bytes.data());
-  try {
-    rule.Serialize(stream);
-  } catch (CXxxException& e) {
-    return e.GetCode();
-  }
-  return stream.GetRemaining() == 0 ? 0 : 1;
-}
-
 const char* CTFTestText(int id) { return id == kCTFForceText0 ? "Red" : "Blue"; }
 
 class CaptureTheFlagTest : public ::testing::Test {
@@ -70,18 +49,7 @@ class CaptureTheFlagTest : public ::testing::Test {
       w.World().Type(t).EntityItemType = std::make_unique<EntityItemType>();
       w.World().Type(t).EntityItemType->SettleType = 3;
     }
-    params.iCaptureScore = 1;
-    params.iRecaptureScore = 2;
-    params.iHomeRunScore = 5;
-    params.iWinScore = 20;
-    params.iPrepareTime = 10;
-    params.iGameTime = 100;
-    params.iMaxIdleDrop = 3;
-    params.dwFlagTouchRadius = 3;
-    params.dwFlagTypeId = TestTypeUniqueId(TT_TREE);
-    params.dwPoleTypeId = TestTypeUniqueId(TT_TOWER);
-    params.dwCarrierTriggerTypeId = TestTypeUniqueId(TT_GOLDMINE);
-    params.dwHostTriggerTypeId = TestTypeUniqueId(TT_FLYER);
+    params = RulesTestCTFParams();
     m_pfnKeptText = g_pfnCTFUIText;
     g_pfnCTFUIText = &CTFTestText;
   }
@@ -450,13 +418,13 @@ std::vector<BYTE> CTFTestFixture() {
 
 TEST_F(CaptureTheFlagTest, AHandMadeRecordReadsAndWritesAgain) {
   const std::vector<BYTE> fixture = CTFTestFixture();
-  ASSERT_EQ(CTFTestLoad(rule, fixture), 0u);
+  ASSERT_EQ(RulesTestLoad(rule, fixture), 0u);
   EXPECT_TRUE(rule.IsOn());
   EXPECT_FALSE(rule.IsRunning());
   EXPECT_EQ(rule.GetSettings().Pole.dwKey, 1005u);
   EXPECT_EQ(rule.GetSettings().iEndTime, 110);
   EXPECT_EQ(rule.GetSettings().fFlagTouchRadius, 3.0f);
-  EXPECT_EQ(CTFTestSave(rule), fixture);
+  EXPECT_EQ(RulesTestSave(rule), fixture);
 }
 
 TEST_F(CaptureTheFlagTest, ARunningRuleRoundTripsWithItsFlagsAndPoles) {
@@ -465,26 +433,26 @@ TEST_F(CaptureTheFlagTest, ARunningRuleRoundTripsWithItsFlagsAndPoles) {
   Start();
   SEntity* runner = Place(TT_SOLDIER, 12, 12, 1);
   rule.PickUpFlag(*rule.GetForce(0), rule.GetForce(0)->Flags[0], runner);
-  const std::vector<BYTE> bytes = CTFTestSave(rule);
+  const std::vector<BYTE> bytes = RulesTestSave(rule);
   CGSCTF loaded;
-  ASSERT_EQ(CTFTestLoad(loaded, bytes), 0u);
+  ASSERT_EQ(RulesTestLoad(loaded, bytes), 0u);
   EXPECT_TRUE(loaded.IsRunning());
   ASSERT_EQ(loaded.GetForceCount(), 2);
   EXPECT_EQ(loaded.GetForce(1)->iScore, 1);
   EXPECT_EQ(loaded.GetForce(0)->Flags[0].ucCarried, 1);
   EXPECT_TRUE(loaded.GetForce(0)->Flags[0].Carrier.SameEntity(runner->Id));
   EXPECT_EQ(loaded.GetForce(1)->Poles[0].iFlag, 0);
-  EXPECT_EQ(CTFTestSave(loaded), bytes);
+  EXPECT_EQ(RulesTestSave(loaded), bytes);
 }
 
 TEST_F(CaptureTheFlagTest, CutAndCorruptRecordsGiveTheirCodesAndKeepTheRule) {
   Place(TT_TOWER, 10, 10, 0);
   Start();
-  const std::vector<BYTE> good = CTFTestSave(rule);
+  const std::vector<BYTE> good = RulesTestSave(rule);
   const std::vector<BYTE> held = good;
   for (std::size_t cut = 0; cut < good.size(); ++cut) {
     SCOPED_TRACE(cut);
-    EXPECT_EQ(CTFTestLoad(rule, std::vector<BYTE>(good.begin(), good.begin() + cut)), XXX_E_STREAMREAD);
+    EXPECT_EQ(RulesTestLoad(rule, std::vector<BYTE>(good.begin(), good.begin() + cut)), XXX_E_STREAMREAD);
   }
   const std::size_t forces = kCTFSettingsSize;
   const std::size_t force0 = forces + 4 + 1 + kCTFSlotCount;
@@ -507,18 +475,18 @@ TEST_F(CaptureTheFlagTest, CutAndCorruptRecordsGiveTheirCodesAndKeepTheRule) {
     SCOPED_TRACE(bad.at);
     std::vector<BYTE> bytes = good;
     bytes[bad.at] = bad.value;
-    EXPECT_EQ(CTFTestLoad(rule, bytes), XXX_E_BADFORMAT);
+    EXPECT_EQ(RulesTestLoad(rule, bytes), XXX_E_BADFORMAT);
   }
   std::vector<BYTE> notFinite = good;
   const float nan = std::numeric_limits<float>::quiet_NaN();
   std::memcpy(notFinite.data() + 60, &nan, 4);
-  EXPECT_EQ(CTFTestLoad(rule, notFinite), XXX_E_BADFORMAT);
+  EXPECT_EQ(RulesTestLoad(rule, notFinite), XXX_E_BADFORMAT);
   // A huge count of forces is refused before anything is read for them.
   std::vector<BYTE> many = good;
   many[forces + 3] = 0x40;
-  EXPECT_EQ(CTFTestLoad(rule, many), XXX_E_BADFORMAT);
+  EXPECT_EQ(RulesTestLoad(rule, many), XXX_E_BADFORMAT);
   // Nothing of the bad records was taken.
-  EXPECT_EQ(CTFTestSave(rule), held);
+  EXPECT_EQ(RulesTestSave(rule), held);
 }
 
 }  // namespace

@@ -7,6 +7,10 @@
 #include <utility>
 #include <vector>
 
+#include "core/XxxDArrayBase.h"
+#include "core/XxxException.h"
+#include "core/XxxMemStream.h"
+#include "gameserver/rules/CaptureTheFlag.h"
 #include "world/entities/Entity.h"
 #include "world/entities/EntityManager.h"
 #include "world/entities/EntityQuery.h"
@@ -96,3 +100,48 @@ class CRulesTestWorldAccess : public CEntityWorldAccess {
   SWorld m_World{};
 };
 
+
+// A rule record's saved bytes.
+template <typename T>
+std::vector<BYTE> RulesTestSave(T& record) {
+  CXxxDArrayBase array;
+  {
+    CXxxMemStream stream(CXxxMemStream::kModeWrite, &array);
+    record.Serialize(stream);
+  }
+  return std::vector<BYTE>(array.items, array.items + array.count);
+}
+
+// Reads the bytes; answers the exception's code, 0 when all were taken, 1
+// when bytes were left.
+template <typename T>
+DWORD RulesTestLoad(T& record, std::vector<BYTE> bytes) {
+  CXxxMemStream stream;
+  stream.Open(CXxxMemStream::kModeReadCreate, static_cast<DWORD>(bytes.size()), bytes.empty() ? nullptr : bytes.data());
+  try {
+    record.Serialize(stream);
+  } catch (CXxxException& e) {
+    return e.GetCode();
+  }
+  return stream.GetRemaining() == 0 ? 0 : 1;
+}
+
+// The capture-the-flag settings of the tests: the test world's tree as the
+// flag, its tower as the pole, the gold mine and the flyer as the carrier's
+// and the host's triggers (they need item records).
+inline SCTFStartParams RulesTestCTFParams() {
+  SCTFStartParams params;
+  params.iCaptureScore = 1;
+  params.iRecaptureScore = 2;
+  params.iHomeRunScore = 5;
+  params.iWinScore = 20;
+  params.iPrepareTime = 10;
+  params.iGameTime = 100;
+  params.iMaxIdleDrop = 3;
+  params.dwFlagTouchRadius = 3;
+  params.dwFlagTypeId = TestTypeUniqueId(TT_TREE);
+  params.dwPoleTypeId = TestTypeUniqueId(TT_TOWER);
+  params.dwCarrierTriggerTypeId = TestTypeUniqueId(TT_GOLDMINE);
+  params.dwHostTriggerTypeId = TestTypeUniqueId(TT_FLYER);
+  return params;
+}

@@ -9,6 +9,7 @@
 #include "core/XxxException.h"
 #include "core/XxxMemStream.h"
 #include "gameserver/rules/GameRules.h"
+#include "gameserver/rules/tests/RulesTestWorld.h"
 #include "world/attributes/OnBuild.h"
 #include "world/attributes/OnTrigger.h"
 #include "world/attributes/tests/AttributeTestWorld.h"
@@ -16,27 +17,6 @@
 #include "world/entities/EntityManager.h"
 
 namespace {
-
-std::vector<BYTE> SuperWeaponTestSave(CSuperWeaponControl& control) {
-  CXxxDArrayBase array;
-  {
-    CXxxMemStream stream(CXxxMemStream::kModeWrite, &array);
-    control.Serialize(stream);
-  }
-  return std::vector<BYTE>(array.items, array.items + array.count);
-}
-
-// Reads the bytes; answers the exception's code, or 0 when all were taken.
-DWORD SuperWeaponTestLoad(CSuperWeaponControl& control, std::vector<BYTE> bytes) {
-  CXxxMemStream stream;
-  stream.Open(CXxxMemStream::kModeReadCreate, static_cast<DWORD>(bytes.size()), bytes.empty() ? nullptr : bytes.data());
-  try {
-    control.Serialize(stream);
-  } catch (CXxxException& e) {
-    return e.GetCode();
-  }
-  return stream.GetRemaining() == 0 ? 0 : 1;
-}
 
 void PutLong(std::vector<BYTE>& bytes, std::size_t at, LONG value) { std::memcpy(bytes.data() + at, &value, 4); }
 
@@ -235,7 +215,7 @@ std::vector<BYTE> SuperWeaponTestFixture() {
 TEST_F(SuperWeaponsTest, AHandMadeRecordReadsAndWritesAgainByteForByte) {
   ASSERT_EQ(TestTypeUniqueId(TT_BUILDING), 1008u);
   const std::vector<BYTE> fixture = SuperWeaponTestFixture();
-  ASSERT_EQ(SuperWeaponTestLoad(control, fixture), 0u);
+  ASSERT_EQ(RulesTestLoad(control, fixture), 0u);
   ASSERT_EQ(control.GetCount(), 1);
   CSuperWeapon* weapon = control.GetAt(0);
   EXPECT_EQ(weapon->GetPlayer(), 1);
@@ -244,7 +224,18 @@ TEST_F(SuperWeaponsTest, AHandMadeRecordReadsAndWritesAgainByteForByte) {
   EXPECT_EQ(weapon->GetTargetNumber(), 11);
   EXPECT_EQ(weapon->GetParams().iChargeTime, 60);
   EXPECT_EQ(weapon->GetParams().iMaxCharges, 3);
-  EXPECT_EQ(SuperWeaponTestSave(control), fixture);
+  EXPECT_EQ(RulesTestSave(control), fixture);
+}
+
+TEST_F(SuperWeaponsTest, ASavedIdOfNoRecordReadsAsNone) {
+  std::vector<BYTE> bytes = SuperWeaponTestFixture();
+  // The saved target names slot 0xFE00 with unique number 9.
+  bytes[4 + 112 + 3] = 0xFE;
+  bytes[4 + 112 + 4] = 9;
+  ASSERT_EQ(RulesTestLoad(control, bytes), 0u);
+  EXPECT_EQ(control.GetAt(0)->GetTargetId().wId, 0);
+  EXPECT_EQ(control.GetAt(0)->GetTargetId().uqId, 0u);
+  EXPECT_EQ(RulesTestSave(control), SuperWeaponTestFixture());
 }
 
 TEST_F(SuperWeaponsTest, TheRecordWithItsIdsRoundTripsAndRestoresTheCounts) {
@@ -252,13 +243,13 @@ TEST_F(SuperWeaponsTest, TheRecordWithItsIdsRoundTripsAndRestoresTheCounts) {
   CSuperWeapon* weapon = control.Add(1, Params(10, 60, 1, 3));
   ASSERT_TRUE(weapon->Fire(w.Spawn(TT_SOLDIER, 20, 20, 2), 8));
   Frames(weapon, 40);
-  const std::vector<BYTE> bytes = SuperWeaponTestSave(control);
+  const std::vector<BYTE> bytes = RulesTestSave(control);
   ASSERT_EQ(bytes.size(), 4 + kSuperWeaponSavedSize);
   // The building's id as held, then in its saved form behind the record.
   EXPECT_EQ(bytes[4 + 88 + 2] | (bytes[4 + 88 + 3] << 8), building->Id.wId);
   EXPECT_EQ(bytes[4 + 104 + 2] | (bytes[4 + 104 + 3] << 8), building->Id.wId);
   CSuperWeaponControl loaded;
-  ASSERT_EQ(SuperWeaponTestLoad(loaded, bytes), 0u);
+  ASSERT_EQ(RulesTestLoad(loaded, bytes), 0u);
   ASSERT_EQ(loaded.GetCount(), 1);
   EXPECT_EQ(loaded.GetAt(0)->GetChargeTimer(), weapon->GetChargeTimer());
   EXPECT_EQ(loaded.GetAt(0)->GetCharges(), 0);
@@ -268,16 +259,16 @@ TEST_F(SuperWeaponsTest, TheRecordWithItsIdsRoundTripsAndRestoresTheCounts) {
   EXPECT_EQ(loaded.GetShell(1, TT_BUILDING)->iCharges, 0);
   ASSERT_NE(loaded.GetBuildingCharges(building->Id), nullptr);
   EXPECT_EQ(loaded.GetBuildingCharges(building->Id)->iMaxCharges, 3);
-  EXPECT_EQ(SuperWeaponTestSave(loaded), bytes);
+  EXPECT_EQ(RulesTestSave(loaded), bytes);
 }
 
 TEST_F(SuperWeaponsTest, CutAndCorruptRecordsGiveTheirCodesAndKeepTheList) {
   control.Add(1, Params(0, 5, 0, 1));
-  const std::vector<BYTE> held = SuperWeaponTestSave(control);
+  const std::vector<BYTE> held = RulesTestSave(control);
   const std::vector<BYTE> fixture = SuperWeaponTestFixture();
   for (std::size_t cut = 0; cut < fixture.size(); ++cut) {
     SCOPED_TRACE(cut);
-    EXPECT_EQ(SuperWeaponTestLoad(control, std::vector<BYTE>(fixture.begin(), fixture.begin() + cut)), XXX_E_STREAMREAD);
+    EXPECT_EQ(RulesTestLoad(control, std::vector<BYTE>(fixture.begin(), fixture.begin() + cut)), XXX_E_STREAMREAD);
   }
   struct SBad {
     std::size_t at;
@@ -292,20 +283,20 @@ TEST_F(SuperWeaponsTest, CutAndCorruptRecordsGiveTheirCodesAndKeepTheList) {
       bytes[bad.at] = static_cast<BYTE>(bad.value);
     else
       PutLong(bytes, bad.at, bad.value);
-    EXPECT_EQ(SuperWeaponTestLoad(control, bytes), XXX_E_BADFORMAT);
+    EXPECT_EQ(RulesTestLoad(control, bytes), XXX_E_BADFORMAT);
   }
   // At the limits the record is taken.
   std::vector<BYTE> longest = fixture;
   PutLong(longest, 4 + 80, 60033);
-  EXPECT_EQ(SuperWeaponTestLoad(control, longest), 0u);
+  EXPECT_EQ(RulesTestLoad(control, longest), 0u);
   // A count the bytes cannot hold.
   std::vector<BYTE> many = fixture;
   many[0] = 2;
-  EXPECT_EQ(SuperWeaponTestLoad(control, many), XXX_E_STREAMREAD);
+  EXPECT_EQ(RulesTestLoad(control, many), XXX_E_STREAMREAD);
   // The failed reads left the list of the last good one.
   ASSERT_EQ(control.GetCount(), 1);
   EXPECT_EQ(control.GetAt(0)->GetChargeTimer(), 60033);
-  EXPECT_EQ(SuperWeaponTestLoad(control, held), 0u);
+  EXPECT_EQ(RulesTestLoad(control, held), 0u);
   EXPECT_EQ(control.GetAt(0)->GetParams().iChargeTime, 5);
 }
 
