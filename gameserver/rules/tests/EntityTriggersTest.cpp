@@ -4,6 +4,8 @@
 #include <vector>
 
 #include "gameserver/rules/EntityTriggers.h"
+#include "world/attributes/DieController.h"
+#include "world/attributes/OnBuild.h"
 #include "world/attributes/OnTrigger.h"
 #include "world/attributes/tests/ActionTestElements.h"
 #include "world/attributes/tests/AttributeTestWorld.h"
@@ -191,6 +193,31 @@ TEST_F(EntityTriggersTest, ATriggerNeedingAMarkedCellFiresOnlyOnOne) {
   SetTime(1000);
   EXPECT_TRUE(CheckEntityTriggerFire(*trigger, entity, &a, &b, context));
   EXPECT_EQ(ActionTestLog().size(), 1u);
+}
+
+TEST_F(EntityTriggersTest, ADyingEntitysTriggerFiresOnlyWithItsFlag) {
+  auto plain = Make(0, 100);
+  auto lasting = Make(kEntityTriggerWhileDying, 100);
+  entity->DeadTime = 33;
+  ASSERT_TRUE(g_pCADie->IsDying(entity));
+  EXPECT_FALSE(Fires(*plain));
+  EXPECT_EQ(plain->m_iFireCount, 0);
+  EXPECT_TRUE(Fires(*lasting));
+  entity->DeadTime = 0;
+}
+
+TEST_F(EntityTriggersTest, AnUnfinishedBuildingCountsTheFiringButRunsNothing) {
+  SEntity* site = w.Spawn(TT_BUILDING, 9, 9, 1);
+  OnBuildPart* part = g_pCAOnBuild->GetOnBuildPart(site);
+  if (part == nullptr) GTEST_SKIP() << "the test building has no OnBuild part";
+  part->Progress = 40.0f;
+  entity = site;
+  auto trigger = Make(0, 100);
+  EXPECT_FALSE(Fires(*trigger));
+  EXPECT_EQ(trigger->m_iFireCount, 1);
+  part->Progress = 100.0f;
+  SetTime(200);
+  EXPECT_TRUE(Fires(*trigger));
 }
 
 TEST_F(EntityTriggersTest, ACloneIsASeparateInstanceWithItsOwnChain) {

@@ -197,6 +197,19 @@ TEST_F(SuperWeaponsTest, TrackingDropsATargetThatIsAttackedUnderAnotherNumber) {
   EXPECT_EQ(second->GetTargetId().wId, 0);
 }
 
+TEST_F(SuperWeaponsTest, TrackingWithoutAWeaponBuildingStopsTheTargetAndDropsIt) {
+  SEntity* building = Building();
+  SSuperWeaponParams p = Params(0, 60, 1, 1);
+  p.dwTracking = 1;
+  CSuperWeapon* weapon = control.Add(1, p);
+  SEntity* target = w.Spawn(TT_SOLDIER, 20, 20, 2);
+  ASSERT_TRUE(weapon->Fire(target, 0));
+  w.World().Manager().ReleaseEntitySlot(building);
+  weapon->Think();
+  EXPECT_EQ(weapon->GetTargetId().wId, 0);
+  EXPECT_EQ(weapon->GetChargeTimer(), 0);
+}
+
 // The record of one weapon, made by hand from its layout.
 std::vector<BYTE> SuperWeaponTestFixture() {
   std::vector<BYTE> bytes(4 + kSuperWeaponSavedSize, 0);
