@@ -18,7 +18,7 @@
 
 namespace {
 
-void PutLong(std::vector<BYTE>& bytes, std::size_t at, LONG value) { std::memcpy(bytes.data() + at, &value, 4); }
+void SuperWeaponTestPutLong(std::vector<BYTE>& bytes, std::size_t at, LONG value) { std::memcpy(bytes.data() + at, &value, 4); }
 
 struct SuperWeaponsTest : ::testing::Test {
   SuperWeaponsTest() {
@@ -216,11 +216,11 @@ std::vector<BYTE> SuperWeaponTestFixture() {
   bytes[0] = 1;  // one weapon
   const std::size_t r = 4;
   const LONG params[15] = {TT_BUILDING, 1008, 0, 0, 0, 0, 10, 60, 0, 3, 7, 0, 0, 0, 0};
-  for (int i = 0; i < 15; ++i) PutLong(bytes, r + 12 + 4 * i, params[i]);
+  for (int i = 0; i < 15; ++i) SuperWeaponTestPutLong(bytes, r + 12 + 4 * i, params[i]);
   bytes[r + 72] = 1;            // player
-  PutLong(bytes, r + 76, 2);    // charges
-  PutLong(bytes, r + 80, 500);  // charge timer
-  PutLong(bytes, r + 84, 11);   // target number
+  SuperWeaponTestPutLong(bytes, r + 76, 2);    // charges
+  SuperWeaponTestPutLong(bytes, r + 80, 500);  // charge timer
+  SuperWeaponTestPutLong(bytes, r + 84, 11);   // target number
   // Raw ids at 88 and 96 stay empty; the saved ids behind the record too.
   return bytes;
 }
@@ -295,12 +295,12 @@ TEST_F(SuperWeaponsTest, CutAndCorruptRecordsGiveTheirCodesAndKeepTheList) {
     if (bad.at == 4 + 72)
       bytes[bad.at] = static_cast<BYTE>(bad.value);
     else
-      PutLong(bytes, bad.at, bad.value);
+      SuperWeaponTestPutLong(bytes, bad.at, bad.value);
     EXPECT_EQ(RulesTestLoad(control, bytes), XXX_E_BADFORMAT);
   }
   // At the limits the record is taken.
   std::vector<BYTE> longest = fixture;
-  PutLong(longest, 4 + 80, 60033);
+  SuperWeaponTestPutLong(longest, 4 + 80, 60033);
   EXPECT_EQ(RulesTestLoad(control, longest), 0u);
   // A count the bytes cannot hold.
   std::vector<BYTE> many = fixture;
