@@ -30,13 +30,13 @@ declare -A sources=(
   [scenario_texts]="world/scenario/ScenarioTexts.cpp world/scenario/PackageSource.cpp"
   [quick_info]="world/scenario/QuickInfo.cpp"
   [range_vector_cache]="world/shapes/RangeVector.cpp"
+  [game_rules]="gameserver/rules/SuperWeapons.cpp gameserver/rules/CaptureTheFlag.cpp"
   [special_shapes]="world/shapes/ShapeFiles.cpp world/math/DataTextReader.cpp"
   [self_destruct_record]="world/attributes/SelfDestruct.cpp spells/StandardHpModify.cpp"
   [attack_record]="world/attributes/AttackPart.cpp"
   [harvest_records]="world/attributes/OnGather.cpp world/attributes/Harvest.cpp"
   [visibility_layer]="gameserver/grid/MapGrid.cpp"
   [die_records]="world/attributes/DiePart.cpp world/attributes/OnTrigger.cpp"
-  [game_rules]="gameserver/rules/SuperWeapons.cpp gameserver/rules/CaptureTheFlag.cpp"
 )
 # Functions that only open a file by its path and hand its bytes to a reader
 # above, or that the game never calls on outside data: listed, not required.
