@@ -30,6 +30,7 @@ declare -A sources=(
   [scenario_texts]="world/scenario/ScenarioTexts.cpp world/scenario/PackageSource.cpp"
   [quick_info]="world/scenario/QuickInfo.cpp"
   [range_vector_cache]="world/shapes/RangeVector.cpp"
+  [game_rules]="gameserver/rules/SuperWeapons.cpp gameserver/rules/CaptureTheFlag.cpp"
   [special_shapes]="world/shapes/ShapeFiles.cpp world/math/DataTextReader.cpp"
   [self_destruct_record]="world/attributes/SelfDestruct.cpp spells/StandardHpModify.cpp"
   [attack_record]="world/attributes/AttackPart.cpp"

@@ -164,7 +164,8 @@ void GameServer::CreateComponents() {
   m_pGameServerDebug = NewOnServer<GameServerDebug>(__LINE__, this);
   m_pGameServerCrc = NewOnServer<GameServerCrc>(__LINE__, this);
   m_pPathFinder = NewOnServer<IPathFinder>(__LINE__, this);
-  m_pCaptureTheFlag = NewOnServer<CCaptureTheFlag>(__LINE__);
+  // The rule starts switched off.
+  m_pCaptureTheFlag = NewOnServer<CGSCTF>(__LINE__);
   GameServerComponent* order[] = {m_pEntityContainer, m_pCommandContainer, m_pMapControl, m_pPlayerControl,
                                   m_pScenarioTriggers, m_pAttributeContainer, m_pIngameAttributeContainer,
                                   m_pServerSide, m_pGameServerDebug, m_pGameServerCrc, m_pPathFinder};
@@ -482,6 +483,7 @@ void GameServer::Serialize(CXxxMemStream& stream) {
     if (m_apComponents[i] == m_pMapControl) SerializeMapGrids(m_pMapControl, stream);
   }
   if (m_pSuperWeaponControl != nullptr) m_pSuperWeaponControl->Serialize(stream);
+  if (m_pCaptureTheFlag != nullptr) m_pCaptureTheFlag->Serialize(stream);
 }
 
 void GameServer::StartIngameAnimation(bool worldKeepsRunning) {

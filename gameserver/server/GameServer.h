@@ -25,7 +25,7 @@ class PathFinderControl;
 class ScenarioTriggers;
 class ServerSide;
 class CSuperWeaponControl;
-class CCaptureTheFlag;
+class CGSCTF;
 struct EntityId;
 class GameServerComponent;
 
@@ -90,7 +90,7 @@ class GameServer : public ThinkerControl {
   CXxxObjectIdTable* m_pObjectIdTable = nullptr;
   PathFinderControl* m_pPathFinderControl = nullptr;
   CSuperWeaponControl* m_pSuperWeaponControl = nullptr;
-  CCaptureTheFlag* m_pCaptureTheFlag = nullptr;
+  CGSCTF* m_pCaptureTheFlag = nullptr;
   CMeasure* m_pOwnMeasure = nullptr;
 
   // Frame and time state.

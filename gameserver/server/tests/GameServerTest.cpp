@@ -184,7 +184,11 @@ TEST_F(Server, GameServerBinRoundTripsEveryFieldAndTheComponentsInOrder) {
   constexpr std::size_t kSavingSample = 5 * 12 + 3 * 24;
   constexpr std::size_t kStatistics = 17 + 48 + 9 * 4 + 4 + 28 + kSavingSample;
   constexpr std::size_t kPlayer = 2 + kStatistics + 8;
-  ASSERT_EQ(bytes.size(), players + 15 * kPlayer + 4 + 2 * 28 * 8);
+  // Behind them the empty super-weapon list (its count) and the switched-off
+  // capture-the-flag rule: its settings, no forces, not running, the side
+  // table.
+  constexpr std::size_t kRules = 4 + 76 + 4 + 1 + 12;
+  ASSERT_EQ(bytes.size(), players + 15 * kPlayer + kRules + 2 * 28 * 8);
   EXPECT_EQ(bytes[players + 3 * kPlayer + 2 + kStatistics], 0xCD);
 
   delete m_pServer;

@@ -1,0 +1,324 @@
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <memory>
+#include <vector>
+
+#include "core/ResultCodes.h"
+#include "core/XxxDArrayBase.h"
+#include "core/XxxException.h"
+#include "core/XxxMemStream.h"
+#include "gameserver/rules/GameRules.h"
+#include "gameserver/rules/tests/RulesTestWorld.h"
+#include "world/attributes/OnBuild.h"
+#include "world/attributes/OnTrigger.h"
+#include "world/attributes/tests/AttributeTestWorld.h"
+#include "world/entities/EntityItemRegistry.h"
+#include "world/entities/EntityManager.h"
+
+namespace {
+
+void SuperWeaponTestPutLong(std::vector<BYTE>& bytes, std::size_t at, LONG value) { std::memcpy(bytes.data() + at, &value, 4); }
+
+struct SuperWeaponsTest : ::testing::Test {
+  SuperWeaponsTest() {
+    // The item types: the weapon's lasting item and its firing item.
+    for (WORD t : {TT_GOLDMINE, TT_TREE}) {
+      w.World().Type(t).EntityItemType = std::make_unique<EntityItemType>();
+      w.World().Type(t).EntityItemType->SettleType = 3;
+    }
+    GetEntityItemRegistry().Reset();
+  }
+  ~SuperWeaponsTest() override {
+    CAOnTrigger::ReleaseTypeTriggers();
+    for (WORD t : {TT_GOLDMINE, TT_TREE}) w.World().Type(t).EntityItemType.reset();
+  }
+  static SSuperWeaponParams Params(LONG initialTime, LONG chargeTime, LONG initialCharges, LONG maxCharges) {
+    SSuperWeaponParams p;
+    p.iWeaponTypeIndex = TT_BUILDING;
+    p.iWeaponTypeId = static_cast<LONG>(TestTypeUniqueId(TT_BUILDING));
+    p.iInitialChargeTime = initialTime;
+    p.iChargeTime = chargeTime;
+    p.iInitialCharges = initialCharges;
+    p.iMaxCharges = maxCharges;
+    p.iKind = 7;
+    return p;
+  }
+  SEntity* Building(BYTE owner = 1) {
+    SEntity* b = w.Spawn(TT_BUILDING, 10, 10, owner);
+    if (OnBuildPart* site = g_pCAOnBuild->GetOnBuildPart(b)) site->Progress = 100.0f;
+    return b;
+  }
+  static void Frames(CSuperWeapon* weapon, int n) {
+    for (int i = 0; i < n; ++i) weapon->Think();
+  }
+
+  CAttributeTestWorld w;
+  CSuperWeaponControl control;
+};
+
+TEST_F(SuperWeaponsTest, TheFirstChargeComesOnThe1516thFrameAndTheFullTimerStays) {
+  SEntity* building = Building();
+  CSuperWeapon* weapon = control.Add(1, Params(10, 60, 0, 1));
+  EXPECT_EQ(weapon->GetChargeTimer(), 10000);
+  EXPECT_TRUE(weapon->GetBuildingId().SameEntity(building->Id));
+  Frames(weapon, 1515);
+  EXPECT_EQ(weapon->GetCharges(), 0);
+  EXPECT_EQ(weapon->GetChargeTimer(), 10000 + 1515 * 33);
+  Frames(weapon, 1);
+  EXPECT_EQ(weapon->GetCharges(), 1);
+  EXPECT_EQ(weapon->GetChargeTimer(), 10000 + 1516 * 33);
+  Frames(weapon, 100);
+  EXPECT_EQ(weapon->GetCharges(), 1);
+  EXPECT_EQ(weapon->GetChargeTimer(), 10000 + 1516 * 33);
+  // The panel's values: the player's weapon type and the building.
+  const SSuperWeaponShell* shell = control.GetShell(1, TT_BUILDING);
+  ASSERT_NE(shell, nullptr);
+  EXPECT_EQ(shell->iMaxCharges, 1);
+  EXPECT_EQ(shell->iCharges, 1);
+  EXPECT_EQ(shell->iKind, 7);
+  const SSuperWeaponBuildingCharges* counts = control.GetBuildingCharges(building->Id);
+  ASSERT_NE(counts, nullptr);
+  EXPECT_EQ(counts->iMaxCharges, 1);
+  EXPECT_EQ(counts->iCharges, 1);
+}
+
+TEST_F(SuperWeaponsTest, BelowTheMaximumTheTimerStartsAgainAfterACharge) {
+  Building();
+  CSuperWeapon* weapon = control.Add(1, Params(0, 1, 0, 3));
+  // 1,000 ms: the 31st frame reaches 1,023.
+  Frames(weapon, 30);
+  EXPECT_EQ(weapon->GetCharges(), 0);
+  Frames(weapon, 1);
+  EXPECT_EQ(weapon->GetCharges(), 1);
+  EXPECT_EQ(weapon->GetChargeTimer(), 0);
+}
+
+TEST_F(SuperWeaponsTest, FiringAtTheMaximumRestartsTheTimerAndBelowItKeepsIt) {
+  SEntity* building = Building();
+  CSuperWeapon* weapon = control.Add(1, Params(5, 60, 2, 2));
+  ASSERT_EQ(weapon->GetCharges(), 2);
+  SEntity* target = w.Spawn(TT_SOLDIER, 20, 20, 2);
+  EXPECT_TRUE(weapon->Fire(target, 4));
+  EXPECT_EQ(weapon->GetCharges(), 1);
+  EXPECT_EQ(weapon->GetChargeTimer(), 0);
+  EXPECT_TRUE(weapon->GetTargetId().SameEntity(target->Id));
+  EXPECT_EQ(weapon->GetTargetNumber(), 4);
+  Frames(weapon, 3);
+  EXPECT_EQ(weapon->GetChargeTimer(), 99);
+  EXPECT_TRUE(weapon->Fire(target, 5));
+  EXPECT_EQ(weapon->GetCharges(), 0);
+  EXPECT_EQ(weapon->GetChargeTimer(), 99);
+  EXPECT_EQ(control.GetShell(1, TT_BUILDING)->iCharges, 0);
+  EXPECT_EQ(control.GetBuildingCharges(building->Id)->iCharges, 0);
+  // Without a charge nothing is spent.
+  EXPECT_FALSE(weapon->Fire(target, 6));
+  EXPECT_EQ(weapon->GetCharges(), 0);
+  EXPECT_EQ(weapon->GetTargetNumber(), 5);
+  EXPECT_EQ(control.GetShell(1, TT_BUILDING)->iCharges, 0);
+}
+
+TEST_F(SuperWeaponsTest, TheBuildingAndTheFiringBuildingGetTheirItemTriggers) {
+  SSuperWeaponParams p = Params(0, 60, 1, 1);
+  p.iItemTypeIndex = TT_GOLDMINE;
+  p.iItemTypeId = static_cast<LONG>(TestTypeUniqueId(TT_GOLDMINE));
+  p.iFireItemTypeIndex = TT_TREE;
+  p.iFireItemTypeId = static_cast<LONG>(TestTypeUniqueId(TT_TREE));
+  SEntity* building = Building();
+  CSuperWeapon* weapon = control.Add(1, p);
+  EXPECT_NE(g_pCAOnTrigger->FindEntityTrigger(building, TestTypeUniqueId(TT_GOLDMINE)), nullptr);
+  EXPECT_EQ(g_pCAOnTrigger->FindEntityTrigger(building, TestTypeUniqueId(TT_TREE)), nullptr);
+  ASSERT_TRUE(weapon->Fire(w.Spawn(TT_SOLDIER, 20, 20, 2), 1));
+  EXPECT_NE(g_pCAOnTrigger->FindEntityTrigger(building, TestTypeUniqueId(TT_TREE)), nullptr);
+}
+
+TEST_F(SuperWeaponsTest, WithoutAWeaponBuildingNothingChargesUntilOneExists) {
+  Building(2);  // another player's building does not count
+  CSuperWeapon* weapon = control.Add(1, Params(10, 60, 0, 1));
+  EXPECT_EQ(weapon->FindBuilding(), nullptr);
+  Frames(weapon, 2000);
+  EXPECT_EQ(weapon->GetChargeTimer(), 10000);
+  EXPECT_EQ(weapon->GetCharges(), 0);
+  SEntity* building = Building();
+  Frames(weapon, 1);
+  EXPECT_EQ(weapon->GetChargeTimer(), 10033);
+  EXPECT_TRUE(weapon->GetBuildingId().SameEntity(building->Id));
+  ASSERT_NE(control.GetBuildingCharges(building->Id), nullptr);
+  EXPECT_EQ(control.GetBuildingCharges(building->Id)->iMaxCharges, 1);
+  // The building goes: charging stops again.
+  w.World().Manager().ReleaseEntitySlot(building);
+  Frames(weapon, 10);
+  EXPECT_EQ(weapon->GetChargeTimer(), 10033);
+}
+
+TEST_F(SuperWeaponsTest, AnUnfinishedBuildingIsNoWeaponBuilding) {
+  SEntity* site = w.Spawn(TT_BUILDING, 10, 10, 1);
+  OnBuildPart* part = g_pCAOnBuild->GetOnBuildPart(site);
+  if (part == nullptr) GTEST_SKIP() << "the test building has no OnBuild part";
+  part->Progress = 50.0f;
+  CSuperWeapon* weapon = control.Add(1, Params(10, 60, 0, 1));
+  EXPECT_EQ(weapon->FindBuilding(), nullptr);
+  part->Progress = 100.0f;
+  EXPECT_EQ(weapon->FindBuilding(), site);
+}
+
+TEST_F(SuperWeaponsTest, ProgressIsTheTimerOverTheChargeTimeAndFullWithoutAChargeTime) {
+  CSuperWeapon* weapon = control.Add(1, Params(15, 60, 0, 1));
+  EXPECT_FLOAT_EQ(weapon->GetProgress(), 0.25f);
+  CSuperWeapon* instant = control.Add(1, Params(3, 0, 0, 1));
+  EXPECT_EQ(instant->GetProgress(), 1.0f);
+}
+
+TEST_F(SuperWeaponsTest, FindAnswersThePlayersFirstWeaponOfTheKind) {
+  SSuperWeaponParams other = Params(0, 1, 0, 1);
+  other.iKind = 9;
+  CSuperWeapon* first = control.Add(1, Params(0, 1, 0, 1));
+  control.Add(1, Params(0, 1, 0, 1));
+  CSuperWeapon* nine = control.Add(1, other);
+  EXPECT_EQ(control.Find(1, 7), first);
+  EXPECT_EQ(control.Find(1, 9), nine);
+  EXPECT_EQ(control.Find(2, 7), nullptr);
+  EXPECT_EQ(control.GetCount(), 3);
+}
+
+TEST_F(SuperWeaponsTest, TrackingDropsATargetThatIsAttackedUnderAnotherNumber) {
+  Building();
+  SSuperWeaponParams p = Params(0, 60, 1, 1);
+  p.dwTracking = 1;
+  CSuperWeapon* weapon = control.Add(1, p);
+  SEntity* target = w.Spawn(TT_SOLDIER, 20, 20, 2);
+  // The target's attack counter is 0.
+  ASSERT_TRUE(weapon->Fire(target, 0));
+  weapon->Think();
+  EXPECT_TRUE(weapon->GetTargetId().SameEntity(target->Id));
+  ASSERT_TRUE(control.Add(1, p)->Fire(target, 3));
+  CSuperWeapon* second = control.GetAt(1);
+  second->Think();
+  EXPECT_EQ(second->GetTargetId().wId, 0);
+}
+
+TEST_F(SuperWeaponsTest, TrackingWithoutAWeaponBuildingStopsTheTargetAndDropsIt) {
+  SEntity* building = Building();
+  SSuperWeaponParams p = Params(0, 60, 1, 1);
+  p.dwTracking = 1;
+  CSuperWeapon* weapon = control.Add(1, p);
+  SEntity* target = w.Spawn(TT_SOLDIER, 20, 20, 2);
+  ASSERT_TRUE(weapon->Fire(target, 0));
+  w.World().Manager().ReleaseEntitySlot(building);
+  weapon->Think();
+  EXPECT_EQ(weapon->GetTargetId().wId, 0);
+  EXPECT_EQ(weapon->GetChargeTimer(), 0);
+}
+
+// The record of one weapon, made by hand from its layout.
+std::vector<BYTE> SuperWeaponTestFixture() {
+  std::vector<BYTE> bytes(4 + kSuperWeaponSavedSize, 0);
+  bytes[0] = 1;  // one weapon
+  const std::size_t r = 4;
+  const LONG params[15] = {TT_BUILDING, 1008, 0, 0, 0, 0, 10, 60, 0, 3, 7, 0, 0, 0, 0};
+  for (int i = 0; i < 15; ++i) SuperWeaponTestPutLong(bytes, r + 12 + 4 * i, params[i]);
+  bytes[r + 72] = 1;            // player
+  SuperWeaponTestPutLong(bytes, r + 76, 2);    // charges
+  SuperWeaponTestPutLong(bytes, r + 80, 500);  // charge timer
+  SuperWeaponTestPutLong(bytes, r + 84, 11);   // target number
+  // Raw ids at 88 and 96 stay empty; the saved ids behind the record too.
+  return bytes;
+}
+
+TEST_F(SuperWeaponsTest, AHandMadeRecordReadsAndWritesAgainByteForByte) {
+  ASSERT_EQ(TestTypeUniqueId(TT_BUILDING), 1008u);
+  const std::vector<BYTE> fixture = SuperWeaponTestFixture();
+  ASSERT_EQ(RulesTestLoad(control, fixture), 0u);
+  ASSERT_EQ(control.GetCount(), 1);
+  CSuperWeapon* weapon = control.GetAt(0);
+  EXPECT_EQ(weapon->GetPlayer(), 1);
+  EXPECT_EQ(weapon->GetCharges(), 2);
+  EXPECT_EQ(weapon->GetChargeTimer(), 500);
+  EXPECT_EQ(weapon->GetTargetNumber(), 11);
+  EXPECT_EQ(weapon->GetParams().iChargeTime, 60);
+  EXPECT_EQ(weapon->GetParams().iMaxCharges, 3);
+  EXPECT_EQ(RulesTestSave(control), fixture);
+}
+
+TEST_F(SuperWeaponsTest, ASavedIdOfNoRecordReadsAsNone) {
+  std::vector<BYTE> bytes = SuperWeaponTestFixture();
+  // The saved target names slot 0xFE00 with unique number 9.
+  bytes[4 + 112 + 3] = 0xFE;
+  bytes[4 + 112 + 4] = 9;
+  ASSERT_EQ(RulesTestLoad(control, bytes), 0u);
+  EXPECT_EQ(control.GetAt(0)->GetTargetId().wId, 0);
+  EXPECT_EQ(control.GetAt(0)->GetTargetId().uqId, 0u);
+  EXPECT_EQ(RulesTestSave(control), SuperWeaponTestFixture());
+}
+
+TEST_F(SuperWeaponsTest, TheRecordWithItsIdsRoundTripsAndRestoresTheCounts) {
+  SEntity* building = Building();
+  CSuperWeapon* weapon = control.Add(1, Params(10, 60, 1, 3));
+  ASSERT_TRUE(weapon->Fire(w.Spawn(TT_SOLDIER, 20, 20, 2), 8));
+  Frames(weapon, 40);
+  const std::vector<BYTE> bytes = RulesTestSave(control);
+  ASSERT_EQ(bytes.size(), 4 + kSuperWeaponSavedSize);
+  // The building's id as held, then in its saved form behind the record.
+  EXPECT_EQ(bytes[4 + 88 + 2] | (bytes[4 + 88 + 3] << 8), building->Id.wId);
+  EXPECT_EQ(bytes[4 + 104 + 2] | (bytes[4 + 104 + 3] << 8), building->Id.wId);
+  CSuperWeaponControl loaded;
+  ASSERT_EQ(RulesTestLoad(loaded, bytes), 0u);
+  ASSERT_EQ(loaded.GetCount(), 1);
+  EXPECT_EQ(loaded.GetAt(0)->GetChargeTimer(), weapon->GetChargeTimer());
+  EXPECT_EQ(loaded.GetAt(0)->GetCharges(), 0);
+  EXPECT_TRUE(loaded.GetAt(0)->GetBuildingId().SameEntity(building->Id));
+  ASSERT_NE(loaded.GetShell(1, TT_BUILDING), nullptr);
+  EXPECT_EQ(loaded.GetShell(1, TT_BUILDING)->iMaxCharges, 3);
+  EXPECT_EQ(loaded.GetShell(1, TT_BUILDING)->iCharges, 0);
+  ASSERT_NE(loaded.GetBuildingCharges(building->Id), nullptr);
+  EXPECT_EQ(loaded.GetBuildingCharges(building->Id)->iMaxCharges, 3);
+  EXPECT_EQ(RulesTestSave(loaded), bytes);
+}
+
+TEST_F(SuperWeaponsTest, CutAndCorruptRecordsGiveTheirCodesAndKeepTheList) {
+  control.Add(1, Params(0, 5, 0, 1));
+  const std::vector<BYTE> held = RulesTestSave(control);
+  const std::vector<BYTE> fixture = SuperWeaponTestFixture();
+  for (std::size_t cut = 0; cut < fixture.size(); ++cut) {
+    SCOPED_TRACE(cut);
+    EXPECT_EQ(RulesTestLoad(control, std::vector<BYTE>(fixture.begin(), fixture.begin() + cut)), XXX_E_STREAMREAD);
+  }
+  struct SBad {
+    std::size_t at;
+    LONG value;
+  };
+  // Player 15, a timer below 0, a timer past the charge time and a frame,
+  // a charge time past the limit.
+  for (const SBad& bad : {SBad{4 + 72, 15}, SBad{4 + 80, -1}, SBad{4 + 80, 60033 + 1}, SBad{4 + 12 + 28, 2000001}}) {
+    SCOPED_TRACE(bad.at);
+    std::vector<BYTE> bytes = fixture;
+    if (bad.at == 4 + 72)
+      bytes[bad.at] = static_cast<BYTE>(bad.value);
+    else
+      SuperWeaponTestPutLong(bytes, bad.at, bad.value);
+    EXPECT_EQ(RulesTestLoad(control, bytes), XXX_E_BADFORMAT);
+  }
+  // At the limits the record is taken.
+  std::vector<BYTE> longest = fixture;
+  SuperWeaponTestPutLong(longest, 4 + 80, 60033);
+  EXPECT_EQ(RulesTestLoad(control, longest), 0u);
+  // A count the bytes cannot hold.
+  std::vector<BYTE> many = fixture;
+  many[0] = 2;
+  EXPECT_EQ(RulesTestLoad(control, many), XXX_E_STREAMREAD);
+  // The failed reads left the list of the last good one.
+  ASSERT_EQ(control.GetCount(), 1);
+  EXPECT_EQ(control.GetAt(0)->GetChargeTimer(), 60033);
+  EXPECT_EQ(RulesTestLoad(control, held), 0u);
+  EXPECT_EQ(control.GetAt(0)->GetParams().iChargeTime, 5);
+}
+
+TEST_F(SuperWeaponsTest, TheServerStepsAndSavesItsWeapons) {
+  Building();
+  CSuperWeapon* weapon = w.Server()->m_pSuperWeaponControl->Add(1, Params(0, 60, 0, 1));
+  w.Server()->Think();
+  w.Server()->Think();
+  EXPECT_EQ(weapon->GetChargeTimer(), 66);
+}
+
+}  // namespace
