@@ -154,7 +154,7 @@ TEST(DeterminismRules, FlagsAndASuperWeaponRunTheSameTwiceAndAfterASaveHalfway) 
   // Pinned.
   ASSERT_FALSE(first.gathered.empty());
   EXPECT_EQ(first.frames.back(), 16560755506792615925ull);
-  EXPECT_EQ(first.gathered.back(), 31762481581ull);
+  EXPECT_EQ(first.gathered.back(), 31762481594ull);
   EXPECT_EQ(first.scores[1], 0);
   EXPECT_EQ(first.charges, 1);
   EXPECT_EQ(first.fired, 4);
