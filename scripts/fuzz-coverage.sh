@@ -74,7 +74,10 @@ for t in "${targets[@]}"; do
 done
 
 . scripts/ccache-env.sh
-cmake --preset test -B "$build" -DVORNA_SANITIZE=OFF -DVORNA_TESTS=OFF \
+# The sanitizers stay on: their runtime answers the coverage counters' calls
+# in the build tools that link the instrumented libraries (without it they
+# do not link).
+cmake --preset test -B "$build" -DVORNA_TESTS=OFF \
   -DCMAKE_CXX_FLAGS="-fprofile-instr-generate -fcoverage-mapping" \
   -DCMAKE_EXE_LINKER_FLAGS="-fprofile-instr-generate" >/dev/null
 cmake --build "$build" --target vorna_fuzz -j "${FUZZ_BUILD_JOBS:-3}"

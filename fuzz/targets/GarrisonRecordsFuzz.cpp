@@ -5,40 +5,18 @@
 // code; what was read saves again.
 #include <vector>
 
+#include "fuzz/FuzzPartRecords.h"
 #include "fuzz/FuzzSupport.h"
 #include "gamedata/EconomyShells.h"
 #include "world/attributes/GarrisonTarget.h"
 #include "world/attributes/OnGarrison.h"
 #include "world/math/WorldStream.h"
 
-namespace {
-
-bool GarrisonRecordsFuzzRead(const std::uint8_t* data, std::size_t size) {
-  if (size == 0) return false;
-  static GarrisonShell unitShell;
-  static OnGarrisonShell hostShell;
-  CWorldStream reader(0, data + 1, size - 1);
-  CWorldStream writer(1);
-  try {
-    if ((data[0] & 1) == 0) {
-      GarrisonPart part(nullptr, nullptr, &unitShell);
-      part.SerializePart(reader);
-      part.SerializePart(writer);
-    } else {
-      GarrisonHostPart part(nullptr, nullptr, &hostShell);
-      part.SerializePart(reader);
-      part.SerializePart(writer);
-    }
-  } catch (CXxxCException&) {
-    return false;
-  }
-  return true;
-}
-
-}  // namespace
-
 VORNA_FUZZ_TARGET(garrison_records) {
-  FuzzRunReader([&] { return GarrisonRecordsFuzzRead(data, size); });
+  static GarrisonShell firstShell;
+  static OnGarrisonShell secondShell;
+  FuzzRunReader(
+      [&] { return FuzzReadEitherPartRecord<GarrisonPart, GarrisonHostPart>(data, size, &firstShell, &secondShell); });
   return 0;
 }
 

@@ -4,40 +4,18 @@
 // record or in a result code; what was read saves again.
 #include <vector>
 
+#include "fuzz/FuzzPartRecords.h"
 #include "fuzz/FuzzSupport.h"
 #include "gamedata/EconomyShells.h"
 #include "world/attributes/Harvest.h"
 #include "world/attributes/OnGather.h"
 #include "world/math/WorldStream.h"
 
-namespace {
-
-bool HarvestRecordsFuzzRead(const std::uint8_t* data, std::size_t size) {
-  if (size == 0) return false;
-  static OnHarvestShell resourceShell;
-  static HarvestShell workerShell;
-  CWorldStream reader(0, data + 1, size - 1);
-  CWorldStream writer(1);
-  try {
-    if ((data[0] & 1) == 0) {
-      ResourcePart part(nullptr, nullptr, &resourceShell);
-      part.SerializePart(reader);
-      part.SerializePart(writer);
-    } else {
-      CHarvestPart part(nullptr, nullptr, &workerShell);
-      part.SerializePart(reader);
-      part.SerializePart(writer);
-    }
-  } catch (CXxxCException&) {
-    return false;
-  }
-  return true;
-}
-
-}  // namespace
-
 VORNA_FUZZ_TARGET(harvest_records) {
-  FuzzRunReader([&] { return HarvestRecordsFuzzRead(data, size); });
+  static OnHarvestShell firstShell;
+  static HarvestShell secondShell;
+  FuzzRunReader(
+      [&] { return FuzzReadEitherPartRecord<ResourcePart, CHarvestPart>(data, size, &firstShell, &secondShell); });
   return 0;
 }
 
