@@ -15,6 +15,7 @@
 #include "world/entities/WorldAccess.h"
 #include "world/math/FastMath.h"
 #include "world/shapes/EntityDistance.h"
+#include "world/tests/BucketEntityGrid.h"
 #include "world/tests/ShapeTableFixture.h"
 
 namespace {
@@ -232,55 +233,9 @@ TEST_F(SpellTargetFilterTest, StartingFromAContextUsesItsTargetAsFocusAndItsSour
 
 // The world grid of the circle searches: bucket chains of map cells (two
 // world units each) over 64 x 64 cells.
-class SpellSearchTestGrid : public IEntityGridAccess {
+class SpellSearchTestGrid : public CBucketEntityGrid {
  public:
-  SpellSearchTestGrid() { SetEntityGridAccess(this); }
-  ~SpellSearchTestGrid() override { SetEntityGridAccess(nullptr); }
-  SpellSearchTestGrid(const SpellSearchTestGrid&) = delete;
-  SpellSearchTestGrid& operator=(const SpellSearchTestGrid&) = delete;
-
-  void Put(SEntity* entity) {
-    const auto key = std::make_pair(static_cast<LONG>(entity->fpPos.x) / 2, static_cast<LONG>(entity->fpPos.y) / 2);
-    std::vector<SCellNode>& chain = m_Buckets[key];
-    chain.push_back({nullptr, nullptr, entity, 0});
-    for (size_t i = 0; i + 1 < chain.size(); ++i) chain[i].pNext = &chain[i + 1];
-  }
-
-  bool GetWorldSize(SWorld*, LONG* width, LONG* height) override {
-    *width = 64;
-    *height = 64;
-    return true;
-  }
-  bool GetWorldRect(SWorld*, SCellRect* rect) override {
-    *rect = {0, 0, 64, 64};
-    return true;
-  }
-  SCellNode* GetCellChain(SWorld*, LONG, LONG) override { return nullptr; }
-  SCellNode* GetBucketChain(SWorld*, LONG x, LONG y) override {
-    auto it = m_Buckets.find({x, y});
-    return it == m_Buckets.end() || it->second.empty() ? nullptr : it->second.data();
-  }
-  BYTE* GetFoundFlags(SEntity* entity) override { return &m_Flags[entity]; }
-  BYTE GetOwner(const SEntity* entity) override { return entity->Owner; }
-  const CEntityAreaBox* GetWallSegment(const SEntity*) override { return nullptr; }
-  bool HasMoveData(const SEntity*) override { return false; }
-  bool HasOwnShelterMap(const SEntity*) override { return false; }
-  Vec3 GetOriginPoint(const SEntity*) override { return {0.0f, 0.0f, 0.0f}; }
-  bool GetOnWorldPlacement(const SEntity*, MapPos*, CGridShape**) override { return false; }
-  float GetRotation(const SEntity*) override { return 0.0f; }
-  bool GetFootprintShell(const SEntity*, int, BYTE*, LONG*, LONG*) override { return false; }
-  CGridShape* GetBaseShape(const SEntity*) override { return nullptr; }
-  int GetEntityTypeShape(const SEntityType*) override { return -1; }
-  CMap* GetPlacementMap(SWorld*) override { return nullptr; }
-  float GetCellAverageHeight(CMap*, LONG, LONG) override { return 0.0f; }
-  BYTE GetCellSlope(CMap*, LONG) override { return 0; }
-  float GetGroundHeight(SWorld*, float, float) override { return 0.0f; }
-  Vec3 GetViewGroundPoint(SWorld*, BYTE, const Vec3& point) override { return point; }
-  bool IsFlaggedCell(CMapGrid*, LONG, LONG) override { return false; }
-
- private:
-  std::map<std::pair<LONG, LONG>, std::vector<SCellNode>> m_Buckets;
-  std::map<SEntity*, BYTE> m_Flags;
+  SpellSearchTestGrid() : CBucketEntityGrid(64) {}
 };
 
 class SpellCircleSearchTest : public ::testing::Test {
