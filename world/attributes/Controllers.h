@@ -11,11 +11,13 @@
 #include "world/attributes/DieController.h"
 #include "world/attributes/Harvest.h"
 #include "world/attributes/MapControllers.h"
+#include "world/attributes/MorphController.h"
 #include "world/attributes/OnBuild.h"
 #include "world/attributes/OnDamage.h"
 #include "world/attributes/OnGather.h"
 #include "world/attributes/OnShelter.h"
 #include "world/attributes/OnTrigger.h"
+#include "world/attributes/ProduceController.h"
 #include "world/attributes/RotateController.h"
 #include "world/attributes/SelfDestruct.h"
 #include "world/attributes/SightController.h"
@@ -137,16 +139,6 @@ void ClearPhysicsBounds();
 extern AArea* g_pAArea;
 
 
-class CAProduce : public AttributeControl {
- public:
-  explicit CAProduce(AttributeContainer* container) : AttributeControl("Produce", container) {}
-  void MakeCurrent() override;
-  void ContainerHook() override {}
-  const char* GetStateName(BYTE) const override { return "CAProduce::NoActionStates!"; }
-  void* GetEntityData(const SEntity* entity) const override;
-};
-extern CAProduce* g_pCAProduce;
-
 class CAGarrison : public AttributeControl {
  public:
   explicit CAGarrison(AttributeContainer* container) : AttributeControl("Garrison", container) {}
@@ -253,16 +245,6 @@ class CAOnWorld : public AttributeControl {
 };
 extern CAOnWorld* g_pCAOnWorld;
 
-
-class CAMorph : public AttributeControl {
- public:
-  explicit CAMorph(AttributeContainer* container) : AttributeControl("Morph", container) {}
-  void MakeCurrent() override;
-  void ContainerHook() override {}
-  const char* GetStateName(BYTE) const override { return "CAMorph::NoActionStates!"; }
-  void* GetEntityData(const SEntity* entity) const override;
-};
-extern CAMorph* g_pCAMorph;
 
 class AWorld : public AttributeControl {
  public:
