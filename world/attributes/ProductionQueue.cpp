@@ -279,7 +279,8 @@ bool ProducePart::Order(const SEntityTypeRef& product, DWORD orderWord, DWORD va
   SEntityType* type = GetPlayerEntityType(product.index, ownerSlot);
   if (type == nullptr || type->etiIndex.dwUniqueId != product.dwUniqueId) return false;
   if (type->cType == kProduceKindResearch && CountOf(product, 2) > 0) return false;
-  if (!CanProduce(type, kProduceSkipHeadroom)) return false;
+  // A full running chain does not refuse an order: it waits.
+  if (!CanProduce(type, kProduceSkipHeadroom | kProduceSkipSlot)) return false;
   auto item = std::make_unique<ProduceItem>();
   item->ucOwner = ownerSlot;
   item->dwOrderWord = orderWord;
