@@ -8,6 +8,8 @@
 
 #include "core/ResultCodes.h"
 #include "core/XxxException.h"
+#include "gameserver/commands/CommandServices.h"
+#include "world/entities/EntityRefs.h"
 #include "world/attributes/tests/ProductionTestSupport.h"
 #include "world/math/WorldStream.h"
 #include "world/tests/ByteFixture.h"
@@ -323,6 +325,32 @@ TEST_F(ProductionQueueTest, TheContainersCancelAllRefundsTheQueue) {
   EXPECT_EQ(g_pCAProduce->GetQueuedCount(producer), 0u);
   EXPECT_EQ(Gold(), 1000.0f);
   EXPECT_EQ(g_aPlayerRecords[1].aiHeadroomUsed[0], 0);
+}
+
+TEST_F(ProductionQueueTest, TheCommandsReachTheQueueThroughTheirServices) {
+  ICommandServices* services = GetCommandServices();
+  SEntity* second = world->Make(TT_BUILDING, 40, 20);
+  ASSERT_NE(second, nullptr);
+  EXPECT_TRUE(services->CanProduce(producer, &world->Type(TT_SOLDIER)));
+  EXPECT_FALSE(services->CanProduce(producer, &world->Type(TT_WORKER)));
+  EXPECT_FALSE(services->IsProducing(producer));
+  EXPECT_TRUE(services->StartProduction(producer, &world->Type(TT_SOLDIER)));
+  services->QueueProduction(producer, &world->Type(TT_SOLDIER));
+  EXPECT_TRUE(services->IsProducing(producer));
+  // The producer with less work left comes first; a gone one goes last.
+  CEntityRefArray producers;
+  producers.Add(NEntityRefs::ToRef(producer->Id));
+  producers.Add(SXxxEntityRef{3, 9999, 1});
+  producers.Add(NEntityRefs::ToRef(second->Id));
+  services->OrderProducers(producers, &world->Type(TT_SOLDIER));
+  EXPECT_EQ(NEntityRefs::ToId(producers[0]).Resolve(), second);
+  EXPECT_EQ(NEntityRefs::ToId(producers[1]).Resolve(), producer);
+  EXPECT_EQ(producers[2].wSlot, 9999);
+  services->CancelProduction(producer, 1);
+  EXPECT_EQ(g_pCAProduce->GetQueuedCount(producer), 1u);
+  services->CancelProduction(producer, 255);
+  EXPECT_EQ(g_pCAProduce->GetQueuedCount(producer), 0u);
+  EXPECT_EQ(Gold(), 1000.0f);
 }
 
 // ---- records -------------------------------------------------------------------------
