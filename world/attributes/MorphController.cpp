@@ -6,6 +6,7 @@
 
 #include "gamedata/EntityType.h"
 #include "gameserver/commands/CmdBase.h"
+#include "gameserver/grid/MapGrid.h"
 #include "gameserver/players/PlayerResources.h"
 #include "gameserver/server/GameServer.h"
 #include "world/attributes/AttackController.h"

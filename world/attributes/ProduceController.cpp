@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <utility>
 
+#include "gamedata/ActionElement.h"
 #include "gamedata/EntityType.h"
 #include "gameserver/players/PlayerResources.h"
 #include "gameserver/server/GameServer.h"
