@@ -342,8 +342,8 @@ SEntity* MorphEntity(SEntity* entity, DWORD typeId, BYTE* retry, const BYTE* new
   }
   // Nothing changes unless the new type can stand there.
   SEntity* mapEntity = kept.pos.eidMap.Resolve();
-  if (!MorphPlaceFits(newType, mapEntity, kept.pos.sp)) return nullptr;
   if (landed) morph->EndLanding(entity);
+  if (!MorphPlaceFits(newType, mapEntity, kept.pos.sp)) return nullptr;
 
   kept.ucCreateKind = entity->ucCreateKind;
   kept.ucOwner = newOwner != nullptr ? *newOwner : entity->Owner;

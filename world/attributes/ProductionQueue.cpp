@@ -393,6 +393,11 @@ void ProducePart::Step() {
     }
     ++i;
   }
+  if (m_PendingFinishes.empty()) return;
+  // Nothing of the part is touched after the chains: they may replace it.
+  std::vector<SProduceFinish> finishes;
+  finishes.swap(m_PendingFinishes);
+  RunFinishChains(m_pEntity, finishes);
 }
 
 bool ProducePart::Finish(ProduceItem* item) {
@@ -432,20 +437,29 @@ bool ProducePart::Finish(ProduceItem* item) {
   if (owner != nullptr) CountEntityType(*owner, PqTypeIndex(type), kPqCountResearched);
   PqPost(kProduceMsgFinished, m_pEntity, nullptr, type != nullptr ? static_cast<LONG>(type->etiIndex.dwUniqueId) : 0,
          item->ucOwner);
-  const bool standardFinish = ProductChainHolds(type, kStandardFinishElement);
-  _TgActElement* chain = type != nullptr && type->OnProduceShell ? type->OnProduceShell->OnFinish.pTgAction.pChain : nullptr;
-  const BYTE itemOwner = item->ucOwner;
+  // The product's chain runs once the step is over: it may morph the
+  // producer, and with it this queue.
+  SProduceFinish finish;
+  finish.pChain = type != nullptr && type->OnProduceShell ? type->OnProduceShell->OnFinish.pTgAction.pChain : nullptr;
+  finish.pType = type;
+  finish.ucOwner = item->ucOwner;
+  finish.bStandardFinish = ProductChainHolds(type, kStandardFinishElement);
+  m_PendingFinishes.push_back(finish);
   Remove(item, true);
-  if (chain != nullptr) {
-    SActionChainResult result;
-    RunActionChain(&result, m_pEntity, m_pEntity, 1, chain, 1, 0, 0, 0, 0, nullptr, nullptr);
-  }
-  if (standardFinish && type != nullptr) {
-    SPlayerRecord* record = PqPlayer(itemOwner);
-    const auto index = static_cast<std::size_t>(type->etiIndex.index);
+  return false;
+}
+
+void ProducePart::RunFinishChains(SEntity* producer, const std::vector<SProduceFinish>& finishes) {
+  for (const SProduceFinish& finish : finishes) {
+    if (finish.pChain != nullptr && producer->Id.uqId != 0) {
+      SActionChainResult result;
+      RunActionChain(&result, producer, producer, 1, finish.pChain, 1, 0, 0, 0, 0, nullptr, nullptr);
+    }
+    if (!finish.bStandardFinish || finish.pType == nullptr) continue;
+    SPlayerRecord* record = PqPlayer(finish.ucOwner);
+    const auto index = static_cast<std::size_t>(finish.pType->etiIndex.index);
     if (record != nullptr && index < record->adwTypeState.size()) record->adwTypeState[index] = 1;
   }
-  return false;
 }
 
 void ProducePart::Remove(ProduceItem* item, bool finished) {

@@ -13,6 +13,7 @@
 #include "world/attributes/AttributeTarget.h"
 
 class CWorldStream;
+class _TgActionChain;
 struct ProduceShell;
 struct SEntity;
 struct SEntityType;
@@ -98,6 +99,14 @@ using PFN_FindProducePlace = bool (*)(SEntity* producer, const SEntityType* prod
 extern PFN_FindProducePlace g_pfnFindProducePlace;
 bool FindProducePlace(SEntity* producer, const SEntityType* product, CellPos* place);
 
+// A finished research or other product whose chain is still to run.
+struct SProduceFinish {
+  _TgActionChain* pChain = nullptr;
+  const SEntityType* pType = nullptr;
+  BYTE ucOwner = 0;
+  bool bStandardFinish = false;
+};
+
 class ProducePart : public CAttributePart {
  public:
   // The table from the shell; the running limit is the shell's number of
@@ -162,6 +171,11 @@ class ProducePart : public CAttributePart {
   void AddQueued(const ProduceItem& item, int sign);
   void AddRunning(const ProduceItem& item, int sign);
   bool MorphAccepted(const SEntityType* product) const;
+  // Runs the chains on the producer and makes the standard researches
+  // available.
+  static void RunFinishChains(SEntity* producer, const std::vector<SProduceFinish>& finishes);
+
+  std::vector<SProduceFinish> m_PendingFinishes;
 
   std::vector<std::unique_ptr<ProduceItem>> m_Running;
   std::vector<std::unique_ptr<ProduceItem>> m_Waiting;

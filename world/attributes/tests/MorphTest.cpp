@@ -250,6 +250,41 @@ TEST_F(MorphTest, ARunningProducerUpgradeMorphsTheProducerWhenItFinishes) {
   DeleteActionChain(&upgrade.OnProduceShell->OnFinish.pTgAction.pChain);
 }
 
+// Morphs the acting entity at once, inside the chain's run.
+class CTestMorphNow : public _TgActElement {
+ public:
+  explicit CTestMorphNow(DWORD typeId) : m_dwTypeId(typeId) {}
+  CTestMorphNow(const CTestMorphNow& other) = default;
+  XXX_DECLARE_VIRTUAL_STRUCT(CTestMorphNow, "_TgActElement")
+  DWORD Execute(SActionContext* context) override {
+    if (SEntity* caster = GetContextCaster(context)) g_pCAMorph->MorphNow(caster, m_dwTypeId, nullptr);
+    return 0;
+  }
+  DWORD m_dwTypeId;
+};
+
+TEST_F(MorphTest, AFinishChainThatMorphsTheProducerAtOnceLeavesTheStepSound) {
+  SEntityType& upgrade = world->Type(TT_WORKER);
+  upgrade.cType = kProduceKindResearch;
+  upgrade.OnProduceShell = std::make_unique<OnProduceShell>();
+  upgrade.OnProduceShell->fBuildTime = 30.0f;
+  auto* chain = NewTestElement<_TgActionChain>();
+  chain->AddElement(NewTestElement<CTestMorphNow>(Uid(TT_TOWER)));
+  upgrade.OnProduceShell->OnFinish.pTgAction.pChain = chain;
+  world->Type(TT_BUILDING).ProduceShell->produceableTypes.push_back({ProductionRef(TT_WORKER), 0, 0, 0});
+  world->Type(TT_BUILDING).ProduceShell->cMaxNumParallelProduces = 2;
+  SEntity* producer = Make(TT_BUILDING, 30, 30);
+  ASSERT_NE(producer, nullptr);
+  ASSERT_TRUE(g_pCAProduce->Order(producer, &upgrade, producer, 0, 0));
+  ASSERT_TRUE(g_pCAProduce->Order(producer, &world->Type(TT_SOLDIER), producer, 0, 0));
+  world->Frames(2);
+  EXPECT_EQ(producer->pType, &world->Type(TT_TOWER));
+  EXPECT_EQ(g_pCAProduce->GetProducePart(producer), nullptr);
+  // The soldier that was under way went back to the owner.
+  EXPECT_EQ(g_aPlayerRecords[1].afResources[0], 1000.0f);
+  DeleteActionChain(&upgrade.OnProduceShell->OnFinish.pTgAction.pChain);
+}
+
 TEST_F(MorphTest, MorphSpaceCountsOnlyWhatTheNewTypeUsesMore) {
   world->Type(TT_WORKER).SquareBaseShell->HeadRoom[0] = -1;
   world->Type(TT_SOLDIER).SquareBaseShell->HeadRoom[0] = -3;
