@@ -424,7 +424,10 @@ SEntity* MorphEntity(SEntity* entity, DWORD typeId, BYTE* retry, const BYTE* new
   made->Dir = kept.fDir;
   made->SetHp(std::max(1.0f, made->fMaxHp * kept.fHpRatio));
   const bool manaKept = !(kept.wOldTypeId == kMorphManaSourceTypeId && newType->etiIndex.dwUniqueId == kMorphSpecialTypeId);
-  if (manaKept) made->SetMana(kept.bPlainMana ? kept.fMana : made->fMaxMana * kept.fManaRatio);
+  if (manaKept && kept.bPlainMana && made->fMaxMana == 0.0f)
+    made->fMana = kept.fMana;  // no maximum on either side: the plain value
+  else if (manaKept)
+    made->SetMana(kept.bPlainMana ? kept.fMana : made->fMaxMana * kept.fManaRatio);
   made->dwFlags2 |= kept.dwFlags2;
   made->pVisual = kept.pVisual;
   if (kept.pCommands != nullptr) {

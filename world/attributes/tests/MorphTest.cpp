@@ -60,6 +60,20 @@ TEST_F(MorphTest, TheMorphedEntityKeepsItsIdAndSlot) {
   EXPECT_EQ(world->PostedKinds(), std::vector<BYTE>{kMorphMsgMorphed});
 }
 
+TEST_F(MorphTest, ANewOwnerTakesTheMorphedEntityOverAndPlainManaGoesAlong) {
+  SEntity* worker = Make(TT_WORKER, 30, 30);
+  ASSERT_NE(worker, nullptr);
+  // Without a mana maximum the plain value goes over.
+  worker->fMana = 7.0f;
+  const BYTE owner = 2;
+  SEntity* made = g_pCAMorph->MorphNow(worker, Uid(TT_SOLDIER), &owner);
+  ASSERT_NE(made, nullptr);
+  EXPECT_EQ(made->Owner, 2);
+  EXPECT_EQ(made->fMana, 7.0f);
+  EXPECT_EQ(world->PostedKinds(), (std::vector<BYTE>{kMorphMsgOwnerChanged, kMorphMsgMorphed}));
+  EXPECT_EQ(GetEntityTypeCount(g_aPlayerRecords[1], TT_WORKER, 4), 1);
+}
+
 struct SHpCase {
   const char* name;
   float hp;

@@ -353,6 +353,33 @@ TEST_F(ProductionQueueTest, TheCommandsReachTheQueueThroughTheirServices) {
   EXPECT_EQ(Gold(), 1000.0f);
 }
 
+TEST_F(ProductionQueueTest, CanOrderAnswersTheProductsTableSlot) {
+  int slot = 9;
+  EXPECT_TRUE(g_pCAProduce->CanOrder(producer, TT_ARCHER, &slot, 0));
+  EXPECT_EQ(slot, 1);
+  EXPECT_FALSE(g_pCAProduce->CanOrder(producer, TT_WORKER, &slot, 0));
+  EXPECT_EQ(slot, -1);
+  // A full running chain refuses unless flag 2 lets it through.
+  ASSERT_TRUE(Order(TT_SOLDIER));
+  EXPECT_FALSE(g_pCAProduce->CanOrder(producer, TT_SOLDIER, &slot, 0));
+  EXPECT_TRUE(g_pCAProduce->CanOrder(producer, TT_SOLDIER, &slot, kProduceSkipSlot));
+  EXPECT_EQ(slot, 0);
+}
+
+TEST_F(ProductionQueueTest, TheProduceBlockOfTheContainerSavesAndLoadsTheQueue) {
+  ASSERT_TRUE(Order(TT_SOLDIER));
+  ASSERT_TRUE(Order(TT_ARCHER));
+  world->Frames(1);
+  const std::vector<BYTE> saved = CAttributeTestWorld::Save(w()->Main());
+  const float progress = g_pCAProduce->GetRunningItem(producer, 0)->fProgress;
+  g_pCAProduce->CancelAll(producer);
+  ASSERT_EQ(CAttributeTestWorld::Load(w()->Main(), saved, 0), 0u);
+  ASSERT_EQ(g_pCAProduce->GetQueuedCount(producer), 2u);
+  EXPECT_EQ(g_pCAProduce->GetRunningItem(producer, 0)->fProgress, progress);
+  EXPECT_EQ(g_pCAProduce->GetWaitingItem(producer, 0)->product, ProductionRef(TT_ARCHER));
+  EXPECT_EQ(CAttributeTestWorld::Save(w()->Main()), saved);
+}
+
 // ---- records -------------------------------------------------------------------------
 
 std::vector<BYTE> ProductionItemFixture(BYTE fill) {

@@ -86,7 +86,7 @@ class ProductionWorld {
     g_pfnFindProducePlace = &FindProducePlace;
     w->SetFrame(1);
     for (BYTE kind : {kProduceMsgStarted, kProduceMsgFinished, kProduceMsgNoHeadroom, kProduceMsgStage,
-                      kProduceMsgStockEmpty, kMorphMsgMorphed})
+                      kProduceMsgStockEmpty, kMorphMsgMorphed, kMorphMsgOwnerChanged})
       listener.Subscribe(w->Server()->m_pMessageControl, kind);
   }
   ~ProductionWorld() {
