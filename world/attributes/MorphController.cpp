@@ -34,6 +34,9 @@ constexpr BYTE kMorphCmdNothingA = 1;
 constexpr BYTE kMorphCmdNothingB = 2;
 constexpr BYTE kMorphCmdStop = 3;
 constexpr BYTE kMorphCmdMove = 6;
+// The rate at which the Move controller brings the morphed entity to its
+// height.
+constexpr float kMorphHeightRate = 0.1f;
 // The statistics event of a lost entity.
 constexpr int kMorphCountLost = 4;
 
@@ -445,6 +448,7 @@ SEntity* MorphEntity(SEntity* entity, DWORD typeId, BYTE* retry, const BYTE* new
   if (kept.bAnchored && g_pCAMove != nullptr) g_pCAMove->SetAnchored(made, true);
   made->fpCenterPos.z = kept.fCentreHeight;
   made->fpPos.z = kept.fCentreHeight;
+  if (g_pCAMove != nullptr) g_pCAMove->SetFlightHeight(made, kept.fCentreHeight, kMorphHeightRate);
   if (g_pGameServer != nullptr) g_pGameServer->PostMessage(kMorphMsgMorphed, &made->Id, nullptr, 0, 0, nullptr);
   made->dwScenarioId = kept.dwScenarioId;
   made->dwKeptWord = kept.dwKeptWord;
