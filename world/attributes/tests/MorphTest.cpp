@@ -299,6 +299,17 @@ TEST_F(MorphTest, AFinishChainThatMorphsTheProducerAtOnceLeavesTheStepSound) {
   DeleteActionChain(&upgrade.OnProduceShell->OnFinish.pTgAction.pChain);
 }
 
+TEST_F(MorphTest, TheContainersCancelAllStopsTheCommands) {
+  SEntity* soldier = Make(TT_SOLDIER, 30, 30);
+  ASSERT_NE(soldier, nullptr);
+  g_pACommand->QueueCommand(soldier, new CTestCmd(eCmdStop), 0);
+  g_pACommand->QueueCommand(soldier, new CTestCmd(eCmdStop), 0);
+  ASSERT_EQ(g_pACommand->GetQueueLength(soldier), 2u);
+  w()->Main()->CancelAll(soldier, 0, 0, nullptr);
+  EXPECT_EQ(g_pACommand->GetQueueLength(soldier), 0u);
+  EXPECT_FALSE(g_pCAMove->IsMoving(soldier));
+}
+
 TEST_F(MorphTest, MorphSpaceCountsOnlyWhatTheNewTypeUsesMore) {
   world->Type(TT_WORKER).SquareBaseShell->HeadRoom[0] = -1;
   world->Type(TT_SOLDIER).SquareBaseShell->HeadRoom[0] = -3;
