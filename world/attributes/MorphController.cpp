@@ -108,11 +108,42 @@ void CAMorph::MakeCurrent() {
 }
 
 void CAMorph::Think() {
-  // The landings under way come one state nearer the ground each frame;
-  // those whose entity is gone are dropped.
+  // Landings whose entity is gone are dropped; the others go on one state
+  // a frame until the flier has come down.
   std::erase_if(m_Landings, [](const SMorphLanding& landing) { return landing.id.Resolve() == nullptr; });
-  for (SMorphLanding& landing : m_Landings)
-    if (landing.ucState < kLandingLanded) ++landing.ucState;
+  for (SMorphLanding& landing : m_Landings) AdvanceLanding(landing);
+}
+
+void CAMorph::AdvanceLanding(SMorphLanding& landing) {
+  SEntity* entity = landing.id.Resolve();
+  if (entity == nullptr) return;
+  const bool moves = g_pCAMove != nullptr && g_pCAMove->GetMovePart(entity) != nullptr;
+  switch (landing.ucState) {
+    case kLandingMove:
+      // The landing place lies below the flier: it drops what it does.
+      StopEntityActivities(entity);
+      landing.ucState = kLandingArrive;
+      break;
+    case kLandingArrive:
+      if (!moves) {
+        landing.ucState = kLandingLanded;
+        break;
+      }
+      g_pCAMove->Halt(entity);
+      g_pCAMove->SetAnchored(entity, true);
+      g_pCAMove->SetFlightHeight(entity, landing.position.z, kLandingSinkRate);
+      landing.ucState = kLandingDescend;
+      break;
+    case kLandingDescend:
+      if (moves) g_pCAMove->SetFlightHeight(entity, landing.position.z, kLandingSinkRate);
+      if (!moves || std::fabs(entity->fpCenterPos.z - landing.position.z) <= kLandingHeightTolerance) {
+        if (moves) g_pCAMove->SetAnchored(entity, false);
+        landing.ucState = kLandingLanded;
+      }
+      break;
+    default:
+      break;
+  }
 }
 
 void CAMorph::QueueMorph(SEntity* entity, DWORD typeId, DWORD word) {
@@ -164,7 +195,7 @@ bool CAMorph::StartLanding(SEntity* entity, const SEntityType* newType) {
   SMorphLanding landing;
   landing.id = entity->Id;
   landing.position = entity->fpPos;
-  landing.position.z = CAOnWorld::GetGroundHeight(entity);
+  landing.position.z = GetMapHeightAt(GetPlacementMap(GetEntityWorld(entity)), landing.position);
   CellPos cell;
   CellPosFromVec3(&cell, landing.position);
   if (!MorphPlaceFits(newType, GetEntityWorld(entity)->GetMapEntity(), cell)) return false;

@@ -19,8 +19,14 @@ struct SEntityType;
 
 // The item type of the landing trigger a flier carries while it lands.
 inline constexpr DWORD kLandingTriggerItemId = 167230011;
-// Landing states: begun, descending, touching down, landed.
+// Landing states: stopping, arriving, descending, landed; the sink rate
+// (height a frame) and how near the ground counts as landed.
+inline constexpr BYTE kLandingMove = 0;
+inline constexpr BYTE kLandingArrive = 1;
+inline constexpr BYTE kLandingDescend = 2;
 inline constexpr BYTE kLandingLanded = 3;
+inline constexpr float kLandingSinkRate = 0.2f;
+inline constexpr float kLandingHeightTolerance = 0.05f;
 // Entity triggers with these flags do not go over to the morphed entity.
 inline constexpr DWORD kMorphDroppedTriggerFlags = 0x80400;
 // A type id whose entities keep their command part and mana rules apart.
@@ -81,6 +87,8 @@ class CAMorph : public AttributeControl {
   SMorphLanding* FindLanding(const SEntity* entity);
   bool StartLanding(SEntity* entity, const SEntityType* newType);
   void EndLanding(const SEntity* entity);
+  // One state of a landing a frame.
+  void AdvanceLanding(SMorphLanding& landing);
 
   std::size_t GetRetryCount() const { return m_Retry.size(); }
   std::size_t GetImmediateCount() const { return m_Immediate.size(); }

@@ -2,6 +2,7 @@
 // to the new entity, and the refusal that leaves the entity untouched.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <vector>
 
@@ -143,20 +144,29 @@ TEST_F(MorphTest, AFlierLandsFirstAndMorphsInALaterFrame) {
   SEntity* flier = Make(TT_FLYER, 30, 30);
   ASSERT_NE(flier, nullptr);
   ASSERT_EQ(flier->ucLayer, 1);
+  flier->fpCenterPos.z = flier->fpPos.z = 2.0f;
   const EntityId id = flier->Id;
   g_pCAMorph->QueueMorph(flier, Uid(TT_SOLDIER), 0);
   world->Frames(1);
   EXPECT_EQ(flier->pType, &world->Type(TT_FLYER));
   EXPECT_TRUE(g_pCAMorph->IsLanding(flier));
   EXPECT_EQ(g_pCAMorph->GetRetryCount(), 1u);
-  world->Frames(2);
-  EXPECT_EQ(flier->pType, &world->Type(TT_FLYER));
-  world->Frames(1);
+  // It sinks 0.2 a frame and morphs once down.
+  int frames = 1;
+  float lowest = flier->fpCenterPos.z;
+  while (flier->pType == &world->Type(TT_FLYER) && frames < 40) {
+    lowest = std::min(lowest, flier->fpCenterPos.z);
+    world->Frames(1);
+    ++frames;
+  }
   EXPECT_EQ(flier->pType, &world->Type(TT_SOLDIER));
+  EXPECT_GE(frames, 12);
+  EXPECT_LE(lowest, 0.2f);
   EXPECT_TRUE(flier->Id.SameEntity(id));
   EXPECT_FALSE(g_pCAMorph->IsLanding(flier));
   EXPECT_EQ(g_pCAMorph->GetRetryCount(), 0u);
   EXPECT_EQ(flier->ucLayer, 0);
+  EXPECT_FALSE(g_pCAMove->IsAnchored(flier));
 }
 
 TEST_F(MorphTest, ARequestWhoseEntityIsGoneIsDropped) {
