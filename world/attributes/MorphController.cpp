@@ -397,6 +397,7 @@ SEntity* MorphEntity(SEntity* entity, DWORD typeId, BYTE* retry, const BYTE* new
   kept.wOldTypeId = entity->wTypeIndex;
   const BYTE oldOwner = entity->Owner;
   const SEntityType* oldType = entity->pType;
+  const DWORD oldTypeUid = oldType != nullptr ? oldType->etiIndex.dwUniqueId : 0;
 
   // Taken off the old entity.
   if (g_pCAProduce != nullptr && newType->ProduceShell) {
@@ -405,7 +406,7 @@ SEntity* MorphEntity(SEntity* entity, DWORD typeId, BYTE* retry, const BYTE* new
   }
   MorphTakeTriggers(entity, kept);
   if (g_pACommand != nullptr && g_pACommand->IsCommandBlocked(entity, 0)) g_pACommand->UnlockCommands(entity);
-  if (g_pACommand != nullptr && (oldType == nullptr || oldType->etiIndex.dwUniqueId != kMorphSpecialTypeId)) {
+  if (g_pACommand != nullptr && oldTypeUid != kMorphSpecialTypeId) {
     kept.pCommands = g_pACommand->GetQueue(entity);
     if (kept.pCommands != nullptr) entity->apData[ED_COMMAND] = nullptr;
   }
@@ -457,7 +458,7 @@ SEntity* MorphEntity(SEntity* entity, DWORD typeId, BYTE* retry, const BYTE* new
   if (kept.fExperience > 0.0f) CAAttack::AddExperience(made, kept.fExperience);
   made->Dir = kept.fDir;
   made->SetHp(std::max(1.0f, made->fMaxHp * kept.fHpRatio));
-  const bool manaKept = !(kept.wOldTypeId == kMorphManaSourceTypeId && newType->etiIndex.dwUniqueId == kMorphSpecialTypeId);
+  const bool manaKept = !(oldTypeUid == kMorphManaSourceTypeId && newType->etiIndex.dwUniqueId == kMorphSpecialTypeId);
   if (manaKept && kept.bPlainMana && made->fMaxMana == 0.0f)
     made->fMana = kept.fMana;  // no maximum on either side: the plain value
   else if (manaKept)
