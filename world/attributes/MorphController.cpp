@@ -14,6 +14,7 @@
 #include "world/attributes/CommandChain.h"
 #include "world/attributes/CommandController.h"
 #include "world/attributes/Controllers.h"
+#include "world/attributes/DieController.h"
 #include "world/attributes/MoveController.h"
 #include "world/attributes/OnBuild.h"
 #include "world/attributes/OnTrigger.h"
@@ -37,6 +38,8 @@ constexpr BYTE kMorphCmdMove = 6;
 // The rate at which the Move controller brings the morphed entity to its
 // height.
 constexpr float kMorphHeightRate = 0.1f;
+// The creation kind of the landing marker.
+constexpr BYTE kLandingMarkerCreateKind = 5;
 // The statistics event of a lost entity.
 constexpr int kMorphCountLost = 4;
 
@@ -110,6 +113,9 @@ void CAMorph::MakeCurrent() {
 void CAMorph::Think() {
   // Landings whose entity is gone are dropped; the others go on one state
   // a frame until the flier has come down.
+  for (const SMorphLanding& landing : m_Landings)
+    if (SEntity* marker = landing.marker.Resolve(); marker != nullptr && landing.id.Resolve() == nullptr && g_pCADie != nullptr)
+      g_pCADie->ForceKill(marker, 0);
   std::erase_if(m_Landings, [](const SMorphLanding& landing) { return landing.id.Resolve() == nullptr; });
   for (SMorphLanding& landing : m_Landings) AdvanceLanding(landing);
 }
@@ -199,6 +205,19 @@ bool CAMorph::StartLanding(SEntity* entity, const SEntityType* newType) {
   CellPos cell;
   CellPosFromVec3(&cell, landing.position);
   if (!MorphPlaceFits(newType, GetEntityWorld(entity)->GetMapEntity(), cell)) return false;
+  // The marker at the landing place, when the game has its type.
+  if (const WORD marker = GetEntityTypeIndexByUniqueId(kLandingMarkerTypeId); marker != 0) {
+    SEntityCreateParams params;
+    params.createKind = kLandingMarkerCreateKind;
+    params.pos = entity->mpPos;
+    params.pos.sp = cell;
+    params.pos.fp = landing.position;
+    params.typeIndex = marker;
+    params.owner = kLandingMarkerOwner;
+    params.worldPos = &landing.position;
+    if (SEntity* made = g_pEntityManager != nullptr ? g_pEntityManager->CreateEntityFromParams(params) : nullptr)
+      landing.marker = made->Id;
+  }
   m_Landings.push_back(landing);
   if (g_pCAOnTrigger != nullptr)
     if (const SEntityType* item = GetEntityTypeByUniqueId(kLandingTriggerItemId))
@@ -208,6 +227,8 @@ bool CAMorph::StartLanding(SEntity* entity, const SEntityType* newType) {
 }
 
 void CAMorph::EndLanding(const SEntity* entity) {
+  if (SMorphLanding* landing = FindLanding(entity))
+    if (SEntity* marker = landing->marker.Resolve(); marker != nullptr && g_pCADie != nullptr) g_pCADie->ForceKill(marker, 0);
   std::erase_if(m_Landings, [entity](const SMorphLanding& l) { return l.id.SameEntity(entity->Id); });
   if (g_pCAOnTrigger != nullptr)
     g_pCAOnTrigger->RemoveTriggerOfId(const_cast<SEntity*>(entity), kLandingTriggerItemId);

@@ -17,8 +17,11 @@
 struct SEntity;
 struct SEntityType;
 
-// The item type of the landing trigger a flier carries while it lands.
+// The item type of the landing trigger a flier carries while it lands, and
+// the type and owner of the marker at its landing place.
 inline constexpr DWORD kLandingTriggerItemId = 167230011;
+inline constexpr DWORD kLandingMarkerTypeId = 167230022;
+inline constexpr BYTE kLandingMarkerOwner = 12;
 // Landing states: stopping, arriving, descending, landed; the sink rate
 // (height a frame) and how near the ground counts as landed.
 inline constexpr BYTE kLandingMove = 0;
@@ -51,11 +54,13 @@ struct SMorphRequest {
   DWORD dwWord = 0;
 };
 
-// A landing under way: the position it lands at and its state.
+// A landing under way: the position it lands at, its state and the marker
+// entity standing at the landing place.
 struct SMorphLanding {
   EntityId id;
   Vec3 position{0.0f, 0.0f, 0.0f};
   BYTE ucState = 0;
+  EntityId marker;
 };
 
 class CAMorph : public AttributeControl {

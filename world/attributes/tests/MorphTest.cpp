@@ -169,6 +169,29 @@ TEST_F(MorphTest, AFlierLandsFirstAndMorphsInALaterFrame) {
   EXPECT_FALSE(g_pCAMove->IsAnchored(flier));
 }
 
+TEST_F(MorphTest, AMarkerStandsAtTheLandingPlaceUntilTheFlierHasLanded) {
+  // The gold mine type stands in for the marker type.
+  world->Type(TT_GOLDMINE).etiIndex.dwUniqueId = kLandingMarkerTypeId;
+  SetGlobalEntityTypes(w()->World().Types().data(), kTestTypeCount);
+  SEntity* flier = Make(TT_FLYER, 30, 30);
+  ASSERT_NE(flier, nullptr);
+  g_pCAMorph->QueueMorph(flier, Uid(TT_SOLDIER), 0);
+  world->Frames(1);
+  SMorphLanding* landing = g_pCAMorph->FindLanding(flier);
+  ASSERT_NE(landing, nullptr);
+  SEntity* marker = landing->marker.Resolve();
+  ASSERT_NE(marker, nullptr);
+  const EntityId markerId = marker->Id;
+  EXPECT_EQ(marker->Owner, kLandingMarkerOwner);
+  EXPECT_EQ(marker->pType, &world->Type(TT_GOLDMINE));
+  EXPECT_GT(marker->fHp, 0.0f);
+  for (int i = 0; i < 40 && flier->pType == &world->Type(TT_FLYER); ++i) world->Frames(1);
+  ASSERT_EQ(flier->pType, &world->Type(TT_SOLDIER));
+  const SEntity* after = markerId.Resolve();
+  // It was killed: no hit points left (it dies over the next frames).
+  EXPECT_TRUE(after == nullptr || after->fHp == 0.0f);
+}
+
 TEST_F(MorphTest, ARequestWhoseEntityIsGoneIsDropped) {
   SEntity* flier = Make(TT_FLYER, 30, 30);
   ASSERT_NE(flier, nullptr);
