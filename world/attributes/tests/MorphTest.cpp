@@ -8,6 +8,7 @@
 
 #include "world/attributes/EntityArea.h"
 #include "world/attributes/tests/ProductionTestSupport.h"
+#include "world/entities/EntityTypes.h"
 #include "world/worldgrid/WorldGrid.h"
 
 namespace {
