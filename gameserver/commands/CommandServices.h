@@ -197,15 +197,17 @@ class ICommandServices {
   }
   virtual void RegisterWallSite(SEntity* wall, BYTE owner) {}
 
-  // --- Produce --------------------------------------------------------------
-  virtual bool CanProduce(SEntity* producer, const SEntityType* type) { return false; }
-  // Reorders (and may shorten) the producers for the type.
-  virtual void OrderProducers(CEntityRefArray& producers, const SEntityType* type) {}
-  virtual bool IsProducing(SEntity* producer) { return false; }
-  virtual void QueueProduction(SEntity* producer, const SEntityType* type) {}
-  virtual bool StartProduction(SEntity* producer, const SEntityType* type) { return false; }
+  // --- Produce (CommandServicesProduce.cpp) ---------------------------------
+  // The producer could queue the type (a free running slot is not needed).
+  virtual bool CanProduce(SEntity* producer, const SEntityType* type);
+  // Reorders the producers for the type: the shortest queue first.
+  virtual void OrderProducers(CEntityRefArray& producers, const SEntityType* type);
+  // Something runs in the producer's queue.
+  virtual bool IsProducing(SEntity* producer);
+  virtual void QueueProduction(SEntity* producer, const SEntityType* type);
+  virtual bool StartProduction(SEntity* producer, const SEntityType* type);
   // Index 255: every entry.
-  virtual void CancelProduction(SEntity* producer, BYTE index) {}
+  virtual void CancelProduction(SEntity* producer, BYTE index);
 
   // --- Harvest and OnGather (CommandServicesHarvest.cpp) ---------------------
   virtual bool HasHarvestData(SEntity* entity);

@@ -72,7 +72,7 @@ bool Unlimited(const WaypointList& list) { return list.m_iLimit <= 0 || list.m_i
 
 void InitPathTables() {
   for (int level = 1; level <= 3; ++level) {
-    const int n = static_cast<int>(kBlockSize[level]);
+    const int n = static_cast<int>(kPathBlockSize[level]);
     SBorderStep* w = g_BlockBorderWalk[level];
     int k = 0;
     for (int i = 0; i < n; ++i) w[k++] = {static_cast<signed char>(i), -1};
@@ -339,7 +339,7 @@ void CPathCore::CallNodeCells(const CPathNode* node) {
   if (m_pfnPerNodeCell == nullptr) return;
   switch (node->kind) {
     case kNodeBlock: {
-      const LONG n = kBlockSize[node->level];
+      const LONG n = kPathBlockSize[node->level];
       const LONG x0 = static_cast<LONG>(node->x) << node->level;
       const LONG y0 = static_cast<LONG>(node->y) << node->level;
       for (LONG dy = 0; dy < n; ++dy)
@@ -461,13 +461,13 @@ __attribute__((flatten)) void CPathCore::Expand() {
         TryStep(node->x + kPathDirections[d][0], node->y + kPathDirections[d][1], d);
       break;
     case kNodeBlock: {
-      const LONG n = kBlockSize[node->level];
+      const LONG n = kPathBlockSize[node->level];
       const LONG x0 = g_BlockOrigin[node->levelMinus1][node->x & 1023];
       const LONG y0 = g_BlockOrigin[node->levelMinus1][node->y & 1023];
       const SBorderStep* walk = g_BlockBorderWalk[node->level];
       for (LONG i = 0; i < 4 * n && m_bFound == 0;) {
         TryStep(x0 + walk[i].dx, y0 + walk[i].dy, 0);
-        const LONG advance = std::min(kBlockSize[m_ucFoundLevel], n);
+        const LONG advance = std::min(kPathBlockSize[m_ucFoundLevel], n);
         g_PathStats.dwBorderSkips += static_cast<DWORD>(advance - 1);
         i += advance;
       }
@@ -637,7 +637,7 @@ float CPathCore::PathCost(const CPathNode* goal) const {
 
 LONG CPathCore::CellsOfNode(const CPathNode* node) {
   switch (node->kind) {
-    case kNodeBlock: return kBlockSize[node->level] * kBlockSize[node->level];
+    case kNodeBlock: return kPathBlockSize[node->level] * kPathBlockSize[node->level];
     case kNodeRegion: return node->region != nullptr ? node->region->iCellCount : 0;
     default: return 1;
   }

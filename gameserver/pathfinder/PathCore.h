@@ -95,7 +95,7 @@ inline SBlockHit FindBlock(const CMapGrid* grid, const SMoveClass* moveClass, in
 
 // Shared tables of the searches and waves.
 inline constexpr SHORT kPathDirections[4][3] = {{0, 1, 0}, {1, 0, 0}, {0, -1, 0}, {-1, 0, 0}};
-inline constexpr LONG kBlockSize[4] = {1, 2, 4, 8};
+inline constexpr LONG kPathBlockSize[4] = {1, 2, 4, 8};
 inline constexpr LONG kBlockLastOffset[4] = {0, 1, 3, 7};
 inline constexpr float kBlockStepCost[4] = {1.0f, 2.0f, 4.0f, 8.0f};
 inline constexpr SHORT kBlockCentreOffset[4][2] = {{0, 0}, {0, 0}, {1, 2}, {3, 4}};

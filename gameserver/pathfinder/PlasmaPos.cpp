@@ -260,13 +260,13 @@ void CPlasmaPos::ExpandCurrent() {
     for (BYTE d = 0; d < 4; ++d) TryCell(node->x + kPathDirections[d][0], node->y + kPathDirections[d][1], d);
     return;
   }
-  const LONG n = kBlockSize[node->level];
+  const LONG n = kPathBlockSize[node->level];
   const LONG x0 = static_cast<LONG>(node->x) << node->level;
   const LONG y0 = static_cast<LONG>(node->y) << node->level;
   const SBorderStep* walk = g_BlockBorderWalk[node->level];
   for (LONG i = 0; i < 4 * n;) {
     TryCell(x0 + walk[i].dx, y0 + walk[i].dy, 0);
-    i += std::min(kBlockSize[m_ucFoundLevel], n);
+    i += std::min(kPathBlockSize[m_ucFoundLevel], n);
   }
 }
 
@@ -300,7 +300,7 @@ bool CPlasmaPos::Advance(bool wholeNodes, MapPos* out, SPlasmaNode** outNode) {
           cur->handedOut = 1;
           return true;
         }
-        const LONG n = kBlockSize[cur->level];
+        const LONG n = kPathBlockSize[cur->level];
         if (out != nullptr) *out = PosOnGrid(cur->map, m_spBlockFirst.x + m_iColumn, m_spBlockFirst.y + m_iRow);
         if (++m_iColumn >= n) {
           m_iColumn = 0;

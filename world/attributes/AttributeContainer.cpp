@@ -10,6 +10,9 @@
 #include "world/attributes/Controllers.h"
 #include "world/attributes/MoveController.h"
 #include "world/attributes/OnShelter.h"
+#include "world/attributes/RotateController.h"
+#include "world/attributes/SelfDestruct.h"
+#include "world/attributes/SquareBase.h"
 #include "world/attributes/TrackController.h"
 #include "world/entities/Entity.h"
 #include "world/entities/EntityManager.h"
@@ -189,6 +192,28 @@ void AttributeContainer::OnEntityEvent(SEntity* entity, const SEntityType* type)
 void AttributeContainer::ReleaseEntityData(SEntity* entity) {
   MakeCurrent();
   ForActiveThenIdle([&](AttributeControl* controller) { controller->ReleaseEntityData(entity); });
+}
+
+void AttributeContainer::CancelAll(SEntity* entity, DWORD value1, DWORD value2, SEntity* other) {
+  (void)value1;
+  (void)value2;
+  (void)other;
+  if (entity == nullptr) return;
+  MakeCurrent();
+  // Area, OnGarrison, Garrison, Sight, Build, OnBuild and OnWorld have no
+  // cancel step of their own yet; the others run in the fixed order.
+  if (g_pCAPhysics != nullptr) g_pCAPhysics->Cancel(entity);
+  if (g_pCASquareBase != nullptr) g_pCASquareBase->Cancel(entity);
+  if (g_pCAProduce != nullptr) g_pCAProduce->CancelAll(entity);
+  if (g_pCAMove != nullptr) g_pCAMove->Halt(entity);
+  if (g_pCARotate != nullptr) g_pCARotate->StopUnlessForced(entity);
+  if (g_pCAHarvest != nullptr) g_pCAHarvest->StopHarvest(entity);
+  if (g_pCAAttack != nullptr) CAAttack::StopAttack(entity);
+  if (g_pACommand != nullptr) g_pACommand->StopCommands(entity);
+  if (g_pCAOnTrigger != nullptr) g_pCAOnTrigger->CancelTriggers(entity);
+  if (g_pCAWorldMove != nullptr) g_pCAWorldMove->StopFlight(entity);
+  if (g_pCASelfDestruct != nullptr) g_pCASelfDestruct->Stop(entity);
+  if (g_pCATrack != nullptr) g_pCATrack->Cancel(entity);
 }
 
 void AttributeContainer::ContainerHook() {

@@ -47,6 +47,12 @@ class AttributeContainer : public GameServerComponent {
   void CreateEntityData(SEntity* entity, const SEntityType* type, SEntity* parent);
   void OnEntityEvent(SEntity* entity, const SEntityType* type);
   void ReleaseEntityData(SEntity* entity);
+  // Stops every activity of the entity before it morphs or dies: the cancel
+  // step of each controller that has one, in the fixed order Physics,
+  // Area, SquareBase, Produce, Move, Rotate, Harvest, Attack, OnGarrison,
+  // Garrison, Sight, Build, OnBuild, Command, OnTrigger, WorldMove,
+  // SelfDestruct, Track, OnWorld.
+  void CancelAll(SEntity* entity, DWORD value1, DWORD value2, SEntity* other);
   // Every controller's per-entity dump.
   void DumpEntity(const SEntity* entity, std::string& text);
 

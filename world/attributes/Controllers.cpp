@@ -7,12 +7,6 @@
 
 AArea* g_pAArea = nullptr;
 
-CAProduce* g_pCAProduce = nullptr;
-void CAProduce::MakeCurrent() { g_pCAProduce = this; }
-void* CAProduce::GetEntityData(const SEntity* entity) const {
-  return entity != nullptr ? entity->apData[ED_PRODUCE] : nullptr;
-}
-
 CABuild* g_pCABuild = nullptr;
 void CABuild::MakeCurrent() { g_pCABuild = this; }
 void* CABuild::GetEntityData(const SEntity* entity) const {
@@ -29,10 +23,6 @@ void* CAOnWorld::GetEntityData(const SEntity* entity) const {
   return entity != nullptr ? entity->apData[ED_ONWORLD] : nullptr;
 }
 
-
-CAMorph* g_pCAMorph = nullptr;
-void CAMorph::MakeCurrent() { g_pCAMorph = this; }
-void* CAMorph::GetEntityData(const SEntity* entity) const { return nullptr; }
 
 AWorld* g_pAWorld = nullptr;
 void AWorld::MakeCurrent() { g_pAWorld = this; }

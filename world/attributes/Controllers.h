@@ -12,12 +12,14 @@
 #include "world/attributes/GarrisonController.h"
 #include "world/attributes/Harvest.h"
 #include "world/attributes/MapControllers.h"
+#include "world/attributes/MorphController.h"
 #include "world/attributes/OnBuild.h"
 #include "world/attributes/OnDamage.h"
 #include "world/attributes/OnGarrison.h"
 #include "world/attributes/OnGather.h"
 #include "world/attributes/OnShelter.h"
 #include "world/attributes/OnTrigger.h"
+#include "world/attributes/ProduceController.h"
 #include "world/attributes/RotateController.h"
 #include "world/attributes/SelfDestruct.h"
 #include "world/attributes/SightController.h"
@@ -138,19 +140,6 @@ void SetPhysicsBounds(float xmin, float ymin, float xmax, float ymax);
 void ClearPhysicsBounds();
 extern AArea* g_pAArea;
 
-
-class CAProduce : public AttributeControl {
- public:
-  explicit CAProduce(AttributeContainer* container) : AttributeControl("Produce", container) {}
-  void MakeCurrent() override;
-  void ContainerHook() override {}
-  const char* GetStateName(BYTE) const override { return "CAProduce::NoActionStates!"; }
-  void* GetEntityData(const SEntity* entity) const override;
-};
-extern CAProduce* g_pCAProduce;
-
-
-
 class CABuild : public AttributeControl {
  public:
   explicit CABuild(AttributeContainer* container) : AttributeControl("Build", container) {}
@@ -214,16 +203,6 @@ class CAOnWorld : public AttributeControl {
 };
 extern CAOnWorld* g_pCAOnWorld;
 
-
-class CAMorph : public AttributeControl {
- public:
-  explicit CAMorph(AttributeContainer* container) : AttributeControl("Morph", container) {}
-  void MakeCurrent() override;
-  void ContainerHook() override {}
-  const char* GetStateName(BYTE) const override { return "CAMorph::NoActionStates!"; }
-  void* GetEntityData(const SEntity* entity) const override;
-};
-extern CAMorph* g_pCAMorph;
 
 class AWorld : public AttributeControl {
  public:

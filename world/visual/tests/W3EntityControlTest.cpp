@@ -4,6 +4,8 @@
 #include <cstring>
 #include <vector>
 
+#include "gameserver/server/GameServer.h"
+#include "gameserver/server/GameServerComponent.h"
 #include "world/map/Map.h"
 #include "world/visual/W3EntityIdMap.h"
 #include "world/visual/tests/W3TestGame.h"
