@@ -19,12 +19,6 @@ void* CAGarrison::GetEntityData(const SEntity* entity) const {
   return entity != nullptr ? entity->apData[ED_GARRISON] : nullptr;
 }
 
-CABuild* g_pCABuild = nullptr;
-void CABuild::MakeCurrent() { g_pCABuild = this; }
-void* CABuild::GetEntityData(const SEntity* entity) const {
-  return entity != nullptr ? entity->apData[ED_BUILD] : nullptr;
-}
-
 CAOnGarrison* g_pCAOnGarrison = nullptr;
 CAOnGarrison::CAOnGarrison(AttributeContainer* container) : AttributeControl("OnGarrison", container) {
   if (g_pDebugControl != nullptr) m_pHostPage = new CHostPage(nullptr);

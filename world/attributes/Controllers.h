@@ -8,6 +8,7 @@
 
 #include "world/attributes/AttackController.h"
 #include "world/attributes/AttributeControl.h"
+#include "world/attributes/BuildController.h"
 #include "world/attributes/DieController.h"
 #include "world/attributes/Harvest.h"
 #include "world/attributes/MapControllers.h"
@@ -175,15 +176,6 @@ class CAGarrison : public AttributeControl {
 extern CAGarrison* g_pCAGarrison;
 
 
-class CABuild : public AttributeControl {
- public:
-  explicit CABuild(AttributeContainer* container) : AttributeControl("Build", container) {}
-  void MakeCurrent() override;
-  void ContainerHook() override {}
-  const char* GetStateName(BYTE) const override { return "CABuild::NoActionStates!"; }
-  void* GetEntityData(const SEntity* entity) const override;
-};
-extern CABuild* g_pCABuild;
 
 class CAOnGarrison : public AttributeControl {
  public:
