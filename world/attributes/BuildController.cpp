@@ -146,6 +146,13 @@ void BuildRefreshDamageLevel(SEntity* building) {
   die->m_iDamageLevel = level;
 }
 
+// Within reach of the building: one cell between their cells, or between
+// their outlines (in cells of two world units, beyond the cell the builder
+// stands in), as the move that brought it ends beside the footprint.
+bool BuildInReach(const CAttributeTarget* target, const SEntity* self) {
+  return target->DistanceToTarget(self) <= kBuildReach || target->TargetRange(self) * 0.5f - 1.0f < kBuildReach;
+}
+
 CommandContainer* BuildCommands() { return g_pGameServer != nullptr ? g_pGameServer->GetCommandContainer() : nullptr; }
 
 CEntityRefArray BuildAlone(const SEntity* entity) {
@@ -322,7 +329,7 @@ bool CBuildPart::RunState(SEntity* self) {
         End();
         return false;
       }
-      if (target->DistanceToTarget(self) <= kBuildReach || target->TargetRange(self) <= kBuildReach) {
+      if (BuildInReach(target, self)) {
         if (g_pCARotate != nullptr) g_pCARotate->RotateToEntity(self, building, 0);
         if (target->type == kBuildTargetRepair || target->type == kBuildTargetAutoRepair) {
           if (!onBuild->CanRepair(building, self)) {
@@ -485,8 +492,7 @@ bool CBuildPart::RunState(SEntity* self) {
         building->SetHp(building->fHp + amount);
       }
       BuildRefreshDamageLevel(building);
-      if (building->apData[ED_MOVE] != nullptr && target->DistanceToTarget(self) > kBuildReach &&
-          target->TargetRange(self) > kBuildReach) {
+      if (building->apData[ED_MOVE] != nullptr && !BuildInReach(target, self)) {
         m_ucRetries = 0;
         m_ucActionState = eBuildGoingToBuilding;
         return true;

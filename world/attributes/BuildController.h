@@ -60,9 +60,9 @@ inline constexpr BYTE kBuildMsgCannotPay = 40;
 inline constexpr BYTE kBuildMsgDamageLevel = 36;
 // The builder's flag 0x80 marks a harvest order it gave itself.
 inline constexpr DWORD kBuildSelfHarvestFlag = 0x80;
-// The saved size of the build part's own fields, before its two thinker
-// records.
-inline constexpr std::size_t kBuildPartFieldsSize = 4 + 4 + 4 + 1 + 1 + 4 + 28 + 4 + 4 + 8 + 8;
+// The saved size of the build part's own fields (the tunnel end is a
+// 26-byte map position), before its two 2-byte thinker records.
+inline constexpr std::size_t kBuildPartFieldsSize = 4 + 4 + 4 + 1 + 1 + 4 + 26 + 4 + 4 + 8 + 8;
 
 class BuildTarget : public CAttributeTarget {
  public:

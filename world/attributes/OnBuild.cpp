@@ -686,7 +686,9 @@ int CAOnBuild::ClearSite(SEntity* site, SEntity* builder) {
   int answer = -1;
   // The units on the site's cells.
   OnBuildWalkAround(site, OnBuildSiteRange(site, 0.0f), "OnBuildClear", [&](SEntity* e) {
-    if (e == site || g_pCASquareBase == nullptr || g_pCASquareBase->GetSquareBasePart(e) == nullptr) return true;
+    // The builder stands beside the site to build it.
+    if (e == site || e == builder || g_pCASquareBase == nullptr || g_pCASquareBase->GetSquareBasePart(e) == nullptr)
+      return true;
     if (IsSiteNotStarted(e) || !OnBuildAlive(e)) return true;
     const bool mover = g_pCAMove != nullptr && g_pCAMove->GetMovePart(e) != nullptr;
     const bool resource = g_pCAOnGather != nullptr && g_pCAOnGather->GetPart(e) != nullptr;
@@ -712,7 +714,9 @@ int CAOnBuild::ClearSite(SEntity* site, SEntity* builder) {
   if (answer < 0) {
     // The units around the site that have too little room.
     OnBuildWalkAround(site, OnBuildSiteRange(site, 4.0f), "OnBuildClearAround", [&](SEntity* e) {
-      if (e == site || g_pCAMove == nullptr || g_pCAMove->GetMovePart(e) == nullptr || leaving.Contains(e)) return true;
+      if (e == site || e == builder || g_pCAMove == nullptr || g_pCAMove->GetMovePart(e) == nullptr ||
+          leaving.Contains(e))
+        return true;
       if (OnBuildPassing(e)) return true;
       if (e->ucLayer == 1) {
         const bool air = g_pAArea != nullptr && g_pAArea->GetAirRadius(site) != 0.0f;
