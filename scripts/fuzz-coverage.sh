@@ -34,6 +34,7 @@ declare -A sources=(
   [self_destruct_record]="world/attributes/SelfDestruct.cpp spells/StandardHpModify.cpp"
   [attack_record]="world/attributes/AttackPart.cpp"
   [harvest_records]="world/attributes/OnGather.cpp world/attributes/Harvest.cpp"
+  [build_records]="world/attributes/OnBuild.cpp world/attributes/BuildController.cpp"
   [visibility_layer]="gameserver/grid/MapGrid.cpp"
   [die_records]="world/attributes/DiePart.cpp world/attributes/OnTrigger.cpp"
 )
