@@ -98,21 +98,6 @@ void BuildPost(BYTE kind, const SEntity* a, const SEntity* b, LONG value1, LONG 
   g_pGameServer->PostMessage(kind, &first, &second, value1, value2, nullptr);
 }
 
-// The thinker's 2-byte record, through the thinker's own routine.
-void SerializeThinkerRecord(CWorldStream& stream, CThinker& thinker) {
-  BYTE record[2] = {0, 0};
-  CXxxMemStream thinkerStream;
-  if (stream.IsWriting()) {
-    thinkerStream.Open(CXxxMemStream::kModeWrite, sizeof record, record);
-    thinker.Serialize(thinkerStream);
-    stream.Write(record, sizeof record);
-  } else {
-    stream.Read(record, sizeof record);
-    thinkerStream.Open(static_cast<DWORD>(stream.GetMode()), sizeof record, record);
-    thinker.Serialize(thinkerStream);
-  }
-}
-
 // Whether the footprints of two sites overlap (map cells, corner positions).
 bool BuildFootprintsOverlap(const SEntity* a, const SEntity* b) {
   if (g_pCASquareBase == nullptr) return false;

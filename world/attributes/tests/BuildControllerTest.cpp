@@ -18,6 +18,7 @@
 #include "world/attributes/BuildController.h"
 #include "world/attributes/OnBuild.h"
 #include "world/attributes/tests/AttributeTestWorld.h"
+#include "world/attributes/tests/BuildTestSupport.h"
 #include "world/attributes/tests/HarvestRecordSupport.h"
 #include "world/entities/Entity.h"
 #include "world/entities/EntityRefs.h"
@@ -28,63 +29,8 @@
 
 namespace {
 
-// Workers (with command queues) build towers (3 seconds, one builder's
-// place) and repair buildings on the running game's map side.
-struct BuildControllerTest : ::testing::Test {
-  static void SetUpTestSuite() { EnsureShapeTable(); }
-  void SetUp() override {
-    w = std::make_unique<CAttributeTestWorld>();
-    InstallGameMapSide();
-    w->Main()->MakeCurrent();
-    SEntityType& worker = w->World().Type(TT_WORKER);
-    if (worker.SelectShell == nullptr) worker.SelectShell = std::make_unique<SelectShell>();
-    GiveTypeFootprintCentre(worker);
-    worker.MoveShell->fPathUnitPerFrame = 0.35f;
-    worker.BuildShell->fRepairSpace = 1.0f;
-    worker.BuildShell->buildableTypes = {SBuildableType{w->World().Type(TT_TOWER).etiIndex, 0},
-                                         SBuildableType{w->World().Type(TT_BUILDING).etiIndex, 0}};
-    OnBuildShell& tower = *w->World().Type(TT_TOWER).OnBuildShell;
-    tower.fBuildTime = 3.0f;
-    tower.fStartPercentage = 0.0f;
-    w->SetFrame(10);
-    for (BYTE kind : {kOnBuildMsgBlocked, kBuildMsgCannotPay, kOnBuildMsgCompleted})
-      listener.Subscribe(w->Server()->m_pMessageControl, kind);
-  }
-  void TearDown() override {
-    listener.Clear();
-    RemoveGameMapSide();
-    w.reset();
-  }
-  SEntity* Make(WORD type, SHORT x, SHORT y, BYTE owner = 1) {
-    return w->World().Manager().CreateEntityAt(1, w->World().MapEntity(), CellPos{x, y, 0}, type, owner, nullptr, 0,
-                                               nullptr, 0.0f);
-  }
-  // A tower whose building has not begun, its footprint in the map grid
-  // (placed entities are made finished).
-  SEntity* Unbuilt(SHORT x, SHORT y, BYTE owner = 1) {
-    SEntity* site = Make(TT_TOWER, x, y, owner);
-    OnBuildPart* part = g_pCAOnBuild->GetOnBuildPart(site);
-    part->Progress = 0.0f;
-    part->Flags = static_cast<BYTE>(part->Flags & ~kOnBuildCompleted);
-    site->fHp = 1.0f;
-    return site;
-  }
-  SEntity* Planned(SHORT x, SHORT y, BYTE owner = 1) {
-    return w->World().Manager().CreateBuildSite(3, w->World().MapEntity(), CellPos{x, y, 0}.ToFloat(), TT_TOWER, owner,
-                                                nullptr);
-  }
+struct BuildControllerTest : BuildTestFixture {
   CBuildPart* Part(const SEntity* e) { return g_pCABuild->GetBuildPart(e); }
-  void Frames(int n) {
-    for (int i = 0; i < n; ++i) w->Server()->Think();
-  }
-  // The kinds of the messages posted since the last call, with their first
-  // entity.
-  std::vector<std::pair<BYTE, EntityId>> Posted() {
-    std::vector<std::pair<BYTE, EntityId>> posted;
-    while (CMessage* message = listener.GetNextMessage(w->Server()->m_pMessageControl))
-      if (const CSvMsg* two = dynamic_cast<const CSvMsg*>(message)) posted.emplace_back(two->type, two->m_eidFirst);
-    return posted;
-  }
   static CEntityRefArray Ids(std::initializer_list<SEntity*> entities) {
     CEntityRefArray ids;
     for (SEntity* e : entities) ids.Add(NEntityRefs::ToRef(e->Id));
@@ -99,9 +45,6 @@ struct BuildControllerTest : ::testing::Test {
     building->fHp = 500.0f;
     return building;
   }
-
-  std::unique_ptr<CAttributeTestWorld> w;
-  CMessageControl listener{"BuildListener"};
 };
 
 TEST_F(BuildControllerTest, ChooseBuilderTakesTheLeastBusyThenTheNearestAndSkipsTheDead) {
@@ -221,10 +164,7 @@ TEST_F(BuildControllerTest, AnOwnerWhoCannotPayStopsTheRepairAndKeepsWhatWasDone
   Frames(300);
   EXPECT_NEAR(building->fHp, 500.0f + 3.0f * 0.33333f, 0.001f);
   EXPECT_NEAR(g_aPlayerRecords[1].afResources[0], 0.06f - 3.0f * 0.0166667f, 0.0001f);
-  int cannotPay = 0;
-  for (const auto& [kind, first] : Posted())
-    if (kind == kBuildMsgCannotPay && first.SameEntity(worker->Id)) ++cannotPay;
-  EXPECT_EQ(cannotPay, 1);
+  EXPECT_EQ(CountPosted(Posted(), kBuildMsgCannotPay, worker), 1);
   EXPECT_EQ(Part(worker)->GetState(), CThinker::IDLE);
 }
 
@@ -235,10 +175,7 @@ TEST_F(BuildControllerTest, ABuilderThatCannotReachTheSiteGivesUpAfterThreeAppro
   ASSERT_TRUE(g_pCABuild->StartBuild(worker, site, kBuildTargetBuild, 0, 0));
   Posted();
   Frames(60);
-  int gaveUp = 0;
-  for (const auto& [kind, first] : Posted())
-    if (kind == kOnBuildMsgBlocked && first.SameEntity(worker->Id)) ++gaveUp;
-  EXPECT_EQ(gaveUp, 1);
+  EXPECT_EQ(CountPosted(Posted(), kOnBuildMsgBlocked, worker), 1);
   EXPECT_EQ(Part(worker)->GetState(), CThinker::IDLE);
   EXPECT_EQ(g_pCABuild->GetTargetEntity(worker), nullptr);
 }

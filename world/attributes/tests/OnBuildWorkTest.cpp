@@ -17,76 +17,26 @@
 #include "world/attributes/OnGather.h"
 #include "world/attributes/SquareBase.h"
 #include "world/attributes/tests/AttributeTestWorld.h"
+#include "world/attributes/tests/BuildTestSupport.h"
 #include "world/entities/Entity.h"
 #include "world/entities/EntityWorldAccess.h"
 #include "world/tests/ShapeTableFixture.h"
 
 namespace {
 
-struct SOnBuildPosted {
-  BYTE kind;
-  EntityId first;
-  EntityId second;
-  LONG value1;
-};
-
-// Towers take 3 seconds from 0 %; workers build 1.0 and repair 1.0 of a
-// place; the game runs on the map side.
-struct OnBuildWorkTest : ::testing::Test {
-  static void SetUpTestSuite() { EnsureShapeTable(); }
+// Towers of 3 seconds hold 8 builder places.
+struct OnBuildWorkTest : BuildTestFixture {
   void SetUp() override {
-    w = std::make_unique<CAttributeTestWorld>();
-    InstallGameMapSide();
-    w->Main()->MakeCurrent();
-    OnBuildShell& tower = *w->World().Type(TT_TOWER).OnBuildShell;
-    tower.fBuildTime = 3.0f;
-    tower.fStartPercentage = 0.0f;
-    tower.fOnBuildSpace = 8.0f;
-    w->World().Type(TT_WORKER).BuildShell->fRepairSpace = 1.0f;
-    w->World().Type(TT_WORKER).BuildShell->buildableTypes = {SBuildableType{w->World().Type(TT_TOWER).etiIndex, 0}};
-    w->SetFrame(10);
-    for (BYTE kind : {kOnBuildMsgStarted, kOnBuildMsgCompleted, kOnBuildMsgStage, kOnBuildMsgBlocked})
-      listener.Subscribe(w->Server()->m_pMessageControl, kind);
-  }
-  void TearDown() override {
-    listener.Clear();
-    RemoveGameMapSide();
-    w.reset();
-  }
-  SEntity* Make(WORD type, SHORT x, SHORT y, BYTE owner = 1) {
-    return w->World().Manager().CreateEntityAt(1, w->World().MapEntity(), CellPos{x, y, 0}, type, owner, nullptr, 0,
-                                               nullptr, 0.0f);
-  }
-  // A tower whose building has not begun, its footprint in the map grid
-  // (placed entities are made finished).
-  SEntity* Unbuilt(SHORT x, SHORT y, BYTE owner = 1) {
-    SEntity* site = Make(TT_TOWER, x, y, owner);
-    OnBuildPart* part = g_pCAOnBuild->GetOnBuildPart(site);
-    part->Progress = 0.0f;
-    part->Flags = static_cast<BYTE>(part->Flags & ~kOnBuildCompleted);
-    site->fHp = 1.0f;
-    return site;
-  }
-  // A planned site (its footprint not yet in the map grid).
-  SEntity* Planned(SHORT x, SHORT y, BYTE owner = 1) {
-    return w->World().Manager().CreateBuildSite(3, w->World().MapEntity(), CellPos{x, y, 0}.ToFloat(), TT_TOWER, owner,
-                                                nullptr);
+    BuildTestFixture::SetUp();
+    w->World().Type(TT_TOWER).OnBuildShell->fOnBuildSpace = 8.0f;
   }
   OnBuildPart* Part(const SEntity* e) { return g_pCAOnBuild->GetOnBuildPart(e); }
-  std::vector<SOnBuildPosted> Posted() {
-    std::vector<SOnBuildPosted> posted;
-    while (CMessage* message = listener.GetNextMessage(w->Server()->m_pMessageControl))
-      if (const CSvMsg* two = dynamic_cast<const CSvMsg*>(message))
-        posted.push_back({two->type, two->m_eidFirst, two->m_eidSecond, two->m_lValue1});
-    return posted;
-  }
-  static std::vector<LONG> Stages(const std::vector<SOnBuildPosted>& posted) {
+  static std::vector<LONG> Stages(const std::vector<SBuildPosted>& posted) {
     std::vector<LONG> stages;
-    for (const SOnBuildPosted& p : posted)
+    for (const SBuildPosted& p : posted)
       if (p.kind == kOnBuildMsgStage) stages.push_back(p.value1);
     return stages;
   }
-  // Each worker adds one frame of work; answers whether the site completed.
   // Each worker adds one frame of work until the site is built (as the
   // build parts do); answers whether the site completed.
   bool Frame(SEntity* site, const std::vector<SEntity*>& workers) {
@@ -95,9 +45,6 @@ struct OnBuildWorkTest : ::testing::Test {
       if (!g_pCAOnBuild->IsBuilt(site)) done = g_pCAOnBuild->AddProgress(worker, site, kOnBuildFrameMs) || done;
     return done;
   }
-
-  std::unique_ptr<CAttributeTestWorld> w;
-  CMessageControl listener{"OnBuildListener"};
 };
 
 TEST_F(OnBuildWorkTest, WorkersBuildTogetherUpToTwiceAsFastAsOne) {
@@ -151,7 +98,7 @@ TEST_F(OnBuildWorkTest, TheFirstWorkStartsTheSiteAndTheLastCompletesItWithItsBon
   const float before = g_pCAOnBuild->GetOwnerBonus(1, kOnBuildBonusKind);
   int frames = 0;
   while (!Frame(site, {worker}) && frames < 200) ++frames;
-  const std::vector<SOnBuildPosted> posted = Posted();
+  const std::vector<SBuildPosted> posted = Posted();
   ASSERT_GE(posted.size(), 2u);
   EXPECT_EQ(posted.front().kind, kOnBuildMsgStarted);
   EXPECT_TRUE(posted.front().first.SameEntity(site->Id));
@@ -262,7 +209,7 @@ TEST_F(OnBuildWorkTest, ClearingASiteAnswersWhatStandsOnIt) {
     Posted();
     EXPECT_EQ(g_pCAOnBuild->ClearSite(site, builder), c.answer);
     std::size_t blocked = 0;
-    for (const SOnBuildPosted& p : Posted())
+    for (const SBuildPosted& p : Posted())
       if (p.kind == kOnBuildMsgBlocked && p.first.SameEntity(builder->Id) && p.second.SameEntity(site->Id)) ++blocked;
     EXPECT_EQ(blocked, c.blockedMessages);
     EXPECT_EQ(Part(site)->Clearing, 0u);
