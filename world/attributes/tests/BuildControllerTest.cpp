@@ -121,6 +121,10 @@ TEST_F(BuildControllerTest, AWorkerWalksToAPlannedSitePlacesItAndBuildsIt) {
   SEntity* site = Planned(28, 20);
   ASSERT_NE(site, nullptr);
   ASSERT_TRUE(g_pCAOnBuild->IsSiteNotStarted(site));
+  // Two more planned sites of the owner: one overlaps this one, one not.
+  SEntity* overlapping = Planned(28, 20);
+  SEntity* apart = Planned(40, 20);
+  for (SEntity* planned : {site, overlapping, apart}) g_pCAOnBuild->GetUnstartedSites(1)->AddUnique(planned);
   ASSERT_TRUE(g_pCABuild->StartBuild(worker, site, kBuildTargetBuild, 0, 0));
   int frames = 0;
   while (!g_pCAOnBuild->IsBuilt(site) && frames < 600) {
@@ -129,6 +133,11 @@ TEST_F(BuildControllerTest, AWorkerWalksToAPlannedSitePlacesItAndBuildsIt) {
   }
   EXPECT_TRUE(g_pCAOnBuild->IsBuilt(site));
   EXPECT_FALSE(g_pCAOnBuild->IsSiteNotStarted(site));
+  // Made real, the site removed the planned site it overlaps.
+  EXPECT_TRUE(overlapping->DeadTime != 0 || g_pCADie->IsDead(overlapping) || g_pCADie->IsDying(overlapping));
+  EXPECT_FALSE(apart->DeadTime != 0 || g_pCADie->IsDead(apart) || g_pCADie->IsDying(apart));
+  EXPECT_FALSE(g_pCAOnBuild->GetUnstartedSites(1)->Contains(site));
+  EXPECT_TRUE(g_pCAOnBuild->GetUnstartedSites(1)->Contains(apart));
   EXPECT_GE(frames, 90) << "one worker needs the whole build time";
   Frames(2);
   EXPECT_EQ(Part(worker)->GetState(), CThinker::IDLE);
