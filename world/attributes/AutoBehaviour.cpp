@@ -14,6 +14,7 @@
 #include "world/entities/AreaQuery.h"
 #include "world/entities/Entity.h"
 #include "world/entities/EntityRefs.h"
+#include "world/shapes/EntityDistance.h"
 #include "world/shapes/GridShape.h"
 #include "world/worldgrid/OnWorld.h"
 #include "world/worldgrid/WorldGrid.h"
@@ -75,10 +76,10 @@ CommandContainer* AutoCommands() { return g_pGameServer != nullptr ? g_pGameServ
 // Each awake thinker of the control, after it was put to sleep again.
 template <class Visit>
 void AutoEachAwake(CXxxLinkChain& active, DWORD sleep, Visit visit) {
-  std::vector<CBuilderThinker*> awake;
+  std::vector<CEntityThinker*> awake;
   active.StartIteration();
-  while (CXxxLinkItem* item = active.Next()) awake.push_back(static_cast<CBuilderThinker*>(static_cast<CThinker*>(item)));
-  for (CBuilderThinker* thinker : awake) {
+  while (CXxxLinkItem* item = active.Next()) awake.push_back(static_cast<CEntityThinker*>(static_cast<CThinker*>(item)));
+  for (CEntityThinker* thinker : awake) {
     thinker->Sleep(sleep);
     if (thinker->m_pEntity != nullptr && !visit(thinker->m_pEntity)) return;
   }
@@ -138,6 +139,24 @@ void AutoRepair::Think() {
                           kCmdFlagAttackMove | kCmdFlagGSCommand, 0, 0.0f, 0.0f);
     commands->IssueBuild(AutoAlone(repairer), repairer->Owner, 0, kCmdFlagPrev | kCmdFlagGSCommand,
                          AutoTargetOf(building), static_cast<WORD>(building->pType->etiIndex.index), 0);
+    return true;
+  });
+}
+
+void FollowControl::Think() {
+  AutoEachAwake(ActiveChain, kAutoFollowSleepFrames, [](SEntity* follower) {
+    MovePart* part = g_pCAMove != nullptr ? g_pCAMove->GetMovePart(follower) : nullptr;
+    if (part == nullptr) return true;
+    // Busy moving on the ground.
+    if (part->GetState() != CThinker::IDLE && follower->ucLayer != 1) return true;
+    SEntity* leader = part->MoverId.Resolve();
+    if (leader == nullptr || leader->DeadTime != 0) {
+      part->GetFollow()->SetIdle();
+      return true;
+    }
+    const Complexid target = AutoTargetOf(leader);
+    if (DistanceToComplexid(follower, target, true) < kAutoFollowDistance) return true;
+    g_pCAMove->MoveTo(follower, target, eTypeFollow, part->FollowFlags, nullptr, 0.0f, kAutoFollowMaxRange);
     return true;
   });
 }

@@ -168,9 +168,9 @@ CBuildPart::CBuildPart(SEntity* entity, AttributeControl* control, const BuildSh
   }
   m_pTarget = new BuildTarget(this);
   auto* build = static_cast<CABuild*>(control);
-  m_pRepairThinker = std::make_unique<CBuilderThinker>(build != nullptr ? build->GetAutoRepair() : nullptr, entity);
+  m_pRepairThinker = std::make_unique<CEntityThinker>(build != nullptr ? build->GetAutoRepair() : nullptr, entity);
   m_pRepairThinker->SetIdle();
-  m_pBuildThinker = std::make_unique<CBuilderThinker>(build != nullptr ? build->GetAutoBuild() : nullptr, entity);
+  m_pBuildThinker = std::make_unique<CEntityThinker>(build != nullptr ? build->GetAutoBuild() : nullptr, entity);
   if (!BuildRepairs(entity)) m_pBuildThinker->SetIdle();
   m_ucActionState = eBuildGoingToBuilding;
   SetIdle();

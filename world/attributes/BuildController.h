@@ -16,6 +16,7 @@
 #include "core/Thinker.h"
 #include "world/attributes/AttributeControl.h"
 #include "world/attributes/AttributeTarget.h"
+#include "world/attributes/AutoBehaviour.h"
 #include "gamedata/ConstructionShells.h"
 #include "world/math/WorldIds.h"
 
@@ -74,13 +75,6 @@ class BuildTarget : public CAttributeTarget {
   DWORD m_dwOrder = 0;
 };
 
-// A thinker of the automatic controls that holds its builder.
-class CBuilderThinker : public CThinker {
- public:
-  CBuilderThinker(ThinkerControl* control, SEntity* entity) : CThinker(control), m_pEntity(entity) {}
-  SEntity* m_pEntity;
-};
-
 class CBuildPart : public CAttributePart {
  public:
   CBuildPart(SEntity* entity, AttributeControl* control, const BuildShell* shell);
@@ -99,8 +93,8 @@ class CBuildPart : public CAttributePart {
   BuildTarget* GetBuildTarget() const { return static_cast<BuildTarget*>(m_pTarget); }
   const BuildShell* GetShell() const { return static_cast<const BuildShell*>(m_pShell); }
   SEntity* GetBuilding() const { return m_eidBuilding.Resolve(); }
-  CBuilderThinker* GetRepairThinker() const { return m_pRepairThinker.get(); }
-  CBuilderThinker* GetBuildThinker() const { return m_pBuildThinker.get(); }
+  CEntityThinker* GetRepairThinker() const { return m_pRepairThinker.get(); }
+  CEntityThinker* GetBuildThinker() const { return m_pBuildThinker.get(); }
 
   float m_fWorkTime = 0.0f;
   DWORD m_dwLastWorkFrame = 0;
@@ -129,12 +123,9 @@ class CBuildPart : public CAttributePart {
 
   // The first on the automatic repair control, the second on the automatic
   // build control.
-  std::unique_ptr<CBuilderThinker> m_pRepairThinker;
-  std::unique_ptr<CBuilderThinker> m_pBuildThinker;
+  std::unique_ptr<CEntityThinker> m_pRepairThinker;
+  std::unique_ptr<CEntityThinker> m_pBuildThinker;
 };
-
-class AutoRepair;
-class AutoBuild;
 
 class CABuild : public AttributeControl {
  public:
