@@ -10,6 +10,7 @@
 #include "game/PlayerRecords.h"
 #include "gamedata/EntityType.h"
 #include "gameserver/grid/MapGrid.h"
+#include "gameserver/pathfinder/PathFinder.h"
 #include "gameserver/server/GameServer.h"
 #include "gameserver/server/GameServerComponent.h"
 #include "world/attributes/BuildController.h"
@@ -215,6 +216,21 @@ TEST_F(OnBuildWorkTest, ClearingASiteAnswersWhatStandsOnIt) {
     EXPECT_EQ(Part(site)->Clearing, 0u);
     x = static_cast<SHORT>(x + 12);
   }
+}
+
+TEST_F(OnBuildWorkTest, AUnitOnTheSiteThatFindsNoRoomBlocksIt) {
+  SEntity* builder = Make(TT_WORKER, 10, 10);
+  SEntity* site = Planned(20, 30);
+  SEntity* unit = Make(TT_SOLDIER, 20, 30);
+  ASSERT_NE(unit, nullptr);
+  // Without the path finder no cell has room for the unit.
+  IPathFinder* finder = g_pPathFinder;
+  g_pPathFinder = nullptr;
+  Posted();
+  EXPECT_EQ(g_pCAOnBuild->ClearSite(site, builder), eClearSiteNoRoom);
+  g_pPathFinder = finder;
+  EXPECT_EQ(CountPosted(Posted(), kOnBuildMsgBlocked, builder), 1);
+  EXPECT_EQ(g_pACommand->GetQueueLength(unit), 0u) << "no orders for a unit with nowhere to go";
 }
 
 TEST_F(OnBuildWorkTest, AResourceOnANewSiteIsRemoved) {
