@@ -120,6 +120,22 @@ TEST_F(OnBuildWorkTest, TheFirstWorkStartsTheSiteAndTheLastCompletesItWithItsBon
   EXPECT_EQ(g_pCAOnBuild->GetOwnerBonus(1, kOnBuildBonusKind), before + 1.0f);
 }
 
+TEST_F(OnBuildWorkTest, ASelfBuildingSiteGoesOnAloneAfterTheFirstWork) {
+  w->World().Type(TT_TOWER).OnBuildShell->cFlags = kOnBuildSelfBuilding;
+  SEntity* site = Unbuilt(20, 20);
+  SEntity* other = Unbuilt(30, 20);
+  Part(site)->Flags |= kOnBuildSelfBuilding;
+  Part(other)->Flags |= kOnBuildSelfBuilding;
+  // Not worked on yet: nothing happens.
+  Frames(5);
+  EXPECT_EQ(g_pCAOnBuild->GetProgress(site), 0.0f);
+  ASSERT_FALSE(Frame(site, {Make(TT_WORKER, 10, 10)}));
+  Frames(95);
+  EXPECT_TRUE(g_pCAOnBuild->IsBuilt(site));
+  EXPECT_EQ(Part(site)->Active, 0);
+  EXPECT_EQ(g_pCAOnBuild->GetProgress(other), 0.0f);
+}
+
 TEST_F(OnBuildWorkTest, TheBonusOfAnUnbuiltSiteWaitsAndAChangedKindReplacesTheOld) {
   SEntity* site = Unbuilt(20, 20);
   OnBuildPart* part = Part(site);
