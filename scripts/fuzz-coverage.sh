@@ -36,6 +36,7 @@ declare -A sources=(
   [attack_record]="world/attributes/AttackPart.cpp"
   [harvest_records]="world/attributes/OnGather.cpp world/attributes/Harvest.cpp"
   [garrison_records]="world/attributes/GarrisonTarget.cpp world/attributes/OnGarrison.cpp"
+  [build_records]="world/attributes/OnBuild.cpp world/attributes/BuildController.cpp"
   [visibility_layer]="gameserver/grid/MapGrid.cpp"
   [die_records]="world/attributes/DiePart.cpp world/attributes/OnTrigger.cpp"
   [visual_entity_control]="world/visual/W3EntityControl.cpp world/visual/W3EntityRecord.cpp world/visual/W3EntityIdMap.cpp"

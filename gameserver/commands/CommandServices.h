@@ -49,7 +49,7 @@ class ICommandServices {
   virtual ~ICommandServices() = default;
 
   // OnBuild: an entity that is a building and not finished.
-  virtual bool IsUnfinishedBuilding(SEntity* entity) { return false; }
+  virtual bool IsUnfinishedBuilding(SEntity* entity);
   // Garrison (CommandServicesGarrison.cpp).
   virtual bool GetGarrisonedFlag(SEntity* entity);
   virtual bool IsGarrisonedIn(SEntity* entity);
@@ -90,7 +90,7 @@ class ICommandServices {
   virtual void SerializeFormation(CWorldStream& stream, void** formation);
   // Harvest, Build, OnTrigger.
   virtual void StopHarvest(SEntity* entity);
-  virtual void StopBuild(SEntity* entity) {}
+  virtual void StopBuild(SEntity* entity);
   virtual void CancelItemTrigger(SEntity* entity) {}
   virtual void OnTriggerStop(SEntity* entity) {}
   virtual void PickupItem(SEntity* entity, SEntity* item) {}
@@ -136,7 +136,7 @@ class ICommandServices {
   virtual void AddCooperativeCast(SEntity* caster, const CEntityRefArray& group, const SCoopCast& cast, bool leader) {}
   virtual bool IsVisibleTo(BYTE player, SEntity* target) { return true; }
   virtual void SetAutoCast(SEntity* entity, DWORD weaponId, bool on) {}
-  virtual void SetAutoRepair(SEntity* entity, bool on) {}
+  virtual void SetAutoRepair(SEntity* entity, bool on);
   virtual void SetAggression(SEntity* entity, BYTE level) {}
   // False when the entity has no weapon of that id.
   virtual bool SetTargetingMode(SEntity* entity, BYTE weaponId, BYTE mode, BYTE modeParam) { return false; }
@@ -159,36 +159,40 @@ class ICommandServices {
   // The outline distance between an entity and a target.
   virtual float DistanceTo(SEntity* entity, const Complexid& target);
 
-  // --- Build and OnBuild ------------------------------------------------------
-  virtual SEntity* GetBuildTarget(SEntity* entity) { return nullptr; }
-  virtual bool CanBuildType(SEntity* entity, const SEntityType* type) { return false; }
+  // --- Build and OnBuild (CommandServicesBuild.cpp) ----------------------------
+  virtual SEntity* GetBuildTarget(SEntity* entity);
+  virtual bool CanBuildType(SEntity* entity, const SEntityType* type);
   // The entity of the list that the Build controller would send to the
   // position; null for none.
-  virtual SEntity* ChooseBuilder(const CEntityRefArray& candidates, const MapPos& at) { return nullptr; }
-  virtual bool CanPlaceSite(const SEntityType* type, SEntity* worker, const MapPos& at) { return false; }
-  virtual float GetWorkBudget(const SEntityType* type) { return 0.0f; }
-  virtual float GetWorkRate(SEntity* worker) { return 0.0f; }
-  virtual SEntity* CreateSite(const SEntityType* type, const MapPos& at, SEntity* worker) { return nullptr; }
+  virtual SEntity* ChooseBuilder(const CEntityRefArray& candidates, const MapPos& at);
+  virtual bool CanPlaceSite(const SEntityType* type, SEntity* worker, const MapPos& at);
+  virtual float GetWorkBudget(const SEntityType* type);
+  virtual float GetWorkRate(SEntity* worker);
+  // The site is made and its owner pays for it.
+  virtual SEntity* CreateSite(const SEntityType* type, const MapPos& at, SEntity* worker);
   virtual bool TypeAllowsVariants(const SEntityType* type) { return false; }
   virtual DWORD GetMapFlags(const MapPos& at) { return 0; }
   virtual void SetSiteVariant(SEntity* site, LONG variant) {}
   // The OnBuild, Build and OnTrigger controllers and the owner's site list
   // learn of a new site.
-  virtual void RegisterSite(SEntity* site, BYTE owner) {}
-  virtual void LinkSites(SEntity* site, SEntity* previous) {}
+  virtual void RegisterSite(SEntity* site, BYTE owner);
+  virtual void LinkSites(SEntity* site, SEntity* previous);
   // The OnBuild controller's site placed last by a chained order.
   virtual EntityId GetLastPlacedSite() { return m_eidLastPlacedSite; }
   virtual void SetLastPlacedSite(const EntityId& site) { m_eidLastPlacedSite = site; }
   // The worker joins an existing site at once.
-  virtual bool WorkOnSite(SEntity* worker, SEntity* site) { return false; }
-  virtual bool SetFinishedTarget(SEntity* worker, SEntity* site, BYTE mode) { return false; }
-  virtual void ResumeBuild(SEntity* worker) {}
-  virtual bool GiveSite(SEntity* worker, SEntity* site, BYTE mode, BYTE moveArg) { return false; }
+  virtual bool WorkOnSite(SEntity* worker, SEntity* site);
+  // A finished building: the worker repairs it (mode 1 by order, 2 on its
+  // own).
+  virtual bool SetFinishedTarget(SEntity* worker, SEntity* site, BYTE mode);
+  virtual void ResumeBuild(SEntity* worker);
+  virtual bool GiveSite(SEntity* worker, SEntity* site, BYTE mode, BYTE moveArg);
   virtual void OnBuildCommandEnded(SEntity* site) {}
-  virtual bool IsSiteStarted(SEntity* site) { return true; }
-  virtual int GetSiteWorkerCount(SEntity* site) { return 0; }
-  virtual bool IsSiteDone(SEntity* site) { return false; }
-  virtual void AddWaitingWorker(SEntity* site, SEntity* worker) {}
+  virtual bool IsSiteStarted(SEntity* site);
+  virtual int GetSiteWorkerCount(SEntity* site);
+  // Work has begun on the site (or it is gone): nothing to wait for.
+  virtual bool IsSiteDone(SEntity* site);
+  virtual void AddWaitingWorker(SEntity* site, SEntity* worker);
   // Walls: the pieces of the outline, and the wall entity (creation kind 3).
   virtual int GetWallPieceCount(const MapPos& start, float length, float dir, float ydiff) { return 1; }
   virtual SEntity* CreateWall(const SEntityType* type, const MapPos& start, float length, float dir, float ydiff,

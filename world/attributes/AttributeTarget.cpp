@@ -197,20 +197,24 @@ const char* CAttributePart::GetStateName() const {
   return controller != nullptr ? controller->GetStateName(m_ucActionState) : nullptr;
 }
 
-void CAttributePart::SerializePart(CWorldStream& stream) {
-  // The thinker's own record goes through the thinker's routine, which
-  // checks the state byte.
+void SerializeThinkerRecord(CWorldStream& stream, CThinker& thinker) {
   BYTE record[2] = {0, 0};
   CXxxMemStream thinkerStream;
   if (stream.IsWriting()) {
     thinkerStream.Open(CXxxMemStream::kModeWrite, sizeof record, record);
-    CThinker::Serialize(thinkerStream);
+    thinker.CThinker::Serialize(thinkerStream);
     stream.Write(record, sizeof record);
   } else {
     stream.Read(record, sizeof record);
     thinkerStream.Open(static_cast<DWORD>(stream.GetMode()), sizeof record, record);
-    CThinker::Serialize(thinkerStream);
+    thinker.CThinker::Serialize(thinkerStream);
   }
+}
+
+void CAttributePart::SerializePart(CWorldStream& stream) {
+  // The thinker's own record goes through the thinker's routine, which
+  // checks the state byte.
+  SerializeThinkerRecord(stream, *this);
   if (m_pTarget != nullptr) m_pTarget->Serialize(stream);
   stream.SerializeU32(m_dwActionFrame);
   stream.SerializeU8(m_ucActionState);

@@ -104,6 +104,10 @@ class CAttributePart : public CThinker {
   BYTE m_ucActionState = 0;
 };
 
+// A thinker's 2-byte record on the world stream, through the thinker's own
+// routine (which refuses a state above 3).
+void SerializeThinkerRecord(CWorldStream& stream, CThinker& thinker);
+
 // Appends the byte as a decimal number.
 void AppendDumpByte(std::string& text, BYTE value);
 

@@ -7,12 +7,6 @@
 
 AArea* g_pAArea = nullptr;
 
-CABuild* g_pCABuild = nullptr;
-void CABuild::MakeCurrent() { g_pCABuild = this; }
-void* CABuild::GetEntityData(const SEntity* entity) const {
-  return entity != nullptr ? entity->apData[ED_BUILD] : nullptr;
-}
-
 CAPhysics* g_pCAPhysics = nullptr;
 void CAPhysics::MakeCurrent() { g_pCAPhysics = this; }
 void* CAPhysics::GetEntityData(const SEntity* entity) const { return nullptr; }

@@ -8,6 +8,7 @@
 
 #include "world/attributes/AttackController.h"
 #include "world/attributes/AttributeControl.h"
+#include "world/attributes/BuildController.h"
 #include "world/attributes/DieController.h"
 #include "world/attributes/GarrisonController.h"
 #include "world/attributes/Harvest.h"
@@ -139,17 +140,6 @@ extern SPhysicsBounds* g_pPhysicsBounds;
 void SetPhysicsBounds(float xmin, float ymin, float xmax, float ymax);
 void ClearPhysicsBounds();
 extern AArea* g_pAArea;
-
-class CABuild : public AttributeControl {
- public:
-  explicit CABuild(AttributeContainer* container) : AttributeControl("Build", container) {}
-  void MakeCurrent() override;
-  void ContainerHook() override {}
-  const char* GetStateName(BYTE) const override { return "CABuild::NoActionStates!"; }
-  void* GetEntityData(const SEntity* entity) const override;
-};
-extern CABuild* g_pCABuild;
-
 
 class CAPhysics : public AttributeControl {
  public:

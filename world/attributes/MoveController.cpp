@@ -1,5 +1,7 @@
 #include "world/attributes/MoveController.h"
 
+#include "world/attributes/AutoBehaviour.h"
+
 #include "core/ResultCodes.h"
 #include "core/XxxException.h"
 #include "gamedata/EntityType.h"
@@ -7,6 +9,7 @@
 #include "gamedata/MovementShells.h"
 #include "world/areas/AreaEntity.h"
 #include "world/attributes/AttackPath.h"
+#include "world/attributes/AutoBehaviour.h"
 #include "world/attributes/CommandController.h"
 #include "world/attributes/Controllers.h"
 #include "world/attributes/MoveDebugPages.h"
@@ -43,21 +46,6 @@ constexpr const char* kMoveTypeNames[kMoveTypeCount] = {
     "eTypeHarvest",       "eTypeAICritter",        "eTypePatrol",           "eTypeRunAway",
     "eTypeMultiCaster",   "eTypeTeleport",         "eTypeTeleportFree",     "eTypeFollow",
     "eTypeDeadTarget",    "eTypePassiveMove",      "eTypeMoveCommand",
-};
-
-// The thinkers of the follow control are plain waits: one that wakes from
-// its sleep goes idle and lets its waiters go on.
-class CMoveFollowControl : public ThinkerControl {
- public:
-  CMoveFollowControl() : ThinkerControl("FollowControl", nullptr, nullptr) {}
-  void Think() override {
-    ActiveChain.StartIteration();
-    while (CXxxLinkItem* item = ActiveChain.Next()) {
-      CThinker* follow = static_cast<CThinker*>(item);
-      follow->SetIdle();
-      follow->ReleaseWaiters(0);
-    }
-  }
 };
 
 constexpr DWORD kMoveFollowSleepFrames = 10;
@@ -117,7 +105,7 @@ void MoveTarget::Clear() {
 
 CAMove::CAMove(AttributeContainer* container)
     : AttributeControl("Move", container),
-      m_pFollowControl(std::make_unique<CMoveFollowControl>()),
+      m_pFollowControl(std::make_unique<FollowControl>()),
       m_ecFlightHeight("FlightHeight") {
   if (g_pDebugControl != nullptr) {
     m_pPathPage = new CMovePathPage(nullptr);

@@ -9,6 +9,7 @@
 #include "gameserver/pathfinder/PathFinder.h"
 #include "world/areas/AreaEntity.h"
 #include "world/attributes/AttackPath.h"
+#include "world/attributes/AutoBehaviour.h"
 #include "world/attributes/CommandController.h"
 #include "world/attributes/Harvest.h"
 #include "world/attributes/Controllers.h"
@@ -67,7 +68,7 @@ MovePart::MovePart(SEntity* entity, AttributeControl* controller, const void* sh
   MoveSpeed = moveShell != nullptr ? moveShell->fPathUnitPerFrame : 0.0f;
   FlightSpeedBase = MoveSpeed;
   auto* move = static_cast<CAMove*>(controller);
-  m_pFollow = std::make_unique<CThinker>(move != nullptr ? move->GetFollowControl() : nullptr);
+  m_pFollow = std::make_unique<CEntityThinker>(move != nullptr ? move->GetFollowControl() : nullptr, entity);
   m_pFollow->SetIdle();
   SetIdle();
 }

@@ -1,10 +1,12 @@
 // The OnBuild controller: the building sites. Every entity whose type has an
 // OnBuild shell carries an OnBuild part with its build progress in percent
 // (100 = built), its flags and its reservation of the ground around it
-// (SiteMarks.h). This is the part's record with its save; the building work
-// itself joins with the Build controller.
+// (SiteMarks.h). The controller advances the progress of worked sites,
+// completes them with their bonus, makes room on new sites, records which
+// players have seen each site and answers whether a building is finished.
 #pragma once
 
+#include <array>
 #include <map>
 #include <vector>
 
@@ -18,10 +20,33 @@ struct OnBuildShell;
 
 // Flag bits of an OnBuild part.
 inline constexpr BYTE kOnBuildSelfBuilding = 0x01;
+inline constexpr BYTE kOnBuildOccupied = 0x02;
 inline constexpr BYTE kOnBuildMade = 0x04;
 inline constexpr BYTE kOnBuildWorked = 0x08;
 inline constexpr BYTE kOnBuildCompleted = 0x10;
+inline constexpr BYTE kOnBuildFollowsHp = 0x20;
 inline constexpr float kOnBuildComplete = 100.0f;
+// The work of one frame in milliseconds.
+inline constexpr float kOnBuildFrameMs = 33.333332f;
+// The worker type whose sites build themselves once started.
+inline constexpr DWORD kOnBuildOwnTypeId = 74;
+// Race ids: anyone may build and repair sites of the first; the second
+// neither repairs nor is repaired.
+inline constexpr DWORD kOnBuildOpenRace = 2;
+inline constexpr DWORD kOnBuildNoRepairRace = 213420755;
+// The game server's messages of the sites.
+inline constexpr BYTE kOnBuildMsgStarted = 14;
+inline constexpr BYTE kOnBuildMsgCompleted = 15;
+inline constexpr BYTE kOnBuildMsgStage = 35;
+inline constexpr BYTE kOnBuildMsgBlocked = 38;
+// The bonus a finished building gives its owner.
+inline constexpr DWORD kOnBuildBonusKind = 1;
+// Players whose sight the seen masks record, and the frames between updates.
+inline constexpr int kOnBuildSeenPlayers = 12;
+inline constexpr LONG kOnBuildSeenInterval = 30;
+inline constexpr int kOnBuildPlayerCount = 15;
+// ClearSite's answers.
+enum EClearSite : int { eClearSiteSent = 0, eClearSiteFree = 1, eClearSiteBlocked = 2, eClearSiteNoRoom = 3 };
 
 class OnBuildPart : public CAttributePart {
  public:
@@ -55,6 +80,10 @@ class OnBuildPart : public CAttributePart {
   DWORD SeenMask = 0;
   // Released when the part goes.
   SiteRecord Site;
+
+  const OnBuildShell* GetShell() const { return static_cast<const OnBuildShell*>(m_pShell); }
+  // Leaves the owner's list of unstarted sites and releases its waiters.
+  ~OnBuildPart() override;
 };
 
 class CAOnBuild : public AttributeControl, private ISiteGround {
@@ -78,6 +107,60 @@ class CAOnBuild : public AttributeControl, private ISiteGround {
   // data whose footprint is not in the map grid (no placed cell).
   bool IsSiteNotStarted(const SEntity* entity) const;
 
+  bool IsComplete(const SEntity* entity) const { return IsBuilt(entity); }
+  float GetProgress01(const SEntity* entity) const { return GetProgress(entity) * 0.01f; }
+  float GetBuildRateSum(const SEntity* entity) const;
+  float GetRepairRateSum(const SEntity* entity) const;
+  float GetProgressPerFrame(const SEntity* entity) const;
+  bool CanBuild(const SEntity* site, const SEntity* worker) const;
+  bool CanRepair(const SEntity* site, const SEntity* worker) const;
+  // Built: a repair place below the shell's limit; else a build place.
+  bool NeedsWorker(const SEntity* site, const SEntity* worker) const;
+  bool GetShellBonus(const SEntity* entity, float* value) const;
+  DWORD GetSeenMask(const SEntity* entity) const;
+  LONG GetCounter(const SEntity* entity, int index) const;
+  SEntity* GetPartner(const SEntity* entity) const;
+  LONG GetWorkerCount(const SEntity* entity) const;
+  // The build time of the type over the owner's build factor.
+  float GetCostRatio(const SEntityType* type, BYTE owner) const;
+  bool CanAfford(const SEntityType* type, BYTE player) const;
+
+  void AddWorker(SEntity* site, const SEntity* worker);
+  void RemoveWorker(SEntity* site, const SEntity* worker);
+  void RaiseCounter(SEntity* site, int index);
+  void LowerCounter(SEntity* site, int index);
+  void AddWaiter(SEntity* site, const SEntity* unit);
+  void RemoveWaiter(SEntity* site, const SEntity* unit);
+  void ReleaseWaiters(SEntity* site);
+  void ResetProgress(SEntity* site);
+  void LinkPartners(SEntity* site, SEntity* other);
+  void SyncProgressToHp(SEntity* site);
+  void SetBonus(OnBuildPart* part, DWORD kind, float value);
+  // The cancel step: refund of an unbuilt site that cancels itself (all of
+  // the cost before the first work, 0.8 of it after), the partner killed.
+  void Cancel(SEntity* site, BYTE kind, DWORD value, SEntity* other);
+  void PaySite(SEntity* site, BYTE player);
+  // Makes room on a new site (EClearSite).
+  int ClearSite(SEntity* site, SEntity* builder);
+  void SendBuilder(SEntity* builder, SEntity* site);
+  // Every 30th frame: the players who see a site get their seen bit.
+  void UpdateSeenMasks();
+  // Adds the worker's share of elapsed milliseconds; true when the site
+  // completed.
+  bool AddProgress(SEntity* builder, SEntity* site, float elapsedMs);
+  void StopSite(OnBuildPart* part);
+  bool StepSelfBuild(SEntity* site);
+  bool TryOccupySite(SEntity* site);
+  void PushUnitsOff(SEntity* site);
+  void Think() override;
+  void SerializeEntityData(SEntity* entity, CWorldStream& stream) override;
+
+  // The owner's global build factor (1 unless set) and map bonus sums.
+  float GetBuildFactor(BYTE owner) const;
+  void SetBuildFactor(BYTE owner, float factor);
+  float GetOwnerBonus(BYTE owner, DWORD kind) const;
+  CEntityList* GetUnstartedSites(BYTE owner);
+
   CSiteMarks& GetSiteMarks() { return m_SiteMarks; }
   // The players' reservation bits of a cell of a world (0 outside it or
   // before any site marked it).
@@ -90,9 +173,19 @@ class CAOnBuild : public AttributeControl, private ISiteGround {
   float GetRadius(const SEntity* site) override;
   void WalkMasks(const SEntity* site, int r, const std::function<void(DWORD& mask)>& visit) override;
 
+  void AddOwnerBonus(BYTE owner, DWORD kind, float value);
+
   CSiteMarks m_SiteMarks{*this};
+  std::array<CEntityList, kOnBuildPlayerCount> m_Unstarted;
+  std::array<float, kOnBuildPlayerCount> m_afBuildFactors;
+  std::array<std::map<DWORD, float>, kOnBuildPlayerCount> m_Bonus;
   // One mask per cell of each world a site has marked, made on first use
   // (looked up only, never walked).
   std::map<const CWorldAttribute*, std::vector<DWORD>> m_Masks;
 };
 extern CAOnBuild* g_pCAOnBuild;
+
+// Adds to the hit points (through SetHp) when the amount is not 0.
+void OnBuildAddHp(SEntity* entity, float amount);
+// Adds to the maximum hit points, lowering the hit points to it.
+void OnBuildAddMaxHp(SEntity* entity, float amount);

@@ -120,6 +120,10 @@ void CompleteBuilding(SEntity* entity) {
   if (part == nullptr) return;
   part->Progress = kOnBuildComplete;
   part->Flags = static_cast<BYTE>(part->Flags | kOnBuildCompleted);
+  // A building made whole gives its owner the bonus a finished site gives
+  // (a loaded game gives it again to every built site, so without it a
+  // continued game would differ from the one that was saved).
+  onBuild->SetBonus(part, kOnBuildBonusKind, 1.0f);
 }
 
 void MarkState(CMapGrid* grid, LONG x, LONG y, BYTE state, int layer) { SetCellCode(grid, x, y, state, layer); }

@@ -150,7 +150,7 @@ TEST(DeterminismDeath, KillsCorpsesAndTriggersRunTheSameTwice) {
   EXPECT_EQ(first.triggerCounts, (std::vector<int>{11, 1, 0}));
   ASSERT_FALSE(first.gathered.empty());
   // Pinned: a change of the death steps moves it.
-  EXPECT_EQ(first.gathered.back(), 164274783379ull);
+  EXPECT_EQ(first.gathered.back(), 164274783442ull);
   EXPECT_EQ(first.removed, 3);
 }
 

@@ -176,7 +176,7 @@ TEST(DeterminismGarrison, UnitsEnterHostsSitAndLeaveTheSameTwice) {
   EXPECT_GT(first.carried, 0);
   ASSERT_FALSE(first.gathered.empty());
   // Pinned.
-  EXPECT_EQ(first.gathered.back(), 117574604894ull);
+  EXPECT_EQ(first.gathered.back(), 117574604920ull);
   EXPECT_EQ(first.frames.back(), 70630048350ull);
   EXPECT_EQ(first.entered, 434);
   EXPECT_EQ(first.gold, 48.0f);

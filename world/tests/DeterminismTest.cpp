@@ -273,7 +273,7 @@ TEST(Determinism, TheCheckValuesOfTwoRunsAreEqualAtEveryGathering) {
   // they stand on square-base footprints, which give their centres and hold
   // their cells in the map grid; a wall of a post and a piece stands beside
   // them until the piece is felled; their turns take target ids.
-  EXPECT_EQ(first.back(), 68091422155ull);
+  EXPECT_EQ(first.back(), 68091422170ull);
   // The entities moved between cells, the same way in both runs.
   ASSERT_EQ(firstRun.grids.size(), 5u);
   EXPECT_EQ(firstRun.grids, secondRun.grids);

@@ -99,7 +99,7 @@ TEST(DeterminismVisual, ThinkingVisualEntitiesLeaveTheCheckValuesAlone) {
   // Every unit, building and tree of the game got its visual entity.
   EXPECT_EQ(with.visuals, 15);
   // Pinned.
-  EXPECT_EQ(with.gathered.back(), 40728789369ull);
+  EXPECT_EQ(with.gathered.back(), 40728789381ull);
   EXPECT_EQ(with.positions, 9549158962475958272ull);
 }
 

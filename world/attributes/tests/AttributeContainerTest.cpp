@@ -313,10 +313,11 @@ TEST_F(AttributeContainerTest, EntitiesThatTheTableDoesNotSaveAreLeftOut) {
     // the Rotate block (2 + 62 + 4 + 1 + 24 + 24 + 1 + 1 + 4 + 4 bytes) and
     // the Sight block (47 bytes), the SquareBase block (2 + 4 + 1 + 4 bytes),
     // the Harvest block (the harvest part's record and its fields) and the
-    // Die block (16 + 65 + 37 bytes).
+    // Die block (16 + 65 + 37 bytes), and the Build block (the build part's
+    // record, its fields and its two thinker records).
     ASSERT_EQ(bytes.size(), 28u * 8 + 8 + 74 + kMoveContinuingRecordSize + 8 + 127 + 8 + 47 + 8 + 11 + 8 + 2 +
                                 kAttributeTargetRecordSize + kHarvestTargetExtraSize + 5 + kHarvestPartFieldsSize + 8 +
-                                118);
+                                118 + 8 + 2 + kAttributeTargetRecordSize + 5 + kBuildPartFieldsSize + 4);
     EXPECT_EQ(bytes[24 + 2] | (bytes[24 + 3] << 8), kept->Id.wId);
     w.World().Manager().ReleaseEntitySlot(e);
   }

@@ -106,7 +106,11 @@ TEST_F(MoveControllerTest, AFollowMoveInRangeTurnsAndSleepsTheFollowThinker) {
   EXPECT_TRUE(g_pCAMove->IsFollowWaiting(e));
   // Another type in range fails.
   EXPECT_FALSE(g_pCAMove->MoveTo(e, Of(leader), eTypeMoveCommand, 0, nullptr, 0.0f, 8.0f));
-  // The follow thinker wakes after its ten frames and goes idle.
+  // The follow thinker watches the leader every ten frames while it lives,
+  // and stops when it is dead.
+  for (int i = 0; i < 11; ++i) Frame();
+  EXPECT_TRUE(g_pCAMove->IsFollowWaiting(e));
+  leader->DeadTime = 1;
   for (int i = 0; i < 11; ++i) Frame();
   EXPECT_FALSE(g_pCAMove->IsFollowWaiting(e));
 }

@@ -44,7 +44,9 @@ TEST_F(OnBuildTest, ASavedSiteLoadsBackWithItsWaitersReplaced) {
   part->Waiters.Clear();
   part->Waiters.AddEntity(b);
   part->Partner = EntityId();
-  ASSERT_EQ(CAttributeTestWorld::Load(w.Main(), saved), 0u);
+  // Read into the existing parts: the record alone, without the fix-ups of
+  // a game made again from a save.
+  ASSERT_EQ(CAttributeTestWorld::Load(w.Main(), saved, 0), 0u);
   EXPECT_EQ(part->Progress, 37.5f);
   EXPECT_EQ(part->Active, 1);
   EXPECT_EQ(part->Stage, 2);

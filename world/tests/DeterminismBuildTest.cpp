@@ -1,0 +1,177 @@
+// Building in the determinism scenario: workers of two players build a
+// planned site together, two repair a damaged building, an idle worker
+// helps on a site by itself, and a cancelled site refunds its cost; run
+// twice from the same synchronised random stream.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <vector>
+
+#include "game/PlayerRecords.h"
+#include "gamedata/EntityType.h"
+#include "gamedata/MovementShells.h"
+#include "gameserver/server/GameServer.h"
+#include "gameserver/server/GameServerCrc.h"
+#include "world/attributes/AttributeContainer.h"
+#include "world/attributes/BuildController.h"
+#include "world/attributes/Controllers.h"
+#include "world/attributes/OnBuild.h"
+#include "world/attributes/tests/AttributeTestWorld.h"
+#include "world/entities/Entity.h"
+#include "world/entities/EntityWorldAccess.h"
+#include "world/tests/ShapeTableFixture.h"
+#include "world/tests/TestWorld.h"
+
+namespace {
+
+struct SBuildRun {
+  std::vector<ULONGLONG> gathered;  // the container's check value at each gathering
+  std::vector<ULONGLONG> frames;    // per frame: progress, hit points and positions
+  int built = 0;
+  float repairedHp[2] = {0.0f, 0.0f};
+  float refund[2] = {0.0f, 0.0f};
+  int helped = 0;
+};
+
+DWORD BuildRunBits(float value) {
+  DWORD bits = 0;
+  std::memcpy(&bits, &value, sizeof bits);
+  return bits;
+}
+
+SEntity* BuildRunMake(CAttributeTestWorld& w, WORD type, SHORT x, SHORT y, BYTE owner) {
+  SEntity* e = w.World().Manager().CreateEntityAt(1, w.World().MapEntity(), CellPos{x, y, 0}, type, owner, nullptr, 0,
+                                                  nullptr, 0.0f);
+  EXPECT_NE(e, nullptr);
+  return e;
+}
+
+SEntity* BuildRunPlanned(CAttributeTestWorld& w, SHORT x, SHORT y, BYTE owner) {
+  SEntity* e = w.World().Manager().CreateBuildSite(3, w.World().MapEntity(), CellPos{x, y, 0}.ToFloat(), TT_TOWER,
+                                                   owner, nullptr);
+  EXPECT_NE(e, nullptr);
+  return e;
+}
+
+SBuildRun RunBuildScenario(int frames) {
+  EnsureShapeTable();
+  CAttributeTestWorld w;
+  InstallGameMapSide();
+  w.Main()->MakeCurrent();
+  SEntityType& worker = w.World().Type(TT_WORKER);
+  GiveTypeFootprintCentre(worker);
+  worker.MoveShell->fPathUnitPerFrame = 0.35f;
+  if (worker.SelectShell == nullptr) worker.SelectShell = std::make_unique<SelectShell>();
+  worker.BuildShell->fRepairSpace = 1.0f;
+  worker.BuildShell->buildableTypes = {SBuildableType{w.World().Type(TT_TOWER).etiIndex, 0},
+                                       SBuildableType{w.World().Type(TT_BUILDING).etiIndex, 0}};
+  OnBuildShell& tower = *w.World().Type(TT_TOWER).OnBuildShell;
+  tower.fBuildTime = 3.0f;
+  tower.fStartPercentage = 0.0f;
+  tower.fOnBuildSpace = 3.0f;
+  tower.resources.af[0] = 60.0f;
+  OnBuildShell& hall = *w.World().Type(TT_BUILDING).OnBuildShell;
+  hall.fBuildTime = 20.0f;
+  hall.fOnRepairSpace = 2.0f;
+  w.SetFrame(1);
+  struct SSide {
+    std::vector<SEntity*> workers;
+    SEntity* site = nullptr;
+    SEntity* helpSite = nullptr;
+    SEntity* hall = nullptr;
+    SEntity* cancelled = nullptr;
+  } sides[2];
+  for (int s = 0; s < 2; ++s) {
+    const BYTE owner = static_cast<BYTE>(s + 1);
+    const SHORT y = s == 0 ? 20 : 70;
+    SSide& side = sides[s];
+    side.site = BuildRunPlanned(w, 30, y, owner);
+    side.helpSite = BuildRunPlanned(w, 44, y, owner);
+    side.cancelled = BuildRunPlanned(w, 52, y, owner);
+    side.hall = BuildRunMake(w, TT_BUILDING, 20, static_cast<SHORT>(y + 8), owner);
+    if (side.hall != nullptr) {
+      side.hall->fMaxHp = 1000.0f;
+      side.hall->fHp = 500.0f;
+    }
+    for (int i = 0; i < 4; ++i)
+      side.workers.push_back(BuildRunMake(w, TT_WORKER, static_cast<SHORT>(24 + 2 * i), static_cast<SHORT>(y + 4),
+                                          owner));
+    // The helper stands idle beside the second site.
+    side.workers.push_back(BuildRunMake(w, TT_WORKER, 46, static_cast<SHORT>(y + 3), owner));
+  }
+  SBuildRun run;
+  DWORD lastGathering = 0;
+  for (int frame = 0; frame < frames; ++frame) {
+    if (frame == 5) {
+      for (SSide& side : sides) {
+        // Two workers build the site; one of the other two, drawn from
+        // the synchronised stream, starts the second site.
+        EXPECT_TRUE(g_pCABuild->StartBuild(side.workers[0], side.site, kBuildTargetBuild, 0, 0));
+        EXPECT_TRUE(g_pCABuild->StartBuild(side.workers[1], side.site, kBuildTargetBuild, 0, 0));
+        SEntity* starter = side.workers[2 + CSyncRand::st_Global.Next() % 2];
+        EXPECT_TRUE(g_pCABuild->StartBuild(starter, side.helpSite, kBuildTargetBuild, 0, 0));
+      }
+    }
+    if (frame == 20) {
+      for (int s = 0; s < 2; ++s) {
+        const float before = g_aPlayerRecords[s + 1].afResources[0];
+        g_pCAOnBuild->Cancel(sides[s].cancelled, 0, 0, nullptr);
+        run.refund[s] = g_aPlayerRecords[s + 1].afResources[0] - before;
+      }
+    }
+    if (frame == 200) {
+      for (SSide& side : sides) {
+        EXPECT_TRUE(g_pCABuild->StartBuild(side.workers[0], side.hall, kBuildTargetRepair, 0, 0));
+        EXPECT_TRUE(g_pCABuild->StartBuild(side.workers[1], side.hall, kBuildTargetRepair, 0, 0));
+      }
+    }
+    w.Server()->Think();
+    ULONGLONG value = 0;
+    for (SSide& side : sides) {
+      for (SEntity* site : {side.site, side.helpSite})
+        value += BuildRunBits(g_pCAOnBuild->GetProgress(site)) * 7ull + BuildRunBits(site->fHp);
+      value += BuildRunBits(side.hall->fHp) * 11ull;
+      for (SEntity* e : side.workers) value += BuildRunBits(e->fpPos.x) * 3ull + BuildRunBits(e->fpPos.y) * 5ull;
+    }
+    run.frames.push_back(value);
+    if (w.Server()->m_pGameServerCrc->GetGatherings() != lastGathering) {
+      lastGathering = w.Server()->m_pGameServerCrc->GetGatherings();
+      run.gathered.push_back(w.Server()->m_pGameServerCrc->GetPair(GameServerCrc::kCrcAttributeContainer));
+    }
+    for (SSide& side : sides)
+      if (g_pCABuild->GetTargetEntity(side.workers[4]) == side.helpSite) ++run.helped;
+  }
+  for (int s = 0; s < 2; ++s) {
+    for (SEntity* site : {sides[s].site, sides[s].helpSite}) run.built += g_pCAOnBuild->IsBuilt(site) ? 1 : 0;
+    run.repairedHp[s] = sides[s].hall->fHp;
+  }
+  RemoveGameMapSide();
+  return run;
+}
+
+TEST(DeterminismBuild, WorkersBuildRepairHelpAndCancelTheSameTwice) {
+  const SBuildRun first = RunBuildScenario(450);
+  const SBuildRun second = RunBuildScenario(450);
+  ASSERT_EQ(first.frames.size(), 450u);
+  EXPECT_EQ(first.frames, second.frames);
+  EXPECT_EQ(first.gathered, second.gathered);
+  EXPECT_EQ(first.built, second.built);
+  EXPECT_EQ(first.helped, second.helped);
+  EXPECT_EQ(first.repairedHp[0], second.repairedHp[0]);
+  EXPECT_EQ(first.repairedHp[1], second.repairedHp[1]);
+  // Both players built both sites (the second with the helper that came by
+  // itself), repaired their hall whole, and got the cancelled site's cost
+  // back in full.
+  EXPECT_EQ(first.built, 4);
+  EXPECT_GT(first.helped, 0);
+  EXPECT_EQ(first.repairedHp[0], 1000.0f);
+  EXPECT_EQ(first.repairedHp[1], 1000.0f);
+  EXPECT_EQ(first.refund[0], 60.0f);
+  EXPECT_EQ(first.refund[1], 60.0f);
+  ASSERT_FALSE(first.gathered.empty());
+  // Pinned.
+  EXPECT_EQ(first.gathered.back(), 169947718468ull);
+  EXPECT_EQ(first.frames.back(), 149867657666ull);
+}
+
+}  // namespace
