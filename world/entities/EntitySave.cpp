@@ -292,7 +292,16 @@ SEntity* CEntityManager::LoadEntityAt(CWorldStream& stream, const MapPos& pos) {
   record.eidWorldMap = world != nullptr ? world->GetMapEntityId() : EntityId();
   SEntity* e = RecreateEntity(record);
   if (e == nullptr) throw CXxxException(XXX_E_BADFORMAT);
+  // The stored fields carry the place the entity was stored from: it keeps
+  // the place it was made at.
+  const Vec3 place = e->fpPos;
+  const CellPos cell = e->spPos;
   SerializeEntity(*e, stream, true);
+  e->spPos = cell;
+  if (GetOnWorld(e) != nullptr)
+    CAOnWorld::PlaceEntity(e, place, false, nullptr);
+  else
+    e->fpPos = e->fpCenterPos = place;
   SetLoadRemap(oldId, e);
   return e;
 }
