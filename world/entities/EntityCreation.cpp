@@ -317,6 +317,8 @@ SEntity* CEntityManager::RecreateEntity(const SEntityCreateRecord& record) {
     e = CreateEntityFromParams(params);
   } else {
     e = NewEntity(record.ucCreateKind, &m_pTable[2], record.wTypeIndex, record.Owner, area, nullptr, 0.0f);
+    // The entity owns the wall record handed to it.
+    if (e != nullptr && area != nullptr) AttachCreatedEntityArea(e);
   }
   g_bRecreatingEntity = false;
   // A wall record that no entity took is the caller's no longer.

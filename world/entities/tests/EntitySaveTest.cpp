@@ -434,3 +434,68 @@ TEST_F(EntitySaveTest, AStoredEntityIsPutBackElsewhereWithItsControllerData) {
 }
 
 }  // namespace
+
+namespace {
+
+// The server's whole saved state of a small game: two units, a site and a
+// wall post.
+std::vector<BYTE> SmallGameServerSave() {
+  CAttributeTestWorld w;
+  w.Main()->MakeCurrent();
+  CTestWorld& world = w.World();
+  world.Manager().CreateEntityAt(1, world.MapEntity(), CellPos{20, 24, 0}, TT_SOLDIER, 1, nullptr, 0, nullptr, 0.0f);
+  world.Manager().CreateEntityAt(1, world.MapEntity(), CellPos{40, 30, 0}, TT_WORKER, 2, nullptr, 0, nullptr, 0.0f);
+  world.Manager().CreateBuildSite(1, world.MapEntity(), Vec3{30.0f, 50.0f, 0.0f}, TT_BUILDING, 0, nullptr);
+  Vec3 postPlace{31.0f, 101.0f, 0.0f};
+  world.Manager().CreateEntityAt(
+      1, world.MapEntity(), CellPos{31, 101, 0}, TT_TREE, kEntityOwnerNeutral, &postPlace, 0,
+      CEntityArea::Create(GetEntityWorld(world.MapEntity()), postPlace.x, postPlace.y, 0.0f, 0.0f, 0.0f,
+                          kEntityAreaPost, 0.0f, 0),
+      0.0f);
+  for (int i = 0; i < 3; ++i) w.Server()->Think();
+  CXxxDArrayBase array;
+  CXxxMemStream stream(CXxxMemStream::kModeWrite, &array);
+  w.Server()->Serialize(stream);
+  return std::vector<BYTE>(array.items, array.items + array.count);
+}
+
+}  // namespace
+
+TEST_F(EntitySaveTest, EveryCutAndCorruptedCopyOfAServerSaveLoadsOrFailsWithACode) {
+  const std::vector<BYTE> bytes = SmallGameServerSave();
+  ASSERT_GT(bytes.size(), 100u);
+  CAttributeTestWorld w;
+  w.Main()->MakeCurrent();
+  auto load = [&](std::vector<BYTE> copy) -> DWORD {
+    CXxxMemStream stream;
+    stream.Open(CXxxMemStream::kModeReadCreate, static_cast<DWORD>(copy.size()), copy.empty() ? nullptr : copy.data());
+    try {
+      w.Server()->Serialize(stream);
+    } catch (CXxxException& e) {
+      return e.GetCode();
+    }
+    return 0;
+  };
+  ASSERT_EQ(load(bytes), 0u);
+  for (std::size_t n = 0; n < bytes.size(); ++n) {
+    const DWORD code = load(std::vector<BYTE>(bytes.begin(), bytes.begin() + n));
+    EXPECT_TRUE(code == XXX_E_STREAMREAD || code == XXX_E_BADFORMAT || code == XXX_E_BADVERSION) << n << " " << code;
+  }
+  // Corrupted copies: each a few bytes changed by a fixed generator.
+  DWORD seed = 12345;
+  auto next = [&seed]() {
+    seed = seed * 1103515245u + 12345u;
+    return seed >> 8;
+  };
+  int loaded = 0;
+  for (int copyIndex = 0; copyIndex < 200; ++copyIndex) {
+    std::vector<BYTE> copy = bytes;
+    for (int k = 0; k < 3; ++k) copy[next() % copy.size()] = static_cast<BYTE>(next());
+    const DWORD code = load(copy);
+    loaded += code == 0 ? 1 : 0;
+    EXPECT_TRUE(code == 0 || (code & 0x80000000u) != 0) << copyIndex;
+  }
+  EXPECT_GT(loaded, 0);
+  // And the whole save still loads afterwards.
+  EXPECT_EQ(load(bytes), 0u);
+}
