@@ -1,5 +1,6 @@
 #include "world/entities/EntitySave.h"
 
+#include <cmath>
 #include <vector>
 
 #include "core/ResultCodes.h"
@@ -48,6 +49,20 @@ void EntitySaveFlagByte(CWorldStream& stream, BYTE& value) {
   if (!stream.IsWriting() && value > 1) throw CXxxException(XXX_E_BADFORMAT);
 }
 
+// A read position must stand on some map: finite and within the range of
+// the cells.
+constexpr float kEntitySaveMaxCoordinate = 32767.0f;
+
+void EntitySaveCheckFloat(const CWorldStream& stream, float value) {
+  if (!stream.IsWriting() && !std::isfinite(value)) throw CXxxException(XXX_E_BADFORMAT);
+}
+
+void EntitySaveCheckPos(const CWorldStream& stream, const Vec3& v) {
+  if (stream.IsWriting()) return;
+  for (float c : {v.x, v.y, v.z})
+    if (!std::isfinite(c) || std::fabs(c) > kEntitySaveMaxCoordinate) throw CXxxException(XXX_E_BADFORMAT);
+}
+
 // The share of a value in its maximum; 0 for a maximum of 0.
 float EntitySaveRatio(float value, float max) { return max != 0.0f ? value / max : 0.0f; }
 
@@ -88,8 +103,11 @@ void SEntityCreateRecord::Serialize(CWorldStream& stream) {
   stream.SerializeU8(Owner);
   EntitySaveVec3(stream, fpPos);
   EntitySaveVec3(stream, fpCenterPos);
+  EntitySaveCheckPos(stream, fpPos);
+  EntitySaveCheckPos(stream, fpCenterPos);
   EntitySaveFlagByte(stream, bSite);
   SerializeMapPos(stream, mpPos);
+  EntitySaveCheckPos(stream, mpPos.fp);
   eidWorldMap.Serialize(stream);
   EntitySaveFlagByte(stream, bHasArea);
   if (bHasArea == 0) return;
@@ -101,6 +119,9 @@ void SEntityCreateRecord::Serialize(CWorldStream& stream) {
   lAreaKind = static_cast<LONG>(kind);
   stream.SerializeFloat(fAreaSlope);
   stream.SerializeU8(ucAreaStyle);
+  EntitySaveCheckPos(stream, fpAreaPos);
+  for (float value : {fAreaAngle, fAreaLength, fAreaSlope}) EntitySaveCheckFloat(stream, value);
+  if (!stream.IsWriting() && std::fabs(fAreaLength) > kEntitySaveMaxCoordinate) throw CXxxException(XXX_E_BADFORMAT);
 }
 
 void SerializeEntityVitals(SEntity& entity, CWorldStream& stream) {
@@ -118,7 +139,7 @@ void SerializeEntityVitals(SEntity& entity, CWorldStream& stream) {
   stream.SerializeU8(owner);
   stream.SerializeFloat(hp);
   stream.SerializeFloat(mana);
-  if (owner >= kEntityOwnerCount) throw CXxxException(XXX_E_BADFORMAT);
+  if (owner >= kEntityOwnerCount || !std::isfinite(hp) || !std::isfinite(mana)) throw CXxxException(XXX_E_BADFORMAT);
   if (owner != entity.Owner) {
     if (g_pEntityManager != nullptr) g_pEntityManager->MoveToOwnerList(&entity, owner);
     entity.Owner = owner;
@@ -128,8 +149,10 @@ void SerializeEntityVitals(SEntity& entity, CWorldStream& stream) {
   if (entity.fMaxMana != 0.0f) entity.fMana = entity.fMaxMana * mana;
 }
 
-void SerializeEntity(SEntity& entity, CWorldStream& stream, bool withControllerData) {
-  SerializeEntityVitals(entity, stream);
+namespace {
+
+// Items 4 to 19 of the entity's fields.
+void EntitySaveFields(SEntity& entity, CWorldStream& stream) {
   stream.SerializeFloat(entity.fFlyHeight);
   stream.SerializeI16(entity.spPos.x);
   stream.SerializeI16(entity.spPos.y);
@@ -148,6 +171,55 @@ void SerializeEntity(SEntity& entity, CWorldStream& stream, bool withControllerD
   stream.SerializeU32(entity.dwScenarioId);
   stream.SerializeU32(entity.dwSavedWord);
   stream.SerializeFloat(entity.afMotion[1]);
+  EntitySaveCheckPos(stream, entity.fpPos);
+  EntitySaveCheckPos(stream, entity.fpCenterPos);
+  for (float value : {entity.fFlyHeight, entity.Dir, entity.HDir, entity.fRandomPhase, entity.afMotion[1]})
+    EntitySaveCheckFloat(stream, value);
+}
+
+}  // namespace
+
+void SerializeEntity(SEntity& entity, CWorldStream& stream, bool withControllerData) {
+  SerializeEntityVitals(entity, stream);
+  if (stream.IsWriting()) {
+    EntitySaveFields(entity, stream);
+  } else {
+    // A cut or damaged record leaves the entity's fields as they were, so
+    // that no entity stands at a place that is none.
+    struct {
+      float fFlyHeight;
+      CellPos spPos;
+      Vec3 fpPos, fpCenterPos;
+      float Dir, HDir, fRandomPhase;
+      BYTE ucLayer, cSizeType;
+      DWORD dwFlags2, dwFlagsExtra, BoreTime, DeadTime, dwScenarioId, dwSavedWord;
+      float fMotion;
+    } const kept{entity.fFlyHeight, entity.spPos,        entity.fpPos,       entity.fpCenterPos,  entity.Dir,
+                 entity.HDir,       entity.fRandomPhase, entity.ucLayer,     entity.cSizeType,    entity.dwFlags2,
+                 entity.dwFlagsExtra, entity.BoreTime,   entity.DeadTime,    entity.dwScenarioId, entity.dwSavedWord,
+                 entity.afMotion[1]};
+    try {
+      EntitySaveFields(entity, stream);
+    } catch (...) {
+      entity.fFlyHeight = kept.fFlyHeight;
+      entity.spPos = kept.spPos;
+      entity.fpPos = kept.fpPos;
+      entity.fpCenterPos = kept.fpCenterPos;
+      entity.Dir = kept.Dir;
+      entity.HDir = kept.HDir;
+      entity.fRandomPhase = kept.fRandomPhase;
+      entity.ucLayer = kept.ucLayer;
+      entity.cSizeType = kept.cSizeType;
+      entity.dwFlags2 = kept.dwFlags2;
+      entity.dwFlagsExtra = kept.dwFlagsExtra;
+      entity.BoreTime = kept.BoreTime;
+      entity.DeadTime = kept.DeadTime;
+      entity.dwScenarioId = kept.dwScenarioId;
+      entity.dwSavedWord = kept.dwSavedWord;
+      entity.afMotion[1] = kept.fMotion;
+      throw;
+    }
+  }
   if (!withControllerData) return;
   if (AttributeContainer* container = static_cast<AttributeContainer*>(entity.pContainer))
     container->SerializeEntity(&entity, stream);

@@ -3,7 +3,9 @@
 // entity that triggers use.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstring>
+#include <limits>
 #include <vector>
 
 #include "core/ResultCodes.h"
@@ -142,6 +144,27 @@ TEST(EntityCreateRecord, EveryCutAndABadFlagByteAreRefused) {
   }
 }
 
+TEST(EntityCreateRecord, APlaceOnNoMapIsRefused) {
+  // Offsets of a world position x, a centre y, a map float position z and
+  // an area position x; at the limit 32767 and one step past it.
+  for (std::size_t at : {4u, 20u, 51u, 64u}) {
+    for (float value : {32767.0f, 32768.0f, std::numeric_limits<float>::quiet_NaN(),
+                        std::numeric_limits<float>::infinity(), 2.0e21f}) {
+      std::vector<BYTE> bytes = SaveCreateRecordBytes(true);
+      std::memcpy(&bytes[at], &value, 4);
+      CWorldStream in(3, bytes.data(), bytes.size());
+      SEntityCreateRecord record;
+      DWORD code = 0;
+      try {
+        record.Serialize(in);
+      } catch (CXxxException& e) {
+        code = e.GetCode();
+      }
+      EXPECT_EQ(code, value == 32767.0f ? 0u : XXX_E_BADFORMAT) << at << " " << value;
+    }
+  }
+}
+
 TEST(EntityCreateRecord, NoEntityGivesAnEmptyRecord) {
   SEntityCreateRecord record;
   record.wTypeIndex = 4;
@@ -235,6 +258,42 @@ TEST_F(EntitySaveTest, ASavedEntityRecordHasItsIdCreationRecordAndEightyFiveByte
     std::memcpy(&word, &bytes[fields + 65], 4);
     EXPECT_EQ(word, 990u);
   }
+}
+
+TEST_F(EntitySaveTest, DamagedFieldsAreRefusedAndLeaveTheEntityAsItWas) {
+  CAttributeTestWorld w;
+  w.Main()->MakeCurrent();
+  SEntity* soldier = Place(w, TT_SOLDIER, 20, 24, 1);
+  ASSERT_NE(soldier, nullptr);
+  CWorldStream out(1);
+  SerializeEntity(*soldier, out, false);
+  ASSERT_EQ(out.GetBuffer().size(), kEntityFieldsSize);
+  const Vec3 place = soldier->fpPos;
+  // The world position's x (offset 19), the heading (43), the hit-point
+  // ratio (1).
+  for (std::size_t at : {19u, 43u, 1u}) {
+    std::vector<BYTE> bytes = out.GetBuffer();
+    const float bad = std::numeric_limits<float>::quiet_NaN();
+    std::memcpy(&bytes[at], &bad, 4);
+    CWorldStream in(3, bytes.data(), bytes.size());
+    DWORD code = 0;
+    try {
+      SerializeEntity(*soldier, in, false);
+    } catch (CXxxException& e) {
+      code = e.GetCode();
+    }
+    EXPECT_EQ(code, XXX_E_BADFORMAT) << at;
+    EXPECT_EQ(soldier->fpPos.x, place.x) << at;
+    EXPECT_FALSE(std::isnan(soldier->Dir)) << at;
+    EXPECT_FALSE(std::isnan(soldier->fHp)) << at;
+  }
+  // A cut leaves the fields too.
+  std::vector<BYTE> bytes = out.GetBuffer();
+  const float far = 9000.0f;
+  std::memcpy(&bytes[19], &far, 4);
+  CWorldStream in(3, bytes.data(), 40);
+  EXPECT_THROW(SerializeEntity(*soldier, in, false), CXxxException);
+  EXPECT_EQ(soldier->fpPos.x, place.x);
 }
 
 TEST_F(EntitySaveTest, AnEntitySavedFromSlot700AndMadeInSlot1200TakesItsOldIds) {
