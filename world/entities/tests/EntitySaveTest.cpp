@@ -76,6 +76,18 @@ std::vector<BYTE> SaveCreateRecordBytes(bool withArea) {
   return b;
 }
 
+// Reads a creation record from the first n bytes; the exception's code, or 0.
+DWORD SaveReadRecordCode(const std::vector<BYTE>& bytes, std::size_t n) {
+  CWorldStream in(3, bytes.data(), n);
+  SEntityCreateRecord record;
+  try {
+    record.Serialize(in);
+  } catch (CXxxException& e) {
+    return e.GetCode();
+  }
+  return 0;
+}
+
 TEST(EntityCreateRecord, ReadsAndWritesItsBytesWithAndWithoutArea) {
   for (bool withArea : {false, true}) {
     const std::vector<BYTE> bytes = SaveCreateRecordBytes(withArea);
@@ -116,31 +128,13 @@ TEST(EntityCreateRecord, ReadsAndWritesItsBytesWithAndWithoutArea) {
 TEST(EntityCreateRecord, EveryCutAndABadFlagByteAreRefused) {
   for (bool withArea : {false, true}) {
     const std::vector<BYTE> bytes = SaveCreateRecordBytes(withArea);
-    for (std::size_t n = 0; n < bytes.size(); ++n) {
-      CWorldStream in(3, bytes.data(), n);
-      SEntityCreateRecord record;
-      DWORD code = 0;
-      try {
-        record.Serialize(in);
-      } catch (CXxxException& e) {
-        code = e.GetCode();
-      }
-      EXPECT_EQ(code, XXX_E_STREAMREAD) << n;
-    }
+    for (std::size_t n = 0; n < bytes.size(); ++n) EXPECT_EQ(SaveReadRecordCode(bytes, n), XXX_E_STREAMREAD) << n;
   }
   // The site byte (offset 28) and the has-area byte (offset 63) take 0 or 1.
   for (std::size_t at : {28u, 63u}) {
     std::vector<BYTE> bytes = SaveCreateRecordBytes(false);
     bytes[at] = 2;
-    CWorldStream in(3, bytes.data(), bytes.size());
-    SEntityCreateRecord record;
-    DWORD code = 0;
-    try {
-      record.Serialize(in);
-    } catch (CXxxException& e) {
-      code = e.GetCode();
-    }
-    EXPECT_EQ(code, XXX_E_BADFORMAT) << at;
+    EXPECT_EQ(SaveReadRecordCode(bytes, bytes.size()), XXX_E_BADFORMAT) << at;
   }
 }
 
@@ -152,15 +146,7 @@ TEST(EntityCreateRecord, APlaceOnNoMapIsRefused) {
                         std::numeric_limits<float>::infinity(), 2.0e21f}) {
       std::vector<BYTE> bytes = SaveCreateRecordBytes(true);
       std::memcpy(&bytes[at], &value, 4);
-      CWorldStream in(3, bytes.data(), bytes.size());
-      SEntityCreateRecord record;
-      DWORD code = 0;
-      try {
-        record.Serialize(in);
-      } catch (CXxxException& e) {
-        code = e.GetCode();
-      }
-      EXPECT_EQ(code, value == 32767.0f ? 0u : XXX_E_BADFORMAT) << at << " " << value;
+      EXPECT_EQ(SaveReadRecordCode(bytes, bytes.size()), value == 32767.0f ? 0u : XXX_E_BADFORMAT) << at << " " << value;
     }
   }
 }
