@@ -11,6 +11,7 @@
 #include "gamedata/TilesetTable.h"
 #include "gamedata/WeaponShell.h"
 #include "world/entities/EntityTypeChecks.h"
+#include "world/entities/EntityTypes.h"
 
 namespace {
 
@@ -188,6 +189,25 @@ TEST_F(EntityTypeChecksTest, TheMessagesAreReportedOutsideTheSpecialScenarios) {
   text.clear();
   EXPECT_FALSE(CheckLoadedEntityTypes(types.data(), 1, m_Data, text));
   EXPECT_EQ(text, "");
+  SetEntityTypeCheckReport(old);
+}
+
+TEST_F(EntityTypeChecksTest, TheGamesTypesAreCheckedAgainstTheGameData) {
+  PFN_EntityTypeCheckReport old = SetEntityTypeCheckReport(&TypeCheckRecordReport);
+  std::vector<SEntityType> types(3);
+  types[1].szName = "Tree";
+  types[1].cType = 3;
+  types[1].adwInTileset = {123456};
+  types[2].szName = "Rock";
+  SetGlobalEntityTypes(types.data(), 2);
+  g_strTypeCheckReported.clear();
+  EXPECT_TRUE(CheckGameEntityTypes());
+  EXPECT_EQ(g_strTypeCheckReported, kEntityTypeCheckReport);
+  types[1].adwInTileset.clear();
+  g_strTypeCheckReported.clear();
+  EXPECT_FALSE(CheckGameEntityTypes());
+  EXPECT_EQ(g_strTypeCheckReported, "");
+  SetGlobalEntityTypes(nullptr, 0);
   SetEntityTypeCheckReport(old);
 }
 
