@@ -22,6 +22,7 @@
 #include "world/attributes/DieController.h"
 #include "world/attributes/EntityArea.h"
 #include "world/attributes/MoveController.h"
+#include "world/attributes/tests/AttackTestSupport.h"
 #include "world/entities/EntityManager.h"
 #include "world/entities/EntityWorldAccess.h"
 #include "world/tests/ShapeTableFixture.h"
@@ -282,6 +283,122 @@ TEST(DeterminismContinue, AGameLoadedFromItsSavePlaysOnAsTheUninterruptedGame) {
   EXPECT_EQ(whole.shares[kSaveAfter - 1], 13632782343ull);
   EXPECT_EQ(whole.shares.back(), 13628473353ull);
   EXPECT_EQ(whole.pointers.back(), 23u);
+}
+
+// Two lines of towers shoot at each other; each idle tower is ordered onto
+// the nearest living enemy every 20 frames. A game saved half-way and
+// loaded into a new game fights on as the uninterrupted one: the same hit
+// points every frame and the same fallen towers.
+struct SSiegeRun {
+  std::vector<ULONGLONG> frames;
+  std::vector<std::string> states;
+};
+
+struct SSiegeSave {
+  std::vector<BYTE> server;
+  std::vector<EntityId> towers;
+};
+
+void SiegeArm(CAttackTestGame& g) {
+  WeaponShell* cannon = g.Shell(803, 8.0f);
+  cannon->fReloadTime = 700.0f;
+  g.Arm(TT_TOWER, {cannon});
+}
+
+void SiegeRunFrames(CAttackTestGame& g, const std::vector<SEntity*>& towers, int from, int to, SSiegeRun& run) {
+  for (int frame = from; frame < to; ++frame) {
+    if (frame % 20 == 0) {
+      for (SEntity* e : towers) {
+        if (e->fHp <= 0.0f || CAAttack::HasTarget(e)) continue;
+        SEntity* nearest = nullptr;
+        float best = 0.0f;
+        for (SEntity* other : towers) {
+          if (other->Owner == e->Owner || other->fHp <= 0.0f) continue;
+          const float d = (other->fpPos.x - e->fpPos.x) * (other->fpPos.x - e->fpPos.x) +
+                          (other->fpPos.y - e->fpPos.y) * (other->fpPos.y - e->fpPos.y);
+          if (nearest == nullptr || d < best) {
+            nearest = other;
+            best = d;
+          }
+        }
+        if (nearest != nullptr)
+          g_pCAAttack->StartAttack(e, g.Target(nearest), nullptr, kAttackOrdered, 0, nullptr, nullptr);
+      }
+    }
+    g.w.Server()->Think();
+    ULONGLONG sum = 0;
+    for (const SEntity* e : towers) {
+      DWORD bits = 0;
+      std::memcpy(&bits, &e->fHp, 4);
+      sum = sum * 31 + bits;
+    }
+    run.frames.push_back(sum);
+  }
+}
+
+void SiegeFinish(CAttackTestGame& g, const std::vector<SEntity*>& towers, SSiegeRun& run) {
+  for (SEntity* e : towers) run.states.push_back(ContinueState(e, g.w.Main()));
+}
+
+SSiegeRun SiegeRunWhole(int frames, int saveAfter, SSiegeSave* save) {
+  SSiegeRun run;
+  CAttackTestGame g;
+  SiegeArm(g);
+  std::vector<SEntity*> towers;
+  for (BYTE player = 1; player <= 2; ++player)
+    for (SHORT i = 0; i < 3; ++i)
+      towers.push_back(g.Place(TT_TOWER, static_cast<SHORT>(player == 1 ? 20 : 30), static_cast<SHORT>(20 + 6 * i),
+                               player));
+  for (SEntity* e : towers) EXPECT_NE(e, nullptr);
+  for (int frame = 0; frame < frames; ++frame) {
+    SiegeRunFrames(g, towers, frame, frame + 1, run);
+    if (frame + 1 == saveAfter && save != nullptr) {
+      CXxxDArrayBase array;
+      CXxxMemStream stream(CXxxMemStream::kModeWrite, &array);
+      g.w.Server()->Serialize(stream);
+      save->server.assign(array.items, array.items + array.count);
+      for (SEntity* e : towers) save->towers.push_back(e->Id);
+    }
+  }
+  SiegeFinish(g, towers, run);
+  return run;
+}
+
+SSiegeRun SiegeRunLoaded(const SSiegeSave& save, int from, int frames) {
+  SSiegeRun run;
+  CAttackTestGame g;
+  SiegeArm(g);
+  std::vector<BYTE> bytes = save.server;
+  CXxxMemStream stream;
+  stream.Open(CXxxMemStream::kModeReadCreate, static_cast<DWORD>(bytes.size()), bytes.data());
+  g.w.Server()->Serialize(stream);
+  std::vector<SEntity*> towers;
+  for (EntityId id : save.towers) {
+    RemapEntityId(g_pLoadRemap, &id);
+    towers.push_back(id.GetRecord());
+    EXPECT_NE(towers.back(), nullptr);
+  }
+  SiegeRunFrames(g, towers, from, frames, run);
+  SiegeFinish(g, towers, run);
+  return run;
+}
+
+TEST(DeterminismContinue, ASiegeLoadedFromItsSaveFightsOnAsTheUninterruptedOne) {
+  constexpr int kFrames = 300;
+  constexpr int kSaveAfter = 130;
+  const SSiegeRun whole = SiegeRunWhole(kFrames, -1, nullptr);
+  SSiegeSave save;
+  SiegeRunWhole(kSaveAfter, kSaveAfter, &save);
+  ASSERT_EQ(save.towers.size(), 6u);
+  const SSiegeRun loaded = SiegeRunLoaded(save, kSaveAfter, kFrames);
+  ASSERT_EQ(loaded.frames.size(), static_cast<std::size_t>(kFrames - kSaveAfter));
+  EXPECT_EQ(loaded.frames, std::vector<ULONGLONG>(whole.frames.begin() + kSaveAfter, whole.frames.end()));
+  EXPECT_EQ(loaded.states, whole.states);
+  // The towers did fight after the save (pinned: six frames of hits).
+  EXPECT_NE(whole.frames[kSaveAfter], whole.frames.back());
+  int changes = 0;
+  for (int i = kSaveAfter + 1; i < kFrames; ++i) changes += whole.frames[i] != whole.frames[i - 1] ? 1 : 0;
+  EXPECT_EQ(changes, 6);
 }
 
 }  // namespace
