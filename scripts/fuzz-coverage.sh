@@ -36,7 +36,7 @@ declare -A sources=(
   [harvest_records]="world/attributes/OnGather.cpp world/attributes/Harvest.cpp"
   [visibility_layer]="gameserver/grid/MapGrid.cpp"
   [die_records]="world/attributes/DiePart.cpp world/attributes/OnTrigger.cpp"
-  [entity_section]="world/entities/EntitySave.cpp world/entities/EntityCreation.cpp"
+  [entity_section]="world/entities/EntitySave.cpp"
 )
 # Functions that only open a file by its path and hand its bytes to a reader
 # above, or that the game never calls on outside data: listed, not required.
