@@ -3,30 +3,83 @@
 #include "gamedata/GameDataTables.h"
 #include "gamedata/GameOrcSection.h"
 
+namespace {
+
+// The buffer an object name is read into.
+constexpr int kBuildPhaseNameBufferSize = 520;
+
+}  // namespace
+
+void SBuildPhaseObjectKey::ReadKeyed(const SGameDataArchiveContext& context) {
+  IPropertyArchive* pArchive = context.pArchive;
+  dwObject = 0;
+  for (DWORD id = pArchive->ReadNextId(); id != 0; id = pArchive->ReadNextId()) {
+    switch (id) {
+      case 20: {
+        char buffer[kBuildPhaseNameBufferSize] = {};
+        pArchive->ReadText(buffer, kBuildPhaseNameBufferSize);
+        buffer[kBuildPhaseNameBufferSize - 1] = '\0';
+        if (context.pTables != nullptr) dwObject = static_cast<DWORD>(context.pTables->AddObjectPath(buffer));
+        break;
+      }
+      case 30: iAnimIndex = pArchive->ReadInt32(); break;
+      case 40: pArchive->ReadString(strAnimName); break;
+      default: pArchive->Skip(); break;
+    }
+  }
+}
+
+void SBuildPhaseObjectKey::WriteKeyed(const SGameDataArchiveContext& context) const {
+  IPropertyArchive* pArchive = context.pArchive;
+  if (dwObject != 0) {
+    const char* name = context.pTables != nullptr ? context.pTables->GetObjectPath(static_cast<int>(dwObject)) : "";
+    pArchive->WriteString(20, "iW3ObjectIndex", name != nullptr ? name : "");
+  }
+  if (iAnimIndex != 0) pArchive->WriteInt32(30, "iAnimIndex", iAnimIndex);
+  if (strAnimName.GetLength() > 0) pArchive->WriteString(40, "strAnimName", strAnimName);
+}
+
+void SBuildPhase::SetPhaseCount(int n, bool keep) {
+  if (n <= 0) {
+    Phases.DestroyAndFree();
+    return;
+  }
+  CXxxDArray<SBuildPhaseStep> fresh;
+  fresh.Reserve(n);
+  for (int i = 0; i < n; ++i) fresh.Add(keep && i < Phases.GetCount() ? Phases[i] : SBuildPhaseStep());
+  Phases.Swap(fresh);
+}
+
+void SBuildPhase::Release() {
+  pszName = CXxxString();
+  pszGroup = CXxxString();
+  Phases.DestroyAndFree();
+}
+
 void SBuildPhase::ReadKeyed(const SGameDataArchiveContext& context) {
   IPropertyArchive* pArchive = context.pArchive;
-  SBuildPhase& phase = *this;
-  // The record's own fields come first; its phase list shares the walk.
-  int available = 0;
   int filled = 0;
   for (DWORD id = pArchive->ReadNextId(); id != 0; id = pArchive->ReadNextId()) {
     switch (id) {
-      case 10: phase.dwUniqueId = pArchive->ReadUInt32(); break;
-      case 20: pArchive->ReadString(phase.pszName); break;
-      case 30: pArchive->ReadString(phase.pszGroup); break;
-      case 35: phase.ucFlags = pArchive->ReadUInt8(); break;
+      case 10: dwUniqueId = pArchive->ReadUInt32(); break;
+      case 20: pArchive->ReadString(pszName); break;
+      case 30: pArchive->ReadString(pszGroup); break;
+      case 35: ucFlags = pArchive->ReadUInt8(); break;
       case 41:
-        GameOrcResize(phase.Phases, context.CheckCount(pArchive->ReadInt32()));
-        available = phase.Phases.GetCount();
+        SetPhaseCount(context.CheckCount(pArchive->ReadInt32()), false);
         filled = 0;
         break;
       case 51:
-        if (filled < available) {
-          SBuildPhaseStep& step = phase.Phases[filled++];
+        if (filled < Phases.GetCount()) {
+          SBuildPhaseStep& step = Phases[filled++];
           for (DWORD sub = pArchive->ReadNextId(); sub != 0; sub = pArchive->ReadNextId()) {
-            if (sub == 20) step.dwStartEffectDuration = pArchive->ReadUInt32();
-            else if (sub == 25) step.dwFlags = pArchive->ReadUInt32();
-            else pArchive->Skip();
+            switch (sub) {
+              case 10: step.StartEffect.ReadKeyed(context); break;
+              case 20: step.dwStartEffectDuration = pArchive->ReadUInt32(); break;
+              case 25: step.dwFlags = pArchive->ReadUInt32(); break;
+              case 30: step.Object.ReadKeyed(context); break;
+              default: pArchive->Skip(); break;
+            }
           }
         } else {
           pArchive->Skip();
@@ -48,7 +101,8 @@ void CBuildPhaseTable::Read(const SGameDataArchiveContext& context) {
       [&](int i) { m_Items[i].ReadKeyed(context); });
 }
 
-void SBuildPhase::WriteKeyed(IPropertyArchive* pArchive, DWORD dwBlockId) const {
+void SBuildPhase::WriteKeyed(const SGameDataArchiveContext& context, DWORD dwBlockId) const {
+  IPropertyArchive* pArchive = context.pArchive;
   pArchive->BeginBlock(dwBlockId, "BuildPhase");
   pArchive->WriteUInt32(10, "dwUniqueId", dwUniqueId);
   pArchive->WriteString(20, "pszName", pszName);
@@ -57,8 +111,14 @@ void SBuildPhase::WriteKeyed(IPropertyArchive* pArchive, DWORD dwBlockId) const 
   if (Phases.GetCount() > 0) pArchive->WriteInt32(41, "iNumPhases", Phases.GetCount());
   for (const SBuildPhaseStep& step : Phases) {
     pArchive->BeginBlock(51, "Phase");
+    pArchive->BeginBlock(10, "StartEffect");
+    step.StartEffect.WriteKeyed(context);
+    pArchive->EndBlock();
     if (step.dwStartEffectDuration != 0) pArchive->WriteUInt32(20, "dwStartEffectDuration", step.dwStartEffectDuration);
     if (step.dwFlags != 0) pArchive->WriteUInt32(25, "dwFlags", step.dwFlags);
+    pArchive->BeginBlock(30, "Object");
+    step.Object.WriteKeyed(context);
+    pArchive->EndBlock();
     pArchive->EndBlock();
   }
   pArchive->EndBlock();
@@ -69,7 +129,7 @@ void CBuildPhaseTable::WriteKeyed(const SGameDataArchiveContext& context, DWORD 
   IPropertyArchive* pArchive = context.pArchive;
   pArchive->BeginBlock(dwSectionId, "BuildPhases");
   pArchive->WriteInt32(10, "iNumBuildPhases", m_Items.GetCount());
-  for (const SBuildPhase& phase : m_Items) phase.WriteKeyed(pArchive, 20);
+  for (const SBuildPhase& phase : m_Items) phase.WriteKeyed(context, 20);
   pArchive->EndBlock();
 }
 

@@ -8,9 +8,27 @@
 class IPropertyArchive;
 struct SGameDataArchiveContext;
 
+// A graphic object with its animation. dwObject is the object's position
+// in the game data's object-name list plus one (0: no object).
+struct SBuildPhaseObjectKey {
+  LONG iAnimIndex = 0;
+  CXxxString strAnimName;
+  DWORD dwObject = 0;
+
+  // The values of an object-key block: the object's name (20, when one is
+  // set), "iAnimIndex" (30) and "strAnimName" (40) when not empty. A read
+  // name enters the object-name list as a new entry (SEASON OBJECTS\ cut
+  // off; the folders too unless it lies under particle\); a block without
+  // a name reads as no object.
+  void ReadKeyed(const SGameDataArchiveContext& context);
+  void WriteKeyed(const SGameDataArchiveContext& context) const;
+};
+
 struct SBuildPhaseStep {
+  SBuildPhaseObjectKey StartEffect;
   DWORD dwStartEffectDuration = 0;
   DWORD dwFlags = 0;
+  SBuildPhaseObjectKey Object;
 };
 
 struct SBuildPhase {
@@ -20,8 +38,20 @@ struct SBuildPhase {
   BYTE ucFlags = 0;
   CXxxDArray<SBuildPhaseStep> Phases;
 
+  int GetPhaseCount() const { return Phases.GetCount(); }
+  // n empty phases; with keep, the first min(n, old count) are copied over.
+  // n = 0 (or below) leaves no phases.
+  void SetPhaseCount(int n, bool keep);
+  // Frees the texts and the phases.
+  void Release();
+
+  // Reads the values of a "BuildPhase" block in any order: "iNumPhases"
+  // gives the phases (SetPhaseCount without keep) and each "Phase" block
+  // fills the next one; further ones and unknown values are passed over.
   void ReadKeyed(const SGameDataArchiveContext& context);
-  void WriteKeyed(IPropertyArchive* pArchive, DWORD dwBlockId) const;
+  // A block "BuildPhase": the optional values only when set, "iNumPhases"
+  // and one "Phase" block per phase only when there are phases.
+  void WriteKeyed(const SGameDataArchiveContext& context, DWORD dwBlockId) const;
 };
 
 class CBuildPhaseTable {

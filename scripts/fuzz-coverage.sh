@@ -41,6 +41,7 @@ declare -A sources=(
   [die_records]="world/attributes/DiePart.cpp world/attributes/OnTrigger.cpp"
   [visual_entity_control]="world/visual/W3EntityControl.cpp world/visual/W3EntityRecord.cpp world/visual/W3EntityIdMap.cpp"
   [production_records]="world/attributes/ProductionQueue.cpp"
+  [entity_section]="world/entities/EntitySave.cpp"
 )
 # Functions that only open a file by its path and hand its bytes to a reader
 # above, or that the game never calls on outside data: listed, not required.

@@ -58,6 +58,19 @@ constexpr const char* kSimRunAfterSaveScript =
     "720 1 1002*1 formation 20,24\n"
     "800 0 1001*all move @20\n";
 
+// The lines of an entities file without their slot and unique number, sorted.
+std::vector<std::string> SimEntityStates(const std::string& text) {
+  std::vector<std::string> states;
+  std::istringstream lines(text);
+  for (std::string line; std::getline(lines, line);) {
+    std::size_t at = line.find(' ');
+    if (at != std::string::npos) at = line.find(' ', at + 1);
+    states.push_back(at != std::string::npos ? line.substr(at + 1) : line);
+  }
+  std::sort(states.begin(), states.end());
+  return states;
+}
+
 class SimulationRunTest : public ::testing::Test {
  protected:
   SimulationRunTest() {
@@ -180,20 +193,24 @@ TEST_F(SimulationRunTest, ARunContinuedFromItsSaveAgreesFromItsSecondGathering) 
   const std::vector<std::string> tail(uninterrupted.lines.end() - 15, uninterrupted.lines.end());
   for (std::size_t i = 0; i < tail.size(); ++i) EXPECT_EQ(SimFrame(loaded.lines[i]), SimFrame(tail[i]));
   // From the second gathering on: the random pointer as it stands, and the
-  // growth of every running sum from one gathering to the next.
+  // growth of every running sum from one gathering to the next. The
+  // players' command sum adds the ids of the commanded entities, which the
+  // load makes anew in other slots: its growth is not compared.
   for (std::size_t i = 1; i < tail.size(); ++i) {
     EXPECT_EQ(SimPair(loaded.lines[i], 3), SimPair(tail[i], 3)) << i;
     for (int pair = 0; pair < 18; ++pair) {
-      if (pair == 3) continue;
+      if (pair == 3 || pair == 4) continue;
       EXPECT_EQ(SimPair(loaded.lines[i], pair) - SimPair(loaded.lines[i - 1], pair),
                 SimPair(tail[i], pair) - SimPair(tail[i - 1], pair))
           << "gathering " << i << " pair " << pair;
     }
   }
-  // At the end every entity is in the same state.
+  // At the end every entity is in the same state; the saved ones stand in
+  // new slots with new unique numbers, so the lines are compared without
+  // the two and in sorted order.
   const std::string entities = ReadText(m_Folder / "whole.entities");
   EXPECT_GT(std::count(entities.begin(), entities.end(), '\n'), 20);
-  EXPECT_EQ(ReadText(m_Folder / "loaded.entities"), entities);
+  EXPECT_EQ(SimEntityStates(ReadText(m_Folder / "loaded.entities")), SimEntityStates(entities));
 }
 
 TEST_F(SimulationRunTest, AnOrderOneFrameLaterDiffersAtTheNextGatheringAndWritesTheDump) {

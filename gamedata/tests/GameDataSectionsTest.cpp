@@ -143,7 +143,10 @@ TEST(GameDataSections, EveryTableRoundTripsInBothForms) {
     CBuildPhaseTable phases;
     SBuildPhase phase;
     phase.dwUniqueId = 3;
-    phase.Phases.Add(SBuildPhaseStep{40, 2});
+    SBuildPhaseStep step;
+    step.dwStartEffectDuration = 40;
+    step.dwFlags = 2;
+    phase.Phases.Add(step);
     phases.Add(phase);
     CBuildPhaseTable phasesCopy;
     ReadSection(phasesCopy, WriteSection(phases, bXml), bXml);

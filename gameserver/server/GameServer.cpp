@@ -484,6 +484,12 @@ void GameServer::Serialize(CXxxMemStream& stream) {
   }
   if (m_pSuperWeaponControl != nullptr) m_pSuperWeaponControl->Serialize(stream);
   if (m_pCaptureTheFlag != nullptr) m_pCaptureTheFlag->Serialize(stream);
+  // Each container made itself current for its block: the running one is
+  // current again, so that the controllers' globals name its controllers.
+  if (m_pIngameAttributeContainer != nullptr && m_pIngameAttributeContainer->GetState() == ACTION)
+    m_pIngameAttributeContainer->MakeCurrent();
+  else if (m_pAttributeContainer != nullptr)
+    m_pAttributeContainer->MakeCurrent();
 }
 
 void GameServer::StartIngameAnimation(bool worldKeepsRunning) {

@@ -16,6 +16,7 @@
 #include "world/map/Map.h"
 #include "world/terrain/Terrain.h"
 #include "world/entities/EntityManager.h"
+#include "world/math/WorldStream.h"
 
 CGSPlayer** g_ppGSPlayers = nullptr;
 
@@ -162,6 +163,20 @@ EntityContainer::EntityContainer(GameServer* server)
     : GameServerComponent("EntityContainer", server), m_pEntityManager(new CEntityManager()) {}
 
 EntityContainer::~EntityContainer() { delete m_pEntityManager; }
+
+void EntityContainer::Serialize(CXxxMemStream& stream) {
+  CEntityManager* manager = g_pEntityManager != nullptr ? g_pEntityManager : m_pEntityManager;
+  if (manager->GetTable() == nullptr) return;
+  if (stream.IsSaving()) {
+    CWorldStream section(1);
+    manager->Serialize(section);
+    stream.Write(section.GetBuffer().data(), static_cast<DWORD>(section.GetBuffer().size()));
+    return;
+  }
+  CWorldStream section(static_cast<int>(stream.GetMode()), stream.cursor, stream.GetRemaining());
+  manager->Serialize(section);
+  stream.Skip(static_cast<DWORD>(section.GetPosition()));
+}
 
 void EntityContainer::MakeCurrent() {
   g_pEntityManager = m_pEntityManager;

@@ -117,6 +117,9 @@ class EntityContainer : public GameServerComponent {
   explicit EntityContainer(GameServer* server);
   ~EntityContainer() override;
   void Think() override {}
+  // The entity section of the current entity table (the one the game
+  // runs on); a load that cannot make an entity again throws.
+  void Serialize(CXxxMemStream& stream) override;
   void MakeCurrent() override;
   void PostInit(void* startData) override;
   CEntityManager* GetEntityManager() const { return m_pEntityManager; }

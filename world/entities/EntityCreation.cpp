@@ -17,6 +17,7 @@
 #include "world/attributes/OnShelter.h"
 #include "world/entities/AreaQuery.h"
 #include "world/entities/EntityManager.h"
+#include "world/entities/EntitySave.h"
 #include "world/entities/EntityTypes.h"
 #include "world/map/Map.h"
 #include "world/math/FastMath.h"
@@ -292,6 +293,41 @@ SEntity* CEntityManager::CreateEntityFromParams(const SEntityCreateParams& param
   } catch (...) {
     return nullptr;
   }
+}
+
+SEntity* CEntityManager::RecreateEntity(const SEntityCreateRecord& record) {
+  // A record the game data cannot make again gives no entity.
+  if (m_pTable == nullptr || GetEntityType(record.wTypeIndex) == nullptr || record.Owner >= kEntityOwnerCount)
+    return nullptr;
+  CEntityArea* area = nullptr;
+  if (record.bHasArea != 0) {
+    area = CEntityArea::Create(GetMapPosWorld(record.mpPos), record.fpAreaPos.x, record.fpAreaPos.y,
+                               record.fpAreaPos.z, record.fAreaAngle, record.fAreaLength, record.lAreaKind,
+                               record.fAreaSlope, record.ucAreaStyle);
+  }
+  g_bRecreatingEntity = true;
+  SEntity* e = nullptr;
+  if (record.mpPos.IsValid()) {
+    SEntityCreateParams params;
+    params.createKind = record.ucCreateKind;
+    params.pos = record.mpPos;
+    params.typeIndex = record.wTypeIndex;
+    params.owner = record.Owner;
+    // The entity's own world position: an entity put back elsewhere stands
+    // where it was put.
+    params.worldPos = &record.fpPos;
+    params.flags = record.bSite != 0 ? (kCreateKeepHeight | kCreateSite) : kCreateKeepHeight;
+    params.area = area;
+    e = CreateEntityFromParams(params);
+  } else {
+    e = NewEntity(record.ucCreateKind, &m_pTable[2], record.wTypeIndex, record.Owner, area, nullptr, 0.0f);
+    // The entity owns the wall record handed to it.
+    if (e != nullptr && area != nullptr) AttachCreatedEntityArea(e);
+  }
+  g_bRecreatingEntity = false;
+  // A wall record that no entity took is the caller's no longer.
+  if (e == nullptr && area != nullptr && area->entity == nullptr) delete area;
+  return e;
 }
 
 SEntity* CEntityManager::CreateBuildSite(BYTE createKind, SEntity* parent, const Vec3& position, WORD typeIndex,

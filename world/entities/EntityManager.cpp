@@ -284,6 +284,10 @@ void CEntityManager::Release() {
     }
   }
   m_MapShelters.clear();
+  // A loaded game's remap table goes with its entities.
+  if (!m_LoadRemap.empty() && g_pLoadRemap == m_LoadRemap.data()) g_pLoadRemap = nullptr;
+  m_LoadRemap.clear();
+  m_LoadRemap.shrink_to_fit();
   if (GetWorldAccess() == &GetEntityWorldAccess()) SetWorldAccess(nullptr);
   if (g_pEntityTable == m_pTable) g_pEntityTable = nullptr;
   FreeTable();

@@ -16,7 +16,9 @@ inline constexpr DWORD kPlayerEntityDeadTime = 33;
 inline constexpr float kThinkingPhysicsValue = 0.7f;
 
 class CEntityManager;
+class CWorldStream;
 struct CW3ObjectInstance;
+struct SEntityCreateRecord;
 struct SEntityType;
 struct SOnShelterData;
 struct Vec3;
@@ -126,6 +128,28 @@ class CEntityManager {
   // whether alive or not; null otherwise.
   SEntity* Lookup(const EntityId& id) const;
 
+  // The entity section of the saved game (EntitySave.cpp). Writing: every
+  // active player's type state words (types 1 to count), then each saved
+  // entity's old id, creation record and fields, then 8 zero bytes.
+  // Reading: the saved kind of entity made by the scenario goes, every
+  // record is made again in a new slot and the load remap table sends its
+  // old slot there. A record that cannot be made again (an unknown type or
+  // owner, no free slot, a footprint off the map) fails the load with
+  // CXxxException 0x80048811; a short stream throws 0x80048005.
+  void Serialize(CWorldStream& stream);
+  // A new entity from the record (EntityCreation.cpp): on its map position
+  // when that is valid, else under slot 2; null when it cannot be made.
+  SEntity* RecreateEntity(const SEntityCreateRecord& record);
+  // Writes the entity's id, creation record and fields (with its
+  // controllers' data when asked); a reading stream gets nothing.
+  void SaveEntity(SEntity* entity, CWorldStream& stream, bool withControllerData);
+  // Reads what SaveEntity wrote and makes the entity again at the map
+  // position; its old id then resolves to it. Throws as Serialize does.
+  SEntity* LoadEntityAt(CWorldStream& stream, const MapPos& pos);
+  // The remap entry of the old id's slot becomes the entity's slot (the
+  // table is made, zero-filled, when missing).
+  void SetLoadRemap(const EntityId& oldId, const SEntity* entity);
+
   SEntity* GetTable() const { return m_pTable; }
   DWORD GetHighestSlot() const { return m_dwHighestSlot; }
   DWORD GetUniqueCounter() const { return m_dwUniqueCounter; }
@@ -146,6 +170,8 @@ class CEntityManager {
   EntityId m_ReservedId;
   // The shelter records of the map entities made here.
   std::vector<std::unique_ptr<SOnShelterData>> m_MapShelters;
+  // The load remap table this table published (g_pLoadRemap).
+  std::vector<DWORD> m_LoadRemap;
 
   void FillGaps(SEntity* entity);
   // The records and owner links, value-initialised, in memory of their own

@@ -1,7 +1,26 @@
 #include "world/entities/EntitySave.h"
 
+#include <cmath>
+#include <vector>
+
+#include "core/ResultCodes.h"
+#include "core/XxxException.h"
+#include "game/PlayerRecords.h"
 #include "gamedata/EntityType.h"
+#include "world/attributes/AttributeContainer.h"
+#include "world/attributes/Controllers.h"
+#include "world/attributes/DieController.h"
+#include "world/attributes/EntityArea.h"
+#include "world/attributes/OnBuild.h"
 #include "world/entities/Entity.h"
+#include "world/entities/EntityManager.h"
+#include "world/entities/EntityTypes.h"
+#include "world/entities/EntityWorldAccess.h"
+#include "world/math/WorldStream.h"
+#include "world/worldgrid/OnWorld.h"
+#include "world/worldgrid/WorldGrid.h"
+
+bool g_bRecreatingEntity = false;
 
 bool IsSavedEntity(const SEntity* entity) {
   if (entity == nullptr) return false;
@@ -14,4 +33,347 @@ bool IsSavedEntity(const SEntity* entity) {
   if (!onMap && !flying && !triggered) return false;
   if (entity->apData[ED_ONSHELTER] != nullptr) return false;
   return (entity->dwFlags2 & (0x80u | 0x4000u)) == 0;
+}
+
+namespace {
+
+void EntitySaveVec3(CWorldStream& stream, Vec3& v) {
+  stream.SerializeFloat(v.x);
+  stream.SerializeFloat(v.y);
+  stream.SerializeFloat(v.z);
+}
+
+// A byte that only 0 and 1 are allowed in.
+void EntitySaveFlagByte(CWorldStream& stream, BYTE& value) {
+  stream.SerializeU8(value);
+  if (!stream.IsWriting() && value > 1) throw CXxxException(XXX_E_BADFORMAT);
+}
+
+// A read position must stand on some map: finite and within the range of
+// the cells.
+constexpr float kEntitySaveMaxCoordinate = 32767.0f;
+
+void EntitySaveCheckFloat(const CWorldStream& stream, float value) {
+  if (!stream.IsWriting() && !std::isfinite(value)) throw CXxxException(XXX_E_BADFORMAT);
+}
+
+void EntitySaveCheckPos(const CWorldStream& stream, const Vec3& v) {
+  if (stream.IsWriting()) return;
+  for (float c : {v.x, v.y, v.z})
+    if (!std::isfinite(c) || std::fabs(c) > kEntitySaveMaxCoordinate) throw CXxxException(XXX_E_BADFORMAT);
+}
+
+// The share of a value in its maximum; 0 for a maximum of 0.
+float EntitySaveRatio(float value, float max) { return max != 0.0f ? value / max : 0.0f; }
+
+bool EntitySaveIsSite(const SEntity* entity) {
+  if (entity->apData[ED_ONBUILD] == nullptr || g_pCAOnBuild == nullptr) return false;
+  AttributeContainer* container = static_cast<AttributeContainer*>(entity->pContainer);
+  if (container != nullptr) container->MakeCurrent();
+  return !g_pCAOnBuild->IsBuilt(entity);
+}
+
+}  // namespace
+
+void SEntityCreateRecord::FromEntity(const SEntity* entity) {
+  *this = SEntityCreateRecord();
+  if (entity == nullptr) return;
+  ucCreateKind = entity->ucCreateKind;
+  wTypeIndex = entity->wTypeIndex;
+  Owner = entity->Owner;
+  mpPos = entity->mpPos;
+  if (const CWorldAttribute* world = GetEntityWorld(entity)) eidWorldMap = world->GetMapEntityId();
+  fpPos = entity->fpPos;
+  fpCenterPos = entity->fpCenterPos;
+  if (const CEntityArea* area = GetEntityArea(entity)) {
+    bHasArea = 1;
+    fpAreaPos = area->position;
+    fAreaAngle = area->angle;
+    fAreaLength = area->length;
+    lAreaKind = area->kind;
+    fAreaSlope = area->slope;
+    ucAreaStyle = area->style;
+  }
+  bSite = EntitySaveIsSite(entity) ? 1 : 0;
+}
+
+void SEntityCreateRecord::Serialize(CWorldStream& stream) {
+  stream.SerializeU8(ucCreateKind);
+  stream.SerializeU16(wTypeIndex);
+  stream.SerializeU8(Owner);
+  EntitySaveVec3(stream, fpPos);
+  EntitySaveVec3(stream, fpCenterPos);
+  EntitySaveCheckPos(stream, fpPos);
+  EntitySaveCheckPos(stream, fpCenterPos);
+  EntitySaveFlagByte(stream, bSite);
+  SerializeMapPos(stream, mpPos);
+  EntitySaveCheckPos(stream, mpPos.fp);
+  eidWorldMap.Serialize(stream);
+  EntitySaveFlagByte(stream, bHasArea);
+  if (bHasArea == 0) return;
+  EntitySaveVec3(stream, fpAreaPos);
+  stream.SerializeFloat(fAreaAngle);
+  stream.SerializeFloat(fAreaLength);
+  DWORD kind = static_cast<DWORD>(lAreaKind);
+  stream.SerializeU32(kind);
+  lAreaKind = static_cast<LONG>(kind);
+  stream.SerializeFloat(fAreaSlope);
+  stream.SerializeU8(ucAreaStyle);
+  EntitySaveCheckPos(stream, fpAreaPos);
+  for (float value : {fAreaAngle, fAreaLength, fAreaSlope}) EntitySaveCheckFloat(stream, value);
+  if (!stream.IsWriting() && std::fabs(fAreaLength) > kEntitySaveMaxCoordinate) throw CXxxException(XXX_E_BADFORMAT);
+}
+
+void SerializeEntityVitals(SEntity& entity, CWorldStream& stream) {
+  if (stream.IsWriting()) {
+    float hp = EntitySaveRatio(entity.fHp, entity.fMaxHp);
+    float mana = EntitySaveRatio(entity.fMana, entity.fMaxMana);
+    stream.SerializeU8(entity.Owner);
+    stream.SerializeFloat(hp);
+    stream.SerializeFloat(mana);
+    return;
+  }
+  BYTE owner = 0;
+  float hp = 0.0f;
+  float mana = 0.0f;
+  stream.SerializeU8(owner);
+  stream.SerializeFloat(hp);
+  stream.SerializeFloat(mana);
+  if (owner >= kEntityOwnerCount || !std::isfinite(hp) || !std::isfinite(mana)) throw CXxxException(XXX_E_BADFORMAT);
+  if (owner != entity.Owner) {
+    if (g_pEntityManager != nullptr) g_pEntityManager->MoveToOwnerList(&entity, owner);
+    entity.Owner = owner;
+  }
+  // The maxima come from the entity's type as it is now.
+  if (entity.fMaxHp != 0.0f) entity.fHp = entity.fMaxHp * hp;
+  if (entity.fMaxMana != 0.0f) entity.fMana = entity.fMaxMana * mana;
+}
+
+namespace {
+
+// Items 4 to 19 of the entity's fields.
+void EntitySaveFields(SEntity& entity, CWorldStream& stream) {
+  stream.SerializeFloat(entity.fFlyHeight);
+  stream.SerializeI16(entity.spPos.x);
+  stream.SerializeI16(entity.spPos.y);
+  stream.SerializeI16(entity.spPos.level);
+  EntitySaveVec3(stream, entity.fpPos);
+  EntitySaveVec3(stream, entity.fpCenterPos);
+  stream.SerializeFloat(entity.Dir);
+  stream.SerializeFloat(entity.HDir);
+  stream.SerializeFloat(entity.fRandomPhase);
+  stream.SerializeU8(entity.ucLayer);
+  stream.SerializeU8(entity.cSizeType);
+  stream.SerializeU32(entity.dwFlags2);
+  stream.SerializeU32(entity.dwFlagsExtra);
+  stream.SerializeU32(entity.BoreTime);
+  stream.SerializeU32(entity.DeadTime);
+  stream.SerializeU32(entity.dwScenarioId);
+  stream.SerializeU32(entity.dwSavedWord);
+  stream.SerializeFloat(entity.afMotion[1]);
+  EntitySaveCheckPos(stream, entity.fpPos);
+  EntitySaveCheckPos(stream, entity.fpCenterPos);
+  for (float value : {entity.fFlyHeight, entity.Dir, entity.HDir, entity.fRandomPhase, entity.afMotion[1]})
+    EntitySaveCheckFloat(stream, value);
+}
+
+}  // namespace
+
+void SerializeEntity(SEntity& entity, CWorldStream& stream, bool withControllerData) {
+  SerializeEntityVitals(entity, stream);
+  if (stream.IsWriting()) {
+    EntitySaveFields(entity, stream);
+  } else {
+    // A cut or damaged record leaves the entity's fields as they were, so
+    // that no entity stands at a place that is none.
+    struct {
+      float fFlyHeight;
+      CellPos spPos;
+      Vec3 fpPos, fpCenterPos;
+      float Dir, HDir, fRandomPhase;
+      BYTE ucLayer, cSizeType;
+      DWORD dwFlags2, dwFlagsExtra, BoreTime, DeadTime, dwScenarioId, dwSavedWord;
+      float fMotion;
+    } const kept{entity.fFlyHeight, entity.spPos,        entity.fpPos,       entity.fpCenterPos,  entity.Dir,
+                 entity.HDir,       entity.fRandomPhase, entity.ucLayer,     entity.cSizeType,    entity.dwFlags2,
+                 entity.dwFlagsExtra, entity.BoreTime,   entity.DeadTime,    entity.dwScenarioId, entity.dwSavedWord,
+                 entity.afMotion[1]};
+    try {
+      EntitySaveFields(entity, stream);
+    } catch (...) {
+      entity.fFlyHeight = kept.fFlyHeight;
+      entity.spPos = kept.spPos;
+      entity.fpPos = kept.fpPos;
+      entity.fpCenterPos = kept.fpCenterPos;
+      entity.Dir = kept.Dir;
+      entity.HDir = kept.HDir;
+      entity.fRandomPhase = kept.fRandomPhase;
+      entity.ucLayer = kept.ucLayer;
+      entity.cSizeType = kept.cSizeType;
+      entity.dwFlags2 = kept.dwFlags2;
+      entity.dwFlagsExtra = kept.dwFlagsExtra;
+      entity.BoreTime = kept.BoreTime;
+      entity.DeadTime = kept.DeadTime;
+      entity.dwScenarioId = kept.dwScenarioId;
+      entity.dwSavedWord = kept.dwSavedWord;
+      entity.afMotion[1] = kept.fMotion;
+      throw;
+    }
+  }
+  if (!withControllerData) return;
+  if (AttributeContainer* container = static_cast<AttributeContainer*>(entity.pContainer))
+    container->SerializeEntity(&entity, stream);
+}
+
+// ---- The entity section of the saved game ---------------------------------
+
+namespace {
+
+// The type table a player's state words follow: his own or the global one.
+WORD EntitySaveTypeCount(const SPlayerRecord& record) {
+  return record.pEntityTypes != nullptr ? record.wEntityTypeCount : g_wEntityTypeCount;
+}
+
+// Every active player's state words of the types 1 to count (the last one
+// included, so that no type's research or availability state is lost).
+void EntitySaveStateWords(CWorldStream& stream) {
+  if (stream.IsWriting()) {
+    for (int slot = 0; slot < kPlayerSlotCount; ++slot) {
+      SPlayerRecord& record = g_aPlayerRecords[slot];
+      if (!record.IsActive()) continue;
+      const std::size_t count = EntitySaveTypeCount(record);
+      if (record.adwTypeState.size() < count + 1) record.adwTypeState.resize(count + 1, 0);
+      for (std::size_t i = 1; i <= count; ++i) stream.SerializeU32(record.adwTypeState[i]);
+    }
+    return;
+  }
+  // Read whole before any player takes his words.
+  std::vector<std::vector<DWORD>> words(kPlayerSlotCount);
+  for (int slot = 0; slot < kPlayerSlotCount; ++slot) {
+    const SPlayerRecord& record = g_aPlayerRecords[slot];
+    if (!record.IsActive()) continue;
+    const std::size_t count = EntitySaveTypeCount(record);
+    if (count > stream.GetRemaining() / 4) throw CXxxException(XXX_E_STREAMREAD);
+    words[slot].resize(count + 1, 0);
+    for (std::size_t i = 1; i <= count; ++i) stream.SerializeU32(words[slot][i]);
+  }
+  for (int slot = 0; slot < kPlayerSlotCount; ++slot) {
+    SPlayerRecord& record = g_aPlayerRecords[slot];
+    if (!record.IsActive()) continue;
+    if (record.adwTypeState.size() < words[slot].size()) record.adwTypeState.resize(words[slot].size(), 0);
+    for (std::size_t i = 1; i < words[slot].size(); ++i) record.adwTypeState[i] = words[slot][i];
+  }
+}
+
+// The entities the save replaces leave: the saved kind goes through the
+// Die controller's removal (a record it leaves in place is freed), every
+// other one leaves its world's block lists (the server enters them again).
+void EntitySaveClearForLoad(CEntityManager& manager) {
+  std::vector<SEntity*> saved;
+  SEntitySlotIterator it(nullptr);
+  while (SEntity* e = it.Next()) {
+    if (IsSavedEntity(e)) {
+      saved.push_back(e);
+    } else if (CWorldAttribute* world = GetEntityWorld(e)) {
+      world->RemoveFromBlockLists(e);
+    }
+  }
+  for (SEntity* e : saved) {
+    const EntityId id = e->Id;
+    if (g_pCADie != nullptr && e->pContainer != nullptr) {
+      static_cast<AttributeContainer*>(e->pContainer)->MakeCurrent();
+      g_pCADie->Remove(e, 0);
+    }
+    if (e->Id.SameEntity(id) && id.uqId != 0) manager.ReleaseEntitySlot(e);
+  }
+}
+
+// A re-created entity with an area record is placed again in the world
+// areas for its type.
+void EntitySaveReplaceInAreas(SEntity* e) {
+  if (e->pAreaEntity == nullptr || e->pContainer == nullptr) return;
+  static_cast<AttributeContainer*>(e->pContainer)->MakeCurrent();
+  if (g_pAArea == nullptr) return;
+  g_pAArea->ReleaseEntityData(e);
+  g_pAArea->PlaceEntity(e, e->pType);
+}
+
+}  // namespace
+
+void CEntityManager::SetLoadRemap(const EntityId& oldId, const SEntity* entity) {
+  if (m_LoadRemap.empty()) m_LoadRemap.assign(kLoadRemapSize, 0);
+  g_pLoadRemap = m_LoadRemap.data();
+  if (oldId.wId == 0 || oldId.wId >= kLoadRemapSize || entity == nullptr) return;
+  m_LoadRemap[oldId.wId] = entity->Id.wId;
+}
+
+void CEntityManager::Serialize(CWorldStream& stream) {
+  if (stream.IsWriting()) {
+    EntitySaveStateWords(stream);
+    SEntitySlotIterator it(nullptr);
+    while (SEntity* e = it.Next()) {
+      if (!IsSavedEntity(e)) continue;
+      SEntityCreateRecord record;
+      record.FromEntity(e);
+      EntityId id = e->Id;
+      SerializeEntityIdRaw(stream, id);
+      record.Serialize(stream);
+      SerializeEntity(*e, stream, false);
+    }
+    stream.SerializePadding(8);
+    return;
+  }
+  EntitySaveStateWords(stream);
+  EntitySaveClearForLoad(*this);
+  if (m_LoadRemap.empty()) m_LoadRemap.assign(kLoadRemapSize, 0);
+  g_pLoadRemap = m_LoadRemap.data();
+  for (;;) {
+    EntityId oldId;
+    SerializeEntityIdRaw(stream, oldId);
+    if (oldId.wId == 0) return;
+    SEntityCreateRecord record;
+    record.Serialize(stream);
+    SEntity* e = RecreateEntity(record);
+    // No entity to read the fields into: the whole load fails here, before
+    // any controller reads its block.
+    if (e == nullptr) throw CXxxException(XXX_E_BADFORMAT);
+    SerializeEntity(*e, stream, false);
+    EntitySaveReplaceInAreas(e);
+    SetLoadRemap(oldId, e);
+  }
+}
+
+void CEntityManager::SaveEntity(SEntity* entity, CWorldStream& stream, bool withControllerData) {
+  if (entity == nullptr || !stream.IsWriting()) return;
+  SEntityCreateRecord record;
+  record.FromEntity(entity);
+  EntityId id = entity->Id;
+  SerializeEntityIdRaw(stream, id);
+  record.Serialize(stream);
+  SerializeEntity(*entity, stream, withControllerData);
+}
+
+SEntity* CEntityManager::LoadEntityAt(CWorldStream& stream, const MapPos& pos) {
+  EntityId oldId;
+  SerializeEntityIdRaw(stream, oldId);
+  SEntityCreateRecord record;
+  record.Serialize(stream);
+  record.mpPos = pos;
+  record.fpPos = pos.GetWorldPos();
+  const CWorldAttribute* world = GetMapPosWorld(pos);
+  record.eidWorldMap = world != nullptr ? world->GetMapEntityId() : EntityId();
+  SEntity* e = RecreateEntity(record);
+  if (e == nullptr) throw CXxxException(XXX_E_BADFORMAT);
+  // The stored fields carry the place the entity was stored from: it keeps
+  // the place it was made at.
+  const Vec3 place = e->fpPos;
+  const CellPos cell = e->spPos;
+  SerializeEntity(*e, stream, true);
+  e->spPos = cell;
+  if (GetOnWorld(e) != nullptr)
+    CAOnWorld::PlaceEntity(e, place, false, nullptr);
+  else
+    e->fpPos = e->fpCenterPos = place;
+  SetLoadRemap(oldId, e);
+  return e;
 }

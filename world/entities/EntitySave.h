@@ -1,6 +1,13 @@
-// Which entities the entity table's save carries.
+// The entity table's share of the saved game: which entities are saved,
+// the record from which an entity is created again, and the entity's own
+// saved fields.
 #pragma once
 
+#include <cstddef>
+
+#include "world/math/WorldIds.h"
+
+class CWorldStream;
 struct SEntity;
 
 // The unique id of the entity type that is always saved.
@@ -12,3 +19,49 @@ inline constexpr unsigned kAlwaysSavedTypeUniqueId = 11111;
 // only when it has no OnShelter data and neither bit 7 nor bit 14 of
 // dwFlags2.
 bool IsSavedEntity(const SEntity* entity);
+
+// Set while a saved entity is made again (CEntityManager::RecreateEntity);
+// the controllers read it to tell a re-creation from a new entity.
+extern bool g_bRecreatingEntity;
+
+// Sizes of the saved records.
+inline constexpr std::size_t kEntityCreateRecordSize = 64;
+inline constexpr std::size_t kEntityCreateRecordAreaSize = 29;
+inline constexpr std::size_t kEntityFieldsSize = 85;
+
+// What it takes to create an entity again.
+struct SEntityCreateRecord {
+  BYTE ucCreateKind = 0;
+  WORD wTypeIndex = 0;
+  BYTE Owner = 0;
+  MapPos mpPos;
+  // The map entity of the entity's world placement.
+  EntityId eidWorldMap;
+  Vec3 fpPos{};
+  Vec3 fpCenterPos{};
+  // The wall-piece record (when bHasArea is 1).
+  Vec3 fpAreaPos{};
+  float fAreaAngle = 0.0f;
+  float fAreaLength = 0.0f;
+  LONG lAreaKind = 0;
+  float fAreaSlope = 0.0f;
+  BYTE ucAreaStyle = 0;
+  BYTE bHasArea = 0;
+  // 1: a construction site (OnBuild data with build progress below 100).
+  BYTE bSite = 0;
+
+  // Fills the record from the entity; null gives an empty record.
+  void FromEntity(const SEntity* entity);
+  // 64 bytes, 93 with the area record. Reading refuses (0x80048811) a
+  // has-area or site byte other than 0 or 1; a short stream throws
+  // CXxxException 0x80048005.
+  void Serialize(CWorldStream& stream);
+};
+
+// The entity's own fields (85 bytes) and, with the flag, every controller's
+// data for it (its container's SerializeEntity). Reading keeps the hit
+// points and mana as shares of the maxima the entity has now, and refuses
+// (CXxxException 0x80048811) an owner outside 0 to 14.
+void SerializeEntity(SEntity& entity, CWorldStream& stream, bool withControllerData);
+// The owner and the two ratios hit points / maximum and mana / maximum.
+void SerializeEntityVitals(SEntity& entity, CWorldStream& stream);

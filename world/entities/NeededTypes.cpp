@@ -3,6 +3,7 @@
 #include "core/ResultCodes.h"
 #include "gamedata/EntityType.h"
 #include "world/entities/EntityItemRegistry.h"
+#include "world/entities/EntityTypeChecks.h"
 #include "world/entities/EntityTypeTexts.h"
 #include "world/entities/EntityTypes.h"
 #include "world/scenario/PlacedEntities.h"
@@ -85,6 +86,7 @@ DWORD CEntityCollection::LoadNeededStuff(const SNeededStuffStart& start) {
   LogNeededStuff(start, "     ec update editor entities after wo load");
   for (WORD i = 1; i <= g_wEntityTypeCount; ++i)
     GetEntityItemRegistry().Register(g_pEntityTypes[i].EntityItemType.get());
+  CheckGameEntityTypes();
   LogNeededStuff(start, "     ec init player types");
   InitPlayerEntityTypes();
   return XXX_OK;

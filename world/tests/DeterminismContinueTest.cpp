@@ -1,0 +1,404 @@
+// A game saved half-way and loaded into a new game plays on as the game
+// that was never saved: the units are made again in other slots, their
+// ids remapped, and every frame after the load computes what the
+// uninterrupted game computed.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "core/XxxDArrayBase.h"
+#include "core/XxxException.h"
+#include "core/XxxMemStream.h"
+#include "game/PlayerRecords.h"
+#include "gameserver/players/PlayerResources.h"
+#include "gameserver/server/GameServer.h"
+#include "gameserver/server/GameServerGlobals.h"
+#include "gameserver/server/SyncRand.h"
+#include "world/attributes/AttributeContainer.h"
+#include "world/attributes/AttributeTarget.h"
+#include "world/attributes/Controllers.h"
+#include "world/attributes/DieController.h"
+#include "world/attributes/EntityArea.h"
+#include "world/attributes/MoveController.h"
+#include "world/attributes/tests/AttackTestSupport.h"
+#include "world/entities/EntityManager.h"
+#include "world/entities/EntityWorldAccess.h"
+#include "world/tests/ShapeTableFixture.h"
+#include "world/tests/TestWorld.h"
+#include "world/worldgrid/OnWorld.h"
+
+namespace {
+
+constexpr int kContinueUnits = 18;
+
+struct SContinueRun {
+  // Per frame: the Move thinkers' share of the check value and the
+  // synchronised random position after the frame.
+  std::vector<ULONGLONG> shares;
+  std::vector<DWORD> pointers;
+  // Per unit at the end: its state as text.
+  std::vector<std::string> states;
+  // The slots of the units at the end.
+  std::vector<WORD> slots;
+};
+
+struct SContinueSave {
+  std::vector<BYTE> server;
+  DWORD pointer = 0;
+  DWORD increment = 0;
+  std::vector<EntityId> units;
+  // The units' states as the save was made.
+  std::vector<std::string> states;
+};
+
+template <typename T>
+void ContinueAppendBits(std::string& text, const T& value) {
+  static_assert(sizeof(T) % 4 == 0);
+  DWORD words[sizeof(T) / 4];
+  std::memcpy(words, &value, sizeof(T));
+  for (DWORD word : words) text += std::to_string(word) + " ";
+}
+
+// With thinkerStates false, the parts' thinker states are left out: a part
+// waiting for another thinker loads as acting (the awaited thinker is not
+// saved).
+std::string ContinueState(SEntity* unit, AttributeContainer* container, bool thinkerStates = true) {
+  std::string text;
+  if (unit == nullptr) return "gone";
+  text += std::to_string(unit->wTypeIndex) + " " + std::to_string(unit->Owner) + " ";
+  ContinueAppendBits(text, unit->fpPos);
+  ContinueAppendBits(text, unit->fpCenterPos);
+  ContinueAppendBits(text, unit->mpPos.fp);
+  text += std::to_string(unit->mpPos.sp.x) + "," + std::to_string(unit->mpPos.sp.y) + " ";
+  ContinueAppendBits(text, unit->fHp);
+  ContinueAppendBits(text, unit->Dir);
+  for (int i = 0; i < AttributeContainer::kControllerCount; ++i) {
+    const CAttributePart* part = container->GetController(i)->GetPart(unit);
+    if (part == nullptr) {
+      text += "- ";
+      continue;
+    }
+    text += std::to_string(part->m_ucActionState);
+    if (thinkerStates) text += "/" + std::to_string(part->GetState());
+    text += " ";
+  }
+  return text;
+}
+
+// One frame of the scenario's own steps: every 10 frames each mover takes a
+// new goal drawn from the synchronised numbers and turns to it; each frame
+// it steps a third of a cell towards the goal. The Move machine is not set
+// going by hand here: it would step on the units' area records, which a
+// saved game does not hold (the Area controller saves none), so a loaded
+// game's movers would part from the uninterrupted game's.
+void ContinueDriveFrame(int frame, const std::vector<SEntity*>& units) {
+  if (frame % 10 == 0) {
+    for (SEntity* unit : units) {
+      MovePart* part = g_pCAMove->GetMovePart(unit);
+      if (part == nullptr) continue;
+      SEntity* goal = units[CSyncRand::st_Global.Next() % units.size()];
+      part->GetMoveTarget()->SetTargetEntity(goal, 1, 0);
+      CPlayerResources::AddResource(g_aPlayerRecords[goal->Owner], frame / 10 % 4, 10.0f, kResourceFlagHarvested,
+                                    nullptr);
+      unit->SetHp(unit->fHp - 0.25f);
+      g_pCARotate->RotateToEntity(unit, goal, 0);
+    }
+  }
+  for (SEntity* unit : units) {
+    MovePart* part = g_pCAMove->GetMovePart(unit);
+    const SEntity* goal = part ? part->GetMoveTarget()->GetTargetEntity() : nullptr;
+    if (goal == nullptr) continue;
+    Vec3 pos = unit->fpPos;
+    const float step = 2.0f / 3.0f;
+    if (goal->fpPos.x > pos.x + step) pos.x += step;
+    if (goal->fpPos.x < pos.x - step) pos.x -= step;
+    if (goal->fpPos.y > pos.y + step) pos.y += step;
+    if (goal->fpPos.y < pos.y - step) pos.y -= step;
+    CAOnWorld::PlaceEntity(unit, pos, true, nullptr);
+    if (AreaEntity* record = AArea::GetRecord(unit)) {
+      g_pAArea->SetPosition(unit, unit->fpCenterPos.x, unit->fpCenterPos.y, record->fHeight);
+      record->ucState = eAction;
+      record->CheckArea();
+    }
+  }
+}
+
+GameServer* ContinueStartServer() {
+  EnsureShapeTable();
+  ResetPlayerRecords();
+  EXPECT_EQ(NGameServerGlobals::Init(), 0u);
+  EXPECT_TRUE(LoadTestSyncTable());
+  return new GameServer("GameServerMain", nullptr, 0, nullptr);
+}
+
+void ContinueEndServer(GameServer* server) {
+  delete server;
+  NGameServerGlobals::Release();
+  ResetPlayerRecords();
+}
+
+// Runs frames [from, to) and gathers what each frame computed.
+void ContinueRunFrames(GameServer* server, const std::vector<SEntity*>& units, int from, int to,
+                       SContinueRun& run) {
+  AttributeContainer* container = server->m_pAttributeContainer;
+  for (int frame = from; frame < to; ++frame) {
+    ContinueDriveFrame(frame, units);
+    server->Think();
+    const ULONGLONG before = container->GetCheckValue();
+    const ULONGLONG after = container->ComputeCheckValue();
+    run.shares.push_back(after - before - CAttributeTarget::GetStaticId());
+    run.pointers.push_back(CSyncRand::st_Global.m_dwPointer);
+  }
+}
+
+void ContinueFinish(GameServer* server, const std::vector<SEntity*>& units, SContinueRun& run) {
+  for (SEntity* unit : units) {
+    run.states.push_back(ContinueState(unit, server->m_pAttributeContainer));
+    run.slots.push_back(unit != nullptr ? unit->Id.wId : 0);
+  }
+}
+
+// The game from its start to the last frame; with a save frame, the bytes
+// of the game as it stood after that frame.
+SContinueRun ContinueRunWhole(int frames, int saveAfter, SContinueSave* save) {
+  GameServer* server = ContinueStartServer();
+  SContinueRun run;
+  {
+    CTestWorld world;
+    CWorldAttribute* grid = GetEntityWorld(world.MapEntity());
+    // Slots ahead of the units are taken and given back, so that the
+    // units do not stand in the first free slots of a new game.
+    std::vector<SEntity*> fillers;
+    for (int i = 0; i < 40; ++i) fillers.push_back(world.Spawn(TT_TREE, kEntityOwnerNeutral, 1, 1));
+    const WORD kinds[] = {TT_WORKER, TT_SOLDIER, TT_ARCHER, TT_FLYER, TT_BUILDING, TT_TOWER};
+    std::vector<SEntity*> units;
+    for (int i = 0; i < kContinueUnits; ++i) {
+      const CellPos cell{static_cast<SHORT>(2 * (3 + i * 3)), static_cast<SHORT>(2 * (5 + (i * 7) % 40)), 0};
+      SEntity* unit = world.Manager().CreateEntityAt(1, world.MapEntity(), cell, kinds[i % 6],
+                                                     static_cast<BYTE>(i % kTestPlayerCount), nullptr, 0, nullptr, 0.0f);
+      EXPECT_NE(unit, nullptr);
+      if (unit != nullptr) units.push_back(unit);
+    }
+    for (SEntity* filler : fillers) world.Manager().ReleaseEntitySlot(filler);
+    // A wall post and its piece stand beside them; the piece falls on
+    // frame 45 and its post with it.
+    Vec3 postPlace{31.0f, 121.0f, 0.0f};
+    Vec3 piecePlace{36.0f, 121.0f, 0.0f};
+    world.Manager().CreateEntityAt(
+        1, world.MapEntity(), CellPos{31, 121, 0}, TT_TREE, kEntityOwnerNeutral, &postPlace, 0,
+        CEntityArea::Create(grid, postPlace.x, postPlace.y, 0.0f, 0.0f, 0.0f, kEntityAreaPost, 0.0f, 0), 0.0f);
+    SEntity* piece = world.Manager().CreateEntityAt(
+        1, world.MapEntity(), CellPos{36, 121, 0}, TT_TREE, kEntityOwnerNeutral, &piecePlace, 0,
+        CEntityArea::Create(grid, piecePlace.x, piecePlace.y, 0.0f, 90.0f, 10.0f, kEntityAreaWall, 0.0f, 0), 0.0f);
+    for (int frame = 0; frame < frames; ++frame) {
+      if (frame == 45 && piece != nullptr) g_pCADie->Kill(piece, 0, 0, nullptr, 255);
+      ContinueRunFrames(server, units, frame, frame + 1, run);
+      if (frame + 1 == saveAfter && save != nullptr) {
+        CXxxDArrayBase array;
+        CXxxMemStream stream(CXxxMemStream::kModeWrite, &array);
+        server->Serialize(stream);
+        save->server.assign(array.items, array.items + array.count);
+        save->pointer = CSyncRand::st_Global.m_dwPointer;
+        save->increment = CSyncRand::st_Global.m_dwIncrement;
+        for (SEntity* unit : units) {
+          save->units.push_back(unit->Id);
+          save->states.push_back(ContinueState(unit, server->m_pAttributeContainer, false));
+        }
+      }
+    }
+    ContinueFinish(server, units, run);
+  }
+  ContinueEndServer(server);
+  return run;
+}
+
+// A new game of the same test world takes the save and runs on from its
+// frame; answers the load's exception code in loadResult.
+SContinueRun ContinueRunLoaded(const SContinueSave& save, int from, int frames, DWORD& loadResult,
+                               std::vector<std::string>* loadedStates = nullptr) {
+  GameServer* server = ContinueStartServer();
+  SContinueRun run;
+  {
+    CTestWorld world;
+    CXxxMemStream stream;
+    std::vector<BYTE> bytes = save.server;
+    stream.Open(CXxxMemStream::kModeReadCreate, static_cast<DWORD>(bytes.size()), bytes.data());
+    loadResult = 0;
+    try {
+      server->Serialize(stream);
+    } catch (CXxxException& e) {
+      loadResult = e.GetCode();
+    }
+    if (loadResult == 0) {
+      // The random stream goes on where the save left it, as the start
+      // block of a loaded game sets it.
+      CSyncRand::st_Global.m_dwPointer = save.pointer;
+      CSyncRand::st_Global.m_dwIncrement = save.increment;
+      std::vector<SEntity*> units;
+      for (EntityId id : save.units) {
+        RemapEntityId(g_pLoadRemap, &id);
+        units.push_back(id.Resolve());
+        if (loadedStates != nullptr) loadedStates->push_back(ContinueState(units.back(), server->m_pAttributeContainer, false));
+      }
+      ContinueRunFrames(server, units, from, frames, run);
+      ContinueFinish(server, units, run);
+    }
+  }
+  ContinueEndServer(server);
+  return run;
+}
+
+TEST(DeterminismContinue, AGameLoadedFromItsSavePlaysOnAsTheUninterruptedGame) {
+  constexpr int kFrames = 600;
+  constexpr int kSaveAfter = 300;
+  const SContinueRun whole = ContinueRunWhole(kFrames, -1, nullptr);
+  SContinueSave save;
+  const SContinueRun first = ContinueRunWhole(kSaveAfter, kSaveAfter, &save);
+  ASSERT_EQ(save.units.size(), static_cast<std::size_t>(kContinueUnits));
+  DWORD loadResult = 0;
+  std::vector<std::string> loadedStates;
+  const SContinueRun loaded = ContinueRunLoaded(save, kSaveAfter, kFrames, loadResult, &loadedStates);
+  ASSERT_EQ(loadResult, 0u);
+  // Loaded, every unit stands as it stood when the game was saved.
+  EXPECT_EQ(loadedStates, save.states);
+  EXPECT_EQ(save.pointer, whole.pointers[kSaveAfter - 1]);
+  // Up to the save both games are the same game.
+  ASSERT_EQ(first.shares.size(), static_cast<std::size_t>(kSaveAfter));
+  EXPECT_EQ(first.shares, std::vector<ULONGLONG>(whole.shares.begin(), whole.shares.begin() + kSaveAfter));
+  // After the load every frame computes what the uninterrupted game did.
+  ASSERT_EQ(loaded.shares.size(), static_cast<std::size_t>(kFrames - kSaveAfter));
+  EXPECT_EQ(loaded.shares, std::vector<ULONGLONG>(whole.shares.begin() + kSaveAfter, whole.shares.end()));
+  EXPECT_EQ(loaded.pointers, std::vector<DWORD>(whole.pointers.begin() + kSaveAfter, whole.pointers.end()));
+  // Every unit ends in the same state, in another slot.
+  EXPECT_EQ(loaded.states, whole.states);
+  ASSERT_EQ(loaded.slots.size(), whole.slots.size());
+  int moved = 0;
+  for (std::size_t i = 0; i < whole.slots.size(); ++i) moved += loaded.slots[i] != whole.slots[i] ? 1 : 0;
+  EXPECT_EQ(moved, kContinueUnits);
+  // The units did move and turn between the save and the end.
+  EXPECT_NE(whole.shares[kSaveAfter], whole.shares.back());
+  // Pinned: the Move share of the save's frame and of the last frame.
+  EXPECT_EQ(whole.shares[kSaveAfter - 1], 13632782343ull);
+  EXPECT_EQ(whole.shares.back(), 13628473353ull);
+  EXPECT_EQ(whole.pointers.back(), 23u);
+}
+
+// Two lines of towers shoot at each other; each idle tower is ordered onto
+// the nearest living enemy every 20 frames. A game saved half-way and
+// loaded into a new game fights on as the uninterrupted one: the same hit
+// points every frame and the same fallen towers.
+struct SSiegeRun {
+  std::vector<ULONGLONG> frames;
+  std::vector<std::string> states;
+};
+
+struct SSiegeSave {
+  std::vector<BYTE> server;
+  std::vector<EntityId> towers;
+};
+
+void SiegeArm(CAttackTestGame& g) {
+  WeaponShell* cannon = g.Shell(803, 8.0f);
+  cannon->fReloadTime = 700.0f;
+  g.Arm(TT_TOWER, {cannon});
+}
+
+void SiegeRunFrames(CAttackTestGame& g, const std::vector<SEntity*>& towers, int from, int to, SSiegeRun& run) {
+  for (int frame = from; frame < to; ++frame) {
+    if (frame % 20 == 0) {
+      for (SEntity* e : towers) {
+        if (e->fHp <= 0.0f || CAAttack::HasTarget(e)) continue;
+        SEntity* nearest = nullptr;
+        float best = 0.0f;
+        for (SEntity* other : towers) {
+          if (other->Owner == e->Owner || other->fHp <= 0.0f) continue;
+          const float d = (other->fpPos.x - e->fpPos.x) * (other->fpPos.x - e->fpPos.x) +
+                          (other->fpPos.y - e->fpPos.y) * (other->fpPos.y - e->fpPos.y);
+          if (nearest == nullptr || d < best) {
+            nearest = other;
+            best = d;
+          }
+        }
+        if (nearest != nullptr)
+          g_pCAAttack->StartAttack(e, g.Target(nearest), nullptr, kAttackOrdered, 0, nullptr, nullptr);
+      }
+    }
+    g.w.Server()->Think();
+    ULONGLONG sum = 0;
+    for (const SEntity* e : towers) {
+      DWORD bits = 0;
+      std::memcpy(&bits, &e->fHp, 4);
+      sum = sum * 31 + bits;
+    }
+    run.frames.push_back(sum);
+  }
+}
+
+void SiegeFinish(CAttackTestGame& g, const std::vector<SEntity*>& towers, SSiegeRun& run) {
+  for (SEntity* e : towers) run.states.push_back(ContinueState(e, g.w.Main()));
+}
+
+SSiegeRun SiegeRunWhole(int frames, int saveAfter, SSiegeSave* save) {
+  SSiegeRun run;
+  CAttackTestGame g;
+  SiegeArm(g);
+  std::vector<SEntity*> towers;
+  for (BYTE player = 1; player <= 2; ++player)
+    for (SHORT i = 0; i < 3; ++i)
+      towers.push_back(g.Place(TT_TOWER, static_cast<SHORT>(player == 1 ? 20 : 30), static_cast<SHORT>(20 + 6 * i),
+                               player));
+  for (SEntity* e : towers) EXPECT_NE(e, nullptr);
+  for (int frame = 0; frame < frames; ++frame) {
+    SiegeRunFrames(g, towers, frame, frame + 1, run);
+    if (frame + 1 == saveAfter && save != nullptr) {
+      CXxxDArrayBase array;
+      CXxxMemStream stream(CXxxMemStream::kModeWrite, &array);
+      g.w.Server()->Serialize(stream);
+      save->server.assign(array.items, array.items + array.count);
+      for (SEntity* e : towers) save->towers.push_back(e->Id);
+    }
+  }
+  SiegeFinish(g, towers, run);
+  return run;
+}
+
+SSiegeRun SiegeRunLoaded(const SSiegeSave& save, int from, int frames) {
+  SSiegeRun run;
+  CAttackTestGame g;
+  SiegeArm(g);
+  std::vector<BYTE> bytes = save.server;
+  CXxxMemStream stream;
+  stream.Open(CXxxMemStream::kModeReadCreate, static_cast<DWORD>(bytes.size()), bytes.data());
+  g.w.Server()->Serialize(stream);
+  std::vector<SEntity*> towers;
+  for (EntityId id : save.towers) {
+    RemapEntityId(g_pLoadRemap, &id);
+    towers.push_back(id.GetRecord());
+    EXPECT_NE(towers.back(), nullptr);
+  }
+  SiegeRunFrames(g, towers, from, frames, run);
+  SiegeFinish(g, towers, run);
+  return run;
+}
+
+TEST(DeterminismContinue, ASiegeLoadedFromItsSaveFightsOnAsTheUninterruptedOne) {
+  constexpr int kFrames = 300;
+  constexpr int kSaveAfter = 130;
+  const SSiegeRun whole = SiegeRunWhole(kFrames, -1, nullptr);
+  SSiegeSave save;
+  SiegeRunWhole(kSaveAfter, kSaveAfter, &save);
+  ASSERT_EQ(save.towers.size(), 6u);
+  const SSiegeRun loaded = SiegeRunLoaded(save, kSaveAfter, kFrames);
+  ASSERT_EQ(loaded.frames.size(), static_cast<std::size_t>(kFrames - kSaveAfter));
+  EXPECT_EQ(loaded.frames, std::vector<ULONGLONG>(whole.frames.begin() + kSaveAfter, whole.frames.end()));
+  EXPECT_EQ(loaded.states, whole.states);
+  // The towers did fight after the save (pinned: six frames of hits).
+  EXPECT_NE(whole.frames[kSaveAfter], whole.frames.back());
+  int changes = 0;
+  for (int i = kSaveAfter + 1; i < kFrames; ++i) changes += whole.frames[i] != whole.frames[i - 1] ? 1 : 0;
+  EXPECT_EQ(changes, 6);
+}
+
+}  // namespace
