@@ -19,6 +19,7 @@
 #include "world/entities/EntityInfo.h"
 #include "world/entities/EntityVisibility.h"
 #include "world/shapes/EntityDistance.h"
+#include "world/shapes/FootprintQuery.h"
 #include "world/worldgrid/OnWorld.h"
 
 SGarrisonShootAnswers g_GarrisonShootAnswers;
@@ -83,6 +84,16 @@ SEntity* GetGarrisonHostOf(const SEntity* entity) {
 }
 
 bool CanShootFromHost(const SEntity* entity) { return DamageOccupantCanShoot(GetGarrisonHostOf(entity), entity); }
+
+float EntityFootprintDistance(const SEntity* a, const SEntity* b) {
+  const COnWorldAttribute* placedA = GetOnWorld(a);
+  const COnWorldAttribute* placedB = GetOnWorld(b);
+  if (placedA == nullptr || placedB == nullptr || placedA->m_pFootprint == nullptr || placedB->m_pFootprint == nullptr ||
+      placedA->m_pWorld != placedB->m_pWorld)
+    return kOtherWorldEntityDistance;
+  return GridShapeCellDistance(placedA->m_spRegistered, placedA->m_pFootprint, placedB->m_spRegistered,
+                               placedB->m_pFootprint, 0);
+}
 
 void ResistDamage(float* amount, const Vec3& resistance) {
   const float factor = resistance.z;
@@ -166,7 +177,7 @@ void ReactToDamage(SEntity* victim, SEntity* source, float amount) {
   if (g_pACommand != nullptr && g_pACommand->GetCurrentCommand(victim) != nullptr) return;
   if (g_pCAMove != nullptr && g_pCAMove->IsAnchored(victim)) return;
   if (CAAttack::GetTargetEntity(victim) != nullptr) return;
-  const float distance = GetEntityDistance(victim, source);
+  const float distance = EntityFootprintDistance(victim, source);
   CWeapon* weapon = CAAttack::GetPrimaryWeapon(victim);
   const bool seen = !g_EntityInfo.IsFullyConcealing(source) || IsEntityDetectedByPlayer(source, victim->Owner);
   const bool canAnswer = DamageCanAnswer(victim, source) && distance <= kDamageFightBackDistance && seen;

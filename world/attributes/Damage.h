@@ -77,5 +77,8 @@ void TriggerDamageReaction(SEntity* victim, SEntity* source, float amount);
 // Moves the victim to the place around it farthest from the source (move
 // type 15).
 void RunAwayFromAttacker(SEntity* victim, SEntity* source);
+// The grid distance of the two entities' OnWorld footprints (not halved);
+// the distance of entities of other worlds when either is not placed.
+float EntityFootprintDistance(const SEntity* a, const SEntity* b);
 // Half the grid footprint distance of the entity to the position's cell.
 float EntityToMapPosShapeDistance(const SEntity* entity, const MapPos& pos);

@@ -41,7 +41,7 @@ void RunAwayFromAttacker(SEntity* victim, SEntity* source) {
   if (search != nullptr) {
     search->Start(1, victim->mpPos, victim, nullptr, g_pCAMove->GetMoveType(victim), victim->pType != nullptr ? victim->pType->cTerrainIndex : BYTE{0}, 15,
                   kDamageFightBackDistance, 1, nullptr);
-    const float threshold = GetEntityDistance(victim, source) + 3.0f;
+    const float threshold = EntityFootprintDistance(victim, source) + 3.0f;
     float best = 0.0f;
     MapPos pos;
     while (search->Next(&pos)) {

@@ -182,6 +182,18 @@ void VisitAutoTargetCandidate(SAutoTargetSearch& search, IAutoTargetQuery& query
     query.Stop();
 }
 
+void VisitAutoTargetCell(SAutoTargetSearch& search, IAutoTargetQuery& query, CWorldAttribute* world, LONG x, LONG y) {
+  if (world == nullptr) return;
+  // The next node is read before the visit: a visit never removes entities,
+  // but the stop ends the walk at once.
+  for (SCellNode* node = world->GetChainHead(x, y); node != nullptr; node = node->pNext) {
+    SEntity* entity = node->pEntity;
+    if (entity == nullptr || entity == search.pAttacker) continue;
+    VisitAutoTargetCandidate(search, query, entity);
+    if (query.IsStopped()) return;
+  }
+}
+
 float DamageScore(const SEntity* entity) {
   const float left = entity->fHp - ScoringPending(entity, 1) - ScoringPending(entity, 2);
   if (left < 0.0f) return 0.0f;

@@ -90,10 +90,14 @@ class IAutoTargetQuery {
   virtual ~IAutoTargetQuery() = default;
   virtual float GetStep() const = 0;
   virtual void Stop() = 0;
+  virtual bool IsStopped() const = 0;
 };
 
 // The routine of each entity the walking search meets (see the source).
 void VisitAutoTargetCandidate(SAutoTargetSearch& search, IAutoTargetQuery& query, SEntity* entity);
+// The routine for every entity of a world cell but the attacker, until the
+// query stops (nothing outside the world).
+void VisitAutoTargetCell(SAutoTargetSearch& search, IAutoTargetQuery& query, CWorldAttribute* world, LONG x, LONG y);
 // Takes the entity into the search's best when its class is higher, or when
 // it is of the best's class and nearer by footprint distance.
 void UpdateSearchBest(SAutoTargetSearch& search, SEntity* entity, float effect, float step);

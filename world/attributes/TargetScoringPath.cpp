@@ -6,7 +6,6 @@
 #include "world/attributes/MoveController.h"
 #include "world/attributes/TargetScoring.h"
 #include "world/entities/Entity.h"
-#include "world/entities/EntityQuery.h"
 
 namespace {
 
@@ -17,6 +16,7 @@ class CScoringPathQuery : public IAutoTargetQuery {
  public:
   explicit CScoringPathQuery(SAutoTargetSearch& search) : m_Search(search) {}
   float GetStep() const override { return GetPathQueryResult(); }
+  bool IsStopped() const override { return m_bStopped; }
   void Stop() override {
     m_bStopped = true;
     if (g_pPathCore != nullptr) g_pPathCore->StopAt(nullptr, g_pPathCore->m_pCurrent);
@@ -37,13 +37,7 @@ class CScoringPathQuery : public IAutoTargetQuery {
     static constexpr LONG kScoringAround[5][2] = {{0, 0}, {1, 0}, {0, -1}, {-1, 0}, {0, 1}};
     for (const auto& d : kScoringAround) {
       if (query->m_bStopped) return;
-      CCellQuery cell;
-      if (!cell.Begin(query->m_pWorld, (x >> 1) + d[0], (y >> 1) + d[1])) continue;
-      while (SEntity* entity = cell.Next()) {
-        if (entity == query->m_Search.pAttacker) continue;
-        VisitAutoTargetCandidate(query->m_Search, *query, entity);
-        if (query->m_bStopped) return;
-      }
+      VisitAutoTargetCell(query->m_Search, *query, query->m_pWorld, (x >> 1) + d[0], (y >> 1) + d[1]);
     }
   }
 
