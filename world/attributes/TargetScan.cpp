@@ -375,14 +375,13 @@ void CTargetingThinker::ScanCandidates(CWeapon* weapon, SEntity* entity, BYTE mo
       continue;
     }
     if (mode == 1 && halfRange < d) continue;
-    if (melee) {
-      if ((result->dwFlags & kTargetScanWalk) == 0 && weapon->CanInfluenceEntity(candidate)) {
-        result->dwFlags |= kTargetScanWalk;
-        result->pWeapon = weapon;
-        result->fDistance = radius * 2.0f;
-        break;
-      }
-      continue;
+    // A moving melee weapon leaves the choice to the walking search once it
+    // can act on a candidate; the others are scored as the fallback.
+    if (melee && (result->dwFlags & kTargetScanWalk) == 0 && weapon->CanInfluenceEntity(candidate)) {
+      result->dwFlags |= kTargetScanWalk;
+      result->pWeapon = weapon;
+      result->fDistance = radius * 2.0f;
+      break;
     }
     ScoreByEffect(&best, entity, candidate, weapon, d, 0, 0);
   }
