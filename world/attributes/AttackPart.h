@@ -110,6 +110,8 @@ class TargetingControl : public ThinkerControl {
   ~TargetingControl() override;
   // Drops the expired cache lists, then runs every awake thinker.
   void Think() override;
+  // The measure of the thinkers' passes.
+  CMeasure* GetEntitiesMeasure() const { return m_pEntitiesMeasure; }
 
  private:
   CMeasure* m_pWorldMeasure = nullptr;

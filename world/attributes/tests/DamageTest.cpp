@@ -15,28 +15,28 @@
 
 namespace {
 
-struct SResistRow {
+struct SDamageResistRow {
   float amount;
   Vec3 resistance;
   float expected;
 };
 
-class ResistRows : public ::testing::TestWithParam<SResistRow> {};
+class DamageResistRows : public ::testing::TestWithParam<SDamageResistRow> {};
 
-TEST_P(ResistRows, TheAmountIsScaledReducedAndHeldAtAHalf) {
-  const SResistRow& row = GetParam();
+TEST_P(DamageResistRows, TheAmountIsScaledReducedAndHeldAtAHalf) {
+  const SDamageResistRow& row = GetParam();
   float amount = row.amount;
   ResistDamage(&amount, row.resistance);
   EXPECT_FLOAT_EQ(amount, row.expected);
 }
 
-INSTANTIATE_TEST_SUITE_P(Table, ResistRows,
-                         ::testing::Values(SResistRow{7.0f, {0.0f, 0.0f, 0.0f}, 0.0f},
-                                           SResistRow{4.0f, {0.0f, 10.0f, 1.0f}, 0.5f},
-                                           SResistRow{10.0f, {0.0f, 2.0f, 0.5f}, 3.0f},
-                                           SResistRow{3.0f, {9.0f, 0.0f, 2.0f}, 6.0f},
-                                           SResistRow{1.0f, {0.0f, 0.7f, 1.0f}, 0.5f},
-                                           SResistRow{5.0f, {0.0f, 20.0f, 0.0f}, 0.0f}));
+INSTANTIATE_TEST_SUITE_P(Table, DamageResistRows,
+                         ::testing::Values(SDamageResistRow{7.0f, {0.0f, 0.0f, 0.0f}, 0.0f},
+                                           SDamageResistRow{4.0f, {0.0f, 10.0f, 1.0f}, 0.5f},
+                                           SDamageResistRow{10.0f, {0.0f, 2.0f, 0.5f}, 3.0f},
+                                           SDamageResistRow{3.0f, {9.0f, 0.0f, 2.0f}, 6.0f},
+                                           SDamageResistRow{1.0f, {0.0f, 0.7f, 1.0f}, 0.5f},
+                                           SDamageResistRow{5.0f, {0.0f, 20.0f, 0.0f}, 0.0f}));
 
 class DamageTest : public ::testing::Test {
  protected:

@@ -71,15 +71,15 @@ TEST_F(TargetScanTest, ATowerTakesOnlyCandidatesWithinHalfItsRangeInsideItsTurnL
   ahead->DeadTime = 0;
 }
 
-struct SAnimalRow {
+struct STargetScanAnimalRow {
   DWORD hitTime;
   bool found;
 };
 
-class AnimalRows : public TargetScanTest, public ::testing::WithParamInterface<SAnimalRow> {};
+class TargetScanAnimalRows : public TargetScanTest, public ::testing::WithParamInterface<STargetScanAnimalRow> {};
 
-TEST_P(AnimalRows, AnAnimalSearchesFarOnlyShortlyAfterAHit) {
-  const SAnimalRow& row = GetParam();
+TEST_P(TargetScanAnimalRows, AnAnimalSearchesFarOnlyShortlyAfterAHit) {
+  const STargetScanAnimalRow& row = GetParam();
   g_aPlayerRecords[13].aucRelations[2] = kRelationEnemy;
   g_aPlayerRecords[2].aucRelations[13] = kRelationEnemy;
   WeaponShell* claws = g.Shell(611, 12.0f);  // half range 12, reach 8
@@ -97,9 +97,9 @@ TEST_P(AnimalRows, AnAnimalSearchesFarOnlyShortlyAfterAHit) {
 
 // Hit 2 s ago: the larger of reach and half range; 2.5 s is still inside;
 // 3 s after, or never hit: the reach only.
-INSTANTIATE_TEST_SUITE_P(Table, AnimalRows,
-                         ::testing::Values(SAnimalRow{3000, true}, SAnimalRow{2500, true}, SAnimalRow{2499, false},
-                                           SAnimalRow{2000, false}, SAnimalRow{0, false}));
+INSTANTIATE_TEST_SUITE_P(Table, TargetScanAnimalRows,
+                         ::testing::Values(STargetScanAnimalRow{3000, true}, STargetScanAnimalRow{2500, true}, STargetScanAnimalRow{2499, false},
+                                           STargetScanAnimalRow{2000, false}, STargetScanAnimalRow{0, false}));
 
 TEST_F(TargetScanTest, OtherOwnersWithFireSettingZeroDoNotScan) {
   WeaponShell* bow = g.Shell(612, 8.0f);
@@ -208,21 +208,21 @@ TEST_F(TargetScanTest, TheLastAttackerIsTheFallbackUnlessTheResultIsKept) {
 
 // ---- The thinker's pass.
 
-enum class EBusy { Pause, Hold, Engaged, NoTargeting };
+enum class ETargetScanBusy { Pause, Hold, Engaged, NoTargeting };
 
-class BusyRows : public TargetScanTest, public ::testing::WithParamInterface<EBusy> {};
+class TargetScanBusyRows : public TargetScanTest, public ::testing::WithParamInterface<ETargetScanBusy> {};
 
-TEST_P(BusyRows, ABusyEntitySleepsThirtyFramesWithoutTargeting) {
+TEST_P(TargetScanBusyRows, ABusyEntitySleepsThirtyFramesWithoutTargeting) {
   WeaponShell* bow = g.Shell(618, 8.0f);
   g.Arm(TT_ARCHER, {bow});
   SEntity* archer = g.Place(TT_ARCHER, 20, 20, 1);
   g.Place(TT_ARCHER, 24, 20, 2);
   CAttackPart* part = CAAttack::GetAttackPart(archer);
   switch (GetParam()) {
-    case EBusy::Pause: archer->PauseCount = 1; break;
-    case EBusy::Hold: part->m_adwWords[kAttackHoldWord] = 1; break;
-    case EBusy::Engaged: part->m_ucEngaged = 1; break;
-    case EBusy::NoTargeting: archer->dwFlags2 |= 0x8000; break;
+    case ETargetScanBusy::Pause: archer->PauseCount = 1; break;
+    case ETargetScanBusy::Hold: part->m_adwWords[kAttackHoldWord] = 1; break;
+    case ETargetScanBusy::Engaged: part->m_ucEngaged = 1; break;
+    case ETargetScanBusy::NoTargeting: archer->dwFlags2 |= 0x8000; break;
   }
   Thinker(archer)->Think();
   EXPECT_EQ(Thinker(archer)->m_dwLastTargetingFrame, 0u);
@@ -230,8 +230,8 @@ TEST_P(BusyRows, ABusyEntitySleepsThirtyFramesWithoutTargeting) {
   archer->PauseCount = 0;
 }
 
-INSTANTIATE_TEST_SUITE_P(Table, BusyRows,
-                         ::testing::Values(EBusy::Pause, EBusy::Hold, EBusy::Engaged, EBusy::NoTargeting));
+INSTANTIATE_TEST_SUITE_P(Table, TargetScanBusyRows,
+                         ::testing::Values(ETargetScanBusy::Pause, ETargetScanBusy::Hold, ETargetScanBusy::Engaged, ETargetScanBusy::NoTargeting));
 
 TEST_F(TargetScanTest, AFoundTargetIsAttackedThroughOrdersOfTheCommandContainer) {
   CTargetingServices services;

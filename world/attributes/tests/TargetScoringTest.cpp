@@ -154,16 +154,16 @@ TEST_F(TargetScoringTest, AGarrisonedCandidateIsRefusedInEveryMode) {
   }
 }
 
-struct SWeakestReachRow {
+struct SScoringWeakestReachRow {
   BYTE layer;
   float distance;
   bool weighed;
 };
 
-class WeakestReachRows : public TargetScoringTest, public ::testing::WithParamInterface<SWeakestReachRow> {};
+class ScoringWeakestReachRows : public TargetScoringTest, public ::testing::WithParamInterface<SScoringWeakestReachRow> {};
 
-TEST_P(WeakestReachRows, TheWeakestPickIsWeighedOnlyNearTheAttacker) {
-  const SWeakestReachRow& row = GetParam();
+TEST_P(ScoringWeakestReachRows, TheWeakestPickIsWeighedOnlyNearTheAttacker) {
+  const SScoringWeakestReachRow& row = GetParam();
   SEntity* weak = Enemy(14, 20, 20.0f, 80.0f);
   archer->ucLayer = row.layer;
   SAutoTargetRecord record;
@@ -173,9 +173,9 @@ TEST_P(WeakestReachRows, TheWeakestPickIsWeighedOnlyNearTheAttacker) {
 }
 
 // Half the range is 4; a flier looks 3 farther.
-INSTANTIATE_TEST_SUITE_P(Table, WeakestReachRows,
-                         ::testing::Values(SWeakestReachRow{0, 3.9f, true}, SWeakestReachRow{0, 4.0f, false},
-                                           SWeakestReachRow{1, 6.9f, true}, SWeakestReachRow{1, 7.0f, false}));
+INSTANTIATE_TEST_SUITE_P(Table, ScoringWeakestReachRows,
+                         ::testing::Values(SScoringWeakestReachRow{0, 3.9f, true}, SScoringWeakestReachRow{0, 4.0f, false},
+                                           SScoringWeakestReachRow{1, 6.9f, true}, SScoringWeakestReachRow{1, 7.0f, false}));
 
 TEST_F(TargetScoringTest, ModeTwoTakesTheWeakestOfTheTopClassOverTheNearest) {
   SEntity* near = Enemy(14, 20, 80.0f, 80.0f);
