@@ -19,6 +19,7 @@
 #include "gamedata/EntityType.h"
 #include "gamedata/MovementShells.h"
 #include "gamedata/WeaponShell.h"
+#include "gameserver/grid/MapGrid.h"
 #include "gameserver/server/GameServer.h"
 #include "gameserver/server/GameServerGlobals.h"
 #include "spells/StandardHpModify.h"
@@ -46,6 +47,10 @@ struct SAutoTargetingBenchGame {
     world = std::make_unique<CTestWorld>();
     InstallGameMapSide();
     server->m_pAttributeContainer->MakeCurrent();
+    // Every entity is visible to every player: the benchmark weighs the
+    // targeting, not the sight.
+    savedVisibility = g_lVisibilityMode;
+    g_lVisibilityMode = kVisibilityModeAllVisible;
     for (int a = 0; a < kTestPlayerCount; ++a)
       for (int b = 0; b < kTestPlayerCount; ++b)
         g_aPlayerRecords[a].aucRelations[b] = a == b ? kRelationAlly : kRelationEnemy;
@@ -58,7 +63,8 @@ struct SAutoTargetingBenchGame {
     shell.cAutoTargetType = 1;
     shell.fReloadTime = 1000.0f;
     shell.fAttackTime = 800.0f;
-    chain = XxxNewStruct<_TgActionChain>(0);
+    // The shell's reference owns the chain.
+    auto* chain = XxxNewStruct<_TgActionChain>(0);
     chain->AddElement(XxxNewStruct<_TAE_StandardHpModify>(0, 0u, 5.0f, 9.0f));
     shell.Shot.pTgAC_TargetAction.pChain = chain;
     for (int player = 0; player < kTestPlayerCount; ++player) {
@@ -84,23 +90,25 @@ struct SAutoTargetingBenchGame {
                                                    nullptr, 0, nullptr, 0.0f);
       if (e != nullptr) units.push_back(e);
     }
+    services = std::make_unique<CTargetingServices>();
   }
   ~SAutoTargetingBenchGame() {
+    services.reset();
+    g_lVisibilityMode = savedVisibility;
     units.clear();
     RemoveGameMapSide();
     world.reset();
     delete server;
     NGameServerGlobals::Release();
     ResetPlayerRecords();
-    DeleteActionChain(&chain);
   }
 
-  CTargetingServices services;
+  std::unique_ptr<CTargetingServices> services;
   GameServer* server = nullptr;
   std::unique_ptr<CTestWorld> world;
   WeaponShell shell;
-  _TgActionChain* chain = nullptr;
   std::vector<SEntity*> units;
+  LONG savedVisibility = 0;
 };
 
 void BM_AutoTargetingFrames(benchmark::State& state) {
@@ -122,7 +130,7 @@ void BM_AutoTargetingFrames(benchmark::State& state) {
     if (targeting != nullptr) targetingMs += targeting->GetTotalTime() - before;
     frames += kAutoTargetingBenchFrames;
     for (const SEntity* e : game->units) fallen += e->DeadTime != 0 || e->fHp <= 0.0f ? 1 : 0;
-    starts += static_cast<long>(game->services.starts.size());
+    starts += static_cast<long>(game->services->starts.size());
     game.reset();
     state.ResumeTiming();
   }

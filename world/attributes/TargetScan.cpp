@@ -306,7 +306,7 @@ void CTargetingThinker::ScanCandidates(CWeapon* weapon, SEntity* entity, BYTE mo
   bool melee = weapon->IsMovingMelee();
   SAutoTargetRecord best;
   ResetAutoTargetRecords();
-  const CAttackPart* part = CAAttack::GetAttackPart(entity);
+  CAttackPart* part = CAAttack::GetAttackPart(entity);
   const float reach = part != nullptr ? part->m_fTargetingReach : 0.0f;
   const float halfRange = weapon->GetHalfRange();
   float radius = 0.0f;
@@ -343,7 +343,7 @@ void CTargetingThinker::ScanCandidates(CWeapon* weapon, SEntity* entity, BYTE mo
   SEntity* candidate = nullptr;
   float d = 0.0f;
   while (walk.Next(&candidate, &d)) {
-    if (part != nullptr) ++const_cast<CAttackPart*>(part)->m_dwCandidateCount;
+    if (part != nullptr) ++part->m_dwCandidateCount;
     if (ignoreNonCombatants && IsNonCombatant(candidate)) continue;
     if (!trigger) {
       const COnWorldAttribute* theirs = GetOnWorld(candidate);

@@ -130,7 +130,13 @@ bool ScoreWeakest(SAutoTargetRecord* record, SEntity* attacker, SEntity* candida
 bool EvaluateAutoTarget(SAutoTargetRecord* record, SEntity* attacker, SEntity* candidate, CWeapon* weapon,
                         float distance, DWORD /*word*/, const SActionChainResult* effect, DWORD /*flag*/, BYTE mode) {
   if (IsGarrisonedEntity(candidate)) return false;
-  if (mode == kAutoTargetRandom) return ScoreRandom(&g_AutoTargetPrimary, attacker, candidate, weapon, distance);
+  if (mode == kAutoTargetRandom) {
+    // The draw accumulates in the primary record; the caller's record
+    // follows it, so that the scan's pick is the highest draw.
+    const bool taken = ScoreRandom(&g_AutoTargetPrimary, attacker, candidate, weapon, distance);
+    *record = g_AutoTargetPrimary;
+    return taken;
+  }
   if (mode != kAutoTargetWeakest) return ScoreNearest(record, attacker, candidate, weapon, distance);
   ScoreNearest(&g_AutoTargetPrimary, attacker, candidate, weapon, distance);
   const float near = weapon->GetRange() * 0.5f + (attacker->ucLayer == 1 ? 3.0f : 0.0f);

@@ -195,6 +195,7 @@ TEST_F(TargetScoringTest, ModeThreeDrawsFromTheSynchronisedStream) {
   EXPECT_TRUE(EvaluateAutoTarget(&record, archer, a, Bow(), 2.0f, 0, nullptr, 1, kAutoTargetRandom));
   EXPECT_NE(CSyncRand::st_Global.m_dwPointer, before);
   EXPECT_TRUE(g_AutoTargetPrimary.candidate.SameEntity(a->Id));
+  EXPECT_TRUE(record.candidate.SameEntity(a->Id));
   EXPECT_EQ(g_AutoTargetPrimary.lClass, 3);
   EXPECT_GE(g_AutoTargetPrimary.fScore, 0.0f);
   EXPECT_LT(g_AutoTargetPrimary.fScore, 100.0f);
