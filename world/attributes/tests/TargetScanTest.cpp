@@ -183,9 +183,8 @@ TEST_F(TargetScanTest, AMeleeUnitLeavesTheChoiceToTheWalkingSearch) {
   // Twice the larger of the reach (8) and half the melee range.
   EXPECT_FLOAT_EQ(result.fDistance, 16.0f);
   const DWORD calls = g_dwFindAutoTargetCalls;
-  Search(soldier);
+  EXPECT_EQ(Search(soldier), enemy);
   EXPECT_EQ(g_dwFindAutoTargetCalls, calls + 1);
-  (void)enemy;
 }
 
 TEST_F(TargetScanTest, TheLastAttackerIsTheFallbackUnlessTheResultIsKept) {

@@ -284,6 +284,22 @@ TEST_F(AutoTargetSearchTest, TheHigherClassBeatsANearerLowerOneAndTheNearerWinsW
   EXPECT_EQ(search.best.lStep, 3);
 }
 
+TEST_F(AutoTargetSearchTest, ModeTwoFinishesTheWeakestEnemyBesideTheAttacker) {
+  SEntity* sturdy = Enemy(12, 20, 80.0f, 80.0f);
+  SEntity* weak = Enemy(10, 22, 20.0f, 80.0f);
+  SEntity* weakFar = Enemy(10, 28, 5.0f, 80.0f);
+  search.ucMode = kAutoTargetWeakest;
+  search.pMarks->ClearMarks();
+  ReleaseQueryMarkBuffer(search.pMarks);
+  search.pMarks = nullptr;
+  Complexid out;
+  FindAutoTarget(archer, sturdy, &out, search);
+  // The weaker one beside it, not the weakest one farther away.
+  EXPECT_EQ(out.GetEntity(), weak);
+  EXPECT_NE(out.GetEntity(), weakFar);
+  search.pMarks = AcquireQueryMarkBuffer("AutoTargetSearchTest", __LINE__);
+}
+
 TEST(DamageScoreTest, TheWeakestScoresHighestAndAKillOnItsWayScoresNothing) {
   SEntity e{};
   e.fMaxHp = 100.0f;
