@@ -6,6 +6,7 @@
 #include "core/XxxMemStream.h"
 #include "gameserver/server/SyncRand.h"
 #include "spells/ActionContext.h"
+#include "world/attributes/Damage.h"
 #include "world/entities/Entity.h"
 
 namespace {
@@ -41,10 +42,10 @@ DWORD _TAE_StandardHpModify::Execute(SActionContext* pContext) {
   if (pContext == nullptr) return 0;
   if (pContext->dwMode != 3) {
     SEntity* target = GetContextTarget(pContext);
-    if (target != nullptr && m_fAmount != 0.0f) {
-      if (pContext->dwMode == 1) target->AddHp(m_bMode == 2 ? m_fAmount : -m_fAmount);
-      pContext->fTotalA += m_fAmount;
-    }
+    // The chain kills the target after the element (keep-alive), and the
+    // victim reacts to the hit.
+    if (target != nullptr && m_fAmount != 0.0f)
+      DealDamage(GetContextCaster(pContext), target, m_dwDamageType, m_fAmount, m_bMode, pContext, 1, 0, 1);
   }
   if (pContext->dwMode == 1 || pContext->dwMode == 3) Refresh();
   return 0;

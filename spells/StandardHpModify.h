@@ -1,9 +1,7 @@
 // The standard hit-point change element: weapons, splash spells and
-// researches describe every typed damage or healing with it. This is its
-// beginning: the fields, the drawing of the next amount and the plain
-// change of the target's hit points in an acting run; the typed change
-// through the damage modifiers and the hit visual come with the damage
-// routine.
+// researches describe every typed damage or healing with it: the fields,
+// the drawing of the next amount and the typed change of the target's hit
+// points through the damage routine (modifiers, resistance, reaction).
 #pragma once
 
 #include "gamedata/ActionElement.h"
@@ -28,10 +26,11 @@ class _TAE_StandardHpModify : public _TgActElement {
   XXX_DECLARE_VIRTUAL_STRUCT(_TAE_StandardHpModify, kStandardHpModifyClass)
   const char* GetClassName() const override { return kStandardHpModifyClass; }
 
-  // Every run but a further one (mode 3) reports the current amount in the
-  // run's first total; only an acting run (mode 1) changes the target's hit
-  // points by it (down for damage, up for healing). Modes 1 and 3 then draw
-  // the next amount.
+  // Every run but a further one (mode 3) hands the current amount to
+  // DealDamage (damage in mode 1, healing in mode 2), which reports the
+  // amount that takes effect in the run's totals and changes the target
+  // only in an acting run (mode 1); a lethal hit is left to the chain's
+  // kill. Modes 1 and 3 then draw the next amount.
   DWORD Execute(SActionContext* pContext) override;
   // Draws the next amount: a synchronised fraction between the minimum and
   // the maximum, folded about the mean; the minimum when the two are equal

@@ -121,6 +121,11 @@ class CAAttack : public AttributeControl {
   bool m_bAbort = false;
   DWORD m_dwState = 0;
   bool m_bAutomaticAttack = false;
+  // Set while a targeting thinker searches for one weapon's target.
+  bool m_bSearching = false;
+  // Per player: automatic targeting leaves non-combatants alone.
+  BYTE m_abIgnoreNonCombatants[16] = {};
+  bool IgnoresNonCombatants(BYTE player) const { return player < 16 && m_abIgnoreNonCombatants[player] != 0; }
 
   // ---- Orders.
   bool StartAttack(SEntity* entity, const Complexid& target, CWeapon* weapon, BYTE mode, DWORD flags,

@@ -112,8 +112,6 @@ CTargetingThinker::CTargetingThinker(ThinkerControl* control, SEntity* entity)
   Sleep(slot % m_dwInterval);
 }
 
-void CTargetingThinker::Think() { Sleep(m_dwInterval); }
-
 TargetingControl::TargetingControl(CAAttack* attack) : ThinkerControl("TargetingControl", nullptr, attack) {
   CMeasure* parent = attack != nullptr ? attack->GetMeasureNode() : nullptr;
   m_pWorldMeasure = new CMeasure("TargetingWorld", parent, 0);

@@ -32,6 +32,19 @@ inline constexpr BYTE kAttackAutomatic = 1;
 inline constexpr DWORD kAttackEndsCommand = 0x1;
 inline constexpr DWORD kAttackLooseApproach = 0x2;
 
+// The three words of the attack part that automatic targeting reads: the
+// hold word (non-zero: the entity does not look for targets), the
+// shared-target mark (non-zero: healers of the shared kind leave the entity
+// alone) and the keep-result word (non-zero: a weapon's search takes no
+// fallback target).
+inline constexpr int kAttackHoldWord = 0;
+inline constexpr int kAttackSharedMarkWord = 1;
+inline constexpr int kAttackKeepResultWord = 2;
+
+// A routine that may refuse a candidate of the entity's automatic search;
+// false refuses.
+using PFN_AttackTargetFilter = bool (*)(SEntity* attacker, SEntity* candidate);
+
 // Runs the level entry's action (when it has one) on the entity.
 void RunLevelUpAction(SEntity* entity, const SLevelUp& entry);
 
@@ -50,15 +63,38 @@ class AttackTarget : public CAttributeTarget {
   CAttackPath* attackPath = nullptr;
 };
 
+struct SAutoTargetRecord;
+
+// The scan result of one weapon: bit 0 of the flags tells that a moving
+// melee weapon saw a candidate in reach (the walking search decides), with
+// that weapon and twice the search radius.
+struct STargetScanResult {
+  DWORD dwFlags = 0;
+  CWeapon* pWeapon = nullptr;
+  float fDistance = 0.0f;
+};
+inline constexpr DWORD kTargetScanWalk = 0x1;
+
 // The per-entity targeting thinker: sleeps on the targeting control and
 // wakes every interval frames; the first sleep spreads the entities over
-// the interval by their slot index.
+// the interval by their slot index. At each wake-up it looks, weapon by
+// weapon, for a target of its own and orders the attack through the
+// command container (TargetScan.cpp).
 class CTargetingThinker : public CThinker {
  public:
   CTargetingThinker(ThinkerControl* control, SEntity* entity);
-  // The choice of automatic targets is not made yet: the thinker sleeps
-  // its interval.
   void Think();
+  // One weapon's search: the scan, the walking search of a melee weapon,
+  // the last attacker as a fallback.
+  void SearchWeaponTarget(CWeapon* weapon, SEntity* entity, BYTE mode, Complexid* out, Complexid* second);
+  // The candidates of the targeting cache around the entity, nearest
+  // first, scored into the best record.
+  void ScanCandidates(CWeapon* weapon, SEntity* entity, BYTE mode, Complexid* out, STargetScanResult* result,
+                      Complexid* second, SEntity* current);
+  // Scores a candidate by the weapon's expected effect on it; true when it
+  // became the best.
+  bool ScoreByEffect(SAutoTargetRecord* best, SEntity* entity, SEntity* candidate, CWeapon* weapon, float distance,
+                     DWORD word1, DWORD word2);
 
   SEntity* m_pEntity;
   DWORD m_dwInterval;
@@ -74,6 +110,8 @@ class TargetingControl : public ThinkerControl {
   ~TargetingControl() override;
   // Drops the expired cache lists, then runs every awake thinker.
   void Think() override;
+  // The measure of the thinkers' passes.
+  CMeasure* GetEntitiesMeasure() const { return m_pEntitiesMeasure; }
 
  private:
   CMeasure* m_pWorldMeasure = nullptr;
@@ -150,6 +188,14 @@ class CAttackPart : public CAttributePart {
   // again) and the ranged-fire block count. Not saved.
   float m_fAttackSpeed = 0.0f;
   LONG m_iRangedFireBlock = 0;
+  // Automatic targeting (not saved): the engaged byte (non-zero: the
+  // entity does not look for targets), the filter of candidates, the
+  // search-area word that restricts the walking search (0: none) and the
+  // candidates counted by the last scan.
+  BYTE m_ucEngaged = 0;
+  PFN_AttackTargetFilter m_pfnTargetFilter = nullptr;
+  void* m_pSearchArea = nullptr;
+  DWORD m_dwCandidateCount = 0;
 
  private:
   void ThinkMoving();

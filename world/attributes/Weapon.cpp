@@ -361,6 +361,14 @@ bool CWeapon::GetAimPoint(const Complexid& target, Vec3* out) const {
   return true;
 }
 
+bool CWeapon::IsFriendly() const { return (m_dwFlags & kAttackWeaponFriendly) != 0; }
+
+BYTE CWeapon::GetAutoTargetMode() const { return m_pShell != nullptr ? m_pShell->cAutoTargetType : 0; }
+
+_TgActElement* CWeapon::GetActionChain() const {
+  return m_pShell != nullptr ? WeaponChain(m_pShell->Shot.pTgAC_TargetAction) : nullptr;
+}
+
 bool CWeapon::IsMovingMelee() const {
   return m_ucKind == kWeaponKindMelee && g_pCAMove != nullptr && m_pHolder != nullptr &&
          g_pCAMove->GetMovePart(m_pHolder) != nullptr;

@@ -30,6 +30,9 @@ inline constexpr DWORD kWeaponNoTargetAnswer = 0x40;
 inline constexpr DWORD kWeaponTestPrimary = 0x800;
 inline constexpr DWORD kWeaponHitsMost = 0x1000;
 inline constexpr DWORD kWeaponAlwaysReady = 0x8000;
+// Healers of one patient: such a weapon leaves an entity alone that another
+// one of its kind already serves.
+inline constexpr DWORD kWeaponSharedTarget = 0x40000;
 inline constexpr DWORD kWeaponShortRange = 0x01000000;
 inline constexpr DWORD kWeaponRegistered = 0x04000000;
 inline constexpr DWORD kWeaponMorphs = 0x10000000;
@@ -87,6 +90,13 @@ class CWeapon : public CXxxLinkItem {
   bool GetAimPoint(const Complexid& target, Vec3* out) const;
   bool IsMovingMelee() const;
   bool HitsLayer(const SEntity* entity) const;
+  // The weapon heals or helps (flags bit 2): it serves friends, not enemies.
+  bool IsFriendly() const;
+  // The auto-target mode (the shell's cAutoTargetType): 1 keeps a good
+  // target, 2 prefers the weakest near enemy, 3 picks at random.
+  BYTE GetAutoTargetMode() const;
+  // The weapon's action chain: the shell's hit chain.
+  _TgActElement* GetActionChain() const;
   bool HasShotTarget() const { return m_Link.target.IsValid(); }
   SEntity* GetShotTargetEntity() const;
 
@@ -160,6 +170,17 @@ class CWeapon : public CXxxLinkItem {
   DWORD m_dwRecoverTime = 0;
   DWORD m_dwBaseReload = 0;
   DWORD m_dwWindUp = 0;
+
+  // The automatic targeting's bytes of the weapon (not saved; the game
+  // data's weapon shells do not carry them, so every weapon takes part in
+  // automatic targeting, ranks harvesters like other units and scores by
+  // class and distance until code sets them): the automatic-use byte
+  // (non-zero: the weapon takes part), the harvester-first byte (1:
+  // harvesters are the top class) and the scoring byte (1: score by the
+  // expected effect only).
+  BYTE m_ucAutoUse = 1;
+  BYTE m_ucHarvesterFirst = 0;
+  BYTE m_ucScoring = 0;
 
   // The shot counters by target kind and weapon kind (shots, hits, misses)
   // of each player, while the player records have no room for them.

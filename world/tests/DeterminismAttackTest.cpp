@@ -124,10 +124,10 @@ TEST(DeterminismAttack, SquadsFightTheSameTwice) {
   EXPECT_GT(first.shots, 10);
   EXPECT_GT(first.fallen, 0);
   // Pinned: the last frame's sum and check value, the shots and the fallen.
-  EXPECT_EQ(first.frames.back(), 114915705705ull);
-  EXPECT_EQ(first.checks.back(), 225881944362ull);
-  EXPECT_EQ(first.shots, 42);
-  EXPECT_EQ(first.fallen, 4);
+  EXPECT_EQ(first.frames.back(), 113842474589ull);
+  EXPECT_EQ(first.checks.back(), 225773666047ull);
+  EXPECT_EQ(first.shots, 65);
+  EXPECT_EQ(first.fallen, 5);
 }
 
 }  // namespace

@@ -209,7 +209,7 @@ TEST(DeterminismWeapon, ArchersAndATowerShootingBouncingBulletsRunTheSameTwice) 
   EXPECT_EQ(firstRun.bounces, secondRun.bounces);
   // Pinned: a change of the cycle, the flight, the bounces or the draws
   // moves them.
-  EXPECT_EQ(firstRun.frames.back(), 18925055679ull);
+  EXPECT_EQ(firstRun.frames.back(), 22200074147ull);
   EXPECT_EQ(firstRun.shots, 26);
   EXPECT_EQ(WeaponDetBits(firstRun.damage), 1134865926u);  // 329.36
   EXPECT_EQ(firstRun.bounces, 373);

@@ -2,6 +2,8 @@
 // the shot cycle with its payment, the damage values and the saved record.
 #include <gtest/gtest.h>
 
+#include "game/PlayerRecords.h"
+
 #include <algorithm>
 #include <cstring>
 #include <stdexcept>
@@ -555,6 +557,10 @@ TEST_F(WeaponTest, TheHitPointElementActsOnlyInAnActingRun) {
   _TgActionChain* chain = WeaponTestChain({element});
   victim->fMaxHp = 50.0f;
   victim->fHp = 50.0f;
+  // The victim's owner is the archer's enemy: the amount comes back as it
+  // is (damage to others comes back negated).
+  const BYTE relation = g_aPlayerRecords[1].aucRelations[2];
+  g_aPlayerRecords[1].aucRelations[2] = kRelationEnemy;
   SActionChainResult result;
   RunActionChain(&result, archer, victim, kActionKindHit, chain, 2, 0, 0, 0, 0, nullptr, nullptr);
   EXPECT_EQ(result.fA, 6.0f);
@@ -565,6 +571,7 @@ TEST_F(WeaponTest, TheHitPointElementActsOnlyInAnActingRun) {
   element->m_bMode = 2;
   RunActionChain(&result, archer, victim, kActionKindHit, chain, 1, 0, 0, 0, 0, nullptr, nullptr);
   EXPECT_EQ(victim->fHp, 50.0f);
+  g_aPlayerRecords[1].aucRelations[2] = relation;
   DeleteActionChain(&chain);
 }
 
