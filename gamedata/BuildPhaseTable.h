@@ -8,9 +8,14 @@
 class IPropertyArchive;
 struct SGameDataArchiveContext;
 
+struct CW3ObjectInstance;
+
 struct SBuildPhaseStep {
   DWORD dwStartEffectDuration = 0;
   DWORD dwFlags = 0;
+  // The start effect and the phase's own object (loaded, not stored).
+  CW3ObjectInstance* pStartEffect = nullptr;
+  CW3ObjectInstance* pObject = nullptr;
 };
 
 struct SBuildPhase {

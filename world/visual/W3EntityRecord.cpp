@@ -14,6 +14,7 @@
 #include "world/entities/EntityTypes.h"
 #include "world/entities/EntityWorldAccess.h"
 #include "world/visual/W3Entity.h"
+#include "world/visual/W3EntityDummy.h"
 #include "world/visual/W3EntityIdMap.h"
 
 namespace {
@@ -185,6 +186,38 @@ void W3rView(CXxxMemStream& stream, SW3EntityView& v, W3StringTable& strings) {
 
 }  // namespace
 
+void CW3EntityDummy::Serialize(CXxxMemStream& stream, W3StringTable& strings) {
+  W3rField(stream, Flags);
+  W3rField(stream, StartTime);
+  for (auto& row : Local.m) {
+    for (float& f : row) W3rField(stream, f);
+  }
+  W3rAnimRef(stream, pObject, strings);
+  W3rField(stream, StopTime);
+  W3rField(stream, Fade);
+  W3rField(stream, TriggerUid);
+  W3rField(stream, TriggerFlags);
+  W3rField(stream, Stage);
+  const DWORD n = W3rCount(stream, static_cast<DWORD>(States.size()), kW3AttStateBytes);
+  if (stream.IsLoading()) States.assign(n, SW3AttachmentState{});
+  for (SW3AttachmentState& state : States) {
+    W3rField(stream, state.StopElapsed);
+    W3rField(stream, state.Flags);
+    W3rField(stream, state.Elapsed);
+    W3rField(stream, state.fPos);
+  }
+  W3rField(stream, fSpeed);
+  W3rField(stream, ViewMask);
+  if (stream.IsLoading()) {
+    // The trigger's definition, value and target are not saved.
+    pTriggerDef = nullptr;
+    fTriggerValue = 0.0f;
+    TargetId = EntityId();
+    if (States.empty()) States.resize(1);
+    pState = &States.back();
+  }
+}
+
 void CW3Entity::Serialize(CXxxMemStream& stream, W3StringTable& strings) {
   W3rEntityId(stream, m_Id);
   W3rField(stream, m_Flags);
@@ -210,11 +243,18 @@ void CW3Entity::Serialize(CXxxMemStream& stream, W3StringTable& strings) {
   W3rField(stream, m_ViewPlayer);
   W3rField(stream, m_ViewIndex);
   if (stream.IsLoading()) m_pView = GetView(m_ViewIndex);
-  // Attachment records come with attachments; until then a record with
-  // attachments is not taken.
-  DWORD attachments = 0;
-  W3rField(stream, attachments);
-  if (stream.IsLoading() && attachments != 0) throw CXxxException(XXX_E_BADFORMAT);
+  const DWORD attachments = W3rCount(stream, static_cast<DWORD>(m_Attachments.count), kW3AttRecordBytes);
+  if (stream.IsSaving()) {
+    for (_VElement* e = m_Attachments.head; e != nullptr; e = e->next) static_cast<CW3EntityDummy*>(e)->Serialize(stream, strings);
+  } else {
+    m_Attachments.DeleteAll();
+    for (DWORD i = 0; i < attachments; ++i) {
+      CW3EntityDummy* d = XxxNewStruct<CW3EntityDummy>(0);
+      m_Attachments.AddTail(d);
+      d->Serialize(stream, strings);
+    }
+    SelectAttachmentViews();
+  }
   W3rField(stream, m_iBlinkCount);
   W3rField(stream, m_BlinkStart);
   W3rField(stream, m_bSpare);
@@ -237,7 +277,10 @@ void CW3Entity::Serialize(CXxxMemStream& stream, W3StringTable& strings) {
   for (float& c : m_PulseColour) W3rField(stream, c);
   W3rField(stream, m_SelectedBy);
   W3rField(stream, m_iDamageStage);
-  DWORD self = static_cast<DWORD>(reinterpret_cast<std::uintptr_t>(m_Self));
+  // The saving program's address means nothing to a reader (and the file
+  // goes to peers): 0 is written, and what is read is not taken.
+  DWORD self = 0;
   W3rField(stream, self);
+  if (stream.IsLoading()) m_Self = this;
   W3rField(stream, m_nUpgradePhases);
 }
