@@ -319,7 +319,9 @@ void CW3Entity::LeaveDamageStage(LONG x) {
   }
   for (_VElement* a = m_Attachments.head; a != nullptr; a = a->next) {
     CW3EntityDummy* d = W3aAsDummy(a);
-    if ((d->Flags & kW3AttStage) != 0 && static_cast<LONG>(d->Stage) == s - x) d->Stop(W3AttachmentFade(*d, 0));
+    // Stage effects carry the stage they were entered with: those of the
+    // stages below the one reached go.
+    if ((d->Flags & kW3AttStage) != 0 && static_cast<LONG>(d->Stage) < x) d->Stop(W3AttachmentFade(*d, 0));
     if ((d->Flags & kW3AttDecoration) != 0 && d->Stage != 0 && static_cast<LONG>(d->Stage) >= s - x) d->SetHidden(false);
   }
 }
