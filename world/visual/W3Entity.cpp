@@ -108,10 +108,15 @@ void W3EntityForward(const SEntity* entity, Vec3* forward, Vec3* up) {
 
 CW3Entity::CW3Entity() = default;
 
-CW3Entity::~CW3Entity() { m_Attachments.DeleteAll(); }
+CW3Entity::~CW3Entity() {
+  m_Attachments.DeleteAll();
+  delete m_pTrack;
+}
 
 void CW3Entity::Attach(int viewCount, SEntity* entity, BYTE remembered) {
   m_Attachments.DeleteAll();
+  delete m_pTrack;
+  m_pTrack = nullptr;
   m_Views.clear();
   m_PhaseTimes.clear();
   m_BuildTimes.clear();

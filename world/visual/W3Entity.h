@@ -16,6 +16,8 @@
 class CXxxMemStream;
 class W3StringTable;
 class CW3EntityDummy;
+class CW3LineStrip;
+class CWorldAttribute;
 struct CW3ObjectInstance;
 struct SEntity;
 struct SEntityType;
@@ -232,6 +234,12 @@ class CW3Entity final : public _VElement {
   void EnterDamageStagesOfHealth(DWORD time, bool forced);
   // Selects view index in every attachment.
   void SelectAttachmentViews();
+  // The strip of the entity's track nodes on a level's world (null: on
+  // every level), keyed by ms since BoreTime; null until the entity has
+  // track nodes.
+  CW3LineStrip* GetTrackStrip(const CWorldAttribute* world);
+  // Frees the strip's points and makes room for that many.
+  void StripReserve(UINT capacity);
 
   // Views.
   int GetViewCount() const { return static_cast<int>(m_Views.size()); }
@@ -298,6 +306,7 @@ class CW3Entity final : public _VElement {
   float m_fRadius = 0.0f;
   BYTE m_nUpgradePhases = 0;
   const SBuildPhase* m_pUpgradeSet = nullptr;
+  CW3LineStrip* m_pTrack = nullptr;
   DWORD m_WalkStamp = 0;
   DWORD m_FreeStart = 0;
   float m_fFreeSpeed = 0.0f;

@@ -5,12 +5,14 @@
 #include <cmath>
 
 #include "core/FloatRounding.h"
+#include "engine/device/W3LineStrip.h"
 #include "engine/objects/W3Object.h"
 #include "gamedata/BuildPhaseTable.h"
 #include "gamedata/EntityType.h"
 #include "gamedata/SlotObjectListTable.h"
 #include "gamedata/VisualSet.h"
 #include "world/attributes/OnBuild.h"
+#include "world/attributes/TrackController.h"
 #include "world/entities/Entity.h"
 #include "world/visual/W3Entity.h"
 #include "world/visual/W3EntityControl.h"
@@ -413,4 +415,45 @@ void CW3Entity::EnterUpgradePhase(LONG x, DWORD t) {
   if (effect != nullptr) effect->MarkUpgrade(static_cast<BYTE>(x), true);
   if (step->pObject != nullptr) NewAttachment(step->pObject, t, kW3AttLoop)->MarkUpgrade(static_cast<BYTE>(x), false);
   m_Flags |= kW3TypeUpgrading;
+}
+
+// ---------------------------------------------------------------- track strip
+
+void CW3Entity::StripReserve(UINT capacity) {
+  if (m_pTrack == nullptr) m_pTrack = new CW3LineStrip;
+  m_pTrack->Reserve(capacity);
+}
+
+CW3LineStrip* CW3Entity::GetTrackStrip(const CWorldAttribute* world) {
+  SEntity* entity = GetServerEntity();
+  CTrackPart* part = entity != nullptr && g_pCATrack != nullptr ? g_pCATrack->GetTrackPart(entity) : nullptr;
+  if (m_pTrack == nullptr) {
+    if (part == nullptr || part->GetNodeCount() == 0) return nullptr;
+    StripReserve(part->GetNodeCount() + 4);
+  }
+  if (part == nullptr) return m_pTrack;
+  m_pTrack->Reserve(m_pTrack->GetCapacity());
+  // The newest nodes of the level, at most the count + 1, then oldest first.
+  std::vector<const CTrackNode*> nodes;
+  const std::size_t most = static_cast<std::size_t>(part->GetNodeCount()) + 1;
+  for (const CTrackNode* n = part->GetLastNode(); n != nullptr && nodes.size() < most; n = n->m_pPrev) {
+    if (world == nullptr || n->m_pWorld == world) nodes.push_back(n);
+  }
+  bool paused = false;
+  for (auto it = nodes.rbegin(); it != nodes.rend(); ++it) {
+    const CTrackNode* n = *it;
+    if (n->m_fX < 0.0f) {
+      paused = true;
+      continue;
+    }
+    const INT key = static_cast<INT>(n->m_dwTime - m_BoreTime);
+    if (paused && m_pTrack->GetCount() > 0) m_pTrack->Push(key, m_pTrack->GetPoint(m_pTrack->GetCount() - 1).vPosition);
+    paused = false;
+    m_pTrack->Push(key, D3DXVECTOR3(n->m_fX, n->m_fHeight, -n->m_fY));
+  }
+  if (paused && m_pTrack->GetCount() > 0) {
+    const INT key = static_cast<INT>(W3GameTime() - m_BoreTime);
+    m_pTrack->Push(key, m_pTrack->GetPoint(m_pTrack->GetCount() - 1).vPosition);
+  }
+  return m_pTrack;
 }

@@ -102,8 +102,10 @@ void W3EntityControl::Init(const CScenario* scenario, CXxxMemStream* stream) {
     Serialize(*stream);
   } else {
     SEntityIterator all(nullptr);
-    while (SEntity* entity = all.Next()) CreateVisuals(entity->Id);
-    // The trigger effects of each entity are restored here once they exist.
+    while (SEntity* entity = all.Next()) {
+      CreateVisuals(entity->Id);
+      RestoreTriggerEffects(entity);
+    }
   }
   m_iLastWalkFrame = -1;
   m_iLastFullPassFrame = -1;

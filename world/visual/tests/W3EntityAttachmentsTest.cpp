@@ -6,6 +6,9 @@
 #include "gamedata/EntityType.h"
 #include "gamedata/FootprintShells.h"
 #include "gamedata/SlotObjectListTable.h"
+#include "engine/device/W3LineStrip.h"
+#include "gamedata/MovementShells.h"
+#include "world/attributes/TrackController.h"
 #include "world/visual/tests/W3TestGame.h"
 
 namespace {
@@ -271,4 +274,58 @@ TEST(W3Attachment, DeathStopsAttachmentsByKind) {
   EXPECT_EQ(added->Flags & kW3AttStopping, 0u);
   EXPECT_EQ(plain->Fade, 1000u);
   EXPECT_EQ(plainLong->Fade, 3000u);
+}
+
+TEST(W3Attachment, TrackStripRepeatsThePointOverPauses) {
+  CW3TestGame game;
+  SEntityType& type = game.World().Type(TT_SOLDIER);
+  type.TrackShell = std::make_unique<TrackShell>();
+  type.TrackShell->dwNumMaxNode = 10;
+  type.TrackShell->dwMaxLifeTime = 100000;
+  game.SetTime(50);
+  CW3Entity* visual = game.SpawnVisual(TT_SOLDIER);
+  SEntity* e = visual->GetServerEntity();
+  EXPECT_EQ(visual->GetTrackStrip(nullptr), nullptr);
+  CTrackPart* part = g_pCATrack->GetTrackPart(e);
+  ASSERT_NE(part, nullptr);
+  const auto nodeAt = [&](DWORD time, float x, float y) {
+    game.SetTime(time);
+    e->fpCenterPos.x = x;
+    e->fpCenterPos.y = y;
+    e->fpCenterPos.z = 1.0f;
+    part->AddNode();
+  };
+  const DWORD bore = e->BoreTime;
+  nodeAt(100, 2.0f, 3.0f);
+  nodeAt(200, 6.0f, 3.0f);
+  game.SetTime(300);
+  part->AddEmptyNode();
+  nodeAt(400, 6.0f, 7.0f);
+  game.SetTime(500);
+  part->AddEmptyNode();
+  game.SetTime(650);
+  CW3LineStrip* strip = visual->GetTrackStrip(nullptr);
+  ASSERT_NE(strip, nullptr);
+  EXPECT_EQ(strip->GetCapacity(), part->GetNodeCount() + 4);
+  struct Point {
+    DWORD time;
+    float x, y, z;
+  };
+  // Each pause repeats the last point: at the next node's time, and at
+  // the present time after the last one.
+  const Point expected[] = {{100, 2, 1, -3}, {200, 6, 1, -3}, {400, 6, 1, -3}, {400, 6, 1, -7}, {650, 6, 1, -7}};
+  ASSERT_EQ(strip->GetCount(), 5u);
+  for (UINT i = 0; i < 5; ++i) {
+    SCOPED_TRACE(i);
+    const SW3PathPoint& p = strip->GetPoint(i);
+    EXPECT_EQ(p.nKey, static_cast<INT>(expected[i].time - bore));
+    EXPECT_FLOAT_EQ(p.vPosition.x, expected[i].x);
+    EXPECT_FLOAT_EQ(p.vPosition.y, expected[i].y);
+    EXPECT_FLOAT_EQ(p.vPosition.z, expected[i].z);
+  }
+  // The first segment runs along +x.
+  EXPECT_FLOAT_EQ(strip->GetPoint(1).vDirection.x, 1.0f);
+  // A full strip refuses further points.
+  visual->StripReserve(2);
+  EXPECT_EQ(visual->GetTrackStrip(nullptr)->GetCount(), 2u);
 }
