@@ -469,6 +469,8 @@ class CW3Object : public CW3DeviceResource {
   LONG GetCurrentFrame() const { return m_iCurrentFrame; }
   LONG GetCurrentAnimation() const { return m_iCurrentAnimation; }
   CResourceSource* GetMainProvider() const { return m_pMainProvider; }
+  CResourceSource* GetFallbackProvider() const { return m_pFallbackProvider; }
+  bool GetLoadTextures() const { return m_bLoadTextures != 0; }
   CW3SourceLink& GetSourceLink() { return m_SourceLink; }
 
  private:

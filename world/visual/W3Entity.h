@@ -169,6 +169,21 @@ int W3FogCellTest(int viewer, BYTE owner, const SW3EntityView& view);
 int W3FogCellTest(int viewer, BYTE owner, const SW3EntityView& view);
 void W3ReadFogValues(int viewer, BYTE owner, const SW3EntityView& view, float* fog, float* light);
 
+class CW3Device;
+class CW3Object;
+class CResourceSource;
+// Where the objects of a saved game are found again: the device whose
+// object manager loads them, the game data's four fixed resource locations
+// (codes 0 to 3), the test of a name the game data knows (null: its
+// object-name list), and a loader that replaces the device's (tests).
+struct SW3ObjectSource {
+  CW3Device* pDevice = nullptr;
+  CResourceSource* apLocations[4] = {};
+  bool (*pfnKnownName)(const char* name) = nullptr;
+  CW3Object* (*pfnLoad)(const char* name, BYTE first, DWORD loadFlags, BYTE second) = nullptr;
+};
+extern SW3ObjectSource g_W3ObjectSource;
+
 // The game time (ms) and server frame the visual side reads: the game
 // server's, 0 and -1 without one.
 DWORD W3GameTime();

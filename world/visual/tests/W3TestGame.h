@@ -41,6 +41,7 @@ class CW3TestGame {
     g_W3EntityControl.EndGame();
     g_W3ServerHooks = SW3ServerHooks();
     g_W3FogHooks = SW3FogHooks();
+    g_W3ObjectSource = SW3ObjectSource();
     g_W3GameView = SW3GameView();
     g_bSpecialScenario = 0;
     g_iGameModeValue = 0;
