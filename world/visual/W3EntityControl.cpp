@@ -20,6 +20,7 @@
 #include "world/map/Map.h"
 #include "world/scenario/Scenario.h"
 #include "world/visual/W3Entity.h"
+#include "world/visual/W3EntityDummy.h"
 
 constinit CMessageControl g_NetGameMessageControl("NetGameMessageControl");
 SW3GameView g_W3GameView;
@@ -287,6 +288,13 @@ void W3EntityControl::DumpVisuals() {
       m_DebugText += line;
     }
     m_DebugText += "\n";
+    for (_VElement* a = visual->m_Attachments.head; a != nullptr; a = a->next) {
+      const CW3EntityDummy* d = static_cast<const CW3EntityDummy*>(a);
+      const char* name = d->pObject != nullptr && d->pObject->pObject != nullptr ? d->pObject->pObject->GetName() : "";
+      std::snprintf(line, sizeof line, "    %s %d %f %d\n", name != nullptr ? name : "", static_cast<int>(d->StartTime),
+                    static_cast<double>(d->pState != nullptr ? d->pState->fPos : 0.0f), static_cast<int>(d->Flags));
+      m_DebugText += line;
+    }
   }
 }
 

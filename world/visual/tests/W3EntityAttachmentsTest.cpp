@@ -329,3 +329,18 @@ TEST(W3Attachment, TrackStripRepeatsThePointOverPauses) {
   visual->StripReserve(2);
   EXPECT_EQ(visual->GetTrackStrip(nullptr)->GetCount(), 2u);
 }
+
+TEST(W3Attachment, DumpListsEachAttachmentUnderItsEntity) {
+  CW3TestGame game;
+  SW3TestObject fx(kW3atFrames);
+  game.SetTime(700);
+  CW3Entity* soldier = game.SpawnVisual(TT_SOLDIER);
+  soldier->GetServerEntity()->strName = CXxxString("Hector");
+  CW3EntityDummy* d = soldier->NewAttachment(&fx.instance, 200, kW3AttLoop);
+  d->UpdateState();
+  g_W3EntityControl.DumpVisuals();
+  char expected[128];
+  std::snprintf(expected, sizeof expected, "%-4d [Hector]|0|0\n    test object 200 0.500000 16\n",
+                static_cast<int>(soldier->m_Id.uqId));
+  EXPECT_EQ(g_W3EntityControl.GetDebugText(), expected);
+}
