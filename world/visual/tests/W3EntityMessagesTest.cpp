@@ -7,7 +7,9 @@
 #include "gamedata/EntityType.h"
 #include "gamedata/FootprintShells.h"
 #include "gamedata/SlotObjectListTable.h"
+#include "world/attributes/DieController.h"
 #include "world/attributes/OnBuild.h"
+#include "world/attributes/OnGather.h"
 #include "world/attributes/OnTrigger.h"
 #include "world/visual/tests/W3TestGame.h"
 
@@ -525,4 +527,91 @@ TEST(W3EntityMessages, RememberedAndDroppedAndMorphed) {
   EXPECT_EQ(worker->m_TypeFlags, 0x1234u);
   EXPECT_EQ(W3Attachments(worker, kW3AttIdle | kW3AttStopping).size(), 1u);
   EXPECT_EQ(W3Attachments(worker, kW3AttIdle).size(), 2u);
+}
+
+namespace {
+
+int g_W3mtSeeing = -1;
+// Viewer g_W3mtSeeing sees every cell now; the others see none.
+int W3mtCellTest(int viewer, const SW3EntityView&) { return viewer == g_W3mtSeeing ? 0 : 1; }
+
+}  // namespace
+
+TEST(W3EntityMessages, RemovedBuildingStaysUntilItsViewerSeesItGone) {
+  CW3TestGame game;
+  g_W3mtSeeing = -1;
+  CW3Entity* building = game.SpawnVisual(TT_BUILDING, 1);
+  ASSERT_EQ(building->m_Views[1].bSeen, 1);
+  g_W3FogHooks.pfnCellTest = &W3mtCellTest;
+  const EntityId id = building->m_Id;
+  W3Post(3, id);
+  game.World().Manager().ReleaseEntitySlot(id.GetRecord());
+  game.SetFrame(2);
+  g_W3EntityControl.Think();
+  // Player 1 saw it and has not seen it gone: the image stays.
+  ASSERT_EQ(g_W3EntityControl.FindVisual(id), building);
+  EXPECT_NE(building->m_Flags & kW3Removed, 0);
+  EXPECT_EQ(building->m_Views[1].bGone, 0);
+  game.SetFrame(40);
+  g_W3EntityControl.Think();
+  EXPECT_EQ(g_W3EntityControl.FindVisual(id), building);
+  // Player 1 looks at the place: the image goes.
+  g_W3mtSeeing = 1;
+  game.SetFrame(80);
+  g_W3EntityControl.Think();
+  EXPECT_EQ(g_W3EntityControl.FindVisual(id), nullptr);
+  EXPECT_EQ(g_W3EntityControl.GetStaticList()->count, 0);
+}
+
+TEST(W3EntityMessages, RestoredEntityGetsItsVisualAndTriggerEffects) {
+  CW3TestGame game;
+  SW3TestObject marker(29);
+  SEntityType item;
+  item.EntityItemType = std::make_unique<EntityItemType>();
+  W3SetSingle(item.EntityItemType->VisualShell, &marker.instance);
+  CW3Entity* visual = game.SpawnVisual(TT_SOLDIER);
+  SEntity* e = visual->GetServerEntity();
+  auto* trigger = new _EntityTriggerElement(&item, e->Id);
+  ASSERT_TRUE(g_pCAOnTrigger->AddEntityTrigger(e, trigger, true));
+  // The server entity lost its pointer; the id map still knows the visual.
+  e->pVisual = nullptr;
+  W3Post(13, e->Id);
+  g_W3EntityControl.Think();
+  EXPECT_EQ(e->pVisual, visual);
+  ASSERT_EQ(W3Attachments(visual, kW3AttTrigger).size(), 1u);
+  EXPECT_EQ(W3Attachments(visual, kW3AttTrigger)[0]->TriggerUid, trigger->m_Handle.id);
+  // Without any visual one is made.
+  g_W3EntityControl.RemoveVisual(visual);
+  W3Post(13, e->Id);
+  g_W3EntityControl.Think();
+  ASSERT_NE(e->pVisual, nullptr);
+  EXPECT_EQ(W3Attachments(static_cast<CW3Entity*>(e->pVisual), kW3AttTrigger).size(), 1u);
+}
+
+TEST(W3EntityMessages, DeadResourceIsRememberedAndDecaysWhenItDiedByItsDieData) {
+  struct Case {
+    DWORD deadTime;
+    DWORD stamp;
+    bool decays;
+  };
+  const Case cases[] = {{1000, 1000, true}, {1000, 1099, true}, {1099, 1000, true}, {1000, 1100, false}, {0, 0, false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.stamp);
+    CW3TestGame game;
+    CW3Entity* tree = game.SpawnVisual(TT_TREE);
+    ASSERT_NE(tree, nullptr);
+    ASSERT_FALSE(tree->IsRemembered());
+    SEntity* e = tree->GetServerEntity();
+    ASSERT_NE(g_pCAOnGather->GetPart(e), nullptr);
+    e->DeadTime = c.deadTime;
+    g_pCADie->SetTimeStamp(e, c.stamp);
+    game.SetTime(1200);
+    W3Post(1, e->Id);
+    g_W3EntityControl.Think();
+    EXPECT_TRUE(tree->IsRemembered());
+    EXPECT_TRUE(tree->IsDying());
+    EXPECT_EQ(tree->GetViewCount(), 4);
+    EXPECT_EQ(tree->m_pList, g_W3EntityControl.GetStaticList());
+    EXPECT_EQ((tree->m_Flags & kW3Decays) != 0, c.decays);
+  }
 }
