@@ -24,11 +24,16 @@ struct SBuildPhaseObjectKey {
   void WriteKeyed(const SGameDataArchiveContext& context) const;
 };
 
+struct CW3ObjectInstance;
+
 struct SBuildPhaseStep {
   SBuildPhaseObjectKey StartEffect;
   DWORD dwStartEffectDuration = 0;
   DWORD dwFlags = 0;
   SBuildPhaseObjectKey Object;
+  // The start effect and the phase's own object (loaded, not stored).
+  CW3ObjectInstance* pStartEffect = nullptr;
+  CW3ObjectInstance* pObject = nullptr;
 };
 
 struct SBuildPhase {

@@ -39,7 +39,7 @@ declare -A sources=(
   [build_records]="world/attributes/OnBuild.cpp world/attributes/BuildController.cpp"
   [visibility_layer]="gameserver/grid/MapGrid.cpp"
   [die_records]="world/attributes/DiePart.cpp world/attributes/OnTrigger.cpp"
-  [visual_entity_control]="world/visual/W3EntityControl.cpp world/visual/W3EntityRecord.cpp world/visual/W3EntityIdMap.cpp"
+  [visual_entity_control]="world/visual/W3EntityControl.cpp world/visual/W3EntityRecord.cpp world/visual/W3EntityIdMap.cpp world/visual/W3EntityDummy.cpp"
   [production_records]="world/attributes/ProductionQueue.cpp"
   [entity_section]="world/entities/EntitySave.cpp"
 )

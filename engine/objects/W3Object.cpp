@@ -443,6 +443,11 @@ const CW3NamedTrack* CW3Object::FindNamedTrack(const char* pszName) {
   return ModelReady() ? W3FindNamedTrack(m_Model, pszName) : nullptr;
 }
 
+void CW3Object::ScanNamedNodes() {
+  m_NamedNodes.Reset();
+  W3ScanNamedNodes(m_Model, &m_NamedNodes);
+}
+
 LONG CW3Object::GetSlotNode(int iSlot) const {
   return iSlot >= 0 && iSlot < W3_NAMED_SLOTS ? m_NamedNodes.aiSlot[iSlot] : -1;
 }

@@ -230,6 +230,9 @@ class CW3Object : public CW3DeviceResource {
   const std::vector<SW3OverlayRecord>* GetTerrainOverlaySet(int iIndex);
   const CW3NamedTrack* FindNamedTrack(const char* pszName);
   // Named attachment points: node indices, -1 when absent.
+  // Reads the named nodes of the held model again (an object set up from a
+  // model in memory has none until then).
+  void ScanNamedNodes();
   LONG GetSlotNode(int iSlot) const;
   LONG GetDslotNode(int iSlot) const;
   LONG GetRflagNode() const { return m_NamedNodes.iRflag; }
@@ -466,6 +469,8 @@ class CW3Object : public CW3DeviceResource {
   LONG GetCurrentFrame() const { return m_iCurrentFrame; }
   LONG GetCurrentAnimation() const { return m_iCurrentAnimation; }
   CResourceSource* GetMainProvider() const { return m_pMainProvider; }
+  CResourceSource* GetFallbackProvider() const { return m_pFallbackProvider; }
+  bool GetLoadTextures() const { return m_bLoadTextures != 0; }
   CW3SourceLink& GetSourceLink() { return m_SourceLink; }
 
  private:

@@ -7,9 +7,11 @@
 
 #include "core/XxxDArrayBase.h"
 #include "core/XxxMemStream.h"
+#include "engine/objects/W3Object.h"
 #include "fuzz/FuzzSupport.h"
 #include "world/visual/W3Entity.h"
 #include "world/visual/W3EntityControl.h"
+#include "world/visual/W3EntityDummy.h"
 
 namespace {
 
@@ -52,6 +54,11 @@ CW3Entity* VisualEntityControlFuzzEntity(int views, WORD flags) {
   visual->m_PhaseTimes = {33, 66};
   visual->m_BuildTimes = {99};
   visual->m_iDamageStage = 2;
+  // A looping stage effect and a stopping trigger effect.
+  visual->NewAttachment(nullptr, 120, kW3AttLoop)->MarkStage(2);
+  CW3EntityDummy* trigger = visual->NewAttachment(nullptr, 300, kW3AttTrigger);
+  trigger->TriggerUid = 41;
+  trigger->Stop(600);
   return visual;
 }
 
@@ -98,6 +105,17 @@ VORNA_FUZZ_SEEDS(visual_entity_control) {
   const DWORD length = sizeof table;
   for (int i = 0; i < 4; ++i) named[13 + static_cast<std::size_t>(i)] = static_cast<BYTE>(length >> (8 * i));
   seeds.push_back(named);
+  // A view and an attachment that name a 3D object through the table.
+  static CW3Object s_object;
+  static CW3ObjectInstance s_instance{&s_object, 2};
+  if (s_object.GetName() == nullptr || s_object.GetName()[0] == '\0') {
+    s_object.InitFromModel(nullptr, nullptr, "unit.gobj", CW3ModelData{}, {}, false, 0, nullptr);
+  }
+  mobile->m_Views[0].pAnim = &s_instance;
+  static_cast<CW3EntityDummy*>(mobile->m_Attachments.head)->pObject = &s_instance;
+  save();
+  mobile->m_Views[0].pAnim = nullptr;
+  static_cast<CW3EntityDummy*>(mobile->m_Attachments.head)->pObject = nullptr;
   g_W3EntityControl.EndGame();
   return seeds;
 }

@@ -11,11 +11,14 @@
 #include "gamedata/EntityType.h"
 #include "gameserver/server/GameServer.h"
 #include "world/attributes/Controllers.h"
+#include "world/attributes/OnBuild.h"
 #include "world/attributes/OnTrigger.h"
 #include "world/attributes/RotateController.h"
 #include "world/entities/Entity.h"
 #include "world/math/FastMath.h"
 #include "world/math/Vectors.h"
+#include "world/visual/W3EntityControl.h"
+#include "world/visual/W3EntityDummy.h"
 
 SW3ServerHooks g_W3ServerHooks;
 
@@ -105,10 +108,15 @@ void W3EntityForward(const SEntity* entity, Vec3* forward, Vec3* up) {
 
 CW3Entity::CW3Entity() = default;
 
-CW3Entity::~CW3Entity() { m_Attachments.DeleteAll(); }
+CW3Entity::~CW3Entity() {
+  m_Attachments.DeleteAll();
+  delete m_pTrack;
+}
 
 void CW3Entity::Attach(int viewCount, SEntity* entity, BYTE remembered) {
   m_Attachments.DeleteAll();
+  delete m_pTrack;
+  m_pTrack = nullptr;
   m_Views.clear();
   m_PhaseTimes.clear();
   m_BuildTimes.clear();
@@ -149,8 +157,19 @@ void CW3Entity::Attach(int viewCount, SEntity* entity, BYTE remembered) {
   m_nSounds = 0;
   m_iDamageStage = -1;
   m_nUpgradePhases = 0;
+  m_pUpgradeSet = nullptr;
   m_Self = this;
   m_WalkStamp = 0;
+
+  // The idle effect of a unit, or of a building once it stands.
+  if (type != nullptr && (m_Id.kind != 2 || g_pCAOnBuild == nullptr || g_pCAOnBuild->IsBuilt(entity))) {
+    AddIdleEffect(type->vsLiving, m_BoreTime);
+  }
+  AttachRandomDecorations(entity);
+  if (g_iGameModeValue != 1 && m_Id.kind == 2 && g_pCAOnBuild != nullptr && g_pCAOnBuild->GetPart(entity) != nullptr &&
+      g_pCAOnBuild->IsBuilt(entity)) {
+    EnterDamageStagesOfHealth(W3GameTime(), false);
+  }
 }
 
 // ---------------------------------------------------------------- placement
@@ -315,6 +334,7 @@ void CW3Entity::Update(DWORD u) {
     const LONG frames = v.pAnim->pObject->GetAnimFrameCount(v.pAnim->lUserValue);
     v.fAnimPos = m_fFreeSpeed * static_cast<float>(now - m_FreeStart) * 0.03f / static_cast<float>(frames + 1);
   }
+  if ((u & kW3UpdDropFinished) != 0) DropFinished();
 }
 
 void CW3Entity::DeathFade(SW3EntityView& v, const SEntity* e) {
@@ -345,14 +365,21 @@ void CW3Entity::Decay(SW3EntityView& v, const DieShell* shell) {
   if (v.DecayPhase != 255 && static_cast<LONG>(v.DecayPhase) >= d) return;
   const float h = static_cast<float>(static_cast<LONG>(W3GameTime() - m_DeathTime)) / kW3eDecayLength;
   if (h >= 1.0f) {
-    // The decay attachments stop here once attachments exist.
+    StopAttachments(kW3AttStage, 0);
     v.DecayPhase = static_cast<BYTE>(d);
     return;
   }
   const LONG m = XxxFloatToInt(h * static_cast<float>(d));
   if (m == static_cast<LONG>(v.DecayPhase)) return;
-  // Entering the phases DecayPhase + 1 .. m attaches their objects and
-  // effects once attachments exist.
+  const DWORD now = W3GameTime();
+  for (LONG i = v.DecayPhase == 255 ? 0 : v.DecayPhase + 1; i <= m; ++i) {
+    if (i >= shell->pRuin->Phases.GetCount()) break;
+    const SBuildPhaseStep& step = shell->pRuin->Phases[static_cast<int>(i)];
+    CW3EntityDummy* d = (step.dwFlags & 1) != 0 && step.pStartEffect != nullptr
+                            ? NewAttachment(step.pStartEffect, now, kW3AttLoop)
+                            : AddEffect(step.pStartEffect, now, step.dwStartEffectDuration);
+    if (d != nullptr) d->MarkStage(static_cast<BYTE>(i));
+  }
   v.DecayPhase = static_cast<BYTE>(m == d ? m - 1 : m);
 }
 
@@ -382,7 +409,15 @@ void CW3Entity::CrossFade(SW3EntityView& v, CW3ObjectInstance* before, bool stat
 // ---------------------------------------------------------------- small services
 
 void CW3Entity::OnDeath() {
-  // Stopping the attachments (with their fades) comes with attachments.
+  const DWORD cap = m_Id.kind == 2 ? 1 : 3000;
+  for (_VElement* a = m_Attachments.head; a != nullptr; a = a->next) {
+    CW3EntityDummy* d = static_cast<CW3EntityDummy*>(a);
+    if ((d->Flags & kW3AttTrigger) != 0 && (d->Flags & kW3AttAdded) == 0) {
+      d->Stop(W3AttachmentFade(*d, 3000));
+    } else if ((d->Flags & (kW3AttTrigger | kW3AttAdded)) == 0) {
+      d->Stop(W3AttachmentFade(*d, cap));
+    }
+  }
   m_Flags |= kW3Dying;
   m_Colour = 0;
   m_DeathTime = W3GameTime();
@@ -422,6 +457,16 @@ void CW3Entity::CloneDetached(const CW3Entity& s) {
   m_FreeStart = s.m_FreeStart;
   m_fFreeSpeed = s.m_fFreeSpeed;
   m_nUpgradePhases = s.m_nUpgradePhases;
+  m_pUpgradeSet = s.m_pUpgradeSet;
+  // The copy keeps the effects bound to the running animation.
+  m_Attachments.DeleteAll();
+  for (_VElement* a = s.m_Attachments.head; a != nullptr; a = a->next) {
+    const CW3EntityDummy* source = static_cast<const CW3EntityDummy*>(a);
+    if ((source->Flags & kW3AttAnimBound) == 0) continue;
+    CW3EntityDummy* copy = XxxNewStruct<CW3EntityDummy>(0);
+    copy->CopyFrom(*source);
+    m_Attachments.AddTail(copy);
+  }
   m_Id = EntityId();
   m_Flags |= kW3Detached;
   OnDeath();

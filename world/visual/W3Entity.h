@@ -15,10 +15,20 @@
 
 class CXxxMemStream;
 class W3StringTable;
+class CW3EntityDummy;
+class CW3LineStrip;
+class CWorldAttribute;
 struct CW3ObjectInstance;
 struct SEntity;
 struct SEntityType;
 struct DieShell;
+struct SBuildPhase;
+struct SSlotGroup;
+struct SVisualSet;
+
+// The effects bound to animations: per row (an animation), the objects
+// started with it.
+using W3AnimEffectTable = std::vector<std::vector<CW3ObjectInstance*>>;
 
 // Entity flags (low byte of m_Flags).
 inline constexpr WORD kW3Remembered = 0x01;
@@ -31,6 +41,8 @@ inline constexpr WORD kW3Removed = 0x80;
 // Type flags (high byte of m_Flags).
 inline constexpr WORD kW3TypeFlag4000 = 0x100;
 inline constexpr WORD kW3TypeFootprintExtent = 0x200;
+inline constexpr WORD kW3TypeConstructionFinished = 0x2000;
+inline constexpr WORD kW3TypeUpgrading = 0x4000;
 
 // Update flags of Update and UpdateView.
 inline constexpr DWORD kW3UpdVisibility = 0x01;
@@ -123,6 +135,15 @@ struct SW3ServerHooks {
   // the world action state changed during the choice. False: no animation.
   bool (*pfnChooseAnimation)(CW3Entity* visual, const SEntity* entity, CW3ObjectInstance** anim, float* pos,
                              DWORD* age, bool* kept, bool* stateChanged) = nullptr;
+  // What the production data tells: the items still queued, the phase
+  // list of the running upgrade and the slot table it names (null: none).
+  LONG (*pfnQueuedCount)(const SEntity* entity) = nullptr;
+  const SBuildPhase* (*pfnUpgradePhases)(const SEntity* entity) = nullptr;
+  const std::vector<SSlotGroup>* (*pfnUpgradeSlots)(const SEntity* entity) = nullptr;
+  // The map's static lights: an entity is gone (what 0, seen unused); a
+  // relation update begins (1), tells one remembered entity (2) and ends
+  // (3). Null: no static lights.
+  void (*pfnStaticLights)(int what, const CW3Entity* visual, bool seen) = nullptr;
 };
 extern SW3ServerHooks g_W3ServerHooks;
 
@@ -147,6 +168,21 @@ int W3FogCellTest(int viewer, BYTE owner, const SW3EntityView& view);
 // explored cell, else 1. Both 0 when the owner gives its vision.
 int W3FogCellTest(int viewer, BYTE owner, const SW3EntityView& view);
 void W3ReadFogValues(int viewer, BYTE owner, const SW3EntityView& view, float* fog, float* light);
+
+class CW3Device;
+class CW3Object;
+class CResourceSource;
+// Where the objects of a saved game are found again: the device whose
+// object manager loads them, the game data's four fixed resource locations
+// (codes 0 to 3), the test of a name the game data knows (null: its
+// object-name list), and a loader that replaces the device's (tests).
+struct SW3ObjectSource {
+  CW3Device* pDevice = nullptr;
+  CResourceSource* apLocations[4] = {};
+  bool (*pfnKnownName)(const char* name) = nullptr;
+  CW3Object* (*pfnLoad)(const char* name, BYTE first, DWORD loadFlags, BYTE second) = nullptr;
+};
+extern SW3ObjectSource g_W3ObjectSource;
 
 // The game time (ms) and server frame the visual side reads: the game
 // server's, 0 and -1 without one.
@@ -184,6 +220,41 @@ class CW3Entity final : public _VElement {
   // and period in ms.
   void ShowPulse(LONG triggerUid, DWORD colour, float amplitude, float period, bool hasColour);
   void StopPulse(LONG triggerUid);
+
+  // Attachments. A new attachment is appended with the owner's view count
+  // and current view selected.
+  CW3EntityDummy* NewAttachment(CW3ObjectInstance* object, DWORD start, DWORD flags, const D3DXMATRIX* local = nullptr);
+  void AttachEffect(CW3EntityDummy* attachment);
+  // A timed attachment (flag 0x80); null without an object.
+  CW3EntityDummy* AddEffect(CW3ObjectInstance* object, DWORD start, DWORD lifetime);
+  CW3EntityDummy* AddIdleEffect(const SVisualSet& set, DWORD start);
+  void StopIdleEffects();
+  // Stops every attachment with one of the flags with a fade of its own
+  // length, at most cap ms (0: no limit).
+  void StopAttachments(DWORD flags, DWORD cap);
+  void DropFinished();
+  CW3EntityDummy* FindTriggerAttachment(DWORD uid) const;
+  void StartAnimationEffects(const W3AnimEffectTable& table, LONG row, DWORD start, float speed);
+  // From the type's slot table, or the given groups; returns the count
+  // attached.
+  int AttachRandomDecorations(const SEntity* entity, const std::vector<SSlotGroup>* groups = nullptr);
+  // Damage stages, build and upgrade phases.
+  LONG GetDamageStageCount() const;
+  void EnterDamageStage(LONG stage, DWORD time, bool forced);
+  void LeaveDamageStage(LONG stage);
+  void EnterBuildPhase(LONG phase, DWORD time);
+  void EnterUpgradePhase(LONG phase, DWORD time);
+  // The damage stages from undamaged down to the stage of the entity's
+  // hit points.
+  void EnterDamageStagesOfHealth(DWORD time, bool forced);
+  // Selects view index in every attachment.
+  void SelectAttachmentViews();
+  // The strip of the entity's track nodes on a level's world (null: on
+  // every level), keyed by ms since BoreTime; null until the entity has
+  // track nodes.
+  CW3LineStrip* GetTrackStrip(const CWorldAttribute* world);
+  // Frees the strip's points and makes room for that many.
+  void StripReserve(UINT capacity);
 
   // Views.
   int GetViewCount() const { return static_cast<int>(m_Views.size()); }
@@ -249,6 +320,8 @@ class CW3Entity final : public _VElement {
   float m_fYaw = 0.0f;
   float m_fRadius = 0.0f;
   BYTE m_nUpgradePhases = 0;
+  const SBuildPhase* m_pUpgradeSet = nullptr;
+  CW3LineStrip* m_pTrack = nullptr;
   DWORD m_WalkStamp = 0;
   DWORD m_FreeStart = 0;
   float m_fFreeSpeed = 0.0f;

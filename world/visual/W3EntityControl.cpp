@@ -20,6 +20,7 @@
 #include "world/map/Map.h"
 #include "world/scenario/Scenario.h"
 #include "world/visual/W3Entity.h"
+#include "world/visual/W3EntityDummy.h"
 
 constinit CMessageControl g_NetGameMessageControl("NetGameMessageControl");
 SW3GameView g_W3GameView;
@@ -102,8 +103,10 @@ void W3EntityControl::Init(const CScenario* scenario, CXxxMemStream* stream) {
     Serialize(*stream);
   } else {
     SEntityIterator all(nullptr);
-    while (SEntity* entity = all.Next()) CreateVisuals(entity->Id);
-    // The trigger effects of each entity are restored here once they exist.
+    while (SEntity* entity = all.Next()) {
+      CreateVisuals(entity->Id);
+      RestoreTriggerEffects(entity);
+    }
   }
   m_iLastWalkFrame = -1;
   m_iLastFullPassFrame = -1;
@@ -285,6 +288,13 @@ void W3EntityControl::DumpVisuals() {
       m_DebugText += line;
     }
     m_DebugText += "\n";
+    for (_VElement* a = visual->m_Attachments.head; a != nullptr; a = a->next) {
+      const CW3EntityDummy* d = static_cast<const CW3EntityDummy*>(a);
+      const char* name = d->pObject != nullptr && d->pObject->pObject != nullptr ? d->pObject->pObject->GetName() : "";
+      std::snprintf(line, sizeof line, "    %s %d %f %d\n", name != nullptr ? name : "", static_cast<int>(d->StartTime),
+                    static_cast<double>(d->pState != nullptr ? d->pState->fPos : 0.0f), static_cast<int>(d->Flags));
+      m_DebugText += line;
+    }
   }
 }
 
@@ -297,40 +307,11 @@ void W3EntityControl::DispatchMessages() {
       DispatchServerMessage(message);
     }
   }
-  // The relation and selection handlers come with the network messages;
-  // until then their messages are read and dropped.
-  while (m_pMessageControl->GetNextMessage(&g_NetGameMessageControl) != nullptr) {
+  while (CMessage* message = m_pMessageControl->GetNextMessage(&g_NetGameMessageControl)) {
+    DispatchNetworkMessage(message);
   }
 }
 
-void W3EntityControl::DispatchServerMessage(CMessage* message) {
-  EntityId first;
-  if (const CSvMsg* two = dynamic_cast<const CSvMsg*>(message)) {
-    first = two->m_eidFirst;
-  } else if (const CSvMsg_1Entity1Param* one = dynamic_cast<const CSvMsg_1Entity1Param*>(message)) {
-    first = one->m_eidEntity;
-  } else {
-    return;
-  }
-  switch (message->type) {
-    case 0:
-      CreateVisuals(first);
-      break;
-    case 3: {
-      CW3Entity* visual = FindVisual(first);
-      if (visual == nullptr) break;
-      if (visual->IsRemembered()) {
-        visual->m_Flags |= kW3Removed;
-      } else {
-        RemoveVisual(visual);
-      }
-      break;
-    }
-    default:
-      // The other kinds' handlers come with the visual messages.
-      break;
-  }
-}
 
 void W3EntityControl::UpdateStaticPass() {
   if (m_pStaticGrid == nullptr) return;
@@ -342,23 +323,31 @@ void W3EntityControl::UpdateStaticPass() {
     CW3Entity* visual = W3cAsVisual(e);
     e = e->next;
     if (!full && (visual->m_Flags & kW3ViewStateComputed) != 0) continue;
-    const int players = visual->GetViewCount() - 1;
-    for (int i = 0; i < players && static_cast<std::size_t>(i) < m_ViewPlayers.size(); ++i) {
-      visual->SelectView(static_cast<BYTE>(i), m_ViewPlayers[static_cast<std::size_t>(i)]);
-      SW3EntityView& view = *visual->m_pView;
-      if (view.bGone != 0) continue;
-      visual->UpdateView(kW3UpdVisibility, 1);
-      if (visual->GetServerEntity() == nullptr && ((view.Vis & kW3VisNow) != 0 || view.bSeen == 0)) {
-        view.bGone = 1;
-        continue;
-      }
-      if ((view.Vis & kW3VisNow) == 0) continue;
-      // A newly seen view tells the static lights and hides the remnants it
-      // covers once the render walks exist.
-      visual->UpdateView(~static_cast<DWORD>(kW3UpdVisibility), 1);
-    }
-    if (visual->m_pView != nullptr && visual->m_pView->bGone != 0 && visual->MayBeDeleted()) RemoveVisual(visual);
+    UpdateStatic(visual);
   }
+}
+
+bool W3EntityControl::UpdateStatic(CW3Entity* visual) {
+  const int players = visual->GetViewCount() - 1;
+  for (int i = 0; i < players && static_cast<std::size_t>(i) < m_ViewPlayers.size(); ++i) {
+    visual->SelectView(static_cast<BYTE>(i), m_ViewPlayers[static_cast<std::size_t>(i)]);
+    SW3EntityView& view = *visual->m_pView;
+    if (view.bGone != 0) continue;
+    visual->UpdateView(kW3UpdVisibility, 1);
+    if (visual->GetServerEntity() == nullptr && ((view.Vis & kW3VisNow) != 0 || view.bSeen == 0)) {
+      view.bGone = 1;
+      continue;
+    }
+    if ((view.Vis & kW3VisNow) == 0) continue;
+    // A newly seen view tells the static lights and hides the remnants it
+    // covers once the render walks exist.
+    visual->UpdateView(~static_cast<DWORD>(kW3UpdVisibility), 1);
+  }
+  if (visual->m_pView != nullptr && visual->m_pView->bGone != 0 && visual->MayBeDeleted()) {
+    RemoveVisual(visual);
+    return true;
+  }
+  return false;
 }
 
 void W3EntityControl::Purge() {

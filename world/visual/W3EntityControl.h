@@ -14,6 +14,7 @@
 #include "world/visual/W3EntityIdMap.h"
 
 class CScenario;
+struct SEntity;
 class CW3Entity;
 class CXxxMemStream;
 class W3EntityControl;
@@ -100,6 +101,33 @@ class W3EntityControl {
   // Unlinks the visual entity from its list and the id map, clears the
   // server entity's pointer and puts it on the dying list.
   void MoveToDying(CW3Entity* visual);
+  // A detached copy of the visual entity with its animation-bound effects,
+  // on the dying list.
+  CW3Entity* AddDetachedCopy(CW3Entity* visual);
+
+  // The handlers of the server's and the network game's messages.
+  void OnEntityDied(const EntityId& id);
+  void OnEntityRemoved(const EntityId& id);
+  void OnEntityMorphed(const EntityId& id);
+  void OnEntityRestored(const EntityId& id);
+  void OnProductionStarted(const EntityId& id, DWORD time);
+  void OnProductionEnded(const EntityId& id, DWORD time);
+  void OnEntityRemembered(const EntityId& id);
+  void OnTriggerAttached(const EntityId& id, DWORD uid);
+  void OnTriggerDetached(const EntityId& id, DWORD uid);
+  void OnTriggerRefreshed(const EntityId& id, DWORD uid);
+  void RestoreTriggerEffects(SEntity* entity);
+  void EnterDamageStage(const EntityId& id, LONG stage, DWORD time);
+  void LeaveDamageStage(const EntityId& id, LONG stage);
+  void EnterBuildPhase(const EntityId& id, LONG phase, DWORD time);
+  void EnterUpgradePhase(const EntityId& id, LONG phase, DWORD time);
+  void OnEntityDropped(const EntityId& id);
+  void OnGarrisonEffect(const EntityId& id);
+  void OnGarrisonEffectOff(const EntityId& id);
+  void OnRelationChanged(BYTE playerA, BYTE playerB, LONG shared);
+  void OnSelectionChanged(BYTE player, LONG added, const std::vector<EntityId>& ids);
+  // A view update of every viewing player's view, with the fog.
+  void UpdateAllViews(CW3Entity* visual);
 
   // The lists.
   _VElementChain& GetMobileList() { return m_MobileList; }
@@ -128,7 +156,16 @@ class W3EntityControl {
  private:
   void DispatchMessages();
   void DispatchServerMessage(CMessage* message);
+  void DispatchNetworkMessage(CMessage* message);
+  // Makes a visual entity remembered (one view per view player plus the
+  // shared one) and moves it into the static grid.
+  void Remember(CW3Entity* visual);
+  // The visual entity of an id whose server entity still holds it; null
+  // when there is none or the entity is not live.
+  CW3Entity* FindLiveVisual(const EntityId& id, SEntity** entity) const;
   void UpdateStaticPass();
+  // The update of one remembered entity; true when it was removed.
+  bool UpdateStatic(CW3Entity* visual);
   void Purge();
   void Link(CW3Entity* visual, _VElementChain* list);
   void Unlink(CW3Entity* visual);

@@ -9,11 +9,14 @@
 #include "core/ResultCodes.h"
 #include "core/XxxException.h"
 #include "core/XxxMemStream.h"
+#include "engine/device/W3Device.h"
 #include "engine/objects/W3Object.h"
+#include "gamedata/GameData.h"
 #include "world/entities/Entity.h"
 #include "world/entities/EntityTypes.h"
 #include "world/entities/EntityWorldAccess.h"
 #include "world/visual/W3Entity.h"
+#include "world/visual/W3EntityDummy.h"
 #include "world/visual/W3EntityIdMap.h"
 
 namespace {
@@ -23,6 +26,7 @@ constexpr DWORD kW3rMinViewBytes = 149;
 constexpr DWORD kW3rMapPosBytes = 26;
 // Location code of an object without a resource location.
 constexpr BYTE kW3rNoLocation = 4;
+constexpr BYTE kW3rOtherLocation = 255;
 
 template <class T>
 void W3rField(CXxxMemStream& stream, T& value) {
@@ -90,10 +94,44 @@ void W3rMapPos(CXxxMemStream& stream, MapPos& pos) {
   W3rVec(stream, pos.fp);
 }
 
+// The location code of a resource source: 0 to 3 for the fixed
+// locations, 4 for none, 255 for any other.
+BYTE W3rLocationCode(const CResourceSource* source) {
+  if (source == nullptr) return kW3rNoLocation;
+  for (BYTE i = 0; i < 4; ++i) {
+    if (g_W3ObjectSource.apLocations[i] == source) return i;
+  }
+  return kW3rOtherLocation;
+}
+
+CResourceSource* W3rLocation(BYTE code) { return code < 4 ? g_W3ObjectSource.apLocations[code] : nullptr; }
+
+CW3Object* W3rLoadObject(const char* name, BYTE first, DWORD loadFlags, BYTE second) {
+  if (g_W3ObjectSource.pfnLoad != nullptr) return g_W3ObjectSource.pfnLoad(name, first, loadFlags, second);
+  if (g_W3ObjectSource.pDevice == nullptr) return nullptr;
+  CW3Object* object = nullptr;
+  const DWORD result = g_W3ObjectSource.pDevice->LoadObject(&object, W3rLocation(first), name, (loadFlags & 1) != 0, 0,
+                                                           false, W3rLocation(second));
+  return XxxFailed(result) ? nullptr : object;
+}
+
+// A name from a save is loaded only when it is a plain relative name the
+// game data knows: no "..", no drive letter, no leading separator.
+bool W3rLoadableName(const std::string& name) {
+  if (name.empty() || name.find("..") != std::string::npos || name[0] == '\\' || name[0] == '/') return false;
+  if (name.size() >= 2 && name[1] == ':') return false;
+  if (g_W3ObjectSource.pfnKnownName != nullptr) return g_W3ObjectSource.pfnKnownName(name.c_str());
+  for (int i = 1; i <= g_GameData.m_ObjectPaths.GetCount(); ++i) {
+    if (name == g_GameData.GetObjectPath(i)) return true;
+  }
+  return false;
+}
+
 // 14 bytes: name index in the string table, animation index, two location
-// codes and the load flags. Reading keeps the reference empty until the
-// 3D device can load objects by name; a name index outside the table is
-// refused.
+// codes and the load flags. Reading loads the object by name from its
+// first location, then from each fixed location with location 1 as the
+// second; when every try fails the reference stays empty. A name index
+// outside the table is refused.
 void W3rAnimRef(CXxxMemStream& stream, CW3ObjectInstance*& anim, W3StringTable& strings) {
   LONG nameIndex = -1;
   LONG animIndex = -1;
@@ -104,16 +142,28 @@ void W3rAnimRef(CXxxMemStream& stream, CW3ObjectInstance*& anim, W3StringTable& 
     const char* name = anim->pObject->GetName();
     nameIndex = strings.GetOrAddIndex(name != nullptr ? name : "");
     animIndex = anim->lUserValue;
+    first = W3rLocationCode(anim->pObject->GetMainProvider());
+    second = W3rLocationCode(anim->pObject->GetFallbackProvider());
+    loadFlags = anim->pObject->GetLoadTextures() ? 1 : 0;
   }
   W3rField(stream, nameIndex);
   W3rField(stream, animIndex);
   W3rField(stream, first);
   W3rField(stream, second);
   W3rField(stream, loadFlags);
-  if (stream.IsLoading()) {
-    if (nameIndex >= 0 && strings.GetAt(nameIndex) == nullptr) throw CXxxException(XXX_E_BADFORMAT);
-    anim = nullptr;
+  if (!stream.IsLoading()) return;
+  anim = nullptr;
+  if (nameIndex >= 0 && strings.GetAt(nameIndex) == nullptr) throw CXxxException(XXX_E_BADFORMAT);
+  if (nameIndex < 0 || animIndex < 0 || first == kW3rOtherLocation) return;
+  const std::string& name = *strings.GetAt(nameIndex);
+  if (!W3rLoadableName(name)) return;
+  CW3Object* object = W3rLoadObject(name.c_str(), first, loadFlags, second);
+  for (BYTE location = 0; object == nullptr && location < 4; ++location) {
+    object = W3rLoadObject(name.c_str(), location, loadFlags, 1);
   }
+  if (object == nullptr) return;
+  anim = object->AddInstance();
+  if (anim != nullptr) anim->lUserValue = animIndex;
 }
 
 void W3rTypeRef(CXxxMemStream& stream, const SEntityType*& type) {
@@ -185,6 +235,40 @@ void W3rView(CXxxMemStream& stream, SW3EntityView& v, W3StringTable& strings) {
 
 }  // namespace
 
+SW3ObjectSource g_W3ObjectSource;
+
+void CW3EntityDummy::Serialize(CXxxMemStream& stream, W3StringTable& strings) {
+  W3rField(stream, Flags);
+  W3rField(stream, StartTime);
+  for (auto& row : Local.m) {
+    for (float& f : row) W3rField(stream, f);
+  }
+  W3rAnimRef(stream, pObject, strings);
+  W3rField(stream, StopTime);
+  W3rField(stream, Fade);
+  W3rField(stream, TriggerUid);
+  W3rField(stream, TriggerFlags);
+  W3rField(stream, Stage);
+  const DWORD n = W3rCount(stream, static_cast<DWORD>(States.size()), kW3AttStateBytes);
+  if (stream.IsLoading()) States.assign(n, SW3AttachmentState{});
+  for (SW3AttachmentState& state : States) {
+    W3rField(stream, state.StopElapsed);
+    W3rField(stream, state.Flags);
+    W3rField(stream, state.Elapsed);
+    W3rField(stream, state.fPos);
+  }
+  W3rField(stream, fSpeed);
+  W3rField(stream, ViewMask);
+  if (stream.IsLoading()) {
+    // The trigger's definition, value and target are not saved.
+    pTriggerDef = nullptr;
+    fTriggerValue = 0.0f;
+    TargetId = EntityId();
+    if (States.empty()) States.resize(1);
+    pState = &States.back();
+  }
+}
+
 void CW3Entity::Serialize(CXxxMemStream& stream, W3StringTable& strings) {
   W3rEntityId(stream, m_Id);
   W3rField(stream, m_Flags);
@@ -210,11 +294,18 @@ void CW3Entity::Serialize(CXxxMemStream& stream, W3StringTable& strings) {
   W3rField(stream, m_ViewPlayer);
   W3rField(stream, m_ViewIndex);
   if (stream.IsLoading()) m_pView = GetView(m_ViewIndex);
-  // Attachment records come with attachments; until then a record with
-  // attachments is not taken.
-  DWORD attachments = 0;
-  W3rField(stream, attachments);
-  if (stream.IsLoading() && attachments != 0) throw CXxxException(XXX_E_BADFORMAT);
+  const DWORD attachments = W3rCount(stream, static_cast<DWORD>(m_Attachments.count), kW3AttRecordBytes);
+  if (stream.IsSaving()) {
+    for (_VElement* e = m_Attachments.head; e != nullptr; e = e->next) static_cast<CW3EntityDummy*>(e)->Serialize(stream, strings);
+  } else {
+    m_Attachments.DeleteAll();
+    for (DWORD i = 0; i < attachments; ++i) {
+      CW3EntityDummy* d = XxxNewStruct<CW3EntityDummy>(0);
+      m_Attachments.AddTail(d);
+      d->Serialize(stream, strings);
+    }
+    SelectAttachmentViews();
+  }
   W3rField(stream, m_iBlinkCount);
   W3rField(stream, m_BlinkStart);
   W3rField(stream, m_bSpare);
@@ -237,7 +328,10 @@ void CW3Entity::Serialize(CXxxMemStream& stream, W3StringTable& strings) {
   for (float& c : m_PulseColour) W3rField(stream, c);
   W3rField(stream, m_SelectedBy);
   W3rField(stream, m_iDamageStage);
-  DWORD self = static_cast<DWORD>(reinterpret_cast<std::uintptr_t>(m_Self));
+  // The saving program's address means nothing to a reader (and the file
+  // goes to peers): 0 is written, and what is read is not taken.
+  DWORD self = 0;
   W3rField(stream, self);
+  if (stream.IsLoading()) m_Self = this;
   W3rField(stream, m_nUpgradePhases);
 }

@@ -6,6 +6,7 @@
 #include "world/entities/Entity.h"
 #include "world/entities/EntityVisibility.h"
 #include "world/visual/W3Entity.h"
+#include "world/visual/W3EntityDummy.h"
 #include "world/visual/W3EntityControl.h"
 
 SW3FogHooks g_W3FogHooks;
@@ -27,7 +28,7 @@ void CW3Entity::SelectView(BYTE index, BYTE player) {
   m_pView = GetView(index);
   m_ViewPlayer = player;
   m_ViewIndex = index;
-  // Attachments learn the new selection once they exist.
+  SelectAttachmentViews();
 }
 
 BYTE CW3Entity::IsSeenInView(BYTE index) {
@@ -170,7 +171,8 @@ void CW3Entity::MarkRemembered(int viewCount) {
   fresh.FrameStamp = -1;
   m_Views.back() = fresh;
   m_pView = GetView(m_ViewIndex);
-  // Attachments learn the new count once they exist.
+  for (_VElement* a = m_Attachments.head; a != nullptr; a = a->next) static_cast<CW3EntityDummy*>(a)->SetViewCount(viewCount);
+  SelectAttachmentViews();
 }
 
 void CW3Entity::MergeView(BYTE a, BYTE b) {
@@ -179,7 +181,9 @@ void CW3Entity::MergeView(BYTE a, BYTE b) {
   if (older == nullptr || newer == nullptr || older == newer) return;
   if (static_cast<LONG>(older->LastUpdate - newer->LastUpdate) >= 0) return;
   *older = *newer;
-  // Attachments learn of the merge once they exist.
+  const int ia = static_cast<int>(older - m_Views.data());
+  const int ib = static_cast<int>(newer - m_Views.data());
+  for (_VElement* e = m_Attachments.head; e != nullptr; e = e->next) static_cast<CW3EntityDummy*>(e)->CopyState(ia, ib);
 }
 
 // ---------------------------------------------------------------- fog tests

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <memory>
 #include <vector>
 
@@ -20,6 +21,9 @@
 #include "world/tests/TestWorld.h"
 #include "world/visual/W3Entity.h"
 #include "world/visual/W3EntityControl.h"
+#include "world/visual/W3EntityDummy.h"
+#include "engine/objects/W3Object.h"
+#include "gamedata/VisualSet.h"
 
 class CW3TestGame {
  public:
@@ -37,6 +41,7 @@ class CW3TestGame {
     g_W3EntityControl.EndGame();
     g_W3ServerHooks = SW3ServerHooks();
     g_W3FogHooks = SW3FogHooks();
+    g_W3ObjectSource = SW3ObjectSource();
     g_W3GameView = SW3GameView();
     g_bSpecialScenario = 0;
     g_iGameModeValue = 0;
@@ -90,3 +95,45 @@ class CW3TestGame {
   GameServer* m_pServer = nullptr;
   std::unique_ptr<CTestWorld> m_pWorld;
 };
+
+// A 3D object without a file: one animation of the given frame count, and
+// named nodes ("slot0", "dslot1", ...) when given.
+struct SW3TestObject {
+  explicit SW3TestObject(LONG frames, std::vector<const char*> nodes = {}) {
+    std::vector<SW3Animation> animations(1);
+    animations[0].iFrameCount = frames;
+    CW3ModelData model;
+    for (const char* name : nodes) {
+      model.m_NamedNodes.emplace_back();
+      model.m_NamedNodes.back().strName = name;
+    }
+    object.InitFromModel(nullptr, nullptr, "test object", model, animations, false, 0, nullptr);
+    object.ScanNamedNodes();
+  }
+  SW3TestObject(const SW3TestObject&) = delete;
+  SW3TestObject& operator=(const SW3TestObject&) = delete;
+  CW3Object object;
+  CW3ObjectInstance instance{&object, 0};
+};
+
+// A visual set of one item showing the object.
+inline void W3SetSingle(SVisualSet& set, CW3ObjectInstance* object) {
+  set.items.assign(1, SVisualItem{});
+  set.items[0].pObject = object;
+}
+
+// Posts a server message with the fields of the two-entity form; the
+// time rides in the object field.
+inline void W3Post(BYTE kind, const EntityId& first, LONG number = 0, DWORD time = 0, const EntityId* second = nullptr) {
+  g_pGameServer->PostMessage(kind, &first, second, 0, number, reinterpret_cast<void*>(static_cast<std::uintptr_t>(time)));
+}
+
+// The attachments of a visual entity with all of the flags.
+inline std::vector<CW3EntityDummy*> W3Attachments(const CW3Entity* visual, DWORD flags = 0) {
+  std::vector<CW3EntityDummy*> out;
+  for (_VElement* e = visual->m_Attachments.head; e != nullptr; e = e->next) {
+    CW3EntityDummy* d = static_cast<CW3EntityDummy*>(e);
+    if ((d->Flags & flags) == flags) out.push_back(d);
+  }
+  return out;
+}
