@@ -151,7 +151,9 @@ class CCommandTestWorld {
   CCommandTestWorld() {
     m_OldServices = SetCommandServices(&fake);
     SOnShelterData* shelter = w.World().MapEntity()->GetOnShelter();
-    shelter->pMapGrid = reinterpret_cast<CMapGrid*>(&m_GridToken);
+    // The map entity's own grid when it has one; a token stands in for a
+    // world without one.
+    if (shelter->pMapGrid == nullptr) shelter->pMapGrid = reinterpret_cast<CMapGrid*>(&m_GridToken);
     m_Side.m_pGrid = shelter->pMapGrid;
     m_Side.m_pMap = w.World().Map();
     m_Side.m_eidMap = w.World().MapEntity()->Id;
