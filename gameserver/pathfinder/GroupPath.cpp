@@ -170,6 +170,7 @@ void CGroupPath::Flood() {
   r.SetClass(m_ucClass);
   r.start = m_mpGroupTarget;
   r.target = m_mpGroupTarget;
+  SPathConfigurationScope scope(core);
   ConfigureSearch(core, &GroupOccupantCallback, nullptr, &GroupNodeCellCallback, nullptr, nullptr, this, m_ucPolicy, 3, 0.0f, 0, 0, 1,
                   0);
   try {
@@ -241,6 +242,7 @@ void CGroupPath::LastLegs(CPathCore* core) {
   r.SetClass(m_ucClass);
   r.start = m_mpGroupTarget;
   r.target = m_mpGroupTarget;
+  SPathConfigurationScope scope(core);
   ConfigureSearch(core, nullptr, nullptr, &TargetCellCallback, nullptr, nullptr, this, m_ucPolicy, 3, 0.0f, 0, 0, 1, 0);
   m_pCore = core;
   try {

@@ -149,6 +149,12 @@ class CPathCore {
                  PathLevelCapCallback levelCap, PathNodeCallback perNode, void* userData, BYTE cellTestPolicy,
                  BYTE highestLevel, float maxCost, LONG nodeLimit, BYTE startFromFootprint, BYTE portalSwitch,
                  BYTE regionListIndex);
+  // Back to the configuration of a new core: no callbacks, no user data.
+  // A configured search (a query, a group path) ends with it, so that the
+  // searches after it do not call its callbacks with its user data.
+  void ResetConfiguration() {
+    Configure(nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, 0, 0, 0.0f, 0, 0, 0, 0);
+  }
 
   // The parts of a search, also driven one by one by tests and nested users.
   // SetUp takes the mark bits; Finish builds the path and returns them.

@@ -86,6 +86,7 @@ void StartPathQuery(SEntity* entity, WaypointList* path, PathCellCallback perCel
   request.gridView = c != nullptr ? FindGridShape(c->ucShape) : nullptr;
   request.entity = entity;
   request.target.sp = {-1, -1, 0};
+  SPathConfigurationScope scope(core);
   ConfigureSearch(core, perCell, preSearch, perNodeCell, nullptr, nullptr, userData, cellTestPolicy, highestLevel,
                   maxCost, nodeLimit, startFromFootprint, portalSwitch, regionListIndex);
   core->Search(request, path, options, 0.0f, true);
@@ -118,6 +119,7 @@ void CPFQuery::Run(const MapPos& start, BYTE movementClass, PathPreSearchCallbac
   request.SetClass(movementClass);
   request.entity = entity;
   if (target != nullptr) request.target = *target;
+  SPathConfigurationScope scope(m_pCore);
   ConfigureSearch(m_pCore, perCell, preSearch, perNodeCell, levelCap, perNode, userData, cellTestPolicy, highestLevel,
                   maxCost, nodeLimit, startFromFootprint, 1, regionListIndex);
   if (goalEvaluator >= 0) m_pCore->m_ucGoalIndex = static_cast<BYTE>(goalEvaluator);

@@ -78,6 +78,17 @@ void ConfigureSearch(CPathCore* core, PathCellCallback perCell, PathPreSearchCal
                      PathNodeCellCallback perNodeCell, PathLevelCapCallback levelCap, PathNodeCallback perNode,
                      void* userData, BYTE cellTestPolicy, BYTE highestLevel, float maxCost, LONG nodeLimit,
                      BYTE startFromFootprint, BYTE portalSwitch, BYTE regionListIndex);
+// Resets the core's configuration when it goes (however the search ends).
+struct SPathConfigurationScope {
+  explicit SPathConfigurationScope(CPathCore* core) : pCore(core) {}
+  ~SPathConfigurationScope() {
+    if (pCore != nullptr) pCore->ResetConfiguration();
+  }
+  SPathConfigurationScope(const SPathConfigurationScope&) = delete;
+  SPathConfigurationScope& operator=(const SPathConfigurationScope&) = delete;
+  CPathCore* pCore;
+};
+
 void StartPathQuery(SEntity* entity, WaypointList* path, PathCellCallback perCell, PathPreSearchCallback preSearch,
                     PathNodeCellCallback perNodeCell, void* userData, BYTE cellTestPolicy, BYTE highestLevel,
                     float maxCost, LONG nodeLimit, BYTE movementClass, BYTE layer, BYTE startFromFootprint,

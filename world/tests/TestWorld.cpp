@@ -3,7 +3,6 @@
 #include <cstring>
 
 #include "game/PlayerRecords.h"
-#include "gameserver/grid/WorldGrid.h"
 #include "gameserver/server/GameServer.h"
 #include "gameserver/server/GameServerGlobals.h"
 #include "gameserver/server/SyncRand.h"
@@ -133,9 +132,6 @@ CTestWorld::CTestWorld(std::vector<int> activePlayers) : m_Types(TT_COUNT_PLUS_O
   start.pfnLoadEntities = &CTestWorld::LoadEntities;
   start.pContext = this;
   m_Manager.Init(&start);
-  // As a started game does: the map's grid is complete once the map entity
-  // stands, so the path finder's clearance sees what the tests place.
-  CreateMapGridForMap(m_pMap.get(), kTestMapSize, kTestMapSize, 0, 0);
 }
 
 CTestWorld::~CTestWorld() {

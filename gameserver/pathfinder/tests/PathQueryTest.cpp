@@ -163,6 +163,11 @@ TEST(PathQuery, StartPathQueryRunsOnTheSharedCore) {
   EXPECT_EQ(probe.seen[1], std::make_pair(0.0f, LONG{0}));
   EXPECT_EQ(probe.seen[2], std::make_pair(0.0f, LONG{1}));
   ExpectNoMarksLeft(scene);
+  // The query's callback and data end with it: a later search of the core
+  // (a unit's path) must not call into a query object that is gone.
+  EXPECT_EQ(g_pPathCore->m_pfnPerNodeCell, nullptr);
+  EXPECT_EQ(g_pPathCore->m_pUserData, nullptr);
+  EXPECT_EQ(g_pPathCore->m_fCfgMaxCost, kNoDistance);
 }
 
 }  // namespace
