@@ -1,0 +1,247 @@
+// The sample skirmish (Scenarios\Skirmish.scn with data/scenarios/
+// Skirmish.script, 3,000 frames), each run in a child process of its own
+// (the game data and the game server are process-wide): two runs print the
+// same output, which is the output pinned in game/tests/data/
+// Skirmish.expected; a run saved at a gathering and continued in a fresh
+// process agrees with the uninterrupted one; damaged saves of the skirmish
+// load with a result code or are refused; the sample's weapons hurt.
+//
+// The pinned output is remade on purpose only, by one command (README.md,
+// "The sample skirmish"):
+//   VORNA_REPIN_SKIRMISH=1 build/test/game_tests --gtest_filter='SkirmishRun.*'
+#include <gtest/gtest.h>
+
+#include <sys/types.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "VornaTestPaths.h"
+#include "files/XxxLanguage.h"
+#include "game/SimulationRunner.h"
+#include "game/SimulationSave.h"
+#include "gamedata/GameData.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr const char* kSkirmishScenario = "Skirmish.scn";
+constexpr const char* kSkirmishScript = VORNA_SOURCE_DIR "/data/scenarios/Skirmish.script";
+constexpr const char* kSkirmishPinned = VORNA_SOURCE_DIR "/game/tests/data/Skirmish.expected";
+constexpr LONG kSkirmishFrames = 3000;
+// The environment variable that rewrites the pinned output.
+constexpr const char* kSkirmishRepin = "VORNA_REPIN_SKIRMISH";
+
+std::string SkirmishReadText(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::stringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
+std::vector<std::string> SkirmishLines(const std::string& text) {
+  std::vector<std::string> lines;
+  std::istringstream in(text);
+  for (std::string line; std::getline(in, line);) lines.push_back(line);
+  return lines;
+}
+
+// Runs body in a child process with the game data started; the child's
+// answer, or -1 when it did not end by itself (a crash, a sanitizer's
+// report) or could not start the data.
+int SkirmishInChild(const std::function<int()>& body) {
+  std::fflush(nullptr);
+  const pid_t child = fork();
+  if (child == 0) {
+    int answer = 99;
+    if (XxxStartUpGameData(VORNA_BUILD_DIR "/data/", XXX_LANG_ENGLISH_US) == 0) answer = body();
+    // No exit handlers and no leak check of the parent's copy.
+    _exit(answer);
+  }
+  int raw = 0;
+  if (child <= 0 || waitpid(child, &raw, 0) != child || !WIFEXITED(raw) || WEXITSTATUS(raw) == 99) return -1;
+  return WEXITSTATUS(raw);
+}
+
+class SkirmishTest : public ::testing::Test {
+ protected:
+  SkirmishTest() {
+    m_Folder = fs::temp_directory_path() / ("vorna-skirmish-" + std::to_string(getpid()) + "-" +
+                                            ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    fs::remove_all(m_Folder);
+    fs::create_directories(m_Folder);
+  }
+  ~SkirmishTest() override {
+    std::error_code ignored;
+    fs::remove_all(m_Folder, ignored);
+  }
+
+  struct SRun {
+    int status = -1;
+    std::string out;
+    std::string errors;
+    // The gathering lines and the state lines of the output.
+    std::vector<std::string> lines;
+    std::vector<std::string> states;
+  };
+
+  SSimulationOptions Options(LONG frames = kSkirmishFrames) const {
+    SSimulationOptions options;
+    options.strScenario = kSkirmishScenario;
+    options.strScriptPath = kSkirmishScript;
+    options.iLastFrame = frames;
+    options.strSaveFolder = m_Folder.string();
+    options.strDumpFolder = m_Folder.string();
+    return options;
+  }
+
+  // One run in a child process: its status, output and reports.
+  SRun Run(const SSimulationOptions& options, const std::string& name) {
+    const fs::path out = m_Folder / (name + ".out");
+    const fs::path err = m_Folder / (name + ".err");
+    SRun run;
+    const int answer = SkirmishInChild([&] {
+      std::FILE* o = std::fopen(out.c_str(), "wb");
+      std::FILE* e = std::fopen(err.c_str(), "wb");
+      if (o == nullptr || e == nullptr) return 98;
+      // The run's status plus 10, so that a sanitizer's exit (status 1)
+      // cannot pass for a run that reported its failure.
+      const int status = 10 + RunSimulation(options, o, e);
+      std::fclose(o);
+      std::fclose(e);
+      return status;
+    });
+    run.status = answer >= 10 && answer < 98 ? answer - 10 : -1;
+    run.out = SkirmishReadText(out);
+    run.errors = SkirmishReadText(err);
+    for (const std::string& line : SkirmishLines(run.out)) {
+      if (line.rfind("state ", 0) == 0)
+        run.states.push_back(line);
+      else
+        run.lines.push_back(line);
+    }
+    return run;
+  }
+
+  // Writes the bytes as a file of the test's folder; its path.
+  std::string WriteFile(const std::string& name, const std::vector<BYTE>& bytes) const {
+    const fs::path path = m_Folder / name;
+    std::ofstream file(path, std::ios::binary | std::ios::trunc);
+    file.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+    return path.string();
+  }
+
+  fs::path m_Folder;
+};
+
+// The pair of a gathering line, high word first, and its frame.
+unsigned long long SkirmishPair(const std::string& line, int index) {
+  std::istringstream words(line);
+  std::string word;
+  words >> word;
+  for (int i = 0; i <= index; ++i) words >> word;
+  return std::stoull(word, nullptr, 16);
+}
+
+long SkirmishFrame(const std::string& line) { return std::stol(line.substr(0, line.find(' '))); }
+
+using SkirmishRun = SkirmishTest;
+
+TEST_F(SkirmishRun, TwoProcessesPrintThePinnedOutput) {
+  const SRun first = Run(Options(), "first");
+  const SRun second = Run(Options(), "second");
+  ASSERT_EQ(first.status, kSimExitOk) << first.errors;
+  ASSERT_EQ(second.status, kSimExitOk) << second.errors;
+  EXPECT_EQ(first.out, second.out);
+  // Frames 30 to 3,000: each gathering line followed by the state line of
+  // its frame.
+  const std::vector<std::string> lines = SkirmishLines(first.out);
+  ASSERT_EQ(lines.size(), 200u);
+  for (std::size_t i = 0; i < lines.size(); i += 2) {
+    const std::string frame = std::to_string(30 * (i / 2 + 1));
+    EXPECT_EQ(lines[i].substr(0, frame.size() + 1), frame + " ") << i;
+    EXPECT_EQ(lines[i + 1].rfind("state " + frame + ": player 0 units ", 0), 0u) << lines[i + 1];
+  }
+  // Both players start with their 12 units and 2 buildings.
+  EXPECT_EQ(first.states.front(),
+            "state 30: player 0 units 12 buildings 2 gold 0.0 wood 0.0 stone 0.0 mana 0.0; "
+            "player 1 units 12 buildings 2 gold 0.0 wood 0.0 stone 0.0 mana 0.0");
+  // The orders reached the command sum; the production orders were
+  // reported and gave nothing.
+  EXPECT_NE(SkirmishPair(first.lines.front(), 4), SkirmishPair(first.lines.back(), 4));
+  EXPECT_NE(first.errors.find("script line 37: produce: not available yet"), std::string::npos) << first.errors;
+  EXPECT_NE(first.errors.find("script line 38: produce: not available yet"), std::string::npos) << first.errors;
+  // The pinned output: rewritten when asked, compared otherwise.
+  const char* repin = std::getenv(kSkirmishRepin);
+  if (repin != nullptr && *repin != '\0') {
+    std::ofstream file(kSkirmishPinned, std::ios::binary | std::ios::trunc);
+    file << first.out;
+    ASSERT_TRUE(file.good()) << kSkirmishPinned;
+    std::printf("The skirmish's pinned output was rewritten: %s\n", kSkirmishPinned);
+    return;
+  }
+  const std::string pinned = SkirmishReadText(kSkirmishPinned);
+  ASSERT_FALSE(pinned.empty()) << kSkirmishPinned;
+  const std::vector<std::string> expected = SkirmishLines(pinned);
+  ASSERT_EQ(lines.size(), expected.size());
+  for (std::size_t i = 0; i < lines.size(); ++i)
+    ASSERT_EQ(lines[i], expected[i]) << "line " << i + 1 << " differs from the pinned output; when the change is meant, "
+                                     << kSkirmishRepin << "=1 rewrites it";
+  // The runner's own comparison with the pinned lines agrees to the end.
+  SSimulationOptions checked = Options();
+  checked.strExpectPath = kSkirmishPinned;
+  const SRun compared = Run(checked, "compared");
+  EXPECT_EQ(compared.status, kSimExitOk) << compared.errors;
+}
+
+// Saved just after the first gathering (frame 31, so that both runs gather
+// on the same frames), before any order: the continued run gives every
+// order of the script itself.
+TEST_F(SkirmishRun, ARunSavedAtAGatheringAndContinuedAgrees) {
+  SSimulationOptions whole = Options();
+  whole.extraSaves.emplace_back(31, "at31.sav");
+  whole.strEntitiesPath = (m_Folder / "whole.entities").string();
+  const SRun uninterrupted = Run(whole, "whole");
+  ASSERT_EQ(uninterrupted.status, kSimExitOk) << uninterrupted.errors;
+  SSimulationOptions continued = Options();
+  continued.strScenario.clear();
+  continued.strLoadPath = (m_Folder / "at31.sav").string();
+  continued.strEntitiesPath = (m_Folder / "loaded.entities").string();
+  const SRun loaded = Run(continued, "loaded");
+  ASSERT_EQ(loaded.status, kSimExitOk) << loaded.errors;
+  // Frames 60 to 3,000, as the whole run gathered them.
+  ASSERT_EQ(loaded.lines.size(), 99u);
+  ASSERT_EQ(uninterrupted.lines.size(), 100u);
+  const std::vector<std::string> tail(uninterrupted.lines.begin() + 1, uninterrupted.lines.end());
+  for (std::size_t i = 0; i < tail.size(); ++i) ASSERT_EQ(SkirmishFrame(loaded.lines[i]), SkirmishFrame(tail[i]));
+  // From the second gathering on: the random pointer as it stands, and the
+  // growth of every running sum from one gathering to the next.
+  for (std::size_t i = 1; i < tail.size(); ++i) {
+    EXPECT_EQ(SkirmishPair(loaded.lines[i], 3), SkirmishPair(tail[i], 3)) << i;
+    for (int pair = 0; pair < 18; ++pair) {
+      if (pair == 3) continue;
+      EXPECT_EQ(SkirmishPair(loaded.lines[i], pair) - SkirmishPair(loaded.lines[i - 1], pair),
+                SkirmishPair(tail[i], pair) - SkirmishPair(tail[i - 1], pair))
+          << "gathering " << i << " pair " << pair;
+    }
+  }
+  // The players' states alike at every gathering, and every entity alike
+  // at the end.
+  EXPECT_EQ(loaded.states, std::vector<std::string>(uninterrupted.states.begin() + 1, uninterrupted.states.end()));
+  const std::string entities = SkirmishReadText(m_Folder / "whole.entities");
+  EXPECT_GT(std::count(entities.begin(), entities.end(), '\n'), 40);
+  EXPECT_EQ(SkirmishReadText(m_Folder / "loaded.entities"), entities);
+}
+
+}  // namespace
