@@ -244,4 +244,165 @@ TEST_F(SkirmishRun, ARunSavedAtAGatheringAndContinuedAgrees) {
   EXPECT_EQ(SkirmishReadText(m_Folder / "loaded.entities"), entities);
 }
 
+// ---- Damaged saves of the skirmish.
+
+// A damaged save and what loading it must give.
+struct SSkirmishDamage {
+  std::string strName;
+  std::vector<BYTE> file;
+};
+
+// Loads every save in one child process (the game data started once), each
+// continued to frame 33; per save one line "<index> <status> <first report
+// line>" into the results file. A crash or a hang ends the child: the
+// results stop at the save that did it.
+std::vector<std::string> SkirmishLoadAll(const fs::path& folder, const std::vector<SSkirmishDamage>& saves) {
+  const fs::path results = folder / "results.txt";
+  SkirmishInChild([&] {
+    // A load that hangs ends the child.
+    alarm(600);
+    std::FILE* summary = std::fopen(results.c_str(), "wb");
+    if (summary == nullptr) return 98;
+    for (std::size_t i = 0; i < saves.size(); ++i) {
+      const fs::path path = folder / "damaged.sav";
+      {
+        std::ofstream file(path, std::ios::binary | std::ios::trunc);
+        file.write(reinterpret_cast<const char*>(saves[i].file.data()),
+                   static_cast<std::streamsize>(saves[i].file.size()));
+      }
+      SSimulationOptions options;
+      options.strLoadPath = path.string();
+      options.strScriptPath = kSkirmishScript;
+      options.iLastFrame = 33;
+      options.strSaveFolder = folder.string();
+      options.strDumpFolder = folder.string();
+      char errText[4096] = {};
+      std::FILE* out = std::fopen("/dev/null", "wb");
+      std::FILE* err = fmemopen(errText, sizeof errText - 1, "w");
+      const int status = out != nullptr && err != nullptr ? RunSimulation(options, out, err) : -1;
+      if (out != nullptr) std::fclose(out);
+      if (err != nullptr) std::fclose(err);
+      std::string report(errText);
+      // The first report of the load (the data's notes on the game's types
+      // come first).
+      std::string first;
+      for (const std::string& line : SkirmishLines(report))
+        if (line.rfind("simulate: ", 0) == 0) {
+          first = line;
+          break;
+        }
+      std::fprintf(summary, "%zu %d %s\n", i, status, first.c_str());
+      std::fflush(summary);
+    }
+    std::fclose(summary);
+    return 0;
+  });
+  return SkirmishLines(SkirmishReadText(results));
+}
+
+// Whether a report names a result code or a refusal of the save.
+bool SkirmishRefused(const std::string& report) {
+  return report.find("[0x8004") != std::string::npos ||
+         report.find("is not a scenario name of the data set") != std::string::npos ||
+         report.find("is not in the data set") != std::string::npos;
+}
+
+using SkirmishSave = SkirmishTest;
+
+// Every truncation point of the scenario's name and of the start block,
+// and of "GameServer.bin" its first and last 16 points and 40 more spread
+// through the rest (every point with VORNA_SKIRMISH_ALL_CUTS=1: the full set, a
+// long run), each in a file that is whole otherwise (its CRC made anew): a
+// refusal with its code, never a crash. Then a seeded set of flipped bytes:
+// in "GameServer.bin" (CRC made anew) a load or a code, in the file as it
+// stands the CRC's refusal.
+TEST_F(SkirmishSave, DamagedSavesLoadWithACodeOrAreRefused) {
+  SSimulationOptions whole = Options(32);
+  whole.extraSaves.emplace_back(31, "at31.sav");
+  ASSERT_EQ(Run(whole, "whole").status, kSimExitOk);
+  const std::string text = SkirmishReadText(m_Folder / "at31.sav");
+  const std::vector<BYTE> bytes(text.begin(), text.end());
+  SSimSave save;
+  ASSERT_EQ(ReadSimulationSave(bytes.data(), bytes.size(), save), 0u);
+  ASSERT_GT(save.server.size(), 10000u);
+  ASSERT_EQ(save.strScenario, kSkirmishScenario);
+  // The start block ends with the 4 bytes of the target counter, which a
+  // block may leave out.
+  const std::size_t counterCut = save.startBlock.size() - 4;
+
+  std::vector<SSkirmishDamage> saves;
+  saves.push_back({"whole", bytes});
+  for (std::size_t cut = 0; cut < save.strScenario.size(); ++cut) {
+    SSimSave damaged = save;
+    damaged.strScenario.resize(cut);
+    saves.push_back({"name cut to " + std::to_string(cut), BuildSimulationSave(damaged)});
+  }
+  for (std::size_t cut = 0; cut < save.startBlock.size(); ++cut) {
+    SSimSave damaged = save;
+    damaged.startBlock.resize(cut);
+    saves.push_back({"start block cut to " + std::to_string(cut), BuildSimulationSave(damaged)});
+  }
+  const char* all = std::getenv("VORNA_SKIRMISH_ALL_CUTS");
+  const std::size_t serverSize = save.server.size();
+  const std::size_t stride = all != nullptr && *all != '\0' ? 1 : serverSize / 40;
+  for (std::size_t cut = 0; cut < serverSize; ++cut) {
+    if (cut >= 16 && cut + 16 < serverSize && cut % stride != 0) continue;
+    SSimSave damaged = save;
+    damaged.server.resize(cut);
+    saves.push_back({"GameServer.bin cut to " + std::to_string(cut), BuildSimulationSave(damaged)});
+  }
+  const std::size_t firstFlip = saves.size();
+  // The flips: a byte of "GameServer.bin" XORed with a non-zero value, both
+  // from a fixed linear congruential sequence.
+  unsigned seed = 85;
+  auto next = [&seed] {
+    seed = seed * 1103515245u + 12345u;
+    return (seed >> 8) & 0xFFFFFFu;
+  };
+  for (int i = 0; i < 32; ++i) {
+    SSimSave damaged = save;
+    const std::size_t at = next() % serverSize;
+    damaged.server[at] ^= static_cast<BYTE>(1 + next() % 255);
+    saves.push_back({"GameServer.bin byte " + std::to_string(at) + " flipped", BuildSimulationSave(damaged)});
+  }
+  const std::size_t firstRawFlip = saves.size();
+  for (int i = 0; i < 8; ++i) {
+    std::vector<BYTE> damaged = bytes;
+    const std::size_t at = next() % damaged.size();
+    damaged[at] ^= static_cast<BYTE>(1 + next() % 255);
+    saves.push_back({"file byte " + std::to_string(at) + " flipped", damaged});
+  }
+
+  const std::vector<std::string> results = SkirmishLoadAll(m_Folder, saves);
+  ASSERT_EQ(results.size(), saves.size()) << "the load of \"" << saves[results.size() < saves.size() ? results.size() : 0].strName
+                                          << "\" ended the process";
+  int loaded = 0;
+  for (std::size_t i = 0; i < saves.size(); ++i) {
+    std::istringstream line(results[i]);
+    std::size_t index = 0;
+    int status = -1;
+    line >> index >> status;
+    std::string report;
+    std::getline(line, report);
+    ASSERT_EQ(index, i);
+    const std::string& name = saves[i].strName;
+    const bool mayLoad = i == 0 || name == "start block cut to " + std::to_string(counterCut) ||
+                         (i >= firstFlip && i < firstRawFlip);
+    if (status == kSimExitOk) {
+      EXPECT_TRUE(mayLoad) << name << " loaded";
+      ++loaded;
+      continue;
+    }
+    EXPECT_EQ(status, kSimExitFailed) << name << ":" << report;
+    EXPECT_TRUE(SkirmishRefused(report)) << name << ":" << report;
+    if (i >= firstRawFlip) EXPECT_NE(report.find("is damaged [0x80048811]"), std::string::npos) << name << ":" << report;
+    if (name.rfind("GameServer.bin cut", 0) == 0)
+      EXPECT_NE(report.find("the game stopped [0x80048005"), std::string::npos) << name << ":" << report;
+  }
+  // The whole save and the one without the target counter load.
+  EXPECT_GE(loaded, 2);
+  std::printf("%zu damaged saves of the skirmish: %d loaded, %zu refused\n", saves.size(), loaded,
+              saves.size() - static_cast<std::size_t>(loaded));
+}
+
 }  // namespace
