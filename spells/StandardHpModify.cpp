@@ -70,7 +70,12 @@ DWORD _TAE_StandardHpModify::Execute(SActionContext* pContext) {
   if (pContext->dwMode != 3) {
     SEntity* target = GetContextTarget(pContext);
     if (target != nullptr && m_fAmount != 0.0f) {
-      if (pContext->dwMode == 1) target->AddHp(m_bMode == 2 ? m_fAmount : -m_fAmount);
+      if (pContext->dwMode == 1) {
+        target->AddHp(m_bMode == 2 ? m_fAmount : -m_fAmount);
+        // A hit that leaves no more than one hit point reports the kill;
+        // the run then kills the target.
+        if (m_bMode != 2 && target->fHp <= kStandardHpModifyKillHp) pContext->dwResultFlags |= kActionResultKill;
+      }
       pContext->fTotalA += m_fAmount;
     }
   }

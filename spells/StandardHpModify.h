@@ -11,6 +11,9 @@
 inline constexpr const char* kStandardHpModifyClass = "_TAE_StandardHpModify";
 // The saved image after the class id.
 inline constexpr unsigned kStandardHpModifyRecordSize = 44;
+// A damaging hit that leaves the target this many hit points or fewer
+// reports the kill (result flag kActionResultKill).
+inline constexpr float kStandardHpModifyKillHp = 1.0f;
 
 class _TAE_StandardHpModify : public _TgActElement {
  public:
@@ -30,8 +33,9 @@ class _TAE_StandardHpModify : public _TgActElement {
 
   // Every run but a further one (mode 3) reports the current amount in the
   // run's first total; only an acting run (mode 1) changes the target's hit
-  // points by it (down for damage, up for healing). Modes 1 and 3 then draw
-  // the next amount.
+  // points by it (down for damage, up for healing), and reports the kill
+  // of a target that damage leaves with at most kStandardHpModifyKillHp.
+  // Modes 1 and 3 then draw the next amount.
   DWORD Execute(SActionContext* pContext) override;
   // Draws the next amount: a synchronised fraction between the minimum and
   // the maximum, folded about the mean; the minimum when the two are equal

@@ -30,7 +30,18 @@
 #include "files/XxxLanguage.h"
 #include "game/SimulationRunner.h"
 #include "game/SimulationSave.h"
+#include "gamedata/EconomyShells.h"
+#include "gamedata/EntityType.h"
 #include "gamedata/GameData.h"
+#include "gamedata/WeaponShell.h"
+#include "gameserver/grid/MapGrid.h"
+#include "spells/StandardHpModify.h"
+#include "world/attributes/AttackController.h"
+#include "world/attributes/AttackPart.h"
+#include "world/attributes/Weapon.h"
+#include "world/entities/Entity.h"
+#include "world/entities/EntityInfo.h"
+#include "world/entities/EntityManager.h"
 
 namespace {
 
@@ -403,6 +414,99 @@ TEST_F(SkirmishSave, DamagedSavesLoadWithACodeOrAreRefused) {
   EXPECT_GE(loaded, 2);
   std::printf("%zu damaged saves of the skirmish: %d loaded, %zu refused\n", saves.size(), loaded,
               saves.size() - static_cast<std::size_t>(loaded));
+}
+
+// ---- The sample's types in the running skirmish.
+
+// The entity of a slot of the running game (the scenario places them in
+// the order of data/scenarios/Skirmish.txt).
+SEntity* SkirmishEntity(WORD slot) {
+  SEntity& e = g_pEntityTable[slot];
+  return e.Id.IsLive() ? &e : nullptr;
+}
+
+// The weapon's hit: a chain holding one damaging hit-point change between
+// the two amounts, of the damage type.
+int SkirmishHitOf(const SEntity* e, float minimum, float maximum, DWORD damageType) {
+  const CWeapon* weapon = e != nullptr ? CAAttack::GetPrimaryWeapon(e) : nullptr;
+  if (weapon == nullptr || weapon->m_pShell == nullptr) return 1;
+  const _TgActionChain* chain = weapon->m_pShell->Shot.pTgAC_TargetAction.pChain;
+  if (chain == nullptr || chain->GetCount() != 1) return 2;
+  const _TgActElement* element = chain->GetElementAt(0);
+  if (element == nullptr || std::strcmp(element->GetClassName(), kStandardHpModifyClass) != 0) return 3;
+  const auto* hit = static_cast<const _TAE_StandardHpModify*>(element);
+  if (hit->m_fMin != minimum || hit->m_fMax != maximum || hit->m_dwDamageType != damageType) return 4;
+  return 0;
+}
+
+// Each fighter carries its weapon with its hit, the town hall takes gold
+// and wood, the gold mine and the oak have their worker places, the wyvern
+// flies. Then an archer of player 0, walked up to an archer of player 1, is
+// set on it through the attack controller (the orders of the script do not
+// reach it yet): its arrows take 5 to 9 hit points each until it dies.
+TEST_F(SkirmishTest, TheSampleTypesArmWorkAndFly) {
+  const int answer = SkirmishInChild([&] {
+    SSimulationOptions options = Options(1100);
+    options.strScriptPath.clear();
+    options.strScriptText = "40 0 13 move 122,122\n40 1 27 move 126,126\n";
+    std::FILE* out = std::fopen((m_Folder / "types.out").c_str(), "wb");
+    std::FILE* err = std::fopen((m_Folder / "types.err").c_str(), "wb");
+    CSimulation run(options, out, err);
+    if (!run.Start()) return 10;
+    // Slots: 3 town hall, 5 peasant, 9 swordsman, 13 and 14 archers, 16
+    // wyvern, 4 watch tower; 27 an archer of player 1; 31 a gold mine, 32
+    // an oak.
+    if (const int r = SkirmishHitOf(SkirmishEntity(9), 8.0f, 12.0f, 0)) return 40 + r;
+    if (SkirmishHitOf(SkirmishEntity(13), 5.0f, 9.0f, 1) != 0) return 12;
+    if (SkirmishHitOf(SkirmishEntity(4), 10.0f, 14.0f, 1) != 0) return 13;
+    // The worker's axe: one amount, its minimum and maximum alike.
+    if (SkirmishHitOf(SkirmishEntity(5), 4.0f, 4.0f, 0) != 0) return 14;
+    if (SkirmishHitOf(SkirmishEntity(16), 6.0f, 9.0f, 0) != 0) return 15;
+    const SEntity* hall = SkirmishEntity(3);
+    if (!CanReceiveResource(hall, 0) || !CanReceiveResource(hall, 1) || CanReceiveResource(hall, 2)) return 16;
+    const SEntity* mine = SkirmishEntity(31);
+    const SEntity* oak = SkirmishEntity(32);
+    if (mine == nullptr || !mine->pType->OnHarvestShell || mine->pType->OnHarvestShell->cWorkSpace != 4) return 17;
+    if (oak == nullptr || !oak->pType->OnHarvestShell || oak->pType->OnHarvestShell->cWorkSpace != 2 ||
+        oak->pType->OnHarvestShell->cResourceType != 1)
+      return 18;
+    if (SkirmishEntity(16)->ucLayer != 1 || SkirmishEntity(13)->ucLayer != 0) return 19;
+    if (!SkirmishEntity(5)->pType->TrackShell) return 20;
+    while (!run.AtEnd())
+      if (!run.Step()) return 21;
+    SEntity* victim = SkirmishEntity(27);
+    if (victim == nullptr || victim->fHp != 80.0f) return 22;
+    // Every player sees every entity (the players' views of the headless
+    // game are not kept yet).
+    g_lVisibilityMode = kVisibilityModeAllVisible;
+    Complexid target;
+    target.AssignEntity(victim);
+    if (!g_pCAAttack->StartAttack(SkirmishEntity(13), target, nullptr, kAttackOrdered, 0, nullptr, nullptr)) return 23;
+    float last = victim->fHp;
+    int hits = 0;
+    for (int frame = 0; frame < 900 && victim->DeadTime == 0; ++frame) {
+      if (!run.Step()) return 24;
+      if (victim->fHp < last) {
+        ++hits;
+        // The killing arrow ends the loop; every other one takes 5 to 9.
+        if (victim->DeadTime != 0) break;
+        const float taken = last - victim->fHp;
+        if (taken < 5.0f || taken > 9.0f) return 25;
+      }
+      last = victim->fHp;
+    }
+    // The hit that left it at most one hit point killed it: player 1
+    // counts one unit less.
+    if (hits < 9 || victim->fHp > kStandardHpModifyKillHp || victim->DeadTime == 0) return 26;
+    for (int frame = 0; frame < 60; ++frame)
+      if (!run.Step()) return 27;
+    const std::string state = FormatSimulationState(run.GetFrame());
+    if (state.find("; player 1 units 11 buildings 2 ") == std::string::npos) return 28;
+    std::fclose(out);
+    std::fclose(err);
+    return 0;
+  });
+  EXPECT_EQ(answer, 0) << SkirmishReadText(m_Folder / "types.err");
 }
 
 }  // namespace
