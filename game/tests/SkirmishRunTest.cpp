@@ -22,6 +22,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <memory>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -35,6 +36,8 @@
 #include "gamedata/GameData.h"
 #include "gamedata/WeaponShell.h"
 #include "gameserver/grid/MapGrid.h"
+#include "gamedata/ActionDefinition.h"
+#include "spells/ActionContext.h"
 #include "spells/StandardHpModify.h"
 #include "world/attributes/AttackController.h"
 #include "world/attributes/AttackPart.h"
@@ -507,6 +510,77 @@ TEST_F(SkirmishTest, TheSampleTypesArmWorkAndFly) {
     return 0;
   });
   EXPECT_EQ(answer, 0) << SkirmishReadText(m_Folder / "types.err");
+}
+
+// The hit-point nodes of the data's trees: 10002 keeps the damage type's
+// index, the minimum and the maximum; 10001 one amount as both.
+TEST(SkirmishHitPointNodes, BuildTheirDamageElement) {
+  struct Case {
+    const char* text;
+    DWORD damageType;
+    float minimum;
+    float maximum;
+  } cases[] = {
+      {"#10001 2 {17,3} 7.5", 3, 7.5f, 7.5f},
+      {"#10002 6 {401,0} 8 12 0 0 0", 0, 8.0f, 12.0f},
+      {"#10002 6 {402,1} 5 9 1.5 7 7", 1, 5.0f, 9.0f},
+  };
+  for (const Case& c : cases) {
+    CActionTreeBuilder builder;
+    std::unique_ptr<_TgActElement, void (*)(_TgActElement*)> built(builder.BuildFromText(c.text),
+                                                                    [](_TgActElement* e) { e->Delete(); });
+    const auto* chain = dynamic_cast<const _TgActionChain*>(built.get());
+    ASSERT_NE(chain, nullptr) << c.text;
+    ASSERT_EQ(chain->GetCount(), 1) << c.text;
+    const auto* hit = dynamic_cast<const _TAE_StandardHpModify*>(chain->GetElementAt(0));
+    ASSERT_NE(hit, nullptr) << c.text;
+    EXPECT_EQ(hit->m_dwDamageType, c.damageType) << c.text;
+    EXPECT_EQ(hit->m_fMin, c.minimum) << c.text;
+    EXPECT_EQ(hit->m_fMax, c.maximum) << c.text;
+    EXPECT_EQ(hit->m_bMode, 1) << c.text;
+  }
+}
+
+// An acting hit that leaves its target at one hit point or fewer reports the
+// kill; one that leaves more, an evaluating run and a heal do not.
+TEST_F(SkirmishTest, AHitToOneHitPointReportsTheKill) {
+  const int answer = SkirmishInChild([&] {
+    SSimulationOptions options = Options(3);
+    options.strScriptPath.clear();
+    std::FILE* sink = std::fopen("/dev/null", "wb");
+    CSimulation run(options, sink, sink);
+    if (!run.Start()) return 10;
+    struct Case {
+      float hp;
+      DWORD mode;
+      BYTE kind;
+      float after;
+      bool kill;
+    } cases[] = {
+        {7.0f, 1, 1, 1.0f, true},     // left at exactly one
+        {5.0f, 1, 1, -1.0f, true},    // past zero
+        {8.0f, 1, 1, 2.0f, false},    // two left
+        {5.0f, 2, 1, 5.0f, false},    // an evaluating run changes nothing
+        {1.0f, 1, 2, 7.0f, false},    // a heal
+    };
+    SEntity* target = SkirmishEntity(9);
+    if (target == nullptr) return 11;
+    int index = 20;
+    for (const Case& c : cases) {
+      ++index;
+      target->fHp = c.hp;
+      _TAE_StandardHpModify hit(0, 6.0f, 6.0f, c.kind);
+      SActionContext context{};
+      context.dwTarget = ActionEntityHandle(target);
+      context.dwMode = c.mode;
+      hit.Execute(&context);
+      if (target->fHp != c.after || context.fTotalA != 6.0f) return index;
+      if (((context.dwResultFlags & kActionResultKill) != 0) != c.kill) return index + 20;
+    }
+    std::fclose(sink);
+    return 0;
+  });
+  EXPECT_EQ(answer, 0);
 }
 
 }  // namespace
