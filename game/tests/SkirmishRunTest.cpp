@@ -29,6 +29,7 @@
 
 #include "VornaTestPaths.h"
 #include "files/XxxLanguage.h"
+#include "game/PlayerRecords.h"
 #include "game/SimulationRunner.h"
 #include "game/SimulationSave.h"
 #include "gamedata/EconomyShells.h"
@@ -475,6 +476,8 @@ TEST_F(SkirmishTest, TheSampleTypesArmWorkAndFly) {
       return 18;
     if (SkirmishEntity(16)->ucLayer != 1 || SkirmishEntity(13)->ucLayer != 0) return 19;
     if (!SkirmishEntity(5)->pType->TrackShell) return 20;
+    // The players of the two forces start as enemies.
+    if (!IsPlayerEnemyOf(0, 1) || !IsPlayerEnemyOf(1, 0) || GetPlayerRelation(0, 0) != kRelationAlly) return 29;
     while (!run.AtEnd())
       if (!run.Step()) return 21;
     SEntity* victim = SkirmishEntity(27);
