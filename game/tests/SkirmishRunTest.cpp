@@ -192,11 +192,14 @@ TEST_F(SkirmishRun, TwoProcessesPrintThePinnedOutput) {
   EXPECT_EQ(first.states.front(),
             "state 30: player 0 units 12 buildings 2 gold 0.0 wood 0.0 stone 0.0 mana 0.0; "
             "player 1 units 12 buildings 2 gold 0.0 wood 0.0 stone 0.0 mana 0.0");
+  // Each side's first load of gold reached its town hall.
+  EXPECT_NE(first.states.back().find("player 0 units 12 buildings 2 gold 10.0 "), std::string::npos) << first.states.back();
+  EXPECT_NE(first.states.back().find("player 1 units 12 buildings 2 gold 10.0 "), std::string::npos) << first.states.back();
   // The orders reached the command sum; the production orders were
   // reported and gave nothing.
   EXPECT_NE(SkirmishPair(first.lines.front(), 4), SkirmishPair(first.lines.back(), 4));
-  EXPECT_NE(first.errors.find("script line 37: produce: not available yet"), std::string::npos) << first.errors;
   EXPECT_NE(first.errors.find("script line 38: produce: not available yet"), std::string::npos) << first.errors;
+  EXPECT_NE(first.errors.find("script line 39: produce: not available yet"), std::string::npos) << first.errors;
   // The pinned output: rewritten when asked, compared otherwise.
   const char* repin = std::getenv(kSkirmishRepin);
   if (repin != nullptr && *repin != '\0') {
