@@ -42,6 +42,7 @@
 #include "spells/StandardHpModify.h"
 #include "world/attributes/AttackController.h"
 #include "world/attributes/AttackPart.h"
+#include "world/attributes/OnGather.h"
 #include "world/attributes/Weapon.h"
 #include "world/entities/Entity.h"
 #include "world/entities/EntityInfo.h"
@@ -450,8 +451,9 @@ int SkirmishHitOf(const SEntity* e, float minimum, float maximum, DWORD damageTy
 }
 
 // Each fighter carries its weapon with its hit, the town hall takes gold
-// and wood, the gold mine and the oak have their worker places, the wyvern
-// flies. Then an archer of player 0, walked up to an archer of player 1, is
+// and wood, the gold mine and the oak have their worker places (the mine
+// ready for work, the oak to be felled first), the wyvern flies, the two
+// players start as enemies. Then an archer of player 0, walked up to an archer of player 1, is
 // set on it through the attack controller (the orders of the script do not
 // reach it yet): its arrows take 5 to 9 hit points each until it dies.
 TEST_F(SkirmishTest, TheSampleTypesArmWorkAndFly) {
@@ -466,7 +468,7 @@ TEST_F(SkirmishTest, TheSampleTypesArmWorkAndFly) {
     // Slots: 3 town hall, 5 peasant, 9 swordsman, 13 and 14 archers, 16
     // wyvern, 4 watch tower; 27 an archer of player 1; 31 a gold mine, 32
     // an oak.
-    if (const int r = SkirmishHitOf(SkirmishEntity(9), 8.0f, 12.0f, 0)) return 40 + r;
+    if (SkirmishHitOf(SkirmishEntity(9), 8.0f, 12.0f, 0) != 0) return 11;
     if (SkirmishHitOf(SkirmishEntity(13), 5.0f, 9.0f, 1) != 0) return 12;
     if (SkirmishHitOf(SkirmishEntity(4), 10.0f, 14.0f, 1) != 0) return 13;
     // The worker's axe: one amount, its minimum and maximum alike.
@@ -480,6 +482,8 @@ TEST_F(SkirmishTest, TheSampleTypesArmWorkAndFly) {
     if (oak == nullptr || !oak->pType->OnHarvestShell || oak->pType->OnHarvestShell->cWorkSpace != 2 ||
         oak->pType->OnHarvestShell->cResourceType != 1)
       return 18;
+    // The mine is worked as it stands; the oak is felled first.
+    if (g_pCAOnGather == nullptr || !g_pCAOnGather->IsReady(mine) || g_pCAOnGather->IsReady(oak)) return 30;
     if (SkirmishEntity(16)->ucLayer != 1 || SkirmishEntity(13)->ucLayer != 0) return 19;
     if (!SkirmishEntity(5)->pType->TrackShell) return 20;
     // The players of the two forces start as enemies.
