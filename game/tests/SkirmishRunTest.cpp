@@ -269,25 +269,35 @@ TEST_F(SkirmishRun, ARunSavedAtAGatheringAndContinuedAgrees) {
 struct SSkirmishDamage {
   std::string strName;
   std::vector<BYTE> file;
+  // Or "GameServer.bin" of the whole save cut to this length, the file
+  // made when it is loaded (the full set of cuts would not fit in memory).
+  std::size_t serverCut = std::string::npos;
 };
 
 // Loads every save in one child process (the game data started once), each
 // continued to frame 33; per save one line "<index> <status> <first report
 // line>" into the results file. A crash or a hang ends the child: the
 // results stop at the save that did it.
-std::vector<std::string> SkirmishLoadAll(const fs::path& folder, const std::vector<SSkirmishDamage>& saves) {
+std::vector<std::string> SkirmishLoadAll(const fs::path& folder, const SSimSave& whole,
+                                         const std::vector<SSkirmishDamage>& saves) {
   const fs::path results = folder / "results.txt";
   SkirmishInChild([&] {
-    // A load that hangs ends the child.
-    alarm(600);
     std::FILE* summary = std::fopen(results.c_str(), "wb");
     if (summary == nullptr) return 98;
     for (std::size_t i = 0; i < saves.size(); ++i) {
+      // A load that hangs ends the child.
+      alarm(120);
       const fs::path path = folder / "damaged.sav";
       {
+        std::vector<BYTE> made;
+        if (saves[i].serverCut != std::string::npos) {
+          SSimSave damaged = whole;
+          damaged.server.resize(saves[i].serverCut);
+          made = BuildSimulationSave(damaged);
+        }
+        const std::vector<BYTE>& bytes = saves[i].serverCut != std::string::npos ? made : saves[i].file;
         std::ofstream file(path, std::ios::binary | std::ios::trunc);
-        file.write(reinterpret_cast<const char*>(saves[i].file.data()),
-                   static_cast<std::streamsize>(saves[i].file.size()));
+        file.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
       }
       SSimulationOptions options;
       options.strLoadPath = path.string();
@@ -330,8 +340,10 @@ using SkirmishSave = SkirmishTest;
 
 // Every truncation point of the scenario's name and of the start block,
 // and of "GameServer.bin" its first and last 16 points and 40 more spread
-// through the rest (every point with VORNA_SKIRMISH_ALL_CUTS=1: the full set, a
-// long run), each in a file that is whole otherwise (its CRC made anew): a
+// through the rest (every point with VORNA_SKIRMISH_ALL_CUTS=1: the full set,
+// a long run; VORNA_SKIRMISH_ALL_CUTS=<i>/<n>: the points whose remainder by
+// n is i, so that n processes share the full set), each in a file that is
+// whole otherwise (its CRC made anew): a
 // refusal with its code, never a crash. Then a seeded set of flipped bytes:
 // in "GameServer.bin" (CRC made anew) a load or a code, in the file as it
 // stands the CRC's refusal.
@@ -361,14 +373,25 @@ TEST_F(SkirmishSave, DamagedSavesLoadWithACodeOrAreRefused) {
     damaged.startBlock.resize(cut);
     saves.push_back({"start block cut to " + std::to_string(cut), BuildSimulationSave(damaged)});
   }
-  const char* all = std::getenv("VORNA_SKIRMISH_ALL_CUTS");
   const std::size_t serverSize = save.server.size();
-  const std::size_t stride = all != nullptr && *all != '\0' ? 1 : serverSize / 40;
+  // The cuts of "GameServer.bin" loaded: a spread (the test), all of them,
+  // or one share of them.
+  const std::size_t spread = serverSize / 40;
+  unsigned shardIndex = 0;
+  unsigned shardCount = 0;
+  const char* all = std::getenv("VORNA_SKIRMISH_ALL_CUTS");
+  const bool full = all != nullptr && *all != '\0';
+  if (full && (std::sscanf(all, "%u/%u", &shardIndex, &shardCount) != 2 || shardIndex >= shardCount)) shardCount = 0;
+  auto taken = [&](std::size_t cut) {
+    if (full) return shardCount == 0 || cut % shardCount == shardIndex;
+    return cut < 16 || cut + 16 >= serverSize || cut % spread == 0;
+  };
   for (std::size_t cut = 0; cut < serverSize; ++cut) {
-    if (cut >= 16 && cut + 16 < serverSize && cut % stride != 0) continue;
-    SSimSave damaged = save;
-    damaged.server.resize(cut);
-    saves.push_back({"GameServer.bin cut to " + std::to_string(cut), BuildSimulationSave(damaged)});
+    if (!taken(cut)) continue;
+    SSkirmishDamage damage;
+    damage.strName = "GameServer.bin cut to " + std::to_string(cut);
+    damage.serverCut = cut;
+    saves.push_back(std::move(damage));
   }
   const std::size_t firstFlip = saves.size();
   // The flips: a byte of "GameServer.bin" XORed with a non-zero value, both
@@ -392,7 +415,7 @@ TEST_F(SkirmishSave, DamagedSavesLoadWithACodeOrAreRefused) {
     saves.push_back({"file byte " + std::to_string(at) + " flipped", damaged});
   }
 
-  const std::vector<std::string> results = SkirmishLoadAll(m_Folder, saves);
+  const std::vector<std::string> results = SkirmishLoadAll(m_Folder, save, saves);
   ASSERT_EQ(results.size(), saves.size()) << "the load of \"" << saves[results.size() < saves.size() ? results.size() : 0].strName
                                           << "\" ended the process";
   int loaded = 0;
