@@ -33,6 +33,12 @@ DWORD ReadPlacedIntoTestWorld(const CScenario& scenario, CTestWorld& world) {
   return result;
 }
 
+// Reads the scenario's player setup block into the table.
+DWORD DescriptionPlayersReadSetup(const CScenario& scenario, SPlayerSetupTable& table) {
+  return ReadPlayerSetup(nullptr, scenario.m_PlayerSetup.data(), static_cast<DWORD>(scenario.m_PlayerSetup.size()),
+                         table, kPlayerSetupApplySetup);
+}
+
 TEST(ScenarioDescriptionPlayers, PlayerLinesFillTheSetupBlock) {
   CScenario scenario(false);
   std::string error;
@@ -41,9 +47,7 @@ TEST(ScenarioDescriptionPlayers, PlayerLinesFillTheSetupBlock) {
       << error;
   std::vector<SPlayerRecord> records(kPlayerSlotCount);
   SPlayerSetupTable table(records.data());
-  ASSERT_EQ(ReadPlayerSetup(nullptr, scenario.m_PlayerSetup.data(), static_cast<DWORD>(scenario.m_PlayerSetup.size()),
-                            table, kPlayerSetupApplySetup),
-            XXX_OK);
+  ASSERT_EQ(DescriptionPlayersReadSetup(scenario, table), XXX_OK);
   EXPECT_EQ(records[0].setup.dwType, kPlayerTypeHuman);
   EXPECT_EQ(records[0].setup.iRace, 100);
   EXPECT_EQ(records[0].setup.iColor, 3);
@@ -64,9 +68,7 @@ TEST(ScenarioDescriptionPlayers, ForceLinesPutPlayersInForces) {
       << error;
   std::vector<SPlayerRecord> records(kPlayerSlotCount);
   SPlayerSetupTable table(records.data());
-  ASSERT_EQ(ReadPlayerSetup(nullptr, scenario.m_PlayerSetup.data(), static_cast<DWORD>(scenario.m_PlayerSetup.size()),
-                            table, kPlayerSetupApplySetup),
-            XXX_OK);
+  ASSERT_EQ(DescriptionPlayersReadSetup(scenario, table), XXX_OK);
   ASSERT_EQ(table.forces.size(), 4u);
   EXPECT_STREQ(table.forces[3].m_strName.GetText(), "Force 4");
   EXPECT_EQ(records[0].setup.iForce, 0);
@@ -77,9 +79,7 @@ TEST(ScenarioDescriptionPlayers, ForceLinesPutPlayersInForces) {
   ASSERT_TRUE(BuildScenarioFromDescription("map 64 64 0 V\nplayer 0 2 100 0\nplayer 1 3 100 1\n", plain, &error));
   std::vector<SPlayerRecord> plainRecords(kPlayerSlotCount);
   SPlayerSetupTable plainTable(plainRecords.data());
-  ASSERT_EQ(ReadPlayerSetup(nullptr, plain.m_PlayerSetup.data(), static_cast<DWORD>(plain.m_PlayerSetup.size()),
-                            plainTable, kPlayerSetupApplySetup),
-            XXX_OK);
+  ASSERT_EQ(DescriptionPlayersReadSetup(plain, plainTable), XXX_OK);
   EXPECT_EQ(plainTable.forces.size(), 1u);
   EXPECT_EQ(plainRecords[1].setup.iForce, 0);
 }
