@@ -31,11 +31,15 @@
 #include "world/entities/EntityManager.h"
 #include "world/entities/EntityRefs.h"
 #include "world/entities/EntityTypes.h"
+#include "world/entities/EntityWorldAccess.h"
 #include "world/scenario/Scenario.h"
 #include "world/scenario/ScenarioDescription.h"
 #include "world/scenario/ScenarioPackage.h"
 
 namespace {
+
+// The slots of the players (the world's own slots 12 to 14 follow).
+constexpr int kSimPlayerSlots = 12;
 
 // The largest file a run reads (a save, a script, expected lines).
 constexpr std::size_t kSimMaxFileSize = kSimSaveFixedSize + kSimSaveMaxName + kSimSaveMaxStartBlock + kSimSaveMaxServer;
@@ -78,6 +82,21 @@ std::vector<BYTE> SimStreamBytes(const CXxxDArrayBase& array) {
   return items != nullptr ? std::vector<BYTE>(items, items + array.GetCount()) : std::vector<BYTE>();
 }
 
+// The players' relations as the game starts them: the players that take
+// part are allies of their own force and enemies of every other; the
+// world's own slots stay as they are.
+void SimSetRelations() {
+  for (int a = 0; a < kSimPlayerSlots; ++a) {
+    SPlayerRecord& record = g_aPlayerRecords[a];
+    if ((record.dwFlags & kPlayerFlagActive) == 0) continue;
+    for (int b = 0; b < kSimPlayerSlots; ++b) {
+      const SPlayerRecord& other = g_aPlayerRecords[b];
+      if ((other.dwFlags & kPlayerFlagActive) == 0) continue;
+      record.aucRelations[b] = a == b || record.setup.iForce == other.setup.iForce ? kRelationAlly : kRelationEnemy;
+    }
+  }
+}
+
 }  // namespace
 
 // One game of the run, from its start to its end.
@@ -104,6 +123,8 @@ class CSimulationGame {
   // Prints a new gathering; false when it differs from the expected line.
   bool Gathered();
   void Report(const char* format, ...) __attribute__((format(printf, 2, 3)));
+  // The state line printed after each gathering line.
+  void PrintState();
 
   const SSimulationOptions& m_Options;
   std::FILE* m_pOut;
@@ -129,6 +150,13 @@ class CSimulationGame {
   // counter as the load left it).
   bool m_bLoadedTargetId = false;
   DWORD m_dwLoadedTargetId = 0;
+  // A loaded game brings its entities back in new slots: the slot each
+  // saved slot came back in (empty when the game was not loaded), so that
+  // the script's slots name the entities they named in the saved game.
+  std::vector<WORD> m_SlotRemap;
+  WORD SlotOf(WORD slot) const {
+    return slot < m_SlotRemap.size() && m_SlotRemap[slot] != 0 ? m_SlotRemap[slot] : slot;
+  }
 };
 
 void CSimulationGame::Report(const char* format, ...) {
@@ -279,6 +307,7 @@ bool CSimulationGame::Start() {
   if (m_pServer->m_dwStartResult != XXX_OK)
     Report("simulate: damaged scenario data [%#010x]; the game goes on with what was read",
            static_cast<unsigned>(m_pServer->m_dwStartResult));
+  SimSetRelations();
   if (m_bFromSave) {
     CXxxMemStream reader;
     reader.Open(CXxxMemStream::kModeReadCreate, static_cast<DWORD>(m_Loaded.server.size()),
@@ -293,6 +322,7 @@ bool CSimulationGame::Start() {
     // Placing them again also took target ids: the targets set from now on
     // take the ids they took in the saved game.
     if (m_bLoadedTargetId) CAttributeTarget::m_stdwId = m_dwLoadedTargetId;
+    if (g_pLoadRemap != nullptr) m_SlotRemap.assign(g_pLoadRemap, g_pLoadRemap + kLoadRemapSize);
   }
   return true;
 }
@@ -310,10 +340,13 @@ void CSimulationGame::End() {
 
 namespace {
 
-// The live entities the order names, in its order.
-void SimSelectUnits(const SSimOrder& order, CEntityRefArray& units) {
+// The live entities the order names, in its order (slots through the
+// loaded game's remap).
+template <typename SlotOf>
+void SimSelectUnits(const SSimOrder& order, CEntityRefArray& units, SlotOf slotOf) {
   if (order.dwTypeId == 0) {
-    for (WORD slot : order.slots) {
+    for (WORD saved : order.slots) {
+      const WORD slot = slotOf(saved);
       if (slot >= kEntityTableSize) continue;
       const SEntity& e = g_pEntityTable[slot];
       if (e.Id.IsLive()) units.Add(NEntityRefs::ToRef(e.Id));
@@ -344,10 +377,11 @@ void CSimulationGame::IssueOrder(const SSimOrder& order) {
     return;
   }
   CEntityRefArray units;
-  SimSelectUnits(order, units);
+  SimSelectUnits(order, units, [this](WORD slot) { return SlotOf(slot); });
   Complexid target;
   if (order.target.kind == SSimTarget::kEntity) {
-    if (order.target.wSlot < kEntityTableSize) target.AssignEntityId(g_pEntityTable[order.target.wSlot].Id);
+    const WORD slot = SlotOf(order.target.wSlot);
+    if (slot < kEntityTableSize) target.AssignEntityId(g_pEntityTable[slot].Id);
   } else if (order.target.kind == SSimTarget::kCell) {
     // A cell of the map the first unit stands on.
     if (const SEntity* first = NEntityRefs::FirstAlive(units)) {
@@ -411,6 +445,7 @@ bool CSimulationGame::Gathered() {
   m_dwGatherings = crc->GetGatherings();
   const std::string line = FormatSimulationLine(m_pServer->m_iServerFrame, crc->GetPairs());
   std::fprintf(m_pOut, "%s\n", line.c_str());
+  PrintState();
   ++m_iLine;
   if (!m_bCompare) return true;
   if (m_iLine <= m_Expected.size() && m_Expected[m_iLine - 1] == line) return true;
@@ -421,6 +456,10 @@ bool CSimulationGame::Gathered() {
     Report("simulate: out of sync at line %zu (frame %d): expected \"%s\"", m_iLine,
            static_cast<int>(m_pServer->m_iServerFrame), m_Expected[m_iLine - 1].c_str());
   return false;
+}
+
+void CSimulationGame::PrintState() {
+  std::fprintf(m_pOut, "%s\n", FormatSimulationState(m_pServer->m_iServerFrame).c_str());
 }
 
 bool CSimulationGame::Begin() {
@@ -501,6 +540,35 @@ std::string FormatSimulationLine(LONG frame, const DWORD (&pairs)[18][2]) {
   for (const auto& p : pairs) {
     std::snprintf(pair, sizeof pair, " %08X%08X", static_cast<unsigned>(p[1]), static_cast<unsigned>(p[0]));
     line += pair;
+  }
+  return line;
+}
+
+std::string FormatSimulationState(LONG frame) {
+  struct SCount {
+    int units = 0;
+    int buildings = 0;
+  };
+  SCount counts[kSimPlayerSlots];
+  SEntitySlotIterator it(nullptr);
+  while (SEntity* e = it.Next()) {
+    if (e->DeadTime != 0 || e->pType == nullptr || e->Owner >= kSimPlayerSlots) continue;
+    const BYTE kind = e->pType->cType;
+    if (kind == kSimUnitKind || kind == kSimHeroKind) ++counts[e->Owner].units;
+    if (kind == kSimBuildingKind) ++counts[e->Owner].buildings;
+  }
+  std::string line = "state " + std::to_string(frame) + ":";
+  char part[160];
+  const char* separator = " ";
+  for (int slot = 0; slot < kSimPlayerSlots; ++slot) {
+    const SPlayerRecord& record = g_aPlayerRecords[slot];
+    if ((record.dwFlags & kPlayerFlagActive) == 0) continue;
+    std::snprintf(part, sizeof part, "%splayer %d units %d buildings %d gold %.1f wood %.1f stone %.1f mana %.1f",
+                  separator, slot, counts[slot].units, counts[slot].buildings,
+                  static_cast<double>(record.afResources[0]), static_cast<double>(record.afResources[1]),
+                  static_cast<double>(record.afResources[2]), static_cast<double>(record.afResources[3]));
+    line += part;
+    separator = "; ";
   }
   return line;
 }

@@ -84,6 +84,16 @@ int RunSimulation(const SSimulationOptions& options, std::FILE* out, std::FILE* 
 // hexadecimal digits, high word first.
 std::string FormatSimulationLine(LONG frame, const DWORD (&pairs)[18][2]);
 
+// The state line printed after each gathering line: "state", the frame and
+// a colon, then per player taking part, separated by "; ": "player" and its
+// slot, its living units and buildings, and its four resources (gold, wood,
+// stone, mana) with one decimal.
+std::string FormatSimulationState(LONG frame);
+// The entity kinds (the type's cType) the state line counts.
+inline constexpr BYTE kSimUnitKind = 1;
+inline constexpr BYTE kSimBuildingKind = 2;
+inline constexpr BYTE kSimHeroKind = 8;
+
 // The options of the command line's headless mode, from "-simulate" on:
 //   -simulate <scenario> | -load <save>   -frames N   -script <file>
 //   -expect <file>   -save-at <frame> <file>   -seed N   -out <folder>

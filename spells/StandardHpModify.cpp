@@ -4,6 +4,7 @@
 
 #include "core/VirtualClassType.h"
 #include "core/XxxMemStream.h"
+#include "gamedata/ActionFactory.h"
 #include "gameserver/server/SyncRand.h"
 #include "spells/ActionContext.h"
 #include "world/attributes/Damage.h"
@@ -25,6 +26,33 @@ float StandardHpModifyReadFloat(CXxxMemStream& stream) {
   std::memcpy(&value, &bits, sizeof value);
   return value;
 }
+
+// The builders of the plain hit-point changes of the game data's trees:
+// 10002 (damage type, minimum, maximum and three ignored values) and 10001
+// (damage type and one amount, its minimum and maximum alike) both make a
+// chain holding one damaging _TAE_StandardHpModify of the type's index.
+_TgActionChain* StandardHpModifyBuild(const SActionElementInfo& info, CActionParamList& params) {
+  const int count = params.GetCount();
+  const DWORD damageType = count > 0 ? params[0].ref.dwValue : 0;
+  const float minimum = count > 1 ? params[1].fValue : 0.0f;
+  const float maximum = info.iId == 10001 ? minimum : (count > 2 ? params[2].fValue : 0.0f);
+  _TgActionChain* chain = XxxNewStruct<_TgActionChain>(0);
+  try {
+    chain->AddElement(XxxNewStruct<_TAE_StandardHpModify>(0, damageType, minimum, maximum, BYTE{1}));
+  } catch (...) {
+    chain->Delete();
+    throw;
+  }
+  return chain;
+}
+
+struct SStandardHpModifyBuilders {
+  SStandardHpModifyBuilders() {
+    SetActionElementCreator(10001, &StandardHpModifyBuild);
+    SetActionElementCreator(10002, &StandardHpModifyBuild);
+  }
+};
+const SStandardHpModifyBuilders s_StandardHpModifyBuilders;
 
 }  // namespace
 

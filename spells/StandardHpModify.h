@@ -9,6 +9,9 @@
 inline constexpr const char* kStandardHpModifyClass = "_TAE_StandardHpModify";
 // The saved image after the class id.
 inline constexpr unsigned kStandardHpModifyRecordSize = 44;
+// A damaging hit that leaves the target this many hit points or fewer
+// reports the kill (result flag kActionResultKill).
+inline constexpr float kStandardHpModifyKillHp = 1.0f;
 
 class _TAE_StandardHpModify : public _TgActElement {
  public:

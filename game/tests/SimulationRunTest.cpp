@@ -21,6 +21,7 @@
 #include "files/XxxLanguage.h"
 #include "game/SimulationRunner.h"
 #include "game/SimulationSave.h"
+#include "game/tests/SimulationTestSupport.h"
 #include "gamedata/GameData.h"
 
 namespace {
@@ -58,19 +59,6 @@ constexpr const char* kSimRunAfterSaveScript =
     "720 1 1002*1 formation 20,24\n"
     "800 0 1001*all move @20\n";
 
-// The lines of an entities file without their slot and unique number, sorted.
-std::vector<std::string> SimEntityStates(const std::string& text) {
-  std::vector<std::string> states;
-  std::istringstream lines(text);
-  for (std::string line; std::getline(lines, line);) {
-    std::size_t at = line.find(' ');
-    if (at != std::string::npos) at = line.find(' ', at + 1);
-    states.push_back(at != std::string::npos ? line.substr(at + 1) : line);
-  }
-  std::sort(states.begin(), states.end());
-  return states;
-}
-
 class SimulationRunTest : public ::testing::Test {
  protected:
   SimulationRunTest() {
@@ -86,7 +74,9 @@ class SimulationRunTest : public ::testing::Test {
 
   struct SRun {
     int status = -1;
+    // The gathering lines, and the state line printed after each.
     std::vector<std::string> lines;
+    std::vector<std::string> states;
     std::string errors;
   };
 
@@ -125,7 +115,12 @@ class SimulationRunTest : public ::testing::Test {
     if (child > 0 && waitpid(child, &raw, 0) == child && WIFEXITED(raw) && WEXITSTATUS(raw) >= 10)
       run.status = WEXITSTATUS(raw) - 10;
     std::istringstream lines(ReadText(out));
-    for (std::string line; std::getline(lines, line);) run.lines.push_back(line);
+    for (std::string line; std::getline(lines, line);) {
+      if (line.rfind("state ", 0) == 0)
+        run.states.push_back(line);
+      else
+        run.lines.push_back(line);
+    }
     run.errors = ReadText(err);
     return run;
   }
@@ -162,6 +157,13 @@ TEST_F(SimulationRunTest, TwoProcessesPrintTheSameLines) {
   EXPECT_EQ(SimFrame(first.lines.front()), 30);
   EXPECT_EQ(SimFrame(first.lines.back()), 900);
   EXPECT_EQ(first.lines, second.lines);
+  // A state line follows every gathering line, with its frame and both
+  // players' counts.
+  ASSERT_EQ(first.states.size(), first.lines.size());
+  EXPECT_EQ(first.states, second.states);
+  EXPECT_EQ(first.states.front(),
+            "state 30: player 0 units 5 buildings 1 gold 0.0 wood 0.0 stone 0.0 mana 0.0; "
+            "player 1 units 5 buildings 1 gold 0.0 wood 0.0 stone 0.0 mana 0.0");
   // The orders reached the command sum, and the production order was
   // reported and ran nothing.
   EXPECT_NE(SimPair(first.lines.front(), 4), SimPair(first.lines.back(), 4));

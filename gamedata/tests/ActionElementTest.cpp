@@ -169,7 +169,10 @@ TEST(ActionElementParser, EveryIdentifierBuildsWithItsParameterKinds) {
         default: text += " {\"a?b\",2,\"c\"}"; break;
       }
     }
+    // The plain build: an element class may have installed its creator.
+    const PFN_ACTIONCREATOR creator = SetActionElementCreator(info.iId, nullptr);
     ElementPtr built = Build(text.c_str());
+    SetActionElementCreator(info.iId, creator);
     switch (info.eResult) {
       case kActionResultNone:
         EXPECT_EQ(built, nullptr) << text;

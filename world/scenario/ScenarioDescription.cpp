@@ -1,8 +1,10 @@
 #include "world/scenario/ScenarioDescription.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <sstream>
+#include <string>
 #include <vector>
 
 #include "game/PlayerRecords.h"
@@ -43,6 +45,9 @@ bool BuildScenarioFromDescription(const char* pszText, CScenario& scenario, std:
   for (int slot = 0; slot < kPlayerSlotCount; ++slot)
     players[static_cast<std::size_t>(slot)].ucSlot = static_cast<BYTE>(slot);
   bool anyPlayer = false;
+  // The forces the players are put in (players of different forces are
+  // enemies in a running game).
+  int forceCount = 1;
   std::vector<SPlacedEntityOut> units;
   auto fail = [&](const char* what) {
     if (pError != nullptr) *pError = "line " + std::to_string(number) + ": " + what;
@@ -120,6 +125,14 @@ bool BuildScenarioFromDescription(const char* pszText, CScenario& scenario, std:
       if (name.size() >= sizeof(setup.szName)) return fail("a player name has at most 60 characters");
       std::memcpy(setup.szName, name.c_str(), name.size() + 1);
       anyPlayer = true;
+    } else if (keyword == "force") {
+      int slot = 0;
+      int force = 0;
+      if (!(in >> slot >> force) || slot < 0 || slot >= kPlayerSetupWrittenPlayers || force < 0 ||
+          force >= kScenarioDescriptionForces)
+        return fail("force needs a slot 0..11 and a force 0..3");
+      players[static_cast<std::size_t>(slot)].setup.iForce = force;
+      forceCount = std::max(forceCount, force + 1);
     } else if (keyword == "unit") {
       SPlacedEntityOut unit;
       int owner = 0;
@@ -144,7 +157,9 @@ bool BuildScenarioFromDescription(const char* pszText, CScenario& scenario, std:
   if (scenario.GetFirstMap() == nullptr) return fail("no map");
   if (anyPlayer) {
     SPlayerSetupTable table(players.data());
-    table.forces[0].m_strName = "Force 1";
+    table.forces.resize(static_cast<std::size_t>(forceCount));
+    for (int i = 0; i < forceCount; ++i)
+      table.forces[static_cast<std::size_t>(i)].m_strName = ("Force " + std::to_string(i + 1)).c_str();
     scenario.m_PlayerSetup = WritePlayerSetup(&scenario, table, 0);
   }
   // The game refuses a map whose heights its loaded form cannot hold.

@@ -7,12 +7,17 @@
 //   location <name> <x> <y> <range> <map id>     a map location
 //   quickname <language id> <text>               the name in the quick info
 //   player <slot> <type> <race id> <colour> [<name>]  a slot of the player setup (0..11)
+//   force <slot> <force>                         the slot's force (0..3; after its player line);
+//                                                players of different forces are enemies
 //   unit <type id> <owner> <x> <y> [<angle>]     an entity placed on the current map
 #pragma once
 
 #include <string>
 
 class CScenario;
+
+// The forces a description may put players in.
+inline constexpr int kScenarioDescriptionForces = 4;
 
 // Fills the scenario; false with the line and its fault in pError.
 bool BuildScenarioFromDescription(const char* pszText, CScenario& scenario, std::string* pError);

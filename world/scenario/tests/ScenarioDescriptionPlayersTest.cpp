@@ -33,6 +33,12 @@ DWORD ReadPlacedIntoTestWorld(const CScenario& scenario, CTestWorld& world) {
   return result;
 }
 
+// Reads the scenario's player setup block into the table.
+DWORD DescriptionPlayersReadSetup(const CScenario& scenario, SPlayerSetupTable& table) {
+  return ReadPlayerSetup(nullptr, scenario.m_PlayerSetup.data(), static_cast<DWORD>(scenario.m_PlayerSetup.size()),
+                         table, kPlayerSetupApplySetup);
+}
+
 TEST(ScenarioDescriptionPlayers, PlayerLinesFillTheSetupBlock) {
   CScenario scenario(false);
   std::string error;
@@ -41,9 +47,7 @@ TEST(ScenarioDescriptionPlayers, PlayerLinesFillTheSetupBlock) {
       << error;
   std::vector<SPlayerRecord> records(kPlayerSlotCount);
   SPlayerSetupTable table(records.data());
-  ASSERT_EQ(ReadPlayerSetup(nullptr, scenario.m_PlayerSetup.data(), static_cast<DWORD>(scenario.m_PlayerSetup.size()),
-                            table, kPlayerSetupApplySetup),
-            XXX_OK);
+  ASSERT_EQ(DescriptionPlayersReadSetup(scenario, table), XXX_OK);
   EXPECT_EQ(records[0].setup.dwType, kPlayerTypeHuman);
   EXPECT_EQ(records[0].setup.iRace, 100);
   EXPECT_EQ(records[0].setup.iColor, 3);
@@ -51,6 +55,33 @@ TEST(ScenarioDescriptionPlayers, PlayerLinesFillTheSetupBlock) {
   EXPECT_STREQ(records[1].setup.szName, "Lord Ash");
   EXPECT_EQ(records[2].setup.dwType, kPlayerTypeInvalid);
   EXPECT_TRUE(scenario.m_PlacedEntities.empty());
+}
+
+// Force lines put the players in forces (the highest, 3, included); the
+// setup block holds as many forces as the highest one asks for.
+TEST(ScenarioDescriptionPlayers, ForceLinesPutPlayersInForces) {
+  CScenario scenario(false);
+  std::string error;
+  ASSERT_TRUE(BuildScenarioFromDescription(
+                  "map 64 64 0 V\nplayer 0 2 100 0\nplayer 1 3 100 1\nplayer 2 3 100 2\nforce 1 3\nforce 2 1\n",
+                  scenario, &error))
+      << error;
+  std::vector<SPlayerRecord> records(kPlayerSlotCount);
+  SPlayerSetupTable table(records.data());
+  ASSERT_EQ(DescriptionPlayersReadSetup(scenario, table), XXX_OK);
+  ASSERT_EQ(table.forces.size(), 4u);
+  EXPECT_STREQ(table.forces[3].m_strName.GetText(), "Force 4");
+  EXPECT_EQ(records[0].setup.iForce, 0);
+  EXPECT_EQ(records[1].setup.iForce, 3);
+  EXPECT_EQ(records[2].setup.iForce, 1);
+  // Without force lines every player is in the one force.
+  CScenario plain(false);
+  ASSERT_TRUE(BuildScenarioFromDescription("map 64 64 0 V\nplayer 0 2 100 0\nplayer 1 3 100 1\n", plain, &error));
+  std::vector<SPlayerRecord> plainRecords(kPlayerSlotCount);
+  SPlayerSetupTable plainTable(plainRecords.data());
+  ASSERT_EQ(DescriptionPlayersReadSetup(plain, plainTable), XXX_OK);
+  EXPECT_EQ(plainTable.forces.size(), 1u);
+  EXPECT_EQ(plainRecords[1].setup.iForce, 0);
 }
 
 TEST(ScenarioDescriptionPlayers, UnitLinesArePlacedOnTheirMap) {
@@ -157,6 +188,10 @@ TEST(ScenarioDescriptionPlayers, BadLinesAreRefused) {
       {"unit 1001 0 1 1\nmap 8 8 0 V\n", "line 1: unit before any map"},
       {"map 8 8 0 V\nunit 1001 0 8 1\n", "line 2: unit needs a type id, an owner 0..14 and a cell of the map"},
       {"map 8 8 0 V\nunit 1001 15 1 1\n", "line 2: unit needs a type id, an owner 0..14 and a cell of the map"},
+      {"map 8 8 0 V\nforce 0 4\n", "line 2: force needs a slot 0..11 and a force 0..3"},
+      {"map 8 8 0 V\nforce 12 0\n", "line 2: force needs a slot 0..11 and a force 0..3"},
+      {"map 8 8 0 V\nforce 0 -1\n", "line 2: force needs a slot 0..11 and a force 0..3"},
+      {"map 8 8 0 V\nforce 0\n", "line 2: force needs a slot 0..11 and a force 0..3"},
   };
   for (const SCase& c : cases) {
     CScenario scenario(false);

@@ -1,0 +1,583 @@
+// The sample skirmish (Scenarios\Skirmish.scn with data/scenarios/
+// Skirmish.script, 3,000 frames), each run in a child process of its own
+// (the game data and the game server are process-wide): two runs print the
+// same output, which is the output pinned in game/tests/data/
+// Skirmish.expected; a run saved at a gathering and continued in a fresh
+// process agrees with the uninterrupted one; damaged saves of the skirmish
+// load with a result code or are refused; the sample's weapons hurt.
+//
+// The pinned output is remade on purpose only, by one command (README.md,
+// "The sample skirmish"):
+//   VORNA_REPIN_SKIRMISH=1 build/test/game_tests --gtest_filter='SkirmishRun.*'
+#include <gtest/gtest.h>
+
+#include <sys/types.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <memory>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "VornaTestPaths.h"
+#include "files/XxxLanguage.h"
+#include "game/PlayerRecords.h"
+#include "game/SimulationRunner.h"
+#include "game/SimulationSave.h"
+#include "game/tests/SimulationTestSupport.h"
+#include "gamedata/EconomyShells.h"
+#include "gamedata/EntityType.h"
+#include "gamedata/GameData.h"
+#include "gamedata/WeaponShell.h"
+#include "gameserver/grid/MapGrid.h"
+#include "gamedata/ActionDefinition.h"
+#include "spells/ActionContext.h"
+#include "spells/StandardHpModify.h"
+#include "world/attributes/AttackController.h"
+#include "world/attributes/AttackPart.h"
+#include "world/attributes/OnGather.h"
+#include "world/attributes/Weapon.h"
+#include "world/entities/Entity.h"
+#include "world/entities/EntityInfo.h"
+#include "world/entities/EntityManager.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr const char* kSkirmishScenario = "Skirmish.scn";
+constexpr const char* kSkirmishScript = VORNA_SOURCE_DIR "/data/scenarios/Skirmish.script";
+constexpr const char* kSkirmishPinned = VORNA_SOURCE_DIR "/game/tests/data/Skirmish.expected";
+constexpr LONG kSkirmishFrames = 3000;
+// The environment variable that rewrites the pinned output.
+constexpr const char* kSkirmishRepin = "VORNA_REPIN_SKIRMISH";
+
+std::string SkirmishReadText(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::stringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
+std::vector<std::string> SkirmishLines(const std::string& text) {
+  std::vector<std::string> lines;
+  std::istringstream in(text);
+  for (std::string line; std::getline(in, line);) lines.push_back(line);
+  return lines;
+}
+
+// Runs body in a child process with the game data started; the child's
+// answer, or -1 when it did not end by itself (a crash, a sanitizer's
+// report) or could not start the data.
+int SkirmishInChild(const std::function<int()>& body) {
+  std::fflush(nullptr);
+  const pid_t child = fork();
+  if (child == 0) {
+    int answer = 99;
+    if (XxxStartUpGameData(VORNA_BUILD_DIR "/data/", XXX_LANG_ENGLISH_US) == 0) answer = body();
+    // No exit handlers and no leak check of the parent's copy.
+    _exit(answer);
+  }
+  int raw = 0;
+  if (child <= 0 || waitpid(child, &raw, 0) != child || !WIFEXITED(raw) || WEXITSTATUS(raw) == 99) return -1;
+  return WEXITSTATUS(raw);
+}
+
+class SkirmishTest : public ::testing::Test {
+ protected:
+  SkirmishTest() {
+    m_Folder = fs::temp_directory_path() / ("vorna-skirmish-" + std::to_string(getpid()) + "-" +
+                                            ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    fs::remove_all(m_Folder);
+    fs::create_directories(m_Folder);
+  }
+  ~SkirmishTest() override {
+    std::error_code ignored;
+    fs::remove_all(m_Folder, ignored);
+  }
+
+  struct SRun {
+    int status = -1;
+    std::string out;
+    std::string errors;
+    // The gathering lines and the state lines of the output.
+    std::vector<std::string> lines;
+    std::vector<std::string> states;
+  };
+
+  SSimulationOptions Options(LONG frames = kSkirmishFrames) const {
+    SSimulationOptions options;
+    options.strScenario = kSkirmishScenario;
+    options.strScriptPath = kSkirmishScript;
+    options.iLastFrame = frames;
+    options.strSaveFolder = m_Folder.string();
+    options.strDumpFolder = m_Folder.string();
+    return options;
+  }
+
+  // One run in a child process: its status, output and reports.
+  SRun Run(const SSimulationOptions& options, const std::string& name) {
+    const fs::path out = m_Folder / (name + ".out");
+    const fs::path err = m_Folder / (name + ".err");
+    SRun run;
+    const int answer = SkirmishInChild([&] {
+      std::FILE* o = std::fopen(out.c_str(), "wb");
+      std::FILE* e = std::fopen(err.c_str(), "wb");
+      if (o == nullptr || e == nullptr) return 98;
+      // The run's status plus 10, so that a sanitizer's exit (status 1)
+      // cannot pass for a run that reported its failure.
+      const int status = 10 + RunSimulation(options, o, e);
+      std::fclose(o);
+      std::fclose(e);
+      return status;
+    });
+    run.status = answer >= 10 && answer < 98 ? answer - 10 : -1;
+    run.out = SkirmishReadText(out);
+    run.errors = SkirmishReadText(err);
+    for (const std::string& line : SkirmishLines(run.out)) {
+      if (line.rfind("state ", 0) == 0)
+        run.states.push_back(line);
+      else
+        run.lines.push_back(line);
+    }
+    return run;
+  }
+
+  // Writes the bytes as a file of the test's folder; its path.
+  std::string WriteFile(const std::string& name, const std::vector<BYTE>& bytes) const {
+    const fs::path path = m_Folder / name;
+    std::ofstream file(path, std::ios::binary | std::ios::trunc);
+    file.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+    return path.string();
+  }
+
+  fs::path m_Folder;
+};
+
+// The pair of a gathering line, high word first, and its frame.
+unsigned long long SkirmishPair(const std::string& line, int index) {
+  std::istringstream words(line);
+  std::string word;
+  words >> word;
+  for (int i = 0; i <= index; ++i) words >> word;
+  return std::stoull(word, nullptr, 16);
+}
+
+long SkirmishFrame(const std::string& line) { return std::stol(line.substr(0, line.find(' '))); }
+
+using SkirmishRun = SkirmishTest;
+
+TEST_F(SkirmishRun, TwoProcessesPrintThePinnedOutput) {
+  const SRun first = Run(Options(), "first");
+  const SRun second = Run(Options(), "second");
+  ASSERT_EQ(first.status, kSimExitOk) << first.errors;
+  ASSERT_EQ(second.status, kSimExitOk) << second.errors;
+  EXPECT_EQ(first.out, second.out);
+  // Frames 30 to 3,000: each gathering line followed by the state line of
+  // its frame.
+  const std::vector<std::string> lines = SkirmishLines(first.out);
+  ASSERT_EQ(lines.size(), 200u);
+  for (std::size_t i = 0; i < lines.size(); i += 2) {
+    const std::string frame = std::to_string(30 * (i / 2 + 1));
+    EXPECT_EQ(lines[i].substr(0, frame.size() + 1), frame + " ") << i;
+    EXPECT_EQ(lines[i + 1].rfind("state " + frame + ": player 0 units ", 0), 0u) << lines[i + 1];
+  }
+  // Both players start with their 12 units and 2 buildings.
+  EXPECT_EQ(first.states.front(),
+            "state 30: player 0 units 12 buildings 2 gold 0.0 wood 0.0 stone 0.0 mana 0.0; "
+            "player 1 units 12 buildings 2 gold 0.0 wood 0.0 stone 0.0 mana 0.0");
+  // Player 0's first load of gold reached its town hall (player 1's
+  // miners do not deliver yet).
+  EXPECT_NE(first.states.back().find("player 0 units 12 buildings 2 gold 10.0 "), std::string::npos) << first.states.back();
+  // The orders reached the command sum; the production orders were
+  // reported and gave nothing.
+  EXPECT_NE(SkirmishPair(first.lines.front(), 4), SkirmishPair(first.lines.back(), 4));
+  EXPECT_NE(first.errors.find("script line 38: produce: not available yet"), std::string::npos) << first.errors;
+  EXPECT_NE(first.errors.find("script line 39: produce: not available yet"), std::string::npos) << first.errors;
+  // The pinned output: rewritten when asked, compared otherwise.
+  const char* repin = std::getenv(kSkirmishRepin);
+  if (repin != nullptr && *repin != '\0') {
+    std::ofstream file(kSkirmishPinned, std::ios::binary | std::ios::trunc);
+    file << first.out;
+    ASSERT_TRUE(file.good()) << kSkirmishPinned;
+    std::printf("The skirmish's pinned output was rewritten: %s\n", kSkirmishPinned);
+    return;
+  }
+  const std::string pinned = SkirmishReadText(kSkirmishPinned);
+  ASSERT_FALSE(pinned.empty()) << kSkirmishPinned;
+  const std::vector<std::string> expected = SkirmishLines(pinned);
+  ASSERT_EQ(lines.size(), expected.size());
+  for (std::size_t i = 0; i < lines.size(); ++i)
+    ASSERT_EQ(lines[i], expected[i]) << "line " << i + 1 << " differs from the pinned output; when the change is meant, "
+                                     << kSkirmishRepin << "=1 rewrites it";
+  // The runner's own comparison with the pinned lines agrees to the end.
+  SSimulationOptions checked = Options();
+  checked.strExpectPath = kSkirmishPinned;
+  const SRun compared = Run(checked, "compared");
+  EXPECT_EQ(compared.status, kSimExitOk) << compared.errors;
+}
+
+// Saved just after the first gathering (frame 31, so that both runs gather
+// on the same frames), before any order: the continued run gives every
+// order of the script itself.
+TEST_F(SkirmishRun, ARunSavedAtAGatheringAndContinuedAgrees) {
+  SSimulationOptions whole = Options();
+  whole.extraSaves.emplace_back(31, "at31.sav");
+  whole.strEntitiesPath = (m_Folder / "whole.entities").string();
+  const SRun uninterrupted = Run(whole, "whole");
+  ASSERT_EQ(uninterrupted.status, kSimExitOk) << uninterrupted.errors;
+  SSimulationOptions continued = Options();
+  continued.strScenario.clear();
+  continued.strLoadPath = (m_Folder / "at31.sav").string();
+  continued.strEntitiesPath = (m_Folder / "loaded.entities").string();
+  const SRun loaded = Run(continued, "loaded");
+  ASSERT_EQ(loaded.status, kSimExitOk) << loaded.errors;
+  // Frames 60 to 3,000, as the whole run gathered them.
+  ASSERT_EQ(loaded.lines.size(), 99u);
+  ASSERT_EQ(uninterrupted.lines.size(), 100u);
+  const std::vector<std::string> tail(uninterrupted.lines.begin() + 1, uninterrupted.lines.end());
+  for (std::size_t i = 0; i < tail.size(); ++i) ASSERT_EQ(SkirmishFrame(loaded.lines[i]), SkirmishFrame(tail[i]));
+  // From the second gathering on: the random pointer as it stands, and the
+  // growth of every running sum from one gathering to the next. The
+  // players' command sum adds the ids of the commanded entities, which the
+  // load makes anew in other slots: its growth is not compared.
+  for (std::size_t i = 1; i < tail.size(); ++i) {
+    EXPECT_EQ(SkirmishPair(loaded.lines[i], 3), SkirmishPair(tail[i], 3)) << i;
+    for (int pair = 0; pair < 18; ++pair) {
+      if (pair == 3 || pair == 4) continue;
+      EXPECT_EQ(SkirmishPair(loaded.lines[i], pair) - SkirmishPair(loaded.lines[i - 1], pair),
+                SkirmishPair(tail[i], pair) - SkirmishPair(tail[i - 1], pair))
+          << "gathering " << i << " pair " << pair;
+    }
+  }
+  // The players' states alike at every gathering, and every entity alike
+  // at the end (in the slots and with the unique numbers the load gave).
+  EXPECT_EQ(loaded.states, std::vector<std::string>(uninterrupted.states.begin() + 1, uninterrupted.states.end()));
+  const std::string entities = SkirmishReadText(m_Folder / "whole.entities");
+  EXPECT_GT(std::count(entities.begin(), entities.end(), '\n'), 40);
+  EXPECT_EQ(SimEntityStates(SkirmishReadText(m_Folder / "loaded.entities")), SimEntityStates(entities));
+}
+
+// ---- Damaged saves of the skirmish.
+
+// A damaged save and what loading it must give.
+struct SSkirmishDamage {
+  std::string strName;
+  std::vector<BYTE> file;
+  // Or "GameServer.bin" of the whole save cut to this length, the file
+  // made when it is loaded (the full set of cuts would not fit in memory).
+  std::size_t serverCut = std::string::npos;
+};
+
+// Loads every save in one child process (the game data started once), each
+// continued to frame 33; per save one line "<index> <status> <first report
+// line>" into the results file. A crash or a hang ends the child: the
+// results stop at the save that did it.
+std::vector<std::string> SkirmishLoadAll(const fs::path& folder, const SSimSave& whole,
+                                         const std::vector<SSkirmishDamage>& saves) {
+  const fs::path results = folder / "results.txt";
+  SkirmishInChild([&] {
+    std::FILE* summary = std::fopen(results.c_str(), "wb");
+    if (summary == nullptr) return 98;
+    for (std::size_t i = 0; i < saves.size(); ++i) {
+      // A load that hangs ends the child.
+      alarm(120);
+      const fs::path path = folder / "damaged.sav";
+      {
+        std::vector<BYTE> made;
+        if (saves[i].serverCut != std::string::npos) {
+          SSimSave damaged = whole;
+          damaged.server.resize(saves[i].serverCut);
+          made = BuildSimulationSave(damaged);
+        }
+        const std::vector<BYTE>& bytes = saves[i].serverCut != std::string::npos ? made : saves[i].file;
+        std::ofstream file(path, std::ios::binary | std::ios::trunc);
+        file.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+      }
+      SSimulationOptions options;
+      options.strLoadPath = path.string();
+      options.strScriptPath = kSkirmishScript;
+      options.iLastFrame = 33;
+      options.strSaveFolder = folder.string();
+      options.strDumpFolder = folder.string();
+      char errText[4096] = {};
+      std::FILE* out = std::fopen("/dev/null", "wb");
+      std::FILE* err = fmemopen(errText, sizeof errText - 1, "w");
+      const int status = out != nullptr && err != nullptr ? RunSimulation(options, out, err) : -1;
+      if (out != nullptr) std::fclose(out);
+      if (err != nullptr) std::fclose(err);
+      std::string report(errText);
+      // The first report of the load (the data's notes on the game's types
+      // come first).
+      std::string first;
+      for (const std::string& line : SkirmishLines(report))
+        if (line.rfind("simulate: ", 0) == 0) {
+          first = line;
+          break;
+        }
+      std::fprintf(summary, "%zu %d %s\n", i, status, first.c_str());
+      std::fflush(summary);
+    }
+    std::fclose(summary);
+    return 0;
+  });
+  return SkirmishLines(SkirmishReadText(results));
+}
+
+// Whether a report names a result code or a refusal of the save.
+bool SkirmishRefused(const std::string& report) {
+  return report.find("[0x8004") != std::string::npos ||
+         report.find("is not a scenario name of the data set") != std::string::npos ||
+         report.find("is not in the data set") != std::string::npos;
+}
+
+using SkirmishSave = SkirmishTest;
+
+// Every truncation point of the scenario's name and of the start block,
+// and of "GameServer.bin" its first and last 16 points and 40 more spread
+// through the rest (every point with VORNA_SKIRMISH_ALL_CUTS=1: the full set,
+// a long run; VORNA_SKIRMISH_ALL_CUTS=<i>/<n>: the points whose remainder by
+// n is i, so that n processes share the full set), each in a file that is
+// whole otherwise (its CRC made anew): a
+// refusal with its code, never a crash. Then a seeded set of flipped bytes:
+// in "GameServer.bin" (CRC made anew) a load or a code, in the file as it
+// stands the CRC's refusal.
+TEST_F(SkirmishSave, DamagedSavesLoadWithACodeOrAreRefused) {
+  SSimulationOptions whole = Options(32);
+  whole.extraSaves.emplace_back(31, "at31.sav");
+  ASSERT_EQ(Run(whole, "whole").status, kSimExitOk);
+  const std::string text = SkirmishReadText(m_Folder / "at31.sav");
+  const std::vector<BYTE> bytes(text.begin(), text.end());
+  SSimSave save;
+  ASSERT_EQ(ReadSimulationSave(bytes.data(), bytes.size(), save), 0u);
+  ASSERT_GT(save.server.size(), 10000u);
+  ASSERT_EQ(save.strScenario, kSkirmishScenario);
+  // The start block ends with the 4 bytes of the target counter, which a
+  // block may leave out.
+  const std::size_t counterCut = save.startBlock.size() - 4;
+
+  std::vector<SSkirmishDamage> saves;
+  saves.push_back({"whole", bytes});
+  for (std::size_t cut = 0; cut < save.strScenario.size(); ++cut) {
+    SSimSave damaged = save;
+    damaged.strScenario.resize(cut);
+    saves.push_back({"name cut to " + std::to_string(cut), BuildSimulationSave(damaged)});
+  }
+  for (std::size_t cut = 0; cut < save.startBlock.size(); ++cut) {
+    SSimSave damaged = save;
+    damaged.startBlock.resize(cut);
+    saves.push_back({"start block cut to " + std::to_string(cut), BuildSimulationSave(damaged)});
+  }
+  const std::size_t serverSize = save.server.size();
+  // The cuts of "GameServer.bin" loaded: a spread (the test), all of them,
+  // or one share of them.
+  const std::size_t spread = serverSize / 40;
+  unsigned shardIndex = 0;
+  unsigned shardCount = 0;
+  const char* all = std::getenv("VORNA_SKIRMISH_ALL_CUTS");
+  const bool full = all != nullptr && *all != '\0';
+  if (full && (std::sscanf(all, "%u/%u", &shardIndex, &shardCount) != 2 || shardIndex >= shardCount)) shardCount = 0;
+  auto taken = [&](std::size_t cut) {
+    if (full) return shardCount == 0 || cut % shardCount == shardIndex;
+    return cut < 16 || cut + 16 >= serverSize || cut % spread == 0;
+  };
+  for (std::size_t cut = 0; cut < serverSize; ++cut) {
+    if (!taken(cut)) continue;
+    SSkirmishDamage damage;
+    damage.strName = "GameServer.bin cut to " + std::to_string(cut);
+    damage.serverCut = cut;
+    saves.push_back(std::move(damage));
+  }
+  const std::size_t firstFlip = saves.size();
+  // The flips: a byte of "GameServer.bin" XORed with a non-zero value, both
+  // from a fixed linear congruential sequence.
+  unsigned seed = 85;
+  auto next = [&seed] {
+    seed = seed * 1103515245u + 12345u;
+    return (seed >> 8) & 0xFFFFFFu;
+  };
+  for (int i = 0; i < 32; ++i) {
+    SSimSave damaged = save;
+    const std::size_t at = next() % serverSize;
+    damaged.server[at] ^= static_cast<BYTE>(1 + next() % 255);
+    saves.push_back({"GameServer.bin byte " + std::to_string(at) + " flipped", BuildSimulationSave(damaged)});
+  }
+  const std::size_t firstRawFlip = saves.size();
+  for (int i = 0; i < 8; ++i) {
+    std::vector<BYTE> damaged = bytes;
+    const std::size_t at = next() % damaged.size();
+    damaged[at] ^= static_cast<BYTE>(1 + next() % 255);
+    saves.push_back({"file byte " + std::to_string(at) + " flipped", damaged});
+  }
+
+  const std::vector<std::string> results = SkirmishLoadAll(m_Folder, save, saves);
+  ASSERT_EQ(results.size(), saves.size()) << "the load of \"" << saves[results.size() < saves.size() ? results.size() : 0].strName
+                                          << "\" ended the process";
+  int loaded = 0;
+  for (std::size_t i = 0; i < saves.size(); ++i) {
+    std::istringstream line(results[i]);
+    std::size_t index = 0;
+    int status = -1;
+    line >> index >> status;
+    std::string report;
+    std::getline(line, report);
+    ASSERT_EQ(index, i);
+    const std::string& name = saves[i].strName;
+    const bool mayLoad = i == 0 || name == "start block cut to " + std::to_string(counterCut) ||
+                         (i >= firstFlip && i < firstRawFlip);
+    if (status == kSimExitOk) {
+      EXPECT_TRUE(mayLoad) << name << " loaded";
+      ++loaded;
+      continue;
+    }
+    EXPECT_EQ(status, kSimExitFailed) << name << ":" << report;
+    EXPECT_TRUE(SkirmishRefused(report)) << name << ":" << report;
+    if (i >= firstRawFlip) {
+      EXPECT_NE(report.find("is damaged [0x80048811]"), std::string::npos) << name << ":" << report;
+    }
+    if (name.rfind("GameServer.bin cut", 0) == 0) {
+      EXPECT_NE(report.find("the game stopped [0x80048005"), std::string::npos) << name << ":" << report;
+    }
+  }
+  // The whole save and the one without the target counter load.
+  EXPECT_GE(loaded, 2);
+  std::printf("%zu damaged saves of the skirmish: %d loaded, %zu refused\n", saves.size(), loaded,
+              saves.size() - static_cast<std::size_t>(loaded));
+}
+
+// ---- The sample's types in the running skirmish.
+
+// The entity of a slot of the running game (the scenario places them in
+// the order of data/scenarios/Skirmish.txt).
+SEntity* SkirmishEntity(WORD slot) {
+  SEntity& e = g_pEntityTable[slot];
+  return e.Id.IsLive() ? &e : nullptr;
+}
+
+// The weapon's hit: a chain holding one damaging hit-point change between
+// the two amounts, of the damage type.
+int SkirmishHitOf(const SEntity* e, float minimum, float maximum, DWORD damageType) {
+  const CWeapon* weapon = e != nullptr ? CAAttack::GetPrimaryWeapon(e) : nullptr;
+  if (weapon == nullptr || weapon->m_pShell == nullptr) return 1;
+  const _TgActionChain* chain = weapon->m_pShell->Shot.pTgAC_TargetAction.pChain;
+  if (chain == nullptr || chain->GetCount() != 1) return 2;
+  const _TgActElement* element = chain->GetElementAt(0);
+  if (element == nullptr || std::strcmp(element->GetClassName(), kStandardHpModifyClass) != 0) return 3;
+  const auto* hit = static_cast<const _TAE_StandardHpModify*>(element);
+  if (hit->m_fMin != minimum || hit->m_fMax != maximum || hit->m_dwDamageType != damageType) return 4;
+  return 0;
+}
+
+// Each fighter carries its weapon with its hit, the town hall takes gold
+// and wood, the gold mine and the oak have their worker places (the mine
+// ready for work, the oak to be felled first), the wyvern flies, the two
+// players start as enemies. Then an archer of player 0, walked up to an archer of player 1, is
+// set on it through the attack controller (the orders of the script do not
+// reach it yet): its arrows take 5 to 9 hit points each until it dies.
+TEST_F(SkirmishTest, TheSampleTypesArmWorkAndFly) {
+  const int answer = SkirmishInChild([&] {
+    SSimulationOptions options = Options(1100);
+    options.strScriptPath.clear();
+    options.strScriptText = "40 0 13 move 122,122\n40 1 27 move 126,126\n";
+    std::FILE* out = std::fopen((m_Folder / "types.out").c_str(), "wb");
+    std::FILE* err = std::fopen((m_Folder / "types.err").c_str(), "wb");
+    CSimulation run(options, out, err);
+    if (!run.Start()) return 10;
+    // Slots: 3 town hall, 5 peasant, 9 swordsman, 13 and 14 archers, 16
+    // wyvern, 4 watch tower; 27 an archer of player 1; 31 a gold mine, 32
+    // an oak.
+    if (SkirmishHitOf(SkirmishEntity(9), 8.0f, 12.0f, 0) != 0) return 11;
+    if (SkirmishHitOf(SkirmishEntity(13), 5.0f, 9.0f, 1) != 0) return 12;
+    if (SkirmishHitOf(SkirmishEntity(4), 10.0f, 14.0f, 1) != 0) return 13;
+    // The worker's axe: one amount, its minimum and maximum alike.
+    if (SkirmishHitOf(SkirmishEntity(5), 4.0f, 4.0f, 0) != 0) return 14;
+    if (SkirmishHitOf(SkirmishEntity(16), 6.0f, 9.0f, 0) != 0) return 15;
+    const SEntity* hall = SkirmishEntity(3);
+    if (!CanReceiveResource(hall, 0) || !CanReceiveResource(hall, 1) || CanReceiveResource(hall, 2)) return 16;
+    const SEntity* mine = SkirmishEntity(31);
+    const SEntity* oak = SkirmishEntity(32);
+    if (mine == nullptr || !mine->pType->OnHarvestShell || mine->pType->OnHarvestShell->cWorkSpace != 4) return 17;
+    if (oak == nullptr || !oak->pType->OnHarvestShell || oak->pType->OnHarvestShell->cWorkSpace != 2 ||
+        oak->pType->OnHarvestShell->cResourceType != 1)
+      return 18;
+    // The mine is worked as it stands; the oak is felled first.
+    if (g_pCAOnGather == nullptr || !g_pCAOnGather->IsReady(mine) || g_pCAOnGather->IsReady(oak)) return 30;
+    if (SkirmishEntity(16)->ucLayer != 1 || SkirmishEntity(13)->ucLayer != 0) return 19;
+    if (!SkirmishEntity(5)->pType->TrackShell) return 20;
+    // The players of the two forces start as enemies.
+    if (!IsPlayerEnemyOf(0, 1) || !IsPlayerEnemyOf(1, 0) || GetPlayerRelation(0, 0) != kRelationAlly) return 29;
+    while (!run.AtEnd())
+      if (!run.Step()) return 21;
+    SEntity* victim = SkirmishEntity(27);
+    if (victim == nullptr || victim->fHp != 80.0f) return 22;
+    // Every player sees every entity (the players' views of the headless
+    // game are not kept yet).
+    g_lVisibilityMode = kVisibilityModeAllVisible;
+    Complexid target;
+    target.AssignEntity(victim);
+    if (!g_pCAAttack->StartAttack(SkirmishEntity(13), target, nullptr, kAttackOrdered, 0, nullptr, nullptr)) return 23;
+    float last = victim->fHp;
+    int hits = 0;
+    for (int frame = 0; frame < 900 && victim->DeadTime == 0; ++frame) {
+      if (!run.Step()) return 24;
+      if (victim->fHp < last) {
+        ++hits;
+        // The killing arrow ends the loop; every other one takes 5 to 9.
+        if (victim->DeadTime != 0) break;
+        const float taken = last - victim->fHp;
+        if (taken < 5.0f || taken > 9.0f) return 25;
+      }
+      last = victim->fHp;
+    }
+    // The hit that left it below one hit point killed it: player 1
+    // counts one unit less.
+    if (hits < 9 || victim->fHp >= 1.0f || victim->DeadTime == 0) return 26;
+    for (int frame = 0; frame < 60; ++frame)
+      if (!run.Step()) return 27;
+    const std::string state = FormatSimulationState(run.GetFrame());
+    if (state.find("; player 1 units 11 buildings 2 ") == std::string::npos) return 28;
+    std::fclose(out);
+    std::fclose(err);
+    return 0;
+  });
+  EXPECT_EQ(answer, 0) << SkirmishReadText(m_Folder / "types.err");
+}
+
+// The hit-point nodes of the data's trees: 10002 keeps the damage type's
+// index, the minimum and the maximum; 10001 one amount as both.
+TEST(SkirmishHitPointNodes, BuildTheirDamageElement) {
+  struct Case {
+    const char* text;
+    DWORD damageType;
+    float minimum;
+    float maximum;
+  } cases[] = {
+      {"#10001 2 {17,3} 7.5", 3, 7.5f, 7.5f},
+      {"#10002 6 {401,0} 8 12 0 0 0", 0, 8.0f, 12.0f},
+      {"#10002 6 {402,1} 5 9 1.5 7 7", 1, 5.0f, 9.0f},
+  };
+  for (const Case& c : cases) {
+    CActionTreeBuilder builder;
+    std::unique_ptr<_TgActElement, void (*)(_TgActElement*)> built(builder.BuildFromText(c.text),
+                                                                    [](_TgActElement* e) { e->Delete(); });
+    const auto* chain = dynamic_cast<const _TgActionChain*>(built.get());
+    ASSERT_NE(chain, nullptr) << c.text;
+    ASSERT_EQ(chain->GetCount(), 1) << c.text;
+    const auto* hit = dynamic_cast<const _TAE_StandardHpModify*>(chain->GetElementAt(0));
+    ASSERT_NE(hit, nullptr) << c.text;
+    EXPECT_EQ(hit->m_dwDamageType, c.damageType) << c.text;
+    EXPECT_EQ(hit->m_fMin, c.minimum) << c.text;
+    EXPECT_EQ(hit->m_fMax, c.maximum) << c.text;
+    EXPECT_EQ(hit->m_bMode, 1) << c.text;
+  }
+}
+
+}  // namespace
