@@ -61,6 +61,12 @@ declare -A not_required=(
   [attack_record]=""
   [harvest_records]=""
   [visibility_layer]=""
+  # Game steps whose names hold a reader's word (Ready, Walk, Check, Take).
+  [garrison_records]="IsHostReady|WalkToEntrance"
+  [game_rules]="CheckHomeRun|CheckWin|TakeBuildingCharges"
+  [build_records]="WalkMasks|OnBuildWalkAround"
+  # Loads a named object only when the game data knows the name.
+  [visual_entity_control]="W3rLoadObject"
 )
 path_wrappers="LoadFromFile|LoadFileToBuffer|ScanFile|LoadScenarioByName|XxxStartUpScenarioCheck|ReadScenarioQuickInfo|LoadRangeVector|TryReadCache|LoadFromFolder"
 
