@@ -524,6 +524,8 @@ bool CBuildPart::RunState(SEntity* self) {
         Sleep(kBuildRetrySleep);
         return false;
       }
+      // The builder leaves the tunnel at once and comes out at its end.
+      if (g_pCAGarrison != nullptr) g_pCAGarrison->LeaveHost(self, kGarrisonFlagAtOnce);
       m_ucActionState = eBuildTeleportToTunnel;
       return true;
 

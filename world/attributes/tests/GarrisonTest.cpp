@@ -18,6 +18,7 @@
 #include "gameserver/commands/CommandServices.h"
 #include "gameserver/pathfinder/PathFinder.h"
 #include "gameserver/server/GameServer.h"
+#include "world/attributes/BuildController.h"
 #include "world/attributes/Controllers.h"
 #include "world/attributes/GarrisonController.h"
 #include "world/attributes/Harvest.h"
@@ -942,6 +943,46 @@ TEST_F(GarrisonTest, TheCommandsServicesAnswerThroughTheControllers) {
   EXPECT_FALSE(services->IsGarrisonedIn(soldier));
   services->SetRallyPoint(host, w->World().CellTarget(5, 5), false);
   EXPECT_EQ(Host(host)->m_Rally.size(), 1u);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(GarrisonTest, ABuilderSentToItsSiteEntersItAsAPassThroughHostAtOnce) {
+  SEntity* worker = Make(TT_WORKER, 26, 20);
+  SEntity* host = Make(TT_BUILDING, 30, 20);
+  ASSERT_FALSE(g_pCAGarrison->GetGarrisonedFlag(worker));
+  g_pCAOnBuild->SendBuilder(worker, host);
+  EXPECT_TRUE(g_pCAGarrison->IsGarrisonedIn(worker, host));
+  EXPECT_EQ(Part(worker)->m_ucActionState, eGarrisonWantToUnGarrison) << "kind 2 goes out again";
+  EXPECT_EQ(Host(host)->m_fOccupiedSpace, 0.0f);
+  // Nothing happens without a site.
+  SEntity* other = Make(TT_WORKER, 26, 24);
+  g_pCAOnBuild->SendBuilder(other, nullptr);
+  EXPECT_FALSE(g_pCAGarrison->GetGarrisonedFlag(other));
+}
+
+TEST_F(GarrisonTest, ABuilderInATunnelLeavesItOnceTheTravelTimeHasPassed) {
+  SEntity* worker = Make(TT_WORKER, 26, 20);
+  SEntity* host = Make(TT_BUILDING, 30, 20);
+  ASSERT_TRUE(Enter(worker, host));
+  ASSERT_TRUE(g_pCAGarrison->IsGarrisonedIn(worker, host));
+  CBuildPart* build = g_pCABuild->GetBuildPart(worker);
+  ASSERT_NE(build, nullptr);
+  build->m_dwTravelTime = 30;
+  build->m_dwTunnelEntered = Frame();
+  build->SetActionState(eBuildTunnel);
+  // Still travelling: it stays inside.
+  build->Step();
+  EXPECT_TRUE(g_pCAGarrison->IsGarrisonedIn(worker, host));
+  EXPECT_FALSE(g_pCAGarrison->IsLeaving(worker));
+  build->m_dwTunnelEntered = Frame() - 30;
+  build->SetActionState(eBuildTunnel);
+  build->Step();
+  EXPECT_TRUE(g_pCAGarrison->IsLeaving(worker) || !g_pCAGarrison->GetGarrisonedFlag(worker));
+  RunUntil([&] { return !g_pCAGarrison->GetGarrisonedFlag(worker); }, 100);
+  EXPECT_FALSE(g_pCAGarrison->GetGarrisonedFlag(worker));
 }
 
 }  // namespace
