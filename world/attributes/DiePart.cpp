@@ -2,6 +2,7 @@
 #include "world/attributes/DiePart.h"
 
 #include <cmath>
+#include <cstdint>
 #include <cstring>
 
 #include "core/FloatRounding.h"
@@ -330,7 +331,10 @@ void CDiePart::OnHpChanged(float hp) {
     }
     if (level < m_iDamageLevel && g_pGameServer != nullptr) {
       const EntityId id = entity->Id;
-      g_pGameServer->PostMessage(kDieMsgDamageLevel, &id, nullptr, level, static_cast<LONG>(DieGameTime()), nullptr);
+      // The stage goes in the message's number, the game time in its object
+      // field, where the visual side reads them.
+      g_pGameServer->PostMessage(kDieMsgDamageLevel, &id, nullptr, 0, level,
+                                 reinterpret_cast<void*>(static_cast<std::uintptr_t>(DieGameTime())));
     }
     m_iDamageLevel = level;
   }
