@@ -23,6 +23,7 @@
 #include "world/attributes/DamageModifiers.h"
 #include "world/attributes/DieController.h"
 #include "world/attributes/EntityArea.h"
+#include "world/attributes/OnGarrison.h"
 #include "world/attributes/Weapon.h"
 #include "world/entities/EntityManager.h"
 #include "world/entities/EntityTypes.h"
@@ -407,6 +408,8 @@ SEntity* CDiePart::ConvertOwner(BYTE player) {
   created->SetHp(old->fHp);
   created->fMana = old->fMana;
   DieReleaseAttackTargets(old, created);
+  // A host hands its tunnel partners and rally points to the new entity.
+  if (g_pCAOnGarrison != nullptr) g_pCAOnGarrison->TransferLinks(created, old);
   const CAttackPart* oldAttack = CAAttack::GetAttackPart(old);
   if (oldAttack != nullptr && g_pCADie != nullptr)
     g_pCADie->SetLevel(created, oldAttack->m_iLevel, oldAttack->m_fExperience);
