@@ -19,12 +19,20 @@ CEntityRefArray AttackOrderAlone(const SEntity* entity) {
   return ids;
 }
 
+// An archer of player 1 armed with a bow of the id, and an enemy archer
+// four cells away.
+struct SAttackOrderPair {
+  SEntity* archer;
+  SEntity* enemy;
+};
+SAttackOrderPair AttackOrderArm(CAttackTestGame& g, DWORD bowId) {
+  g.Arm(TT_ARCHER, {g.Shell(bowId, 8.0f)});
+  return {g.Place(TT_ARCHER, 20, 20, 1), g.Place(TT_ARCHER, 24, 20, 2)};
+}
+
 TEST(AttackOrderServicesTest, AnAttackOrderOnAnEnemyStartsTheOrderedAttack) {
   CAttackTestGame g;
-  WeaponShell* bow = g.Shell(631, 8.0f);
-  g.Arm(TT_ARCHER, {bow});
-  SEntity* archer = g.Place(TT_ARCHER, 20, 20, 1);
-  SEntity* enemy = g.Place(TT_ARCHER, 24, 20, 2);
+  const auto [archer, enemy] = AttackOrderArm(g, 631);
   ASSERT_NE(enemy, nullptr);
   ASSERT_EQ(CAAttack::GetTargetEntity(archer), nullptr);
   g.w.Server()->GetCommandContainer()->IssueAttack(AttackOrderAlone(archer), 1, 0, 0, g.Target(enemy), 631);
@@ -53,10 +61,8 @@ TEST(AttackOrderServicesTest, AnAttackOrderOnAnEnemyStartsTheOrderedAttack) {
 
 TEST(AttackOrderServicesTest, TheServicesAnswerTheEntitysWeaponsAndRefuseOthers) {
   CAttackTestGame g;
-  WeaponShell* bow = g.Shell(632, 8.0f);
-  g.Arm(TT_ARCHER, {bow});
-  SEntity* archer = g.Place(TT_ARCHER, 20, 20, 1);
-  SEntity* enemy = g.Place(TT_ARCHER, 24, 20, 2);
+  const auto [archer, enemy] = AttackOrderArm(g, 632);
+  ASSERT_NE(enemy, nullptr);
   ICommandServices* services = GetCommandServices();
   SCmdWeapon weapon;
   ASSERT_TRUE(services->FindWeapon(archer, 632, &weapon));
