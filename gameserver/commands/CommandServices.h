@@ -110,7 +110,7 @@ class ICommandServices {
 
   // --- Attack: weapons by id (0: the entity's weapon for any target) -------
   virtual bool FindWeapon(SEntity* entity, DWORD weaponId, SCmdWeapon* weapon);
-  virtual bool CanInfluenceTarget(SEntity* entity, DWORD weaponId, const Complexid& target) { return true; }
+  virtual bool CanInfluenceTarget(SEntity* entity, DWORD weaponId, const Complexid& target);
   // The weapon the entity attacks with at present; 0 for none.
   virtual DWORD GetPresentWeaponId(SEntity* entity);
   // The attack of the command's parameter byte (its mode) with the flags in
@@ -130,7 +130,7 @@ class ICommandServices {
   // The weapon at an index of the type's weapon list, and whether the
   // entity's weapon at that index is ready.
   virtual bool GetTypeWeaponAt(const SEntityType* type, int index, SCmdWeapon* weapon) { return false; }
-  virtual bool IsWeaponIndexReady(SEntity* entity, int index) { return false; }
+  virtual bool IsWeaponIndexReady(SEntity* entity, int index);
   // The weapon-shell id of the entity's weapon at an index; 0 for none.
   virtual DWORD GetWeaponTypeId(SEntity* entity, int index);
   // One caster of a cooperative cast joins it (trigger, action and the
@@ -143,7 +143,7 @@ class ICommandServices {
   // False when the entity has no weapon of that id.
   virtual bool SetTargetingMode(SEntity* entity, BYTE weaponId, BYTE mode, BYTE modeParam) { return false; }
   // The Die controller: the entity dies, killed by the killer for player.
-  virtual void Kill(SEntity* entity, SEntity* killer, BYTE player, BYTE deathKind) {}
+  virtual void Kill(SEntity* entity, SEntity* killer, BYTE player, BYTE deathKind);
   // Garrison hosts' occupants that can shoot from inside.
   virtual bool OccupantCanShoot(SEntity* host, SEntity* occupant);
   // Weapons that reach another map level (flag 0x800000 or 0x400000): the

@@ -1,8 +1,9 @@
 // The attack entries of the commands' services: the Attack controller
-// answers them (neutrally while it is missing).
+// answers them, the Die controller kills (neutrally while one is missing).
 #include "gameserver/commands/CommandServices.h"
 
 #include "world/attributes/AttackController.h"
+#include "world/attributes/DieController.h"
 #include "world/attributes/Weapon.h"
 #include "world/entities/Entity.h"
 
@@ -61,4 +62,22 @@ DWORD ICommandServices::GetWeaponTypeId(SEntity* entity, int index) {
   if (g_pCAAttack == nullptr || entity == nullptr || index < 0 || index > 255) return 0;
   const LONG id = CAAttack::GetWeaponTypeId(entity, static_cast<BYTE>(index));
   return id < 0 ? 0 : static_cast<DWORD>(id);
+}
+
+bool ICommandServices::CanInfluenceTarget(SEntity* entity, DWORD weaponId, const Complexid& target) {
+  // Without the controller nothing is refused here (the start refuses).
+  if (g_pCAAttack == nullptr) return true;
+  CWeapon* weapon = CmdSvcAttackWeapon(entity, weaponId);
+  return weapon != nullptr && weapon->CanInfluenceTgt(&target);
+}
+
+bool ICommandServices::IsWeaponIndexReady(SEntity* entity, int index) {
+  if (g_pCAAttack == nullptr || entity == nullptr || index < 0 || index > 255) return false;
+  const CWeapon* weapon = CAAttack::GetWeapon(entity, static_cast<BYTE>(index));
+  return weapon != nullptr && weapon->IsReady();
+}
+
+void ICommandServices::Kill(SEntity* entity, SEntity* killer, BYTE player, BYTE deathKind) {
+  // No flags: the entity's protection holds.
+  if (g_pCADie != nullptr && entity != nullptr) g_pCADie->Kill(entity, deathKind, 0, killer, player);
 }

@@ -8,6 +8,7 @@
 #include "gameserver/server/GameServer.h"
 #include "world/attributes/AttackPart.h"
 #include "world/attributes/CommandController.h"
+#include "world/attributes/DieController.h"
 #include "world/attributes/tests/AttackTestSupport.h"
 #include "world/entities/EntityRefs.h"
 
@@ -83,6 +84,29 @@ TEST(AttackOrderServicesTest, TheServicesAnswerTheEntitysWeaponsAndRefuseOthers)
   EXPECT_EQ(CAAttack::GetAttackPart(archer)->GetAttackTarget()->value[1], 7u);
   services->ClearAttackTarget(archer);
   EXPECT_FALSE(services->HasAttackTarget(archer));
+}
+
+}  // namespace
+
+namespace {
+
+TEST(AttackOrderServicesTest, ReadinessTheTargetTestAndASelfKillReachTheControllers) {
+  CAttackTestGame g;
+  const auto [archer, enemy] = AttackOrderArm(g, 633);
+  ASSERT_NE(enemy, nullptr);
+  ICommandServices* services = GetCommandServices();
+  EXPECT_EQ(services->IsWeaponIndexReady(archer, 0), CAAttack::GetWeapon(archer, 0)->IsReady());
+  EXPECT_FALSE(services->IsWeaponIndexReady(archer, 1)) << "no second weapon";
+  EXPECT_FALSE(services->IsWeaponIndexReady(archer, -1));
+  EXPECT_TRUE(services->CanInfluenceTarget(archer, 633, g.Target(enemy)));
+  EXPECT_FALSE(services->CanInfluenceTarget(archer, 634, g.Target(enemy))) << "a weapon it lacks";
+  // A self-kill order kills through the Die controller.
+  ASSERT_FALSE(g_pCADie->IsDying(enemy));
+  CEntityRefArray ids;
+  ids.Add(NEntityRefs::ToRef(enemy->Id));
+  g.w.Server()->GetCommandContainer()->IssueSelfKill(ids, 2, 1, DWORD{0});
+  for (int i = 0; i < 3 && !g_pCADie->IsDying(enemy); ++i) g.w.Server()->Think();
+  EXPECT_TRUE(g_pCADie->IsDying(enemy));
 }
 
 }  // namespace
