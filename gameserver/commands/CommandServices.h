@@ -62,8 +62,9 @@ class ICommandServices {
   // The host's own load or unload order ends without a report.
   virtual void CancelHostGarrison(SEntity* entity);
   // Attack.
-  virtual bool HasAttackTarget(SEntity* entity) { return false; }
-  virtual void ClearAttackTarget(SEntity* entity) {}
+  // Attack (CommandServicesAttack.cpp).
+  virtual bool HasAttackTarget(SEntity* entity);
+  virtual void ClearAttackTarget(SEntity* entity);
   // Move.
   // Move: the Move controller's own operations (nothing without it).
   virtual bool HasMoveData(SEntity* entity);
@@ -108,14 +109,15 @@ class ICommandServices {
   virtual void ChessHandleMove(SEntity* entity, const MapPos& to) {}
 
   // --- Attack: weapons by id (0: the entity's weapon for any target) -------
-  virtual bool FindWeapon(SEntity* entity, DWORD weaponId, SCmdWeapon* weapon) { return false; }
-  virtual bool CanInfluenceTarget(SEntity* entity, DWORD weaponId, const Complexid& target) { return true; }
+  virtual bool FindWeapon(SEntity* entity, DWORD weaponId, SCmdWeapon* weapon);
+  virtual bool CanInfluenceTarget(SEntity* entity, DWORD weaponId, const Complexid& target);
   // The weapon the entity attacks with at present; 0 for none.
-  virtual DWORD GetPresentWeaponId(SEntity* entity) { return 0; }
+  virtual DWORD GetPresentWeaponId(SEntity* entity);
+  // The attack of the command's parameter byte (its mode) with the flags in
+  // mode; the player and the order's uid are the attack's two value words,
+  // the entity's planned path its attack path.
   virtual bool StartAttack(SEntity* entity, const Complexid& target, DWORD weaponId, BYTE param, BYTE mode, BYTE player,
-                           DWORD playerUid, void* entityData) {
-    return false;
-  }
+                           DWORD playerUid, void* entityData);
   // A weapon that acts on its own bearer at once.
   virtual bool IsInstantSelfAbility(SEntity* entity, DWORD weaponId) { return false; }
   virtual void ActivateWeapon(SEntity* entity, DWORD weaponId, DWORD flags) {}
@@ -128,9 +130,9 @@ class ICommandServices {
   // The weapon at an index of the type's weapon list, and whether the
   // entity's weapon at that index is ready.
   virtual bool GetTypeWeaponAt(const SEntityType* type, int index, SCmdWeapon* weapon) { return false; }
-  virtual bool IsWeaponIndexReady(SEntity* entity, int index) { return false; }
+  virtual bool IsWeaponIndexReady(SEntity* entity, int index);
   // The weapon-shell id of the entity's weapon at an index; 0 for none.
-  virtual DWORD GetWeaponTypeId(SEntity* entity, int index) { return 0; }
+  virtual DWORD GetWeaponTypeId(SEntity* entity, int index);
   // One caster of a cooperative cast joins it (trigger, action and the
   // count of cooperative casts).
   virtual void AddCooperativeCast(SEntity* caster, const CEntityRefArray& group, const SCoopCast& cast, bool leader) {}
@@ -141,7 +143,7 @@ class ICommandServices {
   // False when the entity has no weapon of that id.
   virtual bool SetTargetingMode(SEntity* entity, BYTE weaponId, BYTE mode, BYTE modeParam) { return false; }
   // The Die controller: the entity dies, killed by the killer for player.
-  virtual void Kill(SEntity* entity, SEntity* killer, BYTE player, BYTE deathKind) {}
+  virtual void Kill(SEntity* entity, SEntity* killer, BYTE player, BYTE deathKind);
   // Garrison hosts' occupants that can shoot from inside.
   virtual bool OccupantCanShoot(SEntity* host, SEntity* occupant);
   // Weapons that reach another map level (flag 0x800000 or 0x400000): the

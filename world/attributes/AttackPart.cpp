@@ -503,6 +503,11 @@ void CAttackPart::SerializePart(CWorldStream& stream) {
   if (stream.GetMode() != 3) return;
   m_pCurrentWeapon = GetAttackTarget()->weapon;
   m_pReadiedWeapon = GetAttackTarget()->weapon;
+  // The targeting thinker's state is not part of the record: an ordered
+  // attack keeps automatic targeting suspended, as its start did.
+  if (m_pTargetingThinker != nullptr && GetAttackTarget()->target.IsValid() &&
+      GetAttackTarget()->type != kAttackAutomatic)
+    m_pTargetingThinker->SetIdle();
   if (CAAttack::GetStartLevelCount(m_pEntity->pType) == 0) {
     // The levels are given again from the experience, running the actions
     // of the levels reached.

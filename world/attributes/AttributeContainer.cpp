@@ -9,6 +9,7 @@
 #include "world/attributes/CommandController.h"
 #include "world/attributes/Controllers.h"
 #include "world/attributes/MoveController.h"
+#include "world/attributes/OnGarrison.h"
 #include "world/attributes/OnShelter.h"
 #include "world/attributes/RotateController.h"
 #include "world/attributes/SelfDestruct.h"
@@ -195,13 +196,12 @@ void AttributeContainer::ReleaseEntityData(SEntity* entity) {
 }
 
 void AttributeContainer::CancelAll(SEntity* entity, DWORD value1, DWORD value2, SEntity* other) {
-  (void)value1;
-  (void)value2;
-  (void)other;
   if (entity == nullptr) return;
   MakeCurrent();
-  // Area, OnGarrison, Garrison, Sight, Build, OnBuild and OnWorld have no
-  // cancel step of their own yet; the others run in the fixed order.
+  // Area, Garrison, Sight, Build, OnBuild and OnWorld have no cancel step
+  // of their own yet; the others run in the fixed order. The OnGarrison
+  // step kills a tunnel's partner with the kind (first value), the kill
+  // flags (second value) and the other entity as the killer.
   if (g_pCAPhysics != nullptr) g_pCAPhysics->Cancel(entity);
   if (g_pCASquareBase != nullptr) g_pCASquareBase->Cancel(entity);
   if (g_pCAProduce != nullptr) g_pCAProduce->CancelAll(entity);
@@ -209,6 +209,7 @@ void AttributeContainer::CancelAll(SEntity* entity, DWORD value1, DWORD value2, 
   if (g_pCARotate != nullptr) g_pCARotate->StopUnlessForced(entity);
   if (g_pCAHarvest != nullptr) g_pCAHarvest->StopHarvest(entity);
   if (g_pCAAttack != nullptr) CAAttack::StopAttack(entity);
+  if (g_pCAOnGarrison != nullptr) g_pCAOnGarrison->KillPartner(entity, value2, static_cast<BYTE>(value1), other);
   if (g_pACommand != nullptr) g_pACommand->StopCommands(entity);
   if (g_pCAOnTrigger != nullptr) g_pCAOnTrigger->CancelTriggers(entity);
   if (g_pCAWorldMove != nullptr) g_pCAWorldMove->StopFlight(entity);

@@ -1,6 +1,7 @@
 #include "world/attributes/BuildController.h"
 
 #include <cmath>
+#include <cstdint>
 
 #include "core/FloatRounding.h"
 #include "core/XxxMemStream.h"
@@ -126,7 +127,9 @@ void BuildRefreshDamageLevel(SEntity* building) {
   }
   if (level > die->m_iDamageLevel && g_pGameServer != nullptr) {
     const EntityId id = building->Id;
-    g_pGameServer->PostMessage(kBuildMsgDamageLevel, &id, nullptr, level, g_pGameServer->m_iGameTime, nullptr);
+    // Stage in the number, game time in the object field (as message 34).
+    g_pGameServer->PostMessage(kBuildMsgDamageLevel, &id, nullptr, 0, level,
+                               reinterpret_cast<void*>(static_cast<std::uintptr_t>(g_pGameServer->m_iGameTime)));
   }
   die->m_iDamageLevel = level;
 }
@@ -524,6 +527,8 @@ bool CBuildPart::RunState(SEntity* self) {
         Sleep(kBuildRetrySleep);
         return false;
       }
+      // The builder leaves the tunnel at once and comes out at its end.
+      if (g_pCAGarrison != nullptr) g_pCAGarrison->LeaveHost(self, kGarrisonFlagAtOnce);
       m_ucActionState = eBuildTeleportToTunnel;
       return true;
 

@@ -2,6 +2,7 @@
 #include "world/attributes/DiePart.h"
 
 #include <cmath>
+#include <cstdint>
 #include <cstring>
 
 #include "core/FloatRounding.h"
@@ -22,6 +23,7 @@
 #include "world/attributes/DamageModifiers.h"
 #include "world/attributes/DieController.h"
 #include "world/attributes/EntityArea.h"
+#include "world/attributes/OnGarrison.h"
 #include "world/attributes/Weapon.h"
 #include "world/entities/EntityManager.h"
 #include "world/entities/EntityTypes.h"
@@ -330,7 +332,10 @@ void CDiePart::OnHpChanged(float hp) {
     }
     if (level < m_iDamageLevel && g_pGameServer != nullptr) {
       const EntityId id = entity->Id;
-      g_pGameServer->PostMessage(kDieMsgDamageLevel, &id, nullptr, level, static_cast<LONG>(DieGameTime()), nullptr);
+      // The stage goes in the message's number, the game time in its object
+      // field, where the visual side reads them.
+      g_pGameServer->PostMessage(kDieMsgDamageLevel, &id, nullptr, 0, level,
+                                 reinterpret_cast<void*>(static_cast<std::uintptr_t>(DieGameTime())));
     }
     m_iDamageLevel = level;
   }
@@ -403,6 +408,8 @@ SEntity* CDiePart::ConvertOwner(BYTE player) {
   created->SetHp(old->fHp);
   created->fMana = old->fMana;
   DieReleaseAttackTargets(old, created);
+  // A host hands its tunnel partners and rally points to the new entity.
+  if (g_pCAOnGarrison != nullptr) g_pCAOnGarrison->TransferLinks(created, old);
   const CAttackPart* oldAttack = CAAttack::GetAttackPart(old);
   if (oldAttack != nullptr && g_pCADie != nullptr)
     g_pCADie->SetLevel(created, oldAttack->m_iLevel, oldAttack->m_fExperience);

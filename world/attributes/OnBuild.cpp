@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "game/PlayerRecords.h"
+#include "world/attributes/GarrisonController.h"
 #include "gamedata/BuildPhaseTable.h"
 #include "gamedata/EntityType.h"
 #include "gameserver/commands/CommandContainer.h"
@@ -788,10 +789,11 @@ int CAOnBuild::ClearSite(SEntity* site, SEntity* builder) {
 }
 
 void CAOnBuild::SendBuilder(SEntity* builder, SEntity* site) {
-  // The garrison entry of a builder into its site; the garrison parts
-  // answer it.
-  (void)builder;
-  (void)site;
+  // The builder enters its site as a pass-through host at once, without
+  // approach flags, rally point or paths.
+  if (g_pCAGarrison == nullptr || builder == nullptr || site == nullptr) return;
+  g_pCAGarrison->EnterHost(builder, site, kGarrisonKindPassThrough, kGarrisonFlagAtOnce, 0, nullptr, nullptr, nullptr, 0,
+                           0);
 }
 
 void CAOnBuild::SerializeEntityData(SEntity* entity, CWorldStream& stream) {

@@ -10,6 +10,7 @@
 #include "core/XxxLog.h"
 #include "gamedata/ActionElement.h"
 #include "gamedata/EntityType.h"
+#include "gameserver/rules/EntityTriggers.h"
 #include "gameserver/server/GameServer.h"
 #include "world/attributes/ActionChain.h"
 #include "world/attributes/DieController.h"
@@ -132,21 +133,11 @@ LONG _EntityTriggerElement::GetLevel() const {
 }
 
 bool _EntityTriggerElement::Step(SEntity* entity, bool* kill, bool* ended) {
-  *kill = false;
-  *ended = false;
-  if (m_pActionChain == nullptr || m_iInterval <= 0) return true;
-  const DWORD now = TriggerGameTime();
-  const DWORD next = m_dwStartTime + static_cast<DWORD>(m_iInterval) * static_cast<DWORD>(m_iFireCount + 1);
-  if (static_cast<LONG>(now - next) < 0) return true;
-  m_dwLastFire = now;
-  ++m_iFireCount;
-  SEntity* source = m_Creator.Resolve();
-  SActionChainResult result;
-  RunActionChain(&result, source != nullptr ? source : entity, entity, 1, m_pActionChain, 1, 0, 0, 0, 0, nullptr,
-                 nullptr);
-  if ((result.dwFlags & 0x1000) != 0) return false;
-  if ((result.dwFlags & 0x2C00) != 0) *kill = true;
-  return true;
+  // The firing step of the game rules; triggers of the event pass fire only
+  // in the controller's aura tick.
+  SEntityTriggerFireContext context;
+  context.bEventPass = g_pCAOnTrigger != nullptr && g_pCAOnTrigger->m_bAuraTick != 0;
+  return CheckEntityTriggerFire(*this, entity, kill, ended, context);
 }
 
 void _EntityTriggerElement::OnAttach(SEntity* entity) {

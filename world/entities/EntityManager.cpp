@@ -15,6 +15,7 @@
 #include "gameserver/server/SyncRand.h"
 #include "world/attributes/AttributeContainer.h"
 #include "world/attributes/Controllers.h"
+#include "world/attributes/OnGarrison.h"
 #include "world/entities/EntityInfo.h"
 #include "world/entities/EntityTypes.h"
 #include "world/entities/EntityVisibility.h"
@@ -56,10 +57,13 @@ void SEntityChain::Remove(SEntityLink* link) {
 }
 
 void SEntity::SetHp(float value) {
-  // The garrison ejection joins here when its controller is in place.
   const float change = value - fHp;
   fHp = value < fMaxHp ? value : fMaxHp;
   if (g_pCADie != nullptr && apData[ED_DIE] != nullptr) g_pCADie->OnHpChanged(this, fHp, change);
+  // A host that lets its occupants out when badly damaged does so below a
+  // tenth of its hit points.
+  if (g_pCAOnGarrison != nullptr && fMaxHp > 0.0f && fHp / fMaxHp < 0.1f && g_pCAOnGarrison->EjectsWhenDamaged(this))
+    g_pCAOnGarrison->EjectAll(this);
 }
 
 void SEntity::SetMana(float value) {

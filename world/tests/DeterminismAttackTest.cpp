@@ -124,10 +124,10 @@ TEST(DeterminismAttack, SquadsFightTheSameTwice) {
   EXPECT_GT(first.shots, 10);
   EXPECT_GT(first.fallen, 0);
   // Pinned: the last frame's sum and check value, the shots and the fallen.
-  EXPECT_EQ(first.frames.back(), 113842474589ull);
-  EXPECT_EQ(first.checks.back(), 225773666047ull);
-  EXPECT_EQ(first.shots, 65);
-  EXPECT_EQ(first.fallen, 5);
+  EXPECT_EQ(first.frames.back(), 117118399687ull);
+  EXPECT_EQ(first.checks.back(), 225870393848ull);
+  EXPECT_EQ(first.shots, 44);
+  EXPECT_EQ(first.fallen, 2);
 }
 
 }  // namespace

@@ -14,6 +14,7 @@
 #include "gamedata/EntityType.h"
 #include "gameserver/server/GameServer.h"
 #include "gameserver/server/GameServerComponent.h"
+#include "world/attributes/ProduceController.h"
 #include "world/entities/Entity.h"
 #include "world/entities/EntityManager.h"
 #include "world/entities/EntityVisibility.h"
@@ -53,6 +54,11 @@ int W3cSeenByAnyViewer(const void* visual, int player) {
   return g_W3EntityControl.IsSeenByAnyViewer(entity, player) ? 1 : 0;
 }
 
+// The items still queued at a producer (running and waiting).
+LONG W3cQueuedCount(const SEntity* entity) {
+  return g_pCAProduce != nullptr ? static_cast<LONG>(g_pCAProduce->GetQueuedCount(entity)) : 0;
+}
+
 }  // namespace
 
 W3EntityControl::W3EntityControl() { m_ViewPlayers.reserve(32); }
@@ -77,6 +83,8 @@ void W3EntityControl::PreStartGame() {
   m_pMessageControl->Subscribe(&g_NetGameMessageControl, 14);
   RegisterDieFadeVariable();
   SetVisualSeenByAnyViewer(&W3cSeenByAnyViewer);
+  // A production end shows only once the producer's queue is empty.
+  g_W3ServerHooks.pfnQueuedCount = &W3cQueuedCount;
 }
 
 void W3EntityControl::Init(const CScenario* scenario, CXxxMemStream* stream) {

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <cstring>
 #include <memory>
 #include <vector>
@@ -22,6 +23,7 @@ struct SDieMessage {
   EntityId entity;
   LONG value1;
   LONG value2;
+  std::uintptr_t object;
 };
 
 // Collects the server messages the die part posts.
@@ -34,7 +36,7 @@ class CDieMessageLog {
     std::vector<SDieMessage> out;
     while (CMessage* message = m_Listener.GetNextMessage(m_pHub)) {
       const CSvMsg* sv = static_cast<const CSvMsg*>(message);
-      out.push_back({sv->type, sv->m_eidFirst, sv->m_lValue1, sv->m_lValue2});
+      out.push_back({sv->type, sv->m_eidFirst, sv->m_lValue1, sv->m_lValue2, reinterpret_cast<std::uintptr_t>(sv->m_pObject)});
     }
     return out;
   }
@@ -349,12 +351,16 @@ TEST_F(DieControllerTest, ABuildingsDamageLevelDropsWithOneMessage) {
   SEntity* b = w->Spawn(TT_BUILDING, 10, 10);
   ASSERT_EQ(b->Id.kind, 2);
   log->Take();
+  w->Server()->m_iGameTime = 4321;
   b->SetHp(150.0f);  // 30 % of 500 on 4 steps: level 2
   EXPECT_EQ(Part(b)->m_iDamageLevel, 2);
   std::vector<SDieMessage> messages = log->Take();
   ASSERT_EQ(messages.size(), 1u);
   EXPECT_EQ(messages[0].kind, kDieMsgDamageLevel);
-  EXPECT_EQ(messages[0].value1, 2);
+  // The stage in the number, the game time in the object field.
+  EXPECT_EQ(messages[0].value1, 0);
+  EXPECT_EQ(messages[0].value2, 2);
+  EXPECT_EQ(messages[0].object, 4321u);
   b->SetHp(140.0f);  // still level 2: no message
   EXPECT_EQ(log->Take().size(), 0u);
   b->SetHp(500.0f);  // rising posts nothing

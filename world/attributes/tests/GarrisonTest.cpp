@@ -18,6 +18,7 @@
 #include "gameserver/commands/CommandServices.h"
 #include "gameserver/pathfinder/PathFinder.h"
 #include "gameserver/server/GameServer.h"
+#include "world/attributes/BuildController.h"
 #include "world/attributes/Controllers.h"
 #include "world/attributes/GarrisonController.h"
 #include "world/attributes/Harvest.h"
@@ -942,6 +943,99 @@ TEST_F(GarrisonTest, TheCommandsServicesAnswerThroughTheControllers) {
   EXPECT_FALSE(services->IsGarrisonedIn(soldier));
   services->SetRallyPoint(host, w->World().CellTarget(5, 5), false);
   EXPECT_EQ(Host(host)->m_Rally.size(), 1u);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(GarrisonTest, ABuilderSentToItsSiteEntersItAsAPassThroughHostAtOnce) {
+  SEntity* worker = Make(TT_WORKER, 26, 20);
+  SEntity* host = Make(TT_BUILDING, 30, 20);
+  ASSERT_FALSE(g_pCAGarrison->GetGarrisonedFlag(worker));
+  g_pCAOnBuild->SendBuilder(worker, host);
+  EXPECT_TRUE(g_pCAGarrison->IsGarrisonedIn(worker, host));
+  EXPECT_EQ(Part(worker)->m_ucActionState, eGarrisonWantToUnGarrison) << "kind 2 goes out again";
+  EXPECT_EQ(Host(host)->m_fOccupiedSpace, 0.0f);
+  // Nothing happens without a site.
+  SEntity* other = Make(TT_WORKER, 26, 24);
+  g_pCAOnBuild->SendBuilder(other, nullptr);
+  EXPECT_FALSE(g_pCAGarrison->GetGarrisonedFlag(other));
+}
+
+TEST_F(GarrisonTest, ABuilderInATunnelLeavesItOnceTheTravelTimeHasPassed) {
+  SEntity* worker = Make(TT_WORKER, 26, 20);
+  SEntity* host = Make(TT_BUILDING, 30, 20);
+  ASSERT_TRUE(Enter(worker, host));
+  ASSERT_TRUE(g_pCAGarrison->IsGarrisonedIn(worker, host));
+  CBuildPart* build = g_pCABuild->GetBuildPart(worker);
+  ASSERT_NE(build, nullptr);
+  build->m_dwTravelTime = 30;
+  build->m_dwTunnelEntered = Frame();
+  build->SetActionState(eBuildTunnel);
+  // Still travelling: it stays inside.
+  build->Step();
+  EXPECT_TRUE(g_pCAGarrison->IsGarrisonedIn(worker, host));
+  EXPECT_FALSE(g_pCAGarrison->IsLeaving(worker));
+  build->m_dwTunnelEntered = Frame() - 30;
+  build->SetActionState(eBuildTunnel);
+  build->Step();
+  EXPECT_TRUE(g_pCAGarrison->IsLeaving(worker) || !g_pCAGarrison->GetGarrisonedFlag(worker));
+  RunUntil([&] { return !g_pCAGarrison->GetGarrisonedFlag(worker); }, 100);
+  EXPECT_FALSE(g_pCAGarrison->GetGarrisonedFlag(worker));
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(GarrisonTest, AHostThatEjectsWhenDamagedLetsEveryoneOutBelowATenthOfItsHitPoints) {
+  SEntity* soldier = Make(TT_SOLDIER, 26, 20);
+  SEntity* host = Make(TT_BUILDING, 30, 20);
+  ASSERT_TRUE(Enter(soldier, host));
+  ASSERT_TRUE(g_pCAGarrison->IsGarrisonedIn(soldier, host));
+  // Without the shell's flag nothing happens.
+  host->SetHp(host->fMaxHp * 0.05f);
+  EXPECT_TRUE(g_pCAGarrison->IsGarrisonedIn(soldier, host));
+  EXPECT_FALSE(g_pCAGarrison->IsLeaving(soldier));
+  host->SetHp(host->fMaxHp);
+  w->World().Type(TT_BUILDING).OnGarrisonShell->cEnterTypeFlags |= kHostEnterEjectWhenDamaged;
+  host->SetHp(host->fMaxHp * 0.11f);
+  EXPECT_FALSE(g_pCAGarrison->IsLeaving(soldier)) << "above a tenth it stays";
+  host->SetHp(host->fMaxHp * 0.09f);
+  EXPECT_TRUE(g_pCAGarrison->IsLeaving(soldier) || !g_pCAGarrison->GetGarrisonedFlag(soldier));
+  RunUntil([&] { return !g_pCAGarrison->GetGarrisonedFlag(soldier); }, 100);
+  EXPECT_FALSE(g_pCAGarrison->GetGarrisonedFlag(soldier));
+  EXPECT_EQ(soldier->DeadTime, 0u);
+}
+
+TEST_F(GarrisonTest, CancellingEverythingOfATunnelKillsItsPartner) {
+  SEntity* a = Make(TT_BUILDING, 20, 20);
+  SEntity* b = Make(TT_BUILDING, 44, 44);
+  SEntity* killer = Make(TT_SOLDIER, 16, 20, 2);
+  g_pCAOnGarrison->LinkPartner(a, b->Id, 20);
+  w->Main()->CancelAll(a, 8, 0, killer);
+  EXPECT_TRUE(g_pCADie->IsDead(b));
+  EXPECT_FALSE(g_pCADie->IsDead(a));
+  // A host without a partner kills nothing.
+  SEntity* lone = Make(TT_BUILDING, 20, 40);
+  w->Main()->CancelAll(lone, 8, 0, killer);
+  EXPECT_FALSE(g_pCADie->IsDead(lone));
+}
+
+TEST_F(GarrisonTest, AConvertedTunnelKeepsItsPartnerAndRallyPoints) {
+  SEntity* a = Make(TT_BUILDING, 20, 20);
+  SEntity* b = Make(TT_BUILDING, 44, 44);
+  g_pCAOnGarrison->LinkPartner(a, b->Id, 20);
+  g_pCAOnGarrison->SetRally(a, w->World().CellTarget(10, 10), 0);
+  SEntity* converted = g_pCADie->ConvertOwner(a, 2);
+  ASSERT_NE(converted, nullptr);
+  ASSERT_NE(converted, a);
+  ASSERT_NE(Host(converted), nullptr);
+  EXPECT_EQ(Host(converted)->m_eidPartner.Resolve(), b);
+  EXPECT_EQ(g_pCAOnGarrison->GetTunnelDelay(converted), 20u);
+  EXPECT_EQ(Host(converted)->m_Rally.size(), 1u);
+  EXPECT_FALSE(g_pCADie->IsDead(b)) << "the partner lives on";
 }
 
 }  // namespace

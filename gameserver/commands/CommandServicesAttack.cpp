@@ -1,0 +1,83 @@
+// The attack entries of the commands' services: the Attack controller
+// answers them, the Die controller kills (neutrally while one is missing).
+#include "gameserver/commands/CommandServices.h"
+
+#include "world/attributes/AttackController.h"
+#include "world/attributes/DieController.h"
+#include "world/attributes/Weapon.h"
+#include "world/entities/Entity.h"
+
+namespace {
+
+// The entity's weapon of the id; id 0 names its weapon for any target (the
+// primary one).
+CWeapon* CmdSvcAttackWeapon(SEntity* entity, DWORD weaponId) {
+  if (entity == nullptr) return nullptr;
+  return weaponId == 0 ? CAAttack::GetPrimaryWeapon(entity) : CAAttack::FindWeapon(entity, weaponId);
+}
+
+}  // namespace
+
+bool ICommandServices::HasAttackTarget(SEntity* entity) {
+  return g_pCAAttack != nullptr && entity != nullptr && CAAttack::HasTarget(entity);
+}
+
+void ICommandServices::ClearAttackTarget(SEntity* entity) {
+  if (g_pCAAttack != nullptr && entity != nullptr) CAAttack::StopAttack(entity);
+}
+
+bool ICommandServices::FindWeapon(SEntity* entity, DWORD weaponId, SCmdWeapon* weapon) {
+  if (g_pCAAttack == nullptr) return false;
+  CWeapon* found = CmdSvcAttackWeapon(entity, weaponId);
+  if (found == nullptr) return false;
+  if (weapon != nullptr) {
+    weapon->dwId = weaponId;
+    weapon->dwFlags = found->m_dwFlags;
+    weapon->bCanFire = found->CanFire();
+    weapon->bReady = found->IsReady();
+    weapon->fRange = found->GetRange();
+  }
+  return true;
+}
+
+DWORD ICommandServices::GetPresentWeaponId(SEntity* entity) {
+  if (g_pCAAttack == nullptr || entity == nullptr) return 0;
+  const LONG id = CAAttack::GetCurrentWeaponShellId(entity);
+  return id < 0 ? 0 : static_cast<DWORD>(id);
+}
+
+bool ICommandServices::StartAttack(SEntity* entity, const Complexid& target, DWORD weaponId, BYTE param, BYTE mode,
+                                   BYTE player, DWORD playerUid, void* entityData) {
+  if (g_pCAAttack == nullptr || entity == nullptr) return false;
+  CWeapon* weapon = nullptr;
+  if (weaponId != 0) {
+    weapon = CAAttack::FindWeapon(entity, weaponId);
+    if (weapon == nullptr) return false;
+  }
+  const DWORD value[2] = {player, playerUid};
+  return g_pCAAttack->StartAttack(entity, target, weapon, param, mode, value, static_cast<CAttackPath*>(entityData));
+}
+
+DWORD ICommandServices::GetWeaponTypeId(SEntity* entity, int index) {
+  if (g_pCAAttack == nullptr || entity == nullptr || index < 0 || index > 255) return 0;
+  const LONG id = CAAttack::GetWeaponTypeId(entity, static_cast<BYTE>(index));
+  return id < 0 ? 0 : static_cast<DWORD>(id);
+}
+
+bool ICommandServices::CanInfluenceTarget(SEntity* entity, DWORD weaponId, const Complexid& target) {
+  // Without the controller nothing is refused here (the start refuses).
+  if (g_pCAAttack == nullptr) return true;
+  CWeapon* weapon = CmdSvcAttackWeapon(entity, weaponId);
+  return weapon != nullptr && weapon->CanInfluenceTgt(&target);
+}
+
+bool ICommandServices::IsWeaponIndexReady(SEntity* entity, int index) {
+  if (g_pCAAttack == nullptr || entity == nullptr || index < 0 || index > 255) return false;
+  const CWeapon* weapon = CAAttack::GetWeapon(entity, static_cast<BYTE>(index));
+  return weapon != nullptr && weapon->IsReady();
+}
+
+void ICommandServices::Kill(SEntity* entity, SEntity* killer, BYTE player, BYTE deathKind) {
+  // No flags: the entity's protection holds.
+  if (g_pCADie != nullptr && entity != nullptr) g_pCADie->Kill(entity, deathKind, 0, killer, player);
+}

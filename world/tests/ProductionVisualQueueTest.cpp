@@ -1,0 +1,53 @@
+// The visual side asks the producer's real queue whether a production has
+// ended: with items still queued its effect stays.
+#include <gtest/gtest.h>
+
+#include <memory>
+
+#include "game/PlayerRecords.h"
+#include "gamedata/EntityType.h"
+#include "world/attributes/OnBuild.h"
+#include "world/attributes/ProduceController.h"
+#include "world/visual/tests/W3TestGame.h"
+
+namespace {
+
+TEST(ProductionVisualQueue, TheProductionEndWaitsForTheProducersEmptyQueue) {
+  CW3TestGame game;
+  ASSERT_NE(g_W3ServerHooks.pfnQueuedCount, nullptr);
+  // The building trains soldiers; the player has room and means for them.
+  SEntityType& building = game.World().Type(TT_BUILDING);
+  building.ProduceShell->cMaxNumParallelProduces = 1;
+  building.ProduceShell->produceableTypes = {{SEntityTypeRef{TT_SOLDIER, TestTypeUniqueId(TT_SOLDIER)}, 0, 0, 0}};
+  SEntityType& soldier = game.World().Type(TT_SOLDIER);
+  soldier.OnProduceShell = std::make_unique<OnProduceShell>();
+  soldier.OnProduceShell->fBuildTime = 99.0f;
+  for (float& amount : g_aPlayerRecords[1].afResources) amount = 1000.0f;
+  for (int k = 0; k < kHeadroomKindCount; ++k) {
+    g_aPlayerRecords[1].aiHeadroomProvided[k] = 100;
+    g_aPlayerRecords[1].aiHeadroomMax[k] = 100;
+  }
+  CW3Entity* visual = game.SpawnVisual(TT_BUILDING);
+  ASSERT_NE(visual, nullptr);
+  SEntity* producer = visual->m_Id.Resolve();
+  ASSERT_NE(producer, nullptr);
+  if (OnBuildPart* site = g_pCAOnBuild->GetOnBuildPart(producer)) site->Progress = kOnBuildComplete;
+  ASSERT_TRUE(g_pCAProduce->Order(producer, &game.World().Type(TT_SOLDIER), producer, 0, 0));
+  ASSERT_TRUE(g_pCAProduce->Order(producer, &game.World().Type(TT_SOLDIER), producer, 0, 0));
+  EXPECT_EQ(g_W3ServerHooks.pfnQueuedCount(producer), 2);
+  g_W3EntityControl.Think();
+  const EntityId product = game.Spawn(TT_SOLDIER)->Id;
+  // One product is out, the other still queued: the production goes on.
+  W3Post(20, product, 0, 1500, &visual->m_Id);
+  g_W3EntityControl.Think();
+  EXPECT_EQ(visual->m_bProduceEnded, 0);
+  // The queue emptied: it ends.
+  g_pCAProduce->CancelAll(producer);
+  EXPECT_EQ(g_W3ServerHooks.pfnQueuedCount(producer), 0);
+  W3Post(21, product, 0, 1600, &visual->m_Id);
+  g_W3EntityControl.Think();
+  EXPECT_EQ(visual->m_bProduceEnded, 1);
+  EXPECT_EQ(visual->m_ProduceTime, 1600);
+}
+
+}  // namespace
