@@ -315,6 +315,8 @@ class CW3Entity final : public _VElement {
   CW3ObjectInstance m_NamedInstance{};
   // Finished idle runs since the idle variation was last picked.
   BYTE m_IdleLoops = 0;
+  // The animation bookkeeping of a server entity without OnWorld data.
+  BYTE m_AnimBytes[6] = {};
   DWORD m_TypeFlags = 0;
   DWORD m_BoreTime = 0;
   BYTE m_bAnimEffects = 0;

@@ -12,7 +12,10 @@
 #include "gamedata/EntityType.h"
 #include "gamedata/MovementShells.h"
 #include "gamedata/VisualSet.h"
+#include "gamedata/EconomyShells.h"
 #include "world/attributes/BuildController.h"
+#include "world/attributes/DieController.h"
+#include "world/attributes/Harvest.h"
 #include "world/attributes/GarrisonController.h"
 #include "world/attributes/MoveController.h"
 #include "world/attributes/OnBuild.h"
@@ -63,6 +66,11 @@ LONG FindAnimByName(const SVisualItem& item, const char* name) {
   return -1;
 }
 
+BYTE* W3AnimBytes(CW3Entity* visual, SEntity* entity) {
+  COnWorldAttribute* onWorld = GetOnWorld(entity);
+  return onWorld != nullptr ? onWorld->m_aAnimBytes : visual->m_AnimBytes;
+}
+
 namespace {
 
 // The elapsed game time since a stamp, never below 0.
@@ -78,15 +86,11 @@ struct SW3anChoice {
   CW3Entity* w;
   SEntity* e;
   SW3AnimChoice* out;
-  COnWorldAttribute* onWorld;
   DWORD now;
   LONG frame;
   BYTE stateBefore;
 
-  BYTE& Byte(int i) {
-    static BYTE spare[6] = {};
-    return onWorld != nullptr ? onWorld->m_aAnimBytes[i] : spare[i];
-  }
+  BYTE& Byte(int i) { return W3AnimBytes(w, e)[i]; }
   BYTE State() { return Byte(kW3AnimByteState); }
   LONG& ActionStart() { return *reinterpret_cast<LONG*>(&e->dwSavedWord); }
   void SetState(BYTE state, DWORD reference) {
@@ -102,6 +106,18 @@ struct SW3anChoice {
     return out->pAnim != nullptr;
   }
 };
+
+// The resource slot the entity carries, -1 for none; with its harvest
+// shell.
+LONG W3anCarried(const SEntity* e) {
+  if (g_pCAHarvest == nullptr || e->pType->HarvestShell == nullptr) return -1;
+  return g_pCAHarvest->GetCurrentResource(e);
+}
+
+// The frame the controller's current action of the entity began.
+DWORD W3anActionFrame(const AttributeControl* control, const SEntity* e) {
+  return control != nullptr ? static_cast<DWORD>(W3ServerFrame()) - control->GetFramesInAction(e) : 0;
+}
 
 // The item of a set at a variation (the first one when out of range).
 int W3anRow(const SVisualSet& set, int v) { return v >= 0 && v < set.GetCount() ? v : 0; }
@@ -138,7 +154,7 @@ const SVisualSet* W3anDeathSet(const DieShell& shell, int kind) {
 
 bool W3anDeath(SW3anChoice& c, DWORD deadTime) {
   const DieShell* shell = c.e->pType->DieShell.get();
-  c.SetState(kW3ActDeath, c.e->dwKeptWord);
+  c.SetState(kW3ActDeath, W3anActionFrame(g_pCADie, c.e));
   const DWORD since = W3anSince(c.now, deadTime);
   if ((c.w->m_Flags & kW3Decays) != 0 && shell->pRuin != nullptr) {
     LONG p = shell->pRuin->Phases.GetCount();
@@ -155,8 +171,10 @@ bool W3anDeath(SW3anChoice& c, DWORD deadTime) {
       }
     }
   }
-  const SVisualSet* set = W3anDeathSet(*shell, 0);
-  const int row = W3anRow(*set, c.Byte(kW3AnimByteDeath));
+  const LONG carried = W3anCarried(c.e);
+  const SVisualSet* set = carried != -1 ? &c.e->pType->HarvestShell->vsCarryDeath
+                                        : W3anDeathSet(*shell, g_pCADie != nullptr ? g_pCADie->GetDeathKind(c.e) : 0);
+  const int row = carried != -1 ? static_cast<int>(carried) : W3anRow(*set, c.Byte(kW3AnimByteDeath));
   const DWORD frames = static_cast<DWORD>(XxxFloatToInt(static_cast<float>(since) * 0.03f));
   return c.Result(set, row, AnimPosition(set->GetItem(row), frames, kW3AnimOnce).fPos);
 }
@@ -179,6 +197,14 @@ bool W3anIdle(SW3anChoice& c) {
   if ((type->dwFlags & 0x1000u) != 0) {
     const int row = W3anRow(set, v);
     return c.Result(&set, row, AnimPosition(set.GetItem(row), W3anSince(c.now, e->BoreTime) / 33, kW3AnimOnce).fPos);
+  }
+  if (const LONG carried = W3anCarried(e); carried != -1) {
+    const SVisualSet& stand = type->HarvestShell->vsCarryStand;
+    LONG start = c.ActionStart();
+    BYTE row = static_cast<BYTE>(carried);
+    const float pos = W3anVariationCycle(stand, row, start, now, &c.w->m_IdleLoops);
+    c.ActionStart() = start;
+    return c.Result(&stand, static_cast<int>(carried), pos);
   }
   if ((set.dwFlags & 1u) == 0) {
     const ProduceShell* produce = type->ProduceShell.get();
@@ -268,30 +294,43 @@ bool W3anChoose(SW3anChoice& c) {
     const LONG now = f + static_cast<LONG>(e->fRandomPhase * 30.0f);
     if (now < c.ActionStart() || c.State() != kW3ActMove) {
       c.ActionStart() = f;
-      c.SetState(kW3ActMove, static_cast<DWORD>(c.frame));
+      c.SetState(kW3ActMove, W3anActionFrame(g_pCAMove, e));
     }
     const SVisualSet& set = type->MoveShell->VisualShell;
     BYTE& v = c.Byte(kW3AnimByteMove);
     LONG start = c.ActionStart();
     const float pos = W3anVariationCycle(set, v, start, now, nullptr);
     c.ActionStart() = start;
+    if (const LONG carried = W3anCarried(e); carried != -1) {
+      return c.Result(&type->HarvestShell->vsCarryMove, static_cast<int>(carried), pos);
+    }
     return c.Result(&set, W3anRow(set, v), pos);
   }
   // Build.
   if (g_pCABuild != nullptr && g_pCABuild->IsBuildingOrRepairing(e) && type->BuildShell != nullptr) {
-    c.SetState(kW3ActBuild, g_pCABuild->GetLastWorkFrame(e));
+    c.SetState(kW3ActBuild, W3anActionFrame(g_pCABuild, e));
     const LONG now = c.frame;
     if (c.ActionStart() > now) c.ActionStart() = now;
-    const SVisualSet& set = type->BuildShell->VisualShell;
+    const LONG carried = W3anCarried(e);
+    const SVisualSet& set = carried != -1 ? type->HarvestShell->vsCarryBuild : type->BuildShell->VisualShell;
     BYTE& v = c.Byte(kW3AnimByteBuild);
     LONG start = c.ActionStart();
     const float pos = W3anVariationCycle(set, v, start, now, nullptr);
     c.ActionStart() = start;
     return c.Result(&set, W3anRow(set, v), pos);
   }
+  // Harvest.
+  if (g_pCAHarvest != nullptr && g_pCAHarvest->IsHarvesting(e) && type->HarvestShell != nullptr) {
+    const DWORD frames = g_pCAHarvest->GetFramesInAction(e);
+    c.SetState(kW3ActHarvest, W3anActionFrame(g_pCAHarvest, e));
+    const LONG carried = W3anCarried(e);
+    const SVisualSet& set = carried != -1 ? type->HarvestShell->vsCarryHarvest : type->HarvestShell->vsHarvest;
+    const int row = carried != -1 ? static_cast<int>(carried) : 0;
+    return c.Result(&set, row, AnimPosition(set.GetItem(row), frames, kW3AnimLoop).fPos);
+  }
   // Under construction.
   if (g_pCAOnBuild != nullptr && !g_pCAOnBuild->IsBuilt(e) && g_pCAOnBuild->GetProgress(e) != 0.0f) {
-    c.SetState(kW3ActConstruction, static_cast<DWORD>(c.frame));
+    c.SetState(kW3ActConstruction, W3anActionFrame(g_pCAOnBuild, e));
     c.out->pAnim = nullptr;
     c.out->fPos = g_pCAOnBuild->GetProgress01(e);
     return false;
@@ -299,18 +338,19 @@ bool W3anChoose(SW3anChoice& c) {
   const bool garrisoned = g_pCAGarrison != nullptr && g_pCAGarrison->IsGarrisonedIn(e, nullptr);
   if (!garrisoned || e->apData[ED_MOVE] != nullptr) return W3anIdle(c);
   // Garrisoned inside a host.
-  c.SetState(kW3ActGarrisoned, static_cast<DWORD>(c.frame));
+  const DWORD inside = g_pCAGarrison->GetFramesInAction(e);
+  c.SetState(kW3ActGarrisoned, W3anActionFrame(g_pCAGarrison, e));
   if (type->OnGarrisonShell == nullptr) return false;
   const SVisualSet& set = type->OnGarrisonShell->vsInGarrisoning;
   const int row = W3anRow(set, c.Byte(kW3AnimByteIdle));
-  return c.Result(&set, row, AnimPosition(set.GetItem(row), 0, kW3AnimPingPong).fPos);
+  return c.Result(&set, row, AnimPosition(set.GetItem(row), inside, kW3AnimPingPong).fPos);
 }
 
 }  // namespace
 
 bool ChooseAnimation(CW3Entity* visual, SEntity* entity, SW3AnimChoice* out) {
   if (visual == nullptr || entity == nullptr || entity->pType == nullptr || out == nullptr) return false;
-  SW3anChoice c{visual, entity, out, GetOnWorld(entity), W3GameTime(), W3ServerFrame(), 0};
+  SW3anChoice c{visual, entity, out, W3GameTime(), W3ServerFrame(), 0};
   c.stateBefore = c.State();
   try {
     const bool found = W3anChoose(c);

@@ -34,6 +34,10 @@ inline constexpr int kW3AnimByteAttack = 3;
 inline constexpr int kW3AnimByteBuild = 4;
 inline constexpr int kW3AnimByteDeath = 5;
 
+// The six bookkeeping bytes of the entity: its OnWorld data's, or the
+// visual entity's own for an entity without OnWorld data.
+BYTE* W3AnimBytes(CW3Entity* visual, SEntity* entity);
+
 // Animation modes of AnimPosition (5 and above count as a loop).
 inline constexpr int kW3AnimLoop = 0;
 inline constexpr int kW3AnimOnce = 1;
