@@ -7,6 +7,7 @@
 #include "core/FloatRounding.h"
 #include "core/XxxLog.h"
 #include "engine/objects/W3Object.h"
+#include "gamedata/BuildPhaseTable.h"
 #include "gamedata/CombatShells.h"
 #include "gamedata/ConstructionShells.h"
 #include "gamedata/EntityType.h"
@@ -14,6 +15,7 @@
 #include "gamedata/VisualSet.h"
 #include "gamedata/EconomyShells.h"
 #include "world/attributes/BuildController.h"
+#include "world/attributes/Controllers.h"
 #include "world/attributes/DieController.h"
 #include "world/attributes/Harvest.h"
 #include "world/attributes/GarrisonController.h"
@@ -285,6 +287,23 @@ bool W3anChoose(SW3anChoice& c) {
       const float length = static_cast<float>(W3AnimFrameCount(summon) + 1) * 33.0f;
       return c.Result(&type->vsSummon, 0, static_cast<float>(since) / length);
     }
+  }
+  // Special world animation.
+  if (const COnWorldAttribute* onWorld = GetOnWorld(e); onWorld != nullptr && onWorld->m_dwSpecialAnimStart != 0 &&
+                                                        type->DieShell != nullptr) {
+    c.SetState(kW3ActSpecial, e->dwKeptWord);
+    const SVisualSet& set = type->DieShell->VisualShell;
+    const int row = W3anRow(set, c.Byte(kW3AnimByteDeath));
+    const DWORD since = W3anSince(c.now, onWorld->m_dwSpecialAnimStart);
+    const DWORD frames = static_cast<DWORD>(XxxFloatToInt(static_cast<float>(since) * 0.03f));
+    return c.Result(&set, row, AnimPosition(set.GetItem(row), frames, kW3AnimOnce).fPos);
+  }
+  // Physics: a flying body plays its physics set from the flight's start.
+  if (g_pCAPhysics != nullptr && type->PhysicsShell != nullptr && g_pCAPhysics->IsFlying(e)) {
+    c.SetState(kW3ActPhysics, W3anActionFrame(g_pCAPhysics, e));
+    const SVisualSet& set = type->PhysicsShell->vsPhysics;
+    const int row = W3anRow(set, c.Byte(kW3AnimByteIdle));
+    return c.Result(&set, row, AnimPosition(set.GetItem(row), g_pCAPhysics->GetFramesInAction(e), kW3AnimOnce).fPos);
   }
   // Death.
   if (e->DeadTime != 0 && type->DieShell != nullptr) return W3anDeath(c, e->DeadTime);

@@ -260,7 +260,9 @@ void W3EntityControl::CreateVisuals(const EntityId& id) {
     const SW3EntityView* view = visual->GetView(index);
     if (view == nullptr || (view->Vis & kW3VisNewlySeen) == 0) return;
     // The map's static lights and the remnants this entity covers learn of
-    // it here once the render walks and the static grid's buckets exist.
+    // it at once.
+    if (g_W3ServerHooks.pfnStaticLights != nullptr) g_W3ServerHooks.pfnStaticLights(2, visual, true);
+    if (remembered != 0) HideCoveredRemnants(visual, index);
   }
 }
 

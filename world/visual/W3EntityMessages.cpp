@@ -14,6 +14,7 @@
 #include "world/attributes/OnGather.h"
 #include "world/attributes/OnTrigger.h"
 #include "world/entities/Entity.h"
+#include "world/entities/EntityManager.h"
 #include "world/visual/W3Entity.h"
 #include "world/visual/W3EntityControl.h"
 #include "world/visual/W3EntityDummy.h"

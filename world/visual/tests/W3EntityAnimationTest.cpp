@@ -8,11 +8,13 @@
 #include "gamedata/CombatShells.h"
 #include "gamedata/ConstructionShells.h"
 #include "gamedata/MovementShells.h"
+#include "world/attributes/Controllers.h"
 #include "world/attributes/MoveController.h"
 #include "world/attributes/OnBuild.h"
 #include "world/visual/W3EntityAnimation.h"
 #include "world/visual/tests/W3TestGame.h"
 #include "world/worldgrid/OnWorld.h"
+#include "world/worldgrid/WorldGrid.h"
 
 namespace {
 
@@ -343,4 +345,29 @@ TEST(W3EntityAnimation, DamagedBuildingShowsTheEntryOfItsHealth) {
     EXPECT_EQ(W3atChoose(visual).pAnim, c.anim) << c.hp;
   }
   type.DieShell->pDieByFire = nullptr;
+}
+
+TEST(W3EntityAnimation, SpecialWorldAnimationPlaysTheDeathSetOnce) {
+  CW3TestGame game;
+  SW3TestObject special(29);
+  SEntityType& type = game.World().Type(TT_BUILDING);
+  W3SetSingle(type.DieShell->VisualShell, &special.instance);
+  CW3Entity* visual = game.SpawnVisual(TT_BUILDING);
+  SEntity* e = visual->GetServerEntity();
+  CWorldAttribute* world = nullptr;
+  for (CWorldAttribute* each : GetWorldAttributes()) {
+    if (each->GetMapEntity() == game.World().MapEntity()) world = each;
+  }
+  ASSERT_NE(world, nullptr);
+  // With OnWorld data the bookkeeping moves there.
+  COnWorldAttribute* onWorld = CAOnWorld::CreateOnWorldData(e, world);
+  ASSERT_NE(onWorld, nullptr);
+  onWorld->m_dwSpecialAnimStart = 3000;
+  game.SetTime(3500);  // 15 frames of 30
+  const SW3AnimChoice c = W3atChoose(visual);
+  EXPECT_EQ(onWorld->m_aAnimBytes[kW3AnimByteState], kW3ActSpecial);
+  EXPECT_EQ(W3AnimBytes(visual, e), onWorld->m_aAnimBytes);
+  EXPECT_EQ(c.pAnim, &special.instance);
+  EXPECT_FLOAT_EQ(c.fPos, 0.5f);
+  CAOnWorld::DeleteOnWorldData(e);
 }

@@ -298,3 +298,93 @@ TEST(W3EntityWalks, CoveredRemnantDisappearsForThatViewOnly) {
   // A live building is never hidden.
   EXPECT_EQ(building->m_Views[0].bGone, 0);
 }
+
+namespace {
+
+int g_iW3wtLightsTold = 0;
+void W3wtStaticLights(int what, const CW3Entity*, bool) {
+  if (what == 2) ++g_iW3wtLightsTold;
+}
+
+}  // namespace
+
+TEST(W3EntityWalks, ExtentOverlapAndViewRegionOfARadius) {
+  CW3Entity visual;
+  visual.m_Centre = {10.5f, 0.0f, -20.2f};
+  visual.m_fRadius = 1.2f;
+  const SW3CellRect r = visual.GetExtent();
+  EXPECT_EQ(r.left, 9);
+  EXPECT_EQ(r.top, 19);
+  EXPECT_EQ(r.right, 12);
+  EXPECT_EQ(r.bottom, 22);
+  // Whole values stay whole on both sides.
+  visual.m_Centre = {10.0f, 0.0f, -10.0f};
+  visual.m_fRadius = 2.0f;
+  const SW3CellRect whole = visual.GetExtent();
+  EXPECT_EQ(whole.left, 8);
+  EXPECT_EQ(whole.right, 12);
+  // Overlap and view region with r = ceil(1.2) = 2 around (10, 10).
+  visual.m_fRadius = 1.2f;
+  struct Case {
+    LONG left, top, right, bottom;
+    bool overlaps;
+  };
+  const Case cases[] = {{12, 5, 20, 20, true},  {13, 5, 20, 20, false}, {0, 0, 8, 8, true},
+                        {0, 0, 7, 20, false},   {0, 12, 20, 30, true},  {0, 13, 20, 30, false}};
+  for (const Case& c : cases) {
+    EXPECT_EQ(visual.OverlapsRect(c.left, c.top, c.right, c.bottom), c.overlaps) << c.left << "," << c.top;
+    EXPECT_EQ(visual.IsInViewRegion(SW3ViewRegion::Rect(c.left, c.top, c.right, c.bottom)), c.overlaps)
+        << c.left << "," << c.top;
+  }
+  // A region whose rows skip the box's corners does not hold it.
+  SW3ViewRegion region = SW3ViewRegion::Rect(0, 8, 20, 12);
+  region.firstColumn[0] = region.firstColumn[4] = 9;
+  region.lastColumn[0] = region.lastColumn[4] = 11;
+  EXPECT_FALSE(visual.IsInViewRegion(region));
+}
+
+TEST(W3EntityWalks, NewlySeenBuildingTellsTheLightsOnceAndHidesTheRemnantItCovers) {
+  CW3TestGame game;
+  g_W3ServerHooks.pfnStaticLights = &W3wtStaticLights;
+  CW3Entity* remnant = game.SpawnVisual(TT_BUILDING, 1, 20, 20);
+  const EntityId remnantId = remnant->m_Id;
+  game.Server()->PostMessage(3, &remnantId, nullptr, 0, 0, nullptr);
+  game.World().Manager().ReleaseEntitySlot(remnantId.GetRecord());
+  g_W3EntityControl.Think();
+  CW3Entity* building = game.SpawnVisual(TT_BUILDING, 0, 20, 20);
+  W3wtPlace(remnant, 10.0f, 10.0f, 1.5f);
+  W3wtPlace(building, 10.5f, 10.0f, 1.5f);
+  for (SW3EntityView& view : remnant->m_Views) {
+    view.bSeen = 1;
+    view.bGone = 0;
+    view.Layer = building->GetServerEntity()->ucLayer;
+  }
+  // Player 0 has not seen its building yet.
+  building->m_Views[0].SeenTime = 0;
+  building->m_Views[0].Vis = 0;
+  g_iW3wtLightsTold = 0;
+  g_W3EntityControl.UpdateStatic(building);
+  EXPECT_EQ(g_iW3wtLightsTold, 1);
+  EXPECT_EQ(remnant->m_Views[0].bGone, 1);
+  EXPECT_EQ(remnant->m_Views[1].bGone, 0);
+  // Seen already: nothing more.
+  g_W3EntityControl.UpdateStatic(building);
+  EXPECT_EQ(g_iW3wtLightsTold, 1);
+}
+
+TEST(W3EntityWalks, RefreshVisualUpdatesAMobileEntityForTheLocalView) {
+  CW3TestGame game;
+  // The local player's own soldier: seen through its fog.
+  CW3Entity* soldier = game.SpawnVisual(TT_SOLDIER, 0, 10, 10);
+  SEntity* e = soldier->GetServerEntity();
+  e->fpPos.x += 4.0f;
+  e->fpCenterPos.x += 4.0f;
+  const float before = soldier->m_Pos.x;
+  g_W3EntityControl.RefreshVisual(soldier);
+  EXPECT_EQ(soldier->m_Pos.x, before + 2.0f);
+  // Without a local player nothing is updated.
+  e->fpPos.x += 4.0f;
+  g_ucLocalVisionSlot = kNoPlayerSlot;
+  g_W3EntityControl.RefreshVisual(soldier);
+  EXPECT_EQ(soldier->m_Pos.x, before + 2.0f);
+}
