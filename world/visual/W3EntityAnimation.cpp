@@ -14,7 +14,10 @@
 #include "gamedata/MovementShells.h"
 #include "gamedata/VisualSet.h"
 #include "gamedata/EconomyShells.h"
+#include "gamedata/WeaponShell.h"
+#include "world/attributes/AttackController.h"
 #include "world/attributes/BuildController.h"
+#include "world/attributes/Weapon.h"
 #include "world/attributes/Controllers.h"
 #include "world/attributes/DieController.h"
 #include "world/attributes/Harvest.h"
@@ -307,6 +310,31 @@ bool W3anChoose(SW3anChoice& c) {
   }
   // Death.
   if (e->DeadTime != 0 && type->DieShell != nullptr) return W3anDeath(c, e->DeadTime);
+  // Attack: the readied weapon's set; a new variation with each new attack.
+  if (g_pCAAttack != nullptr && CAAttack::IsShowingAttack(e)) {
+    const CWeapon* weapon = CAAttack::GetReadiedWeapon(e);
+    const WeaponShell* shell = CAAttack::GetReadiedWeaponShell(e);
+    c.SetState(kW3ActAttack, W3anActionFrame(g_pCAAttack, e));
+    const LONG n = static_cast<LONG>(CAAttack::GetAttackCounter(e));
+    BYTE& v = c.Byte(kW3AnimByteAttack);
+    if (shell != nullptr && n < c.ActionStart()) {
+      const int picked = shell->Client.VisualShell.PickRandom();
+      v = static_cast<BYTE>(picked < 0 ? 0 : picked);
+    }
+    c.ActionStart() = n;
+    const LONG carried = W3anCarried(e);
+    const SVisualSet* set = carried != -1 ? &type->HarvestShell->vsCarryHarvest
+                                          : (shell != nullptr ? &shell->Client.VisualShell : nullptr);
+    if (set == nullptr) return false;
+    const int row = carried != -1 ? static_cast<int>(carried) : W3anRow(*set, v);
+    // A weapon that fights without pause runs the animation with the attack
+    // cycle; otherwise the weapon's own progress through its cycle.
+    const bool followsCycle = weapon != nullptr && (weapon->m_dwFlags & kAttackWeaponFlag10) != 0;
+    float pos = followsCycle ? AnimPosition(set->GetItem(row), W3anFrames(n), kW3AnimLoop).fPos
+                             : CAAttack::GetReadiedWeaponProgress(e);
+    pos = pos < 0.0f ? 0.0f : (pos > 1.0f ? 1.0f : pos);
+    return c.Result(set, row, pos);
+  }
   // Move.
   if (g_pCAMove != nullptr && g_pCAMove->IsMoving(e) && type->MoveShell != nullptr) {
     const LONG f = c.frame;

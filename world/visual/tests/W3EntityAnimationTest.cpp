@@ -8,7 +8,11 @@
 #include "gamedata/CombatShells.h"
 #include "gamedata/ConstructionShells.h"
 #include "gamedata/MovementShells.h"
+#include "gamedata/WeaponShell.h"
+#include "world/attributes/AttackController.h"
+#include "world/attributes/AttackPart.h"
 #include "world/attributes/Controllers.h"
+#include "world/attributes/Weapon.h"
 #include "world/attributes/MoveController.h"
 #include "world/attributes/OnBuild.h"
 #include "world/visual/W3EntityAnimation.h"
@@ -370,4 +374,36 @@ TEST(W3EntityAnimation, SpecialWorldAnimationPlaysTheDeathSetOnce) {
   EXPECT_EQ(c.pAnim, &special.instance);
   EXPECT_FLOAT_EQ(c.fPos, 0.5f);
   CAOnWorld::DeleteOnWorldData(e);
+}
+
+// An attacking soldier shows its readied weapon's set at the weapon's
+// progress through its cycle, ahead of its move.
+TEST(W3EntityAnimation, AttackShowsTheReadiedWeaponsSetAtItsCycleProgress) {
+  CW3TestGame game;
+  SW3TestObject swing(29);
+  SW3TestObject walk(9);
+  SEntityType& type = game.World().Type(TT_SOLDIER);
+  W3SetSingle(type.MoveShell->VisualShell, &walk.instance);
+  CW3Entity* visual = game.SpawnVisual(TT_SOLDIER);
+  SEntity* e = visual->GetServerEntity();
+  CAttackPart* part = CAAttack::GetAttackPart(e);
+  ASSERT_NE(part, nullptr);
+  WeaponShell shell;
+  W3SetSingle(shell.Client.VisualShell, &swing.instance);
+  CWeapon weapon(e, &shell, 0);
+  weapon.m_dwBaseReload = 1000;
+  weapon.m_fCycleStartTime = 2000.0f;
+  part->m_pReadiedWeapon = &weapon;
+  g_pCAMove->GetMovePart(e)->SetState(CThinker::ACTION);
+  game.SetTime(2250);
+  SW3AnimChoice c = W3atChoose(visual);
+  EXPECT_EQ(W3atState(e), kW3ActAttack);
+  EXPECT_EQ(c.pAnim, &swing.instance);
+  EXPECT_FLOAT_EQ(c.fPos, 0.25f);
+  // The cycle is over: the move shows again.
+  game.SetTime(3100);
+  c = W3atChoose(visual);
+  EXPECT_EQ(W3atState(e), kW3ActMove);
+  EXPECT_EQ(c.pAnim, &walk.instance);
+  part->m_pReadiedWeapon = nullptr;
 }
