@@ -23,6 +23,7 @@
 #include "world/attributes/Harvest.h"
 #include "world/attributes/GarrisonController.h"
 #include "world/attributes/MoveController.h"
+#include "world/attributes/OnGather.h"
 #include "world/attributes/OnBuild.h"
 #include "world/entities/Entity.h"
 #include "world/visual/W3Entity.h"
@@ -290,6 +291,25 @@ bool W3anChoose(SW3anChoice& c) {
       const float length = static_cast<float>(W3AnimFrameCount(summon) + 1) * 33.0f;
       return c.Result(&type->vsSummon, 0, static_cast<float>(since) / length);
     }
+  }
+  // Gathered from: a resource that has given something shows how much is
+  // left (a felled tree its fall, as a death from the felling).
+  if (g_pCAOnGather != nullptr && g_pCAOnGather->GetResourcePart(e) != nullptr && !g_pCAOnGather->IsUntouched(e)) {
+    const OnHarvestShell* shell = type->OnHarvestShell.get();
+    const SVisualSet* set = nullptr;
+    if (g_pCAOnGather->IsEmpty(e)) {
+      set = shell != nullptr ? &shell->vsDepleted : nullptr;
+    } else if (g_pCAOnGather->GetResourceKind(e) == 1 && type->DieShell != nullptr) {
+      return W3anDeath(c, g_pCAOnGather->GetFallStamp(e));
+    } else if (const float x = g_pCAOnGather->GetAmountRatio(e); x > 0.666f) {
+      return W3anIdle(c);
+    } else if (shell != nullptr) {
+      set = x > 0.333f ? &shell->vsFull66 : &shell->vsFull33;
+    }
+    c.SetState(kW3ActGathered, W3anActionFrame(g_pCAOnGather, e));
+    if (set == nullptr) return false;
+    const int row = W3anRow(*set, c.Byte(kW3AnimByteIdle));
+    return c.Result(set, row, AnimPosition(set->GetItem(row), 1, kW3AnimLoop).fPos);
   }
   // Special world animation.
   if (const COnWorldAttribute* onWorld = GetOnWorld(e); onWorld != nullptr && onWorld->m_dwSpecialAnimStart != 0 &&

@@ -407,3 +407,34 @@ TEST(W3EntityAnimation, AttackShowsTheReadiedWeaponsSetAtItsCycleProgress) {
   EXPECT_EQ(c.pAnim, &walk.instance);
   part->m_pReadiedWeapon = nullptr;
 }
+
+// A gold mine shows how much is left once something was taken from it.
+TEST(W3EntityAnimation, GatheredResourceShowsWhatIsLeft) {
+  CW3TestGame game;
+  SW3TestObject stand(9), full66(9), full33(9), depleted(9);
+  SEntityType& type = game.World().Type(TT_GOLDMINE);
+  W3SetSingle(type.vsDefault, &stand.instance);
+  W3SetSingle(type.OnHarvestShell->vsFull66, &full66.instance);
+  W3SetSingle(type.OnHarvestShell->vsFull33, &full33.instance);
+  W3SetSingle(type.OnHarvestShell->vsDepleted, &depleted.instance);
+  type.OnHarvestShell->fResourceAmount = 300.0f;
+  type.OnHarvestShell->cResourceType = 0;
+  CW3Entity* visual = game.SpawnVisual(TT_GOLDMINE);
+  SEntity* e = visual->GetServerEntity();
+  ASSERT_NE(g_pCAOnGather->GetResourcePart(e), nullptr);
+  const float initial = g_pCAOnGather->GetAmount(e);
+  ASSERT_GT(initial, 0.0f);
+  struct Case {
+    float left;  // of the initial amount
+    const CW3ObjectInstance* anim;
+    BYTE state;
+  };
+  const Case cases[] = {{1.0f, &stand.instance, kW3ActIdle},     {0.9f, &stand.instance, kW3ActIdle},
+                        {0.5f, &full66.instance, kW3ActGathered}, {0.2f, &full33.instance, kW3ActGathered},
+                        {0.0f, &depleted.instance, kW3ActGathered}};
+  for (const Case& c : cases) {
+    g_pCAOnGather->SetAmount(e, initial * c.left);
+    EXPECT_EQ(W3atChoose(visual).pAnim, c.anim) << c.left;
+    EXPECT_EQ(W3atState(e), c.state) << c.left;
+  }
+}
