@@ -10,21 +10,22 @@
 #include "gamedata/BuildPhaseTable.h"
 #include "gamedata/CombatShells.h"
 #include "gamedata/ConstructionShells.h"
+#include "gamedata/EconomyShells.h"
 #include "gamedata/EntityType.h"
 #include "gamedata/MovementShells.h"
 #include "gamedata/VisualSet.h"
-#include "gamedata/EconomyShells.h"
 #include "gamedata/WeaponShell.h"
 #include "world/attributes/AttackController.h"
 #include "world/attributes/BuildController.h"
-#include "world/attributes/Weapon.h"
 #include "world/attributes/Controllers.h"
 #include "world/attributes/DieController.h"
-#include "world/attributes/Harvest.h"
 #include "world/attributes/GarrisonController.h"
+#include "world/attributes/Harvest.h"
 #include "world/attributes/MoveController.h"
-#include "world/attributes/OnGather.h"
 #include "world/attributes/OnBuild.h"
+#include "world/attributes/OnGather.h"
+#include "world/attributes/OnTrigger.h"
+#include "world/attributes/Weapon.h"
 #include "world/entities/Entity.h"
 #include "world/visual/W3Entity.h"
 #include "world/worldgrid/OnWorld.h"
@@ -78,6 +79,12 @@ BYTE* W3AnimBytes(CW3Entity* visual, SEntity* entity) {
 }
 
 namespace {
+
+// The element flag of an entity trigger that shows an animation.
+constexpr DWORD kW3anTriggerAnimates = 0x200;
+// Switched on for the rest of the program by a failure inside the step.
+bool g_bW3anTriggerStepOff = false;
+bool g_bW3anFrozenStepOff = false;
 
 // The elapsed game time since a stamp, never below 0.
 DWORD W3anSince(DWORD now, DWORD stamp) {
@@ -279,9 +286,34 @@ bool W3anChoose(SW3anChoice& c) {
     }
     w->m_NamedAnimStart = -1;
   }
+  // An entity trigger that shows an animation: its item's first object,
+  // by the time since the trigger started (not clamped).
+  if (!g_bW3anTriggerStepOff) {
+    try {
+      const EntityTriggerPart* triggers = g_pCAOnTrigger != nullptr ? g_pCAOnTrigger->GetTriggerPart(e) : nullptr;
+      for (int i = 0; triggers != nullptr && i < triggers->GetCount(); ++i) {
+        const _EntityTriggerElement* trigger = triggers->GetAt(i);
+        if (trigger == nullptr || (trigger->m_dwFlags & kW3anTriggerAnimates) == 0) continue;
+        const SEntityType* item = trigger->m_pDefinition;
+        CW3ObjectInstance* object =
+            item != nullptr && item->EntityItemType != nullptr ? item->EntityItemType->VisualShell.GetFirst() : nullptr;
+        const DWORD length = GetAnimLengthMs(object);
+        if (object == nullptr || length == 0) break;
+        c.out->pAnim = object;
+        c.out->fPos = static_cast<float>(static_cast<LONG>(c.now - trigger->m_dwStartTime)) / static_cast<float>(length);
+        return true;
+      }
+    } catch (...) {
+      g_bW3anTriggerStepOff = true;
+    }
+  }
   // Frozen: the first default item at its end.
-  if (e->FreezeCount != 0) {
-    return c.Result(&type->vsDefault, 0, 1.0f);
+  if (!g_bW3anFrozenStepOff && e->FreezeCount != 0) {
+    try {
+      return c.Result(&type->vsDefault, 0, 1.0f);
+    } catch (...) {
+      g_bW3anFrozenStepOff = true;
+    }
   }
   // Spawn.
   if (CW3ObjectInstance* summon = type->vsSummon.GetFirst(); summon != nullptr) {

@@ -7,6 +7,7 @@
 #include "gamedata/BuildPhaseTable.h"
 #include "gamedata/CombatShells.h"
 #include "gamedata/ConstructionShells.h"
+#include "gamedata/EconomyShells.h"
 #include "gamedata/MovementShells.h"
 #include "gamedata/WeaponShell.h"
 #include "world/attributes/AttackController.h"
@@ -14,6 +15,7 @@
 #include "world/attributes/Controllers.h"
 #include "world/attributes/Weapon.h"
 #include "world/attributes/MoveController.h"
+#include "world/attributes/OnTrigger.h"
 #include "world/attributes/OnBuild.h"
 #include "world/visual/W3EntityAnimation.h"
 #include "world/visual/tests/W3TestGame.h"
@@ -437,4 +439,31 @@ TEST(W3EntityAnimation, GatheredResourceShowsWhatIsLeft) {
     EXPECT_EQ(W3atChoose(visual).pAnim, c.anim) << c.left;
     EXPECT_EQ(W3atState(e), c.state) << c.left;
   }
+}
+
+TEST(W3EntityAnimation, AnimatingTriggerShowsItsItemByTheTimeSinceItStarted) {
+  CW3TestGame game;
+  SW3TestObject marker(29);
+  SW3TestObject stand(9);
+  SEntityType item;
+  item.EntityItemType = std::make_unique<EntityItemType>();
+  W3SetSingle(item.EntityItemType->VisualShell, &marker.instance);
+  W3SetSingle(game.World().Type(TT_SOLDIER).vsDefault, &stand.instance);
+  CW3Entity* visual = game.SpawnVisual(TT_SOLDIER);
+  SEntity* e = visual->GetServerEntity();
+  auto* plain = new _EntityTriggerElement(&item, e->Id);
+  ASSERT_TRUE(g_pCAOnTrigger->AddEntityTrigger(e, plain, true));
+  game.SetTime(1495);
+  // A trigger without the animation flag changes nothing.
+  EXPECT_EQ(W3atChoose(visual).pAnim, &stand.instance);
+  auto* animating = new _EntityTriggerElement(&item, e->Id);
+  animating->m_dwFlags = 0x200;
+  ASSERT_TRUE(g_pCAOnTrigger->AddEntityTrigger(e, animating, true));
+  animating->m_dwStartTime = 1000;
+  SW3AnimChoice c = W3atChoose(visual);
+  EXPECT_EQ(c.pAnim, &marker.instance);
+  EXPECT_FLOAT_EQ(c.fPos, 0.5f);
+  // Past its length the position runs on beyond 1.
+  game.SetTime(2980);
+  EXPECT_FLOAT_EQ(W3atChoose(visual).fPos, 2.0f);
 }
