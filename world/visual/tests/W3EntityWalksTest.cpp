@@ -5,6 +5,7 @@
 #include <random>
 #include <vector>
 
+#include "files/Measure.h"
 #include "world/attributes/Controllers.h"
 #include "world/visual/tests/W3TestGame.h"
 #include "world/worldgrid/WorldGrid.h"
@@ -387,4 +388,53 @@ TEST(W3EntityWalks, RefreshVisualUpdatesAMobileEntityForTheLocalView) {
   g_ucLocalVisionSlot = kNoPlayerSlot;
   g_W3EntityControl.RefreshVisual(soldier);
   EXPECT_EQ(soldier->m_Pos.x, before + 2.0f);
+}
+
+TEST(W3EntityWalks, MeasuresAreMadeAgainUnderEachParent) {
+  CW3TestGame game;
+  CMeasure first("MapView", nullptr, 0);
+  CMeasure second("MapView2", nullptr, 0);
+  g_W3EntityControl.CreateMeasures(&first);
+  ASSERT_EQ(g_W3EntityControl.GetMeasures().size(), 3u);
+  const char* names[3] = {"FirstWalk", "SightDepWalk", "Sort"};
+  for (int i = 0; i < 3; ++i) {
+    EXPECT_STREQ(g_W3EntityControl.GetMeasures()[static_cast<std::size_t>(i)]->GetName(), names[i]);
+    EXPECT_EQ(g_W3EntityControl.GetMeasures()[static_cast<std::size_t>(i)]->GetParent(), &first);
+  }
+  g_W3EntityControl.CreateMeasures(&second);
+  ASSERT_EQ(g_W3EntityControl.GetMeasures().size(), 3u);
+  EXPECT_EQ(g_W3EntityControl.GetMeasures()[0]->GetParent(), &second);
+  EXPECT_EQ(first.GetChildren().GetHead(), nullptr);
+  // A paint runs under them.
+  W3wtPaint(W3wtWholeMap(), W3wtMap(game), 0);
+  g_W3EntityControl.EndGame();
+  EXPECT_TRUE(g_W3EntityControl.GetMeasures().empty());
+}
+
+TEST(W3EntityWalks, RefreshAroundHidesRemnantsOfNewlySeenImagesAndKeepsTheSelection) {
+  CW3TestGame game;
+  g_W3ServerHooks.pfnStaticLights = &W3wtStaticLights;
+  CW3Entity* remnant = game.SpawnVisual(TT_BUILDING, 1, 20, 20);
+  const EntityId remnantId = remnant->m_Id;
+  game.Server()->PostMessage(3, &remnantId, nullptr, 0, 0, nullptr);
+  game.World().Manager().ReleaseEntitySlot(remnantId.GetRecord());
+  g_W3EntityControl.Think();
+  CW3Entity* building = game.SpawnVisual(TT_BUILDING, 0, 20, 20);
+  W3wtPlace(remnant, 10.0f, 10.0f, 1.5f);
+  W3wtPlace(building, 10.5f, 10.0f, 1.5f);
+  for (SW3EntityView& view : remnant->m_Views) {
+    view.bSeen = 1;
+    view.bGone = 0;
+    view.Layer = building->GetServerEntity()->ucLayer;
+  }
+  building->m_Views[0].SeenTime = 0;
+  building->m_Views[0].Vis = 0;
+  building->SelectView(2, 2);
+  g_iW3wtLightsTold = 0;
+  g_W3EntityControl.RefreshAround(W3wtMap(game));
+  EXPECT_EQ(g_iW3wtLightsTold, 1);
+  EXPECT_EQ(remnant->m_Views[0].bGone, 1);
+  EXPECT_EQ(remnant->m_Views[1].bGone, 0);
+  EXPECT_EQ(building->m_ViewIndex, 2);
+  EXPECT_EQ(building->m_ViewPlayer, 2);
 }
