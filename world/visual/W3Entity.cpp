@@ -10,7 +10,9 @@
 #include "gamedata/BuildPhaseTable.h"
 #include "gamedata/EntityType.h"
 #include "gameserver/server/GameServer.h"
+#include "world/attributes/AttackController.h"
 #include "world/attributes/Controllers.h"
+#include "world/attributes/Weapon.h"
 #include "world/attributes/OnBuild.h"
 #include "world/attributes/OnTrigger.h"
 #include "world/attributes/RotateController.h"
@@ -322,7 +324,16 @@ void CW3Entity::Update(DWORD u) {
               if (sub.pObject != nullptr) table[i].push_back(sub.pObject);
             }
           }
-          StartAnimationEffects(table, choice.iEffectRow, e->dwKeptWord * 1000 / 30, 1.0f);
+          // An attack's effects follow the weapon's cycle; the others start
+          // with the action.
+          const CWeapon* weapon = CAAttack::GetReadiedWeapon(e);
+          const BYTE state = W3AnimBytes(this, e)[kW3AnimByteState];
+          if (state == kW3ActAttack && weapon != nullptr && weapon->m_dwBaseReload != 0) {
+            StartAnimationEffects(table, choice.iEffectRow, static_cast<DWORD>(weapon->m_fCycleStartTime),
+                                  static_cast<float>(GetAnimLengthMs(anim)) / static_cast<float>(weapon->m_dwBaseReload));
+          } else {
+            StartAnimationEffects(table, choice.iEffectRow, e->dwKeptWord * 1000 / 30, 1.0f);
+          }
         }
       }
       if (!chosen && !kept) {

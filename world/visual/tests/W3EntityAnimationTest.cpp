@@ -467,3 +467,26 @@ TEST(W3EntityAnimation, AnimatingTriggerShowsItsItemByTheTimeSinceItStarted) {
   game.SetTime(2980);
   EXPECT_FLOAT_EQ(W3atChoose(visual).fPos, 2.0f);
 }
+
+// The objects shown with an animation start when its action begins.
+TEST(W3EntityAnimation, NewActionStartsTheEffectsBoundToItsAnimation) {
+  CW3TestGame game;
+  SW3TestObject walk(9);
+  SW3TestObject dust(9);
+  SEntityType& type = game.World().Type(TT_SOLDIER);
+  W3SetSingle(type.MoveShell->VisualShell, &walk.instance);
+  type.MoveShell->VisualShell.items[0].subItems.resize(1);
+  type.MoveShell->VisualShell.items[0].subItems[0].pObject = &dust.instance;
+  CW3Entity* visual = game.SpawnVisual(TT_SOLDIER);
+  SEntity* e = visual->GetServerEntity();
+  EXPECT_TRUE(W3Attachments(visual, kW3AttAnimBound).empty());
+  game.SetFrame(30);
+  g_pCAMove->GetMovePart(e)->SetState(CThinker::ACTION);
+  visual->Update(kW3UpdAnimation);
+  ASSERT_EQ(W3Attachments(visual, kW3AttAnimBound).size(), 1u);
+  EXPECT_EQ(visual->m_pView->pAnim, &walk.instance);
+  // The same action goes on: nothing new is started.
+  game.SetFrame(31);
+  visual->Update(kW3UpdAnimation);
+  EXPECT_EQ(W3Attachments(visual, kW3AttAnimBound).size(), 1u);
+}
