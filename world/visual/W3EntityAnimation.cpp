@@ -430,9 +430,28 @@ bool W3anChoose(SW3anChoice& c) {
   // Under construction.
   if (g_pCAOnBuild != nullptr && !g_pCAOnBuild->IsBuilt(e) && g_pCAOnBuild->GetProgress(e) != 0.0f) {
     c.SetState(kW3ActConstruction, W3anActionFrame(g_pCAOnBuild, e));
-    c.out->pAnim = nullptr;
-    c.out->fPos = g_pCAOnBuild->GetProgress01(e);
-    return false;
+    const float progress = g_pCAOnBuild->GetProgress01(e);
+    const SBuildPhase* list = type->OnBuildShell != nullptr ? type->OnBuildShell->pBuildPhase : nullptr;
+    LONG p = list != nullptr ? list->Phases.GetCount() : 0;
+    if (list != nullptr && (list->ucFlags & 2) != 0) --p;
+    if (p <= 0) {
+      c.out->pAnim = nullptr;
+      c.out->fPos = progress;
+      return false;
+    }
+    LONG index = static_cast<LONG>(std::floor(progress * static_cast<float>(p)));
+    index = index < 0 ? 0 : (index > p - 1 ? p - 1 : index);
+    CW3ObjectInstance* object = list->Phases[static_cast<int>(index)].pObject;
+    c.out->pAnim = object;
+    const std::size_t slot = static_cast<std::size_t>(index);
+    if (slot < w->m_BuildTimes.size() && w->m_BuildTimes[slot] != 0) {
+      const DWORD stored = w->m_BuildTimes[slot];
+      c.out->Age = c.now - stored;
+      c.out->fPos = AnimPosition(object, W3anFrames(c.frame - static_cast<LONG>(stored / 33)), kW3AnimLoop).fPos;
+    } else {
+      c.out->fPos = AnimPosition(object, 1, kW3AnimLoop).fPos;
+    }
+    return object != nullptr;
   }
   const bool garrisoned = g_pCAGarrison != nullptr && g_pCAGarrison->IsGarrisonedIn(e, nullptr);
   if (!garrisoned || e->apData[ED_MOVE] != nullptr) return W3anIdle(c);

@@ -233,6 +233,42 @@ TEST(W3EntityAnimation, BuildingUnderConstructionShowsItsProgressThenItsIdle) {
   EXPECT_EQ(c.pAnim, &stand.instance);
 }
 
+// With a phase list the site shows the object of its progress's phase.
+TEST(W3EntityAnimation, SiteShowsThePhaseOfItsProgress) {
+  CW3TestGame game;
+  SW3TestObject phases[3] = {SW3TestObject(9), SW3TestObject(9), SW3TestObject(9)};
+  SBuildPhase list;
+  list.SetPhaseCount(3, false);
+  for (int i = 0; i < 3; ++i) list.Phases[i].pObject = &phases[i].instance;
+  SEntityType& type = game.World().Type(TT_BUILDING);
+  type.OnBuildShell->pBuildPhase = &list;
+  CW3Entity* visual = game.SpawnVisual(TT_BUILDING);
+  SEntity* e = visual->GetServerEntity();
+  struct Case {
+    float progress;
+    int phase;
+  };
+  // floor(progress x 3), at most 2.
+  const Case cases[] = {{10.0f, 0}, {34.0f, 1}, {66.0f, 1}, {67.0f, 2}, {99.0f, 2}};
+  for (const Case& c : cases) {
+    g_pCAOnBuild->GetOnBuildPart(e)->Progress = c.progress;
+    EXPECT_EQ(W3atChoose(visual).pAnim, &phases[c.phase].instance) << c.progress;
+  }
+  // A phase entered at 3300 ms (frame 100) has run 5 of its 10 frames at
+  // frame 105.
+  visual->m_BuildTimes.assign(3, 0);
+  visual->m_BuildTimes[2] = 3300;
+  game.SetTime(4000);
+  game.SetFrame(105);
+  const SW3AnimChoice c = W3atChoose(visual);
+  EXPECT_EQ(c.Age, 700u);
+  EXPECT_FLOAT_EQ(c.fPos, 0.5f);
+  // With the closing flag the last entry is no phase of the site.
+  list.ucFlags = 2;
+  EXPECT_EQ(W3atChoose(visual).pAnim, &phases[1].instance);
+  type.OnBuildShell->pBuildPhase = nullptr;
+}
+
 // A walk cycle of 10 frames: the variation may change only when a cycle
 // has completed, never with one variation.
 TEST(W3EntityAnimation, WalkVariationsChangeOnlyAfterACompletedCycle) {
