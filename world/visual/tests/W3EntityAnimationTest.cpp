@@ -526,3 +526,33 @@ TEST(W3EntityAnimation, NewActionStartsTheEffectsBoundToItsAnimation) {
   visual->Update(kW3UpdAnimation);
   EXPECT_EQ(W3Attachments(visual, kW3AttAnimBound).size(), 1u);
 }
+
+// A decaying corpse shows the last phase at or below its age's phase that
+// has an object.
+TEST(W3EntityAnimation, DecayShowsTheLastPhaseWithAnObject) {
+  CW3TestGame game;
+  SW3TestObject fresh(29), bones(29);
+  SBuildPhase ruin;
+  ruin.SetPhaseCount(3, false);
+  ruin.Phases[0].pObject = &fresh.instance;
+  ruin.Phases[2].pObject = &bones.instance;
+  SEntityType& type = game.World().Type(TT_SOLDIER);
+  type.DieShell->pRuin = &ruin;
+  CW3Entity* visual = game.SpawnVisual(TT_SOLDIER);
+  SEntity* e = visual->GetServerEntity();
+  visual->m_Flags |= kW3Decays;
+  e->DeadTime = 1000;
+  struct Case {
+    DWORD time;
+    const CW3ObjectInstance* anim;
+  };
+  // Phase round(age / 6000 x 2): 0, 1 (no object: phase 0), 2, and 2 at most.
+  const Case cases[] = {{1000, &fresh.instance}, {4000, &fresh.instance}, {5600, &bones.instance},
+                        {60000, &bones.instance}};
+  for (const Case& c : cases) {
+    game.SetTime(c.time);
+    EXPECT_EQ(W3atChoose(visual).pAnim, c.anim) << c.time;
+    EXPECT_EQ(W3atState(e), kW3ActDeath);
+  }
+  type.DieShell->pRuin = nullptr;
+}
