@@ -10,7 +10,9 @@
 #include "gamedata/BuildPhaseTable.h"
 #include "gamedata/EntityType.h"
 #include "gameserver/server/GameServer.h"
+#include "world/attributes/AttackController.h"
 #include "world/attributes/Controllers.h"
+#include "world/attributes/Weapon.h"
 #include "world/attributes/OnBuild.h"
 #include "world/attributes/OnTrigger.h"
 #include "world/attributes/RotateController.h"
@@ -19,6 +21,7 @@
 #include "world/math/Vectors.h"
 #include "world/visual/W3EntityControl.h"
 #include "world/visual/W3EntityDummy.h"
+#include "world/visual/W3EntityAnimation.h"
 
 SW3ServerHooks g_W3ServerHooks;
 
@@ -292,14 +295,48 @@ void CW3Entity::Update(DWORD u) {
         v.DrawFlags |= 2;
       }
     }
-    if ((u & kW3UpdAnimation) != 0 && g_W3ServerHooks.pfnChooseAnimation != nullptr) {
+    if ((u & kW3UpdAnimation) != 0) {
       CW3ObjectInstance* before = v.pAnim;
       CW3ObjectInstance* anim = v.pAnim;
       float pos = v.fAnimPos;
       DWORD age = v.Age;
       bool kept = false;
       bool stateChanged = false;
-      if (!g_W3ServerHooks.pfnChooseAnimation(this, e, &anim, &pos, &age, &kept, &stateChanged) && !kept) {
+      bool chosen = false;
+      if (g_W3ServerHooks.pfnChooseAnimation != nullptr) {
+        chosen = g_W3ServerHooks.pfnChooseAnimation(this, e, &anim, &pos, &age, &kept, &stateChanged);
+      } else {
+        SW3AnimChoice choice;
+        choice.pAnim = anim;
+        choice.fPos = pos;
+        choice.Age = age;
+        chosen = ChooseAnimation(this, e, &choice);
+        anim = choice.pAnim;
+        pos = choice.fPos;
+        age = choice.Age;
+        kept = choice.bKeep;
+        stateChanged = choice.bStateChanged;
+        if (chosen && stateChanged && choice.pEffectSet != nullptr) {
+          // The effects bound to the new animation start with the action.
+          W3AnimEffectTable table(static_cast<std::size_t>(choice.pEffectSet->GetCount()));
+          for (std::size_t i = 0; i < table.size(); ++i) {
+            for (const SVisualSubItem& sub : choice.pEffectSet->items[i].subItems) {
+              if (sub.pObject != nullptr) table[i].push_back(sub.pObject);
+            }
+          }
+          // An attack's effects follow the weapon's cycle; the others start
+          // with the action.
+          const CWeapon* weapon = CAAttack::GetReadiedWeapon(e);
+          const BYTE state = W3AnimBytes(this, e)[kW3AnimByteState];
+          if (state == kW3ActAttack && weapon != nullptr && weapon->m_dwBaseReload != 0) {
+            StartAnimationEffects(table, choice.iEffectRow, static_cast<DWORD>(weapon->m_fCycleStartTime),
+                                  static_cast<float>(GetAnimLengthMs(anim)) / static_cast<float>(weapon->m_dwBaseReload));
+          } else {
+            StartAnimationEffects(table, choice.iEffectRow, e->dwKeptWord * 1000 / 30, 1.0f);
+          }
+        }
+      }
+      if (!chosen && !kept) {
         anim = type != nullptr ? type->vsDefault.GetFirst() : nullptr;
         pos = 0.01f;
       }

@@ -8,10 +8,12 @@
 #include <vector>
 
 #include "core/VElementChain.h"
+#include "engine/objects/W3Object.h"
 #include "platform/d3d9/D3DXMath.h"
 #include "platform/win32/Win32Types.h"
 #include "world/math/Vectors.h"
 #include "world/math/WorldIds.h"
+#include "world/visual/W3StaticGrid.h"
 
 class CXxxMemStream;
 class W3StringTable;
@@ -269,6 +271,14 @@ class CW3Entity final : public _VElement {
   void MarkRemembered(int viewCount);
   void MergeView(BYTE a, BYTE b);
 
+  // Place on the map (cells): the extent of the footprint (footprint
+  // entities with a live server entity) or of the radius around the
+  // centre; the overlap with a rectangle of cells; whether a corner of the
+  // entity's box lies in the view region.
+  SW3CellRect GetExtent() const;
+  bool OverlapsRect(LONG left, LONG top, LONG right, LONG bottom) const;
+  bool IsInViewRegion(const SW3ViewRegion& region) const;
+
   // The saved record; throws 0x80048005 on a cut record, 0x80048811 on
   // values the record cannot hold.
   void Serialize(CXxxMemStream& stream, W3StringTable& strings);
@@ -301,6 +311,12 @@ class CW3Entity final : public _VElement {
   BYTE m_bProduceEnded = 1;
   LONG m_NamedAnimStart = -1;
   std::string m_NamedAnim;
+  // The object of the named animation with its animation index.
+  CW3ObjectInstance m_NamedInstance{};
+  // Finished idle runs since the idle variation was last picked.
+  BYTE m_IdleLoops = 0;
+  // The animation bookkeeping of a server entity without OnWorld data.
+  BYTE m_AnimBytes[6] = {};
   DWORD m_TypeFlags = 0;
   DWORD m_BoreTime = 0;
   BYTE m_bAnimEffects = 0;

@@ -22,6 +22,7 @@
 #include "world/scenario/Scenario.h"
 #include "world/visual/W3Entity.h"
 #include "world/visual/W3EntityDummy.h"
+#include "files/Measure.h"
 
 constinit CMessageControl g_NetGameMessageControl("NetGameMessageControl");
 SW3GameView g_W3GameView;
@@ -119,6 +120,9 @@ void W3EntityControl::Init(const CScenario* scenario, CXxxMemStream* stream) {
   m_iLastWalkFrame = -1;
   m_iLastFullPassFrame = -1;
   m_bLastWalkSharedView = 0;
+  m_bWalked = false;
+  m_Sorter.Clear();
+  m_DrawList.clear();
   m_iDebugPage = 1;
   m_DebugText.clear();
 }
@@ -130,6 +134,10 @@ void W3EntityControl::Think() {
 }
 
 void W3EntityControl::EndGame() {
+  m_DrawList.clear();
+  m_Sorter.Clear();
+  for (CMeasure* measure : m_Measures) delete measure;
+  m_Measures.clear();
   m_TemporaryList.DeleteAll();
   m_DyingList.DeleteAll();
   for (_VElement* e = m_MobileList.head; e != nullptr; e = e->next) {
@@ -260,7 +268,9 @@ void W3EntityControl::CreateVisuals(const EntityId& id) {
     const SW3EntityView* view = visual->GetView(index);
     if (view == nullptr || (view->Vis & kW3VisNewlySeen) == 0) return;
     // The map's static lights and the remnants this entity covers learn of
-    // it here once the render walks and the static grid's buckets exist.
+    // it at once.
+    if (g_W3ServerHooks.pfnStaticLights != nullptr) g_W3ServerHooks.pfnStaticLights(2, visual, true);
+    if (remembered != 0) HideCoveredRemnants(visual, index);
   }
 }
 
@@ -335,29 +345,6 @@ void W3EntityControl::UpdateStaticPass() {
   }
 }
 
-bool W3EntityControl::UpdateStatic(CW3Entity* visual) {
-  const int players = visual->GetViewCount() - 1;
-  for (int i = 0; i < players && static_cast<std::size_t>(i) < m_ViewPlayers.size(); ++i) {
-    visual->SelectView(static_cast<BYTE>(i), m_ViewPlayers[static_cast<std::size_t>(i)]);
-    SW3EntityView& view = *visual->m_pView;
-    if (view.bGone != 0) continue;
-    visual->UpdateView(kW3UpdVisibility, 1);
-    if (visual->GetServerEntity() == nullptr && ((view.Vis & kW3VisNow) != 0 || view.bSeen == 0)) {
-      view.bGone = 1;
-      continue;
-    }
-    if ((view.Vis & kW3VisNow) == 0) continue;
-    // A newly seen view tells the static lights and hides the remnants it
-    // covers once the render walks exist.
-    visual->UpdateView(~static_cast<DWORD>(kW3UpdVisibility), 1);
-  }
-  if (visual->m_pView != nullptr && visual->m_pView->bGone != 0 && visual->MayBeDeleted()) {
-    RemoveVisual(visual);
-    return true;
-  }
-  return false;
-}
-
 void W3EntityControl::Purge() {
   const DWORD now = W3GameTime();
   _VElement* e = m_DyingList.head;
@@ -375,9 +362,12 @@ void W3EntityControl::Purge() {
 void W3EntityControl::Link(CW3Entity* visual, _VElementChain* list) {
   list->AddTail(visual);
   visual->m_pList = list;
+  // The remembered chain's entities stand in the static grid's blocks too.
+  if (m_pStaticGrid != nullptr && list == &m_pStaticGrid->m_Chain) m_pStaticGrid->Add(visual);
 }
 
 void W3EntityControl::Unlink(CW3Entity* visual) {
+  if (m_pStaticGrid != nullptr && visual->m_pList == &m_pStaticGrid->m_Chain) m_pStaticGrid->Remove(visual);
   if (visual->m_pList != nullptr) visual->m_pList->Remove(visual);
   visual->m_pList = nullptr;
 }
@@ -394,7 +384,12 @@ void W3EntityControl::ClearEntities() {
   release(m_TemporaryList);
   release(m_DyingList);
   release(m_MobileList);
-  if (m_pStaticGrid != nullptr) release(m_pStaticGrid->m_Chain);
+  if (m_pStaticGrid != nullptr) {
+    m_pStaticGrid->ClearBlocks();
+    release(m_pStaticGrid->m_Chain);
+  }
+  m_DrawList.clear();
+  m_Sorter.Clear();
   if (m_pIdMap != nullptr) m_pIdMap->Clear();
 }
 

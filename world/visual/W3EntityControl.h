@@ -12,12 +12,16 @@
 #include "platform/win32/Win32Types.h"
 #include "world/math/WorldIds.h"
 #include "world/visual/W3EntityIdMap.h"
+#include "world/visual/W3StaticGrid.h"
 
 class CScenario;
 struct SEntity;
 class CW3Entity;
 class CXxxMemStream;
 class W3EntityControl;
+class CMeasure;
+struct D3DXVECTOR3;
+struct CW3ObjectInstance;
 
 inline constexpr const char* kW3EntityControlEntry = "W3EntityControl.bin";
 // Visual entities stay on the dying list this long past their death (ms).
@@ -61,15 +65,6 @@ class W3EntityMessageControl : public CMessageControl {
   explicit W3EntityMessageControl(W3EntityControl* owner)
       : CMessageControl("W3EntityMessageControl"), m_pOwner(owner) {}
   W3EntityControl* m_pOwner;
-};
-
-// The remembered visual entities; the spatial buckets per map come with the
-// render walks.
-class W3StaticGrid {
- public:
-  explicit W3StaticGrid(int mapCount) : m_nMaps(mapCount) {}
-  _VElementChain m_Chain;
-  int m_nMaps;
 };
 
 class W3EntityControl {
@@ -129,6 +124,27 @@ class W3EntityControl {
   // A view update of every viewing player's view, with the fog.
   void UpdateAllViews(CW3Entity* visual);
 
+  // The render walks of a paint: the measure nodes under the map view's
+  // node; the walk over the view region of the camera's map (fog 1: the
+  // local player's fog of war) that updates the entities that can be seen
+  // and collects the visible ones; the drawing order.
+  void CreateMeasures(CMeasure* parent);
+  void WalkVisible(const SW3ViewRegion& region, const EntityId& map, int fog);
+  void Sort();
+  // A visual entity drawn in this paint only; deleted at the next walk.
+  CW3Entity* AddTemporaryVisual(CW3ObjectInstance* object, float animPos, DWORD time, const D3DXVECTOR3& pos,
+                                const D3DXVECTOR3& scale, const D3DXVECTOR3& rotation, DWORD colour, float alpha,
+                                bool colourMode, bool highlight);
+  // Hides the remnant images of view index that the entity covers.
+  void HideCoveredRemnants(CW3Entity* visual, BYTE viewIndex);
+  // Refreshes the local view of every remembered entity of the map.
+  void RefreshAround(const EntityId& map);
+  // A full update of one visual entity for the local view.
+  void RefreshVisual(CW3Entity* visual);
+  const std::vector<CW3Entity*>& GetDrawList() const { return m_DrawList; }
+  W3EntitySorter& GetSorter() { return m_Sorter; }
+  const std::vector<CMeasure*>& GetMeasures() const { return m_Measures; }
+
   // The lists.
   _VElementChain& GetMobileList() { return m_MobileList; }
   _VElementChain& GetDyingList() { return m_DyingList; }
@@ -152,6 +168,7 @@ class W3EntityControl {
   BYTE m_bLastWalkSharedView = 0;
   _VElementChain m_TemporaryList;
   BYTE m_bResort = 0;
+  std::vector<CW3Entity*> m_DrawList;
 
  private:
   void DispatchMessages();
@@ -164,8 +181,25 @@ class W3EntityControl {
   // when there is none or the entity is not live.
   CW3Entity* FindLiveVisual(const EntityId& id, SEntity** entity) const;
   void UpdateStaticPass();
+
+ public:
   // The update of one remembered entity; true when it was removed.
   bool UpdateStatic(CW3Entity* visual);
+
+ private:
+  // The context of the running walk.
+  struct SWalk {
+    const SW3ViewRegion* region = nullptr;
+    EntityId map;
+    int fog = 0;
+    BYTE viewIndex = 0;
+    BYTE viewPlayer = 0;
+    bool newFrame = true;
+    bool sameFrame = false;
+  };
+  void WalkMobile(const SWalk& walk);
+  bool WalkStatic(const SWalk& walk);
+  bool UpdateForWalk(CW3Entity* visual, const SWalk& walk, DWORD flags);
   void Purge();
   void Link(CW3Entity* visual, _VElementChain* list);
   void Unlink(CW3Entity* visual);
@@ -176,6 +210,9 @@ class W3EntityControl {
   static void CopyInto(const std::string& text, std::string& sink);
 
   std::string m_DebugText;
+  W3EntitySorter m_Sorter;
+  std::vector<CMeasure*> m_Measures;
+  bool m_bWalked = false;
 };
 
 extern W3EntityControl g_W3EntityControl;
