@@ -23,6 +23,7 @@
 #include "world/entities/EntityWorldAccess.h"
 #include "world/tests/ShapeTableFixture.h"
 #include "world/tests/TestWorld.h"
+#include "world/tests/VisualGameSupport.h"
 #include "world/visual/W3Entity.h"
 #include "world/visual/W3EntityAnimation.h"
 #include "world/visual/W3EntityControl.h"
@@ -64,12 +65,8 @@ int DvaChooseAll(_VElementChain& list) {
 }
 
 SAnimationRun RunAnimationScenario(bool animate, int frames) {
-  EnsureShapeTable();
-  ResetPlayerRecords();
-  EXPECT_EQ(NGameServerGlobals::Init(), 0u);
-  EXPECT_TRUE(LoadTestSyncTable());
-  InstallGameMapSide();
-  GameServer* server = new GameServer("GameServerMain", nullptr, 0, nullptr);
+  CVisualTestServer game;
+  GameServer* server = game.Server();
   SAnimationRun run;
   SDvaObject stand(9), stand2(14), walk(9), walk2(11), walk3(7), death(29);
   {
@@ -82,28 +79,11 @@ SAnimationRun RunAnimationScenario(bool animate, int frames) {
       if (t.MoveShell != nullptr) DvaSet(t.MoveShell->VisualShell, {&walk.instance, &walk2.instance, &walk3.instance});
       if (t.DieShell != nullptr) DvaSet(t.DieShell->VisualShell, {&death.instance});
     }
-    const WORD kinds[] = {TT_WORKER, TT_SOLDIER, TT_ARCHER, TT_BUILDING, TT_TREE};
-    std::vector<SEntity*> units;
-    for (int i = 0; i < 15; ++i) {
-      const CellPos cell{static_cast<SHORT>(6 + i * 5), static_cast<SHORT>(12 + (i * 13) % 50), 0};
-      SEntity* unit = world.Manager().CreateEntityAt(1, world.MapEntity(), cell, kinds[i % 5],
-                                                     static_cast<BYTE>(i % kTestPlayerCount), nullptr, 0, nullptr, 0.0f);
-      EXPECT_NE(unit, nullptr);
-      if (unit != nullptr) units.push_back(unit);
-    }
+    const std::vector<SEntity*> units = SpawnVisualTestUnits(world, 6, 5, 12, 13, 50);
     const SW3ViewRegion region = SW3ViewRegion::Rect(0, 0, kTestMapSize - 1, kTestMapSize - 1);
-    DWORD lastGathering = 0;
     for (int frame = 0; frame < frames; ++frame) {
       if (frame == 35) g_pCADie->Kill(units[2], 0, 0, nullptr, 255);
-      if (frame % 20 == 0) {
-        for (SEntity* unit : units) {
-          MovePart* part = g_pCAMove->GetMovePart(unit);
-          if (part == nullptr || unit->DeadTime != 0) continue;
-          SEntity* goal = units[CSyncRand::st_Global.Next() % units.size()];
-          part->GetMoveTarget()->SetTargetEntity(goal, 1, 0);
-          part->SetActionState(CAMove::eThinkMoving);
-        }
-      }
+      if (frame % 20 == 0) SendVisualTestUnitsToRandomGoals(units);
       server->Think();
       g_W3EntityControl.Think();
       if (animate) {
@@ -112,18 +92,11 @@ SAnimationRun RunAnimationScenario(bool animate, int frames) {
         g_W3EntityControl.WalkVisible(region, world.MapEntity()->Id, frame % 2);
         g_W3EntityControl.Sort();
       }
-      if (server->m_pGameServerCrc->GetGatherings() != lastGathering) {
-        lastGathering = server->m_pGameServerCrc->GetGatherings();
-        run.gathered.push_back(server->m_pGameServerCrc->GetPair(GameServerCrc::kCrcAttributeContainer));
-      }
+      game.Gather(run.gathered);
     }
     for (int i = 0; i < 4; ++i) run.random.push_back(CSyncRand::st_Global.Next());
     g_W3EntityControl.EndGame();
   }
-  delete server;
-  RemoveGameMapSide();
-  NGameServerGlobals::Release();
-  ResetPlayerRecords();
   return run;
 }
 

@@ -29,6 +29,7 @@
 #include "world/entities/EntityWorldAccess.h"
 #include "world/tests/ShapeTableFixture.h"
 #include "world/tests/TestWorld.h"
+#include "world/tests/VisualGameSupport.h"
 #include "world/visual/W3Entity.h"
 #include "world/visual/W3EntityControl.h"
 
@@ -49,12 +50,8 @@ void VisMsgPost(GameServer* server, BYTE kind, const SEntity* e, LONG number, DW
 }
 
 SVisMsgRun RunVisualMessagesScenario(bool withVisuals, int frames) {
-  EnsureShapeTable();
-  ResetPlayerRecords();
-  EXPECT_EQ(NGameServerGlobals::Init(), 0u);
-  EXPECT_TRUE(LoadTestSyncTable());
-  InstallGameMapSide();
-  GameServer* server = new GameServer("GameServerMain", nullptr, 0, nullptr);
+  CVisualTestServer game;
+  GameServer* server = game.Server();
   SVisMsgRun run;
   {
     CTestWorld world;
@@ -96,29 +93,12 @@ SVisMsgRun RunVisualMessagesScenario(bool withVisuals, int frames) {
       g_W3EntityControl.PreStartGame();
       g_W3EntityControl.Init(nullptr, nullptr);
     }
-    const WORD kinds[] = {TT_WORKER, TT_SOLDIER, TT_ARCHER, TT_BUILDING, TT_TREE};
-    std::vector<SEntity*> units;
-    for (int i = 0; i < 15; ++i) {
-      const CellPos cell{static_cast<SHORT>(8 + i * 6), static_cast<SHORT>(10 + (i * 11) % 60), 0};
-      SEntity* unit = world.Manager().CreateEntityAt(1, world.MapEntity(), cell, kinds[i % 5],
-                                                     static_cast<BYTE>(i % kTestPlayerCount), nullptr, 0, nullptr, 0.0f);
-      EXPECT_NE(unit, nullptr);
-      if (unit != nullptr) units.push_back(unit);
-    }
-    DWORD lastGathering = 0;
+    const std::vector<SEntity*> units = SpawnVisualTestUnits(world, 8, 6, 10, 11, 60);
     for (int frame = 0; frame < frames; ++frame) {
       const DWORD now = static_cast<DWORD>(server->m_iGameTime);
       if (frame == 40) g_pCADie->Kill(units[1], 0, 0, nullptr, 255);
       if (frame == 50) g_pCADie->Kill(units[6], 0, 0, nullptr, 255);
-      if (frame % 15 == 0) {
-        for (SEntity* unit : units) {
-          MovePart* part = g_pCAMove->GetMovePart(unit);
-          if (part == nullptr || unit->DeadTime != 0) continue;
-          SEntity* goal = units[CSyncRand::st_Global.Next() % units.size()];
-          part->GetMoveTarget()->SetTargetEntity(goal, 1, 0);
-          part->SetActionState(CAMove::eThinkMoving);
-        }
-      }
+      if (frame % 15 == 0) SendVisualTestUnitsToRandomGoals(units);
       // The buildings (every fifth unit from the fourth) go through their
       // phases, take damage and are repaired, produce and garrison.
       for (std::size_t b = 3; b < units.size(); b += 5) {
@@ -137,10 +117,7 @@ SVisMsgRun RunVisualMessagesScenario(bool withVisuals, int frames) {
       }
       server->Think();
       if (withVisuals) g_W3EntityControl.Think();
-      if (server->m_pGameServerCrc->GetGatherings() != lastGathering) {
-        lastGathering = server->m_pGameServerCrc->GetGatherings();
-        run.gathered.push_back(server->m_pGameServerCrc->GetPair(GameServerCrc::kCrcAttributeContainer));
-      }
+      game.Gather(run.gathered);
     }
     run.syncDraw = CSyncRand::st_Global.Next();
     if (withVisuals) {
@@ -151,10 +128,6 @@ SVisMsgRun RunVisualMessagesScenario(bool withVisuals, int frames) {
       g_W3EntityControl.EndGame();
     }
   }
-  delete server;
-  RemoveGameMapSide();
-  NGameServerGlobals::Release();
-  ResetPlayerRecords();
   return run;
 }
 
