@@ -122,11 +122,10 @@ class ICommandServices {
   virtual bool IsInstantSelfAbility(SEntity* entity, DWORD weaponId) { return false; }
   virtual void ActivateWeapon(SEntity* entity, DWORD weaponId, DWORD flags) {}
   virtual void AttackSelf(SEntity* entity, DWORD weaponId) {}
-  // A target for the weapon (within range, or by the special caster's own
-  // rule); false when there is none.
-  virtual bool ChooseWeaponTarget(SEntity* entity, DWORD weaponId, bool ownRule, float range, Complexid* target) {
-    return false;
-  }
+  // A target for the weapon: the enemy nearest the centre of the enemies
+  // within range, or by the special caster's own rule the enemy whose hit
+  // reaches the most entities; false when there is none.
+  virtual bool ChooseWeaponTarget(SEntity* entity, DWORD weaponId, bool ownRule, float range, Complexid* target);
   // The weapon at an index of the type's weapon list, and whether the
   // entity's weapon at that index is ready.
   virtual bool GetTypeWeaponAt(const SEntityType* type, int index, SCmdWeapon* weapon);

@@ -79,6 +79,18 @@ bool ICommandServices::IsWeaponIndexReady(SEntity* entity, int index) {
   return weapon != nullptr && weapon->IsReady();
 }
 
+bool ICommandServices::ChooseWeaponTarget(SEntity* entity, DWORD weaponId, bool ownRule, float range,
+                                          Complexid* target) {
+  if (g_pCAAttack == nullptr) return false;
+  CWeapon* weapon = CmdSvcAttackWeapon(entity, weaponId);
+  if (weapon == nullptr) return false;
+  SEntity* found = ownRule ? g_pCAAttack->FindTargetHittingMost(entity, weapon, nullptr)
+                           : g_pCAAttack->FindTargetNearEnemyCentre(entity, range, weapon);
+  if (found == nullptr) return false;
+  if (target != nullptr) ComplexidInitFromEntity(*target, found);
+  return true;
+}
+
 bool ICommandServices::GetTypeWeaponAt(const SEntityType* type, int index, SCmdWeapon* weapon) {
   // Index 254 stands for no weapon; the type's list is read without a
   // controller as well (the shells belong to the game data).

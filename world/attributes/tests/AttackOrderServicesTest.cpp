@@ -248,3 +248,48 @@ TEST(AttackOrderServicesTest, AnOrderOnAHiddenTargetDoesNotWalk) {
 }
 
 }  // namespace
+
+namespace {
+
+// An activate-weapon order of a ready weapon the archer does not use yet
+// chooses the enemy within the weapon's range and attacks it with that
+// weapon; with no enemy in range nothing starts.
+TEST(AttackOrderServicesTest, AnActivateWeaponOrderAttacksTheEnemyChosenWithinRange) {
+  for (const SHORT enemyX : {SHORT{24}, SHORT{90}}) {
+    CAttackTestGame g;
+    g.Arm(TT_ARCHER, {g.Shell(701, 8.0f), g.Shell(702, 8.0f)});
+    SEntity* archer = g.Place(TT_ARCHER, 20, 20, 1);
+    SEntity* enemy = g.Place(TT_ARCHER, enemyX, 20, 2);
+    ASSERT_NE(enemy, nullptr);
+    ICommandServices* services = GetCommandServices();
+    Complexid chosen;
+    const bool near = enemyX == 24;
+    EXPECT_EQ(services->ChooseWeaponTarget(archer, 702, false, CAAttack::FindWeapon(archer, 702)->GetRange(), &chosen),
+              near);
+    EXPECT_EQ(chosen.GetEntity(), near ? enemy : nullptr);
+    EXPECT_FALSE(services->ChooseWeaponTarget(archer, 703, false, 100.0f, &chosen)) << "a weapon it lacks";
+    g.w.Server()->GetCommandContainer()->IssueActivateWeapon(AttackOrderAlone(archer), 1, 0, 0, 702);
+    AttackOrderRun(g);
+    EXPECT_EQ(CAAttack::GetTargetEntity(archer), near ? enemy : nullptr) << enemyX;
+    if (near) EXPECT_EQ(CAAttack::GetCurrentWeapon(archer), CAAttack::FindWeapon(archer, 702));
+  }
+}
+
+// The special caster's own rule looks only next to the caster (and marks
+// the weapon's shell): an enemy four cells away that the range rule takes
+// is no target for it.
+TEST(AttackOrderServicesTest, TheSpecialCastersOwnRuleIsNotTheRangeRule) {
+  CAttackTestGame g;
+  const auto [archer, enemy] = AttackOrderArm(g, 711);
+  ASSERT_NE(enemy, nullptr);
+  ICommandServices* services = GetCommandServices();
+  Complexid chosen;
+  EXPECT_FALSE(g_pCAAttack->IsShellMarked(711));
+  EXPECT_FALSE(services->ChooseWeaponTarget(archer, 711, true, 100.0f, &chosen));
+  EXPECT_FALSE(chosen.IsValid());
+  EXPECT_TRUE(g_pCAAttack->IsShellMarked(711));
+  EXPECT_TRUE(services->ChooseWeaponTarget(archer, 711, false, 100.0f, &chosen));
+  EXPECT_EQ(chosen.GetEntity(), enemy);
+}
+
+}  // namespace
