@@ -122,26 +122,30 @@ class ICommandServices {
   virtual bool IsInstantSelfAbility(SEntity* entity, DWORD weaponId) { return false; }
   virtual void ActivateWeapon(SEntity* entity, DWORD weaponId, DWORD flags) {}
   virtual void AttackSelf(SEntity* entity, DWORD weaponId) {}
-  // A target for the weapon (within range, or by the special caster's own
-  // rule); false when there is none.
-  virtual bool ChooseWeaponTarget(SEntity* entity, DWORD weaponId, bool ownRule, float range, Complexid* target) {
-    return false;
-  }
+  // A target for the weapon: the enemy nearest the centre of the enemies
+  // within range, or by the special caster's own rule the enemy whose hit
+  // reaches the most entities; false when there is none.
+  virtual bool ChooseWeaponTarget(SEntity* entity, DWORD weaponId, bool ownRule, float range, Complexid* target);
   // The weapon at an index of the type's weapon list, and whether the
   // entity's weapon at that index is ready.
-  virtual bool GetTypeWeaponAt(const SEntityType* type, int index, SCmdWeapon* weapon) { return false; }
+  virtual bool GetTypeWeaponAt(const SEntityType* type, int index, SCmdWeapon* weapon);
   virtual bool IsWeaponIndexReady(SEntity* entity, int index);
   // The weapon-shell id of the entity's weapon at an index; 0 for none.
   virtual DWORD GetWeaponTypeId(SEntity* entity, int index);
   // One caster of a cooperative cast joins it (trigger, action and the
   // count of cooperative casts).
   virtual void AddCooperativeCast(SEntity* caster, const CEntityRefArray& group, const SCoopCast& cast, bool leader) {}
-  virtual bool IsVisibleTo(BYTE player, SEntity* target) { return true; }
-  virtual void SetAutoCast(SEntity* entity, DWORD weaponId, bool on) {}
+  // The entity-record visibility of the target for the player.
+  virtual bool IsVisibleTo(BYTE player, SEntity* target);
+  // Switches the entity's weapon of that id on or off (nothing without one).
+  virtual void SetAutoCast(SEntity* entity, DWORD weaponId, bool on);
   virtual void SetAutoRepair(SEntity* entity, bool on);
-  virtual void SetAggression(SEntity* entity, BYTE level) {}
-  // False when the entity has no weapon of that id.
-  virtual bool SetTargetingMode(SEntity* entity, BYTE weaponId, BYTE mode, BYTE modeParam) { return false; }
+  // The aggression level is the attack part's fire setting, which the
+  // automatic targeting searches with.
+  virtual void SetAggression(SEntity* entity, BYTE level);
+  // The weapon at that index takes the mode as its fire setting; false
+  // when the entity has no weapon there.
+  virtual bool SetTargetingMode(SEntity* entity, BYTE weaponId, BYTE mode, BYTE modeParam);
   // The Die controller: the entity dies, killed by the killer for player.
   virtual void Kill(SEntity* entity, SEntity* killer, BYTE player, BYTE deathKind);
   // Garrison hosts' occupants that can shoot from inside.

@@ -2,10 +2,12 @@
 // answers them, the Die controller kills (neutrally while one is missing).
 #include "gameserver/commands/CommandServices.h"
 
+#include "gamedata/WeaponShell.h"
 #include "world/attributes/AttackController.h"
 #include "world/attributes/DieController.h"
 #include "world/attributes/Weapon.h"
 #include "world/entities/Entity.h"
+#include "world/entities/EntityVisibility.h"
 
 namespace {
 
@@ -75,6 +77,54 @@ bool ICommandServices::IsWeaponIndexReady(SEntity* entity, int index) {
   if (g_pCAAttack == nullptr || entity == nullptr || index < 0 || index > 255) return false;
   const CWeapon* weapon = CAAttack::GetWeapon(entity, static_cast<BYTE>(index));
   return weapon != nullptr && weapon->IsReady();
+}
+
+bool ICommandServices::ChooseWeaponTarget(SEntity* entity, DWORD weaponId, bool ownRule, float range,
+                                          Complexid* target) {
+  if (g_pCAAttack == nullptr) return false;
+  CWeapon* weapon = CmdSvcAttackWeapon(entity, weaponId);
+  if (weapon == nullptr) return false;
+  SEntity* found = ownRule ? g_pCAAttack->FindTargetHittingMost(entity, weapon, nullptr)
+                           : g_pCAAttack->FindTargetNearEnemyCentre(entity, range, weapon);
+  if (found == nullptr) return false;
+  if (target != nullptr) ComplexidInitFromEntity(*target, found);
+  return true;
+}
+
+bool ICommandServices::GetTypeWeaponAt(const SEntityType* type, int index, SCmdWeapon* weapon) {
+  // Index 254 stands for no weapon; the type's list is read without a
+  // controller as well (the shells belong to the game data).
+  if (type == nullptr || index < 0 || index >= kAttackNoWeapon) return false;
+  const WeaponShell* shell = CAAttack::GetShellWeapon(type, static_cast<BYTE>(index));
+  if (shell == nullptr) return false;
+  if (weapon != nullptr) {
+    // A type's weapon is no entity's weapon: it neither fires nor is ready.
+    *weapon = SCmdWeapon{};
+    weapon->dwId = shell->dwUniqueId;
+    weapon->dwFlags = shell->dwFlags;
+    weapon->fRange = shell->fRange * 2.0f;
+  }
+  return true;
+}
+
+bool ICommandServices::IsVisibleTo(BYTE player, SEntity* target) { return IsEntityVisibleToPlayer(target, player); }
+
+void ICommandServices::SetAutoCast(SEntity* entity, DWORD weaponId, bool on) {
+  if (g_pCAAttack != nullptr && entity != nullptr) CAAttack::SetWeaponSwitch(entity, weaponId, on ? 1 : 0);
+}
+
+void ICommandServices::SetAggression(SEntity* entity, BYTE level) {
+  if (g_pCAAttack != nullptr && entity != nullptr) CAAttack::SetFireSetting(entity, level);
+}
+
+bool ICommandServices::SetTargetingMode(SEntity* entity, BYTE weaponId, BYTE mode, BYTE modeParam) {
+  // The weapon keeps no mode parameter: only the mode is stored.
+  (void)modeParam;
+  if (g_pCAAttack == nullptr || entity == nullptr) return false;
+  CWeapon* weapon = CAAttack::GetWeapon(entity, weaponId);
+  if (weapon == nullptr) return false;
+  weapon->m_ucFireSetting = mode;
+  return true;
 }
 
 void ICommandServices::Kill(SEntity* entity, SEntity* killer, BYTE player, BYTE deathKind) {

@@ -11,6 +11,7 @@
 #include "world/attributes/DieController.h"
 #include "world/attributes/tests/AttackTestSupport.h"
 #include "world/entities/EntityRefs.h"
+#include "world/entities/EntityVisibility.h"
 
 namespace {
 
@@ -107,6 +108,188 @@ TEST(AttackOrderServicesTest, ReadinessTheTargetTestAndASelfKillReachTheControll
   g.w.Server()->GetCommandContainer()->IssueSelfKill(ids, 2, 1, DWORD{0});
   for (int i = 0; i < 3 && !g_pCADie->IsDying(enemy); ++i) g.w.Server()->Think();
   EXPECT_TRUE(g_pCADie->IsDying(enemy));
+}
+
+}  // namespace
+
+namespace {
+
+// Runs the frames in which the container hands the orders to the entities'
+// queues and the queues run them.
+void AttackOrderRun(CAttackTestGame& g) {
+  for (int i = 0; i < 3; ++i) g.w.Server()->Think();
+}
+
+TEST(AttackOrderServicesTest, AnAggressionOrderSetsTheFireSettingTheTargetingSearchesWith) {
+  CAttackTestGame g;
+  const auto [archer, enemy] = AttackOrderArm(g, 641);
+  SEntity* second = g.Place(TT_ARCHER, 20, 24, 1);
+  ASSERT_NE(second, nullptr);
+  ASSERT_EQ(CAAttack::GetFireSetting(archer), 2);
+  CEntityRefArray both = AttackOrderAlone(archer);
+  both.Add(NEntityRefs::ToRef(second->Id));
+  g.w.Server()->GetCommandContainer()->IssueSetAggression(both, 1, 0, 0);
+  AttackOrderRun(g);
+  EXPECT_EQ(CAAttack::GetFireSetting(archer), 0);
+  EXPECT_EQ(CAAttack::GetFireSetting(second), 0);
+  EXPECT_EQ(CAAttack::GetFireSetting(enemy), 2) << "not listed";
+  g.w.Server()->GetCommandContainer()->IssueSetAggression(AttackOrderAlone(archer), 1, 3, 0);
+  AttackOrderRun(g);
+  EXPECT_EQ(CAAttack::GetFireSetting(archer), 3);
+  EXPECT_EQ(CAAttack::GetFireSetting(second), 0);
+}
+
+TEST(AttackOrderServicesTest, AnAutoCastOrderSwitchesTheWeaponOfItsIdOnAndOff) {
+  CAttackTestGame g;
+  g.Arm(TT_ARCHER, {g.Shell(651, 8.0f), g.Shell(652, 8.0f, 0x1 | kAttackWeaponSwitchable)});
+  SEntity* archer = g.Place(TT_ARCHER, 20, 20, 1);
+  ASSERT_NE(archer, nullptr);
+  CWeapon* bow = CAAttack::FindWeapon(archer, 651);
+  CWeapon* spell = CAAttack::FindWeapon(archer, 652);
+  ASSERT_NE(spell, nullptr);
+  ASSERT_EQ(spell->m_dwFlags & kAttackWeaponSwitchedOn, 0u);
+  CommandContainer* container = g.w.Server()->GetCommandContainer();
+  container->IssueAutoCast(AttackOrderAlone(archer), 1, 0, 0, 652, 1);
+  AttackOrderRun(g);
+  EXPECT_EQ(spell->m_dwFlags & kAttackWeaponSwitchedOn, kAttackWeaponSwitchedOn);
+  EXPECT_EQ(bow->m_dwFlags & kAttackWeaponSwitchedOn, 0u) << "only the weapon of the id";
+  // A weapon the archer lacks switches nothing.
+  container->IssueAutoCast(AttackOrderAlone(archer), 1, 0, 0, 653, 0);
+  AttackOrderRun(g);
+  EXPECT_EQ(spell->m_dwFlags & kAttackWeaponSwitchedOn, kAttackWeaponSwitchedOn);
+  container->IssueAutoCast(AttackOrderAlone(archer), 1, 0, 0, 652, 0);
+  AttackOrderRun(g);
+  EXPECT_EQ(spell->m_dwFlags & kAttackWeaponSwitchedOn, 0u);
+}
+
+TEST(AttackOrderServicesTest, ATargetingModeOrderSetsTheModeOfTheWeaponAtItsIndex) {
+  CAttackTestGame g;
+  g.Arm(TT_ARCHER, {g.Shell(661, 8.0f), g.Shell(662, 8.0f)});
+  SEntity* archer = g.Place(TT_ARCHER, 20, 20, 1);
+  ASSERT_NE(archer, nullptr);
+  CWeapon* first = CAAttack::GetWeapon(archer, 0);
+  CWeapon* second = CAAttack::GetWeapon(archer, 1);
+  ASSERT_NE(second, nullptr);
+  const BYTE before = first->m_ucFireSetting;
+  g.w.Server()->GetCommandContainer()->IssueSetWeaponTargetingMode(AttackOrderAlone(archer), 1, 0, 0, 1, 1);
+  AttackOrderRun(g);
+  EXPECT_EQ(second->m_ucFireSetting, 1);
+  EXPECT_EQ(first->m_ucFireSetting, before);
+  // The last index, one past it and the no-weapon index change nothing.
+  ICommandServices* services = GetCommandServices();
+  EXPECT_TRUE(services->SetTargetingMode(archer, 1, 0, 0));
+  EXPECT_EQ(second->m_ucFireSetting, 0);
+  EXPECT_FALSE(services->SetTargetingMode(archer, 2, 1, 0));
+  EXPECT_FALSE(services->SetTargetingMode(archer, kAttackNoWeapon, 1, 0));
+  EXPECT_FALSE(services->SetTargetingMode(nullptr, 0, 1, 0));
+  EXPECT_EQ(first->m_ucFireSetting, before);
+  EXPECT_EQ(second->m_ucFireSetting, 0);
+}
+
+TEST(AttackOrderServicesTest, TheTypesWeaponListAnswersByIndex) {
+  CAttackTestGame g;
+  g.Arm(TT_ARCHER, {g.Shell(671, 8.0f), g.Shell(672, 3.0f, 0x2 | kWeaponFlagSingleCaster)});
+  const SEntityType* type = GetPlayerEntityType(TT_ARCHER, 1);
+  ASSERT_NE(type, nullptr);
+  ICommandServices* services = GetCommandServices();
+  SCmdWeapon weapon;
+  weapon.bReady = true;
+  ASSERT_TRUE(services->GetTypeWeaponAt(type, 1, &weapon));
+  EXPECT_EQ(weapon.dwId, 672u);
+  EXPECT_EQ(weapon.dwFlags & kWeaponFlagSingleCaster, kWeaponFlagSingleCaster);
+  EXPECT_FLOAT_EQ(weapon.fRange, 6.0f);
+  EXPECT_FALSE(weapon.bReady) << "a type's weapon is no entity's weapon";
+  EXPECT_FALSE(weapon.bCanFire);
+  ASSERT_TRUE(services->GetTypeWeaponAt(type, 0, &weapon));
+  EXPECT_EQ(weapon.dwId, 671u);
+  EXPECT_FALSE(services->GetTypeWeaponAt(type, 2, &weapon)) << "one past the last";
+  EXPECT_FALSE(services->GetTypeWeaponAt(type, -1, &weapon));
+  EXPECT_FALSE(services->GetTypeWeaponAt(type, kAttackNoWeapon, &weapon));
+  EXPECT_FALSE(services->GetTypeWeaponAt(nullptr, 0, &weapon));
+  EXPECT_EQ(weapon.dwId, 671u) << "a refusal leaves the answer alone";
+}
+
+TEST(AttackOrderServicesTest, VisibilityIsTheEntityRecordsAnswer) {
+  CAttackTestGame g;
+  const auto [archer, enemy] = AttackOrderArm(g, 681);
+  ICommandServices* services = GetCommandServices();
+  EXPECT_TRUE(services->IsVisibleTo(1, enemy));
+  EXPECT_FALSE(services->IsVisibleTo(1, nullptr));
+  // Without the all-visible mode the enemy is in player 1's unexplored
+  // land; its own player sees it.
+  const LONG mode = g_lVisibilityMode;
+  g_lVisibilityMode = 0;
+  EXPECT_FALSE(services->IsVisibleTo(1, enemy));
+  EXPECT_TRUE(services->IsVisibleTo(2, enemy));
+  g_lVisibilityMode = mode;
+}
+
+// An attack order that cannot start (the archer's attack is locked) walks
+// the archer towards a target it sees, and leaves it standing when the
+// target is hidden from its player.
+TEST(AttackOrderServicesTest, AnOrderOnAHiddenTargetDoesNotWalk) {
+  for (const bool hidden : {false, true}) {
+    CAttackTestGame g;
+    g.Arm(TT_ARCHER, {g.Shell(691, 4.0f)});
+    SEntity* archer = g.Place(TT_ARCHER, 20, 20, 1);
+    SEntity* enemy = g.Place(TT_ARCHER, 60, 20, 2);
+    ASSERT_NE(enemy, nullptr);
+    CAAttack::StopAndLock(archer);
+    const LONG mode = g_lVisibilityMode;
+    if (hidden) g_lVisibilityMode = 0;
+    g.w.Server()->GetCommandContainer()->IssueAttack(AttackOrderAlone(archer), 1, 0, 0, g.Target(enemy), 691);
+    AttackOrderRun(g);
+    const CmdBase* current = g_pACommand->GetCurrentCommand(archer);
+    const bool walking = current != nullptr && current->GetType() == eCmdMove;
+    EXPECT_EQ(walking, !hidden) << (hidden ? "hidden" : "seen");
+    EXPECT_FALSE(CAAttack::HasTarget(archer));
+    g_lVisibilityMode = mode;
+  }
+}
+
+}  // namespace
+
+namespace {
+
+// An activate-weapon order of a ready weapon the archer does not use yet
+// chooses the enemy within the weapon's range and attacks it with that
+// weapon; with no enemy in range nothing starts.
+TEST(AttackOrderServicesTest, AnActivateWeaponOrderAttacksTheEnemyChosenWithinRange) {
+  for (const SHORT enemyX : {SHORT{24}, SHORT{90}}) {
+    CAttackTestGame g;
+    g.Arm(TT_ARCHER, {g.Shell(701, 8.0f), g.Shell(702, 8.0f)});
+    SEntity* archer = g.Place(TT_ARCHER, 20, 20, 1);
+    SEntity* enemy = g.Place(TT_ARCHER, enemyX, 20, 2);
+    ASSERT_NE(enemy, nullptr);
+    ICommandServices* services = GetCommandServices();
+    Complexid chosen;
+    const bool near = enemyX == 24;
+    EXPECT_EQ(services->ChooseWeaponTarget(archer, 702, false, CAAttack::FindWeapon(archer, 702)->GetRange(), &chosen),
+              near);
+    EXPECT_EQ(chosen.GetEntity(), near ? enemy : nullptr);
+    EXPECT_FALSE(services->ChooseWeaponTarget(archer, 703, false, 100.0f, &chosen)) << "a weapon it lacks";
+    g.w.Server()->GetCommandContainer()->IssueActivateWeapon(AttackOrderAlone(archer), 1, 0, 0, 702);
+    AttackOrderRun(g);
+    EXPECT_EQ(CAAttack::GetTargetEntity(archer), near ? enemy : nullptr) << enemyX;
+    if (near) EXPECT_EQ(CAAttack::GetCurrentWeapon(archer), CAAttack::FindWeapon(archer, 702));
+  }
+}
+
+// The special caster's own rule looks only next to the caster (and marks
+// the weapon's shell): an enemy four cells away that the range rule takes
+// is no target for it.
+TEST(AttackOrderServicesTest, TheSpecialCastersOwnRuleIsNotTheRangeRule) {
+  CAttackTestGame g;
+  const auto [archer, enemy] = AttackOrderArm(g, 711);
+  ASSERT_NE(enemy, nullptr);
+  ICommandServices* services = GetCommandServices();
+  Complexid chosen;
+  EXPECT_FALSE(g_pCAAttack->IsShellMarked(711));
+  EXPECT_FALSE(services->ChooseWeaponTarget(archer, 711, true, 100.0f, &chosen));
+  EXPECT_FALSE(chosen.IsValid());
+  EXPECT_TRUE(g_pCAAttack->IsShellMarked(711));
+  EXPECT_TRUE(services->ChooseWeaponTarget(archer, 711, false, 100.0f, &chosen));
+  EXPECT_EQ(chosen.GetEntity(), enemy);
 }
 
 }  // namespace
