@@ -3,6 +3,8 @@
 // random goals that keep them moving and the gathered check values.
 #pragma once
 
+#include <gtest/gtest.h>
+
 #include <vector>
 
 #include "game/PlayerRecords.h"
