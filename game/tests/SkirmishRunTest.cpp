@@ -194,10 +194,11 @@ TEST_F(SkirmishRun, TwoProcessesPrintThePinnedOutput) {
   EXPECT_EQ(first.states.front(),
             "state 30: player 0 units 12 buildings 2 gold 0.0 wood 0.0 stone 0.0 mana 0.0; "
             "player 1 units 12 buildings 2 gold 0.0 wood 0.0 stone 0.0 mana 0.0");
-  // Player 0's first load of gold reached its town hall (player 1's
-  // miners do not deliver yet), and the armies met: each side lost a unit.
-  EXPECT_NE(first.states.back().find("player 0 units 11 buildings 2 gold 10.0 "), std::string::npos) << first.states.back();
-  EXPECT_NE(first.states.back().find("player 1 units 11 buildings 2 "), std::string::npos) << first.states.back();
+  // Each side's two miners go back and forth between the mine and the
+  // town hall, ten loads of gold in all, and the armies met: each side lost
+  // a unit.
+  EXPECT_NE(first.states.back().find("player 0 units 11 buildings 2 gold 100.0 "), std::string::npos) << first.states.back();
+  EXPECT_NE(first.states.back().find("player 1 units 11 buildings 2 gold 100.0 "), std::string::npos) << first.states.back();
   // The orders reached the command sum; the production orders were
   // reported and gave nothing.
   EXPECT_NE(SkirmishPair(first.lines.front(), 4), SkirmishPair(first.lines.back(), 4));

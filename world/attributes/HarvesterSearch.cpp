@@ -117,13 +117,6 @@ void HarvestVisitGold(void* search, IHarvestQuery& query, SEntity* entity) {
   VisitGoldCandidate(*static_cast<SGoldSearch*>(search), query, entity);
 }
 
-// The found path into the part's path record.
-void HarvestHandOverPath(CAttackPath* record, const WaypointList& path) {
-  if (record == nullptr) return;
-  record->Reset();
-  record->AppendWaypoints(path);
-}
-
 }  // namespace
 
 void VisitHomeCandidate(SHomeSearch& search, IHarvestQuery& query, SEntity* entity) {
@@ -166,6 +159,27 @@ void FinishResourceSearch(SResourceSearch& search, BYTE acceptFar) {
     search.pFound = search.pBest;
     search.fStep = search.fBestStep;
   }
+}
+
+// The reachable-area query aims at no cell: the path it leaves ends with
+// that aim, a point off every map (cell -1, -1 of no map). A worker that
+// followed it would walk on past the place the search found towards the
+// map's corner, so only the cells on the way are handed over.
+static bool HarvestIsQueryAim(const WaypointNode* node) {
+  return !WaypointList::IsTransport(node) && (node->x < 0 || node->y < 0);
+}
+
+// The found path into the part's path record (declared in the header). The search stopped where it
+// met the found entity, so the path leads all the way to it: a walker on it
+// steers at the entity on its last leg instead of stopping at the last cell
+// (which, beside a footprint that closes its neighbours, can lie farther
+// from the entity than the trip's range).
+void HandOverSearchPath(CAttackPath* record, WaypointList& path) {
+  if (record == nullptr) return;
+  while (path.m_pLast != nullptr && HarvestIsQueryAim(path.m_pLast)) path.RemoveRange(path.m_iCount - 1, 1);
+  record->Reset();
+  record->AppendWaypoints(path);
+  record->m_bSuccess = record->GetPointCount() != 0 ? 1 : 0;
 }
 
 void VisitGoldCandidate(SGoldSearch& search, IHarvestQuery& query, SEntity* entity) {
@@ -211,7 +225,7 @@ void CHarvestPart::CalcHome() {
     if (search.pFound != nullptr) {
       m_eidHome = search.pFound->Id;
       m_fFoundStep = search.fStep;
-      HarvestHandOverPath(m_pHomePath, path);
+      HandOverSearchPath(m_pHomePath, path);
     }
   } catch (...) {
     LogCalcHomeCrash();
@@ -245,7 +259,7 @@ SEntity* CHarvestPart::FindResource(float maxDistance, BYTE mode, SEntity* refer
   FinishResourceSearch(search, acceptFar);
   if (search.pFound != nullptr) {
     m_fFoundStep = search.fStep;
-    if (stopped) HarvestHandOverPath(m_pResourcePath, path);
+    if (stopped) HandOverSearchPath(m_pResourcePath, path);
     else m_pResourcePath->Reset();
   }
   return search.pFound;
@@ -266,7 +280,7 @@ SEntity* CHarvestPart::FindGoldMine() {
   HarvestReturnMarks(search.pMarks);
   if (search.pFound != nullptr) {
     m_fFoundStep = search.fStep;
-    if (query.Stopped()) HarvestHandOverPath(m_pResourcePath, path);
+    if (query.Stopped()) HandOverSearchPath(m_pResourcePath, path);
     else m_pResourcePath->Reset();
   }
   return search.pFound;

@@ -11,6 +11,8 @@
 #include "platform/win32/Win32Types.h"
 #include "world/entities/EntityQuery.h"
 
+class CAttackPath;
+class WaypointList;
 struct SEntity;
 
 // The query kinds and modes of the three searches.
@@ -77,6 +79,10 @@ void VisitGoldCandidate(SGoldSearch& search, IHarvestQuery& query, SEntity* enti
 // After the query: the best entity of a search with a reference becomes the
 // result when the far flag is set or the best is within the limit.
 void FinishResourceSearch(SResourceSearch& search, BYTE acceptFar);
+// The path of a search that stopped at what it found, into a part's path
+// record: the query's own aim (a point on no map, after the last cell) is
+// dropped, and the record leads to the found entity when it holds a cell.
+void HandOverSearchPath(CAttackPath* record, WaypointList& path);
 
 // The three banner lines of a home search that failed (each with its line
 // end), and their writing to the log.

@@ -12,6 +12,8 @@
 #include "gameserver/commands/CommandServices.h"
 #include "gamedata/EntityType.h"
 #include "gamedata/MovementShells.h"
+#include "gameserver/grid/WaypointList.h"
+#include "gameserver/grid/WorldGrid.h"
 #include "world/attributes/Controllers.h"
 #include "world/attributes/Harvest.h"
 #include "world/attributes/HarvesterSearch.h"
@@ -303,23 +305,25 @@ struct STripLog {
   }
 };
 
-TEST_F(HarvestTest, ATripFillsInFiveFramesWalksHomeDeliversAndRests) {
-  SEntity* worker = Make(TT_WORKER, 20, 20);
-  SEntity* tree = Make(TT_TREE, 21, 20);
-  SEntity* home = Home(34, 20);
+// One whole trip from a tree beside the worker to a home 14 cells away:
+// five frames of work, the walk home, the delivery and the rest.
+void HarvestCheckWholeTrip(HarvestTest& t) {
+  SEntity* worker = t.Make(TT_WORKER, 20, 20);
+  SEntity* tree = t.Make(TT_TREE, 21, 20);
+  SEntity* home = t.Home(34, 20);
   ASSERT_TRUE(g_pCAHarvest->StartHarvest(worker, tree, 0, 0, 0));
   const float wood = g_aPlayerRecords[1].afResources[kResourceKindWood];
   STripLog log;
   std::vector<float> loads;
   int deliveredAt = -1;
   for (int frame = 0; frame < 400 && deliveredAt < 0; ++frame) {
-    Frames(1);
-    log.states.push_back(Part(worker)->m_ucActionState);
-    loads.push_back(Part(worker)->m_fCarringAmount[kResourceKindWood]);
+    t.Frames(1);
+    log.states.push_back(t.Part(worker)->m_ucActionState);
+    loads.push_back(t.Part(worker)->m_fCarringAmount[kResourceKindWood]);
     if (g_aPlayerRecords[1].afResources[kResourceKindWood] != wood) deliveredAt = frame;
   }
   ASSERT_GE(deliveredAt, 0) << "never delivered";
-  EXPECT_EQ(Part(worker)->m_fHarvestRate, 2.0f);
+  EXPECT_EQ(t.Part(worker)->m_fHarvestRate, 2.0f);
   EXPECT_EQ(g_aPlayerRecords[1].afResources[kResourceKindWood] - wood, 10.0f);
   EXPECT_EQ(g_pCAOnGather->GetAmount(tree), 90.0f);
   // The loads 2, 4, 6, 8, 10 in five frames of work.
@@ -331,13 +335,78 @@ TEST_F(HarvestTest, ATripFillsInFiveFramesWalksHomeDeliversAndRests) {
   EXPECT_EQ(g_pCAOnGather->GetWorkload(tree), 0.0f) << "the place is given back";
   // The worker unpacks in the next frames; then it rests at home 100
   // frames before the next trip begins.
-  for (int frame = 0; frame < 3 && Part(worker)->m_ucActionState != eHarvestUnGarrisonFromHome; ++frame) Frames(1);
-  ASSERT_EQ(Part(worker)->m_ucActionState, eHarvestUnGarrisonFromHome);
+  for (int frame = 0; frame < 3 && t.Part(worker)->m_ucActionState != eHarvestUnGarrisonFromHome; ++frame) t.Frames(1);
+  ASSERT_EQ(t.Part(worker)->m_ucActionState, eHarvestUnGarrisonFromHome);
   int rest = 0;
-  for (; rest < 200 && Part(worker)->m_ucActionState == eHarvestUnGarrisonFromHome; ++rest) Frames(1);
+  for (; rest < 200 && t.Part(worker)->m_ucActionState == eHarvestUnGarrisonFromHome; ++rest) t.Frames(1);
   EXPECT_GE(rest, 98);
   EXPECT_LE(rest, 101);
-  EXPECT_NE(Part(worker)->m_ucActionState, eHarvestUnGarrisonFromHome);
+  EXPECT_NE(t.Part(worker)->m_ucActionState, eHarvestUnGarrisonFromHome);
+}
+
+TEST_F(HarvestTest, ATripFillsInFiveFramesWalksHomeDeliversAndRests) { HarvestCheckWholeTrip(*this); }
+
+// A started game's map grid is complete: the home's footprint closes the
+// cells it stands on, so the worker stops beside it, not at its centre.
+TEST_F(HarvestTest, ATripEndsAtAHomeWhoseFootprintClosesItsCells) {
+  CMap* map = w->World().Map();
+  ASSERT_NE(CreateMapGridForMap(map, map->m_iWidth, map->m_iHeight, 0, 0), nullptr);
+  HarvestCheckWholeTrip(*this);
+}
+
+// The reachable-area query leaves its own aim (cell -1, -1 of no map) after
+// the last cell of the path it found; a worker sent along it walked on past
+// its home or mine towards the map's corner.
+struct SHandOverCase {
+  const char* name;
+  std::vector<std::pair<SHORT, SHORT>> cells;
+  bool transport;  // a transport waypoint after the cells
+  bool aim;        // the query's aim at the end
+  LONG points;
+  BYTE success;
+};
+
+TEST_F(HarvestTest, AHandedOverSearchPathDropsTheQueryAimAndLeadsToTheFind) {
+  const EntityId map = w->World().MapEntity()->Id;
+  const EntityId carrier = Make(TT_BUILDING, 40, 40)->Id;
+  const SHandOverCase cases[] = {
+      {"cells then the aim", {{46, 25}, {45, 25}, {0, 0}}, false, true, 3, 1},
+      {"cells alone", {{46, 25}, {45, 25}}, false, false, 2, 1},
+      {"the aim alone", {}, false, true, 0, 0},
+      {"nothing", {}, false, false, 0, 0},
+      {"a transport before the aim", {{10, 12}}, true, true, 2, 1},
+  };
+  for (const SHandOverCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    WaypointList path;
+    path.Init(kAttackPathLimit);
+    for (const auto& [x, y] : c.cells) {
+      MapPos pos;
+      pos.eidMap = map;
+      pos.sp = {x, y, 0};
+      path.AppendPos(pos);
+    }
+    if (c.transport) path.AppendTransport(map, carrier);
+    if (c.aim) {
+      MapPos aim;
+      aim.sp = {-1, -1, 0};
+      path.AppendPos(aim);
+    }
+    CAttackPath record(nullptr);
+    record.AppendPoint(SPathPoint{map, 3, 3});
+    HandOverSearchPath(&record, path);
+    ASSERT_EQ(record.GetPointCount(), c.points);
+    EXPECT_EQ(record.m_bSuccess, c.success);
+    for (LONG i = 0; i < static_cast<LONG>(c.cells.size()); ++i) {
+      EXPECT_EQ(record.GetPoints()[i].x, c.cells[i].first);
+      EXPECT_EQ(record.GetPoints()[i].y, c.cells[i].second);
+      EXPECT_TRUE(record.GetPoints()[i].id.SameEntity(map));
+    }
+    if (c.transport) {
+      EXPECT_TRUE(record.GetPoints().back().IsBlocker());
+      EXPECT_TRUE(record.GetPoints().back().id.SameEntity(carrier));
+    }
+  }
 }
 
 TEST_F(HarvestTest, ATreeOfTheWoodAndManaTypeFillsThreeKinds) {
