@@ -15,6 +15,9 @@ commit=$(git rev-parse "${1:-HEAD}")
 cpus=${CI_TIME_CPUS:-0,1}
 work=${CI_TIME_DIR:-$(mktemp -d "${TMPDIR:-/tmp}/vorna-ci-time.XXXXXX")}
 mkdir -p "$work"
+# mktemp makes the folder for its owner only; a test runs a tool as an
+# ordinary user, who must reach the clone's build as CI's folder lets it.
+chmod 755 "$work"
 if [ "${CI_TIME_KEEP:-0}" != 1 ] && [ -z "${CI_TIME_DIR:-}" ]; then
   trap 'rm -rf "$work"' EXIT
 fi
