@@ -106,23 +106,7 @@ void ContinueDriveFrame(int frame, const std::vector<SEntity*>& units) {
       g_pCARotate->RotateToEntity(unit, goal, 0);
     }
   }
-  for (SEntity* unit : units) {
-    MovePart* part = g_pCAMove->GetMovePart(unit);
-    const SEntity* goal = part ? part->GetMoveTarget()->GetTargetEntity() : nullptr;
-    if (goal == nullptr) continue;
-    Vec3 pos = unit->fpPos;
-    const float step = 2.0f / 3.0f;
-    if (goal->fpPos.x > pos.x + step) pos.x += step;
-    if (goal->fpPos.x < pos.x - step) pos.x -= step;
-    if (goal->fpPos.y > pos.y + step) pos.y += step;
-    if (goal->fpPos.y < pos.y - step) pos.y -= step;
-    CAOnWorld::PlaceEntity(unit, pos, true, nullptr);
-    if (AreaEntity* record = AArea::GetRecord(unit)) {
-      g_pAArea->SetPosition(unit, unit->fpCenterPos.x, unit->fpCenterPos.y, record->fHeight);
-      record->ucState = eAction;
-      record->CheckArea();
-    }
-  }
+  StepTestMoversTowardGoals(units);
 }
 
 GameServer* ContinueStartServer() {

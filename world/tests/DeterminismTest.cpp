@@ -206,27 +206,7 @@ SServerRun RunServerScenario(int frames) {
           if (RotatePart* rotate = g_pCARotate->GetRotatePart(unit)) run.trackingTurns += rotate->Tracking;
         }
       }
-      // Movers step a third of a cell towards their goal's cell each frame:
-      // some steps stay in their cell, others cross into the next.
-      for (SEntity* unit : units) {
-        MovePart* part = g_pCAMove->GetMovePart(unit);
-        const SEntity* goal = part ? part->GetMoveTarget()->GetTargetEntity() : nullptr;
-        if (goal == nullptr) continue;
-        Vec3 pos = unit->fpPos;
-        const float step = 2.0f / 3.0f;
-        if (goal->fpPos.x > pos.x + step) pos.x += step;
-        if (goal->fpPos.x < pos.x - step) pos.x -= step;
-        if (goal->fpPos.y > pos.y + step) pos.y += step;
-        if (goal->fpPos.y < pos.y - step) pos.y -= step;
-        CAOnWorld::PlaceEntity(unit, pos, true, nullptr);
-        // The unit's area record follows its centre and changes areas
-        // where the centre crosses into another square.
-        if (AreaEntity* record = AArea::GetRecord(unit)) {
-          g_pAArea->SetPosition(unit, unit->fpCenterPos.x, unit->fpCenterPos.y, record->fHeight);
-          record->ucState = eAction;
-          record->CheckArea();
-        }
-      }
+      StepTestMoversTowardGoals(units);
       server->Think();
       if (server->m_pGameServerCrc->GetGatherings() != lastGathering) {
         lastGathering = server->m_pGameServerCrc->GetGatherings();

@@ -6,9 +6,13 @@
 #include "gameserver/server/GameServer.h"
 #include "gameserver/server/GameServerGlobals.h"
 #include "gameserver/server/SyncRand.h"
+#include "world/areas/AreaEntity.h"
+#include "world/attributes/Controllers.h"
+#include "world/attributes/MoveController.h"
 #include "world/entities/EntityTypes.h"
 #include "world/math/FastMath.h"
 #include "world/shapes/GridShape.h"
+#include "world/worldgrid/OnWorld.h"
 
 namespace {
 
@@ -164,4 +168,24 @@ Complexid CTestWorld::CellTarget(SHORT x, SHORT y) {
   Complexid target;
   target.AssignMapPos(pos);
   return target;
+}
+
+void StepTestMoversTowardGoals(const std::vector<SEntity*>& units) {
+  for (SEntity* unit : units) {
+    MovePart* part = g_pCAMove->GetMovePart(unit);
+    const SEntity* goal = part ? part->GetMoveTarget()->GetTargetEntity() : nullptr;
+    if (goal == nullptr) continue;
+    Vec3 pos = unit->fpPos;
+    const float step = 2.0f / 3.0f;
+    if (goal->fpPos.x > pos.x + step) pos.x += step;
+    if (goal->fpPos.x < pos.x - step) pos.x -= step;
+    if (goal->fpPos.y > pos.y + step) pos.y += step;
+    if (goal->fpPos.y < pos.y - step) pos.y -= step;
+    CAOnWorld::PlaceEntity(unit, pos, true, nullptr);
+    if (AreaEntity* record = AArea::GetRecord(unit)) {
+      g_pAArea->SetPosition(unit, unit->fpCenterPos.x, unit->fpCenterPos.y, record->fHeight);
+      record->ucState = eAction;
+      record->CheckArea();
+    }
+  }
 }

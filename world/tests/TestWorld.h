@@ -50,6 +50,13 @@ bool LoadTestSyncTable();
 // and releases the globals.
 GameServer* StartTestGameServer();
 
+// The determinism runs' movers: each unit with a move target entity steps a
+// third of a cell (two thirds of a world unit) towards its goal on each
+// axis, so that some steps stay in their cell and others cross into the
+// next; its area record follows its centre and changes areas where the
+// centre crosses into another square.
+void StepTestMoversTowardGoals(const std::vector<SEntity*>& units);
+
 class CTestWorld {
  public:
   // Builds the types, the player records and the entity table (root, the
