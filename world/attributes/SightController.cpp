@@ -1,5 +1,6 @@
 #include "world/attributes/SightController.h"
 
+#include <algorithm>
 #include <cmath>
 #include <set>
 
@@ -8,7 +9,10 @@
 #include "game/PlayerRecords.h"
 #include "gamedata/EntityType.h"
 #include "gameserver/grid/MapGrid.h"
+#include "world/attributes/AttackController.h"
+#include "world/attributes/BuildController.h"
 #include "world/attributes/Controllers.h"
+#include "world/attributes/Harvest.h"
 #include "world/attributes/MoveController.h"
 #include "world/attributes/OnBuild.h"
 #include "world/attributes/SightPart.h"
@@ -274,10 +278,16 @@ bool CASight::IsActivityRevealed(const SEntity* entity) const {
     return true;
   const CSightPart* part = GetSightPart(entity);
   if (part == nullptr || entity->DeadTime != 0 || (g_pCADie != nullptr && g_pCADie->IsDead(entity))) return false;
-  // The Build and Harvest controllers record no work frames yet: no entity
-  // has worked in this frame.
+  // The later of the frames at which building and harvesting last worked
+  // for the entity; frame 0 is "never worked" (a new part starts with it).
+  DWORD worked = 0;
+  if (g_pCABuild != nullptr) worked = g_pCABuild->GetLastWorkFrame(entity);
+  if (g_pCAHarvest != nullptr) worked = std::max(worked, g_pCAHarvest->GetLastWorkFrame(entity));
   DWORD bit = kSightRevealStanding;
-  if (g_pCAMove != nullptr && g_pCAMove->IsMoving(entity)) bit = kSightRevealMoving;
+  if (worked != 0 && worked == XxxGetGameServerFrame())
+    bit = kSightRevealWorked;
+  else if (g_pCAMove != nullptr && g_pCAMove->IsMoving(entity))
+    bit = CAAttack::IsShowingAttack(entity) ? kSightRevealAttacking : kSightRevealMoving;
   return (part->m_Flags.dwBits & bit) != 0;
 }
 

@@ -7,11 +7,17 @@
 
 #include "engine/WorldRenderGlobals.h"
 #include "gameserver/grid/MapGrid.h"
+#include "world/attributes/AttackController.h"
+#include "world/attributes/AttackPart.h"
+#include "world/attributes/BuildController.h"
+#include "world/attributes/Harvest.h"
 #include "world/attributes/LineOfSight.h"
+#include "world/attributes/MoveController.h"
 #include "world/entities/EntityTypeCopy.h"
 #include "world/entities/EntityTypes.h"
 #include "world/attributes/SightController.h"
 #include "world/attributes/SightPart.h"
+#include "world/attributes/Weapon.h"
 #include "world/attributes/tests/AttributeTestWorld.h"
 #include "world/math/WorldStream.h"
 #include "world/shapes/GridShape.h"
@@ -180,6 +186,60 @@ TEST_F(SightTest, RevealBitsCountAndActivityReveals) {
   g_pCASight->RemoveRevealBit(e, 0x20);
   EXPECT_FALSE(g_pCASight->IsRevealing(e));
   EXPECT_FALSE(g_pCASight->IsActivityRevealed(nullptr));
+}
+
+TEST_F(SightTest, WorkThisFrameRevealsBeforeMovingOrStanding) {
+  // The test world stands at frame 100. Each row: the worker's last build
+  // and harvest work frames, whether it moves, and the reveal bit that decides.
+  struct Row {
+    DWORD build, harvest;
+    bool moving;
+    DWORD bit;
+  };
+  const Row rows[] = {
+      {100, 0, false, kSightRevealWorked},   {0, 100, false, kSightRevealWorked},
+      {99, 100, true, kSightRevealWorked},   {100, 42, true, kSightRevealWorked},
+      {99, 98, false, kSightRevealStanding}, {99, 0, true, kSightRevealMoving},
+      {0, 0, false, kSightRevealStanding},   {101, 0, false, kSightRevealStanding},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(testing::Message() << "build " << row.build << " harvest " << row.harvest << " moving " << row.moving);
+    SEntity* worker = Unit(TT_WORKER, 1, 20, 20);
+    ASSERT_NE(worker, nullptr);
+    ASSERT_NE(g_pCABuild->GetBuildPart(worker), nullptr);
+    ASSERT_NE(g_pCAHarvest->GetHarvestPart(worker), nullptr);
+    g_pCABuild->GetBuildPart(worker)->m_dwLastWorkFrame = row.build;
+    g_pCAHarvest->GetHarvestPart(worker)->m_dwLastStepFrame = row.harvest;
+    if (row.moving) g_pCAMove->GetMovePart(worker)->Activate();
+    ASSERT_EQ(g_pCAMove->IsMoving(worker), row.moving);
+    // Every other reveal bit set: the answer is false; the deciding bit alone: true.
+    const DWORD all = kSightRevealWorked | kSightRevealAttacking | kSightRevealMoving | kSightRevealStanding;
+    g_pCASight->AddRevealBits(worker, all & ~row.bit);
+    EXPECT_FALSE(g_pCASight->IsActivityRevealed(worker));
+    g_pCASight->AddRevealBits(worker, row.bit);
+    EXPECT_TRUE(g_pCASight->IsActivityRevealed(worker));
+  }
+}
+
+TEST_F(SightTest, AMovingUnitShowingAnAttackRevealsByTheAttackBit) {
+  SEntity* soldier = Unit(TT_SOLDIER, 1, 20, 20);
+  ASSERT_NE(soldier, nullptr);
+  g_pCAMove->GetMovePart(soldier)->Activate();
+  WeaponShell shell;
+  CWeapon weapon(soldier, &shell, 0);
+  weapon.m_dwBaseReload = 1000;
+  weapon.m_fCycleStartTime = static_cast<float>(g_pGameServer->m_iGameTime);
+  CAAttack::GetAttackPart(soldier)->m_pReadiedWeapon = &weapon;
+  ASSERT_TRUE(CAAttack::IsShowingAttack(soldier));
+  g_pCASight->AddRevealBits(soldier, kSightRevealMoving | kSightRevealStanding | kSightRevealWorked);
+  EXPECT_FALSE(g_pCASight->IsActivityRevealed(soldier));
+  g_pCASight->AddRevealBits(soldier, kSightRevealAttacking);
+  EXPECT_TRUE(g_pCASight->IsActivityRevealed(soldier));
+  // A weapon without a reload shows no attack: the moving bit decides again.
+  weapon.m_dwBaseReload = 0;
+  g_pCASight->RemoveRevealBit(soldier, kSightRevealMoving);
+  EXPECT_FALSE(g_pCASight->IsActivityRevealed(soldier));
+  CAAttack::GetAttackPart(soldier)->m_pReadiedWeapon = nullptr;
 }
 
 TEST_F(SightTest, TwoRevealMarkersWithinFiftyNineFramesMakeOne) {
