@@ -13,6 +13,7 @@
 #include "world/attributes/AttributeContainer.h"
 #include "world/attributes/Controllers.h"
 #include "world/attributes/EntityArea.h"
+#include "world/attributes/MoveController.h"
 #include "world/entities/Entity.h"
 #include "world/map/Map.h"
 #include "world/shapes/GridShape.h"
@@ -212,6 +213,9 @@ void AArea::ReleaseFromAreas(SEntity* entity) {
 }
 
 void AArea::ReleaseEntityData(SEntity* entity) {
+  // A unit leaving the areas stops walking first: its move must not steer a
+  // record that is gone.
+  if (g_pCAMove != nullptr && entity != nullptr) g_pCAMove->Stop(entity);
   ReleaseFromAreas(entity);
   ReleaseWallRecord(entity);
 }

@@ -462,6 +462,21 @@ TEST_F(MoveControllerTest, HaltBreakStopAndSetNotMovingEndTheWalk) {
   }
 }
 
+TEST_F(MoveControllerTest, LeavingTheAreasStopsTheWalkFirst) {
+  SEntity* walker = Make(20, 20);
+  ASSERT_TRUE(g_pCAMove->MoveTo(walker, At(40, 30), eTypeMoveCommand, 0, nullptr, 0.0f, 0.0f));
+  Frame();
+  ASSERT_TRUE(g_pCAMove->IsMoving(walker));
+  g_pAArea->ReleaseEntityData(walker);
+  EXPECT_EQ(walker->pAreaEntity, nullptr);
+  EXPECT_TRUE(g_pCAMove->IsIdle(walker));
+  EXPECT_EQ(Part(walker)->GetMoveTarget()->target.kind, Complexid::KIND_NONE);
+  // Without an area record there is nothing to stop: a standing unit stays as it is.
+  SEntity* stander = Make(30, 20);
+  g_pAArea->ReleaseEntityData(stander);
+  EXPECT_TRUE(g_pCAMove->IsIdle(stander));
+}
+
 TEST_F(MoveControllerTest, MoveToHostRangesAndTheSavedPosition) {
   SEntity* e = Make(20, 20);
   SEntity* host = Make(40, 20);
