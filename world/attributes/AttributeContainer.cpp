@@ -236,7 +236,14 @@ void AttributeContainer::DumpState(CXxxString& text) {
 
 void AttributeContainer::DumpEntity(const SEntity* entity, std::string& text) {
   MakeCurrent();
-  for (AttributeControl* controller : m_apControllers) controller->DumpEntity(entity, text);
+  // The entity dump names the controllers that carry a unit's activity, in
+  // this order (positions in the container): Command, Area, Move, Rotate,
+  // Attack, Harvest, Garrison, Build, OnGarrison, OnGather.
+  m_apControllers[0]->DumpEntity(entity, text);
+  static_cast<const AArea*>(m_apControllers[2])->DumpAreaEntity(entity, text);
+  for (int index : {3, 4, 1, 6, 10, 13}) m_apControllers[index]->DumpEntity(entity, text);
+  static_cast<const CAOnGarrison*>(m_apControllers[16])->DumpHost(entity, text);
+  m_apControllers[7]->DumpEntity(entity, text);
 }
 
 void AttributeContainer::AddToCheckValue(DWORD term) {

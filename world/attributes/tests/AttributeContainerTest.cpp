@@ -576,3 +576,33 @@ TEST_F(AttributeControlWalks, NextIdleEntityWalksTheIdleChain) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(AttributeContainerDumpTest, TheEntityDumpNamesTheActivityControllersInTheirOrder) {
+  CAttributeTestWorld w;
+  SEntity* worker = w.World().Manager().CreateEntityAt(1, w.World().MapEntity(), CellPos{20, 20, 0}, TT_WORKER, 1,
+                                                       nullptr, 0, nullptr, 0.0f);
+  ASSERT_NE(worker, nullptr);
+  std::string text;
+  worker->Dump(text);
+  // A worker walks, turns, harvests and builds; it has no attack, garrison,
+  // host or gathered resource, and the controllers outside the list (sight,
+  // death, the square base) never show here.
+  const char* const order[] = {"\n Area", "\n Move", "\n Rotate", "\n Harvest", "\n Build"};
+  std::size_t at = text.find("------- Attributes:");
+  ASSERT_NE(at, std::string::npos);
+  for (const char* name : order) {
+    const std::size_t next = text.find(name, at);
+    EXPECT_NE(next, std::string::npos) << name << " after offset " << at << " in " << text;
+    if (next != std::string::npos) at = next;
+  }
+  for (const char* absent : {"\n Die", "\n Sight", "\n SquareBase", "\n Attack", "\n OnGarrison"})
+    EXPECT_EQ(text.find(absent), std::string::npos) << absent;
+  // A map entity has no area record: the Area line says so.
+  std::string map;
+  w.World().MapEntity()->Dump(map);
+  EXPECT_NE(map.find("\n Area No Area Entity!"), std::string::npos) << map;
+}
+
+}  // namespace
