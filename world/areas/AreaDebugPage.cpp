@@ -1,9 +1,59 @@
 #include "world/areas/AreaDebugPage.h"
 
 #include "gamedata/EntityType.h"
+#include "gamedata/FootprintShells.h"
+#include "world/areas/AreaEntity.h"
+#include "world/areas/WorldArea.h"
 #include "world/attributes/Controllers.h"
-#include "world/attributes/ShapePage.h"
+#include "world/attributes/MoveController.h"
 #include "world/entities/Entity.h"
+
+namespace {
+
+IAreaPageCanvas* g_pAreaPageCanvas = nullptr;
+
+constexpr float kAreaPageMarkerSize = 0.5f;
+constexpr float kAreaPageLineWidth = 1.0f;
+constexpr DWORD kAreaPageBlue = 0xFF0000FFu;
+constexpr DWORD kAreaPageRed = 0xFFFF0000u;
+constexpr DWORD kAreaPageGrey = 0xFF999999u;
+constexpr DWORD kAreaPageWhite = 0xFFFFFFFFu;
+constexpr DWORD kAreaPageYellow = 0xFFFFFF00u;
+constexpr DWORD kAreaPageMagenta = 0xFFFF00FFu;
+constexpr DWORD kAreaPageCyan = 0xFF00FFFFu;
+constexpr DWORD kAreaPageGreen = 0xFF00FF00u;
+constexpr DWORD kAreaPagePhysicsMove = 0xFF888888u;
+constexpr DWORD kAreaPagePhysicsIdle = 0xFF111111u;
+// Bridges lead into bridges only through their ramps; the depth keeps a
+// cycle of portals from drawing for ever.
+constexpr int kAreaPageMaxPortalDepth = 8;
+
+float AreaPageCentreZ(const SEntity* entity) { return entity != nullptr ? entity->fpCenterPos.z : 0.0f; }
+
+// A unit's colour by its record state (moving records by their evades).
+DWORD AreaPageUnitColour(const AreaEntity& record) {
+  switch (record.ucState) {
+    case eAction: {
+      if (record.IsEvadeBlocked()) return kAreaPageRed;
+      const BYTE evades = static_cast<BYTE>(record.NumRightEvade + record.NumLeftEvade);
+      return evades < 2 ? kAreaPageYellow : kAreaPageMagenta;
+    }
+    case eArrived:
+      return kAreaPageGreen;
+    case ePassiveMoving:
+      return kAreaPageWhite;
+    case ePhysicsMove:
+      return kAreaPagePhysicsMove;
+    case ePhysicsIdle:
+      return kAreaPagePhysicsIdle;
+    default:
+      return kAreaPageBlue;
+  }
+}
+
+}  // namespace
+
+void SetAreaPageCanvas(IAreaPageCanvas* canvas) { g_pAreaPageCanvas = canvas; }
 
 const char* const CAreaDebugPage::kDrawingNames[kDrawingCount] = {
     "Neightbours", "ActiveAreas", "CursorAreaEntities", "CursorAreaEntitiesX", "CursorAirEntitiesX", "XRadius"};
@@ -22,15 +72,112 @@ CAreaDebugPage::~CAreaDebugPage() {
 }
 
 void CAreaDebugPage::Update() {
-  if (!m_Info.IsVisible()) return;
   MapPos cursor;
   IShapePageSource* source = GetShapePageSource();
+  const CMap* cursorMap = nullptr;
+  Vec2 at{0.0f, 0.0f};
   if (source != nullptr && source->GetCursor(&cursor)) {
-    UpdateInfo(cursor.GetMap(), cursor.fp.x, cursor.fp.y);
-  } else {
-    UpdateInfo(nullptr, 0.0f, 0.0f);
+    cursorMap = cursor.GetMap();
+    at = {cursor.fp.x, cursor.fp.y};
   }
-  // The drawings join with the debug drawing of the world view.
+  if (m_Info.IsVisible()) UpdateInfo(cursorMap, at.x, at.y);
+  CWorldArea* cursorArea =
+      cursorMap != nullptr || at.x != 0.0f || at.y != 0.0f ? m_pControl->FindArea(cursorMap, at) : nullptr;
+  SEntity* selected = source != nullptr ? source->GetSelectedEntity() : nullptr;
+  CWorldArea* focus = cursorArea;
+  if (selected != nullptr) {
+    if (CWorldArea* own = m_pControl->FindArea(selected->mpPos.GetMap(), {selected->fpPos.x, selected->fpPos.y}))
+      focus = own;
+  }
+  CWorldAreaSet& areas = m_pControl->GetAreas();
+  if (IAreaPageCanvas* canvas = BeginDrawing(kActiveAreas)) {
+    for (int i = 0; i < areas.GetCount(); ++i)
+      if (areas.GetAt(i)->GetState() != CThinker::IDLE) DrawSquare(canvas, kActiveAreas, areas.GetAt(i), kAreaPageBlue);
+  }
+  if (IAreaPageCanvas* canvas = BeginDrawing(kNeighbours); canvas != nullptr && focus != nullptr) {
+    DrawSquare(canvas, kNeighbours, focus, kAreaPageRed);
+    focus->SelectQuadrant(at);
+    while (CWorldArea* neighbour = focus->NextNeighbour()) DrawSquare(canvas, kNeighbours, neighbour, kAreaPageGrey);
+  }
+  if (IAreaPageCanvas* canvas = BeginDrawing(kCursorAreaEntities); canvas != nullptr && cursorArea != nullptr) {
+    DrawEntities(canvas, kCursorAreaEntities, cursorArea, false, 0);
+    DrawSquare(canvas, kCursorAreaEntities, cursorArea, kAreaPageBlue);
+  }
+  for (int element : {kCursorAreaEntitiesX, kCursorAirEntitiesX}) {
+    IAreaPageCanvas* canvas = BeginDrawing(element);
+    if (canvas == nullptr) continue;
+    for (int i = 0; i < areas.GetCount(); ++i) {
+      CWorldArea* area = areas.GetAt(i);
+      const bool near = cursorArea != nullptr && (area == cursorArea || cursorArea->IsNeighbour(area));
+      if (near || area->GetState() != CThinker::IDLE)
+        DrawEntities(canvas, element, area, element == kCursorAirEntitiesX, 0);
+    }
+  }
+  if (IAreaPageCanvas* canvas = BeginDrawing(kXRadius)) {
+    const AreaEntity* record = AArea::GetRecord(selected);
+    const SquareBaseShell* shell =
+        selected != nullptr && selected->pType != nullptr ? selected->pType->SquareBaseShell.get() : nullptr;
+    if (record != nullptr && shell != nullptr) {
+      for (const SRadius& extra : shell->radii)
+        canvas->Circle(kXRadius, Vec3{record->Position[0] + extra.fX, record->Position[1] + extra.fZ, 0.0f},
+                       extra.fRadius, kAreaPageRed);
+    }
+  }
+}
+
+IAreaPageCanvas* CAreaDebugPage::BeginDrawing(int index) {
+  if (g_pAreaPageCanvas == nullptr || !m_apDrawings[index]->IsVisible()) return nullptr;
+  g_pAreaPageCanvas->Clear(index);
+  return g_pAreaPageCanvas;
+}
+
+void CAreaDebugPage::DrawSquare(IAreaPageCanvas* canvas, int element, const CWorldArea* area, DWORD colour) {
+  const float z = area->MapOwnerHeight();
+  const Vec2 centre = area->GetCentre();
+  canvas->Marker(element, Vec3{centre.x, centre.y, z}, kAreaPageMarkerSize, colour, nullptr);
+  Vec3 corners[4];
+  for (int i = 0; i < 4; ++i) {
+    const Vec2 corner = area->GetCorner(i);
+    corners[i] = Vec3{corner.x, corner.y, z};
+    canvas->Marker(element, corners[i], kAreaPageMarkerSize, colour, nullptr);
+  }
+  for (int i = 0; i < 4; ++i) canvas->Line(element, corners[i], corners[(i + 1) % 4], kAreaPageLineWidth, colour);
+}
+
+void CAreaDebugPage::DrawEntities(IAreaPageCanvas* canvas, int element, CWorldArea* area, bool air, int depth) {
+  const AreaEntityList& units = air ? area->m_AirUnits : area->m_GroundUnits;
+  for (int i = 0; i < units.GetCount(); ++i) {
+    const AreaEntity* record = units.GetAt(i);
+    const SEntity* entity = record->pOwner;
+    const bool moving = g_pCAMove != nullptr && entity != nullptr && g_pCAMove->IsMoving(entity);
+    const Vec2 place = moving || entity == nullptr ? Vec2{record->Position[0], record->Position[1]}
+                                                   : AArea::GetAreaPosition(entity);
+    const Vec3 at{place.x, place.y, AreaPageCentreZ(entity)};
+    if (record->ucState == eAction)
+      canvas->Line(element, at, Vec3{record->Target[0], record->Target[1], at.z}, kAreaPageLineWidth, kAreaPageWhite);
+    canvas->Circle(element, at, record->GetCoreRadius(), AreaPageUnitColour(*record));
+  }
+  const CAreaObstacleList& obstacles = air ? area->m_AirObstacles : area->m_GroundObstacles;
+  for (int i = 0; i < obstacles.GetCount(); ++i) {
+    const CAreaObstacle* obstacle = obstacles.GetAt(i);
+    DWORD colour = area->GetType() == kAreaTypeBridge ? kAreaPageRed : kAreaPageWhite;
+    if (obstacle->pPortal != nullptr) {
+      const bool bridge = obstacle->pPortal->GetType() == kAreaTypeBridge;
+      colour = bridge ? kAreaPageYellow : kAreaPageCyan;
+      if (bridge && depth < kAreaPageMaxPortalDepth) DrawEntities(canvas, element, obstacle->pPortal, air, depth + 1);
+    }
+    canvas->Circle(element, Vec3{obstacle->x, obstacle->y, AreaPageCentreZ(obstacle->pEntity)}, obstacle->radius,
+                   colour);
+  }
+  if (air) return;
+  for (int i = 0; i < area->m_PhysicsUnits.GetCount(); ++i) {
+    const AreaEntity* body = area->m_PhysicsUnits.GetAt(i);
+    const DWORD colour = body->ucState == ePhysicsIdle   ? kAreaPagePhysicsIdle
+                         : body->ucState == ePhysicsMove ? kAreaPagePhysicsMove
+                                                         : kAreaPageBlue;
+    canvas->Circle(element, Vec3{body->Position[0], body->Position[1], AreaPageCentreZ(body->pOwner)},
+                   body->GetCoreRadius(), colour);
+  }
 }
 
 namespace {

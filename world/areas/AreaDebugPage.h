@@ -7,16 +7,33 @@
 #include <string>
 
 #include "files/DebugCentre.h"
+#include "world/attributes/ShapePage.h"
 
 class AArea;
 class CWorldArea;
 class AreaEntityList;
 class CAreaObstacleList;
 
+// The world view's debug drawing with circles. The element is the drawing's
+// index in CAreaDebugPage::kDrawingNames; colours are 0xAARRGGBB.
+class IAreaPageCanvas : public IShapePageCanvas {
+ public:
+  virtual void Circle(int element, const Vec3& centre, float radius, DWORD colour) = 0;
+};
+
+// The canvas the page draws on (null: the drawings draw nothing).
+void SetAreaPageCanvas(IAreaPageCanvas* canvas);
+
 class CAreaDebugPage : public CDebugNode {
  public:
   static constexpr int kInfoLines = 45;
   static constexpr int kDrawingCount = 6;
+  static constexpr int kNeighbours = 0;
+  static constexpr int kActiveAreas = 1;
+  static constexpr int kCursorAreaEntities = 2;
+  static constexpr int kCursorAreaEntitiesX = 3;
+  static constexpr int kCursorAirEntitiesX = 4;
+  static constexpr int kXRadius = 5;
   static const char* const kDrawingNames[kDrawingCount];
 
   CAreaDebugPage(AArea* control, CDebugNode* parentNode);
@@ -28,10 +45,17 @@ class CAreaDebugPage : public CDebugNode {
   // cursor area).
   void UpdateInfo(const class CMap* map, float x, float y);
   CDebugTextElement* GetInfo() { return &m_Info; }
+  CDebugElement* GetDrawing(int index) { return m_apDrawings[index]; }
 
  private:
   void PrintUnits(const AreaEntityList& list);
   void PrintObstacles(const CAreaObstacleList& list, const char* format);
+  // The canvas when the drawing is visible (cleared for it), else null.
+  IAreaPageCanvas* BeginDrawing(int index);
+  void DrawSquare(IAreaPageCanvas* canvas, int element, const CWorldArea* area, DWORD colour);
+  // The ground or air units and obstacles of an area (ground: the physics
+  // bodies too); a portal into a bridge area draws that area's as well.
+  void DrawEntities(IAreaPageCanvas* canvas, int element, CWorldArea* area, bool air, int depth);
 
   AArea* m_pControl;
   CDebugTextElement m_Info;

@@ -13,8 +13,11 @@
 #include "world/areas/AreaDebugPage.h"
 #include "world/areas/WorldArea.h"
 #include "world/attributes/Controllers.h"
+#include "world/attributes/MoveController.h"
 #include "world/attributes/tests/AttributeTestWorld.h"
+#include "world/attributes/tests/ShapePageDoubles.h"
 #include "world/entities/Entity.h"
+#include "world/entities/EntityWorldAccess.h"
 #include "world/math/WorldStream.h"
 #include "world/tests/ShapeTableFixture.h"
 
@@ -723,6 +726,137 @@ TEST_F(AreaPlacementTest, TheDebugPageDumpsTheAreaUnderTheCursor) {
   g_pAArea->DumpAreaEntity(unit, dump);
   EXPECT_EQ(dump.rfind("\n Area\n    AreaEntity  State: eIdle\n      Radius: ", 0), 0u) << dump;
   EXPECT_NE(dump.find("\n      Area Type:  Map"), std::string::npos) << dump;
+}
+
+
+// What the area page draws, call by call.
+class AreaPageCanvasRecorder : public IAreaPageCanvas {
+ public:
+  struct SCall {
+    char what;  // 'C' clear, 'M' marker, 'L' line, 'O' circle
+    int element;
+    Vec3 at;
+    float size;
+    DWORD colour;
+  };
+  void Clear(int element) override { calls.push_back({'C', element, {}, 0.0f, 0}); }
+  void Marker(int element, const Vec3& at, float size, DWORD colour, const SEntity*) override {
+    calls.push_back({'M', element, at, size, colour});
+  }
+  void Line(int element, const Vec3& from, const Vec3&, float width, DWORD colour) override {
+    calls.push_back({'L', element, from, width, colour});
+  }
+  void Circle(int element, const Vec3& centre, float radius, DWORD colour) override {
+    calls.push_back({'O', element, centre, radius, colour});
+  }
+  std::vector<SCall> Of(int element) const {
+    std::vector<SCall> out;
+    for (const SCall& c : calls)
+      if (c.element == element) out.push_back(c);
+    return out;
+  }
+  int Count(char what, int element, DWORD colour) const {
+    int n = 0;
+    for (const SCall& c : calls) n += c.what == what && c.element == element && c.colour == colour;
+    return n;
+  }
+  std::vector<SCall> calls;
+};
+
+TEST_F(AreaPlacementTest, TheDebugPageDrawsAreasUnitsObstaclesAndExtraRadii) {
+  ASSERT_EQ(CreateDebugCenter(), 0);
+  InstallGameMapSide();  // map positions find their maps, as in a running game
+  Type(TT_TREE).SquareBaseShell->fGroundRadius = 1.0f;
+  Type(TT_SOLDIER).SquareBaseShell->radii.push_back(SRadius{1.0f, 2.0f, 0.75f});
+  SEntity* tree = Make(TT_TREE, 20, 20);
+  SEntity* guard = Make(TT_SOLDIER, 18, 18);
+  SEntity* walker = Make(TT_SOLDIER, 16, 20);
+  Complexid goal = w->World().CellTarget(40, 20);
+  ASSERT_TRUE(g_pCAMove->MoveTo(walker, goal, eTypeMoveCommand, 0, nullptr, 0.0f, 0.0f));
+  w->Server()->Think();
+  w->Server()->Think();
+  const AreaEntity* walking = AArea::GetRecord(walker);
+  ASSERT_EQ(walking->ucState, eAction);
+
+  ShapePageSourceDouble source;
+  source.hasCursor = true;
+  source.cursor = guard->mpPos;
+  source.cursor.fp.x = 20.5f;
+  source.cursor.fp.y = 20.5f;
+  source.selected = guard;
+  AreaPageCanvasRecorder canvas;
+  SetShapePageSource(&source);
+  SetAreaPageCanvas(&canvas);
+  CAreaDebugPage page(g_pAArea, nullptr);
+  g_pDebugControl->SwitchOn();
+  g_pDebugControl->SetCurrentPage(&page);
+  for (int i = 0; i < CAreaDebugPage::kDrawingCount; ++i) page.GetDrawing(i)->enabled = 1;
+  page.GetDrawing(CAreaDebugPage::kXRadius)->enabled = 0;
+  page.Update();
+  page.GetDrawing(CAreaDebugPage::kXRadius)->enabled = 1;
+  EXPECT_TRUE(canvas.Of(CAreaDebugPage::kXRadius).empty()) << "a hidden drawing is not even cleared";
+  page.Update();
+
+  // Every drawing starts with its clear.
+  for (int i = 0; i < CAreaDebugPage::kDrawingCount; ++i) {
+    ASSERT_FALSE(canvas.Of(i).empty()) << i;
+    EXPECT_EQ(canvas.Of(i).front().what, 'C') << i;
+  }
+  CWorldAreaSet& set = g_pAArea->GetAreas();
+  int active = 0;
+  for (int i = 0; i < set.GetCount(); ++i) active += set.GetAt(i)->GetState() != CThinker::IDLE;
+  ASSERT_GT(active, 0);
+  // Two updates of five markers and four lines a square.
+  EXPECT_EQ(canvas.Count('M', CAreaDebugPage::kActiveAreas, 0xFF0000FFu), 2 * 5 * active);
+  EXPECT_EQ(canvas.Count('L', CAreaDebugPage::kActiveAreas, 0xFF0000FFu), 2 * 4 * active);
+
+  // The focus is the guard's area, its neighbours grey.
+  CWorldArea* focus = AreaAt(guard->fpPos.x, guard->fpPos.y);
+  focus->SelectQuadrant({20.5f, 20.5f});
+  int neighbours = 0;
+  while (focus->NextNeighbour() != nullptr) ++neighbours;
+  ASSERT_GT(neighbours, 0);
+  EXPECT_EQ(canvas.Count('M', CAreaDebugPage::kNeighbours, 0xFFFF0000u), 2 * 5);
+  EXPECT_EQ(canvas.Count('L', CAreaDebugPage::kNeighbours, 0xFF999999u), 2 * 4 * neighbours);
+
+  // The cursor area: the standing guard blue at its area position, the tree
+  // white, then the area's square.
+  const std::vector<AreaPageCanvasRecorder::SCall> cursor = canvas.Of(CAreaDebugPage::kCursorAreaEntities);
+  const Vec2 guardAt = AArea::GetAreaPosition(guard);
+  bool guardDrawn = false;
+  bool treeDrawn = false;
+  for (const auto& c : cursor) {
+    if (c.what != 'O') continue;
+    if (c.colour == 0xFF0000FFu && c.at.x == guardAt.x && c.at.y == guardAt.y && c.size == 1.0f) guardDrawn = true;
+    const auto* obstacle = static_cast<const CAreaObstacle*>(tree->pAreaObstacle);
+    if (c.colour == 0xFFFFFFFFu && c.at.x == obstacle->x && c.at.y == obstacle->y && c.size == 1.0f) treeDrawn = true;
+  }
+  EXPECT_TRUE(guardDrawn);
+  EXPECT_TRUE(treeDrawn);
+  EXPECT_EQ(cursor.back().what, 'L') << "the square comes last";
+  EXPECT_EQ(cursor.back().colour, 0xFF0000FFu);
+
+  // The walker moves in an active area: a white line to its target and a
+  // yellow circle (no evades yet).
+  EXPECT_GE(canvas.Count('L', CAreaDebugPage::kCursorAreaEntitiesX, 0xFFFFFFFFu), 1);
+  EXPECT_GE(canvas.Count('O', CAreaDebugPage::kCursorAreaEntitiesX, 0xFFFFFF00u), 1);
+  EXPECT_EQ(canvas.Count('O', CAreaDebugPage::kCursorAirEntitiesX, 0xFFFFFF00u), 0) << "no air unit walks";
+
+  // The guard's extra radius: at the record position plus (x, z), at height 0.
+  const AreaEntity* record = AArea::GetRecord(guard);
+  const std::vector<AreaPageCanvasRecorder::SCall> extra = canvas.Of(CAreaDebugPage::kXRadius);
+  ASSERT_EQ(extra.size(), 2u);
+  EXPECT_EQ(extra[1].what, 'O');
+  EXPECT_FLOAT_EQ(extra[1].at.x, record->Position[0] + 1.0f);
+  EXPECT_FLOAT_EQ(extra[1].at.y, record->Position[1] + 2.0f);
+  EXPECT_EQ(extra[1].at.z, 0.0f);
+  EXPECT_EQ(extra[1].size, 0.75f);
+  EXPECT_EQ(extra[1].colour, 0xFFFF0000u);
+
+  SetAreaPageCanvas(nullptr);
+  SetShapePageSource(nullptr);
+  RemoveGameMapSide();
+  ReleaseDebugCenter();
 }
 
 }  // namespace
