@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <map>
 #include <memory>
 #include <utility>
@@ -20,6 +22,7 @@
 #include "world/attributes/Controllers.h"
 #include "world/attributes/tests/AttributeTestWorld.h"
 #include "world/entities/EntityManager.h"
+#include "world/entities/EntityQuery.h"
 #include "world/entities/EntityTypes.h"
 #include "world/entities/EntityWorldAccess.h"
 #include "world/entities/NeededTypes.h"
@@ -27,8 +30,11 @@
 #include "world/scenario/PlacedEntities.h"
 #include "world/scenario/Scenario.h"
 #include "world/scenario/tests/ScenarioChunkBytes.h"
+#include "world/shapes/EntityDistance.h"
 #include "world/tests/ShapeTableFixture.h"
 #include "world/tests/TestWorld.h"
+#include "world/worldgrid/GameEntityGrid.h"
+#include "world/worldgrid/OnWorld.h"
 
 namespace {
 
@@ -405,4 +411,103 @@ TEST_F(ScenarioGameStartTest, TheStartCompletesTheMapGridWithItsPlacedBuildings)
   // the smaller classes at least: a neighbour of the start stands close by).
   RemoveEntityFromGridAndFlush(halls[0]);
   EXPECT_GT(grid->GetClearance(0, x, y), 0);
+}
+
+// A started game's range queries walk the entity chains of its level: the
+// workers of slot 0 stand in a row at grid cells x = 17, 19, 21, 23, 25 on
+// row 18, each 1.0 from the next in the query's distance (half the world
+// units between positions, less the footprints' size). A query finds what
+// is strictly closer than its radius and nothing further; with the server
+// gone, the access is gone with it.
+TEST_F(ScenarioGameStartTest, RangeQueriesOfAStartedGameFindThePlacedUnitsWithinTheirRadius) {
+  m_pServer->PostInit(&m_Scenario);
+  ASSERT_EQ(m_pServer->m_dwStartResult, XXX_OK);
+  std::vector<SEntity*> row = OfOwnerAndType(0, TT_WORKER);
+  ASSERT_EQ(row.size(), 5u);
+  std::sort(row.begin(), row.end(), [](const SEntity* a, const SEntity* b) { return a->fpPos.x < b->fpPos.x; });
+  for (std::size_t i = 0; i < row.size(); ++i) {
+    ASSERT_EQ(row[i]->mpPos.sp.x, 17 + 2 * static_cast<LONG>(i));
+    ASSERT_EQ(row[i]->mpPos.sp.y, 18);
+  }
+  SWorld* world = row[0]->mpPos.GetWorld();
+  ASSERT_NE(world, nullptr);
+  EXPECT_EQ(world, GetWorldAccess()->GetWorld(row[4]));
+  EXPECT_TRUE(world->eidBaseMap.SameEntity(m_Scenario.GetFirstMap()->m_eidOwn));
+  // The query's distance of each worker from the first one's cell: its
+  // footprint's size less than half the world units between them.
+  const Vec3 centre = row[0]->mpPos.GetCell().ToFloat();
+  float distance[5];
+  for (std::size_t i = 0; i < row.size(); ++i) distance[i] = EntityDistanceToPoint(row[i], centre.x, centre.y);
+  EXPECT_EQ(distance[0], 0.0f);
+  EXPECT_GT(distance[1], 0.0f);
+  for (std::size_t i = 2; i < row.size(); ++i) ASSERT_FLOAT_EQ(distance[i] - distance[i - 1], 1.0f) << i;
+  // At a worker's distance it is left out; a little further it is found.
+  for (std::size_t limit = 1; limit < row.size(); ++limit) {
+    for (const float radius : {distance[limit], distance[limit] + 0.01f}) {
+      CEntityRangeQuery query;
+      query.StartAtPos(row[0]->mpPos, radius);
+      std::vector<SEntity*> found;
+      while (SEntity* e = query.Next()) {
+        EXPECT_EQ(std::count(found.begin(), found.end(), e), 0) << "found twice, radius " << radius;
+        found.push_back(e);
+      }
+      query.End();
+      const std::size_t expected = radius > distance[limit] ? limit + 1 : limit;
+      for (std::size_t i = 0; i < row.size(); ++i)
+        EXPECT_EQ(std::count(found.begin(), found.end(), row[i]), i < expected ? 1 : 0)
+            << "worker " << i << ", radius " << radius;
+      // Slot 1's units stand some 60 grid cells away.
+      for (SEntity* far : OfOwnerAndType(1, TT_ARCHER))
+        EXPECT_EQ(std::count(found.begin(), found.end(), far), 0) << "radius " << radius;
+    }
+  }
+  // A unit walking off takes its place in the chains with it.
+  CAOnWorld::PlaceEntity(row[1], {40.0f, 18.0f, 0.0f}, false, nullptr);
+  {
+    CEntityRangeQuery query;
+    query.StartAtPos(row[0]->mpPos, 1.5f);
+    std::vector<SEntity*> found;
+    while (SEntity* e = query.Next()) found.push_back(e);
+    query.End();
+    EXPECT_EQ(std::count(found.begin(), found.end(), row[0]), 1);
+    EXPECT_EQ(std::count(found.begin(), found.end(), row[1]), 0);
+  }
+
+  delete m_pServer;
+  m_pServer = nullptr;
+  EXPECT_EQ(GetEntityGridAccess(), nullptr);
+  EXPECT_FALSE(IsGameEntityGridInstalled());
+}
+
+// The distance between two placed entities of a started game is the gap
+// between their footprints in grid cells; an entity standing on no level is
+// a world apart.
+TEST_F(ScenarioGameStartTest, EntityDistancesOfAStartedGameAreTheGapsBetweenFootprints) {
+  m_pServer->PostInit(&m_Scenario);
+  ASSERT_EQ(m_pServer->m_dwStartResult, XXX_OK);
+  std::vector<SEntity*> row = OfOwnerAndType(0, TT_WORKER);
+  ASSERT_EQ(row.size(), 5u);
+  std::sort(row.begin(), row.end(), [](const SEntity* a, const SEntity* b) { return a->fpPos.x < b->fpPos.x; });
+  const CGridShape* single = GetOnWorld(row[0])->m_pFootprint;
+  ASSERT_NE(single, nullptr);
+  ASSERT_EQ(single->iNumCells, 1);
+  for (std::size_t i = 1; i < row.size(); ++i) {
+    const float gap = static_cast<float>(row[i]->mpPos.sp.x - row[0]->mpPos.sp.x);
+    EXPECT_FLOAT_EQ(GetEntityDistance(row[0], row[i]), gap) << i;
+    EXPECT_FLOAT_EQ(GetEntityDistance(row[i], row[0]), gap) << i;
+  }
+  EXPECT_FLOAT_EQ(GetEntityDistance(row[2], row[2]), 0.0f);
+  // Across the map: the first archer of slot 1 from the last worker.
+  std::vector<SEntity*> archers = OfOwnerAndType(1, TT_ARCHER);
+  ASSERT_FALSE(archers.empty());
+  SEntity* archer = archers[0];
+  const float dx = static_cast<float>(archer->mpPos.sp.x - row[4]->mpPos.sp.x);
+  const float dy = static_cast<float>(archer->mpPos.sp.y - row[4]->mpPos.sp.y);
+  EXPECT_NEAR(GetEntityDistance(row[4], archer), std::sqrt(dx * dx + dy * dy), 1e-3f);
+  EXPECT_GT(dx, 10.0f);
+  EXPECT_GT(dy, 10.0f);
+  // A player entity stands on no level: no placement, the far answer.
+  std::vector<SEntity*> players = OfOwnerAndType(0, TT_PLAYER);
+  ASSERT_EQ(players.size(), 1u);
+  EXPECT_EQ(GetEntityDistance(row[0], players[0]), kOtherWorldEntityDistance);
 }
