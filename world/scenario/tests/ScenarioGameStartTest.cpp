@@ -13,6 +13,8 @@
 #include "gamedata/GameData.h"
 #include "gamedata/RaceTable.h"
 #include "gameserver/players/PlayerGameStart.h"
+#include "gameserver/rules/CaptureTheFlag.h"
+#include "gameserver/rules/tests/RulesTestWorld.h"
 #include "gameserver/server/GameServer.h"
 #include "gameserver/server/GameServerComponent.h"
 #include "gameserver/grid/MapGrid.h"
@@ -20,7 +22,10 @@
 #include "gameserver/server/GameServerGlobals.h"
 #include "world/areas/AreaEntity.h"
 #include "world/attributes/Controllers.h"
+#include "world/attributes/MoveController.h"
+#include "world/attributes/OnTrigger.h"
 #include "world/attributes/tests/AttributeTestWorld.h"
+#include "world/entities/EntityItemRegistry.h"
 #include "world/entities/EntityManager.h"
 #include "world/entities/EntityQuery.h"
 #include "world/entities/EntityTypes.h"
@@ -510,4 +515,67 @@ TEST_F(ScenarioGameStartTest, EntityDistancesOfAStartedGameAreTheGapsBetweenFoot
   std::vector<SEntity*> players = OfOwnerAndType(0, TT_PLAYER);
   ASSERT_EQ(players.size(), 1u);
   EXPECT_EQ(GetEntityDistance(row[0], players[0]), kOtherWorldEntityDistance);
+}
+
+// Capture the flag in a started game: slot 1's main building is the rule's
+// pole and gets the flag; a soldier of slot 0 ordered onto it walks there,
+// and the rule sees it touch the flag through the game's own range query:
+// it carries the flag from then on and its force has the capture score.
+TEST_F(ScenarioGameStartTest, TheFlagRuleOfAStartedGameSeesAUnitWalkOntoAFlag) {
+  GetEntityItemRegistry().Reset();
+  for (WORD t : {TT_GOLDMINE, TT_FLYER}) {
+    m_pTypes->Type(t).EntityItemType = std::make_unique<EntityItemType>();
+    m_pTypes->Type(t).EntityItemType->SettleType = 3;
+  }
+  m_pTypes->Type(TT_SOLDIER).MoveShell->fPathUnitPerFrame = 0.5f;
+  m_pServer->PostInit(&m_Scenario);
+  ASSERT_EQ(m_pServer->m_dwStartResult, XXX_OK);
+  SCTFStartParams params = RulesTestCTFParams();
+  params.dwPoleTypeId = m_pTypes->Type(TT_TOWER).etiIndex.dwUniqueId;
+  CGSCTF& rule = *m_pServer->m_pCaptureTheFlag;
+  rule.SwitchOn(params);
+  for (int frame = 0; frame < 400 && !rule.IsRunning(); ++frame) m_pServer->Think();
+  ASSERT_TRUE(rule.IsRunning());
+  const int attackers = rule.ForceOfSlot(0);
+  const int defenders = rule.ForceOfSlot(1);
+  ASSERT_NE(attackers, defenders);
+  CGSCTF::CForce& home = *rule.GetForce(defenders);
+  ASSERT_EQ(home.Flags.size(), 1u);
+  CGSCTF::CFlag& flag = home.Flags[0];
+  SEntity* flagEntity = flag.Entity.Resolve();
+  ASSERT_NE(flagEntity, nullptr);
+  EXPECT_EQ(flag.ucCarried, 0);
+
+  SEntity* mapEntity = m_Scenario.GetFirstMap()->m_eidOwn.Resolve();
+  ASSERT_NE(mapEntity, nullptr);
+  const SHORT startX = static_cast<SHORT>(flagEntity->mpPos.sp.x - 16);
+  SEntity* soldier = g_pEntityManager->CreateEntityAt(1, mapEntity, CellPos{startX, flagEntity->mpPos.sp.y, 0},
+                                                      TT_SOLDIER, 0, nullptr, 0, nullptr, 0.0f);
+  ASSERT_NE(soldier, nullptr);
+  // Ordered to the cell beside the pole, two grid cells short of it.
+  MapPos beside = flagEntity->mpPos;
+  beside.sp.x = static_cast<SHORT>(beside.sp.x - 2);
+  beside.FloatFromCell();
+  Complexid target;
+  target.AssignMapPos(beside);
+  ASSERT_TRUE(g_pCAMove->MoveTo(soldier, target, eTypeMoveCommand, kMoveFlagOrdered, nullptr, 0.0f, 0.0f));
+  const float startGap = EntityOutlineDistanceHalf(flagEntity, soldier, false);
+  ASSERT_GT(startGap, params.dwFlagTouchRadius);
+  int takenAt = -1;
+  float gapWhenTaken = 0.0f;
+  for (int frame = 0; frame < 600 && takenAt < 0; ++frame) {
+    const float gap = EntityOutlineDistanceHalf(flagEntity, soldier, false);
+    m_pServer->Think();
+    if (flag.ucCarried != 0) {
+      takenAt = frame;
+      gapWhenTaken = gap;
+    }
+  }
+  ASSERT_GE(takenAt, 0) << "soldier at " << soldier->fpPos.x << "," << soldier->fpPos.y;
+  EXPECT_GT(takenAt, 0);
+  EXPECT_LT(gapWhenTaken, params.dwFlagTouchRadius + 1.0f);
+  EXPECT_TRUE(flag.Carrier.SameEntity(soldier->Id));
+  EXPECT_EQ(rule.GetForce(attackers)->iScore, params.iCaptureScore);
+  EXPECT_EQ(home.iScore, 0);
+  for (WORD t : {TT_GOLDMINE, TT_FLYER}) m_pTypes->Type(t).EntityItemType.reset();
 }
