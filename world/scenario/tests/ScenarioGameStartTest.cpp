@@ -143,6 +143,14 @@ class ScenarioGameStartTest : public ::testing::Test {
         ++counts[{e->Owner, e->wTypeIndex}];
     return counts;
   }
+  // Starts the game; the five start workers of slot 0, west to east.
+  void StartWithWorkerRow(std::vector<SEntity*>* row) {
+    m_pServer->PostInit(&m_Scenario);
+    ASSERT_EQ(m_pServer->m_dwStartResult, XXX_OK);
+    *row = OfOwnerAndType(0, TT_WORKER);
+    ASSERT_EQ(row->size(), 5u);
+    std::sort(row->begin(), row->end(), [](const SEntity* a, const SEntity* b) { return a->fpPos.x < b->fpPos.x; });
+  }
   static std::vector<SEntity*> OfOwnerAndType(int owner, WORD type) {
     std::vector<SEntity*> found;
     SEntitySlotIterator it(nullptr);
@@ -425,11 +433,8 @@ TEST_F(ScenarioGameStartTest, TheStartCompletesTheMapGridWithItsPlacedBuildings)
 // is strictly closer than its radius and nothing further; with the server
 // gone, the access is gone with it.
 TEST_F(ScenarioGameStartTest, RangeQueriesOfAStartedGameFindThePlacedUnitsWithinTheirRadius) {
-  m_pServer->PostInit(&m_Scenario);
-  ASSERT_EQ(m_pServer->m_dwStartResult, XXX_OK);
-  std::vector<SEntity*> row = OfOwnerAndType(0, TT_WORKER);
-  ASSERT_EQ(row.size(), 5u);
-  std::sort(row.begin(), row.end(), [](const SEntity* a, const SEntity* b) { return a->fpPos.x < b->fpPos.x; });
+  std::vector<SEntity*> row;
+  ASSERT_NO_FATAL_FAILURE(StartWithWorkerRow(&row));
   for (std::size_t i = 0; i < row.size(); ++i) {
     ASSERT_EQ(row[i]->mpPos.sp.x, 17 + 2 * static_cast<LONG>(i));
     ASSERT_EQ(row[i]->mpPos.sp.y, 18);
@@ -488,11 +493,8 @@ TEST_F(ScenarioGameStartTest, RangeQueriesOfAStartedGameFindThePlacedUnitsWithin
 // between their footprints in grid cells; an entity standing on no level is
 // a world apart.
 TEST_F(ScenarioGameStartTest, EntityDistancesOfAStartedGameAreTheGapsBetweenFootprints) {
-  m_pServer->PostInit(&m_Scenario);
-  ASSERT_EQ(m_pServer->m_dwStartResult, XXX_OK);
-  std::vector<SEntity*> row = OfOwnerAndType(0, TT_WORKER);
-  ASSERT_EQ(row.size(), 5u);
-  std::sort(row.begin(), row.end(), [](const SEntity* a, const SEntity* b) { return a->fpPos.x < b->fpPos.x; });
+  std::vector<SEntity*> row;
+  ASSERT_NO_FATAL_FAILURE(StartWithWorkerRow(&row));
   const CGridShape* single = GetOnWorld(row[0])->m_pFootprint;
   ASSERT_NE(single, nullptr);
   ASSERT_EQ(single->iNumCells, 1);
