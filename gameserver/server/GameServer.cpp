@@ -35,6 +35,7 @@
 #include "world/entities/EntityTypes.h"
 #include "world/entities/EntityWorldAccess.h"
 #include "world/scenario/Scenario.h"
+#include "world/worldgrid/GameEntityGrid.h"
 
 GameServer* g_pGameServer = nullptr;
 int g_iGSDestructStep = 0;
@@ -230,6 +231,7 @@ GameServer::~GameServer() {
   if (g_pGameServer == this) {
     g_pGameServer = nullptr;
     RemoveGameMapSide();
+    RemoveGameEntityGrid();
     if (g_pSyncRand == CSyncRand::st_GetGlobalSource()) g_pSyncRand = nullptr;
   }
   if (g_pfnGameServerFrame == &ReadServerFrame) g_pfnGameServerFrame = nullptr;
@@ -264,8 +266,10 @@ void GameServer::PostInit(void* startData) {
   if (g_GameData.GetPlayerColorCount() > 0) start.iColorCount = g_GameData.GetPlayerColorCount();
   m_dwStartResult = XXX_OK;
   // Map positions read their maps' grids and playable rectangles from here
-  // on, and the simulation's draws the global synchronised stream.
+  // on, the range and footprint queries the levels' entity chains, and the
+  // simulation's draws the global synchronised stream.
   InstallGameMapSide();
+  InstallGameEntityGrid();
   g_pSyncRand = CSyncRand::st_GetGlobalSource();
   if (start.pScenario != nullptr) {
     // The game's types take the building bases of the scenario's season
@@ -428,6 +432,7 @@ void GameServer::Serialize(CXxxMemStream& stream) {
   // A loaded game's map positions and draws read as a started game's do.
   if (!saving) {
     InstallGameMapSide();
+    InstallGameEntityGrid();
     g_pSyncRand = CSyncRand::st_GetGlobalSource();
   }
   if (m_pObjectIdTable != nullptr) m_pObjectIdTable->SerializeCounters(stream);

@@ -4,6 +4,7 @@
 #include "world/entities/EntityManager.h"
 #include "gameserver/grid/MapGrid.h"
 #include "world/map/Map.h"
+#include "world/worldgrid/GameEntityGrid.h"
 
 DWORD* g_pLoadRemap = nullptr;
 
@@ -24,8 +25,8 @@ EntityId CEntityWorldAccess::GetOwnId(const SEntity* entity) { return entity->Id
 // The Die data's own test joins with the Die controller.
 bool CEntityWorldAccess::IsDead(const SEntity* entity) { return entity->DeadTime != 0; }
 
-// The world record of a map level joins with the World controller.
-SWorld* CEntityWorldAccess::GetWorld(const SEntity*) { return nullptr; }
+// In a running game: the world record of the level the entity lies on.
+SWorld* CEntityWorldAccess::GetWorld(const SEntity* entity) { return GetGameEntityWorld(entity); }
 
 CMapGrid* CEntityWorldAccess::GetShelterMapGrid(const SEntity* entity) {
   const SOnShelterData* shelter = entity->GetOnShelter();

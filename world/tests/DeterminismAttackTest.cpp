@@ -16,7 +16,9 @@
 
 namespace {
 
-constexpr int kAttackRunFrames = 300;
+// Long enough for the squads to walk round the standing units that close
+// their cells and fight until some fall.
+constexpr int kAttackRunFrames = 390;
 
 // A hit of 5 to 9 from the synchronised stream; hit points stop at 0.
 class CAttackDetHit : public _TgActElement {
@@ -69,7 +71,7 @@ SAttackRun RunAttackScenario() {
   g.Arm(TT_TOWER, {cannon});
   std::vector<SEntity*> units;
   for (BYTE player = 1; player <= 2; ++player) {
-    const SHORT x = player == 1 ? 12 : 44;
+    const SHORT x = player == 1 ? 12 : 36;
     for (SHORT i = 0; i < 3; ++i) units.push_back(g.Place(TT_SOLDIER, x, static_cast<SHORT>(20 + 4 * i), player));
     for (SHORT i = 0; i < 2; ++i)
       units.push_back(g.Place(TT_ARCHER, static_cast<SHORT>(player == 1 ? x - 4 : x + 4), static_cast<SHORT>(22 + 4 * i),
@@ -124,10 +126,10 @@ TEST(DeterminismAttack, SquadsFightTheSameTwice) {
   EXPECT_GT(first.shots, 10);
   EXPECT_GT(first.fallen, 0);
   // Pinned: the last frame's sum and check value, the shots and the fallen.
-  EXPECT_EQ(first.frames.back(), 117118399687ull);
-  EXPECT_EQ(first.checks.back(), 225870393848ull);
-  EXPECT_EQ(first.shots, 44);
-  EXPECT_EQ(first.fallen, 2);
+  EXPECT_EQ(first.frames.back(), 115944998925ull);
+  EXPECT_EQ(first.checks.back(), 293489240336ull);
+  EXPECT_EQ(first.shots, 73);
+  EXPECT_EQ(first.fallen, 3);
 }
 
 }  // namespace

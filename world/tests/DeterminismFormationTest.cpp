@@ -202,8 +202,8 @@ TEST(Determinism, AFormationOrderOfGroundAndAirUnitsRunsTheSameTwice) {
   // Pinned: a layout, a match, a walk or a rounding that moves one bit
   // changes them.
   EXPECT_EQ(first.goals, 26773804078ull);
-  EXPECT_EQ(first.gathered.back(), 40732218043ull);
-  EXPECT_EQ(first.positions.back(), 26637916165ull);
+  EXPECT_EQ(first.gathered.back(), 40729147617ull);
+  EXPECT_EQ(first.positions.back(), 26633649694ull);
 }
 
 // Saved between the members' starts, halted and loaded with the group read

@@ -176,9 +176,9 @@ TEST(DeterminismGarrison, UnitsEnterHostsSitAndLeaveTheSameTwice) {
   EXPECT_GT(first.carried, 0);
   ASSERT_FALSE(first.gathered.empty());
   // Pinned.
-  EXPECT_EQ(first.gathered.back(), 117576022757ull);
-  EXPECT_EQ(first.frames.back(), 70629070323ull);
-  EXPECT_EQ(first.entered, 434);
+  EXPECT_EQ(first.gathered.back(), 117576329214ull);
+  EXPECT_EQ(first.frames.back(), 70630734523ull);
+  EXPECT_EQ(first.entered, 429);
   EXPECT_EQ(first.gold, 48.0f);
 }
 

@@ -105,11 +105,11 @@ TEST(DeterminismTargeting, UnitsLeftAloneFightTheSameTwice) {
   EXPECT_TRUE(first.scoutRan);
   // Pinned: the last frame's sum and check value, the attack starts, the
   // fallen and the synchronised stream's position.
-  EXPECT_EQ(first.frames.back(), 136558802971ull);
-  EXPECT_EQ(first.checks.back(), 351748758297ull);
-  EXPECT_EQ(first.automaticStarts, 445);
-  EXPECT_EQ(first.fallen, 2);
-  EXPECT_EQ(first.syncPointer, 0u);
+  EXPECT_EQ(first.frames.back(), 132079069086ull);
+  EXPECT_EQ(first.checks.back(), 351574923838ull);
+  EXPECT_EQ(first.automaticStarts, 203);
+  EXPECT_EQ(first.fallen, 6);
+  EXPECT_EQ(first.syncPointer, 3u);
 }
 
 }  // namespace

@@ -109,9 +109,9 @@ TEST(DeterminismTrack, TrackedWalksThroughWaterRunTheSameTwice) {
   ULONGLONG nodeSum = 0;
   for (ULONGLONG n : first.nodes) nodeSum += n;
   EXPECT_EQ(first.nodes.size(), 75u);
-  EXPECT_EQ(nodeSum, 7104295175715889135ull);
+  EXPECT_EQ(nodeSum, 7101447603808140758ull);
   EXPECT_EQ(first.footprints, 85u);
-  EXPECT_EQ(first.checks.back(), 218075848333ull);
+  EXPECT_EQ(first.checks.back(), 218075519502ull);
 }
 
 }  // namespace

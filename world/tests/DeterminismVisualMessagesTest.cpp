@@ -140,7 +140,7 @@ TEST(DeterminismVisualMessages, HandlersAndDecorationsLeaveTheCheckValuesAlone) 
   // The visual side did attach effects.
   EXPECT_GT(with.attachments, 0);
   // Pinned.
-  EXPECT_EQ(with.gathered.back(), 40713552263ull);
+  EXPECT_EQ(with.gathered.back(), 40713552262ull);
   EXPECT_EQ(with.attachments, 27);
   const SVisMsgRun again = RunVisualMessagesScenario(true, 120);
   EXPECT_EQ(again.gathered, with.gathered);

@@ -3,6 +3,8 @@
 #include <cstring>
 
 #include "game/PlayerRecords.h"
+#include "gameserver/grid/MapGrid.h"
+#include "gameserver/grid/WorldGrid.h"
 #include "gameserver/server/GameServer.h"
 #include "gameserver/server/GameServerGlobals.h"
 #include "gameserver/server/SyncRand.h"
@@ -136,6 +138,12 @@ CTestWorld::CTestWorld(std::vector<int> activePlayers) : m_Types(TT_COUNT_PLUS_O
   start.pfnLoadEntities = &CTestWorld::LoadEntities;
   start.pContext = this;
   m_Manager.Init(&start);
+  // As a started game does once its start entities stand: the map's grid
+  // is complete, and from here on every change to a cell counts for the
+  // path finder's clearance.
+  if (m_pMap->m_pMapGrid != nullptr && m_pMap->m_pMapGrid->m_bBuilding)
+    CreateMapGridForMap(m_pMap.get(), static_cast<LONG>(m_pMap->m_pMapGrid->m_dwColumns / 2),
+                        static_cast<LONG>(m_pMap->m_pMapGrid->m_dwRows / 2), 0, 0);
 }
 
 CTestWorld::~CTestWorld() {

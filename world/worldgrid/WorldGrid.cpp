@@ -73,6 +73,18 @@ bool IsLiveWorld(const CWorldAttribute* world) {
   return world && std::find(Worlds().begin(), Worlds().end(), world) != Worlds().end();
 }
 
+CWorldAttribute* CWorldAttribute::FromWorldRecord(const SWorld* record) {
+  if (record == nullptr) return nullptr;
+  for (CWorldAttribute* world : Worlds())
+    if (&world->m_World == record) return world;
+  return nullptr;
+}
+
+SWorld* GetEntityLevelWorld(const SEntity* entity) {
+  CWorldAttribute* world = entity != nullptr ? GetEntityWorld(entity) : nullptr;
+  return IsLiveWorld(world) ? world->GetWorldRecord() : nullptr;
+}
+
 CWorldAttribute::CWorldAttribute(SEntity* mapEntity, LONG width, LONG height) {
   if (width <= 0 || height <= 0 || width % kBlockSize != 0 || height % kBlockSize != 0)
     throw CXxxException(XXX_E_BADFORMAT);
@@ -83,6 +95,7 @@ CWorldAttribute::CWorldAttribute(SEntity* mapEntity, LONG width, LONG height) {
   m_fWorldHeight = static_cast<float>(height) * 2.0f;
   m_pMapEntity = mapEntity;
   if (mapEntity) m_eidMap = mapEntity->Id;
+  m_World.eidBaseMap = m_eidMap;
   m_Chains.resize(static_cast<size_t>(m_lCellCount));
   m_TargetingCache.pWorld = this;
   m_TargetingCache.iColumns = width / 4;

@@ -91,6 +91,12 @@ class CWorldAttribute {
   float GetWorldHeight() const { return m_fWorldHeight; }
   SEntity* GetMapEntity() const { return m_pMapEntity; }
   const EntityId& GetMapEntityId() const { return m_eidMap; }
+  // The world record of this level: the level's map entity is its base map,
+  // so positions on two levels belong to two worlds.
+  SWorld* GetWorldRecord() { return &m_World; }
+  // The live level whose world record this is, or null (a record of no
+  // level, or of a level already gone).
+  static CWorldAttribute* FromWorldRecord(const SWorld* record);
   bool IsInside(LONG x, LONG y) const { return x >= 0 && y >= 0 && x < m_lWidth && y < m_lHeight; }
   // The chain of a cell; callers keep the cell inside.
   SCellChain& Chain(LONG x, LONG y) { return m_Chains[static_cast<size_t>(x + y * m_lWidth)]; }
@@ -160,6 +166,7 @@ class CWorldAttribute {
   float m_fWorldHeight;
   SEntity* m_pMapEntity;
   EntityId m_eidMap;
+  SWorld m_World;
   std::vector<SCellChain> m_Chains;
   STargetingWorldCache m_TargetingCache;
   std::vector<DWORD> m_SecondCells;
@@ -189,3 +196,6 @@ float GetMapHeightAt(const CMap* map, const Vec3& position);
 inline CWorldAttribute* GetEntityWorld(const SEntity* entity) {
   return static_cast<CWorldAttribute*>(entity->pWorldPlace);
 }
+// The world record of the level the entity lies on (a map entity: its own
+// level), or null when it lies on no live level.
+SWorld* GetEntityLevelWorld(const SEntity* entity);

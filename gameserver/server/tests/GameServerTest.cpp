@@ -18,6 +18,8 @@
 #include "world/attributes/AttributeContainer.h"
 #include "world/attributes/AttributeTarget.h"
 #include "world/entities/EntityManager.h"
+#include "world/entities/EntityQuery.h"
+#include "world/worldgrid/GameEntityGrid.h"
 
 namespace {
 
@@ -347,6 +349,41 @@ TEST_F(Server, TheSimulationsDrawsTakeTheGlobalStreamOnceTheGameStarts) {
   m_pServer = nullptr;
   EXPECT_EQ(g_pSyncRand, nullptr);
   EXPECT_EQ(SyncRandomRange(g_pSyncRand, 2.0f, 5.0f), 2.0f);
+}
+
+// A started game and a loaded one install the entity-grid access of the
+// game; the server's end takes it out, and an access installed by someone
+// else stays where it is.
+TEST_F(Server, TheGameEntityGridIsInstalledByAStartedAndALoadedGameAndGoesWithTheServer) {
+  SByteStream saved;
+  {
+    CXxxMemStream writer(CXxxMemStream::kModeWrite, &saved.array);
+    m_pServer->Serialize(writer);
+  }
+  EXPECT_EQ(GetEntityGridAccess(), nullptr);
+  m_pServer->PostInit(nullptr);
+  EXPECT_EQ(GetEntityGridAccess(), &GetGameEntityGrid());
+  EXPECT_TRUE(IsGameEntityGridInstalled());
+  delete m_pServer;
+  m_pServer = nullptr;
+  EXPECT_EQ(GetEntityGridAccess(), nullptr);
+  EXPECT_FALSE(IsGameEntityGridInstalled());
+
+  m_pServer = new GameServer("GameServerMain", nullptr, 0, nullptr);
+  EXPECT_EQ(GetEntityGridAccess(), nullptr);
+  ReadBytes(saved.Bytes(), CXxxMemStream::kModeReadCreate, [&](CXxxMemStream& reader) { m_pServer->Serialize(reader); });
+  EXPECT_EQ(GetEntityGridAccess(), &GetGameEntityGrid());
+  delete m_pServer;
+  m_pServer = nullptr;
+  EXPECT_EQ(GetEntityGridAccess(), nullptr);
+
+  CGameEntityGrid other;
+  SetEntityGridAccess(&other);
+  m_pServer = new GameServer("GameServerMain", nullptr, 0, nullptr);
+  delete m_pServer;
+  m_pServer = nullptr;
+  EXPECT_EQ(GetEntityGridAccess(), &other);
+  SetEntityGridAccess(nullptr);
 }
 
 TEST_F(Server, NoFrameRunsWithoutTheTable) {

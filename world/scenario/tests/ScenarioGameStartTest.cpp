@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <map>
 #include <memory>
 #include <utility>
@@ -11,6 +13,8 @@
 #include "gamedata/GameData.h"
 #include "gamedata/RaceTable.h"
 #include "gameserver/players/PlayerGameStart.h"
+#include "gameserver/rules/CaptureTheFlag.h"
+#include "gameserver/rules/tests/RulesTestWorld.h"
 #include "gameserver/server/GameServer.h"
 #include "gameserver/server/GameServerComponent.h"
 #include "gameserver/grid/MapGrid.h"
@@ -18,8 +22,12 @@
 #include "gameserver/server/GameServerGlobals.h"
 #include "world/areas/AreaEntity.h"
 #include "world/attributes/Controllers.h"
+#include "world/attributes/MoveController.h"
+#include "world/attributes/OnTrigger.h"
 #include "world/attributes/tests/AttributeTestWorld.h"
+#include "world/entities/EntityItemRegistry.h"
 #include "world/entities/EntityManager.h"
+#include "world/entities/EntityQuery.h"
 #include "world/entities/EntityTypes.h"
 #include "world/entities/EntityWorldAccess.h"
 #include "world/entities/NeededTypes.h"
@@ -27,8 +35,11 @@
 #include "world/scenario/PlacedEntities.h"
 #include "world/scenario/Scenario.h"
 #include "world/scenario/tests/ScenarioChunkBytes.h"
+#include "world/shapes/EntityDistance.h"
 #include "world/tests/ShapeTableFixture.h"
 #include "world/tests/TestWorld.h"
+#include "world/worldgrid/GameEntityGrid.h"
+#include "world/worldgrid/OnWorld.h"
 
 namespace {
 
@@ -131,6 +142,14 @@ class ScenarioGameStartTest : public ::testing::Test {
       if (e->wTypeIndex != TT_WORLD && e->wTypeIndex != TT_GROUND && e->wTypeIndex != TT_PLAYER)
         ++counts[{e->Owner, e->wTypeIndex}];
     return counts;
+  }
+  // Starts the game; the five start workers of slot 0, west to east.
+  void StartWithWorkerRow(std::vector<SEntity*>* row) {
+    m_pServer->PostInit(&m_Scenario);
+    ASSERT_EQ(m_pServer->m_dwStartResult, XXX_OK);
+    *row = OfOwnerAndType(0, TT_WORKER);
+    ASSERT_EQ(row->size(), 5u);
+    std::sort(row->begin(), row->end(), [](const SEntity* a, const SEntity* b) { return a->fpPos.x < b->fpPos.x; });
   }
   static std::vector<SEntity*> OfOwnerAndType(int owner, WORD type) {
     std::vector<SEntity*> found;
@@ -405,4 +424,160 @@ TEST_F(ScenarioGameStartTest, TheStartCompletesTheMapGridWithItsPlacedBuildings)
   // the smaller classes at least: a neighbour of the start stands close by).
   RemoveEntityFromGridAndFlush(halls[0]);
   EXPECT_GT(grid->GetClearance(0, x, y), 0);
+}
+
+// A started game's range queries walk the entity chains of its level: the
+// workers of slot 0 stand in a row at grid cells x = 17, 19, 21, 23, 25 on
+// row 18, each 1.0 from the next in the query's distance (half the world
+// units between positions, less the footprints' size). A query finds what
+// is strictly closer than its radius and nothing further; with the server
+// gone, the access is gone with it.
+TEST_F(ScenarioGameStartTest, RangeQueriesOfAStartedGameFindThePlacedUnitsWithinTheirRadius) {
+  std::vector<SEntity*> row;
+  ASSERT_NO_FATAL_FAILURE(StartWithWorkerRow(&row));
+  for (std::size_t i = 0; i < row.size(); ++i) {
+    ASSERT_EQ(row[i]->mpPos.sp.x, 17 + 2 * static_cast<LONG>(i));
+    ASSERT_EQ(row[i]->mpPos.sp.y, 18);
+  }
+  SWorld* world = row[0]->mpPos.GetWorld();
+  ASSERT_NE(world, nullptr);
+  EXPECT_EQ(world, GetWorldAccess()->GetWorld(row[4]));
+  EXPECT_TRUE(world->eidBaseMap.SameEntity(m_Scenario.GetFirstMap()->m_eidOwn));
+  // The query's distance of each worker from the first one's cell: its
+  // footprint's size less than half the world units between them.
+  const Vec3 centre = row[0]->mpPos.GetCell().ToFloat();
+  float distance[5];
+  for (std::size_t i = 0; i < row.size(); ++i) distance[i] = EntityDistanceToPoint(row[i], centre.x, centre.y);
+  EXPECT_EQ(distance[0], 0.0f);
+  EXPECT_GT(distance[1], 0.0f);
+  for (std::size_t i = 2; i < row.size(); ++i) ASSERT_FLOAT_EQ(distance[i] - distance[i - 1], 1.0f) << i;
+  // At a worker's distance it is left out; a little further it is found.
+  for (std::size_t limit = 1; limit < row.size(); ++limit) {
+    for (const float radius : {distance[limit], distance[limit] + 0.01f}) {
+      CEntityRangeQuery query;
+      query.StartAtPos(row[0]->mpPos, radius);
+      std::vector<SEntity*> found;
+      while (SEntity* e = query.Next()) {
+        EXPECT_EQ(std::count(found.begin(), found.end(), e), 0) << "found twice, radius " << radius;
+        found.push_back(e);
+      }
+      query.End();
+      const std::size_t expected = radius > distance[limit] ? limit + 1 : limit;
+      for (std::size_t i = 0; i < row.size(); ++i)
+        EXPECT_EQ(std::count(found.begin(), found.end(), row[i]), i < expected ? 1 : 0)
+            << "worker " << i << ", radius " << radius;
+      // Slot 1's units stand some 60 grid cells away.
+      for (SEntity* far : OfOwnerAndType(1, TT_ARCHER))
+        EXPECT_EQ(std::count(found.begin(), found.end(), far), 0) << "radius " << radius;
+    }
+  }
+  // A unit walking off takes its place in the chains with it.
+  CAOnWorld::PlaceEntity(row[1], {40.0f, 18.0f, 0.0f}, false, nullptr);
+  {
+    CEntityRangeQuery query;
+    query.StartAtPos(row[0]->mpPos, 1.5f);
+    std::vector<SEntity*> found;
+    while (SEntity* e = query.Next()) found.push_back(e);
+    query.End();
+    EXPECT_EQ(std::count(found.begin(), found.end(), row[0]), 1);
+    EXPECT_EQ(std::count(found.begin(), found.end(), row[1]), 0);
+  }
+
+  delete m_pServer;
+  m_pServer = nullptr;
+  EXPECT_EQ(GetEntityGridAccess(), nullptr);
+  EXPECT_FALSE(IsGameEntityGridInstalled());
+}
+
+// The distance between two placed entities of a started game is the gap
+// between their footprints in grid cells; an entity standing on no level is
+// a world apart.
+TEST_F(ScenarioGameStartTest, EntityDistancesOfAStartedGameAreTheGapsBetweenFootprints) {
+  std::vector<SEntity*> row;
+  ASSERT_NO_FATAL_FAILURE(StartWithWorkerRow(&row));
+  const CGridShape* single = GetOnWorld(row[0])->m_pFootprint;
+  ASSERT_NE(single, nullptr);
+  ASSERT_EQ(single->iNumCells, 1);
+  for (std::size_t i = 1; i < row.size(); ++i) {
+    const float gap = static_cast<float>(row[i]->mpPos.sp.x - row[0]->mpPos.sp.x);
+    EXPECT_FLOAT_EQ(GetEntityDistance(row[0], row[i]), gap) << i;
+    EXPECT_FLOAT_EQ(GetEntityDistance(row[i], row[0]), gap) << i;
+  }
+  EXPECT_FLOAT_EQ(GetEntityDistance(row[2], row[2]), 0.0f);
+  // Across the map: the first archer of slot 1 from the last worker.
+  std::vector<SEntity*> archers = OfOwnerAndType(1, TT_ARCHER);
+  ASSERT_FALSE(archers.empty());
+  SEntity* archer = archers[0];
+  const float dx = static_cast<float>(archer->mpPos.sp.x - row[4]->mpPos.sp.x);
+  const float dy = static_cast<float>(archer->mpPos.sp.y - row[4]->mpPos.sp.y);
+  EXPECT_NEAR(GetEntityDistance(row[4], archer), std::sqrt(dx * dx + dy * dy), 1e-3f);
+  EXPECT_GT(dx, 10.0f);
+  EXPECT_GT(dy, 10.0f);
+  // A player entity stands on no level: no placement, the far answer.
+  std::vector<SEntity*> players = OfOwnerAndType(0, TT_PLAYER);
+  ASSERT_EQ(players.size(), 1u);
+  EXPECT_EQ(GetEntityDistance(row[0], players[0]), kOtherWorldEntityDistance);
+}
+
+// Capture the flag in a started game: slot 1's main building is the rule's
+// pole and gets the flag; a soldier of slot 0 ordered onto it walks there,
+// and the rule sees it touch the flag through the game's own range query:
+// it carries the flag from then on and its force has the capture score.
+TEST_F(ScenarioGameStartTest, TheFlagRuleOfAStartedGameSeesAUnitWalkOntoAFlag) {
+  GetEntityItemRegistry().Reset();
+  for (WORD t : {TT_GOLDMINE, TT_FLYER}) {
+    m_pTypes->Type(t).EntityItemType = std::make_unique<EntityItemType>();
+    m_pTypes->Type(t).EntityItemType->SettleType = 3;
+  }
+  m_pTypes->Type(TT_SOLDIER).MoveShell->fPathUnitPerFrame = 0.5f;
+  m_pServer->PostInit(&m_Scenario);
+  ASSERT_EQ(m_pServer->m_dwStartResult, XXX_OK);
+  SCTFStartParams params = RulesTestCTFParams();
+  params.dwPoleTypeId = m_pTypes->Type(TT_TOWER).etiIndex.dwUniqueId;
+  CGSCTF& rule = *m_pServer->m_pCaptureTheFlag;
+  rule.SwitchOn(params);
+  for (int frame = 0; frame < 400 && !rule.IsRunning(); ++frame) m_pServer->Think();
+  ASSERT_TRUE(rule.IsRunning());
+  const int attackers = rule.ForceOfSlot(0);
+  const int defenders = rule.ForceOfSlot(1);
+  ASSERT_NE(attackers, defenders);
+  CGSCTF::CForce& home = *rule.GetForce(defenders);
+  ASSERT_EQ(home.Flags.size(), 1u);
+  CGSCTF::CFlag& flag = home.Flags[0];
+  SEntity* flagEntity = flag.Entity.Resolve();
+  ASSERT_NE(flagEntity, nullptr);
+  EXPECT_EQ(flag.ucCarried, 0);
+
+  SEntity* mapEntity = m_Scenario.GetFirstMap()->m_eidOwn.Resolve();
+  ASSERT_NE(mapEntity, nullptr);
+  const SHORT startX = static_cast<SHORT>(flagEntity->mpPos.sp.x - 16);
+  SEntity* soldier = g_pEntityManager->CreateEntityAt(1, mapEntity, CellPos{startX, flagEntity->mpPos.sp.y, 0},
+                                                      TT_SOLDIER, 0, nullptr, 0, nullptr, 0.0f);
+  ASSERT_NE(soldier, nullptr);
+  // Ordered to the cell beside the pole, two grid cells short of it.
+  MapPos beside = flagEntity->mpPos;
+  beside.sp.x = static_cast<SHORT>(beside.sp.x - 2);
+  beside.FloatFromCell();
+  Complexid target;
+  target.AssignMapPos(beside);
+  ASSERT_TRUE(g_pCAMove->MoveTo(soldier, target, eTypeMoveCommand, kMoveFlagOrdered, nullptr, 0.0f, 0.0f));
+  const float startGap = EntityOutlineDistanceHalf(flagEntity, soldier, false);
+  ASSERT_GT(startGap, params.dwFlagTouchRadius);
+  int takenAt = -1;
+  float gapWhenTaken = 0.0f;
+  for (int frame = 0; frame < 600 && takenAt < 0; ++frame) {
+    const float gap = EntityOutlineDistanceHalf(flagEntity, soldier, false);
+    m_pServer->Think();
+    if (flag.ucCarried != 0) {
+      takenAt = frame;
+      gapWhenTaken = gap;
+    }
+  }
+  ASSERT_GE(takenAt, 0) << "soldier at " << soldier->fpPos.x << "," << soldier->fpPos.y;
+  EXPECT_GT(takenAt, 0);
+  EXPECT_LT(gapWhenTaken, params.dwFlagTouchRadius + 1.0f);
+  EXPECT_TRUE(flag.Carrier.SameEntity(soldier->Id));
+  EXPECT_EQ(rule.GetForce(attackers)->iScore, params.iCaptureScore);
+  EXPECT_EQ(home.iScore, 0);
+  for (WORD t : {TT_GOLDMINE, TT_FLYER}) m_pTypes->Type(t).EntityItemType.reset();
 }
