@@ -81,7 +81,8 @@ class _EntityTriggerElement : public CXxxLinkItem {
   LONG GetLevel() const;
 
   // The saved record (kTriggerRecordSize bytes); reading fills a new
-  // element and throws 0x80048811 for a definition that no item type has.
+  // element; a definition that no item type of this game has reads as
+  // none.
   void SerializeRecord(class CWorldStream& stream);
   // Leaves the object-id table; takes an id again (the wanted one unless
   // another object holds it).
@@ -184,6 +185,9 @@ class CAOnTrigger : public AttributeControl {
   // The type's triggers, which every new entity of the type gets a copy of.
   void AddTypeTrigger(SEntityType* type, _EntityTriggerElement* trigger);
   _EntityTriggerElement* AddItemTypeTrigger(SEntityType* type, const SEntityType* itemType);
+  // The first of the type's own triggers whose item type has that unique
+  // id; null when it holds none.
+  static _EntityTriggerElement* FindTypeTrigger(const SEntityType* type, DWORD itemTypeUniqueId);
   // Forgets every type's triggers (the end of a game).
   static void ReleaseTypeTriggers();
 
