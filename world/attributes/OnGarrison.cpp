@@ -12,6 +12,7 @@
 #include "gamedata/EntityType.h"
 #include "gameserver/commands/CmdBase.h"
 #include "gameserver/pathfinder/PathFinder.h"
+#include "gameserver/rules/CaptureTheFlag.h"
 #include "gameserver/server/GameServer.h"
 #include "world/attributes/AttackController.h"
 #include "world/attributes/CommandController.h"
@@ -19,6 +20,7 @@
 #include "world/attributes/GarrisonController.h"
 #include "world/attributes/MoveController.h"
 #include "world/attributes/MoveDebugPages.h"
+#include "world/attributes/OnTrigger.h"
 #include "world/attributes/RotateController.h"
 #include "world/entities/Entity.h"
 #include "world/math/WorldStream.h"
@@ -270,6 +272,32 @@ void GarrisonHostPart::RemoveComing(SEntity* entity) {
   if (entity != nullptr) m_Coming.RemoveEntity(entity);
 }
 
+DWORD g_adwOccupantTriggerItems[kOccupantTriggerItemCount] = {0, 0, 0};
+
+void UpdateOccupantTrigger(SEntity* host) {
+  GarrisonHostPart* part = host != nullptr && g_pCAOnGarrison != nullptr ? g_pCAOnGarrison->GetHostPart(host) : nullptr;
+  if (part == nullptr) return;
+  if (g_pCAOnTrigger != nullptr) {
+    const std::vector<SEntity*> occupants = part->LiveOccupants();
+    for (DWORD item : g_adwOccupantTriggerItems) {
+      if (item == 0) continue;
+      bool carried = false;
+      for (const SEntity* occupant : occupants)
+        if (g_pCAOnTrigger->FindEntityTrigger(occupant, item) != nullptr) {
+          carried = true;
+          break;
+        }
+      // Held once: every change of the garrison asks again.
+      if (!carried)
+        g_pCAOnTrigger->RemoveTriggerOfId(host, item);
+      else if (g_pCAOnTrigger->FindEntityTrigger(host, item) == nullptr)
+        g_pCAOnTrigger->AddItemTriggerFor(host, item, nullptr);
+    }
+  }
+  if (g_pGameServer != nullptr && g_pGameServer->m_pCaptureTheFlag != nullptr && g_pGameServer->m_pCaptureTheFlag->IsOn())
+    g_pGameServer->m_pCaptureTheFlag->UpdateHostTrigger(host);
+}
+
 bool GarrisonHostPart::Admit(SEntity* entity, BYTE kind) {
   SEntity* host = m_pEntity;
   const OnGarrisonShell* shell = GetShell();
@@ -297,6 +325,7 @@ bool GarrisonHostPart::Admit(SEntity* entity, BYTE kind) {
     at.CellFromFloatFloor();
     CAOnWorld::SetEntityPos(entity, at);
   }
+  UpdateOccupantTrigger(host);
   if (kind != kGarrisonKindPassThrough) m_fOccupiedSpace += static_cast<float>(GarrisonSizeOf(entity));
   if (shell != nullptr && (shell->dwFlags & kHostFlagChangesOwner) != 0 && entity->Owner != host->Owner) {
     if (entity->Owner < 32) m_dwCaptureMask |= 1u << entity->Owner;
@@ -386,6 +415,7 @@ bool GarrisonHostPart::ExitOccupant(SEntity* entity, const Complexid* wished, BY
   }
   m_Garrisoner.RemoveEntity(entity);
   if (m_Garrisoner.GetCount() == 0) HostPost(kHostMsgLastOut, host);
+  UpdateOccupantTrigger(host);
   m_dwLastExitFrame = HostFrame();
   if (shell != nullptr && (shell->dwFlags & kHostFlagChangesOwner) != 0 && m_Garrisoner.GetCount() == 0 &&
       host->Owner != kHostWorldOwner && g_pCADie != nullptr)

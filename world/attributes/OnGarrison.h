@@ -205,5 +205,14 @@ extern CAOnGarrison* g_pCAOnGarrison;
 // The current OnGarrison controller's measures.
 extern CAOnGarrison* g_pHostMeasureGroup;
 
+// The item types (unique ids; 0: none) whose entity trigger a host takes
+// while one of its live occupants carries it: settings of the game server.
+inline constexpr int kOccupantTriggerItemCount = 3;
+extern DWORD g_adwOccupantTriggerItems[kOccupantTriggerItemCount];
+// The host's garrison changed: for each set item id, the host holds the
+// item's trigger while an occupant carries one and loses it otherwise; the
+// capture-the-flag rule, while it is on, refreshes its host trigger.
+void UpdateOccupantTrigger(SEntity* host);
+
 // The garrison size of an entity: its part's first kept shell value.
 DWORD GarrisonSizeOf(const SEntity* entity);

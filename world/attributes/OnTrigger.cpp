@@ -423,6 +423,13 @@ _EntityTriggerElement* CAOnTrigger::AddItemTrigger(SEntity* entity, const SEntit
   return result ? trigger : nullptr;
 }
 
+_EntityTriggerElement* CAOnTrigger::AddItemTriggerFor(SEntity* entity, DWORD itemTypeUniqueId, const SEntity* creator) {
+  if (entity == nullptr) return nullptr;
+  const WORD index = GetEntityTypeIndexByUniqueId(itemTypeUniqueId);
+  const SEntityType* type = index != 0 ? GetPlayerEntityType(index, entity->Owner) : nullptr;
+  return AddItemTrigger(entity, type, creator != nullptr ? creator->Id : entity->Id, nullptr, nullptr);
+}
+
 _EntityTriggerElement* CAOnTrigger::AddTimedItemTrigger(SEntity* entity, DWORD duration) {
   if (entity == nullptr) return nullptr;
   const SEntityType* type = GetEntityTypeByUniqueId(kTimedTriggerTypeUniqueId);

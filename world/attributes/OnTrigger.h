@@ -165,6 +165,9 @@ class CAOnTrigger : public AttributeControl {
   void RemoveEntityTrigger(SEntity* entity, _EntityTriggerElement* trigger);
   _EntityTriggerElement* AddItemTrigger(SEntity* entity, const SEntityType* itemType, const EntityId& creator,
                                         bool* added, _TgActionChain* chain);
+  // AddItemTrigger with the owner's version of the item type of that unique
+  // id, the creator's id (the entity's own without one).
+  _EntityTriggerElement* AddItemTriggerFor(SEntity* entity, DWORD itemTypeUniqueId, const SEntity* creator);
   _EntityTriggerElement* AddTimedItemTrigger(SEntity* entity, DWORD duration);
   _EntityTriggerElement* FindEntityTrigger(const SEntity* entity, DWORD itemTypeUniqueId) const;
   _EntityTriggerElement* FindTriggerByUid(const SEntity* entity, DWORD uid) const;
