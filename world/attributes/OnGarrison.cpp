@@ -17,6 +17,7 @@
 #include "world/attributes/AttackController.h"
 #include "world/attributes/CommandController.h"
 #include "world/attributes/Controllers.h"
+#include "world/attributes/Damage.h"
 #include "world/attributes/GarrisonController.h"
 #include "world/attributes/MoveController.h"
 #include "world/attributes/MoveDebugPages.h"
@@ -461,8 +462,29 @@ void GarrisonHostPart::EjectEveryone() {
 void GarrisonHostPart::LinkPartner(const EntityId& partner, DWORD delay) {
   m_eidPartner = partner;
   m_dwTunnelDelay = delay;
-  if (SEntity* other = partner.Resolve(); other != nullptr && g_pCAOnGarrison != nullptr && m_pEntity != nullptr)
-    if (GarrisonHostPart* otherPart = g_pCAOnGarrison->GetHostPart(other)) otherPart->m_eidPartner = m_pEntity->Id;
+  GarrisonHostPart* otherPart = nullptr;
+  if (SEntity* other = partner.Resolve(); other != nullptr && g_pCAOnGarrison != nullptr && m_pEntity != nullptr) {
+    otherPart = g_pCAOnGarrison->GetHostPart(other);
+    if (otherPart != nullptr) otherPart->m_eidPartner = m_pEntity->Id;
+  }
+  // The entry items: the partner's entry points, sector by sector, each
+  // with this host, its sector and its place in the partner's list.
+  for (int sector = 0; sector < kHostSectorCount; ++sector) {
+    std::vector<std::unique_ptr<EntryPointItem>>& items = m_aEntryItems[static_cast<std::size_t>(sector)];
+    items.clear();
+    if (otherPart == nullptr || m_pEntity == nullptr) continue;
+    const std::vector<MapPos>& points = otherPart->m_aEntryPoints[static_cast<std::size_t>(sector)];
+    for (std::size_t i = 0; i < points.size(); ++i) {
+      SEntryPointInit init;
+      init.eidHost = m_pEntity->Id;
+      init.mpEntry = points[i];
+      init.ucSector = static_cast<BYTE>(sector);
+      init.dwPartnerIndex = static_cast<DWORD>(i);
+      init.dwPartnerCount = static_cast<DWORD>(points.size());
+      items.push_back(std::make_unique<EntryPointItem>());
+      items.back()->Init(init);
+    }
+  }
   if (g_pCAGarrison != nullptr)
     for (SEntity* occupant : LiveOccupants()) g_pCAGarrison->StartTeleport(occupant);
 }
@@ -615,10 +637,31 @@ CAOnGarrison::~CAOnGarrison() {
   m_pHostPage = nullptr;
 }
 
+namespace {
+
+// What the hosts tell the targeting and the damage reaction, through the
+// current OnGarrison controller.
+int HostAnswerOccupantCount(const SEntity* host) {
+  return g_pCAOnGarrison != nullptr ? static_cast<int>(g_pCAOnGarrison->GetOccupantCount(host)) : 0;
+}
+
+SEntity* HostAnswerOccupant(const SEntity* host, int index) {
+  return g_pCAOnGarrison != nullptr ? g_pCAOnGarrison->GetOccupant(host, index) : nullptr;
+}
+
+bool HostAnswerOccupantCanShoot(const SEntity* host, const SEntity* occupant) {
+  return g_pCAOnGarrison != nullptr && g_pCAOnGarrison->OccupantCanShoot(host, occupant);
+}
+
+}  // namespace
+
 void CAOnGarrison::MakeCurrent() {
   g_pCAOnGarrison = this;
   g_pHostMeasureGroup = this;
   SetHostPageSource(&g_HostPageParts);
+  g_GarrisonShootAnswers.pfnOccupantCount = &HostAnswerOccupantCount;
+  g_GarrisonShootAnswers.pfnOccupant = &HostAnswerOccupant;
+  g_GarrisonShootAnswers.pfnOccupantCanShoot = &HostAnswerOccupantCanShoot;
 }
 
 const char* CAOnGarrison::GetStateName(BYTE actionState) const {
