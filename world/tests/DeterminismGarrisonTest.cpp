@@ -24,7 +24,7 @@
 #include "world/attributes/OnGarrison.h"
 #include "world/attributes/OnGather.h"
 #include "world/attributes/AttackController.h"
-#include "world/attributes/tests/AttackTestSupport.h"
+#include "world/attributes/tests/GarrisonShootSupport.h"
 #include "world/attributes/tests/AttributeTestWorld.h"
 #include "world/attributes/tests/TargetingTestSupport.h"
 #include "world/entities/Entity.h"
@@ -186,26 +186,6 @@ TEST(DeterminismGarrison, UnitsEnterHostsSitAndLeaveTheSameTwice) {
   EXPECT_EQ(first.gold, 48.0f);
 }
 
-// A hit of 4 to 8 from the synchronised stream; hit points stop at 0.
-class CGarrisonRunHit : public _TgActElement {
- public:
-  CGarrisonRunHit() = default;
-  CGarrisonRunHit(const CGarrisonRunHit&) = default;
-  XXX_DECLARE_VIRTUAL_STRUCT(CGarrisonRunHit, "_TgActElement")
-  DWORD Execute(SActionContext* context) override {
-    SEntity* target = GetContextTarget(context);
-    if (target == nullptr) return 0;
-    if (context->dwMode != 1) {
-      context->fTotalA = 1.0f;
-      return 0;
-    }
-    const float damage = 4.0f + static_cast<float>(CSyncRand::st_Global.Next() % 5);
-    target->fHp = target->fHp > damage ? target->fHp - damage : 0.0f;
-    context->fTotalA = damage;
-    return 0;
-  }
-};
-
 struct SGarrisonShootRun {
   std::vector<ULONGLONG> frames;    // per frame: the enemies' hit points and the archers' places
   std::vector<ULONGLONG> gathered;  // the container's check value at each gathering
@@ -217,24 +197,11 @@ SGarrisonShootRun RunGarrisonShootScenario(int frames) {
   SGarrisonShootRun run;
   CAttackTestGame g;
   CTargetingServices services;
-  WeaponShell* bow = g.Shell(840, 7.0f, 0x1, NewTestElement<CGarrisonRunHit>());
+  // Hits of 7 (the attack tests' own).
+  WeaponShell* bow = g.Shell(840, 7.0f);
   bow->fReloadTime = 900.0f;
   g.Arm(TT_ARCHER, {bow});
-  for (int player = 0; player < kTestPlayerCount; ++player) {
-    for (SEntityType* t : {GetPlayerEntityType(TT_ARCHER, player), &g.w.World().Type(TT_ARCHER)}) {
-      if (t == nullptr) continue;
-      t->GarrisonShell = std::make_unique<GarrisonShell>();
-      t->GarrisonShell->cAttackTypeFlags = 0x1;
-      t->GarrisonShell->cAttackPower = 1;
-    }
-    for (SEntityType* t : {GetPlayerEntityType(TT_BUILDING, player), &g.w.World().Type(TT_BUILDING)}) {
-      if (t == nullptr || t->OnGarrisonShell == nullptr) continue;
-      t->OnGarrisonShell->cEnterTypeFlags = kHostEnterSize0 | kHostEnterSize1 | kHostEnterSize2;
-      t->OnGarrisonShell->cNumMaxGarrisoner = 3;
-      t->OnGarrisonShell->cAttackTypeFlags = 0x1;
-    }
-  }
-  GiveTypeFootprintCentre(g.w.World().Type(TT_BUILDING));
+  GiveArchersTowerShooting(g, 3);
   SEntity* tower = g.Place(TT_BUILDING, 30, 30, 1);
   if (g_pCAOnBuild->GetOnBuildPart(tower) != nullptr) g_pCAOnBuild->GetOnBuildPart(tower)->Progress = 100.0f;
   // The archers go in first (admitted at once), in an order drawn from the
@@ -285,10 +252,10 @@ TEST(DeterminismGarrison, ArchersInATowerShootFromItTheSameTwice) {
   EXPECT_GT(first.damage, 0.0f);
   ASSERT_FALSE(first.gathered.empty());
   // Pinned.
-  EXPECT_EQ(first.gathered.back(), 79227847093ull);
-  EXPECT_EQ(first.frames.back(), 63436750848ull);
+  EXPECT_EQ(first.gathered.back(), 79185641909ull);
+  EXPECT_EQ(first.frames.back(), 99425320960ull);
   EXPECT_EQ(first.inside, 900);
-  EXPECT_EQ(first.damage, 80.0f);
+  EXPECT_EQ(first.damage, 210.0f);  // thirty hits of 7
 }
 
 }  // namespace

@@ -14,6 +14,7 @@
 #include "world/attributes/OnGarrison.h"
 #include "world/attributes/TargetScan.h"
 #include "world/attributes/tests/AttackTestSupport.h"
+#include "world/attributes/tests/GarrisonShootSupport.h"
 #include "world/attributes/tests/TargetingTestSupport.h"
 
 namespace {
@@ -26,21 +27,7 @@ class GarrisonShootTest : public ::testing::Test {
     g.w.SetFrame(100);
     bow = g.Shell(930, 8.0f);
     g.Arm(TT_ARCHER, {bow});
-    for (int player = 0; player < kTestPlayerCount; ++player) {
-      for (SEntityType* t : {GetPlayerEntityType(TT_ARCHER, player), &g.w.World().Type(TT_ARCHER)}) {
-        if (t == nullptr) continue;
-        t->GarrisonShell = std::make_unique<GarrisonShell>();
-        t->GarrisonShell->cAttackTypeFlags = 0x1;
-        t->GarrisonShell->cAttackPower = 1;
-      }
-      for (SEntityType* t : {GetPlayerEntityType(TT_BUILDING, player), &g.w.World().Type(TT_BUILDING)}) {
-        if (t == nullptr || t->OnGarrisonShell == nullptr) continue;
-        t->OnGarrisonShell->cEnterTypeFlags = kHostEnterSize0 | kHostEnterSize1 | kHostEnterSize2;
-        t->OnGarrisonShell->cNumMaxGarrisoner = 4;
-        t->OnGarrisonShell->cAttackTypeFlags = 0x1;
-      }
-    }
-    GiveTypeFootprintCentre(g.w.World().Type(TT_BUILDING));
+    GiveArchersTowerShooting(g, 4);
   }
   SEntity* Host(SHORT x, SHORT y) {
     SEntity* host = g.Place(TT_BUILDING, x, y, 1);
