@@ -134,10 +134,12 @@ LONG _EntityTriggerElement::GetLevel() const {
 
 bool _EntityTriggerElement::Step(SEntity* entity, bool* kill, bool* ended) {
   // The firing step of the game rules; triggers of the event pass fire only
-  // in the controller's aura tick.
+  // in the controller's aura tick. Its first flag ends the trigger (the
+  // chain ends its own trigger through its result), the second kills the
+  // entity (set, with the first, when the attack it goes with is over).
   SEntityTriggerFireContext context;
   context.bEventPass = g_pCAOnTrigger != nullptr && g_pCAOnTrigger->m_bAuraTick != 0;
-  return CheckEntityTriggerFire(*this, entity, kill, ended, context);
+  return CheckEntityTriggerFire(*this, entity, ended, kill, context);
 }
 
 void _EntityTriggerElement::OnAttach(SEntity* entity) {
