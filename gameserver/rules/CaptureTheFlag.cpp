@@ -13,6 +13,7 @@
 #include "gameserver/server/GameServer.h"
 #include "gameserver/server/SyncRand.h"
 #include "world/attributes/Controllers.h"
+#include "world/attributes/OnGarrison.h"
 #include "world/attributes/OnTrigger.h"
 #include "world/entities/Entity.h"
 #include "world/entities/EntityManager.h"
@@ -26,7 +27,6 @@
 PFN_CTFSHOWCOUNTDOWN g_pfnCTFShowCountdown = nullptr;
 PFN_CTFUITEXT g_pfnCTFUIText = nullptr;
 PFN_CTFSETPLAYERRESULT g_pfnCTFSetPlayerResult = &CTFSetPlayerRecordResult;
-PFN_CTFGARRISONLIST g_pfnCTFGarrisonList = nullptr;
 
 void CTFSetPlayerRecordResult(int slot, int result, int, int, int) {
   if (slot < 0 || slot >= kPlayerSlotCount) return;
@@ -483,13 +483,15 @@ void CGSCTF::SetForceResult(const CForce& force, int result) {
 }
 
 void CGSCTF::UpdateHostTrigger(SEntity* host) {
-  std::vector<EntityId> garrisoned;
-  if (host == nullptr || g_pfnCTFGarrisonList == nullptr || !g_pfnCTFGarrisonList(host, &garrisoned)) return;
-  if (g_pCAOnTrigger == nullptr) return;
-  for (const EntityId& id : garrisoned) {
-    SEntity* entity = id.Resolve();
-    if (entity == nullptr) break;
-    if (!CTFHasTrigger(entity, m_Settings.CarrierTrigger.dwKey)) continue;
+  // Only an entity that can hold a garrison; its occupants in list order up
+  // to the first that is gone.
+  if (host == nullptr || g_pCAOnTrigger == nullptr || g_pCAOnGarrison == nullptr) return;
+  const GarrisonHostPart* part = g_pCAOnGarrison->GetHostPart(host);
+  if (part == nullptr) return;
+  for (const SEntity* occupant : part->LiveOccupants()) {
+    if (!CTFHasTrigger(occupant, m_Settings.CarrierTrigger.dwKey)) continue;
+    // Held once: a second carrier inside adds none.
+    if (CTFHasTrigger(host, m_Settings.HostTrigger.dwKey)) return;
     if (const SEntityType* trigger = TriggerType(m_Settings.HostTrigger))
       g_pCAOnTrigger->AddItemTrigger(host, trigger, EntityId(), nullptr, nullptr);
     return;
@@ -531,4 +533,20 @@ void CGSCTF::Serialize(CXxxMemStream& stream) {
   m_ucRunning = running;
   std::memcpy(m_abSideToForce, sides, sizeof sides);
   m_Forces = std::move(forces);
+}
+
+void StartCaptureTheFlagRule(LONG captureScore, LONG recaptureScore, LONG homeRunScore, LONG winScore,
+                             LONG prepareTime, LONG gameTime, LONG maxIdleDrop, LONG flagTouchRadius) {
+  if (g_pGameServer == nullptr || g_pGameServer->m_pCaptureTheFlag == nullptr) return;
+  SCTFStartParams params;
+  params.iCaptureScore = captureScore;
+  params.iRecaptureScore = recaptureScore;
+  params.iHomeRunScore = homeRunScore;
+  params.iWinScore = winScore;
+  params.iPrepareTime = prepareTime;
+  params.iGameTime = gameTime;
+  params.iMaxIdleDrop = maxIdleDrop;
+  // The action reads the radius as a whole number and hands it on unsigned.
+  params.dwFlagTouchRadius = static_cast<DWORD>(flagTouchRadius);
+  g_pGameServer->m_pCaptureTheFlag->SwitchOn(params);
 }

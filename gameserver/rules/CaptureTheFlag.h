@@ -83,19 +83,15 @@ struct SCTFStartParams {
 };
 
 // What the rule asks of subsystems that give it their answers through
-// hooks: the countdown display, the UI texts, a player's game result and a
-// host's garrisoned entities. Each has a stand-in (see the source).
+// hooks: the countdown display, the UI texts and a player's game result.
+// Each has a stand-in (see the source).
 using PFN_CTFSHOWCOUNTDOWN = void (*)(LONG seconds, const char* objective);
 using PFN_CTFUITEXT = const char* (*)(int id);
 // result 0: the player has won; 1: the player is out of the game.
 using PFN_CTFSETPLAYERRESULT = void (*)(int slot, int result, int option1, int option2, int option3);
-// The host's garrisoned entities in list order (false: it holds no
-// garrison).
-using PFN_CTFGARRISONLIST = bool (*)(const SEntity* host, std::vector<EntityId>* garrisoned);
 extern PFN_CTFSHOWCOUNTDOWN g_pfnCTFShowCountdown;
 extern PFN_CTFUITEXT g_pfnCTFUIText;
 extern PFN_CTFSETPLAYERRESULT g_pfnCTFSetPlayerResult;
-extern PFN_CTFGARRISONLIST g_pfnCTFGarrisonList;
 // The stand-in of the player result: sets the slot's won or out flag of its
 // player record unless one is set already.
 void CTFSetPlayerRecordResult(int slot, int result, int option1, int option2, int option3);
@@ -143,8 +139,9 @@ class CGSCTF {
   bool IsOn() const { return m_Settings.ucOn != 0; }
   // The frame step while the rule is on.
   void Think();
-  // A host entity's garrison changed: the host carries the host trigger
-  // while one of its garrisoned entities carries a flag.
+  // A host entity's garrison changed (the host's occupant trigger calls it
+  // while the rule is on): the host carries the host trigger while one of
+  // its garrisoned entities carries a flag.
   void UpdateHostTrigger(SEntity* host);
 
   // The settings, the forces with their flags and poles. Reading checks
@@ -189,3 +186,9 @@ class CGSCTF {
   LONG m_iShownSeconds = 0;
   std::string m_strShownObjective;
 };
+
+// The scenario action that starts the rule, with its eight values in its
+// order: the game server's rule takes the settings and is switched on.
+// Nothing without a server.
+void StartCaptureTheFlagRule(LONG captureScore, LONG recaptureScore, LONG homeRunScore, LONG winScore,
+                             LONG prepareTime, LONG gameTime, LONG maxIdleDrop, LONG flagTouchRadius);

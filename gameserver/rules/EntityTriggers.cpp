@@ -32,15 +32,8 @@ void ApplyEntityTriggerTiming(DWORD flags, LONG* interval, LONG* limit) {
 
 _EntityTriggerElement* CreateEntityTrigger(const SEntityType* definition, const EntityId& creator) {
   if (definition == nullptr || definition->EntityItemType == nullptr) return nullptr;
-  const EntityItemType& record = *definition->EntityItemType;
-  auto* trigger = new _EntityTriggerElement(definition, creator);
-  // The controller keeps only the low flag byte; the firing step reads all.
-  trigger->m_dwFlags = record.dwFlags;
-  trigger->m_iInterval = static_cast<LONG>(record.dwCallFrequency);
-  trigger->m_iLimit = static_cast<LONG>(record.dwLifeTime);
-  trigger->m_iFireCount = 0;
-  ApplyEntityTriggerTiming(trigger->m_dwFlags, &trigger->m_iInterval, &trigger->m_iLimit);
-  return trigger;
+  // The element takes the definition's flags, interval, limit and timing.
+  return new _EntityTriggerElement(definition, creator);
 }
 
 bool CheckEntityTriggerFire(_EntityTriggerElement& trigger, SEntity* entity, bool* first, bool* second,
@@ -121,17 +114,44 @@ bool CTriggerDefinitionTable::AssignTriggerBit(STriggerBitAssignment* definition
   return true;
 }
 
-void CTriggerDefinitionTable::StartGame(int fixedDefinitions, const SEntityType* types, WORD typeCount) {
+void CTriggerDefinitionTable::BeginGame(int fixedDefinitions) {
   m_Cursor = TriggerBitCursor{0, 1};
   m_Fixed.assign(fixedDefinitions > 0 ? static_cast<std::size_t>(fixedDefinitions) : 0u, STriggerBitAssignment());
   for (STriggerBitAssignment& definition : m_Fixed) AssignTriggerBit(&definition, nullptr);
   m_Types.clear();
+}
+
+void CTriggerDefinitionTable::StartGame(int fixedDefinitions, const SEntityType* types, WORD typeCount) {
+  BeginGame(fixedDefinitions);
   if (types == nullptr) return;
   for (WORD i = 1; i <= typeCount; ++i) {
     const SEntityType& type = types[i];
     if (type.EntityItemType == nullptr) continue;
-    AssignTriggerBit(&m_Types.emplace_back(), &type);
+    AssignItemBit(type.EntityItemType.get(), &type);
   }
+}
+
+const STriggerBitAssignment* CTriggerDefinitionTable::AssignItemBit(const EntityItemType* record,
+                                                                  const SEntityType* owner) {
+  if (record == nullptr) return nullptr;
+  for (const STriggerBitAssignment& definition : m_Types)
+    if (definition.pRecord == record) return definition.bAssigned ? &definition : nullptr;
+  STriggerBitAssignment& definition = m_Types.emplace_back();
+  definition.pRecord = record;
+  return AssignTriggerBit(&definition, owner) ? &definition : nullptr;
+}
+
+const STriggerBitAssignment* CTriggerDefinitionTable::FindItemBit(const EntityItemType* record) const {
+  if (record == nullptr) return nullptr;
+  for (const STriggerBitAssignment& definition : m_Types)
+    if (definition.pRecord == record) return definition.bAssigned ? &definition : nullptr;
+  return nullptr;
+}
+
+WORD CTriggerDefinitionTable::GetItemKey(const EntityItemType* record) const {
+  const STriggerBitAssignment* definition = FindItemBit(record);
+  if (definition == nullptr) return 0;
+  return static_cast<WORD>(definition->Position.ucByteIndex | (static_cast<WORD>(definition->Position.ucMask) << 8));
 }
 
 const STriggerBitAssignment* CTriggerDefinitionTable::FindTypeBit(const SEntityType* type) const {

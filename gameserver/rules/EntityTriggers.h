@@ -5,12 +5,14 @@
 // entity's OnTrigger data, handed out at every game start in a fixed order.
 #pragma once
 
+#include <cstddef>
 #include <vector>
 
 #include "platform/win32/Win32Types.h"
 #include "world/math/WorldIds.h"
 
 class _EntityTriggerElement;
+struct EntityItemType;
 struct SEntity;
 struct SEntityType;
 
@@ -73,6 +75,9 @@ struct TriggerBitCursor {
 struct STriggerBitAssignment {
   TriggerBitCursor Position;
   const SEntityType* pOwner = nullptr;
+  // The item record of an entity type's definition (shared by the players'
+  // copies of the type); null for the table's fixed definitions.
+  const EntityItemType* pRecord = nullptr;
   // False when the set had no position left for it (it addresses no bit).
   bool bAssigned = false;
 };
@@ -85,6 +90,20 @@ class CTriggerDefinitionTable {
   // definition in type-index order from 1. Positions therefore never
   // depend on an earlier game.
   void StartGame(int fixedDefinitions, const SEntityType* types, WORD typeCount);
+  // The first half of StartGame: the cursor and the fixed definitions; the
+  // entity types' definitions follow through AssignItemBit, in type order.
+  void BeginGame(int fixedDefinitions);
+  // The position of an entity type's item record: the one it already holds
+  // in this game, else AssignTriggerBit's. Null when the set had no
+  // position left (logged once, when it was refused).
+  const STriggerBitAssignment* AssignItemBit(const EntityItemType* record, const SEntityType* owner);
+  // The position of an item record in this game; null when it has none.
+  const STriggerBitAssignment* FindItemBit(const EntityItemType* record) const;
+  // The 16-bit item key of a record (byte index low, mask high); 0, which
+  // addresses no bit, when it has no position.
+  WORD GetItemKey(const EntityItemType* record) const;
+  // How many item records asked for a position in this game.
+  std::size_t GetItemCount() const { return m_Types.size(); }
   // The cursor's position for the definition, the cursor advances, the
   // owner is kept. A position past the bit set is refused with a log line:
   // the definition gets none (false).

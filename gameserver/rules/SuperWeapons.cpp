@@ -8,6 +8,7 @@
 #include "game/PlayerRecords.h"
 #include "gamedata/EntityType.h"
 #include "gameserver/commands/CmdBase.h"
+#include "gameserver/server/GameServer.h"
 #include "world/attributes/AttackController.h"
 #include "world/attributes/DieController.h"
 #include "world/attributes/OnBuild.h"
@@ -15,16 +16,16 @@
 #include "world/entities/Entity.h"
 #include "world/entities/EntityManager.h"
 #include "world/entities/EntityTypes.h"
+#include "world/entities/EntityWorldAccess.h"
 #include "world/math/WorldStream.h"
 
 namespace {
 
-// The player's own version of a type (index 1 to the player's count).
+// The player's own version of a type (index 1 to the player's count; the
+// global table for a player that reads it).
 SEntityType* SuperWeaponPlayerType(BYTE player, LONG index) {
-  if (player >= kPlayerSlotCount) return nullptr;
-  const SPlayerRecord& record = g_aPlayerRecords[player];
-  if (record.pEntityTypes == nullptr || index < 1 || index > record.wEntityTypeCount) return nullptr;
-  return &record.pEntityTypes[index];
+  if (player >= kPlayerSlotCount || index < 1 || index > 0xFFFF) return nullptr;
+  return GetPlayerEntityType(static_cast<int>(index), player);
 }
 
 // An item type by unique id; null for id 0 or a type without item record.
@@ -34,17 +35,32 @@ const SEntityType* SuperWeaponItemType(LONG uniqueId) {
   return type != nullptr && type->EntityItemType != nullptr ? type : nullptr;
 }
 
-void SuperWeaponGiveTrigger(SEntity* entity, LONG itemTypeId) {
+// The item's trigger for an entity; with onlyOnce, not when the entity
+// holds one already (the weapon's own item: a building that had it when the
+// game was saved has it again from its record).
+void SuperWeaponGiveTrigger(SEntity* entity, LONG itemTypeId, bool onlyOnce) {
   const SEntityType* item = SuperWeaponItemType(itemTypeId);
   if (item == nullptr || entity == nullptr || g_pCAOnTrigger == nullptr) return;
+  if (onlyOnce && g_pCAOnTrigger->FindEntityTrigger(entity, item->etiIndex.dwUniqueId) != nullptr) return;
   g_pCAOnTrigger->AddItemTrigger(entity, item, entity->Id, nullptr, nullptr);
 }
 
+// The item's trigger for the player's weapon type, once: a reloaded weapon,
+// or a second weapon of the same type, finds it there already.
 void SuperWeaponGiveTypeTrigger(BYTE player, const SSuperWeaponParams& params) {
   const SEntityType* item = SuperWeaponItemType(params.iItemTypeId);
   SEntityType* type = SuperWeaponPlayerType(player, params.iWeaponTypeIndex);
   if (item == nullptr || type == nullptr || g_pCAOnTrigger == nullptr) return;
+  if (CAOnTrigger::FindTypeTrigger(type, item->etiIndex.dwUniqueId) != nullptr) return;
   g_pCAOnTrigger->AddItemTypeTrigger(type, item);
+}
+
+// The picture of the weapon type's build button, which the super-weapon
+// panel shows; 0 without one.
+LONG SuperWeaponIcon(BYTE player, LONG typeIndex) {
+  const SEntityType* type = SuperWeaponPlayerType(player, typeIndex);
+  if (type == nullptr || type->OnBuildShell == nullptr) return 0;
+  return type->OnBuildShell->EntityCommandButton.iImageIndexNormal;
 }
 
 void SuperWeaponSerializeLong(CXxxMemStream& stream, LONG& value) {
@@ -111,6 +127,7 @@ void CSuperWeapon::RestoreDisplay() {
     shell.iMaxCharges = m_Params.iMaxCharges;
     shell.iCharges = m_iCharges;
     shell.iKind = m_Params.iKind;
+    shell.iIcon = SuperWeaponIcon(m_ucPlayer, m_Params.iWeaponTypeIndex);
   }
   SuperWeaponGiveTypeTrigger(m_ucPlayer, m_Params);
   if (SEntity* building = m_Building.Resolve()) {
@@ -127,7 +144,7 @@ void CSuperWeapon::SetUpBuilding(SEntity* building) {
     counts.iMaxCharges = m_Params.iMaxCharges;
     counts.iCharges = m_iCharges;
   }
-  SuperWeaponGiveTrigger(building, m_Params.iItemTypeId);
+  SuperWeaponGiveTrigger(building, m_Params.iItemTypeId, true);
 }
 
 SEntity* CSuperWeapon::FindBuilding() {
@@ -182,8 +199,13 @@ bool CSuperWeapon::Fire(SEntity* target, LONG targetNumber) {
   --m_iCharges;
   SEntity* building = FindBuilding();
   ChangeCounts(building, -1);
-  if (building != nullptr) SuperWeaponGiveTrigger(building, m_Params.iFireItemTypeId);
+  if (building != nullptr) SuperWeaponGiveTrigger(building, m_Params.iFireItemTypeId, false);
   return true;
+}
+
+LONG CSuperWeapon::GetIcon() const {
+  const SSuperWeaponShell* shell = m_pControl != nullptr ? m_pControl->GetShell(m_ucPlayer, m_Params.iWeaponTypeIndex) : nullptr;
+  return shell != nullptr ? shell->iIcon : SuperWeaponIcon(m_ucPlayer, m_Params.iWeaponTypeIndex);
 }
 
 float CSuperWeapon::GetProgress() const {
@@ -304,4 +326,20 @@ SSuperWeaponBuildingCharges& CSuperWeaponControl::TakeBuildingCharges(const Enti
   SSuperWeaponBuildingCharges& counts = m_Buildings.emplace_back();
   counts.building = building;
   return counts;
+}
+
+// ---- What the research and the spell call.
+
+CSuperWeapon* SuperWeaponResearchComplete(BYTE player, const SSuperWeaponParams& params) {
+  // A loaded game has its weapons from the saved list.
+  if (g_pLoadRemap != nullptr || g_bEntityTriggersLoading) return nullptr;
+  if (g_pGameServer == nullptr || g_pGameServer->m_pSuperWeaponControl == nullptr || player >= kPlayerSlotCount)
+    return nullptr;
+  return g_pGameServer->m_pSuperWeaponControl->Add(player, params);
+}
+
+bool LaunchSuperWeapon(SEntity* caster, LONG kind, LONG aim) {
+  if (caster == nullptr || g_pGameServer == nullptr || g_pGameServer->m_pSuperWeaponControl == nullptr) return false;
+  CSuperWeapon* weapon = g_pGameServer->m_pSuperWeaponControl->Find(caster->Owner, kind);
+  return weapon != nullptr && weapon->Fire(caster, aim);
 }

@@ -50,6 +50,8 @@ struct SSuperWeaponShell {
   LONG iMaxCharges = 0;
   LONG iCharges = 0;
   LONG iKind = 0;
+  // The picture of the weapon type's build button.
+  LONG iIcon = 0;
 };
 
 // The charge counts a weapon building shows (kept by the control for the
@@ -87,6 +89,8 @@ class CSuperWeapon {
   bool Fire(SEntity* target, LONG targetNumber);
   // Charge timer / charge time; 1.0 for a charge time of 0.
   float GetProgress() const;
+  // The icon value of the player's weapon type that the panel shows.
+  LONG GetIcon() const;
   // The weapon building: the cached one while it is live, else the first
   // finished, living building of the player's weapon type (cached, and
   // given the item's trigger).
@@ -156,3 +160,12 @@ class CSuperWeaponControl {
   std::vector<SSuperWeaponShell> m_Shells;
   std::vector<SSuperWeaponBuildingCharges> m_Buildings;
 };
+
+// The super-weapon research has completed for the player: a new weapon in
+// the server's list. Nothing while a saved game is being loaded (its
+// weapons come from the saved list) or without a server.
+CSuperWeapon* SuperWeaponResearchComplete(BYTE player, const SSuperWeaponParams& params);
+// The super-weapon spell: the caster's player's weapon of that kind spends
+// a charge with the caster and its aim value as the target; false without
+// such a weapon or without a charge.
+bool LaunchSuperWeapon(SEntity* caster, LONG kind, LONG aim);

@@ -12,13 +12,16 @@
 #include "gamedata/EntityType.h"
 #include "gameserver/commands/CmdBase.h"
 #include "gameserver/pathfinder/PathFinder.h"
+#include "gameserver/rules/CaptureTheFlag.h"
 #include "gameserver/server/GameServer.h"
 #include "world/attributes/AttackController.h"
 #include "world/attributes/CommandController.h"
 #include "world/attributes/Controllers.h"
+#include "world/attributes/Damage.h"
 #include "world/attributes/GarrisonController.h"
 #include "world/attributes/MoveController.h"
 #include "world/attributes/MoveDebugPages.h"
+#include "world/attributes/OnTrigger.h"
 #include "world/attributes/RotateController.h"
 #include "world/entities/Entity.h"
 #include "world/math/WorldStream.h"
@@ -270,6 +273,32 @@ void GarrisonHostPart::RemoveComing(SEntity* entity) {
   if (entity != nullptr) m_Coming.RemoveEntity(entity);
 }
 
+DWORD g_adwOccupantTriggerItems[kOccupantTriggerItemCount] = {0, 0, 0};
+
+void UpdateOccupantTrigger(SEntity* host) {
+  GarrisonHostPart* part = host != nullptr && g_pCAOnGarrison != nullptr ? g_pCAOnGarrison->GetHostPart(host) : nullptr;
+  if (part == nullptr) return;
+  if (g_pCAOnTrigger != nullptr) {
+    const std::vector<SEntity*> occupants = part->LiveOccupants();
+    for (DWORD item : g_adwOccupantTriggerItems) {
+      if (item == 0) continue;
+      bool carried = false;
+      for (const SEntity* occupant : occupants)
+        if (g_pCAOnTrigger->FindEntityTrigger(occupant, item) != nullptr) {
+          carried = true;
+          break;
+        }
+      // Held once: every change of the garrison asks again.
+      if (!carried)
+        g_pCAOnTrigger->RemoveTriggerOfId(host, item);
+      else if (g_pCAOnTrigger->FindEntityTrigger(host, item) == nullptr)
+        g_pCAOnTrigger->AddItemTriggerFor(host, item, nullptr);
+    }
+  }
+  if (g_pGameServer != nullptr && g_pGameServer->m_pCaptureTheFlag != nullptr && g_pGameServer->m_pCaptureTheFlag->IsOn())
+    g_pGameServer->m_pCaptureTheFlag->UpdateHostTrigger(host);
+}
+
 bool GarrisonHostPart::Admit(SEntity* entity, BYTE kind) {
   SEntity* host = m_pEntity;
   const OnGarrisonShell* shell = GetShell();
@@ -297,6 +326,7 @@ bool GarrisonHostPart::Admit(SEntity* entity, BYTE kind) {
     at.CellFromFloatFloor();
     CAOnWorld::SetEntityPos(entity, at);
   }
+  UpdateOccupantTrigger(host);
   if (kind != kGarrisonKindPassThrough) m_fOccupiedSpace += static_cast<float>(GarrisonSizeOf(entity));
   if (shell != nullptr && (shell->dwFlags & kHostFlagChangesOwner) != 0 && entity->Owner != host->Owner) {
     if (entity->Owner < 32) m_dwCaptureMask |= 1u << entity->Owner;
@@ -386,6 +416,7 @@ bool GarrisonHostPart::ExitOccupant(SEntity* entity, const Complexid* wished, BY
   }
   m_Garrisoner.RemoveEntity(entity);
   if (m_Garrisoner.GetCount() == 0) HostPost(kHostMsgLastOut, host);
+  UpdateOccupantTrigger(host);
   m_dwLastExitFrame = HostFrame();
   if (shell != nullptr && (shell->dwFlags & kHostFlagChangesOwner) != 0 && m_Garrisoner.GetCount() == 0 &&
       host->Owner != kHostWorldOwner && g_pCADie != nullptr)
@@ -431,8 +462,29 @@ void GarrisonHostPart::EjectEveryone() {
 void GarrisonHostPart::LinkPartner(const EntityId& partner, DWORD delay) {
   m_eidPartner = partner;
   m_dwTunnelDelay = delay;
-  if (SEntity* other = partner.Resolve(); other != nullptr && g_pCAOnGarrison != nullptr && m_pEntity != nullptr)
-    if (GarrisonHostPart* otherPart = g_pCAOnGarrison->GetHostPart(other)) otherPart->m_eidPartner = m_pEntity->Id;
+  GarrisonHostPart* otherPart = nullptr;
+  if (SEntity* other = partner.Resolve(); other != nullptr && g_pCAOnGarrison != nullptr && m_pEntity != nullptr) {
+    otherPart = g_pCAOnGarrison->GetHostPart(other);
+    if (otherPart != nullptr) otherPart->m_eidPartner = m_pEntity->Id;
+  }
+  // The entry items: the partner's entry points, sector by sector, each
+  // with this host, its sector and its place in the partner's list.
+  for (int sector = 0; sector < kHostSectorCount; ++sector) {
+    std::vector<std::unique_ptr<EntryPointItem>>& items = m_aEntryItems[static_cast<std::size_t>(sector)];
+    items.clear();
+    if (otherPart == nullptr || m_pEntity == nullptr) continue;
+    const std::vector<MapPos>& points = otherPart->m_aEntryPoints[static_cast<std::size_t>(sector)];
+    for (std::size_t i = 0; i < points.size(); ++i) {
+      SEntryPointInit init;
+      init.eidHost = m_pEntity->Id;
+      init.mpEntry = points[i];
+      init.ucSector = static_cast<BYTE>(sector);
+      init.dwPartnerIndex = static_cast<DWORD>(i);
+      init.dwPartnerCount = static_cast<DWORD>(points.size());
+      items.push_back(std::make_unique<EntryPointItem>());
+      items.back()->Init(init);
+    }
+  }
   if (g_pCAGarrison != nullptr)
     for (SEntity* occupant : LiveOccupants()) g_pCAGarrison->StartTeleport(occupant);
 }
@@ -585,10 +637,31 @@ CAOnGarrison::~CAOnGarrison() {
   m_pHostPage = nullptr;
 }
 
+namespace {
+
+// What the hosts tell the targeting and the damage reaction, through the
+// current OnGarrison controller.
+int HostAnswerOccupantCount(const SEntity* host) {
+  return g_pCAOnGarrison != nullptr ? static_cast<int>(g_pCAOnGarrison->GetOccupantCount(host)) : 0;
+}
+
+SEntity* HostAnswerOccupant(const SEntity* host, int index) {
+  return g_pCAOnGarrison != nullptr ? g_pCAOnGarrison->GetOccupant(host, index) : nullptr;
+}
+
+bool HostAnswerOccupantCanShoot(const SEntity* host, const SEntity* occupant) {
+  return g_pCAOnGarrison != nullptr && g_pCAOnGarrison->OccupantCanShoot(host, occupant);
+}
+
+}  // namespace
+
 void CAOnGarrison::MakeCurrent() {
   g_pCAOnGarrison = this;
   g_pHostMeasureGroup = this;
   SetHostPageSource(&g_HostPageParts);
+  g_GarrisonShootAnswers.pfnOccupantCount = &HostAnswerOccupantCount;
+  g_GarrisonShootAnswers.pfnOccupant = &HostAnswerOccupant;
+  g_GarrisonShootAnswers.pfnOccupantCanShoot = &HostAnswerOccupantCanShoot;
 }
 
 const char* CAOnGarrison::GetStateName(BYTE actionState) const {

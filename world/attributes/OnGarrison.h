@@ -9,12 +9,14 @@
 #pragma once
 
 #include <array>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "world/attributes/AttributeControl.h"
 #include "world/attributes/AttributeTarget.h"
 #include "world/entities/EntityList.h"
+#include "world/worldgrid/WorldItems.h"
 
 class CDebugNode;
 class CMeasure;
@@ -120,6 +122,10 @@ class GarrisonHostPart : public CAttributePart {
   BYTE m_ucShellByte = 0;
   DWORD m_dwCaptureMask = 0;
   std::array<std::vector<MapPos>, kHostSectorCount> m_aEntryPoints;
+  // A linked tunnel's entry items: per sector, one for each of the
+  // partner's entry points of that sector, standing in the item grid of
+  // its world. Made again at every link, freed with the part.
+  std::array<std::vector<std::unique_ptr<EntryPointItem>>, kHostSectorCount> m_aEntryItems;
   // The rally walk of the OnGarrison controller.
   std::size_t m_uRallyCursor = 0;
 
@@ -204,6 +210,15 @@ class CAOnGarrison : public AttributeControl {
 extern CAOnGarrison* g_pCAOnGarrison;
 // The current OnGarrison controller's measures.
 extern CAOnGarrison* g_pHostMeasureGroup;
+
+// The item types (unique ids; 0: none) whose entity trigger a host takes
+// while one of its live occupants carries it: settings of the game server.
+inline constexpr int kOccupantTriggerItemCount = 3;
+extern DWORD g_adwOccupantTriggerItems[kOccupantTriggerItemCount];
+// The host's garrison changed: for each set item id, the host holds the
+// item's trigger while an occupant carries one and loses it otherwise; the
+// capture-the-flag rule, while it is on, refreshes its host trigger.
+void UpdateOccupantTrigger(SEntity* host);
 
 // The garrison size of an entity: its part's first kept shell value.
 DWORD GarrisonSizeOf(const SEntity* entity);

@@ -14,7 +14,6 @@
 #include "gameserver/server/GameServer.h"
 #include "world/attributes/ActionChain.h"
 #include "world/attributes/DieController.h"
-#include "world/entities/EntityItemRegistry.h"
 #include "world/entities/EntityManager.h"
 #include "world/entities/EntitySave.h"
 #include "world/entities/EntityTypes.h"
@@ -74,9 +73,13 @@ _EntityTriggerElement::_EntityTriggerElement(const SEntityType* definition, cons
     m_pIdTable = table;
   }
   if (const EntityItemType* record = TriggerItemRecord(definition)) {
+    // The whole flag word: the firing step reads the bits past the first
+    // byte (dying, attack, marked cells); 0x10 and 0x20 fix the timing.
+    m_dwFlags = record->dwFlags;
     m_iInterval = static_cast<LONG>(record->dwCallFrequency);
+    m_iLimit = static_cast<LONG>(record->dwLifeTime);
     m_dwDuration = record->dwLifeTime;
-    m_dwFlags = record->dwFlags & 0xFF;
+    ApplyEntityTriggerTiming(m_dwFlags, &m_iInterval, &m_iLimit);
     if (record->pAction.pChain != nullptr) m_pActionChain = new _TgActionChain(*record->pAction.pChain);
   }
   m_dwCreateTime = TriggerGameTime();
@@ -110,12 +113,9 @@ BYTE _EntityTriggerElement::GetKind() const {
 }
 
 WORD _EntityTriggerElement::GetItemKey() const {
-  const EntityItemType* record = TriggerItemRecord(m_pDefinition);
-  DWORD byteIndex = 0;
-  BYTE mask = 0;
-  if (record == nullptr || !GetEntityItemRegistry().GetBit(record, &byteIndex, &mask) || byteIndex >= kTriggerItemBytes)
-    return 0;
-  return static_cast<WORD>(byteIndex | (static_cast<DWORD>(mask) << 8));
+  // The definition's position in the table of trigger definitions (handed
+  // out at the game's start); 0 addresses no bit.
+  return GetTriggerDefinitionTable().GetItemKey(TriggerItemRecord(m_pDefinition));
 }
 
 DWORD _EntityTriggerElement::GetItemTypeUniqueId() const {
@@ -134,10 +134,12 @@ LONG _EntityTriggerElement::GetLevel() const {
 
 bool _EntityTriggerElement::Step(SEntity* entity, bool* kill, bool* ended) {
   // The firing step of the game rules; triggers of the event pass fire only
-  // in the controller's aura tick.
+  // in the controller's aura tick. Its first flag ends the trigger (the
+  // chain ends its own trigger through its result), the second kills the
+  // entity (set, with the first, when the attack it goes with is over).
   SEntityTriggerFireContext context;
   context.bEventPass = g_pCAOnTrigger != nullptr && g_pCAOnTrigger->m_bAuraTick != 0;
-  return CheckEntityTriggerFire(*this, entity, kill, ended, context);
+  return CheckEntityTriggerFire(*this, entity, ended, kill, context);
 }
 
 void _EntityTriggerElement::OnAttach(SEntity* entity) {
@@ -208,12 +210,14 @@ void _EntityTriggerElement::SerializeRecord(CWorldStream& stream) {
   m_iFireCount = static_cast<LONG>(count);
   // The saved id is taken again when the trigger is attached.
   m_Handle.id = uid;
+  // A pair that names no entity type with an item record (a type this game
+  // does not have) loads as a trigger without a definition: it keeps its
+  // place and id, holds no item bit and fires nothing.
   m_pDefinition = nullptr;
-  if (definition != 0) {
-    m_pDefinition = GetEntityTypeByUniqueId(definition);
-    if (m_pDefinition == nullptr || m_pDefinition->EntityItemType == nullptr) throw CXxxException(XXX_E_BADFORMAT);
-    if (const EntityItemType* record = m_pDefinition->EntityItemType.get(); record->pAction.pChain != nullptr)
-      m_pActionChain = new _TgActionChain(*record->pAction.pChain);
+  const SEntityType* type = definition != 0 ? GetEntityTypeByUniqueId(definition) : nullptr;
+  if (const EntityItemType* record = TriggerItemRecord(type)) {
+    m_pDefinition = type;
+    if (record->pAction.pChain != nullptr) m_pActionChain = new _TgActionChain(*record->pAction.pChain);
   }
 }
 
@@ -394,10 +398,7 @@ _EntityTriggerElement* CAOnTrigger::AddItemTrigger(SEntity* entity, const SEntit
     return nullptr;
   }
   if (EntityTriggerPart* part = GetTriggerPart(entity)) {
-    DWORD byteIndex = 0;
-    BYTE mask = 0;
-    if (GetEntityItemRegistry().GetBit(itemType->EntityItemType.get(), &byteIndex, &mask) && byteIndex < kTriggerItemBytes &&
-        part->HasItemBit(static_cast<WORD>(byteIndex | (static_cast<DWORD>(mask) << 8)))) {
+    if (part->HasItemBit(GetTriggerDefinitionTable().GetItemKey(itemType->EntityItemType.get()))) {
       const BYTE kind = itemType->EntityItemType->SettleType;
       if (kind == kTriggerKindUnique) {
         delete chain;
@@ -422,6 +423,13 @@ _EntityTriggerElement* CAOnTrigger::AddItemTrigger(SEntity* entity, const SEntit
   const bool result = AddEntityTrigger(entity, trigger, false);
   if (added != nullptr) *added = result;
   return result ? trigger : nullptr;
+}
+
+_EntityTriggerElement* CAOnTrigger::AddItemTriggerFor(SEntity* entity, DWORD itemTypeUniqueId, const SEntity* creator) {
+  if (entity == nullptr) return nullptr;
+  const WORD index = GetEntityTypeIndexByUniqueId(itemTypeUniqueId);
+  const SEntityType* type = index != 0 ? GetPlayerEntityType(index, entity->Owner) : nullptr;
+  return AddItemTrigger(entity, type, creator != nullptr ? creator->Id : entity->Id, nullptr, nullptr);
 }
 
 _EntityTriggerElement* CAOnTrigger::AddTimedItemTrigger(SEntity* entity, DWORD duration) {
@@ -640,6 +648,13 @@ _EntityTriggerElement* CAOnTrigger::AddItemTypeTrigger(SEntityType* type, const 
   auto* trigger = new _EntityTriggerElement(itemType, EntityId());
   AddTypeTrigger(type, trigger);
   return trigger;
+}
+
+_EntityTriggerElement* CAOnTrigger::FindTypeTrigger(const SEntityType* type, DWORD itemTypeUniqueId) {
+  if (const std::vector<_EntityTriggerElement*>* list = FindTypeTriggers(type))
+    for (_EntityTriggerElement* trigger : *list)
+      if (trigger->m_pDefinition != nullptr && trigger->GetItemTypeUniqueId() == itemTypeUniqueId) return trigger;
+  return nullptr;
 }
 
 void CAOnTrigger::ReleaseTypeTriggers() {

@@ -81,7 +81,8 @@ class _EntityTriggerElement : public CXxxLinkItem {
   LONG GetLevel() const;
 
   // The saved record (kTriggerRecordSize bytes); reading fills a new
-  // element and throws 0x80048811 for a definition that no item type has.
+  // element; a definition that no item type of this game has reads as
+  // none.
   void SerializeRecord(class CWorldStream& stream);
   // Leaves the object-id table; takes an id again (the wanted one unless
   // another object holds it).
@@ -164,6 +165,9 @@ class CAOnTrigger : public AttributeControl {
   void RemoveEntityTrigger(SEntity* entity, _EntityTriggerElement* trigger);
   _EntityTriggerElement* AddItemTrigger(SEntity* entity, const SEntityType* itemType, const EntityId& creator,
                                         bool* added, _TgActionChain* chain);
+  // AddItemTrigger with the owner's version of the item type of that unique
+  // id, the creator's id (the entity's own without one).
+  _EntityTriggerElement* AddItemTriggerFor(SEntity* entity, DWORD itemTypeUniqueId, const SEntity* creator);
   _EntityTriggerElement* AddTimedItemTrigger(SEntity* entity, DWORD duration);
   _EntityTriggerElement* FindEntityTrigger(const SEntity* entity, DWORD itemTypeUniqueId) const;
   _EntityTriggerElement* FindTriggerByUid(const SEntity* entity, DWORD uid) const;
@@ -184,6 +188,9 @@ class CAOnTrigger : public AttributeControl {
   // The type's triggers, which every new entity of the type gets a copy of.
   void AddTypeTrigger(SEntityType* type, _EntityTriggerElement* trigger);
   _EntityTriggerElement* AddItemTypeTrigger(SEntityType* type, const SEntityType* itemType);
+  // The first of the type's own triggers whose item type has that unique
+  // id; null when it holds none.
+  static _EntityTriggerElement* FindTypeTrigger(const SEntityType* type, DWORD itemTypeUniqueId);
   // Forgets every type's triggers (the end of a game).
   static void ReleaseTypeTriggers();
 

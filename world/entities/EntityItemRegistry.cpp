@@ -1,20 +1,26 @@
 #include "world/entities/EntityItemRegistry.h"
 
+#include "gameserver/rules/EntityTriggers.h"
+
+void CEntityItemRegistry::Reset() {
+  CTriggerDefinitionTable& table = GetTriggerDefinitionTable();
+  table.BeginGame(static_cast<int>(table.GetFixed().size()));
+}
+
 void CEntityItemRegistry::Register(const EntityItemType* item) {
-  if (item == nullptr) return;
-  for (const EntityItemType* known : m_Items)
-    if (known == item) return;
-  m_Items.push_back(item);
+  (void)GetTriggerDefinitionTable().AssignItemBit(item, nullptr);
 }
 
 bool CEntityItemRegistry::GetBit(const EntityItemType* item, DWORD* byteIndex, BYTE* mask) const {
-  for (std::size_t i = 0; i < m_Items.size(); ++i) {
-    if (m_Items[i] != item) continue;
-    *byteIndex = static_cast<DWORD>(i / 8);
-    *mask = static_cast<BYTE>(1u << (i % 8));
-    return true;
-  }
-  return false;
+  const STriggerBitAssignment* definition = GetTriggerDefinitionTable().FindItemBit(item);
+  if (definition == nullptr) return false;
+  *byteIndex = definition->Position.ucByteIndex;
+  *mask = definition->Position.ucMask;
+  return true;
+}
+
+DWORD CEntityItemRegistry::GetCount() const {
+  return static_cast<DWORD>(GetTriggerDefinitionTable().GetItemCount());
 }
 
 CEntityItemRegistry& GetEntityItemRegistry() {

@@ -1,9 +1,9 @@
-// The registry of the item types of a game: every registered item type gets
-// the next free bit of the item masks, eight to a byte (1, 2, 4 ... 128,
-// then the next byte).
+// The registry of the item types of a game: the face that the entity-type
+// set-up uses of the table of trigger definitions. Every registered item
+// type gets the next free bit of the item masks, eight to a byte (1, 2, 4
+// ... 128, then the next byte), after the table's fixed definitions; a game
+// has 1,024 bits, and an item type past them gets none.
 #pragma once
-
-#include <vector>
 
 #include "platform/win32/Win32Types.h"
 
@@ -11,17 +11,15 @@ struct EntityItemType;
 
 class CEntityItemRegistry {
  public:
-  void Reset() { m_Items.clear(); }
+  // A new game: the positions start again at the first bit.
+  void Reset();
   // Gives the item type the next bit; an item type registered before keeps
   // its own.
   void Register(const EntityItemType* item);
   // The byte of the masks and the bit within it; false for an item type
-  // that was not registered.
+  // that was not registered or found no bit left.
   bool GetBit(const EntityItemType* item, DWORD* byteIndex, BYTE* mask) const;
-  DWORD GetCount() const { return static_cast<DWORD>(m_Items.size()); }
-
- private:
-  std::vector<const EntityItemType*> m_Items;
+  DWORD GetCount() const;
 };
 
 // The registry of the running game.

@@ -1,7 +1,8 @@
 // Garrisons in the determinism scenario: soldiers walk into a building, sit
 // there and leave again; a tunnel pair carries a soldier; workers go in and
 // out of a gold mine; a transport loads a soldier and unloads it. The game
-// runs twice from the same synchronised random stream.
+// runs twice from the same synchronised random stream. Archers that sit in a
+// tower shoot from it at the enemies around it.
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -22,7 +23,10 @@
 #include "world/attributes/OnBuild.h"
 #include "world/attributes/OnGarrison.h"
 #include "world/attributes/OnGather.h"
+#include "world/attributes/AttackController.h"
+#include "world/attributes/tests/GarrisonShootSupport.h"
 #include "world/attributes/tests/AttributeTestWorld.h"
+#include "world/attributes/tests/TargetingTestSupport.h"
 #include "world/entities/Entity.h"
 #include "world/entities/EntityWorldAccess.h"
 #include "world/tests/ShapeTableFixture.h"
@@ -180,6 +184,78 @@ TEST(DeterminismGarrison, UnitsEnterHostsSitAndLeaveTheSameTwice) {
   EXPECT_EQ(first.frames.back(), 70630734523ull);
   EXPECT_EQ(first.entered, 429);
   EXPECT_EQ(first.gold, 48.0f);
+}
+
+struct SGarrisonShootRun {
+  std::vector<ULONGLONG> frames;    // per frame: the enemies' hit points and the archers' places
+  std::vector<ULONGLONG> gathered;  // the container's check value at each gathering
+  int inside = 0;                   // archer frames spent in the tower
+  float damage = 0.0f;              // hit points the enemies lost
+};
+
+SGarrisonShootRun RunGarrisonShootScenario(int frames) {
+  SGarrisonShootRun run;
+  CAttackTestGame g;
+  CTargetingServices services;
+  // Hits of 7 (the attack tests' own).
+  WeaponShell* bow = g.Shell(840, 7.0f);
+  bow->fReloadTime = 900.0f;
+  g.Arm(TT_ARCHER, {bow});
+  GiveArchersTowerShooting(g, 3);
+  SEntity* tower = g.Place(TT_BUILDING, 30, 30, 1);
+  if (g_pCAOnBuild->GetOnBuildPart(tower) != nullptr) g_pCAOnBuild->GetOnBuildPart(tower)->Progress = 100.0f;
+  // The archers go in first (admitted at once), in an order drawn from the
+  // synchronised stream; then the enemies come.
+  std::vector<SEntity*> archers;
+  for (SHORT i = 0; i < 3; ++i) archers.push_back(g.Place(TT_ARCHER, static_cast<SHORT>(22 + 2 * i), 24, 1));
+  const DWORD first = CSyncRand::st_Global.Next() % 3;
+  for (int i = 0; i < 3; ++i)
+    g_pCAGarrison->EnterHost(archers[(first + i) % 3], tower, kGarrisonKindOrdinary, kGarrisonFlagAtOnce, 0, nullptr,
+                             nullptr, nullptr, 0, 0);
+  g.w.Server()->Think();
+  std::vector<SEntity*> enemies;
+  for (SHORT i = 0; i < 4; ++i)
+    enemies.push_back(g.Place(TT_SOLDIER, static_cast<SHORT>(36 + 2 * (i % 2)), static_cast<SHORT>(27 + 3 * i), 2));
+  float before = 0.0f;
+  for (SEntity* e : enemies) before += e->fHp;
+  DWORD lastGathering = 0;
+  for (int frame = 0; frame < frames; ++frame) {
+    g.w.Server()->Think();
+    ULONGLONG sum = 0;
+    for (SEntity* e : enemies) sum += GarrisonRunBits(e->fHp) * 11ull;
+    for (SEntity* a : archers) {
+      sum += GarrisonRunBits(a->fpPos.x) * 3ull + GarrisonRunBits(a->fpPos.y) * 5ull;
+      run.inside += g_pCAGarrison->IsGarrisonedIn(a, tower) ? 1 : 0;
+    }
+    run.frames.push_back(sum);
+    if (g.w.Server()->m_pGameServerCrc->GetGatherings() != lastGathering) {
+      lastGathering = g.w.Server()->m_pGameServerCrc->GetGatherings();
+      run.gathered.push_back(g.w.Server()->m_pGameServerCrc->GetPair(GameServerCrc::kCrcAttributeContainer));
+    }
+  }
+  float after = 0.0f;
+  for (SEntity* e : enemies) after += e->fHp;
+  run.damage = before - after;
+  return run;
+}
+
+TEST(DeterminismGarrison, ArchersInATowerShootFromItTheSameTwice) {
+  const SGarrisonShootRun first = RunGarrisonShootScenario(300);
+  const SGarrisonShootRun second = RunGarrisonShootScenario(300);
+  ASSERT_EQ(first.frames.size(), 300u);
+  EXPECT_EQ(first.frames, second.frames);
+  EXPECT_EQ(first.gathered, second.gathered);
+  EXPECT_EQ(first.inside, second.inside);
+  EXPECT_EQ(first.damage, second.damage);
+  // The archers went in and hit the enemies from inside.
+  EXPECT_GT(first.inside, 0);
+  EXPECT_GT(first.damage, 0.0f);
+  ASSERT_FALSE(first.gathered.empty());
+  // Pinned.
+  EXPECT_EQ(first.gathered.back(), 79185641909ull);
+  EXPECT_EQ(first.frames.back(), 99425320960ull);
+  EXPECT_EQ(first.inside, 900);
+  EXPECT_EQ(first.damage, 210.0f);  // thirty hits of 7
 }
 
 }  // namespace

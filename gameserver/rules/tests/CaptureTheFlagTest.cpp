@@ -13,6 +13,8 @@
 #include "gameserver/rules/GameRules.h"
 #include "gameserver/rules/tests/RulesTestWorld.h"
 #include "gameserver/server/SyncRand.h"
+#include "world/attributes/GarrisonTarget.h"
+#include "world/attributes/OnGarrison.h"
 #include "world/attributes/OnTrigger.h"
 #include "world/attributes/tests/AttributeTestWorld.h"
 #include "world/entities/EntityItemRegistry.h"
@@ -384,25 +386,69 @@ TEST_F(CaptureTheFlagTest, ReachingTheWinScoreDecidesAtOnce) {
 
 TEST_F(CaptureTheFlagTest, AHostCarriesTheHostTriggerWhileAGuestCarriesAFlag) {
   Start();
-  SEntity* host = Place(TT_SOLDIER, 10, 10, 0);
+  SEntity* host = Place(TT_BUILDING, 10, 10, 0);
   SEntity* guest = Place(TT_SOLDIER, 12, 12, 0);
-  static std::vector<EntityId> s_Guests;
-  s_Guests = {guest->Id};
-  PFN_CTFGARRISONLIST kept = g_pfnCTFGarrisonList;
-  g_pfnCTFGarrisonList = [](const SEntity*, std::vector<EntityId>* out) {
-    *out = s_Guests;
-    return true;
-  };
+  SEntity* other = Place(TT_SOLDIER, 13, 12, 0);
+  GarrisonHostPart* part = g_pCAOnGarrison->GetHostPart(host);
+  ASSERT_NE(part, nullptr);
+  ASSERT_TRUE(part->Admit(other, kGarrisonKindTunnel));
+  ASSERT_TRUE(part->Admit(guest, kGarrisonKindTunnel));
   const DWORD hostId = TestTypeUniqueId(TT_FLYER);
   rule.UpdateHostTrigger(host);
   EXPECT_EQ(g_pCAOnTrigger->FindEntityTrigger(host, hostId), nullptr);
   g_pCAOnTrigger->AddItemTrigger(guest, &w.World().Type(TT_GOLDMINE), EntityId(), nullptr, nullptr);
   rule.UpdateHostTrigger(host);
-  EXPECT_NE(g_pCAOnTrigger->FindEntityTrigger(host, hostId), nullptr);
+  rule.UpdateHostTrigger(host);
+  EXPECT_EQ(g_pCAOnTrigger->CountEntityTriggers(host, hostId), 1);
   g_pCAOnTrigger->RemoveTriggerOfId(guest, TestTypeUniqueId(TT_GOLDMINE));
   rule.UpdateHostTrigger(host);
   EXPECT_EQ(g_pCAOnTrigger->FindEntityTrigger(host, hostId), nullptr);
-  g_pfnCTFGarrisonList = kept;
+  // An entity that holds no garrison is left alone.
+  g_pCAOnTrigger->AddItemTrigger(other, &w.World().Type(TT_FLYER), EntityId(), nullptr, nullptr);
+  rule.UpdateHostTrigger(other);
+  EXPECT_NE(g_pCAOnTrigger->FindEntityTrigger(other, hostId), nullptr);
+}
+
+// The server's rule, once the scenario action has switched it on, hears of
+// every admission to a host: a carrier coming in gives the host its trigger.
+TEST_F(CaptureTheFlagTest, TheServersRuleRefreshesTheHostTriggerWhenACarrierIsAdmitted) {
+  CGSCTF& served = *w.Server()->m_pCaptureTheFlag;
+  SEntity* host = Place(TT_BUILDING, 10, 10, 0);
+  SEntity* carrier = Place(TT_SOLDIER, 12, 12, 0);
+  g_pCAOnTrigger->AddItemTrigger(carrier, &w.World().Type(TT_GOLDMINE), EntityId(), nullptr, nullptr);
+  GarrisonHostPart* part = g_pCAOnGarrison->GetHostPart(host);
+  ASSERT_NE(part, nullptr);
+  // Off: nothing is given.
+  ASSERT_FALSE(served.IsOn());
+  ASSERT_TRUE(part->Admit(carrier, kGarrisonKindTunnel));
+  EXPECT_EQ(g_pCAOnTrigger->FindEntityTrigger(host, TestTypeUniqueId(TT_FLYER)), nullptr);
+  part->m_Garrisoner.RemoveEntity(carrier);
+  served.SwitchOn(params);
+  ASSERT_TRUE(part->Admit(carrier, kGarrisonKindTunnel));
+  EXPECT_NE(g_pCAOnTrigger->FindEntityTrigger(host, TestTypeUniqueId(TT_FLYER)), nullptr);
+}
+
+TEST_F(CaptureTheFlagTest, TheScenarioActionSwitchesTheServersRuleOnWithItsEightValues) {
+  CGSCTF& served = *w.Server()->m_pCaptureTheFlag;
+  ASSERT_FALSE(served.IsOn());
+  StartCaptureTheFlagRule(1, 2, 5, 20, 10, 100, 3, 7);
+  ASSERT_TRUE(served.IsOn());
+  const CTFSettings& s = served.GetSettings();
+  EXPECT_EQ(s.iCaptureScore, 1);
+  EXPECT_EQ(s.iRecaptureScore, 2);
+  EXPECT_EQ(s.iHomeRunScore, 5);
+  EXPECT_EQ(s.iWinScore, 20);
+  EXPECT_EQ(s.iPrepareTime, 10);
+  EXPECT_EQ(s.iEndTime, 110);
+  EXPECT_EQ(s.iMaxIdleDrop, 3);
+  EXPECT_EQ(s.fFlagTouchRadius, 7.0f);
+  EXPECT_EQ(s.Flag.dwKey, kCTFFlagTypeId);
+  EXPECT_EQ(s.HostTrigger.dwKey, kCTFHostTriggerTypeId);
+  // The server steps it from now on: the countdown shows 10 - 2 - 1.
+  SetTime(2000);
+  w.Server()->Think();
+  EXPECT_FALSE(served.IsRunning());
+  EXPECT_EQ(served.GetShownSeconds(), 7);
 }
 
 // The settings of a switched-off rule and no forces, made by hand.

@@ -15,6 +15,7 @@
 #include "world/attributes/tests/AttributeTestWorld.h"
 #include "world/entities/EntityItemRegistry.h"
 #include "world/entities/EntityManager.h"
+#include "world/entities/EntityTypes.h"
 
 namespace {
 
@@ -319,6 +320,78 @@ TEST_F(SuperWeaponsTest, TheServerStepsAndSavesItsWeapons) {
   w.Server()->Think();
   w.Server()->Think();
   EXPECT_EQ(weapon->GetChargeTimer(), 66);
+}
+
+// A game loaded again gives the weapon type and the building the weapon's
+// item once: the building has it from its own record, the type from the
+// first time, and new buildings of the type take one copy.
+TEST_F(SuperWeaponsTest, AReloadedWeaponGivesItsItemTriggerOnlyOnce) {
+  SSuperWeaponParams p = Params(0, 60, 0, 1);
+  p.iItemTypeIndex = TT_GOLDMINE;
+  p.iItemTypeId = static_cast<LONG>(TestTypeUniqueId(TT_GOLDMINE));
+  SEntity* building = Building();
+  control.Add(1, p);
+  const DWORD item = TestTypeUniqueId(TT_GOLDMINE);
+  ASSERT_EQ(g_pCAOnTrigger->CountEntityTriggers(building, item), 1);
+  const SEntityType* type = GetPlayerEntityType(TT_BUILDING, 1);
+  ASSERT_NE(CAOnTrigger::FindTypeTrigger(type, item), nullptr);
+  const std::vector<BYTE> bytes = RulesTestSave(control);
+  for (int load = 0; load < 2; ++load) {
+    SCOPED_TRACE(load);
+    CSuperWeaponControl loaded;
+    ASSERT_EQ(RulesTestLoad(loaded, bytes), 0u);
+    EXPECT_EQ(g_pCAOnTrigger->CountEntityTriggers(building, item), 1);
+  }
+  // A second weapon of the same type does not add another either.
+  control.Add(1, p);
+  EXPECT_EQ(g_pCAOnTrigger->CountEntityTriggers(building, item), 1);
+  SEntity* next = Building();
+  EXPECT_EQ(g_pCAOnTrigger->CountEntityTriggers(next, item), 1);
+}
+
+TEST_F(SuperWeaponsTest, TheIconIsThePictureOfTheWeaponTypesButton) {
+  SEntityType& global = w.World().Type(TT_BUILDING);
+  ASSERT_NE(global.OnBuildShell, nullptr);
+  const LONG kept = global.OnBuildShell->EntityCommandButton.iImageIndexNormal;
+  global.OnBuildShell->EntityCommandButton.iImageIndexNormal = 42;
+  CSuperWeapon* weapon = control.Add(1, Params(0, 60, 0, 1));
+  EXPECT_EQ(weapon->GetIcon(), 42);
+  CSuperWeaponControl loaded;
+  ASSERT_EQ(RulesTestLoad(loaded, RulesTestSave(control)), 0u);
+  EXPECT_EQ(loaded.GetAt(0)->GetIcon(), 42);
+  global.OnBuildShell->EntityCommandButton.iImageIndexNormal = kept;
+  SSuperWeaponParams none = Params(0, 60, 0, 1);
+  none.iWeaponTypeIndex = 0;
+  EXPECT_EQ(control.Add(1, none)->GetIcon(), 0);
+}
+
+// The research adds the player's weapon to the server's list (not while a
+// game is loaded); the spell spends a charge of the caster's player's
+// weapon of its kind, with the caster as the target.
+TEST_F(SuperWeaponsTest, TheResearchAddsAWeaponAndTheSpellLaunchesIt) {
+  Building();
+  CSuperWeaponControl& list = *w.Server()->m_pSuperWeaponControl;
+  g_bEntityTriggersLoading = true;
+  EXPECT_EQ(SuperWeaponResearchComplete(1, Params(0, 60, 1, 1)), nullptr);
+  g_bEntityTriggersLoading = false;
+  EXPECT_EQ(list.GetCount(), 0);
+  EXPECT_EQ(SuperWeaponResearchComplete(kPlayerSlotCount, Params(0, 60, 1, 1)), nullptr);
+  CSuperWeapon* weapon = SuperWeaponResearchComplete(1, Params(0, 60, 1, 1));
+  ASSERT_NE(weapon, nullptr);
+  EXPECT_EQ(list.GetCount(), 1);
+  EXPECT_EQ(weapon->GetPlayer(), 1);
+  SEntity* stranger = w.Spawn(TT_SOLDIER, 20, 20, 2);
+  SEntity* caster = w.Spawn(TT_SOLDIER, 21, 20, 1);
+  // Another player's caster, or another kind, finds no weapon.
+  EXPECT_FALSE(LaunchSuperWeapon(stranger, 7, 5));
+  EXPECT_FALSE(LaunchSuperWeapon(caster, 8, 5));
+  EXPECT_EQ(weapon->GetCharges(), 1);
+  EXPECT_TRUE(LaunchSuperWeapon(caster, 7, 5));
+  EXPECT_EQ(weapon->GetCharges(), 0);
+  EXPECT_TRUE(weapon->GetTargetId().SameEntity(caster->Id));
+  EXPECT_EQ(weapon->GetTargetNumber(), 5);
+  // No charge left: refused.
+  EXPECT_FALSE(LaunchSuperWeapon(caster, 7, 5));
 }
 
 }  // namespace

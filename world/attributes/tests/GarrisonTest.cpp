@@ -25,6 +25,7 @@
 #include "world/attributes/OnBuild.h"
 #include "world/attributes/OnGarrison.h"
 #include "world/attributes/OnGather.h"
+#include "world/attributes/OnTrigger.h"
 #include "world/attributes/TrackController.h"
 #include "world/attributes/tests/AttributeTestWorld.h"
 #include "world/attributes/tests/HarvestRecordSupport.h"
@@ -1036,6 +1037,70 @@ TEST_F(GarrisonTest, AConvertedTunnelKeepsItsPartnerAndRallyPoints) {
   EXPECT_EQ(g_pCAOnGarrison->GetTunnelDelay(converted), 20u);
   EXPECT_EQ(Host(converted)->m_Rally.size(), 1u);
   EXPECT_FALSE(g_pCADie->IsDead(b)) << "the partner lives on";
+}
+
+// The occupant trigger: a host holds the trigger of a set item once while
+// an occupant carries one, and loses it when the last carrier is out.
+TEST_F(GarrisonTest, AHostHoldsTheOccupantTriggerWhileACarrierSitsInside) {
+  SEntityType& item = w->World().Type(TT_TREE);
+  item.EntityItemType = std::make_unique<EntityItemType>();
+  item.EntityItemType->SettleType = 3;
+  const DWORD id = item.etiIndex.dwUniqueId;
+  const DWORD kept = g_adwOccupantTriggerItems[1];
+  g_adwOccupantTriggerItems[1] = id;
+  SEntity* host = Make(TT_BUILDING, 30, 30);
+  SEntity* plain = Make(TT_SOLDIER, 26, 30);
+  SEntity* carriers[2] = {Make(TT_SOLDIER, 26, 34), Make(TT_SOLDIER, 26, 26)};
+  for (SEntity* c : carriers) ASSERT_NE(g_pCAOnTrigger->AddItemTrigger(c, &item, c->Id, nullptr, nullptr), nullptr);
+  ASSERT_TRUE(Enter(plain, host));
+  EXPECT_EQ(g_pCAOnTrigger->FindEntityTrigger(host, id), nullptr);
+  for (SEntity* c : carriers) {
+    ASSERT_TRUE(Enter(c, host));
+    Frames(1);
+  }
+  EXPECT_EQ(g_pCAOnTrigger->CountEntityTriggers(host, id), 1) << "held once, not once per carrier";
+  for (SEntity* c : carriers) {
+    ASSERT_TRUE(g_pCAGarrison->LeaveHost(c, kGarrisonFlagAtOnce));
+    RunUntil([&] { return !g_pCAGarrison->GetGarrisonedFlag(c); }, 100);
+    ASSERT_FALSE(g_pCAGarrison->GetGarrisonedFlag(c));
+    EXPECT_EQ(g_pCAOnTrigger->CountEntityTriggers(host, id), c == carriers[0] ? 1 : 0);
+  }
+  EXPECT_TRUE(g_pCAGarrison->IsGarrisonedIn(plain, host));
+  g_adwOccupantTriggerItems[1] = kept;
+  item.EntityItemType.reset();
+}
+
+// A linked tunnel stands an entry item in its world for each entry point of
+// its partner, sector by sector; linking again makes them anew.
+TEST_F(GarrisonTest, LinkingATunnelPlacesAnEntryItemForEachOfThePartnersEntryPoints) {
+  SEntity* a = Make(TT_BUILDING, 20, 20);
+  SEntity* b = Make(TT_BUILDING, 44, 44);
+  for (auto& sector : Host(b)->m_aEntryPoints) sector.clear();
+  for (SHORT i = 0; i < 3; ++i) {
+    MapPos at = b->mpPos;
+    at.sp.x = static_cast<SHORT>(at.sp.x + 3);
+    at.sp.y = static_cast<SHORT>(at.sp.y + i);
+    at.FloatFromCell();
+    Host(b)->m_aEntryPoints[2].push_back(at);
+  }
+  for (int link = 0; link < 2; ++link) {
+    SCOPED_TRACE(link);
+    g_pCAOnGarrison->LinkPartner(a, b->Id, 10);
+    for (int sector = 0; sector < kHostSectorCount; ++sector)
+      EXPECT_EQ(Host(a)->m_aEntryItems[static_cast<std::size_t>(sector)].size(), sector == 2 ? 3u : 0u) << sector;
+    for (std::size_t i = 0; i < Host(a)->m_aEntryItems[2].size(); ++i) {
+      const EntryPointItem& entry = *Host(a)->m_aEntryItems[2][i];
+      EXPECT_TRUE(entry.m_eidHost.SameEntity(a->Id));
+      EXPECT_EQ(entry.m_ucSector, 2);
+      EXPECT_EQ(entry.m_dwPartnerIndex, i);
+      EXPECT_EQ(entry.m_dwPartnerCount, 3u);
+      EXPECT_EQ(entry.m_mpEntry.sp.y, Host(b)->m_aEntryPoints[2][i].sp.y);
+      EXPECT_NE(entry.m_Item.m_Link.pWorld, nullptr) << "standing in the item grid";
+    }
+  }
+  // Linked to nothing, the host has no items left.
+  g_pCAOnGarrison->LinkPartner(a, EntityId(), 10);
+  EXPECT_TRUE(Host(a)->m_aEntryItems[2].empty());
 }
 
 }  // namespace

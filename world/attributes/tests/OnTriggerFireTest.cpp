@@ -81,4 +81,27 @@ TEST_F(OnTriggerFireTest, AnAuraFiresOnlyInTheAuraTick) {
   g_pCAOnTrigger->m_bAuraTick = 0;
 }
 
+// A chain that asks to act through its result ends its own trigger; the
+// entity lives on.
+TEST_F(OnTriggerFireTest, AChainAskingToActEndsItsTriggerAndTheEntityLives) {
+  auto* element = static_cast<CTestResultElement*>(
+      w.World().Type(TT_GOLDMINE).EntityItemType->pAction.pChain->GetElementAt(0));
+  element->m_dwFlags = 0x0400;
+  SetTime(1000);
+  Attach(0, 300);
+  ASSERT_EQ(g_pCAOnTrigger->GetTriggerCount(entity), 1);
+  EXPECT_EQ(Walk(), 1u);
+  EXPECT_EQ(g_pCAOnTrigger->GetTriggerCount(entity), 0);
+  EXPECT_FALSE(g_pCADie->IsDying(entity));
+}
+
+// A trigger that goes with an attack, on an entity that attacks nothing:
+// the trigger's entity is killed and the chain does not run.
+TEST_F(OnTriggerFireTest, ATriggerOfAnAttackThatIsOverKillsItsEntity) {
+  SetTime(1000);
+  Attach(0x10000, 300);
+  EXPECT_EQ(Walk(), 0u);
+  EXPECT_TRUE(g_pCADie->IsDying(entity));
+}
+
 }  // namespace

@@ -5,6 +5,7 @@
 
 #include "core/MessageControl.h"
 #include "gameserver/server/GameServerComponent.h"
+#include "gameserver/rules/EntityTriggers.h"
 #include "world/attributes/DieController.h"
 #include "world/attributes/OnTrigger.h"
 #include "world/attributes/tests/AttributeTestWorld.h"
@@ -50,6 +51,7 @@ struct OnTriggerTest : ::testing::Test {
   }
   void TearDown() override {
     for (WORD t : {TT_TREE, TT_GOLDMINE, TT_TOWER, TT_FLYER}) w->World().Type(t).EntityItemType.reset();
+    GetTriggerDefinitionTable().BeginGame(0);
     GetEntityItemRegistry().Reset();
     CAOnTrigger::ReleaseTypeTriggers();
     listener.Clear();
@@ -289,6 +291,52 @@ TEST_F(OnTriggerTest, CancelTriggersTakesThoseMarkedToStopOrAllWhileMorphing) {
   EXPECT_EQ(g_pCAOnTrigger->GetTriggerCount(e), 0);
 }
 
+// The item bits are the positions of the table of trigger definitions:
+// its fixed definitions first, then the item types in the order they were
+// registered.
+TEST_F(OnTriggerTest, ItemBitsAreThePositionsOfTheTriggerDefinitionTable) {
+  GetTriggerDefinitionTable().BeginGame(5);
+  for (BYTE kind : {kTriggerKindUnique, kTriggerKindRenew, BYTE(3), kTriggerKindToggle})
+    GetEntityItemRegistry().Register(Item(kind)->EntityItemType.get());
+  SEntity* e = w->Spawn(TT_SOLDIER, 5, 5);
+  _EntityTriggerElement* held = g_pCAOnTrigger->AddItemTrigger(e, Item(kTriggerKindUnique), e->Id, nullptr, nullptr);
+  ASSERT_NE(held, nullptr);
+  // Bits 0 to 4 belong to the fixed definitions: the first item has bit 5.
+  EXPECT_EQ(held->GetItemKey(), 0x2000);
+  EXPECT_EQ(g_pCAOnTrigger->GetTriggerPart(e)->m_abItemBits[0], 0x20);
+  EXPECT_EQ(g_pCAOnTrigger->AddItemTrigger(e, Item(kTriggerKindUnique), e->Id, nullptr, nullptr), nullptr);
+  _EntityTriggerElement* toggle = g_pCAOnTrigger->AddItemTrigger(e, Item(kTriggerKindToggle), e->Id, nullptr, nullptr);
+  ASSERT_NE(toggle, nullptr);
+  EXPECT_EQ(toggle->GetItemKey(), 0x0101);  // the fourth item: byte 1, mask 1
+}
+
+// The set holds 1,024 bits: the item that gets the last one is told apart
+// as before; the next gets none, so it can be held more than once.
+TEST_F(OnTriggerTest, AnItemPastTheLastBitGetsNoneAndIsNotRefused) {
+  GetTriggerDefinitionTable().BeginGame(1023);
+  GetEntityItemRegistry().Register(Item(kTriggerKindUnique)->EntityItemType.get());
+  auto beyond = std::make_unique<EntityItemType>();
+  beyond->SettleType = kTriggerKindUnique;
+  SEntityType& late = w->World().Type(TT_GOLDMINE);
+  std::unique_ptr<EntityItemType> kept = std::move(late.EntityItemType);
+  late.EntityItemType = std::move(beyond);
+  GetEntityItemRegistry().Register(late.EntityItemType.get());
+  DWORD byteIndex = 0;
+  BYTE mask = 0;
+  ASSERT_TRUE(GetEntityItemRegistry().GetBit(Item(kTriggerKindUnique)->EntityItemType.get(), &byteIndex, &mask));
+  EXPECT_EQ(byteIndex, 127u);
+  EXPECT_EQ(mask, 0x80);
+  EXPECT_FALSE(GetEntityItemRegistry().GetBit(late.EntityItemType.get(), &byteIndex, &mask));
+  SEntity* e = w->Spawn(TT_SOLDIER, 5, 5);
+  ASSERT_NE(g_pCAOnTrigger->AddItemTrigger(e, Item(kTriggerKindUnique), e->Id, nullptr, nullptr), nullptr);
+  EXPECT_EQ(g_pCAOnTrigger->AddItemTrigger(e, Item(kTriggerKindUnique), e->Id, nullptr, nullptr), nullptr);
+  EXPECT_NE(g_pCAOnTrigger->AddItemTrigger(e, &late, e->Id, nullptr, nullptr), nullptr);
+  EXPECT_NE(g_pCAOnTrigger->AddItemTrigger(e, &late, e->Id, nullptr, nullptr), nullptr);
+  EXPECT_EQ(g_pCAOnTrigger->GetTriggerCount(e), 3);
+  EXPECT_EQ(g_pCAOnTrigger->GetTriggerPart(e)->m_abItemBits[127], 0x80);
+  late.EntityItemType = std::move(kept);
+}
+
 }  // namespace
 
 namespace {
@@ -396,7 +444,6 @@ TEST_F(TriggerRecordTest, EveryCutOrBadRecordFailsWithItsCodeAndAttachesNothing)
       {"class name", 17, 'x', XXX_E_BADFORMAT},
       {"version", 41, 0xE9, XXX_E_BADVERSION},
       {"count past the bytes", 45, 2, XXX_E_STREAMREAD},
-      {"unknown item type", 49 + 52, 0x77, XXX_E_BADFORMAT},
   };
   for (const auto& c : bad) {
     std::vector<BYTE> bytes = saved;
@@ -404,6 +451,29 @@ TEST_F(TriggerRecordTest, EveryCutOrBadRecordFailsWithItsCodeAndAttachesNothing)
     EXPECT_EQ(Read(bytes, bytes.size()), c.code) << c.what;
     EXPECT_EQ(Record(), before) << c.what;
   }
+}
+
+// A saved definition that names no item type of this game loads as a
+// trigger without one: the entity keeps it with its id, and it neither holds
+// a bit nor fires.
+TEST_F(TriggerRecordTest, ADefinitionNamingNoItemTypeLoadsAsNone) {
+  std::vector<BYTE> saved = Record();
+  const DWORD uid = trigger->m_Handle.id;
+  g_pCAOnTrigger->RemoveEntityTrigger(e, trigger);
+  for (std::size_t i = 0; i < 8; ++i) saved[49 + 52 + i] = 0x77;
+  ASSERT_EQ(Read(saved, saved.size()), 0u);
+  ASSERT_EQ(g_pCAOnTrigger->GetTriggerCount(e), 1);
+  const _EntityTriggerElement* loaded = g_pCAOnTrigger->GetTriggerPart(e)->GetAt(0);
+  EXPECT_EQ(loaded->m_pDefinition, nullptr);
+  EXPECT_EQ(loaded->m_pActionChain, nullptr);
+  EXPECT_EQ(loaded->m_Handle.id, uid);
+  EXPECT_EQ(loaded->m_dwStartTime, 1000u);
+  for (BYTE byte : g_pCAOnTrigger->GetTriggerPart(e)->m_abItemBits) ASSERT_EQ(byte, 0);
+  // Saved again, it names no definition.
+  const std::vector<BYTE> again = Record();
+  for (std::size_t i = 0; i < 8; ++i) EXPECT_EQ(again[49 + 52 + i], 0) << i;
+  // The item of kind 1 is not held: it is taken.
+  EXPECT_NE(g_pCAOnTrigger->AddItemTrigger(e, Item(kTriggerKindUnique), e->Id, nullptr, nullptr), nullptr);
 }
 
 }  // namespace
