@@ -12,6 +12,7 @@
 
 class CMap;
 class IPropertyArchive;
+class CWeatherEmitter;
 
 inline constexpr DWORD kEnvGroupShadow = 0x1;
 inline constexpr DWORD kEnvGroupFactorPair = 0x2;
@@ -115,6 +116,12 @@ class CMapEnvironment {
   void UpdateBytePairBlend();
   // All of them.
   void UpdateAll();
+
+  // Weather layers 1 to 3 brought up to date and handed to the weather's
+  // emitters: layer 1 to the first, layer 2 to the second and layer 3 to
+  // the fourth (the third is left alone; a null emitter is passed over).
+  // Nothing without a current entry.
+  void ApplyWeather(CWeatherEmitter* const emitters[4]);
 
   // The "Weather" entry of saved games and replays.
   void WriteKeyed(IPropertyArchive& archive, bool skip) const;
