@@ -206,8 +206,17 @@ void SetStaticLightsFading(CMap* firstMap, const EntityId& entity, bool on, DWOR
 void ReplaceWaitingStaticLightEntity(const EntityId& oldId, const EntityId& newId);
 
 // The chain of maps the visual entities' notifications reach (null: none);
-// installs the notifications in the visual side.
+// installs the notifications in the visual side. A new or newly seen
+// entity is queued on its map; between the begin and the end of an update
+// (the visual entities rebuilt after a change of shared vision) each
+// announced entity gets its lights at once when seen, else once it is
+// built, after the restricted lights were dropped, and the end
+// recalculates every map.
 void InstallStaticLightNotifications(CMap* firstMap);
+void NotifyStaticLightsOfEntityGone(const EntityId& entity);
+void StaticLightsBeginUpdate();
+void SetStaticLightsOfEntity(const EntityId& entity, bool seen);
+void StaticLightsEndUpdate();
 // The shown map's per-frame step at game time now: its static lights
 // (the map marked changed when they were relit) and its environment.
 void StepShownMapLights(const EntityId& mapEntity, DWORD now);

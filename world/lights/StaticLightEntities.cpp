@@ -103,24 +103,18 @@ bool g_bStaticLightEntRebuilding = false;
 void StaticLightEntHook(int what, const CW3Entity* visual, bool seen) {
   switch (what) {
     case 0:
-      if (visual != nullptr) NotifyStaticLightsEntityRemoved(g_pStaticLightEntMaps, visual->m_Id);
+      if (visual != nullptr) NotifyStaticLightsOfEntityGone(visual->m_Id);
       break;
-    case 1:
-      g_bStaticLightEntRebuilding = true;
-      RemoveRestrictedStaticLights(g_pStaticLightEntMaps);
-      break;
+    case 1: StaticLightsBeginUpdate(); break;
     case 2:
       if (visual == nullptr) break;
       if (g_bStaticLightEntRebuilding) {
-        NotifyStaticLightsEntityChanged(g_pStaticLightEntMaps, visual->m_Id, seen);
+        SetStaticLightsOfEntity(visual->m_Id, seen);
       } else {
         NotifyStaticLightsOfEntity(g_pStaticLightEntMaps, visual->m_Id);
       }
       break;
-    case 3:
-      g_bStaticLightEntRebuilding = false;
-      RecalculateAllStaticLights(g_pStaticLightEntMaps);
-      break;
+    case 3: StaticLightsEndUpdate(); break;
     default: break;
   }
 }
@@ -533,6 +527,24 @@ void ReplaceWaitingStaticLightEntity(const EntityId& oldId, const EntityId& newI
   SEntity* entity = nullptr;
   if (StaticLightControl* control = StaticLightEntControlOf(newId, &entity))
     control->ReplaceWaitingEntity(oldId, newId);
+}
+
+void NotifyStaticLightsOfEntityGone(const EntityId& entity) {
+  NotifyStaticLightsEntityRemoved(g_pStaticLightEntMaps, entity);
+}
+
+void StaticLightsBeginUpdate() {
+  g_bStaticLightEntRebuilding = true;
+  RemoveRestrictedStaticLights(g_pStaticLightEntMaps);
+}
+
+void SetStaticLightsOfEntity(const EntityId& entity, bool seen) {
+  NotifyStaticLightsEntityChanged(g_pStaticLightEntMaps, entity, seen);
+}
+
+void StaticLightsEndUpdate() {
+  g_bStaticLightEntRebuilding = false;
+  RecalculateAllStaticLights(g_pStaticLightEntMaps);
 }
 
 void InstallStaticLightNotifications(CMap* firstMap) {
