@@ -412,4 +412,38 @@ TEST_F(MapEnvironmentTest, WeatherLayersGoToTheFirstSecondAndFourthEmitters) {
   EXPECT_EQ(systems[3]->iMax, 40);
 }
 
+TEST_F(MapEnvironmentTest, TheRendererReadsGroupsOrItsFixedValues) {
+  float pair[2] = {0.0f, 0.0f};
+  float ambient[3] = {0.0f, 0.0f, 0.0f};
+  // No environment, and an environment with no map selected yet.
+  for (CMapEnvironment* none : {static_cast<CMapEnvironment*>(nullptr), &env}) {
+    EXPECT_EQ(EnvShadowBrightness(none), 0.5f);
+    EnvFactorPair(none, pair);
+    EXPECT_EQ(pair[0], 1.0f);
+    EXPECT_EQ(pair[1], 1.0f);
+    EnvAmbientColor(none, ambient);
+    EXPECT_EQ(ambient[2], 1.0f);
+    EXPECT_EQ(EnvPhase(none), -1);
+  }
+  EXPECT_EQ(env.UpdatedGroup(kEnvGroupFog), nullptr);
+
+  first.m_Tracks.m_Shadow[0].fBrightness = 0.25f;
+  first.m_Tracks.m_Ambient[0].fRed = 0.125f;
+  first.m_Tracks.m_Fog[0] = {60000, 1, 10.0f, 90.0f, 0x00112233u};
+  env.SetupAfterLoad(&first);
+  env.SelectMap(&first, 0);
+  EXPECT_EQ(EnvShadowBrightness(&env), 0.25f);
+  EnvAmbientColor(&env, ambient);
+  EXPECT_EQ(ambient[0], 0.125f);
+  EXPECT_EQ(EnvPhase(&env), -1);  // the default phase durations
+  const MapEnvironmentEntry* fog = env.UpdatedGroup(kEnvGroupFog);
+  ASSERT_NE(fog, nullptr);
+  EXPECT_EQ(fog->dwFogColor, 0x00112233u);
+  EXPECT_EQ(fog->dwDirty & kEnvGroupFog, 0u);
+  EXPECT_NE(fog->dwDirty & kEnvGroupLightSet, 0u);
+  // A bit that names no group answers nothing.
+  EXPECT_EQ(env.UpdatedGroup(0x4000), nullptr);
+  EXPECT_EQ(env.UpdatedGroup(kEnvGroupFog | kEnvGroupShadow), nullptr);
+}
+
 }  // namespace
