@@ -175,6 +175,7 @@ StaticLight StaticLightControl::LightOfDefinition(const SEntity* entity, const M
 }
 
 bool StaticLightControl::AddEntityLights(SEntity* entity) {
+  if (!TakesStaticLight(entity)) return false;
   const std::vector<ModelLightDef> defs = StaticLightEntDefs(StaticLightModelOf(entity));
   if (defs.empty()) return false;
   LightRect rect;
@@ -185,13 +186,11 @@ bool StaticLightControl::AddEntityLights(SEntity* entity) {
     rect.Include(light.core);
     return true;
   });
-  bool added = false;
   for (const ModelLightDef& def : defs) {
     if ((def.dwFlags & kStaticLightFading) != 0) continue;
     rect.Include(m_Lights[AddLight(LightOfDefinition(entity, def))].core);
-    added = true;
   }
-  if (added) Relight(rect, 1);
+  if (!rect.IsEmpty()) Relight(rect, 1);
   return true;
 }
 
@@ -200,7 +199,7 @@ void StaticLightControl::SetEntityLightsFading(SEntity* entity, const EntityId& 
     FadeOutEntityLights(id, now);
     return;
   }
-  if (entity == nullptr || !entity->Id.SameEntity(id)) return;
+  if (!TakesStaticLight(entity) || !entity->Id.SameEntity(id)) return;
   for (const ModelLightDef& def : StaticLightEntDefs(StaticLightModelOf(entity))) {
     if ((def.dwFlags & kStaticLightFading) == 0) continue;
     StaticLight light = LightOfDefinition(entity, def);
