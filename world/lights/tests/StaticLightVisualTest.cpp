@@ -43,9 +43,10 @@ TEST(StaticLightVisual, ThePaintsWalkStepsTheShownMapsLights) {
 }
 
 TEST(StaticLightVisual, AGameOnAScenarioTellsItsMapsOfTheEntitiesUntilItEnds) {
-  CW3TestGame game({0, 1, 2}, false);
+  // The scenario outlives the game's entity table, as it does in a game.
   CScenario scenario(false);
   AddMap(scenario, 16, 16, 1);
+  CW3TestGame game({0, 1, 2}, false);
   g_W3EntityControl.PreStartGame();
   g_W3EntityControl.Init(&scenario, nullptr);
   ASSERT_NE(g_W3ServerHooks.pfnStaticLights, nullptr);
