@@ -469,7 +469,16 @@ bool StaticLightControl::ApplyModelLighting(CW3Object* model, const EntityId& id
   // An effect is lit by nothing here and told nothing.
   if (!XxxFailed(model->EnsureLoaded()) && model->GetEffectLink() != nullptr) return false;
   const auto it = m_Entities.find(id.uqId);
-  if (it != m_Entities.end() && it->second.pModel == model && it->second.eid.SameEntity(id)) {
+  bool fits = it != m_Entities.end() && it->second.pModel == model && it->second.eid.SameEntity(id);
+  // The draw reads one colour per vertex of each part: colours made for
+  // parts the model no longer has as they were are not handed over.
+  const std::vector<CW3Mesh>& meshes = model->GetModel().m_Meshes;
+  for (std::size_t i = 0; fits && i < it->second.Parts.size(); ++i) {
+    const PartLighting& part = it->second.Parts[i];
+    fits = static_cast<std::size_t>(part.iPart) < meshes.size() &&
+           part.Diffuse.size() == meshes[static_cast<std::size_t>(part.iPart)].m_Corners.size();
+  }
+  if (fits) {
     model->SetVertexColours(&it->second.Set);
     return true;
   }

@@ -370,6 +370,12 @@ TEST_F(StaticLightEntityTest, ModelsAreHandedTheirColoursBeforeADraw) {
   EXPECT_FALSE(Control().ApplyModelLighting(&model, EntityId{}));
   EXPECT_FALSE(model.IsVertexColourSetActive());
   EXPECT_FALSE(Control().ApplyModelLighting(nullptr, tree->Id));
+  // A model whose part has other vertices than the colours were made for
+  // gets none.
+  ASSERT_TRUE(Control().ApplyModelLighting(&model, tree->Id));
+  const_cast<CW3ModelData&>(model.GetModel()).m_Meshes[0].m_Corners.push_back({0, 0, 0});
+  EXPECT_FALSE(Control().ApplyModelLighting(&model, tree->Id));
+  EXPECT_FALSE(model.IsVertexColourSetActive());
 }
 
 TEST_F(StaticLightEntityTest, AFullRecalculationLightsEveryWaitingEntity) {
