@@ -85,6 +85,9 @@ class CWeatherEmitter {
   IWeatherParticleSystem* GetSystem() const { return m_pSystem; }
 
   IWeatherParticleSystem* m_pSystem = nullptr;
+  // The alpha of the emitter's particles when they are drawn (the map
+  // environment sets it from its weather layers).
+  BYTE m_ucAlpha = 255;
   float m_afVelocity[3] = {0.0f, 0.0f, 0.0f};
   float m_afOffset[3] = {0.0f, 0.0f, 0.0f};
   short m_asTriple[3] = {1, 1, 1};

@@ -42,6 +42,8 @@ declare -A sources=(
   [visual_entity_control]="world/visual/W3EntityControl.cpp world/visual/W3EntityRecord.cpp world/visual/W3EntityIdMap.cpp world/visual/W3EntityDummy.cpp"
   [production_records]="world/attributes/ProductionQueue.cpp"
   [entity_section]="world/entities/EntitySave.cpp"
+  [static_light_state]="world/lights/StaticLightControl.cpp"
+  [weather_entry]="world/map/MapEnvironment.cpp"
 )
 # Functions that only open a file by its path and hand its bytes to a reader
 # above, or that the game never calls on outside data: listed, not required.
@@ -67,6 +69,9 @@ declare -A not_required=(
   [build_records]="WalkMasks|OnBuildWalkAround"
   # Loads a named object only when the game data knows the name.
   [visual_entity_control]="W3rLoadObject"
+  [static_light_state]=""
+  # Steps of the running environment whose names hold a reader's word.
+  [weather_entry]="SetupAfterLoad|TakeDirty"
 )
 path_wrappers="LoadFromFile|LoadFileToBuffer|ScanFile|LoadScenarioByName|XxxStartUpScenarioCheck|ReadScenarioQuickInfo|LoadRangeVector|TryReadCache|LoadFromFolder"
 

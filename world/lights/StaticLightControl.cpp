@@ -107,6 +107,7 @@ void StaticLightControl::Relight(LightRect rect, LONG margin) {
   rect.WidenAndClamp(margin, m_Map.m_iWidth, m_Map.m_iHeight);
   if (rect.IsEmpty()) return;
   RelightVertices(rect.x0, rect.y0, rect.x1, rect.y1);
+  RelightEntitiesInRect(rect.x0, rect.y0, rect.x1, rect.y1);
 }
 
 void StaticLightControl::RecalcWithProgress(const ProgressCallback& progress) {
@@ -114,13 +115,17 @@ void StaticLightControl::RecalcWithProgress(const ProgressCallback& progress) {
   if (m_Progress) m_Progress(0.0f);
   if (std::vector<MapLight>* lights = MapLights())
     for (MapLight& light : *lights) light.ComputeDerived();
-  RelightVertices(2, 2, m_Map.m_iWidth - 1, m_Map.m_iHeight - 1);
+  const LONG x0 = 2, y0 = 2, x1 = m_Map.m_iWidth - 1, y1 = m_Map.m_iHeight - 1;
+  ProcessPending(false);
+  RelightVertices(x0, y0, x1, y1);
   if (m_Progress) m_Progress(0.25f);
+  RelightEntitiesInRect(x0, y0, x1, y1);
   m_Progress = nullptr;
 }
 
 bool StaticLightControl::Update(DWORD now) {
-  if (now - m_dwLastFadeUpdate < kStaticLightFadeStep) return false;
+  const bool took = ProcessPending(true);
+  if (now - m_dwLastFadeUpdate < kStaticLightFadeStep) return took;
   m_dwLastFadeUpdate = now;
   LightRect rect;
   bool seen = false;
@@ -146,7 +151,7 @@ bool StaticLightControl::Update(DWORD now) {
     }
     ++i;
   }
-  if (!seen) return false;
+  if (!seen) return took;
   Relight(rect, 1);
   return true;
 }

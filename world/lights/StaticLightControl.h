@@ -5,13 +5,64 @@
 #pragma once
 
 #include <functional>
+#include <unordered_map>
 #include <vector>
 
+#include "engine/objects/W3MeshPart.h"
 #include "platform/win32/Win32Types.h"
 #include "world/map/StaticLight.h"
 
 class CMap;
+class CW3Object;
 class IPropertyArchive;
+struct SEntity;
+
+// The colours of one lit model part, one word per vertex (0x00RRGGBB).
+struct PartLighting {
+  LONG iPart = 0;
+  DWORD dwBytes = 0;
+  std::vector<DWORD> Diffuse;
+  std::vector<DWORD> Specular;
+};
+
+// Bit of EntityLighting::dwFlags: some part received light in the last
+// relight of the entity.
+inline constexpr DWORD kEntityLightingLit = 0x1;
+
+// The baked colours of one entity's model, and the set of them the model
+// is handed before it is drawn.
+struct EntityLighting {
+  DWORD dwFlags = 0;
+  CW3Object* pModel = nullptr;
+  EntityId eid;
+  std::vector<PartLighting> Parts;
+  std::vector<SW3VertexColourEntry> Entries;
+  SW3VertexColourSet Set;
+};
+
+// Entity flag (dwFlags2): the entity takes static light whatever its kind,
+// and its model accepts restricted lights.
+inline constexpr DWORD kEntityTakesStaticLight = 0x4000000;
+// Entities of these id kinds take static light.
+inline constexpr signed char kStaticLightKindBuilding = 2;
+inline constexpr signed char kStaticLightKindObject = 3;
+// A building waits in the building list until more than this share of it is
+// built.
+inline constexpr float kStaticLightBuiltShare = 0.5f;
+// At most this many pending entities are lit per frame.
+inline constexpr std::size_t kStaticLightPendingPerFrame = 3;
+
+// Whether an entity takes static light: kind 2 or 3, or the entity flag.
+bool TakesStaticLight(const SEntity* entity);
+// The model an entity is drawn with: the visual entity's current
+// animation's object, else the first object of its type's default visual
+// set; null without one.
+CW3Object* StaticLightModelOf(const SEntity* entity);
+// The map an entity stands on (through its world grid), or null.
+CMap* StaticLightMapOf(const SEntity* entity);
+// The entities of the map's world grid in a rectangle of cells (the whole
+// map without one), each once.
+std::vector<SEntity*> MapRectQuery(CMap& map, const LightRect* rect);
 
 class StaticLightControl {
  public:
@@ -24,9 +75,44 @@ class StaticLightControl {
   // Full recalculation: every map light derived, then the vertices inside
   // the map's outer three rows and columns relit.
   void RecalcWithProgress(const ProgressCallback& progress);
-  // Per-frame step at game time now: fades stepped at most every 40 ms.
-  // Returns whether anything was relit.
+  // Per-frame step at game time now: up to three pending entities lit,
+  // fades stepped at most every 40 ms. Returns whether anything was relit.
   bool Update(DWORD now);
+  // Buildings more than half built move to the pending list; pending
+  // entities get their permanent lights (or, without light definitions,
+  // their model lit): incrementally at most three from the end of the list,
+  // else all of them. Returns whether it took any entry.
+  bool ProcessPending(bool incremental);
+  // A new or changed entity: a building waits until it is half built, any
+  // other entity for the next frame. Ignored when it is on no map.
+  void QueueEntity(SEntity* entity);
+  // now: the entity's permanent lights at once; else it waits in the
+  // building list.
+  void OnEntityChanged(SEntity* entity, bool now);
+  // The entity's visual is gone: its lights and its colours are dropped,
+  // and it waits no more.
+  void OnEntityRemoved(const EntityId& entity, bool relight);
+  // on: the entity's fading lights are made, fading in from now; off: its
+  // fading lights fade out from now.
+  void SetEntityLightsFading(SEntity* entity, const EntityId& id, bool on, DWORD now);
+  // A waiting entity replaced by another (a morph): the first entry of the
+  // old id in each list takes the new id; nothing when the old entity is
+  // lit already.
+  void ReplaceWaitingEntity(const EntityId& oldId, const EntityId& newId);
+  // The entity's permanent lights appended and what they reach relit.
+  // False when the entity has no model or its model no light definitions.
+  bool AddEntityLights(SEntity* entity);
+  // The colours of an entity's model from the lights around it.
+  void RelightEntity(SEntity* entity);
+  // Every entity of a rectangle of cells relit; records left unlit freed.
+  void RelightEntitiesInRect(LONG x0, LONG y0, LONG x1, LONG y1);
+  // Before a draw: the entity's colours handed to the model when they were
+  // made for that very model (true), else the model told it has none.
+  bool ApplyModelLighting(CW3Object* model, const EntityId& entity);
+  // After a draw: the model told it has no static colours.
+  void ClearModelLighting(CW3Object* model);
+  const EntityLighting* FindEntityLighting(const EntityId& entity) const;
+  std::size_t GetEntityLightingCount() const { return m_Entities.size(); }
   // Relights the vertices of a rectangle of grid coordinates (its outer
   // row and column on every side stay as they are).
   void RelightVertices(LONG x0, LONG y0, LONG x1, LONG y1);
@@ -71,6 +157,14 @@ class StaticLightControl {
  private:
   void RelightVertexBlock(LONG bx, LONG by, LONG columns, LONG rows);
   void Relight(LightRect rect, LONG margin);
+  // The light made from a model definition for an entity.
+  StaticLight LightOfDefinition(const SEntity* entity, const ModelLightDef& def) const;
+  void FreeEntityLighting(DWORD key);
+  void FreePart(PartLighting& part);
+  // One part's colours from the gathered lights; whether any is not zero.
+  bool ComputePart(CW3Object& model, LONG part, const D3DXMATRIX& world, const std::vector<float>& ground,
+                   PartLighting& out);
+  void RebuildColourSet(EntityLighting& record);
   std::vector<MapLight>* MapLights() const;
 
   CMap& m_Map;
@@ -85,6 +179,7 @@ class StaticLightControl {
   ProgressCallback m_Progress;
   std::vector<EntityId> m_Pending;
   std::vector<EntityId> m_Building;
+  std::unordered_map<DWORD, EntityLighting> m_Entities;
 };
 
 // The map's control, made when first asked for; the map frees it.
@@ -92,6 +187,39 @@ StaticLightControl& GetStaticLightControl(CMap& map);
 
 // The full recalculation of every map of a chain, without progress.
 void RecalculateAllStaticLights(CMap* firstMap);
+// Restricted lights dropped on every map of a chain.
+void RemoveRestrictedStaticLights(CMap* firstMap);
+
+// What the visual entities tell the static lights, on the entity's map, or
+// on every map of the chain when its id no longer names an entity: an
+// entity made or changed (queued), an entity announced again when the
+// visuals are rebuilt (now: its lights at once), an entity's visual gone
+// (its lights removed and what they reached relit), and a trigger
+// switching an entity's fading lights (a valid entity that takes no static
+// light is ignored).
+void NotifyStaticLightsOfEntity(CMap* firstMap, const EntityId& entity);
+void NotifyStaticLightsEntityChanged(CMap* firstMap, const EntityId& entity, bool now);
+void NotifyStaticLightsEntityRemoved(CMap* firstMap, const EntityId& entity);
+void SetStaticLightsFading(CMap* firstMap, const EntityId& entity, bool on, DWORD now);
+// A waiting entity replaced by another, on the map of the new one (nothing
+// when that id is stale or its entity is on no map).
+void ReplaceWaitingStaticLightEntity(const EntityId& oldId, const EntityId& newId);
+
+// The chain of maps the visual entities' notifications reach (null: none);
+// installs the notifications in the visual side. A new or newly seen
+// entity is queued on its map; between the begin and the end of an update
+// (the visual entities rebuilt after a change of shared vision) each
+// announced entity gets its lights at once when seen, else once it is
+// built, after the restricted lights were dropped, and the end
+// recalculates every map.
+void InstallStaticLightNotifications(CMap* firstMap);
+void NotifyStaticLightsOfEntityGone(const EntityId& entity);
+void StaticLightsBeginUpdate();
+void SetStaticLightsOfEntity(const EntityId& entity, bool seen);
+void StaticLightsEndUpdate();
+// The shown map's per-frame step at game time now: its static lights
+// (the map marked changed when they were relit) and its environment.
+void StepShownMapLights(const EntityId& mapEntity, DWORD now);
 
 // The saved-game entry "StaticLightControl": one block per map of the chain
 // that has waiting entities or fading lights (nothing when skip is set).

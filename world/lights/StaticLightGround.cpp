@@ -4,14 +4,14 @@
 #include "world/map/Map.h"
 
 GroundSample SampleGround(const CMap& map, float translateX, float translateZ, float rotation, LONG width,
-                          LONG depth, LONG offsetX, LONG offsetY) {
+                          LONG depth, float offsetX, float offsetY) {
   GroundSample out;
   LONG q = XxxFloatToInt(rotation) % 360;
   if (q < 0) q += 360;
   out.iQuarterAngle = q;
   const float X = translateX + 1.0f, Y = 1.0f - translateZ;
   const float hw = static_cast<float>((width + 1) / 2), hd = static_cast<float>((depth + 1) / 2);
-  const float ox = static_cast<float>(offsetX), oy = static_cast<float>(offsetY);
+  const float ox = offsetX, oy = offsetY;
   float gx, gy;
   if (q < 90) {
     gx = X + ox - hw;

@@ -25,7 +25,7 @@ struct GroundSample {
 // (translateX, translateZ) and turned by rotation degrees. Points outside
 // the map (on any side) read as 0.
 GroundSample SampleGround(const CMap& map, float translateX, float translateZ, float rotation, LONG width,
-                          LONG depth, LONG offsetX, LONG offsetY);
+                          LONG depth, float offsetX, float offsetY);
 
 // The sample turned for a part whose own grid is partWidth x partDepth
 // cells: (partWidth + 1) x (partDepth + 1) values, read at u + v x

@@ -12,6 +12,7 @@
 
 class CMap;
 class IPropertyArchive;
+class CWeatherEmitter;
 
 inline constexpr DWORD kEnvGroupShadow = 0x1;
 inline constexpr DWORD kEnvGroupFactorPair = 0x2;
@@ -116,6 +117,17 @@ class CMapEnvironment {
   // All of them.
   void UpdateAll();
 
+  // The renderer's access to one group (one bit of kEnvGroups...): the
+  // group brought up to date and the current entry that holds it; null
+  // without a current entry or tracks.
+  const MapEnvironmentEntry* UpdatedGroup(DWORD bit);
+
+  // Weather layers 1 to 3 brought up to date and handed to the weather's
+  // emitters: layer 1 to the first, layer 2 to the second and layer 3 to
+  // the fourth (the third is left alone; a null emitter is passed over).
+  // Nothing without a current entry.
+  void ApplyWeather(CWeatherEmitter* const emitters[4]);
+
   // The "Weather" entry of saved games and replays.
   void WriteKeyed(IPropertyArchive& archive, bool skip) const;
   void ReadKeyed(IPropertyArchive* archive);
@@ -199,3 +211,12 @@ EnvKeyPair<Key> CMapEnvironment::FindKeys(const CEnvTrack<Key>& track) const {
   out.iCount = 2;
   return out;
 }
+
+// The groups the renderer has fixed values for, read from an environment
+// (null: none) and brought up to date; without an environment or a
+// current entry: shadow brightness 0.5, factor pair 1.0 and 1.0, ambient
+// colour white, phase -1.
+float EnvShadowBrightness(CMapEnvironment* env);
+void EnvFactorPair(CMapEnvironment* env, float out[2]);
+void EnvAmbientColor(CMapEnvironment* env, float out[3]);
+LONG EnvPhase(CMapEnvironment* env);

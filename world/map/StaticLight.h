@@ -38,6 +38,20 @@ inline constexpr DWORD kStaticLightSteady = 0;
 inline constexpr DWORD kStaticLightFadingIn = 1;
 inline constexpr DWORD kStaticLightFadingOut = 2;
 
+// A light definition of an entity's model: a fading light (flag bit 0, made
+// when a trigger switches it on) or a permanent one (made when the entity
+// appears), its offset from the entity in world axes, radii, colours and
+// fade time in ms.
+struct ModelLightDef {
+  DWORD dwFlags = 0;
+  float afOffset[3] = {0.0f, 0.0f, 0.0f};
+  float fMinRadius = 0.0f;
+  float fMaxRadius = 0.0f;
+  DWORD dwDiffuse = 0;
+  DWORD dwSpecular = 0;
+  DWORD dwFadeTime = 0;
+};
+
 // A light the static light control keeps for an entity.
 struct StaticLight {
   DWORD dwLightFlags = 0;

@@ -227,6 +227,11 @@ void CScenario::PrepareForGame(int iLocalStartLocation) {
   SetCurrentMap(startMap);
 }
 
+void CScenario::StartVisualState(IPropertyArchive* pWeather, IPropertyArchive* pStaticLights) {
+  m_Environment.ReadKeyed(pWeather);
+  ReadStaticLightState(pFirstMap, pStaticLights);
+}
+
 DWORD CScenario::ReadPlayerSetupInto(SPlayerSetupTable& table, DWORD dwFlags) {
   // A scenario without a player setup leaves the table as it is.
   if (m_PlayerSetup.empty()) return XXX_OK;

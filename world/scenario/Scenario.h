@@ -19,6 +19,7 @@
 #include "world/map/MapEnvironment.h"
 
 class CSeasonTable;
+class IPropertyArchive;
 class CSoundDescTable;
 class CTextTable;
 class CScenarioQuickInfo;
@@ -239,6 +240,13 @@ class CScenario : public SMapChainOwner {
   // outside 0..13 counts as none), sets every map's camera start and
   // recomputes the maps' colours and cells.
   void PrepareForGame(int iLocalStartLocation);
+  // The game start of what the scenario shows beside the simulation, after
+  // it was loaded: the environment's time line from the "Weather" entry of
+  // the saved game or replay being played, and the maps' waiting entities
+  // and fading lights from its "StaticLightControl" entry (null for a new
+  // game: the time line starts over, and nothing waits). A value of the
+  // wrong width in either entry throws the archive's 0x80048811.
+  void StartVisualState(IPropertyArchive* pWeather, IPropertyArchive* pStaticLights);
 
   // The player setup the scenario keeps, decoded into a player table
   // (flags of ReadPlayerSetup; the scenario's option byte is taken too),

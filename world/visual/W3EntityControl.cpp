@@ -18,6 +18,7 @@
 #include "world/entities/Entity.h"
 #include "world/entities/EntityManager.h"
 #include "world/entities/EntityVisibility.h"
+#include "world/lights/StaticLightControl.h"
 #include "world/map/Map.h"
 #include "world/scenario/Scenario.h"
 #include "world/visual/W3Entity.h"
@@ -107,6 +108,8 @@ void W3EntityControl::Init(const CScenario* scenario, CXxxMemStream* stream) {
   delete m_pStaticGrid;
   m_pStaticGrid = new W3StaticGrid(scenario != nullptr ? scenario->GetMapCount() : 0);
   SetVisualSeenByAnyViewer(&W3cSeenByAnyViewer);
+  // The scenario's maps learn of the entities that take static light.
+  if (scenario != nullptr) InstallStaticLightNotifications(scenario->pFirstMap);
 
   if (stream != nullptr) {
     Serialize(*stream);
@@ -134,6 +137,7 @@ void W3EntityControl::Think() {
 }
 
 void W3EntityControl::EndGame() {
+  InstallStaticLightNotifications(nullptr);
   m_DrawList.clear();
   m_Sorter.Clear();
   for (CMeasure* measure : m_Measures) delete measure;

@@ -11,6 +11,7 @@
 #include "game/PlayerRecords.h"
 #include "world/entities/Entity.h"
 #include "world/entities/EntityQuery.h"
+#include "world/lights/StaticLightControl.h"
 #include "world/shapes/GridShape.h"
 #include "world/visual/W3Entity.h"
 #include "world/visual/W3EntityControl.h"
@@ -116,6 +117,8 @@ void W3EntityControl::CreateMeasures(CMeasure* parent) {
 }
 
 void W3EntityControl::WalkVisible(const SW3ViewRegion& region, const EntityId& map, int fog) {
+  // The shown map's static lights and environment step once a paint.
+  StepShownMapLights(map, W3GameTime());
   SWalk walk;
   walk.region = &region;
   walk.map = map;

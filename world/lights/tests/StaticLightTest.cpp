@@ -381,4 +381,55 @@ TEST(StaticLightGameStart, PrepareForGameRelightsEveryMap) {
   EXPECT_EQ(&GetStaticLightControl(*a), a->m_pStaticLights);
 }
 
+// A saved game starts with its environment's time line and its maps'
+// fading lights; a new game with neither.
+TEST(StaticLightGameStart, ASavedGameStartsWithItsWeatherAndFadingLights) {
+  CScenario saved(false);
+  CMap* a = AddMap(saved, 16, 16, 7);
+  StaticLight fading;
+  fading.core = StaticLightTestLight(6.0f, 1.0f, -6.0f, 1.0f, 2.0f, 0x00FFFFFFu, 0);
+  fading.dwLightFlags = kStaticLightFading;
+  fading.dwFadeType = kStaticLightFadingIn;
+  fading.dwFadeTime = 300;
+  GetStaticLightControl(*a).AddLight(fading);
+  saved.m_Environment.m_dwCurrentTime = 30000;
+  saved.m_Environment.m_dwCurrentFrame = 600;
+  const std::vector<BYTE> lights = StaticLightSaveWrite(a);
+  CMemoryStream weatherOut;
+  weatherOut.OpenWrite(0, 4096);
+  CBinPropertyArchive weatherWriter(&weatherOut);
+  weatherWriter.BeginWrite();
+  saved.m_Environment.WriteKeyed(weatherWriter, false);
+  weatherOut.WriteByte(CHUNK_TYPE_END);
+  weatherWriter.GetArchive().SetStream(nullptr);
+  const std::vector<BYTE> weather(weatherOut.GetBuffer(), weatherOut.GetBuffer() + weatherOut.GetSize());
+
+  CScenario loaded(false);
+  CMap* b = AddMap(loaded, 16, 16, 7);
+  CMemoryStream weatherIn, lightsIn;
+  weatherIn.OpenRead(weather.data(), static_cast<int>(weather.size()));
+  lightsIn.OpenRead(lights.data(), static_cast<int>(lights.size()));
+  CBinPropertyArchive weatherReader(&weatherIn), lightsReader(&lightsIn);
+  ASSERT_FALSE(weatherReader.BeginRead());
+  ASSERT_FALSE(lightsReader.BeginRead());
+  loaded.StartVisualState(&weatherReader, &lightsReader);
+  weatherReader.GetArchive().SetStream(nullptr);
+  lightsReader.GetArchive().SetStream(nullptr);
+  EXPECT_EQ(loaded.m_Environment.m_dwCurrentTime, 30000u);
+  EXPECT_EQ(loaded.m_Environment.m_dwCurrentFrame, 600u);
+  EXPECT_EQ(loaded.m_Environment.m_bResetEntries, 1);
+  ASSERT_NE(b->m_pStaticLights, nullptr);
+  ASSERT_EQ(b->m_pStaticLights->GetLights().size(), 1u);
+  EXPECT_EQ(b->m_pStaticLights->GetLights()[0].dwFadeType, kStaticLightFadingIn);
+  EXPECT_EQ(b->m_pStaticLights->GetLights()[0].dwFadeTime, 300u);
+
+  CScenario fresh(false);
+  CMap* c = AddMap(fresh, 16, 16, 7);
+  fresh.m_Environment.m_dwCurrentTime = 5;
+  fresh.StartVisualState(nullptr, nullptr);
+  EXPECT_EQ(fresh.m_Environment.m_bResetEntries, 1);
+  EXPECT_EQ(fresh.m_Environment.m_dwCurrentTime, 5u);
+  EXPECT_EQ(c->m_pStaticLights, nullptr);
+}
+
 }  // namespace

@@ -6,6 +6,7 @@
 #include "core/XxxException.h"
 #include "files/MemoryStream.h"
 #include "files/PropertyArchive.h"
+#include "gamedata/WeatherEmitter.h"
 #include "world/map/Map.h"
 #include "world/map/MapEnvironment.h"
 
@@ -338,6 +339,111 @@ TEST(MapEnvironmentSaved, HandMadeEntryReadsKnownIdsAndRefusesBadSizes) {
     EXPECT_EQ(e.GetCode(), 0x80048811u);
   }
   EXPECT_EQ(other.m_bIsPlaying, 0);
+}
+
+// Records what the environment hands a weather emitter's particle system.
+class MapEnvWeatherSystem : public IWeatherParticleSystem {
+ public:
+  void Emit(int) override {}
+  void EmitFromSource(int) override {}
+  void EmitFromSourceAtSourceHeight(int) override {}
+  void SetSpawnVector(float, float, float) override {}
+  void SetStepKind(int) override {}
+  void SetVelocityMode(int) override {}
+  void SetMaxParticles(int n) override { iMax = n; }
+  int GetParticleCount() const override { return 0; }
+  void SetArea(float x, float y, float z) override { afArea[0] = x, afArea[1] = y, afArea[2] = z; }
+  void SetStepParameter(DWORD) override {}
+  void SetBounds(float, float, float, float, float, float) override {}
+  void SetEmitCentre(float x, float y, float z, float spread) override {
+    afCentre[0] = x, afCentre[1] = y, afCentre[2] = z, afCentre[3] = spread;
+  }
+  void SetVelocity(float x, float y, float z, float spread) override {
+    afVelocity[0] = x, afVelocity[1] = y, afVelocity[2] = z, afVelocity[3] = spread;
+  }
+  void SetVelocityAndRedraw(float, float, float, float) override {}
+  void SetSystemFlag(int) override {}
+  void GetParticle(int, float* a, float* b, float* c) const override { *a = *b = *c = 0.0f; }
+
+  int iMax = -1;
+  float afArea[3] = {9.0f, 9.0f, 9.0f};
+  float afCentre[4] = {9.0f, 9.0f, 9.0f, 9.0f};
+  float afVelocity[4] = {9.0f, 9.0f, 9.0f, 9.0f};
+};
+
+TEST_F(MapEnvironmentTest, WeatherLayersGoToTheFirstSecondAndFourthEmitters) {
+  first.m_Tracks.m_Weather1[0].Layer1 = {300, 1.0f, 2.0f, 3.0f, 4.0f, 0.5f};
+  first.m_Tracks.m_Weather23[0].Layer2 = {20000, 5.0f, 6.0f, 7.0f, 8.0f, 1.0f};
+  first.m_Tracks.m_Weather23[0].Layer3 = {40, 9.0f, 10.0f, 11.0f, 12.0f, 2.5f};
+  MapEnvWeatherSystem* systems[4] = {new MapEnvWeatherSystem, new MapEnvWeatherSystem, new MapEnvWeatherSystem,
+                                     new MapEnvWeatherSystem};
+  CWeatherEmitter e0(systems[0]), e1(systems[1]), e2(systems[2]), e3(systems[3]);
+  CWeatherEmitter* const emitters[4] = {&e0, &e1, &e2, &e3};
+  // Nothing before a map is selected.
+  env.ApplyWeather(emitters);
+  EXPECT_EQ(systems[0]->iMax, -1);
+
+  env.SetupAfterLoad(&first);
+  env.SelectMap(&first, 0);
+  env.ApplyWeather(emitters);
+  // Layer 1: the fixed area, alpha and count; its vector is not passed on.
+  EXPECT_EQ(systems[0]->afArea[2], -0.001f);
+  EXPECT_EQ(e0.m_ucAlpha, 127);
+  EXPECT_EQ(systems[0]->iMax, 300);
+  EXPECT_EQ(systems[0]->afCentre[0], 9.0f);
+  EXPECT_EQ(systems[0]->afVelocity[0], 9.0f);
+  // Layer 2: its vector and value to the emit centre; the count is capped
+  // by the system's limit.
+  EXPECT_EQ(systems[1]->afArea[2], -0.03f);
+  EXPECT_EQ(systems[1]->afCentre[0], 5.0f);
+  EXPECT_EQ(systems[1]->afCentre[3], 8.0f);
+  EXPECT_EQ(e1.m_ucAlpha, 255);
+  EXPECT_EQ(systems[1]->iMax, 10000);
+  // The third emitter is left alone.
+  EXPECT_EQ(systems[2]->iMax, -1);
+  EXPECT_EQ(e2.m_ucAlpha, 255);
+  // Layer 3: its vector and value to the base velocity; an alpha above 1
+  // keeps to the byte.
+  EXPECT_EQ(systems[3]->afArea[2], -0.03f);
+  EXPECT_EQ(systems[3]->afVelocity[1], 10.0f);
+  EXPECT_EQ(systems[3]->afVelocity[3], 12.0f);
+  EXPECT_EQ(e3.m_afVelocity[2], 11.0f);
+  EXPECT_EQ(e3.m_ucAlpha, 255);
+  EXPECT_EQ(systems[3]->iMax, 40);
+}
+
+TEST_F(MapEnvironmentTest, TheRendererReadsGroupsOrItsFixedValues) {
+  float pair[2] = {0.0f, 0.0f};
+  float ambient[3] = {0.0f, 0.0f, 0.0f};
+  // No environment, and an environment with no map selected yet.
+  for (CMapEnvironment* none : {static_cast<CMapEnvironment*>(nullptr), &env}) {
+    EXPECT_EQ(EnvShadowBrightness(none), 0.5f);
+    EnvFactorPair(none, pair);
+    EXPECT_EQ(pair[0], 1.0f);
+    EXPECT_EQ(pair[1], 1.0f);
+    EnvAmbientColor(none, ambient);
+    EXPECT_EQ(ambient[2], 1.0f);
+    EXPECT_EQ(EnvPhase(none), -1);
+  }
+  EXPECT_EQ(env.UpdatedGroup(kEnvGroupFog), nullptr);
+
+  first.m_Tracks.m_Shadow[0].fBrightness = 0.25f;
+  first.m_Tracks.m_Ambient[0].fRed = 0.125f;
+  first.m_Tracks.m_Fog[0] = {60000, 1, 10.0f, 90.0f, 0x00112233u};
+  env.SetupAfterLoad(&first);
+  env.SelectMap(&first, 0);
+  EXPECT_EQ(EnvShadowBrightness(&env), 0.25f);
+  EnvAmbientColor(&env, ambient);
+  EXPECT_EQ(ambient[0], 0.125f);
+  EXPECT_EQ(EnvPhase(&env), -1);  // the default phase durations
+  const MapEnvironmentEntry* fog = env.UpdatedGroup(kEnvGroupFog);
+  ASSERT_NE(fog, nullptr);
+  EXPECT_EQ(fog->dwFogColor, 0x00112233u);
+  EXPECT_EQ(fog->dwDirty & kEnvGroupFog, 0u);
+  EXPECT_NE(fog->dwDirty & kEnvGroupLightSet, 0u);
+  // A bit that names no group answers nothing.
+  EXPECT_EQ(env.UpdatedGroup(0x4000), nullptr);
+  EXPECT_EQ(env.UpdatedGroup(kEnvGroupFog | kEnvGroupShadow), nullptr);
 }
 
 }  // namespace
