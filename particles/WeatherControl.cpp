@@ -5,10 +5,11 @@
 CWeatherControl* g_pWeatherControl = nullptr;
 
 CWeatherControl::CWeatherControl() {
-  m_pSnow = new CWeatherEmitter("Snow");
-  m_pRain = new CWeatherEmitter("Rain");
+  // Snow, rain, the rain's flow and the rain on the ground.
+  m_pSnow = new CWeatherEmitter();
+  m_pRain = new CWeatherEmitter();
   m_pRainFlow = new CWeatherEmitter();
-  m_pGroundRain = new CWeatherEmitter("GroundRain");
+  m_pGroundRain = new CWeatherEmitter();
   g_pWeatherControl = this;
 }
 
@@ -18,11 +19,4 @@ CWeatherControl::~CWeatherControl() {
     *emitter = nullptr;
   }
   if (g_pWeatherControl == this) g_pWeatherControl = nullptr;
-}
-
-void CWeatherControl::Step() {
-  ++m_dwSteps;
-  for (CWeatherEmitter* emitter : {m_pSnow, m_pRain, m_pRainFlow, m_pGroundRain, m_pFifth}) {
-    if (emitter != nullptr) emitter->Step();
-  }
 }

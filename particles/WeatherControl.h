@@ -3,20 +3,8 @@
 // simulation: nothing of it feeds back into the game.
 #pragma once
 
+#include "gamedata/WeatherEmitter.h"
 #include "platform/win32/Win32Types.h"
-
-// One emitter of weather particles.
-class CWeatherEmitter {
- public:
-  explicit CWeatherEmitter(const char* name = "") : m_pszName(name) {}
-  void SetParticleCount(DWORD n) { m_dwParticleCount = n; }
-  DWORD GetParticleCount() const { return m_dwParticleCount; }
-  void Step() { ++m_dwSteps; }
-
-  const char* m_pszName;
-  DWORD m_dwParticleCount = 0;
-  DWORD m_dwSteps = 0;
-};
 
 class CWeatherControl {
  public:
@@ -26,8 +14,8 @@ class CWeatherControl {
   CWeatherControl& operator=(const CWeatherControl&) = delete;
   ~CWeatherControl();
 
-  // The frame step: every emitter.
-  void Step();
+  // The frame step (the emitters' particle systems step themselves).
+  void Step() { ++m_dwSteps; }
 
   CWeatherEmitter* m_pSnow = nullptr;
   CWeatherEmitter* m_pRain = nullptr;
