@@ -4,6 +4,7 @@
 
 #include "core/FloatRounding.h"
 #include "engine/camera/W3Transform.h"
+#include "engine/device/W3LineStrip.h"
 #include "engine/objects/W3Object.h"
 #include "files/IConsole.h"
 #include "game/PlayerRecords.h"
@@ -495,6 +496,17 @@ void CW3Entity::CloneDetached(const CW3Entity& s) {
   m_fFreeSpeed = s.m_fFreeSpeed;
   m_nUpgradePhases = s.m_nUpgradePhases;
   m_pUpgradeSet = s.m_pUpgradeSet;
+  // The named animation's instance lives in the entity: a copied view that
+  // shows it points at the copy's own, which outlives the source.
+  m_NamedInstance = s.m_NamedInstance;
+  for (SW3EntityView& view : m_Views) {
+    if (view.pAnim == &s.m_NamedInstance) view.pAnim = &m_NamedInstance;
+    if (view.pPrevAnim == &s.m_NamedInstance) view.pPrevAnim = &m_NamedInstance;
+  }
+  // The copied views may show objects the source loaded itself: the copy
+  // holds uses of its own.
+  m_ObjectUses.ReleaseAll();
+  m_ObjectUses.AddUsesOf(s.m_ObjectUses);
   // The copy keeps the effects bound to the running animation.
   m_Attachments.DeleteAll();
   for (_VElement* a = s.m_Attachments.head; a != nullptr; a = a->next) {
