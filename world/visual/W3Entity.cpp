@@ -12,6 +12,7 @@
 #include "gamedata/EntityType.h"
 #include "gameserver/server/GameServer.h"
 #include "world/attributes/AttackController.h"
+#include "world/attributes/AttackPart.h"
 #include "world/attributes/Controllers.h"
 #include "world/attributes/Weapon.h"
 #include "world/attributes/OnBuild.h"
@@ -325,12 +326,17 @@ void CW3Entity::Update(DWORD u) {
               if (sub.pObject != nullptr) table[i].push_back(sub.pObject);
             }
           }
-          // An attack's effects follow the weapon's cycle; the others start
-          // with the action.
+          // An attack's effects follow the weapon's cycle from its start (a
+          // weapon between two cycles: from the frame it was last readied);
+          // the others start with the action.
+          const CAttackPart* attack = CAAttack::GetAttackPart(e);
           const CWeapon* weapon = CAAttack::GetReadiedWeapon(e);
           const BYTE state = W3AnimBytes(this, e)[kW3AnimByteState];
-          if (state == kW3ActAttack && weapon != nullptr && weapon->m_dwBaseReload != 0) {
-            StartAnimationEffects(table, choice.iEffectRow, static_cast<DWORD>(weapon->m_fCycleStartTime),
+          if (state == kW3ActAttack && attack != nullptr && weapon != nullptr && weapon->m_dwBaseReload != 0) {
+            const DWORD start = weapon->m_fCycleStartTime > 0.0f
+                                    ? static_cast<DWORD>(weapon->m_fCycleStartTime)
+                                    : attack->m_dwReadiedFrame * static_cast<DWORD>(GameServer::kGameTimePerFrame);
+            StartAnimationEffects(table, choice.iEffectRow, start,
                                   static_cast<float>(GetAnimLengthMs(anim)) / static_cast<float>(weapon->m_dwBaseReload));
           } else {
             StartAnimationEffects(table, choice.iEffectRow, e->dwKeptWord * 1000 / 30, 1.0f);
