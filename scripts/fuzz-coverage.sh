@@ -39,7 +39,7 @@ declare -A sources=(
   [build_records]="world/attributes/OnBuild.cpp world/attributes/BuildController.cpp"
   [visibility_layer]="gameserver/grid/MapGrid.cpp"
   [die_records]="world/attributes/DiePart.cpp world/attributes/OnTrigger.cpp"
-  [visual_entity_control]="world/visual/W3EntityControl.cpp world/visual/W3EntityRecord.cpp world/visual/W3EntityIdMap.cpp world/visual/W3EntityDummy.cpp"
+  [visual_entity_control]="world/visual/W3EntityControl.cpp world/visual/W3EntityRecord.cpp world/visual/W3EntityIdMap.cpp world/visual/W3EntityDummy.cpp world/visual/W3ObjectUses.cpp"
   [production_records]="world/attributes/ProductionQueue.cpp"
   [entity_section]="world/entities/EntitySave.cpp"
 )
@@ -65,8 +65,6 @@ declare -A not_required=(
   [garrison_records]="IsHostReady|WalkToEntrance"
   [game_rules]="CheckHomeRun|CheckWin|TakeBuildingCharges"
   [build_records]="WalkMasks|OnBuildWalkAround"
-  # Loads a named object only when the game data knows the name.
-  [visual_entity_control]="W3rLoadObject"
 )
 path_wrappers="LoadFromFile|LoadFileToBuffer|ScanFile|LoadScenarioByName|XxxStartUpScenarioCheck|ReadScenarioQuickInfo|LoadRangeVector|TryReadCache|LoadFromFolder"
 
