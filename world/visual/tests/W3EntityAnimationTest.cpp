@@ -653,8 +653,11 @@ TEST(W3EntityAnimation, ShelteredEntitiesAreBuiltAndDamagedByTheirOwnTests) {
                                                        : (visual->m_Flags & ~kW3TypeConstructionFinished));
     c = SW3AnimChoice();
     ChooseAnimation(visual, e, &c);
-    if (k.anim != nullptr) EXPECT_EQ(c.pAnim, k.anim);
-    if (k.anim == nullptr) EXPECT_EQ(W3atState(e), kW3ActConstruction);
+    if (k.anim != nullptr) {
+      EXPECT_EQ(c.pAnim, k.anim);
+    } else {
+      EXPECT_EQ(W3atState(e), kW3ActConstruction);
+    }
   }
   e->apData[ED_ONBUILD] = onBuild;
   e->apData[ED_ONSHELTER] = nullptr;
@@ -697,7 +700,9 @@ TEST(W3EntityAnimation, RisingPlaysTheDeathBackwardsForTheCorpseTime) {
     const SW3AnimChoice c = W3atChoose(visual);
     EXPECT_EQ(W3atState(e), k.state);
     EXPECT_EQ(c.pAnim, k.anim);
-    if (k.pos >= 0.0f) EXPECT_NEAR(c.fPos, k.pos, 1e-5f);
+    if (k.pos >= 0.0f) {
+      EXPECT_NEAR(c.fPos, k.pos, 1e-5f);
+    }
   }
   die->m_ucActionState = 0;
   type.DieShell->dwDieDuration = corpse;
