@@ -13,13 +13,20 @@
 
 namespace {
 
-TEST(DamageStageMessage, ABuildingLosingHitPointsShowsTheStageAtTheTimeOfTheHit) {
-  CW3TestGame game;
+// A finished building and its visual entity, made by the creation message.
+CW3Entity* DsmBuiltBuilding(CW3TestGame& game, SEntity** entity) {
   SEntity* e = game.Spawn(TT_BUILDING);
-  ASSERT_NE(e, nullptr);
+  *entity = e;
+  if (e == nullptr) return nullptr;
   if (OnBuildPart* part = g_pCAOnBuild->GetOnBuildPart(e); part != nullptr) part->Progress = kOnBuildComplete;
   g_W3EntityControl.Think();
-  CW3Entity* visual = static_cast<CW3Entity*>(e->pVisual);
+  return static_cast<CW3Entity*>(e->pVisual);
+}
+
+TEST(DamageStageMessage, ABuildingLosingHitPointsShowsTheStageAtTheTimeOfTheHit) {
+  CW3TestGame game;
+  SEntity* e = nullptr;
+  CW3Entity* visual = DsmBuiltBuilding(game, &e);
   ASSERT_NE(visual, nullptr);
   ASSERT_EQ(visual->m_iDamageStage, -1);
   game.SetTime(2500);
@@ -45,11 +52,8 @@ TEST(DamageStageMessage, AKilledBuildingReachesStageZeroAndShowsItsDestruction) 
   SEntityType& type = game.World().Type(TT_BUILDING);
   ASSERT_NE(type.DieShell, nullptr);
   type.DieShell->pDieByFire = &damage;
-  SEntity* e = game.Spawn(TT_BUILDING);
-  ASSERT_NE(e, nullptr);
-  if (OnBuildPart* part = g_pCAOnBuild->GetOnBuildPart(e); part != nullptr) part->Progress = kOnBuildComplete;
-  g_W3EntityControl.Think();
-  CW3Entity* visual = static_cast<CW3Entity*>(e->pVisual);
+  SEntity* e = nullptr;
+  CW3Entity* visual = DsmBuiltBuilding(game, &e);
   ASSERT_NE(visual, nullptr);
   // Three stages: 30 % is stage 1, the heavier entry.
   game.SetTime(1000);

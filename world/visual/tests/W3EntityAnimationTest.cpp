@@ -58,6 +58,19 @@ void W3atItems(SVisualSet& set, std::vector<CW3ObjectInstance*> objects) {
   for (std::size_t i = 0; i < objects.size(); ++i) set.items[i].pObject = objects[i];
 }
 
+// A building type whose default set stands still and whose damage list
+// has four entries, each with an object.
+struct SW3atDamageList {
+  explicit SW3atDamageList(SEntityType& type) {
+    damage.SetPhaseCount(4, false);
+    for (int i = 0; i < 4; ++i) damage.Phases[i].pObject = &stages[i].instance;
+    W3SetSingle(type.vsDefault, &stand.instance);
+  }
+  SW3TestObject stand{9};
+  SW3TestObject stages[4] = {SW3TestObject(9), SW3TestObject(9), SW3TestObject(9), SW3TestObject(9)};
+  SBuildPhase damage;
+};
+
 }  // namespace
 
 TEST(W3EntityAnimation, AnimPositionOfEachModeAfterOneAndAHalfRuns) {
@@ -367,14 +380,9 @@ TEST(W3EntityAnimation, ProductionPlaysStartIdleAndEndByTheirLengths) {
 
 TEST(W3EntityAnimation, DamagedBuildingShowsTheEntryOfItsHealth) {
   CW3TestGame game;
-  SW3TestObject stand(9);
-  SW3TestObject stages[4] = {SW3TestObject(9), SW3TestObject(9), SW3TestObject(9), SW3TestObject(9)};
-  SBuildPhase damage;
-  damage.SetPhaseCount(4, false);
-  for (int i = 0; i < 4; ++i) damage.Phases[i].pObject = &stages[i].instance;
   SEntityType& type = game.World().Type(TT_BUILDING);
-  W3SetSingle(type.vsDefault, &stand.instance);
-  type.DieShell->pDieByFire = &damage;
+  SW3atDamageList list(type);
+  type.DieShell->pDieByFire = &list.damage;
   CW3Entity* visual = game.SpawnVisual(TT_BUILDING);
   SEntity* e = visual->GetServerEntity();
   g_pCAOnBuild->GetOnBuildPart(e)->Progress = 100.0f;
@@ -384,8 +392,8 @@ TEST(W3EntityAnimation, DamagedBuildingShowsTheEntryOfItsHealth) {
     const CW3ObjectInstance* anim;
   };
   // ceil(hp x 4 / 100): 30 -> 2, 50 -> 2, 51 -> 3, 1 -> 1; full health idles.
-  const Case cases[] = {{30.0f, &stages[2].instance}, {50.0f, &stages[2].instance}, {51.0f, &stages[3].instance},
-                        {1.0f, &stages[1].instance},  {100.0f, &stand.instance}};
+  const Case cases[] = {{30.0f, &list.stages[2].instance}, {50.0f, &list.stages[2].instance}, {51.0f, &list.stages[3].instance},
+                        {1.0f, &list.stages[1].instance},  {100.0f, &list.stand.instance}};
   for (const Case& c : cases) {
     e->fHp = c.hp;
     EXPECT_EQ(W3atChoose(visual).pAnim, c.anim) << c.hp;
@@ -597,13 +605,8 @@ TEST(W3EntityAnimation, WalkCycleRunsWithTheMoveSpeedFactor) {
 // once its construction was seen to finish.
 TEST(W3EntityAnimation, ShelteredEntitiesAreBuiltAndDamagedByTheirOwnTests) {
   CW3TestGame game;
-  SW3TestObject stand(9);
-  SW3TestObject stages[4] = {SW3TestObject(9), SW3TestObject(9), SW3TestObject(9), SW3TestObject(9)};
-  SBuildPhase damage;
-  damage.SetPhaseCount(4, false);
-  for (int i = 0; i < 4; ++i) damage.Phases[i].pObject = &stages[i].instance;
   SEntityType& type = game.World().Type(TT_BUILDING);
-  W3SetSingle(type.vsDefault, &stand.instance);
+  SW3atDamageList list(type);
   CW3Entity* visual = game.SpawnVisual(TT_BUILDING);
   SEntity* e = visual->GetServerEntity();
   ASSERT_EQ(e->apData[ED_WORLD], nullptr);
@@ -625,7 +628,7 @@ TEST(W3EntityAnimation, ShelteredEntitiesAreBuiltAndDamagedByTheirOwnTests) {
 
   // Damaged at 30 of 100 hit points: entry ceil(30 x 4 / 100) = 2 only
   // when complete.
-  type.DieShell->pDieByFire = &damage;
+  type.DieShell->pDieByFire = &list.damage;
   e->fMaxHp = 100.0f;
   e->fHp = 30.0f;
   struct Case {
@@ -637,11 +640,11 @@ TEST(W3EntityAnimation, ShelteredEntitiesAreBuiltAndDamagedByTheirOwnTests) {
     const CW3ObjectInstance* anim;
   };
   const Case cases[] = {
-      {"built", true, 100.0f, false, false, &stages[2].instance},
+      {"built", true, 100.0f, false, false, &list.stages[2].instance},
       {"not built", true, 50.0f, false, false, nullptr},
-      {"no OnBuild data", false, 0.0f, false, false, &stand.instance},
-      {"sheltered, finish not seen", false, 0.0f, true, false, &stand.instance},
-      {"sheltered, finish seen", false, 0.0f, true, true, &stages[2].instance},
+      {"no OnBuild data", false, 0.0f, false, false, &list.stand.instance},
+      {"sheltered, finish not seen", false, 0.0f, true, false, &list.stand.instance},
+      {"sheltered, finish seen", false, 0.0f, true, true, &list.stages[2].instance},
   };
   void* onBuild = e->apData[ED_ONBUILD];
   for (const Case& k : cases) {
