@@ -18,6 +18,9 @@ TEST(ProductionVisualQueue, TheProductionEndWaitsForTheProducersEmptyQueue) {
   // The building trains soldiers; the player has room and means for them.
   SEntityType& building = game.World().Type(TT_BUILDING);
   building.ProduceShell->cMaxNumParallelProduces = 1;
+  // The end animation keeps the end's time while it plays (990 ms).
+  SW3TestObject end(29);
+  W3SetSingle(building.ProduceShell->vsEnd, &end.instance);
   building.ProduceShell->produceableTypes = {{SEntityTypeRef{TT_SOLDIER, TestTypeUniqueId(TT_SOLDIER)}, 0, 0, 0}};
   SEntityType& soldier = game.World().Type(TT_SOLDIER);
   soldier.OnProduceShell = std::make_unique<OnProduceShell>();
@@ -35,7 +38,12 @@ TEST(ProductionVisualQueue, TheProductionEndWaitsForTheProducersEmptyQueue) {
   ASSERT_TRUE(g_pCAProduce->Order(producer, &game.World().Type(TT_SOLDIER), producer, 0, 0));
   ASSERT_TRUE(g_pCAProduce->Order(producer, &game.World().Type(TT_SOLDIER), producer, 0, 0));
   EXPECT_EQ(g_W3ServerHooks.pfnQueuedCount(producer), 2);
+  // The start message carries no time: the production starts at the game
+  // time it is taken at.
+  game.SetTime(700);
   g_W3EntityControl.Think();
+  EXPECT_EQ(visual->m_ProduceTime, 700);
+  EXPECT_EQ(visual->m_bProduceEnded, 0);
   const EntityId product = game.Spawn(TT_SOLDIER)->Id;
   // One product is out, the other still queued: the production goes on.
   W3Post(20, product, 0, 1500, &visual->m_Id);
@@ -44,7 +52,8 @@ TEST(ProductionVisualQueue, TheProductionEndWaitsForTheProducersEmptyQueue) {
   // The queue emptied: it ends.
   g_pCAProduce->CancelAll(producer);
   EXPECT_EQ(g_W3ServerHooks.pfnQueuedCount(producer), 0);
-  W3Post(21, product, 0, 1600, &visual->m_Id);
+  game.SetTime(1600);
+  W3Post(21, product, 0, 0, &visual->m_Id);
   g_W3EntityControl.Think();
   EXPECT_EQ(visual->m_bProduceEnded, 1);
   EXPECT_EQ(visual->m_ProduceTime, 1600);

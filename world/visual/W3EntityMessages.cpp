@@ -73,9 +73,11 @@ void W3EntityControl::DispatchServerMessage(CMessage* message) {
     case 3: OnEntityRemoved(first); break;
     case 7: OnEntityMorphed(first); break;
     case 13: OnEntityRestored(first); break;
-    case 19: OnProductionStarted(first, time); break;
+    // The production messages carry no time: the game time they are taken
+    // at is the production's.
+    case 19: OnProductionStarted(first, W3GameTime()); break;
     case 20:
-    case 21: OnProductionEnded(second, time); break;
+    case 21: OnProductionEnded(second, W3GameTime()); break;
     case 25: OnEntityRemembered(first); break;
     case 31: OnTriggerAttached(first, static_cast<DWORD>(number)); break;
     case 32: OnTriggerDetached(first, static_cast<DWORD>(number)); break;
