@@ -60,3 +60,41 @@ TEST(ProductionVisualQueue, TheProductionEndWaitsForTheProducersEmptyQueue) {
 }
 
 }  // namespace
+
+namespace {
+
+// The queue's stage messages reach the producer's visual entity with the
+// stage and the game time where its reader looks: each stage reached
+// attaches the idle effect again at the game time of that frame.
+TEST(ProductionVisualQueue, StageMessagesCarryTheGameTimeOfTheirFrame) {
+  CW3TestGame game;
+  SW3TestObject idle(29);
+  SEntityType& building = game.World().Type(TT_BUILDING);
+  W3SetSingle(building.vsLiving, &idle.instance);
+  building.ProduceShell->cMaxNumParallelProduces = 1;
+  building.ProduceShell->produceableTypes = {{SEntityTypeRef{TT_SOLDIER, TestTypeUniqueId(TT_SOLDIER)}, 0, 0, 0}};
+  SEntityType& soldier = game.World().Type(TT_SOLDIER);
+  soldier.OnProduceShell = std::make_unique<OnProduceShell>();
+  soldier.OnProduceShell->fBuildTime = 99.0f;
+  for (float& amount : g_aPlayerRecords[1].afResources) amount = 1000.0f;
+  for (int k = 0; k < kHeadroomKindCount; ++k) {
+    g_aPlayerRecords[1].aiHeadroomProvided[k] = 100;
+    g_aPlayerRecords[1].aiHeadroomMax[k] = 100;
+  }
+  CW3Entity* visual = game.SpawnVisual(TT_BUILDING);
+  ASSERT_NE(visual, nullptr);
+  SEntity* producer = visual->m_Id.Resolve();
+  if (OnBuildPart* site = g_pCAOnBuild->GetOnBuildPart(producer)) site->Progress = kOnBuildComplete;
+  game.SetTime(5000);
+  ASSERT_TRUE(g_pCAProduce->Order(producer, &soldier, producer, 0, 0));
+  g_W3EntityControl.Think();
+  const std::size_t before = W3Attachments(visual, kW3AttIdle).size();
+  game.Server()->Think();
+  const DWORD stageTime = static_cast<DWORD>(game.Server()->m_iGameTime);
+  g_W3EntityControl.Think();
+  const std::vector<CW3EntityDummy*> idles = W3Attachments(visual, kW3AttIdle);
+  ASSERT_GT(idles.size(), before);
+  EXPECT_EQ(idles.back()->StartTime, stageTime);
+}
+
+}  // namespace
