@@ -97,4 +97,43 @@ TEST(ProductionVisualQueue, StageMessagesCarryTheGameTimeOfTheirFrame) {
   EXPECT_EQ(idles.back()->StartTime, stageTime);
 }
 
+// The queue posts a finished product with the producer first (and a unit
+// second): the producer's visual entity still sees its production end.
+TEST(ProductionVisualQueue, AFinishedProductEndsTheProductionOfItsProducer) {
+  CW3TestGame game;
+  SW3TestObject end(29);
+  SEntityType& building = game.World().Type(TT_BUILDING);
+  W3SetSingle(building.ProduceShell->vsEnd, &end.instance);
+  building.ProduceShell->cMaxNumParallelProduces = 1;
+  building.ProduceShell->produceableTypes = {{SEntityTypeRef{TT_SOLDIER, TestTypeUniqueId(TT_SOLDIER)}, 0, 0, 0}};
+  SEntityType& soldier = game.World().Type(TT_SOLDIER);
+  ASSERT_EQ(soldier.ProduceShell, nullptr);
+  // Without a footprint the product is made in the producer (no place to
+  // find on the test map).
+  soldier.SquareBaseShell.reset();
+  soldier.OnProduceShell = std::make_unique<OnProduceShell>();
+  soldier.OnProduceShell->fBuildTime = 99.0f;
+  for (float& amount : g_aPlayerRecords[1].afResources) amount = 1000.0f;
+  for (int k = 0; k < kHeadroomKindCount; ++k) {
+    g_aPlayerRecords[1].aiHeadroomProvided[k] = 100;
+    g_aPlayerRecords[1].aiHeadroomMax[k] = 100;
+  }
+  CW3Entity* visual = game.SpawnVisual(TT_BUILDING);
+  ASSERT_NE(visual, nullptr);
+  SEntity* producer = visual->m_Id.Resolve();
+  if (OnBuildPart* site = g_pCAOnBuild->GetOnBuildPart(producer)) site->Progress = kOnBuildComplete;
+  ASSERT_TRUE(g_pCAProduce->Order(producer, &soldier, producer, 0, 0));
+  g_W3EntityControl.Think();
+  ASSERT_EQ(visual->m_bProduceEnded, 0);
+  DWORD endTime = 0;
+  for (int frame = 0; frame < 10 && visual->m_bProduceEnded == 0; ++frame) {
+    game.Server()->Think();
+    endTime = static_cast<DWORD>(game.Server()->m_iGameTime);
+    g_W3EntityControl.Think();
+  }
+  EXPECT_EQ(g_pCAProduce->GetQueuedCount(producer), 0u);
+  EXPECT_EQ(visual->m_bProduceEnded, 1);
+  EXPECT_EQ(visual->m_ProduceTime, static_cast<LONG>(endTime));
+}
+
 }  // namespace

@@ -623,3 +623,27 @@ TEST(W3EntityMessages, DeadResourceIsRememberedAndDecaysWhenItDiedByItsDieData) 
     EXPECT_EQ((tree->m_Flags & kW3Decays) != 0, c.decays);
   }
 }
+
+// The end of a production names its producer second (the message record) or
+// first (the production queue): either way the producer's production ends.
+TEST(W3EntityMessages, ProductionEndFindsItsProducerFirstOrSecond) {
+  for (bool producerFirst : {false, true}) {
+    SCOPED_TRACE(producerFirst);
+    CW3TestGame game;
+    g_W3ServerHooks.pfnQueuedCount = &W3mtQueued;
+    g_W3mtQueued = 0;
+    CW3Entity* visual = game.SpawnVisual(TT_BUILDING);
+    const EntityId producer = visual->m_Id;
+    const EntityId product = game.SpawnVisual(TT_SOLDIER)->m_Id;
+    W3Post(19, producer);
+    g_W3EntityControl.Think();
+    ASSERT_EQ(visual->m_bProduceEnded, 0);
+    if (producerFirst) {
+      W3Post(20, producer, 0, 0, &product);
+    } else {
+      W3Post(20, product, 0, 0, &producer);
+    }
+    g_W3EntityControl.Think();
+    EXPECT_EQ(visual->m_bProduceEnded, 1);
+  }
+}
