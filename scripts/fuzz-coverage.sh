@@ -65,6 +65,8 @@ declare -A not_required=(
   [garrison_records]="IsHostReady|WalkToEntrance"
   [game_rules]="CheckHomeRun|CheckWin|TakeBuildingCharges"
   [build_records]="WalkMasks|OnBuildWalkAround"
+  # Loads a named object only when the game data knows the name.
+  [visual_entity_control]="W3rLoadObject"
 )
 path_wrappers="LoadFromFile|LoadFileToBuffer|ScanFile|LoadScenarioByName|XxxStartUpScenarioCheck|ReadScenarioQuickInfo|LoadRangeVector|TryReadCache|LoadFromFolder"
 
