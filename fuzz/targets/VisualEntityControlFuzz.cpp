@@ -2,23 +2,73 @@
 // the control's Init as a loaded game does (no entity table: records of the
 // mobile list are dropped, the remembered and dying ones kept), then saved
 // again and the game ended. Whatever the bytes, the read ends in the
-// control's state or in a result code.
+// control's state or in a result code. The objects that the records name
+// load through a recording device's object manager from a folder holding
+// "unit.gobj"; the game's end gives every one back.
+#include <cstring>
 #include <vector>
 
 #include "core/XxxDArrayBase.h"
 #include "core/XxxMemStream.h"
+#include "engine/device/W3Device.h"
+#include "engine/objects/W3AnimSet.h"
+#include "engine/objects/W3GobjFile.h"
+#include "engine/objects/W3ModelData.h"
 #include "engine/objects/W3Object.h"
+#include "files/FileMemory.h"
 #include "fuzz/FuzzSupport.h"
+#include "gamedata/ResourceSource.h"
 #include "world/visual/W3Entity.h"
 #include "world/visual/W3EntityControl.h"
 #include "world/visual/W3EntityDummy.h"
 
 namespace {
 
+// A folder of one object file, "unit.gobj" (a model without meshes); its
+// bytes are handed out again once nobody reads them, as the resource root
+// does.
+class CVisualEntityControlFuzzFolder : public CResourceSource {
+ public:
+  CVisualEntityControlFuzzFolder() {
+    W3WriteGobj(CW3ModelData{}, CW3AnimSet{}, &m_Bytes);
+  }
+  bool Exists(const char* name) override { return name != nullptr && std::strcmp(name, "unit.gobj") == 0; }
+  SResourceData* Open(const char* name) override {
+    if (!Exists(name)) return nullptr;
+    if (m_Entry.references <= 0) {
+      XxxFileFree(m_Entry.data);
+      m_Entry.data = static_cast<BYTE*>(XxxFileAlloc(m_Bytes.size(), "fuzz object file"));
+      std::memcpy(m_Entry.data, m_Bytes.data(), m_Bytes.size());
+      m_Entry.size = static_cast<int>(m_Bytes.size());
+      m_Entry.bHasEntry = true;
+    }
+    ++m_Entry.references;
+    return &m_Entry;
+  }
+
+ private:
+  std::vector<BYTE> m_Bytes;
+  SResourceData m_Entry;
+};
+
+bool VisualEntityControlFuzzKnown(const char* name) { return std::strcmp(name, "unit.gobj") == 0; }
+
+// The object source of the reads: the device and the folder as the game
+// data's first location.
+void VisualEntityControlFuzzSource() {
+  static CW3Device* device = FuzzCreateRecordingDevice();
+  static CVisualEntityControlFuzzFolder* folder = new CVisualEntityControlFuzzFolder;
+  g_W3ObjectSource = SW3ObjectSource();
+  g_W3ObjectSource.pDevice = device;
+  g_W3ObjectSource.apLocations[0] = folder;
+  g_W3ObjectSource.pfnKnownName = &VisualEntityControlFuzzKnown;
+}
+
 bool VisualEntityControlFuzzRead(const std::uint8_t* data, std::size_t size) {
   std::vector<BYTE> bytes(data, data + size);
   CXxxMemStream reader;
   reader.Open(CXxxMemStream::kModeReadCreate, static_cast<DWORD>(bytes.size()), bytes.empty() ? nullptr : bytes.data());
+  VisualEntityControlFuzzSource();
   bool read = false;
   try {
     g_W3EntityControl.Init(nullptr, &reader);
@@ -27,10 +77,10 @@ bool VisualEntityControlFuzzRead(const std::uint8_t* data, std::size_t size) {
     CXxxMemStream writer(CXxxMemStream::kModeWrite, &array);
     g_W3EntityControl.Serialize(writer);
   } catch (CXxxCException&) {
-    g_W3EntityControl.EndGame();
-    return false;
+    read = false;
   }
   g_W3EntityControl.EndGame();
+  g_W3ObjectSource = SW3ObjectSource();
   return read;
 }
 

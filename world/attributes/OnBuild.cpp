@@ -1,5 +1,6 @@
 #include "world/attributes/OnBuild.h"
 
+#include <cstdint>
 #include <cstring>
 
 #include "game/PlayerRecords.h"
@@ -561,7 +562,13 @@ bool CAOnBuild::AddProgress(SEntity* builder, SEntity* site, float elapsedMs) {
   const float done = part->Progress * 0.01f < 1.0f ? part->Progress * 0.01f : 1.0f;
   const LONG m = static_cast<LONG>(XxxFloatToInt(done * static_cast<float>(stages) - 0.4995112f));
   if (m > part->Stage) {
-    OnBuildPost(kOnBuildMsgStage, site, nullptr, m, g_pGameServer != nullptr ? g_pGameServer->m_iGameTime : 0);
+    // The phase goes in the message's number, the game time in its object
+    // field, where the visual entities read them.
+    if (g_pGameServer != nullptr) {
+      const EntityId none;
+      g_pGameServer->PostMessage(kOnBuildMsgStage, &site->Id, &none, 0, m,
+                                 reinterpret_cast<void*>(static_cast<std::uintptr_t>(g_pGameServer->m_iGameTime)));
+    }
     part->Stage = m;
   }
   if (part->Progress < kOnBuildComplete) return false;

@@ -1,6 +1,7 @@
 #include "world/attributes/ProductionQueue.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <utility>
@@ -46,6 +47,14 @@ SPlayerRecord* PqPlayer(BYTE owner) { return owner < kPlayerSlotCount ? &g_aPlay
 void PqPost(BYTE kind, const SEntity* producer, const EntityId* other, LONG value1, LONG value2) {
   if (g_pGameServer != nullptr && producer != nullptr)
     g_pGameServer->PostMessage(kind, &producer->Id, other, value1, value2, nullptr);
+}
+
+// The shown stage goes in the message's number, the game time in its object
+// field, where the visual entities read them.
+void PqPostStage(const SEntity* producer, LONG stage, LONG gameTime) {
+  if (g_pGameServer != nullptr && producer != nullptr)
+    g_pGameServer->PostMessage(kProduceMsgStage, &producer->Id, nullptr, 0, stage,
+                               reinterpret_cast<void*>(static_cast<std::uintptr_t>(static_cast<DWORD>(gameTime))));
 }
 
 bool PqQueuePays() { return g_ServerRules.Get(ServerRules::ProduceQueueTakeResource); }
@@ -337,7 +346,7 @@ void ProducePart::Run(std::unique_ptr<ProduceItem> item, bool paid, bool silent)
       item->morphTarget = target->etiIndex;
       item->dwStageCount = kProduceDefaultStages;
       m_ShownProduct = target->etiIndex;
-      PqPost(kProduceMsgStage, m_pEntity, nullptr, 0, 0);
+      PqPostStage(m_pEntity, 0, g_pGameServer != nullptr ? g_pGameServer->m_iGameTime : 0);
     }
   }
   m_Running.push_back(std::move(item));
@@ -377,14 +386,14 @@ void ProducePart::Step() {
         if (stage >= 0 && static_cast<DWORD>(stage) != item->dwShownStage &&
             static_cast<DWORD>(stage) != item->dwStageCount) {
           item->dwShownStage = static_cast<DWORD>(stage);
-          PqPost(kProduceMsgStage, m_pEntity, nullptr, stage, gameTime);
+          PqPostStage(m_pEntity, stage, gameTime);
         }
       }
     }
     if (item->bDone != 0) {
       if (item->dwShownStage != item->dwStageCount) {
         item->dwShownStage = item->dwStageCount;
-        PqPost(kProduceMsgStage, m_pEntity, nullptr, static_cast<LONG>(item->dwStageCount), gameTime);
+        PqPostStage(m_pEntity, static_cast<LONG>(item->dwStageCount), gameTime);
       }
       const std::size_t before = m_Running.size();
       if (Finish(item)) Remove(item, true);
@@ -484,7 +493,7 @@ void ProducePart::Remove(ProduceItem* item, bool finished) {
       if (type != nullptr) CPlayerResources::RemoveHeadroom(*owner, type);
     }
     const bool shown = item->dwShownStage != 0 || (!item->morphTarget.IsNone() && m_ShownProduct == item->morphTarget);
-    if (shown) PqPost(kProduceMsgStage, m_pEntity, nullptr, kProduceStageCancelled, 0);
+    if (shown) PqPostStage(m_pEntity, kProduceStageCancelled, 0);
   }
   m_ShownProduct = SEntityTypeRef();
   m_pQueueRecord = nullptr;

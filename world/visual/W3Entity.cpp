@@ -4,6 +4,7 @@
 
 #include "core/FloatRounding.h"
 #include "engine/camera/W3Transform.h"
+#include "engine/device/W3LineStrip.h"
 #include "engine/objects/W3Object.h"
 #include "files/IConsole.h"
 #include "game/PlayerRecords.h"
@@ -11,6 +12,7 @@
 #include "gamedata/EntityType.h"
 #include "gameserver/server/GameServer.h"
 #include "world/attributes/AttackController.h"
+#include "world/attributes/AttackPart.h"
 #include "world/attributes/Controllers.h"
 #include "world/attributes/Weapon.h"
 #include "world/attributes/OnBuild.h"
@@ -324,12 +326,17 @@ void CW3Entity::Update(DWORD u) {
               if (sub.pObject != nullptr) table[i].push_back(sub.pObject);
             }
           }
-          // An attack's effects follow the weapon's cycle; the others start
-          // with the action.
+          // An attack's effects follow the weapon's cycle from its start (a
+          // weapon between two cycles: from the frame it was last readied);
+          // the others start with the action.
+          const CAttackPart* attack = CAAttack::GetAttackPart(e);
           const CWeapon* weapon = CAAttack::GetReadiedWeapon(e);
           const BYTE state = W3AnimBytes(this, e)[kW3AnimByteState];
-          if (state == kW3ActAttack && weapon != nullptr && weapon->m_dwBaseReload != 0) {
-            StartAnimationEffects(table, choice.iEffectRow, static_cast<DWORD>(weapon->m_fCycleStartTime),
+          if (state == kW3ActAttack && attack != nullptr && weapon != nullptr && weapon->m_dwBaseReload != 0) {
+            const DWORD start = weapon->m_fCycleStartTime > 0.0f
+                                    ? static_cast<DWORD>(weapon->m_fCycleStartTime)
+                                    : attack->m_dwReadiedFrame * static_cast<DWORD>(GameServer::kGameTimePerFrame);
+            StartAnimationEffects(table, choice.iEffectRow, start,
                                   static_cast<float>(GetAnimLengthMs(anim)) / static_cast<float>(weapon->m_dwBaseReload));
           } else {
             StartAnimationEffects(table, choice.iEffectRow, e->dwKeptWord * 1000 / 30, 1.0f);
@@ -495,6 +502,17 @@ void CW3Entity::CloneDetached(const CW3Entity& s) {
   m_fFreeSpeed = s.m_fFreeSpeed;
   m_nUpgradePhases = s.m_nUpgradePhases;
   m_pUpgradeSet = s.m_pUpgradeSet;
+  // The named animation's instance lives in the entity: a copied view that
+  // shows it points at the copy's own, which outlives the source.
+  m_NamedInstance = s.m_NamedInstance;
+  for (SW3EntityView& view : m_Views) {
+    if (view.pAnim == &s.m_NamedInstance) view.pAnim = &m_NamedInstance;
+    if (view.pPrevAnim == &s.m_NamedInstance) view.pPrevAnim = &m_NamedInstance;
+  }
+  // The copied views may show objects the source loaded itself: the copy
+  // holds uses of its own.
+  m_ObjectUses.ReleaseAll();
+  m_ObjectUses.AddUsesOf(s.m_ObjectUses);
   // The copy keeps the effects bound to the running animation.
   m_Attachments.DeleteAll();
   for (_VElement* a = s.m_Attachments.head; a != nullptr; a = a->next) {

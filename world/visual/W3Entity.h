@@ -13,6 +13,7 @@
 #include "platform/win32/Win32Types.h"
 #include "world/math/Vectors.h"
 #include "world/math/WorldIds.h"
+#include "world/visual/W3ObjectUses.h"
 #include "world/visual/W3StaticGrid.h"
 
 class CXxxMemStream;
@@ -341,6 +342,9 @@ class CW3Entity final : public _VElement {
   DWORD m_WalkStamp = 0;
   DWORD m_FreeStart = 0;
   float m_fFreeSpeed = 0.0f;
+  // The objects the views' animations were loaded with when the entity was
+  // read from a saved game; given back when the entity goes.
+  W3ObjectUses m_ObjectUses;
 
  private:
   void Decay(SW3EntityView& view, const DieShell* shell);

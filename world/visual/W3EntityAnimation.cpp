@@ -15,10 +15,12 @@
 #include "gamedata/MovementShells.h"
 #include "gamedata/VisualSet.h"
 #include "gamedata/WeaponShell.h"
+#include "gameserver/server/GameServer.h"
 #include "world/attributes/AttackController.h"
 #include "world/attributes/BuildController.h"
 #include "world/attributes/Controllers.h"
 #include "world/attributes/DieController.h"
+#include "world/attributes/DiePart.h"
 #include "world/attributes/GarrisonController.h"
 #include "world/attributes/Harvest.h"
 #include "world/attributes/MoveController.h"
@@ -157,6 +159,16 @@ float W3anVariationCycle(const SVisualSet& set, BYTE& v, LONG& start, LONG now, 
   return p.fPos;
 }
 
+// The game time (ms) since the entity's resurrection began, while its die
+// part still runs it; false otherwise.
+bool W3anRisingFor(const SEntity* e, DWORD* elapsed) {
+  const CDiePart* die = g_pCADie != nullptr ? g_pCADie->GetDeathRecord(e) : nullptr;
+  if (die == nullptr || die->m_ucActionState != eDieResurrecting) return false;
+  const LONG frames = W3ServerFrame() - static_cast<LONG>(die->m_dwResurrectFrame);
+  *elapsed = frames > 0 ? static_cast<DWORD>(frames) * static_cast<DWORD>(GameServer::kGameTimePerFrame) : 0;
+  return true;
+}
+
 const SVisualSet* W3anDeathSet(const DieShell& shell, int kind) {
   const SVisualSet* set = &shell.VisualShell;
   if (kind == 2) set = &shell.vsIce;
@@ -239,7 +251,11 @@ bool W3anIdle(SW3anChoice& c) {
     }
     // A damaged, finished building shows the damage entry of its health.
     const DieShell* die = type->DieShell.get();
-    const bool complete = (g_pCAOnBuild == nullptr || g_pCAOnBuild->IsBuilt(e));
+    // Complete: its OnBuild data says finished, or a sheltered entity's
+    // construction was seen to finish.
+    const bool complete =
+        (g_pCAOnBuild != nullptr && g_pCAOnBuild->GetOnBuildPart(e) != nullptr && g_pCAOnBuild->IsBuilt(e)) ||
+        (e->IsShelterWorld() && (c.w->m_Flags & kW3TypeConstructionFinished) != 0);
     if (die != nullptr && die->pDieByFire != nullptr && complete && e->fMaxHp > 0.0f && e->fHp < e->fMaxHp) {
       const LONG w = die->pDieByFire->Phases.GetCount();
       const LONG index = static_cast<LONG>(std::ceil(e->fHp * static_cast<float>(w) / e->fMaxHp));
@@ -389,7 +405,8 @@ bool W3anChoose(SW3anChoice& c) {
   }
   // Move.
   if (g_pCAMove != nullptr && g_pCAMove->IsMoving(e) && type->MoveShell != nullptr) {
-    const LONG f = c.frame;
+    // A faster unit runs through its walk cycle faster.
+    const LONG f = static_cast<LONG>(static_cast<float>(c.frame) * g_pCAMove->GetSpeedFactor(e));
     const LONG now = f + static_cast<LONG>(e->fRandomPhase * 30.0f);
     if (now < c.ActionStart() || c.State() != kW3ActMove) {
       c.ActionStart() = f;
@@ -428,7 +445,8 @@ bool W3anChoose(SW3anChoice& c) {
     return c.Result(&set, row, AnimPosition(set.GetItem(row), frames, kW3AnimLoop).fPos);
   }
   // Under construction.
-  if (g_pCAOnBuild != nullptr && !g_pCAOnBuild->IsBuilt(e) && g_pCAOnBuild->GetProgress(e) != 0.0f) {
+  if (g_pCAOnBuild != nullptr && !g_pCAOnBuild->IsBuilt(e) &&
+      (g_pCAOnBuild->GetProgress(e) != 0.0f || e->IsShelterWorld())) {
     c.SetState(kW3ActConstruction, W3anActionFrame(g_pCAOnBuild, e));
     const float progress = g_pCAOnBuild->GetProgress01(e);
     const SBuildPhase* list = type->OnBuildShell != nullptr ? type->OnBuildShell->pBuildPhase : nullptr;
@@ -454,7 +472,19 @@ bool W3anChoose(SW3anChoice& c) {
     return object != nullptr;
   }
   const bool garrisoned = g_pCAGarrison != nullptr && g_pCAGarrison->IsGarrisonedIn(e, nullptr);
-  if (!garrisoned || e->apData[ED_MOVE] != nullptr) return W3anIdle(c);
+  if (!garrisoned || e->apData[ED_MOVE] != nullptr) {
+    // Rising: a resurrection younger than the corpse time plays the death
+    // backwards.
+    DWORD risen = 0;
+    if (type->DieShell != nullptr && W3anRisingFor(e, &risen) && risen < type->DieShell->dwDieDuration) {
+      c.SetState(kW3ActRising, W3anActionFrame(g_pCADie, e));
+      const SVisualSet& set = type->DieShell->VisualShell;
+      const int row = W3anRow(set, c.Byte(kW3AnimByteDeath));
+      const DWORD frames = static_cast<DWORD>(XxxFloatToInt(static_cast<float>(risen) * 0.03f));
+      return c.Result(&set, row, AnimPosition(set.GetItem(row), frames, kW3AnimReverseOnce).fPos);
+    }
+    return W3anIdle(c);
+  }
   // Garrisoned inside a host.
   const DWORD inside = g_pCAGarrison->GetFramesInAction(e);
   c.SetState(kW3ActGarrisoned, W3anActionFrame(g_pCAGarrison, e));

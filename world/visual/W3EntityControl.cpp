@@ -23,6 +23,7 @@
 #include "world/scenario/Scenario.h"
 #include "world/visual/W3Entity.h"
 #include "world/visual/W3EntityDummy.h"
+#include "world/visual/W3ObjectUses.h"
 #include "files/Measure.h"
 
 constinit CMessageControl g_NetGameMessageControl("NetGameMessageControl");
@@ -87,6 +88,9 @@ void W3EntityControl::PreStartGame() {
   SetVisualSeenByAnyViewer(&W3cSeenByAnyViewer);
   // A production end shows only once the producer's queue is empty.
   g_W3ServerHooks.pfnQueuedCount = &W3cQueuedCount;
+  // Saved visual entities load the objects they name through the device's
+  // object manager, from the game data's resource locations.
+  if (m_pDevice != nullptr) W3InstallObjectSource(m_pDevice);
 }
 
 void W3EntityControl::Init(const CScenario* scenario, CXxxMemStream* stream) {
@@ -172,6 +176,9 @@ void W3EntityControl::EndGame() {
   m_pStaticGrid = nullptr;
   m_iDebugPage = 0;
   SetVisualSeenByAnyViewer(nullptr);
+  // Every visual entity gave its objects back; the device may go after the
+  // game.
+  if (m_pDevice != nullptr && g_W3ObjectSource.pDevice == m_pDevice) W3InstallObjectSource(nullptr);
 }
 
 // ---------------------------------------------------------------- services

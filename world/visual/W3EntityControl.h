@@ -15,6 +15,7 @@
 #include "world/visual/W3StaticGrid.h"
 
 class CScenario;
+class CW3Device;
 struct SEntity;
 class CW3Entity;
 class CXxxMemStream;
@@ -76,6 +77,13 @@ class W3EntityControl {
   ~W3EntityControl();
   W3EntityControl(const W3EntityControl&) = delete;
   W3EntityControl& operator=(const W3EntityControl&) = delete;
+
+  // The 3-D device whose object manager loads the objects that saved
+  // visual entities name (kept over games; null: none). PreStartGame makes
+  // it the object source of the game together with the game data's
+  // resource locations; EndGame takes the source away again.
+  void SetDevice(CW3Device* device) { m_pDevice = device; }
+  CW3Device* GetDevice() const { return m_pDevice; }
 
   void PreStartGame();
   // Reads the saved state from the stream when given, else creates a visual
@@ -213,6 +221,7 @@ class W3EntityControl {
   W3EntitySorter m_Sorter;
   std::vector<CMeasure*> m_Measures;
   bool m_bWalked = false;
+  CW3Device* m_pDevice = nullptr;
 };
 
 extern W3EntityControl g_W3EntityControl;

@@ -135,6 +135,8 @@ void CW3EntityDummy::CopyState(int a, int b) {
 void CW3EntityDummy::CopyFrom(const CW3EntityDummy& o) {
   Flags = o.Flags;
   pObject = o.pObject;
+  Uses.ReleaseAll();
+  Uses.AddUsesOf(o.Uses);
   StartTime = o.StartTime;
   Local = o.Local;
   StopTime = o.StopTime;

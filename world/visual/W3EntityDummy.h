@@ -11,6 +11,7 @@
 #include "platform/d3d9/D3DXMath.h"
 #include "platform/win32/Win32Types.h"
 #include "world/math/WorldIds.h"
+#include "world/visual/W3ObjectUses.h"
 
 class CXxxMemStream;
 class W3StringTable;
@@ -115,6 +116,9 @@ class CW3EntityDummy final : public _VElement {
   float fSpeed = 1.0f;
   WORD ViewMask = 0;
   BYTE ViewPlayer = 0;
+  // The object loaded for the attachment when it was read from a saved
+  // game; given back when the attachment goes.
+  W3ObjectUses Uses;
 };
 
 // The fade of a stop over the attachment's own animation length, at most

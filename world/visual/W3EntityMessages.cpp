@@ -45,6 +45,19 @@ int W3mViewIndex(const std::vector<BYTE>& players, BYTE player) {
   return -1;
 }
 
+// The producer of a production's end: of the message's two entities the
+// one that produces (production data in its type), the second one first.
+// The message record names the product first and the producer second; the
+// production queue posts the producer first and the product second.
+EntityId W3mProducerOf(const EntityId& first, const EntityId& second) {
+  const auto produces = [](const EntityId& id) {
+    const SEntity* entity = id.GetRecord();
+    return entity != nullptr && entity->pType != nullptr && entity->pType->ProduceShell != nullptr;
+  };
+  if (produces(second) || !produces(first)) return second;
+  return first;
+}
+
 }  // namespace
 
 // ---------------------------------------------------------------- dispatch
@@ -73,9 +86,11 @@ void W3EntityControl::DispatchServerMessage(CMessage* message) {
     case 3: OnEntityRemoved(first); break;
     case 7: OnEntityMorphed(first); break;
     case 13: OnEntityRestored(first); break;
-    case 19: OnProductionStarted(first, time); break;
+    // The production messages carry no time: the game time they are taken
+    // at is the production's.
+    case 19: OnProductionStarted(first, W3GameTime()); break;
     case 20:
-    case 21: OnProductionEnded(second, time); break;
+    case 21: OnProductionEnded(W3mProducerOf(first, second), W3GameTime()); break;
     case 25: OnEntityRemembered(first); break;
     case 31: OnTriggerAttached(first, static_cast<DWORD>(number)); break;
     case 32: OnTriggerDetached(first, static_cast<DWORD>(number)); break;

@@ -18,6 +18,7 @@
 #include "world/visual/W3Entity.h"
 #include "world/visual/W3EntityDummy.h"
 #include "world/visual/W3EntityIdMap.h"
+#include "world/visual/W3ObjectUses.h"
 
 namespace {
 
@@ -106,13 +107,18 @@ BYTE W3rLocationCode(const CResourceSource* source) {
 
 CResourceSource* W3rLocation(BYTE code) { return code < 4 ? g_W3ObjectSource.apLocations[code] : nullptr; }
 
-CW3Object* W3rLoadObject(const char* name, BYTE first, DWORD loadFlags, BYTE second) {
+// The object of a name; counted says that the object manager counted a use
+// of it for the caller (a test loader's objects are its own).
+CW3Object* W3rLoadObject(const char* name, BYTE first, DWORD loadFlags, BYTE second, bool* counted) {
+  *counted = false;
   if (g_W3ObjectSource.pfnLoad != nullptr) return g_W3ObjectSource.pfnLoad(name, first, loadFlags, second);
   if (g_W3ObjectSource.pDevice == nullptr) return nullptr;
   CW3Object* object = nullptr;
   const DWORD result = g_W3ObjectSource.pDevice->LoadObject(&object, W3rLocation(first), name, (loadFlags & 1) != 0, 0,
                                                            false, W3rLocation(second));
-  return XxxFailed(result) ? nullptr : object;
+  if (XxxFailed(result)) return nullptr;
+  *counted = object != nullptr;
+  return object;
 }
 
 // A name from a save is loaded only when it is a plain relative name the
@@ -131,8 +137,9 @@ bool W3rLoadableName(const std::string& name) {
 // codes and the load flags. Reading loads the object by name from its
 // first location, then from each fixed location with location 1 as the
 // second; when every try fails the reference stays empty. A name index
-// outside the table is refused.
-void W3rAnimRef(CXxxMemStream& stream, CW3ObjectInstance*& anim, W3StringTable& strings) {
+// outside the table is refused. The use of a loaded object goes to the
+// holder's uses.
+void W3rAnimRef(CXxxMemStream& stream, CW3ObjectInstance*& anim, W3StringTable& strings, W3ObjectUses& uses) {
   LONG nameIndex = -1;
   LONG animIndex = -1;
   BYTE first = kW3rNoLocation;
@@ -157,12 +164,22 @@ void W3rAnimRef(CXxxMemStream& stream, CW3ObjectInstance*& anim, W3StringTable& 
   if (nameIndex < 0 || animIndex < 0 || first == kW3rOtherLocation) return;
   const std::string& name = *strings.GetAt(nameIndex);
   if (!W3rLoadableName(name)) return;
-  CW3Object* object = W3rLoadObject(name.c_str(), first, loadFlags, second);
+  bool counted = false;
+  CW3Object* object = W3rLoadObject(name.c_str(), first, loadFlags, second, &counted);
   for (BYTE location = 0; object == nullptr && location < 4; ++location) {
-    object = W3rLoadObject(name.c_str(), location, loadFlags, 1);
+    object = W3rLoadObject(name.c_str(), location, loadFlags, 1, &counted);
   }
   if (object == nullptr) return;
   anim = object->AddInstance();
+  if (counted) {
+    // Kept while the holder lives; given back at once when the object
+    // cannot make an instance.
+    if (anim != nullptr) {
+      uses.Adopt(object);
+    } else {
+      object->Release();
+    }
+  }
   if (anim != nullptr) anim->lUserValue = animIndex;
 }
 
@@ -192,7 +209,7 @@ void W3rTimes(CXxxMemStream& stream, std::vector<DWORD>& times) {
   for (DWORD i = 0; i < k; ++i) W3rField(stream, times[i]);
 }
 
-void W3rView(CXxxMemStream& stream, SW3EntityView& v, W3StringTable& strings) {
+void W3rView(CXxxMemStream& stream, SW3EntityView& v, W3StringTable& strings, W3ObjectUses& uses) {
   W3rMapPos(stream, v.Pos);
   W3rField(stream, v.Vis);
   W3rField(stream, v.fFog);
@@ -209,7 +226,7 @@ void W3rView(CXxxMemStream& stream, SW3EntityView& v, W3StringTable& strings) {
   W3rField(stream, v.bGone);
   W3rField(stream, v.DrawFlags);
   W3rField(stream, v.Layer2);
-  W3rAnimRef(stream, v.pAnim, strings);
+  W3rAnimRef(stream, v.pAnim, strings, uses);
   W3rField(stream, v.fAnimPos);
   W3rField(stream, v.LastUpdate);
   W3rField(stream, v.Colour);
@@ -228,7 +245,7 @@ void W3rView(CXxxMemStream& stream, SW3EntityView& v, W3StringTable& strings) {
   W3rTypeRef(stream, v.pType);
   W3rField(stream, v.FrameStamp);
   W3rField(stream, v.BlendStart);
-  W3rAnimRef(stream, v.pPrevAnim, strings);
+  W3rAnimRef(stream, v.pPrevAnim, strings, uses);
   W3rField(stream, v.fPrevAnimPos);
   W3rField(stream, v.fBlend);
 }
@@ -243,7 +260,8 @@ void CW3EntityDummy::Serialize(CXxxMemStream& stream, W3StringTable& strings) {
   for (auto& row : Local.m) {
     for (float& f : row) W3rField(stream, f);
   }
-  W3rAnimRef(stream, pObject, strings);
+  if (stream.IsLoading()) Uses.ReleaseAll();
+  W3rAnimRef(stream, pObject, strings, Uses);
   W3rField(stream, StopTime);
   W3rField(stream, Fade);
   W3rField(stream, TriggerUid);
@@ -278,6 +296,7 @@ void CW3Entity::Serialize(CXxxMemStream& stream, W3StringTable& strings) {
   if (stream.IsLoading()) {
     if (n == 0) throw CXxxException(XXX_E_BADFORMAT);
     m_Views.assign(n, SW3EntityView{});
+    m_ObjectUses.ReleaseAll();
   }
   W3rEntityId(stream, m_MapId);
   W3rVec(stream, m_Pos);
@@ -290,7 +309,7 @@ void CW3Entity::Serialize(CXxxMemStream& stream, W3StringTable& strings) {
   for (auto& row : m_World.m) {
     for (float& f : row) W3rField(stream, f);
   }
-  for (SW3EntityView& view : m_Views) W3rView(stream, view, strings);
+  for (SW3EntityView& view : m_Views) W3rView(stream, view, strings, m_ObjectUses);
   W3rField(stream, m_ViewPlayer);
   W3rField(stream, m_ViewIndex);
   if (stream.IsLoading()) m_pView = GetView(m_ViewIndex);

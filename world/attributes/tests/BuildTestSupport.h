@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <memory>
 #include <vector>
 
@@ -26,6 +27,8 @@ struct SBuildPosted {
   EntityId first;
   EntityId second;
   LONG value1;
+  LONG value2 = 0;
+  std::uintptr_t object = 0;
 };
 
 class BuildTestFixture : public ::testing::Test {
@@ -83,7 +86,8 @@ class BuildTestFixture : public ::testing::Test {
     std::vector<SBuildPosted> posted;
     while (CMessage* message = listener.GetNextMessage(w->Server()->m_pMessageControl))
       if (const CSvMsg* two = dynamic_cast<const CSvMsg*>(message))
-        posted.push_back({two->type, two->m_eidFirst, two->m_eidSecond, two->m_lValue1});
+        posted.push_back({two->type, two->m_eidFirst, two->m_eidSecond, two->m_lValue1, two->m_lValue2,
+                          reinterpret_cast<std::uintptr_t>(two->m_pObject)});
     return posted;
   }
   // How many of them are of the kind and name the entity first.

@@ -35,7 +35,7 @@ struct OnBuildWorkTest : BuildTestFixture {
   static std::vector<LONG> Stages(const std::vector<SBuildPosted>& posted) {
     std::vector<LONG> stages;
     for (const SBuildPosted& p : posted)
-      if (p.kind == kOnBuildMsgStage) stages.push_back(p.value1);
+      if (p.kind == kOnBuildMsgStage) stages.push_back(p.value2);
     return stages;
   }
   // Each worker adds one frame of work until the site is built (as the

@@ -115,7 +115,9 @@ class ProductionWorld {
     std::vector<std::pair<BYTE, LONG>> posted;
     while (CMessage* message = listener.GetNextMessage(w->Server()->m_pMessageControl)) {
       const auto* sv = dynamic_cast<CSvMsg*>(message);
-      posted.emplace_back(message->type, sv != nullptr ? sv->m_lValue1 : 0);
+      // The stage message carries its stage in the number.
+      const LONG value = sv == nullptr ? 0 : (message->type == kProduceMsgStage ? sv->m_lValue2 : sv->m_lValue1);
+      posted.emplace_back(message->type, value);
     }
     return posted;
   }

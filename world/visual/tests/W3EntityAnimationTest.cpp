@@ -13,6 +13,8 @@
 #include "world/attributes/AttackController.h"
 #include "world/attributes/AttackPart.h"
 #include "world/attributes/Controllers.h"
+#include "world/attributes/DieController.h"
+#include "world/attributes/DiePart.h"
 #include "world/attributes/Weapon.h"
 #include "world/attributes/MoveController.h"
 #include "world/attributes/OnTrigger.h"
@@ -21,6 +23,8 @@
 #include "world/visual/tests/W3TestGame.h"
 #include "world/worldgrid/OnWorld.h"
 #include "world/worldgrid/WorldGrid.h"
+#include "gameserver/grid/MapGrid.h"
+#include "world/map/Map.h"
 
 namespace {
 
@@ -53,6 +57,19 @@ void W3atItems(SVisualSet& set, std::vector<CW3ObjectInstance*> objects) {
   set.items.assign(objects.size(), SVisualItem{});
   for (std::size_t i = 0; i < objects.size(); ++i) set.items[i].pObject = objects[i];
 }
+
+// A building type whose default set stands still and whose damage list
+// has four entries, each with an object.
+struct SW3atDamageList {
+  explicit SW3atDamageList(SEntityType& type) {
+    damage.SetPhaseCount(4, false);
+    for (int i = 0; i < 4; ++i) damage.Phases[i].pObject = &stages[i].instance;
+    W3SetSingle(type.vsDefault, &stand.instance);
+  }
+  SW3TestObject stand{9};
+  SW3TestObject stages[4] = {SW3TestObject(9), SW3TestObject(9), SW3TestObject(9), SW3TestObject(9)};
+  SBuildPhase damage;
+};
 
 }  // namespace
 
@@ -363,14 +380,9 @@ TEST(W3EntityAnimation, ProductionPlaysStartIdleAndEndByTheirLengths) {
 
 TEST(W3EntityAnimation, DamagedBuildingShowsTheEntryOfItsHealth) {
   CW3TestGame game;
-  SW3TestObject stand(9);
-  SW3TestObject stages[4] = {SW3TestObject(9), SW3TestObject(9), SW3TestObject(9), SW3TestObject(9)};
-  SBuildPhase damage;
-  damage.SetPhaseCount(4, false);
-  for (int i = 0; i < 4; ++i) damage.Phases[i].pObject = &stages[i].instance;
   SEntityType& type = game.World().Type(TT_BUILDING);
-  W3SetSingle(type.vsDefault, &stand.instance);
-  type.DieShell->pDieByFire = &damage;
+  SW3atDamageList list(type);
+  type.DieShell->pDieByFire = &list.damage;
   CW3Entity* visual = game.SpawnVisual(TT_BUILDING);
   SEntity* e = visual->GetServerEntity();
   g_pCAOnBuild->GetOnBuildPart(e)->Progress = 100.0f;
@@ -380,8 +392,8 @@ TEST(W3EntityAnimation, DamagedBuildingShowsTheEntryOfItsHealth) {
     const CW3ObjectInstance* anim;
   };
   // ceil(hp x 4 / 100): 30 -> 2, 50 -> 2, 51 -> 3, 1 -> 1; full health idles.
-  const Case cases[] = {{30.0f, &stages[2].instance}, {50.0f, &stages[2].instance}, {51.0f, &stages[3].instance},
-                        {1.0f, &stages[1].instance},  {100.0f, &stand.instance}};
+  const Case cases[] = {{30.0f, &list.stages[2].instance}, {50.0f, &list.stages[2].instance}, {51.0f, &list.stages[3].instance},
+                        {1.0f, &list.stages[1].instance},  {100.0f, &list.stand.instance}};
   for (const Case& c : cases) {
     e->fHp = c.hp;
     EXPECT_EQ(W3atChoose(visual).pAnim, c.anim) << c.hp;
@@ -555,4 +567,185 @@ TEST(W3EntityAnimation, DecayShowsTheLastPhaseWithAnObject) {
     EXPECT_EQ(W3atState(e), kW3ActDeath);
   }
   type.DieShell->pRuin = nullptr;
+}
+
+// The walk cycle runs on the frame number times the Move controller's speed
+// factor (its speed plus one).
+TEST(W3EntityAnimation, WalkCycleRunsWithTheMoveSpeedFactor) {
+  struct Case {
+    float speed;
+    LONG start;
+    float pos;
+  };
+  // At frame 100 the walk starts at 100 x factor; two frames later the
+  // 10-frame cycle has run 2 x factor frames.
+  const Case cases[] = {{0.0f, 100, 0.2f}, {1.0f, 200, 0.4f}, {-0.5f, 50, 0.1f}};
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.speed);
+    CW3TestGame game;
+    SW3TestObject walk(9);
+    W3SetSingle(game.World().Type(TT_SOLDIER).MoveShell->VisualShell, &walk.instance);
+    CW3Entity* visual = game.SpawnVisual(TT_SOLDIER);
+    SEntity* e = visual->GetServerEntity();
+    e->fRandomPhase = 0.0f;
+    MovePart* move = g_pCAMove->GetMovePart(e);
+    move->Speed = k.speed;
+    move->SetState(CThinker::ACTION);
+    game.SetFrame(100);
+    W3atChoose(visual);
+    EXPECT_EQ(W3atState(e), kW3ActMove);
+    EXPECT_EQ(static_cast<LONG>(e->dwSavedWord), k.start);
+    game.SetFrame(102);
+    EXPECT_NEAR(W3atChoose(visual).fPos, k.pos, 1e-5f);
+  }
+}
+
+// A sheltered entity (a level of its own, no world data) counts as under
+// construction before any progress, and as complete for its damage entries
+// once its construction was seen to finish.
+TEST(W3EntityAnimation, ShelteredEntitiesAreBuiltAndDamagedByTheirOwnTests) {
+  CW3TestGame game;
+  SEntityType& type = game.World().Type(TT_BUILDING);
+  SW3atDamageList list(type);
+  CW3Entity* visual = game.SpawnVisual(TT_BUILDING);
+  SEntity* e = visual->GetServerEntity();
+  ASSERT_EQ(e->apData[ED_WORLD], nullptr);
+  CMap level(8, 8, nullptr);
+  CMapGrid grid(&level);
+  SOnShelterData shelter{&level, &grid, EntityId(), EntityId()};
+
+  // Not built, no progress: idle, unless sheltered.
+  g_pCAOnBuild->GetOnBuildPart(e)->Progress = 0.0f;
+  SW3AnimChoice c;
+  ChooseAnimation(visual, e, &c);
+  EXPECT_EQ(W3atState(e), kW3ActIdle);
+  e->apData[ED_ONSHELTER] = &shelter;
+  ASSERT_TRUE(e->IsShelterWorld());
+  c = SW3AnimChoice();
+  ChooseAnimation(visual, e, &c);
+  EXPECT_EQ(W3atState(e), kW3ActConstruction);
+  e->apData[ED_ONSHELTER] = nullptr;
+
+  // Damaged at 30 of 100 hit points: entry ceil(30 x 4 / 100) = 2 only
+  // when complete.
+  type.DieShell->pDieByFire = &list.damage;
+  e->fMaxHp = 100.0f;
+  e->fHp = 30.0f;
+  struct Case {
+    const char* what;
+    bool onBuild;
+    float progress;
+    bool sheltered;
+    bool finishedFlag;
+    const CW3ObjectInstance* anim;
+  };
+  const Case cases[] = {
+      {"built", true, 100.0f, false, false, &list.stages[2].instance},
+      {"not built", true, 50.0f, false, false, nullptr},
+      {"no OnBuild data", false, 0.0f, false, false, &list.stand.instance},
+      {"sheltered, finish not seen", false, 0.0f, true, false, &list.stand.instance},
+      {"sheltered, finish seen", false, 0.0f, true, true, &list.stages[2].instance},
+  };
+  void* onBuild = e->apData[ED_ONBUILD];
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.what);
+    if (k.onBuild) g_pCAOnBuild->GetOnBuildPart(e)->Progress = k.progress;
+    e->apData[ED_ONBUILD] = k.onBuild ? onBuild : nullptr;
+    e->apData[ED_ONSHELTER] = k.sheltered ? &shelter : nullptr;
+    visual->m_Flags = static_cast<WORD>(k.finishedFlag ? (visual->m_Flags | kW3TypeConstructionFinished)
+                                                       : (visual->m_Flags & ~kW3TypeConstructionFinished));
+    c = SW3AnimChoice();
+    ChooseAnimation(visual, e, &c);
+    if (k.anim != nullptr) {
+      EXPECT_EQ(c.pAnim, k.anim);
+    } else {
+      EXPECT_EQ(W3atState(e), kW3ActConstruction);
+    }
+  }
+  e->apData[ED_ONBUILD] = onBuild;
+  e->apData[ED_ONSHELTER] = nullptr;
+  type.DieShell->pDieByFire = nullptr;
+}
+
+// A resurrected unit plays its death backwards while its die part runs the
+// resurrection and the corpse time has not passed.
+TEST(W3EntityAnimation, RisingPlaysTheDeathBackwardsForTheCorpseTime) {
+  CW3TestGame game;
+  SW3TestObject stand(9);
+  SW3TestObject death(29);
+  SEntityType& type = game.World().Type(TT_SOLDIER);
+  W3SetSingle(type.vsDefault, &stand.instance);
+  W3SetSingle(type.DieShell->VisualShell, &death.instance);
+  const DWORD corpse = type.DieShell->dwDieDuration;
+  type.DieShell->dwDieDuration = 990;
+  CW3Entity* visual = game.SpawnVisual(TT_SOLDIER);
+  SEntity* e = visual->GetServerEntity();
+  CDiePart* die = g_pCADie->GetDiePart(e);
+  ASSERT_NE(die, nullptr);
+  die->m_dwResurrectFrame = 100;
+  struct Case {
+    BYTE dieState;
+    LONG frame;
+    BYTE state;
+    const CW3ObjectInstance* anim;
+    float pos;
+  };
+  // 15 frames = 495 ms: 15 of 30 frames backwards; 30 frames = 990 ms: over.
+  const Case cases[] = {{eDieResurrecting, 100, kW3ActRising, &death.instance, 1.0f},
+                        {eDieResurrecting, 115, kW3ActRising, &death.instance, 0.5f},
+                        {eDieResurrecting, 129, kW3ActRising, &death.instance, 1.0f - 29.0f / 30.0f},
+                        {eDieResurrecting, 130, kW3ActIdle, &stand.instance, -1.0f},
+                        {0, 115, kW3ActIdle, &stand.instance, -1.0f}};
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.frame);
+    die->m_ucActionState = k.dieState;
+    game.SetFrame(k.frame);
+    const SW3AnimChoice c = W3atChoose(visual);
+    EXPECT_EQ(W3atState(e), k.state);
+    EXPECT_EQ(c.pAnim, k.anim);
+    if (k.pos >= 0.0f) {
+      EXPECT_NEAR(c.fPos, k.pos, 1e-5f);
+    }
+  }
+  die->m_ucActionState = 0;
+  type.DieShell->dwDieDuration = corpse;
+}
+
+// The effects bound to an attack animation start with the weapon's cycle,
+// or, between two cycles, with the frame the weapon was last readied.
+TEST(W3EntityAnimation, AttackEffectsStartWithTheWeaponsCycle) {
+  struct Case {
+    float cycleStart;
+    DWORD now;
+    DWORD start;
+  };
+  const Case cases[] = {{2000.0f, 2250, 2000}, {0.0f, 500, 330}};
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.now);
+    CW3TestGame game;
+    SW3TestObject swing(29);
+    SW3TestObject spark(9);
+    CW3Entity* visual = game.SpawnVisual(TT_SOLDIER);
+    SEntity* e = visual->GetServerEntity();
+    CAttackPart* part = CAAttack::GetAttackPart(e);
+    ASSERT_NE(part, nullptr);
+    WeaponShell shell;
+    W3SetSingle(shell.Client.VisualShell, &swing.instance);
+    shell.Client.VisualShell.items[0].subItems.resize(1);
+    shell.Client.VisualShell.items[0].subItems[0].pObject = &spark.instance;
+    CWeapon weapon(e, &shell, 0);
+    weapon.m_dwBaseReload = 1000;
+    weapon.m_fCycleStartTime = k.cycleStart;
+    part->m_pReadiedWeapon = &weapon;
+    part->m_dwReadiedFrame = 10;
+    game.SetTime(k.now);
+    visual->Update(kW3UpdAnimation);
+    EXPECT_EQ(W3atState(e), kW3ActAttack);
+    const std::vector<CW3EntityDummy*> bound = W3Attachments(visual, kW3AttAnimBound);
+    ASSERT_EQ(bound.size(), 1u);
+    EXPECT_EQ(bound[0]->StartTime, k.start);
+    // The 990-ms swing fits the 1,000-ms cycle.
+    EXPECT_FLOAT_EQ(bound[0]->fSpeed, 0.99f);
+    part->m_pReadiedWeapon = nullptr;
+  }
 }

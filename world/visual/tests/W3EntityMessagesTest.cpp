@@ -179,13 +179,17 @@ TEST(W3EntityMessages, ProductionShowsOneEffectUntilItEnds) {
   SW3TestObject glow(29);
   SEntityType& type = game.World().Type(TT_BUILDING);
   W3SetSingle(type.ProduceShell->vsEffect, &glow.instance);
+  // The end animation keeps the end's time while it plays (990 ms).
+  W3SetSingle(type.ProduceShell->vsEnd, &glow.instance);
   g_W3ServerHooks.pfnQueuedCount = &W3mtQueued;
   g_W3mtQueued = 0;
   CW3Entity* visual = game.SpawnVisual(TT_BUILDING);
   const EntityId producer = visual->m_Id;
   const EntityId product = game.Spawn(TT_SOLDIER)->Id;
-  W3Post(19, producer, 0, 1000);
-  W3Post(19, producer, 0, 1200);
+  // The messages carry no time: the game time of their dispatch counts.
+  game.SetTime(1000);
+  W3Post(19, producer, 0, 700);
+  W3Post(19, producer);
   g_W3EntityControl.Think();
   EXPECT_EQ(W3Attachments(visual, kW3AttProduce).size(), 1u);
   EXPECT_EQ(visual->m_ProduceTime, 1000);
@@ -193,18 +197,21 @@ TEST(W3EntityMessages, ProductionShowsOneEffectUntilItEnds) {
 
   // Still queued: nothing ends.
   g_W3mtQueued = 2;
-  W3Post(20, product, 0, 1500, &producer);
+  game.SetTime(1500);
+  W3Post(20, product, 0, 0, &producer);
   g_W3EntityControl.Think();
   EXPECT_EQ(visual->m_bProduceEnded, 0);
   g_W3mtQueued = 0;
-  W3Post(21, product, 0, 1600, &producer);
+  game.SetTime(1600);
+  W3Post(21, product, 0, 0, &producer);
   g_W3EntityControl.Think();
   EXPECT_EQ(visual->m_bProduceEnded, 1);
   EXPECT_EQ(visual->m_ProduceTime, 1600);
   ASSERT_EQ(W3Attachments(visual, kW3AttProduce | kW3AttStopping).size(), 1u);
   EXPECT_EQ(W3Attachments(visual, kW3AttProduce)[0]->Fade, 1000u);
   // An end while already ended does nothing.
-  W3Post(20, product, 0, 1900, &producer);
+  game.SetTime(1900);
+  W3Post(20, product, 0, 0, &producer);
   g_W3EntityControl.Think();
   EXPECT_EQ(visual->m_ProduceTime, 1600);
 }
@@ -614,5 +621,29 @@ TEST(W3EntityMessages, DeadResourceIsRememberedAndDecaysWhenItDiedByItsDieData) 
     EXPECT_EQ(tree->GetViewCount(), 4);
     EXPECT_EQ(tree->m_pList, g_W3EntityControl.GetStaticList());
     EXPECT_EQ((tree->m_Flags & kW3Decays) != 0, c.decays);
+  }
+}
+
+// The end of a production names its producer second (the message record) or
+// first (the production queue): either way the producer's production ends.
+TEST(W3EntityMessages, ProductionEndFindsItsProducerFirstOrSecond) {
+  for (bool producerFirst : {false, true}) {
+    SCOPED_TRACE(producerFirst);
+    CW3TestGame game;
+    g_W3ServerHooks.pfnQueuedCount = &W3mtQueued;
+    g_W3mtQueued = 0;
+    CW3Entity* visual = game.SpawnVisual(TT_BUILDING);
+    const EntityId producer = visual->m_Id;
+    const EntityId product = game.SpawnVisual(TT_SOLDIER)->m_Id;
+    W3Post(19, producer);
+    g_W3EntityControl.Think();
+    ASSERT_EQ(visual->m_bProduceEnded, 0);
+    if (producerFirst) {
+      W3Post(20, producer, 0, 0, &product);
+    } else {
+      W3Post(20, product, 0, 0, &producer);
+    }
+    g_W3EntityControl.Think();
+    EXPECT_EQ(visual->m_bProduceEnded, 1);
   }
 }

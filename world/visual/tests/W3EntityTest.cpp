@@ -350,3 +350,27 @@ TEST(W3Entity, DisguiseShowsAnEnemyViewerItsOwnColour) {
     EXPECT_EQ(visual->m_pView->Colour, c.colour) << static_cast<int>(c.viewer);
   }
 }
+
+TEST(W3Entity, ADetachedCopyShowingTheNamedAnimationKeepsItsOwnInstance) {
+  CW3TestGame game;
+  SW3TestObject object(29);
+  CW3Entity* visual = game.SpawnVisual(TT_SOLDIER);
+  ASSERT_NE(visual, nullptr);
+  visual->m_NamedInstance = CW3ObjectInstance{&object.object, 0};
+  visual->m_Views[0].pAnim = &visual->m_NamedInstance;
+  visual->m_Views[0].pPrevAnim = &visual->m_NamedInstance;
+  visual->m_FreeStart = 0;
+  visual->m_fFreeSpeed = 1.0f;
+  CW3Entity* copy = g_W3EntityControl.AddDetachedCopy(visual);
+  ASSERT_NE(copy, nullptr);
+  EXPECT_EQ(copy->m_Views[0].pAnim, &copy->m_NamedInstance);
+  EXPECT_EQ(copy->m_Views[0].pPrevAnim, &copy->m_NamedInstance);
+  // The source goes first; the copy still runs its free animation.
+  g_W3EntityControl.RemoveVisual(visual);
+  game.SetTime(500);
+  copy->Update(0xFFF);
+  ASSERT_NE(copy->m_Views[0].pAnim, nullptr);
+  EXPECT_EQ(copy->m_Views[0].pAnim->pObject, &object.object);
+  // 500 ms at 30 frames a second of a 30-frame animation.
+  EXPECT_NEAR(copy->m_Views[0].fAnimPos, 0.5f, 1e-5f);
+}
