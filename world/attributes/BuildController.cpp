@@ -99,6 +99,20 @@ void BuildPost(BYTE kind, const SEntity* a, const SEntity* b, LONG value1, LONG 
   g_pGameServer->PostMessage(kind, &first, &second, value1, value2, nullptr);
 }
 
+// While it works on a building the builder stands in no footprint of its
+// own and takes no room in its area: the builders crowd the site.
+void BuildLiftFootprint(SEntity* builder) {
+  if (g_pCASquareBase != nullptr) g_pCASquareBase->RemoveFootprint(builder);
+  if (g_pAArea != nullptr) g_pAArea->SetRadius(builder, 0.0f);
+}
+
+// The work is done: the builder's footprint is back where it stands and its
+// area lock goes.
+void BuildSetDownFootprint(SEntity* builder) {
+  if (g_pCASquareBase != nullptr) g_pCASquareBase->PlaceFootprint(builder, builder->mpPos);
+  if (g_pAArea != nullptr) g_pAArea->Unlock(builder);
+}
+
 // Whether the footprints of two sites overlap (map cells, corner positions).
 bool BuildFootprintsOverlap(const SEntity* a, const SEntity* b) {
   if (g_pCASquareBase == nullptr) return false;
@@ -235,6 +249,7 @@ void CBuildPart::End() {
   }
   m_ucSaved = 0;
   m_eidBuilding = EntityId();
+  if (g_pCASquareBase != nullptr) g_pCASquareBase->Refresh(m_pEntity);
   if (g_pAArea != nullptr) g_pAArea->Unlock(m_pEntity);
   m_pTarget->ClearTarget();
   m_ucActionState = eBuildGoingToBuilding;
@@ -291,13 +306,14 @@ void CBuildPart::FindWorkAfterBuild(SEntity* self) {
   CAreaQuery* query = CAreaQuery::Begin(world, onWorld->m_spRegistered.x, onWorld->m_spRegistered.y, FindGridShape(0),
                                         kBuildHarvestRadius, nullptr, true, 1, "BuildHarvestSearch", 380);
   if (query == nullptr) return;
+  // The first resource the builder can harvest, unless a later one of mana
+  // or gold comes: those kinds are preferred.
   SEntity* found = nullptr;
   while (SEntity* resource = query->Next()) {
     if (g_pCAOnGather->GetPart(resource) == nullptr || g_pCAOnGather->IsEmpty(resource)) continue;
     const LONG kind = g_pCAOnGather->GetResourceKind(resource);
     if (kind < 0 || !g_pCAHarvest->CanHarvestKind(self, kind)) continue;
-    found = resource;
-    break;
+    if (found == nullptr || kind == kResourceKindMana || kind == kResourceKindGold) found = resource;
   }
   query->End();
   if (found == nullptr) return;
@@ -375,7 +391,7 @@ bool CBuildPart::RunState(SEntity* self) {
 
     case eBuildPlaceSite: {
       SEntity* site = target->GetTargetEntity();
-      if (g_pAArea != nullptr) g_pAArea->SetRadius(self, 0.0f);
+      BuildLiftFootprint(self);
       if (site == nullptr) {
         m_ucActionState = eBuildFinish;
         return true;
@@ -421,7 +437,7 @@ bool CBuildPart::RunState(SEntity* self) {
     case eBuild: {
       SEntity* building = target->GetTargetEntity();
       if (building != nullptr && onBuild != nullptr && !onBuild->IsBuilt(building)) {
-        if (g_pAArea != nullptr) g_pAArea->SetRadius(self, 0.0f);
+        BuildLiftFootprint(self);
         if (g_pCASight != nullptr) {
           g_pCASight->Enable(building);
           g_pCASight->SetRange(building, 1);
@@ -436,7 +452,7 @@ bool CBuildPart::RunState(SEntity* self) {
     }
 
     case eBuildFinish: {
-      if (g_pAArea != nullptr) g_pAArea->Unlock(self);
+      BuildSetDownFootprint(self);
       FinishCommands(self);
       if (BuildRepairs(self)) m_pBuildThinker->Activate();
       if (g_pCAHarvest != nullptr && g_pCAHarvest->GetCurrentResource(self) >= 0) g_pCAHarvest->DeliverCarried(self);
@@ -447,7 +463,7 @@ bool CBuildPart::RunState(SEntity* self) {
     }
 
     case eBuildRepair: {
-      if (g_pAArea != nullptr) g_pAArea->SetRadius(self, 0.0f);
+      BuildLiftFootprint(self);
       m_fWorkTime += kOnBuildFrameMs;
       m_dwLastWorkFrame = now;
       SEntity* building = target->GetTargetEntity();
@@ -493,7 +509,7 @@ bool CBuildPart::RunState(SEntity* self) {
     }
 
     case eBuildFinishRepair: {
-      if (g_pAArea != nullptr) g_pAArea->Unlock(self);
+      BuildSetDownFootprint(self);
       if (SEntity* building = target->GetTargetEntity()) building->DeadTime = 0;
       FinishCommands(self);
       End();
