@@ -183,8 +183,9 @@ TEST(DeterminismFelling, WorkersOfTwoPlayersFellTreesAndDeliverTheSameTwice) {
   // Pinned.
   EXPECT_EQ(first.gathered.back(), 155740953171ull);
   EXPECT_EQ(first.frames.back(), 60671221953ull);
-  EXPECT_EQ(first.delivered[0], 48.0f);
-  EXPECT_EQ(first.delivered[1], 16.0f);
+  EXPECT_EQ(FellingRunBits(first.delivered[0]), FellingRunBits(48.0f));
+  // Just under 16: the loads grow by 5/3 a frame.
+  EXPECT_EQ(FellingRunBits(first.delivered[1]), 0x417FFFFFu);
   EXPECT_EQ(first.felled, 5);
 }
 
