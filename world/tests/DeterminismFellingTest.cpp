@@ -25,6 +25,7 @@
 #include "world/attributes/Weapon.h"
 #include "world/attributes/tests/ActionTestElements.h"
 #include "world/attributes/tests/AttributeTestWorld.h"
+#include "world/attributes/tests/HarvestFellingSupport.h"
 #include "world/entities/Entity.h"
 #include "world/entities/EntityTypes.h"
 #include "world/entities/EntityWorldAccess.h"
@@ -32,18 +33,6 @@
 #include "world/tests/TestWorld.h"
 
 namespace {
-
-// An axe blow of the run: 7 hit points through the game's damage.
-class CFellingRunChop : public _TgActElement {
- public:
-  CFellingRunChop() = default;
-  CFellingRunChop(const CFellingRunChop&) = default;
-  XXX_DECLARE_VIRTUAL_STRUCT(CFellingRunChop, "_TgActElement")
-  DWORD Execute(SActionContext* context) override {
-    DealDamage(GetContextCaster(context), GetContextTarget(context), 0, 7.0f, kDamageHurt, context, 0, 0, 0);
-    return 0;
-  }
-};
 
 struct SFellingRun {
   std::vector<ULONGLONG> gathered;  // the container's check value at each gathering
@@ -58,28 +47,6 @@ DWORD FellingRunBits(float value) {
   return bits;
 }
 
-void FellingRunPrepare(SEntityType& type, WORD index, WeaponShell* axe) {
-  GiveTypeFootprintCentre(type);
-  if (index == TT_WORKER) {
-    type.MoveShell->fPathUnitPerFrame = 0.35f;
-    for (int k = 0; k < kHarvestKindCount; ++k) {
-      type.HarvestShell->CarryableAmount[k] = 8.0f;
-      type.HarvestShell->WorkTime[k] = 20.0f;
-    }
-    if (!type.AttackShell) type.AttackShell = std::make_unique<AttackShell>();
-    type.AttackShell->weapons.clear();
-    type.AttackShell->weapons.emplace_back();
-    type.AttackShell->weapons.back().pWeapon = axe;
-  } else if (index == TT_TREE) {
-    type.fP.Hp = type.fP.MaxHp = 21.0f;
-    type.OnHarvestShell->fResourceAmount = 16.0f;
-    type.OnHarvestShell->fHarvestSpeed = 4.0f;
-    type.OnHarvestShell->cResourceType = kResourceKindWood;
-    type.OnHarvestShell->cWorkSpace = 2;
-    type.DieShell->dwDieDuration = 400;
-  }
-}
-
 SFellingRun RunFellingScenario(int frames) {
   EnsureShapeTable();
   CAttributeTestWorld w;
@@ -90,22 +57,14 @@ SFellingRun RunFellingScenario(int frames) {
   w.SetFrame(1);
   w.Server()->m_iGameTime = 5000;
   WeaponShell axe;
-  axe.dwUniqueId = 1103;
-  axe.fRange = 1.5f;
-  axe.dwFlags = 0x1 | kWeaponInstantHit;
-  axe.cBreakMedia = 0x03;
-  axe.cThreatType = 2;
-  axe.fShotAngle = 180.0f;
-  axe.cAutoTargetType = 1;
-  axe.fReloadTime = 500.0f;
-  axe.fAttackTime = 300.0f;
-  axe.Shot.pTgAC_TargetAction.pChain = XxxNewStruct<_TgActionChain>(0);
-  axe.Shot.pTgAC_TargetAction.pChain->AddElement(NewTestElement<CFellingRunChop>());
-  for (WORD type : {TT_WORKER, TT_TREE, TT_BUILDING}) {
-    for (int player = 0; player <= kEntityOwnerNeutral; ++player)
-      if (SEntityType* t = GetPlayerEntityType(type, player)) FellingRunPrepare(*t, type, &axe);
-    FellingRunPrepare(w.World().Type(type), type, &axe);
-  }
+  MakeHarvestFellingAxe(axe);
+  SHarvestFellingValues values;
+  values.fWalk = 0.35f;
+  values.fCapacity = 8.0f;
+  values.fWorkTime = 20.0f;
+  values.fTreeWood = 16.0f;
+  values.dwFallMs = 400;
+  PrepareHarvestFellingTypes(w.World(), &axe, values);
   const float before[2] = {g_aPlayerRecords[1].afResources[kResourceKindWood],
                            g_aPlayerRecords[2].afResources[kResourceKindWood]};
   std::vector<SEntity*> workers;

@@ -26,6 +26,7 @@
 #include "world/attributes/Weapon.h"
 #include "world/attributes/tests/ActionTestElements.h"
 #include "world/attributes/tests/AttributeTestWorld.h"
+#include "world/attributes/tests/HarvestFellingSupport.h"
 #include "world/entities/Entity.h"
 #include "world/entities/EntityTypes.h"
 #include "world/entities/EntityRefs.h"
@@ -34,22 +35,7 @@
 
 namespace {
 
-// An axe blow: 7 hit points off the target through the game's damage, so
-// that the last blow kills it with the holder as the killer.
-class CFellingTestChop : public _TgActElement {
- public:
-  CFellingTestChop() = default;
-  CFellingTestChop(const CFellingTestChop&) = default;
-  XXX_DECLARE_VIRTUAL_STRUCT(CFellingTestChop, "_TgActElement")
-  DWORD Execute(SActionContext* context) override {
-    DealDamage(GetContextCaster(context), GetContextTarget(context), 0, 7.0f, kDamageHurt, context, 0, 0, 0);
-    return 0;
-  }
-};
-
 constexpr DWORD kFellingTakesWood = 8u << kResourceKindWood;
-// The tree's fall lasts 300 ms: 9 frames.
-constexpr DWORD kFellingFallMs = 300;
 
 // Workers carry 10 and take 2 a frame, and carry an axe of range 1.5 that
 // takes 7 hit points a blow; trees of the world's slot hold 100 wood and 21
@@ -64,47 +50,9 @@ struct HarvestFellingTest : ::testing::Test {
     w->Main()->MakeCurrent();
     w->SetFrame(10);
     w->Server()->m_iGameTime = 5000;
-    m_Axe.dwUniqueId = 1103;
-    m_Axe.fRange = 1.5f;
-    m_Axe.dwFlags = 0x1 | kWeaponInstantHit;
-    m_Axe.cBreakMedia = 0x03;
-    m_Axe.cThreatType = 2;
-    m_Axe.fShotAngle = 180.0f;
-    m_Axe.cAutoTargetType = 1;
-    m_Axe.fReloadTime = 500.0f;
-    m_Axe.fAttackTime = 300.0f;
-    m_Axe.Shot.pTgAC_TargetAction.pChain = XxxNewStruct<_TgActionChain>(0);
-    m_Axe.Shot.pTgAC_TargetAction.pChain->AddElement(NewTestElement<CFellingTestChop>());
-    for (WORD type : {TT_WORKER, TT_TREE, TT_BUILDING, TT_SOLDIER}) {
-      for (int player = 0; player <= kEntityOwnerNeutral; ++player) {
-        SEntityType* t = GetPlayerEntityType(type, player);
-        if (t != nullptr) Prepare(*t, type);
-      }
-      Prepare(w->World().Type(type), type);
-    }
-  }
-  void Prepare(SEntityType& type, WORD index) {
-    GiveTypeFootprintCentre(type);
-    if (index == TT_WORKER) {
-      type.MoveShell->fPathUnitPerFrame = 0.5f;
-      for (int k = 0; k < kHarvestKindCount; ++k) {
-        type.HarvestShell->CarryableAmount[k] = 10.0f;
-        type.HarvestShell->WorkTime[k] = kHarvestRateFactor / 2.0f;
-      }
-      if (!type.AttackShell) type.AttackShell = std::make_unique<AttackShell>();
-      type.AttackShell->weapons.clear();
-      type.AttackShell->weapons.emplace_back();
-      type.AttackShell->weapons.back().pWeapon = &m_Axe;
-    } else if (index == TT_TREE) {
-      type.fP.Hp = type.fP.MaxHp = 21.0f;
-      type.OnHarvestShell->fResourceAmount = 100.0f;
-      type.OnHarvestShell->fHarvestSpeed = 4.0f;
-      type.OnHarvestShell->cResourceType = kResourceKindWood;
-      type.OnHarvestShell->cWorkSpace = 2;
-      type.DieShell->dwDieDuration = kFellingFallMs;
-    } else if (index == TT_SOLDIER) {
-      type.MoveShell->fPathUnitPerFrame = 0.5f;
-    }
+    // The tree's fall lasts 300 ms: 9 frames.
+    MakeHarvestFellingAxe(m_Axe);
+    PrepareHarvestFellingTypes(w->World(), &m_Axe, SHarvestFellingValues{});
   }
   void TearDown() override {
     g_lVisibilityMode = m_lVisibility;
@@ -125,6 +73,19 @@ struct HarvestFellingTest : ::testing::Test {
   CHarvestPart* Part(const SEntity* e) { return g_pCAHarvest->GetHarvestPart(e); }
   void Frames(int n) {
     for (int i = 0; i < n; ++i) w->Server()->Think();
+  }
+  // A worker at work on a ready tree beside it: one place and one claim
+  // taken.
+  void StartWorkingAReadyTree(SEntity** worker, SEntity** tree) {
+    MakeHarvestTreesReady(w->World());
+    *worker = Make(TT_WORKER, 20, 20);
+    *tree = Tree(21, 20);
+    Home(40, 20);
+    ASSERT_TRUE(g_pCAHarvest->StartHarvest(*worker, *tree, 0, 0, 0));
+    for (int frame = 0; frame < 60 && !g_pCAHarvest->IsHarvesting(*worker); ++frame) Frames(1);
+    ASSERT_TRUE(g_pCAHarvest->IsHarvesting(*worker));
+    ASSERT_EQ(g_pCAOnGather->GetWorkload(*tree), 1.0f);
+    ASSERT_EQ(g_pCAOnGather->GetSpareByte(*tree), 1);
   }
 
   WeaponShell m_Axe;
@@ -218,9 +179,7 @@ TEST_F(HarvestFellingTest, OnlyAGathererFellsATree) {
 
 TEST_F(HarvestFellingTest, AReadyTreeIsNotFelledAgain) {
   SEntity* worker = Make(TT_WORKER, 20, 20);
-  w->World().Type(TT_TREE).fP.Hp = 0.0f;
-  for (int player = 0; player <= kEntityOwnerNeutral; ++player)
-    if (SEntityType* t = GetPlayerEntityType(TT_TREE, player)) t->fP.Hp = 0.0f;
+  MakeHarvestTreesReady(w->World());
   SEntity* tree = Tree(21, 20);
   ASSERT_TRUE(g_pCAOnGather->IsReady(tree));
   Home(34, 20);
@@ -297,17 +256,10 @@ TEST_F(HarvestFellingTest, TheHarvestCommandTakesOverTheChosenResource) {
 // ---------------------------------------------------------------- death
 
 TEST_F(HarvestFellingTest, AWorkerThatDiesAtItsResourceGivesItsPlaceBack) {
-  w->World().Type(TT_TREE).fP.Hp = 0.0f;
-  for (int player = 0; player <= kEntityOwnerNeutral; ++player)
-    if (SEntityType* t = GetPlayerEntityType(TT_TREE, player)) t->fP.Hp = 0.0f;
-  SEntity* worker = Make(TT_WORKER, 20, 20);
-  SEntity* tree = Tree(21, 20);
-  Home(40, 20);
-  ASSERT_TRUE(g_pCAHarvest->StartHarvest(worker, tree, 0, 0, 0));
-  for (int frame = 0; frame < 60 && !g_pCAHarvest->IsHarvesting(worker); ++frame) Frames(1);
-  ASSERT_TRUE(g_pCAHarvest->IsHarvesting(worker));
-  ASSERT_EQ(g_pCAOnGather->GetWorkload(tree), 1.0f);
-  ASSERT_EQ(g_pCAOnGather->GetSpareByte(tree), 1);
+  MakeHarvestTreesReady(w->World());
+  SEntity* worker = nullptr;
+  SEntity* tree = nullptr;
+  ASSERT_NO_FATAL_FAILURE(StartWorkingAReadyTree(&worker, &tree));
   g_pCADie->Kill(worker, 0, 0x08, nullptr, 255);
   Frames(2);
   EXPECT_EQ(g_pCAOnGather->GetWorkload(tree), 0.0f);
@@ -317,15 +269,10 @@ TEST_F(HarvestFellingTest, AWorkerThatDiesAtItsResourceGivesItsPlaceBack) {
 }
 
 TEST_F(HarvestFellingTest, AWorkerRemovedFromTheTableGivesItsPlaceBack) {
-  w->World().Type(TT_TREE).fP.Hp = 0.0f;
-  for (int player = 0; player <= kEntityOwnerNeutral; ++player)
-    if (SEntityType* t = GetPlayerEntityType(TT_TREE, player)) t->fP.Hp = 0.0f;
-  SEntity* worker = Make(TT_WORKER, 20, 20);
-  SEntity* tree = Tree(21, 20);
-  Home(40, 20);
-  ASSERT_TRUE(g_pCAHarvest->StartHarvest(worker, tree, 0, 0, 0));
-  for (int frame = 0; frame < 60 && !g_pCAHarvest->IsHarvesting(worker); ++frame) Frames(1);
-  ASSERT_EQ(g_pCAOnGather->GetWorkload(tree), 1.0f);
+  MakeHarvestTreesReady(w->World());
+  SEntity* worker = nullptr;
+  SEntity* tree = nullptr;
+  ASSERT_NO_FATAL_FAILURE(StartWorkingAReadyTree(&worker, &tree));
   g_pCADie->Remove(worker, 0);
   Frames(1);
   EXPECT_EQ(g_pCAOnGather->GetWorkload(tree), 0.0f);
