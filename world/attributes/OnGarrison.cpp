@@ -595,15 +595,15 @@ CAOnGarrison::~CAOnGarrison() {
   m_pHostPage = nullptr;
 }
 
-void CAOnGarrison::Think() {
-  m_pAutoPickUp->Run();
-  AttributeControl::Think();
-}
-
 void CAOnGarrison::MakeCurrent() {
   g_pCAOnGarrison = this;
   g_pHostMeasureGroup = this;
   SetHostPageSource(&g_HostPageParts);
+}
+
+void CAOnGarrison::Think() {
+  m_pAutoPickUp->Run();
+  AttributeControl::Think();
 }
 
 const char* CAOnGarrison::GetStateName(BYTE actionState) const {
