@@ -99,20 +99,6 @@ void BuildPost(BYTE kind, const SEntity* a, const SEntity* b, LONG value1, LONG 
   g_pGameServer->PostMessage(kind, &first, &second, value1, value2, nullptr);
 }
 
-// While it works on a building the builder stands in no footprint of its
-// own and takes no room in its area: the builders crowd the site.
-void BuildLiftFootprint(SEntity* builder) {
-  if (g_pCASquareBase != nullptr) g_pCASquareBase->RemoveFootprint(builder);
-  if (g_pAArea != nullptr) g_pAArea->SetRadius(builder, 0.0f);
-}
-
-// The work is done: the builder's footprint is back where it stands and its
-// area lock goes.
-void BuildSetDownFootprint(SEntity* builder) {
-  if (g_pCASquareBase != nullptr) g_pCASquareBase->PlaceFootprint(builder, builder->mpPos);
-  if (g_pAArea != nullptr) g_pAArea->Unlock(builder);
-}
-
 // Whether the footprints of two sites overlap (map cells, corner positions).
 bool BuildFootprintsOverlap(const SEntity* a, const SEntity* b) {
   if (g_pCASquareBase == nullptr) return false;
@@ -249,7 +235,6 @@ void CBuildPart::End() {
   }
   m_ucSaved = 0;
   m_eidBuilding = EntityId();
-  if (g_pCASquareBase != nullptr) g_pCASquareBase->Refresh(m_pEntity);
   if (g_pAArea != nullptr) g_pAArea->Unlock(m_pEntity);
   m_pTarget->ClearTarget();
   m_ucActionState = eBuildGoingToBuilding;
@@ -391,7 +376,7 @@ bool CBuildPart::RunState(SEntity* self) {
 
     case eBuildPlaceSite: {
       SEntity* site = target->GetTargetEntity();
-      BuildLiftFootprint(self);
+      if (g_pAArea != nullptr) g_pAArea->SetRadius(self, 0.0f);
       if (site == nullptr) {
         m_ucActionState = eBuildFinish;
         return true;
@@ -437,7 +422,7 @@ bool CBuildPart::RunState(SEntity* self) {
     case eBuild: {
       SEntity* building = target->GetTargetEntity();
       if (building != nullptr && onBuild != nullptr && !onBuild->IsBuilt(building)) {
-        BuildLiftFootprint(self);
+        if (g_pAArea != nullptr) g_pAArea->SetRadius(self, 0.0f);
         if (g_pCASight != nullptr) {
           g_pCASight->Enable(building);
           g_pCASight->SetRange(building, 1);
@@ -452,7 +437,7 @@ bool CBuildPart::RunState(SEntity* self) {
     }
 
     case eBuildFinish: {
-      BuildSetDownFootprint(self);
+      if (g_pAArea != nullptr) g_pAArea->Unlock(self);
       FinishCommands(self);
       if (BuildRepairs(self)) m_pBuildThinker->Activate();
       if (g_pCAHarvest != nullptr && g_pCAHarvest->GetCurrentResource(self) >= 0) g_pCAHarvest->DeliverCarried(self);
@@ -463,7 +448,7 @@ bool CBuildPart::RunState(SEntity* self) {
     }
 
     case eBuildRepair: {
-      BuildLiftFootprint(self);
+      if (g_pAArea != nullptr) g_pAArea->SetRadius(self, 0.0f);
       m_fWorkTime += kOnBuildFrameMs;
       m_dwLastWorkFrame = now;
       SEntity* building = target->GetTargetEntity();
@@ -509,7 +494,7 @@ bool CBuildPart::RunState(SEntity* self) {
     }
 
     case eBuildFinishRepair: {
-      BuildSetDownFootprint(self);
+      if (g_pAArea != nullptr) g_pAArea->Unlock(self);
       if (SEntity* building = target->GetTargetEntity()) building->DeadTime = 0;
       FinishCommands(self);
       End();

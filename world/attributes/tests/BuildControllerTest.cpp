@@ -13,7 +13,6 @@
 #include "gamedata/EntityType.h"
 #include "gamedata/MovementShells.h"
 #include "gameserver/server/GameServer.h"
-#include "gameserver/grid/WorldGrid.h"
 #include "gameserver/server/GameServerComponent.h"
 #include "world/attributes/AutoBehaviour.h"
 #include "world/attributes/BuildController.h"
@@ -148,35 +147,6 @@ TEST_F(BuildControllerTest, AWorkerWalksToAPlannedSitePlacesItAndBuildsIt) {
   EXPECT_EQ(g_pCAOnBuild->GetWorkerCount(site), 0);
   EXPECT_EQ(g_pCAOnBuild->GetBuildRateSum(site), 0.0f);
   EXPECT_GT(g_pCABuild->GetLastWorkFrame(worker), 10u);
-}
-
-// The cells of the map grid that hold the entity's footprint.
-LONG BuildTestFootprintCells(const SEntity* e) {
-  const auto* onMap = static_cast<const SOnMapData*>(e->apData[ED_ONMAP]);
-  return onMap != nullptr ? onMap->iCellCount : -1;
-}
-
-TEST_F(BuildControllerTest, ABuilderStandsInNoFootprintWhileItBuildsAndInItsOwnAfter) {
-  SEntity* worker = Make(TT_WORKER, 20, 20);
-  SEntity* site = Unbuilt(23, 20);
-  ASSERT_GT(BuildTestFootprintCells(worker), 0);
-  ASSERT_TRUE(g_pCABuild->StartBuild(worker, site, kBuildTargetBuild, 0, 0));
-  int frames = 0;
-  while (Part(worker)->m_ucActionState != eBuild && frames < 200) {
-    Frames(1);
-    ++frames;
-  }
-  ASSERT_EQ(Part(worker)->m_ucActionState, eBuild);
-  Frames(1);
-  EXPECT_EQ(BuildTestFootprintCells(worker), 0) << "lifted while it builds";
-  while (!g_pCAOnBuild->IsBuilt(site) && frames < 600) {
-    Frames(1);
-    ++frames;
-  }
-  ASSERT_TRUE(g_pCAOnBuild->IsBuilt(site));
-  Frames(2);
-  EXPECT_EQ(Part(worker)->GetState(), CThinker::IDLE);
-  EXPECT_GT(BuildTestFootprintCells(worker), 0) << "set down where it stands";
 }
 
 // After a build a builder without orders gathers nearby: of a tree and a
