@@ -11,6 +11,7 @@
 #include "world/attributes/Controllers.h"
 #include "world/attributes/MoveController.h"
 #include "world/attributes/OnBuild.h"
+#include "world/attributes/OnGarrison.h"
 #include "world/entities/AreaQuery.h"
 #include "world/entities/Entity.h"
 #include "world/entities/EntityRefs.h"
@@ -139,6 +140,25 @@ void AutoRepair::Think() {
                           kCmdFlagAttackMove | kCmdFlagGSCommand, 0, 0.0f, 0.0f);
     commands->IssueBuild(AutoAlone(repairer), repairer->Owner, 0, kCmdFlagPrev | kCmdFlagGSCommand,
                          AutoTargetOf(building), static_cast<WORD>(building->pType->etiIndex.index), 0);
+    return true;
+  });
+}
+
+void AutoPickUp::Think() {
+  CXxxLinkChain& active = ActiveChain;
+  AutoEachAwake(active, kAutoSleepFrames, [](SEntity* host) {
+    GarrisonHostPart* part = g_pCAOnGarrison != nullptr ? g_pCAOnGarrison->GetHostPart(host) : nullptr;
+    if (part == nullptr) return true;
+    if (g_pACommand != nullptr && g_pACommand->GetQueueLength(host) != 0) return true;
+    if (g_pCAMove != nullptr && g_pCAMove->IsAreaDone(host)) return true;
+    SEntity* nearest = part->m_Coming.FindNearest(host->fpCenterPos.x, host->fpCenterPos.y, false);
+    if (nearest == nullptr || static_cast<float>(part->m_ucCapacity) - part->m_fOccupiedSpace <= 0.0f) {
+      // Woken again when an entity announces itself.
+      part->GetWaitingThinker()->SetIdle();
+      return false;
+    }
+    if (g_pCAMove != nullptr)
+      g_pCAMove->MoveTo(host, AutoTargetOf(nearest), eTypeOnGarrisonPickUp, kAutoPickUpMoveFlags, nullptr, 0.0f, 0.0f);
     return true;
   });
 }

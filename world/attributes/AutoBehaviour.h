@@ -1,8 +1,10 @@
 // The automatic behaviours of entities between orders: AutoBuild sends idle
 // builders to unfinished sites of their owner nearby, AutoRepair sends idle
 // repairers to damaged buildings (both controls of the Build controller),
-// and FollowControl keeps a follower close to the entity it follows (the
-// Move controller's control of the Follow thinkers). Each control has one
+// AutoPickUp drives a transport to the entities walking towards it (the
+// OnGarrison controller's control of the hosts' waiting thinkers), and
+// FollowControl keeps a follower close to the entity it follows (the Move
+// controller's control of the Follow thinkers). Each control has one
 // thinker per entity; they act only through game-server commands or moves,
 // so that a player's order always replaces them.
 #pragma once
@@ -44,6 +46,18 @@ class AutoBuild : public ThinkerControl {
 class AutoRepair : public ThinkerControl {
  public:
   AutoRepair() : ThinkerControl("AutoRepair", nullptr, nullptr) {}
+  void Think() override;
+};
+
+// Move flag of a pick-up: the move stops when its target is lost.
+inline constexpr DWORD kAutoPickUpMoveFlags = 0x20;
+
+class AutoPickUp : public ThinkerControl {
+ public:
+  AutoPickUp() : ThinkerControl("AutoPickUp", nullptr, nullptr) {}
+  // Each awake host without orders that stands still drives to the nearest
+  // entity coming to it while it has room; a host with nobody coming or no
+  // room goes idle and ends the pass for this frame.
   void Think() override;
 };
 

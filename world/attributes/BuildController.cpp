@@ -291,13 +291,14 @@ void CBuildPart::FindWorkAfterBuild(SEntity* self) {
   CAreaQuery* query = CAreaQuery::Begin(world, onWorld->m_spRegistered.x, onWorld->m_spRegistered.y, FindGridShape(0),
                                         kBuildHarvestRadius, nullptr, true, 1, "BuildHarvestSearch", 380);
   if (query == nullptr) return;
+  // The first resource the builder can harvest, unless a later one of mana
+  // or gold comes: those kinds are preferred.
   SEntity* found = nullptr;
   while (SEntity* resource = query->Next()) {
     if (g_pCAOnGather->GetPart(resource) == nullptr || g_pCAOnGather->IsEmpty(resource)) continue;
     const LONG kind = g_pCAOnGather->GetResourceKind(resource);
     if (kind < 0 || !g_pCAHarvest->CanHarvestKind(self, kind)) continue;
-    found = resource;
-    break;
+    if (found == nullptr || kind == kResourceKindMana || kind == kResourceKindGold) found = resource;
   }
   query->End();
   if (found == nullptr) return;

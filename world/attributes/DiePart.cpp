@@ -255,6 +255,13 @@ bool CDiePart::Kill() {
     else
       m_iDeathVisual = -1;
     DiePost(kDieMsgDied, entity);
+    // A resource felled by its gatherer is not killed: it falls and stays
+    // to be worked.
+    if (g_pCAOnGather != nullptr && g_pCAOnGather->HasGathererToHandOn(entity) && killer != nullptr &&
+        killer->apData[ED_HARVEST] != nullptr) {
+      g_pCAOnGather->HandOn(entity, killer);
+      return false;
+    }
   }
   // Experience for the killer.
   const float xp = g_pCADie != nullptr ? g_pCADie->GetXpValue(entity) : 0.0f;

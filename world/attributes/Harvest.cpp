@@ -5,6 +5,7 @@
 #include "gamedata/EntityType.h"
 #include "gameserver/players/PlayerResources.h"
 #include "gameserver/server/GameServer.h"
+#include "world/attributes/AttackPart.h"
 #include "world/attributes/CommandController.h"
 #include "world/attributes/Controllers.h"
 #include "world/attributes/MoveController.h"
@@ -82,10 +83,32 @@ void HarvestGiveToOwner(const SEntity* entity, const float amounts[kHarvestKindC
   CPlayerResources::Add(g_aPlayerRecords[entity->Owner], amounts, kHarvestDeliverReason, entity);
 }
 
+// The frames a worker looks again at a resource that is coming down (its
+// hit points are gone but its fall has not begun yet).
+constexpr DWORD kHarvestFallingLook = 1;
+
 // Starts the felling of a resource that is not ready yet: the worker attacks
-// it with its first weapon. The attack orders come with the attack parts;
-// until then a felled resource is one that something else felled.
-void HarvestStartFelling(SEntity*, SEntity*) {}
+// it with its first weapon until it falls. Answers the worker's attack part
+// while that attack runs (the one just started or one already under way on
+// the resource), else null.
+CThinker* HarvestStartFelling(SEntity* self, SEntity* resource) {
+  if (g_pCAAttack == nullptr) return nullptr;
+  CWeapon* axe = CAAttack::GetWeapon(self, 0);
+  if (axe == nullptr) return nullptr;
+  const Complexid target = HarvestTargetOf(resource);
+  if (!g_pCAAttack->StartAttack(self, target, axe, kAttackOrdered, 0, nullptr, nullptr)) return nullptr;
+  CAttackPart* attack = CAAttack::GetAttackPart(self);
+  return attack != nullptr && attack->GetState() != CThinker::IDLE ? attack : nullptr;
+}
+
+// The worker's current harvest command takes the resource as its target, so
+// that the command names the resource the worker really works.
+void HarvestCommandTakes(SEntity* self, const SEntity* resource) {
+  if (g_pACommand == nullptr) return;
+  CmdBase* command = g_pACommand->GetCurrentCommand(self);
+  if (command == nullptr || command->GetType() != eCmdHarvest) return;
+  command->m_Target = HarvestTargetOf(resource);
+}
 
 }  // namespace
 
@@ -172,9 +195,19 @@ void CHarvestPart::ReleaseReservation() {
 }
 
 void CHarvestPart::ReleaseClaim() {
+  SEntity* resource = m_bClaim != 0 ? m_eidClaim.Resolve() : nullptr;
+  if (resource != nullptr && g_pCAOnGather != nullptr) g_pCAOnGather->ReleaseClaim(resource, m_fClaimAmount);
   m_bClaim = 0;
   m_fClaimAmount = 0.0f;
   m_eidClaim = EntityId();
+}
+
+void CHarvestPart::MakeClaim(SEntity* resource) {
+  ReleaseClaim();
+  m_bClaim = 1;
+  m_fClaimAmount = GetCapacity(m_cType & 3) - m_fCarringAmount[m_cType & 3];
+  m_eidClaim = resource->Id;
+  if (g_pCAOnGather != nullptr) g_pCAOnGather->AddClaim(resource, m_fClaimAmount);
 }
 
 void CHarvestPart::Start(SEntity* resource, BYTE targetType, DWORD targetFlags, DWORD word) {
@@ -204,6 +237,11 @@ void CHarvestPart::Stop() {
   m_pTarget->ClearTarget();
   m_ucActionState = eHarvestWhereToGo;
   SetIdle();
+}
+
+void CHarvestPart::ReleasePlaces() {
+  ReleaseClaim();
+  ReleaseReservation();
 }
 
 void CHarvestPart::Clear() {
@@ -293,9 +331,8 @@ bool CHarvestPart::RunState(SEntity* self) {
         target->ChangeTarget(&id);
         m_cType = static_cast<BYTE>(g_pCAOnGather->GetResourceKind(chosen));
       }
-      m_bClaim = 1;
-      m_fClaimAmount = GetCapacity(m_cType) - m_fCarringAmount[m_cType & 3];
-      m_eidClaim = chosen->Id;
+      HarvestCommandTakes(self, chosen);
+      MakeClaim(chosen);
       m_bMoveOrdered = 0;
       m_ucActionState = eHarvestGoingToResource;
       return true;
@@ -377,8 +414,17 @@ bool CHarvestPart::RunState(SEntity* self) {
         m_ucActionState = eHarvesting;
         return true;
       }
-      HarvestStartFelling(self, resource);
+      // A falling resource: the worker waits for it to be ready.
       if (WaitForThinker(g_pCAOnGather->GetPart(resource))) return false;
+      // Felled in this frame, its fall not begun yet: look again in the
+      // next frame.
+      if (resource->fHp <= 0.0f && resource->DeadTime == 0) {
+        Sleep(kHarvestFallingLook);
+        return false;
+      }
+      // A standing one is felled first: the worker waits while its attack
+      // runs; the attack's end brings it back here.
+      if (WaitForThinker(HarvestStartFelling(self, resource))) return false;
       // Nothing fells it now: the worker looks again later.
       Sleep(kHarvestRetrySleep);
       return false;
@@ -505,6 +551,11 @@ bool CHarvestPart::RunState(SEntity* self) {
 
 void CHarvestPart::Step() {
   SEntity* self = m_pEntity;
+  // A dead worker gives its place and its claim back.
+  if (self->DeadTime != 0) {
+    Stop();
+    return;
+  }
   for (int i = 0; i < kHarvestStatesPerStep; ++i)
     if (!RunState(self) || GetState() != ACTION) return;
   Sleep(kHarvestRetrySleep);
@@ -572,6 +623,8 @@ void CAHarvest::CreateEntityData(SEntity* entity, const SEntityType* type) {
 void CAHarvest::ReleaseEntityData(SEntity* entity) {
   CHarvestPart* part = GetHarvestPart(entity);
   if (part == nullptr) return;
+  // A worker that leaves the table gives its place and its claim back.
+  part->ReleasePlaces();
   entity->apData[ED_HARVEST] = nullptr;
   delete part;
 }

@@ -97,6 +97,8 @@ class CHarvestPart : public CAttributePart {
   void Stop();
   // Forgets the trip without the releases of Stop (the target stays).
   void Clear();
+  // Gives the reserved place and the claim back to their resources.
+  void ReleasePlaces();
   // The whole load to the owner's resources.
   void Deliver();
   // Sum of load x inverse capacity over the kinds (1 = full).
@@ -142,6 +144,8 @@ class CHarvestPart : public CAttributePart {
   SEntity* ChooseResource(SEntity* self, SEntity* current);
   void ReleaseReservation();
   void ReleaseClaim();
+  // Claims the free capacity of the current kind on the resource.
+  void MakeClaim(SEntity* resource);
   // Waits for the thinker; false (nothing to wait for) when it is null or
   // idle.
   bool WaitForThinker(CThinker* other);

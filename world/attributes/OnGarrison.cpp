@@ -154,7 +154,9 @@ void OnGarrisonTarget::Clear() {
 GarrisonHostPart::GarrisonHostPart(SEntity* entity, AttributeControl* control, const OnGarrisonShell* shell)
     : CAttributePart(entity, control, shell) {
   m_pTarget = new OnGarrisonTarget(this);
-  m_pWaiting = new CThinker(nullptr);
+  // The waiting thinker lives on the controller's automatic pick-up control.
+  const auto* owner = dynamic_cast<const CAOnGarrison*>(control);
+  m_pWaiting = new CEntityThinker(owner != nullptr ? owner->GetAutoPickUp() : nullptr, entity);
   m_pWaiting->SetIdle();
   if (shell != nullptr) {
     m_dwAllowedKinds = shell->cEnterTypeFlags;
@@ -246,7 +248,10 @@ std::vector<SEntity*> GarrisonHostPart::LiveOccupants() const {
   return live;
 }
 
-void GarrisonHostPart::WakeWaiting() { m_pWaiting->ReleaseWaiters(0); }
+void GarrisonHostPart::WakeWaiting() {
+  m_pWaiting->Activate();
+  m_pWaiting->ReleaseWaiters(0);
+}
 
 void GarrisonHostPart::SetHostOrder(const Complexid& target, BYTE type, DWORD flags) {
   m_pTarget->SetTarget(&target, type, flags, nullptr);
@@ -615,7 +620,8 @@ void GarrisonHostPart::Step() {
 
 // ---------------------------------------------------------------- controller
 
-CAOnGarrison::CAOnGarrison(AttributeContainer* container) : AttributeControl("OnGarrison", container) {
+CAOnGarrison::CAOnGarrison(AttributeContainer* container)
+    : AttributeControl("OnGarrison", container), m_pAutoPickUp(std::make_unique<AutoPickUp>()) {
   for (int i = 0; i < kHostStateCount - 1; ++i) m_apMeasures[i] = new CMeasure(kHostMeasureNames[i], measureNode, 0);
   if (g_pDebugControl != nullptr) m_pHostPage = new CHostPage(nullptr);
 }
@@ -629,6 +635,10 @@ CAOnGarrison::~CAOnGarrison() {
     SetHostPageSource(nullptr);
   }
   if (g_pHostMeasureGroup == this) g_pHostMeasureGroup = nullptr;
+  // The parts' waiting thinkers live on the pick-up control: the parts go
+  // first.
+  DeleteAll();
+  m_pAutoPickUp.reset();
   for (int i = kHostStateCount - 2; i >= 0; --i) {
     delete m_apMeasures[i];
     m_apMeasures[i] = nullptr;
@@ -662,6 +672,11 @@ void CAOnGarrison::MakeCurrent() {
   g_GarrisonShootAnswers.pfnOccupantCount = &HostAnswerOccupantCount;
   g_GarrisonShootAnswers.pfnOccupant = &HostAnswerOccupant;
   g_GarrisonShootAnswers.pfnOccupantCanShoot = &HostAnswerOccupantCanShoot;
+}
+
+void CAOnGarrison::Think() {
+  m_pAutoPickUp->Run();
+  AttributeControl::Think();
 }
 
 const char* CAOnGarrison::GetStateName(BYTE actionState) const {

@@ -15,6 +15,7 @@
 
 #include "world/attributes/AttributeControl.h"
 #include "world/attributes/AttributeTarget.h"
+#include "world/attributes/AutoBehaviour.h"
 #include "world/entities/EntityList.h"
 #include "world/worldgrid/WorldItems.h"
 
@@ -141,6 +142,10 @@ class CAOnGarrison : public AttributeControl {
   // centre, the host page "OnGarrison".
   explicit CAOnGarrison(AttributeContainer* container);
   ~CAOnGarrison() override;
+  // The pick-up control's round, then every awake host part.
+  void Think() override;
+  // The control of the hosts' waiting thinkers (automatic pick-up).
+  AutoPickUp* GetAutoPickUp() const { return m_pAutoPickUp.get(); }
   CDebugNode* GetHostPage() const { return m_pHostPage; }
   void MakeCurrent() override;
   void ContainerHook() override {}
@@ -204,6 +209,7 @@ class CAOnGarrison : public AttributeControl {
   SEntity* FindNearestDropSite(const SEntity* entity, LONG kind);
 
  private:
+  std::unique_ptr<AutoPickUp> m_pAutoPickUp;
   CMeasure* m_apMeasures[kHostStateCount - 1] = {};
   CDebugNode* m_pHostPage = nullptr;
 };

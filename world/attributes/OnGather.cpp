@@ -109,6 +109,19 @@ void ResourcePart::Empty() {
   if (CWorldAttribute* world = GetEntityWorld(m_pEntity)) world->RemoveFromBlockLists(m_pEntity);
 }
 
+void ResourcePart::AddClaim(float amount) {
+  m_fOnWorkersEfficiency += amount;
+  if (m_ucSpare != 0xFF) ++m_ucSpare;
+}
+
+void ResourcePart::ReleaseClaim(float amount) {
+  m_fOnWorkersEfficiency -= amount;
+  // Claims made before a save and released after a load of other data
+  // never drive the counts below empty.
+  if (m_fOnWorkersEfficiency < 0.0f) m_fOnWorkersEfficiency = 0.0f;
+  if (m_ucSpare != 0) --m_ucSpare;
+}
+
 void ResourcePart::Step() {
   switch (m_ucActionState) {
     case eResourceFallDown:
@@ -365,4 +378,22 @@ void CAOnGather::FellDown(SEntity* entity) {
 
 void CAOnGather::Empty(SEntity* entity) {
   if (ResourcePart* part = GetResourcePart(entity)) part->Empty();
+}
+
+bool CAOnGather::HasGathererToHandOn(const SEntity* entity) const {
+  const ResourcePart* part = GetResourcePart(entity);
+  return part != nullptr && part->m_bReadyForHarvest == 0 && part->m_ucActionState != eResourceFallDown &&
+         part->m_fResourceAmount > 0.0f;
+}
+
+void CAOnGather::HandOn(SEntity* entity, SEntity*) {
+  if (ResourcePart* part = GetResourcePart(entity)) part->FellDown();
+}
+
+void CAOnGather::AddClaim(SEntity* entity, float amount) {
+  if (ResourcePart* part = GetResourcePart(entity)) part->AddClaim(amount);
+}
+
+void CAOnGather::ReleaseClaim(SEntity* entity, float amount) {
+  if (ResourcePart* part = GetResourcePart(entity)) part->ReleaseClaim(amount);
 }

@@ -64,6 +64,11 @@ class ResourcePart : public CAttributePart {
   // The resource was felled: it waits out its fall delay.
   void FellDown();
   void Empty();
+  // A worker promises to take an amount: the amount joins the claimed
+  // amount and the worker the gatherer count (the count that the searches
+  // read as the resource's crowding); the release takes both back.
+  void AddClaim(float amount);
+  void ReleaseClaim(float amount);
 
   const OnHarvestShell* GetShell() const { return static_cast<const OnHarvestShell*>(m_pShell); }
   BYTE GetKind() const;
@@ -141,6 +146,15 @@ class CAOnGather : public AttributeControl {
   void SetAmount(SEntity* entity, float amount);
   void FellDown(SEntity* entity);
   void Empty(SEntity* entity);
+  // A standing resource that must be felled before it is worked (not ready,
+  // not falling, amount left): its death at a gatherer's hand hands it on.
+  bool HasGathererToHandOn(const SEntity* entity) const;
+  // The felled resource stays: it falls and becomes ready after its fall
+  // delay, for the gatherer that felled it.
+  void HandOn(SEntity* entity, SEntity* gatherer);
+  // A worker's claim on the resource (see ResourcePart::AddClaim).
+  void AddClaim(SEntity* entity, float amount);
+  void ReleaseClaim(SEntity* entity, float amount);
   // The resource part keeps no target: there is no harvester to set or to
   // read, so these answer neutrally.
   void SetHarvester(SEntity* resource, SEntity* worker, BYTE type, DWORD flags) {}

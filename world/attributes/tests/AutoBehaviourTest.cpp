@@ -1,10 +1,14 @@
 // The follow control: a follower watches the entity it follows every ten
 // frames, walks after it when it is 6 or more away and stops following when
-// it is dead.
+// it is dead. The pick-up control: a transport drives to the entities that
+// walk towards it.
 #include <gtest/gtest.h>
 
+#include "gamedata/CombatShells.h"
+#include "gameserver/commands/CmdBase.h"
 #include "world/attributes/AutoBehaviour.h"
 #include "world/attributes/MoveController.h"
+#include "world/attributes/OnGarrison.h"
 #include "world/attributes/tests/BuildTestSupport.h"
 
 namespace {
@@ -50,6 +54,70 @@ TEST_F(FollowControlTest, AFollowerWhoseLeaderDiedStops) {
   Frames(12);
   EXPECT_FALSE(g_pCAMove->IsFollowWaiting(follower));
   EXPECT_TRUE(g_pCAMove->IsIdle(follower));
+}
+
+// Archers are transports for two; workers walk.
+struct AutoPickUpTest : BuildTestFixture {
+  void SetUp() override {
+    BuildTestFixture::SetUp();
+    SEntityType& archer = w->World().Type(TT_ARCHER);
+    GiveTypeFootprintCentre(archer);
+    archer.MoveShell->fPathUnitPerFrame = 0.5f;
+    archer.OnGarrisonShell = std::make_unique<OnGarrisonShell>();
+    archer.OnGarrisonShell->cEnterTypeFlags = kHostEnterSize0;
+    archer.OnGarrisonShell->cNumMaxGarrisoner = 2;
+  }
+  CThinker* Waiting(const SEntity* host) { return g_pCAOnGarrison->GetHostPart(host)->GetWaitingThinker(); }
+  bool DrivesTo(const SEntity* host, const SEntity* entity) {
+    const Complexid* target = g_pCAMove->GetTarget(host);
+    return !g_pCAMove->IsIdle(host) && g_pCAMove->GetMoveType(host) == eTypeOnGarrisonPickUp && target != nullptr &&
+           target->eid.SameEntity(entity->Id);
+  }
+};
+
+TEST_F(AutoPickUpTest, AHostDrivesToTheNearestEntityComingToIt) {
+  SEntity* transport = Make(TT_ARCHER, 20, 20);
+  SEntity* far = Make(TT_WORKER, 40, 20);
+  SEntity* near = Make(TT_WORKER, 30, 20);
+  ASSERT_EQ(Waiting(transport)->GetState(), CThinker::IDLE) << "asleep until somebody comes";
+  g_pCAOnGarrison->AddComing(transport, far);
+  g_pCAOnGarrison->AddComing(transport, near);
+  EXPECT_NE(Waiting(transport)->GetState(), CThinker::IDLE);
+  Frames(1);
+  EXPECT_TRUE(DrivesTo(transport, near));
+}
+
+TEST_F(AutoPickUpTest, AHostWithNobodyComingGoesIdleAndEndsThePass) {
+  SEntity* lonely = Make(TT_ARCHER, 20, 20);
+  SEntity* awaited = Make(TT_ARCHER, 20, 40);
+  SEntity* worker = Make(TT_WORKER, 30, 40);
+  Waiting(lonely)->Activate();
+  g_pCAOnGarrison->AddComing(awaited, worker);
+  Frames(1);
+  EXPECT_EQ(Waiting(lonely)->GetState(), CThinker::IDLE);
+  EXPECT_TRUE(g_pCAMove->IsIdle(awaited)) << "left for the next frame";
+  Frames(1);
+  EXPECT_TRUE(DrivesTo(awaited, worker));
+}
+
+TEST_F(AutoPickUpTest, AFullHostOrOneWithOrdersStaysWhereItIs) {
+  SEntity* full = Make(TT_ARCHER, 20, 20);
+  SEntity* ordered = Make(TT_ARCHER, 20, 40);
+  SEntity* a = Make(TT_WORKER, 30, 20);
+  SEntity* b = Make(TT_WORKER, 30, 40);
+  g_pCAOnGarrison->GetHostPart(full)->m_fOccupiedSpace = 2.0f;
+  g_pCAOnGarrison->AddComing(full, a);
+  Frames(1);
+  EXPECT_TRUE(g_pCAMove->IsIdle(full));
+  EXPECT_EQ(Waiting(full)->GetState(), CThinker::IDLE);
+  auto* order = new CTestCmd(eCmdPause);
+  order->m_bUnderWay = true;
+  g_pACommand->QueueCommand(ordered, order, 0);
+  ASSERT_EQ(g_pACommand->GetQueueLength(ordered), 1u);
+  g_pCAOnGarrison->AddComing(ordered, b);
+  Frames(1);
+  EXPECT_FALSE(DrivesTo(ordered, b));
+  EXPECT_NE(Waiting(ordered)->GetState(), CThinker::IDLE) << "it looks again later";
 }
 
 }  // namespace

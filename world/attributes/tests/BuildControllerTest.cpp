@@ -16,7 +16,10 @@
 #include "gameserver/server/GameServerComponent.h"
 #include "world/attributes/AutoBehaviour.h"
 #include "world/attributes/BuildController.h"
+#include "world/attributes/CommandController.h"
+#include "world/attributes/Harvest.h"
 #include "world/attributes/OnBuild.h"
+#include "world/attributes/OnGather.h"
 #include "world/attributes/tests/AttributeTestWorld.h"
 #include "world/attributes/tests/BuildTestSupport.h"
 #include "world/attributes/tests/HarvestRecordSupport.h"
@@ -144,6 +147,46 @@ TEST_F(BuildControllerTest, AWorkerWalksToAPlannedSitePlacesItAndBuildsIt) {
   EXPECT_EQ(g_pCAOnBuild->GetWorkerCount(site), 0);
   EXPECT_EQ(g_pCAOnBuild->GetBuildRateSum(site), 0.0f);
   EXPECT_GT(g_pCABuild->GetLastWorkFrame(worker), 10u);
+}
+
+// After a build a builder without orders gathers nearby: of a tree and a
+// gold mine it takes the gold, whichever it meets first.
+TEST_F(BuildControllerTest, AnIdleBuilderGathersAfterTheBuildPreferringGold) {
+  SEntityType& worker = w->World().Type(TT_WORKER);
+  for (int k = 0; k < kHarvestKindCount; ++k) {
+    worker.HarvestShell->CarryableAmount[k] = 10.0f;
+    worker.HarvestShell->WorkTime[k] = 10.0f;
+  }
+  w->World().Type(TT_TREE).OnHarvestShell->fResourceAmount = 50.0f;
+  w->World().Type(TT_TREE).OnHarvestShell->cResourceType = kResourceKindWood;
+  w->World().Type(TT_GOLDMINE).OnHarvestShell->fResourceAmount = 50.0f;
+  w->World().Type(TT_GOLDMINE).OnHarvestShell->cResourceType = kResourceKindGold;
+  struct SCase {
+    const char* name;
+    SHORT tree;
+    SHORT mine;
+  };
+  const SCase cases[] = {{"the tree nearer", 17, 28}, {"the mine nearer", 28, 17}};
+  SHORT y = 10;
+  for (const SCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    SEntity* builder = Make(TT_WORKER, 20, y);
+    SEntity* site = Unbuilt(23, y);
+    Make(TT_TREE, c.tree, static_cast<SHORT>(y + 3), 0);
+    SEntity* mine = Make(TT_GOLDMINE, c.mine, static_cast<SHORT>(y + 3), 0);
+    ASSERT_TRUE(g_pCABuild->StartBuild(builder, site, kBuildTargetBuild, 0, 0));
+    int frames = 0;
+    while (!g_pCAOnBuild->IsBuilt(site) && frames < 600) {
+      Frames(1);
+      ++frames;
+    }
+    ASSERT_TRUE(g_pCAOnBuild->IsBuilt(site));
+    Frames(3);
+    EXPECT_NE(Part(builder)->m_ucFlag & kBuildSelfHarvestFlag, 0);
+    EXPECT_EQ(g_pCAHarvest->GetTargetEntity(builder), mine);
+    // The next case stands beyond the search of this one (15 world cells).
+    y = static_cast<SHORT>(y + 40);
+  }
 }
 
 TEST_F(BuildControllerTest, RepairingGainsATenthOfAPercentOfTheMaximumPerFrameOverTheRepairTime) {

@@ -332,3 +332,42 @@ TEST_F(OnBuildWorkTest, WorkersCountOnTheBuildSumWhileBuildingAndOnTheRepairSumA
 }
 
 }  // namespace
+
+namespace {
+
+// A unit walking across a new site under way is passing through: the site
+// leaves it alone; the same unit standing there is sent away.
+TEST_F(OnBuildWorkTest, AUnitPassingOverTheSiteIsLeftAlone) {
+  w->World().Type(TT_SOLDIER).MoveShell->fPathUnitPerFrame = 0.35f;
+  GiveTypeFootprintCentre(w->World().Type(TT_SOLDIER));
+  SEntity* builder = Make(TT_WORKER, 10, 10);
+  struct SCase {
+    const char* name;
+    bool walking;
+    int answer;
+  };
+  const SCase cases[] = {{"walking", true, eClearSiteFree}, {"standing", false, eClearSiteSent}};
+  SHORT y = 30;
+  for (const SCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    SEntity* site = Planned(20, y);
+    SEntity* unit = Make(TT_SOLDIER, 20, y);
+    ASSERT_NE(unit, nullptr);
+    if (c.walking) {
+      ASSERT_TRUE(g_pCAMove->MoveTo(unit, w->World().CellTarget(60, y), eTypeMoveCommand, 0, nullptr, 0.0f, 0.0f));
+      const auto passing = [unit] { return g_pCAMove->IsAreaDone(unit) && g_pCAMove->GetAreaBlockedFrames(unit) == 0; };
+      for (int frame = 0; frame < 10 && !passing(); ++frame) Frames(1);
+      ASSERT_TRUE(passing());
+      ASSERT_LT(unit->spPos.x, 24) << "still over the site";
+    }
+    EXPECT_EQ(g_pCAOnBuild->ClearSite(site, builder), c.answer);
+    if (c.walking) {
+      // It walks on where it was going.
+      EXPECT_EQ(g_pCAMove->GetMoveType(unit), eTypeMoveCommand);
+      EXPECT_FALSE(g_pCAMove->IsIdle(unit));
+    }
+    y = static_cast<SHORT>(y + 14);
+  }
+}
+
+}  // namespace
