@@ -22,6 +22,7 @@ class CEntityRefArray;
 class FormationGroup;
 struct MoveShell;
 struct AreaEntity;
+struct SMoveBlockOrder;
 
 // The move types (the type byte of a move target).
 enum EMoveType : BYTE {
@@ -61,8 +62,11 @@ inline constexpr DWORD kMoveFlagHurry = 0x40;
 // The stop angle that means "no stop angle".
 inline constexpr float kMoveNoStopAngle = 1000.0f;
 // The bytes of the continuing state after the anchored byte for a path
-// without points (each point adds 12).
-inline constexpr std::size_t kMoveContinuingRecordSize = 348;
+// without points (each point adds 12) and an entity without area record.
+inline constexpr std::size_t kMoveContinuingRecordSize = 359;
+// What an area record adds to it: its area, its place in its list, the
+// area's place among the stepping areas and the record's fields.
+inline constexpr std::size_t kMoveAreaRecordSize = 162;
 
 // Whether a flight from the entity to the target is clear of the ground:
 // the World-move controller's test (none without that controller).
@@ -179,6 +183,9 @@ class MovePart : public CAttributePart {
   void ThinkPassiveMoving();
   void SleepUnreachable();
   void StepTaken();
+  // The sleep and stepping order of the part and its Follow thinker and
+  // the entity's area record (MoveSave.cpp).
+  void SerializeContinuation(CWorldStream& stream);
   bool TargetIsLiveMover() const;
   AreaEntity* Area() const;
 
@@ -210,6 +217,12 @@ class CAMove : public AttributeControl {
   void ReleaseEntityData(SEntity* entity) override;
   // The part's record; a loaded anchored entity is anchored again.
   void SerializeEntityData(SEntity* entity, CWorldStream& stream) override;
+  // The block of the parts (MoveSave.cpp). Saving, the order in which the
+  // parts, their Follow thinkers and the areas step is taken first; a
+  // loaded block puts that order back once every part is read.
+  void SerializeBlock(CWorldStream& stream, bool allEntities) override;
+  // The order of a block being saved or loaded (null outside one).
+  SMoveBlockOrder* GetBlockOrder() const { return m_pBlockOrder; }
   const char* GetStateName(BYTE actionState) const override;
   void* GetEntityData(const SEntity* entity) const override;
   CAttributePart* GetPart(const SEntity* entity) const override;
@@ -329,6 +342,7 @@ class CAMove : public AttributeControl {
 
   std::unique_ptr<ThinkerControl> m_pFollowControl;
   CEntityList m_ecFlightHeight;
+  SMoveBlockOrder* m_pBlockOrder = nullptr;
   CDebugNode* m_pPathPage = nullptr;
   CDebugNode* m_pFormationPage = nullptr;
 };
