@@ -63,7 +63,7 @@ inline constexpr DWORD kMoveFlagHurry = 0x40;
 inline constexpr float kMoveNoStopAngle = 1000.0f;
 // The bytes of the continuing state after the anchored byte for a path
 // without points (each point adds 12) and an entity without area record.
-inline constexpr std::size_t kMoveContinuingRecordSize = 359;
+inline constexpr std::size_t kMoveContinuingRecordSize = 386;
 // What an area record adds to it: its area, its place in its list, the
 // area's place among the stepping areas and the record's fields.
 inline constexpr std::size_t kMoveAreaRecordSize = 162;

@@ -10,12 +10,15 @@
 #include "core/XxxException.h"
 #include "core/XxxMemStream.h"
 #include "gamedata/MovementShells.h"
+#include "gameserver/grid/Clearance.h"
+#include "gameserver/grid/WorldGrid.h"
 #include "world/areas/AreaEntity.h"
 #include "world/areas/AreaLoadOrder.h"
 #include "world/areas/WorldArea.h"
 #include "world/attributes/AttackPath.h"
 #include "world/attributes/Controllers.h"
 #include "world/attributes/MoveController.h"
+#include "world/attributes/SquareBase.h"
 #include "world/entities/Entity.h"
 #include "world/math/WorldStream.h"
 
@@ -175,7 +178,13 @@ void MovePart::SerializeContinuation(CWorldStream& stream) {
   DWORD listIndex = kAreaNoPlace;
   DWORD areaRank = kAreaNoPlace;
   AreaEntity saved;
+  // The footprint on the map grid: a walker moves it only now and then, so
+  // it often stands off the entity's own cell.
+  auto* onMap = static_cast<SOnMapData*>(m_pEntity->apData[ED_ONMAP]);
+  BYTE footprintPlaced = onMap != nullptr && onMap->iCellCount != 0 ? 1 : 0;
+  MapPos footprint;
   if (stream.IsWriting()) {
+    if (footprintPlaced != 0) footprint = onMap->mpStored;
     if (order != nullptr) {
       part = order->PlaceOf(this);
       follow = order->PlaceOf(m_pFollow.get());
@@ -195,6 +204,9 @@ void MovePart::SerializeContinuation(CWorldStream& stream) {
   stream.SerializeU32(part.rank);
   MoveSaveFramesLeft(stream, follow.framesLeft);
   stream.SerializeU32(follow.rank);
+  stream.SerializeU8(footprintPlaced);
+  if (!stream.IsWriting() && footprintPlaced > 1) throw CXxxException(XXX_E_BADFORMAT);
+  SerializeMapPos(stream, footprint);
   stream.SerializeU8(hasArea);
   if (!stream.IsWriting() && hasArea > 1) throw CXxxException(XXX_E_BADFORMAT);
   if (hasArea != 0) {
@@ -215,6 +227,18 @@ void MovePart::SerializeContinuation(CWorldStream& stream) {
   // The area record and the order belong to a loaded game: an entity put
   // back on its own (elsewhere) keeps the record its placing gave it.
   if (order == nullptr || stream.GetMode() != 3) return;
+  if (footprintPlaced != 0 && onMap != nullptr && g_pCASquareBase != nullptr &&
+      (onMap->iCellCount == 0 || !footprint.Equals(onMap->mpStored))) {
+    // Placing a footprint takes its cell as the entity's position: the
+    // entity keeps the one it was saved with.
+    const MapPos pos = m_pEntity->mpPos;
+    const CellPos cell = m_pEntity->spPos;
+    g_pCASquareBase->RemoveFootprintNoFlush(m_pEntity);
+    g_pCASquareBase->PlaceFootprintNoFlush(m_pEntity, footprint);
+    PendingGridUpdates::Flush();
+    m_pEntity->mpPos = pos;
+    m_pEntity->spPos = cell;
+  }
   if (hasArea != 0) RestoreAreaRecord(m_pEntity, saved, area);
   order->loaded.push_back({this, part.rank, follow.rank, hasArea != 0, listIndex, areaRank});
 }
