@@ -8,6 +8,7 @@
 #include <cstddef>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "core/Thinker.h"
 #include "core/ThinkerControl.h"
@@ -63,7 +64,7 @@ inline constexpr DWORD kMoveFlagHurry = 0x40;
 inline constexpr float kMoveNoStopAngle = 1000.0f;
 // The bytes of the continuing state after the anchored byte for a path
 // without points (each point adds 12) and an entity without area record.
-inline constexpr std::size_t kMoveContinuingRecordSize = 386;
+inline constexpr std::size_t kMoveContinuingRecordSize = 390;
 // What an area record adds to it: its area, its place in its list, the
 // area's place among the stepping areas and the record's fields.
 inline constexpr std::size_t kMoveAreaRecordSize = 162;
@@ -75,6 +76,22 @@ extern PFN_MOVEHASCLEARFLIGHT g_pfnMoveHasClearFlight;
 // A building site whose work has not started (neutral until the sites
 // report it).
 bool MoveIsSiteNotStarted(const SEntity* entity);
+
+// A part of another controller that waited for a Move part (or for its
+// Follow thinker) when the game was saved: its controller's number in the
+// container and its entity.
+struct SMoveWaiter {
+  BYTE controller = 0;
+  EntityId id;
+};
+// The waiters of one entity's part or Follow thinker, in their order.
+struct SMoveLoadedWaits {
+  EntityId entity;
+  bool follow = false;
+  std::vector<SMoveWaiter> waiters;
+};
+// The most waiters one thinker's record names.
+inline constexpr WORD kMoveMaxSavedWaiters = 1000;
 
 class MoveTarget : public CAttributeTarget {
  public:
@@ -223,6 +240,11 @@ class CAMove : public AttributeControl {
   void SerializeBlock(CWorldStream& stream, bool allEntities) override;
   // The order of a block being saved or loaded (null outside one).
   SMoveBlockOrder* GetBlockOrder() const { return m_pBlockOrder; }
+  // The parts that waited for a loaded part or Follow thinker wait again,
+  // in their saved order. Once when the block is read (the controllers
+  // read before this one) and once more before the next frame's steps
+  // (the controllers read after it load their waiting parts as acting).
+  void RestoreLoadedWaits();
   const char* GetStateName(BYTE actionState) const override;
   void* GetEntityData(const SEntity* entity) const override;
   CAttributePart* GetPart(const SEntity* entity) const override;
@@ -337,12 +359,14 @@ class CAMove : public AttributeControl {
   void ClearFormation(SEntity* entity);
 
  private:
+  friend class MovePart;
   void RegisterHeld(SEntity* entity);
   void UnregisterHeld(SEntity* entity);
 
   std::unique_ptr<ThinkerControl> m_pFollowControl;
   CEntityList m_ecFlightHeight;
   SMoveBlockOrder* m_pBlockOrder = nullptr;
+  std::vector<SMoveLoadedWaits> m_LoadedWaits;
   CDebugNode* m_pPathPage = nullptr;
   CDebugNode* m_pFormationPage = nullptr;
 };

@@ -16,6 +16,7 @@
 #include "world/areas/AreaLoadOrder.h"
 #include "world/areas/WorldArea.h"
 #include "world/attributes/AttackPath.h"
+#include "world/attributes/AttributeContainer.h"
 #include "world/attributes/Controllers.h"
 #include "world/attributes/MoveController.h"
 #include "world/attributes/SquareBase.h"
@@ -153,6 +154,35 @@ void MovePart::SerializePart(CWorldStream& stream) {
 
 namespace {
 
+// The parts of the container that wait for the thinker, in their order;
+// thinkers that are no part of it are left out.
+void MoveSaveWaiters(CWorldStream& stream, CThinker& awaited, const AttributeContainer* container,
+                     std::vector<SMoveWaiter>& waiters) {
+  if (stream.IsWriting()) {
+    waiters.clear();
+    for (CXxxLinkItem* item = awaited.GetWaitChain().GetHead(); item != nullptr; item = item->next) {
+      const auto* part = dynamic_cast<const CAttributePart*>(static_cast<CThinker*>(item));
+      const AttributeControl* control = part != nullptr ? part->GetAttributeControl() : nullptr;
+      if (control == nullptr || part->m_pEntity == nullptr || control->GetContainer() != container) continue;
+      for (int i = 0; i < AttributeContainer::kControllerCount; ++i)
+        if (container->GetController(i) == control) waiters.push_back({static_cast<BYTE>(i), part->m_pEntity->Id});
+    }
+    if (waiters.size() > kMoveMaxSavedWaiters) waiters.resize(kMoveMaxSavedWaiters);
+  }
+  WORD count = static_cast<WORD>(waiters.size());
+  stream.SerializeU16(count);
+  if (!stream.IsWriting()) {
+    if (count > kMoveMaxSavedWaiters) throw CXxxException(XXX_E_BADFORMAT);
+    waiters.assign(count, SMoveWaiter{});
+  }
+  for (SMoveWaiter& waiter : waiters) {
+    stream.SerializeU8(waiter.controller);
+    if (!stream.IsWriting() && waiter.controller >= AttributeContainer::kControllerCount)
+      throw CXxxException(XXX_E_BADFORMAT);
+    waiter.id.Serialize(stream);
+  }
+}
+
 // Frames left asleep: 0 (as the thinker record says) to a whole turn of
 // the wheel.
 void MoveSaveFramesLeft(CWorldStream& stream, BYTE& frames) {
@@ -204,6 +234,11 @@ void MovePart::SerializeContinuation(CWorldStream& stream) {
   stream.SerializeU32(part.rank);
   MoveSaveFramesLeft(stream, follow.framesLeft);
   stream.SerializeU32(follow.rank);
+  const AttributeContainer* container = GetAttributeControl()->GetContainer();
+  std::vector<SMoveWaiter> partWaiters;
+  std::vector<SMoveWaiter> followWaiters;
+  MoveSaveWaiters(stream, *this, container, partWaiters);
+  MoveSaveWaiters(stream, *m_pFollow, container, followWaiters);
   stream.SerializeU8(footprintPlaced);
   if (!stream.IsWriting() && footprintPlaced > 1) throw CXxxException(XXX_E_BADFORMAT);
   SerializeMapPos(stream, footprint);
@@ -241,6 +276,30 @@ void MovePart::SerializeContinuation(CWorldStream& stream) {
   }
   if (hasArea != 0) RestoreAreaRecord(m_pEntity, saved, area);
   order->loaded.push_back({this, part.rank, follow.rank, hasArea != 0, listIndex, areaRank});
+  auto& waits = static_cast<CAMove*>(GetAttributeControl())->m_LoadedWaits;
+  if (!partWaiters.empty()) waits.push_back({m_pEntity->Id, false, std::move(partWaiters)});
+  if (!followWaiters.empty()) waits.push_back({m_pEntity->Id, true, std::move(followWaiters)});
+}
+
+void CAMove::RestoreLoadedWaits() {
+  AttributeContainer* container = GetContainer();
+  if (container == nullptr) return;
+  for (const SMoveLoadedWaits& waits : m_LoadedWaits) {
+    MovePart* part = GetMovePart(waits.entity.Resolve());
+    if (part == nullptr) continue;
+    CThinker* awaited = waits.follow ? part->GetFollow() : part;
+    std::unordered_map<const CXxxLinkItem*, DWORD> ranks;
+    for (std::size_t k = 0; k < waits.waiters.size(); ++k) {
+      const SMoveWaiter& w = waits.waiters[k];
+      AttributeControl* control = container->GetController(w.controller);
+      SEntity* entity = w.id.Resolve();
+      CAttributePart* waiter = control != nullptr && entity != nullptr ? control->GetPart(entity) : nullptr;
+      if (waiter == nullptr || waiter == awaited) continue;
+      if (waiter->GetState() != CThinker::WAITING) waiter->WaitFor(awaited);
+      if (waiter->GetAwaited() == awaited) ranks[waiter] = static_cast<DWORD>(k);
+    }
+    OrderChainByRanks(awaited->GetWaitChain(), ranks);
+  }
 }
 
 void CAMove::SerializeBlock(CWorldStream& stream, bool allEntities) {
@@ -250,6 +309,7 @@ void CAMove::SerializeBlock(CWorldStream& stream, bool allEntities) {
     order.TakeThinkers(*m_pFollowControl);
     if (g_pAArea != nullptr) order.TakeAreas(*g_pAArea);
   }
+  if (!stream.IsWriting()) m_LoadedWaits.clear();
   m_pBlockOrder = &order;
   try {
     AttributeControl::SerializeBlock(stream, allEntities);
@@ -282,6 +342,7 @@ void CAMove::SerializeBlock(CWorldStream& stream, bool allEntities) {
   }
   for (auto& [list, indices] : lists) OrderUnitListByIndices(*list, indices);
   if (g_pAArea != nullptr) OrderChainByRanks(g_pAArea->GetActiveChain(), areaRanks);
+  RestoreLoadedWaits();
 }
 
 void MovePart::Dump(std::string& text) const {

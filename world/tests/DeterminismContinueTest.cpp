@@ -89,10 +89,8 @@ std::string ContinueState(SEntity* unit, AttributeContainer* container, bool thi
 
 // One frame of the scenario's own steps: every 10 frames each mover takes a
 // new goal drawn from the synchronised numbers and turns to it; each frame
-// it steps a third of a cell towards the goal. The Move machine is not set
-// going by hand here: it would step on the units' area records, which a
-// saved game does not hold (the Area controller saves none), so a loaded
-// game's movers would part from the uninterrupted game's.
+// it steps a third of a cell towards the goal (the walks of the Move
+// machine have their own scenarios below).
 void ContinueDriveFrame(int frame, const std::vector<SEntity*>& units) {
   if (frame % 10 == 0) {
     for (SEntity* unit : units) {
@@ -383,6 +381,338 @@ TEST(DeterminismContinue, ASiegeLoadedFromItsSaveFightsOnAsTheUninterruptedOne) 
   int changes = 0;
   for (int i = kSaveAfter + 1; i < kFrames; ++i) changes += whole.frames[i] != whole.frames[i - 1] ? 1 : 0;
   EXPECT_EQ(changes, 6);
+}
+
+// ---- Walkers saved in the middle of their walks ----------------------------
+//
+// Twelve units of three kinds crowd a corner of the map: every 40 frames
+// each takes a new goal drawn from the synchronised numbers, or follows
+// another one. The game is saved between two orders, loaded into a new
+// game and run on: every frame's Move share and the walkers' positions are
+// the uninterrupted game's.
+
+constexpr int kWalkUnits = 12;
+
+struct SWalkRun {
+  std::vector<ULONGLONG> shares;
+  // Per frame: the bit patterns of the walkers' positions, summed.
+  std::vector<ULONGLONG> positions;
+  std::vector<std::string> states;
+  // Walkers whose move was under way when the game was saved.
+  int movingAtSave = 0;
+};
+
+struct SWalkSave {
+  std::vector<BYTE> server;
+  DWORD pointer = 0;
+  DWORD increment = 0;
+  std::vector<EntityId> units;
+};
+
+DWORD WalkBits(float value) {
+  DWORD bits = 0;
+  std::memcpy(&bits, &value, sizeof bits);
+  return bits;
+}
+
+// The walkers' types stand on a footprint centre (so they get area
+// records) and walk at their own speeds.
+void WalkPrepareTypes(CTestWorld& world) {
+  for (WORD type : {TT_WORKER, TT_SOLDIER, TT_ARCHER}) {
+    GiveTypeFootprintCentre(world.Type(type));
+    world.Type(type).MoveShell->fPathUnitPerFrame = type == TT_WORKER ? 0.35f : 0.5f;
+  }
+}
+
+void WalkOrders(int frame, const std::vector<SEntity*>& units, const EntityId& map) {
+  if (frame % 40 != 0) return;
+  for (std::size_t i = 0; i < units.size(); ++i) {
+    SEntity* e = units[i];
+    Complexid target;
+    if (i % 4 == 3) {
+      target.AssignEntity(units[(i + 1) % units.size()]);
+      g_pCAMove->MoveTo(e, target, eTypeFollow, 0, nullptr, 0.0f, 3.0f);
+      continue;
+    }
+    MapPos to;
+    to.eidMap = map;
+    to.sp = {static_cast<SHORT>(8 + CSyncRand::st_Global.Next() % 30),
+             static_cast<SHORT>(8 + CSyncRand::st_Global.Next() % 30), 0};
+    to.FloatFromCell();
+    target.AssignMapPos(to);
+    g_pCAMove->MoveTo(e, target, eTypeMoveCommand, kMoveFlagOrdered, nullptr, 0.0f, 0.0f);
+  }
+}
+
+void WalkRunFrames(GameServer* server, const std::vector<SEntity*>& units, const EntityId& map, int from, int to,
+                   SWalkRun& run) {
+  AttributeContainer* container = server->m_pAttributeContainer;
+  for (int frame = from; frame < to; ++frame) {
+    WalkOrders(frame, units, map);
+    server->Think();
+    const ULONGLONG before = container->GetCheckValue();
+    const ULONGLONG after = container->ComputeCheckValue();
+    run.shares.push_back(after - before - CAttributeTarget::GetStaticId());
+    ULONGLONG sum = 0;
+    for (const SEntity* e : units) sum += WalkBits(e->fpPos.x) + 3ull * WalkBits(e->fpPos.y);
+    run.positions.push_back(sum);
+  }
+}
+
+SWalkRun WalkRunWhole(int frames, int saveAfter, SWalkSave* save) {
+  GameServer* server = ContinueStartServer();
+  SWalkRun run;
+  {
+    CTestWorld world;
+    InstallGameMapSide();
+    server->m_pAttributeContainer->MakeCurrent();
+    WalkPrepareTypes(world);
+    // The walkers do not take the first free slots of a new game.
+    std::vector<SEntity*> fillers;
+    for (int i = 0; i < 40; ++i) fillers.push_back(world.Spawn(TT_TREE, kEntityOwnerNeutral, 1, 1));
+    const WORD kinds[] = {TT_WORKER, TT_SOLDIER, TT_ARCHER};
+    std::vector<SEntity*> units;
+    for (int i = 0; i < kWalkUnits; ++i) {
+      const CellPos cell{static_cast<SHORT>(14 + (i % 4) * 20), static_cast<SHORT>(16 + (i / 4) * 50), 0};
+      SEntity* e = world.Manager().CreateEntityAt(1, world.MapEntity(), cell, kinds[i % 3],
+                                                 static_cast<BYTE>(i % kTestPlayerCount), nullptr, 0, nullptr, 0.0f);
+      EXPECT_NE(e, nullptr);
+      if (e != nullptr) units.push_back(e);
+    }
+    for (SEntity* filler : fillers) world.Manager().ReleaseEntitySlot(filler);
+    const EntityId map = world.MapEntity()->Id;
+    for (int frame = 0; frame < frames; ++frame) {
+      WalkRunFrames(server, units, map, frame, frame + 1, run);
+      if (frame + 1 != saveAfter || save == nullptr) continue;
+      CXxxDArrayBase array;
+      CXxxMemStream stream(CXxxMemStream::kModeWrite, &array);
+      server->Serialize(stream);
+      save->server.assign(array.items, array.items + array.count);
+      save->pointer = CSyncRand::st_Global.m_dwPointer;
+      save->increment = CSyncRand::st_Global.m_dwIncrement;
+      for (SEntity* e : units) {
+        save->units.push_back(e->Id);
+        run.movingAtSave += g_pCAMove->IsMoving(e) ? 1 : 0;
+      }
+    }
+    for (SEntity* e : units) run.states.push_back(ContinueState(e, server->m_pAttributeContainer));
+  }
+  RemoveGameMapSide();
+  ContinueEndServer(server);
+  return run;
+}
+
+// With placeAfresh, the walkers' area records are placed anew after the
+// load, as the entity section alone leaves them.
+SWalkRun WalkRunLoaded(const SWalkSave& save, int from, int frames, DWORD& loadResult, bool placeAfresh = false) {
+  GameServer* server = ContinueStartServer();
+  SWalkRun run;
+  {
+    CTestWorld world;
+    WalkPrepareTypes(world);
+    CXxxMemStream stream;
+    std::vector<BYTE> bytes = save.server;
+    stream.Open(CXxxMemStream::kModeReadCreate, static_cast<DWORD>(bytes.size()), bytes.data());
+    loadResult = 0;
+    try {
+      server->Serialize(stream);
+    } catch (CXxxException& e) {
+      loadResult = e.GetCode();
+    }
+    if (loadResult == 0) {
+      CSyncRand::st_Global.m_dwPointer = save.pointer;
+      CSyncRand::st_Global.m_dwIncrement = save.increment;
+      std::vector<SEntity*> units;
+      for (EntityId id : save.units) {
+        RemapEntityId(g_pLoadRemap, &id);
+        units.push_back(id.Resolve());
+        if (placeAfresh && units.back() != nullptr) {
+          g_pAArea->ReleaseEntityData(units.back());
+          g_pAArea->PlaceEntity(units.back(), units.back()->pType);
+        }
+      }
+      WalkRunFrames(server, units, world.MapEntity()->Id, from, frames, run);
+      for (SEntity* e : units) run.states.push_back(ContinueState(e, server->m_pAttributeContainer));
+    }
+  }
+  RemoveGameMapSide();
+  ContinueEndServer(server);
+  return run;
+}
+
+TEST(DeterminismContinue, WalkersSavedMidWalkWalkOnAsInTheUninterruptedGame) {
+  constexpr int kFrames = 600;
+  constexpr int kSaveAfter = 301;
+  const SWalkRun whole = WalkRunWhole(kFrames, -1, nullptr);
+  SWalkSave save;
+  const SWalkRun first = WalkRunWhole(kSaveAfter, kSaveAfter, &save);
+  ASSERT_EQ(save.units.size(), static_cast<std::size_t>(kWalkUnits));
+  // Saved while most of them walk.
+  EXPECT_GE(first.movingAtSave, kWalkUnits / 2);
+  DWORD loadResult = 0;
+  const SWalkRun loaded = WalkRunLoaded(save, kSaveAfter, kFrames, loadResult);
+  ASSERT_EQ(loadResult, 0u);
+  ASSERT_EQ(loaded.shares.size(), static_cast<std::size_t>(kFrames - kSaveAfter));
+  EXPECT_EQ(loaded.shares, std::vector<ULONGLONG>(whole.shares.begin() + kSaveAfter, whole.shares.end()));
+  EXPECT_EQ(loaded.positions, std::vector<ULONGLONG>(whole.positions.begin() + kSaveAfter, whole.positions.end()));
+  EXPECT_EQ(loaded.states, whole.states);
+  // They walked after the load.
+  EXPECT_NE(whole.positions[kSaveAfter], whole.positions[kSaveAfter + 30]);
+  // Pinned: the Move share and the positions of the last frame.
+  EXPECT_EQ(whole.shares.back(), 13545633686ull);
+  EXPECT_EQ(whole.positions.back(), 52950149792ull);
+}
+
+// The area records the save keeps are what the loaded game walks on: the
+// same save with the records placed anew parts from the uninterrupted game
+// in the first frame.
+TEST(DeterminismContinue, WalkersWithFreshAreaRecordsPartFromTheUninterruptedGame) {
+  constexpr int kFrames = 340;
+  constexpr int kSaveAfter = 301;
+  const SWalkRun whole = WalkRunWhole(kFrames, -1, nullptr);
+  SWalkSave save;
+  WalkRunWhole(kSaveAfter, kSaveAfter, &save);
+  DWORD loadResult = 0;
+  const SWalkRun fresh = WalkRunLoaded(save, kSaveAfter, kFrames, loadResult, true);
+  ASSERT_EQ(loadResult, 0u);
+  ASSERT_FALSE(fresh.positions.empty());
+  EXPECT_NE(fresh.positions.front(), whole.positions[kSaveAfter]);
+}
+
+// ---- Soldiers saved while they close in on each other and fight ------------
+//
+// Two lines of five soldiers walk at each other and fight; every 20 frames
+// each idle one is ordered onto the nearest living enemy. Saved while the
+// attacks wait for the walks that bring them into reach, loaded and run on:
+// the same hit points and positions every frame. (Hits of 10 on 80 hit
+// points: the saved share of the hit points gives them back exactly.)
+
+// Takes 10 hit points from the target.
+class CContinueHit : public _TgActElement {
+ public:
+  CContinueHit() = default;
+  CContinueHit(const CContinueHit&) = default;
+  XXX_DECLARE_VIRTUAL_STRUCT(CContinueHit, "_TgActElement")
+  DWORD Execute(SActionContext* context) override {
+    SEntity* target = GetContextTarget(context);
+    if (target != nullptr && context->dwMode == 1) target->AddHp(-10.0f);
+    context->fTotalA = 10.0f;
+    return 0;
+  }
+};
+
+struct SFightRun {
+  std::vector<ULONGLONG> hits;
+  std::vector<ULONGLONG> positions;
+  std::vector<std::string> states;
+  // Attack parts that waited for their walks when the game was saved.
+  int waitingAtSave = 0;
+};
+
+struct SFightSave {
+  std::vector<BYTE> server;
+  std::vector<EntityId> units;
+};
+
+void FightArm(CAttackTestGame& g) { g.Arm(TT_SOLDIER, {g.Shell(811, 1.0f, 0x1, NewTestElement<CContinueHit>())}); }
+
+void FightRunFrames(CAttackTestGame& g, const std::vector<SEntity*>& units, int from, int to, SFightRun& run) {
+  for (int frame = from; frame < to; ++frame) {
+    if (frame % 20 == 0) {
+      for (SEntity* e : units) {
+        if (e->fHp <= 0.0f || CAAttack::HasTarget(e)) continue;
+        SEntity* nearest = nullptr;
+        float best = 0.0f;
+        for (SEntity* other : units) {
+          if (other->Owner == e->Owner || other->fHp <= 0.0f) continue;
+          const float d = (other->fpPos.x - e->fpPos.x) * (other->fpPos.x - e->fpPos.x) +
+                          (other->fpPos.y - e->fpPos.y) * (other->fpPos.y - e->fpPos.y);
+          if (nearest == nullptr || d < best) {
+            nearest = other;
+            best = d;
+          }
+        }
+        if (nearest != nullptr)
+          g_pCAAttack->StartAttack(e, g.Target(nearest), nullptr, kAttackOrdered, 0, nullptr, nullptr);
+      }
+    }
+    g.w.Server()->Think();
+    ULONGLONG hits = 0;
+    ULONGLONG positions = 0;
+    for (const SEntity* e : units) {
+      hits = hits * 31 + WalkBits(e->fHp);
+      positions += WalkBits(e->fpPos.x) + 3ull * WalkBits(e->fpPos.y);
+    }
+    run.hits.push_back(hits);
+    run.positions.push_back(positions);
+  }
+}
+
+SFightRun FightRunWhole(int frames, int saveAfter, SFightSave* save) {
+  SFightRun run;
+  CAttackTestGame g;
+  FightArm(g);
+  std::vector<SEntity*> units;
+  for (BYTE player = 1; player <= 2; ++player)
+    for (SHORT i = 0; i < 5; ++i)
+      units.push_back(
+          g.Place(TT_SOLDIER, static_cast<SHORT>(player == 1 ? 16 : 56), static_cast<SHORT>(21 + 4 * i + player), player));
+  for (SEntity* e : units) EXPECT_NE(e, nullptr);
+  for (int frame = 0; frame < frames; ++frame) {
+    FightRunFrames(g, units, frame, frame + 1, run);
+    if (frame + 1 != saveAfter || save == nullptr) continue;
+    CXxxDArrayBase array;
+    CXxxMemStream stream(CXxxMemStream::kModeWrite, &array);
+    g.w.Server()->Serialize(stream);
+    save->server.assign(array.items, array.items + array.count);
+    for (SEntity* e : units) {
+      save->units.push_back(e->Id);
+      const CAttributePart* attack = g.w.Main()->GetController(1)->GetPart(e);
+      run.waitingAtSave += attack != nullptr && attack->GetState() == CThinker::WAITING ? 1 : 0;
+    }
+  }
+  for (SEntity* e : units) run.states.push_back(ContinueState(e, g.w.Main()));
+  return run;
+}
+
+SFightRun FightRunLoaded(const SFightSave& save, int from, int frames) {
+  SFightRun run;
+  CAttackTestGame g;
+  FightArm(g);
+  std::vector<BYTE> bytes = save.server;
+  CXxxMemStream stream;
+  stream.Open(CXxxMemStream::kModeReadCreate, static_cast<DWORD>(bytes.size()), bytes.data());
+  g.w.Server()->Serialize(stream);
+  std::vector<SEntity*> units;
+  for (EntityId id : save.units) {
+    RemapEntityId(g_pLoadRemap, &id);
+    units.push_back(id.GetRecord());
+    EXPECT_NE(units.back(), nullptr);
+  }
+  FightRunFrames(g, units, from, frames, run);
+  for (SEntity* e : units) run.states.push_back(ContinueState(e, g.w.Main()));
+  return run;
+}
+
+TEST(DeterminismContinue, SoldiersSavedWhileClosingInFightOnAsInTheUninterruptedGame) {
+  constexpr int kFrames = 300;
+  constexpr int kSaveAfter = 60;
+  const SFightRun whole = FightRunWhole(kFrames, -1, nullptr);
+  SFightSave save;
+  const SFightRun first = FightRunWhole(kSaveAfter, kSaveAfter, &save);
+  ASSERT_EQ(save.units.size(), 10u);
+  // Saved while the attacks wait for the walks.
+  EXPECT_GT(first.waitingAtSave, 0);
+  const SFightRun loaded = FightRunLoaded(save, kSaveAfter, kFrames);
+  ASSERT_EQ(loaded.hits.size(), static_cast<std::size_t>(kFrames - kSaveAfter));
+  EXPECT_EQ(loaded.hits, std::vector<ULONGLONG>(whole.hits.begin() + kSaveAfter, whole.hits.end()));
+  EXPECT_EQ(loaded.positions, std::vector<ULONGLONG>(whole.positions.begin() + kSaveAfter, whole.positions.end()));
+  EXPECT_EQ(loaded.states, whole.states);
+  // They walked and fought after the save (pinned: the frames with hits).
+  EXPECT_NE(whole.positions[kSaveAfter], whole.positions[kSaveAfter + 10]);
+  int changes = 0;
+  for (int i = kSaveAfter + 1; i < kFrames; ++i) changes += whole.hits[i] != whole.hits[i - 1] ? 1 : 0;
+  EXPECT_EQ(changes, 22);
 }
 
 }  // namespace
