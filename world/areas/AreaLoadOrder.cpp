@@ -97,12 +97,6 @@ void SerializeAreaRecordFields(CWorldStream& stream, AreaEntity& record) {
   record = read;
 }
 
-DWORD AreaIndexInSet(const CWorldAreaSet& set, const CWorldArea* area) {
-  for (int i = 0; i < set.GetCount(); ++i)
-    if (set.GetAt(i) == area) return static_cast<DWORD>(i);
-  return kAreaNoPlace;
-}
-
 void RestoreAreaRecord(SEntity* entity, const AreaEntity& saved, CWorldArea* area) {
   auto* record = entity != nullptr ? static_cast<AreaEntity*>(entity->pAreaEntity) : nullptr;
   if (record == nullptr) return;

@@ -13,7 +13,6 @@
 
 class CWorldStream;
 class CWorldArea;
-class CWorldAreaSet;
 class CXxxLinkChain;
 class CXxxLinkItem;
 class AreaEntityList;
@@ -31,10 +30,6 @@ inline constexpr DWORD kAreaNoPlace = 0xFFFFFFFFu;
 // record gives 0x80048005. The record is written only when the whole read
 // succeeded.
 void SerializeAreaRecordFields(CWorldStream& stream, AreaEntity& record);
-
-// The area's index in the set (the order the areas were built in), or
-// kAreaNoPlace.
-DWORD AreaIndexInSet(const CWorldAreaSet& set, const CWorldArea* area);
 
 // The entity's record takes the saved values; it moves into the area's list
 // of the saved kind when it stands elsewhere. Nothing without a record.

@@ -215,18 +215,22 @@ void MovePart::SerializeContinuation(CWorldStream& stream) {
   MapPos footprint;
   if (stream.IsWriting()) {
     if (footprintPlaced != 0) footprint = onMap->mpStored;
-    if (order != nullptr) {
-      part = order->PlaceOf(this);
-      follow = order->PlaceOf(m_pFollow.get());
+    // A part saved on its own takes the places as a block would.
+    SMoveBlockOrder own;
+    const SMoveBlockOrder* places = order;
+    if (places == nullptr) {
+      auto* controller = static_cast<CAMove*>(GetAttributeControl());
+      own.TakeThinkers(*controller);
+      own.TakeThinkers(*controller->GetFollowControl());
+      if (g_pAArea != nullptr) own.TakeAreas(*g_pAArea);
+      places = &own;
     }
+    part = places->PlaceOf(this);
+    follow = places->PlaceOf(m_pFollow.get());
     if (hasArea != 0) {
       saved = *record;
-      if (order != nullptr) {
-        areaIndex = order->AreaIndex(record->pOwnerArea);
-        areaRank = order->AreaRank(record->pOwnerArea);
-      } else if (areas != nullptr) {
-        areaIndex = AreaIndexInSet(*areas, record->pOwnerArea);
-      }
+      areaIndex = places->AreaIndex(record->pOwnerArea);
+      areaRank = places->AreaRank(record->pOwnerArea);
       listIndex = static_cast<DWORD>(record - record->pOwnerArea->GetUnitList(record->ucKind).GetAt(0));
     }
   }

@@ -11,8 +11,10 @@
 #include "core/XxxException.h"
 #include "gamedata/EntityType.h"
 #include "gamedata/MovementShells.h"
+#include "gameserver/grid/WorldGrid.h"
 #include "gameserver/pathfinder/PathFinder.h"
 #include "world/areas/AreaEntity.h"
+#include "world/areas/WorldArea.h"
 #include "world/attributes/AttackPath.h"
 #include "world/attributes/Controllers.h"
 #include "world/attributes/MoveController.h"
@@ -640,6 +642,55 @@ TEST_F(MoveControllerTest, TheRecordAfterThePartRecordMatchesTheHandMadeBytes) {
   MovePutF32(want, part->ClimbFactor);
   MovePutF32(want, 0.0f);
   MovePutF32(want, 0.5f);
+  // The order: part and Follow thinker idle (nothing left to sleep, no
+  // place in a stepping chain), nobody waits for either.
+  want.push_back(0);
+  PutU32(want, 0xFFFFFFFFu);
+  want.push_back(0);
+  PutU32(want, 0xFFFFFFFFu);
+  MovePutU16(want, 0);
+  MovePutU16(want, 0);
+  // The footprint where the placing put it.
+  const auto* onMap = static_cast<const SOnMapData*>(e->apData[ED_ONMAP]);
+  ASSERT_NE(onMap, nullptr);
+  ASSERT_NE(onMap->iCellCount, 0);
+  want.push_back(1);
+  MovePutMapPos(want, map, onMap->mpStored.sp.x, onMap->mpStored.sp.y, onMap->mpStored.fp.x, onMap->mpStored.fp.y,
+                onMap->mpStored.fp.z);
+  // The area record: its area (by the order the areas were built in), its
+  // place in the ground list, no place among the stepping areas, then its
+  // fields.
+  const AreaEntity* r = AArea::GetRecord(e);
+  ASSERT_NE(r, nullptr);
+  const CWorldAreaSet& areas = g_pAArea->GetAreas();
+  DWORD areaIndex = 0;
+  while (static_cast<int>(areaIndex) < areas.GetCount() && areas.GetAt(static_cast<int>(areaIndex)) != r->pOwnerArea)
+    ++areaIndex;
+  ASSERT_LT(static_cast<int>(areaIndex), areas.GetCount());
+  want.push_back(1);
+  PutU32(want, areaIndex);
+  PutU32(want, static_cast<DWORD>(r - r->pOwnerArea->m_GroundUnits.GetAt(0)));
+  ASSERT_EQ(r->pOwnerArea->GetState(), CThinker::IDLE);
+  PutU32(want, 0xFFFFFFFFu);
+  for (float v : {r->afPush[0], r->afPush[1]}) MovePutF32(want, v);
+  PutU32(want, r->dwPhysicsStartFrame);
+  PutU32(want, r->dwAvoidanceCalls);
+  for (float v : {r->afSteeringA[0], r->afSteeringA[1], r->afSteeringB[0], r->afSteeringB[1]}) MovePutF32(want, v);
+  want.push_back(r->ucKind);
+  PutU32(want, r->dwMoveFlags);
+  want.push_back(r->ucState);
+  for (float v : {r->Radius, r->fLockedRadius, r->fEnemyRadius, r->fSpeedLimit, r->fCurrentSpeed, r->fTurnRate,
+                  r->fAcceleration, r->fBraking, r->Position[0], r->Position[1], r->Speed[0], r->Speed[1], r->Target[0],
+                  r->Target[1], r->MinRange, r->MaxRange})
+    MovePutF32(want, v);
+  for (DWORD v : {r->NumStopping, r->Total, r->dwLastStepFrame, r->dwGoalFrame}) PutU32(want, v);
+  MovePutF32(want, r->fHeight);
+  MovePutF32(want, r->fHeightOffset);
+  for (BYTE v : {r->NumRightEvade, r->NumLeftEvade, r->NumStaticEvade, r->FormationStop}) want.push_back(v);
+  for (float v : {r->fClosestApproach, r->fVerticalSpeed, r->fGravityStep}) MovePutF32(want, v);
+  PutU32(want, r->dwPhysicsFlags);
+  PutU32(want, r->dwMovingBackFrame);
+  EXPECT_EQ(want.size(), 1 + kMoveContinuingRecordSize + 12 + kMoveAreaRecordSize);
   EXPECT_EQ(std::vector<BYTE>(bytes.begin() + kMovePartRecordSize, bytes.end()), want);
 
   // The hand bytes read back into a fresh part give the same record.
