@@ -42,6 +42,7 @@ declare -A sources=(
   [visual_entity_control]="world/visual/W3EntityControl.cpp world/visual/W3EntityRecord.cpp world/visual/W3EntityIdMap.cpp world/visual/W3EntityDummy.cpp"
   [production_records]="world/attributes/ProductionQueue.cpp"
   [entity_section]="world/entities/EntitySave.cpp"
+  [move_record]="world/attributes/MoveSave.cpp world/areas/AreaLoadOrder.cpp"
 )
 # Functions that only open a file by its path and hand its bytes to a reader
 # above, or that the game never calls on outside data: listed, not required.
