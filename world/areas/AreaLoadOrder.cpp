@@ -103,14 +103,31 @@ void RestoreAreaRecord(SEntity* entity, const AreaEntity& saved, CWorldArea* are
   AreaEntity values = saved;
   values.pOwner = entity;
   values.pNextArea = nullptr;
-  if (area == nullptr || (record->pOwnerArea == area && record->ucKind == saved.ucKind)) {
-    values.pOwnerArea = record->pOwnerArea;
+  // Without a saved area the record stays in the one it stands in.
+  CWorldArea* target = area != nullptr ? area : record->pOwnerArea;
+  if (target == nullptr) {
+    // In no list: the kind stays the one it has.
+    values.ucKind = record->ucKind;
+    values.pOwnerArea = nullptr;
     *record = values;
     return;
   }
-  // Into the saved area's list of the saved kind; the old place goes.
+  if (record->pOwnerArea == target && record->ucKind == values.ucKind) {
+    values.pOwnerArea = target;
+    *record = values;
+    return;
+  }
+  // Into the list of the saved kind of that area; the old place goes.
   record->RemoveFromArea();
-  entity->pAreaEntity = area->GetUnitList(values.ucKind).AddCopy(values);
+  entity->pAreaEntity = target->GetUnitList(values.ucKind).AddCopy(values);
+}
+
+DWORD AreaRecordListIndex(const AreaEntity& record) {
+  if (record.pOwnerArea == nullptr) return kAreaNoPlace;
+  AreaEntityList& list = record.pOwnerArea->GetUnitList(record.ucKind);
+  for (int i = 0; i < list.GetCount(); ++i)
+    if (list.GetAt(i) == &record) return static_cast<DWORD>(i);
+  return kAreaNoPlace;
 }
 
 void OrderChainByRanks(CXxxLinkChain& chain, const std::unordered_map<const CXxxLinkItem*, DWORD>& ranks) {

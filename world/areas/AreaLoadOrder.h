@@ -31,9 +31,13 @@ inline constexpr DWORD kAreaNoPlace = 0xFFFFFFFFu;
 // succeeded.
 void SerializeAreaRecordFields(CWorldStream& stream, AreaEntity& record);
 
-// The entity's record takes the saved values; it moves into the area's list
-// of the saved kind when it stands elsewhere. Nothing without a record.
+// The entity's record takes the saved values; it moves into the list of the
+// saved kind of the area (without one, of its own area) when it stands
+// elsewhere. Nothing without a record.
 void RestoreAreaRecord(SEntity* entity, const AreaEntity& saved, CWorldArea* area);
+
+// The record's place in its area's list of its kind, or kAreaNoPlace.
+DWORD AreaRecordListIndex(const AreaEntity& record);
 
 // Puts the items of the chain that have a rank in the order of their ranks,
 // in the places those items hold; items without a rank keep their places.

@@ -231,7 +231,7 @@ void MovePart::SerializeContinuation(CWorldStream& stream) {
       saved = *record;
       areaIndex = places->AreaIndex(record->pOwnerArea);
       areaRank = places->AreaRank(record->pOwnerArea);
-      listIndex = static_cast<DWORD>(record - record->pOwnerArea->GetUnitList(record->ucKind).GetAt(0));
+      listIndex = AreaRecordListIndex(*record);
     }
   }
   MoveSaveFramesLeft(stream, part.framesLeft);

@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <tuple>
 #include <memory>
 #include <string>
 #include <vector>
@@ -14,8 +16,10 @@
 #include "gameserver/grid/WorldGrid.h"
 #include "gameserver/pathfinder/PathFinder.h"
 #include "world/areas/AreaEntity.h"
+#include "world/areas/AreaLoadOrder.h"
 #include "world/areas/WorldArea.h"
 #include "world/attributes/AttackPath.h"
+#include "world/attributes/AttributeContainer.h"
 #include "world/attributes/Controllers.h"
 #include "world/attributes/MoveController.h"
 #include "world/attributes/tests/AttributeTestWorld.h"
@@ -750,6 +754,192 @@ TEST_F(MoveControllerTest, ALoadedAnchoredEntityIsAnchoredAgain) {
   g_pCAMove->SerializeEntityData(f, reader);
   EXPECT_TRUE(g_pCAMove->IsAnchored(f));
   EXPECT_TRUE(g_pAArea->IsLocked(f));
+}
+
+// ---- the order and the area record --------------------------------------
+
+// The continuation of a record without waiters and area record: part and
+// Follow places, the two waiter counts, the footprint, the area byte.
+constexpr std::size_t kMoveOrderBytes = 42;
+
+void MoveSetU32(std::vector<BYTE>& bytes, std::size_t at, DWORD value) {
+  for (int i = 0; i < 4; ++i) bytes[at + static_cast<std::size_t>(i)] = static_cast<BYTE>(value >> (8 * i));
+}
+void MoveSetF32(std::vector<BYTE>& bytes, std::size_t at, float value) {
+  DWORD bits = 0;
+  std::memcpy(&bits, &value, 4);
+  MoveSetU32(bytes, at, bits);
+}
+
+DWORD MoveReadCode(SEntity* entity, const std::vector<BYTE>& bytes) {
+  CWorldStream reader(3, bytes.data(), bytes.size());
+  try {
+    g_pCAMove->SerializeEntityData(entity, reader);
+  } catch (CXxxException& x) {
+    return x.GetCode();
+  }
+  return reader.GetRemaining() == 0 ? 0u : XXX_E_FAIL;
+}
+
+TEST_F(MoveControllerTest, BadValuesOfTheOrderAndTheAreaRecordAreRefused) {
+  SEntity* e = Make(20, 20);
+  ASSERT_TRUE(g_pCAMove->MoveTo(e, At(40, 30), eTypeMoveCommand, 0, nullptr, 0.0f, 0.0f));
+  for (int i = 0; i < 5; ++i) Frame();
+  CWorldStream writer(1);
+  g_pCAMove->SerializeEntityData(e, writer);
+  const std::vector<BYTE> bytes = writer.GetBuffer();
+  // Where the continuation starts (after the route's points), where its
+  // parts lie behind the waiters (its Sight part waits for the walk).
+  const std::size_t points = bytes[kMovePartRecordSize + 1];
+  const std::size_t c = kMovePartRecordSize + 1 + (kMoveContinuingRecordSize - kMoveOrderBytes) + 12 * points;
+  const std::size_t partWaiters = bytes[c + 10] | (bytes[c + 11] << 8);
+  const std::size_t followAt = c + 12 + 9 * partWaiters;
+  const std::size_t footprintAt = followAt + 2 + 9 * (bytes[followAt] | (bytes[followAt + 1] << 8));
+  const std::size_t areaAt = footprintAt + 27;
+  const std::size_t f = areaAt + 13;  // the area record's fields
+  ASSERT_EQ(bytes.size(), f + kAreaRecordFieldsSize);
+  ASSERT_EQ(bytes[areaAt], 1) << "the walker has an area record";
+  ASSERT_EQ(bytes[footprintAt], 1) << "its footprint is placed";
+  // The offsets of the footprint and area bytes, from the start.
+  static std::size_t s_footprint = 0;
+  static std::size_t s_area = 0;
+  s_footprint = footprintAt - c;
+  s_area = areaAt - c;
+  SEntity* other = Make(30, 40);
+  struct SCase {
+    const char* what;
+    void (*spoil)(std::vector<BYTE>&, std::size_t c, std::size_t f);
+    DWORD code;
+  };
+  const SCase cases[] = {
+      {"part asleep a whole turn", [](auto& b, std::size_t c, std::size_t) { b[c] = 30; }, 0},
+      {"part asleep one past", [](auto& b, std::size_t c, std::size_t) { b[c] = 31; }, XXX_E_BADFORMAT},
+      {"Follow asleep one past", [](auto& b, std::size_t c, std::size_t) { b[c + 5] = 31; }, XXX_E_BADFORMAT},
+      {"1,001 waiters", [](auto& b, std::size_t c, std::size_t) { b[c + 10] = 0xE9, b[c + 11] = 0x03; },
+       XXX_E_BADFORMAT},
+      {"footprint byte 2", [](auto& b, std::size_t c, std::size_t) { b[c + s_footprint] = 2; }, XXX_E_BADFORMAT},
+      {"area byte 2", [](auto& b, std::size_t c, std::size_t) { b[c + s_area] = 2; }, XXX_E_BADFORMAT},
+      {"no such area", [](auto& b, std::size_t c, std::size_t) { MoveSetU32(b, c + s_area + 1, 100000); },
+       XXX_E_BADFORMAT},
+      {"kind 3", [](auto& b, std::size_t, std::size_t f) { b[f + 32] = 3; }, XXX_E_BADFORMAT},
+      {"state 9", [](auto& b, std::size_t, std::size_t f) { b[f + 37] = 9; }, 0},
+      {"state 10", [](auto& b, std::size_t, std::size_t f) { b[f + 37] = 10; }, XXX_E_BADFORMAT},
+      {"x at 32767", [](auto& b, std::size_t, std::size_t f) { MoveSetF32(b, f + 70, 32767.0f); }, 0},
+      {"x at 32768", [](auto& b, std::size_t, std::size_t f) { MoveSetF32(b, f + 70, 32768.0f); }, XXX_E_BADFORMAT},
+      {"goal not a number", [](auto& b, std::size_t, std::size_t f) { MoveSetF32(b, f + 86, std::nanf("")); },
+       XXX_E_BADFORMAT},
+      {"speed infinite", [](auto& b, std::size_t, std::size_t f) { MoveSetF32(b, f + 78, 1.0f / 0.0f); },
+       XXX_E_BADFORMAT},
+  };
+  for (const SCase& k : cases) {
+    SCOPED_TRACE(k.what);
+    std::vector<BYTE> bad = bytes;
+    k.spoil(bad, c, f);
+    EXPECT_EQ(MoveReadCode(other, bad), k.code);
+  }
+  // The waiters (the part's own, in place of those it has): 1,000 are
+  // read, a controller number past the last is not.
+  for (const auto& [count, controller, code] :
+       {std::tuple{1000, 0, 0u}, std::tuple{1, AttributeContainer::kControllerCount - 1, 0u},
+        std::tuple{1, AttributeContainer::kControllerCount, XXX_E_BADFORMAT}}) {
+    SCOPED_TRACE(count);
+    std::vector<BYTE> waiting(bytes.begin(), bytes.begin() + static_cast<std::ptrdiff_t>(c + 10));
+    MovePutU16(waiting, static_cast<WORD>(count));
+    for (int i = 0; i < count; ++i) {
+      waiting.push_back(static_cast<BYTE>(controller));
+      waiting.insert(waiting.end(), 8, 0);
+    }
+    waiting.insert(waiting.end(), bytes.begin() + static_cast<std::ptrdiff_t>(followAt), bytes.end());
+    EXPECT_EQ(MoveReadCode(other, waiting), code);
+  }
+}
+
+// Read as a block of a loaded game, a damaged area record leaves the
+// unit's record as it was; a whole one is taken over.
+TEST_F(MoveControllerTest, ALoadedBlockTakesTheAreaRecordOnlyWhenItIsWhole) {
+  SEntity* e = Make(20, 20);
+  ASSERT_TRUE(g_pCAMove->MoveTo(e, At(40, 30), eTypeMoveCommand, 0, nullptr, 0.0f, 0.0f));
+  for (int i = 0; i < 5; ++i) Frame();
+  CWorldStream writer(1);
+  g_pCAMove->SerializeBlock(writer, true);
+  const std::vector<BYTE> block = writer.GetBuffer();
+  const AreaEntity saved = *AArea::GetRecord(e);
+  ASSERT_EQ(saved.ucState, eAction);
+  g_pCAMove->Halt(e);
+  AArea::GetRecord(e)->SetIdle();
+  const AreaEntity halted = *AArea::GetRecord(e);
+  // The block: the id, the record, the 8 bytes of its end.
+  const std::size_t f = block.size() - 8 - kMoveAreaRecordSize + 12;
+  std::vector<BYTE> bad = block;
+  bad[f + 32] = 3;
+  CWorldStream badReader(3, bad.data(), bad.size());
+  DWORD code = 0;
+  try {
+    g_pCAMove->SerializeBlock(badReader, true);
+  } catch (CXxxException& x) {
+    code = x.GetCode();
+  }
+  EXPECT_EQ(code, XXX_E_BADFORMAT);
+  EXPECT_EQ(AArea::GetRecord(e)->ucState, halted.ucState);
+  EXPECT_EQ(std::memcmp(AArea::GetRecord(e)->Speed, halted.Speed, sizeof halted.Speed), 0);
+  CWorldStream reader(3, block.data(), block.size());
+  g_pCAMove->SerializeBlock(reader, true);
+  const AreaEntity* loaded = AArea::GetRecord(e);
+  EXPECT_EQ(loaded->ucState, eAction);
+  EXPECT_EQ(std::memcmp(loaded->Position, saved.Position, sizeof saved.Position), 0);
+  EXPECT_EQ(std::memcmp(loaded->Speed, saved.Speed, sizeof saved.Speed), 0);
+  EXPECT_EQ(std::memcmp(loaded->Target, saved.Target, sizeof saved.Target), 0);
+  EXPECT_EQ(loaded->dwGoalFrame, saved.dwGoalFrame);
+  EXPECT_EQ(loaded->pOwner, e);
+  EXPECT_TRUE(g_pCAMove->IsMoving(e));
+}
+
+// A part saved asleep wakes after the frames it had left, not after its
+// whole sleep again.
+TEST_F(MoveControllerTest, ALoadedSleeperWakesWhenItWould) {
+  SEntity* e = Make(20, 20);
+  MovePart* part = Part(e);
+  part->Sleep(12);
+  for (int i = 0; i < 7; ++i) Frame();
+  ASSERT_EQ(part->GetState(), CThinker::SLEEP);
+  CWorldStream writer(1);
+  g_pCAMove->SerializeBlock(writer, true);
+  part->SetIdle();
+  CWorldStream reader(3, writer.GetBuffer().data(), writer.GetBuffer().size());
+  g_pCAMove->SerializeBlock(reader, true);
+  int frames = 0;
+  while (part->GetState() == CThinker::SLEEP && frames < 40) {
+    Frame();
+    ++frames;
+  }
+  EXPECT_EQ(frames, 5);
+}
+
+// A loaded record of another kind than the list it stands in (an air
+// record for a walker, its area not named) moves into its area's list of
+// that kind, and the entity follows it.
+TEST_F(MoveControllerTest, ALoadedRecordOfAnotherKindMovesIntoItsList) {
+  SEntity* e = Make(20, 20);
+  CWorldStream writer(1);
+  g_pCAMove->SerializeBlock(writer, true);
+  std::vector<BYTE> block = writer.GetBuffer();
+  const std::size_t area = block.size() - 8 - kMoveAreaRecordSize;
+  MoveSetU32(block, area, 0xFFFFFFFFu);
+  block[area + 12 + 32] = kAreaRecordAir;
+  CWorldArea* owner = AArea::GetRecord(e)->pOwnerArea;
+  CWorldStream reader(3, block.data(), block.size());
+  g_pCAMove->SerializeBlock(reader, true);
+  const AreaEntity* record = AArea::GetRecord(e);
+  ASSERT_NE(record, nullptr);
+  EXPECT_EQ(record->ucKind, kAreaRecordAir);
+  EXPECT_EQ(record->pOwnerArea, owner);
+  ASSERT_EQ(owner->m_AirUnits.GetCount(), 1);
+  EXPECT_EQ(owner->m_AirUnits.GetAt(0), record);
+  EXPECT_EQ(AreaRecordListIndex(*record), 0u);
+  // It saves again.
+  CWorldStream again(1);
+  g_pCAMove->SerializeBlock(again, true);
+  EXPECT_EQ(again.GetBuffer().size(), block.size());
 }
 
 }  // namespace
