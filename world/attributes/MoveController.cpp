@@ -133,10 +133,6 @@ CAMove::~CAMove() {
 void CAMove::MakeCurrent() { g_pCAMove = this; }
 
 void CAMove::Think() {
-  if (!m_LoadedWaits.empty()) {
-    RestoreLoadedWaits();
-    m_LoadedWaits.clear();
-  }
   m_pFollowControl->Run();
   AttributeControl::Think();
   // The flight-height list: a stale entry ends the walk for this frame.

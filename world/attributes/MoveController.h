@@ -77,6 +77,9 @@ extern PFN_MOVEHASCLEARFLIGHT g_pfnMoveHasClearFlight;
 // report it).
 bool MoveIsSiteNotStarted(const SEntity* entity);
 
+// The Move controller's number in its container: the parts of the
+// controllers numbered below it that wait for a Move part are saved with it.
+inline constexpr BYTE kMoveControllerNumber = 3;
 // A part of another controller that waited for a Move part (or for its
 // Follow thinker) when the game was saved: its controller's number in the
 // container and its entity.
@@ -241,9 +244,7 @@ class CAMove : public AttributeControl {
   // The order of a block being saved or loaded (null outside one).
   SMoveBlockOrder* GetBlockOrder() const { return m_pBlockOrder; }
   // The parts that waited for a loaded part or Follow thinker wait again,
-  // in their saved order. Once when the block is read (the controllers
-  // read before this one) and once more before the next frame's steps
-  // (the controllers read after it load their waiting parts as acting).
+  // in their saved order (once the block is read).
   void RestoreLoadedWaits();
   const char* GetStateName(BYTE actionState) const override;
   void* GetEntityData(const SEntity* entity) const override;

@@ -789,7 +789,7 @@ TEST_F(MoveControllerTest, BadValuesOfTheOrderAndTheAreaRecordAreRefused) {
   g_pCAMove->SerializeEntityData(e, writer);
   const std::vector<BYTE> bytes = writer.GetBuffer();
   // Where the continuation starts (after the route's points), where its
-  // parts lie behind the waiters (its Sight part waits for the walk).
+  // parts lie behind the waiters.
   const std::size_t points = bytes[kMovePartRecordSize + 1];
   const std::size_t c = kMovePartRecordSize + 1 + (kMoveContinuingRecordSize - kMoveOrderBytes) + 12 * points;
   const std::size_t partWaiters = bytes[c + 10] | (bytes[c + 11] << 8);
@@ -838,10 +838,11 @@ TEST_F(MoveControllerTest, BadValuesOfTheOrderAndTheAreaRecordAreRefused) {
     EXPECT_EQ(MoveReadCode(other, bad), k.code);
   }
   // The waiters (the part's own, in place of those it has): 1,000 are
-  // read, a controller number past the last is not.
+  // read; only controllers read before the Move controller's block are
+  // named.
   for (const auto& [count, controller, code] :
-       {std::tuple{1000, 0, 0u}, std::tuple{1, AttributeContainer::kControllerCount - 1, 0u},
-        std::tuple{1, AttributeContainer::kControllerCount, XXX_E_BADFORMAT}}) {
+       {std::tuple{1000, 0, 0u}, std::tuple{1, kMoveControllerNumber - 1, 0u},
+        std::tuple{1, static_cast<int>(kMoveControllerNumber), XXX_E_BADFORMAT}}) {
     SCOPED_TRACE(count);
     std::vector<BYTE> waiting(bytes.begin(), bytes.begin() + static_cast<std::ptrdiff_t>(c + 10));
     MovePutU16(waiting, static_cast<WORD>(count));
