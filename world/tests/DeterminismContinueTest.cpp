@@ -267,122 +267,6 @@ TEST(DeterminismContinue, AGameLoadedFromItsSavePlaysOnAsTheUninterruptedGame) {
   EXPECT_EQ(whole.pointers.back(), 23u);
 }
 
-// Two lines of towers shoot at each other; each idle tower is ordered onto
-// the nearest living enemy every 20 frames. A game saved half-way and
-// loaded into a new game fights on as the uninterrupted one: the same hit
-// points every frame and the same fallen towers.
-struct SSiegeRun {
-  std::vector<ULONGLONG> frames;
-  std::vector<std::string> states;
-};
-
-struct SSiegeSave {
-  std::vector<BYTE> server;
-  std::vector<EntityId> towers;
-};
-
-void SiegeArm(CAttackTestGame& g) {
-  WeaponShell* cannon = g.Shell(803, 8.0f);
-  cannon->fReloadTime = 700.0f;
-  g.Arm(TT_TOWER, {cannon});
-}
-
-void SiegeRunFrames(CAttackTestGame& g, const std::vector<SEntity*>& towers, int from, int to, SSiegeRun& run) {
-  for (int frame = from; frame < to; ++frame) {
-    if (frame % 20 == 0) {
-      for (SEntity* e : towers) {
-        if (e->fHp <= 0.0f || CAAttack::HasTarget(e)) continue;
-        SEntity* nearest = nullptr;
-        float best = 0.0f;
-        for (SEntity* other : towers) {
-          if (other->Owner == e->Owner || other->fHp <= 0.0f) continue;
-          const float d = (other->fpPos.x - e->fpPos.x) * (other->fpPos.x - e->fpPos.x) +
-                          (other->fpPos.y - e->fpPos.y) * (other->fpPos.y - e->fpPos.y);
-          if (nearest == nullptr || d < best) {
-            nearest = other;
-            best = d;
-          }
-        }
-        if (nearest != nullptr)
-          g_pCAAttack->StartAttack(e, g.Target(nearest), nullptr, kAttackOrdered, 0, nullptr, nullptr);
-      }
-    }
-    g.w.Server()->Think();
-    ULONGLONG sum = 0;
-    for (const SEntity* e : towers) {
-      DWORD bits = 0;
-      std::memcpy(&bits, &e->fHp, 4);
-      sum = sum * 31 + bits;
-    }
-    run.frames.push_back(sum);
-  }
-}
-
-void SiegeFinish(CAttackTestGame& g, const std::vector<SEntity*>& towers, SSiegeRun& run) {
-  for (SEntity* e : towers) run.states.push_back(ContinueState(e, g.w.Main()));
-}
-
-SSiegeRun SiegeRunWhole(int frames, int saveAfter, SSiegeSave* save) {
-  SSiegeRun run;
-  CAttackTestGame g;
-  SiegeArm(g);
-  std::vector<SEntity*> towers;
-  for (BYTE player = 1; player <= 2; ++player)
-    for (SHORT i = 0; i < 3; ++i)
-      towers.push_back(g.Place(TT_TOWER, static_cast<SHORT>(player == 1 ? 20 : 30), static_cast<SHORT>(20 + 6 * i),
-                               player));
-  for (SEntity* e : towers) EXPECT_NE(e, nullptr);
-  for (int frame = 0; frame < frames; ++frame) {
-    SiegeRunFrames(g, towers, frame, frame + 1, run);
-    if (frame + 1 == saveAfter && save != nullptr) {
-      CXxxDArrayBase array;
-      CXxxMemStream stream(CXxxMemStream::kModeWrite, &array);
-      g.w.Server()->Serialize(stream);
-      save->server.assign(array.items, array.items + array.count);
-      for (SEntity* e : towers) save->towers.push_back(e->Id);
-    }
-  }
-  SiegeFinish(g, towers, run);
-  return run;
-}
-
-SSiegeRun SiegeRunLoaded(const SSiegeSave& save, int from, int frames) {
-  SSiegeRun run;
-  CAttackTestGame g;
-  SiegeArm(g);
-  std::vector<BYTE> bytes = save.server;
-  CXxxMemStream stream;
-  stream.Open(CXxxMemStream::kModeReadCreate, static_cast<DWORD>(bytes.size()), bytes.data());
-  g.w.Server()->Serialize(stream);
-  std::vector<SEntity*> towers;
-  for (EntityId id : save.towers) {
-    RemapEntityId(g_pLoadRemap, &id);
-    towers.push_back(id.GetRecord());
-    EXPECT_NE(towers.back(), nullptr);
-  }
-  SiegeRunFrames(g, towers, from, frames, run);
-  SiegeFinish(g, towers, run);
-  return run;
-}
-
-TEST(DeterminismContinue, ASiegeLoadedFromItsSaveFightsOnAsTheUninterruptedOne) {
-  constexpr int kFrames = 300;
-  constexpr int kSaveAfter = 130;
-  const SSiegeRun whole = SiegeRunWhole(kFrames, -1, nullptr);
-  SSiegeSave save;
-  SiegeRunWhole(kSaveAfter, kSaveAfter, &save);
-  ASSERT_EQ(save.towers.size(), 6u);
-  const SSiegeRun loaded = SiegeRunLoaded(save, kSaveAfter, kFrames);
-  ASSERT_EQ(loaded.frames.size(), static_cast<std::size_t>(kFrames - kSaveAfter));
-  EXPECT_EQ(loaded.frames, std::vector<ULONGLONG>(whole.frames.begin() + kSaveAfter, whole.frames.end()));
-  EXPECT_EQ(loaded.states, whole.states);
-  // The towers did fight after the save (pinned: six frames of hits).
-  EXPECT_NE(whole.frames[kSaveAfter], whole.frames.back());
-  int changes = 0;
-  for (int i = kSaveAfter + 1; i < kFrames; ++i) changes += whole.frames[i] != whole.frames[i - 1] ? 1 : 0;
-  EXPECT_EQ(changes, 6);
-}
-
 // ---- Walkers saved in the middle of their walks ----------------------------
 //
 // Twelve units of three kinds crowd a corner of the map: every 40 frames
@@ -579,13 +463,12 @@ TEST(DeterminismContinue, WalkersWithFreshAreaRecordsPartFromTheUninterruptedGam
   EXPECT_NE(fresh.positions.front(), whole.positions[kSaveAfter]);
 }
 
-// ---- Soldiers saved while they close in on each other and fight ------------
+// ---- Battles saved half-way ------------------------------------------------
 //
-// Two lines of five soldiers walk at each other and fight; every 20 frames
-// each idle one is ordered onto the nearest living enemy. Saved while the
-// attacks wait for the walks that bring them into reach, loaded and run on:
-// the same hit points and positions every frame. (Hits of 10 on 80 hit
-// points: the saved share of the hit points gives them back exactly.)
+// Two sides fight; every 20 frames each idle unit is ordered onto the
+// nearest living enemy. A game saved half-way and loaded into a new game
+// fights on as the uninterrupted one: the same hit points and positions
+// every frame and the same units standing at the end.
 
 // Takes 10 hit points from the target.
 class CContinueHit : public _TgActElement {
@@ -601,7 +484,15 @@ class CContinueHit : public _TgActElement {
   }
 };
 
-struct SFightRun {
+struct SBattle {
+  // Arms the sides' types (before anything is placed or loaded).
+  void (*arm)(CAttackTestGame& g);
+  // Places both sides.
+  std::vector<SEntity*> (*place)(CAttackTestGame& g);
+};
+
+struct SBattleRun {
+  // Per frame: the hit points and the positions of the units.
   std::vector<ULONGLONG> hits;
   std::vector<ULONGLONG> positions;
   std::vector<std::string> states;
@@ -609,14 +500,12 @@ struct SFightRun {
   int waitingAtSave = 0;
 };
 
-struct SFightSave {
+struct SBattleSave {
   std::vector<BYTE> server;
   std::vector<EntityId> units;
 };
 
-void FightArm(CAttackTestGame& g) { g.Arm(TT_SOLDIER, {g.Shell(811, 1.0f, 0x1, NewTestElement<CContinueHit>())}); }
-
-void FightRunFrames(CAttackTestGame& g, const std::vector<SEntity*>& units, int from, int to, SFightRun& run) {
+void BattleRunFrames(CAttackTestGame& g, const std::vector<SEntity*>& units, int from, int to, SBattleRun& run) {
   for (int frame = from; frame < to; ++frame) {
     if (frame % 20 == 0) {
       for (SEntity* e : units) {
@@ -648,18 +537,14 @@ void FightRunFrames(CAttackTestGame& g, const std::vector<SEntity*>& units, int 
   }
 }
 
-SFightRun FightRunWhole(int frames, int saveAfter, SFightSave* save) {
-  SFightRun run;
+SBattleRun BattleRunWhole(const SBattle& battle, int frames, int saveAfter, SBattleSave* save) {
+  SBattleRun run;
   CAttackTestGame g;
-  FightArm(g);
-  std::vector<SEntity*> units;
-  for (BYTE player = 1; player <= 2; ++player)
-    for (SHORT i = 0; i < 5; ++i)
-      units.push_back(
-          g.Place(TT_SOLDIER, static_cast<SHORT>(player == 1 ? 16 : 56), static_cast<SHORT>(21 + 4 * i + player), player));
+  battle.arm(g);
+  const std::vector<SEntity*> units = battle.place(g);
   for (SEntity* e : units) EXPECT_NE(e, nullptr);
   for (int frame = 0; frame < frames; ++frame) {
-    FightRunFrames(g, units, frame, frame + 1, run);
+    BattleRunFrames(g, units, frame, frame + 1, run);
     if (frame + 1 != saveAfter || save == nullptr) continue;
     CXxxDArrayBase array;
     CXxxMemStream stream(CXxxMemStream::kModeWrite, &array);
@@ -667,7 +552,7 @@ SFightRun FightRunWhole(int frames, int saveAfter, SFightSave* save) {
     save->server.assign(array.items, array.items + array.count);
     for (SEntity* e : units) {
       save->units.push_back(e->Id);
-      const CAttributePart* attack = g.w.Main()->GetController(1)->GetPart(e);
+      const CAttributePart* attack = g_pCAAttack->GetPart(e);
       run.waitingAtSave += attack != nullptr && attack->GetState() == CThinker::WAITING ? 1 : 0;
     }
   }
@@ -675,10 +560,10 @@ SFightRun FightRunWhole(int frames, int saveAfter, SFightSave* save) {
   return run;
 }
 
-SFightRun FightRunLoaded(const SFightSave& save, int from, int frames) {
-  SFightRun run;
+SBattleRun BattleRunLoaded(const SBattle& battle, const SBattleSave& save, int from, int frames) {
+  SBattleRun run;
   CAttackTestGame g;
-  FightArm(g);
+  battle.arm(g);
   std::vector<BYTE> bytes = save.server;
   CXxxMemStream stream;
   stream.Open(CXxxMemStream::kModeReadCreate, static_cast<DWORD>(bytes.size()), bytes.data());
@@ -689,30 +574,74 @@ SFightRun FightRunLoaded(const SFightSave& save, int from, int frames) {
     units.push_back(id.GetRecord());
     EXPECT_NE(units.back(), nullptr);
   }
-  FightRunFrames(g, units, from, frames, run);
+  BattleRunFrames(g, units, from, frames, run);
   for (SEntity* e : units) run.states.push_back(ContinueState(e, g.w.Main()));
   return run;
 }
 
-TEST(DeterminismContinue, SoldiersSavedWhileClosingInFightOnAsInTheUninterruptedGame) {
-  constexpr int kFrames = 300;
-  constexpr int kSaveAfter = 60;
-  const SFightRun whole = FightRunWhole(kFrames, -1, nullptr);
-  SFightSave save;
-  const SFightRun first = FightRunWhole(kSaveAfter, kSaveAfter, &save);
-  ASSERT_EQ(save.units.size(), 10u);
-  // Saved while the attacks wait for the walks.
-  EXPECT_GT(first.waitingAtSave, 0);
-  const SFightRun loaded = FightRunLoaded(save, kSaveAfter, kFrames);
-  ASSERT_EQ(loaded.hits.size(), static_cast<std::size_t>(kFrames - kSaveAfter));
-  EXPECT_EQ(loaded.hits, std::vector<ULONGLONG>(whole.hits.begin() + kSaveAfter, whole.hits.end()));
-  EXPECT_EQ(loaded.positions, std::vector<ULONGLONG>(whole.positions.begin() + kSaveAfter, whole.positions.end()));
+// The whole battle, and the battle saved after saveAfter frames, loaded and
+// run on to the end, compared.
+SBattleRun BattleRunAndCompare(const SBattle& battle, int frames, int saveAfter, int* waitingAtSave = nullptr) {
+  const SBattleRun whole = BattleRunWhole(battle, frames, -1, nullptr);
+  SBattleSave save;
+  const SBattleRun first = BattleRunWhole(battle, saveAfter, saveAfter, &save);
+  if (waitingAtSave != nullptr) *waitingAtSave = first.waitingAtSave;
+  const SBattleRun loaded = BattleRunLoaded(battle, save, saveAfter, frames);
+  EXPECT_EQ(loaded.hits.size(), static_cast<std::size_t>(frames - saveAfter));
+  EXPECT_EQ(loaded.hits, std::vector<ULONGLONG>(whole.hits.begin() + saveAfter, whole.hits.end()));
+  EXPECT_EQ(loaded.positions, std::vector<ULONGLONG>(whole.positions.begin() + saveAfter, whole.positions.end()));
   EXPECT_EQ(loaded.states, whole.states);
-  // They walked and fought after the save (pinned: the frames with hits).
-  EXPECT_NE(whole.positions[kSaveAfter], whole.positions[kSaveAfter + 10]);
+  return whole;
+}
+
+int BattleHitFrames(const SBattleRun& run, int from) {
   int changes = 0;
-  for (int i = kSaveAfter + 1; i < kFrames; ++i) changes += whole.hits[i] != whole.hits[i - 1] ? 1 : 0;
-  EXPECT_EQ(changes, 22);
+  for (std::size_t i = static_cast<std::size_t>(from) + 1; i < run.hits.size(); ++i)
+    changes += run.hits[i] != run.hits[i - 1] ? 1 : 0;
+  return changes;
+}
+
+// Two lines of towers shoot at each other.
+TEST(DeterminismContinue, ASiegeLoadedFromItsSaveFightsOnAsTheUninterruptedOne) {
+  const SBattle siege{[](CAttackTestGame& g) {
+                        WeaponShell* cannon = g.Shell(803, 8.0f);
+                        cannon->fReloadTime = 700.0f;
+                        g.Arm(TT_TOWER, {cannon});
+                      },
+                      [](CAttackTestGame& g) {
+                        std::vector<SEntity*> towers;
+                        for (BYTE player = 1; player <= 2; ++player)
+                          for (SHORT i = 0; i < 3; ++i)
+                            towers.push_back(g.Place(TT_TOWER, static_cast<SHORT>(player == 1 ? 20 : 30),
+                                                     static_cast<SHORT>(20 + 6 * i), player));
+                        return towers;
+                      }};
+  const SBattleRun whole = BattleRunAndCompare(siege, 300, 130);
+  // The towers did fight after the save (pinned: six frames of hits).
+  EXPECT_NE(whole.hits[130], whole.hits.back());
+  EXPECT_EQ(BattleHitFrames(whole, 130), 6);
+}
+
+// Two lines of five soldiers walk at each other and fight, saved while the
+// attacks wait for the walks that bring them into reach. (Hits of 10 on 80
+// hit points: the saved share of the hit points gives them back exactly.)
+TEST(DeterminismContinue, SoldiersSavedWhileClosingInFightOnAsInTheUninterruptedGame) {
+  const SBattle skirmish{
+      [](CAttackTestGame& g) { g.Arm(TT_SOLDIER, {g.Shell(811, 1.0f, 0x1, NewTestElement<CContinueHit>())}); },
+      [](CAttackTestGame& g) {
+        std::vector<SEntity*> soldiers;
+        for (BYTE player = 1; player <= 2; ++player)
+          for (SHORT i = 0; i < 5; ++i)
+            soldiers.push_back(g.Place(TT_SOLDIER, static_cast<SHORT>(player == 1 ? 16 : 56),
+                                       static_cast<SHORT>(21 + 4 * i + player), player));
+        return soldiers;
+      }};
+  int waitingAtSave = 0;
+  const SBattleRun whole = BattleRunAndCompare(skirmish, 300, 60, &waitingAtSave);
+  EXPECT_GT(waitingAtSave, 0);
+  // They walked and fought after the save (pinned: the frames with hits).
+  EXPECT_NE(whole.positions[60], whole.positions[70]);
+  EXPECT_EQ(BattleHitFrames(whole, 60), 22);
 }
 
 }  // namespace
