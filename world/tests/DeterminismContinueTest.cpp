@@ -196,6 +196,32 @@ SContinueRun ContinueRunWhole(int frames, int saveAfter, SContinueSave* save) {
   return run;
 }
 
+// The save loaded into the new game's server; answers the saved units
+// through the load's remap table, or none with the load's exception code in
+// loadResult.
+std::vector<SEntity*> ContinueLoad(GameServer* server, const SContinueSave& save, DWORD& loadResult) {
+  CXxxMemStream stream;
+  std::vector<BYTE> bytes = save.server;
+  stream.Open(CXxxMemStream::kModeReadCreate, static_cast<DWORD>(bytes.size()), bytes.data());
+  loadResult = 0;
+  try {
+    server->Serialize(stream);
+  } catch (CXxxException& e) {
+    loadResult = e.GetCode();
+    return {};
+  }
+  // The random stream goes on where the save left it, as the start block
+  // of a loaded game sets it.
+  CSyncRand::st_Global.m_dwPointer = save.pointer;
+  CSyncRand::st_Global.m_dwIncrement = save.increment;
+  std::vector<SEntity*> units;
+  for (EntityId id : save.units) {
+    RemapEntityId(g_pLoadRemap, &id);
+    units.push_back(id.Resolve());
+  }
+  return units;
+}
+
 // A new game of the same test world takes the save and runs on from its
 // frame; answers the load's exception code in loadResult.
 SContinueRun ContinueRunLoaded(const SContinueSave& save, int from, int frames, DWORD& loadResult,
@@ -204,26 +230,10 @@ SContinueRun ContinueRunLoaded(const SContinueSave& save, int from, int frames, 
   SContinueRun run;
   {
     CTestWorld world;
-    CXxxMemStream stream;
-    std::vector<BYTE> bytes = save.server;
-    stream.Open(CXxxMemStream::kModeReadCreate, static_cast<DWORD>(bytes.size()), bytes.data());
-    loadResult = 0;
-    try {
-      server->Serialize(stream);
-    } catch (CXxxException& e) {
-      loadResult = e.GetCode();
-    }
+    const std::vector<SEntity*> units = ContinueLoad(server, save, loadResult);
     if (loadResult == 0) {
-      // The random stream goes on where the save left it, as the start
-      // block of a loaded game sets it.
-      CSyncRand::st_Global.m_dwPointer = save.pointer;
-      CSyncRand::st_Global.m_dwIncrement = save.increment;
-      std::vector<SEntity*> units;
-      for (EntityId id : save.units) {
-        RemapEntityId(g_pLoadRemap, &id);
-        units.push_back(id.Resolve());
-        if (loadedStates != nullptr) loadedStates->push_back(ContinueState(units.back(), server->m_pAttributeContainer, false));
-      }
+      if (loadedStates != nullptr)
+        for (SEntity* unit : units) loadedStates->push_back(ContinueState(unit, server->m_pAttributeContainer, false));
       ContinueRunFrames(server, units, from, frames, run);
       ContinueFinish(server, units, run);
     }
@@ -286,13 +296,6 @@ struct SWalkRun {
   int movingAtSave = 0;
 };
 
-struct SWalkSave {
-  std::vector<BYTE> server;
-  DWORD pointer = 0;
-  DWORD increment = 0;
-  std::vector<EntityId> units;
-};
-
 DWORD WalkBits(float value) {
   DWORD bits = 0;
   std::memcpy(&bits, &value, sizeof bits);
@@ -343,7 +346,7 @@ void WalkRunFrames(GameServer* server, const std::vector<SEntity*>& units, const
   }
 }
 
-SWalkRun WalkRunWhole(int frames, int saveAfter, SWalkSave* save) {
+SWalkRun WalkRunWhole(int frames, int saveAfter, SContinueSave* save) {
   GameServer* server = ContinueStartServer();
   SWalkRun run;
   {
@@ -388,32 +391,18 @@ SWalkRun WalkRunWhole(int frames, int saveAfter, SWalkSave* save) {
 
 // With placeAfresh, the walkers' area records are placed anew after the
 // load, as the entity section alone leaves them.
-SWalkRun WalkRunLoaded(const SWalkSave& save, int from, int frames, DWORD& loadResult, bool placeAfresh = false) {
+SWalkRun WalkRunLoaded(const SContinueSave& save, int from, int frames, DWORD& loadResult, bool placeAfresh = false) {
   GameServer* server = ContinueStartServer();
   SWalkRun run;
   {
     CTestWorld world;
     WalkPrepareTypes(world);
-    CXxxMemStream stream;
-    std::vector<BYTE> bytes = save.server;
-    stream.Open(CXxxMemStream::kModeReadCreate, static_cast<DWORD>(bytes.size()), bytes.data());
-    loadResult = 0;
-    try {
-      server->Serialize(stream);
-    } catch (CXxxException& e) {
-      loadResult = e.GetCode();
-    }
+    const std::vector<SEntity*> units = ContinueLoad(server, save, loadResult);
     if (loadResult == 0) {
-      CSyncRand::st_Global.m_dwPointer = save.pointer;
-      CSyncRand::st_Global.m_dwIncrement = save.increment;
-      std::vector<SEntity*> units;
-      for (EntityId id : save.units) {
-        RemapEntityId(g_pLoadRemap, &id);
-        units.push_back(id.Resolve());
-        if (placeAfresh && units.back() != nullptr) {
-          g_pAArea->ReleaseEntityData(units.back());
-          g_pAArea->PlaceEntity(units.back(), units.back()->pType);
-        }
+      for (SEntity* unit : units) {
+        if (!placeAfresh || unit == nullptr) continue;
+        g_pAArea->ReleaseEntityData(unit);
+        g_pAArea->PlaceEntity(unit, unit->pType);
       }
       WalkRunFrames(server, units, world.MapEntity()->Id, from, frames, run);
       for (SEntity* e : units) run.states.push_back(ContinueState(e, server->m_pAttributeContainer));
@@ -428,7 +417,7 @@ TEST(DeterminismContinue, WalkersSavedMidWalkWalkOnAsInTheUninterruptedGame) {
   constexpr int kFrames = 600;
   constexpr int kSaveAfter = 301;
   const SWalkRun whole = WalkRunWhole(kFrames, -1, nullptr);
-  SWalkSave save;
+  SContinueSave save;
   const SWalkRun first = WalkRunWhole(kSaveAfter, kSaveAfter, &save);
   ASSERT_EQ(save.units.size(), static_cast<std::size_t>(kWalkUnits));
   // Saved while most of them walk.
@@ -454,7 +443,7 @@ TEST(DeterminismContinue, WalkersWithFreshAreaRecordsPartFromTheUninterruptedGam
   constexpr int kFrames = 340;
   constexpr int kSaveAfter = 301;
   const SWalkRun whole = WalkRunWhole(kFrames, -1, nullptr);
-  SWalkSave save;
+  SContinueSave save;
   WalkRunWhole(kSaveAfter, kSaveAfter, &save);
   DWORD loadResult = 0;
   const SWalkRun fresh = WalkRunLoaded(save, kSaveAfter, kFrames, loadResult, true);

@@ -771,14 +771,21 @@ void MoveSetF32(std::vector<BYTE>& bytes, std::size_t at, float value) {
   MoveSetU32(bytes, at, bits);
 }
 
-DWORD MoveReadCode(SEntity* entity, const std::vector<BYTE>& bytes) {
-  CWorldStream reader(3, bytes.data(), bytes.size());
+// The code a read throws, 0 for none.
+template <typename Read>
+DWORD MoveCodeOf(Read read) {
   try {
-    g_pCAMove->SerializeEntityData(entity, reader);
+    read();
   } catch (CXxxException& x) {
     return x.GetCode();
   }
-  return reader.GetRemaining() == 0 ? 0u : XXX_E_FAIL;
+  return 0;
+}
+
+DWORD MoveReadCode(SEntity* entity, const std::vector<BYTE>& bytes) {
+  CWorldStream reader(3, bytes.data(), bytes.size());
+  const DWORD code = MoveCodeOf([&] { g_pCAMove->SerializeEntityData(entity, reader); });
+  return code != 0 || reader.GetRemaining() == 0 ? code : XXX_E_FAIL;
 }
 
 TEST_F(MoveControllerTest, BadValuesOfTheOrderAndTheAreaRecordAreRefused) {
@@ -874,13 +881,7 @@ TEST_F(MoveControllerTest, ALoadedBlockTakesTheAreaRecordOnlyWhenItIsWhole) {
   std::vector<BYTE> bad = block;
   bad[f + 32] = 3;
   CWorldStream badReader(3, bad.data(), bad.size());
-  DWORD code = 0;
-  try {
-    g_pCAMove->SerializeBlock(badReader, true);
-  } catch (CXxxException& x) {
-    code = x.GetCode();
-  }
-  EXPECT_EQ(code, XXX_E_BADFORMAT);
+  EXPECT_EQ(MoveCodeOf([&] { g_pCAMove->SerializeBlock(badReader, true); }), XXX_E_BADFORMAT);
   EXPECT_EQ(AArea::GetRecord(e)->ucState, halted.ucState);
   EXPECT_EQ(std::memcmp(AArea::GetRecord(e)->Speed, halted.Speed, sizeof halted.Speed), 0);
   CWorldStream reader(3, block.data(), block.size());
