@@ -61,6 +61,16 @@ struct MoveControllerTest : ::testing::Test {
   }
   void Frame() { w->Server()->Think(); }
   MovePart* Part(const SEntity* e) { return g_pCAMove->GetMovePart(e); }
+  // The record of a soldier five frames into a walk.
+  std::vector<BYTE> WalkingRecord() {
+    SEntity* e = Make(20, 20);
+    EXPECT_TRUE(g_pCAMove->MoveTo(e, At(40, 30), eTypeMoveCommand, 0, nullptr, 0.0f, 0.0f));
+    for (int i = 0; i < 5; ++i) Frame();
+    EXPECT_GT(Part(e)->GetPath()->GetPointCount(), 1);
+    CWorldStream writer(1);
+    g_pCAMove->SerializeEntityData(e, writer);
+    return writer.GetBuffer();
+  }
   std::unique_ptr<CAttributeTestWorld> w;
 };
 
@@ -711,13 +721,7 @@ TEST_F(MoveControllerTest, TheRecordAfterThePartRecordMatchesTheHandMadeBytes) {
 }
 
 TEST_F(MoveControllerTest, EveryCutOfTheRecordGivesTheReadError) {
-  SEntity* e = Make(20, 20);
-  ASSERT_TRUE(g_pCAMove->MoveTo(e, At(40, 30), eTypeMoveCommand, 0, nullptr, 0.0f, 0.0f));
-  for (int i = 0; i < 5; ++i) Frame();
-  CWorldStream writer(1);
-  g_pCAMove->SerializeEntityData(e, writer);
-  const std::vector<BYTE> bytes = writer.GetBuffer();
-  ASSERT_GT(Part(e)->GetPath()->GetPointCount(), 1);
+  const std::vector<BYTE> bytes = WalkingRecord();
   SEntity* f = Make(30, 40);
   for (std::size_t cut = 0; cut < bytes.size(); ++cut) {
     CWorldStream reader(3, bytes.data(), cut);
@@ -789,12 +793,7 @@ DWORD MoveReadCode(SEntity* entity, const std::vector<BYTE>& bytes) {
 }
 
 TEST_F(MoveControllerTest, BadValuesOfTheOrderAndTheAreaRecordAreRefused) {
-  SEntity* e = Make(20, 20);
-  ASSERT_TRUE(g_pCAMove->MoveTo(e, At(40, 30), eTypeMoveCommand, 0, nullptr, 0.0f, 0.0f));
-  for (int i = 0; i < 5; ++i) Frame();
-  CWorldStream writer(1);
-  g_pCAMove->SerializeEntityData(e, writer);
-  const std::vector<BYTE> bytes = writer.GetBuffer();
+  const std::vector<BYTE> bytes = WalkingRecord();
   // Where the continuation starts (after the route's points), where its
   // parts lie behind the waiters.
   const std::size_t points = bytes[kMovePartRecordSize + 1];
