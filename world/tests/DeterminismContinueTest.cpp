@@ -16,6 +16,7 @@
 #include "gameserver/server/GameServer.h"
 #include "gameserver/server/GameServerGlobals.h"
 #include "gameserver/server/SyncRand.h"
+#include "world/areas/AreaEntity.h"
 #include "world/attributes/AttributeContainer.h"
 #include "world/attributes/AttributeTarget.h"
 #include "world/attributes/Controllers.h"
@@ -279,21 +280,23 @@ TEST(DeterminismContinue, AGameLoadedFromItsSavePlaysOnAsTheUninterruptedGame) {
 
 // ---- Walkers saved in the middle of their walks ----------------------------
 //
-// Twelve units of three kinds crowd a corner of the map: every 40 frames
-// each takes a new goal drawn from the synchronised numbers, or follows
-// another one. The game is saved between two orders, loaded into a new
-// game and run on: every frame's Move share and the walkers' positions are
-// the uninterrupted game's.
+// Twelve units of three kinds and two fliers crowd a corner of the map:
+// every 40 frames each takes a new goal drawn from the synchronised
+// numbers, or follows another one. The game is saved between two orders,
+// loaded into a new game and run on: every frame's Move share and the
+// walkers' positions are the uninterrupted game's.
 
-constexpr int kWalkUnits = 12;
+constexpr int kWalkUnits = 14;
 
 struct SWalkRun {
   std::vector<ULONGLONG> shares;
   // Per frame: the bit patterns of the walkers' positions, summed.
   std::vector<ULONGLONG> positions;
   std::vector<std::string> states;
-  // Walkers whose move was under way when the game was saved.
+  // Walkers whose move was under way when the game was saved, and those
+  // in the air then.
   int movingAtSave = 0;
+  int flyingAtSave = 0;
 };
 
 DWORD WalkBits(float value) {
@@ -305,7 +308,7 @@ DWORD WalkBits(float value) {
 // The walkers' types stand on a footprint centre (so they get area
 // records) and walk at their own speeds.
 void WalkPrepareTypes(CTestWorld& world) {
-  for (WORD type : {TT_WORKER, TT_SOLDIER, TT_ARCHER}) {
+  for (WORD type : {TT_WORKER, TT_SOLDIER, TT_ARCHER, TT_FLYER}) {
     GiveTypeFootprintCentre(world.Type(type));
     world.Type(type).MoveShell->fPathUnitPerFrame = type == TT_WORKER ? 0.35f : 0.5f;
   }
@@ -359,12 +362,21 @@ SWalkRun WalkRunWhole(int frames, int saveAfter, SContinueSave* save) {
     for (int i = 0; i < 40; ++i) fillers.push_back(world.Spawn(TT_TREE, kEntityOwnerNeutral, 1, 1));
     const WORD kinds[] = {TT_WORKER, TT_SOLDIER, TT_ARCHER};
     std::vector<SEntity*> units;
-    for (int i = 0; i < kWalkUnits; ++i) {
+    for (int i = 0; i < kWalkUnits - 2; ++i) {
       const CellPos cell{static_cast<SHORT>(14 + (i % 4) * 20), static_cast<SHORT>(16 + (i / 4) * 50), 0};
       SEntity* e = world.Manager().CreateEntityAt(1, world.MapEntity(), cell, kinds[i % 3],
                                                  static_cast<BYTE>(i % kTestPlayerCount), nullptr, 0, nullptr, 0.0f);
       EXPECT_NE(e, nullptr);
       if (e != nullptr) units.push_back(e);
+    }
+    // Two fliers take to the air.
+    for (SHORT i = 0; i < 2; ++i) {
+      SEntity* e = world.Manager().CreateEntityAt(1, world.MapEntity(), CellPos{static_cast<SHORT>(30 + 8 * i), 30, 0},
+                                                 TT_FLYER, static_cast<BYTE>(i), nullptr, 0, nullptr, 0.0f);
+      EXPECT_NE(e, nullptr);
+      if (e == nullptr) continue;
+      g_pCAMove->ChangeLayer(e, 1);
+      units.push_back(e);
     }
     for (SEntity* filler : fillers) world.Manager().ReleaseEntitySlot(filler);
     const EntityId map = world.MapEntity()->Id;
@@ -380,6 +392,8 @@ SWalkRun WalkRunWhole(int frames, int saveAfter, SContinueSave* save) {
       for (SEntity* e : units) {
         save->units.push_back(e->Id);
         run.movingAtSave += g_pCAMove->IsMoving(e) ? 1 : 0;
+        const AreaEntity* record = AArea::GetRecord(e);
+        run.flyingAtSave += e->ucLayer == 1 && record != nullptr && record->ucKind == kAreaRecordAir ? 1 : 0;
       }
     }
     for (SEntity* e : units) run.states.push_back(ContinueState(e, server->m_pAttributeContainer));
@@ -420,8 +434,9 @@ TEST(DeterminismContinue, WalkersSavedMidWalkWalkOnAsInTheUninterruptedGame) {
   SContinueSave save;
   const SWalkRun first = WalkRunWhole(kSaveAfter, kSaveAfter, &save);
   ASSERT_EQ(save.units.size(), static_cast<std::size_t>(kWalkUnits));
-  // Saved while most of them walk.
+  // Saved while most of them walk, two of them in the air.
   EXPECT_GE(first.movingAtSave, kWalkUnits / 2);
+  EXPECT_EQ(first.flyingAtSave, 2);
   DWORD loadResult = 0;
   const SWalkRun loaded = WalkRunLoaded(save, kSaveAfter, kFrames, loadResult);
   ASSERT_EQ(loadResult, 0u);
@@ -432,8 +447,8 @@ TEST(DeterminismContinue, WalkersSavedMidWalkWalkOnAsInTheUninterruptedGame) {
   // They walked after the load.
   EXPECT_NE(whole.positions[kSaveAfter], whole.positions[kSaveAfter + 30]);
   // Pinned: the Move share and the positions of the last frame.
-  EXPECT_EQ(whole.shares.back(), 13545633686ull);
-  EXPECT_EQ(whole.positions.back(), 52950149792ull);
+  EXPECT_EQ(whole.shares.back(), 15794848779ull);
+  EXPECT_EQ(whole.positions.back(), 61710944992ull);
 }
 
 // The area records the save keeps are what the loaded game walks on: the
