@@ -1,12 +1,19 @@
 // One entity's Move record of a saved game, read into a unit of a small
-// game. The first byte chooses the read mode (0 or 3), the rest is the
-// record. Whatever the bytes, the read ends in the record or in a result
-// code; the unit's record is put back after each input.
+// game, or the Move controller's block of a saved game. The first byte
+// chooses (its value modulo 3): the record read in mode 0, in mode 3, or
+// the block read in mode 3 (which puts back the unit's area record and the
+// stepping order). The unit stands in an area of its own. Whatever the
+// bytes, the read ends in the record or in a result code; the unit's
+// record is put back after each input.
+#include <memory>
 #include <vector>
 
 #include "fuzz/FuzzMoveSupport.h"
 #include "fuzz/FuzzSupport.h"
+#include "world/areas/AreaEntity.h"
+#include "world/areas/WorldArea.h"
 #include "world/attributes/AttackPath.h"
+#include "world/attributes/Controllers.h"
 #include "world/attributes/MoveController.h"
 #include "world/math/WorldStream.h"
 
@@ -14,11 +21,25 @@ namespace {
 
 class CMoveFuzzGame : public CFuzzMoveGame {
  public:
-  CMoveFuzzGame() : CFuzzMoveGame(1) { m_First = Save(); }
+  CMoveFuzzGame() : CFuzzMoveGame(1), m_pArea(std::make_unique<CWorldArea>(kAreaTypeMap, nullptr, nullptr, 0.0f, 0.0f, 64.0f)) {
+    Unit(0)->pAreaEntity = m_pArea->m_GroundUnits.Add(Unit(0), Unit(0)->pType, kAreaRecordGround);
+    m_First = Save();
+  }
+  ~CMoveFuzzGame() {
+    // The record goes with the area, before the unit is released.
+    Unit(0)->pAreaEntity = nullptr;
+  }
+  CMoveFuzzGame(const CMoveFuzzGame&) = delete;
+  CMoveFuzzGame& operator=(const CMoveFuzzGame&) = delete;
 
   std::vector<BYTE> Save() {
     CWorldStream writer(1);
     g_pCAMove->SerializeEntityData(Unit(0), writer);
+    return writer.GetBuffer();
+  }
+  std::vector<BYTE> SaveBlock() {
+    CWorldStream writer(1);
+    g_pCAMove->SerializeBlock(writer, true);
     return writer.GetBuffer();
   }
   void Reset() {
@@ -29,13 +50,18 @@ class CMoveFuzzGame : public CFuzzMoveGame {
   const std::vector<BYTE>& First() const { return m_First; }
 
  private:
+  std::unique_ptr<CWorldArea> m_pArea;
   std::vector<BYTE> m_First;
 };
 
 bool MoveFuzzReadInto(CMoveFuzzGame& game, const std::uint8_t* data, std::size_t size) {
-  CWorldStream reader(data[0] % 2 == 0 ? 0 : 3, data + 1, size - 1);
+  const int choice = data[0] % 3;
+  CWorldStream reader(choice == 0 ? 0 : 3, data + 1, size - 1);
   try {
-    g_pCAMove->SerializeEntityData(game.Unit(0), reader);
+    if (choice == 2)
+      g_pCAMove->SerializeBlock(reader, true);
+    else
+      g_pCAMove->SerializeEntityData(game.Unit(0), reader);
   } catch (CXxxCException&) {
     return false;
   }
@@ -67,9 +93,12 @@ VORNA_FUZZ_SEEDS(move_record) {
   FuzzSeeds seeds;
   std::vector<BYTE> idle;
   std::vector<BYTE> walking;
+  std::vector<BYTE> idleBlock;
+  std::vector<BYTE> walkingBlock;
   {
     CMoveFuzzGame game;
     idle = game.Save();
+    idleBlock = game.SaveBlock();
     // A unit on its way: a route of three points, anchored, a stop angle.
     MovePart* part = game.Part();
     CAttackPath* path = part->GetPath();
@@ -84,7 +113,13 @@ VORNA_FUZZ_SEEDS(move_record) {
     part->SetStopDirection(nullptr, 45.0f);
     part->NeedFlightHeight = 1;
     part->Desired = 3.0f;
+    // Asleep for a while, its Follow thinker awake, its area record on
+    // its way.
+    part->Sleep(5);
+    part->GetFollow()->Activate();
+    if (AreaEntity* record = AArea::GetRecord(game.Unit(0))) record->SetGoal(9.0f, 9.0f, 0, 0.0f, 0.0f);
     walking = game.Save();
+    walkingBlock = game.SaveBlock();
   }
   for (const std::vector<BYTE>* record : {&idle, &walking})
     for (BYTE mode : {0, 1}) {
@@ -92,5 +127,10 @@ VORNA_FUZZ_SEEDS(move_record) {
       bytes.insert(bytes.end(), record->begin(), record->end());
       seeds.push_back(bytes);
     }
+  for (const std::vector<BYTE>* block : {&idleBlock, &walkingBlock}) {
+    FuzzBytes bytes{2};
+    bytes.insert(bytes.end(), block->begin(), block->end());
+    seeds.push_back(bytes);
+  }
   return seeds;
 }

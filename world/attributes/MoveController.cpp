@@ -179,6 +179,8 @@ void CAMove::SerializeEntityData(SEntity* entity, CWorldStream& stream) {
     part->HoldPosition = 0;
     SetAnchored(entity, true);
   }
+  // A climb or descent in progress goes on.
+  if (!stream.IsWriting() && stream.GetMode() == 3 && part->NeedFlightHeight != 0) m_ecFlightHeight.AddUnique(entity);
 }
 
 const char* CAMove::GetStateName(BYTE actionState) const {

@@ -8,6 +8,7 @@
 #include <cstddef>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "core/Thinker.h"
 #include "core/ThinkerControl.h"
@@ -22,6 +23,7 @@ class CEntityRefArray;
 class FormationGroup;
 struct MoveShell;
 struct AreaEntity;
+struct SMoveBlockOrder;
 
 // The move types (the type byte of a move target).
 enum EMoveType : BYTE {
@@ -61,8 +63,11 @@ inline constexpr DWORD kMoveFlagHurry = 0x40;
 // The stop angle that means "no stop angle".
 inline constexpr float kMoveNoStopAngle = 1000.0f;
 // The bytes of the continuing state after the anchored byte for a path
-// without points (each point adds 12).
-inline constexpr std::size_t kMoveContinuingRecordSize = 348;
+// without points (each point adds 12) and an entity without area record.
+inline constexpr std::size_t kMoveContinuingRecordSize = 390;
+// What an area record adds to it: its area, its place in its list, the
+// area's place among the stepping areas and the record's fields.
+inline constexpr std::size_t kMoveAreaRecordSize = 162;
 
 // Whether a flight from the entity to the target is clear of the ground:
 // the World-move controller's test (none without that controller).
@@ -71,6 +76,25 @@ extern PFN_MOVEHASCLEARFLIGHT g_pfnMoveHasClearFlight;
 // A building site whose work has not started (neutral until the sites
 // report it).
 bool MoveIsSiteNotStarted(const SEntity* entity);
+
+// The Move controller's number in its container: the parts of the
+// controllers numbered below it that wait for a Move part are saved with it.
+inline constexpr BYTE kMoveControllerNumber = 3;
+// A part of another controller that waited for a Move part (or for its
+// Follow thinker) when the game was saved: its controller's number in the
+// container and its entity.
+struct SMoveWaiter {
+  BYTE controller = 0;
+  EntityId id;
+};
+// The waiters of one entity's part or Follow thinker, in their order.
+struct SMoveLoadedWaits {
+  EntityId entity;
+  bool follow = false;
+  std::vector<SMoveWaiter> waiters;
+};
+// The most waiters one thinker's record names.
+inline constexpr WORD kMoveMaxSavedWaiters = 1000;
 
 class MoveTarget : public CAttributeTarget {
  public:
@@ -179,6 +203,9 @@ class MovePart : public CAttributePart {
   void ThinkPassiveMoving();
   void SleepUnreachable();
   void StepTaken();
+  // The sleep and stepping order of the part and its Follow thinker and
+  // the entity's area record (MoveSave.cpp).
+  void SerializeContinuation(CWorldStream& stream);
   bool TargetIsLiveMover() const;
   AreaEntity* Area() const;
 
@@ -210,6 +237,15 @@ class CAMove : public AttributeControl {
   void ReleaseEntityData(SEntity* entity) override;
   // The part's record; a loaded anchored entity is anchored again.
   void SerializeEntityData(SEntity* entity, CWorldStream& stream) override;
+  // The block of the parts (MoveSave.cpp). Saving, the order in which the
+  // parts, their Follow thinkers and the areas step is taken first; a
+  // loaded block puts that order back once every part is read.
+  void SerializeBlock(CWorldStream& stream, bool allEntities) override;
+  // The order of a block being saved or loaded (null outside one).
+  SMoveBlockOrder* GetBlockOrder() const { return m_pBlockOrder; }
+  // The parts that waited for a loaded part or Follow thinker wait again,
+  // in their saved order (once the block is read).
+  void RestoreLoadedWaits();
   const char* GetStateName(BYTE actionState) const override;
   void* GetEntityData(const SEntity* entity) const override;
   CAttributePart* GetPart(const SEntity* entity) const override;
@@ -324,11 +360,14 @@ class CAMove : public AttributeControl {
   void ClearFormation(SEntity* entity);
 
  private:
+  friend class MovePart;
   void RegisterHeld(SEntity* entity);
   void UnregisterHeld(SEntity* entity);
 
   std::unique_ptr<ThinkerControl> m_pFollowControl;
   CEntityList m_ecFlightHeight;
+  SMoveBlockOrder* m_pBlockOrder = nullptr;
+  std::vector<SMoveLoadedWaits> m_LoadedWaits;
   CDebugNode* m_pPathPage = nullptr;
   CDebugNode* m_pFormationPage = nullptr;
 };

@@ -3,13 +3,85 @@
 // anchored byte, then what a move in progress continues from; the layout is
 // in docs/formats.md.
 #include <cstdio>
+#include <unordered_map>
+#include <vector>
 
+#include "core/ResultCodes.h"
+#include "core/XxxException.h"
 #include "core/XxxMemStream.h"
 #include "gamedata/MovementShells.h"
+#include "gameserver/grid/Clearance.h"
+#include "gameserver/grid/WorldGrid.h"
+#include "world/areas/AreaEntity.h"
+#include "world/areas/AreaLoadOrder.h"
+#include "world/areas/WorldArea.h"
 #include "world/attributes/AttackPath.h"
+#include "world/attributes/AttributeContainer.h"
+#include "world/attributes/Controllers.h"
 #include "world/attributes/MoveController.h"
+#include "world/attributes/SquareBase.h"
 #include "world/entities/Entity.h"
 #include "world/math/WorldStream.h"
+
+// The stepping order of a block of Move parts. Saving: each awake or
+// sleeping thinker's place in its chain (and the frames it still sleeps),
+// each stepping area's place in the Area controller's active chain.
+// Loading: what each part read, put back once the block is read.
+struct SMoveBlockOrder {
+  struct SPlace {
+    DWORD rank = kAreaNoPlace;
+    BYTE framesLeft = 0;
+  };
+  struct SLoaded {
+    MovePart* part = nullptr;
+    DWORD partRank = kAreaNoPlace;
+    DWORD followRank = kAreaNoPlace;
+    bool hasArea = false;
+    DWORD listIndex = kAreaNoPlace;
+    DWORD areaRank = kAreaNoPlace;
+  };
+
+  std::unordered_map<const CThinker*, SPlace> thinkers;
+  std::unordered_map<const CWorldArea*, DWORD> areaRanks;
+  std::unordered_map<const CWorldArea*, DWORD> areaIndices;
+  std::vector<SLoaded> loaded;
+
+  // The thinkers of the control's active chain and sleep wheel.
+  void TakeThinkers(ThinkerControl& control) {
+    DWORD rank = 0;
+    for (CXxxLinkItem* item = control.GetActiveChain().GetHead(); item != nullptr; item = item->next)
+      thinkers[static_cast<CThinker*>(item)] = {rank++, 0};
+    const DWORD wheel = control.GetWheelPos();
+    for (int slot = 0; slot < ThinkerControl::kWheelSlots; ++slot) {
+      // The wheel reaches the slot after this many frames (a whole turn
+      // for the slot it stands on).
+      DWORD left = (static_cast<DWORD>(slot) + ThinkerControl::kWheelSlots - wheel) % ThinkerControl::kWheelSlots;
+      if (left == 0) left = ThinkerControl::kWheelSlots;
+      rank = 0;
+      for (CXxxLinkItem* item = control.GetSleepSlot(slot).GetHead(); item != nullptr; item = item->next)
+        thinkers[static_cast<CThinker*>(item)] = {rank++, static_cast<BYTE>(left)};
+    }
+  }
+  void TakeAreas(AArea& areas) {
+    DWORD rank = 0;
+    for (CXxxLinkItem* item = areas.GetActiveChain().GetHead(); item != nullptr; item = item->next)
+      if (auto* area = dynamic_cast<CWorldArea*>(static_cast<CThinker*>(item))) areaRanks[area] = rank++;
+    const CWorldAreaSet& set = areas.GetAreas();
+    for (int i = 0; i < set.GetCount(); ++i) areaIndices[set.GetAt(i)] = static_cast<DWORD>(i);
+  }
+  SPlace PlaceOf(const CThinker* thinker) const {
+    const auto it = thinkers.find(thinker);
+    return it != thinkers.end() ? it->second : SPlace{};
+  }
+  DWORD AreaRank(const CWorldArea* area) const {
+    const auto it = areaRanks.find(area);
+    return it != areaRanks.end() ? it->second : kAreaNoPlace;
+  }
+  DWORD AreaIndex(const CWorldArea* area) const {
+    const auto it = areaIndices.find(area);
+    return it != areaIndices.end() ? it->second : kAreaNoPlace;
+  }
+};
 
 namespace {
 
@@ -77,6 +149,208 @@ void MovePart::SerializePart(CWorldStream& stream) {
   stream.SerializeFloat(ClimbFactor);
   stream.SerializeFloat(ClimbStep);
   stream.SerializeFloat(FlightSpeedBase);
+  SerializeContinuation(stream);
+}
+
+namespace {
+
+// The parts of the container's controllers read before this one that wait
+// for the thinker, in their order. A loaded game reads those back as acting
+// (the thinker record keeps no awaited thinker) and the block puts them
+// back to waiting; the controllers read later start their parts afresh by
+// their own loading rules, and other thinkers are no parts: those are left
+// out.
+void MoveSaveWaiters(CWorldStream& stream, CThinker& awaited, const AttributeContainer* container,
+                     std::vector<SMoveWaiter>& waiters) {
+  if (stream.IsWriting()) {
+    waiters.clear();
+    for (CXxxLinkItem* item = awaited.GetWaitChain().GetHead(); item != nullptr; item = item->next) {
+      const auto* part = dynamic_cast<const CAttributePart*>(static_cast<CThinker*>(item));
+      const AttributeControl* control = part != nullptr ? part->GetAttributeControl() : nullptr;
+      if (control == nullptr || part->m_pEntity == nullptr || control->GetContainer() != container) continue;
+      for (int i = 0; i < kMoveControllerNumber; ++i)
+        if (container->GetController(i) == control) waiters.push_back({static_cast<BYTE>(i), part->m_pEntity->Id});
+    }
+    if (waiters.size() > kMoveMaxSavedWaiters) waiters.resize(kMoveMaxSavedWaiters);
+  }
+  WORD count = static_cast<WORD>(waiters.size());
+  stream.SerializeU16(count);
+  if (!stream.IsWriting()) {
+    if (count > kMoveMaxSavedWaiters) throw CXxxException(XXX_E_BADFORMAT);
+    waiters.assign(count, SMoveWaiter{});
+  }
+  for (SMoveWaiter& waiter : waiters) {
+    stream.SerializeU8(waiter.controller);
+    if (!stream.IsWriting() && waiter.controller >= kMoveControllerNumber) throw CXxxException(XXX_E_BADFORMAT);
+    waiter.id.Serialize(stream);
+  }
+}
+
+// Frames left asleep: 0 (as the thinker record says) to a whole turn of
+// the wheel.
+void MoveSaveFramesLeft(CWorldStream& stream, BYTE& frames) {
+  stream.SerializeU8(frames);
+  if (!stream.IsWriting() && frames > ThinkerControl::kWheelSlots) throw CXxxException(XXX_E_BADFORMAT);
+}
+
+// A sleeping thinker sleeps the frames it had left when it was saved.
+void MoveSaveSleepLeft(CThinker& thinker, BYTE frames) {
+  if (frames != 0 && thinker.GetState() == CThinker::SLEEP) thinker.Sleep(frames);
+}
+
+}  // namespace
+
+void MovePart::SerializeContinuation(CWorldStream& stream) {
+  SMoveBlockOrder* order = static_cast<CAMove*>(GetAttributeControl())->GetBlockOrder();
+  CWorldAreaSet* areas = g_pAArea != nullptr ? &g_pAArea->GetAreas() : nullptr;
+  SMoveBlockOrder::SPlace part;
+  SMoveBlockOrder::SPlace follow;
+  AreaEntity* record = Area();
+  BYTE hasArea = record != nullptr && record->pOwnerArea != nullptr ? 1 : 0;
+  DWORD areaIndex = kAreaNoPlace;
+  DWORD listIndex = kAreaNoPlace;
+  DWORD areaRank = kAreaNoPlace;
+  AreaEntity saved;
+  // The footprint on the map grid: a walker moves it only now and then, so
+  // it often stands off the entity's own cell.
+  auto* onMap = static_cast<SOnMapData*>(m_pEntity->apData[ED_ONMAP]);
+  BYTE footprintPlaced = onMap != nullptr && onMap->iCellCount != 0 ? 1 : 0;
+  MapPos footprint;
+  if (stream.IsWriting()) {
+    if (footprintPlaced != 0) footprint = onMap->mpStored;
+    // A part saved on its own takes the places as a block would.
+    SMoveBlockOrder own;
+    const SMoveBlockOrder* places = order;
+    if (places == nullptr) {
+      auto* controller = static_cast<CAMove*>(GetAttributeControl());
+      own.TakeThinkers(*controller);
+      own.TakeThinkers(*controller->GetFollowControl());
+      if (g_pAArea != nullptr) own.TakeAreas(*g_pAArea);
+      places = &own;
+    }
+    part = places->PlaceOf(this);
+    follow = places->PlaceOf(m_pFollow.get());
+    if (hasArea != 0) {
+      saved = *record;
+      areaIndex = places->AreaIndex(record->pOwnerArea);
+      areaRank = places->AreaRank(record->pOwnerArea);
+      listIndex = AreaRecordListIndex(*record);
+    }
+  }
+  MoveSaveFramesLeft(stream, part.framesLeft);
+  stream.SerializeU32(part.rank);
+  MoveSaveFramesLeft(stream, follow.framesLeft);
+  stream.SerializeU32(follow.rank);
+  const AttributeContainer* container = GetAttributeControl()->GetContainer();
+  std::vector<SMoveWaiter> partWaiters;
+  std::vector<SMoveWaiter> followWaiters;
+  MoveSaveWaiters(stream, *this, container, partWaiters);
+  MoveSaveWaiters(stream, *m_pFollow, container, followWaiters);
+  stream.SerializeU8(footprintPlaced);
+  if (!stream.IsWriting() && footprintPlaced > 1) throw CXxxException(XXX_E_BADFORMAT);
+  SerializeMapPos(stream, footprint);
+  stream.SerializeU8(hasArea);
+  if (!stream.IsWriting() && hasArea > 1) throw CXxxException(XXX_E_BADFORMAT);
+  if (hasArea != 0) {
+    stream.SerializeU32(areaIndex);
+    stream.SerializeU32(listIndex);
+    stream.SerializeU32(areaRank);
+    SerializeAreaRecordFields(stream, saved);
+  }
+  if (stream.IsWriting()) return;
+  // Read whole and checked: now the part takes it.
+  CWorldArea* area = nullptr;
+  if (hasArea != 0 && areas != nullptr && areaIndex != kAreaNoPlace) {
+    if (areaIndex >= static_cast<DWORD>(areas->GetCount())) throw CXxxException(XXX_E_BADFORMAT);
+    area = areas->GetAt(static_cast<int>(areaIndex));
+  }
+  MoveSaveSleepLeft(*this, part.framesLeft);
+  MoveSaveSleepLeft(*m_pFollow, follow.framesLeft);
+  // The area record and the order belong to a loaded game: an entity put
+  // back on its own (elsewhere) keeps the record its placing gave it.
+  if (order == nullptr || stream.GetMode() != 3) return;
+  if (footprintPlaced != 0 && onMap != nullptr && g_pCASquareBase != nullptr &&
+      (onMap->iCellCount == 0 || !footprint.Equals(onMap->mpStored))) {
+    // Placing a footprint takes its cell as the entity's position: the
+    // entity keeps the one it was saved with.
+    const MapPos pos = m_pEntity->mpPos;
+    const CellPos cell = m_pEntity->spPos;
+    g_pCASquareBase->RemoveFootprintNoFlush(m_pEntity);
+    g_pCASquareBase->PlaceFootprintNoFlush(m_pEntity, footprint);
+    PendingGridUpdates::Flush();
+    m_pEntity->mpPos = pos;
+    m_pEntity->spPos = cell;
+  }
+  if (hasArea != 0) RestoreAreaRecord(m_pEntity, saved, area);
+  order->loaded.push_back({this, part.rank, follow.rank, hasArea != 0, listIndex, areaRank});
+  auto& waits = static_cast<CAMove*>(GetAttributeControl())->m_LoadedWaits;
+  if (!partWaiters.empty()) waits.push_back({m_pEntity->Id, false, std::move(partWaiters)});
+  if (!followWaiters.empty()) waits.push_back({m_pEntity->Id, true, std::move(followWaiters)});
+}
+
+void CAMove::RestoreLoadedWaits() {
+  AttributeContainer* container = GetContainer();
+  if (container == nullptr) return;
+  for (const SMoveLoadedWaits& waits : m_LoadedWaits) {
+    MovePart* part = GetMovePart(waits.entity.Resolve());
+    if (part == nullptr) continue;
+    CThinker* awaited = waits.follow ? part->GetFollow() : part;
+    std::unordered_map<const CXxxLinkItem*, DWORD> ranks;
+    for (std::size_t k = 0; k < waits.waiters.size(); ++k) {
+      const SMoveWaiter& w = waits.waiters[k];
+      AttributeControl* control = container->GetController(w.controller);
+      SEntity* entity = w.id.Resolve();
+      CAttributePart* waiter = control != nullptr && entity != nullptr ? control->GetPart(entity) : nullptr;
+      if (waiter == nullptr || waiter == awaited) continue;
+      if (waiter->GetState() != CThinker::WAITING) waiter->WaitFor(awaited);
+      if (waiter->GetAwaited() == awaited) ranks[waiter] = static_cast<DWORD>(k);
+    }
+    OrderChainByRanks(awaited->GetWaitChain(), ranks);
+  }
+}
+
+void CAMove::SerializeBlock(CWorldStream& stream, bool allEntities) {
+  SMoveBlockOrder order;
+  if (stream.IsWriting()) {
+    order.TakeThinkers(*this);
+    order.TakeThinkers(*m_pFollowControl);
+    if (g_pAArea != nullptr) order.TakeAreas(*g_pAArea);
+  }
+  if (!stream.IsWriting()) m_LoadedWaits.clear();
+  m_pBlockOrder = &order;
+  try {
+    AttributeControl::SerializeBlock(stream, allEntities);
+  } catch (...) {
+    m_pBlockOrder = nullptr;
+    throw;
+  }
+  m_pBlockOrder = nullptr;
+  if (stream.IsWriting() || order.loaded.empty()) return;
+  // The parts and their Follow thinkers step in their saved order, and so
+  // do the records of each list and the areas that step them.
+  std::unordered_map<const CXxxLinkItem*, DWORD> partRanks;
+  std::unordered_map<const CXxxLinkItem*, DWORD> followRanks;
+  std::unordered_map<const CXxxLinkItem*, DWORD> areaRanks;
+  std::unordered_map<AreaEntityList*, std::unordered_map<const SEntity*, DWORD>> lists;
+  for (const SMoveBlockOrder::SLoaded& l : order.loaded) {
+    partRanks[l.part] = l.partRank;
+    followRanks[l.part->GetFollow()] = l.followRank;
+    AreaEntity* record = AArea::GetRecord(l.part->m_pEntity);
+    if (!l.hasArea || record == nullptr || record->pOwnerArea == nullptr) continue;
+    lists[&record->pOwnerArea->GetUnitList(record->ucKind)][l.part->m_pEntity] = l.listIndex;
+    if (l.areaRank == kAreaNoPlace) continue;
+    record->pOwnerArea->Activate();
+    areaRanks[record->pOwnerArea] = l.areaRank;
+  }
+  for (auto& [ranks, control] : {std::pair{&partRanks, static_cast<ThinkerControl*>(this)},
+                                 std::pair{&followRanks, m_pFollowControl.get()}}) {
+    OrderChainByRanks(control->GetActiveChain(), *ranks);
+    for (int slot = 0; slot < ThinkerControl::kWheelSlots; ++slot) OrderChainByRanks(control->GetSleepSlot(slot), *ranks);
+  }
+  for (auto& [list, indices] : lists) OrderUnitListByIndices(*list, indices);
+  if (g_pAArea != nullptr) OrderChainByRanks(g_pAArea->GetActiveChain(), areaRanks);
+  RestoreLoadedWaits();
+  m_LoadedWaits.clear();
 }
 
 void MovePart::Dump(std::string& text) const {

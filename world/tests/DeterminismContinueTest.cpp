@@ -16,6 +16,7 @@
 #include "gameserver/server/GameServer.h"
 #include "gameserver/server/GameServerGlobals.h"
 #include "gameserver/server/SyncRand.h"
+#include "world/areas/AreaEntity.h"
 #include "world/attributes/AttributeContainer.h"
 #include "world/attributes/AttributeTarget.h"
 #include "world/attributes/Controllers.h"
@@ -89,10 +90,8 @@ std::string ContinueState(SEntity* unit, AttributeContainer* container, bool thi
 
 // One frame of the scenario's own steps: every 10 frames each mover takes a
 // new goal drawn from the synchronised numbers and turns to it; each frame
-// it steps a third of a cell towards the goal. The Move machine is not set
-// going by hand here: it would step on the units' area records, which a
-// saved game does not hold (the Area controller saves none), so a loaded
-// game's movers would part from the uninterrupted game's.
+// it steps a third of a cell towards the goal (the walks of the Move
+// machine have their own scenarios below).
 void ContinueDriveFrame(int frame, const std::vector<SEntity*>& units) {
   if (frame % 10 == 0) {
     for (SEntity* unit : units) {
@@ -198,6 +197,32 @@ SContinueRun ContinueRunWhole(int frames, int saveAfter, SContinueSave* save) {
   return run;
 }
 
+// The save loaded into the new game's server; answers the saved units
+// through the load's remap table, or none with the load's exception code in
+// loadResult.
+std::vector<SEntity*> ContinueLoad(GameServer* server, const SContinueSave& save, DWORD& loadResult) {
+  CXxxMemStream stream;
+  std::vector<BYTE> bytes = save.server;
+  stream.Open(CXxxMemStream::kModeReadCreate, static_cast<DWORD>(bytes.size()), bytes.data());
+  loadResult = 0;
+  try {
+    server->Serialize(stream);
+  } catch (CXxxException& e) {
+    loadResult = e.GetCode();
+    return {};
+  }
+  // The random stream goes on where the save left it, as the start block
+  // of a loaded game sets it.
+  CSyncRand::st_Global.m_dwPointer = save.pointer;
+  CSyncRand::st_Global.m_dwIncrement = save.increment;
+  std::vector<SEntity*> units;
+  for (EntityId id : save.units) {
+    RemapEntityId(g_pLoadRemap, &id);
+    units.push_back(id.Resolve());
+  }
+  return units;
+}
+
 // A new game of the same test world takes the save and runs on from its
 // frame; answers the load's exception code in loadResult.
 SContinueRun ContinueRunLoaded(const SContinueSave& save, int from, int frames, DWORD& loadResult,
@@ -206,26 +231,10 @@ SContinueRun ContinueRunLoaded(const SContinueSave& save, int from, int frames, 
   SContinueRun run;
   {
     CTestWorld world;
-    CXxxMemStream stream;
-    std::vector<BYTE> bytes = save.server;
-    stream.Open(CXxxMemStream::kModeReadCreate, static_cast<DWORD>(bytes.size()), bytes.data());
-    loadResult = 0;
-    try {
-      server->Serialize(stream);
-    } catch (CXxxException& e) {
-      loadResult = e.GetCode();
-    }
+    const std::vector<SEntity*> units = ContinueLoad(server, save, loadResult);
     if (loadResult == 0) {
-      // The random stream goes on where the save left it, as the start
-      // block of a loaded game sets it.
-      CSyncRand::st_Global.m_dwPointer = save.pointer;
-      CSyncRand::st_Global.m_dwIncrement = save.increment;
-      std::vector<SEntity*> units;
-      for (EntityId id : save.units) {
-        RemapEntityId(g_pLoadRemap, &id);
-        units.push_back(id.Resolve());
-        if (loadedStates != nullptr) loadedStates->push_back(ContinueState(units.back(), server->m_pAttributeContainer, false));
-      }
+      if (loadedStates != nullptr)
+        for (SEntity* unit : units) loadedStates->push_back(ContinueState(unit, server->m_pAttributeContainer, false));
       ContinueRunFrames(server, units, from, frames, run);
       ContinueFinish(server, units, run);
     }
@@ -269,34 +278,245 @@ TEST(DeterminismContinue, AGameLoadedFromItsSavePlaysOnAsTheUninterruptedGame) {
   EXPECT_EQ(whole.pointers.back(), 23u);
 }
 
-// Two lines of towers shoot at each other; each idle tower is ordered onto
-// the nearest living enemy every 20 frames. A game saved half-way and
-// loaded into a new game fights on as the uninterrupted one: the same hit
-// points every frame and the same fallen towers.
-struct SSiegeRun {
-  std::vector<ULONGLONG> frames;
+// ---- Walkers saved in the middle of their walks ----------------------------
+//
+// Twelve units of three kinds and two fliers crowd a corner of the map:
+// every 40 frames each takes a new goal drawn from the synchronised
+// numbers, or follows another one. The game is saved between two orders,
+// loaded into a new game and run on: every frame's Move share and the
+// walkers' positions are the uninterrupted game's.
+
+constexpr int kWalkUnits = 14;
+
+struct SWalkRun {
+  std::vector<ULONGLONG> shares;
+  // Per frame: the bit patterns of the walkers' positions, summed.
+  std::vector<ULONGLONG> positions;
   std::vector<std::string> states;
+  // Walkers whose move was under way when the game was saved, and those
+  // in the air then.
+  int movingAtSave = 0;
+  int flyingAtSave = 0;
 };
 
-struct SSiegeSave {
-  std::vector<BYTE> server;
-  std::vector<EntityId> towers;
-};
-
-void SiegeArm(CAttackTestGame& g) {
-  WeaponShell* cannon = g.Shell(803, 8.0f);
-  cannon->fReloadTime = 700.0f;
-  g.Arm(TT_TOWER, {cannon});
+DWORD WalkBits(float value) {
+  DWORD bits = 0;
+  std::memcpy(&bits, &value, sizeof bits);
+  return bits;
 }
 
-void SiegeRunFrames(CAttackTestGame& g, const std::vector<SEntity*>& towers, int from, int to, SSiegeRun& run) {
+// The walkers' types stand on a footprint centre (so they get area
+// records) and walk at their own speeds.
+void WalkPrepareTypes(CTestWorld& world) {
+  for (WORD type : {TT_WORKER, TT_SOLDIER, TT_ARCHER, TT_FLYER}) {
+    GiveTypeFootprintCentre(world.Type(type));
+    world.Type(type).MoveShell->fPathUnitPerFrame = type == TT_WORKER ? 0.35f : 0.5f;
+  }
+}
+
+void WalkOrders(int frame, const std::vector<SEntity*>& units, const EntityId& map) {
+  if (frame % 40 != 0) return;
+  for (std::size_t i = 0; i < units.size(); ++i) {
+    SEntity* e = units[i];
+    Complexid target;
+    if (i % 4 == 3) {
+      target.AssignEntity(units[(i + 1) % units.size()]);
+      g_pCAMove->MoveTo(e, target, eTypeFollow, 0, nullptr, 0.0f, 3.0f);
+      continue;
+    }
+    MapPos to;
+    to.eidMap = map;
+    to.sp = {static_cast<SHORT>(8 + CSyncRand::st_Global.Next() % 30),
+             static_cast<SHORT>(8 + CSyncRand::st_Global.Next() % 30), 0};
+    to.FloatFromCell();
+    target.AssignMapPos(to);
+    g_pCAMove->MoveTo(e, target, eTypeMoveCommand, kMoveFlagOrdered, nullptr, 0.0f, 0.0f);
+  }
+}
+
+void WalkRunFrames(GameServer* server, const std::vector<SEntity*>& units, const EntityId& map, int from, int to,
+                   SWalkRun& run) {
+  AttributeContainer* container = server->m_pAttributeContainer;
+  for (int frame = from; frame < to; ++frame) {
+    WalkOrders(frame, units, map);
+    server->Think();
+    const ULONGLONG before = container->GetCheckValue();
+    const ULONGLONG after = container->ComputeCheckValue();
+    run.shares.push_back(after - before - CAttributeTarget::GetStaticId());
+    ULONGLONG sum = 0;
+    for (const SEntity* e : units) sum += WalkBits(e->fpPos.x) + 3ull * WalkBits(e->fpPos.y);
+    run.positions.push_back(sum);
+  }
+}
+
+SWalkRun WalkRunWhole(int frames, int saveAfter, SContinueSave* save) {
+  GameServer* server = ContinueStartServer();
+  SWalkRun run;
+  {
+    CTestWorld world;
+    InstallGameMapSide();
+    server->m_pAttributeContainer->MakeCurrent();
+    WalkPrepareTypes(world);
+    // The walkers do not take the first free slots of a new game.
+    std::vector<SEntity*> fillers;
+    for (int i = 0; i < 40; ++i) fillers.push_back(world.Spawn(TT_TREE, kEntityOwnerNeutral, 1, 1));
+    const WORD kinds[] = {TT_WORKER, TT_SOLDIER, TT_ARCHER};
+    std::vector<SEntity*> units;
+    for (int i = 0; i < kWalkUnits - 2; ++i) {
+      const CellPos cell{static_cast<SHORT>(14 + (i % 4) * 20), static_cast<SHORT>(16 + (i / 4) * 50), 0};
+      SEntity* e = world.Manager().CreateEntityAt(1, world.MapEntity(), cell, kinds[i % 3],
+                                                 static_cast<BYTE>(i % kTestPlayerCount), nullptr, 0, nullptr, 0.0f);
+      EXPECT_NE(e, nullptr);
+      if (e != nullptr) units.push_back(e);
+    }
+    // Two fliers take to the air.
+    for (SHORT i = 0; i < 2; ++i) {
+      SEntity* e = world.Manager().CreateEntityAt(1, world.MapEntity(), CellPos{static_cast<SHORT>(30 + 8 * i), 30, 0},
+                                                 TT_FLYER, static_cast<BYTE>(i), nullptr, 0, nullptr, 0.0f);
+      EXPECT_NE(e, nullptr);
+      if (e == nullptr) continue;
+      g_pCAMove->ChangeLayer(e, 1);
+      units.push_back(e);
+    }
+    for (SEntity* filler : fillers) world.Manager().ReleaseEntitySlot(filler);
+    const EntityId map = world.MapEntity()->Id;
+    for (int frame = 0; frame < frames; ++frame) {
+      WalkRunFrames(server, units, map, frame, frame + 1, run);
+      if (frame + 1 != saveAfter || save == nullptr) continue;
+      CXxxDArrayBase array;
+      CXxxMemStream stream(CXxxMemStream::kModeWrite, &array);
+      server->Serialize(stream);
+      save->server.assign(array.items, array.items + array.count);
+      save->pointer = CSyncRand::st_Global.m_dwPointer;
+      save->increment = CSyncRand::st_Global.m_dwIncrement;
+      for (SEntity* e : units) {
+        save->units.push_back(e->Id);
+        run.movingAtSave += g_pCAMove->IsMoving(e) ? 1 : 0;
+        const AreaEntity* record = AArea::GetRecord(e);
+        run.flyingAtSave += e->ucLayer == 1 && record != nullptr && record->ucKind == kAreaRecordAir ? 1 : 0;
+      }
+    }
+    for (SEntity* e : units) run.states.push_back(ContinueState(e, server->m_pAttributeContainer));
+  }
+  RemoveGameMapSide();
+  ContinueEndServer(server);
+  return run;
+}
+
+// With placeAfresh, the walkers' area records are placed anew after the
+// load, as the entity section alone leaves them.
+SWalkRun WalkRunLoaded(const SContinueSave& save, int from, int frames, DWORD& loadResult, bool placeAfresh = false) {
+  GameServer* server = ContinueStartServer();
+  SWalkRun run;
+  {
+    CTestWorld world;
+    WalkPrepareTypes(world);
+    const std::vector<SEntity*> units = ContinueLoad(server, save, loadResult);
+    if (loadResult == 0) {
+      for (SEntity* unit : units) {
+        if (!placeAfresh || unit == nullptr) continue;
+        g_pAArea->ReleaseEntityData(unit);
+        g_pAArea->PlaceEntity(unit, unit->pType);
+      }
+      WalkRunFrames(server, units, world.MapEntity()->Id, from, frames, run);
+      for (SEntity* e : units) run.states.push_back(ContinueState(e, server->m_pAttributeContainer));
+    }
+  }
+  RemoveGameMapSide();
+  ContinueEndServer(server);
+  return run;
+}
+
+TEST(DeterminismContinue, WalkersSavedMidWalkWalkOnAsInTheUninterruptedGame) {
+  constexpr int kFrames = 600;
+  constexpr int kSaveAfter = 301;
+  const SWalkRun whole = WalkRunWhole(kFrames, -1, nullptr);
+  SContinueSave save;
+  const SWalkRun first = WalkRunWhole(kSaveAfter, kSaveAfter, &save);
+  ASSERT_EQ(save.units.size(), static_cast<std::size_t>(kWalkUnits));
+  // Saved while most of them walk, two of them in the air.
+  EXPECT_GE(first.movingAtSave, kWalkUnits / 2);
+  EXPECT_EQ(first.flyingAtSave, 2);
+  DWORD loadResult = 0;
+  const SWalkRun loaded = WalkRunLoaded(save, kSaveAfter, kFrames, loadResult);
+  ASSERT_EQ(loadResult, 0u);
+  ASSERT_EQ(loaded.shares.size(), static_cast<std::size_t>(kFrames - kSaveAfter));
+  EXPECT_EQ(loaded.shares, std::vector<ULONGLONG>(whole.shares.begin() + kSaveAfter, whole.shares.end()));
+  EXPECT_EQ(loaded.positions, std::vector<ULONGLONG>(whole.positions.begin() + kSaveAfter, whole.positions.end()));
+  EXPECT_EQ(loaded.states, whole.states);
+  // They walked after the load.
+  EXPECT_NE(whole.positions[kSaveAfter], whole.positions[kSaveAfter + 30]);
+  // Pinned: the Move share and the positions of the last frame.
+  EXPECT_EQ(whole.shares.back(), 15793708632ull);
+  EXPECT_EQ(whole.positions.back(), 61699357391ull);
+}
+
+// The area records the save keeps are what the loaded game walks on: the
+// same save with the records placed anew parts from the uninterrupted game
+// in the first frame.
+TEST(DeterminismContinue, WalkersWithFreshAreaRecordsPartFromTheUninterruptedGame) {
+  constexpr int kFrames = 340;
+  constexpr int kSaveAfter = 301;
+  const SWalkRun whole = WalkRunWhole(kFrames, -1, nullptr);
+  SContinueSave save;
+  WalkRunWhole(kSaveAfter, kSaveAfter, &save);
+  DWORD loadResult = 0;
+  const SWalkRun fresh = WalkRunLoaded(save, kSaveAfter, kFrames, loadResult, true);
+  ASSERT_EQ(loadResult, 0u);
+  ASSERT_FALSE(fresh.positions.empty());
+  EXPECT_NE(fresh.positions.front(), whole.positions[kSaveAfter]);
+}
+
+// ---- Battles saved half-way ------------------------------------------------
+//
+// Two sides fight; every 20 frames each idle unit is ordered onto the
+// nearest living enemy. A game saved half-way and loaded into a new game
+// fights on as the uninterrupted one: the same hit points and positions
+// every frame and the same units standing at the end.
+
+// Takes 10 hit points from the target.
+class CContinueHit : public _TgActElement {
+ public:
+  CContinueHit() = default;
+  CContinueHit(const CContinueHit&) = default;
+  XXX_DECLARE_VIRTUAL_STRUCT(CContinueHit, "_TgActElement")
+  DWORD Execute(SActionContext* context) override {
+    SEntity* target = GetContextTarget(context);
+    if (target != nullptr && context->dwMode == 1) target->AddHp(-10.0f);
+    context->fTotalA = 10.0f;
+    return 0;
+  }
+};
+
+struct SBattle {
+  // Arms the sides' types (before anything is placed or loaded).
+  void (*arm)(CAttackTestGame& g);
+  // Places both sides.
+  std::vector<SEntity*> (*place)(CAttackTestGame& g);
+};
+
+struct SBattleRun {
+  // Per frame: the hit points and the positions of the units.
+  std::vector<ULONGLONG> hits;
+  std::vector<ULONGLONG> positions;
+  std::vector<std::string> states;
+  // Attack parts that waited for their walks when the game was saved.
+  int waitingAtSave = 0;
+};
+
+struct SBattleSave {
+  std::vector<BYTE> server;
+  std::vector<EntityId> units;
+};
+
+void BattleRunFrames(CAttackTestGame& g, const std::vector<SEntity*>& units, int from, int to, SBattleRun& run) {
   for (int frame = from; frame < to; ++frame) {
     if (frame % 20 == 0) {
-      for (SEntity* e : towers) {
+      for (SEntity* e : units) {
         if (e->fHp <= 0.0f || CAAttack::HasTarget(e)) continue;
         SEntity* nearest = nullptr;
         float best = 0.0f;
-        for (SEntity* other : towers) {
+        for (SEntity* other : units) {
           if (other->Owner == e->Owner || other->fHp <= 0.0f) continue;
           const float d = (other->fpPos.x - e->fpPos.x) * (other->fpPos.x - e->fpPos.x) +
                           (other->fpPos.y - e->fpPos.y) * (other->fpPos.y - e->fpPos.y);
@@ -310,79 +530,122 @@ void SiegeRunFrames(CAttackTestGame& g, const std::vector<SEntity*>& towers, int
       }
     }
     g.w.Server()->Think();
-    ULONGLONG sum = 0;
-    for (const SEntity* e : towers) {
-      DWORD bits = 0;
-      std::memcpy(&bits, &e->fHp, 4);
-      sum = sum * 31 + bits;
+    ULONGLONG hits = 0;
+    ULONGLONG positions = 0;
+    for (const SEntity* e : units) {
+      hits = hits * 31 + WalkBits(e->fHp);
+      positions += WalkBits(e->fpPos.x) + 3ull * WalkBits(e->fpPos.y);
     }
-    run.frames.push_back(sum);
+    run.hits.push_back(hits);
+    run.positions.push_back(positions);
   }
 }
 
-void SiegeFinish(CAttackTestGame& g, const std::vector<SEntity*>& towers, SSiegeRun& run) {
-  for (SEntity* e : towers) run.states.push_back(ContinueState(e, g.w.Main()));
-}
-
-SSiegeRun SiegeRunWhole(int frames, int saveAfter, SSiegeSave* save) {
-  SSiegeRun run;
+SBattleRun BattleRunWhole(const SBattle& battle, int frames, int saveAfter, SBattleSave* save) {
+  SBattleRun run;
   CAttackTestGame g;
-  SiegeArm(g);
-  std::vector<SEntity*> towers;
-  for (BYTE player = 1; player <= 2; ++player)
-    for (SHORT i = 0; i < 3; ++i)
-      towers.push_back(g.Place(TT_TOWER, static_cast<SHORT>(player == 1 ? 20 : 30), static_cast<SHORT>(20 + 6 * i),
-                               player));
-  for (SEntity* e : towers) EXPECT_NE(e, nullptr);
+  battle.arm(g);
+  const std::vector<SEntity*> units = battle.place(g);
+  for (SEntity* e : units) EXPECT_NE(e, nullptr);
   for (int frame = 0; frame < frames; ++frame) {
-    SiegeRunFrames(g, towers, frame, frame + 1, run);
-    if (frame + 1 == saveAfter && save != nullptr) {
-      CXxxDArrayBase array;
-      CXxxMemStream stream(CXxxMemStream::kModeWrite, &array);
-      g.w.Server()->Serialize(stream);
-      save->server.assign(array.items, array.items + array.count);
-      for (SEntity* e : towers) save->towers.push_back(e->Id);
+    BattleRunFrames(g, units, frame, frame + 1, run);
+    if (frame + 1 != saveAfter || save == nullptr) continue;
+    CXxxDArrayBase array;
+    CXxxMemStream stream(CXxxMemStream::kModeWrite, &array);
+    g.w.Server()->Serialize(stream);
+    save->server.assign(array.items, array.items + array.count);
+    for (SEntity* e : units) {
+      save->units.push_back(e->Id);
+      const CAttributePart* attack = g_pCAAttack->GetPart(e);
+      run.waitingAtSave += attack != nullptr && attack->GetState() == CThinker::WAITING ? 1 : 0;
     }
   }
-  SiegeFinish(g, towers, run);
+  for (SEntity* e : units) run.states.push_back(ContinueState(e, g.w.Main()));
   return run;
 }
 
-SSiegeRun SiegeRunLoaded(const SSiegeSave& save, int from, int frames) {
-  SSiegeRun run;
+SBattleRun BattleRunLoaded(const SBattle& battle, const SBattleSave& save, int from, int frames) {
+  SBattleRun run;
   CAttackTestGame g;
-  SiegeArm(g);
+  battle.arm(g);
   std::vector<BYTE> bytes = save.server;
   CXxxMemStream stream;
   stream.Open(CXxxMemStream::kModeReadCreate, static_cast<DWORD>(bytes.size()), bytes.data());
   g.w.Server()->Serialize(stream);
-  std::vector<SEntity*> towers;
-  for (EntityId id : save.towers) {
+  std::vector<SEntity*> units;
+  for (EntityId id : save.units) {
     RemapEntityId(g_pLoadRemap, &id);
-    towers.push_back(id.GetRecord());
-    EXPECT_NE(towers.back(), nullptr);
+    units.push_back(id.GetRecord());
+    EXPECT_NE(units.back(), nullptr);
   }
-  SiegeRunFrames(g, towers, from, frames, run);
-  SiegeFinish(g, towers, run);
+  BattleRunFrames(g, units, from, frames, run);
+  for (SEntity* e : units) run.states.push_back(ContinueState(e, g.w.Main()));
   return run;
 }
 
-TEST(DeterminismContinue, ASiegeLoadedFromItsSaveFightsOnAsTheUninterruptedOne) {
-  constexpr int kFrames = 300;
-  constexpr int kSaveAfter = 130;
-  const SSiegeRun whole = SiegeRunWhole(kFrames, -1, nullptr);
-  SSiegeSave save;
-  SiegeRunWhole(kSaveAfter, kSaveAfter, &save);
-  ASSERT_EQ(save.towers.size(), 6u);
-  const SSiegeRun loaded = SiegeRunLoaded(save, kSaveAfter, kFrames);
-  ASSERT_EQ(loaded.frames.size(), static_cast<std::size_t>(kFrames - kSaveAfter));
-  EXPECT_EQ(loaded.frames, std::vector<ULONGLONG>(whole.frames.begin() + kSaveAfter, whole.frames.end()));
+// The whole battle, and the battle saved after saveAfter frames, loaded and
+// run on to the end, compared.
+SBattleRun BattleRunAndCompare(const SBattle& battle, int frames, int saveAfter, int* waitingAtSave = nullptr) {
+  const SBattleRun whole = BattleRunWhole(battle, frames, -1, nullptr);
+  SBattleSave save;
+  const SBattleRun first = BattleRunWhole(battle, saveAfter, saveAfter, &save);
+  if (waitingAtSave != nullptr) *waitingAtSave = first.waitingAtSave;
+  const SBattleRun loaded = BattleRunLoaded(battle, save, saveAfter, frames);
+  EXPECT_EQ(loaded.hits.size(), static_cast<std::size_t>(frames - saveAfter));
+  EXPECT_EQ(loaded.hits, std::vector<ULONGLONG>(whole.hits.begin() + saveAfter, whole.hits.end()));
+  EXPECT_EQ(loaded.positions, std::vector<ULONGLONG>(whole.positions.begin() + saveAfter, whole.positions.end()));
   EXPECT_EQ(loaded.states, whole.states);
-  // The towers did fight after the save (pinned: six frames of hits).
-  EXPECT_NE(whole.frames[kSaveAfter], whole.frames.back());
+  return whole;
+}
+
+int BattleHitFrames(const SBattleRun& run, int from) {
   int changes = 0;
-  for (int i = kSaveAfter + 1; i < kFrames; ++i) changes += whole.frames[i] != whole.frames[i - 1] ? 1 : 0;
-  EXPECT_EQ(changes, 6);
+  for (std::size_t i = static_cast<std::size_t>(from) + 1; i < run.hits.size(); ++i)
+    changes += run.hits[i] != run.hits[i - 1] ? 1 : 0;
+  return changes;
+}
+
+// Two lines of towers shoot at each other.
+TEST(DeterminismContinue, ASiegeLoadedFromItsSaveFightsOnAsTheUninterruptedOne) {
+  const SBattle siege{[](CAttackTestGame& g) {
+                        WeaponShell* cannon = g.Shell(803, 8.0f);
+                        cannon->fReloadTime = 700.0f;
+                        g.Arm(TT_TOWER, {cannon});
+                      },
+                      [](CAttackTestGame& g) {
+                        std::vector<SEntity*> towers;
+                        for (BYTE player = 1; player <= 2; ++player)
+                          for (SHORT i = 0; i < 3; ++i)
+                            towers.push_back(g.Place(TT_TOWER, static_cast<SHORT>(player == 1 ? 20 : 30),
+                                                     static_cast<SHORT>(20 + 6 * i), player));
+                        return towers;
+                      }};
+  const SBattleRun whole = BattleRunAndCompare(siege, 300, 130);
+  // The towers did fight after the save (pinned: six frames of hits).
+  EXPECT_NE(whole.hits[130], whole.hits.back());
+  EXPECT_EQ(BattleHitFrames(whole, 130), 6);
+}
+
+// Two lines of five soldiers walk at each other and fight, saved while the
+// attacks wait for the walks that bring them into reach. (Hits of 10 on 80
+// hit points: the saved share of the hit points gives them back exactly.)
+TEST(DeterminismContinue, SoldiersSavedWhileClosingInFightOnAsInTheUninterruptedGame) {
+  const SBattle skirmish{
+      [](CAttackTestGame& g) { g.Arm(TT_SOLDIER, {g.Shell(811, 1.0f, 0x1, NewTestElement<CContinueHit>())}); },
+      [](CAttackTestGame& g) {
+        std::vector<SEntity*> soldiers;
+        for (BYTE player = 1; player <= 2; ++player)
+          for (SHORT i = 0; i < 5; ++i)
+            soldiers.push_back(g.Place(TT_SOLDIER, static_cast<SHORT>(player == 1 ? 16 : 56),
+                                       static_cast<SHORT>(21 + 4 * i + player), player));
+        return soldiers;
+      }};
+  int waitingAtSave = 0;
+  const SBattleRun whole = BattleRunAndCompare(skirmish, 300, 60, &waitingAtSave);
+  EXPECT_GT(waitingAtSave, 0);
+  // They walked and fought after the save (pinned: the frames with hits).
+  EXPECT_NE(whole.positions[60], whole.positions[70]);
+  EXPECT_EQ(BattleHitFrames(whole, 60), 22);
 }
 
 }  // namespace

@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <tuple>
 #include <memory>
 #include <string>
 #include <vector>
@@ -11,9 +13,13 @@
 #include "core/XxxException.h"
 #include "gamedata/EntityType.h"
 #include "gamedata/MovementShells.h"
+#include "gameserver/grid/WorldGrid.h"
 #include "gameserver/pathfinder/PathFinder.h"
 #include "world/areas/AreaEntity.h"
+#include "world/areas/AreaLoadOrder.h"
+#include "world/areas/WorldArea.h"
 #include "world/attributes/AttackPath.h"
+#include "world/attributes/AttributeContainer.h"
 #include "world/attributes/Controllers.h"
 #include "world/attributes/MoveController.h"
 #include "world/attributes/tests/AttributeTestWorld.h"
@@ -55,6 +61,16 @@ struct MoveControllerTest : ::testing::Test {
   }
   void Frame() { w->Server()->Think(); }
   MovePart* Part(const SEntity* e) { return g_pCAMove->GetMovePart(e); }
+  // The record of a soldier five frames into a walk.
+  std::vector<BYTE> WalkingRecord() {
+    SEntity* e = Make(20, 20);
+    EXPECT_TRUE(g_pCAMove->MoveTo(e, At(40, 30), eTypeMoveCommand, 0, nullptr, 0.0f, 0.0f));
+    for (int i = 0; i < 5; ++i) Frame();
+    EXPECT_GT(Part(e)->GetPath()->GetPointCount(), 1);
+    CWorldStream writer(1);
+    g_pCAMove->SerializeEntityData(e, writer);
+    return writer.GetBuffer();
+  }
   std::unique_ptr<CAttributeTestWorld> w;
 };
 
@@ -655,6 +671,55 @@ TEST_F(MoveControllerTest, TheRecordAfterThePartRecordMatchesTheHandMadeBytes) {
   MovePutF32(want, part->ClimbFactor);
   MovePutF32(want, 0.0f);
   MovePutF32(want, 0.5f);
+  // The order: part and Follow thinker idle (nothing left to sleep, no
+  // place in a stepping chain), nobody waits for either.
+  want.push_back(0);
+  PutU32(want, 0xFFFFFFFFu);
+  want.push_back(0);
+  PutU32(want, 0xFFFFFFFFu);
+  MovePutU16(want, 0);
+  MovePutU16(want, 0);
+  // The footprint where the placing put it.
+  const auto* onMap = static_cast<const SOnMapData*>(e->apData[ED_ONMAP]);
+  ASSERT_NE(onMap, nullptr);
+  ASSERT_NE(onMap->iCellCount, 0);
+  want.push_back(1);
+  MovePutMapPos(want, map, onMap->mpStored.sp.x, onMap->mpStored.sp.y, onMap->mpStored.fp.x, onMap->mpStored.fp.y,
+                onMap->mpStored.fp.z);
+  // The area record: its area (by the order the areas were built in), its
+  // place in the ground list, no place among the stepping areas, then its
+  // fields.
+  const AreaEntity* r = AArea::GetRecord(e);
+  ASSERT_NE(r, nullptr);
+  const CWorldAreaSet& areas = g_pAArea->GetAreas();
+  DWORD areaIndex = 0;
+  while (static_cast<int>(areaIndex) < areas.GetCount() && areas.GetAt(static_cast<int>(areaIndex)) != r->pOwnerArea)
+    ++areaIndex;
+  ASSERT_LT(static_cast<int>(areaIndex), areas.GetCount());
+  want.push_back(1);
+  PutU32(want, areaIndex);
+  PutU32(want, static_cast<DWORD>(r - r->pOwnerArea->m_GroundUnits.GetAt(0)));
+  ASSERT_EQ(r->pOwnerArea->GetState(), CThinker::IDLE);
+  PutU32(want, 0xFFFFFFFFu);
+  for (float v : {r->afPush[0], r->afPush[1]}) MovePutF32(want, v);
+  PutU32(want, r->dwPhysicsStartFrame);
+  PutU32(want, r->dwAvoidanceCalls);
+  for (float v : {r->afSteeringA[0], r->afSteeringA[1], r->afSteeringB[0], r->afSteeringB[1]}) MovePutF32(want, v);
+  want.push_back(r->ucKind);
+  PutU32(want, r->dwMoveFlags);
+  want.push_back(r->ucState);
+  for (float v : {r->Radius, r->fLockedRadius, r->fEnemyRadius, r->fSpeedLimit, r->fCurrentSpeed, r->fTurnRate,
+                  r->fAcceleration, r->fBraking, r->Position[0], r->Position[1], r->Speed[0], r->Speed[1], r->Target[0],
+                  r->Target[1], r->MinRange, r->MaxRange})
+    MovePutF32(want, v);
+  for (DWORD v : {r->NumStopping, r->Total, r->dwLastStepFrame, r->dwGoalFrame}) PutU32(want, v);
+  MovePutF32(want, r->fHeight);
+  MovePutF32(want, r->fHeightOffset);
+  for (BYTE v : {r->NumRightEvade, r->NumLeftEvade, r->NumStaticEvade, r->FormationStop}) want.push_back(v);
+  for (float v : {r->fClosestApproach, r->fVerticalSpeed, r->fGravityStep}) MovePutF32(want, v);
+  PutU32(want, r->dwPhysicsFlags);
+  PutU32(want, r->dwMovingBackFrame);
+  EXPECT_EQ(want.size(), 1 + kMoveContinuingRecordSize + 12 + kMoveAreaRecordSize);
   EXPECT_EQ(std::vector<BYTE>(bytes.begin() + kMovePartRecordSize, bytes.end()), want);
 
   // The hand bytes read back into a fresh part give the same record.
@@ -671,13 +736,7 @@ TEST_F(MoveControllerTest, TheRecordAfterThePartRecordMatchesTheHandMadeBytes) {
 }
 
 TEST_F(MoveControllerTest, EveryCutOfTheRecordGivesTheReadError) {
-  SEntity* e = Make(20, 20);
-  ASSERT_TRUE(g_pCAMove->MoveTo(e, At(40, 30), eTypeMoveCommand, 0, nullptr, 0.0f, 0.0f));
-  for (int i = 0; i < 5; ++i) Frame();
-  CWorldStream writer(1);
-  g_pCAMove->SerializeEntityData(e, writer);
-  const std::vector<BYTE> bytes = writer.GetBuffer();
-  ASSERT_GT(Part(e)->GetPath()->GetPointCount(), 1);
+  const std::vector<BYTE> bytes = WalkingRecord();
   SEntity* f = Make(30, 40);
   for (std::size_t cut = 0; cut < bytes.size(); ++cut) {
     CWorldStream reader(3, bytes.data(), cut);
@@ -714,6 +773,189 @@ TEST_F(MoveControllerTest, ALoadedAnchoredEntityIsAnchoredAgain) {
   g_pCAMove->SerializeEntityData(f, reader);
   EXPECT_TRUE(g_pCAMove->IsAnchored(f));
   EXPECT_TRUE(g_pAArea->IsLocked(f));
+}
+
+// ---- the order and the area record --------------------------------------
+
+// The continuation of a record without waiters and area record: part and
+// Follow places, the two waiter counts, the footprint, the area byte.
+constexpr std::size_t kMoveOrderBytes = 42;
+
+void MoveSetU32(std::vector<BYTE>& bytes, std::size_t at, DWORD value) {
+  for (int i = 0; i < 4; ++i) bytes[at + static_cast<std::size_t>(i)] = static_cast<BYTE>(value >> (8 * i));
+}
+void MoveSetF32(std::vector<BYTE>& bytes, std::size_t at, float value) {
+  DWORD bits = 0;
+  std::memcpy(&bits, &value, 4);
+  MoveSetU32(bytes, at, bits);
+}
+
+// The code a read throws, 0 for none.
+template <typename Read>
+DWORD MoveCodeOf(Read read) {
+  try {
+    read();
+  } catch (CXxxException& x) {
+    return x.GetCode();
+  }
+  return 0;
+}
+
+DWORD MoveReadCode(SEntity* entity, const std::vector<BYTE>& bytes) {
+  CWorldStream reader(3, bytes.data(), bytes.size());
+  const DWORD code = MoveCodeOf([&] { g_pCAMove->SerializeEntityData(entity, reader); });
+  return code != 0 || reader.GetRemaining() == 0 ? code : XXX_E_FAIL;
+}
+
+TEST_F(MoveControllerTest, BadValuesOfTheOrderAndTheAreaRecordAreRefused) {
+  const std::vector<BYTE> bytes = WalkingRecord();
+  // Where the continuation starts (after the route's points), where its
+  // parts lie behind the waiters.
+  const std::size_t points = bytes[kMovePartRecordSize + 1];
+  const std::size_t c = kMovePartRecordSize + 1 + (kMoveContinuingRecordSize - kMoveOrderBytes) + 12 * points;
+  const std::size_t partWaiters = bytes[c + 10] | (bytes[c + 11] << 8);
+  const std::size_t followAt = c + 12 + 9 * partWaiters;
+  const std::size_t footprintAt = followAt + 2 + 9 * (bytes[followAt] | (bytes[followAt + 1] << 8));
+  const std::size_t areaAt = footprintAt + 27;
+  const std::size_t f = areaAt + 13;  // the area record's fields
+  ASSERT_EQ(bytes.size(), f + kAreaRecordFieldsSize);
+  ASSERT_EQ(bytes[areaAt], 1) << "the walker has an area record";
+  ASSERT_EQ(bytes[footprintAt], 1) << "its footprint is placed";
+  // The offsets of the footprint and area bytes, from the start.
+  static std::size_t s_footprint = 0;
+  static std::size_t s_area = 0;
+  s_footprint = footprintAt - c;
+  s_area = areaAt - c;
+  SEntity* other = Make(30, 40);
+  struct SCase {
+    const char* what;
+    void (*spoil)(std::vector<BYTE>&, std::size_t c, std::size_t f);
+    DWORD code;
+  };
+  const SCase cases[] = {
+      {"part asleep a whole turn", [](auto& b, std::size_t c, std::size_t) { b[c] = 30; }, 0},
+      {"part asleep one past", [](auto& b, std::size_t c, std::size_t) { b[c] = 31; }, XXX_E_BADFORMAT},
+      {"Follow asleep one past", [](auto& b, std::size_t c, std::size_t) { b[c + 5] = 31; }, XXX_E_BADFORMAT},
+      {"1,001 waiters", [](auto& b, std::size_t c, std::size_t) { b[c + 10] = 0xE9, b[c + 11] = 0x03; },
+       XXX_E_BADFORMAT},
+      {"footprint byte 2", [](auto& b, std::size_t c, std::size_t) { b[c + s_footprint] = 2; }, XXX_E_BADFORMAT},
+      {"area byte 2", [](auto& b, std::size_t c, std::size_t) { b[c + s_area] = 2; }, XXX_E_BADFORMAT},
+      {"no such area", [](auto& b, std::size_t c, std::size_t) { MoveSetU32(b, c + s_area + 1, 100000); },
+       XXX_E_BADFORMAT},
+      {"kind 3", [](auto& b, std::size_t, std::size_t f) { b[f + 32] = 3; }, XXX_E_BADFORMAT},
+      {"state 9", [](auto& b, std::size_t, std::size_t f) { b[f + 37] = 9; }, 0},
+      {"state 10", [](auto& b, std::size_t, std::size_t f) { b[f + 37] = 10; }, XXX_E_BADFORMAT},
+      {"x at 32767", [](auto& b, std::size_t, std::size_t f) { MoveSetF32(b, f + 70, 32767.0f); }, 0},
+      {"x at 32768", [](auto& b, std::size_t, std::size_t f) { MoveSetF32(b, f + 70, 32768.0f); }, XXX_E_BADFORMAT},
+      {"goal not a number", [](auto& b, std::size_t, std::size_t f) { MoveSetF32(b, f + 86, std::nanf("")); },
+       XXX_E_BADFORMAT},
+      {"speed infinite", [](auto& b, std::size_t, std::size_t f) { MoveSetF32(b, f + 78, 1.0f / 0.0f); },
+       XXX_E_BADFORMAT},
+  };
+  for (const SCase& k : cases) {
+    SCOPED_TRACE(k.what);
+    std::vector<BYTE> bad = bytes;
+    k.spoil(bad, c, f);
+    EXPECT_EQ(MoveReadCode(other, bad), k.code);
+  }
+  // The waiters (the part's own, in place of those it has): 1,000 are
+  // read; only controllers read before the Move controller's block are
+  // named.
+  for (const auto& [count, controller, code] :
+       {std::tuple{1000, 0, 0u}, std::tuple{1, kMoveControllerNumber - 1, 0u},
+        std::tuple{1, static_cast<int>(kMoveControllerNumber), XXX_E_BADFORMAT}}) {
+    SCOPED_TRACE(count);
+    std::vector<BYTE> waiting(bytes.begin(), bytes.begin() + static_cast<std::ptrdiff_t>(c + 10));
+    MovePutU16(waiting, static_cast<WORD>(count));
+    for (int i = 0; i < count; ++i) {
+      waiting.push_back(static_cast<BYTE>(controller));
+      waiting.insert(waiting.end(), 8, 0);
+    }
+    waiting.insert(waiting.end(), bytes.begin() + static_cast<std::ptrdiff_t>(followAt), bytes.end());
+    EXPECT_EQ(MoveReadCode(other, waiting), code);
+  }
+}
+
+// Read as a block of a loaded game, a damaged area record leaves the
+// unit's record as it was; a whole one is taken over.
+TEST_F(MoveControllerTest, ALoadedBlockTakesTheAreaRecordOnlyWhenItIsWhole) {
+  SEntity* e = Make(20, 20);
+  ASSERT_TRUE(g_pCAMove->MoveTo(e, At(40, 30), eTypeMoveCommand, 0, nullptr, 0.0f, 0.0f));
+  for (int i = 0; i < 5; ++i) Frame();
+  CWorldStream writer(1);
+  g_pCAMove->SerializeBlock(writer, true);
+  const std::vector<BYTE> block = writer.GetBuffer();
+  const AreaEntity saved = *AArea::GetRecord(e);
+  ASSERT_EQ(saved.ucState, eAction);
+  g_pCAMove->Halt(e);
+  AArea::GetRecord(e)->SetIdle();
+  const AreaEntity halted = *AArea::GetRecord(e);
+  // The block: the id, the record, the 8 bytes of its end.
+  const std::size_t f = block.size() - 8 - kMoveAreaRecordSize + 12;
+  std::vector<BYTE> bad = block;
+  bad[f + 32] = 3;
+  CWorldStream badReader(3, bad.data(), bad.size());
+  EXPECT_EQ(MoveCodeOf([&] { g_pCAMove->SerializeBlock(badReader, true); }), XXX_E_BADFORMAT);
+  EXPECT_EQ(AArea::GetRecord(e)->ucState, halted.ucState);
+  EXPECT_EQ(std::memcmp(AArea::GetRecord(e)->Speed, halted.Speed, sizeof halted.Speed), 0);
+  CWorldStream reader(3, block.data(), block.size());
+  g_pCAMove->SerializeBlock(reader, true);
+  const AreaEntity* loaded = AArea::GetRecord(e);
+  EXPECT_EQ(loaded->ucState, eAction);
+  EXPECT_EQ(std::memcmp(loaded->Position, saved.Position, sizeof saved.Position), 0);
+  EXPECT_EQ(std::memcmp(loaded->Speed, saved.Speed, sizeof saved.Speed), 0);
+  EXPECT_EQ(std::memcmp(loaded->Target, saved.Target, sizeof saved.Target), 0);
+  EXPECT_EQ(loaded->dwGoalFrame, saved.dwGoalFrame);
+  EXPECT_EQ(loaded->pOwner, e);
+  EXPECT_TRUE(g_pCAMove->IsMoving(e));
+}
+
+// A part saved asleep wakes after the frames it had left, not after its
+// whole sleep again.
+TEST_F(MoveControllerTest, ALoadedSleeperWakesWhenItWould) {
+  SEntity* e = Make(20, 20);
+  MovePart* part = Part(e);
+  part->Sleep(12);
+  for (int i = 0; i < 7; ++i) Frame();
+  ASSERT_EQ(part->GetState(), CThinker::SLEEP);
+  CWorldStream writer(1);
+  g_pCAMove->SerializeBlock(writer, true);
+  part->SetIdle();
+  CWorldStream reader(3, writer.GetBuffer().data(), writer.GetBuffer().size());
+  g_pCAMove->SerializeBlock(reader, true);
+  int frames = 0;
+  while (part->GetState() == CThinker::SLEEP && frames < 40) {
+    Frame();
+    ++frames;
+  }
+  EXPECT_EQ(frames, 5);
+}
+
+// A loaded record of another kind than the list it stands in (an air
+// record for a walker, its area not named) moves into its area's list of
+// that kind, and the entity follows it.
+TEST_F(MoveControllerTest, ALoadedRecordOfAnotherKindMovesIntoItsList) {
+  SEntity* e = Make(20, 20);
+  CWorldStream writer(1);
+  g_pCAMove->SerializeBlock(writer, true);
+  std::vector<BYTE> block = writer.GetBuffer();
+  const std::size_t area = block.size() - 8 - kMoveAreaRecordSize;
+  MoveSetU32(block, area, 0xFFFFFFFFu);
+  block[area + 12 + 32] = kAreaRecordAir;
+  CWorldArea* owner = AArea::GetRecord(e)->pOwnerArea;
+  CWorldStream reader(3, block.data(), block.size());
+  g_pCAMove->SerializeBlock(reader, true);
+  const AreaEntity* record = AArea::GetRecord(e);
+  ASSERT_NE(record, nullptr);
+  EXPECT_EQ(record->ucKind, kAreaRecordAir);
+  EXPECT_EQ(record->pOwnerArea, owner);
+  ASSERT_EQ(owner->m_AirUnits.GetCount(), 1);
+  EXPECT_EQ(owner->m_AirUnits.GetAt(0), record);
+  EXPECT_EQ(AreaRecordListIndex(*record), 0u);
+  // It saves again.
+  CWorldStream again(1);
+  g_pCAMove->SerializeBlock(again, true);
+  EXPECT_EQ(again.GetBuffer().size(), block.size());
 }
 
 }  // namespace

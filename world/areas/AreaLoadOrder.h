@@ -1,0 +1,48 @@
+// What a saved game keeps of a moving unit's area record and of the order
+// in which the areas and their lists step their records, and how a loaded
+// game puts both back. The area record of a walking unit holds state that
+// nothing else keeps (its velocity, its goal, its stop counters), and the
+// order of the lists and of the active areas decides which unit sees which
+// other one moved first: a loaded game that did not restore them would part
+// from the uninterrupted one within a frame.
+#pragma once
+
+#include <unordered_map>
+
+#include "platform/win32/Win32Types.h"
+
+class CWorldStream;
+class CWorldArea;
+class CXxxLinkChain;
+class CXxxLinkItem;
+class AreaEntityList;
+struct AreaEntity;
+struct SEntity;
+
+// The bytes of the saved fields of an area record.
+inline constexpr std::size_t kAreaRecordFieldsSize = 150;
+// No known place (a rank or an index).
+inline constexpr DWORD kAreaNoPlace = 0xFFFFFFFFu;
+
+// Writes the record's values, or reads them into it (the pointers are left
+// as they are). A kind above 2, a state above 9, a value that is not a
+// number or a position beyond +-32,767 is refused with 0x80048811; a cut
+// record gives 0x80048005. The record is written only when the whole read
+// succeeded.
+void SerializeAreaRecordFields(CWorldStream& stream, AreaEntity& record);
+
+// The entity's record takes the saved values; it moves into the list of the
+// saved kind of the area (without one, of its own area) when it stands
+// elsewhere. Nothing without a record.
+void RestoreAreaRecord(SEntity* entity, const AreaEntity& saved, CWorldArea* area);
+
+// The record's place in its area's list of its kind, or kAreaNoPlace.
+DWORD AreaRecordListIndex(const AreaEntity& record);
+
+// Puts the items of the chain that have a rank in the order of their ranks,
+// in the places those items hold; items without a rank keep their places.
+void OrderChainByRanks(CXxxLinkChain& chain, const std::unordered_map<const CXxxLinkItem*, DWORD>& ranks);
+
+// The same for the records of a unit list, by the indices given for their
+// entities.
+void OrderUnitListByIndices(AreaEntityList& list, const std::unordered_map<const SEntity*, DWORD>& indices);
