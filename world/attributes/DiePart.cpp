@@ -23,6 +23,7 @@
 #include "world/attributes/DamageModifiers.h"
 #include "world/attributes/DieController.h"
 #include "world/attributes/EntityArea.h"
+#include "world/attributes/GarrisonTarget.h"
 #include "world/attributes/OnGarrison.h"
 #include "world/attributes/Weapon.h"
 #include "world/entities/AreaQuery.h"
@@ -475,6 +476,13 @@ SEntity* CDiePart::ConvertOwner(BYTE player) {
       g_pCAOnBuild->SetBonus(newSite, 0, 0.0f);
     }
   }
+  // The occupants change sides with their host and go into the new one.
+  if (GarrisonHostPart* host = g_pCAOnGarrison != nullptr ? g_pCAOnGarrison->GetHostPart(old) : nullptr)
+    for (SEntity* occupant : host->LiveOccupants()) {
+      SEntity* converted = g_pCADie != nullptr ? g_pCADie->ConvertOwner(occupant, player) : occupant;
+      if (converted != occupant && g_pCAGarrison != nullptr)
+        g_pCAGarrison->EnterHost(converted, created, kGarrisonKindOrdinary, 0, 0, nullptr, nullptr, nullptr, 0, 0);
+    }
   DieReleaseAttackTargets(old, created);
   // A host hands its tunnel partners and rally points to the new entity.
   if (g_pCAOnGarrison != nullptr) g_pCAOnGarrison->TransferLinks(created, old);
