@@ -31,7 +31,6 @@
 #include "world/entities/EntityTypes.h"
 #include "world/math/Vectors.h"
 #include "world/math/WorldStream.h"
-#include "world/shapes/GridShape.h"
 #include "world/worldgrid/OnWorld.h"
 
 namespace {
@@ -71,21 +70,6 @@ void DieReleaseAttackTargets(SEntity* entity, SEntity* replacement) {
 }
 
 bool DieIsBuilt(const SEntity* entity) { return g_pCAOnBuild == nullptr || g_pCAOnBuild->IsBuilt(entity); }
-
-// The entities within the cells around the entity's registered cell (each
-// once); the query ends before the caller acts on them.
-std::vector<SEntity*> DieEntitiesAround(const SEntity* entity, int cells, const char* tag, LONG line) {
-  std::vector<SEntity*> found;
-  const COnWorldAttribute* onWorld = GetOnWorld(entity);
-  CWorldAttribute* world = GetEntityWorld(entity);
-  if (onWorld == nullptr || world == nullptr) return found;
-  CAreaQuery* query = CAreaQuery::Begin(world, onWorld->m_spRegistered.x, onWorld->m_spRegistered.y, FindGridShape(0),
-                                        cells, nullptr, true, 1, tag, line);
-  if (query == nullptr) return found;
-  while (SEntity* other = query->Next()) found.push_back(other);
-  query->End();
-  return found;
-}
 
 }  // namespace
 
@@ -263,7 +247,7 @@ bool CDiePart::Kill() {
   const DieShell* shell = Shell();
   // A gap-filling object takes the fillers next to it along.
   if (entity->CanFillGaps() && g_pEntityManager != nullptr) {
-    for (SEntity* other : DieEntitiesAround(entity, kDieGapFillerCells, "DieGapFillers", __LINE__))
+    for (SEntity* other : CollectEntitiesAround(entity, kDieGapFillerCells, "DieGapFillers", __LINE__))
       if (other != entity && other->Id.uqId != 0 && other->pType != nullptr &&
           other->pType->etiIndex.dwUniqueId == kGapFillerTypeUniqueId)
         g_pEntityManager->ReleaseEntitySlot(other);
@@ -298,7 +282,7 @@ bool CDiePart::Kill() {
     DiePost(kDieMsgDied, entity);
     // A resource that goes opens the view of the units around it.
     if (g_pCAOnGather != nullptr && g_pCAOnGather->GetPart(entity) != nullptr && g_pCASight != nullptr)
-      for (SEntity* other : DieEntitiesAround(entity, kDieResourceSightCells, "DieResourceSight", __LINE__))
+      for (SEntity* other : CollectEntitiesAround(entity, kDieResourceSightCells, "DieResourceSight", __LINE__))
         g_pCASight->UpdateSight(other);
   }
   // Experience for the killer, when the one that last attacked the entity

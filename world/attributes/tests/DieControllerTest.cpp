@@ -343,7 +343,14 @@ TEST_F(DieControllerTest, AResurrectionFromTheDisappearingCorpseBringsTheEntityB
   EXPECT_EQ(e->fHp, 80.0f);
   EXPECT_EQ(Part(e)->m_ucActionState, eDieResurrecting);
   EXPECT_EQ(log->Count(kDieMsgResurrected), 1);
-  RunFrames(22, 60);
+  CThinker* targeting = CAAttack::GetAttackPart(e)->m_pTargetingThinker;
+  ASSERT_NE(targeting, nullptr);
+  targeting->SetIdle();
+  RunFrames(22, 30);
+  EXPECT_EQ(targeting->GetState(), CThinker::IDLE) << "still rising";
+  RunFrames(31, 60);
+  // Risen: it looks for targets again.
+  EXPECT_NE(targeting->GetState(), CThinker::IDLE);
   EXPECT_EQ(Part(e)->m_ucActionState, eThinkDying);
   EXPECT_EQ(Part(e)->GetState(), CThinker::IDLE);
   EXPECT_FALSE(g_pCADie->IsDead(e));
