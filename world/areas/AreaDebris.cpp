@@ -21,6 +21,7 @@ struct SDebrisBurst {
   BYTE count;
   BYTE spread;
   LONG typeIndex;
+  DWORD lifetimeSec;  // 0: the pieces stay
   const float* offsetBox;
   float halfBox;  // the velocity's random box: [-halfBox, halfBox]
   float speed;
@@ -34,6 +35,10 @@ Vec3 DebrisScaled(const Vec3& v, float length) {
   const float k = length / l;
   return {v.x * k, v.y * k, v.z * k};
 }
+
+// The lifetime in game milliseconds; one too long for the count lasts as
+// long as one can.
+DWORD DebrisLifetimeMs(DWORD seconds) { return seconds > 0xFFFFFFFFu / 1000u ? 0xFFFFFFFFu : seconds * 1000u; }
 
 }  // namespace
 
@@ -70,8 +75,9 @@ int CWorldArea::ThrowDebris(const Vec3& origin, const Vec3& direction, const voi
       piece->fpCenterPos = start;
     }
     if (g_pAArea != nullptr) g_pAArea->SetPosition(piece, start.x, start.y, start.z);
-    // A limited lifetime needs the OnTrigger controller's timed trigger;
-    // until it comes the pieces stay.
+    // A limited lifetime is a timed trigger on the piece.
+    if (burst.lifetimeSec != 0 && g_pCAOnTrigger != nullptr)
+      g_pCAOnTrigger->AddTimedItemTrigger(piece, DebrisLifetimeMs(burst.lifetimeSec));
     const Vec3 r = Vec3SyncedRandom(-burst.halfBox, burst.halfBox);
     const Vec3 v = DebrisScaled({r.x + dir.x, r.y + dir.y, r.z + dir.z}, burst.speed * 0.5f);
     if (auto* record = static_cast<AreaEntity*>(piece->pAreaEntity)) record->Push(v.x, v.y, v.z);
@@ -82,12 +88,12 @@ int CWorldArea::ThrowDebris(const Vec3& origin, const Vec3& direction, const voi
 int CWorldArea::ThrowExplosionDebris(const Vec3& origin, const Vec3& direction, const PhysicsShell& shell,
                                      float speed) {
   const SDebrisBurst burst = {shell.cExplodeNumCreate, shell.cExplodeNumCreateRand, shell.etiExplode.index,
-                              shell.fpExplodeRandPos, 1.0f, speed, true, false};
+                              shell.dwExplodeLifeTimeSec, shell.fpExplodeRandPos, 1.0f, speed, true, false};
   return ThrowDebris(origin, direction, &burst);
 }
 
 int CWorldArea::ThrowHitDebris(const Vec3& origin, const Vec3& direction, const PhysicsShell& shell) {
   const SDebrisBurst burst = {shell.cOnHitNumCreate, shell.cOnHitNumCreateRand, shell.etiOnHit.index,
-                              shell.fpOnHitRandPos, 0.5f, shell.fOnHitPower, false, true};
+                              shell.dwOnHitLifeTimeSec, shell.fpOnHitRandPos, 0.5f, shell.fOnHitPower, false, true};
   return ThrowDebris(origin, direction, &burst);
 }

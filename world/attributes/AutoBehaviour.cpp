@@ -16,7 +16,6 @@
 #include "world/entities/Entity.h"
 #include "world/entities/EntityRefs.h"
 #include "world/shapes/EntityDistance.h"
-#include "world/shapes/GridShape.h"
 #include "world/worldgrid/OnWorld.h"
 #include "world/worldgrid/WorldGrid.h"
 
@@ -24,20 +23,6 @@ namespace {
 
 // The best builder count a site starts against.
 constexpr LONG kAutoNoBestCount = 255;
-
-// The entities of the area query within the radius around the entity.
-std::vector<SEntity*> AutoEntitiesAround(SEntity* entity, int radius, const char* tag) {
-  std::vector<SEntity*> found;
-  const COnWorldAttribute* onWorld = GetOnWorld(entity);
-  CWorldAttribute* world = GetEntityWorld(entity);
-  if (onWorld == nullptr || world == nullptr) return found;
-  CAreaQuery* query = CAreaQuery::Begin(world, onWorld->m_spRegistered.x, onWorld->m_spRegistered.y, FindGridShape(0),
-                                        radius, nullptr, true, 1, tag, __LINE__);
-  if (query == nullptr) return found;
-  while (SEntity* other = query->Next()) found.push_back(other);
-  query->End();
-  return found;
-}
 
 bool AutoGarrisoned(const SEntity* entity) {
   return g_pCAGarrison != nullptr &&
@@ -92,7 +77,7 @@ SEntity* FindBuildSite(SEntity* builder, int radius) {
   if (builder == nullptr || g_pCAOnBuild == nullptr) return nullptr;
   SEntity* best = nullptr;
   LONG bestCount = kAutoNoBestCount;
-  for (SEntity* site : AutoEntitiesAround(builder, radius, "FindBuildSite")) {
+  for (SEntity* site : CollectEntitiesAround(builder, radius, "FindBuildSite", __LINE__)) {
     const OnBuildPart* part = g_pCAOnBuild->GetOnBuildPart(site);
     if (part == nullptr || site->Owner != builder->Owner || g_pCAOnBuild->IsBuilt(site) || site->DeadTime != 0) continue;
     if (!g_pCAOnBuild->NeedsWorker(site, builder)) continue;
@@ -126,7 +111,7 @@ void AutoRepair::Think() {
   AutoEachAwake(ActiveChain, kAutoSleepFrames, [](SEntity* repairer) {
     if (AutoIsBusy(repairer) || g_pCAOnBuild == nullptr) return true;
     SEntity* building = nullptr;
-    for (SEntity* other : AutoEntitiesAround(repairer, kAutoRepairRadius, "AutoRepair"))
+    for (SEntity* other : CollectEntitiesAround(repairer, kAutoRepairRadius, "AutoRepair", __LINE__))
       if (g_pCAOnBuild->GetOnBuildPart(other) != nullptr && g_pCAOnBuild->IsBuilt(other) &&
           g_pCAOnBuild->NeedsWorker(other, repairer)) {
         building = other;

@@ -23,8 +23,10 @@
 #include "world/attributes/DamageModifiers.h"
 #include "world/attributes/DieController.h"
 #include "world/attributes/EntityArea.h"
+#include "world/attributes/GarrisonTarget.h"
 #include "world/attributes/OnGarrison.h"
 #include "world/attributes/Weapon.h"
+#include "world/entities/AreaQuery.h"
 #include "world/entities/EntityManager.h"
 #include "world/entities/EntityTypes.h"
 #include "world/math/Vectors.h"
@@ -146,6 +148,16 @@ void CDiePart::Step() {
   }
   const DWORD frame = XxxGetGameServerFrame();
   const DWORD since = frame - m_dwDeathFrame;
+  // A building's mark fades over its first 60 frames of death.
+  if (entity->Id.kind == 2 && g_pCAOnBuild != nullptr) {
+    if (OnBuildPart* site = g_pCAOnBuild->GetOnBuildPart(entity)) {
+      const float t = static_cast<float>(since) / kDieMarkFadeFrames;
+      if (t < 1.0f)
+        g_pCAOnBuild->SetBonus(site, site->BonusKind, 1.0f - t);
+      else
+        g_pCAOnBuild->SetBonus(site, 0, 0.0f);
+    }
+  }
   const DWORD corpse = static_cast<DWORD>(m_iCorpseFrames < 0 ? 0 : m_iCorpseFrames);
   if (m_ucActionState == eThinkDead && since >= corpse) {
     const BYTE cls = static_cast<BYTE>(entity->Id.kind);
@@ -169,6 +181,7 @@ void CDiePart::Step() {
       return;
     }
     if (g_pAArea != nullptr) g_pAArea->Unlock(entity);
+    CAAttack::WakeTargeting(entity);
     if (g_pACommand != nullptr) g_pACommand->UnlockCommands(entity);
     SetActionState(eThinkDying);
     SetIdle();
@@ -187,6 +200,11 @@ void CDiePart::ThinkDying() {
       SetIdle();
       return;
     }
+    // The site's mark turns into the fading mark of a ruin; a refused kill
+    // keeps the building's own.
+    if (died && g_pCAOnBuild != nullptr)
+      if (OnBuildPart* site = g_pCAOnBuild->GetOnBuildPart(entity))
+        g_pCAOnBuild->SetBonus(site, kDieRuinMark, site->BonusValue);
   }
   // Knock-back: the physics side ends the entity.
   SEntity* killer = GetKillerEntity();
@@ -227,6 +245,13 @@ bool CDiePart::Kill() {
   SEntity* killer = GetKillerEntity();
   const DWORD flags = m_pTarget->flags;
   const DieShell* shell = Shell();
+  // A gap-filling object takes the fillers next to it along.
+  if (entity->CanFillGaps() && g_pEntityManager != nullptr) {
+    for (SEntity* other : CollectEntitiesAround(entity, kDieGapFillerCells, "DieGapFillers", __LINE__))
+      if (other != entity && other->Id.uqId != 0 && other->pType != nullptr &&
+          other->pType->etiIndex.dwUniqueId == kGapFillerTypeUniqueId)
+        g_pEntityManager->ReleaseEntitySlot(other);
+  }
   // Occupants of a shelter with an occupant grid die with it.
   if (const SOnShelterData* shelter = entity->GetOnShelter(); shelter != nullptr && shelter->pMapGrid != nullptr &&
                                                               !IsMapEntity(entity)) {
@@ -244,7 +269,7 @@ bool CDiePart::Kill() {
   } else {
     entity->fHp = 0.0f;
     if (shell != nullptr && (shell->cFlags & kDieShellRefuse) != 0) {
-      ReleaseAttached(entity);
+      DieReleaseAttackTargets(entity, nullptr);
       entity->DeadTime = 0;
       m_dwDeathFrame = 0;
       return false;
@@ -262,13 +287,20 @@ bool CDiePart::Kill() {
       g_pCAOnGather->HandOn(entity, killer);
       return false;
     }
+    // A resource that goes opens the view of the units around it.
+    if (g_pCAOnGather != nullptr && g_pCAOnGather->GetPart(entity) != nullptr && g_pCASight != nullptr)
+      for (SEntity* other : CollectEntitiesAround(entity, kDieResourceSightCells, "DieResourceSight", __LINE__))
+        g_pCASight->UpdateSight(other);
   }
-  // Experience for the killer.
+  // Experience for the killer, when the one that last attacked the entity
+  // is still there.
   const float xp = g_pCADie != nullptr ? g_pCADie->GetXpValue(entity) : 0.0f;
-  if (entity->Owner != kEntityOwnerNeutral && killer != nullptr && xp != 0.0f) {
+  const CAttackPart* victimAttack = CAAttack::GetAttackPart(entity);
+  const bool attackerLive = victimAttack != nullptr && victimAttack->m_LastAttackerId.Resolve() != nullptr;
+  if (entity->Owner != kEntityOwnerNeutral && killer != nullptr && attackerLive && xp != 0.0f) {
+    CAAttack::AddKill(killer);
     CAttackPart* killerAttack = CAAttack::GetAttackPart(killer);
-    if (killerAttack != nullptr && CAAttack::GetAttackPart(entity) != nullptr &&
-        IsPlayerEnemyOf(killer->Owner, entity->Owner)) {
+    if (killerAttack != nullptr && victimAttack != nullptr && IsPlayerEnemyOf(killer->Owner, entity->Owner)) {
       if (killer->Owner < kPlayerSlotCount) g_aPlayerRecords[killer->Owner].fExperienceGained += xp;
       ApplyExperienceStep(killer, xp);
     }
@@ -289,6 +321,9 @@ bool CDiePart::Kill() {
     }
     if ((flags & kDieCountsInStatistics) != 0 && DieIsBuilt(entity))
       CountEntityDeath(entity->Owner, m_ucKillerPlayer, entity->wTypeIndex, IsHeroType(entity->pType));
+    // Everything the entity was doing stops with it.
+    if (auto* container = static_cast<AttributeContainer*>(entity->pContainer))
+      container->CancelAll(entity, m_pTarget->type, flags, killer);
     DiePost(kDieMsgKilled, entity);
   }
   return true;
@@ -301,6 +336,9 @@ void CDiePart::FinalRemoval() {
   SetActionState(eThinkDying);
   SetIdle();
   const DWORD flags2 = entity->dwFlags2;
+  // The site's mark leaves its owner's table with it.
+  if (g_pCAOnBuild != nullptr)
+    if (OnBuildPart* site = g_pCAOnBuild->GetOnBuildPart(entity)) g_pCAOnBuild->SetBonus(site, 0, 0.0f);
   DiePost(kDieMsgRemoved, entity);
   if ((flags2 & 1) != 0) DiePost(kDieMsgRemovedFlagged, entity);
   (void)flags;
@@ -378,6 +416,7 @@ void CDiePart::ChangeOwner(BYTE player) {
   SEntity* entity = m_pEntity;
   if (player == entity->Owner) return;
   if (g_pEntityManager != nullptr) g_pEntityManager->MoveToOwnerList(entity, player);
+  if (g_pCAProduce != nullptr) g_pCAProduce->CancelAll(entity);
   std::vector<EntityId> held;
   for (const CEntityListNode* node = entity->ListA.GetHead(); node != nullptr; node = CEntityList::NextOf(node))
     held.push_back(node->m_Id);
@@ -387,6 +426,8 @@ void CDiePart::ChangeOwner(BYTE player) {
   }
   DieReleaseAttackTargets(entity, nullptr);
   entity->Owner = player;
+  if (g_pCASight != nullptr) g_pCASight->RebuildShares(entity);
+  CAAttack::ResetWeaponTimers(entity);
   StopEntityActivities(entity);
   const SEntityType* newType = GetPlayerEntityType(entity->wTypeIndex, player);
   DiePost(kDieMsgOwnerChanged, entity, newType != nullptr ? entity->wTypeIndex : 0, player);
@@ -395,6 +436,7 @@ void CDiePart::ChangeOwner(BYTE player) {
 SEntity* CDiePart::ConvertOwner(BYTE player) {
   SEntity* old = m_pEntity;
   if (player == old->Owner || g_pEntityManager == nullptr) return old;
+  if (g_pCAProduce != nullptr) g_pCAProduce->CancelAll(old);
   // The triggers that go along (not marked 0x400) are detached and kept.
   std::vector<_EntityTriggerElement*> kept;
   if (g_pCAOnTrigger != nullptr) g_pCAOnTrigger->DetachForConversion(old, &kept);
@@ -414,9 +456,28 @@ SEntity* CDiePart::ConvertOwner(BYTE player) {
   created->Dir = old->Dir;
   created->SetHp(old->fHp);
   created->fMana = old->fMana;
+  OnBuildPart* oldSite = g_pCAOnBuild != nullptr ? g_pCAOnBuild->GetOnBuildPart(old) : nullptr;
+  OnBuildPart* newSite = g_pCAOnBuild != nullptr ? g_pCAOnBuild->GetOnBuildPart(created) : nullptr;
+  if (oldSite != nullptr && newSite != nullptr) {
+    newSite->Progress = oldSite->Progress;
+    // The new entity was made whole; an unfinished site takes back what a
+    // finished building has.
+    if (newSite->Progress < kOnBuildComplete) {
+      newSite->Flags = static_cast<BYTE>(newSite->Flags & ~kOnBuildCompleted);
+      g_pCAOnBuild->SetBonus(newSite, 0, 0.0f);
+    }
+  }
+  // The occupants change sides with their host and go into the new one.
+  if (GarrisonHostPart* host = g_pCAOnGarrison != nullptr ? g_pCAOnGarrison->GetHostPart(old) : nullptr)
+    for (SEntity* occupant : host->LiveOccupants()) {
+      SEntity* converted = g_pCADie != nullptr ? g_pCADie->ConvertOwner(occupant, player) : occupant;
+      if (converted != occupant && g_pCAGarrison != nullptr)
+        g_pCAGarrison->EnterHost(converted, created, kGarrisonKindOrdinary, 0, 0, nullptr, nullptr, nullptr, 0, 0);
+    }
   DieReleaseAttackTargets(old, created);
   // A host hands its tunnel partners and rally points to the new entity.
   if (g_pCAOnGarrison != nullptr) g_pCAOnGarrison->TransferLinks(created, old);
+  if (newSite != nullptr) g_pCAOnBuild->SetBonus(newSite, kOnBuildBonusKind, 1.0f);
   const CAttackPart* oldAttack = CAAttack::GetAttackPart(old);
   if (oldAttack != nullptr && g_pCADie != nullptr)
     g_pCADie->SetLevel(created, oldAttack->m_iLevel, oldAttack->m_fExperience);
@@ -438,6 +499,15 @@ void CDiePart::RebuildDeadState() {
   if (g_pAArea != nullptr) g_pAArea->RemoveFromAreas(entity);
   if (CEntityArea* area = GetEntityArea(entity)) area->Unlink();
   ReleaseAttached(entity);
+  // The site's loaded mark becomes the ruin's again; a corpse kept for good
+  // has none left.
+  if (g_pCAOnBuild != nullptr)
+    if (OnBuildPart* site = g_pCAOnBuild->GetOnBuildPart(entity)) {
+      if (GetState() == IDLE)
+        g_pCAOnBuild->SetBonus(site, 0, 0.0f);
+      else
+        g_pCAOnBuild->SetBonus(site, kDieRuinMark, site->BonusValue);
+    }
 }
 
 void CDiePart::SerializePart(CWorldStream& stream) {

@@ -55,6 +55,13 @@ inline constexpr BYTE kDieMsgOwnerChanged = 8;
 inline constexpr BYTE kDieMsgResurrected = 13;
 inline constexpr BYTE kDieMsgDamageLevel = 34;
 inline constexpr BYTE kDieMsgEradicated = 39;
+// The cells around a dying gap-filling object whose fillers go with it, and
+// around a dying resource whose units update their view.
+inline constexpr int kDieGapFillerCells = 2;
+inline constexpr int kDieResourceSightCells = 15;
+// A dead building's map mark: its kind, and the frames over which it fades.
+inline constexpr DWORD kDieRuinMark = 0xFFFFFFFF;
+inline constexpr float kDieMarkFadeFrames = 60.0f;
 // The resource-add reason of a bounty.
 inline constexpr DWORD kDieBountyReason = 10;
 // The saved record: bounty (16), the part record (65), then the part's own

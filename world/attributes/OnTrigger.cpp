@@ -495,6 +495,12 @@ bool CAOnTrigger::RemoveTriggerOfId(SEntity* entity, DWORD itemTypeUniqueId) {
   return true;
 }
 
+void CAOnTrigger::RemoveItemOfUniqueId(SEntity* entity) { RemoveTriggerOfId(entity, kRemovableItemUniqueId); }
+
+void CAOnTrigger::RemoveFromAttackTarget(SEntity* entity) {
+  if (SEntity* target = CAAttack::GetTargetEntity(entity)) RemoveTriggerOfId(target, kAttackTargetTriggerUniqueId);
+}
+
 void CAOnTrigger::CancelTriggers(SEntity* entity) {
   std::vector<_EntityTriggerElement*> cancelled;
   if (const EntityTriggerPart* part = GetTriggerPart(entity))

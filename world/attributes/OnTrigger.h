@@ -176,6 +176,11 @@ class CAOnTrigger : public AttributeControl {
   // -1 when the entity holds no trigger of the group.
   LONG HighestLevel(const SEntity* entity, DWORD group) const;
   bool RemoveTriggerOfId(SEntity* entity, DWORD itemTypeUniqueId);
+  // The trigger of the removable item (kRemovableItemUniqueId), when held.
+  void RemoveItemOfUniqueId(SEntity* entity);
+  // The trigger of kAttackTargetTriggerUniqueId on the entity's attack
+  // target, when it has one.
+  void RemoveFromAttackTarget(SEntity* entity);
   // Every trigger with flag 0x02, or every one while morphing.
   void CancelTriggers(SEntity* entity);
   bool DeathGuard(SEntity* entity);

@@ -8,6 +8,7 @@
 #include "core/XxxLog.h"
 #include "world/shapes/GridShape.h"
 #include "world/shapes/RangeVector.h"
+#include "world/worldgrid/OnWorld.h"
 #include "world/worldgrid/WorldGrid.h"
 
 namespace {
@@ -352,4 +353,17 @@ void CVisibleAreaQuery::End() {
   ReleaseQueryMarkBuffer(m_pMarks);
   m_pMarks = nullptr;
   m_Walker.Unregister();
+}
+
+std::vector<SEntity*> CollectEntitiesAround(const SEntity* entity, int cells, const char* userTag, LONG userLine) {
+  std::vector<SEntity*> found;
+  const COnWorldAttribute* onWorld = GetOnWorld(entity);
+  CWorldAttribute* world = GetEntityWorld(entity);
+  if (onWorld == nullptr || world == nullptr) return found;
+  CAreaQuery* query = CAreaQuery::Begin(world, onWorld->m_spRegistered.x, onWorld->m_spRegistered.y, FindGridShape(0),
+                                        cells, nullptr, true, 1, userTag, userLine);
+  if (query == nullptr) return found;
+  while (SEntity* other = query->Next()) found.push_back(other);
+  query->End();
+  return found;
 }

@@ -4,6 +4,8 @@
 // ends first, and the next Begin reuses the object that ended last.
 #pragma once
 
+#include <vector>
+
 #include "world/entities/EntityQuery.h"
 #include "world/shapes/ShapeIterator.h"
 
@@ -139,3 +141,8 @@ class CVisibleAreaQuery {
   BYTE m_bInCell = 0;
   SQueryMarkBuffer* m_pMarks = nullptr;
 };
+
+// The entities within the cells around the entity's registered cell (the
+// area query over the first grid shape, each entity once), gathered before
+// the caller acts on them. None without a world placement.
+std::vector<SEntity*> CollectEntitiesAround(const SEntity* entity, int cells, const char* userTag, LONG userLine);

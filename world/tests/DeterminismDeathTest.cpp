@@ -1,8 +1,10 @@
 // Deaths in the shared scenario: kills, forced kills and removals, corpses
 // that run out, a resurrection, an aura and a timed trigger run the same
-// frames twice, with equal check values at every gathering.
+// frames twice, with equal check values at every gathering; a fallen
+// building's mark fades and a converted building changes sides.
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <vector>
 
 #include "game/PlayerRecords.h"
@@ -30,6 +32,7 @@ struct SDeathRun {
   // What the scenario went through: the resurrection, the timed trigger
   // (held at frame 30, gone at 90) and the aura (held at 90, gone at 130).
   bool resurrected = false;
+  bool converted = false;
   std::vector<int> triggerCounts;
 };
 
@@ -46,6 +49,13 @@ ULONGLONG DeathFrameSum() {
       sum.AddUInt32(part->m_ucDeathKind);
     }
     sum.AddInt32(g_pCAOnTrigger->GetTriggerCount(e));
+    // A dead building's fading mark.
+    if (const OnBuildPart* site = g_pCAOnBuild->GetOnBuildPart(e)) {
+      sum.AddUInt32(site->BonusKind);
+      DWORD bits = 0;
+      std::memcpy(&bits, &site->BonusValue, sizeof bits);
+      sum.AddUInt32(bits);
+    }
   }
   return sum.Get();
 }
@@ -109,6 +119,9 @@ SDeathRun RunDeathScenario() {
       if (frame == 14) g_pCADie->Remove(unit(8), 0);
       if (frame == 20) g_pCADie->Kill(unit(5), 0, 0, nullptr, 1);
       if (frame == 40 && g_pCADie->CanBeResurrected(unit(5))) g_pCADie->Resurrect(unit(5));
+      // A building falls and its mark fades; another changes sides.
+      if (frame == 25) g_pCADie->Kill(unit(7), 0, 0x08, unit(2), 255);
+      if (frame == 45 && unit(11) != nullptr) run.converted = g_pCADie->ConvertOwner(unit(11), 0) != unit(11);
       // Every living unit below 10 hit points dies by a drawn killer.
       for (int i = 0; i < static_cast<int>(ids.size()); ++i) {
         SEntity* e = unit(i);
@@ -147,11 +160,12 @@ TEST(DeterminismDeath, KillsCorpsesAndTriggersRunTheSameTwice) {
   // The forced kill, the removal and at least one corpse that ran out.
   EXPECT_GE(first.removed, 3);
   EXPECT_TRUE(first.resurrected);
+  EXPECT_TRUE(first.converted);
   EXPECT_EQ(first.triggerCounts, (std::vector<int>{11, 1, 0}));
   ASSERT_FALSE(first.gathered.empty());
   // Pinned: a change of the death steps moves it.
-  EXPECT_EQ(first.gathered.back(), 164274783442ull);
-  EXPECT_EQ(first.removed, 3);
+  EXPECT_EQ(first.gathered.back(), 163100034326ull);
+  EXPECT_EQ(first.removed, 6);
 }
 
 }  // namespace

@@ -7,8 +7,12 @@
 #include "gamedata/MovementShells.h"
 #include "world/areas/WorldArea.h"
 #include "world/attributes/Controllers.h"
+#include "world/attributes/OnTrigger.h"
 #include "world/attributes/tests/AttributeTestWorld.h"
 #include "world/entities/Entity.h"
+#include "world/entities/EntityItemRegistry.h"
+#include "world/entities/EntityManager.h"
+#include "world/entities/EntityTypes.h"
 #include "world/math/Vectors.h"
 #include "world/tests/ShapeTableFixture.h"
 
@@ -130,6 +134,52 @@ TEST_F(AreaDebrisTest, ExplodeCancelAndHitConditions) {
     rand.next = 0;
     EXPECT_EQ(g_pCAPhysics->OnHit(e, attacker), c.pieces) << c.draw;
   }
+}
+
+TEST_F(AreaDebrisTest, PiecesOfABurstWithALifetimeCarryATimedTrigger) {
+  // The timed trigger's item type.
+  SEntityType& timed = w->World().Type(TT_FLYER);
+  timed.EntityItemType = std::make_unique<EntityItemType>();
+  GetEntityItemRegistry().Register(timed.EntityItemType.get());
+  timed.etiIndex.dwUniqueId = kTimedTriggerTypeUniqueId;
+  SetGlobalEntityTypes(&w->World().Type(0), kTestTypeCount);
+  SEntity* e = Make(TT_ARCHER, 30, 30);
+  SEntity* attacker = Make(TT_WORKER, 34, 30);
+  // The lifetimes of the pieces of debris, newest last.
+  auto lifetimes = [&] {
+    std::vector<DWORD> out;
+    SEntitySlotIterator it(nullptr);
+    while (SEntity* piece = it.Next()) {
+      if (piece->wTypeIndex != TT_WORKER || piece->Owner != 12) continue;
+      const _EntityTriggerElement* trigger = g_pCAOnTrigger->FindEntityTrigger(piece, kTimedTriggerTypeUniqueId);
+      out.push_back(trigger != nullptr ? trigger->m_dwDuration : 0u);
+    }
+    return out;
+  };
+  Shell().cExplodeNumCreate = 1;
+  Shell().dwExplodeLifeTimeSec = 7;
+  ASSERT_EQ(g_pCAPhysics->Explode(e), 1);
+  EXPECT_EQ(lifetimes(), std::vector<DWORD>({7000u}));
+  // A lifetime of 0: no timer.
+  Shell().dwExplodeLifeTimeSec = 0;
+  ASSERT_EQ(g_pCAPhysics->Explode(e), 1);
+  EXPECT_EQ(lifetimes().size(), 2u);
+  EXPECT_EQ(lifetimes().back(), 0u);
+  // The hit burst reads its own lifetime; one past what the count holds
+  // lasts as long as it can.
+  Shell().cOnHitNumCreate = 1;
+  Shell().dwOnHitLifeTimeSec = 0xFFFFFFFFu / 1000u + 1u;
+  rand.values = {0};
+  rand.next = 0;
+  ASSERT_EQ(g_pCAPhysics->OnHit(e, attacker), 1);
+  EXPECT_EQ(lifetimes().back(), 0xFFFFFFFFu);
+  Shell().dwOnHitLifeTimeSec = 0xFFFFFFFFu / 1000u;
+  rand.values = {0};
+  rand.next = 0;
+  ASSERT_EQ(g_pCAPhysics->OnHit(e, attacker), 1);
+  EXPECT_EQ(lifetimes().back(), (0xFFFFFFFFu / 1000u) * 1000u);
+  timed.etiIndex.dwUniqueId = TestTypeUniqueId(TT_FLYER);
+  SetGlobalEntityTypes(&w->World().Type(0), kTestTypeCount);
 }
 
 }  // namespace

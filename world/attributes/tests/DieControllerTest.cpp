@@ -11,9 +11,14 @@
 #include "world/attributes/DamageModifiers.h"
 #include "world/attributes/DieController.h"
 #include "world/attributes/DiePart.h"
+#include "world/attributes/OnTrigger.h"
+#include "world/attributes/SightPart.h"
+#include "world/attributes/Weapon.h"
+#include "gamedata/WeaponShell.h"
 #include "world/attributes/tests/AttributeTestWorld.h"
 #include "world/entities/EntityManager.h"
 #include "world/math/WorldStream.h"
+#include "world/tests/ShapeTableFixture.h"
 #include "world/worldgrid/OnWorld.h"
 
 namespace {
@@ -338,7 +343,14 @@ TEST_F(DieControllerTest, AResurrectionFromTheDisappearingCorpseBringsTheEntityB
   EXPECT_EQ(e->fHp, 80.0f);
   EXPECT_EQ(Part(e)->m_ucActionState, eDieResurrecting);
   EXPECT_EQ(log->Count(kDieMsgResurrected), 1);
-  RunFrames(22, 60);
+  CThinker* targeting = CAAttack::GetAttackPart(e)->m_pTargetingThinker;
+  ASSERT_NE(targeting, nullptr);
+  targeting->SetIdle();
+  RunFrames(22, 30);
+  EXPECT_EQ(targeting->GetState(), CThinker::IDLE) << "still rising";
+  RunFrames(31, 60);
+  // Risen: it looks for targets again.
+  EXPECT_NE(targeting->GetState(), CThinker::IDLE);
   EXPECT_EQ(Part(e)->m_ucActionState, eThinkDying);
   EXPECT_EQ(Part(e)->GetState(), CThinker::IDLE);
   EXPECT_FALSE(g_pCADie->IsDead(e));
@@ -431,18 +443,58 @@ TEST_F(DieControllerTest, TheKillerOfAnEnemyGainsTheExperienceValue) {
   g_aPlayerRecords[2].aucRelations[1] = kRelationEnemy;
   ASSERT_TRUE(IsPlayerEnemyOf(2, 1));
   EXPECT_EQ(g_pCADie->GetXpValue(victim), 7.0f);
+  CAAttack::GetAttackPart(victim)->m_LastAttackerId = killer->Id;
   SetTime(10);
   g_pCADie->Kill(victim, 0, 0x08, killer, 255);
   g_pCADie->Think();
+  EXPECT_EQ(CAAttack::GetKillCount(killer), 1);
   EXPECT_EQ(CAAttack::GetAttackPart(killer)->m_fExperience, 7.0f);
   EXPECT_EQ(g_aPlayerRecords[2].fExperienceGained, 7.0f);
   EXPECT_EQ(g_aPlayerRecords[2].dwKills, 1u);
   EXPECT_EQ(GetEntityTypeCount(g_aPlayerRecords[1], TT_SOLDIER, 4), 1);
   // A neutral victim gives nothing.
   SEntity* neutral = w->Spawn(TT_SOLDIER, 14, 14, kEntityOwnerNeutral);
+  CAAttack::GetAttackPart(neutral)->m_LastAttackerId = killer->Id;
   g_pCADie->Kill(neutral, 0, 0, killer, 255);
   g_pCADie->Think();
   EXPECT_EQ(CAAttack::GetAttackPart(killer)->m_fExperience, 7.0f);
+  EXPECT_EQ(CAAttack::GetKillCount(killer), 1);
+}
+
+TEST_F(DieControllerTest, AKillCountsOnlyWhileTheVictimsLastAttackerLives) {
+  Shell(TT_SOLDIER).fXpValue = 7.0f;
+  w->World().Type(TT_SOLDIER).AttackShell->levelUps.resize(1);
+  w->World().Type(TT_SOLDIER).AttackShell->levelUps[0].xpValue = 100.0f;
+  SEntity* killer = w->Spawn(TT_SOLDIER, 20, 20, 2);
+  SEntity* gone = w->Spawn(TT_SOLDIER, 24, 24, 2);
+  g_aPlayerRecords[2].aucRelations[1] = kRelationEnemy;
+  SetTime(10);
+  // Never attacked: neither a kill nor experience.
+  SEntity* first = w->Spawn(TT_SOLDIER, 10, 10, 1);
+  g_pCADie->Kill(first, 0, 0, killer, 255);
+  // Last attacked by one that died since: the same.
+  SEntity* second = w->Spawn(TT_SOLDIER, 12, 12, 1);
+  CAAttack::GetAttackPart(second)->m_LastAttackerId = gone->Id;
+  g_pCADie->ForceKill(gone, 0);
+  g_pCADie->Kill(second, 0, 0, killer, 255);
+  g_pCADie->Think();
+  EXPECT_EQ(CAAttack::GetKillCount(killer), 0);
+  EXPECT_EQ(CAAttack::GetAttackPart(killer)->m_fExperience, 0.0f);
+  // A type worth no experience counts no kill either.
+  Shell(TT_SOLDIER).fXpValue = 0.0f;
+  SEntity* third = w->Spawn(TT_SOLDIER, 14, 14, 1);
+  CAAttack::GetAttackPart(third)->m_LastAttackerId = killer->Id;
+  g_pCADie->Kill(third, 0, 0, killer, 255);
+  g_pCADie->Think();
+  EXPECT_EQ(CAAttack::GetKillCount(killer), 0);
+  // Worth something and attacked by the living killer: one kill.
+  Shell(TT_SOLDIER).fXpValue = 3.0f;
+  SEntity* fourth = w->Spawn(TT_SOLDIER, 16, 16, 1);
+  CAAttack::GetAttackPart(fourth)->m_LastAttackerId = killer->Id;
+  g_pCADie->Kill(fourth, 0, 0, killer, 255);
+  g_pCADie->Think();
+  EXPECT_EQ(CAAttack::GetKillCount(killer), 1);
+  EXPECT_EQ(CAAttack::GetAttackPart(killer)->m_fExperience, 3.0f);
 }
 
 TEST_F(DieControllerTest, GetXpValueUsesTheRaceFactorOfTheLevel) {
@@ -508,6 +560,183 @@ TEST_F(DieControllerTest, ConvertOwnerReplacesTheEntityAndRemovesTheOldOne) {
   EXPECT_EQ(made->wTypeIndex, TT_SOLDIER);
   RunFrames(6, 6);
   EXPECT_FALSE(old->Id.SameEntity(oldId));
+}
+
+TEST_F(DieControllerTest, ARefusedKillReleasesOnlyTheAttackersAimingAtTheEntity) {
+  Shell(TT_SOLDIER).cFlags = kDieShellRefuse;
+  SEntity* e = w->Spawn(TT_SOLDIER, 10, 10, 1);
+  SEntity* attacker = w->Spawn(TT_SOLDIER, 12, 12, 2);
+  SEntity* other = w->Spawn(TT_WORKER, 14, 14, 2);
+  CAttributeTarget* attack = CAAttack::GetAttackPart(attacker)->m_pTarget;
+  CAttributeTarget* dying = Part(other)->m_pTarget;
+  attack->SetTargetEntity(e, 0, 0);
+  dying->SetTargetEntity(e, 0, 0);
+  SetTime(10);
+  g_pCADie->Kill(e, 0, 0, nullptr, 255);
+  g_pCADie->Think();
+  EXPECT_EQ(e->DeadTime, 0u);
+  EXPECT_EQ(attack->GetTargetEntity(), nullptr);
+  EXPECT_EQ(dying->GetTargetEntity(), e);
+  dying->ClearTarget();
+}
+
+TEST_F(DieControllerTest, TheDeathStopsTheTriggersThatGoWithTheEntitysActivities) {
+  SEntity* e = w->Spawn(TT_SOLDIER, 10, 10, 1);
+  auto* stopping = new _EntityTriggerElement(nullptr, e->Id);
+  stopping->m_dwFlags = kTriggerStopsWithActivities;
+  auto* staying = new _EntityTriggerElement(nullptr, e->Id);
+  ASSERT_TRUE(g_pCAOnTrigger->AddEntityTrigger(e, stopping, false));
+  ASSERT_TRUE(g_pCAOnTrigger->AddEntityTrigger(e, staying, false));
+  const EntityTriggerPart* triggers = g_pCAOnTrigger->GetTriggerPart(e);
+  ASSERT_NE(triggers, nullptr);
+  SetTime(10);
+  g_pCADie->Kill(e, 0, 0, nullptr, 255);
+  // Nothing stops before the Die data's step runs the death.
+  EXPECT_EQ(triggers->GetCount(), 2);
+  g_pCADie->Think();
+  ASSERT_EQ(g_pCAOnTrigger->GetTriggerPart(e), triggers);
+  ASSERT_EQ(triggers->GetCount(), 1);
+  EXPECT_EQ(triggers->GetAt(0), staying);
+  // A refused kill stops nothing.
+  Shell(TT_SOLDIER).cFlags = kDieShellRefuse;
+  SEntity* refused = w->Spawn(TT_SOLDIER, 14, 14, 1);
+  auto* kept = new _EntityTriggerElement(nullptr, refused->Id);
+  kept->m_dwFlags = kTriggerStopsWithActivities;
+  ASSERT_TRUE(g_pCAOnTrigger->AddEntityTrigger(refused, kept, false));
+  g_pCADie->Kill(refused, 0, 0, nullptr, 255);
+  g_pCADie->Think();
+  ASSERT_NE(g_pCAOnTrigger->GetTriggerPart(refused), nullptr);
+  EXPECT_EQ(g_pCAOnTrigger->GetTriggerPart(refused)->GetCount(), 1);
+}
+
+TEST_F(DieControllerTest, ChangeOwnerRestartsTheWeaponTimers) {
+  // The shell outlives the world's weapons.
+  static WeaponShell s_Shell;
+  AttackShell& attack = *w->World().Type(TT_SOLDIER).AttackShell;
+  attack.weapons.emplace_back();
+  attack.weapons.back().pWeapon = &s_Shell;
+  SEntity* e = w->Spawn(TT_SOLDIER, 10, 10, 1);
+  ASSERT_EQ(CAAttack::GetAttackPart(e)->m_apWeapons.size(), 1u);
+  SetTime(40);
+  g_pCADie->ChangeOwner(e, 2);
+  EXPECT_EQ(e->Owner, 2);
+  for (const CWeapon* weapon : CAAttack::GetAttackPart(e)->m_apWeapons) {
+    EXPECT_EQ(weapon->m_dwLastShotFrame, 40u);
+    EXPECT_EQ(weapon->m_dwCycleStartFrame, 40u);
+  }
+}
+
+// The Die tests on the world grid: entities placed through the entity
+// manager, found by the area queries.
+struct DieWorldTest : DieControllerTest {
+  static void SetUpTestSuite() { EnsureShapeTable(); }
+  SEntity* Place(WORD type, SHORT x, SHORT y, BYTE owner = 1) {
+    return w->World().Manager().CreateEntityAt(1, w->World().MapEntity(), CellPos{x, y, 0}, type, owner, nullptr, 0,
+                                               nullptr, 0.0f);
+  }
+  // A built site with its mark given, as a finished building has it.
+  OnBuildPart* Built(SEntity* site) {
+    OnBuildPart* part = g_pCAOnBuild->GetOnBuildPart(site);
+    part->Progress = kOnBuildComplete;
+    g_pCAOnBuild->SetBonus(part, kOnBuildBonusKind, 1.0f);
+    return part;
+  }
+};
+
+TEST_F(DieWorldTest, AResourceThatDiesUpdatesTheViewOfTheUnitsAroundIt) {
+  SEntity* mine = Place(TT_GOLDMINE, 30, 30);
+  SEntity* near = Place(TT_SOLDIER, 36, 30);
+  SEntity* far = Place(TT_SOLDIER, 60, 60);
+  ASSERT_NE(mine, nullptr);
+  ASSERT_NE(near, nullptr);
+  ASSERT_NE(far, nullptr);
+  ASSERT_NE(g_pCAOnGather->GetPart(mine), nullptr);
+  CSightPart* nearSight = CASight::GetSightPart(near);
+  CSightPart* farSight = CASight::GetSightPart(far);
+  ASSERT_NE(nearSight, nullptr);
+  ASSERT_NE(farSight, nullptr);
+  ASSERT_EQ(nearSight->m_pViewMarker, nullptr);
+  SetTime(10);
+  // A unit that dies opens nobody's view.
+  SEntity* unit = Place(TT_WORKER, 34, 30);
+  g_pCADie->Kill(unit, 0, 0, nullptr, 255);
+  g_pCADie->Think();
+  EXPECT_EQ(nearSight->m_pViewMarker, nullptr);
+  g_pCADie->Kill(mine, 0, 0, nullptr, 255);
+  g_pCADie->Think();
+  EXPECT_NE(nearSight->m_pViewMarker, nullptr);
+  EXPECT_EQ(farSight->m_pViewMarker, nullptr);
+}
+
+TEST_F(DieWorldTest, ADeadBuildingsMarkFadesOverSixtyFrames) {
+  Shell(TT_BUILDING).dwDieDuration = 3000;  // 99 corpse frames
+  SEntity* site = Place(TT_BUILDING, 30, 30, 3);
+  ASSERT_NE(site, nullptr);
+  ASSERT_EQ(site->Id.kind, 2);
+  OnBuildPart* part = Built(site);
+  ASSERT_EQ(g_pCAOnBuild->GetOwnerBonus(3, kOnBuildBonusKind), 1.0f);
+  SetTime(100);
+  g_pCADie->Kill(site, 0, 0, nullptr, 255);
+  RunFrames(100, 100);
+  // The building's own mark gives way to the ruin's at full strength.
+  EXPECT_EQ(g_pCAOnBuild->GetOwnerBonus(3, kOnBuildBonusKind), 0.0f);
+  EXPECT_EQ(g_pCAOnBuild->GetOwnerBonus(3, kDieRuinMark), 1.0f);
+  RunFrames(101, 130);
+  EXPECT_EQ(part->BonusKind, kDieRuinMark);
+  EXPECT_EQ(part->BonusValue, 0.5f);
+  EXPECT_EQ(g_pCAOnBuild->GetOwnerBonus(3, kDieRuinMark), 0.5f);
+  RunFrames(131, 159);
+  EXPECT_GT(part->BonusValue, 0.0f);
+  RunFrames(160, 160);
+  EXPECT_EQ(part->BonusKind, 0u);
+  EXPECT_EQ(g_pCAOnBuild->GetOwnerBonus(3, kDieRuinMark), 0.0f);
+  EXPECT_EQ(g_pCAOnBuild->GetOwnerBonus(3, kOnBuildBonusKind), 0.0f);
+}
+
+TEST_F(DieWorldTest, ARefusedKillKeepsTheMarkAndARemovalTakesItAlong) {
+  SEntity* refused = Place(TT_BUILDING, 30, 30, 3);
+  SEntity* removed = Place(TT_BUILDING, 50, 50, 3);
+  ASSERT_NE(refused, nullptr);
+  ASSERT_NE(removed, nullptr);
+  Built(refused);
+  Built(removed);
+  ASSERT_EQ(g_pCAOnBuild->GetOwnerBonus(3, kOnBuildBonusKind), 2.0f);
+  SetTime(10);
+  Shell(TT_BUILDING).cFlags = kDieShellRefuse;
+  g_pCADie->Kill(refused, 0, 0, nullptr, 255);
+  g_pCADie->Think();
+  EXPECT_EQ(refused->DeadTime, 0u);
+  EXPECT_EQ(g_pCAOnBuild->GetOwnerBonus(3, kOnBuildBonusKind), 2.0f);
+  // A removal skips the fade; the mark leaves with the slot.
+  const EntityId id = removed->Id;
+  g_pCADie->Remove(removed, 0);
+  g_pCADie->Think();
+  ASSERT_FALSE(removed->Id.SameEntity(id));
+  EXPECT_EQ(g_pCAOnBuild->GetOwnerBonus(3, kOnBuildBonusKind), 1.0f);
+  EXPECT_EQ(g_pCAOnBuild->GetOwnerBonus(3, kDieRuinMark), 0.0f);
+}
+
+TEST_F(DieWorldTest, AConvertedBuildingKeepsItsProgressAndMarksItsNewOwner) {
+  SEntity* site = Place(TT_BUILDING, 30, 30, 3);
+  SEntity* built = Place(TT_BUILDING, 50, 50, 3);
+  ASSERT_NE(site, nullptr);
+  ASSERT_NE(built, nullptr);
+  g_pCAOnBuild->GetOnBuildPart(site)->Progress = 40.0f;
+  Built(built);
+  SetTime(10);
+  SEntity* newSite = g_pCADie->ConvertOwner(site, 4);
+  SEntity* newBuilt = g_pCADie->ConvertOwner(built, 4);
+  ASSERT_NE(newSite, site);
+  ASSERT_NE(newBuilt, built);
+  EXPECT_EQ(g_pCAOnBuild->GetProgress(newSite), 40.0f);
+  EXPECT_FALSE(g_pCAOnBuild->IsBuilt(newSite));
+  EXPECT_EQ(g_pCAOnBuild->GetProgress(newBuilt), kOnBuildComplete);
+  // Only a finished building gives its new owner the mark; the old owner's
+  // goes with the old entity.
+  EXPECT_EQ(g_pCAOnBuild->GetOwnerBonus(4, kOnBuildBonusKind), 1.0f);
+  RunFrames(11, 11);
+  EXPECT_EQ(g_pCAOnBuild->GetOwnerBonus(3, kOnBuildBonusKind), 0.0f);
+  EXPECT_EQ(g_pCAOnBuild->GetOwnerBonus(4, kOnBuildBonusKind), 1.0f);
 }
 
 TEST_F(DieControllerTest, KillAllRemovesAllButShelters) {

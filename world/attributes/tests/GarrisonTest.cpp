@@ -388,6 +388,32 @@ TEST_F(GarrisonTest, AnOwnerChangingHostPassesToEachOccupantsOwnerAndBackWhenEmp
   EXPECT_EQ(Host(host)->m_dwCaptureMask, (1u << 1) | (1u << 2)) << "each player's capture counts once";
 }
 
+TEST_F(GarrisonTest, AConvertedHostsOccupantsChangeSidesAndGoIntoTheNewHost) {
+  SEntity* host = Make(TT_BUILDING, 30, 30, 1);
+  SEntity* first = Make(TT_SOLDIER, 26, 30, 1);
+  SEntity* second = Make(TT_SOLDIER, 26, 34, 1);
+  ASSERT_TRUE(Enter(first, host));
+  Frames(40);
+  ASSERT_TRUE(Enter(second, host));
+  ASSERT_EQ(g_pCAOnGarrison->GetOccupantCount(host), 2);
+  const EntityId oldIds[2] = {first->Id, second->Id};
+  SEntity* made = g_pCADie->ConvertOwner(host, 3);
+  ASSERT_NE(made, host);
+  // Every occupant is a new entity of the new owner, on its way in.
+  std::vector<SEntity*> converts;
+  SEntitySlotIterator it(nullptr);
+  while (SEntity* e = it.Next())
+    if (e->wTypeIndex == TT_SOLDIER && e->Owner == 3 && e->DeadTime == 0) converts.push_back(e);
+  ASSERT_EQ(converts.size(), 2u);
+  for (SEntity* e : converts) EXPECT_EQ(g_pCAGarrison->GetHost(e), made);
+  RunUntil([&] { return g_pCAOnGarrison->GetOccupantCount(made) == 2; }, 400);
+  EXPECT_EQ(g_pCAOnGarrison->GetOccupantCount(made), 2);
+  for (SEntity* e : converts) EXPECT_TRUE(g_pCAGarrison->IsGarrisonedIn(e, made));
+  // The old host and its old occupants are gone.
+  EXPECT_EQ(oldIds[0].Resolve(), nullptr);
+  EXPECT_EQ(oldIds[1].Resolve(), nullptr);
+}
+
 TEST_F(GarrisonTest, ATunnelTripWaitsForTheBuiltPartnerThenTheDelay) {
   SEntity* a = Make(TT_BUILDING, 20, 20);
   SEntity* b = Make(TT_BUILDING, 44, 44);

@@ -7,6 +7,7 @@
 #include "gameserver/server/GameServerComponent.h"
 #include "gameserver/rules/EntityTriggers.h"
 #include "world/attributes/DieController.h"
+#include "world/attributes/AttackPart.h"
 #include "world/attributes/OnTrigger.h"
 #include "world/attributes/tests/AttributeTestWorld.h"
 #include "world/entities/EntityItemRegistry.h"
@@ -474,6 +475,40 @@ TEST_F(TriggerRecordTest, ADefinitionNamingNoItemTypeLoadsAsNone) {
   for (std::size_t i = 0; i < 8; ++i) EXPECT_EQ(again[49 + 52 + i], 0) << i;
   // The item of kind 1 is not held: it is taken.
   EXPECT_NE(g_pCAOnTrigger->AddItemTrigger(e, Item(kTriggerKindUnique), e->Id, nullptr, nullptr), nullptr);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(OnTriggerTest, TheRemovableItemAndTheAttackTargetsMarkAreTakenOffByTheirIds) {
+  w->World().Type(TT_TREE).etiIndex.dwUniqueId = kRemovableItemUniqueId;
+  w->World().Type(TT_GOLDMINE).etiIndex.dwUniqueId = kAttackTargetTriggerUniqueId;
+  SetGlobalEntityTypes(&w->World().Type(0), kTestTypeCount);
+  SEntity* holder = w->Spawn(TT_SOLDIER, 5, 5);
+  SEntity* attacker = w->Spawn(TT_SOLDIER, 8, 8, 2);
+  SEntity* marked = w->Spawn(TT_SOLDIER, 11, 11);
+  SetTime(1000);
+  ASSERT_TRUE(g_pCAOnTrigger->AddEntityTrigger(holder, Watched(kTriggerKindUnique, 1), false));
+  ASSERT_TRUE(g_pCAOnTrigger->AddEntityTrigger(holder, Watched(3, 2), false));
+  g_pCAOnTrigger->RemoveItemOfUniqueId(holder);
+  ASSERT_EQ(g_pCAOnTrigger->GetTriggerCount(holder), 1);
+  EXPECT_EQ(g_pCAOnTrigger->FindEntityTrigger(holder, kRemovableItemUniqueId), nullptr);
+  // Held no more: nothing.
+  g_pCAOnTrigger->RemoveItemOfUniqueId(holder);
+  EXPECT_EQ(g_pCAOnTrigger->GetTriggerCount(holder), 1);
+  ASSERT_TRUE(g_pCAOnTrigger->AddEntityTrigger(marked, Watched(kTriggerKindRenew, 3), false));
+  ASSERT_TRUE(g_pCAOnTrigger->AddEntityTrigger(marked, Watched(3, 4), false));
+  // Without a target the attacker takes nothing away.
+  g_pCAOnTrigger->RemoveFromAttackTarget(attacker);
+  EXPECT_EQ(g_pCAOnTrigger->GetTriggerCount(marked), 2);
+  CAAttack::GetAttackPart(attacker)->m_pTarget->SetTargetEntity(marked, 0, 0);
+  g_pCAOnTrigger->RemoveFromAttackTarget(attacker);
+  ASSERT_EQ(g_pCAOnTrigger->GetTriggerCount(marked), 1);
+  EXPECT_EQ(g_pCAOnTrigger->FindEntityTrigger(marked, kAttackTargetTriggerUniqueId), nullptr);
+  CAAttack::GetAttackPart(attacker)->m_pTarget->ClearTarget();
+  for (WORD t : {TT_TREE, TT_GOLDMINE}) w->World().Type(t).etiIndex.dwUniqueId = TestTypeUniqueId(t);
+  SetGlobalEntityTypes(&w->World().Type(0), kTestTypeCount);
 }
 
 }  // namespace

@@ -535,3 +535,36 @@ TEST_F(ProductionQueueTest, AnItemOfNoTypeFailsTheLoadWith80048811) {
 }
 
 }  // namespace
+
+namespace {
+
+class ProductionOwnerChangeTest : public ProductionQueueTest {};
+
+TEST_F(ProductionOwnerChangeTest, AProducerChangingSidesDropsItsQueue) {
+  ASSERT_TRUE(Order(TT_SOLDIER));
+  ASSERT_TRUE(Order(TT_SOLDIER));
+  ASSERT_EQ(g_pCAProduce->GetQueuedCount(producer), 2u);
+  g_pCADie->ChangeOwner(producer, 2);
+  EXPECT_EQ(producer->Owner, 2);
+  EXPECT_EQ(g_pCAProduce->GetQueuedCount(producer), 0u);
+  // The same owner again: nothing changes, the new order stays.
+  g_aPlayerRecords[2].afResources[0] = 1000.0f;
+  g_aPlayerRecords[2].aiHeadroomProvided[0] = 100;
+  ASSERT_TRUE(Order(TT_SOLDIER));
+  g_pCADie->ChangeOwner(producer, 2);
+  EXPECT_EQ(g_pCAProduce->GetQueuedCount(producer), 1u);
+}
+
+TEST_F(ProductionOwnerChangeTest, AConvertedProducerDropsItsQueueBeforeItGoes) {
+  ASSERT_TRUE(Order(TT_SOLDIER));
+  ASSERT_TRUE(Order(TT_SOLDIER));
+  const float committed = g_aPlayerRecords[1].afQueuedResources[0];
+  ASSERT_GT(committed, 0.0f);
+  SEntity* made = g_pCADie->ConvertOwner(producer, 2);
+  ASSERT_NE(made, producer);
+  EXPECT_EQ(g_pCAProduce->GetQueuedCount(producer), 0u);
+  EXPECT_EQ(g_aPlayerRecords[1].afQueuedResources[0], 0.0f);
+  EXPECT_EQ(g_pCAProduce->GetQueuedCount(made), 0u);
+}
+
+}  // namespace

@@ -387,6 +387,29 @@ TEST_F(GapFillingTest, LargeObjectsFiveCellsApartGetAFillerBetweenThem) {
   EXPECT_EQ(filler->mpPos.sp.y, 21);
 }
 
+TEST_F(GapFillingTest, AGapFillingObjectThatDiesTakesTheFillersNextToItAlong) {
+  SEntity* left = Place(TT_GOLDMINE, 20.0f, 20.0f);
+  SEntity* right = Place(TT_GOLDMINE, 25.0f, 20.0f);
+  SEntity* far = Place(TT_GOLDMINE, 40.0f, 40.0f);
+  ASSERT_NE(left, nullptr);
+  ASSERT_NE(right, nullptr);
+  ASSERT_NE(far, nullptr);
+  ASSERT_EQ(Fillers(), 1u);
+  // One too far from the filler leaves it.
+  g_pCADie->Kill(far, 0, 0, nullptr, 255);
+  g_pCADie->Think();
+  EXPECT_EQ(Fillers(), 1u);
+  // A filler beside a dying object that fills no gaps stays too.
+  Type(TT_GOLDMINE).dwRaceUniqueId = 0;
+  g_pCADie->Kill(right, 0, 0, nullptr, 255);
+  g_pCADie->Think();
+  EXPECT_EQ(Fillers(), 1u);
+  Type(TT_GOLDMINE).dwRaceUniqueId = 2;
+  g_pCADie->Kill(left, 0, 0, nullptr, 255);
+  g_pCADie->Think();
+  EXPECT_EQ(Fillers(), 0u);
+}
+
 TEST_F(GapFillingTest, NothingIsFilledOnceTheGameRuns) {
   w->SetFrame(2);
   ASSERT_NE(Place(TT_GOLDMINE, 20.0f, 20.0f), nullptr);
