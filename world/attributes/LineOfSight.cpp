@@ -133,6 +133,23 @@ LONG SightCellOf(float worldCoordinate) { return XxxFloatToIntDown(worldCoordina
 
 bool SightHasSquareBase(const SEntity* e) { return e->apData[ED_SQUAREBASE] != nullptr; }
 
+// Whether the standing entity can block the seer's rays at all (a mover of
+// another owner or a blocking building), whatever the rays' heights.
+bool SightMayBlockRay(const SEntity* standing, const SEntity* seer) {
+  if (standing == seer) return false;
+  const bool mover = standing->pAreaEntity != nullptr && standing->Owner != seer->Owner;
+  const bool building = standing->Id.kind == 3 && standing->pType != nullptr &&
+                        (standing->pType->dwFlags & kSightTypeFlagNoBlock) == 0 && SightHasSquareBase(standing);
+  return mover || building;
+}
+
+// The heights between which a blocking entity stops rays.
+void SightBlockSpan(const SEntity* standing, float* bottom, float* top) {
+  *bottom = standing->fpCenterPos.z - 0.3f;
+  *top = standing->GetOnShelter() == nullptr && standing->fHp != 0.0f ? standing->fpCenterPos.z + kSightTallHeight
+                                                                       : standing->fpCenterPos.z;
+}
+
 // The cells around the eye of the marker being marked, read once per
 // marking: each cell's terrain height and the head of its entity chain (a
 // cell outside the layers: no height and no chain, so that it never blocks,
@@ -142,8 +159,18 @@ bool SightHasSquareBase(const SEntity* e) { return e->apData[ED_SQUAREBASE] != n
 // changes only views and fog, never heights or chains, so the window stays
 // exact for the whole walk. One window serves every marker (markings never
 // nest); it is filled at the start of a marking and emptied at its end.
+// Besides its height, a cell keeps what a marking asks of its entities:
+// whether one raises a target there and whether one carries a level (the
+// target's questions), and, for the rays, the span of its one blocker (an
+// empty span without one) or, with several, that its chain is to be
+// walked.
 struct SSightWindowCell {
   float fHeight;
+  float fBlockBottom;
+  float fBlockTop;
+  BYTE ucRaises;
+  BYTE ucCarrier;
+  BYTE ucManyBlockers;
   SCellNode* pHead;
 };
 
@@ -171,8 +198,8 @@ SSightWindow& SightWindow() {
   return window;
 }
 
-void SightFillWindow(SSightWindow& window, const CSightMarker* marker, const SSightLayers& layers, LONG eyeX,
-                     LONG eyeY, LONG range) {
+void SightFillWindow(SSightWindow& window, const CSightMarker* marker, const SEntity* seer, const SSightLayers& layers,
+                     LONG eyeX, LONG eyeY, LONG range) {
   window.pMarker = marker;
   window.eyeX = eyeX;
   window.eyeY = eyeY;
@@ -184,13 +211,29 @@ void SightFillWindow(SSightWindow& window, const CSightMarker* marker, const SSi
       const LONG x = eyeX + dx;
       const LONG y = eyeY + dy;
       SSightWindowCell& cell = row[dx];
-      if (layers.IsInside(x, y)) {
-        cell.fHeight = layers.TerrainHeight(x, y);
-        cell.pHead = layers.pWorld != nullptr ? layers.pWorld->GetChainHead(x, y) : nullptr;
-      } else {
+      cell.fBlockBottom = std::numeric_limits<float>::infinity();
+      cell.fBlockTop = -std::numeric_limits<float>::infinity();
+      cell.ucRaises = 0;
+      cell.ucCarrier = 0;
+      cell.ucManyBlockers = 0;
+      cell.pHead = nullptr;
+      if (!layers.IsInside(x, y)) {
         cell.fHeight = -std::numeric_limits<float>::infinity();
-        cell.pHead = nullptr;
+        continue;
       }
+      cell.fHeight = layers.TerrainHeight(x, y);
+      if (layers.pWorld == nullptr) continue;
+      cell.pHead = layers.pWorld->GetChainHead(x, y);
+      int blockers = 0;
+      for (SCellNode* node = cell.pHead; node != nullptr; node = node->pNext) {
+        const SEntity* standing = node->pEntity;
+        if (standing == nullptr) continue;
+        if (cell.ucRaises == 0 && SightRaisesTarget(standing, seer)) cell.ucRaises = 1;
+        if (standing != seer && standing->IsShelterWorld()) cell.ucCarrier = 1;
+        if (SightMayBlockRay(standing, seer) && ++blockers == 1)
+          SightBlockSpan(standing, &cell.fBlockBottom, &cell.fBlockTop);
+      }
+      cell.ucManyBlockers = blockers > 1 ? 1 : 0;
     }
   }
 }
@@ -241,15 +284,10 @@ bool SightRaisesTarget(const SEntity* standing, const SEntity* seer) {
 }
 
 bool SightBlocksRay(const SEntity* standing, const SEntity* seer, float lower, float higher) {
-  if (standing == seer) return false;
-  const bool mover = standing->pAreaEntity != nullptr && standing->Owner != seer->Owner;
-  const bool building = standing->Id.kind == 3 && standing->pType != nullptr &&
-                        (standing->pType->dwFlags & kSightTypeFlagNoBlock) == 0 && SightHasSquareBase(standing);
-  if (!mover && !building) return false;
-  const float bottom = standing->fpCenterPos.z - 0.3f;
-  const float top = standing->GetOnShelter() == nullptr && standing->fHp != 0.0f
-                        ? standing->fpCenterPos.z + kSightTallHeight
-                        : standing->fpCenterPos.z;
+  if (!SightMayBlockRay(standing, seer)) return false;
+  float bottom = 0.0f;
+  float top = 0.0f;
+  SightBlockSpan(standing, &bottom, &top);
   return top > lower && bottom < higher;
 }
 
@@ -452,8 +490,12 @@ bool CSightMarker::SightRayTest(const Vec3& target, const RangeLine& entry, cons
       const float lower = std::min(h, h + m);
       const float higher = std::max(h, h + m);
       const SSightWindowCell& cell = centre[path[o]];
-      if (cell.fHeight > higher || (cell.pHead != nullptr && !SightChainClear(cell.pHead, lower, higher)))
+      if (cell.fHeight > higher) return false;
+      if (cell.ucManyBlockers != 0) {
+        if (!SightChainClear(cell.pHead, lower, higher)) return false;
+      } else if (cell.fBlockTop > lower && cell.fBlockBottom < higher) {
         return false;
+      }
       h = h + m;
     }
     return true;
@@ -538,7 +580,7 @@ void CSightMarker::SightMarkVisibleCells() {
       w.pMarker = nullptr;
     }
   } windowScope{window};
-  if (m_ucNoHeightTest == 0) SightFillWindow(window, this, m_Layers, eyeX, eyeY, range);
+  if (m_ucNoHeightTest == 0) SightFillWindow(window, this, m_pEntity, m_Layers, eyeX, eyeY, range);
   for (int k = 0; k < kSightOctantCount; ++k) {
     const SSightOctant& table = octants[k];
     LONG u = static_cast<LONG>((cache >> (4 * k)) & 0xF);
@@ -574,22 +616,27 @@ void CSightMarker::SightMarkVisibleCells() {
       }
       // One walk over the cell's entities: the first building of another
       // owner raises the target, and a carrier of a level is noted.
-      const SSightWindowCell* windowCell = window.Find(x, y);
-      Vec3 target{static_cast<float>(x) + 0.5f, static_cast<float>(y) + 0.5f,
-                  windowCell != nullptr ? windowCell->fHeight : m_Layers.TerrainHeight(x, y)};
+      // (The window has both answers when the marking filled it.)
+      Vec3 target{static_cast<float>(x) + 0.5f, static_cast<float>(y) + 0.5f, 0.0f};
       bool raised = false;
       bool carrierHere = false;
-      if (m_Layers.pWorld != nullptr)
-        for (SCellNode* node = windowCell != nullptr ? windowCell->pHead : m_Layers.pWorld->GetChainHead(x, y); node != nullptr;
-             node = node->pNext) {
-          const SEntity* standing = node->pEntity;
-          if (standing == nullptr) continue;
-          if (!raised && SightRaisesTarget(standing, m_pEntity)) {
-            target.z += kSightTallHeight;
-            raised = true;
+      if (const SSightWindowCell* windowCell = window.Find(x, y)) {
+        target.z = windowCell->fHeight;
+        if (windowCell->ucRaises != 0) target.z += kSightTallHeight;
+        carrierHere = windowCell->ucCarrier != 0;
+      } else {
+        target.z = m_Layers.TerrainHeight(x, y);
+        if (m_Layers.pWorld != nullptr)
+          for (SCellNode* node = m_Layers.pWorld->GetChainHead(x, y); node != nullptr; node = node->pNext) {
+            const SEntity* standing = node->pEntity;
+            if (standing == nullptr) continue;
+            if (!raised && SightRaisesTarget(standing, m_pEntity)) {
+              target.z += kSightTallHeight;
+              raised = true;
+            }
+            if (standing != m_pEntity && standing->IsShelterWorld()) carrierHere = true;
           }
-          if (standing != m_pEntity && standing->IsShelterWorld()) carrierHere = true;
-        }
+      }
       const bool visible = m_ucNoHeightTest != 0 || SightRayTest(target, entry, table, u);
       if (visible) {
         SightMarkCell(m_Layers, x, y, false);
