@@ -189,15 +189,32 @@ float IPathFinder::OpenRadius(SEntity* entity, const MapPos& pos, float limit) {
   });
 }
 
+namespace {
+
+bool PathFinderListPointAt(const void* points, LONG index, MapPos* pos) {
+  const WaypointNode* node = static_cast<const WaypointList*>(points)->NodeAt(index);
+  if (node == nullptr || !WaypointList::IsUsable(node)) return false;
+  *pos = WaypointPos(node);
+  return true;
+}
+
+}  // namespace
+
 LONG IPathFinder::FarthestReachableWaypoint(WaypointList* path, SEntity* entity, LONG first, LONG last,
                                             bool coarse) {
-  if (path == nullptr || path->m_iCount < 2 || entity == nullptr) return 0;
+  if (path == nullptr) return 0;
+  return FarthestReachablePoint(path, &PathFinderListPointAt, path->m_iCount, entity, first, last, coarse);
+}
+
+LONG IPathFinder::FarthestReachablePoint(const void* points, PFN_REACHPOINTAT pointAt, LONG count, SEntity* entity,
+                                         LONG first, LONG last, bool coarse) {
+  if (points == nullptr || pointAt == nullptr || count < 2 || entity == nullptr) return 0;
   return Guarded([&]() -> LONG {
     const LONG step = coarse ? (last - first) / 10 + 2 : 1;
     for (LONG i = last - 1; i > first; i -= step) {
-      const WaypointNode* node = path->NodeAt(i);
-      if (node == nullptr || !WaypointList::IsUsable(node)) continue;
-      if (WalkLine(entity, entity->mpPos, WaypointPos(node), nullptr, nullptr, nullptr, 0)) return i;
+      MapPos pos;
+      if (!pointAt(points, i, &pos)) continue;
+      if (WalkLine(entity, entity->mpPos, pos, nullptr, nullptr, nullptr, 0)) return i;
     }
     return first;
   });

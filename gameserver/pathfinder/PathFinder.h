@@ -62,6 +62,12 @@ class IPathFinder : public GameServerComponent {
   bool LineFreeToTarget(WaypointList* path, SEntity* entity, const MapPos& from, const Complexid& target);
   float OpenRadius(SEntity* entity, const MapPos& pos, float limit);
   LONG FarthestReachableWaypoint(WaypointList* path, SEntity* entity, LONG first, LONG last, bool coarse);
+  // The same search over count points that pointAt gives one at a time
+  // (false: point index cannot be walked to), for routes kept in another
+  // form than a waypoint list.
+  using PFN_REACHPOINTAT = bool (*)(const void* points, LONG index, MapPos* pos);
+  LONG FarthestReachablePoint(const void* points, PFN_REACHPOINTAT pointAt, LONG count, SEntity* entity, LONG first,
+                              LONG last, bool coarse);
   bool FindFreeSpot(MapPos* out, SEntity* entity, const MapPos& pos);
   bool FindFreeSpotPadded(MapPos* out, SEntity* entity, const MapPos& pos);
   bool FindStandPosition(MapPos* out, const SEntityType* type, const MapPos& pos);

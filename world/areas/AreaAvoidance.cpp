@@ -95,11 +95,35 @@ Vec2 AreaEntityList::SumUnitAvoidance(AreaEntity& me) {
     if (&o == &me || o.ucState == ePassiveMoving) continue;
     if (half && me.NumStopping != 0) continue;
     const SEntity* theirs = o.pOwner;
+    const bool oLocked = o.ucState == eIdleLocked || o.ucState == eIdleAttackLocked;
+    // Most pairs are far apart. A pair that is not wide measures from the
+    // record's own position with my collision radius and its collision
+    // radius (its enemy radius against an enemy, unless locked): when both
+    // give a gap over 1.0 (computed as below, so the answer is the same),
+    // only a wide pair can still push, and the pair is skipped unless it
+    // may be wide. Its relation and formation are asked only then.
+    {
+      const Vec2 dn = {p.x - o.Position[0], p.y - o.Position[1]};
+      const float distn = RoughBitSqrt(dn.x * dn.x + dn.y * dn.y);
+      const auto farWith = [&](float radius) {
+        const float un = radius - s;
+        return un <= 0.0f || distn - me.Radius - un > 1.0f;
+      };
+      if (farWith(o.Radius) && (oLocked || farWith(o.fEnemyRadius))) {
+        bool mayBeWide = oLocked || (theirs != nullptr && !myBit13 && (theirs->dwFlagsExtra & kAvoidPriorityFlag) != 0) ||
+                         (g_pCAMove != nullptr && theirs != nullptr && g_pCAMove->IsAnchored(theirs));
+        if (!mayBeWide && myStandAside) {
+          const BYTE player = theirs != nullptr ? theirs->Owner : 0;
+          mayBeWide = player != myPlayer && g_pfnAreaRelation != nullptr &&
+                      g_pfnAreaRelation(myPlayer, player) == kAvoidEnemyRelation;
+        }
+        if (!mayBeWide) continue;
+      }
+    }
     const BYTE oPlayer = theirs != nullptr ? theirs->Owner : 0;
     const bool enemy = oPlayer != myPlayer && g_pfnAreaRelation != nullptr &&
                        g_pfnAreaRelation(myPlayer, oPlayer) == kAvoidEnemyRelation;
     const bool oBit13 = theirs != nullptr && (theirs->dwFlagsExtra & kAvoidPriorityFlag) != 0;
-    const bool oLocked = o.ucState == eIdleLocked || o.ucState == eIdleAttackLocked;
     const bool anchored = g_pCAMove != nullptr && theirs != nullptr && g_pCAMove->IsAnchored(theirs);
     // Sharing a formation is asked only where it decides the width or the
     // unit is close enough to push: the question is dear, most pairs are far.

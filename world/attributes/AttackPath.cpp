@@ -3,7 +3,9 @@
 #include "core/ResultCodes.h"
 #include "core/Thinker.h"
 #include "core/XxxException.h"
+#include "gameserver/grid/WaypointList.h"
 #include "gameserver/pathfinder/PathFinder.h"
+#include "gameserver/pathfinder/PathRequest.h"
 #include "gameserver/grid/MapGrid.h"
 #include "world/attributes/AttackController.h"
 #include "world/attributes/AttributeTarget.h"
@@ -233,24 +235,28 @@ void CAttackPath::Replan(SEntity* entity, BYTE mode) {
       break;
   }
   if (g_pPathFinder == nullptr || entity == nullptr) return;
-  // The straight-reach search walks a waypoint list: the route's points as
-  // one. It never looks at the points up to the break point, so a route of
-  // two points or more is listed from there (indices counted from it).
+  // The straight-reach search walks the route's points as a waypoint list
+  // would hold them (a blocker as a transport, never walked to), read in
+  // place rather than copied into a list for every search. It never looks
+  // at the points up to the break point, so a route of two points or more
+  // is searched from there (indices counted from it).
   const LONG count = GetPointCount();
   const LONG first = m_iBreakpointIndex;
   const LONG skipped = count >= 2 && first > 0 && first < count ? first : 0;
-  WaypointList list;
-  list.Init(count - skipped + 1);
-  for (std::size_t n = static_cast<std::size_t>(skipped); n < m_Points.size(); ++n) {
-    const SPathPoint& point = m_Points[n];
-    if (point.IsBlocker()) {
-      list.AppendTransport(point.id, point.id);
-    } else {
-      list.AppendPos(MapPosFromPathPoint(point));
-    }
-  }
-  const LONG found =
-      g_pPathFinder->FarthestReachableWaypoint(&list, entity, first - skipped, count - skipped, mode != 4);
+  const SPathPoint* points = m_Points.data() + skipped;
+  const auto pointAt = [](const void* from, LONG index, MapPos* pos) {
+    const SPathPoint& point = static_cast<const SPathPoint*>(from)[index];
+    if (point.IsBlocker()) return false;
+    WaypointNode node{};
+    node.map = point.id;
+    node.x = point.x;
+    node.y = point.y;
+    if (!WaypointList::IsUsable(&node)) return false;
+    *pos = WaypointPos(&node);
+    return true;
+  };
+  const LONG found = g_pPathFinder->FarthestReachablePoint(points, pointAt, count - skipped, entity, first - skipped,
+                                                           count - skipped, mode != 4);
   if (found >= 0) AdvanceTo(found + skipped);
 }
 

@@ -1,6 +1,8 @@
 #include "world/attributes/LineOfSight.h"
 
 #include <algorithm>
+#include <cstdlib>
+#include <limits>
 
 #include "core/FloatRounding.h"
 #include "engine/WorldRenderGlobals.h"
@@ -24,6 +26,9 @@ struct SSightTable {
   bool built = false;
   const RangeVector* pSource = nullptr;
   SSightOctant aOctants[kSightOctantCount];
+  std::vector<LONG> aPathStart[kSightOctantCount];
+  std::vector<BYTE> aPathReach[kSightOctantCount];
+  std::vector<LONG> aPathOffsets[kSightOctantCount];
 };
 
 SSightTable& SightTable() {
@@ -53,6 +58,28 @@ const SSightOctant* GetSightOctants() {
       while (count < own && XxxFloatToInt(source.pEntries[count].fDistance) <= r) ++count;
       octant.aiCount[r] = r <= rv->iRange ? count : own;
     }
+    // Each own entry's path as window offsets, so that a ray test reads
+    // its cells without going through the entries.
+    std::vector<LONG>& starts = table.aPathStart[k];
+    std::vector<BYTE>& reaches = table.aPathReach[k];
+    std::vector<LONG>& offsets = table.aPathOffsets[k];
+    starts.assign(static_cast<std::size_t>(std::max<LONG>(own, 0)), 0);
+    reaches.assign(starts.size(), 0);
+    offsets.clear();
+    for (LONG i = 0; i < own; ++i) {
+      const RangeLine& entry = source.pEntries[i];
+      starts[static_cast<std::size_t>(i)] = static_cast<LONG>(offsets.size());
+      LONG reach = 0;
+      for (LONG o = 0; o < entry.n; ++o) {
+        const RangeLine* cell = SightPathCell(octant, entry, o);
+        reach = std::max({reach, static_cast<LONG>(std::abs(cell->dx)), static_cast<LONG>(std::abs(cell->dy))});
+        offsets.push_back(cell->dy * kSightWindowSide + cell->dx);
+      }
+      reaches[static_cast<std::size_t>(i)] = static_cast<BYTE>(std::min<LONG>(reach, 255));
+    }
+    octant.pPathStart = starts.data();
+    octant.pPathReach = reaches.data();
+    octant.pPathOffsets = offsets.data();
   }
   table.pSource = rv;
   table.built = true;
@@ -106,6 +133,111 @@ LONG SightCellOf(float worldCoordinate) { return XxxFloatToIntDown(worldCoordina
 
 bool SightHasSquareBase(const SEntity* e) { return e->apData[ED_SQUAREBASE] != nullptr; }
 
+// Whether the standing entity can block the seer's rays at all (a mover of
+// another owner or a blocking building), whatever the rays' heights.
+bool SightMayBlockRay(const SEntity* standing, const SEntity* seer) {
+  if (standing == seer) return false;
+  const bool mover = standing->pAreaEntity != nullptr && standing->Owner != seer->Owner;
+  const bool building = standing->Id.kind == 3 && standing->pType != nullptr &&
+                        (standing->pType->dwFlags & kSightTypeFlagNoBlock) == 0 && SightHasSquareBase(standing);
+  return mover || building;
+}
+
+// The heights between which a blocking entity stops rays.
+void SightBlockSpan(const SEntity* standing, float* bottom, float* top) {
+  *bottom = standing->fpCenterPos.z - 0.3f;
+  *top = standing->GetOnShelter() == nullptr && standing->fHp != 0.0f ? standing->fpCenterPos.z + kSightTallHeight
+                                                                       : standing->fpCenterPos.z;
+}
+
+// The cells around the eye of the marker being marked, read once per
+// marking: each cell's terrain height and the head of its entity chain (a
+// cell outside the layers: no height and no chain, so that it never blocks,
+// as the ray test skips such cells). A marking reads each cell many times
+// (every ray through it), and these reads went to the map's and the world
+// grid's large arrays; the window answers them from a small one. Marking
+// changes only views and fog, never heights or chains, so the window stays
+// exact for the whole walk. One window serves every marker (markings never
+// nest); it is filled at the start of a marking and emptied at its end.
+// Besides its height, a cell keeps what a marking asks of its entities:
+// whether one raises a target there and whether one carries a level (the
+// target's questions), and, for the rays, the span of its one blocker (an
+// empty span without one) or, with several, that its chain is to be
+// walked.
+struct SSightWindowCell {
+  float fHeight;
+  float fBlockBottom;
+  float fBlockTop;
+  BYTE ucRaises;
+  BYTE ucCarrier;
+  BYTE ucManyBlockers;
+  SCellNode* pHead;
+};
+
+struct SSightWindow {
+  const CSightMarker* pMarker = nullptr;
+  // The filled square reaches this far from the eye; -1 when empty.
+  LONG range = -1;
+  LONG eyeX = 0;
+  LONG eyeY = 0;
+  SSightWindowCell cells[kSightWindowSide * kSightWindowSide];
+
+  const SSightWindowCell* Centre() const { return &cells[kSightMaxRange * kSightWindowSide + kSightMaxRange]; }
+  SSightWindowCell* Centre() { return &cells[kSightMaxRange * kSightWindowSide + kSightMaxRange]; }
+  // The cell, or null when it lies outside the filled square.
+  const SSightWindowCell* Find(LONG x, LONG y) const {
+    const LONG dx = x - eyeX;
+    const LONG dy = y - eyeY;
+    if (dx < -range || dx > range || dy < -range || dy > range) return nullptr;
+    return Centre() + dy * kSightWindowSide + dx;
+  }
+};
+
+SSightWindow& SightWindow() {
+  static SSightWindow window;
+  return window;
+}
+
+void SightFillWindow(SSightWindow& window, const CSightMarker* marker, const SEntity* seer, const SSightLayers& layers,
+                     LONG eyeX, LONG eyeY, LONG range) {
+  window.pMarker = marker;
+  window.eyeX = eyeX;
+  window.eyeY = eyeY;
+  window.range = std::clamp<LONG>(range, 0, kSightMaxRange);
+  SSightWindowCell* centre = window.Centre();
+  for (LONG dy = -window.range; dy <= window.range; ++dy) {
+    SSightWindowCell* row = centre + dy * kSightWindowSide;
+    for (LONG dx = -window.range; dx <= window.range; ++dx) {
+      const LONG x = eyeX + dx;
+      const LONG y = eyeY + dy;
+      SSightWindowCell& cell = row[dx];
+      cell.fBlockBottom = std::numeric_limits<float>::infinity();
+      cell.fBlockTop = -std::numeric_limits<float>::infinity();
+      cell.ucRaises = 0;
+      cell.ucCarrier = 0;
+      cell.ucManyBlockers = 0;
+      cell.pHead = nullptr;
+      if (!layers.IsInside(x, y)) {
+        cell.fHeight = -std::numeric_limits<float>::infinity();
+        continue;
+      }
+      cell.fHeight = layers.TerrainHeight(x, y);
+      if (layers.pWorld == nullptr) continue;
+      cell.pHead = layers.pWorld->GetChainHead(x, y);
+      int blockers = 0;
+      for (SCellNode* node = cell.pHead; node != nullptr; node = node->pNext) {
+        const SEntity* standing = node->pEntity;
+        if (standing == nullptr) continue;
+        if (cell.ucRaises == 0 && SightRaisesTarget(standing, seer)) cell.ucRaises = 1;
+        if (standing != seer && standing->IsShelterWorld()) cell.ucCarrier = 1;
+        if (SightMayBlockRay(standing, seer) && ++blockers == 1)
+          SightBlockSpan(standing, &cell.fBlockBottom, &cell.fBlockTop);
+      }
+      cell.ucManyBlockers = blockers > 1 ? 1 : 0;
+    }
+  }
+}
+
 }  // namespace
 
 // ------------------------------------------------------------ cell sets
@@ -152,15 +284,10 @@ bool SightRaisesTarget(const SEntity* standing, const SEntity* seer) {
 }
 
 bool SightBlocksRay(const SEntity* standing, const SEntity* seer, float lower, float higher) {
-  if (standing == seer) return false;
-  const bool mover = standing->pAreaEntity != nullptr && standing->Owner != seer->Owner;
-  const bool building = standing->Id.kind == 3 && standing->pType != nullptr &&
-                        (standing->pType->dwFlags & kSightTypeFlagNoBlock) == 0 && SightHasSquareBase(standing);
-  if (!mover && !building) return false;
-  const float bottom = standing->fpCenterPos.z - 0.3f;
-  const float top = standing->GetOnShelter() == nullptr && standing->fHp != 0.0f
-                        ? standing->fpCenterPos.z + kSightTallHeight
-                        : standing->fpCenterPos.z;
+  if (!SightMayBlockRay(standing, seer)) return false;
+  float bottom = 0.0f;
+  float top = 0.0f;
+  SightBlockSpan(standing, &bottom, &top);
   return top > lower && bottom < higher;
 }
 
@@ -335,7 +462,11 @@ bool CSightMarker::SightHeightTest(LONG x, LONG y, float lower, float higher) co
   if (m_Layers.TerrainHeight(x, y) > higher) return false;
   CWorldAttribute* world = m_Layers.pWorld;
   if (world == nullptr) return true;
-  for (SCellNode* node = world->GetChainHead(x, y); node != nullptr; node = node->pNext)
+  return SightChainClear(world->GetChainHead(x, y), lower, higher);
+}
+
+bool CSightMarker::SightChainClear(SCellNode* head, float lower, float higher) const {
+  for (SCellNode* node = head; node != nullptr; node = node->pNext)
     if (node->pEntity != nullptr && SightBlocksRay(node->pEntity, m_pEntity, lower, higher)) return false;
   return true;
 }
@@ -347,6 +478,28 @@ bool CSightMarker::SightRayTest(const Vec3& target, const RangeLine& entry, cons
   if (m < 0.0f) m = m * 0.8f;
   LONG o = std::max<LONG>(start - 1, 1);
   float h = m_vEye.z + static_cast<float>(o) * m;
+  // Through the window when this marking filled it and the whole path
+  // lies in it: the same cells, heights and chains in the same order.
+  const SSightWindow& window = SightWindow();
+  const std::ptrdiff_t index = &entry - octant.pEntries;
+  if (window.pMarker == this && window.range >= 0 && octant.pPathStart != nullptr && index >= 0 &&
+      index < octant.iTotal && octant.pPathReach[index] <= window.range) {
+    const SSightWindowCell* centre = window.Centre();
+    const LONG* path = octant.pPathOffsets + octant.pPathStart[index];
+    for (; o < n; ++o) {
+      const float lower = std::min(h, h + m);
+      const float higher = std::max(h, h + m);
+      const SSightWindowCell& cell = centre[path[o]];
+      if (cell.fHeight > higher) return false;
+      if (cell.ucManyBlockers != 0) {
+        if (!SightChainClear(cell.pHead, lower, higher)) return false;
+      } else if (cell.fBlockTop > lower && cell.fBlockBottom < higher) {
+        return false;
+      }
+      h = h + m;
+    }
+    return true;
+  }
   for (; o < n; ++o) {
     const float lower = std::min(h, h + m);
     const float higher = std::max(h, h + m);
@@ -417,6 +570,17 @@ void CSightMarker::SightMarkVisibleCells() {
   const DWORD cache = cacheWord != nullptr ? *cacheWord : 0;
   const LONG range = m_lRange;
   CSightCellSet* own = m_Sets.front().get();
+  // The window lives for this walk alone (a marker without height tests
+  // reads each cell once and needs none).
+  SSightWindow& window = SightWindow();
+  struct SSightWindowScope {
+    SSightWindow& w;
+    ~SSightWindowScope() {
+      w.range = -1;
+      w.pMarker = nullptr;
+    }
+  } windowScope{window};
+  if (m_ucNoHeightTest == 0) SightFillWindow(window, this, m_pEntity, m_Layers, eyeX, eyeY, range);
   for (int k = 0; k < kSightOctantCount; ++k) {
     const SSightOctant& table = octants[k];
     LONG u = static_cast<LONG>((cache >> (4 * k)) & 0xF);
@@ -452,19 +616,27 @@ void CSightMarker::SightMarkVisibleCells() {
       }
       // One walk over the cell's entities: the first building of another
       // owner raises the target, and a carrier of a level is noted.
-      Vec3 target{static_cast<float>(x) + 0.5f, static_cast<float>(y) + 0.5f, m_Layers.TerrainHeight(x, y)};
+      // (The window has both answers when the marking filled it.)
+      Vec3 target{static_cast<float>(x) + 0.5f, static_cast<float>(y) + 0.5f, 0.0f};
       bool raised = false;
       bool carrierHere = false;
-      if (m_Layers.pWorld != nullptr)
-        for (SCellNode* node = m_Layers.pWorld->GetChainHead(x, y); node != nullptr; node = node->pNext) {
-          const SEntity* standing = node->pEntity;
-          if (standing == nullptr) continue;
-          if (!raised && SightRaisesTarget(standing, m_pEntity)) {
-            target.z += kSightTallHeight;
-            raised = true;
+      if (const SSightWindowCell* windowCell = window.Find(x, y)) {
+        target.z = windowCell->fHeight;
+        if (windowCell->ucRaises != 0) target.z += kSightTallHeight;
+        carrierHere = windowCell->ucCarrier != 0;
+      } else {
+        target.z = m_Layers.TerrainHeight(x, y);
+        if (m_Layers.pWorld != nullptr)
+          for (SCellNode* node = m_Layers.pWorld->GetChainHead(x, y); node != nullptr; node = node->pNext) {
+            const SEntity* standing = node->pEntity;
+            if (standing == nullptr) continue;
+            if (!raised && SightRaisesTarget(standing, m_pEntity)) {
+              target.z += kSightTallHeight;
+              raised = true;
+            }
+            if (standing != m_pEntity && standing->IsShelterWorld()) carrierHere = true;
           }
-          if (standing != m_pEntity && standing->IsShelterWorld()) carrierHere = true;
-        }
+      }
       const bool visible = m_ucNoHeightTest != 0 || SightRayTest(target, entry, table, u);
       if (visible) {
         SightMarkCell(m_Layers, x, y, false);

@@ -18,6 +18,7 @@ class CMapGrid;
 class CPlayerVisibilityLayer;
 class CWorldAttribute;
 struct RangeLine;
+struct SCellNode;
 struct SEntity;
 struct SVisibilityCell;
 
@@ -42,7 +43,18 @@ struct SSightOctant {
   LONG aiCount[31] = {};
   const RangeLine* pEntries = nullptr;
   LONG iTotal = 0;
+  // The paths of the octant's own entries (below iTotal) again, as offsets
+  // into a square of kSightWindowSide cells centred on the eye, nearest the
+  // eye first: entry i's path starts at pPathOffsets[pPathStart[i]];
+  // pPathReach[i] is the farthest its path goes from the eye along either
+  // axis. Built with the table.
+  const LONG* pPathStart = nullptr;
+  const BYTE* pPathReach = nullptr;
+  const LONG* pPathOffsets = nullptr;
 };
+// The side of the square of cells around an eye that a marking reads
+// through: every cell within the longest range.
+inline constexpr LONG kSightWindowSide = 2 * kSightMaxRange + 1;
 // The table of the one-cell shape's range vector (null before the shape
 // table is made). Built once.
 const SSightOctant* GetSightOctants();
@@ -143,6 +155,8 @@ class CSightMarker {
                          bool* stillVisible, LONG* lastIndex, float* lastHeight);
   bool SightRayTest(const Vec3& target, const RangeLine& entry, const SSightOctant& octant, LONG start);
   bool SightHeightTest(LONG x, LONG y, float lower, float higher) const;
+  // No entity of the chain blocks a ray passing between the two heights.
+  bool SightChainClear(SCellNode* head, float lower, float higher) const;
   void SightMarkCell(const SSightLayers& layers, LONG x, LONG y, bool detector);
   void SightUnmarkCell(const SSightLayers& layers, LONG x, LONG y, bool detector);
   CSightCellSet* FindOrAddSet(const SSightLayers& layers);

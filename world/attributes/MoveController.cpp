@@ -331,14 +331,6 @@ void CAMove::UnregisterHeld(SEntity* entity) {
   // The attack controller's targeting wakes with the attacks.
 }
 
-bool CAMove::IsAnchored(const SEntity* entity) const {
-  // Asked for every pair of neighbouring units: the byte first, which is
-  // mostly clear, then whether the part is this controller's.
-  if (entity == nullptr) return false;
-  const auto* part = static_cast<const MovePart*>(entity->apData[ED_MOVE]);
-  return part != nullptr && part->HoldPosition != 0 && part->GetControl() == this;
-}
-
 void CAMove::SetAnchored(SEntity* entity, bool anchored) {
   MovePart* part = GetMovePart(entity);
   if (part == nullptr || (part->HoldPosition != 0) == anchored) return;

@@ -273,7 +273,14 @@ class CAMove : public AttributeControl {
   void Halt(SEntity* entity);
   void StopForCommand(SEntity* entity);
   void SetStopDirection(SEntity* entity, const Complexid* stopTarget, float angle);
-  bool IsAnchored(const SEntity* entity) const;
+  // Asked for every pair of neighbouring units (kept inline): the byte
+  // first, which is mostly clear, then whether the part is this
+  // controller's.
+  bool IsAnchored(const SEntity* entity) const {
+    if (entity == nullptr) return false;
+    const auto* part = static_cast<const MovePart*>(entity->apData[ED_MOVE]);
+    return part != nullptr && part->HoldPosition != 0 && part->GetControl() == this;
+  }
   void SetAnchored(SEntity* entity, bool anchored);
   void Pin(SEntity* entity);
   void Unpin(SEntity* entity);

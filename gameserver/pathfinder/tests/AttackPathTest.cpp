@@ -217,6 +217,43 @@ TEST(AttackPath, ReplanStepsTheIndexThenTakesTheFarthestReachablePoint) {
   ExpectNoMarksLeft(scene);
 }
 
+// The route's points are searched in place as a waypoint list holds them:
+// a blocker (a transport in the list) is never the point reached, and a
+// break point further on counts the points from itself; the list search
+// over the same points gives the same answer.
+TEST(AttackPath, ReplanPassesOverABlockerAsTheListSearchDoes) {
+  AttackPathScene scene;
+  SEntity* unit = scene.Unit(2, 4);
+  SEntity* gate = scene.Unit(20, 2);
+  struct Case {
+    LONG breakpoint;
+    BYTE mode;
+  };
+  for (const Case& c : {Case{0, 4}, Case{3, 0}, Case{3, 2}, Case{0, 1}}) {
+    CAttackPath path(unit);
+    WaypointList same;
+    same.Init(100);
+    for (SHORT x = 2; x <= 10; ++x) path.AppendPoint(scene.Point(x, 4));
+    path.AppendPoint(scene.Blocker(gate));
+    path.m_iBreakpointIndex = c.breakpoint;
+    const LONG first = c.mode == 2 ? c.breakpoint + 1 : c.mode == 4 || c.mode == 1 ? 0 : c.breakpoint;
+    const LONG skipped = first > 0 ? first : 0;
+    for (std::size_t n = static_cast<std::size_t>(skipped); n < path.GetPoints().size(); ++n) {
+      const SPathPoint& p = path.GetPoints()[n];
+      if (p.IsBlocker())
+        same.AppendTransport(p.id, p.id);
+      else
+        same.AppendPos(MapPosFromPathPoint(p));
+    }
+    const LONG listed =
+        scene.finder.FarthestReachableWaypoint(&same, unit, first - skipped, same.m_iCount, c.mode != 4) + skipped;
+    path.Replan(unit, c.mode);
+    EXPECT_EQ(path.m_iBreakpointIndex, listed) << c.breakpoint << " " << int{c.mode};
+    if (c.mode == 4) EXPECT_EQ(path.m_iBreakpointIndex, 8) << "the last walkable point, not the blocker";
+  }
+  ExpectNoMarksLeft(scene);
+}
+
 TEST(AttackPath, CopiesAndDumps) {
   AttackPathScene scene;
   SEntity* unit = scene.Unit(4, 4);

@@ -256,6 +256,38 @@ TEST_F(AreaStepsTest, GroundPushEdgeCases) {
   }
 }
 
+// A wide pair (the other locked in place) measures from the other's area
+// position, not from its record: a locked record far away by its own
+// position but standing beside me by its entity's cell still pushes, as a
+// fixed body, into my push vector; unlocked, the same record is far and
+// pushes nothing.
+TEST_F(AreaStepsTest, ALockedUnitPushesFromItsAreaPositionThoughItsRecordIsFar) {
+  struct Case {
+    BYTE state;
+    bool pushed;
+  };
+  for (const Case& c : {Case{eIdleLocked, true}, Case{eIdle, false}}) {
+    SEntity other;
+    other.Clear();
+    other.mpPos.sp = {1, 0, 0};
+    AreaEntityList l;
+    AreaEntity o = AreaStepsRecord(10.0f, 0, 1.25f, 0.5f, c.state);
+    o.fLockedRadius = 1.25f;
+    o.pOwner = &other;
+    other.pAreaEntity = l.AddCopy(o);
+    AreaEntity me = AreaStepsRecord(0, 0, 0.25f, 0.5f, eIdle);
+    me.fEnemyRadius = 0.25f;
+    me.NumStopping = 3;
+    const Vec2 s = l.SumUnitAvoidance(me);
+    EXPECT_EQ(s.x, 0.0f) << int{c.state};
+    EXPECT_EQ(s.y, 0.0f) << int{c.state};
+    // K = 1 - 0.25 - 0.75 = 0: the push has the full speed, turned by 45
+    // degrees (K is below the speed).
+    EXPECT_EQ(me.afPush[0] != 0.0f, c.pushed) << int{c.state};
+    if (c.pushed) EXPECT_NEAR(std::hypot(me.afPush[0], me.afPush[1]), 0.5f * std::sqrt(2.0f), 1e-5f);
+  }
+}
+
 TEST_F(AreaStepsTest, SideStepsTurnByFortyFiveDegreesAndCountTheEvade) {
   struct Case {
     float otherY;

@@ -622,4 +622,38 @@ TEST_F(SightTest, PartRecordRoundTrips) {
   EXPECT_TRUE(read->HasSightGroup(4));
 }
 
+// A cell with two buildings standing in it: a ray is stopped when either of
+// them reaches into it, whichever stands first in the cell's chain (the
+// marking keeps one blocker's heights per cell and walks the chain of a cell
+// with more).
+TEST_F(SightTest, TwoBlockersInOneCellStopARayWhenEitherReachesIt) {
+  SEntity* first = Unit(TT_BUILDING, 0, 23, 20);
+  SEntity* second = Unit(TT_BUILDING, 0, 23, 20);
+  ASSERT_NE(first, nullptr);
+  ASSERT_NE(second, nullptr);
+  for (SEntity* b : {first, second}) {
+    b->Id.kind = 3;
+    ASSERT_NE(b->apData[ED_SQUAREBASE], nullptr);
+  }
+  int inChain = 0;
+  for (SCellNode* node = GetEntityWorld(first)->GetChainHead(23, 20); node != nullptr; node = node->pNext)
+    inChain += node->pEntity == first || node->pEntity == second ? 1 : 0;
+  ASSERT_GE(inChain, 2);
+  struct SCase {
+    float firstHp;
+    float secondHp;
+    BYTE seen;
+  };
+  for (const SCase& c : {SCase{0.0f, 0.0f, 1}, SCase{50.0f, 0.0f, 0}, SCase{0.0f, 50.0f, 0}, SCase{50.0f, 50.0f, 0}}) {
+    ClearCache();
+    first->fHp = c.firstHp;
+    second->fHp = c.secondHp;
+    SEntity* e = Seer(18, 20, 9);
+    g_pCASight->UpdateSight(e);
+    EXPECT_EQ(Lit(1, 27, 20), c.seen) << c.firstHp << " " << c.secondHp;
+    EXPECT_EQ(Lit(1, 22, 20), 1) << c.firstHp << " " << c.secondHp;
+    W().Manager().ReleaseEntitySlot(e);
+  }
+}
+
 }  // namespace
