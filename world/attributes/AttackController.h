@@ -135,10 +135,15 @@ class CAAttack : public AttributeControl {
   // Marks the weapon's shell (MarkShell), then the enemy whose hit would
   // reach the most entities; the count of that hit goes to count.
   SEntity* FindTargetHittingMost(SEntity* entity, CWeapon* weapon, LONG* count);
-  // Runs the hit effect of the holder on the victim (an ordinary hit) with
-  // the four pressure values and the weapon kind; answers the damage done
+  // Runs the hit effect of the attacker on the victim (an ordinary hit) with
+  // the parameter and the relation of the attacker's owner (else the
+  // source's) towards the victim's owner; a push (two floats, may be null)
+  // is added to the victim's two motion words. A hit that did something
+  // stamps the victim's last-hit time: the source's BoreTime when a source
+  // (a projectile) is given, else the game time. Answers the damage done
   // (the run's first total). Nothing without a victim or an effect.
-  float ApplyWeaponHit(SEntity* holder, SEntity* victim, _TgActElement* effect, const float* pressure, BYTE weaponKind);
+  float ApplyWeaponHit(SEntity* attacker, SEntity* source, SEntity* victim, _TgActElement* effect, const float* push,
+                       BYTE parameter);
 
   // ---- Weapons.
   static CWeapon* AddWeapon(SEntity* entity, WeaponShell* shell);

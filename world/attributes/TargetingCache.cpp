@@ -140,7 +140,9 @@ CTargetingList* CTargetingWorldCache::GetList(int player, LONG x, LONG y, SHORT 
   if (slot != nullptr && frame < slot->dwFrame + kTargetingReuseFrames) return slot;
   CTargetingCacheSet& set = CTargetingCacheSet::Get();
   if (slot != nullptr) set.Drop(slot);
+  set.GetBuildTimer().Start();
   CTargetingList* list = Build(player, bx, by, relation);
+  set.GetBuildTimer().Stop();
   list->ppSlot = &slot;
   list->dwSerial = set.NextSerial();
   slot = list;
@@ -236,6 +238,7 @@ void CTargetingCacheSet::Clear() {
   m_dwPeakCount = 0;
   m_dwBuilt = 0;
   m_bOverflowLogged = false;
+  m_BuildTimer = CXxxCycleTimer();
 }
 
 void CTargetingCacheSet::Append(CTargetingList* list) {

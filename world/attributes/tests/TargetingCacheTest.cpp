@@ -84,6 +84,23 @@ TEST_F(TargetingCacheTest, AListIsReusedFor29FramesAndRebuiltAt30) {
   EXPECT_EQ(CTargetingCacheSet::Get().GetListCount(), 1u);
 }
 
+TEST_F(TargetingCacheTest, TheBuildingTimerCountsEveryListBuiltAndNoReuse) {
+  CTargetingCacheSet& set = CTargetingCacheSet::Get();
+  const LONG before = set.GetBuildTimer().GetCalls();
+  Enemies(archer);
+  EXPECT_EQ(set.GetBuildTimer().GetCalls(), before + 1);
+  g.w.SetFrame(129);
+  Enemies(archer);
+  EXPECT_EQ(set.GetBuildTimer().GetCalls(), before + 1);
+  g.w.SetFrame(130);
+  Enemies(archer);
+  EXPECT_EQ(set.GetBuildTimer().GetCalls(), before + 2);
+  // A new game starts its measures again.
+  set.Clear();
+  EXPECT_EQ(set.GetBuildTimer().GetCalls(), 0);
+  EXPECT_EQ(set.GetBuildTimer().GetTotal(), 0.0f);
+}
+
 TEST_F(TargetingCacheTest, ListsAreDroppedFromTheHead150FramesAfterTheyWereBuilt) {
   CTargetingList* older = Enemies(archer);
   g.w.SetFrame(110);
