@@ -12,6 +12,7 @@
 #include "gamedata/WeaponShell.h"
 #include "gameserver/server/GameServer.h"
 #include "world/attributes/ActionChain.h"
+#include "world/attributes/AttackDebugNode.h"
 #include "world/attributes/AttackPart.h"
 #include "world/attributes/CommandController.h"
 #include "world/attributes/Controllers.h"
@@ -118,6 +119,7 @@ CAAttack::CAAttack(AttributeContainer* container) : AttributeControl("Attack", c
   m_pStateMeasureGroup = new CMeasure("AttackStates", measureNode, 0);
   for (int i = 0; i < 3; ++i) m_apStateMeasures[i] = new CMeasure(kAttackMeasureNames[i], m_pStateMeasureGroup, 0);
   m_pTargeting = new TargetingControl(this);
+  if (g_pDebugControl != nullptr) m_pDebugNode = new CAttackDebugNode("Attack", nullptr);
 }
 
 CAAttack::~CAAttack() {
@@ -133,6 +135,8 @@ CAAttack::~CAAttack() {
   }
   delete m_pTargeting;
   m_pTargeting = nullptr;
+  delete m_pDebugNode;
+  m_pDebugNode = nullptr;
   for (int i = 2; i >= 0; --i) delete m_apStateMeasures[i];
   delete m_pStateMeasureGroup;
 }

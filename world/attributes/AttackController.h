@@ -13,6 +13,7 @@
 #include "world/attributes/AttributeControl.h"
 #include "world/math/WorldIds.h"
 
+class CAttackDebugNode;
 class CAttackPart;
 class CAttackPath;
 class CAttributeTarget;
@@ -87,6 +88,8 @@ class CAAttack : public AttributeControl {
   void DumpAttack(const SEntity* entity, std::string& text) const;
 
   TargetingControl* GetTargetingControl() const { return m_pTargeting; }
+  // The attack debug node (made only while the debug centre exists).
+  CAttackDebugNode* GetDebugNode() const { return m_pDebugNode; }
   CMeasure* GetStateMeasure(int index) const { return m_apStateMeasures[index]; }
   // The next attack order number.
   DWORD NextOrderNumber() { return ++m_dwOrderCounter; }
@@ -242,6 +245,7 @@ class CAAttack : public AttributeControl {
   CMeasure* m_apStateMeasures[3] = {};
   DWORD m_dwOrderCounter = 0;
   TargetingControl* m_pTargeting = nullptr;
+  CAttackDebugNode* m_pDebugNode = nullptr;
 };
 extern CAAttack* g_pCAAttack;
 // The attack-state measure group of the current Attack controller.
