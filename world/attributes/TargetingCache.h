@@ -103,7 +103,7 @@ class CTargetingWorldCache {
   bool Matches(const CWorldAttribute* world) const;
 
  private:
-  CTargetingList* Build(int player, LONG bx, LONG by, BYTE relation);
+  CTargetingList* Build(int player, LONG bx, LONG by, SHORT level, BYTE relation);
 
   CWorldAttribute* m_pWorld = nullptr;
   EntityId m_MapId;
