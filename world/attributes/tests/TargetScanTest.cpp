@@ -46,6 +46,17 @@ class TargetScanTest : public ::testing::Test {
     return out.kind == Complexid::KIND_ENTITY ? out.eid.Resolve() : nullptr;
   }
 
+  // A swordsman of player 1 with a moving melee weapon and an enemy four
+  // cells away.
+  SEntity* PlaceSwordsman(SEntity** enemy) {
+    WeaponShell* sword = g.Shell(616, 0.75f);
+    sword->cThreatType = kWeaponKindMelee;
+    g.Arm(TT_SOLDIER, {sword});
+    SEntity* soldier = g.Place(TT_SOLDIER, 20, 20, 1);
+    *enemy = g.Place(TT_SOLDIER, 24, 20, 2);
+    return soldier;
+  }
+
   CAttackTestGame g;
 };
 
@@ -170,11 +181,8 @@ TEST_F(TargetScanTest, AHealerWithNobodyToServeServesItsOwnWoundedHolder) {
 }
 
 TEST_F(TargetScanTest, AMeleeUnitLeavesTheChoiceToTheWalkingSearch) {
-  WeaponShell* sword = g.Shell(616, 0.75f);
-  sword->cThreatType = kWeaponKindMelee;
-  g.Arm(TT_SOLDIER, {sword});
-  SEntity* soldier = g.Place(TT_SOLDIER, 20, 20, 1);
-  SEntity* enemy = g.Place(TT_SOLDIER, 24, 20, 2);
+  SEntity* enemy = nullptr;
+  SEntity* soldier = PlaceSwordsman(&enemy);
   ASSERT_TRUE(CAAttack::GetPrimaryWeapon(soldier)->IsMovingMelee());
   STargetScanResult result;
   EXPECT_EQ(Scan(soldier, 2, &result), nullptr);
@@ -188,11 +196,8 @@ TEST_F(TargetScanTest, AMeleeUnitLeavesTheChoiceToTheWalkingSearch) {
 }
 
 TEST_F(TargetScanTest, TheWalkingSearchHandsItsFindToTheAttackPartAndBothStretchesAreTimed) {
-  WeaponShell* sword = g.Shell(616, 0.75f);
-  sword->cThreatType = kWeaponKindMelee;
-  g.Arm(TT_SOLDIER, {sword});
-  SEntity* soldier = g.Place(TT_SOLDIER, 20, 20, 1);
-  SEntity* enemy = g.Place(TT_SOLDIER, 24, 20, 2);
+  SEntity* enemy = nullptr;
+  SEntity* soldier = PlaceSwordsman(&enemy);
   CAttackPart* part = CAAttack::GetAttackPart(soldier);
   ASSERT_NE(part, nullptr);
   EXPECT_FALSE(part->m_SearchFoundId.IsValid());
