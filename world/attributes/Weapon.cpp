@@ -21,6 +21,7 @@
 #include "world/attributes/Damage.h"
 #include "world/attributes/DamageModifiers.h"
 #include "world/attributes/MoveController.h"
+#include "world/attributes/OnTrigger.h"
 #include "world/attributes/ProduceController.h"
 #include "world/entities/Entity.h"
 #include "world/entities/EntityTypes.h"
@@ -64,6 +65,15 @@ bool WeaponChainHas(_TgActElement* chain, const char* name) { return FindActionE
 // The per-player state word of an entity type that a weapon condition may
 // not name.
 constexpr DWORD kWeaponTypeForbidden = 2;
+
+// The unique id of the entity type that the element's first parameter
+// names; 0 without such a reference.
+DWORD WeaponReferencedType(const _TgActElement* element) {
+  const CActionParamList* params = element->GetParams();
+  return params != nullptr && params->GetCount() > 0 && (*params)[0].cKind == kActionParamReference
+             ? (*params)[0].ref.dwUniqueId
+             : 0;
+}
 
 // The owner's state word of the type with the unique id (0 for an unknown
 // type or player).
@@ -223,16 +233,19 @@ bool CWeapon::IsDisabled() const {
   if (m_pShell == nullptr || m_pHolder == nullptr || g_bProduceSimulationGuard) return true;
   // A condition on an entity type that the owner may not have.
   if (_TgActElement* has = FindActionElement(WeaponChain(m_pShell->Shot.pTgAC_Condition), "CConditionHasEntity")) {
-    const CActionParamList* params = has->GetParams();
-    if (params != nullptr && params->GetCount() > 0 && (*params)[0].cKind == kActionParamReference &&
-        WeaponTypeState(m_pHolder->Owner, (*params)[0].ref.dwUniqueId) == kWeaponTypeForbidden)
-      return true;
+    const DWORD type = WeaponReferencedType(has);
+    if (type != 0 && WeaponTypeState(m_pHolder->Owner, type) == kWeaponTypeForbidden) return true;
   }
   _TgActElement* hit = WeaponChain(m_pShell->Shot.pTgAC_TargetAction);
-  // The map-cell and carried-item-kind tests answer neutrally: the map keeps
-  // no map objects and items carry no kind these tests could read.
+  // The dig and cell tests answer neutrally: the map keeps no map objects.
   if ((m_dwFlags & kWeaponMorphs) != 0 && m_pHolder->apData[ED_ONTRIGGER] != nullptr) return true;
   if (m_pHolder->apData[ED_ONTRIGGER] != nullptr && WeaponChainHas(hit, "_TAE_ECall_MorphToType")) return true;
+  if (!IsSpellWeapon()) return false;
+  // A spell that settles an item needs its holder to carry that item.
+  if (_TgActElement* settle = FindActionElement(hit, "CSpell_SettleItem")) {
+    const DWORD item = WeaponReferencedType(settle);
+    return item != 0 && (g_pCAOnTrigger == nullptr || g_pCAOnTrigger->FindEntityTrigger(m_pHolder, item) == nullptr);
+  }
   return false;
 }
 

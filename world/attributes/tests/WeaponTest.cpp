@@ -14,6 +14,7 @@
 #include "gamedata/WeaponShell.h"
 #include "spells/StandardHpModify.h"
 #include "world/attributes/DamageModifiers.h"
+#include "world/attributes/OnTrigger.h"
 #include "world/attributes/ProduceController.h"
 #include "world/attributes/Weapon.h"
 #include "world/attributes/tests/ActionTestElements.h"
@@ -59,17 +60,25 @@ class CWeaponTestAreaCall : public _TgActionChain {
   const char* GetClassName() const override { return kAreaCallClass; }
 };
 
-// A condition on an entity type: the reference names the type.
-class CWeaponTestHasEntity : public _TgActElement {
+// An element of a chosen class name whose first parameter names an entity
+// type by its unique id.
+class CWeaponTestNamesType : public _TgActElement {
  public:
-  explicit CWeaponTestHasEntity(CActionParamList* params) : _TgActElement(10067, params) {}
-  CWeaponTestHasEntity(const CWeaponTestHasEntity&) = default;
-  XXX_DECLARE_VIRTUAL_STRUCT(CWeaponTestHasEntity, "_TgActElement")
-  const char* GetClassName() const override { return "CConditionHasEntity"; }
+  CWeaponTestNamesType(const char* name, DWORD uniqueId)
+      : _TgActElement(0, WeaponTestReference(uniqueId)), m_strName(name) {}
+  CWeaponTestNamesType(const CWeaponTestNamesType&) = default;
+  XXX_DECLARE_VIRTUAL_STRUCT(CWeaponTestNamesType, "_TgActElement")
+  const char* GetClassName() const override { return m_strName.c_str(); }
   DWORD Execute(SActionContext* context) override {
     context->bResultByte = 1;
     return 0;
   }
+  static CActionParamList* WeaponTestReference(DWORD uniqueId) {
+    auto* params = XxxNewStruct<CActionParamList>(0);
+    params->AddReference(SActionRef{0, uniqueId});
+    return params;
+  }
+  std::string m_strName;
 };
 
 _TgActionChain* WeaponTestChain(std::initializer_list<_TgActElement*> elements) {
@@ -678,9 +687,8 @@ TEST_F(WeaponTest, AConditionOnATypeTheOwnerMayNotHaveDisablesTheWeapon) {
   const DWORD uid = victim->pType->etiIndex.dwUniqueId;
   const WORD index = GetEntityTypeIndexByUniqueId(uid);
   ASSERT_NE(index, 0);
-  auto* params = XxxNewStruct<CActionParamList>(0);
-  params->AddReference(SActionRef{0, uid});
-  shell.Shot.pTgAC_Condition.pChain = WeaponTestChain({NewTestElement<CWeaponTestHasEntity>(params)});
+  shell.Shot.pTgAC_Condition.pChain =
+      WeaponTestChain({NewTestElement<CWeaponTestNamesType>("CConditionHasEntity", uid)});
   CWeapon weapon(archer, &shell, 0);
   std::vector<DWORD>& states = g_aPlayerRecords[1].adwTypeState;
   states.assign(static_cast<std::size_t>(index) + 1, 0u);
@@ -737,4 +745,24 @@ TEST_F(WeaponTest, TheAimPointStaysOnThePlayableRectangle) {
   ASSERT_TRUE(weapon.GetAimPoint(Target(victim), &aim));
   EXPECT_EQ(aim.x, inside.x);
   RemoveGameMapSide();
+}
+
+TEST_F(WeaponTest, ASpellThatSettlesAnItemNeedsItsHolderToCarryIt) {
+  SEntityType& item = w.World().Type(TT_TREE);
+  item.EntityItemType = std::make_unique<EntityItemType>();
+  const DWORD uid = item.etiIndex.dwUniqueId;
+  shell.Shot.pTgAC_TargetAction.pChain =
+      WeaponTestChain({NewTestElement<CWeaponTestNamesType>("CSpell_SettleItem", uid)});
+  CWeapon weapon(archer, &shell, 0);
+  // Not a spell weapon: the item does not matter.
+  EXPECT_FALSE(weapon.IsDisabled());
+  shell.Targeting.cFlags |= kWeaponSpell;
+  EXPECT_TRUE(weapon.IsDisabled());
+  ASSERT_NE(g_pCAOnTrigger, nullptr);
+  ASSERT_NE(g_pCAOnTrigger->AddItemTrigger(archer, &item, archer->Id, nullptr, nullptr), nullptr);
+  EXPECT_FALSE(weapon.IsDisabled());
+  // Another item does not stand in for it.
+  shell.Shot.pTgAC_TargetAction.pChain =
+      WeaponTestChain({NewTestElement<CWeaponTestNamesType>("CSpell_SettleItem", victim->pType->etiIndex.dwUniqueId)});
+  EXPECT_TRUE(weapon.IsDisabled());
 }
