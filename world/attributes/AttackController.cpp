@@ -12,9 +12,11 @@
 #include "gamedata/WeaponShell.h"
 #include "gameserver/server/GameServer.h"
 #include "world/attributes/ActionChain.h"
+#include "world/attributes/AttackDebugNode.h"
 #include "world/attributes/AttackPart.h"
 #include "world/attributes/CommandController.h"
 #include "world/attributes/Controllers.h"
+#include "world/attributes/Damage.h"
 #include "world/attributes/MoveController.h"
 #include "world/attributes/OnBuild.h"
 #include "world/attributes/OnDamage.h"
@@ -64,6 +66,17 @@ DWORD AttackShellId(const CWeapon* weapon) {
   return weapon != nullptr && weapon->m_pShell != nullptr ? weapon->m_pShell->dwUniqueId : 0u;
 }
 
+// A garrison host with an occupant that may shoot from inside.
+bool AttackHostHasShooter(const SEntity* host) {
+  if (host == nullptr) return false;
+  const int count = DamageOccupantCount(host);
+  for (int i = 0; i < count; ++i) {
+    const SEntity* occupant = DamageOccupant(host, i);
+    if (occupant != nullptr && DamageOccupantCanShoot(host, occupant)) return true;
+  }
+  return false;
+}
+
 bool AttackIsGarrisoned(const SEntity* entity) {
   return g_pCAGarrison != nullptr && g_pCAGarrison->IsGarrisonedIn(entity, nullptr);
 }
@@ -106,6 +119,7 @@ CAAttack::CAAttack(AttributeContainer* container) : AttributeControl("Attack", c
   m_pStateMeasureGroup = new CMeasure("AttackStates", measureNode, 0);
   for (int i = 0; i < 3; ++i) m_apStateMeasures[i] = new CMeasure(kAttackMeasureNames[i], m_pStateMeasureGroup, 0);
   m_pTargeting = new TargetingControl(this);
+  if (g_pDebugControl != nullptr) m_pDebugNode = new CAttackDebugNode("Attack", nullptr);
 }
 
 CAAttack::~CAAttack() {
@@ -121,6 +135,8 @@ CAAttack::~CAAttack() {
   }
   delete m_pTargeting;
   m_pTargeting = nullptr;
+  delete m_pDebugNode;
+  m_pDebugNode = nullptr;
   for (int i = 2; i >= 0; --i) delete m_apStateMeasures[i];
   delete m_pStateMeasureGroup;
 }
@@ -354,14 +370,23 @@ SEntity* CAAttack::FindTargetHittingMost(SEntity* entity, CWeapon* weapon, LONG*
   return best;
 }
 
-float CAAttack::ApplyWeaponHit(SEntity* holder, SEntity* victim, _TgActElement* effect, const float* /*pressure*/,
-                               BYTE /*weaponKind*/) {
+float CAAttack::ApplyWeaponHit(SEntity* attacker, SEntity* source, SEntity* victim, _TgActElement* effect,
+                               const float* push, BYTE parameter) {
   if (victim == nullptr || effect == nullptr) return 0.0f;
+  const SEntity* owner = attacker != nullptr ? attacker : source;
+  const BYTE relation = owner != nullptr ? GetPlayerRelation(owner->Owner, victim->Owner) : 0;
   SActionChainResult result;
-  RunActionChain(&result, holder, victim, kActionKindHit, effect, 1, 0, 0, 0, 0, nullptr, nullptr);
+  RunActionChain(&result, attacker, victim, kActionKindHit, effect, 1, parameter, relation, 0, 0, nullptr, nullptr);
+  if (push != nullptr) {
+    victim->afMotion[0] += push[0];
+    victim->afMotion[1] += push[1];
+  }
   if (result.fA != 0.0f) {
-    if (COnWorldAttribute* onWorld = GetOnWorld(victim))
-      onWorld->m_dwLastHitTime = g_pGameServer != nullptr ? static_cast<DWORD>(g_pGameServer->m_iGameTime) : 0u;
+    if (COnWorldAttribute* onWorld = GetOnWorld(victim)) {
+      onWorld->m_dwLastHitTime = source != nullptr ? source->BoreTime
+                                 : g_pGameServer != nullptr ? static_cast<DWORD>(g_pGameServer->m_iGameTime)
+                                                            : 0u;
+    }
   }
   return result.fA;
 }
@@ -530,24 +555,24 @@ CWeapon* CAAttack::GetWeaponForTarget(const SEntity* entity, const SEntity* targ
 }
 
 bool CAAttack::CanShoot(const SEntity* entity) {
-  // Occupants shooting from inside a host come with the garrison hosts.
-  return GetWeaponCount(entity) != 0;
+  return GetWeaponCount(entity) != 0 || AttackHostHasShooter(entity);
 }
 
 bool CAAttack::HasUsableWeapon(const SEntity* entity) {
-  const CAttackPart* part = GetAttackPart(entity);
-  if (part == nullptr) return false;
+  if (entity == nullptr) return false;
   if (g_pCAOnBuild != nullptr && !g_pCAOnBuild->IsBuilt(entity)) return false;
   if (g_pACommand != nullptr && g_pACommand->IsBusy(entity)) return false;
-  const DWORD typeId = entity->pType != nullptr ? entity->pType->etiIndex.dwUniqueId : 0;
-  for (const CWeapon* weapon : part->m_apWeapons) {
-    if ((weapon->m_dwFlags & kWeaponRegistered) == 0 && (weapon->m_dwFlags & kAttackWeaponAir) != 0 &&
-        weapon->m_pShell != nullptr && weapon->m_pShell->cAutoTargetType != 0 && typeId != 70)
-      return true;
+  if (const CAttackPart* part = GetAttackPart(entity)) {
+    const DWORD typeId = entity->pType != nullptr ? entity->pType->etiIndex.dwUniqueId : 0;
+    for (const CWeapon* weapon : part->m_apWeapons) {
+      if ((weapon->m_dwFlags & kWeaponRegistered) == 0 && (weapon->m_dwFlags & kAttackWeaponAir) != 0 &&
+          weapon->m_pShell != nullptr && weapon->m_pShell->cAutoTargetType != 0 && typeId != 70)
+        return true;
+    }
+    for (const CWeapon* weapon : part->m_apWeapons)
+      if ((weapon->m_dwFlags & kAttackWeaponSwitchedOn) != 0) return true;
   }
-  for (const CWeapon* weapon : part->m_apWeapons)
-    if ((weapon->m_dwFlags & kAttackWeaponSwitchedOn) != 0) return true;
-  return false;
+  return AttackHostHasShooter(entity);
 }
 
 bool CAAttack::IsCurrentWeaponMelee(const SEntity* entity) {

@@ -13,6 +13,7 @@
 #include "world/attributes/AttributeControl.h"
 #include "world/math/WorldIds.h"
 
+class CAttackDebugNode;
 class CAttackPart;
 class CAttackPath;
 class CAttributeTarget;
@@ -87,6 +88,8 @@ class CAAttack : public AttributeControl {
   void DumpAttack(const SEntity* entity, std::string& text) const;
 
   TargetingControl* GetTargetingControl() const { return m_pTargeting; }
+  // The attack debug node (made only while the debug centre exists).
+  CAttackDebugNode* GetDebugNode() const { return m_pDebugNode; }
   CMeasure* GetStateMeasure(int index) const { return m_apStateMeasures[index]; }
   // The next attack order number.
   DWORD NextOrderNumber() { return ++m_dwOrderCounter; }
@@ -135,10 +138,15 @@ class CAAttack : public AttributeControl {
   // Marks the weapon's shell (MarkShell), then the enemy whose hit would
   // reach the most entities; the count of that hit goes to count.
   SEntity* FindTargetHittingMost(SEntity* entity, CWeapon* weapon, LONG* count);
-  // Runs the hit effect of the holder on the victim (an ordinary hit) with
-  // the four pressure values and the weapon kind; answers the damage done
+  // Runs the hit effect of the attacker on the victim (an ordinary hit) with
+  // the parameter and the relation of the attacker's owner (else the
+  // source's) towards the victim's owner; a push (two floats, may be null)
+  // is added to the victim's two motion words. A hit that did something
+  // stamps the victim's last-hit time: the source's BoreTime when a source
+  // (a projectile) is given, else the game time. Answers the damage done
   // (the run's first total). Nothing without a victim or an effect.
-  float ApplyWeaponHit(SEntity* holder, SEntity* victim, _TgActElement* effect, const float* pressure, BYTE weaponKind);
+  float ApplyWeaponHit(SEntity* attacker, SEntity* source, SEntity* victim, _TgActElement* effect, const float* push,
+                       BYTE parameter);
 
   // ---- Weapons.
   static CWeapon* AddWeapon(SEntity* entity, WeaponShell* shell);
@@ -237,6 +245,7 @@ class CAAttack : public AttributeControl {
   CMeasure* m_apStateMeasures[3] = {};
   DWORD m_dwOrderCounter = 0;
   TargetingControl* m_pTargeting = nullptr;
+  CAttackDebugNode* m_pDebugNode = nullptr;
 };
 extern CAAttack* g_pCAAttack;
 // The attack-state measure group of the current Attack controller.

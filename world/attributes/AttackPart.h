@@ -196,6 +196,11 @@ class CAttackPart : public CAttributePart {
   PFN_AttackTargetFilter m_pfnTargetFilter = nullptr;
   void* m_pSearchArea = nullptr;
   DWORD m_dwCandidateCount = 0;
+  // The walking search's last find, handed over by the path query: the
+  // entity and the query's step when it was taken (not saved: the next
+  // search writes it again).
+  EntityId m_SearchFoundId;
+  LONG m_lSearchFoundStep = 0;
 
  private:
   void ThinkMoving();

@@ -324,10 +324,9 @@ void SelfDestructPart::ThinkExplode() {
         RunActionChain(&result, self, centre, kActionKindHit, m_pChain, 4, shell->cThreatType, relation, 0, 0,
                        shooter, nullptr);
       } else if (target != nullptr && !SelfDestructIsGarrisoned(target) && g_pCAAttack != nullptr) {
-        // The hit is the shooter's while it lives, else the bullet's own; a
-        // bullet adds no pressure of its own.
-        static const float kNoPressure[4] = {0.0f, 0.0f, 0.0f, 0.0f};
-        g_pCAAttack->ApplyWeaponHit(shooter != nullptr ? shooter : self, target, m_pChain, kNoPressure,
+        // The hit is the shooter's while it lives, else the bullet's own; the
+        // bullet is the source (its launch time stamps the hit), without push.
+        g_pCAAttack->ApplyWeaponHit(shooter != nullptr ? shooter : self, self, target, m_pChain, nullptr,
                                     shell->cThreatType);
       }
     }

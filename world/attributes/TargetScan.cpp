@@ -29,9 +29,23 @@
 #include "world/worldgrid/WorldGrid.h"
 
 bool g_bAutoTargeting = true;
+CXxxCycleTimer g_TargetScanTimer;
+CXxxCycleTimer g_TargetSearchTimer;
 PFN_TargetingKindWord g_pfnTargetingKindWord = nullptr;
 
 namespace {
+
+// Times a stretch of the pass into the timer until it goes out of scope.
+class CTargetScanTimed {
+ public:
+  explicit CTargetScanTimed(CXxxCycleTimer& timer) : m_Timer(timer) { m_Timer.Start(); }
+  ~CTargetScanTimed() { m_Timer.Stop(); }
+  CTargetScanTimed(const CTargetScanTimed&) = delete;
+  CTargetScanTimed& operator=(const CTargetScanTimed&) = delete;
+
+ private:
+  CXxxCycleTimer& m_Timer;
+};
 
 // The dwFlags2 bit that keeps an entity out of automatic targeting.
 constexpr DWORD kTargetScanNoTargeting = 0x8000;
@@ -257,7 +271,10 @@ void CTargetingThinker::SearchWeaponTarget(CWeapon* weapon, SEntity* entity, BYT
     search.pAttacker = entity;
     search.ucMode = weapon->GetAutoTargetMode();
     search.pRecord = nullptr;
-    FindAutoTarget(entity, pressed, out, search);
+    {
+      CTargetScanTimed timed(g_TargetSearchTimer);
+      FindAutoTarget(entity, pressed, out, search);
+    }
     SEntity* fallback = scanned.kind == Complexid::KIND_ENTITY ? scanned.eid.Resolve() : nullptr;
     if (keep == 0 && !out->IsValid() && fallback != nullptr && weapon->CanInfluenceEntity(fallback)) *out = scanned;
   }
@@ -342,6 +359,7 @@ void CTargetingThinker::ScanCandidates(CWeapon* weapon, SEntity* entity, BYTE mo
   CTargetScanWalk walk(origin, first, secondList);
   SEntity* candidate = nullptr;
   float d = 0.0f;
+  CTargetScanTimed timed(g_TargetScanTimer);
   while (walk.Next(&candidate, &d)) {
     if (part != nullptr) ++part->m_dwCandidateCount;
     if (ignoreNonCombatants && IsNonCombatant(candidate)) continue;

@@ -2,6 +2,7 @@
 // reads (the pass itself is CTargetingThinker, AttackPart.h).
 #pragma once
 
+#include "core/CycleTimer.h"
 #include "platform/win32/Win32Types.h"
 
 struct SEntity;
@@ -9,6 +10,10 @@ struct SEntityType;
 
 // While false no weapon looks for a target of its own.
 extern bool g_bAutoTargeting;
+// The time spent walking the candidates of the scan (one call per walk) and
+// in the walking search (one call per search).
+extern CXxxCycleTimer g_TargetScanTimer;
+extern CXxxCycleTimer g_TargetSearchTimer;
 // The entity trigger that makes its entity take the first candidate of the
 // merged friend and enemy lists.
 inline constexpr DWORD kTargetScanTriggerType = 209210102;

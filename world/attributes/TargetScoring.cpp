@@ -272,5 +272,11 @@ void FindAutoTarget(SEntity* attacker, SEntity* current, Complexid* out, SAutoTa
     ReleaseQueryMarkBuffer(search.pMarks);
   }
   search.pMarks = nullptr;
-  if (search.best.pEntity != nullptr) out->AssignEntity(search.best.pEntity);
+  if (search.best.pEntity == nullptr) return;
+  // The path query's hand-over: the attack part keeps the find and its step.
+  if (CAttackPart* holder = CAAttack::GetAttackPart(attacker)) {
+    holder->m_SearchFoundId = search.best.pEntity->Id;
+    holder->m_lSearchFoundStep = search.best.lStep;
+  }
+  out->AssignEntity(search.best.pEntity);
 }

@@ -13,6 +13,8 @@
 #include "world/attributes/Weapon.h"
 #include "world/entities/Entity.h"
 #include "world/math/ScratchStack.h"
+#include "world/shapes/GridShape.h"
+#include "world/shapes/ShapeIterator.h"
 #include "world/worldgrid/WorldGrid.h"
 
 namespace {
@@ -127,7 +129,7 @@ CTargetingList* CTargetingWorldCache::GetEnemyList(int player, LONG x, LONG y, S
   return GetList(player, x, y, level, kTargetingEnemyQuestion, kRelationEnemy);
 }
 
-CTargetingList* CTargetingWorldCache::GetList(int player, LONG x, LONG y, SHORT /*level*/, int question,
+CTargetingList* CTargetingWorldCache::GetList(int player, LONG x, LONG y, SHORT level, int question,
                                               BYTE relation) {
   if (question < 0 || question >= kTargetingQuestions || x < 0 || y < 0) return nullptr;
   const LONG bx = x / kTargetingBlockCells;
@@ -140,7 +142,9 @@ CTargetingList* CTargetingWorldCache::GetList(int player, LONG x, LONG y, SHORT 
   if (slot != nullptr && frame < slot->dwFrame + kTargetingReuseFrames) return slot;
   CTargetingCacheSet& set = CTargetingCacheSet::Get();
   if (slot != nullptr) set.Drop(slot);
-  CTargetingList* list = Build(player, bx, by, relation);
+  set.GetBuildTimer().Start();
+  CTargetingList* list = Build(player, bx, by, level, relation);
+  set.GetBuildTimer().Stop();
   list->ppSlot = &slot;
   list->dwSerial = set.NextSerial();
   slot = list;
@@ -148,7 +152,7 @@ CTargetingList* CTargetingWorldCache::GetList(int player, LONG x, LONG y, SHORT 
   return list;
 }
 
-CTargetingList* CTargetingWorldCache::Build(int player, LONG bx, LONG by, BYTE relation) {
+CTargetingList* CTargetingWorldCache::Build(int player, LONG bx, LONG by, SHORT level, BYTE relation) {
   CWorldAttribute* world = m_pWorld;
   LONG reach = 0;
   for (SCellNode* node = world->RowChain(bx, by).pHead; node != nullptr; node = node->pNext) {
@@ -166,28 +170,43 @@ CTargetingList* CTargetingWorldCache::Build(int player, LONG bx, LONG by, BYTE r
   LONG count = 0;
   LONG matches = 0;
   LONG fighting = 0;
-  // The blocks around, ring by ring from the block itself, each ring in
-  // rows; the rectangle is clipped to the world's blocks.
-  for (LONG ring = 0; ring <= size; ++ring) {
-    for (LONG y = by - ring; y <= by + ring; ++y) {
-      if (y < 0 || y >= m_lRows) continue;
-      const bool edgeRow = y == by - ring || y == by + ring;
-      for (LONG x = bx - ring; x <= bx + ring; x += edgeRow || ring == 0 ? 1 : 2 * ring) {
-        if (x < 0 || x >= m_lColumns) continue;
-        for (SCellNode* node = world->RowChain(x, y).pHead; node != nullptr; node = node->pNext) {
-          SEntity* entity = node->pEntity;
-          if (entity == nullptr || entity->DeadTime != 0) continue;
-          if (g_pCAOnBuild != nullptr && g_pCAOnBuild->IsSiteNotStarted(entity)) continue;
-          if (entity->Id.kind != 1 && entity->Id.kind != 2) continue;
-          if (GetPlayerRelation(player, entity->Owner) != relation) continue;
-          ++matches;
-          // A full list drops further matches (the same ones on every
-          // peer: the walk's order is fixed).
-          if (count >= kTargetingListLimit) continue;
-          buffer[count++] = entity->Id;
-          const SEntity* aimed = CAAttack::GetTargetEntity(entity);
-          if (aimed != nullptr && GetPlayerRelation(entity->Owner, aimed->Owner) == kRelationEnemy) ++fighting;
-        }
+  auto scanBlock = [&](LONG x, LONG y) {
+    for (SCellNode* node = world->RowChain(x, y).pHead; node != nullptr; node = node->pNext) {
+      SEntity* entity = node->pEntity;
+      if (entity == nullptr || entity->DeadTime != 0) continue;
+      if (g_pCAOnBuild != nullptr && g_pCAOnBuild->IsSiteNotStarted(entity)) continue;
+      if (entity->Id.kind != 1 && entity->Id.kind != 2) continue;
+      if (GetPlayerRelation(player, entity->Owner) != relation) continue;
+      ++matches;
+      // A full list drops further matches (the same ones on every peer: the
+      // walk's order is fixed).
+      if (count >= kTargetingListLimit) continue;
+      buffer[count++] = entity->Id;
+      const SEntity* aimed = CAAttack::GetTargetEntity(entity);
+      if (aimed != nullptr && GetPlayerRelation(entity->Owner, aimed->Owner) == kRelationEnemy) ++fighting;
+    }
+  };
+  // The blocks of the grid's default shape placed on the block, nearest
+  // first, clipped to the world's blocks.
+  const LONG clip[4] = {0, 0, m_lColumns, m_lRows};
+  CShapeIterator walk;
+  walk.Init(nullptr, static_cast<SHORT>(bx), static_cast<SHORT>(by), level, FindGridShape(0), static_cast<int>(size),
+            clip);
+  CellPos block;
+  bool walked = false;
+  while (walk.Next(&block)) {
+    walked = true;
+    if (block.x >= 0 && block.x < m_lColumns && block.y >= 0 && block.y < m_lRows) scanBlock(block.x, block.y);
+  }
+  // Without the shape's range vector: the square of blocks around, ring by
+  // ring from the block itself, each ring in rows.
+  if (!walked) {
+    for (LONG ring = 0; ring <= size; ++ring) {
+      for (LONG y = by - ring; y <= by + ring; ++y) {
+        if (y < 0 || y >= m_lRows) continue;
+        const bool edgeRow = y == by - ring || y == by + ring;
+        for (LONG x = bx - ring; x <= bx + ring; x += edgeRow || ring == 0 ? 1 : 2 * ring)
+          if (x >= 0 && x < m_lColumns) scanBlock(x, y);
       }
     }
   }
@@ -236,6 +255,7 @@ void CTargetingCacheSet::Clear() {
   m_dwPeakCount = 0;
   m_dwBuilt = 0;
   m_bOverflowLogged = false;
+  m_BuildTimer = CXxxCycleTimer();
 }
 
 void CTargetingCacheSet::Append(CTargetingList* list) {

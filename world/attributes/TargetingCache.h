@@ -8,6 +8,7 @@
 #include <memory>
 #include <vector>
 
+#include "core/CycleTimer.h"
 #include "platform/win32/Win32Types.h"
 #include "world/math/WorldIds.h"
 
@@ -102,7 +103,7 @@ class CTargetingWorldCache {
   bool Matches(const CWorldAttribute* world) const;
 
  private:
-  CTargetingList* Build(int player, LONG bx, LONG by, BYTE relation);
+  CTargetingList* Build(int player, LONG bx, LONG by, SHORT level, BYTE relation);
 
   CWorldAttribute* m_pWorld = nullptr;
   EntityId m_MapId;
@@ -148,6 +149,8 @@ class CTargetingCacheSet {
   DWORD GetPeakCount() const { return m_dwPeakCount; }
   DWORD GetBuiltCount() const { return m_dwBuilt; }
   bool HasOverflowed() const { return m_bOverflowLogged; }
+  // The time spent building lists: one call per list built.
+  CXxxCycleTimer& GetBuildTimer() { return m_BuildTimer; }
 
  private:
   CTargetingList* m_pHead = nullptr;
@@ -158,6 +161,7 @@ class CTargetingCacheSet {
   DWORD m_dwPeakCount = 0;
   DWORD m_dwBuilt = 0;
   bool m_bOverflowLogged = false;
+  CXxxCycleTimer m_BuildTimer;
   std::vector<std::unique_ptr<CTargetingWorldCache>> m_Worlds;
 };
 

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cmath>
 #include <cstring>
 #include <exception>
 
@@ -17,9 +18,14 @@
 #include "spells/StandardHpModify.h"
 #include "world/attributes/ActionChain.h"
 #include "world/attributes/Controllers.h"
+#include "world/attributes/Damage.h"
 #include "world/attributes/DamageModifiers.h"
 #include "world/attributes/MoveController.h"
+#include "world/attributes/OnTrigger.h"
+#include "world/attributes/ProduceController.h"
 #include "world/entities/Entity.h"
+#include "world/entities/EntityTypes.h"
+#include "world/entities/WorldAccess.h"
 #include "world/math/Vectors.h"
 #include "world/math/WorldStream.h"
 #include "world/shapes/EntityDistance.h"
@@ -56,9 +62,54 @@ _TgActElement* WeaponChain(const SActionTreeRef& ref) { return ref.pChain; }
 // in the chains its elements are).
 bool WeaponChainHas(_TgActElement* chain, const char* name) { return FindActionElement(chain, name) != nullptr; }
 
+// The per-player state word of an entity type that a weapon condition may
+// not name.
+constexpr DWORD kWeaponTypeForbidden = 2;
+
+// The unique id of the entity type that the element's first parameter
+// names; 0 without such a reference.
+DWORD WeaponReferencedType(const _TgActElement* element) {
+  const CActionParamList* params = element->GetParams();
+  return params != nullptr && params->GetCount() > 0 && (*params)[0].cKind == kActionParamReference
+             ? (*params)[0].ref.dwUniqueId
+             : 0;
+}
+
+// The owner's state word of the type with the unique id (0 for an unknown
+// type or player).
+DWORD WeaponTypeState(BYTE player, DWORD uniqueId) {
+  const WORD index = uniqueId != 0 ? GetEntityTypeIndexByUniqueId(uniqueId) : 0;
+  if (player >= kPlayerSlotCount || index == 0) return 0;
+  const std::vector<DWORD>& states = g_aPlayerRecords[player].adwTypeState;
+  return index < states.size() ? states[index] : 0;
+}
+
 SPlayerRecord* WeaponOwnerRecord(const SEntity* holder) {
   if (holder == nullptr || holder->Owner >= kPlayerSlotCount) return nullptr;
   return &g_aPlayerRecords[holder->Owner];
+}
+
+// Keeps a world point's x and y on the playable rectangle of the target's
+// map. The rectangle is kept in whole cells of one world unit, both ends
+// included, relative to the map entity: in world units it runs from the
+// first cell's edge to just short of the edge after the last cell.
+void WeaponClampToPlayArea(const Complexid& target, Vec3* point) {
+  MapPos where;
+  if (!target.GetMapPos(&where)) return;
+  CMap* map = where.GetMap();
+  IWorldAccess* access = GetWorldAccess();
+  SPlayableRect rect;
+  if (map == nullptr || access == nullptr || !access->GetPlayableRect(map, &rect) || rect.x1 < rect.x0 ||
+      rect.y1 < rect.y0)
+    return;
+  SEntity* mapEntity = where.eidMap.Resolve();
+  const Vec3 origin = mapEntity != nullptr ? access->GetPos(mapEntity) : Vec3{0.0f, 0.0f, 0.0f};
+  const float x0 = origin.x + static_cast<float>(rect.x0);
+  const float y0 = origin.y + static_cast<float>(rect.y0);
+  const float x1 = std::nextafter(origin.x + static_cast<float>(rect.x1 + 1), x0);
+  const float y1 = std::nextafter(origin.y + static_cast<float>(rect.y1 + 1), y0);
+  point->x = std::clamp(point->x, x0, x1);
+  point->y = std::clamp(point->y, y0, y1);
 }
 
 }  // namespace
@@ -179,12 +230,22 @@ bool CWeapon::IsReady() const {
 }
 
 bool CWeapon::IsDisabled() const {
-  if (m_pShell == nullptr || m_pHolder == nullptr) return true;
+  if (m_pShell == nullptr || m_pHolder == nullptr || g_bProduceSimulationGuard) return true;
+  // A condition on an entity type that the owner may not have.
+  if (_TgActElement* has = FindActionElement(WeaponChain(m_pShell->Shot.pTgAC_Condition), "CConditionHasEntity")) {
+    const DWORD type = WeaponReferencedType(has);
+    if (type != 0 && WeaponTypeState(m_pHolder->Owner, type) == kWeaponTypeForbidden) return true;
+  }
   _TgActElement* hit = WeaponChain(m_pShell->Shot.pTgAC_TargetAction);
-  // The item and map-cell tests answer neutrally until items and map
-  // objects exist; only the morph rule of item holders is decided here.
+  // The dig and cell tests answer neutrally: the map keeps no map objects.
   if ((m_dwFlags & kWeaponMorphs) != 0 && m_pHolder->apData[ED_ONTRIGGER] != nullptr) return true;
   if (m_pHolder->apData[ED_ONTRIGGER] != nullptr && WeaponChainHas(hit, "_TAE_ECall_MorphToType")) return true;
+  if (!IsSpellWeapon()) return false;
+  // A spell that settles an item needs its holder to carry that item.
+  if (_TgActElement* settle = FindActionElement(hit, "CSpell_SettleItem")) {
+    const DWORD item = WeaponReferencedType(settle);
+    return item != 0 && (g_pCAOnTrigger == nullptr || g_pCAOnTrigger->FindEntityTrigger(m_pHolder, item) == nullptr);
+  }
   return false;
 }
 
@@ -195,7 +256,7 @@ bool CWeapon::CanFire() const {
   if (owner == nullptr || !CPlayerResources::CanAfford(*owner, m_pShell->resources.af, &missing)) return false;
   const CAttackPart* part = CAAttack::GetAttackPart(m_pHolder);
   if (m_fRange > 3.0f && part != nullptr && part->m_iRangedFireBlock != 0) return false;
-  // A garrisoned holder's host lets it shoot until hosts decide otherwise.
+  if (IsGarrisonedEntity(m_pHolder) && !CanShootFromHost(m_pHolder)) return false;
   if (m_fCharge < 1.0f && !(m_pShell->fNumBullet == 0.0f && m_pShell->fNumMaxBullet == 0.0f)) return false;
   _TgActElement* condition = WeaponChain(m_pShell->Shot.pTgAC_Condition);
   if (condition == nullptr) return true;
@@ -289,7 +350,7 @@ bool CWeapon::Fire() {
     if (effect == nullptr) effect = WeaponChain(m_pShell->Shot.pTgAC_TargetAction);
     SEntity* holder = m_pHolder;
     const float damage =
-        g_pCAAttack != nullptr ? g_pCAAttack->ApplyWeaponHit(holder, victim, effect, m_Link.afPressure, m_ucKind) : 0.0f;
+        g_pCAAttack != nullptr ? g_pCAAttack->ApplyWeaponHit(holder, nullptr, victim, effect, nullptr, m_ucKind) : 0.0f;
     if (g_pCAAttack != nullptr) {
       // A hit that ended the holder's weapons (the weapon's destructor
       // clears the current weapon) must not touch this weapon again.
@@ -357,6 +418,7 @@ bool CWeapon::GetAimPoint(const Complexid& target, Vec3* out) const {
     point.y += m_Link.afValues[2];
     point.z += m_Link.afValues[1];
   }
+  WeaponClampToPlayArea(target, &point);
   *out = point;
   return true;
 }

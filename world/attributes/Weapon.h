@@ -85,8 +85,8 @@ class CWeapon : public CXxxLinkItem {
   // The angle test alone, towards a world point.
   bool IsWithinTurnLimit(const Vec3& point) const;
   // The point the weapon aims at: a live entity's centre, or the position
-  // (with the aim offset when the shell asks for it); false without a valid
-  // target.
+  // (with the aim offset when the shell asks for it), kept on the playable
+  // rectangle of the target's map; false without a valid target.
   bool GetAimPoint(const Complexid& target, Vec3* out) const;
   bool IsMovingMelee() const;
   bool HitsLayer(const SEntity* entity) const;

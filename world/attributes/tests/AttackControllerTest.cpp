@@ -8,6 +8,8 @@
 #include <vector>
 
 #include "world/attributes/DamageModifiers.h"
+#include "world/attributes/tests/TargetingTestSupport.h"
+#include "world/worldgrid/OnWorld.h"
 #include "world/attributes/tests/AttackTestSupport.h"
 
 namespace {
@@ -33,6 +35,24 @@ class CAttackTestNote : public _TgActElement {
     ActionTestLog().push_back(std::to_string(CAAttack::GetExperience(GetContextTarget(context))));
     return 0;
   }
+};
+
+// A hit that reports a first total and notes the parameter and the relation
+// it was run with.
+class CAttackTestHitSeen : public _TgActElement {
+ public:
+  explicit CAttackTestHitSeen(float a) : m_fA(a) {}
+  CAttackTestHitSeen(const CAttackTestHitSeen&) = default;
+  XXX_DECLARE_VIRTUAL_STRUCT(CAttackTestHitSeen, "_TgActElement")
+  DWORD Execute(SActionContext* context) override {
+    seenParameter = context->bPlayerByte;
+    seenRelation = context->bRelation;
+    context->fTotalA = m_fA;
+    return 0;
+  }
+  float m_fA;
+  BYTE seenParameter = 0xEE;
+  BYTE seenRelation = 0xEE;
 };
 
 // Every entity sits in a garrison whose host is the given one.
@@ -439,3 +459,58 @@ TEST_F(AttackTest, EntitiesWithoutAnAttackPartAnswerTheDefaults) {
 }
 
 }  // namespace
+
+TEST_F(AttackTest, AWeaponHitCarriesItsParameterRelationAndPushAndStampsTheHitTime) {
+  auto* hit = NewTestElement<CAttackTestHitSeen>(3.0f);
+  enemy->afMotion[0] = 1.0f;
+  enemy->afMotion[1] = 2.0f;
+  const float push[2] = {0.5f, -1.5f};
+  EXPECT_EQ(g_pCAAttack->ApplyWeaponHit(archer, nullptr, enemy, hit, push, 7), 3.0f);
+  EXPECT_EQ(hit->seenParameter, 7);
+  EXPECT_EQ(hit->seenRelation, kRelationEnemy);
+  EXPECT_EQ(enemy->afMotion[0], 1.5f);
+  EXPECT_EQ(enemy->afMotion[1], 0.5f);
+  // Without a source the game time stamps the hit.
+  EXPECT_EQ(GetOnWorld(enemy)->m_dwLastHitTime, 5000u);
+
+  // A projectile as the source: its launch time stamps the hit; without an
+  // attacker the relation is the source's owner's.
+  SEntity* bolt = g.Place(TT_SOLDIER, 30, 30, 2);
+  ASSERT_NE(bolt, nullptr);
+  bolt->BoreTime = 1234;
+  EXPECT_EQ(g_pCAAttack->ApplyWeaponHit(nullptr, bolt, enemy, hit, nullptr, 1), 3.0f);
+  EXPECT_EQ(hit->seenRelation, GetPlayerRelation(2, 2));
+  EXPECT_EQ(GetOnWorld(enemy)->m_dwLastHitTime, 1234u);
+  // No push: the motion words stay.
+  EXPECT_EQ(enemy->afMotion[0], 1.5f);
+  EXPECT_EQ(enemy->afMotion[1], 0.5f);
+
+  // A hit that did nothing leaves the hit time; the push still lands.
+  hit->m_fA = 0.0f;
+  bolt->BoreTime = 999;
+  EXPECT_EQ(g_pCAAttack->ApplyWeaponHit(archer, bolt, enemy, hit, push, 1), 0.0f);
+  EXPECT_EQ(GetOnWorld(enemy)->m_dwLastHitTime, 1234u);
+  EXPECT_EQ(enemy->afMotion[0], 2.0f);
+  hit->Delete();
+}
+
+TEST_F(AttackTest, AHostShootsThroughTheOccupantsItLetsShoot) {
+  // The unarmed enemy stands in for a host.
+  SEntity* host = enemy;
+  ASSERT_EQ(CAAttack::GetWeaponCount(host), 0);
+  CTargetingOccupants occupants;
+  EXPECT_FALSE(CAAttack::CanShoot(host));
+  EXPECT_FALSE(CAAttack::HasUsableWeapon(host));
+  // An occupant the host does not let shoot gives it nothing.
+  occupants.occupants[host] = {archer};
+  EXPECT_FALSE(CAAttack::CanShoot(host));
+  EXPECT_FALSE(CAAttack::HasUsableWeapon(host));
+  occupants.shooters.insert(archer);
+  EXPECT_TRUE(CAAttack::CanShoot(host));
+  EXPECT_TRUE(CAAttack::HasUsableWeapon(host));
+  // A paused host is busy: no usable weapon, though it can shoot.
+  host->PauseCount = 1;
+  EXPECT_TRUE(CAAttack::CanShoot(host));
+  EXPECT_FALSE(CAAttack::HasUsableWeapon(host));
+  host->PauseCount = 0;
+}

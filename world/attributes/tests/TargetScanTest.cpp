@@ -46,6 +46,17 @@ class TargetScanTest : public ::testing::Test {
     return out.kind == Complexid::KIND_ENTITY ? out.eid.Resolve() : nullptr;
   }
 
+  // A swordsman of player 1 with a moving melee weapon and an enemy four
+  // cells away.
+  SEntity* PlaceSwordsman(SEntity** enemy) {
+    WeaponShell* sword = g.Shell(616, 0.75f);
+    sword->cThreatType = kWeaponKindMelee;
+    g.Arm(TT_SOLDIER, {sword});
+    SEntity* soldier = g.Place(TT_SOLDIER, 20, 20, 1);
+    *enemy = g.Place(TT_SOLDIER, 24, 20, 2);
+    return soldier;
+  }
+
   CAttackTestGame g;
 };
 
@@ -170,11 +181,8 @@ TEST_F(TargetScanTest, AHealerWithNobodyToServeServesItsOwnWoundedHolder) {
 }
 
 TEST_F(TargetScanTest, AMeleeUnitLeavesTheChoiceToTheWalkingSearch) {
-  WeaponShell* sword = g.Shell(616, 0.75f);
-  sword->cThreatType = kWeaponKindMelee;
-  g.Arm(TT_SOLDIER, {sword});
-  SEntity* soldier = g.Place(TT_SOLDIER, 20, 20, 1);
-  SEntity* enemy = g.Place(TT_SOLDIER, 24, 20, 2);
+  SEntity* enemy = nullptr;
+  SEntity* soldier = PlaceSwordsman(&enemy);
   ASSERT_TRUE(CAAttack::GetPrimaryWeapon(soldier)->IsMovingMelee());
   STargetScanResult result;
   EXPECT_EQ(Scan(soldier, 2, &result), nullptr);
@@ -185,6 +193,28 @@ TEST_F(TargetScanTest, AMeleeUnitLeavesTheChoiceToTheWalkingSearch) {
   const DWORD calls = g_dwFindAutoTargetCalls;
   EXPECT_EQ(Search(soldier), enemy);
   EXPECT_EQ(g_dwFindAutoTargetCalls, calls + 1);
+}
+
+TEST_F(TargetScanTest, TheWalkingSearchHandsItsFindToTheAttackPartAndBothStretchesAreTimed) {
+  SEntity* enemy = nullptr;
+  SEntity* soldier = PlaceSwordsman(&enemy);
+  CAttackPart* part = CAAttack::GetAttackPart(soldier);
+  ASSERT_NE(part, nullptr);
+  EXPECT_FALSE(part->m_SearchFoundId.IsValid());
+  const LONG scans = g_TargetScanTimer.GetCalls();
+  const LONG searches = g_TargetSearchTimer.GetCalls();
+  ASSERT_EQ(Search(soldier), enemy);
+  EXPECT_TRUE(part->m_SearchFoundId.SameEntity(enemy->Id));
+  // The path query met the enemy some steps out from the soldier.
+  EXPECT_GT(part->m_lSearchFoundStep, 0);
+  EXPECT_EQ(g_TargetScanTimer.GetCalls(), scans + 1);
+  EXPECT_EQ(g_TargetSearchTimer.GetCalls(), searches + 1);
+  // A scan that needs no walking search does not time one.
+  g.Arm(TT_ARCHER, {g.Shell(501, 5.0f)});
+  SEntity* bowman = g.Place(TT_ARCHER, 60, 60, 1);
+  Search(bowman);
+  EXPECT_EQ(g_TargetScanTimer.GetCalls(), scans + 2);
+  EXPECT_EQ(g_TargetSearchTimer.GetCalls(), searches + 1);
 }
 
 TEST_F(TargetScanTest, TheLastAttackerIsTheFallbackUnlessTheResultIsKept) {

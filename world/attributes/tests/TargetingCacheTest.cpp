@@ -84,6 +84,54 @@ TEST_F(TargetingCacheTest, AListIsReusedFor29FramesAndRebuiltAt30) {
   EXPECT_EQ(CTargetingCacheSet::Get().GetListCount(), 1u);
 }
 
+TEST_F(TargetingCacheTest, TheBuildingTimerCountsEveryListBuiltAndNoReuse) {
+  CTargetingCacheSet& set = CTargetingCacheSet::Get();
+  const LONG before = set.GetBuildTimer().GetCalls();
+  Enemies(archer);
+  EXPECT_EQ(set.GetBuildTimer().GetCalls(), before + 1);
+  g.w.SetFrame(129);
+  Enemies(archer);
+  EXPECT_EQ(set.GetBuildTimer().GetCalls(), before + 1);
+  g.w.SetFrame(130);
+  Enemies(archer);
+  EXPECT_EQ(set.GetBuildTimer().GetCalls(), before + 2);
+  // A new game starts its measures again.
+  set.Clear();
+  EXPECT_EQ(set.GetBuildTimer().GetCalls(), 0);
+  EXPECT_EQ(set.GetBuildTimer().GetTotal(), 0.0f);
+}
+
+TEST_F(TargetingCacheTest, TheBlocksAreThoseOfTheDefaultShapeInItsOrder) {
+  // Blocks are 4 world cells of 2 grid cells each: block b starts at grid
+  // cell 8 b. Player 1 has no unit in block (5, 5): reach 0, shape size 1,
+  // the block and its eight neighbours, column by column.
+  SEntity* own = g.Place(TT_SOLDIER, 42, 42, 2);        // block (5, 5)
+  SEntity* above = g.Place(TT_SOLDIER, 42, 34, 2);      // block (5, 4)
+  SEntity* belowLeft = g.Place(TT_SOLDIER, 34, 50, 2);  // block (4, 6)
+  SEntity* twoAway = g.Place(TT_SOLDIER, 58, 42, 2);    // block (7, 5)
+  CTargetingList* list = cache->GetEnemyList(1, 21, 21, 0);
+  ASSERT_NE(list, nullptr);
+  EXPECT_EQ(list->iReach, 1);
+  EXPECT_EQ(Entries(list), (std::vector<SEntity*>{own, belowLeft, above}));
+  (void)twoAway;
+}
+
+TEST_F(TargetingCacheTest, AnArmedBlockScansTheRoundShapeOfItsReach) {
+  // Reach 10 gives the shape size 11 / 4 + 1 = 3: blocks three away in a
+  // row count, the corner three away in both directions does not.
+  g.Place(TT_ARCHER, 42, 42, 1);                     // block (5, 5)
+  SEntity* inRow = g.Place(TT_SOLDIER, 66, 42, 2);   // block (8, 5)
+  SEntity* corner = g.Place(TT_SOLDIER, 66, 66, 2);  // block (8, 8)
+  SEntity* beyond = g.Place(TT_SOLDIER, 74, 42, 2);  // block (9, 5)
+  CTargetingList* list = cache->GetEnemyList(1, 21, 21, 0);
+  ASSERT_NE(list, nullptr);
+  EXPECT_EQ(list->iReach, 11);
+  const std::vector<SEntity*> found = Entries(list);
+  EXPECT_NE(std::find(found.begin(), found.end(), inRow), found.end());
+  EXPECT_EQ(std::find(found.begin(), found.end(), corner), found.end());
+  EXPECT_EQ(std::find(found.begin(), found.end(), beyond), found.end());
+}
+
 TEST_F(TargetingCacheTest, ListsAreDroppedFromTheHead150FramesAfterTheyWereBuilt) {
   CTargetingList* older = Enemies(archer);
   g.w.SetFrame(110);

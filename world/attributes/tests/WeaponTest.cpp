@@ -14,9 +14,15 @@
 #include "gamedata/WeaponShell.h"
 #include "spells/StandardHpModify.h"
 #include "world/attributes/DamageModifiers.h"
+#include "world/attributes/OnTrigger.h"
+#include "world/attributes/ProduceController.h"
 #include "world/attributes/Weapon.h"
 #include "world/attributes/tests/ActionTestElements.h"
 #include "world/attributes/tests/AttributeTestWorld.h"
+#include "world/attributes/tests/TargetingTestSupport.h"
+#include "world/entities/EntityTypes.h"
+#include "world/entities/EntityWorldAccess.h"
+#include "world/map/Map.h"
 #include "world/math/WorldStream.h"
 
 namespace {
@@ -52,6 +58,27 @@ class CWeaponTestAreaCall : public _TgActionChain {
   CWeaponTestAreaCall(const CWeaponTestAreaCall&) = default;
   XXX_DECLARE_VIRTUAL_STRUCT(CWeaponTestAreaCall, "_TgActionChain")
   const char* GetClassName() const override { return kAreaCallClass; }
+};
+
+// An element of a chosen class name whose first parameter names an entity
+// type by its unique id.
+class CWeaponTestNamesType : public _TgActElement {
+ public:
+  CWeaponTestNamesType(const char* name, DWORD uniqueId)
+      : _TgActElement(0, WeaponTestReference(uniqueId)), m_strName(name) {}
+  CWeaponTestNamesType(const CWeaponTestNamesType&) = default;
+  XXX_DECLARE_VIRTUAL_STRUCT(CWeaponTestNamesType, "_TgActElement")
+  const char* GetClassName() const override { return m_strName.c_str(); }
+  DWORD Execute(SActionContext* context) override {
+    context->bResultByte = 1;
+    return 0;
+  }
+  static CActionParamList* WeaponTestReference(DWORD uniqueId) {
+    auto* params = XxxNewStruct<CActionParamList>(0);
+    params->AddReference(SActionRef{0, uniqueId});
+    return params;
+  }
+  std::string m_strName;
 };
 
 _TgActionChain* WeaponTestChain(std::initializer_list<_TgActElement*> elements) {
@@ -645,3 +672,97 @@ TEST_F(WeaponTest, BulletsWaitHiddenAndEveryShotLaunchesTheWholeSet) {
 }
 
 }  // namespace
+
+TEST_F(WeaponTest, TheSimulationGuardDisablesEveryWeapon) {
+  CWeapon weapon(archer, &shell, 0);
+  ASSERT_TRUE(weapon.CanFire());
+  g_bProduceSimulationGuard = true;
+  EXPECT_TRUE(weapon.IsDisabled());
+  EXPECT_FALSE(weapon.CanFire());
+  g_bProduceSimulationGuard = false;
+  EXPECT_FALSE(weapon.IsDisabled());
+}
+
+TEST_F(WeaponTest, AConditionOnATypeTheOwnerMayNotHaveDisablesTheWeapon) {
+  const DWORD uid = victim->pType->etiIndex.dwUniqueId;
+  const WORD index = GetEntityTypeIndexByUniqueId(uid);
+  ASSERT_NE(index, 0);
+  shell.Shot.pTgAC_Condition.pChain =
+      WeaponTestChain({NewTestElement<CWeaponTestNamesType>("CConditionHasEntity", uid)});
+  CWeapon weapon(archer, &shell, 0);
+  std::vector<DWORD>& states = g_aPlayerRecords[1].adwTypeState;
+  states.assign(static_cast<std::size_t>(index) + 1, 0u);
+  // Only state 2 disables; another player's state does not count.
+  for (const DWORD state : {0u, 1u, 3u}) {
+    states[index] = state;
+    EXPECT_FALSE(weapon.IsDisabled()) << state;
+  }
+  g_aPlayerRecords[2].adwTypeState.assign(static_cast<std::size_t>(index) + 1, 2u);
+  EXPECT_FALSE(weapon.IsDisabled());
+  states[index] = 2;
+  EXPECT_TRUE(weapon.IsDisabled());
+  EXPECT_FALSE(weapon.CanFire());
+}
+
+TEST_F(WeaponTest, AGarrisonedHolderFiresOnlyWhenItsHostLetsItShoot) {
+  CWeapon weapon(archer, &shell, 0);
+  CTargetingGarrison garrison;
+  CTargetingOccupants occupants;
+  garrison.hosts[archer] = victim;
+  occupants.occupants[victim] = {archer};
+  EXPECT_FALSE(weapon.CanFire());
+  occupants.shooters.insert(archer);
+  EXPECT_TRUE(weapon.CanFire());
+  garrison.hosts.clear();
+  occupants.shooters.clear();
+  EXPECT_TRUE(weapon.CanFire());
+}
+
+TEST_F(WeaponTest, TheAimPointStaysOnThePlayableRectangle) {
+  InstallGameMapSide();
+  CMap* map = w.World().Map();
+  const SPlayableRect saved = map->m_PlayRect;
+  CWeapon weapon(archer, &shell, 0);
+  Vec3 inside;
+  ASSERT_TRUE(weapon.GetAimPoint(Target(victim), &inside));
+  // Cells 2 to 6 of one world unit each: x runs from 2.0 to just short of 7.0.
+  map->SetPlayableRect({2, 2, 6, 6});
+  Vec3 aim;
+  ASSERT_TRUE(weapon.GetAimPoint(Target(victim), &aim));
+  EXPECT_LT(aim.x, 7.0f);
+  EXPECT_GT(aim.x, 6.999f);
+  EXPECT_EQ(aim.y, inside.y);
+  EXPECT_EQ(aim.z, inside.z);
+  MapPos where = victim->mpPos;
+  where.fp.x = -3.0f;
+  where.fp.y = 40.0f;
+  Complexid spot;
+  spot.AssignMapPos(where);
+  ASSERT_TRUE(weapon.GetAimPoint(spot, &aim));
+  EXPECT_EQ(aim.x, 2.0f);
+  EXPECT_LT(aim.y, 7.0f);
+  map->SetPlayableRect(saved);
+  ASSERT_TRUE(weapon.GetAimPoint(Target(victim), &aim));
+  EXPECT_EQ(aim.x, inside.x);
+  RemoveGameMapSide();
+}
+
+TEST_F(WeaponTest, ASpellThatSettlesAnItemNeedsItsHolderToCarryIt) {
+  SEntityType& item = w.World().Type(TT_TREE);
+  item.EntityItemType = std::make_unique<EntityItemType>();
+  const DWORD uid = item.etiIndex.dwUniqueId;
+  shell.Shot.pTgAC_TargetAction.pChain =
+      WeaponTestChain({NewTestElement<CWeaponTestNamesType>("CSpell_SettleItem", uid)});
+  CWeapon weapon(archer, &shell, 0);
+  // Not a spell weapon: the item does not matter.
+  EXPECT_FALSE(weapon.IsDisabled());
+  shell.Targeting.cFlags |= kWeaponSpell;
+  EXPECT_TRUE(weapon.IsDisabled());
+  ASSERT_NE(g_pCAOnTrigger, nullptr);
+  ASSERT_NE(g_pCAOnTrigger->AddItemTrigger(archer, &item, archer->Id, nullptr, nullptr), nullptr);
+  EXPECT_FALSE(weapon.IsDisabled());
+  // Another item does not stand in for it.
+  shell.Shot.pTgAC_TargetAction.pChain =
+      WeaponTestChain({NewTestElement<CWeaponTestNamesType>("CSpell_SettleItem", victim->pType->etiIndex.dwUniqueId)});
+  EXPECT_TRUE(weapon.IsDisabled());
+}
