@@ -77,30 +77,32 @@ float SSightLayers::TerrainHeight(LONG x, LONG y) const {
   return pMap->GetCellSummary(x, y)->fAvgHeight;
 }
 
-SSightLayers GetSightLayers(CWorldAttribute* world) {
+namespace {
+
+// The shelter's map and its grid (the shelter's own, else the map's).
+SSightLayers SightShelterLayers(const SOnShelterData* shelter) {
   SSightLayers layers;
-  if (world == nullptr) return layers;
-  const SOnShelterData* shelter = GetPlacementMapLayer(world);
   if (shelter == nullptr) return layers;
   layers.pMap = shelter->pShelterMap;
   layers.pGrid = shelter->pMapGrid != nullptr ? shelter->pMapGrid
                                               : (layers.pMap != nullptr ? layers.pMap->m_pMapGrid : nullptr);
-  layers.pWorld = world;
   return layers;
+}
+
+}  // namespace
+
+SSightLayers GetSightLayers(CWorldAttribute* world) {
+  const SOnShelterData* shelter = world != nullptr ? GetPlacementMapLayer(world) : nullptr;
+  SSightLayers layers = SightShelterLayers(shelter);
+  if (shelter != nullptr) layers.pWorld = world;
+  return layers;
+}
+
+SSightLayers GetEntitySightLayers(const SEntity* levelEntity) {
+  return SightShelterLayers(levelEntity != nullptr ? levelEntity->GetOnShelter() : nullptr);
 }
 
 namespace {
-
-// The layers of a level an entity carries: its shelter map and grid.
-SSightLayers SightCarriedLayers(const SEntity* carrier) {
-  SSightLayers layers;
-  const SOnShelterData* shelter = carrier->GetOnShelter();
-  if (shelter == nullptr) return layers;
-  layers.pMap = shelter->pShelterMap;
-  layers.pGrid = shelter->pMapGrid != nullptr ? shelter->pMapGrid
-                                              : (layers.pMap != nullptr ? layers.pMap->m_pMapGrid : nullptr);
-  return layers;
-}
 
 LONG SightCellOf(float worldCoordinate) { return XxxFloatToIntDown(worldCoordinate / 2.0f); }
 
@@ -246,7 +248,7 @@ void CSightMarker::SightUnmarkCell(const SSightLayers& layers, LONG x, LONG y, b
 bool CSightMarker::AreLayersAlive(const CSightCellSet& set) const {
   if (set.eidCarrier.wId != 0) {
     const SEntity* carrier = set.eidCarrier.Resolve();
-    return carrier != nullptr && SightCarriedLayers(carrier) == set.layers;
+    return carrier != nullptr && GetEntitySightLayers(carrier) == set.layers;
   }
   return IsLiveWorld(set.layers.pWorld) && GetSightLayers(set.layers.pWorld) == set.layers;
 }
@@ -367,7 +369,7 @@ void CSightMarker::MarkCarriedLevels(int octant, LONG index, LONG x, LONG y, con
   for (SCellNode* node = world->GetChainHead(x, y); node != nullptr; node = node->pNext) {
     SEntity* carrier = node->pEntity;
     if (carrier == nullptr || carrier == m_pEntity || !carrier->IsShelterWorld()) continue;
-    const SSightLayers carried = SightCarriedLayers(carrier);
+    const SSightLayers carried = GetEntitySightLayers(carrier);
     if (!carried.IsValid() || carried == m_Layers) continue;
     // The carrier's centre cell stands for the carried level's centre; the
     // shift is kept in the level's set so that unmarking finds the cells

@@ -66,6 +66,9 @@ struct SSightLayers {
   bool operator==(const SSightLayers& other) const { return pGrid == other.pGrid; }
 };
 SSightLayers GetSightLayers(CWorldAttribute* world);
+// The layers of the level an entity holds (a map entity's level, or the
+// level a carrier carries): its shelter map and grid, no world grid.
+SSightLayers GetEntitySightLayers(const SEntity* levelEntity);
 
 // The cells one marker marked on one map level, per octant by their index
 // in the octant's table. A carried level's cells are the marked ones
