@@ -495,3 +495,14 @@ void CSightMarker::SightMarkVisibleCells() {
     }
   }
 }
+
+CLocalFogGrid* StartLocalFogGrid(CMap* map, const CMapGrid* grid, int player) {
+  if (map == nullptr) return nullptr;
+  CLocalFogGrid* fog = CreateLocalFogGrid(map, map->m_iWidth, map->m_iHeight);
+  const CPlayerVisibilityLayer* view = grid != nullptr ? grid->GetOwnPlayerView(player) : nullptr;
+  if (view == nullptr) return fog;
+  for (DWORD y = 0; y < view->m_dwHeight; ++y)
+    for (DWORD x = 0; x < view->m_dwWidth; ++x)
+      if (view->GetCell(x, y)->ucLitCount != 0) fog->Reveal(static_cast<LONG>(x), static_cast<LONG>(y));
+  return fog;
+}

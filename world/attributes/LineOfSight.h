@@ -157,6 +157,11 @@ class CSightMarker {
   bool ComputeNoHeightTest() const;
 };
 
+// The local player's fog grid of a map at the game's start: made for the
+// map's size, then told of every cell the player's own view of the grid
+// sees already (later marks and unmarks tell it as they come). Answers it.
+CLocalFogGrid* StartLocalFogGrid(CMap* map, const CMapGrid* grid, int player);
+
 // Whether an entity standing in a cell raises the cell's target height
 // (a building of another owner) or blocks a ray there.
 bool SightRaisesTarget(const SEntity* standing, const SEntity* seer);

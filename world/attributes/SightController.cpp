@@ -35,7 +35,6 @@ CASight::CASight(AttributeContainer* container) : AttributeControl("Sight", cont
 }
 
 CASight::~CASight() {
-  if (m_pDebugNode != nullptr && g_pSightDebugNode == m_pDebugNode) g_pSightDebugNode = nullptr;
   delete m_pDebugNode;
   m_pDebugNode = nullptr;
   for (CAttributePart* part : CollectParts())

@@ -68,7 +68,6 @@ CSightDebugNode::CSightDebugNode(CDebugNode* parentNode)
       m_Groups("SightGroups", this, false, kGroupLines) {
   for (int i = 0; i < kDrawingCount; ++i)
     m_apDrawings[i] = new CDebugElement(CDebugElement::kKindGfx, kDrawingNames[i], this, false);
-  g_pSightDebugNode = this;
 }
 
 CSightDebugNode::~CSightDebugNode() {
@@ -130,7 +129,8 @@ void CSightDebugNode::UpdateGroups() {
   m_Groups.Clear();
   m_Groups.Printf("SightGroups on PrimaryMap: \n");
   const CMapGrid* grid = SightPagePrimaryGrid();
-  for (int player = 0; player < kRelationPlayerCount; ++player) {
+  // Slots past the player records have no flags to show them by.
+  for (int player = 0; player < kRelationPlayerCount && player < kPlayerSlotCount; ++player) {
     const SPlayerRecord& record = g_aPlayerRecords[player];
     if ((record.dwFlags & kPlayerFlagExisting) == 0) continue;
     const DWORD word = GetSightGroupWord(grid, player);

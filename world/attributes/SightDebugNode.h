@@ -50,7 +50,8 @@ class CSightDebugNode : public CDebugNode {
   static constexpr DWORD kDetectorColour = 0xFFFF0000u;
   static constexpr DWORD kRangeColour = 0xFFFFFFFFu;
 
-  // Under the parent (the root when null); the global points at it.
+  // Under the parent (the root when null). The global points at the node
+  // of the current Sight controller; a node that goes clears it.
   explicit CSightDebugNode(CDebugNode* parentNode);
   ~CSightDebugNode() override;
 
