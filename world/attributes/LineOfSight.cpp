@@ -214,15 +214,65 @@ void CSightMarker::SightMarkCell(const SSightLayers& layers, LONG x, LONG y, boo
         cell->ucFlags = static_cast<BYTE>((cell->ucFlags & kVisibilityExploredBefore) | (count + 1));
       continue;
     }
-    if (cell->ucLitCount == 0) {
-      const bool explored = view->IsExplored(x, y);
-      if (!explored) view->SetExplored(x, y);
-      CPlayerVisibilityLayer::MarkSeen(cell, explored ? 1 : 0);
-      if (views.pFog != nullptr && views.aucPlayers[i] == g_ucLocalPlayerSlot) views.pFog->Reveal(x, y);
+    if (cell->ucLitCount == 0) SightFirstSeen(views, i, cell, x, y);
+    if (g_lVisibilityMode != kVisibilityModeAllVisible) SightCountUp(cell);
+  }
+}
+
+void CSightMarker::SightCountUp(SVisibilityCell* cell) {
+  if (cell->ucLitCount >= 254) m_ucOverflow = 1;
+  if (cell->ucLitCount < 255) ++cell->ucLitCount;
+}
+
+void CSightMarker::SightFirstSeen(const SSightViews& views, int i, SVisibilityCell* cell, LONG x, LONG y) {
+  CPlayerVisibilityLayer* view = views.apViews[i];
+  const bool explored = view->IsExplored(x, y);
+  if (!explored) view->SetExplored(x, y);
+  CPlayerVisibilityLayer::MarkSeen(cell, explored ? 1 : 0);
+  if (views.pFog != nullptr && views.aucPlayers[i] == g_ucLocalPlayerSlot) views.pFog->Reveal(x, y);
+}
+
+void CSightMarker::SightLastUnseen(const SSightViews& views, int i, SVisibilityCell* cell, LONG x, LONG y) {
+  if (views.pFog != nullptr && views.aucPlayers[i] == g_ucLocalPlayerSlot) views.pFog->Hide(x, y);
+  CPlayerVisibilityLayer::MarkUnseen(cell);
+}
+
+void CSightMarker::SightMarkFastCells(const SSightOctant& table, LONG n) {
+  const SSightViews& views = ViewsFor(m_Layers);
+  const bool counting = g_lVisibilityMode != kVisibilityModeAllVisible;
+  // View after view: the views are apart, and each sees its cells in the
+  // table's order as one cell after another would.
+  for (int i = 0; i < views.count; ++i) {
+    const CPlayerVisibilityLayer* view = views.apViews[i];
+    const DWORD width = view->m_dwWidth;
+    const DWORD height = view->m_dwHeight;
+    for (LONG c = 0; c < n; ++c) {
+      const RangeLine& entry = table.pEntries[c];
+      const LONG x = m_sEyeX + entry.dx;
+      const LONG y = m_sEyeY + entry.dy;
+      if (static_cast<DWORD>(x) >= width || static_cast<DWORD>(y) >= height) continue;
+      SVisibilityCell* cell = view->m_pCells + static_cast<std::size_t>(y) * width + static_cast<std::size_t>(x);
+      if (cell->ucLitCount == 0) SightFirstSeen(views, i, cell, x, y);
+      if (counting) SightCountUp(cell);
     }
-    if (g_lVisibilityMode != kVisibilityModeAllVisible) {
-      if (cell->ucLitCount >= 254) m_ucOverflow = 1;
-      if (cell->ucLitCount < 255) ++cell->ucLitCount;
+  }
+}
+
+void CSightMarker::SightUnmarkFastCells(const SSightOctant& table, LONG n) {
+  const SSightViews& views = ViewsFor(m_Layers);
+  const bool counting = g_lVisibilityMode != kVisibilityModeAllVisible;
+  for (int i = 0; i < views.count; ++i) {
+    const CPlayerVisibilityLayer* view = views.apViews[i];
+    const DWORD width = view->m_dwWidth;
+    const DWORD height = view->m_dwHeight;
+    for (LONG c = 0; c < n; ++c) {
+      const RangeLine& entry = table.pEntries[c];
+      const LONG x = m_sEyeX + entry.dx;
+      const LONG y = m_sEyeY + entry.dy;
+      if (static_cast<DWORD>(x) >= width || static_cast<DWORD>(y) >= height) continue;
+      SVisibilityCell* cell = view->m_pCells + static_cast<std::size_t>(y) * width + static_cast<std::size_t>(x);
+      if (counting && cell->ucLitCount > 0) --cell->ucLitCount;
+      if (cell->ucLitCount == 0) SightLastUnseen(views, i, cell, x, y);
     }
   }
 }
@@ -238,10 +288,7 @@ void CSightMarker::SightUnmarkCell(const SSightLayers& layers, LONG x, LONG y, b
       continue;
     }
     if (g_lVisibilityMode != kVisibilityModeAllVisible && cell->ucLitCount > 0) --cell->ucLitCount;
-    if (cell->ucLitCount == 0) {
-      if (views.pFog != nullptr && views.aucPlayers[i] == g_ucLocalPlayerSlot) views.pFog->Hide(x, y);
-      CPlayerVisibilityLayer::MarkUnseen(cell);
-    }
+    if (cell->ucLitCount == 0) SightLastUnseen(views, i, cell, x, y);
   }
 }
 
@@ -268,13 +315,13 @@ void CSightMarker::SightUnmarkAll() {
     const SSightOctant& octant = octants[k];
     const LONG fast = m_alFastRange[k];
     if (fast > 0) {
-      for (LONG i = 0; i < octant.aiCount[fast]; ++i) {
-        const LONG x = m_sEyeX + octant.pEntries[i].dx;
-        const LONG y = m_sEyeY + octant.pEntries[i].dy;
-        if (!m_Layers.IsInside(x, y)) continue;
-        SightUnmarkCell(m_Layers, x, y, false);
-        if (m_ucDetector != 0) SightUnmarkCell(m_Layers, x, y, true);
-      }
+      SightUnmarkFastCells(octant, octant.aiCount[fast]);
+      if (m_ucDetector != 0)
+        for (LONG i = 0; i < octant.aiCount[fast]; ++i) {
+          const LONG x = m_sEyeX + octant.pEntries[i].dx;
+          const LONG y = m_sEyeY + octant.pEntries[i].dy;
+          if (m_Layers.IsInside(x, y)) SightUnmarkCell(m_Layers, x, y, true);
+        }
       m_alFastRange[k] = 0;
     }
     if (fast == range && fast != 0) continue;
@@ -426,13 +473,13 @@ void CSightMarker::SightMarkVisibleCells() {
     if (range < u || m_ucNoHeightTest != 0) u = range;
     LONG i = 0;
     if (u > 0) {
-      for (LONG c = 0; c < table.aiCount[u]; ++c) {
-        const LONG x = eyeX + table.pEntries[c].dx;
-        const LONG y = eyeY + table.pEntries[c].dy;
-        if (!m_Layers.IsInside(x, y)) continue;
-        SightMarkCell(m_Layers, x, y, false);
-        if (m_ucDetector != 0) SightMarkCell(m_Layers, x, y, true);
-      }
+      SightMarkFastCells(table, table.aiCount[u]);
+      if (m_ucDetector != 0)
+        for (LONG c = 0; c < table.aiCount[u]; ++c) {
+          const LONG x = eyeX + table.pEntries[c].dx;
+          const LONG y = eyeY + table.pEntries[c].dy;
+          if (m_Layers.IsInside(x, y)) SightMarkCell(m_Layers, x, y, true);
+        }
       m_alFastRange[k] = u;
       if (u != range) i = table.aiCount[u];
     }

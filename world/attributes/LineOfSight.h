@@ -148,6 +148,18 @@ class CSightMarker {
   bool SightHeightTest(LONG x, LONG y, float lower, float higher) const;
   void SightMarkCell(const SSightLayers& layers, LONG x, LONG y, bool detector);
   void SightUnmarkCell(const SSightLayers& layers, LONG x, LONG y, bool detector);
+  // The first mark of a cell in view i (exploration, seen stamp, fog) and
+  // the last one's withdrawal (fog, unseen stamp).
+  void SightFirstSeen(const SSightViews& views, int i, SVisibilityCell* cell, LONG x, LONG y);
+  void SightLastUnseen(const SSightViews& views, int i, SVisibilityCell* cell, LONG x, LONG y);
+  // One more viewer of the cell; a count reaching 255 withdraws the update.
+  void SightCountUp(SVisibilityCell* cell);
+  // The fast part around the eye: the normal marks of the first n cells of
+  // the octant table that lie inside the grid, view after view (the same
+  // marks as SightMarkCell and SightUnmarkCell give cell by cell; the
+  // detector marks follow apart).
+  void SightMarkFastCells(const SSightOctant& table, LONG n);
+  void SightUnmarkFastCells(const SSightOctant& table, LONG n);
   CSightCellSet* FindOrAddSet(const SSightLayers& layers);
   // Whether the set's map level still exists (levels and their grids may
   // go before the entities that marked them when a game ends).

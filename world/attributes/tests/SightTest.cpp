@@ -1007,4 +1007,47 @@ TEST_F(SightTest, TheStartedFogGridIsToldWhatThePlayerSeesAlready) {
   g_pLocalFogGrid = nullptr;
 }
 
+// Cells marked from the cache's nibbles (without ray tests) are marked as
+// the ray-tested walk marks them on flat ground: counts of every player
+// sharing the view, exploration and the local fog, also where the view
+// reaches past the map's edge; withdrawing them leaves nothing.
+TEST_F(SightTest, CachedCellsAreMarkedAsTheRayTestedWalkMarksThem) {
+  CLocalFogGrid fog(Map(), kTestMapSize, kTestMapSize);
+  g_pLocalFogGrid = &fog;
+  SEntity* e = Seer(2, 3, 8);
+  g_pCASight->ShareWith(e, 2);
+  SEntity* other = Seer(6, 5, 4);
+  g_pCASight->UpdateSight(other);
+  struct SSnapshot {
+    std::vector<int> values;
+    bool operator==(const SSnapshot&) const = default;
+  };
+  auto take = [&]() {
+    SSnapshot snapshot;
+    for (int p = 0; p < kTestPlayerCount; ++p)
+      for (LONG y = 0; y < kTestMapSize; ++y)
+        for (LONG x = 0; x < kTestMapSize; ++x) {
+          snapshot.values.push_back(Lit(p, x, y));
+          snapshot.values.push_back(Grid()->GetPlayerView(p)->IsExplored(x, y) ? 1 : 0);
+        }
+    for (LONG y = 0; y <= kTestMapSize; ++y)
+      for (LONG x = 0; x <= kTestMapSize; ++x) snapshot.values.push_back(fog.GetCount(x, y));
+    return snapshot;
+  };
+  ASSERT_EQ(*Grid()->GetSightCacheWord(2, 3), 0u);
+  g_pCASight->UpdateSight(e);
+  const SSnapshot walked = take();
+  ASSERT_NE(*Grid()->GetSightCacheWord(2, 3), 0u) << "the walk filled the cache";
+  g_pCASight->UpdateSight(e);
+  EXPECT_TRUE(take() == walked);
+  EXPECT_EQ(Lit(2, 0, 0), 1);
+  EXPECT_EQ(Lit(1, 6, 5), 2);
+  g_pCASight->ClearMarks(e);
+  g_pCASight->ClearMarks(other);
+  EXPECT_EQ(AllCounts(), 0u);
+  for (LONG y = 0; y <= kTestMapSize; ++y)
+    for (LONG x = 0; x <= kTestMapSize; ++x) ASSERT_EQ(fog.GetCount(x, y), 0) << x << " " << y;
+  g_pLocalFogGrid = nullptr;
+}
+
 }  // namespace
