@@ -237,43 +237,58 @@ void CSightMarker::SightLastUnseen(const SSightViews& views, int i, SVisibilityC
   CPlayerVisibilityLayer::MarkUnseen(cell);
 }
 
-void CSightMarker::SightMarkFastCells(const SSightOctant& table, LONG n) {
-  const SSightViews& views = ViewsFor(m_Layers);
-  const bool counting = g_lVisibilityMode != kVisibilityModeAllVisible;
-  // View after view: the views are apart, and each sees its cells in the
-  // table's order as one cell after another would.
+namespace {
+
+// Visits the first n cells of the octant table around the eye that lie
+// inside the grid, view after view: the views are apart, and each meets
+// its cells in the table's order as one cell after another would.
+template <typename Visit>
+void SightWalkFastCells(const SSightViews& views, LONG eyeX, LONG eyeY, const SSightOctant& table, LONG n,
+                        Visit&& visit) {
   for (int i = 0; i < views.count; ++i) {
     const CPlayerVisibilityLayer* view = views.apViews[i];
     const DWORD width = view->m_dwWidth;
     const DWORD height = view->m_dwHeight;
     for (LONG c = 0; c < n; ++c) {
-      const RangeLine& entry = table.pEntries[c];
-      const LONG x = m_sEyeX + entry.dx;
-      const LONG y = m_sEyeY + entry.dy;
+      const LONG x = eyeX + table.pEntries[c].dx;
+      const LONG y = eyeY + table.pEntries[c].dy;
       if (static_cast<DWORD>(x) >= width || static_cast<DWORD>(y) >= height) continue;
-      SVisibilityCell* cell = view->m_pCells + static_cast<std::size_t>(y) * width + static_cast<std::size_t>(x);
-      if (cell->ucLitCount == 0) SightFirstSeen(views, i, cell, x, y);
-      if (counting) SightCountUp(cell);
+      visit(i, view->m_pCells + static_cast<std::size_t>(y) * width + static_cast<std::size_t>(x), x, y);
     }
   }
+}
+
+}  // namespace
+
+void CSightMarker::SightMarkFastCells(const SSightOctant& table, LONG n) {
+  const SSightViews& views = ViewsFor(m_Layers);
+  const bool counting = g_lVisibilityMode != kVisibilityModeAllVisible;
+  SightWalkFastCells(views, m_sEyeX, m_sEyeY, table, n, [&](int i, SVisibilityCell* cell, LONG x, LONG y) {
+    if (cell->ucLitCount == 0) SightFirstSeen(views, i, cell, x, y);
+    if (counting) SightCountUp(cell);
+  });
+  if (m_ucDetector != 0) SightDetectFastCells(table, n, true);
 }
 
 void CSightMarker::SightUnmarkFastCells(const SSightOctant& table, LONG n) {
   const SSightViews& views = ViewsFor(m_Layers);
   const bool counting = g_lVisibilityMode != kVisibilityModeAllVisible;
-  for (int i = 0; i < views.count; ++i) {
-    const CPlayerVisibilityLayer* view = views.apViews[i];
-    const DWORD width = view->m_dwWidth;
-    const DWORD height = view->m_dwHeight;
-    for (LONG c = 0; c < n; ++c) {
-      const RangeLine& entry = table.pEntries[c];
-      const LONG x = m_sEyeX + entry.dx;
-      const LONG y = m_sEyeY + entry.dy;
-      if (static_cast<DWORD>(x) >= width || static_cast<DWORD>(y) >= height) continue;
-      SVisibilityCell* cell = view->m_pCells + static_cast<std::size_t>(y) * width + static_cast<std::size_t>(x);
-      if (counting && cell->ucLitCount > 0) --cell->ucLitCount;
-      if (cell->ucLitCount == 0) SightLastUnseen(views, i, cell, x, y);
-    }
+  SightWalkFastCells(views, m_sEyeX, m_sEyeY, table, n, [&](int i, SVisibilityCell* cell, LONG x, LONG y) {
+    if (counting && cell->ucLitCount > 0) --cell->ucLitCount;
+    if (cell->ucLitCount == 0) SightLastUnseen(views, i, cell, x, y);
+  });
+  if (m_ucDetector != 0) SightDetectFastCells(table, n, false);
+}
+
+void CSightMarker::SightDetectFastCells(const SSightOctant& table, LONG n, bool mark) {
+  for (LONG c = 0; c < n; ++c) {
+    const LONG x = m_sEyeX + table.pEntries[c].dx;
+    const LONG y = m_sEyeY + table.pEntries[c].dy;
+    if (!m_Layers.IsInside(x, y)) continue;
+    if (mark)
+      SightMarkCell(m_Layers, x, y, true);
+    else
+      SightUnmarkCell(m_Layers, x, y, true);
   }
 }
 
@@ -316,12 +331,6 @@ void CSightMarker::SightUnmarkAll() {
     const LONG fast = m_alFastRange[k];
     if (fast > 0) {
       SightUnmarkFastCells(octant, octant.aiCount[fast]);
-      if (m_ucDetector != 0)
-        for (LONG i = 0; i < octant.aiCount[fast]; ++i) {
-          const LONG x = m_sEyeX + octant.pEntries[i].dx;
-          const LONG y = m_sEyeY + octant.pEntries[i].dy;
-          if (m_Layers.IsInside(x, y)) SightUnmarkCell(m_Layers, x, y, true);
-        }
       m_alFastRange[k] = 0;
     }
     if (fast == range && fast != 0) continue;
@@ -474,12 +483,6 @@ void CSightMarker::SightMarkVisibleCells() {
     LONG i = 0;
     if (u > 0) {
       SightMarkFastCells(table, table.aiCount[u]);
-      if (m_ucDetector != 0)
-        for (LONG c = 0; c < table.aiCount[u]; ++c) {
-          const LONG x = eyeX + table.pEntries[c].dx;
-          const LONG y = eyeY + table.pEntries[c].dy;
-          if (m_Layers.IsInside(x, y)) SightMarkCell(m_Layers, x, y, true);
-        }
       m_alFastRange[k] = u;
       if (u != range) i = table.aiCount[u];
     }

@@ -154,12 +154,13 @@ class CSightMarker {
   void SightLastUnseen(const SSightViews& views, int i, SVisibilityCell* cell, LONG x, LONG y);
   // One more viewer of the cell; a count reaching 255 withdraws the update.
   void SightCountUp(SVisibilityCell* cell);
-  // The fast part around the eye: the normal marks of the first n cells of
-  // the octant table that lie inside the grid, view after view (the same
-  // marks as SightMarkCell and SightUnmarkCell give cell by cell; the
-  // detector marks follow apart).
+  // The fast part around the eye: the marks of the first n cells of the
+  // octant table that lie inside the grid, the normal ones view after view
+  // (the same marks as SightMarkCell and SightUnmarkCell give cell by
+  // cell), then a detector's.
   void SightMarkFastCells(const SSightOctant& table, LONG n);
   void SightUnmarkFastCells(const SSightOctant& table, LONG n);
+  void SightDetectFastCells(const SSightOctant& table, LONG n, bool mark);
   CSightCellSet* FindOrAddSet(const SSightLayers& layers);
   // Whether the set's map level still exists (levels and their grids may
   // go before the entities that marked them when a game ends).

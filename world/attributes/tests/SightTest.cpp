@@ -1008,13 +1008,15 @@ TEST_F(SightTest, TheStartedFogGridIsToldWhatThePlayerSeesAlready) {
 }
 
 // Cells marked from the cache's nibbles (without ray tests) are marked as
-// the ray-tested walk marks them on flat ground: counts of every player
-// sharing the view, exploration and the local fog, also where the view
-// reaches past the map's edge; withdrawing them leaves nothing.
+// the ray-tested walk marks them on flat ground: visible and detector
+// counts of every player sharing the view, exploration and the local fog,
+// also where the view reaches past the map's edge; withdrawing them leaves
+// nothing.
 TEST_F(SightTest, CachedCellsAreMarkedAsTheRayTestedWalkMarksThem) {
   CLocalFogGrid fog(Map(), kTestMapSize, kTestMapSize);
   g_pLocalFogGrid = &fog;
   SEntity* e = Seer(2, 3, 8);
+  CASight::GetSightPart(e)->m_Flags.Add(2);  // a detector
   g_pCASight->ShareWith(e, 2);
   SEntity* other = Seer(6, 5, 4);
   g_pCASight->UpdateSight(other);
@@ -1027,8 +1029,10 @@ TEST_F(SightTest, CachedCellsAreMarkedAsTheRayTestedWalkMarksThem) {
     for (int p = 0; p < kTestPlayerCount; ++p)
       for (LONG y = 0; y < kTestMapSize; ++y)
         for (LONG x = 0; x < kTestMapSize; ++x) {
+          const CPlayerVisibilityLayer* view = Grid()->GetPlayerView(p);
           snapshot.values.push_back(Lit(p, x, y));
-          snapshot.values.push_back(Grid()->GetPlayerView(p)->IsExplored(x, y) ? 1 : 0);
+          snapshot.values.push_back(view->GetCell(static_cast<DWORD>(x), static_cast<DWORD>(y))->GetDetectorCount());
+          snapshot.values.push_back(view->IsExplored(x, y) ? 1 : 0);
         }
     for (LONG y = 0; y <= kTestMapSize; ++y)
       for (LONG x = 0; x <= kTestMapSize; ++x) snapshot.values.push_back(fog.GetCount(x, y));
