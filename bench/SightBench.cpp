@@ -82,7 +82,9 @@ void BM_SightBandsNibblesAtZero(benchmark::State& state) { SightBenchRun(state, 
 
 }  // namespace
 
-BENCHMARK(BM_SightScatteredWithCache)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_SightScatteredNibblesAtZero)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_SightBandsWithCache)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_SightBandsNibblesAtZero)->Unit(benchmark::kMillisecond);
+// Each run warms up first: the first run of the program would otherwise
+// pay for the memory the game's first frames touch.
+BENCHMARK(BM_SightScatteredWithCache)->Unit(benchmark::kMillisecond)->MinWarmUpTime(0.5);
+BENCHMARK(BM_SightScatteredNibblesAtZero)->Unit(benchmark::kMillisecond)->MinWarmUpTime(0.5);
+BENCHMARK(BM_SightBandsWithCache)->Unit(benchmark::kMillisecond)->MinWarmUpTime(0.5);
+BENCHMARK(BM_SightBandsNibblesAtZero)->Unit(benchmark::kMillisecond)->MinWarmUpTime(0.5);

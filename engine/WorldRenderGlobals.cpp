@@ -1,8 +1,20 @@
 #include "engine/WorldRenderGlobals.h"
 
+#include <memory>
+
 int g_iShadingMode = 1;
 CMap* g_pRenderCurrentMap = nullptr;
 CLocalFogGrid* g_pLocalFogGrid = nullptr;
+
+namespace {
+
+// The fog grid the game made (the one CreateLocalFogGrid hands out).
+std::unique_ptr<CLocalFogGrid>& OwnedLocalFogGrid() {
+  static std::unique_ptr<CLocalFogGrid> owned;
+  return owned;
+}
+
+}  // namespace
 
 CLocalFogGrid::CLocalFogGrid(CMap* map, LONG width, LONG height)
     : m_pMap(map), m_lWidth(width > 0 ? width : 0), m_lHeight(height > 0 ? height : 0) {
@@ -37,4 +49,17 @@ void CLocalFogGrid::Hide(LONG x, LONG y) {
 CLocalFogGrid* GetLocalFogGrid(const CMap* map) {
   return g_pLocalFogGrid != nullptr && map != nullptr && g_pLocalFogGrid->GetMap() == map ? g_pLocalFogGrid
                                                                                              : nullptr;
+}
+
+CLocalFogGrid* CreateLocalFogGrid(CMap* map, LONG width, LONG height) {
+  ReleaseLocalFogGrid();
+  OwnedLocalFogGrid() = std::make_unique<CLocalFogGrid>(map, width, height);
+  g_pLocalFogGrid = OwnedLocalFogGrid().get();
+  return g_pLocalFogGrid;
+}
+
+void ReleaseLocalFogGrid() {
+  std::unique_ptr<CLocalFogGrid>& owned = OwnedLocalFogGrid();
+  if (owned != nullptr && g_pLocalFogGrid == owned.get()) g_pLocalFogGrid = nullptr;
+  owned.reset();
 }

@@ -60,8 +60,14 @@ class CLocalFogGrid {
   std::vector<BYTE> m_Previous;
 };
 
-// The local player's fog grid, when the map being played has one (the
-// world renderer makes it; tests make their own).
+// The local player's fog grid, when the map being played has one (the game
+// start makes it through CreateLocalFogGrid; tests may set their own).
 extern CLocalFogGrid* g_pLocalFogGrid;
+// Makes the local player's fog grid of the map (width x height cells, all
+// counts 0), which g_pLocalFogGrid then names; a grid made here before goes.
+CLocalFogGrid* CreateLocalFogGrid(CMap* map, LONG width, LONG height);
+// The grid CreateLocalFogGrid made goes (g_pLocalFogGrid is cleared when it
+// named it); a grid set from elsewhere is left alone.
+void ReleaseLocalFogGrid();
 // The local fog grid when it belongs to the map, else null.
 CLocalFogGrid* GetLocalFogGrid(const CMap* map);

@@ -11,6 +11,7 @@
 #include "core/XxxException.h"
 #include "core/XxxLog.h"
 #include "core/XxxMemStream.h"
+#include "engine/WorldRenderGlobals.h"
 #include "files/IConsole.h"
 #include "files/Measure.h"
 #include "game/PlayerRecords.h"
@@ -31,9 +32,11 @@
 #include "sound/SoundMessageControl.h"
 #include "triggers/ScenarioTriggers.h"
 #include "world/attributes/AttributeContainer.h"
+#include "world/attributes/LineOfSight.h"
 #include "world/entities/EntityManager.h"
 #include "world/entities/EntityTypes.h"
 #include "world/entities/EntityWorldAccess.h"
+#include "world/map/Map.h"
 #include "world/scenario/Scenario.h"
 #include "world/worldgrid/GameEntityGrid.h"
 
@@ -232,6 +235,7 @@ GameServer::~GameServer() {
     g_pGameServer = nullptr;
     RemoveGameMapSide();
     RemoveGameEntityGrid();
+    ReleaseLocalFogGrid();
     if (g_pSyncRand == CSyncRand::st_GetGlobalSource()) g_pSyncRand = nullptr;
   }
   if (g_pfnGameServerFrame == &ReadServerFrame) g_pfnGameServerFrame = nullptr;
@@ -293,6 +297,14 @@ void GameServer::PostInit(void* startData) {
   // The maps' grids were filled while the start entities were placed; from
   // here on every change to a cell counts for the path finder's clearance.
   if (start.pScenario != nullptr && m_pMapControl != nullptr) m_pMapControl->CompleteFilledGrids();
+  // The local player's fog of war on the map the game starts on.
+  if (start.pScenario != nullptr && g_ucLocalPlayerSlot < kNoPlayerSlot) {
+    CMap* map = start.pScenario->GetCurrentMap() != nullptr ? start.pScenario->GetCurrentMap()
+                                                            : start.pScenario->GetFirstMap();
+    const CMapGrid* grid = m_pMapControl != nullptr ? m_pMapControl->FindGrid(map) : nullptr;
+    if (grid == nullptr && map != nullptr) grid = map->m_pMapGrid;
+    StartLocalFogGrid(map, grid, g_ucLocalPlayerSlot);
+  }
   if (m_dwStartResult != XXX_OK) XxxLog("GameServer::PostInit: damaged scenario data 0x%08X", m_dwStartResult);
 }
 

@@ -104,30 +104,32 @@ float SSightLayers::TerrainHeight(LONG x, LONG y) const {
   return pMap->GetCellSummary(x, y)->fAvgHeight;
 }
 
-SSightLayers GetSightLayers(CWorldAttribute* world) {
+namespace {
+
+// The shelter's map and its grid (the shelter's own, else the map's).
+SSightLayers SightShelterLayers(const SOnShelterData* shelter) {
   SSightLayers layers;
-  if (world == nullptr) return layers;
-  const SOnShelterData* shelter = GetPlacementMapLayer(world);
   if (shelter == nullptr) return layers;
   layers.pMap = shelter->pShelterMap;
   layers.pGrid = shelter->pMapGrid != nullptr ? shelter->pMapGrid
                                               : (layers.pMap != nullptr ? layers.pMap->m_pMapGrid : nullptr);
-  layers.pWorld = world;
   return layers;
+}
+
+}  // namespace
+
+SSightLayers GetSightLayers(CWorldAttribute* world) {
+  const SOnShelterData* shelter = world != nullptr ? GetPlacementMapLayer(world) : nullptr;
+  SSightLayers layers = SightShelterLayers(shelter);
+  if (shelter != nullptr) layers.pWorld = world;
+  return layers;
+}
+
+SSightLayers GetEntitySightLayers(const SEntity* levelEntity) {
+  return SightShelterLayers(levelEntity != nullptr ? levelEntity->GetOnShelter() : nullptr);
 }
 
 namespace {
-
-// The layers of a level an entity carries: its shelter map and grid.
-SSightLayers SightCarriedLayers(const SEntity* carrier) {
-  SSightLayers layers;
-  const SOnShelterData* shelter = carrier->GetOnShelter();
-  if (shelter == nullptr) return layers;
-  layers.pMap = shelter->pShelterMap;
-  layers.pGrid = shelter->pMapGrid != nullptr ? shelter->pMapGrid
-                                              : (layers.pMap != nullptr ? layers.pMap->m_pMapGrid : nullptr);
-  return layers;
-}
 
 LONG SightCellOf(float worldCoordinate) { return XxxFloatToIntDown(worldCoordinate / 2.0f); }
 
@@ -339,16 +341,81 @@ void CSightMarker::SightMarkCell(const SSightLayers& layers, LONG x, LONG y, boo
         cell->ucFlags = static_cast<BYTE>((cell->ucFlags & kVisibilityExploredBefore) | (count + 1));
       continue;
     }
-    if (cell->ucLitCount == 0) {
-      const bool explored = view->IsExplored(x, y);
-      if (!explored) view->SetExplored(x, y);
-      CPlayerVisibilityLayer::MarkSeen(cell, explored ? 1 : 0);
-      if (views.pFog != nullptr && views.aucPlayers[i] == g_ucLocalPlayerSlot) views.pFog->Reveal(x, y);
+    if (cell->ucLitCount == 0) SightFirstSeen(views, i, cell, x, y);
+    if (g_lVisibilityMode != kVisibilityModeAllVisible) SightCountUp(cell);
+  }
+}
+
+void CSightMarker::SightCountUp(SVisibilityCell* cell) {
+  if (cell->ucLitCount >= 254) m_ucOverflow = 1;
+  if (cell->ucLitCount < 255) ++cell->ucLitCount;
+}
+
+void CSightMarker::SightFirstSeen(const SSightViews& views, int i, SVisibilityCell* cell, LONG x, LONG y) {
+  CPlayerVisibilityLayer* view = views.apViews[i];
+  const bool explored = view->IsExplored(x, y);
+  if (!explored) view->SetExplored(x, y);
+  CPlayerVisibilityLayer::MarkSeen(cell, explored ? 1 : 0);
+  if (views.pFog != nullptr && views.aucPlayers[i] == g_ucLocalPlayerSlot) views.pFog->Reveal(x, y);
+}
+
+void CSightMarker::SightLastUnseen(const SSightViews& views, int i, SVisibilityCell* cell, LONG x, LONG y) {
+  if (views.pFog != nullptr && views.aucPlayers[i] == g_ucLocalPlayerSlot) views.pFog->Hide(x, y);
+  CPlayerVisibilityLayer::MarkUnseen(cell);
+}
+
+namespace {
+
+// Visits the first n cells of the octant table around the eye that lie
+// inside the grid, view after view: the views are apart, and each meets
+// its cells in the table's order as one cell after another would.
+template <typename Visit>
+void SightWalkFastCells(const SSightViews& views, LONG eyeX, LONG eyeY, const SSightOctant& table, LONG n,
+                        Visit&& visit) {
+  for (int i = 0; i < views.count; ++i) {
+    const CPlayerVisibilityLayer* view = views.apViews[i];
+    const DWORD width = view->m_dwWidth;
+    const DWORD height = view->m_dwHeight;
+    for (LONG c = 0; c < n; ++c) {
+      const LONG x = eyeX + table.pEntries[c].dx;
+      const LONG y = eyeY + table.pEntries[c].dy;
+      if (static_cast<DWORD>(x) >= width || static_cast<DWORD>(y) >= height) continue;
+      visit(i, view->m_pCells + static_cast<std::size_t>(y) * width + static_cast<std::size_t>(x), x, y);
     }
-    if (g_lVisibilityMode != kVisibilityModeAllVisible) {
-      if (cell->ucLitCount >= 254) m_ucOverflow = 1;
-      if (cell->ucLitCount < 255) ++cell->ucLitCount;
-    }
+  }
+}
+
+}  // namespace
+
+void CSightMarker::SightMarkFastCells(const SSightOctant& table, LONG n) {
+  const SSightViews& views = ViewsFor(m_Layers);
+  const bool counting = g_lVisibilityMode != kVisibilityModeAllVisible;
+  SightWalkFastCells(views, m_sEyeX, m_sEyeY, table, n, [&](int i, SVisibilityCell* cell, LONG x, LONG y) {
+    if (cell->ucLitCount == 0) SightFirstSeen(views, i, cell, x, y);
+    if (counting) SightCountUp(cell);
+  });
+  if (m_ucDetector != 0) SightDetectFastCells(table, n, true);
+}
+
+void CSightMarker::SightUnmarkFastCells(const SSightOctant& table, LONG n) {
+  const SSightViews& views = ViewsFor(m_Layers);
+  const bool counting = g_lVisibilityMode != kVisibilityModeAllVisible;
+  SightWalkFastCells(views, m_sEyeX, m_sEyeY, table, n, [&](int i, SVisibilityCell* cell, LONG x, LONG y) {
+    if (counting && cell->ucLitCount > 0) --cell->ucLitCount;
+    if (cell->ucLitCount == 0) SightLastUnseen(views, i, cell, x, y);
+  });
+  if (m_ucDetector != 0) SightDetectFastCells(table, n, false);
+}
+
+void CSightMarker::SightDetectFastCells(const SSightOctant& table, LONG n, bool mark) {
+  for (LONG c = 0; c < n; ++c) {
+    const LONG x = m_sEyeX + table.pEntries[c].dx;
+    const LONG y = m_sEyeY + table.pEntries[c].dy;
+    if (!m_Layers.IsInside(x, y)) continue;
+    if (mark)
+      SightMarkCell(m_Layers, x, y, true);
+    else
+      SightUnmarkCell(m_Layers, x, y, true);
   }
 }
 
@@ -363,17 +430,14 @@ void CSightMarker::SightUnmarkCell(const SSightLayers& layers, LONG x, LONG y, b
       continue;
     }
     if (g_lVisibilityMode != kVisibilityModeAllVisible && cell->ucLitCount > 0) --cell->ucLitCount;
-    if (cell->ucLitCount == 0) {
-      if (views.pFog != nullptr && views.aucPlayers[i] == g_ucLocalPlayerSlot) views.pFog->Hide(x, y);
-      CPlayerVisibilityLayer::MarkUnseen(cell);
-    }
+    if (cell->ucLitCount == 0) SightLastUnseen(views, i, cell, x, y);
   }
 }
 
 bool CSightMarker::AreLayersAlive(const CSightCellSet& set) const {
   if (set.eidCarrier.wId != 0) {
     const SEntity* carrier = set.eidCarrier.Resolve();
-    return carrier != nullptr && SightCarriedLayers(carrier) == set.layers;
+    return carrier != nullptr && GetEntitySightLayers(carrier) == set.layers;
   }
   return IsLiveWorld(set.layers.pWorld) && GetSightLayers(set.layers.pWorld) == set.layers;
 }
@@ -393,13 +457,7 @@ void CSightMarker::SightUnmarkAll() {
     const SSightOctant& octant = octants[k];
     const LONG fast = m_alFastRange[k];
     if (fast > 0) {
-      for (LONG i = 0; i < octant.aiCount[fast]; ++i) {
-        const LONG x = m_sEyeX + octant.pEntries[i].dx;
-        const LONG y = m_sEyeY + octant.pEntries[i].dy;
-        if (!m_Layers.IsInside(x, y)) continue;
-        SightUnmarkCell(m_Layers, x, y, false);
-        if (m_ucDetector != 0) SightUnmarkCell(m_Layers, x, y, true);
-      }
+      SightUnmarkFastCells(octant, octant.aiCount[fast]);
       m_alFastRange[k] = 0;
     }
     if (fast == range && fast != 0) continue;
@@ -520,7 +578,7 @@ void CSightMarker::MarkCarriedLevels(int octant, LONG index, LONG x, LONG y, con
   for (SCellNode* node = world->GetChainHead(x, y); node != nullptr; node = node->pNext) {
     SEntity* carrier = node->pEntity;
     if (carrier == nullptr || carrier == m_pEntity || !carrier->IsShelterWorld()) continue;
-    const SSightLayers carried = SightCarriedLayers(carrier);
+    const SSightLayers carried = GetEntitySightLayers(carrier);
     if (!carried.IsValid() || carried == m_Layers) continue;
     // The carrier's centre cell stands for the carried level's centre; the
     // shift is kept in the level's set so that unmarking finds the cells
@@ -588,13 +646,7 @@ void CSightMarker::SightMarkVisibleCells() {
     if (range < u || m_ucNoHeightTest != 0) u = range;
     LONG i = 0;
     if (u > 0) {
-      for (LONG c = 0; c < table.aiCount[u]; ++c) {
-        const LONG x = eyeX + table.pEntries[c].dx;
-        const LONG y = eyeY + table.pEntries[c].dy;
-        if (!m_Layers.IsInside(x, y)) continue;
-        SightMarkCell(m_Layers, x, y, false);
-        if (m_ucDetector != 0) SightMarkCell(m_Layers, x, y, true);
-      }
+      SightMarkFastCells(table, table.aiCount[u]);
       m_alFastRange[k] = u;
       if (u != range) i = table.aiCount[u];
     }
@@ -664,4 +716,15 @@ void CSightMarker::SightMarkVisibleCells() {
       *cacheWord = (*cacheWord & ~(0xFu << (4 * k))) | (nibble << (4 * k));
     }
   }
+}
+
+CLocalFogGrid* StartLocalFogGrid(CMap* map, const CMapGrid* grid, int player) {
+  if (map == nullptr) return nullptr;
+  CLocalFogGrid* fog = CreateLocalFogGrid(map, map->m_iWidth, map->m_iHeight);
+  const CPlayerVisibilityLayer* view = grid != nullptr ? grid->GetOwnPlayerView(player) : nullptr;
+  if (view == nullptr) return fog;
+  for (DWORD y = 0; y < view->m_dwHeight; ++y)
+    for (DWORD x = 0; x < view->m_dwWidth; ++x)
+      if (view->GetCell(x, y)->ucLitCount != 0) fog->Reveal(static_cast<LONG>(x), static_cast<LONG>(y));
+  return fog;
 }

@@ -78,6 +78,9 @@ struct SSightLayers {
   bool operator==(const SSightLayers& other) const { return pGrid == other.pGrid; }
 };
 SSightLayers GetSightLayers(CWorldAttribute* world);
+// The layers of the level an entity holds (a map entity's level, or the
+// level a carrier carries): its shelter map and grid, no world grid.
+SSightLayers GetEntitySightLayers(const SEntity* levelEntity);
 
 // The cells one marker marked on one map level, per octant by their index
 // in the octant's table. A carried level's cells are the marked ones
@@ -159,6 +162,19 @@ class CSightMarker {
   bool SightChainClear(SCellNode* head, float lower, float higher) const;
   void SightMarkCell(const SSightLayers& layers, LONG x, LONG y, bool detector);
   void SightUnmarkCell(const SSightLayers& layers, LONG x, LONG y, bool detector);
+  // The first mark of a cell in view i (exploration, seen stamp, fog) and
+  // the last one's withdrawal (fog, unseen stamp).
+  void SightFirstSeen(const SSightViews& views, int i, SVisibilityCell* cell, LONG x, LONG y);
+  void SightLastUnseen(const SSightViews& views, int i, SVisibilityCell* cell, LONG x, LONG y);
+  // One more viewer of the cell; a count reaching 255 withdraws the update.
+  void SightCountUp(SVisibilityCell* cell);
+  // The fast part around the eye: the marks of the first n cells of the
+  // octant table that lie inside the grid, the normal ones view after view
+  // (the same marks as SightMarkCell and SightUnmarkCell give cell by
+  // cell), then a detector's.
+  void SightMarkFastCells(const SSightOctant& table, LONG n);
+  void SightUnmarkFastCells(const SSightOctant& table, LONG n);
+  void SightDetectFastCells(const SSightOctant& table, LONG n, bool mark);
   CSightCellSet* FindOrAddSet(const SSightLayers& layers);
   // Whether the set's map level still exists (levels and their grids may
   // go before the entities that marked them when a game ends).
@@ -167,6 +183,11 @@ class CSightMarker {
   // normal marker)?
   bool ComputeNoHeightTest() const;
 };
+
+// The local player's fog grid of a map at the game's start: made for the
+// map's size, then told of every cell the player's own view of the grid
+// sees already (later marks and unmarks tell it as they come). Answers it.
+CLocalFogGrid* StartLocalFogGrid(CMap* map, const CMapGrid* grid, int player);
 
 // Whether an entity standing in a cell raises the cell's target height
 // (a building of another owner) or blocks a ray there.

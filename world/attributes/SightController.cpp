@@ -9,12 +9,18 @@
 #include "game/PlayerRecords.h"
 #include "gamedata/EntityType.h"
 #include "gameserver/grid/MapGrid.h"
+#include "gameserver/rules/EntityTriggers.h"
+#include "gameserver/server/GameServer.h"
+#include "spells/ActionContext.h"
 #include "world/attributes/AttackController.h"
 #include "world/attributes/BuildController.h"
 #include "world/attributes/Controllers.h"
+#include "world/attributes/DieController.h"
 #include "world/attributes/Harvest.h"
 #include "world/attributes/MoveController.h"
 #include "world/attributes/OnBuild.h"
+#include "world/attributes/OnTrigger.h"
+#include "world/attributes/SightDebugNode.h"
 #include "world/attributes/SightPart.h"
 #include "world/entities/Entity.h"
 #include "world/entities/EntityManager.h"
@@ -23,16 +29,24 @@
 #include "world/worldgrid/WorldGrid.h"
 
 CASight* g_pCASight = nullptr;
-CASight::PFN_RevealMarkerTrigger CASight::s_pfnRevealMarkerTrigger = nullptr;
+
+CASight::CASight(AttributeContainer* container) : AttributeControl("Sight", container) {
+  if (g_pDebugControl != nullptr) m_pDebugNode = new CSightDebugNode(nullptr);
+}
 
 CASight::~CASight() {
+  delete m_pDebugNode;
+  m_pDebugNode = nullptr;
   for (CAttributePart* part : CollectParts())
     if (part->m_pEntity != nullptr && part->m_pEntity->apData[ED_SIGHT] == part)
       part->m_pEntity->apData[ED_SIGHT] = nullptr;
   if (g_pCASight == this) g_pCASight = nullptr;
 }
 
-void CASight::MakeCurrent() { g_pCASight = this; }
+void CASight::MakeCurrent() {
+  g_pCASight = this;
+  if (m_pDebugNode != nullptr) g_pSightDebugNode = m_pDebugNode;
+}
 
 void* CASight::GetEntityData(const SEntity* entity) const {
   return entity != nullptr ? entity->apData[ED_SIGHT] : nullptr;
@@ -161,8 +175,16 @@ void CASight::RebuildShares(SEntity* entity) {
   part->RebuildSightGroups();
 }
 
+namespace {
+
+// The game runs once its server has stepped: a started game stands at frame
+// 1 until its first frame, a loaded one past it.
+bool SightGameRuns() { return g_pGameServer != nullptr && g_pGameServer->m_iServerFrame > 1; }
+
+}  // namespace
+
 void CASight::OnRelationChanged(BYTE a, BYTE b, LONG mode) {
-  if (a == b || g_pEntityManager == nullptr) return;
+  if (!SightGameRuns() || a == b || g_pEntityManager == nullptr) return;
   for (CAttributePart* part : CollectParts()) {
     SEntity* entity = part->m_pEntity;
     if (entity == nullptr || entity->Owner != a) continue;
@@ -310,11 +332,29 @@ SEntity* CASight::RevealMarker(SEntity* entity, BYTE player) {
   Vec3 centre = entity->fpCenterPos;
   SEntity* marker = g_pEntityManager->CreateEntity(5, parent != nullptr ? parent : entity, cell, type, player,
                                                    &centre, 0, nullptr, &pos, 0.0f);
-  if (marker != nullptr && s_pfnRevealMarkerTrigger != nullptr)
-    s_pfnRevealMarkerTrigger(marker, kRevealMarkerTriggerPeriod);
+  if (marker != nullptr && g_pCAOnTrigger != nullptr) {
+    auto* trigger = new _EntityTriggerElement(nullptr, marker->Id);
+    // Counted firings: the firing step then schedules firing n at the start
+    // plus n periods (at once, after 4,900 ms, ...).
+    trigger->m_dwFlags = kEntityTriggerLimited;
+    trigger->m_iInterval = static_cast<LONG>(kRevealMarkerTriggerPeriod);
+    auto* chain = XxxNewStruct<_TgActionChain>(__LINE__);
+    chain->AddElement(XxxNewStruct<CRevealMarkerScript>(__LINE__));
+    trigger->m_pActionChain = chain;
+    g_pCAOnTrigger->AddEntityTrigger(marker, trigger, false);
+  }
   return marker;
 }
 
 void CASight::SetKeepAfterDeath(SEntity* entity, DWORD word) {
   if (CSightPart* part = GetSightPart(entity)) part->m_dwKeepAfterDeath = word;
+}
+
+DWORD CRevealMarkerScript::Execute(SActionContext* context) {
+  if (context == nullptr || context->dwMode != 1 || g_pCAOnTrigger == nullptr || g_pCADie == nullptr) return 0;
+  const _EntityTriggerElement* trigger = g_pCAOnTrigger->m_pCurrentTrigger;
+  if (trigger == nullptr || trigger->m_pOwner == nullptr) return 0;
+  const DWORD now = g_pGameServer != nullptr ? static_cast<DWORD>(g_pGameServer->m_iGameTime) : 0;
+  if (now - trigger->m_dwStartTime >= kRevealMarkerTriggerPeriod) g_pCADie->ForceKill(trigger->m_pOwner, 0);
+  return 0;
 }

@@ -5,8 +5,10 @@
 // does nothing or answers 0 or false.
 #pragma once
 
+#include "gamedata/ActionElement.h"
 #include "world/attributes/AttributeControl.h"
 
+class CSightDebugNode;
 class CSightPart;
 struct SEntityType;
 
@@ -28,8 +30,10 @@ inline constexpr DWORD kRevealMarkerTriggerPeriod = 4900;
 
 class CASight : public AttributeControl {
  public:
-  explicit CASight(AttributeContainer* container) : AttributeControl("Sight", container) {}
+  // With the debug centre, the sight debug node is made here.
+  explicit CASight(AttributeContainer* container);
   ~CASight() override;
+  // The controller's global and the debug node's.
   void MakeCurrent() override;
   void ContainerHook() override {}
   const char* GetStateName(BYTE) const override { return "CASight::NoActionStates"; }
@@ -68,8 +72,11 @@ class CASight : public AttributeControl {
   void RemoveRevealBit(SEntity* entity, DWORD bits);
   void DropRevealBit2(SEntity* entity);
   bool IsActivityRevealed(const SEntity* entity) const;
-  // Makes a reveal marker for the player at the entity; answers it (null
-  // when none was made).
+  // Makes a reveal marker for the player at the entity, with its trigger
+  // (through the OnTrigger controller): an entity trigger that names the
+  // marker, repeats every 4,900 ms and runs the marker's script, which
+  // removes the marker once 4,900 ms of game time have passed. Answers the
+  // marker (null when none was made).
   SEntity* RevealMarker(SEntity* entity, BYTE player);
   // The view lasts 120 frames after death while the word is not 0 (the
   // Die data sets it).
@@ -85,10 +92,21 @@ class CASight : public AttributeControl {
   virtual bool IsRevealing(const SEntity* entity) const;
   virtual float GetRevealFraction(const SEntity* entity) const;
 
-  // The hook through which a reveal marker gets its trigger (the entity
-  // trigger of the marker, repeating every 4,900 ms); none: the marker is
-  // made without one.
-  using PFN_RevealMarkerTrigger = void (*)(SEntity* marker, DWORD periodMs);
-  static PFN_RevealMarkerTrigger s_pfnRevealMarkerTrigger;
+  CSightDebugNode* GetDebugNode() const { return m_pDebugNode; }
+
+ private:
+  CSightDebugNode* m_pDebugNode = nullptr;
 };
 extern CASight* g_pCASight;
+
+// The script of a reveal marker's trigger. The trigger runs it at once and
+// then every 4,900 ms; in an acting run, once the running trigger has been
+// attached for 4,900 ms of game time, its entity (the marker) is killed
+// outright, which removes it.
+class CRevealMarkerScript : public _TgActElement {
+ public:
+  CRevealMarkerScript() = default;
+  CRevealMarkerScript(const CRevealMarkerScript&) = default;
+  XXX_DECLARE_VIRTUAL_STRUCT(CRevealMarkerScript, "_TgActElement")
+  DWORD Execute(SActionContext* context) override;
+};

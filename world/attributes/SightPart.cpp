@@ -8,6 +8,8 @@
 #include "game/PlayerRecords.h"
 #include "gamedata/EntityType.h"
 #include "world/attributes/Controllers.h"
+#include "world/attributes/DieController.h"
+#include "world/attributes/DiePart.h"
 #include "world/attributes/MoveController.h"
 #include "world/attributes/OnBuild.h"
 #include "world/attributes/SightController.h"
@@ -49,6 +51,14 @@ float SightPartCellDistance(LONG dx, LONG dy) {
     if (d > 0.0f) return d;
   }
   return static_cast<float>(std::max(dx, dy));
+}
+
+// The frame the entity died: its Die data's death record, else its death
+// time in frames.
+DWORD SightPartDeathFrame(const SEntity* entity) {
+  const CDiePart* record = g_pCADie != nullptr ? g_pCADie->GetDeathRecord(entity) : nullptr;
+  if (record != nullptr && record->m_dwDeathFrame != 0) return record->m_dwDeathFrame;
+  return entity->DeadTime / kSightPartMsPerFrame;
 }
 
 bool SightPartGarrisoned(const SEntity* entity) {
@@ -138,7 +148,7 @@ void CSightPart::Step() {
   if (entity->DeadTime != 0) {
     // The dead see no more: at once, or 120 frames after death with
     // keep-after-death (the part stays awake until then).
-    const DWORD deathFrame = entity->DeadTime / kSightPartMsPerFrame;
+    const DWORD deathFrame = SightPartDeathFrame(entity);
     if (m_dwKeepAfterDeath == 0 || now - deathFrame > kSightKeepAfterDeathFrames) {
       ReleaseRecords();
       SetIdle();

@@ -3,22 +3,34 @@
 // withdrawing, sight groups and relation changes.
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <memory>
+#include <string>
 #include <vector>
 
 #include "engine/WorldRenderGlobals.h"
+#include "files/DebugCentre.h"
 #include "gameserver/grid/MapGrid.h"
 #include "world/attributes/AttackController.h"
 #include "world/attributes/AttackPart.h"
 #include "world/attributes/BuildController.h"
 #include "world/attributes/Harvest.h"
+#include "world/attributes/DieController.h"
+#include "world/attributes/DiePart.h"
+#include "world/attributes/OnTrigger.h"
+#include "spells/ActionContext.h"
 #include "world/attributes/LineOfSight.h"
 #include "world/attributes/MoveController.h"
 #include "world/entities/EntityTypeCopy.h"
 #include "world/entities/EntityTypes.h"
 #include "world/attributes/SightController.h"
+#include "world/attributes/SightDebugNode.h"
 #include "world/attributes/SightPart.h"
 #include "world/attributes/Weapon.h"
 #include "world/attributes/tests/AttributeTestWorld.h"
+#include "world/attributes/tests/ShapePageDoubles.h"
+#include "world/entities/EntityWorldAccess.h"
+#include "world/map/Map.h"
 #include "world/math/WorldStream.h"
 #include "world/shapes/GridShape.h"
 #include "world/tests/ShapeTableFixture.h"
@@ -655,5 +667,389 @@ TEST_F(SightTest, TwoBlockersInOneCellStopARayWhenEitherReachesIt) {
     W().Manager().ReleaseEntitySlot(e);
   }
 }
+
+// What the sight debug node draws, call by call.
+class SightPageCanvasRecorder : public ISightPageCanvas {
+ public:
+  struct SCall {
+    char what;  // 'C' clear, 'M' marker, 'L' line, 'T' label, 'O' circle
+    int element;
+    Vec3 at;
+    float size;
+    DWORD colour;
+    std::string text;
+  void Clear(int element) override { calls.push_back({'C', element, {}, 0.0f, 0, {}}); }
+  void Marker(int element, const Vec3& at, float size, DWORD colour, const SEntity*) override {
+    calls.push_back({'M', element, at, size, colour, {}});
+  void Line(int element, const Vec3& from, const Vec3&, float width, DWORD colour) override {
+    calls.push_back({'L', element, from, width, colour, {}});
+  void Label(int element, const Vec3& at, const char* text, float size, DWORD colour) override {
+    calls.push_back({'T', element, at, size, colour, text});
+  void Circle(int element, const Vec3& centre, float radius, DWORD colour) override {
+    calls.push_back({'O', element, centre, radius, colour, {}});
+  std::vector<SCall> Of(int element) const {
+    std::vector<SCall> out;
+    for (const SCall& c : calls)
+      if (c.element == element) out.push_back(c);
+    return out;
+  std::vector<SCall> calls;
+};
+
+// The node as the debug centre shows it, the selection and the cursor
+// standing in for the debug component.
+class SightDebugNodeTest : public SightTest {
+ protected:
+  void SetUp() override {
+    SightTest::SetUp();
+    ASSERT_EQ(CreateDebugCenter(), 0);
+    SetShapePageSource(&m_Source);
+    SetSightPageCanvas(&m_Canvas);
+    m_pNode = std::make_unique<CSightDebugNode>(nullptr);
+    g_pDebugControl->SwitchOn();
+    g_pDebugControl->SetCurrentPage(m_pNode.get());
+    m_pNode->GetInfo()->enabled = 1;
+    m_pNode->GetGroups()->enabled = 1;
+  void TearDown() override {
+    m_pNode.reset();
+    SetSightPageCanvas(nullptr);
+    SetShapePageSource(nullptr);
+    ReleaseDebugCenter();
+    SightTest::TearDown();
+  // The cursor at the middle of terrain cell (x, y) of the test map.
+  void CursorAt(LONG x, LONG y) {
+    m_Source.hasCursor = true;
+    m_Source.cursor = MapPos();
+    m_Source.cursor.eidMap = W().MapEntity()->Id;
+    m_Source.cursor.fp = {2.0f * static_cast<float>(x) + 0.5f, 2.0f * static_cast<float>(y) + 0.5f, 0.0f};
+    m_Source.cursor.CellFromFloatFloor();
+  static std::string TextOf(const CDebugTextElement* element) {
+    std::string text;
+    element->Output(text);
+    return text;
+
+  ShapePageSourceDouble m_Source;
+  SightPageCanvasRecorder m_Canvas;
+  std::unique_ptr<CSightDebugNode> m_pNode;
+};
+
+TEST(SightDebugNodeMade, TheControllerMakesItsNodeWithTheDebugCentreAndTheGlobalFollowsIt) {
+  EnsureShapeTable();
+  {
+    CAttributeTestWorld without;
+    ASSERT_NE(g_pCASight, nullptr);
+    EXPECT_EQ(g_pCASight->GetDebugNode(), nullptr);
+    EXPECT_EQ(g_pSightDebugNode, nullptr);
+  ASSERT_EQ(CreateDebugCenter(), 0);
+  {
+    CAttributeTestWorld with;
+    CSightDebugNode* node = g_pCASight->GetDebugNode();
+    ASSERT_NE(node, nullptr);
+    EXPECT_EQ(g_pSightDebugNode, node);
+    EXPECT_STREQ(node->GetName(), "Sight");
+    for (const char* name : {"TextInfo", "SightGroups"}) {
+      const CDebugElement* element = node->FindElement(name);
+      ASSERT_NE(element, nullptr) << name;
+      EXPECT_TRUE(element->IsTextElement()) << name;
+    }
+    for (const char* name : {"Range", "SightSet", "Fog", "DetectorFog"}) {
+      const CDebugElement* element = node->FindElement(name);
+      ASSERT_NE(element, nullptr) << name;
+      EXPECT_EQ(element->kind, CDebugElement::kKindGfx) << name;
+    }
+    // The in-game container's controller has a node of its own; making it
+    // current points the global at that one.
+    CASight* inGame = static_cast<CASight*>(with.InGame()->GetController(5));
+    ASSERT_NE(inGame, nullptr);
+    ASSERT_NE(inGame->GetDebugNode(), nullptr);
+    inGame->MakeCurrent();
+    EXPECT_EQ(g_pSightDebugNode, inGame->GetDebugNode());
+    static_cast<CASight*>(with.Main()->GetController(5))->MakeCurrent();
+    EXPECT_EQ(g_pSightDebugNode, node);
+  EXPECT_EQ(g_pSightDebugNode, nullptr);
+  ReleaseDebugCenter();
+
+TEST_F(SightDebugNodeTest, TextInfoTellsTheCellUnderTheMouseAndTheSelectedEntitysSight) {
+  SEntity* e = Seer(20, 20, 3);
+  e->strName = "Scout";
+  g_pCASight->UpdateSight(e);
+  CursorAt(21, 20);
+  // Nothing selected: player 0's view, which the scout does not feed.
+  m_pNode->Update();
+  EXPECT_EQ(TextOf(m_pNode->GetInfo()), "check pos 21 20 for player 0 seen 0  fog 0  detector 0\n");
+  m_Source.selected = e;
+  m_pNode->Update();
+  char expected[512];
+  std::snprintf(expected, sizeof expected,
+                "check pos 21 20 for player 1 seen 1  fog 100  detector 0\n"
+                "\nEntityID: %d  Scout\n"
+                "\nsight range: 3.00  base pos: 20 20\n"
+                "\nshare vision:\n"
+                "PlayerShare:  1\n"
+                "PlayerShare:  2\n",
+                static_cast<int>(e->Id.wId));
+  g_pCASight->ShareWith(e, 2);
+  g_pCASight->UpdateSight(e);
+  m_pNode->Update();
+  EXPECT_EQ(TextOf(m_pNode->GetInfo()), expected);
+  // Without a mouse position and without a view record: the entity line
+  // alone.
+  m_Source.hasCursor = false;
+  g_pCASight->Disable(e);
+  CASight::GetSightPart(e)->ReleaseRecords();
+  m_pNode->Update();
+  std::snprintf(expected, sizeof expected, "\nEntityID: %d  Scout\n", static_cast<int>(e->Id.wId));
+  EXPECT_EQ(TextOf(m_pNode->GetInfo()), expected);
+
+TEST_F(SightDebugNodeTest, SightGroupsNameThePrimaryMapsGroupOfEveryExistingPlayer) {
+  // Players 0 to 3 exist; 1 and 2 share one view; 0 watches through a view
+  // of its own; 3 has none and looks through the all-visible one; 5 exists
+  // only as a record flag without the existing bit.
+  for (int p = 0; p <= 3; ++p) g_aPlayerRecords[p].dwFlags |= kPlayerFlagExisting;
+  g_aPlayerRecords[0].dwFlags |= 0x100;
+  g_aPlayerRecords[5].dwFlags = 0x100;
+  Grid()->SharePlayerView(2, 1);
+  EXPECT_EQ(GetSightGroupWord(Grid(), 1), 0x6u);
+  EXPECT_EQ(GetSightGroupWord(Grid(), 0), 0x1u);
+  EXPECT_EQ(GetSightGroupWord(nullptr, 0), 0u);
+  m_pNode->Update();
+  EXPECT_EQ(TextOf(m_pNode->GetGroups()),
+            "SightGroups on PrimaryMap: \n\n"
+            "0 player sightgroup: Observer\n"
+            "1 player sightgroup: 0x6\n"
+            "2 player sightgroup: 0x6\n"
+            "3 player sightgroup: All visible\n");
+
+TEST_F(SightDebugNodeTest, DrawingsShowTheRangeAndLabelTheFogAndDetectorsAroundTheMouse) {
+  InstallGameMapSide();
+  SEntity* e = Seer(20, 20, 3);
+  CSightPart* part = CASight::GetSightPart(e);
+  part->m_Flags.Add(2);  // a detector
+  g_pCASight->UpdateSight(e);
+  m_Source.selected = e;
+  CursorAt(21, 20);
+  for (int i = 0; i < CSightDebugNode::kDrawingCount; ++i) m_pNode->GetDrawing(i)->enabled = 1;
+  m_pNode->GetDrawing(CSightDebugNode::kFog)->enabled = 0;
+  m_pNode->Update();
+  EXPECT_TRUE(m_Canvas.Of(CSightDebugNode::kFog).empty()) << "a hidden drawing is not even cleared";
+  EXPECT_TRUE(m_Canvas.Of(CSightDebugNode::kSightSet).empty()) << "the sight set draws nothing";
+  m_Canvas.calls.clear();
+  m_pNode->GetDrawing(CSightDebugNode::kFog)->enabled = 1;
+  m_pNode->Update();
+
+  // The range: a white circle of twice the sight range (world units).
+  const std::vector<SightPageCanvasRecorder::SCall> range = m_Canvas.Of(CSightDebugNode::kRange);
+  ASSERT_EQ(range.size(), 2u);
+  EXPECT_EQ(range[0].what, 'C');
+  EXPECT_EQ(range[1].what, 'O');
+  EXPECT_EQ(range[1].size, 6.0f);
+  EXPECT_EQ(range[1].colour, 0xFFFFFFFFu);
+  EXPECT_EQ(range[1].at.x, e->fpCenterPos.x);
+  EXPECT_EQ(range[1].at.y, e->fpCenterPos.y);
+
+  // Fog and detectors: one label per seen cell of the 20 x 20 square, at
+  // the cell's middle; the fade stamp in white, the detector count in red.
+  int seen = 0;
+  for (LONG y = 10; y < 30; ++y)
+    for (LONG x = 11; x < 31; ++x) seen += Lit(1, x, y) != 0;
+  ASSERT_GT(seen, 20);
+    int element;
+    const char* text;
+    DWORD colour;
+  for (const SCase& c : {SCase{CSightDebugNode::kFog, "100", 0xFFFFFFFFu},
+                         SCase{CSightDebugNode::kDetectorFog, "1", 0xFFFF0000u}}) {
+    const std::vector<SightPageCanvasRecorder::SCall> calls = m_Canvas.Of(c.element);
+    ASSERT_EQ(calls.size(), static_cast<std::size_t>(seen) + 1) << c.element;
+    EXPECT_EQ(calls[0].what, 'C');
+    bool eyeLabelled = false;
+    for (std::size_t i = 1; i < calls.size(); ++i) {
+      EXPECT_EQ(calls[i].what, 'T');
+      EXPECT_EQ(calls[i].text, c.text);
+      EXPECT_EQ(calls[i].colour, c.colour);
+      eyeLabelled |= calls[i].at.x == 41.0f && calls[i].at.y == 41.0f;
+    }
+    EXPECT_TRUE(eyeLabelled) << c.element;
+
+  // Cells outside the playable area get no label: the area ends at grid
+  // column 40 (terrain column 20).
+  Map()->m_PlayRect = {0, 0, 40, 2 * kTestMapSize - 1};
+  m_Canvas.calls.clear();
+  m_pNode->Update();
+  int west = 0;
+  for (LONG y = 10; y < 30; ++y)
+    for (LONG x = 11; x <= 20; ++x) west += Lit(1, x, y) != 0;
+  EXPECT_EQ(m_Canvas.Of(CSightDebugNode::kFog).size(), static_cast<std::size_t>(west) + 1);
+  RemoveGameMapSide();
+
+// A reveal marker carries one trigger: it names the marker, fires at once
+// and every 4,900 ms, and its one script removes the marker at the firing
+// 4,900 ms of game time after it was attached.
+TEST_F(SightTest, ARevealMarkersTriggerRemovesItAfter4900Milliseconds) {
+  W().Type(TT_TREE).etiIndex.dwUniqueId = kRevealMarkerTypeUniqueId;
+  SetGlobalEntityTypes(W().Types().data(), kTestTypeCount);
+  SEntity* enemy = Unit(TT_SOLDIER, 0, 40, 40);
+  ASSERT_NE(enemy, nullptr);
+  m_pWorld->Server()->m_iGameTime = 1000;
+  SEntity* marker = g_pCASight->RevealMarker(enemy, 1);
+  ASSERT_NE(marker, nullptr);
+  const EntityId id = marker->Id;
+  ASSERT_EQ(g_pCAOnTrigger->GetTriggerCount(marker), 1);
+  CAOnTrigger::STriggerInfo info;
+  ASSERT_TRUE(g_pCAOnTrigger->GetTriggerInfo(marker, 0, &info));
+  const _EntityTriggerElement* trigger = info.pTrigger;
+  EXPECT_TRUE(trigger->m_Creator.SameEntity(id));
+  EXPECT_EQ(trigger->m_iInterval, 4900);
+  EXPECT_EQ(trigger->m_dwStartTime, 1000u);
+  ASSERT_NE(trigger->m_pActionChain, nullptr);
+  EXPECT_EQ(trigger->m_pActionChain->GetCount(), 1);
+    LONG time;
+    int firings;
+    bool dying;
+  for (const SCase& c : {SCase{1000, 1, false}, SCase{5899, 1, false}, SCase{5900, 2, true}}) {
+    m_pWorld->Server()->m_iGameTime = c.time;
+    g_pCAOnTrigger->StepTriggers(marker);
+    EXPECT_EQ(g_pCADie->IsDying(marker), c.dying) << c.time;
+    if (!c.dying) EXPECT_EQ(trigger->m_iFireCount, c.firings) << c.time;
+  // The Die data's step takes the marker out of the game.
+  for (int frame = 0; frame < 3 && id.Resolve() != nullptr; ++frame) g_pCADie->Run();
+  EXPECT_EQ(id.Resolve(), nullptr);
+  EXPECT_TRUE(enemy->Id.IsValid());
+  W().Type(TT_TREE).etiIndex.dwUniqueId = TestTypeUniqueId(TT_TREE);
+  SetGlobalEntityTypes(W().Types().data(), kTestTypeCount);
+
+// The script acts only in an acting run of a running trigger.
+TEST_F(SightTest, TheMarkersScriptDoesNothingOutsideItsTriggersActingRun) {
+  SEntity* e = Seer(20, 20, 1);
+  CRevealMarkerScript script;
+  SActionContext context{};
+  context.dwMode = 1;
+  m_pWorld->Server()->m_iGameTime = 100000;
+  EXPECT_EQ(g_pCAOnTrigger->m_pCurrentTrigger, nullptr);
+  EXPECT_EQ(script.Execute(&context), 0u);
+  _EntityTriggerElement trigger(nullptr, e->Id);
+  trigger.m_pOwner = e;
+  g_pCAOnTrigger->m_pCurrentTrigger = &trigger;
+  context.dwMode = 2;
+  script.Execute(&context);
+  EXPECT_FALSE(g_pCADie->IsDying(e)) << "an evaluating run";
+  context.dwMode = 1;
+  script.Execute(&context);
+  EXPECT_TRUE(g_pCADie->IsDying(e));
+  g_pCAOnTrigger->m_pCurrentTrigger = nullptr;
+
+// Relation changes before the game's first frame leave the sight alone.
+TEST_F(SightTest, RelationChangesBeforeTheGameRunsChangeNothing) {
+  SEntity* e = Seer(20, 20, 2);
+  g_pCASight->UpdateSight(e);
+    LONG frame;
+    bool shared;
+  for (const SCase& c : {SCase{1, false}, SCase{2, true}}) {
+    m_pWorld->SetFrame(c.frame);
+    g_pCASight->OnRelationChanged(1, 2, 0);
+    EXPECT_EQ(g_pCASight->IsSharedWith(e, 2), c.shared) << c.frame;
+    EXPECT_EQ(Grid()->GetPlayerView(2)->IsExplored(20, 20), c.shared) << c.frame;
+
+// The view kept after death counts from the frame the Die data recorded,
+// whatever the death time says.
+TEST_F(SightTest, TheViewKeptAfterDeathCountsFromTheDieDatasDeathFrame) {
+  m_pWorld->SetFrame(300);
+  SEntity* e = Seer(20, 20, 2);
+  CSightPart* part = CASight::GetSightPart(e);
+  part->Step();
+  g_pCASight->SetKeepAfterDeath(e, 1);
+  // Died at frame 300 at game time 1 ms (frame 0 by the death time).
+  CDiePart* record = const_cast<CDiePart*>(g_pCADie->GetDeathRecord(e));
+  ASSERT_NE(record, nullptr);
+  record->m_dwDeathFrame = 300;
+  e->DeadTime = 1;
+    LONG frame;
+    bool kept;
+  for (const SCase& c : {SCase{300, true}, SCase{420, true}, SCase{421, false}}) {
+    m_pWorld->SetFrame(c.frame);
+    part->Step();
+    EXPECT_EQ(part->m_pViewMarker != nullptr, c.kept) << c.frame;
+    EXPECT_EQ(Lit(1, 20, 20), c.kept ? 1 : 0) << c.frame;
+
+// The fog grid made at the game's start holds what the local player sees
+// already, as one that watched the marking does, and follows later marks.
+TEST_F(SightTest, TheStartedFogGridIsToldWhatThePlayerSeesAlready) {
+  for (LONG y = 10; y < 30; ++y) SetHeight(23, y, 8.0f);
+  CLocalFogGrid watching(Map(), kTestMapSize, kTestMapSize);
+  g_pLocalFogGrid = &watching;
+  SEntity* a = Seer(20, 20, 6);
+  SEntity* b = Seer(22, 21, 4);
+  g_pCASight->UpdateSight(a);
+  g_pCASight->UpdateSight(b);
+  g_pLocalFogGrid = nullptr;
+  CLocalFogGrid* fog = StartLocalFogGrid(Map(), Grid(), 1);
+  ASSERT_NE(fog, nullptr);
+  EXPECT_EQ(g_pLocalFogGrid, fog);
+  EXPECT_EQ(GetLocalFogGrid(Map()), fog);
+  EXPECT_EQ(fog->GetWidth(), kTestMapSize);
+  int revealed = 0;
+  for (LONG y = 0; y <= kTestMapSize; ++y)
+    for (LONG x = 0; x <= kTestMapSize; ++x) {
+      EXPECT_EQ(fog->GetCount(x, y), watching.GetCount(x, y)) << x << " " << y;
+      EXPECT_EQ(fog->GetCurrent(x, y), watching.GetCurrent(x, y)) << x << " " << y;
+      revealed += fog->GetCount(x, y) != 0;
+    }
+  EXPECT_GT(revealed, 50);
+  g_pCASight->ClearMarks(a);
+  g_pCASight->ClearMarks(b);
+  for (LONG y = 0; y <= kTestMapSize; ++y)
+    for (LONG x = 0; x <= kTestMapSize; ++x) ASSERT_EQ(fog->GetCount(x, y), 0) << x << " " << y;
+  // Another player's view, or none: an empty grid.
+  EXPECT_EQ(StartLocalFogGrid(Map(), Grid(), 5)->GetCount(20, 20), 0);
+  EXPECT_EQ(StartLocalFogGrid(nullptr, Grid(), 1), nullptr);
+  ReleaseLocalFogGrid();
+  EXPECT_EQ(g_pLocalFogGrid, nullptr);
+  // A grid set from elsewhere stays.
+  g_pLocalFogGrid = &watching;
+  ReleaseLocalFogGrid();
+  EXPECT_EQ(g_pLocalFogGrid, &watching);
+  g_pLocalFogGrid = nullptr;
+
+// Cells marked from the cache's nibbles (without ray tests) are marked as
+// the ray-tested walk marks them on flat ground: visible and detector
+// counts of every player sharing the view, exploration and the local fog,
+// also where the view reaches past the map's edge; withdrawing them leaves
+// nothing.
+TEST_F(SightTest, CachedCellsAreMarkedAsTheRayTestedWalkMarksThem) {
+  CLocalFogGrid fog(Map(), kTestMapSize, kTestMapSize);
+  g_pLocalFogGrid = &fog;
+  SEntity* e = Seer(2, 3, 8);
+  CASight::GetSightPart(e)->m_Flags.Add(2);  // a detector
+  g_pCASight->ShareWith(e, 2);
+  SEntity* other = Seer(6, 5, 4);
+  g_pCASight->UpdateSight(other);
+  struct SSnapshot {
+    std::vector<int> values;
+    bool operator==(const SSnapshot&) const = default;
+  auto take = [&]() {
+    SSnapshot snapshot;
+    for (int p = 0; p < kTestPlayerCount; ++p)
+      for (LONG y = 0; y < kTestMapSize; ++y)
+        for (LONG x = 0; x < kTestMapSize; ++x) {
+          const CPlayerVisibilityLayer* view = Grid()->GetPlayerView(p);
+          snapshot.values.push_back(Lit(p, x, y));
+          snapshot.values.push_back(view->GetCell(static_cast<DWORD>(x), static_cast<DWORD>(y))->GetDetectorCount());
+          snapshot.values.push_back(view->IsExplored(x, y) ? 1 : 0);
+        }
+    for (LONG y = 0; y <= kTestMapSize; ++y)
+      for (LONG x = 0; x <= kTestMapSize; ++x) snapshot.values.push_back(fog.GetCount(x, y));
+    return snapshot;
+  ASSERT_EQ(*Grid()->GetSightCacheWord(2, 3), 0u);
+  g_pCASight->UpdateSight(e);
+  const SSnapshot walked = take();
+  ASSERT_NE(*Grid()->GetSightCacheWord(2, 3), 0u) << "the walk filled the cache";
+  g_pCASight->UpdateSight(e);
+  EXPECT_TRUE(take() == walked);
+  EXPECT_EQ(Lit(2, 0, 0), 1);
+  EXPECT_EQ(Lit(1, 6, 5), 2);
+  g_pCASight->ClearMarks(e);
+  g_pCASight->ClearMarks(other);
+  EXPECT_EQ(AllCounts(), 0u);
+  for (LONG y = 0; y <= kTestMapSize; ++y)
+    for (LONG x = 0; x <= kTestMapSize; ++x) ASSERT_EQ(fog.GetCount(x, y), 0) << x << " " << y;
+  g_pLocalFogGrid = nullptr;
 
 }  // namespace

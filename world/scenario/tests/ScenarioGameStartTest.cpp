@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "core/ResultCodes.h"
+#include "engine/WorldRenderGlobals.h"
 #include "game/PlayerRecords.h"
 #include "gamedata/BuildingBaseTable.h"
 #include "gamedata/GameData.h"
@@ -580,4 +581,24 @@ TEST_F(ScenarioGameStartTest, TheFlagRuleOfAStartedGameSeesAUnitWalkOntoAFlag) {
   EXPECT_EQ(rule.GetForce(attackers)->iScore, params.iCaptureScore);
   EXPECT_EQ(home.iScore, 0);
   for (WORD t : {TT_GOLDMINE, TT_FLYER}) m_pTypes->Type(t).EntityItemType.reset();
+}
+
+// With a local player the start makes the fog grid of the map the game
+// starts on; the grid goes with the server. Without one there is none.
+TEST_F(ScenarioGameStartTest, TheStartMakesTheLocalPlayersFogGridOfItsMap) {
+  g_ucLocalPlayerSlot = 0;
+  m_pServer->PostInit(&m_Scenario);
+  ASSERT_NE(g_pLocalFogGrid, nullptr);
+  EXPECT_EQ(g_pLocalFogGrid->GetMap(), m_Scenario.GetFirstMap());
+  EXPECT_EQ(GetLocalFogGrid(m_Scenario.GetFirstMap()), g_pLocalFogGrid);
+  EXPECT_EQ(g_pLocalFogGrid->GetWidth(), kTestMapSize);
+  EXPECT_EQ(g_pLocalFogGrid->GetHeight(), kTestMapSize);
+  delete m_pServer;
+  m_pServer = nullptr;
+  EXPECT_EQ(g_pLocalFogGrid, nullptr);
+
+  g_ucLocalPlayerSlot = kNoPlayerSlot;
+  m_pServer = new GameServer("GameServerMain", nullptr, 0, nullptr);
+  m_pServer->PostInit(&m_Scenario);
+  EXPECT_EQ(g_pLocalFogGrid, nullptr);
 }
