@@ -1,3 +1,4 @@
+#include "world/attributes/AttackController.h"
 #include "world/attributes/OnTrigger.h"
 
 #include <algorithm>

@@ -9,6 +9,7 @@
 
 #include "core/ResultCodes.h"
 #include "core/XxxException.h"
+#include "world/attributes/AttackPart.h"
 #include "world/attributes/DiePart.h"
 #include "world/attributes/Harvest.h"
 #include "world/attributes/SightPart.h"

@@ -678,20 +678,26 @@ class SightPageCanvasRecorder : public ISightPageCanvas {
     float size;
     DWORD colour;
     std::string text;
+  };
   void Clear(int element) override { calls.push_back({'C', element, {}, 0.0f, 0, {}}); }
   void Marker(int element, const Vec3& at, float size, DWORD colour, const SEntity*) override {
     calls.push_back({'M', element, at, size, colour, {}});
+  }
   void Line(int element, const Vec3& from, const Vec3&, float width, DWORD colour) override {
     calls.push_back({'L', element, from, width, colour, {}});
+  }
   void Label(int element, const Vec3& at, const char* text, float size, DWORD colour) override {
     calls.push_back({'T', element, at, size, colour, text});
+  }
   void Circle(int element, const Vec3& centre, float radius, DWORD colour) override {
     calls.push_back({'O', element, centre, radius, colour, {}});
+  }
   std::vector<SCall> Of(int element) const {
     std::vector<SCall> out;
     for (const SCall& c : calls)
       if (c.element == element) out.push_back(c);
     return out;
+  }
   std::vector<SCall> calls;
 };
 
@@ -709,12 +715,14 @@ class SightDebugNodeTest : public SightTest {
     g_pDebugControl->SetCurrentPage(m_pNode.get());
     m_pNode->GetInfo()->enabled = 1;
     m_pNode->GetGroups()->enabled = 1;
+  }
   void TearDown() override {
     m_pNode.reset();
     SetSightPageCanvas(nullptr);
     SetShapePageSource(nullptr);
     ReleaseDebugCenter();
     SightTest::TearDown();
+  }
   // The cursor at the middle of terrain cell (x, y) of the test map.
   void CursorAt(LONG x, LONG y) {
     m_Source.hasCursor = true;
@@ -722,10 +730,12 @@ class SightDebugNodeTest : public SightTest {
     m_Source.cursor.eidMap = W().MapEntity()->Id;
     m_Source.cursor.fp = {2.0f * static_cast<float>(x) + 0.5f, 2.0f * static_cast<float>(y) + 0.5f, 0.0f};
     m_Source.cursor.CellFromFloatFloor();
+  }
   static std::string TextOf(const CDebugTextElement* element) {
     std::string text;
     element->Output(text);
     return text;
+  }
 
   ShapePageSourceDouble m_Source;
   SightPageCanvasRecorder m_Canvas;
@@ -739,6 +749,7 @@ TEST(SightDebugNodeMade, TheControllerMakesItsNodeWithTheDebugCentreAndTheGlobal
     ASSERT_NE(g_pCASight, nullptr);
     EXPECT_EQ(g_pCASight->GetDebugNode(), nullptr);
     EXPECT_EQ(g_pSightDebugNode, nullptr);
+  }
   ASSERT_EQ(CreateDebugCenter(), 0);
   {
     CAttributeTestWorld with;
@@ -765,8 +776,10 @@ TEST(SightDebugNodeMade, TheControllerMakesItsNodeWithTheDebugCentreAndTheGlobal
     EXPECT_EQ(g_pSightDebugNode, inGame->GetDebugNode());
     static_cast<CASight*>(with.Main()->GetController(5))->MakeCurrent();
     EXPECT_EQ(g_pSightDebugNode, node);
+  }
   EXPECT_EQ(g_pSightDebugNode, nullptr);
   ReleaseDebugCenter();
+}
 
 TEST_F(SightDebugNodeTest, TextInfoTellsTheCellUnderTheMouseAndTheSelectedEntitysSight) {
   SEntity* e = Seer(20, 20, 3);
@@ -799,6 +812,7 @@ TEST_F(SightDebugNodeTest, TextInfoTellsTheCellUnderTheMouseAndTheSelectedEntity
   m_pNode->Update();
   std::snprintf(expected, sizeof expected, "\nEntityID: %d  Scout\n", static_cast<int>(e->Id.wId));
   EXPECT_EQ(TextOf(m_pNode->GetInfo()), expected);
+}
 
 TEST_F(SightDebugNodeTest, SightGroupsNameThePrimaryMapsGroupOfEveryExistingPlayer) {
   // Players 0 to 3 exist; 1 and 2 share one view; 0 watches through a view
@@ -818,6 +832,7 @@ TEST_F(SightDebugNodeTest, SightGroupsNameThePrimaryMapsGroupOfEveryExistingPlay
             "1 player sightgroup: 0x6\n"
             "2 player sightgroup: 0x6\n"
             "3 player sightgroup: All visible\n");
+}
 
 TEST_F(SightDebugNodeTest, DrawingsShowTheRangeAndLabelTheFogAndDetectorsAroundTheMouse) {
   InstallGameMapSide();
@@ -852,9 +867,11 @@ TEST_F(SightDebugNodeTest, DrawingsShowTheRangeAndLabelTheFogAndDetectorsAroundT
   for (LONG y = 10; y < 30; ++y)
     for (LONG x = 11; x < 31; ++x) seen += Lit(1, x, y) != 0;
   ASSERT_GT(seen, 20);
+  struct SCase {
     int element;
     const char* text;
     DWORD colour;
+  };
   for (const SCase& c : {SCase{CSightDebugNode::kFog, "100", 0xFFFFFFFFu},
                          SCase{CSightDebugNode::kDetectorFog, "1", 0xFFFF0000u}}) {
     const std::vector<SightPageCanvasRecorder::SCall> calls = m_Canvas.Of(c.element);
@@ -868,6 +885,7 @@ TEST_F(SightDebugNodeTest, DrawingsShowTheRangeAndLabelTheFogAndDetectorsAroundT
       eyeLabelled |= calls[i].at.x == 41.0f && calls[i].at.y == 41.0f;
     }
     EXPECT_TRUE(eyeLabelled) << c.element;
+  }
 
   // Cells outside the playable area get no label: the area ends at grid
   // column 40 (terrain column 20).
@@ -879,6 +897,7 @@ TEST_F(SightDebugNodeTest, DrawingsShowTheRangeAndLabelTheFogAndDetectorsAroundT
     for (LONG x = 11; x <= 20; ++x) west += Lit(1, x, y) != 0;
   EXPECT_EQ(m_Canvas.Of(CSightDebugNode::kFog).size(), static_cast<std::size_t>(west) + 1);
   RemoveGameMapSide();
+}
 
 // A reveal marker carries one trigger: it names the marker, fires at once
 // and every 4,900 ms, and its one script removes the marker at the firing
@@ -901,20 +920,24 @@ TEST_F(SightTest, ARevealMarkersTriggerRemovesItAfter4900Milliseconds) {
   EXPECT_EQ(trigger->m_dwStartTime, 1000u);
   ASSERT_NE(trigger->m_pActionChain, nullptr);
   EXPECT_EQ(trigger->m_pActionChain->GetCount(), 1);
+  struct SCase {
     LONG time;
     int firings;
     bool dying;
+  };
   for (const SCase& c : {SCase{1000, 1, false}, SCase{5899, 1, false}, SCase{5900, 2, true}}) {
     m_pWorld->Server()->m_iGameTime = c.time;
     g_pCAOnTrigger->StepTriggers(marker);
     EXPECT_EQ(g_pCADie->IsDying(marker), c.dying) << c.time;
     if (!c.dying) EXPECT_EQ(trigger->m_iFireCount, c.firings) << c.time;
+  }
   // The Die data's step takes the marker out of the game.
   for (int frame = 0; frame < 3 && id.Resolve() != nullptr; ++frame) g_pCADie->Run();
   EXPECT_EQ(id.Resolve(), nullptr);
   EXPECT_TRUE(enemy->Id.IsValid());
   W().Type(TT_TREE).etiIndex.dwUniqueId = TestTypeUniqueId(TT_TREE);
   SetGlobalEntityTypes(W().Types().data(), kTestTypeCount);
+}
 
 // The script acts only in an acting run of a running trigger.
 TEST_F(SightTest, TheMarkersScriptDoesNothingOutsideItsTriggersActingRun) {
@@ -935,18 +958,23 @@ TEST_F(SightTest, TheMarkersScriptDoesNothingOutsideItsTriggersActingRun) {
   script.Execute(&context);
   EXPECT_TRUE(g_pCADie->IsDying(e));
   g_pCAOnTrigger->m_pCurrentTrigger = nullptr;
+}
 
 // Relation changes before the game's first frame leave the sight alone.
 TEST_F(SightTest, RelationChangesBeforeTheGameRunsChangeNothing) {
   SEntity* e = Seer(20, 20, 2);
   g_pCASight->UpdateSight(e);
+  struct SCase {
     LONG frame;
     bool shared;
+  };
   for (const SCase& c : {SCase{1, false}, SCase{2, true}}) {
     m_pWorld->SetFrame(c.frame);
     g_pCASight->OnRelationChanged(1, 2, 0);
     EXPECT_EQ(g_pCASight->IsSharedWith(e, 2), c.shared) << c.frame;
     EXPECT_EQ(Grid()->GetPlayerView(2)->IsExplored(20, 20), c.shared) << c.frame;
+  }
+}
 
 // The view kept after death counts from the frame the Die data recorded,
 // whatever the death time says.
@@ -961,13 +989,17 @@ TEST_F(SightTest, TheViewKeptAfterDeathCountsFromTheDieDatasDeathFrame) {
   ASSERT_NE(record, nullptr);
   record->m_dwDeathFrame = 300;
   e->DeadTime = 1;
+  struct SCase {
     LONG frame;
     bool kept;
+  };
   for (const SCase& c : {SCase{300, true}, SCase{420, true}, SCase{421, false}}) {
     m_pWorld->SetFrame(c.frame);
     part->Step();
     EXPECT_EQ(part->m_pViewMarker != nullptr, c.kept) << c.frame;
     EXPECT_EQ(Lit(1, 20, 20), c.kept ? 1 : 0) << c.frame;
+  }
+}
 
 // The fog grid made at the game's start holds what the local player sees
 // already, as one that watched the marking does, and follows later marks.
@@ -1007,6 +1039,7 @@ TEST_F(SightTest, TheStartedFogGridIsToldWhatThePlayerSeesAlready) {
   ReleaseLocalFogGrid();
   EXPECT_EQ(g_pLocalFogGrid, &watching);
   g_pLocalFogGrid = nullptr;
+}
 
 // Cells marked from the cache's nibbles (without ray tests) are marked as
 // the ray-tested walk marks them on flat ground: visible and detector
@@ -1024,6 +1057,7 @@ TEST_F(SightTest, CachedCellsAreMarkedAsTheRayTestedWalkMarksThem) {
   struct SSnapshot {
     std::vector<int> values;
     bool operator==(const SSnapshot&) const = default;
+  };
   auto take = [&]() {
     SSnapshot snapshot;
     for (int p = 0; p < kTestPlayerCount; ++p)
@@ -1037,6 +1071,7 @@ TEST_F(SightTest, CachedCellsAreMarkedAsTheRayTestedWalkMarksThem) {
     for (LONG y = 0; y <= kTestMapSize; ++y)
       for (LONG x = 0; x <= kTestMapSize; ++x) snapshot.values.push_back(fog.GetCount(x, y));
     return snapshot;
+  };
   ASSERT_EQ(*Grid()->GetSightCacheWord(2, 3), 0u);
   g_pCASight->UpdateSight(e);
   const SSnapshot walked = take();
@@ -1051,5 +1086,6 @@ TEST_F(SightTest, CachedCellsAreMarkedAsTheRayTestedWalkMarksThem) {
   for (LONG y = 0; y <= kTestMapSize; ++y)
     for (LONG x = 0; x <= kTestMapSize; ++x) ASSERT_EQ(fog.GetCount(x, y), 0) << x << " " << y;
   g_pLocalFogGrid = nullptr;
+}
 
 }  // namespace
