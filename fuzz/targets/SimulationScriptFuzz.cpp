@@ -1,6 +1,6 @@
 // The order script of a headless run, read as the runner reads it before a
-// game starts: every line either an order (its units, target and numbers
-// within their limits) or an error with its line number.
+// game starts: every line either an order (its units, target, numbers,
+// type and resources within their limits) or an error with its line number.
 #include <string>
 
 #include "fuzz/FuzzSupport.h"
@@ -12,7 +12,10 @@ VORNA_FUZZ_TARGET(simulation_script) {
     const SSimScript script = ParseSimulationScript(std::string(reinterpret_cast<const char*>(data), size));
     for (const SSimOrder& order : script.orders) {
       if (order.iFrame < 3 || order.iFrame > kSimMaxFrame || order.slots.size() > kSimMaxUnits) __builtin_trap();
-      if (!order.bSave && GetSimOrderKind(order.iOrder) == nullptr) __builtin_trap();
+      if (!order.bSave && !order.bResources && GetSimOrderKind(order.iOrder) == nullptr) __builtin_trap();
+      if (order.ucPlayer > 14 || order.strOrderType.size() > kSimMaxTypeName) __builtin_trap();
+      for (DWORD amount : order.adwResources)
+        if (amount > kSimMaxResource) __builtin_trap();
     }
     // A line that cannot be read is reported, not refused: every script
     // is read whole.
