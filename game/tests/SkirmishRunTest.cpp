@@ -620,10 +620,25 @@ TEST_F(SkirmishTest, TheSampleTypesArmWorkAndFly) {
     while (!run.AtEnd())
       if (!run.Step()) return 21;
     SEntity* victim = SkirmishEntity(27);
-    if (victim == nullptr || victim->fHp != 80.0f) return 22;
-    // Every player sees every entity (the players' views of the headless
-    // game are not kept yet).
-    g_lVisibilityMode = kVisibilityModeAllVisible;
+    // The two archers came within sight of each other, and each player's
+    // view showed it the other's archer: idle, they shot at each other on
+    // their own (an arrow takes 5 to 9).
+    const SEntity* shooter = SkirmishEntity(13);
+    if (victim == nullptr || shooter == nullptr || victim->DeadTime != 0 || shooter->DeadTime != 0) return 22;
+    if (victim->fHp > 75.0f || victim->fHp < 62.0f || shooter->fHp > 75.0f || shooter->fHp < 62.0f) return 35;
+    // The game keeps a view of the map for each player taking part (the
+    // two players and the world's own two); the other slots share the
+    // default view, which sees everything. The archer's own sight has
+    // marked the cells around it in player 0's view.
+    const CMapGrid* grid = victim->mpPos.GetMapGrid();
+    if (grid == nullptr) return 31;
+    for (int slot : {0, 1, 12, 13})
+      if (grid->GetOwnPlayerView(slot) == nullptr) return 32;
+    if (grid->GetOwnPlayerView(0) == grid->GetOwnPlayerView(1) || grid->GetOwnPlayerView(5) != nullptr) return 33;
+    const SEntity* archer = SkirmishEntity(13);
+    const SVisibilityCell* seen = grid->GetOwnPlayerView(0)->GetCell(static_cast<DWORD>(archer->mpPos.sp.x / 2),
+                                                                      static_cast<DWORD>(archer->mpPos.sp.y / 2));
+    if (seen == nullptr || seen->ucLitCount == 0) return 34;
     Complexid target;
     target.AssignEntity(victim);
     if (!g_pCAAttack->StartAttack(SkirmishEntity(13), target, nullptr, kAttackOrdered, 0, nullptr, nullptr)) return 23;
