@@ -34,6 +34,7 @@
 #include "world/entities/EntityRefs.h"
 #include "world/entities/EntityTypes.h"
 #include "world/entities/EntityWorldAccess.h"
+#include "world/math/FastMath.h"
 #include "world/scenario/Scenario.h"
 #include "world/scenario/ScenarioDescription.h"
 #include "world/scenario/ScenarioPackage.h"
@@ -292,6 +293,11 @@ bool CSimulationGame::Start() {
            static_cast<unsigned>(result));
     return false;
   }
+  // The tables the program's start-up fills before the first game frame:
+  // the fast math tables and the cell distances every distance look-up of
+  // the game reads (without them every distance below 1,024 cells is 0).
+  InitFastMathTables();
+  InitDistanceTable();
   // The random table lives beyond the globals' set-up; the server's own
   // globals, the game's entity types, the server and its start.
   result = NGameServerGlobals::Init();

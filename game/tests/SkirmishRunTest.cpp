@@ -238,15 +238,10 @@ TEST_F(SkirmishRun, TwoProcessesPrintThePinnedOutput) {
   EXPECT_EQ(compared.status, kSimExitOk) << compared.errors;
 }
 
-// A swordsman of each side walked into its watch tower: at the end it is
-// inside, at the tower's own position.
-TEST_F(SkirmishRun, TheSwordsmenAreInsideTheirWatchTowers) {
-  SSimulationOptions options = Options();
-  options.strEntitiesPath = (m_Folder / "end.entities").string();
-  const SRun run = Run(options, "end");
-  ASSERT_EQ(run.status, kSimExitOk) << run.errors;
+// The entities file of a run to `frames`: per slot its words.
+std::vector<std::vector<std::string>> SkirmishEntityRows(const std::string& text) {
   std::vector<std::vector<std::string>> rows(64);
-  std::istringstream lines(SkirmishReadText(m_Folder / "end.entities"));
+  std::istringstream lines(text);
   for (std::string line; std::getline(lines, line);) {
     std::istringstream words(line);
     std::vector<std::string> row;
@@ -254,12 +249,31 @@ TEST_F(SkirmishRun, TheSwordsmenAreInsideTheirWatchTowers) {
     const unsigned long slot = std::stoul(row.at(0));
     if (slot < rows.size()) rows[slot] = row;
   }
+  return rows;
+}
+
+// A swordsman of each side walks into its watch tower: at frame 270 it is
+// inside, at the tower's own position; the tower lets it out at frame 280,
+// and at the end it stands elsewhere.
+TEST_F(SkirmishRun, TheSwordsmenEnterTheirWatchTowersAndLeaveThem) {
+  SSimulationOptions inside = Options(270);
+  inside.strEntitiesPath = (m_Folder / "inside.entities").string();
+  const SRun in = Run(inside, "inside");
+  ASSERT_EQ(in.status, kSimExitOk) << in.errors;
+  SSimulationOptions end = Options();
+  end.strEntitiesPath = (m_Folder / "end.entities").string();
+  const SRun out = Run(end, "end");
+  ASSERT_EQ(out.status, kSimExitOk) << out.errors;
+  const auto atTower = SkirmishEntityRows(SkirmishReadText(m_Folder / "inside.entities"));
+  const auto atEnd = SkirmishEntityRows(SkirmishReadText(m_Folder / "end.entities"));
   // Slot: tower, swordsman; the position is words 4 and 5.
   for (const auto& [tower, swordsman] : {std::pair<int, int>{4, 9}, std::pair<int, int>{18, 23}}) {
-    ASSERT_EQ(rows[swordsman].size(), 10u) << swordsman;
-    ASSERT_EQ(rows[tower].size(), 10u) << tower;
-    EXPECT_EQ(rows[swordsman][4], rows[tower][4]) << swordsman;
-    EXPECT_EQ(rows[swordsman][5], rows[tower][5]) << swordsman;
+    ASSERT_EQ(atTower[swordsman].size(), 10u) << swordsman;
+    ASSERT_EQ(atTower[tower].size(), 10u) << tower;
+    EXPECT_EQ(atTower[swordsman][4], atTower[tower][4]) << swordsman;
+    EXPECT_EQ(atTower[swordsman][5], atTower[tower][5]) << swordsman;
+    ASSERT_EQ(atEnd[swordsman].size(), 10u) << swordsman;
+    EXPECT_NE(atEnd[swordsman][4], atEnd[tower][4]) << swordsman;
   }
 }
 
