@@ -1,12 +1,15 @@
 #include "game/SimulationOrders.h"
 
 #include <cstring>
+#include <string>
 
 #include "game/SimulationScript.h"
+#include "gamedata/EntityType.h"
 #include "gameserver/commands/CmdMovement.h"
 #include "gameserver/commands/CommandContainer.h"
 #include "gameserver/server/GameServer.h"
 #include "world/entities/EntityRefs.h"
+#include "world/entities/EntityTypes.h"
 
 namespace {
 
@@ -19,10 +22,20 @@ CommandContainer* SimOrderContainer() {
 
 BYTE SimOrderNumber(const SSimOrder& order, int index) { return static_cast<BYTE>(order.adwNumbers[index]); }
 
-#define VORNA_SIM_ORDER(name, call)                                                           \
-  void name(const CEntityRefArray& units, const SSimOrder& order, const Complexid& target) { \
-    (void)target;                                                                             \
-    if (CommandContainer* c = SimOrderContainer()) c->call;                                  \
+// The index of the type in its table (a player's copy has the index of
+// its global record).
+WORD SimOrderTypeIndex(const SEntityType* type) {
+  DWORD index = 0;
+  DWORD owner = 0;
+  return type != nullptr && LocateEntityType(type, &index, &owner) ? static_cast<WORD>(index) : WORD{0};
+}
+
+#define VORNA_SIM_ORDER(name, call)                                                             \
+  void name(const CEntityRefArray& units, const SSimOrder& order, const Complexid& target,     \
+            const SEntityType* type) {                                                          \
+    (void)target;                                                                               \
+    (void)type;                                                                                 \
+    if (CommandContainer* c = SimOrderContainer()) c->call;                                    \
   }
 
 VORNA_SIM_ORDER(SimIssueMove, IssueMove(units, order.ucPlayer, target, SimOrderNumber(order, 0), 0, 0, 0.0f, 0.0f))
@@ -33,7 +46,8 @@ VORNA_SIM_ORDER(SimIssuePassiveMove, IssuePassiveMove(units, order.ucPlayer, 0, 
 VORNA_SIM_ORDER(SimIssuePatrol, IssuePatrol(units, order.ucPlayer, 0, 0, target))
 VORNA_SIM_ORDER(SimIssueFormation, IssueFormation(units, order.ucPlayer, SimOrderNumber(order, 0), 0, target))
 VORNA_SIM_ORDER(SimIssueAttack, IssueAttack(units, order.ucPlayer, 0, 0, target, order.adwNumbers[0]))
-VORNA_SIM_ORDER(SimIssueBuild, IssueBuild(units, order.ucPlayer, 0, 0, target, static_cast<WORD>(order.adwNumbers[0]), 0))
+VORNA_SIM_ORDER(SimIssueBuild, IssueBuild(units, order.ucPlayer, 0, 0, target, SimOrderTypeIndex(type), 0))
+VORNA_SIM_ORDER(SimIssueProduce, IssueProduce(units, order.ucPlayer, 0, 0, type))
 VORNA_SIM_ORDER(SimIssueCancelProduction, IssueCancelProduction(units, order.ucPlayer, 0, 0, SimOrderNumber(order, 0)))
 VORNA_SIM_ORDER(SimIssueHarvest, IssueHarvest(units, order.ucPlayer, 0, 0, target))
 VORNA_SIM_ORDER(SimIssueGarrison, IssueGarrison(units, order.ucPlayer, 0, 0, target))
@@ -50,8 +64,7 @@ VORNA_SIM_ORDER(SimIssuePickup, IssuePickupItem(units, order.ucPlayer, target, 0
 #undef VORNA_SIM_ORDER
 
 // Orders with a null issue function are read and reported as not available
-// yet: producing names a type of the player's own table, which scripts do
-// not reach yet.
+// yet (every order has one at present).
 const SSimOrderKind kSimOrderKinds[] = {
     {"move", "To", &SimIssueMove},
     {"stop", "", &SimIssueStop},
@@ -61,8 +74,8 @@ const SSimOrderKind kSimOrderKinds[] = {
     {"patrol", "T", &SimIssuePatrol},
     {"formation", "To", &SimIssueFormation},
     {"attack", "To", &SimIssueAttack},
-    {"build", "Cn", &SimIssueBuild},
-    {"produce", "n", nullptr},
+    {"build", "CY", &SimIssueBuild},
+    {"produce", "Y", &SimIssueProduce},
     {"cancelproduction", "n", &SimIssueCancelProduction},
     {"harvest", "T", &SimIssueHarvest},
     {"garrison", "E", &SimIssueGarrison},
@@ -95,4 +108,22 @@ const SSimOrderKind* GetSimOrderKind(int index) {
   int count = 0;
   const SSimOrderKind* kinds = GetSimOrderKinds(&count);
   return index >= 0 && index < count ? &kinds[index] : nullptr;
+}
+
+bool SimOrderNamesType(const SSimOrderKind& kind) { return std::strchr(kind.pszArguments, 'Y') != nullptr; }
+
+const SEntityType* FindSimOrderType(const SSimOrder& order) {
+  WORD index = 0;
+  if (order.dwOrderTypeId != 0) {
+    index = GetEntityTypeIndexByUniqueId(order.dwOrderTypeId);
+  } else if (!order.strOrderType.empty()) {
+    std::string name = order.strOrderType;
+    for (char& c : name)
+      if (c == '_') c = ' ';
+    for (WORD i = 1; i <= g_wEntityTypeCount && index == 0; ++i) {
+      const SEntityType* global = GetEntityType(i);
+      if (global != nullptr && name == global->szName.GetText()) index = i;
+    }
+  }
+  return index != 0 ? GetPlayerEntityType(index, order.ucPlayer) : nullptr;
 }

@@ -8,17 +8,21 @@
 #include "platform/win32/Win32Types.h"
 #include "world/math/WorldIds.h"
 
+struct SEntityType;
 struct SSimOrder;
 
 // Issues one order for the units (their live entities, in order) of the
-// player to the resolved target.
-using PFN_SIMISSUE = void (*)(const CEntityRefArray& units, const SSimOrder& order, const Complexid& target);
+// player to the resolved target; `type` is the player's own copy of the
+// type the order names (null for an order without one).
+using PFN_SIMISSUE = void (*)(const CEntityRefArray& units, const SSimOrder& order, const Complexid& target,
+                              const SEntityType* type);
 
 struct SSimOrderKind {
   const char* pszName;
   // The arguments after the units, one letter each: 'T' a target (an entity
   // "@slot" or a cell "x,y"), 'E' an entity target, 'C' a cell target, 'n'
-  // a number, 'o' an optional number (only at the end).
+  // a number, 'o' an optional number (only at the end), 'Y' an entity type
+  // (its unique id or its name).
   const char* pszArguments;
   PFN_SIMISSUE pfnIssue;
 };
@@ -29,3 +33,10 @@ const SSimOrderKind* GetSimOrderKinds(int* count);
 int FindSimOrderKind(const char* name);
 // The entry at the index, or null.
 const SSimOrderKind* GetSimOrderKind(int index);
+// Whether the order's arguments name an entity type.
+bool SimOrderNamesType(const SSimOrderKind& kind);
+// The player's own copy of the type the order names (the global record for
+// a player without a table of his own): by unique id, or by the type's
+// name, in which a '_' of the order's stands for a blank. Null when the
+// game has no such type.
+const SEntityType* FindSimOrderType(const SSimOrder& order);

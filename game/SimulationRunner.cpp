@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
+#include <iterator>
 #include <memory>
 #include <sstream>
 
@@ -20,6 +21,7 @@
 #include "game/SimulationSave.h"
 #include "game/SimulationScript.h"
 #include "gamedata/GameData.h"
+#include "gameserver/players/PlayerResources.h"
 #include "gameserver/server/GameServer.h"
 #include "gameserver/server/GameServerComponent.h"
 #include "gameserver/server/GameServerCrc.h"
@@ -32,6 +34,7 @@
 #include "world/entities/EntityRefs.h"
 #include "world/entities/EntityTypes.h"
 #include "world/entities/EntityWorldAccess.h"
+#include "world/math/FastMath.h"
 #include "world/scenario/Scenario.h"
 #include "world/scenario/ScenarioDescription.h"
 #include "world/scenario/ScenarioPackage.h"
@@ -42,7 +45,8 @@ namespace {
 constexpr int kSimPlayerSlots = 12;
 
 // The largest file a run reads (a save, a script, expected lines).
-constexpr std::size_t kSimMaxFileSize = kSimSaveFixedSize + kSimSaveMaxName + kSimSaveMaxStartBlock + kSimSaveMaxServer;
+constexpr std::size_t kSimMaxFileSize =
+    kSimSaveFixedSize + kSimSaveMaxName + kSimSaveMaxStartBlock + kSimSaveMaxServer + kSimSaveMaxPlayers;
 
 // The whole file; false when it cannot be read or is larger than the limit.
 bool SimReadFile(const std::string& path, std::vector<BYTE>& bytes) {
@@ -289,6 +293,11 @@ bool CSimulationGame::Start() {
            static_cast<unsigned>(result));
     return false;
   }
+  // The tables the program's start-up fills before the first game frame:
+  // the fast math tables and the cell distances every distance look-up of
+  // the game reads (without them every distance below 1,024 cells is 0).
+  InitFastMathTables();
+  InitDistanceTable();
   // The random table lives beyond the globals' set-up; the server's own
   // globals, the game's entity types, the server and its start.
   result = NGameServerGlobals::Init();
@@ -323,6 +332,14 @@ bool CSimulationGame::Start() {
     // take the ids they took in the saved game.
     if (m_bLoadedTargetId) CAttributeTarget::m_stdwId = m_dwLoadedTargetId;
     if (g_pLoadRemap != nullptr) m_SlotRemap.assign(g_pLoadRemap, g_pLoadRemap + kLoadRemapSize);
+    // The players' resources as they stood at the save (the game start
+    // made them anew).
+    for (const SSimSavePlayer& saved : m_Loaded.players) {
+      SPlayerRecord& record = g_aPlayerRecords[saved.ucSlot];
+      std::copy(std::begin(saved.afAmount), std::end(saved.afAmount), record.afResources);
+      std::copy(std::begin(saved.afQueued), std::end(saved.afQueued), record.afQueuedResources);
+      std::copy(std::begin(saved.afUsing), std::end(saved.afUsing), record.afUsingResources);
+    }
   }
   return true;
 }
@@ -376,6 +393,16 @@ void CSimulationGame::IssueOrder(const SSimOrder& order) {
     Report("simulate: script line %d: %s: not available yet", order.iLine, kind->pszName);
     return;
   }
+  const SEntityType* type = nullptr;
+  if (SimOrderNamesType(*kind)) {
+    type = FindSimOrderType(order);
+    if (type == nullptr) {
+      Report("simulate: script line %d: %s: player %u has no type \"%s\"", order.iLine, kind->pszName,
+             unsigned{order.ucPlayer},
+             order.dwOrderTypeId != 0 ? std::to_string(order.dwOrderTypeId).c_str() : order.strOrderType.c_str());
+      return;
+    }
+  }
   CEntityRefArray units;
   SimSelectUnits(order, units, [this](WORD slot) { return SlotOf(slot); });
   Complexid target;
@@ -391,7 +418,7 @@ void CSimulationGame::IssueOrder(const SSimOrder& order) {
       target.AssignMapPos(at);
     }
   }
-  kind->pfnIssue(units, order, target);
+  kind->pfnIssue(units, order, target, type);
 }
 
 void CSimulationGame::IssueOrders(LONG frame) {
@@ -399,6 +426,12 @@ void CSimulationGame::IssueOrders(LONG frame) {
     const SSimOrder& order = m_Script.orders[m_iNextOrder++];
     if (order.bSave) {
       if (!Save(order.strSavePath)) throw CXxxException(XXX_E_STREAMWRITE);
+    } else if (order.bResources) {
+      // As a scenario's resource action sets them (score and statistics
+      // follow the change).
+      SPlayerRecord& record = g_aPlayerRecords[order.ucPlayer];
+      for (int i = 0; i < kPlayerResourceCount; ++i)
+        CPlayerResources::SetResource(record, i, static_cast<float>(order.adwResources[i]));
     } else {
       IssueOrder(order);
     }
@@ -426,6 +459,18 @@ bool CSimulationGame::Save(const std::string& name) {
   save.strScenario = m_strScenario;
   save.startBlock = SimStreamBytes(block);
   save.server = SimStreamBytes(server);
+  // The resources records of the players taking part, which
+  // "GameServer.bin" does not hold.
+  for (int slot = 0; slot < kPlayerSlotCount; ++slot) {
+    const SPlayerRecord& record = g_aPlayerRecords[slot];
+    if (!record.IsActive()) continue;
+    SSimSavePlayer player;
+    player.ucSlot = static_cast<BYTE>(slot);
+    std::copy(std::begin(record.afResources), std::end(record.afResources), player.afAmount);
+    std::copy(std::begin(record.afQueuedResources), std::end(record.afQueuedResources), player.afQueued);
+    std::copy(std::begin(record.afUsingResources), std::end(record.afUsingResources), player.afUsing);
+    save.players.push_back(player);
+  }
   const std::vector<BYTE> bytes = BuildSimulationSave(save);
   const std::string path = SimJoin(m_Options.strSaveFolder, name);
   std::ofstream file(path, std::ios::binary | std::ios::trunc);

@@ -1,6 +1,8 @@
 #include "game/SimulationSave.h"
 
+#include <cmath>
 #include <cstring>
+#include <utility>
 
 #include "core/Crc32.h"
 #include "core/ResultCodes.h"
@@ -15,6 +17,27 @@ void SimSavePutPart(std::vector<BYTE>& bytes, const void* data, std::size_t size
   SimSavePutDword(bytes, static_cast<DWORD>(size));
   const BYTE* p = static_cast<const BYTE*>(data);
   if (size != 0) bytes.insert(bytes.end(), p, p + size);
+}
+
+void SimSavePutFloats(std::vector<BYTE>& bytes, const float (&values)[4]) {
+  for (float value : values) {
+    DWORD bits = 0;
+    std::memcpy(&bits, &value, sizeof bits);
+    SimSavePutDword(bytes, bits);
+  }
+}
+
+// The players' part's bytes: the count, then each player.
+std::vector<BYTE> SimSavePlayerBytes(const std::vector<SSimSavePlayer>& players) {
+  std::vector<BYTE> bytes;
+  bytes.push_back(static_cast<BYTE>(players.size()));
+  for (const SSimSavePlayer& player : players) {
+    bytes.push_back(player.ucSlot);
+    SimSavePutFloats(bytes, player.afAmount);
+    SimSavePutFloats(bytes, player.afQueued);
+    SimSavePutFloats(bytes, player.afUsing);
+  }
+  return bytes;
 }
 
 // A cursor over the bytes; every read checks what is left.
@@ -41,14 +64,44 @@ DWORD SimSaveReadPart(SSimSaveReader& in, DWORD limit, const BYTE** start, DWORD
   return 0;
 }
 
+// The players' part (its length checked against the limit already).
+DWORD SimSaveReadPlayers(const BYTE* data, DWORD length, std::vector<SSimSavePlayer>& players) {
+  if (length == 0 || data[0] > kSimSavePlayerSlots || length != 1 + DWORD{data[0]} * kSimSavePlayerSize)
+    return XXX_E_BADFORMAT;
+  SSimSaveReader in{data, length, 1};
+  auto floats = [&in](float (&values)[4]) {
+    for (float& value : values) {
+      DWORD bits = 0;
+      in.Dword(&bits);
+      std::memcpy(&value, &bits, sizeof value);
+      if (!std::isfinite(value)) return false;
+    }
+    return true;
+  };
+  for (BYTE i = 0; i < data[0]; ++i) {
+    SSimSavePlayer player;
+    player.ucSlot = data[in.pos++];
+    const bool rising = players.empty() || player.ucSlot > players.back().ucSlot;
+    if (player.ucSlot >= kSimSavePlayerSlots || !rising || !floats(player.afAmount) || !floats(player.afQueued) ||
+        !floats(player.afUsing))
+      return XXX_E_BADFORMAT;
+    players.push_back(player);
+  }
+  return 0;
+}
+
 }  // namespace
 
 std::vector<BYTE> BuildSimulationSave(const SSimSave& save) {
   std::vector<BYTE> bytes(kSimSaveMagic, kSimSaveMagic + sizeof kSimSaveMagic);
-  SimSavePutDword(bytes, kSimSaveVersion);
+  SimSavePutDword(bytes, save.dwVersion);
   SimSavePutPart(bytes, save.strScenario.data(), save.strScenario.size());
   SimSavePutPart(bytes, save.startBlock.data(), save.startBlock.size());
   SimSavePutPart(bytes, save.server.data(), save.server.size());
+  if (save.dwVersion != kSimSaveVersionWithoutPlayers) {
+    const std::vector<BYTE> players = SimSavePlayerBytes(save.players);
+    SimSavePutPart(bytes, players.data(), players.size());
+  }
   SimSavePutDword(bytes, XxxCrc32(bytes.data(), bytes.size(), nullptr));
   return bytes;
 }
@@ -61,24 +114,35 @@ DWORD ReadSimulationSave(const BYTE* data, std::size_t size, SSimSave& save) {
   in.pos = sizeof kSimSaveMagic;
   DWORD version = 0;
   if (!in.Dword(&version)) return XXX_E_STREAMREAD;
-  if (version != kSimSaveVersion) return XXX_E_VERSIONTOONEW;
+  if (version != kSimSaveVersion && version != kSimSaveVersionWithoutPlayers) return XXX_E_VERSIONTOONEW;
   const BYTE* name = nullptr;
   const BYTE* block = nullptr;
   const BYTE* server = nullptr;
+  const BYTE* players = nullptr;
   DWORD nameLength = 0;
   DWORD blockLength = 0;
   DWORD serverLength = 0;
+  DWORD playersLength = 0;
   DWORD result = SimSaveReadPart(in, kSimSaveMaxName, &name, &nameLength);
   if (result == 0) result = SimSaveReadPart(in, kSimSaveMaxStartBlock, &block, &blockLength);
   if (result == 0) result = SimSaveReadPart(in, kSimSaveMaxServer, &server, &serverLength);
+  if (result == 0 && version != kSimSaveVersionWithoutPlayers)
+    result = SimSaveReadPart(in, kSimSaveMaxPlayers, &players, &playersLength);
   if (result != 0) return result;
   const std::size_t covered = in.pos;
   DWORD crc = 0;
   if (!in.Dword(&crc)) return XXX_E_STREAMREAD;
   if (in.pos != size || crc != XxxCrc32(data, covered, nullptr)) return XXX_E_BADFORMAT;
   if (nameLength != 0 && std::memchr(name, 0, nameLength) != nullptr) return XXX_E_BADFORMAT;
+  std::vector<SSimSavePlayer> records;
+  if (version != kSimSaveVersionWithoutPlayers) {
+    result = SimSaveReadPlayers(players, playersLength, records);
+    if (result != 0) return result;
+  }
+  save.dwVersion = version;
   save.strScenario.assign(reinterpret_cast<const char*>(name), nameLength);
   save.startBlock.assign(block, block + blockLength);
   save.server.assign(server, server + serverLength);
+  save.players = std::move(records);
   return 0;
 }

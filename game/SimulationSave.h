@@ -1,6 +1,6 @@
-// The save file of a headless run: the scenario's name, the start block and
-// "GameServer.bin" in one file. The layout is in docs/formats.md
-// ("Simulation saves").
+// The save file of a headless run: the scenario's name, the start block,
+// "GameServer.bin" and the players' resources in one file. The layout is in
+// docs/formats.md ("Simulation saves").
 #pragma once
 
 #include <cstddef>
@@ -10,25 +10,49 @@
 #include "platform/win32/Win32Types.h"
 
 inline constexpr char kSimSaveMagic[8] = {'V', 'S', 'I', 'M', 'S', 'A', 'V', 'E'};
-inline constexpr DWORD kSimSaveVersion = 1;
-// Limits of the parts: the scenario name, the start block, "GameServer.bin".
+// Version 2 adds the players' part; version 1 files (without it) are read.
+inline constexpr DWORD kSimSaveVersion = 2;
+inline constexpr DWORD kSimSaveVersionWithoutPlayers = 1;
+// The players' part: a count (at most the 15 player slots), then per player
+// its slot and its resources record: the amounts, the amounts committed to
+// waiting production and those in use, four floats each.
+inline constexpr DWORD kSimSavePlayerSlots = 15;
+inline constexpr DWORD kSimSavePlayerSize = 1 + 3 * 4 * 4;
+// Limits of the parts: the scenario name, the start block, "GameServer.bin",
+// the players.
 inline constexpr DWORD kSimSaveMaxName = 260;
 inline constexpr DWORD kSimSaveMaxStartBlock = 65536;
 inline constexpr DWORD kSimSaveMaxServer = 256u * 1024u * 1024u;
-// Magic, version, three lengths and the CRC-32.
-inline constexpr std::size_t kSimSaveFixedSize = 8 + 4 + 3 * 4 + 4;
+inline constexpr DWORD kSimSaveMaxPlayers = 1 + kSimSavePlayerSlots * kSimSavePlayerSize;
+// Magic, version, four lengths and the CRC-32.
+inline constexpr std::size_t kSimSaveFixedSize = 8 + 4 + 4 * 4 + 4;
+
+// One player's resources record as the save holds it.
+struct SSimSavePlayer {
+  BYTE ucSlot = 0;
+  float afAmount[4] = {};
+  float afQueued[4] = {};
+  float afUsing[4] = {};
+};
 
 struct SSimSave {
+  // The version the file was written with (a version 1 file has no
+  // players' part; it is written back as it was read).
+  DWORD dwVersion = kSimSaveVersion;
   std::string strScenario;
   std::vector<BYTE> startBlock;
   std::vector<BYTE> server;
+  // In slot order, each slot once.
+  std::vector<SSimSavePlayer> players;
 };
 
 // The file's bytes.
 std::vector<BYTE> BuildSimulationSave(const SSimSave& save);
 // Reads the bytes: 0, 0x80048005 (XXX_E_STREAMREAD) when they end before a
 // part or its length, 0x80048811 (XXX_E_BADFORMAT) for a wrong magic, a part
-// past its limit, a name with a zero byte, bytes after the last part or a
-// wrong CRC-32, 0x80048816 (XXX_E_VERSIONTOONEW) for another version. On a
-// failure `save` is left as it was.
+// past its limit, a name with a zero byte, a players' part whose count does
+// not fit its length, whose slots are not rising below 15 or whose amounts
+// are not finite, bytes after the last part or a wrong CRC-32, 0x80048816
+// (XXX_E_VERSIONTOONEW) for another version. On a failure `save` is left as
+// it was.
 DWORD ReadSimulationSave(const BYTE* data, std::size_t size, SSimSave& save);

@@ -111,6 +111,29 @@ bool SimScriptTarget(std::string_view word, char kind, SSimTarget& target, std::
   return true;
 }
 
+// An entity type: a unique id (not 0) or a name of letters, digits, '_'
+// and '-', at most kSimMaxTypeName characters.
+bool SimScriptType(std::string_view word, SSimOrder& order, std::string& error) {
+  if (std::all_of(word.begin(), word.end(), [](char c) { return c >= '0' && c <= '9'; })) {
+    unsigned long long id = 0;
+    if (!SimScriptNumber(word, 0xFFFFFFFFull, &id) || id == 0) {
+      error = "bad type";
+      return false;
+    }
+    order.dwOrderTypeId = static_cast<DWORD>(id);
+    return true;
+  }
+  const bool name = word.size() <= kSimMaxTypeName && std::all_of(word.begin(), word.end(), [](char c) {
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_' || c == '-';
+  });
+  if (!name) {
+    error = "bad type";
+    return false;
+  }
+  order.strOrderType.assign(word);
+  return true;
+}
+
 // One line's order; false with the error's text.
 bool SimScriptLine(const std::vector<std::string_view>& words, SSimOrder& order, std::string& error) {
   unsigned long long frame = 0;
@@ -137,6 +160,29 @@ bool SimScriptLine(const std::vector<std::string_view>& words, SSimOrder& order,
     }
     order.bSave = true;
     order.strSavePath.assign(file);
+    return true;
+  }
+  if (words.size() >= 2 && words[1] == "resources") {
+    unsigned long long player = 0;
+    if (words.size() != 7) {
+      error = "resources takes a player and four amounts";
+      return false;
+    }
+    if (!SimScriptNumber(words[2], 14, &player)) {
+      error = "bad player (0 to 14)";
+      return false;
+    }
+    order.ucPlayer = static_cast<BYTE>(player);
+    for (int i = 0; i < 4; ++i) {
+      unsigned long long amount = 0;
+      if (!SimScriptNumber(words[3 + i], kSimMaxResource, &amount)) {
+        error = "resources: bad amount \"" + std::string(words[3 + i]) + "\" (0 to " +
+                std::to_string(kSimMaxResource) + ")";
+        return false;
+      }
+      order.adwResources[i] = static_cast<DWORD>(amount);
+    }
+    order.bResources = true;
     return true;
   }
   if (words.size() < 4) {
@@ -168,6 +214,13 @@ bool SimScriptLine(const std::vector<std::string_view>& words, SSimOrder& order,
     const std::string_view word = words[next++];
     if (*a == 'T' || *a == 'E' || *a == 'C') {
       if (!SimScriptTarget(word, *a, order.target, error)) return false;
+      continue;
+    }
+    if (*a == 'Y') {
+      if (!SimScriptType(word, order, error)) {
+        error = name + ": " + error + " \"" + std::string(word) + "\"";
+        return false;
+      }
       continue;
     }
     unsigned long long value = 0;

@@ -25,6 +25,10 @@ struct SSimOrder {
   LONG iFrame = 0;
   bool bSave = false;
   std::string strSavePath;
+  // A resources line: the player's four resources (gold, wood, stone, mana)
+  // are set to these amounts, as a scenario's resource action sets them.
+  bool bResources = false;
+  DWORD adwResources[4] = {0, 0, 0, 0};
   BYTE ucPlayer = 0;
   std::vector<WORD> slots;
   DWORD dwTypeId = 0;
@@ -34,6 +38,11 @@ struct SSimOrder {
   SSimTarget target;
   // The numbers after the target, in their order; missing optional ones 0.
   DWORD adwNumbers[3] = {0, 0, 0};
+  // The entity type the order names (build, produce): its unique id, or
+  // else its name as written ('_' standing for a blank). The player's own
+  // copy of the type is looked up when the order is given.
+  DWORD dwOrderTypeId = 0;
+  std::string strOrderType;
 };
 
 struct SSimScriptError {
@@ -51,8 +60,12 @@ struct SSimScript {
 // The longest script line and the most units one order may list.
 inline constexpr std::size_t kSimMaxLineLength = 4096;
 inline constexpr std::size_t kSimMaxUnits = 1024;
+// The longest type name an order may give.
+inline constexpr std::size_t kSimMaxTypeName = 64;
 // Frames run from 3 (the first frame after the start's two) to this.
 inline constexpr LONG kSimMaxFrame = 10000000;
+// The largest amount a resources line sets.
+inline constexpr DWORD kSimMaxResource = 1000000;
 
 // Reads the script text. Every line that cannot be read is one error with
 // its line number (the first fault of the line); a script with errors runs

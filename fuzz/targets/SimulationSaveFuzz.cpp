@@ -1,7 +1,7 @@
 // The save file of a headless run as the runner reads it before a game is
-// continued from it: the scenario's name, the start block and
-// "GameServer.bin" (the server's own reader has the target
-// game_server_state).
+// continued from it: the scenario's name, the start block, "GameServer.bin"
+// (the server's own reader has the target game_server_state) and the
+// players' resources.
 #include <sys/types.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -68,6 +68,21 @@ VORNA_FUZZ_SEEDS(simulation_save) {
   save.server.assign(64, 0x5A);
   seeds.push_back(BuildSimulationSave(save));
   seeds.push_back(BuildSimulationSave(SSimSave{}));
+  // Two players' resources records, and the same save as a version 1 file
+  // (without the players' part).
+  SSimSavePlayer first;
+  first.ucSlot = 0;
+  first.afAmount[0] = 250.0f;
+  first.afQueued[0] = 50.0f;
+  SSimSavePlayer second;
+  second.ucSlot = 1;
+  second.afAmount[1] = 100.5f;
+  second.afUsing[3] = 2.0f;
+  save.players = {first, second};
+  seeds.push_back(BuildSimulationSave(save));
+  save.players.clear();
+  save.dwVersion = kSimSaveVersionWithoutPlayers;
+  seeds.push_back(BuildSimulationSave(save));
   const FuzzBytes skirmish = SimulationSaveOfSkirmish();
   if (!skirmish.empty()) seeds.push_back(skirmish);
   return seeds;

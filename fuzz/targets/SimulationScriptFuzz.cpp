@@ -1,6 +1,6 @@
 // The order script of a headless run, read as the runner reads it before a
-// game starts: every line either an order (its units, target and numbers
-// within their limits) or an error with its line number.
+// game starts: every line either an order (its units, target, numbers,
+// type and resources within their limits) or an error with its line number.
 #include <string>
 
 #include "fuzz/FuzzSupport.h"
@@ -12,7 +12,10 @@ VORNA_FUZZ_TARGET(simulation_script) {
     const SSimScript script = ParseSimulationScript(std::string(reinterpret_cast<const char*>(data), size));
     for (const SSimOrder& order : script.orders) {
       if (order.iFrame < 3 || order.iFrame > kSimMaxFrame || order.slots.size() > kSimMaxUnits) __builtin_trap();
-      if (!order.bSave && GetSimOrderKind(order.iOrder) == nullptr) __builtin_trap();
+      if (!order.bSave && !order.bResources && GetSimOrderKind(order.iOrder) == nullptr) __builtin_trap();
+      if (order.ucPlayer > 14 || order.strOrderType.size() > kSimMaxTypeName) __builtin_trap();
+      for (DWORD amount : order.adwResources)
+        if (amount > kSimMaxResource) __builtin_trap();
     }
     // A line that cannot be read is reported, not refused: every script
     // is read whole.
@@ -31,11 +34,15 @@ VORNA_FUZZ_SEEDS(simulation_script) {
   const SSimOrderKind* kinds = GetSimOrderKinds(&count);
   for (int i = 0; i < count; ++i) {
     all += std::to_string(30 + i) + " 1 12,13 " + kinds[i].pszName;
-    for (const char* a = kinds[i].pszArguments; *a != '\0'; ++a) all += *a == 'E' ? " @7" : *a == 'C' || *a == 'T' ? " 4,-5" : " 3";
+    for (const char* a = kinds[i].pszArguments; *a != '\0'; ++a)
+      all += *a == 'E' ? " @7" : *a == 'C' || *a == 'T' ? " 4,-5" : *a == 'Y' ? " Town_Hall" : " 3";
     all += "\n";
   }
   seeds.push_back(FuzzBytesOf(all));
   seeds.push_back(FuzzBytesOf("40 0 1001*all move @17 5\r\n40 save run.sav\n\n# end\n"));
   seeds.push_back(FuzzBytesOf("2 0 5 stop\n30 15 0*2 fly\n30 0 5 move 3\n30 save ../x\n"));
+  // Types by unique id and by name, resources lines good and bad.
+  seeds.push_back(FuzzBytesOf("3 resources 0 250 250 0 0\n40 0 8 build 40,16 1003\n41 1 17 produce Peasant\n"
+                              "42 0 5 produce 0\n43 resources 15 1 2 3\n44 resources 0 1000001 0 0 0\n"));
   return seeds;
 }

@@ -30,7 +30,7 @@ namespace fs = std::filesystem;
 
 // Moves over 900 frames: the peasants and swordsmen of both sides walk to
 // cells and to each other's units, one group stops, one patrols; a
-// production order is given although scripts cannot name its type yet.
+// production order names a type the game does not have.
 constexpr const char* kSimRunScript =
     "# the sample's two players\n"
     "40 0 1001*3 move 40,40\n"
@@ -167,7 +167,8 @@ TEST_F(SimulationRunTest, TwoProcessesPrintTheSameLines) {
   // The orders reached the command sum, and the production order was
   // reported and ran nothing.
   EXPECT_NE(SimPair(first.lines.front(), 4), SimPair(first.lines.back(), 4));
-  EXPECT_NE(first.errors.find("script line 8: produce: not available yet"), std::string::npos) << first.errors;
+  EXPECT_NE(first.errors.find("script line 8: produce: player 0 has no type \"7\""), std::string::npos)
+      << first.errors;
   // Another seed starts the random stream elsewhere.
   SSimulationOptions seeded = Options(kSimRunScript, 60);
   seeded.dwSeed = 77;

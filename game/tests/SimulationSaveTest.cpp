@@ -21,6 +21,26 @@ std::vector<BYTE> SimSaveFixture() {
   return bytes;
 }
 
+// The version 2 file: the same parts, then the players' part of 50 bytes:
+// one player, slot 1, gold 250.0 and wood 100.5, 50.0 gold committed to
+// waiting production, nothing in use.
+std::vector<BYTE> SimSaveFixtureWithPlayers() {
+  std::vector<BYTE> bytes = {'V', 'S', 'I', 'M', 'S', 'A', 'V', 'E', 2, 0, 0, 0,
+                             5,   0,   0,   0,   'S', '.', 's', 'c', 'n',
+                             3,   0,   0,   0,   0xA1, 0xA2, 0xA3,
+                             2,   0,   0,   0,   0xB1, 0xB2,
+                             50,  0,   0,   0,   1,   1,
+                             0,   0,   0x7A, 0x43, 0, 0, 0xC9, 0x42, 0, 0, 0, 0, 0, 0, 0, 0,
+                             0,   0,   0x48, 0x42, 0, 0, 0,    0,    0, 0, 0, 0, 0, 0, 0, 0,
+                             0,   0,   0,    0,    0, 0, 0,    0,    0, 0, 0, 0, 0, 0, 0, 0};
+  const DWORD crc = XxxCrc32(bytes.data(), bytes.size(), nullptr);
+  for (int i = 0; i < 4; ++i) bytes.push_back(static_cast<BYTE>(crc >> (8 * i)));
+  return bytes;
+}
+// Where the players' part's count and its first slot lie.
+constexpr std::size_t kSimSaveFixtureCount = 38;
+constexpr std::size_t kSimSaveFixtureSlot = 39;
+
 void SimSaveFixCrc(std::vector<BYTE>& bytes) {
   const DWORD crc = XxxCrc32(bytes.data(), bytes.size() - 4, nullptr);
   for (int i = 0; i < 4; ++i) bytes[bytes.size() - 4 + i] = static_cast<BYTE>(crc >> (8 * i));
@@ -36,14 +56,103 @@ TEST(SimulationSave, TheHandMadeFileReadsAndTheWriterMakesTheSameBytes) {
   EXPECT_EQ(BuildSimulationSave(save), fixture);
 }
 
+TEST(SimulationSave, TheHandMadeFileWithPlayersReadsAndTheWriterMakesTheSameBytes) {
+  const std::vector<BYTE> fixture = SimSaveFixtureWithPlayers();
+  SSimSave save;
+  ASSERT_EQ(ReadSimulationSave(fixture.data(), fixture.size(), save), 0u);
+  EXPECT_EQ(save.dwVersion, 2u);
+  EXPECT_EQ(save.server, (std::vector<BYTE>{0xB1, 0xB2}));
+  ASSERT_EQ(save.players.size(), 1u);
+  const SSimSavePlayer& player = save.players[0];
+  EXPECT_EQ(player.ucSlot, 1);
+  EXPECT_EQ(std::vector<float>(player.afAmount, player.afAmount + 4), (std::vector<float>{250.0f, 100.5f, 0, 0}));
+  EXPECT_EQ(std::vector<float>(player.afQueued, player.afQueued + 4), (std::vector<float>{50.0f, 0, 0, 0}));
+  EXPECT_EQ(std::vector<float>(player.afUsing, player.afUsing + 4), (std::vector<float>{0, 0, 0, 0}));
+  EXPECT_EQ(BuildSimulationSave(save), fixture);
+  // A version 1 file has no players' part and is written back without one.
+  const std::vector<BYTE> old = SimSaveFixture();
+  SSimSave first;
+  ASSERT_EQ(ReadSimulationSave(old.data(), old.size(), first), 0u);
+  EXPECT_EQ(first.dwVersion, 1u);
+  EXPECT_TRUE(first.players.empty());
+  // A new save is written as version 2, its players' part even when empty.
+  SSimSave fresh;
+  const std::vector<BYTE> written = BuildSimulationSave(fresh);
+  ASSERT_EQ(written.size(), kSimSaveFixedSize + 1);
+  EXPECT_EQ(written[8], 2);
+}
+
 TEST(SimulationSave, EveryCutGivesTheReadErrorAndLeavesTheSaveAlone) {
-  const std::vector<BYTE> fixture = SimSaveFixture();
-  for (std::size_t n = 0; n < fixture.size(); ++n) {
+  for (const std::vector<BYTE>& fixture : {SimSaveFixture(), SimSaveFixtureWithPlayers()}) {
+    for (std::size_t n = 0; n < fixture.size(); ++n) {
+      SSimSave save;
+      save.strScenario = "kept";
+      EXPECT_EQ(ReadSimulationSave(fixture.data(), n, save), XXX_E_STREAMREAD) << n;
+      EXPECT_EQ(save.strScenario, "kept") << n;
+      EXPECT_EQ(save.dwVersion, kSimSaveVersion) << n;
+    }
+  }
+}
+
+TEST(SimulationSave, DamagedPlayersPartsAreRefusedAndLeaveTheSaveAlone) {
+  // A byte of the version 2 fixture set, the CRC made again; an amount's
+  // bits made those of a float that is not a number or infinite.
+  struct Case {
+    const char* what;
+    std::size_t offset;
+    std::vector<BYTE> value;
+  } cases[] = {
+      {"a count of 2 for one player's bytes", kSimSaveFixtureCount, {2}},
+      {"a count of 0 with a player's bytes", kSimSaveFixtureCount, {0}},
+      {"a count of 16", kSimSaveFixtureCount, {16}},
+      {"slot 15", kSimSaveFixtureSlot, {15}},
+      {"slot 255", kSimSaveFixtureSlot, {255}},
+      {"gold not a number", kSimSaveFixtureSlot + 1, {0, 0, 0xC0, 0x7F}},
+      {"wood infinite", kSimSaveFixtureSlot + 5, {0, 0, 0x80, 0x7F}},
+      {"the last used amount minus infinite", kSimSaveFixtureSlot + 45, {0, 0, 0x80, 0xFF}},
+  };
+  for (const Case& c : cases) {
+    std::vector<BYTE> bytes = SimSaveFixtureWithPlayers();
+    for (std::size_t i = 0; i < c.value.size(); ++i) bytes[c.offset + i] = c.value[i];
+    SimSaveFixCrc(bytes);
     SSimSave save;
     save.strScenario = "kept";
-    EXPECT_EQ(ReadSimulationSave(fixture.data(), n, save), XXX_E_STREAMREAD) << n;
-    EXPECT_EQ(save.strScenario, "kept") << n;
+    EXPECT_EQ(ReadSimulationSave(bytes.data(), bytes.size(), save), XXX_E_BADFORMAT) << c.what;
+    EXPECT_EQ(save.strScenario, "kept") << c.what;
+    EXPECT_TRUE(save.players.empty()) << c.what;
   }
+  // Two players in falling or equal slots.
+  for (BYTE second : {BYTE{1}, BYTE{0}}) {
+    SSimSave two;
+    two.players.resize(2);
+    two.players[0].ucSlot = 1;
+    two.players[1].ucSlot = second;
+    const std::vector<BYTE> bytes = BuildSimulationSave(two);
+    SSimSave read;
+    EXPECT_EQ(ReadSimulationSave(bytes.data(), bytes.size(), read), XXX_E_BADFORMAT) << int{second};
+  }
+  // All 15 slots fill the part to its limit; a part one byte longer is
+  // refused by its length.
+  SSimSave full;
+  for (BYTE slot = 0; slot < kSimSavePlayerSlots; ++slot) {
+    SSimSavePlayer player;
+    player.ucSlot = slot;
+    player.afAmount[0] = slot;
+    full.players.push_back(player);
+  }
+  std::vector<BYTE> bytes = BuildSimulationSave(full);
+  ASSERT_EQ(bytes.size(), kSimSaveFixedSize + kSimSaveMaxPlayers);
+  SSimSave read;
+  ASSERT_EQ(ReadSimulationSave(bytes.data(), bytes.size(), read), 0u);
+  EXPECT_EQ(read.players.size(), 15u);
+  EXPECT_EQ(read.players[14].afAmount[0], 14.0f);
+  const std::size_t lengthAt = bytes.size() - 4 - kSimSaveMaxPlayers - 4;
+  const DWORD past = kSimSaveMaxPlayers + 1;
+  for (int i = 0; i < 4; ++i) bytes[lengthAt + i] = static_cast<BYTE>(past >> (8 * i));
+  bytes.insert(bytes.end() - 4, 0);
+  SimSaveFixCrc(bytes);
+  EXPECT_EQ(ReadSimulationSave(bytes.data(), bytes.size(), read), XXX_E_BADFORMAT);
+  EXPECT_EQ(read.players.size(), 15u);
 }
 
 TEST(SimulationSave, DamagedFilesGiveTheirCodes) {
@@ -57,7 +166,7 @@ TEST(SimulationSave, DamagedFilesGiveTheirCodes) {
     DWORD code;
   } cases[] = {
       {"magic", 0, 'W', true, XXX_E_BADFORMAT},
-      {"version 2", 8, 2, true, XXX_E_VERSIONTOONEW},
+      {"version 3", 8, 3, true, XXX_E_VERSIONTOONEW},
       {"version 0", 8, 0, true, XXX_E_VERSIONTOONEW},
       {"a zero byte in the name", 17, 0, true, XXX_E_BADFORMAT},
       {"a start-block byte without a new CRC", 25, -1, false, XXX_E_BADFORMAT},

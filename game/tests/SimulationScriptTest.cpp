@@ -71,6 +71,16 @@ TEST(SimulationScript, EachMalformedLineIsNamedByItsNumberAndItsFault) {
       {"30 0 5 move @0", "bad target entity"},
       {"30 0 5 garrison 4,4", "the target must be an entity"},
       {"30 0 5 build @4 1002", "the target must be a cell"},
+      {"30 0 5 build 4,4", "build: too few arguments"},
+      {"30 0 5 produce 0", "produce: bad type \"0\""},
+      {"30 0 5 produce Town.Hall", "produce: bad type \"Town.Hall\""},
+      {"30 0 5 produce 4294967296", "produce: bad type \"4294967296\""},
+      {"30 0 5 produce Peasant 2", "produce: too many arguments"},
+      {"30 resources 0 250 250 0", "resources takes a player and four amounts"},
+      {"30 resources 0 250 250 0 0 0", "resources takes a player and four amounts"},
+      {"30 resources 15 0 0 0 0", "bad player (0 to 14)"},
+      {"30 resources 0 250 -1 0 0", "resources: bad amount \"-1\" (0 to 1000000)"},
+      {"30 resources 0 250 1.5 0 0", "resources: bad amount \"1.5\" (0 to 1000000)"},
       {"30 0 5 move 3,3 x", "move: bad number \"x\""},
       {"30 0 5 move 3,3 4294967296", "move: bad number \"4294967296\""},
       {"30 save", "a save takes one file name"},
@@ -86,6 +96,40 @@ TEST(SimulationScript, EachMalformedLineIsNamedByItsNumberAndItsFault) {
     EXPECT_EQ(script.errors[0].strText, c.error) << c.line;
     EXPECT_EQ(script.orders.size(), 2u) << c.line;
   }
+}
+
+TEST(SimulationScript, TypesAreReadByUniqueIdOrByNameAndResourceLinesByPlayer) {
+  const SSimScript script = ParseSimulationScript(
+      "40 0 8 build 40,16 Barracks\n"
+      "40 1 17 produce Town_Hall\n"
+      "40 1 17 produce 1001\n"
+      "3 resources 14 250 0 1000000 7\n");
+  ASSERT_TRUE(script.errors.empty());
+  ASSERT_EQ(script.orders.size(), 4u);
+  const SSimOrder& resources = script.orders[0];
+  EXPECT_TRUE(resources.bResources);
+  EXPECT_FALSE(resources.bSave);
+  EXPECT_EQ(resources.iOrder, -1);
+  EXPECT_EQ(resources.ucPlayer, 14);
+  EXPECT_EQ(std::vector<DWORD>(resources.adwResources, resources.adwResources + 4),
+            (std::vector<DWORD>{250, 0, 1000000, 7}));
+  const SSimOrder& build = script.orders[1];
+  EXPECT_EQ(build.iOrder, FindSimOrderKind("build"));
+  EXPECT_EQ(build.target.kind, SSimTarget::kCell);
+  EXPECT_EQ(build.strOrderType, "Barracks");
+  EXPECT_EQ(build.dwOrderTypeId, 0u);
+  EXPECT_EQ(script.orders[2].strOrderType, "Town_Hall");
+  EXPECT_EQ(script.orders[3].dwOrderTypeId, 1001u);
+  EXPECT_TRUE(script.orders[3].strOrderType.empty());
+  // A name of 64 characters, and one of 65.
+  const std::string name(kSimMaxTypeName, 'N');
+  EXPECT_TRUE(ParseSimulationScript("30 0 5 produce " + name).errors.empty());
+  const SSimScript longer = ParseSimulationScript("30 0 5 produce " + name + "N");
+  ASSERT_EQ(longer.errors.size(), 1u);
+  EXPECT_EQ(longer.errors[0].strText, "produce: bad type \"" + name + "N\"");
+  // The largest amount, and one more.
+  EXPECT_TRUE(ParseSimulationScript("30 resources 0 1000000 0 0 0").errors.empty());
+  EXPECT_EQ(ParseSimulationScript("30 resources 0 1000001 0 0 0").errors.size(), 1u);
 }
 
 TEST(SimulationScript, LimitsHoldAtTheLimitAndFailOnePast) {

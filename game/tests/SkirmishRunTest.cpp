@@ -25,6 +25,7 @@
 #include <memory>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "VornaTestPaths.h"
@@ -190,20 +191,30 @@ TEST_F(SkirmishRun, TwoProcessesPrintThePinnedOutput) {
     EXPECT_EQ(lines[i].substr(0, frame.size() + 1), frame + " ") << i;
     EXPECT_EQ(lines[i + 1].rfind("state " + frame + ": player 0 units ", 0), 0u) << lines[i + 1];
   }
-  // Both players start with their 12 units and 2 buildings.
+  // Both players start with their 12 units and 2 buildings, and the script
+  // gives each 250 gold and 250 wood.
   EXPECT_EQ(first.states.front(),
-            "state 30: player 0 units 12 buildings 2 gold 0.0 wood 0.0 stone 0.0 mana 0.0; "
-            "player 1 units 12 buildings 2 gold 0.0 wood 0.0 stone 0.0 mana 0.0");
-  // Each side's two miners go back and forth between the mine and the
-  // town hall, ten loads of gold in all, and the armies met: each side lost
-  // a unit.
-  EXPECT_NE(first.states.back().find("player 0 units 11 buildings 2 gold 100.0 "), std::string::npos) << first.states.back();
-  EXPECT_NE(first.states.back().find("player 1 units 11 buildings 2 gold 100.0 "), std::string::npos) << first.states.back();
-  // The orders reached the command sum; the production orders were
-  // reported and gave nothing.
+            "state 30: player 0 units 12 buildings 2 gold 250.0 wood 250.0 stone 0.0 mana 0.0; "
+            "player 1 units 12 buildings 2 gold 250.0 wood 250.0 stone 0.0 mana 0.0");
+  // Frame 120: each side's barracks is placed and paid (150 gold, 100 wood).
+  EXPECT_EQ(first.states[3],
+            "state 120: player 0 units 12 buildings 3 gold 100.0 wood 150.0 stone 0.0 mana 0.0; "
+            "player 1 units 12 buildings 3 gold 100.0 wood 150.0 stone 0.0 mana 0.0");
+  // Frame 630: each town hall's peasant (50 gold) has come out; frame 2,070:
+  // each barracks' swordsman (90 gold).
+  EXPECT_EQ(first.states[20].rfind("state 630: player 0 units 13 buildings 3 ", 0), 0u) << first.states[20];
+  EXPECT_NE(first.states[20].find("player 1 units 13 buildings 3 "), std::string::npos) << first.states[20];
+  EXPECT_EQ(first.states[68].rfind("state 2070: player 0 units 14 buildings 3 ", 0), 0u) << first.states[68];
+  EXPECT_NE(first.states[68].find("player 1 units 14 buildings 3 "), std::string::npos) << first.states[68];
+  // The miners kept delivering, and a self-kill order took one unit of each
+  // side.
+  EXPECT_EQ(first.states.back(),
+            "state 3000: player 0 units 13 buildings 3 gold 60.0 wood 150.0 stone 0.0 mana 0.0; "
+            "player 1 units 13 buildings 3 gold 60.0 wood 150.0 stone 0.0 mana 0.0");
+  // The orders reached the command sum; every order could be given.
   EXPECT_NE(SkirmishPair(first.lines.front(), 4), SkirmishPair(first.lines.back(), 4));
-  EXPECT_NE(first.errors.find("script line 38: produce: not available yet"), std::string::npos) << first.errors;
-  EXPECT_NE(first.errors.find("script line 39: produce: not available yet"), std::string::npos) << first.errors;
+  EXPECT_EQ(first.errors.find("not available yet"), std::string::npos) << first.errors;
+  EXPECT_EQ(first.errors.find("has no type"), std::string::npos) << first.errors;
   // The pinned output: rewritten when asked, compared otherwise.
   const char* repin = std::getenv(kSkirmishRepin);
   if (repin != nullptr && *repin != '\0') {
@@ -227,45 +238,149 @@ TEST_F(SkirmishRun, TwoProcessesPrintThePinnedOutput) {
   EXPECT_EQ(compared.status, kSimExitOk) << compared.errors;
 }
 
-// Saved just after the first gathering (frame 31, so that both runs gather
-// on the same frames), before any order: the continued run gives every
-// order of the script itself.
-TEST_F(SkirmishRun, ARunSavedAtAGatheringAndContinuedAgrees) {
-  SSimulationOptions whole = Options();
-  whole.extraSaves.emplace_back(31, "at31.sav");
-  whole.strEntitiesPath = (m_Folder / "whole.entities").string();
-  const SRun uninterrupted = Run(whole, "whole");
-  ASSERT_EQ(uninterrupted.status, kSimExitOk) << uninterrupted.errors;
-  SSimulationOptions continued = Options();
-  continued.strScenario.clear();
-  continued.strLoadPath = (m_Folder / "at31.sav").string();
-  continued.strEntitiesPath = (m_Folder / "loaded.entities").string();
-  const SRun loaded = Run(continued, "loaded");
-  ASSERT_EQ(loaded.status, kSimExitOk) << loaded.errors;
-  // Frames 60 to 3,000, as the whole run gathered them.
-  ASSERT_EQ(loaded.lines.size(), 99u);
-  ASSERT_EQ(uninterrupted.lines.size(), 100u);
-  const std::vector<std::string> tail(uninterrupted.lines.begin() + 1, uninterrupted.lines.end());
-  for (std::size_t i = 0; i < tail.size(); ++i) ASSERT_EQ(SkirmishFrame(loaded.lines[i]), SkirmishFrame(tail[i]));
-  // From the second gathering on: the random pointer as it stands, and the
-  // growth of every running sum from one gathering to the next. The
-  // players' command sum adds the ids of the commanded entities, which the
-  // load makes anew in other slots: its growth is not compared.
-  for (std::size_t i = 1; i < tail.size(); ++i) {
-    EXPECT_EQ(SkirmishPair(loaded.lines[i], 3), SkirmishPair(tail[i], 3)) << i;
-    for (int pair = 0; pair < 18; ++pair) {
-      if (pair == 3 || pair == 4) continue;
-      EXPECT_EQ(SkirmishPair(loaded.lines[i], pair) - SkirmishPair(loaded.lines[i - 1], pair),
-                SkirmishPair(tail[i], pair) - SkirmishPair(tail[i - 1], pair))
-          << "gathering " << i << " pair " << pair;
+// The entities file of a run to `frames`: per slot its words.
+std::vector<std::vector<std::string>> SkirmishEntityRows(const std::string& text) {
+  std::vector<std::vector<std::string>> rows(64);
+  std::istringstream lines(text);
+  for (std::string line; std::getline(lines, line);) {
+    std::istringstream words(line);
+    std::vector<std::string> row;
+    for (std::string word; words >> word;) row.push_back(word);
+    const unsigned long slot = std::stoul(row.at(0));
+    if (slot < rows.size()) rows[slot] = row;
+  }
+  return rows;
+}
+
+// A swordsman of each side walks into its watch tower: at frame 270 it is
+// inside, at the tower's own position; the tower lets it out at frame 280,
+// and at the end it stands elsewhere.
+TEST_F(SkirmishRun, TheSwordsmenEnterTheirWatchTowersAndLeaveThem) {
+  SSimulationOptions inside = Options(270);
+  inside.strEntitiesPath = (m_Folder / "inside.entities").string();
+  const SRun in = Run(inside, "inside");
+  ASSERT_EQ(in.status, kSimExitOk) << in.errors;
+  SSimulationOptions end = Options();
+  end.strEntitiesPath = (m_Folder / "end.entities").string();
+  const SRun out = Run(end, "end");
+  ASSERT_EQ(out.status, kSimExitOk) << out.errors;
+  const auto atTower = SkirmishEntityRows(SkirmishReadText(m_Folder / "inside.entities"));
+  const auto atEnd = SkirmishEntityRows(SkirmishReadText(m_Folder / "end.entities"));
+  // Slot: tower, swordsman; the position is words 4 and 5.
+  for (const auto& [tower, swordsman] : {std::pair<int, int>{4, 9}, std::pair<int, int>{18, 23}}) {
+    ASSERT_EQ(atTower[swordsman].size(), 10u) << swordsman;
+    ASSERT_EQ(atTower[tower].size(), 10u) << tower;
+    EXPECT_EQ(atTower[swordsman][4], atTower[tower][4]) << swordsman;
+    EXPECT_EQ(atTower[swordsman][5], atTower[tower][5]) << swordsman;
+    ASSERT_EQ(atEnd[swordsman].size(), 10u) << swordsman;
+    EXPECT_NE(atEnd[swordsman][4], atEnd[tower][4]) << swordsman;
+  }
+}
+
+// A run saved at `frame` (one past a gathering, so that both runs gather on
+// the same frames) and continued in a fresh process. From the second
+// gathering on: the random pointer as it stands, and the growth of every
+// running sum from one gathering to the next. The two command sums (the
+// players' and the game server's own) add the ids of the commanded
+// entities, which the load makes anew in other slots: their growth is not
+// compared.
+class SkirmishContinued : public SkirmishTest {
+ protected:
+  struct SPair {
+    SRun whole;
+    SRun loaded;
+    // The uninterrupted run's gathering and state lines after the save.
+    std::vector<std::string> lines;
+    std::vector<std::string> states;
+  };
+
+  SPair RunBoth(LONG frame) {
+    SPair runs;
+    const std::string name = "at" + std::to_string(frame) + ".sav";
+    SSimulationOptions whole = Options();
+    whole.extraSaves.emplace_back(frame, name);
+    whole.strEntitiesPath = (m_Folder / "whole.entities").string();
+    runs.whole = Run(whole, "whole");
+    SSimulationOptions continued = Options();
+    continued.strScenario.clear();
+    continued.strLoadPath = (m_Folder / name).string();
+    continued.strEntitiesPath = (m_Folder / "loaded.entities").string();
+    runs.loaded = Run(continued, "loaded");
+    const std::size_t skip = static_cast<std::size_t>(frame / 30);
+    if (runs.whole.lines.size() == 100 && runs.whole.states.size() == 100) {
+      runs.lines.assign(runs.whole.lines.begin() + static_cast<long>(skip), runs.whole.lines.end());
+      runs.states.assign(runs.whole.states.begin() + static_cast<long>(skip), runs.whole.states.end());
+    }
+    return runs;
+  }
+
+  static void ExpectSumsAgree(const SPair& runs) {
+    const std::vector<std::string>& tail = runs.lines;
+    ASSERT_EQ(runs.loaded.lines.size(), tail.size());
+    for (std::size_t i = 0; i < tail.size(); ++i)
+      ASSERT_EQ(SkirmishFrame(runs.loaded.lines[i]), SkirmishFrame(tail[i]));
+    for (std::size_t i = 1; i < tail.size(); ++i) {
+      EXPECT_EQ(SkirmishPair(runs.loaded.lines[i], 3), SkirmishPair(tail[i], 3)) << i;
+      for (int pair = 0; pair < 18; ++pair) {
+        if (pair == 3 || pair == 4 || pair == 6) continue;
+        EXPECT_EQ(SkirmishPair(runs.loaded.lines[i], pair) - SkirmishPair(runs.loaded.lines[i - 1], pair),
+                  SkirmishPair(tail[i], pair) - SkirmishPair(tail[i - 1], pair))
+            << "gathering " << i << " pair " << pair;
+      }
     }
   }
+};
+
+// Saved just after the first gathering (frame 31), before any order but the
+// resources: the continued run gives the later orders itself and agrees
+// with the uninterrupted one to the end.
+TEST_F(SkirmishContinued, SavedAtTheFirstGatheringItAgreesToTheEnd) {
+  const SPair runs = RunBoth(31);
+  ASSERT_EQ(runs.whole.status, kSimExitOk) << runs.whole.errors;
+  ASSERT_EQ(runs.loaded.status, kSimExitOk) << runs.loaded.errors;
+  // Frames 60 to 3,000, as the whole run gathered them.
+  ASSERT_EQ(runs.lines.size(), 99u);
+  ExpectSumsAgree(runs);
   // The players' states alike at every gathering, and every entity alike
   // at the end (in the slots and with the unique numbers the load gave).
-  EXPECT_EQ(loaded.states, std::vector<std::string>(uninterrupted.states.begin() + 1, uninterrupted.states.end()));
+  EXPECT_EQ(runs.loaded.states, runs.states);
   const std::string entities = SkirmishReadText(m_Folder / "whole.entities");
   EXPECT_GT(std::count(entities.begin(), entities.end(), '\n'), 40);
   EXPECT_EQ(SimEntityStates(SkirmishReadText(m_Folder / "loaded.entities")), SimEntityStates(entities));
+}
+
+// Saved at frame 1,501, after deliveries and spending, with the barracks
+// standing and its swordsman waiting to be made: the save holds the
+// players' resources, so the continued players go on with what they had
+// (before, they started again from nothing), and the barracks and what it
+// makes come back with it. The buildings and units agree at every
+// gathering. Gold agrees until the next delivery: a harvest trip under
+// way at the save does not go on alike after the load yet (player 0's
+// miners deliver nothing more), so the amounts part from frame 2,010 on.
+TEST_F(SkirmishContinued, SavedAfterDeliveriesThePlayersKeepTheirResources) {
+  const SPair runs = RunBoth(1501);
+  ASSERT_EQ(runs.whole.status, kSimExitOk) << runs.whole.errors;
+  ASSERT_EQ(runs.loaded.status, kSimExitOk) << runs.loaded.errors;
+  // Frames 1,530 to 3,000.
+  ASSERT_EQ(runs.states.size(), 50u);
+  ASSERT_EQ(runs.loaded.states.size(), 50u);
+  EXPECT_EQ(runs.loaded.states.front(),
+            "state 1530: player 0 units 13 buildings 3 gold 20.0 wood 150.0 stone 0.0 mana 0.0; "
+            "player 1 units 13 buildings 3 gold 10.0 wood 150.0 stone 0.0 mana 0.0");
+  for (std::size_t i = 0; i < 16; ++i) EXPECT_EQ(runs.loaded.states[i], runs.states[i]) << i;
+  // Units and buildings: the words up to each player's gold.
+  auto counts = [](const std::string& line) {
+    std::string kept;
+    std::istringstream words(line);
+    std::vector<std::string> all;
+    for (std::string word; words >> word;) all.push_back(word);
+    for (std::size_t i = 0; i < all.size(); ++i)
+      if (all[i] == "units" || all[i] == "buildings") kept += all[i] + " " + all.at(i + 1) + " ";
+    return kept;
+  };
+  for (std::size_t i = 0; i < runs.states.size(); ++i)
+    EXPECT_EQ(counts(runs.loaded.states[i]), counts(runs.states[i])) << runs.states[i];
+  EXPECT_EQ(counts(runs.loaded.states.back()), "units 13 buildings 3 units 13 buildings 3 ");
 }
 
 // ---- Damaged saves of the skirmish.
@@ -519,10 +634,25 @@ TEST_F(SkirmishTest, TheSampleTypesArmWorkAndFly) {
     while (!run.AtEnd())
       if (!run.Step()) return 21;
     SEntity* victim = SkirmishEntity(27);
-    if (victim == nullptr || victim->fHp != 80.0f) return 22;
-    // Every player sees every entity (the players' views of the headless
-    // game are not kept yet).
-    g_lVisibilityMode = kVisibilityModeAllVisible;
+    // The two archers came within sight of each other, and each player's
+    // view showed it the other's archer: idle, they shot at each other on
+    // their own (an arrow takes 5 to 9).
+    const SEntity* shooter = SkirmishEntity(13);
+    if (victim == nullptr || shooter == nullptr || victim->DeadTime != 0 || shooter->DeadTime != 0) return 22;
+    if (victim->fHp > 75.0f || victim->fHp < 62.0f || shooter->fHp > 75.0f || shooter->fHp < 62.0f) return 35;
+    // The game keeps a view of the map for each player taking part (the
+    // two players and the world's own two); the other slots share the
+    // default view, which sees everything. The archer's own sight has
+    // marked the cells around it in player 0's view.
+    const CMapGrid* grid = victim->mpPos.GetMapGrid();
+    if (grid == nullptr) return 31;
+    for (int slot : {0, 1, 12, 13})
+      if (grid->GetOwnPlayerView(slot) == nullptr) return 32;
+    if (grid->GetOwnPlayerView(0) == grid->GetOwnPlayerView(1) || grid->GetOwnPlayerView(5) != nullptr) return 33;
+    const SEntity* archer = SkirmishEntity(13);
+    const SVisibilityCell* seen = grid->GetOwnPlayerView(0)->GetCell(static_cast<DWORD>(archer->mpPos.sp.x / 2),
+                                                                      static_cast<DWORD>(archer->mpPos.sp.y / 2));
+    if (seen == nullptr || seen->ucLitCount == 0) return 34;
     Complexid target;
     target.AssignEntity(victim);
     if (!g_pCAAttack->StartAttack(SkirmishEntity(13), target, nullptr, kAttackOrdered, 0, nullptr, nullptr)) return 23;

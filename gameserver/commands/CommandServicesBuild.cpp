@@ -55,8 +55,10 @@ float ICommandServices::GetWorkRate(SEntity* worker) {
 
 SEntity* ICommandServices::CreateSite(const SEntityType* type, const MapPos& at, SEntity* worker) {
   SEntity* site = nullptr;
-  if (g_pCABuild == nullptr || !g_pCABuild->PlaceBuildingSite(type, at, worker, 0, 0, &site) || site == nullptr)
-    return nullptr;
+  // The site is paid when it is placed: an owner who cannot pay for it gets
+  // none (and is not left owing).
+  if (g_pCABuild == nullptr || worker == nullptr || !g_pCABuild->CanAfford(worker->Owner, type)) return nullptr;
+  if (!g_pCABuild->PlaceBuildingSite(type, at, worker, 0, 0, &site) || site == nullptr) return nullptr;
   if (g_pCAOnBuild != nullptr) g_pCAOnBuild->PaySite(site, site->Owner);
   return site;
 }

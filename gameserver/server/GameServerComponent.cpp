@@ -76,6 +76,12 @@ CMapGrid* GSMapControl::CreateGrid(CMap* map) {
   CMapGrid* grid = new (__FILE__, __LINE__, g_pGSMemoryControl, nullptr) CMapGrid(map, this);
   grid->m_pOwner = this;
   m_apGrids[m_iGridCount++] = grid;
+  // Each player taking part sees the map through a view of its own; every
+  // other slot shares the default view.
+  DWORD players = 0;
+  for (int slot = 0; slot < kPlayerSlotCount; ++slot)
+    if (g_aPlayerRecords[slot].IsActive()) players |= 1u << slot;
+  grid->InitPlayerViews(players);
   return grid;
 }
 

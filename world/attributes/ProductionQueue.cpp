@@ -152,8 +152,11 @@ bool FindProducePlace(SEntity* producer, const SEntityType* product, CellPos* pl
   CWorldAttribute* world = GetEntityWorld(producer);
   if (producer == nullptr || world == nullptr || place == nullptr) return false;
   const LONG reach = static_cast<LONG>(GetSquareBaseSize(producer) * 0.5f) + 1;
-  const LONG cx = producer->spPos.x;
-  const LONG cy = producer->spPos.y;
+  // The world's cells are two map cells wide: the search runs on the world
+  // cells around the producer's, the place is the map cell of the one found.
+  const CellPos centre = producer->spPos.Halved();
+  const LONG cx = centre.x;
+  const LONG cy = centre.y;
   // The rings around the footprint, nearest first; each ring from its
   // top-left corner clockwise.
   for (LONG ring = reach; ring <= reach + 3; ++ring) {
@@ -172,7 +175,7 @@ bool FindProducePlace(SEntity* producer, const SEntityType* product, CellPos* pl
       const bool taken = query.Next() != nullptr;
       query.End();
       if (taken) continue;
-      *place = CellPos{static_cast<SHORT>(x), static_cast<SHORT>(y), producer->spPos.level};
+      *place = CellPos{static_cast<SHORT>(x * 2), static_cast<SHORT>(y * 2), producer->spPos.level};
       return true;
     }
   }

@@ -95,7 +95,7 @@ TEST(DeterminismProduction, ABuildingTrainsAndResearchesAndUnitsMorphTheSameTwic
   // Pinned: three soldiers drawn and trained, plus the worker and the flier
   // that became soldiers.
   EXPECT_EQ(first.gathered.back(), 28250203922ull);
-  EXPECT_EQ(first.frames.back(), 329189195776ull);
+  EXPECT_EQ(first.frames.back(), 329173467136ull);
   EXPECT_EQ(first.soldiers, 5);
   EXPECT_EQ(first.gold, 850.0f);
 }

@@ -168,11 +168,12 @@ TEST(GridServer, SavedStateHoldsTheGridRecords) {
       EXPECT_EQ(NGameServerGlobals::Init(), 0u);
       EnsureGridTables();
       server = new GameServer("GameServerMain", nullptr, 0, nullptr);
+      // The control gives each grid a view of its own for every player
+      // taking part when it makes the grid: none for A, player 1 for B.
       gridA = server->m_pMapControl->CreateGrid(&mapA);
-      gridB = server->m_pMapControl->CreateGrid(&mapB);
-      gridA->InitPlayerViews(0);
-      gridB->InitPlayerViews(0x2u);
+      g_aPlayerRecords[1].dwFlags |= kPlayerFlagActive;
       g_aPlayerRecords[1].ucKind = 2;
+      gridB = server->m_pMapControl->CreateGrid(&mapB);
     }
     ~ServerWithGrids() {
       delete server;

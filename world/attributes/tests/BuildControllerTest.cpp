@@ -12,6 +12,7 @@
 #include "gamedata/CombatShells.h"
 #include "gamedata/EntityType.h"
 #include "gamedata/MovementShells.h"
+#include "gameserver/commands/CommandServices.h"
 #include "gameserver/server/GameServer.h"
 #include "gameserver/server/GameServerComponent.h"
 #include "world/attributes/AutoBehaviour.h"
@@ -117,6 +118,33 @@ TEST_F(BuildControllerTest, PlacingASiteTestsOrMakesItWithItsFlags) {
   EXPECT_EQ(g_pCAOnBuild->GetOnBuildPart(site)->Flags & (kOnBuildMade | kOnBuildWorked), kOnBuildMade | kOnBuildWorked);
   EXPECT_FALSE(g_pCABuild->PlaceBuildingSite(&w->World().Type(TT_SOLDIER), at, worker, 1, 0, &site));
   EXPECT_EQ(site, nullptr);
+}
+
+// The command services place and pay a site only when its owner can pay for
+// it: an owner short of a resource gets no site and keeps what it has.
+TEST_F(BuildControllerTest, TheServicesPlaceASiteOnlyWhenItsOwnerCanPay) {
+  SEntity* worker = Make(TT_WORKER, 20, 20);
+  SEntityType& tower = w->World().Type(TT_TOWER);
+  tower.OnBuildShell->resources.af[0] = 150.0f;
+  tower.OnBuildShell->resources.af[1] = 100.0f;
+  MapPos at;
+  at.FromCell(w->World().MapEntity()->Id, 30, 30);
+  SPlayerRecord& owner = g_aPlayerRecords[worker->Owner];
+  owner.afResources[0] = 150.0f;
+  owner.afResources[1] = 99.0f;
+  const DWORD made = w->World().Manager().GetUniqueCounter();
+  ICommandServices* services = GetCommandServices();
+  EXPECT_EQ(services->CreateSite(&tower, at, worker), nullptr);
+  EXPECT_EQ(w->World().Manager().GetUniqueCounter(), made);
+  EXPECT_EQ(owner.afResources[0], 150.0f);
+  EXPECT_EQ(owner.afResources[1], 99.0f);
+  // Just enough: the site is made and both amounts are paid.
+  owner.afResources[1] = 100.0f;
+  SEntity* site = services->CreateSite(&tower, at, worker);
+  ASSERT_NE(site, nullptr);
+  EXPECT_TRUE(g_pCAOnBuild->IsSiteNotStarted(site) || !g_pCAOnBuild->IsBuilt(site));
+  EXPECT_EQ(owner.afResources[0], 0.0f);
+  EXPECT_EQ(owner.afResources[1], 0.0f);
 }
 
 TEST_F(BuildControllerTest, AWorkerWalksToAPlannedSitePlacesItAndBuildsIt) {

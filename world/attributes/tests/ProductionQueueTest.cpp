@@ -2,6 +2,7 @@
 // the finish of units, upgrades and researches, stock, and the saved record.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <cstring>
 #include <memory>
 #include <vector>
@@ -11,7 +12,9 @@
 #include "gameserver/commands/CommandServices.h"
 #include "world/entities/EntityRefs.h"
 #include "world/attributes/tests/ProductionTestSupport.h"
+#include "world/entities/EntityQuery.h"
 #include "world/math/WorldStream.h"
+#include "world/worldgrid/WorldGrid.h"
 #include "world/tests/ByteFixture.h"
 
 namespace {
@@ -171,6 +174,32 @@ TEST_F(ProductionQueueTest, AFinishedUnitWithoutAFreePlaceWaitsAndIsTriedAgain) 
   world->Frames(1);
   EXPECT_EQ(g_pCAProduce->GetQueuedCount(producer), 0u);
   EXPECT_EQ(world->PostedKinds(), std::vector<BYTE>{kProduceMsgFinished});
+}
+
+// The world's cells are two map cells wide: a producer in the far half of
+// the map (its map cells past the world's width) still finds the free place
+// beside it, and that place's world cell holds nothing.
+TEST_F(ProductionQueueTest, AProducerInTheFarHalfOfTheMapFindsAPlaceBesideIt) {
+  CWorldAttribute* grid = GetEntityWorld(producer);
+  ASSERT_NE(grid, nullptr);
+  const SHORT far = static_cast<SHORT>(grid->GetWidth() * 2 - 12);
+  ASSERT_GT(far, grid->GetWidth());
+  SEntity* farProducer = world->Make(TT_BUILDING, far, far);
+  ASSERT_NE(farProducer, nullptr);
+  for (SEntity* at : {producer, farProducer}) {
+    CellPos place{};
+    ASSERT_TRUE(FindProducePlace(at, &world->Type(TT_SOLDIER), &place)) << at->spPos.x;
+    EXPECT_LE(std::abs(place.x - at->spPos.x), 4) << place.x;
+    EXPECT_LE(std::abs(place.y - at->spPos.y), 4) << place.y;
+    CCellQuery query;
+    ASSERT_TRUE(query.Begin(grid, place.x / 2, place.y / 2));
+    EXPECT_EQ(query.Next(), nullptr);
+    query.End();
+  }
+  // The unit it makes comes out there.
+  ASSERT_TRUE(g_pCAProduce->Order(farProducer, &world->Type(TT_SOLDIER), farProducer, 0, 0));
+  world->Frames(4);
+  EXPECT_EQ(g_pCAProduce->GetQueuedCount(farProducer), 0u);
 }
 
 TEST_F(ProductionQueueTest, AnUpgradeAppearsAtTheProducersOwnCell) {
