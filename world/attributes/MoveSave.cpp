@@ -277,11 +277,14 @@ void MovePart::SerializeContinuation(CWorldStream& stream) {
   // The area record and the order belong to a loaded game: an entity put
   // back on its own (elsewhere) keeps the record its placing gave it.
   if (order == nullptr || stream.GetMode() != 3) return;
-  if (footprintState != kSquareBaseNormal && onMap != nullptr) {
-    // The grid holds the footprint of the state, the part takes the state.
+  if (footprintPlaced != 0 && onMap != nullptr && squareBase != nullptr &&
+      (squareBase->m_ucState != footprintState || onMap->iCellCount == 0 || !footprint.Equals(onMap->mpStored))) {
+    // The grid holds the footprint as it stood and the part takes its
+    // state (a lifted one as well as the normal one, which a failed load
+    // puts back); the entity keeps its own position.
     squareBase->RestoreFootprint(footprintState, footprint);
     PendingGridUpdates::Flush();
-  } else if (footprintPlaced != 0 && onMap != nullptr && g_pCASquareBase != nullptr &&
+  } else if (footprintPlaced != 0 && onMap != nullptr && squareBase == nullptr && g_pCASquareBase != nullptr &&
              (onMap->iCellCount == 0 || !footprint.Equals(onMap->mpStored))) {
     // Placing a footprint takes its cell as the entity's position: the
     // entity keeps the one it was saved with.

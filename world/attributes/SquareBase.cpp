@@ -70,6 +70,8 @@ void CSquareBasePart::RestoreFootprint(BYTE state, const MapPos& pos) {
   // smallest footprint; a lifted part's own shapes are its normal ones.
   if (state == kSquareBaseLifted) SetShapes(FindGridShape(m_iShapeNumber + kLiftedShapeOffset));
   if (state == kSquareBaseShrunk) SetShapes(FindGridShape(0));
+  // Back to normal from another state: the part's own shape.
+  if (state == kSquareBaseNormal && m_ucState != kSquareBaseNormal) SetShapes(FindGridShape(m_iShapeNumber));
   if (SquareBaseOnMap(e) != nullptr) AddEntityToGrid(e, pos);
   if (state == kSquareBaseLifted) SetShapes(FindGridShape(m_iShapeNumber));
   e->mpPos = keptPos;

@@ -921,6 +921,8 @@ TEST_F(MoveControllerTest, ALoadedBlockGivesALiftedFootprintBack) {
   const auto* onMap = static_cast<const SOnMapData*>(e->apData[ED_ONMAP]);
   ASSERT_NE(square, nullptr);
   ASSERT_NE(onMap, nullptr);
+  CWorldStream standing(1);
+  g_pCAMove->SerializeBlock(standing, true);
   g_pAArea->LockForAttack(e);
   ASSERT_EQ(square->m_ucState, kSquareBaseLifted);
   const LONG liftedCells = onMap->iCellCount;
@@ -955,6 +957,15 @@ TEST_F(MoveControllerTest, ALoadedBlockGivesALiftedFootprintBack) {
   EXPECT_TRUE(onMap->mpStored.Equals(normalAt));
   EXPECT_EQ(e->spPos.x, normalCell.x);
   EXPECT_EQ(e->spPos.y, normalCell.y);
+  // A block saved while it stood normal takes a lifted walker back to its
+  // normal footprint (as the load that puts a failed one back does).
+  g_pAArea->LockForAttack(e);
+  ASSERT_EQ(square->m_ucState, kSquareBaseLifted);
+  CWorldStream back(3, standing.GetBuffer().data(), standing.GetBuffer().size());
+  g_pCAMove->SerializeBlock(back, true);
+  EXPECT_EQ(square->m_ucState, kSquareBaseNormal);
+  EXPECT_EQ(onMap->iCellCount, normalCells);
+  EXPECT_TRUE(onMap->mpStored.Equals(normalAt));
   // A lifted footprint is refused for a walker whose shape cannot be
   // lifted; a shrunk one is taken.
   const std::vector<BYTE> record(block.begin() + 8, block.end() - 8);
