@@ -212,12 +212,16 @@ void MovePart::SerializeContinuation(CWorldStream& stream) {
   DWORD areaRank = kAreaNoPlace;
   AreaEntity saved;
   // The footprint on the map grid: a walker moves it only now and then, so
-  // it often stands off the entity's own cell.
+  // it often stands off the entity's own cell; while it attacks the grid
+  // may hold its lifted footprint. The byte is 0 without a footprint, else
+  // 1 + the square-base part's footprint state.
   auto* onMap = static_cast<SOnMapData*>(m_pEntity->apData[ED_ONMAP]);
+  CSquareBasePart* squareBase = g_pCASquareBase != nullptr ? g_pCASquareBase->GetSquareBasePart(m_pEntity) : nullptr;
   BYTE footprintPlaced = onMap != nullptr && onMap->iCellCount != 0 ? 1 : 0;
   MapPos footprint;
   if (stream.IsWriting()) {
     if (footprintPlaced != 0) footprint = onMap->mpStored;
+    if (footprintPlaced != 0 && squareBase != nullptr) footprintPlaced = static_cast<BYTE>(1 + squareBase->m_ucState);
     // A part saved on its own takes the places as a block would.
     SMoveBlockOrder own;
     const SMoveBlockOrder* places = order;
@@ -247,7 +251,7 @@ void MovePart::SerializeContinuation(CWorldStream& stream) {
   MoveSaveWaiters(stream, *this, container, partWaiters);
   MoveSaveWaiters(stream, *m_pFollow, container, followWaiters);
   stream.SerializeU8(footprintPlaced);
-  if (!stream.IsWriting() && footprintPlaced > 1) throw CXxxException(XXX_E_BADFORMAT);
+  if (!stream.IsWriting() && footprintPlaced > 1 + kSquareBaseShrunk) throw CXxxException(XXX_E_BADFORMAT);
   SerializeMapPos(stream, footprint);
   stream.SerializeU8(hasArea);
   if (!stream.IsWriting() && hasArea > 1) throw CXxxException(XXX_E_BADFORMAT);
@@ -258,19 +262,30 @@ void MovePart::SerializeContinuation(CWorldStream& stream) {
     SerializeAreaRecordFields(stream, saved);
   }
   if (stream.IsWriting()) return;
-  // Read whole and checked: now the part takes it.
   CWorldArea* area = nullptr;
   if (hasArea != 0 && areas != nullptr && areaIndex != kAreaNoPlace) {
     if (areaIndex >= static_cast<DWORD>(areas->GetCount())) throw CXxxException(XXX_E_BADFORMAT);
     area = areas->GetAt(static_cast<int>(areaIndex));
   }
+  // A lifted or shrunk footprint needs a square-base part that can take it.
+  const BYTE footprintState = footprintPlaced > 1 ? static_cast<BYTE>(footprintPlaced - 1) : kSquareBaseNormal;
+  if (footprintState != kSquareBaseNormal && (squareBase == nullptr || !squareBase->CanRestoreFootprint(footprintState)))
+    throw CXxxException(XXX_E_BADFORMAT);
+  // Read whole and checked: now the part takes it.
   MoveSaveSleepLeft(*this, part.framesLeft);
   MoveSaveSleepLeft(*m_pFollow, follow.framesLeft);
   // The area record and the order belong to a loaded game: an entity put
   // back on its own (elsewhere) keeps the record its placing gave it.
   if (order == nullptr || stream.GetMode() != 3) return;
-  if (footprintPlaced != 0 && onMap != nullptr && g_pCASquareBase != nullptr &&
-      (onMap->iCellCount == 0 || !footprint.Equals(onMap->mpStored))) {
+  if (footprintPlaced != 0 && onMap != nullptr && squareBase != nullptr &&
+      (squareBase->m_ucState != footprintState || onMap->iCellCount == 0 || !footprint.Equals(onMap->mpStored))) {
+    // The grid holds the footprint as it stood and the part takes its
+    // state (a lifted one as well as the normal one, which a failed load
+    // puts back); the entity keeps its own position.
+    squareBase->RestoreFootprint(footprintState, footprint);
+    PendingGridUpdates::Flush();
+  } else if (footprintPlaced != 0 && onMap != nullptr && squareBase == nullptr && g_pCASquareBase != nullptr &&
+             (onMap->iCellCount == 0 || !footprint.Equals(onMap->mpStored))) {
     // Placing a footprint takes its cell as the entity's position: the
     // entity keeps the one it was saved with.
     const MapPos pos = m_pEntity->mpPos;

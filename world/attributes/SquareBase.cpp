@@ -48,7 +48,36 @@ CSquareBasePart::CSquareBasePart(SEntity* entity, AttributeControl* control, con
 void CSquareBasePart::SerializePart(CWorldStream& stream) {
   CAttributePart::SerializePart(stream);
   stream.SerializeU32(m_dwLastContactFrame);
-  if (!stream.IsWriting()) m_ucState = kSquareBaseNormal;
+  if (stream.IsWriting()) return;
+  if (m_ucFootprintRestored == 0) m_ucState = kSquareBaseNormal;
+  m_ucFootprintRestored = 0;
+}
+
+bool CSquareBasePart::CanRestoreFootprint(BYTE state) const {
+  if (state == kSquareBaseLifted) return m_iShapeNumber == 0 || m_iShapeNumber == 1;
+  return state == kSquareBaseNormal || state == kSquareBaseShrunk;
+}
+
+void CSquareBasePart::RestoreFootprint(BYTE state, const MapPos& pos) {
+  if (!CanRestoreFootprint(state)) return;
+  SEntity* e = m_pEntity;
+  // Placing takes the footprint's cell as the entity's position: the
+  // entity keeps the one it was saved with.
+  const MapPos keptPos = e->mpPos;
+  const CellPos keptCell = e->spPos;
+  RemoveFromGrid();
+  // As Lift and Shrink leave them: the grid holds the lifted or the
+  // smallest footprint; a lifted part's own shapes are its normal ones.
+  if (state == kSquareBaseLifted) SetShapes(FindGridShape(m_iShapeNumber + kLiftedShapeOffset));
+  if (state == kSquareBaseShrunk) SetShapes(FindGridShape(0));
+  // Back to normal from another state: the part's own shape.
+  if (state == kSquareBaseNormal && m_ucState != kSquareBaseNormal) SetShapes(FindGridShape(m_iShapeNumber));
+  if (SquareBaseOnMap(e) != nullptr) AddEntityToGrid(e, pos);
+  if (state == kSquareBaseLifted) SetShapes(FindGridShape(m_iShapeNumber));
+  e->mpPos = keptPos;
+  e->spPos = keptCell;
+  m_ucState = state;
+  m_ucFootprintRestored = 1;
 }
 
 BYTE CSquareBasePart::GetSizeX() const { return m_pShape != nullptr ? m_pShape->ucSizeX : 0; }

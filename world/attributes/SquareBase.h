@@ -34,8 +34,20 @@ class CSquareBasePart : public CAttributePart {
   CSquareBasePart(SEntity* entity, AttributeControl* control, const SquareBaseShell* shell);
 
   // The part record, then the last contact frame. The footprint state and
-  // the shape number are not saved: a loaded part starts normal.
+  // the shape number are not saved: a loaded part starts normal, unless
+  // the same load has given its footprint back already (RestoreFootprint).
   void SerializePart(CWorldStream& stream) override;
+
+  // Whether a loaded game can give the part a footprint of the state: a
+  // state up to 2, and a lifted one only for shapes 0 and 1.
+  bool CanRestoreFootprint(BYTE state) const;
+  // A loaded game puts the grid's footprint back as it stood at the save:
+  // the footprint of the state (normal, lifted or shrunk) at the map
+  // position, the entity keeping its own shape pointers as the state leaves
+  // them and its own position. The part takes the state; its own record,
+  // read later in the same load, keeps it. Pending grid updates are left
+  // for the caller's flush.
+  void RestoreFootprint(BYTE state, const MapPos& pos);
 
   // Shapes 0 and 1 only, in state 0 or 2: with regrid the grid holds the
   // lifted footprint (shape + 2, one cell down-left) while the entity keeps
@@ -64,6 +76,8 @@ class CSquareBasePart : public CAttributePart {
   // The registration flag of Register (1) and RegisterOther (2); 0 when
   // unregistered.
   BYTE m_ucRegistered = 0;
+  // Set by RestoreFootprint until the part's own record is read.
+  BYTE m_ucFootprintRestored = 0;
 
  private:
   // Both footprint shape pointers: the part's and the OnMap data's.

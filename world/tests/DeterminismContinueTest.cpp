@@ -645,7 +645,7 @@ TEST(DeterminismContinue, SoldiersSavedWhileClosingInFightOnAsInTheUninterrupted
   EXPECT_GT(waitingAtSave, 0);
   // They walked and fought after the save (pinned: the frames with hits).
   EXPECT_NE(whole.positions[60], whole.positions[70]);
-  EXPECT_EQ(BattleHitFrames(whole, 60), 22);
+  EXPECT_EQ(BattleHitFrames(whole, 60), 36);
 }
 
 }  // namespace

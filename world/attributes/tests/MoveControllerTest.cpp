@@ -22,6 +22,7 @@
 #include "world/attributes/AttributeContainer.h"
 #include "world/attributes/Controllers.h"
 #include "world/attributes/MoveController.h"
+#include "world/attributes/SquareBase.h"
 #include "world/attributes/tests/AttributeTestWorld.h"
 #include "world/entities/Entity.h"
 #include "world/entities/EntityWorldAccess.h"
@@ -838,7 +839,8 @@ TEST_F(MoveControllerTest, BadValuesOfTheOrderAndTheAreaRecordAreRefused) {
       {"Follow asleep one past", [](auto& b, std::size_t c, std::size_t) { b[c + 5] = 31; }, XXX_E_BADFORMAT},
       {"1,001 waiters", [](auto& b, std::size_t c, std::size_t) { b[c + 10] = 0xE9, b[c + 11] = 0x03; },
        XXX_E_BADFORMAT},
-      {"footprint byte 2", [](auto& b, std::size_t c, std::size_t) { b[c + s_footprint] = 2; }, XXX_E_BADFORMAT},
+      {"footprint shrunk", [](auto& b, std::size_t c, std::size_t) { b[c + s_footprint] = 3; }, 0},
+      {"footprint byte 4", [](auto& b, std::size_t c, std::size_t) { b[c + s_footprint] = 4; }, XXX_E_BADFORMAT},
       {"area byte 2", [](auto& b, std::size_t c, std::size_t) { b[c + s_area] = 2; }, XXX_E_BADFORMAT},
       {"no such area", [](auto& b, std::size_t c, std::size_t) { MoveSetU32(b, c + s_area + 1, 100000); },
        XXX_E_BADFORMAT},
@@ -908,6 +910,72 @@ TEST_F(MoveControllerTest, ALoadedBlockTakesTheAreaRecordOnlyWhenItIsWhole) {
   EXPECT_EQ(loaded->dwGoalFrame, saved.dwGoalFrame);
   EXPECT_EQ(loaded->pOwner, e);
   EXPECT_TRUE(g_pCAMove->IsMoving(e));
+}
+
+// A walker saved while it attacks: the grid holds its lifted footprint. A
+// loaded block gives the footprint back lifted where it stood, and
+// unlocked the walker stands as the one that was never saved.
+TEST_F(MoveControllerTest, ALoadedBlockGivesALiftedFootprintBack) {
+  SEntity* e = Make(20, 20);
+  CSquareBasePart* square = g_pCASquareBase->GetSquareBasePart(e);
+  const auto* onMap = static_cast<const SOnMapData*>(e->apData[ED_ONMAP]);
+  ASSERT_NE(square, nullptr);
+  ASSERT_NE(onMap, nullptr);
+  CWorldStream standing(1);
+  g_pCAMove->SerializeBlock(standing, true);
+  g_pAArea->LockForAttack(e);
+  ASSERT_EQ(square->m_ucState, kSquareBaseLifted);
+  const LONG liftedCells = onMap->iCellCount;
+  const MapPos liftedAt = onMap->mpStored;
+  const MapPos own = e->mpPos;
+  CWorldStream writer(1);
+  g_pCAMove->SerializeBlock(writer, true);
+  const std::vector<BYTE> block = writer.GetBuffer();
+  // The footprint byte: placed, lifted.
+  const std::size_t footprintAt = block.size() - 8 - kMoveAreaRecordSize - 1 - 27;
+  EXPECT_EQ(block[footprintAt], 1 + kSquareBaseLifted);
+  // The uninterrupted walker, unlocked.
+  g_pAArea->Unlock(e);
+  ASSERT_EQ(square->m_ucState, kSquareBaseNormal);
+  const LONG normalCells = onMap->iCellCount;
+  const MapPos normalAt = onMap->mpStored;
+  const CellPos normalCell = e->spPos;
+  ASSERT_NE(normalCells, liftedCells);
+  // Loaded into it as it stands now.
+  CWorldStream reader(3, block.data(), block.size());
+  g_pCAMove->SerializeBlock(reader, true);
+  EXPECT_EQ(square->m_ucState, kSquareBaseLifted);
+  EXPECT_EQ(onMap->iCellCount, liftedCells);
+  EXPECT_TRUE(onMap->mpStored.Equals(liftedAt));
+  // The entity keeps its own position (the entity record gives it back
+  // in a loaded game).
+  EXPECT_TRUE(e->mpPos.Equals(own));
+  EXPECT_EQ(e->spPos.x, normalCell.x);
+  g_pAArea->Unlock(e);
+  EXPECT_EQ(square->m_ucState, kSquareBaseNormal);
+  EXPECT_EQ(onMap->iCellCount, normalCells);
+  EXPECT_TRUE(onMap->mpStored.Equals(normalAt));
+  EXPECT_EQ(e->spPos.x, normalCell.x);
+  EXPECT_EQ(e->spPos.y, normalCell.y);
+  // A block saved while it stood normal takes a lifted walker back to its
+  // normal footprint (as the load that puts a failed one back does).
+  g_pAArea->LockForAttack(e);
+  ASSERT_EQ(square->m_ucState, kSquareBaseLifted);
+  CWorldStream back(3, standing.GetBuffer().data(), standing.GetBuffer().size());
+  g_pCAMove->SerializeBlock(back, true);
+  EXPECT_EQ(square->m_ucState, kSquareBaseNormal);
+  EXPECT_EQ(onMap->iCellCount, normalCells);
+  EXPECT_TRUE(onMap->mpStored.Equals(normalAt));
+  // A lifted footprint is refused for a walker whose shape cannot be
+  // lifted; a shrunk one is taken.
+  const std::vector<BYTE> record(block.begin() + 8, block.end() - 8);
+  w->World().Type(TT_SOLDIER).SquareBaseShell->cSizeId = 2;
+  SEntity* large = Make(40, 40);
+  ASSERT_NE(large, nullptr);
+  EXPECT_EQ(MoveReadCode(large, record), XXX_E_BADFORMAT);
+  std::vector<BYTE> shrunk = record;
+  shrunk[footprintAt - 8] = 1 + kSquareBaseShrunk;
+  EXPECT_EQ(MoveReadCode(large, shrunk), 0u);
 }
 
 // A part saved asleep wakes after the frames it had left, not after its

@@ -299,6 +299,113 @@ TEST_F(SquareBaseTest, AFootprintRecordIsCopiedOnlyBetweenTwoParts) {
   EXPECT_EQ(*g_pCASquareBase->GetFootprintRecord(small), FindGridShape(3));
 }
 
+// A loaded game gives a part the footprint it had at the save: the grid
+// holds it exactly where and as the lifted part held it, the part is
+// lifted, and lowering it then ends as it would have.
+TEST_F(SquareBaseTest, ARestoredLiftedFootprintStandsAsTheLiftedOneAndLowersTheSame) {
+  for (LONG number : {0, 1}) {
+    SCOPED_TRACE(number);
+    Type(TT_BUILDING).SquareBaseShell->cSizeId = number;
+    SEntity* a = Make(TT_BUILDING, 20, static_cast<SHORT>(20 + 10 * number));
+    SEntity* b = Make(TT_BUILDING, 40, static_cast<SHORT>(20 + 10 * number));
+    ASSERT_NE(a, nullptr);
+    ASSERT_NE(b, nullptr);
+    Part(a)->Lift(true);
+    const SPlacement lifted = PlacementOf(a, Part(a));
+    const MapPos stored = Footprint(a)->mpStored;
+    // b stands as a loaded entity does: normal, its own footprint placed;
+    // it takes a's footprint place shifted to its own column.
+    MapPos place = stored;
+    place.sp.x = static_cast<SHORT>(place.sp.x + 20);
+    const SPlacement before = PlacementOf(b, Part(b));
+    Part(b)->RestoreFootprint(kSquareBaseLifted, place);
+    EXPECT_EQ(Part(b)->m_ucState, kSquareBaseLifted);
+    EXPECT_EQ(Footprint(b)->iCellCount, Footprint(a)->iCellCount);
+    EXPECT_EQ(Footprint(b)->iCellCount, FindGridShape(number + 2)->iNumCells);
+    EXPECT_TRUE(Footprint(b)->mpStored.Equals(place));
+    for (SMapGridCell* cell : Cells(b)) EXPECT_TRUE(Lists(cell, b));
+    // Its own shapes are the normal ones, as after a lift; its position is
+    // its own.
+    EXPECT_EQ(Part(b)->GetShape(), lifted.shape);
+    EXPECT_EQ(Footprint(b)->pShape, lifted.footprintShape);
+    EXPECT_EQ(b->fpPos.x, before.fp.x);
+    EXPECT_EQ(b->mpPos.sp.x, before.mp.sp.x);
+    EXPECT_EQ(b->spPos.x, before.sp.x);
+    // Lowered, both stand normal again, b where it stood before.
+    Part(a)->Restore();
+    Part(b)->Restore();
+    EXPECT_EQ(Part(b)->m_ucState, kSquareBaseNormal);
+    EXPECT_EQ(Footprint(b)->iCellCount, Footprint(a)->iCellCount);
+    EXPECT_EQ(Footprint(b)->mpStored.sp.x, Footprint(a)->mpStored.sp.x + 20);
+    EXPECT_EQ(Footprint(b)->mpStored.sp.y, Footprint(a)->mpStored.sp.y);
+    EXPECT_EQ(b->fpPos.x, a->fpPos.x + 20.0f);
+    EXPECT_EQ(b->mpPos.sp.x, a->mpPos.sp.x + 20);
+    EXPECT_EQ(b->spPos.x, a->spPos.x + 20);
+    EXPECT_EQ(b->spPos.y, a->spPos.y);
+    w->World().Manager().ReleaseEntitySlot(a);
+    w->World().Manager().ReleaseEntitySlot(b);
+  }
+}
+
+TEST_F(SquareBaseTest, ARestoredShrunkFootprintIsShapeZeroAndRestoresToTheOwnShape) {
+  Type(TT_BUILDING).SquareBaseShell->cSizeId = 1;
+  SEntity* b = Make(TT_BUILDING, 20, 20);
+  ASSERT_NE(b, nullptr);
+  const SPlacement before = PlacementOf(b, Part(b));
+  Part(b)->RestoreFootprint(kSquareBaseShrunk, b->mpPos);
+  EXPECT_EQ(Part(b)->m_ucState, kSquareBaseShrunk);
+  EXPECT_EQ(Part(b)->GetShape(), FindGridShape(0));
+  EXPECT_EQ(Footprint(b)->iCellCount, FindGridShape(0)->iNumCells);
+  Part(b)->Restore();
+  ExpectSamePlacement(PlacementOf(b, Part(b)), before);
+}
+
+// Which states a loaded footprint may have: lifted only for shapes 0 and
+// 1; a state that cannot be taken changes nothing.
+TEST_F(SquareBaseTest, OnlyFootprintStatesThePartCanHaveAreRestored) {
+  struct SCase {
+    LONG number;
+    BYTE state;
+    bool can;
+  };
+  for (const SCase& k : {SCase{0, kSquareBaseNormal, true}, SCase{0, kSquareBaseLifted, true},
+                         SCase{1, kSquareBaseLifted, true}, SCase{2, kSquareBaseLifted, false},
+                         SCase{2, kSquareBaseShrunk, true}, SCase{0, 3, false}}) {
+    SCOPED_TRACE(testing::Message() << k.number << " " << static_cast<int>(k.state));
+    Type(TT_BUILDING).SquareBaseShell->cSizeId = k.number;
+    SEntity* b = Make(TT_BUILDING, 30, 30);
+    ASSERT_NE(b, nullptr);
+    EXPECT_EQ(Part(b)->CanRestoreFootprint(k.state), k.can);
+    if (!k.can) {
+      const SPlacement before = PlacementOf(b, Part(b));
+      MapPos elsewhere = b->mpPos;
+      elsewhere.sp.x = static_cast<SHORT>(elsewhere.sp.x - 4);
+      Part(b)->RestoreFootprint(k.state, elsewhere);
+      EXPECT_EQ(Part(b)->m_ucState, kSquareBaseNormal);
+      ExpectSamePlacement(PlacementOf(b, Part(b)), before);
+    }
+    w->World().Manager().ReleaseEntitySlot(b);
+  }
+}
+
+// The part's own record, read after its footprint was given back in the
+// same load, keeps the state; read again later it starts normal.
+TEST_F(SquareBaseTest, ThePartRecordKeepsARestoredStateOnce) {
+  SEntity* b = Make(TT_BUILDING, 20, 20);
+  ASSERT_NE(b, nullptr);
+  CSquareBasePart* part = Part(b);
+  CWorldStream out(1);
+  part->SerializePart(out);
+  const std::vector<BYTE> record = out.GetBuffer();
+  part->RestoreFootprint(kSquareBaseLifted, b->mpPos);
+  CWorldStream first(3, record.data(), record.size());
+  part->SerializePart(first);
+  EXPECT_EQ(part->m_ucState, kSquareBaseLifted);
+  CWorldStream second(3, record.data(), record.size());
+  part->SerializePart(second);
+  EXPECT_EQ(part->m_ucState, kSquareBaseNormal);
+}
+
 TEST_F(SquareBaseTest, LiftOfShapeTwoOrMoreChangesNothing) {
   for (LONG number : {2, 3, 5}) {
     SCOPED_TRACE(number);
