@@ -12,15 +12,11 @@
 
 namespace {
 
-TEST(ProductionVisualQueue, TheProductionEndWaitsForTheProducersEmptyQueue) {
-  CW3TestGame game;
-  ASSERT_NE(g_W3ServerHooks.pfnQueuedCount, nullptr);
-  // The building trains soldiers; the player has room and means for them.
+// The building trains soldiers (one at a time, 99 s each); player 1 has
+// room and means for them. Answers the soldier's type.
+SEntityType& ProductionVisualTrainSoldiers(CW3TestGame& game) {
   SEntityType& building = game.World().Type(TT_BUILDING);
   building.ProduceShell->cMaxNumParallelProduces = 1;
-  // The end animation keeps the end's time while it plays (990 ms).
-  SW3TestObject end(29);
-  W3SetSingle(building.ProduceShell->vsEnd, &end.instance);
   building.ProduceShell->produceableTypes = {{SEntityTypeRef{TT_SOLDIER, TestTypeUniqueId(TT_SOLDIER)}, 0, 0, 0}};
   SEntityType& soldier = game.World().Type(TT_SOLDIER);
   soldier.OnProduceShell = std::make_unique<OnProduceShell>();
@@ -30,6 +26,17 @@ TEST(ProductionVisualQueue, TheProductionEndWaitsForTheProducersEmptyQueue) {
     g_aPlayerRecords[1].aiHeadroomProvided[k] = 100;
     g_aPlayerRecords[1].aiHeadroomMax[k] = 100;
   }
+  return soldier;
+}
+
+TEST(ProductionVisualQueue, TheProductionEndWaitsForTheProducersEmptyQueue) {
+  CW3TestGame game;
+  ASSERT_NE(g_W3ServerHooks.pfnQueuedCount, nullptr);
+  SEntityType& building = game.World().Type(TT_BUILDING);
+  // The end animation keeps the end's time while it plays (990 ms).
+  SW3TestObject end(29);
+  W3SetSingle(building.ProduceShell->vsEnd, &end.instance);
+  ProductionVisualTrainSoldiers(game);
   CW3Entity* visual = game.SpawnVisual(TT_BUILDING);
   ASSERT_NE(visual, nullptr);
   SEntity* producer = visual->m_Id.Resolve();
@@ -71,16 +78,7 @@ TEST(ProductionVisualQueue, StageMessagesCarryTheGameTimeOfTheirFrame) {
   SW3TestObject idle(29);
   SEntityType& building = game.World().Type(TT_BUILDING);
   W3SetSingle(building.vsLiving, &idle.instance);
-  building.ProduceShell->cMaxNumParallelProduces = 1;
-  building.ProduceShell->produceableTypes = {{SEntityTypeRef{TT_SOLDIER, TestTypeUniqueId(TT_SOLDIER)}, 0, 0, 0}};
-  SEntityType& soldier = game.World().Type(TT_SOLDIER);
-  soldier.OnProduceShell = std::make_unique<OnProduceShell>();
-  soldier.OnProduceShell->fBuildTime = 99.0f;
-  for (float& amount : g_aPlayerRecords[1].afResources) amount = 1000.0f;
-  for (int k = 0; k < kHeadroomKindCount; ++k) {
-    g_aPlayerRecords[1].aiHeadroomProvided[k] = 100;
-    g_aPlayerRecords[1].aiHeadroomMax[k] = 100;
-  }
+  SEntityType& soldier = ProductionVisualTrainSoldiers(game);
   CW3Entity* visual = game.SpawnVisual(TT_BUILDING);
   ASSERT_NE(visual, nullptr);
   SEntity* producer = visual->m_Id.Resolve();
@@ -104,20 +102,11 @@ TEST(ProductionVisualQueue, AFinishedProductEndsTheProductionOfItsProducer) {
   SW3TestObject end(29);
   SEntityType& building = game.World().Type(TT_BUILDING);
   W3SetSingle(building.ProduceShell->vsEnd, &end.instance);
-  building.ProduceShell->cMaxNumParallelProduces = 1;
-  building.ProduceShell->produceableTypes = {{SEntityTypeRef{TT_SOLDIER, TestTypeUniqueId(TT_SOLDIER)}, 0, 0, 0}};
-  SEntityType& soldier = game.World().Type(TT_SOLDIER);
+  SEntityType& soldier = ProductionVisualTrainSoldiers(game);
   ASSERT_EQ(soldier.ProduceShell, nullptr);
   // Without a footprint the product is made in the producer (no place to
   // find on the test map).
   soldier.SquareBaseShell.reset();
-  soldier.OnProduceShell = std::make_unique<OnProduceShell>();
-  soldier.OnProduceShell->fBuildTime = 99.0f;
-  for (float& amount : g_aPlayerRecords[1].afResources) amount = 1000.0f;
-  for (int k = 0; k < kHeadroomKindCount; ++k) {
-    g_aPlayerRecords[1].aiHeadroomProvided[k] = 100;
-    g_aPlayerRecords[1].aiHeadroomMax[k] = 100;
-  }
   CW3Entity* visual = game.SpawnVisual(TT_BUILDING);
   ASSERT_NE(visual, nullptr);
   SEntity* producer = visual->m_Id.Resolve();
