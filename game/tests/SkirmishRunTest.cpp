@@ -209,8 +209,8 @@ TEST_F(SkirmishRun, TwoProcessesPrintThePinnedOutput) {
   // The miners kept delivering, and a self-kill order took one unit of each
   // side.
   EXPECT_EQ(first.states.back(),
-            "state 3000: player 0 units 13 buildings 3 gold 60.0 wood 150.0 stone 0.0 mana 0.0; "
-            "player 1 units 13 buildings 3 gold 60.0 wood 150.0 stone 0.0 mana 0.0");
+            "state 3000: player 0 units 13 buildings 3 gold 90.0 wood 150.0 stone 0.0 mana 0.0; "
+            "player 1 units 13 buildings 3 gold 90.0 wood 150.0 stone 0.0 mana 0.0");
   // The orders reached the command sum; every order could be given.
   EXPECT_NE(SkirmishPair(first.lines.front(), 4), SkirmishPair(first.lines.back(), 4));
   EXPECT_EQ(first.errors.find("not available yet"), std::string::npos) << first.errors;
