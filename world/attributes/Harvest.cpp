@@ -306,6 +306,7 @@ SEntity* CHarvestPart::ChooseResource(SEntity* self, SEntity* current) {
 bool CHarvestPart::RunState(SEntity* self) {
   HarvestTarget* target = GetHarvestTarget();
   const DWORD now = HarvestServerFrame();
+  if (getenv("HTRACE")) fprintf(stderr, "TRACE %u o%d %.3f,%.3f st%d as%d in%d car%g act%u\n", now, (int)self->Owner, self->fpPos.x, self->fpPos.y, (int)GetState(), (int)m_ucActionState, g_pCAGarrison && g_pCAGarrison->IsGarrisonedIn(self, nullptr) ? 1 : 0, m_fCarringAmount[0], (unsigned)m_dwActionFrame);
   switch (m_ucActionState) {
     case eHarvestWhereToGo:
       ReleaseReservation();
