@@ -38,6 +38,8 @@ struct SHarvestContinueRun {
   // many walk.
   std::vector<int> resting;
   std::vector<int> walking;
+  // Per frame: how many walk home with a load.
+  std::vector<int> homeward;
   // Per worker at the end: its harvest step.
   std::vector<int> steps;
 };
@@ -80,16 +82,19 @@ void HarvestContinueFrames(CAttributeTestWorld& w, const std::vector<SEntity*>& 
     ULONGLONG loads = 0;
     int resting = 0;
     int walking = 0;
+    int homeward = 0;
     for (SEntity* e : workers) {
       loads += HarvestContinueBits(g_pCAHarvest->GetCarriedAmount(e));
       loads += HarvestContinueBits(e->fpPos.x) * 3ull + HarvestContinueBits(e->fpPos.y) * 5ull;
       const CHarvestPart* part = g_pCAHarvest->GetHarvestPart(e);
       resting += part != nullptr && part->m_ucActionState == eHarvestUnGarrisonFromHome ? 1 : 0;
       walking += g_pCAMove->IsMoving(e) ? 1 : 0;
+      homeward += part != nullptr && part->m_ucActionState == eHarvestGarrisonToHome && g_pCAMove->IsMoving(e) ? 1 : 0;
     }
     run.loads.push_back(loads);
     run.resting.push_back(resting);
     run.walking.push_back(walking);
+    run.homeward.push_back(homeward);
   }
 }
 
@@ -190,32 +195,57 @@ SHarvestContinueRun HarvestContinueLoaded(const SHarvestContinueSave& save, int 
   return run;
 }
 
-TEST(DeterminismHarvestContinue, WorkersSavedWhileDeliveringWorkOnAsInTheUninterruptedGame) {
-  constexpr int kFrames = 700;
-  const SHarvestContinueRun whole = HarvestContinueWhole(kFrames, 0, nullptr);
-  ASSERT_EQ(whole.loads.size(), static_cast<std::size_t>(kFrames));
-  // The first frame after 100 with a worker resting at home after a
-  // delivery while another walks.
-  int saveAfter = 0;
-  for (int frame = 100; frame < kFrames - 100 && saveAfter == 0; ++frame)
-    if (whole.resting[frame] > 0 && whole.walking[frame] > 0) saveAfter = frame + 1;
-  ASSERT_NE(saveAfter, 0);
+// Saves the game after saveAfter frames, loads it into a new game and runs
+// both to kFrames: the loaded one must go on as the whole one.
+void HarvestContinueExpectAlike(const SHarvestContinueRun& whole, int saveAfter, int frames) {
   SHarvestContinueSave save;
   const SHarvestContinueRun first = HarvestContinueWhole(saveAfter, saveAfter, &save);
   EXPECT_EQ(first.loads, std::vector<ULONGLONG>(whole.loads.begin(), whole.loads.begin() + saveAfter));
   DWORD loadResult = 0;
-  const SHarvestContinueRun loaded = HarvestContinueLoaded(save, saveAfter, kFrames, loadResult);
+  const SHarvestContinueRun loaded = HarvestContinueLoaded(save, saveAfter, frames, loadResult);
   ASSERT_EQ(loadResult, 0u);
-  ASSERT_EQ(loaded.loads.size(), static_cast<std::size_t>(kFrames - saveAfter));
-  EXPECT_EQ(loaded.loads, std::vector<ULONGLONG>(whole.loads.begin() + saveAfter, whole.loads.end()));
-  EXPECT_EQ(loaded.resting, std::vector<int>(whole.resting.begin() + saveAfter, whole.resting.end()));
-  EXPECT_EQ(loaded.steps, whole.steps);
+  ASSERT_EQ(loaded.loads.size(), static_cast<std::size_t>(frames - saveAfter));
+  EXPECT_EQ(loaded.loads, std::vector<ULONGLONG>(whole.loads.begin() + saveAfter, whole.loads.end())) << saveAfter;
+  EXPECT_EQ(loaded.resting, std::vector<int>(whole.resting.begin() + saveAfter, whole.resting.end())) << saveAfter;
+  EXPECT_EQ(loaded.steps, whole.steps) << saveAfter;
+}
+
+TEST(DeterminismHarvestContinue, WorkersSavedWhileDeliveringWorkOnAsInTheUninterruptedGame) {
+  constexpr int kFrames = 700;
+  const SHarvestContinueRun whole = HarvestContinueWhole(kFrames, 0, nullptr);
+  ASSERT_EQ(whole.loads.size(), static_cast<std::size_t>(kFrames));
+  // The first frame after 100 with a worker part-way through its rest at
+  // home after a delivery while another walks.
+  int saveAfter = 0;
+  for (int frame = 110; frame < kFrames - 100 && saveAfter == 0; ++frame) {
+    bool restingAWhile = whole.walking[frame] > 0;
+    for (int back = 0; back < 7; ++back) restingAWhile = restingAWhile && whole.resting[frame - back] > 0;
+    if (restingAWhile) saveAfter = frame + 1;
+  }
+  ASSERT_NE(saveAfter, 0);
+  HarvestContinueExpectAlike(whole, saveAfter, kFrames);
   // The workers did go on working after the load: they still moved and
   // rested.
   EXPECT_NE(whole.loads[saveAfter], whole.loads.back());
   int restsAfter = 0;
   for (std::size_t i = static_cast<std::size_t>(saveAfter); i < whole.resting.size(); ++i) restsAfter += whole.resting[i];
   EXPECT_GT(restsAfter, 0);
+}
+
+// Saved at frames where workers walk home with their loads (every fifth
+// such frame, up to eight): each continued game goes on alike.
+TEST(DeterminismHarvestContinue, WorkersSavedOnTheirWayHomeWalkOnAsInTheUninterruptedGame) {
+  constexpr int kFrames = 500;
+  const SHarvestContinueRun whole = HarvestContinueWhole(kFrames, 0, nullptr);
+  ASSERT_EQ(whole.homeward.size(), static_cast<std::size_t>(kFrames));
+  int saves = 0;
+  int seen = 0;
+  for (int frame = 100; frame < kFrames - 50 && saves < 8; ++frame) {
+    if (whole.homeward[frame] == 0 || seen++ % 5 != 0) continue;
+    ++saves;
+    HarvestContinueExpectAlike(whole, frame + 1, kFrames);
+  }
+  EXPECT_EQ(saves, 8);
 }
 
 }  // namespace
