@@ -39,7 +39,15 @@ CThinker::~CThinker() {
 
 void CThinker::Serialize(CXxxMemStream& stream) {
   if (stream.IsSaving()) {
-    stream.Write(&sleepFrames, 1);
+    // A sleeper saves the frames it has left, so that after a load it wakes
+    // on the frame it would have woken on (its full count would restart).
+    BYTE frames = sleepFrames;
+    if (state == SLEEP && control != nullptr && control->wheelPos != wheelBase) {
+      const DWORD slots = ThinkerControl::kWheelSlots;
+      const DWORD left = (wheelBase + sleepFrames + slots - control->wheelPos % slots) % slots;
+      frames = static_cast<BYTE>(left == 0 ? slots : left);
+    }
+    stream.Write(&frames, 1);
     stream.Write(&state, 1);
     return;
   }

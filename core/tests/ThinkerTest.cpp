@@ -255,6 +255,43 @@ TEST_F(ThinkerTest, LoadedSleeperJoinsTheWheelAndBadStateIsRefused) {
   EXPECT_EQ(control.GetActiveChain().GetHead(), &t);
 }
 
+// A sleeper saved part-way through its sleep saves the frames it has left
+// (across the wheel's wrap too), and loaded into another control wakes on
+// the frame the saved one wakes on; one saved before any frame ran keeps
+// its count.
+TEST_F(ThinkerTest, SavedSleeperKeepsTheFramesItHasLeft) {
+  struct SCase {
+    int wheelStart;
+    BYTE sleep;
+    int ranBeforeSave;
+    BYTE saved;
+  };
+  const SCase cases[] = {{0, 20, 0, 20}, {0, 20, 8, 12}, {0, 30, 29, 1}, {25, 10, 7, 3}, {28, 30, 1, 29}, {5, 0, 10, 20}};
+  for (const SCase& c : cases) {
+    CSteppingControl control;
+    for (int i = 0; i < c.wheelStart; ++i) control.Run();
+    CProbe t(&control);
+    t.Sleep(c.sleep);
+    for (int i = 0; i < c.ranBeforeSave; ++i) control.Run();
+    CXxxDArrayBase bytes;
+    {
+      CXxxMemStream out(CXxxMemStream::kModeWrite, &bytes);
+      t.Serialize(out);
+    }
+    ASSERT_EQ(bytes.GetCount(), 2);
+    EXPECT_EQ(bytes.GetItems()[0], c.saved) << c.wheelStart << " " << static_cast<int>(c.sleep);
+    EXPECT_EQ(bytes.GetItems()[1], CThinker::SLEEP);
+    CSteppingControl other;
+    for (int i = 0; i < 13; ++i) other.Run();
+    CProbe loaded(&other);
+    CXxxMemStream in(CXxxMemStream::kModeRead, &bytes);
+    loaded.Serialize(in);
+    const int left = FramesUntilAwake(control, t);
+    EXPECT_EQ(left, c.saved);
+    EXPECT_EQ(FramesUntilAwake(other, loaded), left);
+  }
+}
+
 TEST_F(ThinkerTest, ControlStepsOnlyWhatIsAwake) {
   CSteppingControl parent("Parent");
   CSteppingControl control("Child", &parent);

@@ -353,10 +353,9 @@ TEST_F(SkirmishContinued, SavedAtTheFirstGatheringItAgreesToTheEnd) {
 // standing and its swordsman waiting to be made: the save holds the
 // players' resources, so the continued players go on with what they had
 // (before, they started again from nothing), and the barracks and what it
-// makes come back with it. The buildings and units agree at every
-// gathering. Gold agrees until the next delivery: a harvest trip under
-// way at the save does not go on alike after the load yet (player 0's
-// miners deliver nothing more), so the amounts part from frame 2,010 on.
+// makes come back with it. Player 0's miners are delivering at the town
+// hall and the others are on their way: their trips go on alike, so every
+// gathering agrees to the end, and so does every entity.
 TEST_F(SkirmishContinued, SavedAfterDeliveriesThePlayersKeepTheirResources) {
   const SPair runs = RunBoth(1501);
   ASSERT_EQ(runs.whole.status, kSimExitOk) << runs.whole.errors;
@@ -367,20 +366,12 @@ TEST_F(SkirmishContinued, SavedAfterDeliveriesThePlayersKeepTheirResources) {
   EXPECT_EQ(runs.loaded.states.front(),
             "state 1530: player 0 units 13 buildings 3 gold 20.0 wood 150.0 stone 0.0 mana 0.0; "
             "player 1 units 13 buildings 3 gold 10.0 wood 150.0 stone 0.0 mana 0.0");
-  for (std::size_t i = 0; i < 16; ++i) EXPECT_EQ(runs.loaded.states[i], runs.states[i]) << i;
-  // Units and buildings: the words up to each player's gold.
-  auto counts = [](const std::string& line) {
-    std::string kept;
-    std::istringstream words(line);
-    std::vector<std::string> all;
-    for (std::string word; words >> word;) all.push_back(word);
-    for (std::size_t i = 0; i < all.size(); ++i)
-      if (all[i] == "units" || all[i] == "buildings") kept += all[i] + " " + all.at(i + 1) + " ";
-    return kept;
-  };
-  for (std::size_t i = 0; i < runs.states.size(); ++i)
-    EXPECT_EQ(counts(runs.loaded.states[i]), counts(runs.states[i])) << runs.states[i];
-  EXPECT_EQ(counts(runs.loaded.states.back()), "units 13 buildings 3 units 13 buildings 3 ");
+  for (std::size_t i = 0; i < runs.states.size(); ++i) EXPECT_EQ(runs.loaded.states[i], runs.states[i]) << i;
+  EXPECT_EQ(runs.loaded.states.back(),
+            "state 3000: player 0 units 13 buildings 3 gold 90.0 wood 150.0 stone 0.0 mana 0.0; "
+            "player 1 units 13 buildings 3 gold 90.0 wood 150.0 stone 0.0 mana 0.0");
+  const std::string entities = SkirmishReadText(m_Folder / "whole.entities");
+  EXPECT_EQ(SimEntityStates(SkirmishReadText(m_Folder / "loaded.entities")), SimEntityStates(entities));
 }
 
 // ---- Damaged saves of the skirmish.

@@ -221,9 +221,18 @@ void CommandChainList::SerializePart(CWorldStream& stream) {
     command->AddRef(m_pEntity);
     found.push_back(command);
   }
+  // Queuing the commands again wakes the queue; a queue that was resting
+  // while its head command runs (a harvest trip, a garrison) rests again,
+  // or the loaded game would start that command over.
+  const BYTE savedState = GetState();
+  const BYTE savedActionState = m_ucActionState;
+  const DWORD savedActionFrame = m_dwActionFrame;
   while (CXxxLinkItem* head = m_Chain.GetHead()) RemoveItem(ItemOf(head));
   for (CmdBase* command : found) AddCommand(command, 0);
   for (CmdBase* command : found) command->Release(m_pEntity);
+  if (savedState == IDLE) SetIdle();
+  m_ucActionState = savedActionState;
+  m_dwActionFrame = savedActionFrame;
   CmdBase* head = GetHeadCommand();
   if (head != nullptr && (head->GetType() == eCmdFormation || head->GetType() == eCmdPatrol)) Wake();
 }

@@ -173,6 +173,7 @@ void CHarvestPart::SerializePart(CWorldStream& stream) {
   stream.SerializeU8(m_bClaim);
   stream.SerializeFloat(m_fClaimAmount);
   m_eidClaim.Serialize(stream);
+  if (!stream.IsWriting()) m_bResumeWait = GetState() == ACTION ? 1 : 0;
 }
 
 float CHarvestPart::GetWeightedLoad() const {
@@ -555,6 +556,26 @@ void CHarvestPart::Step() {
   if (self->DeadTime != 0) {
     Stop();
     return;
+  }
+  if (m_bResumeWait != 0) {
+    m_bResumeWait = 0;
+    // Saved while its move or its entry or exit was under way: it waits for
+    // that again instead of ordering it anew.
+    CThinker* awaited = nullptr;
+    switch (m_ucActionState) {
+      case eHarvestGoingToResourceNear:
+      case eHarvestGoingToResource:
+      case eHarvestGarrisonToHome:
+        awaited = g_pCAMove != nullptr ? g_pCAMove->GetMovePart(self) : nullptr;
+        break;
+      case eHarvestGarrisonToResource:
+      case eHarvestUnGarrisonFromResource:
+        awaited = g_pCAGarrison != nullptr ? g_pCAGarrison->GetPart(self) : nullptr;
+        break;
+      default:
+        break;
+    }
+    if (WaitForThinker(awaited)) return;
   }
   for (int i = 0; i < kHarvestStatesPerStep; ++i)
     if (!RunState(self) || GetState() != ACTION) return;

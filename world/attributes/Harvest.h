@@ -136,6 +136,9 @@ class CHarvestPart : public CAttributePart {
   BYTE m_bMoveOrdered = 0;
   // The path distance at which the last search found its entity.
   float m_fFoundStep = 0.0f;
+  // Set by a load: a wait on the worker's own move or garrison does not
+  // survive the save, so the first step after the load takes it up again.
+  BYTE m_bResumeWait = 0;
 
  private:
   // One state's step; false when the part waits, sleeps or went idle.

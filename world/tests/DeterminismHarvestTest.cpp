@@ -21,6 +21,7 @@
 #include "world/entities/Entity.h"
 #include "world/entities/EntityWorldAccess.h"
 #include "world/tests/ShapeTableFixture.h"
+#include "world/tests/HarvestScenario.h"
 #include "world/tests/TestWorld.h"
 
 namespace {
@@ -43,50 +44,13 @@ SHarvestRun RunHarvestScenario(int frames) {
   CAttributeTestWorld w;
   InstallGameMapSide();
   w.Main()->MakeCurrent();
-  SEntityType& worker = w.World().Type(TT_WORKER);
-  GiveTypeFootprintCentre(worker);
-  worker.MoveShell->fPathUnitPerFrame = 0.35f;
-  for (int k = 0; k < kHarvestKindCount; ++k) {
-    worker.HarvestShell->CarryableAmount[k] = 8.0f;
-    worker.HarvestShell->WorkTime[k] = 20.0f;
-  }
-  OnHarvestShell& tree = *w.World().Type(TT_TREE).OnHarvestShell;
-  tree.fResourceAmount = 20.0f;
-  tree.fHarvestSpeed = 4.0f;
-  tree.cResourceType = kResourceKindWood;
-  tree.cWorkSpace = 2;
-  w.World().Type(TT_TREE).DieShell->dwDieDuration = 200;
+  HarvestScenarioTypes(w, 20.0f);
   w.SetFrame(1);
   const float before[2] = {g_aPlayerRecords[1].afResources[kResourceKindWood],
                            g_aPlayerRecords[2].afResources[kResourceKindWood]};
   std::vector<SEntity*> workers;
   std::vector<SEntity*> trees;
-  for (BYTE owner = 1; owner <= 2; ++owner) {
-    const SHORT y = owner == 1 ? 20 : 70;
-    SEntity* home = w.World().Manager().CreateEntityAt(1, w.World().MapEntity(), CellPos{20, y, 0}, TT_BUILDING,
-                                                       owner, nullptr, 0, nullptr, 0.0f);
-    EXPECT_NE(home, nullptr);
-    if (home == nullptr) continue;
-    home->dwFlags2 |= 8u << kResourceKindWood;
-    if (OnBuildPart* site = g_pCAOnBuild->GetOnBuildPart(home)) site->Progress = 100.0f;
-    for (int i = 0; i < 4; ++i) {
-      SEntity* t = w.World().Manager().CreateEntityAt(1, w.World().MapEntity(),
-                                                      CellPos{static_cast<SHORT>(34 + 3 * i), static_cast<SHORT>(y + (i % 2) * 3), 0},
-                                                      TT_TREE, 0, nullptr, 0, nullptr, 0.0f);
-      EXPECT_NE(t, nullptr);
-      if (t == nullptr) continue;
-      // Felled at the start: ready once their fall is over.
-      g_pCAOnGather->FellDown(t);
-      trees.push_back(t);
-    }
-    for (int i = 0; i < 3; ++i) {
-      SEntity* e = w.World().Manager().CreateEntityAt(1, w.World().MapEntity(),
-                                                      CellPos{static_cast<SHORT>(26 + 2 * i), static_cast<SHORT>(y + 6), 0},
-                                                      TT_WORKER, owner, nullptr, 0, nullptr, 0.0f);
-      EXPECT_NE(e, nullptr);
-      if (e != nullptr) workers.push_back(e);
-    }
-  }
+  HarvestScenarioPlace(w, 4, trees, workers);
   SHarvestRun run;
   DWORD lastGathering = 0;
   for (int frame = 0; frame < frames; ++frame) {
