@@ -44,6 +44,8 @@
 #include "spells/StandardHpModify.h"
 #include "world/attributes/AttackController.h"
 #include "world/attributes/AttackPart.h"
+#include "world/attributes/Damage.h"
+#include "world/attributes/OnDamage.h"
 #include "world/attributes/OnGather.h"
 #include "world/attributes/Weapon.h"
 #include "world/entities/Entity.h"
@@ -692,6 +694,41 @@ TEST_F(SkirmishTest, TheSampleTypesArmWorkAndFly) {
     return 0;
   });
   EXPECT_EQ(answer, 0) << SkirmishReadText(m_Folder / "types.err");
+}
+
+// No fighter of the sample is immune to a kind of damage: the armour of
+// every unit takes a part of cuts (kind 0: swords, axes, claws) and of
+// arrows (kind 1). Chain armour takes 80% of a cut: a 10-point cut leaves a
+// swordsman 8 hit points less (before, chain armour took none of it, and no
+// sword, axe or claw could hurt a swordsman, an archer or a wyvern).
+TEST_F(SkirmishTest, EveryFighterOfTheSampleTakesCutsAndArrows) {
+  const int answer = SkirmishInChild([&] {
+    SSimulationOptions options = Options(3);
+    options.strScriptPath.clear();
+    std::FILE* out = std::fopen((m_Folder / "armour.out").c_str(), "wb");
+    std::FILE* err = std::fopen((m_Folder / "armour.err").c_str(), "wb");
+    CSimulation run(options, out, err);
+    if (!run.Start()) return 10;
+    // Slots: 5 peasant, 9 swordsman, 13 archer, 16 wyvern of player 0; 23
+    // swordsman, 27 archer, 30 wyvern of player 1.
+    for (int slot : {5, 9, 13, 16, 23, 27, 30}) {
+      const SEntity* unit = SkirmishEntity(slot);
+      if (unit == nullptr) return 11;
+      for (int kind : {0, 1}) {
+        Vec3 point;
+        if (!AOnDamage::GetDamagePoint(&point, AOnDamage::GetRecord(unit), kind)) return 12;
+        if (!(point.z > 0.0f)) return 13;
+      }
+    }
+    SEntity* swordsman = SkirmishEntity(23);
+    const float before = swordsman->fHp;
+    const float taken = DealDamage(nullptr, swordsman, 0, 10.0f, kDamageHurt, nullptr, 1, 0, 0);
+    if (taken != 8.0f || swordsman->fHp != before - 8.0f) return 14;
+    std::fclose(out);
+    std::fclose(err);
+    return 0;
+  });
+  EXPECT_EQ(answer, 0) << SkirmishReadText(m_Folder / "armour.err");
 }
 
 // The hit-point nodes of the data's trees: 10002 keeps the damage type's
