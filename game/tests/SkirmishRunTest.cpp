@@ -44,6 +44,8 @@
 #include "spells/StandardHpModify.h"
 #include "world/attributes/AttackController.h"
 #include "world/attributes/AttackPart.h"
+#include "world/attributes/Damage.h"
+#include "world/attributes/OnDamage.h"
 #include "world/attributes/OnGather.h"
 #include "world/attributes/Weapon.h"
 #include "world/entities/Entity.h"
@@ -200,17 +202,27 @@ TEST_F(SkirmishRun, TwoProcessesPrintThePinnedOutput) {
   EXPECT_EQ(first.states[3],
             "state 120: player 0 units 12 buildings 3 gold 100.0 wood 150.0 stone 0.0 mana 0.0; "
             "player 1 units 12 buildings 3 gold 100.0 wood 150.0 stone 0.0 mana 0.0");
-  // Frame 630: each town hall's peasant (50 gold) has come out; frame 2,070:
-  // each barracks' swordsman (90 gold).
+  // Frame 630: each town hall's peasant (50 gold) has come out: 13 units.
   EXPECT_EQ(first.states[20].rfind("state 630: player 0 units 13 buildings 3 ", 0), 0u) << first.states[20];
   EXPECT_NE(first.states[20].find("player 1 units 13 buildings 3 "), std::string::npos) << first.states[20];
-  EXPECT_EQ(first.states[68].rfind("state 2070: player 0 units 14 buildings 3 ", 0), 0u) << first.states[68];
-  EXPECT_NE(first.states[68].find("player 1 units 14 buildings 3 "), std::string::npos) << first.states[68];
-  // The miners kept delivering, and a self-kill order took one unit of each
-  // side.
+  // The armies meet on the hilltop and fight: the first units fall in
+  // battle, player 1's at frame 1,590 and player 0's at frame 1,620 (no
+  // self-kill order is given before frame 2,200).
+  EXPECT_EQ(first.states[51].rfind("state 1560: player 0 units 13 buildings 3 ", 0), 0u) << first.states[51];
+  EXPECT_NE(first.states[51].find("player 1 units 13 buildings 3 "), std::string::npos) << first.states[51];
+  EXPECT_EQ(first.states[52].rfind("state 1590: player 0 units 13 buildings 3 ", 0), 0u) << first.states[52];
+  EXPECT_NE(first.states[52].find("player 1 units 12 buildings 3 "), std::string::npos) << first.states[52];
+  EXPECT_EQ(first.states[53].rfind("state 1620: player 0 units 12 buildings 3 ", 0), 0u) << first.states[53];
+  EXPECT_NE(first.states[53].find("player 1 units 12 buildings 3 "), std::string::npos) << first.states[53];
+  // Frame 2,070: each barracks has made its swordsman (90 gold) while the
+  // battle took two more units of each side.
+  EXPECT_EQ(first.states[68].rfind("state 2070: player 0 units 12 buildings 3 ", 0), 0u) << first.states[68];
+  EXPECT_NE(first.states[68].find("player 1 units 11 buildings 3 "), std::string::npos) << first.states[68];
+  // The miners kept delivering; the battle and a self-kill order of each
+  // side leave 9 units a side.
   EXPECT_EQ(first.states.back(),
-            "state 3000: player 0 units 13 buildings 3 gold 90.0 wood 150.0 stone 0.0 mana 0.0; "
-            "player 1 units 13 buildings 3 gold 90.0 wood 150.0 stone 0.0 mana 0.0");
+            "state 3000: player 0 units 9 buildings 3 gold 90.0 wood 150.0 stone 0.0 mana 0.0; "
+            "player 1 units 9 buildings 3 gold 90.0 wood 150.0 stone 0.0 mana 0.0");
   // The orders reached the command sum; every order could be given.
   EXPECT_NE(SkirmishPair(first.lines.front(), 4), SkirmishPair(first.lines.back(), 4));
   EXPECT_EQ(first.errors.find("not available yet"), std::string::npos) << first.errors;
@@ -254,13 +266,14 @@ std::vector<std::vector<std::string>> SkirmishEntityRows(const std::string& text
 
 // A swordsman of each side walks into its watch tower: at frame 270 it is
 // inside, at the tower's own position; the tower lets it out at frame 280,
-// and at the end it stands elsewhere.
+// and at frame 900 (before the battle, in which it may fall) it stands
+// elsewhere, with its army at the foot of the hill.
 TEST_F(SkirmishRun, TheSwordsmenEnterTheirWatchTowersAndLeaveThem) {
   SSimulationOptions inside = Options(270);
   inside.strEntitiesPath = (m_Folder / "inside.entities").string();
   const SRun in = Run(inside, "inside");
   ASSERT_EQ(in.status, kSimExitOk) << in.errors;
-  SSimulationOptions end = Options();
+  SSimulationOptions end = Options(900);
   end.strEntitiesPath = (m_Folder / "end.entities").string();
   const SRun out = Run(end, "end");
   ASSERT_EQ(out.status, kSimExitOk) << out.errors;
@@ -672,6 +685,41 @@ TEST_F(SkirmishTest, TheSampleTypesArmWorkAndFly) {
     return 0;
   });
   EXPECT_EQ(answer, 0) << SkirmishReadText(m_Folder / "types.err");
+}
+
+// No fighter of the sample is immune to a kind of damage: the armour of
+// every unit takes a part of cuts (kind 0: swords, axes, claws) and of
+// arrows (kind 1). Chain armour takes 80% of a cut: a 10-point cut leaves a
+// swordsman 8 hit points less (before, chain armour took none of it, and no
+// sword, axe or claw could hurt a swordsman, an archer or a wyvern).
+TEST_F(SkirmishTest, EveryFighterOfTheSampleTakesCutsAndArrows) {
+  const int answer = SkirmishInChild([&] {
+    SSimulationOptions options = Options(3);
+    options.strScriptPath.clear();
+    std::FILE* out = std::fopen((m_Folder / "armour.out").c_str(), "wb");
+    std::FILE* err = std::fopen((m_Folder / "armour.err").c_str(), "wb");
+    CSimulation run(options, out, err);
+    if (!run.Start()) return 10;
+    // Slots: 5 peasant, 9 swordsman, 13 archer, 16 wyvern of player 0; 23
+    // swordsman, 27 archer, 30 wyvern of player 1.
+    for (int slot : {5, 9, 13, 16, 23, 27, 30}) {
+      const SEntity* unit = SkirmishEntity(slot);
+      if (unit == nullptr) return 11;
+      for (int kind : {0, 1}) {
+        Vec3 point;
+        if (!AOnDamage::GetDamagePoint(&point, AOnDamage::GetRecord(unit), kind)) return 12;
+        if (!(point.z > 0.0f)) return 13;
+      }
+    }
+    SEntity* swordsman = SkirmishEntity(23);
+    const float before = swordsman->fHp;
+    const float taken = DealDamage(nullptr, swordsman, 0, 10.0f, kDamageHurt, nullptr, 1, 0, 0);
+    if (taken != 8.0f || swordsman->fHp != before - 8.0f) return 14;
+    std::fclose(out);
+    std::fclose(err);
+    return 0;
+  });
+  EXPECT_EQ(answer, 0) << SkirmishReadText(m_Folder / "armour.err");
 }
 
 // The hit-point nodes of the data's trees: 10002 keeps the damage type's
