@@ -144,6 +144,16 @@ void _TAE_StandardHpModify::ScaleAmounts(float factor) {
   m_fAmount *= factor;
 }
 
+void CollectStandardHpModify(_TgActElement* chain, std::vector<_TAE_StandardHpModify*>& out) {
+  if (chain == nullptr) return;
+  if (auto* element = dynamic_cast<_TAE_StandardHpModify*>(chain)) {
+    out.push_back(element);
+    return;
+  }
+  if (auto* actionChain = dynamic_cast<_TgActionChain*>(chain))
+    for (int i = 0; i < actionChain->GetCount(); ++i) CollectStandardHpModify(actionChain->GetElementAt(i), out);
+}
+
 _TgActElement* FindActionElement(_TgActElement* chain, const char* className) {
   if (chain == nullptr || className == nullptr) return nullptr;
   if (_TgActElement* self = chain->MatchName(className)) return self;

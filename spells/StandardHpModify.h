@@ -4,6 +4,8 @@
 // points through the damage routine (modifiers, resistance, reaction).
 #pragma once
 
+#include <vector>
+
 #include "gamedata/ActionElement.h"
 
 inline constexpr const char* kStandardHpModifyClass = "_TAE_StandardHpModify";
@@ -64,3 +66,8 @@ class _TAE_StandardHpModify : public _TgActElement {
 // The first element of the chain (or the element itself) of that class
 // name; null when there is none.
 _TgActElement* FindActionElement(_TgActElement* chain, const char* className);
+
+// Every standard hit-point element of the chain (the element itself, or
+// the elements of a chain and of the chains it holds), in chain order,
+// appended to out.
+void CollectStandardHpModify(_TgActElement* chain, std::vector<_TAE_StandardHpModify*>& out);

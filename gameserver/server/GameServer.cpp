@@ -1,7 +1,10 @@
 #include "gameserver/server/GameServer.h"
 
+#include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <set>
+#include <vector>
 
 #include "ai/AIPlayerHolder.h"
 #include "chess/ChessComponent.h"
@@ -16,6 +19,9 @@
 #include "files/Measure.h"
 #include "game/PlayerRecords.h"
 #include "gamedata/BuildingBaseTable.h"
+#include "gamedata/CombatShells.h"
+#include "gamedata/EntityType.h"
+#include "gamedata/WeaponShell.h"
 #include "gamedata/GameData.h"
 #include "gameserver/commands/CommandContainer.h"
 #include "gameserver/grid/MapGrid.h"
@@ -30,6 +36,7 @@
 #include "particles/WeatherControl.h"
 #include "platform/win32/Win32Time.h"
 #include "sound/SoundMessageControl.h"
+#include "spells/StandardHpModify.h"
 #include "triggers/ScenarioTriggers.h"
 #include "world/attributes/AttributeContainer.h"
 #include "world/attributes/LineOfSight.h"
@@ -439,6 +446,60 @@ void GameServer::ThinkAIPlayers() {
   }
 }
 
+namespace {
+
+// The standard hit elements of every weapon of the game's entity types and
+// of each player's copies, each once, in a fixed order (the global types,
+// then players 0 to 14; types by index; weapons and chains in order).
+std::vector<_TAE_StandardHpModify*> ServerPendingHitElements() {
+  std::vector<_TAE_StandardHpModify*> elements;
+  std::set<const _TAE_StandardHpModify*> seen;
+  auto collectType = [&](const SEntityType* type) {
+    if (type == nullptr || type->AttackShell == nullptr) return;
+    for (const SAttackWeapon& weapon : type->AttackShell->weapons) {
+      if (weapon.pWeapon == nullptr) continue;
+      std::vector<_TAE_StandardHpModify*> found;
+      CollectStandardHpModify(weapon.pWeapon->Shot.pTgAC_TargetAction.pChain, found);
+      for (_TAE_StandardHpModify* element : found)
+        if (seen.insert(element).second) elements.push_back(element);
+    }
+  };
+  for (int index = 0; index < g_wEntityTypeCount; ++index) collectType(GetEntityType(index));
+  for (int player = 0; player < kPlayerSlotCount; ++player) {
+    const SPlayerRecord& record = g_aPlayerRecords[player];
+    if (record.pEntityTypes == nullptr) continue;
+    for (int index = 1; index <= record.wEntityTypeCount; ++index) collectType(&record.pEntityTypes[index]);
+  }
+  return elements;
+}
+
+// The amounts the weapons' next hits will deal: each standard hit element
+// draws its next amount from the synchronised stream after a hit, and the
+// elements belong to the entity types, which a saved game does not hold.
+// Without them a loaded game's first hits would deal other amounts than
+// the game that saved. Saved as a count and one float an element; a count
+// other than the game's elements' or an amount that is not a number is a
+// bad format.
+void SerializePendingHitAmounts(CXxxMemStream& stream) {
+  const std::vector<_TAE_StandardHpModify*> elements = ServerPendingHitElements();
+  if (stream.IsSaving()) {
+    const DWORD count = static_cast<DWORD>(elements.size());
+    stream.Write(&count, 4);
+    for (const _TAE_StandardHpModify* element : elements) stream.Write(&element->m_fAmount, 4);
+    return;
+  }
+  DWORD count = 0;
+  stream.Read(&count, 4);
+  if (count != elements.size()) throw CXxxException(XXX_E_BADFORMAT);
+  std::vector<float> amounts(count);
+  if (count != 0) stream.Read(amounts.data(), 4 * count);
+  for (DWORD i = 0; i < count; ++i)
+    if (!std::isfinite(amounts[i])) throw CXxxException(XXX_E_BADFORMAT);
+  for (DWORD i = 0; i < count; ++i) elements[i]->m_fAmount = amounts[i];
+}
+
+}  // namespace
+
 void GameServer::Serialize(CXxxMemStream& stream) {
   const bool saving = stream.IsSaving();
   // A loaded game's map positions and draws read as a started game's do.
@@ -501,6 +562,7 @@ void GameServer::Serialize(CXxxMemStream& stream) {
   }
   if (m_pSuperWeaponControl != nullptr) m_pSuperWeaponControl->Serialize(stream);
   if (m_pCaptureTheFlag != nullptr) m_pCaptureTheFlag->Serialize(stream);
+  SerializePendingHitAmounts(stream);
   // Each container made itself current for its block: the running one is
   // current again, so that the controllers' globals name its controllers.
   if (m_pIngameAttributeContainer != nullptr && m_pIngameAttributeContainer->GetState() == ACTION)

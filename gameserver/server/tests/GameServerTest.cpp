@@ -186,10 +186,11 @@ TEST_F(Server, GameServerBinRoundTripsEveryFieldAndTheComponentsInOrder) {
   constexpr std::size_t kSavingSample = 5 * 12 + 3 * 24;
   constexpr std::size_t kStatistics = 17 + 48 + 9 * 4 + 4 + 28 + kSavingSample;
   constexpr std::size_t kPlayer = 2 + kStatistics + 8;
-  // Behind them the empty super-weapon list (its count) and the switched-off
-  // capture-the-flag rule: its settings, no forces, not running, the side
-  // table.
-  constexpr std::size_t kRules = 4 + 76 + 4 + 1 + 12;
+  // Behind them the empty super-weapon list (its count), the switched-off
+  // capture-the-flag rule (its settings, no forces, not running, the side
+  // table) and the weapons' pending hit amounts (the count 0: the test's
+  // types carry no weapon).
+  constexpr std::size_t kRules = 4 + 76 + 4 + 1 + 12 + 4;
   ASSERT_EQ(bytes.size(), players + 15 * kPlayer + kRules + 2 * 28 * 8);
   EXPECT_EQ(bytes[players + 3 * kPlayer + 2 + kStatistics], 0xCD);
 
@@ -217,6 +218,34 @@ TEST_F(Server, GameServerBinRoundTripsEveryFieldAndTheComponentsInOrder) {
   ASSERT_EQ(second.size(), bytes.size() + 15 * kSavingSample);
   EXPECT_EQ(std::vector<BYTE>(second.begin(), second.begin() + players), std::vector<BYTE>(bytes.begin(), bytes.begin() + players));
   EXPECT_EQ(second[players + 3 * (kPlayer + kSavingSample) + 2 + kStatistics + kSavingSample], 0xCD);
+}
+
+// The last block holds one pending hit amount for each weapon hit element
+// of the game's types: a count that is not the game's is refused.
+TEST_F(Server, APendingHitAmountCountOtherThanTheGamesIsABadFormat) {
+  SByteStream saved;
+  {
+    CXxxMemStream writer(CXxxMemStream::kModeWrite, &saved.array);
+    m_pServer->Serialize(writer);
+  }
+  std::vector<BYTE> bytes = saved.Bytes();
+  ASSERT_GE(bytes.size(), 4u);
+  // The test's types carry no weapon: the block is the count 0.
+  ASSERT_EQ(std::vector<BYTE>(bytes.end() - 4, bytes.end()), (std::vector<BYTE>{0, 0, 0, 0}));
+  for (const std::vector<BYTE>& tail : {std::vector<BYTE>{1, 0, 0, 0, 0, 0, 0x80, 0x3F},
+                                        std::vector<BYTE>{0xFF, 0xFF, 0xFF, 0xFF}}) {
+    std::vector<BYTE> bad(bytes.begin(), bytes.end() - 4);
+    bad.insert(bad.end(), tail.begin(), tail.end());
+    DWORD code = 0;
+    ReadBytes(bad, CXxxMemStream::kModeReadCreate, [&](CXxxMemStream& reader) {
+      try {
+        m_pServer->Serialize(reader);
+      } catch (CXxxException& e) {
+        code = e.GetCode();
+      }
+    });
+    EXPECT_EQ(code, XXX_E_BADFORMAT);
+  }
 }
 
 TEST_F(Server, EveryCutAndBadHeaderOfGameServerBinGivesItsCode) {
