@@ -4,6 +4,8 @@
 // look-up yields none).
 #pragma once
 
+#include <map>
+
 #include "world/entities/WorldAccess.h"
 
 // Entry n: the slot in which the entity saved from slot n was re-created
@@ -33,8 +35,13 @@ class CEntityWorldAccess : public IWorldAccess {
   float GetValue(const SEntity* entity, EEntityValue which) override;
   void SetValue(SEntity* entity, EEntityValue which, float value) override;
   bool GetSquareBaseSize(const SEntity* entity, float* sizeX, float* sizeY) override;
+  // The x size of the footprint shape of the type's square-base shell.
   bool GetSquareBaseShellSizeX(const SEntity* entity, BYTE* sizeX) override;
+  // No entity of a game carries a box footprint: none.
   const SFootprintRecord* GetBoxFootprint(const SEntity* entity) override;
+  // The static obstacle circle a standing entity holds in the world areas
+  // (its centre and radius), none without one. The answer is a copy kept
+  // per slot, valid until the next answer for the same entity.
   const SFootprintRecord* GetRoundFootprint(const SEntity* entity) override;
   float GetMoveSpeed(const SEntity* entity) override;
   void RemapLoadedId(EntityId* id) override { RemapEntityId(g_pLoadRemap, id); }
@@ -46,6 +53,11 @@ class CEntityWorldAccess : public IWorldAccess {
 
  private:
   IWorldAccess* m_pMapSide = nullptr;
+  // One round footprint per slot of the entity table; records outside the
+  // table (none in a game) keep theirs apart.
+  static constexpr DWORD kRoundSlots = 16000;
+  SFootprintRecord m_aRoundBySlot[kRoundSlots] = {};
+  std::map<const SEntity*, SFootprintRecord> m_OtherRound;
 };
 
 // The access the entity manager installs when nothing else is installed.
