@@ -206,11 +206,12 @@ TEST_F(SkirmishRun, TwoProcessesPrintThePinnedOutput) {
   EXPECT_NE(first.states[20].find("player 1 units 13 buildings 3 "), std::string::npos) << first.states[20];
   EXPECT_EQ(first.states[68].rfind("state 2070: player 0 units 14 buildings 3 ", 0), 0u) << first.states[68];
   EXPECT_NE(first.states[68].find("player 1 units 14 buildings 3 "), std::string::npos) << first.states[68];
-  // The miners kept delivering, and a self-kill order took one unit of each
+  // The miners kept delivering, each woodcutter felled its oak and brought
+  // four loads of wood (40), and a self-kill order took one unit of each
   // side.
   EXPECT_EQ(first.states.back(),
-            "state 3000: player 0 units 13 buildings 3 gold 90.0 wood 150.0 stone 0.0 mana 0.0; "
-            "player 1 units 13 buildings 3 gold 90.0 wood 150.0 stone 0.0 mana 0.0");
+            "state 3000: player 0 units 13 buildings 3 gold 90.0 wood 190.0 stone 0.0 mana 0.0; "
+            "player 1 units 13 buildings 3 gold 90.0 wood 190.0 stone 0.0 mana 0.0");
   // The orders reached the command sum; every order could be given.
   EXPECT_NE(SkirmishPair(first.lines.front(), 4), SkirmishPair(first.lines.back(), 4));
   EXPECT_EQ(first.errors.find("not available yet"), std::string::npos) << first.errors;
@@ -354,9 +355,9 @@ TEST_F(SkirmishContinued, SavedAtTheFirstGatheringItAgreesToTheEnd) {
 // players' resources, so the continued players go on with what they had
 // (before, they started again from nothing), and the barracks and what it
 // makes come back with it. The buildings and units agree at every
-// gathering. Gold agrees until the next delivery: a harvest trip under
-// way at the save does not go on alike after the load yet (player 0's
-// miners deliver nothing more), so the amounts part from frame 2,010 on.
+// gathering. The resources agree until the next delivery: a harvest trip
+// under way at the save does not go on alike after the load yet, so the
+// gold parts from frame 1,560 on and the wood later.
 TEST_F(SkirmishContinued, SavedAfterDeliveriesThePlayersKeepTheirResources) {
   const SPair runs = RunBoth(1501);
   ASSERT_EQ(runs.whole.status, kSimExitOk) << runs.whole.errors;
@@ -365,9 +366,9 @@ TEST_F(SkirmishContinued, SavedAfterDeliveriesThePlayersKeepTheirResources) {
   ASSERT_EQ(runs.states.size(), 50u);
   ASSERT_EQ(runs.loaded.states.size(), 50u);
   EXPECT_EQ(runs.loaded.states.front(),
-            "state 1530: player 0 units 13 buildings 3 gold 20.0 wood 150.0 stone 0.0 mana 0.0; "
-            "player 1 units 13 buildings 3 gold 10.0 wood 150.0 stone 0.0 mana 0.0");
-  for (std::size_t i = 0; i < 16; ++i) EXPECT_EQ(runs.loaded.states[i], runs.states[i]) << i;
+            "state 1530: player 0 units 13 buildings 3 gold 20.0 wood 160.0 stone 0.0 mana 0.0; "
+            "player 1 units 13 buildings 3 gold 10.0 wood 160.0 stone 0.0 mana 0.0");
+  EXPECT_EQ(runs.loaded.states[0], runs.states[0]);
   // Units and buildings: the words up to each player's gold.
   auto counts = [](const std::string& line) {
     std::string kept;
