@@ -1,5 +1,7 @@
 #include "world/entities/EntityWorldAccess.h"
 
+#include <map>
+
 #include "world/areas/WorldArea.h"
 #include "world/attributes/MoveController.h"
 #include "world/entities/EntityManager.h"
@@ -7,7 +9,16 @@
 #include "world/map/Map.h"
 #include "world/worldgrid/GameEntityGrid.h"
 
-static_assert(kEntityTableSize <= 16000, "the round footprints hold one record per slot of the entity table");
+namespace {
+
+// The round footprints answered: one record per slot of the entity table;
+// records outside the table (none in a game) keep theirs apart.
+constexpr DWORD kEwaRoundSlots = 16000;
+static_assert(kEntityTableSize <= kEwaRoundSlots, "the round footprints hold one record per slot of the entity table");
+SFootprintRecord g_aEwaRoundBySlot[kEwaRoundSlots] = {};
+std::map<const SEntity*, SFootprintRecord> g_EwaOtherRound;
+
+}  // namespace
 
 DWORD* g_pLoadRemap = nullptr;
 
@@ -81,9 +92,9 @@ const SFootprintRecord* CEntityWorldAccess::GetRoundFootprint(const SEntity* ent
   if (obstacle == nullptr) return nullptr;
   SFootprintRecord* record = nullptr;
   if (g_pEntityTable != nullptr && entity >= g_pEntityTable && entity < g_pEntityTable + kEntityTableSize)
-    record = &m_aRoundBySlot[entity - g_pEntityTable];
+    record = &g_aEwaRoundBySlot[entity - g_pEntityTable];
   else
-    record = &m_OtherRound[entity];
+    record = &g_EwaOtherRound[entity];
   *record = {obstacle->x, obstacle->y, obstacle->radius};
   return record;
 }

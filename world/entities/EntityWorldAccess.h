@@ -4,8 +4,6 @@
 // look-up yields none).
 #pragma once
 
-#include <map>
-
 #include "world/entities/WorldAccess.h"
 
 // Entry n: the slot in which the entity saved from slot n was re-created
@@ -53,11 +51,6 @@ class CEntityWorldAccess : public IWorldAccess {
 
  private:
   IWorldAccess* m_pMapSide = nullptr;
-  // One round footprint per slot of the entity table; records outside the
-  // table (none in a game) keep theirs apart.
-  static constexpr DWORD kRoundSlots = 16000;
-  SFootprintRecord m_aRoundBySlot[kRoundSlots] = {};
-  std::map<const SEntity*, SFootprintRecord> m_OtherRound;
 };
 
 // The access the entity manager installs when nothing else is installed.
