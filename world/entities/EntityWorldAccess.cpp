@@ -1,10 +1,24 @@
 #include "world/entities/EntityWorldAccess.h"
 
+#include <map>
+
+#include "world/areas/WorldArea.h"
 #include "world/attributes/MoveController.h"
 #include "world/entities/EntityManager.h"
 #include "gameserver/grid/MapGrid.h"
 #include "world/map/Map.h"
 #include "world/worldgrid/GameEntityGrid.h"
+
+namespace {
+
+// The round footprints answered: one record per slot of the entity table;
+// records outside the table (none in a game) keep theirs apart.
+constexpr DWORD kEwaRoundSlots = 16000;
+static_assert(kEntityTableSize <= kEwaRoundSlots, "the round footprints hold one record per slot of the entity table");
+SFootprintRecord g_aEwaRoundBySlot[kEwaRoundSlots] = {};
+std::map<const SEntity*, SFootprintRecord> g_EwaOtherRound;
+
+}  // namespace
 
 DWORD* g_pLoadRemap = nullptr;
 
@@ -58,12 +72,32 @@ void CEntityWorldAccess::SetValue(SEntity* entity, EEntityValue which, float val
   }
 }
 
-// The footprint and square-base answers join with their controllers; until
-// then an entity has none of them.
+// The square-base extents join with their controller; until then an entity
+// has none.
 bool CEntityWorldAccess::GetSquareBaseSize(const SEntity*, float*, float*) { return false; }
-bool CEntityWorldAccess::GetSquareBaseShellSizeX(const SEntity*, BYTE*) { return false; }
+
+// A shell whose shape cannot be had (a number outside the shape table)
+// answers none, as a type without the shell does.
+bool CEntityWorldAccess::GetSquareBaseShellSizeX(const SEntity* entity, BYTE* sizeX) {
+  const float size = ::GetSquareBaseSize(entity);
+  if (!(size > 0.0f)) return false;
+  *sizeX = static_cast<BYTE>(size);
+  return true;
+}
+
 const SFootprintRecord* CEntityWorldAccess::GetBoxFootprint(const SEntity*) { return nullptr; }
-const SFootprintRecord* CEntityWorldAccess::GetRoundFootprint(const SEntity*) { return nullptr; }
+
+const SFootprintRecord* CEntityWorldAccess::GetRoundFootprint(const SEntity* entity) {
+  const auto* obstacle = entity != nullptr ? static_cast<const CAreaObstacle*>(entity->pAreaObstacle) : nullptr;
+  if (obstacle == nullptr) return nullptr;
+  SFootprintRecord* record = nullptr;
+  if (g_pEntityTable != nullptr && entity >= g_pEntityTable && entity < g_pEntityTable + kEntityTableSize)
+    record = &g_aEwaRoundBySlot[entity - g_pEntityTable];
+  else
+    record = &g_EwaOtherRound[entity];
+  *record = {obstacle->x, obstacle->y, obstacle->radius};
+  return record;
+}
 float CEntityWorldAccess::GetMoveSpeed(const SEntity* entity) {
   return g_pCAMove != nullptr ? g_pCAMove->GetSpeed(entity) : 0.0f;
 }

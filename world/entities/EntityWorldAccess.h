@@ -33,8 +33,13 @@ class CEntityWorldAccess : public IWorldAccess {
   float GetValue(const SEntity* entity, EEntityValue which) override;
   void SetValue(SEntity* entity, EEntityValue which, float value) override;
   bool GetSquareBaseSize(const SEntity* entity, float* sizeX, float* sizeY) override;
+  // The x size of the footprint shape of the type's square-base shell.
   bool GetSquareBaseShellSizeX(const SEntity* entity, BYTE* sizeX) override;
+  // No entity of a game carries a box footprint: none.
   const SFootprintRecord* GetBoxFootprint(const SEntity* entity) override;
+  // The static obstacle circle a standing entity holds in the world areas
+  // (its centre and radius), none without one. The answer is a copy kept
+  // per slot, valid until the next answer for the same entity.
   const SFootprintRecord* GetRoundFootprint(const SEntity* entity) override;
   float GetMoveSpeed(const SEntity* entity) override;
   void RemapLoadedId(EntityId* id) override { RemapEntityId(g_pLoadRemap, id); }

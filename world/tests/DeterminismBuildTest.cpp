@@ -170,8 +170,8 @@ TEST(DeterminismBuild, WorkersBuildRepairHelpAndCancelTheSameTwice) {
   EXPECT_EQ(first.refund[1], 60.0f);
   ASSERT_FALSE(first.gathered.empty());
   // Pinned.
-  EXPECT_EQ(first.gathered.back(), 169934665370ull);
-  EXPECT_EQ(first.frames.back(), 149864019501ull);
+  EXPECT_EQ(first.gathered.back(), 169956264836ull);
+  EXPECT_EQ(first.frames.back(), 149873584327ull);
 }
 
 }  // namespace

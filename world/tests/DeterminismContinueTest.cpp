@@ -447,8 +447,8 @@ TEST(DeterminismContinue, WalkersSavedMidWalkWalkOnAsInTheUninterruptedGame) {
   // They walked after the load.
   EXPECT_NE(whole.positions[kSaveAfter], whole.positions[kSaveAfter + 30]);
   // Pinned: the Move share and the positions of the last frame.
-  EXPECT_EQ(whole.shares.back(), 15793708632ull);
-  EXPECT_EQ(whole.positions.back(), 61699357391ull);
+  EXPECT_EQ(whole.shares.back(), 15793867764ull);
+  EXPECT_EQ(whole.positions.back(), 61700007313ull);
 }
 
 // The area records the save keeps are what the loaded game walks on: the
@@ -640,12 +640,14 @@ TEST(DeterminismContinue, SoldiersSavedWhileClosingInFightOnAsInTheUninterrupted
                                        static_cast<SHORT>(21 + 4 * i + player), player));
         return soldiers;
       }};
+  // Saved at frame 40: the front soldiers reach each other's outlines a few
+  // frames later.
   int waitingAtSave = 0;
-  const SBattleRun whole = BattleRunAndCompare(skirmish, 300, 60, &waitingAtSave);
+  const SBattleRun whole = BattleRunAndCompare(skirmish, 300, 40, &waitingAtSave);
   EXPECT_GT(waitingAtSave, 0);
   // They walked and fought after the save (pinned: the frames with hits).
-  EXPECT_NE(whole.positions[60], whole.positions[70]);
-  EXPECT_EQ(BattleHitFrames(whole, 60), 36);
+  EXPECT_NE(whole.positions[40], whole.positions[50]);
+  EXPECT_EQ(BattleHitFrames(whole, 40), 23);
 }
 
 }  // namespace

@@ -180,8 +180,8 @@ TEST(DeterminismGarrison, UnitsEnterHostsSitAndLeaveTheSameTwice) {
   EXPECT_GT(first.carried, 0);
   ASSERT_FALSE(first.gathered.empty());
   // Pinned.
-  EXPECT_EQ(first.gathered.back(), 117576329214ull);
-  EXPECT_EQ(first.frames.back(), 70630734523ull);
+  EXPECT_EQ(first.gathered.back(), 117575980575ull);
+  EXPECT_EQ(first.frames.back(), 70629322794ull);
   EXPECT_EQ(first.entered, 429);
   EXPECT_EQ(first.gold, 48.0f);
 }

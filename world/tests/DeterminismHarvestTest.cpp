@@ -97,8 +97,8 @@ TEST(DeterminismHarvest, WorkersOfTwoPlayersHarvestAndDeliverTheSameTwice) {
   EXPECT_GE(first.ranOut, 1);
   ASSERT_FALSE(first.gathered.empty());
   // Pinned.
-  EXPECT_EQ(first.gathered.back(), 135751430986ull);
-  EXPECT_EQ(first.loads.back(), 53108169187ull);
+  EXPECT_EQ(first.gathered.back(), 135750288871ull);
+  EXPECT_EQ(first.loads.back(), 53101966981ull);
   EXPECT_EQ(first.delivered[0], 60.0f);
   EXPECT_EQ(first.delivered[1], 60.0f);
   EXPECT_EQ(first.ranOut, 6);

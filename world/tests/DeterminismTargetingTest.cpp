@@ -105,11 +105,11 @@ TEST(DeterminismTargeting, UnitsLeftAloneFightTheSameTwice) {
   EXPECT_TRUE(first.scoutRan);
   // Pinned: the last frame's sum and check value, the attack starts, the
   // fallen and the synchronised stream's position.
-  EXPECT_EQ(first.frames.back(), 132094986261ull);
-  EXPECT_EQ(first.checks.back(), 351603310831ull);
-  EXPECT_EQ(first.automaticStarts, 191);
-  EXPECT_EQ(first.fallen, 6);
-  EXPECT_EQ(first.syncPointer, 14u);
+  EXPECT_EQ(first.frames.back(), 130947599391ull);
+  EXPECT_EQ(first.checks.back(), 351275338029ull);
+  EXPECT_EQ(first.automaticStarts, 153);
+  EXPECT_EQ(first.fallen, 7);
+  EXPECT_EQ(first.syncPointer, 22u);
 }
 
 }  // namespace

@@ -129,6 +129,35 @@ TEST_F(HarvestFellingTest, AWorkerFellsAStandingTreeAndThenDeliversItsWood) {
   EXPECT_FALSE(CAAttack::HasTarget(worker)) << "the axe rests";
 }
 
+// A worker six cells from its tree walks up to it; its walk ends beside the
+// tree's footprint, where the axe's reach, measured from the footprint's
+// outline, touches the tree: it fells the tree and carries the wood home.
+TEST_F(HarvestFellingTest, AWorkerWalksUpToAStandingTreeFellsItAndDeliversItsWood) {
+  SEntity* worker = Make(TT_WORKER, 20, 20);
+  SEntity* tree = Tree(26, 20);
+  Home(14, 20);
+  const float wood = g_aPlayerRecords[1].afResources[kResourceKindWood];
+  ASSERT_TRUE(g_pCAHarvest->StartHarvest(worker, tree, 0, 0, 0));
+  int felledAt = -1;
+  int deliveredAt = -1;
+  float felledFromX = 0.0f;
+  for (int frame = 0; frame < 900 && deliveredAt < 0; ++frame) {
+    Frames(1);
+    if (felledAt < 0 && tree->fHp <= 0.0f) {
+      felledAt = frame;
+      felledFromX = worker->fpPos.x;
+    }
+    if (g_aPlayerRecords[1].afResources[kResourceKindWood] != wood) deliveredAt = frame;
+  }
+  ASSERT_GE(felledAt, 0) << "never felled";
+  // Felled from beside the tree, not from where the worker started.
+  EXPECT_GT(felledFromX, 23.0f);
+  EXPECT_LT(felledFromX, 26.0f);
+  ASSERT_GE(deliveredAt, felledAt) << "never delivered";
+  EXPECT_EQ(g_aPlayerRecords[1].afResources[kResourceKindWood] - wood, 10.0f);
+  EXPECT_EQ(g_pCAOnGather->GetAmount(tree), 90.0f);
+}
+
 TEST_F(HarvestFellingTest, WhileItFallsATreeIsDeadAndNotReady) {
   SEntity* worker = Make(TT_WORKER, 20, 20);
   SEntity* tree = Tree(22, 20);

@@ -520,6 +520,66 @@ TEST_F(ScenarioGameStartTest, EntityDistancesOfAStartedGameAreTheGapsBetweenFoot
   EXPECT_EQ(GetEntityDistance(row[0], players[0]), kOtherWorldEntityDistance);
 }
 
+// The footprint answers of a started game's entity access: the x size of the
+// type's square-base shape, the static obstacle circle a standing entity
+// holds in the world areas (a walking unit holds none), and no box; an
+// entity without a square base answers none of them.
+TEST_F(ScenarioGameStartTest, TheEntityAccessOfAStartedGameAnswersTheFootprints) {
+  m_pTypes->Type(TT_TREE).SquareBaseShell->cSizeId = 1;
+  m_pTypes->Type(TT_TREE).SquareBaseShell->fGroundRadius = 0.75f;
+  std::vector<SEntity*> row;
+  ASSERT_NO_FATAL_FAILURE(StartWithWorkerRow(&row));
+  SEntity* mapEntity = m_Scenario.GetFirstMap()->m_eidOwn.Resolve();
+  ASSERT_NE(mapEntity, nullptr);
+  SEntity* tree = g_pEntityManager->CreateEntityAt(1, mapEntity, CellPos{30, 20, 0}, TT_TREE, kEntityOwnerNeutral,
+                                                   nullptr, 0, nullptr, 0.0f);
+  SEntity* building =
+      g_pEntityManager->CreateEntityAt(1, mapEntity, CellPos{36, 20, 0}, TT_BUILDING, 0, nullptr, 0, nullptr, 0.0f);
+  ASSERT_NE(tree, nullptr);
+  ASSERT_NE(building, nullptr);
+  std::vector<SEntity*> players = OfOwnerAndType(0, TT_PLAYER);
+  ASSERT_EQ(players.size(), 1u);
+  struct SCase {
+    const char* name;
+    SEntity* entity;
+    bool hasSize;
+    BYTE sizeX;
+    bool hasRound;
+    SFootprintRecord round;
+  };
+  const SCase cases[] = {
+      {"a worker", row[0], true, 1, false, {}},
+      // Centred on its 2 x 2 square: placement cell plus half the size.
+      {"a tree", tree, true, 2, true, {31.0f, 21.0f, 0.75f}},
+      {"a building", building, true, 1, true, {36.5f, 20.5f, 1.0f}},
+      {"a player", players[0], false, 0, false, {}},
+  };
+  CEntityWorldAccess& access = GetEntityWorldAccess();
+  for (const SCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    BYTE sizeX = 77;
+    EXPECT_EQ(access.GetSquareBaseShellSizeX(c.entity, &sizeX), c.hasSize);
+    EXPECT_EQ(sizeX, c.hasSize ? c.sizeX : 77);
+    EXPECT_EQ(access.GetBoxFootprint(c.entity), nullptr);
+    const SFootprintRecord* round = access.GetRoundFootprint(c.entity);
+    ASSERT_EQ(round != nullptr, c.hasRound);
+    if (round == nullptr) continue;
+    EXPECT_EQ(round->x, c.round.x);
+    EXPECT_EQ(round->y, c.round.y);
+    EXPECT_EQ(round->size, c.round.size);
+  }
+  // The worker's outline distance to the tree counts the tree's circle; to
+  // another worker it counts that worker's square base (half a cell each way).
+  const float toTree = Vec2Distance(row[4]->fpPos, tree->fpPos) - 0.75f;
+  EXPECT_FLOAT_EQ(EntityOutlineDistance(row[4], tree, true), toTree);
+  const float toNeighbour = row[1]->fpPos.x - row[0]->fpPos.x - 0.5f;
+  EXPECT_FLOAT_EQ(EntityOutlineDistance(row[0], row[1], true), toNeighbour);
+  // Released, the tree holds no circle any more.
+  g_pCADie->Remove(tree, 0);
+  m_pServer->Think();
+  EXPECT_EQ(access.GetRoundFootprint(tree), nullptr);
+}
+
 // Capture the flag in a started game: slot 1's main building is the rule's
 // pole and gets the flag; a soldier of slot 0 ordered onto it walks there,
 // and the rule sees it touch the flag through the game's own range query:
