@@ -42,6 +42,19 @@ class Server : public ::testing::Test {
     NGameServerGlobals::Release();
     ResetPlayerRecords();
   }
+  // Loads "GameServer.bin" bytes into the server: the code of the
+  // exception the load throws, 0 when it throws none.
+  DWORD LoadCode(const std::vector<BYTE>& bytes) {
+    DWORD code = 0;
+    ReadBytes(bytes, CXxxMemStream::kModeReadCreate, [&](CXxxMemStream& reader) {
+      try {
+        m_pServer->Serialize(reader);
+      } catch (CXxxException& e) {
+        code = e.GetCode();
+      }
+    });
+    return code;
+  }
   GameServer* m_pServer = nullptr;
 };
 
@@ -236,15 +249,7 @@ TEST_F(Server, APendingHitAmountCountOtherThanTheGamesIsABadFormat) {
                                         std::vector<BYTE>{0xFF, 0xFF, 0xFF, 0xFF}}) {
     std::vector<BYTE> bad(bytes.begin(), bytes.end() - 4);
     bad.insert(bad.end(), tail.begin(), tail.end());
-    DWORD code = 0;
-    ReadBytes(bad, CXxxMemStream::kModeReadCreate, [&](CXxxMemStream& reader) {
-      try {
-        m_pServer->Serialize(reader);
-      } catch (CXxxException& e) {
-        code = e.GetCode();
-      }
-    });
-    EXPECT_EQ(code, XXX_E_BADFORMAT);
+    EXPECT_EQ(LoadCode(bad), XXX_E_BADFORMAT);
   }
 }
 
@@ -256,16 +261,7 @@ TEST_F(Server, EveryCutAndBadHeaderOfGameServerBinGivesItsCode) {
   }
   const std::vector<BYTE> bytes = saved.Bytes();
   for (std::size_t n = 0; n < bytes.size(); ++n) {
-    DWORD code = 0;
-    ReadBytes(std::vector<BYTE>(bytes.begin(), bytes.begin() + n), CXxxMemStream::kModeReadCreate,
-              [&](CXxxMemStream& reader) {
-                try {
-                  m_pServer->Serialize(reader);
-                } catch (CXxxException& e) {
-                  code = e.GetCode();
-                }
-              });
-    EXPECT_EQ(code, XXX_E_STREAMREAD) << n;
+    EXPECT_EQ(LoadCode(std::vector<BYTE>(bytes.begin(), bytes.begin() + n)), XXX_E_STREAMREAD) << n;
   }
   struct Case {
     const char* what;
@@ -282,15 +278,7 @@ TEST_F(Server, EveryCutAndBadHeaderOfGameServerBinGivesItsCode) {
     std::vector<BYTE> bad(bytes.begin(), bytes.begin() + 8);
     bad.insert(bad.end(), c.header.begin(), c.header.end());
     bad.insert(bad.end(), bytes.begin() + 8 + c.header.size(), bytes.end());
-    DWORD code = 0;
-    ReadBytes(bad, CXxxMemStream::kModeReadCreate, [&](CXxxMemStream& reader) {
-      try {
-        m_pServer->Serialize(reader);
-      } catch (CXxxException& e) {
-        code = e.GetCode();
-      }
-    });
-    EXPECT_EQ(code, XXX_E_BADFORMAT) << c.what;
+    EXPECT_EQ(LoadCode(bad), XXX_E_BADFORMAT) << c.what;
     EXPECT_EQ(m_pServer->m_iServerFrame, 2) << c.what;
     EXPECT_EQ(m_pServer->m_iFrameCount, 1) << c.what;
   }
