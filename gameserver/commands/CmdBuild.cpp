@@ -128,8 +128,7 @@ bool CmdBuild::ExecuteOnEntity(SEntity* entity) {
     const bool taken = services->SetFinishedTarget(entity, site, HasFlag(kCmdFlagGSCommand) ? 2 : 1);
     if (!taken && HasFlag(kCmdFlagGarrison) && services->IsGarrisonHost(site)) {
       if (CommandContainer* container = GetRunningCommandContainer()) {
-        CEntityRefArray alone;
-        alone.Add(NEntityRefs::ToRef(entity->Id));
+        CEntityRefArray alone = CommandContainer::Alone(entity);
         container->IssueGarrison(alone, entity->Owner, 0, 0, CommandContainer::TargetOf(site));
       }
       services->ClearAttackTarget(entity);

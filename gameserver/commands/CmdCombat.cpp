@@ -117,8 +117,7 @@ bool CmdAttack::ExecuteOnEntity(SEntity* entity) {
     return false;
   if (!armed || !weapon.bCanFire) return false;
   if (CommandContainer* container = GetRunningCommandContainer()) {
-    CEntityRefArray alone;
-    alone.Add(NEntityRefs::ToRef(entity->Id));
+    CEntityRefArray alone = CommandContainer::Alone(entity);
     container->IssueMove(alone, entity->Owner, m_Target, 0, 0, 0, 0.0f, 0.0f);
   }
   return false;

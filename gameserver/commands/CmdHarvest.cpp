@@ -16,12 +16,6 @@ SEntity* HarvestTargetEntity(const Complexid& target) {
   return target.kind == Complexid::KIND_ENTITY ? target.eid.Resolve() : nullptr;
 }
 
-CEntityRefArray HarvestAlone(const SEntity* entity) {
-  CEntityRefArray alone;
-  alone.Add(NEntityRefs::ToRef(entity->Id));
-  return alone;
-}
-
 }  // namespace
 
 // --- harvest ----------------------------------------------------------------
@@ -41,7 +35,7 @@ bool CmdHarvest::ExecuteOnEntity(SEntity* entity) {
     return services->StartHarvest(entity, resource, kind, mode, queue);
   }
   if (CommandContainer* container = GetRunningCommandContainer())
-    container->IssueMove(HarvestAlone(entity), entity->Owner, CommandContainer::TargetOf(resource), kHarvestWalkParam,
+    container->IssueMove(CommandContainer::Alone(entity), entity->Owner, CommandContainer::TargetOf(resource), kHarvestWalkParam,
                          kCmdFlagPrev, queue, 0.0f, 0.0f);
   return false;
 }
@@ -74,13 +68,13 @@ bool CmdGarrison::ExecuteOnEntity(SEntity* entity) {
     if (!services->HasMoveData(entity)) {
       // The entity stays where it is: the target comes in instead.
       if (container != nullptr)
-        container->IssueGarrison(HarvestAlone(host), host->Owner, 0, 0, CommandContainer::TargetOf(entity));
+        container->IssueGarrison(CommandContainer::Alone(host), host->Owner, 0, 0, CommandContainer::TargetOf(entity));
       return false;
     }
     if (services->CanTakeIn(entity, host)) return services->TakeIn(entity, m_Target);
     if (HasFlag(kCmdFlagGarrison | kCmdFlagGSCommand)) {
       if (container != nullptr)
-        container->IssueFormation(HarvestAlone(entity), entity->Owner, 0, 0, CommandContainer::TargetOf(host));
+        container->IssueFormation(CommandContainer::Alone(entity), entity->Owner, 0, 0, CommandContainer::TargetOf(host));
       return false;
     }
     ReportRefusal(entity);
@@ -111,7 +105,7 @@ bool CmdGarrison::ExecuteOnEntity(SEntity* entity) {
     if (container != nullptr) {
       Complexid to;
       to.SetMapPos(host->mpPos);
-      container->IssueMove(HarvestAlone(entity), entity->Owner, to, kGarrisonWalkParam, kGarrisonWalkFlags, 0, 0.0f,
+      container->IssueMove(CommandContainer::Alone(entity), entity->Owner, to, kGarrisonWalkParam, kGarrisonWalkFlags, 0, 0.0f,
                            0.0f);
     }
     return false;

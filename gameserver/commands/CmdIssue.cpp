@@ -51,12 +51,6 @@ bool IssueContains(const CEntityRefArray& set, const SEntity* entity) {
   return false;
 }
 
-CEntityRefArray IssueAlone(const SEntity* entity) {
-  CEntityRefArray alone;
-  alone.Add(NEntityRefs::ToRef(entity->Id));
-  return alone;
-}
-
 bool ChessGameInProgress() { return g_AXChess.IsActive() && g_AXChess.m_bStarted != 0; }
 
 // The chess rules of the orders that move or attack: true when the order
@@ -80,6 +74,12 @@ bool IssueOutsidePlayableArea(const Complexid& target) {
 
 CommandContainer* GetRunningCommandContainer() {
   return g_pGameServer != nullptr ? g_pGameServer->GetCommandContainer() : nullptr;
+}
+
+CEntityRefArray CommandContainer::Alone(const SEntity* entity) {
+  CEntityRefArray alone;
+  alone.Add(NEntityRefs::ToRef(entity->Id));
+  return alone;
 }
 
 Complexid CommandContainer::TargetOf(const SEntity* entity) {
@@ -206,7 +206,7 @@ void CommandContainer::IssueBuildAt(CEntityRefArray entities, BYTE player, BYTE 
       worker = entity;
   }
   if (worker == nullptr) return;
-  const CEntityRefArray alone = IssueAlone(worker);
+  const CEntityRefArray alone = CommandContainer::Alone(worker);
   if (SEntity* site = firstSite.kind == Complexid::KIND_ENTITY ? firstSite.GetEntity() : nullptr) {
     services->WorkOnSite(worker, site);
     services->SetLastPlacedSite(site->Id);
@@ -271,7 +271,7 @@ void CommandContainer::IssueGarrison(CEntityRefArray entities, BYTE player, BYTE
       lightestRoom = room;
     }
   }
-  if (lightest != nullptr) entities = IssueAlone(lightest);
+  if (lightest != nullptr) entities = CommandContainer::Alone(lightest);
   Queue(new CmdGarrison(m_pControl, &entities, player, 0, &host, param, flags));
 }
 
@@ -324,7 +324,7 @@ void CommandContainer::IssueHarvest(CEntityRefArray entities, BYTE player, BYTE 
       room = services->GetFreeCapacity(candidate);
     }
     room -= load;
-    IssueHarvest(IssueAlone(entity), player, param, flags, TargetOf(current));
+    IssueHarvest(CommandContainer::Alone(entity), player, param, flags, TargetOf(current));
   }
   if (walkers.GetCount() > 0) IssueFormation(walkers, player, 0, flags, resource);
 }

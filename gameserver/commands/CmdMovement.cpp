@@ -60,8 +60,7 @@ bool CmdPatrol::ExecuteGroup() {
   if (container == nullptr || owner == nullptr) return false;
   m_iCursor = 0;
   while (SEntity* entity = NextValidEntity()) {
-    CEntityRefArray alone;
-    alone.Add(NEntityRefs::ToRef(entity->Id));
+    CEntityRefArray alone = CommandContainer::Alone(entity);
     Complexid back;
     back.AssignMapPos(entity->mpPos);
     container->Queue(new CmdPatrol(owner, &alone, m_cPlayer, PlayerUid, &back, m_cParam, m_dwFlags | kCmdFlagNext));

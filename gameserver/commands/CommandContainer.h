@@ -66,6 +66,8 @@ class CommandContainer : public GameServerComponent {
 
   // An entity as a target.
   static Complexid TargetOf(const SEntity* entity);
+  // A list of the one entity, for an order given to it alone.
+  static CEntityRefArray Alone(const SEntity* entity);
 
   // The three running sums: players' orders, computer players' orders and
   // the server's and triggers' own.

@@ -10,7 +10,7 @@
 
 namespace {
 
-IAreaPageCanvas* g_pAreaPageCanvas = nullptr;
+IDebugPageCanvas* g_pAreaPageCanvas = nullptr;
 
 constexpr float kAreaPageMarkerSize = 0.5f;
 constexpr float kAreaPageLineWidth = 1.0f;
@@ -53,7 +53,7 @@ DWORD AreaPageUnitColour(const AreaEntity& record) {
 
 }  // namespace
 
-void SetAreaPageCanvas(IAreaPageCanvas* canvas) { g_pAreaPageCanvas = canvas; }
+void SetAreaPageCanvas(IDebugPageCanvas* canvas) { g_pAreaPageCanvas = canvas; }
 
 const char* const CAreaDebugPage::kDrawingNames[kDrawingCount] = {
     "Neightbours", "ActiveAreas", "CursorAreaEntities", "CursorAreaEntitiesX", "CursorAirEntitiesX", "XRadius"};
@@ -90,21 +90,21 @@ void CAreaDebugPage::Update() {
       focus = own;
   }
   CWorldAreaSet& areas = m_pControl->GetAreas();
-  if (IAreaPageCanvas* canvas = BeginDrawing(kActiveAreas)) {
+  if (IDebugPageCanvas* canvas = BeginDrawing(kActiveAreas)) {
     for (int i = 0; i < areas.GetCount(); ++i)
       if (areas.GetAt(i)->GetState() != CThinker::IDLE) DrawSquare(canvas, kActiveAreas, areas.GetAt(i), kAreaPageBlue);
   }
-  if (IAreaPageCanvas* canvas = BeginDrawing(kNeighbours); canvas != nullptr && focus != nullptr) {
+  if (IDebugPageCanvas* canvas = BeginDrawing(kNeighbours); canvas != nullptr && focus != nullptr) {
     DrawSquare(canvas, kNeighbours, focus, kAreaPageRed);
     focus->SelectQuadrant(at);
     while (CWorldArea* neighbour = focus->NextNeighbour()) DrawSquare(canvas, kNeighbours, neighbour, kAreaPageGrey);
   }
-  if (IAreaPageCanvas* canvas = BeginDrawing(kCursorAreaEntities); canvas != nullptr && cursorArea != nullptr) {
+  if (IDebugPageCanvas* canvas = BeginDrawing(kCursorAreaEntities); canvas != nullptr && cursorArea != nullptr) {
     DrawEntities(canvas, kCursorAreaEntities, cursorArea, false, 0);
     DrawSquare(canvas, kCursorAreaEntities, cursorArea, kAreaPageBlue);
   }
   for (int element : {kCursorAreaEntitiesX, kCursorAirEntitiesX}) {
-    IAreaPageCanvas* canvas = BeginDrawing(element);
+    IDebugPageCanvas* canvas = BeginDrawing(element);
     if (canvas == nullptr) continue;
     for (int i = 0; i < areas.GetCount(); ++i) {
       CWorldArea* area = areas.GetAt(i);
@@ -113,7 +113,7 @@ void CAreaDebugPage::Update() {
         DrawEntities(canvas, element, area, element == kCursorAirEntitiesX, 0);
     }
   }
-  if (IAreaPageCanvas* canvas = BeginDrawing(kXRadius)) {
+  if (IDebugPageCanvas* canvas = BeginDrawing(kXRadius)) {
     const AreaEntity* record = AArea::GetRecord(selected);
     const SquareBaseShell* shell =
         selected != nullptr && selected->pType != nullptr ? selected->pType->SquareBaseShell.get() : nullptr;
@@ -125,13 +125,13 @@ void CAreaDebugPage::Update() {
   }
 }
 
-IAreaPageCanvas* CAreaDebugPage::BeginDrawing(int index) {
+IDebugPageCanvas* CAreaDebugPage::BeginDrawing(int index) {
   if (g_pAreaPageCanvas == nullptr || !m_apDrawings[index]->IsVisible()) return nullptr;
   g_pAreaPageCanvas->Clear(index);
   return g_pAreaPageCanvas;
 }
 
-void CAreaDebugPage::DrawSquare(IAreaPageCanvas* canvas, int element, const CWorldArea* area, DWORD colour) {
+void CAreaDebugPage::DrawSquare(IDebugPageCanvas* canvas, int element, const CWorldArea* area, DWORD colour) {
   const float z = area->MapOwnerHeight();
   const Vec2 centre = area->GetCentre();
   canvas->Marker(element, Vec3{centre.x, centre.y, z}, kAreaPageMarkerSize, colour, nullptr);
@@ -144,7 +144,7 @@ void CAreaDebugPage::DrawSquare(IAreaPageCanvas* canvas, int element, const CWor
   for (int i = 0; i < 4; ++i) canvas->Line(element, corners[i], corners[(i + 1) % 4], kAreaPageLineWidth, colour);
 }
 
-void CAreaDebugPage::DrawEntities(IAreaPageCanvas* canvas, int element, CWorldArea* area, bool air, int depth) {
+void CAreaDebugPage::DrawEntities(IDebugPageCanvas* canvas, int element, CWorldArea* area, bool air, int depth) {
   const AreaEntityList& units = air ? area->m_AirUnits : area->m_GroundUnits;
   for (int i = 0; i < units.GetCount(); ++i) {
     const AreaEntity* record = units.GetAt(i);

@@ -14,15 +14,8 @@ class CWorldArea;
 class AreaEntityList;
 class CAreaObstacleList;
 
-// The world view's debug drawing with circles. The element is the drawing's
-// index in CAreaDebugPage::kDrawingNames; colours are 0xAARRGGBB.
-class IAreaPageCanvas : public IShapePageCanvas {
- public:
-  virtual void Circle(int element, const Vec3& centre, float radius, DWORD colour) = 0;
-};
-
 // The canvas the page draws on (null: the drawings draw nothing).
-void SetAreaPageCanvas(IAreaPageCanvas* canvas);
+void SetAreaPageCanvas(IDebugPageCanvas* canvas);
 
 class CAreaDebugPage : public CDebugNode {
  public:
@@ -51,11 +44,11 @@ class CAreaDebugPage : public CDebugNode {
   void PrintUnits(const AreaEntityList& list);
   void PrintObstacles(const CAreaObstacleList& list, const char* format);
   // The canvas when the drawing is visible (cleared for it), else null.
-  IAreaPageCanvas* BeginDrawing(int index);
-  void DrawSquare(IAreaPageCanvas* canvas, int element, const CWorldArea* area, DWORD colour);
+  IDebugPageCanvas* BeginDrawing(int index);
+  void DrawSquare(IDebugPageCanvas* canvas, int element, const CWorldArea* area, DWORD colour);
   // The ground or air units and obstacles of an area (ground: the physics
   // bodies too); a portal into a bridge area draws that area's as well.
-  void DrawEntities(IAreaPageCanvas* canvas, int element, CWorldArea* area, bool air, int depth);
+  void DrawEntities(IDebugPageCanvas* canvas, int element, CWorldArea* area, bool air, int depth);
 
   AArea* m_pControl;
   CDebugTextElement m_Info;

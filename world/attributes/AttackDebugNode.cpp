@@ -12,12 +12,12 @@
 
 namespace {
 
-IAttackPageCanvas* g_pAttackPageCanvas = nullptr;
+IDebugPageCanvas* g_pAttackPageCanvas = nullptr;
 
 constexpr float kAttackNodeLineWidth = 1.0f;
 constexpr DWORD kAttackNodeRangeColour = 0xFFFFFFFFu;
 
-IAttackPageCanvas* AttackNodeCanvasFor(const CDebugElement* element) {
+IDebugPageCanvas* AttackNodeCanvasFor(const CDebugElement* element) {
   return element != nullptr && element->IsVisible() ? g_pAttackPageCanvas : nullptr;
 }
 
@@ -32,7 +32,7 @@ bool AttackNodeIsLive(const SEntity* entity) {
 
 // The line from the entity to its attack target, red for a player's entity
 // and blue for one of slot 0; nothing without a target.
-void AttackNodeTargetLine(IAttackPageCanvas* canvas, int element, const SEntity* entity) {
+void AttackNodeTargetLine(IDebugPageCanvas* canvas, int element, const SEntity* entity) {
   const SEntity* target = CAAttack::GetTargetEntity(entity);
   if (target == nullptr) return;
   canvas->Line(element, entity->fpCenterPos, target->fpCenterPos, kAttackNodeLineWidth,
@@ -41,7 +41,7 @@ void AttackNodeTargetLine(IAttackPageCanvas* canvas, int element, const SEntity*
 
 }  // namespace
 
-void SetAttackPageCanvas(IAttackPageCanvas* canvas) { g_pAttackPageCanvas = canvas; }
+void SetAttackPageCanvas(IDebugPageCanvas* canvas) { g_pAttackPageCanvas = canvas; }
 
 CAttackDebugNode::CAttackDebugNode(const char* name, CDebugNode* parentNode)
     : CDebugNode(name, parentNode), m_Info("TextInfo", this, false, kInfoLines) {
@@ -60,7 +60,7 @@ CAttackDebugNode::~CAttackDebugNode() {
 
 // Every live entity of the world cells within the reach of the mouse whose
 // centre lies within the reach, each once.
-void CAttackDebugNode::DrawMassTargets(IAttackPageCanvas* canvas) {
+void CAttackDebugNode::DrawMassTargets(IDebugPageCanvas* canvas) {
   IShapePageSource* source = GetShapePageSource();
   MapPos cursor;
   if (source == nullptr || !source->GetCursor(&cursor) || !IsMapPosValid(cursor)) return;
@@ -89,7 +89,7 @@ void CAttackDebugNode::DrawMassTargets(IAttackPageCanvas* canvas) {
 }
 
 void CAttackDebugNode::Update() {
-  if (IAttackPageCanvas* canvas = AttackNodeCanvasFor(m_pMassTarget)) {
+  if (IDebugPageCanvas* canvas = AttackNodeCanvasFor(m_pMassTarget)) {
     canvas->Clear(kAttackNodeMassTarget);
     DrawMassTargets(canvas);
   }
@@ -107,16 +107,16 @@ void CAttackDebugNode::Update() {
     if (dump.size() >= kDumpLimit) dump.resize(kDumpLimit - 1);
     m_Info.Printf("\n Dump info: \n %s", dump.c_str());
   }
-  if (IAttackPageCanvas* canvas = AttackNodeCanvasFor(m_pRange)) {
+  if (IDebugPageCanvas* canvas = AttackNodeCanvasFor(m_pRange)) {
     canvas->Clear(kAttackNodeRange);
     canvas->Flag(kAttackNodeRange, entity->fpCenterPos, CAAttack::GetWeaponRange(entity, 0) + 1.0f,
                  kAttackNodeRangeColour);
   }
-  if (IAttackPageCanvas* canvas = AttackNodeCanvasFor(m_pTarget)) {
+  if (IDebugPageCanvas* canvas = AttackNodeCanvasFor(m_pTarget)) {
     canvas->Clear(kAttackNodeTarget);
     AttackNodeTargetLine(canvas, kAttackNodeTarget, entity);
   }
-  if (IAttackPageCanvas* canvas = AttackNodeCanvasFor(m_pAttackPath)) {
+  if (IDebugPageCanvas* canvas = AttackNodeCanvasFor(m_pAttackPath)) {
     canvas->Clear(kAttackNodeAttackPath);
     part->m_AttackPath.Draw(canvas, kAttackNodeAttackPath);
   }

@@ -9,21 +9,14 @@
 #include "files/DebugCentre.h"
 #include "world/attributes/ShapePage.h"
 
-// The world view's debug drawing with flags. The element is one of the
-// kAttackNode... numbers below; colours are 0xAARRGGBB.
-class IAttackPageCanvas : public IShapePageCanvas {
- public:
-  // A flag shape of the radius standing at the point.
-  virtual void Flag(int element, const Vec3& at, float radius, DWORD colour) = 0;
-};
-
+// The node's drawing elements on the debug canvas; colours are 0xAARRGGBB.
 inline constexpr int kAttackNodeRange = 0;
 inline constexpr int kAttackNodeTarget = 1;
 inline constexpr int kAttackNodeMassTarget = 2;
 inline constexpr int kAttackNodeAttackPath = 3;
 
 // The canvas the node draws on (null: the drawings draw nothing).
-void SetAttackPageCanvas(IAttackPageCanvas* canvas);
+void SetAttackPageCanvas(IDebugPageCanvas* canvas);
 
 class CAttackDebugNode : public CDebugNode {
  public:
@@ -44,7 +37,7 @@ class CAttackDebugNode : public CDebugNode {
   CDebugElement* GetAttackPath() { return m_pAttackPath; }
 
  private:
-  void DrawMassTargets(IAttackPageCanvas* canvas);
+  void DrawMassTargets(IDebugPageCanvas* canvas);
 
   CDebugTextElement m_Info;
   CDebugElement* m_pRange = nullptr;

@@ -45,18 +45,6 @@ Complexid AutoSavedPos(const SEntity* entity) {
   return target;
 }
 
-Complexid AutoTargetOf(const SEntity* entity) {
-  Complexid id;
-  id.AssignEntity(entity);
-  return id;
-}
-
-CEntityRefArray AutoAlone(const SEntity* entity) {
-  CEntityRefArray alone;
-  alone.Add(NEntityRefs::ToRef(entity->Id));
-  return alone;
-}
-
 CommandContainer* AutoCommands() { return g_pGameServer != nullptr ? g_pGameServer->GetCommandContainer() : nullptr; }
 
 // Each awake thinker of the control, after it was put to sleep again.
@@ -99,9 +87,9 @@ void AutoBuild::Think() {
     CommandContainer* commands = AutoCommands();
     if (site == nullptr || commands == nullptr) return true;
     if (g_pACommand != nullptr) g_pACommand->ClearCommands(builder);
-    commands->IssueMove(AutoAlone(builder), builder->Owner, AutoSavedPos(builder), eTypeBuild,
+    commands->IssueMove(CommandContainer::Alone(builder), builder->Owner, AutoSavedPos(builder), eTypeBuild,
                         kCmdFlagAttackMove | kCmdFlagGSCommand, 0, 0.0f, 0.0f);
-    commands->IssueBuild(AutoAlone(builder), builder->Owner, 0, kCmdFlagPrev, AutoTargetOf(site),
+    commands->IssueBuild(CommandContainer::Alone(builder), builder->Owner, 0, kCmdFlagPrev, CommandContainer::TargetOf(site),
                          static_cast<WORD>(site->pType->etiIndex.index), 0);
     return true;
   });
@@ -121,10 +109,10 @@ void AutoRepair::Think() {
     if (building == nullptr || commands == nullptr) return true;
     if (g_pACommand != nullptr) g_pACommand->RemoveGSCommands(repairer);
     if (g_pACommand == nullptr || g_pACommand->GetQueueLength(repairer) == 0)
-      commands->IssueMove(AutoAlone(repairer), repairer->Owner, AutoSavedPos(repairer), eTypeBackToFormPos,
+      commands->IssueMove(CommandContainer::Alone(repairer), repairer->Owner, AutoSavedPos(repairer), eTypeBackToFormPos,
                           kCmdFlagAttackMove | kCmdFlagGSCommand, 0, 0.0f, 0.0f);
-    commands->IssueBuild(AutoAlone(repairer), repairer->Owner, 0, kCmdFlagPrev | kCmdFlagGSCommand,
-                         AutoTargetOf(building), static_cast<WORD>(building->pType->etiIndex.index), 0);
+    commands->IssueBuild(CommandContainer::Alone(repairer), repairer->Owner, 0, kCmdFlagPrev | kCmdFlagGSCommand,
+                         CommandContainer::TargetOf(building), static_cast<WORD>(building->pType->etiIndex.index), 0);
     return true;
   });
 }
@@ -143,7 +131,7 @@ void AutoPickUp::Think() {
       return false;
     }
     if (g_pCAMove != nullptr)
-      g_pCAMove->MoveTo(host, AutoTargetOf(nearest), eTypeOnGarrisonPickUp, kAutoPickUpMoveFlags, nullptr, 0.0f, 0.0f);
+      g_pCAMove->MoveTo(host, CommandContainer::TargetOf(nearest), eTypeOnGarrisonPickUp, kAutoPickUpMoveFlags, nullptr, 0.0f, 0.0f);
     return true;
   });
 }
@@ -159,7 +147,7 @@ void FollowControl::Think() {
       part->GetFollow()->SetIdle();
       return true;
     }
-    const Complexid target = AutoTargetOf(leader);
+    const Complexid target = CommandContainer::TargetOf(leader);
     if (DistanceToComplexid(follower, target, true) < kAutoFollowDistance) return true;
     g_pCAMove->MoveTo(follower, target, eTypeFollow, part->FollowFlags, nullptr, 0.0f, kAutoFollowMaxRange);
     return true;

@@ -80,12 +80,6 @@ DWORD BuildTypeId(const SEntity* entity) {
   return entity != nullptr && entity->pType != nullptr ? entity->pType->etiIndex.dwUniqueId : 0u;
 }
 
-Complexid BuildTargetOf(const SEntity* entity) {
-  Complexid id;
-  id.AssignEntity(entity);
-  return id;
-}
-
 bool BuildRepairs(const SEntity* builder) {
   const BuildShell* shell =
       builder != nullptr && builder->pType != nullptr ? builder->pType->BuildShell.get() : nullptr;
@@ -142,12 +136,6 @@ bool BuildInReach(const CAttributeTarget* target, const SEntity* self) {
 }
 
 CommandContainer* BuildCommands() { return g_pGameServer != nullptr ? g_pGameServer->GetCommandContainer() : nullptr; }
-
-CEntityRefArray BuildAlone(const SEntity* entity) {
-  CEntityRefArray alone;
-  alone.Add(NEntityRefs::ToRef(entity->Id));
-  return alone;
-}
 
 }  // namespace
 
@@ -304,7 +292,7 @@ void CBuildPart::FindWorkAfterBuild(SEntity* self) {
   if (found == nullptr) return;
   m_ucFlag = static_cast<BYTE>(m_ucFlag | kBuildSelfHarvestFlag);
   if (CommandContainer* commands = BuildCommands())
-    commands->IssueHarvest(BuildAlone(self), self->Owner, 0, kCmdFlagGSCommand, BuildTargetOf(found));
+    commands->IssueHarvest(CommandContainer::Alone(self), self->Owner, 0, kCmdFlagGSCommand, CommandContainer::TargetOf(found));
 }
 
 bool CBuildPart::RunState(SEntity* self) {
@@ -344,7 +332,7 @@ bool CBuildPart::RunState(SEntity* self) {
       if (m_ucRetries <= kBuildMaxApproaches) {
         const float range = building->apData[ED_MOVE] != nullptr ? 1.0f : 0.5f;
         if (g_pCAMove != nullptr &&
-            g_pCAMove->MoveTo(self, BuildTargetOf(building), eTypeBuild, target->m_dwOrder, nullptr, 0.0f, range) &&
+            g_pCAMove->MoveTo(self, CommandContainer::TargetOf(building), eTypeBuild, target->m_dwOrder, nullptr, 0.0f, range) &&
             WaitForThinker(g_pCAMove->GetMovePart(self)))
           return false;
         Sleep(kBuildRetrySleep);
@@ -406,7 +394,7 @@ bool CBuildPart::RunState(SEntity* self) {
         SEntity* other = FindBuildSite(self, kBuildOtherSiteRadius);
         CommandContainer* commands = BuildCommands();
         if (other != nullptr && other != building && commands != nullptr) {
-          commands->IssueBuild(BuildAlone(self), self->Owner, 0, kCmdFlagGSCommand, BuildTargetOf(other),
+          commands->IssueBuild(CommandContainer::Alone(self), self->Owner, 0, kCmdFlagGSCommand, CommandContainer::TargetOf(other),
                                static_cast<WORD>(other->pType->etiIndex.index), 0);
           End();
           return false;
@@ -637,7 +625,7 @@ bool CABuild::StartBuild(SEntity* builder, SEntity* building, BYTE type, DWORD f
     const DieShell* die = building->pType != nullptr ? building->pType->DieShell.get() : nullptr;
     if (die == nullptr || (die->cFlags & kBuildDeadWorkable) == 0) return false;
   }
-  part->Start(BuildTargetOf(building), type, flags, value);
+  part->Start(CommandContainer::TargetOf(building), type, flags, value);
   return true;
 }
 

@@ -46,18 +46,6 @@ void GarrisonPost(BYTE kind, const SEntity* entity, const SEntity* host) {
   g_pGameServer->PostMessage(kind, &entity->Id, host != nullptr ? &host->Id : nullptr, 0, 0, nullptr);
 }
 
-Complexid GarrisonTargetOf(const SEntity* entity) {
-  Complexid target;
-  target.AssignEntity(entity);
-  return target;
-}
-
-CEntityRefArray GarrisonAlone(const SEntity* entity) {
-  CEntityRefArray alone;
-  alone.Add(NEntityRefs::ToRef(entity->Id));
-  return alone;
-}
-
 }  // namespace
 
 // ---------------------------------------------------------------- target
@@ -404,20 +392,20 @@ void GarrisonPart::GoToRally(SEntity* self, SEntity* host) {
     if (targetEntity != nullptr && !partner) {
       if (targetEntity->apData[ED_ONGATHER] != nullptr && self->apData[ED_HARVEST] != nullptr) {
         self->dwFlags2 |= kGarrisonRallyHarvestFlag2;
-        container->IssueHarvest(GarrisonAlone(self), self->Owner, 0, kCmdFlagNext, t);
+        container->IssueHarvest(CommandContainer::Alone(self), self->Owner, 0, kCmdFlagNext, t);
         continue;
       }
       if (g_pCAOnBuild != nullptr && g_pCAOnBuild->GetPart(targetEntity) != nullptr &&
           g_pCAOnBuild->GetProgress(targetEntity) < 100.0f && self->apData[ED_BUILD] != nullptr) {
-        container->IssueBuild(GarrisonAlone(self), self->Owner, 0, kCmdFlagNext, t, 0, 0);
+        container->IssueBuild(CommandContainer::Alone(self), self->Owner, 0, kCmdFlagNext, t, 0, 0);
         continue;
       }
       if (g_pCAOnGarrison->CanAccept(targetEntity, self)) {
-        container->IssueGarrison(GarrisonAlone(self), self->Owner, 0, kCmdFlagNext, t);
+        container->IssueGarrison(CommandContainer::Alone(self), self->Owner, 0, kCmdFlagNext, t);
         continue;
       }
     }
-    container->IssueMove(GarrisonAlone(self), self->Owner, t, eTypeRally, kCmdFlagNext, approach, 0.0f, 0.0f);
+    container->IssueMove(CommandContainer::Alone(self), self->Owner, t, eTypeRally, kCmdFlagNext, approach, 0.0f, 0.0f);
   }
 }
 

@@ -3,6 +3,7 @@
 #include "files/Measure.h"
 #include "game/PlayerRecords.h"
 #include "gamedata/EntityType.h"
+#include "gameserver/commands/CommandContainer.h"
 #include "gameserver/players/PlayerResources.h"
 #include "gameserver/server/GameServer.h"
 #include "world/attributes/AttackPart.h"
@@ -66,15 +67,9 @@ bool HarvestIsAlive(const SEntity* entity) {
   return entity != nullptr && entity->DeadTime == 0 && (g_pCADie == nullptr || !g_pCADie->IsDead(entity));
 }
 
-Complexid HarvestTargetOf(const SEntity* entity) {
-  Complexid id;
-  id.AssignEntity(entity);
-  return id;
-}
-
 // The outline distance between two entities in cells (two world units).
 float HarvestCellDistance(const SEntity* entity, const SEntity* other) {
-  return DistanceToComplexid(entity, HarvestTargetOf(other), true) * 0.5f;
+  return DistanceToComplexid(entity, CommandContainer::TargetOf(other), true) * 0.5f;
 }
 
 // The owner's resources receive the amounts.
@@ -95,7 +90,7 @@ CThinker* HarvestStartFelling(SEntity* self, SEntity* resource) {
   if (g_pCAAttack == nullptr) return nullptr;
   CWeapon* axe = CAAttack::GetWeapon(self, 0);
   if (axe == nullptr) return nullptr;
-  const Complexid target = HarvestTargetOf(resource);
+  const Complexid target = CommandContainer::TargetOf(resource);
   if (!g_pCAAttack->StartAttack(self, target, axe, kAttackOrdered, 0, nullptr, nullptr)) return nullptr;
   CAttackPart* attack = CAAttack::GetAttackPart(self);
   return attack != nullptr && attack->GetState() != CThinker::IDLE ? attack : nullptr;
@@ -107,7 +102,7 @@ void HarvestCommandTakes(SEntity* self, const SEntity* resource) {
   if (g_pACommand == nullptr) return;
   CmdBase* command = g_pACommand->GetCurrentCommand(self);
   if (command == nullptr || command->GetType() != eCmdHarvest) return;
-  command->m_Target = HarvestTargetOf(resource);
+  command->m_Target = CommandContainer::TargetOf(resource);
 }
 
 }  // namespace
@@ -316,7 +311,7 @@ bool CHarvestPart::RunState(SEntity* self) {
     case eHarvestGoingToResourceNear: {
       SEntity* resource = target->GetTargetEntity();
       if (resource != nullptr && target->TargetRange(self) > kHarvestNearRange && g_pCAMove != nullptr &&
-          g_pCAMove->MoveTo(self, HarvestTargetOf(resource), eTypeHarvest, target->m_dwOrder, nullptr, 0.0f,
+          g_pCAMove->MoveTo(self, CommandContainer::TargetOf(resource), eTypeHarvest, target->m_dwOrder, nullptr, 0.0f,
                             kHarvestNearRange) &&
           WaitForThinker(g_pCAMove->GetMovePart(self)))
         return false;
@@ -328,7 +323,7 @@ bool CHarvestPart::RunState(SEntity* self) {
       }
       ReleaseClaim();
       if (chosen != resource) {
-        Complexid id = HarvestTargetOf(chosen);
+        Complexid id = CommandContainer::TargetOf(chosen);
         target->ChangeTarget(&id);
         m_cType = static_cast<BYTE>(g_pCAOnGather->GetResourceKind(chosen));
       }
@@ -359,7 +354,7 @@ bool CHarvestPart::RunState(SEntity* self) {
       SEntity* resource = aimed;
       const CAttackPath* hint = m_pResourcePath->GetPointCount() >= 2 ? m_pResourcePath : nullptr;
       if (resource != nullptr && g_pCAMove != nullptr &&
-          g_pCAMove->MoveTo(self, HarvestTargetOf(resource), eTypeHarvest, target->m_dwOrder, hint, 0.0f, reach) &&
+          g_pCAMove->MoveTo(self, CommandContainer::TargetOf(resource), eTypeHarvest, target->m_dwOrder, hint, 0.0f, reach) &&
           WaitForThinker(g_pCAMove->GetMovePart(self)))
         return false;
       return true;
@@ -440,7 +435,7 @@ bool CHarvestPart::RunState(SEntity* self) {
       // The worker enters the resource and comes out towards its home.
       if (resource != nullptr && g_pCAGarrison != nullptr) {
         Complexid home;
-        if (SEntity* homeEntity = GetHome()) home = HarvestTargetOf(homeEntity);
+        if (SEntity* homeEntity = GetHome()) home = CommandContainer::TargetOf(homeEntity);
         g_pCAGarrison->EnterHost(self, resource, kGarrisonKindResource, 0, target->m_dwOrder,
                                  home.IsValid() ? &home : nullptr, nullptr, nullptr, 0, 0);
         if (WaitForThinker(g_pCAGarrison->GetPart(self))) return false;
@@ -510,7 +505,7 @@ bool CHarvestPart::RunState(SEntity* self) {
         return true;
       }
       const CAttackPath* hint = m_pHomePath->GetPointCount() >= 2 ? m_pHomePath : nullptr;
-      const bool moving = g_pCAMove != nullptr && g_pCAMove->MoveTo(self, HarvestTargetOf(home), eTypeHarvest,
+      const bool moving = g_pCAMove != nullptr && g_pCAMove->MoveTo(self, CommandContainer::TargetOf(home), eTypeHarvest,
                                                                     target->m_dwOrder, hint, 0.0f, kHarvestHomeRange);
       if (g_pAArea != nullptr) g_pAArea->SetRadius(self, 0.5f);
       if (moving && WaitForThinker(g_pCAMove->GetMovePart(self))) return false;

@@ -12,7 +12,7 @@
 
 namespace {
 
-IMovePageCanvas* g_pMovePageCanvas = nullptr;
+IDebugPageCanvas* g_pMovePageCanvas = nullptr;
 IHostPageSource* g_pHostPageSource = nullptr;
 
 // The entity's second flag word: it stands aside for others and takes
@@ -39,7 +39,7 @@ void MovePagePrintDump(CDebugTextElement& info, std::string& dump) {
   info.Printf("\n Dump info: \n %s", dump.c_str());
 }
 
-IMovePageCanvas* MovePageCanvasFor(const CDebugElement* element) {
+IDebugPageCanvas* MovePageCanvasFor(const CDebugElement* element) {
   return element != nullptr && element->IsVisible() ? g_pMovePageCanvas : nullptr;
 }
 
@@ -49,7 +49,7 @@ CDebugElement* MovePageDrawing(const char* name, CDebugNode* page) {
 
 }  // namespace
 
-void SetMovePageCanvas(IMovePageCanvas* canvas) { g_pMovePageCanvas = canvas; }
+void SetMovePageCanvas(IDebugPageCanvas* canvas) { g_pMovePageCanvas = canvas; }
 void SetHostPageSource(IHostPageSource* source) { g_pHostPageSource = source; }
 
 CMovePathPage::CMovePathPage(CDebugNode* parentNode)
@@ -76,7 +76,7 @@ void CMovePathPage::Update() {
     part->Dump(dump);
     MovePagePrintDump(m_Info, dump);
   }
-  if (IMovePageCanvas* canvas = MovePageCanvasFor(m_pPath)) {
+  if (IDebugPageCanvas* canvas = MovePageCanvasFor(m_pPath)) {
     canvas->Clear(kMovePagePath);
     if (const CAttackPath* path = GetFormationServices()->GetMovePath(entity)) path->Draw(canvas, kMovePagePath);
   }
@@ -85,7 +85,7 @@ void CMovePathPage::Update() {
 }
 
 void CMovePathPage::DrawTestPath(SEntity* entity, int element, bool standAside) {
-  IMovePageCanvas* canvas = MovePageCanvasFor(element == kMovePagePathTest ? m_pPathTest : m_pAttackPathTest);
+  IDebugPageCanvas* canvas = MovePageCanvasFor(element == kMovePagePathTest ? m_pPathTest : m_pAttackPathTest);
   if (canvas == nullptr) return;
   canvas->Clear(element);
   MapPos cursor;
@@ -121,7 +121,7 @@ void CFormationPage::Update() {
     group->Dump(dump);
     MovePagePrintDump(m_Info, dump);
   }
-  IMovePageCanvas* canvas = MovePageCanvasFor(m_pTargetPoses);
+  IDebugPageCanvas* canvas = MovePageCanvasFor(m_pTargetPoses);
   if (canvas == nullptr) return;
   canvas->Clear(kMovePageTargetPoses);
   for (CEntityListNode* node = group->GetMembers().GetHead(); node != nullptr; node = CEntityList::NextOf(node)) {
@@ -172,8 +172,8 @@ void CHostPage::Update() {
     m_Info.Printf("Coming:");
     PrintEntities(g_pHostPageSource->GetComing(host));
   }
-  if (IMovePageCanvas* canvas = MovePageCanvasFor(m_pRange)) canvas->Clear(kMovePageRange);
-  IMovePageCanvas* canvas = MovePageCanvasFor(m_pEntryPoints);
+  if (IDebugPageCanvas* canvas = MovePageCanvasFor(m_pRange)) canvas->Clear(kMovePageRange);
+  IDebugPageCanvas* canvas = MovePageCanvasFor(m_pEntryPoints);
   if (canvas == nullptr) return;
   canvas->Clear(kMovePageEntryPoints);
   for (int sector = 0; sector < kSectorCount; ++sector) {

@@ -11,13 +11,6 @@
 #include "world/attributes/ShapePage.h"
 #include "world/math/WorldIds.h"
 
-// The world view's debug drawing with labels. The element is one of the
-// kMovePage... numbers below.
-class IMovePageCanvas : public IShapePageCanvas {
- public:
-  virtual void Label(int element, const Vec3& at, const char* text, float size, DWORD colour) = 0;
-};
-
 inline constexpr int kMovePagePath = 0;
 inline constexpr int kMovePagePathTest = 1;
 inline constexpr int kMovePageAttackPathTest = 2;
@@ -26,7 +19,7 @@ inline constexpr int kMovePageRange = 4;
 inline constexpr int kMovePageEntryPoints = 5;
 
 // The canvas the pages draw on (null: the drawings draw nothing).
-void SetMovePageCanvas(IMovePageCanvas* canvas);
+void SetMovePageCanvas(IDebugPageCanvas* canvas);
 
 // What the host page reads of a garrison host.
 class IHostPageSource {

@@ -777,8 +777,7 @@ int CAOnBuild::ClearSite(SEntity* site, SEntity* builder) {
       if (g_pACommand != nullptr) g_pACommand->RemoveGSCommands(unit);
       CommandContainer* commands = g_pGameServer != nullptr ? g_pGameServer->GetCommandContainer() : nullptr;
       if (commands == nullptr) continue;
-      CEntityRefArray alone;
-      alone.Add(NEntityRefs::ToRef(unit->Id));
+      CEntityRefArray alone = CommandContainer::Alone(unit);
       if (host != site) {
         if (g_pACommand == nullptr || g_pACommand->GetCurrentCommand(unit) == nullptr)
           commands->IssuePassiveMove(alone, unit->Owner, 0, kCmdFlagGSCommand);

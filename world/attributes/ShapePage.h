@@ -41,6 +41,17 @@ class IShapePageCanvas {
 // The canvas the pages draw on (null: the drawings draw nothing).
 void SetShapePageCanvas(IShapePageCanvas* canvas);
 
+// The world view's debug drawing for the pages that also label, circle and
+// flag what they show (the move, formation, host, area, sight and attack
+// pages). The element is the drawing's index on its page.
+class IDebugPageCanvas : public IShapePageCanvas {
+ public:
+  virtual void Label(int element, const Vec3& at, const char* text, float size, DWORD colour) = 0;
+  virtual void Circle(int element, const Vec3& centre, float radius, DWORD colour) = 0;
+  // A flag shape of the radius standing at the point.
+  virtual void Flag(int element, const Vec3& at, float radius, DWORD colour) = 0;
+};
+
 // The four lines of a footprint box of the shape placed at the position:
 // a generated box turned by its direction, half its length along the
 // direction and half its width across; any other shape the axis-aligned

@@ -15,7 +15,7 @@ CSightDebugNode* g_pSightDebugNode = nullptr;
 
 namespace {
 
-ISightPageCanvas* g_pSightPageCanvas = nullptr;
+IDebugPageCanvas* g_pSightPageCanvas = nullptr;
 
 // Player flags that mark an observer (the slot exists and watches).
 constexpr DWORD kSightPageObserverFlags = 0x104;
@@ -49,7 +49,7 @@ const CMapGrid* SightPagePrimaryGrid() {
 
 }  // namespace
 
-void SetSightPageCanvas(ISightPageCanvas* canvas) { g_pSightPageCanvas = canvas; }
+void SetSightPageCanvas(IDebugPageCanvas* canvas) { g_pSightPageCanvas = canvas; }
 
 DWORD GetSightGroupWord(const CMapGrid* grid, int player) {
   const CPlayerVisibilityLayer* view = grid != nullptr ? grid->GetPlayerView(player) : nullptr;
@@ -78,7 +78,7 @@ CSightDebugNode::~CSightDebugNode() {
   }
 }
 
-ISightPageCanvas* CSightDebugNode::BeginDrawing(int index) {
+IDebugPageCanvas* CSightDebugNode::BeginDrawing(int index) {
   if (g_pSightPageCanvas == nullptr || !m_apDrawings[index]->IsVisible()) return nullptr;
   g_pSightPageCanvas->Clear(index);
   return g_pSightPageCanvas;
@@ -90,7 +90,7 @@ void CSightDebugNode::Update() {
   MapPos cursor;
   const bool hasCursor = source != nullptr && source->GetCursor(&cursor);
   if (m_Info.IsVisible()) UpdateInfo(selected, hasCursor ? &cursor : nullptr);
-  if (ISightPageCanvas* canvas = BeginDrawing(kRange); canvas != nullptr && selected != nullptr) {
+  if (IDebugPageCanvas* canvas = BeginDrawing(kRange); canvas != nullptr && selected != nullptr) {
     const float range = g_pCASight != nullptr ? static_cast<float>(g_pCASight->GetSightRange(selected)) : 0.0f;
     canvas->Circle(kRange, selected->fpCenterPos, 2.0f * range, kRangeColour);
   }
@@ -145,7 +145,7 @@ void CSightDebugNode::UpdateGroups() {
 }
 
 void CSightDebugNode::DrawCells(int element, const SEntity* selected, const MapPos& cursor) {
-  ISightPageCanvas* canvas = BeginDrawing(element);
+  IDebugPageCanvas* canvas = BeginDrawing(element);
   if (canvas == nullptr) return;
   const SSightLayers layers = GetEntitySightLayers(cursor.eidMap.Resolve());
   const int player = SightPagePlayer(selected);

@@ -17,16 +17,8 @@
 class CMapGrid;
 class CPlayerVisibilityLayer;
 
-// The world view's debug drawing with labels and circles. The element is
-// the drawing's index in CSightDebugNode::kDrawingNames; colours are
-// 0xAARRGGBB.
-class ISightPageCanvas : public IMovePageCanvas {
- public:
-  virtual void Circle(int element, const Vec3& centre, float radius, DWORD colour) = 0;
-};
-
 // The canvas the node draws on (null: the drawings draw nothing).
-void SetSightPageCanvas(ISightPageCanvas* canvas);
+void SetSightPageCanvas(IDebugPageCanvas* canvas);
 
 // The sight group word of a player on a grid: the bits of the player slots
 // whose view is the player's (0 without a view). The view every player
@@ -71,7 +63,7 @@ class CSightDebugNode : public CDebugNode {
   // detector count.
   void DrawCells(int element, const SEntity* selected, const MapPos& cursor);
   // The canvas when the drawing is visible (cleared for it), else null.
-  ISightPageCanvas* BeginDrawing(int index);
+  IDebugPageCanvas* BeginDrawing(int index);
 
   CDebugTextElement m_Info;
   CDebugTextElement m_Groups;

@@ -150,12 +150,6 @@ class CTargetScanWalk {
   float m_fSecondDistance = kTargetScanExhausted;
 };
 
-CEntityRefArray TargetScanAlone(const SEntity* entity) {
-  CEntityRefArray alone;
-  alone.Add(NEntityRefs::ToRef(entity->Id));
-  return alone;
-}
-
 }  // namespace
 
 DWORD TargetingKindWord(const SEntity* entity) {
@@ -224,14 +218,14 @@ void CTargetingThinker::Think() {
           e->apData[ED_MOVE] != nullptr && saved.IsValid()) {
         Complexid back;
         back.AssignMapPos(saved);
-        container->IssueMove(TargetScanAlone(e), e->Owner, back, kTargetScanMoveType, kTargetScanMoveFlags, 0, 0.0f,
+        container->IssueMove(CommandContainer::Alone(e), e->Owner, back, kTargetScanMoveType, kTargetScanMoveFlags, 0, 0.0f,
                              0.0f);
       }
-      container->IssuePause(TargetScanAlone(e), e->Owner, kTargetScanOrderParam, kTargetScanOrderFlags);
+      container->IssuePause(CommandContainer::Alone(e), e->Owner, kTargetScanOrderParam, kTargetScanOrderFlags);
       Complexid aim;
       aim.AssignEntity(target);
       const DWORD weaponId = chosen->m_pShell != nullptr ? chosen->m_pShell->dwUniqueId : 0u;
-      container->IssueAttack(TargetScanAlone(e), e->Owner, kTargetScanOrderParam, kTargetScanOrderFlags, aim, weaponId);
+      container->IssueAttack(CommandContainer::Alone(e), e->Owner, kTargetScanOrderParam, kTargetScanOrderFlags, aim, weaponId);
     }
     Sleep(m_dwInterval);
     return;

@@ -729,40 +729,6 @@ TEST_F(AreaPlacementTest, TheDebugPageDumpsTheAreaUnderTheCursor) {
 }
 
 
-// What the area page draws, call by call.
-class AreaPageCanvasRecorder : public IAreaPageCanvas {
- public:
-  struct SCall {
-    char what;  // 'C' clear, 'M' marker, 'L' line, 'O' circle
-    int element;
-    Vec3 at;
-    float size;
-    DWORD colour;
-  };
-  void Clear(int element) override { calls.push_back({'C', element, {}, 0.0f, 0}); }
-  void Marker(int element, const Vec3& at, float size, DWORD colour, const SEntity*) override {
-    calls.push_back({'M', element, at, size, colour});
-  }
-  void Line(int element, const Vec3& from, const Vec3&, float width, DWORD colour) override {
-    calls.push_back({'L', element, from, width, colour});
-  }
-  void Circle(int element, const Vec3& centre, float radius, DWORD colour) override {
-    calls.push_back({'O', element, centre, radius, colour});
-  }
-  std::vector<SCall> Of(int element) const {
-    std::vector<SCall> out;
-    for (const SCall& c : calls)
-      if (c.element == element) out.push_back(c);
-    return out;
-  }
-  int Count(char what, int element, DWORD colour) const {
-    int n = 0;
-    for (const SCall& c : calls) n += c.what == what && c.element == element && c.colour == colour;
-    return n;
-  }
-  std::vector<SCall> calls;
-};
-
 TEST_F(AreaPlacementTest, TheDebugPageDrawsAreasUnitsObstaclesAndExtraRadii) {
   ASSERT_EQ(CreateDebugCenter(), 0);
   InstallGameMapSide();  // map positions find their maps, as in a running game
@@ -784,7 +750,7 @@ TEST_F(AreaPlacementTest, TheDebugPageDrawsAreasUnitsObstaclesAndExtraRadii) {
   source.cursor.fp.x = 20.5f;
   source.cursor.fp.y = 20.5f;
   source.selected = guard;
-  AreaPageCanvasRecorder canvas;
+  ShapePageCanvasRecorder canvas;
   SetShapePageSource(&source);
   SetAreaPageCanvas(&canvas);
   CAreaDebugPage page(g_pAArea, nullptr);
@@ -821,15 +787,15 @@ TEST_F(AreaPlacementTest, TheDebugPageDrawsAreasUnitsObstaclesAndExtraRadii) {
 
   // The cursor area: the standing guard blue at its area position, the tree
   // white, then the area's square.
-  const std::vector<AreaPageCanvasRecorder::SCall> cursor = canvas.Of(CAreaDebugPage::kCursorAreaEntities);
+  const std::vector<ShapePageCanvasRecorder::SCall> cursor = canvas.Of(CAreaDebugPage::kCursorAreaEntities);
   const Vec2 guardAt = AArea::GetAreaPosition(guard);
   bool guardDrawn = false;
   bool treeDrawn = false;
   for (const auto& c : cursor) {
     if (c.what != 'O') continue;
-    if (c.colour == 0xFF0000FFu && c.at.x == guardAt.x && c.at.y == guardAt.y && c.size == 1.0f) guardDrawn = true;
+    if (c.colour == 0xFF0000FFu && c.a.x == guardAt.x && c.a.y == guardAt.y && c.size == 1.0f) guardDrawn = true;
     const auto* obstacle = static_cast<const CAreaObstacle*>(tree->pAreaObstacle);
-    if (c.colour == 0xFFFFFFFFu && c.at.x == obstacle->x && c.at.y == obstacle->y && c.size == 1.0f) treeDrawn = true;
+    if (c.colour == 0xFFFFFFFFu && c.a.x == obstacle->x && c.a.y == obstacle->y && c.size == 1.0f) treeDrawn = true;
   }
   EXPECT_TRUE(guardDrawn);
   EXPECT_TRUE(treeDrawn);
@@ -844,12 +810,12 @@ TEST_F(AreaPlacementTest, TheDebugPageDrawsAreasUnitsObstaclesAndExtraRadii) {
 
   // The guard's extra radius: at the record position plus (x, z), at height 0.
   const AreaEntity* record = AArea::GetRecord(guard);
-  const std::vector<AreaPageCanvasRecorder::SCall> extra = canvas.Of(CAreaDebugPage::kXRadius);
+  const std::vector<ShapePageCanvasRecorder::SCall> extra = canvas.Of(CAreaDebugPage::kXRadius);
   ASSERT_EQ(extra.size(), 2u);
   EXPECT_EQ(extra[1].what, 'O');
-  EXPECT_FLOAT_EQ(extra[1].at.x, record->Position[0] + 1.0f);
-  EXPECT_FLOAT_EQ(extra[1].at.y, record->Position[1] + 2.0f);
-  EXPECT_EQ(extra[1].at.z, 0.0f);
+  EXPECT_FLOAT_EQ(extra[1].a.x, record->Position[0] + 1.0f);
+  EXPECT_FLOAT_EQ(extra[1].a.y, record->Position[1] + 2.0f);
+  EXPECT_EQ(extra[1].a.z, 0.0f);
   EXPECT_EQ(extra[1].size, 0.75f);
   EXPECT_EQ(extra[1].colour, 0xFFFF0000u);
 

@@ -12,35 +12,6 @@
 
 namespace {
 
-// Records what each element draws.
-class CAttackNodeCanvas : public IAttackPageCanvas {
- public:
-  struct SCall {
-    char what;  // 'C' clear, 'M' marker, 'L' line, 'F' flag
-    int element;
-    Vec3 a, b;
-    float size;
-    DWORD colour;
-  };
-  void Clear(int element) override { calls.push_back({'C', element, {}, {}, 0.0f, 0}); }
-  void Marker(int element, const Vec3& at, float size, DWORD colour, const SEntity*) override {
-    calls.push_back({'M', element, at, {}, size, colour});
-  }
-  void Line(int element, const Vec3& from, const Vec3& to, float width, DWORD colour) override {
-    calls.push_back({'L', element, from, to, width, colour});
-  }
-  void Flag(int element, const Vec3& at, float radius, DWORD colour) override {
-    calls.push_back({'F', element, at, {}, radius, colour});
-  }
-  std::vector<SCall> Of(char what, int element) const {
-    std::vector<SCall> found;
-    for (const SCall& c : calls)
-      if (c.what == what && c.element == element) found.push_back(c);
-    return found;
-  }
-  std::vector<SCall> calls;
-};
-
 class AttackDebugNodeTest : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -87,7 +58,7 @@ class AttackDebugNodeTest : public ::testing::Test {
 
   CAttackTestGame g;
   ShapePageSourceDouble source;
-  CAttackNodeCanvas canvas;
+  ShapePageCanvasRecorder canvas;
   std::unique_ptr<CAttackDebugNode> node;
   WeaponShell* bow = nullptr;
   SEntity* archer = nullptr;

@@ -1,6 +1,6 @@
 // The debug pages' outside, as the tests stand it in: the debug component's
 // selection and cursor, and a world view that records what each element
-// draws (clears, markers, lines and labels).
+// draws (clears, markers, lines, labels, circles and flags).
 #pragma once
 
 #include <string>
@@ -23,13 +23,13 @@ class ShapePageSourceDouble : public IShapePageSource {
   MapPos cursor;
 };
 
-class ShapePageCanvasRecorder : public IMovePageCanvas {
+class ShapePageCanvasRecorder : public IDebugPageCanvas {
  public:
   struct SCall {
-    char what;  // 'C' clear, 'M' marker, 'L' line, 'T' label
+    char what;  // 'C' clear, 'M' marker, 'L' line, 'T' label, 'O' circle, 'F' flag
     int element;
-    Vec3 a, b;
-    float size;
+    Vec3 a, b;   // the point (a line's start), a line's end
+    float size;  // marker size, line width, label size, circle or flag radius
     DWORD colour;
     std::string text;
   };
@@ -43,11 +43,31 @@ class ShapePageCanvasRecorder : public IMovePageCanvas {
   void Label(int element, const Vec3& at, const char* text, float size, DWORD colour) override {
     calls.push_back({'T', element, at, {}, size, colour, text});
   }
+  void Circle(int element, const Vec3& centre, float radius, DWORD colour) override {
+    calls.push_back({'O', element, centre, {}, radius, colour, {}});
+  }
+  void Flag(int element, const Vec3& at, float radius, DWORD colour) override {
+    calls.push_back({'F', element, at, {}, radius, colour, {}});
+  }
   // The calls of the kind and element (and of the colour, when not 0).
   int Count(char what, int element, DWORD colour = 0) const {
     int n = 0;
     for (const SCall& c : calls) n += c.what == what && c.element == element && (colour == 0 || c.colour == colour);
     return n;
+  }
+  // Every call of the element, in order.
+  std::vector<SCall> Of(int element) const {
+    std::vector<SCall> found;
+    for (const SCall& c : calls)
+      if (c.element == element) found.push_back(c);
+    return found;
+  }
+  // The calls of the kind and element, in order.
+  std::vector<SCall> Of(char what, int element) const {
+    std::vector<SCall> found;
+    for (const SCall& c : calls)
+      if (c.what == what && c.element == element) found.push_back(c);
+    return found;
   }
   std::vector<SCall> calls;
 };

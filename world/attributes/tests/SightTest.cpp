@@ -668,39 +668,6 @@ TEST_F(SightTest, TwoBlockersInOneCellStopARayWhenEitherReachesIt) {
   }
 }
 
-// What the sight debug node draws, call by call.
-class SightPageCanvasRecorder : public ISightPageCanvas {
- public:
-  struct SCall {
-    char what;  // 'C' clear, 'M' marker, 'L' line, 'T' label, 'O' circle
-    int element;
-    Vec3 at;
-    float size;
-    DWORD colour;
-    std::string text;
-  };
-  void Clear(int element) override { calls.push_back({'C', element, {}, 0.0f, 0, {}}); }
-  void Marker(int element, const Vec3& at, float size, DWORD colour, const SEntity*) override {
-    calls.push_back({'M', element, at, size, colour, {}});
-  }
-  void Line(int element, const Vec3& from, const Vec3&, float width, DWORD colour) override {
-    calls.push_back({'L', element, from, width, colour, {}});
-  }
-  void Label(int element, const Vec3& at, const char* text, float size, DWORD colour) override {
-    calls.push_back({'T', element, at, size, colour, text});
-  }
-  void Circle(int element, const Vec3& centre, float radius, DWORD colour) override {
-    calls.push_back({'O', element, centre, radius, colour, {}});
-  }
-  std::vector<SCall> Of(int element) const {
-    std::vector<SCall> out;
-    for (const SCall& c : calls)
-      if (c.element == element) out.push_back(c);
-    return out;
-  }
-  std::vector<SCall> calls;
-};
-
 // The node as the debug centre shows it, the selection and the cursor
 // standing in for the debug component.
 class SightDebugNodeTest : public SightTest {
@@ -738,7 +705,7 @@ class SightDebugNodeTest : public SightTest {
   }
 
   ShapePageSourceDouble m_Source;
-  SightPageCanvasRecorder m_Canvas;
+  ShapePageCanvasRecorder m_Canvas;
   std::unique_ptr<CSightDebugNode> m_pNode;
 };
 
@@ -852,14 +819,14 @@ TEST_F(SightDebugNodeTest, DrawingsShowTheRangeAndLabelTheFogAndDetectorsAroundT
   m_pNode->Update();
 
   // The range: a white circle of twice the sight range (world units).
-  const std::vector<SightPageCanvasRecorder::SCall> range = m_Canvas.Of(CSightDebugNode::kRange);
+  const std::vector<ShapePageCanvasRecorder::SCall> range = m_Canvas.Of(CSightDebugNode::kRange);
   ASSERT_EQ(range.size(), 2u);
   EXPECT_EQ(range[0].what, 'C');
   EXPECT_EQ(range[1].what, 'O');
   EXPECT_EQ(range[1].size, 6.0f);
   EXPECT_EQ(range[1].colour, 0xFFFFFFFFu);
-  EXPECT_EQ(range[1].at.x, e->fpCenterPos.x);
-  EXPECT_EQ(range[1].at.y, e->fpCenterPos.y);
+  EXPECT_EQ(range[1].a.x, e->fpCenterPos.x);
+  EXPECT_EQ(range[1].a.y, e->fpCenterPos.y);
 
   // Fog and detectors: one label per seen cell of the 20 x 20 square, at
   // the cell's middle; the fade stamp in white, the detector count in red.
@@ -874,7 +841,7 @@ TEST_F(SightDebugNodeTest, DrawingsShowTheRangeAndLabelTheFogAndDetectorsAroundT
   };
   for (const SCase& c : {SCase{CSightDebugNode::kFog, "100", 0xFFFFFFFFu},
                          SCase{CSightDebugNode::kDetectorFog, "1", 0xFFFF0000u}}) {
-    const std::vector<SightPageCanvasRecorder::SCall> calls = m_Canvas.Of(c.element);
+    const std::vector<ShapePageCanvasRecorder::SCall> calls = m_Canvas.Of(c.element);
     ASSERT_EQ(calls.size(), static_cast<std::size_t>(seen) + 1) << c.element;
     EXPECT_EQ(calls[0].what, 'C');
     bool eyeLabelled = false;
@@ -882,7 +849,7 @@ TEST_F(SightDebugNodeTest, DrawingsShowTheRangeAndLabelTheFogAndDetectorsAroundT
       EXPECT_EQ(calls[i].what, 'T');
       EXPECT_EQ(calls[i].text, c.text);
       EXPECT_EQ(calls[i].colour, c.colour);
-      eyeLabelled |= calls[i].at.x == 41.0f && calls[i].at.y == 41.0f;
+      eyeLabelled |= calls[i].a.x == 41.0f && calls[i].a.y == 41.0f;
     }
     EXPECT_TRUE(eyeLabelled) << c.element;
   }
