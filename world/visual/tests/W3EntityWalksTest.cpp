@@ -344,15 +344,16 @@ TEST(W3EntityWalks, ExtentOverlapAndViewRegionOfARadius) {
   EXPECT_FALSE(visual.IsInViewRegion(region));
 }
 
-TEST(W3EntityWalks, NewlySeenBuildingTellsTheLightsOnceAndHidesTheRemnantItCovers) {
-  CW3TestGame game;
+// A building of player 0 standing over the remembered remnant of a building
+// of player 1 that every player has seen (the lights' hook installed).
+void W3wtRemnantUnderBuilding(CW3TestGame& game, CW3Entity*& remnant, CW3Entity*& building) {
   g_W3ServerHooks.pfnStaticLights = &W3wtStaticLights;
-  CW3Entity* remnant = game.SpawnVisual(TT_BUILDING, 1, 20, 20);
+  remnant = game.SpawnVisual(TT_BUILDING, 1, 20, 20);
   const EntityId remnantId = remnant->m_Id;
   game.Server()->PostMessage(3, &remnantId, nullptr, 0, 0, nullptr);
   game.World().Manager().ReleaseEntitySlot(remnantId.GetRecord());
   g_W3EntityControl.Think();
-  CW3Entity* building = game.SpawnVisual(TT_BUILDING, 0, 20, 20);
+  building = game.SpawnVisual(TT_BUILDING, 0, 20, 20);
   W3wtPlace(remnant, 10.0f, 10.0f, 1.5f);
   W3wtPlace(building, 10.5f, 10.0f, 1.5f);
   for (SW3EntityView& view : remnant->m_Views) {
@@ -360,6 +361,13 @@ TEST(W3EntityWalks, NewlySeenBuildingTellsTheLightsOnceAndHidesTheRemnantItCover
     view.bGone = 0;
     view.Layer = building->GetServerEntity()->ucLayer;
   }
+}
+
+TEST(W3EntityWalks, NewlySeenBuildingTellsTheLightsOnceAndHidesTheRemnantItCovers) {
+  CW3TestGame game;
+  CW3Entity* remnant = nullptr;
+  CW3Entity* building = nullptr;
+  W3wtRemnantUnderBuilding(game, remnant, building);
   // Player 0 has not seen its building yet.
   building->m_Views[0].SeenTime = 0;
   building->m_Views[0].Vis = 0;
@@ -413,20 +421,9 @@ TEST(W3EntityWalks, MeasuresAreMadeAgainUnderEachParent) {
 
 TEST(W3EntityWalks, RefreshAroundHidesRemnantsOfNewlySeenImagesAndKeepsTheSelection) {
   CW3TestGame game;
-  g_W3ServerHooks.pfnStaticLights = &W3wtStaticLights;
-  CW3Entity* remnant = game.SpawnVisual(TT_BUILDING, 1, 20, 20);
-  const EntityId remnantId = remnant->m_Id;
-  game.Server()->PostMessage(3, &remnantId, nullptr, 0, 0, nullptr);
-  game.World().Manager().ReleaseEntitySlot(remnantId.GetRecord());
-  g_W3EntityControl.Think();
-  CW3Entity* building = game.SpawnVisual(TT_BUILDING, 0, 20, 20);
-  W3wtPlace(remnant, 10.0f, 10.0f, 1.5f);
-  W3wtPlace(building, 10.5f, 10.0f, 1.5f);
-  for (SW3EntityView& view : remnant->m_Views) {
-    view.bSeen = 1;
-    view.bGone = 0;
-    view.Layer = building->GetServerEntity()->ucLayer;
-  }
+  CW3Entity* remnant = nullptr;
+  CW3Entity* building = nullptr;
+  W3wtRemnantUnderBuilding(game, remnant, building);
   building->m_Views[0].SeenTime = 0;
   building->m_Views[0].Vis = 0;
   building->SelectView(2, 2);
