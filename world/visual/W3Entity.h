@@ -280,6 +280,8 @@ class CW3Entity final : public _VElement {
   bool OverlapsRect(LONG left, LONG top, LONG right, LONG bottom) const;
   bool IsInViewRegion(const SW3ViewRegion& region) const;
 
+  // The element's own record stays reachable beside the string-table form.
+  using _VElement::Serialize;
   // The saved record; throws 0x80048005 on a cut record, 0x80048811 on
   // values the record cannot hold.
   void Serialize(CXxxMemStream& stream, W3StringTable& strings);

@@ -96,6 +96,8 @@ class CW3EntityDummy final : public _VElement {
   void SetViewCount(int n);
   void CopyState(int a, int b);
   void CopyFrom(const CW3EntityDummy& other);
+  // The element's own record stays reachable beside the string-table form.
+  using _VElement::Serialize;
   // The saved record; reading throws 0x80048005 on a cut record.
   void Serialize(CXxxMemStream& stream, W3StringTable& strings);
 

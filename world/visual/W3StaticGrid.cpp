@@ -145,7 +145,7 @@ std::vector<LONG> W3StaticGrid::BlocksOf(const CW3Entity* visual) const {
   return out;
 }
 
-W3StaticGrid::Walk::Walk(W3StaticGrid& grid, const EntityId& map, const SW3CellRect& cells) : m_Grid(grid) {
+W3StaticGrid::Walk::Walk(W3StaticGrid& grid, const EntityId& map, const SW3CellRect& cells) {
   m_Stamp = ++grid.m_WalkCounter;
   m_pSet = grid.FindSet(map);
   if (m_pSet == nullptr || cells.right < cells.left || cells.bottom < cells.top) {

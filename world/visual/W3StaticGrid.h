@@ -68,7 +68,6 @@ class W3StaticGrid {
     CW3Entity* Next();
 
    private:
-    W3StaticGrid& m_Grid;
     struct SBucketSet* m_pSet = nullptr;
     LONG m_Left = 0, m_Right = -1, m_Top = 0, m_Bottom = -1;
     LONG m_Column = 0, m_Row = 0;
