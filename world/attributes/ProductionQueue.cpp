@@ -417,14 +417,16 @@ void ProducePart::Step() {
 
 namespace {
 
-// A new unit goes out through its producer: a host that takes it in keeps
-// it inside; any other host lets it pass through and leave by its exits. A
-// producer that is no host refuses both, and the unit stays where it was
-// made.
+// A new unit goes out through its producer. A host that takes its products
+// in (its rally point is the host itself, and it accepts the unit) keeps it
+// as an occupant; any other host lets it pass through and leave by its
+// exits. A producer that is no host refuses both, and the unit stays where
+// it was made.
 void PqSendOutThrough(SEntity* producer, SEntity* unit) {
   if (g_pCAGarrison == nullptr || g_pCAOnGarrison == nullptr || g_pCAOnGarrison->GetHostPart(producer) == nullptr)
     return;
-  const BYTE kind = g_pCAOnGarrison->CanAccept(producer, unit) ? kGarrisonKindOrdinary : kGarrisonKindPassThrough;
+  const bool keeps = g_pCAOnGarrison->RallyIsSelf(producer) && g_pCAOnGarrison->CanAccept(producer, unit);
+  const BYTE kind = keeps ? kGarrisonKindOrdinary : kGarrisonKindPassThrough;
   g_pCAGarrison->EnterHost(unit, producer, kind, kGarrisonFlagAtOnce, 0, nullptr, nullptr, nullptr, 0, 0);
 }
 

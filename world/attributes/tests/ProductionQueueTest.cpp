@@ -162,11 +162,15 @@ class ProductionThroughHostTest : public ProductionQueueTest {
     world->listener.Subscribe(w()->Server()->m_pMessageControl, kHostMsgFirstIn);
     world->listener.Subscribe(w()->Server()->m_pMessageControl, kHostMsgLastOut);
   }
-  void OpenHost(DWORD allowed) {
+  void OpenHost(DWORD allowed, bool rallyOnItself) {
     GarrisonHostPart* host = g_pCAOnGarrison->GetHostPart(producer);
     ASSERT_NE(host, nullptr);
     host->m_dwAllowedKinds = allowed;
     host->m_ucCapacity = 4;
+    if (!rallyOnItself) return;
+    Complexid self;
+    self.AssignEntity(producer);
+    g_pCAOnGarrison->SetRally(producer, self, 0);
   }
   SEntity* TrainOne() {
     EXPECT_TRUE(Order(TT_SOLDIER));
@@ -184,8 +188,8 @@ class ProductionThroughHostTest : public ProductionQueueTest {
   }
 };
 
-TEST_F(ProductionThroughHostTest, AHostThatTakesTheUnitInKeepsItInside) {
-  OpenHost(kHostEnterSize0);
+TEST_F(ProductionThroughHostTest, AHostRalliedOnItselfThatAcceptsTheUnitKeepsItInside) {
+  OpenHost(kHostEnterSize0, true);
   SEntity* soldier = TrainOne();
   ASSERT_NE(soldier, nullptr);
   EXPECT_EQ(g_pCAGarrison->GetHost(soldier), producer);
@@ -193,14 +197,23 @@ TEST_F(ProductionThroughHostTest, AHostThatTakesTheUnitInKeepsItInside) {
   EXPECT_EQ(g_pCAOnGarrison->GetOccupantCount(producer), 1);
 }
 
-TEST_F(ProductionThroughHostTest, AnyOtherHostLetsTheUnitPassThroughAndOut) {
-  OpenHost(0);  // admits nobody to stay
+struct SPassThroughCase {
+  DWORD allowed;
+  bool rallyOnItself;
+};
+
+class ProductionPassThroughTest : public ProductionThroughHostTest,
+                                  public ::testing::WithParamInterface<SPassThroughCase> {};
+
+INSTANTIATE_TEST_SUITE_P(Hosts, ProductionPassThroughTest,
+                         ::testing::Values(SPassThroughCase{kHostEnterSize0, false},  // rallied elsewhere
+                                           SPassThroughCase{0, false}));              // admits nobody to stay
+
+TEST_P(ProductionPassThroughTest, AnyOtherHostLetsTheUnitPassThroughAndOut) {
+  OpenHost(GetParam().allowed, GetParam().rallyOnItself);
   SEntity* soldier = TrainOne();
   ASSERT_NE(soldier, nullptr);
-  const auto posted = world->Posted();
-  int in = 0;
-  for (const auto& [kind, value] : posted) in += kind == kHostMsgFirstIn ? 1 : 0;
-  EXPECT_EQ(in, 1) << "the unit went in";
+  EXPECT_EQ(HostMessages(kHostMsgFirstIn), 1) << "the unit went in";
   world->Frames(60);
   EXPECT_FALSE(g_pCAGarrison->IsGarrisonedIn(soldier, producer));
   EXPECT_EQ(g_pCAOnGarrison->GetOccupantCount(producer), 0) << "and came out by the producer's exits";
@@ -361,6 +374,9 @@ TEST_F(ProductionStockTest, AUnitSoldFromStockGoesOutThroughItsProducer) {
   ASSERT_NE(host, nullptr);
   host->m_dwAllowedKinds = kHostEnterSize0;
   host->m_ucCapacity = 4;
+  Complexid self;
+  self.AssignEntity(producer);
+  g_pCAOnGarrison->SetRally(producer, self, 0);
   world->Part(producer)->m_Table[0].iStock = 1;
   g_pCAProduce->SellFromStock(producer, &soldier, 1, 0);
   EXPECT_EQ(g_pCAOnGarrison->GetOccupantCount(producer), 1) << "the host took the sold unit in";
