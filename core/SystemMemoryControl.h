@@ -9,7 +9,7 @@
 #include "core/MemoryControl.h"
 #include "core/Stopwatch.h"
 
-class CSystemMemoryControl : public CMemoryControl {
+class CSystemMemoryControl final : public CMemoryControl {
  public:
   // The header in front of a block: the requested size and the tag, then the
   // control header.

@@ -95,6 +95,7 @@ class CMemoryMeasure : public CXxxTreeNode {
   DWORD GetTotal() const { return total; }
   DWORD GetBucket(int index) const { return buckets[index]; }
   CMeasure* GetMeasure() const { return measure; }
+  DWORD GetFlags() const { return flags; }
 
  private:
   friend class CMeasure;

@@ -61,7 +61,7 @@ void CScrambleKeyStream::Apply(BYTE* pData, int iLength) {
       state ^= state << 25;
       state ^= state >> 27;
       QWORD mask = state * kOutputMultiplier;
-      if constexpr (std::endian::native == std::endian::big) mask = ByteSwap64(mask);
+      if (std::endian::native == std::endian::big) mask = ByteSwap64(mask);
       QWORD word;
       std::memcpy(&word, pData + i, 8);
       word ^= mask;

@@ -48,12 +48,20 @@ void ReadPastMappedFile() {
 void Abort() { std::abort(); }
 
 int g_depth = 0;
+// The recursion never ends on purpose: it overflows the stack.
+#if defined(__clang__)
+#pragma clang diagnostic push
+#pragma clang diagnostic ignored "-Winfinite-recursion"
+#endif
 int Recurse(int n) {
   volatile char frame[1024];
   frame[0] = static_cast<char>(n);
   ++g_depth;
   return Recurse(n + 1) + frame[0];
 }
+#if defined(__clang__)
+#pragma clang diagnostic pop
+#endif
 void OverflowStack() { std::printf("%d", Recurse(0)); }
 
 struct SChildResult {

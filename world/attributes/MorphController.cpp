@@ -15,11 +15,15 @@
 #include "world/attributes/CommandController.h"
 #include "world/attributes/Controllers.h"
 #include "world/attributes/DieController.h"
+#include "world/attributes/GarrisonController.h"
+#include "world/attributes/GarrisonTarget.h"
 #include "world/attributes/MoveController.h"
 #include "world/attributes/OnBuild.h"
+#include "world/attributes/OnGarrison.h"
 #include "world/attributes/OnTrigger.h"
 #include "world/attributes/ProduceController.h"
 #include "world/entities/Entity.h"
+#include "world/entities/EntityList.h"
 #include "world/entities/EntityManager.h"
 #include "world/entities/EntityTypes.h"
 #include "world/shapes/GridShape.h"
@@ -290,7 +294,71 @@ struct SMorphKept {
   std::vector<_EntityTriggerElement*> triggers;
   bool bAnchored = false;
   CXxxLinkChain attached;
+  // A host's occupants and the units on their way in, with the room they
+  // take; the host the entity itself sat in.
+  bool bHostLists = false;
+  std::vector<EntityId> occupants;
+  std::vector<EntityId> coming;
+  float fOccupiedSpace = 0.0f;
+  EntityId host;
 };
+
+// The kind a morphed entity re-enters its host with: taken by any host,
+// a resource too, without the acceptance test of an ordinary entry.
+constexpr BYTE kMorphReentryKind = kGarrisonKindResource;
+// Leaving at once and stopping there.
+constexpr DWORD kMorphLeaveFlags = kGarrisonFlagAtOnce | kGarrisonFlagStopAfter;
+
+std::vector<EntityId> MorphTakeList(CEntityList& list) {
+  std::vector<EntityId> ids;
+  for (CEntityListNode* node = list.GetHead(); node != nullptr; node = CEntityList::NextOf(node))
+    ids.push_back(node->m_Id);
+  list.Clear();
+  return ids;
+}
+
+// A host hands its lists over to its new form, which keeps the same id, so
+// the occupants' own records still name their host. A new form that is no
+// host holds nobody: they are put out first.
+void MorphTakeHostLists(SEntity* entity, const SEntityType* newType, SMorphKept& kept) {
+  GarrisonHostPart* part = g_pCAOnGarrison != nullptr ? g_pCAOnGarrison->GetHostPart(entity) : nullptr;
+  if (part == nullptr) return;
+  if (!newType->OnGarrisonShell) {
+    part->EjectEveryone();
+    return;
+  }
+  kept.bHostLists = true;
+  kept.occupants = MorphTakeList(part->m_Garrisoner);
+  kept.coming = MorphTakeList(part->m_Coming);
+  kept.fOccupiedSpace = part->m_fOccupiedSpace;
+  part->m_fOccupiedSpace = 0.0f;
+}
+
+void MorphRestoreHostLists(SEntity* made, SMorphKept& kept) {
+  if (!kept.bHostLists) return;
+  GarrisonHostPart* part = g_pCAOnGarrison != nullptr ? g_pCAOnGarrison->GetHostPart(made) : nullptr;
+  if (part == nullptr) return;
+  part->m_Garrisoner.Clear();
+  for (const EntityId& id : kept.occupants) part->m_Garrisoner.AddId(id);
+  part->m_Coming.Clear();
+  for (const EntityId& id : kept.coming) part->m_Coming.AddId(id);
+  part->m_fOccupiedSpace = kept.fOccupiedSpace;
+}
+
+// An entity sitting in a host leaves it at once; its new form goes back in.
+void MorphLeaveHost(SEntity* entity, SMorphKept& kept) {
+  if (g_pCAGarrison == nullptr || !g_pCAGarrison->GetGarrisonedFlag(entity)) return;
+  SEntity* host = g_pCAGarrison->GetHost(entity);
+  if (host == nullptr) return;
+  kept.host = host->Id;
+  g_pCAGarrison->LeaveHost(entity, kMorphLeaveFlags);
+}
+
+void MorphReenterHost(SEntity* made, const SMorphKept& kept) {
+  SEntity* host = kept.host.Resolve();
+  if (host == nullptr || g_pCAGarrison == nullptr) return;
+  g_pCAGarrison->EnterHost(made, host, kMorphReentryKind, kGarrisonFlagAtOnce, 0, nullptr, nullptr, nullptr, 0, 0);
+}
 
 // The entity's triggers that go over, detached while the trigger
 // controller knows the entity morphs.
@@ -431,6 +499,8 @@ SEntity* MorphEntity(SEntity* entity, DWORD typeId, BYTE* retry, const BYTE* new
     kept.pCommands = g_pACommand->GetQueue(entity);
     if (kept.pCommands != nullptr) entity->apData[ED_COMMAND] = nullptr;
   }
+  MorphTakeHostLists(entity, newType, kept);
+  MorphLeaveHost(entity, kept);
   kept.bAnchored = g_pCAMove != nullptr && g_pCAMove->IsAnchored(entity);
   while (CXxxLinkItem* target = entity->AttachChain.GetHead()) {
     entity->AttachChain.Unlink(target);
@@ -484,6 +554,8 @@ SEntity* MorphEntity(SEntity* entity, DWORD typeId, BYTE* retry, const BYTE* new
     made->fMana = kept.fMana;  // no maximum on either side: the plain value
   else if (manaKept)
     made->SetMana(kept.bPlainMana ? kept.fMana : made->fMaxMana * kept.fManaRatio);
+  if (OnBuildPart* site = g_pCAOnBuild != nullptr ? g_pCAOnBuild->GetOnBuildPart(made) : nullptr)
+    g_pCAOnBuild->SetBonus(site, kOnBuildBonusKind, 1.0f);
   made->dwFlags2 |= kept.dwFlags2;
   made->pVisual = kept.pVisual;
   if (kept.pCommands != nullptr) {
@@ -499,6 +571,8 @@ SEntity* MorphEntity(SEntity* entity, DWORD typeId, BYTE* retry, const BYTE* new
   if (g_pCAOnTrigger != nullptr)
     for (_EntityTriggerElement* trigger : kept.triggers) g_pCAOnTrigger->AddEntityTrigger(made, trigger, true);
   if (kept.bAnchored && g_pCAMove != nullptr) g_pCAMove->SetAnchored(made, true);
+  MorphRestoreHostLists(made, kept);
+  MorphReenterHost(made, kept);
   made->fpCenterPos.z = kept.fCentreHeight;
   made->fpPos.z = kept.fCentreHeight;
   if (g_pCAMove != nullptr) g_pCAMove->SetFlightHeight(made, kept.fCentreHeight, kMorphHeightRate);

@@ -17,8 +17,11 @@
 #include "gameserver/server/ServerRules.h"
 #include "world/attributes/ActionChain.h"
 #include "world/attributes/DieController.h"
+#include "world/attributes/GarrisonController.h"
+#include "world/attributes/GarrisonTarget.h"
 #include "world/attributes/MorphController.h"
 #include "world/attributes/OnBuild.h"
+#include "world/attributes/OnGarrison.h"
 #include "world/attributes/OnTrigger.h"
 #include "world/attributes/ProduceController.h"
 #include "world/entities/Entity.h"
@@ -412,6 +415,23 @@ void ProducePart::Step() {
   RunFinishChains(m_pEntity, finishes);
 }
 
+namespace {
+
+// A new unit goes out through its producer. A host that takes its products
+// in (its rally point is the host itself, and it accepts the unit) keeps it
+// as an occupant; any other host lets it pass through and leave by its
+// exits. A producer that is no host refuses both, and the unit stays where
+// it was made.
+void PqSendOutThrough(SEntity* producer, SEntity* unit) {
+  if (g_pCAGarrison == nullptr || g_pCAOnGarrison == nullptr || g_pCAOnGarrison->GetHostPart(producer) == nullptr)
+    return;
+  const bool keeps = g_pCAOnGarrison->RallyIsSelf(producer) && g_pCAOnGarrison->CanAccept(producer, unit);
+  const BYTE kind = keeps ? kGarrisonKindOrdinary : kGarrisonKindPassThrough;
+  g_pCAGarrison->EnterHost(unit, producer, kind, kGarrisonFlagAtOnce, 0, nullptr, nullptr, nullptr, 0, 0);
+}
+
+}  // namespace
+
 bool ProducePart::Finish(ProduceItem* item) {
   SEntityType* type = item->GetProductType();
   SPlayerRecord* owner = PqPlayer(item->ucOwner);
@@ -434,6 +454,7 @@ bool ProducePart::Finish(ProduceItem* item) {
                                                                  nullptr, kCreateSquareBaseIfAsked, nullptr, 0.0f)
                                        : nullptr;
     if (unit == nullptr) return false;
+    PqSendOutThrough(m_pEntity, unit);
     if (g_pCADie != nullptr) {
       const LONG level = item->adwLevel[0] != 0
                              ? static_cast<LONG>(item->adwLevel[0]) - 1
@@ -584,6 +605,7 @@ void ProducePart::SellFromStock(const SEntityTypeRef& product, BYTE ownerSlot) {
                                                          0, nullptr, 0.0f)
                       : nullptr;
   if (unit == nullptr) return;
+  PqSendOutThrough(m_pEntity, unit);
   CPlayerResources::Spend(*owner, cost, m_pEntity);
   --entry->iStock;
   if (g_pCAProduce != nullptr) g_pCAProduce->CountPurchase(ownerSlot);

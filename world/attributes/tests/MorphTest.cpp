@@ -7,6 +7,9 @@
 #include <vector>
 
 #include "world/attributes/EntityArea.h"
+#include "world/attributes/GarrisonController.h"
+#include "world/attributes/GarrisonTarget.h"
+#include "world/attributes/OnGarrison.h"
 #include "world/attributes/tests/ProductionTestSupport.h"
 #include "world/entities/EntityTypes.h"
 #include "world/worldgrid/WorldGrid.h"
@@ -361,3 +364,79 @@ TEST_F(MorphTest, MorphSpaceCountsOnlyWhatTheNewTypeUsesMore) {
 }
 
 }  // namespace
+
+// Soldiers and workers can enter hosts; buildings take in four of them.
+class MorphHostTest : public MorphTest {
+ protected:
+  void SetUp() override {
+    MorphTest::SetUp();
+    for (WORD index : {TT_WORKER, TT_SOLDIER}) {
+      SEntityType& unit = world->Type(index);
+      unit.GarrisonShell = std::make_unique<GarrisonShell>();
+      unit.GarrisonShell->cOccupiedSpace = 1;
+    }
+    OpenHostType(TT_BUILDING);
+  }
+  void OpenHostType(WORD index) {
+    SEntityType& type = world->Type(index);
+    if (!type.OnGarrisonShell) type.OnGarrisonShell = std::make_unique<OnGarrisonShell>();
+    type.OnGarrisonShell->cEnterTypeFlags = kHostEnterSize0;
+    type.OnGarrisonShell->cNumMaxGarrisoner = 4;
+  }
+  SEntity* Garrisoned(WORD type, SEntity* host, SHORT x) {
+    SEntity* unit = Make(type, x, 26);
+    EXPECT_NE(unit, nullptr);
+    if (unit == nullptr) return nullptr;
+    EXPECT_TRUE(g_pCAGarrison->EnterHost(unit, host, kGarrisonKindOrdinary, kGarrisonFlagAtOnce, 0, nullptr, nullptr,
+                                         nullptr, 0, 0));
+    EXPECT_TRUE(g_pCAGarrison->IsGarrisonedIn(unit, host));
+    return unit;
+  }
+};
+
+TEST_F(MorphHostTest, AHostKeepsItsOccupantsThroughAMorphIntoAnotherHost) {
+  OpenHostType(TT_TOWER);
+  SEntity* host = Make(TT_BUILDING, 20, 20);
+  ASSERT_NE(host, nullptr);
+  SEntity* a = Garrisoned(TT_SOLDIER, host, 26);
+  SEntity* b = Garrisoned(TT_WORKER, host, 28);
+  const float space = g_pCAOnGarrison->GetHostPart(host)->m_fOccupiedSpace;
+  ASSERT_EQ(space, 2.0f);
+  SEntity* made = g_pCAMorph->MorphNow(host, Uid(TT_TOWER), nullptr);
+  ASSERT_NE(made, nullptr);
+  EXPECT_EQ(made->pType, &world->Type(TT_TOWER));
+  EXPECT_EQ(g_pCAOnGarrison->GetOccupantCount(made), 2);
+  EXPECT_EQ(g_pCAOnGarrison->GetHostPart(made)->m_fOccupiedSpace, space);
+  EXPECT_TRUE(g_pCAGarrison->IsGarrisonedIn(a, made));
+  EXPECT_TRUE(g_pCAGarrison->IsGarrisonedIn(b, made));
+  // They can still leave their host.
+  EXPECT_TRUE(g_pCAGarrison->LeaveHost(a, kGarrisonFlagAtOnce));
+  EXPECT_FALSE(g_pCAGarrison->IsGarrisonedIn(a, made));
+  EXPECT_EQ(g_pCAOnGarrison->GetOccupantCount(made), 1);
+}
+
+TEST_F(MorphHostTest, AHostBecomingATypeThatHoldsNobodyPutsItsOccupantsOut) {
+  ASSERT_FALSE(world->Type(TT_TOWER).OnGarrisonShell);
+  SEntity* host = Make(TT_BUILDING, 20, 20);
+  ASSERT_NE(host, nullptr);
+  SEntity* a = Garrisoned(TT_SOLDIER, host, 26);
+  SEntity* made = g_pCAMorph->MorphNow(host, Uid(TT_TOWER), nullptr);
+  ASSERT_NE(made, nullptr);
+  EXPECT_EQ(g_pCAOnGarrison->GetHostPart(made), nullptr);
+  EXPECT_FALSE(g_pCAGarrison->GetGarrisonedFlag(a));
+  EXPECT_EQ(g_pCAGarrison->GetHost(a), nullptr);
+}
+
+TEST_F(MorphHostTest, AnOccupantThatMorphsGoesBackIntoItsHost) {
+  SEntity* host = Make(TT_BUILDING, 20, 20);
+  ASSERT_NE(host, nullptr);
+  SEntity* soldier = Garrisoned(TT_SOLDIER, host, 26);
+  const EntityId id = soldier->Id;
+  SEntity* made = g_pCAMorph->MorphNow(soldier, Uid(TT_WORKER), nullptr);
+  ASSERT_NE(made, nullptr);
+  EXPECT_TRUE(made->Id.SameEntity(id));
+  EXPECT_EQ(made->pType, &world->Type(TT_WORKER));
+  EXPECT_TRUE(g_pCAGarrison->IsGarrisonedIn(made, host));
+  EXPECT_EQ(g_pCAOnGarrison->GetOccupantCount(host), 1) << "in once, not twice";
+  EXPECT_EQ(g_pCAOnGarrison->GetHostPart(host)->m_fOccupiedSpace, 1.0f);
+}

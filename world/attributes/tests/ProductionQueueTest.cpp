@@ -11,6 +11,8 @@
 #include "core/XxxException.h"
 #include "gameserver/commands/CommandServices.h"
 #include "world/entities/EntityRefs.h"
+#include "world/attributes/GarrisonController.h"
+#include "world/attributes/OnGarrison.h"
 #include "world/attributes/tests/ProductionTestSupport.h"
 #include "world/entities/EntityQuery.h"
 #include "world/math/WorldStream.h"
@@ -147,6 +149,74 @@ TEST_F(ProductionQueueTest, StagesAreAnnouncedAndTheUnitComesOutNextToTheProduce
     EXPECT_LE(std::abs(e->spPos.y - producer->spPos.y), 4);
   }
   EXPECT_EQ(soldiers, 1);
+}
+
+// Soldiers can enter hosts; the producer takes in up to `capacity` of them.
+class ProductionThroughHostTest : public ProductionQueueTest {
+ protected:
+  void SetUp() override {
+    ProductionQueueTest::SetUp();
+    SEntityType& soldier = world->Type(TT_SOLDIER);
+    soldier.GarrisonShell = std::make_unique<GarrisonShell>();
+    soldier.GarrisonShell->cOccupiedSpace = 1;
+    world->listener.Subscribe(w()->Server()->m_pMessageControl, kHostMsgFirstIn);
+    world->listener.Subscribe(w()->Server()->m_pMessageControl, kHostMsgLastOut);
+  }
+  void OpenHost(DWORD allowed, bool rallyOnItself) {
+    GarrisonHostPart* host = g_pCAOnGarrison->GetHostPart(producer);
+    ASSERT_NE(host, nullptr);
+    host->m_dwAllowedKinds = allowed;
+    host->m_ucCapacity = 4;
+    if (!rallyOnItself) return;
+    Complexid self;
+    self.AssignEntity(producer);
+    g_pCAOnGarrison->SetRally(producer, self, 0);
+  }
+  SEntity* TrainOne() {
+    EXPECT_TRUE(Order(TT_SOLDIER));
+    world->Frames(3);
+    for (DWORD slot = 1; slot <= w()->World().Manager().GetHighestSlot(); ++slot) {
+      SEntity* e = &w()->World().Manager().GetTable()[slot];
+      if (e->Id.uqId != 0 && e->pType == &world->Type(TT_SOLDIER)) return e;
+    }
+    return nullptr;
+  }
+  int HostMessages(BYTE kind) {
+    int n = 0;
+    for (const auto& [k, value] : world->Posted()) n += k == kind ? 1 : 0;
+    return n;
+  }
+};
+
+TEST_F(ProductionThroughHostTest, AHostRalliedOnItselfThatAcceptsTheUnitKeepsItInside) {
+  OpenHost(kHostEnterSize0, true);
+  SEntity* soldier = TrainOne();
+  ASSERT_NE(soldier, nullptr);
+  EXPECT_EQ(g_pCAGarrison->GetHost(soldier), producer);
+  EXPECT_TRUE(g_pCAGarrison->IsGarrisonedIn(soldier, producer));
+  EXPECT_EQ(g_pCAOnGarrison->GetOccupantCount(producer), 1);
+}
+
+struct SPassThroughCase {
+  DWORD allowed;
+  bool rallyOnItself;
+};
+
+class ProductionPassThroughTest : public ProductionThroughHostTest,
+                                  public ::testing::WithParamInterface<SPassThroughCase> {};
+
+INSTANTIATE_TEST_SUITE_P(Hosts, ProductionPassThroughTest,
+                         ::testing::Values(SPassThroughCase{kHostEnterSize0, false},  // rallied elsewhere
+                                           SPassThroughCase{0, false}));              // admits nobody to stay
+
+TEST_P(ProductionPassThroughTest, AnyOtherHostLetsTheUnitPassThroughAndOut) {
+  OpenHost(GetParam().allowed, GetParam().rallyOnItself);
+  SEntity* soldier = TrainOne();
+  ASSERT_NE(soldier, nullptr);
+  EXPECT_EQ(HostMessages(kHostMsgFirstIn), 1) << "the unit went in";
+  world->Frames(60);
+  EXPECT_FALSE(g_pCAGarrison->IsGarrisonedIn(soldier, producer));
+  EXPECT_EQ(g_pCAOnGarrison->GetOccupantCount(producer), 0) << "and came out by the producer's exits";
 }
 
 TEST_F(ProductionQueueTest, CancellingAShownItemPostsStage65535) {
@@ -294,6 +364,22 @@ TEST_F(ProductionStockTest, SellingTakesFromTheStockAndAnEmptyStockPosts41) {
   g_pCAProduce->SellFromStock(producer, soldier, 1, 0);
   EXPECT_EQ(world->PostedKinds(), std::vector<BYTE>{kProduceMsgStockEmpty});
   EXPECT_EQ(g_aPlayerRecords[1].afResources[0], 1000.0f - ProductionWorld::kSoldierGold);
+}
+
+TEST_F(ProductionStockTest, AUnitSoldFromStockGoesOutThroughItsProducer) {
+  SEntityType& soldier = world->Type(TT_SOLDIER);
+  soldier.GarrisonShell = std::make_unique<GarrisonShell>();
+  soldier.GarrisonShell->cOccupiedSpace = 1;
+  GarrisonHostPart* host = g_pCAOnGarrison->GetHostPart(producer);
+  ASSERT_NE(host, nullptr);
+  host->m_dwAllowedKinds = kHostEnterSize0;
+  host->m_ucCapacity = 4;
+  Complexid self;
+  self.AssignEntity(producer);
+  g_pCAOnGarrison->SetRally(producer, self, 0);
+  world->Part(producer)->m_Table[0].iStock = 1;
+  g_pCAProduce->SellFromStock(producer, &soldier, 1, 0);
+  EXPECT_EQ(g_pCAOnGarrison->GetOccupantCount(producer), 1) << "the host took the sold unit in";
 }
 
 // ---- queries -------------------------------------------------------------------------
