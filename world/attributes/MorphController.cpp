@@ -42,8 +42,6 @@ constexpr BYTE kMorphCmdMove = 6;
 // The rate at which the Move controller brings the morphed entity to its
 // height.
 constexpr float kMorphHeightRate = 0.1f;
-// The creation kind of the landing marker.
-constexpr BYTE kLandingMarkerCreateKind = 5;
 // The statistics event of a lost entity.
 constexpr int kMorphCountLost = 4;
 
@@ -55,8 +53,6 @@ const CGridShape* MorphFootprint(const SEntityType* type) {
   return type != nullptr && type->SquareBaseShell ? type->SquareBaseShell->GetFootprintShape(0.0f) : nullptr;
 }
 
-// Whether every footprint cell of the type at the cell lies on the map
-// entity's grid (as the creation demands).
 bool MorphPlaceFits(const SEntityType* type, SEntity* mapEntity, const CellPos& cell) {
   if (type == nullptr || (!type->SquareBaseShell && !type->OnWorldShell) || mapEntity == nullptr) return false;
   CWorldAttribute* world = static_cast<CWorldAttribute*>(mapEntity->apData[ED_WORLD]);
@@ -97,6 +93,10 @@ bool MorphUsedSpace(const SEntityType* type, LONG used[kHeadroomKindCount]) {
 
 }  // namespace
 
+bool MorphTypeFitsAt(const SEntityType* type, SEntity* mapEntity, const CellPos& cell) {
+  return MorphPlaceFits(type, mapEntity, cell);
+}
+
 // ---- the controller ---------------------------------------------------------------
 
 CAMorph::CAMorph(AttributeContainer* container) : AttributeControl("Morph", container) { SetIdle(); }
@@ -115,45 +115,12 @@ void CAMorph::MakeCurrent() {
 }
 
 void CAMorph::Think() {
-  // Landings whose entity is gone are dropped; the others go on one state
-  // a frame until the flier has come down.
-  for (const SMorphLanding& landing : m_Landings)
-    if (SEntity* marker = landing.marker.Resolve(); marker != nullptr && landing.id.Resolve() == nullptr && g_pCADie != nullptr)
-      g_pCADie->ForceKill(marker, 0);
+  // Landings whose entity is gone are dropped with their markers; the
+  // others run their landing action once a frame until the flier is down.
+  for (SMorphLanding& landing : m_Landings)
+    if (landing.id.Resolve() == nullptr) landing.action->RemoveMarker();
   std::erase_if(m_Landings, [](const SMorphLanding& landing) { return landing.id.Resolve() == nullptr; });
-  for (SMorphLanding& landing : m_Landings) AdvanceLanding(landing);
-}
-
-void CAMorph::AdvanceLanding(SMorphLanding& landing) {
-  SEntity* entity = landing.id.Resolve();
-  if (entity == nullptr) return;
-  const bool moves = g_pCAMove != nullptr && g_pCAMove->GetMovePart(entity) != nullptr;
-  switch (landing.ucState) {
-    case kLandingMove:
-      // The landing place lies below the flier: it drops what it does.
-      StopEntityActivities(entity);
-      landing.ucState = kLandingArrive;
-      break;
-    case kLandingArrive:
-      if (!moves) {
-        landing.ucState = kLandingLanded;
-        break;
-      }
-      g_pCAMove->Halt(entity);
-      g_pCAMove->SetAnchored(entity, true);
-      g_pCAMove->SetFlightHeight(entity, landing.position.z, kLandingSinkRate);
-      landing.ucState = kLandingDescend;
-      break;
-    case kLandingDescend:
-      if (moves) g_pCAMove->SetFlightHeight(entity, landing.position.z, kLandingSinkRate);
-      if (!moves || std::fabs(entity->fpCenterPos.z - landing.position.z) <= kLandingHeightTolerance) {
-        if (moves) g_pCAMove->SetAnchored(entity, false);
-        landing.ucState = kLandingLanded;
-      }
-      break;
-    default:
-      break;
-  }
+  for (SMorphLanding& landing : m_Landings) landing.action->Run(landing.id.Resolve());
 }
 
 void CAMorph::QueueMorph(SEntity* entity, DWORD typeId, DWORD word) {
@@ -200,29 +167,17 @@ bool CAMorph::IsLanding(const SEntity* entity) const {
 
 bool CAMorph::StartLanding(SEntity* entity, const SEntityType* newType) {
   if (entity == nullptr || newType == nullptr || GetEntityWorld(entity) == nullptr) return false;
-  // The ground below the flier is where it lands, when the new type fits
-  // there.
+  // The place nearest below the flier where the new type fits.
+  MapPos place = entity->mpPos;
+  place.eidMap = GetEntityWorld(entity)->GetMapEntity()->Id;
+  place.fp = entity->fpPos;
+  place.CellFromFloatFloor();
+  if (!CSpellAction_Landing::FindLandingPlace(&place, newType)) return false;
   SMorphLanding landing;
   landing.id = entity->Id;
-  landing.position = entity->fpPos;
-  landing.position.z = GetMapHeightAt(GetPlacementMap(GetEntityWorld(entity)), landing.position);
-  CellPos cell;
-  CellPosFromVec3(&cell, landing.position);
-  if (!MorphPlaceFits(newType, GetEntityWorld(entity)->GetMapEntity(), cell)) return false;
-  // The marker at the landing place, when the game has its type.
-  if (const WORD marker = GetEntityTypeIndexByUniqueId(kLandingMarkerTypeId); marker != 0) {
-    SEntityCreateParams params;
-    params.createKind = kLandingMarkerCreateKind;
-    params.pos = entity->mpPos;
-    params.pos.sp = cell;
-    params.pos.fp = landing.position;
-    params.typeIndex = marker;
-    params.owner = kLandingMarkerOwner;
-    params.worldPos = &landing.position;
-    if (SEntity* made = g_pEntityManager != nullptr ? g_pEntityManager->CreateEntityFromParams(params) : nullptr)
-      landing.marker = made->Id;
-  }
-  m_Landings.push_back(landing);
+  landing.action = std::make_unique<CSpellAction_Landing>();
+  landing.action->SetLandingPlace(place);
+  m_Landings.push_back(std::move(landing));
   if (g_pCAOnTrigger != nullptr)
     if (const SEntityType* item = GetEntityTypeByUniqueId(kLandingTriggerItemId))
       g_pCAOnTrigger->AddItemTrigger(entity, item, entity->Id, nullptr, nullptr);
@@ -231,8 +186,7 @@ bool CAMorph::StartLanding(SEntity* entity, const SEntityType* newType) {
 }
 
 void CAMorph::EndLanding(const SEntity* entity) {
-  if (SMorphLanding* landing = FindLanding(entity))
-    if (SEntity* marker = landing->marker.Resolve(); marker != nullptr && g_pCADie != nullptr) g_pCADie->ForceKill(marker, 0);
+  if (SMorphLanding* landing = FindLanding(entity)) landing->action->RemoveMarker();
   std::erase_if(m_Landings, [entity](const SMorphLanding& l) { return l.id.SameEntity(entity->Id); });
   if (g_pCAOnTrigger != nullptr)
     g_pCAOnTrigger->RemoveTriggerOfId(const_cast<SEntity*>(entity), kLandingTriggerItemId);
@@ -424,11 +378,11 @@ SEntity* MorphEntity(SEntity* entity, DWORD typeId, BYTE* retry, const BYTE* new
       if (retry != nullptr) *retry = 1;
       return nullptr;
     }
-    if (landing->ucState < kLandingLanded) {
+    if (landing->action->GetState() < CSpellAction_Landing::kStateLanded) {
       if (retry != nullptr) *retry = 1;
       return nullptr;
     }
-    landedAt = landing->position;
+    landedAt = landing->action->GetPlace().fp;
     landed = true;
   }
 

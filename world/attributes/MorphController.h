@@ -8,28 +8,19 @@
 #pragma once
 
 #include <list>
+#include <memory>
 #include <vector>
 
 #include "game/PlayerRecords.h"
+#include "spells/SpellActionLanding.h"
 #include "world/attributes/AttributeControl.h"
 #include "world/math/WorldIds.h"
 
 struct SEntity;
 struct SEntityType;
 
-// The item type of the landing trigger a flier carries while it lands, and
-// the type and owner of the marker at its landing place.
+// The item type of the landing trigger a flier carries while it lands.
 inline constexpr DWORD kLandingTriggerItemId = 167230011;
-inline constexpr DWORD kLandingMarkerTypeId = 167230022;
-inline constexpr BYTE kLandingMarkerOwner = 12;
-// Landing states: stopping, arriving, descending, landed; the sink rate
-// (height a frame) and how near the ground counts as landed.
-inline constexpr BYTE kLandingMove = 0;
-inline constexpr BYTE kLandingArrive = 1;
-inline constexpr BYTE kLandingDescend = 2;
-inline constexpr BYTE kLandingLanded = 3;
-inline constexpr float kLandingSinkRate = 0.2f;
-inline constexpr float kLandingHeightTolerance = 0.05f;
 // Entity triggers with these flags do not go over to the morphed entity.
 inline constexpr DWORD kMorphDroppedTriggerFlags = 0x80400;
 // A type id whose entities keep their command part and mana rules apart.
@@ -54,14 +45,15 @@ struct SMorphRequest {
   DWORD dwWord = 0;
 };
 
-// A landing under way: the position it lands at, its state and the marker
-// entity standing at the landing place.
+// A landing under way: the unit and its landing action.
 struct SMorphLanding {
   EntityId id;
-  Vec3 position{0.0f, 0.0f, 0.0f};
-  BYTE ucState = 0;
-  EntityId marker;
+  std::unique_ptr<CSpellAction_Landing> action;
 };
+
+// Whether every footprint cell of the type at the cell lies on the map
+// entity's grid (as the creation demands).
+bool MorphTypeFitsAt(const SEntityType* type, SEntity* mapEntity, const CellPos& cell);
 
 class CAMorph : public AttributeControl {
  public:
@@ -93,7 +85,6 @@ class CAMorph : public AttributeControl {
   bool StartLanding(SEntity* entity, const SEntityType* newType);
   void EndLanding(const SEntity* entity);
   // One state of a landing a frame.
-  void AdvanceLanding(SMorphLanding& landing);
 
   std::size_t GetRetryCount() const { return m_Retry.size(); }
   std::size_t GetImmediateCount() const { return m_Immediate.size(); }

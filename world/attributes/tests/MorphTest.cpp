@@ -183,7 +183,7 @@ TEST_F(MorphTest, AMarkerStandsAtTheLandingPlaceUntilTheFlierHasLanded) {
   world->Frames(1);
   SMorphLanding* landing = g_pCAMorph->FindLanding(flier);
   ASSERT_NE(landing, nullptr);
-  SEntity* marker = landing->marker.Resolve();
+  SEntity* marker = landing->action->GetMarker().Resolve();
   ASSERT_NE(marker, nullptr);
   const EntityId markerId = marker->Id;
   EXPECT_EQ(marker->Owner, kLandingMarkerOwner);
@@ -439,4 +439,73 @@ TEST_F(MorphHostTest, AnOccupantThatMorphsGoesBackIntoItsHost) {
   EXPECT_TRUE(g_pCAGarrison->IsGarrisonedIn(made, host));
   EXPECT_EQ(g_pCAOnGarrison->GetOccupantCount(host), 1) << "in once, not twice";
   EXPECT_EQ(g_pCAOnGarrison->GetHostPart(host)->m_fOccupiedSpace, 1.0f);
+}
+
+// ---- the landing action ---------------------------------------------------------------
+
+struct SLandingHeightCase {
+  float aboveGround;
+  DWORD stateAfter;
+};
+
+class LandingHeightTest : public MorphTest, public ::testing::WithParamInterface<SLandingHeightCase> {};
+
+INSTANTIATE_TEST_SUITE_P(Heights, LandingHeightTest,
+                         ::testing::Values(SLandingHeightCase{0.0625f, CSpellAction_Landing::kStateDescend},
+                                           SLandingHeightCase{0.05f, CSpellAction_Landing::kStateLanded},
+                                           SLandingHeightCase{-0.0625f, CSpellAction_Landing::kStateDescend}));
+
+TEST_P(LandingHeightTest, TheUnitIsDownOnlyWithinTheToleranceOfTheGround) {
+  SEntity* flier = Make(TT_FLYER, 30, 30);
+  ASSERT_NE(flier, nullptr);
+  flier->fpCenterPos.z = flier->fpPos.z = 2.0f;
+  CSpellAction_Landing landing;
+  landing.SetLandingPlace(flier->mpPos);
+  ASSERT_TRUE(landing.GetPlace().IsValid());
+  landing.Run(flier);  // stops and is sent to the place, where it already is
+  EXPECT_EQ(landing.GetState(), CSpellAction_Landing::kStateArrive);
+  landing.Run(flier);  // anchored, sinking
+  ASSERT_EQ(landing.GetState(), CSpellAction_Landing::kStateDescend);
+  EXPECT_TRUE(g_pCAMove->IsAnchored(flier));
+  flier->fpCenterPos.z = landing.GetHeight() + GetParam().aboveGround;
+  landing.Run(flier);
+  EXPECT_EQ(landing.GetState(), GetParam().stateAfter);
+  EXPECT_EQ(g_pCAMove->IsAnchored(flier), GetParam().stateAfter != CSpellAction_Landing::kStateLanded);
+}
+
+TEST_F(MorphTest, ALandingWithoutAPlaceEndsItsUnit) {
+  SEntity* flier = Make(TT_FLYER, 30, 30);
+  ASSERT_NE(flier, nullptr);
+  ASSERT_EQ(flier->DeadTime, 0u);
+  CSpellAction_Landing landing;  // made without a place, as from its bare class id
+  ASSERT_GT(flier->fHp, 0.0f);
+  landing.Run(flier);
+  EXPECT_EQ(flier->fHp, 0.0f);
+  EXPECT_EQ(landing.GetState(), CSpellAction_Landing::kStateMove);
+  world->Frames(1);
+  EXPECT_NE(flier->DeadTime, 0u) << "it dies";
+}
+
+struct SLandingPlaceCase {
+  SHORT x, y;  // where the search starts
+  bool found;
+  SHORT foundX, foundY;
+};
+
+class LandingPlaceTest : public MorphTest, public ::testing::WithParamInterface<SLandingPlaceCase> {};
+
+INSTANTIATE_TEST_SUITE_P(Places, LandingPlaceTest,
+                         ::testing::Values(SLandingPlaceCase{30, 30, true, 30, 30},     // fits where it is
+                                           // The 3 x 3 fits from (2, 2) on: two rings out.
+                                           SLandingPlaceCase{0, 0, true, 2, 2},
+                                           SLandingPlaceCase{-31, -31, true, 2, 2},         // the last ring reaches it
+                                           SLandingPlaceCase{-32, -32, false, -32, -32}));  // one ring too far
+
+TEST_P(LandingPlaceTest, APlaceIsSearchedRingByRingOutTo33Cells) {
+  const SLandingPlaceCase& c = GetParam();
+  MapPos place;
+  place.FromCell(w()->World().MapEntity()->Id, c.x, c.y);
+  EXPECT_EQ(CSpellAction_Landing::FindLandingPlace(&place, &world->Type(TT_BUILDING)), c.found);
+  EXPECT_EQ(place.sp.x, c.foundX);
+  EXPECT_EQ(place.sp.y, c.foundY);
 }

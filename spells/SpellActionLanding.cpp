@@ -1,0 +1,111 @@
+#include "spells/SpellActionLanding.h"
+
+#include <cmath>
+#include <cstdlib>
+
+#include "gameserver/commands/CmdBase.h"
+#include "world/attributes/DieController.h"
+#include "world/attributes/MorphController.h"
+#include "world/attributes/MoveController.h"
+#include "world/entities/Entity.h"
+#include "world/entities/EntityManager.h"
+#include "world/entities/EntityTypes.h"
+#include "world/worldgrid/WorldGrid.h"
+
+namespace {
+
+// The move order's type and flags that send the unit to its place.
+constexpr DWORD kLandingMoveType = 2;
+constexpr DWORD kLandingMoveFlags = 0x10;
+constexpr BYTE kLandingNoKiller = 255;
+
+}  // namespace
+
+void CSpellAction_Landing::Apply(SActionContext* pContext) {
+  if (SEntity* caster = GetContextCaster(pContext)) Run(caster);
+}
+
+void CSpellAction_Landing::Run(SEntity* caster) {
+  if (caster == nullptr) return;
+  if (!m_Place.IsValid()) {
+    if (g_pCADie != nullptr) g_pCADie->Kill(caster, 0, 0, nullptr, kLandingNoKiller);
+    return;
+  }
+  switch (m_dwState) {
+    case kStateMove: {
+      StopEntityActivities(caster);
+      if (g_pCAMove != nullptr) {
+        Complexid target;
+        target.AssignMapPos(m_Place);
+        g_pCAMove->MoveTo(caster, target, kLandingMoveType, kLandingMoveFlags, nullptr, 0.0f, 0.0f);
+      }
+      m_dwState = kStateArrive;
+      break;
+    }
+    case kStateArrive:
+      if (g_pCAMove != nullptr && g_pCAMove->GetMovePart(caster) != nullptr) {
+        if (g_pCAMove->IsMoving(caster)) return;
+        g_pCAMove->Stop(caster);
+        g_pCAMove->SetAnchored(caster, true);
+        g_pCAMove->SetFlightHeight(caster, m_fHeight, kLandingSinkRate);
+        m_dwState = kStateDescend;
+      } else {
+        m_dwState = kStateLanded;  // nothing to fly with: it stands where it is
+      }
+      break;
+    case kStateDescend: {
+      const bool moves = g_pCAMove != nullptr && g_pCAMove->GetMovePart(caster) != nullptr;
+      if (moves) g_pCAMove->SetFlightHeight(caster, m_fHeight, kLandingSinkRate);
+      if (!moves || std::fabs(caster->fpCenterPos.z - m_fHeight) <= kLandingHeightTolerance) {
+        if (moves) g_pCAMove->SetAnchored(caster, false);
+        m_dwState = kStateLanded;
+      }
+      break;
+    }
+    default:
+      break;
+  }
+}
+
+void CSpellAction_Landing::SetLandingPlace(const MapPos& place) {
+  m_Place = place;
+  m_Place.FloatFromCell();
+  if (!m_Place.IsValid()) return;
+  m_fHeight = GetMapHeightAt(m_Place.GetMap(), m_Place.fp);
+  m_Place.fp.z = m_fHeight;
+  const WORD marker = GetEntityTypeIndexByUniqueId(kLandingMarkerTypeId);
+  if (marker == 0 || g_pEntityManager == nullptr) return;
+  SEntityCreateParams params;
+  params.createKind = kLandingMarkerCreateKind;
+  params.pos = m_Place;
+  params.typeIndex = marker;
+  params.owner = kLandingMarkerOwner;
+  const Vec3 at = m_Place.fp;
+  params.worldPos = &at;
+  if (SEntity* made = g_pEntityManager->CreateEntityFromParams(params)) m_Marker = made->Id;
+}
+
+bool CSpellAction_Landing::FindLandingPlace(MapPos* place, const SEntityType* type) {
+  if (place == nullptr || type == nullptr) return false;
+  SEntity* map = place->eidMap.Resolve();
+  const CellPos centre = place->sp;
+  // Ring by ring, each ring from its top row down, left to right.
+  for (LONG r = 0; r <= kLandingSearchCells; ++r)
+    for (LONG dy = -r; dy <= r; ++dy)
+      for (LONG dx = -r; dx <= r; ++dx) {
+        if (std::abs(dx) != r && std::abs(dy) != r) continue;
+        CellPos cell = centre;
+        cell.x = static_cast<SHORT>(centre.x + dx);
+        cell.y = static_cast<SHORT>(centre.y + dy);
+        if (!MorphTypeFitsAt(type, map, cell)) continue;
+        place->sp = cell;
+        place->FloatFromCell();
+        return true;
+      }
+  return false;
+}
+
+void CSpellAction_Landing::RemoveMarker() {
+  if (SEntity* marker = m_Marker.Resolve(); marker != nullptr && g_pCADie != nullptr) g_pCADie->ForceKill(marker, 0);
+  m_Marker = EntityId();
+}

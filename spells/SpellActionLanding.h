@@ -1,0 +1,59 @@
+// The landing action: brings a flying unit down onto its landing place so
+// that it can take a ground form. It flies to the place, stops, sinks to the
+// ground there and then reports itself landed; a marker entity stands at the
+// place meanwhile.
+#pragma once
+
+#include "spells/SpellBases.h"
+#include "world/math/WorldIds.h"
+
+struct SEntity;
+struct SEntityType;
+
+// The marker's type and owner, and the creation kind it is made with.
+inline constexpr DWORD kLandingMarkerTypeId = 167230022;
+inline constexpr BYTE kLandingMarkerOwner = 12;
+inline constexpr BYTE kLandingMarkerCreateKind = 5;
+// How far (in cells) a landing place is searched for, the sink rate
+// (height a frame) and how near the ground counts as landed.
+inline constexpr LONG kLandingSearchCells = 33;
+inline constexpr float kLandingSinkRate = 0.2f;
+inline constexpr float kLandingHeightTolerance = 0.05f;
+
+class CSpellAction_Landing : public CSpellAction {
+ public:
+  enum : DWORD { kStateMove = 0, kStateArrive = 1, kStateDescend = 2, kStateLanded = 3 };
+
+  CSpellAction_Landing() = default;
+  CSpellAction_Landing(const CSpellAction_Landing& other) = default;
+  CSpellAction_Landing& operator=(const CSpellAction_Landing&) = delete;
+  ~CSpellAction_Landing() override = default;
+
+  XXX_DECLARE_VIRTUAL_STRUCT(CSpellAction_Landing, "CSpellAction")
+  const char* GetClassName() const override { return "CSpellAction_Landing"; }
+
+  // One run on the context's caster.
+  void Apply(SActionContext* pContext) override;
+  // One run on the landing unit: one state a run. Without a valid landing
+  // place the unit is killed.
+  void Run(SEntity* caster);
+  // The place (its float part made from its cell), the ground height there
+  // and a marker entity standing on it.
+  void SetLandingPlace(const MapPos& place);
+  // A place near the given one where the type fits, searched ring by ring
+  // out to kLandingSearchCells; the place is changed only when one is found.
+  static bool FindLandingPlace(MapPos* place, const SEntityType* type);
+  // Removes the marker entity when it still exists.
+  void RemoveMarker();
+
+  DWORD GetState() const { return m_dwState; }
+  const MapPos& GetPlace() const { return m_Place; }
+  float GetHeight() const { return m_fHeight; }
+  const EntityId& GetMarker() const { return m_Marker; }
+
+ private:
+  DWORD m_dwState = kStateMove;
+  MapPos m_Place;
+  float m_fHeight = 0.0f;
+  EntityId m_Marker;
+};
