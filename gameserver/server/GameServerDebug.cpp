@@ -213,13 +213,3 @@ void ClientFrameInfo::Think() {
   m_strText = text;
   if (g_pDebugMonitor != nullptr && m_iLine != 0) g_pDebugMonitor->PrintLine(m_iLine, "%s", text.c_str());
 }
-
-void AppendEntityInfoText(std::string& text, const SEntity* e) {
-  if (e == nullptr) return;
-  text += "\n";
-  GSDebugAppendf(text, "Id %d  UId %d\n%d, %d %d fp,%.1f %.1f reg,%d %d\n", int(e->Id.wId), int(e->Id.uqId),
-                 int(e->mpPos.eidMap.uqId), int(e->mpPos.sp.x), int(e->mpPos.sp.y), double(e->mpPos.fp.x),
-                 double(e->mpPos.fp.y), int(e->spPos.x), int(e->spPos.y));
-  GSDebugAppendf(text, "%.1f %.1f %.1f %.1f %.1f %.1f \n", double(e->fpPos.x), double(e->fpPos.y), double(e->fpPos.z),
-                 double(e->fpCenterPos.x), double(e->fpCenterPos.y), double(e->fpCenterPos.z));
-}

@@ -179,6 +179,7 @@ class ClientFrameInfo {
 
 extern ClientFrameInfo g_clFrame;
 
-// The description of one entity for the frame information panel; nothing
-// for a stale reference.
-void AppendEntityInfoText(std::string& text, const SEntity* entity);
+// The description of one entity for the frame information panel: its
+// position, then what its controllers tell of it; nothing for a stale
+// reference.
+void AppendEntityInfoText(std::string& text, SEntity* entity);

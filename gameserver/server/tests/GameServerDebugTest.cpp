@@ -338,7 +338,11 @@ TEST_F(ClientFrameInfoTest, EntityInformationOfAFixtureUnit) {
   char head[160];
   std::snprintf(head, sizeof head, "\nId %d  UId %d\n%d, 10 12 fp,%.1f %.1f reg,21 25\n", int(unit->Id.wId),
                 int(unit->Id.uqId), int(unit->mpPos.eidMap.uqId), double(unit->mpPos.fp.x), double(unit->mpPos.fp.y));
-  EXPECT_EQ(info.GetText(), std::string(head) + "10.5 12.5 1.0 10.8 12.2 0.5 \n");
+  // An attacker without weapons: its experience, then no standard weapon
+  // and an empty damage list.
+  EXPECT_EQ(info.GetText(), std::string(head) +
+                                "10.5 12.5 1.0 10.8 12.2 0.5 \n"
+                                "(0,0) xp, 0 level, 0 Kill, 0NonStandardWeapon\n\nDamage");
   EXPECT_EQ(unit->mpPos.sp.x, 10);
   // A stale reference gives no text.
   std::string text;
