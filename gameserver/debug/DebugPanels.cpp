@@ -178,6 +178,15 @@ bool IsMorphResearch(const SEntityType* type) {
   return false;
 }
 
+const SEntityType* GetLocalRaceType(const SEntityType* type) {
+  if (type == nullptr || type == reinterpret_cast<const SEntityType*>(1)) return type;
+  if (g_ucLocalPlayerSlot >= kPlayerSlotCount) return type;
+  DWORD index = 0, table = 0;
+  if (!LocateEntityType(type, &index, &table)) return type;
+  const SEntityType* local = GetPlayerEntityType(static_cast<int>(index), g_ucLocalPlayerSlot);
+  return local != nullptr ? local : type;
+}
+
 // ---- the panels --------------------------------------------------------------
 
 GSMapInfoPanel::GSMapInfoPanel(CDebugNode* parent) : CDebugNode("MapControlDebug", parent) {
@@ -281,6 +290,26 @@ void PlayersInfoPanel::Update() {
       AppendArmyTable(lines);
     PanelFill(m_apTexts[i].get(), lines);
   }
+}
+
+TriggerInfoPanel::TriggerInfoPanel(const char* name, CDebugNode* parent, ITriggerLocationDebug* location)
+    : CDebugNode(name, parent), m_pObject(location) {
+  m_pInfo = std::make_unique<CDebugTextElement>("Info", this, true, kPanelTextWidth);
+  m_pLocation = std::make_unique<CDebugElement>(kPanelSwitchKind, "Location", this, true);
+}
+
+TriggerInfoPanel::~TriggerInfoPanel() = default;
+
+void TriggerInfoPanel::Update() {
+  if (m_pObject == nullptr) return;
+  if (m_pInfo->enabled != 0) {
+    std::string dump;
+    m_pObject->Dump(dump);
+    if (dump.size() > kDumpLimit) dump.resize(kDumpLimit);
+    m_pInfo->Clear();
+    m_pInfo->Printf("\n Dump info: \n %s", dump.c_str());
+  }
+  if (m_pLocation->enabled == 0) m_pObject->ClearDrawing();
 }
 
 // ---- the build-order listener --------------------------------------------------

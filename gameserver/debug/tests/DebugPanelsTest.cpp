@@ -189,4 +189,54 @@ TEST_F(DebugPanelsTest, ListenerRecordsBuildsAndCountsResearchesButNotMorphs) {
   EXPECT_EQ(Stats(1)->m_iResearchCount, 1);
 }
 
+class CPanelsTestLocation : public ITriggerLocationDebug {
+ public:
+  void Dump(std::string& text) const override { text += dump; }
+  void ClearDrawing() override { ++clears; }
+  std::string dump;
+  int clears = 0;
+};
+
+TEST_F(DebugPanelsTest, TriggerPanelShowsTheDumpAndClearsTheDrawingWhenSwitchedOff) {
+  CPanelsTestLocation location;
+  location.dump = "Area 3 (4 cells)";
+  TriggerInfoPanel panel("Gate", nullptr, &location);
+  EXPECT_STREQ(panel.GetName(), "Gate");
+  EXPECT_EQ(panel.GetInfo()->enabled, 1);
+  EXPECT_EQ(panel.GetLocation()->enabled, 1);
+  panel.Update();
+  std::string text;
+  panel.GetInfo()->Output(text);
+  EXPECT_EQ(text, "\n Dump info: \n Area 3 (4 cells)\n");
+  EXPECT_EQ(location.clears, 0);
+  panel.GetLocation()->enabled = 0;
+  panel.GetInfo()->enabled = 0;
+  location.dump = "changed";
+  panel.Update();
+  EXPECT_EQ(location.clears, 1);
+  text.clear();
+  panel.GetInfo()->Output(text);
+  EXPECT_EQ(text, "\n Dump info: \n Area 3 (4 cells)\n");
+}
+
+TEST_F(DebugPanelsTest, LocalRaceTypeIsTheLocalPlayersCopy) {
+  const SEntityType* marker = reinterpret_cast<const SEntityType*>(1);
+  EXPECT_EQ(GetLocalRaceType(nullptr), nullptr);
+  EXPECT_EQ(GetLocalRaceType(marker), marker);
+  InitPlayerEntityTypes();
+  const SEntityType* own = GetPlayerEntityType(TT_SOLDIER, 0);
+  const SEntityType* other = GetPlayerEntityType(TT_SOLDIER, 2);
+  ASSERT_NE(own, nullptr);
+  ASSERT_NE(other, nullptr);
+  ASSERT_NE(own, other);
+  const BYTE saved = g_ucLocalPlayerSlot;
+  g_ucLocalPlayerSlot = 2;
+  EXPECT_EQ(GetLocalRaceType(own), other);
+  EXPECT_EQ(GetLocalRaceType(other), other);
+  g_ucLocalPlayerSlot = kNoPlayerSlot;
+  EXPECT_EQ(GetLocalRaceType(own), own);
+  g_ucLocalPlayerSlot = saved;
+  ReleasePlayerEntityTypes();
+}
+
 }  // namespace
