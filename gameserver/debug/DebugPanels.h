@@ -33,6 +33,10 @@ void AppendArmyTable(CPanelLines& lines);
 // The build order of the slot, with the sums of units, buildings and
 // researches.
 void AppendBuildOrderText(CPanelLines& lines, int slot);
+// The slot's units (kind 1) or buildings (kind 2) by type, from the
+// player's per-type counters: produced (the third counter), killed by the
+// player and lost, for every type with any of them, then their sums.
+void AppendEntitiesByTypeText(CPanelLines& lines, int slot, BYTE kind);
 // A research whose finishing action is the morph of the entity.
 bool IsMorphResearch(const SEntityType* type);
 // The type as the local player has it: the type itself when it is null or

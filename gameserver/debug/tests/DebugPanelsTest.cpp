@@ -239,4 +239,44 @@ TEST_F(DebugPanelsTest, LocalRaceTypeIsTheLocalPlayersCopy) {
   ReleasePlayerEntityTypes();
 }
 
+TEST_F(DebugPanelsTest, UnitsAndBuildingsByTypeFromThePerTypeCounters) {
+  SPlayerRecord& record = g_aPlayerRecords[1];
+  if (record.awTypeCounters.empty()) PreparePlayerTypeTable(record, g_wEntityTypeCount);
+  for (int i = 0; i < 3; ++i) CountEntityType(record, TT_SOLDIER, 2);
+  CountEntityType(record, TT_ARCHER, 2);
+  // Player 1 kills two soldiers of player 2 and loses an archer to it.
+  CountEntityDeath(2, 1, TT_SOLDIER, false);
+  CountEntityDeath(2, 1, TT_SOLDIER, false);
+  CountEntityDeath(1, 2, TT_ARCHER, false);
+  CountEntityType(record, TT_TOWER, 2);
+  CountEntityType(record, TT_WORKER, 0);  // a counter the texts do not show
+  CPanelLines lines;
+  AppendEntitiesByTypeText(lines, 1, 1);
+  const CPanelLines units = {"2 Player entities by type: ",
+                             "Soldier     Produced:    3  Killed:    2   Lost:    0",
+                             "Archer     Produced:    1  Killed:    0   Lost:    1",
+                             "-------------------------------------------------",
+                             "Sum   Produced 4   Killed: 2   Lost: 1"};
+  EXPECT_EQ(lines, units);
+  lines.clear();
+  AppendEntitiesByTypeText(lines, 1, 2);
+  const CPanelLines buildings = {"2 Player buildings by type: ", "Tower     Produced:    1   Killed:    0   Lost:    0",
+                                 "-------------------------------------------------",
+                                 "Sum   Produced 1   Killed: 0   Lost: 0"};
+  EXPECT_EQ(lines, buildings);
+
+  PlayersInfoPanel panel("PlayersInfo", nullptr);
+  PlayerStatsPanel* byType = panel.GetSubPanel(PlayerStatsPanel::kUnitsByType);
+  byType->GetText(2)->enabled = 1;
+  panel.Update();
+  byType->Update();
+  std::string text;
+  byType->GetText(2)->Output(text);
+  EXPECT_NE(text.find("Soldier     Produced:    3  Killed:    2   Lost:    0\n"), std::string::npos) << text;
+  // A slot outside the table shows only the heading and the sums.
+  lines.clear();
+  AppendEntitiesByTypeText(lines, 20, 1);
+  EXPECT_EQ(lines.size(), 3u);
+}
+
 }  // namespace
