@@ -9,11 +9,17 @@
 #include "game/PlayerRecords.h"
 #include "gameserver/server/GameServer.h"
 #include "platform/win32/Win32Time.h"
+#include "gameserver/grid/MapGrid.h"
+#include "world/attributes/ShapePage.h"
+#include "world/entities/AreaQuery.h"
 #include "world/entities/Entity.h"
+#include "world/shapes/GridShape.h"
+#include "world/worldgrid/OnWorld.h"
 #include "world/textmaps/RateMeter.h"
 
 GameServerDebug* g_pGameServerDebug = nullptr;
 IGameServerDebugView* GameServerDebug::st_pView = nullptr;
+IDebugPageCanvas* GameServerDebug::st_pCanvas = nullptr;
 ClientFrameInfo g_clFrame;
 
 namespace {
@@ -86,14 +92,72 @@ void GameServerDebug::Think() {
   m_Holder.Step();
   GameServer* server = GetServer();
   if (server == nullptr || server->m_iServerFrame % 3 != 0) return;
-  // The occupancy drawings of "GroundOcc" and "AirOcc" belong to the grid's
-  // debug drawing, which is not part of this program yet.
+  if (!m_bOccupancyPrepared) {
+    if (st_pCanvas != nullptr) {
+      st_pCanvas->Clear(kCanvasGroundOcc);
+      st_pCanvas->Clear(kCanvasAirOcc);
+    }
+    m_bOccupancyPrepared = true;
+  }
+  if (IsSwitchOn("GroundOcc")) {
+    DrawOccupancy(0);
+    m_bOccupancyPrepared = false;
+  }
+  if (IsSwitchOn("AirOcc")) {
+    DrawOccupancy(1);
+    m_bOccupancyPrepared = false;
+  }
   UpdateSelection();
   PrintMousePos();
   if (IsSwitchOn("DebugGfxBridge")) DrawBridgeGrids();
 }
 
-void GameServerDebug::DrawBridgeGrids() { m_BridgeMarks.Clear(); }
+void GameServerDebug::DrawBridgeGrids() {
+  m_BridgeMarks.Clear();
+  if (st_pCanvas == nullptr) return;
+  st_pCanvas->Clear(kCanvasBridge);
+  const MapPos* mouse = GetMousePosIfValid();
+  CWorldAttribute* world = mouse != nullptr ? GetMapPosWorld(*mouse) : nullptr;
+  if (world == nullptr) return;
+  // The world areas hold map cells: the mouse's grid cell halved.
+  const CellPos cell = mouse->sp.Halved();
+  CAreaQuery* query = CAreaQuery::Begin(world, cell.x, cell.y, FindGridShape(0), 10, nullptr, true, 1, "", 271);
+  if (query == nullptr) return;
+  while (SEntity* entity = query->Next()) {
+    const SOnShelterData* shelter = entity->GetOnShelter();
+    const CMapGrid* grid = shelter != nullptr ? shelter->pMapGrid : nullptr;
+    if (grid == nullptr) continue;
+    for (LONG row = 0; row < static_cast<LONG>(grid->m_dwRows); ++row) {
+      for (LONG column = 0; column < static_cast<LONG>(grid->m_dwColumns); ++column) {
+        const SMapGridCell* cell = grid->GetCell(0, column, row);
+        if (cell == nullptr) continue;
+        const DWORD colour = cell->ucTerrainClass == 0   ? 0xFF00FFFFu
+                             : cell->ucTerrainClass == 1 ? 0xFF00FF00u
+                             : cell->ucTerrainClass == 2 ? 0xFFFF0000u
+                                                         : 0xFF000000u;
+        const Vec3 at{entity->fpPos.x + static_cast<float>(column) + 0.5f,
+                      entity->fpPos.y + static_cast<float>(row) + 0.5f, entity->fpPos.z + 1.5f};
+        st_pCanvas->Marker(kCanvasBridge, at, kBridgeMarkSize, colour, entity);
+      }
+    }
+  }
+  query->End();
+}
+
+void GameServerDebug::DrawOccupancy(int layer) {
+  const CMapGrid* grid = GetMouseMapGrid();
+  if (st_pCanvas == nullptr || grid == nullptr) return;
+  const int element = layer == 0 ? kCanvasGroundOcc : kCanvasAirOcc;
+  st_pCanvas->Clear(element);
+  for (LONG row = 0; row < static_cast<LONG>(grid->m_dwRows); ++row) {
+    for (LONG column = 0; column < static_cast<LONG>(grid->m_dwColumns); ++column) {
+      const SMapGridCell* cell = grid->GetCell(layer, column, row);
+      if (cell == nullptr || cell->pOccupant == nullptr) continue;
+      const Vec3 at{static_cast<float>(column) + 0.5f, static_cast<float>(row) + 0.5f, 0.0f};
+      st_pCanvas->Marker(element, at, kOccupancyMarkSize, layer == 0 ? 0xFFFFFF00u : 0xFF00FFFFu, cell->pOccupant);
+    }
+  }
+}
 
 void GameServerDebug::UpdateSelection() {
   EntityId current;
