@@ -4,8 +4,6 @@
 // attack, its weapons' damage and its armour). A section is left out when
 // the entity has no data of that controller.
 #include <cmath>
-#include <cstdarg>
-#include <cstdio>
 
 #include "gamedata/EntityType.h"
 #include "gamedata/GameData.h"
@@ -20,16 +18,6 @@
 #include "world/entities/EntityTypes.h"
 
 namespace {
-
-void EntityInfoAppendf(std::string& text, const char* format, ...) __attribute__((format(printf, 2, 3)));
-void EntityInfoAppendf(std::string& text, const char* format, ...) {
-  char buffer[512];
-  va_list args;
-  va_start(args, format);
-  const int length = std::vsnprintf(buffer, sizeof buffer, format, args);
-  va_end(args);
-  if (length > 0) text.append(buffer, static_cast<size_t>(length) < sizeof buffer ? length : sizeof buffer - 1);
-}
 
 const char* EntityInfoTypeName(const SEntityType* type) {
   const char* name = type != nullptr ? type->szName.GetText() : nullptr;
@@ -66,11 +54,11 @@ void AppendEntityInfoTriggers(std::string& text, const SEntity* e) {
   const EntityTriggerPart* part =
       g_pCAOnTrigger != nullptr ? static_cast<const EntityTriggerPart*>(g_pCAOnTrigger->GetPart(e)) : nullptr;
   if (part == nullptr) return;
-  EntityInfoAppendf(text, "\nTriggers on entity %d", part->GetCount());
+  AppendDebugText(text, "\nTriggers on entity %d", part->GetCount());
   for (int i = 0; i < part->GetCount(); ++i) {
     const _EntityTriggerElement* trigger = part->GetAt(i);
     if (trigger == nullptr) continue;
-    EntityInfoAppendf(text, "\n(%d)%s", EntityInfoTriggerSeconds(*trigger), EntityInfoTypeName(trigger->m_pDefinition));
+    AppendDebugText(text, "\n(%d)%s", EntityInfoTriggerSeconds(*trigger), EntityInfoTypeName(trigger->m_pDefinition));
   }
 }
 
@@ -82,7 +70,7 @@ void AppendEntityInfoBuildList(std::string& text, SEntity* e) {
     const LONG index = list[i].eti.index;
     const SEntityType* type = GetPlayerEntityType(static_cast<int>(index), e->Owner);
     const char* check = type == nullptr || !g_pCABuild->CanBuildType(e, type) ? "C" : "";
-    EntityInfoAppendf(text, "%d, %d, %s %s%s\n", static_cast<int>(i), static_cast<int>(index),
+    AppendDebugText(text, "%d, %d, %s %s%s\n", static_cast<int>(i), static_cast<int>(index),
                       EntityInfoTypeName(type), EntityInfoOwnerMark(e, index), check);
   }
   text += "\n";
@@ -97,7 +85,7 @@ void AppendEntityInfoProduceList(std::string& text, SEntity* e) {
     const SEntityType* type = GetPlayerEntityType(static_cast<int>(index), e->Owner);
     const char* check = type == nullptr || !g_pCAProduce->CanProduceType(e, type) ? "C" : "";
     const LONG stock = type != nullptr ? g_pCAProduce->GetStockCount(e, type) : 0;
-    EntityInfoAppendf(text, "%d, %s %s%s\n", static_cast<int>(stock), EntityInfoTypeName(type),
+    AppendDebugText(text, "%d, %s %s%s\n", static_cast<int>(stock), EntityInfoTypeName(type),
                       EntityInfoOwnerMark(e, index), check);
   }
 }
@@ -107,7 +95,7 @@ void AppendEntityInfoAttack(std::string& text, const SEntity* e) {
   if (weapon == nullptr) weapon = CAAttack::GetPrimaryWeapon(e);
   float average = 0.0f, perSecond = 0.0f, factor = 1.0f;
   if (weapon != nullptr && weapon->GetDamageValues(nullptr, nullptr, nullptr, &average, &perSecond, &factor))
-    EntityInfoAppendf(text, "\nADmg %.1f PerSec %.1f (%.1f)\n", double(average), double(perSecond), double(factor));
+    AppendDebugText(text, "\nADmg %.1f PerSec %.1f (%.1f)\n", double(average), double(perSecond), double(factor));
   else
     text += "NonStandardWeapon";
   const SEntity* target = CAAttack::GetTargetEntity(e);
@@ -115,14 +103,14 @@ void AppendEntityInfoAttack(std::string& text, const SEntity* e) {
   const int fire = CAAttack::GetFireSetting(e);
   const int automatic = CAAttack::IsAutomaticAttack(e) ? 1 : 0;
   if (e->pType->cType == 1)
-    EntityInfoAppendf(text, "Tm,%d Ag,%d L,%s", fire, automatic, CAAttack::IsOrderedAttack(e) ? "true" : "false");
+    AppendDebugText(text, "Tm,%d Ag,%d L,%s", fire, automatic, CAAttack::IsOrderedAttack(e) ? "true" : "false");
   else
-    EntityInfoAppendf(text, "Tm,%d Ag,%d  Range, %.1f  attk, %d", fire, automatic,
+    AppendDebugText(text, "Tm,%d Ag,%d  Range, %.1f  attk, %d", fire, automatic,
                       double(weapon != nullptr ? weapon->GetRange() : 0.0f),
                       static_cast<int>(CAAttack::GetAttackCounter(e)));
   const float dx = target->fpPos.x - e->fpPos.x;
   const float dy = target->fpPos.y - e->fpPos.y;
-  EntityInfoAppendf(text, "\nTgt, %d  %s  %.1f", int(target->Id.wId), EntityInfoTypeName(target->pType),
+  AppendDebugText(text, "\nTgt, %d  %s  %.1f", int(target->Id.wId), EntityInfoTypeName(target->pType),
                     double(std::sqrt(dx * dx + dy * dy)));
 }
 
@@ -137,9 +125,9 @@ void AppendEntityInfoDamage(std::string& text, const SEntity* e) {
     if (weapon == nullptr || !weapon->GetDamageValues(&kind, &minimum, &maximum, nullptr, nullptr, nullptr)) continue;
     const float spell = part != nullptr ? part->m_DamageModify.Get(static_cast<DWORD>(kind)).fAdd : 0.0f;
     if (std::fabs(maximum - minimum) < 0.001f)
-      EntityInfoAppendf(text, "\n%s  Base,%.1f Spell,%.1f", EntityInfoDamageName(kind), double(minimum), double(spell));
+      AppendDebugText(text, "\n%s  Base,%.1f Spell,%.1f", EntityInfoDamageName(kind), double(minimum), double(spell));
     else
-      EntityInfoAppendf(text, "\n%s  Base,%.1f-%.1f Spell,%.1f", EntityInfoDamageName(kind), double(minimum),
+      AppendDebugText(text, "\n%s  Base,%.1f-%.1f Spell,%.1f", EntityInfoDamageName(kind), double(minimum),
                         double(maximum), double(spell));
   }
 }
@@ -155,8 +143,8 @@ void AppendEntityInfoArmour(std::string& text, const SEntity* e) {
   AOnDamage::GetDamagePoint(&base, record, 0);
   AOnDamage::GetDamagePoint(&spell, record, 1);
   text += "\n\nArmour";
-  EntityInfoAppendf(text, "\nBase  %.0f", double(base.y));
-  EntityInfoAppendf(text, "\nSpell %.0f", double(spell.y));
+  AppendDebugText(text, "\nBase  %.0f", double(base.y));
+  AppendDebugText(text, "\nSpell %.0f", double(spell.y));
   text += "\nElemental";
   for (int i = 0; i < record->GetPointCount(); ++i) {
     Vec3 own, current;
@@ -164,7 +152,7 @@ void AppendEntityInfoArmour(std::string& text, const SEntity* e) {
     AOnDamage::GetDamagePoint(&current, record, i);
     const float plain = i < 4 ? 1.0f : 1.0f - 0.05f * current.x;
     if (std::fabs(current.z - plain) < 0.001f) continue;
-    EntityInfoAppendf(text, "\n %-11s %.0f %.0f", EntityInfoDamageName(i), double(own.z * 100.0f),
+    AppendDebugText(text, "\n %-11s %.0f %.0f", EntityInfoDamageName(i), double(own.z * 100.0f),
                       double(current.z * 100.0f));
   }
 }
@@ -174,24 +162,24 @@ void AppendEntityInfoArmour(std::string& text, const SEntity* e) {
 void AppendEntityInfoText(std::string& text, SEntity* e) {
   if (e == nullptr) return;
   text += "\n";
-  EntityInfoAppendf(text, "Id %d  UId %d\n%d, %d %d fp,%.1f %.1f reg,%d %d\n", int(e->Id.wId), int(e->Id.uqId),
+  AppendDebugText(text, "Id %d  UId %d\n%d, %d %d fp,%.1f %.1f reg,%d %d\n", int(e->Id.wId), int(e->Id.uqId),
                     int(e->mpPos.eidMap.uqId), int(e->mpPos.sp.x), int(e->mpPos.sp.y), double(e->mpPos.fp.x),
                     double(e->mpPos.fp.y), int(e->spPos.x), int(e->spPos.y));
-  EntityInfoAppendf(text, "%.1f %.1f %.1f %.1f %.1f %.1f \n", double(e->fpPos.x), double(e->fpPos.y),
+  AppendDebugText(text, "%.1f %.1f %.1f %.1f %.1f %.1f \n", double(e->fpPos.x), double(e->fpPos.y),
                     double(e->fpPos.z), double(e->fpCenterPos.x), double(e->fpCenterPos.y), double(e->fpCenterPos.z));
   if (e->pType == nullptr) return;
   if (g_pCAHarvest != nullptr && g_pCAHarvest->GetHarvestPart(e) != nullptr)
-    EntityInfoAppendf(text, "Harvesting %d\n", static_cast<int>(g_pCAHarvest->GetCurrentResource(e)));
+    AppendDebugText(text, "Harvesting %d\n", static_cast<int>(g_pCAHarvest->GetCurrentResource(e)));
   const bool attacker = CAAttack::GetAttackPart(e) != nullptr;
   if (attacker)
-    EntityInfoAppendf(text, "(%d,%d) xp, %.0f level, %d Kill, %d", static_cast<int>(CAAttack::GetExperience(e)),
+    AppendDebugText(text, "(%d,%d) xp, %.0f level, %d Kill, %d", static_cast<int>(CAAttack::GetExperience(e)),
                       static_cast<int>(CAAttack::GetThresholdAtLevel(e)), double(CAAttack::GetLevel(e)),
                       static_cast<int>(CAAttack::GetKillCount(e)), static_cast<int>(CAAttack::GetWeaponCount(e)));
   AppendEntityInfoTriggers(text, e);
   AppendEntityInfoBuildList(text, e);
   AppendEntityInfoProduceList(text, e);
   if (g_pCAOnGather != nullptr && g_pCAOnGather->GetResourcePart(e) != nullptr)
-    EntityInfoAppendf(text, "\nRes: %.0f Wk %d/%d Eff %.2f\n", double(g_pCAOnGather->GetAmount(e)),
+    AppendDebugText(text, "\nRes: %.0f Wk %d/%d Eff %.2f\n", double(g_pCAOnGather->GetAmount(e)),
                       static_cast<int>(g_pCAOnGather->GetWorkload(e)), static_cast<int>(g_pCAOnGather->GetWorkerPlaces(e)),
                       double(g_pCAOnGather->GetEfficiency(e)));
   if (attacker) {

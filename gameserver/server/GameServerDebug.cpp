@@ -30,8 +30,9 @@ const char* const kGSDebugSwitchNames[4] = {"GroundOcc", "AirOcc", "SpellSelect"
 constexpr LONG kGSDebugLineRects[GameServerDebug::kTextLineCount][4] = {
     {50, 75, 1000, 1000}, {150, 700, 1000, 1000}, {1000, 300, 1000, 1000}, {1000, 30, 1000, 1000}, {50, 40, 1000, 1000}};
 
-void GSDebugAppendf(std::string& text, const char* format, ...) __attribute__((format(printf, 2, 3)));
-void GSDebugAppendf(std::string& text, const char* format, ...) {
+}  // namespace
+
+void AppendDebugText(std::string& text, const char* format, ...) {
   char buffer[512];
   va_list args;
   va_start(args, format);
@@ -39,8 +40,6 @@ void GSDebugAppendf(std::string& text, const char* format, ...) {
   va_end(args);
   if (length > 0) text.append(buffer, static_cast<size_t>(length) < sizeof buffer ? length : sizeof buffer - 1);
 }
-
-}  // namespace
 
 GameServerDebug::GameServerDebug(GameServer* server) : GameServerComponent("GameServerDebug", server) {
   if (g_pDebugControl != nullptr) {
@@ -253,19 +252,19 @@ void ClientFrameInfo::Think() {
   std::string text;
   const SClocks& c = m_Clocks;
   if (m_aiSwitches[kTriggerAndGameTime] != 0)
-    GSDebugAppendf(text, "Trig Time: %d:%2d\nGame Time: %d:%2d", int(c.triggerTime / 60000), int(c.triggerTime / 1000 % 60),
+    AppendDebugText(text, "Trig Time: %d:%2d\nGame Time: %d:%2d", int(c.triggerTime / 60000), int(c.triggerTime / 1000 % 60),
                    int(c.gameTime / 60000), int(c.gameTime / 1000 % 60));
   if (m_aiSwitches[kRealTime] != 0)
-    GSDebugAppendf(text, "\nReal Time: %d:%2d", int(c.realTime / 60000), int(c.realTime / 1000 % 60));
+    AppendDebugText(text, "\nReal Time: %d:%2d", int(c.realTime / 60000), int(c.realTime / 1000 % 60));
   if (m_aiSwitches[kFrameRates] != 0)
-    GSDebugAppendf(text, "\nFps: %d/%d/%d\n(CPU, GS,%.1f AI,%.1f)\nGS frame: %d", c.fps, c.serverRate, c.thirdRate,
+    AppendDebugText(text, "\nFps: %d/%d/%d\n(CPU, GS,%.1f AI,%.1f)\nGS frame: %d", c.fps, c.serverRate, c.thirdRate,
                    double(c.serverShare), double(c.aiShare), g_pGameServer != nullptr ? g_pGameServer->m_iServerFrame : 0);
   if (m_aiSwitches[kResources] != 0) {
     const SPlayerRecord& p = g_aPlayerRecords[2];
     const DWORD frame = g_pGameServer != nullptr ? static_cast<DWORD>(g_pGameServer->m_iServerFrame) : 0;
     const float gold = p.apIncome[0] ? p.apIncome[0]->Average(frame, true) : 0.0f;
     const float wood = p.apIncome[1] ? p.apIncome[1]->Average(frame, true) : 0.0f;
-    GSDebugAppendf(text,
+    AppendDebugText(text,
                    "\n\nResource:  Gold Wood\nstore   :  %4.0f %4.0f\nqueued  :  %4.0f %4.0f\nusing   :  %4.0f %4.0f\n"
                    "unit\\sec:   %2.1f  %2.1f",
                    double(p.afResources[0]), double(p.afResources[1]), double(p.afQueuedResources[0]),

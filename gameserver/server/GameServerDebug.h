@@ -193,6 +193,9 @@ class ClientFrameInfo {
 
 extern ClientFrameInfo g_clFrame;
 
+// Appends the formatted text (at most 511 characters) to the debug text.
+void AppendDebugText(std::string& text, const char* format, ...) __attribute__((format(printf, 2, 3)));
+
 // The description of one entity for the frame information panel: its
 // position, then what its controllers tell of it; nothing for a stale
 // reference.
