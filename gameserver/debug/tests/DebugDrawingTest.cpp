@@ -129,4 +129,18 @@ TEST_F(DebugDrawingTest, BridgeGridsMarkEveryCellByItsTerrainClass) {
   EXPECT_EQ(canvas.Count('C', GameServerDebug::kCanvasBridge), 1);
 }
 
+TEST_F(DebugDrawingTest, ABridgeFarFromTheMouseIsNotDrawn) {
+  ASSERT_NE(grid, nullptr);
+  SEntity* bridge = g.Place(TT_SOLDIER, 110, 110, 1);
+  ASSERT_NE(bridge, nullptr);
+  SOnShelterData deck{nullptr, grid, EntityId(), EntityId()};
+  void* saved = bridge->apData[ED_ONSHELTER];
+  bridge->apData[ED_ONSHELTER] = &deck;
+  debug->GetSwitch("DebugGfxBridge")->enabled = 1;
+  RunFrame(3);
+  bridge->apData[ED_ONSHELTER] = saved;
+  EXPECT_EQ(canvas.Count('C', GameServerDebug::kCanvasBridge), 1);
+  EXPECT_EQ(canvas.Count('M', GameServerDebug::kCanvasBridge), 0);
+}
+
 }  // namespace
