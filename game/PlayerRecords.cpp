@@ -86,6 +86,7 @@ void CountEntityDeath(int owner, int killerPlayer, int typeIndex, bool heroType)
   if (owner >= 0 && owner < kPlayerSlotCount) CountEntityType(g_aPlayerRecords[owner], typeIndex, kLostEvent);
   if (killerPlayer < 0 || killerPlayer >= kPlayerSlotCount) return;
   ++g_aPlayerRecords[killerPlayer].dwKills;
+  CountEntityType(g_aPlayerRecords[killerPlayer], typeIndex, kTypeCounterKilled);
   if (heroType && killerPlayer != owner) ++g_aPlayerRecords[killerPlayer].dwHeroKills;
 }
 

@@ -234,10 +234,12 @@ bool PlayerGivesVision(int owner, int player);
 // 4 lost, 5 cancelled) of the type rises by one; ignored outside the
 // counter array.
 void CountEntityType(SPlayerRecord& record, int typeIndex, int event);
+// The per-type counter of the entities of the type that the player killed.
+inline constexpr int kTypeCounterKilled = 14;
 // A death that counts in the statistics: the owner's loss of the type
-// (counter 4); with a killer player 0 .. 14 the killer's kill, and, for a
-// hero type of another owner, the killer's hero kill. Slots outside 0 .. 14
-// are left alone.
+// (counter 4); with a killer player 0 .. 14 the killer's kill, its kill of
+// the type (counter 14), and, for a hero type of another owner, the
+// killer's hero kill. Slots outside 0 .. 14 are left alone.
 void CountEntityDeath(int owner, int killerPlayer, int typeIndex, bool heroType);
 // Whether the type counts as a hero for the hero-kill counter; the game sets
 // the test (none: no type is a hero).

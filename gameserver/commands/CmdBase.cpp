@@ -7,7 +7,9 @@
 #include "core/ResultCodes.h"
 #include "core/XxxException.h"
 #include "core/XxxMemStream.h"
+#include "files/DebugCentre.h"
 #include "files/Measure.h"
+#include "gameserver/debug/DebugPanels.h"
 #include "gameserver/commands/CmdBuild.h"
 #include "gameserver/commands/CmdCombat.h"
 #include "gameserver/commands/CmdHarvest.h"
@@ -377,10 +379,13 @@ CommandControl::CommandControl(ThinkerControl* parent) : ThinkerControl("Command
     if (g_pCmdFormExecuteEntity == nullptr)
       g_pCmdFormExecuteEntity = new CMeasure("CmdFormExecuteEntity", measureNode, 0);
   }
+  if (g_pDebugControl != nullptr) m_pDebugPanel = new CommandDebugPanel("CommandControlDebug", nullptr, this);
 }
 
 CommandControl::~CommandControl() {
   m_bClosing = true;
+  delete m_pDebugPanel;
+  m_pDebugPanel = nullptr;
   delete g_pCmdFormSpecialExecute;
   g_pCmdFormSpecialExecute = nullptr;
   delete g_pCmdFormExecuteEntity;

@@ -155,6 +155,8 @@ void StopEntityActivities(SEntity* entity);
 
 // The owner of the living commands. The command counter starts at 0 with
 // the control, so the first command of a game has serial 1.
+class CommandDebugPanel;
+
 class CommandControl : public ThinkerControl {
  public:
   // The running game's control from here on (see GetCommandControl).
@@ -185,9 +187,12 @@ class CommandControl : public ThinkerControl {
   // dump behind a line of dashes.
   void OutOfSyncDump(std::string& text, ULONGLONG playerCrc);
   bool IsClosing() const { return m_bClosing; }
+  // The "CommandControlDebug" page of the debug centre (null without one).
+  CommandDebugPanel* GetDebugPanel() const { return m_pDebugPanel; }
 
  private:
   bool m_bClosing = false;
+  CommandDebugPanel* m_pDebugPanel = nullptr;
   DWORD m_dwCommandCounter = 0;
   DWORD m_adwQueued[kCommandTypeCount] = {};
   CMeasure* m_apTiming[kCommandTypeCount] = {};

@@ -25,6 +25,9 @@ constexpr BYTE kPanelKindUnit = 1;
 constexpr BYTE kPanelKindBuilding = 2;
 constexpr BYTE kPanelKindResearch = 8;
 constexpr BYTE kPanelSwitchKind = 1;
+// The per-type counters the by-type texts show besides the kills.
+constexpr int kPanelCounterProduced = 2;
+constexpr int kPanelCounterLost = 4;
 
 std::string PanelFormat(const char* format, ...) __attribute__((format(printf, 1, 2)));
 std::string PanelFormat(const char* format, ...) {
@@ -165,6 +168,31 @@ void AppendBuildOrderText(CPanelLines& lines, int slot) {
   lines.push_back(PanelFormat("Sum   Building %d   Unit: %d   Research: %d", buildings, units, researches));
 }
 
+void AppendEntitiesByTypeText(CPanelLines& lines, int slot, BYTE kind) {
+  const bool units = kind == kPanelKindUnit;
+  lines.push_back(PanelFormat(units ? "%d Player entities by type: " : "%d Player buildings by type: ", slot + 1));
+  int produced = 0, killed = 0, lost = 0;
+  if (slot >= 0 && slot < kPlayerSlotCount) {
+    const SPlayerRecord& record = g_aPlayerRecords[slot];
+    for (int index = 1; index <= g_wEntityTypeCount; ++index) {
+      const SEntityType* type = GetPlayerEntityType(index, slot);
+      if (type == nullptr || type->cType != kind) continue;
+      const int p = GetEntityTypeCount(record, index, kPanelCounterProduced);
+      const int k = GetEntityTypeCount(record, index, kTypeCounterKilled);
+      const int l = GetEntityTypeCount(record, index, kPanelCounterLost);
+      if (p == 0 && k == 0 && l == 0) continue;
+      lines.push_back(PanelFormat(units ? "%s     Produced: %4d  Killed: %4d   Lost: %4d"
+                                        : "%s     Produced: %4d   Killed: %4d   Lost: %4d",
+                                  PanelTypeName(type), p, k, l));
+      produced += p;
+      killed += k;
+      lost += l;
+    }
+  }
+  lines.push_back("-------------------------------------------------");
+  lines.push_back(PanelFormat("Sum   Produced %d   Killed: %d   Lost: %d", produced, killed, lost));
+}
+
 bool IsMorphResearch(const SEntityType* type) {
   if (type == nullptr || type->OnProduceShell == nullptr) return false;
   const _TgActionChain* chain = type->OnProduceShell->OnFinish.pTgAction.pChain;
@@ -176,6 +204,15 @@ bool IsMorphResearch(const SEntityType* type) {
       return true;
   }
   return false;
+}
+
+const SEntityType* GetLocalRaceType(const SEntityType* type) {
+  if (type == nullptr || type == reinterpret_cast<const SEntityType*>(1)) return type;
+  if (g_ucLocalPlayerSlot >= kPlayerSlotCount) return type;
+  DWORD index = 0, table = 0;
+  if (!LocateEntityType(type, &index, &table)) return type;
+  const SEntityType* local = GetPlayerEntityType(static_cast<int>(index), g_ucLocalPlayerSlot);
+  return local != nullptr ? local : type;
 }
 
 // ---- the panels --------------------------------------------------------------
@@ -240,9 +277,10 @@ void PlayerStatsPanel::Update() {
   for (int i = 0; i < 8; ++i) {
     if (m_apTexts[i]->enabled == 0) continue;
     CPanelLines lines;
-    // The per-type counters of the by-type texts are kept by the
-    // statistics of the end-game screens, which are not built yet.
-    if (m_eKind == kBuildOrder) AppendBuildOrderText(lines, i);
+    if (m_eKind == kBuildOrder)
+      AppendBuildOrderText(lines, i);
+    else
+      AppendEntitiesByTypeText(lines, i, m_eKind == kUnitsByType ? kPanelKindUnit : kPanelKindBuilding);
     PanelFill(m_apTexts[i].get(), lines);
   }
 }
@@ -281,6 +319,26 @@ void PlayersInfoPanel::Update() {
       AppendArmyTable(lines);
     PanelFill(m_apTexts[i].get(), lines);
   }
+}
+
+TriggerInfoPanel::TriggerInfoPanel(const char* name, CDebugNode* parent, ITriggerLocationDebug* location)
+    : CDebugNode(name, parent), m_pObject(location) {
+  m_pInfo = std::make_unique<CDebugTextElement>("Info", this, true, kPanelTextWidth);
+  m_pLocation = std::make_unique<CDebugElement>(kPanelSwitchKind, "Location", this, true);
+}
+
+TriggerInfoPanel::~TriggerInfoPanel() = default;
+
+void TriggerInfoPanel::Update() {
+  if (m_pObject == nullptr) return;
+  if (m_pInfo->enabled != 0) {
+    std::string dump;
+    m_pObject->Dump(dump);
+    if (dump.size() > kDumpLimit) dump.resize(kDumpLimit);
+    m_pInfo->Clear();
+    m_pInfo->Printf("\n Dump info: \n %s", dump.c_str());
+  }
+  if (m_pLocation->enabled == 0) m_pObject->ClearDrawing();
 }
 
 // ---- the build-order listener --------------------------------------------------

@@ -33,8 +33,16 @@ void AppendArmyTable(CPanelLines& lines);
 // The build order of the slot, with the sums of units, buildings and
 // researches.
 void AppendBuildOrderText(CPanelLines& lines, int slot);
+// The slot's units (kind 1) or buildings (kind 2) by type, from the
+// player's per-type counters: produced (the third counter), killed by the
+// player and lost, for every type with any of them, then their sums.
+void AppendEntitiesByTypeText(CPanelLines& lines, int slot, BYTE kind);
 // A research whose finishing action is the morph of the entity.
 bool IsMorphResearch(const SEntityType* type);
+// The type as the local player has it: the type itself when it is null or
+// the marker value 1, or when the local slot holds no player or has no copy
+// of it; else the local player's copy of the type.
+const SEntityType* GetLocalRaceType(const SEntityType* type);
 
 class CommandControl;
 
@@ -95,6 +103,33 @@ class PlayersInfoPanel : public CDebugNode {
  private:
   std::unique_ptr<CDebugTextElement> m_apTexts[kTextCount];
   std::unique_ptr<PlayerStatsPanel> m_apPanels[3];
+};
+
+// What a trigger location object shows on its debug page: its dump and
+// its drawing.
+class ITriggerLocationDebug {
+ public:
+  virtual ~ITriggerLocationDebug() = default;
+  virtual void Dump(std::string& text) const = 0;
+  virtual void ClearDrawing() = 0;
+};
+
+// The page of one trigger location object: "Info" (on from the start)
+// shows its dump, "Location" off clears its drawing.
+class TriggerInfoPanel : public CDebugNode {
+ public:
+  // The dump is cut at this many characters.
+  static constexpr size_t kDumpLimit = 100000;
+  TriggerInfoPanel(const char* name, CDebugNode* parent, ITriggerLocationDebug* location);
+  ~TriggerInfoPanel() override;
+  void Update() override;
+  CDebugTextElement* GetInfo() const { return m_pInfo.get(); }
+  CDebugElement* GetLocation() const { return m_pLocation.get(); }
+
+ private:
+  ITriggerLocationDebug* m_pObject;
+  std::unique_ptr<CDebugTextElement> m_pInfo;
+  std::unique_ptr<CDebugElement> m_pLocation;
 };
 
 // Records what players build and research: listens to the game server's

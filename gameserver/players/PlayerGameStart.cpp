@@ -23,6 +23,15 @@ bool IsPlayingSlotType(DWORD type) {
          type == kPlayerTypeHumanOnly;
 }
 
+// The slots the start relations treat apart: the passive and the hostile
+// neutral player.
+constexpr int kGameStartPassiveNeutral = 12;
+constexpr int kGameStartHostileNeutral = 13;
+
+std::vector<CScenarioForce> g_GameStartForces;
+
+bool GameStartTakesPart(int slot) { return slot >= 0 && slot < kPlayerSlotCount && g_aPlayerRecords[slot].IsActive(); }
+
 bool AnyPlayerSetUp() {
   for (int slot = 0; slot < kPlayerSlotCount - 1; ++slot)
     if (g_aPlayerRecords[slot].IsActive()) return true;
@@ -35,6 +44,30 @@ void JoinGame(SPlayerRecord& record, LONG race) {
 }
 
 }  // namespace
+
+const std::vector<CScenarioForce>& GetGameForces() { return g_GameStartForces; }
+
+BYTE GetStartRelation(int a, int b) {
+  if (!GameStartTakesPart(a) || !GameStartTakesPart(b)) return kRelationNeutral;
+  if (a == b) return kRelationAlly;
+  if (a == kGameStartPassiveNeutral || b == kGameStartPassiveNeutral) return kRelationNeutral;
+  if (a == kGameStartHostileNeutral || b == kGameStartHostileNeutral) return kRelationEnemy;
+  return g_aPlayerRecords[a].setup.iForce == g_aPlayerRecords[b].setup.iForce ? kRelationAlly : kRelationEnemy;
+}
+
+void InitStartRelations() {
+  for (int a = 0; a < kPlayerSlotCount; ++a) {
+    SPlayerRecord& record = g_aPlayerRecords[a];
+    for (int b = 0; b < kRelationPlayerCount; ++b) {
+      const BYTE relation = GetStartRelation(a, b);
+      record.aucRelations[b] = relation;
+      const bool gives = GameStartTakesPart(a) && GameStartTakesPart(b) &&
+                         (a == b || (a != kGameStartPassiveNeutral && a != kGameStartHostileNeutral &&
+                                     relation == kRelationAlly));
+      record.abVisionGives[b] = gives ? 1 : 0;
+    }
+  }
+}
 
 void InitPlayerHeadroom(SPlayerRecord& record, const CRaceTable* pRaces, bool bLoaded) {
   for (int kind = 0; kind < kHeadroomKindCount; ++kind) {
@@ -52,6 +85,7 @@ DWORD StartScenarioPlayers(const SScenarioGameStart& start) {
   SPlayerSetupTable table(g_aPlayerRecords);
   table.pRaces = start.pRaces;
   table.iColorCount = start.iColorCount;
+  g_GameStartForces.clear();
   if (start.pScenario != nullptr && !AnyPlayerSetUp()) {
     result = start.pScenario->ReadPlayerSetupInto(table, kPlayerSetupApplyNames | kPlayerSetupApplySetup);
     for (int slot = 0; slot < kGameStartPlayerSlots; ++slot) {
@@ -61,6 +95,9 @@ DWORD StartScenarioPlayers(const SScenarioGameStart& start) {
       if (record.setup.iColor >= 0) record.dwDisplayColor = static_cast<DWORD>(record.setup.iColor);
     }
     for (int slot : kGameStartNeutralSlots) JoinGame(g_aPlayerRecords[slot], 0);
+    // The forces stay with the game; the slots' force positions index them.
+    g_GameStartForces = table.forces;
+    InitStartRelations();
   }
   InitPlayerEntityTypes();
   if (start.pScenario != nullptr) {

@@ -5,8 +5,11 @@
 // main building among them.
 #pragma once
 
+#include <vector>
+
 #include "platform/win32/Win32Types.h"
 #include "world/entities/NeededTypes.h"
+#include "world/scenario/PlayerSetup.h"
 
 class CEntityManager;
 class CRaceTable;
@@ -33,12 +36,28 @@ void InitPlayerHeadroom(SPlayerRecord& record, const CRaceTable* pRaces, bool bL
 // the scenario's set-up is read into the player table (options, slot types,
 // forces and set-up), every slot 0 to 11 of a player's slot type (2, 3, 6
 // or 7) takes part with its set-up's race (0 when none is chosen) and
-// colour, and the two neutral slots 12 and 13 take part with race 0. Slots
-// a caller set up already are taken as they are. Then each player gets its
-// own entity types, the scenario's changes to them and its headroom.
+// colour, and the two neutral slots 12 and 13 take part with race 0; the
+// scenario's forces become the game's, and the players' relations and
+// vision follow them. Slots a caller set up already are taken as they are
+// (with their relations). Then each player gets its own entity types, the
+// scenario's changes to them and its headroom.
 // 0, or the code of a damaged set-up block (what was read before the damage
 // stays applied, and the start goes on with it).
 DWORD StartScenarioPlayers(const SScenarioGameStart& start);
+
+// The forces (teams) of the running game as the start read them from the
+// scenario; each slot's set-up holds its position in the list.
+const std::vector<CScenarioForce>& GetGameForces();
+
+// The relation of player a towards player b that a starting game gives
+// them (ids 0 to 26), first rule that applies: either not taking part
+// neutral; the same player ally; either the passive neutral slot 12
+// neutral; either the hostile neutral slot 13 enemy; the same force ally;
+// else enemy.
+BYTE GetStartRelation(int a, int b);
+// Every pair's start relation, and each player gives its vision to the
+// players it is allied with (itself included); the neutral slots give none.
+void InitStartRelations();
 
 // The scenario's placed entities onto its maps through the manager (map
 // entities, entities, their links), each race main building with its

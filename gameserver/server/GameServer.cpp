@@ -276,6 +276,9 @@ void GameServer::PostInit(void* startData) {
   // Game data without player colours refuses none.
   if (g_GameData.GetPlayerColorCount() > 0) start.iColorCount = g_GameData.GetPlayerColorCount();
   m_dwStartResult = XXX_OK;
+  // The client frame information starts each game with its flags cleared
+  // and its text line made again for the screen.
+  g_clFrame.Ini();
   // Map positions read their maps' grids and playable rectangles from here
   // on, the range and footprint queries the levels' entity chains, and the
   // simulation's draws the global synchronised stream.

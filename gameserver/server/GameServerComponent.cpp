@@ -5,7 +5,9 @@
 #include "ai/AIPlayerHolder.h"
 #include "core/MemoryControl.h"
 #include "core/XxxMemStream.h"
+#include "files/DebugCentre.h"
 #include "files/IConsole.h"
+#include "gameserver/debug/DebugPanels.h"
 #include "gameserver/grid/Clearance.h"
 #include "gameserver/grid/MapGrid.h"
 #include "gameserver/grid/WorldGrid.h"
@@ -33,9 +35,13 @@ void GameServerComponent::CrashDump(CXxxString& text) {
 
 // GSMapControl.
 
-GSMapControl::GSMapControl(GameServer* server) : GameServerComponent("GSMapControl", server) {}
+GSMapControl::GSMapControl(GameServer* server) : GameServerComponent("GSMapControl", server) {
+  if (g_pDebugControl != nullptr) m_pDebugPanel = new GSMapInfoPanel(nullptr);
+}
 
 GSMapControl::~GSMapControl() {
+  delete m_pDebugPanel;
+  m_pDebugPanel = nullptr;
   for (int i = 0; i < m_iGridCount; ++i) delete m_apGrids[i];
   m_iGridCount = 0;
 }
@@ -124,9 +130,15 @@ GSPlayerControl::GSPlayerControl(GameServer* server) : GameServerComponent("GSPl
         new (__FILE__, __LINE__, g_pGSMemoryControl, nullptr) PlayerStatistics(m_apPlayers[slot]);
     g_aPlayerRecords[slot].CreateIncomeMeters();
   }
+  m_pMessages = new GSPlayerMessageControl(server->m_pMessageControl);
+  if (g_pDebugControl != nullptr) m_pInfoPanel = new PlayersInfoPanel("PlayersInfo", nullptr);
 }
 
 GSPlayerControl::~GSPlayerControl() {
+  delete m_pInfoPanel;
+  m_pInfoPanel = nullptr;
+  delete m_pMessages;
+  m_pMessages = nullptr;
   if (g_ppGSPlayers == m_apPlayers) g_ppGSPlayers = nullptr;
   if (g_pSharedPlayerStatistics == m_pSharedStatistics) g_pSharedPlayerStatistics = nullptr;
   for (CGSPlayer* player : m_apPlayers) {
@@ -140,6 +152,9 @@ GSPlayerControl::~GSPlayerControl() {
 }
 
 void GSPlayerControl::Think() {
+  // What was built and researched since the last run joins the build
+  // orders before the samples are taken.
+  if (m_pMessages != nullptr) m_pMessages->Drain();
   for (CGSPlayer* player : m_apPlayers) {
     if (player == nullptr) continue;
     ++player->m_dwThinkCount;

@@ -46,6 +46,10 @@ class GameServerComponent : public ThinkerControl {
   GameServer* m_pServer;
 };
 
+class GSMapInfoPanel;
+class GSPlayerMessageControl;
+class PlayersInfoPanel;
+
 // The map grids, one per map level.
 class GSMapControl : public GameServerComponent {
  public:
@@ -70,10 +74,13 @@ class GSMapControl : public GameServerComponent {
   void ReleaseGrid(CMap* map);
   CMapGrid* FindGrid(CMap* map) const;
   int GetGridCount() const { return m_iGridCount; }
+  // The "MapControlDebug" page of the debug centre (null without one).
+  GSMapInfoPanel* GetDebugPanel() const { return m_pDebugPanel; }
 
  private:
   CMapGrid* m_apGrids[kMaxGrids] = {};
   int m_iGridCount = 0;
+  GSMapInfoPanel* m_pDebugPanel = nullptr;
 };
 
 // One player slot's object of GSPlayerControl.
@@ -104,6 +111,10 @@ class GSPlayerControl : public GameServerComponent {
   CGSPlayer* m_apPlayers[kPlayerSlotCount] = {};
   // The history of the players whose own one is closed.
   PlayerStatistics* m_pSharedStatistics = nullptr;
+  // The listener that records the build orders (drained by Think) and the
+  // players' debug page (null without a debug centre).
+  GSPlayerMessageControl* m_pMessages = nullptr;
+  PlayersInfoPanel* m_pInfoPanel = nullptr;
 };
 // The published per-player array of the current GSPlayerControl.
 extern CGSPlayer** g_ppGSPlayers;

@@ -9,11 +9,17 @@
 #include "game/PlayerRecords.h"
 #include "gameserver/server/GameServer.h"
 #include "platform/win32/Win32Time.h"
+#include "gameserver/grid/MapGrid.h"
+#include "world/attributes/ShapePage.h"
+#include "world/entities/AreaQuery.h"
 #include "world/entities/Entity.h"
+#include "world/shapes/GridShape.h"
+#include "world/worldgrid/OnWorld.h"
 #include "world/textmaps/RateMeter.h"
 
 GameServerDebug* g_pGameServerDebug = nullptr;
 IGameServerDebugView* GameServerDebug::st_pView = nullptr;
+IDebugPageCanvas* GameServerDebug::st_pCanvas = nullptr;
 ClientFrameInfo g_clFrame;
 
 namespace {
@@ -24,8 +30,9 @@ const char* const kGSDebugSwitchNames[4] = {"GroundOcc", "AirOcc", "SpellSelect"
 constexpr LONG kGSDebugLineRects[GameServerDebug::kTextLineCount][4] = {
     {50, 75, 1000, 1000}, {150, 700, 1000, 1000}, {1000, 300, 1000, 1000}, {1000, 30, 1000, 1000}, {50, 40, 1000, 1000}};
 
-void GSDebugAppendf(std::string& text, const char* format, ...) __attribute__((format(printf, 2, 3)));
-void GSDebugAppendf(std::string& text, const char* format, ...) {
+}  // namespace
+
+void AppendDebugText(std::string& text, const char* format, ...) {
   char buffer[512];
   va_list args;
   va_start(args, format);
@@ -33,8 +40,6 @@ void GSDebugAppendf(std::string& text, const char* format, ...) {
   va_end(args);
   if (length > 0) text.append(buffer, static_cast<size_t>(length) < sizeof buffer ? length : sizeof buffer - 1);
 }
-
-}  // namespace
 
 GameServerDebug::GameServerDebug(GameServer* server) : GameServerComponent("GameServerDebug", server) {
   if (g_pDebugControl != nullptr) {
@@ -86,14 +91,72 @@ void GameServerDebug::Think() {
   m_Holder.Step();
   GameServer* server = GetServer();
   if (server == nullptr || server->m_iServerFrame % 3 != 0) return;
-  // The occupancy drawings of "GroundOcc" and "AirOcc" belong to the grid's
-  // debug drawing, which is not part of this program yet.
+  if (!m_bOccupancyPrepared) {
+    if (st_pCanvas != nullptr) {
+      st_pCanvas->Clear(kCanvasGroundOcc);
+      st_pCanvas->Clear(kCanvasAirOcc);
+    }
+    m_bOccupancyPrepared = true;
+  }
+  if (IsSwitchOn("GroundOcc")) {
+    DrawOccupancy(0);
+    m_bOccupancyPrepared = false;
+  }
+  if (IsSwitchOn("AirOcc")) {
+    DrawOccupancy(1);
+    m_bOccupancyPrepared = false;
+  }
   UpdateSelection();
   PrintMousePos();
   if (IsSwitchOn("DebugGfxBridge")) DrawBridgeGrids();
 }
 
-void GameServerDebug::DrawBridgeGrids() { m_BridgeMarks.Clear(); }
+void GameServerDebug::DrawBridgeGrids() {
+  m_BridgeMarks.Clear();
+  if (st_pCanvas == nullptr) return;
+  st_pCanvas->Clear(kCanvasBridge);
+  const MapPos* mouse = GetMousePosIfValid();
+  CWorldAttribute* world = mouse != nullptr ? GetMapPosWorld(*mouse) : nullptr;
+  if (world == nullptr) return;
+  // The world areas hold map cells: the mouse's grid cell halved.
+  const CellPos cell = mouse->sp.Halved();
+  CAreaQuery* query = CAreaQuery::Begin(world, cell.x, cell.y, FindGridShape(0), 10, nullptr, true, 1, "", 271);
+  if (query == nullptr) return;
+  while (SEntity* entity = query->Next()) {
+    const SOnShelterData* shelter = entity->GetOnShelter();
+    const CMapGrid* grid = shelter != nullptr ? shelter->pMapGrid : nullptr;
+    if (grid == nullptr) continue;
+    for (LONG row = 0; row < static_cast<LONG>(grid->m_dwRows); ++row) {
+      for (LONG column = 0; column < static_cast<LONG>(grid->m_dwColumns); ++column) {
+        const SMapGridCell* cell = grid->GetCell(0, column, row);
+        if (cell == nullptr) continue;
+        const DWORD colour = cell->ucTerrainClass == 0   ? 0xFF00FFFFu
+                             : cell->ucTerrainClass == 1 ? 0xFF00FF00u
+                             : cell->ucTerrainClass == 2 ? 0xFFFF0000u
+                                                         : 0xFF000000u;
+        const Vec3 at{entity->fpPos.x + static_cast<float>(column) + 0.5f,
+                      entity->fpPos.y + static_cast<float>(row) + 0.5f, entity->fpPos.z + 1.5f};
+        st_pCanvas->Marker(kCanvasBridge, at, kBridgeMarkSize, colour, entity);
+      }
+    }
+  }
+  query->End();
+}
+
+void GameServerDebug::DrawOccupancy(int layer) {
+  const CMapGrid* grid = GetMouseMapGrid();
+  if (st_pCanvas == nullptr || grid == nullptr) return;
+  const int element = layer == 0 ? kCanvasGroundOcc : kCanvasAirOcc;
+  st_pCanvas->Clear(element);
+  for (LONG row = 0; row < static_cast<LONG>(grid->m_dwRows); ++row) {
+    for (LONG column = 0; column < static_cast<LONG>(grid->m_dwColumns); ++column) {
+      const SMapGridCell* cell = grid->GetCell(layer, column, row);
+      if (cell == nullptr || cell->pOccupant == nullptr) continue;
+      const Vec3 at{static_cast<float>(column) + 0.5f, static_cast<float>(row) + 0.5f, 0.0f};
+      st_pCanvas->Marker(element, at, kOccupancyMarkSize, layer == 0 ? 0xFFFFFF00u : 0xFF00FFFFu, cell->pOccupant);
+    }
+  }
+}
 
 void GameServerDebug::UpdateSelection() {
   EntityId current;
@@ -189,19 +252,19 @@ void ClientFrameInfo::Think() {
   std::string text;
   const SClocks& c = m_Clocks;
   if (m_aiSwitches[kTriggerAndGameTime] != 0)
-    GSDebugAppendf(text, "Trig Time: %d:%2d\nGame Time: %d:%2d", int(c.triggerTime / 60000), int(c.triggerTime / 1000 % 60),
+    AppendDebugText(text, "Trig Time: %d:%2d\nGame Time: %d:%2d", int(c.triggerTime / 60000), int(c.triggerTime / 1000 % 60),
                    int(c.gameTime / 60000), int(c.gameTime / 1000 % 60));
   if (m_aiSwitches[kRealTime] != 0)
-    GSDebugAppendf(text, "\nReal Time: %d:%2d", int(c.realTime / 60000), int(c.realTime / 1000 % 60));
+    AppendDebugText(text, "\nReal Time: %d:%2d", int(c.realTime / 60000), int(c.realTime / 1000 % 60));
   if (m_aiSwitches[kFrameRates] != 0)
-    GSDebugAppendf(text, "\nFps: %d/%d/%d\n(CPU, GS,%.1f AI,%.1f)\nGS frame: %d", c.fps, c.serverRate, c.thirdRate,
+    AppendDebugText(text, "\nFps: %d/%d/%d\n(CPU, GS,%.1f AI,%.1f)\nGS frame: %d", c.fps, c.serverRate, c.thirdRate,
                    double(c.serverShare), double(c.aiShare), g_pGameServer != nullptr ? g_pGameServer->m_iServerFrame : 0);
   if (m_aiSwitches[kResources] != 0) {
     const SPlayerRecord& p = g_aPlayerRecords[2];
     const DWORD frame = g_pGameServer != nullptr ? static_cast<DWORD>(g_pGameServer->m_iServerFrame) : 0;
     const float gold = p.apIncome[0] ? p.apIncome[0]->Average(frame, true) : 0.0f;
     const float wood = p.apIncome[1] ? p.apIncome[1]->Average(frame, true) : 0.0f;
-    GSDebugAppendf(text,
+    AppendDebugText(text,
                    "\n\nResource:  Gold Wood\nstore   :  %4.0f %4.0f\nqueued  :  %4.0f %4.0f\nusing   :  %4.0f %4.0f\n"
                    "unit\\sec:   %2.1f  %2.1f",
                    double(p.afResources[0]), double(p.afResources[1]), double(p.afQueuedResources[0]),
@@ -212,14 +275,4 @@ void ClientFrameInfo::Think() {
     AppendEntityInfoText(text, g_pGameServerDebug->GetSelection().Resolve());
   m_strText = text;
   if (g_pDebugMonitor != nullptr && m_iLine != 0) g_pDebugMonitor->PrintLine(m_iLine, "%s", text.c_str());
-}
-
-void AppendEntityInfoText(std::string& text, const SEntity* e) {
-  if (e == nullptr) return;
-  text += "\n";
-  GSDebugAppendf(text, "Id %d  UId %d\n%d, %d %d fp,%.1f %.1f reg,%d %d\n", int(e->Id.wId), int(e->Id.uqId),
-                 int(e->mpPos.eidMap.uqId), int(e->mpPos.sp.x), int(e->mpPos.sp.y), double(e->mpPos.fp.x),
-                 double(e->mpPos.fp.y), int(e->spPos.x), int(e->spPos.y));
-  GSDebugAppendf(text, "%.1f %.1f %.1f %.1f %.1f %.1f \n", double(e->fpPos.x), double(e->fpPos.y), double(e->fpPos.z),
-                 double(e->fpCenterPos.x), double(e->fpCenterPos.y), double(e->fpCenterPos.z));
 }

@@ -13,6 +13,7 @@
 #include "world/textmaps/VectorDebugPage.h"
 
 class CMapGrid;
+class IDebugPageCanvas;
 
 // What the in-game view tells the debug component: the local player's
 // current selection, the map position under the mouse and what the world
@@ -77,9 +78,13 @@ class GameServerDebug : public GameServerComponent, public IVectorDebugSource {
 
   void UpdateSelection();
   void PrintMousePos();
-  // Clears the bridge marks; the marks of the bridge-like entities near the
-  // mouse come with the area query of their grids.
+  // Clears the bridge marks, then marks every cell of layer 0 of the grid
+  // of each bridge-like entity (one with a map grid of its own) that the
+  // area query around the mouse cell finds, coloured by its terrain class.
   void DrawBridgeGrids();
+  // Marks every occupied cell of the layer of the map grid under the mouse
+  // on the layer's element.
+  void DrawOccupancy(int layer);
   // Re-reads the mouse position once per server frame.
   void RefreshMousePos();
   Vec3 GetMouseMapPos() override;
@@ -87,7 +92,13 @@ class GameServerDebug : public GameServerComponent, public IVectorDebugSource {
   CMapGrid* GetMouseMapGrid();
   const SEntity* GetSelectedEntity() override;
 
+  // The elements of the canvas the component draws on.
+  enum { kCanvasBridge = 0, kCanvasGroundOcc = 1, kCanvasAirOcc = 2 };
+  static constexpr float kBridgeMarkSize = 0.3f;
+  static constexpr float kOccupancyMarkSize = 0.5f;
   static void SetView(IGameServerDebugView* view) { st_pView = view; }
+  // The 3-D debug marks go here (null: nothing is drawn).
+  static void SetCanvas(IDebugPageCanvas* canvas) { st_pCanvas = canvas; }
   static IGameServerDebugView* GetView() { return st_pView; }
 
   const SGSSelectionHolder& GetSelectionHolder() const { return m_Holder; }
@@ -119,8 +130,11 @@ class GameServerDebug : public GameServerComponent, public IVectorDebugSource {
   bool m_bMouseLineCleared = false;
   DWORD m_dwMouseLineClears = 0;
   int m_iShowMousePos = -1;
+  // The occupancy drawing was prepared and not reset since.
+  bool m_bOccupancyPrepared = false;
 
   static IGameServerDebugView* st_pView;
+  static IDebugPageCanvas* st_pCanvas;
 };
 
 extern GameServerDebug* g_pGameServerDebug;
@@ -179,6 +193,10 @@ class ClientFrameInfo {
 
 extern ClientFrameInfo g_clFrame;
 
-// The description of one entity for the frame information panel; nothing
-// for a stale reference.
-void AppendEntityInfoText(std::string& text, const SEntity* entity);
+// Appends the formatted text (at most 511 characters) to the debug text.
+void AppendDebugText(std::string& text, const char* format, ...) __attribute__((format(printf, 2, 3)));
+
+// The description of one entity for the frame information panel: its
+// position, then what its controllers tell of it; nothing for a stale
+// reference.
+void AppendEntityInfoText(std::string& text, SEntity* entity);

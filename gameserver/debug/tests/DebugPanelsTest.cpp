@@ -189,4 +189,94 @@ TEST_F(DebugPanelsTest, ListenerRecordsBuildsAndCountsResearchesButNotMorphs) {
   EXPECT_EQ(Stats(1)->m_iResearchCount, 1);
 }
 
+class CPanelsTestLocation : public ITriggerLocationDebug {
+ public:
+  void Dump(std::string& text) const override { text += dump; }
+  void ClearDrawing() override { ++clears; }
+  std::string dump;
+  int clears = 0;
+};
+
+TEST_F(DebugPanelsTest, TriggerPanelShowsTheDumpAndClearsTheDrawingWhenSwitchedOff) {
+  CPanelsTestLocation location;
+  location.dump = "Area 3 (4 cells)";
+  TriggerInfoPanel panel("Gate", nullptr, &location);
+  EXPECT_STREQ(panel.GetName(), "Gate");
+  EXPECT_EQ(panel.GetInfo()->enabled, 1);
+  EXPECT_EQ(panel.GetLocation()->enabled, 1);
+  panel.Update();
+  std::string text;
+  panel.GetInfo()->Output(text);
+  EXPECT_EQ(text, "\n Dump info: \n Area 3 (4 cells)\n");
+  EXPECT_EQ(location.clears, 0);
+  panel.GetLocation()->enabled = 0;
+  panel.GetInfo()->enabled = 0;
+  location.dump = "changed";
+  panel.Update();
+  EXPECT_EQ(location.clears, 1);
+  text.clear();
+  panel.GetInfo()->Output(text);
+  EXPECT_EQ(text, "\n Dump info: \n Area 3 (4 cells)\n");
+}
+
+TEST_F(DebugPanelsTest, LocalRaceTypeIsTheLocalPlayersCopy) {
+  const SEntityType* marker = reinterpret_cast<const SEntityType*>(1);
+  EXPECT_EQ(GetLocalRaceType(nullptr), nullptr);
+  EXPECT_EQ(GetLocalRaceType(marker), marker);
+  InitPlayerEntityTypes();
+  const SEntityType* own = GetPlayerEntityType(TT_SOLDIER, 0);
+  const SEntityType* other = GetPlayerEntityType(TT_SOLDIER, 2);
+  ASSERT_NE(own, nullptr);
+  ASSERT_NE(other, nullptr);
+  ASSERT_NE(own, other);
+  const BYTE saved = g_ucLocalPlayerSlot;
+  g_ucLocalPlayerSlot = 2;
+  EXPECT_EQ(GetLocalRaceType(own), other);
+  EXPECT_EQ(GetLocalRaceType(other), other);
+  g_ucLocalPlayerSlot = kNoPlayerSlot;
+  EXPECT_EQ(GetLocalRaceType(own), own);
+  g_ucLocalPlayerSlot = saved;
+  ReleasePlayerEntityTypes();
+}
+
+TEST_F(DebugPanelsTest, UnitsAndBuildingsByTypeFromThePerTypeCounters) {
+  SPlayerRecord& record = g_aPlayerRecords[1];
+  if (record.awTypeCounters.empty()) PreparePlayerTypeTable(record, g_wEntityTypeCount);
+  for (int i = 0; i < 3; ++i) CountEntityType(record, TT_SOLDIER, 2);
+  CountEntityType(record, TT_ARCHER, 2);
+  // Player 1 kills two soldiers of player 2 and loses an archer to it.
+  CountEntityDeath(2, 1, TT_SOLDIER, false);
+  CountEntityDeath(2, 1, TT_SOLDIER, false);
+  CountEntityDeath(1, 2, TT_ARCHER, false);
+  CountEntityType(record, TT_TOWER, 2);
+  CountEntityType(record, TT_WORKER, 0);  // a counter the texts do not show
+  CPanelLines lines;
+  AppendEntitiesByTypeText(lines, 1, 1);
+  const CPanelLines units = {"2 Player entities by type: ",
+                             "Soldier     Produced:    3  Killed:    2   Lost:    0",
+                             "Archer     Produced:    1  Killed:    0   Lost:    1",
+                             "-------------------------------------------------",
+                             "Sum   Produced 4   Killed: 2   Lost: 1"};
+  EXPECT_EQ(lines, units);
+  lines.clear();
+  AppendEntitiesByTypeText(lines, 1, 2);
+  const CPanelLines buildings = {"2 Player buildings by type: ", "Tower     Produced:    1   Killed:    0   Lost:    0",
+                                 "-------------------------------------------------",
+                                 "Sum   Produced 1   Killed: 0   Lost: 0"};
+  EXPECT_EQ(lines, buildings);
+
+  PlayersInfoPanel panel("PlayersInfo", nullptr);
+  PlayerStatsPanel* byType = panel.GetSubPanel(PlayerStatsPanel::kUnitsByType);
+  byType->GetText(2)->enabled = 1;
+  panel.Update();
+  byType->Update();
+  std::string text;
+  byType->GetText(2)->Output(text);
+  EXPECT_NE(text.find("Soldier     Produced:    3  Killed:    2   Lost:    0\n"), std::string::npos) << text;
+  // A slot outside the table shows only the heading and the sums.
+  lines.clear();
+  AppendEntitiesByTypeText(lines, 20, 1);
+  EXPECT_EQ(lines.size(), 3u);
+}
+
 }  // namespace

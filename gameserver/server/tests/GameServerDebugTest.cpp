@@ -9,6 +9,8 @@
 #include "files/DebugCentre.h"
 #include "files/DebugMonitor.h"
 #include "gameserver/debug/DebugPanels.h"
+#include "gameserver/players/PlayerStatistics.h"
+#include "gameserver/server/GameServerComponent.h"
 #include "gameserver/server/GameServerDebug.h"
 #include "platform/win32/Win32Time.h"
 #include "world/attributes/tests/AttributeTestWorld.h"
@@ -138,6 +140,34 @@ TEST_F(GameServerDebugTest, ConstructionMakesItsLinesNodesAndVariable) {
   w.reset();
   EXPECT_EQ(g_pGameServerDebug, nullptr);
   for (int line : lines) EXPECT_FALSE(g_pDebugMonitor->IsLineValid(line));
+}
+
+// The map, command and player controls hang their pages into the debug
+// centre and take them down with them; the player control drains its
+// build-order listener on each of its runs.
+TEST_F(GameServerDebugTest, TheControlsMakeTheirPanelsAndThePlayerControlDrainsItsListener) {
+  GameServer* server = w->Server();
+  ASSERT_NE(server->m_pMapControl->GetDebugPanel(), nullptr);
+  EXPECT_STREQ(server->m_pMapControl->GetDebugPanel()->GetName(), "MapControlDebug");
+  ASSERT_NE(w->Commands()->GetDebugPanel(), nullptr);
+  EXPECT_STREQ(w->Commands()->GetDebugPanel()->GetName(), "CommandControlDebug");
+  ASSERT_NE(server->m_pPlayerControl->m_pInfoPanel, nullptr);
+  EXPECT_STREQ(server->m_pPlayerControl->m_pInfoPanel->GetName(), "PlayersInfo");
+  ASSERT_NE(server->m_pPlayerControl->m_pMessages, nullptr);
+  EXPECT_TRUE(server->m_pPlayerControl->m_pMessages->IsSubscribed(server->m_pMessageControl, 15));
+  EXPECT_TRUE(server->m_pPlayerControl->m_pMessages->IsSubscribed(server->m_pMessageControl, 20));
+
+  SEntity* unit = w->Spawn(TT_SOLDIER, 10, 10, 1);
+  server->m_pPlayerControl->MakeCurrent();
+  PlayerStatistics* statistics = GetPlayerStatisticsTarget(1);
+  ASSERT_NE(statistics, nullptr);
+  const size_t before = statistics->m_BuildOrder.Items().size();
+  server->m_pMessageControl->PostMessage(15, &unit->Id, nullptr, 0, 0, nullptr);
+  EXPECT_EQ(statistics->m_BuildOrder.Items().size(), before);
+  server->m_pPlayerControl->Think();
+  ASSERT_EQ(statistics->m_BuildOrder.Items().size(), before + 1);
+  EXPECT_EQ(statistics->m_BuildOrder.Items().back().dwType, DWORD(TT_SOLDIER));
+  EXPECT_FALSE(server->m_pPlayerControl->m_pMessages->GetNextMessage(server->m_pMessageControl));
 }
 
 TEST_F(GameServerDebugTest, MouseLineIsEmptiedOnceUntilSwitchedOnAgain) {
@@ -338,7 +368,11 @@ TEST_F(ClientFrameInfoTest, EntityInformationOfAFixtureUnit) {
   char head[160];
   std::snprintf(head, sizeof head, "\nId %d  UId %d\n%d, 10 12 fp,%.1f %.1f reg,21 25\n", int(unit->Id.wId),
                 int(unit->Id.uqId), int(unit->mpPos.eidMap.uqId), double(unit->mpPos.fp.x), double(unit->mpPos.fp.y));
-  EXPECT_EQ(info.GetText(), std::string(head) + "10.5 12.5 1.0 10.8 12.2 0.5 \n");
+  // An attacker without weapons: its experience, then no standard weapon
+  // and an empty damage list.
+  EXPECT_EQ(info.GetText(), std::string(head) +
+                                "10.5 12.5 1.0 10.8 12.2 0.5 \n"
+                                "(0,0) xp, 0 level, 0 Kill, 0NonStandardWeapon\n\nDamage");
   EXPECT_EQ(unit->mpPos.sp.x, 10);
   // A stale reference gives no text.
   std::string text;

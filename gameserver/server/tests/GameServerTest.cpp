@@ -14,7 +14,9 @@
 #include "game/PlayerRecords.h"
 #include "gameserver/server/GameServer.h"
 #include "gameserver/server/GameServerComponent.h"
+#include "gameserver/server/GameServerDebug.h"
 #include "gameserver/server/tests/GameServerTestSupport.h"
+#include "platform/win32/Win32Time.h"
 #include "world/attributes/AttributeContainer.h"
 #include "world/attributes/AttributeTarget.h"
 #include "world/entities/EntityManager.h"
@@ -366,6 +368,21 @@ TEST_F(Server, TheSimulationsDrawsTakeTheGlobalStreamOnceTheGameStarts) {
   m_pServer = nullptr;
   EXPECT_EQ(g_pSyncRand, nullptr);
   EXPECT_EQ(SyncRandomRange(g_pSyncRand, 2.0f, 5.0f), 2.0f);
+}
+
+// Each game's start clears the client frame information, so that its text
+// line is made again for the screen at its next run.
+DWORD ServerTestFrameInfoTicks() { return g_clFrame.GetLastRun() + 1000; }
+
+TEST_F(Server, TheStartClearsTheClientFrameInformation) {
+  XxxSetTickCountSource(&ServerTestFrameInfoTicks);
+  g_clFrame.SetScreenWidth(800);
+  g_clFrame.Think();
+  XxxSetTickCountSource(nullptr);
+  EXPECT_EQ(g_clFrame.GetLineWidthScreen(), 800);
+  m_pServer->PostInit(nullptr);
+  EXPECT_EQ(g_clFrame.GetLineWidthScreen(), 0);
+  g_clFrame.SetScreenWidth(1024);
 }
 
 // A started game and a loaded one install the entity-grid access of the

@@ -320,6 +320,50 @@ TEST_F(ScenarioGameStartTest, PlayersSetUpBeforeTheStartAreKept) {
   EXPECT_EQ(CountByOwnerAndType(), expected);
 }
 
+// The scenario's forces stay with the game, and the players start allied
+// with their own force and hostile to the others; the passive neutral slot
+// is neutral to all, the hostile one an enemy of all; only allies share
+// their vision.
+TEST_F(ScenarioGameStartTest, TheForcesOfTheScenarioGiveTheStartRelations) {
+  m_Scenario.m_PlayerSetup = ChunkStream({
+      ChunkBlock(7, {ChunkText(10, "North")}),
+      ChunkBlock(7, {ChunkText(10, "South")}),
+      GsPlayer(2, static_cast<LONG>(kGsRaceIds[1]), 2, {ChunkValue<LONG>(39, 0)}),
+      GsPlayer(3, static_cast<LONG>(kGsRaceIds[0]), 1, {ChunkValue<LONG>(39, 1)}),
+      GsPlayer(3, static_cast<LONG>(kGsRaceIds[2]), 3, {ChunkValue<LONG>(39, 0)}),
+  });
+  m_pServer->PostInit(&m_Scenario);
+  ASSERT_EQ(m_pServer->m_dwStartResult, XXX_OK);
+  ASSERT_EQ(GetGameForces().size(), 2u);
+  EXPECT_STREQ(GetGameForces()[0].m_strName.GetText(), "North");
+  EXPECT_STREQ(GetGameForces()[1].m_strName.GetText(), "South");
+  EXPECT_EQ(g_aPlayerRecords[2].setup.iForce, 0);
+  const BYTE A = kRelationAlly, N = kRelationNeutral, E = kRelationEnemy;
+  struct SCase {
+    int a, b;
+    BYTE relation;
+    BYTE vision;
+  };
+  const SCase cases[] = {{0, 0, A, 1},  {0, 2, A, 1},  {2, 0, A, 1},  {0, 1, E, 0},  {1, 2, E, 0},
+                         {0, 12, N, 0}, {12, 0, N, 0}, {12, 12, A, 1}, {0, 13, E, 0}, {13, 1, E, 0},
+                         {12, 13, N, 0}, {0, 3, N, 0}, {3, 3, N, 0},  {0, 20, N, 0}};
+  for (const SCase& c : cases) {
+    EXPECT_EQ(g_aPlayerRecords[c.a].aucRelations[c.b], c.relation) << c.a << " " << c.b;
+    EXPECT_EQ(g_aPlayerRecords[c.a].abVisionGives[c.b], c.vision) << c.a << " " << c.b;
+  }
+  EXPECT_TRUE(IsPlayerEnemyOf(1, 0));
+}
+
+// Relations a caller set before the start are kept with its players.
+TEST_F(ScenarioGameStartTest, RelationsOfPlayersSetUpBeforeTheStartAreKept) {
+  g_aPlayerRecords[1].dwFlags |= kPlayerFlagActive | kPlayerFlagExisting;
+  g_aPlayerRecords[1].aucRelations[0] = kRelationEnemy;
+  m_pServer->PostInit(&m_Scenario);
+  EXPECT_EQ(g_aPlayerRecords[1].aucRelations[0], kRelationEnemy);
+  EXPECT_EQ(g_aPlayerRecords[1].aucRelations[1], kRelationAlly);
+  EXPECT_TRUE(GetGameForces().empty());
+}
+
 // The needed types of the game come from the scenario: what it places,
 // the types of the slots that play, the types it lists.
 TEST_F(ScenarioGameStartTest, NeededTypesAreCollectedFromTheScenario) {

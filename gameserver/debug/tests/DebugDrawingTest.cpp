@@ -1,0 +1,146 @@
+// The debug component's 3-D marks: the occupancy of the map grid under the
+// mouse and the grids of bridge-like entities near it.
+#include <gtest/gtest.h>
+
+#include "gameserver/grid/MapGrid.h"
+#include "gameserver/server/GameServerDebug.h"
+#include "world/attributes/tests/AttackTestSupport.h"
+#include "world/attributes/tests/ShapePageDoubles.h"
+
+namespace {
+
+class DebugDrawingView : public IGameServerDebugView {
+ public:
+  bool GetCurrentSelection(EntityId*) override { return false; }
+  bool GetMouseMapPos(MapPos* out) override {
+    *out = mouse;
+    return true;
+  }
+  int GetLandId(const MapPos&) override { return 0; }
+  bool GetMapCellValues(const MapPos&, SCellValues*) override { return false; }
+  MapPos mouse;
+};
+
+class DebugDrawingTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    GameServerDebug::SetView(&view);
+    GameServerDebug::SetCanvas(&canvas);
+    ASSERT_EQ(CreateDebugCenter(), 0);
+    debug = std::make_unique<GameServerDebug>(g.w.Server());
+    view.mouse.FromCell(g.w.World().MapEntity()->Id, 20, 20);
+    grid = g.w.World().MapEntity()->GetOnShelter()->pMapGrid;
+  }
+  void TearDown() override {
+    debug.reset();
+    ReleaseDebugCenter();
+    GameServerDebug::SetCanvas(nullptr);
+    GameServerDebug::SetView(nullptr);
+  }
+  void RunFrame(LONG frame) {
+    g.w.SetFrame(frame);
+    debug->Think();
+  }
+
+  CAttackTestGame g;
+  DebugDrawingView view;
+  ShapePageCanvasRecorder canvas;
+  std::unique_ptr<GameServerDebug> debug;
+  CMapGrid* grid = nullptr;
+};
+
+TEST_F(DebugDrawingTest, OccupancyMarksTheOccupiedCellsOfTheSwitchedOnLayer) {
+  ASSERT_NE(grid, nullptr);
+  ASSERT_EQ(debug->GetMouseMapGrid(), grid);
+  SEntity* soldier = g.Place(TT_SOLDIER, 12, 14, 1);
+  ASSERT_NE(soldier, nullptr);
+  int occupied = 0;
+  for (LONG row = 0; row < LONG(grid->m_dwRows); ++row)
+    for (LONG column = 0; column < LONG(grid->m_dwColumns); ++column)
+      occupied += grid->GetCell(0, column, row)->pOccupant != nullptr;
+  ASSERT_GT(occupied, 0);
+  // Switched off: the drawing is prepared (both elements cleared) once.
+  RunFrame(3);
+  RunFrame(6);
+  EXPECT_EQ(canvas.Count('C', GameServerDebug::kCanvasGroundOcc), 1);
+  EXPECT_EQ(canvas.Count('C', GameServerDebug::kCanvasAirOcc), 1);
+  EXPECT_EQ(canvas.Count('M', GameServerDebug::kCanvasGroundOcc), 0);
+  debug->GetSwitch("GroundOcc")->enabled = 1;
+  RunFrame(7);  // not a drawing frame
+  EXPECT_EQ(canvas.Count('M', GameServerDebug::kCanvasGroundOcc), 0);
+  RunFrame(9);
+  EXPECT_EQ(canvas.Count('M', GameServerDebug::kCanvasGroundOcc), occupied);
+  EXPECT_EQ(canvas.Count('M', GameServerDebug::kCanvasAirOcc), 0);
+  for (const auto& call : canvas.Of(GameServerDebug::kCanvasGroundOcc)) {
+    if (call.what != 'M') continue;
+    const SMapGridCell* cell = grid->GetCell(0, LONG(call.a.x), LONG(call.a.y));
+    ASSERT_NE(cell, nullptr);
+    EXPECT_NE(cell->pOccupant, nullptr);
+    EXPECT_EQ(call.a.x - float(LONG(call.a.x)), 0.5f);
+  }
+  // Each drawing resets the preparation: the next frame clears again.
+  const int clears = canvas.Count('C', GameServerDebug::kCanvasAirOcc);
+  RunFrame(12);
+  EXPECT_EQ(canvas.Count('C', GameServerDebug::kCanvasAirOcc), clears + 1);
+}
+
+TEST_F(DebugDrawingTest, BridgeGridsMarkEveryCellByItsTerrainClass) {
+  ASSERT_NE(grid, nullptr);
+  // A unit near the mouse that carries the map's grid as its own, as a
+  // bridge carries its deck.
+  SEntity* bridge = g.Place(TT_SOLDIER, 21, 20, 1);
+  ASSERT_NE(bridge, nullptr);
+  SOnShelterData deck{nullptr, grid, EntityId(), EntityId()};
+  void* saved = bridge->apData[ED_ONSHELTER];
+  bridge->apData[ED_ONSHELTER] = &deck;
+  grid->GetCell(0, 0, 0)->ucTerrainClass = 0;
+  grid->GetCell(0, 1, 0)->ucTerrainClass = 1;
+  grid->GetCell(0, 0, 1)->ucTerrainClass = 2;
+  grid->GetCell(0, 1, 1)->ucTerrainClass = 7;
+  debug->GetSwitch("DebugGfxBridge")->enabled = 1;
+  RunFrame(3);
+  bridge->apData[ED_ONSHELTER] = saved;
+  EXPECT_EQ(canvas.Count('C', GameServerDebug::kCanvasBridge), 1);
+  const auto calls = canvas.Of(GameServerDebug::kCanvasBridge);
+  ASSERT_EQ(calls.size(), 1 + size_t(grid->m_dwRows) * grid->m_dwColumns);
+  EXPECT_EQ(calls[0].what, 'C');
+  const Vec3 p = bridge->fpPos;
+  struct SCase {
+    size_t index;
+    float dx, dy;
+    DWORD colour;
+  };
+  const SCase cases[] = {{1, 0.5f, 0.5f, 0xFF00FFFFu},
+                         {2, 1.5f, 0.5f, 0xFF00FF00u},
+                         {1 + grid->m_dwColumns, 0.5f, 1.5f, 0xFFFF0000u},
+                         {2 + grid->m_dwColumns, 1.5f, 1.5f, 0xFF000000u}};
+  for (const SCase& c : cases) {
+    const auto& call = calls[c.index];
+    EXPECT_EQ(call.what, 'M');
+    EXPECT_FLOAT_EQ(call.a.x, p.x + c.dx) << c.index;
+    EXPECT_FLOAT_EQ(call.a.y, p.y + c.dy) << c.index;
+    EXPECT_FLOAT_EQ(call.a.z, p.z + 1.5f) << c.index;
+    EXPECT_EQ(call.size, 0.3f);
+    EXPECT_EQ(call.colour, c.colour) << c.index;
+  }
+  // Switched off, nothing is drawn or cleared.
+  debug->GetSwitch("DebugGfxBridge")->enabled = 0;
+  RunFrame(6);
+  EXPECT_EQ(canvas.Count('C', GameServerDebug::kCanvasBridge), 1);
+}
+
+TEST_F(DebugDrawingTest, ABridgeFarFromTheMouseIsNotDrawn) {
+  ASSERT_NE(grid, nullptr);
+  SEntity* bridge = g.Place(TT_SOLDIER, 110, 110, 1);
+  ASSERT_NE(bridge, nullptr);
+  SOnShelterData deck{nullptr, grid, EntityId(), EntityId()};
+  void* saved = bridge->apData[ED_ONSHELTER];
+  bridge->apData[ED_ONSHELTER] = &deck;
+  debug->GetSwitch("DebugGfxBridge")->enabled = 1;
+  RunFrame(3);
+  bridge->apData[ED_ONSHELTER] = saved;
+  EXPECT_EQ(canvas.Count('C', GameServerDebug::kCanvasBridge), 1);
+  EXPECT_EQ(canvas.Count('M', GameServerDebug::kCanvasBridge), 0);
+}
+
+}  // namespace
