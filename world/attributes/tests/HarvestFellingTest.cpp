@@ -174,6 +174,34 @@ TEST_F(HarvestFellingTest, TheFellerWaitsForTheFallAndWorksTheTreeWhateverTheFal
   }
 }
 
+// A second worker sent to a tree while it comes down takes it as its
+// resource too: it waits for the fall beside it and then works it, rather
+// than looking for another tree.
+TEST_F(HarvestFellingTest, AWorkerSentToAFallingTreeWaitsForItAndWorksIt) {
+  SHarvestFellingValues values;
+  values.dwFallMs = 1500;
+  PrepareHarvestFellingTypes(w->World(), &m_Axe, values);
+  SEntity* feller = Make(TT_WORKER, 20, 20);
+  SEntity* second = Make(TT_WORKER, 20, 22);
+  SEntity* tree = Tree(21, 20);
+  SEntity* other = Tree(24, 26);
+  Home(34, 20);
+  ASSERT_TRUE(g_pCAHarvest->StartHarvest(feller, tree, 0, 0, 0));
+  for (int frame = 0; frame < 300 && tree->fHp > 0.0f; ++frame) Frames(1);
+  ASSERT_LE(tree->fHp, 0.0f) << "never felled";
+  ASSERT_TRUE(g_pCAOnGather->IsFalling(tree));
+  ASSERT_TRUE(g_pCAHarvest->StartHarvest(second, tree, 0, 0, 0));
+  bool worked = false;
+  for (int frame = 0; frame < 200 && !worked; ++frame) {
+    Frames(1);
+    ASSERT_TRUE(Part(second)->GetHarvestTarget()->target.eid.SameEntity(tree->Id)) << frame;
+    worked = g_pCAOnGather->IsReady(tree) && Part(second)->m_fCarringAmount[kResourceKindWood] > 0.0f;
+  }
+  EXPECT_TRUE(worked);
+  EXPECT_EQ(g_pCAOnGather->GetAmount(other), 100.0f);
+  EXPECT_EQ(other->fHp, 21.0f);
+}
+
 // A worker six cells from its tree walks up to it; its walk ends beside the
 // tree's footprint, where the axe's reach, measured from the footprint's
 // outline, touches the tree: it fells the tree and carries the wood home.
