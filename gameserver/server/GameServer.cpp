@@ -264,7 +264,8 @@ namespace {
 void StartLocalPlayerFog(GSMapControl* control, CScenario* scenario) {
   if (g_ucLocalPlayerSlot >= kNoPlayerSlot) return;
   CMap* map = nullptr;
-  if (scenario != nullptr) map = scenario->GetCurrentMap() != nullptr ? scenario->GetCurrentMap() : scenario->GetFirstMap();
+  if (scenario != nullptr)
+    map = scenario->GetCurrentMap() != nullptr ? scenario->GetCurrentMap() : scenario->GetFirstMap();
   const CMapGrid* grid = control != nullptr && map != nullptr ? control->FindGrid(map) : nullptr;
   if (map == nullptr && control != nullptr) {
     for (CThinker* t = control->GetFirstThinker(); t != nullptr && grid == nullptr; t = t->GetNextInControl())
