@@ -46,6 +46,11 @@
 #include "world/attributes/AttackPart.h"
 #include "world/attributes/Damage.h"
 #include "world/attributes/OnDamage.h"
+#include "core/Thinker.h"
+#include "world/attributes/GarrisonController.h"
+#include "world/attributes/Harvest.h"
+#include "world/attributes/MoveController.h"
+#include "world/attributes/OnGarrison.h"
 #include "world/attributes/OnGather.h"
 #include "world/attributes/Weapon.h"
 #include "world/entities/Entity.h"
@@ -366,8 +371,8 @@ TEST_F(SkirmishContinued, SavedAtTheFirstGatheringItAgreesToTheEnd) {
 // meet on the hilltop: the save holds the players' resources, so the
 // continued players go on with what they had (before, they started again
 // from nothing), and the barracks and what it makes come back with it.
-// Player 0's miners are delivering at the town hall and the others are on
-// their way: their trips go on alike. The battle that follows goes on alike
+// The miners are on their trips between the town hall and the inside of
+// their mine: their trips go on alike. The battle that follows goes on alike
 // for its first eleven gatherings (to frame 1,860); then a fighter of
 // player 1 outlives its uninterrupted self — a state of the battle the save
 // does not carry yet, so the later gatherings are not compared.
@@ -379,7 +384,7 @@ TEST_F(SkirmishContinued, SavedAfterDeliveriesThePlayersKeepTheirResources) {
   ASSERT_EQ(runs.states.size(), 50u);
   ASSERT_EQ(runs.loaded.states.size(), 50u);
   EXPECT_EQ(runs.loaded.states.front(),
-            "state 1530: player 0 units 13 buildings 3 gold 20.0 wood 160.0 stone 0.0 mana 0.0; "
+            "state 1530: player 0 units 13 buildings 3 gold 10.0 wood 160.0 stone 0.0 mana 0.0; "
             "player 1 units 13 buildings 3 gold 10.0 wood 160.0 stone 0.0 mana 0.0");
   // Frames 1,530 to 1,860: the deliveries, the wood and the first losses.
   for (std::size_t i = 0; i < 12; ++i) EXPECT_EQ(runs.loaded.states[i], runs.states[i]) << i;
@@ -598,7 +603,7 @@ int SkirmishHitOf(const SEntity* e, float minimum, float maximum, DWORD damageTy
 
 // Each fighter carries its weapon with its hit, the town hall takes gold
 // and wood, the gold mine and the oak have their worker places (the mine
-// ready for work, the oak to be felled first), the wyvern flies, the two
+// entered by its workers, the oak to be felled first), the wyvern flies, the two
 // players start as enemies. Then an archer of player 0, walked up to an archer of player 1, is
 // set on it through the attack controller (the orders of the script do not
 // reach it yet): its arrows take 5 to 9 hit points each until it dies.
@@ -628,8 +633,13 @@ TEST_F(SkirmishTest, TheSampleTypesArmWorkAndFly) {
     if (oak == nullptr || !oak->pType->OnHarvestShell || oak->pType->OnHarvestShell->cWorkSpace != 2 ||
         oak->pType->OnHarvestShell->cResourceType != 1)
       return 18;
-    // The mine is worked as it stands; the oak is felled first.
-    if (g_pCAOnGather == nullptr || !g_pCAOnGather->IsReady(mine) || g_pCAOnGather->IsReady(oak)) return 30;
+    // The mine is worked from inside: the miners enter it (it takes four,
+    // harvesters only, and stands at full hit points, which a world-owned
+    // host needs to let anyone in); the oak is felled first.
+    if (g_pCAOnGather == nullptr || mine->apData[ED_ONGARRISON] == nullptr || mine->fHp != mine->fMaxHp ||
+        !g_pCAOnGarrison->CanAccept(mine, SkirmishEntity(5)) || g_pCAOnGarrison->CanAccept(mine, SkirmishEntity(9)) ||
+        g_pCAOnGather->IsReady(oak))
+      return 30;
     if (SkirmishEntity(16)->ucLayer != 1 || SkirmishEntity(13)->ucLayer != 0) return 19;
     if (!SkirmishEntity(5)->pType->TrackShell) return 20;
     // The players of the two forces start as enemies.
@@ -748,6 +758,51 @@ TEST(SkirmishHitPointNodes, BuildTheirDamageElement) {
     EXPECT_EQ(hit->m_fMax, c.maximum) << c.text;
     EXPECT_EQ(hit->m_bMode, 1) << c.text;
   }
+}
+
+}  // namespace
+
+namespace {
+
+// The miners of player 0 go into their gold mine (world-owned, at full hit
+// points, which such a host needs to let anyone in), work inside, come out
+// and take the gold to the town hall, trip after trip: in 1,000 frames the
+// first miner goes in and comes out twice and delivers twice 10 gold.
+TEST_F(SkirmishTest, TheMinersEnterTheirMineWorkInsideAndDeliverTripAfterTrip) {
+  const int answer = SkirmishInChild([&] {
+    SSimulationOptions options = Options(1000);
+    std::FILE* out = std::fopen((m_Folder / "mine.out").c_str(), "wb");
+    std::FILE* err = std::fopen((m_Folder / "mine.err").c_str(), "wb");
+    CSimulation run(options, out, err);
+    if (!run.Start()) return 10;
+    SEntity* mine = SkirmishEntity(31);
+    if (mine == nullptr || mine->apData[ED_ONGARRISON] == nullptr || mine->fHp != mine->fMaxHp) return 11;
+    int framesInside = 0;
+    int exits = 0;
+    float delivered = 0.0f;
+    bool wasInside = false;
+    float lastLoad = 0.0f;
+    while (!run.AtEnd()) {
+      if (!run.Step()) return 12;
+      SEntity* miner = SkirmishEntity(5);
+      const CHarvestPart* part = miner != nullptr ? g_pCAHarvest->GetHarvestPart(miner) : nullptr;
+      if (part == nullptr) return 13;
+      const bool inside = g_pCAGarrison->IsGarrisonedIn(miner, mine);
+      framesInside += inside ? 1 : 0;
+      if (wasInside && !inside) ++exits;
+      wasInside = inside;
+      // A load handed over outside the mine went to the town hall.
+      const float load = part->m_fCarringAmount[kResourceKindGold];
+      if (load < lastLoad && !inside) delivered += lastLoad - load;
+      lastLoad = load;
+    }
+    if (framesInside == 0) return 14;
+    if (exits != 2) return 15;
+    if (delivered != 20.0f) return 16;
+    if (g_pCAOnGarrison->GetOccupantCount(mine) > 2) return 17;
+    return 0;
+  });
+  EXPECT_EQ(answer, 0);
 }
 
 }  // namespace

@@ -257,6 +257,25 @@ void GameServer::SetFrameRate(DWORD framesPerSecond) {
 
 namespace {
 
+// The local player's fog grid on the map being played, from what the
+// player's view of it sees: the scenario's current (else first) map, or,
+// without a scenario, the map of the control's first grid. Nothing without a
+// local player.
+void StartLocalPlayerFog(GSMapControl* control, CScenario* scenario) {
+  if (g_ucLocalPlayerSlot >= kNoPlayerSlot) return;
+  CMap* map = nullptr;
+  if (scenario != nullptr)
+    map = scenario->GetCurrentMap() != nullptr ? scenario->GetCurrentMap() : scenario->GetFirstMap();
+  const CMapGrid* grid = control != nullptr && map != nullptr ? control->FindGrid(map) : nullptr;
+  if (map == nullptr && control != nullptr) {
+    for (CThinker* t = control->GetFirstThinker(); t != nullptr && grid == nullptr; t = t->GetNextInControl())
+      grid = dynamic_cast<CMapGrid*>(t);
+    map = grid != nullptr ? grid->m_pMap : nullptr;
+  }
+  if (grid == nullptr && map != nullptr) grid = map->m_pMapGrid;
+  StartLocalFogGrid(map, grid, g_ucLocalPlayerSlot);
+}
+
 // The entity loader of the game start: the scenario's placed entities.
 void LoadStartEntities(CEntityManager& manager, void* context) {
   GameServer* server = g_pGameServer;
@@ -308,13 +327,7 @@ void GameServer::PostInit(void* startData) {
   // here on every change to a cell counts for the path finder's clearance.
   if (start.pScenario != nullptr && m_pMapControl != nullptr) m_pMapControl->CompleteFilledGrids();
   // The local player's fog of war on the map the game starts on.
-  if (start.pScenario != nullptr && g_ucLocalPlayerSlot < kNoPlayerSlot) {
-    CMap* map = start.pScenario->GetCurrentMap() != nullptr ? start.pScenario->GetCurrentMap()
-                                                            : start.pScenario->GetFirstMap();
-    const CMapGrid* grid = m_pMapControl != nullptr ? m_pMapControl->FindGrid(map) : nullptr;
-    if (grid == nullptr && map != nullptr) grid = map->m_pMapGrid;
-    StartLocalFogGrid(map, grid, g_ucLocalPlayerSlot);
-  }
+  if (start.pScenario != nullptr) StartLocalPlayerFog(m_pMapControl, start.pScenario);
   if (m_dwStartResult != XXX_OK) XxxLog("GameServer::PostInit: damaged scenario data 0x%08X", m_dwStartResult);
 }
 
@@ -566,6 +579,9 @@ void GameServer::Serialize(CXxxMemStream& stream) {
   if (m_pSuperWeaponControl != nullptr) m_pSuperWeaponControl->Serialize(stream);
   if (m_pCaptureTheFlag != nullptr) m_pCaptureTheFlag->Serialize(stream);
   SerializePendingHitAmounts(stream);
+  // A loaded game's local fog grid, as a started game makes it, from the
+  // views just loaded.
+  if (!saving) StartLocalPlayerFog(m_pMapControl, static_cast<CScenario*>(m_pStartData));
   // Each container made itself current for its block: the running one is
   // current again, so that the controllers' globals name its controllers.
   if (m_pIngameAttributeContainer != nullptr && m_pIngameAttributeContainer->GetState() == ACTION)

@@ -14,6 +14,7 @@
 #include "gameserver/commands/CmdBase.h"
 #include "gameserver/commands/CommandContainer.h"
 #include "gameserver/grid/CellTests.h"
+#include "gameserver/grid/WorldGrid.h"
 #include "gameserver/players/PlayerResources.h"
 #include "gameserver/server/GameServer.h"
 #include "world/attributes/ActionChain.h"
@@ -91,6 +92,35 @@ void BuildPost(BYTE kind, const SEntity* a, const SEntity* b, LONG value1, LONG 
   const EntityId first = a != nullptr ? a->Id : EntityId();
   const EntityId second = b != nullptr ? b->Id : EntityId();
   g_pGameServer->PostMessage(kind, &first, &second, value1, value2, nullptr);
+}
+
+// While it works on a building the builder stands in no footprint of its
+// own and takes no room in its area: the builders crowd the site.
+void BuildLiftFootprint(SEntity* builder) {
+  if (g_pCASquareBase != nullptr) g_pCASquareBase->RemoveFootprint(builder);
+  if (g_pAArea != nullptr) g_pAArea->SetRadius(builder, 0.0f);
+}
+
+// Whether the builder's footprint is off the map grid, lifted for its work
+// and not set down yet. A dead builder or one inside a host stays off.
+bool BuildFootprintLifted(const SEntity* builder) {
+  const auto* onMap = static_cast<const SOnMapData*>(builder->apData[ED_ONMAP]);
+  if (onMap == nullptr || onMap->iCellCount != 0 || builder->DeadTime != 0) return false;
+  if (g_pCAGarrison != nullptr && g_pCAGarrison->GetGarrisonedFlag(builder)) return false;
+  return builder->pType != nullptr && builder->pType->SquareBaseShell != nullptr;
+}
+
+// The builder's lifted footprint goes back where it stands, once.
+void BuildPutFootprintBack(SEntity* builder) {
+  if (g_pCASquareBase != nullptr && BuildFootprintLifted(builder))
+    g_pCASquareBase->PlaceFootprint(builder, builder->mpPos);
+}
+
+// The work is done: the builder's footprint is back where it stands and its
+// area lock goes.
+void BuildSetDownFootprint(SEntity* builder) {
+  BuildPutFootprintBack(builder);
+  if (g_pAArea != nullptr) g_pAArea->Unlock(builder);
 }
 
 // Whether the footprints of two sites overlap (map cells, corner positions).
@@ -223,6 +253,11 @@ void CBuildPart::End() {
   }
   m_ucSaved = 0;
   m_eidBuilding = EntityId();
+  // A job broken off mid-work (the order stopped, the building gone, the
+  // builder sent to another site) sets the builder down in its footprint
+  // as a finished one does.
+  BuildPutFootprintBack(m_pEntity);
+  if (g_pCASquareBase != nullptr) g_pCASquareBase->Refresh(m_pEntity);
   if (g_pAArea != nullptr) g_pAArea->Unlock(m_pEntity);
   m_pTarget->ClearTarget();
   m_ucActionState = eBuildGoingToBuilding;
@@ -364,7 +399,7 @@ bool CBuildPart::RunState(SEntity* self) {
 
     case eBuildPlaceSite: {
       SEntity* site = target->GetTargetEntity();
-      if (g_pAArea != nullptr) g_pAArea->SetRadius(self, 0.0f);
+      BuildLiftFootprint(self);
       if (site == nullptr) {
         m_ucActionState = eBuildFinish;
         return true;
@@ -410,7 +445,7 @@ bool CBuildPart::RunState(SEntity* self) {
     case eBuild: {
       SEntity* building = target->GetTargetEntity();
       if (building != nullptr && onBuild != nullptr && !onBuild->IsBuilt(building)) {
-        if (g_pAArea != nullptr) g_pAArea->SetRadius(self, 0.0f);
+        BuildLiftFootprint(self);
         if (g_pCASight != nullptr) {
           g_pCASight->Enable(building);
           g_pCASight->SetRange(building, 1);
@@ -425,7 +460,7 @@ bool CBuildPart::RunState(SEntity* self) {
     }
 
     case eBuildFinish: {
-      if (g_pAArea != nullptr) g_pAArea->Unlock(self);
+      BuildSetDownFootprint(self);
       FinishCommands(self);
       if (BuildRepairs(self)) m_pBuildThinker->Activate();
       if (g_pCAHarvest != nullptr && g_pCAHarvest->GetCurrentResource(self) >= 0) g_pCAHarvest->DeliverCarried(self);
@@ -436,7 +471,7 @@ bool CBuildPart::RunState(SEntity* self) {
     }
 
     case eBuildRepair: {
-      if (g_pAArea != nullptr) g_pAArea->SetRadius(self, 0.0f);
+      BuildLiftFootprint(self);
       m_fWorkTime += kOnBuildFrameMs;
       m_dwLastWorkFrame = now;
       SEntity* building = target->GetTargetEntity();
@@ -470,6 +505,8 @@ bool CBuildPart::RunState(SEntity* self) {
       }
       BuildRefreshDamageLevel(building);
       if (building->apData[ED_MOVE] != nullptr && !BuildInReach(target, self)) {
+        // It walks after the building in its own footprint.
+        BuildPutFootprintBack(self);
         m_ucRetries = 0;
         m_ucActionState = eBuildGoingToBuilding;
         return true;
@@ -482,7 +519,7 @@ bool CBuildPart::RunState(SEntity* self) {
     }
 
     case eBuildFinishRepair: {
-      if (g_pAArea != nullptr) g_pAArea->Unlock(self);
+      BuildSetDownFootprint(self);
       if (SEntity* building = target->GetTargetEntity()) building->DeadTime = 0;
       FinishCommands(self);
       End();

@@ -96,6 +96,16 @@ CThinker* HarvestStartFelling(SEntity* self, SEntity* resource) {
   return attack != nullptr && attack->GetState() != CThinker::IDLE ? attack : nullptr;
 }
 
+// The resource the target names: a live one, or one that was felled and is
+// still coming down (a falling tree counts as dead until it lies). The
+// worker that felled it keeps it and waits for the fall.
+SEntity* HarvestTargetResource(const HarvestTarget* target) {
+  if (SEntity* live = target->GetTargetEntity()) return live;
+  if (target->target.kind != Complexid::KIND_ENTITY || g_pCAOnGather == nullptr) return nullptr;
+  SEntity* record = target->target.eid.GetRecord();
+  return record != nullptr && g_pCAOnGather->IsFalling(record) ? record : nullptr;
+}
+
 // The worker's current harvest command takes the resource as its target, so
 // that the command names the resource the worker really works.
 void HarvestCommandTakes(SEntity* self, const SEntity* resource) {
@@ -309,7 +319,7 @@ bool CHarvestPart::RunState(SEntity* self) {
       return true;
 
     case eHarvestGoingToResourceNear: {
-      SEntity* resource = target->GetTargetEntity();
+      SEntity* resource = HarvestTargetResource(target);
       if (resource != nullptr && target->TargetRange(self) > kHarvestNearRange && g_pCAMove != nullptr &&
           g_pCAMove->MoveTo(self, CommandContainer::TargetOf(resource), eTypeHarvest, target->m_dwOrder, nullptr, 0.0f,
                             kHarvestNearRange) &&
@@ -339,7 +349,7 @@ bool CHarvestPart::RunState(SEntity* self) {
       float reach = 0.0f;
       if (const CWeapon* weapon = CAAttack::GetPrimaryWeapon(self)) reach = weapon->GetRange();
       if (reach < 0.0f) reach = 0.0f;
-      SEntity* aimed = target->GetTargetEntity();
+      SEntity* aimed = HarvestTargetResource(target);
       if (aimed != nullptr && HarvestCellDistance(self, aimed) - 1.0f < reach) {
         m_ucActionState = eHarvestTryToHarvest;
         return true;
@@ -361,7 +371,7 @@ bool CHarvestPart::RunState(SEntity* self) {
     }
 
     case eHarvestTryToHarvest: {
-      SEntity* resource = target->GetTargetEntity();
+      SEntity* resource = HarvestTargetResource(target);
       if (resource == nullptr || g_pCAOnGather == nullptr) {
         m_ucActionState = eHarvestWhereToGo;
         return true;
@@ -388,7 +398,7 @@ bool CHarvestPart::RunState(SEntity* self) {
 
     case eHarvestRotateToResource: {
       m_dwLastStepFrame = now;
-      SEntity* resource = target->GetTargetEntity();
+      SEntity* resource = HarvestTargetResource(target);
       if (g_pAArea != nullptr) g_pAArea->LockSmall(self);
       if (resource != nullptr && g_pCARotate != nullptr) {
         g_pCARotate->RotateToEntity(self, resource, 0);
@@ -400,7 +410,7 @@ bool CHarvestPart::RunState(SEntity* self) {
 
     case eHarvestAttackResource: {
       m_dwLastStepFrame = now;
-      SEntity* resource = target->GetTargetEntity();
+      SEntity* resource = HarvestTargetResource(target);
       if (resource == nullptr || g_pCAOnGather == nullptr) {
         m_ucActionState = eHarvestWhereToGo;
         return true;

@@ -303,6 +303,11 @@ bool CAOnGather::IsReady(const SEntity* entity) const {
   return part != nullptr && part->m_bReadyForHarvest != 0;
 }
 
+bool CAOnGather::IsFalling(const SEntity* entity) const {
+  const ResourcePart* part = GetResourcePart(entity);
+  return part != nullptr && part->m_bReadyForHarvest == 0 && part->m_ucActionState == eResourceFallDown;
+}
+
 float CAOnGather::GetEfficiency(const SEntity* entity) const {
   const ResourcePart* part = GetResourcePart(entity);
   return part != nullptr ? part->m_fOnWorkersEfficiency : 0.0f;

@@ -127,6 +127,8 @@ class CAOnGather : public AttributeControl {
   float GetEmptyRatio(const SEntity* entity) const;
   bool HasThirdValue(const SEntity* entity) const;
   bool IsReady(const SEntity* entity) const;
+  // Felled and still coming down: not ready yet, its fall under way.
+  bool IsFalling(const SEntity* entity) const;
   float GetEfficiency(const SEntity* entity) const;
   BYTE GetSpareByte(const SEntity* entity) const;
   float GetWorkload(const SEntity* entity) const;

@@ -15,6 +15,7 @@
 #include "gameserver/server/GameServer.h"
 #include "world/attributes/ActionChain.h"
 #include "world/attributes/DieController.h"
+#include "world/attributes/SightController.h"
 #include "world/entities/EntityManager.h"
 #include "world/entities/EntitySave.h"
 #include "world/entities/EntityTypes.h"
@@ -720,6 +721,12 @@ void TriggerReadEntry(CWorldStream& stream, STriggerLoadEntry& entry) {
 
 }  // namespace
 
+void CAOnTrigger::AttachLoadedTrigger(SEntity* entity, _EntityTriggerElement* loaded) {
+  loaded->TakeId(loaded->m_Handle.id);
+  CASight::RestoreRevealScript(entity, loaded);
+  AddEntityTrigger(entity, loaded, true);
+}
+
 void CAOnTrigger::SerializeEntityData(SEntity* entity, CWorldStream& stream) {
   if (stream.IsWriting()) {
     entity->LastId.Serialize(stream);
@@ -748,11 +755,7 @@ void CAOnTrigger::SerializeEntityData(SEntity* entity, CWorldStream& stream) {
     for (_EntityTriggerElement* trigger : held)
       if (GetTriggerPart(entity) != nullptr) RemoveEntityTrigger(entity, trigger);
   }
-  for (auto& trigger : entry.triggers) {
-    _EntityTriggerElement* loaded = trigger.release();
-    loaded->TakeId(loaded->m_Handle.id);
-    AddEntityTrigger(entity, loaded, true);
-  }
+  for (auto& trigger : entry.triggers) AttachLoadedTrigger(entity, trigger.release());
 }
 
 void CAOnTrigger::SerializeBlock(CWorldStream& stream, bool allEntities) {
@@ -798,10 +801,6 @@ void CAOnTrigger::SerializeBlock(CWorldStream& stream, bool allEntities) {
     entity->LastId = entry.lastId;
     entity->dwSavedWord = entry.words[0];
     entity->dwKeptWord = entry.words[1];
-    for (auto& trigger : entry.triggers) {
-      _EntityTriggerElement* loaded = trigger.release();
-      loaded->TakeId(loaded->m_Handle.id);
-      AddEntityTrigger(entity, loaded, true);
-    }
+    for (auto& trigger : entry.triggers) AttachLoadedTrigger(entity, trigger.release());
   }
 }

@@ -161,6 +161,9 @@ class CAOnTrigger : public AttributeControl {
 
   // The trigger operations (see the source).
   bool AddEntityTrigger(SEntity* entity, _EntityTriggerElement* trigger, bool loading);
+  // A loaded trigger takes its saved id and is attached to the entity; a
+  // reveal marker's trigger gets its script back first.
+  void AttachLoadedTrigger(SEntity* entity, _EntityTriggerElement* loaded);
   void DetachEntityTrigger(SEntity* entity, _EntityTriggerElement* trigger);
   void RemoveEntityTrigger(SEntity* entity, _EntityTriggerElement* trigger);
   _EntityTriggerElement* AddItemTrigger(SEntity* entity, const SEntityType* itemType, const EntityId& creator,

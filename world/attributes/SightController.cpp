@@ -313,6 +313,17 @@ bool CASight::IsActivityRevealed(const SEntity* entity) const {
   return (part->m_Flags.dwBits & bit) != 0;
 }
 
+namespace {
+
+// The one-element chain of a reveal marker's trigger: its script.
+_TgActionChain* SightRevealScriptChain() {
+  auto* chain = XxxNewStruct<_TgActionChain>(__LINE__);
+  chain->AddElement(XxxNewStruct<CRevealMarkerScript>(__LINE__));
+  return chain;
+}
+
+}  // namespace
+
 SEntity* CASight::RevealMarker(SEntity* entity, BYTE player) {
   CSightPart* part = GetSightPart(entity);
   if (part == nullptr || entity->apData[ED_SQUAREBASE] == nullptr || g_pEntityManager == nullptr) return nullptr;
@@ -338,12 +349,23 @@ SEntity* CASight::RevealMarker(SEntity* entity, BYTE player) {
     // plus n periods (at once, after 4,900 ms, ...).
     trigger->m_dwFlags = kEntityTriggerLimited;
     trigger->m_iInterval = static_cast<LONG>(kRevealMarkerTriggerPeriod);
-    auto* chain = XxxNewStruct<_TgActionChain>(__LINE__);
-    chain->AddElement(XxxNewStruct<CRevealMarkerScript>(__LINE__));
-    trigger->m_pActionChain = chain;
+    trigger->m_pActionChain = SightRevealScriptChain();
     g_pCAOnTrigger->AddEntityTrigger(marker, trigger, false);
   }
   return marker;
+}
+
+bool CASight::RestoreRevealScript(const SEntity* marker, _EntityTriggerElement* trigger) {
+  if (marker == nullptr || trigger == nullptr || marker->pType == nullptr ||
+      marker->pType->etiIndex.dwUniqueId != kRevealMarkerTypeUniqueId)
+    return false;
+  // Only the marker's own trigger: no definition, no script, the marker's
+  // period.
+  if (trigger->m_pDefinition != nullptr || trigger->m_pActionChain != nullptr ||
+      trigger->m_iInterval != static_cast<LONG>(kRevealMarkerTriggerPeriod))
+    return false;
+  trigger->m_pActionChain = SightRevealScriptChain();
+  return true;
 }
 
 void CASight::SetKeepAfterDeath(SEntity* entity, DWORD word) {

@@ -8,6 +8,8 @@
 #include "gamedata/ActionElement.h"
 #include "world/attributes/AttributeControl.h"
 
+class _EntityTriggerElement;
+
 class CSightDebugNode;
 class CSightPart;
 struct SEntityType;
@@ -78,6 +80,11 @@ class CASight : public AttributeControl {
   // removes the marker once 4,900 ms of game time have passed. Answers the
   // marker (null when none was made).
   SEntity* RevealMarker(SEntity* entity, BYTE player);
+  // A loaded reveal marker's trigger (saved without a definition, so loaded
+  // without a script) gets its script back, so that the loaded marker still
+  // goes 4,900 ms after it was made. True when the trigger was the
+  // marker's.
+  static bool RestoreRevealScript(const SEntity* marker, _EntityTriggerElement* trigger);
   // The view lasts 120 frames after death while the word is not 0 (the
   // Die data sets it).
   void SetKeepAfterDeath(SEntity* entity, DWORD word);

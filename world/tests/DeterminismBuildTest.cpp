@@ -10,6 +10,7 @@
 #include "game/PlayerRecords.h"
 #include "gamedata/EntityType.h"
 #include "gamedata/MovementShells.h"
+#include "gameserver/grid/WorldGrid.h"
 #include "gameserver/server/GameServer.h"
 #include "gameserver/server/GameServerCrc.h"
 #include "world/attributes/AttributeContainer.h"
@@ -31,6 +32,7 @@ struct SBuildRun {
   float repairedHp[2] = {0.0f, 0.0f};
   float refund[2] = {0.0f, 0.0f};
   int helped = 0;
+  int offTheGrid = 0;  // idle workers at the end whose footprint the map grid lacks
 };
 
 DWORD BuildRunBits(float value) {
@@ -144,6 +146,11 @@ SBuildRun RunBuildScenario(int frames) {
   for (int s = 0; s < 2; ++s) {
     for (SEntity* site : {sides[s].site, sides[s].helpSite}) run.built += g_pCAOnBuild->IsBuilt(site) ? 1 : 0;
     run.repairedHp[s] = sides[s].hall->fHp;
+    for (SEntity* e : sides[s].workers) {
+      const auto* onMap = static_cast<const SOnMapData*>(e->apData[ED_ONMAP]);
+      if (g_pCABuild->GetBuildPart(e)->GetState() == CThinker::IDLE && (onMap == nullptr || onMap->iCellCount == 0))
+        ++run.offTheGrid;
+    }
   }
   RemoveGameMapSide();
   return run;
@@ -168,10 +175,12 @@ TEST(DeterminismBuild, WorkersBuildRepairHelpAndCancelTheSameTwice) {
   EXPECT_EQ(first.repairedHp[1], 1000.0f);
   EXPECT_EQ(first.refund[0], 60.0f);
   EXPECT_EQ(first.refund[1], 60.0f);
+  // Every builder done with its work stands in its own footprint again.
+  EXPECT_EQ(first.offTheGrid, 0);
   ASSERT_FALSE(first.gathered.empty());
   // Pinned.
-  EXPECT_EQ(first.gathered.back(), 169956264836ull);
-  EXPECT_EQ(first.frames.back(), 149873584327ull);
+  EXPECT_EQ(first.gathered.back(), 169954713059ull);
+  EXPECT_EQ(first.frames.back(), 149875191454ull);
 }
 
 }  // namespace

@@ -140,11 +140,12 @@ TEST(DeterminismFelling, WorkersOfTwoPlayersFellTreesAndDeliverTheSameTwice) {
   EXPECT_GT(first.delivered[1], 0.0f);
   ASSERT_FALSE(first.gathered.empty());
   // Pinned.
-  EXPECT_EQ(first.gathered.back(), 155754667195ull);
-  EXPECT_EQ(first.frames.back(), 53057890229ull);
+  EXPECT_EQ(first.gathered.back(), 155643569926ull);
+  EXPECT_EQ(first.frames.back(), 52913334623ull);
   EXPECT_EQ(FellingRunBits(first.delivered[0]), FellingRunBits(48.0f));
-  // Just under 16: the loads grow by 5/3 a frame.
-  EXPECT_EQ(FellingRunBits(first.delivered[1]), 0x417FFFFFu);
+  // The second player's feller waits for its falling tree and works it as
+  // the first player's does.
+  EXPECT_EQ(FellingRunBits(first.delivered[1]), FellingRunBits(48.0f));
   EXPECT_EQ(first.felled, 6);
 }
 

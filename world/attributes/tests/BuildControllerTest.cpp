@@ -14,6 +14,7 @@
 #include "gamedata/MovementShells.h"
 #include "gameserver/commands/CommandServices.h"
 #include "gameserver/server/GameServer.h"
+#include "gameserver/grid/WorldGrid.h"
 #include "gameserver/server/GameServerComponent.h"
 #include "world/attributes/AutoBehaviour.h"
 #include "world/attributes/BuildController.h"
@@ -175,6 +176,71 @@ TEST_F(BuildControllerTest, AWorkerWalksToAPlannedSitePlacesItAndBuildsIt) {
   EXPECT_EQ(g_pCAOnBuild->GetWorkerCount(site), 0);
   EXPECT_EQ(g_pCAOnBuild->GetBuildRateSum(site), 0.0f);
   EXPECT_GT(g_pCABuild->GetLastWorkFrame(worker), 10u);
+}
+
+// The cells of the map grid that hold the entity's footprint.
+LONG BuildTestFootprintCells(const SEntity* e) {
+  const auto* onMap = static_cast<const SOnMapData*>(e->apData[ED_ONMAP]);
+  return onMap != nullptr ? onMap->iCellCount : -1;
+}
+
+TEST_F(BuildControllerTest, ABuilderStandsInNoFootprintWhileItBuildsAndInItsOwnAfter) {
+  SEntity* worker = Make(TT_WORKER, 20, 20);
+  SEntity* site = Unbuilt(23, 20);
+  ASSERT_GT(BuildTestFootprintCells(worker), 0);
+  ASSERT_TRUE(g_pCABuild->StartBuild(worker, site, kBuildTargetBuild, 0, 0));
+  int frames = 0;
+  while (Part(worker)->m_ucActionState != eBuild && frames < 200) {
+    Frames(1);
+    ++frames;
+  }
+  ASSERT_EQ(Part(worker)->m_ucActionState, eBuild);
+  Frames(1);
+  EXPECT_EQ(BuildTestFootprintCells(worker), 0) << "lifted while it builds";
+  while (!g_pCAOnBuild->IsBuilt(site) && frames < 600) {
+    Frames(1);
+    ++frames;
+  }
+  ASSERT_TRUE(g_pCAOnBuild->IsBuilt(site));
+  Frames(2);
+  EXPECT_EQ(Part(worker)->GetState(), CThinker::IDLE);
+  EXPECT_GT(BuildTestFootprintCells(worker), 0) << "set down where it stands";
+}
+
+// A build that ends before the site is done (the order stopped, the site
+// destroyed) puts the builder's footprint back where it stands.
+struct SBuildBreakCase {
+  const char* name;
+  bool killSite;
+};
+
+TEST_F(BuildControllerTest, ABuildBrokenOffMidWorkSetsTheBuilderDownInItsFootprint) {
+  const SBuildBreakCase cases[] = {{"order stopped", false}, {"site destroyed", true}};
+  SHORT y = 10;
+  for (const SBuildBreakCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    y = static_cast<SHORT>(y + 10);
+    SEntity* worker = Make(TT_WORKER, 20, y);
+    SEntity* site = Unbuilt(23, y);
+    const LONG cells = BuildTestFootprintCells(worker);
+    ASSERT_GT(cells, 0);
+    ASSERT_TRUE(g_pCABuild->StartBuild(worker, site, kBuildTargetBuild, 0, 0));
+    for (int frame = 0; frame < 200 && Part(worker)->m_ucActionState != eBuild; ++frame) Frames(1);
+    ASSERT_EQ(Part(worker)->m_ucActionState, eBuild);
+    Frames(1);
+    ASSERT_EQ(BuildTestFootprintCells(worker), 0) << "lifted while it builds";
+    ASSERT_FALSE(g_pCAOnBuild->IsBuilt(site));
+    if (c.killSite)
+      g_pCADie->Kill(site, 0, 0, nullptr, 255);
+    else
+      g_pCABuild->StopBuild(worker);
+    Frames(2);
+    EXPECT_EQ(Part(worker)->GetState(), CThinker::IDLE);
+    EXPECT_EQ(BuildTestFootprintCells(worker), cells) << "set down where it stands";
+    // Once only: a second end changes nothing.
+    g_pCABuild->StopBuild(worker);
+    EXPECT_EQ(BuildTestFootprintCells(worker), cells);
+  }
 }
 
 // After a build a builder without orders gathers nearby: of a tree and a

@@ -129,6 +129,79 @@ TEST_F(HarvestFellingTest, AWorkerFellsAStandingTreeAndThenDeliversItsWood) {
   EXPECT_FALSE(CAAttack::HasTarget(worker)) << "the axe rests";
 }
 
+// However long the tree takes to come down, the worker that felled it waits
+// for the fall and then works that tree and delivers its wood.
+TEST_F(HarvestFellingTest, TheFellerWaitsForTheFallAndWorksTheTreeWhateverTheFallTime) {
+  const DWORD falls[] = {300, 700, 1000, 1500};
+  for (DWORD fallMs : falls) {
+    SCOPED_TRACE(fallMs);
+    TearDown();
+    SetUp();
+    SHarvestFellingValues values;
+    values.dwFallMs = fallMs;
+    PrepareHarvestFellingTypes(w->World(), &m_Axe, values);
+    SEntity* worker = Make(TT_WORKER, 20, 20);
+    SEntity* tree = Tree(21, 20);
+    SEntity* other = Tree(24, 26);
+    Home(34, 20);
+    const float wood = g_aPlayerRecords[1].afResources[kResourceKindWood];
+    ASSERT_TRUE(g_pCAHarvest->StartHarvest(worker, tree, 0, 0, 0));
+    int felledAt = -1;
+    int readyAt = -1;
+    int deliveredAt = -1;
+    bool leftTheTree = false;
+    for (int frame = 0; frame < 900 && deliveredAt < 0; ++frame) {
+      Frames(1);
+      if (felledAt < 0 && tree->fHp <= 0.0f) felledAt = frame;
+      if (readyAt < 0 && g_pCAOnGather->IsReady(tree)) readyAt = frame;
+      // Dead while it falls, the tree is still the one the worker's target
+      // names.
+      if (felledAt >= 0 && !Part(worker)->GetHarvestTarget()->target.eid.SameEntity(tree->Id)) leftTheTree = true;
+      if (g_aPlayerRecords[1].afResources[kResourceKindWood] != wood) deliveredAt = frame;
+    }
+    ASSERT_GE(felledAt, 0) << "never felled";
+    ASSERT_GE(readyAt, felledAt) << "never ready";
+    // Ready once the fall is over, not before (30 frames a second).
+    const int fallFrames = static_cast<int>(fallMs * 30 / 1000);
+    EXPECT_GE(readyAt - felledAt, fallFrames - 1);
+    EXPECT_LE(readyAt - felledAt, fallFrames + 2);
+    EXPECT_FALSE(leftTheTree) << "the worker stays with its falling tree";
+    ASSERT_GE(deliveredAt, readyAt) << "never delivered";
+    EXPECT_EQ(g_aPlayerRecords[1].afResources[kResourceKindWood] - wood, 10.0f);
+    EXPECT_EQ(g_pCAOnGather->GetAmount(tree), 90.0f) << "the felled tree gave the load";
+    EXPECT_EQ(g_pCAOnGather->GetAmount(other), 100.0f) << "the other tree untouched";
+    EXPECT_EQ(other->fHp, 21.0f) << "the other tree standing";
+  }
+}
+
+// A second worker sent to a tree while it comes down takes it as its
+// resource too: it waits for the fall beside it and then works it, rather
+// than looking for another tree.
+TEST_F(HarvestFellingTest, AWorkerSentToAFallingTreeWaitsForItAndWorksIt) {
+  SHarvestFellingValues values;
+  values.dwFallMs = 1500;
+  PrepareHarvestFellingTypes(w->World(), &m_Axe, values);
+  SEntity* feller = Make(TT_WORKER, 20, 20);
+  SEntity* second = Make(TT_WORKER, 20, 22);
+  SEntity* tree = Tree(21, 20);
+  SEntity* other = Tree(24, 26);
+  Home(34, 20);
+  ASSERT_TRUE(g_pCAHarvest->StartHarvest(feller, tree, 0, 0, 0));
+  for (int frame = 0; frame < 300 && tree->fHp > 0.0f; ++frame) Frames(1);
+  ASSERT_LE(tree->fHp, 0.0f) << "never felled";
+  ASSERT_TRUE(g_pCAOnGather->IsFalling(tree));
+  ASSERT_TRUE(g_pCAHarvest->StartHarvest(second, tree, 0, 0, 0));
+  bool worked = false;
+  for (int frame = 0; frame < 200 && !worked; ++frame) {
+    Frames(1);
+    ASSERT_TRUE(Part(second)->GetHarvestTarget()->target.eid.SameEntity(tree->Id)) << frame;
+    worked = g_pCAOnGather->IsReady(tree) && Part(second)->m_fCarringAmount[kResourceKindWood] > 0.0f;
+  }
+  EXPECT_TRUE(worked);
+  EXPECT_EQ(g_pCAOnGather->GetAmount(other), 100.0f);
+  EXPECT_EQ(other->fHp, 21.0f);
+}
+
 // A worker six cells from its tree walks up to it; its walk ends beside the
 // tree's footprint, where the axe's reach, measured from the footprint's
 // outline, touches the tree: it fells the tree and carries the wood home.

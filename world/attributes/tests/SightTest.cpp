@@ -906,6 +906,45 @@ TEST_F(SightTest, ARevealMarkersTriggerRemovesItAfter4900Milliseconds) {
   SetGlobalEntityTypes(W().Types().data(), kTestTypeCount);
 }
 
+// A marker made at game time 0 and saved at 2,000 ms still goes 4,900 ms
+// after it was made once loaded: its trigger's record names no definition,
+// and the load gives it the marker's script back.
+TEST_F(SightTest, ALoadedRevealMarkerStillGoes4900MillisecondsAfterItWasMade) {
+  W().Type(TT_TREE).etiIndex.dwUniqueId = kRevealMarkerTypeUniqueId;
+  SetGlobalEntityTypes(W().Types().data(), kTestTypeCount);
+  SEntity* enemy = Unit(TT_SOLDIER, 0, 40, 40);
+  ASSERT_NE(enemy, nullptr);
+  struct SCase {
+    LONG time;
+    bool dying;
+  };
+  for (const SCase& c : {SCase{4899, false}, SCase{4900, true}}) {
+    SCOPED_TRACE(c.time);
+    m_pWorld->Server()->m_iGameTime = 0;
+    m_pWorld->SetFrame(m_pWorld->Server()->m_iServerFrame + static_cast<LONG>(kRevealMarkerMinFrames));
+    SEntity* marker = g_pCASight->RevealMarker(enemy, 1);
+    ASSERT_NE(marker, nullptr);
+    g_pCAOnTrigger->StepTriggers(marker);
+    m_pWorld->Server()->m_iGameTime = 2000;
+    g_pCAOnTrigger->StepTriggers(marker);
+    CWorldStream out(1);
+    g_pCAOnTrigger->SerializeEntityData(marker, out);
+    const std::vector<BYTE> saved = out.GetBuffer();
+    CWorldStream in(3, saved.data(), saved.size());
+    g_pCAOnTrigger->SerializeEntityData(marker, in);
+    CAOnTrigger::STriggerInfo info;
+    ASSERT_TRUE(g_pCAOnTrigger->GetTriggerInfo(marker, 0, &info));
+    ASSERT_EQ(info.pTrigger->m_pDefinition, nullptr);
+    ASSERT_NE(info.pTrigger->m_pActionChain, nullptr) << "the script is back";
+    EXPECT_EQ(info.pTrigger->m_pActionChain->GetCount(), 1);
+    m_pWorld->Server()->m_iGameTime = c.time;
+    g_pCAOnTrigger->StepTriggers(marker);
+    EXPECT_EQ(g_pCADie->IsDying(marker), c.dying);
+  }
+  W().Type(TT_TREE).etiIndex.dwUniqueId = TestTypeUniqueId(TT_TREE);
+  SetGlobalEntityTypes(W().Types().data(), kTestTypeCount);
+}
+
 // The script acts only in an acting run of a running trigger.
 TEST_F(SightTest, TheMarkersScriptDoesNothingOutsideItsTriggersActingRun) {
   SEntity* e = Seer(20, 20, 1);

@@ -8,6 +8,8 @@
 #include <vector>
 
 #include "core/ResultCodes.h"
+#include "core/XxxDArrayBase.h"
+#include "core/XxxMemStream.h"
 #include "engine/WorldRenderGlobals.h"
 #include "game/PlayerRecords.h"
 #include "gamedata/BuildingBaseTable.h"
@@ -685,6 +687,52 @@ TEST_F(ScenarioGameStartTest, TheFlagRuleOfAStartedGameSeesAUnitWalkOntoAFlag) {
   EXPECT_EQ(rule.GetForce(attackers)->iScore, params.iCaptureScore);
   EXPECT_EQ(home.iScore, 0);
   for (WORD t : {TT_GOLDMINE, TT_FLYER}) m_pTypes->Type(t).EntityItemType.reset();
+}
+
+// The vertex counts of a fog grid, row by row.
+std::vector<BYTE> GsFogCounts(const CLocalFogGrid& fog) {
+  std::vector<BYTE> counts;
+  for (LONG vy = 0; vy <= fog.GetHeight(); ++vy)
+    for (LONG vx = 0; vx <= fog.GetWidth(); ++vx) counts.push_back(fog.GetCount(vx, vy));
+  return counts;
+}
+
+// A loaded game with a local player makes its fog grid as a started one
+// does: on the same map, and, once the loaded units have looked around
+// again in the first frame after the load (the save keeps what was
+// explored, not what is seen now), with the counts the started game's grid
+// has one frame after the save.
+TEST_F(ScenarioGameStartTest, ALoadedGameMakesTheLocalPlayersFogGridAsTheStartedOneHasIt) {
+  g_ucLocalPlayerSlot = 0;
+  m_pServer->PostInit(&m_Scenario);
+  for (int frame = 0; frame < 40; ++frame) m_pServer->Think();
+  ASSERT_NE(g_pLocalFogGrid, nullptr);
+  CMap* map = g_pLocalFogGrid->GetMap();
+  CXxxDArrayBase array;
+  CXxxMemStream writer(CXxxMemStream::kModeWrite, &array);
+  m_pServer->Serialize(writer);
+  std::vector<BYTE> saved(array.items, array.items + array.count);
+  m_pServer->Think();
+  const std::vector<BYTE> started = GsFogCounts(*g_pLocalFogGrid);
+  ASSERT_NE(std::count(started.begin(), started.end(), 0), static_cast<std::ptrdiff_t>(started.size()))
+      << "the player sees part of the map";
+  // The game that loads has none yet.
+  ReleaseLocalFogGrid();
+  ASSERT_EQ(g_pLocalFogGrid, nullptr);
+  CXxxMemStream reader;
+  reader.Open(CXxxMemStream::kModeReadCreate, static_cast<DWORD>(saved.size()), saved.data());
+  m_pServer->Serialize(reader);
+  EXPECT_EQ(reader.GetRemaining(), 0u);
+  ASSERT_NE(g_pLocalFogGrid, nullptr);
+  EXPECT_EQ(g_pLocalFogGrid->GetMap(), map);
+  m_pServer->Think();
+  EXPECT_EQ(GsFogCounts(*g_pLocalFogGrid), started);
+  // Without a local player the load makes none.
+  g_ucLocalPlayerSlot = kNoPlayerSlot;
+  ReleaseLocalFogGrid();
+  reader.Open(CXxxMemStream::kModeReadCreate, static_cast<DWORD>(saved.size()), saved.data());
+  m_pServer->Serialize(reader);
+  EXPECT_EQ(g_pLocalFogGrid, nullptr);
 }
 
 // With a local player the start makes the fog grid of the map the game
