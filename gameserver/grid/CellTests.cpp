@@ -15,6 +15,7 @@
 #include "world/shapes/GridShape.h"
 #include "world/shapes/ShapeIterator.h"
 #include "world/worldgrid/LevelEntities.h"
+#include "world/worldgrid/WorldGrid.h"
 
 SFootprintRecord2 g_FootprintBuffer[kFootprintBufferSize];
 bool g_bPlacementCheckFailed = false;
@@ -503,10 +504,21 @@ bool TestStep(CellTestContext* ctx, CMapGrid* grid, LONG x, LONG y, MapPos* outP
   return true;
 }
 
+bool IsWorldBaseGrid(const CMapGrid* grid) {
+  if (grid == nullptr) return false;
+  // The level the grid's map entity lies on names its base map: a bridge's
+  // grid belongs to the bridge entity, which lies on the ground's level.
+  SEntity* owner = grid->m_eidMap.Resolve();
+  CWorldAttribute* world = owner != nullptr ? GetEntityWorld(owner) : nullptr;
+  if (world != nullptr && IsLiveWorld(world)) return GetPlacementMap(world) == grid->m_pMap;
+  // A grid of no live level (made outside a game): its map's own grid.
+  return grid->m_pMap == nullptr || grid->m_pMap->m_pMapGrid == grid;
+}
+
 bool CheckFootprint(CMapGrid* grid, int testNumber, const SEntity* searcher, const CellPos& position,
                     const CGridShape* shape, int layer, int mode, int player) {
   if (testNumber < 0 || testNumber >= kCellTestCountB) return false;
-  if (mode == 3 && grid->m_pMap != nullptr && grid->m_pMap->m_pMapGrid != grid) return false;
+  if (mode == 3 && !IsWorldBaseGrid(grid)) return false;
   int count = 0;
   if (!ExpandFootprintAcrossBridges(grid, position, shape, layer, g_FootprintBuffer, &count)) return false;
   const SMoveClass* c = searcher != nullptr && searcher->pType != nullptr ? GetMoveClass(searcher->pType->cTerrainIndex)

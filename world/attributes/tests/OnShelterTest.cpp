@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "gameserver/grid/CellTests.h"
 #include "gameserver/grid/WorldGrid.h"
 #include "gameserver/server/GameServerComponent.h"
 #include "world/areas/WorldArea.h"
@@ -13,6 +14,7 @@
 #include "world/attributes/tests/AttributeTestWorld.h"
 #include "world/entities/EntityManager.h"
 #include "world/map/Map.h"
+#include "world/shapes/GridShape.h"
 #include "world/math/DataTextReader.h"
 #include "world/tests/ShapeTableFixture.h"
 
@@ -330,6 +332,39 @@ TEST_F(OnShelterBridgeTest, ATypeWithoutAMapNameIsNoBridge) {
   SEntityType& world = w->World().Type(TT_WORLD);
   ASSERT_EQ(world.SquareBaseShell, nullptr);
   EXPECT_FALSE(LoadBridgeData(world));
+}
+
+}  // namespace
+
+namespace {
+
+// Mode 3 places only on the base grid of a level: a shelter's own level (a
+// bridge) is refused, while other modes check its cells.
+TEST_F(OnShelterInteriorTest, ModeThreeRefusesAShelterLevelAndKeepsTheGround) {
+  SEntity* mine = Make(TT_GOLDMINE, 20, 20);
+  ASSERT_NE(mine, nullptr);
+  CMapGrid* bridge = g_pCAOnShelter->GetShelterData(mine)->m_Layer.pMapGrid;
+  ASSERT_NE(bridge, nullptr);
+  // The bridge's map names this grid as its own, yet the level the mine
+  // lies on has the ground as its base map.
+  ASSERT_EQ(bridge->m_pMap->m_pMapGrid, bridge);
+  CMapGrid* ground = w->World().Map()->m_pMapGrid;
+  ASSERT_NE(ground, nullptr);
+  EXPECT_TRUE(IsWorldBaseGrid(ground));
+  EXPECT_FALSE(IsWorldBaseGrid(bridge));
+  EXPECT_FALSE(IsWorldBaseGrid(nullptr));
+  const CGridShape* cell = FindGridShape(0);
+  const SEntityType* type = &w->World().Type(TT_SOLDIER);
+  EXPECT_TRUE(CanPlaceAt(ground, nullptr, {40, 40, 0}, cell, 0, 3, 2, 1, type));
+  // Another mode leaves the level to the cell tests: some cells of the
+  // bridge pass them, none in mode 3.
+  int passing = 0;
+  for (SHORT y = 1; y < 15; ++y)
+    for (SHORT x = 1; x < 15; ++x) {
+      passing += CanPlaceAt(bridge, nullptr, {x, y, 0}, cell, 0, 13, 2, 1, type);
+      EXPECT_FALSE(CanPlaceAt(bridge, nullptr, {x, y, 0}, cell, 0, 3, 2, 1, type)) << x << ", " << y;
+    }
+  EXPECT_GT(passing, 0);
 }
 
 }  // namespace
