@@ -15,7 +15,6 @@
 #include "world/shapes/GridShape.h"
 #include "world/shapes/ShapeIterator.h"
 #include "world/worldgrid/LevelEntities.h"
-#include "world/worldgrid/WorldGrid.h"
 
 SFootprintRecord2 g_FootprintBuffer[kFootprintBufferSize];
 bool g_bPlacementCheckFailed = false;
@@ -506,12 +505,15 @@ bool TestStep(CellTestContext* ctx, CMapGrid* grid, LONG x, LONG y, MapPos* outP
 
 bool IsWorldBaseGrid(const CMapGrid* grid) {
   if (grid == nullptr) return false;
-  // The level the grid's map entity lies on names its base map: a bridge's
-  // grid belongs to the bridge entity, which lies on the ground's level.
-  SEntity* owner = grid->m_eidMap.Resolve();
-  CWorldAttribute* world = owner != nullptr ? GetEntityWorld(owner) : nullptr;
-  if (world != nullptr && IsLiveWorld(world)) return GetPlacementMap(world) == grid->m_pMap;
-  // A grid of no live level (made outside a game): its map's own grid.
+  // The world record of the grid's map entity names the map entity of its
+  // base map: a bridge's grid belongs to the bridge entity, whose world is
+  // the ground's.
+  IWorldAccess* access = GetWorldAccess();
+  SEntity* owner = access != nullptr ? grid->m_eidMap.Resolve() : nullptr;
+  const SWorld* world = owner != nullptr ? access->GetWorld(owner) : nullptr;
+  SEntity* base = world != nullptr ? world->eidBaseMap.Resolve() : nullptr;
+  if (base != nullptr) return access->GetShelterMapGrid(base) == grid;
+  // A grid of no world (made outside a game): its map's own grid.
   return grid->m_pMap == nullptr || grid->m_pMap->m_pMapGrid == grid;
 }
 

@@ -15,6 +15,7 @@
 #include "world/entities/EntityManager.h"
 #include "world/map/Map.h"
 #include "world/shapes/GridShape.h"
+#include "world/worldgrid/GameEntityGrid.h"
 #include "world/math/DataTextReader.h"
 #include "world/tests/ShapeTableFixture.h"
 
@@ -350,6 +351,11 @@ TEST_F(OnShelterInteriorTest, ModeThreeRefusesAShelterLevelAndKeepsTheGround) {
   ASSERT_EQ(bridge->m_pMap->m_pMapGrid, bridge);
   CMapGrid* ground = w->World().Map()->m_pMapGrid;
   ASSERT_NE(ground, nullptr);
+  // Outside a game no entity has a world: each grid its map's own.
+  RemoveGameEntityGrid();
+  EXPECT_TRUE(IsWorldBaseGrid(bridge));
+  // A game answers the entities' worlds.
+  InstallGameEntityGrid();
   EXPECT_TRUE(IsWorldBaseGrid(ground));
   EXPECT_FALSE(IsWorldBaseGrid(bridge));
   EXPECT_FALSE(IsWorldBaseGrid(nullptr));
@@ -365,6 +371,7 @@ TEST_F(OnShelterInteriorTest, ModeThreeRefusesAShelterLevelAndKeepsTheGround) {
       EXPECT_FALSE(CanPlaceAt(bridge, nullptr, {x, y, 0}, cell, 0, 3, 2, 1, type)) << x << ", " << y;
     }
   EXPECT_GT(passing, 0);
+  RemoveGameEntityGrid();
 }
 
 }  // namespace
