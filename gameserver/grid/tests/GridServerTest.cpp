@@ -15,15 +15,22 @@
 
 namespace {
 
+// The globals, a synchronised table and the grid tables, then a new server
+// (null when the globals or the table are refused).
+GameServer* StartGridServer() {
+  ResetPlayerRecords();
+  if (NGameServerGlobals::Init() != 0u) return nullptr;
+  if (CSyncRand::st_LoadFromBytes(MakeSyncRandFile(100, 1000).data(), 8 + 400) != 0u) return nullptr;
+  CSyncRand::st_Global.IniMode(0, 0, 0);
+  EnsureGridTables();
+  return new GameServer("GameServerMain", nullptr, 0, nullptr);
+}
+
 // The map control's grid is its thinker, and the first frame redraws the
 // clearance that waited for it.
 TEST(GridServer, FirstFrameFlushesTheGrids) {
-  ResetPlayerRecords();
-  ASSERT_EQ(NGameServerGlobals::Init(), 0u);
-  ASSERT_EQ(CSyncRand::st_LoadFromBytes(MakeSyncRandFile(100, 1000).data(), 8 + 400), 0u);
-  CSyncRand::st_Global.IniMode(0, 0, 0);
-  EnsureGridTables();
-  GameServer* server = new GameServer("GameServerMain", nullptr, 0, nullptr);
+  GameServer* server = StartGridServer();
+  ASSERT_NE(server, nullptr);
   {
     CMap map(4, 4, nullptr);
     GSMapControl* control = server->m_pMapControl;
@@ -226,12 +233,8 @@ TEST(GridServer, SavedStateHoldsTheGridRecords) {
 // of its map: a map whose fog shader is hidden turns its terrain's live view
 // on at the first step.
 TEST(GridServer, EachFrameEveryGridStepsItsMapsGround) {
-  ResetPlayerRecords();
-  ASSERT_EQ(NGameServerGlobals::Init(), 0u);
-  ASSERT_EQ(CSyncRand::st_LoadFromBytes(MakeSyncRandFile(100, 1000).data(), 8 + 400), 0u);
-  CSyncRand::st_Global.IniMode(0, 0, 0);
-  EnsureGridTables();
-  GameServer* server = new GameServer("GameServerMain", nullptr, 0, nullptr);
+  GameServer* server = StartGridServer();
+  ASSERT_NE(server, nullptr);
   {
     CMap first(4, 4, nullptr);
     CMap second(4, 4, nullptr);

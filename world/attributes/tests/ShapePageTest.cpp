@@ -254,6 +254,12 @@ struct ShapePageDrawingTest : ShapePageTest {
     Show();
     Page()->GetDrawing(drawing)->enabled = 1;
   }
+  // The drawing switched on and the page updated: the calls of the kind.
+  std::vector<ShapePageCanvasRecorder::SCall> Drawn(int drawing, char what) {
+    Switch(drawing);
+    Page()->Update();
+    return canvas.Of(what, drawing);
+  }
   void CursorOnMap(float x, float y, float z = 0.0f) {
     source.hasCursor = true;
     source.cursor.FromCell(w->World().MapEntity()->Id, static_cast<SHORT>(x), static_cast<SHORT>(y));
@@ -265,9 +271,7 @@ struct ShapePageDrawingTest : ShapePageTest {
 TEST_F(ShapePageDrawingTest, RangeTestJoinsTheFirstSixteenOutlinePointsWithArrows) {
   SEntity* soldier = Make(TT_SOLDIER, 10, 10);
   source.selected = soldier;
-  Switch(CShapeDebugPage::kRangeTest);
-  Page()->Update();
-  const auto arrows = canvas.Of('A', CShapeDebugPage::kRangeTest);
+  const auto arrows = Drawn(CShapeDebugPage::kRangeTest, 'A');
   ASSERT_EQ(arrows.size(), 16u);
   EXPECT_EQ(canvas.Of(CShapeDebugPage::kRangeTest).size(), 17u);
   // The single cell's outline at range 30 starts with the rows of dy -30
@@ -331,22 +335,19 @@ TEST_F(ShapePageDrawingTest, BoundingColoursWallsBasesTheGlobalListAndTheSelecti
   }
   // The record's box lies along its direction (90: along x), around its
   // position.
-  float minX = 1e9f, maxX = -1e9f;
+  float lo[2] = {1e9f, 1e9f}, hi[2] = {-1e9f, -1e9f};
   for (const auto& line : canvas.Of('L', e))
     if (line.colour == 0xFFFF0000u) {
-      minX = std::min(minX, line.a.x);
-      maxX = std::max(maxX, line.a.x);
+      const float at[2] = {line.a.x, line.a.y};
+      for (int k = 0; k < 2; ++k) {
+        lo[k] = std::min(lo[k], at[k]);
+        hi[k] = std::max(hi[k], at[k]);
+      }
     }
-  EXPECT_NEAR(minX, 46.0f, 1e-3f);
-  EXPECT_NEAR(maxX, 54.0f, 1e-3f);
-  float minY = 1e9f, maxY = -1e9f;
-  for (const auto& line : canvas.Of('L', e))
-    if (line.colour == 0xFFFF0000u) {
-      minY = std::min(minY, line.a.y);
-      maxY = std::max(maxY, line.a.y);
-    }
-  EXPECT_NEAR(minY, 49.0f, 1e-3f);
-  EXPECT_NEAR(maxY, 51.0f, 1e-3f);
+  EXPECT_NEAR(lo[0], 46.0f, 1e-3f);
+  EXPECT_NEAR(hi[0], 54.0f, 1e-3f);
+  EXPECT_NEAR(lo[1], 49.0f, 1e-3f);
+  EXPECT_NEAR(hi[1], 51.0f, 1e-3f);
 }
 
 TEST_F(ShapePageDrawingTest, SquaresMarksEveryBaseAndTheSelectionsCellsAndCorners) {
@@ -390,9 +391,7 @@ TEST_F(ShapePageDrawingTest, WorldSquaresDrawsOnWorldCellsInWorldUnits) {
   SEntity* a = Make(TT_SOLDIER, 10, 10);
   SEntity* b = Make(TT_SOLDIER, 21, 30);
   source.selected = b;
-  Switch(CShapeDebugPage::kWorldSquares);
-  Page()->Update();
-  const auto markers = canvas.Of('M', CShapeDebugPage::kWorldSquares);
+  const auto markers = Drawn(CShapeDebugPage::kWorldSquares, 'M');
   // Each soldier's one world cell (half its position, rounded down) at twice
   // its coordinates; the selection again in red.
   ASSERT_EQ(markers.size(), 3u);
@@ -452,9 +451,7 @@ TEST_F(ShapePageDrawingTest, SpiralArrowsRingByRingInAlternatingColours) {
   const SDiscTable* table = GetDiscTable(6.25f, 6.25f);
   ASSERT_EQ(table, &g_DiscCornerTable);
   source.selected = soldier;
-  Switch(CShapeDebugPage::kSpiral);
-  Page()->Update();
-  const auto arrows = canvas.Of('A', CShapeDebugPage::kSpiral);
+  const auto arrows = Drawn(CShapeDebugPage::kSpiral, 'A');
   // Ring 1: the four cells around the corner, (-1, -1), (-1, 0), (0, 0),
   // (0, -1): three arrows in red at twice the cell coordinates; ring 2
   // starts in green.
