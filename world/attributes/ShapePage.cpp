@@ -3,6 +3,8 @@
 #include <cmath>
 
 #include "core/FloatRounding.h"
+#include "gameserver/server/GameServer.h"
+#include "gameserver/server/GameServerDebug.h"
 #include "world/attributes/EntityArea.h"
 #include "world/attributes/SquareBase.h"
 #include "world/entities/Entity.h"
@@ -66,7 +68,8 @@ DWORD ShapePageCountColour(int count) {
 
 // The world grid of the mouse's map, or null.
 CWorldAttribute* ShapePageCursorWorld(MapPos* cursor) {
-  if (g_pShapePageSource == nullptr || !g_pShapePageSource->GetCursor(cursor)) return nullptr;
+  IShapePageSource* source = GetShapePageSource();
+  if (source == nullptr || !source->GetCursor(cursor)) return nullptr;
   return IsMapPosValid(*cursor) ? GetMapPosWorld(*cursor) : nullptr;
 }
 
@@ -106,8 +109,36 @@ constexpr float kLimitTestBoxSize = 2.0f;
 
 }  // namespace
 
+namespace {
+
+// The running game server's debug component: its selection and the map
+// position under the mouse.
+class CShapePageServerSource : public IShapePageSource {
+ public:
+  SEntity* GetSelectedEntity() override {
+    GameServerDebug* debug = Debug();
+    return debug != nullptr ? const_cast<SEntity*>(debug->GetSelectedEntity()) : nullptr;
+  }
+  bool GetCursor(MapPos* out) override {
+    GameServerDebug* debug = Debug();
+    const MapPos* pos = debug != nullptr ? debug->GetMousePosIfValid() : nullptr;
+    if (pos == nullptr) return false;
+    *out = *pos;
+    return true;
+  }
+
+ private:
+  static GameServerDebug* Debug() { return g_pGameServer != nullptr ? g_pGameServer->m_pGameServerDebug : nullptr; }
+};
+
+}  // namespace
+
 void SetShapePageSource(IShapePageSource* source) { g_pShapePageSource = source; }
-IShapePageSource* GetShapePageSource() { return g_pShapePageSource; }
+IShapePageSource* GetShapePageSource() {
+  static CShapePageServerSource serverSource;
+  if (g_pShapePageSource != nullptr) return g_pShapePageSource;
+  return g_pGameServer != nullptr && g_pGameServer->m_pGameServerDebug != nullptr ? &serverSource : nullptr;
+}
 void SetShapePageCanvas(IDebugPageCanvas* canvas) { g_pShapePageCanvas = canvas; }
 
 void DrawFootprintBox(IShapePageCanvas* canvas, int element, const CGridShape* shape, const Vec3& position,
@@ -163,7 +194,8 @@ LONG CShapeDebugPage::SpiralRingStart(const SDiscTable& table, int index) {
 }
 
 void CShapeDebugPage::Update() {
-  SEntity* selected = g_pShapePageSource != nullptr ? g_pShapePageSource->GetSelectedEntity() : nullptr;
+  IShapePageSource* source = GetShapePageSource();
+  SEntity* selected = source != nullptr ? source->GetSelectedEntity() : nullptr;
   // The selection counts only with a square-base part.
   const SEntity* withBase =
       g_pCASquareBase != nullptr && g_pCASquareBase->GetSquareBasePart(selected) != nullptr ? selected : nullptr;
@@ -214,7 +246,8 @@ void CShapeDebugPage::Draw(int index, IDebugPageCanvas* canvas, const SEntity* e
   } else if (index == kLimitTest) {
     DrawFootprintBox(canvas, index, shape, entity->fpPos, kShapePageBlue);
     MapPos cursor;
-    if (g_pShapePageSource == nullptr || !g_pShapePageSource->GetCursor(&cursor)) return;
+    IShapePageSource* source = GetShapePageSource();
+    if (source == nullptr || !source->GetCursor(&cursor)) return;
     const CGridShape* box = FindOrAddGeneratedShape(0.0f, kLimitTestBoxSize, kLimitTestBoxSize, false);
     if (box == nullptr) return;
     const Vec3 at{cursor.fp.x, cursor.fp.y, entity->fpPos.z};
@@ -259,7 +292,8 @@ void CShapeDebugPage::DrawBounding(IDebugPageCanvas* canvas, const SEntity* enti
     }
   }
   std::vector<const CEntityArea*> records;
-  if (g_pShapePageSource != nullptr && g_pShapePageSource->GetEntityAreaList(&records)) {
+  IShapePageSource* source = GetShapePageSource();
+  if (source != nullptr && source->GetEntityAreaList(&records)) {
     for (const CEntityArea* record : records) {
       if (record == nullptr) continue;
       CEntityAreaBox box;

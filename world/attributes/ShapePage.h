@@ -1,8 +1,8 @@
 // The "Shape" debug page: how footprints lie on the map grid. Its "Info"
 // element prints the debug-selected entity's positions and footprint; the
 // drawing elements follow in their order. The selection and the mouse
-// position come from the game server's debug component through a narrow
-// source, so that nothing here depends on it.
+// position come through a narrow source: the game server's debug component,
+// or one the tests set.
 #pragma once
 
 #include <vector>
@@ -31,7 +31,9 @@ class IShapePageSource {
   }
 };
 
-// The source the pages read (null: nothing is selected).
+// The source the pages read: the one set, else the running game server's
+// debug component (its selection and mouse position); null without either
+// (nothing is selected).
 void SetShapePageSource(IShapePageSource* source);
 IShapePageSource* GetShapePageSource();
 

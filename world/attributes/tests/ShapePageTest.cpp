@@ -8,6 +8,7 @@
 #include <utility>
 #include <vector>
 
+#include "gameserver/server/GameServerDebug.h"
 #include "world/attributes/EntityArea.h"
 #include "world/attributes/ShapePage.h"
 #include "world/attributes/SquareBase.h"
@@ -498,6 +499,57 @@ TEST(ShapePageSpiral, TheRingStartLookUpIsClamped) {
                         {21, t.iCount},           {22, t.iCount},           {1000, t.iCount}};
   for (const Case& c : cases) EXPECT_EQ(CShapeDebugPage::SpiralRingStart(t, c.index), c.expected) << c.index;
   EXPECT_EQ(CShapeDebugPage::SpiralRingStart(t, -1), 1);
+}
+
+}  // namespace
+
+namespace {
+
+// The game's view as the debug component reads it: a selection and the
+// mouse position.
+class ShapePageDebugView : public IGameServerDebugView {
+ public:
+  bool GetCurrentSelection(EntityId* out) override {
+    *out = selection;
+    return selection.IsValid();
+  }
+  bool GetMouseMapPos(MapPos* out) override {
+    *out = mouse;
+    return hasMouse;
+  }
+  int GetLandId(const MapPos&) override { return 0; }
+  bool GetMapCellValues(const MapPos&, SCellValues*) override { return false; }
+  EntityId selection;
+  MapPos mouse;
+  bool hasMouse = false;
+};
+
+TEST_F(ShapePageDrawingTest, WithoutASourceThePagesReadTheServersDebugComponent) {
+  SEntity* b = Make(TT_BUILDING, 30, 30);
+  SetShapePageSource(nullptr);
+  ASSERT_NE(w->Server()->m_pGameServerDebug, nullptr);
+  ShapePageDebugView view;
+  GameServerDebug::SetView(&view);
+  view.selection = b->Id;
+  // The component takes the selection on a frame divisible by 3.
+  w->SetFrame(3);
+  w->Server()->m_pGameServerDebug->Think();
+  IShapePageSource* source = GetShapePageSource();
+  ASSERT_NE(source, nullptr);
+  EXPECT_EQ(source->GetSelectedEntity(), b);
+  // The page shows the component's selection.
+  Show();
+  Page()->Update();
+  EXPECT_EQ(Text().rfind("Entity name: Building, id: " + std::to_string(b->Id.wId) + "\n", 0), 0u) << Text();
+  // The mouse off the map: no cursor.
+  view.hasMouse = false;
+  w->SetFrame(6);
+  MapPos cursor;
+  EXPECT_FALSE(source->GetCursor(&cursor));
+  GameServerDebug::SetView(nullptr);
+  // A source set wins.
+  SetShapePageSource(&this->source);
+  EXPECT_EQ(GetShapePageSource(), &this->source);
 }
 
 }  // namespace
