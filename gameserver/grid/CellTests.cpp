@@ -503,10 +503,24 @@ bool TestStep(CellTestContext* ctx, CMapGrid* grid, LONG x, LONG y, MapPos* outP
   return true;
 }
 
+bool IsWorldBaseGrid(const CMapGrid* grid) {
+  if (grid == nullptr) return false;
+  // The world record of the grid's map entity names the map entity of its
+  // base map: a bridge's grid belongs to the bridge entity, whose world is
+  // the ground's.
+  IWorldAccess* access = GetWorldAccess();
+  SEntity* owner = access != nullptr ? grid->m_eidMap.Resolve() : nullptr;
+  const SWorld* world = owner != nullptr ? access->GetWorld(owner) : nullptr;
+  SEntity* base = world != nullptr ? world->eidBaseMap.Resolve() : nullptr;
+  if (base != nullptr) return access->GetShelterMapGrid(base) == grid;
+  // A grid of no world (made outside a game): its map's own grid.
+  return grid->m_pMap == nullptr || grid->m_pMap->m_pMapGrid == grid;
+}
+
 bool CheckFootprint(CMapGrid* grid, int testNumber, const SEntity* searcher, const CellPos& position,
                     const CGridShape* shape, int layer, int mode, int player) {
   if (testNumber < 0 || testNumber >= kCellTestCountB) return false;
-  if (mode == 3 && grid->m_pMap != nullptr && grid->m_pMap->m_pMapGrid != grid) return false;
+  if (mode == 3 && !IsWorldBaseGrid(grid)) return false;
   int count = 0;
   if (!ExpandFootprintAcrossBridges(grid, position, shape, layer, g_FootprintBuffer, &count)) return false;
   const SMoveClass* c = searcher != nullptr && searcher->pType != nullptr ? GetMoveClass(searcher->pType->cTerrainIndex)

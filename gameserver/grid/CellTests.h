@@ -158,6 +158,11 @@ bool ExpandFootprintForClass(const CellTestContext* context, CMapGrid* grid, con
 // global cell; false, with nothing changed, when the walk stays.
 bool CrossToBridge(const SMapGridCell* cell, CMapGrid** grid, CellPos* position, int stepCode);
 
+// The grid is the base grid of its world: the grid of the base map that the
+// world record of the grid's map entity names (never a bridge's grid); for
+// a grid of no world, its map's own grid.
+bool IsWorldBaseGrid(const CMapGrid* grid);
+
 bool CheckFootprint(CMapGrid* grid, int testNumber, const SEntity* searcher, const CellPos& position,
                     const CGridShape* shape, int layer, int mode, int player);
 bool CanPlaceAt(CMapGrid* grid, const SEntity* entity, const CellPos& position, const CGridShape* shape, int layer,

@@ -11,8 +11,10 @@
 #include "game/PlayerRecords.h"
 #include "gameserver/grid/Clearance.h"
 #include "gameserver/pathfinder/SectorGraph.h"
+#include "gameserver/server/GameServer.h"
 #include "gameserver/server/GameServerComponent.h"
 #include "world/map/Map.h"
+#include "world/terrain/Terrain.h"
 
 namespace {
 
@@ -166,6 +168,15 @@ void CPlayerVisibilityLayer::MarkSeen(SVisibilityCell* cell, BYTE explored) {
 void CPlayerVisibilityLayer::MarkUnseen(SVisibilityCell* cell) {
   if (cell == nullptr) return;
   VisibilityRenewStamp(cell, VisibilityFadeRemainder(cell));
+}
+
+void CMapGrid::Think() {
+  try {
+    if (m_pMap != nullptr && m_pMap->m_pTerrain != nullptr) m_pMap->m_pTerrain->Think();
+  } catch (...) {
+    if (g_pGameServer != nullptr) g_pGameServer->m_bCrashHandled = 1;
+    throw;
+  }
 }
 
 CMapGrid::CMapGrid(CMap* map, ThinkerControl* parent) : CThinker(parent), m_pMap(map) {

@@ -138,8 +138,10 @@ class CMapGrid : public CThinker {
   CMapGrid& operator=(const CMapGrid&) = delete;
   ~CMapGrid() override;
 
-  // Once per server frame, from the map control's frame.
-  void Think() {}
+  // Once per server frame, from the map control's frame: steps the ground
+  // of the grid's map (its terrain) when it has one. An exception sets the
+  // game server's crash mark and passes on.
+  void Think();
 
   // The map lets go of its grid (the map ends or takes another's contents):
   // a grid of the map control goes back to the control, any other is

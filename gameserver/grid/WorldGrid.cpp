@@ -10,6 +10,8 @@
 #include "world/entities/Entity.h"
 #include "world/map/Map.h"
 #include "world/shapes/GridShape.h"
+#include "world/terrain/Terrain.h"
+#include "world/worldgrid/WorldGrid.h"
 
 SOnMapData::~SOnMapData() {
   delete[] ppCells;
@@ -383,6 +385,19 @@ void OnBuildingPlaced(CMapGrid* grid, SEntity* entity) {
   const SEntityType* type = entity != nullptr ? entity->pType : nullptr;
   if (type == nullptr || (type->cType != 2 && type->cType != 3)) return;
   if ((type->dwFlags & (0x10000u | 0x20000u | 0x80000u)) == 0) FlattenUnderBuilding(grid, entity->mpPos, entity);
+  ApplyPlacedBuildingBase(entity);
+}
+
+void ApplyPlacedBuildingBase(SEntity* entity) {
+  if (entity == nullptr || entity->apData[ED_ONBUILD] == nullptr) return;
+  CWorldAttribute* world = GetEntityWorld(entity);
+  CMap* map = world != nullptr && IsLiveWorld(world) ? GetPlacementMap(world) : nullptr;
+  CTerrain* terrain = map != nullptr ? map->m_pTerrain : nullptr;
+  if (terrain == nullptr) return;
+  // The base goes down whole at full weight: in a running game (the terrain
+  // composing) as mode 2, while the map is being set up as mode 1.
+  const BYTE mode = terrain->m_dwState == TERRAIN_STATE_COMPOSING ? kPlacedBaseModeInGame : kPlacedBaseModeSetUp;
+  terrain->ApplyAndFlush(entity, kPlacedBuildingBaseKind, kPlacedBuildingBaseWeight, mode);
 }
 
 void OnBuildingPlaced(SEntity* entity) {

@@ -81,7 +81,16 @@ void RemoveEntityFromGridAndFlush(SEntity* entity);
 // Levels the vertices of the map under a building placed at pos.
 void FlattenUnderBuilding(CMapGrid* grid, const MapPos& pos, SEntity* entity);
 void FlattenUnderBuilding(const MapPos& pos, SEntity* entity);
-// Flattening for a placed building (type kinds 2 and 3, unless its flags
-// forbid it).
+// A placed building (type kinds 2 and 3): flattening (unless its flags
+// forbid it), then its building base laid down (ApplyPlacedBuildingBase).
 void OnBuildingPlaced(SEntity* entity);
 void OnBuildingPlaced(CMapGrid* grid, SEntity* entity);
+// The building base of an entity with OnBuild data laid down whole, weight
+// 1.0, on the terrain of its level's base map: mode 2 while that terrain is
+// in its in-game (composing) state, mode 1 before. Nothing without OnBuild
+// data, a live level, a map or a terrain.
+inline constexpr int kPlacedBuildingBaseKind = 1;
+inline constexpr float kPlacedBuildingBaseWeight = 1.0f;
+inline constexpr BYTE kPlacedBaseModeSetUp = 1;
+inline constexpr BYTE kPlacedBaseModeInGame = 2;
+void ApplyPlacedBuildingBase(SEntity* entity);

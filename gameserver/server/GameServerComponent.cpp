@@ -47,8 +47,7 @@ GSMapControl::~GSMapControl() {
 }
 
 void GSMapControl::Think() {
-  for (int i = 0; i < m_iGridCount; ++i)
-    if (CMap* map = m_apGrids[i]->m_pMap; map != nullptr && map->m_pTerrain != nullptr) map->m_pTerrain->Think();
+  for (int i = 0; i < m_iGridCount; ++i) m_apGrids[i]->Think();
 }
 
 void GSMapControl::CrashDump(CXxxString& text) {

@@ -1,9 +1,13 @@
 #include "world/attributes/OnShelter.h"
 
 #include <algorithm>
+#include <cstring>
+#include <memory>
+#include <string>
 #include <utility>
 #include <vector>
 
+#include "core/XxxLog.h"
 #include "gamedata/EntityType.h"
 #include "gameserver/grid/WorldGrid.h"
 #include "gameserver/server/GameServer.h"
@@ -12,6 +16,7 @@
 #include "world/attributes/Controllers.h"
 #include "world/entities/EntityManager.h"
 #include "world/map/Map.h"
+#include "world/textmaps/TextMap.h"
 
 CAOnShelter* g_pCAOnShelter = nullptr;
 
@@ -34,7 +39,54 @@ AArea* ShelterAreaController(const CAttributePart& part) {
   return container != nullptr ? dynamic_cast<AArea*>(container->GetController(kShelterAreaControllerIndex)) : nullptr;
 }
 
+// The bridge maps LoadBridgeData loaded, with the shells they were given to.
+std::vector<std::pair<const OnShelterShell*, std::unique_ptr<CMap>>>& ShelterBridgeMaps() {
+  static std::vector<std::pair<const OnShelterShell*, std::unique_ptr<CMap>>> maps;
+  return maps;
+}
+
+// "Game Data\bridges" followed by the map name's part from its last
+// backslash on, or by the whole name when it has none.
+CMap* ShelterLoadBridgeMap(const char* mapName) {
+  const char* slash = std::strrchr(mapName, '\\');
+  if (slash != nullptr) return LoadBridgeTextMap(slash + 1);
+  if (!IsPlainBridgeMapName(mapName)) {
+    XxxLog("Bridge map \"%s\" refused: not a plain file name", mapName);
+    return nullptr;
+  }
+  const std::string path = std::string("Game Data\\bridges") + mapName;
+  return TextMapFormat(path.c_str(), mapName);
+}
+
 }  // namespace
+
+bool LoadBridgeData(SEntityType& type) {
+  const SquareBaseShell* base = type.SquareBaseShell.get();
+  const char* mapName = base != nullptr ? base->strMapName.GetText() : nullptr;
+  if (mapName == nullptr || mapName[0] == '\0') return false;
+  ReleaseBridgeData(type);
+  type.OnShelterShell = std::make_unique<OnShelterShell>();
+  type.OnShelterShell->wType = kBridgeShelterType;
+  type.OnShelterShell->cMode = 0;
+  type.OnShelterShell->cFlags = kBridgeShelterFlags;
+  std::unique_ptr<CMap> map(ShelterLoadBridgeMap(mapName));
+  if (map == nullptr || map->m_pMapGrid == nullptr) return false;
+  // The inner cells' data (the border rows and columns stay as read).
+  UpdateAllEdgeMasks(map->m_pMapGrid);
+  SetShelterInteriorMap(type.OnShelterShell.get(), map.get());
+  ShelterBridgeMaps().emplace_back(type.OnShelterShell.get(), std::move(map));
+  return true;
+}
+
+void ReleaseBridgeData(SEntityType& type) {
+  const OnShelterShell* shell = type.OnShelterShell.get();
+  if (shell == nullptr) return;
+  auto& maps = ShelterBridgeMaps();
+  const auto owned = std::find_if(maps.begin(), maps.end(), [shell](const auto& entry) { return entry.first == shell; });
+  if (owned == maps.end()) return;
+  SetShelterInteriorMap(shell, nullptr);
+  maps.erase(owned);
+}
 
 void SetShelterInteriorMap(const OnShelterShell* shell, const CMap* map) {
   auto& maps = ShelterInteriorMaps();

@@ -12,12 +12,28 @@
 
 class CMap;
 struct OnShelterShell;
+struct SEntityType;
 
 // The interior map a shelter shell carries. The type data holds none: the
 // loader that gives a type its interior map (bridges) registers it here
 // for the shell and keeps it while the shell lives; null removes it.
 void SetShelterInteriorMap(const OnShelterShell* shell, const CMap* map);
 const CMap* GetShelterInteriorMap(const OnShelterShell* shell);
+
+// The shelter values of a bridge type.
+inline constexpr WORD kBridgeShelterType = 8;
+inline constexpr BYTE kBridgeShelterFlags = 0x01 | 0x02;
+// Bridge types: a type whose square base names a map gets a new shelter
+// shell (type 8, mode 0, flags 0x03) whose interior map is that plain-text
+// map: the name's part from its last backslash on appended to
+// "Game Data\bridges" (a name without a backslash is appended whole, with
+// no separator), its inner cells' data computed. The map is kept for the
+// shell until ReleaseBridgeData. True when the type is a bridge and its map
+// loaded; a bridge whose map cannot be loaded (missing, malformed, or a name
+// that is not a plain file name) keeps its shell without a map.
+bool LoadBridgeData(SEntityType& type);
+// Forgets and frees the interior map the type's shell was given.
+void ReleaseBridgeData(SEntityType& type);
 
 class CShelterData : public CAttributePart {
  public:

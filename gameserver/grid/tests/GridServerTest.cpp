@@ -11,18 +11,26 @@
 #include "gameserver/server/GameServerComponent.h"
 #include "gameserver/server/tests/GameServerTestSupport.h"
 #include "gameserver/grid/tests/GridFixture.h"
+#include "world/terrain/Terrain.h"
 
 namespace {
+
+// The globals, a synchronised table and the grid tables, then a new server
+// (null when the globals or the table are refused).
+GameServer* StartGridServer() {
+  ResetPlayerRecords();
+  if (NGameServerGlobals::Init() != 0u) return nullptr;
+  if (CSyncRand::st_LoadFromBytes(MakeSyncRandFile(100, 1000).data(), 8 + 400) != 0u) return nullptr;
+  CSyncRand::st_Global.IniMode(0, 0, 0);
+  EnsureGridTables();
+  return new GameServer("GameServerMain", nullptr, 0, nullptr);
+}
 
 // The map control's grid is its thinker, and the first frame redraws the
 // clearance that waited for it.
 TEST(GridServer, FirstFrameFlushesTheGrids) {
-  ResetPlayerRecords();
-  ASSERT_EQ(NGameServerGlobals::Init(), 0u);
-  ASSERT_EQ(CSyncRand::st_LoadFromBytes(MakeSyncRandFile(100, 1000).data(), 8 + 400), 0u);
-  CSyncRand::st_Global.IniMode(0, 0, 0);
-  EnsureGridTables();
-  GameServer* server = new GameServer("GameServerMain", nullptr, 0, nullptr);
+  GameServer* server = StartGridServer();
+  ASSERT_NE(server, nullptr);
   {
     CMap map(4, 4, nullptr);
     GSMapControl* control = server->m_pMapControl;
@@ -219,6 +227,39 @@ TEST(GridServer, SavedStateHoldsTheGridRecords) {
       EXPECT_EQ(reader.GetRemaining(), 0u);
     }
   }
+}
+
+// Each frame the map control steps every grid, and a grid steps the ground
+// of its map: a map whose fog shader is hidden turns its terrain's live view
+// on at the first step.
+TEST(GridServer, EachFrameEveryGridStepsItsMapsGround) {
+  GameServer* server = StartGridServer();
+  ASSERT_NE(server, nullptr);
+  {
+    CMap first(4, 4, nullptr);
+    CMap second(4, 4, nullptr);
+    GSMapControl* control = server->m_pMapControl;
+    CMapGrid* a = control->CreateGrid(&first);
+    CMapGrid* b = control->CreateGrid(&second);
+    ASSERT_NE(a, nullptr);
+    ASSERT_NE(b, nullptr);
+    ASSERT_NE(first.m_pTerrain, nullptr);
+    first.m_dwFlags |= MAP_FLAG_HIDE_FOGSHADER;
+    second.m_dwFlags |= MAP_FLAG_HIDE_FOGSHADER;
+    EXPECT_EQ(first.m_pTerrain->m_bLiveView, 0);
+    a->Think();
+    EXPECT_EQ(first.m_pTerrain->m_bLiveView, 1);
+    EXPECT_EQ(second.m_pTerrain->m_bLiveView, 0);
+    first.m_dwFlags &= ~MAP_FLAG_HIDE_FOGSHADER;
+    control->Think();
+    EXPECT_EQ(first.m_pTerrain->m_bLiveView, 0);
+    EXPECT_EQ(second.m_pTerrain->m_bLiveView, 1);
+    control->ReleaseGrid(&first);
+    control->ReleaseGrid(&second);
+  }
+  delete server;
+  NGameServerGlobals::Release();
+  ResetPlayerRecords();
 }
 
 }  // namespace

@@ -42,6 +42,18 @@ TEST_F(MapControllersTest, AFootprintBelowShapeTwoIsSizedForItsLiftedShape) {
   }
 }
 
+TEST_F(MapControllersTest, AnEntityWithoutSquareBaseDataGetsNoFootprint) {
+  Type(TT_BUILDING).SquareBaseShell.reset();
+  SEntity* b = w->World().Spawn(TT_BUILDING, 1, 20, 20);
+  ASSERT_NE(b, nullptr);
+  ASSERT_EQ(g_pCASquareBase->GetSquareBasePart(b), nullptr);
+  g_pCAOnMap->OnEntityEvent(b, b->pType);
+  EXPECT_EQ(b->apData[ED_ONMAP], nullptr);
+  b->dwFlagsExtra |= kEntityExtraPlaceFootprint;
+  g_pCAOnMap->OnEntityEvent(b, b->pType);
+  EXPECT_EQ(b->apData[ED_ONMAP], nullptr);
+}
+
 TEST_F(MapControllersTest, FlagBitThirteenPlacesTheFootprintWhenTheEntityIsPlaced) {
   SEntity* b = w->World().Spawn(TT_BUILDING, 1, 20, 20);
   ASSERT_NE(b, nullptr);

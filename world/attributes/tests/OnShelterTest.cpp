@@ -1,9 +1,12 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <map>
 #include <memory>
+#include <string>
 #include <vector>
 
+#include "gameserver/grid/CellTests.h"
 #include "gameserver/grid/WorldGrid.h"
 #include "gameserver/server/GameServerComponent.h"
 #include "world/areas/WorldArea.h"
@@ -11,6 +14,9 @@
 #include "world/attributes/tests/AttributeTestWorld.h"
 #include "world/entities/EntityManager.h"
 #include "world/map/Map.h"
+#include "world/shapes/GridShape.h"
+#include "world/worldgrid/GameEntityGrid.h"
+#include "world/math/DataTextReader.h"
 #include "world/tests/ShapeTableFixture.h"
 
 namespace {
@@ -238,6 +244,134 @@ TEST_F(OnShelterInteriorTest, AtGameEndTheOthersGoFirstThenSheltersAndTheMapEnti
   EXPECT_EQ(std::count(released.begin() + 3, released.begin() + 5, slots[0]), 1);
   EXPECT_EQ(std::count(released.begin() + 3, released.begin() + 5, slots[1]), 1);
   EXPECT_EQ(released[5], slots[2]);
+}
+
+}  // namespace
+
+namespace {
+
+// The files the data-file reader serves while a bridge test runs.
+std::map<std::string, std::string>& BridgeDataFiles() {
+  static std::map<std::string, std::string> files;
+  return files;
+}
+
+bool LoadBridgeDataFile(const char* relativePath, std::string* bytes) {
+  const auto found = BridgeDataFiles().find(relativePath);
+  if (found == BridgeDataFiles().end()) return false;
+  *bytes = found->second;
+  return true;
+}
+
+struct OnShelterBridgeTest : OnShelterTest {
+  void SetUp() override {
+    OnShelterTest::SetUp();
+    BridgeDataFiles().clear();
+    SetDataFileLoader(&LoadBridgeDataFile);
+  }
+  void TearDown() override {
+    ReleaseBridgeData(w->World().Type(TT_BUILDING));
+    SetDataFileLoader(nullptr);
+    BridgeDataFiles().clear();
+    OnShelterTest::TearDown();
+  }
+};
+
+TEST_F(OnShelterBridgeTest, ATypeWhoseBaseNamesAMapBecomesABridgeOverThatMap) {
+  // 16 x 16 grid cells, 8 x 8 map cells: open, a closed cell at (5, 4).
+  std::string text = "16,16\n";
+  for (int y = 0; y < 16; ++y) text += y == 4 ? "0000020000000000\n" : "0000000000000000\n";
+  BridgeDataFiles()["Game Data\\bridges\\Stone"] = text;
+  BridgeDataFiles()["Game Data\\bridgesPlank"] = text;
+  SEntityType& type = w->World().Type(TT_BUILDING);
+  struct Case {
+    const char* name;
+    bool loaded;
+  };
+  // The part from the last backslash on goes under "Game Data\bridges";
+  // a name without one is appended with no separator.
+  const Case cases[] = {{"maps\\Stone", true}, {"\\Stone", true},  {"a\\b\\Stone", true},  {"Plank", true},
+                        {"Stone", false},      {"maps\\Plank", false}, {"..", false},     {"maps\\..", false}};
+  for (const Case& c : cases) {
+    type.SquareBaseShell->strMapName = c.name;
+    EXPECT_EQ(LoadBridgeData(type), c.loaded) << c.name;
+    ASSERT_NE(type.OnShelterShell, nullptr);
+    EXPECT_EQ(type.OnShelterShell->wType, 8);
+    EXPECT_EQ(type.OnShelterShell->cMode, 0);
+    EXPECT_EQ(type.OnShelterShell->cFlags, 0x03);
+    const CMap* map = GetShelterInteriorMap(type.OnShelterShell.get());
+    EXPECT_EQ(map != nullptr, c.loaded) << c.name;
+    if (map == nullptr) continue;
+    EXPECT_EQ(map->m_iWidth, 8);
+    EXPECT_EQ(map->m_pMapGrid->GetCell(0, 5, 4)->ucTerrainClass, 2);
+  }
+  // A bridge entity gets its own level copied from the bridge map.
+  type.SquareBaseShell->strMapName = "maps\\Stone";
+  ASSERT_TRUE(LoadBridgeData(type));
+  const CMap* bridgeMap = GetShelterInteriorMap(type.OnShelterShell.get());
+  SEntity* bridge = Make(TT_BUILDING, 30, 30);
+  ASSERT_NE(bridge, nullptr);
+  const CShelterData* data = g_pCAOnShelter->GetShelterData(bridge);
+  ASSERT_NE(data, nullptr);
+  ASSERT_NE(data->m_pMap, nullptr);
+  EXPECT_NE(data->m_pMap.get(), bridgeMap);
+  EXPECT_EQ(data->m_pMap->m_iWidth, 8);
+  ASSERT_NE(data->m_Layer.pMapGrid, nullptr);
+  EXPECT_EQ(data->m_Layer.pMapGrid->GetCell(0, 5, 4)->ucTerrainClass, 2);
+  // Released: the shell forgets its map.
+  const OnShelterShell* shell = type.OnShelterShell.get();
+  ReleaseBridgeData(type);
+  EXPECT_EQ(GetShelterInteriorMap(shell), nullptr);
+}
+
+TEST_F(OnShelterBridgeTest, ATypeWithoutAMapNameIsNoBridge) {
+  SEntityType& type = w->World().Type(TT_BUILDING);
+  EXPECT_EQ(type.OnShelterShell, nullptr);
+  type.SquareBaseShell->strMapName = "";
+  EXPECT_FALSE(LoadBridgeData(type));
+  EXPECT_EQ(type.OnShelterShell, nullptr);
+  SEntityType& world = w->World().Type(TT_WORLD);
+  ASSERT_EQ(world.SquareBaseShell, nullptr);
+  EXPECT_FALSE(LoadBridgeData(world));
+}
+
+}  // namespace
+
+namespace {
+
+// Mode 3 places only on the base grid of a level: a shelter's own level (a
+// bridge) is refused, while other modes check its cells.
+TEST_F(OnShelterInteriorTest, ModeThreeRefusesAShelterLevelAndKeepsTheGround) {
+  SEntity* mine = Make(TT_GOLDMINE, 20, 20);
+  ASSERT_NE(mine, nullptr);
+  CMapGrid* bridge = g_pCAOnShelter->GetShelterData(mine)->m_Layer.pMapGrid;
+  ASSERT_NE(bridge, nullptr);
+  // The bridge's map names this grid as its own, yet the level the mine
+  // lies on has the ground as its base map.
+  ASSERT_EQ(bridge->m_pMap->m_pMapGrid, bridge);
+  CMapGrid* ground = w->World().Map()->m_pMapGrid;
+  ASSERT_NE(ground, nullptr);
+  // Outside a game no entity has a world: each grid its map's own.
+  RemoveGameEntityGrid();
+  EXPECT_TRUE(IsWorldBaseGrid(bridge));
+  // A game answers the entities' worlds.
+  InstallGameEntityGrid();
+  EXPECT_TRUE(IsWorldBaseGrid(ground));
+  EXPECT_FALSE(IsWorldBaseGrid(bridge));
+  EXPECT_FALSE(IsWorldBaseGrid(nullptr));
+  const CGridShape* cell = FindGridShape(0);
+  const SEntityType* type = &w->World().Type(TT_SOLDIER);
+  EXPECT_TRUE(CanPlaceAt(ground, nullptr, {40, 40, 0}, cell, 0, 3, 2, 1, type));
+  // Another mode leaves the level to the cell tests: some cells of the
+  // bridge pass them, none in mode 3.
+  int passing = 0;
+  for (SHORT y = 1; y < 15; ++y)
+    for (SHORT x = 1; x < 15; ++x) {
+      passing += CanPlaceAt(bridge, nullptr, {x, y, 0}, cell, 0, 13, 2, 1, type);
+      EXPECT_FALSE(CanPlaceAt(bridge, nullptr, {x, y, 0}, cell, 0, 3, 2, 1, type)) << x << ", " << y;
+    }
+  EXPECT_GT(passing, 0);
+  RemoveGameEntityGrid();
 }
 
 }  // namespace

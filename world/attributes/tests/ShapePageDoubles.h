@@ -18,24 +18,31 @@ class ShapePageSourceDouble : public IShapePageSource {
     if (hasCursor) *out = cursor;
     return hasCursor;
   }
+  bool GetEntityAreaList(std::vector<const CEntityArea*>* out) override {
+    if (areaListOn) *out = areaList;
+    return areaListOn;
+  }
   SEntity* selected = nullptr;
   bool hasCursor = false;
   MapPos cursor;
+  bool areaListOn = false;
+  std::vector<const CEntityArea*> areaList;
 };
 
 class ShapePageCanvasRecorder : public IDebugPageCanvas {
  public:
   struct SCall {
-    char what;  // 'C' clear, 'M' marker, 'L' line, 'T' label, 'O' circle, 'F' flag
+    char what;  // 'C' clear, 'M' marker, 'L' line, 'T' label, 'O' circle, 'F' flag, 'A' arrow
     int element;
-    Vec3 a, b;   // the point (a line's start), a line's end
+    Vec3 a, b;   // the point (a line's or arrow's start), a line's or arrow's end
     float size;  // marker size, line width, label size, circle or flag radius
     DWORD colour;
     std::string text;
+    const SEntity* entity = nullptr;  // the entity a marker carries
   };
   void Clear(int element) override { calls.push_back({'C', element, {}, {}, 0.0f, 0, {}}); }
-  void Marker(int element, const Vec3& at, float size, DWORD colour, const SEntity*) override {
-    calls.push_back({'M', element, at, {}, size, colour, {}});
+  void Marker(int element, const Vec3& at, float size, DWORD colour, const SEntity* entity) override {
+    calls.push_back({'M', element, at, {}, size, colour, {}, entity});
   }
   void Line(int element, const Vec3& from, const Vec3& to, float width, DWORD colour) override {
     calls.push_back({'L', element, from, to, width, colour, {}});
@@ -48,6 +55,9 @@ class ShapePageCanvasRecorder : public IDebugPageCanvas {
   }
   void Flag(int element, const Vec3& at, float radius, DWORD colour) override {
     calls.push_back({'F', element, at, {}, radius, colour, {}});
+  }
+  void Arrow(int element, const Vec3& from, const Vec3& to, float width, DWORD colour) override {
+    calls.push_back({'A', element, from, to, width, colour, {}});
   }
   // The calls of the kind and element (and of the colour, when not 0).
   int Count(char what, int element, DWORD colour = 0) const {
