@@ -168,6 +168,10 @@ TEST_F(DamageTest, ALethalHitWithoutKeepAliveKillsWithTheSourceAsKiller) {
   EXPECT_EQ(context.dwResultFlags, 0u);
   EXPECT_TRUE(g_pCADie->IsDead(victim));
   EXPECT_EQ(g_pCADie->GetDiePart(victim)->GetKillerEntity(), source);
+  // The kill's flags and killer player as the damage routine gives them.
+  ASSERT_NE(g_pCADie->GetDiePart(victim)->m_pTarget, nullptr);
+  EXPECT_EQ(g_pCADie->GetDiePart(victim)->m_pTarget->flags, 0x08u);
+  EXPECT_EQ(g_pCADie->GetDiePart(victim)->m_ucKillerPlayer, 255);
 }
 
 TEST_F(DamageTest, AVictimThatIsNotLiveTakesNothing) {
