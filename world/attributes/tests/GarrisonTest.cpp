@@ -36,6 +36,9 @@
 #include "world/tests/ByteFixture.h"
 #include "world/tests/ShapeTableFixture.h"
 #include "world/worldgrid/WorldGrid.h"
+#include "gameserver/grid/MapGrid.h"
+#include "gameserver/grid/MoveClasses.h"
+#include "gameserver/grid/WorldGrid.h"
 
 namespace {
 
@@ -1127,6 +1130,53 @@ TEST_F(GarrisonTest, LinkingATunnelPlacesAnEntryItemForEachOfThePartnersEntryPoi
   // Linked to nothing, the host has no items left.
   g_pCAOnGarrison->LinkPartner(a, EntityId(), 10);
   EXPECT_TRUE(Host(a)->m_aEntryItems[2].empty());
+}
+
+// Linking a tunnel of race 2 gives the open ground of its shape and the
+// cells up to 8 around it the tunnel's cell kind 3; closed cells stay
+// closed, far cells stay open; another race, or a host made with creation
+// kind 7, leaves the ground as it is.
+TEST_F(GarrisonTest, LinkingATunnelOfRaceTwoMarksTheOpenGroundAroundIt) {
+  SEntityType& building = w->World().Type(TT_BUILDING);
+  const DWORD race = building.dwRaceUniqueId;
+  auto kindAt = [](const SEntity* host, LONG dx, LONG dy) -> int {
+    const SMapGridCell* cell = host->mpPos.GetMapGrid()->GetCell(0, host->mpPos.sp.x + dx, host->mpPos.sp.y + dy);
+    return cell != nullptr ? cell->ucTerrainClass : -1;
+  };
+  struct Case {
+    const char* what;
+    DWORD race;
+    BYTE createKind;
+    bool marked;
+  };
+  const Case cases[] = {{"race 2", kHostTunnelGroundRace, 1, true},
+                        {"race 0", 0, 1, false},
+                        {"race 2 made with kind 7", kHostTunnelGroundRace, kHostTunnelGroundSkipCreateKind, false}};
+  SHORT x = 12;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    building.dwRaceUniqueId = c.race;
+    SEntity* host = Make(TT_BUILDING, x, 20);
+    SEntity* partner = Make(TT_BUILDING, x, 50);
+    ASSERT_NE(host, nullptr);
+    ASSERT_NE(partner, nullptr);
+    x = static_cast<SHORT>(x + 20);
+    host->ucCreateKind = c.createKind;
+    CMapGrid* grid = host->mpPos.GetMapGrid();
+    ASSERT_NE(grid, nullptr);
+    ASSERT_EQ(kindAt(host, 0, 0), 0);
+    ASSERT_EQ(kindAt(host, 3, 0), 0);
+    // A closed cell beside the host.
+    SetCellCode(grid, host->mpPos.sp.x - 2, host->mpPos.sp.y, kTerrainClosed, 0);
+    g_pCAOnGarrison->LinkPartner(host, partner->Id, 10);
+    const int open = c.marked ? kHostTunnelGroundKind : 0;
+    EXPECT_EQ(kindAt(host, 0, 0), open);
+    EXPECT_EQ(kindAt(host, 3, 0), open);
+    EXPECT_EQ(kindAt(host, 0, 5), open);
+    EXPECT_EQ(kindAt(host, -2, 0), kTerrainClosed);
+    EXPECT_EQ(kindAt(host, 0, 14), 0) << "beyond the range";
+  }
+  building.dwRaceUniqueId = race;
 }
 
 }  // namespace
