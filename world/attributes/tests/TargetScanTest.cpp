@@ -61,6 +61,15 @@ class TargetScanTest : public ::testing::Test {
     return soldier;
   }
 
+  // An archer of player 1 with a bow of the shell id (range 8) and an enemy
+  // archer four cells away.
+  SEntity* PlaceArcherWithEnemy(DWORD shellId) {
+    g.Arm(TT_ARCHER, {g.Shell(shellId, 8.0f)});
+    SEntity* archer = g.Place(TT_ARCHER, 20, 20, 1);
+    g.Place(TT_ARCHER, 24, 20, 2);
+    return archer;
+  }
+
   CAttackTestGame g;
 };
 
@@ -246,10 +255,7 @@ enum class ETargetScanBusy { Pause, Hold, Engaged, NoTargeting };
 class TargetScanBusyRows : public TargetScanTest, public ::testing::WithParamInterface<ETargetScanBusy> {};
 
 TEST_P(TargetScanBusyRows, ABusyEntitySleepsThirtyFramesWithoutTargeting) {
-  WeaponShell* bow = g.Shell(618, 8.0f);
-  g.Arm(TT_ARCHER, {bow});
-  SEntity* archer = g.Place(TT_ARCHER, 20, 20, 1);
-  g.Place(TT_ARCHER, 24, 20, 2);
+  SEntity* archer = PlaceArcherWithEnemy(618);
   CAttackPart* part = CAAttack::GetAttackPart(archer);
   switch (GetParam()) {
     case ETargetScanBusy::Pause: archer->PauseCount = 1; break;
@@ -326,10 +332,7 @@ struct STargetScanCommandRow {
 class TargetScanCommandRows : public TargetScanTest, public ::testing::WithParamInterface<STargetScanCommandRow> {};
 
 TEST_P(TargetScanCommandRows, OnlyMoveFormationAndPatrolCommandsLeaveTheThinkerLooking) {
-  WeaponShell* bow = g.Shell(622, 8.0f);
-  g.Arm(TT_ARCHER, {bow});
-  SEntity* archer = g.Place(TT_ARCHER, 20, 20, 1);
-  g.Place(TT_ARCHER, 24, 20, 2);
+  SEntity* archer = PlaceArcherWithEnemy(622);
   g_pACommand->QueueCommand(archer, new CTestCmd(GetParam().type), 0);
   ASSERT_NE(g_pACommand->GetCurrentCommand(archer), nullptr);
   ASSERT_EQ(g_pACommand->GetCurrentCommand(archer)->GetType(), GetParam().type);
