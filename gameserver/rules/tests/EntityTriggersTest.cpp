@@ -3,6 +3,7 @@
 #include <memory>
 #include <vector>
 
+#include "core/tests/MainLogText.h"
 #include "gameserver/rules/EntityTriggers.h"
 #include "world/attributes/DieController.h"
 #include "world/attributes/OnBuild.h"
@@ -298,7 +299,13 @@ TEST(TriggerBitCursor, PositionsPastTheBitSetAreRefused) {
   ASSERT_TRUE(table.AssignTriggerBit(&last, nullptr));
   EXPECT_EQ(last.Position, (TriggerBitCursor{127, 0x80}));
   STriggerBitAssignment beyond;
+  XxxStaticSystem().log.TearDown();
   EXPECT_FALSE(table.AssignTriggerBit(&beyond, nullptr));
+  // The refusal is logged with the cursor that ran out.
+  EXPECT_NE(MainLogText().find("AssignTriggerBit: no bit left for the trigger definition of the trigger table "
+                               "(byte 128, mask 0x01)"),
+            std::string::npos);
+  XxxStaticSystem().log.TearDown();
   EXPECT_FALSE(beyond.bAssigned);
   EXPECT_EQ(beyond.Position, (TriggerBitCursor{0, 0}));
   EXPECT_EQ(table.GetCursor(), (TriggerBitCursor{128, 1}));
