@@ -481,16 +481,31 @@ void CSightMarker::SightUnmarkAll() {
       m_alFastRange[k] = 0;
     }
     if (fast == range && fast != 0) continue;
+    const LONG begin = std::max<LONG>(m_alSlowStart[k], 0);
+    const LONG end = octant.aiCount[range];
+    if (begin >= end) continue;
     for (const std::unique_ptr<CSightCellSet>& set : m_Sets) {
       if (set->empty != 0 || !AreLayersAlive(*set)) continue;
-      for (LONG i = m_alSlowStart[k]; i < octant.aiCount[range]; ++i) {
-        const bool seen = CSightCellSet::Test(set->aSeen, k, i);
-        const bool detected = m_ucDetector != 0 && CSightCellSet::Test(set->aDetected, k, i);
-        if (!seen && !detected) continue;
-        const LONG x = m_sEyeX + octant.pEntries[i].dx + set->shiftX;
-        const LONG y = m_sEyeY + octant.pEntries[i].dy + set->shiftY;
-        if (seen) SightUnmarkCell(set->layers, x, y, false);
-        if (detected) SightUnmarkCell(set->layers, x, y, true);
+      // The marked entries in index order, a word of bits at a time.
+      const std::vector<DWORD>& seenBits = set->aSeen[k];
+      const std::vector<DWORD>& detectedBits = set->aDetected[k];
+      const std::size_t lastWord = static_cast<std::size_t>(end - 1) / 32;
+      for (std::size_t word = static_cast<std::size_t>(begin) / 32; word <= lastWord; ++word) {
+        const DWORD seenWord = word < seenBits.size() ? seenBits[word] : 0u;
+        const DWORD detectedWord = m_ucDetector != 0 && word < detectedBits.size() ? detectedBits[word] : 0u;
+        DWORD marked = seenWord | detectedWord;
+        const LONG first = static_cast<LONG>(word * 32);
+        if (begin > first) marked &= ~0u << (begin - first);
+        if (end - first < 32) marked &= (1u << (end - first)) - 1u;
+        while (marked != 0) {
+          const int bit = __builtin_ctz(marked);
+          marked &= marked - 1u;
+          const LONG i = first + bit;
+          const LONG x = m_sEyeX + octant.pEntries[i].dx + set->shiftX;
+          const LONG y = m_sEyeY + octant.pEntries[i].dy + set->shiftY;
+          if ((seenWord >> bit) & 1u) SightUnmarkCell(set->layers, x, y, false);
+          if ((detectedWord >> bit) & 1u) SightUnmarkCell(set->layers, x, y, true);
+        }
       }
     }
   }
