@@ -160,7 +160,9 @@ void SightBlockSpan(const SEntity* standing, float* bottom, float* top) {
 // grid's large arrays; the window answers them from a small one. Marking
 // changes only views and fog, never heights or chains, so the window stays
 // exact for the whole walk. One window serves every marker (markings never
-// nest); it is filled at the start of a marking and emptied at its end.
+// nest); it is opened at the start of a marking and emptied at its end, and
+// each cell is filled when the marking first reads it (a marking whose
+// octants the cache covers reads few of them).
 // Besides its height, a cell keeps what a marking asks of its entities:
 // whether one raises a target there and whether one carries a level (the
 // target's questions), and, for the rays, the span of its one blocker (an
@@ -174,24 +176,66 @@ struct SSightWindowCell {
   BYTE ucCarrier;
   BYTE ucManyBlockers;
   SCellNode* pHead;
+  // The marking that filled the cell; another one fills it again when it
+  // first reads it.
+  DWORD dwStamp;
 };
 
 struct SSightWindow {
   const CSightMarker* pMarker = nullptr;
-  // The filled square reaches this far from the eye; -1 when empty.
+  // The square reaches this far from the eye; -1 when empty.
   LONG range = -1;
   LONG eyeX = 0;
   LONG eyeY = 0;
-  SSightWindowCell cells[kSightWindowSide * kSightWindowSide];
+  // Each marking has its own stamp; a cell is filled on its first read.
+  DWORD dwStamp = 0;
+  SSightLayers layers;
+  const SEntity* pSeer = nullptr;
+  SSightWindowCell cells[kSightWindowSide * kSightWindowSide] = {};
 
-  const SSightWindowCell* Centre() const { return &cells[kSightMaxRange * kSightWindowSide + kSightMaxRange]; }
   SSightWindowCell* Centre() { return &cells[kSightMaxRange * kSightWindowSide + kSightMaxRange]; }
-  // The cell, or null when it lies outside the filled square.
-  const SSightWindowCell* Find(LONG x, LONG y) const {
+  // The cell at the offset from the eye, filled for this marking.
+  const SSightWindowCell& At(LONG offset) {
+    SSightWindowCell& cell = Centre()[offset];
+    if (cell.dwStamp != dwStamp) Fill(cell, offset);
+    return cell;
+  }
+  // The cell, or null when it lies outside the square.
+  const SSightWindowCell* Find(LONG x, LONG y) {
     const LONG dx = x - eyeX;
     const LONG dy = y - eyeY;
     if (dx < -range || dx > range || dy < -range || dy > range) return nullptr;
-    return Centre() + dy * kSightWindowSide + dx;
+    return &At(dy * kSightWindowSide + dx);
+  }
+  void Fill(SSightWindowCell& cell, LONG offset) {
+    const LONG dy = (offset + kSightMaxRange * kSightWindowSide + kSightMaxRange) / kSightWindowSide - kSightMaxRange;
+    const LONG dx = offset - dy * kSightWindowSide;
+    const LONG x = eyeX + dx;
+    const LONG y = eyeY + dy;
+    cell.dwStamp = dwStamp;
+    cell.fBlockBottom = std::numeric_limits<float>::infinity();
+    cell.fBlockTop = -std::numeric_limits<float>::infinity();
+    cell.ucRaises = 0;
+    cell.ucCarrier = 0;
+    cell.ucManyBlockers = 0;
+    cell.pHead = nullptr;
+    if (!layers.IsInside(x, y)) {
+      cell.fHeight = -std::numeric_limits<float>::infinity();
+      return;
+    }
+    cell.fHeight = layers.TerrainHeight(x, y);
+    if (layers.pWorld == nullptr) return;
+    cell.pHead = layers.pWorld->GetChainHead(x, y);
+    int blockers = 0;
+    for (SCellNode* node = cell.pHead; node != nullptr; node = node->pNext) {
+      const SEntity* standing = node->pEntity;
+      if (standing == nullptr) continue;
+      if (cell.ucRaises == 0 && SightRaisesTarget(standing, pSeer)) cell.ucRaises = 1;
+      if (standing != pSeer && standing->IsShelterWorld()) cell.ucCarrier = 1;
+      if (SightMayBlockRay(standing, pSeer) && ++blockers == 1)
+        SightBlockSpan(standing, &cell.fBlockBottom, &cell.fBlockTop);
+    }
+    cell.ucManyBlockers = blockers > 1 ? 1 : 0;
   }
 };
 
@@ -200,43 +244,19 @@ SSightWindow& SightWindow() {
   return window;
 }
 
-void SightFillWindow(SSightWindow& window, const CSightMarker* marker, const SEntity* seer, const SSightLayers& layers,
+// Opens the window for a marking; a new stamp leaves every cell to be
+// filled again on its first read.
+void SightOpenWindow(SSightWindow& window, const CSightMarker* marker, const SEntity* seer, const SSightLayers& layers,
                      LONG eyeX, LONG eyeY, LONG range) {
   window.pMarker = marker;
   window.eyeX = eyeX;
   window.eyeY = eyeY;
   window.range = std::clamp<LONG>(range, 0, kSightMaxRange);
-  SSightWindowCell* centre = window.Centre();
-  for (LONG dy = -window.range; dy <= window.range; ++dy) {
-    SSightWindowCell* row = centre + dy * kSightWindowSide;
-    for (LONG dx = -window.range; dx <= window.range; ++dx) {
-      const LONG x = eyeX + dx;
-      const LONG y = eyeY + dy;
-      SSightWindowCell& cell = row[dx];
-      cell.fBlockBottom = std::numeric_limits<float>::infinity();
-      cell.fBlockTop = -std::numeric_limits<float>::infinity();
-      cell.ucRaises = 0;
-      cell.ucCarrier = 0;
-      cell.ucManyBlockers = 0;
-      cell.pHead = nullptr;
-      if (!layers.IsInside(x, y)) {
-        cell.fHeight = -std::numeric_limits<float>::infinity();
-        continue;
-      }
-      cell.fHeight = layers.TerrainHeight(x, y);
-      if (layers.pWorld == nullptr) continue;
-      cell.pHead = layers.pWorld->GetChainHead(x, y);
-      int blockers = 0;
-      for (SCellNode* node = cell.pHead; node != nullptr; node = node->pNext) {
-        const SEntity* standing = node->pEntity;
-        if (standing == nullptr) continue;
-        if (cell.ucRaises == 0 && SightRaisesTarget(standing, seer)) cell.ucRaises = 1;
-        if (standing != seer && standing->IsShelterWorld()) cell.ucCarrier = 1;
-        if (SightMayBlockRay(standing, seer) && ++blockers == 1)
-          SightBlockSpan(standing, &cell.fBlockBottom, &cell.fBlockTop);
-      }
-      cell.ucManyBlockers = blockers > 1 ? 1 : 0;
-    }
+  window.layers = layers;
+  window.pSeer = seer;
+  if (++window.dwStamp == 0) {
+    for (SSightWindowCell& cell : window.cells) cell.dwStamp = 0;
+    window.dwStamp = 1;
   }
 }
 
@@ -461,16 +481,31 @@ void CSightMarker::SightUnmarkAll() {
       m_alFastRange[k] = 0;
     }
     if (fast == range && fast != 0) continue;
+    const LONG begin = std::max<LONG>(m_alSlowStart[k], 0);
+    const LONG end = octant.aiCount[range];
+    if (begin >= end) continue;
     for (const std::unique_ptr<CSightCellSet>& set : m_Sets) {
       if (set->empty != 0 || !AreLayersAlive(*set)) continue;
-      for (LONG i = m_alSlowStart[k]; i < octant.aiCount[range]; ++i) {
-        const bool seen = CSightCellSet::Test(set->aSeen, k, i);
-        const bool detected = m_ucDetector != 0 && CSightCellSet::Test(set->aDetected, k, i);
-        if (!seen && !detected) continue;
-        const LONG x = m_sEyeX + octant.pEntries[i].dx + set->shiftX;
-        const LONG y = m_sEyeY + octant.pEntries[i].dy + set->shiftY;
-        if (seen) SightUnmarkCell(set->layers, x, y, false);
-        if (detected) SightUnmarkCell(set->layers, x, y, true);
+      // The marked entries in index order, a word of bits at a time.
+      const std::vector<DWORD>& seenBits = set->aSeen[k];
+      const std::vector<DWORD>& detectedBits = set->aDetected[k];
+      const std::size_t lastWord = static_cast<std::size_t>(end - 1) / 32;
+      for (std::size_t word = static_cast<std::size_t>(begin) / 32; word <= lastWord; ++word) {
+        const DWORD seenWord = word < seenBits.size() ? seenBits[word] : 0u;
+        const DWORD detectedWord = m_ucDetector != 0 && word < detectedBits.size() ? detectedBits[word] : 0u;
+        DWORD marked = seenWord | detectedWord;
+        const LONG first = static_cast<LONG>(word * 32);
+        if (begin > first) marked &= ~0u << (begin - first);
+        if (end - first < 32) marked &= (1u << (end - first)) - 1u;
+        while (marked != 0) {
+          const int bit = __builtin_ctz(marked);
+          marked &= marked - 1u;
+          const LONG i = first + bit;
+          const LONG x = m_sEyeX + octant.pEntries[i].dx + set->shiftX;
+          const LONG y = m_sEyeY + octant.pEntries[i].dy + set->shiftY;
+          if ((seenWord >> bit) & 1u) SightUnmarkCell(set->layers, x, y, false);
+          if ((detectedWord >> bit) & 1u) SightUnmarkCell(set->layers, x, y, true);
+        }
       }
     }
   }
@@ -538,16 +573,15 @@ bool CSightMarker::SightRayTest(const Vec3& target, const RangeLine& entry, cons
   float h = m_vEye.z + static_cast<float>(o) * m;
   // Through the window when this marking filled it and the whole path
   // lies in it: the same cells, heights and chains in the same order.
-  const SSightWindow& window = SightWindow();
+  SSightWindow& window = SightWindow();
   const std::ptrdiff_t index = &entry - octant.pEntries;
   if (window.pMarker == this && window.range >= 0 && octant.pPathStart != nullptr && index >= 0 &&
       index < octant.iTotal && octant.pPathReach[index] <= window.range) {
-    const SSightWindowCell* centre = window.Centre();
     const LONG* path = octant.pPathOffsets + octant.pPathStart[index];
     for (; o < n; ++o) {
       const float lower = std::min(h, h + m);
       const float higher = std::max(h, h + m);
-      const SSightWindowCell& cell = centre[path[o]];
+      const SSightWindowCell& cell = window.At(path[o]);
       if (cell.fHeight > higher) return false;
       if (cell.ucManyBlockers != 0) {
         if (!SightChainClear(cell.pHead, lower, higher)) return false;
@@ -638,7 +672,7 @@ void CSightMarker::SightMarkVisibleCells() {
       w.pMarker = nullptr;
     }
   } windowScope{window};
-  if (m_ucNoHeightTest == 0) SightFillWindow(window, this, m_pEntity, m_Layers, eyeX, eyeY, range);
+  if (m_ucNoHeightTest == 0) SightOpenWindow(window, this, m_pEntity, m_Layers, eyeX, eyeY, range);
   for (int k = 0; k < kSightOctantCount; ++k) {
     const SSightOctant& table = octants[k];
     LONG u = static_cast<LONG>((cache >> (4 * k)) & 0xF);

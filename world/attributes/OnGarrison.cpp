@@ -11,6 +11,8 @@
 #include "gamedata/EconomyShells.h"
 #include "gamedata/EntityType.h"
 #include "gameserver/commands/CmdBase.h"
+#include "gameserver/grid/MapGrid.h"
+#include "gameserver/grid/WorldGrid.h"
 #include "gameserver/pathfinder/PathFinder.h"
 #include "gameserver/rules/CaptureTheFlag.h"
 #include "gameserver/server/GameServer.h"
@@ -815,7 +817,23 @@ void CAOnGarrison::EndHostOrder(SEntity* host) {
 }
 
 void CAOnGarrison::LinkPartner(SEntity* host, const EntityId& partner, DWORD delay) {
-  if (GarrisonHostPart* part = GetHostPart(host)) part->LinkPartner(partner, delay);
+  GarrisonHostPart* part = GetHostPart(host);
+  if (part == nullptr) return;
+  part->LinkPartner(partner, delay);
+  if (host->ucCreateKind == kHostTunnelGroundSkipCreateKind || host->pType == nullptr ||
+      host->pType->dwRaceUniqueId != kHostTunnelGroundRace)
+    return;
+  // The open ground of the host's shape and around it takes the tunnel's
+  // cell kind; closed and already marked cells keep theirs.
+  CMapGrid* grid = host->mpPos.GetMapGrid();
+  if (grid == nullptr) return;
+  CShapeIterator it;
+  it.InitAtMapPos(host->mpPos, kHostTunnelGroundRange, HostShapeOf(host));
+  CellPos cell;
+  while (it.Next(&cell)) {
+    const SMapGridCell* at = grid->GetCell(0, cell.x, cell.y);
+    if (at != nullptr && at->ucTerrainClass == 0) SetCellCode(grid, cell.x, cell.y, kHostTunnelGroundKind, 0);
+  }
 }
 
 void CAOnGarrison::LinkSelfIfShared(SEntity* host, const SEntity* other) {

@@ -59,6 +59,12 @@ inline constexpr BYTE kHostWorldOwner = 12;
 inline constexpr DWORD kHostUnlinkedDelay = 99999;
 // Sectors of the entry points around a host.
 inline constexpr int kHostSectorCount = 6;
+// Linking a tunnel of this race marks the open ground around it with this
+// map-grid cell kind, unless the host was made with the creation kind below.
+inline constexpr DWORD kHostTunnelGroundRace = 2;
+inline constexpr BYTE kHostTunnelGroundKind = 3;
+inline constexpr BYTE kHostTunnelGroundSkipCreateKind = 7;
+inline constexpr int kHostTunnelGroundRange = 8;
 
 // The saved size of the host part's own fields after the part record and
 // before the lists: 4+1+4+4+4+4+4+4+1+4+4+1.

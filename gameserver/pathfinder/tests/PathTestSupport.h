@@ -13,6 +13,7 @@
 
 #include "core/XxxLog.h"
 #include "core/XxxSystem.h"
+#include "core/tests/MainLogText.h"
 #include "gameserver/grid/WaypointList.h"
 #include "gameserver/grid/tests/GridFixture.h"
 #include "gameserver/grid/tests/RealGridWorld.h"
@@ -78,14 +79,6 @@ inline void ExpectWalkable(const CellList& cells, const std::pair<int, int>& fro
         << "wall cell " << c.first << "," << c.second;
     at = c;
   }
-}
-
-// The text the log's main output holds.
-inline std::string MainLogText() {
-  const CXxxLog& log = XxxStaticSystem().log;
-  if (log.firstOutput == nullptr) return {};
-  const CXxxDArrayBase& buffer = log.firstOutput->buffer;
-  return std::string(reinterpret_cast<const char*>(buffer.items), static_cast<std::size_t>(buffer.count));
 }
 
 // A path scene whose real entity records resolve through their ids.

@@ -174,9 +174,11 @@ TEST_F(CaptureTheFlagTest, OnlyAMovingUnitOfTheOtherForceOutsideAGarrisonWithout
   CGSCTF::CFlag& flag = blue.Flags[0];
   SEntity* own = Place(TT_SOLDIER, 22, 20, 1);
   SEntity* neutral = Place(TT_SOLDIER, 20, 22, 12);
+  SEntity* nature = Place(TT_SOLDIER, 21, 21, 13);
   SEntity* still = Place(TT_BUILDING, 18, 16, 0);
   ASSERT_NE(own, nullptr);
   ASSERT_NE(neutral, nullptr);
+  ASSERT_NE(nature, nullptr);
   ASSERT_NE(still, nullptr);
   grid.Refresh();
   EXPECT_EQ(rule.FindToucher(blue, flag), nullptr);

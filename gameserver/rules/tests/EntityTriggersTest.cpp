@@ -3,7 +3,10 @@
 #include <memory>
 #include <vector>
 
+#include "core/tests/MainLogText.h"
 #include "gameserver/rules/EntityTriggers.h"
+#include "world/attributes/AttackController.h"
+#include "world/attributes/AttackPart.h"
 #include "world/attributes/DieController.h"
 #include "world/attributes/OnBuild.h"
 #include "world/attributes/OnTrigger.h"
@@ -153,6 +156,35 @@ TEST_F(EntityTriggersTest, AFollowingTriggerWithoutItsAttackTargetSetsBothFlags)
   EXPECT_FALSE(second);
 }
 
+// The attack the trigger goes with: while the entity's attack target holds
+// the number the entity recorded, the trigger fires as usual; once the
+// target's number changes, both out flags are set and nothing runs.
+TEST_F(EntityTriggersTest, AFollowingTriggerEndsWhenItsTargetsNumberChanges) {
+  SEntity* target = w.Spawn(TT_SOLDIER, 9, 9, 2);
+  CAttackPart* mine = CAAttack::GetAttackPart(entity);
+  CAttackPart* theirs = CAAttack::GetAttackPart(target);
+  ASSERT_NE(mine, nullptr);
+  ASSERT_NE(theirs, nullptr);
+  mine->m_pTarget->target.AssignEntity(target);
+  ASSERT_EQ(CAAttack::GetTargetEntity(entity), target);
+  mine->m_dwAttackCounter = 5;
+  theirs->m_dwAttackCounter = 5;
+  auto trigger = Make(kEntityTriggerFollowsAttack, 100);
+  bool first = true;
+  bool second = true;
+  EXPECT_TRUE(Fires(*trigger, false, &first, &second));
+  EXPECT_FALSE(first);
+  EXPECT_FALSE(second);
+  theirs->m_dwAttackCounter = 6;
+  SetTime(1000);
+  EXPECT_FALSE(Fires(*trigger, false, &first, &second));
+  EXPECT_TRUE(last);
+  EXPECT_TRUE(first);
+  EXPECT_TRUE(second);
+  EXPECT_EQ(trigger->m_iFireCount, 1);
+  mine->m_pTarget->target = Complexid();
+}
+
 TEST_F(EntityTriggersTest, EventPassTriggersFireOnlyDuringThePass) {
   auto trigger = Make(kEntityTriggerFixedAura, 0);
   SetTime(5000);
@@ -298,7 +330,13 @@ TEST(TriggerBitCursor, PositionsPastTheBitSetAreRefused) {
   ASSERT_TRUE(table.AssignTriggerBit(&last, nullptr));
   EXPECT_EQ(last.Position, (TriggerBitCursor{127, 0x80}));
   STriggerBitAssignment beyond;
+  XxxStaticSystem().log.TearDown();
   EXPECT_FALSE(table.AssignTriggerBit(&beyond, nullptr));
+  // The refusal is logged with the cursor that ran out.
+  EXPECT_NE(MainLogText().find("AssignTriggerBit: no bit left for the trigger definition of the trigger table "
+                               "(byte 128, mask 0x01)"),
+            std::string::npos);
+  XxxStaticSystem().log.TearDown();
   EXPECT_FALSE(beyond.bAssigned);
   EXPECT_EQ(beyond.Position, (TriggerBitCursor{0, 0}));
   EXPECT_EQ(table.GetCursor(), (TriggerBitCursor{128, 1}));

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "world/attributes/DamageModifiers.h"
+#include "world/attributes/DiePart.h"
 #include "world/attributes/tests/TargetingTestSupport.h"
 #include "world/worldgrid/OnWorld.h"
 #include "world/attributes/tests/AttackTestSupport.h"
@@ -514,3 +515,34 @@ TEST_F(AttackTest, AHostShootsThroughTheOccupantsItLetsShoot) {
   EXPECT_FALSE(CAAttack::HasUsableWeapon(host));
   host->PauseCount = 0;
 }
+
+namespace {
+
+// Converting an entity to another owner ends the attacks aimed at it, points
+// every other target at the entity that replaces it and kills the old one by
+// force.
+TEST_F(AttackTest, AConversionEndsTheAttacksOnTheEntityAndRepointsOtherTargets) {
+  ASSERT_TRUE(Order(enemy, Bow()));
+  ASSERT_EQ(CAAttack::GetTargetEntity(archer), enemy);
+  SEntity* follower = g.Place(TT_SOLDIER, 20, 14, 2);
+  ASSERT_TRUE(g_pCAMove->MoveTo(follower, g.Target(enemy), eTypeFollow, 0, nullptr, 0.0f, 2.0f));
+  ASSERT_NE(g_pCAMove->GetTarget(follower), nullptr);
+  ASSERT_EQ(g_pCAMove->GetTarget(follower)->GetEntity(), enemy);
+  SEntity* made = g_pCADie->ConvertOwner(enemy, 3);
+  ASSERT_NE(made, nullptr);
+  ASSERT_NE(made, enemy);
+  EXPECT_EQ(made->Owner, 3);
+  // The attacker lets go; it does not follow the entity to its new owner.
+  EXPECT_FALSE(CAAttack::HasTarget(archer));
+  EXPECT_EQ(CAAttack::GetTargetEntity(archer), nullptr);
+  // The follower's move now aims at the new entity.
+  ASSERT_NE(g_pCAMove->GetTarget(follower), nullptr);
+  EXPECT_EQ(g_pCAMove->GetTarget(follower)->GetEntity(), made);
+  // The old entity dies by force and is gone at the Die controller's step.
+  const EntityId oldId = enemy->Id;
+  EXPECT_NE(g_pCADie->GetDiePart(enemy)->m_pTarget->flags & kDieForced, 0u);
+  g_pCADie->Think();
+  EXPECT_FALSE(enemy->Id.SameEntity(oldId));
+}
+
+}  // namespace

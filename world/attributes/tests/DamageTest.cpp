@@ -168,6 +168,11 @@ TEST_F(DamageTest, ALethalHitWithoutKeepAliveKillsWithTheSourceAsKiller) {
   EXPECT_EQ(context.dwResultFlags, 0u);
   EXPECT_TRUE(g_pCADie->IsDead(victim));
   EXPECT_EQ(g_pCADie->GetDiePart(victim)->GetKillerEntity(), source);
+  // The kill carries flags 0x08; with a killer given, its owner is the
+  // killer player (the player 255 passed along is used only without one).
+  ASSERT_NE(g_pCADie->GetDiePart(victim)->m_pTarget, nullptr);
+  EXPECT_EQ(g_pCADie->GetDiePart(victim)->m_pTarget->flags, 0x08u);
+  EXPECT_EQ(g_pCADie->GetDiePart(victim)->m_ucKillerPlayer, source->Owner);
 }
 
 TEST_F(DamageTest, AVictimThatIsNotLiveTakesNothing) {

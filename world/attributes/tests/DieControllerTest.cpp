@@ -20,6 +20,10 @@
 #include "world/math/WorldStream.h"
 #include "world/tests/ShapeTableFixture.h"
 #include "world/worldgrid/OnWorld.h"
+#include "world/areas/AreaEntity.h"
+#include "world/attributes/AttackController.h"
+#include "world/map/Map.h"
+#include "world/map/MapGameData.h"
 
 namespace {
 
@@ -875,6 +879,108 @@ TEST_F(DieRecordTest, LoadingACorpseRebuildsOnlyItsOwnState) {
   EXPECT_EQ(Part(victim)->m_ucActionState, eThinkDead);
   RunFrames(130, 130);
   EXPECT_EQ(Part(victim)->m_ucActionState, eThinkDisappear);
+}
+
+}  // namespace
+
+namespace {
+
+// A killer whose readied weapon's shell carries the knock-back flag throws a
+// small unit back instead of leaving a corpse: the impulse is the vector
+// from the killer to the victim scaled by 0.3 with height 0.25, and the
+// physics side ends the entity.
+TEST_F(DieWorldTest, AKnockBackWeaponThrowsTheVictimInsteadOfLeavingACorpse) {
+  SEntityType& soldier = w->World().Type(TT_SOLDIER);
+  if (soldier.PhysicsShell == nullptr) soldier.PhysicsShell = std::make_unique<PhysicsShell>();
+  WeaponShell knockBack;
+  knockBack.dwUniqueId = 0x4B42;
+  knockBack.fRange = 2.0f;
+  knockBack.dwFlags = kDieKnockBackWeaponFlag;
+  struct Case {
+    DWORD flags;
+    bool thrown;
+  };
+  for (const Case& c : {Case{kDieKnockBackWeaponFlag, true}, Case{0, false}}) {
+    SCOPED_TRACE(c.flags);
+    knockBack.dwFlags = c.flags;
+    SEntity* killer = Place(TT_ARCHER, 20, 20, 2);
+    SEntity* victim = Place(TT_SOLDIER, 24, 23, 1);
+    ASSERT_NE(killer, nullptr);
+    ASSERT_NE(victim, nullptr);
+    ASSERT_EQ(victim->Id.kind, 1);
+    ASSERT_EQ(victim->cSizeType, 0);
+    CWeapon* weapon = CAAttack::AddWeapon(killer, &knockBack);
+    ASSERT_NE(weapon, nullptr);
+    CAAttack::GetAttackPart(killer)->m_pReadiedWeapon = weapon;
+    const float dx = (victim->fpCenterPos.x - killer->fpCenterPos.x) * 0.3f;
+    const float dy = (victim->fpCenterPos.y - killer->fpCenterPos.y) * 0.3f;
+    SetTime(10);
+    g_pCADie->Kill(victim, 0, 0, killer, 2);
+    g_pCADie->Think();
+    const auto* record = static_cast<const AreaEntity*>(victim->pAreaEntity);
+    if (c.thrown) {
+      ASSERT_NE(record, nullptr);
+      EXPECT_TRUE(g_pCAPhysics->IsFlying(victim));
+      EXPECT_FLOAT_EQ(record->Speed[0], dx);
+      EXPECT_FLOAT_EQ(record->Speed[1], dy);
+      EXPECT_FLOAT_EQ(record->fVerticalSpeed, 0.25f);
+      EXPECT_EQ(Part(victim)->m_ucActionState, eThinkDying);
+      EXPECT_EQ(Part(victim)->GetState(), CThinker::IDLE);
+    } else {
+      // A corpse: out of the areas, no impulse.
+      EXPECT_FALSE(g_pCAPhysics->IsFlying(victim));
+      EXPECT_NE(Part(victim)->m_ucActionState, eThinkDying);
+      EXPECT_TRUE(record == nullptr || record->fVerticalSpeed != 0.25f);
+    }
+    CAAttack::GetAttackPart(killer)->m_pReadiedWeapon = nullptr;
+    CAAttack::RemoveWeaponsOfShell(killer, &knockBack);
+    g_pCADie->KillAll();
+  }
+}
+
+// A class-4 entity standing on a cell whose topmost terrain layer is one of
+// the two special terrain kinds dies with death kind 4.
+TEST_F(DieWorldTest, AClassFourEntityOnASpecialCellDiesWithKindFour) {
+  CMap* map = w->World().Map();
+  ASSERT_NE(map, nullptr);
+  if (map->m_pCellStacks == nullptr) GTEST_SKIP() << "the test map has no terrain layers";
+  static const STerrainKind kSpecialA{kDieSpecialTerrainA}, kSpecialB{kDieSpecialTerrainB}, kPlain{42};
+  struct Case {
+    const STerrainKind* top;
+    WORD type;
+    BYTE cls;
+    bool special;
+  };
+  const Case cases[] = {
+      {&kSpecialA, TT_TREE, 4, true},
+      {&kSpecialB, TT_TREE, 4, true},
+      {&kPlain, TT_TREE, 4, false},
+      {&kSpecialA, TT_SOLDIER, 1, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.top->dwUniqueId);
+    SEntityType& type = w->World().Type(c.type);
+    const BYTE kept = type.cType;
+    type.cType = c.cls;
+    SEntity* e = Place(c.type, 20, 20);
+    type.cType = kept;
+    ASSERT_NE(e, nullptr);
+    ASSERT_EQ(e->Id.kind, c.cls);
+    const LONG x = XxxFloatToInt(e->fpCenterPos.x * 0.5f);
+    const LONG y = XxxFloatToInt(e->fpCenterPos.y * 0.5f);
+    SCellStack& stack = map->m_pCellStacks[map->GetCellIndex(x, y)];
+    const SCellStack before = stack;
+    stack = {};
+    stack.apKinds[stack.ucCount++] = &kPlain;
+    stack.apKinds[stack.ucCount++] = c.top;
+    SetTime(100);
+    g_pCADie->Kill(e, 0, 0, nullptr, 255);
+    // Other entities die by the stamp and the recent loss (kinds 0 to 3).
+    EXPECT_EQ(g_pCADie->GetDeathKind(e) == kDeathKindSpecialCell, c.special);
+    stack = before;
+    g_pCADie->Remove(e, 0);
+    g_pCADie->Think();
+  }
 }
 
 }  // namespace

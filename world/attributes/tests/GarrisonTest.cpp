@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <cstring>
 #include <memory>
 #include <string>
@@ -36,6 +37,10 @@
 #include "world/tests/ByteFixture.h"
 #include "world/tests/ShapeTableFixture.h"
 #include "world/worldgrid/WorldGrid.h"
+#include "gameserver/grid/Clearance.h"
+#include "gameserver/grid/MapGrid.h"
+#include "gameserver/grid/MoveClasses.h"
+#include "gameserver/grid/WorldGrid.h"
 
 namespace {
 
@@ -1127,6 +1132,96 @@ TEST_F(GarrisonTest, LinkingATunnelPlacesAnEntryItemForEachOfThePartnersEntryPoi
   // Linked to nothing, the host has no items left.
   g_pCAOnGarrison->LinkPartner(a, EntityId(), 10);
   EXPECT_TRUE(Host(a)->m_aEntryItems[2].empty());
+}
+
+// Linking a tunnel of race 2 gives the open ground of its shape and the
+// cells up to 8 around it the tunnel's cell kind 3; closed cells stay
+// closed, far cells stay open; another race, or a host made with creation
+// kind 7, leaves the ground as it is.
+TEST_F(GarrisonTest, LinkingATunnelOfRaceTwoMarksTheOpenGroundAroundIt) {
+  SEntityType& building = w->World().Type(TT_BUILDING);
+  const DWORD race = building.dwRaceUniqueId;
+  auto kindAt = [](const SEntity* host, LONG dx, LONG dy) -> int {
+    const SMapGridCell* cell = host->mpPos.GetMapGrid()->GetCell(0, host->mpPos.sp.x + dx, host->mpPos.sp.y + dy);
+    return cell != nullptr ? cell->ucTerrainClass : -1;
+  };
+  struct Case {
+    const char* what;
+    DWORD race;
+    BYTE createKind;
+    bool marked;
+  };
+  const Case cases[] = {{"race 2", kHostTunnelGroundRace, 1, true},
+                        {"race 0", 0, 1, false},
+                        {"race 2 made with kind 7", kHostTunnelGroundRace, kHostTunnelGroundSkipCreateKind, false}};
+  SHORT x = 12;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    building.dwRaceUniqueId = c.race;
+    SEntity* host = Make(TT_BUILDING, x, 20);
+    SEntity* partner = Make(TT_BUILDING, x, 50);
+    ASSERT_NE(host, nullptr);
+    ASSERT_NE(partner, nullptr);
+    x = static_cast<SHORT>(x + 20);
+    host->ucCreateKind = c.createKind;
+    CMapGrid* grid = host->mpPos.GetMapGrid();
+    ASSERT_NE(grid, nullptr);
+    ASSERT_EQ(kindAt(host, 0, 0), 0);
+    ASSERT_EQ(kindAt(host, 3, 0), 0);
+    // A closed cell beside the host.
+    SetCellCode(grid, host->mpPos.sp.x - 2, host->mpPos.sp.y, kTerrainClosed, 0);
+    g_pCAOnGarrison->LinkPartner(host, partner->Id, 10);
+    const int open = c.marked ? kHostTunnelGroundKind : 0;
+    EXPECT_EQ(kindAt(host, 0, 0), open);
+    EXPECT_EQ(kindAt(host, 3, 0), open);
+    EXPECT_EQ(kindAt(host, 0, 5), open);
+    EXPECT_EQ(kindAt(host, -2, 0), kTerrainClosed);
+    EXPECT_EQ(kindAt(host, 0, 14), 0) << "beyond the range";
+  }
+  building.dwRaceUniqueId = race;
+}
+
+}  // namespace
+
+namespace {
+
+// The host stands in a closed box: the cells around it inside the box are
+// free but cramped (room below 5), the cells outside the box roomy. Without
+// a wished position only a roomy cell is taken; with one, a cramped cell's
+// distance counts 50 times, so it wins only when no roomy cell scores
+// better.
+TEST_F(GarrisonTest, AnExitTakesARoomyCellUnlessACrampedOneScoresBetterTowardsTheWish) {
+  SEntity* host = Make(TT_BUILDING, 30, 30);
+  SEntity* soldier = Make(TT_SOLDIER, 20, 30);
+  ASSERT_TRUE(Enter(soldier, host));
+  ASSERT_EQ(g_pCASquareBase->GetSizeX(host), 1);
+  // The box: a closed ring two cells around the host.
+  for (SHORT d = -2; d <= 2; ++d)
+    for (const CellPos& c : {CellPos{static_cast<SHORT>(30 + d), 28, 0}, CellPos{static_cast<SHORT>(30 + d), 32, 0},
+                             CellPos{28, static_cast<SHORT>(30 + d), 0}, CellPos{32, static_cast<SHORT>(30 + d), 0}}) {
+      const MapPos at = w->World().CellTarget(c.x, c.y).mpPos;
+      SetCellCode(at.GetMapGrid(), c.x, c.y, kTerrainClosed, 0);
+    }
+  PendingGridUpdates::Flush();
+  const MapPos inside = w->World().CellTarget(29, 30).mpPos;
+  ASSERT_TRUE(g_pPathFinder->CanPlaceEntity(soldier, inside, false));
+  ASSERT_LE(g_pPathFinder->OpenRadius(soldier, inside, 6.0f), 5.0f);
+  auto inBox = [](const MapPos& p) { return std::abs(p.sp.x - 30) <= 1 && std::abs(p.sp.y - 30) <= 1; };
+  // No wish: a roomy cell outside the box.
+  MapPos cell;
+  ASSERT_TRUE(Host(host)->FindExitCell(soldier, nullptr, &cell));
+  EXPECT_FALSE(inBox(cell)) << cell.sp.x << "," << cell.sp.y;
+  EXPECT_GT(g_pPathFinder->OpenRadius(soldier, cell, 6.0f), 5.0f);
+  // Wished on the host's own cell: the cramped cells lie 1 away (50), the
+  // roomy ones 3 (3): a roomy cell wins.
+  MapPos wish = host->mpPos;
+  ASSERT_TRUE(Host(host)->FindExitCell(soldier, &wish, &cell));
+  EXPECT_FALSE(inBox(cell)) << cell.sp.x << "," << cell.sp.y;
+  // Wished on a cramped cell: its distance 0 beats every roomy cell.
+  wish = inside;
+  ASSERT_TRUE(Host(host)->FindExitCell(soldier, &wish, &cell));
+  EXPECT_EQ(cell.sp.x, 29);
+  EXPECT_EQ(cell.sp.y, 30);
 }
 
 }  // namespace

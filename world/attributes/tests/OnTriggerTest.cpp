@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "core/MessageControl.h"
+#include "core/tests/MainLogText.h"
 #include "gameserver/server/GameServerComponent.h"
 #include "gameserver/rules/EntityTriggers.h"
 #include "world/attributes/DieController.h"
@@ -226,7 +227,12 @@ TEST_F(OnTriggerTest, ATimedTriggerEndsAfterItsDuration) {
 TEST_F(OnTriggerTest, NewEntitiesGetCopiesOfTheTypesTriggersUnlessLoading) {
   SEntityType& type = w->World().Type(TT_SOLDIER);
   ASSERT_NE(g_pCAOnTrigger->AddItemTypeTrigger(&type, Item(kTriggerKindUnique)), nullptr);
+  XxxStaticSystem().log.TearDown();
   EXPECT_EQ(g_pCAOnTrigger->AddItemTypeTrigger(&type, &w->World().Type(TT_WORKER)), nullptr);  // no record
+  // The designer's message names both types in the log.
+  EXPECT_NE(MainLogText().find("Soldier re akarsz ratenni Worker -t akinek nincs EntityItemType -ja"),
+            std::string::npos);
+  XxxStaticSystem().log.TearDown();
   SEntity* e = w->Spawn(TT_SOLDIER, 5, 5);
   ASSERT_EQ(g_pCAOnTrigger->GetTriggerCount(e), 1);
   const _EntityTriggerElement* copy = g_pCAOnTrigger->GetTriggerPart(e)->GetAt(0);

@@ -6,10 +6,14 @@
 
 #include "gameserver/commands/CommandContainer.h"
 #include "gameserver/server/GameServer.h"
+#include "gameserver/commands/CmdBase.h"
+#include "world/attributes/BuildController.h"
 #include "world/attributes/CommandController.h"
+#include "world/attributes/OnBuild.h"
 #include "world/attributes/TargetScan.h"
 #include "world/attributes/TargetScoring.h"
 #include "world/attributes/tests/AttackTestSupport.h"
+#include "world/attributes/tests/AttributeTestWorld.h"
 #include "world/attributes/tests/TargetingTestSupport.h"
 #include "world/entities/EntityRefs.h"
 
@@ -55,6 +59,15 @@ class TargetScanTest : public ::testing::Test {
     SEntity* soldier = g.Place(TT_SOLDIER, 20, 20, 1);
     *enemy = g.Place(TT_SOLDIER, 24, 20, 2);
     return soldier;
+  }
+
+  // An archer of player 1 with a bow of the shell id (range 8) and an enemy
+  // archer four cells away.
+  SEntity* PlaceArcherWithEnemy(DWORD shellId) {
+    g.Arm(TT_ARCHER, {g.Shell(shellId, 8.0f)});
+    SEntity* archer = g.Place(TT_ARCHER, 20, 20, 1);
+    g.Place(TT_ARCHER, 24, 20, 2);
+    return archer;
   }
 
   CAttackTestGame g;
@@ -242,10 +255,7 @@ enum class ETargetScanBusy { Pause, Hold, Engaged, NoTargeting };
 class TargetScanBusyRows : public TargetScanTest, public ::testing::WithParamInterface<ETargetScanBusy> {};
 
 TEST_P(TargetScanBusyRows, ABusyEntitySleepsThirtyFramesWithoutTargeting) {
-  WeaponShell* bow = g.Shell(618, 8.0f);
-  g.Arm(TT_ARCHER, {bow});
-  SEntity* archer = g.Place(TT_ARCHER, 20, 20, 1);
-  g.Place(TT_ARCHER, 24, 20, 2);
+  SEntity* archer = PlaceArcherWithEnemy(618);
   CAttackPart* part = CAAttack::GetAttackPart(archer);
   switch (GetParam()) {
     case ETargetScanBusy::Pause: archer->PauseCount = 1; break;
@@ -310,6 +320,101 @@ TEST_F(TargetScanTest, AUnitWalkingUnderAMoveOrPatrolStillTargets) {
   ASSERT_EQ(g_pACommand->GetCurrentCommand(archer)->GetType(), eCmdPatrol);
   Thinker(archer)->Think();
   EXPECT_EQ(Thinker(archer)->m_dwLastTargetingFrame, frame + 1);
+}
+
+// ---- The commands under which the thinker looks.
+
+struct STargetScanCommandRow {
+  BYTE type;
+  bool looks;
+};
+
+class TargetScanCommandRows : public TargetScanTest, public ::testing::WithParamInterface<STargetScanCommandRow> {};
+
+TEST_P(TargetScanCommandRows, OnlyMoveFormationAndPatrolCommandsLeaveTheThinkerLooking) {
+  SEntity* archer = PlaceArcherWithEnemy(622);
+  g_pACommand->QueueCommand(archer, new CTestCmd(GetParam().type), 0);
+  ASSERT_NE(g_pACommand->GetCurrentCommand(archer), nullptr);
+  ASSERT_EQ(g_pACommand->GetCurrentCommand(archer)->GetType(), GetParam().type);
+  Thinker(archer)->Think();
+  if (GetParam().looks) {
+    EXPECT_EQ(Thinker(archer)->m_dwLastTargetingFrame, 100u);
+    EXPECT_EQ(Thinker(archer)->GetSleepFrames(), Thinker(archer)->m_dwInterval);
+  } else {
+    EXPECT_EQ(Thinker(archer)->m_dwLastTargetingFrame, 0u);
+    EXPECT_EQ(Thinker(archer)->GetSleepFrames(), 30);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, TargetScanCommandRows,
+                         ::testing::Values(STargetScanCommandRow{eCmdMove, true}, STargetScanCommandRow{eCmdFormation, true},
+                                           STargetScanCommandRow{eCmdPatrol, true},
+                                           STargetScanCommandRow{eCmdHarvest, false},
+                                           STargetScanCommandRow{eCmdBuild, false},
+                                           STargetScanCommandRow{eCmdHoldPosition, false},
+                                           STargetScanCommandRow{eCmdGarrison, false}));
+
+// A unit with no order left is first sent back to where it stood, then
+// paused and set on the target; one that still has an order is not sent
+// back.
+TEST_F(TargetScanTest, AFoundTargetSendsAUnitWithoutOrdersBackToItsSavedPositionFirst) {
+  WeaponShell* bow = g.Shell(623, 8.0f);
+  g.Arm(TT_ARCHER, {bow});
+  SEntity* archer = g.Place(TT_ARCHER, 20, 20, 1);
+  g.Place(TT_ARCHER, 26, 20, 2);
+  MapPos saved;
+  g_pCAMove->GetSavedMapPos(&saved, archer);
+  ASSERT_TRUE(saved.IsValid());
+  CommandControl* control = GetCommandControl();
+  ASSERT_NE(control, nullptr);
+  auto queued = [&](BYTE type) { return control->GetQueuedCount(type); };
+  const DWORD moves = queued(eCmdMove);
+  const DWORD pauses = queued(eCmdPause);
+  const DWORD attacks = queued(eCmdAttack);
+  Thinker(archer)->Think();
+  EXPECT_EQ(queued(eCmdMove), moves + 1);
+  EXPECT_EQ(queued(eCmdPause), pauses + 1);
+  EXPECT_EQ(queued(eCmdAttack), attacks + 1);
+  // With a player's order in its queue: pause and attack only.
+  SEntity* walker = g.Place(TT_ARCHER, 20, 24, 1);
+  g_pACommand->QueueCommand(walker, new CTestCmd(eCmdMove), 0);
+  ASSERT_EQ(g_pACommand->CountOrderCommands(walker), 1u);
+  Thinker(walker)->Think();
+  EXPECT_EQ(queued(eCmdMove), moves + 1);
+  EXPECT_EQ(queued(eCmdPause), pauses + 2);
+  EXPECT_EQ(queued(eCmdAttack), attacks + 2);
+}
+
+// A unit building something does not look for targets.
+TEST_F(TargetScanTest, AUnitThatIsBuildingSleepsThirtyFramesWithoutTargeting) {
+  WeaponShell* bow = g.Shell(624, 8.0f);
+  // An armed builder of towers: the test's workers carry no attack shell of
+  // their own.
+  for (int player = 0; player < kTestPlayerCount; ++player)
+    for (SEntityType* t : {GetPlayerEntityType(TT_WORKER, player), &g.w.World().Type(TT_WORKER)})
+      if (t != nullptr) {
+        if (t->AttackShell == nullptr) t->AttackShell = std::make_unique<AttackShell>();
+        t->BuildShell->buildableTypes = {SBuildableType{g.w.World().Type(TT_TOWER).etiIndex, 0}};
+      }
+  g.Arm(TT_WORKER, {bow});
+  SEntity* worker = g.Place(TT_WORKER, 20, 20, 1);
+  g.Place(TT_ARCHER, 24, 20, 2);
+  SEntity* site = g.Place(TT_TOWER, 16, 20, 1);
+  ASSERT_NE(CAAttack::GetAttackPart(worker), nullptr);
+  OnBuildPart* part = g_pCAOnBuild->GetOnBuildPart(site);
+  ASSERT_NE(part, nullptr);
+  part->Progress = 10.0f;
+  part->Flags = static_cast<BYTE>(part->Flags & ~kOnBuildCompleted);
+  ASSERT_TRUE(g_pCABuild->StartBuild(worker, site, kBuildTargetBuild, 0, 0));
+  ASSERT_EQ(g_pCABuild->GetTargetEntity(worker), site);
+  Thinker(worker)->Think();
+  EXPECT_EQ(Thinker(worker)->m_dwLastTargetingFrame, 0u);
+  EXPECT_EQ(Thinker(worker)->GetSleepFrames(), 30);
+  // Its work stopped, it looks again.
+  g_pCABuild->StopBuild(worker);
+  ASSERT_EQ(g_pCABuild->GetTargetEntity(worker), nullptr);
+  Thinker(worker)->Think();
+  EXPECT_EQ(Thinker(worker)->m_dwLastTargetingFrame, 100u);
 }
 
 }  // namespace
