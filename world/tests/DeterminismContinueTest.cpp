@@ -17,6 +17,7 @@
 #include "gameserver/server/GameServerGlobals.h"
 #include "gameserver/server/SyncRand.h"
 #include "world/areas/AreaEntity.h"
+#include "world/areas/AreaGameHooks.h"
 #include "world/attributes/AttributeContainer.h"
 #include "world/attributes/AttributeTarget.h"
 #include "world/attributes/Controllers.h"
@@ -113,7 +114,11 @@ GameServer* ContinueStartServer() {
   ResetPlayerRecords();
   EXPECT_EQ(NGameServerGlobals::Init(), 0u);
   EXPECT_TRUE(LoadTestSyncTable());
-  return new GameServer("GameServerMain", nullptr, 0, nullptr);
+  GameServer* server = new GameServer("GameServerMain", nullptr, 0, nullptr);
+  // Units asked to make room get passive moves as in a started game (a
+  // load installs the hook again).
+  InstallAreaGameHooks();
+  return server;
 }
 
 void ContinueEndServer(GameServer* server) {
@@ -447,8 +452,8 @@ TEST(DeterminismContinue, WalkersSavedMidWalkWalkOnAsInTheUninterruptedGame) {
   // They walked after the load.
   EXPECT_NE(whole.positions[kSaveAfter], whole.positions[kSaveAfter + 30]);
   // Pinned: the Move share and the positions of the last frame.
-  EXPECT_EQ(whole.shares.back(), 15793867764ull);
-  EXPECT_EQ(whole.positions.back(), 61700007313ull);
+  EXPECT_EQ(whole.shares.back(), 15793915361ull);
+  EXPECT_EQ(whole.positions.back(), 61703553227ull);
 }
 
 // The area records the save keeps are what the loaded game walks on: the
