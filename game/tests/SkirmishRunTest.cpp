@@ -216,11 +216,12 @@ TEST_F(SkirmishRun, TwoProcessesPrintThePinnedOutput) {
   // battle took more units of each side.
   EXPECT_EQ(first.states[68].rfind("state 2070: player 0 units 11 buildings 3 ", 0), 0u) << first.states[68];
   EXPECT_NE(first.states[68].find("player 1 units 11 buildings 3 "), std::string::npos) << first.states[68];
-  // The miners kept delivering, each woodcutter felled its oak and brought
-  // four loads of wood (40); the battle and a self-kill order of each side
-  // leave 7 and 10 units.
+  // The miners kept delivering (player 0's one load fewer since units
+  // asked to make room step aside), each woodcutter felled its oak and
+  // brought four loads of wood (40); the battle and a self-kill order of
+  // each side leave 7 and 10 units.
   EXPECT_EQ(first.states.back(),
-            "state 3000: player 0 units 7 buildings 3 gold 90.0 wood 190.0 stone 0.0 mana 0.0; "
+            "state 3000: player 0 units 7 buildings 3 gold 80.0 wood 190.0 stone 0.0 mana 0.0; "
             "player 1 units 10 buildings 3 gold 90.0 wood 190.0 stone 0.0 mana 0.0");
   // The orders reached the command sum; every order could be given.
   EXPECT_NE(SkirmishPair(first.lines.front(), 4), SkirmishPair(first.lines.back(), 4));
