@@ -322,6 +322,50 @@ TEST_F(CommandBase, TheServersAndComputerPlayersOrdersAreNotSaved) {
   EXPECT_EQ(loaded, (std::vector<DWORD>{0, kCmdFlagScenarioTrigger}));
 }
 
+// A unit asked to make room is given a passive move by the server: the
+// save carries it (its head command decides whether the unit is asked
+// again), while the server's other orders stay out. Its record is the base
+// record alone, made here by hand from the layout.
+TEST_F(CommandBase, TheServersPassiveMovesAreSavedAndNoOtherServerOrder) {
+  SEntity* unit = t.Spawn(TT_SOLDIER, 10, 10);
+  const CEntityRefArray ids = CCommandTestWorld::Ids({unit});
+  const Complexid to = t.At(30, 30);
+  t.Container()->Queue(new CmdMove(t.Control(), &ids, 1, 0, &to, 0, kCmdFlagGSCommand, 0, 0.0f, 0.0f));
+  t.Container()->IssuePassiveMove(CommandContainer::Alone(unit), 1, 0, kCmdFlagGSCommand | kCmdFlagPrev);
+  CmdBase* passive = nullptr;
+  for (CThinker* at = t.Control()->GetFirstThinker(); at != nullptr; at = at->GetNextInControl())
+    if (static_cast<CmdBase*>(at)->GetType() == eCmdPassiveMove) passive = static_cast<CmdBase*>(at);
+  ASSERT_NE(passive, nullptr);
+  const DWORD serial = passive->m_dwSerial;
+  std::vector<BYTE> b;
+  auto u8 = [&](unsigned v) { b.push_back(static_cast<BYTE>(v)); };
+  auto u16 = [&](unsigned v) { u8(v & 0xFF), u8(v >> 8); };
+  auto u32 = [&](DWORD v) { u16(v & 0xFFFF), u16(v >> 16); };
+  u8(25);                  // CmdPassiveMove
+  u8(0), u8(1);            // sleep frames, active
+  u8(1);                   // player
+  u32(0x48);               // GSCommand | Prev
+  u8(0);                   // parameter
+  u32(0);                  // PlayerUid
+  u32(passive->RiseFrame);
+  u32(serial);
+  u8(0);                   // acted
+  u32(1);                  // one entity
+  u8(static_cast<BYTE>(unit->Id.kind)), u8(0), u16(unit->Id.wId), u32(unit->Id.uqId);
+  for (int i = 0; i < 37; ++i) u8(0);  // no target
+  u8(252);
+  const std::vector<BYTE> saved = t.SaveCommands();
+  EXPECT_EQ(saved, b);
+  while (t.Control()->GetFirstThinker() != nullptr) delete t.Control()->GetFirstThinker();
+  ASSERT_EQ(t.LoadCommands(b), 0u);
+  ASSERT_EQ(t.Living(), 1u);
+  const CmdBase* loaded = t.Control()->FindBySerial(serial);
+  ASSERT_NE(loaded, nullptr);
+  EXPECT_EQ(loaded->GetType(), eCmdPassiveMove);
+  EXPECT_EQ(loaded->m_dwFlags, kCmdFlagGSCommand | kCmdFlagPrev);
+  EXPECT_EQ(t.SaveCommands(), b);
+}
+
 // A move record made by hand from the layout: type, thinker part, the
 // base record, the move flags and the two ranges, then the end mark.
 std::vector<BYTE> HandMadeMove(const EntityId& unit, const EntityId& map) {
