@@ -20,6 +20,7 @@
 #include "world/areas/AreaGameHooks.h"
 #include "world/attributes/AttributeContainer.h"
 #include "world/attributes/AttributeTarget.h"
+#include "world/attributes/CommandController.h"
 #include "world/attributes/Controllers.h"
 #include "world/attributes/DieController.h"
 #include "world/attributes/EntityArea.h"
@@ -287,9 +288,10 @@ TEST(DeterminismContinue, AGameLoadedFromItsSavePlaysOnAsTheUninterruptedGame) {
 //
 // Twelve units of three kinds and two fliers crowd a corner of the map:
 // every 40 frames each takes a new goal drawn from the synchronised
-// numbers, or follows another one. The game is saved between two orders,
-// loaded into a new game and run on: every frame's Move share and the
-// walkers' positions are the uninterrupted game's.
+// numbers, or follows another one; those in the way of others are asked to
+// make room and step aside. The game is saved between two orders, loaded
+// into a new game and run on: every frame's Move share and the walkers'
+// positions are the uninterrupted game's.
 
 constexpr int kWalkUnits = 14;
 
@@ -302,6 +304,11 @@ struct SWalkRun {
   // in the air then.
   int movingAtSave = 0;
   int flyingAtSave = 0;
+  // Walkers whose head command was a passive move when the game was saved
+  // (they had been asked to make room), and the passive moves given in
+  // the whole run.
+  int passiveAtSave = 0;
+  DWORD passiveMoves = 0;
 };
 
 DWORD WalkBits(float value) {
@@ -399,8 +406,11 @@ SWalkRun WalkRunWhole(int frames, int saveAfter, SContinueSave* save) {
         run.movingAtSave += g_pCAMove->IsMoving(e) ? 1 : 0;
         const AreaEntity* record = AArea::GetRecord(e);
         run.flyingAtSave += e->ucLayer == 1 && record != nullptr && record->ucKind == kAreaRecordAir ? 1 : 0;
+        const CmdBase* head = g_pACommand->GetHeadCommand(e);
+        run.passiveAtSave += head != nullptr && head->GetType() == eCmdPassiveMove ? 1 : 0;
       }
     }
+    run.passiveMoves = GetCommandControl()->GetQueuedCount(eCmdPassiveMove);
     for (SEntity* e : units) run.states.push_back(ContinueState(e, server->m_pAttributeContainer));
   }
   RemoveGameMapSide();
@@ -442,6 +452,13 @@ TEST(DeterminismContinue, WalkersSavedMidWalkWalkOnAsInTheUninterruptedGame) {
   // Saved while most of them walk, two of them in the air.
   EXPECT_GE(first.movingAtSave, kWalkUnits / 2);
   EXPECT_EQ(first.flyingAtSave, 2);
+  // One of them had been asked to make room and was stepping aside when the
+  // game was saved (its passive move must come back with the load, or it
+  // is asked anew); more make room after the save (pinned: 4 and 8 passive
+  // moves given).
+  EXPECT_EQ(first.passiveAtSave, 1);
+  EXPECT_EQ(first.passiveMoves, 4u);
+  EXPECT_EQ(whole.passiveMoves, 8u);
   DWORD loadResult = 0;
   const SWalkRun loaded = WalkRunLoaded(save, kSaveAfter, kFrames, loadResult);
   ASSERT_EQ(loadResult, 0u);
