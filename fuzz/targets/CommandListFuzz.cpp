@@ -105,7 +105,8 @@ class CFuzzCommandGame {
     new CmdGarrison(c, &one, 1, 0, &on, 0, kCmdFlagGarrison);
     new CmdUnGarrison(c, &one, 1, 0, &at, 0, 0);
     new CmdSetRally(c, &one, 1, 0, &at, 0, kCmdFlagNext);
-    // Not saved.
+    // The server's passive move is saved, its other orders are not.
+    new CmdPassiveMove(c, &one, 1, 0, nullptr, 0, kCmdFlagGSCommand | kCmdFlagPrev);
     new CmdPause(c, &one, 1, 0, nullptr, 72, kCmdFlagGSCommand);
   }
 

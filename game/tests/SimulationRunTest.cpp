@@ -196,13 +196,15 @@ TEST_F(SimulationRunTest, ARunContinuedFromItsSaveAgreesFromItsSecondGathering) 
   const std::vector<std::string> tail(uninterrupted.lines.end() - 15, uninterrupted.lines.end());
   for (std::size_t i = 0; i < tail.size(); ++i) EXPECT_EQ(SimFrame(loaded.lines[i]), SimFrame(tail[i]));
   // From the second gathering on: the random pointer as it stands, and the
-  // growth of every running sum from one gathering to the next. The
-  // players' command sum adds the ids of the commanded entities, which the
-  // load makes anew in other slots: its growth is not compared.
+  // growth of every running sum from one gathering to the next. The two
+  // command sums (the players' and the game server's own, such as the
+  // passive moves of units asked to make room) add the ids of the
+  // commanded entities, which the load makes anew in other slots: their
+  // growth is not compared.
   for (std::size_t i = 1; i < tail.size(); ++i) {
     EXPECT_EQ(SimPair(loaded.lines[i], 3), SimPair(tail[i], 3)) << i;
     for (int pair = 0; pair < 18; ++pair) {
-      if (pair == 3 || pair == 4) continue;
+      if (pair == 3 || pair == 4 || pair == 6) continue;
       EXPECT_EQ(SimPair(loaded.lines[i], pair) - SimPair(loaded.lines[i - 1], pair),
                 SimPair(tail[i], pair) - SimPair(tail[i - 1], pair))
           << "gathering " << i << " pair " << pair;

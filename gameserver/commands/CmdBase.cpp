@@ -435,6 +435,19 @@ void CommandControl::Think() {
   }
 }
 
+namespace {
+
+// The commands a saved game carries: the players' and the scenario's, and
+// the server's passive moves. A unit asked to make room only gets a
+// passive move while its head command is not one already, so a loaded
+// game that lost them would push its units aside anew where the
+// uninterrupted game lets them go on.
+bool CmdControlKeepsOnSave(const CmdBase& command) {
+  return !command.HasFlag(kCmdFlagGSCommand | kCmdFlagAICommand) || command.GetType() == eCmdPassiveMove;
+}
+
+}  // namespace
+
 void CommandControl::Serialize(CXxxMemStream& stream) {
   if (stream.IsSaving()) {
     // Oldest first: the load makes them in that order, so the list and the
@@ -442,7 +455,7 @@ void CommandControl::Serialize(CXxxMemStream& stream) {
     std::vector<CmdBase*> saved;
     for (CThinker* thinker = firstThinker; thinker != nullptr; thinker = thinker->GetNextInControl()) {
       CmdBase* command = dynamic_cast<CmdBase*>(thinker);
-      if (command != nullptr && !command->HasFlag(kCmdFlagGSCommand | kCmdFlagAICommand)) saved.push_back(command);
+      if (command != nullptr && CmdControlKeepsOnSave(*command)) saved.push_back(command);
     }
     for (auto at = saved.rbegin(); at != saved.rend(); ++at) {
       BYTE type = (*at)->GetType();

@@ -166,7 +166,8 @@ class CommandControl : public ThinkerControl {
   // queue holds afterwards is destroyed.
   void Think() override;
   // Writing: the type byte and record of each command that carries neither
-  // GSCommand nor AICommand, oldest first, then 252. Reading: commands up
+  // GSCommand nor AICommand, and of each passive move, oldest first, then
+  // 252. Reading: commands up
   // to 252; the counter then stands at least at the highest serial read. A
   // type without a class throws 0x80048811; a failed read destroys the
   // commands it made and throws on.

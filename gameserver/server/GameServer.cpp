@@ -38,6 +38,7 @@
 #include "sound/SoundMessageControl.h"
 #include "spells/StandardHpModify.h"
 #include "triggers/ScenarioTriggers.h"
+#include "world/areas/AreaGameHooks.h"
 #include "world/attributes/AttributeContainer.h"
 #include "world/attributes/LineOfSight.h"
 #include "world/entities/EntityManager.h"
@@ -242,6 +243,7 @@ GameServer::~GameServer() {
     g_pGameServer = nullptr;
     RemoveGameMapSide();
     RemoveGameEntityGrid();
+    RemoveAreaGameHooks();
     ReleaseLocalFogGrid();
     if (g_pSyncRand == CSyncRand::st_GetGlobalSource()) g_pSyncRand = nullptr;
   }
@@ -303,6 +305,7 @@ void GameServer::PostInit(void* startData) {
   // simulation's draws the global synchronised stream.
   InstallGameMapSide();
   InstallGameEntityGrid();
+  InstallAreaGameHooks();
   g_pSyncRand = CSyncRand::st_GetGlobalSource();
   if (start.pScenario != nullptr) {
     // The game's types take the building bases of the scenario's season
@@ -522,6 +525,7 @@ void GameServer::Serialize(CXxxMemStream& stream) {
   if (!saving) {
     InstallGameMapSide();
     InstallGameEntityGrid();
+    InstallAreaGameHooks();
     g_pSyncRand = CSyncRand::st_GetGlobalSource();
   }
   if (m_pObjectIdTable != nullptr) m_pObjectIdTable->SerializeCounters(stream);

@@ -17,8 +17,10 @@
 #include "gameserver/server/GameServerGlobals.h"
 #include "gameserver/server/SyncRand.h"
 #include "world/areas/AreaEntity.h"
+#include "world/areas/AreaGameHooks.h"
 #include "world/attributes/AttributeContainer.h"
 #include "world/attributes/AttributeTarget.h"
+#include "world/attributes/CommandController.h"
 #include "world/attributes/Controllers.h"
 #include "world/attributes/DieController.h"
 #include "world/attributes/EntityArea.h"
@@ -113,7 +115,11 @@ GameServer* ContinueStartServer() {
   ResetPlayerRecords();
   EXPECT_EQ(NGameServerGlobals::Init(), 0u);
   EXPECT_TRUE(LoadTestSyncTable());
-  return new GameServer("GameServerMain", nullptr, 0, nullptr);
+  GameServer* server = new GameServer("GameServerMain", nullptr, 0, nullptr);
+  // Units asked to make room get passive moves as in a started game (a
+  // load installs the hook again).
+  InstallAreaGameHooks();
+  return server;
 }
 
 void ContinueEndServer(GameServer* server) {
@@ -282,9 +288,10 @@ TEST(DeterminismContinue, AGameLoadedFromItsSavePlaysOnAsTheUninterruptedGame) {
 //
 // Twelve units of three kinds and two fliers crowd a corner of the map:
 // every 40 frames each takes a new goal drawn from the synchronised
-// numbers, or follows another one. The game is saved between two orders,
-// loaded into a new game and run on: every frame's Move share and the
-// walkers' positions are the uninterrupted game's.
+// numbers, or follows another one; those in the way of others are asked to
+// make room and step aside. The game is saved between two orders, loaded
+// into a new game and run on: every frame's Move share and the walkers'
+// positions are the uninterrupted game's.
 
 constexpr int kWalkUnits = 14;
 
@@ -297,6 +304,11 @@ struct SWalkRun {
   // in the air then.
   int movingAtSave = 0;
   int flyingAtSave = 0;
+  // Walkers whose head command was a passive move when the game was saved
+  // (they had been asked to make room), and the passive moves given in
+  // the whole run.
+  int passiveAtSave = 0;
+  DWORD passiveMoves = 0;
 };
 
 DWORD WalkBits(float value) {
@@ -394,8 +406,11 @@ SWalkRun WalkRunWhole(int frames, int saveAfter, SContinueSave* save) {
         run.movingAtSave += g_pCAMove->IsMoving(e) ? 1 : 0;
         const AreaEntity* record = AArea::GetRecord(e);
         run.flyingAtSave += e->ucLayer == 1 && record != nullptr && record->ucKind == kAreaRecordAir ? 1 : 0;
+        const CmdBase* head = g_pACommand->GetHeadCommand(e);
+        run.passiveAtSave += head != nullptr && head->GetType() == eCmdPassiveMove ? 1 : 0;
       }
     }
+    run.passiveMoves = GetCommandControl()->GetQueuedCount(eCmdPassiveMove);
     for (SEntity* e : units) run.states.push_back(ContinueState(e, server->m_pAttributeContainer));
   }
   RemoveGameMapSide();
@@ -437,6 +452,13 @@ TEST(DeterminismContinue, WalkersSavedMidWalkWalkOnAsInTheUninterruptedGame) {
   // Saved while most of them walk, two of them in the air.
   EXPECT_GE(first.movingAtSave, kWalkUnits / 2);
   EXPECT_EQ(first.flyingAtSave, 2);
+  // One of them had been asked to make room and was stepping aside when the
+  // game was saved (its passive move must come back with the load, or it
+  // is asked anew); more make room after the save (pinned: 4 and 8 passive
+  // moves given).
+  EXPECT_EQ(first.passiveAtSave, 1);
+  EXPECT_EQ(first.passiveMoves, 4u);
+  EXPECT_EQ(whole.passiveMoves, 8u);
   DWORD loadResult = 0;
   const SWalkRun loaded = WalkRunLoaded(save, kSaveAfter, kFrames, loadResult);
   ASSERT_EQ(loadResult, 0u);
@@ -447,8 +469,8 @@ TEST(DeterminismContinue, WalkersSavedMidWalkWalkOnAsInTheUninterruptedGame) {
   // They walked after the load.
   EXPECT_NE(whole.positions[kSaveAfter], whole.positions[kSaveAfter + 30]);
   // Pinned: the Move share and the positions of the last frame.
-  EXPECT_EQ(whole.shares.back(), 15793867764ull);
-  EXPECT_EQ(whole.positions.back(), 61700007313ull);
+  EXPECT_EQ(whole.shares.back(), 15793915361ull);
+  EXPECT_EQ(whole.positions.back(), 61703553227ull);
 }
 
 // The area records the save keeps are what the loaded game walks on: the

@@ -16,6 +16,7 @@
 #include "gamedata/MovementShells.h"
 #include "gameserver/server/GameServer.h"
 #include "gameserver/server/SyncRand.h"
+#include "world/areas/AreaGameHooks.h"
 #include "world/attributes/AttributeContainer.h"
 #include "world/attributes/Controllers.h"
 #include "world/attributes/Harvest.h"
@@ -92,6 +93,8 @@ SHarvestContinueRun HarvestContinueWhole(int frames, int saveAfter, SHarvestCont
   EnsureShapeTable();
   CAttributeTestWorld w;
   InstallGameMapSide();
+  // Passive moves as in a started game (a load installs the hook again).
+  InstallAreaGameHooks();
   w.Main()->MakeCurrent();
   HarvestScenarioTypes(w, 40.0f);
   w.SetFrame(1);

@@ -322,38 +322,80 @@ TEST_F(CommandBase, TheServersAndComputerPlayersOrdersAreNotSaved) {
   EXPECT_EQ(loaded, (std::vector<DWORD>{0, kCmdFlagScenarioTrigger}));
 }
 
-// A move record made by hand from the layout: type, thinker part, the
-// base record, the move flags and the two ranges, then the end mark.
-std::vector<BYTE> HandMadeMove(const EntityId& unit, const EntityId& map) {
+// Little-endian bytes of a hand-made command list.
+struct SCmdHandBytes {
   std::vector<BYTE> b;
-  auto u8 = [&](unsigned v) { b.push_back(static_cast<BYTE>(v)); };
-  auto u16 = [&](unsigned v) { u8(v & 0xFF), u8(v >> 8); };
-  auto u32 = [&](DWORD v) { u16(v & 0xFFFF), u16(v >> 16); };
-  auto f32 = [&](float f) {
+  void u8(unsigned v) { b.push_back(static_cast<BYTE>(v)); }
+  void u16(unsigned v) { u8(v & 0xFF), u8(v >> 8); }
+  void u32(DWORD v) { u16(v & 0xFFFF), u16(v >> 16); }
+  void f32(float f) {
     DWORD v;
     std::memcpy(&v, &f, 4);
     u32(v);
-  };
-  u8(7);                   // CmdMove
-  u8(0), u8(1);            // sleep frames, active
-  u8(1);                   // player
-  u32(0x5);                // AttackMove | Next
-  u8(0);                   // parameter
-  u32(77);                 // PlayerUid
-  u32(9);                  // RiseFrame
-  u32(41);                 // serial
-  u8(0);                   // acted
-  u32(1);                  // one entity
-  u8(static_cast<BYTE>(unit.kind)), u8(0), u16(unit.wId), u32(unit.uqId);
-  u8(2);                   // target: a map position
-  u8(static_cast<BYTE>(map.kind)), u8(0), u16(map.wId), u32(map.uqId);
-  u16(30), u16(31), u16(0), u16(0);  // cell, level, padding
-  f32(30.0f), f32(31.0f), f32(0.0f);
-  u8(0), u8(0), u16(0), u32(0);  // no entity
-  u32(0x100);              // move flags
-  f32(1.5f), f32(6.0f);    // ranges
-  u8(252);
-  return b;
+  }
+  // The type byte, the thinker part (no sleep, active) and the base record
+  // of a command of player 1 for one entity, up to its target.
+  void Head(BYTE type, DWORD flags, BYTE param, DWORD playerUid, DWORD riseFrame, DWORD serial, const EntityId& unit) {
+    u8(type);
+    u8(0), u8(1);  // sleep frames, active
+    u8(1);         // player
+    u32(flags);
+    u8(param);
+    u32(playerUid);
+    u32(riseFrame);
+    u32(serial);
+    u8(0);         // acted
+    u32(1);        // one entity
+    u8(static_cast<BYTE>(unit.kind)), u8(0), u16(unit.wId), u32(unit.uqId);
+  }
+};
+
+// A unit asked to make room is given a passive move by the server: the
+// save carries it (its head command decides whether the unit is asked
+// again), while the server's other orders stay out. Its record is the base
+// record alone, made here by hand from the layout.
+TEST_F(CommandBase, TheServersPassiveMovesAreSavedAndNoOtherServerOrder) {
+  SEntity* unit = t.Spawn(TT_SOLDIER, 10, 10);
+  const CEntityRefArray ids = CCommandTestWorld::Ids({unit});
+  const Complexid to = t.At(30, 30);
+  t.Container()->Queue(new CmdMove(t.Control(), &ids, 1, 0, &to, 0, kCmdFlagGSCommand, 0, 0.0f, 0.0f));
+  t.Container()->IssuePassiveMove(CommandContainer::Alone(unit), 1, 0, kCmdFlagGSCommand | kCmdFlagPrev);
+  CmdBase* passive = nullptr;
+  for (CThinker* at = t.Control()->GetFirstThinker(); at != nullptr; at = at->GetNextInControl())
+    if (static_cast<CmdBase*>(at)->GetType() == eCmdPassiveMove) passive = static_cast<CmdBase*>(at);
+  ASSERT_NE(passive, nullptr);
+  const DWORD serial = passive->m_dwSerial;
+  SCmdHandBytes hand;
+  hand.Head(25, 0x48, 0, 0, passive->RiseFrame, serial, unit->Id);  // CmdPassiveMove, GSCommand | Prev
+  for (int i = 0; i < 37; ++i) hand.u8(0);                           // no target
+  hand.u8(252);
+  const std::vector<BYTE>& b = hand.b;
+  const std::vector<BYTE> saved = t.SaveCommands();
+  EXPECT_EQ(saved, b);
+  while (t.Control()->GetFirstThinker() != nullptr) delete t.Control()->GetFirstThinker();
+  ASSERT_EQ(t.LoadCommands(b), 0u);
+  ASSERT_EQ(t.Living(), 1u);
+  const CmdBase* loaded = t.Control()->FindBySerial(serial);
+  ASSERT_NE(loaded, nullptr);
+  EXPECT_EQ(loaded->GetType(), eCmdPassiveMove);
+  EXPECT_EQ(loaded->m_dwFlags, kCmdFlagGSCommand | kCmdFlagPrev);
+  EXPECT_EQ(t.SaveCommands(), b);
+}
+
+// A move record made by hand from the layout: type, thinker part, the
+// base record, the move flags and the two ranges, then the end mark.
+std::vector<BYTE> HandMadeMove(const EntityId& unit, const EntityId& map) {
+  SCmdHandBytes hand;
+  hand.Head(7, 0x5, 0, 77, 9, 41, unit);  // CmdMove, AttackMove | Next, PlayerUid 77, RiseFrame 9, serial 41
+  hand.u8(2);                   // target: a map position
+  hand.u8(static_cast<BYTE>(map.kind)), hand.u8(0), hand.u16(map.wId), hand.u32(map.uqId);
+  hand.u16(30), hand.u16(31), hand.u16(0), hand.u16(0);  // cell, level, padding
+  hand.f32(30.0f), hand.f32(31.0f), hand.f32(0.0f);
+  hand.u8(0), hand.u8(0), hand.u16(0), hand.u32(0);  // no entity
+  hand.u32(0x100);              // move flags
+  hand.f32(1.5f), hand.f32(6.0f);    // ranges
+  hand.u8(252);
+  return hand.b;
 }
 
 TEST_F(CommandBase, AHandMadeMoveLoadsAndRunsInTheFirstFrame) {

@@ -18,6 +18,7 @@
 #include "world/attributes/AttackController.h"
 #include "world/attributes/AttackPart.h"
 #include "world/attributes/Weapon.h"
+#include "world/areas/AreaGameHooks.h"
 #include "world/attributes/tests/ActionTestElements.h"
 #include "world/attributes/tests/AttributeTestWorld.h"
 #include "world/entities/EntityTypes.h"
@@ -62,6 +63,8 @@ class CAttackTestGame {
   CAttackTestGame() {
     EnsureShapeTable();
     InstallGameMapSide();
+    // Units asked to make room get passive moves as in a started game.
+    InstallAreaGameHooks();
     m_lVisibility = g_lVisibilityMode;
     g_lVisibilityMode = kVisibilityModeAllVisible;
     w.Main()->MakeCurrent();
@@ -85,6 +88,7 @@ class CAttackTestGame {
   }
   ~CAttackTestGame() {
     g_lVisibilityMode = m_lVisibility;
+    RemoveAreaGameHooks();
     RemoveGameMapSide();
   }
   CAttackTestGame(const CAttackTestGame&) = delete;

@@ -24,6 +24,9 @@
 #include "gameserver/grid/WorldGrid.h"
 #include "gameserver/server/GameServerGlobals.h"
 #include "world/areas/AreaEntity.h"
+#include "world/areas/AreaGameHooks.h"
+#include "world/attributes/CommandController.h"
+#include "gameserver/commands/CmdBase.h"
 #include "world/attributes/Controllers.h"
 #include "world/attributes/MoveController.h"
 #include "world/attributes/OnTrigger.h"
@@ -753,4 +756,54 @@ TEST_F(ScenarioGameStartTest, TheStartMakesTheLocalPlayersFogGridOfItsMap) {
   m_pServer = new GameServer("GameServerMain", nullptr, 0, nullptr);
   m_pServer->PostInit(&m_Scenario);
   EXPECT_EQ(g_pLocalFogGrid, nullptr);
+}
+
+// A started game gives a unit asked to make room its passive move: a worker
+// that stands where another one walks to is asked to step aside and gets
+// the command; the server's end takes the hook out.
+TEST_F(ScenarioGameStartTest, AUnitInTheWayOfAnotherGetsAPassiveMove) {
+  m_pTypes->Type(TT_SOLDIER).MoveShell->fPathUnitPerFrame = 0.5f;
+  m_pServer->PostInit(&m_Scenario);
+  ASSERT_EQ(m_pServer->m_dwStartResult, XXX_OK);
+  ASSERT_EQ(g_pfnAreaIssuePassiveMove, &AreaGameIssuePassiveMove);
+  SEntity* mapEntity = m_Scenario.GetFirstMap()->m_eidOwn.Resolve();
+  ASSERT_NE(mapEntity, nullptr);
+  const auto place = [&](SHORT x, SHORT y) {
+    return g_pEntityManager->CreateEntityAt(1, mapEntity, CellPos{x, y, 0}, TT_SOLDIER, 0, nullptr, 0, nullptr, 0.0f);
+  };
+  const auto order = [](SEntity* unit, SHORT x, SHORT y) {
+    MapPos to = unit->mpPos;
+    to.sp.x = x;
+    to.sp.y = y;
+    to.FloatFromCell();
+    Complexid target;
+    target.AssignMapPos(to);
+    return g_pCAMove->MoveTo(unit, target, eTypeMoveCommand, kMoveFlagOrdered, nullptr, 0.0f, 0.0f);
+  };
+  // A column of soldiers walks a few cells east and stands there.
+  std::vector<SEntity*> column;
+  for (SHORT y = 46; y <= 54; y += 2) {
+    column.push_back(place(32, y));
+    ASSERT_NE(column.back(), nullptr);
+    ASSERT_TRUE(order(column.back(), 36, y));
+  }
+  for (int frame = 0; frame < 200; ++frame) m_pServer->Think();
+  const DWORD before = GetCommandControl()->GetQueuedCount(eCmdPassiveMove);
+  // A soldier from the west walks through the column.
+  SEntity* walker = place(20, 50);
+  ASSERT_NE(walker, nullptr);
+  ASSERT_TRUE(order(walker, 52, 50));
+  bool passive = false;
+  for (int frame = 0; frame < 300 && !passive; ++frame) {
+    m_pServer->Think();
+    for (const SEntity* unit : column) {
+      const CmdBase* head = g_pACommand->GetHeadCommand(unit);
+      passive = passive || (head != nullptr && head->GetType() == eCmdPassiveMove);
+    }
+  }
+  EXPECT_TRUE(passive);
+  EXPECT_GT(GetCommandControl()->GetQueuedCount(eCmdPassiveMove), before);
+  delete m_pServer;
+  m_pServer = nullptr;
+  EXPECT_EQ(g_pfnAreaIssuePassiveMove, nullptr);
 }
