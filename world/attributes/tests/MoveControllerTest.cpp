@@ -861,11 +861,10 @@ TEST_F(MoveControllerTest, BadValuesOfTheOrderAndTheAreaRecordAreRefused) {
     EXPECT_EQ(MoveReadCode(other, bad), k.code);
   }
   // The waiters (the part's own, in place of those it has): 1,000 are
-  // read; only controllers read before the Move controller's block are
-  // named.
+  // read; the container's controllers (0 to 27) are named.
   for (const auto& [count, controller, code] :
-       {std::tuple{1000, 0, 0u}, std::tuple{1, kMoveControllerNumber - 1, 0u},
-        std::tuple{1, static_cast<int>(kMoveControllerNumber), XXX_E_BADFORMAT}}) {
+       {std::tuple{1000, 0, 0u}, std::tuple{1, kMoveWaiterControllers - 1, 0u},
+        std::tuple{1, static_cast<int>(kMoveWaiterControllers), XXX_E_BADFORMAT}}) {
     SCOPED_TRACE(count);
     std::vector<BYTE> waiting(bytes.begin(), bytes.begin() + static_cast<std::ptrdiff_t>(c + 10));
     MovePutU16(waiting, static_cast<WORD>(count));
