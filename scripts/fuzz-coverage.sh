@@ -47,6 +47,7 @@ declare -A sources=(
   [static_light_state]="world/lights/StaticLightControl.cpp"
   [weather_entry]="world/map/MapEnvironment.cpp"
   [move_record]="world/attributes/MoveSave.cpp world/areas/AreaLoadOrder.cpp"
+  [game_server_state]="gameserver/pathfinder/SectorGraphSave.cpp"
 )
 # Functions that only open a file by its path and hand its bytes to a reader
 # above, or that the game never calls on outside data: listed, not required.

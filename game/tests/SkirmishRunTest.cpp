@@ -331,12 +331,14 @@ class SkirmishContinued : public SkirmishTest {
     return runs;
   }
 
-  static void ExpectSumsAgree(const SPair& runs) {
+  // The gatherings from the second on, up to `count` gatherings (all by
+  // default).
+  static void ExpectSumsAgree(const SPair& runs, std::size_t count = std::string::npos) {
     const std::vector<std::string>& tail = runs.lines;
     ASSERT_EQ(runs.loaded.lines.size(), tail.size());
     for (std::size_t i = 0; i < tail.size(); ++i)
       ASSERT_EQ(SkirmishFrame(runs.loaded.lines[i]), SkirmishFrame(tail[i]));
-    for (std::size_t i = 1; i < tail.size(); ++i) {
+    for (std::size_t i = 1; i < std::min(count, tail.size()); ++i) {
       EXPECT_EQ(SkirmishPair(runs.loaded.lines[i], 3), SkirmishPair(tail[i], 3)) << i;
       for (int pair = 0; pair < 18; ++pair) {
         if (pair == 3 || pair == 4 || pair == 6) continue;
@@ -366,16 +368,41 @@ TEST_F(SkirmishContinued, SavedAtTheFirstGatheringItAgreesToTheEnd) {
   EXPECT_EQ(SimEntityStates(SkirmishReadText(m_Folder / "loaded.entities")), SimEntityStates(entities));
 }
 
+// Saved at frame 301, while each town hall trains its peasant, each
+// builder walks to its barracks site (not started yet) and the miners go
+// back and forth: the halls come back with their production (the peasant
+// comes out at frame 630 as in the uninterrupted run), the builders go on
+// walking (they start building when they arrive, not at once) and the
+// walkers see what they saw. The continued run agrees with the
+// uninterrupted one to the end: every gathering, every state line and every
+// entity at frame 3,000.
+TEST_F(SkirmishContinued, SavedWhileTheHallsTrainItAgreesToTheEnd) {
+  const SPair runs = RunBoth(301);
+  ASSERT_EQ(runs.whole.status, kSimExitOk) << runs.whole.errors;
+  ASSERT_EQ(runs.loaded.status, kSimExitOk) << runs.loaded.errors;
+  // Frames 330 to 3,000.
+  ASSERT_EQ(runs.lines.size(), 90u);
+  ExpectSumsAgree(runs);
+  EXPECT_EQ(runs.loaded.states, runs.states);
+  ASSERT_EQ(runs.loaded.states.size(), 90u);
+  EXPECT_EQ(runs.loaded.states[10].rfind("state 630: player 0 units 13 buildings 3 ", 0), 0u) << runs.loaded.states[10];
+  EXPECT_NE(runs.loaded.states[10].find("player 1 units 13 buildings 3 "), std::string::npos) << runs.loaded.states[10];
+  const std::string entities = SkirmishReadText(m_Folder / "whole.entities");
+  EXPECT_GT(std::count(entities.begin(), entities.end(), '\n'), 40);
+  EXPECT_EQ(SimEntityStates(SkirmishReadText(m_Folder / "loaded.entities")), SimEntityStates(entities));
+}
+
 // Saved at frame 1,501, after deliveries and spending, with the barracks
 // standing and its swordsman waiting to be made, just before the armies
 // meet on the hilltop: the save holds the players' resources, so the
 // continued players go on with what they had (before, they started again
 // from nothing), and the barracks and what it makes come back with it.
 // The miners are on their trips between the town hall and the inside of
-// their mine: their trips go on alike. The battle that follows goes on alike
-// for its first eleven gatherings (to frame 1,860); then a fighter of
-// player 1 outlives its uninterrupted self — a state of the battle the save
-// does not carry yet, so the later gatherings are not compared.
+// their mine: their trips go on alike. The battle that follows goes on alike:
+// the running sums for its first ten gatherings (to frame 1,800), the state
+// lines for twelve (to frame 1,860); then a fighter of player 1 outlives its
+// uninterrupted self — a state of the battle the save does not carry yet,
+// so the later gatherings are not compared.
 TEST_F(SkirmishContinued, SavedAfterDeliveriesThePlayersKeepTheirResources) {
   const SPair runs = RunBoth(1501);
   ASSERT_EQ(runs.whole.status, kSimExitOk) << runs.whole.errors;
@@ -388,6 +415,8 @@ TEST_F(SkirmishContinued, SavedAfterDeliveriesThePlayersKeepTheirResources) {
             "player 1 units 13 buildings 3 gold 10.0 wood 160.0 stone 0.0 mana 0.0");
   // Frames 1,530 to 1,860: the deliveries, the wood and the first losses.
   for (std::size_t i = 0; i < 12; ++i) EXPECT_EQ(runs.loaded.states[i], runs.states[i]) << i;
+  ExpectSumsAgree(runs, 10);
+  EXPECT_EQ(SkirmishFrame(runs.lines[9]), 1800);
   EXPECT_EQ(runs.states[11].rfind("state 1860: ", 0), 0u) << runs.states[11];
 }
 

@@ -27,6 +27,7 @@
 #include "gameserver/grid/MapGrid.h"
 #include "gameserver/players/PlayerGameStart.h"
 #include "gameserver/pathfinder/PathFinder.h"
+#include "gameserver/pathfinder/SectorGraphSave.h"
 #include "gameserver/rules/GameRules.h"
 #include "gameserver/server/GameServerComponent.h"
 #include "gameserver/server/GameServerCrc.h"
@@ -523,6 +524,7 @@ void GameServer::Serialize(CXxxMemStream& stream) {
   const bool saving = stream.IsSaving();
   // A loaded game's map positions and draws read as a started game's do.
   if (!saving) {
+    DropLoadedSectorGraphs();
     InstallGameMapSide();
     InstallGameEntityGrid();
     InstallAreaGameHooks();
@@ -578,11 +580,17 @@ void GameServer::Serialize(CXxxMemStream& stream) {
   for (int i = 0; i < m_iComponentCount; ++i) {
     m_apComponents[i]->Serialize(stream);
     // The map control's section: the records of its map grids.
-    if (m_apComponents[i] == m_pMapControl) SerializeMapGrids(m_pMapControl, stream);
+    if (m_apComponents[i] == m_pMapControl) {
+      SerializeMapGrids(m_pMapControl, stream);
+      SerializeSectorGraphs(m_pMapControl, stream);
+    }
   }
   if (m_pSuperWeaponControl != nullptr) m_pSuperWeaponControl->Serialize(stream);
   if (m_pCaptureTheFlag != nullptr) m_pCaptureTheFlag->Serialize(stream);
   SerializePendingHitAmounts(stream);
+  // The sector graphs take their dirty sectors once the entities stand on
+  // the grids again.
+  if (!saving) ApplyLoadedSectorGraphs();
   // A loaded game's local fog grid, as a started game makes it, from the
   // views just loaded.
   if (!saving) StartLocalPlayerFog(m_pMapControl, static_cast<CScenario*>(m_pStartData));

@@ -497,14 +497,20 @@ void CAttackPart::SerializePart(CWorldStream& stream) {
   for (DWORD& word : m_adwSavedWords) stream.SerializeU32(word);
   stream.SerializeFloat(m_fTargetingReach);
   stream.SerializeU32(m_dwAttackOrder);
+  // The targeting thinker: when it looks for a target next (a part of the
+  // game that was saved looks on the frame it would have looked on).
+  if (m_pTargetingThinker != nullptr)
+    SerializeThinkerRecord(stream, *m_pTargetingThinker);
+  else
+    stream.SerializePadding(2);
   if (stream.IsWriting()) return;
   if (count != entries || !AttackPartIsFinite(m_fTargetingReach)) AttackPartCorrupt();
   m_ucWeaponCount = count;
   if (stream.GetMode() != 3) return;
   m_pCurrentWeapon = GetAttackTarget()->weapon;
   m_pReadiedWeapon = GetAttackTarget()->weapon;
-  // The targeting thinker's state is not part of the record: an ordered
-  // attack keeps automatic targeting suspended, as its start did.
+  // An ordered attack keeps automatic targeting suspended, as its start
+  // did.
   if (m_pTargetingThinker != nullptr && GetAttackTarget()->target.IsValid() &&
       GetAttackTarget()->type != kAttackAutomatic)
     m_pTargetingThinker->SetIdle();

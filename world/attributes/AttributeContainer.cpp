@@ -110,6 +110,8 @@ void AttributeContainer::Think() {
 
 void AttributeContainer::SerializeBlocks(CWorldStream& stream) {
   for (AttributeControl* controller : m_apControllers) controller->SerializeBlock(stream, false);
+  if (stream.IsWriting()) return;
+  for (AttributeControl* controller : m_apControllers) controller->OnBlocksLoaded();
 }
 
 void AttributeContainer::Serialize(CXxxMemStream& stream) {
@@ -151,6 +153,7 @@ void AttributeContainer::Serialize(CXxxMemStream& stream) {
     g_pLoadRemap = nullptr;
     CWorldStream back(3, snapshot.GetBuffer().data(), snapshot.GetBuffer().size());
     for (AttributeControl* controller : m_apControllers) controller->SerializeBlock(back, true);
+    for (AttributeControl* controller : m_apControllers) controller->OnBlocksLoaded();
     g_pLoadRemap = remap;
     CAttributeTarget::m_stdwId = keptTargetId;
     throw;

@@ -59,6 +59,9 @@ class AttributeControl : public ThinkerControl {
   // What a controller keeps for the whole game, behind its block's 8 zero
   // bytes; nothing by default.
   virtual void SerializeBlockTail(CWorldStream& stream) {}
+  // Once every controller's block of a loaded game has been read (also
+  // when a failed load has put the parts back).
+  virtual void OnBlocksLoaded() {}
   // "\n " + the controller's name + the part's dump; nothing without data.
   void DumpEntity(const SEntity* entity, std::string& text) const;
   // The parts of the list of all thinkers, oldest first.

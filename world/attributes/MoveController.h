@@ -77,9 +77,11 @@ extern PFN_MOVEHASCLEARFLIGHT g_pfnMoveHasClearFlight;
 // report it).
 bool MoveIsSiteNotStarted(const SEntity* entity);
 
-// The Move controller's number in its container: the parts of the
-// controllers numbered below it that wait for a Move part are saved with it.
+// The Move controller's number in its container.
 inline constexpr BYTE kMoveControllerNumber = 3;
+// The parts of every controller of the container (numbered 0 to 27) that
+// wait for a Move part are saved with it.
+inline constexpr BYTE kMoveWaiterControllers = 28;
 // A part of another controller that waited for a Move part (or for its
 // Follow thinker) when the game was saved: its controller's number in the
 // container and its entity.
@@ -244,8 +246,11 @@ class CAMove : public AttributeControl {
   // The order of a block being saved or loaded (null outside one).
   SMoveBlockOrder* GetBlockOrder() const { return m_pBlockOrder; }
   // The parts that waited for a loaded part or Follow thinker wait again,
-  // in their saved order (once the block is read).
+  // in their saved order: those read so far once the block is read, and
+  // all of them again once every block is (a part read after this block
+  // comes back acting: its thinker record names no awaited thinker).
   void RestoreLoadedWaits();
+  void OnBlocksLoaded() override;
   const char* GetStateName(BYTE actionState) const override;
   void* GetEntityData(const SEntity* entity) const override;
   CAttributePart* GetPart(const SEntity* entity) const override;

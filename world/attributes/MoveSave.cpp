@@ -154,12 +154,11 @@ void MovePart::SerializePart(CWorldStream& stream) {
 
 namespace {
 
-// The parts of the container's controllers read before this one that wait
-// for the thinker, in their order. A loaded game reads those back as acting
-// (the thinker record keeps no awaited thinker) and the block puts them
-// back to waiting; the controllers read later start their parts afresh by
-// their own loading rules, and other thinkers are no parts: those are left
-// out.
+// The parts of the container's controllers that wait for the thinker, in
+// their order. A loaded game reads those back as acting (the thinker record
+// keeps no awaited thinker) and puts them back to waiting: those read
+// before the Move block once it is read, the others once every block is.
+// Other thinkers are no parts: those are left out.
 void MoveSaveWaiters(CWorldStream& stream, CThinker& awaited, const AttributeContainer* container,
                      std::vector<SMoveWaiter>& waiters) {
   if (stream.IsWriting()) {
@@ -168,7 +167,7 @@ void MoveSaveWaiters(CWorldStream& stream, CThinker& awaited, const AttributeCon
       const auto* part = dynamic_cast<const CAttributePart*>(static_cast<CThinker*>(item));
       const AttributeControl* control = part != nullptr ? part->GetAttributeControl() : nullptr;
       if (control == nullptr || part->m_pEntity == nullptr || control->GetContainer() != container) continue;
-      for (int i = 0; i < kMoveControllerNumber; ++i)
+      for (int i = 0; i < kMoveWaiterControllers; ++i)
         if (container->GetController(i) == control) waiters.push_back({static_cast<BYTE>(i), part->m_pEntity->Id});
     }
     if (waiters.size() > kMoveMaxSavedWaiters) waiters.resize(kMoveMaxSavedWaiters);
@@ -181,7 +180,7 @@ void MoveSaveWaiters(CWorldStream& stream, CThinker& awaited, const AttributeCon
   }
   for (SMoveWaiter& waiter : waiters) {
     stream.SerializeU8(waiter.controller);
-    if (!stream.IsWriting() && waiter.controller >= kMoveControllerNumber) throw CXxxException(XXX_E_BADFORMAT);
+    if (!stream.IsWriting() && waiter.controller >= kMoveWaiterControllers) throw CXxxException(XXX_E_BADFORMAT);
     waiter.id.Serialize(stream);
   }
 }
@@ -364,6 +363,12 @@ void CAMove::SerializeBlock(CWorldStream& stream, bool allEntities) {
   }
   for (auto& [list, indices] : lists) OrderUnitListByIndices(*list, indices);
   if (g_pAArea != nullptr) OrderChainByRanks(g_pAArea->GetActiveChain(), areaRanks);
+  RestoreLoadedWaits();
+}
+
+static_assert(kMoveWaiterControllers == AttributeContainer::kControllerCount);
+
+void CAMove::OnBlocksLoaded() {
   RestoreLoadedWaits();
   m_LoadedWaits.clear();
 }

@@ -818,7 +818,8 @@ void CAOnBuild::SerializeEntityData(SEntity* entity, CWorldStream& stream) {
     return;
   }
   if (g_pCASight != nullptr) g_pCASight->ClearMarks(entity);
-  if (g_pAArea != nullptr) g_pAArea->ReleaseEntityData(entity);
+  // The site keeps the obstacles its placing gave it in the world areas, as
+  // in the game that was saved: walkers (its builder first) go round them.
   if (g_pCASquareBase != nullptr) g_pCASquareBase->RemoveFootprint(entity);
   if (CEntityList* list = GetUnstartedSites(entity->Owner)) list->AddUnique(entity);
 }

@@ -78,6 +78,11 @@ void CASight::ReleaseEntityData(SEntity* entity) {
   delete part;
 }
 
+void CASight::OnBlocksLoaded() {
+  // Oldest first, as the parts were saved.
+  for (CAttributePart* part : CollectParts()) static_cast<CSightPart*>(part)->MarkLoadedView();
+}
+
 namespace {
 
 LONG SightRoundDown(float value) { return XxxFloatToIntDown(value); }

@@ -44,6 +44,8 @@ class CASight : public AttributeControl {
   // A sight part for types with a sight shell, then its reveal update.
   void CreateEntityData(SEntity* entity, const SEntityType* type) override;
   void ReleaseEntityData(SEntity* entity) override;
+  // Every part of a loaded game marks its view from the saved centre.
+  void OnBlocksLoaded() override;
 
   static CSightPart* GetSightPart(const SEntity* entity);
 

@@ -4,6 +4,8 @@
 #include <cmath>
 
 #include "core/FloatRounding.h"
+#include "core/ResultCodes.h"
+#include "core/XxxException.h"
 #include "core/Thinker.h"
 #include "game/PlayerRecords.h"
 #include "gamedata/EntityType.h"
@@ -92,22 +94,51 @@ LONG CSightPart::HalfFootprint() const {
 }
 
 void CSightPart::SerializePart(CWorldStream& stream) {
-  const bool loading = !stream.IsWriting();
-  // The marks were made for the groups the record replaces.
-  if (loading) ReleaseRecords();
   DWORD range = static_cast<DWORD>(m_lSightRange);
   DWORD levelRange = static_cast<DWORD>(m_lLevelRange);
+  DWORD keep = m_dwKeepAfterDeath;
+  DWORD fadeIn = m_dwFadeInStart;
+  DWORD fadeOut = m_dwFadeOutEnd;
+  BYTE groups[kSightGroupCount];
+  std::copy(std::begin(m_aucGroups), std::end(m_aucGroups), groups);
+  BYTE marked = m_pViewMarker != nullptr ? 1 : 0;
+  Vec3 centre = marked != 0 ? m_vMarkedCentre : Vec3{0.0f, 0.0f, 0.0f};
   stream.SerializeU32(range);
   stream.SerializeU32(levelRange);
-  stream.SerializeU32(m_dwKeepAfterDeath);
-  stream.SerializeU32(m_dwFadeInStart);
-  stream.SerializeU32(m_dwFadeOutEnd);
-  for (BYTE& group : m_aucGroups) stream.SerializeU8(group);
-  if (loading) {
-    m_lSightRange = static_cast<LONG>(range);
-    m_lLevelRange = static_cast<LONG>(levelRange);
-    SetActionState(0);
-  }
+  stream.SerializeU32(keep);
+  stream.SerializeU32(fadeIn);
+  stream.SerializeU32(fadeOut);
+  for (BYTE& group : groups) stream.SerializeU8(group);
+  stream.SerializeU8(marked);
+  stream.SerializeFloat(centre.x);
+  stream.SerializeFloat(centre.y);
+  stream.SerializeFloat(centre.z);
+  if (stream.IsWriting()) return;
+  // Read whole and checked before the part changes.
+  if (marked > 1 || !std::isfinite(centre.x) || !std::isfinite(centre.y) || !std::isfinite(centre.z))
+    throw CXxxException(XXX_E_BADFORMAT);
+  // The marks were made for the groups the record replaces.
+  ReleaseRecords();
+  m_lSightRange = static_cast<LONG>(range);
+  m_lLevelRange = static_cast<LONG>(levelRange);
+  m_dwKeepAfterDeath = keep;
+  m_dwFadeInStart = fadeIn;
+  m_dwFadeOutEnd = fadeOut;
+  std::copy(std::begin(groups), std::end(groups), m_aucGroups);
+  m_ucLoadedView = marked;
+  m_vLoadedCentre = centre;
+  SetActionState(0);
+}
+
+void CSightPart::MarkLoadedView() {
+  if (m_ucLoadedView == 0 || m_pEntity == nullptr) return;
+  m_ucLoadedView = 0;
+  // The marking reads the entity's centre: for the moment it is the one
+  // the view was marked from in the game that was saved.
+  const Vec3 centre = m_pEntity->fpCenterPos;
+  m_pEntity->fpCenterPos = m_vLoadedCentre;
+  UpdateView();
+  m_pEntity->fpCenterPos = centre;
 }
 
 void CSightPart::Dump(std::string& text) const {
@@ -136,6 +167,7 @@ void CSightPart::UpdateView() {
   }
   m_pViewMarker->SightUpdate();
   if (m_pLevelMarker != nullptr) m_pLevelMarker->SightUpdate();
+  m_vMarkedCentre = m_pEntity->fpCenterPos;
 }
 
 void CSightPart::Step() {
@@ -144,6 +176,9 @@ void CSightPart::Step() {
     SetIdle();
     return;
   }
+  // A view a loaded record gave and no block load marked (the entity was
+  // put back on its own) is marked afresh below.
+  m_ucLoadedView = 0;
   const DWORD now = XxxGetGameServerFrame();
   if (entity->DeadTime != 0) {
     // The dead see no more: at once, or 120 frames after death with

@@ -25,7 +25,11 @@ inline constexpr DWORD kSightKeepAfterDeathFrames = 120;
 inline constexpr DWORD kSightFadeFlags = 0x20 | 0x40 | 0x80 | 0x100;
 inline constexpr DWORD kSightFlagShareAll = 0x10;
 // Bytes of the part's saved record.
-inline constexpr std::size_t kSightPartRecordSize = 47;
+// The record's first part (ranges, keep-after-death word, fade stamps,
+// groups) and the view's centre (a byte, 1 when the view is marked, then
+// the entity's centre position the view was marked from, three floats).
+inline constexpr std::size_t kSightPartGroupsRecordSize = 47;
+inline constexpr std::size_t kSightPartRecordSize = kSightPartGroupsRecordSize + 1 + 12;
 
 // 32 flag bits, each with a use count: a bit is set while its count is
 // above 0.
@@ -44,9 +48,16 @@ class CSightPart : public CAttributePart {
   ~CSightPart() override;
 
   // Sight range, level range, keep-after-death word, fade-in start,
-  // fade-out end, sight groups: 47 bytes, no part record. A loaded part
-  // marks its view again on its next step.
+  // fade-out end, sight groups, the view's centre: 60 bytes, no part
+  // record. A view byte above 1 or a centre that is no number fails the
+  // load (0x80048811) with the part as it was. A part of a loaded game
+  // marks its view again from the saved centre once every block is read
+  // (MarkLoadedView), one without a marked view on its next step.
   void SerializePart(CWorldStream& stream) override;
+  // The view marked from the centre a loaded record gave (the entity may
+  // have walked on since: a walker's view is marked again only every other
+  // cell); nothing without one.
+  void MarkLoadedView();
   // The think step.
   void Step() override;
   void OnWaitEnd(CThinker* awaited, DWORD_PTR value) override;
@@ -69,6 +80,11 @@ class CSightPart : public CAttributePart {
   LONG HalfFootprint() const;
 
   BYTE m_ucDisabled = 0;
+  // The entity's centre position the view was last marked from.
+  Vec3 m_vMarkedCentre = {0.0f, 0.0f, 0.0f};
+  // A loaded record's marked view, still to be marked again.
+  BYTE m_ucLoadedView = 0;
+  Vec3 m_vLoadedCentre = {0.0f, 0.0f, 0.0f};
   SSightFlagSet m_Flags;
   std::unique_ptr<CSightMarker> m_pViewMarker;
   std::unique_ptr<CSightMarker> m_pLevelMarker;

@@ -31,7 +31,13 @@ bool IsSavedEntity(const SEntity* entity) {
   const bool flying = entity->Id.kind == 4 && entity->apData[ED_WORLDMOVE] != nullptr;
   const bool triggered = entity->apData[ED_ONTRIGGER] != nullptr && entity->apData[ED_WORLDMOVE] == nullptr;
   if (!onMap && !flying && !triggered) return false;
-  if (entity->apData[ED_ONSHELTER] != nullptr) return false;
+  // A shelter that owns a level of its own (an interior map and its grid)
+  // is the scenario's; one without a level is an ordinary building whose
+  // record makes it again, and which a game may have built or changed (a
+  // production, its hit points): it is saved.
+  if (const SOnShelterData* shelter = entity->GetOnShelter();
+      shelter != nullptr && (shelter->pShelterMap != nullptr || shelter->pMapGrid != nullptr))
+    return false;
   return (entity->dwFlags2 & (0x80u | 0x4000u)) == 0;
 }
 

@@ -60,6 +60,8 @@ struct SAttackRecordFixture {
     PutU32(out, 3);
     AttackRecordPutFloat(out, reach);
     PutU32(out, 9);  // attack order number
+    out.push_back(5);  // targeting thinker: sleeps 5 frames more
+    out.push_back(2);
     return out;
   }
 };
@@ -113,7 +115,7 @@ class AttackRecordTest : public ::testing::Test {
 
 TEST_F(AttackRecordTest, AHandMadeRecordIsReadAndWrittenAgain) {
   const std::vector<BYTE> bytes = SAttackRecordFixture().Bytes();
-  ASSERT_EQ(bytes.size(), 112u);
+  ASSERT_EQ(bytes.size(), 114u);
   ASSERT_EQ(Read(tower, bytes), 0u);
   const CAttackPart* part = CAAttack::GetAttackPart(tower);
   EXPECT_EQ(part->m_dwLastShootingFrame, 0x11u);
@@ -126,6 +128,10 @@ TEST_F(AttackRecordTest, AHandMadeRecordIsReadAndWrittenAgain) {
   EXPECT_EQ(part->m_adwSavedWords[2], 3u);
   EXPECT_EQ(part->m_fTargetingReach, 8.0f);
   EXPECT_EQ(part->m_dwAttackOrder, 9u);
+  // The targeting thinker sleeps the 5 frames it had left.
+  ASSERT_NE(part->m_pTargetingThinker, nullptr);
+  EXPECT_EQ(part->m_pTargetingThinker->GetState(), CThinker::SLEEP);
+  EXPECT_EQ(part->m_pTargetingThinker->GetSleepFrames(), 5);
   EXPECT_EQ(part->m_dwActionFrame, 12u);
   EXPECT_EQ(Write(tower), bytes);
 }
@@ -203,7 +209,7 @@ TEST_F(AttackRecordWeaponsTest, ARecordWithWeaponsRoundTrips) {
   part->m_apWeapons[0]->SetState(3);
   const std::vector<BYTE> bytes = Write(archer);
   // 112 bytes and one weapon record of 206 bytes per shell entry.
-  EXPECT_EQ(bytes.size(), 112u + 2 * 206u);
+  EXPECT_EQ(bytes.size(), 114u + 2 * 206u);
   part->m_iKillCount = 0;
   part->m_apWeapons[1]->m_fLastShotTime = 0.0f;
   part->m_apWeapons[0]->SetState(0);

@@ -191,6 +191,10 @@ TEST_F(AttributeContainerTest, TheBlocksOfOneUnitHaveTheirByteLayout) {
     PutZeros(expected, 12);         // saved words
     PutU32(expected, e == unit ? 0x41000000u : 0x40800000u);  // reach 8.0 walking, 4.0 standing
     PutU32(expected, 0);            // attack order number
+    // The targeting thinker: made asleep for its slot's share of the 30
+    // frames between looks, and not woken since.
+    expected.push_back(static_cast<BYTE>(e->Id.wId % 30));
+    expected.push_back(CThinker::SLEEP);
   }
   PutZeros(expected, 8);
   PutZeros(expected, 8);  // Area
@@ -240,13 +244,21 @@ TEST_F(AttributeContainerTest, TheBlocksOfOneUnitHaveTheirByteLayout) {
   PutU32(expected, 0);              // goal angle
   PutU32(expected, 0x40000000u);    // turn speed 2.0
   PutZeros(expected, 8);
-  // Sight: both see; no part record, 47 bytes each.
+  // Sight: both see; no part record, 60 bytes each.
   for (SEntity* e : {unit, goal}) {
     PutId(expected, e->Id);
     PutU32(expected, static_cast<DWORD>(CASight::GetSightPart(e)->m_lSightRange));
     PutZeros(expected, 4 * 4);  // level range, keep-after-death, fade-in, fade-out
     expected.push_back(1);      // the owner's sight group
     expected.insert(expected.end(), 26, 0xFF);
+    // The view: marked (or not yet) and the centre it was marked from.
+    const CSightPart* sight = CASight::GetSightPart(e);
+    expected.push_back(sight->m_pViewMarker != nullptr ? 1 : 0);
+    for (float v : {sight->m_vMarkedCentre.x, sight->m_vMarkedCentre.y, sight->m_vMarkedCentre.z}) {
+      DWORD bits = 0;
+      std::memcpy(&bits, &v, sizeof bits);
+      PutU32(expected, sight->m_pViewMarker != nullptr ? bits : 0u);
+    }
   }
   PutZeros(expected, 8);
   PutZeros(expected, 8 * 8);  // Harvest to Build
@@ -312,11 +324,11 @@ TEST_F(AttributeContainerTest, EntitiesThatTheTableDoesNotSaveAreLeftOut) {
     // kept worker: its id, 2 + 58 + 8 + 4 + 1 + 1 bytes and the continuing
     // state of a move without a path, and the end; so do
     // the Rotate block (2 + 62 + 4 + 1 + 24 + 24 + 1 + 1 + 4 + 4 bytes) and
-    // the Sight block (47 bytes), the SquareBase block (2 + 4 + 1 + 4 bytes),
+    // the Sight block (its 60-byte record), the SquareBase block (2 + 4 + 1 + 4 bytes),
     // the Harvest block (the harvest part's record and its fields) and the
     // Die block (16 + 65 + 37 bytes), and the Build block (the build part's
     // record, its fields and its two thinker records).
-    ASSERT_EQ(bytes.size(), 28u * 8 + 8 + 74 + kMoveContinuingRecordSize + 8 + 127 + 8 + 47 + 8 + 11 + 8 + 2 +
+    ASSERT_EQ(bytes.size(), 28u * 8 + 8 + 74 + kMoveContinuingRecordSize + 8 + 127 + 8 + kSightPartRecordSize + 8 + 11 + 8 + 2 +
                                 kAttributeTargetRecordSize + kHarvestTargetExtraSize + 5 + kHarvestPartFieldsSize + 8 +
                                 118 + 8 + 2 + kAttributeTargetRecordSize + 5 + kBuildPartFieldsSize + 4);
     EXPECT_EQ(bytes[24 + 2] | (bytes[24 + 3] << 8), kept->Id.wId);

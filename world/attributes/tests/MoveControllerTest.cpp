@@ -22,6 +22,7 @@
 #include "world/attributes/AttributeContainer.h"
 #include "world/attributes/Controllers.h"
 #include "world/attributes/MoveController.h"
+#include "world/attributes/SightController.h"
 #include "world/attributes/SquareBase.h"
 #include "world/attributes/tests/AttributeTestWorld.h"
 #include "world/entities/Entity.h"
@@ -861,11 +862,10 @@ TEST_F(MoveControllerTest, BadValuesOfTheOrderAndTheAreaRecordAreRefused) {
     EXPECT_EQ(MoveReadCode(other, bad), k.code);
   }
   // The waiters (the part's own, in place of those it has): 1,000 are
-  // read; only controllers read before the Move controller's block are
-  // named.
+  // read; the container's controllers (0 to 27) are named.
   for (const auto& [count, controller, code] :
-       {std::tuple{1000, 0, 0u}, std::tuple{1, kMoveControllerNumber - 1, 0u},
-        std::tuple{1, static_cast<int>(kMoveControllerNumber), XXX_E_BADFORMAT}}) {
+       {std::tuple{1000, 0, 0u}, std::tuple{1, kMoveWaiterControllers - 1, 0u},
+        std::tuple{1, static_cast<int>(kMoveWaiterControllers), XXX_E_BADFORMAT}}) {
     SCOPED_TRACE(count);
     std::vector<BYTE> waiting(bytes.begin(), bytes.begin() + static_cast<std::ptrdiff_t>(c + 10));
     MovePutU16(waiting, static_cast<WORD>(count));
@@ -876,6 +876,32 @@ TEST_F(MoveControllerTest, BadValuesOfTheOrderAndTheAreaRecordAreRefused) {
     waiting.insert(waiting.end(), bytes.begin() + static_cast<std::ptrdiff_t>(followAt), bytes.end());
     EXPECT_EQ(MoveReadCode(other, waiting), code);
   }
+}
+
+// A part of a controller read after the Move block (the sight part, which
+// waits for its walker's Move part between its looks) waits again once the
+// whole container is loaded, for the same Move part; a load that fails
+// half-way puts it back waiting as well.
+TEST_F(MoveControllerTest, APartOfALaterControllerWaitsForItsMovePartAgainAfterALoad) {
+  SEntity* e = Make(20, 20);
+  ASSERT_TRUE(g_pCAMove->MoveTo(e, At(40, 30), eTypeMoveCommand, 0, nullptr, 0.0f, 0.0f));
+  for (int i = 0; i < 5; ++i) Frame();
+  CAttributePart* sight = g_pCASight->GetPart(e);
+  ASSERT_NE(sight, nullptr);
+  ASSERT_EQ(sight->GetState(), CThinker::WAITING);
+  ASSERT_EQ(sight->GetAwaited(), Part(e));
+  const std::vector<BYTE> saved = CAttributeTestWorld::Save(w->Main());
+  sight->Activate();
+  ASSERT_EQ(CAttributeTestWorld::Load(w->Main(), saved, 3), 0u);
+  EXPECT_EQ(sight->GetState(), CThinker::WAITING);
+  EXPECT_EQ(sight->GetAwaited(), Part(e));
+  EXPECT_EQ(CAttributeTestWorld::Save(w->Main()), saved);
+  // Cut in the Die block (after the Sight block): the load fails, the
+  // parts are put back as they were.
+  const std::vector<BYTE> cut(saved.begin(), saved.end() - 40);
+  EXPECT_EQ(CAttributeTestWorld::Load(w->Main(), cut, 3), XXX_E_STREAMREAD);
+  EXPECT_EQ(sight->GetState(), CThinker::WAITING);
+  EXPECT_EQ(sight->GetAwaited(), Part(e));
 }
 
 // Read as a block of a loaded game, a damaged area record leaves the

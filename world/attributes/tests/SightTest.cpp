@@ -634,6 +634,82 @@ TEST_F(SightTest, PartRecordRoundTrips) {
   EXPECT_TRUE(read->HasSightGroup(4));
 }
 
+// The marked view goes with the record: a part read from it marks its view
+// from the saved centre (where the walker stood when its view was last
+// marked), not from where the entity stands now; the entity keeps its own
+// position. A record of a part without a view marks nothing.
+TEST_F(SightTest, ALoadedPartMarksItsViewFromTheSavedCentre) {
+  SEntity* e = Seer(20, 20, 3);
+  CSightPart* part = CASight::GetSightPart(e);
+  part->UpdateView();
+  EXPECT_GT(Lit(1, 20 + 3, 20), 0);
+  CWorldStream out(1);
+  part->SerializePart(out);
+  const std::vector<BYTE> bytes(out.GetBuffer().begin(), out.GetBuffer().end());
+  ASSERT_EQ(bytes.size(), kSightPartRecordSize);
+  EXPECT_EQ(bytes[kSightPartGroupsRecordSize], 1);
+  // Another seer far off takes the record, then the block load ends.
+  SEntity* f = Seer(40, 40, 3);
+  CSightPart* read = CASight::GetSightPart(f);
+  CWorldStream in(3, bytes.data(), bytes.size());
+  read->SerializePart(in);
+  const Vec3 standing = f->fpCenterPos;
+  g_pCASight->OnBlocksLoaded();
+  EXPECT_EQ(std::memcmp(&f->fpCenterPos, &standing, sizeof standing), 0);
+  // Player 1 sees twice round (20, 20) now (both views), nothing round
+  // (40, 40) but what f's own record marked before (none: never stepped).
+  EXPECT_EQ(Lit(1, 20 + 3, 20), 2);
+  EXPECT_EQ(Lit(1, 40 + 3, 40), 0);
+  // A second end of a load marks nothing more.
+  g_pCASight->OnBlocksLoaded();
+  EXPECT_EQ(Lit(1, 20 + 3, 20), 2);
+  // Without a marked view: nothing is marked at the load's end.
+  SEntity* g = Seer(50, 50, 3);
+  CWorldStream outG(1);
+  CASight::GetSightPart(g)->SerializePart(outG);
+  EXPECT_EQ(outG.GetBuffer()[kSightPartGroupsRecordSize], 0);
+  SEntity* h = Seer(10, 50, 3);
+  CWorldStream inH(3, outG.GetBuffer().data(), outG.GetBuffer().size());
+  CASight::GetSightPart(h)->SerializePart(inH);
+  g_pCASight->OnBlocksLoaded();
+  EXPECT_EQ(Lit(1, 10 + 3, 50), 0);
+  EXPECT_EQ(Lit(1, 50 + 3, 50), 0);
+}
+
+// A view byte other than 0 and 1 or a centre that is no number fails with
+// 0x80048811 and leaves the part as it was; a cut record gives 0x80048005.
+TEST_F(SightTest, ABadViewInTheRecordFailsTheRead) {
+  SEntity* e = Seer(20, 20, 3);
+  CSightPart* part = CASight::GetSightPart(e);
+  part->UpdateView();
+  CWorldStream out(1);
+  part->SerializePart(out);
+  const std::vector<BYTE> bytes(out.GetBuffer().begin(), out.GetBuffer().end());
+  auto readCode = [&](const std::vector<BYTE>& record) -> DWORD {
+    SEntity* f = Seer(40, 40, 5);
+    CWorldStream in(3, record.data(), record.size());
+    try {
+      CASight::GetSightPart(f)->SerializePart(in);
+    } catch (CXxxException& x) {
+      EXPECT_EQ(CASight::GetSightPart(f)->m_lSightRange, 5);
+      return x.GetCode();
+    }
+    return 0;
+  };
+  EXPECT_EQ(readCode(bytes), 0u);
+  std::vector<BYTE> two = bytes;
+  two[kSightPartGroupsRecordSize] = 2;
+  EXPECT_EQ(readCode(two), XXX_E_BADFORMAT);
+  std::vector<BYTE> none = bytes;
+  const float nan = std::nanf("");
+  std::memcpy(&none[kSightPartGroupsRecordSize + 5], &nan, sizeof nan);
+  EXPECT_EQ(readCode(none), XXX_E_BADFORMAT);
+  for (std::size_t cut : {kSightPartGroupsRecordSize, kSightPartRecordSize - 1}) {
+    const std::vector<BYTE> shorter(bytes.begin(), bytes.begin() + static_cast<std::ptrdiff_t>(cut));
+    EXPECT_EQ(readCode(shorter), XXX_E_STREAMREAD) << cut;
+  }
+}
+
 // A cell with two buildings standing in it: a ray is stopped when either of
 // them reaches into it, whichever stands first in the cell's chain (the
 // marking keeps one blocker's heights per cell and walks the chain of a cell

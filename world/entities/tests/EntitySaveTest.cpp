@@ -386,8 +386,16 @@ TEST_F(EntitySaveTest, WhichEntitiesAreSaved) {
     EXPECT_FALSE(IsSavedEntity(soldier)) << bit;
     soldier->dwFlags2 &= ~bit;
   }
+  // OnShelter data that owns a level (an interior map or its grid): the
+  // scenario's; without a level (a hall that shelters nothing but itself)
+  // the entity is saved like any other.
   SOnShelterData shelter{};
   soldier->apData[ED_ONSHELTER] = &shelter;
+  EXPECT_TRUE(IsSavedEntity(soldier));
+  shelter.pShelterMap = reinterpret_cast<CMap*>(&shelter);
+  EXPECT_FALSE(IsSavedEntity(soldier));
+  shelter.pShelterMap = nullptr;
+  shelter.pMapGrid = reinterpret_cast<CMapGrid*>(&shelter);
   EXPECT_FALSE(IsSavedEntity(soldier));
   soldier->apData[ED_ONSHELTER] = nullptr;
   // The always-saved type is saved with anything.
