@@ -13,6 +13,7 @@
 #include "gameserver/pathfinder/PathQuery.h"
 #include "gameserver/pathfinder/PlasmaPos.h"
 #include "gameserver/pathfinder/QueryStackPool.h"
+#include "gameserver/pathfinder/SectorGraph.h"
 #include "world/entities/Entity.h"
 #include "world/entities/WorldAccess.h"
 #include "world/math/FastMath.h"
@@ -291,6 +292,7 @@ void CPathCore::SetUp(CPathRequest& request, BYTE cellTestPolicy, BYTE highestLe
 
   m_pStartGrid = GridOfPos(request.start);
   m_pRegionData = RegionDataOf(m_pStartGrid);
+  m_pStartGraph = dynamic_cast<SectorGraph*>(m_pRegionData);
   m_iStartSectorX = request.start.sp.x / 16;
   m_iStartSectorY = request.start.sp.y / 16;
   m_iTargetSideX = m_iTargetX > GlobalX(m_pStartGrid, request.start.sp.x) ? 1 : -1;
@@ -491,15 +493,40 @@ void CPathCore::ExpandRegion(CPathNode* node) {
     for (LONG i = 0; i < run.count && m_bFound == 0; ++i)
       TryStep(x0 + run.steps[i].x, y0 + run.steps[i].y, run.steps[i].direction);
   }
+  // Most border steps lead into the neighbouring region the step before
+  // them led into: a step onto a cell of the same sector with the same
+  // region number finds that region again, marked by then, and is handled
+  // with nothing else to do. The region numbers are read straight from the
+  // start grid's sector graph; elsewhere every step is tried.
+  const CMapGrid* grid = node->map;
+  const bool sameRegionShortcut = grid != nullptr && grid == m_pStartGrid && m_pStartGraph != nullptr &&
+                                  m_pMoveClass != nullptr && m_dwRegionBit != 0 &&
+                                  g_pfnTriggerPathSearchActive == nullptr && m_pMoveClass->iLayerB >= 0 &&
+                                  m_pMoveClass->iLayerB < kSectorLayerCount;
+  const BYTE* numbers = sameRegionShortcut ? m_pStartGraph->RegionBytes(m_pMoveClass->iLayerB) : nullptr;
   for (LONG l = 0; l < r->iLinkCount && m_bFound == 0; ++l) {
     const SPathRegionRun& run = r->pLinks[l];
+    LONG lastSector = -1;
+    BYTE lastNumber = kNoRegion;
     for (LONG i = 0; i < run.count && m_bFound == 0;) {
       const SPathRegionStep& s = run.steps[i];
+      LONG sector = -1;
+      BYTE number = kNoRegion;
+      if (numbers != nullptr && grid->IsInside(s.x, s.y)) {
+        number = numbers[static_cast<size_t>(s.y) * grid->m_dwColumns + static_cast<size_t>(s.x)];
+        sector = (s.y / kSectorSize) * m_pStartGraph->m_iSectorsAcross + s.x / kSectorSize;
+        if (number != kNoRegion && sector == lastSector && number == lastNumber) {
+          i += std::clamp<LONG>(s.skip, 1, run.count - i);
+          continue;
+        }
+      }
       const LONG before = m_iRegionNodes;
       bool handled = false;
       TryRegion(s.x, s.y, s.direction, &handled);
       if (!handled) TryStep(s.x, s.y, s.direction);
       const bool inRegion = handled || m_iRegionNodes != before;
+      lastSector = handled ? sector : -1;
+      lastNumber = number;
       i += inRegion ? std::clamp<LONG>(s.skip, 1, run.count - i) : 1;
     }
   }
@@ -519,8 +546,14 @@ bool CPathCore::TryRegion(LONG x, LONG y, BYTE direction, bool* handled) {
     const LONG ay = m_iTargetSideY * (sy - m_iStartSectorY) > 0 ? 2 : 1;
     if (std::abs(sx - m_iStartSectorX) <= ax && std::abs(sy - m_iStartSectorY) <= ay) return false;
   }
-  if (data->IsSectorDirty(sx, sy)) return false;
-  SPathRegionEntry* r = data->RegionAt(m_pMoveClass->iLayerB, x, y);
+  SPathRegionEntry* r;
+  if (data == m_pRegionData && m_pStartGraph != nullptr) {
+    if (m_pStartGraph->SectorDirtyAt(sx, sy)) return false;
+    r = m_pStartGraph->RegionOfCell(m_pMoveClass->iLayerB, x, y);
+  } else {
+    if (data->IsSectorDirty(sx, sy)) return false;
+    r = data->RegionAt(m_pMoveClass->iLayerB, x, y);
+  }
   if (r == nullptr) return false;
   *handled = true;
   if ((r->dwMark & m_dwRegionBit) != 0) return true;

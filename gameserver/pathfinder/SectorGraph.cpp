@@ -314,14 +314,6 @@ void SectorGraph::BuildSearchLists(SSectorRecord* record) {
   }
 }
 
-SPathRegionEntry* SectorGraph::RegionAt(LONG sectorLayer, LONG x, LONG y) {
-  const BYTE number = RegionByte(sectorLayer, x, y);
-  if (number == kNoRegion) return nullptr;
-  SSectorRecord* r = GetRecordOfLayer(sectorLayer, x / kSectorSize, y / kSectorSize);
-  if (r == nullptr || number >= r->regions.size()) return nullptr;
-  return &r->regions[number];
-}
-
 void SectorGraph::SetDirty(SSectorRecord* record, bool dirty) {
   record->bDirty = dirty ? 1 : 0;
   const size_t index = static_cast<size_t>(record - m_Records.data());
@@ -329,11 +321,6 @@ void SectorGraph::SetDirty(SSectorRecord* record, bool dirty) {
   const BYTE bit = static_cast<BYTE>(1u << (index / static_cast<size_t>(m_iSectorsPerLayer)));
   if (dirty) m_DirtyLayers[sector] |= bit;
   else m_DirtyLayers[sector] &= static_cast<BYTE>(~bit);
-}
-
-bool SectorGraph::IsSectorDirty(LONG sectorX, LONG sectorY) {
-  if (sectorX < 0 || sectorY < 0 || sectorX >= m_iSectorsAcross || sectorY >= m_iSectorsDown) return true;
-  return m_DirtyLayers[static_cast<size_t>(sectorY * m_iSectorsAcross + sectorX)] != 0;
 }
 
 DWORD SectorGraph::TakeRegionBit() {

@@ -87,8 +87,29 @@ class SectorGraph : public IPathRegionData, public CPathFinderControlItem {
   void ComputeBorderRuns(SSectorRecord* record);
 
   // IPathRegionData.
-  SPathRegionEntry* RegionAt(LONG sectorLayer, LONG x, LONG y) override;
-  bool IsSectorDirty(LONG sectorX, LONG sectorY) override;
+  SPathRegionEntry* RegionAt(LONG sectorLayer, LONG x, LONG y) final { return RegionOfCell(sectorLayer, x, y); }
+  bool IsSectorDirty(LONG sectorX, LONG sectorY) final { return SectorDirtyAt(sectorX, sectorY); }
+
+  // The two look-ups of every region step of a search, inline for the
+  // searches that know the grid's graph: the region of a cell (null for
+  // region number 255 or a cell outside the whole sectors) and whether a
+  // sector of any layer waits for its rebuild (outside: dirty).
+  SSectorRegion* RegionOfCell(LONG sectorLayer, LONG x, LONG y) {
+    if (sectorLayer < 0 || sectorLayer >= kSectorLayerCount || !m_pGrid->IsInside(x, y)) return nullptr;
+    const BYTE number = m_RegionBytes[static_cast<size_t>(sectorLayer) * m_dwCellsPerLayer +
+                                      static_cast<size_t>(y) * m_pGrid->m_dwColumns + static_cast<size_t>(x)];
+    if (number == kNoRegion) return nullptr;
+    const LONG sx = x / kSectorSize;
+    const LONG sy = y / kSectorSize;
+    if (sx >= m_iSectorsAcross || sy >= m_iSectorsDown) return nullptr;
+    SSectorRecord& r = m_Records[static_cast<size_t>(sectorLayer * m_iSectorsPerLayer + sy * m_iSectorsAcross + sx)];
+    if (number >= r.regions.size()) return nullptr;
+    return &r.regions[number];
+  }
+  bool SectorDirtyAt(LONG sectorX, LONG sectorY) const {
+    if (sectorX < 0 || sectorY < 0 || sectorX >= m_iSectorsAcross || sectorY >= m_iSectorsDown) return true;
+    return m_DirtyLayers[static_cast<size_t>(sectorY * m_iSectorsAcross + sectorX)] != 0;
+  }
   DWORD TakeRegionBit() override;
   void ReturnRegionBit(DWORD bit) override;
 
