@@ -494,40 +494,27 @@ void CPathCore::ExpandRegion(CPathNode* node) {
       TryStep(x0 + run.steps[i].x, y0 + run.steps[i].y, run.steps[i].direction);
   }
   // Most border steps lead into the neighbouring region the step before
-  // them led into: a step onto a cell of the same sector with the same
-  // region number finds that region again, marked by then, and is handled
-  // with nothing else to do. The region numbers are read straight from the
-  // start grid's sector graph; elsewhere every step is tried.
-  const CMapGrid* grid = node->map;
-  const bool sameRegionShortcut = grid != nullptr && grid == m_pStartGrid && m_pStartGraph != nullptr &&
-                                  m_pMoveClass != nullptr && m_dwRegionBit != 0 &&
-                                  g_pfnTriggerPathSearchActive == nullptr && m_pMoveClass->iLayerB >= 0 &&
-                                  m_pMoveClass->iLayerB < kSectorLayerCount;
-  const BYTE* numbers = sameRegionShortcut ? m_pStartGraph->RegionBytes(m_pMoveClass->iLayerB) : nullptr;
+  // them led into: a step after one that found a region (and marked it),
+  // leading into the same region of the same sector, finds it again and is
+  // handled with nothing else to do. On the start grid's sector graph the
+  // segment ends of a run tell how far such steps go, and they are passed
+  // over; elsewhere every step is tried.
+  const bool segmentsKnown = node->map != nullptr && node->map == m_pStartGrid && m_pStartGraph != nullptr &&
+                             m_pMoveClass != nullptr && m_dwRegionBit != 0 &&
+                             g_pfnTriggerPathSearchActive == nullptr && m_pMoveClass->iLayerB >= 0 &&
+                             m_pMoveClass->iLayerB < kSectorLayerCount;
   for (LONG l = 0; l < r->iLinkCount && m_bFound == 0; ++l) {
     const SPathRegionRun& run = r->pLinks[l];
-    LONG lastSector = -1;
-    BYTE lastNumber = kNoRegion;
+    const BYTE* ends = segmentsKnown ? m_pStartGraph->BorderSegmentEnds(m_pMoveClass->iLayerB, r, l) : nullptr;
     for (LONG i = 0; i < run.count && m_bFound == 0;) {
       const SPathRegionStep& s = run.steps[i];
-      LONG sector = -1;
-      BYTE number = kNoRegion;
-      if (numbers != nullptr && grid->IsInside(s.x, s.y)) {
-        number = numbers[static_cast<size_t>(s.y) * grid->m_dwColumns + static_cast<size_t>(s.x)];
-        sector = (s.y / kSectorSize) * m_pStartGraph->m_iSectorsAcross + s.x / kSectorSize;
-        if (number != kNoRegion && sector == lastSector && number == lastNumber) {
-          i += std::clamp<LONG>(s.skip, 1, run.count - i);
-          continue;
-        }
-      }
       const LONG before = m_iRegionNodes;
       bool handled = false;
       TryRegion(s.x, s.y, s.direction, &handled);
       if (!handled) TryStep(s.x, s.y, s.direction);
       const bool inRegion = handled || m_iRegionNodes != before;
-      lastSector = handled ? sector : -1;
-      lastNumber = number;
-      i += inRegion ? std::clamp<LONG>(s.skip, 1, run.count - i) : 1;
+      const LONG next = i + (inRegion ? std::clamp<LONG>(s.skip, 1, run.count - i) : 1);
+      i = handled && ends != nullptr ? std::max<LONG>(next, ends[i]) : next;
     }
   }
 }

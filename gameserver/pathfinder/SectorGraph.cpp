@@ -32,6 +32,8 @@ void SSectorRecord::FreeRegions() {
   borderBlock.clear();
   steps.clear();
   runs.clear();
+  runSegments.clear();
+  segmentEnds.clear();
   iRegionCount = 0;
 }
 
@@ -159,6 +161,8 @@ void SectorGraph::RebuildSector(SSectorRecord* record) {
   const SMoveClass* mc = GetMoveClass(record->ucClass);
   if (mc == nullptr || mc->iLayerB < 0) return;
   ++m_iRebuilds;
+  if (++m_dwLastStamp == kNoSegmentStamp) m_dwLastStamp = 1;
+  record->dwStamp = m_dwLastStamp;
   BYTE* bytes = RegionBytes(mc->iLayerB);
   const LONG x0 = record->iX * kSectorSize;
   const LONG y0 = record->iY * kSectorSize;
@@ -304,6 +308,35 @@ void SectorGraph::BuildSearchLists(SSectorRecord* record) {
     if (p.border) ++borderRuns[p.region];
     record->runs.push_back({p.count, record->steps.empty() ? nullptr : record->steps.data() + p.first});
   }
+  // The border runs that lead into one other sector get room for their
+  // segment ends, read at their first use.
+  const LONG layer = static_cast<LONG>(record - m_Records.data()) / m_iSectorsPerLayer;
+  record->runSegments.assign(record->runs.size(), SSectorRecord::SRunSegments{});
+  record->segmentEnds.clear();
+  for (size_t k = 0; k < pending.size(); ++k) {
+    const SPending& p = pending[k];
+    if (!p.border || p.count <= 0 || p.count > 255) continue;
+    const SPathRegionStep* steps = record->steps.data() + p.first;
+    LONG neighbour = -1;
+    for (LONG i = 0; i < p.count; ++i) {
+      const LONG x = steps[i].x;
+      const LONG y = steps[i].y;
+      LONG at = -1;
+      if (m_pGrid->IsInside(x, y) && x / kSectorSize < m_iSectorsAcross && y / kSectorSize < m_iSectorsDown)
+        at = layer * m_iSectorsPerLayer + (y / kSectorSize) * m_iSectorsAcross + x / kSectorSize;
+      if (at < 0 || (i > 0 && at != neighbour)) {
+        neighbour = -1;
+        break;
+      }
+      neighbour = at;
+    }
+    if (neighbour < 0) continue;
+    SSectorRecord::SRunSegments& segments = record->runSegments[k];
+    segments.iNeighbour = neighbour;
+    segments.dwStamp = kNoSegmentStamp;
+    segments.first = record->segmentEnds.size();
+    record->segmentEnds.resize(record->segmentEnds.size() + static_cast<size_t>(p.count), 0);
+  }
   for (size_t i = 0; i < record->regions.size(); ++i) {
     SSectorRegion& r = record->regions[i];
     const size_t base = regionBase[i];
@@ -312,6 +345,34 @@ void SectorGraph::BuildSearchLists(SSectorRecord* record) {
     r.iLinkCount = borderRuns[i];
     r.pLinks = r.iLinkCount > 0 ? record->runs.data() + base + 2 : nullptr;
   }
+}
+
+const BYTE* SectorGraph::BorderSegmentEnds(LONG sectorLayer, const SPathRegionEntry* region, LONG link) {
+  SSectorRecord* own = GetRecordOfLayer(sectorLayer, region->sSectorX, region->sSectorY);
+  if (own == nullptr || region->pLinks == nullptr || link < 0 || link >= region->iLinkCount) return nullptr;
+  const SPathRegionRun* run = region->pLinks + link;
+  if (own->runs.empty() || run < own->runs.data() || run >= own->runs.data() + own->runs.size()) return nullptr;
+  SSectorRecord::SRunSegments& segments = own->runSegments[static_cast<size_t>(run - own->runs.data())];
+  if (segments.iNeighbour < 0) return nullptr;
+  BYTE* ends = own->segmentEnds.data() + segments.first;
+  const DWORD stamp = m_Records[static_cast<size_t>(segments.iNeighbour)].dwStamp;
+  if (segments.dwStamp == stamp) return ends;
+  // The sector led into was rebuilt (or the run is new): its region numbers
+  // along the run are read again.
+  const BYTE* bytes = RegionBytes(sectorLayer);
+  auto numberAt = [&](const SPathRegionStep& s) {
+    return bytes[static_cast<size_t>(s.y) * m_pGrid->m_dwColumns + static_cast<size_t>(s.x)];
+  };
+  const LONG count = run->count;
+  BYTE next = kNoRegion;
+  for (LONG k = count - 1; k >= 0; --k) {
+    const BYTE number = numberAt(run->steps[k]);
+    const bool joins = k + 1 < count && number != kNoRegion && next == number && run->steps[k + 1].skip <= 1;
+    ends[k] = joins ? ends[k + 1] : static_cast<BYTE>(k + 1);
+    next = number;
+  }
+  segments.dwStamp = stamp;
+  return ends;
 }
 
 void SectorGraph::SetDirty(SSectorRecord* record, bool dirty) {

@@ -17,6 +17,7 @@ inline constexpr LONG kSectorSize = 16;
 inline constexpr int kSectorLayerCount = 3;
 inline constexpr BYTE kNoRegion = 255;
 inline constexpr LONG kSectorRebuildDelay = 90;
+inline constexpr DWORD kNoSegmentStamp = 0xFFFFFFFFu;
 
 // One region of a sector: what the searches read (the base) and the lists
 // that the region builders keep for it.
@@ -61,6 +62,22 @@ struct SSectorRecord {
   std::vector<BYTE> borderBlock;
   std::vector<SPathRegionStep> steps;
   std::vector<SPathRegionRun> runs;
+  // Changes with every rebuild of the record (0: never built).
+  DWORD dwStamp = 0;
+  // Per run of `runs`, for the border runs that lead into one other sector:
+  // that sector's record (index in the graph's records, -1 for the other
+  // runs), the stamp of that record its segment ends were read with
+  // (kNoSegmentStamp: not read yet) and where they begin in segmentEnds.
+  // The segment end of a step is the index of the first step after it that
+  // leads into another region of the sector (or none, or has a skip of its
+  // own): the steps between lead into the region that step found.
+  struct SRunSegments {
+    LONG iNeighbour = -1;
+    DWORD dwStamp = 0;
+    size_t first = 0;
+  };
+  std::vector<SRunSegments> runSegments;
+  std::vector<BYTE> segmentEnds;
 
   void FreeRegions();
 };
@@ -106,6 +123,10 @@ class SectorGraph : public IPathRegionData, public CPathFinderControlItem {
     if (number >= r.regions.size()) return nullptr;
     return &r.regions[number];
   }
+  // The segment ends of a border run (link of a region of this graph in a
+  // sector layer), read again when the sector it leads into was rebuilt
+  // since; null for a run that does not lead into one sector.
+  const BYTE* BorderSegmentEnds(LONG sectorLayer, const SPathRegionEntry* region, LONG link);
   bool SectorDirtyAt(LONG sectorX, LONG sectorY) const {
     if (sectorX < 0 || sectorY < 0 || sectorX >= m_iSectorsAcross || sectorY >= m_iSectorsDown) return true;
     return m_DirtyLayers[static_cast<size_t>(sectorY * m_iSectorsAcross + sectorX)] != 0;
@@ -128,6 +149,7 @@ class SectorGraph : public IPathRegionData, public CPathFinderControlItem {
   BYTE m_bBusy = 0;
   LONG m_iUpdateCount = 0;
   LONG m_iRebuilds = 0;
+  DWORD m_dwLastStamp = 0;
 
  private:
   void Register();
