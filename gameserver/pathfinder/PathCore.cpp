@@ -488,6 +488,9 @@ void CPathCore::ExpandRegion(CPathNode* node) {
   const LONG x0 = r->sSectorX * 16;
   const LONG y0 = r->sSectorY * 16;
   const LONG lists = std::min<LONG>(r->iNeighbourListCount, m_ucRegionListIndex + 1);
+  // The border runs' steps lie elsewhere in the sector's lists: start
+  // loading their first steps before the neighbour lists are walked.
+  for (LONG l = 0; l < r->iLinkCount; ++l) __builtin_prefetch(r->pLinks[l].steps);
   for (LONG l = 0; l < lists && m_bFound == 0; ++l) {
     const SPathRegionRun& run = r->pNeighbourLists[l];
     for (LONG i = 0; i < run.count && m_bFound == 0; ++i)
