@@ -46,6 +46,7 @@ SectorGraph::SectorGraph(CMapGrid* grid) : m_pGrid(grid) {
   m_Records.resize(static_cast<size_t>(m_iSectorsPerLayer) * kSectorLayerCount);
   m_RegionBytes.assign(static_cast<size_t>(m_dwCellsPerLayer) * kSectorLayerCount, kNoRegion);
   m_DirtyLayers.assign(static_cast<size_t>(m_iSectorsPerLayer), 0);
+  m_Stamps.assign(m_Records.size(), 0);
   const LONG frame = CurrentServerFrame();
   for (int c = 0; c < kMoveClassCount; ++c) {
     const SMoveClass* mc = GetMoveClass(c);
@@ -162,7 +163,7 @@ void SectorGraph::RebuildSector(SSectorRecord* record) {
   if (mc == nullptr || mc->iLayerB < 0) return;
   ++m_iRebuilds;
   if (++m_dwLastStamp == kNoSegmentStamp) m_dwLastStamp = 1;
-  record->dwStamp = m_dwLastStamp;
+  m_Stamps[static_cast<size_t>(record - m_Records.data())] = m_dwLastStamp;
   BYTE* bytes = RegionBytes(mc->iLayerB);
   const LONG x0 = record->iX * kSectorSize;
   const LONG y0 = record->iY * kSectorSize;
@@ -311,7 +312,7 @@ void SectorGraph::BuildSearchLists(SSectorRecord* record) {
   // The border runs that lead into one other sector get room for their
   // segment ends, read at their first use.
   const LONG layer = static_cast<LONG>(record - m_Records.data()) / m_iSectorsPerLayer;
-  record->runSegments.assign(record->runs.size(), SSectorRecord::SRunSegments{});
+  record->runSegments.assign(record->runs.size(), SBorderRunSegments{});
   record->segmentEnds.clear();
   for (size_t k = 0; k < pending.size(); ++k) {
     const SPending& p = pending[k];
@@ -331,11 +332,14 @@ void SectorGraph::BuildSearchLists(SSectorRecord* record) {
       neighbour = at;
     }
     if (neighbour < 0) continue;
-    SSectorRecord::SRunSegments& segments = record->runSegments[k];
-    segments.iNeighbour = neighbour;
-    segments.dwStamp = kNoSegmentStamp;
-    segments.first = record->segmentEnds.size();
+    record->runSegments[k].iNeighbour = neighbour;
     record->segmentEnds.resize(record->segmentEnds.size() + static_cast<size_t>(p.count), 0);
+  }
+  size_t at = 0;
+  for (size_t k = 0; k < pending.size(); ++k) {
+    if (record->runSegments[k].iNeighbour < 0) continue;
+    record->runSegments[k].pEnds = record->segmentEnds.data() + at;
+    at += static_cast<size_t>(pending[k].count);
   }
   for (size_t i = 0; i < record->regions.size(); ++i) {
     SSectorRegion& r = record->regions[i];
@@ -344,34 +348,26 @@ void SectorGraph::BuildSearchLists(SSectorRecord* record) {
     r.pNeighbourLists = record->runs.data() + base;
     r.iLinkCount = borderRuns[i];
     r.pLinks = r.iLinkCount > 0 ? record->runs.data() + base + 2 : nullptr;
+    r.pLinkSegments = r.iLinkCount > 0 ? record->runSegments.data() + base + 2 : nullptr;
   }
 }
 
-const BYTE* SectorGraph::BorderSegmentEnds(LONG sectorLayer, const SPathRegionEntry* region, LONG link) {
-  SSectorRecord* own = GetRecordOfLayer(sectorLayer, region->sSectorX, region->sSectorY);
-  if (own == nullptr || region->pLinks == nullptr || link < 0 || link >= region->iLinkCount) return nullptr;
-  const SPathRegionRun* run = region->pLinks + link;
-  if (own->runs.empty() || run < own->runs.data() || run >= own->runs.data() + own->runs.size()) return nullptr;
-  SSectorRecord::SRunSegments& segments = own->runSegments[static_cast<size_t>(run - own->runs.data())];
-  if (segments.iNeighbour < 0) return nullptr;
-  BYTE* ends = own->segmentEnds.data() + segments.first;
-  const DWORD stamp = m_Records[static_cast<size_t>(segments.iNeighbour)].dwStamp;
-  if (segments.dwStamp == stamp) return ends;
+const BYTE* SectorGraph::ReadSegmentEnds(LONG sectorLayer, const SPathRegionRun& run, SBorderRunSegments& segments) {
   // The sector led into was rebuilt (or the run is new): its region numbers
   // along the run are read again.
   const BYTE* bytes = RegionBytes(sectorLayer);
   auto numberAt = [&](const SPathRegionStep& s) {
     return bytes[static_cast<size_t>(s.y) * m_pGrid->m_dwColumns + static_cast<size_t>(s.x)];
   };
-  const LONG count = run->count;
+  BYTE* ends = segments.pEnds;
   BYTE next = kNoRegion;
-  for (LONG k = count - 1; k >= 0; --k) {
-    const BYTE number = numberAt(run->steps[k]);
-    const bool joins = k + 1 < count && number != kNoRegion && next == number && run->steps[k + 1].skip <= 1;
+  for (LONG k = run.count - 1; k >= 0; --k) {
+    const BYTE number = numberAt(run.steps[k]);
+    const bool joins = k + 1 < run.count && number != kNoRegion && next == number && run.steps[k + 1].skip <= 1;
     ends[k] = joins ? ends[k + 1] : static_cast<BYTE>(k + 1);
     next = number;
   }
-  segments.dwStamp = stamp;
+  segments.dwStamp = m_Stamps[static_cast<size_t>(segments.iNeighbour)];
   return ends;
 }
 

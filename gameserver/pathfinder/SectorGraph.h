@@ -19,6 +19,19 @@ inline constexpr BYTE kNoRegion = 255;
 inline constexpr LONG kSectorRebuildDelay = 90;
 inline constexpr DWORD kNoSegmentStamp = 0xFFFFFFFFu;
 
+// The segment ends of a border run that leads into one other sector: that
+// sector's record (index in the graph's records; -1 for the other runs),
+// the stamp of that record they were read with (kNoSegmentStamp: not read
+// yet) and the ends, one per step. The segment end of a step is the index
+// of the first step after it that leads into another region of that sector
+// (or into none, or that has a skip of its own): the steps between lead
+// into the region that step found.
+struct SBorderRunSegments {
+  LONG iNeighbour = -1;
+  DWORD dwStamp = kNoSegmentStamp;
+  BYTE* pEnds = nullptr;
+};
+
 // One region of a sector: what the searches read (the base) and the lists
 // that the region builders keep for it.
 struct SSectorRegion : SPathRegionEntry {
@@ -40,6 +53,8 @@ struct SSectorRegion : SPathRegionEntry {
   BYTE ucBorderRunCount = 0;
   const BYTE* pBorderList = nullptr;
   DWORD dwBorderBytes = 0;
+  // The segment ends of the border runs, one entry per run of pLinks.
+  SBorderRunSegments* pLinkSegments = nullptr;
   // The corners of the 4 x 4 blocks of the sector it touches, row by row.
   BYTE ucBlockCount = 0;
   BYTE aBlockList[32] = {};
@@ -62,21 +77,9 @@ struct SSectorRecord {
   std::vector<BYTE> borderBlock;
   std::vector<SPathRegionStep> steps;
   std::vector<SPathRegionRun> runs;
-  // Changes with every rebuild of the record (0: never built).
-  DWORD dwStamp = 0;
-  // Per run of `runs`, for the border runs that lead into one other sector:
-  // that sector's record (index in the graph's records, -1 for the other
-  // runs), the stamp of that record its segment ends were read with
-  // (kNoSegmentStamp: not read yet) and where they begin in segmentEnds.
-  // The segment end of a step is the index of the first step after it that
-  // leads into another region of the sector (or none, or has a skip of its
-  // own): the steps between lead into the region that step found.
-  struct SRunSegments {
-    LONG iNeighbour = -1;
-    DWORD dwStamp = 0;
-    size_t first = 0;
-  };
-  std::vector<SRunSegments> runSegments;
+  // Per run of `runs` its segment ends (see SBorderRunSegments), and the
+  // bytes they are kept in.
+  std::vector<SBorderRunSegments> runSegments;
   std::vector<BYTE> segmentEnds;
 
   void FreeRegions();
@@ -126,7 +129,14 @@ class SectorGraph : public IPathRegionData, public CPathFinderControlItem {
   // The segment ends of a border run (link of a region of this graph in a
   // sector layer), read again when the sector it leads into was rebuilt
   // since; null for a run that does not lead into one sector.
-  const BYTE* BorderSegmentEnds(LONG sectorLayer, const SPathRegionEntry* region, LONG link);
+  const BYTE* BorderSegmentEnds(LONG sectorLayer, const SPathRegionEntry* region, LONG link) {
+    const SSectorRegion* r = static_cast<const SSectorRegion*>(region);
+    if (r->pLinkSegments == nullptr || link < 0 || link >= r->iLinkCount) return nullptr;
+    SBorderRunSegments& segments = r->pLinkSegments[link];
+    if (segments.iNeighbour < 0) return nullptr;
+    if (segments.dwStamp == m_Stamps[static_cast<size_t>(segments.iNeighbour)]) return segments.pEnds;
+    return ReadSegmentEnds(sectorLayer, r->pLinks[link], segments);
+  }
   bool SectorDirtyAt(LONG sectorX, LONG sectorY) const {
     if (sectorX < 0 || sectorY < 0 || sectorX >= m_iSectorsAcross || sectorY >= m_iSectorsDown) return true;
     return m_DirtyLayers[static_cast<size_t>(sectorY * m_iSectorsAcross + sectorX)] != 0;
@@ -149,6 +159,9 @@ class SectorGraph : public IPathRegionData, public CPathFinderControlItem {
   BYTE m_bBusy = 0;
   LONG m_iUpdateCount = 0;
   LONG m_iRebuilds = 0;
+  // Per record a stamp that changes with every rebuild of it (0: never
+  // built), the last one given.
+  std::vector<DWORD> m_Stamps;
   DWORD m_dwLastStamp = 0;
 
  private:
@@ -157,6 +170,7 @@ class SectorGraph : public IPathRegionData, public CPathFinderControlItem {
   void BuildSearchLists(SSectorRecord* record);
   // Sets or clears a record's dirty flag and its bit in m_DirtyLayers.
   void SetDirty(SSectorRecord* record, bool dirty);
+  const BYTE* ReadSegmentEnds(LONG sectorLayer, const SPathRegionRun& run, SBorderRunSegments& segments);
 };
 
 // The smallest table distance between a cell of the grid and the cells of a
