@@ -359,6 +359,19 @@ int ExpectSegmentEndsAgree(SectorGraph* g, LONG layer) {
   return checked;
 }
 
+// Every cell of a layer: the region the searches look up is the record's
+// region of the cell's region byte (none for 255).
+void ExpectRegionLookupsAgree(SectorGraph* g, LONG layer) {
+  for (LONG y = 0; y < static_cast<LONG>(g->m_pGrid->m_dwRows); ++y)
+    for (LONG x = 0; x < static_cast<LONG>(g->m_pGrid->m_dwColumns); ++x) {
+      const BYTE number = g->RegionByte(layer, x, y);
+      SSectorRecord* r = g->GetRecordOfLayer(layer, x / kSectorSize, y / kSectorSize);
+      const SPathRegionEntry* expected =
+          number == kNoRegion || r == nullptr || number >= r->regions.size() ? nullptr : &r->regions[number];
+      ASSERT_EQ(g->RegionAt(layer, x, y), expected) << x << "," << y;
+    }
+}
+
 const SPathRegionRun* RunInto(const SSectorRegion& region, LONG x, LONG y) {
   for (LONG l = 0; l < region.iLinkCount; ++l)
     if (region.pLinks[l].count > 0 && region.pLinks[l].steps[0].x == x && region.pLinks[l].steps[0].y == y)
@@ -377,6 +390,7 @@ TEST(SectorGraph, BorderSegmentEndsAgreeWithTheRegionBytesOfAWalledMap) {
   scene.UpdateAt(10);
   const LONG layer = GetMoveClass(0)->iLayerB;
   EXPECT_GT(ExpectSegmentEndsAgree(scene.graph(), layer), 20);
+  ExpectRegionLookupsAgree(scene.graph(), layer);
   // The open sector above the walled one: its run into the top row of the
   // sector below leads into one region, so the first step's segment ends
   // at the run's end.
@@ -421,4 +435,7 @@ TEST(SectorGraph, BorderSegmentEndsAreReadAgainWhenTheSectorLedIntoIsRebuilt) {
   expected[8] = 9;
   EXPECT_EQ(std::vector<int>(ends, ends + 16), expected);
   EXPECT_GT(ExpectSegmentEndsAgree(g, layer), 20);
+  ExpectRegionLookupsAgree(g, layer);
+  EXPECT_EQ(g->RegionAt(layer, 24, 16), nullptr);
+  EXPECT_EQ(g->RegionAt(layer, 25, 16), &scene.Record(0, 1, 1)->regions[0]);
 }
