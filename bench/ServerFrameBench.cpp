@@ -11,6 +11,7 @@
 
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <map>
 #include <string>
@@ -98,7 +99,10 @@ void BM_ServerFrames(benchmark::State& state) {
   options.strScenarioDescription = ServerBenchScenario(unitsPerSide);
   options.strScriptText = ServerBenchScript(unitsPerSide);
   options.iLastFrame = 10000000;
-  std::FILE* out = std::fopen("/dev/null", "w");
+  // SERVER_BENCH_CHECKS names a file for the game's check values at every
+  // gathering, to compare two builds' runs; else they are dropped.
+  const char* checks = std::getenv("SERVER_BENCH_CHECKS");
+  std::FILE* out = std::fopen(checks != nullptr ? checks : "/dev/null", "w");
   {
     CSimulation run(options, out, stderr);
     if (!run.Start()) {

@@ -13,6 +13,7 @@
 #include "gameserver/pathfinder/PathQuery.h"
 #include "gameserver/pathfinder/PlasmaPos.h"
 #include "gameserver/pathfinder/QueryStackPool.h"
+#include "gameserver/pathfinder/SectorGraph.h"
 #include "world/entities/Entity.h"
 #include "world/entities/WorldAccess.h"
 #include "world/math/FastMath.h"
@@ -291,6 +292,7 @@ void CPathCore::SetUp(CPathRequest& request, BYTE cellTestPolicy, BYTE highestLe
 
   m_pStartGrid = GridOfPos(request.start);
   m_pRegionData = RegionDataOf(m_pStartGrid);
+  m_pStartGraph = dynamic_cast<SectorGraph*>(m_pRegionData);
   m_iStartSectorX = request.start.sp.x / 16;
   m_iStartSectorY = request.start.sp.y / 16;
   m_iTargetSideX = m_iTargetX > GlobalX(m_pStartGrid, request.start.sp.x) ? 1 : -1;
@@ -486,13 +488,27 @@ void CPathCore::ExpandRegion(CPathNode* node) {
   const LONG x0 = r->sSectorX * 16;
   const LONG y0 = r->sSectorY * 16;
   const LONG lists = std::min<LONG>(r->iNeighbourListCount, m_ucRegionListIndex + 1);
+  // The border runs' steps lie elsewhere in the sector's lists: start
+  // loading their first steps before the neighbour lists are walked.
+  for (LONG l = 0; l < r->iLinkCount; ++l) __builtin_prefetch(r->pLinks[l].steps);
   for (LONG l = 0; l < lists && m_bFound == 0; ++l) {
     const SPathRegionRun& run = r->pNeighbourLists[l];
     for (LONG i = 0; i < run.count && m_bFound == 0; ++i)
       TryStep(x0 + run.steps[i].x, y0 + run.steps[i].y, run.steps[i].direction);
   }
+  // Most border steps lead into the neighbouring region the step before
+  // them led into: a step after one that found a region (and marked it),
+  // leading into the same region of the same sector, finds it again and is
+  // handled with nothing else to do. On the start grid's sector graph the
+  // segment ends of a run tell how far such steps go, and they are passed
+  // over; elsewhere every step is tried.
+  const bool segmentsKnown = node->map != nullptr && node->map == m_pStartGrid && m_pStartGraph != nullptr &&
+                             m_pMoveClass != nullptr && m_dwRegionBit != 0 &&
+                             g_pfnTriggerPathSearchActive == nullptr && m_pMoveClass->iLayerB >= 0 &&
+                             m_pMoveClass->iLayerB < kSectorLayerCount;
   for (LONG l = 0; l < r->iLinkCount && m_bFound == 0; ++l) {
     const SPathRegionRun& run = r->pLinks[l];
+    const BYTE* ends = segmentsKnown ? m_pStartGraph->BorderSegmentEnds(m_pMoveClass->iLayerB, r, l) : nullptr;
     for (LONG i = 0; i < run.count && m_bFound == 0;) {
       const SPathRegionStep& s = run.steps[i];
       const LONG before = m_iRegionNodes;
@@ -500,7 +516,8 @@ void CPathCore::ExpandRegion(CPathNode* node) {
       TryRegion(s.x, s.y, s.direction, &handled);
       if (!handled) TryStep(s.x, s.y, s.direction);
       const bool inRegion = handled || m_iRegionNodes != before;
-      i += inRegion ? std::clamp<LONG>(s.skip, 1, run.count - i) : 1;
+      const LONG next = i + (inRegion ? std::clamp<LONG>(s.skip, 1, run.count - i) : 1);
+      i = handled && ends != nullptr ? std::max<LONG>(next, ends[i]) : next;
     }
   }
 }
@@ -519,8 +536,14 @@ bool CPathCore::TryRegion(LONG x, LONG y, BYTE direction, bool* handled) {
     const LONG ay = m_iTargetSideY * (sy - m_iStartSectorY) > 0 ? 2 : 1;
     if (std::abs(sx - m_iStartSectorX) <= ax && std::abs(sy - m_iStartSectorY) <= ay) return false;
   }
-  if (data->IsSectorDirty(sx, sy)) return false;
-  SPathRegionEntry* r = data->RegionAt(m_pMoveClass->iLayerB, x, y);
+  SPathRegionEntry* r;
+  if (data == m_pRegionData && m_pStartGraph != nullptr) {
+    if (m_pStartGraph->SectorDirtyAt(sx, sy)) return false;
+    r = m_pStartGraph->RegionOfCell(m_pMoveClass->iLayerB, x, y);
+  } else {
+    if (data->IsSectorDirty(sx, sy)) return false;
+    r = data->RegionAt(m_pMoveClass->iLayerB, x, y);
+  }
   if (r == nullptr) return false;
   *handled = true;
   if ((r->dwMark & m_dwRegionBit) != 0) return true;

@@ -10,6 +10,7 @@
 
 class WaypointList;
 class CPathCore;
+class SectorGraph;
 struct SPathLegCache;
 
 inline constexpr BYTE kNodeCell = 1;
@@ -245,6 +246,9 @@ class CPathCore {
   BYTE m_bRegionsAllowed = 0;
   DWORD m_dwRegionBit = 0;
   IPathRegionData* m_pRegionData = nullptr;
+  // The start grid's region data when it is a sector graph: its look-ups
+  // are made inline.
+  SectorGraph* m_pStartGraph = nullptr;
   LONG m_iRegionNodes = 0;
   LONG m_iCellBlockNodes = 0;
   LONG m_iStartSectorX = 0;

@@ -32,6 +32,8 @@ void SSectorRecord::FreeRegions() {
   borderBlock.clear();
   steps.clear();
   runs.clear();
+  runSegments.clear();
+  segmentEnds.clear();
   iRegionCount = 0;
 }
 
@@ -44,6 +46,7 @@ SectorGraph::SectorGraph(CMapGrid* grid) : m_pGrid(grid) {
   m_Records.resize(static_cast<size_t>(m_iSectorsPerLayer) * kSectorLayerCount);
   m_RegionBytes.assign(static_cast<size_t>(m_dwCellsPerLayer) * kSectorLayerCount, kNoRegion);
   m_DirtyLayers.assign(static_cast<size_t>(m_iSectorsPerLayer), 0);
+  m_Stamps.assign(m_Records.size(), 0);
   const LONG frame = CurrentServerFrame();
   for (int c = 0; c < kMoveClassCount; ++c) {
     const SMoveClass* mc = GetMoveClass(c);
@@ -159,6 +162,8 @@ void SectorGraph::RebuildSector(SSectorRecord* record) {
   const SMoveClass* mc = GetMoveClass(record->ucClass);
   if (mc == nullptr || mc->iLayerB < 0) return;
   ++m_iRebuilds;
+  if (++m_dwLastStamp == kNoSegmentStamp) m_dwLastStamp = 1;
+  m_Stamps[static_cast<size_t>(record - m_Records.data())] = m_dwLastStamp;
   BYTE* bytes = RegionBytes(mc->iLayerB);
   const LONG x0 = record->iX * kSectorSize;
   const LONG y0 = record->iY * kSectorSize;
@@ -304,6 +309,38 @@ void SectorGraph::BuildSearchLists(SSectorRecord* record) {
     if (p.border) ++borderRuns[p.region];
     record->runs.push_back({p.count, record->steps.empty() ? nullptr : record->steps.data() + p.first});
   }
+  // The border runs that lead into one other sector get room for their
+  // segment ends, read at their first use.
+  const LONG layer = static_cast<LONG>(record - m_Records.data()) / m_iSectorsPerLayer;
+  record->runSegments.assign(record->runs.size(), SBorderRunSegments{});
+  record->segmentEnds.clear();
+  for (size_t k = 0; k < pending.size(); ++k) {
+    const SPending& p = pending[k];
+    if (!p.border || p.count <= 0 || p.count > 255) continue;
+    const SPathRegionStep* steps = record->steps.data() + p.first;
+    LONG neighbour = -1;
+    for (LONG i = 0; i < p.count; ++i) {
+      const LONG x = steps[i].x;
+      const LONG y = steps[i].y;
+      LONG at = -1;
+      if (m_pGrid->IsInside(x, y) && x / kSectorSize < m_iSectorsAcross && y / kSectorSize < m_iSectorsDown)
+        at = layer * m_iSectorsPerLayer + (y / kSectorSize) * m_iSectorsAcross + x / kSectorSize;
+      if (at < 0 || (i > 0 && at != neighbour)) {
+        neighbour = -1;
+        break;
+      }
+      neighbour = at;
+    }
+    if (neighbour < 0) continue;
+    record->runSegments[k].iNeighbour = neighbour;
+    record->segmentEnds.resize(record->segmentEnds.size() + static_cast<size_t>(p.count), 0);
+  }
+  size_t at = 0;
+  for (size_t k = 0; k < pending.size(); ++k) {
+    if (record->runSegments[k].iNeighbour < 0) continue;
+    record->runSegments[k].pEnds = record->segmentEnds.data() + at;
+    at += static_cast<size_t>(pending[k].count);
+  }
   for (size_t i = 0; i < record->regions.size(); ++i) {
     SSectorRegion& r = record->regions[i];
     const size_t base = regionBase[i];
@@ -311,15 +348,27 @@ void SectorGraph::BuildSearchLists(SSectorRecord* record) {
     r.pNeighbourLists = record->runs.data() + base;
     r.iLinkCount = borderRuns[i];
     r.pLinks = r.iLinkCount > 0 ? record->runs.data() + base + 2 : nullptr;
+    r.pLinkSegments = r.iLinkCount > 0 ? record->runSegments.data() + base + 2 : nullptr;
   }
 }
 
-SPathRegionEntry* SectorGraph::RegionAt(LONG sectorLayer, LONG x, LONG y) {
-  const BYTE number = RegionByte(sectorLayer, x, y);
-  if (number == kNoRegion) return nullptr;
-  SSectorRecord* r = GetRecordOfLayer(sectorLayer, x / kSectorSize, y / kSectorSize);
-  if (r == nullptr || number >= r->regions.size()) return nullptr;
-  return &r->regions[number];
+const BYTE* SectorGraph::ReadSegmentEnds(LONG sectorLayer, const SPathRegionRun& run, SBorderRunSegments& segments) {
+  // The sector led into was rebuilt (or the run is new): its region numbers
+  // along the run are read again.
+  const BYTE* bytes = RegionBytes(sectorLayer);
+  auto numberAt = [&](const SPathRegionStep& s) {
+    return bytes[static_cast<size_t>(s.y) * m_pGrid->m_dwColumns + static_cast<size_t>(s.x)];
+  };
+  BYTE* ends = segments.pEnds;
+  BYTE next = kNoRegion;
+  for (LONG k = run.count - 1; k >= 0; --k) {
+    const BYTE number = numberAt(run.steps[k]);
+    const bool joins = k + 1 < run.count && number != kNoRegion && next == number && run.steps[k + 1].skip <= 1;
+    ends[k] = joins ? ends[k + 1] : static_cast<BYTE>(k + 1);
+    next = number;
+  }
+  segments.dwStamp = m_Stamps[static_cast<size_t>(segments.iNeighbour)];
+  return ends;
 }
 
 void SectorGraph::SetDirty(SSectorRecord* record, bool dirty) {
@@ -329,11 +378,6 @@ void SectorGraph::SetDirty(SSectorRecord* record, bool dirty) {
   const BYTE bit = static_cast<BYTE>(1u << (index / static_cast<size_t>(m_iSectorsPerLayer)));
   if (dirty) m_DirtyLayers[sector] |= bit;
   else m_DirtyLayers[sector] &= static_cast<BYTE>(~bit);
-}
-
-bool SectorGraph::IsSectorDirty(LONG sectorX, LONG sectorY) {
-  if (sectorX < 0 || sectorY < 0 || sectorX >= m_iSectorsAcross || sectorY >= m_iSectorsDown) return true;
-  return m_DirtyLayers[static_cast<size_t>(sectorY * m_iSectorsAcross + sectorX)] != 0;
 }
 
 DWORD SectorGraph::TakeRegionBit() {

@@ -17,6 +17,20 @@ inline constexpr LONG kSectorSize = 16;
 inline constexpr int kSectorLayerCount = 3;
 inline constexpr BYTE kNoRegion = 255;
 inline constexpr LONG kSectorRebuildDelay = 90;
+inline constexpr DWORD kNoSegmentStamp = 0xFFFFFFFFu;
+
+// The segment ends of a border run that leads into one other sector: that
+// sector's record (index in the graph's records; -1 for the other runs),
+// the stamp of that record they were read with (kNoSegmentStamp: not read
+// yet) and the ends, one per step. The segment end of a step is the index
+// of the first step after it that leads into another region of that sector
+// (or into none, or that has a skip of its own): the steps between lead
+// into the region that step found.
+struct SBorderRunSegments {
+  LONG iNeighbour = -1;
+  DWORD dwStamp = kNoSegmentStamp;
+  BYTE* pEnds = nullptr;
+};
 
 // One region of a sector: what the searches read (the base) and the lists
 // that the region builders keep for it.
@@ -39,6 +53,8 @@ struct SSectorRegion : SPathRegionEntry {
   BYTE ucBorderRunCount = 0;
   const BYTE* pBorderList = nullptr;
   DWORD dwBorderBytes = 0;
+  // The segment ends of the border runs, one entry per run of pLinks.
+  SBorderRunSegments* pLinkSegments = nullptr;
   // The corners of the 4 x 4 blocks of the sector it touches, row by row.
   BYTE ucBlockCount = 0;
   BYTE aBlockList[32] = {};
@@ -61,6 +77,10 @@ struct SSectorRecord {
   std::vector<BYTE> borderBlock;
   std::vector<SPathRegionStep> steps;
   std::vector<SPathRegionRun> runs;
+  // Per run of `runs` its segment ends (see SBorderRunSegments), and the
+  // bytes they are kept in.
+  std::vector<SBorderRunSegments> runSegments;
+  std::vector<BYTE> segmentEnds;
 
   void FreeRegions();
 };
@@ -87,8 +107,40 @@ class SectorGraph : public IPathRegionData, public CPathFinderControlItem {
   void ComputeBorderRuns(SSectorRecord* record);
 
   // IPathRegionData.
-  SPathRegionEntry* RegionAt(LONG sectorLayer, LONG x, LONG y) override;
-  bool IsSectorDirty(LONG sectorX, LONG sectorY) override;
+  SPathRegionEntry* RegionAt(LONG sectorLayer, LONG x, LONG y) final { return RegionOfCell(sectorLayer, x, y); }
+  bool IsSectorDirty(LONG sectorX, LONG sectorY) final { return SectorDirtyAt(sectorX, sectorY); }
+
+  // The two look-ups of every region step of a search, inline for the
+  // searches that know the grid's graph: the region of a cell (null for
+  // region number 255 or a cell outside the whole sectors) and whether a
+  // sector of any layer waits for its rebuild (outside: dirty).
+  SSectorRegion* RegionOfCell(LONG sectorLayer, LONG x, LONG y) {
+    if (sectorLayer < 0 || sectorLayer >= kSectorLayerCount || !m_pGrid->IsInside(x, y)) return nullptr;
+    const BYTE number = m_RegionBytes[static_cast<size_t>(sectorLayer) * m_dwCellsPerLayer +
+                                      static_cast<size_t>(y) * m_pGrid->m_dwColumns + static_cast<size_t>(x)];
+    if (number == kNoRegion) return nullptr;
+    const LONG sx = x / kSectorSize;
+    const LONG sy = y / kSectorSize;
+    if (sx >= m_iSectorsAcross || sy >= m_iSectorsDown) return nullptr;
+    SSectorRecord& r = m_Records[static_cast<size_t>(sectorLayer * m_iSectorsPerLayer + sy * m_iSectorsAcross + sx)];
+    if (number >= r.regions.size()) return nullptr;
+    return &r.regions[number];
+  }
+  // The segment ends of a border run (link of a region of this graph in a
+  // sector layer), read again when the sector it leads into was rebuilt
+  // since; null for a run that does not lead into one sector.
+  const BYTE* BorderSegmentEnds(LONG sectorLayer, const SPathRegionEntry* region, LONG link) {
+    const SSectorRegion* r = static_cast<const SSectorRegion*>(region);
+    if (r->pLinkSegments == nullptr || link < 0 || link >= r->iLinkCount) return nullptr;
+    SBorderRunSegments& segments = r->pLinkSegments[link];
+    if (segments.iNeighbour < 0) return nullptr;
+    if (segments.dwStamp == m_Stamps[static_cast<size_t>(segments.iNeighbour)]) return segments.pEnds;
+    return ReadSegmentEnds(sectorLayer, r->pLinks[link], segments);
+  }
+  bool SectorDirtyAt(LONG sectorX, LONG sectorY) const {
+    if (sectorX < 0 || sectorY < 0 || sectorX >= m_iSectorsAcross || sectorY >= m_iSectorsDown) return true;
+    return m_DirtyLayers[static_cast<size_t>(sectorY * m_iSectorsAcross + sectorX)] != 0;
+  }
   DWORD TakeRegionBit() override;
   void ReturnRegionBit(DWORD bit) override;
 
@@ -107,6 +159,10 @@ class SectorGraph : public IPathRegionData, public CPathFinderControlItem {
   BYTE m_bBusy = 0;
   LONG m_iUpdateCount = 0;
   LONG m_iRebuilds = 0;
+  // Per record a stamp that changes with every rebuild of it (0: never
+  // built), the last one given.
+  std::vector<DWORD> m_Stamps;
+  DWORD m_dwLastStamp = 0;
 
  private:
   void Register();
@@ -114,6 +170,7 @@ class SectorGraph : public IPathRegionData, public CPathFinderControlItem {
   void BuildSearchLists(SSectorRecord* record);
   // Sets or clears a record's dirty flag and its bit in m_DirtyLayers.
   void SetDirty(SSectorRecord* record, bool dirty);
+  const BYTE* ReadSegmentEnds(LONG sectorLayer, const SPathRegionRun& run, SBorderRunSegments& segments);
 };
 
 // The smallest table distance between a cell of the grid and the cells of a

@@ -320,3 +320,122 @@ TEST(SectorGraph, SearchAcrossSectorsUsesRegionNodes) {
 }
 
 }  // namespace
+
+namespace {
+
+// The segment ends a border run must have: from each step, the first later
+// step that leads into another region number of the grid's region bytes (or
+// from a cell of none, or that has a skip of its own), else the run's end.
+std::vector<int> SegmentEndsFromBytes(const SectorGraph* g, LONG layer, const SPathRegionRun& run) {
+  std::vector<int> ends(static_cast<size_t>(run.count), 0);
+  for (LONG k = 0; k < run.count; ++k) {
+    const BYTE number = g->RegionByte(layer, run.steps[k].x, run.steps[k].y);
+    LONG j = k + 1;
+    while (number != kNoRegion && j < run.count && run.steps[j].skip <= 1 &&
+           g->RegionByte(layer, run.steps[j].x, run.steps[j].y) == number)
+      ++j;
+    ends[static_cast<size_t>(k)] = static_cast<int>(j);
+  }
+  return ends;
+}
+
+// Every border run of every region of a layer: its segment ends agree with
+// the region bytes; the number of runs that have them.
+int ExpectSegmentEndsAgree(SectorGraph* g, LONG layer) {
+  int checked = 0;
+  for (LONG sy = 0; sy < g->m_iSectorsDown; ++sy)
+    for (LONG sx = 0; sx < g->m_iSectorsAcross; ++sx) {
+      SSectorRecord* r = g->GetRecordOfLayer(layer, sx, sy);
+      for (const SSectorRegion& region : r->regions)
+        for (LONG l = 0; l < region.iLinkCount; ++l) {
+          const BYTE* ends = g->BorderSegmentEnds(layer, &region, l);
+          if (ends == nullptr) continue;
+          ++checked;
+          const SPathRegionRun& run = region.pLinks[l];
+          EXPECT_EQ(std::vector<int>(ends, ends + run.count), SegmentEndsFromBytes(g, layer, run))
+              << "sector " << sx << "," << sy << " region " << int(region.ucNumber) << " run " << l;
+        }
+    }
+  return checked;
+}
+
+// Every cell of a layer: the region the searches look up is the record's
+// region of the cell's region byte (none for 255).
+void ExpectRegionLookupsAgree(SectorGraph* g, LONG layer) {
+  for (LONG y = 0; y < static_cast<LONG>(g->m_pGrid->m_dwRows); ++y)
+    for (LONG x = 0; x < static_cast<LONG>(g->m_pGrid->m_dwColumns); ++x) {
+      const BYTE number = g->RegionByte(layer, x, y);
+      SSectorRecord* r = g->GetRecordOfLayer(layer, x / kSectorSize, y / kSectorSize);
+      const SPathRegionEntry* expected =
+          number == kNoRegion || r == nullptr || number >= r->regions.size() ? nullptr : &r->regions[number];
+      ASSERT_EQ(g->RegionAt(layer, x, y), expected) << x << "," << y;
+    }
+}
+
+const SPathRegionRun* RunInto(const SSectorRegion& region, LONG x, LONG y) {
+  for (LONG l = 0; l < region.iLinkCount; ++l)
+    if (region.pLinks[l].count > 0 && region.pLinks[l].steps[0].x == x && region.pLinks[l].steps[0].y == y)
+      return &region.pLinks[l];
+  return nullptr;
+}
+
+}  // namespace
+
+TEST(SectorGraph, BorderSegmentEndsAgreeWithTheRegionBytesOfAWalledMap) {
+  std::vector<std::string> rows = OpenRows();
+  for (int y = 16; y < 32; ++y) rows[static_cast<size_t>(y)][16 + 6] = '#';
+  for (int x = 40; x < 60; ++x) rows[10][static_cast<size_t>(x)] = '#';
+  rows[16][70] = '#';
+  SectorScene scene(rows);
+  scene.UpdateAt(10);
+  const LONG layer = GetMoveClass(0)->iLayerB;
+  EXPECT_GT(ExpectSegmentEndsAgree(scene.graph(), layer), 20);
+  ExpectRegionLookupsAgree(scene.graph(), layer);
+  // The open sector above the walled one: its run into the top row of the
+  // sector below leads into one region, so the first step's segment ends
+  // at the run's end.
+  const SSectorRecord* above = scene.Record(0, 2, 0);
+  ASSERT_FALSE(above->regions.empty());
+  const LONG link = RunInto(above->regions[0], 32, 16) - above->regions[0].pLinks;
+  ASSERT_GE(link, 0);
+  const BYTE* ends = scene.graph()->BorderSegmentEnds(layer, &above->regions[0], link);
+  ASSERT_NE(ends, nullptr);
+  EXPECT_EQ(ends[0], above->regions[0].pLinks[link].count);
+}
+
+TEST(SectorGraph, BorderSegmentEndsAreReadAgainWhenTheSectorLedIntoIsRebuilt) {
+  SectorScene scene(OpenRows());
+  scene.UpdateAt(10);
+  SectorGraph* g = scene.graph();
+  const LONG layer = GetMoveClass(0)->iLayerB;
+  const SSectorRegion& region = scene.Record(0, 1, 0)->regions[0];
+  const SPathRegionRun* run = RunInto(region, 16, 16);
+  ASSERT_NE(run, nullptr);
+  ASSERT_EQ(run->count, 16);
+  const LONG link = run - region.pLinks;
+  const BYTE* ends = g->BorderSegmentEnds(layer, &region, link);
+  ASSERT_NE(ends, nullptr);
+  EXPECT_EQ(std::vector<int>(ends, ends + 16), std::vector<int>(16, 16));
+
+  // A wall on the top row of the sector below: only that sector is rebuilt
+  // for the one-cell class, the run above stays as it was, and its ends
+  // follow the new region bytes (the wall's cell leads into none).
+  scene.server->m_iServerFrame = 200;
+  SetCellCode(scene.text->grid, 24, 16, 1, 0);
+  EXPECT_EQ(scene.Record(0, 1, 0)->bDirty, 0);
+  EXPECT_EQ(scene.Record(0, 1, 1)->bDirty, 1);
+  EXPECT_EQ(g->BorderSegmentEnds(layer, &region, link), ends) << "a dirty sector keeps its old bytes and ends";
+  EXPECT_EQ(ends[0], 16);
+  scene.UpdateAt(300);
+  ASSERT_EQ(scene.Record(0, 1, 1)->bDirty, 0);
+  ASSERT_EQ(g->RegionByte(layer, 24, 16), kNoRegion);
+  EXPECT_EQ(g->BorderSegmentEnds(layer, &region, link), ends);
+  std::vector<int> expected(16, 16);
+  for (int k = 0; k < 8; ++k) expected[static_cast<size_t>(k)] = 8;
+  expected[8] = 9;
+  EXPECT_EQ(std::vector<int>(ends, ends + 16), expected);
+  EXPECT_GT(ExpectSegmentEndsAgree(g, layer), 20);
+  ExpectRegionLookupsAgree(g, layer);
+  EXPECT_EQ(g->RegionAt(layer, 24, 16), nullptr);
+  EXPECT_EQ(g->RegionAt(layer, 25, 16), &scene.Record(0, 1, 1)->regions[0]);
+}
