@@ -348,24 +348,30 @@ class SkirmishContinued : public SkirmishTest {
       }
     }
   }
+  // Both runs ended well, gathered `gatherings` times after the save, and
+  // agree to the end: every gathering's sums, every state line and every
+  // entity at the last frame (in the slots and with the unique numbers the
+  // load gave).
+  void ExpectAgreesToTheEnd(const SPair& runs, std::size_t gatherings) {
+    ASSERT_EQ(runs.whole.status, kSimExitOk) << runs.whole.errors;
+    ASSERT_EQ(runs.loaded.status, kSimExitOk) << runs.loaded.errors;
+    ASSERT_EQ(runs.lines.size(), gatherings);
+    ExpectSumsAgree(runs);
+    EXPECT_EQ(runs.loaded.states, runs.states);
+    ASSERT_EQ(runs.loaded.states.size(), gatherings);
+    const std::string entities = SkirmishReadText(m_Folder / "whole.entities");
+    EXPECT_GT(std::count(entities.begin(), entities.end(), '\n'), 40);
+    EXPECT_EQ(SimEntityStates(SkirmishReadText(m_Folder / "loaded.entities")), SimEntityStates(entities));
+  }
+
 };
 
 // Saved just after the first gathering (frame 31), before any order but the
 // resources: the continued run gives the later orders itself and agrees
 // with the uninterrupted one to the end.
 TEST_F(SkirmishContinued, SavedAtTheFirstGatheringItAgreesToTheEnd) {
-  const SPair runs = RunBoth(31);
-  ASSERT_EQ(runs.whole.status, kSimExitOk) << runs.whole.errors;
-  ASSERT_EQ(runs.loaded.status, kSimExitOk) << runs.loaded.errors;
   // Frames 60 to 3,000, as the whole run gathered them.
-  ASSERT_EQ(runs.lines.size(), 99u);
-  ExpectSumsAgree(runs);
-  // The players' states alike at every gathering, and every entity alike
-  // at the end (in the slots and with the unique numbers the load gave).
-  EXPECT_EQ(runs.loaded.states, runs.states);
-  const std::string entities = SkirmishReadText(m_Folder / "whole.entities");
-  EXPECT_GT(std::count(entities.begin(), entities.end(), '\n'), 40);
-  EXPECT_EQ(SimEntityStates(SkirmishReadText(m_Folder / "loaded.entities")), SimEntityStates(entities));
+  ExpectAgreesToTheEnd(RunBoth(31), 99u);
 }
 
 // Saved at frame 301, while each town hall trains its peasant, each
@@ -378,18 +384,11 @@ TEST_F(SkirmishContinued, SavedAtTheFirstGatheringItAgreesToTheEnd) {
 // entity at frame 3,000.
 TEST_F(SkirmishContinued, SavedWhileTheHallsTrainItAgreesToTheEnd) {
   const SPair runs = RunBoth(301);
-  ASSERT_EQ(runs.whole.status, kSimExitOk) << runs.whole.errors;
-  ASSERT_EQ(runs.loaded.status, kSimExitOk) << runs.loaded.errors;
   // Frames 330 to 3,000.
-  ASSERT_EQ(runs.lines.size(), 90u);
-  ExpectSumsAgree(runs);
-  EXPECT_EQ(runs.loaded.states, runs.states);
-  ASSERT_EQ(runs.loaded.states.size(), 90u);
+  ExpectAgreesToTheEnd(runs, 90u);
+  if (HasFatalFailure()) return;
   EXPECT_EQ(runs.loaded.states[10].rfind("state 630: player 0 units 13 buildings 3 ", 0), 0u) << runs.loaded.states[10];
   EXPECT_NE(runs.loaded.states[10].find("player 1 units 13 buildings 3 "), std::string::npos) << runs.loaded.states[10];
-  const std::string entities = SkirmishReadText(m_Folder / "whole.entities");
-  EXPECT_GT(std::count(entities.begin(), entities.end(), '\n'), 40);
-  EXPECT_EQ(SimEntityStates(SkirmishReadText(m_Folder / "loaded.entities")), SimEntityStates(entities));
 }
 
 // Saved at frame 1,501, after deliveries and spending, with the barracks

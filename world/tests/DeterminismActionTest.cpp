@@ -20,6 +20,7 @@
 #include "world/attributes/tests/AttributeTestWorld.h"
 #include "world/entities/Entity.h"
 #include "world/entities/EntityTypes.h"
+#include "world/math/FastMath.h"
 
 namespace {
 
@@ -29,12 +30,6 @@ constexpr int kActionFrames = 90;
 constexpr int kActionResearchFrame = 30;
 constexpr int kActionSaveFrame = 45;
 constexpr DWORD kActionDamageKind = 1;
-
-DWORD ActionBits(float value) {
-  DWORD bits = 0;
-  std::memcpy(&bits, &value, sizeof bits);
-  return bits;
-}
 
 // A hit: 4 to 10 damage by the caller's word, through the attacker's
 // table; half of it becomes the attacker's experience; the target is to be
@@ -213,8 +208,8 @@ SActionRun RunActionScenario(SActionSave* save, const SActionSave* resume) {
       const SEntity* e = Live(i);
       if (e == nullptr) continue;
       const CAttackPart* part = CAAttack::GetAttackPart(e);
-      sum.AddUInt32(ActionBits(e->fHp));
-      sum.AddUInt32(ActionBits(part->m_fExperience));
+      sum.AddUInt32(FloatBits(e->fHp));
+      sum.AddUInt32(FloatBits(part->m_fExperience));
       sum.AddInt32(part->m_iLevel);
     }
     run.frames.push_back(sum.Get());

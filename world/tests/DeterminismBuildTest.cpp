@@ -22,6 +22,7 @@
 #include "world/entities/EntityWorldAccess.h"
 #include "world/tests/ShapeTableFixture.h"
 #include "world/tests/TestWorld.h"
+#include "world/math/FastMath.h"
 
 namespace {
 
@@ -34,12 +35,6 @@ struct SBuildRun {
   int helped = 0;
   int offTheGrid = 0;  // idle workers at the end whose footprint the map grid lacks
 };
-
-DWORD BuildRunBits(float value) {
-  DWORD bits = 0;
-  std::memcpy(&bits, &value, sizeof bits);
-  return bits;
-}
 
 SEntity* BuildRunMake(CAttributeTestWorld& w, WORD type, SHORT x, SHORT y, BYTE owner) {
   SEntity* e = w.World().Manager().CreateEntityAt(1, w.World().MapEntity(), CellPos{x, y, 0}, type, owner, nullptr, 0,
@@ -131,9 +126,9 @@ SBuildRun RunBuildScenario(int frames) {
     ULONGLONG value = 0;
     for (SSide& side : sides) {
       for (SEntity* site : {side.site, side.helpSite})
-        value += BuildRunBits(g_pCAOnBuild->GetProgress(site)) * 7ull + BuildRunBits(site->fHp);
-      value += BuildRunBits(side.hall->fHp) * 11ull;
-      for (SEntity* e : side.workers) value += BuildRunBits(e->fpPos.x) * 3ull + BuildRunBits(e->fpPos.y) * 5ull;
+        value += FloatBits(g_pCAOnBuild->GetProgress(site)) * 7ull + FloatBits(site->fHp);
+      value += FloatBits(side.hall->fHp) * 11ull;
+      for (SEntity* e : side.workers) value += FloatBits(e->fpPos.x) * 3ull + FloatBits(e->fpPos.y) * 5ull;
     }
     run.frames.push_back(value);
     if (w.Server()->m_pGameServerCrc->GetGatherings() != lastGathering) {

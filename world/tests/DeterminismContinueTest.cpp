@@ -31,6 +31,7 @@
 #include "world/tests/ShapeTableFixture.h"
 #include "world/tests/TestWorld.h"
 #include "world/worldgrid/OnWorld.h"
+#include "world/math/FastMath.h"
 
 namespace {
 
@@ -311,12 +312,6 @@ struct SWalkRun {
   DWORD passiveMoves = 0;
 };
 
-DWORD WalkBits(float value) {
-  DWORD bits = 0;
-  std::memcpy(&bits, &value, sizeof bits);
-  return bits;
-}
-
 // The walkers' types stand on a footprint centre (so they get area
 // records) and walk at their own speeds.
 void WalkPrepareTypes(CTestWorld& world) {
@@ -356,7 +351,7 @@ void WalkRunFrames(GameServer* server, const std::vector<SEntity*>& units, const
     const ULONGLONG after = container->ComputeCheckValue();
     run.shares.push_back(after - before - CAttributeTarget::GetStaticId());
     ULONGLONG sum = 0;
-    for (const SEntity* e : units) sum += WalkBits(e->fpPos.x) + 3ull * WalkBits(e->fpPos.y);
+    for (const SEntity* e : units) sum += FloatBits(e->fpPos.x) + 3ull * FloatBits(e->fpPos.y);
     run.positions.push_back(sum);
   }
 }
@@ -555,8 +550,8 @@ void BattleRunFrames(CAttackTestGame& g, const std::vector<SEntity*>& units, int
     ULONGLONG hits = 0;
     ULONGLONG positions = 0;
     for (const SEntity* e : units) {
-      hits = hits * 31 + WalkBits(e->fHp);
-      positions += WalkBits(e->fpPos.x) + 3ull * WalkBits(e->fpPos.y);
+      hits = hits * 31 + FloatBits(e->fHp);
+      positions += FloatBits(e->fpPos.x) + 3ull * FloatBits(e->fpPos.y);
     }
     run.hits.push_back(hits);
     run.positions.push_back(positions);

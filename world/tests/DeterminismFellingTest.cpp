@@ -31,6 +31,7 @@
 #include "world/entities/EntityWorldAccess.h"
 #include "world/tests/ShapeTableFixture.h"
 #include "world/tests/TestWorld.h"
+#include "world/math/FastMath.h"
 
 namespace {
 
@@ -40,12 +41,6 @@ struct SFellingRun {
   float delivered[2] = {0.0f, 0.0f};
   int felled = 0;
 };
-
-DWORD FellingRunBits(float value) {
-  DWORD bits = 0;
-  std::memcpy(&bits, &value, sizeof bits);
-  return bits;
-}
 
 SFellingRun RunFellingScenario(int frames) {
   EnsureShapeTable();
@@ -107,10 +102,10 @@ SFellingRun RunFellingScenario(int frames) {
     w.Server()->Think();
     ULONGLONG sum = 0;
     for (SEntity* e : workers) {
-      sum += FellingRunBits(g_pCAHarvest->GetCarriedAmount(e));
-      sum += FellingRunBits(e->fpPos.x) * 3ull + FellingRunBits(e->fpPos.y) * 5ull;
+      sum += FloatBits(g_pCAHarvest->GetCarriedAmount(e));
+      sum += FloatBits(e->fpPos.x) * 3ull + FloatBits(e->fpPos.y) * 5ull;
     }
-    for (SEntity* t : trees) sum += FellingRunBits(t->fHp) * 7ull;
+    for (SEntity* t : trees) sum += FloatBits(t->fHp) * 7ull;
     run.frames.push_back(sum);
     if (w.Server()->m_pGameServerCrc->GetGatherings() != lastGathering) {
       lastGathering = w.Server()->m_pGameServerCrc->GetGatherings();
@@ -142,10 +137,10 @@ TEST(DeterminismFelling, WorkersOfTwoPlayersFellTreesAndDeliverTheSameTwice) {
   // Pinned.
   EXPECT_EQ(first.gathered.back(), 155643569926ull);
   EXPECT_EQ(first.frames.back(), 52913334623ull);
-  EXPECT_EQ(FellingRunBits(first.delivered[0]), FellingRunBits(48.0f));
+  EXPECT_EQ(FloatBits(first.delivered[0]), FloatBits(48.0f));
   // The second player's feller waits for its falling tree and works it as
   // the first player's does.
-  EXPECT_EQ(FellingRunBits(first.delivered[1]), FellingRunBits(48.0f));
+  EXPECT_EQ(FloatBits(first.delivered[1]), FloatBits(48.0f));
   EXPECT_EQ(first.felled, 6);
 }
 

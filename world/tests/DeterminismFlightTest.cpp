@@ -21,6 +21,7 @@
 #include "world/entities/EntityManager.h"
 #include "world/tests/ShapeTableFixture.h"
 #include "world/worldgrid/WorldGrid.h"
+#include "world/math/FastMath.h"
 
 namespace {
 
@@ -65,12 +66,6 @@ struct SFlightRun {
 constexpr int kFlightProjectiles = 6;
 constexpr int kFlightSoldiers = 4;
 constexpr int kFlightFrames = 120;
-
-DWORD FlightBits(float value) {
-  DWORD bits = 0;
-  std::memcpy(&bits, &value, sizeof bits);
-  return bits;
-}
 
 // Runs the scenario to kFlightFrames; saves at frame saveAt into save (when
 // given), or starts from resume instead of frame 0.
@@ -185,7 +180,7 @@ SFlightRun RunFlightScenario(int saveAt, SFlightSave* save, const SFlightSave* r
     for (SEntity* e : projectiles) {
       const WorldMovePart* part = g_pCAWorldMove->GetWorldMovePart(e);
       for (float value : {e->fpCenterPos.x, e->fpCenterPos.y, e->fpCenterPos.z, e->Dir, e->HDir, part->Progress})
-        sum.AddUInt32(FlightBits(value));
+        sum.AddUInt32(FloatBits(value));
       const bool isFlying = g_pCAWorldMove->IsFlying(e);
       sum.AddUInt32(isFlying ? 1 : 0);
       flying += isFlying ? 1 : 0;

@@ -31,6 +31,7 @@
 #include "world/entities/EntityWorldAccess.h"
 #include "world/tests/ShapeTableFixture.h"
 #include "world/tests/TestWorld.h"
+#include "world/math/FastMath.h"
 
 namespace {
 
@@ -43,12 +44,6 @@ struct SGarrisonRun {
   int carried = 0;                  // frames in which the transport held the soldier
   float gold = 0.0f;
 };
-
-DWORD GarrisonRunBits(float value) {
-  DWORD bits = 0;
-  std::memcpy(&bits, &value, sizeof bits);
-  return bits;
-}
 
 SEntity* GarrisonRunMake(CAttributeTestWorld& w, WORD type, SHORT x, SHORT y, BYTE owner) {
   SEntity* e = w.World().Manager().CreateEntityAt(1, w.World().MapEntity(), CellPos{x, y, 0}, type, owner, nullptr, 0,
@@ -139,7 +134,7 @@ SGarrisonRun RunGarrisonScenario(int frames) {
     w.Server()->Think();
     ULONGLONG sum = 0;
     for (SEntity* e : all) {
-      sum += GarrisonRunBits(e->fpPos.x) * 3ull + GarrisonRunBits(e->fpPos.y) * 5ull;
+      sum += FloatBits(e->fpPos.x) * 3ull + FloatBits(e->fpPos.y) * 5ull;
       sum += g_pCAGarrison->GetGarrisonedFlag(e) ? 7ull : 0ull;
     }
     run.frames.push_back(sum);
@@ -222,9 +217,9 @@ SGarrisonShootRun RunGarrisonShootScenario(int frames) {
   for (int frame = 0; frame < frames; ++frame) {
     g.w.Server()->Think();
     ULONGLONG sum = 0;
-    for (SEntity* e : enemies) sum += GarrisonRunBits(e->fHp) * 11ull;
+    for (SEntity* e : enemies) sum += FloatBits(e->fHp) * 11ull;
     for (SEntity* a : archers) {
-      sum += GarrisonRunBits(a->fpPos.x) * 3ull + GarrisonRunBits(a->fpPos.y) * 5ull;
+      sum += FloatBits(a->fpPos.x) * 3ull + FloatBits(a->fpPos.y) * 5ull;
       run.inside += g_pCAGarrison->IsGarrisonedIn(a, tower) ? 1 : 0;
     }
     run.frames.push_back(sum);

@@ -30,6 +30,7 @@
 #include "world/tests/ShapeTableFixture.h"
 #include "world/tests/HarvestScenario.h"
 #include "world/tests/TestWorld.h"
+#include "world/math/FastMath.h"
 
 namespace {
 
@@ -53,12 +54,6 @@ struct SHarvestContinueSave {
   std::vector<EntityId> workers;
 };
 
-DWORD HarvestContinueBits(float value) {
-  DWORD bits = 0;
-  std::memcpy(&bits, &value, sizeof bits);
-  return bits;
-}
-
 void HarvestContinueFrames(CAttributeTestWorld& w, const std::vector<SEntity*>& workers, int from, int to,
                            SHarvestContinueRun& run) {
   for (int frame = from; frame < to; ++frame) {
@@ -68,8 +63,8 @@ void HarvestContinueFrames(CAttributeTestWorld& w, const std::vector<SEntity*>& 
     int walking = 0;
     int homeward = 0;
     for (SEntity* e : workers) {
-      loads += HarvestContinueBits(g_pCAHarvest->GetCarriedAmount(e));
-      loads += HarvestContinueBits(e->fpPos.x) * 3ull + HarvestContinueBits(e->fpPos.y) * 5ull;
+      loads += FloatBits(g_pCAHarvest->GetCarriedAmount(e));
+      loads += FloatBits(e->fpPos.x) * 3ull + FloatBits(e->fpPos.y) * 5ull;
       const CHarvestPart* part = g_pCAHarvest->GetHarvestPart(e);
       resting += part != nullptr && part->m_ucActionState == eHarvestUnGarrisonFromHome ? 1 : 0;
       walking += g_pCAMove->IsMoving(e) ? 1 : 0;

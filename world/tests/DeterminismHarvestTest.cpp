@@ -23,6 +23,7 @@
 #include "world/tests/ShapeTableFixture.h"
 #include "world/tests/HarvestScenario.h"
 #include "world/tests/TestWorld.h"
+#include "world/math/FastMath.h"
 
 namespace {
 
@@ -32,12 +33,6 @@ struct SHarvestRun {
   float delivered[2] = {0.0f, 0.0f};
   int ranOut = 0;
 };
-
-DWORD HarvestRunBits(float value) {
-  DWORD bits = 0;
-  std::memcpy(&bits, &value, sizeof bits);
-  return bits;
-}
 
 SHarvestRun RunHarvestScenario(int frames) {
   EnsureShapeTable();
@@ -65,8 +60,8 @@ SHarvestRun RunHarvestScenario(int frames) {
     w.Server()->Think();
     ULONGLONG loads = 0;
     for (SEntity* e : workers) {
-      loads += HarvestRunBits(g_pCAHarvest->GetCarriedAmount(e));
-      loads += HarvestRunBits(e->fpPos.x) * 3ull + HarvestRunBits(e->fpPos.y) * 5ull;
+      loads += FloatBits(g_pCAHarvest->GetCarriedAmount(e));
+      loads += FloatBits(e->fpPos.x) * 3ull + FloatBits(e->fpPos.y) * 5ull;
     }
     run.loads.push_back(loads);
     if (w.Server()->m_pGameServerCrc->GetGatherings() != lastGathering) {

@@ -24,6 +24,7 @@
 #include "world/entities/EntityWorldAccess.h"
 #include "world/tests/ShapeTableFixture.h"
 #include "world/tests/TestWorld.h"
+#include "world/math/FastMath.h"
 
 namespace {
 
@@ -32,12 +33,6 @@ struct SMoveRun {
   std::vector<ULONGLONG> positions;
   int arrivals = 0;
 };
-
-DWORD MoveRunBits(float value) {
-  DWORD bits = 0;
-  std::memcpy(&bits, &value, sizeof bits);
-  return bits;
-}
 
 // What a reload puts back besides the attribute container: the walkers'
 // places and their area records (which the areas keep themselves).
@@ -124,8 +119,8 @@ SMoveRun RunMoveScenario(int frames, EMoveRunBreak breakAt30) {
     w.Server()->Think();
     ULONGLONG sum = 0;
     for (SEntity* e : walkers) {
-      sum += MoveRunBits(e->fpPos.x);
-      sum += MoveRunBits(e->fpPos.y) * 3ull;
+      sum += FloatBits(e->fpPos.x);
+      sum += FloatBits(e->fpPos.y) * 3ull;
       if (g_pCAMove->IsIdle(e)) ++run.arrivals;
     }
     run.positions.push_back(sum);

@@ -16,6 +16,7 @@
 #include "gameserver/server/SyncRand.h"
 #include "world/attributes/tests/ProductionTestSupport.h"
 #include "world/entities/EntitySave.h"
+#include "world/math/FastMath.h"
 
 namespace {
 
@@ -37,12 +38,6 @@ struct SProdContinueSave {
   EntityId hall;
 };
 
-DWORD ProdContinueBits(float value) {
-  DWORD bits = 0;
-  std::memcpy(&bits, &value, sizeof bits);
-  return bits;
-}
-
 // The hall's type: a producer with shelter data and no interior map.
 void ProdContinueTypes(ProductionWorld& world) {
   auto shelter = std::make_unique<OnShelterShell>();
@@ -55,14 +50,14 @@ void ProdContinueFrames(ProductionWorld& world, SEntity* hall, int from, int to,
   for (int frame = from; frame < to; ++frame) {
     world.w->Server()->Think();
     ULONGLONG sum = g_pCAProduce->GetQueuedCount(hall) * 1000003ull;
-    if (const ProduceItem* item = g_pCAProduce->GetRunningItem(hall, 0)) sum += ProdContinueBits(item->fProgress) * 7ull;
+    if (const ProduceItem* item = g_pCAProduce->GetRunningItem(hall, 0)) sum += FloatBits(item->fProgress) * 7ull;
     int soldiers = 0;
     CEntityManager& manager = world.w->World().Manager();
     for (DWORD slot = 1; slot <= manager.GetHighestSlot(); ++slot) {
       const SEntity* e = &manager.GetTable()[slot];
       if (e->Id.uqId == 0 || e->pType != &world.Type(TT_SOLDIER)) continue;
       ++soldiers;
-      sum += ProdContinueBits(e->fpPos.x) * 3ull + ProdContinueBits(e->fpPos.y) * 5ull;
+      sum += FloatBits(e->fpPos.x) * 3ull + FloatBits(e->fpPos.y) * 5ull;
     }
     run.frames.push_back(sum);
     run.soldiers.push_back(soldiers);

@@ -10,6 +10,7 @@
 #include "gameserver/server/GameServerCrc.h"
 #include "gameserver/server/SyncRand.h"
 #include "world/attributes/tests/ProductionTestSupport.h"
+#include "world/math/FastMath.h"
 
 namespace {
 
@@ -22,12 +23,6 @@ struct SProductionRun {
   float gold = 0.0f;
   DWORD researched = 0;
 };
-
-DWORD ProductionRunBits(float value) {
-  DWORD bits = 0;
-  std::memcpy(&bits, &value, sizeof bits);
-  return bits;
-}
 
 SProductionRun RunProductionScenario() {
   SProductionRun run;
@@ -54,13 +49,13 @@ SProductionRun RunProductionScenario() {
     if (frame == 40) g_pCAMorph->QueueMorph(flierId.Resolve(), TestTypeUniqueId(TT_SOLDIER), 0);
     world.w->Server()->Think();
     ULONGLONG sum = g_pCAProduce->GetQueuedCount(producer) * 1000003ull;
-    sum += ProductionRunBits(g_aPlayerRecords[1].afResources[0]);
-    if (const ProduceItem* item = g_pCAProduce->GetRunningItem(producer, 0)) sum += ProductionRunBits(item->fProgress) * 7ull;
+    sum += FloatBits(g_aPlayerRecords[1].afResources[0]);
+    if (const ProduceItem* item = g_pCAProduce->GetRunningItem(producer, 0)) sum += FloatBits(item->fProgress) * 7ull;
     CEntityManager& manager = world.w->World().Manager();
     for (DWORD slot = 1; slot <= manager.GetHighestSlot(); ++slot) {
       const SEntity* e = &manager.GetTable()[slot];
       if (e->Id.uqId == 0 || e->pType == nullptr) continue;
-      sum += (ProductionRunBits(e->fpPos.x) * 3ull + ProductionRunBits(e->fpPos.y) * 5ull + ProductionRunBits(e->fHp)) *
+      sum += (FloatBits(e->fpPos.x) * 3ull + FloatBits(e->fpPos.y) * 5ull + FloatBits(e->fHp)) *
              e->pType->etiIndex.index;
     }
     run.frames.push_back(sum);

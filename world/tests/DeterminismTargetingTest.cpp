@@ -18,6 +18,7 @@
 #include "world/attributes/MoveController.h"
 #include "world/attributes/tests/AttackTestSupport.h"
 #include "world/attributes/tests/TargetingTestSupport.h"
+#include "world/math/FastMath.h"
 
 namespace {
 
@@ -31,12 +32,6 @@ struct STargetingRun {
   bool scoutRan = false;
   DWORD syncPointer = 0;
 };
-
-DWORD TargetingRunBits(float value) {
-  DWORD bits = 0;
-  std::memcpy(&bits, &value, sizeof bits);
-  return bits;
-}
 
 STargetingRun RunTargetingScenario() {
   STargetingRun run;
@@ -76,8 +71,8 @@ STargetingRun RunTargetingScenario() {
     g.w.Server()->Think();
     ULONGLONG sum = 0;
     for (const SEntity* e : units) {
-      sum += TargetingRunBits(e->fHp);
-      sum += TargetingRunBits(e->fpPos.x) * 3ull + TargetingRunBits(e->fpPos.y) * 5ull;
+      sum += FloatBits(e->fHp);
+      sum += FloatBits(e->fpPos.x) * 3ull + FloatBits(e->fpPos.y) * 5ull;
     }
     if (g_pCAMove->GetMoveType(scout) == kDamageRunAwayMoveType) run.scoutRan = true;
     run.frames.push_back(sum);

@@ -31,6 +31,7 @@
 #include "world/entities/EntityManager.h"
 #include "world/tests/ShapeTableFixture.h"
 #include "world/worldgrid/WorldGrid.h"
+#include "world/math/FastMath.h"
 
 namespace {
 
@@ -63,12 +64,6 @@ constexpr int kWeaponDetArchers = 3;
 constexpr int kWeaponDetSoldiers = 5;
 constexpr int kWeaponDetFrames = 150;
 constexpr float kWeaponDetHp = 1000.0f;
-
-DWORD WeaponDetBits(float value) {
-  DWORD bits = 0;
-  std::memcpy(&bits, &value, sizeof bits);
-  return bits;
-}
 
 // The arrow of every weapon: tree types are the bullets (no footprint).
 void WeaponDetBulletType(SEntityType& type) {
@@ -170,8 +165,8 @@ SWeaponDetRun RunWeaponScenario() {
       run.gathered.push_back(w.Server()->m_pGameServerCrc->GetPair(GameServerCrc::kCrcAttributeContainer));
     SSum64 sum;
     for (SEntity* e : soldiers) {
-      sum.AddUInt32(WeaponDetBits(e->fHp));
-      sum.AddUInt32(WeaponDetBits(e->afMotion[kSelfDestructReserveWord]));
+      sum.AddUInt32(FloatBits(e->fHp));
+      sum.AddUInt32(FloatBits(e->afMotion[kSelfDestructReserveWord]));
     }
     int bullets = 0;
     for (CAttributePart* part : g_pCASelfDestruct->CollectParts()) {
@@ -179,7 +174,7 @@ SWeaponDetRun RunWeaponScenario() {
       if (part->GetState() == CThinker::IDLE) continue;
       ++bullets;
       for (float value : {bullet->fpCenterPos.x, bullet->fpCenterPos.y, bullet->fpCenterPos.z})
-        sum.AddUInt32(WeaponDetBits(value));
+        sum.AddUInt32(FloatBits(value));
       const LONG bounced = static_cast<SelfDestructPart*>(part)->BounceCount;
       if (bounced > 0) run.bounces += 1;
       sum.AddInt32(bounced);
@@ -211,7 +206,7 @@ TEST(DeterminismWeapon, ArchersAndATowerShootingBouncingBulletsRunTheSameTwice) 
   // moves them.
   EXPECT_EQ(firstRun.frames.back(), 22200074147ull);
   EXPECT_EQ(firstRun.shots, 26);
-  EXPECT_EQ(WeaponDetBits(firstRun.damage), 1134865926u);  // 329.36
+  EXPECT_EQ(FloatBits(firstRun.damage), 1134865926u);  // 329.36
   EXPECT_EQ(firstRun.bounces, 373);
   EXPECT_EQ(firstRun.gathered.back(), 45630839209ull);
 }

@@ -14,33 +14,15 @@
 #include "game/PlayerRecords.h"
 #include "gameserver/pathfinder/SectorGraph.h"
 #include "gameserver/pathfinder/SectorGraphSave.h"
-#include "gameserver/pathfinder/tests/PathTestSupport.h"
+#include "gameserver/pathfinder/tests/SectorScene.h"
 #include "gameserver/server/GameServer.h"
 
 namespace {
 
 // 6 x 2 sectors of open ground in a game server at a frame.
-struct SGraphSaveScene {
-  SGraphSaveScene() {
-    ResetPlayerRecords();
-    EXPECT_EQ(NGameServerGlobals::Init(), 0u);
-    EnsureGridTables();
-    server = new GameServer("GameServerMain", nullptr, 0, nullptr);
-    text = std::make_unique<TextGrid>(std::vector<std::string>(32, std::string(96, '.')));
-    world.Attach(1, text->grid);
-  }
-  ~SGraphSaveScene() {
-    DropLoadedSectorGraphs();
-    text.reset();
-    delete server;
-    NGameServerGlobals::Release();
-    ResetPlayerRecords();
-  }
-  SectorGraph* graph() const { return text->grid->m_pSectorGraph; }
-  void UpdateAt(LONG frame) {
-    server->m_iServerFrame = frame;
-    server->m_pPathFinderControl->UpdateAll();
-  }
+struct SGraphSaveScene : SectorScene {
+  SGraphSaveScene() : SectorScene(std::vector<std::string>(32, std::string(96, '.'))) {}
+  ~SGraphSaveScene() { DropLoadedSectorGraphs(); }
   std::vector<BYTE> Save() const {
     CXxxDArrayBase array;
     CXxxMemStream stream(CXxxMemStream::kModeWrite, &array);
@@ -64,10 +46,6 @@ struct SGraphSaveScene {
     for (const SSectorRecord& r : graph()->m_Records) state.emplace_back(r.bDirty, r.bDirty != 0 ? r.iDirtyFrame : 0);
     return state;
   }
-
-  GameServer* server = nullptr;
-  std::unique_ptr<TextGrid> text;
-  RealGridWorld world;
 };
 
 void GraphSavePutU16(std::vector<BYTE>& out, WORD v) {
