@@ -121,6 +121,8 @@ echo "ci-phase: release"
 # The core's and platform's tests built as players get the game (release
 # flags, no sanitizers): the crash report's stack walks meet the optimiser.
 VORNA_RELEASE_TESTS="$release_tests" bash scripts/test-release.sh
+# The sample skirmish played by the release game gives the pinned output.
+bash scripts/skirmish-release.sh
 
 echo "ci-phase: fuzz"
 if [ -n "${VORNA_FUZZ_SECONDS:-}" ]; then
