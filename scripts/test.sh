@@ -19,7 +19,9 @@
 #   order repeats with --gtest_shuffle --gtest_random_seed=N); a test that
 #   passes only after, or only before, another shows up in one of them;
 # - release: the core's and platform's test programs in the release build
-#   (scripts/test-release.sh), each as one whole process;
+#   (scripts/test-release.sh), each as one whole process, and the sample
+#   skirmish played by the release game against its pinned output
+#   (scripts/skirmish-release.sh);
 # - fuzz: every fuzz target on its seeds and saved regressions, sharing a
 #   budget of VORNA_FUZZ_BUDGET seconds (default 120) among them, or
 #   VORNA_FUZZ_SECONDS each when that is set.
@@ -56,10 +58,11 @@ if [ -z "${DISPLAY:-}" ] && command -v Xvfb >/dev/null; then
   done
 fi
 
-# The release phase's test programs; g++ compiles their sources there, so the
-# gcc phase leaves them out.
+# The release phase's test programs and the game itself (it plays the sample
+# skirmish there); g++ compiles their sources there, so the gcc phase leaves
+# them out.
 release_tests="core platform"
-release_programs=()
+release_programs=(Vorna)
 for folder in $release_tests; do release_programs+=("${folder}_tests"); done
 
 echo "ci-phase: gcc"
