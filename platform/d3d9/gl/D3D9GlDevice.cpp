@@ -22,6 +22,7 @@
 #include "platform/d3d9/gl/D3D9GlShaderTranslate.h"
 #include "platform/d3d9/gl/D3D9GlStates.h"
 #include "platform/d3d9/gl/D3D9GlTextures.h"
+#include "platform/d3d9/gl/D3D9GlWindowCopy.h"
 #include "platform/win32/Win32SdlEvents.h"
 #include "platform/win32/Win32Windows.h"
 
@@ -107,6 +108,16 @@ class CGlDevice final : public CNullDevice {
 
   bool Ready() const { return m_ready; }
   bool BackBufferInWindow() const { return m_direct; }
+  // Whether Present copies the back buffer to the screen instead of a
+  // swap, so that a COPY back buffer drawn in the window keeps its pixels
+  // without a copy in memory: presented at once (a copy waits for no
+  // vertical blank) where the window system copies.
+  bool PresentsByCopy() const {
+    return m_parameters.PresentationInterval == D3DPRESENT_INTERVAL_IMMEDIATE && m_windowCopy.Usable();
+  }
+  // How often the window's back buffer was read into memory before a swap
+  // and put back after one.
+  SXxxGlWindowKeeping WindowKeeping() const { return m_keeping; }
   Uint32 WindowId() const { return m_window != nullptr ? SDL_GetWindowID(m_window) : 0; }
 
   // A full-screen device is lost while its window is minimised or without
@@ -165,10 +176,19 @@ class CGlDevice final : public CNullDevice {
     if (m_direct && !window) LeaveWindow();
     if (m_direct) {
       // The back buffer is the window's: a swap shows it. A COPY swap
-      // effect keeps the back buffer, so a copy of it is kept through the
-      // swap (after which the window's buffer holds anything) and comes
-      // back when something needs more than a clear of the whole of it.
+      // effect keeps the back buffer: presented at once, it is copied to
+      // the screen where the window system can and stays as it is;
+      // otherwise a copy of it is kept through the swap (after which the
+      // window's buffer holds anything) and comes back when something
+      // needs more than a clear of the whole of it.
       const bool keep = m_parameters.SwapEffect == D3DSWAPEFFECT_COPY;
+      if (keep && PresentsByCopy()) {
+        if (m_windowStale) RestoreWindow();
+        m_windowStale = false;
+        XxxGlCopyBackBufferToWindow(m_windowCopy, static_cast<int>(m_width), static_cast<int>(m_height));
+        ForgetGlState();
+        return D3D_OK;
+      }
       if (m_windowStale) {
         RestoreWindow();
       } else if (keep) {
@@ -313,6 +333,7 @@ class CGlDevice final : public CNullDevice {
     MakeCurrent();
     if (epoxy_gl_version() < 33) return false;
     m_clipControl = epoxy_gl_version() >= 45 || epoxy_has_gl_extension("GL_ARB_clip_control");
+    m_windowCopy = XxxGlFindWindowCopy();
     SDL_GL_SetSwapInterval(m_parameters.PresentationInterval == D3DPRESENT_INTERVAL_IMMEDIATE ? 0 : 1);
     return true;
   }
@@ -581,6 +602,7 @@ class CGlDevice final : public CNullDevice {
   // costs a copy where a blit would cost a textured pass over the whole
   // window (the swap waits for the frame anyway).
   void SaveWindow() {
+    ++m_keeping.uSaves;
     m_savedPixels.resize(static_cast<size_t>(m_width) * m_height * 4);
     glBindFramebuffer(GL_READ_FRAMEBUFFER, 0);
     glReadBuffer(GL_BACK);
@@ -607,7 +629,10 @@ class CGlDevice final : public CNullDevice {
   }
 
   // The kept copy back into the window.
-  void RestoreWindow() { CopyWhole(SavedPixelsFrameBuffer(), 0, GL_COLOR_BUFFER_BIT, false); }
+  void RestoreWindow() {
+    ++m_keeping.uRestores;
+    CopyWhole(SavedPixelsFrameBuffer(), 0, GL_COLOR_BUFFER_BIT, false);
+  }
 
   // The automatic depth buffer's contents into the window's depth buffer
   // or into the backend's own (rows turned over), where the next use needs
@@ -2046,6 +2071,8 @@ class CGlDevice final : public CNullDevice {
   GLint m_flipHeight = 0;        // the bound target's rows when stored bottom first (the window), else 0
   GLenum m_clipOrigin = kGlUnknown;
   bool m_clipControl = false;  // glClipControl works
+  SXxxGlWindowCopy m_windowCopy;  // copies the window's back buffer to the screen where GLX can
+  SXxxGlWindowKeeping m_keeping;
   std::vector<BYTE> m_readPixels;
 };
 
@@ -2131,6 +2158,16 @@ void XxxGlSetWindowDrawing(bool window) { g_glWindowDrawing.store(window); }
 bool XxxGlBackBufferInWindow(IDirect3DDevice9* device) {
   const auto* gl = dynamic_cast<const CGlDevice*>(device);
   return gl != nullptr && gl->BackBufferInWindow();
+}
+
+bool XxxGlPresentsByCopy(IDirect3DDevice9* device) {
+  const auto* gl = dynamic_cast<const CGlDevice*>(device);
+  return gl != nullptr && gl->PresentsByCopy();
+}
+
+SXxxGlWindowKeeping XxxGlWindowKeeping(IDirect3DDevice9* device) {
+  const auto* gl = dynamic_cast<const CGlDevice*>(device);
+  return gl != nullptr ? gl->WindowKeeping() : SXxxGlWindowKeeping{};
 }
 
 unsigned XxxGlDeviceWindowId(IDirect3DDevice9* device) {
