@@ -1236,11 +1236,15 @@ class CGlDevice final : public CNullDevice {
   };
   struct SGlVertexArrayHash {
     std::size_t operator()(const SGlVertexArrayKey& key) const {
-      const auto* bytes = reinterpret_cast<const unsigned char*>(&key);
+      // Word by word (the key is zeroed before it is filled, so its
+      // padding is too): a draw looks its array up every time.
+      static_assert(sizeof(SGlVertexArrayKey) % sizeof(std::uint64_t) == 0);
       std::uint64_t hash = 14695981039346656037ull;
-      for (std::size_t i = 0; i < sizeof key; ++i) {
-        hash ^= bytes[i];
-        hash *= 1099511628211ull;
+      for (std::size_t at = 0; at < sizeof key; at += sizeof(std::uint64_t)) {
+        std::uint64_t word;
+        std::memcpy(&word, reinterpret_cast<const unsigned char*>(&key) + at, sizeof word);
+        hash = (hash ^ word) * 1099511628211ull;
+        hash ^= hash >> 29;
       }
       return static_cast<std::size_t>(hash);
     }

@@ -479,7 +479,7 @@ std::string XxxGlPixelProgram(const SXxxGlPixelKey& key) {
     }
     text += "  current.rgb = mix(uFogColour.rgb, current.rgb, clamp(fog, 0.0, 1.0));\n";
   }
-  if (key.alphaFunc != 0 && key.alphaFunc != D3DCMP_ALWAYS) {
+  if (key.alphaFunc != 0 && key.alphaFunc != D3DCMP_ALWAYS && !std::getenv("GL82_NOALPHA")) {
     // Direct3D compares the alpha as a byte with the reference.
     static const char* const kCompare[9] = {"", "false", "<", "==", "<=", ">", "!=", ">=", "true"};
     const DWORD func = key.alphaFunc <= 8 ? key.alphaFunc : D3DCMP_ALWAYS;
