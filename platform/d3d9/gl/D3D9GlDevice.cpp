@@ -1385,9 +1385,26 @@ class CGlDevice final : public CNullDevice {
            format == D3DFMT_A8B8G8R8;
   }
 
-  void ApplyStates(bool pretransformed) {
+  void ApplyStates(bool pretransformed, const SXxxGlPixelKey& pixelKey) {
+    // Only a blend enabled asks whether the pixels are opaque.
+    const bool opaque = m_renderStates[D3DRS_ALPHABLENDENABLE] != 0 && PixelAlphaIsOne(pixelKey);
     XxxGlApplyRenderStates(m_renderStates, m_viewport, pretransformed, m_depthStencil != nullptr, TargetHasAlpha(),
-                           m_flipHeight, &m_stateRecord);
+                           m_flipHeight, &m_stateRecord, opaque);
+  }
+
+  // Whether every pixel the stages make has alpha 1: the textures of the
+  // stages that read one give alpha 1 (their format has none and they are
+  // not sampled off their edge into a border colour).
+  bool PixelAlphaIsOne(const SXxxGlPixelKey& key) const {
+    unsigned opaqueTextures = 0;
+    for (UINT stage = 0; stage < key.stages && stage < XXX_GL_STAGES; ++stage) {
+      const CNullTexture* texture = m_textures[stage];
+      if (texture == nullptr || texture->m_levels.empty()) continue;
+      const DWORD* ss = m_samplerStates[stage];
+      if (ss[D3DSAMP_ADDRESSU] == D3DTADDRESS_BORDER || ss[D3DSAMP_ADDRESSV] == D3DTADDRESS_BORDER) continue;
+      if (XxxGlTextureReadsOpaque(texture->m_levels[0]->m_desc.Format)) opaqueTextures |= 1u << stage;
+    }
+    return XxxGlPixelAlphaIsOne(key, opaqueTextures, (m_renderStates[D3DRS_TEXTUREFACTOR] >> 24) == 0xFFu);
   }
 
   // The sampler of the stage whose texture (GL name) is bound on its unit.
@@ -1827,7 +1844,7 @@ class CGlDevice final : public CNullDevice {
     BuildKeys(layout, &vertexKey, &pixelKey);
     SGlProgram* program = DrawProgram(nullptr, vertexKey, pixelKey);
     if (program == nullptr) return;
-    ApplyStates(layout.rhw);
+    ApplyStates(layout.rhw, pixelKey);
     UseProgram(program->program);
     SetUniforms(*program);
     BindStageTextures(pixelKey.stages);
@@ -1917,7 +1934,7 @@ class CGlDevice final : public CNullDevice {
     }
     SGlProgram* program = DrawProgram(shader, vertexKey, pixelKey);
     if (program == nullptr) return;
-    ApplyStates(layout.rhw);
+    ApplyStates(layout.rhw, pixelKey);
     UseProgram(program->program);
     static constexpr float kVertexFog[3] = {1.0f, 0.0f, 0.0f};
     SetUniforms(*program, vertexFog ? kVertexFog : nullptr, shader != nullptr && !vertexFog && wFog ? 1 : 0);

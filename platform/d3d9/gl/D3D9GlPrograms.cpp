@@ -383,6 +383,50 @@ std::string XxxGlVertexProgram(const SXxxGlVertexKey& key) {
   return text;
 }
 
+bool XxxGlPixelAlphaIsOne(const SXxxGlPixelKey& key, unsigned opaqueTextures, bool opaqueFactor) {
+  // The program starts from the diffuse colour (current) and a zero temp.
+  bool current = false;
+  bool temp = false;
+  for (UINT stage = 0; stage < key.stages && stage < XXX_GL_STAGES; ++stage) {
+    const SXxxGlPixelStage& st = key.stage[stage];
+    const auto one = [&](DWORD argument) {
+      // The complement of 1 is 0; replicating alpha keeps it.
+      if (argument & D3DTA_COMPLEMENT) return false;
+      switch (argument & D3DTA_SELECTMASK) {
+        case D3DTA_CURRENT:
+          return current;
+        case D3DTA_TEMP:
+          return temp;
+        case D3DTA_TEXTURE:
+          // A stage without a texture reads opaque white.
+          return !st.texture || ((opaqueTextures >> stage) & 1u) != 0;
+        case D3DTA_TFACTOR:
+          return opaqueFactor;
+        default:
+          return false;
+      }
+    };
+    bool alpha = false;
+    if (st.colourOp == D3DTOP_DOTPRODUCT3) {
+      alpha = false;  // the dot product's alpha
+    } else if (st.alphaOp == D3DTOP_DISABLE) {
+      alpha = current;
+    } else if (st.alphaOp == D3DTOP_SELECTARG1) {
+      alpha = one(st.alphaArg[1]);
+    } else if (st.alphaOp == D3DTOP_SELECTARG2) {
+      alpha = one(st.alphaArg[2]);
+    } else if (st.alphaOp == D3DTOP_MODULATE) {
+      alpha = one(st.alphaArg[1]) && one(st.alphaArg[2]);
+    }
+    if ((st.result & D3DTA_SELECTMASK) == D3DTA_TEMP) {
+      temp = alpha;
+    } else {
+      current = alpha;
+    }
+  }
+  return current;
+}
+
 std::string XxxGlPixelProgram(const SXxxGlPixelKey& key) {
   std::string text =
       "#version 330 core\n"
@@ -479,7 +523,7 @@ std::string XxxGlPixelProgram(const SXxxGlPixelKey& key) {
     }
     text += "  current.rgb = mix(uFogColour.rgb, current.rgb, clamp(fog, 0.0, 1.0));\n";
   }
-  if (key.alphaFunc != 0 && key.alphaFunc != D3DCMP_ALWAYS && !std::getenv("GL82_NOALPHA")) {
+  if (key.alphaFunc != 0 && key.alphaFunc != D3DCMP_ALWAYS) {
     // Direct3D compares the alpha as a byte with the reference.
     static const char* const kCompare[9] = {"", "false", "<", "==", "<=", ">", "!=", ">=", "true"};
     const DWORD func = key.alphaFunc <= 8 ? key.alphaFunc : D3DCMP_ALWAYS;

@@ -4,7 +4,6 @@
 
 #include <array>
 #include <cstdio>
-#include <cstdlib>
 #include <cstring>
 #include <map>
 #include <set>
@@ -395,7 +394,6 @@ bool XxxGlTranslateVertexShader(const DWORD* tokens, std::size_t count, SXxxGlTr
 static_assert(std::is_same_v<GLuint, unsigned int> && std::is_same_v<GLenum, unsigned int>);
 
 unsigned int XxxGlCompileShader(unsigned int kind, const std::string& text, std::string* log) {
-  if (std::getenv("GL82_DUMP")) std::fprintf(stderr, "=====\n%s\n", text.c_str());
   const GLuint shader = glCreateShader(kind);
   const char* source = text.c_str();
   glShaderSource(shader, 1, &source, nullptr);

@@ -129,8 +129,17 @@ GLint XxxGlRowsFromBottom(GLint top, GLint height, GLint flipHeight) {
   return flipHeight > 0 ? flipHeight - (top + height) : top;
 }
 
+bool XxxGlBlendKeepsSource(const DWORD* rs, bool sourceAlphaOne) {
+  if (rs[D3DRS_BLENDOP] != D3DBLENDOP_ADD || rs[D3DRS_SEPARATEALPHABLENDENABLE]) return false;
+  const DWORD source = rs[D3DRS_SRCBLEND];
+  const DWORD target = rs[D3DRS_DESTBLEND];
+  const bool sourceOne = source == D3DBLEND_ONE || (sourceAlphaOne && source == D3DBLEND_SRCALPHA);
+  const bool targetZero = target == D3DBLEND_ZERO || (sourceAlphaOne && target == D3DBLEND_INVSRCALPHA);
+  return sourceOne && targetZero;
+}
+
 void XxxGlApplyRenderStates(const DWORD* rs, const D3DVIEWPORT9& viewport, bool pretransformed, bool depthSurface,
-                            bool targetAlpha, GLint flipHeight, SXxxGlStateRecord* record) {
+                            bool targetAlpha, GLint flipHeight, SXxxGlStateRecord* record, bool sourceAlphaOne) {
   SXxxGlStateRecord& r = *record;
   const bool all = !r.known;
   r.known = true;
@@ -235,7 +244,7 @@ void XxxGlApplyRenderStates(const DWORD* rs, const D3DVIEWPORT9& viewport, bool 
       r.stencilWriteMask = writeMask;
     }
   }
-  const bool blend = rs[D3DRS_ALPHABLENDENABLE] != 0;
+  const bool blend = rs[D3DRS_ALPHABLENDENABLE] != 0 && !XxxGlBlendKeepsSource(rs, sourceAlphaOne);
   if (all || blend != r.blend) {
     if (blend) {
       glEnable(GL_BLEND);
