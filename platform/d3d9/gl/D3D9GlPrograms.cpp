@@ -427,6 +427,15 @@ bool XxxGlPixelAlphaIsOne(const SXxxGlPixelKey& key, unsigned opaqueTextures, bo
   return current;
 }
 
+bool XxxGlBlendKeepsSource(const DWORD* rs, bool sourceAlphaOne) {
+  if (rs[D3DRS_BLENDOP] != D3DBLENDOP_ADD || rs[D3DRS_SEPARATEALPHABLENDENABLE]) return false;
+  const DWORD source = rs[D3DRS_SRCBLEND];
+  const DWORD target = rs[D3DRS_DESTBLEND];
+  const bool sourceOne = source == D3DBLEND_ONE || (sourceAlphaOne && source == D3DBLEND_SRCALPHA);
+  const bool targetZero = target == D3DBLEND_ZERO || (sourceAlphaOne && target == D3DBLEND_INVSRCALPHA);
+  return sourceOne && targetZero;
+}
+
 std::string XxxGlPixelProgram(const SXxxGlPixelKey& key) {
   std::string text =
       "#version 330 core\n"

@@ -89,6 +89,10 @@ struct SXxxGlPixelKey {
 // that keep an alpha of 1 (selecting or modulating arguments that are 1)
 // count; anything else is taken as unknown (false).
 bool XxxGlPixelAlphaIsOne(const SXxxGlPixelKey& key, unsigned opaqueTextures, bool opaqueFactor);
+// Whether the blend states leave the source as it is: ONE and ZERO, or
+// (with a source alpha of 1) SRCALPHA and INVSRCALPHA, added, one blend for
+// colour and alpha.
+bool XxxGlBlendKeepsSource(const DWORD* renderStates, bool sourceAlphaOne);
 
 std::string XxxGlVertexKeyText(const SXxxGlVertexKey& key);
 std::string XxxGlPixelKeyText(const SXxxGlPixelKey& key);

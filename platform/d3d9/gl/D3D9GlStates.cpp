@@ -3,6 +3,8 @@
 
 #include <cstring>
 
+#include "platform/d3d9/gl/D3D9GlPrograms.h"
+
 namespace {
 
 GLenum GlStatesCompare(DWORD func) {
@@ -127,15 +129,6 @@ void XxxGlColourOf(D3DCOLOR colour, float out[4]) {
 
 GLint XxxGlRowsFromBottom(GLint top, GLint height, GLint flipHeight) {
   return flipHeight > 0 ? flipHeight - (top + height) : top;
-}
-
-bool XxxGlBlendKeepsSource(const DWORD* rs, bool sourceAlphaOne) {
-  if (rs[D3DRS_BLENDOP] != D3DBLENDOP_ADD || rs[D3DRS_SEPARATEALPHABLENDENABLE]) return false;
-  const DWORD source = rs[D3DRS_SRCBLEND];
-  const DWORD target = rs[D3DRS_DESTBLEND];
-  const bool sourceOne = source == D3DBLEND_ONE || (sourceAlphaOne && source == D3DBLEND_SRCALPHA);
-  const bool targetZero = target == D3DBLEND_ZERO || (sourceAlphaOne && target == D3DBLEND_INVSRCALPHA);
-  return sourceOne && targetZero;
 }
 
 void XxxGlApplyRenderStates(const DWORD* rs, const D3DVIEWPORT9& viewport, bool pretransformed, bool depthSurface,

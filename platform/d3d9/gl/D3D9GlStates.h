@@ -65,10 +65,6 @@ struct SXxxGlSamplerRecord {
 void XxxGlApplyRenderStates(const DWORD* renderStates, const D3DVIEWPORT9& viewport, bool pretransformed,
                             bool depthSurface, bool targetAlpha, GLint flipHeight, SXxxGlStateRecord* record,
                             bool sourceAlphaOne = false);
-// Whether the blend states leave the source as it is: ONE and ZERO, or
-// (with a source alpha of 1) SRCALPHA and INVSRCALPHA, added, one blend for
-// colour and alpha.
-bool XxxGlBlendKeepsSource(const DWORD* renderStates, bool sourceAlphaOne);
 // The y of a rectangle's GL window coordinates in a target of flipHeight
 // rows stored bottom row first (0: stored top row first, y as it is).
 GLint XxxGlRowsFromBottom(GLint top, GLint height, GLint flipHeight);
