@@ -184,6 +184,17 @@ class D3D9GlBlendTest : public D3D9GlTest {
     return Frame();
   }
 
+  // The frames of DrawOver with a solid texture, blended and not.
+  void DrawBothWays(D3DFORMAT format, D3DCOLOR colour, std::vector<DWORD>* blended, std::vector<DWORD>* plain) {
+    IDirect3DTexture9* texture = SolidTexture(format, colour);
+    ASSERT_NE(texture, nullptr);
+    *blended = DrawOver(texture, true);
+    *plain = DrawOver(texture, false);
+    texture->Release();
+    ASSERT_EQ(blended->size(), 64u * 32u);
+    ASSERT_EQ(plain->size(), 64u * 32u);
+  }
+
   void TearDown() override {
     if (m_device != nullptr) m_device->SetTexture(0, nullptr);
     D3D9GlTest::TearDown();
@@ -193,26 +204,19 @@ class D3D9GlBlendTest : public D3D9GlTest {
 // An opaque texture blended by its alpha draws the very pixels of the
 // same draw without blending (the diffuse alpha of 0x80 does not count).
 TEST_F(D3D9GlBlendTest, AnOpaqueTextureBlendedDrawsAsUnblended) {
-  IDirect3DTexture9* texture = SolidTexture(D3DFMT_X8R8G8B8, 0x00FF8040u);
-  ASSERT_NE(texture, nullptr);
-  const std::vector<DWORD> blended = DrawOver(texture, true);
-  const std::vector<DWORD> plain = DrawOver(texture, false);
-  ASSERT_EQ(blended.size(), 64u * 32u);
+  std::vector<DWORD> blended, plain;
+  ASSERT_NO_FATAL_FAILURE(DrawBothWays(D3DFMT_X8R8G8B8, 0x00FF8040u, &blended, &plain));
   EXPECT_EQ(blended, plain);
   // The quad covers both halves of the background in one colour.
   EXPECT_EQ(blended[10 * 64 + 12], blended[10 * 64 + 50]);
   EXPECT_NE(blended[10 * 64 + 12], blended[1 * 64 + 1]);
-  texture->Release();
 }
 
 // A texture with alpha 0x80 still blends: each half of the quad is half
 // the texture and half its own background.
 TEST_F(D3D9GlBlendTest, ATextureWithAlphaStillBlends) {
-  IDirect3DTexture9* texture = SolidTexture(D3DFMT_A8R8G8B8, 0x80FF8040u);
-  ASSERT_NE(texture, nullptr);
-  const std::vector<DWORD> blended = DrawOver(texture, true);
-  const std::vector<DWORD> plain = DrawOver(texture, false);
-  ASSERT_EQ(blended.size(), 64u * 32u);
+  std::vector<DWORD> blended, plain;
+  ASSERT_NO_FATAL_FAILURE(DrawBothWays(D3DFMT_A8R8G8B8, 0x80FF8040u, &blended, &plain));
   // The source: the texture times the grey diffuse (C0, A0, E0).
   const DWORD source = plain[10 * 64 + 12];
   EXPECT_TRUE(GlChannelsNear(source, 0xC05038u, 2));
@@ -226,7 +230,6 @@ TEST_F(D3D9GlBlendTest, ATextureWithAlphaStillBlends) {
   };
   EXPECT_TRUE(GlChannelsNear(blended[10 * 64 + 12], half(source, 0x2060A0u), 2));
   EXPECT_TRUE(GlChannelsNear(blended[10 * 64 + 50], half(source, 0xE0C020u), 2));
-  texture->Release();
 }
 
 }  // namespace
