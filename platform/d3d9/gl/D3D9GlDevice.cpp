@@ -1642,28 +1642,40 @@ class CGlDevice final : public CNullDevice {
   void SetUniforms(SGlProgram& program, const float* fog = nullptr, GLint fogFromW = 0) {
     SGlUniforms& u = m_uniforms;
     const DWORD* rs = m_renderStates;
-    const D3DMATRIX worldView = Multiply(Transform(D3DTS_WORLD), Transform(D3DTS_VIEW));
-    std::memcpy(u.worldView, &worldView.m[0][0], sizeof u.worldView);
-    std::memcpy(u.world, &Transform(D3DTS_WORLD).m[0][0], sizeof u.world);
-    std::memcpy(u.projection, &Transform(D3DTS_PROJECTION).m[0][0], sizeof u.projection);
+    // Only what the program reads is worked out (a translated vertex
+    // shader reads none of the transforms).
+    if (program.worldView >= 0) {
+      const D3DMATRIX worldView = Multiply(Transform(D3DTS_WORLD), Transform(D3DTS_VIEW));
+      std::memcpy(u.worldView, &worldView.m[0][0], sizeof u.worldView);
+    }
+    if (program.world >= 0) std::memcpy(u.world, &Transform(D3DTS_WORLD).m[0][0], sizeof u.world);
+    if (program.projection >= 0) {
+      std::memcpy(u.projection, &Transform(D3DTS_PROJECTION).m[0][0], sizeof u.projection);
+    }
     u.viewport[0] = static_cast<float>(m_viewport.X);
     u.viewport[1] = static_cast<float>(m_viewport.Y);
     u.viewport[2] = static_cast<float>(std::max<DWORD>(1, m_viewport.Width));
     u.viewport[3] = static_cast<float>(std::max<DWORD>(1, m_viewport.Height));
     for (UINT stage = 0; stage < XXX_GL_STAGES; ++stage) {
-      std::memcpy(u.texMatrix[stage], &Transform(D3DTS_TEXTURE0 + stage).m[0][0], sizeof u.texMatrix[stage]);
       const DWORD* ts = m_stageStates[stage];
-      XxxGlColourOf(ts[D3DTSS_CONSTANT], u.constant[stage]);
-      u.bump[stage][0] = XxxGlStateFloat(ts[D3DTSS_BUMPENVMAT00]);
-      u.bump[stage][1] = XxxGlStateFloat(ts[D3DTSS_BUMPENVMAT01]);
-      u.bump[stage][2] = XxxGlStateFloat(ts[D3DTSS_BUMPENVMAT10]);
-      u.bump[stage][3] = XxxGlStateFloat(ts[D3DTSS_BUMPENVMAT11]);
-      u.luminance[stage][0] = XxxGlStateFloat(ts[D3DTSS_BUMPENVLSCALE]);
-      u.luminance[stage][1] = XxxGlStateFloat(ts[D3DTSS_BUMPENVLOFFSET]);
+      if (program.texMatrix >= 0) {
+        std::memcpy(u.texMatrix[stage], &Transform(D3DTS_TEXTURE0 + stage).m[0][0], sizeof u.texMatrix[stage]);
+      }
+      if (program.constant >= 0) XxxGlColourOf(ts[D3DTSS_CONSTANT], u.constant[stage]);
+      if (program.bumpMatrix >= 0) {
+        u.bump[stage][0] = XxxGlStateFloat(ts[D3DTSS_BUMPENVMAT00]);
+        u.bump[stage][1] = XxxGlStateFloat(ts[D3DTSS_BUMPENVMAT01]);
+        u.bump[stage][2] = XxxGlStateFloat(ts[D3DTSS_BUMPENVMAT10]);
+        u.bump[stage][3] = XxxGlStateFloat(ts[D3DTSS_BUMPENVMAT11]);
+      }
+      if (program.bumpLuminance >= 0) {
+        u.luminance[stage][0] = XxxGlStateFloat(ts[D3DTSS_BUMPENVLSCALE]);
+        u.luminance[stage][1] = XxxGlStateFloat(ts[D3DTSS_BUMPENVLOFFSET]);
+      }
     }
-    XxxGlColourOf(rs[D3DRS_TEXTUREFACTOR], u.factor);
+    if (program.factor >= 0) XxxGlColourOf(rs[D3DRS_TEXTUREFACTOR], u.factor);
     u.alphaRef = static_cast<float>(rs[D3DRS_ALPHAREF] & 0xFF);
-    XxxGlColourOf(rs[D3DRS_FOGCOLOR], u.fogColour);
+    if (program.fogColour >= 0) XxxGlColourOf(rs[D3DRS_FOGCOLOR], u.fogColour);
     if (fog != nullptr) {
       std::memcpy(u.fog, fog, sizeof u.fog);
     } else {
