@@ -1263,6 +1263,7 @@ class CGlDevice final : public CNullDevice {
         continue;
       }
       if (m_boundVertexArray == it->second) m_boundVertexArray = kGlUnknown;
+      if (m_lastVertexArray == it->second) m_lastVertexArray = 0;
       glDeleteVertexArrays(1, &it->second);
       it = m_vertexArrays.erase(it);
     }
@@ -1283,6 +1284,7 @@ class CGlDevice final : public CNullDevice {
   void DestroyDrawingObjects() {
     for (auto& entry : m_vertexArrays) glDeleteVertexArrays(1, &entry.second);
     m_vertexArrays.clear();
+    m_lastVertexArray = 0;
     m_programMemo.clear();
     m_baseLevels.clear();
     ForgetGlState();
@@ -2004,9 +2006,16 @@ class CGlDevice final : public CNullDevice {
       key.offsets[element.Stream] = stream.offset;
       key.strides[element.Stream] = stream.stride;
     }
+    // Draw after draw from the same buffers: the array of the draw before.
+    if (m_lastVertexArray != 0 && key == m_lastVertexArrayKey) {
+      BindVertexArray(m_lastVertexArray);
+      return true;
+    }
     const auto found = m_vertexArrays.find(key);
     if (found != m_vertexArrays.end()) {
       BindVertexArray(found->second);
+      m_lastVertexArrayKey = key;
+      m_lastVertexArray = found->second;
       return true;
     }
     const auto source = [&key](UINT stream, GLuint* buffer, size_t* base, GLsizei* stride) {
@@ -2019,6 +2028,7 @@ class CGlDevice final : public CNullDevice {
     if (m_vertexArrays.size() >= kMaxVertexArrays) {
       for (auto& entry : m_vertexArrays) glDeleteVertexArrays(1, &entry.second);
       m_vertexArrays.clear();
+      m_lastVertexArray = 0;
     }
     GLuint array = 0;
     glGenVertexArrays(1, &array);
@@ -2030,6 +2040,8 @@ class CGlDevice final : public CNullDevice {
     }
     if (indexed) glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, key.indices);
     m_vertexArrays.emplace(key, array);
+    m_lastVertexArrayKey = key;
+    m_lastVertexArray = array;
     return true;
   }
 
@@ -2050,6 +2062,8 @@ class CGlDevice final : public CNullDevice {
   std::unordered_map<std::uint64_t, SGlProgramMemo> m_programMemo;
   std::vector<DWORD> m_programWords;  // the key words of the draw under way
   std::unordered_map<SGlVertexArrayKey, GLuint, SGlVertexArrayHash> m_vertexArrays;
+  SGlVertexArrayKey m_lastVertexArrayKey{};  // the key of the array the last indexed or buffer draw used
+  GLuint m_lastVertexArray = 0;              // that array (0: none)
   std::vector<SXxxGlShaderInput> m_fixedInputs;  // the fixed-function path's inputs of the draw under way
   SGlUniforms m_uniforms{};                      // the uniforms of the draw under way
   GLuint m_memoryVertices = 0;
