@@ -8,6 +8,7 @@
 
 using NXxxD3DNull::CCall;
 using NXxxD3DNull::Given;
+using NXxxD3DNull::LoggedObjectId;
 
 namespace {
 
@@ -325,7 +326,7 @@ HRESULT CNullDevice::CreateOffscreenPlainSurface(UINT width, UINT height, D3DFOR
 
 HRESULT CNullDevice::GetRenderTargetData(IDirect3DSurface9* renderTarget, IDirect3DSurface9* destination) {
   CCall call("IDirect3DDevice9::GetRenderTargetData",
-             {XxxD3DNullObjectId(renderTarget), XxxD3DNullObjectId(destination)});
+             {LoggedObjectId(renderTarget), LoggedObjectId(destination)});
   if (call.Injected()) return call.InjectedResult();
   auto* source = Ours<CNullSurface>(renderTarget);
   auto* target = Ours<CNullSurface>(destination);
@@ -344,7 +345,7 @@ HRESULT CNullDevice::GetRenderTargetData(IDirect3DSurface9* renderTarget, IDirec
 }
 
 HRESULT CNullDevice::SetRenderTarget(DWORD index, IDirect3DSurface9* surface) {
-  CCall call("IDirect3DDevice9::SetRenderTarget", {index, XxxD3DNullObjectId(surface)});
+  CCall call("IDirect3DDevice9::SetRenderTarget", {index, LoggedObjectId(surface)});
   if (call.Injected()) return call.InjectedResult();
   auto* target = Ours<CNullSurface>(surface);
   if (index >= m_config.caps.NumSimultaneousRTs || index >= 4 || (index == 0 && target == nullptr) ||
@@ -368,7 +369,7 @@ HRESULT CNullDevice::GetRenderTarget(DWORD index, IDirect3DSurface9** surface) {
 }
 
 HRESULT CNullDevice::SetDepthStencilSurface(IDirect3DSurface9* surface) {
-  CCall call("IDirect3DDevice9::SetDepthStencilSurface", {XxxD3DNullObjectId(surface)});
+  CCall call("IDirect3DDevice9::SetDepthStencilSurface", {LoggedObjectId(surface)});
   if (call.Injected()) return call.InjectedResult();
   auto* depth = Ours<CNullSurface>(surface);
   if ((surface != nullptr && depth == nullptr) || (depth != nullptr && !(depth->m_desc.Usage & D3DUSAGE_DEPTHSTENCIL))) {
@@ -645,7 +646,7 @@ HRESULT CNullDevice::GetRenderState(D3DRENDERSTATETYPE state, DWORD* value) {
 }
 
 HRESULT CNullDevice::SetTexture(DWORD stage, IDirect3DBaseTexture9* texture) {
-  CCall call("IDirect3DDevice9::SetTexture", {stage, XxxD3DNullObjectId(texture)});
+  CCall call("IDirect3DDevice9::SetTexture", {stage, LoggedObjectId(texture)});
   if (call.Injected()) return call.InjectedResult();
   auto* ours = Ours<CNullTexture>(texture);
   if (stage >= XXX_D3D_SAMPLERS || (texture != nullptr && ours == nullptr) ||
@@ -826,7 +827,7 @@ HRESULT CNullDevice::CreateVertexDeclaration(const D3DVERTEXELEMENT9* elements,
 }
 
 HRESULT CNullDevice::SetVertexDeclaration(IDirect3DVertexDeclaration9* declaration) {
-  CCall call("IDirect3DDevice9::SetVertexDeclaration", {XxxD3DNullObjectId(declaration)});
+  CCall call("IDirect3DDevice9::SetVertexDeclaration", {LoggedObjectId(declaration)});
   if (call.Injected()) return call.InjectedResult();
   auto* ours = Ours<CNullDeclaration>(declaration);
   if (declaration != nullptr && ours == nullptr) return call.Finish(D3DERR_INVALIDCALL);
@@ -890,7 +891,7 @@ HRESULT CNullDevice::CreateVertexShader(const DWORD* function, IDirect3DVertexSh
 }
 
 HRESULT CNullDevice::SetVertexShader(IDirect3DVertexShader9* shader) {
-  CCall call("IDirect3DDevice9::SetVertexShader", {XxxD3DNullObjectId(shader)});
+  CCall call("IDirect3DDevice9::SetVertexShader", {LoggedObjectId(shader)});
   if (call.Injected()) return call.InjectedResult();
   auto* ours = Ours<CNullVertexShader>(shader);
   if (shader != nullptr && ours == nullptr) return call.Finish(D3DERR_INVALIDCALL);
@@ -938,7 +939,7 @@ HRESULT CNullDevice::CreatePixelShader(const DWORD* function, IDirect3DPixelShad
 }
 
 HRESULT CNullDevice::SetPixelShader(IDirect3DPixelShader9* shader) {
-  CCall call("IDirect3DDevice9::SetPixelShader", {XxxD3DNullObjectId(shader)});
+  CCall call("IDirect3DDevice9::SetPixelShader", {LoggedObjectId(shader)});
   if (call.Injected()) return call.InjectedResult();
   auto* ours = Ours<CNullPixelShader>(shader);
   if (shader != nullptr && ours == nullptr) return call.Finish(D3DERR_INVALIDCALL);
@@ -958,7 +959,7 @@ HRESULT CNullDevice::GetPixelShader(IDirect3DPixelShader9** shader) {
 // Streams and indices
 
 HRESULT CNullDevice::SetStreamSource(UINT stream, IDirect3DVertexBuffer9* buffer, UINT offsetInBytes, UINT stride) {
-  CCall call("IDirect3DDevice9::SetStreamSource", {stream, XxxD3DNullObjectId(buffer), offsetInBytes, stride});
+  CCall call("IDirect3DDevice9::SetStreamSource", {stream, LoggedObjectId(buffer), offsetInBytes, stride});
   if (call.Injected()) return call.InjectedResult();
   auto* ours = Ours<CNullVertexBuffer>(buffer);
   if (stream >= kMaxStreams || stream >= m_config.caps.MaxStreams || (buffer != nullptr && ours == nullptr) ||
@@ -985,7 +986,7 @@ HRESULT CNullDevice::GetStreamSource(UINT stream, IDirect3DVertexBuffer9** buffe
 }
 
 HRESULT CNullDevice::SetIndices(IDirect3DIndexBuffer9* indices) {
-  CCall call("IDirect3DDevice9::SetIndices", {XxxD3DNullObjectId(indices)});
+  CCall call("IDirect3DDevice9::SetIndices", {LoggedObjectId(indices)});
   if (call.Injected()) return call.InjectedResult();
   auto* ours = Ours<CNullIndexBuffer>(indices);
   if (indices != nullptr && ours == nullptr) return call.Finish(D3DERR_INVALIDCALL);

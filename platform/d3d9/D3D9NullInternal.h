@@ -26,6 +26,9 @@ void RecordDraw(SXxxD3DDraw draw);
 // Whether draws are logged now (building a draw's record costs a string
 // and, for draws from memory, a copy of the vertices).
 bool RecordingDraws();
+// An object's identifier for the call log: XxxD3DNullObjectId while calls
+// are logged, else 0 (nothing reads it then).
+DWORD LoggedObjectId(IUnknown* object);
 void Report(const std::string& line);
 DWORD NextObjectId();
 

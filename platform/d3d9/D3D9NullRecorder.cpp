@@ -1,4 +1,5 @@
 // The recording backend's knobs, call log, draw log and reports.
+#include <atomic>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
@@ -30,10 +31,24 @@ struct SRecorder {
   PFNXXXD3DNULLREPORTER reporter = ReportToStandardError;
   void* reporterContext = nullptr;
   DWORD nextId = 1;
+  // What a call may read without the lock: whether calls and draws are
+  // logged, and whether a call can do nothing but pass (nothing logged,
+  // no failure queued). Kept by Settled under the lock.
+  std::atomic<bool> recording{true};
+  std::atomic<bool> quiet{false};
+
+  void Settled() {
+    recording.store(config.record);
+    quiet.store(!config.record && failures.empty());
+  }
 };
 
 SRecorder& Recorder() {
-  static auto* recorder = new SRecorder;  // lives until the process ends
+  static auto* recorder = [] {
+    auto* made = new SRecorder;  // lives until the process ends
+    made->Settled();
+    return made;
+  }();
   return *recorder;
 }
 
@@ -129,6 +144,7 @@ void XxxD3DNullConfigure(const SXxxD3DNullConfig& config) {
   SRecorder& recorder = Recorder();
   std::lock_guard<std::mutex> guard(recorder.lock);
   recorder.config = config;
+  recorder.Settled();
 }
 
 SXxxD3DNullConfig XxxD3DNullGetConfig() { return NXxxD3DNull::Config(); }
@@ -149,6 +165,7 @@ void XxxD3DNullFailCall(const std::string& method, int n, HRESULT result) {
   SRecorder& recorder = Recorder();
   std::lock_guard<std::mutex> guard(recorder.lock);
   recorder.failures.push_back({method, n < 1 ? 1 : n, result});
+  recorder.Settled();
 }
 
 void XxxD3DNullRestoreDefaults() {
@@ -161,6 +178,7 @@ void XxxD3DNullRestoreDefaults() {
   recorder.calls.clear();
   recorder.draws.clear();
   recorder.reports.clear();
+  recorder.Settled();
 }
 
 std::string SXxxD3DCall::Text() const {
@@ -231,12 +249,15 @@ SXxxD3DNullConfig Config() {
 
 size_t BeginCall(const char* method, std::initializer_list<DWORD> args, HRESULT* injected) {
   SRecorder& recorder = Recorder();
-  std::lock_guard<std::mutex> guard(recorder.lock);
   *injected = D3D_OK;
+  // Nothing logged and no failure queued: the call passes without the lock.
+  if (recorder.quiet.load(std::memory_order_relaxed)) return SIZE_MAX;
+  std::lock_guard<std::mutex> guard(recorder.lock);
   for (auto it = recorder.failures.begin(); it != recorder.failures.end(); ++it) {
     if (it->method == method && --it->remaining == 0) {
       *injected = it->result;
       recorder.failures.erase(it);
+      recorder.Settled();
       break;
     }
   }
@@ -246,6 +267,7 @@ size_t BeginCall(const char* method, std::initializer_list<DWORD> args, HRESULT*
 }
 
 void EndCall(size_t index, HRESULT result) {
+  if (index == SIZE_MAX) return;  // not logged
   SRecorder& recorder = Recorder();
   std::lock_guard<std::mutex> guard(recorder.lock);
   if (index < recorder.calls.size()) recorder.calls[index].result = result;
@@ -271,15 +293,16 @@ bool PopReset(HRESULT* result) {
 
 void RecordDraw(SXxxD3DDraw draw) {
   SRecorder& recorder = Recorder();
+  if (!recorder.recording.load(std::memory_order_relaxed)) return;
   std::lock_guard<std::mutex> guard(recorder.lock);
   if (!recorder.config.record) return;
   recorder.draws.push_back(std::move(draw));
 }
 
-bool RecordingDraws() {
-  SRecorder& recorder = Recorder();
-  std::lock_guard<std::mutex> guard(recorder.lock);
-  return recorder.config.record;
+bool RecordingDraws() { return Recorder().recording.load(std::memory_order_relaxed); }
+
+DWORD LoggedObjectId(IUnknown* object) {
+  return Recorder().recording.load(std::memory_order_relaxed) ? XxxD3DNullObjectId(object) : 0;
 }
 
 void Report(const std::string& line) {

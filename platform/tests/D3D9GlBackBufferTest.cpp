@@ -37,7 +37,7 @@ class D3D9GlWindowSizedTest : public D3D9GlTest {
     XxxGlSetWindowDrawing(true);
   }
 
-  void RemakeDevice(bool window) {
+  void RemakeDevice(bool window, UINT interval = D3DPRESENT_INTERVAL_IMMEDIATE) {
     if (m_device != nullptr) m_device->Release();
     m_device = nullptr;
     if (m_window != nullptr) DestroyWindow(m_window);
@@ -46,6 +46,7 @@ class D3D9GlWindowSizedTest : public D3D9GlTest {
     ASSERT_NE(m_window, nullptr);
     XxxGlSetWindowDrawing(window);
     D3DPRESENT_PARAMETERS p = Windowed(64, 32);
+    p.PresentationInterval = interval;
     const HRESULT made =
         m_d3d->CreateDevice(0, D3DDEVTYPE_HAL, m_window, D3DCREATE_HARDWARE_VERTEXPROCESSING, &p, &m_device);
     XxxGlSetWindowDrawing(true);
@@ -261,6 +262,73 @@ TEST_F(D3D9GlWindowSizedTest, TheWindowAndTheOffscreenBackBufferDrawAlike) {
   const std::vector<DWORD> offscreen = scene();
   ASSERT_EQ(window.size(), 64u * 32u);
   EXPECT_EQ(window, offscreen);
+}
+
+// The frame the keeping tests present: a dark clear and a red corner.
+std::vector<DWORD> BackBufferKeptFrame() {
+  std::vector<DWORD> frame(64u * 32u, kBackBufferDark & 0xFFFFFFu);
+  for (UINT y = 0; y < 3; ++y) {
+    for (UINT x = 0; x < 5; ++x) frame[y * 64 + x] = 0xFF0000u;
+  }
+  return frame;
+}
+
+// Presented at once, a COPY back buffer in the window is copied to the
+// screen and stays: nothing is read into memory at Present or put back
+// after it, and a read or a draw after Present without a clear finds the
+// frame presented.
+TEST_F(D3D9GlWindowSizedTest, AnImmediateCopyPresentKeepsTheWindowWithoutACopyInMemory) {
+  ASSERT_TRUE(XxxGlBackBufferInWindow(m_device));
+  if (!XxxGlPresentsByCopy(m_device)) GTEST_SKIP() << "this display's GL cannot copy a back buffer to its window";
+  ASSERT_EQ(m_device->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, kBackBufferDark, 1.0f, 0), D3D_OK);
+  ASSERT_EQ(m_device->SetRenderState(D3DRS_ZENABLE, D3DZB_FALSE), D3D_OK);
+  DrawRhwRectangle(0, 0, 5, 3, 0xFFFF0000u);
+  std::vector<DWORD> expected = BackBufferKeptFrame();
+  ASSERT_EQ(m_device->Present(nullptr, nullptr, nullptr, nullptr), D3D_OK);
+  ASSERT_EQ(m_device->Present(nullptr, nullptr, nullptr, nullptr), D3D_OK);
+  EXPECT_EQ(CopiedBackBuffer(64, 32), expected);
+  DrawRhwRectangle(60, 30, 64, 32, 0xFF00FF00u);
+  for (UINT y = 30; y < 32; ++y) {
+    for (UINT x = 60; x < 64; ++x) expected[y * 64 + x] = 0x00FF00u;
+  }
+  EXPECT_EQ(CopiedBackBuffer(64, 32), expected);
+  EXPECT_TRUE(XxxGlBackBufferInWindow(m_device));
+  const SXxxGlWindowKeeping keeping = XxxGlWindowKeeping(m_device);
+  EXPECT_EQ(keeping.uSaves, 0u);
+  EXPECT_EQ(keeping.uRestores, 0u);
+}
+
+// Presented on the vertical blank, a COPY back buffer in the window is
+// swapped: each Present keeps a copy, which a read after Present without a
+// clear sees and a draw without a clear puts back first; a frame that
+// starts with a colour clear of the whole back buffer needs no copy back.
+TEST_F(D3D9GlWindowSizedTest, ASwappedCopyBackBufferComesBackOnlyWhenNotClearedFirst) {
+  RemakeDevice(true, D3DPRESENT_INTERVAL_ONE);
+  EXPECT_FALSE(XxxGlPresentsByCopy(m_device));
+  ASSERT_EQ(m_device->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, kBackBufferDark, 1.0f, 0), D3D_OK);
+  ASSERT_EQ(m_device->SetRenderState(D3DRS_ZENABLE, D3DZB_FALSE), D3D_OK);
+  DrawRhwRectangle(0, 0, 5, 3, 0xFFFF0000u);
+  std::vector<DWORD> expected = BackBufferKeptFrame();
+  ASSERT_EQ(m_device->Present(nullptr, nullptr, nullptr, nullptr), D3D_OK);
+  EXPECT_EQ(XxxGlWindowKeeping(m_device).uSaves, 1u);
+  EXPECT_EQ(CopiedBackBuffer(64, 32), expected);
+  EXPECT_EQ(XxxGlWindowKeeping(m_device).uRestores, 0u);
+  DrawRhwRectangle(60, 30, 64, 32, 0xFF00FF00u);
+  for (UINT y = 30; y < 32; ++y) {
+    for (UINT x = 60; x < 64; ++x) expected[y * 64 + x] = 0x00FF00u;
+  }
+  EXPECT_EQ(CopiedBackBuffer(64, 32), expected);
+  EXPECT_EQ(XxxGlWindowKeeping(m_device).uRestores, 1u);
+
+  // The next frame starts with a clear of the whole back buffer.
+  ASSERT_EQ(m_device->Present(nullptr, nullptr, nullptr, nullptr), D3D_OK);
+  ASSERT_EQ(m_device->Clear(0, nullptr, D3DCLEAR_TARGET, kBackBufferDark, 1.0f, 0), D3D_OK);
+  DrawRhwRectangle(0, 0, 5, 3, 0xFFFF0000u);
+  EXPECT_EQ(CopiedBackBuffer(64, 32), BackBufferKeptFrame());
+  const SXxxGlWindowKeeping keeping = XxxGlWindowKeeping(m_device);
+  EXPECT_EQ(keeping.uSaves, 2u);
+  EXPECT_EQ(keeping.uRestores, 1u);
+  EXPECT_TRUE(XxxGlBackBufferInWindow(m_device));
 }
 
 // A back buffer drawn with a depth surface of its own leaves the window

@@ -472,6 +472,36 @@ TEST_F(D3D9NullTest, CallLogListsRenderStatesInOrderAndInjectedFailureFiresOnce)
   EXPECT_EQ(cull, static_cast<DWORD>(D3DCULL_NONE));
 }
 
+// Without the call log, calls log nothing (objects included) and an
+// injected failure still fires, once; logging again logs them again.
+TEST_F(D3D9NullTest, AnInjectedFailureFiresWhileNothingIsLogged) {
+  CreateDefault();
+  IDirect3DTexture9* texture = nullptr;
+  ASSERT_EQ(m_device->CreateTexture(4, 4, 1, 0, D3DFMT_X8R8G8B8, D3DPOOL_MANAGED, &texture, nullptr), D3D_OK);
+  SXxxD3DNullConfig config = XxxD3DNullGetConfig();
+  config.record = false;
+  XxxD3DNullConfigure(config);
+  XxxD3DNullClearCalls();
+  EXPECT_EQ(m_device->SetTexture(0, texture), D3D_OK);
+  XxxD3DNullFailCall("IDirect3DDevice9::SetTexture", 2, D3DERR_DEVICELOST);
+  EXPECT_EQ(m_device->SetTexture(0, texture), D3D_OK);
+  EXPECT_EQ(m_device->SetTexture(0, texture), D3DERR_DEVICELOST);
+  EXPECT_EQ(m_device->SetTexture(0, texture), D3D_OK);
+  EXPECT_TRUE(XxxD3DNullCalls().empty());
+  EXPECT_TRUE(XxxD3DNullDraws().empty());
+
+  config.record = true;
+  XxxD3DNullConfigure(config);
+  EXPECT_EQ(m_device->SetTexture(1, texture), D3D_OK);
+  const std::vector<SXxxD3DCall> calls = XxxD3DNullCallsOf("IDirect3DDevice9::SetTexture");
+  ASSERT_EQ(calls.size(), 1u);
+  EXPECT_EQ(calls[0].args, (std::vector<DWORD>{1, XxxD3DNullObjectId(texture)}));
+  EXPECT_NE(XxxD3DNullObjectId(texture), 0u);
+  m_device->SetTexture(0, nullptr);
+  m_device->SetTexture(1, nullptr);
+  texture->Release();
+}
+
 TEST_F(D3D9NullTest, FreshDeviceHoldsTheDefaultStates) {
   CreateDefault();
   struct SCase {

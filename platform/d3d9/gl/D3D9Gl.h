@@ -15,9 +15,12 @@
 // ramp, and no draw into the back buffer with a depth buffer of its own
 // (after one, the back buffer stays offscreen). Otherwise the back buffer is an offscreen target of its
 // size, copied into the window at Present. After Present a back buffer of
-// the COPY swap effect holds what it held (a copy is kept through the swap
-// and comes back unless a colour clear of the whole back buffer comes
-// first); with DISCARD and FLIP it holds anything until drawn.
+// the COPY swap effect holds what it held: presented at once in a window
+// whose system copies the back buffer to the screen (GLX with
+// GLX_MESA_copy_sub_buffer), it is copied instead of swapped and stays;
+// otherwise a copy is kept through the swap and comes back unless a colour
+// clear of the whole back buffer comes first. With DISCARD and FLIP it
+// holds anything until drawn.
 #pragma once
 
 #include "platform/d3d9/D3D9Interfaces.h"
@@ -34,3 +37,15 @@ unsigned XxxGlDeviceWindowId(IDirect3DDevice9* device);
 void XxxGlSetWindowDrawing(bool window);
 // Whether an OpenGL device draws its back buffer in its window now.
 bool XxxGlBackBufferInWindow(IDirect3DDevice9* device);
+// Whether an OpenGL device's Present copies its back buffer (drawn in its
+// window, COPY swap effect) to the screen instead of swapping, keeping it
+// without a copy in memory.
+bool XxxGlPresentsByCopy(IDirect3DDevice9* device);
+// How often an OpenGL device read its window's back buffer into memory
+// before a swap (uSaves) and put it back into the window after one
+// (uRestores); zeros for any other device.
+struct SXxxGlWindowKeeping {
+  unsigned uSaves = 0;
+  unsigned uRestores = 0;
+};
+SXxxGlWindowKeeping XxxGlWindowKeeping(IDirect3DDevice9* device);

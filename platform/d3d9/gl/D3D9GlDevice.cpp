@@ -22,6 +22,7 @@
 #include "platform/d3d9/gl/D3D9GlShaderTranslate.h"
 #include "platform/d3d9/gl/D3D9GlStates.h"
 #include "platform/d3d9/gl/D3D9GlTextures.h"
+#include "platform/d3d9/gl/D3D9GlWindowCopy.h"
 #include "platform/win32/Win32SdlEvents.h"
 #include "platform/win32/Win32Windows.h"
 
@@ -107,6 +108,16 @@ class CGlDevice final : public CNullDevice {
 
   bool Ready() const { return m_ready; }
   bool BackBufferInWindow() const { return m_direct; }
+  // Whether Present copies the back buffer to the screen instead of a
+  // swap, so that a COPY back buffer drawn in the window keeps its pixels
+  // without a copy in memory: presented at once (a copy waits for no
+  // vertical blank) where the window system copies.
+  bool PresentsByCopy() const {
+    return m_parameters.PresentationInterval == D3DPRESENT_INTERVAL_IMMEDIATE && m_windowCopy.Usable();
+  }
+  // How often the window's back buffer was read into memory before a swap
+  // and put back after one.
+  SXxxGlWindowKeeping WindowKeeping() const { return m_keeping; }
   Uint32 WindowId() const { return m_window != nullptr ? SDL_GetWindowID(m_window) : 0; }
 
   // A full-screen device is lost while its window is minimised or without
@@ -165,10 +176,19 @@ class CGlDevice final : public CNullDevice {
     if (m_direct && !window) LeaveWindow();
     if (m_direct) {
       // The back buffer is the window's: a swap shows it. A COPY swap
-      // effect keeps the back buffer, so a copy of it is kept through the
-      // swap (after which the window's buffer holds anything) and comes
-      // back when something needs more than a clear of the whole of it.
+      // effect keeps the back buffer: presented at once, it is copied to
+      // the screen where the window system can and stays as it is;
+      // otherwise a copy of it is kept through the swap (after which the
+      // window's buffer holds anything) and comes back when something
+      // needs more than a clear of the whole of it.
       const bool keep = m_parameters.SwapEffect == D3DSWAPEFFECT_COPY;
+      if (keep && PresentsByCopy()) {
+        if (m_windowStale) RestoreWindow();
+        m_windowStale = false;
+        XxxGlCopyBackBufferToWindow(m_windowCopy, static_cast<int>(m_width), static_cast<int>(m_height));
+        ForgetGlState();
+        return D3D_OK;
+      }
       if (m_windowStale) {
         RestoreWindow();
       } else if (keep) {
@@ -313,6 +333,7 @@ class CGlDevice final : public CNullDevice {
     MakeCurrent();
     if (epoxy_gl_version() < 33) return false;
     m_clipControl = epoxy_gl_version() >= 45 || epoxy_has_gl_extension("GL_ARB_clip_control");
+    m_windowCopy = XxxGlFindWindowCopy();
     SDL_GL_SetSwapInterval(m_parameters.PresentationInterval == D3DPRESENT_INTERVAL_IMMEDIATE ? 0 : 1);
     return true;
   }
@@ -581,6 +602,7 @@ class CGlDevice final : public CNullDevice {
   // costs a copy where a blit would cost a textured pass over the whole
   // window (the swap waits for the frame anyway).
   void SaveWindow() {
+    ++m_keeping.uSaves;
     m_savedPixels.resize(static_cast<size_t>(m_width) * m_height * 4);
     glBindFramebuffer(GL_READ_FRAMEBUFFER, 0);
     glReadBuffer(GL_BACK);
@@ -607,7 +629,10 @@ class CGlDevice final : public CNullDevice {
   }
 
   // The kept copy back into the window.
-  void RestoreWindow() { CopyWhole(SavedPixelsFrameBuffer(), 0, GL_COLOR_BUFFER_BIT, false); }
+  void RestoreWindow() {
+    ++m_keeping.uRestores;
+    CopyWhole(SavedPixelsFrameBuffer(), 0, GL_COLOR_BUFFER_BIT, false);
+  }
 
   // The automatic depth buffer's contents into the window's depth buffer
   // or into the backend's own (rows turned over), where the next use needs
@@ -1211,11 +1236,15 @@ class CGlDevice final : public CNullDevice {
   };
   struct SGlVertexArrayHash {
     std::size_t operator()(const SGlVertexArrayKey& key) const {
-      const auto* bytes = reinterpret_cast<const unsigned char*>(&key);
+      // Word by word (the key is zeroed before it is filled, so its
+      // padding is too): a draw looks its array up every time.
+      static_assert(sizeof(SGlVertexArrayKey) % sizeof(std::uint64_t) == 0);
       std::uint64_t hash = 14695981039346656037ull;
-      for (std::size_t i = 0; i < sizeof key; ++i) {
-        hash ^= bytes[i];
-        hash *= 1099511628211ull;
+      for (std::size_t at = 0; at < sizeof key; at += sizeof(std::uint64_t)) {
+        std::uint64_t word;
+        std::memcpy(&word, reinterpret_cast<const unsigned char*>(&key) + at, sizeof word);
+        hash = (hash ^ word) * 1099511628211ull;
+        hash ^= hash >> 29;
       }
       return static_cast<std::size_t>(hash);
     }
@@ -1234,6 +1263,7 @@ class CGlDevice final : public CNullDevice {
         continue;
       }
       if (m_boundVertexArray == it->second) m_boundVertexArray = kGlUnknown;
+      if (m_lastVertexArray == it->second) m_lastVertexArray = 0;
       glDeleteVertexArrays(1, &it->second);
       it = m_vertexArrays.erase(it);
     }
@@ -1254,6 +1284,7 @@ class CGlDevice final : public CNullDevice {
   void DestroyDrawingObjects() {
     for (auto& entry : m_vertexArrays) glDeleteVertexArrays(1, &entry.second);
     m_vertexArrays.clear();
+    m_lastVertexArray = 0;
     m_programMemo.clear();
     m_baseLevels.clear();
     ForgetGlState();
@@ -1356,9 +1387,26 @@ class CGlDevice final : public CNullDevice {
            format == D3DFMT_A8B8G8R8;
   }
 
-  void ApplyStates(bool pretransformed) {
+  void ApplyStates(bool pretransformed, const SXxxGlPixelKey& pixelKey) {
+    // Only a blend enabled asks whether the pixels are opaque.
+    const bool opaque = m_renderStates[D3DRS_ALPHABLENDENABLE] != 0 && PixelAlphaIsOne(pixelKey);
     XxxGlApplyRenderStates(m_renderStates, m_viewport, pretransformed, m_depthStencil != nullptr, TargetHasAlpha(),
-                           m_flipHeight, &m_stateRecord);
+                           m_flipHeight, &m_stateRecord, opaque);
+  }
+
+  // Whether every pixel the stages make has alpha 1: the textures of the
+  // stages that read one give alpha 1 (their format has none and they are
+  // not sampled off their edge into a border colour).
+  bool PixelAlphaIsOne(const SXxxGlPixelKey& key) const {
+    unsigned opaqueTextures = 0;
+    for (UINT stage = 0; stage < key.stages && stage < XXX_GL_STAGES; ++stage) {
+      const CNullTexture* texture = m_textures[stage];
+      if (texture == nullptr || texture->m_levels.empty()) continue;
+      const DWORD* ss = m_samplerStates[stage];
+      if (ss[D3DSAMP_ADDRESSU] == D3DTADDRESS_BORDER || ss[D3DSAMP_ADDRESSV] == D3DTADDRESS_BORDER) continue;
+      if (XxxGlTextureReadsOpaque(texture->m_levels[0]->m_desc.Format)) opaqueTextures |= 1u << stage;
+    }
+    return XxxGlPixelAlphaIsOne(key, opaqueTextures, (m_renderStates[D3DRS_TEXTUREFACTOR] >> 24) == 0xFFu);
   }
 
   // The sampler of the stage whose texture (GL name) is bound on its unit.
@@ -1596,28 +1644,40 @@ class CGlDevice final : public CNullDevice {
   void SetUniforms(SGlProgram& program, const float* fog = nullptr, GLint fogFromW = 0) {
     SGlUniforms& u = m_uniforms;
     const DWORD* rs = m_renderStates;
-    const D3DMATRIX worldView = Multiply(Transform(D3DTS_WORLD), Transform(D3DTS_VIEW));
-    std::memcpy(u.worldView, &worldView.m[0][0], sizeof u.worldView);
-    std::memcpy(u.world, &Transform(D3DTS_WORLD).m[0][0], sizeof u.world);
-    std::memcpy(u.projection, &Transform(D3DTS_PROJECTION).m[0][0], sizeof u.projection);
+    // Only what the program reads is worked out (a translated vertex
+    // shader reads none of the transforms).
+    if (program.worldView >= 0) {
+      const D3DMATRIX worldView = Multiply(Transform(D3DTS_WORLD), Transform(D3DTS_VIEW));
+      std::memcpy(u.worldView, &worldView.m[0][0], sizeof u.worldView);
+    }
+    if (program.world >= 0) std::memcpy(u.world, &Transform(D3DTS_WORLD).m[0][0], sizeof u.world);
+    if (program.projection >= 0) {
+      std::memcpy(u.projection, &Transform(D3DTS_PROJECTION).m[0][0], sizeof u.projection);
+    }
     u.viewport[0] = static_cast<float>(m_viewport.X);
     u.viewport[1] = static_cast<float>(m_viewport.Y);
     u.viewport[2] = static_cast<float>(std::max<DWORD>(1, m_viewport.Width));
     u.viewport[3] = static_cast<float>(std::max<DWORD>(1, m_viewport.Height));
     for (UINT stage = 0; stage < XXX_GL_STAGES; ++stage) {
-      std::memcpy(u.texMatrix[stage], &Transform(D3DTS_TEXTURE0 + stage).m[0][0], sizeof u.texMatrix[stage]);
       const DWORD* ts = m_stageStates[stage];
-      XxxGlColourOf(ts[D3DTSS_CONSTANT], u.constant[stage]);
-      u.bump[stage][0] = XxxGlStateFloat(ts[D3DTSS_BUMPENVMAT00]);
-      u.bump[stage][1] = XxxGlStateFloat(ts[D3DTSS_BUMPENVMAT01]);
-      u.bump[stage][2] = XxxGlStateFloat(ts[D3DTSS_BUMPENVMAT10]);
-      u.bump[stage][3] = XxxGlStateFloat(ts[D3DTSS_BUMPENVMAT11]);
-      u.luminance[stage][0] = XxxGlStateFloat(ts[D3DTSS_BUMPENVLSCALE]);
-      u.luminance[stage][1] = XxxGlStateFloat(ts[D3DTSS_BUMPENVLOFFSET]);
+      if (program.texMatrix >= 0) {
+        std::memcpy(u.texMatrix[stage], &Transform(D3DTS_TEXTURE0 + stage).m[0][0], sizeof u.texMatrix[stage]);
+      }
+      if (program.constant >= 0) XxxGlColourOf(ts[D3DTSS_CONSTANT], u.constant[stage]);
+      if (program.bumpMatrix >= 0) {
+        u.bump[stage][0] = XxxGlStateFloat(ts[D3DTSS_BUMPENVMAT00]);
+        u.bump[stage][1] = XxxGlStateFloat(ts[D3DTSS_BUMPENVMAT01]);
+        u.bump[stage][2] = XxxGlStateFloat(ts[D3DTSS_BUMPENVMAT10]);
+        u.bump[stage][3] = XxxGlStateFloat(ts[D3DTSS_BUMPENVMAT11]);
+      }
+      if (program.bumpLuminance >= 0) {
+        u.luminance[stage][0] = XxxGlStateFloat(ts[D3DTSS_BUMPENVLSCALE]);
+        u.luminance[stage][1] = XxxGlStateFloat(ts[D3DTSS_BUMPENVLOFFSET]);
+      }
     }
-    XxxGlColourOf(rs[D3DRS_TEXTUREFACTOR], u.factor);
+    if (program.factor >= 0) XxxGlColourOf(rs[D3DRS_TEXTUREFACTOR], u.factor);
     u.alphaRef = static_cast<float>(rs[D3DRS_ALPHAREF] & 0xFF);
-    XxxGlColourOf(rs[D3DRS_FOGCOLOR], u.fogColour);
+    if (program.fogColour >= 0) XxxGlColourOf(rs[D3DRS_FOGCOLOR], u.fogColour);
     if (fog != nullptr) {
       std::memcpy(u.fog, fog, sizeof u.fog);
     } else {
@@ -1798,7 +1858,7 @@ class CGlDevice final : public CNullDevice {
     BuildKeys(layout, &vertexKey, &pixelKey);
     SGlProgram* program = DrawProgram(nullptr, vertexKey, pixelKey);
     if (program == nullptr) return;
-    ApplyStates(layout.rhw);
+    ApplyStates(layout.rhw, pixelKey);
     UseProgram(program->program);
     SetUniforms(*program);
     BindStageTextures(pixelKey.stages);
@@ -1888,7 +1948,7 @@ class CGlDevice final : public CNullDevice {
     }
     SGlProgram* program = DrawProgram(shader, vertexKey, pixelKey);
     if (program == nullptr) return;
-    ApplyStates(layout.rhw);
+    ApplyStates(layout.rhw, pixelKey);
     UseProgram(program->program);
     static constexpr float kVertexFog[3] = {1.0f, 0.0f, 0.0f};
     SetUniforms(*program, vertexFog ? kVertexFog : nullptr, shader != nullptr && !vertexFog && wFog ? 1 : 0);
@@ -1946,9 +2006,16 @@ class CGlDevice final : public CNullDevice {
       key.offsets[element.Stream] = stream.offset;
       key.strides[element.Stream] = stream.stride;
     }
+    // Draw after draw from the same buffers: the array of the draw before.
+    if (m_lastVertexArray != 0 && key == m_lastVertexArrayKey) {
+      BindVertexArray(m_lastVertexArray);
+      return true;
+    }
     const auto found = m_vertexArrays.find(key);
     if (found != m_vertexArrays.end()) {
       BindVertexArray(found->second);
+      m_lastVertexArrayKey = key;
+      m_lastVertexArray = found->second;
       return true;
     }
     const auto source = [&key](UINT stream, GLuint* buffer, size_t* base, GLsizei* stride) {
@@ -1961,6 +2028,7 @@ class CGlDevice final : public CNullDevice {
     if (m_vertexArrays.size() >= kMaxVertexArrays) {
       for (auto& entry : m_vertexArrays) glDeleteVertexArrays(1, &entry.second);
       m_vertexArrays.clear();
+      m_lastVertexArray = 0;
     }
     GLuint array = 0;
     glGenVertexArrays(1, &array);
@@ -1972,6 +2040,8 @@ class CGlDevice final : public CNullDevice {
     }
     if (indexed) glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, key.indices);
     m_vertexArrays.emplace(key, array);
+    m_lastVertexArrayKey = key;
+    m_lastVertexArray = array;
     return true;
   }
 
@@ -1992,6 +2062,8 @@ class CGlDevice final : public CNullDevice {
   std::unordered_map<std::uint64_t, SGlProgramMemo> m_programMemo;
   std::vector<DWORD> m_programWords;  // the key words of the draw under way
   std::unordered_map<SGlVertexArrayKey, GLuint, SGlVertexArrayHash> m_vertexArrays;
+  SGlVertexArrayKey m_lastVertexArrayKey{};  // the key of the array the last indexed or buffer draw used
+  GLuint m_lastVertexArray = 0;              // that array (0: none)
   std::vector<SXxxGlShaderInput> m_fixedInputs;  // the fixed-function path's inputs of the draw under way
   SGlUniforms m_uniforms{};                      // the uniforms of the draw under way
   GLuint m_memoryVertices = 0;
@@ -2046,6 +2118,8 @@ class CGlDevice final : public CNullDevice {
   GLint m_flipHeight = 0;        // the bound target's rows when stored bottom first (the window), else 0
   GLenum m_clipOrigin = kGlUnknown;
   bool m_clipControl = false;  // glClipControl works
+  SXxxGlWindowCopy m_windowCopy;  // copies the window's back buffer to the screen where GLX can
+  SXxxGlWindowKeeping m_keeping;
   std::vector<BYTE> m_readPixels;
 };
 
@@ -2131,6 +2205,16 @@ void XxxGlSetWindowDrawing(bool window) { g_glWindowDrawing.store(window); }
 bool XxxGlBackBufferInWindow(IDirect3DDevice9* device) {
   const auto* gl = dynamic_cast<const CGlDevice*>(device);
   return gl != nullptr && gl->BackBufferInWindow();
+}
+
+bool XxxGlPresentsByCopy(IDirect3DDevice9* device) {
+  const auto* gl = dynamic_cast<const CGlDevice*>(device);
+  return gl != nullptr && gl->PresentsByCopy();
+}
+
+SXxxGlWindowKeeping XxxGlWindowKeeping(IDirect3DDevice9* device) {
+  const auto* gl = dynamic_cast<const CGlDevice*>(device);
+  return gl != nullptr ? gl->WindowKeeping() : SXxxGlWindowKeeping{};
 }
 
 unsigned XxxGlDeviceWindowId(IDirect3DDevice9* device) {

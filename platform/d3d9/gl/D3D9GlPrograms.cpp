@@ -383,6 +383,59 @@ std::string XxxGlVertexProgram(const SXxxGlVertexKey& key) {
   return text;
 }
 
+bool XxxGlPixelAlphaIsOne(const SXxxGlPixelKey& key, unsigned opaqueTextures, bool opaqueFactor) {
+  // The program starts from the diffuse colour (current) and a zero temp.
+  bool current = false;
+  bool temp = false;
+  for (UINT stage = 0; stage < key.stages && stage < XXX_GL_STAGES; ++stage) {
+    const SXxxGlPixelStage& st = key.stage[stage];
+    const auto one = [&](DWORD argument) {
+      // The complement of 1 is 0; replicating alpha keeps it.
+      if (argument & D3DTA_COMPLEMENT) return false;
+      switch (argument & D3DTA_SELECTMASK) {
+        case D3DTA_CURRENT:
+          return current;
+        case D3DTA_TEMP:
+          return temp;
+        case D3DTA_TEXTURE:
+          // A stage without a texture reads opaque white.
+          return !st.texture || ((opaqueTextures >> stage) & 1u) != 0;
+        case D3DTA_TFACTOR:
+          return opaqueFactor;
+        default:
+          return false;
+      }
+    };
+    bool alpha = false;
+    if (st.colourOp == D3DTOP_DOTPRODUCT3) {
+      alpha = false;  // the dot product's alpha
+    } else if (st.alphaOp == D3DTOP_DISABLE) {
+      alpha = current;
+    } else if (st.alphaOp == D3DTOP_SELECTARG1) {
+      alpha = one(st.alphaArg[1]);
+    } else if (st.alphaOp == D3DTOP_SELECTARG2) {
+      alpha = one(st.alphaArg[2]);
+    } else if (st.alphaOp == D3DTOP_MODULATE) {
+      alpha = one(st.alphaArg[1]) && one(st.alphaArg[2]);
+    }
+    if ((st.result & D3DTA_SELECTMASK) == D3DTA_TEMP) {
+      temp = alpha;
+    } else {
+      current = alpha;
+    }
+  }
+  return current;
+}
+
+bool XxxGlBlendKeepsSource(const DWORD* rs, bool sourceAlphaOne) {
+  if (rs[D3DRS_BLENDOP] != D3DBLENDOP_ADD || rs[D3DRS_SEPARATEALPHABLENDENABLE]) return false;
+  const DWORD source = rs[D3DRS_SRCBLEND];
+  const DWORD target = rs[D3DRS_DESTBLEND];
+  const bool sourceOne = source == D3DBLEND_ONE || (sourceAlphaOne && source == D3DBLEND_SRCALPHA);
+  const bool targetZero = target == D3DBLEND_ZERO || (sourceAlphaOne && target == D3DBLEND_INVSRCALPHA);
+  return sourceOne && targetZero;
+}
+
 std::string XxxGlPixelProgram(const SXxxGlPixelKey& key) {
   std::string text =
       "#version 330 core\n"

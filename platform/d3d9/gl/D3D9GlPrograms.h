@@ -83,6 +83,17 @@ struct SXxxGlPixelKey {
   bool fogFromDepth = false;   // fogMode reads the pixel's depth (0 to 1)
 };
 
+// Whether the pixel program's alpha is exactly 1 whatever the vertices
+// hold: opaqueTextures has bit s set where stage s's texture reads alpha 1,
+// opaqueFactor where the texture factor's alpha is 255. Only operations
+// that keep an alpha of 1 (selecting or modulating arguments that are 1)
+// count; anything else is taken as unknown (false).
+bool XxxGlPixelAlphaIsOne(const SXxxGlPixelKey& key, unsigned opaqueTextures, bool opaqueFactor);
+// Whether the blend states leave the source as it is: ONE and ZERO, or
+// (with a source alpha of 1) SRCALPHA and INVSRCALPHA, added, one blend for
+// colour and alpha.
+bool XxxGlBlendKeepsSource(const DWORD* renderStates, bool sourceAlphaOne);
+
 std::string XxxGlVertexKeyText(const SXxxGlVertexKey& key);
 std::string XxxGlPixelKeyText(const SXxxGlPixelKey& key);
 // The same keys as words appended to out: what the texts hold, without

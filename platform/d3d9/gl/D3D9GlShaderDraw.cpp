@@ -128,6 +128,7 @@ void CXxxGlShaderCache::UploadConstants(GLuint program, GLint location, const fl
       if (std::string(name) == "uC[0]" || std::string(name) == "uC") record.size = size;
     }
   }
+  if (record.upToDate == m_nextChange) return;
   auto& held = record.changes;
   UINT reg = 0;
   while (reg < 256) {
@@ -148,6 +149,7 @@ void CXxxGlShaderCache::UploadConstants(GLuint program, GLint location, const fl
     }
     g_constantUploads += reg - first;
   }
+  record.upToDate = m_nextChange;
 }
 
 void CXxxGlShaderCache::ForgetPrograms() { m_uploaded.clear(); }

@@ -62,6 +62,9 @@ class CXxxGlShaderCache {
   struct SHeld {
     GLint size = -1;  // uC's active length in the program
     std::array<std::uint64_t, 256> changes{};
+    // The next change number when the program was last brought up to
+    // date: while it is still the next one, nothing changed since.
+    std::uint64_t upToDate = 0;
   };
   std::unordered_map<GLuint, SHeld> m_uploaded;
   bool m_pixelShaderLogged = false;

@@ -3,6 +3,8 @@
 
 #include <cstring>
 
+#include "platform/d3d9/gl/D3D9GlPrograms.h"
+
 namespace {
 
 GLenum GlStatesCompare(DWORD func) {
@@ -130,7 +132,7 @@ GLint XxxGlRowsFromBottom(GLint top, GLint height, GLint flipHeight) {
 }
 
 void XxxGlApplyRenderStates(const DWORD* rs, const D3DVIEWPORT9& viewport, bool pretransformed, bool depthSurface,
-                            bool targetAlpha, GLint flipHeight, SXxxGlStateRecord* record) {
+                            bool targetAlpha, GLint flipHeight, SXxxGlStateRecord* record, bool sourceAlphaOne) {
   SXxxGlStateRecord& r = *record;
   const bool all = !r.known;
   r.known = true;
@@ -235,7 +237,7 @@ void XxxGlApplyRenderStates(const DWORD* rs, const D3DVIEWPORT9& viewport, bool 
       r.stencilWriteMask = writeMask;
     }
   }
-  const bool blend = rs[D3DRS_ALPHABLENDENABLE] != 0;
+  const bool blend = rs[D3DRS_ALPHABLENDENABLE] != 0 && !XxxGlBlendKeepsSource(rs, sourceAlphaOne);
   if (all || blend != r.blend) {
     if (blend) {
       glEnable(GL_BLEND);

@@ -59,8 +59,12 @@ struct SXxxGlSamplerRecord {
 // window's framebuffer, stored bottom row first and drawn with the
 // upper-left clip origin: its viewport's y counts from the bottom. Only what
 // differs from the record is sent; the record then holds the new state.
+// sourceAlphaOne: every pixel drawn has alpha 1, so that a blend that then
+// leaves the source as it is (the source times 1 plus the target times 0)
+// is not sent at all (it would read the target for nothing).
 void XxxGlApplyRenderStates(const DWORD* renderStates, const D3DVIEWPORT9& viewport, bool pretransformed,
-                            bool depthSurface, bool targetAlpha, GLint flipHeight, SXxxGlStateRecord* record);
+                            bool depthSurface, bool targetAlpha, GLint flipHeight, SXxxGlStateRecord* record,
+                            bool sourceAlphaOne = false);
 // The y of a rectangle's GL window coordinates in a target of flipHeight
 // rows stored bottom row first (0: stored top row first, y as it is).
 GLint XxxGlRowsFromBottom(GLint top, GLint height, GLint flipHeight);

@@ -79,6 +79,19 @@ std::vector<BYTE> GlTextureTightRows(const SNullImage& image, UINT rowBytes, UIN
 
 }  // namespace
 
+bool XxxGlTextureReadsOpaque(D3DFORMAT format) {
+  switch (format) {
+    case D3DFMT_X8R8G8B8:
+    case D3DFMT_X8B8G8R8:
+    case D3DFMT_X1R5G5B5:
+    case D3DFMT_X4R4G4B4:
+    case D3DFMT_L8:
+      return true;
+    default:
+      return false;
+  }
+}
+
 void XxxGlSetTextureSwizzle(D3DFORMAT format) {
   GLint swizzle[4] = {GL_RED, GL_GREEN, GL_BLUE, GL_ALPHA};
   switch (format) {
