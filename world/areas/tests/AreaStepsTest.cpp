@@ -408,4 +408,53 @@ TEST_F(AreaStepsTest, BothEvadeCountersBlockAndArriveOnlyNearTheGoal) {
   }
 }
 
+// A stopped formation mate that still walks beside my next position stops
+// me on its side: with FormationStop set the blocked record arrives even
+// far from its goal; beside a mate that does not walk it goes on.
+TEST_F(AreaStepsTest, AStoppedFormationMateMakesTheBlockedRecordArriveFarFromItsGoal) {
+  AreaStepsFrameScope frame(600);
+  struct Case {
+    bool mateWalks;
+    BYTE state;
+    BYTE formationStop;
+    SHORT row;  // each case on rows of its own
+  };
+  for (const Case& c : {Case{true, eArrived, 1, 30}, Case{false, eAction, 0, 40}}) {
+    SEntity* me = Make(30, c.row);
+    SEntity* mate = Make(31, static_cast<SHORT>(c.row + 2));
+    ASSERT_TRUE(me != nullptr && mate != nullptr);
+    if (c.mateWalks) {
+      ASSERT_TRUE(g_pCAMove->MoveTo(mate, w->World().CellTarget(50, 40), eTypeMoveCommand, 0, nullptr, 0.0f, 0.0f));
+    }
+    ASSERT_EQ(g_pCAMove->IsMoving(mate), c.mateWalks);
+    g_pCAMove->GetMovePart(me)->FormationId = 0;  // shares with everyone
+    AreaEntity* r = AArea::GetRecord(me);
+    const float x = 30.5f;
+    const float y = c.row + 0.5f;
+    r->Position[0] = x;
+    r->Position[1] = y;
+    r->ucState = eIdle;
+    r->SetGoal(x + 16.0f, y, 0, 0.0f, 0.0f);  // a gap far above 5.0
+    r->Radius = 0.25f;
+    r->fClosestApproach = 0.0f;
+    r->NumStopping = 0;
+    r->Total = 0;
+    AreaEntity* o = AArea::GetRecord(mate);
+    o->Position[0] = x + 0.5f;  // one unit beside my next position
+    o->Position[1] = y + 1.0f;
+    o->Speed[0] = 0.0f;
+    o->Speed[1] = 0.0f;
+    o->Radius = 1.25f;
+    o->ucState = eIdle;
+    o->NumStopping = 1;
+    o->afPush[0] = o->afPush[1] = 0.0f;
+    o->FormationStop = 1;
+    o->dwLastStepFrame = 600;
+    r->Move();
+    EXPECT_EQ(r->FormationStop, c.formationStop) << c.mateWalks;
+    EXPECT_EQ(r->ucState, c.state) << c.mateWalks;
+    EXPECT_EQ(static_cast<int>(r->NumRightEvade + r->NumLeftEvade), c.mateWalks ? 1 : 0);
+  }
+}
+
 }  // namespace
