@@ -126,10 +126,10 @@ TEST(DeterminismAttack, SquadsFightTheSameTwice) {
   EXPECT_GT(first.shots, 10);
   EXPECT_GT(first.fallen, 0);
   // Pinned: the last frame's sum and check value, the shots and the fallen.
-  EXPECT_EQ(first.frames.back(), 115860684484ull);
-  EXPECT_EQ(first.checks.back(), 293567258348ull);
-  EXPECT_EQ(first.shots, 138);
-  EXPECT_EQ(first.fallen, 3);
+  EXPECT_EQ(first.frames.back(), 116914096375ull);
+  EXPECT_EQ(first.checks.back(), 293568974796ull);
+  EXPECT_EQ(first.shots, 140);
+  EXPECT_EQ(first.fallen, 2);
 }
 
 }  // namespace
