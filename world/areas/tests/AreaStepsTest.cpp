@@ -7,8 +7,10 @@
 #include "gamedata/EntityType.h"
 #include "gamedata/MovementShells.h"
 #include "world/areas/WorldArea.h"
+#include "world/attributes/AttackPart.h"
 #include "world/attributes/Controllers.h"
 #include "world/attributes/MoveController.h"
+#include "world/attributes/RotateController.h"
 #include "world/attributes/tests/AttributeTestWorld.h"
 #include "world/entities/Entity.h"
 #include "world/math/FastMath.h"
@@ -155,6 +157,87 @@ TEST_F(AreaStepsTest, AccelerationAndTheBrakingRampSetTheCurrentSpeed) {
     r->Move();
     EXPECT_FLOAT_EQ(r->fCurrentSpeed, c.expected) << c.accel << " " << c.braking << " " << c.startSpeed;
     EXPECT_NEAR(AreaStepsLength(r->Speed), c.expected, c.expected * 0.07f);
+    r->Position[0] = x;
+  }
+}
+
+// The body bends forward (goal -4 at 0.5 a frame) while it gains speed;
+// it straightens (goal 0 at 0.25 after the return delay) once the speed is
+// capped at the limit or the braking ramp slows it.
+TEST_F(AreaStepsTest, TheBodyBendsWhileAcceleratingAndStraightensAtTheLimitOrWhenBraking) {
+  AreaStepsFrameScope frame(320);
+  MoveShell& shell = *w->World().Type(TT_SOLDIER).MoveShell;
+  shell.Phys.prFrontRotate.fLimit = 4.0f;
+  shell.Phys.prFrontRotate.fDirectInfluence = 0.5f;
+  shell.Phys.prFrontRotate.fBackInfluence = 0.25f;
+  SEntity* e = Make(30, 30);
+  AreaEntity* r = AArea::GetRecord(e);
+  g_pCAMove->GetMovePart(e)->PathFlag = 1;
+  RotatePart* rotate = g_pCARotate->GetRotatePart(e);
+  ASSERT_NE(rotate, nullptr);
+  struct Case {
+    float accel;
+    float braking;
+    float startSpeed;
+    float goal;       // the bend's goal after the step
+    BYTE countdown;   // the return delay when straightening
+  };
+  const Case cases[] = {
+      {0.1f, 0.0f, 0.0f, -4.0f, 0},                 // gaining speed: bends
+      {0.1f, 0.0f, 0.45f, -4.0f, kRotateReturnDelay},  // capped: straightens after bending
+      {0.0f, 16.0f, 0.5f, -1.0f, kRotateReturnDelay},  // braking: straightens
+      {0.0f, 0.0f, 0.2f, -1.0f, 0},                 // neither: the bend stays
+  };
+  for (const Case& c : cases) {
+    rotate->Bend = SSmoothedValue{};
+    rotate->Bend.current = -1.0f;  // bent a little
+    rotate->Bend.goal = -1.0f;
+    const float x = r->Position[0];
+    r->ucState = eIdle;
+    r->SetGoal(x + 16.0f, r->Position[1], 0, 0.0f, 0.0f);
+    r->fAcceleration = c.accel;
+    r->fBraking = c.braking;
+    r->fCurrentSpeed = c.startSpeed;
+    r->dwLastStepFrame = 0;
+    r->Move();
+    EXPECT_EQ(rotate->Bend.goal, c.goal) << c.accel << " " << c.braking << " " << c.startSpeed;
+    EXPECT_EQ(rotate->Bend.countdown, c.countdown) << c.accel << " " << c.braking << " " << c.startSpeed;
+    if (c.countdown != 0) {
+      EXPECT_EQ(rotate->Bend.pendingGoal, 0.0f);
+      EXPECT_EQ(rotate->Bend.pendingStep, 0.25f);
+    }
+    r->Position[0] = x;
+  }
+}
+
+TEST_F(AreaStepsTest, AWalkerWithAnAttackTargetDoesNotBrake) {
+  AreaStepsFrameScope frame(340);
+  SEntity* e = Make(30, 30);
+  SEntity* enemy = w->World().Manager().CreateEntityAt(1, w->World().MapEntity(), CellPos{36, 30, 0}, TT_SOLDIER, 2,
+                                                       nullptr, 0, nullptr, 0.0f);
+  ASSERT_NE(enemy, nullptr);
+  AreaEntity* r = AArea::GetRecord(e);
+  g_pCAMove->GetMovePart(e)->PathFlag = 1;
+  struct Case {
+    bool attacking;
+    float expected;
+  };
+  for (const Case& c : {Case{false, (0.9f * 16.0f / 32.0f + 0.1f) * 0.5f}, Case{true, 0.5f}}) {
+    if (c.attacking) {
+      CAttackPart* attack = CAAttack::GetAttackPart(e);
+      ASSERT_NE(attack, nullptr);
+      attack->m_pTarget->target.AssignEntity(enemy);
+    }
+    ASSERT_EQ(CAAttack::HasTarget(e), c.attacking);
+    const float x = r->Position[0];
+    r->ucState = eIdle;
+    r->SetGoal(x + 16.0f, r->Position[1], 0, 0.0f, 0.0f);
+    r->fAcceleration = 0.0f;
+    r->fBraking = 16.0f;
+    r->fCurrentSpeed = 0.5f;
+    r->dwLastStepFrame = 0;
+    r->Move();
+    EXPECT_FLOAT_EQ(r->fCurrentSpeed, c.expected) << c.attacking;
     r->Position[0] = x;
   }
 }
