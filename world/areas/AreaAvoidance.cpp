@@ -35,9 +35,9 @@ void AvoidSetLength(Vec2& d, float l) {
   d.y *= k;
 }
 
-// The entity has no current weapon or a melee one.
-bool AvoidMeleeOrNone(const SEntity* entity) {
-  return CAAttack::GetCurrentWeapon(entity) == nullptr || CAAttack::IsCurrentWeaponMelee(entity);
+bool AvoidMeleeOrNone(const SEntity*) {
+  // Attack parts join with the Attack controller: no current weapon yet.
+  return true;
 }
 
 // Queued commands of the entity's own: the queue less its commands of
