@@ -13,7 +13,6 @@
 #include "world/attributes/AttributeContainer.h"
 #include "world/attributes/tests/AttackTestSupport.h"
 #include "world/shapes/EntityDistance.h"
-#include "world/math/FastMath.h"
 
 namespace {
 
@@ -49,6 +48,12 @@ struct SAttackRun {
   int shots = 0;
   int fallen = 0;
 };
+
+DWORD AttackRunBits(float value) {
+  DWORD bits = 0;
+  std::memcpy(&bits, &value, sizeof bits);
+  return bits;
+}
 
 SAttackRun RunAttackScenario() {
   SAttackRun run;
@@ -97,8 +102,8 @@ SAttackRun RunAttackScenario() {
     ULONGLONG sum = 0;
     for (std::size_t i = 0; i < units.size(); ++i) {
       const SEntity* e = units[i];
-      sum += FloatBits(e->fHp);
-      sum += FloatBits(e->fpPos.x) * 3ull + FloatBits(e->fpPos.y) * 5ull;
+      sum += AttackRunBits(e->fHp);
+      sum += AttackRunBits(e->fpPos.x) * 3ull + AttackRunBits(e->fpPos.y) * 5ull;
       const DWORD shot = CAAttack::GetPrimaryWeapon(e)->m_dwLastShotFrame;
       if (shot != lastShots[i]) ++run.shots;
       lastShots[i] = shot;
