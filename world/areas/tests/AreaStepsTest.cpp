@@ -51,6 +51,21 @@ struct AreaStepsTest : ::testing::Test {
 
 float AreaStepsLength(const float* v) { return std::sqrt(v[0] * v[0] + v[1] * v[1]); }
 
+// One steering step of the record towards a goal 16 east of it with the
+// given acceleration, braking and starting speed; the record is put back
+// where it stood.
+void AreaStepsStepEast(AreaEntity* r, float accel, float braking, float startSpeed) {
+  const float x = r->Position[0];
+  r->ucState = eIdle;
+  r->SetGoal(x + 16.0f, r->Position[1], 0, 0.0f, 0.0f);
+  r->fAcceleration = accel;
+  r->fBraking = braking;
+  r->fCurrentSpeed = startSpeed;
+  r->dwLastStepFrame = 0;
+  r->Move();
+  r->Position[0] = x;
+}
+
 TEST_F(AreaStepsTest, AGapBelowTheSpeedLimitArrivesAtOnce) {
   AreaStepsFrameScope frame(100);
   SEntity* e = Make(30, 30);
@@ -147,17 +162,9 @@ TEST_F(AreaStepsTest, AccelerationAndTheBrakingRampSetTheCurrentSpeed) {
   };
   for (const Case& c : cases) {
     part->PathFlag = c.pathFlag;
-    const float x = r->Position[0];
-    r->ucState = eIdle;
-    r->SetGoal(x + 16.0f, r->Position[1], 0, 0.0f, 0.0f);
-    r->fAcceleration = c.accel;
-    r->fBraking = c.braking;
-    r->fCurrentSpeed = c.startSpeed;
-    r->dwLastStepFrame = 0;
-    r->Move();
+    AreaStepsStepEast(r, c.accel, c.braking, c.startSpeed);
     EXPECT_FLOAT_EQ(r->fCurrentSpeed, c.expected) << c.accel << " " << c.braking << " " << c.startSpeed;
     EXPECT_NEAR(AreaStepsLength(r->Speed), c.expected, c.expected * 0.07f);
-    r->Position[0] = x;
   }
 }
 
@@ -192,21 +199,13 @@ TEST_F(AreaStepsTest, TheBodyBendsWhileAcceleratingAndStraightensAtTheLimitOrWhe
     rotate->Bend = SSmoothedValue{};
     rotate->Bend.current = -1.0f;  // bent a little
     rotate->Bend.goal = -1.0f;
-    const float x = r->Position[0];
-    r->ucState = eIdle;
-    r->SetGoal(x + 16.0f, r->Position[1], 0, 0.0f, 0.0f);
-    r->fAcceleration = c.accel;
-    r->fBraking = c.braking;
-    r->fCurrentSpeed = c.startSpeed;
-    r->dwLastStepFrame = 0;
-    r->Move();
+    AreaStepsStepEast(r, c.accel, c.braking, c.startSpeed);
     EXPECT_EQ(rotate->Bend.goal, c.goal) << c.accel << " " << c.braking << " " << c.startSpeed;
     EXPECT_EQ(rotate->Bend.countdown, c.countdown) << c.accel << " " << c.braking << " " << c.startSpeed;
     if (c.countdown != 0) {
       EXPECT_EQ(rotate->Bend.pendingGoal, 0.0f);
       EXPECT_EQ(rotate->Bend.pendingStep, 0.25f);
     }
-    r->Position[0] = x;
   }
 }
 
@@ -229,16 +228,8 @@ TEST_F(AreaStepsTest, AWalkerWithAnAttackTargetDoesNotBrake) {
       attack->m_pTarget->target.AssignEntity(enemy);
     }
     ASSERT_EQ(CAAttack::HasTarget(e), c.attacking);
-    const float x = r->Position[0];
-    r->ucState = eIdle;
-    r->SetGoal(x + 16.0f, r->Position[1], 0, 0.0f, 0.0f);
-    r->fAcceleration = 0.0f;
-    r->fBraking = 16.0f;
-    r->fCurrentSpeed = 0.5f;
-    r->dwLastStepFrame = 0;
-    r->Move();
+    AreaStepsStepEast(r, 0.0f, 16.0f, 0.5f);
     EXPECT_FLOAT_EQ(r->fCurrentSpeed, c.expected) << c.attacking;
-    r->Position[0] = x;
   }
 }
 
