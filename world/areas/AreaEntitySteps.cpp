@@ -169,20 +169,26 @@ void AreaEntity::Move() {
   }
   pNextArea = nullptr;
   AreaStepTakeSteering(*this);
-  // Acceleration (the Rotate controller's bend joins with its part).
+  // Acceleration: the body bends forward while it gains speed and stands
+  // straight again once it reaches the limit.
   if (fCurrentSpeed != limit && fAcceleration != 0.0f && AreaStepPathFlag(pOwner)) {
     fCurrentSpeed += fAcceleration;
-    if (fCurrentSpeed > limit) fCurrentSpeed = limit;
+    if (g_pCARotate != nullptr) g_pCARotate->StartBend(pOwner);
+    if (fCurrentSpeed > limit) {
+      if (g_pCARotate != nullptr) g_pCARotate->EndBend(pOwner);
+      fCurrentSpeed = limit;
+    }
     AreaStepSetLength(Speed, fCurrentSpeed);
   } else {
     fCurrentSpeed = limit;
   }
   // The braking ramp towards the goal; an entity with an attack target
-  // does not brake (attack targets join with the Attack controller).
-  if (fBraking != 0.0f && AreaStepPathFlag(pOwner)) {
+  // does not brake.
+  if (fBraking != 0.0f && !CAAttack::HasTarget(pOwner) && AreaStepPathFlag(pOwner)) {
     const float u = (0.9f * gap / (gap + fBraking) + 0.1f) * limit;
     if (u < fCurrentSpeed) {
       fCurrentSpeed = u;
+      if (g_pCARotate != nullptr) g_pCARotate->EndBend(pOwner);
       AreaStepSetLength(Speed, u);
     }
   }

@@ -161,7 +161,8 @@ class CWorldArea : public CThinker {
   // The obstacle push on a record of this area's map: air units from the
   // air list, ground units from the ground list, (0, 0) otherwise.
   Vec2 ObstaclePush(AreaEntity& record);
-  // The push of other units; (0, 0) until the unit lists step.
+  // The push of other units: the air sum for air records, the ground sum
+  // for all others.
   Vec2 UnitPush(AreaEntity& record);
   // The velocity the record may take this step.
   Vec2 ComputeSteering(AreaEntity& record);

@@ -161,6 +161,17 @@ class CAPhysics : public AttributeControl {
   int OnHit(SEntity* entity, const SEntity* attacker);
   // Explodes when the shell's flags hold 0x20.
   int Cancel(SEntity* entity);
+  // The Area data's physics flags (the shell's dwFlags); 0 without Area
+  // data or shell.
+  DWORD GetAreaFlags(const SEntity* entity) const;
+  // The Area data is a moving body (state ePhysicsMove).
+  bool IsState9(const SEntity* entity) const;
+  // The record's velocity with its vertical speed doubled: (x, y, 2 z).
+  static Vec3 GetAreaVelocity(const AreaEntity& record);
+  // Creates up to count pieces of the type at the point on the world's
+  // level (see the source); answers the pieces made.
+  int SpawnPieces(WORD typeIndex, CWorldAttribute* world, Vec3 point, int count, float mean, float spread,
+                  const Vec3* offset, float speed);
 };
 extern CAPhysics* g_pCAPhysics;
 

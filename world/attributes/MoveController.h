@@ -349,6 +349,8 @@ class CAMove : public AttributeControl {
   DWORD GetLastUpdateFrame(const SEntity* entity) const;
   DWORD GetLastUpdateTime(const SEntity* entity) const;
   float GetAreaSpeedSquared(const SEntity* entity) const;
+  // While moving: the Area data's velocity (x, y, 0); else zero.
+  void GetAreaVelocity(Vec3* out, const SEntity* entity) const;
   DWORD GetAreaBlockedFrames(const SEntity* entity) const;
   bool IsAdjustingHeight(const SEntity* entity) const;
   bool IsAtFlightHeight(const SEntity* entity) const { return !IsAdjustingHeight(entity); }

@@ -137,6 +137,15 @@ float CAMove::GetAreaSpeedSquared(const SEntity* entity) const {
   return area->Speed[0] * area->Speed[0] + area->Speed[1] * area->Speed[1];
 }
 
+void CAMove::GetAreaVelocity(Vec3* out, const SEntity* entity) const {
+  const AreaEntity* area = AArea::GetRecord(entity);
+  if (!IsMoving(entity) || area == nullptr) {
+    *out = {0.0f, 0.0f, 0.0f};
+    return;
+  }
+  *out = {area->Speed[0], area->Speed[1], 0.0f};
+}
+
 DWORD CAMove::GetAreaBlockedFrames(const SEntity* entity) const {
   const AreaEntity* area = AArea::GetRecord(entity);
   return GetMovePart(entity) != nullptr && area != nullptr ? area->NumStopping : 0;

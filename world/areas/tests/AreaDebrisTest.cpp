@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <memory>
 #include <vector>
 
@@ -14,6 +15,7 @@
 #include "world/entities/EntityManager.h"
 #include "world/entities/EntityTypes.h"
 #include "world/math/Vectors.h"
+#include "world/worldgrid/WorldGrid.h"
 #include "world/tests/ShapeTableFixture.h"
 
 namespace {
@@ -180,6 +182,149 @@ TEST_F(AreaDebrisTest, PiecesOfABurstWithALifetimeCarryATimedTrigger) {
   EXPECT_EQ(lifetimes().back(), (0xFFFFFFFFu / 1000u) * 1000u);
   timed.etiIndex.dwUniqueId = TestTypeUniqueId(TT_FLYER);
   SetGlobalEntityTypes(&w->World().Type(0), kTestTypeCount);
+}
+
+TEST_F(AreaDebrisTest, AreaFlagsAndMovingStateOfABody) {
+  SEntity* e = Make(TT_ARCHER, 30, 30);
+  auto* record = static_cast<AreaEntity*>(e->pAreaEntity);
+  ASSERT_NE(record, nullptr);
+  record->dwPhysicsFlags = 0x1C;
+  EXPECT_EQ(g_pCAPhysics->GetAreaFlags(e), 0x1Cu);
+  struct Case {
+    BYTE state;
+    bool moving;
+    bool flying;
+  };
+  for (const Case& c : {Case{eIdle, false, false}, Case{eAction, false, false}, Case{ePhysicsIdle, false, true},
+                        Case{ePhysicsMove, true, true}}) {
+    record->ucState = c.state;
+    EXPECT_EQ(g_pCAPhysics->IsState9(e), c.moving) << int{c.state};
+    EXPECT_EQ(g_pCAPhysics->IsFlying(e), c.flying) << int{c.state};
+  }
+  // Without a shell the flags read 0 although the record keeps them.
+  std::unique_ptr<PhysicsShell> shell = std::move(w->World().Type(TT_ARCHER).PhysicsShell);
+  EXPECT_EQ(g_pCAPhysics->GetAreaFlags(e), 0u);
+  w->World().Type(TT_ARCHER).PhysicsShell = std::move(shell);
+  // Without Area data: 0 and not moving.
+  void* saved = e->pAreaEntity;
+  e->pAreaEntity = nullptr;
+  EXPECT_EQ(g_pCAPhysics->GetAreaFlags(e), 0u);
+  EXPECT_FALSE(g_pCAPhysics->IsState9(e));
+  e->pAreaEntity = saved;
+  EXPECT_EQ(g_pCAPhysics->GetAreaFlags(nullptr), 0u);
+  EXPECT_FALSE(g_pCAPhysics->IsState9(nullptr));
+}
+
+TEST_F(AreaDebrisTest, TheAreaVelocityDoublesTheVerticalSpeed) {
+  AreaEntity record;
+  record.Speed[0] = 1.5f;
+  record.Speed[1] = -2.0f;
+  record.fVerticalSpeed = 0.25f;
+  const Vec3 v = CAPhysics::GetAreaVelocity(record);
+  EXPECT_EQ(v.x, 1.5f);
+  EXPECT_EQ(v.y, -2.0f);
+  EXPECT_EQ(v.z, 0.5f);
+}
+
+struct AreaSpawnPiecesTest : AreaDebrisTest {
+  CWorldAttribute* World() { return GetEntityWorld(w->World().MapEntity()); }
+  // The pieces of the type owned by slot 12, oldest first.
+  std::vector<SEntity*> Pieces(WORD type) {
+    std::vector<SEntity*> out;
+    SEntitySlotIterator it(nullptr);
+    while (SEntity* piece = it.Next())
+      if (piece->wTypeIndex == type && piece->Owner == 12) out.push_back(piece);
+    return out;
+  }
+  static float PhysicsValue(const SEntity* piece) {
+    float value;
+    std::memcpy(&value, &piece->dwLastWord, sizeof(value));
+    return value;
+  }
+  void Draws(std::vector<DWORD> values) {
+    rand.values = std::move(values);
+    rand.next = 0;
+  }
+};
+
+TEST_F(AreaSpawnPiecesTest, EachPieceIsPushedWithItsDrawAndGetsItsPhysicsValue) {
+  ASSERT_NE(World(), nullptr);
+  // Piece 1: velocity x at +2, height at -2, y at 0; value at mean - spread.
+  // Piece 2: x at -2, height at +1, y at +2; value at mean + spread.
+  Draws({1000, 0, 500, 0, 0, 750, 1000, 1000});
+  const Vec3 point = {30.4f, 30.6f, 1.0f};
+  ASSERT_EQ(g_pCAPhysics->SpawnPieces(TT_WORKER, World(), point, 2, 3.0f, 0.5f, nullptr, 2.0f), 2);
+  EXPECT_EQ(rand.next, 8u);
+  const std::vector<SEntity*> pieces = Pieces(TT_WORKER);
+  ASSERT_EQ(pieces.size(), 2u);
+  struct Expected {
+    Vec3 velocity;
+    float value;
+  };
+  const Expected expected[] = {{{2.0f, 0.0f, -2.0f}, 2.5f}, {{-2.0f, 2.0f, 1.0f}, 3.5f}};
+  for (size_t i = 0; i < pieces.size(); ++i) {
+    const SEntity* piece = pieces[i];
+    EXPECT_EQ(piece->fpCenterPos.x, point.x);
+    EXPECT_EQ(piece->fpCenterPos.y, point.y);
+    EXPECT_EQ(piece->fpCenterPos.z, point.z);
+    EXPECT_EQ(piece->ucCreateKind, 5);
+    const auto* record = static_cast<const AreaEntity*>(piece->pAreaEntity);
+    ASSERT_NE(record, nullptr) << i;
+    EXPECT_EQ(record->ucState, ePhysicsMove) << i;
+    EXPECT_FLOAT_EQ(record->Speed[0], expected[i].velocity.x) << i;
+    EXPECT_FLOAT_EQ(record->Speed[1], expected[i].velocity.y) << i;
+    EXPECT_FLOAT_EQ(record->fVerticalSpeed, expected[i].velocity.z) << i;
+    EXPECT_FLOAT_EQ(PhysicsValue(piece), expected[i].value) << i;
+  }
+}
+
+TEST_F(AreaSpawnPiecesTest, TheOffsetIsAddedToEveryDraw) {
+  Draws({500, 500, 500, 500});
+  const Vec3 offset = {0.5f, -1.0f, 0.75f};
+  ASSERT_EQ(g_pCAPhysics->SpawnPieces(TT_WORKER, World(), {30.0f, 30.0f, 1.0f}, 1, 0.0f, 0.0f, &offset, 1.0f), 1);
+  const auto* record = static_cast<const AreaEntity*>(Pieces(TT_WORKER).at(0)->pAreaEntity);
+  ASSERT_NE(record, nullptr);
+  EXPECT_FLOAT_EQ(record->Speed[0], 0.5f);
+  EXPECT_FLOAT_EQ(record->Speed[1], -1.0f);
+  EXPECT_FLOAT_EQ(record->fVerticalSpeed, 0.75f);
+}
+
+TEST_F(AreaSpawnPiecesTest, APointBelowTheGroundStartsOnIt) {
+  const float ground = GetMapHeightAt(GetPlacementMap(World()), {30.0f, 30.0f, 0.0f});
+  struct Case {
+    float z;
+    float start;
+  };
+  for (const Case& c : {Case{ground - 2.0f, ground}, Case{ground, ground}, Case{ground + 3.0f, ground + 3.0f}}) {
+    Draws({});
+    ASSERT_EQ(g_pCAPhysics->SpawnPieces(TT_WORKER, World(), {30.0f, 30.0f, c.z}, 1, 0.0f, 0.0f, nullptr, 0.0f), 1);
+    EXPECT_EQ(Pieces(TT_WORKER).back()->fpCenterPos.z, c.start) << c.z;
+  }
+}
+
+TEST_F(AreaSpawnPiecesTest, NothingIsMadeOrDrawnWithoutCountOrWorld) {
+  Draws({500, 500, 500, 500});
+  EXPECT_EQ(g_pCAPhysics->SpawnPieces(TT_WORKER, World(), {30.0f, 30.0f, 1.0f}, 0, 1.0f, 1.0f, nullptr, 1.0f), 0);
+  EXPECT_EQ(g_pCAPhysics->SpawnPieces(TT_WORKER, nullptr, {30.0f, 30.0f, 1.0f}, 3, 1.0f, 1.0f, nullptr, 1.0f), 0);
+  EXPECT_EQ(rand.next, 0u);
+  EXPECT_TRUE(Pieces(TT_WORKER).empty());
+}
+
+TEST_F(AreaSpawnPiecesTest, AFailedCreationEndsTheLoopAfterItsDraw) {
+  Draws({500, 500, 500, 500, 500, 500, 500, 500, 500, 500, 500, 500});
+  const WORD noType = 0x7FFF;
+  EXPECT_EQ(g_pCAPhysics->SpawnPieces(noType, World(), {30.0f, 30.0f, 1.0f}, 3, 1.0f, 1.0f, nullptr, 1.0f), 0);
+  EXPECT_EQ(rand.next, 3u) << "the first velocity only";
+}
+
+TEST_F(AreaSpawnPiecesTest, APieceWithoutShellIsNotPushedButGetsItsValue) {
+  Draws({1000, 1000, 1000, 0});
+  ASSERT_EQ(g_pCAPhysics->SpawnPieces(TT_SOLDIER, World(), {30.0f, 30.0f, 1.0f}, 1, 4.0f, 1.0f, nullptr, 1.0f), 1);
+  const SEntity* piece = Pieces(TT_SOLDIER).at(0);
+  const auto* record = static_cast<const AreaEntity*>(piece->pAreaEntity);
+  if (record != nullptr) EXPECT_NE(record->ucState, ePhysicsMove);
+  EXPECT_EQ(PhysicsValue(piece), 3.0f);
+  EXPECT_EQ(rand.next, 4u);
 }
 
 }  // namespace

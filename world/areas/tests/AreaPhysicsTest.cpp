@@ -8,6 +8,8 @@
 #include "world/attributes/Controllers.h"
 #include "world/attributes/tests/AttributeTestWorld.h"
 #include "world/entities/Entity.h"
+#include "world/entities/EntityWorldAccess.h"
+#include "world/entities/WorldAccess.h"
 #include "world/tests/ShapeTableFixture.h"
 
 namespace {
@@ -160,6 +162,42 @@ TEST_F(AreaPhysicsTest, AThrownUnitDiesWhenItRests) {
   thrown.MovePhysics();
   EXPECT_EQ(thrown.ucState, ePhysicsIdle);
   EXPECT_TRUE(g_pCADie->IsDying(unit));
+}
+
+TEST_F(AreaPhysicsTest, ABodyLeavingThePlayableAreaIsRemoved) {
+  EnsureShapeTable();
+  // The game's map side answers the playable rectangle and the map grids.
+  InstallGameMapSide();
+  struct MapSideScope {
+    ~MapSideScope() { RemoveGameMapSide(); }
+  } mapSide;
+  SPlayableRect rect{};
+  ASSERT_TRUE(GetWorldAccess()->GetPlayableRect(w->World().Map(), &rect));
+  ASSERT_GT(rect.x0, 0);
+  ASSERT_GT(rect.y0, 0) << rect.x0 << " " << rect.y0 << " " << rect.x1 << " " << rect.y1;
+  struct Case {
+    float x, y;
+    bool removed;
+  };
+  // On the map but a cell outside the playable rectangle, left and below.
+  const float left = static_cast<float>(rect.x0) - 0.5f;
+  const float below = static_cast<float>(rect.y0) - 0.5f;
+  for (const Case& c : {Case{30.5f, 30.5f, false}, Case{left, 30.5f, true}, Case{30.5f, below, true}}) {
+    SEntity* unit = w->World().Manager().CreateEntityAt(1, w->World().MapEntity(), CellPos{30, 30, 0}, TT_SOLDIER,
+                                                        1, nullptr, 0, nullptr, 0.0f);
+    ASSERT_NE(unit, nullptr);
+    AreaEntity flying;
+    flying.pOwner = unit;
+    flying.ucKind = kAreaRecordPhysics;
+    flying.ucState = ePhysicsMove;
+    flying.fGravityStep = -0.025f;
+    flying.Position[0] = c.x;
+    flying.Position[1] = c.y;
+    flying.fHeight = 5.0f;  // in flight: it neither lands nor rests
+    flying.MovePhysics();
+    EXPECT_EQ(g_pCADie->IsDying(unit), c.removed) << c.x << "," << c.y;
+    EXPECT_EQ(flying.ucState, ePhysicsMove);
+  }
 }
 
 }  // namespace

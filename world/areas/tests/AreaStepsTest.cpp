@@ -7,8 +7,10 @@
 #include "gamedata/EntityType.h"
 #include "gamedata/MovementShells.h"
 #include "world/areas/WorldArea.h"
+#include "world/attributes/AttackPart.h"
 #include "world/attributes/Controllers.h"
 #include "world/attributes/MoveController.h"
+#include "world/attributes/RotateController.h"
 #include "world/attributes/tests/AttributeTestWorld.h"
 #include "world/entities/Entity.h"
 #include "world/math/FastMath.h"
@@ -48,6 +50,21 @@ struct AreaStepsTest : ::testing::Test {
 };
 
 float AreaStepsLength(const float* v) { return std::sqrt(v[0] * v[0] + v[1] * v[1]); }
+
+// One steering step of the record towards a goal 16 east of it with the
+// given acceleration, braking and starting speed; the record is put back
+// where it stood.
+void AreaStepsStepEast(AreaEntity* r, float accel, float braking, float startSpeed) {
+  const float x = r->Position[0];
+  r->ucState = eIdle;
+  r->SetGoal(x + 16.0f, r->Position[1], 0, 0.0f, 0.0f);
+  r->fAcceleration = accel;
+  r->fBraking = braking;
+  r->fCurrentSpeed = startSpeed;
+  r->dwLastStepFrame = 0;
+  r->Move();
+  r->Position[0] = x;
+}
 
 TEST_F(AreaStepsTest, AGapBelowTheSpeedLimitArrivesAtOnce) {
   AreaStepsFrameScope frame(100);
@@ -145,17 +162,74 @@ TEST_F(AreaStepsTest, AccelerationAndTheBrakingRampSetTheCurrentSpeed) {
   };
   for (const Case& c : cases) {
     part->PathFlag = c.pathFlag;
-    const float x = r->Position[0];
-    r->ucState = eIdle;
-    r->SetGoal(x + 16.0f, r->Position[1], 0, 0.0f, 0.0f);
-    r->fAcceleration = c.accel;
-    r->fBraking = c.braking;
-    r->fCurrentSpeed = c.startSpeed;
-    r->dwLastStepFrame = 0;
-    r->Move();
+    AreaStepsStepEast(r, c.accel, c.braking, c.startSpeed);
     EXPECT_FLOAT_EQ(r->fCurrentSpeed, c.expected) << c.accel << " " << c.braking << " " << c.startSpeed;
     EXPECT_NEAR(AreaStepsLength(r->Speed), c.expected, c.expected * 0.07f);
-    r->Position[0] = x;
+  }
+}
+
+// The body bends forward (goal -4 at 0.5 a frame) while it gains speed;
+// it straightens (goal 0 at 0.25 after the return delay) once the speed is
+// capped at the limit or the braking ramp slows it.
+TEST_F(AreaStepsTest, TheBodyBendsWhileAcceleratingAndStraightensAtTheLimitOrWhenBraking) {
+  AreaStepsFrameScope frame(320);
+  MoveShell& shell = *w->World().Type(TT_SOLDIER).MoveShell;
+  shell.Phys.prFrontRotate.fLimit = 4.0f;
+  shell.Phys.prFrontRotate.fDirectInfluence = 0.5f;
+  shell.Phys.prFrontRotate.fBackInfluence = 0.25f;
+  SEntity* e = Make(30, 30);
+  AreaEntity* r = AArea::GetRecord(e);
+  g_pCAMove->GetMovePart(e)->PathFlag = 1;
+  RotatePart* rotate = g_pCARotate->GetRotatePart(e);
+  ASSERT_NE(rotate, nullptr);
+  struct Case {
+    float accel;
+    float braking;
+    float startSpeed;
+    float goal;       // the bend's goal after the step
+    BYTE countdown;   // the return delay when straightening
+  };
+  const Case cases[] = {
+      {0.1f, 0.0f, 0.0f, -4.0f, 0},                 // gaining speed: bends
+      {0.1f, 0.0f, 0.45f, -4.0f, kRotateReturnDelay},  // capped: straightens after bending
+      {0.0f, 16.0f, 0.5f, -1.0f, kRotateReturnDelay},  // braking: straightens
+      {0.0f, 0.0f, 0.2f, -1.0f, 0},                 // neither: the bend stays
+  };
+  for (const Case& c : cases) {
+    rotate->Bend = SSmoothedValue{};
+    rotate->Bend.current = -1.0f;  // bent a little
+    rotate->Bend.goal = -1.0f;
+    AreaStepsStepEast(r, c.accel, c.braking, c.startSpeed);
+    EXPECT_EQ(rotate->Bend.goal, c.goal) << c.accel << " " << c.braking << " " << c.startSpeed;
+    EXPECT_EQ(rotate->Bend.countdown, c.countdown) << c.accel << " " << c.braking << " " << c.startSpeed;
+    if (c.countdown != 0) {
+      EXPECT_EQ(rotate->Bend.pendingGoal, 0.0f);
+      EXPECT_EQ(rotate->Bend.pendingStep, 0.25f);
+    }
+  }
+}
+
+TEST_F(AreaStepsTest, AWalkerWithAnAttackTargetDoesNotBrake) {
+  AreaStepsFrameScope frame(340);
+  SEntity* e = Make(30, 30);
+  SEntity* enemy = w->World().Manager().CreateEntityAt(1, w->World().MapEntity(), CellPos{36, 30, 0}, TT_SOLDIER, 2,
+                                                       nullptr, 0, nullptr, 0.0f);
+  ASSERT_NE(enemy, nullptr);
+  AreaEntity* r = AArea::GetRecord(e);
+  g_pCAMove->GetMovePart(e)->PathFlag = 1;
+  struct Case {
+    bool attacking;
+    float expected;
+  };
+  for (const Case& c : {Case{false, (0.9f * 16.0f / 32.0f + 0.1f) * 0.5f}, Case{true, 0.5f}}) {
+    if (c.attacking) {
+      CAttackPart* attack = CAAttack::GetAttackPart(e);
+      ASSERT_NE(attack, nullptr);
+      attack->m_pTarget->target.AssignEntity(enemy);
+    }
+    ASSERT_EQ(CAAttack::HasTarget(e), c.attacking);
+    AreaStepsStepEast(r, 0.0f, 16.0f, 0.5f);
+    EXPECT_FLOAT_EQ(r->fCurrentSpeed, c.expected) << c.attacking;
   }
 }
 
@@ -405,6 +479,55 @@ TEST_F(AreaStepsTest, BothEvadeCountersBlockAndArriveOnlyNearTheGoal) {
     EXPECT_EQ(r->Total, 1u);
     EXPECT_EQ(r->ucState, c.state) << c.goalDx;
     EXPECT_EQ(r->NumStopping, c.state == eArrived ? 2u : 1u);
+  }
+}
+
+// A stopped formation mate that still walks beside my next position stops
+// me on its side: with FormationStop set the blocked record arrives even
+// far from its goal; beside a mate that does not walk it goes on.
+TEST_F(AreaStepsTest, AStoppedFormationMateMakesTheBlockedRecordArriveFarFromItsGoal) {
+  AreaStepsFrameScope frame(600);
+  struct Case {
+    bool mateWalks;
+    BYTE state;
+    BYTE formationStop;
+    SHORT row;  // each case on rows of its own
+  };
+  for (const Case& c : {Case{true, eArrived, 1, 30}, Case{false, eAction, 0, 40}}) {
+    SEntity* me = Make(30, c.row);
+    SEntity* mate = Make(31, static_cast<SHORT>(c.row + 2));
+    ASSERT_TRUE(me != nullptr && mate != nullptr);
+    if (c.mateWalks) {
+      ASSERT_TRUE(g_pCAMove->MoveTo(mate, w->World().CellTarget(50, 40), eTypeMoveCommand, 0, nullptr, 0.0f, 0.0f));
+    }
+    ASSERT_EQ(g_pCAMove->IsMoving(mate), c.mateWalks);
+    g_pCAMove->GetMovePart(me)->FormationId = 0;  // shares with everyone
+    AreaEntity* r = AArea::GetRecord(me);
+    const float x = 30.5f;
+    const float y = c.row + 0.5f;
+    r->Position[0] = x;
+    r->Position[1] = y;
+    r->ucState = eIdle;
+    r->SetGoal(x + 16.0f, y, 0, 0.0f, 0.0f);  // a gap far above 5.0
+    r->Radius = 0.25f;
+    r->fClosestApproach = 0.0f;
+    r->NumStopping = 0;
+    r->Total = 0;
+    AreaEntity* o = AArea::GetRecord(mate);
+    o->Position[0] = x + 0.5f;  // one unit beside my next position
+    o->Position[1] = y + 1.0f;
+    o->Speed[0] = 0.0f;
+    o->Speed[1] = 0.0f;
+    o->Radius = 1.25f;
+    o->ucState = eIdle;
+    o->NumStopping = 1;
+    o->afPush[0] = o->afPush[1] = 0.0f;
+    o->FormationStop = 1;
+    o->dwLastStepFrame = 600;
+    r->Move();
+    EXPECT_EQ(r->FormationStop, c.formationStop) << c.mateWalks;
+    EXPECT_EQ(r->ucState, c.state) << c.mateWalks;
+    EXPECT_EQ(static_cast<int>(r->NumRightEvade + r->NumLeftEvade), c.mateWalks ? 1 : 0);
   }
 }
 

@@ -201,6 +201,38 @@ TEST_F(MoveControllerTest, AUnitWalksToAPointAndArrives) {
   EXPECT_EQ(part->NumPathFinding, 1u);
 }
 
+TEST_F(MoveControllerTest, TheAreaVelocityIsTheRecordsOnlyWhileMoving) {
+  SEntity* e = Make(20, 20);
+  auto* record = static_cast<AreaEntity*>(e->pAreaEntity);
+  ASSERT_NE(record, nullptr);
+  record->Speed[0] = 0.25f;
+  record->Speed[1] = -0.5f;
+  record->fVerticalSpeed = 1.0f;
+  Vec3 v = {9.0f, 9.0f, 9.0f};
+  g_pCAMove->GetAreaVelocity(&v, e);
+  EXPECT_EQ(v.x, 0.0f) << "not moving";
+  EXPECT_EQ(v.y, 0.0f);
+  EXPECT_EQ(v.z, 0.0f);
+  ASSERT_TRUE(g_pCAMove->MoveTo(e, At(36, 28), eTypeMoveCommand, 0, nullptr, 0.0f, 0.0f));
+  for (int i = 0; i < 5; ++i) Frame();
+  ASSERT_TRUE(g_pCAMove->IsMoving(e));
+  record = static_cast<AreaEntity*>(e->pAreaEntity);
+  record->fVerticalSpeed = 1.0f;
+  g_pCAMove->GetAreaVelocity(&v, e);
+  EXPECT_EQ(v.x, record->Speed[0]);
+  EXPECT_EQ(v.y, record->Speed[1]);
+  EXPECT_EQ(v.z, 0.0f) << "the walker's velocity is flat";
+  EXPECT_GT(v.x * v.x + v.y * v.y, 0.0f);
+  EXPECT_EQ(v.x * v.x + v.y * v.y, g_pCAMove->GetAreaSpeedSquared(e));
+  // Without Area data: zero.
+  void* saved = e->pAreaEntity;
+  e->pAreaEntity = nullptr;
+  g_pCAMove->GetAreaVelocity(&v, e);
+  EXPECT_EQ(v.x, 0.0f);
+  EXPECT_EQ(v.y, 0.0f);
+  e->pAreaEntity = saved;
+}
+
 TEST_F(MoveControllerTest, ATargetInsideMinRangeMovesBackUntilTheAreaRecordStops) {
   SEntity* e = Make(20, 20);
   SEntity* other = Make(22, 20);
