@@ -1175,7 +1175,8 @@ TEST_F(SightTest, CachedCellsAreMarkedAsTheRayTestedWalkMarksThem) {
 // cells untested and start its ray tests past them, so a walk with the
 // cache filled marks at least what a fully ray-tested walk marks (every
 // count and every explored cell at least as high), and withdrawing its
-// marks leaves every count at 0.
+// marks leaves every count at 0; so also after the scene changed under the
+// filled cache.
 TEST_F(SightTest, MixedOwnersOnHillsMarkWithTheCacheAtLeastWhatRayTestsMark) {
   for (LONG y = 0; y < kTestMapSize; ++y)
     for (LONG x = 0; x < kTestMapSize; ++x) SetHeight(x, y, static_cast<float>((x * 7 + y * 3) % 5) * 0.5f);
@@ -1227,12 +1228,23 @@ TEST_F(SightTest, MixedOwnersOnHillsMarkWithTheCacheAtLeastWhatRayTestsMark) {
       }
   ASSERT_GT(filled, 0u) << "the walks filled the cache";
   ASSERT_GT(short_of_range, 0u) << "some octants are blocked short of the range";
-  const SMarks cached = take();
-  for (std::size_t i = 0; i < cached.counts.size(); ++i) {
-    ASSERT_GE(cached.counts[i], tested.counts[i]) << "player " << i / (kTestMapSize * kTestMapSize) << " cell "
-                                                  << i % (kTestMapSize * kTestMapSize);
-    ASSERT_GE(cached.explored[i], tested.explored[i]) << i;
-  }
+  auto expectAtLeast = [&](const SMarks& cached, const SMarks& tested, const char* scene) {
+    for (std::size_t i = 0; i < cached.counts.size(); ++i) {
+      ASSERT_GE(cached.counts[i], tested.counts[i]) << scene << ": player " << i / (kTestMapSize * kTestMapSize)
+                                                    << " cell " << i % (kTestMapSize * kTestMapSize);
+      ASSERT_GE(cached.explored[i], tested.explored[i]) << scene << ": " << i;
+    }
+  };
+  expectAtLeast(take(), tested, "standing");
+  // The scene changes under the filled cache: ridges rise across the map.
+  // The nibbles stay as they were (they only grow), and what they let a
+  // walk skip can only show more.
+  for (LONG y = 0; y < kTestMapSize; ++y)
+    for (LONG x = 5; x < kTestMapSize; x += 11) SetHeight(x, y, 4.0f);
+  round(false);
+  const SMarks stale = take();
+  round(true);
+  expectAtLeast(stale, take(), "ridges");
   for (SEntity* e : units) g_pCASight->ClearMarks(e);
   EXPECT_EQ(AllCounts(), 0u);
 }
