@@ -1170,4 +1170,83 @@ TEST_F(SightTest, CachedCellsAreMarkedAsTheRayTestedWalkMarksThem) {
   g_pLocalFogGrid = nullptr;
 }
 
+// Units of three owners among each other on hills, where units of other
+// owners stop rays short of the range. The cache lets a walk mark the near
+// cells untested and start its ray tests past them, so a walk with the
+// cache filled marks at least what a fully ray-tested walk marks (every
+// count and every explored cell at least as high), and withdrawing its
+// marks leaves every count at 0; so also after the scene changed under the
+// filled cache.
+TEST_F(SightTest, MixedOwnersOnHillsMarkWithTheCacheAtLeastWhatRayTestsMark) {
+  for (LONG y = 0; y < kTestMapSize; ++y)
+    for (LONG x = 0; x < kTestMapSize; ++x) SetHeight(x, y, static_cast<float>((x * 7 + y * 3) % 5) * 0.5f);
+  std::vector<SEntity*> units;
+  for (int i = 0; i < 90; ++i) {
+    SEntity* e = Unit(TT_SOLDIER, static_cast<BYTE>(i % kTestPlayerCount), 2 + (i * 37) % 60, 2 + (i * 53) % 60);
+    if (e == nullptr) continue;
+    CASight::GetSightPart(e)->m_lSightRange = 9;
+    units.push_back(e);
+  }
+  ASSERT_GT(units.size(), 60u);
+  struct SMarks {
+    std::vector<int> counts;
+    std::vector<int> explored;
+  };
+  auto take = [&]() {
+    SMarks marks;
+    for (int p = 0; p < kTestPlayerCount; ++p)
+      for (LONG y = 0; y < kTestMapSize; ++y)
+        for (LONG x = 0; x < kTestMapSize; ++x) {
+          const CPlayerVisibilityLayer* view = Grid()->GetPlayerView(p);
+          const SVisibilityCell* c = view->GetCell(static_cast<DWORD>(x), static_cast<DWORD>(y));
+          marks.counts.push_back(c->ucLitCount);
+          marks.explored.push_back(view->IsExplored(x, y) ? 1 : 0);
+        }
+    return marks;
+  };
+  auto round = [&](bool holdAtZero) {
+    for (SEntity* e : units) {
+      if (holdAtZero) ClearCache();
+      g_pCASight->UpdateSight(e);
+    }
+  };
+  round(true);
+  const SMarks tested = take();
+  round(true);
+  ASSERT_EQ(take().counts, tested.counts) << "ray-tested walks mark the same cells again";
+  ClearCache();
+  round(false);
+  round(false);
+  DWORD filled = 0;
+  DWORD short_of_range = 0;
+  for (LONG y = 0; y < kTestMapSize; ++y)
+    for (LONG x = 0; x < kTestMapSize; ++x)
+      for (int k = 0; k < kSightOctantCount; ++k) {
+        const DWORD nibble = (*Grid()->GetSightCacheWord(x, y) >> (4 * k)) & 0xFu;
+        if (nibble != 0) ++filled;
+        if (nibble != 0 && nibble + 3 < 9) ++short_of_range;
+      }
+  ASSERT_GT(filled, 0u) << "the walks filled the cache";
+  ASSERT_GT(short_of_range, 0u) << "some octants are blocked short of the range";
+  auto expectAtLeast = [&](const SMarks& cached, const SMarks& tested, const char* scene) {
+    for (std::size_t i = 0; i < cached.counts.size(); ++i) {
+      ASSERT_GE(cached.counts[i], tested.counts[i]) << scene << ": player " << i / (kTestMapSize * kTestMapSize)
+                                                    << " cell " << i % (kTestMapSize * kTestMapSize);
+      ASSERT_GE(cached.explored[i], tested.explored[i]) << scene << ": " << i;
+    }
+  };
+  expectAtLeast(take(), tested, "standing");
+  // The scene changes under the filled cache: ridges rise across the map.
+  // The nibbles stay as they were (they only grow), and what they let a
+  // walk skip can only show more.
+  for (LONG y = 0; y < kTestMapSize; ++y)
+    for (LONG x = 5; x < kTestMapSize; x += 11) SetHeight(x, y, 4.0f);
+  round(false);
+  const SMarks stale = take();
+  round(true);
+  expectAtLeast(stale, take(), "ridges");
+  for (SEntity* e : units) g_pCASight->ClearMarks(e);
+  EXPECT_EQ(AllCounts(), 0u);
+}
+
 }  // namespace
