@@ -1,0 +1,100 @@
+#include "world/attributes/SightExplorationSave.h"
+
+#include <cstring>
+#include <vector>
+
+#include "core/ResultCodes.h"
+#include "core/Thinker.h"
+#include "core/XxxException.h"
+#include "game/PlayerRecords.h"
+#include "gameserver/grid/MapGrid.h"
+#include "world/math/WorldStream.h"
+
+namespace {
+
+constexpr BYTE kSightExploreTag[4] = {0xFF, 0xFF, 0x56, 0x45};
+
+// The views of the grid the map grid's record does not hold: a player's own
+// view, not the shared one, of a player that is not of kind 2.
+std::vector<DWORD> SightExploreViews(const CMapGrid* grid) {
+  std::vector<DWORD> players;
+  const CPlayerVisibilityLayer* shared = grid->m_pDefaultView;
+  for (int i = 0; i < kMapGridViewCount; ++i) {
+    const CPlayerVisibilityLayer* view = grid->GetPlayerView(i);
+    if (view == nullptr || view == shared) continue;
+    if (i < kPlayerSlotCount && g_aPlayerRecords[i].ucKind == 2) continue;
+    players.push_back(static_cast<DWORD>(i));
+  }
+  return players;
+}
+
+std::vector<CMapGrid*> SightExploreGrids(ThinkerControl* control) {
+  std::vector<CMapGrid*> grids;
+  if (control == nullptr) return grids;
+  for (CThinker* t = control->GetFirstThinker(); t != nullptr; t = t->GetNextInControl())
+    if (auto* grid = dynamic_cast<CMapGrid*>(t)) grids.push_back(grid);
+  return grids;
+}
+
+std::size_t SightExploreWords(const CPlayerVisibilityLayer* view) {
+  return static_cast<std::size_t>(view->m_dwWidth) * view->GetWordsPerRow();
+}
+
+}  // namespace
+
+void SerializeSightExploration(ThinkerControl* control, CWorldStream& stream) {
+  const std::vector<CMapGrid*> grids = SightExploreGrids(control);
+  if (stream.IsWriting()) {
+    bool any = false;
+    for (const CMapGrid* grid : grids) any = any || !SightExploreViews(grid).empty();
+    if (!any) return;
+    stream.Write(kSightExploreTag, sizeof kSightExploreTag);
+    DWORD count = static_cast<DWORD>(grids.size());
+    stream.SerializeU32(count);
+    for (const CMapGrid* grid : grids) {
+      std::vector<DWORD> players = SightExploreViews(grid);
+      DWORD views = static_cast<DWORD>(players.size());
+      stream.SerializeU32(views);
+      for (DWORD player : players) {
+        stream.SerializeU32(player);
+        const CPlayerVisibilityLayer* view = grid->GetPlayerView(static_cast<int>(player));
+        stream.Write(view->m_pExplored, SightExploreWords(view) * sizeof(DWORD));
+      }
+    }
+    return;
+  }
+  const std::size_t at = stream.GetPosition();
+  if (stream.GetRemaining() < sizeof kSightExploreTag ||
+      std::memcmp(stream.GetBuffer().data() + at, kSightExploreTag, sizeof kSightExploreTag) != 0)
+    return;
+  BYTE tag[sizeof kSightExploreTag];
+  stream.Read(tag, sizeof tag);
+  DWORD count = 0;
+  stream.SerializeU32(count);
+  if (count != grids.size()) throw CXxxException(XXX_E_BADFORMAT);
+  struct SRead {
+    CPlayerVisibilityLayer* view;
+    std::vector<DWORD> words;
+  };
+  std::vector<SRead> read;
+  for (CMapGrid* grid : grids) {
+    DWORD views = 0;
+    stream.SerializeU32(views);
+    if (views > static_cast<DWORD>(kMapGridViewCount)) throw CXxxException(XXX_E_BADFORMAT);
+    const CPlayerVisibilityLayer* shared = grid->m_pDefaultView;
+    for (DWORD i = 0; i < views; ++i) {
+      DWORD player = 0;
+      stream.SerializeU32(player);
+      CPlayerVisibilityLayer* view =
+          player < static_cast<DWORD>(kMapGridViewCount) ? grid->GetPlayerView(static_cast<int>(player)) : nullptr;
+      if (view == nullptr || view == shared) throw CXxxException(XXX_E_BADFORMAT);
+      const std::size_t bytes = SightExploreWords(view) * sizeof(DWORD);
+      if (bytes > stream.GetRemaining()) throw CXxxException(XXX_E_STREAMREAD);
+      SRead one{view, std::vector<DWORD>(SightExploreWords(view))};
+      if (bytes != 0) stream.Read(one.words.data(), bytes);
+      read.push_back(std::move(one));
+    }
+  }
+  for (const SRead& one : read)
+    if (!one.words.empty()) std::memcpy(one.view->m_pExplored, one.words.data(), one.words.size() * sizeof(DWORD));
+}
