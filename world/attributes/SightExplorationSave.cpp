@@ -1,6 +1,7 @@
 #include "world/attributes/SightExplorationSave.h"
 
 #include <cstring>
+#include <utility>
 #include <vector>
 
 #include "core/ResultCodes.h"
@@ -36,6 +37,11 @@ std::vector<CMapGrid*> SightExploreGrids(ThinkerControl* control) {
   return grids;
 }
 
+// The sight cache's words of the grid (one per map cell), 0 without them.
+DWORD SightCacheWords(const CMapGrid* grid) {
+  return grid->m_pCellWords != nullptr ? grid->m_dwWidth * grid->m_dwHeight : 0u;
+}
+
 std::size_t SightExploreWords(const CPlayerVisibilityLayer* view) {
   return static_cast<std::size_t>(view->m_dwWidth) * view->GetWordsPerRow();
 }
@@ -60,6 +66,9 @@ void SerializeSightExploration(ThinkerControl* control, CWorldStream& stream) {
         const CPlayerVisibilityLayer* view = grid->GetPlayerView(static_cast<int>(player));
         stream.Write(view->m_pExplored, SightExploreWords(view) * sizeof(DWORD));
       }
+      DWORD cacheWords = SightCacheWords(grid);
+      stream.SerializeU32(cacheWords);
+      if (cacheWords != 0) stream.Write(grid->m_pCellWords, cacheWords * sizeof(DWORD));
     }
     return;
   }
@@ -77,6 +86,7 @@ void SerializeSightExploration(ThinkerControl* control, CWorldStream& stream) {
     std::vector<DWORD> words;
   };
   std::vector<SRead> read;
+  std::vector<std::pair<CMapGrid*, std::vector<DWORD>>> caches;
   for (CMapGrid* grid : grids) {
     DWORD views = 0;
     stream.SerializeU32(views);
@@ -94,7 +104,17 @@ void SerializeSightExploration(ThinkerControl* control, CWorldStream& stream) {
       if (bytes != 0) stream.Read(one.words.data(), bytes);
       read.push_back(std::move(one));
     }
+    DWORD cacheWords = 0;
+    stream.SerializeU32(cacheWords);
+    if (cacheWords != SightCacheWords(grid) && cacheWords != 0) throw CXxxException(XXX_E_BADFORMAT);
+    if (static_cast<std::size_t>(cacheWords) * sizeof(DWORD) > stream.GetRemaining())
+      throw CXxxException(XXX_E_STREAMREAD);
+    std::vector<DWORD> words(cacheWords);
+    if (cacheWords != 0) stream.Read(words.data(), cacheWords * sizeof(DWORD));
+    caches.emplace_back(grid, std::move(words));
   }
   for (const SRead& one : read)
     if (!one.words.empty()) std::memcpy(one.view->m_pExplored, one.words.data(), one.words.size() * sizeof(DWORD));
+  for (const auto& [grid, words] : caches)
+    if (!words.empty()) std::memcpy(grid->m_pCellWords, words.data(), words.size() * sizeof(DWORD));
 }

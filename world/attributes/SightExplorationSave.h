@@ -12,11 +12,13 @@ class CWorldStream;
 class ThinkerControl;
 
 // The section, behind its tag: the grid count, then per map grid (in the
-// order of the control's thinkers) its view count and per view the player
-// and the exploration words (width rows of the view's words). Nothing is
-// written when no grid has such a view. Reading takes the section only
-// when the tag stands at the stream's position; a grid count other than
-// the control's, more views than a grid has, a player outside 0 to 26 or
-// without a view of its own throws 0x80048811, a cut section 0x80048005;
-// the views change only once the whole section was read.
+// order of the control's thinkers) its view count, per view the player and
+// the exploration words (width rows of the view's words), then the count
+// of sight cache words (width x height, or 0 without them) and the words.
+// Nothing is written when no grid has such a view. Reading takes the
+// section only when the tag stands at the stream's position; a grid count
+// other than the control's, more views than a grid has, a player outside
+// 0 to 26 or without a view of its own, a cache word count other than 0
+// and the grid's throws 0x80048811, a cut section 0x80048005; the views and
+// caches change only once the whole section was read.
 void SerializeSightExploration(ThinkerControl* control, CWorldStream& stream);

@@ -1,6 +1,7 @@
-// The players' explored cells in a saved game: every own view but those the
-// map grid's record holds comes back as it was saved, a hand-made section
-// reads as laid out, and bad sections are refused with the views kept.
+// The players' explored cells and the sight cache in a saved game: every
+// own view but those the map grid's record holds comes back as it was
+// saved, and so do the grid's sight cache words; a hand-made section reads
+// as laid out, and bad sections are refused with the views kept.
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -59,9 +60,12 @@ class SightExplorationSaveTest : public ::testing::Test {
     if (read != nullptr) *read = in.GetPosition();
     return code;
   }
+  DWORD CacheWords() { return Grid()->m_dwWidth * Grid()->m_dwHeight; }
   // The section for one grid and the views' players, each view's words
-  // all `fill`.
-  std::vector<BYTE> Section(const std::vector<DWORD>& players, DWORD fill, DWORD grids = 1) {
+  // all `fill`, then `cache` sight cache words of `fill` + 1.
+  std::vector<BYTE> Section(const std::vector<DWORD>& players, DWORD fill, DWORD grids = 1,
+                            DWORD cache = 0xFFFFFFFFu) {
+    if (cache == 0xFFFFFFFFu) cache = CacheWords();
     std::vector<BYTE> bytes = {0xFF, 0xFF, 0x56, 0x45};
     SesPut32(bytes, grids);
     SesPut32(bytes, static_cast<DWORD>(players.size()));
@@ -70,6 +74,8 @@ class SightExplorationSaveTest : public ::testing::Test {
       SesPut32(bytes, player);
       for (DWORD i = 0; i < words; ++i) SesPut32(bytes, fill);
     }
+    SesPut32(bytes, cache);
+    for (DWORD i = 0; i < cache; ++i) SesPut32(bytes, fill + 1);
     return bytes;
   }
 
@@ -81,6 +87,7 @@ TEST_F(SightExplorationSaveTest, TheOwnViewsComeBackAsSaved) {
   View(0)->SetExplored(3, 4);
   View(1)->SetExplored(20, 21);
   View(1)->SetExplored(0, 0);
+  *Grid()->GetSightCacheWord(2, 3) = 0x12345678u;
   const std::vector<BYTE> bytes = Save();
   // Tag, one grid, the own views (players 0 and 1 among them), each
   // player and its words.
@@ -88,9 +95,10 @@ TEST_F(SightExplorationSaveTest, TheOwnViewsComeBackAsSaved) {
   for (int i = 0; i < kMapGridViewCount; ++i) own += View(i) != Grid()->m_pDefaultView ? 1 : 0;
   ASSERT_GE(own, 2u);
   const std::size_t words = static_cast<std::size_t>(View(0)->m_dwWidth) * View(0)->GetWordsPerRow();
-  ASSERT_EQ(bytes.size(), 12u + own * (4 + 4 * words));
+  ASSERT_EQ(bytes.size(), 12u + own * (4 + 4 * words) + 4 + 4 * CacheWords());
   EXPECT_EQ(bytes[8], own);
   Forget(0);
+  *Grid()->GetSightCacheWord(2, 3) = 0;
   Forget(1);
   View(1)->SetExplored(5, 5);
   std::size_t read = 0;
@@ -101,6 +109,7 @@ TEST_F(SightExplorationSaveTest, TheOwnViewsComeBackAsSaved) {
   EXPECT_TRUE(View(1)->IsExplored(0, 0));
   // As saved: what was explored after the save is not.
   EXPECT_FALSE(View(1)->IsExplored(5, 5));
+  EXPECT_EQ(*Grid()->GetSightCacheWord(2, 3), 0x12345678u);
   EXPECT_EQ(Load(bytes, &read), 0u);
   EXPECT_EQ(read, bytes.size());
 }
@@ -125,15 +134,19 @@ TEST_F(SightExplorationSaveTest, AViewTheGridRecordHoldsIsNotWrittenAndNoViewWri
 }
 
 TEST_F(SightExplorationSaveTest, AHandMadeSectionSetsTheWords) {
-  EXPECT_EQ(Load(Section({1}, 0xFFFFFFFFu)), 0u);
+  EXPECT_EQ(Load(Section({1}, 0x7FFFFFFFu)), 0u);
   EXPECT_TRUE(View(1)->IsExplored(0, 0));
   EXPECT_TRUE(View(1)->IsExplored(30, 17));
   EXPECT_FALSE(View(0)->IsExplored(30, 17));
+  EXPECT_EQ(*Grid()->GetSightCacheWord(4, 5), 0x80000000u);
+  // A grid written without its cache words keeps its own.
+  EXPECT_EQ(Load(Section({1}, 0x7FFFFFFFu, 1, 0)), 0u);
+  EXPECT_EQ(*Grid()->GetSightCacheWord(4, 5), 0x80000000u);
 }
 
 TEST_F(SightExplorationSaveTest, BadSectionsAreRefusedAndTheViewsStay) {
   View(1)->SetExplored(7, 8);
-  const std::vector<BYTE> good = Section({1}, 0xFFFFFFFFu);
+  const std::vector<BYTE> good = Section({1}, 0x7FFFFFFFu);
   std::vector<BYTE> manyViews = Section({}, 0);
   manyViews[8] = 28;
   struct SCase {
@@ -142,11 +155,12 @@ TEST_F(SightExplorationSaveTest, BadSectionsAreRefusedAndTheViewsStay) {
     DWORD code;
   };
   const std::vector<SCase> cases = {
-      {"two grids", Section({1}, 0xFFFFFFFFu, 2), XXX_E_BADFORMAT},
+      {"two grids", Section({1}, 0x7FFFFFFFu, 2), XXX_E_BADFORMAT},
       {"28 views", manyViews, XXX_E_BADFORMAT},
-      {"player 27", Section({27}, 0xFFFFFFFFu), XXX_E_BADFORMAT},
-      {"player 5 has no view", Section({5}, 0xFFFFFFFFu), XXX_E_BADFORMAT},
-      {"a good view then a bad one", Section({1, 26}, 0xFFFFFFFFu), XXX_E_BADFORMAT},
+      {"player 27", Section({27}, 0x7FFFFFFFu), XXX_E_BADFORMAT},
+      {"one cache word less", Section({1}, 0x7FFFFFFFu, 1, CacheWords() - 1), XXX_E_BADFORMAT},
+      {"player 5 has no view", Section({5}, 0x7FFFFFFFu), XXX_E_BADFORMAT},
+      {"a good view then a bad one", Section({1, 26}, 0x7FFFFFFFu), XXX_E_BADFORMAT},
       {"cut in the words", std::vector<BYTE>(good.begin(), good.end() - 1), XXX_E_STREAMREAD},
       {"cut in the header", std::vector<BYTE>(good.begin(), good.begin() + 6), XXX_E_STREAMREAD},
   };
@@ -154,6 +168,7 @@ TEST_F(SightExplorationSaveTest, BadSectionsAreRefusedAndTheViewsStay) {
     EXPECT_EQ(Load(c.bytes), c.code) << c.name;
     EXPECT_TRUE(View(1)->IsExplored(7, 8)) << c.name;
     EXPECT_FALSE(View(1)->IsExplored(0, 0)) << c.name;
+    EXPECT_EQ(*Grid()->GetSightCacheWord(1, 1), 0u) << c.name;
   }
 }
 
