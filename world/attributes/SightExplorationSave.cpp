@@ -29,6 +29,12 @@ std::vector<DWORD> SightExploreViews(const CMapGrid* grid) {
   return players;
 }
 
+bool SightAnyWord(const DWORD* words, std::size_t count) {
+  for (std::size_t i = 0; i < count; ++i)
+    if (words[i] != 0) return true;
+  return false;
+}
+
 std::vector<CMapGrid*> SightExploreGrids(ThinkerControl* control) {
   std::vector<CMapGrid*> grids;
   if (control == nullptr) return grids;
@@ -52,7 +58,15 @@ void SerializeSightExploration(ThinkerControl* control, CWorldStream& stream) {
   const std::vector<CMapGrid*> grids = SightExploreGrids(control);
   if (stream.IsWriting()) {
     bool any = false;
-    for (const CMapGrid* grid : grids) any = any || !SightExploreViews(grid).empty();
+    // Views that explored nothing and a cache that holds nothing are what a
+    // loaded grid starts with: a game that has seen nothing writes nothing.
+    for (const CMapGrid* grid : grids) {
+      for (DWORD player : SightExploreViews(grid)) {
+        const CPlayerVisibilityLayer* view = grid->GetPlayerView(static_cast<int>(player));
+        any = any || SightAnyWord(view->m_pExplored, SightExploreWords(view));
+      }
+      any = any || SightAnyWord(grid->m_pCellWords, SightCacheWords(grid));
+    }
     if (!any) return;
     stream.Write(kSightExploreTag, sizeof kSightExploreTag);
     DWORD count = static_cast<DWORD>(grids.size());

@@ -15,7 +15,7 @@ class ThinkerControl;
 // order of the control's thinkers) its view count, per view the player and
 // the exploration words (width rows of the view's words), then the count
 // of sight cache words (width x height, or 0 without them) and the words.
-// Nothing is written when no grid has such a view. Reading takes the
+// Nothing is written while every such view and every cache word is 0. Reading takes the
 // section only when the tag stands at the stream's position; a grid count
 // other than the control's, more views than a grid has, a player outside
 // 0 to 26 or without a view of its own, a cache word count other than 0

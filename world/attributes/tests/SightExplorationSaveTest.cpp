@@ -114,7 +114,10 @@ TEST_F(SightExplorationSaveTest, TheOwnViewsComeBackAsSaved) {
   EXPECT_EQ(read, bytes.size());
 }
 
-TEST_F(SightExplorationSaveTest, AViewTheGridRecordHoldsIsNotWrittenAndNoViewWritesNothing) {
+TEST_F(SightExplorationSaveTest, AViewTheGridRecordHoldsIsNotWrittenAndNothingSeenWritesNothing) {
+  // Nothing explored and an empty cache: nothing to carry.
+  EXPECT_TRUE(Save().empty());
+  View(0)->SetExplored(1, 1);
   const std::vector<BYTE> all = Save();
   g_aPlayerRecords[1].ucKind = 2;
   const std::vector<BYTE> less = Save();
