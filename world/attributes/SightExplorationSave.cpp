@@ -86,12 +86,7 @@ void SerializeSightExploration(ThinkerControl* control, CWorldStream& stream) {
     }
     return;
   }
-  const std::size_t at = stream.GetPosition();
-  if (stream.GetRemaining() < sizeof kSightExploreTag ||
-      std::memcmp(stream.GetBuffer().data() + at, kSightExploreTag, sizeof kSightExploreTag) != 0)
-    return;
-  BYTE tag[sizeof kSightExploreTag];
-  stream.Read(tag, sizeof tag);
+  if (!stream.TakeTag(kSightExploreTag, sizeof kSightExploreTag)) return;
   DWORD count = 0;
   stream.SerializeU32(count);
   if (count != grids.size()) throw CXxxException(XXX_E_BADFORMAT);

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <array>
-#include <cstring>
 #include <new>
 
 #include "core/ResultCodes.h"
@@ -332,12 +331,7 @@ void CTargetingCacheSet::Serialize(CWorldStream& stream) {
     }
     return;
   }
-  const std::size_t at = stream.GetPosition();
-  if (stream.GetRemaining() < sizeof kTargetingSaveTag ||
-      std::memcmp(stream.GetBuffer().data() + at, kTargetingSaveTag, sizeof kTargetingSaveTag) != 0)
-    return;
-  BYTE tag[sizeof kTargetingSaveTag];
-  stream.Read(tag, sizeof tag);
+  if (!stream.TakeTag(kTargetingSaveTag, sizeof kTargetingSaveTag)) return;
   DWORD count = 0;
   stream.SerializeU32(count);
   if (count == 0 || count > kTargetingSaveLimit) throw CXxxException(XXX_E_BADFORMAT);
