@@ -48,6 +48,7 @@ declare -A sources=(
   [weather_entry]="world/map/MapEnvironment.cpp"
   [move_record]="world/attributes/MoveSave.cpp world/areas/AreaLoadOrder.cpp"
   [game_server_state]="gameserver/pathfinder/SectorGraphSave.cpp"
+  [saved_view_sections]="world/attributes/TargetingCache.cpp world/attributes/SightExplorationSave.cpp"
 )
 # Functions that only open a file by its path and hand its bytes to a reader
 # above, or that the game never calls on outside data: listed, not required.

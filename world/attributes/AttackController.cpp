@@ -20,6 +20,7 @@
 #include "world/attributes/MoveController.h"
 #include "world/attributes/OnBuild.h"
 #include "world/attributes/OnDamage.h"
+#include "world/attributes/TargetingCache.h"
 #include "world/attributes/Weapon.h"
 #include "world/attributes/WorldMove.h"
 #include "world/entities/Entity.h"
@@ -185,11 +186,14 @@ void CAAttack::ReleaseEntityData(SEntity* entity) {
 
 void CAAttack::SerializeBlockTail(CWorldStream& stream) {
   if (stream.IsWriting()) {
-    if (m_MarkedShells.empty()) return;
-    stream.Write(kAttackMarkTag, sizeof kAttackMarkTag);
-    DWORD count = static_cast<DWORD>(m_MarkedShells.size());
-    stream.SerializeU32(count);
-    for (DWORD id : m_MarkedShells) stream.SerializeU32(id);
+    if (!m_MarkedShells.empty()) {
+      stream.Write(kAttackMarkTag, sizeof kAttackMarkTag);
+      DWORD count = static_cast<DWORD>(m_MarkedShells.size());
+      stream.SerializeU32(count);
+      for (DWORD id : m_MarkedShells) stream.SerializeU32(id);
+    }
+    // The automatic targeting's lists, reused after a load as before it.
+    CTargetingCacheSet::Get().Serialize(stream);
     return;
   }
   std::set<DWORD> loaded;
@@ -207,6 +211,7 @@ void CAAttack::SerializeBlockTail(CWorldStream& stream) {
       loaded.insert(id);
     }
   }
+  CTargetingCacheSet::Get().Serialize(stream);
   m_MarkedShells.swap(loaded);
 }
 

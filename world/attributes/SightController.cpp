@@ -10,6 +10,7 @@
 #include "gamedata/EntityType.h"
 #include "gameserver/grid/MapGrid.h"
 #include "gameserver/rules/EntityTriggers.h"
+#include "gameserver/server/GameServerComponent.h"
 #include "gameserver/server/GameServer.h"
 #include "spells/ActionContext.h"
 #include "world/attributes/AttackController.h"
@@ -21,6 +22,7 @@
 #include "world/attributes/OnBuild.h"
 #include "world/attributes/OnTrigger.h"
 #include "world/attributes/SightDebugNode.h"
+#include "world/attributes/SightExplorationSave.h"
 #include "world/attributes/SightPart.h"
 #include "world/entities/Entity.h"
 #include "world/entities/EntityManager.h"
@@ -76,6 +78,10 @@ void CASight::ReleaseEntityData(SEntity* entity) {
   part->ReleaseRecords();
   entity->apData[ED_SIGHT] = nullptr;
   delete part;
+}
+
+void CASight::SerializeBlockTail(CWorldStream& stream) {
+  SerializeSightExploration(g_pGameServer != nullptr ? g_pGameServer->m_pMapControl : nullptr, stream);
 }
 
 void CASight::OnBlocksLoaded() {

@@ -46,6 +46,8 @@ class CASight : public AttributeControl {
   void ReleaseEntityData(SEntity* entity) override;
   // Every part of a loaded game marks its view from the saved centre.
   void OnBlocksLoaded() override;
+  // The players' exploration of the map grids (SightExplorationSave.h).
+  void SerializeBlockTail(CWorldStream& stream) override;
 
   static CSightPart* GetSightPart(const SEntity* entity);
 

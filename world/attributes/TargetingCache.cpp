@@ -4,6 +4,8 @@
 #include <array>
 #include <new>
 
+#include "core/ResultCodes.h"
+#include "core/XxxException.h"
 #include "core/XxxLog.h"
 #include "game/PlayerRecords.h"
 #include "gameserver/server/GameServer.h"
@@ -12,12 +14,28 @@
 #include "world/attributes/OnBuild.h"
 #include "world/attributes/Weapon.h"
 #include "world/entities/Entity.h"
+#include "world/entities/EntityWorldAccess.h"
+#include "world/math/WorldStream.h"
 #include "world/math/ScratchStack.h"
 #include "world/shapes/GridShape.h"
 #include "world/shapes/ShapeIterator.h"
 #include "world/worldgrid/WorldGrid.h"
 
 namespace {
+
+// The section's tag, and the lists a section holds at most.
+constexpr BYTE kTargetingSaveTag[4] = {0xFF, 0xFF, 0x54, 0x43};
+constexpr DWORD kTargetingSaveLimit = 65536;
+
+// A saved entry's id in the loaded game: the slot the load gave the entity;
+// an entity the load did not make again names none (its old slot may hold
+// another entity now). Without a load's table the id stays.
+EntityId TargetingLoadedId(EntityId id) {
+  if (g_pLoadRemap == nullptr || id.wId == 0) return id;
+  if (id.wId >= kLoadRemapSize || g_pLoadRemap[id.wId] == 0) return EntityId();
+  RemapEntityId(g_pLoadRemap, &id);
+  return id;
+}
 
 // The building buffer when the scratch stack is not there (tools and
 // benchmarks without the game server's globals).
@@ -228,15 +246,126 @@ CTargetingCacheSet& CTargetingCacheSet::Get() {
 
 CTargetingWorldCache* CTargetingCacheSet::ForWorld(CWorldAttribute* world) {
   if (world == nullptr || !IsLiveWorld(world)) return nullptr;
+  CTargetingWorldCache* found = nullptr;
   for (std::size_t i = 0; i < m_Worlds.size(); ++i) {
     if (m_Worlds[i]->GetWorld() != world) continue;
-    if (m_Worlds[i]->Matches(world)) return m_Worlds[i].get();
-    // Another world now stands where this one stood.
-    m_Worlds.erase(m_Worlds.begin() + static_cast<std::ptrdiff_t>(i));
+    if (m_Worlds[i]->Matches(world)) found = m_Worlds[i].get();
+    // Else another world now stands where this one stood.
+    if (found == nullptr) m_Worlds.erase(m_Worlds.begin() + static_cast<std::ptrdiff_t>(i));
     break;
   }
-  m_Worlds.push_back(std::make_unique<CTargetingWorldCache>(world));
-  return m_Worlds.back().get();
+  if (found == nullptr) {
+    m_Worlds.push_back(std::make_unique<CTargetingWorldCache>(world));
+    found = m_Worlds.back().get();
+  }
+  if (!m_Waiting.empty()) Adopt(found);
+  return found;
+}
+
+void CTargetingCacheSet::Adopt(CTargetingWorldCache* cache) {
+  std::vector<SWaitingList> others;
+  for (SWaitingList& waiting : m_Waiting) {
+    if (!waiting.mapId.SameEntity(cache->GetMapId())) {
+      others.push_back(std::move(waiting));
+      continue;
+    }
+    // A block the world does not have: the list is of no use.
+    if (waiting.dwIndex >= static_cast<DWORD>(cache->GetBlockCount()) * kTargetingQuestions) continue;
+    CTargetingPlayerCache* player = cache->GetPlayerCache(waiting.iPlayer);
+    CTargetingList*& slot = player->apLists[waiting.dwIndex];
+    if (slot != nullptr) Drop(slot);
+    CTargetingList* list = CTargetingList::Make(static_cast<LONG>(waiting.entries.size()));
+    std::copy(waiting.entries.begin(), waiting.entries.end(), list->Entries());
+    list->iFighting = waiting.iFighting;
+    list->iReach = waiting.iReach;
+    list->dwFrame = waiting.dwFrame;
+    list->ppSlot = &slot;
+    list->dwSerial = NextSerial();
+    slot = list;
+    Append(list);
+  }
+  m_Waiting.swap(others);
+}
+
+void CTargetingCacheSet::Serialize(CWorldStream& stream) {
+  if (stream.IsWriting()) {
+    // Every list in the chain's order (oldest first), with its world's map,
+    // player and slot; then the lists still waiting for their world.
+    std::vector<SWaitingList> lists;
+    for (const CTargetingList* list = m_pHead; list != nullptr; list = list->pNext) {
+      for (const std::unique_ptr<CTargetingWorldCache>& cache : m_Worlds) {
+        for (const std::unique_ptr<CTargetingPlayerCache>& player : cache->m_apPlayers) {
+          if (player == nullptr || player->apLists.empty()) continue;
+          CTargetingList* const* first = player->apLists.data();
+          if (list->ppSlot < first || list->ppSlot >= first + player->apLists.size()) continue;
+          SWaitingList saved;
+          saved.mapId = cache->GetMapId();
+          saved.iPlayer = player->iPlayer;
+          saved.dwIndex = static_cast<DWORD>(list->ppSlot - first);
+          saved.iFighting = list->iFighting;
+          saved.iReach = list->iReach;
+          saved.dwFrame = list->dwFrame;
+          saved.entries.assign(list->Entries(), list->Entries() + list->iCount);
+          lists.push_back(std::move(saved));
+        }
+      }
+    }
+    lists.insert(lists.end(), m_Waiting.begin(), m_Waiting.end());
+    if (lists.empty()) return;
+    stream.Write(kTargetingSaveTag, sizeof kTargetingSaveTag);
+    DWORD count = static_cast<DWORD>(lists.size());
+    stream.SerializeU32(count);
+    for (SWaitingList& list : lists) {
+      SerializeEntityIdRaw(stream, list.mapId);
+      DWORD player = static_cast<DWORD>(list.iPlayer);
+      stream.SerializeU32(player);
+      stream.SerializeU32(list.dwIndex);
+      stream.SerializeU32(list.dwFrame);
+      DWORD reach = static_cast<DWORD>(list.iReach);
+      DWORD fighting = static_cast<DWORD>(list.iFighting);
+      stream.SerializeU32(reach);
+      stream.SerializeU32(fighting);
+      DWORD entries = static_cast<DWORD>(list.entries.size());
+      stream.SerializeU32(entries);
+      for (EntityId& id : list.entries) SerializeEntityIdRaw(stream, id);
+    }
+    return;
+  }
+  if (!stream.TakeTag(kTargetingSaveTag, sizeof kTargetingSaveTag)) return;
+  DWORD count = 0;
+  stream.SerializeU32(count);
+  if (count == 0 || count > kTargetingSaveLimit) throw CXxxException(XXX_E_BADFORMAT);
+  std::vector<SWaitingList> lists;
+  for (DWORD i = 0; i < count; ++i) {
+    SWaitingList list;
+    SerializeEntityIdRaw(stream, list.mapId);
+    DWORD player = 0;
+    stream.SerializeU32(player);
+    stream.SerializeU32(list.dwIndex);
+    stream.SerializeU32(list.dwFrame);
+    DWORD reach = 0;
+    DWORD fighting = 0;
+    stream.SerializeU32(reach);
+    stream.SerializeU32(fighting);
+    if (player >= static_cast<DWORD>(kTargetingPlayers)) throw CXxxException(XXX_E_BADFORMAT);
+    list.iPlayer = static_cast<int>(player);
+    list.iReach = static_cast<LONG>(reach);
+    list.iFighting = static_cast<LONG>(fighting);
+    const DWORD entries = ReadSavedIdCount(stream);
+    if (entries > static_cast<DWORD>(kTargetingListLimit)) throw CXxxException(XXX_E_BADFORMAT);
+    list.entries.resize(entries);
+    for (EntityId& id : list.entries) {
+      SerializeEntityIdRaw(stream, id);
+      id = TargetingLoadedId(id);
+    }
+    // A map entity keeps its slot through a load unless the load moved it.
+    if (g_pLoadRemap != nullptr) RemapEntityId(g_pLoadRemap, &list.mapId);
+    lists.push_back(std::move(list));
+  }
+  // The lists of before the load name the entities of another game.
+  m_Worlds.clear();
+  while (m_pHead != nullptr) Drop(m_pHead);
+  m_Waiting.swap(lists);
 }
 
 void CTargetingCacheSet::Expire(DWORD frame) {
@@ -248,6 +377,7 @@ void CTargetingCacheSet::Expire(DWORD frame) {
 
 void CTargetingCacheSet::Clear() {
   m_Worlds.clear();
+  m_Waiting.clear();
   while (m_pHead != nullptr) Drop(m_pHead);
   m_dwCount = 0;
   m_dwTotalBytes = 0;

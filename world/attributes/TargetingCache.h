@@ -13,6 +13,7 @@
 #include "world/math/WorldIds.h"
 
 class CWorldAttribute;
+class CWorldStream;
 class CTargetingWorldCache;
 struct SEntity;
 
@@ -96,6 +97,7 @@ class CTargetingWorldCache {
   CTargetingList* GetList(int player, LONG x, LONG y, SHORT level, int question, BYTE relation);
 
   CWorldAttribute* GetWorld() const { return m_pWorld; }
+  const EntityId& GetMapId() const { return m_MapId; }
   LONG GetColumns() const { return m_lColumns; }
   LONG GetRows() const { return m_lRows; }
   LONG GetBlockCount() const { return m_lCount; }
@@ -104,6 +106,7 @@ class CTargetingWorldCache {
 
  private:
   CTargetingList* Build(int player, LONG bx, LONG by, SHORT level, BYTE relation);
+  friend class CTargetingCacheSet;
 
   CWorldAttribute* m_pWorld = nullptr;
   EntityId m_MapId;
@@ -133,6 +136,16 @@ class CTargetingCacheSet {
   void Expire(DWORD frame);
   // Every list and world cache goes; the counters start again.
   void Clear();
+  // A saved game's lists with their frames, so that a continued game reuses
+  // what the saving game would have reused. Written as a tagged section
+  // (nothing when there is no list); read only when the tag stands at the
+  // stream's position. The lists read replace every list and wait until
+  // their world's cache is asked for (a list of a block its world does not
+  // have is dropped then). A count of 0 or above 65,536 lists, a player
+  // outside 0 to 14 or more entries than a list holds throws 0x80048811, a
+  // cut section 0x80048005; the lists held before stay then.
+  void Serialize(CWorldStream& stream);
+  DWORD GetWaitingCount() const { return static_cast<DWORD>(m_Waiting.size()); }
 
   void Append(CTargetingList* list);
   // Takes the list out of the chain and its slot, then frees it.
@@ -163,6 +176,20 @@ class CTargetingCacheSet {
   bool m_bOverflowLogged = false;
   CXxxCycleTimer m_BuildTimer;
   std::vector<std::unique_ptr<CTargetingWorldCache>> m_Worlds;
+
+  // A loaded list waiting for its world's cache.
+  struct SWaitingList {
+    EntityId mapId;
+    int iPlayer = 0;
+    DWORD dwIndex = 0;
+    LONG iFighting = 0;
+    LONG iReach = 0;
+    DWORD dwFrame = 0;
+    std::vector<EntityId> entries;
+  };
+  std::vector<SWaitingList> m_Waiting;
+  // The waiting lists of the cache's world take their slots.
+  void Adopt(CTargetingWorldCache* cache);
 };
 
 // The server frame the cache reads (the game server's; 0 without one).

@@ -60,6 +60,12 @@ void CWorldStream::SerializeFloat(float& value) {
   if (!IsWriting()) std::memcpy(&value, &bits, sizeof bits);
 }
 
+bool CWorldStream::TakeTag(const BYTE* tag, std::size_t n) {
+  if (GetRemaining() < n || std::memcmp(m_Buffer.data() + m_Cursor, tag, n) != 0) return false;
+  m_Cursor += n;
+  return true;
+}
+
 void CWorldStream::SerializePadding(std::size_t n) {
   static const BYTE kZeros[16] = {};
   BYTE skipped[16];

@@ -34,6 +34,10 @@ class CWorldStream {
   void SerializeFloat(float& value);
   // n bytes without meaning: zeros when writing, skipped when reading.
   void SerializePadding(std::size_t n);
+  // Reading: when the next bytes are the tag, passes over them and answers
+  // true; otherwise leaves the position as it is (false, also for a
+  // writing stream).
+  bool TakeTag(const BYTE* tag, std::size_t n);
 
  private:
   int m_Mode;
