@@ -6,6 +6,7 @@
 
 #include "core/ResultCodes.h"
 #include "core/Thinker.h"
+#include "core/ThinkerControl.h"
 #include "core/XxxException.h"
 #include "game/PlayerRecords.h"
 #include "gameserver/grid/MapGrid.h"
