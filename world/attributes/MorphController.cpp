@@ -53,7 +53,21 @@ const CGridShape* MorphFootprint(const SEntityType* type) {
   return type != nullptr && type->SquareBaseShell ? type->SquareBaseShell->GetFootprintShape(0.0f) : nullptr;
 }
 
-bool MorphPlaceFits(const SEntityType* type, SEntity* mapEntity, const CellPos& cell) {
+// The headroom a type uses of each kind (its negative values turned
+// positive); a provider type reports true.
+bool MorphUsedSpace(const SEntityType* type, LONG used[kHeadroomKindCount]) {
+  bool provides = false;
+  for (int k = 0; k < kHeadroomKindCount; ++k) {
+    const signed char value = type != nullptr && type->SquareBaseShell ? type->SquareBaseShell->HeadRoom[k] : 0;
+    used[k] = value < 0 ? -static_cast<LONG>(value) : 0;
+    provides = provides || value > 0;
+  }
+  return provides;
+}
+
+}  // namespace
+
+bool MorphTypeFitsAt(const SEntityType* type, SEntity* mapEntity, const CellPos& cell) {
   if (type == nullptr || (!type->SquareBaseShell && !type->OnWorldShell) || mapEntity == nullptr) return false;
   CWorldAttribute* world = static_cast<CWorldAttribute*>(mapEntity->apData[ED_WORLD]);
   if (world == nullptr) world = GetEntityWorld(mapEntity);
@@ -77,24 +91,6 @@ bool MorphPlaceFits(const SEntityType* type, SEntity* mapEntity, const CellPos& 
     if (x < 0 || y < 0 || x + 1 >= columns || y + 1 >= rows) return false;
   }
   return true;
-}
-
-// The headroom a type uses of each kind (its negative values turned
-// positive); a provider type reports true.
-bool MorphUsedSpace(const SEntityType* type, LONG used[kHeadroomKindCount]) {
-  bool provides = false;
-  for (int k = 0; k < kHeadroomKindCount; ++k) {
-    const signed char value = type != nullptr && type->SquareBaseShell ? type->SquareBaseShell->HeadRoom[k] : 0;
-    used[k] = value < 0 ? -static_cast<LONG>(value) : 0;
-    provides = provides || value > 0;
-  }
-  return provides;
-}
-
-}  // namespace
-
-bool MorphTypeFitsAt(const SEntityType* type, SEntity* mapEntity, const CellPos& cell) {
-  return MorphPlaceFits(type, mapEntity, cell);
 }
 
 // ---- the controller ---------------------------------------------------------------
@@ -420,7 +416,7 @@ SEntity* MorphEntity(SEntity* entity, DWORD typeId, BYTE* retry, const BYTE* new
   // Nothing changes unless the new type can stand there.
   SEntity* mapEntity = kept.pos.eidMap.Resolve();
   if (landed) morph->EndLanding(entity);
-  if (!MorphPlaceFits(newType, mapEntity, kept.pos.sp)) return nullptr;
+  if (!MorphTypeFitsAt(newType, mapEntity, kept.pos.sp)) return nullptr;
 
   kept.ucCreateKind = entity->ucCreateKind;
   kept.ucOwner = newOwner != nullptr ? *newOwner : entity->Owner;
