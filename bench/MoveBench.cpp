@@ -14,6 +14,7 @@
 #include "gamedata/EntityType.h"
 #include "gamedata/MovementShells.h"
 #include "gameserver/server/GameServer.h"
+#include "gameserver/server/GameServerComponent.h"
 #include "gameserver/server/GameServerGlobals.h"
 #include "gameserver/server/SyncRand.h"
 #include "world/attributes/AttributeContainer.h"
@@ -75,6 +76,10 @@ void BM_MoveThousandUnitsAcross(benchmark::State& state) {
     std::size_t next = 0;
     for (auto _ : state) {
       ++server->m_iServerFrame;
+      // The game server brings the path finder's sector graphs up to date
+      // every tenth frame, before the container thinks.
+      if (server->m_iServerFrame % 10 == 2 && server->m_pPathFinderControl != nullptr)
+        server->m_pPathFinderControl->UpdateAll();
       container->Think();
       // Ten idle units a frame set out across again.
       state.PauseTiming();
