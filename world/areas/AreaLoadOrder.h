@@ -64,6 +64,20 @@ struct SThinkerPlaces {
   SPlace PlaceOf(const CThinker* thinker) const;
 };
 
+// Points a controller's block order at the order while a block is read or
+// written, and back at none when the block ends (also when it throws).
+template <typename T>
+class CBlockOrderScope {
+ public:
+  CBlockOrderScope(T*& slot, T& order) : m_Slot(slot) { m_Slot = &order; }
+  ~CBlockOrderScope() { m_Slot = nullptr; }
+  CBlockOrderScope(const CBlockOrderScope&) = delete;
+  CBlockOrderScope& operator=(const CBlockOrderScope&) = delete;
+
+ private:
+  T*& m_Slot;
+};
+
 // Orders the control's active chain and every slot of its sleep wheel by
 // the ranks (OrderChainByRanks on each).
 void OrderControlByRanks(ThinkerControl& control, const std::unordered_map<const CXxxLinkItem*, DWORD>& ranks);

@@ -585,14 +585,10 @@ void CAAttack::SerializeBlock(CWorldStream& stream, bool allEntities) {
     order.TakeThinkers(*this);
     if (m_pTargeting != nullptr) order.TakeThinkers(*m_pTargeting);
   }
-  m_pBlockOrder = &order;
-  try {
+  {
+    const CBlockOrderScope<SAttackBlockOrder> scope(m_pBlockOrder, order);
     AttributeControl::SerializeBlock(stream, allEntities);
-  } catch (...) {
-    m_pBlockOrder = nullptr;
-    throw;
   }
-  m_pBlockOrder = nullptr;
   if (stream.IsWriting()) return;
   // Read whole: the parts and the targeting thinkers step in their saved
   // order (a load links them in the order of the entities).

@@ -306,14 +306,10 @@ void CAMove::SerializeBlock(CWorldStream& stream, bool allEntities) {
     if (g_pAArea != nullptr) order.TakeAreas(*g_pAArea);
   }
   if (!stream.IsWriting()) m_LoadedWaits.clear();
-  m_pBlockOrder = &order;
-  try {
+  {
+    const CBlockOrderScope<SMoveBlockOrder> scope(m_pBlockOrder, order);
     AttributeControl::SerializeBlock(stream, allEntities);
-  } catch (...) {
-    m_pBlockOrder = nullptr;
-    throw;
   }
-  m_pBlockOrder = nullptr;
   if (stream.IsWriting() || order.loaded.empty()) return;
   // The parts and their Follow thinkers step in their saved order, and so
   // do the records of each list and the areas that step them.
