@@ -513,7 +513,7 @@ void CAttackPart::SerializePart(CWorldStream& stream) {
     SerializeThinkerRecord(stream, *m_pTargetingThinker);
   else
     stream.SerializePadding(2);
-  SerializeStepOrder(stream);
+  SerializeTail(stream);
   if (stream.IsWriting()) return;
   if (count != entries || !AttackPartIsFinite(m_fTargetingReach)) AttackPartCorrupt();
   m_ucWeaponCount = count;
@@ -548,12 +548,19 @@ CWeapon* AttackPartSaveWeapon(CWorldStream& stream, const SEntity* entity, const
 
 }  // namespace
 
-void CAttackPart::SerializeStepOrder(CWorldStream& stream) {
+void CAttackPart::SerializeTail(CWorldStream& stream) {
   // The weapon in use and the weapon readied: they may differ from the
   // target's weapon (a stopped attack keeps its readied weapon, an approach
   // has none readied, a chosen weapon has no target yet).
   m_pLoadedCurrent = AttackPartSaveWeapon(stream, m_pEntity, m_pCurrentWeapon);
   m_pLoadedReadied = AttackPartSaveWeapon(stream, m_pEntity, m_pReadiedWeapon);
+  // Who hit the entity last, where it stood, when, and the game time of
+  // that hit: the automatic targeting falls back on that attacker, and a
+  // death credits it with the kill.
+  SerializeMapPos(stream, m_LastAttackerPos);
+  m_LastAttackerId.Serialize(stream);
+  stream.SerializeU32(m_dwLastAttackerFrame);
+  stream.SerializeU32(m_dwLastHitTime);
   // The part's place in the controller's chains and the targeting thinker's
   // in the targeting control's: the order in which they step.
   CAAttack* attack = GetAttack();

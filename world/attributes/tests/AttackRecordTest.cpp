@@ -26,6 +26,15 @@ void AttackRecordPutFloat(std::vector<BYTE>& out, float value) {
 
 void AttackRecordPutZeros(std::vector<BYTE>& out, std::size_t n) { out.insert(out.end(), n, 0); }
 
+void AttackRecordPutU16(std::vector<BYTE>& out, WORD value) {
+  out.push_back(static_cast<BYTE>(value & 0xFF));
+  out.push_back(static_cast<BYTE>(value >> 8));
+}
+
+// Where the tail's weapon ids begin, counted from the record's end: the two
+// ids, the last attacker and hit (42 bytes), the two places.
+constexpr std::ptrdiff_t kAttackRecordWeaponsFromEnd = 8 + 42 + 8;
+
 // The record of an idle part of a shell without weapons, by hand.
 struct SAttackRecordFixture {
   BYTE state = 0;
@@ -65,6 +74,18 @@ struct SAttackRecordFixture {
     out.push_back(2);
     PutU32(out, 0);            // no weapon in use
     PutU32(out, 0);            // none readied
+    // The last attacker: on no map at cell (5, 6), level 0, at (2.5, 3.5,
+    // 0.0), no id, hit at frame 0x33; the last hit at game time 0x44.
+    AttackRecordPutZeros(out, 8);
+    AttackRecordPutU16(out, 5);
+    AttackRecordPutU16(out, 6);
+    AttackRecordPutU16(out, 0);
+    AttackRecordPutFloat(out, 2.5f);
+    AttackRecordPutFloat(out, 3.5f);
+    AttackRecordPutFloat(out, 0.0f);
+    AttackRecordPutZeros(out, 8);
+    PutU32(out, 0x33);
+    PutU32(out, 0x44);
     PutU32(out, 0xFFFFFFFFu);  // the idle part has no place
     PutU32(out, 0);            // the targeting thinker first in its slot
     return out;
@@ -120,7 +141,7 @@ class AttackRecordTest : public ::testing::Test {
 
 TEST_F(AttackRecordTest, AHandMadeRecordIsReadAndWrittenAgain) {
   const std::vector<BYTE> bytes = SAttackRecordFixture().Bytes();
-  ASSERT_EQ(bytes.size(), 130u);
+  ASSERT_EQ(bytes.size(), 172u);
   ASSERT_EQ(Read(tower, bytes), 0u);
   const CAttackPart* part = CAAttack::GetAttackPart(tower);
   EXPECT_EQ(part->m_dwLastShootingFrame, 0x11u);
@@ -138,6 +159,11 @@ TEST_F(AttackRecordTest, AHandMadeRecordIsReadAndWrittenAgain) {
   EXPECT_EQ(part->m_pTargetingThinker->GetState(), CThinker::SLEEP);
   EXPECT_EQ(part->m_pTargetingThinker->GetSleepFrames(), 5);
   EXPECT_EQ(part->m_dwActionFrame, 12u);
+  EXPECT_EQ(part->m_LastAttackerPos.sp.x, 5);
+  EXPECT_EQ(part->m_LastAttackerPos.sp.y, 6);
+  EXPECT_EQ(part->m_LastAttackerPos.fp.y, 3.5f);
+  EXPECT_EQ(part->m_dwLastAttackerFrame, 0x33u);
+  EXPECT_EQ(part->m_dwLastHitTime, 0x44u);
   EXPECT_EQ(Write(tower), bytes);
 }
 
@@ -213,8 +239,8 @@ TEST_F(AttackRecordWeaponsTest, ARecordWithWeaponsRoundTrips) {
   part->m_apWeapons[1]->m_fLastShotTime = 700.0f;
   part->m_apWeapons[0]->SetState(3);
   const std::vector<BYTE> bytes = Write(archer);
-  // 130 bytes and one weapon record of 206 bytes per shell entry.
-  EXPECT_EQ(bytes.size(), 130u + 2 * 206u);
+  // 172 bytes and one weapon record of 206 bytes per shell entry.
+  EXPECT_EQ(bytes.size(), 172u + 2 * 206u);
   part->m_iKillCount = 0;
   part->m_apWeapons[1]->m_fLastShotTime = 0.0f;
   part->m_apWeapons[0]->SetState(0);
@@ -270,16 +296,37 @@ TEST_F(AttackRecordWeaponsTest, AFullLoadGivesBackTheWeaponsInUseMidFight) {
     // reads back acting, so only the weapons are compared).
     const std::vector<BYTE> again = Write(archer);
     ASSERT_EQ(again.size(), bytes.size());
-    EXPECT_TRUE(std::equal(again.end() - 16, again.end() - 8, bytes.end() - 16));
+    EXPECT_TRUE(std::equal(again.end() - kAttackRecordWeaponsFromEnd, again.end() - kAttackRecordWeaponsFromEnd + 8,
+                           bytes.end() - kAttackRecordWeaponsFromEnd));
   }
   // An id none of the weapons has reads as none.
   std::vector<BYTE> bytes = Write(archer);
-  const std::size_t current = bytes.size() - 16;
+  const std::size_t current = bytes.size() - static_cast<std::size_t>(kAttackRecordWeaponsFromEnd);
   ASSERT_EQ(bytes[current], sword->dwUniqueId & 0xFF);
   bytes[current] = 0x77;
   ASSERT_EQ(Read(archer, bytes, 3), 0u);
   EXPECT_EQ(part->m_pCurrentWeapon, nullptr);
   EXPECT_EQ(part->m_pReadiedWeapon, swordWeapon);
+}
+
+// The last attacker and the last hit come back with the record (the
+// automatic targeting falls back on that attacker; a death credits it).
+TEST_F(AttackRecordWeaponsTest, TheLastAttackerAndTheLastHitRoundTrip) {
+  part->m_LastAttackerPos = next->mpPos;
+  part->m_LastAttackerId = next->Id;
+  part->m_dwLastAttackerFrame = 1234;
+  part->m_dwLastHitTime = 56789;
+  const std::vector<BYTE> bytes = Write(archer);
+  part->m_LastAttackerPos = MapPos();
+  part->m_LastAttackerId = EntityId();
+  part->m_dwLastAttackerFrame = 0;
+  part->m_dwLastHitTime = 0;
+  ASSERT_EQ(Read(archer, bytes), 0u);
+  EXPECT_EQ(part->m_LastAttackerId.Resolve(), next);
+  EXPECT_TRUE(part->m_LastAttackerPos.Equals(next->mpPos));
+  EXPECT_EQ(part->m_dwLastAttackerFrame, 1234u);
+  EXPECT_EQ(part->m_dwLastHitTime, 56789u);
+  EXPECT_EQ(Write(archer), bytes);
 }
 
 // The thinkers of the given set in the order the control steps them: its
