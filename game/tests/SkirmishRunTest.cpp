@@ -403,9 +403,13 @@ TEST_F(SkirmishContinued, SavedWhileTheHallsTrainItAgreesToTheEnd) {
 // (the attackers step in the order they stepped in, with the weapons they
 // held, so their hits draw their random amounts as before): the running
 // sums for its first ten gatherings (to frame 1,800), the state lines for
-// seventeen (to frame 2,010); then the running sums part at frame 1,830, a
-// state of the battle the save does not carry yet, so the later gatherings
-// are not compared.
+// seventeen (to frame 2,010). Then the running sums part at frame 1,830:
+// three archers of player 1 whose automatic attack ends at frame 1,821 walk
+// to their saved position (the walk their targeting queued behind the
+// attack) in the uninterrupted run, while the loaded ones find that walk
+// gone from their command queues at frame 1,822 and are sent to a new
+// attack (a state of the queued commands the save does not carry yet), so
+// the later gatherings are not compared.
 TEST_F(SkirmishContinued, SavedAfterDeliveriesThePlayersKeepTheirResources) {
   const SPair runs = RunBoth(1501);
   ASSERT_EQ(runs.whole.status, kSimExitOk) << runs.whole.errors;
