@@ -211,15 +211,17 @@ TEST_F(SkirmishRun, TwoProcessesPrintThePinnedOutput) {
   EXPECT_EQ(first.states[20].rfind("state 630: player 0 units 13 buildings 3 ", 0), 0u) << first.states[20];
   EXPECT_NE(first.states[20].find("player 1 units 13 buildings 3 "), std::string::npos) << first.states[20];
   // The armies meet on the hilltop and fight: the first unit of each side
-  // falls in battle by frame 1,560 (no self-kill order is given before
-  // frame 2,200).
-  EXPECT_EQ(first.states[50].rfind("state 1530: player 0 units 13 buildings 3 ", 0), 0u) << first.states[50];
+  // falls in battle by frame 1,560, player 0's first (no self-kill order is
+  // given before frame 2,200).
+  EXPECT_EQ(first.states[49].rfind("state 1500: player 0 units 13 buildings 3 ", 0), 0u) << first.states[49];
+  EXPECT_NE(first.states[49].find("player 1 units 13 buildings 3 "), std::string::npos) << first.states[49];
+  EXPECT_EQ(first.states[50].rfind("state 1530: player 0 units 12 buildings 3 ", 0), 0u) << first.states[50];
   EXPECT_NE(first.states[50].find("player 1 units 13 buildings 3 "), std::string::npos) << first.states[50];
   EXPECT_EQ(first.states[51].rfind("state 1560: player 0 units 12 buildings 3 ", 0), 0u) << first.states[51];
   EXPECT_NE(first.states[51].find("player 1 units 12 buildings 3 "), std::string::npos) << first.states[51];
   // Frame 2,070: each barracks has made its swordsman (90 gold) while the
   // battle took more units of each side.
-  EXPECT_EQ(first.states[68].rfind("state 2070: player 0 units 11 buildings 3 ", 0), 0u) << first.states[68];
+  EXPECT_EQ(first.states[68].rfind("state 2070: player 0 units 10 buildings 3 ", 0), 0u) << first.states[68];
   EXPECT_NE(first.states[68].find("player 1 units 11 buildings 3 "), std::string::npos) << first.states[68];
   // The miners kept delivering, each woodcutter felled its oak and brought
   // four loads of wood (40); the battle and a self-kill order of each side
@@ -397,11 +399,17 @@ TEST_F(SkirmishContinued, SavedWhileTheHallsTrainItAgreesToTheEnd) {
 // continued players go on with what they had (before, they started again
 // from nothing), and the barracks and what it makes come back with it.
 // The miners are on their trips between the town hall and the inside of
-// their mine: their trips go on alike. The battle that follows goes on alike:
-// the running sums for its first ten gatherings (to frame 1,800), the state
-// lines for twelve (to frame 1,860); then a fighter of player 1 outlives its
-// uninterrupted self — a state of the battle the save does not carry yet,
-// so the later gatherings are not compared.
+// their mine: their trips go on alike. The battle that follows goes on alike
+// (the attackers step in the order they stepped in, with the weapons they
+// held, so their hits draw their random amounts as before): the running
+// sums for its first ten gatherings (to frame 1,800), the state lines for
+// seventeen (to frame 2,010). Then the running sums part at frame 1,830:
+// three archers of player 1 whose automatic attack ends at frame 1,821 walk
+// to their saved position (the walk their targeting queued behind the
+// attack) in the uninterrupted run, while the loaded ones find that walk
+// gone from their command queues at frame 1,822 and are sent to a new
+// attack (a state of the queued commands the save does not carry yet), so
+// the later gatherings are not compared.
 TEST_F(SkirmishContinued, SavedAfterDeliveriesThePlayersKeepTheirResources) {
   const SPair runs = RunBoth(1501);
   ASSERT_EQ(runs.whole.status, kSimExitOk) << runs.whole.errors;
@@ -410,13 +418,13 @@ TEST_F(SkirmishContinued, SavedAfterDeliveriesThePlayersKeepTheirResources) {
   ASSERT_EQ(runs.states.size(), 50u);
   ASSERT_EQ(runs.loaded.states.size(), 50u);
   EXPECT_EQ(runs.loaded.states.front(),
-            "state 1530: player 0 units 13 buildings 3 gold 10.0 wood 160.0 stone 0.0 mana 0.0; "
+            "state 1530: player 0 units 12 buildings 3 gold 10.0 wood 160.0 stone 0.0 mana 0.0; "
             "player 1 units 13 buildings 3 gold 10.0 wood 160.0 stone 0.0 mana 0.0");
-  // Frames 1,530 to 1,860: the deliveries, the wood and the first losses.
-  for (std::size_t i = 0; i < 12; ++i) EXPECT_EQ(runs.loaded.states[i], runs.states[i]) << i;
+  // Frames 1,530 to 2,010: the deliveries, the wood and the first losses.
+  for (std::size_t i = 0; i < 17; ++i) EXPECT_EQ(runs.loaded.states[i], runs.states[i]) << i;
   ExpectSumsAgree(runs, 10);
   EXPECT_EQ(SkirmishFrame(runs.lines[9]), 1800);
-  EXPECT_EQ(runs.states[11].rfind("state 1860: ", 0), 0u) << runs.states[11];
+  EXPECT_EQ(runs.states[16].rfind("state 2010: ", 0), 0u) << runs.states[16];
 }
 
 // ---- Damaged saves of the skirmish.
