@@ -1636,6 +1636,13 @@ class CGlDevice final : public CNullDevice {
         pixelKey->fogFromVertex = true;
       }
     }
+    // An alpha test that passes every pixel the stages make is left out, so
+    // that the program does not discard (a program that may discard keeps
+    // the rasteriser from testing and writing depth before it runs).
+    if (pixelKey->alphaFunc != 0 && XxxGlAlphaTestPassesOpaque(pixelKey->alphaFunc, rs[D3DRS_ALPHAREF]) &&
+        (pixelKey->alphaFunc == D3DCMP_ALWAYS || PixelAlphaIsOne(*pixelKey))) {
+      pixelKey->alphaFunc = 0;
+    }
   }
 
   // The uniforms of a draw, uploaded where they differ from what the
