@@ -1286,6 +1286,7 @@ class CGlDevice final : public CNullDevice {
     m_vertexArrays.clear();
     m_lastVertexArray = 0;
     m_programMemo.clear();
+    m_lastProgramKnown = false;
     m_baseLevels.clear();
     ForgetGlState();
     for (auto& entry : m_buffers) glDeleteBuffers(1, &entry.second);
@@ -1488,6 +1489,18 @@ class CGlDevice final : public CNullDevice {
     words.push_back(static_cast<DWORD>(static_cast<std::uint64_t>(address) >> 32));
     if (shader == nullptr) XxxGlAppendVertexKeyWords(vertexKey, &words);
     XxxGlAppendPixelKeyWords(pixelKey, &words);
+    // Draw after draw with the same keys: the program of the draw before.
+    if (m_lastProgramKnown && words == m_lastProgramWords) return m_lastProgram;
+    SGlProgram* const program = MemoProgram(shader, vertexKey, pixelKey, words);
+    m_lastProgramWords = words;
+    m_lastProgram = program;
+    m_lastProgramKnown = true;
+    return program;
+  }
+
+  // DrawProgram's look-up of the key words (the draw's words).
+  SGlProgram* MemoProgram(const SXxxGlTranslatedShader* shader, const SXxxGlVertexKey& vertexKey,
+                          const SXxxGlPixelKey& pixelKey, const std::vector<DWORD>& words) {
     std::uint64_t hash = 14695981039346656037ull;
     for (const DWORD word : words) {
       hash ^= word;
@@ -2068,6 +2081,9 @@ class CGlDevice final : public CNullDevice {
   std::unordered_map<GLuint, GLint> m_baseLevels;  // GL_TEXTURE_BASE_LEVEL of each GL texture as set
   std::unordered_map<std::uint64_t, SGlProgramMemo> m_programMemo;
   std::vector<DWORD> m_programWords;  // the key words of the draw under way
+  std::vector<DWORD> m_lastProgramWords;  // the key words of the last draw that looked its program up
+  SGlProgram* m_lastProgram = nullptr;    // that draw's program (null: it does not build)
+  bool m_lastProgramKnown = false;
   std::unordered_map<SGlVertexArrayKey, GLuint, SGlVertexArrayHash> m_vertexArrays;
   SGlVertexArrayKey m_lastVertexArrayKey{};  // the key of the array the last indexed or buffer draw used
   GLuint m_lastVertexArray = 0;              // that array (0: none)
