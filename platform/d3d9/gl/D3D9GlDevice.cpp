@@ -1156,6 +1156,7 @@ class CGlDevice final : public CNullDevice {
       MakeCurrent();
       ForgetVertexArraysOf(buffer->second);
       glDeleteBuffers(1, &buffer->second);
+      ForgetNameMemos();
       m_buffers.erase(buffer);
     }
     const auto texture = m_glTextures.find(object);
@@ -1164,6 +1165,7 @@ class CGlDevice final : public CNullDevice {
       glDeleteTextures(1, &texture->second);
       m_baseLevels.erase(texture->second);
       ForgetTextureUnits();
+      ForgetNameMemos();
       m_glTextures.erase(texture);
     }
     const auto depth = m_depthBuffers.find(object);
@@ -1300,6 +1302,7 @@ class CGlDevice final : public CNullDevice {
     m_shaderCache.ForgetPrograms();
     m_buffers.clear();
     m_glTextures.clear();
+    ForgetNameMemos();
     m_programs.clear();
     if (m_vao != 0) glDeleteVertexArrays(1, &m_vao);
     if (m_gammaProgram != 0) glDeleteProgram(m_gammaProgram);
@@ -1310,11 +1313,29 @@ class CGlDevice final : public CNullDevice {
     m_vao = m_memoryVertices = 0;
   }
 
+  // The last GL names GlBuffer and GlTexture gave, kept until an object's
+  // name goes.
+  struct SGlNameMemo {
+    const CNullTracked* key = nullptr;
+    GLuint name = 0;
+  };
+  void ForgetNameMemos() {
+    m_bufferMemos[0] = m_bufferMemos[1] = m_textureMemo = SGlNameMemo{};
+  }
+
   // The GL buffer of a vertex or index buffer, made with its CPU copy on
   // first use; later unlocks upload what they changed.
   GLuint GlBuffer(CNullTracked* key, const std::vector<BYTE>& bytes) {
+    // A draw asks for its index and vertex buffers: the last two answers
+    // are kept.
+    for (const SGlNameMemo& memo : m_bufferMemos) {
+      if (memo.key == key) return memo.name;
+    }
     const auto found = m_buffers.find(key);
-    if (found != m_buffers.end()) return found->second;
+    if (found != m_buffers.end()) {
+      m_bufferMemos[m_nextBufferMemo++ % 2] = SGlNameMemo{key, found->second};
+      return found->second;
+    }
     GLuint name = 0;
     glGenBuffers(1, &name);
     glBindBuffer(GL_COPY_WRITE_BUFFER, name);
@@ -1326,8 +1347,12 @@ class CGlDevice final : public CNullDevice {
   // The GL texture of a texture, made with every level's CPU copy on first
   // use; later unlocks upload their level.
   GLuint GlTexture(CNullTexture* texture) {
+    if (m_textureMemo.key == texture) return m_textureMemo.name;
     const auto found = m_glTextures.find(texture);
-    if (found != m_glTextures.end()) return found->second;
+    if (found != m_glTextures.end()) {
+      m_textureMemo = SGlNameMemo{texture, found->second};
+      return found->second;
+    }
     GLuint name = 0;
     glGenTextures(1, &name);
     ForgetTextureUnits();
@@ -2096,6 +2121,9 @@ class CGlDevice final : public CNullDevice {
   bool m_s3tc = false;
   bool m_mirrorOnce = false;
   std::unordered_map<const CNullTracked*, GLuint> m_buffers;
+  SGlNameMemo m_bufferMemos[2];
+  unsigned m_nextBufferMemo = 0;
+  SGlNameMemo m_textureMemo;
   std::unordered_map<const CNullTracked*, GLuint> m_glTextures;
   std::unordered_map<const CNullTracked*, GLuint> m_depthBuffers;
   std::unordered_map<const CNullTracked*, SDL_Window*> m_chainWindows;

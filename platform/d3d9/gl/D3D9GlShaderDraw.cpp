@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <bit>
 
 namespace {
 
@@ -155,10 +156,13 @@ void CXxxGlShaderCache::UploadConstants(GLuint program, GLint location, const fl
   const auto isStale = [&stale](UINT reg) { return ((stale[reg / 64] >> (reg % 64)) & 1u) != 0; };
   UINT reg = 0;
   while (reg < 256) {
-    if (!isStale(reg)) {
-      ++reg;
+    // Straight to the next stale register.
+    const std::uint64_t ahead = stale[reg / 64] >> (reg % 64);
+    if (ahead == 0) {
+      reg = (reg / 64 + 1) * 64;
       continue;
     }
+    reg += static_cast<UINT>(std::countr_zero(ahead));
     const UINT first = reg;
     while (reg < 256 && isStale(reg)) {
       // A register never set is uploaded once too (as the zeros it holds),
