@@ -405,6 +405,45 @@ void SightWalkFastCells(const SSightViews& views, LONG eyeX, LONG eyeY, const SS
   }
 }
 
+// Visits the entries [begin, end) of octant k that the sets hold marked,
+// set after set in index order a word of bits at a time: visit(set, x, y,
+// seen, detected), with the set's shift. Detected bits count only for a
+// detector; sets that accept refuses are passed over.
+template <typename Accept, typename Visit>
+void SightForEachSlowMark(const std::vector<std::unique_ptr<CSightCellSet>>& sets, const SSightOctant& octant, int k,
+                          LONG begin, LONG end, bool detector, LONG eyeX, LONG eyeY, Accept&& accept, Visit&& visit) {
+  if (begin >= end) return;
+  for (const std::unique_ptr<CSightCellSet>& set : sets) {
+    if (set->empty != 0 || !accept(*set)) continue;
+    const std::vector<DWORD>& seenBits = set->aSeen[k];
+    const std::vector<DWORD>& detectedBits = set->aDetected[k];
+    const std::size_t lastWord = static_cast<std::size_t>(end - 1) / 32;
+    for (std::size_t word = static_cast<std::size_t>(begin) / 32; word <= lastWord; ++word) {
+      const DWORD seenWord = word < seenBits.size() ? seenBits[word] : 0u;
+      const DWORD detectedWord = detector && word < detectedBits.size() ? detectedBits[word] : 0u;
+      DWORD marked = seenWord | detectedWord;
+      const LONG first = static_cast<LONG>(word * 32);
+      if (begin > first) marked &= ~0u << (begin - first);
+      if (end - first < 32) marked &= (1u << (end - first)) - 1u;
+      while (marked != 0) {
+        const int bit = __builtin_ctz(marked);
+        marked &= marked - 1u;
+        const LONG i = first + bit;
+        visit(*set, eyeX + octant.pEntries[i].dx + set->shiftX, eyeY + octant.pEntries[i].dy + set->shiftY,
+              ((seenWord >> bit) & 1u) != 0, ((detectedWord >> bit) & 1u) != 0);
+      }
+    }
+  }
+}
+
+// The entries [w * 32, w * 32 + 32) below n as a word of bits.
+DWORD SightWordBelow(std::size_t w, LONG n) {
+  const LONG first = static_cast<LONG>(w * 32);
+  if (n <= first) return 0u;
+  if (n - first >= 32) return ~0u;
+  return (1u << (n - first)) - 1u;
+}
+
 }  // namespace
 
 void CSightMarker::SightMarkFastCells(const SSightOctant& table, LONG n) {
@@ -414,7 +453,6 @@ void CSightMarker::SightMarkFastCells(const SSightOctant& table, LONG n) {
     if (cell->ucLitCount == 0) SightFirstSeen(views, i, cell, x, y);
     if (counting) SightCountUp(cell);
   });
-  if (m_ucDetector != 0) SightDetectFastCells(table, n, true);
 }
 
 void CSightMarker::SightUnmarkFastCells(const SSightOctant& table, LONG n) {
@@ -481,36 +519,126 @@ void CSightMarker::SightUnmarkAll() {
       m_alFastRange[k] = 0;
     }
     if (fast == range && fast != 0) continue;
-    const LONG begin = std::max<LONG>(m_alSlowStart[k], 0);
-    const LONG end = octant.aiCount[range];
-    if (begin >= end) continue;
-    for (const std::unique_ptr<CSightCellSet>& set : m_Sets) {
-      if (set->empty != 0 || !AreLayersAlive(*set)) continue;
-      // The marked entries in index order, a word of bits at a time.
-      const std::vector<DWORD>& seenBits = set->aSeen[k];
-      const std::vector<DWORD>& detectedBits = set->aDetected[k];
-      const std::size_t lastWord = static_cast<std::size_t>(end - 1) / 32;
-      for (std::size_t word = static_cast<std::size_t>(begin) / 32; word <= lastWord; ++word) {
-        const DWORD seenWord = word < seenBits.size() ? seenBits[word] : 0u;
-        const DWORD detectedWord = m_ucDetector != 0 && word < detectedBits.size() ? detectedBits[word] : 0u;
-        DWORD marked = seenWord | detectedWord;
-        const LONG first = static_cast<LONG>(word * 32);
-        if (begin > first) marked &= ~0u << (begin - first);
-        if (end - first < 32) marked &= (1u << (end - first)) - 1u;
-        while (marked != 0) {
-          const int bit = __builtin_ctz(marked);
-          marked &= marked - 1u;
-          const LONG i = first + bit;
-          const LONG x = m_sEyeX + octant.pEntries[i].dx + set->shiftX;
-          const LONG y = m_sEyeY + octant.pEntries[i].dy + set->shiftY;
-          if ((seenWord >> bit) & 1u) SightUnmarkCell(set->layers, x, y, false);
-          if ((detectedWord >> bit) & 1u) SightUnmarkCell(set->layers, x, y, true);
+    SightForEachSlowMark(
+        m_Sets, octant, k, std::max<LONG>(m_alSlowStart[k], 0), octant.aiCount[range], m_ucDetector != 0, m_sEyeX,
+        m_sEyeY, [&](const CSightCellSet& set) { return AreLayersAlive(set); },
+        [&](const CSightCellSet& set, LONG x, LONG y, bool seen, bool detected) {
+          if (seen) SightUnmarkCell(set.layers, x, y, false);
+          if (detected) SightUnmarkCell(set.layers, x, y, true);
+        });
+  }
+  for (const std::unique_ptr<CSightCellSet>& set : m_Sets) set->Clear();
+  m_Views = SSightViews();
+}
+
+void CSightMarker::SightMarkFoundCells(bool ownSeen) {
+  m_Views = SSightViews();
+  const SSightOctant* octants = GetSightOctants();
+  if (octants == nullptr || !m_Layers.IsValid() || m_Sets.empty()) return;
+  // Without them, nothing else is marked.
+  if (!ownSeen && m_ucDetector == 0 && m_Sets.size() == 1) return;
+  const CSightCellSet* own = m_Sets.front().get();
+  const LONG range = std::clamp<LONG>(m_lRange, 0, kSightMaxRange);
+  for (int k = 0; k < kSightOctantCount; ++k) {
+    const SSightOctant& octant = octants[k];
+    const LONG fast = m_alFastRange[k];
+    if (fast > 0) {
+      if (ownSeen) SightMarkFastCells(octant, octant.aiCount[fast]);
+      if (m_ucDetector != 0) SightDetectFastCells(octant, octant.aiCount[fast], true);
+    }
+    if (fast == range && fast != 0) continue;
+    SightForEachSlowMark(
+        m_Sets, octant, k, std::max<LONG>(m_alSlowStart[k], 0), octant.aiCount[range], m_ucDetector != 0, m_sEyeX,
+        m_sEyeY, [](const CSightCellSet&) { return true; },
+        [&](const CSightCellSet& set, LONG x, LONG y, bool seen, bool detected) {
+          if (seen && (ownSeen || &set != own)) SightMarkCell(set.layers, x, y, false);
+          if (detected) SightMarkCell(set.layers, x, y, true);
+        });
+  }
+}
+
+bool CSightMarker::CanRemarkInPlace(const CWorldAttribute* world, const SSightLayers& layers, LONG range) const {
+  if (g_lVisibilityMode == kVisibilityModeAllVisible || range != m_lRange || m_ucDetector != 0) return false;
+  if (world != m_pWorld || !(layers == m_Layers) || !layers.IsValid() || !IsLiveWorld(world)) return false;
+  if (m_Sets.size() != 1 || !(m_Sets.front()->layers == layers)) return false;
+  for (const std::vector<DWORD>& bits : m_Sets.front()->aSeen)
+    if (bits.size() > kSightOctantWords) return false;
+  // Without marks to mark over, the update marks as a first one.
+  if (m_Sets.front()->empty != 0 &&
+      std::all_of(std::begin(m_alFastRange), std::end(m_alFastRange), [](LONG fast) { return fast == 0; }))
+    return false;
+  const CSightPart* part = CASight::GetSightPart(m_pEntity);
+  if (part == nullptr || (part->m_Flags.dwBits & kSightFlagDetector) != 0) return false;
+  // The same cell as the last marking, inside the level.
+  const LONG eyeX = SightCellOf(m_pEntity->fpCenterPos.x);
+  const LONG eyeY = SightCellOf(m_pEntity->fpCenterPos.y);
+  return eyeX == m_sEyeX && eyeY == m_sEyeY && layers.IsInside(eyeX, eyeY);
+}
+
+void CSightMarker::SightRemarkOwnCells(const LONG* fastBefore, const DWORD (*seenBefore)[kSightOctantWords]) {
+  const SSightOctant* octants = GetSightOctants();
+  if (octants == nullptr) return;
+  const CSightCellSet& own = *m_Sets.front();
+  const LONG range = std::clamp<LONG>(m_lRange, 0, kSightMaxRange);
+  const SSightViews& views = ViewsFor(m_Layers);
+  for (int i = 0; i < views.count; ++i) {
+    CPlayerVisibilityLayer* view = views.apViews[i];
+    const DWORD width = view->m_dwWidth;
+    const DWORD height = view->m_dwHeight;
+    // The last marks withdrawn in the order SightUnmarkAll withdraws them,
+    // then the new ones in the order of marking; a cell that both hold
+    // and whose count is 2 to 254 would come back to where it stands, and
+    // is left as it is.
+    DWORD toMark[kSightOctantCount][kSightOctantWords];
+    for (int k = 0; k < kSightOctantCount; ++k) {
+      const SSightOctant& octant = octants[k];
+      const LONG n = octant.aiCount[range];
+      const LONG oldFast = fastBefore[k] > 0 ? octant.aiCount[fastBefore[k]] : 0;
+      const LONG newFast = m_alFastRange[k] > 0 ? octant.aiCount[m_alFastRange[k]] : 0;
+      const std::vector<DWORD>& seen = own.aSeen[k];
+      const std::size_t words = std::min<std::size_t>((static_cast<std::size_t>(n) + 31) / 32, kSightOctantWords);
+      for (std::size_t w = 0; w < words; ++w) {
+        const DWORD before = SightWordBelow(w, oldFast) | seenBefore[k][w];
+        const DWORD after = SightWordBelow(w, newFast) | (w < seen.size() ? seen[w] : 0u);
+        DWORD mark = after;
+        DWORD unmark = before;
+        while (unmark != 0) {
+          const int bit = __builtin_ctz(unmark);
+          unmark &= unmark - 1u;
+          const RangeLine& entry = octant.pEntries[w * 32 + static_cast<std::size_t>(bit)];
+          const LONG x = m_sEyeX + entry.dx;
+          const LONG y = m_sEyeY + entry.dy;
+          if (static_cast<DWORD>(x) >= width || static_cast<DWORD>(y) >= height) continue;
+          SVisibilityCell* cell = view->m_pCells + static_cast<std::size_t>(y) * width + static_cast<std::size_t>(x);
+          if (((after >> bit) & 1u) != 0 && cell->ucLitCount >= 2 && cell->ucLitCount <= 254) {
+            mark &= ~(1u << bit);
+            continue;
+          }
+          if (cell->ucLitCount > 0) --cell->ucLitCount;
+          if (cell->ucLitCount == 0) SightLastUnseen(views, i, cell, x, y);
+        }
+        toMark[k][w] = mark;
+      }
+      for (std::size_t w = words; w < kSightOctantWords; ++w) toMark[k][w] = 0u;
+    }
+    for (int k = 0; k < kSightOctantCount; ++k) {
+      const SSightOctant& octant = octants[k];
+      for (std::size_t w = 0; w < kSightOctantWords; ++w) {
+        DWORD mark = toMark[k][w];
+        while (mark != 0) {
+          const int bit = __builtin_ctz(mark);
+          mark &= mark - 1u;
+          const RangeLine& entry = octant.pEntries[w * 32 + static_cast<std::size_t>(bit)];
+          const LONG x = m_sEyeX + entry.dx;
+          const LONG y = m_sEyeY + entry.dy;
+          if (static_cast<DWORD>(x) >= width || static_cast<DWORD>(y) >= height) continue;
+          SVisibilityCell* cell = view->m_pCells + static_cast<std::size_t>(y) * width + static_cast<std::size_t>(x);
+          if (cell->ucLitCount == 0) SightFirstSeen(views, i, cell, x, y);
+          SightCountUp(cell);
         }
       }
     }
   }
-  for (const std::unique_ptr<CSightCellSet>& set : m_Sets) set->Clear();
-  m_Views = SSightViews();
 }
 
 void CSightMarker::SightRelease() {
@@ -519,17 +647,32 @@ void CSightMarker::SightRelease() {
 }
 
 void CSightMarker::SightUpdate() {
-  SightUnmarkAll();
   const LONG base = m_ucLevel != 0 ? g_pCASight->GetSecondRange(m_pEntity) : g_pCASight->GetSightRange(m_pEntity);
   const CSightPart* part = CASight::GetSightPart(m_pEntity);
   const LONG bonus = part != nullptr ? XxxFloatToIntDown(part->m_fRangeBonus) : 0;
-  const LONG previous = m_lRange;
-  m_lRange = std::clamp<LONG>(base + bonus, 0, kSightMaxRange);
+  const LONG range = std::clamp<LONG>(base + bonus, 0, kSightMaxRange);
   CWorldAttribute* world = GetEntityWorld(m_pEntity);
   if (m_ucLevel != 0 && world != nullptr) world = AWorld::NextLevelOfOtherKind(world);
-  if (world == nullptr) return;
-  const SSightLayers layers = GetSightLayers(world);
-  if (!layers.IsValid()) return;
+  const SSightLayers layers = world != nullptr ? GetSightLayers(world) : SSightLayers();
+  // Marking again from the cell of the last marking, the last marks stay
+  // until the new ones are known (kept aside here), and only the cells
+  // whose marks change are written; otherwise they are withdrawn first.
+  const bool inPlace = CanRemarkInPlace(world, layers, range);
+  LONG fastBefore[kSightOctantCount] = {};
+  DWORD seenBefore[kSightOctantCount][kSightOctantWords] = {};
+  if (inPlace) {
+    CSightCellSet& own = *m_Sets.front();
+    for (int k = 0; k < kSightOctantCount; ++k) {
+      fastBefore[k] = m_alFastRange[k];
+      std::copy(own.aSeen[k].begin(), own.aSeen[k].end(), seenBefore[k]);
+    }
+    own.Clear();
+  } else {
+    SightUnmarkAll();
+  }
+  const LONG previous = m_lRange;
+  m_lRange = range;
+  if (world == nullptr || !layers.IsValid()) return;
   if (m_lRange != previous || m_Sets.empty() || !(m_Sets.front()->layers == layers)) {
     m_Sets.clear();
     m_Sets.push_back(std::make_unique<CSightCellSet>(layers, m_lRange));
@@ -537,7 +680,9 @@ void CSightMarker::SightUpdate() {
   m_pWorld = world;
   m_Layers = layers;
   m_ucNoHeightTest = ComputeNoHeightTest() ? 1 : 0;
-  SightMarkVisibleCells();
+  SightFindVisibleCells();
+  if (inPlace) SightRemarkOwnCells(fastBefore, seenBefore);
+  SightMarkFoundCells(!inPlace);
   // Carried levels this update did not reach go.
   for (std::size_t i = m_Sets.size(); i-- > 1;)
     if (m_Sets[i]->empty != 0) m_Sets.erase(m_Sets.begin() + static_cast<std::ptrdiff_t>(i));
@@ -633,20 +778,16 @@ void CSightMarker::MarkCarriedLevels(int octant, LONG index, LONG x, LONG y, con
       *lastHeight = height;
     }
     const Vec3 target{static_cast<float>(x) + 0.5f, static_cast<float>(y) + 0.5f, height};
-    if (m_ucNoHeightTest != 0 || SightRayTest(target, entry, table, start)) {
-      SightMarkCell(carried, px, py, false);
-      set->Set(set->aSeen, octant, index);
-    }
-    if (m_ucDetector != 0) {
-      SightMarkCell(carried, px, py, true);
-      set->Set(set->aDetected, octant, index);
-    }
+    if (m_ucNoHeightTest != 0 || SightRayTest(target, entry, table, start)) set->Set(set->aSeen, octant, index);
+    if (m_ucDetector != 0) set->Set(set->aDetected, octant, index);
   }
 }
 
-void CSightMarker::SightMarkVisibleCells() {
+void CSightMarker::SightFindVisibleCells() {
   m_ucOverflow = 0;
   m_Views = SSightViews();
+  std::fill(std::begin(m_alFastRange), std::end(m_alFastRange), 0);
+  std::fill(std::begin(m_alSlowStart), std::end(m_alSlowStart), 0);
   const CSightPart* part = CASight::GetSightPart(m_pEntity);
   m_ucDetector = part != nullptr && (part->m_Flags.dwBits & kSightFlagDetector) != 0 ? 1 : 0;
   const SSightOctant* octants = GetSightOctants();
@@ -680,7 +821,6 @@ void CSightMarker::SightMarkVisibleCells() {
     if (range < u || m_ucNoHeightTest != 0) u = range;
     LONG i = 0;
     if (u > 0) {
-      SightMarkFastCells(table, table.aiCount[u]);
       m_alFastRange[k] = u;
       if (u != range) i = table.aiCount[u];
     }
@@ -725,17 +865,13 @@ void CSightMarker::SightMarkVisibleCells() {
       }
       const bool visible = m_ucNoHeightTest != 0 || SightRayTest(target, entry, table, u);
       if (visible) {
-        SightMarkCell(m_Layers, x, y, false);
         own->Set(own->aSeen, k, index);
       } else if (stillVisible) {
         stillVisible = false;
         lastIndex = index - 1;
         lastHeight = target.z;
       }
-      if (m_ucDetector != 0) {
-        SightMarkCell(m_Layers, x, y, true);
-        own->Set(own->aDetected, k, index);
-      }
+      if (m_ucDetector != 0) own->Set(own->aDetected, k, index);
       if (carrierHere) MarkCarriedLevels(k, index, x, y, entry, u, &stillVisible, &lastIndex, &lastHeight);
     }
     // The cache: how far from this cell everything was seen.

@@ -6,6 +6,7 @@
 // world units); heights stay in world units.
 #pragma once
 
+#include <cstddef>
 #include <memory>
 #include <vector>
 
@@ -55,6 +56,9 @@ struct SSightOctant {
 // The side of the square of cells around an eye that a marking reads
 // through: every cell within the longest range.
 inline constexpr LONG kSightWindowSide = 2 * kSightMaxRange + 1;
+// The words of bits that an octant of a cell set in place of marking over
+// its last marks may hold (the entries of an octant fit in far fewer).
+inline constexpr std::size_t kSightOctantWords = 16;
 // The table of the one-cell shape's range vector (null before the shape
 // table is made). Built once.
 const SSightOctant* GetSightOctants();
@@ -153,7 +157,22 @@ class CSightMarker {
   // differs from the last one asked for, and at the start of every walk).
   const SSightViews& ViewsFor(const SSightLayers& layers);
   SSightViews m_Views;
-  void SightMarkVisibleCells();
+  // The walk over the octants: finds the cells the eye sees (the fast
+  // ranges and the cell sets say which) and keeps the cache words; marks
+  // nothing.
+  void SightFindVisibleCells();
+  // Marks what the walk found, the marks of the own level's visible cells
+  // too or all but those.
+  void SightMarkFoundCells(bool ownSeen);
+  // Whether this update may mark over the marks it made last from the
+  // same cell (SightRemarkOwnCells) instead of withdrawing them first.
+  bool CanRemarkInPlace(const CWorldAttribute* world, const SSightLayers& layers, LONG range) const;
+  // The own level's visible cells marked again over the last marks (the
+  // fast ranges and visible bits before the walk): the withdrawal of each
+  // last mark and then the new marks, cell by cell the same counts,
+  // stamps, bits and fog as SightUnmarkAll followed by marking, without
+  // touching a cell whose count stays above 0 and below 255 through both.
+  void SightRemarkOwnCells(const LONG* fastBefore, const DWORD (*seenBefore)[kSightOctantWords]);
   void MarkCarriedLevels(int octant, LONG index, LONG x, LONG y, const RangeLine& entry, LONG start,
                          bool* stillVisible, LONG* lastIndex, float* lastHeight);
   bool SightRayTest(const Vec3& target, const RangeLine& entry, const SSightOctant& octant, LONG start);
@@ -171,7 +190,7 @@ class CSightMarker {
   // The fast part around the eye: the marks of the first n cells of the
   // octant table that lie inside the grid, the normal ones view after view
   // (the same marks as SightMarkCell and SightUnmarkCell give cell by
-  // cell), then a detector's.
+  // cell); withdrawing them withdraws a detector's too.
   void SightMarkFastCells(const SSightOctant& table, LONG n);
   void SightUnmarkFastCells(const SSightOctant& table, LONG n);
   void SightDetectFastCells(const SSightOctant& table, LONG n, bool mark);
