@@ -58,6 +58,14 @@ const SSightOctant* GetSightOctants() {
       while (count < own && XxxFloatToInt(source.pEntries[count].fDistance) <= r) ++count;
       octant.aiCount[r] = r <= rv->iRange ? count : own;
     }
+    LONG reach = 0;
+    LONG counted = 0;
+    for (int r = 0; r < 31; ++r) {
+      for (; counted < octant.aiCount[r]; ++counted)
+        reach = std::max({reach, static_cast<LONG>(std::abs(source.pEntries[counted].dx)),
+                          static_cast<LONG>(std::abs(source.pEntries[counted].dy))});
+      octant.aiReach[r] = reach;
+    }
     // Each own entry's path as window offsets, so that a ray test reads
     // its cells without going through the entries.
     std::vector<LONG>& starts = table.aPathStart[k];
@@ -190,6 +198,10 @@ struct SSightWindow {
   // Each marking has its own stamp; a cell is filled on its first read.
   DWORD dwStamp = 0;
   SSightLayers layers;
+  // The map's cell summaries (the terrain heights) and its size.
+  const SMapCellSummary* pSummaries = nullptr;
+  LONG mapWidth = 0;
+  LONG mapHeight = 0;
   const SEntity* pSeer = nullptr;
   SSightWindowCell cells[kSightWindowSide * kSightWindowSide] = {};
 
@@ -223,16 +235,27 @@ struct SSightWindow {
       cell.fHeight = -std::numeric_limits<float>::infinity();
       return;
     }
-    cell.fHeight = layers.TerrainHeight(x, y);
+    // The terrain height as SSightLayers::TerrainHeight reads it.
+    cell.fHeight = pSummaries != nullptr && x < mapWidth && y < mapHeight
+                       ? pSummaries[static_cast<std::size_t>(x) + static_cast<std::size_t>(y) * mapWidth].fAvgHeight
+                       : 0.0f;
     if (layers.pWorld == nullptr) return;
     cell.pHead = layers.pWorld->GetChainHead(x, y);
     int blockers = 0;
     for (SCellNode* node = cell.pHead; node != nullptr; node = node->pNext) {
       const SEntity* standing = node->pEntity;
-      if (standing == nullptr) continue;
-      if (cell.ucRaises == 0 && SightRaisesTarget(standing, pSeer)) cell.ucRaises = 1;
-      if (standing != pSeer && standing->IsShelterWorld()) cell.ucCarrier = 1;
-      if (SightMayBlockRay(standing, pSeer) && ++blockers == 1)
+      // The seer neither raises, carries nor blocks for itself.
+      if (standing == nullptr || standing == pSeer) continue;
+      // The questions of SightRaisesTarget, IsShelterWorld and
+      // SightMayBlockRay, each entity's fields read once.
+      const bool otherOwner = standing->Owner != pSeer->Owner;
+      const bool mover = standing->pAreaEntity != nullptr;
+      const SOnShelterData* shelter = standing->GetOnShelter();
+      const bool building = standing->Id.kind == 3 && standing->pType != nullptr &&
+                            (standing->pType->dwFlags & kSightTypeFlagNoBlock) == 0 && SightHasSquareBase(standing);
+      if (!mover && otherOwner && building && shelter == nullptr) cell.ucRaises = 1;
+      if (shelter != nullptr && standing->IsShelterWorld()) cell.ucCarrier = 1;
+      if (((mover && otherOwner) || building) && ++blockers == 1)
         SightBlockSpan(standing, &cell.fBlockBottom, &cell.fBlockTop);
     }
     cell.ucManyBlockers = blockers > 1 ? 1 : 0;
@@ -253,6 +276,9 @@ void SightOpenWindow(SSightWindow& window, const CSightMarker* marker, const SEn
   window.eyeY = eyeY;
   window.range = std::clamp<LONG>(range, 0, kSightMaxRange);
   window.layers = layers;
+  window.pSummaries = layers.pMap != nullptr ? layers.pMap->m_pCellSummaries : nullptr;
+  window.mapWidth = layers.pMap != nullptr ? layers.pMap->m_iWidth : 0;
+  window.mapHeight = layers.pMap != nullptr ? layers.pMap->m_iHeight : 0;
   window.pSeer = seer;
   if (++window.dwStamp == 0) {
     for (SSightWindowCell& cell : window.cells) cell.dwStamp = 0;
@@ -436,6 +462,37 @@ void SightForEachSlowMark(const std::vector<std::unique_ptr<CSightCellSet>>& set
   }
 }
 
+// An entry of an octant in a view whose rows are a given number of cells
+// long: its offset from the eye's cell and its steps from the eye.
+struct SSightViewEntry {
+  LONG offset;
+  signed char dx;
+  signed char dy;
+};
+
+// The entries of the octants for views of the width (made again for
+// another width or table).
+const std::vector<SSightViewEntry>* SightViewEntries(const SSightOctant* octants, DWORD width) {
+  static DWORD cachedWidth = 0;
+  static const RangeLine* cachedEntries[kSightOctantCount] = {};
+  static std::vector<SSightViewEntry> entries[kSightOctantCount];
+  bool same = cachedWidth == width;
+  for (int k = 0; k < kSightOctantCount && same; ++k) same = cachedEntries[k] == octants[k].pEntries;
+  if (same) return entries;
+  for (int k = 0; k < kSightOctantCount; ++k) {
+    entries[k].clear();
+    for (LONG i = 0; i < octants[k].iTotal; ++i) {
+      const RangeLine& entry = octants[k].pEntries[i];
+      entries[k].push_back({static_cast<LONG>(entry.dy) * static_cast<LONG>(width) + entry.dx, entry.dx, entry.dy});
+    }
+    // Whole words of 32 (the eye's cell stands in for the missing ones).
+    while (entries[k].size() % 32 != 0) entries[k].push_back({0, 0, 0});
+    cachedEntries[k] = octants[k].pEntries;
+  }
+  cachedWidth = width;
+  return entries;
+}
+
 // The entries [w * 32, w * 32 + 32) below n as a word of bits.
 DWORD SightWordBelow(std::size_t w, LONG n) {
   const LONG first = static_cast<LONG>(w * 32);
@@ -580,59 +637,88 @@ void CSightMarker::SightRemarkOwnCells(const LONG* fastBefore, const DWORD (*see
   if (octants == nullptr) return;
   const CSightCellSet& own = *m_Sets.front();
   const LONG range = std::clamp<LONG>(m_lRange, 0, kSightMaxRange);
+  const LONG eyeX = m_sEyeX;
+  const LONG eyeY = m_sEyeY;
   const SSightViews& views = ViewsFor(m_Layers);
   for (int i = 0; i < views.count; ++i) {
     CPlayerVisibilityLayer* view = views.apViews[i];
-    const DWORD width = view->m_dwWidth;
-    const DWORD height = view->m_dwHeight;
-    // The last marks withdrawn in the order SightUnmarkAll withdraws them,
-    // then the new ones in the order of marking; a cell that both hold
-    // and whose count is 2 to 254 would come back to where it stands, and
-    // is left as it is.
-    DWORD toMark[kSightOctantCount][kSightOctantWords];
+    const LONG width = static_cast<LONG>(view->m_dwWidth);
+    const LONG height = static_cast<LONG>(view->m_dwHeight);
+    if (eyeX >= width || eyeY >= height) continue;
+    const std::vector<SSightViewEntry>* entries = SightViewEntries(octants, view->m_dwWidth);
+    SVisibilityCell* eye = view->m_pCells + static_cast<std::size_t>(eyeY) * static_cast<std::size_t>(width) +
+                           static_cast<std::size_t>(eyeX);
+    // The last marks are withdrawn in the order SightUnmarkAll withdraws
+    // them, then the new ones made in the order of marking. A cell that
+    // both hold and whose count is 2 to 254 would come back to where it
+    // stands through the two: it is kept as it is. (Cells outside the view
+    // are kept too: there is nothing to mark.)
+    DWORD toMark[kSightOctantCount][kSightOctantWords] = {};
     for (int k = 0; k < kSightOctantCount; ++k) {
       const SSightOctant& octant = octants[k];
+      const SSightViewEntry* entry = entries[k].data();
       const LONG n = octant.aiCount[range];
       const LONG oldFast = fastBefore[k] > 0 ? octant.aiCount[fastBefore[k]] : 0;
       const LONG newFast = m_alFastRange[k] > 0 ? octant.aiCount[m_alFastRange[k]] : 0;
       const std::vector<DWORD>& seen = own.aSeen[k];
       const std::size_t words = std::min<std::size_t>((static_cast<std::size_t>(n) + 31) / 32, kSightOctantWords);
+      const LONG reach = octant.aiReach[range];
+      const bool inside = eyeX - reach >= 0 && eyeY - reach >= 0 && eyeX + reach < width && eyeY + reach < height;
       for (std::size_t w = 0; w < words; ++w) {
         const DWORD before = SightWordBelow(w, oldFast) | seenBefore[k][w];
         const DWORD after = SightWordBelow(w, newFast) | (w < seen.size() ? seen[w] : 0u);
-        DWORD mark = after;
-        DWORD unmark = before;
+        const SSightViewEntry* wordEntries = entry + w * 32;
+        DWORD keep = 0;
+        DWORD both = before & after;
+        if (inside && both != 0 && static_cast<LONG>(w * 32 + 32) <= n) {
+          // Every cell of the word lies in the view: the counts of all 32
+          // are read in turn (no bit to find first), those of both kept.
+          for (int bit = 0; bit < 32; ++bit)
+            keep |= static_cast<DWORD>(static_cast<BYTE>(eye[wordEntries[bit].offset].ucLitCount - 2) <= 252) << bit;
+          keep &= both;
+          both = 0;
+        }
+        while (both != 0) {
+          const int bit = __builtin_ctz(both);
+          both &= both - 1u;
+          const SSightViewEntry& e = wordEntries[bit];
+          if (!inside && (static_cast<DWORD>(eyeX + e.dx) >= static_cast<DWORD>(width) ||
+                          static_cast<DWORD>(eyeY + e.dy) >= static_cast<DWORD>(height))) {
+            keep |= 1u << bit;
+            continue;
+          }
+          const BYTE count = eye[e.offset].ucLitCount;
+          if (static_cast<BYTE>(count - 2) <= 252) keep |= 1u << bit;
+        }
+        DWORD unmark = before & ~keep;
         while (unmark != 0) {
           const int bit = __builtin_ctz(unmark);
           unmark &= unmark - 1u;
-          const RangeLine& entry = octant.pEntries[w * 32 + static_cast<std::size_t>(bit)];
-          const LONG x = m_sEyeX + entry.dx;
-          const LONG y = m_sEyeY + entry.dy;
-          if (static_cast<DWORD>(x) >= width || static_cast<DWORD>(y) >= height) continue;
-          SVisibilityCell* cell = view->m_pCells + static_cast<std::size_t>(y) * width + static_cast<std::size_t>(x);
-          if (((after >> bit) & 1u) != 0 && cell->ucLitCount >= 2 && cell->ucLitCount <= 254) {
-            mark &= ~(1u << bit);
+          const SSightViewEntry& e = wordEntries[bit];
+          const LONG x = eyeX + e.dx;
+          const LONG y = eyeY + e.dy;
+          if (static_cast<DWORD>(x) >= static_cast<DWORD>(width) || static_cast<DWORD>(y) >= static_cast<DWORD>(height))
             continue;
-          }
+          SVisibilityCell* cell = eye + e.offset;
           if (cell->ucLitCount > 0) --cell->ucLitCount;
           if (cell->ucLitCount == 0) SightLastUnseen(views, i, cell, x, y);
         }
-        toMark[k][w] = mark;
+        toMark[k][w] = after & ~keep;
       }
-      for (std::size_t w = words; w < kSightOctantWords; ++w) toMark[k][w] = 0u;
     }
     for (int k = 0; k < kSightOctantCount; ++k) {
-      const SSightOctant& octant = octants[k];
+      const SSightViewEntry* entry = entries[k].data();
       for (std::size_t w = 0; w < kSightOctantWords; ++w) {
         DWORD mark = toMark[k][w];
         while (mark != 0) {
           const int bit = __builtin_ctz(mark);
           mark &= mark - 1u;
-          const RangeLine& entry = octant.pEntries[w * 32 + static_cast<std::size_t>(bit)];
-          const LONG x = m_sEyeX + entry.dx;
-          const LONG y = m_sEyeY + entry.dy;
-          if (static_cast<DWORD>(x) >= width || static_cast<DWORD>(y) >= height) continue;
-          SVisibilityCell* cell = view->m_pCells + static_cast<std::size_t>(y) * width + static_cast<std::size_t>(x);
+          const SSightViewEntry& e = entry[w * 32 + static_cast<std::size_t>(bit)];
+          const LONG x = eyeX + e.dx;
+          const LONG y = eyeY + e.dy;
+          if (static_cast<DWORD>(x) >= static_cast<DWORD>(width) || static_cast<DWORD>(y) >= static_cast<DWORD>(height))
+            continue;
+          SVisibilityCell* cell = eye + e.offset;
           if (cell->ucLitCount == 0) SightFirstSeen(views, i, cell, x, y);
           SightCountUp(cell);
         }

@@ -42,6 +42,9 @@ inline constexpr DWORD kSightFlagNoHeightTest = 0x2u;
 // the eye crosses to it.
 struct SSightOctant {
   LONG aiCount[31] = {};
+  // The farthest the entries below aiCount[r] lie from the eye along
+  // either axis.
+  LONG aiReach[31] = {};
   const RangeLine* pEntries = nullptr;
   LONG iTotal = 0;
   // The paths of the octant's own entries (below iTotal) again, as offsets
