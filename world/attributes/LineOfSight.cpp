@@ -292,34 +292,34 @@ void SightOpenWindow(SSightWindow& window, const CSightMarker* marker, const SEn
 
 CSightCellSet::CSightCellSet(const SSightLayers& setLayers, LONG setRange) : layers(setLayers), range(setRange) {
   const SSightOctant* octants = GetSightOctants();
+  std::size_t words = 0;
   for (int k = 0; k < kSightOctantCount; ++k) {
+    aSeen.aStart[k] = words;
+    aDetected.aStart[k] = words;
     const LONG cells = octants != nullptr ? octants[k].aiCount[std::clamp<LONG>(setRange, 0, 30)] : 0;
-    const std::size_t words = (static_cast<std::size_t>(cells) + 31) / 32;
-    aSeen[k].assign(words, 0);
-    aDetected[k].assign(words, 0);
+    words += (static_cast<std::size_t>(cells) + 31) / 32;
   }
+  aSeen.aStart[kSightOctantCount] = words;
+  aDetected.aStart[kSightOctantCount] = words;
+  aSeen.words.assign(words, 0);
+  aDetected.words.assign(words, 0);
 }
 
-void CSightCellSet::Set(std::vector<DWORD>* arrays, int octant, LONG index) {
-  std::vector<DWORD>& bits = arrays[octant];
+void CSightCellSet::Set(SSightOctantBits& bits, int octant, LONG index) {
   const std::size_t word = static_cast<std::size_t>(index) / 32;
-  if (index < 0 || word >= bits.size()) return;
-  bits[word] |= 1u << (static_cast<DWORD>(index) % 32);
+  if (index < 0 || word >= bits.Size(octant)) return;
+  bits.Data(octant)[word] |= 1u << (static_cast<DWORD>(index) % 32);
   empty = 0;
 }
 
-bool CSightCellSet::Test(const std::vector<DWORD>* arrays, int octant, LONG index) {
-  const std::vector<DWORD>& bits = arrays[octant];
-  const std::size_t word = static_cast<std::size_t>(index) / 32;
-  if (index < 0 || word >= bits.size()) return false;
-  return (bits[word] & (1u << (static_cast<DWORD>(index) % 32))) != 0;
+bool CSightCellSet::Test(const SSightOctantBits& bits, int octant, LONG index) {
+  return index >= 0 && (bits.Word(octant, static_cast<std::size_t>(index) / 32) &
+                        (1u << (static_cast<DWORD>(index) % 32))) != 0;
 }
 
 void CSightCellSet::Clear() {
-  for (int k = 0; k < kSightOctantCount; ++k) {
-    std::fill(aSeen[k].begin(), aSeen[k].end(), 0u);
-    std::fill(aDetected[k].begin(), aDetected[k].end(), 0u);
-  }
+  std::fill(aSeen.words.begin(), aSeen.words.end(), 0u);
+  std::fill(aDetected.words.begin(), aDetected.words.end(), 0u);
   empty = 1;
 }
 
@@ -441,12 +441,10 @@ void SightForEachSlowMark(const std::vector<std::unique_ptr<CSightCellSet>>& set
   if (begin >= end) return;
   for (const std::unique_ptr<CSightCellSet>& set : sets) {
     if (set->empty != 0 || !accept(*set)) continue;
-    const std::vector<DWORD>& seenBits = set->aSeen[k];
-    const std::vector<DWORD>& detectedBits = set->aDetected[k];
     const std::size_t lastWord = static_cast<std::size_t>(end - 1) / 32;
     for (std::size_t word = static_cast<std::size_t>(begin) / 32; word <= lastWord; ++word) {
-      const DWORD seenWord = word < seenBits.size() ? seenBits[word] : 0u;
-      const DWORD detectedWord = detector && word < detectedBits.size() ? detectedBits[word] : 0u;
+      const DWORD seenWord = set->aSeen.Word(k, word);
+      const DWORD detectedWord = detector ? set->aDetected.Word(k, word) : 0u;
       DWORD marked = seenWord | detectedWord;
       const LONG first = static_cast<LONG>(word * 32);
       if (begin > first) marked &= ~0u << (begin - first);
@@ -618,8 +616,8 @@ bool CSightMarker::CanRemarkInPlace(const CWorldAttribute* world, const SSightLa
   if (g_lVisibilityMode == kVisibilityModeAllVisible || range != m_lRange || m_ucDetector != 0) return false;
   if (world != m_pWorld || !(layers == m_Layers) || !layers.IsValid() || !IsLiveWorld(world)) return false;
   if (m_Sets.size() != 1 || !(m_Sets.front()->layers == layers)) return false;
-  for (const std::vector<DWORD>& bits : m_Sets.front()->aSeen)
-    if (bits.size() > kSightOctantWords) return false;
+  for (int k = 0; k < kSightOctantCount; ++k)
+    if (m_Sets.front()->aSeen.Size(k) > kSightOctantWords) return false;
   // Without marks to mark over, the update marks as a first one.
   if (m_Sets.front()->empty != 0 &&
       std::all_of(std::begin(m_alFastRange), std::end(m_alFastRange), [](LONG fast) { return fast == 0; }))
@@ -660,13 +658,12 @@ void CSightMarker::SightRemarkOwnCells(const LONG* fastBefore, const DWORD (*see
       const LONG n = octant.aiCount[range];
       const LONG oldFast = fastBefore[k] > 0 ? octant.aiCount[fastBefore[k]] : 0;
       const LONG newFast = m_alFastRange[k] > 0 ? octant.aiCount[m_alFastRange[k]] : 0;
-      const std::vector<DWORD>& seen = own.aSeen[k];
       const std::size_t words = std::min<std::size_t>((static_cast<std::size_t>(n) + 31) / 32, kSightOctantWords);
       const LONG reach = octant.aiReach[range];
       const bool inside = eyeX - reach >= 0 && eyeY - reach >= 0 && eyeX + reach < width && eyeY + reach < height;
       for (std::size_t w = 0; w < words; ++w) {
         const DWORD before = SightWordBelow(w, oldFast) | seenBefore[k][w];
-        const DWORD after = SightWordBelow(w, newFast) | (w < seen.size() ? seen[w] : 0u);
+        const DWORD after = SightWordBelow(w, newFast) | own.aSeen.Word(k, w);
         const SSightViewEntry* wordEntries = entry + w * 32;
         DWORD keep = 0;
         DWORD both = before & after;
@@ -750,7 +747,7 @@ void CSightMarker::SightUpdate() {
     CSightCellSet& own = *m_Sets.front();
     for (int k = 0; k < kSightOctantCount; ++k) {
       fastBefore[k] = m_alFastRange[k];
-      std::copy(own.aSeen[k].begin(), own.aSeen[k].end(), seenBefore[k]);
+      std::copy_n(own.aSeen.Data(k), own.aSeen.Size(k), seenBefore[k]);
     }
     own.Clear();
   } else {
@@ -915,6 +912,9 @@ void CSightMarker::SightFindVisibleCells() {
     bool stillVisible = true;
     LONG lastIndex = i;
     float lastHeight = -9999.0f;
+    // The own set was made for this range: its bits hold every entry.
+    DWORD* const seenBits =
+        own->aSeen.Size(k) * 32 >= static_cast<std::size_t>(table.aiCount[range]) ? own->aSeen.Data(k) : nullptr;
     for (LONG index = i; index < table.aiCount[range]; ++index) {
       const RangeLine& entry = table.pEntries[index];
       const LONG x = eyeX + entry.dx;
@@ -950,7 +950,10 @@ void CSightMarker::SightFindVisibleCells() {
           }
       }
       const bool visible = m_ucNoHeightTest != 0 || SightRayTest(target, entry, table, u);
-      if (visible) {
+      if (visible && seenBits != nullptr) {
+        seenBits[static_cast<DWORD>(index) / 32] |= 1u << (static_cast<DWORD>(index) % 32);
+        own->empty = 0;
+      } else if (visible) {
         own->Set(own->aSeen, k, index);
       } else if (stillVisible) {
         stillVisible = false;

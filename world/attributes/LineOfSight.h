@@ -89,19 +89,31 @@ SSightLayers GetSightLayers(CWorldAttribute* world);
 // level a carrier carries): its shelter map and grid, no world grid.
 SSightLayers GetEntitySightLayers(const SEntity* levelEntity);
 
+// One bit per entry of each octant's table, the words of the octants one
+// after another in one block (a marking reads and clears them together).
+struct SSightOctantBits {
+  std::vector<DWORD> words;
+  std::size_t aStart[kSightOctantCount + 1] = {};
+
+  std::size_t Size(int octant) const { return aStart[octant + 1] - aStart[octant]; }
+  // Word w of the octant, 0 past its words.
+  DWORD Word(int octant, std::size_t w) const { return w < Size(octant) ? words[aStart[octant] + w] : 0u; }
+  DWORD* Data(int octant) { return words.data() + aStart[octant]; }
+};
+
 // The cells one marker marked on one map level, per octant by their index
 // in the octant's table. A carried level's cells are the marked ones
 // shifted by the set's shift.
 struct CSightCellSet {
   CSightCellSet(const SSightLayers& layers, LONG range);
-  void Set(std::vector<DWORD>* arrays, int octant, LONG index);
-  static bool Test(const std::vector<DWORD>* arrays, int octant, LONG index);
+  void Set(SSightOctantBits& bits, int octant, LONG index);
+  static bool Test(const SSightOctantBits& bits, int octant, LONG index);
   void Clear();
 
   SSightLayers layers;
   LONG range;
-  std::vector<DWORD> aSeen[kSightOctantCount];
-  std::vector<DWORD> aDetected[kSightOctantCount];
+  SSightOctantBits aSeen;
+  SSightOctantBits aDetected;
   LONG shiftX = 0;
   LONG shiftY = 0;
   BYTE empty = 1;
