@@ -241,6 +241,11 @@ struct SSightWindow {
                        : 0.0f;
     if (layers.pWorld == nullptr) return;
     cell.pHead = layers.pWorld->GetChainHead(x, y);
+    if (cell.pHead != nullptr) FillEntities(cell);
+  }
+  // What the entities standing in the cell tell (most cells have none, and
+  // the fill above stays small without this).
+  __attribute__((noinline)) void FillEntities(SSightWindowCell& cell) const {
     int blockers = 0;
     for (SCellNode* node = cell.pHead; node != nullptr; node = node->pNext) {
       const SEntity* standing = node->pEntity;
