@@ -1250,9 +1250,9 @@ TEST_F(SightTest, MixedOwnersOnHillsMarkWithTheCacheAtLeastWhatRayTestsMark) {
 }
 
 // Marking again from the same cell marks over the last marks. Mixed owners
-// on hills, a unit sharing its view with a second player, the local fog,
-// frames running between rounds (fade stamps), ridges rising and falling
-// (cells leave and enter views), the cache emptied (the fast parts
+// on hills, a unit sharing its view with a second player, a detector, the
+// local fog, frames running between rounds (fade stamps), ridges rising and
+// falling (cells leave and enter views), the cache emptied (the fast parts
 // shrink), counts set near both ends: every round leaves the views (counts,
 // flags, stamps, exploration), the fog and the cache as withdrawing every
 // mark before marking again leaves them.
@@ -1277,6 +1277,7 @@ TEST_F(SightTest, MarkingAgainFromTheSameCellEqualsWithdrawingFirst) {
     }
     EXPECT_GT(units.size(), 40u);
     g_pCASight->ShareWith(units[1], 2);
+    CASight::GetSightPart(units[3])->m_Flags.Add(2);  // a detector (withdraws first)
     std::vector<SState> rounds;
     for (int round = 0; round < 7; ++round) {
       m_pWorld->SetFrame(100 + 9 * round);
