@@ -362,7 +362,7 @@ bool CSightMarker::ComputeNoHeightTest() const {
 
 const SSightViews& CSightMarker::ViewsFor(const SSightLayers& layers) {
   if (m_Views.pGrid == layers.pGrid) return m_Views;
-  m_Views = SSightViews();
+  m_Views.Reset();
   m_Views.pGrid = layers.pGrid;
   const CSightPart* part = CASight::GetSightPart(m_pEntity);
   if (part == nullptr || !layers.IsValid()) return m_Views;
@@ -561,7 +561,7 @@ bool CSightMarker::AreLayersAlive(const CSightCellSet& set) const {
 }
 
 void CSightMarker::SightUnmarkAll() {
-  m_Views = SSightViews();
+  m_Views.Reset();
   const SSightOctant* octants = GetSightOctants();
   if (octants == nullptr) return;
   // Marks on a level that is gone went with it.
@@ -588,11 +588,11 @@ void CSightMarker::SightUnmarkAll() {
         });
   }
   for (const std::unique_ptr<CSightCellSet>& set : m_Sets) set->Clear();
-  m_Views = SSightViews();
+  m_Views.Reset();
 }
 
 void CSightMarker::SightMarkFoundCells(bool ownSeen) {
-  m_Views = SSightViews();
+  m_Views.Reset();
   const SSightOctant* octants = GetSightOctants();
   if (octants == nullptr || !m_Layers.IsValid() || m_Sets.empty()) return;
   // Without them, nothing else is marked.
@@ -873,7 +873,7 @@ void CSightMarker::MarkCarriedLevels(int octant, LONG index, LONG x, LONG y, con
 
 void CSightMarker::SightFindVisibleCells() {
   m_ucOverflow = 0;
-  m_Views = SSightViews();
+  m_Views.Reset();
   std::fill(std::begin(m_alFastRange), std::end(m_alFastRange), 0);
   std::fill(std::begin(m_alSlowStart), std::end(m_alSlowStart), 0);
   const CSightPart* part = CASight::GetSightPart(m_pEntity);

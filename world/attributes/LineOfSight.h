@@ -132,6 +132,13 @@ struct SSightViews {
   CPlayerVisibilityLayer* apViews[27] = {};
   BYTE aucPlayers[27] = {};
   CLocalFogGrid* pFog = nullptr;
+
+  // No views gathered (the lists' entries past the count are never read).
+  void Reset() {
+    pGrid = nullptr;
+    count = 0;
+    pFog = nullptr;
+  }
 };
 
 class CSightMarker {
