@@ -364,30 +364,39 @@ CPathNode* CPathCore::AddNode(BYTE kind, BYTE level, LONG x, LONG y, LONG z, BYT
                               SPathRegionEntry* region, CPathNode* parent, SEntity* portalFrom, SEntity* portalTo,
                               float extraCost) {
   CPathNode* node = static_cast<CPathNode*>(g_PathNodePool.Take(m_Nodes));
-  std::memset(node, 0, sizeof *node);
   ++m_iNodeCount;
   if (kind == kNodeRegion) ++m_iRegionNodes;
   else ++m_iCellBlockNodes;
   if (parent == nullptr) parent = m_pCurrent;
+  // Every field is written (the callbacks below see a whole record): the
+  // step fields read 0 until the callbacks have run.
+  node->prev = nullptr;
+  node->next = nullptr;
   node->kind = kind;
   node->level = level;
   node->levelMinus1 = static_cast<BYTE>(level > 0 ? level - 1 : 0);
-  node->parent = parent;
-  node->depth = parent != nullptr ? parent->depth + 1 : 0;
+  node->direction = direction;
   node->x = static_cast<SHORT>(x);
   node->y = static_cast<SHORT>(y);
-  node->z = static_cast<SHORT>(z);
+  node->stepFlags = 0;
   node->map = map;
-  node->sweep = m_sSweep;
-  node->direction = direction;
-  node->val = parent != nullptr ? parent->val : 0;
   node->region = region;
+  node->parent = parent;
+  node->val = parent != nullptr ? parent->val : 0;
+  node->depth = parent != nullptr ? parent->depth + 1 : 0;
+  node->cell = kind == kNodeCell    ? m_Context.pLastCell
+               : kind == kNodeBlock ? map->GetCell(m_ucLayer, static_cast<LONG>(x) << level,
+                                                   static_cast<LONG>(y) << level)
+                                    : nullptr;
+  node->goalDistance = kNoDistance;
+  node->z = static_cast<SHORT>(z);
+  node->sweep = m_sSweep;
   node->portalFrom = portalFrom;
   node->portalTo = portalTo;
-  node->goalDistance = kNoDistance;
-  if (kind == kNodeCell) node->cell = m_Context.pLastCell;
-  else if (kind == kNodeBlock)
-    node->cell = map->GetCell(m_ucLayer, static_cast<LONG>(x) << level, static_cast<LONG>(y) << level);
+  node->subPath = nullptr;
+  node->stepPenalty = 0.0f;
+  node->stepSpare = 0;
+  node->reject = 0;
   float step = 0.0f;
   if (parent != nullptr) {
     step = kind == kNodeCell ? 1.0f : kind == kNodeBlock ? kBlockStepCost[level] : (region ? region->fCost : 0.0f);

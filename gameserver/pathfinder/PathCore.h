@@ -25,32 +25,34 @@ inline constexpr LONG kDefaultNodeLimit = 187605;
 inline constexpr BYTE kNoGoalEvaluator = 255;
 inline constexpr int kMaxFootprintStartNodes = 500;
 
+// The fields a sweep and an expansion read come first: the open-list links
+// and the cost share a cache line with what the steps of the node ask.
 struct CPathNode {
   CPathNode* prev;
   CPathNode* next;
-  LONG val;
-  SMapGridCell* cell;
-  SHORT x;
-  SHORT y;
-  SHORT z;
-  CMapGrid* map;
-  CPathNode* parent;
   float cost;
-  float goalDistance;
-  SHORT sweep;
-  BYTE direction;
   BYTE kind;
-  LONG depth;
-  SPathRegionEntry* region;
   BYTE level;
   BYTE levelMinus1;
-  BYTE reject;
+  BYTE direction;
+  SHORT x;
+  SHORT y;
+  DWORD stepFlags;
+  CMapGrid* map;
+  SPathRegionEntry* region;
+  CPathNode* parent;
+  LONG val;
+  LONG depth;
+  SMapGridCell* cell;
+  float goalDistance;
+  SHORT z;
+  SHORT sweep;
   SEntity* portalFrom;
   SEntity* portalTo;
-  DWORD stepFlags;
+  SPathLegCache* subPath;
   float stepPenalty;
   LONG stepSpare;
-  SPathLegCache* subPath;
+  BYTE reject;
 };
 static_assert(sizeof(CPathNode) <= kPathNodeSize);
 
