@@ -188,6 +188,11 @@ class CMapGrid : public CThinker {
     return m_pCells + static_cast<std::size_t>(layer) * m_dwCellsPerLayer +
            static_cast<std::size_t>(row) * m_dwColumns + static_cast<std::size_t>(column);
   }
+  // The cell at an index (row * m_dwColumns + column) of a layer, for
+  // callers that checked the layer and that the cell lies inside.
+  SMapGridCell* CellAtIndex(int layer, std::size_t index) const {
+    return m_pCells + static_cast<std::size_t>(layer) * m_dwCellsPerLayer + index;
+  }
   bool IsInside(LONG column, LONG row) const {
     return column >= 0 && row >= 0 && static_cast<DWORD>(column) < m_dwColumns && static_cast<DWORD>(row) < m_dwRows;
   }

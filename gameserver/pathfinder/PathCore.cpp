@@ -18,6 +18,7 @@
 #include "world/entities/WorldAccess.h"
 #include "world/math/FastMath.h"
 #include "world/shapes/EntityDistance.h"
+#include "world/shapes/FootprintQuery.h"
 #include "world/shapes/GridShape.h"
 
 SBorderStep g_BlockBorderWalk[4][32];
@@ -145,7 +146,20 @@ void GoalNearWide(CPathCore* core, CPathNode* node) {
   }
   const SEntity* t = core->m_pTargetEntity;
   const CellPos at{node->x, node->y, 0};
-  const float d = ShapeToShapeDistance(at, core->m_Request.gridView, t->mpPos.sp, core->m_pTargetShape);
+  const CGridShape* view = core->m_Request.gridView;
+  float d;
+  if (view != nullptr && view->iKind == GRIDSHAPE_SQUARE && view->ucSizeX == 1 && !view->IsRound()) {
+    // A one-cell view's nearest cell to anything is the node's own cell,
+    // inside when it is the target's cell: only the target's shape is
+    // asked, as the shape-to-shape distance asks it.
+    const CellPos& target = t->mpPos.sp;
+    BYTE inside = static_cast<SHORT>(target.x - at.x) == 0 && static_cast<SHORT>(target.y - at.y) == 0 ? 1 : 0;
+    CellPos nearest = at;
+    if (inside == 0) GridShapeNearestCell(&nearest, target, at, core->m_pTargetShape, &inside);
+    d = inside != 0 ? 0.0f : CellDistance(SCellPoint16{at.x, at.y}, SCellPoint16{nearest.x, nearest.y});
+  } else {
+    d = ShapeToShapeDistance(at, core->m_Request.gridView, t->mpPos.sp, core->m_pTargetShape);
+  }
   RecordGoalDistance(core, node, d, core->m_fTolerance + 1.5f);
 }
 
@@ -297,6 +311,12 @@ void CPathCore::SetUp(CPathRequest& request, BYTE cellTestPolicy, BYTE highestLe
   m_iStartSectorY = request.start.sp.y / 16;
   m_iTargetSideX = m_iTargetX > GlobalX(m_pStartGrid, request.start.sp.x) ? 1 : -1;
   m_iTargetSideY = m_iTargetY > GlobalY(m_pStartGrid, request.start.sp.y) ? 1 : -1;
+  // The sectors near the start that region steps leave to cells and blocks:
+  // one sector around the start's, two towards the target.
+  m_aiNearSectors[0] = m_iStartSectorX - (m_iTargetSideX < 0 ? 2 : 1);
+  m_aiNearSectors[1] = m_iStartSectorX + (m_iTargetSideX > 0 ? 2 : 1);
+  m_aiNearSectors[2] = m_iStartSectorY - (m_iTargetSideY < 0 ? 2 : 1);
+  m_aiNearSectors[3] = m_iStartSectorY + (m_iTargetSideY > 0 ? 2 : 1);
 
   if (m_pStartGrid != nullptr) {
     bool first = true;
@@ -534,22 +554,32 @@ void CPathCore::ExpandRegion(CPathNode* node) {
 bool CPathCore::TryRegion(LONG x, LONG y, BYTE direction, bool* handled) {
   *handled = false;
   CMapGrid* grid = m_pCurrent != nullptr ? m_pCurrent->map : m_pStartGrid;
-  IPathRegionData* data = grid == m_pStartGrid ? m_pRegionData : RegionDataOf(grid);
-  if (data == nullptr || m_pMoveClass == nullptr || m_dwRegionBit == 0) return false;
-  if (g_pfnTriggerPathSearchActive != nullptr && g_pfnTriggerPathSearchActive()) return false;
-  const LONG sx = x / 16;
-  const LONG sy = y / 16;
-  // Near the start (arithmetic only) before the sector's dirty flags.
-  if (grid == m_pStartGrid) {
-    const LONG ax = m_iTargetSideX * (sx - m_iStartSectorX) > 0 ? 2 : 1;
-    const LONG ay = m_iTargetSideY * (sy - m_iStartSectorY) > 0 ? 2 : 1;
-    if (std::abs(sx - m_iStartSectorX) <= ax && std::abs(sy - m_iStartSectorY) <= ay) return false;
-  }
   SPathRegionEntry* r;
-  if (data == m_pRegionData && m_pStartGraph != nullptr) {
-    if (m_pStartGraph->SectorDirtyAt(sx, sy)) return false;
-    r = m_pStartGraph->RegionOfCell(m_pMoveClass->iLayerB, x, y);
+  if (grid == m_pStartGrid && m_pStartGraph != nullptr) {
+    // The start grid's sector graph, asked inline.
+    if (m_pMoveClass == nullptr || m_dwRegionBit == 0) return false;
+    if (g_pfnTriggerPathSearchActive != nullptr && g_pfnTriggerPathSearchActive()) return false;
+    const LONG sx = x / 16;
+    const LONG sy = y / 16;
+    // Near the start (arithmetic only) before the sector's dirty flags.
+    if (sx >= m_aiNearSectors[0] && sx <= m_aiNearSectors[1] && sy >= m_aiNearSectors[2] &&
+        sy <= m_aiNearSectors[3])
+      return false;
+    // Outside the grid no region holds the cell; a sector outside the
+    // graph's whole sectors reads dirty.
+    const LONG layer = m_pMoveClass->iLayerB;
+    if (!grid->IsInside(x, y) || layer < 0 || layer >= kSectorLayerCount || m_pStartGraph->SectorDirtyAt(sx, sy))
+      return false;
+    r = m_pStartGraph->RegionOfWholeSectorCell(layer, x, y);
   } else {
+    IPathRegionData* data = grid == m_pStartGrid ? m_pRegionData : RegionDataOf(grid);
+    if (data == nullptr || m_pMoveClass == nullptr || m_dwRegionBit == 0) return false;
+    if (g_pfnTriggerPathSearchActive != nullptr && g_pfnTriggerPathSearchActive()) return false;
+    const LONG sx = x / 16;
+    const LONG sy = y / 16;
+    if (grid == m_pStartGrid && sx >= m_aiNearSectors[0] && sx <= m_aiNearSectors[1] && sy >= m_aiNearSectors[2] &&
+        sy <= m_aiNearSectors[3])
+      return false;
     if (data->IsSectorDirty(sx, sy)) return false;
     r = data->RegionAt(m_pMoveClass->iLayerB, x, y);
   }
@@ -574,29 +604,64 @@ bool CPathCore::TryStep(LONG x, LONG y, BYTE direction) {
     TryRegion(x, y, direction, &handled);
     if (handled) return true;
   }
-  // A highest level of 0 lowers every block level to 0: no block.
+  // Outside the grid the clearance reads 0 (no block) and there is no cell:
+  // refused. Inside, the cell's index serves the clearance byte and the cell.
+  if (!grid->IsInside(x, y)) {
+    ++m_aiStepStats[2];
+    return false;
+  }
+  const std::size_t index = static_cast<std::size_t>(y) * grid->m_dwColumns + static_cast<std::size_t>(x);
+  // A highest level of 0 lowers every block level to 0: no block. (The
+  // clearance block of FindBlock, for a cell inside the grid.)
   if (m_bBlocksAllowed != 0 && highest > 0) {
-    const SBlockHit block = FindBlock(grid, m_pMoveClass, m_ucLayer, x, y, highest);
-    if (block.level > 0) {
-      m_ucFoundLevel = block.level;
-      if (block.first == nullptr) return false;
+    const LONG clearanceLayer = m_pMoveClass->iLayerA;
+    const BYTE clearance = grid->m_pClearance != nullptr && clearanceLayer >= 0 &&
+                                   clearanceLayer < kMapGridClearanceLayers
+                               ? grid->m_pClearance[static_cast<std::size_t>(clearanceLayer) *
+                                                        grid->m_dwCellsPerLayer +
+                                                    index]
+                               : 0;
+    const BYTE level = clearance < highest ? clearance : highest;
+    if (level > 0) {
+      m_ucFoundLevel = level;
+      const LONG bx = x >> level;
+      const LONG by = y >> level;
+      SMapGridCell* first = m_ucLayer < grid->m_ucLayerCount
+                                ? grid->CellAtIndex(m_ucLayer, static_cast<std::size_t>(by << level) * grid->m_dwColumns +
+                                                                   static_cast<std::size_t>(bx << level))
+                                : nullptr;
+      if (first == nullptr) return false;
       ++m_aiStepStats[1];
-      if ((block.first->dwFlags & m_adwLevelBits[block.level]) != 0) return true;
-      block.first->dwFlags |= m_adwLevelBits[block.level];
-      AddNode(kNodeBlock, block.level, block.bx, block.by, 0, direction, grid, nullptr, nullptr, nullptr, nullptr,
-              0.0f);
+      if ((first->dwFlags & m_adwLevelBits[level]) != 0) return true;
+      first->dwFlags |= m_adwLevelBits[level];
+      AddNode(kNodeBlock, level, bx, by, 0, direction, grid, nullptr, nullptr, nullptr, nullptr, 0.0f);
       return true;
     }
   }
-  SMapGridCell* candidate = grid->GetCell(m_Context.iLayer, x, y);
+  SMapGridCell* candidate = m_Context.iLayer >= 0 && m_Context.iLayer < grid->m_ucLayerCount
+                                ? grid->CellAtIndex(m_Context.iLayer, index)
+                                : nullptr;
   const int quick = candidate != nullptr ? TestStepQuick(&m_Context, candidate) : 0;
   if (quick == 1) {
     AddNode(kNodeCell, 0, x, y, 0, direction, grid, nullptr, nullptr, nullptr, nullptr, 0.0f);
     return true;
   }
-  bool crossed = false;
-  if (quick == 0 || !TestStep(&m_Context, grid, x, y, &m_CrossedTo, direction, &crossed)) {
+  // A cell its footprint test refused before in this search is refused
+  // again: without cell or occupant callbacks the test asks nothing that a
+  // search changes (the mark hits that do change are not kept).
+  if (quick == 0 || (candidate->dwFlags & m_dwSecondBit) != 0) {
     ++m_aiStepStats[2];
+    return false;
+  }
+  bool crossed = false;
+  const LONG hits = m_Context.iHits;
+  if (!TestStep(&m_Context, grid, x, y, &m_CrossedTo, direction, &crossed)) {
+    ++m_aiStepStats[2];
+    if (!crossed && m_Context.iHits == hits && m_Context.pCellCallback == nullptr &&
+        m_Context.pOccupantCallback == nullptr && (candidate->ucClassBits & m_Context.ucClassMask) == 0) {
+      candidate->dwFlags |= m_dwSecondBit;
+      m_RefusedCells.push_back(candidate);
+    }
     return false;
   }
   if (crossed) {
@@ -620,9 +685,14 @@ void CPathCore::StopAt(SEntity* entity, CPathNode* node) {
 }
 
 void CPathCore::ClearMarks() {
+  constexpr DWORD kAhead = 8;
   for (SPathNodeBlock* block = m_Nodes.pFirst; block != nullptr; block = block->pNext) {
     for (DWORD i = 0; i < block->dwUsed; ++i) {
       CPathNode* node = reinterpret_cast<CPathNode*>(block->aRecords[i]);
+      // The cells lie anywhere in the grid: start loading the cell a few
+      // nodes on while this one is cleared.
+      if (i + kAhead < block->dwUsed)
+        __builtin_prefetch(reinterpret_cast<const CPathNode*>(block->aRecords[i + kAhead])->cell);
       switch (node->kind) {
         case kNodeCell:
           if (node->cell != nullptr) node->cell->dwFlags &= ~(m_dwCellBit | m_dwSecondBit);
@@ -637,6 +707,8 @@ void CPathCore::ClearMarks() {
       }
     }
   }
+  for (SMapGridCell* cell : m_RefusedCells) cell->dwFlags &= ~m_dwSecondBit;
+  m_RefusedCells.clear();
   g_PathNodePool.GiveBack(m_Nodes);
   m_pHead = m_pTail = nullptr;
   m_pCurrent = m_pNewest = m_pGoal = m_pBest = nullptr;

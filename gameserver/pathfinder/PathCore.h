@@ -3,6 +3,8 @@
 // evaluators, and the turning of the found node chain into a waypoint list.
 #pragma once
 
+#include <vector>
+
 #include "gameserver/grid/CellTests.h"
 #include "gameserver/grid/MoveClasses.h"
 #include "gameserver/pathfinder/PathRequest.h"
@@ -258,6 +260,8 @@ class CPathCore {
   CMapGrid* m_pStartGrid = nullptr;
   LONG m_iTargetSideX = 0;
   LONG m_iTargetSideY = 0;
+  // The sector columns and rows (first, last) near the start.
+  LONG m_aiNearSectors[4] = {0, -1, 0, -1};
 
   // Leg statistics.
   LONG m_iLegsStraight = 0;
@@ -266,9 +270,12 @@ class CPathCore {
   LONG m_iFloodNodes = 0;
   float m_fFloodRadius = 0.0f;
 
-  // Mark bits: cell, second, levels 1..3.
+  // Mark bits: cell, refused cell, levels 1..3.
   DWORD m_dwCellBit = 0;
   DWORD m_dwSecondBit = 0;
+  // The cells marked with the second bit: their footprint test refused a
+  // step onto them (cleared with the other marks).
+  std::vector<SMapGridCell*> m_RefusedCells;
   DWORD m_adwLevelBits[4] = {0, 0, 0, 0};
   DWORD m_dwRejoinBit = 0;
   SMapGridCell* m_pFarthestMarkedCell = nullptr;
