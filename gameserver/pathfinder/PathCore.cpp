@@ -61,11 +61,21 @@ CGridShape* EntityShape(const SEntity* e) {
   return e != nullptr && e->pType != nullptr ? GetEntityTypeShape(e->pType) : nullptr;
 }
 
+// CellDistanceLookup's value computed rather than read from the distance
+// table: the table holds FastSqrt of the same sums, and the goal tests of a
+// flood ask for a value from a different row of the large table nearly
+// every time, where the square-root table is small and shared.
+float PathCellDistance(LONG dx, LONG dy) {
+  const long long ax = dx < 0 ? -static_cast<long long>(dx) : dx;
+  const long long ay = dy < 0 ? -static_cast<long long>(dy) : dy;
+  return FastSqrt(static_cast<float>(ax * ax + ay * ay));
+}
+
 // Distance of a rectangle of cells to a point (0 inside).
 float RectDistance(LONG x0, LONG y0, LONG x1, LONG y1, LONG tx, LONG ty) {
   const LONG dx = tx < x0 ? x0 - tx : (tx > x1 ? tx - x1 : 0);
   const LONG dy = ty < y0 ? y0 - ty : (ty > y1 ? ty - y1 : 0);
-  return CellDistanceLookup(dx, dy);
+  return PathCellDistance(dx, dy);
 }
 
 bool Unlimited(const WaypointList& list) { return list.m_iLimit <= 0 || list.m_iCount < list.m_iLimit; }
@@ -121,15 +131,15 @@ float NearDistance(const CPathCore* core, const CPathNode* node) {
       const LONG y0 = GlobalY(node->map, r->sSectorY * 16);
       const LONG dx = tx < x0 ? x0 - tx : (tx > x0 + 15 ? tx - x0 - 15 : 0);
       const LONG dy = ty < y0 ? y0 - ty : (ty > y0 + 15 ? ty - y0 - 15 : 0);
-      if (dx >= 2 || dy >= 2) return CellDistanceLookup(dx, dy) + 6.0f;
+      if (dx >= 2 || dy >= 2) return PathCellDistance(dx, dy) + 6.0f;
       float best = kNoDistance;
       for (LONG i = 0; i < r->iCellCount; ++i)
-        best = std::min(best, CellDistanceLookup(std::abs(tx - GlobalX(node->map, r->pCells[i].x)),
+        best = std::min(best, PathCellDistance(std::abs(tx - GlobalX(node->map, r->pCells[i].x)),
                                                  std::abs(ty - GlobalY(node->map, r->pCells[i].y))));
       return best;
     }
     default:
-      return CellDistanceLookup(std::abs(tx - GlobalX(node->map, node->x)), std::abs(ty - GlobalY(node->map, node->y)));
+      return PathCellDistance(std::abs(tx - GlobalX(node->map, node->x)), std::abs(ty - GlobalY(node->map, node->y)));
   }
 }
 
@@ -317,6 +327,14 @@ void CPathCore::SetUp(CPathRequest& request, BYTE cellTestPolicy, BYTE highestLe
   m_aiNearSectors[1] = m_iStartSectorX + (m_iTargetSideX > 0 ? 2 : 1);
   m_aiNearSectors[2] = m_iStartSectorY - (m_iTargetSideY < 0 ? 2 : 1);
   m_aiNearSectors[3] = m_iStartSectorY + (m_iTargetSideY > 0 ? 2 : 1);
+  // The same as cell columns and rows: x / 16 rounds towards 0, so sector
+  // 0 holds the cells -15 to 15.
+  for (int i = 0; i < 4; i += 2) {
+    const LONG first = m_aiNearSectors[i];
+    const LONG last = m_aiNearSectors[i + 1];
+    m_aiNearCells[i] = first > 0 ? first * 16 : first * 16 - 15;
+    m_aiNearCells[i + 1] = last >= 0 ? last * 16 + 15 : last * 16;
+  }
 
   if (m_pStartGrid != nullptr) {
     bool first = true;
@@ -559,12 +577,11 @@ bool CPathCore::TryRegion(LONG x, LONG y, BYTE direction, bool* handled) {
     // The start grid's sector graph, asked inline.
     if (m_pMoveClass == nullptr || m_dwRegionBit == 0) return false;
     if (g_pfnTriggerPathSearchActive != nullptr && g_pfnTriggerPathSearchActive()) return false;
+    // Near the start (arithmetic only) before the sector's dirty flags.
+    if (x >= m_aiNearCells[0] && x <= m_aiNearCells[1] && y >= m_aiNearCells[2] && y <= m_aiNearCells[3])
+      return false;
     const LONG sx = x / 16;
     const LONG sy = y / 16;
-    // Near the start (arithmetic only) before the sector's dirty flags.
-    if (sx >= m_aiNearSectors[0] && sx <= m_aiNearSectors[1] && sy >= m_aiNearSectors[2] &&
-        sy <= m_aiNearSectors[3])
-      return false;
     // Outside the grid no region holds the cell; a sector outside the
     // graph's whole sectors reads dirty.
     const LONG layer = m_pMoveClass->iLayerB;

@@ -262,6 +262,7 @@ class CPathCore {
   LONG m_iTargetSideY = 0;
   // The sector columns and rows (first, last) near the start.
   LONG m_aiNearSectors[4] = {0, -1, 0, -1};
+  LONG m_aiNearCells[4] = {0, -1, 0, -1};
 
   // Leg statistics.
   LONG m_iLegsStraight = 0;
