@@ -357,6 +357,10 @@ void CPathCore::SetUp(CPathRequest& request, BYTE cellTestPolicy, BYTE highestLe
     if (first) addStart(request.start.sp.x, request.start.sp.y, 0);
   }
   if (highestLevel > 0 && m_bRegionsAllowed && m_pRegionData != nullptr) m_dwRegionBit = m_pRegionData->TakeRegionBit();
+  m_bStartGraphSteps = m_pStartGraph != nullptr && m_pMoveClass != nullptr && m_dwRegionBit != 0 &&
+                               m_pMoveClass->iLayerB >= 0 && m_pMoveClass->iLayerB < kSectorLayerCount
+                           ? 1
+                           : 0;
 }
 
 CPathNode* CPathCore::AddStartNode(BYTE kind, BYTE level, LONG x, LONG y, LONG z, CMapGrid* map, LONG val) {
@@ -573,21 +577,18 @@ bool CPathCore::TryRegion(LONG x, LONG y, BYTE direction, bool* handled) {
   *handled = false;
   CMapGrid* grid = m_pCurrent != nullptr ? m_pCurrent->map : m_pStartGrid;
   SPathRegionEntry* r;
-  if (grid == m_pStartGrid && m_pStartGraph != nullptr) {
+  if (grid == m_pStartGrid && m_bStartGraphSteps != 0) {
     // The start grid's sector graph, asked inline.
-    if (m_pMoveClass == nullptr || m_dwRegionBit == 0) return false;
     if (g_pfnTriggerPathSearchActive != nullptr && g_pfnTriggerPathSearchActive()) return false;
     // Near the start (arithmetic only) before the sector's dirty flags.
     if (x >= m_aiNearCells[0] && x <= m_aiNearCells[1] && y >= m_aiNearCells[2] && y <= m_aiNearCells[3])
       return false;
-    const LONG sx = x / 16;
-    const LONG sy = y / 16;
     // Outside the grid no region holds the cell; a sector outside the
     // graph's whole sectors reads dirty.
-    const LONG layer = m_pMoveClass->iLayerB;
-    if (!grid->IsInside(x, y) || layer < 0 || layer >= kSectorLayerCount || m_pStartGraph->SectorDirtyAt(sx, sy))
-      return false;
-    r = m_pStartGraph->RegionOfWholeSectorCell(layer, x, y);
+    const LONG sx = x / 16;
+    const LONG sy = y / 16;
+    if (!grid->IsInside(x, y) || m_pStartGraph->SectorDirtyAt(sx, sy)) return false;
+    r = m_pStartGraph->RegionOfWholeSectorCell(m_pMoveClass->iLayerB, x, y);
   } else {
     IPathRegionData* data = grid == m_pStartGrid ? m_pRegionData : RegionDataOf(grid);
     if (data == nullptr || m_pMoveClass == nullptr || m_dwRegionBit == 0) return false;

@@ -253,6 +253,9 @@ class CPathCore {
   // The start grid's region data when it is a sector graph: its look-ups
   // are made inline.
   SectorGraph* m_pStartGraph = nullptr;
+  // The start graph answers region steps: with a region bit, a movement
+  // class and a valid sector layer of the class.
+  BYTE m_bStartGraphSteps = 0;
   LONG m_iRegionNodes = 0;
   LONG m_iCellBlockNodes = 0;
   LONG m_iStartSectorX = 0;
