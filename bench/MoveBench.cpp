@@ -6,6 +6,7 @@
 // time the game server may spend with 1,000 units at 600 frames a second.
 #include <benchmark/benchmark.h>
 
+#include <cstdint>
 #include <cstring>
 #include <memory>
 #include <vector>
@@ -93,9 +94,20 @@ void BM_MoveThousandUnitsAcross(benchmark::State& state) {
       state.ResumeTiming();
     }
     int moving = 0;
-    for (SEntity* e : units) moving += g_pCAMove->IsIdle(e) ? 0 : 1;
+    // Where the units stand at the end, folded into one number: a change
+    // that is only meant to be faster leaves it as it was.
+    std::uint32_t where = 2166136261u;
+    for (SEntity* e : units) {
+      moving += g_pCAMove->IsIdle(e) ? 0 : 1;
+      for (float v : {e->fpCenterPos.x, e->fpCenterPos.y, e->fpCenterPos.z}) {
+        std::uint32_t bits = 0;
+        std::memcpy(&bits, &v, sizeof bits);
+        where = (where ^ bits) * 16777619u;
+      }
+    }
     state.counters["units"] = static_cast<double>(units.size());
     state.counters["moving_at_end"] = moving;
+    state.counters["positions_check"] = static_cast<double>(where % 1000000u);
     state.counters["frames_per_second"] = benchmark::Counter(static_cast<double>(state.iterations()),
                                                              benchmark::Counter::kIsRate);
     RemoveGameMapSide();

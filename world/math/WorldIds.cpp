@@ -4,6 +4,7 @@
 
 #include "core/ResultCodes.h"
 #include "core/XxxException.h"
+#include "world/entities/EntityWorldAccess.h"
 #include "world/entities/WorldAccess.h"
 #include "world/math/WorldStream.h"
 
@@ -23,9 +24,16 @@ SHORT HalfTowardZero(int v) { return static_cast<SHORT>(v / 2); }
 
 // ---- EntityId -------------------------------------------------------------
 
+// The entity table's own access answers the slot, the id (the record's
+// own) and death from the table's records: read directly, as it would
+// answer them, these look-ups (the commonest of a frame) make no calls.
 SEntity* EntityId::GetRecord() const {
   IWorldAccess* access = GetWorldAccess();
   if (uqId == 0 || !access) return nullptr;
+  if (IsEntityTableAccess(access)) {
+    SEntity* entity = CEntityWorldAccess::TableSlot(wId);
+    return entity != nullptr && entity->Id.uqId == uqId ? entity : nullptr;
+  }
   SEntity* entity = access->GetSlot(wId);
   if (!entity || access->GetOwnId(entity).uqId != uqId) return nullptr;
   return entity;
@@ -33,7 +41,10 @@ SEntity* EntityId::GetRecord() const {
 
 SEntity* EntityId::Resolve() const {
   SEntity* entity = GetRecord();
-  return entity != nullptr && !GetWorldAccess()->IsDead(entity) ? entity : nullptr;
+  if (entity == nullptr) return nullptr;
+  IWorldAccess* access = GetWorldAccess();
+  const bool dead = IsEntityTableAccess(access) ? CEntityWorldAccess::TableIsDead(entity) : access->IsDead(entity);
+  return dead ? nullptr : entity;
 }
 
 ULONGLONG EntityId::GetSum() const {
@@ -46,7 +57,9 @@ ULONGLONG EntityId::GetSum() const {
 
 SWorld* EntityId::GetWorld() const {
   SEntity* entity = Resolve();
-  return entity ? GetWorldAccess()->GetWorld(entity) : nullptr;
+  if (entity == nullptr) return nullptr;
+  IWorldAccess* access = GetWorldAccess();
+  return IsEntityTableAccess(access) ? CEntityWorldAccess::TableWorld(entity) : access->GetWorld(entity);
 }
 
 DWORD ReadSavedIdCount(CWorldStream& stream) {
