@@ -75,6 +75,9 @@ void BM_MoveThousandUnitsAcross(benchmark::State& state) {
                         0.0f, 0.0f);
     AttributeContainer* container = server->m_pAttributeContainer;
     std::size_t next = 0;
+    // Units walking (not idle) summed over the frames, counted outside the
+    // timing: the share of the 1,000 the frames really move.
+    double walkingFrames = 0.0;
     for (auto _ : state) {
       ++server->m_iServerFrame;
       // The game server brings the path finder's sector graphs up to date
@@ -84,6 +87,7 @@ void BM_MoveThousandUnitsAcross(benchmark::State& state) {
       container->Think();
       // Ten idle units a frame set out across again.
       state.PauseTiming();
+      for (SEntity* e : units) walkingFrames += g_pCAMove->IsIdle(e) ? 0.0 : 1.0;
       for (int k = 0; k < 10; ++k) {
         SEntity* e = units[next];
         next = (next + 1) % units.size();
@@ -107,6 +111,8 @@ void BM_MoveThousandUnitsAcross(benchmark::State& state) {
     }
     state.counters["units"] = static_cast<double>(units.size());
     state.counters["moving_at_end"] = moving;
+    state.counters["moving_on_average"] =
+        state.iterations() > 0 ? walkingFrames / static_cast<double>(state.iterations()) : 0.0;
     state.counters["positions_check"] = static_cast<double>(where % 1000000u);
     state.counters["frames_per_second"] = benchmark::Counter(static_cast<double>(state.iterations()),
                                                              benchmark::Counter::kIsRate);
