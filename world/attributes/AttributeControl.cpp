@@ -11,7 +11,6 @@
 #include "world/entities/Entity.h"
 #include "world/entities/EntityManager.h"
 #include "world/entities/EntitySave.h"
-#include "world/math/Prefetch.h"
 #include "world/math/WorldStream.h"
 
 namespace {
@@ -55,9 +54,6 @@ const char* AttributeControl::StateNameFrom(const char* const* names, int count,
 void AttributeControl::Think() {
   ActiveChain.StartIteration();
   while (CXxxLinkItem* item = ActiveChain.Next()) {
-    // The parts lie apart in memory: the next one's record is loaded while
-    // this one steps.
-    PrefetchForRead(item->next);
     if (CAttributePart* part = dynamic_cast<CAttributePart*>(static_cast<CThinker*>(item))) part->Step();
   }
 }
