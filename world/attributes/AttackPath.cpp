@@ -238,21 +238,30 @@ void CAttackPath::NextBreakpoint() {
   AdvanceTo(m_iBreakpointIndex + 1);
 }
 
-void CAttackPath::Replan(SEntity* entity, BYTE mode) {
+LONG CAttackPath::ReplanStart(BYTE mode) const {
   switch (mode) {
     case 1:
     case 4:
-      m_iBreakpointIndex = 0;
-      break;
+      return 0;
     case 2:
-      ++m_iBreakpointIndex;
-      break;
+      return m_iBreakpointIndex + 1;
     case 3:
-      m_iBreakpointIndex = m_iBreakpointIndex < 6 ? 0 : m_iBreakpointIndex - 5;
-      break;
+      return m_iBreakpointIndex < 6 ? 0 : m_iBreakpointIndex - 5;
     default:
-      break;
+      return m_iBreakpointIndex;
   }
+}
+
+void CAttackPath::PrefetchReplan(BYTE mode) const {
+  // The same points as the search below would start from.
+  const LONG count = GetPointCount();
+  const LONG first = ReplanStart(mode);
+  const LONG skipped = count >= 2 && first > 0 && first < count ? first : 0;
+  AttackPathPrefetchTries(m_Points.data() + skipped, first - skipped, count - skipped, mode != 4);
+}
+
+void CAttackPath::Replan(SEntity* entity, BYTE mode) {
+  m_iBreakpointIndex = ReplanStart(mode);
   if (g_pPathFinder == nullptr || entity == nullptr) return;
   // The straight-reach search walks the route's points as a waypoint list
   // would hold them (a blocker as a transport, never walked to), read in
@@ -276,10 +285,6 @@ void CAttackPath::Replan(SEntity* entity, BYTE mode) {
     pos->FloatFromCell();
     return true;
   };
-  // The search tries the points from the last one back, a few at a time
-  // between its line walks; the route's points have mostly left the cache
-  // since the last frame, so the ones it will try are loaded together first.
-  AttackPathPrefetchTries(points, first - skipped, last, coarse);
   const LONG found = g_pPathFinder->FarthestReachablePoint(points, pointAt, last, entity, first - skipped, last,
                                                            coarse);
   if (found >= 0) AdvanceTo(found + skipped);
