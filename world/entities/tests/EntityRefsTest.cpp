@@ -8,6 +8,7 @@
 #include "world/entities/EntityWorldAccess.h"
 #include "world/math/WorldStream.h"
 #include "world/tests/TestWorld.h"
+#include "world/worldgrid/GameEntityGrid.h"
 
 namespace {
 
@@ -68,11 +69,16 @@ TEST_F(EntityRefsTest, DeadEntityDoesNotResolveButStillSavesItsId) {
   EXPECT_EQ(out.GetBuffer(), IdBytes(1, a->Id.wId, a->Id.uqId));
 }
 
-// The id look-ups read the entity table directly while the installed
-// access is the table's own, and ask the access's calls otherwise: a second
-// table access, which answers by the same calls, gives the same record,
-// living record, world and map grid for every kind of id.
+// The id look-ups (and a map grid's world) read the entity table and the
+// grid directly while the installed access is the table's own with the
+// game's map side, and ask the access's calls otherwise: a second table
+// access, which answers by the same calls, gives the same record, living
+// record, world and map grid for every kind of id.
 TEST_F(EntityRefsTest, IdLookUpsAnswerAsTheAccessCallsDo) {
+  IWorldAccess* const mapSide = GetEntityWorldAccess().GetMapSide();
+  const bool hadEntityGrid = IsGameEntityGridInstalled();
+  InstallGameMapSide();
+  InstallGameEntityGrid();
   SEntity* live = world.Spawn(TT_SOLDIER, 0, 1, 1);
   SEntity* dead = world.Spawn(TT_ARCHER, 1, 2, 2);
   dead->DeadTime = 3300;
@@ -107,6 +113,9 @@ TEST_F(EntityRefsTest, IdLookUpsAnswerAsTheAccessCallsDo) {
   EXPECT_EQ(direct[1].living, nullptr);
   for (std::size_t i = 2; i <= 5; ++i) EXPECT_EQ(direct[i].record, nullptr) << i;
   EXPECT_NE(direct[6].grid, nullptr);
+  SWorld* const gridWorld = MapGridGetWorld(direct[6].grid);
+  EXPECT_NE(gridWorld, nullptr);
+  EXPECT_EQ(direct[6].world, gridWorld);
 
   CEntityWorldAccess asking;
   asking.SetMapSide(GetEntityWorldAccess().GetMapSide());
@@ -119,7 +128,10 @@ TEST_F(EntityRefsTest, IdLookUpsAnswerAsTheAccessCallsDo) {
     EXPECT_EQ(called.world, direct[i].world) << i;
     EXPECT_EQ(called.grid, direct[i].grid) << i;
   }
+  EXPECT_EQ(MapGridGetWorld(direct[6].grid), gridWorld);
   SetWorldAccess(installed);
+  if (!hadEntityGrid) RemoveGameEntityGrid();
+  GetEntityWorldAccess().SetMapSide(mapSide);
 }
 
 TEST_F(EntityRefsTest, ReadIdsAreRemappedToTheirNewSlots) {
