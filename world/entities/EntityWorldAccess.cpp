@@ -149,6 +149,8 @@ CGameMapSide& GetGameMapSide() {
   return side;
 }
 
+IWorldAccess* const g_pGameMapSideAccess = &GetGameMapSide();
+
 void InstallGameMapSide() { GetEntityWorldAccess().SetMapSide(&GetGameMapSide()); }
 
 void RemoveGameMapSide() {

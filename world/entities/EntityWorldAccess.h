@@ -74,6 +74,14 @@ extern IWorldAccess* const g_pEntityTableAccess;
 inline bool IsEntityTableAccess(const IWorldAccess* access) {
   return access != nullptr && access == g_pEntityTableAccess;
 }
+// The game's map side, once the program's statics are made (none before).
+extern IWorldAccess* const g_pGameMapSideAccess;
+// Whether the access is the entity table's own with the game's map side
+// installed, whose map grid answers come from the grid's own record.
+inline bool IsEntityTableWithGameMaps(const IWorldAccess* access) {
+  return IsEntityTableAccess(access) && g_pGameMapSideAccess != nullptr &&
+         static_cast<const CEntityWorldAccess*>(access)->GetMapSide() == g_pGameMapSideAccess;
+}
 
 // The map side of a running game: the game-server map grids and the maps
 // themselves answer (grid size, origin and map from the grid; the playable

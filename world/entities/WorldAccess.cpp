@@ -40,7 +40,7 @@ SWorld* MapGridGetWorld(const CMapGrid* grid) {
   // The entity table's access with the game's map side gives a grid's map
   // entity from the grid's own record: read here directly (the line walks
   // ask this twice a walk).
-  if (IsEntityTableAccess(access) && GetEntityWorldAccess().GetMapSide() == &GetGameMapSide())
+  if (IsEntityTableWithGameMaps(access))
     return grid->m_eidMap.GetWorld();
   SMapGridInfo info;
   if (!access->GetMapGridInfo(grid, &info)) return nullptr;
