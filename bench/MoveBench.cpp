@@ -6,6 +6,7 @@
 // time the game server may spend with 1,000 units at 600 frames a second.
 #include <benchmark/benchmark.h>
 
+#include <cstdint>
 #include <cstring>
 #include <memory>
 #include <vector>
@@ -73,6 +74,9 @@ void BM_MoveThousandUnitsAcross(benchmark::State& state) {
                         0.0f, 0.0f);
     AttributeContainer* container = server->m_pAttributeContainer;
     std::size_t next = 0;
+    // Units walking (not idle) summed over the frames, counted outside the
+    // timing: the share of the 1,000 the frames really move.
+    double walkingFrames = 0.0;
     for (auto _ : state) {
       ++server->m_iServerFrame;
       // The game server brings the path finder's sector graphs up to date
@@ -82,6 +86,7 @@ void BM_MoveThousandUnitsAcross(benchmark::State& state) {
       container->Think();
       // Ten idle units a frame set out across again.
       state.PauseTiming();
+      for (SEntity* e : units) walkingFrames += g_pCAMove->IsIdle(e) ? 0.0 : 1.0;
       for (int k = 0; k < 10; ++k) {
         SEntity* e = units[next];
         next = (next + 1) % units.size();
@@ -92,9 +97,22 @@ void BM_MoveThousandUnitsAcross(benchmark::State& state) {
       state.ResumeTiming();
     }
     int moving = 0;
-    for (SEntity* e : units) moving += g_pCAMove->IsIdle(e) ? 0 : 1;
+    // Where the units stand at the end, folded into one number: a change
+    // that is only meant to be faster leaves it as it was.
+    std::uint32_t where = 2166136261u;
+    for (SEntity* e : units) {
+      moving += g_pCAMove->IsIdle(e) ? 0 : 1;
+      for (float v : {e->fpCenterPos.x, e->fpCenterPos.y, e->fpCenterPos.z}) {
+        std::uint32_t bits = 0;
+        std::memcpy(&bits, &v, sizeof bits);
+        where = (where ^ bits) * 16777619u;
+      }
+    }
     state.counters["units"] = static_cast<double>(units.size());
     state.counters["moving_at_end"] = moving;
+    state.counters["moving_on_average"] =
+        state.iterations() > 0 ? walkingFrames / static_cast<double>(state.iterations()) : 0.0;
+    state.counters["positions_check"] = static_cast<double>(where % 1000000u);
     state.counters["frames_per_second"] = benchmark::Counter(static_cast<double>(state.iterations()),
                                                              benchmark::Counter::kIsRate);
     RemoveGameMapSide();

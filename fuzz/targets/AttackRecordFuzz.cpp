@@ -1,5 +1,6 @@
 // One entity's attack record of a saved game (the part record, two weapon
-// records, the experience and the words after them), read into an archer
+// records, the experience and the words after them, the weapons in use and
+// the places in the chains), read into an archer
 // of a small game. The first byte chooses the read mode (0 or 3: a full
 // load gives the levels again from the experience), the rest is the
 // record. Whatever the bytes, the read ends in the record or in a result
@@ -133,5 +134,12 @@ VORNA_FUZZ_SEEDS(attack_record) {
   const std::vector<BYTE> fighter = game.Save();
   seeds.push_back(AttackFuzzSeed(0, fighter));
   seeds.push_back(AttackFuzzSeed(1, fighter));
+  // Mid-fight: acting, with the second weapon in use and the first
+  // readied (the tail's weapons and places), as a full load.
+  part->m_pCurrentWeapon = part->m_apWeapons[1];
+  part->m_pReadiedWeapon = part->m_apWeapons[0];
+  part->Activate();
+  part->m_pTargetingThinker->Sleep(4);
+  seeds.push_back(AttackFuzzSeed(1, game.Save()));
   return seeds;
 }

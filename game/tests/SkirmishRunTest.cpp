@@ -210,13 +210,13 @@ TEST_F(SkirmishRun, TwoProcessesPrintThePinnedOutput) {
   // Frame 630: each town hall's peasant (50 gold) has come out: 13 units.
   EXPECT_EQ(first.states[20].rfind("state 630: player 0 units 13 buildings 3 ", 0), 0u) << first.states[20];
   EXPECT_NE(first.states[20].find("player 1 units 13 buildings 3 "), std::string::npos) << first.states[20];
-  // The armies meet on the hilltop and fight: the first unit of player 0
-  // falls in battle by frame 1,500, the first of player 1 by frame 1,560
-  // (no self-kill order is given before frame 2,200).
-  EXPECT_EQ(first.states[48].rfind("state 1470: player 0 units 13 buildings 3 ", 0), 0u) << first.states[48];
-  EXPECT_NE(first.states[48].find("player 1 units 13 buildings 3 "), std::string::npos) << first.states[48];
-  EXPECT_EQ(first.states[49].rfind("state 1500: player 0 units 12 buildings 3 ", 0), 0u) << first.states[49];
+  // The armies meet on the hilltop and fight: the first unit of each side
+  // falls in battle by frame 1,560, player 0's first (no self-kill order is
+  // given before frame 2,200).
+  EXPECT_EQ(first.states[49].rfind("state 1500: player 0 units 13 buildings 3 ", 0), 0u) << first.states[49];
   EXPECT_NE(first.states[49].find("player 1 units 13 buildings 3 "), std::string::npos) << first.states[49];
+  EXPECT_EQ(first.states[50].rfind("state 1530: player 0 units 12 buildings 3 ", 0), 0u) << first.states[50];
+  EXPECT_NE(first.states[50].find("player 1 units 13 buildings 3 "), std::string::npos) << first.states[50];
   EXPECT_EQ(first.states[51].rfind("state 1560: player 0 units 12 buildings 3 ", 0), 0u) << first.states[51];
   EXPECT_NE(first.states[51].find("player 1 units 12 buildings 3 "), std::string::npos) << first.states[51];
   // Frame 2,070: each barracks has made its swordsman (90 gold) while the
@@ -225,9 +225,9 @@ TEST_F(SkirmishRun, TwoProcessesPrintThePinnedOutput) {
   EXPECT_NE(first.states[68].find("player 1 units 11 buildings 3 "), std::string::npos) << first.states[68];
   // The miners kept delivering, each woodcutter felled its oak and brought
   // four loads of wood (40); the battle and a self-kill order of each side
-  // leave 10 units each.
+  // leave 9 and 10 units.
   EXPECT_EQ(first.states.back(),
-            "state 3000: player 0 units 10 buildings 3 gold 90.0 wood 190.0 stone 0.0 mana 0.0; "
+            "state 3000: player 0 units 9 buildings 3 gold 90.0 wood 190.0 stone 0.0 mana 0.0; "
             "player 1 units 10 buildings 3 gold 90.0 wood 190.0 stone 0.0 mana 0.0");
   // The orders reached the command sum; every order could be given.
   EXPECT_NE(SkirmishPair(first.lines.front(), 4), SkirmishPair(first.lines.back(), 4));
@@ -393,33 +393,38 @@ TEST_F(SkirmishContinued, SavedWhileTheHallsTrainItAgreesToTheEnd) {
   EXPECT_NE(runs.loaded.states[10].find("player 1 units 13 buildings 3 "), std::string::npos) << runs.loaded.states[10];
 }
 
-// Saved at frame 1,471, after deliveries and spending, with the barracks
+// Saved at frame 1,501, after deliveries and spending, with the barracks
 // standing and its swordsman waiting to be made, just before the armies
 // meet on the hilltop: the save holds the players' resources, so the
 // continued players go on with what they had (before, they started again
 // from nothing), and the barracks and what it makes come back with it.
 // The miners are on their trips between the town hall and the inside of
-// their mine: their trips go on alike. The battle that follows goes on alike:
-// the running sums for its first ten gatherings (to frame 1,770), the state
-// lines for twelve (to frame 1,830); then the runs part over a state of the
-// battle the save does not carry yet, so the later gatherings are not
-// compared.
+// their mine: their trips go on alike. The battle that follows goes on alike
+// (the attackers step in the order they stepped in, with the weapons they
+// held, so their hits draw their random amounts as before): the running
+// sums for its first ten gatherings (to frame 1,800), the state lines for
+// fifteen (to frame 1,950). Then the running sums part at frame 1,830:
+// three archers of player 1 whose automatic attack ends at frame 1,821 walk
+// to their saved position (the walk their targeting queued behind the
+// attack) in the uninterrupted run, while the loaded ones find that walk
+// gone from their command queues at frame 1,822 and are sent to a new
+// attack (a state of the queued commands the save does not carry yet), so
+// the later gatherings are not compared.
 TEST_F(SkirmishContinued, SavedAfterDeliveriesThePlayersKeepTheirResources) {
-  const SPair runs = RunBoth(1471);
+  const SPair runs = RunBoth(1501);
   ASSERT_EQ(runs.whole.status, kSimExitOk) << runs.whole.errors;
   ASSERT_EQ(runs.loaded.status, kSimExitOk) << runs.loaded.errors;
-  // Frames 1,500 to 3,000.
-  ASSERT_EQ(runs.states.size(), 51u);
-  ASSERT_EQ(runs.loaded.states.size(), 51u);
-  // Player 0's first unit falls in the continued run too.
+  // Frames 1,530 to 3,000.
+  ASSERT_EQ(runs.states.size(), 50u);
+  ASSERT_EQ(runs.loaded.states.size(), 50u);
   EXPECT_EQ(runs.loaded.states.front(),
-            "state 1500: player 0 units 12 buildings 3 gold 20.0 wood 160.0 stone 0.0 mana 0.0; "
+            "state 1530: player 0 units 12 buildings 3 gold 20.0 wood 160.0 stone 0.0 mana 0.0; "
             "player 1 units 13 buildings 3 gold 0.0 wood 160.0 stone 0.0 mana 0.0");
-  // Frames 1,500 to 1,830: the deliveries, the wood and the first losses.
-  for (std::size_t i = 0; i < 12; ++i) EXPECT_EQ(runs.loaded.states[i], runs.states[i]) << i;
+  // Frames 1,530 to 1,950: the deliveries, the wood and the first losses.
+  for (std::size_t i = 0; i < 15; ++i) EXPECT_EQ(runs.loaded.states[i], runs.states[i]) << i;
   ExpectSumsAgree(runs, 10);
-  EXPECT_EQ(SkirmishFrame(runs.lines[9]), 1770);
-  EXPECT_EQ(runs.states[11].rfind("state 1830: ", 0), 0u) << runs.states[11];
+  EXPECT_EQ(SkirmishFrame(runs.lines[9]), 1800);
+  EXPECT_EQ(runs.states[14].rfind("state 1950: ", 0), 0u) << runs.states[14];
 }
 
 // ---- Damaged saves of the skirmish.

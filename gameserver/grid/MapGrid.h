@@ -183,7 +183,15 @@ class CMapGrid : public CThinker {
   // the path searches ask it for every step.)
   SMapGridCell* GetCell(int layer, LONG column, LONG row) const {
     if (layer < 0 || layer >= m_ucLayerCount || !IsInside(column, row)) return nullptr;
-    return &m_pppLayerRows[layer][row][column];
+    // The layers lie one after the other in m_pCells, rows of m_dwColumns
+    // cells (as the row tables point): computed, not looked up.
+    return m_pCells + static_cast<std::size_t>(layer) * m_dwCellsPerLayer +
+           static_cast<std::size_t>(row) * m_dwColumns + static_cast<std::size_t>(column);
+  }
+  // The cell at an index (row * m_dwColumns + column) of a layer, for
+  // callers that checked the layer and that the cell lies inside.
+  SMapGridCell* CellAtIndex(int layer, std::size_t index) const {
+    return m_pCells + static_cast<std::size_t>(layer) * m_dwCellsPerLayer + index;
   }
   bool IsInside(LONG column, LONG row) const {
     return column >= 0 && row >= 0 && static_cast<DWORD>(column) < m_dwColumns && static_cast<DWORD>(row) < m_dwRows;

@@ -18,6 +18,7 @@
 #include "world/entities/WorldAccess.h"
 #include "world/math/FastMath.h"
 #include "world/shapes/EntityDistance.h"
+#include "world/shapes/FootprintQuery.h"
 #include "world/shapes/GridShape.h"
 
 SBorderStep g_BlockBorderWalk[4][32];
@@ -60,11 +61,21 @@ CGridShape* EntityShape(const SEntity* e) {
   return e != nullptr && e->pType != nullptr ? GetEntityTypeShape(e->pType) : nullptr;
 }
 
+// CellDistanceLookup's value computed rather than read from the distance
+// table: the table holds FastSqrt of the same sums, and the goal tests of a
+// flood ask for a value from a different row of the large table nearly
+// every time, where the square-root table is small and shared.
+float PathCellDistance(LONG dx, LONG dy) {
+  const long long ax = dx < 0 ? -static_cast<long long>(dx) : dx;
+  const long long ay = dy < 0 ? -static_cast<long long>(dy) : dy;
+  return FastSqrt(static_cast<float>(ax * ax + ay * ay));
+}
+
 // Distance of a rectangle of cells to a point (0 inside).
 float RectDistance(LONG x0, LONG y0, LONG x1, LONG y1, LONG tx, LONG ty) {
   const LONG dx = tx < x0 ? x0 - tx : (tx > x1 ? tx - x1 : 0);
   const LONG dy = ty < y0 ? y0 - ty : (ty > y1 ? ty - y1 : 0);
-  return CellDistanceLookup(dx, dy);
+  return PathCellDistance(dx, dy);
 }
 
 bool Unlimited(const WaypointList& list) { return list.m_iLimit <= 0 || list.m_iCount < list.m_iLimit; }
@@ -120,15 +131,15 @@ float NearDistance(const CPathCore* core, const CPathNode* node) {
       const LONG y0 = GlobalY(node->map, r->sSectorY * 16);
       const LONG dx = tx < x0 ? x0 - tx : (tx > x0 + 15 ? tx - x0 - 15 : 0);
       const LONG dy = ty < y0 ? y0 - ty : (ty > y0 + 15 ? ty - y0 - 15 : 0);
-      if (dx >= 2 || dy >= 2) return CellDistanceLookup(dx, dy) + 6.0f;
+      if (dx >= 2 || dy >= 2) return PathCellDistance(dx, dy) + 6.0f;
       float best = kNoDistance;
       for (LONG i = 0; i < r->iCellCount; ++i)
-        best = std::min(best, CellDistanceLookup(std::abs(tx - GlobalX(node->map, r->pCells[i].x)),
+        best = std::min(best, PathCellDistance(std::abs(tx - GlobalX(node->map, r->pCells[i].x)),
                                                  std::abs(ty - GlobalY(node->map, r->pCells[i].y))));
       return best;
     }
     default:
-      return CellDistanceLookup(std::abs(tx - GlobalX(node->map, node->x)), std::abs(ty - GlobalY(node->map, node->y)));
+      return PathCellDistance(std::abs(tx - GlobalX(node->map, node->x)), std::abs(ty - GlobalY(node->map, node->y)));
   }
 }
 
@@ -145,7 +156,20 @@ void GoalNearWide(CPathCore* core, CPathNode* node) {
   }
   const SEntity* t = core->m_pTargetEntity;
   const CellPos at{node->x, node->y, 0};
-  const float d = ShapeToShapeDistance(at, core->m_Request.gridView, t->mpPos.sp, core->m_pTargetShape);
+  const CGridShape* view = core->m_Request.gridView;
+  float d;
+  if (view != nullptr && view->iKind == GRIDSHAPE_SQUARE && view->ucSizeX == 1 && !view->IsRound()) {
+    // A one-cell view's nearest cell to anything is the node's own cell,
+    // inside when it is the target's cell: only the target's shape is
+    // asked, as the shape-to-shape distance asks it.
+    const CellPos& target = t->mpPos.sp;
+    BYTE inside = static_cast<SHORT>(target.x - at.x) == 0 && static_cast<SHORT>(target.y - at.y) == 0 ? 1 : 0;
+    CellPos nearest = at;
+    if (inside == 0) GridShapeNearestCell(&nearest, target, at, core->m_pTargetShape, &inside);
+    d = inside != 0 ? 0.0f : CellDistance(SCellPoint16{at.x, at.y}, SCellPoint16{nearest.x, nearest.y});
+  } else {
+    d = ShapeToShapeDistance(at, core->m_Request.gridView, t->mpPos.sp, core->m_pTargetShape);
+  }
   RecordGoalDistance(core, node, d, core->m_fTolerance + 1.5f);
 }
 
@@ -297,6 +321,20 @@ void CPathCore::SetUp(CPathRequest& request, BYTE cellTestPolicy, BYTE highestLe
   m_iStartSectorY = request.start.sp.y / 16;
   m_iTargetSideX = m_iTargetX > GlobalX(m_pStartGrid, request.start.sp.x) ? 1 : -1;
   m_iTargetSideY = m_iTargetY > GlobalY(m_pStartGrid, request.start.sp.y) ? 1 : -1;
+  // The sectors near the start that region steps leave to cells and blocks:
+  // one sector around the start's, two towards the target.
+  m_aiNearSectors[0] = m_iStartSectorX - (m_iTargetSideX < 0 ? 2 : 1);
+  m_aiNearSectors[1] = m_iStartSectorX + (m_iTargetSideX > 0 ? 2 : 1);
+  m_aiNearSectors[2] = m_iStartSectorY - (m_iTargetSideY < 0 ? 2 : 1);
+  m_aiNearSectors[3] = m_iStartSectorY + (m_iTargetSideY > 0 ? 2 : 1);
+  // The same as cell columns and rows: x / 16 rounds towards 0, so sector
+  // 0 holds the cells -15 to 15.
+  for (int i = 0; i < 4; i += 2) {
+    const LONG first = m_aiNearSectors[i];
+    const LONG last = m_aiNearSectors[i + 1];
+    m_aiNearCells[i] = first > 0 ? first * 16 : first * 16 - 15;
+    m_aiNearCells[i + 1] = last >= 0 ? last * 16 + 15 : last * 16;
+  }
 
   if (m_pStartGrid != nullptr) {
     bool first = true;
@@ -319,6 +357,10 @@ void CPathCore::SetUp(CPathRequest& request, BYTE cellTestPolicy, BYTE highestLe
     if (first) addStart(request.start.sp.x, request.start.sp.y, 0);
   }
   if (highestLevel > 0 && m_bRegionsAllowed && m_pRegionData != nullptr) m_dwRegionBit = m_pRegionData->TakeRegionBit();
+  m_bStartGraphSteps = m_pStartGraph != nullptr && m_pMoveClass != nullptr && m_dwRegionBit != 0 &&
+                               m_pMoveClass->iLayerB >= 0 && m_pMoveClass->iLayerB < kSectorLayerCount
+                           ? 1
+                           : 0;
 }
 
 CPathNode* CPathCore::AddStartNode(BYTE kind, BYTE level, LONG x, LONG y, LONG z, CMapGrid* map, LONG val) {
@@ -364,30 +406,39 @@ CPathNode* CPathCore::AddNode(BYTE kind, BYTE level, LONG x, LONG y, LONG z, BYT
                               SPathRegionEntry* region, CPathNode* parent, SEntity* portalFrom, SEntity* portalTo,
                               float extraCost) {
   CPathNode* node = static_cast<CPathNode*>(g_PathNodePool.Take(m_Nodes));
-  std::memset(node, 0, sizeof *node);
   ++m_iNodeCount;
   if (kind == kNodeRegion) ++m_iRegionNodes;
   else ++m_iCellBlockNodes;
   if (parent == nullptr) parent = m_pCurrent;
+  // Every field is written (the callbacks below see a whole record): the
+  // step fields read 0 until the callbacks have run.
+  node->prev = nullptr;
+  node->next = nullptr;
   node->kind = kind;
   node->level = level;
   node->levelMinus1 = static_cast<BYTE>(level > 0 ? level - 1 : 0);
-  node->parent = parent;
-  node->depth = parent != nullptr ? parent->depth + 1 : 0;
+  node->direction = direction;
   node->x = static_cast<SHORT>(x);
   node->y = static_cast<SHORT>(y);
-  node->z = static_cast<SHORT>(z);
+  node->stepFlags = 0;
   node->map = map;
-  node->sweep = m_sSweep;
-  node->direction = direction;
-  node->val = parent != nullptr ? parent->val : 0;
   node->region = region;
+  node->parent = parent;
+  node->val = parent != nullptr ? parent->val : 0;
+  node->depth = parent != nullptr ? parent->depth + 1 : 0;
+  node->cell = kind == kNodeCell    ? m_Context.pLastCell
+               : kind == kNodeBlock ? map->GetCell(m_ucLayer, static_cast<LONG>(x) << level,
+                                                   static_cast<LONG>(y) << level)
+                                    : nullptr;
+  node->goalDistance = kNoDistance;
+  node->z = static_cast<SHORT>(z);
+  node->sweep = m_sSweep;
   node->portalFrom = portalFrom;
   node->portalTo = portalTo;
-  node->goalDistance = kNoDistance;
-  if (kind == kNodeCell) node->cell = m_Context.pLastCell;
-  else if (kind == kNodeBlock)
-    node->cell = map->GetCell(m_ucLayer, static_cast<LONG>(x) << level, static_cast<LONG>(y) << level);
+  node->subPath = nullptr;
+  node->stepPenalty = 0.0f;
+  node->stepSpare = 0;
+  node->reject = 0;
   float step = 0.0f;
   if (parent != nullptr) {
     step = kind == kNodeCell ? 1.0f : kind == kNodeBlock ? kBlockStepCost[level] : (region ? region->fCost : 0.0f);
@@ -525,22 +576,28 @@ void CPathCore::ExpandRegion(CPathNode* node) {
 bool CPathCore::TryRegion(LONG x, LONG y, BYTE direction, bool* handled) {
   *handled = false;
   CMapGrid* grid = m_pCurrent != nullptr ? m_pCurrent->map : m_pStartGrid;
-  IPathRegionData* data = grid == m_pStartGrid ? m_pRegionData : RegionDataOf(grid);
-  if (data == nullptr || m_pMoveClass == nullptr || m_dwRegionBit == 0) return false;
-  if (g_pfnTriggerPathSearchActive != nullptr && g_pfnTriggerPathSearchActive()) return false;
-  const LONG sx = x / 16;
-  const LONG sy = y / 16;
-  // Near the start (arithmetic only) before the sector's dirty flags.
-  if (grid == m_pStartGrid) {
-    const LONG ax = m_iTargetSideX * (sx - m_iStartSectorX) > 0 ? 2 : 1;
-    const LONG ay = m_iTargetSideY * (sy - m_iStartSectorY) > 0 ? 2 : 1;
-    if (std::abs(sx - m_iStartSectorX) <= ax && std::abs(sy - m_iStartSectorY) <= ay) return false;
-  }
   SPathRegionEntry* r;
-  if (data == m_pRegionData && m_pStartGraph != nullptr) {
-    if (m_pStartGraph->SectorDirtyAt(sx, sy)) return false;
-    r = m_pStartGraph->RegionOfCell(m_pMoveClass->iLayerB, x, y);
+  if (grid == m_pStartGrid && m_bStartGraphSteps != 0) {
+    // The start grid's sector graph, asked inline.
+    if (g_pfnTriggerPathSearchActive != nullptr && g_pfnTriggerPathSearchActive()) return false;
+    // Near the start (arithmetic only) before the sector's dirty flags.
+    if (x >= m_aiNearCells[0] && x <= m_aiNearCells[1] && y >= m_aiNearCells[2] && y <= m_aiNearCells[3])
+      return false;
+    // Outside the grid no region holds the cell; a sector outside the
+    // graph's whole sectors reads dirty.
+    const LONG sx = x / 16;
+    const LONG sy = y / 16;
+    if (!grid->IsInside(x, y) || m_pStartGraph->SectorDirtyAt(sx, sy)) return false;
+    r = m_pStartGraph->RegionOfWholeSectorCell(m_pMoveClass->iLayerB, x, y);
   } else {
+    IPathRegionData* data = grid == m_pStartGrid ? m_pRegionData : RegionDataOf(grid);
+    if (data == nullptr || m_pMoveClass == nullptr || m_dwRegionBit == 0) return false;
+    if (g_pfnTriggerPathSearchActive != nullptr && g_pfnTriggerPathSearchActive()) return false;
+    const LONG sx = x / 16;
+    const LONG sy = y / 16;
+    if (grid == m_pStartGrid && sx >= m_aiNearSectors[0] && sx <= m_aiNearSectors[1] && sy >= m_aiNearSectors[2] &&
+        sy <= m_aiNearSectors[3])
+      return false;
     if (data->IsSectorDirty(sx, sy)) return false;
     r = data->RegionAt(m_pMoveClass->iLayerB, x, y);
   }
@@ -565,29 +622,64 @@ bool CPathCore::TryStep(LONG x, LONG y, BYTE direction) {
     TryRegion(x, y, direction, &handled);
     if (handled) return true;
   }
-  // A highest level of 0 lowers every block level to 0: no block.
+  // Outside the grid the clearance reads 0 (no block) and there is no cell:
+  // refused. Inside, the cell's index serves the clearance byte and the cell.
+  if (!grid->IsInside(x, y)) {
+    ++m_aiStepStats[2];
+    return false;
+  }
+  const std::size_t index = static_cast<std::size_t>(y) * grid->m_dwColumns + static_cast<std::size_t>(x);
+  // A highest level of 0 lowers every block level to 0: no block. (The
+  // clearance block of FindBlock, for a cell inside the grid.)
   if (m_bBlocksAllowed != 0 && highest > 0) {
-    const SBlockHit block = FindBlock(grid, m_pMoveClass, m_ucLayer, x, y, highest);
-    if (block.level > 0) {
-      m_ucFoundLevel = block.level;
-      if (block.first == nullptr) return false;
+    const LONG clearanceLayer = m_pMoveClass->iLayerA;
+    const BYTE clearance = grid->m_pClearance != nullptr && clearanceLayer >= 0 &&
+                                   clearanceLayer < kMapGridClearanceLayers
+                               ? grid->m_pClearance[static_cast<std::size_t>(clearanceLayer) *
+                                                        grid->m_dwCellsPerLayer +
+                                                    index]
+                               : 0;
+    const BYTE level = clearance < highest ? clearance : highest;
+    if (level > 0) {
+      m_ucFoundLevel = level;
+      const LONG bx = x >> level;
+      const LONG by = y >> level;
+      SMapGridCell* first = m_ucLayer < grid->m_ucLayerCount
+                                ? grid->CellAtIndex(m_ucLayer, static_cast<std::size_t>(by << level) * grid->m_dwColumns +
+                                                                   static_cast<std::size_t>(bx << level))
+                                : nullptr;
+      if (first == nullptr) return false;
       ++m_aiStepStats[1];
-      if ((block.first->dwFlags & m_adwLevelBits[block.level]) != 0) return true;
-      block.first->dwFlags |= m_adwLevelBits[block.level];
-      AddNode(kNodeBlock, block.level, block.bx, block.by, 0, direction, grid, nullptr, nullptr, nullptr, nullptr,
-              0.0f);
+      if ((first->dwFlags & m_adwLevelBits[level]) != 0) return true;
+      first->dwFlags |= m_adwLevelBits[level];
+      AddNode(kNodeBlock, level, bx, by, 0, direction, grid, nullptr, nullptr, nullptr, nullptr, 0.0f);
       return true;
     }
   }
-  SMapGridCell* candidate = grid->GetCell(m_Context.iLayer, x, y);
+  SMapGridCell* candidate = m_Context.iLayer >= 0 && m_Context.iLayer < grid->m_ucLayerCount
+                                ? grid->CellAtIndex(m_Context.iLayer, index)
+                                : nullptr;
   const int quick = candidate != nullptr ? TestStepQuick(&m_Context, candidate) : 0;
   if (quick == 1) {
     AddNode(kNodeCell, 0, x, y, 0, direction, grid, nullptr, nullptr, nullptr, nullptr, 0.0f);
     return true;
   }
-  bool crossed = false;
-  if (quick == 0 || !TestStep(&m_Context, grid, x, y, &m_CrossedTo, direction, &crossed)) {
+  // A cell its footprint test refused before in this search is refused
+  // again: without cell or occupant callbacks the test asks nothing that a
+  // search changes (the mark hits that do change are not kept).
+  if (quick == 0 || (candidate->dwFlags & m_dwSecondBit) != 0) {
     ++m_aiStepStats[2];
+    return false;
+  }
+  bool crossed = false;
+  const LONG hits = m_Context.iHits;
+  if (!TestStep(&m_Context, grid, x, y, &m_CrossedTo, direction, &crossed)) {
+    ++m_aiStepStats[2];
+    if (!crossed && m_Context.iHits == hits && m_Context.pCellCallback == nullptr &&
+        m_Context.pOccupantCallback == nullptr && (candidate->ucClassBits & m_Context.ucClassMask) == 0) {
+      candidate->dwFlags |= m_dwSecondBit;
+      m_RefusedCells.push_back(candidate);
+    }
     return false;
   }
   if (crossed) {
@@ -611,9 +703,14 @@ void CPathCore::StopAt(SEntity* entity, CPathNode* node) {
 }
 
 void CPathCore::ClearMarks() {
+  constexpr DWORD kAhead = 8;
   for (SPathNodeBlock* block = m_Nodes.pFirst; block != nullptr; block = block->pNext) {
     for (DWORD i = 0; i < block->dwUsed; ++i) {
       CPathNode* node = reinterpret_cast<CPathNode*>(block->aRecords[i]);
+      // The cells lie anywhere in the grid: start loading the cell a few
+      // nodes on while this one is cleared.
+      if (i + kAhead < block->dwUsed)
+        __builtin_prefetch(reinterpret_cast<const CPathNode*>(block->aRecords[i + kAhead])->cell);
       switch (node->kind) {
         case kNodeCell:
           if (node->cell != nullptr) node->cell->dwFlags &= ~(m_dwCellBit | m_dwSecondBit);
@@ -628,6 +725,8 @@ void CPathCore::ClearMarks() {
       }
     }
   }
+  for (SMapGridCell* cell : m_RefusedCells) cell->dwFlags &= ~m_dwSecondBit;
+  m_RefusedCells.clear();
   g_PathNodePool.GiveBack(m_Nodes);
   m_pHead = m_pTail = nullptr;
   m_pCurrent = m_pNewest = m_pGoal = m_pBest = nullptr;

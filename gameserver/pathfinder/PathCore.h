@@ -3,6 +3,8 @@
 // evaluators, and the turning of the found node chain into a waypoint list.
 #pragma once
 
+#include <vector>
+
 #include "gameserver/grid/CellTests.h"
 #include "gameserver/grid/MoveClasses.h"
 #include "gameserver/pathfinder/PathRequest.h"
@@ -25,32 +27,34 @@ inline constexpr LONG kDefaultNodeLimit = 187605;
 inline constexpr BYTE kNoGoalEvaluator = 255;
 inline constexpr int kMaxFootprintStartNodes = 500;
 
+// The fields a sweep and an expansion read come first: the open-list links
+// and the cost share a cache line with what the steps of the node ask.
 struct CPathNode {
   CPathNode* prev;
   CPathNode* next;
-  LONG val;
-  SMapGridCell* cell;
-  SHORT x;
-  SHORT y;
-  SHORT z;
-  CMapGrid* map;
-  CPathNode* parent;
   float cost;
-  float goalDistance;
-  SHORT sweep;
-  BYTE direction;
   BYTE kind;
-  LONG depth;
-  SPathRegionEntry* region;
   BYTE level;
   BYTE levelMinus1;
-  BYTE reject;
+  BYTE direction;
+  SHORT x;
+  SHORT y;
+  DWORD stepFlags;
+  CMapGrid* map;
+  SPathRegionEntry* region;
+  CPathNode* parent;
+  LONG val;
+  LONG depth;
+  SMapGridCell* cell;
+  float goalDistance;
+  SHORT z;
+  SHORT sweep;
   SEntity* portalFrom;
   SEntity* portalTo;
-  DWORD stepFlags;
+  SPathLegCache* subPath;
   float stepPenalty;
   LONG stepSpare;
-  SPathLegCache* subPath;
+  BYTE reject;
 };
 static_assert(sizeof(CPathNode) <= kPathNodeSize);
 
@@ -249,6 +253,9 @@ class CPathCore {
   // The start grid's region data when it is a sector graph: its look-ups
   // are made inline.
   SectorGraph* m_pStartGraph = nullptr;
+  // The start graph answers region steps: with a region bit, a movement
+  // class and a valid sector layer of the class.
+  BYTE m_bStartGraphSteps = 0;
   LONG m_iRegionNodes = 0;
   LONG m_iCellBlockNodes = 0;
   LONG m_iStartSectorX = 0;
@@ -256,6 +263,9 @@ class CPathCore {
   CMapGrid* m_pStartGrid = nullptr;
   LONG m_iTargetSideX = 0;
   LONG m_iTargetSideY = 0;
+  // The sector columns and rows (first, last) near the start.
+  LONG m_aiNearSectors[4] = {0, -1, 0, -1};
+  LONG m_aiNearCells[4] = {0, -1, 0, -1};
 
   // Leg statistics.
   LONG m_iLegsStraight = 0;
@@ -264,9 +274,12 @@ class CPathCore {
   LONG m_iFloodNodes = 0;
   float m_fFloodRadius = 0.0f;
 
-  // Mark bits: cell, second, levels 1..3.
+  // Mark bits: cell, refused cell, levels 1..3.
   DWORD m_dwCellBit = 0;
   DWORD m_dwSecondBit = 0;
+  // The cells marked with the second bit: their footprint test refused a
+  // step onto them (cleared with the other marks).
+  std::vector<SMapGridCell*> m_RefusedCells;
   DWORD m_adwLevelBits[4] = {0, 0, 0, 0};
   DWORD m_dwRejoinBit = 0;
   SMapGridCell* m_pFarthestMarkedCell = nullptr;

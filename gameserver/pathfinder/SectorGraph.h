@@ -126,6 +126,17 @@ class SectorGraph : public IPathRegionData, public CPathFinderControlItem {
     if (number >= r.regions.size()) return nullptr;
     return &r.regions[number];
   }
+  // RegionOfCell for a cell inside the grid, of a valid sector layer, whose
+  // sector is one of the whole sectors (SectorDirtyAt reads it clean).
+  SSectorRegion* RegionOfWholeSectorCell(LONG sectorLayer, LONG x, LONG y) {
+    const BYTE number = m_RegionBytes[static_cast<size_t>(sectorLayer) * m_dwCellsPerLayer +
+                                      static_cast<size_t>(y) * m_pGrid->m_dwColumns + static_cast<size_t>(x)];
+    if (number == kNoRegion) return nullptr;
+    SSectorRecord& r = m_Records[static_cast<size_t>(sectorLayer * m_iSectorsPerLayer + (y / kSectorSize) * m_iSectorsAcross +
+                                                     x / kSectorSize)];
+    if (number >= r.regions.size()) return nullptr;
+    return &r.regions[number];
+  }
   // The segment ends of a border run (link of a region of this graph in a
   // sector layer), read again when the sector it leads into was rebuilt
   // since; null for a run that does not lead into one sector.

@@ -24,6 +24,13 @@ T* Ours(I* object) {
   return object == nullptr ? nullptr : dynamic_cast<T*>(object);
 }
 
+// The object bound already when it is the one given (no cast), else Ours.
+template <class T, class I>
+T* OursOrBound(I* object, T* bound) {
+  if (bound != nullptr && static_cast<I*>(bound) == object) return bound;
+  return Ours<T>(object);
+}
+
 template <class I>
 HRESULT HandOut(I* object, I** out) {
   *out = object;
@@ -648,7 +655,7 @@ HRESULT CNullDevice::GetRenderState(D3DRENDERSTATETYPE state, DWORD* value) {
 HRESULT CNullDevice::SetTexture(DWORD stage, IDirect3DBaseTexture9* texture) {
   CCall call("IDirect3DDevice9::SetTexture", {stage, LoggedObjectId(texture)});
   if (call.Injected()) return call.InjectedResult();
-  auto* ours = Ours<CNullTexture>(texture);
+  auto* ours = stage < XXX_D3D_SAMPLERS ? OursOrBound(texture, m_textures[stage]) : Ours<CNullTexture>(texture);
   if (stage >= XXX_D3D_SAMPLERS || (texture != nullptr && ours == nullptr) ||
       (ours != nullptr && (ours->m_pool == D3DPOOL_SYSTEMMEM || ours->m_pool == D3DPOOL_SCRATCH))) {
     return call.Finish(D3DERR_INVALIDCALL);
@@ -829,7 +836,7 @@ HRESULT CNullDevice::CreateVertexDeclaration(const D3DVERTEXELEMENT9* elements,
 HRESULT CNullDevice::SetVertexDeclaration(IDirect3DVertexDeclaration9* declaration) {
   CCall call("IDirect3DDevice9::SetVertexDeclaration", {LoggedObjectId(declaration)});
   if (call.Injected()) return call.InjectedResult();
-  auto* ours = Ours<CNullDeclaration>(declaration);
+  auto* ours = OursOrBound(declaration, m_declaration);
   if (declaration != nullptr && ours == nullptr) return call.Finish(D3DERR_INVALIDCALL);
   Rebind(m_declaration, ours);
   if (ours != nullptr) m_fvf = 0;
@@ -893,7 +900,7 @@ HRESULT CNullDevice::CreateVertexShader(const DWORD* function, IDirect3DVertexSh
 HRESULT CNullDevice::SetVertexShader(IDirect3DVertexShader9* shader) {
   CCall call("IDirect3DDevice9::SetVertexShader", {LoggedObjectId(shader)});
   if (call.Injected()) return call.InjectedResult();
-  auto* ours = Ours<CNullVertexShader>(shader);
+  auto* ours = OursOrBound(shader, m_vertexShader);
   if (shader != nullptr && ours == nullptr) return call.Finish(D3DERR_INVALIDCALL);
   Rebind(m_vertexShader, ours);
   return call.Finish(D3D_OK);
@@ -961,7 +968,7 @@ HRESULT CNullDevice::GetPixelShader(IDirect3DPixelShader9** shader) {
 HRESULT CNullDevice::SetStreamSource(UINT stream, IDirect3DVertexBuffer9* buffer, UINT offsetInBytes, UINT stride) {
   CCall call("IDirect3DDevice9::SetStreamSource", {stream, LoggedObjectId(buffer), offsetInBytes, stride});
   if (call.Injected()) return call.InjectedResult();
-  auto* ours = Ours<CNullVertexBuffer>(buffer);
+  auto* ours = stream < kMaxStreams ? OursOrBound(buffer, m_streams[stream].buffer) : Ours<CNullVertexBuffer>(buffer);
   if (stream >= kMaxStreams || stream >= m_config.caps.MaxStreams || (buffer != nullptr && ours == nullptr) ||
       stride > m_config.caps.MaxStreamStride || (ours != nullptr && offsetInBytes > ours->m_bytes.size())) {
     return call.Finish(D3DERR_INVALIDCALL);
@@ -988,7 +995,7 @@ HRESULT CNullDevice::GetStreamSource(UINT stream, IDirect3DVertexBuffer9** buffe
 HRESULT CNullDevice::SetIndices(IDirect3DIndexBuffer9* indices) {
   CCall call("IDirect3DDevice9::SetIndices", {LoggedObjectId(indices)});
   if (call.Injected()) return call.InjectedResult();
-  auto* ours = Ours<CNullIndexBuffer>(indices);
+  auto* ours = OursOrBound(indices, m_indices);
   if (indices != nullptr && ours == nullptr) return call.Finish(D3DERR_INVALIDCALL);
   Rebind(m_indices, ours);
   return call.Finish(D3D_OK);

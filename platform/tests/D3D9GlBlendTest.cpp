@@ -2,7 +2,8 @@
 // stage set-ups give alpha 1 whatever the vertices hold, which blend states
 // then leave the source as it is, and that the pixels drawn so are those
 // of the same draw without blending, while a texture with alpha still
-// blends.
+// blends; likewise which alpha tests let every opaque pixel through, and
+// that opaque pixels still meet the tests that refuse them.
 #include <cstring>
 #include <vector>
 
@@ -144,6 +145,24 @@ TEST(D3D9GlBlendRules, OnlyBlendsThatKeepTheSourceAreLeftOut) {
   }
 }
 
+TEST(D3D9GlBlendRules, AnAlphaTestPassesOpaquePixelsOnlyWhereTheByte255MeetsTheReference) {
+  struct SCase {
+    DWORD func, ref;
+    bool passes;
+  };
+  const SCase cases[] = {
+      {D3DCMP_NEVER, 0x00, false},        {D3DCMP_LESS, 0xFF, false},        {D3DCMP_EQUAL, 0xFF, true},
+      {D3DCMP_EQUAL, 0xFE, false},        {D3DCMP_LESSEQUAL, 0xFF, true},    {D3DCMP_LESSEQUAL, 0xFE, false},
+      {D3DCMP_GREATER, 0xFE, true},       {D3DCMP_GREATER, 0xFF, false},     {D3DCMP_NOTEQUAL, 0x08, true},
+      {D3DCMP_NOTEQUAL, 0xFF, false},     {D3DCMP_GREATEREQUAL, 0xFF, true}, {D3DCMP_GREATEREQUAL, 0x08, true},
+      {D3DCMP_ALWAYS, 0x00, true},        {D3DCMP_ALWAYS + 1, 0x80, true},   {D3DCMP_GREATER, 0x1FF, false},
+      {D3DCMP_EQUAL, 0x1FF, true},
+  };
+  for (const SCase& c : cases) {
+    EXPECT_EQ(XxxGlAlphaTestPassesOpaque(c.func, c.ref), c.passes) << "comparison " << c.func << ", reference " << c.ref;
+  }
+}
+
 class D3D9GlBlendTest : public D3D9GlTest {
  protected:
   // A 4 x 4 managed texture of one colour (A, R, G, B in the format).
@@ -195,6 +214,26 @@ class D3D9GlBlendTest : public D3D9GlTest {
     ASSERT_EQ(plain->size(), 64u * 32u);
   }
 
+  // The frame of a quad of the texture (its alpha the texture's) over a
+  // black background, drawn under the alpha test func against ref.
+  std::vector<DWORD> DrawAlphaTested(IDirect3DTexture9* texture, DWORD func, DWORD ref) {
+    EXPECT_EQ(m_device->Clear(0, nullptr, D3DCLEAR_TARGET, 0xFF000000u, 1.0f, 0), D3D_OK);
+    m_device->SetRenderState(D3DRS_ZENABLE, D3DZB_FALSE);
+    m_device->SetRenderState(D3DRS_ALPHABLENDENABLE, FALSE);
+    m_device->SetRenderState(D3DRS_ALPHATESTENABLE, TRUE);
+    m_device->SetRenderState(D3DRS_ALPHAFUNC, func);
+    m_device->SetRenderState(D3DRS_ALPHAREF, ref);
+    m_device->SetTexture(0, texture);
+    m_device->SetTextureStageState(0, D3DTSS_COLOROP, D3DTOP_SELECTARG1);
+    m_device->SetTextureStageState(0, D3DTSS_COLORARG1, D3DTA_TEXTURE);
+    m_device->SetTextureStageState(0, D3DTSS_ALPHAOP, D3DTOP_SELECTARG1);
+    m_device->SetTextureStageState(0, D3DTSS_ALPHAARG1, D3DTA_TEXTURE);
+    DrawRhwRectangle(8, 4, 56, 28, 0x00FFFFFFu);
+    m_device->SetTexture(0, nullptr);
+    m_device->SetRenderState(D3DRS_ALPHATESTENABLE, FALSE);
+    return Frame();
+  }
+
   void TearDown() override {
     if (m_device != nullptr) m_device->SetTexture(0, nullptr);
     D3D9GlTest::TearDown();
@@ -230,6 +269,38 @@ TEST_F(D3D9GlBlendTest, ATextureWithAlphaStillBlends) {
   };
   EXPECT_TRUE(GlChannelsNear(blended[10 * 64 + 12], half(source, 0x2060A0u), 2));
   EXPECT_TRUE(GlChannelsNear(blended[10 * 64 + 50], half(source, 0xE0C020u), 2));
+}
+
+// An opaque texture meets each alpha test as alpha 255 does: drawn where
+// 255 passes the comparison (the test then left out), refused where it
+// does not; a texture whose alpha is 0x40 is still refused by the tests
+// that 255 passes and 0x40 does not.
+TEST_F(D3D9GlBlendTest, OpaquePixelsMeetTheAlphaTestAsTheByte255) {
+  IDirect3DTexture9* opaque = SolidTexture(D3DFMT_X8R8G8B8, 0x00FF8040u);
+  IDirect3DTexture9* clear = SolidTexture(D3DFMT_A8R8G8B8, 0x40FF8040u);
+  ASSERT_NE(opaque, nullptr);
+  ASSERT_NE(clear, nullptr);
+  const struct {
+    DWORD func, ref;
+    bool opaqueDrawn, clearDrawn;
+  } cases[] = {
+      {D3DCMP_GREATEREQUAL, 0x08, true, true},  {D3DCMP_GREATEREQUAL, 0x80, true, false},
+      {D3DCMP_GREATER, 0xFF, false, false},     {D3DCMP_LESS, 0x80, false, true},
+      {D3DCMP_EQUAL, 0xFF, true, false},        {D3DCMP_NOTEQUAL, 0xFF, false, true},
+      {D3DCMP_ALWAYS, 0xFF, true, true},
+  };
+  for (const auto& c : cases) {
+    for (const bool isOpaque : {true, false}) {
+      const std::vector<DWORD> frame = DrawAlphaTested(isOpaque ? opaque : clear, c.func, c.ref);
+      ASSERT_EQ(frame.size(), 64u * 32u);
+      const bool drawn = isOpaque ? c.opaqueDrawn : c.clearDrawn;
+      EXPECT_EQ(frame[16 * 64 + 32] & 0xFFFFFFu, drawn ? 0xFF8040u : 0u)
+          << (isOpaque ? "opaque" : "alpha 0x40") << ", comparison " << c.func << ", reference " << c.ref;
+      EXPECT_EQ(frame[1 * 64 + 1] & 0xFFFFFFu, 0u);
+    }
+  }
+  opaque->Release();
+  clear->Release();
 }
 
 }  // namespace

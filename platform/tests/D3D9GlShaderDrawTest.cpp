@@ -177,6 +177,31 @@ TEST_F(D3D9GlShaderDrawTest, ConstantsAreUploadedOnlyWhereTheyChangedSinceThePro
   EXPECT_EQ(PixelAt(32, 30), 0x405060u);
 }
 
+// A program 1024 changes behind (as many as the log keeps) and one 1025
+// behind: both upload the register changed first since their last draw
+// (c1, y scaled by 2) and the one changed over and over (c8) once each.
+TEST_F(D3D9GlShaderDrawTest, ConstantsChangedLongAgoOrManyTimesAreUploadedOnceAtTheirLastValue) {
+  UseShader(kPassShader);
+  for (const UINT changes : {1024u, 1025u}) {
+    ASSERT_EQ(m_device->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, 0, 1.0f, 0), D3D_OK);
+    const float row1[4] = {0, 1, 0, 0};
+    ASSERT_EQ(m_device->SetVertexShaderConstantF(1, row1, 1), D3D_OK);
+    DrawQuad(-1.0f, 1.0f, 1.0f, -1.0f, 0xFF102030u);
+    const std::uint64_t start = XxxGlVertexConstantUploads();
+    const float doubled[4] = {0, 2, 0, 0};
+    ASSERT_EQ(m_device->SetVertexShaderConstantF(1, doubled, 1), D3D_OK);
+    for (UINT change = 1; change < changes; ++change) {
+      // Every value new, so that every call is a change.
+      const float other[4] = {static_cast<float>(change), static_cast<float>(changes), 0, 0};
+      ASSERT_EQ(m_device->SetVertexShaderConstantF(8, other, 1), D3D_OK);
+    }
+    DrawQuad(-1.0f, 0.5f, 1.0f, -0.5f, 0xFF405060u);
+    EXPECT_EQ(XxxGlVertexConstantUploads() - start, 2u) << changes << " changes";
+    EXPECT_EQ(PixelAt(32, 1), 0x405060u) << changes << " changes";
+    EXPECT_EQ(PixelAt(32, 30), 0x405060u) << changes << " changes";
+  }
+}
+
 TEST_F(D3D9GlShaderDrawTest, DrawsFromVertexBuffersTakeTheBuffersBoundAtEachDraw) {
   UseShader(kPassShader);
   ASSERT_EQ(m_device->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, 0, 1.0f, 0), D3D_OK);

@@ -49,28 +49,6 @@ DWORD AvoidOwnCommands(const SEntity* entity) {
   return all > less ? all - less : 0;
 }
 
-// Most records of the lists are far from the asking one, and the first
-// questions about each (its owner's player and flags, whether it is
-// anchored) read its entity and its Move part: those are asked for the
-// records two and one ahead of the loop before their turn.
-void AvoidPrefetch(const AreaEntity* items, int i, int count) {
-  if (i >= 2 && i - 2 < count) {
-    if (const SEntity* e = items[i - 2].pOwner) {
-      __builtin_prefetch(&e->Owner);
-      __builtin_prefetch(&e->dwFlagsExtra);
-      __builtin_prefetch(&e->apData[ED_MOVE]);
-    }
-  }
-  if (i >= 1 && i - 1 < count) {
-    if (const SEntity* e = items[i - 1].pOwner) {
-      if (const auto* part = static_cast<const MovePart*>(e->apData[ED_MOVE])) {
-        __builtin_prefetch(part);
-        __builtin_prefetch(&part->HoldPosition);
-      }
-    }
-  }
-}
-
 }  // namespace
 
 Vec2 AreaEntityList::SumUnitAvoidance(AreaEntity& me) {
@@ -90,7 +68,6 @@ Vec2 AreaEntityList::SumUnitAvoidance(AreaEntity& me) {
   Vec2 sum = {0, 0};
   for (int i = m_iCount - 1; i >= 0; --i) {
     if (i >= m_iCount) continue;
-    AvoidPrefetch(m_pItems.get(), i, m_iCount);
     AreaEntity& o = m_pItems[i];
     if (&o == &me || o.ucState == ePassiveMoving) continue;
     if (half && me.NumStopping != 0) continue;

@@ -1,5 +1,6 @@
 #include "world/areas/AreaGameHooks.h"
 
+#include "game/PlayerRecords.h"
 #include "gameserver/commands/CmdBase.h"
 #include "gameserver/commands/CommandContainer.h"
 #include "gameserver/server/GameServer.h"
@@ -13,8 +14,17 @@ void AreaGameIssuePassiveMove(SEntity* entity) {
   commands->IssuePassiveMove(CommandContainer::Alone(entity), entity->Owner, 0, kCmdFlagGSCommand | kCmdFlagPrev);
 }
 
-void InstallAreaGameHooks() { g_pfnAreaIssuePassiveMove = &AreaGameIssuePassiveMove; }
+// The player records keep the areas' values.
+static_assert(kRelationAlly == 0 && kRelationNeutral == 1 && kRelationEnemy == 2);
+
+LONG AreaGameRelation(int player, int other) { return GetPlayerRelation(player, other); }
+
+void InstallAreaGameHooks() {
+  g_pfnAreaIssuePassiveMove = &AreaGameIssuePassiveMove;
+  g_pfnAreaRelation = &AreaGameRelation;
+}
 
 void RemoveAreaGameHooks() {
   if (g_pfnAreaIssuePassiveMove == &AreaGameIssuePassiveMove) g_pfnAreaIssuePassiveMove = nullptr;
+  if (g_pfnAreaRelation == &AreaGameRelation) g_pfnAreaRelation = nullptr;
 }

@@ -1,7 +1,10 @@
-// The area records' hook into a running game: the passive move a unit is
-// given when it is asked to make room. The game server installs it when a
-// game starts or is loaded and takes it out at its end.
+// The area records' hooks into a running game: the passive move a unit is
+// given when it is asked to make room, and the players' relations (which
+// decide whether a unit is pushed as an enemy). The game server installs
+// them when a game starts or is loaded and takes them out at its end.
 #pragma once
+
+#include "platform/win32/Win32Types.h"
 
 struct SEntity;
 
@@ -9,6 +12,11 @@ struct SEntity;
 // command container, as a game-server command that goes first.
 void AreaGameIssuePassiveMove(SEntity* entity);
 
+// The relation of the player towards the other as the player records keep
+// it, in the areas' values: 0 allied, 1 neutral, 2 enemy (allied for a
+// player without a record).
+LONG AreaGameRelation(int player, int other);
+
 void InstallAreaGameHooks();
-// Takes the hook out when it is this game's (a test's own stays).
+// Takes each hook out when it is this game's (a test's own stays).
 void RemoveAreaGameHooks();

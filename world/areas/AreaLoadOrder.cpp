@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "core/ResultCodes.h"
+#include "core/ThinkerControl.h"
 #include "core/XxxException.h"
 #include "core/XxxLinkChain.h"
 #include "world/areas/AreaEntity.h"
@@ -144,6 +145,33 @@ void OrderChainByRanks(CXxxLinkChain& chain, const std::unordered_map<const CXxx
   });
   chain.UnlinkAll();
   for (CXxxLinkItem* item : items) chain.AddTail(item);
+}
+
+void SThinkerPlaces::TakeThinkers(ThinkerControl& control) {
+  DWORD rank = 0;
+  for (CXxxLinkItem* item = control.GetActiveChain().GetHead(); item != nullptr; item = item->next)
+    thinkers[static_cast<CThinker*>(item)] = {rank++, 0};
+  const DWORD wheel = control.GetWheelPos();
+  for (int slot = 0; slot < ThinkerControl::kWheelSlots; ++slot) {
+    // The wheel reaches the slot after this many frames (a whole turn for
+    // the slot it stands on).
+    DWORD left = (static_cast<DWORD>(slot) + ThinkerControl::kWheelSlots - wheel) % ThinkerControl::kWheelSlots;
+    if (left == 0) left = ThinkerControl::kWheelSlots;
+    rank = 0;
+    for (CXxxLinkItem* item = control.GetSleepSlot(slot).GetHead(); item != nullptr; item = item->next)
+      thinkers[static_cast<CThinker*>(item)] = {rank++, static_cast<BYTE>(left)};
+  }
+}
+
+SThinkerPlaces::SPlace SThinkerPlaces::PlaceOf(const CThinker* thinker) const {
+  const auto it = thinkers.find(thinker);
+  return it != thinkers.end() ? it->second : SPlace{};
+}
+
+void OrderControlByRanks(ThinkerControl& control, const std::unordered_map<const CXxxLinkItem*, DWORD>& ranks) {
+  if (ranks.empty()) return;
+  OrderChainByRanks(control.GetActiveChain(), ranks);
+  for (int slot = 0; slot < ThinkerControl::kWheelSlots; ++slot) OrderChainByRanks(control.GetSleepSlot(slot), ranks);
 }
 
 void OrderUnitListByIndices(AreaEntityList& list, const std::unordered_map<const SEntity*, DWORD>& indices) {

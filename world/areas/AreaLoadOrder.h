@@ -11,11 +11,13 @@
 
 #include "platform/win32/Win32Types.h"
 
+class CThinker;
 class CWorldStream;
 class CWorldArea;
 class CXxxLinkChain;
 class CXxxLinkItem;
 class AreaEntityList;
+class ThinkerControl;
 struct AreaEntity;
 struct SEntity;
 
@@ -42,6 +44,43 @@ DWORD AreaRecordListIndex(const AreaEntity& record);
 // Puts the items of the chain that have a rank in the order of their ranks,
 // in the places those items hold; items without a rank keep their places.
 void OrderChainByRanks(CXxxLinkChain& chain, const std::unordered_map<const CXxxLinkItem*, DWORD>& ranks);
+
+// The places of the thinkers of one or more thinker controls, taken when a
+// block is saved: each awake or sleeping thinker's place in its chain (the
+// active chain or its slot of the sleep wheel) and the frames the wheel
+// takes to reach that slot (0 for the active chain). Idle and waiting
+// thinkers have no place.
+struct SThinkerPlaces {
+  struct SPlace {
+    DWORD rank = kAreaNoPlace;
+    BYTE framesLeft = 0;
+  };
+
+  std::unordered_map<const CThinker*, SPlace> thinkers;
+
+  // Adds the thinkers of the control's active chain and sleep wheel.
+  void TakeThinkers(ThinkerControl& control);
+  // The thinker's place; no place (kAreaNoPlace) for one not taken.
+  SPlace PlaceOf(const CThinker* thinker) const;
+};
+
+// Points a controller's block order at the order while a block is read or
+// written, and back at none when the block ends (also when it throws).
+template <typename T>
+class CBlockOrderScope {
+ public:
+  CBlockOrderScope(T*& slot, T& order) : m_Slot(slot) { m_Slot = &order; }
+  ~CBlockOrderScope() { m_Slot = nullptr; }
+  CBlockOrderScope(const CBlockOrderScope&) = delete;
+  CBlockOrderScope& operator=(const CBlockOrderScope&) = delete;
+
+ private:
+  T*& m_Slot;
+};
+
+// Orders the control's active chain and every slot of its sleep wheel by
+// the ranks (OrderChainByRanks on each).
+void OrderControlByRanks(ThinkerControl& control, const std::unordered_map<const CXxxLinkItem*, DWORD>& ranks);
 
 // The same for the records of a unit list, by the indices given for their
 // entities.

@@ -22,6 +22,7 @@ class CMeasure;
 class CWeapon;
 class TargetingControl;
 class _TgActElement;
+struct SAttackBlockOrder;
 struct SEntity;
 struct SEntityType;
 struct WeaponShell;
@@ -81,6 +82,12 @@ class CAAttack : public AttributeControl {
   // An attack part for types with an attack shell.
   void CreateEntityData(SEntity* entity, const SEntityType* type) override;
   void ReleaseEntityData(SEntity* entity) override;
+  // The block; read back, the parts and the targeting thinkers are put
+  // back in the order they stepped in when it was written.
+  void SerializeBlock(CWorldStream& stream, bool allEntities) override;
+  // The places of the block being written or the ranks of the block being
+  // read; null outside the block.
+  SAttackBlockOrder* GetBlockOrder() const { return m_pBlockOrder; }
   // The block's tail: the marked weapon shell ids (see MarkShell).
   void SerializeBlockTail(CWorldStream& stream) override;
   static CAttackPart* GetAttackPart(const SEntity* entity);
@@ -246,6 +253,7 @@ class CAAttack : public AttributeControl {
   DWORD m_dwOrderCounter = 0;
   TargetingControl* m_pTargeting = nullptr;
   CAttackDebugNode* m_pDebugNode = nullptr;
+  SAttackBlockOrder* m_pBlockOrder = nullptr;
 };
 extern CAAttack* g_pCAAttack;
 // The attack-state measure group of the current Attack controller.

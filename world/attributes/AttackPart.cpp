@@ -1,6 +1,7 @@
 #include "world/attributes/AttackPart.h"
 
 #include <cmath>
+#include <unordered_map>
 
 #include "core/XxxException.h"
 #include "files/Measure.h"
@@ -10,6 +11,7 @@
 #include "gamedata/WeaponShell.h"
 #include "gameserver/server/GameServer.h"
 #include "world/areas/AreaEntity.h"
+#include "world/areas/AreaLoadOrder.h"
 #include "world/attributes/ActionChain.h"
 #include "world/attributes/AttackController.h"
 #include "world/attributes/CommandController.h"
@@ -459,6 +461,14 @@ void CAttackPart::ThinkShoting() {
 
 // ---- The record.
 
+// The stepping order of a block of attack parts. Writing: the places of
+// the controller's and the targeting control's thinkers. Reading: the rank
+// each part and targeting thinker read, applied once the block is read.
+struct SAttackBlockOrder : SThinkerPlaces {
+  std::unordered_map<const CXxxLinkItem*, DWORD> partRanks;
+  std::unordered_map<const CXxxLinkItem*, DWORD> targetingRanks;
+};
+
 void CAttackPart::SerializePart(CWorldStream& stream) {
   CAttributePart::SerializePart(stream);
   if (!stream.IsWriting() && m_ucActionState > eThinkAttackOver) AttackPartCorrupt();
@@ -503,12 +513,13 @@ void CAttackPart::SerializePart(CWorldStream& stream) {
     SerializeThinkerRecord(stream, *m_pTargetingThinker);
   else
     stream.SerializePadding(2);
+  SerializeTail(stream);
   if (stream.IsWriting()) return;
   if (count != entries || !AttackPartIsFinite(m_fTargetingReach)) AttackPartCorrupt();
   m_ucWeaponCount = count;
   if (stream.GetMode() != 3) return;
-  m_pCurrentWeapon = GetAttackTarget()->weapon;
-  m_pReadiedWeapon = GetAttackTarget()->weapon;
+  m_pCurrentWeapon = m_pLoadedCurrent;
+  m_pReadiedWeapon = m_pLoadedReadied;
   // An ordered attack keeps automatic targeting suspended, as its start
   // did.
   if (m_pTargetingThinker != nullptr && GetAttackTarget()->target.IsValid() &&
@@ -522,6 +533,74 @@ void CAttackPart::SerializePart(CWorldStream& stream) {
     m_fExperience = 0.0f;
     ApplyExperienceStep(m_pEntity, experience);
   }
+}
+
+namespace {
+
+// A weapon of the part by its shell's unique id (0: none). Read back, an
+// id none of the entity's weapons has gives none.
+CWeapon* AttackPartSaveWeapon(CWorldStream& stream, const SEntity* entity, const CWeapon* weapon) {
+  DWORD id = weapon != nullptr && weapon->m_pShell != nullptr ? weapon->m_pShell->dwUniqueId : 0u;
+  stream.SerializeU32(id);
+  if (stream.IsWriting() || id == 0) return nullptr;
+  return CAAttack::FindWeapon(entity, id);
+}
+
+}  // namespace
+
+void CAttackPart::SerializeTail(CWorldStream& stream) {
+  // The weapon in use and the weapon readied: they may differ from the
+  // target's weapon (a stopped attack keeps its readied weapon, an approach
+  // has none readied, a chosen weapon has no target yet).
+  m_pLoadedCurrent = AttackPartSaveWeapon(stream, m_pEntity, m_pCurrentWeapon);
+  m_pLoadedReadied = AttackPartSaveWeapon(stream, m_pEntity, m_pReadiedWeapon);
+  // Who hit the entity last, where it stood, when, and the game time of
+  // that hit: the automatic targeting falls back on that attacker, and a
+  // death credits it with the kill.
+  SerializeMapPos(stream, m_LastAttackerPos);
+  m_LastAttackerId.Serialize(stream);
+  stream.SerializeU32(m_dwLastAttackerFrame);
+  stream.SerializeU32(m_dwLastHitTime);
+  // The part's place in the controller's chains and the targeting thinker's
+  // in the targeting control's: the order in which they step.
+  CAAttack* attack = GetAttack();
+  SAttackBlockOrder* order = attack->GetBlockOrder();
+  SThinkerPlaces::SPlace part;
+  SThinkerPlaces::SPlace targeting;
+  if (stream.IsWriting()) {
+    // A part saved on its own takes the places as a block would.
+    SThinkerPlaces own;
+    const SThinkerPlaces* places = order;
+    if (places == nullptr) {
+      own.TakeThinkers(*attack);
+      if (attack->GetTargetingControl() != nullptr) own.TakeThinkers(*attack->GetTargetingControl());
+      places = &own;
+    }
+    part = places->PlaceOf(this);
+    targeting = places->PlaceOf(m_pTargetingThinker);
+  }
+  stream.SerializeU32(part.rank);
+  stream.SerializeU32(targeting.rank);
+  if (stream.IsWriting() || order == nullptr) return;
+  order->partRanks[this] = part.rank;
+  if (m_pTargetingThinker != nullptr) order->targetingRanks[m_pTargetingThinker] = targeting.rank;
+}
+
+void CAAttack::SerializeBlock(CWorldStream& stream, bool allEntities) {
+  SAttackBlockOrder order;
+  if (stream.IsWriting()) {
+    order.TakeThinkers(*this);
+    if (m_pTargeting != nullptr) order.TakeThinkers(*m_pTargeting);
+  }
+  {
+    const CBlockOrderScope<SAttackBlockOrder> scope(m_pBlockOrder, order);
+    AttributeControl::SerializeBlock(stream, allEntities);
+  }
+  if (stream.IsWriting()) return;
+  // Read whole: the parts and the targeting thinkers step in their saved
+  // order (a load links them in the order of the entities).
+  OrderControlByRanks(*this, order.partRanks);
+  if (m_pTargeting != nullptr) OrderControlByRanks(*m_pTargeting, order.targetingRanks);
 }
 
 void CAttackPart::Dump(std::string& text) const {

@@ -142,6 +142,10 @@ class CAttackPart : public CAttributePart {
   // The part record and the attack record (see docs/formats.md). A record
   // cut short or carrying impossible values throws 0x80048005.
   void SerializePart(CWorldStream& stream) override;
+  // The record's tail: the weapon in use and the weapon readied, the last
+  // attacker and the last hit, the part's and its targeting thinker's
+  // places in their chains (kept for the block when it is read as one).
+  void SerializeTail(CWorldStream& stream);
   void Dump(std::string& text) const override;
 
   AttackTarget* GetAttackTarget() const { return static_cast<AttackTarget*>(m_pTarget); }
@@ -201,6 +205,10 @@ class CAttackPart : public CAttributePart {
   // search writes it again).
   EntityId m_SearchFoundId;
   LONG m_lSearchFoundStep = 0;
+  // The weapons a record read names as in use and readied, taken by a full
+  // load once the whole record is read.
+  CWeapon* m_pLoadedCurrent = nullptr;
+  CWeapon* m_pLoadedReadied = nullptr;
 
  private:
   void ThinkMoving();

@@ -1,5 +1,7 @@
 #include "world/attributes/AttackPath.h"
 
+#include <cstdint>
+
 #include "core/ResultCodes.h"
 #include "core/Thinker.h"
 #include "core/XxxException.h"
@@ -13,6 +15,7 @@
 #include "world/entities/Entity.h"
 #include "world/entities/WorldAccess.h"
 #include "world/map/Map.h"
+#include "world/math/Prefetch.h"
 #include "world/math/WorldStream.h"
 
 namespace {
@@ -25,6 +28,22 @@ bool AttackPathSameTarget(const Complexid& a, const Complexid& b) {
   if (a.kind == Complexid::KIND_ENTITY) return a.eid.wId == b.eid.wId && a.eid.uqId == b.eid.uqId;
   if (a.kind == Complexid::KIND_MAPPOS) return a.mpPos.Equals(b.mpPos);
   return true;
+}
+
+// Loads the points the straight-reach search tries, in its order (from the
+// last point back by its step), up to a bounded number of cache lines.
+void AttackPathPrefetchTries(const SPathPoint* points, LONG first, LONG last, bool coarse) {
+  const LONG step = coarse ? (last - first) / 10 + 2 : 1;
+  constexpr int kAttackPathPrefetchLimit = 16;
+  const char* previousLine = nullptr;
+  int lines = 0;
+  for (LONG i = last - 1; i > first && lines < kAttackPathPrefetchLimit; i -= step) {
+    const char* line = reinterpret_cast<const char*>(reinterpret_cast<std::uintptr_t>(points + i) & ~std::uintptr_t{63});
+    if (line == previousLine) continue;
+    PrefetchForRead(points + i);
+    previousLine = line;
+    ++lines;
+  }
 }
 
 bool AttackPathSameStart(const MapPos& a, const MapPos& b) {
@@ -219,21 +238,30 @@ void CAttackPath::NextBreakpoint() {
   AdvanceTo(m_iBreakpointIndex + 1);
 }
 
-void CAttackPath::Replan(SEntity* entity, BYTE mode) {
+LONG CAttackPath::ReplanStart(BYTE mode) const {
   switch (mode) {
     case 1:
     case 4:
-      m_iBreakpointIndex = 0;
-      break;
+      return 0;
     case 2:
-      ++m_iBreakpointIndex;
-      break;
+      return m_iBreakpointIndex + 1;
     case 3:
-      m_iBreakpointIndex = m_iBreakpointIndex < 6 ? 0 : m_iBreakpointIndex - 5;
-      break;
+      return m_iBreakpointIndex < 6 ? 0 : m_iBreakpointIndex - 5;
     default:
-      break;
+      return m_iBreakpointIndex;
   }
+}
+
+void CAttackPath::PrefetchReplan(BYTE mode) const {
+  // The same points as the search below would start from.
+  const LONG count = GetPointCount();
+  const LONG first = ReplanStart(mode);
+  const LONG skipped = count >= 2 && first > 0 && first < count ? first : 0;
+  AttackPathPrefetchTries(m_Points.data() + skipped, first - skipped, count - skipped, mode != 4);
+}
+
+void CAttackPath::Replan(SEntity* entity, BYTE mode) {
+  m_iBreakpointIndex = ReplanStart(mode);
   if (g_pPathFinder == nullptr || entity == nullptr) return;
   // The straight-reach search walks the route's points as a waypoint list
   // would hold them (a blocker as a transport, never walked to), read in
@@ -244,19 +272,21 @@ void CAttackPath::Replan(SEntity* entity, BYTE mode) {
   const LONG first = m_iBreakpointIndex;
   const LONG skipped = count >= 2 && first > 0 && first < count ? first : 0;
   const SPathPoint* points = m_Points.data() + skipped;
+  const LONG last = count - skipped;
+  const bool coarse = mode != 4;
+  // A waypoint's position is its map id and cell with the cell as its
+  // float position, whatever the map's grid: made here directly, without
+  // looking the map entity up for every point tried.
   const auto pointAt = [](const void* from, LONG index, MapPos* pos) {
     const SPathPoint& point = static_cast<const SPathPoint*>(from)[index];
     if (point.IsBlocker()) return false;
-    WaypointNode node{};
-    node.map = point.id;
-    node.x = point.x;
-    node.y = point.y;
-    if (!WaypointList::IsUsable(&node)) return false;
-    *pos = WaypointPos(&node);
+    pos->eidMap = point.id;
+    pos->sp = {point.x, point.y, 0};
+    pos->FloatFromCell();
     return true;
   };
-  const LONG found = g_pPathFinder->FarthestReachablePoint(points, pointAt, count - skipped, entity, first - skipped,
-                                                           count - skipped, mode != 4);
+  const LONG found = g_pPathFinder->FarthestReachablePoint(points, pointAt, last, entity, first - skipped, last,
+                                                           coarse);
   if (found >= 0) AdvanceTo(found + skipped);
 }
 

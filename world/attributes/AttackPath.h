@@ -75,6 +75,10 @@ class CAttackPath {
   void NextBreakpoint();
   // Steps back or on by mode, then to the farthest point reachable straight.
   void Replan(SEntity* entity, BYTE mode);
+  // Loads the points a Replan in the mode would try first (their memory
+  // only: nothing changes), so that a caller with other work before the
+  // Replan gives them time to arrive.
+  void PrefetchReplan(BYTE mode) const;
   // The live blocker named before the last point, or none.
   SEntity* GetBlocker() const;
   // Moves the points before the first blocker into before and drops the
@@ -106,6 +110,10 @@ class CAttackPath {
   float m_fSize = 0.0f;
 
  private:
+  // The break-point index a Replan in the mode searches from: 0 for modes
+  // 1 and 4, one on for 2, five back (0 below 6) for 3, else unchanged.
+  LONG ReplanStart(BYTE mode) const;
+
   void FillFromPathFinder(SEntity* entity, const Complexid& target, float maxRange);
 
   std::vector<SPathPoint> m_Points;

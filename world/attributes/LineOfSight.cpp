@@ -58,6 +58,14 @@ const SSightOctant* GetSightOctants() {
       while (count < own && XxxFloatToInt(source.pEntries[count].fDistance) <= r) ++count;
       octant.aiCount[r] = r <= rv->iRange ? count : own;
     }
+    LONG reach = 0;
+    LONG counted = 0;
+    for (int r = 0; r < 31; ++r) {
+      for (; counted < octant.aiCount[r]; ++counted)
+        reach = std::max({reach, static_cast<LONG>(std::abs(source.pEntries[counted].dx)),
+                          static_cast<LONG>(std::abs(source.pEntries[counted].dy))});
+      octant.aiReach[r] = reach;
+    }
     // Each own entry's path as window offsets, so that a ray test reads
     // its cells without going through the entries.
     std::vector<LONG>& starts = table.aPathStart[k];
@@ -190,6 +198,10 @@ struct SSightWindow {
   // Each marking has its own stamp; a cell is filled on its first read.
   DWORD dwStamp = 0;
   SSightLayers layers;
+  // The map's cell summaries (the terrain heights) and its size.
+  const SMapCellSummary* pSummaries = nullptr;
+  LONG mapWidth = 0;
+  LONG mapHeight = 0;
   const SEntity* pSeer = nullptr;
   SSightWindowCell cells[kSightWindowSide * kSightWindowSide] = {};
 
@@ -223,16 +235,32 @@ struct SSightWindow {
       cell.fHeight = -std::numeric_limits<float>::infinity();
       return;
     }
-    cell.fHeight = layers.TerrainHeight(x, y);
+    // The terrain height as SSightLayers::TerrainHeight reads it.
+    cell.fHeight = pSummaries != nullptr && x < mapWidth && y < mapHeight
+                       ? pSummaries[static_cast<std::size_t>(x) + static_cast<std::size_t>(y) * mapWidth].fAvgHeight
+                       : 0.0f;
     if (layers.pWorld == nullptr) return;
     cell.pHead = layers.pWorld->GetChainHead(x, y);
+    if (cell.pHead != nullptr) FillEntities(cell);
+  }
+  // What the entities standing in the cell tell (most cells have none, and
+  // the fill above stays small without this).
+  __attribute__((noinline)) void FillEntities(SSightWindowCell& cell) const {
     int blockers = 0;
     for (SCellNode* node = cell.pHead; node != nullptr; node = node->pNext) {
       const SEntity* standing = node->pEntity;
-      if (standing == nullptr) continue;
-      if (cell.ucRaises == 0 && SightRaisesTarget(standing, pSeer)) cell.ucRaises = 1;
-      if (standing != pSeer && standing->IsShelterWorld()) cell.ucCarrier = 1;
-      if (SightMayBlockRay(standing, pSeer) && ++blockers == 1)
+      // The seer neither raises, carries nor blocks for itself.
+      if (standing == nullptr || standing == pSeer) continue;
+      // The questions of SightRaisesTarget, IsShelterWorld and
+      // SightMayBlockRay, each entity's fields read once.
+      const bool otherOwner = standing->Owner != pSeer->Owner;
+      const bool mover = standing->pAreaEntity != nullptr;
+      const SOnShelterData* shelter = standing->GetOnShelter();
+      const bool building = standing->Id.kind == 3 && standing->pType != nullptr &&
+                            (standing->pType->dwFlags & kSightTypeFlagNoBlock) == 0 && SightHasSquareBase(standing);
+      if (!mover && otherOwner && building && shelter == nullptr) cell.ucRaises = 1;
+      if (shelter != nullptr && standing->IsShelterWorld()) cell.ucCarrier = 1;
+      if (((mover && otherOwner) || building) && ++blockers == 1)
         SightBlockSpan(standing, &cell.fBlockBottom, &cell.fBlockTop);
     }
     cell.ucManyBlockers = blockers > 1 ? 1 : 0;
@@ -253,6 +281,9 @@ void SightOpenWindow(SSightWindow& window, const CSightMarker* marker, const SEn
   window.eyeY = eyeY;
   window.range = std::clamp<LONG>(range, 0, kSightMaxRange);
   window.layers = layers;
+  window.pSummaries = layers.pMap != nullptr ? layers.pMap->m_pCellSummaries : nullptr;
+  window.mapWidth = layers.pMap != nullptr ? layers.pMap->m_iWidth : 0;
+  window.mapHeight = layers.pMap != nullptr ? layers.pMap->m_iHeight : 0;
   window.pSeer = seer;
   if (++window.dwStamp == 0) {
     for (SSightWindowCell& cell : window.cells) cell.dwStamp = 0;
@@ -266,34 +297,34 @@ void SightOpenWindow(SSightWindow& window, const CSightMarker* marker, const SEn
 
 CSightCellSet::CSightCellSet(const SSightLayers& setLayers, LONG setRange) : layers(setLayers), range(setRange) {
   const SSightOctant* octants = GetSightOctants();
+  std::size_t words = 0;
   for (int k = 0; k < kSightOctantCount; ++k) {
+    aSeen.aStart[k] = words;
+    aDetected.aStart[k] = words;
     const LONG cells = octants != nullptr ? octants[k].aiCount[std::clamp<LONG>(setRange, 0, 30)] : 0;
-    const std::size_t words = (static_cast<std::size_t>(cells) + 31) / 32;
-    aSeen[k].assign(words, 0);
-    aDetected[k].assign(words, 0);
+    words += (static_cast<std::size_t>(cells) + 31) / 32;
   }
+  aSeen.aStart[kSightOctantCount] = words;
+  aDetected.aStart[kSightOctantCount] = words;
+  aSeen.words.assign(words, 0);
+  aDetected.words.assign(words, 0);
 }
 
-void CSightCellSet::Set(std::vector<DWORD>* arrays, int octant, LONG index) {
-  std::vector<DWORD>& bits = arrays[octant];
+void CSightCellSet::Set(SSightOctantBits& bits, int octant, LONG index) {
   const std::size_t word = static_cast<std::size_t>(index) / 32;
-  if (index < 0 || word >= bits.size()) return;
-  bits[word] |= 1u << (static_cast<DWORD>(index) % 32);
+  if (index < 0 || word >= bits.Size(octant)) return;
+  bits.Data(octant)[word] |= 1u << (static_cast<DWORD>(index) % 32);
   empty = 0;
 }
 
-bool CSightCellSet::Test(const std::vector<DWORD>* arrays, int octant, LONG index) {
-  const std::vector<DWORD>& bits = arrays[octant];
-  const std::size_t word = static_cast<std::size_t>(index) / 32;
-  if (index < 0 || word >= bits.size()) return false;
-  return (bits[word] & (1u << (static_cast<DWORD>(index) % 32))) != 0;
+bool CSightCellSet::Test(const SSightOctantBits& bits, int octant, LONG index) {
+  return index >= 0 && (bits.Word(octant, static_cast<std::size_t>(index) / 32) &
+                        (1u << (static_cast<DWORD>(index) % 32))) != 0;
 }
 
 void CSightCellSet::Clear() {
-  for (int k = 0; k < kSightOctantCount; ++k) {
-    std::fill(aSeen[k].begin(), aSeen[k].end(), 0u);
-    std::fill(aDetected[k].begin(), aDetected[k].end(), 0u);
-  }
+  std::fill(aSeen.words.begin(), aSeen.words.end(), 0u);
+  std::fill(aDetected.words.begin(), aDetected.words.end(), 0u);
   empty = 1;
 }
 
@@ -331,7 +362,7 @@ bool CSightMarker::ComputeNoHeightTest() const {
 
 const SSightViews& CSightMarker::ViewsFor(const SSightLayers& layers) {
   if (m_Views.pGrid == layers.pGrid) return m_Views;
-  m_Views = SSightViews();
+  m_Views.Reset();
   m_Views.pGrid = layers.pGrid;
   const CSightPart* part = CASight::GetSightPart(m_pEntity);
   if (part == nullptr || !layers.IsValid()) return m_Views;
@@ -405,6 +436,74 @@ void SightWalkFastCells(const SSightViews& views, LONG eyeX, LONG eyeY, const SS
   }
 }
 
+// Visits the entries [begin, end) of octant k that the sets hold marked,
+// set after set in index order a word of bits at a time: visit(set, x, y,
+// seen, detected), with the set's shift. Detected bits count only for a
+// detector; sets that accept refuses are passed over.
+template <typename Accept, typename Visit>
+void SightForEachSlowMark(const std::vector<std::unique_ptr<CSightCellSet>>& sets, const SSightOctant& octant, int k,
+                          LONG begin, LONG end, bool detector, LONG eyeX, LONG eyeY, Accept&& accept, Visit&& visit) {
+  if (begin >= end) return;
+  for (const std::unique_ptr<CSightCellSet>& set : sets) {
+    if (set->empty != 0 || !accept(*set)) continue;
+    const std::size_t lastWord = static_cast<std::size_t>(end - 1) / 32;
+    for (std::size_t word = static_cast<std::size_t>(begin) / 32; word <= lastWord; ++word) {
+      const DWORD seenWord = set->aSeen.Word(k, word);
+      const DWORD detectedWord = detector ? set->aDetected.Word(k, word) : 0u;
+      DWORD marked = seenWord | detectedWord;
+      const LONG first = static_cast<LONG>(word * 32);
+      if (begin > first) marked &= ~0u << (begin - first);
+      if (end - first < 32) marked &= (1u << (end - first)) - 1u;
+      while (marked != 0) {
+        const int bit = __builtin_ctz(marked);
+        marked &= marked - 1u;
+        const LONG i = first + bit;
+        visit(*set, eyeX + octant.pEntries[i].dx + set->shiftX, eyeY + octant.pEntries[i].dy + set->shiftY,
+              ((seenWord >> bit) & 1u) != 0, ((detectedWord >> bit) & 1u) != 0);
+      }
+    }
+  }
+}
+
+// An entry of an octant in a view whose rows are a given number of cells
+// long: its offset from the eye's cell and its steps from the eye.
+struct SSightViewEntry {
+  LONG offset;
+  signed char dx;
+  signed char dy;
+};
+
+// The entries of the octants for views of the width (made again for
+// another width or table).
+const std::vector<SSightViewEntry>* SightViewEntries(const SSightOctant* octants, DWORD width) {
+  static DWORD cachedWidth = 0;
+  static const RangeLine* cachedEntries[kSightOctantCount] = {};
+  static std::vector<SSightViewEntry> entries[kSightOctantCount];
+  bool same = cachedWidth == width;
+  for (int k = 0; k < kSightOctantCount && same; ++k) same = cachedEntries[k] == octants[k].pEntries;
+  if (same) return entries;
+  for (int k = 0; k < kSightOctantCount; ++k) {
+    entries[k].clear();
+    for (LONG i = 0; i < octants[k].iTotal; ++i) {
+      const RangeLine& entry = octants[k].pEntries[i];
+      entries[k].push_back({static_cast<LONG>(entry.dy) * static_cast<LONG>(width) + entry.dx, entry.dx, entry.dy});
+    }
+    // Whole words of 32 (the eye's cell stands in for the missing ones).
+    while (entries[k].size() % 32 != 0) entries[k].push_back({0, 0, 0});
+    cachedEntries[k] = octants[k].pEntries;
+  }
+  cachedWidth = width;
+  return entries;
+}
+
+// The entries [w * 32, w * 32 + 32) below n as a word of bits.
+DWORD SightWordBelow(std::size_t w, LONG n) {
+  const LONG first = static_cast<LONG>(w * 32);
+  if (n <= first) return 0u;
+  if (n - first >= 32) return ~0u;
+  return (1u << (n - first)) - 1u;
+}
+
 }  // namespace
 
 void CSightMarker::SightMarkFastCells(const SSightOctant& table, LONG n) {
@@ -414,7 +513,6 @@ void CSightMarker::SightMarkFastCells(const SSightOctant& table, LONG n) {
     if (cell->ucLitCount == 0) SightFirstSeen(views, i, cell, x, y);
     if (counting) SightCountUp(cell);
   });
-  if (m_ucDetector != 0) SightDetectFastCells(table, n, true);
 }
 
 void CSightMarker::SightUnmarkFastCells(const SSightOctant& table, LONG n) {
@@ -463,7 +561,7 @@ bool CSightMarker::AreLayersAlive(const CSightCellSet& set) const {
 }
 
 void CSightMarker::SightUnmarkAll() {
-  m_Views = SSightViews();
+  m_Views.Reset();
   const SSightOctant* octants = GetSightOctants();
   if (octants == nullptr) return;
   // Marks on a level that is gone went with it.
@@ -481,36 +579,154 @@ void CSightMarker::SightUnmarkAll() {
       m_alFastRange[k] = 0;
     }
     if (fast == range && fast != 0) continue;
-    const LONG begin = std::max<LONG>(m_alSlowStart[k], 0);
-    const LONG end = octant.aiCount[range];
-    if (begin >= end) continue;
-    for (const std::unique_ptr<CSightCellSet>& set : m_Sets) {
-      if (set->empty != 0 || !AreLayersAlive(*set)) continue;
-      // The marked entries in index order, a word of bits at a time.
-      const std::vector<DWORD>& seenBits = set->aSeen[k];
-      const std::vector<DWORD>& detectedBits = set->aDetected[k];
-      const std::size_t lastWord = static_cast<std::size_t>(end - 1) / 32;
-      for (std::size_t word = static_cast<std::size_t>(begin) / 32; word <= lastWord; ++word) {
-        const DWORD seenWord = word < seenBits.size() ? seenBits[word] : 0u;
-        const DWORD detectedWord = m_ucDetector != 0 && word < detectedBits.size() ? detectedBits[word] : 0u;
-        DWORD marked = seenWord | detectedWord;
-        const LONG first = static_cast<LONG>(word * 32);
-        if (begin > first) marked &= ~0u << (begin - first);
-        if (end - first < 32) marked &= (1u << (end - first)) - 1u;
-        while (marked != 0) {
-          const int bit = __builtin_ctz(marked);
-          marked &= marked - 1u;
-          const LONG i = first + bit;
-          const LONG x = m_sEyeX + octant.pEntries[i].dx + set->shiftX;
-          const LONG y = m_sEyeY + octant.pEntries[i].dy + set->shiftY;
-          if ((seenWord >> bit) & 1u) SightUnmarkCell(set->layers, x, y, false);
-          if ((detectedWord >> bit) & 1u) SightUnmarkCell(set->layers, x, y, true);
+    SightForEachSlowMark(
+        m_Sets, octant, k, std::max<LONG>(m_alSlowStart[k], 0), octant.aiCount[range], m_ucDetector != 0, m_sEyeX,
+        m_sEyeY, [&](const CSightCellSet& set) { return AreLayersAlive(set); },
+        [&](const CSightCellSet& set, LONG x, LONG y, bool seen, bool detected) {
+          if (seen) SightUnmarkCell(set.layers, x, y, false);
+          if (detected) SightUnmarkCell(set.layers, x, y, true);
+        });
+  }
+  for (const std::unique_ptr<CSightCellSet>& set : m_Sets) set->Clear();
+  m_Views.Reset();
+}
+
+void CSightMarker::SightMarkFoundCells(bool ownSeen) {
+  m_Views.Reset();
+  const SSightOctant* octants = GetSightOctants();
+  if (octants == nullptr || !m_Layers.IsValid() || m_Sets.empty()) return;
+  // Without them, nothing else is marked.
+  if (!ownSeen && m_ucDetector == 0 && m_Sets.size() == 1) return;
+  const CSightCellSet* own = m_Sets.front().get();
+  const LONG range = std::clamp<LONG>(m_lRange, 0, kSightMaxRange);
+  for (int k = 0; k < kSightOctantCount; ++k) {
+    const SSightOctant& octant = octants[k];
+    const LONG fast = m_alFastRange[k];
+    if (fast > 0) {
+      if (ownSeen) SightMarkFastCells(octant, octant.aiCount[fast]);
+      if (m_ucDetector != 0) SightDetectFastCells(octant, octant.aiCount[fast], true);
+    }
+    if (fast == range && fast != 0) continue;
+    SightForEachSlowMark(
+        m_Sets, octant, k, std::max<LONG>(m_alSlowStart[k], 0), octant.aiCount[range], m_ucDetector != 0, m_sEyeX,
+        m_sEyeY, [](const CSightCellSet&) { return true; },
+        [&](const CSightCellSet& set, LONG x, LONG y, bool seen, bool detected) {
+          if (seen && (ownSeen || &set != own)) SightMarkCell(set.layers, x, y, false);
+          if (detected) SightMarkCell(set.layers, x, y, true);
+        });
+  }
+}
+
+bool CSightMarker::CanRemarkInPlace(const CWorldAttribute* world, const SSightLayers& layers, LONG range) const {
+  if (g_lVisibilityMode == kVisibilityModeAllVisible || range != m_lRange || m_ucDetector != 0) return false;
+  if (world != m_pWorld || !(layers == m_Layers) || !layers.IsValid() || !IsLiveWorld(world)) return false;
+  if (m_Sets.size() != 1 || !(m_Sets.front()->layers == layers)) return false;
+  for (int k = 0; k < kSightOctantCount; ++k)
+    if (m_Sets.front()->aSeen.Size(k) > kSightOctantWords) return false;
+  // Without marks to mark over, the update marks as a first one.
+  if (m_Sets.front()->empty != 0 &&
+      std::all_of(std::begin(m_alFastRange), std::end(m_alFastRange), [](LONG fast) { return fast == 0; }))
+    return false;
+  const CSightPart* part = CASight::GetSightPart(m_pEntity);
+  if (part == nullptr || (part->m_Flags.dwBits & kSightFlagDetector) != 0) return false;
+  // The same cell as the last marking, inside the level.
+  const LONG eyeX = SightCellOf(m_pEntity->fpCenterPos.x);
+  const LONG eyeY = SightCellOf(m_pEntity->fpCenterPos.y);
+  return eyeX == m_sEyeX && eyeY == m_sEyeY && layers.IsInside(eyeX, eyeY);
+}
+
+void CSightMarker::SightRemarkOwnCells(const LONG* fastBefore, const DWORD (*seenBefore)[kSightOctantWords]) {
+  const SSightOctant* octants = GetSightOctants();
+  if (octants == nullptr) return;
+  const CSightCellSet& own = *m_Sets.front();
+  const LONG range = std::clamp<LONG>(m_lRange, 0, kSightMaxRange);
+  const LONG eyeX = m_sEyeX;
+  const LONG eyeY = m_sEyeY;
+  const SSightViews& views = ViewsFor(m_Layers);
+  for (int i = 0; i < views.count; ++i) {
+    CPlayerVisibilityLayer* view = views.apViews[i];
+    const LONG width = static_cast<LONG>(view->m_dwWidth);
+    const LONG height = static_cast<LONG>(view->m_dwHeight);
+    if (eyeX >= width || eyeY >= height) continue;
+    const std::vector<SSightViewEntry>* entries = SightViewEntries(octants, view->m_dwWidth);
+    SVisibilityCell* eye = view->m_pCells + static_cast<std::size_t>(eyeY) * static_cast<std::size_t>(width) +
+                           static_cast<std::size_t>(eyeX);
+    // The last marks are withdrawn in the order SightUnmarkAll withdraws
+    // them, then the new ones made in the order of marking. A cell that
+    // both hold and whose count is 2 to 254 would come back to where it
+    // stands through the two: it is kept as it is. (Cells outside the view
+    // are kept too: there is nothing to mark.)
+    DWORD toMark[kSightOctantCount][kSightOctantWords] = {};
+    for (int k = 0; k < kSightOctantCount; ++k) {
+      const SSightOctant& octant = octants[k];
+      const SSightViewEntry* entry = entries[k].data();
+      const LONG n = octant.aiCount[range];
+      const LONG oldFast = fastBefore[k] > 0 ? octant.aiCount[fastBefore[k]] : 0;
+      const LONG newFast = m_alFastRange[k] > 0 ? octant.aiCount[m_alFastRange[k]] : 0;
+      const std::size_t words = std::min<std::size_t>((static_cast<std::size_t>(n) + 31) / 32, kSightOctantWords);
+      const LONG reach = octant.aiReach[range];
+      const bool inside = eyeX - reach >= 0 && eyeY - reach >= 0 && eyeX + reach < width && eyeY + reach < height;
+      for (std::size_t w = 0; w < words; ++w) {
+        const DWORD before = SightWordBelow(w, oldFast) | seenBefore[k][w];
+        const DWORD after = SightWordBelow(w, newFast) | own.aSeen.Word(k, w);
+        const SSightViewEntry* wordEntries = entry + w * 32;
+        DWORD keep = 0;
+        DWORD both = before & after;
+        if (inside && both != 0 && static_cast<LONG>(w * 32 + 32) <= n) {
+          // Every cell of the word lies in the view: the counts of all 32
+          // are read in turn (no bit to find first), those of both kept.
+          for (int bit = 0; bit < 32; ++bit)
+            keep |= static_cast<DWORD>(static_cast<BYTE>(eye[wordEntries[bit].offset].ucLitCount - 2) <= 252) << bit;
+          keep &= both;
+          both = 0;
+        }
+        while (both != 0) {
+          const int bit = __builtin_ctz(both);
+          both &= both - 1u;
+          const SSightViewEntry& e = wordEntries[bit];
+          if (!inside && (static_cast<DWORD>(eyeX + e.dx) >= static_cast<DWORD>(width) ||
+                          static_cast<DWORD>(eyeY + e.dy) >= static_cast<DWORD>(height))) {
+            keep |= 1u << bit;
+            continue;
+          }
+          const BYTE count = eye[e.offset].ucLitCount;
+          if (static_cast<BYTE>(count - 2) <= 252) keep |= 1u << bit;
+        }
+        DWORD unmark = before & ~keep;
+        while (unmark != 0) {
+          const int bit = __builtin_ctz(unmark);
+          unmark &= unmark - 1u;
+          const SSightViewEntry& e = wordEntries[bit];
+          const LONG x = eyeX + e.dx;
+          const LONG y = eyeY + e.dy;
+          if (static_cast<DWORD>(x) >= static_cast<DWORD>(width) || static_cast<DWORD>(y) >= static_cast<DWORD>(height))
+            continue;
+          SVisibilityCell* cell = eye + e.offset;
+          if (cell->ucLitCount > 0) --cell->ucLitCount;
+          if (cell->ucLitCount == 0) SightLastUnseen(views, i, cell, x, y);
+        }
+        toMark[k][w] = after & ~keep;
+      }
+    }
+    for (int k = 0; k < kSightOctantCount; ++k) {
+      const SSightViewEntry* entry = entries[k].data();
+      for (std::size_t w = 0; w < kSightOctantWords; ++w) {
+        DWORD mark = toMark[k][w];
+        while (mark != 0) {
+          const int bit = __builtin_ctz(mark);
+          mark &= mark - 1u;
+          const SSightViewEntry& e = entry[w * 32 + static_cast<std::size_t>(bit)];
+          const LONG x = eyeX + e.dx;
+          const LONG y = eyeY + e.dy;
+          if (static_cast<DWORD>(x) >= static_cast<DWORD>(width) || static_cast<DWORD>(y) >= static_cast<DWORD>(height))
+            continue;
+          SVisibilityCell* cell = eye + e.offset;
+          if (cell->ucLitCount == 0) SightFirstSeen(views, i, cell, x, y);
+          SightCountUp(cell);
         }
       }
     }
   }
-  for (const std::unique_ptr<CSightCellSet>& set : m_Sets) set->Clear();
-  m_Views = SSightViews();
 }
 
 void CSightMarker::SightRelease() {
@@ -519,17 +735,32 @@ void CSightMarker::SightRelease() {
 }
 
 void CSightMarker::SightUpdate() {
-  SightUnmarkAll();
   const LONG base = m_ucLevel != 0 ? g_pCASight->GetSecondRange(m_pEntity) : g_pCASight->GetSightRange(m_pEntity);
   const CSightPart* part = CASight::GetSightPart(m_pEntity);
   const LONG bonus = part != nullptr ? XxxFloatToIntDown(part->m_fRangeBonus) : 0;
-  const LONG previous = m_lRange;
-  m_lRange = std::clamp<LONG>(base + bonus, 0, kSightMaxRange);
+  const LONG range = std::clamp<LONG>(base + bonus, 0, kSightMaxRange);
   CWorldAttribute* world = GetEntityWorld(m_pEntity);
   if (m_ucLevel != 0 && world != nullptr) world = AWorld::NextLevelOfOtherKind(world);
-  if (world == nullptr) return;
-  const SSightLayers layers = GetSightLayers(world);
-  if (!layers.IsValid()) return;
+  const SSightLayers layers = world != nullptr ? GetSightLayers(world) : SSightLayers();
+  // Marking again from the cell of the last marking, the last marks stay
+  // until the new ones are known (kept aside here), and only the cells
+  // whose marks change are written; otherwise they are withdrawn first.
+  const bool inPlace = CanRemarkInPlace(world, layers, range);
+  LONG fastBefore[kSightOctantCount] = {};
+  DWORD seenBefore[kSightOctantCount][kSightOctantWords] = {};
+  if (inPlace) {
+    CSightCellSet& own = *m_Sets.front();
+    for (int k = 0; k < kSightOctantCount; ++k) {
+      fastBefore[k] = m_alFastRange[k];
+      std::copy_n(own.aSeen.Data(k), own.aSeen.Size(k), seenBefore[k]);
+    }
+    own.Clear();
+  } else {
+    SightUnmarkAll();
+  }
+  const LONG previous = m_lRange;
+  m_lRange = range;
+  if (world == nullptr || !layers.IsValid()) return;
   if (m_lRange != previous || m_Sets.empty() || !(m_Sets.front()->layers == layers)) {
     m_Sets.clear();
     m_Sets.push_back(std::make_unique<CSightCellSet>(layers, m_lRange));
@@ -537,7 +768,9 @@ void CSightMarker::SightUpdate() {
   m_pWorld = world;
   m_Layers = layers;
   m_ucNoHeightTest = ComputeNoHeightTest() ? 1 : 0;
-  SightMarkVisibleCells();
+  SightFindVisibleCells();
+  if (inPlace) SightRemarkOwnCells(fastBefore, seenBefore);
+  SightMarkFoundCells(!inPlace);
   // Carried levels this update did not reach go.
   for (std::size_t i = m_Sets.size(); i-- > 1;)
     if (m_Sets[i]->empty != 0) m_Sets.erase(m_Sets.begin() + static_cast<std::ptrdiff_t>(i));
@@ -633,20 +866,16 @@ void CSightMarker::MarkCarriedLevels(int octant, LONG index, LONG x, LONG y, con
       *lastHeight = height;
     }
     const Vec3 target{static_cast<float>(x) + 0.5f, static_cast<float>(y) + 0.5f, height};
-    if (m_ucNoHeightTest != 0 || SightRayTest(target, entry, table, start)) {
-      SightMarkCell(carried, px, py, false);
-      set->Set(set->aSeen, octant, index);
-    }
-    if (m_ucDetector != 0) {
-      SightMarkCell(carried, px, py, true);
-      set->Set(set->aDetected, octant, index);
-    }
+    if (m_ucNoHeightTest != 0 || SightRayTest(target, entry, table, start)) set->Set(set->aSeen, octant, index);
+    if (m_ucDetector != 0) set->Set(set->aDetected, octant, index);
   }
 }
 
-void CSightMarker::SightMarkVisibleCells() {
+void CSightMarker::SightFindVisibleCells() {
   m_ucOverflow = 0;
-  m_Views = SSightViews();
+  m_Views.Reset();
+  std::fill(std::begin(m_alFastRange), std::end(m_alFastRange), 0);
+  std::fill(std::begin(m_alSlowStart), std::end(m_alSlowStart), 0);
   const CSightPart* part = CASight::GetSightPart(m_pEntity);
   m_ucDetector = part != nullptr && (part->m_Flags.dwBits & kSightFlagDetector) != 0 ? 1 : 0;
   const SSightOctant* octants = GetSightOctants();
@@ -680,7 +909,6 @@ void CSightMarker::SightMarkVisibleCells() {
     if (range < u || m_ucNoHeightTest != 0) u = range;
     LONG i = 0;
     if (u > 0) {
-      SightMarkFastCells(table, table.aiCount[u]);
       m_alFastRange[k] = u;
       if (u != range) i = table.aiCount[u];
     }
@@ -689,6 +917,9 @@ void CSightMarker::SightMarkVisibleCells() {
     bool stillVisible = true;
     LONG lastIndex = i;
     float lastHeight = -9999.0f;
+    // The own set was made for this range: its bits hold every entry.
+    DWORD* const seenBits =
+        own->aSeen.Size(k) * 32 >= static_cast<std::size_t>(table.aiCount[range]) ? own->aSeen.Data(k) : nullptr;
     for (LONG index = i; index < table.aiCount[range]; ++index) {
       const RangeLine& entry = table.pEntries[index];
       const LONG x = eyeX + entry.dx;
@@ -724,18 +955,17 @@ void CSightMarker::SightMarkVisibleCells() {
           }
       }
       const bool visible = m_ucNoHeightTest != 0 || SightRayTest(target, entry, table, u);
-      if (visible) {
-        SightMarkCell(m_Layers, x, y, false);
+      if (visible && seenBits != nullptr) {
+        seenBits[static_cast<DWORD>(index) / 32] |= 1u << (static_cast<DWORD>(index) % 32);
+        own->empty = 0;
+      } else if (visible) {
         own->Set(own->aSeen, k, index);
       } else if (stillVisible) {
         stillVisible = false;
         lastIndex = index - 1;
         lastHeight = target.z;
       }
-      if (m_ucDetector != 0) {
-        SightMarkCell(m_Layers, x, y, true);
-        own->Set(own->aDetected, k, index);
-      }
+      if (m_ucDetector != 0) own->Set(own->aDetected, k, index);
       if (carrierHere) MarkCarriedLevels(k, index, x, y, entry, u, &stillVisible, &lastIndex, &lastHeight);
     }
     // The cache: how far from this cell everything was seen.

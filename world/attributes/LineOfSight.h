@@ -6,6 +6,7 @@
 // world units); heights stay in world units.
 #pragma once
 
+#include <cstddef>
 #include <memory>
 #include <vector>
 
@@ -41,6 +42,9 @@ inline constexpr DWORD kSightFlagNoHeightTest = 0x2u;
 // the eye crosses to it.
 struct SSightOctant {
   LONG aiCount[31] = {};
+  // The farthest the entries below aiCount[r] lie from the eye along
+  // either axis.
+  LONG aiReach[31] = {};
   const RangeLine* pEntries = nullptr;
   LONG iTotal = 0;
   // The paths of the octant's own entries (below iTotal) again, as offsets
@@ -55,6 +59,9 @@ struct SSightOctant {
 // The side of the square of cells around an eye that a marking reads
 // through: every cell within the longest range.
 inline constexpr LONG kSightWindowSide = 2 * kSightMaxRange + 1;
+// The words of bits that an octant of a cell set in place of marking over
+// its last marks may hold (the entries of an octant fit in far fewer).
+inline constexpr std::size_t kSightOctantWords = 16;
 // The table of the one-cell shape's range vector (null before the shape
 // table is made). Built once.
 const SSightOctant* GetSightOctants();
@@ -82,19 +89,31 @@ SSightLayers GetSightLayers(CWorldAttribute* world);
 // level a carrier carries): its shelter map and grid, no world grid.
 SSightLayers GetEntitySightLayers(const SEntity* levelEntity);
 
+// One bit per entry of each octant's table, the words of the octants one
+// after another in one block (a marking reads and clears them together).
+struct SSightOctantBits {
+  std::vector<DWORD> words;
+  std::size_t aStart[kSightOctantCount + 1] = {};
+
+  std::size_t Size(int octant) const { return aStart[octant + 1] - aStart[octant]; }
+  // Word w of the octant, 0 past its words.
+  DWORD Word(int octant, std::size_t w) const { return w < Size(octant) ? words[aStart[octant] + w] : 0u; }
+  DWORD* Data(int octant) { return words.data() + aStart[octant]; }
+};
+
 // The cells one marker marked on one map level, per octant by their index
 // in the octant's table. A carried level's cells are the marked ones
 // shifted by the set's shift.
 struct CSightCellSet {
   CSightCellSet(const SSightLayers& layers, LONG range);
-  void Set(std::vector<DWORD>* arrays, int octant, LONG index);
-  static bool Test(const std::vector<DWORD>* arrays, int octant, LONG index);
+  void Set(SSightOctantBits& bits, int octant, LONG index);
+  static bool Test(const SSightOctantBits& bits, int octant, LONG index);
   void Clear();
 
   SSightLayers layers;
   LONG range;
-  std::vector<DWORD> aSeen[kSightOctantCount];
-  std::vector<DWORD> aDetected[kSightOctantCount];
+  SSightOctantBits aSeen;
+  SSightOctantBits aDetected;
   LONG shiftX = 0;
   LONG shiftY = 0;
   BYTE empty = 1;
@@ -113,6 +132,13 @@ struct SSightViews {
   CPlayerVisibilityLayer* apViews[27] = {};
   BYTE aucPlayers[27] = {};
   CLocalFogGrid* pFog = nullptr;
+
+  // No views gathered (the lists' entries past the count are never read).
+  void Reset() {
+    pGrid = nullptr;
+    count = 0;
+    pFog = nullptr;
+  }
 };
 
 class CSightMarker {
@@ -153,7 +179,22 @@ class CSightMarker {
   // differs from the last one asked for, and at the start of every walk).
   const SSightViews& ViewsFor(const SSightLayers& layers);
   SSightViews m_Views;
-  void SightMarkVisibleCells();
+  // The walk over the octants: finds the cells the eye sees (the fast
+  // ranges and the cell sets say which) and keeps the cache words; marks
+  // nothing.
+  void SightFindVisibleCells();
+  // Marks what the walk found, the marks of the own level's visible cells
+  // too or all but those.
+  void SightMarkFoundCells(bool ownSeen);
+  // Whether this update may mark over the marks it made last from the
+  // same cell (SightRemarkOwnCells) instead of withdrawing them first.
+  bool CanRemarkInPlace(const CWorldAttribute* world, const SSightLayers& layers, LONG range) const;
+  // The own level's visible cells marked again over the last marks (the
+  // fast ranges and visible bits before the walk): the withdrawal of each
+  // last mark and then the new marks, cell by cell the same counts,
+  // stamps, bits and fog as SightUnmarkAll followed by marking, without
+  // touching a cell whose count stays above 0 and below 255 through both.
+  void SightRemarkOwnCells(const LONG* fastBefore, const DWORD (*seenBefore)[kSightOctantWords]);
   void MarkCarriedLevels(int octant, LONG index, LONG x, LONG y, const RangeLine& entry, LONG start,
                          bool* stillVisible, LONG* lastIndex, float* lastHeight);
   bool SightRayTest(const Vec3& target, const RangeLine& entry, const SSightOctant& octant, LONG start);
@@ -171,7 +212,7 @@ class CSightMarker {
   // The fast part around the eye: the marks of the first n cells of the
   // octant table that lie inside the grid, the normal ones view after view
   // (the same marks as SightMarkCell and SightUnmarkCell give cell by
-  // cell), then a detector's.
+  // cell); withdrawing them withdraws a detector's too.
   void SightMarkFastCells(const SSightOctant& table, LONG n);
   void SightUnmarkFastCells(const SSightOctant& table, LONG n);
   void SightDetectFastCells(const SSightOctant& table, LONG n, bool mark);

@@ -507,6 +507,9 @@ bool MovePart::AdvanceOnPath(BYTE mode) {
   SEntity* e = m_pEntity;
   AreaEntity* area = Area();
   CAttackPath* path = GetPath();
+  // The route's points have mostly left the cache since the entity's last
+  // step: the ones the replan tries first load while the free cell is found.
+  path->PrefetchReplan(mode);
   FindFreeCell(nullptr);
   const LONG before = path->m_iBreakpointIndex;
   path->Replan(e, mode);

@@ -27,11 +27,7 @@
 // sleeping thinker's place in its chain (and the frames it still sleeps),
 // each stepping area's place in the Area controller's active chain.
 // Loading: what each part read, put back once the block is read.
-struct SMoveBlockOrder {
-  struct SPlace {
-    DWORD rank = kAreaNoPlace;
-    BYTE framesLeft = 0;
-  };
+struct SMoveBlockOrder : SThinkerPlaces {
   struct SLoaded {
     MovePart* part = nullptr;
     DWORD partRank = kAreaNoPlace;
@@ -41,37 +37,16 @@ struct SMoveBlockOrder {
     DWORD areaRank = kAreaNoPlace;
   };
 
-  std::unordered_map<const CThinker*, SPlace> thinkers;
   std::unordered_map<const CWorldArea*, DWORD> areaRanks;
   std::unordered_map<const CWorldArea*, DWORD> areaIndices;
   std::vector<SLoaded> loaded;
 
-  // The thinkers of the control's active chain and sleep wheel.
-  void TakeThinkers(ThinkerControl& control) {
-    DWORD rank = 0;
-    for (CXxxLinkItem* item = control.GetActiveChain().GetHead(); item != nullptr; item = item->next)
-      thinkers[static_cast<CThinker*>(item)] = {rank++, 0};
-    const DWORD wheel = control.GetWheelPos();
-    for (int slot = 0; slot < ThinkerControl::kWheelSlots; ++slot) {
-      // The wheel reaches the slot after this many frames (a whole turn
-      // for the slot it stands on).
-      DWORD left = (static_cast<DWORD>(slot) + ThinkerControl::kWheelSlots - wheel) % ThinkerControl::kWheelSlots;
-      if (left == 0) left = ThinkerControl::kWheelSlots;
-      rank = 0;
-      for (CXxxLinkItem* item = control.GetSleepSlot(slot).GetHead(); item != nullptr; item = item->next)
-        thinkers[static_cast<CThinker*>(item)] = {rank++, static_cast<BYTE>(left)};
-    }
-  }
   void TakeAreas(AArea& areas) {
     DWORD rank = 0;
     for (CXxxLinkItem* item = areas.GetActiveChain().GetHead(); item != nullptr; item = item->next)
       if (auto* area = dynamic_cast<CWorldArea*>(static_cast<CThinker*>(item))) areaRanks[area] = rank++;
     const CWorldAreaSet& set = areas.GetAreas();
     for (int i = 0; i < set.GetCount(); ++i) areaIndices[set.GetAt(i)] = static_cast<DWORD>(i);
-  }
-  SPlace PlaceOf(const CThinker* thinker) const {
-    const auto it = thinkers.find(thinker);
-    return it != thinkers.end() ? it->second : SPlace{};
   }
   DWORD AreaRank(const CWorldArea* area) const {
     const auto it = areaRanks.find(area);
@@ -331,14 +306,10 @@ void CAMove::SerializeBlock(CWorldStream& stream, bool allEntities) {
     if (g_pAArea != nullptr) order.TakeAreas(*g_pAArea);
   }
   if (!stream.IsWriting()) m_LoadedWaits.clear();
-  m_pBlockOrder = &order;
-  try {
+  {
+    const CBlockOrderScope<SMoveBlockOrder> scope(m_pBlockOrder, order);
     AttributeControl::SerializeBlock(stream, allEntities);
-  } catch (...) {
-    m_pBlockOrder = nullptr;
-    throw;
   }
-  m_pBlockOrder = nullptr;
   if (stream.IsWriting() || order.loaded.empty()) return;
   // The parts and their Follow thinkers step in their saved order, and so
   // do the records of each list and the areas that step them.
@@ -356,11 +327,8 @@ void CAMove::SerializeBlock(CWorldStream& stream, bool allEntities) {
     record->pOwnerArea->Activate();
     areaRanks[record->pOwnerArea] = l.areaRank;
   }
-  for (auto& [ranks, control] : {std::pair{&partRanks, static_cast<ThinkerControl*>(this)},
-                                 std::pair{&followRanks, m_pFollowControl.get()}}) {
-    OrderChainByRanks(control->GetActiveChain(), *ranks);
-    for (int slot = 0; slot < ThinkerControl::kWheelSlots; ++slot) OrderChainByRanks(control->GetSleepSlot(slot), *ranks);
-  }
+  OrderControlByRanks(*this, partRanks);
+  OrderControlByRanks(*m_pFollowControl, followRanks);
   for (auto& [list, indices] : lists) OrderUnitListByIndices(*list, indices);
   if (g_pAArea != nullptr) OrderChainByRanks(g_pAArea->GetActiveChain(), areaRanks);
   RestoreLoadedWaits();

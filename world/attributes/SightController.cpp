@@ -115,8 +115,7 @@ LONG CASight::GetSecondRange(const SEntity* entity) const {
 void CASight::UpdateSight(SEntity* entity) {
   CSightPart* part = GetSightPart(entity);
   if (part == nullptr) return;
-  part->ClearMarks();
-  part->UpdateView();
+  part->RemarkView();
 }
 
 void CASight::ClearMarks(SEntity* entity) {

@@ -170,6 +170,15 @@ void CSightPart::UpdateView() {
   m_vMarkedCentre = m_pEntity->fpCenterPos;
 }
 
+void CSightPart::RemarkView() {
+  // A second marker is withdrawn first: its level's marks and the view's
+  // would otherwise be withdrawn and made in another order.
+  if (m_pViewMarker == nullptr || m_pLevelMarker != nullptr || SightPartGarrisoned(m_pEntity) ||
+      m_pEntity->DeadTime != 0)
+    ClearMarks();
+  UpdateView();
+}
+
 void CSightPart::Step() {
   SEntity* entity = m_pEntity;
   if (m_ucDisabled != 0 || entity->Owner == kSightNeverUpdatingSlot || SightPartGarrisoned(entity)) {

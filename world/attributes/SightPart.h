@@ -64,6 +64,10 @@ class CSightPart : public CAttributePart {
   void Dump(std::string& text) const override;
 
   void UpdateView();
+  // The marks withdrawn and made again (ClearMarks, then UpdateView). A
+  // lone view marker marks over its own marks, which gives the same cells
+  // and writes fewer of them when it marks from the same cell again.
+  void RemarkView();
   void ReleaseRecords();
   // Clears the markers' marks without letting them go.
   void ClearMarks();

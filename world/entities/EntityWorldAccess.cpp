@@ -29,18 +29,16 @@ void RemapEntityId(const DWORD* remap, EntityId* id) {
   *id = g_pEntityTable[slot].Id;
 }
 
-SEntity* CEntityWorldAccess::GetSlot(WORD wId) {
-  if (g_pEntityTable == nullptr || wId == 0 || wId >= kEntityTableSize) return nullptr;
-  return &g_pEntityTable[wId];
-}
+SEntity* CEntityWorldAccess::GetSlot(WORD wId) { return TableSlot(wId); }
 
 EntityId CEntityWorldAccess::GetOwnId(const SEntity* entity) { return entity->Id; }
 
 // The Die data's own test joins with the Die controller.
-bool CEntityWorldAccess::IsDead(const SEntity* entity) { return entity->DeadTime != 0; }
+bool CEntityWorldAccess::IsDead(const SEntity* entity) { return TableIsDead(entity); }
 
 // In a running game: the world record of the level the entity lies on.
-SWorld* CEntityWorldAccess::GetWorld(const SEntity* entity) { return GetGameEntityWorld(entity); }
+SWorld* CEntityWorldAccess::GetWorld(const SEntity* entity) { return TableWorld(entity); }
+SWorld* CEntityWorldAccess::TableWorld(const SEntity* entity) { return GetGameEntityWorld(entity); }
 
 CMapGrid* CEntityWorldAccess::GetShelterMapGrid(const SEntity* entity) {
   const SOnShelterData* shelter = entity->GetOnShelter();
@@ -120,6 +118,8 @@ CEntityWorldAccess& GetEntityWorldAccess() {
   return access;
 }
 
+IWorldAccess* const g_pEntityTableAccess = &GetEntityWorldAccess();
+
 bool CGameMapSide::GetMapGridInfo(const CMapGrid* grid, SMapGridInfo* info) {
   if (grid == nullptr || info == nullptr) return false;
   info->width = static_cast<LONG>(grid->m_dwColumns);
@@ -148,6 +148,8 @@ CGameMapSide& GetGameMapSide() {
   static CGameMapSide side;
   return side;
 }
+
+IWorldAccess* const g_pGameMapSideAccess = &GetGameMapSide();
 
 void InstallGameMapSide() { GetEntityWorldAccess().SetMapSide(&GetGameMapSide()); }
 

@@ -4,6 +4,7 @@
 // look-up yields none).
 #pragma once
 
+#include "world/entities/EntityManager.h"
 #include "world/entities/WorldAccess.h"
 
 // Entry n: the slot in which the entity saved from slot n was re-created
@@ -17,6 +18,17 @@ void RemapEntityId(const DWORD* remap, EntityId* id);
 
 class CEntityWorldAccess : public IWorldAccess {
  public:
+  // The entity table's answers for a slot and for death, as GetSlot and
+  // IsDead give them, without the virtual call: the id look-ups use them
+  // when this access is the installed one (see IsEntityTableAccess).
+  static SEntity* TableSlot(WORD wId) {
+    if (g_pEntityTable == nullptr || wId == 0 || wId >= kEntityTableSize) return nullptr;
+    return &g_pEntityTable[wId];
+  }
+  static bool TableIsDead(const SEntity* entity) { return entity->DeadTime != 0; }
+  // The world as GetWorld answers it.
+  static SWorld* TableWorld(const SEntity* entity);
+
   void SetMapSide(IWorldAccess* mapSide) { m_pMapSide = mapSide; }
   IWorldAccess* GetMapSide() const { return m_pMapSide; }
 
@@ -55,6 +67,21 @@ class CEntityWorldAccess : public IWorldAccess {
 
 // The access the entity manager installs when nothing else is installed.
 CEntityWorldAccess& GetEntityWorldAccess();
+// That access, once the program's statics are made (none before).
+extern IWorldAccess* const g_pEntityTableAccess;
+// Whether the access is the entity table's own, whose slot, id and death
+// answers may be read from the table directly.
+inline bool IsEntityTableAccess(const IWorldAccess* access) {
+  return access != nullptr && access == g_pEntityTableAccess;
+}
+// The game's map side, once the program's statics are made (none before).
+extern IWorldAccess* const g_pGameMapSideAccess;
+// Whether the access is the entity table's own with the game's map side
+// installed, whose map grid answers come from the grid's own record.
+inline bool IsEntityTableWithGameMaps(const IWorldAccess* access) {
+  return IsEntityTableAccess(access) && g_pGameMapSideAccess != nullptr &&
+         static_cast<const CEntityWorldAccess*>(access)->GetMapSide() == g_pGameMapSideAccess;
+}
 
 // The map side of a running game: the game-server map grids and the maps
 // themselves answer (grid size, origin and map from the grid; the playable

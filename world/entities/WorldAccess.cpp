@@ -1,5 +1,8 @@
 #include "world/entities/WorldAccess.h"
 
+#include "gameserver/grid/MapGrid.h"
+#include "world/entities/EntityWorldAccess.h"
+
 namespace {
 IWorldAccess* g_pWorldAccess = nullptr;
 }  // namespace
@@ -33,7 +36,13 @@ CMapGrid* GetEntityMapGrid(const SEntity* entity) {
 
 SWorld* MapGridGetWorld(const CMapGrid* grid) {
   IWorldAccess* access = GetWorldAccess();
+  if (!access || !grid) return nullptr;
+  // The entity table's access with the game's map side gives a grid's map
+  // entity from the grid's own record: read here directly (the line walks
+  // ask this twice a walk).
+  if (IsEntityTableWithGameMaps(access))
+    return grid->m_eidMap.GetWorld();
   SMapGridInfo info;
-  if (!access || !grid || !access->GetMapGridInfo(grid, &info)) return nullptr;
+  if (!access->GetMapGridInfo(grid, &info)) return nullptr;
   return info.eidMap.GetWorld();
 }

@@ -131,16 +131,6 @@ void InitDistanceTable() {
   }
 }
 
-float CellDistanceLookup(int dx, int dy) {
-  const int ax = dx < 0 ? -dx : dx;
-  const int ay = dy < 0 ? -dy : dy;
-  if (ax < kDistanceTableSide && ay < kDistanceTableSide) {
-    return g_DistanceTable[ay * kDistanceTableSide + ax];
-  }
-  // Beyond the table: the same value the table would hold.
-  return FastSqrt(static_cast<float>(static_cast<long long>(ax) * ax + static_cast<long long>(ay) * ay));
-}
-
 float CellDistance(SCellPoint16 a, SCellPoint16 b) {
   const LONGLONG dx = static_cast<SHORT>(a.x - b.x);
   const LONGLONG dy = static_cast<SHORT>(a.y - b.y);

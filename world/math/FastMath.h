@@ -93,8 +93,15 @@ struct SCellPoint16 {
 };
 
 // Distance between two cells that differ by (dx, dy), from the distance table.
-// Differences outside the table are computed with FastSqrt instead.
-float CellDistanceLookup(int dx, int dy);
+// Differences outside the table are computed with FastSqrt instead, the
+// same value the table would hold. (Inline: the path searches' goal test
+// asks it for every node.)
+inline float CellDistanceLookup(int dx, int dy) {
+  const int ax = dx < 0 ? -dx : dx;
+  const int ay = dy < 0 ? -dy : dy;
+  if (ax < kDistanceTableSide && ay < kDistanceTableSide) return g_DistanceTable[ay * kDistanceTableSide + ax];
+  return FastSqrt(static_cast<float>(static_cast<long long>(ax) * ax + static_cast<long long>(ay) * ay));
+}
 float CellDistance(SCellPoint16 a, SCellPoint16 b);
 
 struct Vec3;

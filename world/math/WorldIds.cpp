@@ -4,6 +4,7 @@
 
 #include "core/ResultCodes.h"
 #include "core/XxxException.h"
+#include "world/entities/EntityWorldAccess.h"
 #include "world/entities/WorldAccess.h"
 #include "world/math/WorldStream.h"
 
@@ -23,18 +24,35 @@ SHORT HalfTowardZero(int v) { return static_cast<SHORT>(v / 2); }
 
 // ---- EntityId -------------------------------------------------------------
 
-SEntity* EntityId::GetRecord() const {
-  IWorldAccess* access = GetWorldAccess();
-  if (uqId == 0 || !access) return nullptr;
-  SEntity* entity = access->GetSlot(wId);
-  if (!entity || access->GetOwnId(entity).uqId != uqId) return nullptr;
+// The entity table's own access answers the slot, the id (the record's
+// own) and death from the table's records: read directly, as it would
+// answer them, these look-ups (the commonest of a frame) make no calls.
+// Each look-up asks for the installed access once.
+namespace {
+
+SEntity* IdRecordIn(IWorldAccess* access, const EntityId& id) {
+  if (id.uqId == 0 || !access) return nullptr;
+  if (IsEntityTableAccess(access)) {
+    SEntity* entity = CEntityWorldAccess::TableSlot(id.wId);
+    return entity != nullptr && entity->Id.uqId == id.uqId ? entity : nullptr;
+  }
+  SEntity* entity = access->GetSlot(id.wId);
+  if (!entity || access->GetOwnId(entity).uqId != id.uqId) return nullptr;
   return entity;
 }
 
-SEntity* EntityId::Resolve() const {
-  SEntity* entity = GetRecord();
-  return entity != nullptr && !GetWorldAccess()->IsDead(entity) ? entity : nullptr;
+SEntity* IdLivingIn(IWorldAccess* access, const EntityId& id) {
+  SEntity* entity = IdRecordIn(access, id);
+  if (entity == nullptr) return nullptr;
+  const bool dead = IsEntityTableAccess(access) ? CEntityWorldAccess::TableIsDead(entity) : access->IsDead(entity);
+  return dead ? nullptr : entity;
 }
+
+}  // namespace
+
+SEntity* EntityId::GetRecord() const { return IdRecordIn(GetWorldAccess(), *this); }
+
+SEntity* EntityId::Resolve() const { return IdLivingIn(GetWorldAccess(), *this); }
 
 ULONGLONG EntityId::GetSum() const {
   SSum64 sum;
@@ -45,8 +63,10 @@ ULONGLONG EntityId::GetSum() const {
 }
 
 SWorld* EntityId::GetWorld() const {
-  SEntity* entity = Resolve();
-  return entity ? GetWorldAccess()->GetWorld(entity) : nullptr;
+  IWorldAccess* access = GetWorldAccess();
+  SEntity* entity = IdLivingIn(access, *this);
+  if (entity == nullptr) return nullptr;
+  return IsEntityTableAccess(access) ? CEntityWorldAccess::TableWorld(entity) : access->GetWorld(entity);
 }
 
 DWORD ReadSavedIdCount(CWorldStream& stream) {
@@ -139,8 +159,9 @@ bool MapPos::Equals(const MapPos& other) const {
 }
 
 CMapGrid* MapPos::GetMapGrid() const {
-  SEntity* map = eidMap.Resolve();
-  return map ? GetWorldAccess()->GetShelterMapGrid(map) : nullptr;
+  IWorldAccess* access = GetWorldAccess();
+  SEntity* map = IdLivingIn(access, eidMap);
+  return map ? access->GetShelterMapGrid(map) : nullptr;
 }
 
 SWorld* MapPos::GetWorld() const { return eidMap.GetWorld(); }

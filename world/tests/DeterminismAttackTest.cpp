@@ -121,10 +121,10 @@ TEST(DeterminismAttack, SquadsFightTheSameTwice) {
   EXPECT_GT(first.shots, 10);
   EXPECT_GT(first.fallen, 0);
   // Pinned: the last frame's sum and check value, the shots and the fallen.
-  EXPECT_EQ(first.frames.back(), 115860684484ull);
-  EXPECT_EQ(first.checks.back(), 293567258348ull);
-  EXPECT_EQ(first.shots, 138);
-  EXPECT_EQ(first.fallen, 3);
+  EXPECT_EQ(first.frames.back(), 114745362101ull);
+  EXPECT_EQ(first.checks.back(), 293543541640ull);
+  EXPECT_EQ(first.shots, 146);
+  EXPECT_EQ(first.fallen, 4);
 }
 
 }  // namespace

@@ -655,14 +655,15 @@ TEST(DeterminismContinue, SoldiersSavedWhileClosingInFightOnAsInTheUninterrupted
                                        static_cast<SHORT>(21 + 4 * i + player), player));
         return soldiers;
       }};
-  // Saved at frame 40: the front soldiers reach each other's outlines a few
-  // frames later.
+  // Saved at frame 30: the front soldiers reach each other's outlines a few
+  // frames later (enemies keep each other at their enemy radius, so they
+  // stand by frame 40).
   int waitingAtSave = 0;
-  const SBattleRun whole = BattleRunAndCompare(skirmish, 300, 40, &waitingAtSave);
+  const SBattleRun whole = BattleRunAndCompare(skirmish, 300, 30, &waitingAtSave);
   EXPECT_GT(waitingAtSave, 0);
   // They walked and fought after the save (pinned: the frames with hits).
-  EXPECT_NE(whole.positions[40], whole.positions[50]);
-  EXPECT_EQ(BattleHitFrames(whole, 40), 23);
+  EXPECT_NE(whole.positions[30], whole.positions[40]);
+  EXPECT_EQ(BattleHitFrames(whole, 30), 16);
 }
 
 }  // namespace

@@ -161,6 +161,45 @@ TEST(PathCore, RefusedNodeIsCountedButNeverExpanded) {
   ExpectNoMarksLeft(scene);
 }
 
+// Counts the cell callbacks of one cell.
+struct CellCallbackCount {
+  std::pair<int, int> cell;
+  int calls = 0;
+  static bool OnCell(void* data, const SFootprintRecord2* record) {
+    auto* count = static_cast<CellCallbackCount*>(data);
+    if (record->x == count->cell.first && record->y == count->cell.second) ++count->calls;
+    return true;
+  }
+};
+
+TEST(PathCore, RefusedCellIsTestedAgainFromEverySideOnlyWithACellCallback) {
+  // The wall cell (1, 1) is refused from each of its four open sides. A
+  // search with a cell callback tests it every time (the callback sees each
+  // try); without one the refusals are counted all the same.
+  PathScene scene({"....", ".#..", "....", "...."});
+  CellCallbackCount count{{1, 1}};
+  CPFQueryLease lease;
+  lease.query()->Run(scene.At(0, 0), 0, nullptr, &CellCallbackCount::OnCell, nullptr, nullptr, nullptr, &count, 0, 0,
+                     0.0f, 0, nullptr, 0, nullptr, nullptr, -1, 0, nullptr);
+  EXPECT_EQ(count.calls, 4);
+  EXPECT_EQ(lease.core()->m_iLastNodeCount, 15);
+  ExpectNoMarksLeft(scene);
+  // 15 nodes try 60 steps: 14 lead to new cells, the other 46 are refused
+  // (the wall four times, the edges, the marked cells), in every search.
+  for (int run = 0; run < 2; ++run) {
+    SCOPED_TRACE(run);
+    CPathCore& core = *g_pPathCore;
+    CPathRequest request = scene.Request(0, 0, 3, 3);
+    core.SetUp(request, 0, 0, kNoDistance, kDefaultNodeLimit);
+    core.RunSweeps(false);
+    EXPECT_EQ(core.m_iNodeCount, 15);
+    EXPECT_EQ(core.m_aiStepStats[0], 60);
+    EXPECT_EQ(core.m_aiStepStats[2], 46);
+    core.Finish(nullptr, false);
+    ExpectNoMarksLeft(scene);
+  }
+}
+
 TEST(PathCore, BlockWalkSkipsTheWidthOfBlocksFoundOnItsBorder) {
   // An open 8 x 8 grid: every border try inside the grid finds a block as
   // large as the walking one and skips the rest of its side; tries outside

@@ -1156,6 +1156,7 @@ class CGlDevice final : public CNullDevice {
       MakeCurrent();
       ForgetVertexArraysOf(buffer->second);
       glDeleteBuffers(1, &buffer->second);
+      ForgetNameMemos();
       m_buffers.erase(buffer);
     }
     const auto texture = m_glTextures.find(object);
@@ -1164,6 +1165,7 @@ class CGlDevice final : public CNullDevice {
       glDeleteTextures(1, &texture->second);
       m_baseLevels.erase(texture->second);
       ForgetTextureUnits();
+      ForgetNameMemos();
       m_glTextures.erase(texture);
     }
     const auto depth = m_depthBuffers.find(object);
@@ -1286,6 +1288,7 @@ class CGlDevice final : public CNullDevice {
     m_vertexArrays.clear();
     m_lastVertexArray = 0;
     m_programMemo.clear();
+    m_lastProgramKnown = false;
     m_baseLevels.clear();
     ForgetGlState();
     for (auto& entry : m_buffers) glDeleteBuffers(1, &entry.second);
@@ -1299,6 +1302,7 @@ class CGlDevice final : public CNullDevice {
     m_shaderCache.ForgetPrograms();
     m_buffers.clear();
     m_glTextures.clear();
+    ForgetNameMemos();
     m_programs.clear();
     if (m_vao != 0) glDeleteVertexArrays(1, &m_vao);
     if (m_gammaProgram != 0) glDeleteProgram(m_gammaProgram);
@@ -1309,11 +1313,29 @@ class CGlDevice final : public CNullDevice {
     m_vao = m_memoryVertices = 0;
   }
 
+  // The last GL names GlBuffer and GlTexture gave, kept until an object's
+  // name goes.
+  struct SGlNameMemo {
+    const CNullTracked* key = nullptr;
+    GLuint name = 0;
+  };
+  void ForgetNameMemos() {
+    m_bufferMemos[0] = m_bufferMemos[1] = m_textureMemo = SGlNameMemo{};
+  }
+
   // The GL buffer of a vertex or index buffer, made with its CPU copy on
   // first use; later unlocks upload what they changed.
   GLuint GlBuffer(CNullTracked* key, const std::vector<BYTE>& bytes) {
+    // A draw asks for its index and vertex buffers: the last two answers
+    // are kept.
+    for (const SGlNameMemo& memo : m_bufferMemos) {
+      if (memo.key == key) return memo.name;
+    }
     const auto found = m_buffers.find(key);
-    if (found != m_buffers.end()) return found->second;
+    if (found != m_buffers.end()) {
+      m_bufferMemos[m_nextBufferMemo++ % 2] = SGlNameMemo{key, found->second};
+      return found->second;
+    }
     GLuint name = 0;
     glGenBuffers(1, &name);
     glBindBuffer(GL_COPY_WRITE_BUFFER, name);
@@ -1325,8 +1347,12 @@ class CGlDevice final : public CNullDevice {
   // The GL texture of a texture, made with every level's CPU copy on first
   // use; later unlocks upload their level.
   GLuint GlTexture(CNullTexture* texture) {
+    if (m_textureMemo.key == texture) return m_textureMemo.name;
     const auto found = m_glTextures.find(texture);
-    if (found != m_glTextures.end()) return found->second;
+    if (found != m_glTextures.end()) {
+      m_textureMemo = SGlNameMemo{texture, found->second};
+      return found->second;
+    }
     GLuint name = 0;
     glGenTextures(1, &name);
     ForgetTextureUnits();
@@ -1488,6 +1514,18 @@ class CGlDevice final : public CNullDevice {
     words.push_back(static_cast<DWORD>(static_cast<std::uint64_t>(address) >> 32));
     if (shader == nullptr) XxxGlAppendVertexKeyWords(vertexKey, &words);
     XxxGlAppendPixelKeyWords(pixelKey, &words);
+    // Draw after draw with the same keys: the program of the draw before.
+    if (m_lastProgramKnown && words == m_lastProgramWords) return m_lastProgram;
+    SGlProgram* const program = MemoProgram(shader, vertexKey, pixelKey, words);
+    m_lastProgramWords = words;
+    m_lastProgram = program;
+    m_lastProgramKnown = true;
+    return program;
+  }
+
+  // DrawProgram's look-up of the key words (the draw's words).
+  SGlProgram* MemoProgram(const SXxxGlTranslatedShader* shader, const SXxxGlVertexKey& vertexKey,
+                          const SXxxGlPixelKey& pixelKey, const std::vector<DWORD>& words) {
     std::uint64_t hash = 14695981039346656037ull;
     for (const DWORD word : words) {
       hash ^= word;
@@ -1635,6 +1673,13 @@ class CGlDevice final : public CNullDevice {
       } else {
         pixelKey->fogFromVertex = true;
       }
+    }
+    // An alpha test that passes every pixel the stages make is left out, so
+    // that the program does not discard (a program that may discard keeps
+    // the rasteriser from testing and writing depth before it runs).
+    if (pixelKey->alphaFunc != 0 && XxxGlAlphaTestPassesOpaque(pixelKey->alphaFunc, rs[D3DRS_ALPHAREF]) &&
+        (pixelKey->alphaFunc == D3DCMP_ALWAYS || PixelAlphaIsOne(*pixelKey))) {
+      pixelKey->alphaFunc = 0;
     }
   }
 
@@ -2061,6 +2106,9 @@ class CGlDevice final : public CNullDevice {
   std::unordered_map<GLuint, GLint> m_baseLevels;  // GL_TEXTURE_BASE_LEVEL of each GL texture as set
   std::unordered_map<std::uint64_t, SGlProgramMemo> m_programMemo;
   std::vector<DWORD> m_programWords;  // the key words of the draw under way
+  std::vector<DWORD> m_lastProgramWords;  // the key words of the last draw that looked its program up
+  SGlProgram* m_lastProgram = nullptr;    // that draw's program (null: it does not build)
+  bool m_lastProgramKnown = false;
   std::unordered_map<SGlVertexArrayKey, GLuint, SGlVertexArrayHash> m_vertexArrays;
   SGlVertexArrayKey m_lastVertexArrayKey{};  // the key of the array the last indexed or buffer draw used
   GLuint m_lastVertexArray = 0;              // that array (0: none)
@@ -2073,6 +2121,9 @@ class CGlDevice final : public CNullDevice {
   bool m_s3tc = false;
   bool m_mirrorOnce = false;
   std::unordered_map<const CNullTracked*, GLuint> m_buffers;
+  SGlNameMemo m_bufferMemos[2];
+  unsigned m_nextBufferMemo = 0;
+  SGlNameMemo m_textureMemo;
   std::unordered_map<const CNullTracked*, GLuint> m_glTextures;
   std::unordered_map<const CNullTracked*, GLuint> m_depthBuffers;
   std::unordered_map<const CNullTracked*, SDL_Window*> m_chainWindows;

@@ -427,6 +427,23 @@ bool XxxGlPixelAlphaIsOne(const SXxxGlPixelKey& key, unsigned opaqueTextures, bo
   return current;
 }
 
+bool XxxGlAlphaTestPassesOpaque(DWORD func, DWORD ref) {
+  ref &= 0xFFu;
+  switch (func) {
+    case D3DCMP_NEVER:
+    case D3DCMP_LESS:
+      return false;
+    case D3DCMP_EQUAL:
+    case D3DCMP_LESSEQUAL:
+      return ref == 0xFFu;
+    case D3DCMP_GREATER:
+    case D3DCMP_NOTEQUAL:
+      return ref != 0xFFu;
+    default:  // GREATEREQUAL, ALWAYS and values out of range
+      return true;
+  }
+}
+
 bool XxxGlBlendKeepsSource(const DWORD* rs, bool sourceAlphaOne) {
   if (rs[D3DRS_BLENDOP] != D3DBLENDOP_ADD || rs[D3DRS_SEPARATEALPHABLENDENABLE]) return false;
   const DWORD source = rs[D3DRS_SRCBLEND];

@@ -89,6 +89,11 @@ struct SXxxGlPixelKey {
 // that keep an alpha of 1 (selecting or modulating arguments that are 1)
 // count; anything else is taken as unknown (false).
 bool XxxGlPixelAlphaIsOne(const SXxxGlPixelKey& key, unsigned opaqueTextures, bool opaqueFactor);
+// Whether the alpha test (D3DRS_ALPHAFUNC func against the reference byte
+// ref) lets a pixel of alpha 1 (the byte 255) through: then it never
+// discards a pixel whose alpha is 1. A function out of range counts as
+// ALWAYS, as the pixel program takes it.
+bool XxxGlAlphaTestPassesOpaque(DWORD func, DWORD ref);
 // Whether the blend states leave the source as it is: ONE and ZERO, or
 // (with a source alpha of 1) SRCALPHA and INVSRCALPHA, added, one blend for
 // colour and alpha.

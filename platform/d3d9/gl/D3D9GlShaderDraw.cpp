@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <bit>
 
 namespace {
 
@@ -109,8 +110,14 @@ bool CXxxGlShaderCache::BindDeclaration(const std::vector<D3DVERTEXELEMENT9>& el
   return true;
 }
 
+void CXxxGlShaderCache::Changed(UINT reg) {
+  m_changes[reg] = m_nextChange;
+  m_changeLog[m_nextChange % kChangeLog] = static_cast<std::uint8_t>(reg);
+  ++m_nextChange;
+}
+
 void CXxxGlShaderCache::ConstantsChanged(UINT start, UINT count) {
-  for (UINT reg = start; reg < start + count && reg < 256; ++reg) m_changes[reg] = m_nextChange++;
+  for (UINT reg = start; reg < start + count && reg < 256; ++reg) Changed(reg);
 }
 
 void CXxxGlShaderCache::UploadConstants(GLuint program, GLint location, const float* constants) {
@@ -130,17 +137,38 @@ void CXxxGlShaderCache::UploadConstants(GLuint program, GLint location, const fl
   }
   if (record.upToDate == m_nextChange) return;
   auto& held = record.changes;
+  // The registers to upload: those whose change is newer than the
+  // program's last upload. A program that had one and is at most
+  // kChangeLog changes behind finds them in the log; any other walks
+  // every register.
+  std::uint64_t stale[4] = {};
+  if (record.upToDate != 0 && m_nextChange - record.upToDate <= kChangeLog) {
+    for (std::uint64_t change = record.upToDate; change < m_nextChange; ++change) {
+      const UINT reg = m_changeLog[change % kChangeLog];
+      // A register changed again later is counted at its last change.
+      if (m_changes[reg] == change) stale[reg / 64] |= std::uint64_t{1} << (reg % 64);
+    }
+  } else {
+    for (UINT reg = 0; reg < 256; ++reg) {
+      if (held[reg] != m_changes[reg] || held[reg] == 0) stale[reg / 64] |= std::uint64_t{1} << (reg % 64);
+    }
+  }
+  const auto isStale = [&stale](UINT reg) { return ((stale[reg / 64] >> (reg % 64)) & 1u) != 0; };
   UINT reg = 0;
   while (reg < 256) {
-    if (held[reg] == m_changes[reg] && held[reg] != 0) {
-      ++reg;
+    // Straight to the next stale register.
+    const std::uint64_t ahead = stale[reg / 64] >> (reg % 64);
+    if (ahead == 0) {
+      reg = (reg / 64 + 1) * 64;
       continue;
     }
+    reg += static_cast<UINT>(std::countr_zero(ahead));
     const UINT first = reg;
-    while (reg < 256 && (held[reg] != m_changes[reg] || held[reg] == 0)) {
+    while (reg < 256 && isStale(reg)) {
       // A register never set is uploaded once too (as the zeros it holds),
       // so that a program's first draw sees every register.
-      held[reg] = m_changes[reg] != 0 ? m_changes[reg] : (m_changes[reg] = m_nextChange++);
+      if (m_changes[reg] == 0) Changed(reg);
+      held[reg] = m_changes[reg];
       ++reg;
     }
     const UINT end = std::min<UINT>(reg, static_cast<UINT>(record.size));

@@ -56,9 +56,16 @@ class CXxxGlShaderCache {
   std::unordered_map<std::string, SXxxGlTranslatedShader> m_translations;
   std::unordered_map<std::string, bool> m_refused;
   std::unordered_map<DWORD, const SXxxGlTranslatedShader*> m_byShader;
+  // Gives the register the next change number and logs it.
+  void Changed(UINT reg);
   // Each register's change number, and per program the numbers it holds.
   std::array<std::uint64_t, 256> m_changes{};
   std::uint64_t m_nextChange = 1;
+  // The register of each of the last kChangeLog change numbers (at the
+  // number modulo kChangeLog): a program a few changes behind looks only
+  // at those instead of at every register.
+  static constexpr std::uint64_t kChangeLog = 1024;
+  std::array<std::uint8_t, kChangeLog> m_changeLog{};
   struct SHeld {
     GLint size = -1;  // uC's active length in the program
     std::array<std::uint64_t, 256> changes{};

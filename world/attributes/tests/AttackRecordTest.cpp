@@ -4,6 +4,7 @@
 // full load, and weapon lists that no longer match the shell's entries.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <vector>
@@ -24,6 +25,15 @@ void AttackRecordPutFloat(std::vector<BYTE>& out, float value) {
 }
 
 void AttackRecordPutZeros(std::vector<BYTE>& out, std::size_t n) { out.insert(out.end(), n, 0); }
+
+void AttackRecordPutU16(std::vector<BYTE>& out, WORD value) {
+  out.push_back(static_cast<BYTE>(value & 0xFF));
+  out.push_back(static_cast<BYTE>(value >> 8));
+}
+
+// Where the tail's weapon ids begin, counted from the record's end: the two
+// ids, the last attacker and hit (42 bytes), the two places.
+constexpr std::ptrdiff_t kAttackRecordWeaponsFromEnd = 8 + 42 + 8;
 
 // The record of an idle part of a shell without weapons, by hand.
 struct SAttackRecordFixture {
@@ -62,6 +72,22 @@ struct SAttackRecordFixture {
     PutU32(out, 9);  // attack order number
     out.push_back(5);  // targeting thinker: sleeps 5 frames more
     out.push_back(2);
+    PutU32(out, 0);            // no weapon in use
+    PutU32(out, 0);            // none readied
+    // The last attacker: on no map at cell (5, 6), level 0, at (2.5, 3.5,
+    // 0.0), no id, hit at frame 0x33; the last hit at game time 0x44.
+    AttackRecordPutZeros(out, 8);
+    AttackRecordPutU16(out, 5);
+    AttackRecordPutU16(out, 6);
+    AttackRecordPutU16(out, 0);
+    AttackRecordPutFloat(out, 2.5f);
+    AttackRecordPutFloat(out, 3.5f);
+    AttackRecordPutFloat(out, 0.0f);
+    AttackRecordPutZeros(out, 8);
+    PutU32(out, 0x33);
+    PutU32(out, 0x44);
+    PutU32(out, 0xFFFFFFFFu);  // the idle part has no place
+    PutU32(out, 0);            // the targeting thinker first in its slot
     return out;
   }
 };
@@ -115,7 +141,7 @@ class AttackRecordTest : public ::testing::Test {
 
 TEST_F(AttackRecordTest, AHandMadeRecordIsReadAndWrittenAgain) {
   const std::vector<BYTE> bytes = SAttackRecordFixture().Bytes();
-  ASSERT_EQ(bytes.size(), 114u);
+  ASSERT_EQ(bytes.size(), 172u);
   ASSERT_EQ(Read(tower, bytes), 0u);
   const CAttackPart* part = CAAttack::GetAttackPart(tower);
   EXPECT_EQ(part->m_dwLastShootingFrame, 0x11u);
@@ -133,6 +159,11 @@ TEST_F(AttackRecordTest, AHandMadeRecordIsReadAndWrittenAgain) {
   EXPECT_EQ(part->m_pTargetingThinker->GetState(), CThinker::SLEEP);
   EXPECT_EQ(part->m_pTargetingThinker->GetSleepFrames(), 5);
   EXPECT_EQ(part->m_dwActionFrame, 12u);
+  EXPECT_EQ(part->m_LastAttackerPos.sp.x, 5);
+  EXPECT_EQ(part->m_LastAttackerPos.sp.y, 6);
+  EXPECT_EQ(part->m_LastAttackerPos.fp.y, 3.5f);
+  EXPECT_EQ(part->m_dwLastAttackerFrame, 0x33u);
+  EXPECT_EQ(part->m_dwLastHitTime, 0x44u);
   EXPECT_EQ(Write(tower), bytes);
 }
 
@@ -208,8 +239,8 @@ TEST_F(AttackRecordWeaponsTest, ARecordWithWeaponsRoundTrips) {
   part->m_apWeapons[1]->m_fLastShotTime = 700.0f;
   part->m_apWeapons[0]->SetState(3);
   const std::vector<BYTE> bytes = Write(archer);
-  // 112 bytes and one weapon record of 206 bytes per shell entry.
-  EXPECT_EQ(bytes.size(), 114u + 2 * 206u);
+  // 172 bytes and one weapon record of 206 bytes per shell entry.
+  EXPECT_EQ(bytes.size(), 172u + 2 * 206u);
   part->m_iKillCount = 0;
   part->m_apWeapons[1]->m_fLastShotTime = 0.0f;
   part->m_apWeapons[0]->SetState(0);
@@ -218,6 +249,137 @@ TEST_F(AttackRecordWeaponsTest, ARecordWithWeaponsRoundTrips) {
   EXPECT_EQ(part->m_apWeapons[1]->m_fLastShotTime, 700.0f);
   EXPECT_EQ(part->m_apWeapons[0]->GetState(), 3);
   EXPECT_EQ(Write(archer), bytes);
+}
+
+// The weapon in use and the readied one come back as they were, also
+// where they are not the target's weapon.
+TEST_F(AttackRecordWeaponsTest, AFullLoadGivesBackTheWeaponsInUseMidFight) {
+  SEntity* near = g.Place(TT_SOLDIER, 13, 10, 2);
+  SEntity* far = g.Place(TT_SOLDIER, 60, 10, 2);
+  ASSERT_NE(near, nullptr);
+  ASSERT_NE(far, nullptr);
+  CWeapon* bowWeapon = part->m_apWeapons[0];
+  CWeapon* swordWeapon = part->m_apWeapons[1];
+  const struct {
+    const char* what;
+    SEntity* target;
+    // 0 a bow attack stepped once, 1 then stopped, 2 the sword chosen.
+    int how;
+    CWeapon* current;
+    CWeapon* readied;
+  } cases[] = {
+      {"shooting", near, 0, bowWeapon, bowWeapon},
+      {"walking up to a far target", far, 0, bowWeapon, nullptr},
+      {"stopped after a shot", near, 1, nullptr, bowWeapon},
+      {"the sword chosen without a target", nullptr, 2, swordWeapon, swordWeapon},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    part->Stop();
+    part->m_pReadiedWeapon = nullptr;
+    if (c.how == 2) {
+      CAAttack::SelectWeapon(archer, sword->dwUniqueId, 0);
+    } else {
+      ASSERT_TRUE(g_pCAAttack->StartAttack(archer, g.Target(c.target), bowWeapon, kAttackOrdered, 0, nullptr, nullptr));
+      part->Step();
+      if (c.how == 1) part->Stop();
+    }
+    ASSERT_EQ(part->m_pCurrentWeapon, c.current);
+    ASSERT_EQ(part->m_pReadiedWeapon, c.readied);
+    const std::vector<BYTE> bytes = Write(archer);
+    part->m_pCurrentWeapon = c.current == bowWeapon ? swordWeapon : bowWeapon;
+    part->m_pReadiedWeapon = c.readied == bowWeapon ? swordWeapon : bowWeapon;
+    ASSERT_EQ(Read(archer, bytes, 3), 0u);
+    EXPECT_EQ(part->m_pCurrentWeapon, c.current);
+    EXPECT_EQ(part->m_pReadiedWeapon, c.readied);
+    // Written again alike (the walker's part waited for its Move part: it
+    // reads back acting, so only the weapons are compared).
+    const std::vector<BYTE> again = Write(archer);
+    ASSERT_EQ(again.size(), bytes.size());
+    EXPECT_TRUE(std::equal(again.end() - kAttackRecordWeaponsFromEnd, again.end() - kAttackRecordWeaponsFromEnd + 8,
+                           bytes.end() - kAttackRecordWeaponsFromEnd));
+  }
+  // An id none of the weapons has reads as none.
+  std::vector<BYTE> bytes = Write(archer);
+  const std::size_t current = bytes.size() - static_cast<std::size_t>(kAttackRecordWeaponsFromEnd);
+  ASSERT_EQ(bytes[current], sword->dwUniqueId & 0xFF);
+  bytes[current] = 0x77;
+  ASSERT_EQ(Read(archer, bytes, 3), 0u);
+  EXPECT_EQ(part->m_pCurrentWeapon, nullptr);
+  EXPECT_EQ(part->m_pReadiedWeapon, swordWeapon);
+}
+
+// The last attacker and the last hit come back with the record (the
+// automatic targeting falls back on that attacker; a death credits it).
+TEST_F(AttackRecordWeaponsTest, TheLastAttackerAndTheLastHitRoundTrip) {
+  part->m_LastAttackerPos = next->mpPos;
+  part->m_LastAttackerId = next->Id;
+  part->m_dwLastAttackerFrame = 1234;
+  part->m_dwLastHitTime = 56789;
+  const std::vector<BYTE> bytes = Write(archer);
+  part->m_LastAttackerPos = MapPos();
+  part->m_LastAttackerId = EntityId();
+  part->m_dwLastAttackerFrame = 0;
+  part->m_dwLastHitTime = 0;
+  ASSERT_EQ(Read(archer, bytes), 0u);
+  EXPECT_EQ(part->m_LastAttackerId.Resolve(), next);
+  EXPECT_TRUE(part->m_LastAttackerPos.Equals(next->mpPos));
+  EXPECT_EQ(part->m_dwLastAttackerFrame, 1234u);
+  EXPECT_EQ(part->m_dwLastHitTime, 56789u);
+  EXPECT_EQ(Write(archer), bytes);
+}
+
+// The thinkers of the given set in the order the control steps them: its
+// active chain, then the slots of its sleep wheel.
+std::vector<const CThinker*> AttackRecordStepOrder(ThinkerControl& control, const std::vector<const CThinker*>& set) {
+  std::vector<const CThinker*> order;
+  auto take = [&](CXxxLinkChain& chain) {
+    for (CXxxLinkItem* item = chain.GetHead(); item != nullptr; item = item->next) {
+      const auto* thinker = static_cast<const CThinker*>(item);
+      if (std::find(set.begin(), set.end(), thinker) != set.end()) order.push_back(thinker);
+    }
+  };
+  take(control.GetActiveChain());
+  for (int slot = 0; slot < ThinkerControl::kWheelSlots; ++slot) take(control.GetSleepSlot(slot));
+  return order;
+}
+
+// A load links the parts and the targeting thinkers in the order of the
+// entities; the block puts them back in the order they stepped in.
+TEST_F(AttackRecordWeaponsTest, ALoadedBlockStepsThePartsAndTheTargetingInTheSavedOrder) {
+  SEntity* third = g.Place(TT_ARCHER, 50, 10, 1);
+  ASSERT_NE(third, nullptr);
+  CAttackPart* parts[] = {CAAttack::GetAttackPart(tower), part, CAAttack::GetAttackPart(next),
+                          CAAttack::GetAttackPart(third)};
+  // Awake: the third, then the archer; asleep in one slot: the next, then
+  // the tower. The targeting thinkers sleep in one slot: next, third, archer.
+  parts[3]->Activate();
+  parts[1]->Activate();
+  parts[2]->Sleep(4);
+  parts[0]->Sleep(4);
+  for (int i : {2, 3, 1}) parts[i]->m_pTargetingThinker->Sleep(7);
+  const std::vector<const CThinker*> partSet(std::begin(parts), std::end(parts));
+  const std::vector<const CThinker*> targetingSet{parts[1]->m_pTargetingThinker, parts[2]->m_pTargetingThinker,
+                                                  parts[3]->m_pTargetingThinker};
+  const std::vector<const CThinker*> partOrder{parts[3], parts[1], parts[2], parts[0]};
+  const std::vector<const CThinker*> targetingOrder{parts[2]->m_pTargetingThinker, parts[3]->m_pTargetingThinker,
+                                                    parts[1]->m_pTargetingThinker};
+  ASSERT_EQ(AttackRecordStepOrder(*g_pCAAttack, partSet), partOrder);
+  ASSERT_EQ(AttackRecordStepOrder(*g_pCAAttack->GetTargetingControl(), targetingSet), targetingOrder);
+  const std::vector<BYTE> saved = CAttributeTestWorld::Save(g.w.Main());
+  // A state of the chains the load must not keep.
+  for (CAttackPart* p : parts) p->Activate();
+  for (std::size_t i = 1; i < 4; ++i) parts[i]->m_pTargetingThinker->Activate();
+  for (DWORD mode : {0u, 3u}) {
+    SCOPED_TRACE(mode);
+    ASSERT_EQ(CAttributeTestWorld::Load(g.w.Main(), saved, mode), 0u);
+    EXPECT_EQ(AttackRecordStepOrder(*g_pCAAttack, partSet), partOrder);
+    EXPECT_EQ(AttackRecordStepOrder(*g_pCAAttack->GetTargetingControl(), targetingSet), targetingOrder);
+    EXPECT_EQ(parts[0]->GetState(), CThinker::SLEEP);
+    EXPECT_EQ(parts[1]->m_pTargetingThinker->GetState(), CThinker::SLEEP);
+    // Saved again, the loaded game writes what was read.
+    EXPECT_EQ(CAttributeTestWorld::Save(g.w.Main()), saved);
+  }
 }
 
 TEST_F(AttackRecordWeaponsTest, AFullLoadRebuildsTheLevelsFromTheExperience) {

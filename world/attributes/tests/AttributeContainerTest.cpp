@@ -195,6 +195,10 @@ TEST_F(AttributeContainerTest, TheBlocksOfOneUnitHaveTheirByteLayout) {
     // frames between looks, and not woken since.
     expected.push_back(static_cast<BYTE>(e->Id.wId % 30));
     expected.push_back(CThinker::SLEEP);
+    PutZeros(expected, 8);          // no weapon in use, none readied
+    PutZeros(expected, 26 + 8 + 4 + 4);  // no last attacker, no hit
+    PutU32(expected, 0xFFFFFFFFu);  // the idle part has no place
+    PutU32(expected, 0);            // first in its slot of the wheel
   }
   PutZeros(expected, 8);
   PutZeros(expected, 8);  // Area

@@ -1249,4 +1249,81 @@ TEST_F(SightTest, MixedOwnersOnHillsMarkWithTheCacheAtLeastWhatRayTestsMark) {
   EXPECT_EQ(AllCounts(), 0u);
 }
 
+// Marking again from the same cell marks over the last marks. Mixed owners
+// on hills, a unit sharing its view with a second player, a detector, the
+// local fog, frames running between rounds (fade stamps), ridges rising and
+// falling (cells leave and enter views), the cache emptied (the fast parts
+// shrink), counts set near both ends: every round leaves the views (counts,
+// flags, stamps, exploration), the fog and the cache as withdrawing every
+// mark before marking again leaves them.
+TEST_F(SightTest, MarkingAgainFromTheSameCellEqualsWithdrawingFirst) {
+  struct SState {
+    std::vector<int> values;
+    bool operator==(const SState&) const = default;
+  };
+  auto play = [&](bool withdrawFirst) {
+    m_pWorld.reset();
+    SetUp();
+    CLocalFogGrid fog(Map(), kTestMapSize, kTestMapSize);
+    g_pLocalFogGrid = &fog;
+    for (LONG y = 0; y < kTestMapSize; ++y)
+      for (LONG x = 0; x < kTestMapSize; ++x) SetHeight(x, y, static_cast<float>((x * 7 + y * 3) % 5) * 0.5f);
+    std::vector<SEntity*> units;
+    for (int i = 0; i < 60; ++i) {
+      SEntity* e = Unit(TT_SOLDIER, static_cast<BYTE>(i % kTestPlayerCount), 2 + (i * 37) % 60, 2 + (i * 53) % 60);
+      if (e == nullptr) continue;
+      CASight::GetSightPart(e)->m_lSightRange = 4 + i % 7;
+      units.push_back(e);
+    }
+    EXPECT_GT(units.size(), 40u);
+    g_pCASight->ShareWith(units[1], 2);
+    CASight::GetSightPart(units[3])->m_Flags.Add(2);  // a detector (withdraws first)
+    std::vector<SState> rounds;
+    for (int round = 0; round < 7; ++round) {
+      m_pWorld->SetFrame(100 + 9 * round);
+      if (round == 2)
+        for (LONG y = 0; y < kTestMapSize; ++y)
+          for (LONG x = 5; x < kTestMapSize; x += 11) SetHeight(x, y, 4.0f);
+      if (round == 3)
+        for (LONG y = 0; y < kTestMapSize; y += 2)
+          for (LONG x = 5; x < kTestMapSize; x += 11) SetHeight(x, y, 0.0f);
+      if (round == 4) ClearCache();
+      if (round == 5)
+        for (LONG x = 0; x < kTestMapSize; x += 3) {
+          Grid()->GetPlayerView(x % kTestPlayerCount)->GetCell(static_cast<DWORD>(x), 30)->ucLitCount = 254;
+          Grid()->GetPlayerView(x % kTestPlayerCount)->GetCell(static_cast<DWORD>(x), 31)->ucLitCount = 255;
+        }
+      if (round == 6)
+        for (LONG x = 0; x < kTestMapSize; ++x)
+          for (LONG y = 30; y < 32; ++y) Grid()->GetPlayerView(x % kTestPlayerCount)->GetCell(x, y)->ucLitCount = 1;
+      for (SEntity* e : units) {
+        if (withdrawFirst) g_pCASight->ClearMarks(e);
+        g_pCASight->UpdateSight(e);
+      }
+      SState state;
+      for (int p = 0; p < kTestPlayerCount; ++p)
+        for (LONG y = 0; y < kTestMapSize; ++y)
+          for (LONG x = 0; x < kTestMapSize; ++x) {
+            const CPlayerVisibilityLayer* view = Grid()->GetPlayerView(p);
+            const SVisibilityCell* c = view->GetCell(static_cast<DWORD>(x), static_cast<DWORD>(y));
+            state.values.insert(state.values.end(), {c->ucLitCount, c->ucFlags, c->ucStamp, view->IsExplored(x, y)});
+            if (p == 0) state.values.push_back(static_cast<int>(*Grid()->GetSightCacheWord(x, y)));
+          }
+      for (LONG y = 0; y <= kTestMapSize; ++y)
+        for (LONG x = 0; x <= kTestMapSize; ++x)
+          state.values.insert(state.values.end(), {fog.GetCount(x, y), fog.GetCurrent(x, y), fog.GetPrevious(x, y)});
+      rounds.push_back(state);
+    }
+    for (SEntity* e : units) g_pCASight->ClearMarks(e);
+    g_pLocalFogGrid = nullptr;
+    return rounds;
+  };
+  const std::vector<SState> withdrawn = play(true);
+  const std::vector<SState> markedOver = play(false);
+  ASSERT_EQ(withdrawn.size(), markedOver.size());
+  for (std::size_t round = 0; round < withdrawn.size(); ++round)
+    EXPECT_TRUE(markedOver[round] == withdrawn[round]) << "round " << round;
+  EXPECT_FALSE(withdrawn[1] == withdrawn[2]) << "the ridges change the views";
+}
+
 }  // namespace

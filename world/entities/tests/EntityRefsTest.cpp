@@ -8,6 +8,7 @@
 #include "world/entities/EntityWorldAccess.h"
 #include "world/math/WorldStream.h"
 #include "world/tests/TestWorld.h"
+#include "world/worldgrid/GameEntityGrid.h"
 
 namespace {
 
@@ -66,6 +67,71 @@ TEST_F(EntityRefsTest, DeadEntityDoesNotResolveButStillSavesItsId) {
   EntityId id = a->Id;
   id.Serialize(out);
   EXPECT_EQ(out.GetBuffer(), IdBytes(1, a->Id.wId, a->Id.uqId));
+}
+
+// The id look-ups (and a map grid's world) read the entity table and the
+// grid directly while the installed access is the table's own with the
+// game's map side, and ask the access's calls otherwise: a second table
+// access, which answers by the same calls, gives the same record, living
+// record, world and map grid for every kind of id.
+TEST_F(EntityRefsTest, IdLookUpsAnswerAsTheAccessCallsDo) {
+  IWorldAccess* const mapSide = GetEntityWorldAccess().GetMapSide();
+  const bool hadEntityGrid = IsGameEntityGridInstalled();
+  InstallGameMapSide();
+  InstallGameEntityGrid();
+  SEntity* live = world.Spawn(TT_SOLDIER, 0, 1, 1);
+  SEntity* dead = world.Spawn(TT_ARCHER, 1, 2, 2);
+  dead->DeadTime = 3300;
+  EntityId otherUnique = live->Id;
+  otherUnique.uqId += 1000;
+  EntityId noUnique = live->Id;
+  noUnique.uqId = 0;
+  EntityId slotZero = live->Id;
+  slotZero.wId = 0;
+  EntityId pastTable = live->Id;
+  pastTable.wId = static_cast<WORD>(kEntityTableSize);
+  const std::vector<EntityId> ids = {live->Id, dead->Id, otherUnique, noUnique, slotZero, pastTable,
+                                     world.MapEntity()->Id};
+  struct SAnswers {
+    SEntity* record;
+    SEntity* living;
+    SWorld* world;
+    CMapGrid* grid;
+  };
+  const auto answersFor = [](const EntityId& id) {
+    MapPos pos;
+    pos.eidMap = id;
+    return SAnswers{id.GetRecord(), id.Resolve(), id.GetWorld(), pos.GetMapGrid()};
+  };
+  IWorldAccess* installed = GetWorldAccess();
+  ASSERT_TRUE(IsEntityTableAccess(installed));
+  std::vector<SAnswers> direct;
+  for (const EntityId& id : ids) direct.push_back(answersFor(id));
+  EXPECT_EQ(direct[0].record, live);
+  EXPECT_EQ(direct[0].living, live);
+  EXPECT_EQ(direct[1].record, dead);
+  EXPECT_EQ(direct[1].living, nullptr);
+  for (std::size_t i = 2; i <= 5; ++i) EXPECT_EQ(direct[i].record, nullptr) << i;
+  EXPECT_NE(direct[6].grid, nullptr);
+  SWorld* const gridWorld = MapGridGetWorld(direct[6].grid);
+  EXPECT_NE(gridWorld, nullptr);
+  EXPECT_EQ(direct[6].world, gridWorld);
+
+  CEntityWorldAccess asking;
+  asking.SetMapSide(GetEntityWorldAccess().GetMapSide());
+  SetWorldAccess(&asking);
+  EXPECT_FALSE(IsEntityTableAccess(GetWorldAccess()));
+  for (std::size_t i = 0; i < ids.size(); ++i) {
+    const SAnswers called = answersFor(ids[i]);
+    EXPECT_EQ(called.record, direct[i].record) << i;
+    EXPECT_EQ(called.living, direct[i].living) << i;
+    EXPECT_EQ(called.world, direct[i].world) << i;
+    EXPECT_EQ(called.grid, direct[i].grid) << i;
+  }
+  EXPECT_EQ(MapGridGetWorld(direct[6].grid), gridWorld);
+  SetWorldAccess(installed);
+  if (!hadEntityGrid) RemoveGameEntityGrid();
+  GetEntityWorldAccess().SetMapSide(mapSide);
 }
 
 TEST_F(EntityRefsTest, ReadIdsAreRemappedToTheirNewSlots) {

@@ -30,6 +30,7 @@
 #include "world/attributes/Controllers.h"
 #include "world/attributes/MoveController.h"
 #include "world/attributes/OnTrigger.h"
+#include "world/attributes/SpellTargetSearch.h"
 #include "world/attributes/tests/AttributeTestWorld.h"
 #include "world/entities/EntityItemRegistry.h"
 #include "world/entities/EntityManager.h"
@@ -759,17 +760,39 @@ TEST_F(ScenarioGameStartTest, TheStartMakesTheLocalPlayersFogGridOfItsMap) {
 
 // A started game gives a unit asked to make room its passive move: a worker
 // that stands where another one walks to is asked to step aside and gets
-// the command; the server's end takes the hook out.
+// the command; the areas read the players' relations from the records the
+// start gave (the world is neutral to all, the hostile neutral slot an
+// enemy of all). The server's end takes the hooks out.
 TEST_F(ScenarioGameStartTest, AUnitInTheWayOfAnotherGetsAPassiveMove) {
   m_pTypes->Type(TT_SOLDIER).MoveShell->fPathUnitPerFrame = 0.5f;
   m_pServer->PostInit(&m_Scenario);
   ASSERT_EQ(m_pServer->m_dwStartResult, XXX_OK);
   ASSERT_EQ(g_pfnAreaIssuePassiveMove, &AreaGameIssuePassiveMove);
+  ASSERT_EQ(g_pfnAreaRelation, &AreaGameRelation);
   SEntity* mapEntity = m_Scenario.GetFirstMap()->m_eidOwn.Resolve();
   ASSERT_NE(mapEntity, nullptr);
-  const auto place = [&](SHORT x, SHORT y) {
-    return g_pEntityManager->CreateEntityAt(1, mapEntity, CellPos{x, y, 0}, TT_SOLDIER, 0, nullptr, 0, nullptr, 0.0f);
+  const auto placeOf = [&](BYTE owner, SHORT x, SHORT y) {
+    return g_pEntityManager->CreateEntityAt(1, mapEntity, CellPos{x, y, 0}, TT_SOLDIER, owner, nullptr, 0, nullptr,
+                                            0.0f);
   };
+  const auto place = [&](SHORT x, SHORT y) { return placeOf(0, x, y); };
+  {
+    SEntity* mine = place(54, 10);
+    SEntity* ally = place(54, 14);
+    SEntity* hostile = placeOf(13, 58, 10);
+    SEntity* world = placeOf(12, 58, 14);
+    ASSERT_TRUE(mine != nullptr && ally != nullptr && hostile != nullptr && world != nullptr);
+    const struct {
+      const SEntity* a;
+      const SEntity* b;
+      LONG relation;
+    } cases[] = {{mine, hostile, 2}, {hostile, mine, 2}, {mine, ally, 0}, {mine, world, 1}, {world, hostile, 1}};
+    for (const auto& c : cases) {
+      EXPECT_EQ(g_pfnAreaRelation(c.a->Owner, c.b->Owner), c.relation) << int{c.a->Owner} << " " << int{c.b->Owner};
+      // The spells' target searches ask the same hook.
+      EXPECT_EQ(SpellTargetRelation(c.a->Owner, c.b->Owner), c.relation);
+    }
+  }
   const auto order = [](SEntity* unit, SHORT x, SHORT y) {
     MapPos to = unit->mpPos;
     to.sp.x = x;
@@ -805,4 +828,6 @@ TEST_F(ScenarioGameStartTest, AUnitInTheWayOfAnotherGetsAPassiveMove) {
   delete m_pServer;
   m_pServer = nullptr;
   EXPECT_EQ(g_pfnAreaIssuePassiveMove, nullptr);
+  EXPECT_EQ(g_pfnAreaRelation, nullptr);
+  EXPECT_EQ(SpellTargetRelation(0, 13), 1);
 }
