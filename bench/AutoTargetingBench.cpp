@@ -73,7 +73,6 @@ struct SAutoTargetingBenchGame {
         type->AttackShell->weapons.clear();
         type->AttackShell->weapons.emplace_back();
         type->AttackShell->weapons.back().pWeapon = &shell;
-        GiveTypeFootprintCentre(*type);
         type->MoveShell->fPathUnitPerFrame = 0.5f;
       }
     }

@@ -54,7 +54,6 @@ void BM_MoveThousandUnitsAcross(benchmark::State& state) {
     InstallGameMapSide();
     server->m_pAttributeContainer->MakeCurrent();
     for (WORD type : {TT_WORKER, TT_SOLDIER, TT_ARCHER}) {
-      GiveTypeFootprintCentre(world.Type(type));
       world.Type(type).MoveShell->fPathUnitPerFrame = 0.5f;
     }
     server->m_iServerFrame = 1;

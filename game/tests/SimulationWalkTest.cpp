@@ -28,8 +28,10 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// Player 1's first peasant (slot 10, placed at 101, 105) walks over open
-// ground to the cell 40, 52; its neighbour in slot 11 has no order.
+// Player 1's first peasant (slot 10, placed with its centre at 101, 105, so
+// that it stands half a cell short of it: its one-cell footprint's centre
+// lies half a cell from its position) walks over open ground to the cell
+// 40, 52; its neighbour in slot 11 has no order.
 constexpr const char* kSimWalkScript = "40 1 10 move 40,52\n";
 constexpr int kSimWalkMover = 10;
 constexpr int kSimWalkIdle = 11;
@@ -130,8 +132,8 @@ TEST_F(SimulationWalkTest, AScriptedMoveTakesThePeasantToItsCellAndTwoRunsAgree)
   ASSERT_EQ(after.count(kSimWalkIdle), 1u);
   const SSimWalkEntity from = before.at(kSimWalkMover);
   const SSimWalkEntity to = after.at(kSimWalkMover);
-  EXPECT_EQ(from.x, 101.0f);
-  EXPECT_EQ(from.y, 105.0f);
+  EXPECT_EQ(from.x, 100.5f);
+  EXPECT_EQ(from.y, 104.5f);
   // About 81 units at 0.1 a frame: arrived within a cell of the target.
   EXPECT_LT(std::hypot(to.x - 40.0f, to.y - 52.0f), 1.5f) << to.x << ", " << to.y;
   EXPECT_EQ(after.at(kSimWalkIdle).x, before.at(kSimWalkIdle).x);
@@ -144,7 +146,7 @@ TEST_F(SimulationWalkTest, HalfWayTheWalkerIsBetweenItsStartAndItsTarget) {
   const SSimWalkEntity at = mid.at(kSimWalkMover);
   // 400 frames at 0.1: 40 units of the 81 along the way, give or take the
   // turns and the start.
-  const float walked = std::hypot(at.x - 101.0f, at.y - 105.0f);
+  const float walked = std::hypot(at.x - 100.5f, at.y - 104.5f);
   EXPECT_GT(walked, 30.0f);
   EXPECT_LT(walked, 42.0f);
 }

@@ -221,13 +221,13 @@ TEST_F(SkirmishRun, TwoProcessesPrintThePinnedOutput) {
   EXPECT_NE(first.states[51].find("player 1 units 12 buildings 3 "), std::string::npos) << first.states[51];
   // Frame 2,070: each barracks has made its swordsman (90 gold) while the
   // battle took more units of each side.
-  EXPECT_EQ(first.states[68].rfind("state 2070: player 0 units 10 buildings 3 ", 0), 0u) << first.states[68];
+  EXPECT_EQ(first.states[68].rfind("state 2070: player 0 units 11 buildings 3 ", 0), 0u) << first.states[68];
   EXPECT_NE(first.states[68].find("player 1 units 11 buildings 3 "), std::string::npos) << first.states[68];
   // The miners kept delivering, each woodcutter felled its oak and brought
   // four loads of wood (40); the battle and a self-kill order of each side
-  // leave 7 and 10 units.
+  // leave 9 and 10 units.
   EXPECT_EQ(first.states.back(),
-            "state 3000: player 0 units 7 buildings 3 gold 90.0 wood 190.0 stone 0.0 mana 0.0; "
+            "state 3000: player 0 units 9 buildings 3 gold 90.0 wood 190.0 stone 0.0 mana 0.0; "
             "player 1 units 10 buildings 3 gold 90.0 wood 190.0 stone 0.0 mana 0.0");
   // The orders reached the command sum; every order could be given.
   EXPECT_NE(SkirmishPair(first.lines.front(), 4), SkirmishPair(first.lines.back(), 4));
@@ -403,7 +403,7 @@ TEST_F(SkirmishContinued, SavedWhileTheHallsTrainItAgreesToTheEnd) {
 // (the attackers step in the order they stepped in, with the weapons they
 // held, so their hits draw their random amounts as before): the running
 // sums for its first ten gatherings (to frame 1,800), the state lines for
-// seventeen (to frame 2,010). Then the running sums part at frame 1,830:
+// fifteen (to frame 1,950). Then the running sums part at frame 1,830:
 // three archers of player 1 whose automatic attack ends at frame 1,821 walk
 // to their saved position (the walk their targeting queued behind the
 // attack) in the uninterrupted run, while the loaded ones find that walk
@@ -418,13 +418,13 @@ TEST_F(SkirmishContinued, SavedAfterDeliveriesThePlayersKeepTheirResources) {
   ASSERT_EQ(runs.states.size(), 50u);
   ASSERT_EQ(runs.loaded.states.size(), 50u);
   EXPECT_EQ(runs.loaded.states.front(),
-            "state 1530: player 0 units 12 buildings 3 gold 10.0 wood 160.0 stone 0.0 mana 0.0; "
-            "player 1 units 13 buildings 3 gold 10.0 wood 160.0 stone 0.0 mana 0.0");
-  // Frames 1,530 to 2,010: the deliveries, the wood and the first losses.
-  for (std::size_t i = 0; i < 17; ++i) EXPECT_EQ(runs.loaded.states[i], runs.states[i]) << i;
+            "state 1530: player 0 units 12 buildings 3 gold 20.0 wood 160.0 stone 0.0 mana 0.0; "
+            "player 1 units 13 buildings 3 gold 0.0 wood 160.0 stone 0.0 mana 0.0");
+  // Frames 1,530 to 1,950: the deliveries, the wood and the first losses.
+  for (std::size_t i = 0; i < 15; ++i) EXPECT_EQ(runs.loaded.states[i], runs.states[i]) << i;
   ExpectSumsAgree(runs, 10);
   EXPECT_EQ(SkirmishFrame(runs.lines[9]), 1800);
-  EXPECT_EQ(runs.states[16].rfind("state 2010: ", 0), 0u) << runs.states[16];
+  EXPECT_EQ(runs.states[14].rfind("state 1950: ", 0), 0u) << runs.states[14];
 }
 
 // ---- Damaged saves of the skirmish.

@@ -201,6 +201,12 @@ class CAOnWorld : public AttributeControl {
   static float GetGroundHeight(SEntity* entity);
   static Vec3 ToLocal(const Vec3& position, const SEntity* entity);
   static Vec3 ToWorld(const Vec3& position, const SEntity* entity);
+  // Writes the type's OnWorld shell centre offset (x and the second ground
+  // axis) once when the types are set up (OnWorldCentre.cpp): the centre of
+  // the square base's footprint; 0, 0 for class 4; else twice the centre of
+  // the OnWorld footprint (rotation 0 each; 0, 0 without a shape). Nothing
+  // without an OnWorld shell.
+  static void InitShellCentreOffset(SEntityType& type);
 };
 extern CAOnWorld* g_pCAOnWorld;
 

@@ -9,6 +9,7 @@
 #include "gamedata/EntityTypeTable.h"
 #include "gamedata/GameData.h"
 #include "gamedata/TilesetTable.h"
+#include "world/attributes/Controllers.h"
 #include "world/entities/EntityItemRegistry.h"
 #include "world/entities/EntityTypeCopy.h"
 #include "world/entities/EntityTypeHash.h"
@@ -146,7 +147,10 @@ void FillObjectCellTable(SEntityType& type) {
     PutObjectCellRecord(shell->runTimeEntries, i, sheltering ? kShelteredObjectCell : kPlainObjectCell);
 }
 
+// The OnWorld centre offset is written first: a radius of 0 is made from
+// it below.
 void CompleteMoveAndPlacement(SEntityType& type) {
+  CAOnWorld::InitShellCentreOffset(type);
   OnWorldShell* onWorld = type.OnWorldShell.get();
   if (MoveShell* move = type.MoveShell.get()) {
     // A time of 0 keeps its rate at 0 rather than making it infinite.

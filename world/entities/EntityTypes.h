@@ -99,8 +99,9 @@ void SetEntityTypeChainHooks(const SEntityTypeChainHooks& hooks);
 // cliff types it lists its height (fYCliffHack) and marks them tall; per
 // type its index, production time in milliseconds, default armour (one
 // entry per damage kind), damage factor, the move shell's per-frame rates,
-// straight-path mode and height word, and an OnWorld radius of 0 made twice
-// the centre offset; every object's per-cell table; per type its item bit
+// straight-path mode and height word, the OnWorld centre offset
+// (CAOnWorld::InitShellCentreOffset) and an OnWorld radius of 0 made twice
+// that offset's x; every object's per-cell table; per type its item bit
 // (EntityItemRegistry.h) and its creation chain; last the weapon chains.
 void SetupWorldEntityTypes(int damageKindCount, CTilesetTable* levels = nullptr);
 // Gives the armour named "Tree Armour" or "Invincible Armour" with its

@@ -56,7 +56,6 @@ SBuildRun RunBuildScenario(int frames) {
   InstallGameMapSide();
   w.Main()->MakeCurrent();
   SEntityType& worker = w.World().Type(TT_WORKER);
-  GiveTypeFootprintCentre(worker);
   worker.MoveShell->fPathUnitPerFrame = 0.35f;
   if (worker.SelectShell == nullptr) worker.SelectShell = std::make_unique<SelectShell>();
   worker.BuildShell->fRepairSpace = 1.0f;

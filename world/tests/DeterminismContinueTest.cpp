@@ -312,11 +312,9 @@ struct SWalkRun {
   DWORD passiveMoves = 0;
 };
 
-// The walkers' types stand on a footprint centre (so they get area
-// records) and walk at their own speeds.
+// The walkers walk at their own speeds.
 void WalkPrepareTypes(CTestWorld& world) {
   for (WORD type : {TT_WORKER, TT_SOLDIER, TT_ARCHER, TT_FLYER}) {
-    GiveTypeFootprintCentre(world.Type(type));
     world.Type(type).MoveShell->fPathUnitPerFrame = type == TT_WORKER ? 0.35f : 0.5f;
   }
 }

@@ -76,10 +76,7 @@ SFormationRun RunFormationScenario(int frames, EFormationBreak breakAt = EFormat
   world.Type(TT_FLYER).SquareBaseShell->fAirRadius = 0.6f;
   world.Type(TT_ARCHER).SquareBaseShell->fGroundRadius = 0.8f;
   const WORD kinds[] = {TT_SOLDIER, TT_WORKER, TT_ARCHER, TT_FLYER};
-  // Units stand in the areas as placed units do: their types give their
-  // footprints a centre.
   for (WORD type : kinds) {
-    GiveTypeFootprintCentre(world.Type(type));
     world.Type(type).MoveShell->fPathUnitPerFrame = type == TT_WORKER ? 0.35f : 0.5f;
   }
   w.SetFrame(1);

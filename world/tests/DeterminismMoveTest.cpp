@@ -56,7 +56,6 @@ SMoveRun RunMoveScenario(int frames, EMoveRunBreak breakAt30) {
   InstallGameMapSide();
   w.Main()->MakeCurrent();
   for (WORD type : {TT_WORKER, TT_SOLDIER, TT_ARCHER}) {
-    GiveTypeFootprintCentre(w.World().Type(type));
     w.World().Type(type).MoveShell->fPathUnitPerFrame = type == TT_WORKER ? 0.35f : 0.5f;
   }
   w.SetFrame(1);

@@ -321,7 +321,6 @@ SCrowdRun RunCrowdScenario() {
   {
     CAttributeTestWorld w;
     w.Main()->MakeCurrent();
-    for (WORD t : {TT_SOLDIER, TT_WORKER, TT_ARCHER}) GiveTypeFootprintCentre(w.World().Type(t));
     w.World().Type(TT_SOLDIER).MoveShell->fPathUnitPerFrame = 0.3f;
     for (WORD t : {TT_WORKER, TT_ARCHER}) {
       w.World().Type(t).PhysicsShell = std::make_unique<PhysicsShell>();

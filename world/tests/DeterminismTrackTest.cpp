@@ -46,7 +46,6 @@ STrackRun RunTrackScenario(int frames) {
   InstallGameMapSide();
   w.Main()->MakeCurrent();
   SEntityType& soldier = w.World().Type(TT_SOLDIER);
-  GiveTypeFootprintCentre(soldier);
   soldier.MoveShell->fPathUnitPerFrame = 0.5f;
   soldier.TrackShell = std::make_unique<TrackShell>();
   soldier.TrackShell->fDistLimit = 1.5f;

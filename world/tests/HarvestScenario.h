@@ -19,7 +19,6 @@
 // treeAmount wood, worked by two at a time.
 inline void HarvestScenarioTypes(CAttributeTestWorld& w, float treeAmount) {
   SEntityType& worker = w.World().Type(TT_WORKER);
-  GiveTypeFootprintCentre(worker);
   worker.MoveShell->fPathUnitPerFrame = 0.35f;
   for (int k = 0; k < kHarvestKindCount; ++k) {
     worker.HarvestShell->CarryableAmount[k] = 8.0f;

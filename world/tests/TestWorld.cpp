@@ -13,7 +13,6 @@
 #include "world/attributes/MoveController.h"
 #include "world/entities/EntityTypes.h"
 #include "world/math/FastMath.h"
-#include "world/shapes/GridShape.h"
 #include "world/worldgrid/OnWorld.h"
 
 namespace {
@@ -67,8 +66,10 @@ void AddShells(SEntityType& type, WORD index) {
     default:
       return;
   }
-  // Units, buildings and resources stand on a square base, can die and see.
+  // Units, buildings and resources stand on a square base and on the world,
+  // can die and see.
   type.SquareBaseShell = std::make_unique<SquareBaseShell>();
+  type.OnWorldShell = std::make_unique<OnWorldShell>();
   type.DieShell = std::make_unique<DieShell>();
   if (type.cType == 1 || type.cType == 2) type.SightShell = std::make_unique<SightShell>();
 }
@@ -102,15 +103,6 @@ GameServer* StartTestGameServer() {
   return new GameServer("GameServerMain", nullptr, 0, nullptr);
 }
 
-void GiveTypeFootprintCentre(SEntityType& type) {
-  if (!type.SquareBaseShell) return;
-  const CGridShape* shape = FindGridShape(type.SquareBaseShell->cSizeId);
-  if (shape == nullptr) return;
-  if (!type.OnWorldShell) type.OnWorldShell = std::make_unique<OnWorldShell>();
-  type.OnWorldShell->fpCenterOffsetX = shape->fCenterX;
-  type.OnWorldShell->fpCenterOffsetZ = shape->fCenterY;
-}
-
 CTestWorld::CTestWorld(std::vector<int> activePlayers) : m_Types(TT_COUNT_PLUS_ONE) {
   for (const STypeRecipe& recipe : kTypeRecipes) {
     SEntityType& type = m_Types[recipe.index];
@@ -120,6 +112,8 @@ CTestWorld::CTestWorld(std::vector<int> activePlayers) : m_Types(TT_COUNT_PLUS_O
     type.etiIndex.dwUniqueId = TestTypeUniqueId(recipe.index);
     type.fP.MaxHp = type.fP.Hp = recipe.hp;
     AddShells(type, recipe.index);
+    // As the game's type set-up does (it needs the shape table).
+    CAOnWorld::InitShellCentreOffset(type);
   }
   SetGlobalEntityTypes(m_Types.data(), kTestTypeCount);
   ResetPlayerRecords();

@@ -36,11 +36,6 @@ inline constexpr int kTestPlayerCount = 3;
 
 // Unique id of each test type: 1000 + its index, except the built-in ones.
 DWORD TestTypeUniqueId(WORD index);
-// Gives a type with a square base the OnWorld centre offset of its
-// footprint's centre, as the game data has it (the test types carry no
-// OnWorld shell of their own). Needs the shape table.
-void GiveTypeFootprintCentre(SEntityType& type);
-
 // Loads the synchronised table of the tests (25 values below 1000) and
 // walks the global stream from 3 by 7; false when the table is refused.
 bool LoadTestSyncTable();
@@ -59,9 +54,11 @@ void StepTestMoversTowardGoals(const std::vector<SEntity*>& units);
 
 class CTestWorld {
  public:
-  // Builds the types, the player records and the entity table (root, the
-  // map entity with its map grid and world grid, player entities) with the
-  // given active player slots.
+  // Builds the types (their OnWorld centre offsets written as the game's
+  // type set-up writes them, from the shape table when it is there), the
+  // player records and the entity table (root, the map entity with its map
+  // grid and world grid, player entities) with the given active player
+  // slots.
   explicit CTestWorld(std::vector<int> activePlayers = {0, 1, 2});
   CTestWorld(const CTestWorld&) = delete;
   CTestWorld& operator=(const CTestWorld&) = delete;

@@ -31,7 +31,6 @@ struct FormationCommands : ::testing::Test {
     w = std::make_unique<CAttributeTestWorld>();
     InstallGameMapSide();
     w->Main()->MakeCurrent();
-    GiveTypeFootprintCentre(w->World().Type(TT_SOLDIER));
     w->World().Type(TT_SOLDIER).MoveShell->fPathUnitPerFrame = 0.5f;
     w->SetFrame(1);
     for (SHORT x : {20, 22, 24}) {

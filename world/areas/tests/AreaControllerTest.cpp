@@ -98,7 +98,6 @@ struct AreaPlacementTest : ::testing::Test {
   void SetUp() override {
     w = std::make_unique<CAttributeTestWorld>();
     w->Main()->MakeCurrent();
-    for (WORD t : {TT_WORKER, TT_SOLDIER, TT_ARCHER, TT_FLYER}) GiveTypeFootprintCentre(w->World().Type(t));
     w->World().Type(TT_FLYER).SquareBaseShell->fAirRadius = 1.25f;
     w->World().Type(TT_FLYER).cTerrainIndex = 1;
     w->World().Type(TT_SOLDIER).MoveShell->fPathUnitPerFrame = 0.5f;

@@ -35,7 +35,6 @@ struct AreaDebrisTest : ::testing::Test {
     w = std::make_unique<CAttributeTestWorld>();
     w->Main()->MakeCurrent();
     for (WORD t : {TT_WORKER, TT_ARCHER}) {
-      GiveTypeFootprintCentre(w->World().Type(t));
       w->World().Type(t).PhysicsShell = std::make_unique<PhysicsShell>();
       w->World().Type(t).PhysicsShell->dwFlags = 0x1;  // a body in the areas
     }

@@ -36,7 +36,6 @@ struct AreaStepsTest : ::testing::Test {
   void SetUp() override {
     w = std::make_unique<CAttributeTestWorld>();
     w->Main()->MakeCurrent();
-    GiveTypeFootprintCentre(w->World().Type(TT_SOLDIER));
     w->World().Type(TT_SOLDIER).MoveShell->fPathUnitPerFrame = 0.5f;
     w->World().Type(TT_SOLDIER).MoveShell->fAcceleration = 0.0f;
     w->World().Type(TT_SOLDIER).MoveShell->fBreakAcceleration = 0.0f;

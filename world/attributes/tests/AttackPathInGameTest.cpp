@@ -23,7 +23,6 @@ struct AttackPathInGameTest : ::testing::Test {
   AttackPathInGameTest() {
     InstallGameMapSide();
     w.Main()->MakeCurrent();
-    GiveTypeFootprintCentre(w.World().Type(TT_SOLDIER));
   }
   ~AttackPathInGameTest() override { RemoveGameMapSide(); }
   SEntity* Soldier(SHORT x, SHORT y, BYTE owner) {

@@ -76,7 +76,6 @@ class CAttackTestGame {
       for (int player = 0; player < kTestPlayerCount; ++player) {
         for (SEntityType* t : {GetPlayerEntityType(type, player), &w.World().Type(type)}) {
           if (t == nullptr || t->MoveShell == nullptr) continue;
-          GiveTypeFootprintCentre(*t);
           t->MoveShell->fPathUnitPerFrame = 0.5f;
         }
       }

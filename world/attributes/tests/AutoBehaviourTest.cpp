@@ -61,7 +61,6 @@ struct AutoPickUpTest : BuildTestFixture {
   void SetUp() override {
     BuildTestFixture::SetUp();
     SEntityType& archer = w->World().Type(TT_ARCHER);
-    GiveTypeFootprintCentre(archer);
     archer.MoveShell->fPathUnitPerFrame = 0.5f;
     archer.OnGarrisonShell = std::make_unique<OnGarrisonShell>();
     archer.OnGarrisonShell->cEnterTypeFlags = kHostEnterSize0;

@@ -40,7 +40,6 @@ class BuildTestFixture : public ::testing::Test {
     w->Main()->MakeCurrent();
     SEntityType& worker = w->World().Type(TT_WORKER);
     if (worker.SelectShell == nullptr) worker.SelectShell = std::make_unique<SelectShell>();
-    GiveTypeFootprintCentre(worker);
     worker.MoveShell->fPathUnitPerFrame = 0.35f;
     worker.BuildShell->fRepairSpace = 1.0f;
     worker.BuildShell->buildableTypes = {SBuildableType{w->World().Type(TT_TOWER).etiIndex, 0},

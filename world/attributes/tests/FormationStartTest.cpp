@@ -116,7 +116,6 @@ struct FormationMovePartTest : FormationFixture {
     SetFormationServices(nullptr);
     InstallGameMapSide();
     w->Main()->MakeCurrent();
-    GiveTypeFootprintCentre(w->World().Type(TT_SOLDIER));
     w->World().Type(TT_SOLDIER).MoveShell->fPathUnitPerFrame = 0.5f;
   }
   void TearDown() override {

@@ -29,5 +29,4 @@ inline void GiveArchersTowerShooting(CAttackTestGame& g, BYTE capacity) {
       t->OnGarrisonShell->cAttackTypeFlags = 0x1;
     }
   }
-  GiveTypeFootprintCentre(g.w.World().Type(TT_BUILDING));
 }

@@ -53,8 +53,6 @@ struct GarrisonTest : ::testing::Test {
     w = std::make_unique<CAttributeTestWorld>();
     InstallGameMapSide();
     w->Main()->MakeCurrent();
-    for (WORD type : {TT_WORKER, TT_SOLDIER, TT_ARCHER, TT_BUILDING, TT_GOLDMINE})
-      GiveTypeFootprintCentre(w->World().Type(type));
     for (WORD type : {TT_WORKER, TT_SOLDIER}) {
       SEntityType& unit = w->World().Type(type);
       unit.GarrisonShell = std::make_unique<GarrisonShell>();

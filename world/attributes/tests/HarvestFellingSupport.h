@@ -58,7 +58,6 @@ inline void MakeHarvestFellingAxe(WeaponShell& axe) {
 
 inline void PrepareHarvestFellingType(SEntityType& type, WORD index, WeaponShell* axe,
                                       const SHarvestFellingValues& values) {
-  GiveTypeFootprintCentre(type);
   if (index == TT_WORKER) {
     type.MoveShell->fPathUnitPerFrame = values.fWalk;
     for (int k = 0; k < kHarvestKindCount; ++k) {

@@ -45,7 +45,6 @@ struct HarvestTest : ::testing::Test {
     InstallGameMapSide();
     w->Main()->MakeCurrent();
     SEntityType& worker = w->World().Type(TT_WORKER);
-    for (WORD type : {TT_WORKER, TT_TREE, TT_GOLDMINE, TT_BUILDING}) GiveTypeFootprintCentre(w->World().Type(type));
     worker.MoveShell->fPathUnitPerFrame = 0.5f;
     for (int k = 0; k < kHarvestKindCount; ++k) {
       worker.HarvestShell->CarryableAmount[k] = 10.0f;

@@ -136,8 +136,9 @@ TEST_F(MorphTest, AMorphThatCannotBePlacedIsRefusedWithTheEntityUntouched) {
   EXPECT_EQ(worker->pType, &world->Type(TT_SOLDIER));
   EXPECT_EQ(worker->fHp, 10.0f);
   EXPECT_EQ(g_pACommand->GetQueue(worker), queue);
-  // A type that cannot be placed at all, and an unknown type, are refused
-  // the same way.
+  // A type that cannot be placed at all (it has no OnWorld shell), and an
+  // unknown type, are refused the same way.
+  world->Type(TT_ARCHER).OnWorldShell.reset();
   EXPECT_EQ(g_pCAMorph->MorphNow(worker, Uid(TT_ARCHER), nullptr), nullptr);
   EXPECT_EQ(g_pCAMorph->MorphNow(worker, 77777, nullptr), nullptr);
   EXPECT_EQ(worker->pType, &world->Type(TT_SOLDIER));

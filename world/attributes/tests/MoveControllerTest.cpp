@@ -42,7 +42,6 @@ struct MoveControllerTest : ::testing::Test {
     InstallGameMapSide();
     w->Main()->MakeCurrent();
     for (WORD type : {TT_SOLDIER, TT_FLYER}) {
-      GiveTypeFootprintCentre(w->World().Type(type));
       w->World().Type(type).MoveShell->fPathUnitPerFrame = 0.5f;
     }
     w->SetFrame(10);

@@ -339,7 +339,6 @@ namespace {
 // leaves it alone; the same unit standing there is sent away.
 TEST_F(OnBuildWorkTest, AUnitPassingOverTheSiteIsLeftAlone) {
   w->World().Type(TT_SOLDIER).MoveShell->fPathUnitPerFrame = 0.35f;
-  GiveTypeFootprintCentre(w->World().Type(TT_SOLDIER));
   SEntity* builder = Make(TT_WORKER, 10, 10);
   struct SCase {
     const char* name;

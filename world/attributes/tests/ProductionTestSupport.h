@@ -62,7 +62,6 @@ class ProductionWorld {
     building.ProduceShell->produceableTypes = {
         {ProductionRef(TT_SOLDIER), 0, 0, 0}, {ProductionRef(TT_ARCHER), 0, 0, 0}, {ProductionRef(TT_TOWER), 0, 0, 0}};
     SEntityType& soldier = w->World().Type(TT_SOLDIER);
-    GiveTypeFootprintCentre(soldier);
     soldier.OnProduceShell = std::make_unique<OnProduceShell>();
     soldier.OnProduceShell->fBuildTime = kSoldierBuildTime;
     soldier.OnProduceShell->resources.af[0] = kSoldierGold;

@@ -31,7 +31,6 @@ class TrackTest : public ::testing::Test {
   TrackTest() {
     InstallGameMapSide();
     w.Main()->MakeCurrent();
-    GiveTypeFootprintCentre(w.World().Type(TT_SOLDIER));
     auto shell = std::make_unique<TrackShell>();
     shell->fDistLimit = 1.0f;  // 2.0 in the part
     shell->fDirLimit = 30.0f;

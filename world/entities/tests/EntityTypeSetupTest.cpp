@@ -82,36 +82,50 @@ TEST_F(SSetupTypesFixture, LevelsGiveTheirCliffTypesHeightAndTheTallMark) {
 }
 
 TEST_F(SSetupTypesFixture, DamageFactorMoveModeAndHeightAndOnWorldRadius) {
-  MakeGlobal(5);
+  EnsureShapeTable();
+  MakeGlobal(7);
+  // The centre offset is written first, from the footprints (shape n is a
+  // square of side n + 1, its centre half the side); a radius of 0 becomes
+  // twice that offset's x.
+  constexpr LONG kNoBase = -1;
   struct Case {
     BYTE cls;
     bool move;
     bool onWorld;
-    float radius, offsetX;
-    float factor, height, radiusAfter;
+    float radius;
+    LONG baseShape, onWorldShape;
+    float factor, height, offsetX, radiusAfter;
   } cases[] = {
-      {1, true, true, 2.5f, 1.0f, 1.0f, 2.5f, 2.5f},
+      {1, true, true, 2.5f, 0, 0, 1.0f, 2.5f, 0.5f, 2.5f},
       // The height word takes the radius before a radius of 0 is replaced.
-      {1, true, true, 0.0f, 1.5f, 1.0f, 0.0f, 3.0f},
-      {2, true, false, 0, 0, 0.1f, 0.0f, 0},
-      {3, false, true, 0.0f, 0.75f, 0.1f, 0, 1.5f},
-      {0, false, false, 0, 0, 0.1f, 0, 0},
+      {1, true, true, 0.0f, 1, 0, 1.0f, 0.0f, 1.0f, 2.0f},
+      {2, true, false, 0, kNoBase, 0, 0.1f, 0.0f, 0, 0},
+      // Without a square base: twice the OnWorld footprint's centre.
+      {3, false, true, 0.0f, kNoBase, 2, 0.1f, 0, 3.0f, 6.0f},
+      // Class 4 without a square base has no offset, so no radius.
+      {4, false, true, 0.0f, kNoBase, 2, 0.1f, 0, 0.0f, 0.0f},
+      {3, false, true, 0.0f, 2, 0, 0.1f, 0, 1.5f, 3.0f},
+      {0, false, false, 0, kNoBase, 0, 0.1f, 0, 0, 0},
   };
-  for (WORD i = 1; i <= 5; ++i) {
+  for (WORD i = 1; i <= 7; ++i) {
     const Case& c = cases[i - 1];
     global[i].cType = c.cls;
     if (c.move) {
       global[i].MoveShell = std::make_unique<MoveShell>();
       global[i].MoveShell->cStraightPathMode = 1;
     }
+    if (c.baseShape != kNoBase) {
+      global[i].SquareBaseShell = std::make_unique<SquareBaseShell>();
+      global[i].SquareBaseShell->cSizeId = c.baseShape;
+    }
     if (c.onWorld) {
       global[i].OnWorldShell = std::make_unique<OnWorldShell>();
       global[i].OnWorldShell->fRadius = c.radius;
-      global[i].OnWorldShell->fpCenterOffsetX = c.offsetX;
+      global[i].OnWorldShell->cSizeId = c.onWorldShape;
     }
   }
   SetupWorldEntityTypes(1);
-  for (WORD i = 1; i <= 5; ++i) {
+  for (WORD i = 1; i <= 7; ++i) {
     const Case& c = cases[i - 1];
     EXPECT_EQ(global[i].fDamageFactor, c.factor) << i;
     if (c.move) {
@@ -119,6 +133,7 @@ TEST_F(SSetupTypesFixture, DamageFactorMoveModeAndHeightAndOnWorldRadius) {
       EXPECT_EQ(GetMoveShellHeight(*global[i].MoveShell), c.height) << i;
     }
     if (c.onWorld) {
+      EXPECT_EQ(global[i].OnWorldShell->fpCenterOffsetX, c.offsetX) << i;
       EXPECT_EQ(global[i].OnWorldShell->fRadius, c.radiusAfter) << i;
     }
   }

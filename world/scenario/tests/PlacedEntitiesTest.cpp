@@ -70,7 +70,6 @@ class PlacedEntitiesTest : public ::testing::Test {
     w.reset();
     w = std::make_unique<CAttributeTestWorld>();
     g_aPlayerRecords[kEntityOwnerNeutral].dwFlags |= kPlayerFlagActive;
-    for (WORD index : {TT_SOLDIER, TT_WORKER}) GiveTypeFootprintCentre(World().Type(index));
     m_Maps.pFirstMap = World().Map();
     m_Context = SPlacedEntityContext();
     m_Context.pManager = &World().Manager();
@@ -509,7 +508,6 @@ TEST_F(PlacedEntitiesHooksTest, StateValuesReachTheControllersInOrder) {
 // object's halved position.
 TEST_F(PlacedEntitiesHooksTest, AttachedObjectsPlaceTheirEntities) {
   Rename(TT_ARCHER, kPlacedAttachedType);
-  GiveTypeFootprintCentre(World().Type(TT_ARCHER));
   const DWORD soldier = TestTypeUniqueId(TT_SOLDIER);
   const ChunkBytes object = ChunkBlock(100, {ChunkValue<float>(10, 41.0f), ChunkValue<float>(20, 3.0f),
                                              ChunkValue<float>(30, 25.0f)});

@@ -93,7 +93,6 @@ TEST(ScenarioDescriptionPlayers, UnitLinesArePlacedOnTheirMap) {
   EnsureShapeTable();
   CAttributeTestWorld attributes;
   CTestWorld& world = attributes.World();
-  for (WORD index : {TT_SOLDIER, TT_WORKER}) GiveTypeFootprintCentre(world.Type(index));
   ASSERT_EQ(ReadPlacedIntoTestWorld(scenario, world), XXX_OK);
   const SEntity* soldier = world.Manager().FindByScenarioId(1);
   const SEntity* worker = world.Manager().FindByScenarioId(2);

@@ -97,7 +97,6 @@ class ScenarioGameStartTest : public ::testing::Test {
     m_pTypes = std::make_unique<CTestWorld>(std::vector<int>{});
     const std::pair<WORD, DWORD> renamed[] = {{TT_TOWER, 98}, {TT_BUILDING, 50}, {TT_ARCHER, 15}, {TT_WORKER, 16}};
     for (const auto& [index, uniqueId] : renamed) m_pTypes->Type(index).etiIndex.dwUniqueId = uniqueId;
-    for (SEntityType& type : m_pTypes->Types()) GiveTypeFootprintCentre(type);
     SetGlobalEntityTypes(m_pTypes->Types().data(), kTestTypeCount);
     ResetPlayerRecords();
     const DWORD headroom[3][2] = {{5, 100}, {0, 150}, {10, 80}};

@@ -129,6 +129,7 @@ TEST_F(GameEntityGridTest, FootprintShellsAndTypeShapesComeFromTheType) {
   building.SquareBaseShell->cSizeId = 99;
   building.SquareBaseShell->iWidth = 6;
   building.SquareBaseShell->iHeight = 7;
+  world.Type(TT_SOLDIER).OnWorldShell.reset();
   SEntity* hall = Place(TT_BUILDING, 21.0f, 21.0f);
   SEntity* soldier = Place(TT_SOLDIER, 11.0f, 11.0f);
   struct SShellCase {
