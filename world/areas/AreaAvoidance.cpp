@@ -3,6 +3,7 @@
 // unit that blocks the way.
 #include "world/areas/AreaEntityList.h"
 #include "world/areas/WorldArea.h"
+#include "world/attributes/AttackController.h"
 #include "world/attributes/CommandController.h"
 #include "world/attributes/Controllers.h"
 #include "world/attributes/MoveController.h"
@@ -35,10 +36,10 @@ void AvoidSetLength(Vec2& d, float l) {
   d.y *= k;
 }
 
-bool AvoidMeleeOrNone(const SEntity*) {
-  // Attack parts join with the Attack controller: no current weapon yet.
-  return true;
-}
+// Whether the entity's weapon in use is a melee weapon (no weapon in use is
+// none): a unit that stands aside asks only one that does not fight in melee
+// to make room.
+bool AvoidMeleeOrNone(const SEntity* entity) { return CAAttack::IsCurrentWeaponMelee(entity); }
 
 // Queued commands of the entity's own: the queue less its commands of
 // type 1 and its game-server commands.

@@ -360,6 +360,12 @@ void MovePart::ThinkPassiveMoving() {
     Stop();
     return;
   }
+  // As an inverse move: a record that came to rest (idle, arrived, or
+  // stopped for more than 30 steps) ends the passive move.
+  if (area->ucState == eIdle || area->ucState == eArrived || area->NumStopping > 30) {
+    SetActionState(CAMove::eThinkArrived);
+    return;
+  }
   if (area->NumStopping != 0) return;
   LastPositionFrame = MoveFrame();
   UpdatePosition();
@@ -458,6 +464,14 @@ void MovePart::StandPassive() {
   mt->MinRange = 0.0f;
   mt->MaxRange = 0.0f;
   SetActionState(CAMove::eThinkPassiveMoving);
+  // Standing passively lets a record at rest be pushed aside; its goal
+  // stays the spot it comes back to.
+  if (AreaEntity* area = Area(); area != nullptr && (area->ucState == eIdle || area->ucState == eArrived)) {
+    area->fClosestApproach = 0.0f;
+    area->NumStopping = 0;
+    area->ucState = ePassiveMoving;
+    if (area->pOwnerArea != nullptr) area->pOwnerArea->Activate();
+  }
 }
 
 void MovePart::Stop() {

@@ -437,7 +437,7 @@ SWalkRun WalkRunLoaded(const SContinueSave& save, int from, int frames, DWORD& l
 
 TEST(DeterminismContinue, WalkersSavedMidWalkWalkOnAsInTheUninterruptedGame) {
   constexpr int kFrames = 600;
-  constexpr int kSaveAfter = 301;
+  constexpr int kSaveAfter = 310;
   const SWalkRun whole = WalkRunWhole(kFrames, -1, nullptr);
   SContinueSave save;
   const SWalkRun first = WalkRunWhole(kSaveAfter, kSaveAfter, &save);
@@ -447,11 +447,11 @@ TEST(DeterminismContinue, WalkersSavedMidWalkWalkOnAsInTheUninterruptedGame) {
   EXPECT_EQ(first.flyingAtSave, 2);
   // One of them had been asked to make room and was stepping aside when the
   // game was saved (its passive move must come back with the load, or it
-  // is asked anew); more make room after the save (pinned: 4 and 8 passive
+  // is asked anew); more make room after the save (pinned: 4 and 15 passive
   // moves given).
   EXPECT_EQ(first.passiveAtSave, 1);
   EXPECT_EQ(first.passiveMoves, 4u);
-  EXPECT_EQ(whole.passiveMoves, 8u);
+  EXPECT_EQ(whole.passiveMoves, 15u);
   DWORD loadResult = 0;
   const SWalkRun loaded = WalkRunLoaded(save, kSaveAfter, kFrames, loadResult);
   ASSERT_EQ(loadResult, 0u);
@@ -462,8 +462,8 @@ TEST(DeterminismContinue, WalkersSavedMidWalkWalkOnAsInTheUninterruptedGame) {
   // They walked after the load.
   EXPECT_NE(whole.positions[kSaveAfter], whole.positions[kSaveAfter + 30]);
   // Pinned: the Move share and the positions of the last frame.
-  EXPECT_EQ(whole.shares.back(), 15793915361ull);
-  EXPECT_EQ(whole.positions.back(), 61703553227ull);
+  EXPECT_EQ(whole.shares.back(), 15795653750ull);
+  EXPECT_EQ(whole.positions.back(), 61706996007ull);
 }
 
 // The area records the save keeps are what the loaded game walks on: the

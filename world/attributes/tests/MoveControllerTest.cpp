@@ -511,6 +511,41 @@ TEST_F(MoveControllerTest, HaltBreakStopAndSetNotMovingEndTheWalk) {
   }
 }
 
+// Standing passively lets a unit at rest be pushed: its area record is
+// passively moving; once the record comes to rest again (no push: it goes
+// back to its spot and arrives) the passive move ends and the part is idle.
+// A record already on its way is left to its step.
+TEST_F(MoveControllerTest, StandingPassivelyIsPushedAndEndsWhenTheRecordRests) {
+  SEntity* e = Make(20, 20);
+  AreaEntity* record = AArea::GetRecord(e);
+  ASSERT_NE(record, nullptr);
+  ASSERT_EQ(record->ucState, eIdle);
+  g_pCAMove->SetNotMoving(e);
+  EXPECT_TRUE(g_pCAMove->IsPassive(e));
+  EXPECT_TRUE(g_pAArea->IsPassiveMoving(e));
+  EXPECT_EQ(record->NumStopping, 0u);
+  int frames = 0;
+  while (g_pCAMove->IsPassive(e) && frames < 60) {
+    Frame();
+    ++frames;
+  }
+  EXPECT_LT(frames, 60) << "the passive move never ended";
+  EXPECT_TRUE(g_pCAMove->IsIdle(e));
+  EXPECT_FALSE(g_pAArea->IsPassiveMoving(e));
+  g_pCADie->Remove(e, 0);
+  Frame();
+  // On its way: the record keeps its state.
+  SEntity* walker = Make(20, 20);
+  ASSERT_TRUE(g_pCAMove->MoveTo(walker, At(40, 30), eTypeMoveCommand, 0, nullptr, 0.0f, 0.0f));
+  Frame();
+  Frame();
+  AreaEntity* walking = AArea::GetRecord(walker);
+  ASSERT_NE(walking, nullptr);
+  ASSERT_EQ(walking->ucState, eAction);
+  g_pCAMove->GetMovePart(walker)->StandPassive();
+  EXPECT_EQ(walking->ucState, eAction);
+}
+
 TEST_F(MoveControllerTest, LeavingTheAreasStopsTheWalkFirst) {
   SEntity* walker = Make(20, 20);
   ASSERT_TRUE(g_pCAMove->MoveTo(walker, At(40, 30), eTypeMoveCommand, 0, nullptr, 0.0f, 0.0f));
