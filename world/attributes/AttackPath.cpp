@@ -254,10 +254,9 @@ LONG CAttackPath::ReplanStart(BYTE mode) const {
 
 void CAttackPath::PrefetchReplan(BYTE mode) const {
   // The same points as the search below would start from.
-  const LONG count = GetPointCount();
   const LONG first = ReplanStart(mode);
-  const LONG skipped = count >= 2 && first > 0 && first < count ? first : 0;
-  AttackPathPrefetchTries(m_Points.data() + skipped, first - skipped, count - skipped, mode != 4);
+  const LONG skipped = ReplanSkipped(first);
+  AttackPathPrefetchTries(m_Points.data() + skipped, first - skipped, GetPointCount() - skipped, mode != 4);
 }
 
 void CAttackPath::Replan(SEntity* entity, BYTE mode) {
@@ -268,11 +267,10 @@ void CAttackPath::Replan(SEntity* entity, BYTE mode) {
   // place rather than copied into a list for every search. It never looks
   // at the points up to the break point, so a route of two points or more
   // is searched from there (indices counted from it).
-  const LONG count = GetPointCount();
   const LONG first = m_iBreakpointIndex;
-  const LONG skipped = count >= 2 && first > 0 && first < count ? first : 0;
+  const LONG skipped = ReplanSkipped(first);
   const SPathPoint* points = m_Points.data() + skipped;
-  const LONG last = count - skipped;
+  const LONG last = GetPointCount() - skipped;
   const bool coarse = mode != 4;
   // A waypoint's position is its map id and cell with the cell as its
   // float position, whatever the map's grid: made here directly, without

@@ -113,6 +113,12 @@ class CAttackPath {
   // The break-point index a Replan in the mode searches from: 0 for modes
   // 1 and 4, one on for 2, five back (0 below 6) for 3, else unchanged.
   LONG ReplanStart(BYTE mode) const;
+  // The points before the break point first that the straight-reach search
+  // leaves out: all of them for a route of two points or more, else none.
+  LONG ReplanSkipped(LONG first) const {
+    const LONG count = GetPointCount();
+    return count >= 2 && first > 0 && first < count ? first : 0;
+  }
 
   void FillFromPathFinder(SEntity* entity, const Complexid& target, float maxRange);
 
