@@ -222,13 +222,13 @@ TEST_F(SkirmishRun, TwoProcessesPrintThePinnedOutput) {
   // Frame 2,070: each barracks has made its swordsman (90 gold) while the
   // battle took more units of each side.
   EXPECT_EQ(first.states[68].rfind("state 2070: player 0 units 11 buildings 3 ", 0), 0u) << first.states[68];
-  EXPECT_NE(first.states[68].find("player 1 units 12 buildings 3 "), std::string::npos) << first.states[68];
+  EXPECT_NE(first.states[68].find("player 1 units 11 buildings 3 "), std::string::npos) << first.states[68];
   // The miners kept delivering, each woodcutter felled its oak and brought
   // four loads of wood (40); the battle and a self-kill order of each side
-  // leave 9 and 10 units.
+  // leave 9 units on each side.
   EXPECT_EQ(first.states.back(),
             "state 3000: player 0 units 9 buildings 3 gold 90.0 wood 190.0 stone 0.0 mana 0.0; "
-            "player 1 units 10 buildings 3 gold 90.0 wood 190.0 stone 0.0 mana 0.0");
+            "player 1 units 9 buildings 3 gold 90.0 wood 190.0 stone 0.0 mana 0.0");
   // The orders reached the command sum; every order could be given.
   EXPECT_NE(SkirmishPair(first.lines.front(), 4), SkirmishPair(first.lines.back(), 4));
   EXPECT_EQ(first.errors.find("not available yet"), std::string::npos) << first.errors;

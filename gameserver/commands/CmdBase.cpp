@@ -15,6 +15,7 @@
 #include "gameserver/commands/CmdHarvest.h"
 #include "gameserver/commands/CmdMovement.h"
 #include "gameserver/commands/CommandServices.h"
+#include "world/attributes/AttackPath.h"
 #include "world/attributes/AttributeContainer.h"
 #include "world/attributes/CommandController.h"
 #include "world/entities/Entity.h"
@@ -76,7 +77,33 @@ CmdBase::CmdBase(CommandControl* control) : CThinker(control) {
   m_dwSerial = control != nullptr ? control->TakeSerial() : 0;
 }
 
-CmdBase::~CmdBase() = default;
+CmdBase::~CmdBase() { ReleaseEntityData(); }
+
+CAttackPath* CmdBase::FindEntityData(const SEntity* entity) const {
+  if (entity == nullptr) return nullptr;
+  for (const SEntityPath& kept : m_EntityData)
+    if (kept.entity.SameEntity(entity->Id)) return kept.path;
+  return nullptr;
+}
+
+void CmdBase::KeepEntityData(const SEntity* entity, CAttackPath* path) {
+  if (entity == nullptr) {
+    delete path;
+    return;
+  }
+  for (SEntityPath& kept : m_EntityData)
+    if (kept.entity.SameEntity(entity->Id)) {
+      if (kept.path != path) delete kept.path;
+      kept.path = path;
+      return;
+    }
+  m_EntityData.push_back({entity->Id, path});
+}
+
+void CmdBase::ReleaseEntityData() {
+  for (SEntityPath& kept : m_EntityData) delete kept.path;
+  m_EntityData.clear();
+}
 
 bool CmdBase::IsControlClosing() const {
   const CommandControl* owner = dynamic_cast<const CommandControl*>(GetControl());

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include "core/Thinker.h"
 #include "core/ThinkerControl.h"
@@ -69,6 +70,8 @@ inline constexpr BYTE kCommandListEnd = 252;
 // 255.
 const char* GetCommandTypeName(DWORD type);
 
+class CAttackPath;
+
 class CmdBase : public CThinker {
  public:
   // Registers the command with the control (active), copies the entities
@@ -122,6 +125,15 @@ class CmdBase : public CThinker {
   bool HasFlag(DWORD flag) const { return (m_dwFlags & flag) != 0; }
   // The checksum of the entity list.
   ULONGLONG EntitiesCrc() const;
+  // The move path planned for the entity with the rest of the group, or
+  // null.
+  CAttackPath* FindEntityData(const SEntity* entity) const;
+  // Keeps the move path planned for the entity; the command owns it from
+  // here on (one kept for the entity before is freed).
+  void KeepEntityData(const SEntity* entity, CAttackPath* path);
+  // Frees every kept move path.
+  void ReleaseEntityData();
+  LONG GetEntityDataCount() const { return static_cast<LONG>(m_EntityData.size()); }
   // True while the control deletes its commands at the end of a game: the
   // commands' destruction then reports nothing and touches no entity.
   bool IsControlClosing() const;
@@ -138,6 +150,15 @@ class CmdBase : public CThinker {
   LONG m_iRefCount = 0;
   BYTE m_bActed = 0;
   int m_iCursor = 0;
+
+ private:
+  // The group's planned move paths, one per entity that has one; not part
+  // of the command's record.
+  struct SEntityPath {
+    EntityId entity;
+    CAttackPath* path;
+  };
+  std::vector<SEntityPath> m_EntityData;
 
  protected:
   // Zeroes refused and gone entities; an entity already running the same

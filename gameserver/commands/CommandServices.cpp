@@ -105,6 +105,10 @@ void ICommandServices::PlanGroupPaths(CmdBase* command) {
   if (g_pPathFinder != nullptr) g_pPathFinder->RequestGroupPaths(command);
 }
 
+void* ICommandServices::FindEntityData(CmdBase* command, SEntity* entity) {
+  return command != nullptr ? command->FindEntityData(entity) : nullptr;
+}
+
 float ICommandServices::DistanceTo(SEntity* entity, const Complexid& target) {
   if (SEntity* other = target.GetEntity()) return OutlineDistance(entity, other);
   MapPos at;

@@ -161,7 +161,9 @@ class ICommandServices {
   virtual SEntity* GetCellOccupant(const MapPos& at) { return nullptr; }
   // The per-entity move paths of a group (planned once per command).
   virtual void PlanGroupPaths(CmdBase* command);
-  virtual void* FindEntityData(CmdBase* command, SEntity* entity) { return nullptr; }
+  // The move path planned for the entity with its group (the command's
+  // own), or null.
+  virtual void* FindEntityData(CmdBase* command, SEntity* entity);
   // The outline distance between an entity and a target.
   virtual float DistanceTo(SEntity* entity, const Complexid& target);
 

@@ -60,9 +60,9 @@ bool ICommandServices::CanAccept(SEntity* host, SEntity* entity) {
 }
 
 bool ICommandServices::EnterHost(SEntity* entity, SEntity* host, BYTE queue, void* entry) {
-  (void)entry;
-  return g_pCAGarrison != nullptr && g_pCAGarrison->EnterHost(entity, host, kGarrisonKindOrdinary, kGarrisonFlagReport,
-                                                             queue, nullptr, nullptr, nullptr, 0, 0);
+  return g_pCAGarrison != nullptr &&
+         g_pCAGarrison->EnterHost(entity, host, kGarrisonKindOrdinary, kGarrisonFlagReport, queue, nullptr,
+                                  static_cast<const CAttackPath*>(entry), nullptr, 0, 0);
 }
 
 bool ICommandServices::ReleaseOccupants(SEntity* host, const Complexid& toward) {

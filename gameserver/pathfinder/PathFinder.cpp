@@ -14,6 +14,7 @@
 #include "gameserver/pathfinder/PathQuery.h"
 #include "gameserver/pathfinder/PlasmaPos.h"
 #include "gameserver/server/GameServer.h"
+#include "world/attributes/AttackPath.h"
 #include "world/entities/Entity.h"
 #include "world/entities/WorldAccess.h"
 #include "world/math/FastMath.h"
@@ -21,7 +22,6 @@
 #include "world/shapes/ShapeIterator.h"
 
 IPathFinder* g_pPathFinder = nullptr;
-PFN_NEWMOVEPATH g_pfnNewMovePath = nullptr;
 
 namespace {
 
@@ -336,13 +336,9 @@ void IPathFinder::RequestGroupPaths(CmdBase* command) {
   std::vector<EntityId> ids;
   std::vector<WaypointList*> lists;
   for (SEntity* e : entities) {
-    SMovePath* mp = g_pfnNewMovePath != nullptr ? g_pfnNewMovePath(e) : nullptr;
-    if (mp == nullptr) {
-      m_GroupPaths.push_back(std::make_unique<SMovePath>());
-      m_GroupEntities.push_back(e);
-      mp = m_GroupPaths.back().get();
-    }
-    mp->Reset();
+    m_GroupPaths.push_back(std::make_unique<SMovePath>());
+    m_GroupEntities.push_back(e);
+    SMovePath* mp = m_GroupPaths.back().get();
     movePaths.push_back(mp);
     lists.push_back(&mp->path);
     ids.push_back(e->Id);
@@ -353,8 +349,17 @@ void IPathFinder::RequestGroupPaths(CmdBase* command) {
                     kGroupPolicy, targetEntity, false);
     return 0;
   });
+  // Each entity's planned path goes to the command as the movement's path
+  // object, which the entity's attack or garrison entry takes as its route.
   for (size_t i = 0; i < movePaths.size(); ++i) {
     movePaths[i]->bStraight = (flags[i] & kGroupStraight) != 0 ? 1 : 0;
     movePaths[i]->bComplete = (flags[i] & kGroupComplete) != 0 ? 1 : 0;
+    auto planned = std::make_unique<CAttackPath>(entities[i]);
+    planned->AppendWaypoints(movePaths[i]->path);
+    planned->m_bSuccess = movePaths[i]->bComplete;
+    planned->m_bStraight = movePaths[i]->bStraight;
+    planned->m_FromPos = entities[i]->mpPos;
+    planned->m_cidTarget = command->m_Target;
+    command->KeepEntityData(entities[i], planned.release());
   }
 }

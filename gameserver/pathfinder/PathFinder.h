@@ -31,11 +31,6 @@ struct SMovePath {
   static constexpr LONG kMovePathLimit = 2000;
 };
 
-// The movement controller's new path object for an entity. Until the
-// controller installs its own, the path finder keeps the paths of the last
-// group request itself.
-using PFN_NEWMOVEPATH = SMovePath* (*)(SEntity* entity);
-extern PFN_NEWMOVEPATH g_pfnNewMovePath;
 
 inline constexpr int kGroupResultLimit = 200;
 
@@ -77,8 +72,8 @@ class IPathFinder : public GameServerComponent {
 
   DWORD m_dwSearchWord = 0;
   CPlasmaPos* m_pFoundQuery = nullptr;
-  // The move paths of the last group request when no movement controller
-  // provides them, with their entities.
+  // The paths the last group request planned, with their entities (the
+  // command keeps them as the entities' move paths).
   std::vector<std::unique_ptr<SMovePath>> m_GroupPaths;
   std::vector<SEntity*> m_GroupEntities;
 

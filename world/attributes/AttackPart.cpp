@@ -62,13 +62,6 @@ void RunLevelUpAction(SEntity* entity, const SLevelUp& entry) {
 
 // ---- AttackTarget.
 
-void AttackTarget::Set(const Complexid& newTarget, CWeapon* newWeapon, BYTE newType, DWORD newFlags,
-                       const DWORD* newValue, CAttackPath* path) {
-  SetTarget(&newTarget, newType, newFlags, newValue);
-  weapon = newWeapon;
-  attackPath = path;
-}
-
 void AttackTarget::ClearWeapon() {
   ClearTarget();
   weapon = nullptr;
@@ -184,7 +177,10 @@ void CAttackPart::Start(const Complexid& target, CWeapon* weapon, BYTE type, DWO
   attackTarget->ClearWeapon();
   attackTarget->SetTarget(&target, type, flags, value);
   attackTarget->weapon = weapon;
-  attackTarget->attackPath = path;
+  // A route supplied with the order (the group's planned path, which its
+  // command owns and may free while the attack goes on) is taken as the
+  // part's own route; one made for another entity is not used.
+  if (path != nullptr && path != &m_AttackPath && path->m_pEntity == m_pEntity) path->Clone(m_AttackPath);
   m_pCurrentWeapon = weapon;
   m_pReadiedWeapon = weapon;
   if (weapon != nullptr) weapon->ResetShot(&target, value != nullptr ? value[0] : 0u, value != nullptr ? value[1] : 0u);
@@ -353,8 +349,7 @@ void CAttackPart::ThinkMoving() {
     const SEntity* aimed = target->GetTargetEntity();
     if (aimed != nullptr && g_pCAMove->IsMoving(aimed) && approach > 1.0f) approach -= 1.0f;
   }
-  CAttackPath* path = target->attackPath != nullptr ? target->attackPath : &m_AttackPath;
-  if (path->m_pEntity != entity) path = nullptr;
+  CAttackPath* path = m_AttackPath.m_pEntity == entity ? &m_AttackPath : nullptr;
   if ((weapon->m_dwFlags & kAttackWeaponNearApproach) != 0) {
     if (r < 10.0f)
       mode |= 0x40;

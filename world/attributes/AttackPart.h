@@ -51,8 +51,6 @@ void RunLevelUpAction(SEntity* entity, const SLevelUp& entry);
 class AttackTarget : public CAttributeTarget {
  public:
   explicit AttackTarget(CAttributePart* ownerPart) : CAttributeTarget("AttackTarget", ownerPart) {}
-  void Set(const Complexid& newTarget, CWeapon* newWeapon, BYTE newType, DWORD newFlags, const DWORD* newValue,
-           CAttackPath* path);
   void ClearWeapon();
   // Stops the owner's attack (a shot of type 65 in progress goes on).
   void Clear() override;
@@ -60,7 +58,6 @@ class AttackTarget : public CAttributeTarget {
   void Serialize(CWorldStream& stream) override;
 
   CWeapon* weapon = nullptr;
-  CAttackPath* attackPath = nullptr;
 };
 
 struct SAutoTargetRecord;

@@ -4,6 +4,7 @@
 #include "gameserver/pathfinder/GroupPath.h"
 #include "gameserver/pathfinder/PathFinder.h"
 #include "gameserver/pathfinder/tests/PathTestSupport.h"
+#include "world/attributes/AttackPath.h"
 
 namespace {
 
@@ -146,6 +147,7 @@ TEST(PathFinderServices, GroupRequestNeedsTwoEntitiesAndAnEntityTarget) {
     one.m_Target.AssignEntity(goal);
     finder.RequestGroupPaths(&one);
     EXPECT_TRUE(finder.m_GroupPaths.empty());
+    EXPECT_EQ(one.GetEntityDataCount(), 0);
   }
   {
     GroupCommand toPlace;
@@ -154,6 +156,7 @@ TEST(PathFinderServices, GroupRequestNeedsTwoEntitiesAndAnEntityTarget) {
     toPlace.m_Target.AssignMapPos(scene.At(20, 10));
     finder.RequestGroupPaths(&toPlace);
     EXPECT_TRUE(finder.m_GroupPaths.empty());
+    EXPECT_EQ(toPlace.GetEntityDataCount(), 0);
   }
   GroupCommand both;
   both.m_Entities.Add(refOf(a));
@@ -166,6 +169,34 @@ TEST(PathFinderServices, GroupRequestNeedsTwoEntitiesAndAnEntityTarget) {
     EXPECT_EQ(p->bComplete, 1);
     EXPECT_GT(p->path.m_iCount, 0);
   }
+  // The command keeps each entity's plan as that entity's move path: the
+  // same cells, flags, start and target.
+  EXPECT_EQ(both.GetEntityDataCount(), 2);
+  EXPECT_EQ(both.FindEntityData(goal), nullptr);
+  for (size_t i = 0; i < 2; ++i) {
+    SEntity* e = finder.m_GroupEntities[i];
+    const CAttackPath* kept = both.FindEntityData(e);
+    ASSERT_NE(kept, nullptr);
+    EXPECT_EQ(kept->m_pEntity, e);
+    EXPECT_EQ(kept->m_bStraight, 1);
+    EXPECT_EQ(kept->m_bSuccess, 1);
+    EXPECT_TRUE(kept->m_FromPos.Equals(e->mpPos));
+    EXPECT_TRUE(kept->m_cidTarget.Equals(both.m_Target));
+    ASSERT_EQ(kept->GetPointCount(), finder.m_GroupPaths[i]->path.m_iCount);
+    const auto cells = Cells(finder.m_GroupPaths[i]->path);
+    for (LONG k = 0; k < kept->GetPointCount(); ++k) {
+      EXPECT_EQ(kept->GetPoints()[k].x, cells[k].first);
+      EXPECT_EQ(kept->GetPoints()[k].y, cells[k].second);
+    }
+  }
+  // A second plan replaces the first; an entity of the same slot with
+  // another unique number finds none.
+  finder.RequestGroupPaths(&both);
+  EXPECT_EQ(both.GetEntityDataCount(), 2);
+  a->Id.uqId += 1;
+  EXPECT_EQ(both.FindEntityData(a), nullptr);
+  a->Id.uqId -= 1;
+  EXPECT_NE(both.FindEntityData(a), nullptr);
   ExpectNoMarksLeft(scene);
 }
 

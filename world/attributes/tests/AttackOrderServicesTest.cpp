@@ -3,10 +3,15 @@
 // attack part of the ordered entity, with no double installed.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <memory>
+
 #include "gameserver/commands/CommandContainer.h"
 #include "gameserver/commands/CommandServices.h"
 #include "gameserver/server/GameServer.h"
 #include "world/attributes/AttackPart.h"
+#include "world/attributes/AttackPath.h"
+#include "world/attributes/MoveController.h"
 #include "world/attributes/CommandController.h"
 #include "world/attributes/DieController.h"
 #include "world/attributes/tests/AttackTestSupport.h"
@@ -293,3 +298,86 @@ TEST(AttackOrderServicesTest, TheSpecialCastersOwnRuleIsNotTheRangeRule) {
 }
 
 }  // namespace
+
+// Two archers ordered together at an enemy out of their range: the order
+// plans the group's paths once, keeps each archer's, and each archer's walk
+// starts on its planned route instead of a search of its own.
+TEST(AttackOrderServicesTest, AGroupOrderWalksTheRoutesPlannedForTheGroup) {
+  CAttackTestGame g;
+  g.Arm(TT_ARCHER, {g.Shell(641, 2.0f)});
+  SEntity* first = g.Place(TT_ARCHER, 10, 10, 1);
+  SEntity* second = g.Place(TT_ARCHER, 10, 14, 1);
+  SEntity* enemy = g.Place(TT_ARCHER, 40, 12, 2);
+  ASSERT_NE(enemy, nullptr);
+  CEntityRefArray both = AttackOrderAlone(first);
+  both.Add(NEntityRefs::ToRef(second->Id));
+  g.w.Server()->GetCommandContainer()->IssueAttack(both, 1, 0, 0, g.Target(enemy), 641);
+  g.w.Server()->Think();
+  g.w.Server()->Think();
+  CmdBase* order = g_pACommand->GetCurrentCommand(first);
+  ASSERT_NE(order, nullptr);
+  ASSERT_EQ(order->GetType(), eCmdAttack);
+  EXPECT_EQ(order->GetEntityDataCount(), 2);
+  EXPECT_EQ(order->FindEntityData(enemy), nullptr);
+  for (SEntity* archer : {first, second}) {
+    const CAttackPath* planned = order->FindEntityData(archer);
+    ASSERT_NE(planned, nullptr);
+    EXPECT_EQ(planned->m_pEntity, archer);
+    ASSERT_GE(planned->GetPointCount(), 2);
+    EXPECT_EQ(planned->m_bSuccess, 1);
+    // The route ends by the enemy.
+    const SPathPoint& end = planned->GetPoints().back();
+    EXPECT_LE(std::abs(end.x - enemy->mpPos.sp.x) + std::abs(end.y - enemy->mpPos.sp.y), 4);
+    // The walk took the planned points as they are.
+    const CAttackPath* walked = g_pCAMove->GetMovePart(archer)->GetPath();
+    EXPECT_EQ(walked->m_bReceived, 1);
+    ASSERT_EQ(walked->GetPointCount(), planned->GetPointCount());
+    for (LONG i = 0; i < walked->GetPointCount(); ++i) {
+      EXPECT_EQ(walked->GetPoints()[i].x, planned->GetPoints()[i].x);
+      EXPECT_EQ(walked->GetPoints()[i].y, planned->GetPoints()[i].y);
+    }
+  }
+}
+
+// A route handed with an attack is the attack's own from then on: freeing
+// it (its command ends) leaves the walk that starts later on the route; a
+// route made for another entity is not taken.
+TEST(AttackOrderServicesTest, ARouteHandedWithAnAttackOutlivesItsOwner) {
+  CAttackTestGame g;
+  g.Arm(TT_ARCHER, {g.Shell(642, 2.0f)});
+  SEntity* archer = g.Place(TT_ARCHER, 10, 10, 1);
+  SEntity* other = g.Place(TT_ARCHER, 10, 14, 1);
+  SEntity* enemy = g.Place(TT_ARCHER, 30, 10, 2);
+  ASSERT_NE(enemy, nullptr);
+  auto route = [](SEntity* owner, SHORT fromX, SHORT toX) {
+    auto path = std::make_unique<CAttackPath>(owner);
+    for (SHORT x = fromX; x <= toX; ++x) {
+      SPathPoint point;
+      point.id = owner->mpPos.eidMap;
+      point.x = x;
+      point.y = 10;
+      path->AppendPoint(point);
+    }
+    path->m_bSuccess = 1;
+    return path;
+  };
+  const DWORD value[2] = {1, 0};
+  auto handed = route(archer, 11, 28);
+  ASSERT_TRUE(g_pCAAttack->StartAttack(archer, g.Target(enemy), CAAttack::FindWeapon(archer, 642), 0, 1, value,
+                                       handed.get()));
+  handed.reset();
+  auto foreign = route(archer, 11, 20);
+  ASSERT_TRUE(g_pCAAttack->StartAttack(other, g.Target(enemy), CAAttack::FindWeapon(other, 642), 0, 1, value,
+                                       foreign.get()));
+  g.w.Server()->Think();
+  g.w.Server()->Think();
+  const CAttackPath* walked = g_pCAMove->GetMovePart(archer)->GetPath();
+  EXPECT_EQ(walked->m_bReceived, 1);
+  ASSERT_EQ(walked->GetPointCount(), 18);
+  EXPECT_EQ(walked->GetPoints().front().x, 11);
+  EXPECT_EQ(walked->GetPoints().back().x, 28);
+  // The other archer searched its own way.
+  const CAttackPath* searched = g_pCAMove->GetMovePart(other)->GetPath();
+  EXPECT_EQ(searched->m_bReceived, 0);
+  EXPECT_GE(searched->GetPointCount(), 2);
+}
