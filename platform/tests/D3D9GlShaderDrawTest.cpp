@@ -289,6 +289,30 @@ TEST_F(D3D9GlShaderDrawTest, StatesAClearChangedAreSentAgainToTheNextDraw) {
   EXPECT_EQ(PixelAt(32, 16), 0x00FF00u);
 }
 
+TEST_F(D3D9GlShaderDrawTest, TheSpecularColourIsAddedWheneverItsConstantsMakeItOtherThanBlack) {
+  // oD1 is c7 (the vertex alpha is 1): black while c7 is zero, when the
+  // draw leaves the addition out; added again as soon as c7 is not.
+  UseShader("vs_1_1\ndcl_position v0\ndcl_color v1\nm4x4 oPos, v0, c0\nmov oD0, v1\nmul oD1, v1.w, c7\n");
+  ASSERT_EQ(m_device->SetRenderState(D3DRS_SPECULARENABLE, TRUE), D3D_OK);
+  const float black[4] = {0.0f, 0.0f, 0.0f, 1.0f};
+  const float red[4] = {1.0f, 0.0f, 0.0f, 1.0f};
+  const struct {
+    const float* specular;
+    DWORD enabled;
+    DWORD expected;
+  } steps[] = {
+      {black, TRUE, 0x0000FFu}, {red, TRUE, 0xFF00FFu},   {black, TRUE, 0x0000FFu},
+      {red, FALSE, 0x0000FFu},  {red, TRUE, 0xFF00FFu},
+  };
+  for (const auto& step : steps) {
+    ASSERT_EQ(m_device->SetVertexShaderConstantF(7, step.specular, 1), D3D_OK);
+    ASSERT_EQ(m_device->SetRenderState(D3DRS_SPECULARENABLE, step.enabled), D3D_OK);
+    ASSERT_EQ(m_device->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, 0, 1.0f, 0), D3D_OK);
+    DrawQuad(-1.0f, 1.0f, 1.0f, -1.0f, 0xFF0000FFu);
+    EXPECT_EQ(PixelAt(32, 16), step.expected) << "red " << step.specular[0] << ", enabled " << step.enabled;
+  }
+}
+
 TEST_F(D3D9GlShaderDrawTest, VertexFogIsTheShadersFogOutput) {
   // The sprite batch's distance fog: oFog = c4.x - z * c4.y.
   UseShader(kDistanceFogShader);
