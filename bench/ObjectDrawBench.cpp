@@ -26,6 +26,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 #include <string>
 #include <vector>
 
@@ -481,6 +482,13 @@ DWORD DrawBenchEngineFrame(SDrawBenchEngine& engine) {
   return result;
 }
 
+// The processor time of the whole process so far, in seconds.
+double DrawBenchProcessSeconds() {
+  timespec now{};
+  clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
+  return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) * 1e-9;
+}
+
 void DrawBenchCountObjects(benchmark::State& state) {
   state.SetItemsProcessed(static_cast<int64_t>(state.iterations()) * kDrawBenchObjects);
 }
@@ -538,14 +546,21 @@ void BM_EngineAgainstPlain(benchmark::State& state) {
   using Clock = std::chrono::steady_clock;
   Clock::duration plainTime{};
   Clock::duration engineTime{};
+  double plainCpu = 0.0;
+  double engineCpu = 0.0;
   DWORD result = XXX_OK;
   for (auto _ : state) {
+    const double cpuStart = DrawBenchProcessSeconds();
     const Clock::time_point start = Clock::now();
     DrawBenchPlainFrame(plain);
     const Clock::time_point middle = Clock::now();
+    const double cpuMiddle = DrawBenchProcessSeconds();
     result = DrawBenchEngineFrame(engine);
     plainTime += middle - start;
     engineTime += Clock::now() - middle;
+    const double cpuEnd = DrawBenchProcessSeconds();
+    plainCpu += cpuMiddle - cpuStart;
+    engineCpu += cpuEnd - cpuMiddle;
     if (result != XXX_OK) break;
   }
   if (result != XXX_OK) {
@@ -559,6 +574,12 @@ void BM_EngineAgainstPlain(benchmark::State& state) {
   state.counters["plain_objects_per_s"] = objects / plainSeconds;
   state.counters["engine_objects_per_s"] = objects / engineSeconds;
   state.counters["engine_over_plain"] = engineSeconds / plainSeconds;
+  // The processor time of every thread of the process (the rasteriser's
+  // too) a frame, which the waits of a loaded machine do not lengthen.
+  const double frames = static_cast<double>(state.iterations());
+  state.counters["plain_cpu_ms"] = plainCpu * 1000.0 / frames;
+  state.counters["engine_cpu_ms"] = engineCpu * 1000.0 / frames;
+  if (plainCpu > 0.0) state.counters["engine_over_plain_cpu"] = engineCpu / plainCpu;
 }
 
 #endif  // VORNA_HAVE_GL

@@ -354,6 +354,10 @@ class CW3Device : public SW3Allocated {
   DWORD m_AppliedStageStates[8][XXX_D3DTSS_COUNT] = {};
   DWORD m_AppliedSamplerStates[8][XXX_D3DSAMP_COUNT] = {};
   SW3StateFrame m_StateFrame = {};
+  // Which words of the frame's change marks may have a mark: bits 0-6 the
+  // render-state words, 8 + 2 * stage + word the stage-state words, 24 +
+  // stage the sampler words; the commit visits only those.
+  DWORD m_dwMarkedWords = 0;
 
   INT m_nWidth = 0;
   INT m_nHeight = 0;

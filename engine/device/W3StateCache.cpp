@@ -1,6 +1,7 @@
 // The device's render-state cache: setters record a value and mark it, the
 // commit sends the marked values that differ from what the device last
 // received, transforms whenever they are marked.
+#include <bit>
 #include <cstring>
 #include <iterator>
 
@@ -22,10 +23,14 @@ void Mark(DWORD* words, DWORD bit) { words[bit / 32] |= 1u << (bit % 32); }
 // Visits the set bits of word in ascending order.
 template <class F>
 void ForEachBit(DWORD word, F&& visit) {
-  for (DWORD bit = 0; word != 0; ++bit, word >>= 1) {
-    if (word & 1u) visit(bit);
+  while (word != 0) {
+    visit(static_cast<DWORD>(std::countr_zero(word)));
+    word &= word - 1;
   }
 }
+
+constexpr DWORD kStageWords = 8;     // the first marked-word bit of the stage states
+constexpr DWORD kSamplerWords = 24;  // the first marked-word bit of the samplers
 
 constexpr SW3PresetState k3DRender[] = {
     {D3DRS_ZENABLE, TRUE},
@@ -88,6 +93,7 @@ DWORD CW3Device::SetRenderStateCached(D3DRENDERSTATETYPE state, DWORD value) {
   if (state >= XXX_D3DRS_COUNT) return XXX_OK;
   m_StateFrame.renderStates[state] = value;
   Mark(m_StateFrame.renderChanged, state);
+  m_dwMarkedWords |= 1u << (state / 32);
   return XXX_OK;
 }
 
@@ -95,6 +101,7 @@ DWORD CW3Device::SetTextureStageStateCached(DWORD stage, D3DTEXTURESTAGESTATETYP
   if (stage >= kStages || state >= XXX_D3DTSS_COUNT) return XXX_OK;
   m_StateFrame.stageStates[stage][state] = value;
   Mark(m_StateFrame.stageChanged[stage], state);
+  m_dwMarkedWords |= 1u << (kStageWords + 2 * stage + state / 32);
   return XXX_OK;
 }
 
@@ -102,6 +109,7 @@ DWORD CW3Device::SetSamplerStateCached(DWORD stage, D3DSAMPLERSTATETYPE state, D
   if (stage >= kStages || state >= XXX_D3DSAMP_COUNT) return XXX_OK;
   m_StateFrame.samplerStates[stage][state] = value;
   Mark(&m_StateFrame.samplerChanged[stage], state);
+  m_dwMarkedWords |= 1u << (kSamplerWords + stage);
   return XXX_OK;
 }
 
@@ -129,20 +137,23 @@ DWORD CW3Device::GetRenderStateCached(D3DRENDERSTATETYPE state, DWORD* value) {
 DWORD CW3Device::CommitRenderStates() {
   if (m_pD3DDevice == nullptr) return XXX_OK;
   SW3StateFrame& frame = m_StateFrame;
-  for (DWORD word = 0; word < 7; ++word) {
-    if (frame.renderChanged[word] == 0) continue;
-    ForEachBit(frame.renderChanged[word], [&](DWORD bit) {
-      const DWORD state = word * 32 + bit;
-      if (frame.renderStates[state] != m_AppliedRenderStates[state]) {
-        m_pD3DDevice->SetRenderState(static_cast<D3DRENDERSTATETYPE>(state), frame.renderStates[state]);
-        m_AppliedRenderStates[state] = frame.renderStates[state];
-      }
-    });
-    frame.renderChanged[word] = 0;
-  }
-  for (DWORD stage = 0; stage < kStages; ++stage) {
-    for (DWORD word = 0; word < 2; ++word) {
-      if (frame.stageChanged[stage][word] == 0) continue;
+  // Only the words a setter marked since the last commit.
+  const DWORD marked = m_dwMarkedWords;
+  m_dwMarkedWords = 0;
+  ForEachBit(marked, [&](DWORD at) {
+    if (at < kStageWords) {
+      const DWORD word = at;
+      ForEachBit(frame.renderChanged[word], [&](DWORD bit) {
+        const DWORD state = word * 32 + bit;
+        if (frame.renderStates[state] != m_AppliedRenderStates[state]) {
+          m_pD3DDevice->SetRenderState(static_cast<D3DRENDERSTATETYPE>(state), frame.renderStates[state]);
+          m_AppliedRenderStates[state] = frame.renderStates[state];
+        }
+      });
+      frame.renderChanged[word] = 0;
+    } else if (at < kSamplerWords) {
+      const DWORD stage = (at - kStageWords) / 2;
+      const DWORD word = (at - kStageWords) % 2;
       ForEachBit(frame.stageChanged[stage][word], [&](DWORD bit) {
         const DWORD state = word * 32 + bit;
         if (frame.stageStates[stage][state] != m_AppliedStageStates[stage][state]) {
@@ -152,19 +163,18 @@ DWORD CW3Device::CommitRenderStates() {
         }
       });
       frame.stageChanged[stage][word] = 0;
+    } else {
+      const DWORD stage = at - kSamplerWords;
+      ForEachBit(frame.samplerChanged[stage], [&](DWORD state) {
+        if (frame.samplerStates[stage][state] != m_AppliedSamplerStates[stage][state]) {
+          m_pD3DDevice->SetSamplerState(stage, static_cast<D3DSAMPLERSTATETYPE>(state),
+                                        frame.samplerStates[stage][state]);
+          m_AppliedSamplerStates[stage][state] = frame.samplerStates[stage][state];
+        }
+      });
+      frame.samplerChanged[stage] = 0;
     }
-  }
-  for (DWORD stage = 0; stage < kStages; ++stage) {
-    if (frame.samplerChanged[stage] == 0) continue;
-    ForEachBit(frame.samplerChanged[stage], [&](DWORD state) {
-      if (frame.samplerStates[stage][state] != m_AppliedSamplerStates[stage][state]) {
-        m_pD3DDevice->SetSamplerState(stage, static_cast<D3DSAMPLERSTATETYPE>(state),
-                                      frame.samplerStates[stage][state]);
-        m_AppliedSamplerStates[stage][state] = frame.samplerStates[stage][state];
-      }
-    });
-    frame.samplerChanged[stage] = 0;
-  }
+  });
   if (frame.transformChanged != 0) {
     ForEachBit(frame.transformChanged,
                [&](DWORD slot) { m_pD3DDevice->SetTransform(m_TransformSlots[slot], &frame.transforms[slot]); });
@@ -218,6 +228,7 @@ void CW3Device::RecordDefaultStates() {
     if (defined && m_pD3DDevice != nullptr) m_pD3DDevice->SetRenderState(static_cast<D3DRENDERSTATETYPE>(state), value);
   }
   std::memset(frame.renderChanged, 0, sizeof frame.renderChanged);
+  m_dwMarkedWords = 0;
 
   for (DWORD stage = 0; stage < kStages; ++stage) {
     for (DWORD state = 0; state < XXX_D3DTSS_COUNT; ++state) {

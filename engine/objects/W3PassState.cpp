@@ -39,7 +39,10 @@ CW3PassState::SEntry* CW3PassState::Slot(EKind kind, DWORD stage, DWORD state) {
 }
 
 void CW3PassState::Send(EKind kind, DWORD stage, DWORD state, DWORD value) {
-  SEntry* entry = Slot(kind, stage, state);
+  SendTo(Slot(kind, stage, state), kind, stage, state, value);
+}
+
+void CW3PassState::SendTo(SEntry* entry, EKind kind, DWORD stage, DWORD state, DWORD value) {
   if (entry != nullptr) {
     if (entry->generation == m_dwGeneration && entry->value == value) return;
     entry->value = value;
@@ -71,6 +74,7 @@ void CW3PassState::StageOps(DWORD stage, DWORD colorOp, DWORD colorArg1, DWORD c
 
 void CW3PassState::Bind(DWORD stage, IDirect3DBaseTexture9* pTexture) {
   if (stage >= W3_PASS_STAGES) return;
+  m_dwUnbindPending &= ~(1u << stage);
   if (m_abBoundKnown[stage] && m_apBound[stage] == pTexture) return;
   m_abBoundKnown[stage] = true;
   m_apBound[stage] = pTexture;
@@ -130,8 +134,15 @@ void CW3PassState::SetMaterial(CW3Material* pMaterial, bool bForce, bool bKeepPr
     return;
   }
   if (pMaterial == m_pMaterial && !bForce) return;
-  UnbindStagesInUse(0);
+  // The stages in use are unbound after the new material is applied, only
+  // those it did not bind: a texture both materials bind on a stage stays
+  // bound instead of going and coming back.
+  m_dwUnbindPending = (1u << m_nStagesUsed) - 1u;
+  m_nStagesUsed = 0;
   Apply(*pMaterial);
+  for (DWORD stage = 0; m_dwUnbindPending != 0; ++stage) {
+    if ((m_dwUnbindPending >> stage) & 1u) Bind(stage, nullptr);
+  }
   if (!bKeepPrevious) m_pMaterial = pMaterial;
 }
 
@@ -271,9 +282,11 @@ void CW3PassState::ResetDefaults() {
       PassStateDefaults([](DWORD kind, DWORD stage, DWORD state) { return Key(static_cast<EKind>(kind), stage, state); });
   for (const SPassDefault& entry : s_Defaults) {
     const EKind kind = static_cast<EKind>(entry.key >> 24);
-    const SEntry* sent = Slot(kind, (entry.key >> 16) & 0xFF, entry.key & 0xFFFF);
+    const DWORD stage = (entry.key >> 16) & 0xFF;
+    const DWORD state = entry.key & 0xFFFF;
+    SEntry* sent = Slot(kind, stage, state);
     if (sent == nullptr || sent->generation != m_dwGeneration || !sent->bChanged) continue;
-    Send(static_cast<EKind>(entry.key >> 24), (entry.key >> 16) & 0xFF, entry.key & 0xFFFF, entry.value);
+    SendTo(sent, kind, stage, state, entry.value);
   }
   m_bFlatStagesSet = false;
 }

@@ -51,6 +51,8 @@ class CW3PassState {
   // The entry of a state the pass follows; null for others (always sent).
   SEntry* Slot(EKind kind, DWORD stage, DWORD state);
   void Send(EKind kind, DWORD stage, DWORD state, DWORD value);
+  // Send with the state's entry (Slot's) looked up already.
+  void SendTo(SEntry* entry, EKind kind, DWORD stage, DWORD state, DWORD value);
   void Known(EKind kind, DWORD stage, DWORD state, DWORD value);
   void Render(D3DRENDERSTATETYPE state, DWORD value) { Send(RENDER, 0, state, value); }
   void Stage(DWORD stage, D3DTEXTURESTAGESTATETYPE state, DWORD value) { Send(STAGE, stage, state, value); }
@@ -85,5 +87,7 @@ class CW3PassState {
   DWORD m_dwGeneration = 1;
   IDirect3DBaseTexture9* m_apBound[W3_PASS_STAGES] = {};
   bool m_abBoundKnown[W3_PASS_STAGES] = {};
+  // Stages a material change unbinds unless the new material binds them.
+  DWORD m_dwUnbindPending = 0;
   int m_nSent = 0;
 };

@@ -202,6 +202,37 @@ TEST_F(D3D9GlShaderDrawTest, ConstantsChangedLongAgoOrManyTimesAreUploadedOnceAt
   }
 }
 
+// Two programs drawn in turn each keep their own record of what they
+// hold: a register changed between them goes up once to each.
+TEST_F(D3D9GlShaderDrawTest, ProgramsDrawnInTurnEachUploadWhatChangedSinceTheirOwnLastDraw) {
+  const char* const colourFromC9 = "vs_1_1\ndcl_position v0\ndcl_color v1\nm4x4 oPos, v0, c0\nmov oD0, c9\n";
+  const float green[4] = {0.0f, 1.0f, 0.0f, 1.0f};
+  const float red[4] = {1.0f, 0.0f, 0.0f, 1.0f};
+  ASSERT_EQ(m_device->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, 0, 1.0f, 0), D3D_OK);
+  UseShader(kPassShader);
+  ASSERT_EQ(m_device->SetVertexShaderConstantF(9, green, 1), D3D_OK);
+  DrawQuad(-1.0f, 1.0f, 1.0f, -1.0f, 0xFF0000FFu);
+  IDirect3DVertexShader9* pass = m_shader;
+  pass->AddRef();
+  UseShader(colourFromC9);
+  IDirect3DVertexShader9* coloured = m_shader;
+  DrawQuad(-1.0f, 1.0f, 1.0f, -1.0f, 0xFF0000FFu);
+  EXPECT_EQ(PixelAt(32, 16), 0x00FF00u);
+  for (const float* colour : {red, green}) {
+    ASSERT_EQ(m_device->SetVertexShaderConstantF(9, colour, 1), D3D_OK);
+    const std::uint64_t start = XxxGlVertexConstantUploads();
+    ASSERT_EQ(m_device->SetVertexShader(pass), D3D_OK);
+    DrawQuad(-1.0f, 1.0f, 1.0f, -1.0f, 0xFF0000FFu);
+    EXPECT_EQ(PixelAt(32, 16), 0x0000FFu);
+    EXPECT_EQ(XxxGlVertexConstantUploads() - start, 1u);
+    ASSERT_EQ(m_device->SetVertexShader(coloured), D3D_OK);
+    DrawQuad(-1.0f, 1.0f, 1.0f, -1.0f, 0xFF0000FFu);
+    EXPECT_EQ(PixelAt(32, 16), colour == red ? 0xFF0000u : 0x00FF00u);
+    EXPECT_EQ(XxxGlVertexConstantUploads() - start, 2u);
+  }
+  pass->Release();
+}
+
 TEST_F(D3D9GlShaderDrawTest, DrawsFromVertexBuffersTakeTheBuffersBoundAtEachDraw) {
   UseShader(kPassShader);
   ASSERT_EQ(m_device->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, 0, 1.0f, 0), D3D_OK);
@@ -287,6 +318,30 @@ TEST_F(D3D9GlShaderDrawTest, StatesAClearChangedAreSentAgainToTheNextDraw) {
   DrawQuad(-1.0f, 1.0f, 1.0f, -1.0f, 0xFF0000FFu);
   DrawQuad(-1.0f, 1.0f, 1.0f, -1.0f, 0xFF00FF00u);
   EXPECT_EQ(PixelAt(32, 16), 0x00FF00u);
+}
+
+TEST_F(D3D9GlShaderDrawTest, TheSpecularColourIsAddedWheneverItsConstantsMakeItOtherThanBlack) {
+  // oD1 is c7 (the vertex alpha is 1): black while c7 is zero, when the
+  // draw leaves the addition out; added again as soon as c7 is not.
+  UseShader("vs_1_1\ndcl_position v0\ndcl_color v1\nm4x4 oPos, v0, c0\nmov oD0, v1\nmul oD1, v1.w, c7\n");
+  ASSERT_EQ(m_device->SetRenderState(D3DRS_SPECULARENABLE, TRUE), D3D_OK);
+  const float black[4] = {0.0f, 0.0f, 0.0f, 1.0f};
+  const float red[4] = {1.0f, 0.0f, 0.0f, 1.0f};
+  const struct {
+    const float* specular;
+    DWORD enabled;
+    DWORD expected;
+  } steps[] = {
+      {black, TRUE, 0x0000FFu}, {red, TRUE, 0xFF00FFu},   {black, TRUE, 0x0000FFu},
+      {red, FALSE, 0x0000FFu},  {red, TRUE, 0xFF00FFu},
+  };
+  for (const auto& step : steps) {
+    ASSERT_EQ(m_device->SetVertexShaderConstantF(7, step.specular, 1), D3D_OK);
+    ASSERT_EQ(m_device->SetRenderState(D3DRS_SPECULARENABLE, step.enabled), D3D_OK);
+    ASSERT_EQ(m_device->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, 0, 1.0f, 0), D3D_OK);
+    DrawQuad(-1.0f, 1.0f, 1.0f, -1.0f, 0xFF0000FFu);
+    EXPECT_EQ(PixelAt(32, 16), step.expected) << "red " << step.specular[0] << ", enabled " << step.enabled;
+  }
 }
 
 TEST_F(D3D9GlShaderDrawTest, VertexFogIsTheShadersFogOutput) {

@@ -255,6 +255,80 @@ TEST(D3D9GlShaderTranslate, TheInputsAreTheDeclarationsWithTheirRegisters) {
   EXPECT_EQ(translated.inputs[1].location, 5u);
 }
 
+// Which float constants make a shader's specular colour (oD1's red, green
+// and blue) black whatever its inputs: register * 4 + component.
+TEST(D3D9GlShaderTranslate, TheSpecularColourIsBlackWhereItsConstantsAre) {
+  const std::vector<WORD> none;
+  const std::vector<WORD> c7rgb = {28, 29, 30};
+  const struct {
+    const char* body;
+    bool known;
+    std::vector<WORD> when;
+  } cases[] = {
+      // No write: oD1 stays zero.
+      {"mov oD0, v1\n", true, none},
+      {"mul oD1, v1, c7\n", true, c7rgb},
+      {"mul oD1.xyz, c7, v1.x\n", true, c7rgb},
+      // One component of the constant for every channel.
+      {"mul oD1, v1, c7.w\n", true, {31}},
+      // The lighting's pattern: through temporaries, alpha apart.
+      {"dp3 r10.x, v1, c4\nmul r10.y, r10.x, r10.x\nmul r7.xyz, r10.y, c7\nmov r7.w, c7.w\nmov oD1, r7\n", true,
+       c7rgb},
+      // A sum is black only when both terms are.
+      {"mov r8, c8\nmad oD1, v1, c7, r8\n", true, {28, 29, 30, 32, 33, 34}},
+      {"mov r8, c8\nadd oD1, c7, -r8.zyxw\n", true, {28, 29, 30, 32, 33, 34}},
+      {"dp3 oD1, v1, c7\n", true, c7rgb},
+      {"m3x3 oD1.xyz, v1, c7\n", true, {28, 29, 30, 32, 33, 34, 36, 37, 38}},
+      // Defined constants are what they are.
+      {"def c9, 0, -0, 0, 1\nmul oD1, v1, c9\n", true, none},
+      {"def c9, 0, 0.5, 0, 1\nmul oD1, v1, c9\n", false, none},
+      // Inputs, relative reads, instructions it does not follow, a channel
+      // written again from an input.
+      {"mov oD1, v1\n", false, none},
+      {"mov a0.x, v1.x\nmul oD1, v1, c[a0.x + 7]\n", false, none},
+      {"rcp oD1, c7.x\n", false, none},
+      {"mul oD1, v1, c7\nmov oD1.y, v1\n", false, none},
+      // Written again where only alpha goes: still black.
+      {"mul oD1, v1, c7\nmov oD1.w, v1\n", true, c7rgb},
+  };
+  for (const auto& c : cases) {
+    const std::string text = std::string("vs_1_1\ndcl_position v0\ndcl_normal v1\nm4x4 oPos, v0, c0\n") + c.body;
+    const std::vector<DWORD> tokens = Assemble(text.c_str());
+    SXxxGlTranslatedShader translated;
+    ASSERT_TRUE(XxxGlTranslateVertexShader(tokens.data(), tokens.size(), &translated)) << c.body;
+    EXPECT_EQ(translated.specularZeroKnown, c.known) << c.body;
+    if (c.known) EXPECT_EQ(translated.specularZeroWhen, c.when) << c.body;
+  }
+  // Flow control is not followed.
+  const std::vector<DWORD> branch = Assemble(
+      "vs_2_0\ndcl_position v0\ndefb b0, true\nm4x4 oPos, v0, c0\nif b0\nmul oD1, v0, c7\nendif\n");
+  SXxxGlTranslatedShader translated;
+  ASSERT_TRUE(XxxGlTranslateVertexShader(branch.data(), branch.size(), &translated));
+  EXPECT_FALSE(translated.specularZeroKnown);
+}
+
+TEST(D3D9GlShaderTranslate, TheSpecularColourIsBlackOnlyWhileEveryListedConstantIsZero) {
+  const std::vector<DWORD> tokens =
+      Assemble("vs_1_1\ndcl_position v0\ndcl_normal v1\nm4x4 oPos, v0, c0\nmov r8, c8\nmad oD1, v1, c7, r8\n");
+  SXxxGlTranslatedShader translated;
+  ASSERT_TRUE(XxxGlTranslateVertexShader(tokens.data(), tokens.size(), &translated));
+  std::vector<float> constants(256 * 4, 0.0f);
+  constants[31] = constants[35] = 1.0f;  // the alphas do not count
+  constants[30] = -0.0f;
+  EXPECT_TRUE(XxxGlSpecularIsBlack(translated, constants.data()));
+  for (const int component : {28, 29, 30, 32, 33, 34}) {
+    std::vector<float> lit = constants;
+    lit[static_cast<std::size_t>(component)] = 0.001f;
+    EXPECT_FALSE(XxxGlSpecularIsBlack(translated, lit.data())) << component;
+    lit[static_cast<std::size_t>(component)] = std::nanf("");
+    EXPECT_FALSE(XxxGlSpecularIsBlack(translated, lit.data())) << component;
+  }
+  EXPECT_FALSE(XxxGlSpecularIsBlack(translated, nullptr));
+  // Not known: never black.
+  translated.specularZeroKnown = false;
+  EXPECT_FALSE(XxxGlSpecularIsBlack(translated, constants.data()));
+}
+
 TEST(D3D9GlShaderTranslate, MalformedTokensAreRefusedAndLeaveTheResultAlone) {
   const std::vector<DWORD> good = Assemble(kDistanceFogShader);
   ASSERT_GT(good.size(), 3u);

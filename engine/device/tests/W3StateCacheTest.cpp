@@ -89,6 +89,47 @@ TEST_F(W3StateCacheTest, ChangedRenderStatesGoOutInAscendingOrderAcrossWords) {
   EXPECT_EQ(value, static_cast<DWORD>(D3DBLENDOP_MAX));
 }
 
+// A state marked in any word of the frame (each render-state word, both
+// stage-state words and the sampler word of every stage) reaches the device
+// at the next commit, and only then.
+TEST_F(W3StateCacheTest, StatesMarkedInEveryWordAreSentAtTheNextCommit) {
+  const DWORD renderStates[] = {D3DRS_FILLMODE, D3DRS_STENCILREF, D3DRS_WRAP2, D3DRS_POINTSCALE_A,
+                                D3DRS_TWEENFACTOR, D3DRS_SRGBWRITEENABLE, D3DRS_BLENDOPALPHA};
+  std::vector<std::string> expected;
+  for (const DWORD state : renderStates) {
+    const DWORD value = m_pDevice->GetAppliedRenderState(static_cast<D3DRENDERSTATETYPE>(state)) + 1;
+    m_pDevice->SetRenderStateCached(static_cast<D3DRENDERSTATETYPE>(state), value);
+    expected.push_back("IDirect3DDevice9::SetRenderState(" + std::to_string(state) + ", " + std::to_string(value) +
+                       ") -> 0x00000000");
+  }
+  for (DWORD stage = 0; stage < 8; ++stage) {
+    m_pDevice->SetTextureStageStateCached(stage, D3DTSS_TEXCOORDINDEX, 20 + stage);  // word 0
+    m_pDevice->SetTextureStageStateCached(stage, D3DTSS_CONSTANT, 30 + stage);       // word 1
+    m_pDevice->SetSamplerStateCached(stage, D3DSAMP_MAXANISOTROPY, 40 + stage);
+  }
+  for (DWORD stage = 0; stage < 8; ++stage) {
+    const std::string s = std::to_string(stage);
+    expected.push_back("IDirect3DDevice9::SetTextureStageState(" + s + ", 11, " + std::to_string(20 + stage) +
+                       ") -> 0x00000000");
+    expected.push_back("IDirect3DDevice9::SetTextureStageState(" + s + ", 32, " + std::to_string(30 + stage) +
+                       ") -> 0x00000000");
+  }
+  for (DWORD stage = 0; stage < 8; ++stage) {
+    expected.push_back("IDirect3DDevice9::SetSamplerState(" + std::to_string(stage) + ", 10, " +
+                       std::to_string(40 + stage) + ") -> 0x00000000");
+  }
+  EXPECT_TRUE(StateCalls().empty()) << "nothing before the commit";
+  m_pDevice->CommitRenderStates();
+  EXPECT_EQ(StateCalls(), expected);
+  XxxD3DNullClearCalls();
+  m_pDevice->CommitRenderStates();
+  EXPECT_TRUE(StateCalls().empty());
+  // One more in a word committed before: sent alone.
+  m_pDevice->SetSamplerStateCached(5, D3DSAMP_MAXANISOTROPY, 99);
+  m_pDevice->CommitRenderStates();
+  EXPECT_THAT(StateCalls(), ::testing::ElementsAre("IDirect3DDevice9::SetSamplerState(5, 10, 99) -> 0x00000000"));
+}
+
 TEST_F(W3StateCacheTest, TransformsAreSentWheneverTheyAreSet) {
   const D3DMATRIX identity = Matrix(1.0f);
   m_pDevice->SetTransformCached(D3DTS_WORLD, &identity);  // what the device already has

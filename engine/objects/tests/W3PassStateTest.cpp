@@ -122,4 +122,55 @@ TEST_F(W3PassStateTest, ShadowLayerWithoutProviderPassesThrough) {
   map->Release();
 }
 
+// Changing the material keeps a texture both materials bind on a stage
+// bound without sending it again, and unbinds every other stage the old
+// material used, also one the new material uses without binding it.
+TEST_F(W3PassStateTest, AMaterialChangeKeepsATextureBothBindAndUnbindsTheOthers) {
+  IDirect3DDevice9* d3d = m_pDevice->GetD3DDevice();
+  IDirect3DTexture9* map = nullptr;
+  ASSERT_EQ(d3d->CreateTexture(4, 4, 1, 0, D3DFMT_A8R8G8B8, D3DPOOL_MANAGED, &map, nullptr), D3D_OK);
+  const auto bound = [d3d](DWORD stage) {
+    IDirect3DBaseTexture9* texture = nullptr;
+    EXPECT_EQ(d3d->GetTexture(stage, &texture), D3D_OK);
+    if (texture != nullptr) texture->Release();
+    return texture;
+  };
+  // Layer 1 the shadow map (bound from the provider), or the fog map (no
+  // provider: passed through, nothing bound).
+  const auto mapLayer = [](bool shadow) {
+    CW3Material material = Untextured(3);
+    material.m_iLayerCount = 2;
+    material.m_Layers[1] = material.m_Layers[0];
+    (shadow ? material.m_iShadowMapLayer : material.m_iFogMapLayer) = 1;
+    return material;
+  };
+  CW3Material shadow = mapLayer(true);
+  CW3Material sameShadow = mapLayer(true);
+  CW3Material fog = mapLayer(false);
+  CW3Material single = Untextured(3);
+  SW3MapProvider provider;
+  provider.pTexture = map;
+  CW3PassState pass(m_pDevice);
+  pass.Begin(0, 0, 0, &provider, nullptr, nullptr);
+  pass.SetMaterial(&shadow, false, false);
+  EXPECT_EQ(bound(1), map);
+  const int sent = pass.GetSentCount();
+  pass.SetMaterial(&sameShadow, false, false);
+  EXPECT_EQ(pass.GetSentCount(), sent) << "the map stays bound";
+  EXPECT_EQ(bound(1), map);
+  pass.SetMaterial(&fog, false, false);
+  EXPECT_EQ(pass.GetStagesUsed(), 2);
+  EXPECT_EQ(bound(1), nullptr) << "a stage the new material does not bind";
+  pass.SetMaterial(&shadow, false, false);
+  EXPECT_EQ(bound(1), map);
+  pass.SetMaterial(&single, false, false);
+  EXPECT_EQ(pass.GetStagesUsed(), 1);
+  EXPECT_EQ(bound(1), nullptr) << "past the new material's stages";
+  pass.SetMaterial(&shadow, false, false);
+  EXPECT_EQ(bound(1), map);
+  pass.End();
+  EXPECT_EQ(bound(1), nullptr);
+  map->Release();
+}
+
 }  // namespace

@@ -1985,6 +1985,11 @@ class CGlDevice final : public CNullDevice {
                                                                            m_renderStates[D3DRS_FOGTABLEMODE] ==
                                                                                D3DFOG_NONE));
     const bool wFog = XxxGlProjectionWFriendly(Transform(D3DTS_PROJECTION));
+    // A specular colour the constants make black adds nothing: the program
+    // without the addition neither interpolates nor computes it.
+    if (pixelKey.specular && shader != nullptr && XxxGlSpecularIsBlack(*shader, m_constants)) {
+      pixelKey.specular = false;
+    }
     if (vertexFog) {
       pixelKey.fogFromVertex = false;
       pixelKey.fogMode = D3DFOG_LINEAR;

@@ -121,7 +121,12 @@ void CXxxGlShaderCache::ConstantsChanged(UINT start, UINT count) {
 }
 
 void CXxxGlShaderCache::UploadConstants(GLuint program, GLint location, const float* constants) {
-  SHeld& record = m_uploaded[program];
+  // Draw after draw of one program: its record without the look-up.
+  if (m_lastHeld == nullptr || m_lastHeldProgram != program) {
+    m_lastHeld = &m_uploaded[program];
+    m_lastHeldProgram = program;
+  }
+  SHeld& record = *m_lastHeld;
   if (record.size < 0) {
     // The compiler may shorten the array to the registers the program reads.
     record.size = 0;
@@ -180,7 +185,10 @@ void CXxxGlShaderCache::UploadConstants(GLuint program, GLint location, const fl
   record.upToDate = m_nextChange;
 }
 
-void CXxxGlShaderCache::ForgetPrograms() { m_uploaded.clear(); }
+void CXxxGlShaderCache::ForgetPrograms() {
+  m_uploaded.clear();
+  m_lastHeld = nullptr;
+}
 
 bool CXxxGlShaderCache::PixelShaderIgnored() {
   if (m_pixelShaderLogged) return false;

@@ -74,6 +74,8 @@ class CXxxGlShaderCache {
     std::uint64_t upToDate = 0;
   };
   std::unordered_map<GLuint, SHeld> m_uploaded;
+  GLuint m_lastHeldProgram = 0;  // the program of the last upload
+  SHeld* m_lastHeld = nullptr;   // its record (null: none since the records went)
   bool m_pixelShaderLogged = false;
 };
 

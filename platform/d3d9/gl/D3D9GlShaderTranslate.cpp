@@ -2,7 +2,9 @@
 
 #include <epoxy/gl.h>
 
+#include <algorithm>
 #include <array>
+#include <iterator>
 #include <cstdio>
 #include <cstring>
 #include <map>
@@ -38,6 +40,141 @@ constexpr const char* kGlToAddress =
     "  bvec4 bad = bvec4(ivec4(isnan(f)) | ivec4(isinf(f)));\n"
     "  return ivec4(clamp(mix(f, vec4(0.0), bad), vec4(-65536.0), vec4(65536.0)));\n"
     "}\n";
+
+// When a value of the shader is zero whatever its inputs: never known, or
+// when every float constant component listed (register * 4 + component,
+// ascending) is zero; an empty list is always.
+struct SGlZeroWhen {
+  bool never = false;
+  std::vector<WORD> constants;
+};
+
+// Lists longer than this count as never: the draws check each entry.
+constexpr std::size_t kGlZeroListLimit = 16;
+
+const SGlZeroWhen kGlZeroNever{true, {}};
+
+// Zero when both are.
+SGlZeroWhen GlZeroBoth(const SGlZeroWhen& a, const SGlZeroWhen& b) {
+  if (a.never || b.never) return kGlZeroNever;
+  SGlZeroWhen both;
+  std::set_union(a.constants.begin(), a.constants.end(), b.constants.begin(), b.constants.end(),
+                 std::back_inserter(both.constants));
+  if (both.constants.size() > kGlZeroListLimit) return kGlZeroNever;
+  return both;
+}
+
+// Zero when either is (a product): the shorter condition.
+SGlZeroWhen GlZeroEither(const SGlZeroWhen& a, const SGlZeroWhen& b) {
+  if (a.never) return b;
+  if (b.never) return a;
+  return b.constants.size() < a.constants.size() ? b : a;
+}
+
+// Follows which components of the temporaries and of oD1 are zero whatever
+// the inputs, instruction by instruction, as the translation computes them
+// (registers start at zero). Conservative: every instruction it does not
+// know, inputs, relative reads and flow control give never.
+class CGlZeroTracker {
+ public:
+  explicit CGlZeroTracker(const std::map<DWORD, std::array<DWORD, 4>>& defs) : m_defs(defs) {}
+
+  // The condition for oD1's red, green and blue after the program.
+  SGlZeroWhen SpecularZero(const std::vector<SGlTokenInstruction>& program) {
+    for (const SGlTokenInstruction& in : program) {
+      if (in.pOp == nullptr) continue;
+      if (in.pOp->kind == KIND_FLOW) return kGlZeroNever;
+      if (!Instruction(in)) return kGlZeroNever;
+    }
+    return GlZeroBoth(GlZeroBoth(m_specular[0], m_specular[1]), m_specular[2]);
+  }
+
+ private:
+  // Component c (0-3, after the swizzle) of a source, rowOffset registers on.
+  SGlZeroWhen Source(const SGlTokenParam& param, int c, DWORD rowOffset = 0) const {
+    const DWORD swizzle = (param.token >> kSwizzleShift) & 0xFF;
+    const auto component = static_cast<DWORD>((swizzle >> (2 * c)) & 3);
+    const DWORD number = RegisterNumber(param.token) + rowOffset;
+    switch (RegisterType(param.token)) {
+      case REG_TEMP:
+        return number < 32 ? m_temps[number][component] : SGlZeroWhen{};
+      case REG_INPUT:
+        return number < 16 ? kGlZeroNever : SGlZeroWhen{};
+      case REG_CONST: {
+        if ((param.token & kRelativeBit) != 0) return kGlZeroNever;
+        if (number >= 256) return SGlZeroWhen{};
+        const auto def = m_defs.find(number);
+        if (def != m_defs.end()) return (def->second[component] & 0x7FFFFFFFu) == 0 ? SGlZeroWhen{} : kGlZeroNever;
+        return SGlZeroWhen{false, {static_cast<WORD>(number * 4 + component)}};
+      }
+      default:
+        return kGlZeroNever;
+    }
+  }
+
+  bool Instruction(const SGlTokenInstruction& in) {
+    const SGlTokenParam* src = in.params + in.pOp->nDst;
+    std::array<SGlZeroWhen, 4> result;
+    const auto dot = [&](int n, DWORD rowOffset) {
+      SGlZeroWhen sum;
+      for (int j = 0; j < n; ++j) sum = GlZeroBoth(sum, GlZeroEither(Source(src[0], j), Source(src[1], j, rowOffset)));
+      return sum;
+    };
+    switch (in.opcode) {
+      case OP_MOV:
+      case OP_MOVA:
+      case OP_ABS:
+      case OP_FRC:
+        for (int i = 0; i < 4; ++i) result[i] = Source(src[0], i);
+        break;
+      case OP_ADD:
+      case OP_SUB:
+      case OP_MIN:
+      case OP_MAX:
+        for (int i = 0; i < 4; ++i) result[i] = GlZeroBoth(Source(src[0], i), Source(src[1], i));
+        break;
+      case OP_MUL:
+        for (int i = 0; i < 4; ++i) result[i] = GlZeroEither(Source(src[0], i), Source(src[1], i));
+        break;
+      case OP_MAD:
+        for (int i = 0; i < 4; ++i) {
+          result[i] = GlZeroBoth(GlZeroEither(Source(src[0], i), Source(src[1], i)), Source(src[2], i));
+        }
+        break;
+      case OP_DP3:
+      case OP_DP4:
+        result.fill(dot(in.opcode == OP_DP3 ? 3 : 4, 0));
+        break;
+      case OP_M4x4:
+      case OP_M4x3:
+      case OP_M3x4:
+      case OP_M3x3:
+      case OP_M3x2: {
+        const int width = in.opcode == OP_M4x4 || in.opcode == OP_M4x3 ? 4 : 3;
+        for (int row = 0; row < in.pOp->matrixRows && row < 4; ++row) result[row] = dot(width, static_cast<DWORD>(row));
+        break;
+      }
+      default:
+        result.fill(kGlZeroNever);
+        break;
+    }
+    const DWORD type = RegisterType(in.params[0].token);
+    const DWORD number = RegisterNumber(in.params[0].token);
+    const DWORD mask = (in.params[0].token >> kMaskShift) & 0xF;
+    std::array<SGlZeroWhen, 4>* written = nullptr;
+    if (type == REG_TEMP && number < 32) written = &m_temps[number];
+    if (type == REG_ATTROUT && number == 1) written = &m_specular;
+    if (written == nullptr) return true;
+    for (int i = 0; i < 4; ++i) {
+      if ((mask >> i) & 1u) (*written)[static_cast<std::size_t>(i)] = result[static_cast<std::size_t>(i)];
+    }
+    return true;
+  }
+
+  const std::map<DWORD, std::array<DWORD, 4>>& m_defs;
+  std::array<std::array<SGlZeroWhen, 4>, 32> m_temps{};
+  std::array<SGlZeroWhen, 4> m_specular{};
+};
 
 class CGlShaderWriter {
  public:
@@ -131,6 +268,9 @@ class CGlShaderWriter {
     out->inputs.clear();
     for (const auto& entry : m_inputs) out->inputs.push_back(entry.second);
     out->version2 = m_bV2;
+    const SGlZeroWhen specularZero = CGlZeroTracker(m_defs).SpecularZero(m_program);
+    out->specularZeroKnown = !specularZero.never;
+    out->specularZeroWhen = specularZero.constants;
     return true;
   }
 
@@ -388,6 +528,14 @@ bool XxxGlTranslateVertexShader(const DWORD* tokens, std::size_t count, SXxxGlTr
   const std::size_t main = translated.text.find("void main() {\n");
   translated.text.insert(main, CGlShaderWriter::Helpers());
   *out = std::move(translated);
+  return true;
+}
+
+bool XxxGlSpecularIsBlack(const SXxxGlTranslatedShader& shader, const float* constants) {
+  if (!shader.specularZeroKnown || constants == nullptr) return false;
+  for (const WORD component : shader.specularZeroWhen) {
+    if (component >= 256 * 4 || constants[component] != 0.0f) return false;
+  }
   return true;
 }
 

@@ -36,11 +36,23 @@ struct SXxxGlTranslatedShader {
   // registers declared.
   std::string readFunction;
   std::string body;
+  // The specular colour's red, green and blue (oD1.rgb) are zero whatever
+  // the inputs when every float constant component listed here (register
+  // times 4 plus component) is zero; an empty list: always zero. Not
+  // known (specularZeroKnown false) when the shader reads inputs, relative
+  // constants or loops and branches into them.
+  bool specularZeroKnown = false;
+  std::vector<WORD> specularZeroWhen;
 };
 
 // false (out untouched) for tokens that are not a well-formed vertex shader
 // 1.1 or 2.0 of the instructions the interpreter runs.
 bool XxxGlTranslateVertexShader(const DWORD* tokens, std::size_t count, SXxxGlTranslatedShader* out);
+
+// Whether the translated shader's specular colour has no red, green or
+// blue at these float constants (256 registers of four floats), so that
+// adding it to the pixel changes nothing.
+bool XxxGlSpecularIsBlack(const SXxxGlTranslatedShader& shader, const float* constants);
 
 // Compiles one GL shader of the kind in the current GL context: its name,
 // or 0 with the compiler's message in log (when given).
