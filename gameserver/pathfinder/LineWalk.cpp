@@ -1,6 +1,8 @@
 #include "gameserver/pathfinder/LineWalk.h"
 
 #include <cstdlib>
+#include <memory>
+#include <type_traits>
 
 #include "core/XxxLog.h"
 #include "gamedata/EntityType.h"
@@ -13,6 +15,8 @@
 #include "world/shapes/EntityDistance.h"
 
 namespace {
+
+static_assert(std::is_trivially_destructible_v<CellTestContext>, "the walk builds the context over the old one");
 
 bool RefuseAll(CellTestContext*, SMapGridCell*, LONG) { return false; }
 
@@ -42,8 +46,10 @@ bool LineWalk(CPathCore* core, CPathRequest& request, BYTE cellTestPolicy, Waypo
 
   const SMoveClass* moveClass = GetMoveClass(request.movementClass);
   CGridShape* view = request.gridView;
-  core->m_Context = CellTestContext(core, request.layer, view, request.entity, moveClass, nullptr, 0, true, 99999,
-                                    perCellCallback, userData, contextOption);
+  // Built where it lives: a temporary copied over it costs a stall on every
+  // walk (the context is trivially copyable, so the result is the same).
+  std::construct_at(&core->m_Context, core, request.layer, view, request.entity, moveClass, nullptr, 0, true, 99999,
+                    perCellCallback, userData, contextOption);
   core->m_Context.bStrict = (flags & 0x2) == 0 ? 1 : 0;
   core->m_Context.pCellTest = cellTestPolicy < kCellTestCountA ? CellTestTableA[cellTestPolicy] : &RefuseAll;
 
@@ -85,7 +91,11 @@ bool LineWalk(CPathCore* core, CPathRequest& request, BYTE cellTestPolicy, Waypo
       grid = other;
       c = PosOnGrid(grid, crossedTo.sp.x, crossedTo.sp.y, crossedTo.sp.level);
     } else {
-      c = PosOnGrid(grid, c.sp.x + sx, c.sp.y + sy, 0);
+      // The next cell of the same grid, set in place (what PosOnGrid gives:
+      // the grid's map, the cell at level 0, its float position).
+      c.eidMap = grid->m_eidMap;
+      c.sp = {static_cast<SHORT>(c.sp.x + sx), static_cast<SHORT>(c.sp.y + sy), 0};
+      c.FloatFromCell();
     }
     if (path != nullptr && HasRoom(path)) path->AppendPos(c);
     if (c.sp.x + grid->m_sOriginX == tx && c.sp.y + grid->m_sOriginY == ty) break;
