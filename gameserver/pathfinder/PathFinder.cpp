@@ -211,10 +211,16 @@ LONG IPathFinder::FarthestReachablePoint(const void* points, PFN_REACHPOINTAT po
   if (points == nullptr || pointAt == nullptr || count < 2 || entity == nullptr) return 0;
   return Guarded([&]() -> LONG {
     const LONG step = coarse ? (last - first) / 10 + 2 : 1;
+    // Every try walks from where the entity stands: the request (all but its
+    // target) and the query are set up once for all of them.
+    const CPathRequest from = EntityRequest(entity, entity->mpPos, entity->mpPos);
+    CPFQueryLease lease;
     for (LONG i = last - 1; i > first; i -= step) {
       MapPos pos;
       if (!pointAt(points, i, &pos)) continue;
-      if (WalkLine(entity, entity->mpPos, pos, nullptr, nullptr, nullptr, 0)) return i;
+      CPathRequest r = from;
+      r.target = pos;
+      if (LineWalk(lease.core(), r, kLinePolicy, nullptr, nullptr, 0, nullptr, nullptr, 0)) return i;
     }
     return first;
   });
