@@ -64,6 +64,15 @@ char g_cLineWalkUnwritten;
 bool LineWalkStep(CellTestContext* ctx, CMapGrid* grid, LONG x, LONG y, MapPos* crossedTo, BYTE direction,
                   bool* crossed, CLineStepMemo* memo) {
   if (memo == nullptr) return TestStep(ctx, grid, x, y, crossedTo, direction, crossed);
+  // The first part of the test decides most steps at less cost than a look
+  // into the memo. Without a mark it leaves the context as it finds it on
+  // a second run, so TestStep may start it again below.
+  SMapGridCell* const candidate = grid->GetCell(ctx->iLayer, x, y);
+  if (candidate == nullptr) return false;
+  if (ctx->dwMark == 0) {
+    const int quick = TestStepQuick(ctx, candidate);
+    if (quick >= 0) return quick != 0;
+  }
   if (const CLineStepMemo::SEntry* known = memo->Find(grid, x, y, direction)) {
     if ((known->ucWrote & 1) != 0) ctx->pCell = known->pCell;
     if ((known->ucWrote & 2) != 0) ctx->pLastCell = known->pLastCell;

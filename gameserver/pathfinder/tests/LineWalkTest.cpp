@@ -159,8 +159,9 @@ struct SLineMemoOutcome {
 };
 
 SLineMemoOutcome LineMemoWalk(const PathScene& scene, CPathCore* core, BYTE policy, int sx, int sy, int tx, int ty,
-                          CLineStepMemo* memo, PathCellCallback perCell = nullptr, void* userData = nullptr) {
-  CPathRequest request = scene.Request(sx, sy, tx, ty);
+                              CLineStepMemo* memo, PathCellCallback perCell = nullptr, void* userData = nullptr,
+                              BYTE moveClass = 0) {
+  CPathRequest request = scene.Request(sx, sy, tx, ty, moveClass);
   WaypointList path;
   path.Init(64);
   MapPos out;
@@ -183,36 +184,49 @@ const std::vector<std::string> kLineMemoWalls = {
 
 // Walks from one start to every cell with a memo shared by all of them
 // give the same answers, cells and context as the same walks without it,
-// for the line policy and the plain one.
+// for the line policy and the plain one. Closed cells and cells counted as
+// taken (free of units: they pass) run the whole test and are remembered.
 TEST(LineStepMemo, WalksWithTheMemoEndAsWalksWithout) {
   PathScene scene(kLineMemoWalls);
+  for (const auto& [x, y] : CellList{{8, 3}, {9, 2}, {6, 1}, {11, 5}, {3, 3}, {7, 6}, {12, 1}})
+    scene.grid()->m_pClearanceSet->AdjustCounts(x, y, 0, 1);
+  PendingGridUpdates::Flush();
   CLineStepMemo memo;
-  for (BYTE policy : {BYTE{9}, BYTE{0}}) {
+  // Class 1 has a 2 x 2 footprint: its steps test four cells each.
+  for (const auto& [policy, moveClass] : {std::pair<BYTE, BYTE>{9, 0}, {0, 0}, {9, 1}}) {
     memo.Start();
     int passedWalks = 0;
     for (int ty = 0; ty < 8; ++ty)
       for (int tx = 0; tx < 16; ++tx) {
-        SCOPED_TRACE(testing::Message() << "policy " << int{policy} << " to " << tx << "," << ty);
+        SCOPED_TRACE(testing::Message() << "policy " << int{policy} << " class " << int{moveClass} << " to " << tx
+                                        << "," << ty);
         CPFQueryLease lease;
-        const SLineMemoOutcome plain = LineMemoWalk(scene, lease.core(), policy, 7, 3, tx, ty, nullptr);
-        const SLineMemoOutcome remembered = LineMemoWalk(scene, lease.core(), policy, 7, 3, tx, ty, &memo);
+        const SLineMemoOutcome plain =
+            LineMemoWalk(scene, lease.core(), policy, 7, 3, tx, ty, nullptr, nullptr, nullptr, moveClass);
+        const SLineMemoOutcome remembered =
+            LineMemoWalk(scene, lease.core(), policy, 7, 3, tx, ty, &memo, nullptr, nullptr, moveClass);
         EXPECT_TRUE(plain == remembered);
         passedWalks += plain.passed ? 1 : 0;
       }
     // Both kinds of answer were there to be remembered.
-    EXPECT_GT(passedWalks, 20);
+    EXPECT_GT(passedWalks, 10);
     EXPECT_LT(passedWalks, 128);
   }
   ExpectNoMarksLeft(scene);
 }
 
 // The memo answers a step it knows without testing it again (the closed
-// cell goes unseen) until Start() makes it forget.
+// cell goes unseen) until Start() makes it forget. Steps the footprint
+// counters decide alone are never looked up: (5, 2) is counted as taken,
+// so its step runs the whole test, and passes (nobody stands there).
 TEST(LineStepMemo, RemembersUntilStartedAgain) {
   PathScene scene(kOpen);
+  scene.grid()->m_pClearanceSet->AdjustCounts(5, 2, 0, 1);
+  PendingGridUpdates::Flush();
   CLineStepMemo memo;
   memo.Start();
   CPFQueryLease lease;
+  EXPECT_TRUE(LineMemoWalk(scene, lease.core(), 9, 1, 2, 9, 2, nullptr).passed);
   EXPECT_TRUE(LineMemoWalk(scene, lease.core(), 9, 1, 2, 9, 2, &memo).passed);
   SetCellCode(scene.grid(), 5, 2, 2, 0);
   SetCellCode(scene.grid(), 5, 2, 2, 1);
