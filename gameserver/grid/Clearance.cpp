@@ -109,24 +109,41 @@ void ClearanceLayer::MarkShape(LONG x, LONG y, int delta) {
   }
 }
 
-void ClearanceLayer::DrawSquare(const SClearanceBlock* block, int level, int column, int row) {
-  CMapGrid* grid = m_pSet->m_pGrid;
-  const BYTE count = const_cast<SClearanceBlock*>(block)->Count(level, column, row);
-  if (count == 0 || level == 1) {
-    const BYTE value = count == 0 ? static_cast<BYTE>(level) : 0;
-    const LONG side = 1 << level;
-    const LONG x0 = block->x * kClearanceBlockSide + column * side;
-    const LONG y0 = block->y * kClearanceBlockSide + row * side;
-    BYTE* plane = grid->m_pClearance + static_cast<std::size_t>(m_iIndex) * grid->m_dwCellsPerLayer;
-    for (LONG y = y0; y < y0 + side && static_cast<DWORD>(y) < grid->m_dwRows; ++y)
-      for (LONG x = x0; x < x0 + side && static_cast<DWORD>(x) < grid->m_dwColumns; ++x)
-        plane[static_cast<std::size_t>(y) * grid->m_dwColumns + x] = value;
-    return;
+void ClearanceLayer::DrawBlock(const SClearanceBlock* block) {
+  // Each 2 x 2 square of the block gets the level of the largest empty
+  // aligned square holding it (3, 2 or 1; 0 when it is occupied itself).
+  // The block's bytes are laid out here and copied row by row, cut at the
+  // grid's edge.
+  auto* counts = const_cast<SClearanceBlock*>(block);
+  BYTE values[kClearanceBlockSide][kClearanceBlockSide];
+  if (counts->Count(3, 0, 0) == 0) {
+    std::memset(values, 3, sizeof values);
+  } else {
+    for (int q = 0; q < 4; ++q) {
+      const int qx = q & 1;
+      const int qy = q >> 1;
+      const bool quarterEmpty = counts->Count(2, qx, qy) == 0;
+      for (int s = 0; s < 4; ++s) {
+        const int column = qx * 2 + (s & 1);
+        const int row = qy * 2 + (s >> 1);
+        const BYTE value = quarterEmpty ? 2 : counts->Count(1, column, row) == 0 ? 1 : 0;
+        for (int y = row * 2; y < row * 2 + 2; ++y) values[y][column * 2] = values[y][column * 2 + 1] = value;
+      }
+    }
   }
-  for (int q = 0; q < 4; ++q) DrawSquare(block, level - 1, column * 2 + (q & 1), row * 2 + (q >> 1));
+  CMapGrid* grid = m_pSet->m_pGrid;
+  const LONG x0 = block->x * kClearanceBlockSide;
+  const LONG y0 = block->y * kClearanceBlockSide;
+  const LONG columns = static_cast<LONG>(grid->m_dwColumns);
+  const LONG rows = static_cast<LONG>(grid->m_dwRows);
+  const LONG width = std::min<LONG>(kClearanceBlockSide, columns - x0);
+  const LONG height = std::min<LONG>(kClearanceBlockSide, rows - y0);
+  if (width <= 0 || height <= 0) return;
+  BYTE* plane = grid->m_pClearance + static_cast<std::size_t>(m_iIndex) * grid->m_dwCellsPerLayer;
+  for (LONG y = 0; y < height; ++y)
+    std::memcpy(plane + static_cast<std::size_t>(y0 + y) * grid->m_dwColumns + x0, values[y],
+                static_cast<std::size_t>(width));
 }
-
-void ClearanceLayer::DrawBlock(const SClearanceBlock* block) { DrawSquare(block, 3, 0, 0); }
 
 void ClearanceLayer::Rebuild() {
   m_ucDirty = 0;

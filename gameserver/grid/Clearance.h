@@ -71,7 +71,6 @@ class ClearanceLayer {
   std::vector<SClearanceBlock*> m_DirtyBlocks;
 
  private:
-  void DrawSquare(const SClearanceBlock* block, int level, int column, int row);
   // Ors value into the display bytes of the squares of a level whose count
   // is zero (wantEmpty) or not.
   void OrSquares(int level, bool wantEmpty, BYTE value);

@@ -1,6 +1,8 @@
 #include "gameserver/pathfinder/LineWalk.h"
 
 #include <cstdlib>
+#include <memory>
+#include <type_traits>
 
 #include "core/XxxLog.h"
 #include "gamedata/EntityType.h"
@@ -14,6 +16,8 @@
 
 namespace {
 
+static_assert(std::is_trivially_destructible_v<CellTestContext>, "the walk builds the context over the old one");
+
 bool RefuseAll(CellTestContext*, SMapGridCell*, LONG) { return false; }
 
 [[noreturn]] void CursorFault(const char* what) {
@@ -25,8 +29,95 @@ bool HasRoom(const WaypointList* list) { return list->m_iLimit <= 0 || list->m_i
 
 }  // namespace
 
+const CLineStepMemo::SEntry* CLineStepMemo::Find(const CMapGrid* grid, LONG x, LONG y, BYTE direction) const {
+  int i = Home(x, y, direction);
+  for (int n = 0; n < kProbes; ++n, i = (i + 1) % kSize) {
+    const SEntry& e = m_aEntries[i];
+    if (e.dwGeneration != m_dwGeneration) return nullptr;
+    if (e.pGrid == grid && e.x == x && e.y == y && e.ucDirection == direction) return &e;
+  }
+  return nullptr;
+}
+
+CLineStepMemo::SEntry* CLineStepMemo::Slot(const CMapGrid* grid, LONG x, LONG y, BYTE direction) {
+  int i = Home(x, y, direction);
+  for (int n = 0; n < kProbes; ++n, i = (i + 1) % kSize) {
+    SEntry& e = m_aEntries[i];
+    if (e.dwGeneration == m_dwGeneration) continue;
+    e.dwGeneration = m_dwGeneration;
+    e.pGrid = grid;
+    e.x = static_cast<SHORT>(x);
+    e.y = static_cast<SHORT>(y);
+    e.ucDirection = direction;
+    return &e;
+  }
+  return nullptr;
+}
+
+namespace {
+
+// Its address marks a context cell field the step test has not written.
+char g_cLineWalkUnwritten;
+
+// One step of a line walk: TestStep, or its remembered answer. A step the
+// test takes across to another grid is not remembered.
+bool LineWalkStep(CellTestContext* ctx, CMapGrid* grid, LONG x, LONG y, MapPos* crossedTo, BYTE direction,
+                  bool* crossed, CLineStepMemo* memo) {
+  if (memo == nullptr) return TestStep(ctx, grid, x, y, crossedTo, direction, crossed);
+  // The first part of the test decides most steps at less cost than a look
+  // into the memo. Without a mark it leaves the context as it finds it on
+  // a second run, so TestStep may start it again below.
+  SMapGridCell* const candidate = grid->GetCell(ctx->iLayer, x, y);
+  if (candidate == nullptr) return false;
+  if (ctx->dwMark == 0) {
+    const int quick = TestStepQuick(ctx, candidate);
+    if (quick >= 0) return quick != 0;
+  }
+  if (const CLineStepMemo::SEntry* known = memo->Find(grid, x, y, direction)) {
+    if ((known->ucWrote & 1) != 0) ctx->pCell = known->pCell;
+    if ((known->ucWrote & 2) != 0) ctx->pLastCell = known->pLastCell;
+    if ((known->ucWrote & 4) != 0) ctx->spStepOrigin = known->spStepOrigin;
+    ctx->iHits += known->iHits;
+    return known->ucPassed != 0;
+  }
+  // The fields the test writes are found by setting them to values it never
+  // writes first (its step origin always has level 0), then put back where
+  // it left them alone.
+  SMapGridCell* const cell = ctx->pCell;
+  SMapGridCell* const lastCell = ctx->pLastCell;
+  const CellPos origin = ctx->spStepOrigin;
+  const LONG hits = ctx->iHits;
+  SMapGridCell* const unwritten = reinterpret_cast<SMapGridCell*>(&g_cLineWalkUnwritten);
+  ctx->pCell = ctx->pLastCell = unwritten;
+  ctx->spStepOrigin = {0, 0, -1};
+  const bool passed = TestStep(ctx, grid, x, y, crossedTo, direction, crossed);
+  BYTE wrote = 0;
+  if (ctx->pCell != unwritten) wrote |= 1;
+  else ctx->pCell = cell;
+  if (ctx->pLastCell != unwritten) wrote |= 2;
+  else ctx->pLastCell = lastCell;
+  if (ctx->spStepOrigin.level != -1) wrote |= 4;
+  else ctx->spStepOrigin = origin;
+  if (*crossed) return passed;
+  if (CLineStepMemo::SEntry* slot = memo->Slot(grid, x, y, direction)) {
+    slot->ucPassed = passed ? 1 : 0;
+    slot->ucWrote = wrote;
+    slot->iHits = ctx->iHits - hits;
+    slot->pCell = ctx->pCell;
+    slot->pLastCell = ctx->pLastCell;
+    slot->spStepOrigin = ctx->spStepOrigin;
+  }
+  return passed;
+}
+
+}  // namespace
+
 bool LineWalk(CPathCore* core, CPathRequest& request, BYTE cellTestPolicy, WaypointList* path, MapPos* out,
-              DWORD flags, PathCellCallback perCellCallback, void* userData, LONG contextOption) {
+              DWORD flags, PathCellCallback perCellCallback, void* userData, LONG contextOption,
+              CLineStepMemo* memo) {
+  // A per-cell callback may do anything on each step: no step is answered
+  // from the memo then.
+  if (perCellCallback != nullptr) memo = nullptr;
   request.Normalise();
   g_PathStats.lastLineWalk = request;
   if (path != nullptr) {
@@ -42,8 +133,10 @@ bool LineWalk(CPathCore* core, CPathRequest& request, BYTE cellTestPolicy, Waypo
 
   const SMoveClass* moveClass = GetMoveClass(request.movementClass);
   CGridShape* view = request.gridView;
-  core->m_Context = CellTestContext(core, request.layer, view, request.entity, moveClass, nullptr, 0, true, 99999,
-                                    perCellCallback, userData, contextOption);
+  // Built where it lives: a temporary copied over it costs a stall on every
+  // walk (the context is trivially copyable, so the result is the same).
+  std::construct_at(&core->m_Context, core, request.layer, view, request.entity, moveClass, nullptr, 0, true, 99999,
+                    perCellCallback, userData, contextOption);
   core->m_Context.bStrict = (flags & 0x2) == 0 ? 1 : 0;
   core->m_Context.pCellTest = cellTestPolicy < kCellTestCountA ? CellTestTableA[cellTestPolicy] : &RefuseAll;
 
@@ -78,14 +171,19 @@ bool LineWalk(CPathCore* core, CPathRequest& request, BYTE cellTestPolicy, Waypo
     const BYTE direction = sy == 1 ? 0 : sx == 1 ? 1 : sy == -1 ? 2 : 3;
     MapPos crossedTo;
     bool crossed = false;
-    if (!TestStep(&core->m_Context, grid, c.sp.x + sx, c.sp.y + sy, &crossedTo, direction, &crossed)) return false;
+    if (!LineWalkStep(&core->m_Context, grid, c.sp.x + sx, c.sp.y + sy, &crossedTo, direction, &crossed, memo))
+      return false;
     if (crossed) {
       CMapGrid* other = GridOfPos(crossedTo);
       if (other == nullptr) return false;
       grid = other;
       c = PosOnGrid(grid, crossedTo.sp.x, crossedTo.sp.y, crossedTo.sp.level);
     } else {
-      c = PosOnGrid(grid, c.sp.x + sx, c.sp.y + sy, 0);
+      // The next cell of the same grid, set in place (what PosOnGrid gives:
+      // the grid's map, the cell at level 0, its float position).
+      c.eidMap = grid->m_eidMap;
+      c.sp = {static_cast<SHORT>(c.sp.x + sx), static_cast<SHORT>(c.sp.y + sy), 0};
+      c.FloatFromCell();
     }
     if (path != nullptr && HasRoom(path)) path->AppendPos(c);
     if (c.sp.x + grid->m_sOriginX == tx && c.sp.y + grid->m_sOriginY == ty) break;

@@ -7,9 +7,58 @@
 class WaypointList;
 struct WaypointNode;
 
+// The answers of the step test by cell and direction, for line walks that
+// share everything but their target (the same entity, policy and flags, no
+// per-cell callback) while nothing on the grids changes: a step another of
+// these walks took already is answered from here, and the walk's context
+// is left as the test would have left it. Start() forgets every answer.
+class CLineStepMemo {
+ public:
+  struct SEntry {
+    DWORD dwGeneration;
+    const CMapGrid* pGrid;
+    SHORT x;
+    SHORT y;
+    BYTE ucDirection;
+    BYTE ucPassed;
+    // Which context fields the test wrote: 1 the cell, 2 the last cell,
+    // 4 the step origin.
+    BYTE ucWrote;
+    LONG iHits;
+    SMapGridCell* pCell;
+    SMapGridCell* pLastCell;
+    CellPos spStepOrigin;
+  };
+  static constexpr int kSize = 512;
+  static constexpr int kProbes = 8;
+
+  void Start() {
+    if (++m_dwGeneration == 0) {
+      for (SEntry& e : m_aEntries) e.dwGeneration = 0;
+      m_dwGeneration = 1;
+    }
+  }
+  // The remembered step, or null.
+  const SEntry* Find(const CMapGrid* grid, LONG x, LONG y, BYTE direction) const;
+  // A slot for the step (null when its probes are all taken).
+  SEntry* Slot(const CMapGrid* grid, LONG x, LONG y, BYTE direction);
+  // The first slot a step is looked for in (the grid does not count).
+  static int Home(LONG x, LONG y, BYTE direction) {
+    return static_cast<int>((static_cast<DWORD>(x) * 73856093u ^ static_cast<DWORD>(y) * 19349663u ^
+                             static_cast<DWORD>(direction) * 83492791u) %
+                            static_cast<DWORD>(kSize));
+  }
+
+ private:
+  DWORD m_dwGeneration = 0;
+  SEntry m_aEntries[kSize] = {};
+};
+
 // flags: bit 0 the start is the path's first waypoint, bit 1 not strict.
+// With a memo, steps it knows are not tested again (see CLineStepMemo).
 bool LineWalk(CPathCore* core, CPathRequest& request, BYTE cellTestPolicy, WaypointList* path, MapPos* out,
-              DWORD flags, PathCellCallback perCellCallback, void* userData, LONG contextOption);
+              DWORD flags, PathCellCallback perCellCallback, void* userData, LONG contextOption,
+              CLineStepMemo* memo = nullptr);
 MapPos LineReach(MapPos* out, SEntity* entity, const MapPos& start, const MapPos& target);
 bool ShortcutPath(CPathCore* core, CPathRequest& request, WaypointList* path, BYTE cellTestPolicy, LONG first,
                   LONG firstLimit, LONG last, LONG* outIndex, const MapPos* startPosition);

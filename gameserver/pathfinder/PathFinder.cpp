@@ -32,6 +32,9 @@ constexpr BYTE kGroupPolicy = 10;
 constexpr float kFreeSpotRadius = 30.0f;
 constexpr int kStandSearchExtent = 30;
 
+// The step answers shared by the line walks of one farthest-point search.
+CLineStepMemo g_PathFinderLineMemo;
+
 // A search that throws marks the server as crashed on its way out.
 template <typename F>
 auto Guarded(F&& f) -> decltype(f()) {
@@ -211,10 +214,20 @@ LONG IPathFinder::FarthestReachablePoint(const void* points, PFN_REACHPOINTAT po
   if (points == nullptr || pointAt == nullptr || count < 2 || entity == nullptr) return 0;
   return Guarded([&]() -> LONG {
     const LONG step = coarse ? (last - first) / 10 + 2 : 1;
+    // Every try walks from where the entity stands: the request (all but its
+    // target) and the query are set up once for all of them.
+    // The lines all start at the entity and mostly share their first cells:
+    // a step one of them took is not tested again for the next.
+    const CPathRequest from = EntityRequest(entity, entity->mpPos, entity->mpPos);
+    CPFQueryLease lease;
+    g_PathFinderLineMemo.Start();
     for (LONG i = last - 1; i > first; i -= step) {
       MapPos pos;
       if (!pointAt(points, i, &pos)) continue;
-      if (WalkLine(entity, entity->mpPos, pos, nullptr, nullptr, nullptr, 0)) return i;
+      CPathRequest r = from;
+      r.target = pos;
+      if (LineWalk(lease.core(), r, kLinePolicy, nullptr, nullptr, 0, nullptr, nullptr, 0, &g_PathFinderLineMemo))
+        return i;
     }
     return first;
   });

@@ -3,6 +3,7 @@
 // at start-up, so that every peer of a network game computes the same bits.
 #pragma once
 
+#include <cmath>
 #include <cstdint>
 #include <cstring>
 
@@ -66,6 +67,19 @@ inline float FloatFromBits(DWORD bits) {
 inline float FastSqrt(float value) {
   const DWORD bits = FloatBits(value);
   const DWORD mantissa = g_SqrtMantissaTable[(bits >> 8) & 0xFFFFu];
+  const DWORD exponent = (((bits - 0x3F800000u) >> 1) + 0x3F800000u) & 0x7F800000u;
+  return FloatFromBits(mantissa | exponent);
+}
+
+// FastSqrt with the table's mantissa computed instead of loaded (the table
+// is filled with this very formula, and the double square root is exact to
+// the last bit): the same bits, without the cache miss a lone look-up far
+// from the last one costs.
+inline float FastSqrtUntabled(float value) {
+  const DWORD bits = FloatBits(value);
+  const DWORD index = (bits >> 8) & 0xFFFFu;
+  const double scaled = index < 32768u ? 2.0 * (1.0 + index / 32768.0) : 1.0 + (index - 32768u) / 32768.0;
+  const DWORD mantissa = FloatBits(static_cast<float>(std::sqrt(scaled))) & 0x007FFFFFu;
   const DWORD exponent = (((bits - 0x3F800000u) >> 1) + 0x3F800000u) & 0x7F800000u;
   return FloatFromBits(mantissa | exponent);
 }

@@ -101,7 +101,10 @@ float DistanceToComplexid(const SEntity* entity, const Complexid& target, bool o
     if (access.GetWorld(entity) != target.mpPos.GetWorld()) return kOtherWorldTargetDistance;
     const Vec3 pos = access.GetPos(entity);
     const Vec3 goal = target.mpPos.GetWorldPos();
-    return AtLeastZero(FastSqrt(Vec2DistanceSquared(pos.x, pos.y, goal.x, goal.y)) - access.GetMoveSpeed(entity));
+    // (Asked once per walking unit and frame: the square-root table would
+    // mostly be out of the cache here.)
+    return AtLeastZero(FastSqrtUntabled(Vec2DistanceSquared(pos.x, pos.y, goal.x, goal.y)) -
+                       access.GetMoveSpeed(entity));
   }
   return 0.0f;
 }

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <tuple>
 
 #include "gameserver/grid/tests/GridFixture.h"
 
@@ -56,6 +57,62 @@ TEST(Clearance, BytesAfterFlush) {
     EXPECT_EQ(g.Clearance(1), c.layer1) << c.name;
     EXPECT_EQ(g.Clearance(2), c.layer2) << c.name;
   }
+}
+
+// The clearance byte of a cell as the counts of its block's anchors give it:
+// 3 when the anchors of its aligned 8 x 8 square are all free, else 2 for
+// its free 4 x 4 square, 1 for its free 2 x 2 square, else 0.
+BYTE ClearanceFromAnchors(ClearanceLayer& layer, LONG x, LONG y) {
+  SClearanceBlock* block = layer.BlockAt(x, y);
+  const int bx = static_cast<int>(x % kClearanceBlockSide);
+  const int by = static_cast<int>(y % kClearanceBlockSide);
+  const auto freeSquare = [&](int side) {
+    const int cx = bx / side * side;
+    const int cy = by / side * side;
+    for (int row = cy; row < cy + side; ++row)
+      for (int column = cx; column < cx + side; ++column)
+        if (block->Count(0, column, row) != 0) return false;
+    return true;
+  };
+  return freeSquare(8) ? 3 : freeSquare(4) ? 2 : freeSquare(2) ? 1 : 0;
+}
+
+void ExpectClearanceFromAnchors(TextGrid& g, const char* when) {
+  for (int k = 0; k < kClearanceLayerCount; ++k) {
+    ClearanceLayer& layer = g.grid->m_pClearanceSet->m_aLayers[k];
+    for (LONG y = 0; y < static_cast<LONG>(g.grid->m_dwRows); ++y)
+      for (LONG x = 0; x < static_cast<LONG>(g.grid->m_dwColumns); ++x)
+        ASSERT_EQ(g.grid->GetClearance(k, x, y), ClearanceFromAnchors(layer, x, y))
+            << when << ": layer " << k << " cell " << x << "," << y;
+  }
+}
+
+// A grid whose size is no multiple of the block side (the last block column
+// and row are cut by the edge), scattered closed cells: every byte of every
+// layer agrees with the anchors' counts, after the first flush and after
+// cells close and open again (only the touched blocks are redrawn).
+TEST(Clearance, BytesAgreeWithTheAnchorsOnACutGrid) {
+  Rows map(14, std::string(22, '.'));
+  unsigned seed = 12345u;
+  for (int n = 0; n < 30; ++n) {
+    seed = seed * 1103515245u + 12345u;
+    const unsigned x = (seed >> 8) % 22u;
+    seed = seed * 1103515245u + 12345u;
+    const unsigned y = (seed >> 8) % 14u;
+    map[y][x] = '#';
+  }
+  TextGrid g(map);
+  ExpectClearanceFromAnchors(g, "first flush");
+  ClearanceSet* set = g.grid->m_pClearanceSet;
+  for (const auto& [x, y, delta] : {std::tuple{21, 13, 1}, std::tuple{16, 8, 1}, std::tuple{3, 12, 1},
+                                    std::tuple{9, 1, 1}, std::tuple{20, 2, 1}}) {
+    for (int layer = 0; layer < 2; ++layer) set->AdjustCounts(x, y, layer, delta);
+  }
+  PendingGridUpdates::Flush();
+  ExpectClearanceFromAnchors(g, "closed");
+  for (int layer = 0; layer < 2; ++layer) set->AdjustCounts(16, 8, layer, -1);
+  PendingGridUpdates::Flush();
+  ExpectClearanceFromAnchors(g, "opened again");
 }
 
 TEST(Clearance, PlusThenMinusRestoresTheCounts) {

@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <map>
+#include <tuple>
+
 #include "gameserver/pathfinder/LineWalk.h"
 #include "gameserver/pathfinder/tests/PathTestSupport.h"
 
@@ -130,6 +133,223 @@ TEST(ChainCursor, SeeksFromTheNearerEnd) {
   EXPECT_TRUE(cursor.ForwardClamped(5));
   EXPECT_EQ(cursor.m_iIndex, 9);
   EXPECT_FALSE(cursor.ForwardClamped(1));
+}
+
+}  // namespace
+
+namespace {
+
+// What a line walk leaves behind: its answer, where it ended, the cells it
+// listed and the fields of the core's context the step test writes.
+struct SLineMemoOutcome {
+  bool passed = false;
+  std::pair<int, int> reached;
+  CellList cells;
+  SMapGridCell* cell = nullptr;
+  SMapGridCell* lastCell = nullptr;
+  CellPos origin{};
+  LONG hits = 0;
+  DWORD stepFlags = 0;
+
+  bool operator==(const SLineMemoOutcome& o) const {
+    return passed == o.passed && reached == o.reached && cells == o.cells && cell == o.cell &&
+           lastCell == o.lastCell && origin.x == o.origin.x && origin.y == o.origin.y &&
+           origin.level == o.origin.level && hits == o.hits && stepFlags == o.stepFlags;
+  }
+};
+
+SLineMemoOutcome LineMemoWalk(const PathScene& scene, CPathCore* core, BYTE policy, int sx, int sy, int tx, int ty,
+                              CLineStepMemo* memo, PathCellCallback perCell = nullptr, void* userData = nullptr,
+                              BYTE moveClass = 0) {
+  CPathRequest request = scene.Request(sx, sy, tx, ty, moveClass);
+  WaypointList path;
+  path.Init(64);
+  MapPos out;
+  SLineMemoOutcome o;
+  o.passed = LineWalk(core, request, policy, &path, &out, 1, perCell, userData, 0, memo);
+  o.reached = {out.sp.x, out.sp.y};
+  o.cells = Cells(path);
+  o.cell = core->m_Context.pCell;
+  o.lastCell = core->m_Context.pLastCell;
+  o.origin = core->m_Context.spStepOrigin;
+  o.hits = core->m_Context.iHits;
+  o.stepFlags = core->m_Context.dwStepFlags;
+  return o;
+}
+
+const std::vector<std::string> kLineMemoWalls = {
+    "................", "....#...........", "....#.....##....", "..........#.....",
+    "......##..#.....", "................", "..#.........#...", "................",
+};
+
+// Walks from one start to every cell with a memo shared by all of them
+// give the same answers, cells and context as the same walks without it,
+// for the line policy and the plain one. Closed cells and cells counted as
+// taken (free of units: they pass) run the whole test and are remembered.
+TEST(LineStepMemo, WalksWithTheMemoEndAsWalksWithout) {
+  PathScene scene(kLineMemoWalls);
+  for (const auto& [x, y] : CellList{{8, 3}, {9, 2}, {6, 1}, {11, 5}, {3, 3}, {7, 6}, {12, 1}})
+    scene.grid()->m_pClearanceSet->AdjustCounts(x, y, 0, 1);
+  PendingGridUpdates::Flush();
+  CLineStepMemo memo;
+  // Class 1 has a 2 x 2 footprint: its steps test four cells each.
+  for (const auto& [policy, moveClass] : {std::pair<BYTE, BYTE>{9, 0}, {0, 0}, {9, 1}}) {
+    memo.Start();
+    int passedWalks = 0;
+    for (int ty = 0; ty < 8; ++ty)
+      for (int tx = 0; tx < 16; ++tx) {
+        SCOPED_TRACE(testing::Message() << "policy " << int{policy} << " class " << int{moveClass} << " to " << tx
+                                        << "," << ty);
+        CPFQueryLease lease;
+        const SLineMemoOutcome plain =
+            LineMemoWalk(scene, lease.core(), policy, 7, 3, tx, ty, nullptr, nullptr, nullptr, moveClass);
+        const SLineMemoOutcome remembered =
+            LineMemoWalk(scene, lease.core(), policy, 7, 3, tx, ty, &memo, nullptr, nullptr, moveClass);
+        EXPECT_TRUE(plain == remembered);
+        passedWalks += plain.passed ? 1 : 0;
+      }
+    // Both kinds of answer were there to be remembered.
+    EXPECT_GT(passedWalks, 10);
+    EXPECT_LT(passedWalks, 128);
+  }
+  ExpectNoMarksLeft(scene);
+}
+
+// The memo answers a step it knows without testing it again (the closed
+// cell goes unseen) until Start() makes it forget. Steps the footprint
+// counters decide alone are never looked up: (5, 2) is counted as taken,
+// so its step runs the whole test, and passes (nobody stands there).
+TEST(LineStepMemo, RemembersUntilStartedAgain) {
+  PathScene scene(kOpen);
+  scene.grid()->m_pClearanceSet->AdjustCounts(5, 2, 0, 1);
+  PendingGridUpdates::Flush();
+  CLineStepMemo memo;
+  memo.Start();
+  CPFQueryLease lease;
+  EXPECT_TRUE(LineMemoWalk(scene, lease.core(), 9, 1, 2, 9, 2, nullptr).passed);
+  EXPECT_TRUE(LineMemoWalk(scene, lease.core(), 9, 1, 2, 9, 2, &memo).passed);
+  SetCellCode(scene.grid(), 5, 2, 2, 0);
+  SetCellCode(scene.grid(), 5, 2, 2, 1);
+  PendingGridUpdates::Flush();
+  const SLineMemoOutcome plain = LineMemoWalk(scene, lease.core(), 9, 1, 2, 9, 2, nullptr);
+  EXPECT_FALSE(plain.passed);
+  EXPECT_EQ(plain.reached, std::make_pair(4, 2));
+  EXPECT_TRUE(LineMemoWalk(scene, lease.core(), 9, 1, 2, 9, 2, &memo).passed);
+  memo.Start();
+  EXPECT_TRUE(LineMemoWalk(scene, lease.core(), 9, 1, 2, 9, 2, &memo) == plain);
+}
+
+// A walk with a per-cell callback tests every step, memo or not: the
+// callback sees each footprint cell of each walk.
+TEST(LineStepMemo, PerCellCallbackTestsEveryStep) {
+  PathScene scene(kOpen);
+  int calls = 0;
+  const PathCellCallback count = [](void* user, const SFootprintRecord2*) {
+    ++*static_cast<int*>(user);
+    return true;
+  };
+  CPFQueryLease lease;
+  EXPECT_TRUE(LineMemoWalk(scene, lease.core(), 9, 0, 0, 6, 3, nullptr, count, &calls).passed);
+  const int once = calls;
+  EXPECT_GE(once, 6);
+  CLineStepMemo memo;
+  memo.Start();
+  calls = 0;
+  EXPECT_TRUE(LineMemoWalk(scene, lease.core(), 9, 0, 0, 6, 3, &memo, count, &calls).passed);
+  EXPECT_TRUE(LineMemoWalk(scene, lease.core(), 9, 0, 0, 6, 3, &memo, count, &calls).passed);
+  EXPECT_EQ(calls, 2 * once);
+}
+
+// Each remembered step is found again under its own grid, cell and
+// direction only, among many that share the table; Start() forgets them.
+TEST(LineStepMemo, FindsEachStepUnderItsOwnKey) {
+  CLineStepMemo memo;
+  memo.Start();
+  CMapGrid* grids[2] = {reinterpret_cast<CMapGrid*>(0x1000), reinterpret_cast<CMapGrid*>(0x2000)};
+  std::map<std::tuple<int, int, int, int>, LONG> stored;
+  LONG id = 0;
+  for (int g = 0; g < 2; ++g)
+    for (int y = 0; y < 8; ++y)
+      for (int x = 0; x < 8; ++x)
+        for (int d = 0; d < 2; ++d) {
+          CLineStepMemo::SEntry* slot = memo.Slot(grids[g], x, y, static_cast<BYTE>(d));
+          if (slot == nullptr) continue;
+          slot->iHits = ++id;
+          stored[{g, x, y, d}] = id;
+        }
+  EXPECT_GT(stored.size(), 200u);
+  for (const auto& [key, value] : stored) {
+    const auto& [g, x, y, d] = key;
+    const CLineStepMemo::SEntry* found = memo.Find(grids[g], x, y, static_cast<BYTE>(d));
+    ASSERT_NE(found, nullptr);
+    EXPECT_EQ(found->iHits, value) << g << " " << x << "," << y << " " << d;
+  }
+  EXPECT_EQ(memo.Find(grids[0], 8, 0, 0), nullptr);
+  memo.Start();
+  for (const auto& [key, value] : stored) {
+    const auto& [g, x, y, d] = key;
+    EXPECT_EQ(memo.Find(grids[g], x, y, static_cast<BYTE>(d)), nullptr);
+  }
+}
+
+// Steps that differ in one part of their key only and start their search
+// in the same slot: the one not remembered is not found.
+TEST(LineStepMemo, StepsSharingTheirFirstSlotAreTold) {
+  CMapGrid* grid = reinterpret_cast<CMapGrid*>(0x1000);
+  CMapGrid* other = reinterpret_cast<CMapGrid*>(0x2000);
+  const int home = CLineStepMemo::Home(5, 7, 1);
+  // The first cell of the same column, of the same row, and the direction,
+  // that share the home slot of (5, 7) in direction 1.
+  LONG sameColumnY = -1;
+  LONG sameRowX = -1;
+  int direction = -1;
+  for (LONG v = 0; v < 100000 && (sameColumnY < 0 || sameRowX < 0); ++v) {
+    if (sameColumnY < 0 && v != 7 && CLineStepMemo::Home(5, v, 1) == home) sameColumnY = v;
+    if (sameRowX < 0 && v != 5 && CLineStepMemo::Home(v, 7, 1) == home) sameRowX = v;
+  }
+  for (int d = 0; d < 256 && direction < 0; ++d)
+    if (d != 1 && CLineStepMemo::Home(5, 7, static_cast<BYTE>(d)) == home) direction = d;
+  ASSERT_GE(sameColumnY, 0);
+  ASSERT_GE(sameRowX, 0);
+  CLineStepMemo memo;
+  memo.Start();
+  ASSERT_NE(memo.Slot(grid, 5, 7, 1), nullptr);
+  EXPECT_NE(memo.Find(grid, 5, 7, 1), nullptr);
+  EXPECT_EQ(memo.Find(other, 5, 7, 1), nullptr);
+  EXPECT_EQ(memo.Find(grid, 5, sameColumnY, 1), nullptr);
+  EXPECT_EQ(memo.Find(grid, sameRowX, 7, 1), nullptr);
+  if (direction >= 0) EXPECT_EQ(memo.Find(grid, 5, 7, static_cast<BYTE>(direction)), nullptr);
+  // A direction whose search starts a few slots before a remembered step's
+  // slot and runs over taken slots into it: it is not taken for that step.
+  LONG row = -1;
+  int before = -1;
+  int gap = 0;
+  for (LONG y = 0; y < 4096 && row < 0; ++y)
+    for (int d = 0; d < 256 && row < 0; ++d) {
+      const int k = (CLineStepMemo::Home(5, y, 1) - CLineStepMemo::Home(5, y, static_cast<BYTE>(d)) +
+                     CLineStepMemo::kSize) %
+                    CLineStepMemo::kSize;
+      if (k >= 1 && k < CLineStepMemo::kProbes) {
+        row = y;
+        before = d;
+        gap = k;
+      }
+    }
+  ASSERT_GE(row, 0);
+  const int rowHome = CLineStepMemo::Home(5, row, 1);
+  CLineStepMemo chained;
+  chained.Start();
+  for (int k = gap; k >= 1; --k) {
+    const int slot = (rowHome - k + CLineStepMemo::kSize) % CLineStepMemo::kSize;
+    LONG filler = -1;
+    for (LONG x = 100; x < 200000 && filler < 0; ++x)
+      if (CLineStepMemo::Home(x, 0, 0) == slot) filler = x;
+    ASSERT_GE(filler, 0);
+    ASSERT_NE(chained.Slot(grid, filler, 0, 0), nullptr);
+  }
+  ASSERT_NE(chained.Slot(grid, 5, row, 1), nullptr);
+  EXPECT_NE(chained.Find(grid, 5, row, 1), nullptr);
+  EXPECT_EQ(chained.Find(grid, 5, row, static_cast<BYTE>(before)), nullptr);
 }
 
 }  // namespace
