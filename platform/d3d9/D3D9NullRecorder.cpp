@@ -40,6 +40,7 @@ struct SRecorder {
   void Settled() {
     recording.store(config.record);
     quiet.store(!config.record && failures.empty());
+    NXxxD3DNull::g_bCallsQuiet.store(quiet.load());
   }
 };
 
@@ -240,6 +241,8 @@ DWORD XxxD3DNullObjectId(IUnknown* object) {
 }
 
 namespace NXxxD3DNull {
+
+std::atomic<bool> g_bCallsQuiet{false};
 
 SXxxD3DNullConfig Config() {
   SRecorder& recorder = Recorder();
