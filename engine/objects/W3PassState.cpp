@@ -47,9 +47,8 @@ void CW3PassState::Send(EKind kind, DWORD stage, DWORD state, DWORD value) {
   SendTo(Slot(kind, stage, state), kind, stage, state, value);
 }
 
-void CW3PassState::SendTo(SEntry* entry, EKind kind, DWORD stage, DWORD state, DWORD value) {
+void CW3PassState::SendChanged(SEntry* entry, EKind kind, DWORD stage, DWORD state, DWORD value) {
   if (entry != nullptr) {
-    if (entry->generation == m_dwGeneration && entry->value == value) return;
     entry->value = value;
     entry->generation = m_dwGeneration;
     entry->bChanged = true;

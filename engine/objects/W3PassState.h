@@ -65,8 +65,13 @@ class CW3PassState {
   // The entry of a state the pass follows; null for others (always sent).
   SEntry* Slot(EKind kind, DWORD stage, DWORD state);
   void Send(EKind kind, DWORD stage, DWORD state, DWORD value);
-  // Send with the state's entry (Slot's) looked up already.
-  void SendTo(SEntry* entry, EKind kind, DWORD stage, DWORD state, DWORD value);
+  // Send with the state's entry (Slot's) looked up already: a value the
+  // entry holds already in this pass costs no call.
+  void SendTo(SEntry* entry, EKind kind, DWORD stage, DWORD state, DWORD value) {
+    if (entry != nullptr && entry->generation == m_dwGeneration && entry->value == value) return;
+    SendChanged(entry, kind, stage, state, value);
+  }
+  void SendChanged(SEntry* entry, EKind kind, DWORD stage, DWORD state, DWORD value);
   void Known(EKind kind, DWORD stage, DWORD state, DWORD value);
   void Render(D3DRENDERSTATETYPE state, DWORD value) { Send(RENDER, 0, state, value); }
   void Stage(DWORD stage, D3DTEXTURESTAGESTATETYPE state, DWORD value) { Send(STAGE, stage, state, value); }
