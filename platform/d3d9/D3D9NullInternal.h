@@ -34,7 +34,10 @@ void RecordDraw(SXxxD3DDraw draw);
 bool RecordingDraws();
 // An object's identifier for the call log: XxxD3DNullObjectId while calls
 // are logged, else 0 (nothing reads it then).
-DWORD LoggedObjectId(IUnknown* object);
+DWORD RecordedObjectId(IUnknown* object);
+inline DWORD LoggedObjectId(IUnknown* object) {
+  return g_bCallsQuiet.load(std::memory_order_relaxed) ? 0 : RecordedObjectId(object);
+}
 void Report(const std::string& line);
 DWORD NextObjectId();
 

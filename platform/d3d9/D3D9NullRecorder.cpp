@@ -304,7 +304,7 @@ void RecordDraw(SXxxD3DDraw draw) {
 
 bool RecordingDraws() { return Recorder().recording.load(std::memory_order_relaxed); }
 
-DWORD LoggedObjectId(IUnknown* object) {
+DWORD RecordedObjectId(IUnknown* object) {
   return Recorder().recording.load(std::memory_order_relaxed) ? XxxD3DNullObjectId(object) : 0;
 }
 
