@@ -28,6 +28,20 @@ void DrawFogConstants(float fLower, float fUpper, float fFactor, float fBias, fl
   out[1] = k;
 }
 
+// Whether a world matrix only moves (its turning and scaling part the
+// identity, no projection, a finite move): the inverse of its turning part
+// is then the identity, which a direction needs alone.
+bool DrawWorldMovesOnly(const D3DMATRIX& world) {
+  const float(&m)[4][4] = world.m;
+  for (int row = 0; row < 4; ++row) {
+    for (int column = 0; column < 3; ++column) {
+      if (row < 3 && m[row][column] != (row == column ? 1.0f : 0.0f)) return false;
+    }
+    if (m[row][3] != (row == 3 ? 1.0f : 0.0f)) return false;
+  }
+  return std::isfinite(m[3][0]) && std::isfinite(m[3][1]) && std::isfinite(m[3][2]);
+}
+
 }  // namespace
 
 void CW3Object::ApplyDrawColours(float fBrightness, float fAlpha) {
@@ -75,7 +89,9 @@ DWORD CW3Object::SetupTransforms(const D3DMATRIX& world, bool bRecomputeLightDir
     // The shaders light in object space: the light's direction is carried
     // there once per draw.
     D3DXMATRIX inverse;
-    if (D3DXMatrixInverse(&inverse, nullptr, &world) == nullptr) D3DXMatrixIdentity(&inverse);
+    if (DrawWorldMovesOnly(world) || D3DXMatrixInverse(&inverse, nullptr, &world) == nullptr) {
+      D3DXMatrixIdentity(&inverse);
+    }
     const D3DXVECTOR3 direction(light.Direction);
     D3DXVECTOR3 local;
     D3DXVec3TransformNormal(&local, &direction, &inverse);

@@ -1,6 +1,8 @@
 #include "engine/objects/W3PassState.h"
 
 #include <algorithm>
+#include <bit>
+#include <iterator>
 #include <vector>
 
 #include "engine/W3RotationFogBlend.h"
@@ -18,36 +20,41 @@ DWORD AddressFromCode(DWORD code) {
 
 }  // namespace
 
-CW3PassState::SEntry* CW3PassState::Slot(EKind kind, DWORD stage, DWORD state) {
+int CW3PassState::SlotIndex(EKind kind, DWORD stage, DWORD state) {
   if (kind == RENDER) {
-    int slot = -1;
     switch (state) {
-      case D3DRS_ZWRITEENABLE: slot = 0; break;
-      case D3DRS_SRCBLEND: slot = 1; break;
-      case D3DRS_DESTBLEND: slot = 2; break;
-      case D3DRS_CULLMODE: slot = 3; break;
-      case D3DRS_ALPHAREF: slot = 4; break;
-      case D3DRS_SPECULARENABLE: slot = 5; break;
-      case D3DRS_TEXTUREFACTOR: slot = 6; break;
-      case D3DRS_BLENDOP: slot = 7; break;
-      default: break;
+      case D3DRS_ZWRITEENABLE: return 0;
+      case D3DRS_SRCBLEND: return 1;
+      case D3DRS_DESTBLEND: return 2;
+      case D3DRS_CULLMODE: return 3;
+      case D3DRS_ALPHAREF: return 4;
+      case D3DRS_SPECULARENABLE: return 5;
+      case D3DRS_TEXTUREFACTOR: return 6;
+      case D3DRS_BLENDOP: return 7;
+      default: return -1;
     }
-    return slot < 0 ? nullptr : &m_Render[slot];
   }
-  if (stage >= W3_PASS_STAGES || state >= kStateSlots) return nullptr;
-  return kind == STAGE ? &m_Stage[stage][state] : &m_Sampler[stage][state];
+  if (stage >= W3_PASS_STAGES || state >= kStateSlots) return -1;
+  return kRenderSlots + (kind == STAGE ? 0 : kStageSlots) + static_cast<int>(stage * kStateSlots + state);
+}
+
+CW3PassState::SEntry* CW3PassState::Slot(EKind kind, DWORD stage, DWORD state) {
+  const int slot = SlotIndex(kind, stage, state);
+  return slot < 0 ? nullptr : &m_Entries[slot];
 }
 
 void CW3PassState::Send(EKind kind, DWORD stage, DWORD state, DWORD value) {
   SendTo(Slot(kind, stage, state), kind, stage, state, value);
 }
 
-void CW3PassState::SendTo(SEntry* entry, EKind kind, DWORD stage, DWORD state, DWORD value) {
+void CW3PassState::SendChanged(SEntry* entry, EKind kind, DWORD stage, DWORD state, DWORD value) {
   if (entry != nullptr) {
-    if (entry->generation == m_dwGeneration && entry->value == value) return;
     entry->value = value;
     entry->generation = m_dwGeneration;
     entry->bChanged = true;
+    const auto index = static_cast<std::size_t>(entry - m_Entries);
+    const SSlotDefault& normal = m_pDefaults[index];
+    if (normal.bKnown && normal.value != value) m_aqwOffDefault[index / 64] |= std::uint64_t{1} << (index % 64);
   }
   ++m_nSent;
   if (m_pDevice == nullptr) return;
@@ -101,12 +108,11 @@ void CW3PassState::Begin(DWORD dwPassKind, DWORD dwClock1, DWORD dwClock2, const
   m_bFlatOverride = false;
   m_bFlatStagesSet = false;
   m_bApplyRenderStates = 1;
+  for (std::uint64_t& word : m_aqwOffDefault) word = 0;
   // Between draws others use the device: only the defaults are known.
   // A new generation forgets every entry at once.
   if (++m_dwGeneration == 0) {
-    for (SEntry& entry : m_Render) entry = SEntry{};
-    for (auto& stage : m_Stage) for (SEntry& entry : stage) entry = SEntry{};
-    for (auto& stage : m_Sampler) for (SEntry& entry : stage) entry = SEntry{};
+    for (SEntry& entry : m_Entries) entry = SEntry{};
     m_dwGeneration = 1;
   }
   for (bool& known : m_abBoundKnown) known = false;
@@ -276,17 +282,36 @@ std::vector<SPassDefault> PassStateDefaults(DWORD (*key)(DWORD kind, DWORD stage
 
 }  // namespace
 
-// Every state this pass changed goes back to the device's default.
+const CW3PassState::SSlotDefault* CW3PassState::SlotDefaults() {
+  static const std::vector<SSlotDefault> s_Defaults = [] {
+    std::vector<SSlotDefault> all(kSlots);
+    const auto key = [](DWORD kind, DWORD stage, DWORD state) { return Key(static_cast<EKind>(kind), stage, state); };
+    for (const SPassDefault& entry : PassStateDefaults(key)) {
+      const auto kind = static_cast<EKind>(entry.key >> 24);
+      const DWORD stage = (entry.key >> 16) & 0xFF;
+      const DWORD state = entry.key & 0xFFFF;
+      const int slot = SlotIndex(kind, stage, state);
+      if (slot >= 0) all[static_cast<std::size_t>(slot)] = SSlotDefault{true, entry.value, kind, stage, state};
+    }
+    return all;
+  }();
+  return s_Defaults.data();
+}
+
+// Every state this pass set off its default goes back to it, in the order
+// of the states' keys (the entries' order).
 void CW3PassState::ResetDefaults() {
-  static const std::vector<SPassDefault> s_Defaults =
-      PassStateDefaults([](DWORD kind, DWORD stage, DWORD state) { return Key(static_cast<EKind>(kind), stage, state); });
-  for (const SPassDefault& entry : s_Defaults) {
-    const EKind kind = static_cast<EKind>(entry.key >> 24);
-    const DWORD stage = (entry.key >> 16) & 0xFF;
-    const DWORD state = entry.key & 0xFFFF;
-    SEntry* sent = Slot(kind, stage, state);
-    if (sent == nullptr || sent->generation != m_dwGeneration || !sent->bChanged) continue;
-    SendTo(sent, kind, stage, state, entry.value);
-  }
   m_bFlatStagesSet = false;
+  for (std::size_t word = 0; word < std::size(m_aqwOffDefault); ++word) {
+    std::uint64_t bits = m_aqwOffDefault[word];
+    m_aqwOffDefault[word] = 0;
+    while (bits != 0) {
+      const std::size_t index = word * 64 + static_cast<std::size_t>(std::countr_zero(bits));
+      bits &= bits - 1;
+      SEntry* sent = &m_Entries[index];
+      if (sent->generation != m_dwGeneration || !sent->bChanged) continue;
+      const SSlotDefault& normal = m_pDefaults[index];
+      SendTo(sent, normal.kind, normal.stage, normal.state, normal.value);
+    }
+  }
 }

@@ -3,6 +3,7 @@
 // differs from what it sent last or from the device's defaults.
 #pragma once
 
+#include <cstdint>
 
 #include "engine/objects/W3Material.h"
 #include "platform/d3d9/D3D9Interfaces.h"
@@ -48,11 +49,29 @@ class CW3PassState {
     bool bChanged = false;
   };
   static DWORD Key(EKind kind, DWORD stage, DWORD state) { return (kind << 24) | (stage << 16) | state; }
+  // The device's default of the state an entry follows (not known for the
+  // states a pass never restores) and the state itself.
+  struct SSlotDefault {
+    bool bKnown = false;
+    DWORD value = 0;
+    EKind kind = RENDER;
+    DWORD stage = 0;
+    DWORD state = 0;
+  };
+  // The index of a state the pass follows in m_Entries; -1 for others.
+  static int SlotIndex(EKind kind, DWORD stage, DWORD state);
+  // The defaults by entry index (kSlots of them).
+  static const SSlotDefault* SlotDefaults();
   // The entry of a state the pass follows; null for others (always sent).
   SEntry* Slot(EKind kind, DWORD stage, DWORD state);
   void Send(EKind kind, DWORD stage, DWORD state, DWORD value);
-  // Send with the state's entry (Slot's) looked up already.
-  void SendTo(SEntry* entry, EKind kind, DWORD stage, DWORD state, DWORD value);
+  // Send with the state's entry (Slot's) looked up already: a value the
+  // entry holds already in this pass costs no call.
+  void SendTo(SEntry* entry, EKind kind, DWORD stage, DWORD state, DWORD value) {
+    if (entry != nullptr && entry->generation == m_dwGeneration && entry->value == value) return;
+    SendChanged(entry, kind, stage, state, value);
+  }
+  void SendChanged(SEntry* entry, EKind kind, DWORD stage, DWORD state, DWORD value);
   void Known(EKind kind, DWORD stage, DWORD state, DWORD value);
   void Render(D3DRENDERSTATETYPE state, DWORD value) { Send(RENDER, 0, state, value); }
   void Stage(DWORD stage, D3DTEXTURESTAGESTATETYPE state, DWORD value) { Send(STAGE, stage, state, value); }
@@ -79,12 +98,19 @@ class CW3PassState {
   // The followed states: eight render states, and per stage the colour
   // and alpha operations and arguments (stage states 1 to 6) and the
   // address and filter sampler states (1 to 6).
+  // One array, render states first, then the stage states and the sampler
+  // states stage by stage: an entry's index follows the order of its key.
   static constexpr int kRenderSlots = 8;
   static constexpr DWORD kStateSlots = 7;
-  SEntry m_Render[kRenderSlots];
-  SEntry m_Stage[W3_PASS_STAGES][kStateSlots];
-  SEntry m_Sampler[W3_PASS_STAGES][kStateSlots];
+  static constexpr int kStageSlots = W3_PASS_STAGES * static_cast<int>(kStateSlots);
+  static constexpr int kSlots = kRenderSlots + 2 * kStageSlots;
+  SEntry m_Entries[kSlots];
   DWORD m_dwGeneration = 1;
+  // The entries this pass sent a value other than the device's default
+  // (by index; set since the pass began or the defaults were last
+  // restored): what restoring the defaults has to look at.
+  std::uint64_t m_aqwOffDefault[(kSlots + 63) / 64] = {};
+  const SSlotDefault* m_pDefaults = SlotDefaults();
   IDirect3DBaseTexture9* m_apBound[W3_PASS_STAGES] = {};
   bool m_abBoundKnown[W3_PASS_STAGES] = {};
   // Stages a material change unbinds unless the new material binds them.

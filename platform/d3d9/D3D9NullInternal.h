@@ -2,6 +2,8 @@
 // sources include this.
 #pragma once
 
+#include <atomic>
+#include <cstdint>
 #include <initializer_list>
 #include <memory>
 #include <set>
@@ -17,6 +19,10 @@ class CNullSwapChain;
 namespace NXxxD3DNull {
 
 SXxxD3DNullConfig Config();
+// Whether a call can do nothing but pass (nothing logged, no failure
+// queued): the recorder keeps it, every call reads it first. False until
+// the recorder is made, so that the first call makes it.
+extern std::atomic<bool> g_bCallsQuiet;
 // Logs a call and answers the injected failure for it (D3D_OK for none).
 size_t BeginCall(const char* method, std::initializer_list<DWORD> args, HRESULT* injected);
 void EndCall(size_t index, HRESULT result);
@@ -28,18 +34,28 @@ void RecordDraw(SXxxD3DDraw draw);
 bool RecordingDraws();
 // An object's identifier for the call log: XxxD3DNullObjectId while calls
 // are logged, else 0 (nothing reads it then).
-DWORD LoggedObjectId(IUnknown* object);
+DWORD RecordedObjectId(IUnknown* object);
+inline DWORD LoggedObjectId(IUnknown* object) {
+  return g_bCallsQuiet.load(std::memory_order_relaxed) ? 0 : RecordedObjectId(object);
+}
 void Report(const std::string& line);
 DWORD NextObjectId();
 
 // One logged call: the constructor logs it, Finish stores the result.
 class CCall {
  public:
-  CCall(const char* method, std::initializer_list<DWORD> args) { m_index = BeginCall(method, args, &m_injected); }
+  CCall(const char* method, std::initializer_list<DWORD> args) {
+    if (g_bCallsQuiet.load(std::memory_order_relaxed)) {
+      m_index = SIZE_MAX;
+      m_injected = D3D_OK;
+    } else {
+      m_index = BeginCall(method, args, &m_injected);
+    }
+  }
   bool Injected() const { return m_injected != D3D_OK; }
   HRESULT InjectedResult() const { return m_injected; }
   HRESULT Finish(HRESULT result) {
-    EndCall(m_index, result);
+    if (m_index != SIZE_MAX) EndCall(m_index, result);
     return result;
   }
 

@@ -40,6 +40,7 @@ struct SRecorder {
   void Settled() {
     recording.store(config.record);
     quiet.store(!config.record && failures.empty());
+    NXxxD3DNull::g_bCallsQuiet.store(quiet.load());
   }
 };
 
@@ -241,6 +242,8 @@ DWORD XxxD3DNullObjectId(IUnknown* object) {
 
 namespace NXxxD3DNull {
 
+std::atomic<bool> g_bCallsQuiet{false};
+
 SXxxD3DNullConfig Config() {
   SRecorder& recorder = Recorder();
   std::lock_guard<std::mutex> guard(recorder.lock);
@@ -301,7 +304,7 @@ void RecordDraw(SXxxD3DDraw draw) {
 
 bool RecordingDraws() { return Recorder().recording.load(std::memory_order_relaxed); }
 
-DWORD LoggedObjectId(IUnknown* object) {
+DWORD RecordedObjectId(IUnknown* object) {
   return Recorder().recording.load(std::memory_order_relaxed) ? XxxD3DNullObjectId(object) : 0;
 }
 

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstring>
 #include <vector>
 
@@ -546,6 +547,61 @@ TEST_F(W3ObjectDrawTest, RuinVariantsShowTheRuinTextureOfTheLevel) {
   EXPECT_EQ(keepTexture->GetRefCount(), 1);
   EXPECT_GE(withVariant, 3);
   keepTexture->Release();
+}
+
+// The light's direction in object space for a world that only moves is
+// the light's own (reversed, normalised) without inverting the world; any
+// other world turns it through the world's inverse, as before.
+TEST_F(W3ObjectDrawTest, LightDirectionInObjectSpaceForMovedAndTurnedWorlds) {
+  auto object = LoadedObject("unit.gobj", ModelWithValue(1));
+  const D3DXVECTOR3 direction(0.3f, -0.8f, 0.52f);
+  SetLight({direction.x, direction.y, direction.z}, {}, {}, {});
+  // What the world's full inverse gives.
+  const auto throughInverse = [&direction](const D3DXMATRIX& world) {
+    D3DXMATRIX inverse;
+    EXPECT_NE(D3DXMatrixInverse(&inverse, nullptr, &world), nullptr);
+    D3DXVECTOR3 local;
+    D3DXVec3TransformNormal(&local, &direction, &inverse);
+    D3DXVec3Normalize(&local, &local);
+    return local;
+  };
+  D3DXVECTOR3 reversed;
+  D3DXVec3Normalize(&reversed, &direction);
+  D3DXMATRIX turned;
+  D3DXMatrixRotationY(&turned, 1.5707964f);
+  turned._41 = 4.0f;
+  D3DXMATRIX projective = DrawTestMatrix(1, 1, 1, 3, 0, 0);
+  projective._14 = 0.25f;
+  D3DXMATRIX sheared = DrawTestMatrix(1, 1, 1, 0, 0, 0);
+  sheared._21 = 0.5f;
+  struct SCase {
+    const char* name;
+    D3DXMATRIX world;
+    bool movesOnly;
+  };
+  const SCase cases[] = {
+      {"in place", DrawTestMatrix(1, 1, 1, 0, 0, 0), true},
+      {"moved", DrawTestMatrix(1, 1, 1, 5, -6, 7), true},
+      {"moved far", DrawTestMatrix(1, 1, 1, -1.0e30f, 3.0e-20f, 12345.678f), true},
+      {"scaled", DrawTestMatrix(2, 2, 2, 5, 6, 7), false},
+      {"squashed", DrawTestMatrix(1, 0.5f, 1, 0, 0, 0), false},
+      {"turned", turned, false},
+      {"projective", projective, false},
+      {"sheared", sheared, false},
+  };
+  for (const SCase& c : cases) {
+    ASSERT_EQ(object->SetupTransforms(c.world), XXX_OK) << c.name;
+    const D3DXVECTOR3 expected = throughInverse(c.world);
+    ObjectExpect4(object->GetTransformBlock().afLightDirection, -expected.x, -expected.y, -expected.z, 1.0f, c.name);
+    if (c.movesOnly) {
+      ObjectExpect4(object->GetTransformBlock().afLightDirection, -reversed.x, -reversed.y, -reversed.z, 1.0f, c.name);
+    }
+  }
+  // Turned a quarter about y: the light's x comes back along the object's z.
+  ASSERT_EQ(object->SetupTransforms(turned), XXX_OK);
+  const float* turnedLight = object->GetTransformBlock().afLightDirection;
+  EXPECT_NEAR(turnedLight[2], -reversed.x, 1e-5f);
+  EXPECT_NEAR(std::fabs(turnedLight[0]), std::fabs(reversed.z), 1e-5f);
 }
 
 }  // namespace

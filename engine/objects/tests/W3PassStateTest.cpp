@@ -174,3 +174,51 @@ TEST_F(W3PassStateTest, AMaterialChangeKeepsATextureBothBindAndUnbindsTheOthers)
 }
 
 }  // namespace
+
+namespace {
+
+// Restoring the defaults sends only what the pass changed since it began or
+// since the last restore, and a state changed after a restore goes back
+// again at the end.
+TEST_F(W3PassStateTest, DefaultsComeBackAfterEveryChangeEvenAfterARestore) {
+  CW3PassState pass(m_pDevice);
+  // The device's defaults throughout: stage 0 modulates the texture
+  // (code 5) with the current colour (code 0), depth write on.
+  CW3Material plain = Untextured(3);
+  plain.m_Layers[0].dwColorArg1 = 5;
+  plain.m_Layers[0].dwColorArg2 = 0;
+  plain.m_Layers[0].dwAlphaOp = 3;
+  plain.m_Layers[0].dwAlphaArg1 = 5;
+  plain.m_Layers[0].dwAlphaArg2 = 0;
+  plain.m_dwFlags = W3_MATERIAL_DEPTH_WRITE;
+  CW3Material twoSided = plain;
+  twoSided.m_dwFlags |= W3_MATERIAL_TWO_SIDED;
+  pass.Begin(0, 0, 0, nullptr, nullptr, nullptr);
+  pass.SetMaterial(&twoSided, false, false);
+  EXPECT_EQ(RenderState(D3DRS_CULLMODE), static_cast<DWORD>(D3DCULL_NONE));
+  pass.SetMaterial(nullptr, false, false);
+  EXPECT_EQ(RenderState(D3DRS_CULLMODE), static_cast<DWORD>(D3DCULL_CW)) << "restored";
+  const int afterRestore = pass.GetSentCount();
+  pass.SetMaterial(nullptr, false, false);
+  EXPECT_EQ(pass.GetSentCount(), afterRestore) << "a second restore has nothing to send";
+  pass.SetDepthWrite(false);
+  EXPECT_EQ(RenderState(D3DRS_ZWRITEENABLE), static_cast<DWORD>(FALSE));
+  pass.End();
+  EXPECT_EQ(RenderState(D3DRS_ZWRITEENABLE), static_cast<DWORD>(TRUE)) << "changed after a restore, restored again";
+
+  // A pass whose material leaves every state at its default has nothing
+  // to send back at its end (its stage 0 is unbound already); the next
+  // pass still restores what it changes.
+  pass.Begin(0, 0, 0, nullptr, nullptr, nullptr);
+  pass.SetMaterial(&plain, false, false);
+  const int beforeEnd = pass.GetSentCount();
+  pass.End();
+  EXPECT_EQ(pass.GetSentCount(), beforeEnd);
+  pass.Begin(0, 0, 0, nullptr, nullptr, nullptr);
+  pass.SetMaterial(&twoSided, false, false);
+  EXPECT_EQ(RenderState(D3DRS_CULLMODE), static_cast<DWORD>(D3DCULL_NONE));
+  pass.End();
+  EXPECT_EQ(RenderState(D3DRS_CULLMODE), static_cast<DWORD>(D3DCULL_CW));
+}
+
+}  // namespace

@@ -1703,7 +1703,9 @@ class CGlDevice final : public CNullDevice {
     u.viewport[1] = static_cast<float>(m_viewport.Y);
     u.viewport[2] = static_cast<float>(std::max<DWORD>(1, m_viewport.Width));
     u.viewport[3] = static_cast<float>(std::max<DWORD>(1, m_viewport.Height));
-    for (UINT stage = 0; stage < XXX_GL_STAGES; ++stage) {
+    const bool stageUniforms =
+        program.texMatrix >= 0 || program.constant >= 0 || program.bumpMatrix >= 0 || program.bumpLuminance >= 0;
+    for (UINT stage = 0; stageUniforms && stage < XXX_GL_STAGES; ++stage) {
       const DWORD* ts = m_stageStates[stage];
       if (program.texMatrix >= 0) {
         std::memcpy(u.texMatrix[stage], &Transform(D3DTS_TEXTURE0 + stage).m[0][0], sizeof u.texMatrix[stage]);
@@ -1723,7 +1725,9 @@ class CGlDevice final : public CNullDevice {
     if (program.factor >= 0) XxxGlColourOf(rs[D3DRS_TEXTUREFACTOR], u.factor);
     u.alphaRef = static_cast<float>(rs[D3DRS_ALPHAREF] & 0xFF);
     if (program.fogColour >= 0) XxxGlColourOf(rs[D3DRS_FOGCOLOR], u.fogColour);
-    if (fog != nullptr) {
+    if (program.fog < 0) {
+      // Not read by the program: nothing to work out.
+    } else if (fog != nullptr) {
       std::memcpy(u.fog, fog, sizeof u.fog);
     } else {
       u.fog[0] = XxxGlStateFloat(rs[D3DRS_FOGSTART]);
