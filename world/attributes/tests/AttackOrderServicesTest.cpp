@@ -299,15 +299,24 @@ TEST(AttackOrderServicesTest, TheSpecialCastersOwnRuleIsNotTheRangeRule) {
 
 }  // namespace
 
+// Two archers of player 1 armed with a short bow of the id, four cells
+// apart, and an enemy archer at the cell.
+struct SAttackOrderGroup {
+  SEntity* first;
+  SEntity* second;
+  SEntity* enemy;
+};
+SAttackOrderGroup AttackOrderGroupOf(CAttackTestGame& g, DWORD bowId, SHORT enemyX, SHORT enemyY) {
+  g.Arm(TT_ARCHER, {g.Shell(bowId, 2.0f)});
+  return {g.Place(TT_ARCHER, 10, 10, 1), g.Place(TT_ARCHER, 10, 14, 1), g.Place(TT_ARCHER, enemyX, enemyY, 2)};
+}
+
 // Two archers ordered together at an enemy out of their range: the order
 // plans the group's paths once, keeps each archer's, and each archer's walk
 // starts on its planned route instead of a search of its own.
 TEST(AttackOrderServicesTest, AGroupOrderWalksTheRoutesPlannedForTheGroup) {
   CAttackTestGame g;
-  g.Arm(TT_ARCHER, {g.Shell(641, 2.0f)});
-  SEntity* first = g.Place(TT_ARCHER, 10, 10, 1);
-  SEntity* second = g.Place(TT_ARCHER, 10, 14, 1);
-  SEntity* enemy = g.Place(TT_ARCHER, 40, 12, 2);
+  const auto [first, second, enemy] = AttackOrderGroupOf(g, 641, 40, 12);
   ASSERT_NE(enemy, nullptr);
   CEntityRefArray both = AttackOrderAlone(first);
   both.Add(NEntityRefs::ToRef(second->Id));
@@ -344,10 +353,7 @@ TEST(AttackOrderServicesTest, AGroupOrderWalksTheRoutesPlannedForTheGroup) {
 // route made for another entity is not taken.
 TEST(AttackOrderServicesTest, ARouteHandedWithAnAttackOutlivesItsOwner) {
   CAttackTestGame g;
-  g.Arm(TT_ARCHER, {g.Shell(642, 2.0f)});
-  SEntity* archer = g.Place(TT_ARCHER, 10, 10, 1);
-  SEntity* other = g.Place(TT_ARCHER, 10, 14, 1);
-  SEntity* enemy = g.Place(TT_ARCHER, 30, 10, 2);
+  const auto [archer, other, enemy] = AttackOrderGroupOf(g, 642, 30, 10);
   ASSERT_NE(enemy, nullptr);
   auto route = [](SEntity* owner, SHORT fromX, SHORT toX) {
     auto path = std::make_unique<CAttackPath>(owner);
