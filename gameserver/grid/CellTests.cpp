@@ -103,8 +103,10 @@ bool A9Rule(CellTestContext* ctx, SMapGridCell* cell, bool allowNullSearcher) {
   if (!Passes(cell, ctx->pMovementClass)) return false;
   SEntity* o = cell->pOccupant;
   if (o != nullptr && HasMove(o)) Callback(ctx, o);
-  if (o == nullptr || IsInCellChain(s, cell)) return true;
-  if (o == s || Q().GetState(o) == 1) return true;
+  // The searcher on the cell passes before its chain is walked (the walk
+  // would pass it too).
+  if (o == nullptr || o == s || IsInCellChain(s, cell)) return true;
+  if (Q().GetState(o) == 1) return true;
   if (s == nullptr && !allowNullSearcher) return false;
   const bool otherOwner = s != nullptr && (TypeFlags(s) & kTypeFlagPushes) == 0 && o->Owner != s->Owner &&
                           o->Owner != kNeutralOwner;
@@ -322,6 +324,13 @@ CellTestContext::CellTestContext(void* owner, int layer, CGridShape* footprint, 
 
 bool IsInCellChain(const SEntity* searcher, const SMapGridCell* cell) {
   if (searcher == nullptr) return false;
+  if (g_pQueries == &g_DefaultQueries) {
+    // The default queries give every entity state 0: only the searcher's
+    // own links count, and no entity of the chain is asked anything.
+    for (const SGridEntityLink* l = static_cast<const SGridEntityLink*>(cell->pEntities); l != nullptr; l = l->pNext)
+      if (l->pEntity == searcher) return true;
+    return false;
+  }
   for (const SGridEntityLink* l = static_cast<const SGridEntityLink*>(cell->pEntities); l != nullptr; l = l->pNext) {
     if (l->pEntity == searcher) return true;
     if (l->pEntity != nullptr && Q().GetState(l->pEntity) == 3 && Q().GetRelation(l->pEntity->Owner, searcher->Owner) == 0)

@@ -160,6 +160,13 @@ TEST(CellTests, TablesAAndB) {
       {"A9 own building", A, 9, [](Scene& s) { s.Occupy(false, 1); }, false},
       {"A9 neutral owner 12 standing", A, 9, [](Scene& s) { s.Occupy(true, 12); }, false},
       {"A9 no searcher", A, 9, [](Scene& s) { s.Occupy(true, 2); s.nullSearcher = true; }, false},
+      {"A9 own standing unit", A, 9, [](Scene& s) { s.Occupy(true, 1); }, false},
+      {"A9 own stander in state 3 in the chain", A, 9,
+       [](Scene& s) { s.Occupy(true, 1); s.Chain(&s.other.entity); s.q.state = 3; }, true},
+      {"A9 own stander in state 2 in the chain", A, 9,
+       [](Scene& s) { s.Occupy(true, 1); s.Chain(&s.other.entity); s.q.state = 2; }, false},
+      {"A9 the searcher on the cell", A, 9,
+       [](Scene& s) { s.cell->pOccupant = &s.searcher.entity; s.Chain(&s.other.entity); }, true},
       {"A10 no searcher, fighting", A, 10,
        [](Scene& s) { s.Occupy(true, 2); s.nullSearcher = true; s.q.fighting = true; }, true},
       {"A11 refused building", A, 11, [](Scene& s) { s.Occupy(false, 2); s.q.gatherRefuses = true; }, false},
@@ -589,6 +596,30 @@ TEST(CellTests, PlacementFailuresSetTheirOwnFlag) {
   }
   g_bPlacementCheckFailed = false;
   g_bFreePositionSearchFailed = false;
+}
+
+TEST(CellTests, CellChainWithTheDefaultQueriesHoldsOnlyTheSearchersOwnLinks) {
+  // The default queries: every entity is in state 0, so an ally standing on
+  // the cell does not count, the searcher's own link does wherever it lies.
+  SetCellTestQueries(nullptr);
+  TextGrid g({"....", "....", "....", "...."});
+  TestEntity searcher;
+  TestEntity ally;
+  searcher.entity.Owner = 1;
+  ally.entity.Owner = 1;
+  SGridEntityLink first{};
+  SGridEntityLink second{};
+  first.pEntity = &ally.entity;
+  first.pNext = &second;
+  SMapGridCell* cell = g.Cell(2, 1);
+  cell->pEntities = &first;
+  EXPECT_FALSE(IsInCellChain(&searcher.entity, cell));
+  second.pEntity = &searcher.entity;
+  EXPECT_TRUE(IsInCellChain(&searcher.entity, cell));
+  EXPECT_TRUE(IsInCellChain(&ally.entity, cell));
+  EXPECT_FALSE(IsInCellChain(nullptr, cell));
+  EXPECT_FALSE(IsInCellChain(&searcher.entity, g.Cell(0, 0)));
+  cell->pEntities = nullptr;
 }
 
 TEST(CellTests, SnapToSurfaceTakesTheHighestSurfaceAtOrBelow) {
