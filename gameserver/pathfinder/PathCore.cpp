@@ -452,6 +452,13 @@ CPathNode* CPathCore::AddNode(BYTE kind, BYTE level, LONG x, LONG y, LONG z, BYT
     step = kind == kNodeCell ? 1.0f : kind == kNodeBlock ? kBlockStepCost[level] : (region ? region->fCost : 0.0f);
   }
   node->cost = (parent != nullptr ? parent->cost : 0.0f) + step;
+  // The mark the node stands for, kept where ClearMarks reads it without
+  // walking the node records.
+  if (kind == kNodeRegion) {
+    if (region != nullptr) m_MarkedRegions.push_back(region);
+  } else if (node->cell != nullptr) {
+    m_MarkedCells.push_back({node->cell, kind == kNodeBlock ? level : kMarkedCellNode});
+  }
   CallNodeCells(node);
   if (m_pfnPerNode != nullptr) m_pfnPerNode(m_pUserData, this, node);
   node->stepFlags = m_Context.dwStepFlags;
@@ -711,28 +718,21 @@ void CPathCore::StopAt(SEntity* entity, CPathNode* node) {
 }
 
 void CPathCore::ClearMarks() {
-  constexpr DWORD kAhead = 8;
-  for (SPathNodeBlock* block = m_Nodes.pFirst; block != nullptr; block = block->pNext) {
-    for (DWORD i = 0; i < block->dwUsed; ++i) {
-      CPathNode* node = reinterpret_cast<CPathNode*>(block->aRecords[i]);
-      // The cells lie anywhere in the grid: start loading the cell a few
-      // nodes on while this one is cleared.
-      if (i + kAhead < block->dwUsed)
-        __builtin_prefetch(reinterpret_cast<const CPathNode*>(block->aRecords[i + kAhead])->cell);
-      switch (node->kind) {
-        case kNodeCell:
-          if (node->cell != nullptr) node->cell->dwFlags &= ~(m_dwCellBit | m_dwSecondBit);
-          break;
-        case kNodeBlock:
-          if (node->cell != nullptr) node->cell->dwFlags &= ~m_adwLevelBits[node->level];
-          break;
-        case kNodeRegion:
-          if (node->region != nullptr) node->region->dwMark &= ~m_dwRegionBit;
-          break;
-        default: break;
-      }
-    }
+  // Every node's mark: a cell node's cell bits, a block node's level bit in
+  // its first cell, a region node's region bit.
+  constexpr std::size_t kAhead = 8;
+  const std::size_t cells = m_MarkedCells.size();
+  const DWORD cellBits = ~(m_dwCellBit | m_dwSecondBit);
+  for (std::size_t i = 0; i < cells; ++i) {
+    // The cells lie anywhere in the grid: start loading the cell a few
+    // entries on while this one is cleared.
+    if (i + kAhead < cells) __builtin_prefetch(m_MarkedCells[i + kAhead].cell);
+    const SMarkedCell& marked = m_MarkedCells[i];
+    marked.cell->dwFlags &= marked.level == kMarkedCellNode ? cellBits : ~m_adwLevelBits[marked.level];
   }
+  m_MarkedCells.clear();
+  for (SPathRegionEntry* region : m_MarkedRegions) region->dwMark &= ~m_dwRegionBit;
+  m_MarkedRegions.clear();
   for (SMapGridCell* cell : m_RefusedCells) cell->dwFlags &= ~m_dwSecondBit;
   m_RefusedCells.clear();
   g_PathNodePool.GiveBack(m_Nodes);

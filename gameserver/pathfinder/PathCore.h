@@ -297,6 +297,16 @@ class CPathCore {
   // The cells marked with the second bit: their footprint test refused a
   // step onto them (cleared with the other marks).
   std::vector<SMapGridCell*> m_RefusedCells;
+  // The marks of the nodes made since the last ClearMarks: per cell or
+  // block node its cell and block level (kMarkedCellNode for a cell node),
+  // per region node its entry.
+  static constexpr BYTE kMarkedCellNode = 255;
+  struct SMarkedCell {
+    SMapGridCell* cell;
+    BYTE level;
+  };
+  std::vector<SMarkedCell> m_MarkedCells;
+  std::vector<SPathRegionEntry*> m_MarkedRegions;
   DWORD m_adwLevelBits[4] = {0, 0, 0, 0};
   DWORD m_dwRejoinBit = 0;
   SMapGridCell* m_pFarthestMarkedCell = nullptr;
