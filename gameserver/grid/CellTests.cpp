@@ -482,8 +482,17 @@ bool TestStep(CellTestContext* ctx, CMapGrid* grid, LONG x, LONG y, MapPos* outP
   if (quick >= 0) return quick != 0;
   int count = 0;
   const CellPos at{static_cast<SHORT>(x), static_cast<SHORT>(y), 0};
-  if (!ExpandFootprintForClass(ctx, grid, at, ctx->pFootprint, ctx->iLayer, g_FootprintBuffer, &count) || count == 0)
+  const CGridShape* shape = ctx->pFootprint;
+  if (shape != nullptr && shape->iNumCells == 1 && shape->pCells != nullptr && shape->pCells[0].x == 0 &&
+      shape->pCells[0].y == 0 && !IsGeneratedRound(shape)) {
+    // A footprint of the anchor cell alone, not cut to a disc: either
+    // expansion gives the one record of the candidate (a walk across
+    // bridges takes no step), which lies inside the grid.
+    FillRecord(&g_FootprintBuffer[0], grid, at.x, at.y, ctx->iLayer);
+    count = 1;
+  } else if (!ExpandFootprintForClass(ctx, grid, at, shape, ctx->iLayer, g_FootprintBuffer, &count) || count == 0) {
     return false;
+  }
   const SFootprintRecord2& first = g_FootprintBuffer[0];
   ctx->pCell = ctx->pLastCell = first.cell;
   if ((first.cell->dwFlags & ctx->dwMark) != 0) {
