@@ -344,3 +344,35 @@ TEST(PathCore, OneCellDistanceToEveryShapeIsTheShapesOwnAnswer) {
 }
 
 }  // namespace
+
+namespace {
+
+// A block search leaves nothing of its block marks to the next, on a grid
+// of another size too: the same request after others gives the same nodes
+// and path.
+TEST(PathCore, BlockSearchAfterOthersStepsThroughTheSameBlocks) {
+  std::vector<std::string> rows(32, std::string(32, '.'));
+  for (int y = 0; y < 24; ++y) rows[static_cast<size_t>(y)][16] = '#';
+  PathScene scene(rows);
+  TextGrid wider(std::vector<std::string>(16, std::string(48, '.')));
+  auto search = [](CMapGrid* grid, LONG sx, LONG sy, LONG tx, LONG ty) {
+    CPathRequest request;
+    request.SetClass(0);
+    request.start = PosOnGrid(grid, sx, sy);
+    request.target = PosOnGrid(grid, tx, ty);
+    WaypointList path;
+    path.Init(400);
+    g_pPathCore->FindPath(request, &path, 0, 4, 3, 0.0f);
+    return std::make_pair(g_pPathCore->m_iLastNodeCount, Cells(path));
+  };
+  const auto first = search(scene.grid(), 2, 2, 29, 3);
+  ASSERT_FALSE(first.second.empty());
+  EXPECT_EQ(first.second.back(), std::make_pair(29, 3));
+  search(scene.grid(), 29, 28, 3, 27);
+  search(wider.grid, 1, 1, 46, 14);
+  EXPECT_EQ(search(scene.grid(), 2, 2, 29, 3), first);
+  ExpectNoMarksLeft(scene);
+  ExpectNoMarksLeft(wider.grid);
+}
+
+}  // namespace
