@@ -369,27 +369,6 @@ void CPathCore::SetUp(CPathRequest& request, BYTE cellTestPolicy, BYTE highestLe
                                m_pMoveClass->iLayerB >= 0 && m_pMoveClass->iLayerB < kSectorLayerCount
                            ? 1
                            : 0;
-  m_bSeenBlocks = 0;
-  if (m_pStartGrid != nullptr && m_bBlocksAllowed != 0) {
-    // One bit per block of each level of the start grid, level after level
-    // (all clear between searches).
-    LONG bits = 0;
-    for (int level = 1; level <= 3; ++level) {
-      const LONG size = kPathBlockSize[level];
-      m_aiSeenBlockBase[level] = bits;
-      m_aiSeenBlockWidth[level] = (static_cast<LONG>(m_pStartGrid->m_dwColumns) + size - 1) / size;
-      bits += m_aiSeenBlockWidth[level] * ((static_cast<LONG>(m_pStartGrid->m_dwRows) + size - 1) / size);
-    }
-    const std::size_t words = (static_cast<std::size_t>(bits) + 63) / 64;
-    if (m_SeenBlocks.size() < words) m_SeenBlocks.resize(words, 0);
-    m_bSeenBlocks = 1;
-  }
-  if (m_bStartGraphSteps != 0) {
-    // One bit per region number below kSeenRegionsPerSector of every
-    // sector record (all clear between searches).
-    const std::size_t words = (m_pStartGraph->m_Records.size() * kSeenRegionsPerSector + 63) / 64;
-    if (m_SeenRegions.size() < words) m_SeenRegions.resize(words, 0);
-  }
 }
 
 CPathNode* CPathCore::AddStartNode(BYTE kind, BYTE level, LONG x, LONG y, LONG z, CMapGrid* map, LONG val) {
@@ -624,33 +603,7 @@ bool CPathCore::TryRegion(LONG x, LONG y, BYTE direction, bool* handled) {
     const LONG sx = x / 16;
     const LONG sy = y / 16;
     if (!grid->IsInside(x, y) || m_pStartGraph->SectorDirtyAt(sx, sy)) return false;
-    // RegionOfWholeSectorCell, with the search's own note of the regions
-    // it marked: a step into one of them is handled without loading the
-    // sector's record or the region's entry.
-    const SectorGraph* graph = m_pStartGraph;
-    const LONG layer = m_pMoveClass->iLayerB;
-    const BYTE number = graph->m_RegionBytes[static_cast<size_t>(layer) * graph->m_dwCellsPerLayer +
-                                             static_cast<size_t>(y) * graph->m_pGrid->m_dwColumns +
-                                             static_cast<size_t>(x)];
-    if (number == kNoRegion) return false;
-    const LONG record = layer * graph->m_iSectorsPerLayer + sy * graph->m_iSectorsAcross + sx;
-    const DWORD seen = number < kSeenRegionsPerSector ? static_cast<DWORD>(record) * kSeenRegionsPerSector + number
-                                                      : kNotSeen;
-    if (seen != kNotSeen && (m_SeenRegions[seen / 64] & (1ull << (seen % 64))) != 0) {
-      *handled = true;
-      return true;
-    }
-    r = m_pStartGraph->RegionOfWholeSectorCell(layer, x, y);
-    if (r == nullptr) return false;
-    *handled = true;
-    if ((r->dwMark & m_dwRegionBit) != 0) return true;
-    r->dwMark |= m_dwRegionBit;
-    if (seen != kNotSeen) {
-      m_SeenRegions[seen / 64] |= 1ull << (seen % 64);
-      m_SeenRegionIndices.push_back(seen);
-    }
-    AddNode(kNodeRegion, 0, 0, 0, 0, direction, grid, r, nullptr, nullptr, nullptr, 0.0f);
-    return true;
+    r = m_pStartGraph->RegionOfWholeSectorCell(m_pMoveClass->iLayerB, x, y);
   } else {
     IPathRegionData* data = grid == m_pStartGrid ? m_pRegionData : RegionDataOf(grid);
     if (data == nullptr || m_pMoveClass == nullptr || m_dwRegionBit == 0) return false;
@@ -706,15 +659,6 @@ bool CPathCore::TryStep(LONG x, LONG y, BYTE direction) {
       m_ucFoundLevel = level;
       const LONG bx = x >> level;
       const LONG by = y >> level;
-      // The search's own note of the start grid's blocks it marked: a step
-      // into one of them is handled without loading the block's first cell.
-      const DWORD seen = grid == m_pStartGrid && m_bSeenBlocks != 0
-                             ? static_cast<DWORD>(m_aiSeenBlockBase[level] + by * m_aiSeenBlockWidth[level] + bx)
-                             : kNotSeen;
-      if (seen != kNotSeen && (m_SeenBlocks[seen / 64] & (1ull << (seen % 64))) != 0) {
-        ++m_aiStepStats[1];
-        return true;
-      }
       SMapGridCell* first = m_ucLayer < grid->m_ucLayerCount
                                 ? grid->CellAtIndex(m_ucLayer, static_cast<std::size_t>(by << level) * grid->m_dwColumns +
                                                                    static_cast<std::size_t>(bx << level))
@@ -723,10 +667,6 @@ bool CPathCore::TryStep(LONG x, LONG y, BYTE direction) {
       ++m_aiStepStats[1];
       if ((first->dwFlags & m_adwLevelBits[level]) != 0) return true;
       first->dwFlags |= m_adwLevelBits[level];
-      if (seen != kNotSeen) {
-        m_SeenBlocks[seen / 64] |= 1ull << (seen % 64);
-        m_SeenBlockIndices.push_back(seen);
-      }
       AddNode(kNodeBlock, level, bx, by, 0, direction, grid, nullptr, nullptr, nullptr, nullptr, 0.0f);
       return true;
     }
@@ -793,10 +733,6 @@ void CPathCore::ClearMarks() {
   m_MarkedCells.clear();
   for (SPathRegionEntry* region : m_MarkedRegions) region->dwMark &= ~m_dwRegionBit;
   m_MarkedRegions.clear();
-  for (DWORD seen : m_SeenRegionIndices) m_SeenRegions[seen / 64] &= ~(1ull << (seen % 64));
-  m_SeenRegionIndices.clear();
-  for (DWORD seen : m_SeenBlockIndices) m_SeenBlocks[seen / 64] &= ~(1ull << (seen % 64));
-  m_SeenBlockIndices.clear();
   for (SMapGridCell* cell : m_RefusedCells) cell->dwFlags &= ~m_dwSecondBit;
   m_RefusedCells.clear();
   g_PathNodePool.GiveBack(m_Nodes);

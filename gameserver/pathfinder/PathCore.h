@@ -307,20 +307,6 @@ class CPathCore {
   };
   std::vector<SMarkedCell> m_MarkedCells;
   std::vector<SPathRegionEntry*> m_MarkedRegions;
-  // The regions of the start grid's sector graph this search marked, one
-  // bit per sector record and region number below kSeenRegionsPerSector
-  // (record * kSeenRegionsPerSector + number), and the bits set.
-  static constexpr DWORD kSeenRegionsPerSector = 16;
-  static constexpr DWORD kNotSeen = 0xFFFFFFFFu;
-  std::vector<unsigned long long> m_SeenRegions;
-  std::vector<DWORD> m_SeenRegionIndices;
-  // The same for the start grid's blocks: per level 1..3 a row-major
-  // table of blocks (its first bit and its width in blocks).
-  BYTE m_bSeenBlocks = 0;
-  LONG m_aiSeenBlockBase[4] = {0, 0, 0, 0};
-  LONG m_aiSeenBlockWidth[4] = {0, 0, 0, 0};
-  std::vector<unsigned long long> m_SeenBlocks;
-  std::vector<DWORD> m_SeenBlockIndices;
   DWORD m_adwLevelBits[4] = {0, 0, 0, 0};
   DWORD m_dwRejoinBit = 0;
   SMapGridCell* m_pFarthestMarkedCell = nullptr;
