@@ -103,8 +103,10 @@ bool A9Rule(CellTestContext* ctx, SMapGridCell* cell, bool allowNullSearcher) {
   if (!Passes(cell, ctx->pMovementClass)) return false;
   SEntity* o = cell->pOccupant;
   if (o != nullptr && HasMove(o)) Callback(ctx, o);
-  if (o == nullptr || IsInCellChain(s, cell)) return true;
-  if (o == s || Q().GetState(o) == 1) return true;
+  // The searcher on the cell passes before its chain is walked (the walk
+  // would pass it too).
+  if (o == nullptr || o == s || IsInCellChain(s, cell)) return true;
+  if (Q().GetState(o) == 1) return true;
   if (s == nullptr && !allowNullSearcher) return false;
   const bool otherOwner = s != nullptr && (TypeFlags(s) & kTypeFlagPushes) == 0 && o->Owner != s->Owner &&
                           o->Owner != kNeutralOwner;
@@ -322,6 +324,13 @@ CellTestContext::CellTestContext(void* owner, int layer, CGridShape* footprint, 
 
 bool IsInCellChain(const SEntity* searcher, const SMapGridCell* cell) {
   if (searcher == nullptr) return false;
+  if (g_pQueries == &g_DefaultQueries) {
+    // The default queries give every entity state 0: only the searcher's
+    // own links count, and no entity of the chain is asked anything.
+    for (const SGridEntityLink* l = static_cast<const SGridEntityLink*>(cell->pEntities); l != nullptr; l = l->pNext)
+      if (l->pEntity == searcher) return true;
+    return false;
+  }
   for (const SGridEntityLink* l = static_cast<const SGridEntityLink*>(cell->pEntities); l != nullptr; l = l->pNext) {
     if (l->pEntity == searcher) return true;
     if (l->pEntity != nullptr && Q().GetState(l->pEntity) == 3 && Q().GetRelation(l->pEntity->Owner, searcher->Owner) == 0)
@@ -473,8 +482,17 @@ bool TestStep(CellTestContext* ctx, CMapGrid* grid, LONG x, LONG y, MapPos* outP
   if (quick >= 0) return quick != 0;
   int count = 0;
   const CellPos at{static_cast<SHORT>(x), static_cast<SHORT>(y), 0};
-  if (!ExpandFootprintForClass(ctx, grid, at, ctx->pFootprint, ctx->iLayer, g_FootprintBuffer, &count) || count == 0)
+  const CGridShape* shape = ctx->pFootprint;
+  if (shape != nullptr && shape->iNumCells == 1 && shape->pCells != nullptr && shape->pCells[0].x == 0 &&
+      shape->pCells[0].y == 0 && !IsGeneratedRound(shape)) {
+    // A footprint of the anchor cell alone, not cut to a disc: either
+    // expansion gives the one record of the candidate (a walk across
+    // bridges takes no step), which lies inside the grid.
+    FillRecord(&g_FootprintBuffer[0], grid, at.x, at.y, ctx->iLayer);
+    count = 1;
+  } else if (!ExpandFootprintForClass(ctx, grid, at, shape, ctx->iLayer, g_FootprintBuffer, &count) || count == 0) {
     return false;
+  }
   const SFootprintRecord2& first = g_FootprintBuffer[0];
   ctx->pCell = ctx->pLastCell = first.cell;
   if ((first.cell->dwFlags & ctx->dwMark) != 0) {

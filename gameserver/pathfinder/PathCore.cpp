@@ -61,15 +61,6 @@ CGridShape* EntityShape(const SEntity* e) {
   return e != nullptr && e->pType != nullptr ? GetEntityTypeShape(e->pType) : nullptr;
 }
 
-// CellDistanceLookup's value computed rather than read from the distance
-// table: the table holds FastSqrt of the same sums, and the goal tests of a
-// flood ask for a value from a different row of the large table nearly
-// every time, where the square-root table is small and shared.
-float PathCellDistance(LONG dx, LONG dy) {
-  const long long ax = dx < 0 ? -static_cast<long long>(dx) : dx;
-  const long long ay = dy < 0 ? -static_cast<long long>(dy) : dy;
-  return FastSqrt(static_cast<float>(ax * ax + ay * ay));
-}
 
 // Distance of a rectangle of cells to a point (0 inside).
 float RectDistance(LONG x0, LONG y0, LONG x1, LONG y1, LONG tx, LONG ty) {
@@ -149,6 +140,30 @@ void GoalNear(CPathCore* core, CPathNode* node) {
   RecordGoalDistance(core, node, NearDistance(core, node), core->m_fTolerance);
 }
 
+float OneCellToShapeDistance(const CellPos& at, const CellPos& target, CGridShape* shape) {
+  // A one-cell view's nearest cell to anything is the cell itself, inside
+  // when it is the target's cell: only the target's shape is asked, as the
+  // shape-to-shape distance asks it.
+  BYTE inside = static_cast<SHORT>(target.x - at.x) == 0 && static_cast<SHORT>(target.y - at.y) == 0 ? 1 : 0;
+  CellPos nearest = at;
+  if (inside == 0 && shape != nullptr && shape->iKind == GRIDSHAPE_SQUARE && !shape->IsRound()) {
+    // A square target's nearest cell: the cell's offset from the target
+    // clamped to the square (the shape's own answer, without the call).
+    const int last = shape->ucSizeX - 1;
+    const int rx = static_cast<SHORT>(at.x - target.x);
+    const int ry = static_cast<SHORT>(at.y - target.y);
+    const int nx = std::min(std::max(rx, 0), last);
+    const int ny = std::min(std::max(ry, 0), last);
+    if (nx == rx && ny == ry) inside = 1;
+    nearest = {static_cast<SHORT>(target.x + nx), static_cast<SHORT>(target.y + ny), target.level};
+  } else if (inside == 0) {
+    GridShapeNearestCell(&nearest, target, at, shape, &inside);
+  }
+  // CellDistance's difference of 16-bit cells.
+  return inside != 0 ? 0.0f
+                     : PathCellDistance(static_cast<SHORT>(at.x - nearest.x), static_cast<SHORT>(at.y - nearest.y));
+}
+
 void GoalNearWide(CPathCore* core, CPathNode* node) {
   if (core->m_pTargetEntity == nullptr || node->kind != kNodeCell) {
     GoalNear(core, node);
@@ -159,14 +174,7 @@ void GoalNearWide(CPathCore* core, CPathNode* node) {
   const CGridShape* view = core->m_Request.gridView;
   float d;
   if (view != nullptr && view->iKind == GRIDSHAPE_SQUARE && view->ucSizeX == 1 && !view->IsRound()) {
-    // A one-cell view's nearest cell to anything is the node's own cell,
-    // inside when it is the target's cell: only the target's shape is
-    // asked, as the shape-to-shape distance asks it.
-    const CellPos& target = t->mpPos.sp;
-    BYTE inside = static_cast<SHORT>(target.x - at.x) == 0 && static_cast<SHORT>(target.y - at.y) == 0 ? 1 : 0;
-    CellPos nearest = at;
-    if (inside == 0) GridShapeNearestCell(&nearest, target, at, core->m_pTargetShape, &inside);
-    d = inside != 0 ? 0.0f : CellDistance(SCellPoint16{at.x, at.y}, SCellPoint16{nearest.x, nearest.y});
+    d = OneCellToShapeDistance(at, t->mpPos.sp, core->m_pTargetShape);
   } else {
     d = ShapeToShapeDistance(at, core->m_Request.gridView, t->mpPos.sp, core->m_pTargetShape);
   }
@@ -444,6 +452,13 @@ CPathNode* CPathCore::AddNode(BYTE kind, BYTE level, LONG x, LONG y, LONG z, BYT
     step = kind == kNodeCell ? 1.0f : kind == kNodeBlock ? kBlockStepCost[level] : (region ? region->fCost : 0.0f);
   }
   node->cost = (parent != nullptr ? parent->cost : 0.0f) + step;
+  // The mark the node stands for, kept where ClearMarks reads it without
+  // walking the node records.
+  if (kind == kNodeRegion) {
+    if (region != nullptr) m_MarkedRegions.push_back(region);
+  } else if (node->cell != nullptr) {
+    m_MarkedCells.push_back({node->cell, kind == kNodeBlock ? level : kMarkedCellNode});
+  }
   CallNodeCells(node);
   if (m_pfnPerNode != nullptr) m_pfnPerNode(m_pUserData, this, node);
   node->stepFlags = m_Context.dwStepFlags;
@@ -703,28 +718,21 @@ void CPathCore::StopAt(SEntity* entity, CPathNode* node) {
 }
 
 void CPathCore::ClearMarks() {
-  constexpr DWORD kAhead = 8;
-  for (SPathNodeBlock* block = m_Nodes.pFirst; block != nullptr; block = block->pNext) {
-    for (DWORD i = 0; i < block->dwUsed; ++i) {
-      CPathNode* node = reinterpret_cast<CPathNode*>(block->aRecords[i]);
-      // The cells lie anywhere in the grid: start loading the cell a few
-      // nodes on while this one is cleared.
-      if (i + kAhead < block->dwUsed)
-        __builtin_prefetch(reinterpret_cast<const CPathNode*>(block->aRecords[i + kAhead])->cell);
-      switch (node->kind) {
-        case kNodeCell:
-          if (node->cell != nullptr) node->cell->dwFlags &= ~(m_dwCellBit | m_dwSecondBit);
-          break;
-        case kNodeBlock:
-          if (node->cell != nullptr) node->cell->dwFlags &= ~m_adwLevelBits[node->level];
-          break;
-        case kNodeRegion:
-          if (node->region != nullptr) node->region->dwMark &= ~m_dwRegionBit;
-          break;
-        default: break;
-      }
-    }
+  // Every node's mark: a cell node's cell bits, a block node's level bit in
+  // its first cell, a region node's region bit.
+  constexpr std::size_t kAhead = 8;
+  const std::size_t cells = m_MarkedCells.size();
+  const DWORD cellBits = ~(m_dwCellBit | m_dwSecondBit);
+  for (std::size_t i = 0; i < cells; ++i) {
+    // The cells lie anywhere in the grid: start loading the cell a few
+    // entries on while this one is cleared.
+    if (i + kAhead < cells) __builtin_prefetch(m_MarkedCells[i + kAhead].cell);
+    const SMarkedCell& marked = m_MarkedCells[i];
+    marked.cell->dwFlags &= marked.level == kMarkedCellNode ? cellBits : ~m_adwLevelBits[marked.level];
   }
+  m_MarkedCells.clear();
+  for (SPathRegionEntry* region : m_MarkedRegions) region->dwMark &= ~m_dwRegionBit;
+  m_MarkedRegions.clear();
   for (SMapGridCell* cell : m_RefusedCells) cell->dwFlags &= ~m_dwSecondBit;
   m_RefusedCells.clear();
   g_PathNodePool.GiveBack(m_Nodes);

@@ -9,6 +9,7 @@
 #include "gameserver/grid/MoveClasses.h"
 #include "gameserver/pathfinder/PathRequest.h"
 #include "gameserver/server/GameServerGlobals.h"
+#include "world/math/FastMath.h"
 
 class WaypointList;
 class CPathCore;
@@ -96,6 +97,22 @@ inline SBlockHit FindBlock(const CMapGrid* grid, const SMoveClass* moveClass, in
   hit.by = y >> hit.level;
   hit.first = grid->GetCell(layer, hit.bx << hit.level, hit.by << hit.level);
   return hit;
+}
+
+// The table distance of a cell difference (CellDistanceLookup's value, that
+// is FastSqrt of dx * dx + dy * dy), computed without a table: the goal
+// tests ask it for every new node, each time for another sum, and the
+// square-root table is a quarter of a megabyte. FastSqrt reads the table at
+// the exponent's last bit and the top 15 bits of the mantissa, where the
+// table holds the float nearest to the square root of the value so cut;
+// the square-root instruction gives that float (a sum of 0 reads the
+// table: FastSqrt(0) is not 0).
+inline float PathCellDistance(LONG dx, LONG dy) {
+  const long long ax = dx < 0 ? -static_cast<long long>(dx) : dx;
+  const long long ay = dy < 0 ? -static_cast<long long>(dy) : dy;
+  const float sum = static_cast<float>(ax * ax + ay * ay);
+  if (sum < 1.0f) return FastSqrt(sum);
+  return __builtin_sqrtf(FloatFromBits(FloatBits(sum) & 0xFFFFFF00u));
 }
 
 // Shared tables of the searches and waves.
@@ -280,6 +297,16 @@ class CPathCore {
   // The cells marked with the second bit: their footprint test refused a
   // step onto them (cleared with the other marks).
   std::vector<SMapGridCell*> m_RefusedCells;
+  // The marks of the nodes made since the last ClearMarks: per cell or
+  // block node its cell and block level (kMarkedCellNode for a cell node),
+  // per region node its entry.
+  static constexpr BYTE kMarkedCellNode = 255;
+  struct SMarkedCell {
+    SMapGridCell* cell;
+    BYTE level;
+  };
+  std::vector<SMarkedCell> m_MarkedCells;
+  std::vector<SPathRegionEntry*> m_MarkedRegions;
   DWORD m_adwLevelBits[4] = {0, 0, 0, 0};
   DWORD m_dwRejoinBit = 0;
   SMapGridCell* m_pFarthestMarkedCell = nullptr;
@@ -329,6 +356,11 @@ extern SPathStatistics g_PathStats;
 // Goal evaluators by index: 0 near, 1 near by shapes, 2 none, 3 marked cell.
 void GoalNear(CPathCore* core, CPathNode* node);
 void GoalNearWide(CPathCore* core, CPathNode* node);
+// GoalNearWide's distance for a searcher of a one-cell view at a cell: the
+// cell distance to the nearest cell of the target's shape placed at target
+// (0 inside it or on the target's cell; without a shape the nearest cell
+// is the searcher's own).
+float OneCellToShapeDistance(const CellPos& at, const CellPos& target, CGridShape* shape);
 void GoalNone(CPathCore* core, CPathNode* node);
 void GoalMarkedCell(CPathCore* core, CPathNode* node);
 GoalEvaluator GetGoalEvaluator(BYTE index);

@@ -160,6 +160,13 @@ TEST(CellTests, TablesAAndB) {
       {"A9 own building", A, 9, [](Scene& s) { s.Occupy(false, 1); }, false},
       {"A9 neutral owner 12 standing", A, 9, [](Scene& s) { s.Occupy(true, 12); }, false},
       {"A9 no searcher", A, 9, [](Scene& s) { s.Occupy(true, 2); s.nullSearcher = true; }, false},
+      {"A9 own standing unit", A, 9, [](Scene& s) { s.Occupy(true, 1); }, false},
+      {"A9 own stander in state 3 in the chain", A, 9,
+       [](Scene& s) { s.Occupy(true, 1); s.Chain(&s.other.entity); s.q.state = 3; }, true},
+      {"A9 own stander in state 2 in the chain", A, 9,
+       [](Scene& s) { s.Occupy(true, 1); s.Chain(&s.other.entity); s.q.state = 2; }, false},
+      {"A9 the searcher on the cell", A, 9,
+       [](Scene& s) { s.cell->pOccupant = &s.searcher.entity; s.Chain(&s.other.entity); }, true},
       {"A10 no searcher, fighting", A, 10,
        [](Scene& s) { s.Occupy(true, 2); s.nullSearcher = true; s.q.fighting = true; }, true},
       {"A11 refused building", A, 11, [](Scene& s) { s.Occupy(false, 2); s.q.gatherRefuses = true; }, false},
@@ -247,6 +254,55 @@ TEST(CellTests, StepMarksAFreeAnchorThenCountsAHit) {
   EXPECT_EQ(s.g.Cell(2, 2)->dwFlags & 0x4, 0u);
   // Past the grid's edge the footprint expansion refuses.
   EXPECT_FALSE(TestStep(&ctx, s.g.grid, 3, 0, nullptr, 0, nullptr));
+}
+
+// A footprint of one cell is the cell at its offset from the anchor, and a
+// generated round shape keeps only the cells inside its disc (here none).
+TEST(CellTests, StepTestsTheCellOfAOneCellFootprintWhereverItLies) {
+  Scene s(std::vector<std::string>(8, "........"));
+  CellPos offsetCell{1, 0, 0};
+  CGridShape offset{};
+  offset.iKind = GRIDSHAPE_SQUARE;
+  offset.iNumber = 40;
+  offset.iNumCells = 1;
+  offset.pCells = &offsetCell;
+  CellPos anchorCell{0, 0, 0};
+  CGridShape anchor = offset;
+  anchor.pCells = &anchorCell;
+  CGridShape round = anchor;
+  round.iNumber = 5;  // a generated disc of size 0: its one cell lies outside
+  const struct {
+    const char* name;
+    CGridShape* shape;
+    LONG x;
+    bool passes;
+    LONG recordX;
+  } cases[] = {
+      {"offset cell on the wall", &offset, 2, false, 3},
+      {"offset cell beside the wall", &offset, 3, true, 4},
+      {"anchor beside the wall", &anchor, 2, true, 2},
+      {"anchor on the wall", &anchor, 3, false, 3},
+      {"round cut to nothing", &round, 2, false, -1},
+  };
+  // The cell callback sees every record of the footprint (and makes every
+  // step a whole test); it refuses the wall's cell.
+  const CellCallbackFn refuseWall = [](void* wall, const SFootprintRecord2* r) {
+    return r->cell != static_cast<SMapGridCell*>(wall);
+  };
+  for (const auto& c : cases) {
+    CellTestContext ctx(nullptr, 0, c.shape, &s.searcher.entity, GetMoveClass(0), nullptr, 0x4, false, 0, refuseWall,
+                        s.g.Cell(3, 2), 0);
+    g_FootprintBuffer[0].x = -1;
+    EXPECT_EQ(TestStep(&ctx, s.g.grid, c.x, 2, nullptr, 0, nullptr), c.passes) << c.name;
+    if (c.recordX >= 0) {
+      EXPECT_EQ(g_FootprintBuffer[0].x, c.recordX) << c.name;
+      EXPECT_EQ(g_FootprintBuffer[0].y, 2) << c.name;
+      EXPECT_EQ(g_FootprintBuffer[0].cell, s.g.Cell(c.recordX, 2)) << c.name;
+      EXPECT_EQ(g_FootprintBuffer[0].grid, s.g.grid) << c.name;
+    }
+    EXPECT_EQ((s.g.Cell(c.recordX >= 0 ? c.recordX : c.x, 2)->dwFlags & 0x4) != 0, c.passes) << c.name;
+    for (LONG x = 0; x < 8; ++x) s.g.Cell(x, 2)->dwFlags &= ~0x4u;
+  }
 }
 
 TEST(CellTests, FootprintExpansionsStayInTheGrid) {
@@ -589,6 +645,30 @@ TEST(CellTests, PlacementFailuresSetTheirOwnFlag) {
   }
   g_bPlacementCheckFailed = false;
   g_bFreePositionSearchFailed = false;
+}
+
+TEST(CellTests, CellChainWithTheDefaultQueriesHoldsOnlyTheSearchersOwnLinks) {
+  // The default queries: every entity is in state 0, so an ally standing on
+  // the cell does not count, the searcher's own link does wherever it lies.
+  SetCellTestQueries(nullptr);
+  TextGrid g({"....", "....", "....", "...."});
+  TestEntity searcher;
+  TestEntity ally;
+  searcher.entity.Owner = 1;
+  ally.entity.Owner = 1;
+  SGridEntityLink first{};
+  SGridEntityLink second{};
+  first.pEntity = &ally.entity;
+  first.pNext = &second;
+  SMapGridCell* cell = g.Cell(2, 1);
+  cell->pEntities = &first;
+  EXPECT_FALSE(IsInCellChain(&searcher.entity, cell));
+  second.pEntity = &searcher.entity;
+  EXPECT_TRUE(IsInCellChain(&searcher.entity, cell));
+  EXPECT_TRUE(IsInCellChain(&ally.entity, cell));
+  EXPECT_FALSE(IsInCellChain(nullptr, cell));
+  EXPECT_FALSE(IsInCellChain(&searcher.entity, g.Cell(0, 0)));
+  cell->pEntities = nullptr;
 }
 
 TEST(CellTests, SnapToSurfaceTakesTheHighestSurfaceAtOrBelow) {

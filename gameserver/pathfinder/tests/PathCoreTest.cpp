@@ -3,6 +3,9 @@
 #include <cmath>
 
 #include "gameserver/pathfinder/tests/PathTestSupport.h"
+#include "world/math/FastMath.h"
+#include "world/shapes/FootprintQuery.h"
+#include "world/shapes/GridShape.h"
 
 namespace {
 
@@ -273,6 +276,103 @@ TEST(PathCore, BlocksCrossOpenGroundInFewerNodes) {
     ExpectNoMarksLeft(scene);
   }
   EXPECT_LT(nodes[1] * 2, nodes[0]) << nodes[1] << " block-search nodes, " << nodes[0] << " cell-search nodes";
+}
+
+}  // namespace
+
+namespace {
+
+// The goal tests' cell distance, computed without the tables, has the bits
+// of the distance table inside it and of FastSqrt beyond it, for every sign.
+TEST(PathCore, CellDistanceWithoutTablesHasTheBitsOfTheTables) {
+  InitFastMathTables();
+  InitDistanceTable();
+  int differing = 0;
+  for (LONG dy = 0; dy < kDistanceTableSide; ++dy)
+    for (LONG dx = 0; dx < kDistanceTableSide; ++dx)
+      if (FloatBits(PathCellDistance(dx, dy)) != FloatBits(CellDistanceLookup(dx, dy))) ++differing;
+  EXPECT_EQ(differing, 0) << "cell differences inside the distance table";
+  // Beyond the table, in both directions and signs, up to sums far above
+  // the mantissa bits the square-root table reads.
+  for (LONG dy = -70001; dy <= 70001; dy += 997)
+    for (LONG dx = -70001; dx <= 70001; dx += 1009) {
+      const long long sum = static_cast<long long>(dx) * dx + static_cast<long long>(dy) * dy;
+      if (FloatBits(PathCellDistance(dx, dy)) != FloatBits(FastSqrt(static_cast<float>(sum)))) ++differing;
+    }
+  EXPECT_EQ(differing, 0) << "cell differences beyond the distance table";
+  // No difference: FastSqrt(0), a tiny positive value, not 0.
+  EXPECT_EQ(FloatBits(PathCellDistance(0, 0)), FloatBits(FastSqrt(0.0f)));
+  EXPECT_GT(PathCellDistance(0, 0), 0.0f);
+  EXPECT_EQ(PathCellDistance(-3, 4), 5.0f);
+}
+
+// A one-cell searcher's distance to a target shape equals the shape's own
+// nearest-cell answer and the cell distance to it, for every shape of the
+// table (plain squares, round squares, diamonds and boxes) and cells
+// around, inside and on the target's cell.
+TEST(PathCore, OneCellDistanceToEveryShapeIsTheShapesOwnAnswer) {
+  PathScene scene(kWallRows);
+  ASSERT_GT(g_GridShapeCount, 0);
+  int squares = 0;
+  int roundSquares = 0;
+  int others = 0;
+  const CellPos target{200, 300, 0};
+  for (LONG number = 0; number < g_GridShapeCount; ++number) {
+    CGridShape* shape = FindGridShape(static_cast<int>(number));
+    if (shape == nullptr) continue;
+    if (shape->iKind == GRIDSHAPE_SQUARE) ++(shape->IsRound() ? roundSquares : squares);
+    else ++others;
+    for (int dy = -14; dy <= 14; ++dy)
+      for (int dx = -14; dx <= 14; ++dx) {
+        const CellPos at{static_cast<SHORT>(target.x + dx), static_cast<SHORT>(target.y + dy), 0};
+        BYTE inside = dx == 0 && dy == 0 ? 1 : 0;
+        CellPos nearest = at;
+        if (inside == 0) GridShapeNearestCell(&nearest, target, at, shape, &inside);
+        const float expected =
+            inside != 0 ? 0.0f : CellDistance(SCellPoint16{at.x, at.y}, SCellPoint16{nearest.x, nearest.y});
+        ASSERT_EQ(FloatBits(OneCellToShapeDistance(at, target, shape)), FloatBits(expected))
+            << "shape " << number << " at offset " << dx << ", " << dy;
+      }
+  }
+  EXPECT_GT(squares, 0);
+  EXPECT_GT(roundSquares, 0);
+  EXPECT_GT(others, 0);
+  // Without a shape the nearest cell is the searcher's own (the distance
+  // of no difference), on the target's cell 0.
+  EXPECT_EQ(FloatBits(OneCellToShapeDistance(CellPos{3, 4, 0}, CellPos{0, 0, 0}, nullptr)), FloatBits(FastSqrt(0.0f)));
+  EXPECT_EQ(OneCellToShapeDistance(CellPos{3, 4, 0}, CellPos{3, 4, 0}, nullptr), 0.0f);
+}
+
+}  // namespace
+
+namespace {
+
+// A block search leaves nothing of its block marks to the next, on a grid
+// of another size too: the same request after others gives the same nodes
+// and path.
+TEST(PathCore, BlockSearchAfterOthersStepsThroughTheSameBlocks) {
+  std::vector<std::string> rows(32, std::string(32, '.'));
+  for (int y = 0; y < 24; ++y) rows[static_cast<size_t>(y)][16] = '#';
+  PathScene scene(rows);
+  TextGrid wider(std::vector<std::string>(16, std::string(48, '.')));
+  auto search = [](CMapGrid* grid, LONG sx, LONG sy, LONG tx, LONG ty) {
+    CPathRequest request;
+    request.SetClass(0);
+    request.start = PosOnGrid(grid, sx, sy);
+    request.target = PosOnGrid(grid, tx, ty);
+    WaypointList path;
+    path.Init(400);
+    g_pPathCore->FindPath(request, &path, 0, 4, 3, 0.0f);
+    return std::make_pair(g_pPathCore->m_iLastNodeCount, Cells(path));
+  };
+  const auto first = search(scene.grid(), 2, 2, 29, 3);
+  ASSERT_FALSE(first.second.empty());
+  EXPECT_EQ(first.second.back(), std::make_pair(29, 3));
+  search(scene.grid(), 29, 28, 3, 27);
+  search(wider.grid, 1, 1, 46, 14);
+  EXPECT_EQ(search(scene.grid(), 2, 2, 29, 3), first);
+  ExpectNoMarksLeft(scene);
+  ExpectNoMarksLeft(wider.grid);
 }
 
 }  // namespace

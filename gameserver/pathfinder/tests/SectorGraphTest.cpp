@@ -290,6 +290,34 @@ TEST(SectorGraph, SearchAcrossSectorsUsesRegionNodes) {
     for (const SSectorRegion& region : r.regions) EXPECT_EQ(region.dwMark, 0u);
 }
 
+// A search leaves nothing of its region and block marks to the next: the
+// same request after another gives the same nodes and path.
+TEST(SectorGraph, SearchAfterAnotherStepsThroughTheSameRegions) {
+  std::vector<std::string> rows = OpenRows();
+  for (int y = 0; y < 26; ++y) rows[static_cast<size_t>(y)][50] = '#';
+  SectorScene scene(rows);
+  scene.UpdateAt(10);
+  auto search = [&](LONG sx, LONG sy, LONG tx, LONG ty) {
+    CPathRequest request;
+    request.SetClass(0);
+    request.start = PosOnGrid(scene.text->grid, sx, sy);
+    request.target = PosOnGrid(scene.text->grid, tx, ty);
+    request.mode = kRequestUnitPath;
+    WaypointList path;
+    path.Init(4000);
+    // The region node count runs on over unit paths: this search's share.
+    const LONG regionNodes = g_pPathCore->m_iRegionNodes;
+    g_pPathCore->FindPath(request, &path, 0, 4, 3, 0.0f);
+    return std::make_tuple(g_pPathCore->m_iLastNodeCount, g_pPathCore->m_iRegionNodes - regionNodes, Cells(path));
+  };
+  const auto first = search(2, 2, 92, 3);
+  EXPECT_GT(std::get<1>(first), 0);
+  const auto other = search(90, 28, 4, 30);
+  EXPECT_GT(std::get<1>(other), 0);
+  EXPECT_EQ(search(2, 2, 92, 3), first);
+  ExpectNoMarksLeft(scene.text->grid);
+}
+
 }  // namespace
 
 namespace {
