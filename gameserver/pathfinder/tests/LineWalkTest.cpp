@@ -318,7 +318,9 @@ TEST(LineStepMemo, StepsSharingTheirFirstSlotAreTold) {
   EXPECT_EQ(memo.Find(other, 5, 7, 1), nullptr);
   EXPECT_EQ(memo.Find(grid, 5, sameColumnY, 1), nullptr);
   EXPECT_EQ(memo.Find(grid, sameRowX, 7, 1), nullptr);
-  if (direction >= 0) EXPECT_EQ(memo.Find(grid, 5, 7, static_cast<BYTE>(direction)), nullptr);
+  if (direction >= 0) {
+    EXPECT_EQ(memo.Find(grid, 5, 7, static_cast<BYTE>(direction)), nullptr);
+  }
   // A direction whose search starts a few slots before a remembered step's
   // slot and runs over taken slots into it: it is not taken for that step.
   LONG row = -1;
