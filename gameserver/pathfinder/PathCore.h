@@ -102,17 +102,11 @@ inline SBlockHit FindBlock(const CMapGrid* grid, const SMoveClass* moveClass, in
 // The table distance of a cell difference (CellDistanceLookup's value, that
 // is FastSqrt of dx * dx + dy * dy), computed without a table: the goal
 // tests ask it for every new node, each time for another sum, and the
-// square-root table is a quarter of a megabyte. FastSqrt reads the table at
-// the exponent's last bit and the top 15 bits of the mantissa, where the
-// table holds the float nearest to the square root of the value so cut;
-// the square-root instruction gives that float (a sum of 0 reads the
-// table: FastSqrt(0) is not 0).
+// square-root table is a quarter of a megabyte.
 inline float PathCellDistance(LONG dx, LONG dy) {
   const long long ax = dx < 0 ? -static_cast<long long>(dx) : dx;
   const long long ay = dy < 0 ? -static_cast<long long>(dy) : dy;
-  const float sum = static_cast<float>(ax * ax + ay * ay);
-  if (sum < 1.0f) return FastSqrt(sum);
-  return __builtin_sqrtf(FloatFromBits(FloatBits(sum) & 0xFFFFFF00u));
+  return FastSqrtUntabled(static_cast<float>(ax * ax + ay * ay));
 }
 
 // Shared tables of the searches and waves.

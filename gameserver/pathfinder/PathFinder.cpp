@@ -343,17 +343,12 @@ void IPathFinder::RequestGroupPaths(CmdBase* command) {
   if (entities.size() < 2) return;
   MapPos targetPos;
   if (!command->m_Target.GetMapPos(&targetPos)) return;
-  m_GroupPaths.clear();
-  m_GroupEntities.clear();
-  std::vector<SMovePath*> movePaths;
+  std::vector<std::unique_ptr<SMovePath>> movePaths;
   std::vector<EntityId> ids;
   std::vector<WaypointList*> lists;
   for (SEntity* e : entities) {
-    m_GroupPaths.push_back(std::make_unique<SMovePath>());
-    m_GroupEntities.push_back(e);
-    SMovePath* mp = m_GroupPaths.back().get();
-    movePaths.push_back(mp);
-    lists.push_back(&mp->path);
+    movePaths.push_back(std::make_unique<SMovePath>());
+    lists.push_back(&movePaths.back()->path);
     ids.push_back(e->Id);
   }
   std::vector<LONG> flags(entities.size(), 0);
@@ -365,12 +360,10 @@ void IPathFinder::RequestGroupPaths(CmdBase* command) {
   // Each entity's planned path goes to the command as the movement's path
   // object, which the entity's attack or garrison entry takes as its route.
   for (size_t i = 0; i < movePaths.size(); ++i) {
-    movePaths[i]->bStraight = (flags[i] & kGroupStraight) != 0 ? 1 : 0;
-    movePaths[i]->bComplete = (flags[i] & kGroupComplete) != 0 ? 1 : 0;
     auto planned = std::make_unique<CAttackPath>(entities[i]);
     planned->AppendWaypoints(movePaths[i]->path);
-    planned->m_bSuccess = movePaths[i]->bComplete;
-    planned->m_bStraight = movePaths[i]->bStraight;
+    planned->m_bSuccess = (flags[i] & kGroupComplete) != 0 ? 1 : 0;
+    planned->m_bStraight = (flags[i] & kGroupStraight) != 0 ? 1 : 0;
     planned->m_FromPos = entities[i]->mpPos;
     planned->m_cidTarget = command->m_Target;
     command->KeepEntityData(entities[i], planned.release());

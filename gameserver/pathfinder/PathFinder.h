@@ -72,10 +72,6 @@ class IPathFinder : public GameServerComponent {
 
   DWORD m_dwSearchWord = 0;
   CPlasmaPos* m_pFoundQuery = nullptr;
-  // The paths the last group request planned, with their entities (the
-  // command keeps them as the entities' move paths).
-  std::vector<std::unique_ptr<SMovePath>> m_GroupPaths;
-  std::vector<SEntity*> m_GroupEntities;
 
  private:
   bool FindSpot(MapPos* out, SEntity* entity, const MapPos& pos, bool padded);

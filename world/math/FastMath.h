@@ -71,12 +71,15 @@ inline float FastSqrt(float value) {
   return FloatFromBits(mantissa | exponent);
 }
 
-// FastSqrt with the table's mantissa computed instead of loaded (the table
-// is filled with this very formula, and the double square root is exact to
-// the last bit): the same bits, without the cache miss a lone look-up far
-// from the last one costs.
+// FastSqrt with the table's mantissa computed instead of loaded: the same
+// bits, without the cache miss a lone look-up far from the last one costs.
+// From 1 up (finite) the square-root instruction on the value cut to the 15
+// mantissa bits and the exponent bit the table reads gives the float the
+// table holds for that cut; below, and for infinities and NaNs, the table's
+// own formula (the double square root is exact to the last bit).
 inline float FastSqrtUntabled(float value) {
   const DWORD bits = FloatBits(value);
+  if (value >= 1.0f && value <= 3.40282347e+38f) return std::sqrt(FloatFromBits(bits & 0xFFFFFF00u));
   const DWORD index = (bits >> 8) & 0xFFFFu;
   const double scaled = index < 32768u ? 2.0 * (1.0 + index / 32768.0) : 1.0 + (index - 32768u) / 32768.0;
   const DWORD mantissa = FloatBits(static_cast<float>(std::sqrt(scaled))) & 0x007FFFFFu;

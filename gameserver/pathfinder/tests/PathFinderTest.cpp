@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+
 #include "gameserver/commands/CmdBase.h"
 #include "gameserver/pathfinder/GroupPath.h"
 #include "gameserver/pathfinder/PathFinder.h"
@@ -146,7 +148,6 @@ TEST(PathFinderServices, GroupRequestNeedsTwoEntitiesAndAnEntityTarget) {
     one.m_Entities.Add(refOf(a));
     one.m_Target.AssignEntity(goal);
     finder.RequestGroupPaths(&one);
-    EXPECT_TRUE(finder.m_GroupPaths.empty());
     EXPECT_EQ(one.GetEntityDataCount(), 0);
   }
   {
@@ -155,7 +156,6 @@ TEST(PathFinderServices, GroupRequestNeedsTwoEntitiesAndAnEntityTarget) {
     toPlace.m_Entities.Add(refOf(b));
     toPlace.m_Target.AssignMapPos(scene.At(20, 10));
     finder.RequestGroupPaths(&toPlace);
-    EXPECT_TRUE(finder.m_GroupPaths.empty());
     EXPECT_EQ(toPlace.GetEntityDataCount(), 0);
   }
   GroupCommand both;
@@ -163,18 +163,12 @@ TEST(PathFinderServices, GroupRequestNeedsTwoEntitiesAndAnEntityTarget) {
   both.m_Entities.Add(refOf(b));
   both.m_Target.AssignEntity(goal);
   finder.RequestGroupPaths(&both);
-  ASSERT_EQ(finder.m_GroupPaths.size(), 2u);
-  for (const auto& p : finder.m_GroupPaths) {
-    EXPECT_EQ(p->bStraight, 1);
-    EXPECT_EQ(p->bComplete, 1);
-    EXPECT_GT(p->path.m_iCount, 0);
-  }
-  // The command keeps each entity's plan as that entity's move path: the
-  // same cells, flags, start and target.
+  // The command keeps each entity's plan as that entity's move path: a
+  // complete straight line of neighbouring cells from the entity to the
+  // goal, with the entity's start and the command's target.
   EXPECT_EQ(both.GetEntityDataCount(), 2);
   EXPECT_EQ(both.FindEntityData(goal), nullptr);
-  for (size_t i = 0; i < 2; ++i) {
-    SEntity* e = finder.m_GroupEntities[i];
+  for (SEntity* e : {a, b}) {
     const CAttackPath* kept = both.FindEntityData(e);
     ASSERT_NE(kept, nullptr);
     EXPECT_EQ(kept->m_pEntity, e);
@@ -182,12 +176,16 @@ TEST(PathFinderServices, GroupRequestNeedsTwoEntitiesAndAnEntityTarget) {
     EXPECT_EQ(kept->m_bSuccess, 1);
     EXPECT_TRUE(kept->m_FromPos.Equals(e->mpPos));
     EXPECT_TRUE(kept->m_cidTarget.Equals(both.m_Target));
-    ASSERT_EQ(kept->GetPointCount(), finder.m_GroupPaths[i]->path.m_iCount);
-    const auto cells = Cells(finder.m_GroupPaths[i]->path);
-    for (LONG k = 0; k < kept->GetPointCount(); ++k) {
-      EXPECT_EQ(kept->GetPoints()[k].x, cells[k].first);
-      EXPECT_EQ(kept->GetPoints()[k].y, cells[k].second);
+    ASSERT_GT(kept->GetPointCount(), 0);
+    LONG x = e->mpPos.sp.x;
+    LONG y = e->mpPos.sp.y;
+    for (const SPathPoint& point : kept->GetPoints()) {
+      EXPECT_LE(std::abs(point.x - x), 1);
+      EXPECT_LE(std::abs(point.y - y), 1);
+      x = point.x;
+      y = point.y;
     }
+    EXPECT_LE(std::abs(x - goal->mpPos.sp.x) + std::abs(y - goal->mpPos.sp.y), 3);
   }
   // A second plan replaces the first; an entity of the same slot with
   // another unique number finds none.

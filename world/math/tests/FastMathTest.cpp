@@ -46,17 +46,18 @@ TEST_F(FastMathTest, FastSqrtStaysCloseOverManyMagnitudes) {
 
 // The computed mantissa gives the table's bits for every table index (both
 // exponent parities), with the low mantissa bits the index leaves out set in
-// several ways, over small, middle and large exponents and for 0.
+// several ways, over small, middle and large exponents up to the largest
+// finite values, the infinity and NaNs, and for 0.
 TEST_F(FastMathTest, FastSqrtUntabledHasTheTablesBitsEverywhere) {
   int checked = 0;
   for (DWORD index = 0; index < 65536u; ++index)
-    for (DWORD high : {0x00000000u, 0x1E000000u, 0x3F000000u, 0x4A000000u})
+    for (DWORD high : {0x00000000u, 0x1E000000u, 0x3F000000u, 0x4A000000u, 0x7F000000u})
       for (DWORD low : {0x00u, 0x5Au, 0xFFu}) {
         const float v = FloatFromBits(high + (index << 8) + low);
         ASSERT_EQ(FloatBits(FastSqrtUntabled(v)), FloatBits(FastSqrt(v))) << std::hex << FloatBits(v);
         ++checked;
       }
-  EXPECT_EQ(checked, 65536 * 12);
+  EXPECT_EQ(checked, 65536 * 15);
   for (float v : {0.0f, 1.0f, 2.0f, 0.25f, 123.456f})
     EXPECT_EQ(FloatBits(FastSqrtUntabled(v)), FloatBits(FastSqrt(v))) << v;
 }
