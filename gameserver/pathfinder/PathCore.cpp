@@ -1,6 +1,7 @@
 #include "gameserver/pathfinder/PathCore.h"
 
 #include <algorithm>
+#include <climits>
 #include <cstdlib>
 #include <cstring>
 #include <vector>
@@ -123,11 +124,18 @@ float NearDistance(const CPathCore* core, const CPathNode* node) {
       const LONG dx = tx < x0 ? x0 - tx : (tx > x0 + 15 ? tx - x0 - 15 : 0);
       const LONG dy = ty < y0 ? y0 - ty : (ty > y0 + 15 ? ty - y0 - 15 : 0);
       if (dx >= 2 || dy >= 2) return PathCellDistance(dx, dy) + 6.0f;
-      float best = kNoDistance;
-      for (LONG i = 0; i < r->iCellCount; ++i)
-        best = std::min(best, PathCellDistance(std::abs(tx - GlobalX(node->map, r->pCells[i].x)),
-                                                 std::abs(ty - GlobalY(node->map, r->pCells[i].y))));
-      return best;
+      // The distance grows with the squared one: the nearest cell's square
+      // gives the least distance.
+      if (r->iCellCount <= 0) return kNoDistance;
+      const long long cx = tx - GlobalX(node->map, 0);
+      const long long cy = ty - GlobalY(node->map, 0);
+      long long nearest = LLONG_MAX;
+      for (LONG i = 0; i < r->iCellCount; ++i) {
+        const long long ix = cx - r->pCells[i].x;
+        const long long iy = cy - r->pCells[i].y;
+        nearest = std::min(nearest, ix * ix + iy * iy);
+      }
+      return std::min(kNoDistance, PathCellDistanceFromSquare(nearest));
     }
     default:
       return PathCellDistance(std::abs(tx - GlobalX(node->map, node->x)), std::abs(ty - GlobalY(node->map, node->y)));

@@ -103,10 +103,11 @@ inline SBlockHit FindBlock(const CMapGrid* grid, const SMoveClass* moveClass, in
 // is FastSqrt of dx * dx + dy * dy), computed without a table: the goal
 // tests ask it for every new node, each time for another sum, and the
 // square-root table is a quarter of a megabyte.
+inline float PathCellDistanceFromSquare(long long square) { return FastSqrtUntabled(static_cast<float>(square)); }
 inline float PathCellDistance(LONG dx, LONG dy) {
   const long long ax = dx < 0 ? -static_cast<long long>(dx) : dx;
   const long long ay = dy < 0 ? -static_cast<long long>(dy) : dy;
-  return FastSqrtUntabled(static_cast<float>(ax * ax + ay * ay));
+  return PathCellDistanceFromSquare(ax * ax + ay * ay);
 }
 
 // Shared tables of the searches and waves.

@@ -306,6 +306,69 @@ TEST(PathCore, CellDistanceWithoutTablesHasTheBitsOfTheTables) {
   EXPECT_EQ(PathCellDistance(-3, 4), 5.0f);
 }
 
+// The region goal takes the least squared distance of the region's cells
+// and one square root: the distance must never fall as the square grows.
+TEST(PathCore, CellDistanceNeverFallsAsTheSquareGrows) {
+  float last = PathCellDistanceFromSquare(0);
+  long long falls = 0;
+  for (long long square = 1; square <= (1LL << 22); ++square) {
+    const float d = PathCellDistanceFromSquare(square);
+    if (d < last) ++falls;
+    last = d;
+  }
+  for (long long square = (1LL << 22); square <= (1LL << 40); square += (square >> 7) + 1) {
+    const float d = PathCellDistanceFromSquare(square);
+    if (d < last) ++falls;
+    last = d;
+  }
+  EXPECT_EQ(falls, 0);
+}
+
+// A region node near the target is as far as its nearest cell: the same
+// float as the least of the cell distances, for targets in, beside and
+// diagonal to the sector (up to a cell outside it), cells seeded anywhere
+// in the sector.
+TEST(PathCore, RegionGoalIsItsNearestCellsDistance) {
+  CPathCore core;
+  core.m_fTolerance = 0.1f;
+  std::vector<CellPos> cells;
+  unsigned seed = 12345;
+  auto next = [&seed] { return (seed = seed * 1103515245u + 12345u) >> 16; };
+  for (int i = 0; i < 97; ++i)
+    cells.push_back({static_cast<SHORT>(32 + next() % 16), static_cast<SHORT>(48 + next() % 16), 0});
+  SPathRegionEntry region{};
+  region.sSectorX = 2;
+  region.sSectorY = 3;
+  int checked = 0;
+  for (int count : {1, 2, 97})
+    for (LONG ty = 47; ty <= 64; ++ty)
+      for (LONG tx = 31; tx <= 48; ++tx) {
+        region.iCellCount = count;
+        region.pCells = cells.data();
+        core.m_iTargetX = tx;
+        core.m_iTargetY = ty;
+        float expected = kNoDistance;
+        for (int i = 0; i < count; ++i)
+          expected = std::min(expected, PathCellDistance(std::abs(tx - cells[i].x), std::abs(ty - cells[i].y)));
+        CPathNode node{};
+        node.kind = kNodeRegion;
+        node.region = &region;
+        GoalNear(&core, &node);
+        EXPECT_EQ(FloatBits(node.goalDistance), FloatBits(expected)) << tx << "," << ty << " of " << count;
+        ++checked;
+      }
+  EXPECT_EQ(checked, 3 * 18 * 18);
+  // A region without cells is as far as no distance.
+  region.iCellCount = 0;
+  CPathNode empty{};
+  empty.kind = kNodeRegion;
+  empty.region = &region;
+  core.m_iTargetX = 40;
+  core.m_iTargetY = 50;
+  GoalNear(&core, &empty);
+  EXPECT_EQ(empty.goalDistance, kNoDistance);
+}
+
 // A one-cell searcher's distance to a target shape equals the shape's own
 // nearest-cell answer and the cell distance to it, for every shape of the
 // table (plain squares, round squares, diamonds and boxes) and cells
