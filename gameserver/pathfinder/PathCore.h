@@ -320,10 +320,16 @@ class CPathCore {
   bool WalkLegLine(CPathRequest& request, WaypointList* leg, DWORD flags);
   // A request of this search's mover from one position to another.
   CPathRequest LegRequest(const MapPos& from, const MapPos& to) const;
+  // RefineLeg without a kept leg on to, with both nodes' positions given.
+  void RefineLegBetween(const MapPos& fromPos, CPathNode* to, const MapPos& toPos, WaypointList& out,
+                        bool cacheLegs);
   void ExpandRegion(CPathNode* node);
   bool TryRegion(LONG x, LONG y, BYTE direction, bool* handled);
   void PortalScan(CPathNode* node);
   void CallNodeCells(const CPathNode* node);
+
+  // NodesToPath's node chain, kept for its memory.
+  std::vector<CPathNode*> m_PathChain;
 };
 
 extern CPathCore* g_pPathCore;

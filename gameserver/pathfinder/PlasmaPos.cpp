@@ -345,7 +345,9 @@ MapPos CPlasmaPos::NodePos(const SPlasmaNode* node) {
 void CPlasmaPos::TraceBack(SPlasmaNode* node, WaypointList* path, CPathCore* core, const MapPos& start,
                            const MapPos& target) {
   if (node == nullptr || path == nullptr || core == nullptr) return;
-  std::vector<const SPlasmaNode*> chain;
+  // In the buffer of the wave's last trace (a nested trace takes its own).
+  std::vector<const SPlasmaNode*> chain = std::move(m_TraceChain);
+  chain.clear();
   for (const SPlasmaNode* n = node; n != nullptr; n = n->parent) chain.push_back(n);
   std::reverse(chain.begin(), chain.end());
   path->AppendPos(start);
@@ -353,5 +355,6 @@ void CPlasmaPos::TraceBack(SPlasmaNode* node, WaypointList* path, CPathCore* cor
     if (path->m_iLimit > 0 && path->m_iCount >= path->m_iLimit) break;
     core->ExtendLeg(*path, NodePos(chain[i]), 0);
   }
+  m_TraceChain = std::move(chain);
   core->ExtendLeg(*path, target, 0);
 }
