@@ -44,10 +44,11 @@ CellTestFn PolicyTest(BYTE policy) {
 LONG GlobalX(const CMapGrid* grid, LONG x) { return x + (grid != nullptr ? grid->m_sOriginX : 0); }
 LONG GlobalY(const CMapGrid* grid, LONG y) { return y + (grid != nullptr ? grid->m_sOriginY : 0); }
 
-// Table distance between two positions' cells; different worlds are far.
+}  // namespace
+
 // The same map entity is the same grid: its origin drops out and the grid
 // is not looked up.
-float PosDistance(const MapPos& a, const MapPos& b) {
+float PathPosDistance(const MapPos& a, const MapPos& b) {
   if (a.eidMap.SameEntity(b.eidMap)) return CellDistanceLookup(std::abs(b.sp.x - a.sp.x), std::abs(b.sp.y - a.sp.y));
   CMapGrid* ga = GridOfPos(a);
   CMapGrid* gb = GridOfPos(b);
@@ -55,6 +56,8 @@ float PosDistance(const MapPos& a, const MapPos& b) {
   return CellDistanceLookup(std::abs(GlobalX(gb, b.sp.x) - GlobalX(ga, a.sp.x)),
                             std::abs(GlobalY(gb, b.sp.y) - GlobalY(ga, a.sp.y)));
 }
+
+namespace {
 
 bool SameCell(const MapPos& a, const MapPos& b) {
   return a.eidMap.SameEntity(b.eidMap) && a.sp.x == b.sp.x && a.sp.y == b.sp.y;
@@ -1002,7 +1005,7 @@ void CPathCore::BuildLeg(const MapPos& from, const MapPos& to, SEntity* targetEn
     }
   } else {
     if (SameCell(from, to)) return;
-    if (PosDistance(from, to) < 1.3f) {
+    if (PathPosDistance(from, to) < 1.3f) {
       ++m_iLegsClose;
       if (Unlimited(out)) out.AppendPos(to);
       return;
@@ -1069,7 +1072,7 @@ void CPathCore::ExtendLeg(WaypointList& path, const MapPos& position, BYTE level
   }
   const MapPos last = WaypointPos(path.m_pLast);
   if (SameCell(last, position)) return;
-  if (PosDistance(last, position) < 1.3f) {
+  if (PathPosDistance(last, position) < 1.3f) {
     if (Unlimited(path)) path.AppendPos(position);
     return;
   }

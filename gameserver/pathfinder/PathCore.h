@@ -109,6 +109,10 @@ inline float PathCellDistance(LONG dx, LONG dy) {
   return FastSqrtUntabled(static_cast<float>(ax * ax + ay * ay));
 }
 
+// The table distance between two positions' cells in global cells (each
+// grid's origin added); positions in different worlds are kNoDistance apart.
+float PathPosDistance(const MapPos& a, const MapPos& b);
+
 // Shared tables of the searches and waves.
 inline constexpr SHORT kPathDirections[4][3] = {{0, 1, 0}, {1, 0, 0}, {0, -1, 0}, {-1, 0, 0}};
 inline constexpr LONG kPathBlockSize[4] = {1, 2, 4, 8};
