@@ -55,7 +55,7 @@ TEST(WaypointList, MoveIntoPastTheLimitEmptiesTheSource) {
 }
 
 // The x of each waypoint walked from the last one back to the first.
-std::vector<SHORT> XsBackwards(const WaypointList& list) {
+std::vector<SHORT> WaypointXsBackwards(const WaypointList& list) {
   std::vector<SHORT> xs;
   for (const WaypointNode* n = list.m_pLast; n != nullptr; n = n->prev) xs.insert(xs.begin(), n->x);
   return xs;
@@ -93,7 +93,7 @@ TEST(WaypointList, MoveIntoTakesTheRoomOfTheDestination) {
     EXPECT_EQ(source.m_pFirst, nullptr);
     EXPECT_EQ(source.m_pLast, nullptr);
     EXPECT_EQ(Xs(destination), c.after);
-    EXPECT_EQ(XsBackwards(destination), c.after);
+    EXPECT_EQ(WaypointXsBackwards(destination), c.after);
     EXPECT_EQ(destination.m_iCount, static_cast<LONG>(c.after.size()));
     EXPECT_EQ(pool.CountFree(), static_cast<DWORD>(c.held + c.moved) - static_cast<DWORD>(c.after.size()));
     // The moved waypoints end the list: one appended now follows them.
@@ -101,7 +101,7 @@ TEST(WaypointList, MoveIntoTakesTheRoomOfTheDestination) {
     destination.AppendPos(Cell(1, 1, 50, 0));
     std::vector<SHORT> appended = c.after;
     appended.push_back(50);
-    EXPECT_EQ(XsBackwards(destination), appended);
+    EXPECT_EQ(WaypointXsBackwards(destination), appended);
     destination.Clear();
   }
 }

@@ -17,8 +17,8 @@ const std::vector<std::string> kBuildOpen(16, std::string(16, '.'));
 
 // Two grids of one world (the second one's origin at 10, 4) and a grid of
 // another world.
-struct TwoGridScene : PathScene {
-  TwoGridScene() : PathScene(kBuildOpen), second(kBuildOpen), far(kBuildOpen) {
+struct BuildTwoGridScene : PathScene {
+  BuildTwoGridScene() : PathScene(kBuildOpen), second(kBuildOpen), far(kBuildOpen) {
     world.Attach(2, second.grid);
     second.grid->m_sOriginX = 10;
     second.grid->m_sOriginY = 4;
@@ -33,7 +33,7 @@ struct TwoGridScene : PathScene {
 };
 
 TEST(PathBuild, PositionDistanceIsInGlobalCellsAndFarAcrossWorlds) {
-  TwoGridScene scene;
+  BuildTwoGridScene scene;
   const MapPos a = scene.At(1, 2);
   const struct {
     const char* name;
@@ -55,7 +55,7 @@ TEST(PathBuild, PositionDistanceIsInGlobalCellsAndFarAcrossWorlds) {
   }
 }
 
-CPathNode CellNode(CMapGrid* grid, SHORT x, SHORT y) {
+CPathNode BuildCellNode(CMapGrid* grid, SHORT x, SHORT y) {
   CPathNode node{};
   node.kind = kNodeCell;
   node.map = grid;
@@ -98,8 +98,8 @@ TEST(PathBuild, RefinedLegFillsTheRoomOfItsList) {
     SCOPED_TRACE(c.name);
     for (const bool cache : {false, true}) {
       SCOPED_TRACE(cache ? "kept" : "not kept");
-      CPathNode from = CellNode(scene.grid(), 2, 2);
-      CPathNode to = CellNode(scene.grid(), c.toX, 2);
+      CPathNode from = BuildCellNode(scene.grid(), 2, 2);
+      CPathNode to = BuildCellNode(scene.grid(), c.toX, 2);
       WaypointList out;
       out.Init(c.limit);
       for (LONG i = 0; i < c.filled; ++i) out.AppendPos(scene.At(0, static_cast<LONG>(i)));
@@ -145,30 +145,30 @@ std::uint32_t BuildPinMix(std::uint32_t h, LONG v) {
 // A wave from a start: how many nodes it hands out before it is exhausted
 // or reaches the end cell, an FNV-1a hash of each handed-out node's cell,
 // kind, level and parent's cell, and of the trace-back to the end cell.
-struct WavePin {
+struct BuildWavePin {
   LONG handedOut;
   LONG made;
   std::uint32_t nodes;
   LONG traced;
   std::uint32_t trace;
-  bool operator==(const WavePin&) const = default;
+  bool operator==(const BuildWavePin&) const = default;
 };
 
-struct WavePinCase {
+struct BuildWavePinCase {
   const char* name;
   BYTE levelCap;
   float maxRadius;
   bool rectangle;
 };
 
-WavePin RunWavePin(BuildPinScene& scene, const WavePinCase& c, const SeededPathMap::Pair& p) {
+BuildWavePin RunBuildWavePin(BuildPinScene& scene, const BuildWavePinCase& c, const SeededPathMap::Pair& p) {
   const MapPos start = PosOnGrid(scene.grid, p.sx, p.sy);
   const MapPos end = PosOnGrid(scene.grid, p.tx, p.ty);
   const LONG rect[4] = {std::min(p.sx, p.tx) & ~15, std::min(p.sy, p.ty) & ~15, (std::max(p.sx, p.tx) & ~15) + 16,
                         (std::max(p.sy, p.ty) & ~15) + 16};
   CPlasmaPos* wave = CPlasmaPos::Init("", __LINE__);
   wave->Start(c.levelCap, start, nullptr, nullptr, 0, 0, 0, c.maxRadius, 1, c.rectangle ? rect : nullptr);
-  WavePin pin{0, 0, 2166136261u, 0, 2166136261u};
+  BuildWavePin pin{0, 0, 2166136261u, 0, 2166136261u};
   SPlasmaNode* node = nullptr;
   SPlasmaNode* hit = nullptr;
   while (hit == nullptr && wave->NextNode(&node)) {
@@ -195,9 +195,9 @@ WavePin RunWavePin(BuildPinScene& scene, const WavePinCase& c, const SeededPathM
   return pin;
 }
 
-std::string WavePinTable(const std::vector<WavePin>& pins) {
+std::string BuildWavePinTable(const std::vector<BuildWavePin>& pins) {
   std::ostringstream s;
-  for (const WavePin& p : pins)
+  for (const BuildWavePin& p : pins)
     s << "{" << p.handedOut << ", " << p.made << ", 0x" << std::hex << p.nodes << "u, " << std::dec << p.traced
       << ", 0x" << std::hex << p.trace << "u},\n"
       << std::dec;
@@ -219,12 +219,12 @@ TEST(PathBuild, SeededWavesKeepTheirNodesAndTraceBacks) {
   WaypointList found;
   found.Init(4000);
   g_pPathCore->FindPath(request, &found, 0, 4, 0, 0.0f);
-  const WavePinCase cases[] = {
+  const BuildWavePinCase cases[] = {
       {"blocks in the rectangle", 2, 75.0f, true},
       {"cells in the rectangle", 0, 75.0f, true},
       {"blocks up to level 3, no rectangle", 3, 75.0f, false},
   };
-  const std::vector<WavePin> pinned[] = {
+  const std::vector<BuildWavePin> pinned[] = {
       // blocks in the rectangle
       {{63, 69, 0xe0edeaedu, 0, 0x811c9dc5u}, {116, 125, 0xf42e9b9du, 44, 0x1b63537fu},
        {230, 248, 0x78ef9340u, 59, 0x3876a032u}, {166, 177, 0x75b67d59u, 62, 0x6fb31034u},
@@ -243,9 +243,9 @@ TEST(PathBuild, SeededWavesKeepTheirNodesAndTraceBacks) {
   };
   for (size_t k = 0; k < std::size(cases); ++k) {
     SCOPED_TRACE(cases[k].name);
-    std::vector<WavePin> pins;
-    for (const SeededPathMap::Pair& p : scene.layout.pairs) pins.push_back(RunWavePin(scene, cases[k], p));
-    EXPECT_EQ(pins, pinned[k]) << WavePinTable(pins);
+    std::vector<BuildWavePin> pins;
+    for (const SeededPathMap::Pair& p : scene.layout.pairs) pins.push_back(RunBuildWavePin(scene, cases[k], p));
+    EXPECT_EQ(pins, pinned[k]) << BuildWavePinTable(pins);
   }
   ExpectNoMarksLeft(scene.grid);
 }
