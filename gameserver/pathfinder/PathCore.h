@@ -78,24 +78,33 @@ void UnlinkNode(Node* node, Node*& newest, Node*& oldest) {
   node->prev = node->next = nullptr;
 }
 
-// The clearance block a cell lies in, for a movement class with a block
-// layer: its level (the cell's clearance byte lowered to cap; 0 none), its
-// block coordinates and its first cell (null outside the grid).
+// The clearance block a cell inside the grid lies in, for a movement class
+// with a block layer: its level (the cell's clearance byte lowered to cap; 0
+// none), its block coordinates and its first cell (null without the layer).
+// index: the cell's index in a layer (row * columns + column), which serves
+// the clearance byte and the block's first cell alike.
 struct SBlockHit {
   BYTE level = 0;
   LONG bx = 0;
   LONG by = 0;
   SMapGridCell* first = nullptr;
 };
-inline SBlockHit FindBlock(const CMapGrid* grid, const SMoveClass* moveClass, int layer, LONG x, LONG y, BYTE cap) {
+inline SBlockHit FindBlock(const CMapGrid* grid, const SMoveClass* moveClass, int layer, LONG x, LONG y,
+                           std::size_t index, BYTE cap) {
   SBlockHit hit;
   if (moveClass == nullptr || moveClass->iLayerA == -1) return hit;
-  const BYTE clearance = grid->GetClearance(moveClass->iLayerA, x, y);
+  const LONG clearanceLayer = moveClass->iLayerA;
+  const BYTE clearance =
+      grid->m_pClearance != nullptr && clearanceLayer >= 0 && clearanceLayer < kMapGridClearanceLayers
+          ? grid->m_pClearance[static_cast<std::size_t>(clearanceLayer) * grid->m_dwCellsPerLayer + index]
+          : 0;
   hit.level = clearance < cap ? clearance : cap;
   if (hit.level == 0) return hit;
   hit.bx = x >> hit.level;
   hit.by = y >> hit.level;
-  hit.first = grid->GetCell(layer, hit.bx << hit.level, hit.by << hit.level);
+  if (layer >= 0 && layer < grid->m_ucLayerCount)
+    hit.first = grid->CellAtIndex(layer, static_cast<std::size_t>(hit.by << hit.level) * grid->m_dwColumns +
+                                             static_cast<std::size_t>(hit.bx << hit.level));
   return hit;
 }
 

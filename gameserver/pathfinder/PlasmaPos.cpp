@@ -236,29 +236,18 @@ void CPlasmaPos::Start(BYTE levelCap, const MapPos& start, SEntity* entity, void
   CMapGrid* grid = m_pCurrent->map;
   if (!grid->IsInside(x, y)) return;
   const std::size_t index = static_cast<std::size_t>(y) * grid->m_dwColumns + static_cast<std::size_t>(x);
-  if (m_bHierarchical != 0 && m_pMoveClass != nullptr && m_pMoveClass->iLayerA != -1) {
-    const LONG clearanceLayer = m_pMoveClass->iLayerA;
-    const BYTE clearance =
-        grid->m_pClearance != nullptr && clearanceLayer >= 0 && clearanceLayer < kMapGridClearanceLayers
-            ? grid->m_pClearance[static_cast<std::size_t>(clearanceLayer) * grid->m_dwCellsPerLayer + index]
-            : 0;
-    const BYTE level = clearance < m_ucLevelCap ? clearance : m_ucLevelCap;
-    if (level > 0) {
-      m_ucFoundLevel = level;
-      const LONG bx = x >> level;
-      const LONG by = y >> level;
-      SMapGridCell* first =
-          m_ucLayer < grid->m_ucLayerCount
-              ? grid->CellAtIndex(m_ucLayer, static_cast<std::size_t>(by << level) * grid->m_dwColumns +
-                                                 static_cast<std::size_t>(bx << level))
-              : nullptr;
-      const DWORD bit = m_adwLevelBits[level];
-      if (first == nullptr || (first->dwFlags & bit) != 0) return;
-      first->dwFlags |= bit;
+  if (m_bHierarchical != 0) {
+    const SBlockHit block = FindBlock(grid, m_pMoveClass, m_ucLayer, x, y, index, m_ucLevelCap);
+    if (block.level > 0) {
+      m_ucFoundLevel = block.level;
+      const DWORD bit = m_adwLevelBits[block.level];
+      if (block.first == nullptr || (block.first->dwFlags & bit) != 0) return;
+      block.first->dwFlags |= bit;
       // A block outside the rectangle keeps its mark: it stays in the used
       // slots, and the release clears it.
-      if (MakeNode(kNodeBlock, level, bx, by, 0, grid, 0) == nullptr && m_iFreeSlot >= kPlasmaNodeCapacity)
-        first->dwFlags &= ~bit;
+      if (MakeNode(kNodeBlock, block.level, block.bx, block.by, 0, grid, 0) == nullptr &&
+          m_iFreeSlot >= kPlasmaNodeCapacity)
+        block.first->dwFlags &= ~bit;
       return;
     }
   }

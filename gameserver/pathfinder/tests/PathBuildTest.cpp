@@ -123,14 +123,7 @@ TEST(PathBuild, RefinedLegFillsTheRoomOfItsList) {
   ExpectNoMarksLeft(scene);
 }
 
-struct BuildPinGlobals {
-  BuildPinGlobals() {
-    EXPECT_EQ(NGameServerGlobals::Init(), 0u);
-    EnsureGridTables();
-  }
-  ~BuildPinGlobals() { NGameServerGlobals::Release(); }
-};
-struct BuildPinScene : BuildPinGlobals, SeededPathScene {
+struct BuildPinScene : PathSceneGlobals, SeededPathScene {
   BuildPinScene() : SeededPathScene(256, 8) {}
 };
 
