@@ -9,15 +9,6 @@ WaypointPool g_WaypointPool;
 
 namespace {
 
-// Node fields after the pool pointer to their free state.
-void ZeroNode(WaypointNode* node) {
-  node->map = EntityId();
-  node->x = 0;
-  node->y = 0;
-  node->linkFrom = EntityId();
-  node->linkTo = EntityId();
-}
-
 void CopyNodeValues(WaypointNode* to, const WaypointNode* from) {
   to->map = from->map;
   to->x = from->x;
@@ -36,20 +27,9 @@ WaypointPool::~WaypointPool() {
   }
 }
 
-WaypointNode* WaypointPool::Take() {
-  ++m_dwRequests;
-  ++m_dwHandedOut;
-  WaypointNode* node = m_pFree;
-  if (node != nullptr) {
-    m_pFree = node->next;
-  } else {
-    node = new WaypointNode();
-    ++m_dwAllocated;
-  }
-  node->next = node->prev = nullptr;
-  node->pool = this;
-  ZeroNode(node);
-  return node;
+WaypointNode* WaypointPool::Allocate() {
+  ++m_dwAllocated;
+  return new WaypointNode();
 }
 
 void WaypointPool::Give(WaypointNode* node) {
@@ -192,6 +172,19 @@ void WaypointList::PrependTransport(const EntityId& from, const EntityId& to) {
 }
 
 void WaypointList::MoveInto(WaypointList& destination) {
+  // With room for every waypoint the chain is linked on whole: the same
+  // links as moving them one by one.
+  if (m_pFirst != nullptr && &destination != this && m_iCount <= destination.m_iLimit - destination.m_iCount) {
+    m_pFirst->prev = destination.m_pLast;
+    if (destination.m_pLast != nullptr)
+      destination.m_pLast->next = m_pFirst;
+    else
+      destination.m_pFirst = m_pFirst;
+    destination.m_pLast = m_pLast;
+    destination.m_iCount += m_iCount;
+    m_pFirst = m_pLast = nullptr;
+    m_iCount = 0;
+  }
   while (WaypointNode* node = UnlinkFirst()) {
     if (destination.m_iCount < destination.m_iLimit)
       destination.LinkLast(node);

@@ -43,7 +43,22 @@ class WaypointPool {
 
   // A node from the free chain, or a new one; its fields after the pool are
   // zero.
-  WaypointNode* Take();
+  WaypointNode* Take() {
+    ++m_dwRequests;
+    ++m_dwHandedOut;
+    WaypointNode* node = m_pFree;
+    if (node != nullptr) m_pFree = node->next;
+    else node = Allocate();
+    // Inline, so that the fields a caller sets next are not stored twice.
+    node->next = node->prev = nullptr;
+    node->pool = this;
+    node->map = EntityId();
+    node->x = 0;
+    node->y = 0;
+    node->linkFrom = EntityId();
+    node->linkTo = EntityId();
+    return node;
+  }
   void Give(WaypointNode* node);
   DWORD CountFree() const;
 
@@ -51,6 +66,9 @@ class WaypointPool {
   DWORD m_dwHandedOut = 0;   // nodes handed out in total
   DWORD m_dwRequests = 0;    // hand-outs
   DWORD m_dwAllocated = 0;   // nodes newly allocated
+
+ private:
+  WaypointNode* Allocate();
 };
 extern WaypointPool g_WaypointPool;
 

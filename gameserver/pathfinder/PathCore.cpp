@@ -45,14 +45,20 @@ CellTestFn PolicyTest(BYTE policy) {
 LONG GlobalX(const CMapGrid* grid, LONG x) { return x + (grid != nullptr ? grid->m_sOriginX : 0); }
 LONG GlobalY(const CMapGrid* grid, LONG y) { return y + (grid != nullptr ? grid->m_sOriginY : 0); }
 
-// Table distance between two positions' cells; different worlds are far.
-float PosDistance(const MapPos& a, const MapPos& b) {
+}  // namespace
+
+// The same map entity is the same grid: its origin drops out and the grid
+// is not looked up.
+float PathPosDistance(const MapPos& a, const MapPos& b) {
+  if (a.eidMap.SameEntity(b.eidMap)) return CellDistanceLookup(std::abs(b.sp.x - a.sp.x), std::abs(b.sp.y - a.sp.y));
   CMapGrid* ga = GridOfPos(a);
   CMapGrid* gb = GridOfPos(b);
   if (ga != gb && MapGridGetWorld(ga) != MapGridGetWorld(gb)) return kNoDistance;
   return CellDistanceLookup(std::abs(GlobalX(gb, b.sp.x) - GlobalX(ga, a.sp.x)),
                             std::abs(GlobalY(gb, b.sp.y) - GlobalY(ga, a.sp.y)));
 }
+
+namespace {
 
 bool SameCell(const MapPos& a, const MapPos& b) {
   return a.eidMap.SameEntity(b.eidMap) && a.sp.x == b.sp.x && a.sp.y == b.sp.y;
@@ -895,13 +901,20 @@ void CPathCore::Search(CPathRequest& request, WaypointList* path, const SPathOpt
 void CPathCore::NodesToPath(CPathNode* goal, WaypointList* path, const MapPos& start, const MapPos& target,
                             SEntity* targetEntity, bool reverse, bool refine, bool cacheLegs) {
   if (goal == nullptr || path == nullptr) return;
-  std::vector<CPathNode*> chain(static_cast<size_t>(goal->depth) + 1, nullptr);
+  // The chain by depth, in the buffer of the last path (a nested call takes
+  // a buffer of its own).
+  std::vector<CPathNode*> chain = std::move(m_PathChain);
+  chain.assign(static_cast<size_t>(goal->depth) + 1, nullptr);
   for (CPathNode* n = goal; n != nullptr; n = n->parent)
     if (n->depth >= 0 && n->depth <= goal->depth) chain[static_cast<size_t>(n->depth)] = n;
   if (reverse) std::reverse(chain.begin(), chain.end());
   WaypointList out;
   out.Init(path->m_iLimit);
   if (refine && reverse) BuildLeg(start, NodePos(goal), targetEntity, out);
+  // A forward leg starts where the one before it ended: the position of
+  // the node last refined to is kept for the next leg.
+  const CPathNode* known = nullptr;
+  MapPos knownPos;
   for (CPathNode* node : chain) {
     if (node == nullptr || !Unlimited(out)) continue;
     if (node->portalFrom != nullptr) {
@@ -916,10 +929,18 @@ void CPathCore::NodesToPath(CPathNode* goal, WaypointList* path, const MapPos& s
     if (reverse) {
       if (node->parent != nullptr) BuildLeg(NodePos(node), NodePos(node->parent), nullptr, out);
     } else if (node->parent != nullptr) {
-      RefineLeg(node->parent, node, out, cacheLegs);
+      if (node->subPath != nullptr) {
+        out.AppendCopyOf(node->subPath->leg);
+        continue;
+      }
+      const MapPos fromPos = node->parent == known ? knownPos : NodePos(node->parent);
+      knownPos = NodePos(node);
+      known = node;
+      RefineLegBetween(fromPos, node, knownPos, out, cacheLegs);
     }
   }
-  if (!reverse && refine) BuildLeg(NodePos(goal), target, targetEntity, out);
+  m_PathChain = std::move(chain);
+  if (!reverse && refine) BuildLeg(known == goal ? knownPos : NodePos(goal), target, targetEntity, out);
   if (out.m_iCount == 0) out.AppendPos(start);
   if (reverse && out.m_pLast != nullptr) {
     const MapPos last = PosOnGrid(GridOfPos(start), out.m_pLast->x, out.m_pLast->y);
@@ -935,9 +956,21 @@ void CPathCore::RefineLeg(const CPathNode* from, CPathNode* to, WaypointList& ou
     out.AppendCopyOf(to->subPath->leg);
     return;
   }
+  RefineLegBetween(NodePos(from), to, NodePos(to), out, cacheLegs);
+}
+
+void CPathCore::RefineLegBetween(const MapPos& fromPos, CPathNode* to, const MapPos& toPos, WaypointList& out,
+                                 bool cacheLegs) {
+  // A list with a limit takes the leg as directly as through a list of its
+  // own: at most its room. Without a limit (0) the moved leg is dropped,
+  // which a leg built in place would not be.
+  if (!cacheLegs && out.m_iLimit > 0) {
+    BuildLeg(fromPos, toPos, nullptr, out);
+    return;
+  }
   WaypointList leg;
   leg.Init(out.m_iLimit);
-  BuildLeg(NodePos(from), NodePos(to), nullptr, leg);
+  BuildLeg(fromPos, toPos, nullptr, leg);
   if (cacheLegs) {
     auto* cache = new SPathLegCache;
     cache->leg.Init(leg.m_iLimit);
@@ -972,10 +1005,6 @@ bool NodeCovers(const SPlasmaNode* node, const CMapGrid* grid, LONG x, LONG y) {
 
 void CPathCore::BuildLeg(const MapPos& from, const MapPos& to, SEntity* targetEntity, WaypointList& out,
                          BYTE levelCap, float entityRadius) {
-  WaypointList leg;
-  leg.Init(out.m_iLimit);
-  CPathRequest request = LegRequest(from, targetEntity != nullptr ? targetEntity->mpPos : to);
-  request.targetObject = targetEntity;
   if (targetEntity != nullptr) {
     const float d = ShapeToShapeDistance(from.sp, m_Request.gridView, targetEntity->mpPos.sp, EntityShape(targetEntity));
     if (d < 1.8f) {
@@ -984,12 +1013,16 @@ void CPathCore::BuildLeg(const MapPos& from, const MapPos& to, SEntity* targetEn
     }
   } else {
     if (SameCell(from, to)) return;
-    if (PosDistance(from, to) < 1.3f) {
+    if (PathPosDistance(from, to) < 1.3f) {
       ++m_iLegsClose;
       if (Unlimited(out)) out.AppendPos(to);
       return;
     }
   }
+  WaypointList leg;
+  leg.Init(out.m_iLimit);
+  CPathRequest request = LegRequest(from, targetEntity != nullptr ? targetEntity->mpPos : to);
+  request.targetObject = targetEntity;
   if (WalkLegLine(request, &leg, 1)) {
     ++m_iLegsStraight;
   } else {
@@ -1047,7 +1080,7 @@ void CPathCore::ExtendLeg(WaypointList& path, const MapPos& position, BYTE level
   }
   const MapPos last = WaypointPos(path.m_pLast);
   if (SameCell(last, position)) return;
-  if (PosDistance(last, position) < 1.3f) {
+  if (PathPosDistance(last, position) < 1.3f) {
     if (Unlimited(path)) path.AppendPos(position);
     return;
   }

@@ -78,24 +78,33 @@ void UnlinkNode(Node* node, Node*& newest, Node*& oldest) {
   node->prev = node->next = nullptr;
 }
 
-// The clearance block a cell lies in, for a movement class with a block
-// layer: its level (the cell's clearance byte lowered to cap; 0 none), its
-// block coordinates and its first cell (null outside the grid).
+// The clearance block a cell inside the grid lies in, for a movement class
+// with a block layer: its level (the cell's clearance byte lowered to cap; 0
+// none), its block coordinates and its first cell (null without the layer).
+// index: the cell's index in a layer (row * columns + column), which serves
+// the clearance byte and the block's first cell alike.
 struct SBlockHit {
   BYTE level = 0;
   LONG bx = 0;
   LONG by = 0;
   SMapGridCell* first = nullptr;
 };
-inline SBlockHit FindBlock(const CMapGrid* grid, const SMoveClass* moveClass, int layer, LONG x, LONG y, BYTE cap) {
+inline SBlockHit FindBlock(const CMapGrid* grid, const SMoveClass* moveClass, int layer, LONG x, LONG y,
+                           std::size_t index, BYTE cap) {
   SBlockHit hit;
   if (moveClass == nullptr || moveClass->iLayerA == -1) return hit;
-  const BYTE clearance = grid->GetClearance(moveClass->iLayerA, x, y);
+  const LONG clearanceLayer = moveClass->iLayerA;
+  const BYTE clearance =
+      grid->m_pClearance != nullptr && clearanceLayer >= 0 && clearanceLayer < kMapGridClearanceLayers
+          ? grid->m_pClearance[static_cast<std::size_t>(clearanceLayer) * grid->m_dwCellsPerLayer + index]
+          : 0;
   hit.level = clearance < cap ? clearance : cap;
   if (hit.level == 0) return hit;
   hit.bx = x >> hit.level;
   hit.by = y >> hit.level;
-  hit.first = grid->GetCell(layer, hit.bx << hit.level, hit.by << hit.level);
+  if (layer >= 0 && layer < grid->m_ucLayerCount)
+    hit.first = grid->CellAtIndex(layer, static_cast<std::size_t>(hit.by << hit.level) * grid->m_dwColumns +
+                                             static_cast<std::size_t>(hit.bx << hit.level));
   return hit;
 }
 
@@ -109,6 +118,10 @@ inline float PathCellDistance(LONG dx, LONG dy) {
   const long long ay = dy < 0 ? -static_cast<long long>(dy) : dy;
   return PathCellDistanceFromSquare(ax * ax + ay * ay);
 }
+
+// The table distance between two positions' cells in global cells (each
+// grid's origin added); positions in different worlds are kNoDistance apart.
+float PathPosDistance(const MapPos& a, const MapPos& b);
 
 // Shared tables of the searches and waves.
 inline constexpr SHORT kPathDirections[4][3] = {{0, 1, 0}, {1, 0, 0}, {0, -1, 0}, {-1, 0, 0}};
@@ -321,10 +334,16 @@ class CPathCore {
   bool WalkLegLine(CPathRequest& request, WaypointList* leg, DWORD flags);
   // A request of this search's mover from one position to another.
   CPathRequest LegRequest(const MapPos& from, const MapPos& to) const;
+  // RefineLeg without a kept leg on to, with both nodes' positions given.
+  void RefineLegBetween(const MapPos& fromPos, CPathNode* to, const MapPos& toPos, WaypointList& out,
+                        bool cacheLegs);
   void ExpandRegion(CPathNode* node);
   bool TryRegion(LONG x, LONG y, BYTE direction, bool* handled);
   void PortalScan(CPathNode* node);
   void CallNodeCells(const CPathNode* node);
+
+  // NodesToPath's node chain, kept for its memory.
+  std::vector<CPathNode*> m_PathChain;
 };
 
 extern CPathCore* g_pPathCore;

@@ -61,7 +61,11 @@ CMapGrid* GridOfMapId(const EntityId& map) {
 }
 
 MapPos WaypointPos(const WaypointNode* node) {
-  MapPos pos = PosOnGrid(GridOfMapId(node->map), node->x, node->y);
+  // The waypoint's own map, the cell at level 0 and its float position: all
+  // of it follows from the waypoint, its grid need not be looked up.
+  MapPos pos;
   pos.eidMap = node->map;
+  pos.sp = {node->x, node->y, 0};
+  pos.FloatFromCell();
   return pos;
 }

@@ -194,13 +194,15 @@ void CPlasmaPos::Start(BYTE levelCap, const MapPos& start, SEntity* entity, void
   m_pCurrent = m_pNewest;
 }
 
-SPlasmaNode* CPlasmaPos::MakeNode(BYTE kind, BYTE level, LONG x, LONG y, LONG z, CMapGrid* map, BYTE direction) {
+// Every field of the slot is written once (a cleared node, then filled). A
+// node outside the rectangle keeps its slot, with its cell for the release
+// to clear, and is not linked.
+[[gnu::always_inline]] inline SPlasmaNode* CPlasmaPos::MakeNode(BYTE kind, BYTE level, LONG x, LONG y, LONG z,
+                                                                CMapGrid* map, BYTE direction) {
   if (m_iFreeSlot >= kPlasmaNodeCapacity) return nullptr;
   SPlasmaNode& n = m_aNodes[m_iFreeSlot++];
-  n = SPlasmaNode{};
-  n.kind = kind;
-  n.level = level;
-  n.levelMinus1 = static_cast<BYTE>(level > 0 ? level - 1 : 0);
+  n.prev = nullptr;
+  n.next = nullptr;
   n.parent = m_pCurrent;
   n.x = static_cast<SHORT>(x);
   n.y = static_cast<SHORT>(y);
@@ -208,6 +210,10 @@ SPlasmaNode* CPlasmaPos::MakeNode(BYTE kind, BYTE level, LONG x, LONG y, LONG z,
   n.map = map;
   n.cost = m_pCurrent != nullptr ? m_pCurrent->cost : 0.0f;
   n.cell = kind == kNodeCell ? m_Context.pLastCell : map->GetCell(m_ucLayer, x << level, y << level);
+  n.kind = kind;
+  n.level = level;
+  n.levelMinus1 = static_cast<BYTE>(level > 0 ? level - 1 : 0);
+  n.handedOut = 0;
   if (m_bRectangle != 0) {
     const LONG fx = kind == kNodeBlock ? x << level : x;
     const LONG fy = kind == kNodeBlock ? y << level : y;
@@ -220,11 +226,18 @@ SPlasmaNode* CPlasmaPos::MakeNode(BYTE kind, BYTE level, LONG x, LONG y, LONG z,
   return &n;
 }
 
-void CPlasmaPos::TryCell(LONG x, LONG y, BYTE direction) {
+// Outside the grid there is neither a clearance block (its byte reads 0) nor
+// a cell for the step test: nothing happens. Inside, the cell's index serves
+// the clearance byte, the block's first cell and the cell; the first part
+// of the step test is asked inline (the whole test starts it again where it
+// cannot decide, which leaves the context as it was).
+[[gnu::always_inline]] inline void CPlasmaPos::TryCell(LONG x, LONG y, BYTE direction) {
   m_ucFoundLevel = 0;
   CMapGrid* grid = m_pCurrent->map;
+  if (!grid->IsInside(x, y)) return;
+  const std::size_t index = static_cast<std::size_t>(y) * grid->m_dwColumns + static_cast<std::size_t>(x);
   if (m_bHierarchical != 0) {
-    const SBlockHit block = FindBlock(grid, m_pMoveClass, m_ucLayer, x, y, m_ucLevelCap);
+    const SBlockHit block = FindBlock(grid, m_pMoveClass, m_ucLayer, x, y, index, m_ucLevelCap);
     if (block.level > 0) {
       m_ucFoundLevel = block.level;
       const DWORD bit = m_adwLevelBits[block.level];
@@ -238,16 +251,26 @@ void CPlasmaPos::TryCell(LONG x, LONG y, BYTE direction) {
       return;
     }
   }
-  MapPos crossedTo;
-  bool crossed = false;
-  if (!TestStep(&m_Context, grid, x, y, &crossedTo, direction, &crossed)) return;
+  SMapGridCell* candidate = m_Context.iLayer >= 0 && m_Context.iLayer < grid->m_ucLayerCount
+                                ? grid->CellAtIndex(m_Context.iLayer, index)
+                                : nullptr;
+  if (candidate == nullptr) return;
+  const int quick = TestStepQuick(&m_Context, candidate);
+  if (quick == 0) return;
   SPlasmaNode* made = nullptr;
-  if (crossed) {
-    CMapGrid* other = GridOfPos(crossedTo);
-    if (other != nullptr)
-      made = MakeNode(kNodeCell, 0, crossedTo.sp.x, crossedTo.sp.y, crossedTo.sp.level, other, direction);
-  } else {
+  if (quick == 1) {
     made = MakeNode(kNodeCell, 0, x, y, 0, grid, direction);
+  } else {
+    MapPos crossedTo;
+    bool crossed = false;
+    if (!TestStep(&m_Context, grid, x, y, &crossedTo, direction, &crossed)) return;
+    if (crossed) {
+      CMapGrid* other = GridOfPos(crossedTo);
+      if (other != nullptr)
+        made = MakeNode(kNodeCell, 0, crossedTo.sp.x, crossedTo.sp.y, crossedTo.sp.level, other, direction);
+    } else {
+      made = MakeNode(kNodeCell, 0, x, y, 0, grid, direction);
+    }
   }
   // The array was full: the cell test's mark would have no node to clear it.
   if (made == nullptr && m_iFreeSlot >= kPlasmaNodeCapacity && m_Context.pLastCell != nullptr)
@@ -345,7 +368,9 @@ MapPos CPlasmaPos::NodePos(const SPlasmaNode* node) {
 void CPlasmaPos::TraceBack(SPlasmaNode* node, WaypointList* path, CPathCore* core, const MapPos& start,
                            const MapPos& target) {
   if (node == nullptr || path == nullptr || core == nullptr) return;
-  std::vector<const SPlasmaNode*> chain;
+  // In the buffer of the wave's last trace (a nested trace takes its own).
+  std::vector<const SPlasmaNode*> chain = std::move(m_TraceChain);
+  chain.clear();
   for (const SPlasmaNode* n = node; n != nullptr; n = n->parent) chain.push_back(n);
   std::reverse(chain.begin(), chain.end());
   path->AppendPos(start);
@@ -353,5 +378,6 @@ void CPlasmaPos::TraceBack(SPlasmaNode* node, WaypointList* path, CPathCore* cor
     if (path->m_iLimit > 0 && path->m_iCount >= path->m_iLimit) break;
     core->ExtendLeg(*path, NodePos(chain[i]), 0);
   }
+  m_TraceChain = std::move(chain);
   core->ExtendLeg(*path, target, 0);
 }

@@ -4,6 +4,8 @@
 // given back in the reverse order of taking.
 #pragma once
 
+#include <vector>
+
 #include "gameserver/grid/CellTests.h"
 #include "gameserver/pathfinder/PathCore.h"
 
@@ -101,6 +103,9 @@ class CPlasmaPos {
   SPlasmaNode* MakeNode(BYTE kind, BYTE level, LONG x, LONG y, LONG z, CMapGrid* map, BYTE direction);
   void ClearMarks();
   void SetCurrent(SPlasmaNode* node);
+
+  // TraceBack's node chain, kept for its memory.
+  std::vector<const SPlasmaNode*> m_TraceChain;
 };
 
 class CPlasmaPosPool {

@@ -54,6 +54,58 @@ TEST(WaypointList, MoveIntoPastTheLimitEmptiesTheSource) {
   source.Clear();
 }
 
+// The x of each waypoint walked from the last one back to the first.
+std::vector<SHORT> WaypointXsBackwards(const WaypointList& list) {
+  std::vector<SHORT> xs;
+  for (const WaypointNode* n = list.m_pLast; n != nullptr; n = n->prev) xs.insert(xs.begin(), n->x);
+  return xs;
+}
+
+// Moving a list takes what the destination has room for (up to its limit,
+// none without one) in order and gives the rest back to the pool: at the
+// limit, one past it and with no waypoint to move.
+TEST(WaypointList, MoveIntoTakesTheRoomOfTheDestination) {
+  const struct {
+    const char* name;
+    LONG limit;
+    SHORT held;
+    SHORT moved;
+    std::vector<SHORT> after;
+  } cases[] = {
+      {"room to spare", 10, 2, 3, {100, 101, 1, 2, 3}},
+      {"room for all exactly", 5, 2, 3, {100, 101, 1, 2, 3}},
+      {"room for all but one", 4, 2, 3, {100, 101, 1, 2}},
+      {"empty destination", 3, 0, 3, {1, 2, 3}},
+      {"no limit", 0, 0, 2, {}},
+      {"nothing to move", 3, 2, 0, {100, 101}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    WaypointPool pool;
+    WaypointList source, destination;
+    source.Init(10);
+    destination.Init(c.limit);
+    source.m_pPool = destination.m_pPool = &pool;
+    for (SHORT x = 1; x <= c.moved; ++x) source.AppendPos(Cell(1, 1, x, 0));
+    for (SHORT i = 0; i < c.held; ++i) destination.AppendPos(Cell(1, 1, static_cast<SHORT>(100 + i), 0));
+    source.MoveInto(destination);
+    EXPECT_EQ(source.m_iCount, 0);
+    EXPECT_EQ(source.m_pFirst, nullptr);
+    EXPECT_EQ(source.m_pLast, nullptr);
+    EXPECT_EQ(Xs(destination), c.after);
+    EXPECT_EQ(WaypointXsBackwards(destination), c.after);
+    EXPECT_EQ(destination.m_iCount, static_cast<LONG>(c.after.size()));
+    EXPECT_EQ(pool.CountFree(), static_cast<DWORD>(c.held + c.moved) - static_cast<DWORD>(c.after.size()));
+    // The moved waypoints end the list: one appended now follows them.
+    destination.m_iLimit = 100;
+    destination.AppendPos(Cell(1, 1, 50, 0));
+    std::vector<SHORT> appended = c.after;
+    appended.push_back(50);
+    EXPECT_EQ(WaypointXsBackwards(destination), appended);
+    destination.Clear();
+  }
+}
+
 TEST(WaypointList, ClampIndexAndDirection) {
   FakeWorld world;
   world.Add(4);

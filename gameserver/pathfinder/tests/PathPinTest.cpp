@@ -10,17 +10,8 @@
 
 namespace {
 
-// The server's globals and grid tables for the scene below.
-struct PathPinGlobals {
-  PathPinGlobals() {
-    EXPECT_EQ(NGameServerGlobals::Init(), 0u);
-    EnsureGridTables();
-  }
-  ~PathPinGlobals() { NGameServerGlobals::Release(); }
-};
-
 // The seeded map of the path search benchmark (its first pairs).
-struct PathPinScene : PathPinGlobals, SeededPathScene {
+struct PathPinScene : PathSceneGlobals, SeededPathScene {
   explicit PathPinScene(std::size_t pairs) : SeededPathScene(256, pairs) {}
   void BringRegionsUpToDate() {
     ASSERT_NE(grid->m_pSectorGraph, nullptr);

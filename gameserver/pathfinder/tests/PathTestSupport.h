@@ -49,6 +49,18 @@ struct PathScene {
   std::unique_ptr<TextGrid> text;
 };
 
+// The server's globals and the grid tables, for a scene built on them: as a
+// base listed before the scene's, they start first and end last.
+struct PathSceneGlobals {
+  PathSceneGlobals() {
+    EXPECT_EQ(NGameServerGlobals::Init(), 0u);
+    EnsureGridTables();
+  }
+  ~PathSceneGlobals() { NGameServerGlobals::Release(); }
+  PathSceneGlobals(const PathSceneGlobals&) = delete;
+  PathSceneGlobals& operator=(const PathSceneGlobals&) = delete;
+};
+
 // Bits 0 to 30 of every cell of both layers are clear and no mark bit is lent.
 inline void ExpectNoMarksLeft(const CMapGrid* g) {
   int marked = 0;
