@@ -41,4 +41,9 @@ class AreaEntityList : public CAreaArray<AreaEntity> {
 
  private:
   static void Relocate(AreaEntity* record);
+  // The push walk's first part: from index i down, the first record that
+  // may push me (p my next position, s my speed limit), skipping the pairs
+  // that are too far apart for any push; -1 when none is left.
+  int SkipFarPairs(const AreaEntity& me, int i, Vec2 p, float s, bool myBit13, bool myStandAside,
+                   BYTE myPlayer) const;
 };
