@@ -59,6 +59,7 @@ int AreaEntityList::SkipFarPairs(const AreaEntity& me, int i, Vec2 p, float s, b
   const AreaEntity* items = m_pItems.get();
   const CAMove* move = g_pCAMove;
   const float radius = me.Radius;
+  const bool skip = s_bSkipFarPairs;
   for (; i >= 0; --i) {
     const AreaEntity& o = items[i];
     if (&o == &me || o.ucState == ePassiveMoving) continue;
@@ -77,7 +78,7 @@ int AreaEntityList::SkipFarPairs(const AreaEntity& me, int i, Vec2 p, float s, b
       const float un = r - s;
       return un <= 0.0f || gap - un > 1.0f;
     };
-    if (!farWith(o.Radius) || (!oLocked && !farWith(o.fEnemyRadius))) return i;
+    if (!skip || !farWith(o.Radius) || (!oLocked && !farWith(o.fEnemyRadius))) return i;
     const SEntity* theirs = o.pOwner;
     if (oLocked) return i;
     if (theirs == nullptr) {

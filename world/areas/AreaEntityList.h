@@ -38,6 +38,10 @@ class AreaEntityList : public CAreaArray<AreaEntity> {
   Vec2 AirUnitAvoidance(AreaEntity& me);
 
   CWorldArea* m_pOwner = nullptr;
+  // Whether the push walk passes over the pairs too far apart for any push
+  // without asking more (off, every pair goes through the full rules: the
+  // tests compare the two walks).
+  static inline bool s_bSkipFarPairs = true;
 
  private:
   static void Relocate(AreaEntity* record);
