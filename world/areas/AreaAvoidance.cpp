@@ -52,8 +52,11 @@ DWORD AvoidOwnCommands(const SEntity* entity) {
 
 }  // namespace
 
-int AreaEntityList::SkipFarPairs(const AreaEntity& me, int i, Vec2 p, float s, bool myBit13, bool myStandAside,
-                                 BYTE myPlayer) const {
+// Compiled into the push walk: most walks are short, and a call for each
+// stretch of far pairs cost more than the stretch.
+__attribute__((always_inline)) inline int AreaEntityList::SkipFarPairs(const AreaEntity& me, int i, Vec2 p, float s,
+                                                                       bool myBit13, bool myStandAside,
+                                                                       BYTE myPlayer) const {
   // Nothing here changes anything: the list, the controllers and the
   // relation hook are only read.
   const AreaEntity* items = m_pItems.get();
