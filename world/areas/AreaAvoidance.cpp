@@ -52,6 +52,54 @@ DWORD AvoidOwnCommands(const SEntity* entity) {
 
 }  // namespace
 
+// Compiled into the push walk: most walks are short, and a call for each
+// stretch of far pairs cost more than the stretch.
+__attribute__((always_inline)) inline int AreaEntityList::SkipFarPairs(const AreaEntity& me, int i, Vec2 p, float s,
+                                                                       bool myBit13, bool myStandAside,
+                                                                       BYTE myPlayer) const {
+  // Nothing here changes anything: the list, the controllers and the
+  // relation hook are only read.
+  const AreaEntity* items = m_pItems.get();
+  const CAMove* move = g_pCAMove;
+  const float radius = me.Radius;
+  const bool skip = s_bSkipFarPairs;
+  for (; i >= 0; --i) {
+    const AreaEntity& o = items[i];
+    if (&o == &me || o.ucState == ePassiveMoving) continue;
+    const bool oLocked = o.ucState == eIdleLocked || o.ucState == eIdleAttackLocked;
+    // Most pairs are far apart. A pair that is not wide measures from the
+    // record's own position with my collision radius and its collision
+    // radius (its enemy radius against an enemy, unless locked): when both
+    // give a gap over 1.0 (computed as the full push computes it, so the
+    // answer is the same), only a wide pair can still push, and the pair is
+    // skipped unless it may be wide. Its relation and formation are asked
+    // only then.
+    const float dx = p.x - o.Position[0];
+    const float dy = p.y - o.Position[1];
+    const float gap = RoughBitSqrt(dx * dx + dy * dy) - radius;
+    const auto farWith = [gap, s](float r) {
+      const float un = r - s;
+      return un <= 0.0f || gap - un > 1.0f;
+    };
+    if (!skip || !farWith(o.Radius) || (!oLocked && !farWith(o.fEnemyRadius))) return i;
+    const SEntity* theirs = o.pOwner;
+    if (oLocked) return i;
+    if (theirs == nullptr) {
+      // An ownerless record is of player 0 and neither flagged nor anchored.
+      if (myStandAside && myPlayer != 0 && g_pfnAreaRelation != nullptr &&
+          g_pfnAreaRelation(myPlayer, 0) == kAvoidEnemyRelation)
+        return i;
+      continue;
+    }
+    if (!myBit13 && (theirs->dwFlagsExtra & kAvoidPriorityFlag) != 0) return i;
+    if (move != nullptr && move->IsAnchored(theirs)) return i;
+    if (myStandAside && theirs->Owner != myPlayer && g_pfnAreaRelation != nullptr &&
+        g_pfnAreaRelation(myPlayer, theirs->Owner) == kAvoidEnemyRelation)
+      return i;
+  }
+  return -1;
+}
+
 Vec2 AreaEntityList::SumUnitAvoidance(AreaEntity& me) {
   const SEntity* mine = me.pOwner;
   if (m_iCount == 0 || (g_pCAMove != nullptr && mine != nullptr && g_pCAMove->IsClearingSite(mine))) return {0, 0};
@@ -68,36 +116,20 @@ Vec2 AreaEntityList::SumUnitAvoidance(AreaEntity& me) {
   const bool near = me.fClosestApproach < me.Radius;
   Vec2 sum = {0, 0};
   for (int i = m_iCount - 1; i >= 0; --i) {
-    if (i >= m_iCount) continue;
+    // A record's push may have taken records out of the list: the walk goes
+    // on from the last one left.
+    if (i >= m_iCount) {
+      i = m_iCount;
+      continue;
+    }
+    // A half-size record that has stopped is pushed by none (nothing but a
+    // push can change that).
+    if (half && me.NumStopping != 0) break;
+    i = SkipFarPairs(me, i, p, s, myBit13, myStandAside, myPlayer);
+    if (i < 0) break;
     AreaEntity& o = m_pItems[i];
-    if (&o == &me || o.ucState == ePassiveMoving) continue;
-    if (half && me.NumStopping != 0) continue;
     const SEntity* theirs = o.pOwner;
     const bool oLocked = o.ucState == eIdleLocked || o.ucState == eIdleAttackLocked;
-    // Most pairs are far apart. A pair that is not wide measures from the
-    // record's own position with my collision radius and its collision
-    // radius (its enemy radius against an enemy, unless locked): when both
-    // give a gap over 1.0 (computed as below, so the answer is the same),
-    // only a wide pair can still push, and the pair is skipped unless it
-    // may be wide. Its relation and formation are asked only then.
-    {
-      const Vec2 dn = {p.x - o.Position[0], p.y - o.Position[1]};
-      const float distn = RoughBitSqrt(dn.x * dn.x + dn.y * dn.y);
-      const auto farWith = [&](float radius) {
-        const float un = radius - s;
-        return un <= 0.0f || distn - me.Radius - un > 1.0f;
-      };
-      if (farWith(o.Radius) && (oLocked || farWith(o.fEnemyRadius))) {
-        bool mayBeWide = oLocked || (theirs != nullptr && !myBit13 && (theirs->dwFlagsExtra & kAvoidPriorityFlag) != 0) ||
-                         (g_pCAMove != nullptr && theirs != nullptr && g_pCAMove->IsAnchored(theirs));
-        if (!mayBeWide && myStandAside) {
-          const BYTE player = theirs != nullptr ? theirs->Owner : 0;
-          mayBeWide = player != myPlayer && g_pfnAreaRelation != nullptr &&
-                      g_pfnAreaRelation(myPlayer, player) == kAvoidEnemyRelation;
-        }
-        if (!mayBeWide) continue;
-      }
-    }
     const BYTE oPlayer = theirs != nullptr ? theirs->Owner : 0;
     const bool enemy = oPlayer != myPlayer && g_pfnAreaRelation != nullptr &&
                        g_pfnAreaRelation(myPlayer, oPlayer) == kAvoidEnemyRelation;

@@ -43,42 +43,45 @@ extern PFN_AREARELATION g_pfnAreaRelation;
 // The state names of the records' dumps.
 const char* AreaEntityStateName(BYTE state);
 
-struct AreaEntity {
+// The fields the unit pushes read of every record in reach come first: a
+// record starts a cache line, so a pair that is far apart costs one line of
+// the other record.
+struct alignas(64) AreaEntity {
+  SEntity* pOwner = nullptr;
+  float Position[2] = {0, 0};
+  float Radius = 0;
+  float fEnemyRadius = 0;
+  float fLockedRadius = 0;
+  BYTE ucState = eInvalid;
+  BYTE ucKind = kAreaRecordGround;
+  BYTE NumRightEvade = 0;
+  BYTE NumLeftEvade = 0;
+  float Speed[2] = {0, 0};
+  float fSpeedLimit = 0;
+  DWORD NumStopping = 0;
   float afPush[2] = {0, 0};
+  BYTE NumStaticEvade = 0;
+  BYTE FormationStop = 0;
+  DWORD dwLastStepFrame = 0;
+  float fClosestApproach = 0;
   DWORD dwPhysicsStartFrame = 0;
   DWORD dwAvoidanceCalls = 0;
   float afSteeringA[2] = {0, 0};
   float afSteeringB[2] = {0, 0};
-  SEntity* pOwner = nullptr;
-  BYTE ucKind = kAreaRecordGround;
   DWORD dwMoveFlags = 0;
-  BYTE ucState = eInvalid;
-  float Radius = 0;
-  float fLockedRadius = 0;
-  float fEnemyRadius = 0;
-  float fSpeedLimit = 0;
   float fCurrentSpeed = 0;
   float fTurnRate = 0;
   float fAcceleration = 0;
   float fBraking = 0;
-  float Position[2] = {0, 0};
-  float Speed[2] = {0, 0};
   float Target[2] = {0, 0};
   float MinRange = 0;
   float MaxRange = 0;
   CWorldArea* pOwnerArea = nullptr;
   CWorldArea* pNextArea = nullptr;
-  DWORD NumStopping = 0;
   DWORD Total = 0;
-  DWORD dwLastStepFrame = 0;
   DWORD dwGoalFrame = 0;
   float fHeight = 0;
   float fHeightOffset = 0;
-  BYTE NumRightEvade = 0;
-  BYTE NumLeftEvade = 0;
-  BYTE NumStaticEvade = 0;
-  BYTE FormationStop = 0;
-  float fClosestApproach = 0;
   float fVerticalSpeed = 0;
   float fGravityStep = 0;
   DWORD dwPhysicsFlags = 0;

@@ -38,7 +38,16 @@ class AreaEntityList : public CAreaArray<AreaEntity> {
   Vec2 AirUnitAvoidance(AreaEntity& me);
 
   CWorldArea* m_pOwner = nullptr;
+  // Whether the push walk passes over the pairs too far apart for any push
+  // without asking more (off, every pair goes through the full rules: the
+  // tests compare the two walks).
+  static inline bool s_bSkipFarPairs = true;
 
  private:
   static void Relocate(AreaEntity* record);
+  // The push walk's first part: from index i down, the first record that
+  // may push me (p my next position, s my speed limit), skipping the pairs
+  // that are too far apart for any push; -1 when none is left.
+  int SkipFarPairs(const AreaEntity& me, int i, Vec2 p, float s, bool myBit13, bool myStandAside,
+                   BYTE myPlayer) const;
 };

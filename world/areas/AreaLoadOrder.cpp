@@ -75,13 +75,18 @@ bool AreaLoadFieldsValid(const AreaEntity& r) {
 template <typename T, typename RankOf>
 void AreaLoadOrderRanked(std::vector<T>& items, RankOf rankOf) {
   std::vector<std::size_t> places;
-  std::vector<T> ranked;
   for (std::size_t i = 0; i < items.size(); ++i) {
     if (rankOf(items[i]) == kAreaNoPlace) continue;
     places.push_back(i);
-    ranked.push_back(items[i]);
   }
-  std::stable_sort(ranked.begin(), ranked.end(), [&](const T& a, const T& b) { return rankOf(a) < rankOf(b); });
+  // The places are sorted, not the items: the sort's scratch buffer is not
+  // aligned for records that start a cache line.
+  std::vector<std::size_t> order = places;
+  std::stable_sort(order.begin(), order.end(),
+                   [&](std::size_t a, std::size_t b) { return rankOf(items[a]) < rankOf(items[b]); });
+  std::vector<T> ranked;
+  ranked.reserve(order.size());
+  for (std::size_t from : order) ranked.push_back(items[from]);
   for (std::size_t k = 0; k < places.size(); ++k) items[places[k]] = ranked[k];
 }
 

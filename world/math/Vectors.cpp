@@ -36,7 +36,8 @@ float AngleDelta(float a, float b) {
 
 float Vec2Angle(const Vec2* v) {
   const float s = v->x * v->x + v->y * v->y;
-  const float len = FastSqrt(s);
+  // The table root's bits, computed: one table line fewer to wait for.
+  const float len = FastSqrtUntabled(s);
   LONG i = XxxFloatToInt((v->y / len + 1.0f) * 8191.5f);
   // The table root may be a little short of the true length, which would put
   // the index past the last entry.

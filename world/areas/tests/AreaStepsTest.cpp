@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <memory>
+#include <vector>
 
 #include "core/Thinker.h"
 #include "gamedata/EntityType.h"
@@ -528,6 +529,112 @@ TEST_F(AreaStepsTest, AStoppedFormationMateMakesTheBlockedRecordArriveFarFromIts
     EXPECT_EQ(r->ucState, c.state) << c.mateWalks;
     EXPECT_EQ(static_cast<int>(r->NumRightEvade + r->NumLeftEvade), c.mateWalks ? 1 : 0);
   }
+}
+
+
+LONG AreaStepsEnemyRelation(int player, int other) { return player != other ? 2 : 0; }
+
+// The push walk passes over far pairs without going through the full rules.
+// Over pairs of every kind that decides whether a pair is wide (locked,
+// flagged, anchored, an enemy of a unit that stands aside, sharing a
+// formation or not), with records at gaps around the cut-off by their own
+// positions while their entities stand one to three cells from me, the walk
+// with the shortcut gives the same bits as the walk through the full rules,
+// and some of the pairs far by their records do push (from their entities'
+// positions).
+TEST_F(AreaStepsTest, PassingOverFarPairsGivesTheSameBitsAsTheFullRules) {
+  AreaStepsFrameScope frame(100);
+  const PFN_AREARELATION savedRelation = g_pfnAreaRelation;
+  g_pfnAreaRelation = AreaStepsEnemyRelation;
+  SEntity* mine = Make(30, 30);
+  ASSERT_NE(mine, nullptr);
+  std::vector<SEntity*> others;
+  for (SHORT dx : {1, 2, 3}) {
+    others.push_back(Make(static_cast<SHORT>(30 + dx), 30));
+    ASSERT_NE(others.back(), nullptr);
+  }
+  const Vec2 at = AArea::GetAreaPosition(mine);
+  struct Kind {
+    BYTE state;
+    bool flagged;
+    bool anchored;
+    BYTE player;
+    bool standAside;
+  };
+  const Kind kinds[] = {
+      {eIdle, false, false, 1, false},           {eAction, false, false, 1, false},
+      {eIdleLocked, false, false, 1, false},     {eIdleAttackLocked, false, false, 1, false},
+      {eIdleAttackLocked, false, false, 2, true},
+      {eIdle, true, false, 1, false},            {eIdle, false, true, 1, false},
+      {eIdle, false, false, 2, true},            {eIdle, false, false, 2, false},
+      {ePassiveMoving, false, true, 2, true},
+  };
+  // My radius 0.25 and speed 0.5 against radius 1.25: the gap by the record
+  // is its distance less 1.0, so 2.0 is the last distance that pushes.
+  const float recordDistances[] = {1.0f, 2.0f, 2.001f, 2.5f, 3.3f, 6.0f};
+  int farButPushed = 0;
+  for (const Kind& k : kinds)
+    for (SEntity* other : others)
+      for (float distance : recordDistances)
+        for (float enemyRadius : {0.25f, 1.5f})
+          for (int step = 0; step < 4; ++step) {
+            const DWORD stopping = step % 2 == 0 ? 0 : 3;
+            // Formation 1 shares with none: a locked or flagged unit is wide.
+            const bool sharing = step < 2;
+            g_pCAMove->SetFormationId(mine, sharing ? 0 : 2);
+            g_pCAMove->SetFormationId(other, sharing ? 0 : 1);
+            mine->dwFlags2 = k.standAside ? (mine->dwFlags2 | 0x8000u) : (mine->dwFlags2 & ~0x8000u);
+            other->dwFlagsExtra = k.flagged ? (other->dwFlagsExtra | 0x2000u) : (other->dwFlagsExtra & ~0x2000u);
+            other->Owner = k.player;
+            g_pCAMove->SetAnchored(other, k.anchored);
+            void* const record = other->pAreaEntity;
+            struct Outcome {
+              Vec2 sum;
+              AreaEntity me;
+              AreaEntity other;
+            };
+            auto walk = [&](bool skip) {
+              AreaEntityList::s_bSkipFarPairs = skip;
+              AreaEntityList l;
+              AreaEntity o = AreaStepsRecord(at.x + distance, at.y, 1.25f, 0.5f, k.state);
+              o.fEnemyRadius = enemyRadius;
+              o.fLockedRadius = 1.5f;
+              o.pOwner = other;
+              l.AddCopy(o);
+              AreaEntity m = AreaStepsRecord(at.x, at.y, 0.25f, 0.5f, eAction);
+              m.pOwner = mine;
+              m.fEnemyRadius = 0.25f;
+              m.NumStopping = stopping;
+              Outcome out{l.SumUnitAvoidance(m), m, *l.GetAt(0)};
+              AreaEntityList::s_bSkipFarPairs = true;
+              other->pAreaEntity = record;
+              return out;
+            };
+            const Outcome full = walk(false);
+            const Outcome fast = walk(true);
+            const auto same = [](float a, float b) { return FloatBits(a) == FloatBits(b); };
+            const bool equal = same(full.sum.x, fast.sum.x) && same(full.sum.y, fast.sum.y) &&
+                               same(full.me.afPush[0], fast.me.afPush[0]) &&
+                               same(full.me.afPush[1], fast.me.afPush[1]) &&
+                               full.me.NumRightEvade == fast.me.NumRightEvade &&
+                               full.me.NumLeftEvade == fast.me.NumLeftEvade &&
+                               full.me.FormationStop == fast.me.FormationStop &&
+                               same(full.other.Target[0], fast.other.Target[0]);
+            EXPECT_TRUE(equal) << "state " << int{k.state} << " flagged " << k.flagged << " anchored " << k.anchored
+                               << " player " << int{k.player} << " stands aside " << k.standAside << " entity at "
+                               << other->fpCenterPos.x - at.x << " record at " << distance << " enemy radius "
+                               << enemyRadius << " stopping " << stopping << " sharing " << sharing;
+            const bool pushed = full.sum.x != 0.0f || full.sum.y != 0.0f || full.me.afPush[0] != 0.0f ||
+                                full.me.afPush[1] != 0.0f;
+            if (pushed && distance - 1.0f - (enemyRadius > 1.25f ? enemyRadius - 1.25f : 0.0f) > 1.0f) ++farButPushed;
+          }
+  for (SEntity* other : others) {
+    g_pCAMove->SetAnchored(other, false);
+    g_pCAMove->SetFormationId(other, 0);
+  }
+  g_pCAMove->SetFormationId(mine, 0);
+  g_pfnAreaRelation = savedRelation;
+  EXPECT_GT(farButPushed, 0);
 }
 
 }  // namespace
