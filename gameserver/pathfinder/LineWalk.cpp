@@ -54,6 +54,16 @@ CLineStepMemo::SEntry* CLineStepMemo::Slot(const CMapGrid* grid, LONG x, LONG y,
   return nullptr;
 }
 
+CMapGrid* CLineStepMemo::StartGrid(const MapPos& start) {
+  // The grid depends on the map id's slot and unique number alone.
+  if (!m_bStartGridKnown || !start.eidMap.SameEntity(m_StartMap)) {
+    m_pStartGrid = GridOfPos(start);
+    m_StartMap = start.eidMap;
+    m_bStartGridKnown = true;
+  }
+  return m_pStartGrid;
+}
+
 namespace {
 
 // Its address marks a context cell field the step test has not written.
@@ -126,10 +136,14 @@ bool LineWalk(CPathCore* core, CPathRequest& request, BYTE cellTestPolicy, Waypo
   }
   if (out != nullptr) *out = request.start;
   if (request.start.sp.x < 0 || request.target.sp.x < 0) return false;
-  CMapGrid* grid = GridOfPos(request.start);
+  CMapGrid* grid = memo != nullptr ? memo->StartGrid(request.start) : GridOfPos(request.start);
   if (grid == nullptr) return false;
-  CMapGrid* targetGrid = GridOfPos(request.target);
-  if (targetGrid != nullptr && MapGridGetWorld(targetGrid) != MapGridGetWorld(grid)) return false;
+  // The grid is found from the map id alone, and a grid is in its own
+  // world: a target on the start's map needs neither look-up again.
+  CMapGrid* targetGrid =
+      request.target.eidMap.SameEntity(request.start.eidMap) ? grid : GridOfPos(request.target);
+  if (targetGrid != nullptr && targetGrid != grid && MapGridGetWorld(targetGrid) != MapGridGetWorld(grid))
+    return false;
 
   const SMoveClass* moveClass = GetMoveClass(request.movementClass);
   CGridShape* view = request.gridView;

@@ -106,22 +106,35 @@ bool IPathFinder::CanStandAt(const SEntity* entity, const MapPos& pos) {
 }
 
 bool IPathFinder::CanPlaceEntity(const SEntity* entity, const MapPos& pos, bool larger) {
-  CMapGrid* grid = GridOfPos(pos);
-  if (entity == nullptr || grid == nullptr || !pos.IsValid()) return false;
+  return CanPlaceEntityOn(GridOfPos(pos), entity, pos, larger);
+}
+
+bool IPathFinder::CanPlaceEntityOn(CMapGrid* grid, const SEntity* entity, const MapPos& pos, bool larger) {
+  if (entity == nullptr || grid == nullptr || !IsCellOnGrid(grid, pos)) return false;
   CGridShape* shape = ShapeOf(entity);
   if (shape != nullptr && larger) shape = FindGridShape(shape->iNumber + 1);
   return CanPlaceAt(grid, entity, pos.sp, shape, LayerOf(entity), 0, 8, entity->Owner, entity->pType);
 }
 
+bool IPathFinder::IsCellOnGrid(const CMapGrid* grid, const MapPos& pos) {
+  // MapPos::IsValid with the grid of the position's map already found.
+  IWorldAccess* access = GetWorldAccess();
+  SMapGridInfo info;
+  if (access == nullptr || grid == nullptr || !access->GetMapGridInfo(grid, &info)) return false;
+  return pos.sp.x >= 0 && pos.sp.x < info.width && pos.sp.y >= 0 && pos.sp.y < info.height;
+}
+
 bool IPathFinder::CanPlaceEntityNear(const SEntity* entity, const MapPos& pos) {
-  if (CanPlaceEntity(entity, pos, true)) return true;
-  if (!CanPlaceEntity(entity, pos, false)) return false;
+  // The cells tried all lie on the position's map: its grid is found once.
+  CMapGrid* grid = GridOfPos(pos);
+  if (CanPlaceEntityOn(grid, entity, pos, true)) return true;
+  if (!CanPlaceEntityOn(grid, entity, pos, false)) return false;
   static constexpr SHORT kAround[4][2] = {{1, 0}, {0, -1}, {-1, 0}, {0, 1}};
   for (const auto& d : kAround) {
     MapPos p = pos;
     p.sp.x = static_cast<SHORT>(pos.sp.x + d[0]);
     p.sp.y = static_cast<SHORT>(pos.sp.y + d[1]);
-    if (CanPlaceEntity(entity, p, false)) return true;
+    if (CanPlaceEntityOn(grid, entity, p, false)) return true;
   }
   return false;
 }

@@ -102,6 +102,37 @@ TEST(PathFinderServices, StandAndPlacementChecks) {
   ExpectNoMarksLeft(scene);
 }
 
+// The inside test with the grid already found answers as the position's own
+// validity check, at each edge, one past it and on a map that is gone; the
+// placement near a cell at the edge tries its neighbours on the grid only.
+TEST(PathFinderServices, CellOnGridAnswersAsTheValidityCheck) {
+  EntityScene scene(Open());
+  const struct {
+    int x, y;
+    bool inside;
+  } cases[] = {{0, 0, true},   {31, 15, true}, {-1, 4, false}, {32, 4, false},
+               {5, -1, false}, {5, 16, false}, {31, 0, true},  {0, 15, true}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.x << "," << c.y);
+    MapPos p = scene.At(0, 0);
+    p.sp.x = static_cast<SHORT>(c.x);
+    p.sp.y = static_cast<SHORT>(c.y);
+    EXPECT_EQ(p.IsValid(), c.inside);
+    EXPECT_EQ(IPathFinder::IsCellOnGrid(GridOfPos(p), p), c.inside);
+    MapPos gone = p;
+    gone.eidMap.uqId += 1;
+    EXPECT_FALSE(gone.IsValid());
+    EXPECT_FALSE(IPathFinder::IsCellOnGrid(GridOfPos(gone), gone));
+  }
+  IPathFinder finder(nullptr);
+  SEntity* unit = scene.Unit(3, 3);
+  EXPECT_TRUE(finder.CanPlaceEntityNear(unit, scene.At(31, 15)));
+  MapPos outside = scene.At(0, 0);
+  outside.sp.x = 32;
+  EXPECT_FALSE(finder.CanPlaceEntityNear(unit, outside));
+  EXPECT_FALSE(finder.CanPlaceEntity(unit, outside, false));
+}
+
 TEST(PathFinderServices, RequestPathSearchesOrTakesTheFreeLine) {
   const std::vector<std::string> rows = Walled();
   EntityScene scene(rows);
