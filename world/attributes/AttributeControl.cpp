@@ -2,6 +2,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <typeinfo>
 
 #include "core/ResultCodes.h"
 #include "core/XxxException.h"
@@ -53,8 +54,20 @@ const char* AttributeControl::StateNameFrom(const char* const* names, int count,
 
 void AttributeControl::Think() {
   ActiveChain.StartIteration();
+  // Whether a thinker is a part is a matter of its class: a thinker of the
+  // class last found to be a part is taken as one without the cast.
+  const std::type_info* partClass = nullptr;
   while (CXxxLinkItem* item = ActiveChain.Next()) {
-    if (CAttributePart* part = dynamic_cast<CAttributePart*>(static_cast<CThinker*>(item))) part->Step();
+    CThinker* thinker = static_cast<CThinker*>(item);
+    const std::type_info* thinkerClass = &typeid(*thinker);
+    CAttributePart* part = nullptr;
+    if (thinkerClass == partClass) {
+      part = static_cast<CAttributePart*>(thinker);
+    } else {
+      part = dynamic_cast<CAttributePart*>(thinker);
+      if (part != nullptr) partClass = thinkerClass;
+    }
+    if (part != nullptr) part->Step();
   }
 }
 
