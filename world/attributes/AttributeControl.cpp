@@ -12,6 +12,7 @@
 #include "world/entities/Entity.h"
 #include "world/entities/EntityManager.h"
 #include "world/entities/EntitySave.h"
+#include "world/math/Prefetch.h"
 #include "world/math/WorldStream.h"
 
 namespace {
@@ -58,6 +59,13 @@ void AttributeControl::Think() {
   // class last found to be a part is taken as one without the cast.
   const std::type_info* partClass = nullptr;
   while (CXxxLinkItem* item = ActiveChain.Next()) {
+    // The next thinker's record (its links and state, and a part's own
+    // state after them) loads while this one steps.
+    if (const char* next = reinterpret_cast<const char*>(item->next)) {
+      PrefetchForRead(next);
+      PrefetchForRead(next + 64);
+      PrefetchForRead(next + 128);
+    }
     CThinker* thinker = static_cast<CThinker*>(item);
     const std::type_info* thinkerClass = &typeid(*thinker);
     CAttributePart* part = nullptr;

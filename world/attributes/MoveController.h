@@ -154,8 +154,14 @@ class MovePart : public CAttributePart {
 
   CThinker* GetFollow() const { return m_pFollow.get(); }
 
+  // The fields the area steps read for every unit (anchoring and speed)
+  // lie together, next to the part's state.
   BYTE HoldPosition = 0;
   BYTE PinCount = 0;
+  // The speed modifier less 1 (the speed factor is Speed + 1).
+  float Speed = 0.0f;
+  float MoveSpeed = 0.0f;
+  float ClimbFactor = 1.0f;
   // The path's centre break point (the goal the area record steers to),
   // steps since the last path request.
   float CenterBreakPoint[2] = {0.0f, 0.0f};
@@ -165,7 +171,6 @@ class MovePart : public CAttributePart {
   DWORD LastPositionFrame = 0;
   BYTE NeedFlightHeight = 0;
   float Desired = 0.0f;
-  float ClimbFactor = 1.0f;
   float ClimbStep = 0.0f;
   float FlightSpeedBase = 0.0f;
   DWORD FormationId = 0;
@@ -188,11 +193,8 @@ class MovePart : public CAttributePart {
   Complexid StopTarget;
   float StopAngle = kMoveNoStopAngle;
   BYTE Hurry = 0;
-  // The speed modifier less 1 (the speed factor is Speed + 1).
-  float Speed = 0.0f;
   DWORD NumPathFinding = 0;
   DWORD WaitCountdown = 0;
-  float MoveSpeed = 0.0f;
   float MoveSpeed2 = 0.0f;
   // The flag byte of the path record the area steps read for braking.
   BYTE PathFlag = 0;
