@@ -171,19 +171,25 @@ bool LineWalk(CPathCore* core, CPathRequest& request, BYTE cellTestPolicy, Waypo
   LONG majorSteps = 0;
   LONG minorSteps = 0;
   const LONG bound = major + minor;
+  // The major steps' limit for the present count of minor steps: the same
+  // product as the comparison computes, made again only when that count
+  // changes.
+  float majorLimit = static_cast<float>(minorSteps + 1) * ratio;
+  // Read only after a step that crossed, which writes it.
+  MapPos crossedTo;
   for (LONG i = 0; i < bound; ++i) {
     if (out != nullptr) *out = c;
     LONG sx = 0;
     LONG sy = 0;
-    if (static_cast<float>(minorSteps + 1) * ratio > static_cast<float>(majorSteps)) {
+    if (majorLimit > static_cast<float>(majorSteps)) {
       ++majorSteps;
       (majorX ? sx : sy) = majorX ? stepX : stepY;
     } else {
       ++minorSteps;
+      majorLimit = static_cast<float>(minorSteps + 1) * ratio;
       (majorX ? sy : sx) = majorX ? stepY : stepX;
     }
     const BYTE direction = sy == 1 ? 0 : sx == 1 ? 1 : sy == -1 ? 2 : 3;
-    MapPos crossedTo;
     bool crossed = false;
     if (!LineWalkStep(&core->m_Context, grid, c.sp.x + sx, c.sp.y + sy, &crossedTo, direction, &crossed, memo))
       return false;

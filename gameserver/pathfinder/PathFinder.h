@@ -77,8 +77,6 @@ class IPathFinder : public GameServerComponent {
   CPlasmaPos* m_pFoundQuery = nullptr;
 
  private:
-  // CanPlaceEntity with the grid of the position's map already found.
-  bool CanPlaceEntityOn(CMapGrid* grid, const SEntity* entity, const MapPos& pos, bool larger);
   bool FindSpot(MapPos* out, SEntity* entity, const MapPos& pos, bool padded);
 };
 extern IPathFinder* g_pPathFinder;

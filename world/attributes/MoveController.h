@@ -98,6 +98,32 @@ struct SMoveLoadedWaits {
 // The most waiters one thinker's record names.
 inline constexpr WORD kMoveMaxSavedWaiters = 1000;
 
+// The anchoring byte of a Move part. The parts whose byte is set are
+// counted (over every part alive), so that while none is, whether an entity
+// is anchored is answered without a look at its part.
+class MoveAnchorByte {
+ public:
+  MoveAnchorByte() = default;
+  MoveAnchorByte(const MoveAnchorByte&) = delete;
+  MoveAnchorByte& operator=(const MoveAnchorByte&) = delete;
+  ~MoveAnchorByte() { Set(0); }
+  MoveAnchorByte& operator=(BYTE value) {
+    Set(value);
+    return *this;
+  }
+  operator BYTE() const { return m_ucValue; }
+  // The parts alive whose byte is not 0.
+  static LONG CountSet() { return s_iSet; }
+
+ private:
+  void Set(BYTE value) {
+    s_iSet += (value != 0 ? 1 : 0) - (m_ucValue != 0 ? 1 : 0);
+    m_ucValue = value;
+  }
+  BYTE m_ucValue = 0;
+  static inline LONG s_iSet = 0;
+};
+
 class MoveTarget : public CAttributeTarget {
  public:
   explicit MoveTarget(CAttributePart* ownerPart) : CAttributeTarget("MoveTarget", ownerPart) {}
@@ -156,7 +182,7 @@ class MovePart : public CAttributePart {
 
   // The fields the area steps read for every unit (anchoring and speed)
   // lie together, next to the part's state.
-  BYTE HoldPosition = 0;
+  MoveAnchorByte HoldPosition;
   BYTE PinCount = 0;
   // The speed modifier less 1 (the speed factor is Speed + 1).
   float Speed = 0.0f;
@@ -280,11 +306,11 @@ class CAMove : public AttributeControl {
   void Halt(SEntity* entity);
   void StopForCommand(SEntity* entity);
   void SetStopDirection(SEntity* entity, const Complexid* stopTarget, float angle);
-  // Asked for every pair of neighbouring units (kept inline): the byte
-  // first, which is mostly clear, then whether the part is this
-  // controller's.
+  // Asked for every pair of neighbouring units (kept inline): while no part
+  // is anchored, nothing of the entity is read; else the byte first, which
+  // is mostly clear, then whether the part is this controller's.
   bool IsAnchored(const SEntity* entity) const {
-    if (entity == nullptr) return false;
+    if (entity == nullptr || MoveAnchorByte::CountSet() == 0) return false;
     const auto* part = static_cast<const MovePart*>(entity->apData[ED_MOVE]);
     return part != nullptr && part->HoldPosition != 0 && part->GetControl() == this;
   }
