@@ -112,23 +112,20 @@ void ClearanceLayer::MarkShape(LONG x, LONG y, int delta) {
 void ClearanceLayer::DrawBlock(const SClearanceBlock* block) {
   // Each 2 x 2 square of the block gets the level of the largest empty
   // aligned square holding it (3, 2 or 1; 0 when it is occupied itself).
-  // The block's bytes are laid out here and copied row by row, cut at the
-  // grid's edge.
+  // The block's bytes are laid out here, a row of squares at a time, and
+  // copied row by row, cut at the grid's edge.
   auto* counts = const_cast<SClearanceBlock*>(block);
   BYTE values[kClearanceBlockSide][kClearanceBlockSide];
   if (counts->Count(3, 0, 0) == 0) {
     std::memset(values, 3, sizeof values);
   } else {
-    for (int q = 0; q < 4; ++q) {
-      const int qx = q & 1;
-      const int qy = q >> 1;
-      const bool quarterEmpty = counts->Count(2, qx, qy) == 0;
-      for (int s = 0; s < 4; ++s) {
-        const int column = qx * 2 + (s & 1);
-        const int row = qy * 2 + (s >> 1);
-        const BYTE value = quarterEmpty ? 2 : counts->Count(1, column, row) == 0 ? 1 : 0;
-        for (int y = row * 2; y < row * 2 + 2; ++y) values[y][column * 2] = values[y][column * 2 + 1] = value;
+    for (int row = 0; row < kClearanceBlockSide / 2; ++row) {
+      BYTE* line = values[row * 2];
+      for (int column = 0; column < kClearanceBlockSide / 2; ++column) {
+        const BYTE value = counts->Count(2, column / 2, row / 2) == 0 ? 2 : counts->Count(1, column, row) == 0 ? 1 : 0;
+        line[column * 2] = line[column * 2 + 1] = value;
       }
+      std::memcpy(values[row * 2 + 1], line, kClearanceBlockSide);
     }
   }
   CMapGrid* grid = m_pSet->m_pGrid;
@@ -140,9 +137,14 @@ void ClearanceLayer::DrawBlock(const SClearanceBlock* block) {
   const LONG height = std::min<LONG>(kClearanceBlockSide, rows - y0);
   if (width <= 0 || height <= 0) return;
   BYTE* plane = grid->m_pClearance + static_cast<std::size_t>(m_iIndex) * grid->m_dwCellsPerLayer;
-  for (LONG y = 0; y < height; ++y)
-    std::memcpy(plane + static_cast<std::size_t>(y0 + y) * grid->m_dwColumns + x0, values[y],
-                static_cast<std::size_t>(width));
+  BYTE* to = plane + static_cast<std::size_t>(y0) * grid->m_dwColumns + x0;
+  if (width == kClearanceBlockSide) {
+    // A whole row of the block: a copy of known size.
+    for (LONG y = 0; y < height; ++y, to += grid->m_dwColumns) std::memcpy(to, values[y], kClearanceBlockSide);
+    return;
+  }
+  for (LONG y = 0; y < height; ++y, to += grid->m_dwColumns)
+    std::memcpy(to, values[y], static_cast<std::size_t>(width));
 }
 
 void ClearanceLayer::Rebuild() {
@@ -320,9 +322,16 @@ void ClearanceSet::Flush() {
 namespace PendingGridUpdates {
 
 void Flush() {
+  // The waiting list is taken whole (a set flushed could queue again) and
+  // gets the spare storage in its place: with the two kept, queueing
+  // allocates nothing.
+  static std::vector<ClearanceSet*> s_ClearanceSpare;
   std::vector<ClearanceSet*> sets;
+  sets.swap(s_ClearanceSpare);
   sets.swap(g_ClearanceClassTable.waiting);
   for (ClearanceSet* set : sets) set->Flush();
+  sets.clear();
+  sets.swap(s_ClearanceSpare);
 }
 
 void QueueRegion(CMapGrid* grid, LONG x, LONG y, int layer) {

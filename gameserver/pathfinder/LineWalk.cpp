@@ -54,6 +54,16 @@ CLineStepMemo::SEntry* CLineStepMemo::Slot(const CMapGrid* grid, LONG x, LONG y,
   return nullptr;
 }
 
+CMapGrid* CLineStepMemo::StartGrid(const MapPos& start) {
+  // The grid depends on the map id's slot and unique number alone.
+  if (!m_bStartGridKnown || !start.eidMap.SameEntity(m_StartMap)) {
+    m_pStartGrid = GridOfPos(start);
+    m_StartMap = start.eidMap;
+    m_bStartGridKnown = true;
+  }
+  return m_pStartGrid;
+}
+
 namespace {
 
 // Its address marks a context cell field the step test has not written.
@@ -126,10 +136,14 @@ bool LineWalk(CPathCore* core, CPathRequest& request, BYTE cellTestPolicy, Waypo
   }
   if (out != nullptr) *out = request.start;
   if (request.start.sp.x < 0 || request.target.sp.x < 0) return false;
-  CMapGrid* grid = GridOfPos(request.start);
+  CMapGrid* grid = memo != nullptr ? memo->StartGrid(request.start) : GridOfPos(request.start);
   if (grid == nullptr) return false;
-  CMapGrid* targetGrid = GridOfPos(request.target);
-  if (targetGrid != nullptr && MapGridGetWorld(targetGrid) != MapGridGetWorld(grid)) return false;
+  // The grid is found from the map id alone, and a grid is in its own
+  // world: a target on the start's map needs neither look-up again.
+  CMapGrid* targetGrid =
+      request.target.eidMap.SameEntity(request.start.eidMap) ? grid : GridOfPos(request.target);
+  if (targetGrid != nullptr && targetGrid != grid && MapGridGetWorld(targetGrid) != MapGridGetWorld(grid))
+    return false;
 
   const SMoveClass* moveClass = GetMoveClass(request.movementClass);
   CGridShape* view = request.gridView;
@@ -157,19 +171,25 @@ bool LineWalk(CPathCore* core, CPathRequest& request, BYTE cellTestPolicy, Waypo
   LONG majorSteps = 0;
   LONG minorSteps = 0;
   const LONG bound = major + minor;
+  // The major steps' limit for the present count of minor steps: the same
+  // product as the comparison computes, made again only when that count
+  // changes.
+  float majorLimit = static_cast<float>(minorSteps + 1) * ratio;
+  // Read only after a step that crossed, which writes it.
+  MapPos crossedTo;
   for (LONG i = 0; i < bound; ++i) {
     if (out != nullptr) *out = c;
     LONG sx = 0;
     LONG sy = 0;
-    if (static_cast<float>(minorSteps + 1) * ratio > static_cast<float>(majorSteps)) {
+    if (majorLimit > static_cast<float>(majorSteps)) {
       ++majorSteps;
       (majorX ? sx : sy) = majorX ? stepX : stepY;
     } else {
       ++minorSteps;
+      majorLimit = static_cast<float>(minorSteps + 1) * ratio;
       (majorX ? sy : sx) = majorX ? stepY : stepX;
     }
     const BYTE direction = sy == 1 ? 0 : sx == 1 ? 1 : sy == -1 ? 2 : 3;
-    MapPos crossedTo;
     bool crossed = false;
     if (!LineWalkStep(&core->m_Context, grid, c.sp.x + sx, c.sp.y + sy, &crossedTo, direction, &crossed, memo))
       return false;

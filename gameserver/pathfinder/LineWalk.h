@@ -9,9 +9,10 @@ struct WaypointNode;
 
 // The answers of the step test by cell and direction, for line walks that
 // share everything but their target (the same entity, policy and flags, no
-// per-cell callback) while nothing on the grids changes: a step another of
-// these walks took already is answered from here, and the walk's context
-// is left as the test would have left it. Start() forgets every answer.
+// per-cell callback) while nothing on the grids and maps changes: a step
+// another of these walks took already is answered from here, and the walk's
+// context is left as the test would have left it; the start's grid is
+// looked up once. Start() forgets every answer.
 class CLineStepMemo {
  public:
   struct SEntry {
@@ -33,11 +34,15 @@ class CLineStepMemo {
   static constexpr int kProbes = 8;
 
   void Start() {
+    m_bStartGridKnown = false;
     if (++m_dwGeneration == 0) {
       for (SEntry& e : m_aEntries) e.dwGeneration = 0;
       m_dwGeneration = 1;
     }
   }
+  // The grid of the start's map: looked up for the first walk and again
+  // only when a walk starts on another map.
+  CMapGrid* StartGrid(const MapPos& start);
   // The remembered step, or null.
   const SEntry* Find(const CMapGrid* grid, LONG x, LONG y, BYTE direction) const;
   // A slot for the step (null when its probes are all taken).
@@ -51,6 +56,9 @@ class CLineStepMemo {
 
  private:
   DWORD m_dwGeneration = 0;
+  bool m_bStartGridKnown = false;
+  EntityId m_StartMap;
+  CMapGrid* m_pStartGrid = nullptr;
   SEntry m_aEntries[kSize] = {};
 };
 

@@ -72,6 +72,11 @@ bool WalkLine(SEntity* entity, const MapPos& from, const MapPos& to, WaypointLis
   return LineWalk(lease.core(), r, kLinePolicy, path, reached, flags, nullptr, nullptr, 0);
 }
 
+// The cell lies inside the grid's extent (what MapPos::IsValid checks).
+bool PathFinderCellInside(const SMapGridInfo& info, const MapPos& p) {
+  return p.sp.x >= 0 && p.sp.x < info.width && p.sp.y >= 0 && p.sp.y < info.height;
+}
+
 LONG GlobalCellX(const MapPos& p) {
   const CMapGrid* g = GridOfPos(p);
   return p.sp.x + (g != nullptr ? g->m_sOriginX : 0);
@@ -107,21 +112,43 @@ bool IPathFinder::CanStandAt(const SEntity* entity, const MapPos& pos) {
 
 bool IPathFinder::CanPlaceEntity(const SEntity* entity, const MapPos& pos, bool larger) {
   CMapGrid* grid = GridOfPos(pos);
-  if (entity == nullptr || grid == nullptr || !pos.IsValid()) return false;
+  if (entity == nullptr || grid == nullptr || !IsCellOnGrid(grid, pos)) return false;
   CGridShape* shape = ShapeOf(entity);
   if (shape != nullptr && larger) shape = FindGridShape(shape->iNumber + 1);
   return CanPlaceAt(grid, entity, pos.sp, shape, LayerOf(entity), 0, 8, entity->Owner, entity->pType);
 }
 
+bool IPathFinder::IsCellOnGrid(const CMapGrid* grid, const MapPos& pos) {
+  // MapPos::IsValid with the grid of the position's map already found.
+  IWorldAccess* access = GetWorldAccess();
+  SMapGridInfo info;
+  if (access == nullptr || grid == nullptr || !access->GetMapGridInfo(grid, &info)) return false;
+  return PathFinderCellInside(info, pos);
+}
+
 bool IPathFinder::CanPlaceEntityNear(const SEntity* entity, const MapPos& pos) {
-  if (CanPlaceEntity(entity, pos, true)) return true;
-  if (!CanPlaceEntity(entity, pos, false)) return false;
+  // The cells tried all lie on the position's map and are tried for the
+  // same entity: the grid, its extent, the two shapes and the layer are
+  // found once (each try as CanPlaceEntity would make it).
+  CMapGrid* grid = GridOfPos(pos);
+  IWorldAccess* access = GetWorldAccess();
+  SMapGridInfo info;
+  if (entity == nullptr || grid == nullptr || access == nullptr || !access->GetMapGridInfo(grid, &info)) return false;
+  CGridShape* const shape = ShapeOf(entity);
+  CGridShape* const larger = shape != nullptr ? FindGridShape(shape->iNumber + 1) : nullptr;
+  const BYTE layer = LayerOf(entity);
+  const auto fits = [&](const MapPos& p, const CGridShape* footprint) {
+    return PathFinderCellInside(info, p) &&
+           CanPlaceAt(grid, entity, p.sp, footprint, layer, 0, 8, entity->Owner, entity->pType);
+  };
+  if (fits(pos, larger)) return true;
+  if (!fits(pos, shape)) return false;
   static constexpr SHORT kAround[4][2] = {{1, 0}, {0, -1}, {-1, 0}, {0, 1}};
   for (const auto& d : kAround) {
     MapPos p = pos;
     p.sp.x = static_cast<SHORT>(pos.sp.x + d[0]);
     p.sp.y = static_cast<SHORT>(pos.sp.y + d[1]);
-    if (CanPlaceEntity(entity, p, false)) return true;
+    if (fits(p, shape)) return true;
   }
   return false;
 }

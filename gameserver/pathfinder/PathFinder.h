@@ -50,6 +50,9 @@ class IPathFinder : public GameServerComponent {
   bool CanStandAt(const SEntity* entity, const MapPos& pos);
   bool CanPlaceEntity(const SEntity* entity, const MapPos& pos, bool larger);
   bool CanPlaceEntityNear(const SEntity* entity, const MapPos& pos);
+  // What MapPos::IsValid answers for the position, given the grid of its
+  // map (GridOfPos): the cell lies inside the grid.
+  static bool IsCellOnGrid(const CMapGrid* grid, const MapPos& pos);
   bool CanPlaceEntityPadded(const SEntity* entity, const MapPos& pos, bool exact);
   bool PlacementTest(CMapGrid* grid, const SEntity* entity, const CellPos& position, const CGridShape* shape, int layer,
                      int mode, int testNumber, int player, const SEntityType* type);

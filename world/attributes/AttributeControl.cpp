@@ -2,6 +2,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <typeinfo>
 
 #include "core/ResultCodes.h"
 #include "core/XxxException.h"
@@ -11,6 +12,7 @@
 #include "world/entities/Entity.h"
 #include "world/entities/EntityManager.h"
 #include "world/entities/EntitySave.h"
+#include "world/math/Prefetch.h"
 #include "world/math/WorldStream.h"
 
 namespace {
@@ -53,8 +55,27 @@ const char* AttributeControl::StateNameFrom(const char* const* names, int count,
 
 void AttributeControl::Think() {
   ActiveChain.StartIteration();
+  // Whether a thinker is a part is a matter of its class: a thinker of the
+  // class last found to be a part is taken as one without the cast.
+  const std::type_info* partClass = nullptr;
   while (CXxxLinkItem* item = ActiveChain.Next()) {
-    if (CAttributePart* part = dynamic_cast<CAttributePart*>(static_cast<CThinker*>(item))) part->Step();
+    // The next thinker's record (its links and state, and a part's own
+    // state after them) loads while this one steps.
+    if (const char* next = reinterpret_cast<const char*>(item->next)) {
+      PrefetchForRead(next);
+      PrefetchForRead(next + 64);
+      PrefetchForRead(next + 128);
+    }
+    CThinker* thinker = static_cast<CThinker*>(item);
+    const std::type_info* thinkerClass = &typeid(*thinker);
+    CAttributePart* part = nullptr;
+    if (thinkerClass == partClass) {
+      part = static_cast<CAttributePart*>(thinker);
+    } else {
+      part = dynamic_cast<CAttributePart*>(thinker);
+      if (part != nullptr) partClass = thinkerClass;
+    }
+    if (part != nullptr) part->Step();
   }
 }
 

@@ -98,6 +98,32 @@ struct SMoveLoadedWaits {
 // The most waiters one thinker's record names.
 inline constexpr WORD kMoveMaxSavedWaiters = 1000;
 
+// The anchoring byte of a Move part. The parts whose byte is set are
+// counted (over every part alive), so that while none is, whether an entity
+// is anchored is answered without a look at its part.
+class MoveAnchorByte {
+ public:
+  MoveAnchorByte() = default;
+  MoveAnchorByte(const MoveAnchorByte&) = delete;
+  MoveAnchorByte& operator=(const MoveAnchorByte&) = delete;
+  ~MoveAnchorByte() { Set(0); }
+  MoveAnchorByte& operator=(BYTE value) {
+    Set(value);
+    return *this;
+  }
+  operator BYTE() const { return m_ucValue; }
+  // The parts alive whose byte is not 0.
+  static LONG CountSet() { return s_iSet; }
+
+ private:
+  void Set(BYTE value) {
+    s_iSet += (value != 0 ? 1 : 0) - (m_ucValue != 0 ? 1 : 0);
+    m_ucValue = value;
+  }
+  BYTE m_ucValue = 0;
+  static inline LONG s_iSet = 0;
+};
+
 class MoveTarget : public CAttributeTarget {
  public:
   explicit MoveTarget(CAttributePart* ownerPart) : CAttributeTarget("MoveTarget", ownerPart) {}
@@ -154,8 +180,14 @@ class MovePart : public CAttributePart {
 
   CThinker* GetFollow() const { return m_pFollow.get(); }
 
-  BYTE HoldPosition = 0;
+  // The fields the area steps read for every unit (anchoring and speed)
+  // lie together, next to the part's state.
+  MoveAnchorByte HoldPosition;
   BYTE PinCount = 0;
+  // The speed modifier less 1 (the speed factor is Speed + 1).
+  float Speed = 0.0f;
+  float MoveSpeed = 0.0f;
+  float ClimbFactor = 1.0f;
   // The path's centre break point (the goal the area record steers to),
   // steps since the last path request.
   float CenterBreakPoint[2] = {0.0f, 0.0f};
@@ -165,7 +197,6 @@ class MovePart : public CAttributePart {
   DWORD LastPositionFrame = 0;
   BYTE NeedFlightHeight = 0;
   float Desired = 0.0f;
-  float ClimbFactor = 1.0f;
   float ClimbStep = 0.0f;
   float FlightSpeedBase = 0.0f;
   DWORD FormationId = 0;
@@ -188,11 +219,8 @@ class MovePart : public CAttributePart {
   Complexid StopTarget;
   float StopAngle = kMoveNoStopAngle;
   BYTE Hurry = 0;
-  // The speed modifier less 1 (the speed factor is Speed + 1).
-  float Speed = 0.0f;
   DWORD NumPathFinding = 0;
   DWORD WaitCountdown = 0;
-  float MoveSpeed = 0.0f;
   float MoveSpeed2 = 0.0f;
   // The flag byte of the path record the area steps read for braking.
   BYTE PathFlag = 0;
@@ -278,11 +306,11 @@ class CAMove : public AttributeControl {
   void Halt(SEntity* entity);
   void StopForCommand(SEntity* entity);
   void SetStopDirection(SEntity* entity, const Complexid* stopTarget, float angle);
-  // Asked for every pair of neighbouring units (kept inline): the byte
-  // first, which is mostly clear, then whether the part is this
-  // controller's.
+  // Asked for every pair of neighbouring units (kept inline): while no part
+  // is anchored, nothing of the entity is read; else the byte first, which
+  // is mostly clear, then whether the part is this controller's.
   bool IsAnchored(const SEntity* entity) const {
-    if (entity == nullptr) return false;
+    if (entity == nullptr || MoveAnchorByte::CountSet() == 0) return false;
     const auto* part = static_cast<const MovePart*>(entity->apData[ED_MOVE]);
     return part != nullptr && part->HoldPosition != 0 && part->GetControl() == this;
   }

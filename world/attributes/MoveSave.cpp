@@ -84,7 +84,9 @@ void MoveSaveFloat2(CWorldStream& stream, float* v) {
 
 void MovePart::SerializePart(CWorldStream& stream) {
   CAttributePart::SerializePart(stream);
-  stream.SerializeU8(HoldPosition);
+  BYTE hold = HoldPosition;
+  stream.SerializeU8(hold);
+  HoldPosition = hold;
   // The route; a cut record leaves it as it was.
   GetPath()->Serialize(stream);
   MoveSaveFloat2(stream, CenterBreakPoint);

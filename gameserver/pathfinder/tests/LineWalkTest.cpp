@@ -260,6 +260,55 @@ TEST(LineStepMemo, PerCellCallbackTestsEveryStep) {
   EXPECT_EQ(calls, 2 * once);
 }
 
+// Walks that start on two maps in turn, sharing one memo, end as the same
+// walks without it: the start's grid is looked up again when the map
+// changes (the walled map refuses what the open one lets through).
+TEST(LineStepMemo, WalksFromAnotherMapFindTheirOwnGrid) {
+  PathScene scene(kOpen);
+  TextGrid walled(kLineMemoWalls);
+  scene.world.Attach(2, walled.grid);
+  CLineStepMemo memo;
+  memo.Start();
+  int differ = 0;
+  for (int round = 0; round < 2; ++round)
+    for (int tx = 0; tx < 16; ++tx)
+      for (CMapGrid* grid : {scene.grid(), walled.grid, walled.grid, scene.grid()}) {
+        SCOPED_TRACE(testing::Message() << "round " << round << " to " << tx << " on "
+                                        << (grid == scene.grid() ? "open" : "walled"));
+        CPathRequest request;
+        request.SetClass(0);
+        request.start = PosOnGrid(grid, 7, 3);
+        request.target = PosOnGrid(grid, tx, round == 0 ? 1 : 6);
+        CPFQueryLease lease;
+        CPathRequest again = request;
+        MapPos plainOut;
+        MapPos memoOut;
+        const bool plain = LineWalk(lease.core(), request, 9, nullptr, &plainOut, 0, nullptr, nullptr, 0);
+        const bool remembered = LineWalk(lease.core(), again, 9, nullptr, &memoOut, 0, nullptr, nullptr, 0, &memo);
+        EXPECT_EQ(plain, remembered);
+        EXPECT_EQ(plainOut.sp.x, memoOut.sp.x);
+        EXPECT_EQ(plainOut.sp.y, memoOut.sp.y);
+        EXPECT_TRUE(plainOut.eidMap.SameEntity(memoOut.eidMap));
+        if (grid == walled.grid && !plain) ++differ;
+      }
+  // The walled map refused some of the walks the open one allows.
+  EXPECT_GT(differ, 0);
+  // A target on the other map is never reached on the start's grid, though
+  // its cell is in reach there.
+  for (CLineStepMemo* m : {static_cast<CLineStepMemo*>(nullptr), &memo}) {
+    CPathRequest across;
+    across.SetClass(0);
+    across.start = PosOnGrid(scene.grid(), 7, 3);
+    across.target = PosOnGrid(walled.grid, 9, 3);
+    CPFQueryLease lease;
+    MapPos out;
+    EXPECT_FALSE(LineWalk(lease.core(), across, 9, nullptr, &out, 0, nullptr, nullptr, 0, m));
+    EXPECT_EQ(out.sp.x, 9);
+  }
+  ExpectNoMarksLeft(scene);
+  ExpectNoMarksLeft(walled.grid);
+}
+
 // Each remembered step is found again under its own grid, cell and
 // direction only, among many that share the table; Start() forgets them.
 TEST(LineStepMemo, FindsEachStepUnderItsOwnKey) {

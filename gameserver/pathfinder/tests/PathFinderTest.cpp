@@ -102,6 +102,83 @@ TEST(PathFinderServices, StandAndPlacementChecks) {
   ExpectNoMarksLeft(scene);
 }
 
+// The inside test with the grid already found answers as the position's own
+// validity check, at each edge, one past it and on a map that is gone; the
+// placement near a cell at the edge tries its neighbours on the grid only.
+TEST(PathFinderServices, CellOnGridAnswersAsTheValidityCheck) {
+  EntityScene scene(Open());
+  const struct {
+    int x, y;
+    bool inside;
+  } cases[] = {{0, 0, true},   {31, 15, true}, {-1, 4, false}, {32, 4, false},
+               {5, -1, false}, {5, 16, false}, {31, 0, true},  {0, 15, true}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.x << "," << c.y);
+    MapPos p = scene.At(0, 0);
+    p.sp.x = static_cast<SHORT>(c.x);
+    p.sp.y = static_cast<SHORT>(c.y);
+    EXPECT_EQ(p.IsValid(), c.inside);
+    EXPECT_EQ(IPathFinder::IsCellOnGrid(GridOfPos(p), p), c.inside);
+    MapPos gone = p;
+    gone.eidMap.uqId += 1;
+    EXPECT_FALSE(gone.IsValid());
+    EXPECT_FALSE(IPathFinder::IsCellOnGrid(GridOfPos(gone), gone));
+  }
+  IPathFinder finder(nullptr);
+  SEntity* unit = scene.Unit(3, 3);
+  EXPECT_TRUE(finder.CanPlaceEntityNear(unit, scene.At(31, 15)));
+  MapPos outside = scene.At(0, 0);
+  outside.sp.x = 32;
+  EXPECT_FALSE(finder.CanPlaceEntityNear(unit, outside));
+  EXPECT_FALSE(finder.CanPlaceEntity(unit, outside, false));
+}
+
+// The placement near a cell answers as its single tries would: the larger
+// footprint there, else its own footprint there and on one of the four
+// cells around, over every cell of a walled map with units on it, its
+// edges and one cell past them.
+TEST(PathFinderServices, PlacementNearAnswersAsItsSingleTries) {
+  // A free cell walled in on its four sides at (15, 12), and a free cell
+  // whose only free neighbour is (20, 13).
+  std::vector<std::string> rows = Walled();
+  for (const auto& [x, y] : CellList{{14, 12}, {16, 12}, {15, 11}, {15, 13}, {19, 12}, {21, 12}, {20, 11}})
+    rows[static_cast<size_t>(y)][static_cast<size_t>(x)] = '#';
+  EntityScene scene(rows);
+  IPathFinder finder(nullptr);
+  SEntity* unit = scene.Unit(3, 3);
+  for (const auto& [x, y] : CellList{{10, 7}, {12, 9}, {29, 8}, {30, 2}, {5, 12}}) scene.Unit(x, y);
+  SEntity* wide = scene.Unit(20, 4, 1);
+  int near = 0;
+  int nearOnly = 0;
+  for (SEntity* e : {unit, wide})
+    for (int y = -1; y <= 16; ++y)
+      for (int x = -1; x <= 32; ++x) {
+        MapPos p = scene.At(0, 0);
+        p.sp.x = static_cast<SHORT>(x);
+        p.sp.y = static_cast<SHORT>(y);
+        bool single = finder.CanPlaceEntity(e, p, true);
+        if (!single && finder.CanPlaceEntity(e, p, false)) {
+          for (const auto& [dx, dy] : CellList{{1, 0}, {0, -1}, {-1, 0}, {0, 1}}) {
+            MapPos q = p;
+            q.sp.x = static_cast<SHORT>(x + dx);
+            q.sp.y = static_cast<SHORT>(y + dy);
+            single = single || finder.CanPlaceEntity(e, q, false);
+          }
+          nearOnly += single ? 1 : 0;
+        }
+        EXPECT_EQ(finder.CanPlaceEntityNear(e, p), single) << x << "," << y;
+        near += single ? 1 : 0;
+      }
+  // Both answers, and the way through the cells around, were taken.
+  EXPECT_GT(near, 100);
+  EXPECT_LT(near, 2 * 34 * 18);
+  EXPECT_GT(nearOnly, 0);
+  EXPECT_FALSE(finder.CanPlaceEntityNear(nullptr, scene.At(6, 5)));
+  EXPECT_TRUE(finder.CanPlaceEntity(unit, scene.At(15, 12), false));
+  EXPECT_FALSE(finder.CanPlaceEntityNear(unit, scene.At(15, 12)));
+  EXPECT_TRUE(finder.CanPlaceEntityNear(unit, scene.At(20, 12)));
+}
+
 TEST(PathFinderServices, RequestPathSearchesOrTakesTheFreeLine) {
   const std::vector<std::string> rows = Walled();
   EntityScene scene(rows);

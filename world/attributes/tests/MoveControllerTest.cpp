@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <functional>
 #include <tuple>
 #include <memory>
 #include <string>
@@ -841,6 +842,48 @@ TEST_F(MoveControllerTest, ALoadedAnchoredEntityIsAnchoredAgain) {
   g_pCAMove->SerializeEntityData(f, reader);
   EXPECT_TRUE(g_pCAMove->IsAnchored(f));
   EXPECT_TRUE(g_pAArea->IsLocked(f));
+}
+
+// The parts with their anchoring byte set are counted through every way
+// the byte changes (anchoring, pins, a direct write, a loaded record, a
+// part dropped), so that the answer for an entity is right whether or
+// not any part is anchored.
+TEST_F(MoveControllerTest, AnchoredPartsAreCountedThroughEveryChange) {
+  const LONG before = MoveAnchorByte::CountSet();
+  SEntity* e = Make(20, 20);
+  SEntity* f = Make(30, 30);
+  SEntity* g = Make(40, 40);
+  const struct {
+    const char* step;
+    std::function<void()> change;
+    LONG counted;
+    bool anchored[3];
+  } steps[] = {
+      {"anchor e", [&] { g_pCAMove->SetAnchored(e, true); }, 1, {true, false, false}},
+      {"anchor e again", [&] { g_pCAMove->SetAnchored(e, true); }, 1, {true, false, false}},
+      {"pin f twice", [&] { g_pCAMove->Pin(f), g_pCAMove->Pin(f); }, 2, {true, true, false}},
+      {"unpin f once", [&] { g_pCAMove->Unpin(f); }, 2, {true, true, false}},
+      {"release e", [&] { g_pCAMove->SetAnchored(e, false); }, 1, {false, true, false}},
+      {"unpin f", [&] { g_pCAMove->Unpin(f); }, 0, {false, false, false}},
+      {"write g's byte", [&] { Part(g)->HoldPosition = 1; }, 1, {false, false, true}},
+      {"write it again", [&] { Part(g)->HoldPosition = 2; }, 1, {false, false, true}},
+      {"load e from g", [&] {
+         CWorldStream writer(1);
+         g_pCAMove->SerializeEntityData(g, writer);
+         CWorldStream reader(3, writer.GetBuffer().data(), writer.GetBuffer().size());
+         g_pCAMove->SerializeEntityData(e, reader);
+       }, 2, {true, false, true}},
+      {"drop g's part", [&] { g_pCAMove->ReleaseEntityData(g); }, 1, {true, false, false}},
+  };
+  for (const auto& s : steps) {
+    SCOPED_TRACE(s.step);
+    s.change();
+    EXPECT_EQ(MoveAnchorByte::CountSet() - before, s.counted);
+    const SEntity* units[3] = {e, f, g};
+    for (int i = 0; i < 3; ++i) EXPECT_EQ(g_pCAMove->IsAnchored(units[i]), s.anchored[i]) << i;
+  }
+  g_pCAMove->SetAnchored(e, false);
+  EXPECT_EQ(MoveAnchorByte::CountSet(), before);
 }
 
 // ---- the order and the area record --------------------------------------
