@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstddef>
 
 #include "core/FloatRounding.h"
 #include "gamedata/EntityType.h"
@@ -73,6 +74,9 @@ constexpr DWORD kTypeFlagNoYield = 0x2000;
 constexpr DWORD kTypeFlagPushes = 0x8000;
 constexpr BYTE kNeutralOwner = 12;
 constexpr signed char kResourceSiteKind = 3;
+// A searcher's own footprint cells are compared one by one up to this many;
+// a larger footprint walks the chain.
+constexpr LONG kCellChainOwnCellsLimit = 64;
 
 DWORD TypeFlags(const SEntity* e) { return e != nullptr && e->pType != nullptr ? e->pType->dwFlags : 0; }
 bool HasMove(const SEntity* e) { return e->apData[ED_MOVE] != nullptr; }
@@ -93,8 +97,9 @@ bool MovesAlong(const SEntity* occupant, const SEntity* searcher) {
 // searcher). Returns 1 true, 0 false, -1 go on.
 int Lead(const SMapGridCell* cell, const SEntity* searcher, const SMoveClass* c, bool searcherFree) {
   if (!Passes(cell, c)) return 0;
-  if (IsInCellChain(searcher, cell)) return 1;
+  // Both lead to true: the cell's own occupant field before the chain.
   if (cell->pOccupant == nullptr || (searcherFree && cell->pOccupant == searcher)) return 1;
+  if (IsInCellChain(searcher, cell)) return 1;
   return -1;
 }
 
@@ -102,10 +107,13 @@ bool A9Rule(CellTestContext* ctx, SMapGridCell* cell, bool allowNullSearcher) {
   const SEntity* s = ctx->pSearcher;
   if (!Passes(cell, ctx->pMovementClass)) return false;
   SEntity* o = cell->pOccupant;
-  if (o != nullptr && HasMove(o)) Callback(ctx, o);
+  if (o == nullptr) return true;
+  // Only an occupant callback needs the occupant's move data this early: a
+  // stranger of another owner is decided from its owner alone.
+  if (ctx->pOccupantCallback != nullptr && HasMove(o)) ctx->pOccupantCallback(ctx->pUserData, o);
   // The searcher on the cell passes before its chain is walked (the walk
   // would pass it too).
-  if (o == nullptr || o == s || IsInCellChain(s, cell)) return true;
+  if (o == s || IsInCellChain(s, cell)) return true;
   if (Q().GetState(o) == 1) return true;
   if (s == nullptr && !allowNullSearcher) return false;
   const bool otherOwner = s != nullptr && (TypeFlags(s) & kTypeFlagPushes) == 0 && o->Owner != s->Owner &&
@@ -323,15 +331,27 @@ CellTestContext::CellTestContext(void* owner, int layer, CGridShape* footprint, 
       spStepOrigin{} {}
 
 bool IsInCellChain(const SEntity* searcher, const SMapGridCell* cell) {
-  if (searcher == nullptr) return false;
+  const SGridEntityLink* head = static_cast<const SGridEntityLink*>(cell->pEntities);
+  if (searcher == nullptr || head == nullptr) return false;
   if (g_pQueries == &g_DefaultQueries) {
     // The default queries give every entity state 0: only the searcher's
-    // own links count, and no entity of the chain is asked anything.
-    for (const SGridEntityLink* l = static_cast<const SGridEntityLink*>(cell->pEntities); l != nullptr; l = l->pNext)
+    // own links count, and no entity of the chain is asked anything. The
+    // grid links a registered entity into exactly the cells its footprint
+    // lists (and takes every link out when it empties the list), so those
+    // few cells of the searcher's own record answer without reading the
+    // links of the others standing here.
+    const auto* onMap = static_cast<const SOnMapData*>(searcher->apData[ED_ONMAP]);
+    if (onMap != nullptr && onMap->iCellCount > 0 && onMap->iCellCount <= kCellChainOwnCellsLimit) {
+      SMapGridCell* const* own = onMap->ppCells;
+      for (LONG i = 0; i < onMap->iCellCount; ++i)
+        if (own[i] == cell) return true;
+      return false;
+    }
+    for (const SGridEntityLink* l = head; l != nullptr; l = l->pNext)
       if (l->pEntity == searcher) return true;
     return false;
   }
-  for (const SGridEntityLink* l = static_cast<const SGridEntityLink*>(cell->pEntities); l != nullptr; l = l->pNext) {
+  for (const SGridEntityLink* l = head; l != nullptr; l = l->pNext) {
     if (l->pEntity == searcher) return true;
     if (l->pEntity != nullptr && Q().GetState(l->pEntity) == 3 && Q().GetRelation(l->pEntity->Owner, searcher->Owner) == 0)
       return true;
@@ -474,12 +494,69 @@ bool ExpandFootprintForClass(const CellTestContext* context, CMapGrid* grid, con
   return ExpandFootprint(grid, position, shape, layer, out, outCount);
 }
 
+namespace {
+
+// The footprint that ExpandFootprint lays at the candidate (the cell of
+// layer ctx->iLayer at column x, row y of the grid), tested cell by cell in
+// the shape's order without writing the shared buffer: the same cells, the
+// same refusals (a kept cell outside the grid, or more cells than the
+// buffer holds, refuses before any cell is tested; a shape cut to nothing
+// refuses), the same context changes. Every kept cell lies inside the grid,
+// in the candidate's layer, at its offset from the candidate.
+bool TestStepPlainFootprint(CellTestContext* ctx, CMapGrid* grid, SMapGridCell* candidate, LONG x, LONG y,
+                            LONG argument) {
+  const CGridShape* shape = ctx->pFootprint;
+  if (shape == nullptr || shape->pCells == nullptr) return false;
+  const CellPos* cells = shape->pCells;
+  const int n = shape->iNumCells;
+  const bool round = IsGeneratedRound(shape);
+  // The expansion works from the anchor as a cell position.
+  const LONG ax = static_cast<SHORT>(x);
+  const LONG ay = static_cast<SHORT>(y);
+  int kept = 0;
+  int firstIndex = -1;
+  for (int i = 0; i < n; ++i) {
+    if (round && !shape->IsOwnCellInside(i)) continue;
+    if (!grid->IsInside(ax + cells[i].x, ay + cells[i].y) || kept >= kFootprintBufferSize) return false;
+    if (kept++ == 0) firstIndex = i;
+  }
+  if (kept == 0) return false;
+  const std::ptrdiff_t columns = static_cast<std::ptrdiff_t>(grid->m_dwColumns);
+  const auto cellAt = [&](int i) {
+    return candidate + (ax + cells[i].x - x) + (ay + cells[i].y - y) * columns;
+  };
+  SMapGridCell* first = cellAt(firstIndex);
+  ctx->pCell = ctx->pLastCell = first;
+  if ((first->dwFlags & ctx->dwMark) != 0) {
+    ++ctx->iHits;
+    return false;
+  }
+  ctx->spStepOrigin = {static_cast<SHORT>(grid->m_sOriginX + static_cast<SHORT>(ax + cells[firstIndex].x)),
+                       static_cast<SHORT>(grid->m_sOriginY + static_cast<SHORT>(ay + cells[firstIndex].y)), 0};
+  bool ok = true;
+  for (int i = firstIndex; i < n; ++i) {
+    if (round && i != firstIndex && !shape->IsOwnCellInside(i)) continue;
+    if (ctx->pCellTest != nullptr) ok = ctx->pCellTest(ctx, cellAt(i), argument) && ok;
+    if (!ok && ctx->pOccupantCallback == nullptr) return false;
+  }
+  if (!ok) return false;
+  first->dwFlags |= ctx->dwMark;
+  return true;
+}
+
+}  // namespace
+
 bool TestStep(CellTestContext* ctx, CMapGrid* grid, LONG x, LONG y, MapPos* outPosition, LONG argument,
               bool* outCrossed) {
   SMapGridCell* candidate = grid->GetCell(ctx->iLayer, x, y);
   if (candidate == nullptr) return false;
   const int quick = TestStepQuick(ctx, candidate);
   if (quick >= 0) return quick != 0;
+  // Without a cell callback and with no bridge bit of the class at the
+  // anchor, the footprint is the plain expansion on this grid: no records
+  // are needed.
+  if (ctx->pCellCallback == nullptr && (candidate->ucClassBits & ctx->ucClassMask) == 0)
+    return TestStepPlainFootprint(ctx, grid, candidate, x, y, argument);
   int count = 0;
   const CellPos at{static_cast<SHORT>(x), static_cast<SHORT>(y), 0};
   const CGridShape* shape = ctx->pFootprint;
