@@ -494,74 +494,31 @@ bool ExpandFootprintForClass(const CellTestContext* context, CMapGrid* grid, con
   return ExpandFootprint(grid, position, shape, layer, out, outCount);
 }
 
-namespace {
-
-// The footprint that ExpandFootprint lays at the candidate (the cell of
-// layer ctx->iLayer at column x, row y of the grid), tested cell by cell in
-// the shape's order without writing the shared buffer: the same cells, the
-// same refusals (a kept cell outside the grid, or more cells than the
-// buffer holds, refuses before any cell is tested; a shape cut to nothing
-// refuses), the same context changes. Every kept cell lies inside the grid,
-// in the candidate's layer, at its offset from the candidate.
-bool TestStepPlainFootprint(CellTestContext* ctx, CMapGrid* grid, SMapGridCell* candidate, LONG x, LONG y,
-                            LONG argument) {
-  const CGridShape* shape = ctx->pFootprint;
-  if (shape == nullptr || shape->pCells == nullptr) return false;
-  const CellPos* cells = shape->pCells;
-  const int n = shape->iNumCells;
-  const bool round = IsGeneratedRound(shape);
-  // The expansion works from the anchor as a cell position.
-  const LONG ax = static_cast<SHORT>(x);
-  const LONG ay = static_cast<SHORT>(y);
-  int kept = 0;
-  int firstIndex = -1;
-  for (int i = 0; i < n; ++i) {
-    if (round && !shape->IsOwnCellInside(i)) continue;
-    if (!grid->IsInside(ax + cells[i].x, ay + cells[i].y) || kept >= kFootprintBufferSize) return false;
-    if (kept++ == 0) firstIndex = i;
-  }
-  if (kept == 0) return false;
-  const std::ptrdiff_t columns = static_cast<std::ptrdiff_t>(grid->m_dwColumns);
-  const auto cellAt = [&](int i) {
-    return candidate + (ax + cells[i].x - x) + (ay + cells[i].y - y) * columns;
-  };
-  SMapGridCell* first = cellAt(firstIndex);
-  ctx->pCell = ctx->pLastCell = first;
-  if ((first->dwFlags & ctx->dwMark) != 0) {
-    ++ctx->iHits;
-    return false;
-  }
-  ctx->spStepOrigin = {static_cast<SHORT>(grid->m_sOriginX + static_cast<SHORT>(ax + cells[firstIndex].x)),
-                       static_cast<SHORT>(grid->m_sOriginY + static_cast<SHORT>(ay + cells[firstIndex].y)), 0};
-  bool ok = true;
-  for (int i = firstIndex; i < n; ++i) {
-    if (round && i != firstIndex && !shape->IsOwnCellInside(i)) continue;
-    if (ctx->pCellTest != nullptr) ok = ctx->pCellTest(ctx, cellAt(i), argument) && ok;
-    if (!ok && ctx->pOccupantCallback == nullptr) return false;
-  }
-  if (!ok) return false;
-  first->dwFlags |= ctx->dwMark;
-  return true;
-}
-
-}  // namespace
-
 bool TestStep(CellTestContext* ctx, CMapGrid* grid, LONG x, LONG y, MapPos* outPosition, LONG argument,
               bool* outCrossed) {
   SMapGridCell* candidate = grid->GetCell(ctx->iLayer, x, y);
   if (candidate == nullptr) return false;
   const int quick = TestStepQuick(ctx, candidate);
   if (quick >= 0) return quick != 0;
-  // Without a cell callback and with no bridge bit of the class at the
-  // anchor, the footprint is the plain expansion on this grid: no records
-  // are needed.
-  if (ctx->pCellCallback == nullptr && (candidate->ucClassBits & ctx->ucClassMask) == 0)
-    return TestStepPlainFootprint(ctx, grid, candidate, x, y, argument);
   int count = 0;
   const CellPos at{static_cast<SHORT>(x), static_cast<SHORT>(y), 0};
   const CGridShape* shape = ctx->pFootprint;
   if (shape != nullptr && shape->iNumCells == 1 && shape->pCells != nullptr && shape->pCells[0].x == 0 &&
       shape->pCells[0].y == 0 && !IsGeneratedRound(shape)) {
+    if (ctx->pCellCallback == nullptr) {
+      // Without a cell callback nothing reads the record: the candidate
+      // alone is tested, on this grid.
+      ctx->pCell = ctx->pLastCell = candidate;
+      if ((candidate->dwFlags & ctx->dwMark) != 0) {
+        ++ctx->iHits;
+        return false;
+      }
+      ctx->spStepOrigin = {static_cast<SHORT>(grid->m_sOriginX + at.x), static_cast<SHORT>(grid->m_sOriginY + at.y),
+                           0};
+      if (ctx->pCellTest != nullptr && !ctx->pCellTest(ctx, candidate, argument)) return false;
+      candidate->dwFlags |= ctx->dwMark;
+      return true;
+    }
     // A footprint of the anchor cell alone, not cut to a disc: either
     // expansion gives the one record of the candidate (a walk across
     // bridges takes no step), which lies inside the grid.

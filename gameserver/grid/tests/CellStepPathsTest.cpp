@@ -1,7 +1,7 @@
 // The shortcuts of the step test and of the cell chain question against
-// what they stand for: a step without records against the records the
-// footprint expansions lay, a registered searcher's own cells against a walk
-// of every cell's chain.
+// what they stand for: a step without a cell callback (a one-cell footprint
+// then needs no record) against the records the footprint expansions lay, a
+// registered searcher's own cells against a walk of every cell's chain.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -141,6 +141,8 @@ TEST(CellStepPaths, StepWithoutRecordsTestsTheCellsTheExpansionLays) {
   } cases[] = {
       {"anchor cell", FindGridShape(0), 5, 5, false, false, kNone, false},
       {"anchor cell refused", FindGridShape(0), 5, 5, false, false, kFirst, false},
+      {"anchor cell with the bridge bit", FindGridShape(0), 5, 5, true, false, kNone, false},
+      {"anchor cell with the bridge bit, marked", FindGridShape(0), 5, 5, true, true, kNone, false},
       {"cell off the anchor", &offset, 5, 5, false, false, kNone, false},
       {"cell off the anchor, marked", &offset, 5, 5, false, true, kNone, false},
       {"cell off the anchor, past the edge", &offset, 15, 5, false, false, kNone, false},
