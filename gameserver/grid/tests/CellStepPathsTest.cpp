@@ -120,15 +120,9 @@ TEST(CellStepPaths, StepWithoutRecordsTestsTheCellsTheExpansionLays) {
   // of one cell outside it. The generated discs lay their squares from the
   // anchor at a corner, which they cut: their first cell is not the anchor.
   CellPos offsetCell{1, 0, 0};
-  CGridShape offset{};
-  offset.iKind = GRIDSHAPE_SQUARE;
-  offset.iNumber = 40;
-  offset.iNumCells = 1;
-  offset.pCells = &offsetCell;
+  CGridShape offset = OneCellShape(&offsetCell);
   CellPos farCell{4, 4, 0};
-  CGridShape cutToNothing = offset;
-  cutToNothing.iNumber = 5;
-  cutToNothing.pCells = &farCell;
+  CGridShape cutToNothing = OneCellShape(&farCell, 5);
   enum Refusal { kNone, kFirst, kSecond };
   const struct {
     const char* name;
