@@ -500,6 +500,11 @@ bool TestStep(CellTestContext* ctx, CMapGrid* grid, LONG x, LONG y, MapPos* outP
   if (candidate == nullptr) return false;
   const int quick = TestStepQuick(ctx, candidate);
   if (quick >= 0) return quick != 0;
+  return TestStepAfterQuick(ctx, grid, candidate, x, y, outPosition, argument, outCrossed);
+}
+
+bool TestStepAfterQuick(CellTestContext* ctx, CMapGrid* grid, SMapGridCell* candidate, LONG x, LONG y,
+                        MapPos* outPosition, LONG argument, bool* outCrossed) {
   int count = 0;
   const CellPos at{static_cast<SHORT>(x), static_cast<SHORT>(y), 0};
   const CGridShape* shape = ctx->pFootprint;

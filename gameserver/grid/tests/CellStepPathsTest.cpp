@@ -154,11 +154,13 @@ TEST(CellStepPaths, StepWithoutRecordsTestsTheCellsTheExpansionLays) {
   };
   std::vector<SFootprintRecord2> laid(kFootprintBufferSize);
   for (const auto& c : cases) {
-    // The same step twice: without a cell callback (no records), and with
-    // one that passes every record (the records' path).
+    // The same step three times: without a cell callback (no records), with
+    // one that passes every record (the records' path), and without one as
+    // the searches ask it, the quick answer first.
     std::vector<std::string> results;
-    for (const bool records : {false, true}) {
-      SCOPED_TRACE(std::string(c.name) + (records ? ", records" : ", no records"));
+    for (const int way : {0, 1, 2}) {
+      const bool records = way == 1;
+      SCOPED_TRACE(std::string(c.name) + (records ? ", records" : way == 2 ? ", quick first" : ", no records"));
       TextGrid g(std::vector<std::string>(16, std::string(16, '.')));
       // Every anchor's footprint counts as blocked: the quick answer leaves
       // each step to the footprint.
@@ -182,7 +184,15 @@ TEST(CellStepPaths, StepWithoutRecordsTestsTheCellsTheExpansionLays) {
       if (c.marked && first != nullptr) first->dwFlags |= 0x4;
       if (c.refuse != kNone) seen.refused = laid[c.refuse == kFirst ? 0 : 1].cell;
       ctx.pCell = nullptr;
-      const bool passed = TestStep(&ctx, g.grid, c.x, c.y, nullptr, 0, nullptr);
+      bool passed;
+      if (way == 2) {
+        SMapGridCell* candidate = g.Cell(c.x, c.y);
+        const int quick = TestStepQuick(&ctx, candidate);
+        passed = quick >= 0 ? quick != 0
+                            : TestStepAfterQuick(&ctx, g.grid, candidate, c.x, c.y, nullptr, 0, nullptr);
+      } else {
+        passed = TestStep(&ctx, g.grid, c.x, c.y, nullptr, 0, nullptr);
+      }
       // The cells tested: the expansion's records in order, up to a refusal
       // unless occupants are reported; none when the step ends before.
       std::vector<SMapGridCell*> expected;
@@ -203,6 +213,7 @@ TEST(CellStepPaths, StepWithoutRecordsTestsTheCellsTheExpansionLays) {
       results.push_back(std::to_string(passed) + " " + std::to_string(seen.tested.size()));
     }
     EXPECT_EQ(results[0], results[1]) << c.name;
+    EXPECT_EQ(results[0], results[2]) << c.name;
   }
 }
 
