@@ -494,17 +494,13 @@ bool ExpandFootprintForClass(const CellTestContext* context, CMapGrid* grid, con
   return ExpandFootprint(grid, position, shape, layer, out, outCount);
 }
 
-bool TestStep(CellTestContext* ctx, CMapGrid* grid, LONG x, LONG y, MapPos* outPosition, LONG argument,
-              bool* outCrossed) {
-  SMapGridCell* candidate = grid->GetCell(ctx->iLayer, x, y);
-  if (candidate == nullptr) return false;
-  const int quick = TestStepQuick(ctx, candidate);
-  if (quick >= 0) return quick != 0;
-  return TestStepAfterQuick(ctx, grid, candidate, x, y, outPosition, argument, outCrossed);
-}
+namespace {
 
-bool TestStepAfterQuick(CellTestContext* ctx, CMapGrid* grid, SMapGridCell* candidate, LONG x, LONG y,
-                        MapPos* outPosition, LONG argument, bool* outCrossed) {
+// The footprint part of a step (TestStep after the quick answer), inlined
+// into both entries: a step costs no second call.
+[[gnu::always_inline]] inline bool StepFootprint(CellTestContext* ctx, CMapGrid* grid, SMapGridCell* candidate,
+                                                 LONG x, LONG y, MapPos* outPosition, LONG argument,
+                                                 bool* outCrossed) {
   int count = 0;
   const CellPos at{static_cast<SHORT>(x), static_cast<SHORT>(y), 0};
   const CGridShape* shape = ctx->pFootprint;
@@ -558,6 +554,22 @@ bool TestStepAfterQuick(CellTestContext* ctx, CMapGrid* grid, SMapGridCell* cand
   if (!ok) return false;
   first.cell->dwFlags |= ctx->dwMark;
   return true;
+}
+
+}  // namespace
+
+bool TestStep(CellTestContext* ctx, CMapGrid* grid, LONG x, LONG y, MapPos* outPosition, LONG argument,
+              bool* outCrossed) {
+  SMapGridCell* candidate = grid->GetCell(ctx->iLayer, x, y);
+  if (candidate == nullptr) return false;
+  const int quick = TestStepQuick(ctx, candidate);
+  if (quick >= 0) return quick != 0;
+  return StepFootprint(ctx, grid, candidate, x, y, outPosition, argument, outCrossed);
+}
+
+bool TestStepAfterQuick(CellTestContext* ctx, CMapGrid* grid, SMapGridCell* candidate, LONG x, LONG y,
+                        MapPos* outPosition, LONG argument, bool* outCrossed) {
+  return StepFootprint(ctx, grid, candidate, x, y, outPosition, argument, outCrossed);
 }
 
 bool IsWorldBaseGrid(const CMapGrid* grid) {
