@@ -281,7 +281,7 @@ bool B11(SMapGridCell* cell, const SEntity*, int c, LONG) {
   return cell->pOccupant == nullptr || HasMove(cell->pOccupant);
 }
 
-void FillRecord(SFootprintRecord2* r, CMapGrid* grid, LONG x, LONG y, int layer) {
+[[gnu::always_inline]] inline void FillRecord(SFootprintRecord2* r, CMapGrid* grid, LONG x, LONG y, int layer) {
   r->mapKind = grid->m_eidMap.kind;
   r->mapSlot = grid->m_eidMap.wId;
   r->mapUnique = grid->m_eidMap.uqId;
