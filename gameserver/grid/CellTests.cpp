@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstddef>
 
 #include "core/FloatRounding.h"
 #include "gamedata/EntityType.h"
@@ -73,6 +74,9 @@ constexpr DWORD kTypeFlagNoYield = 0x2000;
 constexpr DWORD kTypeFlagPushes = 0x8000;
 constexpr BYTE kNeutralOwner = 12;
 constexpr signed char kResourceSiteKind = 3;
+// A searcher's own footprint cells are compared one by one up to this many;
+// a larger footprint walks the chain.
+constexpr LONG kCellChainOwnCellsLimit = 64;
 
 DWORD TypeFlags(const SEntity* e) { return e != nullptr && e->pType != nullptr ? e->pType->dwFlags : 0; }
 bool HasMove(const SEntity* e) { return e->apData[ED_MOVE] != nullptr; }
@@ -93,8 +97,9 @@ bool MovesAlong(const SEntity* occupant, const SEntity* searcher) {
 // searcher). Returns 1 true, 0 false, -1 go on.
 int Lead(const SMapGridCell* cell, const SEntity* searcher, const SMoveClass* c, bool searcherFree) {
   if (!Passes(cell, c)) return 0;
-  if (IsInCellChain(searcher, cell)) return 1;
+  // Both lead to true: the cell's own occupant field before the chain.
   if (cell->pOccupant == nullptr || (searcherFree && cell->pOccupant == searcher)) return 1;
+  if (IsInCellChain(searcher, cell)) return 1;
   return -1;
 }
 
@@ -102,10 +107,13 @@ bool A9Rule(CellTestContext* ctx, SMapGridCell* cell, bool allowNullSearcher) {
   const SEntity* s = ctx->pSearcher;
   if (!Passes(cell, ctx->pMovementClass)) return false;
   SEntity* o = cell->pOccupant;
-  if (o != nullptr && HasMove(o)) Callback(ctx, o);
+  if (o == nullptr) return true;
+  // Only an occupant callback needs the occupant's move data this early: a
+  // stranger of another owner is decided from its owner alone.
+  if (ctx->pOccupantCallback != nullptr && HasMove(o)) ctx->pOccupantCallback(ctx->pUserData, o);
   // The searcher on the cell passes before its chain is walked (the walk
   // would pass it too).
-  if (o == nullptr || o == s || IsInCellChain(s, cell)) return true;
+  if (o == s || IsInCellChain(s, cell)) return true;
   if (Q().GetState(o) == 1) return true;
   if (s == nullptr && !allowNullSearcher) return false;
   const bool otherOwner = s != nullptr && (TypeFlags(s) & kTypeFlagPushes) == 0 && o->Owner != s->Owner &&
@@ -273,7 +281,7 @@ bool B11(SMapGridCell* cell, const SEntity*, int c, LONG) {
   return cell->pOccupant == nullptr || HasMove(cell->pOccupant);
 }
 
-void FillRecord(SFootprintRecord2* r, CMapGrid* grid, LONG x, LONG y, int layer) {
+[[gnu::always_inline]] inline void FillRecord(SFootprintRecord2* r, CMapGrid* grid, LONG x, LONG y, int layer) {
   r->mapKind = grid->m_eidMap.kind;
   r->mapSlot = grid->m_eidMap.wId;
   r->mapUnique = grid->m_eidMap.uqId;
@@ -323,15 +331,27 @@ CellTestContext::CellTestContext(void* owner, int layer, CGridShape* footprint, 
       spStepOrigin{} {}
 
 bool IsInCellChain(const SEntity* searcher, const SMapGridCell* cell) {
-  if (searcher == nullptr) return false;
+  const SGridEntityLink* head = static_cast<const SGridEntityLink*>(cell->pEntities);
+  if (searcher == nullptr || head == nullptr) return false;
   if (g_pQueries == &g_DefaultQueries) {
     // The default queries give every entity state 0: only the searcher's
-    // own links count, and no entity of the chain is asked anything.
-    for (const SGridEntityLink* l = static_cast<const SGridEntityLink*>(cell->pEntities); l != nullptr; l = l->pNext)
+    // own links count, and no entity of the chain is asked anything. The
+    // grid links a registered entity into exactly the cells its footprint
+    // lists (and takes every link out when it empties the list), so those
+    // few cells of the searcher's own record answer without reading the
+    // links of the others standing here.
+    const auto* onMap = static_cast<const SOnMapData*>(searcher->apData[ED_ONMAP]);
+    if (onMap != nullptr && onMap->iCellCount > 0 && onMap->iCellCount <= kCellChainOwnCellsLimit) {
+      SMapGridCell* const* own = onMap->ppCells;
+      for (LONG i = 0; i < onMap->iCellCount; ++i)
+        if (own[i] == cell) return true;
+      return false;
+    }
+    for (const SGridEntityLink* l = head; l != nullptr; l = l->pNext)
       if (l->pEntity == searcher) return true;
     return false;
   }
-  for (const SGridEntityLink* l = static_cast<const SGridEntityLink*>(cell->pEntities); l != nullptr; l = l->pNext) {
+  for (const SGridEntityLink* l = head; l != nullptr; l = l->pNext) {
     if (l->pEntity == searcher) return true;
     if (l->pEntity != nullptr && Q().GetState(l->pEntity) == 3 && Q().GetRelation(l->pEntity->Owner, searcher->Owner) == 0)
       return true;
@@ -474,17 +494,32 @@ bool ExpandFootprintForClass(const CellTestContext* context, CMapGrid* grid, con
   return ExpandFootprint(grid, position, shape, layer, out, outCount);
 }
 
-bool TestStep(CellTestContext* ctx, CMapGrid* grid, LONG x, LONG y, MapPos* outPosition, LONG argument,
-              bool* outCrossed) {
-  SMapGridCell* candidate = grid->GetCell(ctx->iLayer, x, y);
-  if (candidate == nullptr) return false;
-  const int quick = TestStepQuick(ctx, candidate);
-  if (quick >= 0) return quick != 0;
+namespace {
+
+// The footprint part of a step (TestStep after the quick answer), inlined
+// into both entries: a step costs no second call.
+[[gnu::always_inline]] inline bool StepFootprint(CellTestContext* ctx, CMapGrid* grid, SMapGridCell* candidate,
+                                                 LONG x, LONG y, MapPos* outPosition, LONG argument,
+                                                 bool* outCrossed) {
   int count = 0;
   const CellPos at{static_cast<SHORT>(x), static_cast<SHORT>(y), 0};
   const CGridShape* shape = ctx->pFootprint;
   if (shape != nullptr && shape->iNumCells == 1 && shape->pCells != nullptr && shape->pCells[0].x == 0 &&
       shape->pCells[0].y == 0 && !IsGeneratedRound(shape)) {
+    if (ctx->pCellCallback == nullptr) {
+      // Without a cell callback nothing reads the record: the candidate
+      // alone is tested, on this grid.
+      ctx->pCell = ctx->pLastCell = candidate;
+      if ((candidate->dwFlags & ctx->dwMark) != 0) {
+        ++ctx->iHits;
+        return false;
+      }
+      ctx->spStepOrigin = {static_cast<SHORT>(grid->m_sOriginX + at.x), static_cast<SHORT>(grid->m_sOriginY + at.y),
+                           0};
+      if (ctx->pCellTest != nullptr && !ctx->pCellTest(ctx, candidate, argument)) return false;
+      candidate->dwFlags |= ctx->dwMark;
+      return true;
+    }
     // A footprint of the anchor cell alone, not cut to a disc: either
     // expansion gives the one record of the candidate (a walk across
     // bridges takes no step), which lies inside the grid.
@@ -519,6 +554,22 @@ bool TestStep(CellTestContext* ctx, CMapGrid* grid, LONG x, LONG y, MapPos* outP
   if (!ok) return false;
   first.cell->dwFlags |= ctx->dwMark;
   return true;
+}
+
+}  // namespace
+
+bool TestStep(CellTestContext* ctx, CMapGrid* grid, LONG x, LONG y, MapPos* outPosition, LONG argument,
+              bool* outCrossed) {
+  SMapGridCell* candidate = grid->GetCell(ctx->iLayer, x, y);
+  if (candidate == nullptr) return false;
+  const int quick = TestStepQuick(ctx, candidate);
+  if (quick >= 0) return quick != 0;
+  return StepFootprint(ctx, grid, candidate, x, y, outPosition, argument, outCrossed);
+}
+
+bool TestStepAfterQuick(CellTestContext* ctx, CMapGrid* grid, SMapGridCell* candidate, LONG x, LONG y,
+                        MapPos* outPosition, LONG argument, bool* outCrossed) {
+  return StepFootprint(ctx, grid, candidate, x, y, outPosition, argument, outCrossed);
 }
 
 bool IsWorldBaseGrid(const CMapGrid* grid) {

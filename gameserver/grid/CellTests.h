@@ -143,6 +143,11 @@ inline int TestStepQuick(CellTestContext* ctx, SMapGridCell* candidate) {
   }
   return -1;
 }
+// TestStep for a candidate (the grid's cell of the context's layer at x, y)
+// whose TestStepQuick has just answered -1: the same result and changes as
+// TestStep, which asks the quick answer again first (it stays -1).
+bool TestStepAfterQuick(CellTestContext* context, CMapGrid* grid, SMapGridCell* candidate, LONG x, LONG y,
+                        MapPos* outPosition, LONG argument, bool* outCrossed);
 bool ExpandFootprint(CMapGrid* grid, const CellPos& position, const CGridShape* shape, int layer,
                      SFootprintRecord2* out, int* outCount);
 bool ExpandFootprintWalk(CMapGrid* grid, const CellPos& anchor, const CGridShape* walk, int layer,

@@ -261,16 +261,11 @@ TEST(CellTests, StepMarksAFreeAnchorThenCountsAHit) {
 TEST(CellTests, StepTestsTheCellOfAOneCellFootprintWhereverItLies) {
   Scene s(std::vector<std::string>(8, "........"));
   CellPos offsetCell{1, 0, 0};
-  CGridShape offset{};
-  offset.iKind = GRIDSHAPE_SQUARE;
-  offset.iNumber = 40;
-  offset.iNumCells = 1;
-  offset.pCells = &offsetCell;
+  CGridShape offset = OneCellShape(&offsetCell);
   CellPos anchorCell{0, 0, 0};
-  CGridShape anchor = offset;
-  anchor.pCells = &anchorCell;
-  CGridShape round = anchor;
-  round.iNumber = 5;  // a generated disc of size 0: its one cell lies outside
+  CGridShape anchor = OneCellShape(&anchorCell);
+  // A generated disc of size 0: its one cell lies outside.
+  CGridShape round = OneCellShape(&anchorCell, 5);
   const struct {
     const char* name;
     CGridShape* shape;

@@ -113,6 +113,16 @@ struct TestEntity {
   ~TestEntity() { entity.apData[ED_ONMAP] = nullptr; }
 };
 
+// A hand-made square shape of one cell (at its offset from the anchor).
+inline CGridShape OneCellShape(CellPos* cell, LONG number = 40) {
+  CGridShape shape{};
+  shape.iKind = GRIDSHAPE_SQUARE;
+  shape.iNumber = number;
+  shape.iNumCells = 1;
+  shape.pCells = cell;
+  return shape;
+}
+
 inline MapPos GridPos(LONG x, LONG y) {
   MapPos p;
   p.sp = {static_cast<SHORT>(x), static_cast<SHORT>(y), 0};
