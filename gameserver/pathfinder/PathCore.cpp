@@ -702,7 +702,7 @@ bool CPathCore::TryStep(LONG x, LONG y, BYTE direction) {
   }
   bool crossed = false;
   const LONG hits = m_Context.iHits;
-  if (!TestStep(&m_Context, grid, x, y, &m_CrossedTo, direction, &crossed)) {
+  if (!TestStepAfterQuick(&m_Context, grid, candidate, x, y, &m_CrossedTo, direction, &crossed)) {
     ++m_aiStepStats[2];
     if (!crossed && m_Context.iHits == hits && m_Context.pCellCallback == nullptr &&
         m_Context.pOccupantCallback == nullptr && (candidate->ucClassBits & m_Context.ucClassMask) == 0) {

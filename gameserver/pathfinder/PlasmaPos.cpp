@@ -263,7 +263,7 @@ void CPlasmaPos::Start(BYTE levelCap, const MapPos& start, SEntity* entity, void
   } else {
     MapPos crossedTo;
     bool crossed = false;
-    if (!TestStep(&m_Context, grid, x, y, &crossedTo, direction, &crossed)) return;
+    if (!TestStepAfterQuick(&m_Context, grid, candidate, x, y, &crossedTo, direction, &crossed)) return;
     if (crossed) {
       CMapGrid* other = GridOfPos(crossedTo);
       if (other != nullptr)
