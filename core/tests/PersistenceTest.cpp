@@ -104,7 +104,9 @@ TEST(VirtualClassType, AllNamesAreRegisteredInByteOrder) {
     CVirtualClassType* type = g_VirtualClassTypes.GetByIndex(i);
     ASSERT_NE(type, nullptr);
     EXPECT_STREQ(type->name, g_apszVirtualClassNames[i]);
-    if (i > 0) EXPECT_LT(std::strcmp(g_apszVirtualClassNames[i - 1], type->name), 0);
+    if (i > 0) {
+      EXPECT_LT(std::strcmp(g_apszVirtualClassNames[i - 1], type->name), 0);
+    }
   }
   EXPECT_EQ(g_VirtualClassTypes.GetByIndex(206), nullptr);
 }

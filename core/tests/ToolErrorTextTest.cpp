@@ -36,7 +36,9 @@ TEST(ToolErrorText, MissingFilesPrintTheTextOfTheirCode) {
           ".pak' add entry '" + missing + ".bin'",
   };
   const bool loaded = g_pfnXxxErrorTableLookup != nullptr;
-  if (!loaded) ASSERT_TRUE(XxxLoadErrorMessages(XXX_ERROR_MESSAGES_RESOURCE, 0));
+  if (!loaded) {
+    ASSERT_TRUE(XxxLoadErrorMessages(XXX_ERROR_MESSAGES_RESOURCE, 0));
+  }
   const std::string text = XxxGetErrorText(XXX_E_OPENFAILED);
   if (!loaded) XxxReleaseErrorMessages();
   ASSERT_EQ(text.find("Cannot find message"), std::string::npos) << text;

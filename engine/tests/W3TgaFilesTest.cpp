@@ -77,7 +77,9 @@ TEST_F(W3TgaFilesTest, SurfacesAreWrittenByFormat) {
     const std::string path = m_Folder / (std::string(c.name) + ".tga");
     EXPECT_EQ(W3SaveSurfaceTga(surface, path.c_str(), nullptr), c.result);
     EXPECT_EQ(std::filesystem::exists(path), !c.file.empty());
-    if (!c.file.empty()) EXPECT_EQ(ReadAllBytes(path), c.file);
+    if (!c.file.empty()) {
+      EXPECT_EQ(ReadAllBytes(path), c.file);
+    }
     surface->Release();
   }
 }

@@ -274,8 +274,12 @@ TEST_F(ArchiveWriters, AWriterThatReadAnOlderFileKeepsTheOtherWritersChanges) {
       XxxFileFree(data);
       EXPECT_EQ(contents, entries.at(name)) << name;
     }
-    if (c.expected.count("B") != 0) EXPECT_EQ(entries.at("B"), Contents("B"));
-    if (c.expected.count("seed") != 0) EXPECT_EQ(entries.at("seed"), Contents("A"));
+    if (c.expected.count("B") != 0) {
+      EXPECT_EQ(entries.at("B"), Contents("B"));
+    }
+    if (c.expected.count("seed") != 0) {
+      EXPECT_EQ(entries.at("seed"), Contents("A"));
+    }
   }
 }
 

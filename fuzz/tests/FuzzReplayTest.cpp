@@ -71,7 +71,9 @@ TEST(FuzzTargets, EveryReaderHasATargetAndEveryRegressionFolderATarget) {
                                "scenario_texts", "special_shapes", "text_table", "virtual_class", "xml_archive"})
     EXPECT_TRUE(known.count(expected)) << expected;
   for (const auto& folder : std::filesystem::directory_iterator(VORNA_FUZZ_REGRESSIONS)) {
-    if (folder.is_directory()) EXPECT_TRUE(known.count(folder.path().filename().string())) << folder.path();
+    if (folder.is_directory()) {
+      EXPECT_TRUE(known.count(folder.path().filename().string())) << folder.path();
+    }
   }
 }
 

@@ -342,7 +342,9 @@ TEST(GameOrc, EntityTypeCountIsHeldToTheFileSize) {
     t.Reset(GAMEDATA_LOAD_ENTITY_TYPES_ONLY);
     EXPECT_EQ(LoadImage(t, image(c.count)), c.expected) << c.count;
     const auto* types = static_cast<const CEntityTypeTable*>(t.GetEntityTypes());
-    if (c.expected == 0) EXPECT_EQ(types->GetCount(), c.count + kReservedEntityTypes) << c.count;
+    if (c.expected == 0) {
+      EXPECT_EQ(types->GetCount(), c.count + kReservedEntityTypes) << c.count;
+    }
   }
 }
 

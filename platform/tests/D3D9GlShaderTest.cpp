@@ -297,7 +297,9 @@ TEST(D3D9GlShaderTranslate, TheSpecularColourIsBlackWhereItsConstantsAre) {
     SXxxGlTranslatedShader translated;
     ASSERT_TRUE(XxxGlTranslateVertexShader(tokens.data(), tokens.size(), &translated)) << c.body;
     EXPECT_EQ(translated.specularZeroKnown, c.known) << c.body;
-    if (c.known) EXPECT_EQ(translated.specularZeroWhen, c.when) << c.body;
+    if (c.known) {
+      EXPECT_EQ(translated.specularZeroWhen, c.when) << c.body;
+    }
   }
   // Flow control is not followed.
   const std::vector<DWORD> branch = Assemble(

@@ -266,7 +266,9 @@ TEST_F(BuildCommands, AWallIsPaidPieceByPiece) {
     EXPECT_FLOAT_EQ(g_aPlayerRecords[1].afResources[0], k.goldAfter);
     EXPECT_FLOAT_EQ(g_aPlayerRecords[1].afResources[2], k.stoneAfter);
     EXPECT_EQ(f.registered.size(), k.built ? 1u : 0u);
-    if (k.built) EXPECT_EQ(build->m_Target.GetEntity(), wall);
+    if (k.built) {
+      EXPECT_EQ(build->m_Target.GetEntity(), wall);
+    }
   }
 }
 
@@ -336,7 +338,9 @@ TEST_F(BuildCommands, CancelProductionReachesALockedProducer) {
     t.Frame();
     if (k.locked) g_pACommand->UnlockCommands(barracks);
     ASSERT_EQ(f.cancels.size(), k.cancels);
-    if (k.cancels != 0) EXPECT_EQ(f.cancels[0], std::make_pair(barracks, k.index));
+    if (k.cancels != 0) {
+      EXPECT_EQ(f.cancels[0], std::make_pair(barracks, k.index));
+    }
     EXPECT_EQ(t.Living(), 0u);
   }
 }

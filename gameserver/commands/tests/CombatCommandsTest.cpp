@@ -228,7 +228,9 @@ TEST_F(CombatCommands, ActivateWeaponSteps) {
     EXPECT_EQ(f.activated[unit], k.activated);
     EXPECT_EQ(f.selfAttacks[unit], k.selfAttacks);
     ASSERT_EQ(f.attacks.size(), k.attacks);
-    if (k.attacks != 0) EXPECT_EQ(f.attacks[0].target.GetEntity(), foe);
+    if (k.attacks != 0) {
+      EXPECT_EQ(f.attacks[0].target.GetEntity(), foe);
+    }
     g_pACommand->ClearCommands(unit);
     EXPECT_EQ(x.posted.Take().size(), k.reports);
   }

@@ -190,7 +190,9 @@ TEST_F(IssueCommands, GarrisonAdmissionAndReports) {
     c->IssueGarrison(CCommandTestWorld::Ids({a, b}), 1, 0, k.flags, host);
     const std::vector<CmdBase*> made = x.Living(eCmdGarrison);
     ASSERT_EQ(made.size(), k.entities > 0 ? 1u : 0u);
-    if (!made.empty()) EXPECT_EQ(made[0]->m_Entities.GetCount(), k.entities);
+    if (!made.empty()) {
+      EXPECT_EQ(made[0]->m_Entities.GetCount(), k.entities);
+    }
     const auto posted = x.posted.Take();
     ASSERT_EQ(posted.size(), k.posted);
     if (k.posted != 0) {

@@ -203,9 +203,13 @@ TEST(CellStepPaths, StepWithoutRecordsTestsTheCellsTheExpansionLays) {
         }
       EXPECT_EQ(seen.tested, expected);
       EXPECT_EQ(passed, expands && !c.marked && c.refuse == kNone);
-      if (expands) EXPECT_EQ(ctx.pCell, first);
+      if (expands) {
+        EXPECT_EQ(ctx.pCell, first);
+      }
       EXPECT_EQ(ctx.iHits, c.marked && expands ? 1 : 0);
-      if (first != nullptr) EXPECT_EQ((first->dwFlags & 0x4) != 0, passed || c.marked);
+      if (first != nullptr) {
+        EXPECT_EQ((first->dwFlags & 0x4) != 0, passed || c.marked);
+      }
       if (expands && !c.marked) {
         EXPECT_EQ(ctx.spStepOrigin.x, laid[0].x);
         EXPECT_EQ(ctx.spStepOrigin.y, laid[0].y);

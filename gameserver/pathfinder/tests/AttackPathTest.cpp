@@ -249,7 +249,9 @@ TEST(AttackPath, ReplanPassesOverABlockerAsTheListSearchDoes) {
         scene.finder.FarthestReachableWaypoint(&same, unit, first - skipped, same.m_iCount, c.mode != 4) + skipped;
     path.Replan(unit, c.mode);
     EXPECT_EQ(path.m_iBreakpointIndex, listed) << c.breakpoint << " " << int{c.mode};
-    if (c.mode == 4) EXPECT_EQ(path.m_iBreakpointIndex, 8) << "the last walkable point, not the blocker";
+    if (c.mode == 4) {
+      EXPECT_EQ(path.m_iBreakpointIndex, 8) << "the last walkable point, not the blocker";
+    }
   }
   ExpectNoMarksLeft(scene);
 }

@@ -342,7 +342,9 @@ TEST_F(Server, AThrowingComponentLogsOneBannerAndTheState) {
     EXPECT_EQ(Count(text, std::string(85, '*')), reported ? 0u : 2u) << text;
     EXPECT_EQ(Count(text, "GameServer crash"), reported ? 0u : 1u);
     EXPECT_EQ(Count(text, "GameServer state:\nServerFrame:"), reported ? 0u : 1u);
-    if (!reported) EXPECT_NE(text.find("\n GameServerComponent: Thrower"), std::string::npos);
+    if (!reported) {
+      EXPECT_NE(text.find("\n GameServerComponent: Thrower"), std::string::npos);
+    }
     EXPECT_EQ(m_pServer->m_bCrashHandled, 1);
     EXPECT_EQ(m_pServer->m_bInFrame, 0);
     delete thrower;

@@ -109,7 +109,9 @@ TEST_F(Rules, EveryCutOrBadStartBlockGivesItsCode) {
                 EXPECT_EQ(NGameServerGlobals::SyncStartParameters(reader), XXX_E_STREAMREAD) << n;
               });
     EXPECT_FALSE(CSyncRand::st_Global.HasTable()) << n;
-    if (n < 10) EXPECT_EQ(std::memcmp(g_ServerRules.m_abSwitch, before, 10), 0) << n;
+    if (n < 10) {
+      EXPECT_EQ(std::memcmp(g_ServerRules.m_abSwitch, before, 10), 0) << n;
+    }
   }
   std::vector<BYTE> badSwitch = bytes;
   badSwitch[3] = 2;

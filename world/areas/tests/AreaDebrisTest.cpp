@@ -321,7 +321,9 @@ TEST_F(AreaSpawnPiecesTest, APieceWithoutShellIsNotPushedButGetsItsValue) {
   ASSERT_EQ(g_pCAPhysics->SpawnPieces(TT_SOLDIER, World(), {30.0f, 30.0f, 1.0f}, 1, 4.0f, 1.0f, nullptr, 1.0f), 1);
   const SEntity* piece = Pieces(TT_SOLDIER).at(0);
   const auto* record = static_cast<const AreaEntity*>(piece->pAreaEntity);
-  if (record != nullptr) EXPECT_NE(record->ucState, ePhysicsMove);
+  if (record != nullptr) {
+    EXPECT_NE(record->ucState, ePhysicsMove);
+  }
   EXPECT_EQ(PhysicsValue(piece), 3.0f);
   EXPECT_EQ(rand.next, 4u);
 }

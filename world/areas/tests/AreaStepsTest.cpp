@@ -358,7 +358,9 @@ TEST_F(AreaStepsTest, ALockedUnitPushesFromItsAreaPositionThoughItsRecordIsFar) 
     // K = 1 - 0.25 - 0.75 = 0: the push has the full speed, turned by 45
     // degrees (K is below the speed).
     EXPECT_EQ(me.afPush[0] != 0.0f, c.pushed) << int{c.state};
-    if (c.pushed) EXPECT_NEAR(std::hypot(me.afPush[0], me.afPush[1]), 0.5f * std::sqrt(2.0f), 1e-5f);
+    if (c.pushed) {
+      EXPECT_NEAR(std::hypot(me.afPush[0], me.afPush[1]), 0.5f * std::sqrt(2.0f), 1e-5f);
+    }
   }
 }
 

@@ -333,7 +333,9 @@ TEST(WorldAreaObstacleTest, ListGrowthAndShrinking) {
     EXPECT_EQ(list.GetCount(), c.countAfter) << c.count << " of " << c.capacity;
     EXPECT_EQ(list.GetCapacity(), c.capacityAfter) << c.count << " of " << c.capacity;
     // The last item moved into the gap.
-    if (c.countAfter > 0) EXPECT_EQ(list.GetAt(0)->x, static_cast<float>(c.count - 1));
+    if (c.countAfter > 0) {
+      EXPECT_EQ(list.GetAt(0)->x, static_cast<float>(c.count - 1));
+    }
   }
   // Growth: a step before count + 1 reaches the capacity.
   CAreaObstacleList list;

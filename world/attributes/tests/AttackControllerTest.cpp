@@ -139,7 +139,9 @@ TEST_F(AttackTest, AWeaponChosenForTheOrderMustNotCostMoreThanOneMana) {
     part->Stop();
     bow->fMana = c.mana;
     EXPECT_EQ(Order(enemy, nullptr), c.started);
-    if (c.started) EXPECT_NE(part->GetAttackTarget()->flags & kAttackChosenWeapon, 0u);
+    if (c.started) {
+      EXPECT_NE(part->GetAttackTarget()->flags & kAttackChosenWeapon, 0u);
+    }
   }
   // A weapon given by the caller is not held to it.
   part->Stop();

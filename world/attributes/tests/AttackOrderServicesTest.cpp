@@ -276,7 +276,9 @@ TEST(AttackOrderServicesTest, AnActivateWeaponOrderAttacksTheEnemyChosenWithinRa
     g.w.Server()->GetCommandContainer()->IssueActivateWeapon(AttackOrderAlone(archer), 1, 0, 0, 702);
     AttackOrderRun(g);
     EXPECT_EQ(CAAttack::GetTargetEntity(archer), near ? enemy : nullptr) << enemyX;
-    if (near) EXPECT_EQ(CAAttack::GetCurrentWeapon(archer), CAAttack::FindWeapon(archer, 702));
+    if (near) {
+      EXPECT_EQ(CAAttack::GetCurrentWeapon(archer), CAAttack::FindWeapon(archer, 702));
+    }
   }
 }
 

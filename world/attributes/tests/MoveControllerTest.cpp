@@ -379,7 +379,9 @@ TEST_F(MoveControllerTest, AFlierArrivingWithoutFlagTwoStandsPassively) {
     EXPECT_EQ(g_pCAMove->IsPassive(e), c.passive);
     EXPECT_EQ(part->GetMoveTarget()->type, c.passive ? eTypePassiveMove : 0);
     EXPECT_EQ(part->GetMoveTarget()->target.kind, Complexid::KIND_NONE);
-    if (c.passive) EXPECT_STREQ(part->GetStateName(), "eThinkPassiveMoving");
+    if (c.passive) {
+      EXPECT_STREQ(part->GetStateName(), "eThinkPassiveMoving");
+    }
     g_pCADie->Remove(e, 0);
     Frame();
   }

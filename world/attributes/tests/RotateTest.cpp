@@ -136,7 +136,9 @@ TEST_F(RotateTest, LargeTurnsBankToTheirSideAndLevelOutFiveFramesAfter) {
     while (unit->Dir != c.to && frames < 20) {
       Frames(1);
       ++frames;
-      if (unit->Dir != c.to) EXPECT_EQ(g_pCARotate->GetRoll(unit), c.roll) << c.to << " frame " << frames;
+      if (unit->Dir != c.to) {
+        EXPECT_EQ(g_pCARotate->GetRoll(unit), c.roll) << c.to << " frame " << frames;
+      }
     }
     ASSERT_EQ(unit->Dir, c.to);
     // The turn ended in the last frame: the roll holds 4 more frames and is

@@ -972,7 +972,9 @@ TEST_F(SightTest, ARevealMarkersTriggerRemovesItAfter4900Milliseconds) {
     m_pWorld->Server()->m_iGameTime = c.time;
     g_pCAOnTrigger->StepTriggers(marker);
     EXPECT_EQ(g_pCADie->IsDying(marker), c.dying) << c.time;
-    if (!c.dying) EXPECT_EQ(trigger->m_iFireCount, c.firings) << c.time;
+    if (!c.dying) {
+      EXPECT_EQ(trigger->m_iFireCount, c.firings) << c.time;
+    }
   }
   // The Die data's step takes the marker out of the game.
   for (int frame = 0; frame < 3 && id.Resolve() != nullptr; ++frame) g_pCADie->Run();

@@ -406,10 +406,16 @@ TEST_F(WorldMoveTest, SpinKeepsTheHeadingsInTheirRanges) {
       EXPECT_LT(arrow->HDir, 360.0f);
       sawBoundary = sawBoundary || arrow->Dir == 180.0f || arrow->HDir == 0.0f;
     }
-    if (c.spinX == 2.25f) EXPECT_TRUE(sawBoundary);
+    if (c.spinX == 2.25f) {
+      EXPECT_TRUE(sawBoundary);
+    }
     // Without spin X the heading is left alone; without spin Y the tilt.
-    if (c.spinX == 0.0f) EXPECT_EQ(arrow->Dir, 0.0f);
-    if (c.spinY == 0.0f) EXPECT_EQ(arrow->HDir, 0.0f);
+    if (c.spinX == 0.0f) {
+      EXPECT_EQ(arrow->Dir, 0.0f);
+    }
+    if (c.spinY == 0.0f) {
+      EXPECT_EQ(arrow->HDir, 0.0f);
+    }
     g_pCAWorldMove->StopFlight(arrow);
   }
 }

@@ -199,7 +199,9 @@ TEST_F(StaticLightMapTest, AFadeRelightsOnlyTheLightsRectangle) {
       if (c < 3 || c > 21 || r < 3 || r > 21) continue;
       const bool relit = c >= 4 && c <= 7 && r >= 4 && r <= 7;
       SCOPED_TRACE(testing::Message() << c << "," << r);
-      if (!relit) EXPECT_EQ(control.GetDiffuse(c, r), 0x202020u);
+      if (!relit) {
+        EXPECT_EQ(control.GetDiffuse(c, r), 0x202020u);
+      }
     }
   // Half faded in at the light itself: 0x40 + 0xFF / 2, rounded up.
   EXPECT_EQ(control.GetDiffuse(6, 6), 0xC04040u);

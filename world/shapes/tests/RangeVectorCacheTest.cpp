@@ -201,7 +201,9 @@ TEST_F(RangeVectorCacheTest, WritingRemovesOtherBuildsFolders) {
   for (const SCase& c : cases) {
     const fs::path path = m_Folder / c.name;
     EXPECT_EQ(fs::exists(fs::symlink_status(path)), !c.removed) << c.name;
-    if (c.kind == SCase::kLink) EXPECT_TRUE(fs::is_symlink(path)) << c.name;
+    if (c.kind == SCase::kLink) {
+      EXPECT_TRUE(fs::is_symlink(path)) << c.name;
+    }
   }
   EXPECT_TRUE(fs::exists(outside / "keep.dat"));
   fs::remove_all(outside);

@@ -185,10 +185,18 @@ TEST_F(TerrainComposeTest, NeighbouringVariantsDiffer) {
       for (LONG x = 0; x < 16; ++x) {
         const BYTE v = t.m_pVariants[x + y * 16];
         EXPECT_LT(v, kTestVariantCount);
-        if (x > 0) EXPECT_NE(v, t.m_pVariants[x - 1 + y * 16]);
-        if (y > 0) EXPECT_NE(v, t.m_pVariants[x + (y - 1) * 16]);
-        if (x > 0 && y > 0) EXPECT_NE(v, t.m_pVariants[x - 1 + (y - 1) * 16]);
-        if (x < 15 && y > 0) EXPECT_NE(v, t.m_pVariants[x + 1 + (y - 1) * 16]);
+        if (x > 0) {
+          EXPECT_NE(v, t.m_pVariants[x - 1 + y * 16]);
+        }
+        if (y > 0) {
+          EXPECT_NE(v, t.m_pVariants[x + (y - 1) * 16]);
+        }
+        if (x > 0 && y > 0) {
+          EXPECT_NE(v, t.m_pVariants[x - 1 + (y - 1) * 16]);
+        }
+        if (x < 15 && y > 0) {
+          EXPECT_NE(v, t.m_pVariants[x + 1 + (y - 1) * 16]);
+        }
       }
   }
 }

@@ -98,7 +98,9 @@ TEST(TerrainLayerList, NormaliseSumsToOneAndDropsWeightsBelowTheLimit) {
       EXPECT_NEAR(list.aEntries[i].fWeight, c.out[i].second, 1e-6f);
       EXPECT_GE(list.aEntries[i].fWeight, limit - 1e-7f);
     }
-    if (!c.out.empty()) EXPECT_NEAR(LayersSum(list), 1.0f, 1e-6f);
+    if (!c.out.empty()) {
+      EXPECT_NEAR(LayersSum(list), 1.0f, 1e-6f);
+    }
   }
 }
 

@@ -308,7 +308,9 @@ TEST(W3EntityAnimation, WalkVariationsChangeOnlyAfterACompletedCycle) {
       const SW3AnimChoice choice = W3atChoose(visual);
       const BYTE v = W3AnimBytes(visual, e)[kW3AnimByteMove];
       ASSERT_EQ(choice.pAnim, items[v]);
-      if (v != previous) EXPECT_EQ((frame - 100) % 10, 1) << "changed at frame " << frame;
+      if (v != previous) {
+        EXPECT_EQ((frame - 100) % 10, 1) << "changed at frame " << frame;
+      }
       seen.insert(v);
       previous = v;
     }

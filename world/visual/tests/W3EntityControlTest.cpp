@@ -216,8 +216,12 @@ TEST(W3EntityIdMap, GrowsTo127ThenTo2nPlus1) {
     id.wId = static_cast<WORD>(i + 1);
     id.uqId = i + 1;
     map.Insert(id, reinterpret_cast<CW3Entity*>(&values[i]));
-    if (i == 0) EXPECT_EQ(map.GetBucketCount(), 127u);
-    if (i == 127) EXPECT_EQ(map.GetBucketCount(), 127u);  // 127 entries do not exceed 127 buckets
+    if (i == 0) {
+      EXPECT_EQ(map.GetBucketCount(), 127u);
+    }
+    if (i == 127) {
+      EXPECT_EQ(map.GetBucketCount(), 127u);  // 127 entries do not exceed 127 buckets
+    }
   }
   EXPECT_EQ(map.GetBucketCount(), 255u);
   EXPECT_EQ(map.GetCount(), 129u);

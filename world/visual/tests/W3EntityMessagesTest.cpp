@@ -98,7 +98,9 @@ TEST(W3EntityMessages, DamageStageZeroAndTheUndamagedStage) {
     EXPECT_EQ(added[0]->pObject, &damage.effects[static_cast<std::size_t>(entry)]->instance);
     EXPECT_EQ(added[0]->StartTime, 650u);
     EXPECT_EQ(added[0]->Fade, static_cast<DWORD>(100 * (entry + 1)));
-    if (c.stage > 0) EXPECT_EQ(visual->m_PhaseTimes[static_cast<std::size_t>(3 - c.stage + (c.flags == 2 ? 0 : 1))], 650u);
+    if (c.stage > 0) {
+      EXPECT_EQ(visual->m_PhaseTimes[static_cast<std::size_t>(3 - c.stage + (c.flags == 2 ? 0 : 1))], 650u);
+    }
   }
 }
 
