@@ -658,30 +658,18 @@ bool CPathCore::TryStep(LONG x, LONG y, BYTE direction) {
     return false;
   }
   const std::size_t index = static_cast<std::size_t>(y) * grid->m_dwColumns + static_cast<std::size_t>(x);
-  // A highest level of 0 lowers every block level to 0: no block. (The
-  // clearance block of FindBlock, for a cell inside the grid.)
+  // A highest level of 0 lowers every block level to 0: no block.
   if (m_bBlocksAllowed != 0 && highest > 0) {
-    const LONG clearanceLayer = m_pMoveClass->iLayerA;
-    const BYTE clearance = grid->m_pClearance != nullptr && clearanceLayer >= 0 &&
-                                   clearanceLayer < kMapGridClearanceLayers
-                               ? grid->m_pClearance[static_cast<std::size_t>(clearanceLayer) *
-                                                        grid->m_dwCellsPerLayer +
-                                                    index]
-                               : 0;
-    const BYTE level = clearance < highest ? clearance : highest;
-    if (level > 0) {
-      m_ucFoundLevel = level;
-      const LONG bx = x >> level;
-      const LONG by = y >> level;
-      SMapGridCell* first = m_ucLayer < grid->m_ucLayerCount
-                                ? grid->CellAtIndex(m_ucLayer, static_cast<std::size_t>(by << level) * grid->m_dwColumns +
-                                                                   static_cast<std::size_t>(bx << level))
-                                : nullptr;
-      if (first == nullptr) return false;
+    const SBlockHit block = FindBlock(grid, m_pMoveClass, m_ucLayer, x, y, index, highest);
+    if (block.level > 0) {
+      m_ucFoundLevel = block.level;
+      if (block.first == nullptr) return false;
       ++m_aiStepStats[1];
-      if ((first->dwFlags & m_adwLevelBits[level]) != 0) return true;
-      first->dwFlags |= m_adwLevelBits[level];
-      AddNode(kNodeBlock, level, bx, by, 0, direction, grid, nullptr, nullptr, nullptr, nullptr, 0.0f);
+      const DWORD bit = m_adwLevelBits[block.level];
+      if ((block.first->dwFlags & bit) != 0) return true;
+      block.first->dwFlags |= bit;
+      AddNode(kNodeBlock, block.level, block.bx, block.by, 0, direction, grid, nullptr, nullptr, nullptr, nullptr,
+              0.0f);
       return true;
     }
   }

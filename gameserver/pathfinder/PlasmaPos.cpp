@@ -229,8 +229,8 @@ void CPlasmaPos::Start(BYTE levelCap, const MapPos& start, SEntity* entity, void
 // Outside the grid there is neither a clearance block (its byte reads 0) nor
 // a cell for the step test: nothing happens. Inside, the cell's index serves
 // the clearance byte, the block's first cell and the cell; the first part
-// of the step test is asked inline (the whole test starts it again where it
-// cannot decide, which leaves the context as it was).
+// of the step test is asked inline, the footprint part only where it cannot
+// decide.
 [[gnu::always_inline]] inline void CPlasmaPos::TryCell(LONG x, LONG y, BYTE direction) {
   m_ucFoundLevel = 0;
   CMapGrid* grid = m_pCurrent->map;
