@@ -9,14 +9,13 @@ function(vorna_collect_sources folder out_var)
 endfunction()
 
 # One test program per folder, <folder>_tests, from <folder>/tests/*.cpp and
-# the tests of its subfolders.
+# the tests/ folders of its subfolders at any depth.
 function(vorna_add_tests folder library)
   if(NOT IS_DIRECTORY ${CMAKE_SOURCE_DIR}/${folder})
     return()
   endif()
-  file(GLOB_RECURSE test_sources CONFIGURE_DEPENDS
-       ${CMAKE_SOURCE_DIR}/${folder}/tests/*.cpp
-       ${CMAKE_SOURCE_DIR}/${folder}/*/tests/*.cpp)
+  file(GLOB_RECURSE test_sources CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/${folder}/*.cpp)
+  list(FILTER test_sources INCLUDE REGEX "/${folder}/(.*/)?tests/[^/]*\\.cpp$")
   if(NOT test_sources)
     return()
   endif()
