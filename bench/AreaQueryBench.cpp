@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "gamedata/EntityType.h"
-#include "world/attributes/Controllers.h"
+#include "world/attributes/control/Controllers.h"
 #include "world/entities/AreaQuery.h"
 #include "world/entities/EntityManager.h"
 #include "world/entities/EntityTypes.h"

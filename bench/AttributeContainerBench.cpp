@@ -11,8 +11,8 @@
 #include "gamedata/EntityType.h"
 #include "gameserver/server/GameServer.h"
 #include "gameserver/server/GameServerGlobals.h"
-#include "world/attributes/AttributeContainer.h"
-#include "world/attributes/MoveController.h"
+#include "world/attributes/control/AttributeContainer.h"
+#include "world/attributes/movement/MoveController.h"
 #include "world/entities/EntityManager.h"
 #include "world/entities/EntityTypes.h"
 

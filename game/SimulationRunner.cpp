@@ -28,7 +28,7 @@
 #include "gameserver/server/GameServerGlobals.h"
 #include "gameserver/server/ServerRules.h"
 #include "gameserver/server/SyncRand.h"
-#include "world/attributes/AttributeTarget.h"
+#include "world/attributes/control/AttributeTarget.h"
 #include "world/entities/Entity.h"
 #include "world/entities/EntityManager.h"
 #include "world/entities/EntityRefs.h"

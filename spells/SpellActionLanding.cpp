@@ -4,9 +4,9 @@
 #include <cstdlib>
 
 #include "gameserver/commands/CmdBase.h"
-#include "world/attributes/DieController.h"
-#include "world/attributes/MorphController.h"
-#include "world/attributes/MoveController.h"
+#include "world/attributes/death/DieController.h"
+#include "world/attributes/production/MorphController.h"
+#include "world/attributes/movement/MoveController.h"
 #include "world/entities/Entity.h"
 #include "world/entities/EntityManager.h"
 #include "world/entities/EntityTypes.h"

@@ -7,7 +7,7 @@
 #include "gamedata/ActionFactory.h"
 #include "gameserver/server/SyncRand.h"
 #include "spells/ActionContext.h"
-#include "world/attributes/Damage.h"
+#include "world/attributes/combat/Damage.h"
 #include "world/entities/Entity.h"
 
 namespace {

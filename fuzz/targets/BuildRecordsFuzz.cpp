@@ -7,8 +7,8 @@
 
 #include "fuzz/FuzzSupport.h"
 #include "gamedata/ConstructionShells.h"
-#include "world/attributes/BuildController.h"
-#include "world/attributes/OnBuild.h"
+#include "world/attributes/building/BuildController.h"
+#include "world/attributes/building/OnBuild.h"
 #include "world/math/WorldStream.h"
 
 namespace {

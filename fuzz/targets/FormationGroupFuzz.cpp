@@ -6,8 +6,8 @@
 
 #include "fuzz/FuzzMoveSupport.h"
 #include "fuzz/FuzzSupport.h"
-#include "world/attributes/FormationGroup.h"
-#include "world/attributes/MoveController.h"
+#include "world/attributes/formations/FormationGroup.h"
+#include "world/attributes/movement/MoveController.h"
 #include "world/math/WorldStream.h"
 
 namespace {

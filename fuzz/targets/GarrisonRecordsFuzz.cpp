@@ -8,8 +8,8 @@
 #include "fuzz/FuzzPartRecords.h"
 #include "fuzz/FuzzSupport.h"
 #include "gamedata/EconomyShells.h"
-#include "world/attributes/GarrisonTarget.h"
-#include "world/attributes/OnGarrison.h"
+#include "world/attributes/garrison/GarrisonTarget.h"
+#include "world/attributes/garrison/OnGarrison.h"
 #include "world/math/WorldStream.h"
 
 VORNA_FUZZ_TARGET(garrison_records) {

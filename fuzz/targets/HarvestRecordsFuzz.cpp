@@ -7,8 +7,8 @@
 #include "fuzz/FuzzPartRecords.h"
 #include "fuzz/FuzzSupport.h"
 #include "gamedata/EconomyShells.h"
-#include "world/attributes/Harvest.h"
-#include "world/attributes/OnGather.h"
+#include "world/attributes/harvest/Harvest.h"
+#include "world/attributes/harvest/OnGather.h"
 #include "world/math/WorldStream.h"
 
 VORNA_FUZZ_TARGET(harvest_records) {

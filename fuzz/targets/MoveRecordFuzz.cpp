@@ -12,9 +12,9 @@
 #include "fuzz/FuzzSupport.h"
 #include "world/areas/AreaEntity.h"
 #include "world/areas/WorldArea.h"
-#include "world/attributes/AttackPath.h"
-#include "world/attributes/Controllers.h"
-#include "world/attributes/MoveController.h"
+#include "world/attributes/combat/AttackPath.h"
+#include "world/attributes/control/Controllers.h"
+#include "world/attributes/movement/MoveController.h"
 #include "world/math/WorldStream.h"
 
 namespace {

@@ -9,7 +9,7 @@
 #include "fuzz/FuzzSupport.h"
 #include "game/PlayerRecords.h"
 #include "gamedata/EntityType.h"
-#include "world/attributes/ProductionQueue.h"
+#include "world/attributes/production/ProductionQueue.h"
 #include "world/entities/EntityTypes.h"
 #include "world/math/WorldStream.h"
 

@@ -9,8 +9,8 @@
 #include "fuzz/FuzzSupport.h"
 #include "game/PlayerRecords.h"
 #include "gameserver/grid/MapGrid.h"
-#include "world/attributes/SightExplorationSave.h"
-#include "world/attributes/TargetingCache.h"
+#include "world/attributes/sight/SightExplorationSave.h"
+#include "world/attributes/combat/TargetingCache.h"
 #include "world/map/Map.h"
 #include "world/math/WorldStream.h"
 

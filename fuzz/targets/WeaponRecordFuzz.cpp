@@ -5,7 +5,7 @@
 
 #include "fuzz/FuzzSupport.h"
 #include "gamedata/WeaponShell.h"
-#include "world/attributes/Weapon.h"
+#include "world/attributes/combat/Weapon.h"
 #include "world/math/WorldStream.h"
 
 namespace {

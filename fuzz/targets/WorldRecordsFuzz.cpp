@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "fuzz/FuzzSupport.h"
-#include "world/attributes/Controllers.h"
+#include "world/attributes/control/Controllers.h"
 #include "world/entities/EntityManager.h"
 #include "world/entities/EntityTypes.h"
 #include "world/math/WorldStream.h"

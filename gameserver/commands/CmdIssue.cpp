@@ -13,7 +13,7 @@
 #include "gameserver/commands/CommandContainer.h"
 #include "gameserver/commands/CommandServices.h"
 #include "gameserver/server/GameServer.h"
-#include "world/attributes/CommandController.h"
+#include "world/attributes/control/CommandController.h"
 #include "world/entities/Entity.h"
 #include "world/entities/EntityRefs.h"
 #include "world/entities/EntityTypes.h"

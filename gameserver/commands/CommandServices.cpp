@@ -5,8 +5,8 @@
 #include "gameserver/commands/CmdBase.h"
 #include "gameserver/pathfinder/PathFinder.h"
 
-#include "world/attributes/FormationGroup.h"
-#include "world/attributes/MoveController.h"
+#include "world/attributes/formations/FormationGroup.h"
+#include "world/attributes/movement/MoveController.h"
 #include "world/entities/Entity.h"
 #include "world/math/FastMath.h"
 #include "world/math/WorldStream.h"

@@ -3,9 +3,9 @@
 #include "gameserver/commands/CommandServices.h"
 
 #include "gamedata/WeaponShell.h"
-#include "world/attributes/AttackController.h"
-#include "world/attributes/DieController.h"
-#include "world/attributes/Weapon.h"
+#include "world/attributes/combat/AttackController.h"
+#include "world/attributes/death/DieController.h"
+#include "world/attributes/combat/Weapon.h"
 #include "world/entities/Entity.h"
 #include "world/entities/EntityVisibility.h"
 

@@ -3,8 +3,8 @@
 #include "gameserver/commands/CommandServices.h"
 
 #include "gamedata/EntityType.h"
-#include "world/attributes/BuildController.h"
-#include "world/attributes/OnBuild.h"
+#include "world/attributes/building/BuildController.h"
+#include "world/attributes/building/OnBuild.h"
 #include "world/entities/Entity.h"
 
 namespace {

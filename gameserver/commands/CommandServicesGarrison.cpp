@@ -3,8 +3,8 @@
 // missing).
 #include "gameserver/commands/CommandServices.h"
 
-#include "world/attributes/GarrisonController.h"
-#include "world/attributes/OnGarrison.h"
+#include "world/attributes/garrison/GarrisonController.h"
+#include "world/attributes/garrison/OnGarrison.h"
 #include "world/entities/Entity.h"
 
 bool ICommandServices::GetGarrisonedFlag(SEntity* entity) {

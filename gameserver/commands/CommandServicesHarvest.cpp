@@ -2,8 +2,8 @@
 // controllers answer them (neutrally while a controller is missing).
 #include "gameserver/commands/CommandServices.h"
 
-#include "world/attributes/Harvest.h"
-#include "world/attributes/OnGather.h"
+#include "world/attributes/harvest/Harvest.h"
+#include "world/attributes/harvest/OnGather.h"
 #include "world/entities/AreaQuery.h"
 #include "world/entities/Entity.h"
 #include "world/shapes/GridShape.h"

@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "gamedata/EntityType.h"
-#include "world/attributes/ProduceController.h"
+#include "world/attributes/production/ProduceController.h"
 #include "world/entities/Entity.h"
 #include "world/entities/EntityRefs.h"
 

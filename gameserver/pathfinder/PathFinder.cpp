@@ -14,7 +14,7 @@
 #include "gameserver/pathfinder/PathQuery.h"
 #include "gameserver/pathfinder/PlasmaPos.h"
 #include "gameserver/server/GameServer.h"
-#include "world/attributes/AttackPath.h"
+#include "world/attributes/combat/AttackPath.h"
 #include "world/entities/Entity.h"
 #include "world/entities/WorldAccess.h"
 #include "world/math/FastMath.h"

@@ -10,7 +10,7 @@
 #include "gameserver/server/GameServer.h"
 #include "platform/win32/Win32Time.h"
 #include "gameserver/grid/MapGrid.h"
-#include "world/attributes/ShapePage.h"
+#include "world/attributes/control/ShapePage.h"
 #include "world/entities/AreaQuery.h"
 #include "world/entities/Entity.h"
 #include "world/shapes/GridShape.h"

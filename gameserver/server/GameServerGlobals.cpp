@@ -12,7 +12,7 @@
 #include "gameserver/pathfinder/PathQuery.h"
 #include "gameserver/server/ServerRules.h"
 #include "gameserver/server/SyncRand.h"
-#include "world/attributes/AttributeTarget.h"
+#include "world/attributes/control/AttributeTarget.h"
 #include "world/entities/AreaQuery.h"
 #include "world/entities/EntityQuery.h"
 #include "world/math/ScratchStack.h"

@@ -3,10 +3,10 @@
 // unit that blocks the way.
 #include "world/areas/AreaEntityList.h"
 #include "world/areas/WorldArea.h"
-#include "world/attributes/AttackController.h"
-#include "world/attributes/CommandController.h"
-#include "world/attributes/Controllers.h"
-#include "world/attributes/MoveController.h"
+#include "world/attributes/combat/AttackController.h"
+#include "world/attributes/control/CommandController.h"
+#include "world/attributes/control/Controllers.h"
+#include "world/attributes/movement/MoveController.h"
 #include "world/entities/Entity.h"
 #include "world/math/FastMath.h"
 

@@ -5,7 +5,7 @@
 #include "gamedata/EntityType.h"
 #include "gamedata/MovementShells.h"
 #include "world/areas/WorldArea.h"
-#include "world/attributes/Controllers.h"
+#include "world/attributes/control/Controllers.h"
 #include "world/entities/Entity.h"
 #include "world/entities/EntityManager.h"
 #include "world/math/FastMath.h"

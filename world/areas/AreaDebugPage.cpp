@@ -4,8 +4,8 @@
 #include "gamedata/FootprintShells.h"
 #include "world/areas/AreaEntity.h"
 #include "world/areas/WorldArea.h"
-#include "world/attributes/Controllers.h"
-#include "world/attributes/MoveController.h"
+#include "world/attributes/control/Controllers.h"
+#include "world/attributes/movement/MoveController.h"
 #include "world/entities/Entity.h"
 
 namespace {

@@ -7,7 +7,7 @@
 #include <string>
 
 #include "files/DebugCentre.h"
-#include "world/attributes/ShapePage.h"
+#include "world/attributes/control/ShapePage.h"
 
 class AArea;
 class CWorldArea;

@@ -4,7 +4,7 @@
 #include "files/IConsole.h"
 #include "game/PlayerRecords.h"
 #include "gamedata/EntityType.h"
-#include "world/attributes/OnBuild.h"
+#include "world/attributes/building/OnBuild.h"
 #include "world/entities/Entity.h"
 #include "world/entities/EntityVisibility.h"
 #include "world/map/Map.h"

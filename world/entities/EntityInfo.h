@@ -5,7 +5,7 @@
 #pragma once
 
 #include "platform/win32/Win32Types.h"
-#include "world/attributes/Controllers.h"
+#include "world/attributes/control/Controllers.h"
 #include "world/math/WorldIds.h"
 
 struct SEntity;

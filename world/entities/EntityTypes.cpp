@@ -9,7 +9,7 @@
 #include "gamedata/EntityTypeTable.h"
 #include "gamedata/GameData.h"
 #include "gamedata/TilesetTable.h"
-#include "world/attributes/Controllers.h"
+#include "world/attributes/control/Controllers.h"
 #include "world/entities/EntityItemRegistry.h"
 #include "world/entities/EntityTypeCopy.h"
 #include "world/entities/EntityTypeHash.h"

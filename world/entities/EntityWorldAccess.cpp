@@ -3,7 +3,7 @@
 #include <map>
 
 #include "world/areas/WorldArea.h"
-#include "world/attributes/MoveController.h"
+#include "world/attributes/movement/MoveController.h"
 #include "world/entities/EntityManager.h"
 #include "gameserver/grid/MapGrid.h"
 #include "world/map/Map.h"

@@ -9,7 +9,7 @@
 #include "engine/camera/W3Transform.h"
 #include "engine/objects/W3Object.h"
 #include "gamedata/EntityType.h"
-#include "world/attributes/OnBuild.h"
+#include "world/attributes/building/OnBuild.h"
 #include "world/entities/AreaQuery.h"
 #include "world/entities/Entity.h"
 #include "world/lights/StaticLightControl.h"

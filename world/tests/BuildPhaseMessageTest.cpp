@@ -7,7 +7,7 @@
 
 #include "gamedata/BuildPhaseTable.h"
 #include "gamedata/ConstructionShells.h"
-#include "world/attributes/OnBuild.h"
+#include "world/attributes/building/OnBuild.h"
 #include "world/visual/tests/W3TestGame.h"
 
 namespace {

@@ -7,8 +7,8 @@
 
 #include "gamedata/BuildPhaseTable.h"
 #include "gamedata/CombatShells.h"
-#include "world/attributes/DieController.h"
-#include "world/attributes/OnBuild.h"
+#include "world/attributes/death/DieController.h"
+#include "world/attributes/building/OnBuild.h"
 #include "world/visual/tests/W3TestGame.h"
 
 namespace {

@@ -10,8 +10,8 @@
 #include <vector>
 
 #include "gameserver/server/SyncRand.h"
-#include "world/attributes/AttributeContainer.h"
-#include "world/attributes/tests/AttackTestSupport.h"
+#include "world/attributes/control/AttributeContainer.h"
+#include "world/attributes/combat/tests/AttackTestSupport.h"
 #include "world/shapes/EntityDistance.h"
 #include "world/math/FastMath.h"
 

@@ -14,7 +14,7 @@
 #include "core/XxxMemStream.h"
 #include "gamedata/EconomyShells.h"
 #include "gameserver/server/SyncRand.h"
-#include "world/attributes/tests/ProductionTestSupport.h"
+#include "world/attributes/production/tests/ProductionTestSupport.h"
 #include "world/entities/EntitySave.h"
 #include "world/math/FastMath.h"
 

@@ -9,7 +9,7 @@
 
 #include "gameserver/server/GameServerCrc.h"
 #include "gameserver/server/SyncRand.h"
-#include "world/attributes/tests/ProductionTestSupport.h"
+#include "world/attributes/production/tests/ProductionTestSupport.h"
 #include "world/math/FastMath.h"
 
 namespace {

@@ -13,11 +13,11 @@
 
 #include "gameserver/server/SyncRand.h"
 #include "spells/StandardHpModify.h"
-#include "world/attributes/AttributeContainer.h"
-#include "world/attributes/Damage.h"
-#include "world/attributes/MoveController.h"
-#include "world/attributes/tests/AttackTestSupport.h"
-#include "world/attributes/tests/TargetingTestSupport.h"
+#include "world/attributes/control/AttributeContainer.h"
+#include "world/attributes/combat/Damage.h"
+#include "world/attributes/movement/MoveController.h"
+#include "world/attributes/combat/tests/AttackTestSupport.h"
+#include "world/attributes/combat/tests/TargetingTestSupport.h"
 #include "world/math/FastMath.h"
 
 namespace {

@@ -6,8 +6,8 @@
 
 #include "game/PlayerRecords.h"
 #include "gamedata/EntityType.h"
-#include "world/attributes/OnBuild.h"
-#include "world/attributes/ProduceController.h"
+#include "world/attributes/building/OnBuild.h"
+#include "world/attributes/production/ProduceController.h"
 #include "world/visual/tests/W3TestGame.h"
 
 namespace {

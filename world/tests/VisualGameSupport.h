@@ -12,7 +12,7 @@
 #include "gameserver/server/GameServerCrc.h"
 #include "gameserver/server/GameServerGlobals.h"
 #include "gameserver/server/SyncRand.h"
-#include "world/attributes/MoveController.h"
+#include "world/attributes/movement/MoveController.h"
 #include "world/entities/EntityManager.h"
 #include "world/entities/EntityWorldAccess.h"
 #include "world/tests/ShapeTableFixture.h"

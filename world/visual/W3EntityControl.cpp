@@ -14,7 +14,7 @@
 #include "gamedata/EntityType.h"
 #include "gameserver/server/GameServer.h"
 #include "gameserver/server/GameServerComponent.h"
-#include "world/attributes/ProduceController.h"
+#include "world/attributes/production/ProduceController.h"
 #include "world/entities/Entity.h"
 #include "world/entities/EntityManager.h"
 #include "world/entities/EntityVisibility.h"

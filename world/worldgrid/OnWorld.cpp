@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "gamedata/EntityType.h"
-#include "world/attributes/Controllers.h"
+#include "world/attributes/control/Controllers.h"
 #include "world/map/Map.h"
 #include "world/math/WorldStream.h"
 #include "world/shapes/GridShape.h"

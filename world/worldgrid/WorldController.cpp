@@ -1,4 +1,4 @@
-#include "world/attributes/Controllers.h"
+#include "world/attributes/control/Controllers.h"
 #include "world/worldgrid/WorldGrid.h"
 
 CWorldAttribute* AWorld::CreateWorld(SEntity* mapEntity, LONG width, LONG height) {

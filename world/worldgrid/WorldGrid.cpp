@@ -9,7 +9,7 @@
 #include "world/entities/EntityList.h"
 #include "world/map/Map.h"
 #include "world/math/WorldStream.h"
-#include "world/attributes/Controllers.h"
+#include "world/attributes/control/Controllers.h"
 #include "world/shapes/GridShape.h"
 #include "world/shapes/ShapeIterator.h"
 #include "world/worldgrid/OnWorld.h"

@@ -16,7 +16,7 @@
 #include "gameserver/commands/CommandContainer.h"
 #include "gameserver/commands/CommandServices.h"
 #include "world/math/WorldStream.h"
-#include "world/attributes/tests/AttributeTestWorld.h"
+#include "world/attributes/control/tests/AttributeTestWorld.h"
 #include "world/entities/EntityRefs.h"
 #include "world/entities/EntityWorldAccess.h"
 

@@ -4,8 +4,8 @@
 
 #include "gameserver/grid/MapGrid.h"
 #include "gameserver/server/GameServerDebug.h"
-#include "world/attributes/tests/AttackTestSupport.h"
-#include "world/attributes/tests/ShapePageDoubles.h"
+#include "world/attributes/combat/tests/AttackTestSupport.h"
+#include "world/attributes/control/tests/ShapePageDoubles.h"
 
 namespace {
 

@@ -9,7 +9,7 @@
 #include "gamedata/ConstructionShells.h"
 #include "gameserver/debug/DebugPanels.h"
 #include "gameserver/players/PlayerStatistics.h"
-#include "world/attributes/tests/AttributeTestWorld.h"
+#include "world/attributes/control/tests/AttributeTestWorld.h"
 #include "world/entities/Entity.h"
 #include "world/entities/EntityTypes.h"
 

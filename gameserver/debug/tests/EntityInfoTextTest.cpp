@@ -9,8 +9,8 @@
 #include "gamedata/GameData.h"
 #include "gameserver/server/GameServerDebug.h"
 #include "spells/StandardHpModify.h"
-#include "world/attributes/Controllers.h"
-#include "world/attributes/tests/AttackTestSupport.h"
+#include "world/attributes/control/Controllers.h"
+#include "world/attributes/combat/tests/AttackTestSupport.h"
 
 namespace {
 

@@ -7,7 +7,7 @@
 #include "gameserver/grid/CellTests.h"
 #include "gameserver/grid/tests/GridFixture.h"
 #include "gameserver/grid/tests/RealGridWorld.h"
-#include "world/attributes/Controllers.h"
+#include "world/attributes/control/Controllers.h"
 #include "world/entities/EntityWorldAccess.h"
 
 namespace {

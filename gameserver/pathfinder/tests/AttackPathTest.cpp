@@ -6,8 +6,8 @@
 
 #include "gameserver/pathfinder/PathFinder.h"
 #include "gameserver/pathfinder/tests/PathTestSupport.h"
-#include "world/attributes/AttackPath.h"
-#include "world/attributes/ShapePage.h"
+#include "world/attributes/combat/AttackPath.h"
+#include "world/attributes/control/ShapePage.h"
 
 namespace {
 

@@ -7,7 +7,7 @@
 #include "gamedata/FootprintShells.h"
 #include "gameserver/pathfinder/PathFinder.h"
 #include "gameserver/pathfinder/tests/PathTestSupport.h"
-#include "world/attributes/FormationGroup.h"
+#include "world/attributes/formations/FormationGroup.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 #include "gameserver/pathfinder/GroupPath.h"
 #include "gameserver/pathfinder/PathFinder.h"
 #include "gameserver/pathfinder/tests/PathTestSupport.h"
-#include "world/attributes/AttackPath.h"
+#include "world/attributes/combat/AttackPath.h"
 
 namespace {
 

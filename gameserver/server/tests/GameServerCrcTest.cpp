@@ -14,8 +14,8 @@
 #include "core/XxxSystem.h"
 #include "gameserver/server/GSReplay.h"
 #include "gameserver/server/GameServerCrc.h"
-#include "world/attributes/AttributeTarget.h"
-#include "world/attributes/tests/AttributeTestWorld.h"
+#include "world/attributes/control/AttributeTarget.h"
+#include "world/attributes/control/tests/AttributeTestWorld.h"
 #include "world/entities/Entity.h"
 
 namespace {

@@ -13,7 +13,7 @@
 #include "gameserver/server/GameServerComponent.h"
 #include "gameserver/server/GameServerDebug.h"
 #include "platform/win32/Win32Time.h"
-#include "world/attributes/tests/AttributeTestWorld.h"
+#include "world/attributes/control/tests/AttributeTestWorld.h"
 #include "world/entities/Entity.h"
 
 namespace {

@@ -4,7 +4,7 @@
 
 #include "files/Console.h"
 #include "gamedata/MovementShells.h"
-#include "world/attributes/OnBuild.h"
+#include "world/attributes/building/OnBuild.h"
 #include "world/entities/tests/EntityVisibilityTestSupport.h"
 #include "world/worldgrid/OnWorld.h"
 

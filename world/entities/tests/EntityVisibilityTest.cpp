@@ -6,7 +6,7 @@
 #include <utility>
 #include <vector>
 
-#include "world/attributes/OnBuild.h"
+#include "world/attributes/building/OnBuild.h"
 #include "world/entities/tests/EntityVisibilityTestSupport.h"
 #include "world/shapes/GridShape.h"
 #include "world/worldgrid/OnWorld.h"

@@ -5,8 +5,8 @@
 
 #include "engine/objects/W3Object.h"
 #include "gamedata/EntityType.h"
-#include "world/attributes/OnBuild.h"
-#include "world/attributes/tests/AttributeTestWorld.h"
+#include "world/attributes/building/OnBuild.h"
+#include "world/attributes/control/tests/AttributeTestWorld.h"
 #include "world/entities/Entity.h"
 #include "world/lights/StaticLightControl.h"
 #include "world/lights/tests/StaticLightTestModels.h"

@@ -13,7 +13,7 @@
 #include "files/ChunkArchive.h"
 #include "files/MemoryStream.h"
 #include "game/PlayerRecords.h"
-#include "world/attributes/tests/AttributeTestWorld.h"
+#include "world/attributes/control/tests/AttributeTestWorld.h"
 #include "world/entities/EntityManager.h"
 #include "world/entities/EntityTypes.h"
 #include "world/scenario/PlacedEntities.h"

@@ -7,7 +7,7 @@
 
 #include "core/ResultCodes.h"
 #include "game/PlayerRecords.h"
-#include "world/attributes/tests/AttributeTestWorld.h"
+#include "world/attributes/control/tests/AttributeTestWorld.h"
 #include "world/entities/EntityManager.h"
 #include "world/scenario/PlacedEntities.h"
 #include "world/scenario/PlayerSetup.h"

@@ -8,7 +8,7 @@
 #include "gamedata/SlotObjectListTable.h"
 #include "engine/device/W3LineStrip.h"
 #include "gamedata/MovementShells.h"
-#include "world/attributes/TrackController.h"
+#include "world/attributes/tracks/TrackController.h"
 #include "world/visual/tests/W3TestGame.h"
 
 namespace {

@@ -7,10 +7,10 @@
 #include "gamedata/EntityType.h"
 #include "gamedata/FootprintShells.h"
 #include "gamedata/SlotObjectListTable.h"
-#include "world/attributes/DieController.h"
-#include "world/attributes/OnBuild.h"
-#include "world/attributes/OnGather.h"
-#include "world/attributes/OnTrigger.h"
+#include "world/attributes/death/DieController.h"
+#include "world/attributes/building/OnBuild.h"
+#include "world/attributes/harvest/OnGather.h"
+#include "world/attributes/control/OnTrigger.h"
 #include "world/visual/tests/W3TestGame.h"
 
 namespace {

@@ -7,7 +7,7 @@
 #include "files/Console.h"
 #include "files/IConsole.h"
 #include "gamedata/BuildPhaseTable.h"
-#include "world/attributes/OnTrigger.h"
+#include "world/attributes/control/OnTrigger.h"
 #include "world/visual/tests/W3TestGame.h"
 
 namespace {

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "files/Measure.h"
-#include "world/attributes/Controllers.h"
+#include "world/attributes/control/Controllers.h"
 #include "world/visual/tests/W3TestGame.h"
 #include "world/worldgrid/WorldGrid.h"
 

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "gamedata/FootprintShells.h"
-#include "world/attributes/Controllers.h"
+#include "world/attributes/control/Controllers.h"
 #include "world/entities/AreaQuery.h"
 #include "world/tests/ShapeTableFixture.h"
 #include "world/tests/TestWorld.h"

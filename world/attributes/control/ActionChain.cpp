@@ -1,0 +1,157 @@
+#include "world/attributes/control/ActionChain.h"
+
+#include <cstring>
+
+#include "core/XxxException.h"
+#include "gamedata/ActionElement.h"
+#include "gameserver/server/GameServer.h"
+#include "world/attributes/control/Controllers.h"
+#include "world/attributes/building/OnBuild.h"
+#include "world/entities/AreaQuery.h"
+#include "world/entities/Entity.h"
+#include "world/entities/EntityQuery.h"
+
+int g_iActionContextDepth = 0;
+SActionContext* g_apActionContextStack[kActionContextStackSize] = {};
+DWORD g_dwActionChainRuns = 0;
+
+namespace {
+
+// Pops the run's context however the run ends.
+class CActionContextFrame {
+ public:
+  explicit CActionContextFrame(SActionContext* context) { g_apActionContextStack[g_iActionContextDepth++] = context; }
+  ~CActionContextFrame() { g_apActionContextStack[--g_iActionContextDepth] = nullptr; }
+  CActionContextFrame(const CActionContextFrame&) = delete;
+  CActionContextFrame& operator=(const CActionContextFrame&) = delete;
+};
+
+_TgActElement* ActionChainNext(const _TgActElement* element) {
+  return dynamic_cast<_TgActElement*>(element->next);
+}
+
+// A building under construction: OnBuild data without the made flag.
+bool ActionChainIsUnfinishedSite(const SEntity* target) {
+  if (g_pCAOnBuild == nullptr) return false;
+  const OnBuildPart* part = g_pCAOnBuild->GetOnBuildPart(target);
+  return part != nullptr && (part->Flags & kOnBuildMade) == 0;
+}
+
+void ClearContextResults(SActionContext& context) {
+  context.fTotalA = 0.0f;
+  context.fTotalB = 0.0f;
+  context.dwResultFlags = 0;
+  context.bResultByte = 0;
+}
+
+}  // namespace
+
+SActionContext* GetRunningActionContext() {
+  return g_iActionContextDepth > 0 ? g_apActionContextStack[g_iActionContextDepth - 1] : nullptr;
+}
+
+void ActionChainExceptionStep() {
+  if (g_pGameServer != nullptr) g_pGameServer->m_bCrashHandled = 1;
+  CAreaQuery::EndAll();
+  ResetQueryMarkBuffers();
+}
+
+SActionChainResult* RunActionChain(SActionChainResult* out, SEntity* source, SEntity* target, DWORD kind,
+                                   _TgActElement* chain, DWORD mode, BYTE playerByte, BYTE byte2, BYTE byte3,
+                                   DWORD word, SEntity* entity3, SEntity* entity4) {
+  ++g_dwActionChainRuns;
+  SActionChainResult result;
+  if (g_iActionContextDepth >= kActionContextStackSize) {
+    // No room for another context: refused as a failed run.
+    ActionChainExceptionStep();
+    if (out != nullptr) *out = result;
+    return out;
+  }
+  SActionContext context;
+  std::memset(&context, 0, sizeof context);
+  {
+    CActionContextFrame frame(&context);
+    const auto* holder = dynamic_cast<const _TgActionChain*>(chain);
+    const DWORD chainKind = holder != nullptr ? holder->dwChainKind : 0;
+    if (chain != nullptr &&
+        !(target != nullptr && kind == kActionKindHit && chainKind != kActionChainKindOnSites &&
+          ActionChainIsUnfinishedSite(target))) {
+      context.dwTarget = ActionEntityHandle(target);
+      context.dwCaster = ActionEntityHandle(source);
+      context.dwEntity3 = ActionEntityHandle(entity3);
+      context.dwEntity4 = ActionEntityHandle(entity4);
+      context.dwMode = mode;
+      context.dwKind = kind;
+      context.dwWord = word;
+      context.bPlayerByte = playerByte;
+      context.bRelation = byte2;
+      context.bCasterOwner = byte3;
+      _TgActElement* element = chain;
+      if (chain->GetVersion() == _TgActionChain::kVersion) {
+        element = holder != nullptr ? holder->GetElementAt(0) : nullptr;
+      }
+      try {
+        while (element != nullptr) {
+          _TgActElement* next = ActionChainNext(element);
+          // Each element reports its own results.
+          ClearContextResults(context);
+          ThinkShell(element, &context);
+          result.fA += context.fTotalA;
+          result.fB += context.fTotalB;
+          result.dwFlags |= context.dwResultFlags;
+          if (context.bResultByte != 0) result.bByte = 1;
+          if ((context.dwResultFlags & (kActionResultStop | kActionResultStopOther)) != 0) break;
+          if ((result.dwFlags & kActionResultKill) != 0) {
+            if (target != nullptr && g_pCADie != nullptr)
+              g_pCADie->Kill(target, playerByte, kActionChainKillFlags, source, kActionChainKillerPlayer);
+            break;
+          }
+          element = next;
+        }
+      } catch (CXxxCException&) {
+        result = SActionChainResult();
+        ActionChainExceptionStep();
+      }
+    }
+  }
+  if (out != nullptr) *out = result;
+  return out;
+}
+
+SActionChainResult* RunActionChainMode2(SActionChainResult* out, SEntity* source, SEntity* target, DWORD kind,
+                                        _TgActElement* chain, DWORD word) {
+  return RunActionChain(out, source, target, kind, chain, 2, 0, 0, 0, word, nullptr, nullptr);
+}
+
+BYTE RunActionChainKind2(SEntity* source, SEntity* target, DWORD kind, _TgActElement* chain) {
+  if (chain == nullptr) return 1;
+  std::memset(g_ActionElementGlobals.adwWords, 0, sizeof g_ActionElementGlobals.adwWords);
+  g_ActionElementGlobals.abFlags[0] = 0;
+  g_ActionElementGlobals.abFlags[1] = 1;
+  g_ActionElementGlobals.abFlags[2] = 1;
+  SActionChainResult result;
+  RunActionChain(&result, source, target, kind, chain, 2, 0, 0, 0, 0, nullptr, nullptr);
+  return result.bByte;
+}
+
+void AddChainResult(SActionChainResult* result, const SActionChainResult* other) {
+  if (result == nullptr || other == nullptr) return;
+  result->fA += other->fA;
+  result->fB += other->fB;
+  result->dwFlags |= other->dwFlags;
+  if (other->bByte != 0) result->bByte = 1;
+}
+
+void RunChainFirstHook(_TgActElement* chain) {
+  if (chain == nullptr) return;
+  _TgActElement* element = chain;
+  if (chain->GetVersion() == _TgActionChain::kVersion) {
+    const auto* holder = dynamic_cast<const _TgActionChain*>(chain);
+    element = holder != nullptr ? holder->GetElementAt(0) : nullptr;
+  }
+  while (element != nullptr) {
+    _TgActElement* next = ActionChainNext(element);
+    element->Refresh();
+    element = next;
+  }
+}
