@@ -16,7 +16,7 @@
 #include <string>
 #include <vector>
 
-#include "core/MemoryControl.h"
+#include "core/memory/MemoryControl.h"
 #include "files/ChunkArchive.h"
 #include "files/FileMemory.h"
 #include "files/MemoryStream.h"

@@ -7,8 +7,8 @@
 #include <cstdlib>
 #include <vector>
 
-#include "core/MemoryControl.h"
-#include "core/XxxSystem.h"
+#include "core/memory/MemoryControl.h"
+#include "core/system/XxxSystem.h"
 #include "engine/device/W3Device.h"
 #include "engine/device/W3Display.h"
 #include "engine/texture/W3GtexWriter.h"

@@ -15,11 +15,11 @@
 #include <cstdint>
 #include <vector>
 
-#include "core/BlockMemoryControl.h"
-#include "core/CoreLocking.h"
-#include "core/HeapMemoryControl.h"
-#include "core/MemoryControl.h"
-#include "core/MemoryTag.h"
+#include "core/memory/BlockMemoryControl.h"
+#include "core/system/CoreLocking.h"
+#include "core/memory/HeapMemoryControl.h"
+#include "core/memory/MemoryControl.h"
+#include "core/memory/MemoryTag.h"
 
 namespace {
 

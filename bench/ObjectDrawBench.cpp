@@ -30,9 +30,9 @@
 #include <string>
 #include <vector>
 
-#include "core/MemoryControl.h"
-#include "core/ResultCodes.h"
-#include "core/XxxSystem.h"
+#include "core/memory/MemoryControl.h"
+#include "core/errors/ResultCodes.h"
+#include "core/system/XxxSystem.h"
 #include "engine/camera/W3Camera.h"
 #include "engine/device/W3Device.h"
 #include "engine/device/W3DeviceResults.h"

@@ -12,8 +12,8 @@
 #include <string>
 #include <vector>
 
-#include "core/MemoryControl.h"
-#include "core/XxxSystem.h"
+#include "core/memory/MemoryControl.h"
+#include "core/system/XxxSystem.h"
 #include "gamedata/OrkArchive.h"
 #include "gamedata/ResourceRoot.h"
 

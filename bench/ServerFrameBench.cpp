@@ -16,8 +16,8 @@
 #include <map>
 #include <string>
 
-#include "core/MemoryControl.h"
-#include "core/XxxSystem.h"
+#include "core/memory/MemoryControl.h"
+#include "core/system/XxxSystem.h"
 #include "files/XxxLanguage.h"
 #include "game/SimulationRunner.h"
 #include "gamedata/GameData.h"

@@ -6,8 +6,8 @@
 #include <unordered_map>
 #include <vector>
 
-#include "core/XxxHashMap.h"
-#include "core/XxxString.h"
+#include "core/containers/XxxHashMap.h"
+#include "core/containers/XxxString.h"
 
 namespace {
 

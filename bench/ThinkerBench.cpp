@@ -5,7 +5,7 @@
 
 #include <vector>
 
-#include "core/ThinkerControl.h"
+#include "core/thinkers/ThinkerControl.h"
 
 namespace {
 

@@ -2,7 +2,7 @@
 
 #include <cstring>
 
-#include "core/MemoryControl.h"
+#include "core/memory/MemoryControl.h"
 #include "engine/device/W3Device.h"
 #include "engine/texture/W3Texture.h"
 #include "platform/d3d9/D3D9Formats.h"

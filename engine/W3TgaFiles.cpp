@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "core/ResultCodes.h"
+#include "core/errors/ResultCodes.h"
 #include "platform/win32/Win32Files.h"
 
 namespace {

@@ -2,9 +2,9 @@
 
 #include <cstring>
 
-#include "core/ResultCodes.h"
-#include "core/XxxException.h"
-#include "core/XxxString.h"
+#include "core/errors/ResultCodes.h"
+#include "core/errors/XxxException.h"
+#include "core/containers/XxxString.h"
 #include "files/FileMemory.h"
 #include "files/Stream.h"
 #include "files/StringBuffer.h"

@@ -3,7 +3,7 @@
 // CConsole::GetVariableFloat (index).
 #pragma once
 
-#include "core/XxxString.h"
+#include "core/containers/XxxString.h"
 
 class ConVarRef {
  public:

@@ -6,12 +6,12 @@
 #include <cstring>
 #include <new>
 
-#include "core/ErrorMessages.h"
-#include "core/MemoryControl.h"
-#include "core/ResultCodes.h"
-#include "core/TextUtilities.h"
-#include "core/XxxException.h"
-#include "core/XxxFormat.h"
+#include "core/errors/ErrorMessages.h"
+#include "core/memory/MemoryControl.h"
+#include "core/errors/ResultCodes.h"
+#include "core/containers/TextUtilities.h"
+#include "core/errors/XxxException.h"
+#include "core/containers/XxxFormat.h"
 #include "files/ConsoleBuiltins.h"
 #include "gui/GuiKeyEvents.h"
 #include "platform/win32/Win32Error.h"

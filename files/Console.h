@@ -11,8 +11,8 @@
 
 #include <cstdarg>
 
-#include "core/XxxDArray.h"
-#include "core/XxxString.h"
+#include "core/containers/XxxDArray.h"
+#include "core/containers/XxxString.h"
 #include "files/ConsoleEntries.h"
 #include "files/IConsole.h"
 #include "files/KeyBinding.h"

@@ -3,9 +3,9 @@
 
 #include <cstring>
 
-#include "core/MemoryControl.h"
-#include "core/ResultCodes.h"
-#include "core/XxxException.h"
+#include "core/memory/MemoryControl.h"
+#include "core/errors/ResultCodes.h"
+#include "core/errors/XxxException.h"
 #include "files/Console.h"
 #include "files/ConsoleBuiltins.h"
 #include "platform/win32/Win32Error.h"

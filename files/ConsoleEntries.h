@@ -5,8 +5,8 @@
 
 #include <cstdint>
 
-#include "core/XxxHashMap.h"
-#include "core/XxxString.h"
+#include "core/containers/XxxHashMap.h"
+#include "core/containers/XxxString.h"
 #include "platform/win32/Win32Types.h"
 
 struct SKeyBinding;

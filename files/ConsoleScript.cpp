@@ -8,10 +8,10 @@
 #include <string>
 #include <typeinfo>
 
-#include "core/Paths.h"
-#include "core/ResultCodes.h"
-#include "core/XxxException.h"
-#include "core/XxxFormat.h"
+#include "core/system/Paths.h"
+#include "core/errors/ResultCodes.h"
+#include "core/errors/XxxException.h"
+#include "core/containers/XxxFormat.h"
 #include "files/AtomicFile.h"
 #include "files/Console.h"
 #include "files/ConsoleBuiltins.h"

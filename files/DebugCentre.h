@@ -7,8 +7,8 @@
 #include <deque>
 #include <string>
 
-#include "core/XxxLinkChain.h"
-#include "core/XxxTreeNode.h"
+#include "core/containers/XxxLinkChain.h"
+#include "core/containers/XxxTreeNode.h"
 #include "platform/win32/Win32Types.h"
 
 class CDebugElement;

@@ -1,7 +1,7 @@
 // A recursive folder walk with virtual callbacks.
 #pragma once
 
-#include "core/XxxString.h"
+#include "core/containers/XxxString.h"
 #include "platform/win32/Win32FileSearch.h"
 
 class CDirectoryScanner {

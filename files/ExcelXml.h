@@ -9,7 +9,7 @@
 
 #include <vector>
 
-#include "core/XxxString.h"
+#include "core/containers/XxxString.h"
 #include "files/XmlDocument.h"
 
 struct SExcelStyle {

@@ -2,7 +2,7 @@
 // read-only reader and a folder on disk.
 #pragma once
 
-#include "core/XxxString.h"
+#include "core/containers/XxxString.h"
 #include "platform/win32/Win32Types.h"
 
 class CFileVisitor {

@@ -1,7 +1,7 @@
 #include "files/FileMemory.h"
 
-#include "core/MemoryControl.h"
-#include "core/XxxException.h"
+#include "core/memory/MemoryControl.h"
+#include "core/errors/XxxException.h"
 
 namespace {
 // The allocation site of the file layer in the memory figures.

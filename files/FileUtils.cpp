@@ -10,7 +10,7 @@
 
 #include <vector>
 
-#include "core/XxxString.h"
+#include "core/containers/XxxString.h"
 #include "files/AtomicFile.h"
 #include "files/DirectoryScanner.h"
 #include "files/FileStream.h"

@@ -8,8 +8,8 @@
 // operations only at the end of IGameConsole, never between others.
 #pragma once
 
-#include "core/XxxDArray.h"
-#include "core/XxxString.h"
+#include "core/containers/XxxDArray.h"
+#include "core/containers/XxxString.h"
 #include "files/ConsoleEntries.h"
 #include "platform/win32/Win32Types.h"
 

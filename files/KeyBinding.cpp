@@ -6,9 +6,9 @@
 #include <cstring>
 #include <new>
 
-#include "core/ResultCodes.h"
-#include "core/XxxException.h"
-#include "core/XxxFormat.h"
+#include "core/errors/ResultCodes.h"
+#include "core/errors/XxxException.h"
+#include "core/containers/XxxFormat.h"
 #include "files/Console.h"
 #include "files/ConsoleBuiltins.h"
 #include "gui/GuiKeyEvents.h"

@@ -3,8 +3,8 @@
 // form a tree under the console's root group.
 #pragma once
 
-#include "core/XxxDArray.h"
-#include "core/XxxString.h"
+#include "core/containers/XxxDArray.h"
+#include "core/containers/XxxString.h"
 #include "platform/win32/Win32Types.h"
 
 class CBindGroup;

@@ -2,8 +2,8 @@
 
 #include <cstdio>
 
-#include "core/CycleTimer.h"
-#include "core/MemoryTag.h"
+#include "core/system/CycleTimer.h"
+#include "core/memory/MemoryTag.h"
 #include "files/MeasureSystem.h"
 #include "platform/win32/Win32Time.h"
 

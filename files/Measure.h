@@ -4,8 +4,8 @@
 // buckets let any interval of up to ten seconds be summed at once.
 #pragma once
 
-#include "core/CpuId.h"
-#include "core/XxxTreeNode.h"
+#include "core/system/CpuId.h"
+#include "core/containers/XxxTreeNode.h"
 #include "platform/win32/Win32Types.h"
 
 class CMeasure;

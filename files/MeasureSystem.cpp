@@ -1,6 +1,6 @@
 #include "files/MeasureSystem.h"
 
-#include "core/MemoryTag.h"
+#include "core/memory/MemoryTag.h"
 #include "platform/win32/Win32Time.h"
 
 CMeasureSystem* g_pMeasureSystem = nullptr;

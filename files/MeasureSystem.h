@@ -3,8 +3,8 @@
 // measures by name.
 #pragma once
 
-#include "core/XxxLinkChain.h"
-#include "core/XxxTreeNode.h"
+#include "core/containers/XxxLinkChain.h"
+#include "core/containers/XxxTreeNode.h"
 #include "files/Measure.h"
 
 // The operations of a measure system.

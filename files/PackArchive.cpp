@@ -8,8 +8,8 @@
 #include <cstring>
 #include <strings.h>
 
-#include "core/ResultCodes.h"
-#include "core/XxxException.h"
+#include "core/errors/ResultCodes.h"
+#include "core/errors/XxxException.h"
 #include "files/AtomicFile.h"
 #include "files/FileMemory.h"
 #include "files/FileUtils.h"

@@ -7,7 +7,7 @@
 #include <list>
 #include <vector>
 
-#include "core/XxxString.h"
+#include "core/containers/XxxString.h"
 #include "files/AtomicFile.h"
 #include "files/FileArchive.h"
 #include "files/FileStream.h"

@@ -6,8 +6,8 @@
 #include <ctime>
 #include <strings.h>
 
-#include "core/ResultCodes.h"
-#include "core/XxxException.h"
+#include "core/errors/ResultCodes.h"
+#include "core/errors/XxxException.h"
 #include "files/AtomicFile.h"
 #include "files/DirectoryScanner.h"
 #include "files/FileMemory.h"

@@ -4,7 +4,7 @@
 
 #include <vector>
 
-#include "core/XxxString.h"
+#include "core/containers/XxxString.h"
 #include "files/FileArchive.h"
 #include "files/FileStream.h"
 #include "files/ScrambleStream.h"

@@ -4,8 +4,8 @@
 
 #include <algorithm>
 
-#include "core/ResultCodes.h"
-#include "core/XxxException.h"
+#include "core/errors/ResultCodes.h"
+#include "core/errors/XxxException.h"
 #include "files/FileMemory.h"
 #include "files/MemoryStream.h"
 #include "files/Stream.h"

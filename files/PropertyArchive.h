@@ -4,7 +4,7 @@
 // only the XML form stores).
 #pragma once
 
-#include "core/XxxString.h"
+#include "core/containers/XxxString.h"
 #include "files/ChunkArchive.h"
 #include "files/XmlArchive.h"
 

@@ -7,8 +7,8 @@
 #include <cstdint>
 #include <vector>
 
-#include "core/XxxHashMap.h"
-#include "core/XxxString.h"
+#include "core/containers/XxxHashMap.h"
+#include "core/containers/XxxString.h"
 #include "files/FileArchive.h"
 #include "files/ScrambleStream.h"
 #include "files/XxxLanguage.h"

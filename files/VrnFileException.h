@@ -4,8 +4,8 @@
 
 #include <string>
 
-#include "core/ResultCodes.h"
-#include "core/XxxException.h"
+#include "core/errors/ResultCodes.h"
+#include "core/errors/XxxException.h"
 
 // Result codes of the file layer.
 inline constexpr DWORD VRN_E_FILE_LISTFAILED = 0x80048803u;   // a folder listing cannot start

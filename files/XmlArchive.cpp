@@ -9,8 +9,8 @@
 
 #include <libxml/parser.h>
 
-#include "core/ResultCodes.h"
-#include "core/XxxException.h"
+#include "core/errors/ResultCodes.h"
+#include "core/errors/XxxException.h"
 #include "files/ExcelXml.h"
 #include "files/FileMemory.h"
 #include "files/Stream.h"

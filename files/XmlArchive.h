@@ -8,7 +8,7 @@
 
 #include <libxml/tree.h>
 
-#include "core/XxxString.h"
+#include "core/containers/XxxString.h"
 #include "platform/win32/Win32Types.h"
 
 class CStream;

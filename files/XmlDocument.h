@@ -9,8 +9,8 @@
 
 #include <vector>
 
-#include "core/XxxException.h"
-#include "core/XxxString.h"
+#include "core/errors/XxxException.h"
+#include "core/containers/XxxString.h"
 
 namespace lxmlw {
 

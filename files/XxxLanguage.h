@@ -3,7 +3,7 @@
 // and the choice of a language among those a data source offers.
 #pragma once
 
-#include "core/XxxString.h"
+#include "core/containers/XxxString.h"
 #include "platform/win32/Win32Types.h"
 
 using LANGID = WORD;

@@ -7,7 +7,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "core/XxxException.h"
+#include "core/errors/XxxException.h"
 #include "world/math/WorldStream.h"
 
 template <class Part, class Shell>

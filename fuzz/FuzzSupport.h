@@ -6,7 +6,7 @@
 #include <functional>
 #include <string>
 
-#include "core/XxxException.h"
+#include "core/errors/XxxException.h"
 #include "files/MemoryStream.h"
 #include "fuzz/FuzzTarget.h"
 

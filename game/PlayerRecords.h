@@ -7,7 +7,7 @@
 #include <cstddef>
 #include <vector>
 
-#include "core/XxxString.h"
+#include "core/containers/XxxString.h"
 #include "platform/win32/Win32Types.h"
 #include "world/textmaps/RateMeter.h"
 

@@ -4,7 +4,7 @@
 // reported as "not available yet" when its frame comes; it runs nothing.
 #pragma once
 
-#include "core/XxxDArray.h"
+#include "core/containers/XxxDArray.h"
 #include "platform/win32/Win32Types.h"
 #include "world/math/WorldIds.h"
 

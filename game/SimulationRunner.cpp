@@ -10,11 +10,11 @@
 #include <memory>
 #include <sstream>
 
-#include "core/ResultCodes.h"
-#include "core/XxxDArrayBase.h"
-#include "core/XxxException.h"
-#include "core/XxxLog.h"
-#include "core/XxxMemStream.h"
+#include "core/errors/ResultCodes.h"
+#include "core/containers/XxxDArrayBase.h"
+#include "core/errors/XxxException.h"
+#include "core/errors/XxxLog.h"
+#include "core/objects/XxxMemStream.h"
 #include "files/XxxLanguage.h"
 #include "game/PlayerRecords.h"
 #include "game/SimulationOrders.h"

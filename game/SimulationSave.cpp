@@ -4,8 +4,8 @@
 #include <cstring>
 #include <utility>
 
-#include "core/Crc32.h"
-#include "core/ResultCodes.h"
+#include "core/objects/Crc32.h"
+#include "core/errors/ResultCodes.h"
 
 namespace {
 

@@ -5,19 +5,19 @@
 #include <cstring>
 #include <string>
 
-#include "core/ErrorMessages.h"
+#include "core/errors/ErrorMessages.h"
 #include "files/XxxLanguage.h"
 #include "game/SimulationRunner.h"
 #include "gamedata/GameData.h"
 #include "platform/d3d9/D3D9Backend.h"
 #include "platform/win32/Win32MessageBox.h"
 #include "world/scenario/ScenarioPackage.h"
-#include "core/FatalError.h"
-#include "core/HardwareFault.h"
-#include "core/MemoryControl.h"
-#include "core/VirtualClassType.h"
-#include "core/XxxException.h"
-#include "core/XxxSystem.h"
+#include "core/errors/FatalError.h"
+#include "core/errors/HardwareFault.h"
+#include "core/memory/MemoryControl.h"
+#include "core/objects/VirtualClassType.h"
+#include "core/errors/XxxException.h"
+#include "core/system/XxxSystem.h"
 #include "files/Measure.h"
 #include "files/MeasureSystem.h"
 

@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <cstring>
 
-#include "core/VirtualStruct.h"
+#include "core/objects/VirtualStruct.h"
 #include "gamedata/ActionElement.h"
 #include "gamedata/ActionFactory.h"
 

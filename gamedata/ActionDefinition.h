@@ -19,7 +19,7 @@
 
 #include <cstddef>
 
-#include "core/XxxDArray.h"
+#include "core/containers/XxxDArray.h"
 #include "platform/win32/Win32Types.h"
 
 class _TgActElement;

@@ -3,7 +3,7 @@
 // Inside the quotes a space is written as "?".
 #pragma once
 
-#include "core/XxxString.h"
+#include "core/containers/XxxString.h"
 #include "platform/win32/Win32Types.h"
 
 // A copy of length characters of the text with every "?" turned into a

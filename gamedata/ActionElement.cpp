@@ -5,10 +5,10 @@
 #include <cstdio>
 #include <cstring>
 
-#include "core/ResultCodes.h"
-#include "core/VirtualClassType.h"
-#include "core/XxxException.h"
-#include "core/XxxMemStream.h"
+#include "core/errors/ResultCodes.h"
+#include "core/objects/VirtualClassType.h"
+#include "core/errors/XxxException.h"
+#include "core/objects/XxxMemStream.h"
 #include "platform/win32/Win32Error.h"
 #include "gamedata/ActionFactory.h"
 

@@ -11,9 +11,9 @@
 
 #include <vector>
 
-#include "core/VElementChain.h"
-#include "core/VirtualStruct.h"
-#include "core/XxxString.h"
+#include "core/containers/VElementChain.h"
+#include "core/objects/VirtualStruct.h"
+#include "core/containers/XxxString.h"
 #include "platform/win32/Win32Types.h"
 
 class CXxxMemStream;

@@ -8,7 +8,7 @@
 #include <cstring>
 #include <iterator>
 
-#include "core/VirtualStruct.h"
+#include "core/objects/VirtualStruct.h"
 #include "gamedata/ActionDefinition.h"
 
 namespace {

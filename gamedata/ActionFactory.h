@@ -10,8 +10,8 @@
 // _TgActElement that keeps the identifier and the converted parameters.
 #pragma once
 
-#include "core/ResultCodes.h"
-#include "core/XxxException.h"
+#include "core/errors/ResultCodes.h"
+#include "core/errors/XxxException.h"
 #include "gamedata/ActionElement.h"
 #include "platform/win32/Win32Types.h"
 

@@ -1,8 +1,8 @@
 // Section 4750 "BuildPhases" of "Game.orc".
 #pragma once
 
-#include "core/XxxDArray.h"
-#include "core/XxxString.h"
+#include "core/containers/XxxDArray.h"
+#include "core/containers/XxxString.h"
 #include "platform/win32/Win32Types.h"
 
 class IPropertyArchive;

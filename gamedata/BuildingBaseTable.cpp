@@ -5,8 +5,8 @@
 
 #include <libxml/tree.h>
 
-#include "core/ResultCodes.h"
-#include "core/XxxException.h"
+#include "core/errors/ResultCodes.h"
+#include "core/errors/XxxException.h"
 #include "files/AtomicFile.h"
 #include "files/MemoryStream.h"
 #include "files/XmlArchive.h"

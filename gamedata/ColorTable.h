@@ -1,7 +1,7 @@
 // Section 0x1020000 (block key "dwId") of "Game.orc": the named colours.
 #pragma once
 
-#include "core/XxxDArray.h"
+#include "core/containers/XxxDArray.h"
 #include "platform/win32/Win32Types.h"
 
 struct SGameDataArchiveContext;

@@ -5,9 +5,9 @@
 // both before it reads its section and registers every type afterwards.
 #pragma once
 
-#include "core/XxxDArray.h"
-#include "core/XxxHashMap.h"
-#include "core/XxxString.h"
+#include "core/containers/XxxDArray.h"
+#include "core/containers/XxxHashMap.h"
+#include "core/containers/XxxString.h"
 #include "platform/win32/Win32Types.h"
 
 #include "gamedata/EntityType.h"

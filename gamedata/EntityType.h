@@ -5,7 +5,7 @@
 #include <memory>
 #include <vector>
 
-#include "core/XxxString.h"
+#include "core/containers/XxxString.h"
 #include "gamedata/CombatShells.h"
 #include "gamedata/ConstructionShells.h"
 #include "gamedata/EconomyShells.h"

@@ -11,7 +11,7 @@
 #include <memory>
 #include <vector>
 
-#include "core/XxxDArray.h"
+#include "core/containers/XxxDArray.h"
 #include "gamedata/CommandButtonRegistry.h"
 #include "gamedata/EntityType.h"
 #include "gamedata/GameDataTables.h"

@@ -5,11 +5,11 @@
 #include <cstring>
 #include <filesystem>
 
-#include "core/Crc32.h"
-#include "core/ErrorMessages.h"
-#include "core/OsLayer.h"
-#include "core/ResultCodes.h"
-#include "core/XxxException.h"
+#include "core/objects/Crc32.h"
+#include "core/errors/ErrorMessages.h"
+#include "core/system/OsLayer.h"
+#include "core/errors/ResultCodes.h"
+#include "core/errors/XxxException.h"
 #include "files/IConsole.h"
 #include "files/MemoryStream.h"
 #include "gamedata/ActionDefinition.h"

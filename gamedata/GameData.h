@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "core/XxxDArray.h"
+#include "core/containers/XxxDArray.h"
 #include "files/TextTable.h"
 #include "gamedata/GameDataTables.h"
 #include "gamedata/ResourceRoot.h"

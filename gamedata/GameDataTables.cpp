@@ -3,8 +3,8 @@
 #include <cstring>
 #include <strings.h>
 
-#include "core/ResultCodes.h"
-#include "core/XxxException.h"
+#include "core/errors/ResultCodes.h"
+#include "core/errors/XxxException.h"
 #include "files/FileStream.h"
 #include "files/Stream.h"
 #include "gamedata/GameOrcSection.h"

@@ -12,8 +12,8 @@
 
 #include <memory>
 
-#include "core/XxxDArray.h"
-#include "core/XxxString.h"
+#include "core/containers/XxxDArray.h"
+#include "core/containers/XxxString.h"
 #include "files/PropertyArchive.h"
 #include "gamedata/BuildPhaseTable.h"
 #include "gamedata/ColorTable.h"

@@ -2,7 +2,7 @@
 // chunk writers that write a value only when it differs from its default.
 #pragma once
 
-#include "core/XxxString.h"
+#include "core/containers/XxxString.h"
 #include "files/ChunkArchive.h"
 #include "platform/win32/Win32Types.h"
 

@@ -9,8 +9,8 @@
 
 #include <libxml/tree.h>
 
-#include "core/ResultCodes.h"
-#include "core/XxxException.h"
+#include "core/errors/ResultCodes.h"
+#include "core/errors/XxxException.h"
 #include "files/FileMemory.h"
 #include "files/AtomicFile.h"
 #include "files/FileStream.h"

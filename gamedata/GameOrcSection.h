@@ -3,7 +3,7 @@
 
 #include <new>
 
-#include "core/XxxDArray.h"
+#include "core/containers/XxxDArray.h"
 #include "files/PropertyArchive.h"
 
 struct SGameDataArchiveContext;

@@ -4,7 +4,7 @@
 // own text as the default.
 #pragma once
 
-#include "core/XxxString.h"
+#include "core/containers/XxxString.h"
 #include "files/TextTable.h"
 
 class CResourceSource;

@@ -3,7 +3,7 @@
 #include <cstdio>
 #include <cstring>
 
-#include "core/XxxException.h"
+#include "core/errors/XxxException.h"
 #include "files/AtomicFile.h"
 #include "files/FileMemory.h"
 #include "files/FileStream.h"

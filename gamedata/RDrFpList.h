@@ -2,8 +2,8 @@
 // identifier pairs.
 #pragma once
 
-#include "core/XxxDArray.h"
-#include "core/XxxString.h"
+#include "core/containers/XxxDArray.h"
+#include "core/containers/XxxString.h"
 #include "platform/win32/Win32Types.h"
 
 struct SGameDataArchiveContext;

@@ -3,7 +3,7 @@
 
 #include <cstdio>
 
-#include "core/VirtualStruct.h"
+#include "core/objects/VirtualStruct.h"
 #include "gamedata/ActionDefinition.h"
 #include "gamedata/ActionElement.h"
 #include "gamedata/ActionFactory.h"

@@ -2,8 +2,8 @@
 
 #include <cstring>
 
-#include "core/Paths.h"
-#include "core/Stopwatch.h"
+#include "core/system/Paths.h"
+#include "core/system/Stopwatch.h"
 #include "files/FileMemory.h"
 #include "files/VrnFileException.h"
 #include "gamedata/ResourceName.h"

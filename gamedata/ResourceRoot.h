@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "core/XxxHashMap.h"
+#include "core/containers/XxxHashMap.h"
 #include "files/FileStream.h"
 #include "files/Packer.h"
 #include "files/XxxLanguage.h"

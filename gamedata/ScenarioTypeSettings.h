@@ -16,7 +16,7 @@
 //   30  block   the changed weapon overrides of the attack shell
 #pragma once
 
-#include "core/XxxDArray.h"
+#include "core/containers/XxxDArray.h"
 #include "gamedata/EntityTypeTable.h"
 #include "gamedata/WeaponOverride.h"
 

@@ -1,7 +1,7 @@
 // Section 4500 "Seasons" of "Game.orc".
 #pragma once
 
-#include "core/XxxDArray.h"
+#include "core/containers/XxxDArray.h"
 #include "platform/win32/Win32Types.h"
 
 struct SGameDataArchiveContext;

@@ -2,8 +2,8 @@
 
 #include <cstring>
 
-#include "core/ResultCodes.h"
-#include "core/XxxException.h"
+#include "core/errors/ResultCodes.h"
+#include "core/errors/XxxException.h"
 #include "gamedata/ActionDefinition.h"
 #include "gamedata/ActionElement.h"
 #include "gamedata/EntityTypeTable.h"

@@ -8,8 +8,8 @@
 
 #include <vector>
 
-#include "core/XxxDArray.h"
-#include "core/XxxString.h"
+#include "core/containers/XxxDArray.h"
+#include "core/containers/XxxString.h"
 #include "files/PropertyArchive.h"
 #include "platform/win32/Win32Types.h"
 

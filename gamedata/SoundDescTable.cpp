@@ -1,10 +1,10 @@
 // The scenario's overlay of sound descriptors and its custom sound files.
 #include "gamedata/SoundDescTable.h"
 
-#include "core/MemoryControl.h"
-#include "core/VirtualStruct.h"
-#include "core/XxxContainerAlloc.h"
-#include "core/XxxException.h"
+#include "core/memory/MemoryControl.h"
+#include "core/objects/VirtualStruct.h"
+#include "core/memory/XxxContainerAlloc.h"
+#include "core/errors/XxxException.h"
 #include "files/FileStream.h"
 #include "files/Stream.h"
 #include "gamedata/CustomSound.h"

@@ -7,9 +7,9 @@
 #include <cstdint>
 #include <strings.h>
 
-#include "core/XxxDArray.h"
-#include "core/XxxHashMap.h"
-#include "core/XxxString.h"
+#include "core/containers/XxxDArray.h"
+#include "core/containers/XxxHashMap.h"
+#include "core/containers/XxxString.h"
 #include "gamedata/SoundDesc.h"
 #include "platform/win32/Win32Types.h"
 

@@ -1,7 +1,7 @@
 // Section 5000 "Sound" of "Game.orc": the default sound descriptors.
 #pragma once
 
-#include "core/XxxDArray.h"
+#include "core/containers/XxxDArray.h"
 #include "gamedata/SoundDesc.h"
 
 struct SGameDataArchiveContext;

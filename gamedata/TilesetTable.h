@@ -3,8 +3,8 @@
 // border textures) and the tilesets that group them.
 #pragma once
 
-#include "core/XxxDArray.h"
-#include "core/XxxString.h"
+#include "core/containers/XxxDArray.h"
+#include "core/containers/XxxString.h"
 #include "platform/win32/Win32Types.h"
 
 class IPropertyArchive;

@@ -6,7 +6,7 @@
 #include <memory>
 #include <vector>
 
-#include "core/XxxString.h"
+#include "core/containers/XxxString.h"
 #include "files/ChunkArchive.h"
 #include "gamedata/ShellArchive.h"
 

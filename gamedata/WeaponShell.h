@@ -4,7 +4,7 @@
 
 #include <vector>
 
-#include "core/XxxString.h"
+#include "core/containers/XxxString.h"
 #include "gamedata/ShellArchive.h"
 #include "gamedata/VisualSet.h"
 

@@ -1,6 +1,6 @@
 #include "gui/GuiKeyEvents.h"
 
-#include "core/XxxFormat.h"
+#include "core/containers/XxxFormat.h"
 
 #include "platform/win32/Win32Keyboard.h"
 

@@ -6,7 +6,7 @@
 
 #include <vector>
 
-#include "core/XxxString.h"
+#include "core/containers/XxxString.h"
 #include "engine/W3FogParams.h"
 #include "platform/d3d9/D3DXMath.h"
 #include "platform/win32/Win32Types.h"

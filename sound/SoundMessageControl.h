@@ -1,5 +1,5 @@
 // The sound side's per-frame step, taken once per server frame after the
-// AI's. The message hub itself is g_SoundMessageControl (core/StaticInit.h);
+// AI's. The message hub itself is g_SoundMessageControl (core/thinkers/StaticInit.h);
 // this counter keeps a name of its own, so that the two never meet in one
 // symbol.
 #pragma once

@@ -2,7 +2,7 @@
 
 #include <cstdint>
 
-#include "core/XxxLog.h"
+#include "core/errors/XxxLog.h"
 #include "gamedata/ActionElement.h"
 #include "world/entities/EntityManager.h"
 

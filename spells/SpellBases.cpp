@@ -1,7 +1,7 @@
 #include "spells/SpellBases.h"
 
-#include "core/VirtualClassType.h"
-#include "core/XxxMemStream.h"
+#include "core/objects/VirtualClassType.h"
+#include "core/objects/XxxMemStream.h"
 
 namespace {
 

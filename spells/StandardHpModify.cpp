@@ -2,8 +2,8 @@
 
 #include <cstring>
 
-#include "core/VirtualClassType.h"
-#include "core/XxxMemStream.h"
+#include "core/objects/VirtualClassType.h"
+#include "core/objects/XxxMemStream.h"
 #include "gamedata/ActionFactory.h"
 #include "gameserver/server/SyncRand.h"
 #include "spells/ActionContext.h"

@@ -10,8 +10,8 @@
 #include <string>
 #include <vector>
 
-#include "core/ErrorMessages.h"
-#include "core/XxxException.h"
+#include "core/errors/ErrorMessages.h"
+#include "core/errors/XxxException.h"
 #include "files/MemoryStream.h"
 #include "files/PackArchive.h"
 #include "files/Packer.h"

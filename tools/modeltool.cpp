@@ -13,9 +13,9 @@
 #include <string>
 #include <vector>
 
-#include "core/ErrorMessages.h"
-#include "core/ResultCodes.h"
-#include "core/XxxException.h"
+#include "core/errors/ErrorMessages.h"
+#include "core/errors/ResultCodes.h"
+#include "core/errors/XxxException.h"
 #include "engine/device/W3Device.h"
 #include "engine/device/W3Display.h"
 #include "engine/objects/W3AnimSet.h"

@@ -16,11 +16,11 @@
 #include <optional>
 #include <string>
 
-#include "core/ErrorMessages.h"
-#include "core/MemoryControl.h"
-#include "core/ResultCodes.h"
-#include "core/XxxException.h"
-#include "core/XxxSystem.h"
+#include "core/errors/ErrorMessages.h"
+#include "core/memory/MemoryControl.h"
+#include "core/errors/ResultCodes.h"
+#include "core/errors/XxxException.h"
+#include "core/system/XxxSystem.h"
 #include "engine/camera/W3Camera.h"
 #include "engine/device/W3Device.h"
 #include "engine/device/W3DeviceResults.h"

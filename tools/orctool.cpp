@@ -6,7 +6,7 @@
 #include <cstring>
 #include <string>
 
-#include "core/ErrorMessages.h"
+#include "core/errors/ErrorMessages.h"
 #include "gamedata/GameOrcConverter.h"
 
 int main(int argc, char** argv) {

@@ -29,8 +29,8 @@
 #include <string>
 #include <vector>
 
-#include "core/ErrorMessages.h"
-#include "core/XxxException.h"
+#include "core/errors/ErrorMessages.h"
+#include "core/errors/XxxException.h"
 #include "files/AtomicFile.h"
 #include "files/FileMemory.h"
 #include "files/FileUtils.h"

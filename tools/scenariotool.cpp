@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "core/ErrorMessages.h"
-#include "core/XxxException.h"
+#include "core/errors/ErrorMessages.h"
+#include "core/errors/XxxException.h"
 #include "files/FileUtils.h"
 #include "world/scenario/ScenarioDescription.h"
 #include "world/scenario/Scenario.h"

@@ -12,8 +12,8 @@
 #include <gtest/gtest.h>
 
 #ifndef VORNA_TEST_MAIN_WITHOUT_CORE
-#include "core/MemoryControl.h"
-#include "core/XxxSystem.h"
+#include "core/memory/MemoryControl.h"
+#include "core/system/XxxSystem.h"
 #endif
 
 int main(int argc, char** argv) {

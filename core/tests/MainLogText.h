@@ -5,8 +5,8 @@
 #include <cstddef>
 #include <string>
 
-#include "core/XxxLog.h"
-#include "core/XxxSystem.h"
+#include "core/errors/XxxLog.h"
+#include "core/system/XxxSystem.h"
 
 inline std::string MainLogText() {
   const CXxxLog& log = XxxStaticSystem().log;

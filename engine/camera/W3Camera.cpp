@@ -2,7 +2,7 @@
 
 #include <cmath>
 
-#include "core/FloatRounding.h"
+#include "core/system/FloatRounding.h"
 #include "engine/W3RotationFogBlend.h"
 #include "engine/camera/W3Transform.h"
 

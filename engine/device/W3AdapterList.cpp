@@ -3,7 +3,7 @@
 #include <cstring>
 #include <utility>
 
-#include "core/ResultCodes.h"
+#include "core/errors/ResultCodes.h"
 
 namespace {
 

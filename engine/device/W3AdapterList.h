@@ -4,7 +4,7 @@
 // formats and multisample types that work in it.
 #pragma once
 
-#include "core/XxxDArray.h"
+#include "core/containers/XxxDArray.h"
 #include "engine/device/W3Allocated.h"
 #include "platform/d3d9/D3D9Interfaces.h"
 

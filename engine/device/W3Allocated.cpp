@@ -1,6 +1,6 @@
 #include "engine/device/W3Allocated.h"
 
-#include "core/MemoryControl.h"
+#include "core/memory/MemoryControl.h"
 
 void* SW3Allocated::operator new(std::size_t size) {
   return XxxAlloc(static_cast<DWORD>(size), XXX_ALLOC_ZEROFILL, "", __LINE__, nullptr, nullptr);

@@ -1,6 +1,6 @@
 #include "engine/device/W3BufferPool.h"
 
-#include "core/XxxException.h"
+#include "core/errors/XxxException.h"
 #include "engine/device/W3Device.h"
 #include "engine/device/W3DeviceResults.h"
 

@@ -2,8 +2,8 @@
 
 #include <cstring>
 
-#include "core/FloatRounding.h"
-#include "core/XxxException.h"
+#include "core/system/FloatRounding.h"
+#include "core/errors/XxxException.h"
 #include "engine/camera/W3Camera.h"
 #include "engine/device/W3BufferPool.h"
 #include "engine/device/W3DebugFont.h"

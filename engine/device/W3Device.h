@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "core/XxxString.h"
+#include "core/containers/XxxString.h"
 #include "engine/device/W3AdapterList.h"
 #include "engine/device/W3Allocated.h"
 #include "engine/device/W3DeviceResource.h"

@@ -2,7 +2,7 @@
 
 #include <cstring>
 
-#include "core/MemoryControl.h"
+#include "core/memory/MemoryControl.h"
 
 DWORD W3MapD3DError(HRESULT result) {
   const DWORD code = static_cast<DWORD>(result);

@@ -2,7 +2,7 @@
 // Direct3D results, colour depths and formats into each other.
 #pragma once
 
-#include "core/ResultCodes.h"
+#include "core/errors/ResultCodes.h"
 #include "platform/d3d9/D3D9Types.h"
 
 inline constexpr DWORD W3_E_DEVICELOST = 0x80049000u;

@@ -3,7 +3,7 @@
 #include <cstring>
 #include <new>
 
-#include "core/XxxException.h"
+#include "core/errors/XxxException.h"
 
 namespace {
 

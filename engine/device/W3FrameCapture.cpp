@@ -4,8 +4,8 @@
 #include <cstdio>
 #include <cstring>
 
-#include "core/MemoryControl.h"
-#include "core/XxxException.h"
+#include "core/memory/MemoryControl.h"
+#include "core/errors/XxxException.h"
 #include "engine/W3TgaFiles.h"
 #include "engine/device/W3Device.h"
 #include "platform/win32/Win32Thread.h"

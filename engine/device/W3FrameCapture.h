@@ -7,7 +7,7 @@
 
 #include <string>
 
-#include "core/XxxString.h"
+#include "core/containers/XxxString.h"
 #include "engine/device/W3Allocated.h"
 #include "engine/device/W3DeviceResource.h"
 #include "platform/d3d9/D3D9Interfaces.h"

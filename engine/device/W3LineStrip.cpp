@@ -5,8 +5,8 @@
 #include <limits>
 #include <vector>
 
-#include "core/MemoryControl.h"
-#include "core/XxxException.h"
+#include "core/memory/MemoryControl.h"
+#include "core/errors/XxxException.h"
 #include "engine/device/W3Device.h"
 
 namespace {

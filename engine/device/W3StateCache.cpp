@@ -5,7 +5,7 @@
 #include <cstring>
 #include <iterator>
 
-#include "core/MemoryControl.h"
+#include "core/memory/MemoryControl.h"
 #include "engine/device/W3Device.h"
 #include "platform/d3d9/D3D9Formats.h"
 

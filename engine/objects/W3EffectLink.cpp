@@ -2,8 +2,8 @@
 
 #include <bit>
 
-#include "core/ResultCodes.h"
-#include "core/XxxException.h"
+#include "core/errors/ResultCodes.h"
+#include "core/errors/XxxException.h"
 #include "engine/device/W3Device.h"
 #include "engine/device/W3SpriteBatch.h"
 #include "engine/objects/W3Object.h"

@@ -4,9 +4,9 @@
 #include <cstring>
 #include <new>
 
-#include "core/ResultCodes.h"
-#include "core/XxxException.h"
-#include "core/XxxString.h"
+#include "core/errors/ResultCodes.h"
+#include "core/errors/XxxException.h"
+#include "core/containers/XxxString.h"
 #include "engine/objects/W3AnimSet.h"
 #include "engine/objects/W3ModelData.h"
 #include "files/AtomicFile.h"

@@ -4,7 +4,7 @@
 #include <cstring>
 #include <utility>
 
-#include "core/ResultCodes.h"
+#include "core/errors/ResultCodes.h"
 #include "engine/device/W3Device.h"
 #include "engine/texture/W3Texture.h"
 

@@ -7,7 +7,7 @@
 
 #include <memory>
 
-#include "core/XxxString.h"
+#include "core/containers/XxxString.h"
 #include "platform/d3d9/D3D9Interfaces.h"
 #include "platform/d3d9/D3DXMath.h"
 #include "platform/win32/Win32Types.h"

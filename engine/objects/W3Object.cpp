@@ -2,8 +2,8 @@
 
 #include <algorithm>
 
-#include "core/FloatRounding.h"
-#include "core/ResultCodes.h"
+#include "core/system/FloatRounding.h"
+#include "core/errors/ResultCodes.h"
 #include "engine/device/W3BufferPool.h"
 #include "engine/device/W3Device.h"
 #include "engine/objects/W3EffectLink.h"

@@ -11,7 +11,7 @@
 #include <memory>
 #include <vector>
 
-#include "core/XxxString.h"
+#include "core/containers/XxxString.h"
 #include "engine/W3FogParams.h"
 #include "engine/W3SourceLink.h"
 #include "engine/device/W3DeviceResource.h"

@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <iterator>
 
-#include "core/FloatRounding.h"
-#include "core/ResultCodes.h"
+#include "core/system/FloatRounding.h"
+#include "core/errors/ResultCodes.h"
 #include "engine/objects/W3EffectLink.h"
 #include "engine/objects/W3Object.h"
 #include "particles/ParticleEffect.h"

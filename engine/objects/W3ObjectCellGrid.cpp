@@ -5,8 +5,8 @@
 #include <algorithm>
 #include <cmath>
 
-#include "core/FloatRounding.h"
-#include "core/ResultCodes.h"
+#include "core/system/FloatRounding.h"
+#include "core/errors/ResultCodes.h"
 #include "engine/device/W3Device.h"
 #include "engine/device/W3DeviceResults.h"
 #include "engine/objects/W3Object.h"

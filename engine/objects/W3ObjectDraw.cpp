@@ -5,7 +5,7 @@
 #include <cstring>
 #include <string>
 
-#include "core/ResultCodes.h"
+#include "core/errors/ResultCodes.h"
 #include "engine/device/W3Device.h"
 #include "engine/objects/W3Object.h"
 #include "engine/texture/W3Texture.h"

@@ -4,7 +4,7 @@
 // four ways a part's ranges are drawn.
 #include <cstring>
 
-#include "core/ResultCodes.h"
+#include "core/errors/ResultCodes.h"
 #include "engine/camera/W3Transform.h"
 #include "engine/device/W3BufferPool.h"
 #include "engine/device/W3Device.h"

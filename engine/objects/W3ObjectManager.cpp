@@ -3,7 +3,7 @@
 #include <cstring>
 #include <memory>
 
-#include "core/ResultCodes.h"
+#include "core/errors/ResultCodes.h"
 #include "engine/device/W3Device.h"
 #include "engine/objects/W3Object.h"
 

@@ -7,7 +7,7 @@
 #include <optional>
 #include <vector>
 
-#include "core/XxxString.h"
+#include "core/containers/XxxString.h"
 #include "engine/device/W3DeviceResource.h"
 #include "platform/win32/Win32Types.h"
 

@@ -5,7 +5,7 @@
 #include <cmath>
 #include <cstring>
 
-#include "core/ResultCodes.h"
+#include "core/errors/ResultCodes.h"
 #include "engine/device/W3BufferPool.h"
 #include "engine/device/W3Device.h"
 #include "engine/device/W3DeviceResults.h"

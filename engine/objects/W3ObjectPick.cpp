@@ -3,7 +3,7 @@
 // it carries by name; and the camera and light of its portrait view.
 #include <cstring>
 
-#include "core/ResultCodes.h"
+#include "core/errors/ResultCodes.h"
 #include "engine/camera/W3Transform.h"
 #include "engine/device/W3Device.h"
 #include "engine/objects/W3Object.h"

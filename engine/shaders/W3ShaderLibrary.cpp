@@ -3,7 +3,7 @@
 #include <cstring>
 #include <strings.h>
 
-#include "core/MemoryControl.h"
+#include "core/memory/MemoryControl.h"
 #include "engine/device/W3Device.h"
 #include "engine/shaders/W3ShaderManager.h"
 #include "engine/shaders/W3ShaderTexts.h"

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
-#include "core/MemoryControl.h"
+#include "core/memory/MemoryControl.h"
 #include "engine/device/W3Device.h"
 #include "platform/d3d9/D3DXShader.h"
 

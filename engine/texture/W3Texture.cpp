@@ -4,7 +4,7 @@
 #include <cstdio>
 #include <cstring>
 
-#include "core/MemoryControl.h"
+#include "core/memory/MemoryControl.h"
 #include "engine/device/W3Device.h"
 #include "engine/texture/W3TextureTable.h"
 #include "gamedata/ResourceSource.h"

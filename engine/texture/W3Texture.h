@@ -10,7 +10,7 @@
 
 #include <vector>
 
-#include "core/XxxString.h"
+#include "core/containers/XxxString.h"
 #include "engine/W3SourceLink.h"
 #include "engine/device/W3Allocated.h"
 #include "engine/device/W3DeviceResource.h"

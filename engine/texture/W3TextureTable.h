@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "core/XxxString.h"
+#include "core/containers/XxxString.h"
 #include "engine/device/W3Allocated.h"
 
 class CW3Texture;

@@ -4,7 +4,7 @@
 #include <random>
 #include <string>
 
-#include "core/XxxString.h"
+#include "core/containers/XxxString.h"
 #include "files/ChunkArchive.h"
 #include "files/FileMemory.h"
 #include "files/MemoryStream.h"

@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "core/ResultCodes.h"
+#include "core/errors/ResultCodes.h"
 #include "files/tests/ConsoleTestSupport.h"
 #include "gamedata/ResourceRoot.h"
 #include "gamedata/ResourceSources.h"

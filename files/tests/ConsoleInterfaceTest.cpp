@@ -6,7 +6,7 @@
 #include <type_traits>
 #include <vector>
 
-#include "core/ResultCodes.h"
+#include "core/errors/ResultCodes.h"
 #include "files/tests/ConsoleTestSupport.h"
 #include "gui/GuiKeyEvents.h"
 

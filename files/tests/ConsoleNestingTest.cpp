@@ -6,7 +6,7 @@
 #include <algorithm>
 #include <string>
 
-#include "core/ErrorMessages.h"
+#include "core/errors/ErrorMessages.h"
 #include "files/tests/ConsoleTestSupport.h"
 
 TEST_F(ConsoleTest, SelfRunningAliasReportsItsRefusalOncePerTypedLine) {

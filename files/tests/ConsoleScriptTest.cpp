@@ -3,7 +3,7 @@
 #include <filesystem>
 #include <string>
 
-#include "core/ResultCodes.h"
+#include "core/errors/ResultCodes.h"
 #include "files/tests/ConsoleTestSupport.h"
 
 namespace {

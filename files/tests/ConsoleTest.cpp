@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "core/ResultCodes.h"
+#include "core/errors/ResultCodes.h"
 #include "files/ConVarRef.h"
 #include "files/tests/ConsoleTestSupport.h"
 

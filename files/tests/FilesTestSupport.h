@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "core/XxxException.h"
+#include "core/errors/XxxException.h"
 #include "files/Packer.h"
 #include "files/ScrambleStream.h"
 

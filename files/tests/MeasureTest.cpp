@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "core/MemoryTag.h"
+#include "core/memory/MemoryTag.h"
 #include "files/Measure.h"
 #include "files/MeasureSystem.h"
 #include "platform/win32/Win32Time.h"

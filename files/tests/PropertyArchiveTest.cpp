@@ -14,7 +14,7 @@
 #include <string>
 #include <vector>
 
-#include "core/XxxString.h"
+#include "core/containers/XxxString.h"
 #include "files/FileMemory.h"
 #include "files/MemoryStream.h"
 #include "files/PropertyArchive.h"

@@ -3,7 +3,7 @@
 // looked up in every kind and variant.
 #include <vector>
 
-#include "core/ResultCodes.h"
+#include "core/errors/ResultCodes.h"
 #include "files/MemoryStream.h"
 #include "fuzz/FuzzSupport.h"
 #include "gamedata/BuildingBaseTable.h"

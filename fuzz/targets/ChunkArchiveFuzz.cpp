@@ -2,7 +2,7 @@
 // are read by every read call the archive has.
 #include <vector>
 
-#include "core/XxxString.h"
+#include "core/containers/XxxString.h"
 #include "files/ChunkArchive.h"
 #include "files/FileMemory.h"
 #include "files/StringBuffer.h"

@@ -3,7 +3,7 @@
 // first byte picks the reader, the rest is its stream.
 #include <vector>
 
-#include "core/ResultCodes.h"
+#include "core/errors/ResultCodes.h"
 #include "fuzz/FuzzSupport.h"
 #include "world/entities/EntityList.h"
 #include "world/entities/EntityManager.h"

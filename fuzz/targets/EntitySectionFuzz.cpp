@@ -7,8 +7,8 @@
 #include <memory>
 #include <vector>
 
-#include "core/XxxDArrayBase.h"
-#include "core/XxxMemStream.h"
+#include "core/containers/XxxDArrayBase.h"
+#include "core/objects/XxxMemStream.h"
 #include "fuzz/FuzzSupport.h"
 #include "game/PlayerRecords.h"
 #include "gamedata/EntityType.h"

@@ -1,9 +1,9 @@
 // The checksum records of replays: a class identifier and the 76 bytes of a
 // CGSReplay::CNode.
-#include "core/VirtualClassType.h"
-#include "core/XxxDArrayBase.h"
-#include "core/XxxException.h"
-#include "core/XxxMemStream.h"
+#include "core/objects/VirtualClassType.h"
+#include "core/containers/XxxDArrayBase.h"
+#include "core/errors/XxxException.h"
+#include "core/objects/XxxMemStream.h"
 #include "fuzz/FuzzSupport.h"
 #include "gameserver/server/GSReplay.h"
 

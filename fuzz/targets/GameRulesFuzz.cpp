@@ -5,8 +5,8 @@
 #include <cstring>
 #include <vector>
 
-#include "core/XxxDArrayBase.h"
-#include "core/XxxMemStream.h"
+#include "core/containers/XxxDArrayBase.h"
+#include "core/objects/XxxMemStream.h"
 #include "fuzz/FuzzSupport.h"
 #include "gameserver/rules/GameRules.h"
 

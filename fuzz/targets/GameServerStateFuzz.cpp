@@ -2,8 +2,8 @@
 // block: the first input byte chooses the reader, the rest is its data. The
 // server holds one map grid with an own view of a type-2 player, so that the
 // map control's section of the state is read too.
-#include "core/XxxDArrayBase.h"
-#include "core/XxxMemStream.h"
+#include "core/containers/XxxDArrayBase.h"
+#include "core/objects/XxxMemStream.h"
 #include "fuzz/FuzzSupport.h"
 #include "game/PlayerRecords.h"
 #include "gameserver/grid/MapGrid.h"

@@ -6,7 +6,7 @@
 #include <cstdlib>
 #include <vector>
 
-#include "core/ResultCodes.h"
+#include "core/errors/ResultCodes.h"
 #include "engine/device/W3Device.h"
 #include "engine/objects/W3AnimSet.h"
 #include "engine/objects/W3GobjFile.h"

@@ -3,7 +3,7 @@
 // same bytes once more.
 #include <cstdlib>
 
-#include "core/ResultCodes.h"
+#include "core/errors/ResultCodes.h"
 #include "engine/objects/W3AnimSet.h"
 #include "engine/objects/W3GobjFile.h"
 #include "engine/objects/W3ModelData.h"

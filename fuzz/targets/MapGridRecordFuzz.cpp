@@ -2,9 +2,9 @@
 // a waypoint list, odd: a map grid record of a 4 x 2 map where players 0
 // and 1 are of type 2 and player 1 has a view of its own), the rest is its
 // data.
-#include "core/XxxDArrayBase.h"
-#include "core/XxxException.h"
-#include "core/XxxMemStream.h"
+#include "core/containers/XxxDArrayBase.h"
+#include "core/errors/XxxException.h"
+#include "core/objects/XxxMemStream.h"
 #include "fuzz/FuzzSupport.h"
 #include "game/PlayerRecords.h"
 #include "gameserver/grid/MapGrid.h"

@@ -8,7 +8,7 @@
 #include <string>
 
 #include "VornaTestPaths.h"
-#include "core/ResultCodes.h"
+#include "core/errors/ResultCodes.h"
 #include "engine/objects/W3AnimSet.h"
 #include "engine/objects/W3GobjFile.h"
 #include "engine/objects/W3ModelData.h"

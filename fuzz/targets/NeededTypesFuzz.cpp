@@ -4,7 +4,7 @@
 #include <array>
 #include <vector>
 
-#include "core/ResultCodes.h"
+#include "core/errors/ResultCodes.h"
 #include "fuzz/FuzzSupport.h"
 #include "gamedata/EntityType.h"
 #include "world/entities/EntityTypes.h"

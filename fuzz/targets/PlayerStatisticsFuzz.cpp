@@ -3,8 +3,8 @@
 // must read to the same history.
 #include <vector>
 
-#include "core/XxxDArrayBase.h"
-#include "core/XxxMemStream.h"
+#include "core/containers/XxxDArrayBase.h"
+#include "core/objects/XxxMemStream.h"
 #include "fuzz/FuzzSupport.h"
 #include "gameserver/players/PlayerStatistics.h"
 

@@ -6,7 +6,7 @@
 #include <memory>
 #include <vector>
 
-#include "core/ResultCodes.h"
+#include "core/errors/ResultCodes.h"
 #include "fuzz/FuzzSupport.h"
 #include "game/PlayerRecords.h"
 #include "world/entities/EntityTypes.h"

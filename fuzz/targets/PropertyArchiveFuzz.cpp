@@ -3,7 +3,7 @@
 // record readers do: blocks are entered, values read by every typed call.
 #include <cstring>
 
-#include "core/XxxString.h"
+#include "core/containers/XxxString.h"
 #include "files/FileMemory.h"
 #include "files/PropertyArchive.h"
 #include "files/StringBuffer.h"

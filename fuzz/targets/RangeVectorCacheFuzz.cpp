@@ -5,7 +5,7 @@
 #include <cstdlib>
 #include <memory>
 
-#include "core/XxxDataFile.h"
+#include "core/objects/XxxDataFile.h"
 #include "fuzz/FuzzSupport.h"
 #include "world/shapes/GridShape.h"
 #include "world/shapes/RangeVector.h"

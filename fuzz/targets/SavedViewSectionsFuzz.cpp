@@ -4,8 +4,8 @@
 // have views of their own), the rest is the section.
 #include <vector>
 
-#include "core/ThinkerControl.h"
-#include "core/XxxException.h"
+#include "core/thinkers/ThinkerControl.h"
+#include "core/errors/XxxException.h"
 #include "fuzz/FuzzSupport.h"
 #include "game/PlayerRecords.h"
 #include "gameserver/grid/MapGrid.h"

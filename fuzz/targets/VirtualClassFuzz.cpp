@@ -1,8 +1,8 @@
 // The object loader of the persistent-class registry: a class identifier
 // and the object's fields, as saved games and replays hold them.
-#include "core/VirtualClassType.h"
-#include "core/XxxDArrayBase.h"
-#include "core/XxxMemStream.h"
+#include "core/objects/VirtualClassType.h"
+#include "core/containers/XxxDArrayBase.h"
+#include "core/objects/XxxMemStream.h"
 #include "fuzz/FuzzSupport.h"
 #include "gamedata/ActionDefinition.h"
 #include "gamedata/ActionElement.h"

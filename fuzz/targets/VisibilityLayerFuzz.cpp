@@ -5,9 +5,9 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "core/XxxDArrayBase.h"
-#include "core/XxxException.h"
-#include "core/XxxMemStream.h"
+#include "core/containers/XxxDArrayBase.h"
+#include "core/errors/XxxException.h"
+#include "core/objects/XxxMemStream.h"
 #include "fuzz/FuzzSupport.h"
 #include "gameserver/grid/MapGrid.h"
 

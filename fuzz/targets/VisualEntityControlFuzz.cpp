@@ -8,8 +8,8 @@
 #include <cstring>
 #include <vector>
 
-#include "core/XxxDArrayBase.h"
-#include "core/XxxMemStream.h"
+#include "core/containers/XxxDArrayBase.h"
+#include "core/objects/XxxMemStream.h"
 #include "engine/device/W3Device.h"
 #include "engine/objects/W3AnimSet.h"
 #include "engine/objects/W3GobjFile.h"

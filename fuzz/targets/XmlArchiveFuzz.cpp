@@ -1,6 +1,6 @@
 // The XML archive read by identifier: a value's identifier names the call
 // that reads it, a block is entered when its identifier is announced.
-#include "core/XxxString.h"
+#include "core/containers/XxxString.h"
 #include "files/FileMemory.h"
 #include "files/StringBuffer.h"
 #include "files/XmlArchive.h"

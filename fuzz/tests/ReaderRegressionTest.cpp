@@ -6,8 +6,8 @@
 #include <limits>
 #include <vector>
 
-#include "core/ResultCodes.h"
-#include "core/XxxException.h"
+#include "core/errors/ResultCodes.h"
+#include "core/errors/XxxException.h"
 #include "files/ChunkArchive.h"
 #include "files/Console.h"
 #include "files/MemoryStream.h"

@@ -1,7 +1,7 @@
 // The game program's entry.
 #include <cstdio>
 
-#include "core/XxxException.h"
+#include "core/errors/XxxException.h"
 #include "game/VornaMain.h"
 
 int main(int argc, char** argv) {

@@ -2,8 +2,8 @@
 
 #include <vector>
 
-#include "core/Crc32.h"
-#include "core/ResultCodes.h"
+#include "core/objects/Crc32.h"
+#include "core/errors/ResultCodes.h"
 #include "game/SimulationSave.h"
 
 namespace {

@@ -46,7 +46,7 @@
 #include "world/attributes/combat/AttackPart.h"
 #include "world/attributes/combat/Damage.h"
 #include "world/attributes/combat/OnDamage.h"
-#include "core/Thinker.h"
+#include "core/thinkers/Thinker.h"
 #include "world/attributes/garrison/GarrisonController.h"
 #include "world/attributes/harvest/Harvest.h"
 #include "world/attributes/movement/MoveController.h"

@@ -6,11 +6,11 @@
 #include <string>
 #include <vector>
 
-#include "core/ResultCodes.h"
-#include "core/VirtualClassType.h"
-#include "core/XxxDArrayBase.h"
-#include "core/XxxException.h"
-#include "core/XxxMemStream.h"
+#include "core/errors/ResultCodes.h"
+#include "core/objects/VirtualClassType.h"
+#include "core/containers/XxxDArrayBase.h"
+#include "core/errors/XxxException.h"
+#include "core/objects/XxxMemStream.h"
 #include "gamedata/ActionDefinition.h"
 #include "gamedata/ActionElement.h"
 #include "gamedata/ActionFactory.h"

@@ -3,7 +3,7 @@
 // with a builder.
 #include <gtest/gtest.h>
 
-#include "core/ResultCodes.h"
+#include "core/errors/ResultCodes.h"
 #include "gamedata/ActionDefinition.h"
 #include "gamedata/ActionElement.h"
 #include "gamedata/EntityTypeTable.h"

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "core/ResultCodes.h"
+#include "core/errors/ResultCodes.h"
 #include "gamedata/BuildingBaseTable.h"
 #include "gamedata/EntityType.h"
 

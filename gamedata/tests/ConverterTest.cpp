@@ -7,7 +7,7 @@
 #include <algorithm>
 #include <string>
 
-#include "core/ResultCodes.h"
+#include "core/errors/ResultCodes.h"
 #include "gamedata/EntityTypeTable.h"
 #include "gamedata/GameOrcConverter.h"
 #include "gamedata/tests/GameOrcTestSupport.h"

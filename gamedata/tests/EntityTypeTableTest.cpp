@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "core/ResultCodes.h"
+#include "core/errors/ResultCodes.h"
 #include "gamedata/EntityTypeTable.h"
 #include "gamedata/tests/ShellSamples.h"
 

@@ -5,7 +5,7 @@
 #include <fstream>
 #include <string>
 
-#include "core/ResultCodes.h"
+#include "core/errors/ResultCodes.h"
 #include "gamedata/GameData.h"
 #include "gamedata/tests/GameOrcTestSupport.h"
 #include "gamedata/tests/ResourceTestSupport.h"

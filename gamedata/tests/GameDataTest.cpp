@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "core/Crc32.h"
+#include "core/objects/Crc32.h"
 #include "files/TextTable.h"
 #include "gamedata/GameData.h"
 #include "gamedata/tests/GameOrcTestSupport.h"

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "core/XxxException.h"
+#include "core/errors/XxxException.h"
 #include "files/MemoryStream.h"
 #include "files/PropertyArchive.h"
 #include "gamedata/GameDataTables.h"

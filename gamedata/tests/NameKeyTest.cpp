@@ -2,7 +2,7 @@
 
 #include <cstring>
 
-#include "core/XxxHashMap.h"
+#include "core/containers/XxxHashMap.h"
 #include "gamedata/NameKey.h"
 
 namespace {

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "core/XxxException.h"
+#include "core/errors/XxxException.h"
 #include "files/ChunkArchive.h"
 #include "files/MemoryStream.h"
 #include "gamedata/ActionElement.h"

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "core/XxxContainerAlloc.h"
+#include "core/memory/XxxContainerAlloc.h"
 #include "gamedata/CustomSound.h"
 #include "gamedata/SoundDescTable.h"
 #include "gamedata/SoundEventTable.h"

@@ -3,7 +3,7 @@
 #include <deque>
 #include <string>
 
-#include "core/XxxMemStream.h"
+#include "core/objects/XxxMemStream.h"
 #include "gamedata/VisualSet.h"
 #include "gamedata/tests/ShellSamples.h"
 

@@ -4,9 +4,9 @@
 #include <vector>
 
 #include "chess/ChessComponent.h"
-#include "core/ResultCodes.h"
-#include "core/XxxException.h"
-#include "core/XxxMemStream.h"
+#include "core/errors/ResultCodes.h"
+#include "core/errors/XxxException.h"
+#include "core/objects/XxxMemStream.h"
 #include "files/DebugCentre.h"
 #include "files/Measure.h"
 #include "gameserver/debug/DebugPanels.h"

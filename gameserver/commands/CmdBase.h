@@ -7,9 +7,9 @@
 #include <string>
 #include <vector>
 
-#include "core/Thinker.h"
-#include "core/ThinkerControl.h"
-#include "core/XxxDArray.h"
+#include "core/thinkers/Thinker.h"
+#include "core/thinkers/ThinkerControl.h"
+#include "core/containers/XxxDArray.h"
 #include "platform/win32/Win32Types.h"
 #include "world/math/WorldIds.h"
 

@@ -2,7 +2,7 @@
 
 #include <cstring>
 
-#include "core/XxxLog.h"
+#include "core/errors/XxxLog.h"
 #include "files/Measure.h"
 #include "gameserver/commands/CommandContainer.h"
 #include "gameserver/commands/CommandServices.h"

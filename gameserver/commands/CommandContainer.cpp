@@ -1,7 +1,7 @@
 #include "gameserver/commands/CommandContainer.h"
 
-#include "core/Thinker.h"
-#include "core/XxxMemStream.h"
+#include "core/thinkers/Thinker.h"
+#include "core/objects/XxxMemStream.h"
 
 CommandContainer::CommandContainer(GameServer* server)
     : GameServerComponent("CommandContainer", server), m_pControl(new CommandControl(this)) {}

@@ -1,7 +1,7 @@
 #include "gameserver/commands/CommandServices.h"
 
-#include "core/ResultCodes.h"
-#include "core/XxxException.h"
+#include "core/errors/ResultCodes.h"
+#include "core/errors/XxxException.h"
 #include "gameserver/commands/CmdBase.h"
 #include "gameserver/pathfinder/PathFinder.h"
 

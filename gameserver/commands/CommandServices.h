@@ -5,7 +5,7 @@
 
 #include <vector>
 
-#include "core/XxxDArray.h"
+#include "core/containers/XxxDArray.h"
 #include "platform/win32/Win32Types.h"
 #include "world/math/WorldIds.h"
 

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "core/MessageControl.h"
+#include "core/thinkers/MessageControl.h"
 #include "files/DebugCentre.h"
 #include "platform/win32/Win32Types.h"
 

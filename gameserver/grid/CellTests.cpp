@@ -4,7 +4,7 @@
 #include <cmath>
 #include <cstddef>
 
-#include "core/FloatRounding.h"
+#include "core/system/FloatRounding.h"
 #include "gamedata/EntityType.h"
 #include "gamedata/FootprintShells.h"
 #include "gameserver/grid/MoveClasses.h"

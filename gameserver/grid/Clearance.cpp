@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
-#include "core/MemoryControl.h"
+#include "core/memory/MemoryControl.h"
 #include "gameserver/grid/MapGrid.h"
 #include "gameserver/grid/MoveClasses.h"
 #include "gameserver/pathfinder/SectorGraph.h"

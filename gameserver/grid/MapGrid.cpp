@@ -3,11 +3,11 @@
 #include <cstring>
 #include <vector>
 
-#include "core/MemoryControl.h"
-#include "core/ThinkerControl.h"
-#include "core/ResultCodes.h"
-#include "core/XxxException.h"
-#include "core/XxxMemStream.h"
+#include "core/memory/MemoryControl.h"
+#include "core/thinkers/ThinkerControl.h"
+#include "core/errors/ResultCodes.h"
+#include "core/errors/XxxException.h"
+#include "core/objects/XxxMemStream.h"
 #include "game/PlayerRecords.h"
 #include "gameserver/grid/Clearance.h"
 #include "gameserver/pathfinder/SectorGraph.h"

@@ -5,7 +5,7 @@
 #include <cstddef>
 #include <vector>
 
-#include "core/Thinker.h"
+#include "core/thinkers/Thinker.h"
 #include "platform/win32/Win32Types.h"
 #include "world/math/WorldIds.h"
 

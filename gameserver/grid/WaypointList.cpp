@@ -1,7 +1,7 @@
 #include "gameserver/grid/WaypointList.h"
 
-#include "core/ResultCodes.h"
-#include "core/XxxException.h"
+#include "core/errors/ResultCodes.h"
+#include "core/errors/XxxException.h"
 #include "world/entities/WorldAccess.h"
 #include "world/math/WorldStream.h"
 

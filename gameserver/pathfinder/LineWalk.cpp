@@ -4,7 +4,7 @@
 #include <memory>
 #include <type_traits>
 
-#include "core/XxxLog.h"
+#include "core/errors/XxxLog.h"
 #include "gamedata/EntityType.h"
 #include "gameserver/grid/MoveClasses.h"
 #include "gameserver/grid/WaypointList.h"

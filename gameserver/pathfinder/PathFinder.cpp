@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cstdlib>
 
-#include "core/XxxException.h"
+#include "core/errors/XxxException.h"
 #include "gamedata/EntityType.h"
 #include "gameserver/commands/CmdBase.h"
 #include "gameserver/grid/CellTests.h"

@@ -5,7 +5,7 @@
 
 #include <vector>
 
-#include "core/VirtualStruct.h"
+#include "core/objects/VirtualStruct.h"
 #include "platform/win32/Win32Types.h"
 #include "world/math/WorldIds.h"
 

@@ -1,6 +1,6 @@
 #include "gameserver/pathfinder/PathQuery.h"
 
-#include "core/XxxException.h"
+#include "core/errors/XxxException.h"
 #include "gameserver/grid/MoveClasses.h"
 #include "gameserver/grid/WaypointList.h"
 #include "gameserver/pathfinder/PlasmaPos.h"

@@ -4,10 +4,10 @@
 #include <cstring>
 #include <vector>
 
-#include "core/MemoryControl.h"
-#include "core/ResultCodes.h"
-#include "core/XxxException.h"
-#include "core/XxxLog.h"
+#include "core/memory/MemoryControl.h"
+#include "core/errors/ResultCodes.h"
+#include "core/errors/XxxException.h"
+#include "core/errors/XxxLog.h"
 #include "gamedata/EntityType.h"
 #include "gameserver/grid/MoveClasses.h"
 #include "gameserver/grid/WaypointList.h"

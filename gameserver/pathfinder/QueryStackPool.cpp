@@ -2,9 +2,9 @@
 
 #include <bit>
 
-#include "core/ResultCodes.h"
-#include "core/XxxException.h"
-#include "core/XxxLog.h"
+#include "core/errors/ResultCodes.h"
+#include "core/errors/XxxException.h"
+#include "core/errors/XxxLog.h"
 #include "gameserver/server/GameServer.h"
 
 QueryStackPool g_QueryStackPool;

@@ -5,10 +5,10 @@
 #include <utility>
 #include <vector>
 
-#include "core/ResultCodes.h"
-#include "core/ThinkerControl.h"
-#include "core/XxxException.h"
-#include "core/XxxMemStream.h"
+#include "core/errors/ResultCodes.h"
+#include "core/thinkers/ThinkerControl.h"
+#include "core/errors/XxxException.h"
+#include "core/objects/XxxMemStream.h"
 #include "gameserver/grid/MapGrid.h"
 #include "gameserver/pathfinder/SectorGraph.h"
 

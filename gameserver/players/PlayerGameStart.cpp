@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "core/ResultCodes.h"
+#include "core/errors/ResultCodes.h"
 #include "game/PlayerRecords.h"
 #include "gamedata/RaceTable.h"
 #include "world/entities/EntityManager.h"

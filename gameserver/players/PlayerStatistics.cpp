@@ -2,9 +2,9 @@
 
 #include <cstring>
 
-#include "core/ResultCodes.h"
-#include "core/XxxException.h"
-#include "core/XxxMemStream.h"
+#include "core/errors/ResultCodes.h"
+#include "core/errors/XxxException.h"
+#include "core/objects/XxxMemStream.h"
 #include "game/PlayerRecords.h"
 #include "gameserver/players/PlayerResources.h"
 #include "gameserver/server/GameServerComponent.h"

@@ -1,6 +1,6 @@
 #include "gameserver/rules/EntityTriggers.h"
 
-#include "core/XxxLog.h"
+#include "core/errors/XxxLog.h"
 #include "gamedata/ActionElement.h"
 #include "gamedata/EntityType.h"
 #include "gameserver/server/GameServer.h"

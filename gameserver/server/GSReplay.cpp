@@ -1,7 +1,7 @@
 #include "gameserver/server/GSReplay.h"
 
-#include "core/VirtualClassType.h"
-#include "core/XxxMemStream.h"
+#include "core/objects/VirtualClassType.h"
+#include "core/objects/XxxMemStream.h"
 
 namespace {
 

@@ -3,9 +3,9 @@
 // numbers; all code reaches the one instance through g_pGameServer.
 #pragma once
 
-#include "core/ThinkerControl.h"
-#include "core/XxxObjectIdTable.h"
-#include "core/XxxString.h"
+#include "core/thinkers/ThinkerControl.h"
+#include "core/objects/XxxObjectIdTable.h"
+#include "core/containers/XxxString.h"
 #include "platform/win32/Win32Types.h"
 
 class AttributeContainer;

@@ -3,8 +3,8 @@
 #include <cstring>
 
 #include "ai/AIPlayerHolder.h"
-#include "core/MemoryControl.h"
-#include "core/XxxMemStream.h"
+#include "core/memory/MemoryControl.h"
+#include "core/objects/XxxMemStream.h"
 #include "files/DebugCentre.h"
 #include "files/IConsole.h"
 #include "gameserver/debug/DebugPanels.h"

@@ -3,11 +3,11 @@
 // and the small components and auxiliary objects of the server itself.
 #pragma once
 
-#include "core/MessageControl.h"
-#include "core/Thinker.h"
-#include "core/ThinkerControl.h"
-#include "core/XxxLinkChain.h"
-#include "core/XxxString.h"
+#include "core/thinkers/MessageControl.h"
+#include "core/thinkers/Thinker.h"
+#include "core/thinkers/ThinkerControl.h"
+#include "core/containers/XxxLinkChain.h"
+#include "core/containers/XxxString.h"
 #include "game/PlayerRecords.h"
 #include "platform/win32/Win32Types.h"
 #include "world/math/WorldIds.h"

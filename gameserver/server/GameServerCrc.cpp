@@ -3,7 +3,7 @@
 #include <cstdio>
 #include <string>
 
-#include "core/XxxLog.h"
+#include "core/errors/XxxLog.h"
 #include "files/IConsole.h"
 #include "gameserver/commands/CmdBase.h"
 #include "gameserver/commands/CommandContainer.h"

@@ -2,11 +2,11 @@
 
 #include <new>
 
-#include "core/BlockMemoryControl.h"
-#include "core/MemoryControl.h"
-#include "core/ResultCodes.h"
-#include "core/Thinker.h"
-#include "core/XxxException.h"
+#include "core/memory/BlockMemoryControl.h"
+#include "core/memory/MemoryControl.h"
+#include "core/errors/ResultCodes.h"
+#include "core/thinkers/Thinker.h"
+#include "core/errors/XxxException.h"
 #include "gameserver/grid/Clearance.h"
 #include "gameserver/grid/MoveClasses.h"
 #include "gameserver/pathfinder/PathQuery.h"

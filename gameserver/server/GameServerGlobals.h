@@ -6,7 +6,7 @@
 
 #include "platform/win32/Win32Types.h"
 
-#include "core/BlockMemoryControl.h"
+#include "core/memory/BlockMemoryControl.h"
 class CXxxMemStream;
 
 // The server memory control: every object of the game server comes from it.

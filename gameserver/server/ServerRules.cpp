@@ -2,10 +2,10 @@
 
 #include <cstring>
 
-#include "core/ResultCodes.h"
-#include "core/XxxException.h"
-#include "core/XxxMemStream.h"
-#include "core/XxxString.h"
+#include "core/errors/ResultCodes.h"
+#include "core/errors/XxxException.h"
+#include "core/objects/XxxMemStream.h"
+#include "core/containers/XxxString.h"
 #include "files/IConsole.h"
 
 ServerRules g_ServerRules;

@@ -3,9 +3,9 @@
 #include <cstring>
 #include <new>
 
-#include "core/ResultCodes.h"
-#include "core/XxxLog.h"
-#include "core/XxxMemStream.h"
+#include "core/errors/ResultCodes.h"
+#include "core/errors/XxxLog.h"
+#include "core/objects/XxxMemStream.h"
 #include "gamedata/GameData.h"
 #include "gamedata/ResourceSource.h"
 #include "gamedata/VisualSet.h"

@@ -2,7 +2,7 @@
 #include <algorithm>
 #include <cstring>
 
-#include "core/ResultCodes.h"
+#include "core/errors/ResultCodes.h"
 #include "engine/device/W3Device.h"
 #include "engine/texture/W3GtexWriter.h"
 #include "engine/texture/W3Texture.h"

@@ -5,7 +5,7 @@
 #include <cstring>
 #include <string_view>
 
-#include "core/ResultCodes.h"
+#include "core/errors/ResultCodes.h"
 #include "engine/objects/W3ModelData.h"
 
 namespace {

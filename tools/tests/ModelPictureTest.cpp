@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "core/ResultCodes.h"
+#include "core/errors/ResultCodes.h"
 #include "engine/device/tests/W3DeviceFixture.h"
 #include "engine/texture/W3Texture.h"
 #include "tools/model/ModelText.h"

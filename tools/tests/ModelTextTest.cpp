@@ -6,7 +6,7 @@
 #include <algorithm>
 #include <string>
 
-#include "core/ResultCodes.h"
+#include "core/errors/ResultCodes.h"
 #include "engine/objects/W3ModelData.h"
 #include "tools/model/ModelText.h"
 #include "tools/tests/ToolsTestSupport.h"

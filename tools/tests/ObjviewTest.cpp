@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "core/ResultCodes.h"
+#include "core/errors/ResultCodes.h"
 #include "files/tests/FilesTestSupport.h"
 #include "tools/objview/ObjviewOptions.h"
 #include "tools/tests/ToolsTestSupport.h"

@@ -10,7 +10,7 @@
 #include <string>
 
 #include "VornaTestPaths.h"
-#include "core/ErrorMessages.h"
+#include "core/errors/ErrorMessages.h"
 
 // What a command line wrote on both streams; *pStatus its exit status
 // (-1 when it could not be started or did not end normally).

@@ -1,6 +1,6 @@
 #include "world/areas/AreaEntityList.h"
 
-#include "core/Thinker.h"
+#include "core/thinkers/Thinker.h"
 #include "world/entities/Entity.h"
 #include "world/math/FastMath.h"
 

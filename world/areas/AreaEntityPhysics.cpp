@@ -1,6 +1,6 @@
 // Physics bodies in the areas: becoming a body, the flight and slide step,
 // and the responses when bodies and units run into each other.
-#include "core/Thinker.h"
+#include "core/thinkers/Thinker.h"
 #include "gamedata/EntityType.h"
 #include "gamedata/FootprintShells.h"
 #include "gamedata/MovementShells.h"

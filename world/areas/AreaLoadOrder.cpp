@@ -4,10 +4,10 @@
 #include <cmath>
 #include <vector>
 
-#include "core/ResultCodes.h"
-#include "core/ThinkerControl.h"
-#include "core/XxxException.h"
-#include "core/XxxLinkChain.h"
+#include "core/errors/ResultCodes.h"
+#include "core/thinkers/ThinkerControl.h"
+#include "core/errors/XxxException.h"
+#include "core/containers/XxxLinkChain.h"
 #include "world/areas/AreaEntity.h"
 #include "world/areas/AreaEntityList.h"
 #include "world/areas/WorldArea.h"

@@ -2,7 +2,7 @@
 
 #include <cmath>
 
-#include "core/XxxLog.h"
+#include "core/errors/XxxLog.h"
 #include "gamedata/EntityType.h"
 #include "gamedata/FootprintShells.h"
 #include "world/attributes/control/Controllers.h"

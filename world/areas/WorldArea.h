@@ -7,7 +7,7 @@
 #include <memory>
 #include <vector>
 
-#include "core/Thinker.h"
+#include "core/thinkers/Thinker.h"
 #include "platform/win32/Win32Types.h"
 #include "world/areas/AreaArray.h"
 #include "world/areas/AreaEntity.h"

@@ -5,7 +5,7 @@
 #include <memory>
 #include <vector>
 
-#include "core/XxxLog.h"
+#include "core/errors/XxxLog.h"
 #include "world/shapes/GridShape.h"
 #include "world/shapes/RangeVector.h"
 #include "world/worldgrid/OnWorld.h"

@@ -3,8 +3,8 @@
 // one SEntity in the entity table (EntityManager.h).
 #pragma once
 
-#include "core/XxxLinkChain.h"
-#include "core/XxxString.h"
+#include "core/containers/XxxLinkChain.h"
+#include "core/containers/XxxString.h"
 #include "world/entities/EntityList.h"
 #include "world/math/WorldIds.h"
 

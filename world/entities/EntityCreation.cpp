@@ -3,7 +3,7 @@
 // start-of-game gap filling.
 #include <cstdlib>
 
-#include "core/XxxException.h"
+#include "core/errors/XxxException.h"
 #include "game/PlayerRecords.h"
 #include "gamedata/EntityType.h"
 #include "gameserver/grid/MapGrid.h"

@@ -1,6 +1,6 @@
 #include "world/entities/EntityInfo.h"
 
-#include "core/FloatRounding.h"
+#include "core/system/FloatRounding.h"
 #include "files/IConsole.h"
 #include "game/PlayerRecords.h"
 #include "gamedata/EntityType.h"

@@ -3,7 +3,7 @@
 // it skips or drops them.
 #pragma once
 
-#include "core/XxxLinkChain.h"
+#include "core/containers/XxxLinkChain.h"
 #include "world/math/WorldIds.h"
 
 struct SEntity;

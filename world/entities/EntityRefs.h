@@ -5,7 +5,7 @@
 
 #include <string>
 
-#include "core/XxxDArray.h"
+#include "core/containers/XxxDArray.h"
 #include "world/math/WorldIds.h"
 
 struct SEntity;

@@ -3,8 +3,8 @@
 #include <cmath>
 #include <vector>
 
-#include "core/ResultCodes.h"
-#include "core/XxxException.h"
+#include "core/errors/ResultCodes.h"
+#include "core/errors/XxxException.h"
 #include "game/PlayerRecords.h"
 #include "gamedata/EntityType.h"
 #include "world/attributes/control/AttributeContainer.h"

@@ -2,8 +2,8 @@
 
 #include <cstring>
 
-#include "core/XxxLog.h"
-#include "core/XxxMessageBox.h"
+#include "core/errors/XxxLog.h"
+#include "core/errors/XxxMessageBox.h"
 #include "game/PlayerRecords.h"
 #include "gamedata/EntityType.h"
 #include "gamedata/EntityTypeTable.h"

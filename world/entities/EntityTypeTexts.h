@@ -5,7 +5,7 @@
 
 #include <vector>
 
-#include "core/XxxString.h"
+#include "core/containers/XxxString.h"
 #include "platform/win32/Win32Types.h"
 
 class CTextTable;

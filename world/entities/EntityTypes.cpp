@@ -4,7 +4,7 @@
 #include <cstring>
 #include <memory>
 
-#include "core/ResultCodes.h"
+#include "core/errors/ResultCodes.h"
 #include "game/PlayerRecords.h"
 #include "gamedata/EntityTypeTable.h"
 #include "gamedata/GameData.h"

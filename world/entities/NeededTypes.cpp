@@ -1,6 +1,6 @@
 #include "world/entities/NeededTypes.h"
 
-#include "core/ResultCodes.h"
+#include "core/errors/ResultCodes.h"
 #include "gamedata/EntityType.h"
 #include "world/entities/EntityItemRegistry.h"
 #include "world/entities/EntityTypeChecks.h"

@@ -4,8 +4,8 @@
 #include <algorithm>
 #include <cstring>
 
-#include "core/FloatRounding.h"
-#include "core/ResultCodes.h"
+#include "core/system/FloatRounding.h"
+#include "core/errors/ResultCodes.h"
 #include "engine/camera/W3Transform.h"
 #include "engine/objects/W3Object.h"
 #include "gamedata/EntityType.h"

@@ -1,6 +1,6 @@
 #include "world/lights/StaticLightGround.h"
 
-#include "core/FloatRounding.h"
+#include "core/system/FloatRounding.h"
 #include "world/map/Map.h"
 
 GroundSample SampleGround(const CMap& map, float translateX, float translateZ, float rotation, LONG width,

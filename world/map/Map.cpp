@@ -4,11 +4,11 @@
 #include <type_traits>
 #include <utility>
 
-#include "core/FloatRounding.h"
-#include "core/MemoryControl.h"
-#include "core/ResultCodes.h"
-#include "core/Thinker.h"
-#include "core/XxxException.h"
+#include "core/system/FloatRounding.h"
+#include "core/memory/MemoryControl.h"
+#include "core/errors/ResultCodes.h"
+#include "core/thinkers/Thinker.h"
+#include "core/errors/XxxException.h"
 #include "engine/camera/W3Camera.h"
 #include "engine/WorldRenderGlobals.h"
 #include "gameserver/grid/MapGrid.h"

@@ -4,7 +4,7 @@
 
 #include <vector>
 
-#include "core/XxxString.h"
+#include "core/containers/XxxString.h"
 #include "engine/W3Image.h"
 #include "world/map/MapObjectLists.h"
 #include "world/map/StaticLight.h"

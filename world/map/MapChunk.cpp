@@ -5,9 +5,9 @@
 #include <memory>
 #include <vector>
 
-#include "core/FloatRounding.h"
-#include "core/ResultCodes.h"
-#include "core/XxxException.h"
+#include "core/system/FloatRounding.h"
+#include "core/errors/ResultCodes.h"
+#include "core/errors/XxxException.h"
 #include "files/ChunkArchive.h"
 #include "files/FileMemory.h"
 #include "files/MemoryStream.h"

@@ -2,7 +2,7 @@
 
 #include <utility>
 
-#include "core/FloatRounding.h"
+#include "core/system/FloatRounding.h"
 #include "files/PropertyArchive.h"
 #include "world/map/Map.h"
 

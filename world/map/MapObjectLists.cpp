@@ -1,7 +1,7 @@
 #include "world/map/MapObjectLists.h"
 
-#include "core/ResultCodes.h"
-#include "core/XxxException.h"
+#include "core/errors/ResultCodes.h"
+#include "core/errors/XxxException.h"
 #include "files/ChunkArchive.h"
 #include "world/map/MapChunkIo.h"
 

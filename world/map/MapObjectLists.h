@@ -5,7 +5,7 @@
 
 #include <cstring>
 
-#include "core/MemoryControl.h"
+#include "core/memory/MemoryControl.h"
 #include "platform/win32/Win32Types.h"
 
 class CChunkArchive;

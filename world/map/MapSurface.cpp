@@ -2,7 +2,7 @@
 // diagonals, normals, vertex colours, texture coordinates and ray picking.
 #include <cmath>
 
-#include "core/FloatRounding.h"
+#include "core/system/FloatRounding.h"
 #include "world/entities/EntityManager.h"
 #include "world/map/Map.h"
 #include "world/map/MapGameData.h"

@@ -3,7 +3,7 @@
 #include <cmath>
 #include <limits>
 
-#include "core/FloatRounding.h"
+#include "core/system/FloatRounding.h"
 
 namespace {
 

@@ -1,8 +1,8 @@
 #include "world/math/ChainHelpers.h"
 
-#include "core/MemoryControl.h"
-#include "core/XxxContainerAlloc.h"
-#include "core/XxxDataFile.h"
+#include "core/memory/MemoryControl.h"
+#include "core/memory/XxxContainerAlloc.h"
+#include "core/objects/XxxDataFile.h"
 #include "world/math/DataTextReader.h"
 
 void DeleteChainWithCallback(CXxxSimpleList** list, bool deleteList, PFN_NODECALLBACK callback) {

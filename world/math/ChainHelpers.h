@@ -3,7 +3,7 @@
 // they share, and the close forwards of the loaders.
 #pragma once
 
-#include "core/XxxSimpleList.h"
+#include "core/containers/XxxSimpleList.h"
 #include "platform/win32/Win32Types.h"
 
 class CXxxDataFile;

@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <cstring>
 
-#include "core/FloatRounding.h"
+#include "core/system/FloatRounding.h"
 #include "platform/win32/Win32Types.h"
 
 // Steps of a full turn in the angle tables (360 / 16,384 degree per step).

@@ -2,7 +2,7 @@
 // search. Items are owned by the list.
 #pragma once
 
-#include "core/XxxLinkChain.h"
+#include "core/containers/XxxLinkChain.h"
 #include "world/math/WorldIds.h"
 
 class CMapPosList {

@@ -1,6 +1,6 @@
 #include "world/math/NodePool.h"
 
-#include "core/XxxContainerAlloc.h"
+#include "core/memory/XxxContainerAlloc.h"
 #include "world/math/ChainHelpers.h"
 
 NodePool g_NodePool;

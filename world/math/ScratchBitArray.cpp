@@ -2,9 +2,9 @@
 
 #include <new>
 
-#include "core/MemoryControl.h"
-#include "core/XxxContainerAlloc.h"
-#include "core/XxxException.h"
+#include "core/memory/MemoryControl.h"
+#include "core/memory/XxxContainerAlloc.h"
+#include "core/errors/XxxException.h"
 #include "world/math/ScratchStack.h"
 
 void CScratchBitArray::Init(LONG n, CScratchMark* mark) {

@@ -2,8 +2,8 @@
 
 #include <cstring>
 
-#include "core/MemoryControl.h"
-#include "core/XxxException.h"
+#include "core/memory/MemoryControl.h"
+#include "core/errors/XxxException.h"
 
 CScratchStack g_MemStack;
 

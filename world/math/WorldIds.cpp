@@ -2,8 +2,8 @@
 
 #include <cstdio>
 
-#include "core/ResultCodes.h"
-#include "core/XxxException.h"
+#include "core/errors/ResultCodes.h"
+#include "core/errors/XxxException.h"
 #include "world/entities/EntityWorldAccess.h"
 #include "world/entities/WorldAccess.h"
 #include "world/math/WorldStream.h"

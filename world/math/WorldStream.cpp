@@ -3,7 +3,7 @@
 #include <cstring>
 #include <type_traits>
 
-#include "core/XxxException.h"
+#include "core/errors/XxxException.h"
 
 CWorldStream::CWorldStream(int mode) : m_Mode(mode) {}
 

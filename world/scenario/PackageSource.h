@@ -5,7 +5,7 @@
 
 #include <vector>
 
-#include "core/XxxString.h"
+#include "core/containers/XxxString.h"
 #include "files/FileArchive.h"
 #include "files/TextTable.h"
 #include "gamedata/ResourceSource.h"

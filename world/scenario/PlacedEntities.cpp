@@ -4,9 +4,9 @@
 #include <cmath>
 #include <cstring>
 
-#include "core/FloatRounding.h"
-#include "core/ResultCodes.h"
-#include "core/XxxException.h"
+#include "core/system/FloatRounding.h"
+#include "core/errors/ResultCodes.h"
+#include "core/errors/XxxException.h"
 #include "files/ChunkArchive.h"
 #include "files/MemoryStream.h"
 #include "game/PlayerRecords.h"

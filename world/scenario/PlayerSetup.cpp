@@ -6,8 +6,8 @@
 #include <cstring>
 #include <string>
 
-#include "core/ResultCodes.h"
-#include "core/XxxException.h"
+#include "core/errors/ResultCodes.h"
+#include "core/errors/XxxException.h"
 #include "files/ChunkArchive.h"
 #include "files/MemoryStream.h"
 #include "files/TextTable.h"

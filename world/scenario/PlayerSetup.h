@@ -6,7 +6,7 @@
 
 #include <vector>
 
-#include "core/XxxString.h"
+#include "core/containers/XxxString.h"
 #include "game/PlayerRecords.h"
 #include "platform/win32/Win32Types.h"
 

@@ -1,6 +1,6 @@
 #include "world/scenario/QuickInfo.h"
 
-#include "core/XxxException.h"
+#include "core/errors/XxxException.h"
 #include "files/ChunkArchive.h"
 #include "files/FileMemory.h"
 #include "files/MemoryStream.h"

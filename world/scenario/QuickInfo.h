@@ -6,8 +6,8 @@
 
 #include <vector>
 
-#include "core/TextUtilities.h"
-#include "core/XxxString.h"
+#include "core/containers/TextUtilities.h"
+#include "core/containers/XxxString.h"
 #include "files/XxxLanguage.h"
 
 class CPackArchive;

@@ -4,8 +4,8 @@
 #include <cstring>
 #include <strings.h>
 
-#include "core/ResultCodes.h"
-#include "core/XxxException.h"
+#include "core/errors/ResultCodes.h"
+#include "core/errors/XxxException.h"
 #include "files/TextTable.h"
 #include "gamedata/GameData.h"
 #include "gamedata/SoundDescTable.h"

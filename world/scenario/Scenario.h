@@ -10,8 +10,8 @@
 #include <string>
 #include <vector>
 
-#include "core/TextUtilities.h"
-#include "core/XxxString.h"
+#include "core/containers/TextUtilities.h"
+#include "core/containers/XxxString.h"
 #include "files/ChunkArchive.h"
 #include "files/MemoryStream.h"
 #include "files/XxxLanguage.h"

@@ -5,9 +5,9 @@
 #include <cstring>
 #include <vector>
 
-#include "core/TextUtilities.h"
-#include "core/ResultCodes.h"
-#include "core/XxxException.h"
+#include "core/containers/TextUtilities.h"
+#include "core/errors/ResultCodes.h"
+#include "core/errors/XxxException.h"
 #include "files/ChunkArchive.h"
 #include "files/Stream.h"
 

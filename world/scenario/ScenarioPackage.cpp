@@ -4,9 +4,9 @@
 #include <random>
 #include <string>
 
-#include "core/ResultCodes.h"
-#include "core/XxxException.h"
-#include "core/XxxFileHeader.h"
+#include "core/errors/ResultCodes.h"
+#include "core/errors/XxxException.h"
+#include "core/objects/XxxFileHeader.h"
 #include "files/FileMemory.h"
 #include "files/FileStream.h"
 #include "files/FileUtils.h"

@@ -3,8 +3,8 @@
 #include <cstring>
 #include <filesystem>
 
-#include "core/ResultCodes.h"
-#include "core/XxxException.h"
+#include "core/errors/ResultCodes.h"
+#include "core/errors/XxxException.h"
 #include "files/FileUtils.h"
 #include "files/TextTable.h"
 #include "gamedata/GameData.h"

@@ -4,7 +4,7 @@
 #include <cstring>
 #include <vector>
 
-#include "core/XxxLog.h"
+#include "core/errors/XxxLog.h"
 #include "world/shapes/EntityAreaBox.h"
 #include "world/entities/EntityQuery.h"
 #include "world/shapes/RangeVector.h"

@@ -14,9 +14,9 @@
 #include <memory>
 #include <vector>
 
-#include "core/Crc32.h"
-#include "core/XxxDataFile.h"
-#include "core/XxxLog.h"
+#include "core/objects/Crc32.h"
+#include "core/objects/XxxDataFile.h"
+#include "core/errors/XxxLog.h"
 #include "world/shapes/EntityDistance.h"
 #include "world/shapes/GridShape.h"
 

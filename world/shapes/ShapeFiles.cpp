@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "core/XxxLog.h"
+#include "core/errors/XxxLog.h"
 #include "world/math/DataTextReader.h"
 #include "world/shapes/GridShape.h"
 

@@ -2,7 +2,7 @@
 
 #include <cmath>
 
-#include "core/FloatRounding.h"
+#include "core/system/FloatRounding.h"
 
 BYTE g_bFootprintPoolExhausted = 0;
 

@@ -4,7 +4,7 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "core/MemoryControl.h"
+#include "core/memory/MemoryControl.h"
 #include "files/IConsole.h"
 #include "gamedata/GameData.h"
 #include "gamedata/TilesetTable.h"

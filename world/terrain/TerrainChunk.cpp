@@ -5,8 +5,8 @@
 #include <algorithm>
 #include <cstring>
 
-#include "core/ResultCodes.h"
-#include "core/XxxException.h"
+#include "core/errors/ResultCodes.h"
+#include "core/errors/XxxException.h"
 #include "files/ChunkArchive.h"
 #include "files/FileMemory.h"
 #include "gamedata/TilesetTable.h"

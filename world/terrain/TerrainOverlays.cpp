@@ -5,7 +5,7 @@
 #include <cmath>
 #include <cstring>
 
-#include "core/FloatRounding.h"
+#include "core/system/FloatRounding.h"
 #include "gamedata/BuildingBaseTable.h"
 #include "gamedata/EntityType.h"
 #include "world/entities/Entity.h"

@@ -10,7 +10,7 @@
 #include <memory>
 #include <vector>
 
-#include "core/XxxDArray.h"
+#include "core/containers/XxxDArray.h"
 #include "gamedata/EntityType.h"
 #include "gamedata/FootprintShells.h"
 #include "gamedata/MovementShells.h"

@@ -9,9 +9,9 @@
 #include <cstring>
 #include <vector>
 
-#include "core/XxxDArrayBase.h"
-#include "core/XxxException.h"
-#include "core/XxxMemStream.h"
+#include "core/containers/XxxDArrayBase.h"
+#include "core/errors/XxxException.h"
+#include "core/objects/XxxMemStream.h"
 #include "gamedata/EconomyShells.h"
 #include "gameserver/server/SyncRand.h"
 #include "world/attributes/production/tests/ProductionTestSupport.h"

@@ -10,7 +10,7 @@
 #include <memory>
 #include <vector>
 
-#include "core/XxxMemStream.h"
+#include "core/objects/XxxMemStream.h"
 #include "gameserver/rules/GameRules.h"
 #include "gameserver/rules/tests/RulesTestWorld.h"
 #include "gameserver/server/GameServerCrc.h"

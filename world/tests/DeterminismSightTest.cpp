@@ -7,8 +7,8 @@
 
 #include <vector>
 
-#include "core/XxxDArrayBase.h"
-#include "core/XxxMemStream.h"
+#include "core/containers/XxxDArrayBase.h"
+#include "core/objects/XxxMemStream.h"
 #include "game/PlayerRecords.h"
 #include "gamedata/EntityType.h"
 #include "gameserver/grid/MapGrid.h"

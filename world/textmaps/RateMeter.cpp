@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <new>
 
-#include "core/MemoryControl.h"
+#include "core/memory/MemoryControl.h"
 
 CRateMeter* CRateMeter::Create(LONG count, DWORD interval) {
   if (count < 2 || interval == 0 || count > 0x100000) return nullptr;

@@ -4,7 +4,7 @@
 #include <cstring>
 #include <string>
 
-#include "core/XxxLog.h"
+#include "core/errors/XxxLog.h"
 #include "gameserver/grid/WorldGrid.h"
 #include "world/map/Map.h"
 #include "world/math/DataTextReader.h"

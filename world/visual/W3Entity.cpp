@@ -2,7 +2,7 @@
 
 #include <cmath>
 
-#include "core/FloatRounding.h"
+#include "core/system/FloatRounding.h"
 #include "engine/camera/W3Transform.h"
 #include "engine/device/W3LineStrip.h"
 #include "engine/objects/W3Object.h"

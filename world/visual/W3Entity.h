@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "core/VElementChain.h"
+#include "core/containers/VElementChain.h"
 #include "engine/objects/W3Object.h"
 #include "platform/d3d9/D3DXMath.h"
 #include "platform/win32/Win32Types.h"

@@ -4,8 +4,8 @@
 #include <cstring>
 #include <string>
 
-#include "core/FloatRounding.h"
-#include "core/XxxLog.h"
+#include "core/system/FloatRounding.h"
+#include "core/errors/XxxLog.h"
 #include "engine/objects/W3Object.h"
 #include "gamedata/BuildPhaseTable.h"
 #include "gamedata/CombatShells.h"

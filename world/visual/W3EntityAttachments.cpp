@@ -4,7 +4,7 @@
 // add and stop them.
 #include <cmath>
 
-#include "core/FloatRounding.h"
+#include "core/system/FloatRounding.h"
 #include "engine/device/W3LineStrip.h"
 #include "engine/objects/W3Object.h"
 #include "gamedata/BuildPhaseTable.h"

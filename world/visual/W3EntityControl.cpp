@@ -4,11 +4,11 @@
 #include <cstring>
 #include <utility>
 
-#include "core/FloatRounding.h"
-#include "core/ResultCodes.h"
-#include "core/VirtualStruct.h"
-#include "core/XxxException.h"
-#include "core/XxxMemStream.h"
+#include "core/system/FloatRounding.h"
+#include "core/errors/ResultCodes.h"
+#include "core/objects/VirtualStruct.h"
+#include "core/errors/XxxException.h"
+#include "core/objects/XxxMemStream.h"
 #include "engine/objects/W3Object.h"
 #include "game/PlayerRecords.h"
 #include "gamedata/EntityType.h"

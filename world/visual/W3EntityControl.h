@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "core/MessageControl.h"
-#include "core/VElementChain.h"
+#include "core/thinkers/MessageControl.h"
+#include "core/containers/VElementChain.h"
 #include "platform/win32/Win32Types.h"
 #include "world/math/WorldIds.h"
 #include "world/visual/W3EntityIdMap.h"

@@ -2,7 +2,7 @@
 
 #include <cmath>
 
-#include "core/FloatRounding.h"
+#include "core/system/FloatRounding.h"
 #include "engine/objects/W3Object.h"
 #include "world/visual/W3Entity.h"
 

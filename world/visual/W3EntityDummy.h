@@ -7,7 +7,7 @@
 
 #include <vector>
 
-#include "core/VElementChain.h"
+#include "core/containers/VElementChain.h"
 #include "platform/d3d9/D3DXMath.h"
 #include "platform/win32/Win32Types.h"
 #include "world/math/WorldIds.h"

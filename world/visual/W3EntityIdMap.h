@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "core/XxxString.h"
+#include "core/containers/XxxString.h"
 #include "world/math/WorldIds.h"
 #include "world/visual/W3HashMap.h"
 

@@ -6,9 +6,9 @@
 #include <cstring>
 #include <string>
 
-#include "core/ResultCodes.h"
-#include "core/XxxException.h"
-#include "core/XxxMemStream.h"
+#include "core/errors/ResultCodes.h"
+#include "core/errors/XxxException.h"
+#include "core/objects/XxxMemStream.h"
 #include "engine/device/W3Device.h"
 #include "engine/objects/W3Object.h"
 #include "gamedata/GameData.h"

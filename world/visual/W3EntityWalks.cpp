@@ -4,8 +4,8 @@
 #include <cmath>
 #include <cstdint>
 
-#include "core/FloatRounding.h"
-#include "core/VirtualStruct.h"
+#include "core/system/FloatRounding.h"
+#include "core/objects/VirtualStruct.h"
 #include "engine/camera/W3Transform.h"
 #include "files/Measure.h"
 #include "game/PlayerRecords.h"

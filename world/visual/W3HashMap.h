@@ -9,9 +9,9 @@
 #include <cstdint>
 #include <vector>
 
-#include "core/ResultCodes.h"
-#include "core/XxxException.h"
-#include "core/XxxHashMap.h"
+#include "core/errors/ResultCodes.h"
+#include "core/errors/XxxException.h"
+#include "core/containers/XxxHashMap.h"
 
 inline constexpr std::size_t kW3HashFirstBuckets = 127;
 

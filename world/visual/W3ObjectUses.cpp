@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "core/ResultCodes.h"
+#include "core/errors/ResultCodes.h"
 #include "engine/device/W3Device.h"
 #include "engine/objects/W3Object.h"
 #include "gamedata/GameData.h"

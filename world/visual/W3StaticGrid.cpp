@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "core/FloatRounding.h"
+#include "core/system/FloatRounding.h"
 #include "world/entities/Entity.h"
 #include "world/visual/W3Entity.h"
 #include "world/worldgrid/WorldGrid.h"

@@ -6,7 +6,7 @@
 
 #include <vector>
 
-#include "core/VElementChain.h"
+#include "core/containers/VElementChain.h"
 #include "platform/win32/Win32Types.h"
 #include "world/math/WorldIds.h"
 

@@ -2,8 +2,8 @@
 
 #include <algorithm>
 
-#include "core/ResultCodes.h"
-#include "core/XxxException.h"
+#include "core/errors/ResultCodes.h"
+#include "core/errors/XxxException.h"
 #include "gamedata/EntityType.h"
 #include "game/PlayerRecords.h"
 #include "world/entities/EntityList.h"

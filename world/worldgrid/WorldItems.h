@@ -2,7 +2,7 @@
 // points of linked tunnels that garrison hosts place there.
 #pragma once
 
-#include "core/VirtualStruct.h"
+#include "core/objects/VirtualStruct.h"
 #include "world/worldgrid/WorldGrid.h"
 
 class _WorldItem : public _VirtualStruct {

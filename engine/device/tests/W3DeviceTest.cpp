@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "core/MemoryControl.h"
+#include "core/memory/MemoryControl.h"
 #include "engine/device/tests/W3DeviceFixture.h"
 
 namespace {

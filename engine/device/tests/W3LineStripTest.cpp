@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "core/XxxException.h"
+#include "core/errors/XxxException.h"
 #include "engine/device/W3BufferPool.h"
 #include "engine/device/W3DebugFont.h"
 #include "engine/device/W3LineStrip.h"

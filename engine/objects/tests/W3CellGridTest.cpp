@@ -3,7 +3,7 @@
 #include <array>
 #include <vector>
 
-#include "core/ResultCodes.h"
+#include "core/errors/ResultCodes.h"
 #include "engine/objects/W3MeshPart.h"
 #include "engine/objects/tests/W3ObjectFixture.h"
 

@@ -2,7 +2,7 @@
 
 #include <vector>
 
-#include "core/ResultCodes.h"
+#include "core/errors/ResultCodes.h"
 #include "engine/device/W3SpriteBatch.h"
 #include "engine/objects/W3EffectLink.h"
 #include "engine/objects/tests/W3ObjectFixture.h"

@@ -4,7 +4,7 @@
 #include <initializer_list>
 #include <vector>
 
-#include "core/ResultCodes.h"
+#include "core/errors/ResultCodes.h"
 #include "engine/objects/W3AnimSet.h"
 #include "engine/objects/W3GobjFile.h"
 #include "engine/objects/W3ModelData.h"

@@ -2,7 +2,7 @@
 
 #include <vector>
 
-#include "core/ResultCodes.h"
+#include "core/errors/ResultCodes.h"
 #include "engine/objects/W3Material.h"
 #include "engine/texture/tests/W3TextureFixture.h"
 

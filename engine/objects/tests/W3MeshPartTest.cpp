@@ -4,7 +4,7 @@
 #include <cstring>
 #include <vector>
 
-#include "core/ResultCodes.h"
+#include "core/errors/ResultCodes.h"
 #include "engine/device/W3BufferPool.h"
 #include "engine/objects/W3MeshPart.h"
 #include "engine/objects/tests/W3ObjectFixture.h"

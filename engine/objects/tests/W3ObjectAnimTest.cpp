@@ -3,7 +3,7 @@
 #include <cstring>
 #include <vector>
 
-#include "core/ResultCodes.h"
+#include "core/errors/ResultCodes.h"
 #include "engine/objects/tests/W3ObjectFixture.h"
 
 namespace {

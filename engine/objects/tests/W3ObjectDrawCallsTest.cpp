@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "core/ResultCodes.h"
+#include "core/errors/ResultCodes.h"
 #include "engine/objects/W3EffectLink.h"
 #include "engine/objects/tests/W3ObjectFixture.h"
 #include "engine/shaders/W3MaterialStateCache.h"

@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "core/ResultCodes.h"
+#include "core/errors/ResultCodes.h"
 #include "engine/objects/W3ObjectManager.h"
 #include "engine/objects/tests/W3ObjectFixture.h"
 #include "engine/texture/tests/W3TextureFixture.h"

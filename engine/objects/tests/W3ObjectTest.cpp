@@ -3,7 +3,7 @@
 
 #include <vector>
 
-#include "core/ResultCodes.h"
+#include "core/errors/ResultCodes.h"
 #include "engine/W3SourceLink.h"
 #include "engine/device/W3BufferPool.h"
 #include "engine/objects/W3EffectLink.h"

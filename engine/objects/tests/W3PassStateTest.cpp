@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "core/ResultCodes.h"
+#include "core/errors/ResultCodes.h"
 #include "engine/objects/W3Material.h"
 #include "engine/objects/W3PassState.h"
 #include "engine/texture/tests/W3TextureFixture.h"

@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-#include "core/ResultCodes.h"
+#include "core/errors/ResultCodes.h"
 #include "engine/shaders/W3ShaderLibrary.h"
 #include "engine/shaders/tests/W3ShaderTestLayouts.h"
 #include "platform/d3d9/ShaderInterpreter.h"

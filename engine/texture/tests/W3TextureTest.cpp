@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "core/MemoryControl.h"
+#include "core/memory/MemoryControl.h"
 #include "engine/texture/W3TextureTable.h"
 #include "engine/texture/tests/W3TextureFixture.h"
 #include "platform/tests/ImageFileFixtures.h"

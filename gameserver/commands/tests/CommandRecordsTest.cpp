@@ -6,7 +6,7 @@
 #include <cstring>
 #include <functional>
 
-#include "core/ResultCodes.h"
+#include "core/errors/ResultCodes.h"
 #include "gameserver/commands/CmdBuild.h"
 #include "gameserver/commands/CmdCombat.h"
 #include "gameserver/commands/CmdHarvest.h"

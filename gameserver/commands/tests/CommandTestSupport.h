@@ -10,8 +10,8 @@
 #include <string>
 #include <vector>
 
-#include "core/XxxDArrayBase.h"
-#include "core/XxxMemStream.h"
+#include "core/containers/XxxDArrayBase.h"
+#include "core/objects/XxxMemStream.h"
 #include "gameserver/commands/CmdMovement.h"
 #include "gameserver/commands/CommandContainer.h"
 #include "gameserver/commands/CommandServices.h"

@@ -6,9 +6,9 @@
 #include <memory>
 #include <vector>
 
-#include "core/ResultCodes.h"
-#include "core/XxxDArrayBase.h"
-#include "core/XxxMemStream.h"
+#include "core/errors/ResultCodes.h"
+#include "core/containers/XxxDArrayBase.h"
+#include "core/objects/XxxMemStream.h"
 #include "gamedata/MovementShells.h"
 #include "gameserver/commands/CmdMovement.h"
 #include "gameserver/commands/CommandContainer.h"

@@ -2,10 +2,10 @@
 
 #include <memory>
 
-#include "core/ResultCodes.h"
-#include "core/XxxDArrayBase.h"
-#include "core/XxxException.h"
-#include "core/XxxMemStream.h"
+#include "core/errors/ResultCodes.h"
+#include "core/containers/XxxDArrayBase.h"
+#include "core/errors/XxxException.h"
+#include "core/objects/XxxMemStream.h"
 #include "game/PlayerRecords.h"
 #include "gameserver/server/GameServer.h"
 #include "gameserver/server/GameServerComponent.h"

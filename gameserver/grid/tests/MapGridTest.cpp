@@ -85,11 +85,11 @@ TEST(MapGrid, AreCornersSet) {
 
 }  // namespace
 
-#include "core/ResultCodes.h"
-#include "core/XxxDArrayBase.h"
-#include "core/XxxException.h"
-#include "core/XxxMemStream.h"
-#include "core/Thinker.h"
+#include "core/errors/ResultCodes.h"
+#include "core/containers/XxxDArrayBase.h"
+#include "core/errors/XxxException.h"
+#include "core/objects/XxxMemStream.h"
+#include "core/thinkers/Thinker.h"
 #include "game/PlayerRecords.h"
 
 namespace {

@@ -3,7 +3,7 @@
 #include <cstring>
 #include <vector>
 
-#include "core/ResultCodes.h"
+#include "core/errors/ResultCodes.h"
 #include "gameserver/grid/WaypointList.h"
 #include "world/math/WorldStream.h"
 #include "world/tests/FakeWorld.h"

@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
-#include "core/ResultCodes.h"
-#include "core/XxxException.h"
+#include "core/errors/ResultCodes.h"
+#include "core/errors/XxxException.h"
 #include "gameserver/pathfinder/tests/PathTestSupport.h"
 
 namespace {

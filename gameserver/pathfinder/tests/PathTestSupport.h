@@ -11,8 +11,8 @@
 #include <utility>
 #include <vector>
 
-#include "core/XxxLog.h"
-#include "core/XxxSystem.h"
+#include "core/errors/XxxLog.h"
+#include "core/system/XxxSystem.h"
 #include "core/tests/MainLogText.h"
 #include "gameserver/grid/WaypointList.h"
 #include "gameserver/grid/tests/GridFixture.h"

@@ -3,9 +3,9 @@
 #include <cstring>
 #include <vector>
 
-#include "core/ResultCodes.h"
-#include "core/XxxException.h"
-#include "core/XxxMemStream.h"
+#include "core/errors/ResultCodes.h"
+#include "core/errors/XxxException.h"
+#include "core/objects/XxxMemStream.h"
 #include "gamedata/ConstructionShells.h"
 #include "gamedata/EntityType.h"
 #include "gameserver/players/PlayerResources.h"

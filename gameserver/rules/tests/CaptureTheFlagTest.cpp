@@ -6,9 +6,9 @@
 #include <memory>
 #include <vector>
 
-#include "core/ResultCodes.h"
-#include "core/XxxException.h"
-#include "core/XxxMemStream.h"
+#include "core/errors/ResultCodes.h"
+#include "core/errors/XxxException.h"
+#include "core/objects/XxxMemStream.h"
 #include "game/PlayerRecords.h"
 #include "gameserver/rules/GameRules.h"
 #include "gameserver/rules/tests/RulesTestWorld.h"

@@ -7,9 +7,9 @@
 #include <utility>
 #include <vector>
 
-#include "core/XxxDArrayBase.h"
-#include "core/XxxException.h"
-#include "core/XxxMemStream.h"
+#include "core/containers/XxxDArrayBase.h"
+#include "core/errors/XxxException.h"
+#include "core/objects/XxxMemStream.h"
 #include "gameserver/rules/CaptureTheFlag.h"
 #include "world/entities/Entity.h"
 #include "world/entities/EntityManager.h"

@@ -7,11 +7,11 @@
 #include <string>
 #include <vector>
 
-#include "core/ResultCodes.h"
-#include "core/VirtualClassType.h"
-#include "core/XxxException.h"
-#include "core/XxxLog.h"
-#include "core/XxxSystem.h"
+#include "core/errors/ResultCodes.h"
+#include "core/objects/VirtualClassType.h"
+#include "core/errors/XxxException.h"
+#include "core/errors/XxxLog.h"
+#include "core/system/XxxSystem.h"
 #include "gameserver/server/GSReplay.h"
 #include "gameserver/server/GameServerCrc.h"
 #include "world/attributes/control/AttributeTarget.h"

@@ -7,10 +7,10 @@
 #include <vector>
 
 #include "ai/AIPlayerHolder.h"
-#include "core/ResultCodes.h"
-#include "core/XxxException.h"
-#include "core/XxxLog.h"
-#include "core/XxxSystem.h"
+#include "core/errors/ResultCodes.h"
+#include "core/errors/XxxException.h"
+#include "core/errors/XxxLog.h"
+#include "core/system/XxxSystem.h"
 #include "game/PlayerRecords.h"
 #include "gameserver/server/GameServer.h"
 #include "gameserver/server/GameServerComponent.h"

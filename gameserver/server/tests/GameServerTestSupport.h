@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "core/XxxDArrayBase.h"
-#include "core/XxxMemStream.h"
+#include "core/containers/XxxDArrayBase.h"
+#include "core/objects/XxxMemStream.h"
 #include "gamedata/ResourceSource.h"
 #include "gameserver/server/GameServerGlobals.h"
 #include "gameserver/server/SyncRand.h"

@@ -1,9 +1,9 @@
 // The rule switches, the start-parameters block and the archive texts.
 #include <gtest/gtest.h>
 
-#include "core/ResultCodes.h"
-#include "core/XxxException.h"
-#include "core/XxxString.h"
+#include "core/errors/ResultCodes.h"
+#include "core/errors/XxxException.h"
+#include "core/containers/XxxString.h"
 #include "files/Console.h"
 #include "gameserver/server/ServerRules.h"
 #include "gameserver/server/tests/GameServerTestSupport.h"

@@ -1,8 +1,8 @@
 // The synchronised random stream, its table file and the start block.
 #include <gtest/gtest.h>
 
-#include "core/ResultCodes.h"
-#include "core/XxxException.h"
+#include "core/errors/ResultCodes.h"
+#include "core/errors/XxxException.h"
 #include "gameserver/server/ServerRules.h"
 #include "gameserver/server/tests/GameServerTestSupport.h"
 

@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "core/ResultCodes.h"
-#include "core/XxxException.h"
+#include "core/errors/ResultCodes.h"
+#include "core/errors/XxxException.h"
 #include "files/Measure.h"
 #include "gamedata/FootprintShells.h"
 #include "gamedata/MovementShells.h"

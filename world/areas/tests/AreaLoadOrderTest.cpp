@@ -7,7 +7,7 @@
 #include <unordered_map>
 #include <vector>
 
-#include "core/XxxLinkChain.h"
+#include "core/containers/XxxLinkChain.h"
 #include "world/areas/AreaEntityList.h"
 #include "world/areas/AreaLoadOrder.h"
 #include "world/entities/Entity.h"

@@ -4,7 +4,7 @@
 #include <memory>
 #include <vector>
 
-#include "core/Thinker.h"
+#include "core/thinkers/Thinker.h"
 #include "gamedata/EntityType.h"
 #include "gamedata/MovementShells.h"
 #include "world/areas/WorldArea.h"

@@ -3,8 +3,8 @@
 #include <cmath>
 #include <cstdint>
 
-#include "core/FloatRounding.h"
-#include "core/XxxMemStream.h"
+#include "core/system/FloatRounding.h"
+#include "core/objects/XxxMemStream.h"
 #include "gamedata/ActionElement.h"
 #include "gamedata/BuildPhaseTable.h"
 #include "files/Measure.h"

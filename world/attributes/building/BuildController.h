@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-#include "core/Thinker.h"
+#include "core/thinkers/Thinker.h"
 #include "world/attributes/control/AttributeControl.h"
 #include "world/attributes/control/AttributeTarget.h"
 #include "world/attributes/control/AutoBehaviour.h"

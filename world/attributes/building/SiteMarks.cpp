@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "core/FloatRounding.h"
+#include "core/system/FloatRounding.h"
 
 SiteRecord::~SiteRecord() { Release(); }
 

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
-#include "core/XxxException.h"
+#include "core/errors/XxxException.h"
 #include "files/Measure.h"
 #include "game/PlayerRecords.h"
 #include "gamedata/ActionElement.h"

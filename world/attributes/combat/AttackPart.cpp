@@ -3,7 +3,7 @@
 #include <cmath>
 #include <unordered_map>
 
-#include "core/XxxException.h"
+#include "core/errors/XxxException.h"
 #include "files/Measure.h"
 #include "gamedata/ActionElement.h"
 #include "gamedata/CombatShells.h"

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "core/ThinkerControl.h"
+#include "core/thinkers/ThinkerControl.h"
 #include "platform/win32/Win32Types.h"
 #include "world/attributes/combat/AttackPath.h"
 #include "world/attributes/control/AttributeTarget.h"

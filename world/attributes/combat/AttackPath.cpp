@@ -2,9 +2,9 @@
 
 #include <cstdint>
 
-#include "core/ResultCodes.h"
-#include "core/Thinker.h"
-#include "core/XxxException.h"
+#include "core/errors/ResultCodes.h"
+#include "core/thinkers/Thinker.h"
+#include "core/errors/XxxException.h"
 #include "gameserver/grid/WaypointList.h"
 #include "gameserver/pathfinder/PathFinder.h"
 #include "gameserver/pathfinder/PathRequest.h"

@@ -4,10 +4,10 @@
 #include <cstring>
 #include <vector>
 
-#include "core/ResultCodes.h"
-#include "core/XxxDArrayBase.h"
-#include "core/XxxException.h"
-#include "core/XxxMemStream.h"
+#include "core/errors/ResultCodes.h"
+#include "core/containers/XxxDArrayBase.h"
+#include "core/errors/XxxException.h"
+#include "core/objects/XxxMemStream.h"
 #include "files/Measure.h"
 #include "game/PlayerRecords.h"
 #include "gamedata/ActionElement.h"

@@ -2,7 +2,7 @@
 // reads (the pass itself is CTargetingThinker, AttackPart.h).
 #pragma once
 
-#include "core/CycleTimer.h"
+#include "core/system/CycleTimer.h"
 #include "platform/win32/Win32Types.h"
 
 struct SEntity;

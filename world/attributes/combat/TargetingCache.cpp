@@ -4,9 +4,9 @@
 #include <array>
 #include <new>
 
-#include "core/ResultCodes.h"
-#include "core/XxxException.h"
-#include "core/XxxLog.h"
+#include "core/errors/ResultCodes.h"
+#include "core/errors/XxxException.h"
+#include "core/errors/XxxLog.h"
 #include "game/PlayerRecords.h"
 #include "gameserver/server/GameServer.h"
 #include "world/attributes/combat/AttackController.h"

@@ -8,7 +8,7 @@
 #include <memory>
 #include <vector>
 
-#include "core/CycleTimer.h"
+#include "core/system/CycleTimer.h"
 #include "platform/win32/Win32Types.h"
 #include "world/math/WorldIds.h"
 

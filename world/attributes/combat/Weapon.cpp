@@ -6,7 +6,7 @@
 #include <cstring>
 #include <exception>
 
-#include "core/XxxException.h"
+#include "core/errors/XxxException.h"
 #include "game/PlayerRecords.h"
 #include "gamedata/ActionElement.h"
 #include "gamedata/CombatShells.h"

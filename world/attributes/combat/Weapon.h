@@ -13,7 +13,7 @@
 // second flag byte and the aim offset are the targeting record.
 #pragma once
 
-#include "core/XxxLinkChain.h"
+#include "core/containers/XxxLinkChain.h"
 #include "platform/win32/Win32Types.h"
 #include "world/attributes/combat/WeaponBullets.h"
 #include "world/math/WorldIds.h"

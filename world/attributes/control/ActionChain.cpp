@@ -2,7 +2,7 @@
 
 #include <cstring>
 
-#include "core/XxxException.h"
+#include "core/errors/XxxException.h"
 #include "gamedata/ActionElement.h"
 #include "gameserver/server/GameServer.h"
 #include "world/attributes/control/Controllers.h"

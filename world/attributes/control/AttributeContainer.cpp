@@ -3,7 +3,7 @@
 #include <cstring>
 #include <vector>
 
-#include "core/XxxMemStream.h"
+#include "core/objects/XxxMemStream.h"
 #include "gameserver/commands/CmdBase.h"
 #include "world/attributes/control/AttributeTarget.h"
 #include "world/attributes/control/CommandController.h"

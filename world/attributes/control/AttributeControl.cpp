@@ -4,9 +4,9 @@
 #include <cstring>
 #include <typeinfo>
 
-#include "core/ResultCodes.h"
-#include "core/XxxException.h"
-#include "core/XxxMemStream.h"
+#include "core/errors/ResultCodes.h"
+#include "core/errors/XxxException.h"
+#include "core/objects/XxxMemStream.h"
 #include "world/attributes/control/AttributeContainer.h"
 #include "world/attributes/control/AttributeTarget.h"
 #include "world/entities/Entity.h"

@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "core/ThinkerControl.h"
-#include "core/XxxString.h"
+#include "core/thinkers/ThinkerControl.h"
+#include "core/containers/XxxString.h"
 #include "platform/win32/Win32Types.h"
 #include "world/math/WorldIds.h"
 

@@ -2,7 +2,7 @@
 
 #include <cstdio>
 
-#include "core/XxxMemStream.h"
+#include "core/objects/XxxMemStream.h"
 #include "world/attributes/control/AttributeControl.h"
 #include "world/entities/Entity.h"
 #include "world/math/FastMath.h"

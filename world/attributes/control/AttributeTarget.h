@@ -6,7 +6,7 @@
 
 #include <string>
 
-#include "core/Thinker.h"
+#include "core/thinkers/Thinker.h"
 #include "platform/win32/Win32Types.h"
 #include "world/math/WorldIds.h"
 

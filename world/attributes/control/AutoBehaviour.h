@@ -9,7 +9,7 @@
 // so that a player's order always replaces them.
 #pragma once
 
-#include "core/ThinkerControl.h"
+#include "core/thinkers/ThinkerControl.h"
 
 struct SEntity;
 

@@ -6,7 +6,7 @@
 
 #include <string>
 
-#include "core/XxxLinkChain.h"
+#include "core/containers/XxxLinkChain.h"
 #include "world/attributes/control/AttributeTarget.h"
 
 class CmdBase;

@@ -6,9 +6,9 @@
 #include <memory>
 #include <utility>
 
-#include "core/ResultCodes.h"
-#include "core/XxxException.h"
-#include "core/XxxLog.h"
+#include "core/errors/ResultCodes.h"
+#include "core/errors/XxxException.h"
+#include "core/errors/XxxLog.h"
 #include "gamedata/ActionElement.h"
 #include "gamedata/EntityType.h"
 #include "gameserver/rules/EntityTriggers.h"

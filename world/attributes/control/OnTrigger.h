@@ -7,8 +7,8 @@
 #include <cstddef>
 #include <vector>
 
-#include "core/XxxLinkChain.h"
-#include "core/XxxObjectIdTable.h"
+#include "core/containers/XxxLinkChain.h"
+#include "core/objects/XxxObjectIdTable.h"
 #include "world/attributes/control/AttributeControl.h"
 #include "world/attributes/control/AttributeTarget.h"
 

@@ -2,7 +2,7 @@
 
 #include <cmath>
 
-#include "core/FloatRounding.h"
+#include "core/system/FloatRounding.h"
 #include "gameserver/server/GameServer.h"
 #include "gameserver/server/GameServerDebug.h"
 #include "world/attributes/movement/EntityArea.h"

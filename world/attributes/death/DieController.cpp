@@ -1,8 +1,8 @@
 #include "world/attributes/death/DieController.h"
 
-#include "core/FloatRounding.h"
+#include "core/system/FloatRounding.h"
 #include "files/Measure.h"
-#include "core/XxxException.h"
+#include "core/errors/XxxException.h"
 #include "gamedata/EntityType.h"
 #include "gamedata/RaceTable.h"
 #include "gameserver/players/PlayerStatistics.h"
@@ -14,7 +14,7 @@
 #include "world/entities/EntityManager.h"
 #include "world/map/Map.h"
 #include "world/math/WorldStream.h"
-#include "core/ResultCodes.h"
+#include "core/errors/ResultCodes.h"
 #include "world/worldgrid/OnWorld.h"
 #include "world/worldgrid/WorldGrid.h"
 

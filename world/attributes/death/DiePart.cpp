@@ -5,9 +5,9 @@
 #include <cstdint>
 #include <cstring>
 
-#include "core/FloatRounding.h"
-#include "core/ResultCodes.h"
-#include "core/XxxException.h"
+#include "core/system/FloatRounding.h"
+#include "core/errors/ResultCodes.h"
+#include "core/errors/XxxException.h"
 #include "game/PlayerRecords.h"
 #include "gamedata/ActionElement.h"
 #include "gamedata/BuildPhaseTable.h"

@@ -1,7 +1,7 @@
 #include "world/attributes/formations/FormationGroup.h"
 
-#include "core/ResultCodes.h"
-#include "core/XxxException.h"
+#include "core/errors/ResultCodes.h"
+#include "core/errors/XxxException.h"
 #include "gameserver/pathfinder/PathFinder.h"
 #include "gameserver/server/GameServer.h"
 #include "world/attributes/movement/MoveController.h"

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "core/XxxObjectIdTable.h"
+#include "core/objects/XxxObjectIdTable.h"
 #include "world/attributes/control/AttributeTarget.h"
 #include "world/attributes/formations/FormationLayout.h"
 #include "world/entities/EntityList.h"

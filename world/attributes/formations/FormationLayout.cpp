@@ -2,7 +2,7 @@
 
 #include <cmath>
 
-#include "core/FloatRounding.h"
+#include "core/system/FloatRounding.h"
 #include "gamedata/EntityType.h"
 #include "gamedata/FootprintShells.h"
 #include "gamedata/MovementShells.h"

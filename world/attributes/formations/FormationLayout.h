@@ -9,7 +9,7 @@
 
 #include <vector>
 
-#include "core/XxxLinkChain.h"
+#include "core/containers/XxxLinkChain.h"
 #include "platform/win32/Win32Types.h"
 #include "world/attributes/combat/AttackPath.h"
 #include "world/entities/EntityList.h"

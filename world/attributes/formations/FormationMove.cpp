@@ -3,7 +3,7 @@
 // move part to its group and destroys the group when the order goes.
 #include <vector>
 
-#include "core/XxxDArray.h"
+#include "core/containers/XxxDArray.h"
 #include "world/attributes/formations/FormationGroup.h"
 #include "world/attributes/movement/MoveController.h"
 #include "world/entities/Entity.h"

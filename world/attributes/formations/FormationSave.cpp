@@ -2,8 +2,8 @@
 // and members, then per chain the order it carries out, its member list
 // and its member records. A record is read whole before anything is made
 // of it; the layout is in docs/formats.md.
-#include "core/ResultCodes.h"
-#include "core/XxxException.h"
+#include "core/errors/ResultCodes.h"
+#include "core/errors/XxxException.h"
 #include "world/attributes/control/AttributeTarget.h"
 #include "world/attributes/formations/FormationGroup.h"
 #include "world/attributes/movement/MoveController.h"

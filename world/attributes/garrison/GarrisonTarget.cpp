@@ -1,7 +1,7 @@
 #include "world/attributes/garrison/GarrisonTarget.h"
 
-#include "core/ResultCodes.h"
-#include "core/XxxException.h"
+#include "core/errors/ResultCodes.h"
+#include "core/errors/XxxException.h"
 #include "gamedata/EconomyShells.h"
 #include "gamedata/EntityType.h"
 #include "gameserver/commands/CmdBase.h"

@@ -3,8 +3,8 @@
 #include <cmath>
 #include <utility>
 
-#include "core/ResultCodes.h"
-#include "core/XxxException.h"
+#include "core/errors/ResultCodes.h"
+#include "core/errors/XxxException.h"
 #include "files/DebugCentre.h"
 #include "files/Measure.h"
 #include "game/PlayerRecords.h"

@@ -7,7 +7,7 @@
 #include <utility>
 #include <vector>
 
-#include "core/XxxLog.h"
+#include "core/errors/XxxLog.h"
 #include "gamedata/EntityType.h"
 #include "gameserver/grid/WorldGrid.h"
 #include "gameserver/server/GameServer.h"

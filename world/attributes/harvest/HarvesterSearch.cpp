@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "core/XxxLog.h"
+#include "core/errors/XxxLog.h"
 #include "gameserver/grid/WaypointList.h"
 #include "gameserver/pathfinder/PathCore.h"
 #include "gameserver/pathfinder/PathQuery.h"

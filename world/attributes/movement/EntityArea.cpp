@@ -3,7 +3,7 @@
 #include <cstring>
 #include <vector>
 
-#include "core/FloatRounding.h"
+#include "core/system/FloatRounding.h"
 #include "world/attributes/control/AttributeContainer.h"
 #include "world/attributes/control/Controllers.h"
 #include "world/entities/AreaQuery.h"

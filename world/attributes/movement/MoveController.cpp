@@ -2,8 +2,8 @@
 
 #include "world/attributes/control/AutoBehaviour.h"
 
-#include "core/ResultCodes.h"
-#include "core/XxxException.h"
+#include "core/errors/ResultCodes.h"
+#include "core/errors/XxxException.h"
 #include "gamedata/EntityType.h"
 #include "files/DebugCentre.h"
 #include "gamedata/MovementShells.h"

@@ -10,8 +10,8 @@
 #include <string>
 #include <vector>
 
-#include "core/Thinker.h"
-#include "core/ThinkerControl.h"
+#include "core/thinkers/Thinker.h"
+#include "core/thinkers/ThinkerControl.h"
 #include "world/attributes/control/AttributeControl.h"
 #include "world/attributes/control/AttributeTarget.h"
 #include "world/entities/Entity.h"

@@ -6,9 +6,9 @@
 #include <unordered_map>
 #include <vector>
 
-#include "core/ResultCodes.h"
-#include "core/XxxException.h"
-#include "core/XxxMemStream.h"
+#include "core/errors/ResultCodes.h"
+#include "core/errors/XxxException.h"
+#include "core/objects/XxxMemStream.h"
 #include "gamedata/MovementShells.h"
 #include "gameserver/grid/Clearance.h"
 #include "gameserver/grid/WorldGrid.h"

@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "core/Thinker.h"
+#include "core/thinkers/Thinker.h"
 #include "world/attributes/control/ShapePage.h"
 #include "world/attributes/movement/WorldMove.h"
 #include "world/entities/Entity.h"

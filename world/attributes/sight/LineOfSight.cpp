@@ -4,7 +4,7 @@
 #include <cstdlib>
 #include <limits>
 
-#include "core/FloatRounding.h"
+#include "core/system/FloatRounding.h"
 #include "engine/WorldRenderGlobals.h"
 #include "game/PlayerRecords.h"
 #include "gamedata/EntityType.h"

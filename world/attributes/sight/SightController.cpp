@@ -4,8 +4,8 @@
 #include <cmath>
 #include <set>
 
-#include "core/FloatRounding.h"
-#include "core/Thinker.h"
+#include "core/system/FloatRounding.h"
+#include "core/thinkers/Thinker.h"
 #include "game/PlayerRecords.h"
 #include "gamedata/EntityType.h"
 #include "gameserver/grid/MapGrid.h"

@@ -2,7 +2,7 @@
 
 #include <cstdio>
 
-#include "core/FloatRounding.h"
+#include "core/system/FloatRounding.h"
 #include "game/PlayerRecords.h"
 #include "gameserver/grid/MapGrid.h"
 #include "world/attributes/sight/LineOfSight.h"

@@ -4,10 +4,10 @@
 #include <utility>
 #include <vector>
 
-#include "core/ResultCodes.h"
-#include "core/Thinker.h"
-#include "core/ThinkerControl.h"
-#include "core/XxxException.h"
+#include "core/errors/ResultCodes.h"
+#include "core/thinkers/Thinker.h"
+#include "core/thinkers/ThinkerControl.h"
+#include "core/errors/XxxException.h"
 #include "game/PlayerRecords.h"
 #include "gameserver/grid/MapGrid.h"
 #include "world/math/WorldStream.h"

@@ -3,10 +3,10 @@
 #include <algorithm>
 #include <cmath>
 
-#include "core/FloatRounding.h"
-#include "core/ResultCodes.h"
-#include "core/XxxException.h"
-#include "core/Thinker.h"
+#include "core/system/FloatRounding.h"
+#include "core/errors/ResultCodes.h"
+#include "core/errors/XxxException.h"
+#include "core/thinkers/Thinker.h"
 #include "game/PlayerRecords.h"
 #include "gamedata/EntityType.h"
 #include "world/attributes/control/Controllers.h"

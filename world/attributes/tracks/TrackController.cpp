@@ -3,8 +3,8 @@
 #include <cmath>
 #include <cstdio>
 
-#include "core/FloatRounding.h"
-#include "core/XxxLog.h"
+#include "core/system/FloatRounding.h"
+#include "core/errors/XxxLog.h"
 #include "files/Measure.h"
 #include "gamedata/EntityType.h"
 #include "gamedata/MovementShells.h"

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "core/VirtualStruct.h"
+#include "core/objects/VirtualStruct.h"
 #include "world/attributes/control/AttributeControl.h"
 #include "world/attributes/control/AttributeTarget.h"
 #include "world/terrain/FootprintPool.h"

@@ -2,8 +2,8 @@
 
 #include <vector>
 
-#include "core/ResultCodes.h"
-#include "core/XxxException.h"
+#include "core/errors/ResultCodes.h"
+#include "core/errors/XxxException.h"
 #include "world/entities/EntityRefs.h"
 #include "world/entities/EntityWorldAccess.h"
 #include "world/math/WorldStream.h"

@@ -8,8 +8,8 @@
 #include <limits>
 #include <vector>
 
-#include "core/ResultCodes.h"
-#include "core/XxxException.h"
+#include "core/errors/ResultCodes.h"
+#include "core/errors/XxxException.h"
 #include "game/PlayerRecords.h"
 #include "world/attributes/death/DieController.h"
 #include "world/attributes/movement/EntityArea.h"

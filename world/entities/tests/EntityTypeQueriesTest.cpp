@@ -3,7 +3,7 @@
 #include <functional>
 #include <string>
 
-#include "core/ResultCodes.h"
+#include "core/errors/ResultCodes.h"
 #include "game/PlayerRecords.h"
 #include "gamedata/tests/ShellTestSupport.h"
 #include "world/entities/EntityTypes.h"

@@ -4,8 +4,8 @@
 #include <memory>
 #include <vector>
 
-#include "core/ResultCodes.h"
-#include "core/XxxException.h"
+#include "core/errors/ResultCodes.h"
+#include "core/errors/XxxException.h"
 #include "game/PlayerRecords.h"
 #include "gamedata/GameData.h"
 #include "world/entities/EntityItemRegistry.h"

@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "core/ResultCodes.h"
+#include "core/errors/ResultCodes.h"
 #include "files/TextTable.h"
 #include "game/PlayerRecords.h"
 #include "world/entities/EntityTypeTexts.h"

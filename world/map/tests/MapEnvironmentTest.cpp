@@ -2,8 +2,8 @@
 
 #include <vector>
 
-#include "core/ResultCodes.h"
-#include "core/XxxException.h"
+#include "core/errors/ResultCodes.h"
+#include "core/errors/XxxException.h"
 #include "files/MemoryStream.h"
 #include "files/PropertyArchive.h"
 #include "gamedata/WeatherEmitter.h"

@@ -5,8 +5,8 @@
 #include <memory>
 #include <vector>
 
-#include "core/ResultCodes.h"
-#include "core/XxxException.h"
+#include "core/errors/ResultCodes.h"
+#include "core/errors/XxxException.h"
 #include "files/ChunkArchive.h"
 #include "files/MemoryStream.h"
 #include "world/map/Map.h"

@@ -4,8 +4,8 @@
 #include <cmath>
 #include <memory>
 
-#include "core/Thinker.h"
-#include "core/XxxException.h"
+#include "core/thinkers/Thinker.h"
+#include "core/errors/XxxException.h"
 
 #include "engine/camera/W3Camera.h"
 #include "engine/WorldRenderGlobals.h"

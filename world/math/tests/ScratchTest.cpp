@@ -4,10 +4,10 @@
 #include <string>
 #include <vector>
 
-#include "core/MemoryControl.h"
-#include "core/XxxContainerAlloc.h"
-#include "core/XxxDataFile.h"
-#include "core/XxxException.h"
+#include "core/memory/MemoryControl.h"
+#include "core/memory/XxxContainerAlloc.h"
+#include "core/objects/XxxDataFile.h"
+#include "core/errors/XxxException.h"
 #include "world/math/ChainHelpers.h"
 #include "world/math/DataTextReader.h"
 #include "world/math/NodePool.h"

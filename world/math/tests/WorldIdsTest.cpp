@@ -2,7 +2,7 @@
 
 #include <vector>
 
-#include "core/XxxException.h"
+#include "core/errors/XxxException.h"
 #include "world/math/WorldStream.h"
 #include "world/tests/FakeWorld.h"
 

@@ -9,7 +9,7 @@
 #include <utility>
 #include <vector>
 
-#include "core/ResultCodes.h"
+#include "core/errors/ResultCodes.h"
 #include "files/ChunkArchive.h"
 #include "files/MemoryStream.h"
 #include "game/PlayerRecords.h"

@@ -2,7 +2,7 @@
 
 #include <cstring>
 
-#include "core/ResultCodes.h"
+#include "core/errors/ResultCodes.h"
 #include "gamedata/SeasonTable.h"
 #include "gamedata/SoundDescTable.h"
 #include "gamedata/SoundEventTable.h"

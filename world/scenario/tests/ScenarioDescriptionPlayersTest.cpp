@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "core/ResultCodes.h"
+#include "core/errors/ResultCodes.h"
 #include "game/PlayerRecords.h"
 #include "world/attributes/control/tests/AttributeTestWorld.h"
 #include "world/entities/EntityManager.h"

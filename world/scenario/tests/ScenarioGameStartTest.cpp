@@ -7,9 +7,9 @@
 #include <utility>
 #include <vector>
 
-#include "core/ResultCodes.h"
-#include "core/XxxDArrayBase.h"
-#include "core/XxxMemStream.h"
+#include "core/errors/ResultCodes.h"
+#include "core/containers/XxxDArrayBase.h"
+#include "core/objects/XxxMemStream.h"
 #include "engine/WorldRenderGlobals.h"
 #include "game/PlayerRecords.h"
 #include "gamedata/BuildingBaseTable.h"

@@ -6,7 +6,7 @@
 #include <fstream>
 #include <sstream>
 
-#include "core/ResultCodes.h"
+#include "core/errors/ResultCodes.h"
 #include "files/FileMemory.h"
 #include "files/PackArchive.h"
 #include "files/PackArchiveReader.h"

@@ -2,7 +2,7 @@
 
 #include <cstring>
 
-#include "core/ResultCodes.h"
+#include "core/errors/ResultCodes.h"
 #include "world/map/MapEnvironment.h"
 #include "world/scenario/tests/ScenarioFixture.h"
 

@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "core/Crc32.h"
+#include "core/objects/Crc32.h"
 #include "world/math/FastMath.h"
 #include "world/shapes/GridShape.h"
 #include "world/shapes/RangeVector.h"

@@ -3,7 +3,7 @@
 #include <set>
 #include <vector>
 
-#include "core/Thinker.h"
+#include "core/thinkers/Thinker.h"
 #include "gamedata/BuildPhaseTable.h"
 #include "gamedata/CombatShells.h"
 #include "gamedata/ConstructionShells.h"

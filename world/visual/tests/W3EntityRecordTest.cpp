@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "core/XxxDArrayBase.h"
+#include "core/containers/XxxDArrayBase.h"
 #include "world/entities/EntityWorldAccess.h"
 #include "world/visual/W3EntityIdMap.h"
 #include "world/visual/tests/W3TestGame.h"

@@ -2,7 +2,7 @@
 
 #include <cstring>
 
-#include "core/XxxException.h"
+#include "core/errors/XxxException.h"
 #include "world/math/WorldStream.h"
 #include "world/worldgrid/tests/WorldGridFixture.h"
 

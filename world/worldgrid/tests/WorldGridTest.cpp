@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "core/XxxException.h"
+#include "core/errors/XxxException.h"
 #include "world/entities/EntityList.h"
 #include "world/math/WorldStream.h"
 #include "world/worldgrid/tests/WorldGridFixture.h"

@@ -6,8 +6,8 @@
 #include <memory>
 #include <vector>
 
-#include "core/MessageControl.h"
-#include "core/ResultCodes.h"
+#include "core/thinkers/MessageControl.h"
+#include "core/errors/ResultCodes.h"
 #include "game/PlayerRecords.h"
 #include "gamedata/CombatShells.h"
 #include "gamedata/EntityType.h"

@@ -6,7 +6,7 @@
 #include <memory>
 #include <vector>
 
-#include "core/MessageControl.h"
+#include "core/thinkers/MessageControl.h"
 #include "game/PlayerRecords.h"
 #include "gamedata/EntityType.h"
 #include "gameserver/grid/MapGrid.h"

@@ -9,7 +9,7 @@
 #include <cstring>
 #include <vector>
 
-#include "core/ResultCodes.h"
+#include "core/errors/ResultCodes.h"
 #include "world/attributes/control/CommandController.h"
 #include "world/attributes/combat/DamageModifiers.h"
 #include "world/attributes/combat/tests/AttackTestSupport.h"

@@ -7,8 +7,8 @@
 #include <memory>
 #include <vector>
 
-#include "core/ResultCodes.h"
-#include "core/XxxException.h"
+#include "core/errors/ResultCodes.h"
+#include "core/errors/XxxException.h"
 #include "gamedata/CombatShells.h"
 #include "gamedata/MovementShells.h"
 #include "gamedata/WeaponShell.h"

@@ -8,8 +8,8 @@
 #include <cstring>
 #include <vector>
 
-#include "core/ResultCodes.h"
-#include "core/XxxException.h"
+#include "core/errors/ResultCodes.h"
+#include "core/errors/XxxException.h"
 #include "world/attributes/combat/TargetingCache.h"
 #include "world/attributes/combat/tests/AttackTestSupport.h"
 #include "world/entities/EntityWorldAccess.h"

@@ -2,7 +2,7 @@
 // failures, unfinished buildings, nesting and its limit.
 #include <gtest/gtest.h>
 
-#include "core/ResultCodes.h"
+#include "core/errors/ResultCodes.h"
 #include "spells/ActionContext.h"
 #include "world/attributes/control/ActionChain.h"
 #include "world/attributes/building/OnBuild.h"

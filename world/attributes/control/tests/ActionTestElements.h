@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "core/XxxException.h"
+#include "core/errors/XxxException.h"
 #include "gamedata/GameData.h"
 #include "gamedata/ActionElement.h"
 #include "spells/ActionContext.h"

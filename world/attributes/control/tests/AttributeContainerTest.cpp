@@ -7,8 +7,8 @@
 #include <cstring>
 #include <string>
 
-#include "core/ResultCodes.h"
-#include "core/XxxException.h"
+#include "core/errors/ResultCodes.h"
+#include "core/errors/XxxException.h"
 #include "world/attributes/combat/AttackPart.h"
 #include "world/attributes/death/DiePart.h"
 #include "world/attributes/harvest/Harvest.h"

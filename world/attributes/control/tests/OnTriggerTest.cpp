@@ -3,7 +3,7 @@
 #include <memory>
 #include <vector>
 
-#include "core/MessageControl.h"
+#include "core/thinkers/MessageControl.h"
 #include "core/tests/MainLogText.h"
 #include "gameserver/server/GameServerComponent.h"
 #include "gameserver/rules/EntityTriggers.h"

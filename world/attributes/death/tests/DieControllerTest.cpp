@@ -5,7 +5,7 @@
 #include <memory>
 #include <vector>
 
-#include "core/MessageControl.h"
+#include "core/thinkers/MessageControl.h"
 #include "gameserver/server/GameServerComponent.h"
 #include "gamedata/RaceTable.h"
 #include "world/attributes/combat/DamageModifiers.h"

@@ -6,8 +6,8 @@
 #include <cstring>
 #include <vector>
 
-#include "core/ResultCodes.h"
-#include "core/XxxException.h"
+#include "core/errors/ResultCodes.h"
+#include "core/errors/XxxException.h"
 #include "gameserver/server/GameServer.h"
 #include "world/attributes/movement/MoveController.h"
 #include "world/attributes/formations/tests/FormationTestSupport.h"

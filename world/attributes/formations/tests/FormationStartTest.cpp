@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "core/XxxDArray.h"
+#include "core/containers/XxxDArray.h"
 #include "world/attributes/movement/MoveController.h"
 #include "world/attributes/formations/tests/FormationTestSupport.h"
 #include "world/entities/Entity.h"

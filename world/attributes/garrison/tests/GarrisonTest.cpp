@@ -7,10 +7,10 @@
 #include <string>
 #include <vector>
 
-#include "core/MessageControl.h"
-#include "core/ResultCodes.h"
-#include "core/Thinker.h"
-#include "core/XxxException.h"
+#include "core/thinkers/MessageControl.h"
+#include "core/errors/ResultCodes.h"
+#include "core/thinkers/Thinker.h"
+#include "core/errors/XxxException.h"
 #include "game/PlayerRecords.h"
 #include "gamedata/EconomyShells.h"
 #include "gamedata/EntityType.h"

@@ -6,8 +6,8 @@
 
 #include <gtest/gtest.h>
 
-#include "core/ResultCodes.h"
-#include "core/XxxException.h"
+#include "core/errors/ResultCodes.h"
+#include "core/errors/XxxException.h"
 #include "platform/win32/Win32Types.h"
 #include "world/attributes/control/AttributeControl.h"
 #include "world/math/WorldStream.h"

@@ -5,9 +5,9 @@
 #include <utility>
 #include <vector>
 
-#include "core/ResultCodes.h"
-#include "core/Thinker.h"
-#include "core/XxxException.h"
+#include "core/errors/ResultCodes.h"
+#include "core/thinkers/Thinker.h"
+#include "core/errors/XxxException.h"
 #include "game/PlayerRecords.h"
 #include "gameserver/commands/CommandServices.h"
 #include "gamedata/EntityType.h"

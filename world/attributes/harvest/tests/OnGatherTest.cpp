@@ -4,10 +4,10 @@
 #include <memory>
 #include <vector>
 
-#include "core/MessageControl.h"
-#include "core/ResultCodes.h"
-#include "core/Thinker.h"
-#include "core/XxxException.h"
+#include "core/thinkers/MessageControl.h"
+#include "core/errors/ResultCodes.h"
+#include "core/thinkers/Thinker.h"
+#include "core/errors/XxxException.h"
 #include "gamedata/EntityType.h"
 #include "gameserver/server/GameServer.h"
 #include "gameserver/server/GameServerComponent.h"

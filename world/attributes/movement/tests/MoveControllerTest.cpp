@@ -9,9 +9,9 @@
 #include <string>
 #include <vector>
 
-#include "core/ResultCodes.h"
-#include "core/Thinker.h"
-#include "core/XxxException.h"
+#include "core/errors/ResultCodes.h"
+#include "core/thinkers/Thinker.h"
+#include "core/errors/XxxException.h"
 #include "gamedata/EntityType.h"
 #include "gamedata/MovementShells.h"
 #include "gameserver/grid/WorldGrid.h"

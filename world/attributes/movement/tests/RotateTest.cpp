@@ -4,7 +4,7 @@
 #include <memory>
 #include <vector>
 
-#include "core/XxxException.h"
+#include "core/errors/XxxException.h"
 #include "gamedata/MovementShells.h"
 #include "world/attributes/movement/RotateController.h"
 #include "world/attributes/control/tests/AttributeTestWorld.h"

@@ -4,8 +4,8 @@
 #include <memory>
 #include <vector>
 
-#include "core/ResultCodes.h"
-#include "core/XxxException.h"
+#include "core/errors/ResultCodes.h"
+#include "core/errors/XxxException.h"
 #include "files/Measure.h"
 #include "gamedata/MovementShells.h"
 #include "world/attributes/movement/WorldMove.h"

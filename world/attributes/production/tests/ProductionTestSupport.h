@@ -10,7 +10,7 @@
 #include <memory>
 #include <vector>
 
-#include "core/MessageControl.h"
+#include "core/thinkers/MessageControl.h"
 #include "gamedata/ActionElement.h"
 #include "gamedata/EntityType.h"
 #include "gameserver/server/GameServer.h"

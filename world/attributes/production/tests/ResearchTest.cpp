@@ -5,9 +5,9 @@
 #include <cstring>
 #include <vector>
 
-#include "core/VirtualClassType.h"
-#include "core/XxxDArrayBase.h"
-#include "core/XxxMemStream.h"
+#include "core/objects/VirtualClassType.h"
+#include "core/containers/XxxDArrayBase.h"
+#include "core/objects/XxxMemStream.h"
 #include "spells/SpellBases.h"
 #include "world/attributes/control/ActionChain.h"
 #include "world/attributes/production/Research.h"

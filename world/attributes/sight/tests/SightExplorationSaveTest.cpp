@@ -8,9 +8,9 @@
 #include <memory>
 #include <vector>
 
-#include "core/ResultCodes.h"
-#include "core/Thinker.h"
-#include "core/XxxException.h"
+#include "core/errors/ResultCodes.h"
+#include "core/thinkers/Thinker.h"
+#include "core/errors/XxxException.h"
 #include "game/PlayerRecords.h"
 #include "gameserver/grid/MapGrid.h"
 #include "world/attributes/sight/SightExplorationSave.h"

@@ -4,8 +4,8 @@
 #include <string>
 #include <vector>
 
-#include "core/ResultCodes.h"
-#include "core/XxxException.h"
+#include "core/errors/ResultCodes.h"
+#include "core/errors/XxxException.h"
 #include "gamedata/EntityType.h"
 #include "gamedata/MovementShells.h"
 #include "gameserver/grid/MapGrid.h"
