@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "gamedata/EntityType.h"
+#include "gamedata/entities/EntityType.h"
 #include "world/attributes/control/Controllers.h"
 #include "world/entities/AreaQuery.h"
 #include "world/entities/EntityManager.h"

@@ -14,11 +14,11 @@
 #include <vector>
 
 #include "game/PlayerRecords.h"
-#include "gamedata/ActionElement.h"
-#include "gamedata/CombatShells.h"
-#include "gamedata/EntityType.h"
-#include "gamedata/MovementShells.h"
-#include "gamedata/WeaponShell.h"
+#include "gamedata/actions/ActionElement.h"
+#include "gamedata/entities/CombatShells.h"
+#include "gamedata/entities/EntityType.h"
+#include "gamedata/entities/MovementShells.h"
+#include "gamedata/entities/WeaponShell.h"
 #include "gameserver/grid/MapGrid.h"
 #include "gameserver/server/GameServer.h"
 #include "gameserver/server/GameServerGlobals.h"

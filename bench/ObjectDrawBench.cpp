@@ -40,7 +40,7 @@
 #include "engine/objects/W3ModelData.h"
 #include "engine/objects/W3Object.h"
 #include "engine/texture/W3Texture.h"
-#include "gamedata/ResourceRoot.h"
+#include "gamedata/resources/ResourceRoot.h"
 #include "platform/d3d9/D3D9Backend.h"
 #include "platform/win32/Win32Windows.h"
 

@@ -14,8 +14,8 @@
 
 #include "core/memory/MemoryControl.h"
 #include "core/system/XxxSystem.h"
-#include "gamedata/OrkArchive.h"
-#include "gamedata/ResourceRoot.h"
+#include "gamedata/resources/OrkArchive.h"
+#include "gamedata/resources/ResourceRoot.h"
 
 namespace {
 

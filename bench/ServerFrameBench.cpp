@@ -20,7 +20,7 @@
 #include "core/system/XxxSystem.h"
 #include "files/XxxLanguage.h"
 #include "game/SimulationRunner.h"
-#include "gamedata/GameData.h"
+#include "gamedata/tables/GameData.h"
 #include "gameserver/server/GameServer.h"
 #include "world/entities/Entity.h"
 #include "world/entities/EntityManager.h"

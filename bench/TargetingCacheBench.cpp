@@ -11,9 +11,9 @@
 #include <vector>
 
 #include "game/PlayerRecords.h"
-#include "gamedata/CombatShells.h"
-#include "gamedata/EntityType.h"
-#include "gamedata/WeaponShell.h"
+#include "gamedata/entities/CombatShells.h"
+#include "gamedata/entities/EntityType.h"
+#include "gamedata/entities/WeaponShell.h"
 #include "gameserver/server/GameServer.h"
 #include "gameserver/server/GameServerGlobals.h"
 #include "world/attributes/combat/AttackController.h"

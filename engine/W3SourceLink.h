@@ -4,7 +4,7 @@
 // the provider to read the file again from.
 #pragma once
 
-#include "gamedata/ResourceSource.h"
+#include "gamedata/resources/ResourceSource.h"
 
 using CW3FileEntry = SResourceData;
 

@@ -16,8 +16,8 @@
 #include "files/Console.h"
 #include "files/ConsoleBuiltins.h"
 #include "files/FileUtils.h"
-#include "gamedata/ResourceRoot.h"
-#include "gamedata/ResourceSources.h"
+#include "gamedata/resources/ResourceRoot.h"
+#include "gamedata/resources/ResourceSources.h"
 #include "platform/win32/Win32Error.h"
 
 namespace {

@@ -3,7 +3,7 @@
 #include <memory>
 
 #include "game/PlayerRecords.h"
-#include "gamedata/MovementShells.h"
+#include "gamedata/entities/MovementShells.h"
 #include "gameserver/server/GameServer.h"
 #include "gameserver/server/GameServerGlobals.h"
 #include "world/entities/EntityTypes.h"

@@ -4,7 +4,7 @@
 
 #include <vector>
 
-#include "gamedata/EntityType.h"
+#include "gamedata/entities/EntityType.h"
 #include "world/entities/EntityManager.h"
 
 class GameServer;

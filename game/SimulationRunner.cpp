@@ -20,7 +20,7 @@
 #include "game/SimulationOrders.h"
 #include "game/SimulationSave.h"
 #include "game/SimulationScript.h"
-#include "gamedata/GameData.h"
+#include "gamedata/tables/GameData.h"
 #include "gameserver/players/PlayerResources.h"
 #include "gameserver/server/GameServer.h"
 #include "gameserver/server/GameServerComponent.h"

@@ -8,7 +8,7 @@
 #include "core/errors/ErrorMessages.h"
 #include "files/XxxLanguage.h"
 #include "game/SimulationRunner.h"
-#include "gamedata/GameData.h"
+#include "gamedata/tables/GameData.h"
 #include "platform/d3d9/D3D9Backend.h"
 #include "platform/win32/Win32MessageBox.h"
 #include "world/scenario/ScenarioPackage.h"

@@ -3,7 +3,7 @@
 // simulation: nothing of it feeds back into the game.
 #pragma once
 
-#include "gamedata/WeatherEmitter.h"
+#include "gamedata/tables/WeatherEmitter.h"
 #include "platform/win32/Win32Types.h"
 
 class CWeatherControl {

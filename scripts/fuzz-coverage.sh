@@ -23,7 +23,7 @@ corpus_root=$fuzz_build/fuzz-corpus
 # The sources of the readers each target is there for.
 declare -A sources=(
   [map_chunk]="world/map/MapChunk.cpp world/map/MapObjectLists.cpp world/terrain/TerrainChunk.cpp"
-  [building_base]="gamedata/BuildingBaseTable.cpp"
+  [building_base]="gamedata/tables/BuildingBaseTable.cpp"
   [scenario]="world/scenario/Scenario.cpp world/scenario/ScenarioChunks.cpp world/scenario/ScenarioPackage.cpp"
   [scenario_attached]="world/scenario/ScenarioPackage.cpp world/scenario/ScenarioChunks.cpp world/scenario/Scenario.cpp"
   [scenario_preview]="world/scenario/ScenarioPreview.cpp"

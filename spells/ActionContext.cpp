@@ -3,7 +3,7 @@
 #include <cstdint>
 
 #include "core/errors/XxxLog.h"
-#include "gamedata/ActionElement.h"
+#include "gamedata/actions/ActionElement.h"
 #include "world/entities/EntityManager.h"
 
 SActionElementGlobals g_ActionElementGlobals = {};

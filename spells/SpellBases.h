@@ -5,8 +5,8 @@
 // (CopyElementBody).
 #pragma once
 
-#include "gamedata/ActionElement.h"
-#include "gamedata/VisualSet.h"
+#include "gamedata/actions/ActionElement.h"
+#include "gamedata/entities/VisualSet.h"
 #include "spells/ActionContext.h"
 
 class CSpell : public _TgActElement {

@@ -4,7 +4,7 @@
 
 #include "core/objects/VirtualClassType.h"
 #include "core/objects/XxxMemStream.h"
-#include "gamedata/ActionFactory.h"
+#include "gamedata/actions/ActionFactory.h"
 #include "gameserver/server/SyncRand.h"
 #include "spells/ActionContext.h"
 #include "world/attributes/combat/Damage.h"

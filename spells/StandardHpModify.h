@@ -6,7 +6,7 @@
 
 #include <vector>
 
-#include "gamedata/ActionElement.h"
+#include "gamedata/actions/ActionElement.h"
 
 inline constexpr const char* kStandardHpModifyClass = "_TAE_StandardHpModify";
 // The saved image after the class id.

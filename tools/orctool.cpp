@@ -1,13 +1,13 @@
 // Converts "Game.orc" between its binary form and its readable XML form:
 //   orctool to-xml <Game.orc> <Game.xml>
 //   orctool to-bin <Game.xml> <Game.orc>
-// The conversion itself is GameOrcConvertFile (gamedata/GameOrcConverter.h).
+// The conversion itself is GameOrcConvertFile (gamedata/tables/GameOrcConverter.h).
 #include <cstdio>
 #include <cstring>
 #include <string>
 
 #include "core/errors/ErrorMessages.h"
-#include "gamedata/GameOrcConverter.h"
+#include "gamedata/tables/GameOrcConverter.h"
 
 int main(int argc, char** argv) {
   // Failures print the text of their code.

@@ -37,8 +37,8 @@
 #include "files/PackArchive.h"
 #include "files/Packer.h"
 #include "files/VrnFileException.h"
-#include "gamedata/OrkArchive.h"
-#include "gamedata/ResourceName.h"
+#include "gamedata/resources/OrkArchive.h"
+#include "gamedata/resources/ResourceName.h"
 
 namespace {
 

@@ -9,7 +9,7 @@
 #include "engine/device/W3Device.h"
 #include "engine/objects/W3Object.h"
 #include "engine/texture/W3Texture.h"
-#include "gamedata/ResourceSource.h"
+#include "gamedata/resources/ResourceSource.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 #include "engine/device/W3Device.h"
 #include "engine/texture/W3Texture.h"
 #include "engine/texture/W3TextureTable.h"
-#include "gamedata/ResourceSource.h"
+#include "gamedata/resources/ResourceSource.h"
 
 CW3TextureTable& CW3Device::TextureTable() {
   if (m_pTextureTable == nullptr) m_pTextureTable = new CW3TextureTable();

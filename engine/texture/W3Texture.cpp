@@ -7,7 +7,7 @@
 #include "core/memory/MemoryControl.h"
 #include "engine/device/W3Device.h"
 #include "engine/texture/W3TextureTable.h"
-#include "gamedata/ResourceSource.h"
+#include "gamedata/resources/ResourceSource.h"
 #include "platform/d3d9/D3D9Formats.h"
 #include "platform/d3d9/D3DXMath.h"
 

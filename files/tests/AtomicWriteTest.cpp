@@ -23,7 +23,7 @@
 #include "files/Packer.h"
 #include "files/TextTable.h"
 #include "files/tests/ConsoleTestSupport.h"
-#include "gamedata/OrkArchive.h"
+#include "gamedata/resources/OrkArchive.h"
 
 namespace {
 

@@ -4,9 +4,9 @@
 
 #include "core/errors/ResultCodes.h"
 #include "files/tests/ConsoleTestSupport.h"
-#include "gamedata/ResourceRoot.h"
-#include "gamedata/ResourceSources.h"
-#include "gamedata/tests/ResourceTestSupport.h"
+#include "gamedata/resources/ResourceRoot.h"
+#include "gamedata/resources/ResourceSources.h"
+#include "gamedata/resources/tests/ResourceTestSupport.h"
 
 namespace {
 

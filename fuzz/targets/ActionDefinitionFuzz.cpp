@@ -3,9 +3,9 @@
 #include <string>
 
 #include "fuzz/FuzzSupport.h"
-#include "gamedata/ActionDefinition.h"
-#include "gamedata/ActionDefinitionParser.h"
-#include "gamedata/ActionElement.h"
+#include "gamedata/actions/ActionDefinition.h"
+#include "gamedata/actions/ActionDefinitionParser.h"
+#include "gamedata/actions/ActionElement.h"
 
 VORNA_FUZZ_TARGET(action_definition) {
   const char* text = reinterpret_cast<const char*>(data);

@@ -10,9 +10,9 @@
 
 #include "fuzz/FuzzSupport.h"
 #include "game/PlayerRecords.h"
-#include "gamedata/CombatShells.h"
-#include "gamedata/EntityType.h"
-#include "gamedata/WeaponShell.h"
+#include "gamedata/entities/CombatShells.h"
+#include "gamedata/entities/EntityType.h"
+#include "gamedata/entities/WeaponShell.h"
 #include "gameserver/server/GameServer.h"
 #include "gameserver/server/GameServerGlobals.h"
 #include "world/attributes/combat/AttackController.h"

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "fuzz/FuzzSupport.h"
-#include "gamedata/ConstructionShells.h"
+#include "gamedata/entities/ConstructionShells.h"
 #include "world/attributes/building/BuildController.h"
 #include "world/attributes/building/OnBuild.h"
 #include "world/math/WorldStream.h"

@@ -6,8 +6,8 @@
 #include "core/errors/ResultCodes.h"
 #include "files/MemoryStream.h"
 #include "fuzz/FuzzSupport.h"
-#include "gamedata/BuildingBaseTable.h"
-#include "gamedata/EntityType.h"
+#include "gamedata/tables/BuildingBaseTable.h"
+#include "gamedata/entities/EntityType.h"
 
 namespace {
 

@@ -11,7 +11,7 @@
 #include "core/objects/XxxMemStream.h"
 #include "fuzz/FuzzSupport.h"
 #include "game/PlayerRecords.h"
-#include "gamedata/EntityType.h"
+#include "gamedata/entities/EntityType.h"
 #include "gameserver/commands/CmdBuild.h"
 #include "gameserver/commands/CmdCombat.h"
 #include "gameserver/commands/CmdHarvest.h"

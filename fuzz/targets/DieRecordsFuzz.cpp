@@ -10,7 +10,7 @@
 
 #include "fuzz/FuzzSupport.h"
 #include "game/PlayerRecords.h"
-#include "gamedata/EntityType.h"
+#include "gamedata/entities/EntityType.h"
 #include "gameserver/server/GameServer.h"
 #include "gameserver/server/GameServerGlobals.h"
 #include "world/attributes/control/AttributeContainer.h"

@@ -5,7 +5,7 @@
 
 #include "files/MemoryStream.h"
 #include "fuzz/FuzzSupport.h"
-#include "gamedata/GameOrcConverter.h"
+#include "gamedata/tables/GameOrcConverter.h"
 
 namespace {
 

@@ -7,9 +7,9 @@
 
 #include "files/PropertyArchive.h"
 #include "fuzz/FuzzSupport.h"
-#include "gamedata/ActionDefinition.h"
-#include "gamedata/EntityTypeTable.h"
-#include "gamedata/GameDataTables.h"
+#include "gamedata/actions/ActionDefinition.h"
+#include "gamedata/entities/EntityTypeTable.h"
+#include "gamedata/tables/GameDataTables.h"
 
 namespace {
 

@@ -7,7 +7,7 @@
 
 #include "fuzz/FuzzPartRecords.h"
 #include "fuzz/FuzzSupport.h"
-#include "gamedata/EconomyShells.h"
+#include "gamedata/entities/EconomyShells.h"
 #include "world/attributes/garrison/GarrisonTarget.h"
 #include "world/attributes/garrison/OnGarrison.h"
 #include "world/math/WorldStream.h"

@@ -6,7 +6,7 @@
 
 #include "fuzz/FuzzPartRecords.h"
 #include "fuzz/FuzzSupport.h"
-#include "gamedata/EconomyShells.h"
+#include "gamedata/entities/EconomyShells.h"
 #include "world/attributes/harvest/Harvest.h"
 #include "world/attributes/harvest/OnGather.h"
 #include "world/math/WorldStream.h"

@@ -6,7 +6,7 @@
 
 #include "core/errors/ResultCodes.h"
 #include "fuzz/FuzzSupport.h"
-#include "gamedata/EntityType.h"
+#include "gamedata/entities/EntityType.h"
 #include "world/entities/EntityTypes.h"
 #include "world/entities/NeededTypes.h"
 #include "world/entities/tests/PlacedEntityBytes.h"

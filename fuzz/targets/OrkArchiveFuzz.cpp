@@ -4,7 +4,7 @@
 #include "files/FileMemory.h"
 #include "files/Packer.h"
 #include "fuzz/FuzzSupport.h"
-#include "gamedata/OrkArchive.h"
+#include "gamedata/resources/OrkArchive.h"
 
 VORNA_FUZZ_TARGET(ork_archive) {
   CMemoryStream stream;

@@ -8,7 +8,7 @@
 
 #include "fuzz/FuzzSupport.h"
 #include "game/PlayerRecords.h"
-#include "gamedata/EntityType.h"
+#include "gamedata/entities/EntityType.h"
 #include "world/attributes/production/ProductionQueue.h"
 #include "world/entities/EntityTypes.h"
 #include "world/math/WorldStream.h"

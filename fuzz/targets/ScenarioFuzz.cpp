@@ -13,7 +13,7 @@
 #include "fuzz/FuzzMapSupport.h"
 #include "fuzz/FuzzSupport.h"
 #include "game/PlayerRecords.h"
-#include "gamedata/EntityType.h"
+#include "gamedata/entities/EntityType.h"
 #include "world/entities/EntityManager.h"
 #include "world/entities/EntityTypes.h"
 #include "world/map/MapGameData.h"

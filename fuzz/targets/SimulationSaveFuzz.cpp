@@ -14,7 +14,7 @@
 #include "fuzz/FuzzSupport.h"
 #include "game/SimulationRunner.h"
 #include "game/SimulationSave.h"
-#include "gamedata/GameData.h"
+#include "gamedata/tables/GameData.h"
 
 VORNA_FUZZ_TARGET(simulation_save) {
   FuzzRunReader([&] {

@@ -4,8 +4,8 @@
 #include "core/containers/XxxDArrayBase.h"
 #include "core/objects/XxxMemStream.h"
 #include "fuzz/FuzzSupport.h"
-#include "gamedata/ActionDefinition.h"
-#include "gamedata/ActionElement.h"
+#include "gamedata/actions/ActionDefinition.h"
+#include "gamedata/actions/ActionElement.h"
 
 namespace {
 

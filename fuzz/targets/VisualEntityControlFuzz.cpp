@@ -17,7 +17,7 @@
 #include "engine/objects/W3Object.h"
 #include "files/FileMemory.h"
 #include "fuzz/FuzzSupport.h"
-#include "gamedata/ResourceSource.h"
+#include "gamedata/resources/ResourceSource.h"
 #include "world/visual/W3Entity.h"
 #include "world/visual/W3EntityControl.h"
 #include "world/visual/W3EntityDummy.h"

@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "fuzz/FuzzSupport.h"
-#include "gamedata/WeaponShell.h"
+#include "gamedata/entities/WeaponShell.h"
 #include "world/attributes/combat/Weapon.h"
 #include "world/math/WorldStream.h"
 

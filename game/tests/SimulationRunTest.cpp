@@ -22,7 +22,7 @@
 #include "game/SimulationRunner.h"
 #include "game/SimulationSave.h"
 #include "game/tests/SimulationTestSupport.h"
-#include "gamedata/GameData.h"
+#include "gamedata/tables/GameData.h"
 
 namespace {
 

@@ -22,7 +22,7 @@
 #include "VornaTestPaths.h"
 #include "files/XxxLanguage.h"
 #include "game/SimulationRunner.h"
-#include "gamedata/GameData.h"
+#include "gamedata/tables/GameData.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
 #include "gameserver/commands/CmdBuild.h"
 
 #include "game/PlayerRecords.h"
-#include "gamedata/EntityType.h"
+#include "gamedata/entities/EntityType.h"
 #include "gameserver/commands/CommandContainer.h"
 #include "gameserver/commands/CommandServices.h"
 #include "gameserver/players/PlayerResources.h"

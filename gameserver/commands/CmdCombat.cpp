@@ -1,6 +1,6 @@
 #include "gameserver/commands/CmdCombat.h"
 
-#include "gamedata/EntityType.h"
+#include "gamedata/entities/EntityType.h"
 #include "gameserver/commands/CommandContainer.h"
 #include "gameserver/commands/CommandServices.h"
 #include "gameserver/server/GameServer.h"

@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "chess/ChessComponent.h"
-#include "gamedata/EntityType.h"
+#include "gamedata/entities/EntityType.h"
 #include "gameserver/commands/CmdBuild.h"
 #include "gameserver/commands/CmdCombat.h"
 #include "gameserver/commands/CmdHarvest.h"

@@ -2,7 +2,7 @@
 // answers them, the Die controller kills (neutrally while one is missing).
 #include "gameserver/commands/CommandServices.h"
 
-#include "gamedata/WeaponShell.h"
+#include "gamedata/entities/WeaponShell.h"
 #include "world/attributes/combat/AttackController.h"
 #include "world/attributes/death/DieController.h"
 #include "world/attributes/combat/Weapon.h"

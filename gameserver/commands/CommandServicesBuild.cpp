@@ -2,7 +2,7 @@
 // controllers answer them (neutrally while a controller is missing).
 #include "gameserver/commands/CommandServices.h"
 
-#include "gamedata/EntityType.h"
+#include "gamedata/entities/EntityType.h"
 #include "world/attributes/building/BuildController.h"
 #include "world/attributes/building/OnBuild.h"
 #include "world/entities/Entity.h"

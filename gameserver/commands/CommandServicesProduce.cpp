@@ -4,7 +4,7 @@
 
 #include <vector>
 
-#include "gamedata/EntityType.h"
+#include "gamedata/entities/EntityType.h"
 #include "world/attributes/production/ProduceController.h"
 #include "world/entities/Entity.h"
 #include "world/entities/EntityRefs.h"

@@ -5,10 +5,10 @@
 #include <cstring>
 
 #include "game/PlayerRecords.h"
-#include "gamedata/ActionElement.h"
-#include "gamedata/ActionFactory.h"
-#include "gamedata/ConstructionShells.h"
-#include "gamedata/EntityType.h"
+#include "gamedata/actions/ActionElement.h"
+#include "gamedata/actions/ActionFactory.h"
+#include "gamedata/entities/ConstructionShells.h"
+#include "gamedata/entities/EntityType.h"
 #include "gameserver/commands/CmdBase.h"
 #include "gameserver/players/PlayerStatistics.h"
 #include "gameserver/server/GameServerComponent.h"

@@ -5,8 +5,8 @@
 // the entity has no data of that controller.
 #include <cmath>
 
-#include "gamedata/EntityType.h"
-#include "gamedata/GameData.h"
+#include "gamedata/entities/EntityType.h"
+#include "gamedata/tables/GameData.h"
 #include "gameserver/server/GameServer.h"
 #include "gameserver/rules/EntityTriggers.h"
 #include "gameserver/server/GameServerDebug.h"

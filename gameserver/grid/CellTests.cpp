@@ -5,8 +5,8 @@
 #include <cstddef>
 
 #include "core/system/FloatRounding.h"
-#include "gamedata/EntityType.h"
-#include "gamedata/FootprintShells.h"
+#include "gamedata/entities/EntityType.h"
+#include "gamedata/entities/FootprintShells.h"
 #include "gameserver/grid/MoveClasses.h"
 #include "gameserver/grid/WorldGrid.h"
 #include "world/entities/Entity.h"

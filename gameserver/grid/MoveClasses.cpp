@@ -2,7 +2,7 @@
 
 #include <cstring>
 
-#include "gamedata/EntityType.h"
+#include "gamedata/entities/EntityType.h"
 #include "gameserver/grid/MapGrid.h"
 #include "world/entities/Entity.h"
 #include "world/math/FastMath.h"

@@ -2,8 +2,8 @@
 
 #include <cmath>
 
-#include "gamedata/EntityType.h"
-#include "gamedata/FootprintShells.h"
+#include "gamedata/entities/EntityType.h"
+#include "gamedata/entities/FootprintShells.h"
 #include "gameserver/grid/Clearance.h"
 #include "gameserver/grid/MoveClasses.h"
 #include "gameserver/pathfinder/SectorGraph.h"

@@ -1,6 +1,6 @@
 #include "gameserver/pathfinder/GroupPath.h"
 
-#include "gamedata/EntityType.h"
+#include "gamedata/entities/EntityType.h"
 #include "gameserver/grid/MoveClasses.h"
 #include "gameserver/grid/WaypointList.h"
 #include "gameserver/pathfinder/LineWalk.h"

@@ -5,7 +5,7 @@
 #include <type_traits>
 
 #include "core/errors/XxxLog.h"
-#include "gamedata/EntityType.h"
+#include "gamedata/entities/EntityType.h"
 #include "gameserver/grid/MoveClasses.h"
 #include "gameserver/grid/WaypointList.h"
 #include "gameserver/grid/WorldGrid.h"

@@ -6,7 +6,7 @@
 #include <cstring>
 #include <vector>
 
-#include "gamedata/EntityType.h"
+#include "gamedata/entities/EntityType.h"
 #include "gameserver/grid/MoveClasses.h"
 #include "gameserver/grid/WaypointList.h"
 #include "gameserver/grid/WorldGrid.h"

@@ -4,7 +4,7 @@
 #include <cstdlib>
 
 #include "core/errors/XxxException.h"
-#include "gamedata/EntityType.h"
+#include "gamedata/entities/EntityType.h"
 #include "gameserver/commands/CmdBase.h"
 #include "gameserver/grid/CellTests.h"
 #include "gameserver/grid/MoveClasses.h"

@@ -1,6 +1,6 @@
 #include "gameserver/pathfinder/PathRequest.h"
 
-#include "gamedata/EntityType.h"
+#include "gamedata/entities/EntityType.h"
 #include "gameserver/grid/MapGrid.h"
 #include "gameserver/grid/MoveClasses.h"
 #include "gameserver/pathfinder/SectorGraph.h"

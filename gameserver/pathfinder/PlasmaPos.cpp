@@ -8,7 +8,7 @@
 #include "core/errors/ResultCodes.h"
 #include "core/errors/XxxException.h"
 #include "core/errors/XxxLog.h"
-#include "gamedata/EntityType.h"
+#include "gamedata/entities/EntityType.h"
 #include "gameserver/grid/MoveClasses.h"
 #include "gameserver/grid/WaypointList.h"
 #include "gameserver/grid/WorldGrid.h"

@@ -1,6 +1,6 @@
 #include "gameserver/pathfinder/RegionLinks.h"
 
-#include "gamedata/EntityType.h"
+#include "gamedata/entities/EntityType.h"
 #include "gameserver/grid/MoveClasses.h"
 #include "gameserver/pathfinder/QueryStackPool.h"
 #include "world/entities/Entity.h"

@@ -4,7 +4,7 @@
 
 #include "core/errors/ResultCodes.h"
 #include "game/PlayerRecords.h"
-#include "gamedata/RaceTable.h"
+#include "gamedata/tables/RaceTable.h"
 #include "world/entities/EntityManager.h"
 #include "world/entities/EntityTypes.h"
 #include "world/scenario/PlacedEntities.h"

@@ -2,9 +2,9 @@
 
 #include <algorithm>
 
-#include "gamedata/ConstructionShells.h"
-#include "gamedata/EntityType.h"
-#include "gamedata/FootprintShells.h"
+#include "gamedata/entities/ConstructionShells.h"
+#include "gamedata/entities/EntityType.h"
+#include "gamedata/entities/FootprintShells.h"
 #include "gameserver/players/MoneyTycoon.h"
 #include "gameserver/players/PlayerStatistics.h"
 #include "world/entities/Entity.h"

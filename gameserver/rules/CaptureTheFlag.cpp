@@ -7,7 +7,7 @@
 #include "core/errors/XxxException.h"
 #include "core/objects/XxxMemStream.h"
 #include "game/PlayerRecords.h"
-#include "gamedata/EntityType.h"
+#include "gamedata/entities/EntityType.h"
 #include "gameserver/grid/CellTests.h"
 #include "gameserver/grid/MapGrid.h"
 #include "gameserver/server/GameServer.h"

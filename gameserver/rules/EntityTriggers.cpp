@@ -1,8 +1,8 @@
 #include "gameserver/rules/EntityTriggers.h"
 
 #include "core/errors/XxxLog.h"
-#include "gamedata/ActionElement.h"
-#include "gamedata/EntityType.h"
+#include "gamedata/actions/ActionElement.h"
+#include "gamedata/entities/EntityType.h"
 #include "gameserver/server/GameServer.h"
 #include "world/attributes/control/ActionChain.h"
 #include "world/attributes/combat/AttackController.h"

@@ -6,7 +6,7 @@
 #include "core/errors/XxxException.h"
 #include "core/objects/XxxMemStream.h"
 #include "game/PlayerRecords.h"
-#include "gamedata/EntityType.h"
+#include "gamedata/entities/EntityType.h"
 #include "gameserver/commands/CmdBase.h"
 #include "gameserver/server/GameServer.h"
 #include "world/attributes/combat/AttackController.h"

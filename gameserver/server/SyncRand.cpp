@@ -6,9 +6,9 @@
 #include "core/errors/ResultCodes.h"
 #include "core/errors/XxxLog.h"
 #include "core/objects/XxxMemStream.h"
-#include "gamedata/GameData.h"
-#include "gamedata/ResourceSource.h"
-#include "gamedata/VisualSet.h"
+#include "gamedata/tables/GameData.h"
+#include "gamedata/resources/ResourceSource.h"
+#include "gamedata/entities/VisualSet.h"
 #include "platform/win32/Win32Time.h"
 
 CSyncRand CSyncRand::st_Global;

@@ -2,8 +2,8 @@
 // with a physics shell explodes or is hit.
 #include <cmath>
 
-#include "gamedata/EntityType.h"
-#include "gamedata/MovementShells.h"
+#include "gamedata/entities/EntityType.h"
+#include "gamedata/entities/MovementShells.h"
 #include "world/areas/WorldArea.h"
 #include "world/attributes/control/Controllers.h"
 #include "world/entities/Entity.h"

@@ -1,7 +1,7 @@
 #include "world/areas/AreaDebugPage.h"
 
-#include "gamedata/EntityType.h"
-#include "gamedata/FootprintShells.h"
+#include "gamedata/entities/EntityType.h"
+#include "gamedata/entities/FootprintShells.h"
 #include "world/areas/AreaEntity.h"
 #include "world/areas/WorldArea.h"
 #include "world/attributes/control/Controllers.h"

@@ -2,9 +2,9 @@
 
 #include <cstdio>
 
-#include "gamedata/EntityType.h"
-#include "gamedata/FootprintShells.h"
-#include "gamedata/MovementShells.h"
+#include "gamedata/entities/EntityType.h"
+#include "gamedata/entities/FootprintShells.h"
+#include "gamedata/entities/MovementShells.h"
 #include "world/areas/WorldArea.h"
 #include "world/attributes/control/Controllers.h"
 #include "world/attributes/movement/SquareBase.h"

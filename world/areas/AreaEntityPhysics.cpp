@@ -1,9 +1,9 @@
 // Physics bodies in the areas: becoming a body, the flight and slide step,
 // and the responses when bodies and units run into each other.
 #include "core/thinkers/Thinker.h"
-#include "gamedata/EntityType.h"
-#include "gamedata/FootprintShells.h"
-#include "gamedata/MovementShells.h"
+#include "gamedata/entities/EntityType.h"
+#include "gamedata/entities/FootprintShells.h"
+#include "gamedata/entities/MovementShells.h"
 #include "world/areas/AreaEntity.h"
 #include "world/areas/WorldArea.h"
 #include "world/attributes/control/Controllers.h"

@@ -1,7 +1,7 @@
 // The movement steps of an area record: steering to a goal, being pushed
 // aside and coming back, and asking others to make room.
 #include "core/thinkers/Thinker.h"
-#include "gamedata/MovementShells.h"
+#include "gamedata/entities/MovementShells.h"
 #include "gameserver/commands/CmdBase.h"
 #include "world/areas/AreaEntity.h"
 #include "world/areas/WorldArea.h"

@@ -5,9 +5,9 @@
 
 #include "files/DebugCentre.h"
 #include "files/Measure.h"
-#include "gamedata/EntityType.h"
-#include "gamedata/FootprintShells.h"
-#include "gamedata/MovementShells.h"
+#include "gamedata/entities/EntityType.h"
+#include "gamedata/entities/FootprintShells.h"
+#include "gamedata/entities/MovementShells.h"
 #include "gameserver/grid/MapGrid.h"
 #include "world/areas/AreaDebugPage.h"
 #include "world/attributes/control/AttributeContainer.h"

@@ -3,8 +3,8 @@
 #include <cmath>
 
 #include "core/errors/XxxLog.h"
-#include "gamedata/EntityType.h"
-#include "gamedata/FootprintShells.h"
+#include "gamedata/entities/EntityType.h"
+#include "gamedata/entities/FootprintShells.h"
 #include "world/attributes/control/Controllers.h"
 #include "world/attributes/building/OnBuild.h"
 #include "world/attributes/movement/SquareBase.h"
@@ -12,7 +12,7 @@
 #include "world/map/Map.h"
 #include "world/math/FastMath.h"
 #include "files/Measure.h"
-#include "gamedata/MovementShells.h"
+#include "gamedata/entities/MovementShells.h"
 
 BYTE AreaEntity::GetLayer() const { return pOwner != nullptr ? pOwner->ucLayer : 0; }
 

@@ -5,7 +5,7 @@
 
 #include "core/errors/XxxException.h"
 #include "game/PlayerRecords.h"
-#include "gamedata/EntityType.h"
+#include "gamedata/entities/EntityType.h"
 #include "gameserver/grid/MapGrid.h"
 #include "gameserver/grid/MoveClasses.h"
 #include "gameserver/grid/WorldGrid.h"

@@ -3,7 +3,7 @@
 #include "core/system/FloatRounding.h"
 #include "files/IConsole.h"
 #include "game/PlayerRecords.h"
-#include "gamedata/EntityType.h"
+#include "gamedata/entities/EntityType.h"
 #include "world/attributes/building/OnBuild.h"
 #include "world/entities/Entity.h"
 #include "world/entities/EntityVisibility.h"

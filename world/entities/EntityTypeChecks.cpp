@@ -5,11 +5,11 @@
 #include "core/errors/XxxLog.h"
 #include "core/errors/XxxMessageBox.h"
 #include "game/PlayerRecords.h"
-#include "gamedata/EntityType.h"
-#include "gamedata/EntityTypeTable.h"
-#include "gamedata/GameData.h"
-#include "gamedata/TilesetTable.h"
-#include "gamedata/WeaponShell.h"
+#include "gamedata/entities/EntityType.h"
+#include "gamedata/entities/EntityTypeTable.h"
+#include "gamedata/tables/GameData.h"
+#include "gamedata/tables/TilesetTable.h"
+#include "gamedata/entities/WeaponShell.h"
 #include "world/entities/EntityTypes.h"
 
 namespace {

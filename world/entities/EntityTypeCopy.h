@@ -5,7 +5,7 @@
 
 #include <memory>
 
-#include "gamedata/EntityType.h"
+#include "gamedata/entities/EntityType.h"
 
 // A private copy of an attack shell: its own weapon entries and overrides;
 // a weapon the original owns is copied, a weapon of the shared table is

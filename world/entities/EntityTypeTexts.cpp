@@ -4,7 +4,7 @@
 #include <string>
 
 #include "files/TextTable.h"
-#include "gamedata/EntityType.h"
+#include "gamedata/entities/EntityType.h"
 #include "world/entities/EntityTypes.h"
 #include "world/scenario/Scenario.h"
 #include "world/scenario/ScenarioPreview.h"

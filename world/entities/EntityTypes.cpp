@@ -6,9 +6,9 @@
 
 #include "core/errors/ResultCodes.h"
 #include "game/PlayerRecords.h"
-#include "gamedata/EntityTypeTable.h"
-#include "gamedata/GameData.h"
-#include "gamedata/TilesetTable.h"
+#include "gamedata/entities/EntityTypeTable.h"
+#include "gamedata/tables/GameData.h"
+#include "gamedata/tables/TilesetTable.h"
 #include "world/attributes/control/Controllers.h"
 #include "world/entities/EntityItemRegistry.h"
 #include "world/entities/EntityTypeCopy.h"

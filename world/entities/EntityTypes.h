@@ -5,7 +5,7 @@
 
 #include <cstddef>
 
-#include "gamedata/EntityType.h"
+#include "gamedata/entities/EntityType.h"
 
 class CGameData;
 class CTilesetTable;

@@ -1,7 +1,7 @@
 #include "world/entities/NeededTypes.h"
 
 #include "core/errors/ResultCodes.h"
-#include "gamedata/EntityType.h"
+#include "gamedata/entities/EntityType.h"
 #include "world/entities/EntityItemRegistry.h"
 #include "world/entities/EntityTypeChecks.h"
 #include "world/entities/EntityTypeTexts.h"

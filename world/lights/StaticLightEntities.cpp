@@ -8,7 +8,7 @@
 #include "core/errors/ResultCodes.h"
 #include "engine/camera/W3Transform.h"
 #include "engine/objects/W3Object.h"
-#include "gamedata/EntityType.h"
+#include "gamedata/entities/EntityType.h"
 #include "world/attributes/building/OnBuild.h"
 #include "world/entities/AreaQuery.h"
 #include "world/entities/Entity.h"

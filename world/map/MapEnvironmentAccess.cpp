@@ -3,7 +3,7 @@
 // the weather's emitters.
 #include <cmath>
 
-#include "gamedata/WeatherEmitter.h"
+#include "gamedata/tables/WeatherEmitter.h"
 #include "world/map/MapEnvironment.h"
 
 namespace {

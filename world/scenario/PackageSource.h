@@ -8,7 +8,7 @@
 #include "core/containers/XxxString.h"
 #include "files/FileArchive.h"
 #include "files/TextTable.h"
-#include "gamedata/ResourceSource.h"
+#include "gamedata/resources/ResourceSource.h"
 
 class CPackageSource : public CResourceSource, public CTextResourceSource {
  public:

@@ -10,7 +10,7 @@
 #include "files/ChunkArchive.h"
 #include "files/MemoryStream.h"
 #include "game/PlayerRecords.h"
-#include "gamedata/EntityType.h"
+#include "gamedata/entities/EntityType.h"
 #include "gameserver/grid/WorldGrid.h"
 #include "world/attributes/control/AttributeContainer.h"
 #include "world/attributes/control/Controllers.h"

@@ -2,7 +2,7 @@
 // locations, cameras, water materials, sound descriptions and id lists.
 #include <algorithm>
 
-#include "gamedata/SoundDescTable.h"
+#include "gamedata/sounds/SoundDescTable.h"
 #include "world/map/MapChunkIo.h"
 #include "world/scenario/Scenario.h"
 #include "world/scenario/ScenarioChunkIo.h"

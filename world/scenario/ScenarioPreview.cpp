@@ -7,7 +7,7 @@
 #include "core/errors/XxxException.h"
 #include "files/FileUtils.h"
 #include "files/TextTable.h"
-#include "gamedata/GameData.h"
+#include "gamedata/tables/GameData.h"
 #include "world/map/MapChunk.h"
 #include "world/map/MapChunkIo.h"
 #include "world/scenario/Scenario.h"

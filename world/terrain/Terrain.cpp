@@ -6,8 +6,8 @@
 
 #include "core/memory/MemoryControl.h"
 #include "files/IConsole.h"
-#include "gamedata/GameData.h"
-#include "gamedata/TilesetTable.h"
+#include "gamedata/tables/GameData.h"
+#include "gamedata/tables/TilesetTable.h"
 #include "world/map/Map.h"
 #include "world/map/MapGameData.h"
 #include "world/terrain/FootprintPool.h"

@@ -9,7 +9,7 @@
 #include "core/errors/XxxException.h"
 #include "files/ChunkArchive.h"
 #include "files/FileMemory.h"
-#include "gamedata/TilesetTable.h"
+#include "gamedata/tables/TilesetTable.h"
 #include "world/map/MapChunk.h"
 #include "world/terrain/Terrain.h"
 #include "world/terrain/TerrainShared.h"

@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "game/PlayerRecords.h"
-#include "gamedata/TilesetTable.h"
+#include "gamedata/tables/TilesetTable.h"
 #include "gameserver/grid/MapGrid.h"
 #include "world/map/Map.h"
 #include "world/terrain/Terrain.h"

@@ -2,7 +2,7 @@
 
 #include <cmath>
 
-#include "gamedata/TilesetTable.h"
+#include "gamedata/tables/TilesetTable.h"
 #include "world/terrain/Terrain.h"
 
 int TerrainSlotOf(const STerrain* terrain) {

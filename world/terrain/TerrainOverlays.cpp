@@ -6,8 +6,8 @@
 #include <cstring>
 
 #include "core/system/FloatRounding.h"
-#include "gamedata/BuildingBaseTable.h"
-#include "gamedata/EntityType.h"
+#include "gamedata/tables/BuildingBaseTable.h"
+#include "gamedata/entities/EntityType.h"
 #include "world/entities/Entity.h"
 #include "world/entities/EntityQuery.h"
 #include "world/map/Map.h"

@@ -5,8 +5,8 @@
 
 #include <cstddef>
 
-#include "gamedata/BuildPhaseTable.h"
-#include "gamedata/ConstructionShells.h"
+#include "gamedata/tables/BuildPhaseTable.h"
+#include "gamedata/entities/ConstructionShells.h"
 #include "world/attributes/building/OnBuild.h"
 #include "world/visual/tests/W3TestGame.h"
 

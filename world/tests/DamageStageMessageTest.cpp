@@ -5,8 +5,8 @@
 #include <algorithm>
 #include <vector>
 
-#include "gamedata/BuildPhaseTable.h"
-#include "gamedata/CombatShells.h"
+#include "gamedata/tables/BuildPhaseTable.h"
+#include "gamedata/entities/CombatShells.h"
 #include "world/attributes/death/DieController.h"
 #include "world/attributes/building/OnBuild.h"
 #include "world/visual/tests/W3TestGame.h"

@@ -9,8 +9,8 @@
 #include <memory>
 #include <vector>
 
-#include "gamedata/EntityType.h"
-#include "gamedata/MovementShells.h"
+#include "gamedata/entities/EntityType.h"
+#include "gamedata/entities/MovementShells.h"
 #include "gameserver/server/GameServer.h"
 #include "gameserver/server/GameServerCrc.h"
 #include "gameserver/server/SyncRand.h"

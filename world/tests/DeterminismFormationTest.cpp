@@ -11,9 +11,9 @@
 #include <vector>
 
 #include "core/containers/XxxDArray.h"
-#include "gamedata/EntityType.h"
-#include "gamedata/FootprintShells.h"
-#include "gamedata/MovementShells.h"
+#include "gamedata/entities/EntityType.h"
+#include "gamedata/entities/FootprintShells.h"
+#include "gamedata/entities/MovementShells.h"
 #include "gameserver/server/GameServer.h"
 #include "gameserver/server/GameServerCrc.h"
 #include "world/areas/AreaEntity.h"

@@ -12,7 +12,7 @@
 #include "core/containers/XxxDArrayBase.h"
 #include "core/errors/XxxException.h"
 #include "core/objects/XxxMemStream.h"
-#include "gamedata/EconomyShells.h"
+#include "gamedata/entities/EconomyShells.h"
 #include "gameserver/server/SyncRand.h"
 #include "world/attributes/production/tests/ProductionTestSupport.h"
 #include "world/entities/EntitySave.h"

@@ -6,8 +6,8 @@
 #include <cstring>
 #include <vector>
 
-#include "gamedata/EntityType.h"
-#include "gamedata/MovementShells.h"
+#include "gamedata/entities/EntityType.h"
+#include "gamedata/entities/MovementShells.h"
 #include "gameserver/server/GameServer.h"
 #include "gameserver/server/SyncRand.h"
 #include "world/attributes/control/AttributeContainer.h"

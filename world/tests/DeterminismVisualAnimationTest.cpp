@@ -9,9 +9,9 @@
 
 #include "engine/objects/W3Object.h"
 #include "game/PlayerRecords.h"
-#include "gamedata/CombatShells.h"
-#include "gamedata/EntityType.h"
-#include "gamedata/MovementShells.h"
+#include "gamedata/entities/CombatShells.h"
+#include "gamedata/entities/EntityType.h"
+#include "gamedata/entities/MovementShells.h"
 #include "gameserver/server/GameServer.h"
 #include "gameserver/server/GameServerCrc.h"
 #include "gameserver/server/GameServerGlobals.h"

@@ -5,7 +5,7 @@
 #include <memory>
 
 #include "game/PlayerRecords.h"
-#include "gamedata/EntityType.h"
+#include "gamedata/entities/EntityType.h"
 #include "world/attributes/building/OnBuild.h"
 #include "world/attributes/production/ProduceController.h"
 #include "world/visual/tests/W3TestGame.h"

@@ -7,7 +7,7 @@
 #include <memory>
 #include <vector>
 
-#include "gamedata/EntityType.h"
+#include "gamedata/entities/EntityType.h"
 #include "world/entities/EntityManager.h"
 #include "world/map/Map.h"
 #include "world/math/WorldIds.h"

@@ -3,8 +3,8 @@
 #include <cstring>
 
 #include "game/PlayerRecords.h"
-#include "gamedata/EntityType.h"
-#include "gamedata/FootprintShells.h"
+#include "gamedata/entities/EntityType.h"
+#include "gamedata/entities/FootprintShells.h"
 #include "gameserver/server/GameServer.h"
 #include "world/entities/EntityManager.h"
 #include "world/entities/EntityTypes.h"

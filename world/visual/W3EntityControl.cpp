@@ -11,7 +11,7 @@
 #include "core/objects/XxxMemStream.h"
 #include "engine/objects/W3Object.h"
 #include "game/PlayerRecords.h"
-#include "gamedata/EntityType.h"
+#include "gamedata/entities/EntityType.h"
 #include "gameserver/server/GameServer.h"
 #include "gameserver/server/GameServerComponent.h"
 #include "world/attributes/production/ProduceController.h"

@@ -7,7 +7,7 @@
 
 #include "engine/objects/W3Object.h"
 #include "game/PlayerRecords.h"
-#include "gamedata/EntityType.h"
+#include "gamedata/entities/EntityType.h"
 #include "gameserver/server/GameServer.h"
 #include "gameserver/server/GameServerComponent.h"
 #include "world/attributes/death/DieController.h"

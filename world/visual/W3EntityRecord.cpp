@@ -11,7 +11,7 @@
 #include "core/objects/XxxMemStream.h"
 #include "engine/device/W3Device.h"
 #include "engine/objects/W3Object.h"
-#include "gamedata/GameData.h"
+#include "gamedata/tables/GameData.h"
 #include "world/entities/Entity.h"
 #include "world/entities/EntityTypes.h"
 #include "world/entities/EntityWorldAccess.h"

@@ -5,7 +5,7 @@
 #include "core/errors/ResultCodes.h"
 #include "engine/device/W3Device.h"
 #include "engine/objects/W3Object.h"
-#include "gamedata/GameData.h"
+#include "gamedata/tables/GameData.h"
 #include "world/visual/W3Entity.h"
 
 void W3ObjectUses::Adopt(CW3Object* object) {

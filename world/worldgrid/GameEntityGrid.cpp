@@ -2,7 +2,7 @@
 
 #include <cstring>
 
-#include "gamedata/EntityType.h"
+#include "gamedata/entities/EntityType.h"
 #include "world/entities/EntityManager.h"
 #include "world/map/Map.h"
 #include "world/worldgrid/OnWorld.h"

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "gamedata/EntityType.h"
+#include "gamedata/entities/EntityType.h"
 #include "world/attributes/control/Controllers.h"
 #include "world/map/Map.h"
 #include "world/math/WorldStream.h"

@@ -4,7 +4,7 @@
 
 #include "core/errors/ResultCodes.h"
 #include "core/errors/XxxException.h"
-#include "gamedata/EntityType.h"
+#include "gamedata/entities/EntityType.h"
 #include "game/PlayerRecords.h"
 #include "world/entities/EntityList.h"
 #include "world/map/Map.h"

@@ -7,7 +7,7 @@
 #include "core/memory/MemoryTag.h"
 #include "core/thinkers/StaticInit.h"
 #include "core/containers/XxxString.h"
-#include "gamedata/GameData.h"
+#include "gamedata/tables/GameData.h"
 #include "platform/win32/Win32Memory.h"
 
 namespace {

@@ -17,7 +17,7 @@
 #include "engine/objects/W3ModelData.h"
 #include "engine/objects/W3Object.h"
 #include "files/FileMemory.h"
-#include "gamedata/ResourceSource.h"
+#include "gamedata/resources/ResourceSource.h"
 
 class CObjectFileSource : public CResourceSource {
  public:

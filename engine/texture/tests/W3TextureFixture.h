@@ -9,7 +9,7 @@
 
 #include "engine/device/tests/W3DeviceFixture.h"
 #include "engine/texture/W3Texture.h"
-#include "gamedata/ResourceSource.h"
+#include "gamedata/resources/ResourceSource.h"
 
 // Files by exact name; every Open hands out the same entry with one more use.
 class CMemorySource : public CResourceSource {

@@ -4,7 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "game/PlayerRecords.h"
-#include "gamedata/ConstructionShells.h"
+#include "gamedata/entities/ConstructionShells.h"
 #include "gameserver/commands/CmdBuild.h"
 #include "gameserver/commands/CmdHarvest.h"
 #include "gameserver/commands/tests/CommandFamilyFakes.h"

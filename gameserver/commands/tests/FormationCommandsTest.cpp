@@ -9,7 +9,7 @@
 #include "core/errors/ResultCodes.h"
 #include "core/containers/XxxDArrayBase.h"
 #include "core/objects/XxxMemStream.h"
-#include "gamedata/MovementShells.h"
+#include "gamedata/entities/MovementShells.h"
 #include "gameserver/commands/CmdMovement.h"
 #include "gameserver/commands/CommandContainer.h"
 #include "gameserver/commands/CommandServices.h"

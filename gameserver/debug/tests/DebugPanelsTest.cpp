@@ -5,8 +5,8 @@
 #include <string>
 
 #include "files/DebugCentre.h"
-#include "gamedata/ActionElement.h"
-#include "gamedata/ConstructionShells.h"
+#include "gamedata/actions/ActionElement.h"
+#include "gamedata/entities/ConstructionShells.h"
 #include "gameserver/debug/DebugPanels.h"
 #include "gameserver/players/PlayerStatistics.h"
 #include "world/attributes/control/tests/AttributeTestWorld.h"

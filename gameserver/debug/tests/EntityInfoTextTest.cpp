@@ -4,9 +4,9 @@
 
 #include <string>
 
-#include "gamedata/ConstructionShells.h"
-#include "gamedata/EconomyShells.h"
-#include "gamedata/GameData.h"
+#include "gamedata/entities/ConstructionShells.h"
+#include "gamedata/entities/EconomyShells.h"
+#include "gamedata/tables/GameData.h"
 #include "gameserver/server/GameServerDebug.h"
 #include "spells/StandardHpModify.h"
 #include "world/attributes/control/Controllers.h"

@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "gamedata/EntityType.h"
+#include "gamedata/entities/EntityType.h"
 #include "gameserver/grid/Clearance.h"
 #include "gameserver/grid/MapGrid.h"
 #include "gameserver/grid/MoveClasses.h"

@@ -2,8 +2,8 @@
 
 #include <memory>
 
-#include "gamedata/BuildingBaseTable.h"
-#include "gamedata/EntityType.h"
+#include "gamedata/tables/BuildingBaseTable.h"
+#include "gamedata/entities/EntityType.h"
 #include "gameserver/grid/WorldGrid.h"
 #include "world/map/Map.h"
 #include "world/terrain/Terrain.h"

@@ -4,7 +4,7 @@
 
 #include <memory>
 
-#include "gamedata/FootprintShells.h"
+#include "gamedata/entities/FootprintShells.h"
 #include "gameserver/pathfinder/PathFinder.h"
 #include "gameserver/pathfinder/tests/PathTestSupport.h"
 #include "world/attributes/formations/FormationGroup.h"

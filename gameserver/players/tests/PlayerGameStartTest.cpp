@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "game/PlayerRecords.h"
-#include "gamedata/RaceTable.h"
+#include "gamedata/tables/RaceTable.h"
 #include "gameserver/players/PlayerGameStart.h"
 
 namespace {

@@ -4,9 +4,9 @@
 #include <string>
 #include <vector>
 
-#include "gamedata/ConstructionShells.h"
-#include "gamedata/EntityType.h"
-#include "gamedata/FootprintShells.h"
+#include "gamedata/entities/ConstructionShells.h"
+#include "gamedata/entities/EntityType.h"
+#include "gamedata/entities/FootprintShells.h"
 #include "gameserver/players/MoneyTycoon.h"
 #include "gameserver/players/PlayerResources.h"
 #include "gameserver/players/PlayerStatistics.h"

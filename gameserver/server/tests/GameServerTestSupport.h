@@ -8,7 +8,7 @@
 
 #include "core/containers/XxxDArrayBase.h"
 #include "core/objects/XxxMemStream.h"
-#include "gamedata/ResourceSource.h"
+#include "gamedata/resources/ResourceSource.h"
 #include "gameserver/server/GameServerGlobals.h"
 #include "gameserver/server/SyncRand.h"
 

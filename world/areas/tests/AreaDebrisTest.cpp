@@ -4,8 +4,8 @@
 #include <memory>
 #include <vector>
 
-#include "gamedata/EntityType.h"
-#include "gamedata/MovementShells.h"
+#include "gamedata/entities/EntityType.h"
+#include "gamedata/entities/MovementShells.h"
 #include "world/areas/WorldArea.h"
 #include "world/attributes/control/Controllers.h"
 #include "world/attributes/control/OnTrigger.h"

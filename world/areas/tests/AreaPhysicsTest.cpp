@@ -2,8 +2,8 @@
 
 #include <memory>
 
-#include "gamedata/EntityType.h"
-#include "gamedata/MovementShells.h"
+#include "gamedata/entities/EntityType.h"
+#include "gamedata/entities/MovementShells.h"
 #include "world/areas/WorldArea.h"
 #include "world/attributes/control/Controllers.h"
 #include "world/attributes/control/tests/AttributeTestWorld.h"

@@ -5,8 +5,8 @@
 #include <vector>
 
 #include "core/thinkers/Thinker.h"
-#include "gamedata/EntityType.h"
-#include "gamedata/MovementShells.h"
+#include "gamedata/entities/EntityType.h"
+#include "gamedata/entities/MovementShells.h"
 #include "world/areas/WorldArea.h"
 #include "world/attributes/combat/AttackPart.h"
 #include "world/attributes/control/Controllers.h"

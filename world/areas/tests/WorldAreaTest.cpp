@@ -2,8 +2,8 @@
 
 #include <memory>
 
-#include "gamedata/EntityType.h"
-#include "gamedata/FootprintShells.h"
+#include "gamedata/entities/EntityType.h"
+#include "gamedata/entities/FootprintShells.h"
 #include "world/areas/WorldArea.h"
 #include "world/entities/Entity.h"
 #include "world/map/Map.h"

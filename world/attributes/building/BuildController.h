@@ -17,7 +17,7 @@
 #include "world/attributes/control/AttributeControl.h"
 #include "world/attributes/control/AttributeTarget.h"
 #include "world/attributes/control/AutoBehaviour.h"
-#include "gamedata/ConstructionShells.h"
+#include "gamedata/entities/ConstructionShells.h"
 #include "world/math/WorldIds.h"
 
 class CMeasure;

@@ -5,8 +5,8 @@
 
 #include "game/PlayerRecords.h"
 #include "world/attributes/garrison/GarrisonController.h"
-#include "gamedata/BuildPhaseTable.h"
-#include "gamedata/EntityType.h"
+#include "gamedata/tables/BuildPhaseTable.h"
+#include "gamedata/entities/EntityType.h"
 #include "gameserver/commands/CommandContainer.h"
 #include "gameserver/grid/WorldGrid.h"
 #include "gameserver/pathfinder/PathFinder.h"

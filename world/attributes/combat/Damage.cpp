@@ -3,8 +3,8 @@
 #include <algorithm>
 
 #include "game/PlayerRecords.h"
-#include "gamedata/EntityType.h"
-#include "gamedata/MovementShells.h"
+#include "gamedata/entities/EntityType.h"
+#include "gamedata/entities/MovementShells.h"
 #include "gameserver/server/GameServer.h"
 #include "spells/ActionContext.h"
 #include "world/attributes/combat/AttackController.h"

@@ -1,7 +1,7 @@
 #include "world/attributes/combat/DamageModifiers.h"
 
-#include "gamedata/ActionElement.h"
-#include "gamedata/EntityType.h"
+#include "gamedata/actions/ActionElement.h"
+#include "gamedata/entities/EntityType.h"
 #include "world/attributes/control/ActionChain.h"
 #include "world/attributes/control/Controllers.h"
 #include "world/attributes/combat/OnDamage.h"

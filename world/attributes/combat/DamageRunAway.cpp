@@ -4,7 +4,7 @@
 // the path finder's).
 #include <algorithm>
 
-#include "gamedata/EntityType.h"
+#include "gamedata/entities/EntityType.h"
 #include "gameserver/grid/MapGrid.h"
 #include "gameserver/pathfinder/PlasmaPos.h"
 #include "world/attributes/control/CommandController.h"

@@ -1,6 +1,6 @@
 #include "world/attributes/combat/OnDamage.h"
 
-#include "gamedata/GameData.h"
+#include "gamedata/tables/GameData.h"
 #include "world/entities/Entity.h"
 #include "world/entities/EntityTypes.h"
 

@@ -8,7 +8,7 @@
 
 #include <vector>
 
-#include "gamedata/CombatShells.h"
+#include "gamedata/entities/CombatShells.h"
 #include "world/attributes/control/AttributeControl.h"
 #include "world/math/Vectors.h"
 

@@ -1,6 +1,6 @@
 #include "world/attributes/combat/SpellTargetSearch.h"
 
-#include "gamedata/EntityType.h"
+#include "gamedata/entities/EntityType.h"
 #include "spells/ActionContext.h"
 #include "world/areas/AreaEntity.h"
 #include "world/attributes/control/Controllers.h"

@@ -4,8 +4,8 @@
 #include <cmath>
 
 #include "game/PlayerRecords.h"
-#include "gamedata/EntityType.h"
-#include "gamedata/WeaponShell.h"
+#include "gamedata/entities/EntityType.h"
+#include "gamedata/entities/WeaponShell.h"
 #include "gameserver/commands/CmdBase.h"
 #include "gameserver/commands/CommandContainer.h"
 #include "gameserver/server/GameServer.h"

@@ -1,7 +1,7 @@
 #include "world/attributes/combat/WeaponBullets.h"
 
-#include "gamedata/ActionElement.h"
-#include "gamedata/WeaponShell.h"
+#include "gamedata/actions/ActionElement.h"
+#include "gamedata/entities/WeaponShell.h"
 #include "gameserver/server/GameServer.h"
 #include "spells/StandardHpModify.h"
 #include "world/attributes/control/ActionChain.h"

@@ -3,7 +3,7 @@
 #include <cstring>
 
 #include "core/errors/XxxException.h"
-#include "gamedata/ActionElement.h"
+#include "gamedata/actions/ActionElement.h"
 #include "gameserver/server/GameServer.h"
 #include "world/attributes/control/Controllers.h"
 #include "world/attributes/building/OnBuild.h"

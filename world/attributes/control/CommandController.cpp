@@ -1,7 +1,7 @@
 #include "world/attributes/control/CommandController.h"
 
 #include "files/Measure.h"
-#include "gamedata/EntityType.h"
+#include "gamedata/entities/EntityType.h"
 #include "world/attributes/movement/MoveController.h"
 #include "world/entities/Entity.h"
 

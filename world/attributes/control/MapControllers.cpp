@@ -1,6 +1,6 @@
 #include "world/attributes/control/MapControllers.h"
 
-#include "gamedata/EntityType.h"
+#include "gamedata/entities/EntityType.h"
 #include "gameserver/grid/WorldGrid.h"
 #include "world/attributes/movement/SquareBase.h"
 #include "world/entities/Entity.h"

@@ -1,7 +1,7 @@
 // The centre offset of an entity type's OnWorld shell: where the centre of
 // an entity of the type lies from its position, written once per type when
 // the types are set up and read wherever a type is placed by its centre.
-#include "gamedata/EntityType.h"
+#include "gamedata/entities/EntityType.h"
 #include "world/attributes/control/Controllers.h"
 #include "world/shapes/GridShape.h"
 

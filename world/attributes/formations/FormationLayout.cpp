@@ -3,9 +3,9 @@
 #include <cmath>
 
 #include "core/system/FloatRounding.h"
-#include "gamedata/EntityType.h"
-#include "gamedata/FootprintShells.h"
-#include "gamedata/MovementShells.h"
+#include "gamedata/entities/EntityType.h"
+#include "gamedata/entities/FootprintShells.h"
+#include "gamedata/entities/MovementShells.h"
 #include "gameserver/grid/MapGrid.h"
 #include "gameserver/server/GameServer.h"
 #include "world/attributes/formations/FormationGroup.h"

@@ -1,8 +1,8 @@
 #include "world/attributes/garrison/GarrisonController.h"
 
 #include "files/Measure.h"
-#include "gamedata/EconomyShells.h"
-#include "gamedata/EntityType.h"
+#include "gamedata/entities/EconomyShells.h"
+#include "gamedata/entities/EntityType.h"
 #include "world/attributes/control/Controllers.h"
 #include "world/entities/Entity.h"
 

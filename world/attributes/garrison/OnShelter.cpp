@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "core/errors/XxxLog.h"
-#include "gamedata/EntityType.h"
+#include "gamedata/entities/EntityType.h"
 #include "gameserver/grid/WorldGrid.h"
 #include "gameserver/server/GameServer.h"
 #include "gameserver/server/GameServerComponent.h"

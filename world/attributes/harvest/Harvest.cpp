@@ -2,7 +2,7 @@
 
 #include "files/Measure.h"
 #include "game/PlayerRecords.h"
-#include "gamedata/EntityType.h"
+#include "gamedata/entities/EntityType.h"
 #include "gameserver/commands/CommandContainer.h"
 #include "gameserver/players/PlayerResources.h"
 #include "gameserver/server/GameServer.h"

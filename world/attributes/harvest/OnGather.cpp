@@ -3,7 +3,7 @@
 #include <vector>
 
 #include "files/Measure.h"
-#include "gamedata/EntityType.h"
+#include "gamedata/entities/EntityType.h"
 #include "gameserver/server/GameServer.h"
 #include "world/attributes/control/Controllers.h"
 #include "world/attributes/harvest/Harvest.h"

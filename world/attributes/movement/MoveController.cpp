@@ -4,9 +4,9 @@
 
 #include "core/errors/ResultCodes.h"
 #include "core/errors/XxxException.h"
-#include "gamedata/EntityType.h"
+#include "gamedata/entities/EntityType.h"
 #include "files/DebugCentre.h"
-#include "gamedata/MovementShells.h"
+#include "gamedata/entities/MovementShells.h"
 #include "world/areas/AreaEntity.h"
 #include "world/attributes/combat/AttackPath.h"
 #include "world/attributes/control/AutoBehaviour.h"

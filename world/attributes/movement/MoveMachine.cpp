@@ -2,8 +2,8 @@
 // the path through the area record, moving back, standing passively,
 // arriving and leaving the move, and the placing steps (teleport, layer
 // change, flight height, free cell).
-#include "gamedata/EntityType.h"
-#include "gamedata/MovementShells.h"
+#include "gamedata/entities/EntityType.h"
+#include "gamedata/entities/MovementShells.h"
 #include "gameserver/grid/Clearance.h"
 #include "gameserver/grid/WorldGrid.h"
 #include "gameserver/pathfinder/PathFinder.h"

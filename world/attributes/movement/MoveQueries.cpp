@@ -1,6 +1,6 @@
 // The movement queries other controllers and the area steps ask of the Move
 // controller, and the small setters that go with them.
-#include "gamedata/MovementShells.h"
+#include "gamedata/entities/MovementShells.h"
 #include "world/areas/AreaEntity.h"
 #include "world/attributes/combat/AttackPath.h"
 #include "world/attributes/control/Controllers.h"

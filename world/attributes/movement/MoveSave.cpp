@@ -9,7 +9,7 @@
 #include "core/errors/ResultCodes.h"
 #include "core/errors/XxxException.h"
 #include "core/objects/XxxMemStream.h"
-#include "gamedata/MovementShells.h"
+#include "gamedata/entities/MovementShells.h"
 #include "gameserver/grid/Clearance.h"
 #include "gameserver/grid/WorldGrid.h"
 #include "world/areas/AreaEntity.h"

@@ -2,8 +2,8 @@
 // debris of explosions and hits.
 #include <cstring>
 
-#include "gamedata/EntityType.h"
-#include "gamedata/MovementShells.h"
+#include "gamedata/entities/EntityType.h"
+#include "gamedata/entities/MovementShells.h"
 #include "gameserver/commands/CmdBase.h"
 #include "world/areas/WorldArea.h"
 #include "world/attributes/control/Controllers.h"

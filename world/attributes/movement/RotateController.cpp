@@ -1,7 +1,7 @@
 #include "world/attributes/movement/RotateController.h"
 
-#include "gamedata/EntityType.h"
-#include "gamedata/MovementShells.h"
+#include "gamedata/entities/EntityType.h"
+#include "gamedata/entities/MovementShells.h"
 #include "world/attributes/movement/MoveController.h"
 #include "world/entities/Entity.h"
 #include "world/entities/WorldAccess.h"

@@ -1,8 +1,8 @@
 #include "world/attributes/movement/SquareBase.h"
 
 #include "game/PlayerRecords.h"
-#include "gamedata/EntityType.h"
-#include "gamedata/FootprintShells.h"
+#include "gamedata/entities/EntityType.h"
+#include "gamedata/entities/FootprintShells.h"
 #include "gameserver/grid/Clearance.h"
 #include "gameserver/grid/MapGrid.h"
 #include "gameserver/grid/WorldGrid.h"

@@ -3,8 +3,8 @@
 #include "world/attributes/movement/WorldMove.h"
 
 #include "files/Measure.h"
-#include "gamedata/EntityType.h"
-#include "gamedata/MovementShells.h"
+#include "gamedata/entities/EntityType.h"
+#include "gamedata/entities/MovementShells.h"
 #include "world/attributes/movement/WorldMoveDebugPage.h"
 #include "world/entities/Entity.h"
 #include "world/entities/EntityTypes.h"

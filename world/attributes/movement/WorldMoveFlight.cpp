@@ -1,6 +1,6 @@
 // The world-move part: one entity's flight, leg by leg.
-#include "gamedata/EntityType.h"
-#include "gamedata/MovementShells.h"
+#include "gamedata/entities/EntityType.h"
+#include "gamedata/entities/MovementShells.h"
 #include "world/attributes/control/Controllers.h"
 #include "world/attributes/tracks/TrackController.h"
 #include "world/attributes/movement/WorldMove.h"

@@ -4,7 +4,7 @@
 #include <cmath>
 #include <utility>
 
-#include "gamedata/EntityType.h"
+#include "gamedata/entities/EntityType.h"
 #include "gameserver/commands/CmdBase.h"
 #include "gameserver/grid/MapGrid.h"
 #include "gameserver/players/PlayerResources.h"

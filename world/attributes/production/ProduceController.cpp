@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <utility>
 
-#include "gamedata/ActionElement.h"
-#include "gamedata/EntityType.h"
+#include "gamedata/actions/ActionElement.h"
+#include "gamedata/entities/EntityType.h"
 #include "gameserver/players/PlayerResources.h"
 #include "gameserver/server/GameServer.h"
 #include "world/attributes/control/ActionChain.h"

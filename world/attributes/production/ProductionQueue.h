@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "gamedata/ShellArchive.h"
+#include "gamedata/entities/ShellArchive.h"
 #include "world/attributes/control/AttributeTarget.h"
 
 class CWorldStream;

@@ -4,7 +4,7 @@
 // entity and to the type. Also the deep copy of a spell action's body.
 #pragma once
 
-#include "gamedata/ShellArchive.h"
+#include "gamedata/entities/ShellArchive.h"
 #include "spells/SpellBases.h"
 
 struct SEntity;

@@ -7,7 +7,7 @@
 #include "core/system/FloatRounding.h"
 #include "engine/WorldRenderGlobals.h"
 #include "game/PlayerRecords.h"
-#include "gamedata/EntityType.h"
+#include "gamedata/entities/EntityType.h"
 #include "gameserver/grid/MapGrid.h"
 #include "world/attributes/control/Controllers.h"
 #include "world/attributes/sight/SightController.h"

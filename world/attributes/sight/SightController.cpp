@@ -7,7 +7,7 @@
 #include "core/system/FloatRounding.h"
 #include "core/thinkers/Thinker.h"
 #include "game/PlayerRecords.h"
-#include "gamedata/EntityType.h"
+#include "gamedata/entities/EntityType.h"
 #include "gameserver/grid/MapGrid.h"
 #include "gameserver/rules/EntityTriggers.h"
 #include "gameserver/server/GameServerComponent.h"

@@ -5,7 +5,7 @@
 // does nothing or answers 0 or false.
 #pragma once
 
-#include "gamedata/ActionElement.h"
+#include "gamedata/actions/ActionElement.h"
 #include "world/attributes/control/AttributeControl.h"
 
 class _EntityTriggerElement;

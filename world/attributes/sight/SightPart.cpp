@@ -8,7 +8,7 @@
 #include "core/errors/XxxException.h"
 #include "core/thinkers/Thinker.h"
 #include "game/PlayerRecords.h"
-#include "gamedata/EntityType.h"
+#include "gamedata/entities/EntityType.h"
 #include "world/attributes/control/Controllers.h"
 #include "world/attributes/death/DieController.h"
 #include "world/attributes/death/DiePart.h"

@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "files/Console.h"
-#include "gamedata/MovementShells.h"
+#include "gamedata/entities/MovementShells.h"
 #include "world/attributes/building/OnBuild.h"
 #include "world/entities/tests/EntityVisibilityTestSupport.h"
 #include "world/worldgrid/OnWorld.h"

@@ -6,10 +6,10 @@
 #include <vector>
 
 #include "game/PlayerRecords.h"
-#include "gamedata/CombatShells.h"
-#include "gamedata/EntityType.h"
-#include "gamedata/TilesetTable.h"
-#include "gamedata/WeaponShell.h"
+#include "gamedata/entities/CombatShells.h"
+#include "gamedata/entities/EntityType.h"
+#include "gamedata/tables/TilesetTable.h"
+#include "gamedata/entities/WeaponShell.h"
 #include "world/entities/EntityTypeChecks.h"
 #include "world/entities/EntityTypes.h"
 

@@ -5,7 +5,7 @@
 
 #include "core/errors/ResultCodes.h"
 #include "game/PlayerRecords.h"
-#include "gamedata/tests/ShellTestSupport.h"
+#include "gamedata/entities/tests/ShellTestSupport.h"
 #include "world/entities/EntityTypes.h"
 #include "world/math/WorldStream.h"
 #include "world/tests/TestWorld.h"

@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "game/PlayerRecords.h"
-#include "gamedata/TilesetTable.h"
+#include "gamedata/tables/TilesetTable.h"
 #include "world/entities/EntityTypes.h"
 #include "world/shapes/GridShape.h"
 #include "world/tests/ShapeTableFixture.h"

@@ -7,7 +7,7 @@
 #include "core/errors/ResultCodes.h"
 #include "core/errors/XxxException.h"
 #include "game/PlayerRecords.h"
-#include "gamedata/GameData.h"
+#include "gamedata/tables/GameData.h"
 #include "world/entities/EntityItemRegistry.h"
 #include "world/entities/EntityTypeHash.h"
 #include "world/entities/EntityTypes.h"

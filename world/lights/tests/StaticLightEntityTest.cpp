@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "engine/objects/W3Object.h"
-#include "gamedata/EntityType.h"
+#include "gamedata/entities/EntityType.h"
 #include "world/attributes/building/OnBuild.h"
 #include "world/attributes/control/tests/AttributeTestWorld.h"
 #include "world/entities/Entity.h"

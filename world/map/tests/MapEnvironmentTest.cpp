@@ -6,7 +6,7 @@
 #include "core/errors/XxxException.h"
 #include "files/MemoryStream.h"
 #include "files/PropertyArchive.h"
-#include "gamedata/WeatherEmitter.h"
+#include "gamedata/tables/WeatherEmitter.h"
 #include "world/map/Map.h"
 #include "world/map/MapEnvironment.h"
 

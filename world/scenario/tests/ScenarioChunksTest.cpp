@@ -3,9 +3,9 @@
 #include <cstring>
 
 #include "core/errors/ResultCodes.h"
-#include "gamedata/SeasonTable.h"
-#include "gamedata/SoundDescTable.h"
-#include "gamedata/SoundEventTable.h"
+#include "gamedata/tables/SeasonTable.h"
+#include "gamedata/sounds/SoundDescTable.h"
+#include "gamedata/sounds/SoundEventTable.h"
 #include "world/scenario/tests/ScenarioFixture.h"
 
 namespace {

@@ -6,7 +6,7 @@
 #include "files/Console.h"
 #include "files/IConsole.h"
 #include "game/PlayerRecords.h"
-#include "gamedata/TilesetTable.h"
+#include "gamedata/tables/TilesetTable.h"
 #include "gameserver/grid/MapGrid.h"
 #include "world/map/Map.h"
 #include "world/scenario/Scenario.h"

@@ -2,7 +2,7 @@
 
 #include <vector>
 
-#include "gamedata/TilesetTable.h"
+#include "gamedata/tables/TilesetTable.h"
 #include "world/terrain/TerrainLayers.h"
 
 namespace {

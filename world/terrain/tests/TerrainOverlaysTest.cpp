@@ -3,8 +3,8 @@
 #include <memory>
 #include <vector>
 
-#include "gamedata/BuildingBaseTable.h"
-#include "gamedata/EntityType.h"
+#include "gamedata/tables/BuildingBaseTable.h"
+#include "gamedata/entities/EntityType.h"
 #include "world/entities/Entity.h"
 #include "world/map/Map.h"
 #include "world/shapes/GridShape.h"

@@ -5,7 +5,7 @@
 // target.
 #pragma once
 
-#include "gamedata/TilesetTable.h"
+#include "gamedata/tables/TilesetTable.h"
 #include "world/terrain/Terrain.h"
 #include "world/terrain/TerrainLayers.h"
 

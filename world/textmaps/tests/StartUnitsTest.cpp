@@ -3,8 +3,8 @@
 #include <memory>
 #include <vector>
 
-#include "gamedata/EntityType.h"
-#include "gamedata/FootprintShells.h"
+#include "gamedata/entities/EntityType.h"
+#include "gamedata/entities/FootprintShells.h"
 #include "world/entities/Entity.h"
 #include "world/shapes/GridShape.h"
 #include "game/PlayerRecords.h"

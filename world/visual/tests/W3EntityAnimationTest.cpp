@@ -4,12 +4,12 @@
 #include <vector>
 
 #include "core/thinkers/Thinker.h"
-#include "gamedata/BuildPhaseTable.h"
-#include "gamedata/CombatShells.h"
-#include "gamedata/ConstructionShells.h"
-#include "gamedata/EconomyShells.h"
-#include "gamedata/MovementShells.h"
-#include "gamedata/WeaponShell.h"
+#include "gamedata/tables/BuildPhaseTable.h"
+#include "gamedata/entities/CombatShells.h"
+#include "gamedata/entities/ConstructionShells.h"
+#include "gamedata/entities/EconomyShells.h"
+#include "gamedata/entities/MovementShells.h"
+#include "gamedata/entities/WeaponShell.h"
 #include "world/attributes/combat/AttackController.h"
 #include "world/attributes/combat/AttackPart.h"
 #include "world/attributes/control/Controllers.h"

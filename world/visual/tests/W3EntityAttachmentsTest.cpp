@@ -3,11 +3,11 @@
 #include <cstring>
 #include <vector>
 
-#include "gamedata/EntityType.h"
-#include "gamedata/FootprintShells.h"
-#include "gamedata/SlotObjectListTable.h"
+#include "gamedata/entities/EntityType.h"
+#include "gamedata/entities/FootprintShells.h"
+#include "gamedata/tables/SlotObjectListTable.h"
 #include "engine/device/W3LineStrip.h"
-#include "gamedata/MovementShells.h"
+#include "gamedata/entities/MovementShells.h"
 #include "world/attributes/tracks/TrackController.h"
 #include "world/visual/tests/W3TestGame.h"
 

@@ -3,10 +3,10 @@
 #include <memory>
 #include <vector>
 
-#include "gamedata/BuildPhaseTable.h"
-#include "gamedata/EntityType.h"
-#include "gamedata/FootprintShells.h"
-#include "gamedata/SlotObjectListTable.h"
+#include "gamedata/tables/BuildPhaseTable.h"
+#include "gamedata/entities/EntityType.h"
+#include "gamedata/entities/FootprintShells.h"
+#include "gamedata/tables/SlotObjectListTable.h"
 #include "world/attributes/death/DieController.h"
 #include "world/attributes/building/OnBuild.h"
 #include "world/attributes/harvest/OnGather.h"

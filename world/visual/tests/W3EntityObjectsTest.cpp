@@ -9,7 +9,7 @@
 
 #include "engine/objects/W3ObjectManager.h"
 #include "engine/objects/tests/W3ObjectFixture.h"
-#include "gamedata/GameData.h"
+#include "gamedata/tables/GameData.h"
 #include "world/visual/W3ObjectUses.h"
 #include "world/visual/tests/W3TestGame.h"
 

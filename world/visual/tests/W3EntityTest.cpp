@@ -6,7 +6,7 @@
 #include "engine/objects/W3Object.h"
 #include "files/Console.h"
 #include "files/IConsole.h"
-#include "gamedata/BuildPhaseTable.h"
+#include "gamedata/tables/BuildPhaseTable.h"
 #include "world/attributes/control/OnTrigger.h"
 #include "world/visual/tests/W3TestGame.h"
 

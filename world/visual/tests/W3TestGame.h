@@ -23,7 +23,7 @@
 #include "world/visual/W3EntityControl.h"
 #include "world/visual/W3EntityDummy.h"
 #include "engine/objects/W3Object.h"
-#include "gamedata/VisualSet.h"
+#include "gamedata/entities/VisualSet.h"
 
 class CW3TestGame {
  public:

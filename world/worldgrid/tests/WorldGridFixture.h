@@ -7,7 +7,7 @@
 #include <memory>
 #include <vector>
 
-#include "gamedata/FootprintShells.h"
+#include "gamedata/entities/FootprintShells.h"
 #include "world/attributes/control/Controllers.h"
 #include "world/entities/AreaQuery.h"
 #include "world/tests/ShapeTableFixture.h"

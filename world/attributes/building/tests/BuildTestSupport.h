@@ -11,8 +11,8 @@
 #include <vector>
 
 #include "core/thinkers/MessageControl.h"
-#include "gamedata/EntityType.h"
-#include "gamedata/MovementShells.h"
+#include "gamedata/entities/EntityType.h"
+#include "gamedata/entities/MovementShells.h"
 #include "gameserver/server/GameServer.h"
 #include "gameserver/server/GameServerComponent.h"
 #include "world/attributes/building/BuildController.h"

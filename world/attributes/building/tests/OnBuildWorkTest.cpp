@@ -8,7 +8,7 @@
 
 #include "core/thinkers/MessageControl.h"
 #include "game/PlayerRecords.h"
-#include "gamedata/EntityType.h"
+#include "gamedata/entities/EntityType.h"
 #include "gameserver/grid/MapGrid.h"
 #include "gameserver/pathfinder/PathFinder.h"
 #include "gameserver/server/GameServer.h"

@@ -11,9 +11,9 @@
 #include <vector>
 
 #include "game/PlayerRecords.h"
-#include "gamedata/CombatShells.h"
-#include "gamedata/MovementShells.h"
-#include "gamedata/WeaponShell.h"
+#include "gamedata/entities/CombatShells.h"
+#include "gamedata/entities/MovementShells.h"
+#include "gamedata/entities/WeaponShell.h"
 #include "gameserver/grid/MapGrid.h"
 #include "world/attributes/combat/AttackController.h"
 #include "world/attributes/combat/AttackPart.h"

@@ -1,7 +1,7 @@
 // The damage modify table and the level routine of the attack part.
 #include <gtest/gtest.h>
 
-#include "gamedata/GameData.h"
+#include "gamedata/tables/GameData.h"
 #include "world/attributes/combat/DamageModifiers.h"
 #include "world/attributes/control/tests/ActionTestElements.h"
 #include "world/attributes/control/tests/AttributeTestWorld.h"

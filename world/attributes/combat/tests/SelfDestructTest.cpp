@@ -9,9 +9,9 @@
 
 #include "core/errors/ResultCodes.h"
 #include "core/errors/XxxException.h"
-#include "gamedata/CombatShells.h"
-#include "gamedata/MovementShells.h"
-#include "gamedata/WeaponShell.h"
+#include "gamedata/entities/CombatShells.h"
+#include "gamedata/entities/MovementShells.h"
+#include "gamedata/entities/WeaponShell.h"
 #include "gameserver/grid/MapGrid.h"
 #include "spells/ActionContext.h"
 #include "spells/StandardHpModify.h"

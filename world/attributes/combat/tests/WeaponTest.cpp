@@ -10,8 +10,8 @@
 #include <string>
 #include <vector>
 
-#include "gamedata/GameDataUtil.h"
-#include "gamedata/WeaponShell.h"
+#include "gamedata/tables/GameDataUtil.h"
+#include "gamedata/entities/WeaponShell.h"
 #include "spells/StandardHpModify.h"
 #include "world/attributes/combat/DamageModifiers.h"
 #include "world/attributes/control/OnTrigger.h"

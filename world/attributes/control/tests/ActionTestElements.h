@@ -6,8 +6,8 @@
 #include <vector>
 
 #include "core/errors/XxxException.h"
-#include "gamedata/GameData.h"
-#include "gamedata/ActionElement.h"
+#include "gamedata/tables/GameData.h"
+#include "gamedata/actions/ActionElement.h"
 #include "spells/ActionContext.h"
 #include "world/attributes/control/ActionChain.h"
 

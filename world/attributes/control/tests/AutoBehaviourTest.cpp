@@ -4,7 +4,7 @@
 // walk towards it.
 #include <gtest/gtest.h>
 
-#include "gamedata/CombatShells.h"
+#include "gamedata/entities/CombatShells.h"
 #include "gameserver/commands/CmdBase.h"
 #include "world/attributes/control/AutoBehaviour.h"
 #include "world/attributes/movement/MoveController.h"

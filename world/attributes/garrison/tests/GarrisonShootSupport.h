@@ -4,8 +4,8 @@
 
 #include <memory>
 
-#include "gamedata/EconomyShells.h"
-#include "gamedata/EntityType.h"
+#include "gamedata/entities/EconomyShells.h"
+#include "gamedata/entities/EntityType.h"
 #include "world/attributes/garrison/OnGarrison.h"
 #include "world/attributes/combat/tests/AttackTestSupport.h"
 #include "world/entities/EntityTypes.h"

@@ -5,7 +5,7 @@
 
 #include <memory>
 
-#include "gamedata/EconomyShells.h"
+#include "gamedata/entities/EconomyShells.h"
 #include "world/attributes/combat/AttackController.h"
 #include "world/attributes/combat/Damage.h"
 #include "world/attributes/garrison/GarrisonController.h"

@@ -5,10 +5,10 @@
 
 #include <memory>
 
-#include "gamedata/CombatShells.h"
-#include "gamedata/EntityType.h"
-#include "gamedata/MovementShells.h"
-#include "gamedata/WeaponShell.h"
+#include "gamedata/entities/CombatShells.h"
+#include "gamedata/entities/EntityType.h"
+#include "gamedata/entities/MovementShells.h"
+#include "gamedata/entities/WeaponShell.h"
 #include "world/attributes/combat/Damage.h"
 #include "world/attributes/harvest/Harvest.h"
 #include "world/attributes/harvest/OnGather.h"

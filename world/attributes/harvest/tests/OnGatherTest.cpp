@@ -8,7 +8,7 @@
 #include "core/errors/ResultCodes.h"
 #include "core/thinkers/Thinker.h"
 #include "core/errors/XxxException.h"
-#include "gamedata/EntityType.h"
+#include "gamedata/entities/EntityType.h"
 #include "gameserver/server/GameServer.h"
 #include "gameserver/server/GameServerComponent.h"
 #include "world/attributes/control/Controllers.h"

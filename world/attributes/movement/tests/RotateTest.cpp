@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "core/errors/XxxException.h"
-#include "gamedata/MovementShells.h"
+#include "gamedata/entities/MovementShells.h"
 #include "world/attributes/movement/RotateController.h"
 #include "world/attributes/control/tests/AttributeTestWorld.h"
 #include "world/entities/Entity.h"

@@ -7,7 +7,7 @@
 #include "core/errors/ResultCodes.h"
 #include "core/errors/XxxException.h"
 #include "files/Measure.h"
-#include "gamedata/MovementShells.h"
+#include "gamedata/entities/MovementShells.h"
 #include "world/attributes/movement/WorldMove.h"
 #include "world/attributes/movement/WorldMoveDebugPage.h"
 #include "world/attributes/control/ShapePage.h"

@@ -11,8 +11,8 @@
 #include <vector>
 
 #include "core/thinkers/MessageControl.h"
-#include "gamedata/ActionElement.h"
-#include "gamedata/EntityType.h"
+#include "gamedata/actions/ActionElement.h"
+#include "gamedata/entities/EntityType.h"
 #include "gameserver/server/GameServer.h"
 #include "gameserver/server/GameServerComponent.h"
 #include "gameserver/server/ServerRules.h"

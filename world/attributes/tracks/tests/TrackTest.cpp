@@ -6,8 +6,8 @@
 
 #include "core/errors/ResultCodes.h"
 #include "core/errors/XxxException.h"
-#include "gamedata/EntityType.h"
-#include "gamedata/MovementShells.h"
+#include "gamedata/entities/EntityType.h"
+#include "gamedata/entities/MovementShells.h"
 #include "gameserver/grid/MapGrid.h"
 #include "platform/win32/Win32MessageBox.h"
 #include "world/attributes/tracks/TrackController.h"

@@ -1,0 +1,88 @@
+// Every file the sample data set names (textures and images, 3D objects,
+// sound files) is in the data archive's sources, or is listed in
+// data/MadeByLaterSubsystems.txt as a file that a subsystem still to be
+// built will make; nothing is missing silently, and the list holds no name
+// that the data does not need.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cctype>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <set>
+#include <sstream>
+#include <string>
+
+#include "gamedata/entities/EntityTypeTable.h"
+#include "gamedata/tables/tests/GameOrcTestSupport.h"
+
+#include "VornaTestPaths.h"
+
+namespace {
+
+std::string Lower(std::string text) {
+  std::transform(text.begin(), text.end(), text.begin(), [](unsigned char c) { return std::tolower(c); });
+  return text;
+}
+
+// The file name of a stored path (after its last backslash or slash).
+std::string FileName(const std::string& path) { return Lower(path.substr(path.find_last_of("\\/") + 1)); }
+
+std::set<std::string> NamedBySampleData() {
+  const std::string source = std::string(VORNA_SOURCE_DIR) + "/data/GameOrc/Game.xml";
+  std::ifstream in(source, std::ios::binary);
+  const Bytes xml((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  CGameDataTables tables;
+  tables.SetEntityTypes(std::make_unique<CEntityTypeTable>());
+  tables.Reset(GAMEDATA_LOAD_TABLES | GAMEDATA_LOAD_ENTITY_TYPES);
+  EXPECT_EQ(LoadImage(tables, xml, true), 0u) << source;
+  std::set<std::string> names;
+  for (int i = 1; i <= tables.m_TexturePaths.GetCount(); ++i) names.insert(FileName(tables.GetTexturePath(i)));
+  for (int i = 1; i <= tables.m_ObjectPaths.GetCount(); ++i) names.insert(FileName(tables.GetObjectPath(i)));
+  for (int i = 0; i < tables.m_SoundEvents.GetCount(); ++i) {
+    const SoundDesc* sound = tables.m_SoundEvents.GetAt(i);
+    for (int k = 0; k < sound->sounds.GetCount(); ++k) names.insert(FileName(sound->sounds[k].iSoundIndex.GetText()));
+  }
+  names.erase("");
+  return names;
+}
+
+std::set<std::string> InArchiveSources() {
+  std::set<std::string> names;
+  for (const auto& entry : std::filesystem::recursive_directory_iterator(std::string(VORNA_SOURCE_DIR) + "/data/Archive")) {
+    if (entry.is_regular_file()) names.insert(Lower(entry.path().filename().string()));
+  }
+  return names;
+}
+
+// The names of the list, one a line; "#" starts a comment.
+std::set<std::string> MadeLater() {
+  std::ifstream in(std::string(VORNA_SOURCE_DIR) + "/data/MadeByLaterSubsystems.txt");
+  EXPECT_TRUE(in.good());
+  std::set<std::string> names;
+  std::string line;
+  while (std::getline(in, line)) {
+    std::istringstream words(line.substr(0, line.find('#')));
+    std::string name;
+    if (words >> name) names.insert(Lower(name));
+  }
+  return names;
+}
+
+TEST(SampleDataFiles, EveryNamedFileIsThereOrMadeByALaterSubsystem) {
+  const std::set<std::string> named = NamedBySampleData();
+  const std::set<std::string> present = InArchiveSources();
+  const std::set<std::string> later = MadeLater();
+  ASSERT_FALSE(named.empty());
+  for (const std::string& name : named) {
+    EXPECT_TRUE(present.count(name) != 0 || later.count(name) != 0)
+        << name << " is named by data/GameOrc/Game.xml but is neither in data/Archive nor in data/MadeByLaterSubsystems.txt";
+  }
+  for (const std::string& name : later) {
+    EXPECT_TRUE(named.count(name) != 0) << name << " is listed as made later but the data does not name it";
+    EXPECT_TRUE(present.count(name) == 0) << name << " is listed as made later but is in data/Archive";
+  }
+}
+
+}  // namespace
