@@ -163,6 +163,15 @@ class CSurfaceHolder {
   IDirect3DSurface9* m_surface = nullptr;
 };
 
+// Whether a picture of the description fits the device's largest texture;
+// one that does not is refused before anything is decoded.
+bool FitsDevice(IDirect3DDevice9* device, const D3DXIMAGE_INFO& info) {
+  D3DCAPS9 caps{};
+  if (device == nullptr || FAILED(device->GetDeviceCaps(&caps))) return true;
+  return (caps.MaxTextureWidth == 0 || info.Width <= caps.MaxTextureWidth) &&
+         (caps.MaxTextureHeight == 0 || info.Height <= caps.MaxTextureHeight);
+}
+
 }  // namespace
 
 HRESULT D3DXCreateTexture(IDirect3DDevice9* device, UINT width, UINT height, UINT levels, DWORD usage,
@@ -201,6 +210,7 @@ HRESULT D3DXCreateTextureFromFileInMemoryEx(IDirect3DDevice9* device, LPCVOID da
   D3DXIMAGE_INFO info{};
   HRESULT result = XxxD3DXReadImageInfo(bytes, size, &info);
   if (FAILED(result)) return result;
+  if (!FitsDevice(device, info)) return D3DXERR_INVALIDDATA;
   if (width == D3DX_DEFAULT || width == 0) width = NextPowerOfTwo(info.Width);
   if (width == D3DX_DEFAULT_NONPOW2) width = info.Width;
   if (height == D3DX_DEFAULT || height == 0) height = NextPowerOfTwo(info.Height);
@@ -262,8 +272,19 @@ HRESULT D3DXLoadSurfaceFromFileInMemory(IDirect3DSurface9* destSurface, const PA
                                         const RECT* srcRect, DWORD filter, D3DCOLOR colorKey,
                                         D3DXIMAGE_INFO* srcInfo) {
   if (destSurface == nullptr || srcData == nullptr || destPalette != nullptr) return D3DERR_INVALIDCALL;
+  // The header first: a picture larger than the surface's device takes is
+  // refused before it is decoded.
+  D3DXIMAGE_INFO info{};
+  HRESULT result = XxxD3DXReadImageInfo(static_cast<const BYTE*>(srcData), srcDataSize, &info);
+  if (FAILED(result)) return result;
+  IDirect3DDevice9* device = nullptr;
+  if (SUCCEEDED(destSurface->GetDevice(&device)) && device != nullptr) {
+    const bool fits = FitsDevice(device, info);
+    device->Release();
+    if (!fits) return D3DXERR_INVALIDDATA;
+  }
   SXxxImageFile image;
-  HRESULT result = XxxD3DXReadImageFile(static_cast<const BYTE*>(srcData), srcDataSize, 1, &image);
+  result = XxxD3DXReadImageFile(static_cast<const BYTE*>(srcData), srcDataSize, 1, &image);
   if (FAILED(result)) return result;
   SXxxRgbaImage pixels;
   result = UnpackLevel(image.levels[0], srcRect, &pixels);
