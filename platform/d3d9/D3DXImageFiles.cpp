@@ -145,8 +145,20 @@ HRESULT ReadTga(const BYTE* data, size_t size, bool pixels, SXxxImageFile* image
       TgaColour(entry, h.mapBits, false, h.mapBits == 16, &map[static_cast<size_t>(i) * 4]);
     }
   }
-  // Pixels in stored order first, then placed by the row order.
-  std::vector<BYTE> stored(pixelCount * 4);
+  // Pixels go straight to their place by the row order, in stored order.
+  SXxxImageLevel level = ArgbLevel(h.width, h.height);
+  const bool topDown = (h.descriptor & 0x20) != 0;
+  const bool rightToLeft = (h.descriptor & 0x10) != 0;
+  UINT x = 0, y = 0;
+  auto next = [&]() -> BYTE* {
+    const UINT row = topDown ? y : h.height - 1 - y;
+    const UINT column = rightToLeft ? h.width - 1 - x : x;
+    if (++x == h.width) {
+      x = 0;
+      ++y;
+    }
+    return &level.bits[static_cast<size_t>(row) * level.pitch + static_cast<size_t>(column) * 4];
+  };
   const BYTE* p = data + h.dataOffset;
   const BYTE* end = data + size;
   auto decode = [&](const BYTE* source, BYTE* bgra) -> bool {
@@ -172,22 +184,17 @@ HRESULT ReadTga(const BYTE* data, size_t size, bool pixels, SXxxImageFile* image
     }
     const size_t needed = repeat ? h.pixelBytes : count * h.pixelBytes;
     if (static_cast<size_t>(end - p) < needed) return D3DXERR_INVALIDDATA;
-    for (size_t i = 0; i < count; ++i) {
-      if (!decode(repeat ? p : p + i * h.pixelBytes, &stored[(done + i) * 4])) return D3DXERR_INVALIDDATA;
+    if (repeat) {
+      BYTE bgra[4];
+      if (!decode(p, bgra)) return D3DXERR_INVALIDDATA;
+      for (size_t i = 0; i < count; ++i) std::memcpy(next(), bgra, 4);
+    } else {
+      for (size_t i = 0; i < count; ++i) {
+        if (!decode(p + i * h.pixelBytes, next())) return D3DXERR_INVALIDDATA;
+      }
     }
     p += needed;
     done += count;
-  }
-  SXxxImageLevel level = ArgbLevel(h.width, h.height);
-  const bool topDown = (h.descriptor & 0x20) != 0;
-  const bool rightToLeft = (h.descriptor & 0x10) != 0;
-  for (UINT y = 0; y < h.height; ++y) {
-    const UINT row = topDown ? y : h.height - 1 - y;
-    for (UINT x = 0; x < h.width; ++x) {
-      const UINT column = rightToLeft ? h.width - 1 - x : x;
-      std::memcpy(&level.bits[static_cast<size_t>(row) * level.pitch + static_cast<size_t>(column) * 4],
-                  &stored[(static_cast<size_t>(y) * h.width + x) * 4], 4);
-    }
   }
   image->levels.push_back(std::move(level));
   return D3D_OK;
@@ -677,15 +684,12 @@ HRESULT ReadCodecFile(const BYTE* data, size_t size, bool pixels, SXxxImageFile*
   }
   image->info = MakeInfo(width, height, 1, format, kind);
   if (!pixels) return D3D_OK;
-  std::vector<BYTE> rgba;
-  if (!XxxCodecDecode(data, size, codec.width, codec.height, &rgba)) return D3DXERR_INVALIDDATA;
-  SXxxImageLevel level = ArgbLevel(width, height);
-  for (size_t i = 0; i + 3 < rgba.size(); i += 4) {
-    level.bits[i + 0] = rgba[i + 2];
-    level.bits[i + 1] = rgba[i + 1];
-    level.bits[i + 2] = rgba[i + 0];
-    level.bits[i + 3] = rgba[i + 3];
-  }
+  SXxxImageLevel level;
+  level.format = D3DFMT_A8R8G8B8;
+  level.width = width;
+  level.height = height;
+  level.pitch = width * 4;
+  if (!XxxCodecDecodeBgra(data, size, codec.width, codec.height, &level.bits)) return D3DXERR_INVALIDDATA;
   image->levels.push_back(std::move(level));
   return D3D_OK;
 }

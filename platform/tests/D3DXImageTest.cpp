@@ -852,3 +852,50 @@ TEST_F(D3DXImageTest, PicturesLargerThanTheDeviceTakesAreRefusedBeforeDecoding) 
 }
 
 }  // namespace
+
+namespace {
+
+// Box mips made in memory are those the general box filter makes from the
+// level above, byte for byte, for chains that halve exactly, that end in a
+// side of 1, and for pictures whose levels do not halve.
+TEST_F(D3DXImageTest, BoxMipsMadeInMemoryEqualTheGeneralBoxFilter) {
+  struct SCase {
+    UINT width, height;
+    UINT side;  // D3DX_DEFAULT or D3DX_DEFAULT_NONPOW2
+  } cases[] = {{16, 4, D3DX_DEFAULT}, {4, 16, D3DX_DEFAULT}, {5, 3, D3DX_DEFAULT_NONPOW2}, {1, 8, D3DX_DEFAULT}};
+  for (const SCase& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.width << " x " << c.height);
+    Bytes bgra(static_cast<size_t>(c.width) * c.height * 4);
+    unsigned x = 77;
+    for (BYTE& b : bgra) {
+      x = x * 1103515245u + 12345u;
+      b = static_cast<BYTE>(x >> 24);
+    }
+    const Bytes file = fx::Tga(2, 32, 0x28, c.width, c.height, bgra);
+    IDirect3DTexture9* texture = nullptr;
+    ASSERT_EQ(D3DXCreateTextureFromFileInMemoryEx(m_device, file.data(), static_cast<UINT>(file.size()), c.side,
+                                                  c.side, 0, 0, D3DFMT_A8R8G8B8, D3DPOOL_MANAGED, D3DX_FILTER_NONE,
+                                                  D3DX_FILTER_BOX, 0, nullptr, nullptr, &texture),
+              D3D_OK);
+    ASSERT_GT(texture->GetLevelCount(), 2u);
+    for (UINT level = 1; level < texture->GetLevelCount(); ++level) {
+      SCOPED_TRACE(level);
+      IDirect3DSurface9* above = nullptr;
+      IDirect3DSurface9* here = nullptr;
+      ASSERT_EQ(texture->GetSurfaceLevel(level - 1, &above), D3D_OK);
+      ASSERT_EQ(texture->GetSurfaceLevel(level, &here), D3D_OK);
+      D3DSURFACE_DESC desc{};
+      here->GetDesc(&desc);
+      IDirect3DSurface9* general = Surface(desc.Width, desc.Height, D3DFMT_A8R8G8B8);
+      ASSERT_EQ(D3DXLoadSurfaceFromSurface(general, nullptr, nullptr, above, nullptr, nullptr, D3DX_FILTER_BOX, 0),
+                D3D_OK);
+      EXPECT_EQ(Read(here).argb, Read(general).argb);
+      general->Release();
+      here->Release();
+      above->Release();
+    }
+    texture->Release();
+  }
+}
+
+}  // namespace
