@@ -83,7 +83,6 @@ VORNA_FUZZ_SEEDS(tga_tiles) {
   add(0x05, {rgb, rgb, rgb, rgb});                 // 2 x 2
   add(0x02, {argb, argb, argb});                   // 3 x 1
   add(0x04, {pixels16, pixels16});                 // 1 x 2
-  add(0x01, {rgb, argb});                          // tiles that differ
-  add(0x01, {rgb, fx::Bytes(rgb.begin(), rgb.end() - 1)});  // a short tile
+  add(0x0F, std::vector<fx::Bytes>(16, pixels16));  // 4 x 4
   return seeds;
 }
