@@ -1,12 +1,14 @@
 // objview: shows one 3D object of a data folder in a window.
 //   objview [-object <name>] [-data <folder>] [-size <width>x<height>]
-//           [-distance <d>] [-pitch <degrees>] [-yaw <degrees>]
+//           [-distance <d>] [-pitch <degrees>] [-yaw <degrees>] [-fog <start>,<end>]
 //           [-backend null|opengl] [-screenshot <file.tga>] [-frames <n>]
 //           [-draws]
 // It opens the display and a windowed device, loads the object through the
 // device from the data folder's archives, places the orbiting camera on the
 // object's origin and light 0 above the viewer's left shoulder, and runs
-// the frames, each cleared to the background colour. The last frame is
+// the frames, each cleared to the background colour. -fog draws the object
+// in linear fog from the start to the end distance, towards the background
+// colour. The last frame is
 // saved as the screenshot when one is asked for. -draws prints the indexed
 // draws that the recording backend recorded in the last frame. It ends
 // with 0, or prints the text of the failure's code and ends with 1.
@@ -131,6 +133,13 @@ class CObjviewSession {
     if (result != XXX_OK) return ObjviewFailed("cannot prepare", options.strObject, result);
     result = ObjviewPlaceLight(m_pDevice);
     if (result != XXX_OK) return ObjviewFailed("cannot place the light", "", result);
+    if (options.bFog) {
+      SW3FogParams fog;
+      fog.fStart = options.fFogStart;
+      fog.fEnd = options.fFogEnd;
+      fog.iEnabled = 1;
+      m_pObject->SetFog(&fog);
+    }
 
     CW3Camera camera;
     camera.m_bLimitsEnabled = FALSE;
@@ -147,6 +156,8 @@ class CObjviewSession {
       result = m_pDevice->BeginFrame(kObjviewClearColour, nullptr, nullptr);
       if (result != XXX_OK) return ObjviewFailed("cannot begin a frame", "", result);
       m_pDevice->SetCamera(&camera);
+      // The fog fades into the background.
+      if (options.bFog) m_pDevice->SetRenderStateCached(D3DRS_FOGCOLOR, kObjviewClearColour);
       result = ObjviewDrawObject(m_pObject);
       if (result != XXX_OK) return ObjviewFailed("cannot draw", options.strObject, result);
       if (bLast && !options.strScreenshot.empty()) m_pDevice->RequestScreenshot(options.strScreenshot.c_str());
