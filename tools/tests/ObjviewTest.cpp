@@ -92,6 +92,37 @@ TEST(Objview, AMissingTextureLeavesTheObjectUntextured) {
   EXPECT_EQ(ReadBytes(shot).size(), 18u + 32u * 32u * 4u);
 }
 
+// The 54-byte picture of one 16384 x 16384 level with pitch 0 in place of
+// the crate's: refused before anything is allocated, and the crate drawn
+// without it.
+TEST(Objview, ACrateWhosePictureIsRefusedIsDrawnUntextured) {
+  ScratchFolder folder;
+  std::filesystem::create_directories(folder / "game");
+  int status = -1;
+  std::string output = ToolsRunCommand(ToolsProgram("modeltool") + " model '" +
+                                           ToolsSourcePath("data/models/Crate.model.txt") + "' '" +
+                                           (folder / "stage/Models/Crate.gobj") + "'",
+                                       &status);
+  ASSERT_EQ(status, 0) << output;
+  std::vector<unsigned char> picture = {'G', 'T', 'E', 'X', '0', '0', 21, 0, 0, 0, 1, 0, 0, 0};
+  for (unsigned word : {16384u, 16384u, 1u, 1u, 21u, 3u, 2u, 16384u, 16384u, 0u}) {
+    for (int i = 0; i < 4; ++i) picture.push_back(static_cast<unsigned char>(word >> (8 * i)));
+  }
+  ASSERT_EQ(picture.size(), 54u);
+  WriteBytes(folder / "stage/Models/Crate.gtex", picture);
+  output = ToolsRunCommand(ToolsProgram("packtool") + " ork build '" + (folder / "game/data.ork") + "' '" +
+                               (folder / "stage") + "'",
+                           &status);
+  ASSERT_EQ(status, 0) << output;
+  output = ObjviewRun("-data '" + (folder / "game/data") + "' -size 32x32", &status);
+  EXPECT_EQ(status, 0) << output;
+  EXPECT_NE(output.find("objview: Models\\Crate.gobj: 1 meshes, 24 vertices, 12 triangles, untextured, 1 frames"),
+            std::string::npos)
+      << output;
+  EXPECT_NE(output.find("objview: log: Texture \"Models\\Crate.gtex\" not loaded [0x80048811]"), std::string::npos)
+      << output;
+}
+
 TEST(Objview, AScreenshotThatCannotBeSavedEndsWithStatusOne) {
   ScratchFolder folder;
   // A file stands where the screenshot's folder would be.
