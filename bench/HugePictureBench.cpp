@@ -10,9 +10,10 @@
 // Measured (release, shared 8-core machine): OpenGL, 16384 x 16384 (10 MB of
 // TGA): 27.5 s a load, 2.8 GB peak (63-84 s and 3.5 GB before the picture was
 // decoded into its level and the box mips made in memory); recording backend,
-// 4096 x 4096: 1.5 s. Most of the time is the first touch of fresh pages (the
-// picture, the device's processor copy of every level and the GL upload), not
-// the filtering itself: the goal is not met yet.
+// 4096 x 4096: 1.5 s. Most of the time is the first touch of fresh pages, not
+// the filtering: on OpenGL about 30 % in clearing the device's processor copy
+// of every level at creation and 25 % in the decoded picture's own block; the
+// goal is not met yet.
 #include <benchmark/benchmark.h>
 
 #include <cstdlib>
