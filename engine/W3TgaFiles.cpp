@@ -132,7 +132,8 @@ DWORD W3WriteTgaFile(const char* fileName, UINT width, UINT height, UINT bits, c
 }
 
 DWORD W3MergeTgaTiles(const char* prefix, const char* fileName, INT across, INT down) {
-  if (prefix == nullptr || fileName == nullptr || across <= 0 || down <= 0 || across * down > 100) {
+  if (prefix == nullptr || fileName == nullptr || across <= 0 || down <= 0 || across > 100 || down > 100 ||
+      across * down > 100) {
     return XXX_E_BADROOTKEY;
   }
   HANDLE out = CreateFileA(fileName, GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
@@ -156,9 +157,13 @@ DWORD W3MergeTgaTiles(const char* prefix, const char* fileName, INT across, INT 
   for (int i = 0; i < count; ++i) {
     BYTE header[18];
     if (!ReadAll(tiles[static_cast<std::size_t>(i)], header, sizeof(header))) return finish(XXX_E_BADFORMAT);
+    // Tiles are what W3SaveSurfaceTga writes: uncompressed true colour with
+    // no identification field and no colour map, all of one size, depth and
+    // row order; anything else would be copied as pixels it is not.
+    if (header[0] != 0 || header[1] != 0 || header[2] != 2) return finish(XXX_E_BADFORMAT);
     if (i == 0) {
       std::memcpy(first, header, sizeof(first));
-    } else if (std::memcmp(header + 12, first + 12, 5) != 0) {
+    } else if (std::memcmp(header + 12, first + 12, 6) != 0) {
       return finish(XXX_E_BADFORMAT);
     }
   }

@@ -4,6 +4,8 @@
 # tests' own) and runs every target for the given number of seconds
 # (default 600):
 #   bash scripts/fuzz.sh [seconds] [target...]
+# Every target runs under libFuzzer's memory limits (2 GB resident, 2 GB in
+# one allocation): an input that makes a reader take more is a finding.
 # Each target starts from the seeds of build/test/fuzz-seeds/<target>/ and
 # the saved regressions of fuzz/regressions/<target>/, and keeps what it
 # finds in build/test/fuzz-corpus/<target>/ for the next run. A failing input
@@ -52,7 +54,7 @@ run_target() {
   [ -d "fuzz/regressions/$t" ] && dirs+=("fuzz/regressions/$t")
   # libFuzzer stops itself after its seconds; timeout stops a target that
   # does not (a replay of a large corpus, a hang outside an input).
-  timeout -k 10 $((seconds + 60)) "$build/fuzz/fuzz_$t" -max_total_time="$seconds" -rss_limit_mb=2048 -timeout=10 -max_len=65536 \
+  timeout -k 10 $((seconds + 60)) "$build/fuzz/fuzz_$t" -max_total_time="$seconds" -rss_limit_mb=2048 -malloc_limit_mb=2048 -timeout=10 -max_len=65536 \
     -print_final_stats=1 -artifact_prefix="$artifacts" "${dirs[@]}" >"$build/fuzz-logs/$t.log" 2>&1
 }
 

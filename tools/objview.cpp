@@ -1,13 +1,16 @@
 // objview: shows one 3D object of a data folder in a window.
 //   objview [-object <name>] [-data <folder>] [-size <width>x<height>]
-//           [-distance <d>] [-pitch <degrees>] [-yaw <degrees>]
+//           [-distance <d>] [-pitch <degrees>] [-yaw <degrees>] [-fog <start>,<end>]
 //           [-backend null|opengl] [-screenshot <file.tga>] [-frames <n>]
 //           [-draws]
 // It opens the display and a windowed device, loads the object through the
 // device from the data folder's archives, places the orbiting camera on the
 // object's origin and light 0 above the viewer's left shoulder, and runs
-// the frames, each cleared to the background colour. The last frame is
-// saved as the screenshot when one is asked for. -draws prints the indexed
+// the frames, each cleared to the background colour. -fog draws the object
+// in linear fog from the start to the end distance, towards the background
+// colour. The last frame is
+// saved as the screenshot when one is asked for. What the engine logged
+// (a texture that could not be loaded, by name) is printed at the end. -draws prints the indexed
 // draws that the recording backend recorded in the last frame. It ends
 // with 0, or prints the text of the failure's code and ends with 1.
 #include <cmath>
@@ -20,6 +23,7 @@
 #include "core/memory/MemoryControl.h"
 #include "core/errors/ResultCodes.h"
 #include "core/errors/XxxException.h"
+#include "core/errors/XxxLog.h"
 #include "core/system/XxxSystem.h"
 #include "engine/camera/W3Camera.h"
 #include "engine/device/W3Device.h"
@@ -131,6 +135,13 @@ class CObjviewSession {
     if (result != XXX_OK) return ObjviewFailed("cannot prepare", options.strObject, result);
     result = ObjviewPlaceLight(m_pDevice);
     if (result != XXX_OK) return ObjviewFailed("cannot place the light", "", result);
+    if (options.bFog) {
+      SW3FogParams fog;
+      fog.fStart = options.fFogStart;
+      fog.fEnd = options.fFogEnd;
+      fog.iEnabled = 1;
+      m_pObject->SetFog(&fog);
+    }
 
     CW3Camera camera;
     camera.m_bLimitsEnabled = FALSE;
@@ -147,6 +158,8 @@ class CObjviewSession {
       result = m_pDevice->BeginFrame(kObjviewClearColour, nullptr, nullptr);
       if (result != XXX_OK) return ObjviewFailed("cannot begin a frame", "", result);
       m_pDevice->SetCamera(&camera);
+      // The fog fades into the background.
+      if (options.bFog) m_pDevice->SetRenderStateCached(D3DRS_FOGCOLOR, kObjviewClearColour);
       result = ObjviewDrawObject(m_pObject);
       if (result != XXX_OK) return ObjviewFailed("cannot draw", options.strObject, result);
       if (bLast && !options.strScreenshot.empty()) m_pDevice->RequestScreenshot(options.strScreenshot.c_str());
@@ -196,6 +209,22 @@ class CObjviewSession {
 
 }  // namespace
 
+// What the engine wrote to the log during the run (a texture that could not
+// be loaded, with its name and code), each line after "objview: log: ".
+void ObjviewPrintLog() {
+  const CXxxLog& log = XxxStaticSystem().log;
+  if (log.firstOutput == nullptr) return;
+  const CXxxDArrayBase& buffer = log.firstOutput->buffer;
+  const std::string text(reinterpret_cast<const char*>(buffer.items), static_cast<std::size_t>(buffer.count));
+  std::size_t start = 0;
+  while (start < text.size()) {
+    std::size_t end = text.find('\n', start);
+    if (end == std::string::npos) end = text.size();
+    if (end > start) std::fprintf(stderr, "objview: log: %.*s\n", static_cast<int>(end - start), text.data() + start);
+    start = end + 1;
+  }
+}
+
 int main(int argc, char** argv) {
   SObjviewOptions options;
   std::string why;
@@ -218,6 +247,7 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "objview: failed [%#010x: %s]\n", static_cast<unsigned>(e.GetCode()), e.GetText());
     status = 1;
   }
+  ObjviewPrintLog();
   XxxReleaseErrorMessages();
   return status;
 }

@@ -55,19 +55,63 @@ class CGobjReader {
       } else if (id == 0x1A20 && m_bBlock) {
         ReadList(pAnimSet->m_Animations, 0x1A25, kMinBlockBytes, [&](SW3Animation& a) { ReadAnimation(a); });
       } else {
-        m_Archive.SkipChunk();
+        Skip();
       }
     }
   }
 
  private:
   // The next chunk's identifier (0 at the end of the block); notes whether
-  // it is a block.
+  // it is a block. Every size is checked against the end of the block it
+  // lies in (or of the data): a leaf must end inside it, a block must hold
+  // at least its end byte, and the end byte of a block must be its last
+  // byte. A block whose size was never written (0xFFFFFFFF) is refused
+  // like any other size that does not fit.
   DWORD Next() {
+    const int at = m_pStream->Tell();
     DWORD size = 0;
-    DWORD id = m_Archive.ReadChunkHeader(&size);
-    m_bBlock = id != 0 && size == 0 && m_Archive.GetPendingSize() != 0;
+    const DWORD id = m_Archive.ReadChunkHeader(&size);
+    const std::uint64_t after = static_cast<std::uint64_t>(m_pStream->Tell());
+    const std::uint64_t bound = Bound();
+    m_bBlock = false;
+    if (after > bound) Refuse();
+    if (id == 0) {
+      if (!m_Ends.empty()) {
+        if (after != m_Ends.back()) Refuse();
+        m_Ends.pop_back();
+      }
+      return 0;
+    }
+    m_pStream->Seek(at, STREAM_SEEK_SET);
+    const BYTE header = m_pStream->ReadByte();
+    m_pStream->Seek(static_cast<int>(after), STREAM_SEEK_SET);
+    if ((header & 3) == CHUNK_TYPE_BLOCK) {
+      m_pStream->Seek(static_cast<int>(after) - 4, STREAM_SEEK_SET);
+      const DWORD blockSize = m_pStream->ReadDword();
+      if (blockSize == 0 || blockSize > bound - after) Refuse();
+      m_bBlock = true;
+      m_Ends.push_back(after + blockSize);
+    } else if (size > bound - after) {
+      Refuse();
+    }
     return id;
+  }
+  // Passes over the chunk Next has just met; a block is walked chunk by
+  // chunk (without recursion), so that the sizes inside it are checked too.
+  void Skip() {
+    if (!m_bBlock) {
+      m_Archive.SkipChunk();
+      return;
+    }
+    const std::size_t depth = m_Ends.size();
+    while (m_Ends.size() >= depth) {
+      if (Next() != 0 && !m_bBlock) m_Archive.SkipChunk();
+    }
+    m_bBlock = false;
+  }
+  // The end of the block being read, or of the data.
+  std::uint64_t Bound() {
+    return m_Ends.empty() ? static_cast<std::uint64_t>(m_pStream->GetSize()) : m_Ends.back();
   }
   // The next chunk, which must be there (a chunk read by position).
   void Expect() {
@@ -75,9 +119,10 @@ class CGobjReader {
   }
   // Passes over everything up to the end of the block.
   void SkipRest() {
-    while (Next() != 0) m_Archive.SkipChunk();
+    while (Next() != 0) Skip();
   }
-  std::uint64_t Left() { return static_cast<std::uint64_t>(m_pStream->GetRemaining()); }
+  // The bytes left in the block being read.
+  std::uint64_t Left() { return Bound() - static_cast<std::uint64_t>(m_pStream->Tell()); }
 
   // Copies the leaf's bytes into a field or array of capacity bytes; the
   // rest keeps its value. A block, or a leaf larger than its field, is a
@@ -136,7 +181,7 @@ class CGobjReader {
         if (index >= list.size()) Refuse();
         fnItem(list[index++]);
       } else {
-        m_Archive.SkipChunk();
+        Skip();
       }
     }
   }
@@ -156,7 +201,7 @@ class CGobjReader {
             Field(&model.m_iValue);
             continue;
           default:
-            m_Archive.SkipChunk();
+            Skip();
             continue;
         }
       }
@@ -185,7 +230,7 @@ class CGobjReader {
               if (item == 0x8010) Text(track.strName);
               else if (item == 0x8020) Field(&track.iCameraTrack);
               else if (item == 0x8030) Field(&track.iValueTrack);
-              else m_Archive.SkipChunk();
+              else Skip();
             }
           });
           break;
@@ -194,7 +239,7 @@ class CGobjReader {
             for (DWORD item; (item = Next()) != 0;) {
               if (item == 0x9010) Text(node.strName);
               else if (item == 0x9020) Field(&node.iTrack);
-              else m_Archive.SkipChunk();
+              else Skip();
             }
           });
           break;
@@ -208,7 +253,7 @@ class CGobjReader {
           ReadList(model.m_Records36, 0xF010, kMinBlockBytes, [&](SW3Record36& record) { ReadRecord36(record); });
           break;
         default:
-          m_Archive.SkipChunk();
+          Skip();
           break;
       }
     }
@@ -227,7 +272,7 @@ class CGobjReader {
         Resize(grid.Values, static_cast<std::size_t>(cells));
         Array(grid.Values);
       } else {
-        m_Archive.SkipChunk();
+        Skip();
       }
     }
     // A grid holds exactly width times height values.
@@ -242,7 +287,7 @@ class CGobjReader {
       if (id == 0xF010) Field(&record.dwFirst);
       else if (id == 0xF020) Field(&record.Position);
       else if (id >= 0xF030 && id <= 0xF070 && (id & 0xF) == 0) Field(&record.adw[(id - 0xF030) >> 4]);
-      else m_Archive.SkipChunk();
+      else Skip();
     }
   }
 
@@ -294,7 +339,7 @@ class CGobjReader {
         case 0x2230: Field(&mesh.m_dwUnread); break;
         case 0x2240: Field(&mesh.m_iMeshLevel); break;
         case 0x2250: Field(&mesh.m_iLightSet); break;
-        default: m_Archive.SkipChunk(); break;
+        default: Skip(); break;
       }
     }
   }
@@ -338,7 +383,7 @@ class CGobjReader {
         case 0x2200: Field(&range.iVertexCount); break;
         case 0x2210: Resize(range.Palette, Count(sizeof(LONG))); break;
         case 0x2220: Array(range.Palette); break;
-        default: m_Archive.SkipChunk(); break;
+        default: Skip(); break;
       }
     }
   }
@@ -377,11 +422,11 @@ class CGobjReader {
               ReadMaterial(*fallback, depth + 1);
               material.m_pFallback = std::move(fallback);
             } else {
-              m_Archive.SkipChunk();
+              Skip();
             }
           }
           break;
-        default: m_Archive.SkipChunk(); break;
+        default: Skip(); break;
       }
     }
   }
@@ -424,7 +469,7 @@ class CGobjReader {
         case 0x6120: Field(&layer.dwAlphaArg1); break;
         case 0x6130: Field(&layer.dwAlphaArg2); break;
         case 0x6140: Field(&layer.dwAlphaArg4); break;
-        default: m_Archive.SkipChunk(); break;
+        default: Skip(); break;
       }
     }
   }
@@ -434,7 +479,7 @@ class CGobjReader {
       if (!m_bBlock) {
         if (id == 0x1A50) Field(&animation.iFrameCount);
         else if (id == 0x1A60) Text(animation.strName);
-        else m_Archive.SkipChunk();
+        else Skip();
         continue;
       }
       switch (id) {
@@ -456,7 +501,7 @@ class CGobjReader {
           ReadList(animation.ValueTracks, 0xF110, kMinBlockBytes, [&](std::vector<LONG>& track) {
             for (DWORD item; (item = Next()) != 0;) {
               if (item == 0x1000 && m_bBlock) CountedBlock(track);
-              else m_Archive.SkipChunk();
+              else Skip();
             }
           });
           break;
@@ -470,7 +515,7 @@ class CGobjReader {
           ReadList(animation.AlphaTracks, 0xE010, kMinBlockBytes, [&](auto& track) { CountedBlock(track); });
           break;
         default:
-          m_Archive.SkipChunk();
+          Skip();
           break;
       }
     }
@@ -486,7 +531,7 @@ class CGobjReader {
         case 0xA050: Array(track.Matrices); break;
         case 0xA060: Resize(track.Keys, Count(sizeof(SW3NodeKey))); break;
         case 0xA070: Array(track.Keys); break;
-        default: m_Archive.SkipChunk(); break;
+        default: Skip(); break;
       }
     }
   }
@@ -494,6 +539,7 @@ class CGobjReader {
   CMemoryStream* m_pStream;
   CChunkArchive m_Archive;
   bool m_bBlock = false;
+  std::vector<std::uint64_t> m_Ends;  // the ends of the blocks being read, innermost last
 };
 
 bool InRange(LONG index, std::size_t count) { return index >= 0 && static_cast<std::size_t>(index) < count; }

@@ -164,3 +164,43 @@ TEST_F(W3TgaFilesTest, ImageFilesAreScaledIntoASurfaceOfWholeBlocks) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(W3TgaFilesTest, TilesThatAreNotPlainPictureFilesOfOneKindAreRefused) {
+  // Two tiles of 1 x 1 pixels, 24 bits; the second changed byte by byte.
+  const std::string prefix = m_Folder / "tile";
+  std::vector<BYTE> tile = TgaHeader(1, 1, 24);
+  tile.insert(tile.end(), {1, 2, 3});
+  struct SCase {
+    const char* name;
+    std::size_t at;  // the byte of the second tile changed; its end when past it
+    BYTE value;
+    DWORD want;
+  } cases[] = {
+      {"the same tile", 0, 0, XXX_OK},
+      {"an identification field", 0, 1, XXX_E_BADFORMAT},
+      {"a colour map", 1, 1, XXX_E_BADFORMAT},
+      {"run-length packets", 2, 10, XXX_E_BADFORMAT},
+      {"another width", 12, 2, XXX_E_BADFORMAT},
+      {"another depth", 16, 32, XXX_E_BADFORMAT},
+      {"another row order", 17, 0x00, XXX_E_BADFORMAT},
+      {"a pixel missing", 20, 0, XXX_E_BADFORMAT},
+  };
+  for (const SCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::vector<BYTE> second = tile;
+    if (c.at == 20) second.pop_back();
+    else if (c.at != 0 || c.value != 0) second[c.at] = c.value;
+    WriteBytes(prefix + "_00.tga", tile);
+    WriteBytes(prefix + "_01.tga", second);
+    const std::string path = m_Folder / "merged.tga";
+    EXPECT_EQ(W3MergeTgaTiles(prefix.c_str(), path.c_str(), 2, 1), c.want);
+    if (c.want == XXX_OK) EXPECT_EQ(ReadAllBytes(path).size(), 18u + 6u);
+  }
+  // Counts whose product would not fit are refused before anything is made.
+  EXPECT_EQ(W3MergeTgaTiles(prefix.c_str(), (m_Folder / "none.tga").c_str(), 0x10000, 0x10000), XXX_E_BADROOTKEY);
+  EXPECT_FALSE(std::filesystem::exists(m_Folder / "none.tga"));
+}
+
+}  // namespace

@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "core/errors/XxxLog.h"
 #include "core/memory/MemoryControl.h"
 #include "engine/device/W3Device.h"
 #include "engine/texture/W3TextureTable.h"
@@ -134,6 +135,18 @@ constexpr DWORD kGtexMaxSide = 16384;
 
 }  // namespace
 
+namespace {
+
+// One level of a GTEX image as the file describes it, checked.
+struct SGtexLevelSpan {
+  DWORD width, height;
+  std::size_t storedPitch;  // bytes from one stored row (of pixels or blocks) to the next
+  UINT rows;                // stored rows of pixels or blocks
+  const BYTE* data;
+};
+
+}  // namespace
+
 DWORD CW3Texture::ReadGtex(const void* data, UINT size, UINT maxLevels) {
   const BYTE* bytes = static_cast<const BYTE*>(data);
   if (bytes == nullptr || size < 6 || std::memcmp(bytes, "GTEX00", 6) != 0) return XXX_E_BADFORMAT;
@@ -148,55 +161,92 @@ DWORD CW3Texture::ReadGtex(const void* data, UINT size, UINT maxLevels) {
   static_assert(sizeof(info) == 28);
   std::memcpy(&info, bytes + 14, sizeof(info));
   const bool dxt = W3IsDxtFormat(format);
-  const DWORD maxSide = m_pDevice->m_dwMaxTextureSize;
 
-  IDirect3DTexture9* texture = nullptr;
-  auto fail = [&](DWORD result) {
-    if (texture != nullptr) texture->Release();
-    return result;
-  };
+  // Every level that is read is checked against the bytes present and the
+  // sizes the texture's own chain gives before anything is allocated: a
+  // pitch below the packed row, a level that is not half the one above (or
+  // 1), a chain longer than level 0 allows, or data beyond the end refuse
+  // the file.
+  SGtexLevelSpan levels[kGtexMaxLevels];
   std::size_t at = kGtexHeaderBytes;
-  UINT j = 0;
   for (DWORD i = 0; i < count; ++i) {
-    if (size - at < kGtexLevelHeaderBytes) return fail(XXX_E_BADFORMAT);
-    const DWORD width = ReadWord(bytes + at);
-    const DWORD height = ReadWord(bytes + at + 4);
+    if (size - at < kGtexLevelHeaderBytes) return XXX_E_BADFORMAT;
+    SGtexLevelSpan& level = levels[i];
+    level.width = ReadWord(bytes + at);
+    level.height = ReadWord(bytes + at + 4);
     const DWORD sizeWord = ReadWord(bytes + at + 8);
     at += kGtexLevelHeaderBytes;
-    if (width == 0 || height == 0 || width > kGtexMaxSide || height > kGtexMaxSide) return fail(XXX_E_BADFORMAT);
-    const unsigned long long n = dxt ? sizeWord : static_cast<unsigned long long>(sizeWord) * height;
-    if (n > size - at) return fail(XXX_E_BADFORMAT);
-    const BYTE* levelData = bytes + at;
-    at += static_cast<std::size_t>(n);
-    if (texture == nullptr) {
-      if (count > 1 && (width > maxSide || height > maxSide) && i != count - 1) continue;
-      const HRESULT hr =
-          d3d->CreateTexture(width, height, count - i, 0, format, D3DPOOL_MANAGED, &texture, nullptr);
-      if (FAILED(hr)) {
-        texture = nullptr;
-        return W3MapD3DError(hr);
-      }
+    if (level.width == 0 || level.height == 0 || level.width > kGtexMaxSide || level.height > kGtexMaxSide) {
+      return XXX_E_BADFORMAT;
     }
-    if (j >= texture->GetLevelCount()) return fail(XXX_E_BADFORMAT);
+    if (i > 0 && (level.width != std::max<DWORD>(levels[i - 1].width >> 1, 1) ||
+                  level.height != std::max<DWORD>(levels[i - 1].height >> 1, 1))) {
+      return XXX_E_BADFORMAT;
+    }
+    if (i > 0 && levels[i - 1].width == 1 && levels[i - 1].height == 1) return XXX_E_BADFORMAT;
+    const std::size_t rowBytes = XxxD3DPackedRowBytes(format, level.width);
+    if (rowBytes == 0) return XXX_E_BADFORMAT;
+    level.rows = XxxD3DRowCount(format, level.height);
+    if (dxt) {
+      // The size word of a block level is its data: whole rows of blocks.
+      if (sizeWord != rowBytes * level.rows) return XXX_E_BADFORMAT;
+      level.storedPitch = rowBytes;
+    } else {
+      if (sizeWord < rowBytes) return XXX_E_BADFORMAT;
+      level.storedPitch = sizeWord;
+    }
+    const unsigned long long n = static_cast<unsigned long long>(level.storedPitch) * level.rows;
+    if (n > size - at) return XXX_E_BADFORMAT;
+    level.data = bytes + at;
+    at += static_cast<std::size_t>(n);
+  }
+
+  // Levels larger than the engine's or the device's maximum are left out
+  // while a smaller one follows; the one that starts the texture must fit
+  // the device.
+  const D3DCAPS9& caps = m_pDevice->GetCaps();
+  const DWORD deviceWidth = caps.MaxTextureWidth != 0 ? caps.MaxTextureWidth : kGtexMaxSide;
+  const DWORD deviceHeight = caps.MaxTextureHeight != 0 ? caps.MaxTextureHeight : kGtexMaxSide;
+  const DWORD maxSide = m_pDevice->m_dwMaxTextureSize;
+  DWORD first = 0;
+  while (count > 1 && first + 1 < count &&
+         (levels[first].width > std::min(maxSide, deviceWidth) ||
+          levels[first].height > std::min(maxSide, deviceHeight))) {
+    ++first;
+  }
+  if (levels[first].width > deviceWidth || levels[first].height > deviceHeight) return XXX_E_BADFORMAT;
+
+  IDirect3DTexture9* texture = nullptr;
+  HRESULT hr = d3d->CreateTexture(levels[first].width, levels[first].height, count - first, 0, format,
+                                  D3DPOOL_MANAGED, &texture, nullptr);
+  if (FAILED(hr)) return W3MapD3DError(hr);
+  auto fail = [&](DWORD result) {
+    texture->Release();
+    return result;
+  };
+  if (texture->GetLevelCount() != count - first) return fail(XXX_E_BADFORMAT);
+  for (DWORD i = first; i < count; ++i) {
+    const SGtexLevelSpan& level = levels[i];
+    const UINT j = i - first;
     D3DSURFACE_DESC desc{};
-    HRESULT hr = texture->GetLevelDesc(j, &desc);
+    hr = texture->GetLevelDesc(j, &desc);
     if (FAILED(hr)) return fail(W3MapD3DError(hr));
     D3DLOCKED_RECT locked{};
     hr = texture->LockRect(j, &locked, nullptr, 0);
     if (FAILED(hr)) return fail(W3MapD3DError(hr));
     // Row by row, with the smaller of the stored and the locked pitch: the
     // file's layout need not match the device's.
-    const UINT fileRows = dxt ? XxxD3DRowCount(format, height) : height;
-    const std::size_t storedPitch = dxt ? static_cast<std::size_t>(n / fileRows) : sizeWord;
-    const UINT rows = std::min(fileRows, XxxD3DRowCount(format, desc.Height));
-    const std::size_t rowBytes = std::min<std::size_t>(storedPitch, static_cast<std::size_t>(locked.Pitch));
+    const UINT rows = std::min(level.rows, XxxD3DRowCount(format, desc.Height));
+    const std::size_t rowBytes = std::min<std::size_t>(
+        std::min<std::size_t>(level.storedPitch, static_cast<std::size_t>(locked.Pitch)),
+        XxxD3DPackedRowBytes(format, desc.Width));
     BYTE* target = static_cast<BYTE*>(locked.pBits);
     for (UINT row = 0; row < rows && rowBytes != 0; ++row) {
-      std::memcpy(target + static_cast<std::size_t>(row) * locked.Pitch, levelData + row * storedPitch, rowBytes);
+      std::memcpy(target + static_cast<std::size_t>(row) * locked.Pitch, level.data + row * level.storedPitch,
+                  rowBytes);
     }
     hr = texture->UnlockRect(j);
     if (FAILED(hr)) return fail(W3MapD3DError(hr));
-    ++j;
   }
   m_pD3DTexture = texture;
   m_ImageInfo = info;
@@ -227,7 +277,10 @@ DWORD CW3Texture::LoadNow() {
                                 static_cast<UINT>(m_nLevels));
   // The bytes stay with the provider's cache, which frees them.
   entry->Release();
-  if (result != XXX_OK) return result;
+  if (result != XXX_OK) {
+    XxxLog("Texture \"%s\" not loaded [%#010x]", m_Name.GetText(), static_cast<unsigned>(result));
+    return result;
+  }
 
   ComputeNameFlags();
   if (m_bNumbered != 0) {

@@ -68,7 +68,10 @@ class CW3Texture final : public CW3DeviceResource, public SW3Allocated {
   DWORD LoadFromMemory(const void* data, UINT size, UINT levels);
   // Fills a texture that has no Direct3D texture yet from a GTEX image;
   // maxLevels 0 reads every level. XXX_E_BADFORMAT when the data is not a
-  // well-formed GTEX image (nothing is kept then).
+  // well-formed GTEX image (levels off the chain of level 0, pitches below
+  // the row, data beyond the end) or the level that would start the
+  // texture is larger than the device's largest texture; all of it is
+  // checked before anything is allocated, and nothing is kept then.
   DWORD ReadGtex(const void* data, UINT size, UINT maxLevels);
   DWORD EnsureLoaded();
   DWORD Reload();

@@ -1,9 +1,12 @@
 // Texture files from data folders: CW3Texture::LoadFromMemory on the
 // recording Direct3D backend (GTEX images, anything else through the image
 // loader). The first byte chooses the call (bits 0-1: at most 0, 1, 2 or 3
-// levels; bit 2: a device maximum texture size of 64, else 1024); the file
-// follows it. A GTEX image that loads is written again and must read back
-// with the same levels.
+// levels; bit 2: the engine's maximum texture size 64, else 2048); the file
+// follows it. The device takes textures of the OpenGL backend's real limit
+// (16384 a side): a small file must not make the reader allocate what its
+// bytes cannot fill, and a run under libFuzzer's memory limits reports it.
+// A GTEX image that loads is written again and must read back with the same
+// levels.
 #include <cstdlib>
 #include <cstring>
 
@@ -16,13 +19,12 @@
 
 namespace {
 
-// The device, kept for the whole run; textures above 1024
-// pixels are refused by the device, so that small inputs cannot ask for
-// large blocks.
+// The device, kept for the whole run, with the largest texture the OpenGL
+// backend offers under Mesa's software renderer.
 CW3Device* Device() {
   static CW3Device* device = [] {
     SXxxD3DNullConfig config = XxxD3DNullDefaultConfig();
-    config.caps.MaxTextureWidth = config.caps.MaxTextureHeight = 1024;
+    config.caps.MaxTextureWidth = config.caps.MaxTextureHeight = 16384;
     XxxD3DNullConfigure(config);
     return FuzzCreateRecordingDevice();
   }();
@@ -35,7 +37,7 @@ bool Read(const std::uint8_t* data, std::size_t size) {
   const BYTE mode = data[0];
   const BYTE* file = data + 1;
   const UINT fileSize = static_cast<UINT>(size - 1);
-  device->m_dwMaxTextureSize = (mode & 4) != 0 ? 64 : 1024;
+  device->m_dwMaxTextureSize = (mode & 4) != 0 ? 64 : 2048;
   const UINT levels = mode & 3;
 
   CW3Texture* texture = new CW3Texture(device);

@@ -1,5 +1,6 @@
 // Image files from data folders and scenario packages made into textures:
-// D3DXCreateTextureFromFileInMemoryEx over the recording Direct3D backend,
+// D3DXCreateTextureFromFileInMemoryEx over the recording Direct3D backend
+// (at the OpenGL backend's real texture limit),
 // with its image information and a load into a small surface. The first
 // byte chooses the call's arguments (bit 0: the full mip chain with box
 // mips, else one level; bit 1: DXT3 textures, bit 2: R5G6B5 textures, else
@@ -18,10 +19,6 @@
 
 namespace {
 
-// Larger images are only described: decoding them checks nothing the
-// smaller ones do not, at a cost that would slow the search down.
-constexpr unsigned long long kMaxFuzzPixels = 512 * 512;
-
 LRESULT IgnoreMessages(HWND, UINT, WPARAM, LPARAM) { return 0; }
 
 // The window, Direct3D and the device, kept for the whole run.
@@ -30,6 +27,13 @@ IDirect3D9* g_Direct3D = nullptr;
 
 IDirect3DDevice9* Device() {
   static IDirect3DDevice9* device = [] {
+    // The largest texture the OpenGL backend offers under Mesa's software
+    // renderer: every picture the header admits is decoded, so that one
+    // whose bytes cannot hold it but make the decoder allocate for it is
+    // found under libFuzzer's memory limits.
+    SXxxD3DNullConfig config = XxxD3DNullDefaultConfig();
+    config.caps.MaxTextureWidth = config.caps.MaxTextureHeight = 16384;
+    XxxD3DNullConfigure(config);
     XxxSetD3DBackend(EXxxD3DBackend::Null);
     HWND window = g_Window =
         XxxCreateHeadlessWindow(nullptr, WS_OVERLAPPEDWINDOW, 0, RECT{0, 0, 64, 64}, IgnoreMessages);
@@ -77,7 +81,6 @@ bool Read(const std::uint8_t* data, std::size_t size) {
       info.Height > XXX_D3DX_MAX_IMAGE_SIDE) {
     std::abort();
   }
-  if (static_cast<unsigned long long>(info.Width) * info.Height > kMaxFuzzPixels) return true;
 
   const UINT levels = (mode & 1) != 0 ? 0 : 1;
   const D3DFORMAT format = (mode & 2) != 0 ? D3DFMT_DXT3 : (mode & 4) != 0 ? D3DFMT_R5G6B5 : D3DFMT_UNKNOWN;

@@ -34,14 +34,22 @@ bool XxxCodecInfo(const std::uint8_t* data, std::size_t size, SXxxCodecInfo* inf
   return width > 0 && height > 0;
 }
 
-bool XxxCodecDecode(const std::uint8_t* data, std::size_t size, int expectWidth, int expectHeight,
-                    std::vector<std::uint8_t>* rgba) {
+bool XxxCodecDecodeBgra(const std::uint8_t* data, std::size_t size, int expectWidth, int expectHeight,
+                        std::vector<std::uint8_t>* bgra) {
   if (data == nullptr || size == 0 || size > 0x7FFFFFFF) return false;
   int width = 0, height = 0, channels = 0;
   stbi_uc* pixels = stbi_load_from_memory(data, static_cast<int>(size), &width, &height, &channels, 4);
   if (pixels == nullptr) return false;
   const bool ok = width == expectWidth && height == expectHeight;
-  if (ok) rgba->assign(pixels, pixels + static_cast<std::size_t>(width) * height * 4);
+  if (ok) {
+    const std::size_t bytes = static_cast<std::size_t>(width) * height * 4;
+    for (std::size_t i = 0; i < bytes; i += 4) {
+      const stbi_uc red = pixels[i];
+      pixels[i] = pixels[i + 2];
+      pixels[i + 2] = red;
+    }
+    bgra->assign(pixels, pixels + bytes);
+  }
   stbi_image_free(pixels);
   return ok;
 }

@@ -1,7 +1,7 @@
 // The outside decoders and scalers behind the D3DX image routines, in one
 // translation unit of their own: PNG, JPEG and BMP decoding and bilinear
-// scaling from stb, DXT blocks from libsquish. Pixels are 4 bytes each, in
-// the order red, green, blue, alpha.
+// scaling from stb, DXT blocks from libsquish. Pixels are 4 bytes each (in
+// the order red, green, blue, alpha unless told).
 #pragma once
 
 #include <cstddef>
@@ -18,10 +18,11 @@ struct SXxxCodecInfo {
 
 // The header of a PNG, JPEG or BMP file; false when it cannot be read.
 bool XxxCodecInfo(const std::uint8_t* data, std::size_t size, SXxxCodecInfo* info);
-// The pixels of a PNG, JPEG or BMP file, 4 bytes each; false when the data
+// The pixels of a PNG, JPEG or BMP file, 4 bytes a pixel in the order blue,
+// green, red, alpha (the bytes of D3DFMT_A8R8G8B8); false when the data
 // cannot be decoded or its size differs from expectWidth x expectHeight.
-bool XxxCodecDecode(const std::uint8_t* data, std::size_t size, int expectWidth, int expectHeight,
-                    std::vector<std::uint8_t>* rgba);
+bool XxxCodecDecodeBgra(const std::uint8_t* data, std::size_t size, int expectWidth, int expectHeight,
+                        std::vector<std::uint8_t>* bgra);
 
 // Bilinear scaling with the edges clamped, each channel on its own.
 bool XxxCodecScaleLinear(const std::uint8_t* source, int sourceWidth, int sourceHeight, std::uint8_t* target,

@@ -163,6 +163,49 @@ class CSurfaceHolder {
   IDirect3DSurface9* m_surface = nullptr;
 };
 
+// The next level of an A8R8G8B8 level by the box filter when it is exactly
+// half the size (or 1) each way: the mean of the 2 x 2 (2 x 1, 1 x 2)
+// pixels it covers, rounded as the general box filter rounds. False when
+// the sizes are not such halves.
+bool HalveLevel(const SXxxImageLevel& source, UINT width, UINT height, SXxxImageLevel* target) {
+  if (source.format != D3DFMT_A8R8G8B8) return false;
+  const UINT stepX = source.width == 1 ? 1 : 2, stepY = source.height == 1 ? 1 : 2;
+  if (width == 0 || height == 0 || source.width != width * stepX || source.height != height * stepY) return false;
+  const UINT count = stepX * stepY;
+  target->format = D3DFMT_A8R8G8B8;
+  target->width = width;
+  target->height = height;
+  target->pitch = width * 4;
+  target->bits.assign(static_cast<size_t>(target->pitch) * height, 0);
+  for (UINT y = 0; y < height; ++y) {
+    const BYTE* top = source.bits.data() + static_cast<size_t>(y) * stepY * source.pitch;
+    const BYTE* bottom = top + (stepY == 2 ? source.pitch : 0);
+    BYTE* out = target->bits.data() + static_cast<size_t>(y) * target->pitch;
+    for (UINT x = 0; x < width; ++x) {
+      const size_t left = static_cast<size_t>(x) * stepX * 4, right = left + (stepX == 2 ? 4 : 0);
+      for (UINT c = 0; c < 4; ++c) {
+        UINT sum = top[left + c];
+        if (stepX == 2) sum += top[right + c];
+        if (stepY == 2) {
+          sum += bottom[left + c];
+          if (stepX == 2) sum += bottom[right + c];
+        }
+        out[x * 4 + c] = static_cast<BYTE>((sum + count / 2) / count);
+      }
+    }
+  }
+  return true;
+}
+
+// Whether a picture of the description fits the device's largest texture;
+// one that does not is refused before anything is decoded.
+bool FitsDevice(IDirect3DDevice9* device, const D3DXIMAGE_INFO& info) {
+  D3DCAPS9 caps{};
+  if (device == nullptr || FAILED(device->GetDeviceCaps(&caps))) return true;
+  return (caps.MaxTextureWidth == 0 || info.Width <= caps.MaxTextureWidth) &&
+         (caps.MaxTextureHeight == 0 || info.Height <= caps.MaxTextureHeight);
+}
+
 }  // namespace
 
 HRESULT D3DXCreateTexture(IDirect3DDevice9* device, UINT width, UINT height, UINT levels, DWORD usage,
@@ -201,6 +244,7 @@ HRESULT D3DXCreateTextureFromFileInMemoryEx(IDirect3DDevice9* device, LPCVOID da
   D3DXIMAGE_INFO info{};
   HRESULT result = XxxD3DXReadImageInfo(bytes, size, &info);
   if (FAILED(result)) return result;
+  if (!FitsDevice(device, info)) return D3DXERR_INVALIDDATA;
   if (width == D3DX_DEFAULT || width == 0) width = NextPowerOfTwo(info.Width);
   if (width == D3DX_DEFAULT_NONPOW2) width = info.Width;
   if (height == D3DX_DEFAULT || height == 0) height = NextPowerOfTwo(info.Height);
@@ -228,6 +272,12 @@ HRESULT D3DXCreateTextureFromFileInMemoryEx(IDirect3DDevice9* device, LPCVOID da
   result = XxxD3DXReadImageFile(bytes, size, levelCount, &image);
   if (FAILED(result)) return result;
 
+  // Box mips of a picture in A8R8G8B8 are made from the level above as it
+  // is in memory rather than read back from the texture, one level at a
+  // time; the level above is dropped as soon as the next one is made.
+  const bool boxInMemory = (mipFilter & 0xFF) == D3DX_FILTER_BOX && colorKey == 0;
+  SXxxImageLevel above;
+  bool aboveInMemory = false;
   for (UINT level = 0; level < levelCount; ++level) {
     CSurfaceHolder surface;
     result = target->GetSurfaceLevel(level, surface.Out());
@@ -240,9 +290,18 @@ HRESULT D3DXCreateTextureFromFileInMemoryEx(IDirect3DDevice9* device, LPCVOID da
     const bool fromFile =
         level < image.levels.size() && (level == 0 || (image.levels[level].width == desc.Width &&
                                                        image.levels[level].height == desc.Height));
+    SXxxImageLevel halved;
     if (fromFile) {
       result = FillLevel(surface.Get(), image.levels[level], filter, colorKey);
+      aboveInMemory = boxInMemory && desc.Format == D3DFMT_A8R8G8B8 && image.levels[level].width == desc.Width &&
+                      image.levels[level].height == desc.Height && image.levels[level].format == desc.Format;
+      if (aboveInMemory) above = std::move(image.levels[level]);
+    } else if (aboveInMemory && HalveLevel(above, desc.Width, desc.Height, &halved)) {
+      result = CopyLevelRaw(surface.Get(), halved);
+      above = std::move(halved);
     } else if ((mipFilter & 0xFF) != D3DX_FILTER_NONE) {
+      aboveInMemory = false;
+      above = SXxxImageLevel{};
       CSurfaceHolder above;
       result = target->GetSurfaceLevel(level - 1, above.Out());
       if (SUCCEEDED(result)) {
@@ -262,8 +321,19 @@ HRESULT D3DXLoadSurfaceFromFileInMemory(IDirect3DSurface9* destSurface, const PA
                                         const RECT* srcRect, DWORD filter, D3DCOLOR colorKey,
                                         D3DXIMAGE_INFO* srcInfo) {
   if (destSurface == nullptr || srcData == nullptr || destPalette != nullptr) return D3DERR_INVALIDCALL;
+  // The header first: a picture larger than the surface's device takes is
+  // refused before it is decoded.
+  D3DXIMAGE_INFO info{};
+  HRESULT result = XxxD3DXReadImageInfo(static_cast<const BYTE*>(srcData), srcDataSize, &info);
+  if (FAILED(result)) return result;
+  IDirect3DDevice9* device = nullptr;
+  if (SUCCEEDED(destSurface->GetDevice(&device)) && device != nullptr) {
+    const bool fits = FitsDevice(device, info);
+    device->Release();
+    if (!fits) return D3DXERR_INVALIDDATA;
+  }
   SXxxImageFile image;
-  HRESULT result = XxxD3DXReadImageFile(static_cast<const BYTE*>(srcData), srcDataSize, 1, &image);
+  result = XxxD3DXReadImageFile(static_cast<const BYTE*>(srcData), srcDataSize, 1, &image);
   if (FAILED(result)) return result;
   SXxxRgbaImage pixels;
   result = UnpackLevel(image.levels[0], srcRect, &pixels);

@@ -1,5 +1,6 @@
 #include "platform/d3d9/D3DXImageFiles.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "platform/d3d9/D3D9Formats.h"
@@ -8,6 +9,10 @@
 namespace {
 
 WORD Read16(const BYTE* p) { return static_cast<WORD>(p[0] | (p[1] << 8)); }
+DWORD Read32Be(const BYTE* p) {
+  return (static_cast<DWORD>(p[0]) << 24) | (static_cast<DWORD>(p[1]) << 16) | (static_cast<DWORD>(p[2]) << 8) |
+         static_cast<DWORD>(p[3]);
+}
 DWORD Read32(const BYTE* p) {
   return static_cast<DWORD>(p[0]) | (static_cast<DWORD>(p[1]) << 8) | (static_cast<DWORD>(p[2]) << 16) |
          (static_cast<DWORD>(p[3]) << 24);
@@ -140,8 +145,20 @@ HRESULT ReadTga(const BYTE* data, size_t size, bool pixels, SXxxImageFile* image
       TgaColour(entry, h.mapBits, false, h.mapBits == 16, &map[static_cast<size_t>(i) * 4]);
     }
   }
-  // Pixels in stored order first, then placed by the row order.
-  std::vector<BYTE> stored(pixelCount * 4);
+  // Pixels go straight to their place by the row order, in stored order.
+  SXxxImageLevel level = ArgbLevel(h.width, h.height);
+  const bool topDown = (h.descriptor & 0x20) != 0;
+  const bool rightToLeft = (h.descriptor & 0x10) != 0;
+  UINT x = 0, y = 0;
+  auto next = [&]() -> BYTE* {
+    const UINT row = topDown ? y : h.height - 1 - y;
+    const UINT column = rightToLeft ? h.width - 1 - x : x;
+    if (++x == h.width) {
+      x = 0;
+      ++y;
+    }
+    return &level.bits[static_cast<size_t>(row) * level.pitch + static_cast<size_t>(column) * 4];
+  };
   const BYTE* p = data + h.dataOffset;
   const BYTE* end = data + size;
   auto decode = [&](const BYTE* source, BYTE* bgra) -> bool {
@@ -167,22 +184,17 @@ HRESULT ReadTga(const BYTE* data, size_t size, bool pixels, SXxxImageFile* image
     }
     const size_t needed = repeat ? h.pixelBytes : count * h.pixelBytes;
     if (static_cast<size_t>(end - p) < needed) return D3DXERR_INVALIDDATA;
-    for (size_t i = 0; i < count; ++i) {
-      if (!decode(repeat ? p : p + i * h.pixelBytes, &stored[(done + i) * 4])) return D3DXERR_INVALIDDATA;
+    if (repeat) {
+      BYTE bgra[4];
+      if (!decode(p, bgra)) return D3DXERR_INVALIDDATA;
+      for (size_t i = 0; i < count; ++i) std::memcpy(next(), bgra, 4);
+    } else {
+      for (size_t i = 0; i < count; ++i) {
+        if (!decode(p + i * h.pixelBytes, next())) return D3DXERR_INVALIDDATA;
+      }
     }
     p += needed;
     done += count;
-  }
-  SXxxImageLevel level = ArgbLevel(h.width, h.height);
-  const bool topDown = (h.descriptor & 0x20) != 0;
-  const bool rightToLeft = (h.descriptor & 0x10) != 0;
-  for (UINT y = 0; y < h.height; ++y) {
-    const UINT row = topDown ? y : h.height - 1 - y;
-    for (UINT x = 0; x < h.width; ++x) {
-      const UINT column = rightToLeft ? h.width - 1 - x : x;
-      std::memcpy(&level.bits[static_cast<size_t>(row) * level.pitch + static_cast<size_t>(column) * 4],
-                  &stored[(static_cast<size_t>(y) * h.width + x) * 4], 4);
-    }
   }
   image->levels.push_back(std::move(level));
   return D3D_OK;
@@ -302,20 +314,328 @@ bool StartsWith(const BYTE* data, size_t size, const char* magic, size_t length)
   return size >= length && std::memcmp(data, magic, length) == 0;
 }
 
-// A JPEG file whose scan is not followed by the end marker is truncated.
-bool JpegComplete(const BYTE* data, size_t size) {
-  size_t scan = 0;
-  for (size_t i = 2; i + 1 < size; ++i) {
-    if (data[i] == 0xFF && data[i + 1] == 0xDA) {
-      scan = i + 2;
-      break;
+// ---------------------------------------------------------------------------
+// JPEG scans, walked without their pixels: the decoder fills a scan that ends
+// early with zeros, so every scan is checked to hold all of its blocks before
+// anything is allocated for the picture.
+
+WORD Read16Be(const BYTE* p) { return static_cast<WORD>((p[0] << 8) | p[1]); }
+
+struct SJpegHuffman {
+  bool defined = false;
+  int counts[17] = {};  // codes of each length 1 to 16
+  BYTE symbols[256] = {};
+};
+
+struct SJpegComponent {
+  int id = 0, h = 1, v = 1;
+  int dcTable = 0, acTable = 0;
+};
+
+// The bits of a scan's entropy-coded data; stuffed 0xFF 0x00 pairs give
+// 0xFF, any other marker ends the data.
+class CJpegBits {
+ public:
+  CJpegBits(const BYTE* data, size_t size, size_t at) : m_data(data), m_size(size), m_at(at) {}
+  // False when the data has ended.
+  bool Bit(int* bit) {
+    if (m_left == 0) {
+      if (m_at >= m_size || m_ended) return false;
+      BYTE b = m_data[m_at];
+      if (b == 0xFF) {
+        if (m_at + 1 >= m_size || m_data[m_at + 1] != 0) {
+          m_ended = true;
+          return false;
+        }
+        ++m_at;
+      }
+      ++m_at;
+      m_byte = b;
+      m_left = 8;
+    }
+    --m_left;
+    *bit = (m_byte >> m_left) & 1;
+    return true;
+  }
+  bool Skip(int n) {
+    int bit = 0;
+    for (int i = 0; i < n; ++i) {
+      if (!Bit(&bit)) return false;
+    }
+    return true;
+  }
+  bool Bits(int n, int* value) {
+    *value = 0;
+    int bit = 0;
+    for (int i = 0; i < n; ++i) {
+      if (!Bit(&bit)) return false;
+      *value = (*value << 1) | bit;
+    }
+    return true;
+  }
+  bool Decode(const SJpegHuffman& table, int* symbol) {
+    int code = 0, first = 0, index = 0, bit = 0;
+    for (int length = 1; length <= 16; ++length) {
+      if (!Bit(&bit)) return false;
+      code = (code << 1) | bit;
+      if (code - first < table.counts[length]) {
+        *symbol = table.symbols[index + code - first];
+        return true;
+      }
+      index += table.counts[length];
+      first = (first + table.counts[length]) << 1;
+    }
+    return false;
+  }
+  // A restart: the rest of the byte is padding and a restart marker follows.
+  bool Restart() {
+    m_left = 0;
+    m_ended = false;
+    if (m_at + 1 >= m_size || m_data[m_at] != 0xFF || m_data[m_at + 1] < 0xD0 || m_data[m_at + 1] > 0xD7) {
+      return false;
+    }
+    m_at += 2;
+    return true;
+  }
+  // The first byte after the data: the next marker.
+  size_t End() const {
+    size_t at = m_at;
+    while (at + 1 < m_size && !(m_data[at] == 0xFF && m_data[at + 1] != 0 &&
+                                (m_data[at + 1] < 0xD0 || m_data[at + 1] > 0xD7))) {
+      ++at;
+    }
+    return at;
+  }
+
+ private:
+  const BYTE* m_data;
+  size_t m_size;
+  size_t m_at;
+  BYTE m_byte = 0;
+  int m_left = 0;
+  bool m_ended = false;
+};
+
+class CJpegWalk {
+ public:
+  CJpegWalk(const BYTE* data, size_t size) : m_data(data), m_size(size) {}
+
+  bool Run() {
+    size_t at = 2;
+    bool scanned = false;
+    while (true) {
+      while (at < m_size && m_data[at] == 0xFF && at + 1 < m_size && m_data[at + 1] == 0xFF) ++at;  // fill bytes
+      if (at + 1 >= m_size || m_data[at] != 0xFF) return false;
+      const BYTE marker = m_data[at + 1];
+      at += 2;
+      if (marker == 0xD9) return scanned;  // the end of the picture
+      if (marker >= 0xD0 && marker <= 0xD7) return false;
+      if (at + 2 > m_size) return false;
+      const size_t length = Read16Be(m_data + at);
+      if (length < 2 || length > m_size - at) return false;
+      const BYTE* segment = m_data + at + 2;
+      const size_t bytes = length - 2;
+      at += length;
+      if (marker == 0xC0 || marker == 0xC1 || marker == 0xC2) {
+        if (m_frame || !Frame(segment, bytes, marker == 0xC2)) return false;
+      } else if ((marker >= 0xC3 && marker <= 0xCF && marker != 0xC4 && marker != 0xC8 && marker != 0xCC)) {
+        return false;  // lossless and arithmetic-coded pictures are not read
+      } else if (marker == 0xC4) {
+        if (!Tables(segment, bytes)) return false;
+      } else if (marker == 0xDD) {
+        if (bytes != 2) return false;
+        m_restart = Read16Be(segment);
+      } else if (marker == 0xDA) {
+        if (!m_frame) return false;
+        size_t end = 0;
+        if (!Scan(segment, bytes, at, &end)) return false;
+        at = end;
+        scanned = true;
+      }
     }
   }
-  if (scan == 0) return false;
-  for (size_t i = scan; i + 1 < size; ++i) {
-    if (data[i] == 0xFF && data[i + 1] == 0xD9) return true;
+
+ private:
+  bool Frame(const BYTE* p, size_t n, bool progressive) {
+    if (n < 6) return false;
+    m_height = Read16Be(p + 1);
+    m_width = Read16Be(p + 3);
+    const int count = p[5];
+    if (m_width == 0 || m_height == 0 || count < 1 || count > 4 || n < 6 + 3 * static_cast<size_t>(count)) {
+      return false;
+    }
+    m_components.clear();
+    for (int i = 0; i < count; ++i) {
+      SJpegComponent c;
+      c.id = p[6 + 3 * i];
+      c.h = p[7 + 3 * i] >> 4;
+      c.v = p[7 + 3 * i] & 15;
+      if (c.h < 1 || c.h > 4 || c.v < 1 || c.v > 4) return false;
+      m_hMax = std::max(m_hMax, c.h);
+      m_vMax = std::max(m_vMax, c.v);
+      m_components.push_back(c);
+    }
+    m_progressive = progressive;
+    m_frame = true;
+    return true;
   }
-  return false;
+
+  bool Tables(const BYTE* p, size_t n) {
+    size_t at = 0;
+    while (at < n) {
+      if (n - at < 17) return false;
+      const int kind = p[at] >> 4, slot = p[at] & 15;
+      if (kind > 1 || slot > 3) return false;
+      SJpegHuffman& table = m_tables[kind][slot];
+      table = SJpegHuffman{};
+      int total = 0;
+      for (int length = 1; length <= 16; ++length) {
+        table.counts[length] = p[at + length];
+        total += table.counts[length];
+      }
+      at += 17;
+      if (total > 256 || n - at < static_cast<size_t>(total)) return false;
+      std::memcpy(table.symbols, p + at, static_cast<size_t>(total));
+      at += static_cast<size_t>(total);
+      table.defined = true;
+    }
+    return true;
+  }
+
+  // One block's coefficients from ss to se; the first scan's DC and AC
+  // codes only (a refinement scan's bits depend on earlier scans).
+  bool Block(CJpegBits& bits, const SJpegComponent& c, int ss, int se, int ah) {
+    int symbol = 0, value = 0;
+    if (ss == 0) {
+      if (ah != 0) return bits.Skip(1);
+      if (!bits.Decode(m_tables[0][c.dcTable], &symbol) || symbol > 15 || !bits.Skip(symbol)) return false;
+      if (se == 0) return true;
+      ss = 1;
+    }
+    if (m_eobRun > 0) {
+      --m_eobRun;
+      return true;
+    }
+    for (int k = ss; k <= se;) {
+      if (!bits.Decode(m_tables[1][c.acTable], &symbol)) return false;
+      const int run = symbol >> 4, length = symbol & 15;
+      if (length == 0) {
+        if (run < 15) {
+          if (m_progressive && run > 0) {
+            if (!bits.Bits(run, &value)) return false;
+            m_eobRun = (1 << run) - 1 + value;
+          }
+          return true;
+        }
+        k += 16;
+      } else {
+        if (!bits.Skip(length)) return false;
+        k += run + 1;
+      }
+    }
+    return true;
+  }
+
+  bool Scan(const BYTE* p, size_t n, size_t data, size_t* end) {
+    if (n < 1) return false;
+    const size_t count = p[0];
+    if (count < 1 || count > m_components.size() || n != 4 + 2 * count) return false;
+    std::vector<const SJpegComponent*> members;
+    for (size_t i = 0; i < count; ++i) {
+      SJpegComponent* found = nullptr;
+      for (SJpegComponent& c : m_components) {
+        if (c.id == p[1 + 2 * i]) found = &c;
+      }
+      if (found == nullptr) return false;
+      found->dcTable = p[2 + 2 * i] >> 4;
+      found->acTable = p[2 + 2 * i] & 15;
+      if (found->dcTable > 3 || found->acTable > 3) return false;
+      members.push_back(found);
+    }
+    const int ss = p[1 + 2 * count], se = p[2 + 2 * count], ah = p[3 + 2 * count] >> 4;
+    if (ss > 63 || se > 63 || ss > se || (!m_progressive && (ss != 0 || se != 63 || ah != 0))) return false;
+    CJpegBits bits(m_data, m_size, data);
+    // The coefficients of a progressive picture's later scans depend on its
+    // earlier ones; those scans are passed over, its first (DC) scans are
+    // walked like a sequential picture's.
+    const bool checked = !m_progressive || ss == 0;
+    for (const SJpegComponent* c : members) {
+      if (!checked) break;
+      if ((ss == 0 && ah == 0 && !m_tables[0][c->dcTable].defined) || (se > 0 && !m_tables[1][c->acTable].defined)) {
+        return false;
+      }
+    }
+    m_eobRun = 0;
+    if (checked) {
+      // Blocks in the order of the scan's units: one block of the single
+      // component, or every component's blocks of one unit.
+      const unsigned long long unitsAcross =
+          count == 1 ? (static_cast<unsigned long long>(m_width) * members[0]->h + m_hMax - 1) / m_hMax
+                     : static_cast<unsigned long long>(m_width);
+      const unsigned long long unitsDown =
+          count == 1 ? (static_cast<unsigned long long>(m_height) * members[0]->v + m_vMax - 1) / m_vMax
+                     : static_cast<unsigned long long>(m_height);
+      const unsigned long long units = count == 1 ? ((unitsAcross + 7) / 8) * ((unitsDown + 7) / 8)
+                                                  : ((unitsAcross + 8ull * m_hMax - 1) / (8ull * m_hMax)) *
+                                                        ((unitsDown + 8ull * m_vMax - 1) / (8ull * m_vMax));
+      for (unsigned long long unit = 0; unit < units; ++unit) {
+        if (m_restart != 0 && unit != 0 && unit % m_restart == 0) {
+          if (!bits.Restart()) return false;
+          m_eobRun = 0;
+        }
+        for (const SJpegComponent* c : members) {
+          const int blocks = count == 1 ? 1 : c->h * c->v;
+          for (int b = 0; b < blocks; ++b) {
+            if (!Block(bits, *c, ss, se, ah)) return false;
+          }
+        }
+      }
+    }
+    *end = bits.End();
+    return true;
+  }
+
+  const BYTE* m_data;
+  size_t m_size;
+  bool m_frame = false;
+  bool m_progressive = false;
+  UINT m_width = 0, m_height = 0;
+  int m_hMax = 1, m_vMax = 1;
+  unsigned m_restart = 0;
+  int m_eobRun = 0;
+  std::vector<SJpegComponent> m_components;
+  SJpegHuffman m_tables[2][4];
+};
+
+// Every scan holds all of its blocks and the end marker follows the last.
+bool JpegComplete(const BYTE* data, size_t size) { return CJpegWalk(data, size).Run(); }
+
+// A PNG file's pixel rows as the deflate stream must give them, against
+// the most that its compressed bytes can give (a deflate stream expands
+// at most about 1032 times): a small file that claims a huge picture is
+// refused before the decoder allocates for it.
+bool PngPlausible(const BYTE* data, size_t size) {
+  if (size < 33) return false;
+  const unsigned long long width = Read32Be(data + 16), height = Read32Be(data + 20);
+  const unsigned depth = data[24], colourType = data[25];
+  unsigned channels = 0;
+  switch (colourType) {
+    case 0: channels = 1; break;
+    case 2: channels = 3; break;
+    case 3: channels = 1; break;
+    case 4: channels = 2; break;
+    case 6: channels = 4; break;
+    default: return false;
+  }
+  const unsigned long long rowBytes = (width * channels * depth + 7) / 8 + 1;
+  unsigned long long compressed = 0;
+  for (size_t at = 8; at + 8 <= size;) {
+    const unsigned long long length = Read32Be(data + at);
+    if (std::memcmp(data + at + 4, "IDAT", 4) == 0) compressed += length;
+    if (length > size - at - 8) break;
+    at += 12 + static_cast<size_t>(length);
+  }
+  return rowBytes * height / 1032 <= compressed + 16;
 }
 
 // Uncompressed and bit-field BMP rows must all be present; the decoder would
@@ -352,6 +672,7 @@ HRESULT ReadCodecFile(const BYTE* data, size_t size, bool pixels, SXxxImageFile*
     if (!JpegComplete(data, size)) return D3DXERR_INVALIDDATA;
     format = codec.channels == 1 ? D3DFMT_L8 : D3DFMT_X8R8G8B8;
   } else if (kind == D3DXIFF_PNG) {
+    if (!PngPlausible(data, size)) return D3DXERR_INVALIDDATA;
     if (codec.channels == 1) format = D3DFMT_L8;
     if (codec.channels == 2) format = D3DFMT_A8L8;
   } else {
@@ -363,15 +684,12 @@ HRESULT ReadCodecFile(const BYTE* data, size_t size, bool pixels, SXxxImageFile*
   }
   image->info = MakeInfo(width, height, 1, format, kind);
   if (!pixels) return D3D_OK;
-  std::vector<BYTE> rgba;
-  if (!XxxCodecDecode(data, size, codec.width, codec.height, &rgba)) return D3DXERR_INVALIDDATA;
-  SXxxImageLevel level = ArgbLevel(width, height);
-  for (size_t i = 0; i + 3 < rgba.size(); i += 4) {
-    level.bits[i + 0] = rgba[i + 2];
-    level.bits[i + 1] = rgba[i + 1];
-    level.bits[i + 2] = rgba[i + 0];
-    level.bits[i + 3] = rgba[i + 3];
-  }
+  SXxxImageLevel level;
+  level.format = D3DFMT_A8R8G8B8;
+  level.width = width;
+  level.height = height;
+  level.pitch = width * 4;
+  if (!XxxCodecDecodeBgra(data, size, codec.width, codec.height, &level.bits)) return D3DXERR_INVALIDDATA;
   image->levels.push_back(std::move(level));
   return D3D_OK;
 }

@@ -2,6 +2,7 @@
 
 #include <atomic>
 #include <cctype>
+#include <cmath>
 #include <cstdlib>
 #include <cstring>
 #include <new>
@@ -381,6 +382,8 @@ bool CAssembler::Instruction(const SShaderSourceLine& line) {
       if (bFloat) {
         const float f = std::strtof(value.c_str(), &pEnd);
         if (pEnd && (*pEnd == 'f' || *pEnd == 'F')) ++pEnd;
+        // Infinities, NaNs and values beyond the float range are no constants.
+        if (!std::isfinite(f)) return Error("value out of range: '" + value + "'");
         std::memcpy(&token, &f, 4);
       } else if (bInt) {
         const long v = std::strtol(value.c_str(), &pEnd, 10);
@@ -558,8 +561,6 @@ HRESULT D3DXAssembleShader(LPCSTR text, UINT length, const D3DXMACRO* macros, ID
   if (errors) *errors = nullptr;
   if ((!text && length) || flags != 0) return D3DERR_INVALIDCALL;
   std::string_view source(text ? text : "", text ? length : 0);
-  const std::size_t nul = source.find('\0');
-  if (nul != std::string_view::npos) source = source.substr(0, nul);
 
   CShaderMessages messages;
   std::vector<SShaderSourceLine> lines;
@@ -567,7 +568,7 @@ HRESULT D3DXAssembleShader(LPCSTR text, UINT length, const D3DXMACRO* macros, ID
   bool bOk = false;
   try {
     CD3DXShaderPreprocessor preprocessor(macros, include, messages);
-    if (preprocessor.Run(source, "memory", lines)) {
+    if (ShaderCutAtZero(source, "memory", messages) && preprocessor.Run(source, "memory", lines)) {
       CAssembler assembler(messages);
       bOk = assembler.Assemble(lines, tokens);
     }

@@ -40,7 +40,8 @@ struct ID3DXInclude {
   ~ID3DXInclude() = default;
 };
 
-// Assembles text (length bytes; a NUL before that ends it) with the macros
+// Assembles text (length bytes; a NUL before that ends it, and anything
+// but more NULs after it is an error at the NUL's line) with the macros
 // (a list ended by an entry with a null name, or null) and the include
 // handler (or null: every #include then fails). flags must be 0.
 // On success *shader holds the tokens ending with 0x0000FFFF. Messages, one

@@ -184,6 +184,17 @@ std::string_view ShaderTrim(std::string_view text) {
   return text;
 }
 
+bool ShaderCutAtZero(std::string_view& text, const std::string& strFile, CShaderMessages& messages) {
+  const std::size_t nul = text.find('\0');
+  if (nul == std::string_view::npos) return true;
+  const std::string_view rest = text.substr(nul);
+  text = text.substr(0, nul);
+  if (rest.find_first_not_of('\0') == std::string_view::npos) return true;
+  const int nLine = 1 + static_cast<int>(std::count(text.begin(), text.end(), '\n'));
+  messages.Error(strFile, nLine, "text after a zero byte");
+  return false;
+}
+
 bool ShaderEvaluateExpression(std::string_view text, bool bIdentifiersAreZero, long long& value, std::string& strError) {
   CExpression expression(text, bIdentifiersAreZero);
   return expression.Evaluate(value, strError);
@@ -452,9 +463,7 @@ bool CD3DXShaderPreprocessor::Directive(const std::string& strLine, const std::s
       return error("cannot open include file '" + strFile + "'");
     }
     std::string_view included(static_cast<const char*>(pData), pData ? nBytes : 0);
-    const std::size_t nul = included.find('\0');
-    if (nul != std::string_view::npos) included = included.substr(0, nul);
-    const bool bOk = RunFile(included, strFile, nDepth + 1, lines);
+    const bool bOk = ShaderCutAtZero(included, strFile, m_messages) && RunFile(included, strFile, nDepth + 1, lines);
     m_pInclude->Close(pData);
     return bOk;
   }

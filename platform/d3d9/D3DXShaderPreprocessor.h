@@ -36,6 +36,11 @@ struct SShaderSourceLine {
 // The text without its leading and trailing white space.
 std::string_view ShaderTrim(std::string_view text);
 
+// A text ends at its first zero byte; zero bytes may follow it, anything
+// else after it is an error (reported at the zero byte's line of strFile).
+// False after such an error; text is then cut at the zero byte.
+bool ShaderCutAtZero(std::string_view& text, const std::string& strFile, CShaderMessages& messages);
+
 // Evaluates an integer expression: decimal, hexadecimal (0x) and octal
 // numbers, ( ), unary + - ! ~, * / %, + -, << >>, < <= > >=, == !=, &, ^, |,
 // && and ||. With bIdentifiersAreZero a name counts as 0 (#if); else a name

@@ -377,6 +377,18 @@ TEST_F(D3D9GlShaderSceneTest, TableFogWithAShaderReadsThePixelsDepthOrW) {
        [](UINT) { return std::exp(-0.25f); }},
       {"exp2, depth 0.5", D3DFOG_EXP2, 0.0f, 0.0f, 2.0f, false, 1.0f, 0.5f, 0.5f,
        [](UINT) { return std::exp(-1.0f); }},
+      // Where the two exponential formulas part: exp would give exp(-0.5)
+      // for the first, exp2 exp(-1.5 x / 64 squared) against exp(-1.5 x / 64)
+      // across the frame.
+      {"exp2, depth 0.25", D3DFOG_EXP2, 0.0f, 0.0f, 2.0f, false, 1.0f, 0.25f, 0.25f,
+       [](UINT) { return std::exp(-0.25f); }},
+      {"exp, depth across", D3DFOG_EXP, 0.0f, 0.0f, 1.5f, false, 1.0f, 0.0f, 1.0f,
+       [](UINT x) { return std::exp(-1.5f * static_cast<float>(x) / 64.0f); }},
+      {"exp2, depth across", D3DFOG_EXP2, 0.0f, 0.0f, 1.5f, false, 1.0f, 0.0f, 1.0f,
+       [](UINT x) {
+         const float d = 1.5f * static_cast<float>(x) / 64.0f;
+         return std::exp(-d * d);
+       }},
       // W-friendly: w 2 from start 0 to end 4 is half fogged (the depth,
       // 0.5, would give 0.875).
       {"linear, w 2", D3DFOG_LINEAR, 0.0f, 4.0f, 0.0f, true, 2.0f, 0.5f, 0.5f, [](UINT) { return 0.5f; }},

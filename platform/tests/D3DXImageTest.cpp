@@ -733,3 +733,169 @@ TEST_F(D3DXImageFileTest, MissingAndDamagedFiles) {
 }
 
 }  // namespace
+
+namespace {
+
+// The offset of the first byte after a JPEG file's start-of-scan header.
+std::size_t JpegScanData(const Bytes& jpeg) {
+  for (std::size_t at = 2; at + 3 < jpeg.size(); ++at) {
+    if (jpeg[at] == 0xFF && jpeg[at + 1] == 0xDA) return at + 2 + ((jpeg[at + 2] << 8) | jpeg[at + 3]);
+  }
+  return 0;
+}
+
+// A PNG of one grey 8-bit IHDR and an IDAT of idatBytes zeros, byte by byte
+// (the header alone is read for its description).
+Bytes PngHeaderOnly(unsigned width, unsigned height, unsigned idatBytes) {
+  Bytes out = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
+  auto be32 = [&out](unsigned v) {
+    for (int shift = 24; shift >= 0; shift -= 8) out.push_back(static_cast<BYTE>(v >> shift));
+  };
+  be32(13);
+  for (char c : {'I', 'H', 'D', 'R'}) out.push_back(static_cast<BYTE>(c));
+  be32(width);
+  be32(height);
+  for (BYTE b : {8, 0, 0, 0, 0}) out.push_back(b);  // depth 8, grey, deflate, filter 0, not interlaced
+  be32(0);                                          // CRC (not checked)
+  be32(idatBytes);
+  for (char c : {'I', 'D', 'A', 'T'}) out.push_back(static_cast<BYTE>(c));
+  out.insert(out.end(), idatBytes, 0);
+  be32(0);
+  be32(0);
+  for (char c : {'I', 'E', 'N', 'D'}) out.push_back(static_cast<BYTE>(c));
+  be32(0);
+  return out;
+}
+
+TEST_F(D3DXImageTest, AJpegScanThatEndsEarlyIsInvalidDataNotZeros) {
+  Bytes rgb(64 * 64 * 3);
+  for (std::size_t i = 0; i < rgb.size(); ++i) rgb[i] = static_cast<BYTE>((i * 37) ^ (i >> 5));
+  for (int quality : {100, 50}) {
+    SCOPED_TRACE(quality);
+    const Bytes whole = fx::Jpeg(64, 64, rgb, quality);
+    const std::size_t scan = JpegScanData(whole);
+    ASSERT_GT(scan, 0u);
+    IDirect3DTexture9* texture = nullptr;
+    ASSERT_EQ(Load(whole, &texture, nullptr), D3D_OK);
+    texture->Release();
+    // Half the scan, then the end marker.
+    Bytes half(whole.begin(), whole.begin() + static_cast<std::ptrdiff_t>(scan + (whole.size() - 2 - scan) / 2));
+    half.push_back(0xFF);
+    half.push_back(0xD9);
+    D3DXIMAGE_INFO info{};
+    EXPECT_EQ(D3DXGetImageInfoFromFileInMemory(half.data(), static_cast<UINT>(half.size()), &info),
+              D3DXERR_INVALIDDATA);
+    texture = nullptr;
+    EXPECT_EQ(Load(half, &texture, nullptr), D3DXERR_INVALIDDATA);
+    EXPECT_EQ(texture, nullptr);
+    // Another marker in the middle of the scan ends it as well.
+    Bytes marked = whole;
+    marked[scan + (whole.size() - scan) / 2] = 0xFF;
+    marked[scan + (whole.size() - scan) / 2 + 1] = 0xFE;
+    EXPECT_EQ(D3DXGetImageInfoFromFileInMemory(marked.data(), static_cast<UINT>(marked.size()), &info),
+              D3DXERR_INVALIDDATA);
+  }
+}
+
+TEST_F(D3DXImageTest, HeadersThatClaimMoreThanTheirBytesCanHoldAreRefusedBeforeDecoding) {
+  D3DXIMAGE_INFO info{};
+  // A small JPEG whose frame claims 16384 x 16384: its scan holds 64 blocks,
+  // the claim needs four million.
+  Bytes jpeg = fx::Jpeg(64, 64, Bytes(64 * 64 * 3, 90));
+  for (std::size_t at = 2; at + 8 < jpeg.size(); ++at) {
+    if (jpeg[at] == 0xFF && jpeg[at + 1] == 0xC0) {
+      jpeg[at + 5] = jpeg[at + 7] = 0x40;
+      jpeg[at + 6] = jpeg[at + 8] = 0x00;
+      break;
+    }
+  }
+  EXPECT_EQ(D3DXGetImageInfoFromFileInMemory(jpeg.data(), static_cast<UINT>(jpeg.size()), &info),
+            D3DXERR_INVALIDDATA);
+  // PNG: the rows of 2 x (width + 1) bytes against at most about 1032 times
+  // the compressed bytes (16 + what the file holds).
+  const Bytes atBound = PngHeaderOnly(8770, 2, 0);
+  EXPECT_EQ(D3DXGetImageInfoFromFileInMemory(atBound.data(), static_cast<UINT>(atBound.size()), &info), D3D_OK);
+  EXPECT_EQ(info.Width, 8770u);
+  const Bytes pastBound = PngHeaderOnly(8771, 2, 0);
+  EXPECT_EQ(D3DXGetImageInfoFromFileInMemory(pastBound.data(), static_cast<UINT>(pastBound.size()), &info),
+            D3DXERR_INVALIDDATA);
+  const Bytes claims = PngHeaderOnly(16384, 16384, 200);
+  EXPECT_EQ(D3DXGetImageInfoFromFileInMemory(claims.data(), static_cast<UINT>(claims.size()), &info),
+            D3DXERR_INVALIDDATA);
+}
+
+TEST_F(D3DXImageTest, PicturesLargerThanTheDeviceTakesAreRefusedBeforeDecoding) {
+  D3DCAPS9 caps{};
+  ASSERT_EQ(m_device->GetDeviceCaps(&caps), D3D_OK);
+  const UINT side = caps.MaxTextureWidth;
+  const Bytes at = fx::Tga(3, 8, 0x20, side, 1, Bytes(side, 7));
+  const Bytes past = fx::Tga(3, 8, 0x20, side + 1, 1, Bytes(side + 1, 7));
+  IDirect3DTexture9* texture = nullptr;
+  ASSERT_EQ(Load(at, &texture, nullptr), D3D_OK);
+  texture->Release();
+  XxxD3DNullClearCalls();
+  texture = nullptr;
+  EXPECT_EQ(Load(past, &texture, nullptr), D3DXERR_INVALIDDATA);
+  EXPECT_EQ(texture, nullptr);
+  EXPECT_TRUE(XxxD3DNullCallsOf("IDirect3DDevice9::CreateTexture").empty());
+
+  // Into a small surface as well: the header decides.
+  IDirect3DSurface9* surface = Surface(64, 64, D3DFMT_A8R8G8B8);
+  ASSERT_NE(surface, nullptr);
+  EXPECT_EQ(D3DXLoadSurfaceFromFileInMemory(surface, nullptr, nullptr, at.data(), static_cast<UINT>(at.size()),
+                                            nullptr, D3DX_FILTER_LINEAR, 0, nullptr),
+            D3D_OK);
+  EXPECT_EQ(D3DXLoadSurfaceFromFileInMemory(surface, nullptr, nullptr, past.data(), static_cast<UINT>(past.size()),
+                                            nullptr, D3DX_FILTER_LINEAR, 0, nullptr),
+            D3DXERR_INVALIDDATA);
+  surface->Release();
+}
+
+}  // namespace
+
+namespace {
+
+// Box mips made in memory are those the general box filter makes from the
+// level above, byte for byte, for chains that halve exactly, that end in a
+// side of 1, and for pictures whose levels do not halve.
+TEST_F(D3DXImageTest, BoxMipsMadeInMemoryEqualTheGeneralBoxFilter) {
+  struct SCase {
+    UINT width, height;
+    UINT side;  // D3DX_DEFAULT or D3DX_DEFAULT_NONPOW2
+  } cases[] = {{16, 4, D3DX_DEFAULT}, {4, 16, D3DX_DEFAULT}, {5, 3, D3DX_DEFAULT_NONPOW2}, {1, 8, D3DX_DEFAULT}};
+  for (const SCase& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.width << " x " << c.height);
+    Bytes bgra(static_cast<size_t>(c.width) * c.height * 4);
+    unsigned x = 77;
+    for (BYTE& b : bgra) {
+      x = x * 1103515245u + 12345u;
+      b = static_cast<BYTE>(x >> 24);
+    }
+    const Bytes file = fx::Tga(2, 32, 0x28, c.width, c.height, bgra);
+    IDirect3DTexture9* texture = nullptr;
+    ASSERT_EQ(D3DXCreateTextureFromFileInMemoryEx(m_device, file.data(), static_cast<UINT>(file.size()), c.side,
+                                                  c.side, 0, 0, D3DFMT_A8R8G8B8, D3DPOOL_MANAGED, D3DX_FILTER_NONE,
+                                                  D3DX_FILTER_BOX, 0, nullptr, nullptr, &texture),
+              D3D_OK);
+    ASSERT_GT(texture->GetLevelCount(), 2u);
+    for (UINT level = 1; level < texture->GetLevelCount(); ++level) {
+      SCOPED_TRACE(level);
+      IDirect3DSurface9* above = nullptr;
+      IDirect3DSurface9* here = nullptr;
+      ASSERT_EQ(texture->GetSurfaceLevel(level - 1, &above), D3D_OK);
+      ASSERT_EQ(texture->GetSurfaceLevel(level, &here), D3D_OK);
+      D3DSURFACE_DESC desc{};
+      here->GetDesc(&desc);
+      IDirect3DSurface9* general = Surface(desc.Width, desc.Height, D3DFMT_A8R8G8B8);
+      ASSERT_EQ(D3DXLoadSurfaceFromSurface(general, nullptr, nullptr, above, nullptr, nullptr, D3DX_FILTER_BOX, 0),
+                D3D_OK);
+      EXPECT_EQ(Read(here).argb, Read(general).argb);
+      general->Release();
+      here->Release();
+      above->Release();
+    }
+    texture->Release();
+  }
+}
+
+}  // namespace

@@ -305,3 +305,44 @@ TEST(D3DXShaderTest, SourceWithItsIncludesIsBounded) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(D3DXShaderTest, TextAfterAZeroByteAndValuesBeyondTheFloatRangeAreErrorsWithTheirLine) {
+  using namespace std::string_literals;
+  struct SCase {
+    std::string strText;
+    const char* pszMessages;  // null: assembles
+  } cases[] = {
+      {"vs_1_1\n\0mov oPos, v0\n"s, "memory(2): error: text after a zero byte\n"},
+      {"vs_1_1\nmov oPos, v0\n\0\0x"s, "memory(3): error: text after a zero byte\n"},
+      {"vs_1_1\nmov oPos, v0\n\0\0\0"s, nullptr},
+      {"vs_1_1\ndef c0, 1e999, 0, 0, 0\n", "memory(2): error: value out of range: '1e999'\n"},
+      {"vs_1_1\n\ndef c0, 1, nan, 0, 0\n", "memory(3): error: value out of range: 'nan'\n"},
+      {"vs_1_1\ndef c0, 1, 0, -inf, 0\n", "memory(2): error: value out of range: '-inf'\n"},
+      {"vs_1_1\ndef c0, 1e999, nan, -inf, 0\n", "memory(2): error: value out of range: '1e999'\n"},
+      {"vs_1_1\ndef c0, 3.4028234e38, -3.4028234e38, 1e-45, 0\n", nullptr},
+      {"vs_1_1\ndef c0, 3.5e38, 0, 0, 0\n", "memory(2): error: value out of range: '3.5e38'\n"},
+  };
+  for (const SCase& c : cases) {
+    SCOPED_TRACE(c.strText);
+    const SAssembly result = Assemble(c.strText);
+    if (c.pszMessages == nullptr) {
+      EXPECT_EQ(result.hr, S_OK) << result.strMessages;
+      EXPECT_FALSE(result.tokens.empty());
+      continue;
+    }
+    EXPECT_EQ(result.hr, D3DXERR_INVALIDDATA);
+    EXPECT_TRUE(result.tokens.empty());
+    EXPECT_EQ(result.strMessages, c.pszMessages);
+  }
+  // The same rule holds inside an included text, at its own line.
+  CCountingInclude include;
+  include.texts["tail"] = "dcl_position v0\n\0mov oPos, v0\n"s;
+  const SAssembly included = Assemble("vs_1_1\n#include \"tail\"\n", nullptr, &include);
+  EXPECT_EQ(included.hr, D3DXERR_INVALIDDATA);
+  EXPECT_EQ(included.strMessages, "tail(2): error: text after a zero byte\n");
+  EXPECT_EQ(include.nCloses, include.nOpens);
+}
+
+}  // namespace

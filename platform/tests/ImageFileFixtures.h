@@ -181,10 +181,11 @@ inline Bytes Png(int width, int height, const Bytes& rgba) {
   return out;
 }
 
-// JPEG of 3-byte pixels (red, green, blue), best quality.
-inline Bytes Jpeg(int width, int height, const Bytes& rgb) {
+// JPEG of 3-byte pixels (red, green, blue), best quality unless told (below
+// 90 the colour is stored at half resolution each way).
+inline Bytes Jpeg(int width, int height, const Bytes& rgb, int quality = 100) {
   Bytes out;
-  stbi_write_jpg_to_func(&WriteToBytes, &out, width, height, 3, rgb.data(), 100);
+  stbi_write_jpg_to_func(&WriteToBytes, &out, width, height, 3, rgb.data(), quality);
   return out;
 }
 

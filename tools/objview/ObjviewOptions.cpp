@@ -37,6 +37,15 @@ bool ObjviewSize(const char* pszText, int* pWidth, int* pHeight) {
   return true;
 }
 
+// "<start>,<end>": two distances, the start before the end.
+bool ObjviewFog(const char* pszText, float* pStart, float* pEnd) {
+  const char* comma = std::strchr(pszText, ',');
+  if (comma == nullptr) return false;
+  const std::string start(pszText, comma);
+  return ObjviewFloat(start.c_str(), kObjviewMaxDistance, pStart) && ObjviewFloat(comma + 1, kObjviewMaxDistance, pEnd) &&
+         *pStart >= 0.0f && *pStart < *pEnd;
+}
+
 }  // namespace
 
 bool ObjviewParseOptions(int argc, const char* const* argv, SObjviewOptions* pOptions, std::string* pWhy) {
@@ -65,6 +74,9 @@ bool ObjviewParseOptions(int argc, const char* const* argv, SObjviewOptions* pOp
       good = ObjviewFloat(value, kObjviewMaxAngle, &pOptions->fPitch);
     } else if (option == "-yaw") {
       good = ObjviewFloat(value, kObjviewMaxAngle, &pOptions->fYaw);
+    } else if (option == "-fog") {
+      good = ObjviewFog(value, &pOptions->fFogStart, &pOptions->fFogEnd);
+      pOptions->bFog = good;
     } else if (option == "-backend") {
       pOptions->strBackend = value;
     } else if (option == "-screenshot") {
@@ -85,6 +97,6 @@ bool ObjviewParseOptions(int argc, const char* const* argv, SObjviewOptions* pOp
 
 const char* ObjviewUsageText() {
   return "usage: objview [-object <name>] [-data <folder>] [-size <width>x<height>]\n"
-         "               [-distance <d>] [-pitch <degrees>] [-yaw <degrees>]\n"
+         "               [-distance <d>] [-pitch <degrees>] [-yaw <degrees>] [-fog <start>,<end>]\n"
          "               [-backend null|opengl] [-screenshot <file.tga>] [-frames <n>] [-draws]\n";
 }

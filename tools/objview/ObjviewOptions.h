@@ -1,5 +1,5 @@
 // objview's command line: the object, the data folder, the window, the
-// camera, the backend, the screenshot and the number of frames.
+// camera, the fog, the backend, the screenshot and the number of frames.
 #pragma once
 
 #include <string>
@@ -18,6 +18,11 @@ struct SObjviewOptions {
   float fDistance = 10.0f;
   float fPitch = 30.0f;
   float fYaw = 30.0f;
+  // Linear fog from fFogStart to fFogEnd (distances from the eye) towards
+  // the background colour; off unless -fog is given.
+  bool bFog = false;
+  float fFogStart = 0.0f;
+  float fFogEnd = 0.0f;
   std::string strScreenshot;
   long nFrames = 1;
   bool bDraws = false;

@@ -92,6 +92,37 @@ TEST(Objview, AMissingTextureLeavesTheObjectUntextured) {
   EXPECT_EQ(ReadBytes(shot).size(), 18u + 32u * 32u * 4u);
 }
 
+// The 54-byte picture of one 16384 x 16384 level with pitch 0 in place of
+// the crate's: refused before anything is allocated, and the crate drawn
+// without it.
+TEST(Objview, ACrateWhosePictureIsRefusedIsDrawnUntextured) {
+  ScratchFolder folder;
+  std::filesystem::create_directories(folder / "game");
+  int status = -1;
+  std::string output = ToolsRunCommand(ToolsProgram("modeltool") + " model '" +
+                                           ToolsSourcePath("data/models/Crate.model.txt") + "' '" +
+                                           (folder / "stage/Models/Crate.gobj") + "'",
+                                       &status);
+  ASSERT_EQ(status, 0) << output;
+  std::vector<unsigned char> picture = {'G', 'T', 'E', 'X', '0', '0', 21, 0, 0, 0, 1, 0, 0, 0};
+  for (unsigned word : {16384u, 16384u, 1u, 1u, 21u, 3u, 2u, 16384u, 16384u, 0u}) {
+    for (int i = 0; i < 4; ++i) picture.push_back(static_cast<unsigned char>(word >> (8 * i)));
+  }
+  ASSERT_EQ(picture.size(), 54u);
+  WriteBytes(folder / "stage/Models/Crate.gtex", picture);
+  output = ToolsRunCommand(ToolsProgram("packtool") + " ork build '" + (folder / "game/data.ork") + "' '" +
+                               (folder / "stage") + "'",
+                           &status);
+  ASSERT_EQ(status, 0) << output;
+  output = ObjviewRun("-data '" + (folder / "game/data") + "' -size 32x32", &status);
+  EXPECT_EQ(status, 0) << output;
+  EXPECT_NE(output.find("objview: Models\\Crate.gobj: 1 meshes, 24 vertices, 12 triangles, untextured, 1 frames"),
+            std::string::npos)
+      << output;
+  EXPECT_NE(output.find("objview: log: Texture \"Models\\Crate.gtex\" not loaded [0x80048811]"), std::string::npos)
+      << output;
+}
+
 TEST(Objview, AScreenshotThatCannotBeSavedEndsWithStatusOne) {
   ScratchFolder folder;
   // A file stands where the screenshot's folder would be.
@@ -123,7 +154,7 @@ TEST(Objview, ABrokenArchiveEndsWithTheTextOfItsCode) {
 TEST(Objview, OptionsAreReadWithinTheirLimits) {
   const char* all[] = {"objview", "-object", "Units\\Cart.gobj", "-data", "/d", "-size", "4096x1", "-distance", "1e6",
                        "-pitch", "-360", "-yaw", "360", "-backend", "null", "-screenshot", "s.tga", "-frames",
-                       "1000000", "-draws"};
+                       "1000000", "-fog", "0,1e6", "-draws"};
   SObjviewOptions options;
   std::string why;
   ASSERT_TRUE(ObjviewParseOptions(static_cast<int>(std::size(all)), all, &options, &why)) << why;
@@ -138,11 +169,15 @@ TEST(Objview, OptionsAreReadWithinTheirLimits) {
   EXPECT_EQ(options.strScreenshot, "s.tga");
   EXPECT_EQ(options.nFrames, 1000000);
   EXPECT_TRUE(options.bDraws);
+  EXPECT_TRUE(options.bFog);
+  EXPECT_EQ(options.fFogStart, 0.0f);
+  EXPECT_EQ(options.fFogEnd, 1.0e6f);
 
   const SObjviewOptions defaults;
   EXPECT_EQ(defaults.strObject, "Models\\Crate.gobj");
   EXPECT_EQ(defaults.nFrames, 1);
   EXPECT_TRUE(defaults.strBackend.empty());
+  EXPECT_FALSE(defaults.bFog);
 
   struct SCase {
     std::vector<const char*> arguments;
@@ -166,6 +201,12 @@ TEST(Objview, OptionsAreReadWithinTheirLimits) {
       {{"-yaw", "30deg"}, "bad value for -yaw: \"30deg\""},
       {{"-object", ""}, "bad value for -object: \"\""},
       {{"-object"}, "-object needs a value"},
+      {{"-fog", "8"}, "bad value for -fog: \"8\""},
+      {{"-fog", "12,8"}, "bad value for -fog: \"12,8\""},
+      {{"-fog", "8,8"}, "bad value for -fog: \"8,8\""},
+      {{"-fog", "-1,8"}, "bad value for -fog: \"-1,8\""},
+      {{"-fog", "0,1.1e6"}, "bad value for -fog: \"0,1.1e6\""},
+      {{"-fog", "8,12,16"}, "bad value for -fog: \"8,12,16\""},
       {{"-colour", "red"}, "unknown option -colour"},
   };
   for (const SCase& c : cases) {
@@ -230,7 +271,9 @@ void ObjviewWriteTga(const std::string& path, const SObjviewImage& image) {
   WriteBytes(path, file);
 }
 
-TEST(ObjviewGolden, TheCrateOnOpenGLMatchesTheReferencePicture) {
+// Runs the viewer on the OpenGL backend at 256 x 256 with the extra options
+// and compares its last frame with the reference picture of the fixtures.
+void ObjviewExpectGolden(const std::string& extraOptions, const std::string& referenceName) {
   if (std::getenv("DISPLAY") == nullptr && std::getenv("WAYLAND_DISPLAY") == nullptr) {
     GTEST_SKIP() << "no display: the OpenGL backend needs one (CI starts a virtual one)";
   }
@@ -243,7 +286,7 @@ TEST(ObjviewGolden, TheCrateOnOpenGLMatchesTheReferencePicture) {
   // the runs on the recording backend above.
   const std::string output =
       ToolsRunCommand("ASAN_OPTIONS=detect_leaks=0 " + ToolsProgram("objview") +
-                          " -backend opengl -size 256x256 -frames 3 -screenshot '" + shot + "'",
+                          " -backend opengl -size 256x256 -frames 3 " + extraOptions + " -screenshot '" + shot + "'",
                       &status);
   if (output.find("is not built in") != std::string::npos) {
     GTEST_SKIP() << "the OpenGL backend is not in this build";
@@ -251,7 +294,7 @@ TEST(ObjviewGolden, TheCrateOnOpenGLMatchesTheReferencePicture) {
   ASSERT_EQ(status, 0) << output;
   SObjviewImage actual, reference;
   ASSERT_TRUE(ObjviewReadTga(shot, &actual)) << shot;
-  const std::string referencePath = ToolsSourcePath("tools/tests/fixtures/Crate256.tga");
+  const std::string referencePath = ToolsSourcePath(("tools/tests/fixtures/" + referenceName + ".tga").c_str());
   ASSERT_TRUE(ObjviewReadTga(referencePath, &reference)) << referencePath;
   ASSERT_EQ(actual.width, 256);
   ASSERT_EQ(actual.height, 256);
@@ -277,7 +320,7 @@ TEST(ObjviewGolden, TheCrateOnOpenGLMatchesTheReferencePicture) {
   if (!same) {
     const std::string kept = std::string(VORNA_BUILD_DIR) + "/golden";
     std::filesystem::create_directories(kept);
-    const std::string stem = kept + "/Crate256." + std::to_string(getpid());
+    const std::string stem = kept + "/" + referenceName + "." + std::to_string(getpid());
     ObjviewWriteTga(stem + ".actual.tga", actual);
     ObjviewWriteTga(stem + ".difference.tga", difference);
     ADD_FAILURE() << "the picture differs from " << referencePath << ": mean differences (blue, green, red) "
@@ -285,6 +328,15 @@ TEST(ObjviewGolden, TheCrateOnOpenGLMatchesTheReferencePicture) {
                   << " % of the pixels off by more than 16; the picture is " << stem << ".actual.tga, the differences "
                   << stem << ".difference.tga";
   }
+}
+
+TEST(ObjviewGolden, TheCrateOnOpenGLMatchesTheReferencePicture) { ObjviewExpectGolden("", "Crate256"); }
+
+// The same view in linear fog from 8 to 12 towards the background: the
+// near corner of the crate keeps most of its colours, the far side fades
+// into the background.
+TEST(ObjviewGolden, TheCrateInFogOnOpenGLMatchesTheReferencePicture) {
+  ObjviewExpectGolden("-fog 8,12", "Crate256Fog");
 }
 
 }  // namespace

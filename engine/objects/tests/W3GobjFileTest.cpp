@@ -356,3 +356,70 @@ TEST(GobjFile, FallbackMaterialsNestAtMostEightDeep) {
     EXPECT_EQ(loaded.result, fallbacks == 7 ? XXX_OK : XXX_E_BADFORMAT) << fallbacks << " fallbacks";
   }
 }
+
+namespace {
+
+// A block whose size word is size, whatever its children take.
+Bytes BlockSized(DWORD id, DWORD size, std::initializer_list<Bytes> children) {
+  Bytes block = Block(id, children);
+  const Bytes word = Le(size, 4);
+  std::copy(word.begin(), word.end(), block.begin() + 1 + Width(id));
+  return block;
+}
+// A leaf whose size word (4 bytes) is size, followed by data.
+Bytes LeafSized(DWORD id, DWORD size, const Bytes& data) {
+  Bytes out = {static_cast<BYTE>(((Width(id) - 1) << 2) | 0x30)};
+  return Cat({out, Le(id, Width(id)), Le(size, 4), data});
+}
+
+TEST(GobjFile, BlockAndLeafSizesMustMatchWhatTheyHold) {
+  // Four materials of one flags leaf each: 7 + 6 bytes apiece, plus the
+  // count leaf (4 + 3) and the end byte.
+  const Bytes count = Dword(0x1010, 4);
+  const Bytes material = Block(0x1010, {Dword(0x6010, 1)});
+  const DWORD exact = static_cast<DWORD>(count.size() + 4 * material.size() + 1);
+  auto materials = [&](DWORD size) {
+    return File({Block(0x1010, {BlockSized(0x1040, size, {count, material, material, material, material}),
+                                Dword(0x10C0, 5)})});
+  };
+  struct SCase {
+    const char* name;
+    Bytes file;
+    DWORD want;
+  } cases[] = {
+      {"material list of its own size", materials(exact), XXX_OK},
+      {"material list of size 0", materials(0), XXX_E_BADFORMAT},
+      {"material list one byte short", materials(exact - 1), XXX_E_BADFORMAT},
+      {"material list one byte long", materials(exact + 1), XXX_E_BADFORMAT},
+      {"material list of 0x80000000", materials(0x80000000u), XXX_E_BADFORMAT},
+      {"material list never closed", materials(0xFFFFFFFFu), XXX_E_BADFORMAT},
+      {"body of 0x80000000", File({BlockSized(0x1010, 0x80000000u, {Dword(0x10C0, 5)})}), XXX_E_BADFORMAT},
+      {"skipped block of 0x80000000", File({BlockSized(0x5555, 0x80000000u, {Dword(0x10C0, 5)})}), XXX_E_BADFORMAT},
+      {"skipped block one byte short", File({BlockSized(0x5555, 8, {Dword(0x10C0, 5)}), Dword(0x10, 1)}),
+       XXX_E_BADFORMAT},
+      {"skipped block one byte long", File({BlockSized(0x5555, 10, {Dword(0x10C0, 5)}), Dword(0x10, 1)}),
+       XXX_E_BADFORMAT},
+      {"skipped block of its own size", File({BlockSized(0x5555, 9, {Dword(0x10C0, 5)}), Dword(0x10, 1)}),
+       XXX_OK},
+      {"skipped block holding a block of 0", File({Block(0x5555, {BlockSized(0x5556, 0, {})}), Dword(0x10, 1)}),
+       XXX_E_BADFORMAT},
+      {"leaf past its block's end", File({Block(0x1010, {LeafSized(0x7777, 6, {1, 2, 3, 4, 5})}), Bytes(8, 0)}),
+       XXX_E_BADFORMAT},
+      {"leaf of 0x80000000", File({Block(0x1010, {LeafSized(0x7777, 0x80000000u, {1})})}), XXX_E_BADFORMAT},
+      {"leaf that ends the block", File({Block(0x1010, {LeafSized(0x7777, 5, {1, 2, 3, 4, 5})})}), XXX_OK},
+  };
+  for (const SCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    const SLoaded loaded = Read(c.file);
+    EXPECT_EQ(loaded.result, c.want);
+    if (c.want == XXX_OK) continue;
+    // Nothing read after the damage is taken for the object.
+    EXPECT_TRUE(loaded.model.m_Meshes.empty());
+  }
+  const SLoaded good = Read(materials(exact));
+  EXPECT_EQ(good.model.m_Materials.size(), 4u);
+  EXPECT_TRUE(good.model.m_Meshes.empty());
+  EXPECT_EQ(good.model.m_iValue, 5);
+}
+
+}  // namespace

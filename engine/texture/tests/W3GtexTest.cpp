@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "core/tests/MainLogText.h"
 #include "engine/texture/W3GtexWriter.h"
 #include "engine/texture/tests/W3TextureFixture.h"
 
@@ -220,6 +221,150 @@ TEST_F(W3GtexTest, ThePictureSizeIsReportedNotTheStoredOne) {
   EXPECT_EQ(texture->GetWidth(), 640);
   EXPECT_EQ(texture->GetHeight(), 480);
   EXPECT_EQ(texture->GetLevelDesc().Width, 1024u);
+  texture->Release();
+}
+
+}  // namespace
+
+namespace {
+
+// The 54-byte file of one 16384 x 16384 A8R8G8B8 level with pitch 0, byte by
+// byte: the header, the picture's description and the level's three words.
+const std::vector<BYTE> kPitchZeroFixture = {
+    'G', 'T', 'E', 'X', '0', '0',                    // magic
+    0x15, 0x00, 0x00, 0x00, 0x01, 0x00, 0x00, 0x00,  // D3DFMT_A8R8G8B8, one level
+    0x00, 0x40, 0x00, 0x00, 0x00, 0x40, 0x00, 0x00,  // picture 16384 x 16384
+    0x01, 0x00, 0x00, 0x00, 0x01, 0x00, 0x00, 0x00,  // depth 1, 1 mip level
+    0x15, 0x00, 0x00, 0x00, 0x03, 0x00, 0x00, 0x00,  // format, D3DRTYPE_TEXTURE
+    0x02, 0x00, 0x00, 0x00,                          // D3DXIFF_TGA
+    0x00, 0x40, 0x00, 0x00, 0x00, 0x40, 0x00, 0x00,  // level 0: 16384 x 16384
+    0x00, 0x00, 0x00, 0x00,                          // pitch 0
+};
+
+// The same file with a level of side x side and the given pitch.
+std::vector<BYTE> PitchFile(DWORD side, DWORD pitch) {
+  std::vector<BYTE> file = kPitchZeroFixture;
+  for (std::size_t at : {42u, 46u}) std::memcpy(&file[at], &side, 4);
+  std::memcpy(&file[50], &pitch, 4);
+  return file;
+}
+
+class W3GtexRefusalTest : public W3GtexTest {
+ protected:
+  // The device as the tests want it: its largest texture side.
+  void RecreateWithMaxSide(DWORD side) {
+    SXxxD3DNullConfig config = XxxD3DNullGetConfig();
+    config.caps.MaxTextureWidth = config.caps.MaxTextureHeight = side;
+    XxxD3DNullConfigure(config);
+    m_pDevice->Shutdown();
+    delete m_pDevice;
+    m_pDevice = nullptr;
+    m_Display.Release();
+    OpenAndCreate();
+  }
+  // Reads file; the result, and whether the device was asked for a texture.
+  DWORD Read(const std::vector<BYTE>& file, bool* created) {
+    XxxD3DNullClearCalls();
+    CW3Texture* texture = NewTexture();
+    const DWORD result = texture->ReadGtex(file.data(), static_cast<UINT>(file.size()), 0);
+    *created = !XxxD3DNullCallsOf("IDirect3DDevice9::CreateTexture").empty();
+    if (result != XXX_OK) {
+      EXPECT_EQ(texture->PeekD3DTexture(), nullptr);
+      EXPECT_EQ(texture->GetImageInfo().Width, 0u);
+    }
+    texture->Destroy();
+    return result;
+  }
+};
+
+TEST_F(W3GtexRefusalTest, TheFiftyFourByteFileIsRefusedBeforeAnythingIsAllocated) {
+  ASSERT_EQ(kPitchZeroFixture.size(), 54u);
+  for (DWORD side : {16384u, 4096u, 1024u}) {
+    SCOPED_TRACE(side);
+    bool created = true;
+    EXPECT_EQ(Read(PitchFile(side, 0), &created), XXX_E_BADFORMAT);
+    EXPECT_FALSE(created);
+    // A proper pitch announces rows the 54 bytes do not hold.
+    EXPECT_EQ(Read(PitchFile(side, side * 4), &created), XXX_E_BADFORMAT);
+    EXPECT_FALSE(created);
+  }
+}
+
+TEST_F(W3GtexRefusalTest, PitchesBelowTheRowAndLevelsOffTheChainAreRefused) {
+  std::vector<SGtexLevel> chain = PlainChain(4, 3, 4);  // 4 x 4, 2 x 2, 1 x 1
+  auto withLevel = [&](std::size_t i, SGtexLevel level) {
+    std::vector<SGtexLevel> levels = chain;
+    levels[i] = std::move(level);
+    return MakeGtex(D3DFMT_A8R8G8B8, static_cast<DWORD>(levels.size()), 4, 4, levels);
+  };
+  std::vector<SGtexLevel> fourOnes = chain;
+  fourOnes.push_back(PlainLevel(1, 1, 4, 9));
+  std::vector<BYTE> dxtShort = MakeGtex(D3DFMT_DXT1, 1, 8, 8, {Dxt1Level(8, 8, 1)});
+  dxtShort[50] = 31;  // 31 data bytes for a level of 32
+  std::vector<BYTE> dxtLong = MakeGtex(D3DFMT_DXT1, 1, 8, 8, {Dxt1Level(8, 8, 1)});
+  dxtLong[50] = 33;
+  dxtLong.push_back(0);
+  struct SCase {
+    const char* name;
+    std::vector<BYTE> file;
+    DWORD want;
+  } cases[] = {
+      {"pitch one below the row", withLevel(0, {4, 4, 15, std::vector<BYTE>(60, 1)}), XXX_E_BADFORMAT},
+      {"pitch the row itself", withLevel(0, {4, 4, 16, std::vector<BYTE>(64, 1)}), XXX_OK},
+      {"pitch above the row", withLevel(0, {4, 4, 20, std::vector<BYTE>(80, 1)}), XXX_OK},
+      {"level 1 larger than level 0", withLevel(1, PlainLevel(8, 8, 4, 2)), XXX_E_BADFORMAT},
+      {"level 1 as large as level 0", withLevel(1, PlainLevel(4, 4, 4, 2)), XXX_E_BADFORMAT},
+      {"level 1 narrower than half", withLevel(1, PlainLevel(1, 2, 4, 2)), XXX_E_BADFORMAT},
+      {"level 2 of 1 x 2", withLevel(2, PlainLevel(1, 2, 4, 3)), XXX_E_BADFORMAT},
+      {"a level below 1 x 1", MakeGtex(D3DFMT_A8R8G8B8, 4, 4, 4, fourOnes), XXX_E_BADFORMAT},
+      {"block data one byte short", dxtShort, XXX_E_BADFORMAT},
+      {"block data one byte long", dxtLong, XXX_E_BADFORMAT},
+      {"an unknown format", MakeGtex(static_cast<D3DFORMAT>(0x7777), 1, 1, 1, {PlainLevel(1, 1, 4, 1)}),
+       XXX_E_BADFORMAT},
+  };
+  for (const SCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    bool created = false;
+    EXPECT_EQ(Read(c.file, &created), c.want);
+    EXPECT_EQ(created, c.want == XXX_OK);
+  }
+}
+
+TEST_F(W3GtexRefusalTest, TheDeviceMaximumHoldsForTheLevelThatStartsTheTexture) {
+  RecreateWithMaxSide(2048);
+  m_pDevice->m_dwMaxTextureSize = 8192;
+  bool created = true;
+  // One level: at the device's limit and one block past it.
+  EXPECT_EQ(Read(MakeGtex(D3DFMT_DXT1, 1, 2048, 4, {Dxt1Level(2048, 4, 1)}), &created), XXX_OK);
+  EXPECT_EQ(Read(MakeGtex(D3DFMT_DXT1, 1, 2049, 4, {Dxt1Level(2049, 4, 1)}), &created), XXX_E_BADFORMAT);
+  EXPECT_FALSE(created);
+  EXPECT_EQ(Read(MakeGtex(D3DFMT_DXT1, 1, 4, 2049, {Dxt1Level(4, 2049, 1)}), &created), XXX_E_BADFORMAT);
+  EXPECT_FALSE(created);
+  // Several levels: those above the device's limit are left out even when
+  // the engine's own maximum is larger.
+  const std::vector<BYTE> chain = MakeGtex(D3DFMT_DXT1, 3, 4096, 4,
+                                           {Dxt1Level(4096, 4, 1), Dxt1Level(2048, 2, 2), Dxt1Level(1024, 1, 3)});
+  CW3Texture* texture = NewTexture();
+  ASSERT_EQ(texture->ReadGtex(chain.data(), static_cast<UINT>(chain.size()), 0), XXX_OK);
+  UINT width = 0;
+  EXPECT_EQ(LevelFirstBytes(texture->PeekD3DTexture(), 0, &width)[0], 2);
+  EXPECT_EQ(width, 2048u);
+  EXPECT_EQ(texture->PeekD3DTexture()->GetLevelCount(), 2u);
+  texture->Destroy();
+}
+
+TEST_F(W3GtexRefusalTest, ARefusedFileIsLoggedWithItsNameAndLeavesTheTextureUnusable) {
+  m_Source.Put("Models\\Crate.gtex", kPitchZeroFixture);
+  CW3Texture* texture = nullptr;
+  EXPECT_EQ(m_pDevice->LoadTexture(&texture, &m_Source, "Models\\Crate.gtex", 0, 1, false), XXX_E_BADFORMAT);
+  EXPECT_EQ(texture, nullptr);
+  EXPECT_NE(MainLogText().find("Texture \"Models\\Crate.gtex\" not loaded [0x80048811]"), std::string::npos)
+      << MainLogText();
+  // Deferred: the first use fails and remembers it.
+  ASSERT_EQ(m_pDevice->LoadTexture(&texture, &m_Source, "Models\\Crate.gtex", 0, 1, true), XXX_OK);
+  EXPECT_EQ(texture->GetD3DTexture(0), nullptr);
+  EXPECT_EQ(texture->GetWidth(), 0);
+  EXPECT_EQ(texture->EnsureLoaded(), W3_E_TEXTUREUNUSABLE);
   texture->Release();
 }
 

@@ -1,0 +1,72 @@
+// Vertex-shader tokens as the OpenGL backend gets them from a device's
+// CreateVertexShader: the token stream translated into a GLSL vertex
+// program (no GL context is needed for the translation itself). The input
+// is the token stream, 4 bytes a token. What translates must also be a
+// shader the token interpreter decodes, and what the interpreter decodes
+// must translate: the two readers of the same tokens agree.
+#include <cstdlib>
+#include <cstring>
+#include <vector>
+
+#include "fuzz/FuzzSupport.h"
+#include "platform/d3d9/D3DXShader.h"
+#include "platform/d3d9/ShaderInterpreter.h"
+#include "platform/d3d9/gl/D3D9GlShaderTranslate.h"
+
+namespace {
+
+bool Read(const std::uint8_t* data, std::size_t size) {
+  std::vector<DWORD> tokens(size / sizeof(DWORD));
+  if (!tokens.empty()) std::memcpy(tokens.data(), data, tokens.size() * sizeof(DWORD));
+  SXxxGlTranslatedShader shader;
+  const bool translated = XxxGlTranslateVertexShader(tokens.data(), tokens.size(), &shader);
+  bool bV2 = false;
+  std::vector<SShaderInstruction> program;
+  const bool decoded = ShaderDecodeVertex(tokens.data(), tokens.size(), bV2, program);
+  if (!translated) return false;
+  if (!decoded || shader.text.empty() || shader.version2 != bV2) std::abort();
+  for (const SXxxGlShaderInput& input : shader.inputs) {
+    if (input.location >= 16) std::abort();
+  }
+  // The specular shortcut may only name float constant components.
+  for (WORD component : shader.specularZeroWhen) {
+    if (component >= kShaderFloatConstants * 4) std::abort();
+  }
+  return true;
+}
+
+// Assembled by the project's own assembler: what the engine's shader
+// library hands the device.
+const char* const kSeedTexts[] = {
+    "vs_1_1\ndcl_position v0\ndcl_color v1\ndcl_texcoord0 v2\ndp4 oPos.x, v0, c0\ndp4 oPos.y, v0, c1\n"
+    "dp4 oPos.z, v0, c2\ndp4 oPos.w, v0, c3\nmov oD0, v1\nmov oD1, c5\nmov oT0, v2\nmad oFog, -v0.z, c4.y, c4.x\n",
+    "vs_1_1\ndcl_position v0\ndcl_normal v1\ndcl_blendweight v2\ndcl_blendindices v3\nmov a0.x, v3.x\n"
+    "m4x3 r0.xyz, v0, c[a0.x + 10]\nmov r0.w, c4.w\nm4x4 oPos, r0, c0\nm3x3 r1.xyz, v1, c[a0.x + 10]\n"
+    "dp3 r2.x, r1, c5\nmax r2.x, r2.x, c4.x\nmul oD0, r2.x, c6\nexpp r3, v2.x\nlogp r4, v2.y\nlit oD1, r2\n",
+    "vs_2_0\ndcl_position v0\ndcl_texcoord0 v1\ndef c10, 2.5, 1, 0.5, 0\ndefi i0, 3, 0, 0, 0\ndefb b0, true\n"
+    "mova a0.x, c10.x\nmov r0, c[a0.x + 3]\nrep i0\nadd r0, r0, c10.y\nendrep\nif b0\nnrm r1, r0\nelse\n"
+    "mov r1, r0\nendif\nm4x4 oPos, v0, c0\nsincos r2.xy, r0.x, c11, c12\npow r3, r0.x, r1.y\n"
+    "crs r4.xyz, r0, r1\nlrp oT0, r2.x, v1, r3\nabs oD0, r4.xyzz\nfrc oT1, -r1\nsge oT2, r0, r1\n",
+};
+
+}  // namespace
+
+VORNA_FUZZ_TARGET(shader_translate) {
+  FuzzRunReader([&] { return Read(data, size); });
+  return 0;
+}
+
+VORNA_FUZZ_SEEDS(shader_translate) {
+  FuzzSeeds seeds;
+  for (const char* text : kSeedTexts) {
+    ID3DXBuffer* tokens = nullptr;
+    if (FAILED(D3DXAssembleShader(text, static_cast<UINT>(std::strlen(text)), nullptr, nullptr, 0, &tokens,
+                                  nullptr))) {
+      std::abort();
+    }
+    const auto* bytes = static_cast<const std::uint8_t*>(tokens->GetBufferPointer());
+    seeds.emplace_back(bytes, bytes + tokens->GetBufferSize());
+    tokens->Release();
+  }
+  return seeds;
+}
