@@ -46,8 +46,7 @@ struct SXxxD3DNullConfig {
   // A full-screen device (creation or Reset) sets the headless screen size to
   // its back-buffer size, as a display that changes its resolution does.
   bool fullScreenSetsScreenSize = false;
-  // false: calls and draws are not kept (a backend that draws for real uses
-  // these objects for its CPU copies and would otherwise log every frame).
+  // false: calls and draws are not kept (injected failures still fire).
   bool record = true;
 };
 
