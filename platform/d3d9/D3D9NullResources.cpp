@@ -322,6 +322,8 @@ HRESULT TNullBuffer<I>::Lock(UINT offset, UINT size, void** data, DWORD flags) {
   if (data == nullptr || m_locked || offset > length || size > length - offset) {
     return call.Finish(D3DERR_INVALIDCALL);
   }
+  // A draw the device holds back reads what the buffer holds now.
+  if (this->m_device != nullptr) this->m_device->Settle();
   *data = m_bytes.data() + offset;
   m_locked = true;
   m_lockOffset = offset;
