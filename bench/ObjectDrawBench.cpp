@@ -18,7 +18,12 @@
 // alone; items_per_second is objects drawn a second. BM_EngineAgainstPlain
 // draws a frame of each in turn and times both, so that the load of a
 // shared machine falls on both alike: engine_over_plain is the engine's
-// time over the plain loop's.
+// time over the plain loop's. BM_EngineAgainstPlain/64 does the same in a
+// 64 x 64 window, where rasterising costs next to nothing and what is left
+// is the cost of the calls: plain_thread_us_per_draw and
+// engine_thread_us_per_draw are the calling thread's processor time per
+// draw call (the rasteriser's threads not counted), engine_over_plain_thread
+// their ratio.
 #include <benchmark/benchmark.h>
 
 #include <chrono>
@@ -51,8 +56,11 @@
 
 namespace {
 
+// The window sizes: the full one, and one where rasterising is next to
+// nothing.
 constexpr int kDrawBenchWidth = 1280;
 constexpr int kDrawBenchHeight = 1024;
+constexpr int kDrawBenchSmall = 64;
 // Crates a side of the grid and the distance between their centres (the
 // crate is 2 units wide).
 constexpr int kDrawBenchSide = 16;
@@ -88,6 +96,8 @@ void DrawBenchPlaceCamera(CW3Camera* camera) {
 // once for the whole run and kept (the GL library stays loaded anyway).
 struct SDrawBenchEngine {
   std::string strError;  // why the engine's benchmark cannot run
+  int iWidth = kDrawBenchWidth;
+  int iHeight = kDrawBenchHeight;
   HWND hWindow = nullptr;
   CW3Display Display;
   CW3Device* pDevice = nullptr;
@@ -113,9 +123,15 @@ std::string DrawBenchFailed(const char* what, DWORD code) {
   return text;
 }
 
-SDrawBenchEngine& DrawBenchEngine() {
-  static SDrawBenchEngine* engine = [] {
+// The engine's side for a window of the full size (small false) or of
+// kDrawBenchSmall pixels a side.
+SDrawBenchEngine& DrawBenchEngine(bool small = false) {
+  static SDrawBenchEngine* engines[2] = {};
+  SDrawBenchEngine*& engine = engines[small ? 1 : 0];
+  if (engine != nullptr) return *engine;
+  engine = [small] {
     auto* e = new SDrawBenchEngine;
+    if (small) e->iWidth = e->iHeight = kDrawBenchSmall;
     const char* display = std::getenv("DISPLAY");
     const char* wayland = std::getenv("WAYLAND_DISPLAY");
     if ((display == nullptr || *display == '\0') && (wayland == nullptr || *wayland == '\0')) {
@@ -126,20 +142,24 @@ SDrawBenchEngine& DrawBenchEngine() {
       e->strError = "the OpenGL backend is not built in";
       return e;
     }
-    XxxInitSystem(nullptr, XXX_LIBRARY_VERSION_LOW, XXX_LIBRARY_VERSION_HIGH);
-    XxxInitMemoryControls();
+    static const bool initialised = [] {
+      XxxInitSystem(nullptr, XXX_LIBRARY_VERSION_LOW, XXX_LIBRARY_VERSION_HIGH);
+      XxxInitMemoryControls();
+      return true;
+    }();
+    (void)initialised;
     EXxxD3DBackend backend = EXxxD3DBackend::Null;
     if (!XxxChooseD3DBackend("opengl", &backend) || backend != EXxxD3DBackend::OpenGL) {
       e->strError = "the OpenGL backend cannot be chosen";
       return e;
     }
     XxxSetD3DWindowsHidden(true);
-    e->hWindow = XxxCreateHeadlessWindow(nullptr, WS_POPUP, 0, RECT{0, 0, kDrawBenchWidth, kDrawBenchHeight},
+    e->hWindow = XxxCreateHeadlessWindow(nullptr, WS_POPUP, 0, RECT{0, 0, e->iWidth, e->iHeight},
                                          DrawBenchIgnoreMessages);
     SW3DisplaySettings settings{};
     DWORD result = e->hWindow == nullptr ? XXX_E_OUTOFMEMORY : e->Display.Init(TRUE);
     if (result == XXX_OK) {
-      result = e->Display.FillPresentParams(kDrawBenchWidth, kDrawBenchHeight, 32, TRUE, e->hWindow, &settings);
+      result = e->Display.FillPresentParams(e->iWidth, e->iHeight, 32, TRUE, e->hWindow, &settings);
     }
     settings.dwFlags &= ~W3_DISPLAY_VSYNC;
     if (result == XXX_OK) result = e->Display.CreateDevice(&settings, &e->pDevice);
@@ -172,7 +192,7 @@ SDrawBenchEngine& DrawBenchEngine() {
       return e;
     }
     DrawBenchPlaceCamera(&e->Camera);
-    const RECT viewport{0, 0, kDrawBenchWidth, kDrawBenchHeight};
+    const RECT viewport{0, 0, e->iWidth, e->iHeight};
     e->ViewProjection = e->Camera.GetViewProjectionMatrix(&viewport);
     return e;
   }();
@@ -378,8 +398,12 @@ void DrawBenchFillBuffers(const CW3ModelData& model, SDrawBenchPlain* plain) {
   glVertexAttribPointer(2, 2, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<const void*>(24));
 }
 
+// The plain loop for the engine's side of the same window size.
 SDrawBenchPlain& DrawBenchPlain(const SDrawBenchEngine& engine) {
-  static SDrawBenchPlain* plain = [&engine] {
+  static SDrawBenchPlain* plains[2] = {};
+  SDrawBenchPlain*& plain = plains[engine.iWidth == kDrawBenchWidth ? 0 : 1];
+  if (plain != nullptr) return *plain;
+  plain = [&engine] {
     auto* p = new SDrawBenchPlain;
     if (!engine.strError.empty()) {
       p->strError = engine.strError;
@@ -390,8 +414,8 @@ SDrawBenchPlain& DrawBenchPlain(const SDrawBenchEngine& engine) {
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
     SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
     SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 24);
-    p->pWindow = SDL_CreateWindow("ObjectDrawBench", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, kDrawBenchWidth,
-                                  kDrawBenchHeight, SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN);
+    p->pWindow = SDL_CreateWindow("ObjectDrawBench", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, engine.iWidth,
+                                  engine.iHeight, SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN);
     if (p->pWindow != nullptr) p->Context = SDL_GL_CreateContext(p->pWindow);
     if (p->Context == nullptr) {
       p->strError = std::string("no GL 3.3 context: ") + SDL_GetError();
@@ -426,7 +450,7 @@ SDrawBenchPlain& DrawBenchPlain(const SDrawBenchEngine& engine) {
     glBindTexture(GL_TEXTURE_2D, p->uTexture);
     DrawBenchUploadPicture(engine.pObject->GetModel());
     DrawBenchFillBuffers(engine.pObject->GetModel(), p);
-    glViewport(0, 0, kDrawBenchWidth, kDrawBenchHeight);
+    glViewport(0, 0, engine.iWidth, engine.iHeight);
     glEnable(GL_DEPTH_TEST);
     glDepthFunc(GL_LEQUAL);
     // The crate's outer faces run counter-clockwise on the screen.
@@ -489,6 +513,13 @@ double DrawBenchProcessSeconds() {
   return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) * 1e-9;
 }
 
+// The processor time of the calling thread so far, in seconds.
+double DrawBenchThreadSeconds() {
+  timespec now{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+  return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) * 1e-9;
+}
+
 void DrawBenchCountObjects(benchmark::State& state) {
   state.SetItemsProcessed(static_cast<int64_t>(state.iterations()) * kDrawBenchObjects);
 }
@@ -537,7 +568,7 @@ void BM_EngineObjectDraw(benchmark::State& state) {
 // falls on both alike. Counters: objects a second of each and the engine's
 // time over the plain loop's.
 void BM_EngineAgainstPlain(benchmark::State& state) {
-  SDrawBenchEngine& engine = DrawBenchEngine();
+  SDrawBenchEngine& engine = DrawBenchEngine(state.range(0) == kDrawBenchSmall);
   SDrawBenchPlain& plain = DrawBenchPlain(engine);
   if (!plain.strError.empty()) {
     state.SkipWithError(plain.strError.c_str());
@@ -548,19 +579,26 @@ void BM_EngineAgainstPlain(benchmark::State& state) {
   Clock::duration engineTime{};
   double plainCpu = 0.0;
   double engineCpu = 0.0;
+  double plainThread = 0.0;
+  double engineThread = 0.0;
   DWORD result = XXX_OK;
   for (auto _ : state) {
     const double cpuStart = DrawBenchProcessSeconds();
+    const double threadStart = DrawBenchThreadSeconds();
     const Clock::time_point start = Clock::now();
     DrawBenchPlainFrame(plain);
     const Clock::time_point middle = Clock::now();
+    const double threadMiddle = DrawBenchThreadSeconds();
     const double cpuMiddle = DrawBenchProcessSeconds();
     result = DrawBenchEngineFrame(engine);
     plainTime += middle - start;
     engineTime += Clock::now() - middle;
+    const double threadEnd = DrawBenchThreadSeconds();
     const double cpuEnd = DrawBenchProcessSeconds();
     plainCpu += cpuMiddle - cpuStart;
     engineCpu += cpuEnd - cpuMiddle;
+    plainThread += threadMiddle - threadStart;
+    engineThread += threadEnd - threadMiddle;
     if (result != XXX_OK) break;
   }
   if (result != XXX_OK) {
@@ -580,6 +618,14 @@ void BM_EngineAgainstPlain(benchmark::State& state) {
   state.counters["plain_cpu_ms"] = plainCpu * 1000.0 / frames;
   state.counters["engine_cpu_ms"] = engineCpu * 1000.0 / frames;
   if (plainCpu > 0.0) state.counters["engine_over_plain_cpu"] = engineCpu / plainCpu;
+  // The calling thread's processor time a draw call (both sides make the
+  // same draws: one a mesh of every object).
+  const double draws = objects * static_cast<double>(plain.Spans.size());
+  if (draws > 0.0 && plainThread > 0.0) {
+    state.counters["plain_thread_us_per_draw"] = plainThread * 1e6 / draws;
+    state.counters["engine_thread_us_per_draw"] = engineThread * 1e6 / draws;
+    state.counters["engine_over_plain_thread"] = engineThread / plainThread;
+  }
 }
 
 #endif  // VORNA_HAVE_GL
@@ -591,5 +637,10 @@ BENCHMARK(BM_PlainGlDraw)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime
 #endif
 BENCHMARK(BM_EngineObjectDraw)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(3.0);
 #if defined(VORNA_HAVE_GL)
-BENCHMARK(BM_EngineAgainstPlain)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(6.0);
+BENCHMARK(BM_EngineAgainstPlain)
+    ->Arg(kDrawBenchWidth)
+    ->Arg(kDrawBenchSmall)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->MinTime(6.0);
 #endif

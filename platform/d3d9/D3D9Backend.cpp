@@ -15,7 +15,13 @@ std::atomic<EXxxD3DBackend> g_Backend{EXxxD3DBackend::Null};
 std::atomic<bool> g_bWindowsHidden{false};
 }  // namespace
 
-void XxxSetD3DBackend(EXxxD3DBackend backend) { g_Backend.store(backend); }
+void XxxSetD3DBackend(EXxxD3DBackend backend) {
+  g_Backend.store(backend);
+#ifdef VORNA_HAVE_GL
+  // The program's windows are placed on the display the backend draws on.
+  if (backend == EXxxD3DBackend::OpenGL) XxxGlTakeScreenSize();
+#endif
+}
 
 EXxxD3DBackend XxxGetD3DBackend() { return g_Backend.load(); }
 
@@ -46,7 +52,7 @@ bool XxxChooseD3DBackend(const char* choice, EXxxD3DBackend* chosen) {
   } else if (std::strcmp(choice, "null") != 0) {
     return false;
   }
-  g_Backend.store(backend);
+  XxxSetD3DBackend(backend);
   if (chosen != nullptr) *chosen = backend;
   return true;
 }

@@ -8,6 +8,9 @@ enum class EXxxD3DBackend {
   OpenGL,  // draws through OpenGL 3.3 into SDL windows; Direct3DCreate9 answers null while it is not built in
 };
 
+// Choosing OpenGL also makes the window records' screen the first
+// display's desktop (where there is a display), so that the program's
+// windows are placed on the screen the backend draws on.
 void XxxSetD3DBackend(EXxxD3DBackend backend);
 EXxxD3DBackend XxxGetD3DBackend();
 

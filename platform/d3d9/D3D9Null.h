@@ -7,7 +7,10 @@
 // copied by CreateDevice (caps, padding, lockability rules); the queued
 // results and injected failures are used up by the calls they name.
 // XxxD3DNullRestoreDefaults puts everything back, clears the log and the
-// reports; tests call it in their set-up.
+// reports; tests call it in their set-up. The knobs, the log and the queued
+// results belong to this backend alone: the OpenGL backend's Direct3D
+// objects keep a configuration of their own and log nothing, so that both
+// backends' devices work side by side in one process.
 //
 // Call names are "Interface::Method", for example
 // "IDirect3DDevice9::SetRenderState" or "IDirect3DTexture9::LockRect".
@@ -46,8 +49,7 @@ struct SXxxD3DNullConfig {
   // A full-screen device (creation or Reset) sets the headless screen size to
   // its back-buffer size, as a display that changes its resolution does.
   bool fullScreenSetsScreenSize = false;
-  // false: calls and draws are not kept (a backend that draws for real uses
-  // these objects for its CPU copies and would otherwise log every frame).
+  // false: calls and draws are not kept (injected failures still fire).
   bool record = true;
 };
 

@@ -57,8 +57,9 @@ IDirect3DDevice9* XxxCreateNullDevice(const SXxxD3DNullConfig& config, UINT adap
 }
 
 CNullDevice::CNullDevice(const SXxxD3DNullConfig& config, UINT adapter, HWND focusWindow, DWORD behaviourFlags,
-                         const D3DPRESENT_PARAMETERS& parameters)
+                         const D3DPRESENT_PARAMETERS& parameters, bool recorded)
     : m_id(NXxxD3DNull::NextObjectId()),
+      m_recorded(recorded),
       m_config(config),
       m_adapter(adapter),
       m_focusWindow(focusWindow),
@@ -78,6 +79,7 @@ ULONG CNullDevice::Release() {
     return 0;
   }
   if (--m_refs > 0) return m_refs;
+  Settle();
   UnbindAll();
   ReleaseImplicitObjects();
   std::vector<CNullTracked*> live;
@@ -170,21 +172,22 @@ void CNullDevice::SetDefaults() {
 // Reset and cooperative level
 
 HRESULT CNullDevice::TestCooperativeLevel() {
-  CCall call("IDirect3DDevice9::TestCooperativeLevel", {});
+  CCall call(m_recorded, "IDirect3DDevice9::TestCooperativeLevel", {});
+  Settle();
   if (call.Injected()) return call.InjectedResult();
   HRESULT result = D3D_OK;
-  NXxxD3DNull::PopCooperativeLevel(&result);
+  if (m_recorded) NXxxD3DNull::PopCooperativeLevel(&result);
   return call.Finish(result);
 }
 
 UINT CNullDevice::GetAvailableTextureMem() {
-  CCall call("IDirect3DDevice9::GetAvailableTextureMem", {});
+  CCall call(m_recorded, "IDirect3DDevice9::GetAvailableTextureMem", {});
   call.Finish(D3D_OK);
   return m_config.availableTextureMem;
 }
 
 HRESULT CNullDevice::GetDeviceCaps(D3DCAPS9* caps) {
-  CCall call("IDirect3DDevice9::GetDeviceCaps", {Given(caps)});
+  CCall call(m_recorded, "IDirect3DDevice9::GetDeviceCaps", {Given(caps)});
   if (call.Injected()) return call.InjectedResult();
   if (caps == nullptr) return call.Finish(D3DERR_INVALIDCALL);
   *caps = m_config.caps;
@@ -192,10 +195,11 @@ HRESULT CNullDevice::GetDeviceCaps(D3DCAPS9* caps) {
 }
 
 HRESULT CNullDevice::Reset(D3DPRESENT_PARAMETERS* parameters) {
-  CCall call("IDirect3DDevice9::Reset", {Given(parameters)});
+  CCall call(m_recorded, "IDirect3DDevice9::Reset", {Given(parameters)});
+  Settle();
   if (call.Injected()) return call.InjectedResult();
   HRESULT queued = D3D_OK;
-  if (NXxxD3DNull::PopReset(&queued) && FAILED(queued)) return call.Finish(queued);
+  if (m_recorded && NXxxD3DNull::PopReset(&queued) && FAILED(queued)) return call.Finish(queued);
   for (CNullTracked* object : m_objects) {
     if (object->m_refs > 0 && object->BlocksReset()) return call.Finish(D3DERR_INVALIDCALL);
   }
@@ -215,14 +219,16 @@ HRESULT CNullDevice::Reset(D3DPRESENT_PARAMETERS* parameters) {
 
 HRESULT CNullDevice::Present(const RECT* sourceRect, const RECT* destRect, HWND destWindow,
                              const RGNDATA* dirtyRegion) {
-  CCall call("IDirect3DDevice9::Present", {Given(sourceRect), Given(destRect), Given(dirtyRegion)});
+  CCall call(m_recorded, "IDirect3DDevice9::Present", {Given(sourceRect), Given(destRect), Given(dirtyRegion)});
+  Settle();
   if (call.Injected()) return call.InjectedResult();
   if (m_inScene) return call.Finish(D3DERR_INVALIDCALL);
   return call.Finish(D3D_OK);
 }
 
 void CNullDevice::SetGammaRamp(UINT swapChain, DWORD flags, const D3DGAMMARAMP* ramp) {
-  CCall call("IDirect3DDevice9::SetGammaRamp", {swapChain, flags, Given(ramp)});
+  CCall call(m_recorded, "IDirect3DDevice9::SetGammaRamp", {swapChain, flags, Given(ramp)});
+  Settle();
   if (swapChain != 0 || ramp == nullptr) {
     call.Finish(D3DERR_INVALIDCALL);
     return;
@@ -232,7 +238,7 @@ void CNullDevice::SetGammaRamp(UINT swapChain, DWORD flags, const D3DGAMMARAMP* 
 }
 
 void CNullDevice::GetGammaRamp(UINT swapChain, D3DGAMMARAMP* ramp) {
-  CCall call("IDirect3DDevice9::GetGammaRamp", {swapChain, Given(ramp)});
+  CCall call(m_recorded, "IDirect3DDevice9::GetGammaRamp", {swapChain, Given(ramp)});
   if (swapChain != 0 || ramp == nullptr) {
     call.Finish(D3DERR_INVALIDCALL);
     return;
@@ -245,7 +251,8 @@ void CNullDevice::GetGammaRamp(UINT swapChain, D3DGAMMARAMP* ramp) {
 // Swap chains and surfaces
 
 HRESULT CNullDevice::CreateAdditionalSwapChain(D3DPRESENT_PARAMETERS* parameters, IDirect3DSwapChain9** swapChain) {
-  CCall call("IDirect3DDevice9::CreateAdditionalSwapChain", {Given(parameters)});
+  CCall call(m_recorded, "IDirect3DDevice9::CreateAdditionalSwapChain", {Given(parameters)});
+  Settle();
   if (call.Injected()) return call.InjectedResult();
   if (parameters == nullptr || swapChain == nullptr || !parameters->Windowed) return call.Finish(D3DERR_INVALIDCALL);
   D3DPRESENT_PARAMETERS completed = *parameters;
@@ -259,7 +266,7 @@ HRESULT CNullDevice::CreateAdditionalSwapChain(D3DPRESENT_PARAMETERS* parameters
 }
 
 HRESULT CNullDevice::GetSwapChain(UINT index, IDirect3DSwapChain9** swapChain) {
-  CCall call("IDirect3DDevice9::GetSwapChain", {index});
+  CCall call(m_recorded, "IDirect3DDevice9::GetSwapChain", {index});
   if (call.Injected()) return call.InjectedResult();
   if (swapChain == nullptr || index != 0) return call.Finish(D3DERR_INVALIDCALL);
   IDirect3DSwapChain9* chain = m_swapChain.get();
@@ -267,14 +274,14 @@ HRESULT CNullDevice::GetSwapChain(UINT index, IDirect3DSwapChain9** swapChain) {
 }
 
 UINT CNullDevice::GetNumberOfSwapChains() {
-  CCall call("IDirect3DDevice9::GetNumberOfSwapChains", {});
+  CCall call(m_recorded, "IDirect3DDevice9::GetNumberOfSwapChains", {});
   call.Finish(D3D_OK);
   return 1;
 }
 
 HRESULT CNullDevice::GetBackBuffer(UINT swapChain, UINT backBuffer, D3DBACKBUFFER_TYPE type,
                                    IDirect3DSurface9** surface) {
-  CCall call("IDirect3DDevice9::GetBackBuffer", {swapChain, backBuffer, type});
+  CCall call(m_recorded, "IDirect3DDevice9::GetBackBuffer", {swapChain, backBuffer, type});
   if (call.Injected()) return call.InjectedResult();
   if (surface == nullptr || swapChain != 0 || backBuffer >= m_swapChain->m_backBuffers.size() ||
       type != D3DBACKBUFFER_TYPE_MONO) {
@@ -287,8 +294,9 @@ HRESULT CNullDevice::GetBackBuffer(UINT swapChain, UINT backBuffer, D3DBACKBUFFE
 HRESULT CNullDevice::CreateRenderTarget(UINT width, UINT height, D3DFORMAT format, D3DMULTISAMPLE_TYPE multiSample,
                                         DWORD multiSampleQuality, BOOL lockable, IDirect3DSurface9** surface,
                                         HANDLE* sharedHandle) {
-  CCall call("IDirect3DDevice9::CreateRenderTarget", {width, height, format, multiSample, multiSampleQuality,
-                                                      static_cast<DWORD>(lockable)});
+  CCall call(m_recorded, "IDirect3DDevice9::CreateRenderTarget",
+             {width, height, format, multiSample, multiSampleQuality, static_cast<DWORD>(lockable)});
+  Settle();
   if (call.Injected()) return call.InjectedResult();
   if (surface == nullptr || width == 0 || height == 0 || sharedHandle != nullptr ||
       FAILED(XxxNullCheckDeviceFormat(m_config, D3DUSAGE_RENDERTARGET, format)) ||
@@ -304,8 +312,9 @@ HRESULT CNullDevice::CreateRenderTarget(UINT width, UINT height, D3DFORMAT forma
 HRESULT CNullDevice::CreateDepthStencilSurface(UINT width, UINT height, D3DFORMAT format,
                                                D3DMULTISAMPLE_TYPE multiSample, DWORD multiSampleQuality,
                                                BOOL discard, IDirect3DSurface9** surface, HANDLE* sharedHandle) {
-  CCall call("IDirect3DDevice9::CreateDepthStencilSurface",
+  CCall call(m_recorded, "IDirect3DDevice9::CreateDepthStencilSurface",
              {width, height, format, multiSample, multiSampleQuality, static_cast<DWORD>(discard)});
+  Settle();
   if (call.Injected()) return call.InjectedResult();
   if (surface == nullptr || width == 0 || height == 0 || sharedHandle != nullptr ||
       FAILED(XxxNullCheckDeviceFormat(m_config, D3DUSAGE_DEPTHSTENCIL, format))) {
@@ -319,7 +328,8 @@ HRESULT CNullDevice::CreateDepthStencilSurface(UINT width, UINT height, D3DFORMA
 
 HRESULT CNullDevice::CreateOffscreenPlainSurface(UINT width, UINT height, D3DFORMAT format, D3DPOOL pool,
                                                  IDirect3DSurface9** surface, HANDLE* sharedHandle) {
-  CCall call("IDirect3DDevice9::CreateOffscreenPlainSurface", {width, height, format, pool});
+  CCall call(m_recorded, "IDirect3DDevice9::CreateOffscreenPlainSurface", {width, height, format, pool});
+  Settle();
   if (call.Injected()) return call.InjectedResult();
   if (surface == nullptr || width == 0 || height == 0 || sharedHandle != nullptr || pool == D3DPOOL_MANAGED ||
       pool > D3DPOOL_SCRATCH || XxxD3DPackedRowBytes(format, 1) == 0 ||
@@ -332,8 +342,8 @@ HRESULT CNullDevice::CreateOffscreenPlainSurface(UINT width, UINT height, D3DFOR
 }
 
 HRESULT CNullDevice::GetRenderTargetData(IDirect3DSurface9* renderTarget, IDirect3DSurface9* destination) {
-  CCall call("IDirect3DDevice9::GetRenderTargetData",
-             {LoggedObjectId(renderTarget), LoggedObjectId(destination)});
+  CCall call(m_recorded, "IDirect3DDevice9::GetRenderTargetData",
+             {LoggedObjectId(m_recorded, renderTarget), LoggedObjectId(m_recorded, destination)});
   if (call.Injected()) return call.InjectedResult();
   auto* source = Ours<CNullSurface>(renderTarget);
   auto* target = Ours<CNullSurface>(destination);
@@ -352,7 +362,8 @@ HRESULT CNullDevice::GetRenderTargetData(IDirect3DSurface9* renderTarget, IDirec
 }
 
 HRESULT CNullDevice::SetRenderTarget(DWORD index, IDirect3DSurface9* surface) {
-  CCall call("IDirect3DDevice9::SetRenderTarget", {index, LoggedObjectId(surface)});
+  CCall call(m_recorded, "IDirect3DDevice9::SetRenderTarget", {index, LoggedObjectId(m_recorded, surface)});
+  Settle();
   if (call.Injected()) return call.InjectedResult();
   auto* target = Ours<CNullSurface>(surface);
   if (index >= m_config.caps.NumSimultaneousRTs || index >= 4 || (index == 0 && target == nullptr) ||
@@ -366,7 +377,7 @@ HRESULT CNullDevice::SetRenderTarget(DWORD index, IDirect3DSurface9* surface) {
 }
 
 HRESULT CNullDevice::GetRenderTarget(DWORD index, IDirect3DSurface9** surface) {
-  CCall call("IDirect3DDevice9::GetRenderTarget", {index});
+  CCall call(m_recorded, "IDirect3DDevice9::GetRenderTarget", {index});
   if (call.Injected()) return call.InjectedResult();
   if (surface == nullptr || index >= 4) return call.Finish(D3DERR_INVALIDCALL);
   *surface = nullptr;
@@ -376,7 +387,8 @@ HRESULT CNullDevice::GetRenderTarget(DWORD index, IDirect3DSurface9** surface) {
 }
 
 HRESULT CNullDevice::SetDepthStencilSurface(IDirect3DSurface9* surface) {
-  CCall call("IDirect3DDevice9::SetDepthStencilSurface", {LoggedObjectId(surface)});
+  CCall call(m_recorded, "IDirect3DDevice9::SetDepthStencilSurface", {LoggedObjectId(m_recorded, surface)});
+  Settle();
   if (call.Injected()) return call.InjectedResult();
   auto* depth = Ours<CNullSurface>(surface);
   if ((surface != nullptr && depth == nullptr) || (depth != nullptr && !(depth->m_desc.Usage & D3DUSAGE_DEPTHSTENCIL))) {
@@ -387,7 +399,7 @@ HRESULT CNullDevice::SetDepthStencilSurface(IDirect3DSurface9* surface) {
 }
 
 HRESULT CNullDevice::GetDepthStencilSurface(IDirect3DSurface9** surface) {
-  CCall call("IDirect3DDevice9::GetDepthStencilSurface", {});
+  CCall call(m_recorded, "IDirect3DDevice9::GetDepthStencilSurface", {});
   if (call.Injected()) return call.InjectedResult();
   if (surface == nullptr) return call.Finish(D3DERR_INVALIDCALL);
   *surface = nullptr;
@@ -401,7 +413,8 @@ HRESULT CNullDevice::GetDepthStencilSurface(IDirect3DSurface9** surface) {
 
 HRESULT CNullDevice::CreateTexture(UINT width, UINT height, UINT levels, DWORD usage, D3DFORMAT format, D3DPOOL pool,
                                    IDirect3DTexture9** texture, HANDLE* sharedHandle) {
-  CCall call("IDirect3DDevice9::CreateTexture", {width, height, levels, usage, format, pool});
+  CCall call(m_recorded, "IDirect3DDevice9::CreateTexture", {width, height, levels, usage, format, pool});
+  Settle();
   if (call.Injected()) return call.InjectedResult();
   UINT fullChain = 1;
   while ((width >> fullChain) > 0 || (height >> fullChain) > 0) ++fullChain;
@@ -421,7 +434,8 @@ HRESULT CNullDevice::CreateTexture(UINT width, UINT height, UINT levels, DWORD u
 
 HRESULT CNullDevice::CreateVertexBuffer(UINT length, DWORD usage, DWORD fvf, D3DPOOL pool,
                                         IDirect3DVertexBuffer9** buffer, HANDLE* sharedHandle) {
-  CCall call("IDirect3DDevice9::CreateVertexBuffer", {length, usage, fvf, pool});
+  CCall call(m_recorded, "IDirect3DDevice9::CreateVertexBuffer", {length, usage, fvf, pool});
+  Settle();
   if (call.Injected()) return call.InjectedResult();
   if (buffer == nullptr || length == 0 || sharedHandle != nullptr || pool >= D3DPOOL_SCRATCH ||
       ((usage & D3DUSAGE_DYNAMIC) && pool == D3DPOOL_MANAGED)) {
@@ -433,7 +447,8 @@ HRESULT CNullDevice::CreateVertexBuffer(UINT length, DWORD usage, DWORD fvf, D3D
 
 HRESULT CNullDevice::CreateIndexBuffer(UINT length, DWORD usage, D3DFORMAT format, D3DPOOL pool,
                                        IDirect3DIndexBuffer9** buffer, HANDLE* sharedHandle) {
-  CCall call("IDirect3DDevice9::CreateIndexBuffer", {length, usage, format, pool});
+  CCall call(m_recorded, "IDirect3DDevice9::CreateIndexBuffer", {length, usage, format, pool});
+  Settle();
   if (call.Injected()) return call.InjectedResult();
   if (buffer == nullptr || length == 0 || sharedHandle != nullptr || pool >= D3DPOOL_SCRATCH ||
       (format != D3DFMT_INDEX16 && format != D3DFMT_INDEX32) ||
@@ -448,7 +463,8 @@ HRESULT CNullDevice::CreateIndexBuffer(UINT length, DWORD usage, D3DFORMAT forma
 // Scenes and clearing
 
 HRESULT CNullDevice::BeginScene() {
-  CCall call("IDirect3DDevice9::BeginScene", {});
+  CCall call(m_recorded, "IDirect3DDevice9::BeginScene", {});
+  Settle();
   if (call.Injected()) return call.InjectedResult();
   if (m_inScene) return call.Finish(D3DERR_INVALIDCALL);
   m_inScene = true;
@@ -456,7 +472,8 @@ HRESULT CNullDevice::BeginScene() {
 }
 
 HRESULT CNullDevice::EndScene() {
-  CCall call("IDirect3DDevice9::EndScene", {});
+  CCall call(m_recorded, "IDirect3DDevice9::EndScene", {});
+  Settle();
   if (call.Injected()) return call.InjectedResult();
   if (!m_inScene) return call.Finish(D3DERR_INVALIDCALL);
   m_inScene = false;
@@ -465,7 +482,8 @@ HRESULT CNullDevice::EndScene() {
 
 HRESULT CNullDevice::Clear(DWORD count, const D3DRECT* rects, DWORD flags, D3DCOLOR colour, float z,
                            DWORD stencil) {
-  CCall call("IDirect3DDevice9::Clear", {count, Given(rects), flags, colour, XxxD3DFloatBits(z), stencil});
+  CCall call(m_recorded, "IDirect3DDevice9::Clear", {count, Given(rects), flags, colour, XxxD3DFloatBits(z), stencil});
+  Settle();
   if (call.Injected()) return call.InjectedResult();
   CNullSurface* target = RenderTarget0();
   const bool validFlags = flags != 0 && (flags & ~(D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER | D3DCLEAR_STENCIL)) == 0;
@@ -516,7 +534,8 @@ void CNullDevice::FillCleared(const LONG area[4], DWORD flags, D3DCOLOR colour, 
 // Transforms, viewport, lights
 
 HRESULT CNullDevice::SetTransform(D3DTRANSFORMSTATETYPE state, const D3DMATRIX* matrix) {
-  CCall call("IDirect3DDevice9::SetTransform", {state, Given(matrix)});
+  CCall call(m_recorded, "IDirect3DDevice9::SetTransform", {state, Given(matrix)});
+  Settle();
   if (call.Injected()) return call.InjectedResult();
   if (matrix == nullptr || !ValidTransform(state)) return call.Finish(D3DERR_INVALIDCALL);
   for (auto& entry : m_transforms) {
@@ -530,7 +549,7 @@ HRESULT CNullDevice::SetTransform(D3DTRANSFORMSTATETYPE state, const D3DMATRIX* 
 }
 
 HRESULT CNullDevice::GetTransform(D3DTRANSFORMSTATETYPE state, D3DMATRIX* matrix) {
-  CCall call("IDirect3DDevice9::GetTransform", {state});
+  CCall call(m_recorded, "IDirect3DDevice9::GetTransform", {state});
   if (call.Injected()) return call.InjectedResult();
   if (matrix == nullptr || !ValidTransform(state)) return call.Finish(D3DERR_INVALIDCALL);
   *matrix = kIdentity;
@@ -541,11 +560,12 @@ HRESULT CNullDevice::GetTransform(D3DTRANSFORMSTATETYPE state, D3DMATRIX* matrix
 }
 
 HRESULT CNullDevice::SetViewport(const D3DVIEWPORT9* viewport) {
-  CCall call("IDirect3DDevice9::SetViewport",
-             viewport == nullptr ? std::initializer_list<DWORD>{0}
-                                 : std::initializer_list<DWORD>{viewport->X, viewport->Y, viewport->Width,
-                                                                viewport->Height, XxxD3DFloatBits(viewport->MinZ),
-                                                                XxxD3DFloatBits(viewport->MaxZ)});
+  CCall call(m_recorded, "IDirect3DDevice9::SetViewport",
+             viewport == nullptr
+                 ? std::initializer_list<DWORD>{0}
+                 : std::initializer_list<DWORD>{viewport->X, viewport->Y, viewport->Width, viewport->Height,
+                                                XxxD3DFloatBits(viewport->MinZ), XxxD3DFloatBits(viewport->MaxZ)});
+  Settle();
   if (call.Injected()) return call.InjectedResult();
   const CNullSurface* target = RenderTarget0();
   if (viewport == nullptr || target == nullptr || viewport->Width == 0 || viewport->Height == 0 ||
@@ -559,7 +579,7 @@ HRESULT CNullDevice::SetViewport(const D3DVIEWPORT9* viewport) {
 }
 
 HRESULT CNullDevice::GetViewport(D3DVIEWPORT9* viewport) {
-  CCall call("IDirect3DDevice9::GetViewport", {});
+  CCall call(m_recorded, "IDirect3DDevice9::GetViewport", {});
   if (call.Injected()) return call.InjectedResult();
   if (viewport == nullptr) return call.Finish(D3DERR_INVALIDCALL);
   *viewport = m_viewport;
@@ -567,7 +587,8 @@ HRESULT CNullDevice::GetViewport(D3DVIEWPORT9* viewport) {
 }
 
 HRESULT CNullDevice::SetLight(DWORD index, const D3DLIGHT9* light) {
-  CCall call("IDirect3DDevice9::SetLight", {index, Given(light)});
+  CCall call(m_recorded, "IDirect3DDevice9::SetLight", {index, Given(light)});
+  Settle();
   if (call.Injected()) return call.InjectedResult();
   if (light == nullptr || index >= kMaxLights || light->Type < D3DLIGHT_POINT || light->Type > D3DLIGHT_DIRECTIONAL) {
     return call.Finish(D3DERR_INVALIDCALL);
@@ -583,7 +604,7 @@ HRESULT CNullDevice::SetLight(DWORD index, const D3DLIGHT9* light) {
 }
 
 HRESULT CNullDevice::GetLight(DWORD index, D3DLIGHT9* light) {
-  CCall call("IDirect3DDevice9::GetLight", {index});
+  CCall call(m_recorded, "IDirect3DDevice9::GetLight", {index});
   if (call.Injected()) return call.InjectedResult();
   if (light == nullptr) return call.Finish(D3DERR_INVALIDCALL);
   for (const auto& entry : m_lights) {
@@ -596,7 +617,8 @@ HRESULT CNullDevice::GetLight(DWORD index, D3DLIGHT9* light) {
 }
 
 HRESULT CNullDevice::LightEnable(DWORD index, BOOL enable) {
-  CCall call("IDirect3DDevice9::LightEnable", {index, static_cast<DWORD>(enable)});
+  CCall call(m_recorded, "IDirect3DDevice9::LightEnable", {index, static_cast<DWORD>(enable)});
+  Settle();
   if (call.Injected()) return call.InjectedResult();
   if (index >= kMaxLights) return call.Finish(D3DERR_INVALIDCALL);
   for (auto& entry : m_lights) {
@@ -617,7 +639,7 @@ HRESULT CNullDevice::LightEnable(DWORD index, BOOL enable) {
 }
 
 HRESULT CNullDevice::GetLightEnable(DWORD index, BOOL* enable) {
-  CCall call("IDirect3DDevice9::GetLightEnable", {index});
+  CCall call(m_recorded, "IDirect3DDevice9::GetLightEnable", {index});
   if (call.Injected()) return call.InjectedResult();
   if (enable == nullptr) return call.Finish(D3DERR_INVALIDCALL);
   for (const auto& entry : m_lights) {
@@ -633,17 +655,18 @@ HRESULT CNullDevice::GetLightEnable(DWORD index, BOOL* enable) {
 // States and textures
 
 HRESULT CNullDevice::SetRenderState(D3DRENDERSTATETYPE state, DWORD value) {
-  CCall call("IDirect3DDevice9::SetRenderState", {state, value});
+  CCall call(m_recorded, "IDirect3DDevice9::SetRenderState", {state, value});
   if (call.Injected()) return call.InjectedResult();
   bool defined = false;
   XxxD3DDefaultRenderState(state, &defined);
   if (!defined) return call.Finish(D3DERR_INVALIDCALL);
+  if (m_renderStates[state] != value) Settle();
   m_renderStates[state] = value;
   return call.Finish(D3D_OK);
 }
 
 HRESULT CNullDevice::GetRenderState(D3DRENDERSTATETYPE state, DWORD* value) {
-  CCall call("IDirect3DDevice9::GetRenderState", {state});
+  CCall call(m_recorded, "IDirect3DDevice9::GetRenderState", {state});
   if (call.Injected()) return call.InjectedResult();
   bool defined = false;
   XxxD3DDefaultRenderState(state, &defined);
@@ -653,19 +676,20 @@ HRESULT CNullDevice::GetRenderState(D3DRENDERSTATETYPE state, DWORD* value) {
 }
 
 HRESULT CNullDevice::SetTexture(DWORD stage, IDirect3DBaseTexture9* texture) {
-  CCall call("IDirect3DDevice9::SetTexture", {stage, LoggedObjectId(texture)});
+  CCall call(m_recorded, "IDirect3DDevice9::SetTexture", {stage, LoggedObjectId(m_recorded, texture)});
   if (call.Injected()) return call.InjectedResult();
   auto* ours = stage < XXX_D3D_SAMPLERS ? OursOrBound(texture, m_textures[stage]) : Ours<CNullTexture>(texture);
   if (stage >= XXX_D3D_SAMPLERS || (texture != nullptr && ours == nullptr) ||
       (ours != nullptr && (ours->m_pool == D3DPOOL_SYSTEMMEM || ours->m_pool == D3DPOOL_SCRATCH))) {
     return call.Finish(D3DERR_INVALIDCALL);
   }
+  if (m_textures[stage] != ours) Settle();
   Rebind(m_textures[stage], ours);
   return call.Finish(D3D_OK);
 }
 
 HRESULT CNullDevice::GetTexture(DWORD stage, IDirect3DBaseTexture9** texture) {
-  CCall call("IDirect3DDevice9::GetTexture", {stage});
+  CCall call(m_recorded, "IDirect3DDevice9::GetTexture", {stage});
   if (call.Injected()) return call.InjectedResult();
   if (texture == nullptr || stage >= XXX_D3D_SAMPLERS) return call.Finish(D3DERR_INVALIDCALL);
   IDirect3DBaseTexture9* bound = m_textures[stage];
@@ -673,17 +697,18 @@ HRESULT CNullDevice::GetTexture(DWORD stage, IDirect3DBaseTexture9** texture) {
 }
 
 HRESULT CNullDevice::SetTextureStageState(DWORD stage, D3DTEXTURESTAGESTATETYPE type, DWORD value) {
-  CCall call("IDirect3DDevice9::SetTextureStageState", {stage, type, value});
+  CCall call(m_recorded, "IDirect3DDevice9::SetTextureStageState", {stage, type, value});
   if (call.Injected()) return call.InjectedResult();
   bool defined = false;
   XxxD3DDefaultTextureStageState(stage, type, &defined);
   if (!defined) return call.Finish(D3DERR_INVALIDCALL);
+  if (m_stageStates[stage][type] != value) Settle();
   m_stageStates[stage][type] = value;
   return call.Finish(D3D_OK);
 }
 
 HRESULT CNullDevice::GetTextureStageState(DWORD stage, D3DTEXTURESTAGESTATETYPE type, DWORD* value) {
-  CCall call("IDirect3DDevice9::GetTextureStageState", {stage, type});
+  CCall call(m_recorded, "IDirect3DDevice9::GetTextureStageState", {stage, type});
   if (call.Injected()) return call.InjectedResult();
   bool defined = false;
   XxxD3DDefaultTextureStageState(stage, type, &defined);
@@ -693,17 +718,18 @@ HRESULT CNullDevice::GetTextureStageState(DWORD stage, D3DTEXTURESTAGESTATETYPE 
 }
 
 HRESULT CNullDevice::SetSamplerState(DWORD sampler, D3DSAMPLERSTATETYPE type, DWORD value) {
-  CCall call("IDirect3DDevice9::SetSamplerState", {sampler, type, value});
+  CCall call(m_recorded, "IDirect3DDevice9::SetSamplerState", {sampler, type, value});
   if (call.Injected()) return call.InjectedResult();
   bool defined = false;
   XxxD3DDefaultSamplerState(sampler, type, &defined);
   if (!defined) return call.Finish(D3DERR_INVALIDCALL);
+  if (m_samplerStates[sampler][type] != value) Settle();
   m_samplerStates[sampler][type] = value;
   return call.Finish(D3D_OK);
 }
 
 HRESULT CNullDevice::GetSamplerState(DWORD sampler, D3DSAMPLERSTATETYPE type, DWORD* value) {
-  CCall call("IDirect3DDevice9::GetSamplerState", {sampler, type});
+  CCall call(m_recorded, "IDirect3DDevice9::GetSamplerState", {sampler, type});
   if (call.Injected()) return call.InjectedResult();
   bool defined = false;
   XxxD3DDefaultSamplerState(sampler, type, &defined);
@@ -744,7 +770,8 @@ SXxxD3DDraw CNullDevice::DrawRecord(const char* method, D3DPRIMITIVETYPE type, U
 }
 
 HRESULT CNullDevice::DrawPrimitive(D3DPRIMITIVETYPE type, UINT startVertex, UINT primitiveCount) {
-  CCall call("IDirect3DDevice9::DrawPrimitive", {type, startVertex, primitiveCount});
+  CCall call(m_recorded, "IDirect3DDevice9::DrawPrimitive", {type, startVertex, primitiveCount});
+  Settle();
   if (call.Injected()) return call.InjectedResult();
   if (FAILED(CheckDraw(type, primitiveCount))) return call.Finish(D3DERR_INVALIDCALL);
   const SStream& stream = m_streams[0];
@@ -752,7 +779,7 @@ HRESULT CNullDevice::DrawPrimitive(D3DPRIMITIVETYPE type, UINT startVertex, UINT
   const ULONGLONG end = stream.offset + (static_cast<ULONGLONG>(startVertex) + XxxD3DVertexCount(type, primitiveCount)) *
                                              stream.stride;
   if (end > stream.buffer->m_bytes.size()) return call.Finish(D3DERR_INVALIDCALL);
-  if (NXxxD3DNull::RecordingDraws()) {
+  if (m_recorded && NXxxD3DNull::RecordingDraws()) {
     SXxxD3DDraw draw = DrawRecord("DrawPrimitive", type, primitiveCount);
     draw.startVertex = startVertex;
     NXxxD3DNull::RecordDraw(std::move(draw));
@@ -762,8 +789,8 @@ HRESULT CNullDevice::DrawPrimitive(D3DPRIMITIVETYPE type, UINT startVertex, UINT
 
 HRESULT CNullDevice::DrawIndexedPrimitive(D3DPRIMITIVETYPE type, INT baseVertexIndex, UINT minVertexIndex,
                                           UINT numVertices, UINT startIndex, UINT primitiveCount) {
-  CCall call("IDirect3DDevice9::DrawIndexedPrimitive", {type, static_cast<DWORD>(baseVertexIndex), minVertexIndex,
-                                                        numVertices, startIndex, primitiveCount});
+  CCall call(m_recorded, "IDirect3DDevice9::DrawIndexedPrimitive",
+             {type, static_cast<DWORD>(baseVertexIndex), minVertexIndex, numVertices, startIndex, primitiveCount});
   if (call.Injected()) return call.InjectedResult();
   if (FAILED(CheckDraw(type, primitiveCount))) return call.Finish(D3DERR_INVALIDCALL);
   const SStream& stream = m_streams[0];
@@ -779,7 +806,7 @@ HRESULT CNullDevice::DrawIndexedPrimitive(D3DPRIMITIVETYPE type, INT baseVertexI
       vertexEnd > static_cast<LONGLONG>(stream.buffer->m_bytes.size())) {
     return call.Finish(D3DERR_INVALIDCALL);
   }
-  if (NXxxD3DNull::RecordingDraws()) {
+  if (m_recorded && NXxxD3DNull::RecordingDraws()) {
     SXxxD3DDraw draw = DrawRecord("DrawIndexedPrimitive", type, primitiveCount);
     draw.baseVertexIndex = baseVertexIndex;
     draw.minVertexIndex = minVertexIndex;
@@ -792,12 +819,13 @@ HRESULT CNullDevice::DrawIndexedPrimitive(D3DPRIMITIVETYPE type, INT baseVertexI
 
 HRESULT CNullDevice::DrawPrimitiveUP(D3DPRIMITIVETYPE type, UINT primitiveCount, const void* vertexData,
                                      UINT stride) {
-  CCall call("IDirect3DDevice9::DrawPrimitiveUP", {type, primitiveCount, Given(vertexData), stride});
+  CCall call(m_recorded, "IDirect3DDevice9::DrawPrimitiveUP", {type, primitiveCount, Given(vertexData), stride});
+  Settle();
   if (call.Injected()) return call.InjectedResult();
   if (FAILED(CheckDraw(type, primitiveCount)) || vertexData == nullptr || stride == 0) {
     return call.Finish(D3DERR_INVALIDCALL);
   }
-  if (NXxxD3DNull::RecordingDraws()) {
+  if (m_recorded && NXxxD3DNull::RecordingDraws()) {
     SXxxD3DDraw draw = DrawRecord("DrawPrimitiveUP", type, primitiveCount);
     const auto* bytes = static_cast<const BYTE*>(vertexData);
     draw.vertices.assign(bytes, bytes + static_cast<size_t>(XxxD3DVertexCount(type, primitiveCount)) * stride);
@@ -818,7 +846,8 @@ HRESULT CNullDevice::DrawPrimitiveUP(D3DPRIMITIVETYPE type, UINT primitiveCount,
 
 HRESULT CNullDevice::CreateVertexDeclaration(const D3DVERTEXELEMENT9* elements,
                                              IDirect3DVertexDeclaration9** declaration) {
-  CCall call("IDirect3DDevice9::CreateVertexDeclaration", {Given(elements)});
+  CCall call(m_recorded, "IDirect3DDevice9::CreateVertexDeclaration", {Given(elements)});
+  Settle();
   if (call.Injected()) return call.InjectedResult();
   if (elements == nullptr || declaration == nullptr) return call.Finish(D3DERR_INVALIDCALL);
   std::vector<D3DVERTEXELEMENT9> copy;
@@ -834,17 +863,18 @@ HRESULT CNullDevice::CreateVertexDeclaration(const D3DVERTEXELEMENT9* elements,
 }
 
 HRESULT CNullDevice::SetVertexDeclaration(IDirect3DVertexDeclaration9* declaration) {
-  CCall call("IDirect3DDevice9::SetVertexDeclaration", {LoggedObjectId(declaration)});
+  CCall call(m_recorded, "IDirect3DDevice9::SetVertexDeclaration", {LoggedObjectId(m_recorded, declaration)});
   if (call.Injected()) return call.InjectedResult();
   auto* ours = OursOrBound(declaration, m_declaration);
   if (declaration != nullptr && ours == nullptr) return call.Finish(D3DERR_INVALIDCALL);
+  if (m_declaration != ours || (ours != nullptr && m_fvf != 0)) Settle();
   Rebind(m_declaration, ours);
   if (ours != nullptr) m_fvf = 0;
   return call.Finish(D3D_OK);
 }
 
 HRESULT CNullDevice::GetVertexDeclaration(IDirect3DVertexDeclaration9** declaration) {
-  CCall call("IDirect3DDevice9::GetVertexDeclaration", {});
+  CCall call(m_recorded, "IDirect3DDevice9::GetVertexDeclaration", {});
   if (call.Injected()) return call.InjectedResult();
   if (declaration == nullptr) return call.Finish(D3DERR_INVALIDCALL);
   IDirect3DVertexDeclaration9* bound = m_declaration;
@@ -852,15 +882,16 @@ HRESULT CNullDevice::GetVertexDeclaration(IDirect3DVertexDeclaration9** declarat
 }
 
 HRESULT CNullDevice::SetFVF(DWORD fvf) {
-  CCall call("IDirect3DDevice9::SetFVF", {fvf});
+  CCall call(m_recorded, "IDirect3DDevice9::SetFVF", {fvf});
   if (call.Injected()) return call.InjectedResult();
+  if (m_fvf != fvf || (fvf != 0 && m_declaration != nullptr)) Settle();
   m_fvf = fvf;
   if (fvf != 0) Rebind(m_declaration, static_cast<CNullDeclaration*>(nullptr));
   return call.Finish(D3D_OK);
 }
 
 HRESULT CNullDevice::GetFVF(DWORD* fvf) {
-  CCall call("IDirect3DDevice9::GetFVF", {});
+  CCall call(m_recorded, "IDirect3DDevice9::GetFVF", {});
   if (call.Injected()) return call.InjectedResult();
   if (fvf == nullptr) return call.Finish(D3DERR_INVALIDCALL);
   *fvf = m_fvf;
@@ -887,7 +918,8 @@ bool CopyShaderTokens(const DWORD* function, DWORD kind, DWORD capsVersion, std:
 }  // namespace
 
 HRESULT CNullDevice::CreateVertexShader(const DWORD* function, IDirect3DVertexShader9** shader) {
-  CCall call("IDirect3DDevice9::CreateVertexShader", {Given(function)});
+  CCall call(m_recorded, "IDirect3DDevice9::CreateVertexShader", {Given(function)});
+  Settle();
   if (call.Injected()) return call.InjectedResult();
   std::vector<DWORD> tokens;
   if (shader == nullptr || !CopyShaderTokens(function, 0xFFFE0000u, m_config.caps.VertexShaderVersion, &tokens)) {
@@ -898,16 +930,17 @@ HRESULT CNullDevice::CreateVertexShader(const DWORD* function, IDirect3DVertexSh
 }
 
 HRESULT CNullDevice::SetVertexShader(IDirect3DVertexShader9* shader) {
-  CCall call("IDirect3DDevice9::SetVertexShader", {LoggedObjectId(shader)});
+  CCall call(m_recorded, "IDirect3DDevice9::SetVertexShader", {LoggedObjectId(m_recorded, shader)});
   if (call.Injected()) return call.InjectedResult();
   auto* ours = OursOrBound(shader, m_vertexShader);
   if (shader != nullptr && ours == nullptr) return call.Finish(D3DERR_INVALIDCALL);
+  if (m_vertexShader != ours) Settle();
   Rebind(m_vertexShader, ours);
   return call.Finish(D3D_OK);
 }
 
 HRESULT CNullDevice::GetVertexShader(IDirect3DVertexShader9** shader) {
-  CCall call("IDirect3DDevice9::GetVertexShader", {});
+  CCall call(m_recorded, "IDirect3DDevice9::GetVertexShader", {});
   if (call.Injected()) return call.InjectedResult();
   if (shader == nullptr) return call.Finish(D3DERR_INVALIDCALL);
   IDirect3DVertexShader9* bound = m_vertexShader;
@@ -915,17 +948,18 @@ HRESULT CNullDevice::GetVertexShader(IDirect3DVertexShader9** shader) {
 }
 
 HRESULT CNullDevice::SetVertexShaderConstantF(UINT startRegister, const float* data, UINT vector4fCount) {
-  CCall call("IDirect3DDevice9::SetVertexShaderConstantF", {startRegister, Given(data), vector4fCount});
+  CCall call(m_recorded, "IDirect3DDevice9::SetVertexShaderConstantF", {startRegister, Given(data), vector4fCount});
   if (call.Injected()) return call.InjectedResult();
   if (data == nullptr || startRegister > kShaderConstants || vector4fCount > kShaderConstants - startRegister) {
     return call.Finish(D3DERR_INVALIDCALL);
   }
+  if (std::memcmp(m_constants + startRegister * 4, data, sizeof(float) * 4 * vector4fCount) != 0) Settle();
   std::memcpy(m_constants + startRegister * 4, data, sizeof(float) * 4 * vector4fCount);
   return call.Finish(D3D_OK);
 }
 
 HRESULT CNullDevice::GetVertexShaderConstantF(UINT startRegister, float* data, UINT vector4fCount) {
-  CCall call("IDirect3DDevice9::GetVertexShaderConstantF", {startRegister, vector4fCount});
+  CCall call(m_recorded, "IDirect3DDevice9::GetVertexShaderConstantF", {startRegister, vector4fCount});
   if (call.Injected()) return call.InjectedResult();
   if (data == nullptr || startRegister > kShaderConstants || vector4fCount > kShaderConstants - startRegister) {
     return call.Finish(D3DERR_INVALIDCALL);
@@ -935,7 +969,8 @@ HRESULT CNullDevice::GetVertexShaderConstantF(UINT startRegister, float* data, U
 }
 
 HRESULT CNullDevice::CreatePixelShader(const DWORD* function, IDirect3DPixelShader9** shader) {
-  CCall call("IDirect3DDevice9::CreatePixelShader", {Given(function)});
+  CCall call(m_recorded, "IDirect3DDevice9::CreatePixelShader", {Given(function)});
+  Settle();
   if (call.Injected()) return call.InjectedResult();
   std::vector<DWORD> tokens;
   if (shader == nullptr || !CopyShaderTokens(function, 0xFFFF0000u, m_config.caps.PixelShaderVersion, &tokens)) {
@@ -946,16 +981,17 @@ HRESULT CNullDevice::CreatePixelShader(const DWORD* function, IDirect3DPixelShad
 }
 
 HRESULT CNullDevice::SetPixelShader(IDirect3DPixelShader9* shader) {
-  CCall call("IDirect3DDevice9::SetPixelShader", {LoggedObjectId(shader)});
+  CCall call(m_recorded, "IDirect3DDevice9::SetPixelShader", {LoggedObjectId(m_recorded, shader)});
   if (call.Injected()) return call.InjectedResult();
   auto* ours = Ours<CNullPixelShader>(shader);
   if (shader != nullptr && ours == nullptr) return call.Finish(D3DERR_INVALIDCALL);
+  if (m_pixelShader != ours) Settle();
   Rebind(m_pixelShader, ours);
   return call.Finish(D3D_OK);
 }
 
 HRESULT CNullDevice::GetPixelShader(IDirect3DPixelShader9** shader) {
-  CCall call("IDirect3DDevice9::GetPixelShader", {});
+  CCall call(m_recorded, "IDirect3DDevice9::GetPixelShader", {});
   if (call.Injected()) return call.InjectedResult();
   if (shader == nullptr) return call.Finish(D3DERR_INVALIDCALL);
   IDirect3DPixelShader9* bound = m_pixelShader;
@@ -966,12 +1002,17 @@ HRESULT CNullDevice::GetPixelShader(IDirect3DPixelShader9** shader) {
 // Streams and indices
 
 HRESULT CNullDevice::SetStreamSource(UINT stream, IDirect3DVertexBuffer9* buffer, UINT offsetInBytes, UINT stride) {
-  CCall call("IDirect3DDevice9::SetStreamSource", {stream, LoggedObjectId(buffer), offsetInBytes, stride});
+  CCall call(m_recorded, "IDirect3DDevice9::SetStreamSource",
+             {stream, LoggedObjectId(m_recorded, buffer), offsetInBytes, stride});
   if (call.Injected()) return call.InjectedResult();
   auto* ours = stream < kMaxStreams ? OursOrBound(buffer, m_streams[stream].buffer) : Ours<CNullVertexBuffer>(buffer);
   if (stream >= kMaxStreams || stream >= m_config.caps.MaxStreams || (buffer != nullptr && ours == nullptr) ||
       stride > m_config.caps.MaxStreamStride || (ours != nullptr && offsetInBytes > ours->m_bytes.size())) {
     return call.Finish(D3DERR_INVALIDCALL);
+  }
+  if (m_streams[stream].buffer != ours || m_streams[stream].offset != offsetInBytes ||
+      m_streams[stream].stride != stride) {
+    Settle();
   }
   Rebind(m_streams[stream].buffer, ours);
   m_streams[stream].offset = offsetInBytes;
@@ -981,7 +1022,7 @@ HRESULT CNullDevice::SetStreamSource(UINT stream, IDirect3DVertexBuffer9* buffer
 
 HRESULT CNullDevice::GetStreamSource(UINT stream, IDirect3DVertexBuffer9** buffer, UINT* offsetInBytes,
                                      UINT* stride) {
-  CCall call("IDirect3DDevice9::GetStreamSource", {stream});
+  CCall call(m_recorded, "IDirect3DDevice9::GetStreamSource", {stream});
   if (call.Injected()) return call.InjectedResult();
   if (stream >= kMaxStreams || buffer == nullptr || offsetInBytes == nullptr || stride == nullptr) {
     return call.Finish(D3DERR_INVALIDCALL);
@@ -993,16 +1034,17 @@ HRESULT CNullDevice::GetStreamSource(UINT stream, IDirect3DVertexBuffer9** buffe
 }
 
 HRESULT CNullDevice::SetIndices(IDirect3DIndexBuffer9* indices) {
-  CCall call("IDirect3DDevice9::SetIndices", {LoggedObjectId(indices)});
+  CCall call(m_recorded, "IDirect3DDevice9::SetIndices", {LoggedObjectId(m_recorded, indices)});
   if (call.Injected()) return call.InjectedResult();
   auto* ours = OursOrBound(indices, m_indices);
   if (indices != nullptr && ours == nullptr) return call.Finish(D3DERR_INVALIDCALL);
+  if (m_indices != ours) Settle();
   Rebind(m_indices, ours);
   return call.Finish(D3D_OK);
 }
 
 HRESULT CNullDevice::GetIndices(IDirect3DIndexBuffer9** indices) {
-  CCall call("IDirect3DDevice9::GetIndices", {});
+  CCall call(m_recorded, "IDirect3DDevice9::GetIndices", {});
   if (call.Injected()) return call.InjectedResult();
   if (indices == nullptr) return call.Finish(D3DERR_INVALIDCALL);
   IDirect3DIndexBuffer9* bound = m_indices;

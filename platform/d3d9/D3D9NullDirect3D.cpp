@@ -41,7 +41,12 @@ bool MultiSampleWorks(const SXxxD3DNullConfig& config, D3DMULTISAMPLE_TYPE type)
 
 class CNullDirect3D final : public IDirect3D9 {
  public:
+  // The recording backend's: answers from the process's knobs as they are
+  // at each call, and its calls are logged.
   explicit CNullDirect3D(PFNXXXNULLDEVICEFACTORY factory) : m_id(NXxxD3DNull::NextObjectId()), m_factory(factory) {}
+  // Another backend's: answers from its own configuration, not logged.
+  CNullDirect3D(PFNXXXNULLDEVICEFACTORY factory, const SXxxD3DNullConfig& config)
+      : m_id(NXxxD3DNull::NextObjectId()), m_factory(factory), m_recorded(false), m_ownConfig(config) {}
 
   ULONG AddRef() override { return ++m_refs; }
   ULONG Release() override {
@@ -55,15 +60,15 @@ class CNullDirect3D final : public IDirect3D9 {
   }
 
   UINT GetAdapterCount() override {
-    CCall call("IDirect3D9::GetAdapterCount", {});
+    CCall call(m_recorded, "IDirect3D9::GetAdapterCount", {});
     call.Finish(D3D_OK);
-    return static_cast<UINT>(NXxxD3DNull::Config().adapters.size());
+    return static_cast<UINT>(Config().adapters.size());
   }
 
   HRESULT GetAdapterIdentifier(UINT adapter, DWORD flags, D3DADAPTER_IDENTIFIER9* identifier) override {
-    CCall call("IDirect3D9::GetAdapterIdentifier", {adapter, flags});
+    CCall call(m_recorded, "IDirect3D9::GetAdapterIdentifier", {adapter, flags});
     if (call.Injected()) return call.InjectedResult();
-    const SXxxD3DNullConfig config = NXxxD3DNull::Config();
+    const SXxxD3DNullConfig config = Config();
     if (identifier == nullptr || !ValidAdapter(config, adapter) || (flags & ~D3DENUM_WHQL_LEVEL) != 0) {
       return call.Finish(D3DERR_INVALIDCALL);
     }
@@ -72,9 +77,9 @@ class CNullDirect3D final : public IDirect3D9 {
   }
 
   UINT GetAdapterModeCount(UINT adapter, D3DFORMAT format) override {
-    CCall call("IDirect3D9::GetAdapterModeCount", {adapter, format});
+    CCall call(m_recorded, "IDirect3D9::GetAdapterModeCount", {adapter, format});
     call.Finish(D3D_OK);
-    const SXxxD3DNullConfig config = NXxxD3DNull::Config();
+    const SXxxD3DNullConfig config = Config();
     if (!ValidAdapter(config, adapter)) return 0;
     const auto& modes = config.adapters[adapter].modes;
     return static_cast<UINT>(
@@ -82,9 +87,9 @@ class CNullDirect3D final : public IDirect3D9 {
   }
 
   HRESULT EnumAdapterModes(UINT adapter, D3DFORMAT format, UINT index, D3DDISPLAYMODE* displayMode) override {
-    CCall call("IDirect3D9::EnumAdapterModes", {adapter, format, index});
+    CCall call(m_recorded, "IDirect3D9::EnumAdapterModes", {adapter, format, index});
     if (call.Injected()) return call.InjectedResult();
-    const SXxxD3DNullConfig config = NXxxD3DNull::Config();
+    const SXxxD3DNullConfig config = Config();
     if (displayMode == nullptr || !ValidAdapter(config, adapter)) return call.Finish(D3DERR_INVALIDCALL);
     UINT seen = 0;
     for (const D3DDISPLAYMODE& mode : config.adapters[adapter].modes) {
@@ -98,9 +103,9 @@ class CNullDirect3D final : public IDirect3D9 {
   }
 
   HRESULT GetAdapterDisplayMode(UINT adapter, D3DDISPLAYMODE* displayMode) override {
-    CCall call("IDirect3D9::GetAdapterDisplayMode", {adapter});
+    CCall call(m_recorded, "IDirect3D9::GetAdapterDisplayMode", {adapter});
     if (call.Injected()) return call.InjectedResult();
-    const SXxxD3DNullConfig config = NXxxD3DNull::Config();
+    const SXxxD3DNullConfig config = Config();
     if (displayMode == nullptr || !ValidAdapter(config, adapter)) return call.Finish(D3DERR_INVALIDCALL);
     *displayMode = config.adapters[adapter].desktopMode;
     return call.Finish(D3D_OK);
@@ -108,10 +113,10 @@ class CNullDirect3D final : public IDirect3D9 {
 
   HRESULT CheckDeviceType(UINT adapter, D3DDEVTYPE deviceType, D3DFORMAT displayFormat, D3DFORMAT backBufferFormat,
                           BOOL windowed) override {
-    CCall call("IDirect3D9::CheckDeviceType",
+    CCall call(m_recorded, "IDirect3D9::CheckDeviceType",
                {adapter, deviceType, displayFormat, backBufferFormat, static_cast<DWORD>(windowed)});
     if (call.Injected()) return call.InjectedResult();
-    const SXxxD3DNullConfig config = NXxxD3DNull::Config();
+    const SXxxD3DNullConfig config = Config();
     if (!ValidAdapter(config, adapter)) return call.Finish(D3DERR_INVALIDCALL);
     if (deviceType != D3DDEVTYPE_HAL) return call.Finish(D3DERR_NOTAVAILABLE);
     return call.Finish(XxxNullCheckDeviceType(config, adapter, displayFormat, backBufferFormat, windowed));
@@ -119,9 +124,10 @@ class CNullDirect3D final : public IDirect3D9 {
 
   HRESULT CheckDeviceFormat(UINT adapter, D3DDEVTYPE deviceType, D3DFORMAT adapterFormat, DWORD usage,
                             D3DRESOURCETYPE resourceType, D3DFORMAT checkFormat) override {
-    CCall call("IDirect3D9::CheckDeviceFormat", {adapter, deviceType, adapterFormat, usage, resourceType, checkFormat});
+    CCall call(m_recorded, "IDirect3D9::CheckDeviceFormat",
+               {adapter, deviceType, adapterFormat, usage, resourceType, checkFormat});
     if (call.Injected()) return call.InjectedResult();
-    const SXxxD3DNullConfig config = NXxxD3DNull::Config();
+    const SXxxD3DNullConfig config = Config();
     if (!ValidAdapter(config, adapter)) return call.Finish(D3DERR_INVALIDCALL);
     const SXxxD3DNullAdapter& record = config.adapters[adapter];
     if (deviceType != D3DDEVTYPE_HAL || !IsDisplayFormat(adapterFormat) ||
@@ -134,10 +140,10 @@ class CNullDirect3D final : public IDirect3D9 {
 
   HRESULT CheckDeviceMultiSampleType(UINT adapter, D3DDEVTYPE deviceType, D3DFORMAT surfaceFormat, BOOL windowed,
                                      D3DMULTISAMPLE_TYPE multiSampleType, DWORD* qualityLevels) override {
-    CCall call("IDirect3D9::CheckDeviceMultiSampleType",
+    CCall call(m_recorded, "IDirect3D9::CheckDeviceMultiSampleType",
                {adapter, deviceType, surfaceFormat, static_cast<DWORD>(windowed), multiSampleType});
     if (call.Injected()) return call.InjectedResult();
-    const SXxxD3DNullConfig config = NXxxD3DNull::Config();
+    const SXxxD3DNullConfig config = Config();
     if (!ValidAdapter(config, adapter)) return call.Finish(D3DERR_INVALIDCALL);
     if (qualityLevels != nullptr) *qualityLevels = 0;
     if (deviceType != D3DDEVTYPE_HAL || !MultiSampleWorks(config, multiSampleType)) {
@@ -149,19 +155,19 @@ class CNullDirect3D final : public IDirect3D9 {
 
   HRESULT CheckDepthStencilMatch(UINT adapter, D3DDEVTYPE deviceType, D3DFORMAT adapterFormat,
                                  D3DFORMAT renderTargetFormat, D3DFORMAT depthStencilFormat) override {
-    CCall call("IDirect3D9::CheckDepthStencilMatch",
+    CCall call(m_recorded, "IDirect3D9::CheckDepthStencilMatch",
                {adapter, deviceType, adapterFormat, renderTargetFormat, depthStencilFormat});
     if (call.Injected()) return call.InjectedResult();
-    const SXxxD3DNullConfig config = NXxxD3DNull::Config();
+    const SXxxD3DNullConfig config = Config();
     if (!ValidAdapter(config, adapter)) return call.Finish(D3DERR_INVALIDCALL);
     if (deviceType != D3DDEVTYPE_HAL) return call.Finish(D3DERR_NOTAVAILABLE);
     return call.Finish(XxxNullCheckDepthStencilMatch(config, renderTargetFormat, depthStencilFormat));
   }
 
   HRESULT GetDeviceCaps(UINT adapter, D3DDEVTYPE deviceType, D3DCAPS9* caps) override {
-    CCall call("IDirect3D9::GetDeviceCaps", {adapter, deviceType});
+    CCall call(m_recorded, "IDirect3D9::GetDeviceCaps", {adapter, deviceType});
     if (call.Injected()) return call.InjectedResult();
-    const SXxxD3DNullConfig config = NXxxD3DNull::Config();
+    const SXxxD3DNullConfig config = Config();
     if (caps == nullptr || !ValidAdapter(config, adapter)) return call.Finish(D3DERR_INVALIDCALL);
     if (deviceType != D3DDEVTYPE_HAL) return call.Finish(D3DERR_NOTAVAILABLE);
     *caps = config.caps;
@@ -171,9 +177,10 @@ class CNullDirect3D final : public IDirect3D9 {
 
   HRESULT CreateDevice(UINT adapter, D3DDEVTYPE deviceType, HWND focusWindow, DWORD behaviourFlags,
                        D3DPRESENT_PARAMETERS* parameters, IDirect3DDevice9** device) override {
-    CCall call("IDirect3D9::CreateDevice", {adapter, deviceType, Given(focusWindow), behaviourFlags, Given(parameters)});
+    CCall call(m_recorded, "IDirect3D9::CreateDevice",
+               {adapter, deviceType, Given(focusWindow), behaviourFlags, Given(parameters)});
     if (call.Injected()) return call.InjectedResult();
-    const SXxxD3DNullConfig config = NXxxD3DNull::Config();
+    const SXxxD3DNullConfig config = Config();
     if (device == nullptr || parameters == nullptr || !ValidAdapter(config, adapter)) {
       return call.Finish(D3DERR_INVALIDCALL);
     }
@@ -200,20 +207,25 @@ class CNullDirect3D final : public IDirect3D9 {
   }
 
  private:
+  SXxxD3DNullConfig Config() const { return m_recorded ? NXxxD3DNull::Config() : m_ownConfig; }
+
   DWORD m_id;
   PFNXXXNULLDEVICEFACTORY m_factory;
+  bool m_recorded = true;
+  SXxxD3DNullConfig m_ownConfig;  // !m_recorded: the configuration it answers from
   ULONG m_refs = 1;
 };
 
 }  // namespace
 
 IDirect3D9* XxxCreateNullDirect3D9() {
-  return XxxCreateNullDirect3D9With(XxxCreateNullDevice);
+  if (!NXxxD3DNull::Config().available) return nullptr;
+  return new CNullDirect3D(XxxCreateNullDevice);
 }
 
-IDirect3D9* XxxCreateNullDirect3D9With(PFNXXXNULLDEVICEFACTORY factory) {
-  if (!NXxxD3DNull::Config().available) return nullptr;
-  return new CNullDirect3D(factory);
+IDirect3D9* XxxCreateNullDirect3D9With(PFNXXXNULLDEVICEFACTORY factory, const SXxxD3DNullConfig& config) {
+  if (!config.available) return nullptr;
+  return new CNullDirect3D(factory, config);
 }
 
 HRESULT XxxNullCheckDeviceType(const SXxxD3DNullConfig& config, UINT adapter, D3DFORMAT displayFormat,

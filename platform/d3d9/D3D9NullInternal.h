@@ -33,19 +33,21 @@ void RecordDraw(SXxxD3DDraw draw);
 // and, for draws from memory, a copy of the vertices).
 bool RecordingDraws();
 // An object's identifier for the call log: XxxD3DNullObjectId while calls
-// are logged, else 0 (nothing reads it then).
+// of a recorded object are logged, else 0 (nothing reads it then).
 DWORD RecordedObjectId(IUnknown* object);
-inline DWORD LoggedObjectId(IUnknown* object) {
-  return g_bCallsQuiet.load(std::memory_order_relaxed) ? 0 : RecordedObjectId(object);
+inline DWORD LoggedObjectId(bool recorded, IUnknown* object) {
+  return !recorded || g_bCallsQuiet.load(std::memory_order_relaxed) ? 0 : RecordedObjectId(object);
 }
 void Report(const std::string& line);
 DWORD NextObjectId();
 
-// One logged call: the constructor logs it, Finish stores the result.
+// One logged call: the constructor logs it, Finish stores the result. The
+// calls of objects that are not recorded (another backend's, which uses
+// these objects for its own) are neither logged nor failed on purpose.
 class CCall {
  public:
-  CCall(const char* method, std::initializer_list<DWORD> args) {
-    if (g_bCallsQuiet.load(std::memory_order_relaxed)) {
+  CCall(bool recorded, const char* method, std::initializer_list<DWORD> args) {
+    if (!recorded || g_bCallsQuiet.load(std::memory_order_relaxed)) {
       m_index = SIZE_MAX;
       m_injected = D3D_OK;
     } else {
@@ -80,6 +82,9 @@ class CNullTracked {
 
   DWORD m_id;
   CNullDevice* m_device;  // null once the device is gone
+  // Whether its calls go to the call log and take injected failures (its
+  // device's choice).
+  bool m_recorded;
   const char* m_kind;
   ULONG m_refs = 1;
   ULONG m_binds = 0;
@@ -258,16 +263,21 @@ IDirect3DDevice9* XxxCreateNullDevice(const SXxxD3DNullConfig& config, UINT adap
 using PFNXXXNULLDEVICEFACTORY = IDirect3DDevice9* (*)(const SXxxD3DNullConfig& config, UINT adapter,
                                                       HWND focusWindow, DWORD behaviourFlags,
                                                       const D3DPRESENT_PARAMETERS& parameters);
-// An IDirect3D9 of this backend whose devices come from factory.
-IDirect3D9* XxxCreateNullDirect3D9With(PFNXXXNULLDEVICEFACTORY factory);
+// An IDirect3D9 whose devices come from factory and whose answers come from
+// its own configuration, which it keeps: neither the process's knobs nor
+// the call log take part (a backend that draws for real).
+IDirect3D9* XxxCreateNullDirect3D9With(PFNXXXNULLDEVICEFACTORY factory, const SXxxD3DNullConfig& config);
 
 // The device of this backend. A backend that draws for real derives from it:
 // the states, bindings and CPU copies stay here, and the derived device
 // mirrors them on its own objects.
 class CNullDevice : public IDirect3DDevice9 {
  public:
+  // recorded: the device's calls (and its objects') go to the call log, its
+  // draws to the draw log, and the queued results and injected failures
+  // apply to them; false for a backend that draws for real.
   CNullDevice(const SXxxD3DNullConfig& config, UINT adapter, HWND focusWindow, DWORD behaviourFlags,
-              const D3DPRESENT_PARAMETERS& parameters);
+              const D3DPRESENT_PARAMETERS& parameters, bool recorded = true);
   ~CNullDevice() override;
 
   ULONG AddRef() override;
@@ -359,7 +369,14 @@ class CNullDevice : public IDirect3DDevice9 {
   void Track(CNullTracked* object) { m_objects.insert(object); }
   void Untrack(CNullTracked* object) { m_objects.erase(object); }
   DWORD m_id;
+  bool m_recorded;
   SXxxD3DNullConfig m_config;
+
+  // Called before every call that changes what the draws so far read
+  // (states, bindings, constants, targets, resources) or reads what they
+  // drew: a backend that holds a draw back, to join it with the next one,
+  // issues it here. Setters that leave a value as it is do not call it.
+  virtual void Settle() {}
 
   // Called by a surface of this device right before a lock hands out its
   // pixels, and after an unlock; a drawing backend fetches or stores them.

@@ -80,7 +80,10 @@ HRESULT DeviceOf(CNullDevice* device, IDirect3DDevice9** out) {
 // CNullTracked
 
 CNullTracked::CNullTracked(CNullDevice* device, const char* kind)
-    : m_id(NXxxD3DNull::NextObjectId()), m_device(device), m_kind(kind) {
+    : m_id(NXxxD3DNull::NextObjectId()),
+      m_device(device),
+      m_recorded(device == nullptr || device->m_recorded),
+      m_kind(kind) {
   if (m_device != nullptr) m_device->Track(this);
 }
 
@@ -149,13 +152,13 @@ CNullSurface::CNullSurface(CNullDevice* device, const D3DSURFACE_DESC& desc, UIN
 }
 
 HRESULT CNullSurface::GetDevice(IDirect3DDevice9** device) {
-  CCall call("IDirect3DSurface9::GetDevice", {m_id});
+  CCall call(m_recorded, "IDirect3DSurface9::GetDevice", {m_id});
   if (call.Injected()) return call.InjectedResult();
   return call.Finish(DeviceOf(m_device, device));
 }
 
 HRESULT CNullSurface::GetDesc(D3DSURFACE_DESC* desc) {
-  CCall call("IDirect3DSurface9::GetDesc", {m_id});
+  CCall call(m_recorded, "IDirect3DSurface9::GetDesc", {m_id});
   if (call.Injected()) return call.InjectedResult();
   if (desc == nullptr) return call.Finish(D3DERR_INVALIDCALL);
   *desc = m_desc;
@@ -195,13 +198,13 @@ HRESULT CNullSurface::UnlockImage() {
 }
 
 HRESULT CNullSurface::LockRect(D3DLOCKED_RECT* locked, const RECT* rect, DWORD flags) {
-  CCall call("IDirect3DSurface9::LockRect", {m_id, Given(rect), flags});
+  CCall call(m_recorded, "IDirect3DSurface9::LockRect", {m_id, Given(rect), flags});
   if (call.Injected()) return call.InjectedResult();
   return call.Finish(LockImage(locked, rect));
 }
 
 HRESULT CNullSurface::UnlockRect() {
-  CCall call("IDirect3DSurface9::UnlockRect", {m_id});
+  CCall call(m_recorded, "IDirect3DSurface9::UnlockRect", {m_id});
   if (call.Injected()) return call.InjectedResult();
   return call.Finish(UnlockImage());
 }
@@ -241,19 +244,19 @@ CNullTexture::CNullTexture(CNullDevice* device, UINT width, UINT height, UINT le
 }
 
 HRESULT CNullTexture::GetDevice(IDirect3DDevice9** device) {
-  CCall call("IDirect3DTexture9::GetDevice", {m_id});
+  CCall call(m_recorded, "IDirect3DTexture9::GetDevice", {m_id});
   if (call.Injected()) return call.InjectedResult();
   return call.Finish(DeviceOf(m_device, device));
 }
 
 DWORD CNullTexture::GetLevelCount() {
-  CCall call("IDirect3DTexture9::GetLevelCount", {m_id});
+  CCall call(m_recorded, "IDirect3DTexture9::GetLevelCount", {m_id});
   call.Finish(D3D_OK);
   return static_cast<DWORD>(m_levels.size());
 }
 
 HRESULT CNullTexture::GetLevelDesc(UINT level, D3DSURFACE_DESC* desc) {
-  CCall call("IDirect3DTexture9::GetLevelDesc", {m_id, level});
+  CCall call(m_recorded, "IDirect3DTexture9::GetLevelDesc", {m_id, level});
   if (call.Injected()) return call.InjectedResult();
   if (desc == nullptr || level >= m_levels.size()) return call.Finish(D3DERR_INVALIDCALL);
   *desc = m_levels[level]->m_desc;
@@ -261,7 +264,7 @@ HRESULT CNullTexture::GetLevelDesc(UINT level, D3DSURFACE_DESC* desc) {
 }
 
 HRESULT CNullTexture::GetSurfaceLevel(UINT level, IDirect3DSurface9** surface) {
-  CCall call("IDirect3DTexture9::GetSurfaceLevel", {m_id, level});
+  CCall call(m_recorded, "IDirect3DTexture9::GetSurfaceLevel", {m_id, level});
   if (call.Injected()) return call.InjectedResult();
   if (surface == nullptr || level >= m_levels.size()) return call.Finish(D3DERR_INVALIDCALL);
   *surface = m_levels[level].get();
@@ -270,14 +273,14 @@ HRESULT CNullTexture::GetSurfaceLevel(UINT level, IDirect3DSurface9** surface) {
 }
 
 HRESULT CNullTexture::LockRect(UINT level, D3DLOCKED_RECT* locked, const RECT* rect, DWORD flags) {
-  CCall call("IDirect3DTexture9::LockRect", {m_id, level, Given(rect), flags});
+  CCall call(m_recorded, "IDirect3DTexture9::LockRect", {m_id, level, Given(rect), flags});
   if (call.Injected()) return call.InjectedResult();
   if (level >= m_levels.size()) return call.Finish(D3DERR_INVALIDCALL);
   return call.Finish(m_levels[level]->LockImage(locked, rect));
 }
 
 HRESULT CNullTexture::UnlockRect(UINT level) {
-  CCall call("IDirect3DTexture9::UnlockRect", {m_id, level});
+  CCall call(m_recorded, "IDirect3DTexture9::UnlockRect", {m_id, level});
   if (call.Injected()) return call.InjectedResult();
   if (level >= m_levels.size()) return call.Finish(D3DERR_INVALIDCALL);
   return call.Finish(m_levels[level]->UnlockImage());
@@ -300,7 +303,7 @@ TNullBuffer<I>::TNullBuffer(CNullDevice* device, const char* kind, UINT length, 
 template <class I>
 HRESULT TNullBuffer<I>::GetDevice(IDirect3DDevice9** device) {
   const std::string name = std::string(this->m_kind) + "::GetDevice";
-  CCall call(name.c_str(), {this->m_id});
+  CCall call(this->m_recorded, name.c_str(), {this->m_id});
   if (call.Injected()) return call.InjectedResult();
   return call.Finish(DeviceOf(this->m_device, device));
 }
@@ -313,12 +316,14 @@ D3DRESOURCETYPE TNullBuffer<I>::GetType() {
 template <class I>
 HRESULT TNullBuffer<I>::Lock(UINT offset, UINT size, void** data, DWORD flags) {
   const std::string name = std::string(this->m_kind) + "::Lock";
-  CCall call(name.c_str(), {this->m_id, offset, size, flags});
+  CCall call(this->m_recorded, name.c_str(), {this->m_id, offset, size, flags});
   if (call.Injected()) return call.InjectedResult();
   const size_t length = m_bytes.size();
   if (data == nullptr || m_locked || offset > length || size > length - offset) {
     return call.Finish(D3DERR_INVALIDCALL);
   }
+  // A draw the device holds back reads what the buffer holds now.
+  if (this->m_device != nullptr) this->m_device->Settle();
   *data = m_bytes.data() + offset;
   m_locked = true;
   m_lockOffset = offset;
@@ -330,7 +335,7 @@ HRESULT TNullBuffer<I>::Lock(UINT offset, UINT size, void** data, DWORD flags) {
 template <class I>
 HRESULT TNullBuffer<I>::Unlock() {
   const std::string name = std::string(this->m_kind) + "::Unlock";
-  CCall call(name.c_str(), {this->m_id});
+  CCall call(this->m_recorded, name.c_str(), {this->m_id});
   if (call.Injected()) return call.InjectedResult();
   if (!m_locked) return call.Finish(D3DERR_INVALIDCALL);
   m_locked = false;
@@ -352,7 +357,7 @@ template class TNullBuffer<IDirect3DIndexBuffer9>;
 template <class I>
 HRESULT TNullShader<I>::GetDevice(IDirect3DDevice9** device) {
   const std::string name = std::string(this->m_kind) + "::GetDevice";
-  CCall call(name.c_str(), {this->m_id});
+  CCall call(this->m_recorded, name.c_str(), {this->m_id});
   if (call.Injected()) return call.InjectedResult();
   return call.Finish(DeviceOf(this->m_device, device));
 }
@@ -360,7 +365,7 @@ HRESULT TNullShader<I>::GetDevice(IDirect3DDevice9** device) {
 template <class I>
 HRESULT TNullShader<I>::GetFunction(void* data, UINT* size) {
   const std::string name = std::string(this->m_kind) + "::GetFunction";
-  CCall call(name.c_str(), {this->m_id, Given(data)});
+  CCall call(this->m_recorded, name.c_str(), {this->m_id, Given(data)});
   if (call.Injected()) return call.InjectedResult();
   if (size == nullptr) return call.Finish(D3DERR_INVALIDCALL);
   const UINT bytes = static_cast<UINT>(m_tokens.size() * sizeof(DWORD));
@@ -378,13 +383,13 @@ template class TNullShader<IDirect3DVertexShader9>;
 template class TNullShader<IDirect3DPixelShader9>;
 
 HRESULT CNullDeclaration::GetDevice(IDirect3DDevice9** device) {
-  CCall call("IDirect3DVertexDeclaration9::GetDevice", {m_id});
+  CCall call(m_recorded, "IDirect3DVertexDeclaration9::GetDevice", {m_id});
   if (call.Injected()) return call.InjectedResult();
   return call.Finish(DeviceOf(m_device, device));
 }
 
 HRESULT CNullDeclaration::GetDeclaration(D3DVERTEXELEMENT9* elements, UINT* count) {
-  CCall call("IDirect3DVertexDeclaration9::GetDeclaration", {m_id, Given(elements)});
+  CCall call(m_recorded, "IDirect3DVertexDeclaration9::GetDeclaration", {m_id, Given(elements)});
   if (call.Injected()) return call.InjectedResult();
   if (count == nullptr) return call.Finish(D3DERR_INVALIDCALL);
   const UINT total = static_cast<UINT>(m_elements.size());
@@ -419,7 +424,8 @@ CNullSwapChain::CNullSwapChain(CNullDevice* device, const D3DPRESENT_PARAMETERS&
 
 HRESULT CNullSwapChain::Present(const RECT* sourceRect, const RECT* destRect, HWND destWindow,
                                 const RGNDATA* dirtyRegion, DWORD flags) {
-  CCall call("IDirect3DSwapChain9::Present", {m_id, Given(sourceRect), Given(destRect), Given(dirtyRegion), flags});
+  CCall call(m_recorded, "IDirect3DSwapChain9::Present",
+             {m_id, Given(sourceRect), Given(destRect), Given(dirtyRegion), flags});
   if (call.Injected()) return call.InjectedResult();
   if (m_device == nullptr) return call.Finish(D3DERR_INVALIDCALL);
   // The device's own (implicit) chain presents as the device does: its
@@ -430,7 +436,7 @@ HRESULT CNullSwapChain::Present(const RECT* sourceRect, const RECT* destRect, HW
 }
 
 HRESULT CNullSwapChain::GetBackBuffer(UINT backBuffer, D3DBACKBUFFER_TYPE type, IDirect3DSurface9** surface) {
-  CCall call("IDirect3DSwapChain9::GetBackBuffer", {m_id, backBuffer, type});
+  CCall call(m_recorded, "IDirect3DSwapChain9::GetBackBuffer", {m_id, backBuffer, type});
   if (call.Injected()) return call.InjectedResult();
   if (surface == nullptr || backBuffer >= m_backBuffers.size() || type != D3DBACKBUFFER_TYPE_MONO) {
     return call.Finish(D3DERR_INVALIDCALL);
@@ -441,7 +447,7 @@ HRESULT CNullSwapChain::GetBackBuffer(UINT backBuffer, D3DBACKBUFFER_TYPE type, 
 }
 
 HRESULT CNullSwapChain::GetPresentParameters(D3DPRESENT_PARAMETERS* parameters) {
-  CCall call("IDirect3DSwapChain9::GetPresentParameters", {m_id});
+  CCall call(m_recorded, "IDirect3DSwapChain9::GetPresentParameters", {m_id});
   if (call.Injected()) return call.InjectedResult();
   if (parameters == nullptr) return call.Finish(D3DERR_INVALIDCALL);
   *parameters = m_parameters;
@@ -449,7 +455,7 @@ HRESULT CNullSwapChain::GetPresentParameters(D3DPRESENT_PARAMETERS* parameters) 
 }
 
 HRESULT CNullSwapChain::GetDevice(IDirect3DDevice9** device) {
-  CCall call("IDirect3DSwapChain9::GetDevice", {m_id});
+  CCall call(m_recorded, "IDirect3DSwapChain9::GetDevice", {m_id});
   if (call.Injected()) return call.InjectedResult();
   return call.Finish(DeviceOf(m_device, device));
 }

@@ -384,3 +384,95 @@ TEST_F(D3D9GlTest, LightingWithoutNormalsLeavesAmbientAndEmissive) {
 }
 
 }  // namespace
+
+namespace {
+
+using vorna_gl_test::D3D9GlTest;
+
+// Indexed draws that follow on from each other draw as one where nothing
+// lies between them; whatever lies between (a state, a rewrite of the
+// vertices) keeps each draw to what it was given.
+TEST_F(D3D9GlTest, FollowingIndexedDrawsDrawWhatEachWasGiven) {
+  enum class EBetween { Nothing, ColourWriteOff, VerticesRewritten, IndicesNotFollowing };
+  struct SCase {
+    EBetween between;
+    DWORD left, right;  // the colours expected at the two quads
+  };
+  const SCase cases[] = {
+      {EBetween::Nothing, 0xFF0000u, 0x00FF00u},
+      {EBetween::ColourWriteOff, 0xFF0000u, 0u},
+      {EBetween::VerticesRewritten, 0xFF0000u, 0x00FF00u},
+      {EBetween::IndicesNotFollowing, 0xFF0000u, 0u},
+  };
+  ASSERT_EQ(m_device->SetRenderState(D3DRS_CULLMODE, D3DCULL_NONE), D3D_OK);
+  ASSERT_EQ(m_device->SetRenderState(D3DRS_ZENABLE, D3DZB_FALSE), D3D_OK);
+  for (const SCase& c : cases) {
+    const auto label = static_cast<int>(c.between);
+    // Quad 0 (red) over the pixels 0-15 across, quad 1 (green) over 32-47;
+    // a fresh buffer each time, so that its GL copy is made by the draws.
+    SRhwVertex quads[8];
+    for (int q = 0; q < 2; ++q) {
+      const float left = q == 0 ? 0.0f : 32.0f;
+      const D3DCOLOR colour = q == 0 ? 0xFFFF0000u : 0xFF00FF00u;
+      for (int k = 0; k < 4; ++k) {
+        quads[q * 4 + k] = {left + ((k & 1) ? 16.0f : 0.0f) - 0.5f, ((k & 2) ? 16.0f : 0.0f) - 0.5f, 0.5f, 1.0f,
+                            colour, 0, 0.0f, 0.0f};
+      }
+    }
+    IDirect3DVertexBuffer9* vertices = nullptr;
+    IDirect3DIndexBuffer9* indices = nullptr;
+    ASSERT_EQ(m_device->CreateVertexBuffer(sizeof quads, D3DUSAGE_WRITEONLY, kRhwFvf, D3DPOOL_MANAGED, &vertices,
+                                           nullptr),
+              D3D_OK);
+    ASSERT_EQ(m_device->CreateIndexBuffer(18 * sizeof(WORD), D3DUSAGE_WRITEONLY, D3DFMT_INDEX16, D3DPOOL_MANAGED,
+                                          &indices, nullptr),
+              D3D_OK);
+    void* data = nullptr;
+    ASSERT_EQ(vertices->Lock(0, 0, &data, 0), D3D_OK);
+    std::memcpy(data, quads, sizeof quads);
+    ASSERT_EQ(vertices->Unlock(), D3D_OK);
+    // Quad 0 at index 0, quad 1 at index 6, quad 0 again at index 12.
+    const WORD order[18] = {0, 1, 2, 2, 1, 3, 4, 5, 6, 6, 5, 7, 0, 1, 2, 2, 1, 3};
+    ASSERT_EQ(indices->Lock(0, 0, &data, 0), D3D_OK);
+    std::memcpy(data, order, sizeof order);
+    ASSERT_EQ(indices->Unlock(), D3D_OK);
+    ASSERT_EQ(m_device->Clear(0, nullptr, D3DCLEAR_TARGET, 0xFF000000u, 1.0f, 0), D3D_OK);
+    ASSERT_EQ(m_device->SetFVF(kRhwFvf), D3D_OK);
+    ASSERT_EQ(m_device->SetStreamSource(0, vertices, 0, sizeof(SRhwVertex)), D3D_OK);
+    ASSERT_EQ(m_device->SetIndices(indices), D3D_OK);
+    ASSERT_EQ(m_device->BeginScene(), D3D_OK);
+    EXPECT_EQ(m_device->DrawIndexedPrimitive(D3DPT_TRIANGLELIST, 0, 0, 8, 0, 2), D3D_OK);
+    UINT second = 6;
+    switch (c.between) {
+      case EBetween::Nothing:
+        break;
+      case EBetween::ColourWriteOff:
+        ASSERT_EQ(m_device->SetRenderState(D3DRS_COLORWRITEENABLE, 0), D3D_OK);
+        break;
+      case EBetween::VerticesRewritten: {
+        // The first draw keeps the red it was given.
+        SRhwVertex blue[4];
+        std::memcpy(blue, quads, sizeof blue);
+        for (SRhwVertex& vertex : blue) vertex.diffuse = 0xFF0000FFu;
+        ASSERT_EQ(vertices->Lock(0, sizeof blue, &data, 0), D3D_OK);
+        std::memcpy(data, blue, sizeof blue);
+        ASSERT_EQ(vertices->Unlock(), D3D_OK);
+        break;
+      }
+      case EBetween::IndicesNotFollowing:
+        second = 12;
+        break;
+    }
+    EXPECT_EQ(m_device->DrawIndexedPrimitive(D3DPT_TRIANGLELIST, 0, 0, 8, second, 2), D3D_OK);
+    ASSERT_EQ(m_device->EndScene(), D3D_OK);
+    ASSERT_EQ(m_device->SetRenderState(D3DRS_COLORWRITEENABLE, 0xF), D3D_OK);
+    EXPECT_EQ(PixelAt(8, 8), c.left) << "case " << label;
+    EXPECT_EQ(PixelAt(40, 8), c.right) << "case " << label;
+    m_device->SetStreamSource(0, nullptr, 0, 0);
+    m_device->SetIndices(nullptr);
+    vertices->Release();
+    indices->Release();
+  }
+}
+
+}  // namespace

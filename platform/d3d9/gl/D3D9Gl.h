@@ -29,6 +29,12 @@
 // D3DERR_NOTAVAILABLE when there is no display or no OpenGL 3.3.
 IDirect3D9* XxxCreateGlDirect3D9();
 
+// The window records' screen (XxxSetHeadlessScreenSize) becomes the first
+// display's desktop; false, and the screen stays, without a real display.
+// XxxSetD3DBackend calls it when the program chooses this backend; making
+// an IDirect3D9 or a device leaves the screen as it is.
+bool XxxGlTakeScreenSize();
+
 // The SDL window id of an OpenGL device's window; 0 for any other device.
 unsigned XxxGlDeviceWindowId(IDirect3DDevice9* device);
 // false: devices created from now on keep their back buffer offscreen and

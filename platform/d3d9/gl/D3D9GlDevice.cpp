@@ -81,7 +81,7 @@ class CGlDevice final : public CNullDevice {
  public:
   CGlDevice(const SXxxD3DNullConfig& config, UINT adapter, HWND focusWindow, DWORD behaviourFlags,
             const D3DPRESENT_PARAMETERS& parameters)
-      : CNullDevice(config, adapter, focusWindow, behaviourFlags, parameters) {
+      : CNullDevice(config, adapter, focusWindow, behaviourFlags, parameters, /*recorded=*/false) {
     m_ready = Open() && CreateTargets();
     if (m_ready) {
       SetCaps();
@@ -90,6 +90,8 @@ class CGlDevice final : public CNullDevice {
   }
 
   ~CGlDevice() override {
+    // A draw still held back has nothing left to draw into.
+    m_pending.held = false;
     if (m_followed != nullptr) XxxFollowHeadlessWindow(m_followed, nullptr, this);
     if (m_watching) SDL_DelEventWatch(WatchWindowEvents, this);
     DetachMessageWindows();
@@ -219,17 +221,20 @@ class CGlDevice final : public CNullDevice {
   }
 
   HRESULT GetRenderTargetData(IDirect3DSurface9* renderTarget, IDirect3DSurface9* destination) override {
+    Settle();
     auto* source = dynamic_cast<CNullSurface*>(renderTarget);
     if (source != nullptr && source->m_device == this && !source->m_locked) ReadBack(source);
     return CNullDevice::GetRenderTargetData(renderTarget, destination);
   }
 
   void SurfaceLocking(CNullSurface* surface) override {
+    Settle();
     ReadBack(surface);
     ReadBackDepth(surface);
   }
 
   void SurfaceUnlocked(CNullSurface* surface) override {
+    Settle();
     if (!m_ready) return;
     if (!surface->m_depth.empty()) {
       UploadDepth(surface);
@@ -1055,19 +1060,40 @@ class CGlDevice final : public CNullDevice {
     return result;
   }
 
+  // A triangle list is held back: the next draw, when nothing changed in
+  // between and its indices follow on from the same base vertex, joins it,
+  // so that ranges drawn alike (the materials of a mesh that share their
+  // states) cost GL one draw. Anything that changes or reads what draws
+  // depend on issues it first (Settle).
   HRESULT DrawIndexedPrimitive(D3DPRIMITIVETYPE type, INT baseVertexIndex, UINT minVertexIndex, UINT numVertices,
                                UINT startIndex, UINT primitiveCount) override {
     const HRESULT result = CNullDevice::DrawIndexedPrimitive(type, baseVertexIndex, minVertexIndex, numVertices,
                                                              startIndex, primitiveCount);
-    if (SUCCEEDED(result)) {
-      const SStream& stream = m_streams[0];
-      SGlVertices vertices{stream.buffer, nullptr, stream.offset, stream.stride, 0};
-      vertices.indexed = true;
-      vertices.baseVertex = baseVertexIndex;
-      vertices.startIndex = startIndex;
-      DrawGl(type, primitiveCount, vertices);
+    if (FAILED(result)) return result;
+    if (m_pending.held && type == D3DPT_TRIANGLELIST && m_pending.vertices.baseVertex == baseVertexIndex &&
+        static_cast<ULONGLONG>(m_pending.vertices.startIndex) + 3ull * m_pending.primitiveCount == startIndex &&
+        static_cast<ULONGLONG>(m_pending.primitiveCount) + primitiveCount <= m_config.caps.MaxPrimitiveCount) {
+      m_pending.primitiveCount += primitiveCount;
+      return result;
     }
+    Settle();
+    const SStream& stream = m_streams[0];
+    SGlVertices vertices{stream.buffer, nullptr, stream.offset, stream.stride, 0};
+    vertices.indexed = true;
+    vertices.baseVertex = baseVertexIndex;
+    vertices.startIndex = startIndex;
+    if (type == D3DPT_TRIANGLELIST && m_ready) {
+      m_pending = SGlPendingDraw{true, primitiveCount, vertices};
+      return result;
+    }
+    DrawGl(type, primitiveCount, vertices);
     return result;
+  }
+
+  void Settle() override {
+    if (!m_pending.held) return;
+    m_pending.held = false;
+    DrawGl(D3DPT_TRIANGLELIST, m_pending.primitiveCount, m_pending.vertices);
   }
 
   HRESULT DrawPrimitiveUP(D3DPRIMITIVETYPE type, UINT primitiveCount, const void* vertexData, UINT stride) override {
@@ -1078,6 +1104,7 @@ class CGlDevice final : public CNullDevice {
 
   void BufferUnlocked(CNullTracked* buffer, const std::vector<BYTE>& bytes, UINT offset, UINT size,
                       DWORD flags) override {
+    Settle();
     const auto found = m_buffers.find(buffer);
     if (found == m_buffers.end() || (flags & D3DLOCK_READONLY) != 0 || offset >= bytes.size()) return;
     MakeCurrent();
@@ -1105,6 +1132,7 @@ class CGlDevice final : public CNullDevice {
   // An additional swap chain shows its first back buffer in a window of
   // its own (made on its first Present, of the back buffer's size).
   void SwapChainPresented(CNullSwapChain* swapChain) override {
+    Settle();
     if (!m_ready || swapChain->m_backBuffers.empty()) return;
     CNullSurface* back = swapChain->m_backBuffers.front().get();
     MakeCurrent();
@@ -1142,6 +1170,7 @@ class CGlDevice final : public CNullDevice {
   }
 
   void ObjectDestroyed(CNullTracked* object) override {
+    Settle();
     const auto chain = m_chainWindows.find(object);
     if (chain != m_chainWindows.end()) {
       if (chain->second != nullptr) DetachMessageWindow(chain->second);
@@ -2099,6 +2128,14 @@ class CGlDevice final : public CNullDevice {
     return true;
   }
 
+  // The indexed triangle-list draw held back for the next one to join.
+  struct SGlPendingDraw {
+    bool held = false;
+    UINT primitiveCount = 0;
+    SGlVertices vertices{nullptr, nullptr, 0, 0, 0};
+  };
+  SGlPendingDraw m_pending;
+
   GLuint m_vao = 0;
   // The draws' record of the context (kGlUnknown where nothing is known).
   SXxxGlStateRecord m_stateRecord;
@@ -2251,10 +2288,6 @@ void GlTakeDisplays(SXxxD3DNullConfig* config) {
     adapters.push_back(adapter);
   }
   if (adapters.empty()) return;
-  // The screen the window records are placed on is the first display's
-  // desktop.
-  XxxSetHeadlessScreenSize(static_cast<int>(adapters.front().desktopMode.Width),
-                           static_cast<int>(adapters.front().desktopMode.Height));
   config->adapters = std::move(adapters);
 }
 
@@ -2282,10 +2315,24 @@ unsigned XxxGlDeviceWindowId(IDirect3DDevice9* device) {
   return gl != nullptr ? gl->WindowId() : 0;
 }
 
+bool XxxGlTakeScreenSize() {
+  if (!StartVideo()) return false;
+  const char* driver = SDL_GetCurrentVideoDriver();
+  if (driver == nullptr || std::strcmp(driver, "offscreen") == 0 || std::strcmp(driver, "dummy") == 0) return false;
+  SDL_DisplayMode desktop{};
+  if (SDL_GetNumVideoDisplays() < 1 || SDL_GetDesktopDisplayMode(0, &desktop) != 0 || desktop.w <= 0 ||
+      desktop.h <= 0) {
+    return false;
+  }
+  XxxSetHeadlessScreenSize(desktop.w, desktop.h);
+  return true;
+}
+
 IDirect3D9* XxxCreateGlDirect3D9() {
-  // The CPU copies live in the recording backend's objects; a drawing
-  // backend keeps no log of its calls.
-  SXxxD3DNullConfig config = XxxD3DNullGetConfig();
+  // A configuration of its own, from the recording backend's defaults and
+  // what GL and the displays add; the process's recording knobs, its call
+  // log and the window records' screen stay as they are.
+  SXxxD3DNullConfig config = XxxD3DNullDefaultConfig();
   config.record = false;
   // GL stores (or the upload converts) the small formats too.
   for (const D3DFORMAT format : {D3DFMT_R3G3B2, D3DFMT_A8R3G3B2, D3DFMT_X4R4G4B4}) {
@@ -2303,6 +2350,5 @@ IDirect3D9* XxxCreateGlDirect3D9() {
   // IDirect3D9's caps say what the devices will (the texture size is the
   // driver's and known once a device exists).
   GlSetBackendCaps(&config.caps);
-  XxxD3DNullConfigure(config);
-  return XxxCreateNullDirect3D9With(CreateGlDevice);
+  return XxxCreateNullDirect3D9With(CreateGlDevice, config);
 }
