@@ -91,20 +91,26 @@ TEST_F(MoveCallsTest, GarrisonedUnitsNeitherMoveNorAreMovedTo) {
   SEntity* other = Place(TT_SOLDIER, 20, 20);
   ASSERT_TRUE(EnterAtOnce(inside, host));
   ASSERT_TRUE(g_pCAGarrison->IsGarrisonedIn(inside, nullptr));
+  // Inside, it is out of the areas: a walk to it goes to where it went in.
+  ASSERT_EQ(inside->pAreaEntity, nullptr);
+  EXPECT_FALSE(g_pCAMove->MoveTo(inside, At(40, 40), eTypeMoveCommand, 0, nullptr, 0.0f, 0.0f));
+  ASSERT_TRUE(g_pCAMove->MoveTo(other, Of(inside), eTypeFollow, 0, nullptr, 0.0f, 0.0f));
+  EXPECT_EQ(Part(other)->GetMoveTarget()->target.kind, Complexid::KIND_MAPPOS);
+  g_pCAMove->Stop(other);
+  // Standing in the areas again while it still counts as inside (as after
+  // the host let it out, before its own step): it neither walks nor is
+  // walked after.
+  g_pAArea->PlaceEntity(inside, inside->pType);
+  ASSERT_NE(inside->pAreaEntity, nullptr);
   EXPECT_FALSE(g_pCAMove->MoveTo(inside, At(40, 40), eTypeMoveCommand, 0, nullptr, 0.0f, 0.0f));
   EXPECT_TRUE(g_pCAMove->IsIdle(inside));
-  // Out again, it walks as any other unit.
+  EXPECT_FALSE(g_pCAMove->MoveTo(other, Of(inside), eTypeFollow, 0, nullptr, 0.0f, 0.0f));
+  // Out, it walks and is walked after as any other unit.
+  Frames(1);
   ASSERT_TRUE(g_pCAGarrison->LeaveHost(inside, kGarrisonFlagAtOnce));
   ASSERT_FALSE(g_pCAGarrison->IsGarrisonedIn(inside, nullptr));
+  EXPECT_TRUE(g_pCAMove->MoveTo(other, Of(inside), eTypeFollow, 0, nullptr, 0.0f, 0.0f));
   EXPECT_TRUE(g_pCAMove->MoveTo(inside, At(40, 40), eTypeMoveCommand, 0, nullptr, 0.0f, 0.0f));
-  // A unit inside is out of the areas: a walk to it goes to where it went
-  // in, never after it.
-  SEntity* other2 = Place(TT_SOLDIER, 24, 24);
-  ASSERT_TRUE(EnterAtOnce(other2, host));
-  ASSERT_TRUE(g_pCAGarrison->IsGarrisonedIn(other2, nullptr));
-  ASSERT_EQ(other2->pAreaEntity, nullptr);
-  ASSERT_TRUE(g_pCAMove->MoveTo(other, Of(other2), eTypeFollow, 0, nullptr, 0.0f, 0.0f));
-  EXPECT_EQ(Part(other)->GetMoveTarget()->target.kind, Complexid::KIND_MAPPOS);
 }
 
 TEST_F(MoveCallsTest, ASiteNotStartedStaysTheTargetAndIsApproachedToItsEdge) {
