@@ -5,6 +5,7 @@
 // controller's busy test for pinned units.
 #include <gtest/gtest.h>
 
+#include <initializer_list>
 #include <memory>
 
 #include "gamedata/entities/EconomyShells.h"
@@ -47,7 +48,10 @@ struct MoveCallsTest : ::testing::Test {
     g->Arm(TT_SOLDIER, {g->Shell(7001, 1.0f)});
     g->w.SetFrame(100);
   }
-  void TearDown() override { g.reset(); }
+  void TearDown() override {
+    m_Way.reset();
+    g.reset();
+  }
 
   SEntity* Place(WORD type, SHORT x, SHORT y, BYTE owner = 1) { return g->Place(type, x, y, owner); }
   Complexid At(SHORT x, SHORT y) { return g->w.World().CellTarget(x, y); }
@@ -75,6 +79,28 @@ struct MoveCallsTest : ::testing::Test {
     area->dwGoalFrame = 0;
     part->LastPositionFrame = XxxGetGameServerFrame() - b;
   }
+  // A way along row 20 through the cells before, the host (a tunnel's way
+  // through) and the cells after.
+  CAttackPath* WayThrough(SEntity* e, SEntity* host, std::initializer_list<SHORT> before,
+                          std::initializer_list<SHORT> after) {
+    m_Way = std::make_unique<CAttackPath>(e);
+    SPathPoint point;
+    point.id = g->w.World().MapEntity()->Id;
+    point.y = 20;
+    for (SHORT x : before) {
+      point.x = x;
+      EXPECT_TRUE(m_Way->AppendPoint(point));
+    }
+    SPathPoint through;
+    through.id = host->Id;
+    through.x = kPathBlockerCell;
+    EXPECT_TRUE(m_Way->AppendPoint(through));
+    for (SHORT x : after) {
+      point.x = x;
+      EXPECT_TRUE(m_Way->AppendPoint(point));
+    }
+    return m_Way.get();
+  }
   // An ordered attack of e on the victim, as the attack order leaves it.
   static void OrderAttack(SEntity* e, SEntity* victim) {
     const Complexid target = Of(victim);
@@ -83,6 +109,7 @@ struct MoveCallsTest : ::testing::Test {
   }
 
   std::unique_ptr<CAttackTestGame> g;
+  std::unique_ptr<CAttackPath> m_Way;
 };
 
 TEST_F(MoveCallsTest, GarrisonedUnitsNeitherMoveNorAreMovedTo) {
@@ -168,25 +195,8 @@ TEST_F(MoveCallsTest, AnOrderedAttackWithoutAWayEndsAndSoDoesItsMove) {
 TEST_F(MoveCallsTest, AHostOnTheWayTakesTheWalkerIn) {
   SEntity* host = Place(TT_BUILDING, 30, 20);
   SEntity* e = Place(TT_SOLDIER, 20, 20);
-  // The way: two cells, the host (a tunnel's way through), then on.
-  CAttackPath way(e);
-  SPathPoint point;
-  point.id = g->w.World().MapEntity()->Id;
-  point.y = 20;
-  for (SHORT x : {22, 26}) {
-    point.x = x;
-    ASSERT_TRUE(way.AppendPoint(point));
-  }
-  SPathPoint through;
-  through.id = host->Id;
-  through.x = kPathBlockerCell;
-  ASSERT_TRUE(way.AppendPoint(through));
-  for (SHORT x : {36, 40}) {
-    point.x = x;
-    ASSERT_TRUE(way.AppendPoint(point));
-  }
-  ASSERT_TRUE(g_pCAMove->MoveTo(e, At(40, 20), eTypeMoveCommand, kMoveFlagReportFinish | kMoveFlagOrdered, &way,
-                                0.0f, 0.0f));
+  ASSERT_TRUE(g_pCAMove->MoveTo(e, At(40, 20), eTypeMoveCommand, kMoveFlagReportFinish | kMoveFlagOrdered,
+                                WayThrough(e, host, {22, 26}, {36, 40}), 0.0f, 0.0f));
   ASSERT_EQ(Part(e)->m_ucActionState, CAMove::eThinkCheckPath);
   Part(e)->Step();
   // The Garrison controller has the walker on its way in (tunnel kind), with
@@ -206,19 +216,7 @@ TEST_F(MoveCallsTest, AHostThatRefusesEndsTheMoveInFrontOfIt) {
   SEntity* host = Place(TT_BUILDING, 30, 20);
   host->DeadTime = 1;
   SEntity* e = Place(TT_SOLDIER, 20, 20);
-  CAttackPath way(e);
-  SPathPoint point;
-  point.id = g->w.World().MapEntity()->Id;
-  point.x = 22;
-  point.y = 20;
-  ASSERT_TRUE(way.AppendPoint(point));
-  SPathPoint through;
-  through.id = host->Id;
-  through.x = kPathBlockerCell;
-  ASSERT_TRUE(way.AppendPoint(through));
-  point.x = 40;
-  ASSERT_TRUE(way.AppendPoint(point));
-  ASSERT_TRUE(g_pCAMove->MoveTo(e, At(40, 20), eTypeMoveCommand, 0, &way, 0.0f, 0.0f));
+  ASSERT_TRUE(g_pCAMove->MoveTo(e, At(40, 20), eTypeMoveCommand, 0, WayThrough(e, host, {22}, {40}), 0.0f, 0.0f));
   Part(e)->Step();
   EXPECT_TRUE(g_pCAMove->IsIdle(e));
   EXPECT_EQ(g_pCAGarrison->GetHost(e), nullptr);
