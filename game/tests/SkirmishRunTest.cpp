@@ -210,25 +210,25 @@ TEST_F(SkirmishRun, TwoProcessesPrintThePinnedOutput) {
   // Frame 630: each town hall's peasant (50 gold) has come out: 13 units.
   EXPECT_EQ(first.states[20].rfind("state 630: player 0 units 13 buildings 3 ", 0), 0u) << first.states[20];
   EXPECT_NE(first.states[20].find("player 1 units 13 buildings 3 "), std::string::npos) << first.states[20];
-  // The armies meet on the hilltop and fight: the first unit of each side
-  // falls in battle by frame 1,620, player 0's first (no self-kill order is
-  // given before frame 2,200).
+  // The armies meet on the hilltop and fight: by frame 1,620 player 0 has
+  // lost two units and player 1 one, player 0's first (no self-kill order
+  // is given before frame 2,200).
   EXPECT_EQ(first.states[49].rfind("state 1500: player 0 units 13 buildings 3 ", 0), 0u) << first.states[49];
   EXPECT_NE(first.states[49].find("player 1 units 13 buildings 3 "), std::string::npos) << first.states[49];
   EXPECT_EQ(first.states[51].rfind("state 1560: player 0 units 12 buildings 3 ", 0), 0u) << first.states[51];
   EXPECT_NE(first.states[51].find("player 1 units 13 buildings 3 "), std::string::npos) << first.states[51];
-  EXPECT_EQ(first.states[53].rfind("state 1620: player 0 units 12 buildings 3 ", 0), 0u) << first.states[53];
+  EXPECT_EQ(first.states[53].rfind("state 1620: player 0 units 11 buildings 3 ", 0), 0u) << first.states[53];
   EXPECT_NE(first.states[53].find("player 1 units 12 buildings 3 "), std::string::npos) << first.states[53];
   // Frame 2,070: each barracks has made its swordsman (90 gold) while the
-  // battle took more units of each side.
-  EXPECT_EQ(first.states[68].rfind("state 2070: player 0 units 11 buildings 3 ", 0), 0u) << first.states[68];
-  EXPECT_NE(first.states[68].find("player 1 units 11 buildings 3 "), std::string::npos) << first.states[68];
+  // battle took more of player 0's units.
+  EXPECT_EQ(first.states[68].rfind("state 2070: player 0 units 10 buildings 3 ", 0), 0u) << first.states[68];
+  EXPECT_NE(first.states[68].find("player 1 units 12 buildings 3 "), std::string::npos) << first.states[68];
   // The miners kept delivering, each woodcutter felled its oak and brought
   // four loads of wood (40); the battle and a self-kill order of each side
-  // leave 9 units on each side.
+  // leave player 0 with 7 units and player 1 with 10.
   EXPECT_EQ(first.states.back(),
-            "state 3000: player 0 units 9 buildings 3 gold 90.0 wood 190.0 stone 0.0 mana 0.0; "
-            "player 1 units 9 buildings 3 gold 90.0 wood 190.0 stone 0.0 mana 0.0");
+            "state 3000: player 0 units 7 buildings 3 gold 100.0 wood 190.0 stone 0.0 mana 0.0; "
+            "player 1 units 10 buildings 3 gold 90.0 wood 190.0 stone 0.0 mana 0.0");
   // The orders reached the command sum; every order could be given.
   EXPECT_NE(SkirmishPair(first.lines.front(), 4), SkirmishPair(first.lines.back(), 4));
   EXPECT_EQ(first.errors.find("not available yet"), std::string::npos) << first.errors;
@@ -418,7 +418,7 @@ TEST_F(SkirmishContinued, SavedAfterDeliveriesThePlayersKeepTheirResources) {
   ASSERT_EQ(runs.states.size(), 50u);
   ASSERT_EQ(runs.loaded.states.size(), 50u);
   EXPECT_EQ(runs.loaded.states.front(),
-            "state 1530: player 0 units 13 buildings 3 gold 20.0 wood 160.0 stone 0.0 mana 0.0; "
+            "state 1530: player 0 units 12 buildings 3 gold 30.0 wood 160.0 stone 0.0 mana 0.0; "
             "player 1 units 13 buildings 3 gold 20.0 wood 160.0 stone 0.0 mana 0.0");
   // Frames 1,530 to 1,950: the deliveries, the wood and the first losses.
   for (std::size_t i = 0; i < 15; ++i) EXPECT_EQ(runs.loaded.states[i], runs.states[i]) << i;

@@ -13,6 +13,7 @@
 #include "gameserver/server/GameServerComponent.h"
 #include "world/attributes/control/AttributeContainer.h"
 #include "world/attributes/control/Controllers.h"
+#include "world/attributes/control/OnTrigger.h"
 #include "world/attributes/movement/EntityArea.h"
 #include "world/attributes/garrison/OnShelter.h"
 #include "world/entities/AreaQuery.h"
@@ -22,6 +23,7 @@
 #include "world/map/Map.h"
 #include "world/math/FastMath.h"
 #include "world/shapes/GridShape.h"
+#include "world/visual/W3EntityAnimation.h"
 #include "world/worldgrid/OnWorld.h"
 
 namespace {
@@ -95,11 +97,18 @@ PFN_AddArrivalTrigger& ArrivalTriggerHook() {
   return hook;
 }
 
+// The OnTrigger controller of the entity's container gives it the trigger,
+// which lasts as long as the visual object's animation.
+void AddArrivalTriggerThroughController(SEntity* entity, SEntityType& triggerType, CW3ObjectInstance* visual);
+
 void AddArrivalTrigger(SEntity* entity) {
   CW3ObjectInstance* visual = entity->pType != nullptr ? entity->pType->vsDefault.GetFirst() : nullptr;
   SEntityType* trigger = GetEntityTypeByUniqueId(kArrivalTriggerTypeUniqueId);
-  if (visual != nullptr && trigger != nullptr && ArrivalTriggerHook() != nullptr)
+  if (visual == nullptr || trigger == nullptr) return;
+  if (ArrivalTriggerHook() != nullptr)
     ArrivalTriggerHook()(entity, *trigger, visual);
+  else
+    AddArrivalTriggerThroughController(entity, *trigger, visual);
 }
 
 AttributeContainer* ContainerOf(const SEntity* entity) {
@@ -113,6 +122,13 @@ T* ControllerOf(const SEntity* entity, T*& global) {
   if (container == nullptr) return nullptr;
   container->MakeCurrent();
   return global;
+}
+
+void AddArrivalTriggerThroughController(SEntity* entity, SEntityType& triggerType, CW3ObjectInstance* visual) {
+  CAOnTrigger* onTrigger = ControllerOf(entity, g_pCAOnTrigger);
+  if (onTrigger == nullptr) return;
+  if (_EntityTriggerElement* made = onTrigger->AddItemTrigger(entity, &triggerType, entity->Id, nullptr, nullptr))
+    made->m_dwDuration = GetAnimLengthMs(visual);
 }
 
 void CompleteBuilding(SEntity* entity) {

@@ -39,8 +39,9 @@ inline constexpr BYTE kCreateKindTimedArrival = 7;
 inline constexpr DWORD kArrivalTriggerTypeUniqueId = 260800022;
 // Gives an entity made with create kind 7 the item trigger of the arrival
 // type, lasting as long as the animation of the first visual object of its
-// default visual set; set by the trigger controller. Without it (or
-// without that object or type) the entity gets no trigger.
+// default visual set: the OnTrigger controller's AddItemTrigger, or the
+// hook when one is set (tests stand in for the controller; null puts the
+// controller back). Without that object or type the entity gets no trigger.
 using PFN_AddArrivalTrigger = void (*)(SEntity* entity, SEntityType& triggerType, CW3ObjectInstance* visualObject);
 void SetArrivalTriggerHook(PFN_AddArrivalTrigger hook);
 

@@ -121,9 +121,9 @@ TEST(DeterminismAttack, SquadsFightTheSameTwice) {
   EXPECT_GT(first.shots, 10);
   EXPECT_GT(first.fallen, 0);
   // Pinned: the last frame's sum and check value, the shots and the fallen.
-  EXPECT_EQ(first.frames.back(), 114745362101ull);
-  EXPECT_EQ(first.checks.back(), 293543541640ull);
-  EXPECT_EQ(first.shots, 146);
+  EXPECT_EQ(first.frames.back(), 114731691337ull);
+  EXPECT_EQ(first.checks.back(), 293553749248ull);
+  EXPECT_EQ(first.shots, 141);
   EXPECT_EQ(first.fallen, 4);
 }
 

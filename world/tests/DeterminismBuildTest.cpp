@@ -173,8 +173,8 @@ TEST(DeterminismBuild, WorkersBuildRepairHelpAndCancelTheSameTwice) {
   EXPECT_EQ(first.offTheGrid, 0);
   ASSERT_FALSE(first.gathered.empty());
   // Pinned.
-  EXPECT_EQ(first.gathered.back(), 169954713059ull);
-  EXPECT_EQ(first.frames.back(), 149875191454ull);
+  EXPECT_EQ(first.gathered.back(), 169956303992ull);
+  EXPECT_EQ(first.frames.back(), 149875287288ull);
 }
 
 }  // namespace

@@ -173,7 +173,7 @@ TEST(DeterminismGarrison, UnitsEnterHostsSitAndLeaveTheSameTwice) {
   EXPECT_GT(first.carried, 0);
   ASSERT_FALSE(first.gathered.empty());
   // Pinned.
-  EXPECT_EQ(first.gathered.back(), 117575980575ull);
+  EXPECT_EQ(first.gathered.back(), 117576194829ull);
   EXPECT_EQ(first.frames.back(), 70629322794ull);
   EXPECT_EQ(first.entered, 429);
   EXPECT_EQ(first.gold, 48.0f);

@@ -100,11 +100,11 @@ TEST(DeterminismTargeting, UnitsLeftAloneFightTheSameTwice) {
   EXPECT_TRUE(first.scoutRan);
   // Pinned: the last frame's sum and check value, the attack starts, the
   // fallen and the synchronised stream's position.
-  EXPECT_EQ(first.frames.back(), 132010960277ull);
-  EXPECT_EQ(first.checks.back(), 351304710168ull);
-  EXPECT_EQ(first.automaticStarts, 182);
+  EXPECT_EQ(first.frames.back(), 132057296846ull);
+  EXPECT_EQ(first.checks.back(), 351318184034ull);
+  EXPECT_EQ(first.automaticStarts, 189);
   EXPECT_EQ(first.fallen, 6);
-  EXPECT_EQ(first.syncPointer, 4u);
+  EXPECT_EQ(first.syncPointer, 23u);
 }
 
 }  // namespace

@@ -283,7 +283,7 @@ TEST(Determinism, TheCheckValuesOfTwoRunsAreEqualAtEveryGathering) {
   EXPECT_NE(firstRun.headings.front(), firstRun.headings.back());
   EXPECT_EQ(firstRun.trackingTurns, secondRun.trackingTurns);
   EXPECT_GT(firstRun.trackingTurns, 0);
-  EXPECT_EQ(firstRun.headings.back(), 23925580778ull);
+  EXPECT_EQ(firstRun.headings.back(), 26066501301ull);
   EXPECT_EQ(firstRun.trackingTurns, 113);
 }
 

@@ -4,6 +4,9 @@
 
 #include "gamedata/entities/EntityType.h"
 #include "world/attributes/control/Controllers.h"
+#include "world/attributes/garrison/GarrisonController.h"
+#include "world/attributes/garrison/OnGarrison.h"
+#include "world/attributes/movement/SquareBase.h"
 #include "world/map/Map.h"
 #include "world/math/WorldStream.h"
 #include "world/shapes/GridShape.h"
@@ -121,25 +124,46 @@ void CAOnWorld::SetPosition(SEntity* entity, const Vec3& position, CWorldAttribu
     entity->fpPos.z = height;
     entity->fpCenterPos.z = height;
   }
-  // Garrison hosts carry their occupants once garrisons exist.
+  // A garrison host carries its occupants: they stand where it stands, on
+  // their own ground.
+  const GarrisonHostPart* host = g_pCAOnGarrison != nullptr ? g_pCAOnGarrison->GetHostPart(entity) : nullptr;
+  if (host != nullptr && host->m_Garrisoner.GetCount() != 0)
+    for (SEntity* occupant : host->LiveOccupants())
+      if (occupant != entity) SetPosition(occupant, position, world, true);
 }
+
+namespace {
+
+// The entity's cell registration follows its position: registered again
+// when its halved cell differs from the registered one or when it is not
+// registered. With a world given, also when it is registered in another
+// world.
+void FollowWithCells(SEntity* entity, CWorldAttribute* world) {
+  COnWorldAttribute* data = GetOnWorld(entity);
+  if (!data) return;
+  const CellPos cell = HalvedCell(entity->fpPos);
+  if (cell.x != data->m_spRegistered.x || cell.y != data->m_spRegistered.y || !data->m_bInCells ||
+      (world != nullptr && data->m_pWorld != nullptr && world != data->m_pWorld)) {
+    CAOnWorld::RemoveFromCells(entity);
+    CAOnWorld::AddToCells(entity);
+  }
+}
+
+}  // namespace
 
 void CAOnWorld::PlaceEntity(SEntity* entity, const Vec3& position, bool recomputeHeight, CWorldAttribute* world) {
   if (world) entity->pWorldPlace = world;
   SetPosition(entity, position, nullptr, recomputeHeight);
-  COnWorldAttribute* data = GetOnWorld(entity);
-  if (!data) return;
-  const CellPos cell = HalvedCell(entity->fpPos);
-  if (cell.x != data->m_spRegistered.x || cell.y != data->m_spRegistered.y || !data->m_bInCells) {
-    RemoveFromCells(entity);
-    AddToCells(entity);
-  }
+  FollowWithCells(entity, nullptr);
 }
 
+// The first placement registers the entity; every later one (a flier on its
+// flight, a bullet launched again) moves the registration with it, so that
+// range queries find the entity where it is and not where it started.
 void CAOnWorld::RelocateEntity(SEntity* entity, const Vec3& position, CWorldAttribute* world) {
   if (world) entity->pWorldPlace = world;
   SetPosition(entity, position, nullptr, false);
-  AddToCells(entity);
+  FollowWithCells(entity, world);
 }
 
 namespace {
@@ -168,12 +192,18 @@ void CAOnWorld::SetEntityPos(SEntity* entity, const MapPos& pos) {
 }
 
 void CAOnWorld::TeleportEntity(SEntity* entity, const MapPos& pos) {
-  // Garrison release, areas and square base follow once they exist.
+  // Out of its host at once, out of its areas and its footprint.
+  if (g_pCAGarrison != nullptr) g_pCAGarrison->LeaveHost(entity, kGarrisonFlagAtOnce);
+  if (g_pAArea != nullptr) g_pAArea->RemoveFromAreas(entity);
+  if (g_pCASquareBase != nullptr) g_pCASquareBase->RemoveFootprintNoFlush(entity);
   RemoveFromCells(entity);
   TakeMapPos(entity, pos);
   if (CWorldAttribute* world = GetMapPosWorld(pos)) entity->pWorldPlace = world;
   SetPosition(entity, pos.GetWorldPos(), nullptr, false);
   AddToCells(entity);
+  // The footprint and the areas at the new place.
+  if (g_pCASquareBase != nullptr) g_pCASquareBase->PlaceFootprintNoFlush(entity, pos);
+  if (g_pAArea != nullptr && entity->pType != nullptr) g_pAArea->PlaceEntity(entity, entity->pType);
 }
 
 void CAOnWorld::AddToCells(SEntity* entity) {

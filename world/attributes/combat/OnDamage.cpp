@@ -1,11 +1,23 @@
 #include "world/attributes/combat/OnDamage.h"
 
 #include "gamedata/tables/GameData.h"
+#include "world/attributes/control/OnTrigger.h"
 #include "world/entities/Entity.h"
 #include "world/entities/EntityTypes.h"
 
 AOnDamage* g_pAOnDamage = nullptr;
-PFN_OnDamageAddItemTrigger g_pfnOnDamageAddItemTrigger = nullptr;
+
+namespace {
+
+// The OnTrigger controller gives the entity the item's trigger with the
+// entity's own id as its creator.
+void OnDamageAddItemTriggerThroughController(SEntity* entity, SEntityType& itemType) {
+  if (g_pCAOnTrigger != nullptr) g_pCAOnTrigger->AddItemTrigger(entity, &itemType, entity->Id, nullptr, nullptr);
+}
+
+}  // namespace
+
+PFN_OnDamageAddItemTrigger g_pfnOnDamageAddItemTrigger = &OnDamageAddItemTriggerThroughController;
 
 int GetDamagePointCount() { return g_GameData.m_DamageResistances.GetCount(); }
 

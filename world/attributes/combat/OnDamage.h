@@ -34,7 +34,8 @@ inline constexpr DWORD kDamageTriggerTypeUniqueId = 312450979;
 inline constexpr DWORD kKindTriggerTypeUniqueId = 260800113;
 
 // Gives an entity the entity trigger of an item type, with the entity's own
-// id; installed by the trigger controller (null: nothing is given).
+// id: the OnTrigger controller's AddItemTrigger unless a test stands in for
+// it (null: nothing is given).
 using PFN_OnDamageAddItemTrigger = void (*)(SEntity* entity, SEntityType& itemType);
 extern PFN_OnDamageAddItemTrigger g_pfnOnDamageAddItemTrigger;
 

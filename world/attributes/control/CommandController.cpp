@@ -228,7 +228,8 @@ bool ACommand::IsCommandBlocked(const SEntity* entity, BYTE type) const {
 bool ACommand::IsBusy(const SEntity* entity) const {
   if (entity == nullptr) return true;
   if (entity->PauseCount != 0) return true;
-  // The Move controller's busy test joins with its move machine.
+  // Held in place (pinned) by something that acts on it.
+  if (g_pCAMove != nullptr && g_pCAMove->IsPinned(entity)) return true;
   const CommandChainList* queue = GetQueue(entity);
   return queue == nullptr || queue->m_iLockCount > 0;
 }

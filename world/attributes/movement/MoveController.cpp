@@ -1,17 +1,18 @@
 #include "world/attributes/movement/MoveController.h"
 
-#include "world/attributes/control/AutoBehaviour.h"
-
 #include "core/errors/ResultCodes.h"
 #include "core/errors/XxxException.h"
 #include "gamedata/entities/EntityType.h"
 #include "files/DebugCentre.h"
 #include "gamedata/entities/MovementShells.h"
 #include "world/areas/AreaEntity.h"
+#include "world/attributes/building/OnBuild.h"
+#include "world/attributes/combat/AttackController.h"
 #include "world/attributes/combat/AttackPath.h"
 #include "world/attributes/control/AutoBehaviour.h"
 #include "world/attributes/control/CommandController.h"
 #include "world/attributes/control/Controllers.h"
+#include "world/attributes/garrison/GarrisonController.h"
 #include "world/attributes/movement/MoveDebugPages.h"
 #include "world/attributes/movement/RotateController.h"
 #include "world/attributes/movement/SquareBase.h"
@@ -52,13 +53,16 @@ constexpr DWORD kMoveFollowSleepFrames = 10;
 
 }  // namespace
 
-// Sites join with the building work: until then no site counts as not yet
-// started.
-bool MoveIsSiteNotStarted(const SEntity*) { return false; }
+// The OnBuild controller's answer (no site without it).
+bool MoveIsSiteNotStarted(const SEntity* entity) {
+  return entity != nullptr && g_pCAOnBuild != nullptr && g_pCAOnBuild->IsSiteNotStarted(entity);
+}
 
-namespace {
-
-}  // namespace
+// The Garrison controller's garrisoned flag (nobody is garrisoned without
+// it).
+bool MoveIsGarrisoned(const SEntity* entity) {
+  return entity != nullptr && g_pCAGarrison != nullptr && g_pCAGarrison->IsGarrisonedIn(entity, nullptr);
+}
 
 // ---- MoveTarget -------------------------------------------------------------
 
@@ -209,8 +213,7 @@ bool CAMove::MoveTo(SEntity* entity, const Complexid& targetIn, DWORD typeIn, DW
   MovePart* part = GetMovePart(entity);
   const BYTE type = static_cast<BYTE>(typeIn & 0xFF);
   if (part == nullptr || entity->pAreaEntity == nullptr || !targetIn.IsValid()) return false;
-  // Garrisoned entities join with the garrisons: none is garrisoned yet.
-  if (entity->DeadTime != 0 || entity->PauseCount != 0) return false;
+  if (MoveIsGarrisoned(entity) || entity->DeadTime != 0 || entity->PauseCount != 0) return false;
   if (part->HoldPosition != 0 || part->PinCount != 0 || GetSpeed(entity) == 0.0f) return false;
   MoveTarget* moveTarget = part->GetMoveTarget();
   if (part->GetState() != CThinker::IDLE && moveTarget->target.Equals(targetIn) && moveTarget->type == type &&
@@ -238,7 +241,7 @@ bool CAMove::MoveTo(SEntity* entity, const Complexid& targetIn, DWORD typeIn, DW
       if (targetEntity->apData[ED_SQUAREBASE] == nullptr) return false;
       if (targetEntity->DeadTime != 0 && targetEntity->apData[ED_ONGATHER] == nullptr && !targetEntity->IsShelterWorld())
         return false;
-      if (targetEntity == entity) return false;
+      if (MoveIsGarrisoned(targetEntity) || targetEntity == entity) return false;
       if (maxRange == 0.0f && entity->ucLayer == 0) {
         if (GetMovePart(targetEntity) != nullptr)
           maxRange = targetEntity->ucLayer == 1 ? 0.0f : 1.0f;
@@ -328,7 +331,7 @@ void CAMove::RegisterHeld(SEntity* entity) {
 void CAMove::UnregisterHeld(SEntity* entity) {
   if (g_pCASquareBase != nullptr) g_pCASquareBase->Unregister(entity);
   if (g_pAArea != nullptr) g_pAArea->Unlock(entity);
-  // The attack controller's targeting wakes with the attacks.
+  CAAttack::WakeTargeting(entity);
 }
 
 void CAMove::SetAnchored(SEntity* entity, bool anchored) {

@@ -73,9 +73,11 @@ inline constexpr std::size_t kMoveAreaRecordSize = 162;
 // the World-move controller's test (none without that controller).
 using PFN_MOVEHASCLEARFLIGHT = bool (*)(SEntity* entity, const Complexid& target);
 extern PFN_MOVEHASCLEARFLIGHT g_pfnMoveHasClearFlight;
-// A building site whose work has not started (neutral until the sites
-// report it).
+// A building site whose work has not started (the OnBuild controller's
+// test).
 bool MoveIsSiteNotStarted(const SEntity* entity);
+// The entity sits in a host (the Garrison controller's flag).
+bool MoveIsGarrisoned(const SEntity* entity);
 
 // The Move controller's number in its container.
 inline constexpr BYTE kMoveControllerNumber = 3;
@@ -231,6 +233,10 @@ class MovePart : public CAttributePart {
   void ThinkMoving();
   void ThinkInverseMoving();
   void ThinkPassiveMoving();
+  // The route passes through a host (a tunnel, a transport): the Garrison
+  // controller takes the entity in with the way up to the host and the way
+  // on from it; a host that refuses ends the move in front of it.
+  void EnterBlockingHost(SEntity* host);
   void SleepUnreachable();
   void StepTaken();
   // The sleep and stepping order of the part and its Follow thinker and

@@ -2,23 +2,30 @@
 // the path through the area record, moving back, standing passively,
 // arriving and leaving the move, and the placing steps (teleport, layer
 // change, flight height, free cell).
+#include <bit>
+
 #include "gamedata/entities/EntityType.h"
 #include "gamedata/entities/MovementShells.h"
 #include "gameserver/grid/Clearance.h"
 #include "gameserver/grid/WorldGrid.h"
 #include "gameserver/pathfinder/PathFinder.h"
 #include "world/areas/AreaEntity.h"
+#include "world/attributes/building/BuildController.h"
+#include "world/attributes/combat/AttackController.h"
 #include "world/attributes/combat/AttackPath.h"
 #include "world/attributes/control/AutoBehaviour.h"
 #include "world/attributes/control/CommandController.h"
 #include "world/attributes/harvest/Harvest.h"
 #include "world/attributes/control/Controllers.h"
+#include "world/attributes/garrison/GarrisonController.h"
 #include "world/attributes/movement/MoveController.h"
 #include "world/attributes/movement/RotateController.h"
 #include "world/attributes/movement/SquareBase.h"
+#include "world/attributes/sight/SightController.h"
 #include "world/attributes/tracks/TrackController.h"
 #include "world/entities/Entity.h"
 #include "world/entities/WorldAccess.h"
+#include "world/worldgrid/OnWorld.h"
 #include "world/math/FastMath.h"
 #include "world/math/Vectors.h"
 #include "world/shapes/EntityDistance.h"
@@ -242,16 +249,19 @@ void MovePart::ThinkPathFinding() {
     Sleep(kMoveUnreachableSleep);
     return;
   }
-  // An ordered attack without a way joins with the attacks.
+  // An ordered attack without a way ends, and the move with it.
+  if (count < 2 && CAAttack::IsOrderedAttack(e)) {
+    CAAttack::StopAttack(e);
+    Stop();
+    return;
+  }
   SetActionState(CAMove::eThinkCheckPath);
 }
 
 void MovePart::ThinkCheckPath() {
   CAttackPath* path = GetPath();
-  if (path->GetBlocker() != nullptr) {
-    // Entering the host that blocks the way joins with the garrisons: until
-    // then the move ends before it.
-    Stop();
+  if (SEntity* host = path->GetBlocker()) {
+    EnterBlockingHost(host);
     return;
   }
   if (AdvanceOnPath(1)) {
@@ -260,6 +270,25 @@ void MovePart::ThinkCheckPath() {
   }
   SetActionState(CAMove::eThinkPathFinding);
   SleepUnreachable();
+}
+
+void MovePart::EnterBlockingHost(SEntity* host) {
+  SEntity* e = m_pEntity;
+  MoveTarget* mt = GetMoveTarget();
+  // The way up to the host and the way on from it; the pieces are the
+  // garrison order's own copies.
+  CAttackPath wayIn(e);
+  CAttackPath wayOut(e);
+  GetPath()->SplitAtBlocker(wayIn, wayOut);
+  const Complexid target = mt->target;
+  const bool hostIsTarget = target.kind == Complexid::KIND_ENTITY && target.GetEntity() == host;
+  const DWORD approachFlags = mt->flags & ~kMoveFlagReportFinish;
+  const bool started =
+      g_pCAGarrison != nullptr &&
+      g_pCAGarrison->EnterHost(e, host, kGarrisonKindTunnel, 0, approachFlags, hostIsTarget ? nullptr : &target, &wayIn,
+                               &wayOut, std::bit_cast<DWORD>(mt->MinRange), std::bit_cast<DWORD>(mt->MaxRange));
+  // A host that refuses ends the move in front of it.
+  if (!started) Stop();
 }
 
 void MovePart::ThinkMoving() {
@@ -280,7 +309,9 @@ void MovePart::ThinkMoving() {
   CAttackPath* path = GetPath();
   if (area->NumStopping == 0) {
     UpdatePosition();
-    // The reveal update joins with the sight.
+    // A walk that starts again (no position update in the frame before)
+    // shows the entity to those it is revealed to.
+    if (now - LastPositionFrame != 1 && g_pCASight != nullptr) g_pCASight->UpdateReveal(e);
     LastPositionFrame = now;
     if (NumPathSquare > 60 && path->GetPointCount() > 140) SetActionState(CAMove::eThinkPathFinding);
     if (TargetIsMover != 0 && (now - PathRequestFrame + 1) % 30 == 0) {
@@ -306,7 +337,8 @@ void MovePart::ThinkMoving() {
         return;
       }
       if (b % 25 == 0) {
-        // Stopping the building and the attack joins with those.
+        if (g_pCABuild != nullptr) g_pCABuild->StopBuild(e);
+        CAAttack::StopAttack(e);
         Stop();
         return;
       }
@@ -334,7 +366,10 @@ void MovePart::ThinkMoving() {
     if (move->GetAreaSpeedSquared(targetEntity) < move->GetAreaSpeedSquared(e))
       area->SetGoal(targetEntity->fpCenterPos.x, targetEntity->fpCenterPos.y, mt->flags, 0.0f, mt->MaxRange);
   }
-  if (b % 35 == 34) e->dwFlags2 &= ~kMoveOrderedFlag2;
+  if (b % 35 == 34) {
+    CAAttack::StopAttack(e);
+    e->dwFlags2 &= ~kMoveOrderedFlag2;
+  }
   if (b % 30 == 1 && !AdvanceOnPath(0) && !AdvanceOnPath(4)) SetActionState(CAMove::eThinkPathFinding);
 }
 
@@ -453,7 +488,8 @@ void MovePart::LeaveMove() {
   if ((moveFlags & kMoveFlagFreeCellAtEnd) == 0) FindFreeCell(nullptr);
   if ((e->dwFlagsExtra & kMoveReregisterExtra) != 0 && g_pCASquareBase != nullptr) g_pCASquareBase->Register(e);
   e->dwFlags2 &= ~kMoveOrderedFlag2;
-  // Waking the targeting and the reveal update join with attacks and sight.
+  CAAttack::WakeTargeting(e);
+  if (g_pCASight != nullptr) g_pCASight->UpdateReveal(e);
   ReleaseWaiters(0);
 }
 
@@ -552,7 +588,10 @@ bool MovePart::AdvanceOnPath(BYTE mode) {
       goal[1] = targetEntity->fpCenterPos.y;
       const AreaEntity* theirs = AArea::GetRecord(targetEntity);
       offset = mt->MaxRange + (theirs != nullptr ? theirs->Radius : 0.0f) + (area != nullptr ? area->Radius : 0.0f);
-      // The ground radius of a site not yet started joins with the sites.
+      // A site not yet started has no area record: its ground radius keeps
+      // the builder at its edge.
+      if (MoveIsSiteNotStarted(targetEntity) && targetEntity->pType != nullptr && targetEntity->pType->SquareBaseShell)
+        offset += targetEntity->pType->SquareBaseShell->fGroundRadius;
     }
   } else if (targetEntity == nullptr && whole) {
     const Vec3 exact = mt->target.GetWorldPos();
@@ -638,7 +677,7 @@ void MovePart::UpdatePosition() {
   e->mpPos.fp = {e->fpPos.x - static_cast<float>(ox), e->fpPos.y - static_cast<float>(oy), e->fpPos.z};
   e->mpPos.CellFromFloatFloor();
   e->spPos = {static_cast<SHORT>(e->mpPos.sp.x + ox), static_cast<SHORT>(e->mpPos.sp.y + oy), 0};
-  // Carried occupants follow with the garrisons.
+  // Carried occupants came along with the placement (CAOnWorld::SetPosition).
   if (MoveCellOf(e->fpCenterPos.x) != oldX || MoveCellOf(e->fpCenterPos.y) != oldY) {
     StepTaken();
     if (e->ucLayer == 1 && g_pCAMove != nullptr) g_pCAMove->SetFlightHeight(e, CAOnWorld::GetGroundHeight(e), 0.0f);
@@ -705,17 +744,16 @@ void MovePart::Teleport(const Complexid& target, bool free) {
   }
   if (g_pAArea != nullptr) g_pAArea->RemoveFromAreas(e);
   if (g_pCASquareBase != nullptr) g_pCASquareBase->RemoveFootprintNoFlush(e);
+  CAOnWorld::Unregister(e);
   p.sp.level = 0;
   p.FloatFromCell();
-  CAOnWorld::TeleportEntity(e, p);
-  LONG ox = 0;
-  LONG oy = 0;
-  MoveGridOrigin(p, &ox, &oy);
-  e->spPos = {static_cast<SHORT>(p.sp.x + ox), static_cast<SHORT>(p.sp.y + oy), 0};
-  CAOnWorld::PlaceEntity(e, e->fpPos, true, nullptr);
+  // The map position and its global cell, then the entity stands on the
+  // terrain of p's world.
+  if (CWorldAttribute* world = GetMapPosWorld(p)) e->pWorldPlace = world;
+  CAOnWorld::SetEntityPos(e, p);
   if (g_pCASquareBase != nullptr) g_pCASquareBase->PlaceFootprintNoFlush(e, p);
   if (g_pAArea != nullptr) g_pAArea->PlaceEntity(e, e->pType);
-  // The sight follows with the sight controller.
+  if (g_pCASight != nullptr) g_pCASight->UpdateSight(e);
 }
 
 void MovePart::ChangeLayer(BYTE layer) {

@@ -2,6 +2,7 @@
 // controller, and the small setters that go with them.
 #include "gamedata/entities/MovementShells.h"
 #include "world/areas/AreaEntity.h"
+#include "world/attributes/combat/AttackController.h"
 #include "world/attributes/combat/AttackPath.h"
 #include "world/attributes/control/Controllers.h"
 #include "world/attributes/movement/MoveController.h"
@@ -250,6 +251,6 @@ void CAMove::ClearFormation(SEntity* entity) {
   if (part == nullptr) return;
   part->FormationId = 0;
   entity->dwFlags2 &= ~kMoveStandAsideFlag;
-  // The attack controller's targeting wakes with the attacks.
+  CAAttack::WakeTargeting(entity);
   part->StandPassive();
 }

@@ -13,6 +13,9 @@
 #include "files/ChunkArchive.h"
 #include "files/MemoryStream.h"
 #include "game/PlayerRecords.h"
+#include "gameserver/grid/WorldGrid.h"
+#include "world/areas/AreaEntity.h"
+#include "world/attributes/control/Controllers.h"
 #include "world/attributes/control/tests/AttributeTestWorld.h"
 #include "world/entities/EntityManager.h"
 #include "world/entities/EntityTypes.h"
@@ -456,6 +459,31 @@ TEST_F(PlacedEntitiesHooksTest, UpdateFormMovesTheExistingEntity) {
   // Orientation 0 is not written.
   e->Dir = 0.0f;
   EXPECT_EQ(WritePlacedEntityUpdate(*e), ChunkStream({ChunkValue<DWORD>(2, 1), PeUpdate(2, 0.0f)}));
+}
+
+// The update places the entity as a teleport does: its footprint and its
+// area record go along to the new place.
+TEST_F(PlacedEntitiesHooksTest, UpdateFormTakesTheFootprintAndTheAreaRecordAlong) {
+  ASSERT_EQ(Read(ChunkStream({PeEntity(TestTypeUniqueId(TT_BUILDING), 6, 1, 0, 8, 8)})), XXX_OK);
+  SEntity* b = Manager().FindByScenarioId(6);
+  ASSERT_NE(b, nullptr);
+  const auto* onMap = static_cast<const SOnMapData*>(b->apData[ED_ONMAP]);
+  ASSERT_NE(onMap, nullptr);
+  ASSERT_NE(onMap->iCellCount, 0);
+  const MapPos before = onMap->mpStored;
+  SEntity* e = PlaceSoldier();
+  ASSERT_NE(e, nullptr);
+  ASSERT_EQ(Update(ChunkStream({ChunkValue<DWORD>(2, 1), PeUpdate(1, 0.0f)}), b), XXX_OK);
+  EXPECT_NE(onMap->iCellCount, 0);
+  EXPECT_FALSE(onMap->mpStored.Equals(before));
+  EXPECT_EQ(onMap->mpStored.sp.x, b->mpPos.sp.x);
+  EXPECT_EQ(onMap->mpStored.sp.y, b->mpPos.sp.y);
+  ASSERT_NE(AArea::GetRecord(e), nullptr);
+  ASSERT_EQ(Update(ChunkStream({ChunkValue<DWORD>(2, 1), PeUpdate(1, 0.0f)}), e), XXX_OK);
+  const AreaEntity* area = AArea::GetRecord(e);
+  ASSERT_NE(area, nullptr);
+  EXPECT_NEAR(area->Position[0], e->fpCenterPos.x, 1.5f);
+  EXPECT_NEAR(area->Position[1], e->fpCenterPos.y, 1.5f);
 }
 
 // An owner not in play keeps the old one; only the first record is read;

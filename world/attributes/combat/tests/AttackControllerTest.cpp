@@ -212,11 +212,12 @@ TEST_F(AttackTest, TheApproachOfANearApproachWeapon) {
   }
 }
 
-TEST_F(AttackTest, AGarrisonedAttackerApproachesToTwoLessThanItsRange) {
+TEST_F(AttackTest, AGarrisonedAttackerDoesNotWalkOutAfterItsTarget) {
   SEntity* far = g.Place(TT_SOLDIER, 40, 10, 2);
   SEntity* host = g.Place(TT_SOLDIER, 10, 12, 1);
   // Ordered before it went in (a garrisoned attacker only takes targets
-  // in range), it follows the target from inside.
+  // in range): its approach (two less than its range) is a move the Move
+  // controller refuses to a garrisoned unit, so it waits 10 frames inside.
   ASSERT_TRUE(Order(far, Bow()));
   CAGarrison* kept = g_pCAGarrison;
   {
@@ -225,8 +226,9 @@ TEST_F(AttackTest, AGarrisonedAttackerApproachesToTwoLessThanItsRange) {
     part->Step();
     g_pCAGarrison = kept;
   }
-  EXPECT_EQ(part->GetState(), CThinker::WAITING);
-  EXPECT_EQ(g_pCAMove->GetMovePart(archer)->GetMoveTarget()->MaxRange, 10.0f - 2.0f);
+  EXPECT_EQ(part->GetState(), CThinker::SLEEP);
+  EXPECT_EQ(part->GetSleepFrames(), 10);
+  EXPECT_TRUE(g_pCAMove->IsIdle(archer));
 }
 
 TEST_F(AttackTest, AKilledTargetEndsTheAttackAndReleasesWaitersWithNine) {

@@ -5,10 +5,12 @@
 
 #include "core/thinkers/MessageControl.h"
 #include "core/tests/MainLogText.h"
+#include "engine/objects/W3Object.h"
 #include "gameserver/server/GameServerComponent.h"
 #include "gameserver/rules/EntityTriggers.h"
 #include "world/attributes/death/DieController.h"
 #include "world/attributes/combat/AttackPart.h"
+#include "world/attributes/combat/OnDamage.h"
 #include "world/attributes/control/OnTrigger.h"
 #include "world/attributes/control/tests/AttributeTestWorld.h"
 #include "world/entities/EntityItemRegistry.h"
@@ -89,6 +91,46 @@ struct OnTriggerTest : ::testing::Test {
   CMessageControl listener{"TriggerTestListener"};
   std::vector<int> log;
 };
+
+// The damage and kind triggers of the AOnDamage controller and the arrival
+// trigger of creation kind 7 are this controller's item triggers, made with
+// the entity's own id; the arrival one lasts as long as the animation of the
+// first object of the type's default visual set.
+TEST_F(OnTriggerTest, TheDamageKindAndArrivalTriggersAreItemTriggers) {
+  w->World().Type(TT_TREE).etiIndex.dwUniqueId = kDamageTriggerTypeUniqueId;
+  w->World().Type(TT_TOWER).etiIndex.dwUniqueId = kKindTriggerTypeUniqueId;
+  w->World().Type(TT_GOLDMINE).etiIndex.dwUniqueId = kArrivalTriggerTypeUniqueId;
+  SetGlobalEntityTypes(w->World().Types().data(), kTestTypeCount);
+  SEntity* unit = w->Spawn(TT_SOLDIER, 5, 5);
+  ASSERT_EQ(unit->Id.kind, 1);
+  AOnDamage::AddDamageTrigger(unit);
+  AOnDamage::AddKindTrigger(unit);
+  _EntityTriggerElement* damage = g_pCAOnTrigger->FindEntityTrigger(unit, kDamageTriggerTypeUniqueId);
+  ASSERT_NE(damage, nullptr);
+  EXPECT_TRUE(damage->m_Creator.SameEntity(unit->Id));
+  EXPECT_NE(g_pCAOnTrigger->FindEntityTrigger(unit, kKindTriggerTypeUniqueId), nullptr);
+  // A map object (kind 3) gets no kind trigger.
+  SEntity* mine = w->Spawn(TT_GOLDMINE, 9, 9, 12);
+  ASSERT_EQ(mine->Id.kind, 3);
+  AOnDamage::AddKindTrigger(mine);
+  EXPECT_EQ(g_pCAOnTrigger->GetTriggerCount(mine), 0);
+  // Creation kind 7 with an object of one frame (66 ms).
+  CW3Object unloadable;
+  CW3ObjectInstance object{&unloadable, 0};
+  w->World().Type(TT_SOLDIER).vsDefault.items.resize(1);
+  w->World().Type(TT_SOLDIER).vsDefault.items[0].pObject = &object;
+  SEntity* arriving = w->World().Manager().CreateEntity(7, w->World().MapEntity(), CellPos{20, 10, 0}, TT_SOLDIER, 1,
+                                                        nullptr, 0, nullptr, nullptr, 0.0f);
+  ASSERT_NE(arriving, nullptr);
+  _EntityTriggerElement* arrival = g_pCAOnTrigger->FindEntityTrigger(arriving, kArrivalTriggerTypeUniqueId);
+  ASSERT_NE(arrival, nullptr);
+  EXPECT_EQ(arrival->m_dwDuration, 66u);
+  SEntity* plain = w->World().Manager().CreateEntity(1, w->World().MapEntity(), CellPos{30, 10, 0}, TT_SOLDIER, 1,
+                                                     nullptr, 0, nullptr, nullptr, 0.0f);
+  ASSERT_NE(plain, nullptr);
+  EXPECT_EQ(g_pCAOnTrigger->FindEntityTrigger(plain, kArrivalTriggerTypeUniqueId), nullptr);
+  w->World().Type(TT_SOLDIER).vsDefault.items.clear();
+}
 
 TEST_F(OnTriggerTest, ASecondItemOfEachKindIsRefusedRenewedOrTakesBothAway) {
   SEntity* e = w->Spawn(TT_SOLDIER, 5, 5);
