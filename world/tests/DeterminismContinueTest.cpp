@@ -4,6 +4,7 @@
 // uninterrupted game computed.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -21,6 +22,11 @@
 #include "world/attributes/control/AttributeContainer.h"
 #include "world/attributes/control/AttributeTarget.h"
 #include "world/attributes/control/CommandController.h"
+#include "gameserver/commands/CmdBase.h"
+#include "gameserver/commands/CommandContainer.h"
+#include "world/attributes/combat/AttackPart.h"
+#include "world/attributes/combat/AttackPath.h"
+#include "world/entities/EntityRefs.h"
 #include "world/attributes/control/Controllers.h"
 #include "world/attributes/death/DieController.h"
 #include "world/attributes/movement/EntityArea.h"
@@ -508,12 +514,18 @@ struct SBattle {
   void (*arm)(CAttackTestGame& g);
   // Places both sides.
   std::vector<SEntity*> (*place)(CAttackTestGame& g);
+  // The orders of a frame, given before it runs; without, every 20 frames
+  // each unit without a target is sent at its nearest enemy.
+  void (*orders)(CAttackTestGame& g, const std::vector<SEntity*>& units, int frame) = nullptr;
 };
 
 struct SBattleRun {
   // Per frame: the hit points and the positions of the units.
   std::vector<ULONGLONG> hits;
   std::vector<ULONGLONG> positions;
+  // Per frame: the routes the units walk (whether handed to the walk or
+  // searched, the points and the break point they head for).
+  std::vector<std::string> routes;
   std::vector<std::string> states;
   // Attack parts that waited for their walks when the game was saved.
   int waitingAtSave = 0;
@@ -522,11 +534,19 @@ struct SBattleRun {
 struct SBattleSave {
   std::vector<BYTE> server;
   std::vector<EntityId> units;
+  // What the save held: the server's own commands, the routes the
+  // commands kept for their units and the attacks' own routes with points.
+  int serverCommands = 0;
+  int keptRoutes = 0;
+  int attackRoutes = 0;
 };
 
-void BattleRunFrames(CAttackTestGame& g, const std::vector<SEntity*>& units, int from, int to, SBattleRun& run) {
+void BattleRunFrames(const SBattle& battle, CAttackTestGame& g, const std::vector<SEntity*>& units, int from, int to,
+                     SBattleRun& run) {
   for (int frame = from; frame < to; ++frame) {
-    if (frame % 20 == 0) {
+    if (battle.orders != nullptr) {
+      battle.orders(g, units, frame);
+    } else if (frame % 20 == 0) {
       for (SEntity* e : units) {
         if (e->fHp <= 0.0f || CAAttack::HasTarget(e)) continue;
         SEntity* nearest = nullptr;
@@ -553,6 +573,15 @@ void BattleRunFrames(CAttackTestGame& g, const std::vector<SEntity*>& units, int
     }
     run.hits.push_back(hits);
     run.positions.push_back(positions);
+    std::string routes;
+    for (SEntity* e : units) {
+      MovePart* mover = g_pCAMove->GetMovePart(e);
+      const CAttackPath* path = mover != nullptr ? mover->GetPath() : nullptr;
+      if (path == nullptr) continue;
+      routes += std::to_string(path->m_bReceived) + "/" + std::to_string(path->GetPointCount()) + "/" +
+                std::to_string(path->m_iBreakpointIndex) + " ";
+    }
+    run.routes.push_back(routes);
   }
 }
 
@@ -563,8 +592,13 @@ SBattleRun BattleRunWhole(const SBattle& battle, int frames, int saveAfter, SBat
   const std::vector<SEntity*> units = battle.place(g);
   for (SEntity* e : units) EXPECT_NE(e, nullptr);
   for (int frame = 0; frame < frames; ++frame) {
-    BattleRunFrames(g, units, frame, frame + 1, run);
+    BattleRunFrames(battle, g, units, frame, frame + 1, run);
     if (frame + 1 != saveAfter || save == nullptr) continue;
+    for (CThinker* at = g.w.Commands()->GetFirstThinker(); at != nullptr; at = at->GetNextInControl()) {
+      const CmdBase* command = static_cast<const CmdBase*>(at);
+      save->serverCommands += command->HasFlag(kCmdFlagGSCommand) ? 1 : 0;
+      save->keptRoutes += command->GetEntityDataCount();
+    }
     CXxxDArrayBase array;
     CXxxMemStream stream(CXxxMemStream::kModeWrite, &array);
     g.w.Server()->Serialize(stream);
@@ -573,6 +607,8 @@ SBattleRun BattleRunWhole(const SBattle& battle, int frames, int saveAfter, SBat
       save->units.push_back(e->Id);
       const CAttributePart* attack = g_pCAAttack->GetPart(e);
       run.waitingAtSave += attack != nullptr && attack->GetState() == CThinker::WAITING ? 1 : 0;
+      const CAttackPart* part = CAAttack::GetAttackPart(e);
+      save->attackRoutes += part != nullptr && part->m_AttackPath.GetPointCount() > 0 ? 1 : 0;
     }
   }
   for (SEntity* e : units) run.states.push_back(ContinueState(e, g.w.Main()));
@@ -593,22 +629,25 @@ SBattleRun BattleRunLoaded(const SBattle& battle, const SBattleSave& save, int f
     units.push_back(id.GetRecord());
     EXPECT_NE(units.back(), nullptr);
   }
-  BattleRunFrames(g, units, from, frames, run);
+  BattleRunFrames(battle, g, units, from, frames, run);
   for (SEntity* e : units) run.states.push_back(ContinueState(e, g.w.Main()));
   return run;
 }
 
 // The whole battle, and the battle saved after saveAfter frames, loaded and
 // run on to the end, compared.
-SBattleRun BattleRunAndCompare(const SBattle& battle, int frames, int saveAfter, int* waitingAtSave = nullptr) {
+SBattleRun BattleRunAndCompare(const SBattle& battle, int frames, int saveAfter, int* waitingAtSave = nullptr,
+                               SBattleSave* saved = nullptr) {
   const SBattleRun whole = BattleRunWhole(battle, frames, -1, nullptr);
   SBattleSave save;
   const SBattleRun first = BattleRunWhole(battle, saveAfter, saveAfter, &save);
   if (waitingAtSave != nullptr) *waitingAtSave = first.waitingAtSave;
+  if (saved != nullptr) *saved = save;
   const SBattleRun loaded = BattleRunLoaded(battle, save, saveAfter, frames);
   EXPECT_EQ(loaded.hits.size(), static_cast<std::size_t>(frames - saveAfter));
   EXPECT_EQ(loaded.hits, std::vector<ULONGLONG>(whole.hits.begin() + saveAfter, whole.hits.end()));
   EXPECT_EQ(loaded.positions, std::vector<ULONGLONG>(whole.positions.begin() + saveAfter, whole.positions.end()));
+  EXPECT_EQ(loaded.routes, std::vector<std::string>(whole.routes.begin() + saveAfter, whole.routes.end()));
   EXPECT_EQ(loaded.states, whole.states);
   return whole;
 }
@@ -664,6 +703,153 @@ TEST(DeterminismContinue, SoldiersSavedWhileClosingInFightOnAsInTheUninterrupted
   // They walked and fought after the save (pinned: the frames with hits).
   EXPECT_NE(whole.positions[30], whole.positions[40]);
   EXPECT_EQ(BattleHitFrames(whole, 30), 16);
+}
+
+// Five soldiers ordered together at one enemy of a line of five: the order
+// plans the group's routes, which the command keeps and each attack takes
+// as its own. Saved before the soldiers' first steps, the loaded game walks
+// the planned routes (a search of each soldier's own would take other
+// ways).
+TEST(DeterminismContinue, AGroupAttackSavedBeforeItsFirstStepsWalksThePlannedRoutes) {
+  const SBattle charge{
+      [](CAttackTestGame& g) { g.Arm(TT_SOLDIER, {g.Shell(812, 1.0f, 0x1, NewTestElement<CContinueHit>())}); },
+      [](CAttackTestGame& g) {
+        std::vector<SEntity*> soldiers;
+        for (BYTE player = 1; player <= 2; ++player)
+          for (SHORT i = 0; i < 5; ++i)
+            soldiers.push_back(g.Place(TT_SOLDIER, static_cast<SHORT>(player == 1 ? 14 + 3 * (i % 2) : 58),
+                                       static_cast<SHORT>(14 + 6 * i + player), player));
+        return soldiers;
+      },
+      [](CAttackTestGame& g, const std::vector<SEntity*>& units, int frame) {
+        // The same order again on frame 30: each soldier's attack starts
+        // again on the route the order planned for it.
+        if (frame != 0 && frame != 30) return;
+        CEntityRefArray group;
+        for (std::size_t i = 0; i < 5; ++i) group.Add(NEntityRefs::ToRef(units[i]->Id));
+        g.w.Server()->GetCommandContainer()->IssueAttack(group, 1, 0, 0, g.Target(units[7]), 812);
+      }};
+  // Saved with the routes planned: in the frame of the order and in the
+  // next (the soldiers take them with their attacks as their queues reach
+  // the order).
+  for (int saveAfter : {1, 2, 10}) {
+    SCOPED_TRACE(saveAfter);
+    SBattleSave save;
+    const SBattleRun whole = BattleRunAndCompare(charge, 200, saveAfter, nullptr, &save);
+    EXPECT_EQ(save.keptRoutes, 5);
+    // They walked after the load.
+    EXPECT_NE(whole.positions[2], whole.positions[60]);
+  }
+}
+
+// The route an attack takes with its order is the attack's own until its
+// approach walks it: an archer handed a route, saved before its first step
+// and loaded into a new game, walks on the route it was handed (a search of
+// its own would give another one) and as the uninterrupted game does.
+TEST(DeterminismContinue, AnAttacksOwnRouteIsWalkedAfterALoad) {
+  constexpr int kFrames = 80;
+  auto arm = [](CAttackTestGame& g) { g.Arm(TT_ARCHER, {g.Shell(815, 2.0f)}); };
+  // Per frame the archer's position; after the first frame, whether its
+  // walk took a route handed to it and the route's points.
+  struct SWalk {
+    std::vector<ULONGLONG> positions;
+    BYTE received = 0;
+    LONG points = 0;
+  };
+  auto walk = [](CAttackTestGame& g, SEntity* archer, int frames) {
+    SWalk w;
+    for (int frame = 0; frame < frames; ++frame) {
+      g.w.Server()->Think();
+      w.positions.push_back(FloatBits(archer->fpPos.x) + 3ull * FloatBits(archer->fpPos.y));
+      if (frame != 0) continue;
+      const CAttackPath* path = g_pCAMove->GetMovePart(archer)->GetPath();
+      w.received = path->m_bReceived;
+      w.points = path->GetPointCount();
+    }
+    return w;
+  };
+  std::vector<BYTE> bytes;
+  EntityId saved;
+  SWalk whole;
+  LONG handed = 0;
+  {
+    CAttackTestGame g;
+    arm(g);
+    SEntity* archer = g.Place(TT_ARCHER, 10, 10, 1);
+    SEntity* enemy = g.Place(TT_ARCHER, 30, 10, 2);
+    ASSERT_NE(enemy, nullptr);
+    // A route round a corner: up to y 16, along it and down to the enemy.
+    CAttackPath route(archer);
+    auto add = [&](SHORT x, SHORT y) {
+      SPathPoint point;
+      point.id = archer->mpPos.eidMap;
+      point.x = x;
+      point.y = y;
+      route.AppendPoint(point);
+    };
+    for (SHORT y = 11; y <= 16; ++y) add(10, y);
+    for (SHORT x = 11; x <= 26; ++x) add(x, 16);
+    for (SHORT y = 15; y >= 11; --y) add(26, y);
+    route.m_bSuccess = 1;
+    handed = route.GetPointCount();
+    const DWORD value[2] = {1, 0};
+    ASSERT_TRUE(g_pCAAttack->StartAttack(archer, g.Target(enemy), CAAttack::FindWeapon(archer, 815), 0, 1, value,
+                                         &route));
+    ASSERT_EQ(CAAttack::GetAttackPart(archer)->m_AttackPath.GetPointCount(), handed);
+    CXxxDArrayBase array;
+    CXxxMemStream stream(CXxxMemStream::kModeWrite, &array);
+    g.w.Server()->Serialize(stream);
+    bytes.assign(array.items, array.items + array.count);
+    saved = archer->Id;
+    whole = walk(g, archer, kFrames);
+  }
+  EXPECT_EQ(whole.received, 1);
+  EXPECT_EQ(whole.points, handed);
+  CAttackTestGame g;
+  arm(g);
+  CXxxMemStream stream;
+  stream.Open(CXxxMemStream::kModeReadCreate, static_cast<DWORD>(bytes.size()), bytes.data());
+  g.w.Server()->Serialize(stream);
+  RemapEntityId(g_pLoadRemap, &saved);
+  SEntity* archer = saved.Resolve();
+  ASSERT_NE(archer, nullptr);
+  const SWalk loaded = walk(g, archer, kFrames);
+  EXPECT_EQ(loaded.received, 1);
+  EXPECT_EQ(loaded.points, handed);
+  EXPECT_EQ(loaded.positions, whole.positions);
+  // It walked.
+  EXPECT_NE(whole.positions.front(), whole.positions.back());
+}
+
+// Archers without orders find the enemy that comes near by their automatic
+// targeting, which queues the server's own orders: the walk back to where
+// they stood, the pause and the attack. Saved while those orders wait in
+// the queues, the loaded archers fight and walk back as in the
+// uninterrupted game.
+TEST(DeterminismContinue, TheAutomaticAttacksOrdersGoOnAfterALoad) {
+  const SBattle ambush{
+      [](CAttackTestGame& g) {
+        g.Arm(TT_ARCHER, {g.Shell(813, 4.0f, 0x1, NewTestElement<CContinueHit>())});
+        g.Arm(TT_SOLDIER, {g.Shell(814, 1.0f, 0x1, NewTestElement<CContinueHit>())});
+      },
+      [](CAttackTestGame& g) {
+        std::vector<SEntity*> units;
+        for (SHORT i = 0; i < 3; ++i) units.push_back(g.Place(TT_ARCHER, 20, static_cast<SHORT>(20 + 4 * i), 1));
+        units.push_back(g.Place(TT_SOLDIER, 34, 24, 2));
+        return units;
+      },
+      [](CAttackTestGame&, const std::vector<SEntity*>&, int) {}};
+  // Saved with the orders just made and waiting for their frame, with the
+  // attacks under way.
+  for (int saveAfter : {6, 9, 40}) {
+    SCOPED_TRACE(saveAfter);
+    SBattleSave save;
+    const SBattleRun whole = BattleRunAndCompare(ambush, 200, saveAfter, nullptr, &save);
+    EXPECT_GT(save.serverCommands, 0);
+    // They fought and walked after the save.
+    EXPECT_GT(BattleHitFrames(whole, saveAfter), 0);
+    EXPECT_NE(whole.positions[static_cast<std::size_t>(saveAfter)], whole.positions.back());
+  }
 }
 
 }  // namespace
