@@ -17,7 +17,11 @@
 #include "gameserver/server/GameServer.h"
 #include "gameserver/server/GameServerGlobals.h"
 #include "gameserver/server/SyncRand.h"
+#include "gamedata/entities/EntityType.h"
+#include "gamedata/entities/MovementShells.h"
+#include "world/areas/WorldArea.h"
 #include "world/areas/AreaEntity.h"
+#include "world/areas/AreaLoadOrder.h"
 #include "world/areas/AreaGameHooks.h"
 #include "world/attributes/control/AttributeContainer.h"
 #include "world/attributes/control/AttributeTarget.h"
@@ -34,10 +38,12 @@
 #include "world/attributes/combat/tests/AttackTestSupport.h"
 #include "world/entities/EntityManager.h"
 #include "world/entities/EntityWorldAccess.h"
+#include "world/tests/ByteFixture.h"
 #include "world/tests/ShapeTableFixture.h"
 #include "world/tests/TestWorld.h"
 #include "world/worldgrid/OnWorld.h"
 #include "world/math/FastMath.h"
+#include "world/math/WorldStream.h"
 
 namespace {
 
@@ -84,6 +90,12 @@ std::string ContinueState(SEntity* unit, AttributeContainer* container, bool thi
   text += std::to_string(unit->mpPos.sp.x) + "," + std::to_string(unit->mpPos.sp.y) + " ";
   ContinueAppendBits(text, unit->fHp);
   ContinueAppendBits(text, unit->Dir);
+  // The running game's own fields: damage and pressure on their way, holds
+  // and freezes, the colour, what the entity holds and who presses on it.
+  ContinueAppendBits(text, unit->afMotion);
+  text += std::to_string(unit->PauseCount) + " " + std::to_string(unit->FreezeCount) + " " +
+          std::to_string(unit->cColorIndex) + " " + std::to_string(unit->ListA.GetCount()) + " " +
+          std::to_string(unit->ListB.GetCount()) + " ";
   for (int i = 0; i < AttributeContainer::kControllerCount; ++i) {
     const CAttributePart* part = container->GetController(i)->GetPart(unit);
     if (part == nullptr) {
@@ -742,6 +754,29 @@ TEST(DeterminismContinue, AGroupAttackSavedBeforeItsFirstStepsWalksThePlannedRou
   }
 }
 
+// A soldier held by a spell (its pause count raised) neither fights nor
+// walks until the hold ends on frame 80; saved while it is held, the
+// loaded soldier stays held as in the uninterrupted game.
+TEST(DeterminismContinue, AHeldSoldierSavedWhileHeldStaysHeldAfterALoad) {
+  const SBattle held{
+      [](CAttackTestGame& g) { g.Arm(TT_SOLDIER, {g.Shell(816, 1.0f, 0x1, NewTestElement<CContinueHit>())}); },
+      [](CAttackTestGame& g) {
+        return std::vector<SEntity*>{g.Place(TT_SOLDIER, 16, 20, 1), g.Place(TT_SOLDIER, 16, 24, 1),
+                                     g.Place(TT_SOLDIER, 30, 22, 2)};
+      },
+      [](CAttackTestGame& g, const std::vector<SEntity*>& units, int frame) {
+        if (frame == 0) ++units[0]->PauseCount;
+        if (frame == 80) --units[0]->PauseCount;
+        if (frame % 20 != 0) return;
+        for (SEntity* e : units)
+          if (e->fHp > 0.0f && !CAAttack::HasTarget(e))
+            g_pCAAttack->StartAttack(e, g.Target(e->Owner == 1 ? units[2] : units[0]), nullptr, kAttackOrdered, 0,
+                                     nullptr, nullptr);
+      }};
+  const SBattleRun whole = BattleRunAndCompare(held, 200, 30);
+  EXPECT_GT(BattleHitFrames(whole, 30), 0);
+}
+
 // The route an attack takes with its order is the attack's own until its
 // approach walks it: an archer handed a route, saved before its first step
 // and loaded into a new game, walks on the route it was handed (a search of
@@ -850,6 +885,160 @@ TEST(DeterminismContinue, TheAutomaticAttacksOrdersGoOnAfterALoad) {
     EXPECT_GT(BattleHitFrames(whole, saveAfter), 0);
     EXPECT_NE(whole.positions[static_cast<std::size_t>(saveAfter)], whole.positions.back());
   }
+}
+
+// A barrel explodes into debris on frame 3 (pieces of an object type: no
+// Move data, whose record would keep their bodies); the pieces fly, fall
+// and roll to rest. Saved while they fly, the loaded pieces fly on from where they
+// were with their speeds, in their saved stepping order, as in the
+// uninterrupted game.
+TEST(DeterminismContinue, DebrisSavedInFlightFliesOnAsInTheUninterruptedGame) {
+  constexpr int kFrames = 80;
+  auto arm = [](CAttackTestGame& g) {
+    for (WORD t : {TT_TREE, TT_ARCHER}) {
+      g.w.World().Type(t).PhysicsShell = std::make_unique<PhysicsShell>();
+      g.w.World().Type(t).PhysicsShell->dwFlags = 0x1 | 0x4;
+      g.w.World().Type(t).PhysicsShell->fBreaking = 0.8f;
+      g.w.World().Type(t).PhysicsShell->fRadius = 0.5f;
+    }
+    PhysicsShell& bomb = *g.w.World().Type(TT_ARCHER).PhysicsShell;
+    bomb.fExplodeRadius = 2.0f;
+    bomb.fExplodePower = 2.0f;
+    bomb.etiExplode = {TT_TREE, 1};
+    bomb.cExplodeNumCreate = 6;
+    bomb.cExplodeNumCreateRand = 2;
+  };
+  // Per frame: the pieces' positions and heights summed, and how many fly.
+  struct SDebrisRun {
+    std::vector<ULONGLONG> pieces;
+    std::vector<int> flying;
+  };
+  auto step = [](CAttackTestGame& g, SDebrisRun& run) {
+    g.w.Server()->Think();
+    ULONGLONG sum = 0;
+    int flying = 0;
+    CEntityManager& manager = g.w.World().Manager();
+    for (DWORD slot = 1; slot <= manager.GetHighestSlot(); ++slot) {
+      const SEntity* e = &manager.GetTable()[slot];
+      if (e->Id.uqId == 0 || e->wTypeIndex != TT_TREE || e->Owner != 12) continue;
+      const AreaEntity* body = AArea::GetRecord(e);
+      if (body == nullptr) continue;
+      sum += FloatBits(body->Position[0]) + 3ull * FloatBits(body->Position[1]) + 7ull * FloatBits(body->fHeight);
+      flying += body->ucState == ePhysicsMove ? 1 : 0;
+    }
+    run.pieces.push_back(sum);
+    run.flying.push_back(flying);
+  };
+  constexpr int kSaveAfter = 6;
+  std::vector<BYTE> bytes;
+  SDebrisRun whole;
+  {
+    CAttackTestGame g;
+    arm(g);
+    SEntity* barrel = g.Place(TT_ARCHER, 40, 40, 1);
+    ASSERT_NE(barrel, nullptr);
+    for (int frame = 0; frame < kFrames; ++frame) {
+      if (frame == 3) EXPECT_GE(g_pCAPhysics->Explode(barrel), 4);
+      step(g, whole);
+      if (frame + 1 != kSaveAfter) continue;
+      CXxxDArrayBase array;
+      CXxxMemStream stream(CXxxMemStream::kModeWrite, &array);
+      g.w.Server()->Serialize(stream);
+      bytes.assign(array.items, array.items + array.count);
+    }
+  }
+  ASSERT_GT(whole.flying[kSaveAfter - 1], 0);
+  CAttackTestGame g;
+  arm(g);
+  CXxxMemStream stream;
+  stream.Open(CXxxMemStream::kModeReadCreate, static_cast<DWORD>(bytes.size()), bytes.data());
+  g.w.Server()->Serialize(stream);
+  SDebrisRun loaded;
+  for (int frame = kSaveAfter; frame < kFrames; ++frame) step(g, loaded);
+  EXPECT_EQ(loaded.pieces, std::vector<ULONGLONG>(whole.pieces.begin() + kSaveAfter, whole.pieces.end()));
+  EXPECT_EQ(loaded.flying, std::vector<int>(whole.flying.begin() + kSaveAfter, whole.flying.end()));
+  // They came to rest within the run.
+  EXPECT_NE(whole.pieces[kSaveAfter], whole.pieces.back());
+}
+
+// The saved bodies behind the Physics block's 8 zero bytes: the tag, the
+// count, then per body the id, the area's number, the place in its list and
+// the area record's fields. A hand-made tail is read into the body; bad
+// counts, an area past the last, a record of another kind and a body named
+// twice are refused with the save's codes and change nothing.
+TEST(DeterminismContinue, TheSavedBodiesAreReadOrRefused) {
+  CAttackTestGame g;
+  g.w.World().Type(TT_ARCHER).PhysicsShell = std::make_unique<PhysicsShell>();
+  g.w.World().Type(TT_ARCHER).PhysicsShell->dwFlags = 0x1;
+  SEntity* barrel = g.Place(TT_ARCHER, 40, 40, 1);
+  ASSERT_NE(barrel, nullptr);
+  AreaEntity* body = AArea::GetRecord(barrel);
+  ASSERT_NE(body, nullptr);
+  ASSERT_EQ(body->ucKind, kAreaRecordPhysics);
+  const int areaCount = g_pAArea->GetAreas().GetCount();
+  int areaNumber = -1;
+  for (int a = 0; a < areaCount; ++a)
+    if (g_pAArea->GetAreas().GetAt(a) == body->pOwnerArea) areaNumber = a;
+  ASSERT_GE(areaNumber, 0);
+  AreaEntity fields = *body;
+  fields.Position[0] += 1.5f;
+  fields.fVerticalSpeed = 0.25f;
+  fields.ucState = ePhysicsMove;
+  CWorldStream fieldBytes(1);
+  SerializeAreaRecordFields(fieldBytes, fields);
+  ASSERT_EQ(fieldBytes.GetBuffer().size(), kAreaRecordFieldsSize);
+  auto tail = [&](DWORD count, int bodies, DWORD area, BYTE kind) {
+    std::vector<BYTE> b = {0xFF, 0xFF, 0x50, 0x42};
+    PutU32(b, count);
+    for (int i = 0; i < bodies; ++i) {
+      b.push_back(static_cast<BYTE>(barrel->Id.kind)), b.push_back(0);
+      b.push_back(static_cast<BYTE>(barrel->Id.wId)), b.push_back(static_cast<BYTE>(barrel->Id.wId >> 8));
+      PutU32(b, barrel->Id.uqId);
+      PutU32(b, area);
+      PutU32(b, 0);
+      const std::size_t at = b.size();
+      b.insert(b.end(), fieldBytes.GetBuffer().begin(), fieldBytes.GetBuffer().end());
+      b[at + 32] = kind;  // the kind byte behind push, start frame, avoidance and steering
+    }
+    return b;
+  };
+  auto read = [](const std::vector<BYTE>& bytes) {
+    CWorldStream in(3, bytes.data(), bytes.size());
+    try {
+      g_pCAPhysics->SerializeBlockTail(in);
+    } catch (CXxxException& e) {
+      return e.GetCode();
+    }
+    return 0u;
+  };
+  const DWORD area = static_cast<DWORD>(areaNumber);
+  struct SCase {
+    DWORD count;
+    int bodies;
+    DWORD area;
+    BYTE kind;
+    DWORD code;
+  } const cases[] = {
+      {16001, 0, area, kAreaRecordPhysics, XXX_E_BADFORMAT},
+      {2, 1, area, kAreaRecordPhysics, XXX_E_STREAMREAD},
+      {1, 1, static_cast<DWORD>(areaCount), kAreaRecordPhysics, XXX_E_BADFORMAT},
+      {1, 1, area, kAreaRecordGround, XXX_E_BADFORMAT},
+      {2, 2, area, kAreaRecordPhysics, XXX_E_BADFORMAT},
+  };
+  const float x = body->Position[0];
+  for (const SCase& c : cases) {
+    EXPECT_EQ(read(tail(c.count, c.bodies, c.area, c.kind)), c.code) << c.count << " " << c.area << " " << int(c.kind);
+    EXPECT_EQ(AArea::GetRecord(barrel)->Position[0], x);
+  }
+  ASSERT_EQ(read(tail(1, 1, area, kAreaRecordPhysics)), 0u);
+  body = AArea::GetRecord(barrel);
+  EXPECT_EQ(body->Position[0], x + 1.5f);
+  EXPECT_EQ(body->fVerticalSpeed, 0.25f);
+  EXPECT_EQ(body->ucState, ePhysicsMove);
+  // Written again: the same bytes.
+  CWorldStream out(1);
+  g_pCAPhysics->SerializeBlockTail(out);
+  EXPECT_EQ(out.GetBuffer(), tail(1, 1, area, kAreaRecordPhysics));
 }
 
 }  // namespace
