@@ -3,6 +3,8 @@
 #include <cmath>
 #include <cstdlib>
 
+#include "core/errors/ResultCodes.h"
+#include "core/errors/XxxException.h"
 #include "gameserver/commands/CmdBase.h"
 #include "world/attributes/death/DieController.h"
 #include "world/attributes/production/MorphController.h"
@@ -10,6 +12,7 @@
 #include "world/entities/Entity.h"
 #include "world/entities/EntityManager.h"
 #include "world/entities/EntityTypes.h"
+#include "world/math/WorldStream.h"
 #include "world/worldgrid/WorldGrid.h"
 
 namespace {
@@ -108,4 +111,21 @@ bool CSpellAction_Landing::FindLandingPlace(MapPos* place, const SEntityType* ty
 void CSpellAction_Landing::RemoveMarker() {
   if (SEntity* marker = m_Marker.Resolve(); marker != nullptr && g_pCADie != nullptr) g_pCADie->ForceKill(marker, 0);
   m_Marker = EntityId();
+}
+
+void CSpellAction_Landing::SerializeState(CWorldStream& stream) {
+  DWORD state = m_dwState;
+  MapPos place = m_Place;
+  float height = m_fHeight;
+  EntityId marker = m_Marker;
+  stream.SerializeU32(state);
+  SerializeMapPos(stream, place);
+  stream.SerializeFloat(height);
+  marker.Serialize(stream);
+  if (stream.IsWriting()) return;
+  if (state > kStateLanded || !std::isfinite(height)) throw CXxxException(XXX_E_BADFORMAT);
+  m_dwState = state;
+  m_Place = place;
+  m_fHeight = height;
+  m_Marker = marker;
 }

@@ -7,6 +7,7 @@
 #include "spells/SpellBases.h"
 #include "world/math/WorldIds.h"
 
+class CWorldStream;
 struct SEntity;
 struct SEntityType;
 
@@ -45,6 +46,12 @@ class CSpellAction_Landing : public CSpellAction {
   static bool FindLandingPlace(MapPos* place, const SEntityType* type);
   // Removes the marker entity when it still exists.
   void RemoveMarker();
+
+  // The landing's state in a saved game: state (u32), place (map position,
+  // 26 bytes), ground height (float), the marker's id (8 bytes). Reading
+  // refuses (CXxxException 0x80048811) a state above 3 or a height that is
+  // not a finite number, and changes nothing then.
+  void SerializeState(CWorldStream& stream);
 
   DWORD GetState() const { return m_dwState; }
   const MapPos& GetPlace() const { return m_Place; }

@@ -20,6 +20,7 @@
 #include "world/attributes/control/CommandController.h"
 #include "world/attributes/control/MapControllers.h"
 #include "world/attributes/movement/MoveController.h"
+#include "world/attributes/production/MorphController.h"
 #include "world/attributes/building/OnBuild.h"
 #include "world/attributes/movement/SquareBase.h"
 #include "world/entities/EntityManager.h"
@@ -75,6 +76,8 @@ class CFuzzGame {
     site->Partner = b->Id;
     g_pCAOnProduce->GetProducedPart(a)->m_fProgress = 100.0f;
     g_pCASquareBase->GetSquareBasePart(tower)->m_dwLastContactFrame = 12;
+    // A morph waits in the Morph controller's retry list.
+    g_pCAMorph->QueueMorph(a, 1234, 5);
     m_First = Save();
   }
   ~CFuzzGame() {

@@ -19,6 +19,7 @@
 #include "gameserver/commands/CommandContainer.h"
 #include "gameserver/server/GameServer.h"
 #include "gameserver/server/GameServerGlobals.h"
+#include "world/attributes/combat/AttackPath.h"
 #include "world/entities/EntityManager.h"
 #include "world/entities/EntityRefs.h"
 #include "world/entities/EntityTypes.h"
@@ -105,9 +106,23 @@ class CFuzzCommandGame {
     new CmdGarrison(c, &one, 1, 0, &on, 0, kCmdFlagGarrison);
     new CmdUnGarrison(c, &one, 1, 0, &at, 0, 0);
     new CmdSetRally(c, &one, 1, 0, &at, 0, kCmdFlagNext);
-    // The server's passive move is saved, its other orders are not.
+    // The server's own orders are saved.
     new CmdPassiveMove(c, &one, 1, 0, nullptr, 0, kCmdFlagGSCommand | kCmdFlagPrev);
     new CmdPause(c, &one, 1, 0, nullptr, 72, kCmdFlagGSCommand);
+    // A group attack with the routes planned for its entities.
+    CmdAttack* group = new CmdAttack(c, &both, 1, 0, &on, 0, 0, 0);
+    for (SEntity* e : {m_pA, m_pB}) {
+      auto* route = new CAttackPath(e);
+      for (SHORT x = 10; x < 13; ++x) {
+        SPathPoint point;
+        point.id = m_eidMap;
+        point.x = x;
+        point.y = static_cast<SHORT>(e == m_pA ? 14 : 16);
+        route->AppendPoint(point);
+      }
+      route->m_cidTarget = on;
+      group->KeepEntityData(e, route);
+    }
   }
 
  private:

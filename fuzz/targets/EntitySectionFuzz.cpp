@@ -54,6 +54,13 @@ class CEntitySectionFuzzGame {
     AttachCreatedEntityArea(post);
     for (SEntity* e : {soldier, worker, site, post}) e->mpPos.eidMap = root->Id;
     soldier->fHp = 60.0f;
+    // The running game's fields: a hold on the soldier, the worker's
+    // weapon pressing on it, a held entity and a shooter's id.
+    soldier->PauseCount = 1;
+    soldier->afMotion[2] = 4.0f;
+    soldier->ListB.AddEntity(worker);
+    worker->ListA.AddEntity(site);
+    worker->LastId = soldier->Id;
     g_pCAOnBuild->GetOnBuildPart(site)->Progress = 40.0f;
     m_pSoldier = soldier;
   }

@@ -1,6 +1,8 @@
 #include "gameserver/commands/CmdBase.h"
 
 #include <cstdio>
+#include <memory>
+#include <utility>
 #include <vector>
 
 #include "chess/ChessComponent.h"
@@ -103,6 +105,37 @@ void CmdBase::KeepEntityData(const SEntity* entity, CAttackPath* path) {
 void CmdBase::ReleaseEntityData() {
   for (SEntityPath& kept : m_EntityData) delete kept.path;
   m_EntityData.clear();
+}
+
+void CmdBase::SerializeEntityData(CWorldStream& stream) {
+  if (stream.IsWriting()) {
+    DWORD count = static_cast<DWORD>(m_EntityData.size());
+    stream.SerializeU32(count);
+    for (SEntityPath& kept : m_EntityData) {
+      EntityId id = kept.entity;
+      id.Serialize(stream);
+      kept.path->Serialize(stream);
+    }
+    return;
+  }
+  DWORD count = 0;
+  stream.SerializeU32(count);
+  if (count > static_cast<DWORD>(m_Entities.GetCount())) throw CXxxException(XXX_E_BADFORMAT);
+  // Read whole before the command takes them.
+  std::vector<std::pair<EntityId, std::unique_ptr<CAttackPath>>> read;
+  for (DWORD i = 0; i < count; ++i) {
+    EntityId id;
+    id.Serialize(stream);
+    for (const auto& seen : read)
+      if (seen.first.wId != 0 && seen.first.SameEntity(id))
+        throw CXxxException(XXX_E_BADFORMAT);
+    auto path = std::make_unique<CAttackPath>(id.Resolve());
+    path->Serialize(stream);
+    read.emplace_back(id, std::move(path));
+  }
+  ReleaseEntityData();
+  for (auto& [id, path] : read)
+    if (SEntity* entity = id.Resolve()) KeepEntityData(entity, path.release());
 }
 
 bool CmdBase::IsControlClosing() const {
@@ -465,13 +498,14 @@ void CommandControl::Think() {
 namespace {
 
 // The commands a saved game carries: the players' and the scenario's, and
-// the server's passive moves. A unit asked to make room only gets a
-// passive move while its head command is not one already, so a loaded
-// game that lost them would push its units aside anew where the
-// uninterrupted game lets them go on.
-bool CmdControlKeepsOnSave(const CmdBase& command) {
-  return !command.HasFlag(kCmdFlagGSCommand | kCmdFlagAICommand) || command.GetType() == eCmdPassiveMove;
-}
+// the server's own. Every living command of the server either runs in the
+// next frame or waits in an entity's queue (a passive move, the automatic
+// attack with the pause and the walk back before it, a worker's move back
+// or wait for its site), and the continued game needs each of them: a
+// unit asked to make room only gets a passive move while its head command
+// is not one already, and the automatic targeting looks only while the
+// head command is a move. The computer players' orders are theirs.
+bool CmdControlKeepsOnSave(const CmdBase& command) { return !command.HasFlag(kCmdFlagAICommand); }
 
 }  // namespace
 

@@ -133,6 +133,12 @@ class CmdBase : public CThinker {
   void KeepEntityData(const SEntity* entity, CAttackPath* path);
   // Frees every kept move path.
   void ReleaseEntityData();
+  // The kept move paths in a record: their count, then per path its
+  // entity's id and the route's record, in the order they were kept.
+  // Reading refuses (0x80048811) more paths than the command has entities
+  // or an entity named twice, and leaves the kept paths as they were; a
+  // path whose entity the load did not make again is dropped.
+  void SerializeEntityData(CWorldStream& stream);
   LONG GetEntityDataCount() const { return static_cast<LONG>(m_EntityData.size()); }
   // True while the control deletes its commands at the end of a game: the
   // commands' destruction then reports nothing and touches no entity.
@@ -186,9 +192,9 @@ class CommandControl : public ThinkerControl {
   // Runs every active command once (it goes idle first); a command that no
   // queue holds afterwards is destroyed.
   void Think() override;
-  // Writing: the type byte and record of each command that carries neither
-  // GSCommand nor AICommand, and of each passive move, oldest first, then
-  // 252. Reading: commands up
+  // Writing: the type byte and record of each command that does not carry
+  // AICommand (the players', the scenario's and the server's own), oldest
+  // first, then 252. Reading: commands up
   // to 252; the counter then stands at least at the highest serial read. A
   // type without a class throws 0x80048811; a failed read destroys the
   // commands it made and throws on.

@@ -130,6 +130,7 @@ bool CmdAttack::IsSameAs(const CmdBase* other) const {
 void CmdAttack::SerializeRecord(CWorldStream& stream) {
   CmdBase::SerializeRecord(stream);
   stream.SerializeU32(m_dwWeaponId);
+  SerializeEntityData(stream);
 }
 
 void CmdAttack::Dump(std::string& text) const {

@@ -28,6 +28,7 @@ class CmdAttack : public CmdBase {
   // A single-caster weapon: the list becomes the one best caster.
   bool ExecuteGroup() override;
   bool ExecuteOnEntity(SEntity* entity) override;
+  // The base record, the weapon id and the group's planned paths.
   void SerializeRecord(CWorldStream& stream) override;
   void Dump(std::string& text) const override;
   BYTE GetType() const override { return eCmdAttack; }

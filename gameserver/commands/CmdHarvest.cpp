@@ -1,5 +1,7 @@
 #include "gameserver/commands/CmdHarvest.h"
 
+#include "core/errors/ResultCodes.h"
+#include "core/errors/XxxException.h"
 #include "gameserver/commands/CommandContainer.h"
 #include "gameserver/commands/CommandServices.h"
 #include "gameserver/server/GameServer.h"
@@ -118,6 +120,11 @@ void CmdGarrison::SerializeRecord(CWorldStream& stream) {
   CmdBase::SerializeRecord(stream);
   stream.SerializeU8(m_bEntered);
   stream.SerializeU8(m_bFollowUp);
+  BYTE prepared = m_dwEntryPrepared != 0 ? 1 : 0;
+  stream.SerializeU8(prepared);
+  if (!stream.IsWriting() && prepared > 1) throw CXxxException(XXX_E_BADFORMAT);
+  SerializeEntityData(stream);
+  if (!stream.IsWriting()) m_dwEntryPrepared = prepared;
 }
 
 // --- ungarrison and rally -----------------------------------------------------

@@ -32,8 +32,9 @@ class CmdGarrison : public CmdBase {
   // Enters the host, takes a shelterless target in, turns the order round
   // for an entity that cannot walk, or reports the refusal.
   bool ExecuteOnEntity(SEntity* entity) override;
-  // The base record, then the entered and follow-up bytes (the group's
-  // paths are planned anew after a load).
+  // The base record, then the entered, follow-up and paths-planned bytes
+  // and the group's planned entry paths (a planned byte above 1 is refused
+  // with 0x80048811).
   void SerializeRecord(CWorldStream& stream) override;
   BYTE GetType() const override { return eCmdGarrison; }
   DWORD GetSize() const override { return sizeof(CmdGarrison); }

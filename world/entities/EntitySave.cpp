@@ -15,7 +15,9 @@
 #include "world/entities/Entity.h"
 #include "world/entities/EntityManager.h"
 #include "world/entities/EntityTypes.h"
+#include "world/entities/EntityList.h"
 #include "world/entities/EntityWorldAccess.h"
+#include "world/entities/WorldAccess.h"
 #include "world/math/WorldStream.h"
 #include "world/worldgrid/OnWorld.h"
 #include "world/worldgrid/WorldGrid.h"
@@ -183,12 +185,105 @@ void EntitySaveFields(SEntity& entity, CWorldStream& stream) {
     EntitySaveCheckFloat(stream, value);
 }
 
+// The most ids an entity's list may hold in a save: one per slot of the
+// table.
+constexpr DWORD kEntitySaveListLimit = kEntityTableSize;
+
+// The fields after the second motion word: what the record keeps of the
+// running game beyond the entity's place. Read into this record first; the
+// entity takes it only when the whole of it was read.
+struct SEntitySaveState {
+  float afMotion[3] = {0.0f, 0.0f, 0.0f};
+  LONG PauseCount = 0;
+  LONG FreezeCount = 0;
+  signed char cColorIndex = 0;
+  EntityId LastId;
+  std::vector<EntityId> lists[2];
+};
+
+// The motion words of the pending damage and healing and of the weapons'
+// pressure (the second word is item 19).
+constexpr int kEntitySaveMotionWords[3] = {0, 2, 3};
+
+// The ids of a list that name an entity, stale ones left out; read raw:
+// the whole section's entities exist only once it is read, so the ids are
+// remapped then (RemapSavedEntityIds).
+void EntitySaveList(CWorldStream& stream, const CEntityList* list, std::vector<EntityId>& read) {
+  if (stream.IsWriting()) {
+    DWORD count = 0;
+    for (const CEntityListNode* node = list->GetHead(); node != nullptr; node = CEntityList::NextOf(node))
+      if (node->m_Id.IsValid()) ++count;
+    stream.SerializeU32(count);
+    for (const CEntityListNode* node = list->GetHead(); node != nullptr; node = CEntityList::NextOf(node)) {
+      if (!node->m_Id.IsValid()) continue;
+      EntityId id = node->m_Id;
+      SerializeEntityIdRaw(stream, id);
+    }
+    return;
+  }
+  DWORD count = 0;
+  stream.SerializeU32(count);
+  if (count > kEntitySaveListLimit) throw CXxxException(XXX_E_BADFORMAT);
+  if (static_cast<std::size_t>(count) * 8 > stream.GetRemaining()) throw CXxxException(XXX_E_STREAMREAD);
+  read.resize(count);
+  for (EntityId& id : read) SerializeEntityIdRaw(stream, id);
+}
+
+void EntitySaveState(SEntity& entity, CWorldStream& stream, SEntitySaveState& state) {
+  if (stream.IsWriting()) {
+    for (int i = 0; i < 3; ++i) state.afMotion[i] = entity.afMotion[kEntitySaveMotionWords[i]];
+    state.PauseCount = entity.PauseCount;
+    state.FreezeCount = entity.FreezeCount;
+    state.cColorIndex = entity.cColorIndex;
+    state.LastId = entity.LastId;
+  }
+  for (float& word : state.afMotion) stream.SerializeFloat(word);
+  DWORD pause = static_cast<DWORD>(state.PauseCount);
+  DWORD freeze = static_cast<DWORD>(state.FreezeCount);
+  stream.SerializeU32(pause);
+  stream.SerializeU32(freeze);
+  stream.SerializeI8(state.cColorIndex);
+  SerializeEntityIdRaw(stream, state.LastId);
+  EntitySaveList(stream, &entity.ListA, state.lists[0]);
+  EntitySaveList(stream, &entity.ListB, state.lists[1]);
+  if (stream.IsWriting()) return;
+  state.PauseCount = static_cast<LONG>(pause);
+  state.FreezeCount = static_cast<LONG>(freeze);
+  for (float word : state.afMotion) EntitySaveCheckFloat(stream, word);
+  // Counts of holding and freezing effects: never below 0.
+  if (state.PauseCount < 0 || state.FreezeCount < 0) throw CXxxException(XXX_E_BADFORMAT);
+}
+
+void EntitySaveTakeState(SEntity& entity, const SEntitySaveState& state) {
+  for (int i = 0; i < 3; ++i) entity.afMotion[kEntitySaveMotionWords[i]] = state.afMotion[i];
+  entity.PauseCount = state.PauseCount;
+  entity.FreezeCount = state.FreezeCount;
+  entity.cColorIndex = state.cColorIndex;
+  entity.LastId = state.LastId;
+  CEntityList* lists[2] = {&entity.ListA, &entity.ListB};
+  for (int k = 0; k < 2; ++k) {
+    lists[k]->Clear();
+    for (const EntityId& id : state.lists[k]) lists[k]->AddId(id);
+  }
+}
+
 }  // namespace
+
+void RemapSavedEntityIds(SEntity& entity) {
+  IWorldAccess* access = GetWorldAccess();
+  if (access == nullptr) return;
+  if (entity.LastId.wId != 0) access->RemapLoadedId(&entity.LastId);
+  for (CEntityList* list : {&entity.ListA, &entity.ListB})
+    for (CEntityListNode* node = list->GetHead(); node != nullptr; node = CEntityList::NextOf(node))
+      if (node->m_Id.wId != 0) access->RemapLoadedId(&node->m_Id);
+}
 
 void SerializeEntity(SEntity& entity, CWorldStream& stream, bool withControllerData) {
   SerializeEntityVitals(entity, stream);
+  SEntitySaveState state;
   if (stream.IsWriting()) {
     EntitySaveFields(entity, stream);
+    EntitySaveState(entity, stream, state);
   } else {
     // A cut or damaged record leaves the entity's fields as they were, so
     // that no entity stands at a place that is none.
@@ -206,6 +301,7 @@ void SerializeEntity(SEntity& entity, CWorldStream& stream, bool withControllerD
                  entity.afMotion[1]};
     try {
       EntitySaveFields(entity, stream);
+      EntitySaveState(entity, stream, state);
     } catch (...) {
       entity.fFlyHeight = kept.fFlyHeight;
       entity.spPos = kept.spPos;
@@ -225,6 +321,7 @@ void SerializeEntity(SEntity& entity, CWorldStream& stream, bool withControllerD
       entity.afMotion[1] = kept.fMotion;
       throw;
     }
+    EntitySaveTakeState(entity, state);
   }
   if (!withControllerData) return;
   if (AttributeContainer* container = static_cast<AttributeContainer*>(entity.pContainer))
@@ -333,10 +430,11 @@ void CEntityManager::Serialize(CWorldStream& stream) {
   EntitySaveClearForLoad(*this);
   if (m_LoadRemap.empty()) m_LoadRemap.assign(kLoadRemapSize, 0);
   g_pLoadRemap = m_LoadRemap.data();
+  std::vector<SEntity*> made;
   for (;;) {
     EntityId oldId;
     SerializeEntityIdRaw(stream, oldId);
-    if (oldId.wId == 0) return;
+    if (oldId.wId == 0) break;
     SEntityCreateRecord record;
     record.Serialize(stream);
     SEntity* e = RecreateEntity(record);
@@ -346,7 +444,10 @@ void CEntityManager::Serialize(CWorldStream& stream) {
     SerializeEntity(*e, stream, false);
     EntitySaveReplaceInAreas(e);
     SetLoadRemap(oldId, e);
+    made.push_back(e);
   }
+  // Every saved entity exists again: the ids the records hold name them.
+  for (SEntity* e : made) RemapSavedEntityIds(*e);
 }
 
 void CEntityManager::SaveEntity(SEntity* entity, CWorldStream& stream, bool withControllerData) {
@@ -375,6 +476,7 @@ SEntity* CEntityManager::LoadEntityAt(CWorldStream& stream, const MapPos& pos) {
   const Vec3 place = e->fpPos;
   const CellPos cell = e->spPos;
   SerializeEntity(*e, stream, true);
+  RemapSavedEntityIds(*e);
   e->spPos = cell;
   if (GetOnWorld(e) != nullptr)
     CAOnWorld::PlaceEntity(e, place, false, nullptr);

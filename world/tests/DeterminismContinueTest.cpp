@@ -4,6 +4,7 @@
 // uninterrupted game computed.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -16,11 +17,20 @@
 #include "gameserver/server/GameServer.h"
 #include "gameserver/server/GameServerGlobals.h"
 #include "gameserver/server/SyncRand.h"
+#include "gamedata/entities/EntityType.h"
+#include "gamedata/entities/MovementShells.h"
+#include "world/areas/WorldArea.h"
 #include "world/areas/AreaEntity.h"
+#include "world/areas/AreaLoadOrder.h"
 #include "world/areas/AreaGameHooks.h"
 #include "world/attributes/control/AttributeContainer.h"
 #include "world/attributes/control/AttributeTarget.h"
 #include "world/attributes/control/CommandController.h"
+#include "gameserver/commands/CmdBase.h"
+#include "gameserver/commands/CommandContainer.h"
+#include "world/attributes/combat/AttackPart.h"
+#include "world/attributes/combat/AttackPath.h"
+#include "world/entities/EntityRefs.h"
 #include "world/attributes/control/Controllers.h"
 #include "world/attributes/death/DieController.h"
 #include "world/attributes/movement/EntityArea.h"
@@ -28,10 +38,12 @@
 #include "world/attributes/combat/tests/AttackTestSupport.h"
 #include "world/entities/EntityManager.h"
 #include "world/entities/EntityWorldAccess.h"
+#include "world/tests/ByteFixture.h"
 #include "world/tests/ShapeTableFixture.h"
 #include "world/tests/TestWorld.h"
 #include "world/worldgrid/OnWorld.h"
 #include "world/math/FastMath.h"
+#include "world/math/WorldStream.h"
 
 namespace {
 
@@ -78,6 +90,12 @@ std::string ContinueState(SEntity* unit, AttributeContainer* container, bool thi
   text += std::to_string(unit->mpPos.sp.x) + "," + std::to_string(unit->mpPos.sp.y) + " ";
   ContinueAppendBits(text, unit->fHp);
   ContinueAppendBits(text, unit->Dir);
+  // The running game's own fields: damage and pressure on their way, holds
+  // and freezes, the colour, what the entity holds and who presses on it.
+  ContinueAppendBits(text, unit->afMotion);
+  text += std::to_string(unit->PauseCount) + " " + std::to_string(unit->FreezeCount) + " " +
+          std::to_string(unit->cColorIndex) + " " + std::to_string(unit->ListA.GetCount()) + " " +
+          std::to_string(unit->ListB.GetCount()) + " ";
   for (int i = 0; i < AttributeContainer::kControllerCount; ++i) {
     const CAttributePart* part = container->GetController(i)->GetPart(unit);
     if (part == nullptr) {
@@ -508,12 +526,18 @@ struct SBattle {
   void (*arm)(CAttackTestGame& g);
   // Places both sides.
   std::vector<SEntity*> (*place)(CAttackTestGame& g);
+  // The orders of a frame, given before it runs; without, every 20 frames
+  // each unit without a target is sent at its nearest enemy.
+  void (*orders)(CAttackTestGame& g, const std::vector<SEntity*>& units, int frame) = nullptr;
 };
 
 struct SBattleRun {
   // Per frame: the hit points and the positions of the units.
   std::vector<ULONGLONG> hits;
   std::vector<ULONGLONG> positions;
+  // Per frame: the routes the units walk (whether handed to the walk or
+  // searched, the points and the break point they head for).
+  std::vector<std::string> routes;
   std::vector<std::string> states;
   // Attack parts that waited for their walks when the game was saved.
   int waitingAtSave = 0;
@@ -522,11 +546,19 @@ struct SBattleRun {
 struct SBattleSave {
   std::vector<BYTE> server;
   std::vector<EntityId> units;
+  // What the save held: the server's own commands, the routes the
+  // commands kept for their units and the attacks' own routes with points.
+  int serverCommands = 0;
+  int keptRoutes = 0;
+  int attackRoutes = 0;
 };
 
-void BattleRunFrames(CAttackTestGame& g, const std::vector<SEntity*>& units, int from, int to, SBattleRun& run) {
+void BattleRunFrames(const SBattle& battle, CAttackTestGame& g, const std::vector<SEntity*>& units, int from, int to,
+                     SBattleRun& run) {
   for (int frame = from; frame < to; ++frame) {
-    if (frame % 20 == 0) {
+    if (battle.orders != nullptr) {
+      battle.orders(g, units, frame);
+    } else if (frame % 20 == 0) {
       for (SEntity* e : units) {
         if (e->fHp <= 0.0f || CAAttack::HasTarget(e)) continue;
         SEntity* nearest = nullptr;
@@ -553,6 +585,15 @@ void BattleRunFrames(CAttackTestGame& g, const std::vector<SEntity*>& units, int
     }
     run.hits.push_back(hits);
     run.positions.push_back(positions);
+    std::string routes;
+    for (SEntity* e : units) {
+      MovePart* mover = g_pCAMove->GetMovePart(e);
+      const CAttackPath* path = mover != nullptr ? mover->GetPath() : nullptr;
+      if (path == nullptr) continue;
+      routes += std::to_string(path->m_bReceived) + "/" + std::to_string(path->GetPointCount()) + "/" +
+                std::to_string(path->m_iBreakpointIndex) + " ";
+    }
+    run.routes.push_back(routes);
   }
 }
 
@@ -563,8 +604,13 @@ SBattleRun BattleRunWhole(const SBattle& battle, int frames, int saveAfter, SBat
   const std::vector<SEntity*> units = battle.place(g);
   for (SEntity* e : units) EXPECT_NE(e, nullptr);
   for (int frame = 0; frame < frames; ++frame) {
-    BattleRunFrames(g, units, frame, frame + 1, run);
+    BattleRunFrames(battle, g, units, frame, frame + 1, run);
     if (frame + 1 != saveAfter || save == nullptr) continue;
+    for (CThinker* at = g.w.Commands()->GetFirstThinker(); at != nullptr; at = at->GetNextInControl()) {
+      const CmdBase* command = static_cast<const CmdBase*>(at);
+      save->serverCommands += command->HasFlag(kCmdFlagGSCommand) ? 1 : 0;
+      save->keptRoutes += command->GetEntityDataCount();
+    }
     CXxxDArrayBase array;
     CXxxMemStream stream(CXxxMemStream::kModeWrite, &array);
     g.w.Server()->Serialize(stream);
@@ -573,6 +619,8 @@ SBattleRun BattleRunWhole(const SBattle& battle, int frames, int saveAfter, SBat
       save->units.push_back(e->Id);
       const CAttributePart* attack = g_pCAAttack->GetPart(e);
       run.waitingAtSave += attack != nullptr && attack->GetState() == CThinker::WAITING ? 1 : 0;
+      const CAttackPart* part = CAAttack::GetAttackPart(e);
+      save->attackRoutes += part != nullptr && part->m_AttackPath.GetPointCount() > 0 ? 1 : 0;
     }
   }
   for (SEntity* e : units) run.states.push_back(ContinueState(e, g.w.Main()));
@@ -593,22 +641,25 @@ SBattleRun BattleRunLoaded(const SBattle& battle, const SBattleSave& save, int f
     units.push_back(id.GetRecord());
     EXPECT_NE(units.back(), nullptr);
   }
-  BattleRunFrames(g, units, from, frames, run);
+  BattleRunFrames(battle, g, units, from, frames, run);
   for (SEntity* e : units) run.states.push_back(ContinueState(e, g.w.Main()));
   return run;
 }
 
 // The whole battle, and the battle saved after saveAfter frames, loaded and
 // run on to the end, compared.
-SBattleRun BattleRunAndCompare(const SBattle& battle, int frames, int saveAfter, int* waitingAtSave = nullptr) {
+SBattleRun BattleRunAndCompare(const SBattle& battle, int frames, int saveAfter, int* waitingAtSave = nullptr,
+                               SBattleSave* saved = nullptr) {
   const SBattleRun whole = BattleRunWhole(battle, frames, -1, nullptr);
   SBattleSave save;
   const SBattleRun first = BattleRunWhole(battle, saveAfter, saveAfter, &save);
   if (waitingAtSave != nullptr) *waitingAtSave = first.waitingAtSave;
+  if (saved != nullptr) *saved = save;
   const SBattleRun loaded = BattleRunLoaded(battle, save, saveAfter, frames);
   EXPECT_EQ(loaded.hits.size(), static_cast<std::size_t>(frames - saveAfter));
   EXPECT_EQ(loaded.hits, std::vector<ULONGLONG>(whole.hits.begin() + saveAfter, whole.hits.end()));
   EXPECT_EQ(loaded.positions, std::vector<ULONGLONG>(whole.positions.begin() + saveAfter, whole.positions.end()));
+  EXPECT_EQ(loaded.routes, std::vector<std::string>(whole.routes.begin() + saveAfter, whole.routes.end()));
   EXPECT_EQ(loaded.states, whole.states);
   return whole;
 }
@@ -664,6 +715,330 @@ TEST(DeterminismContinue, SoldiersSavedWhileClosingInFightOnAsInTheUninterrupted
   // They walked and fought after the save (pinned: the frames with hits).
   EXPECT_NE(whole.positions[30], whole.positions[40]);
   EXPECT_EQ(BattleHitFrames(whole, 30), 16);
+}
+
+// Five soldiers ordered together at one enemy of a line of five: the order
+// plans the group's routes, which the command keeps and each attack takes
+// as its own. Saved before the soldiers' first steps, the loaded game walks
+// the planned routes (a search of each soldier's own would take other
+// ways).
+TEST(DeterminismContinue, AGroupAttackSavedBeforeItsFirstStepsWalksThePlannedRoutes) {
+  const SBattle charge{
+      [](CAttackTestGame& g) { g.Arm(TT_SOLDIER, {g.Shell(812, 1.0f, 0x1, NewTestElement<CContinueHit>())}); },
+      [](CAttackTestGame& g) {
+        std::vector<SEntity*> soldiers;
+        for (BYTE player = 1; player <= 2; ++player)
+          for (SHORT i = 0; i < 5; ++i)
+            soldiers.push_back(g.Place(TT_SOLDIER, static_cast<SHORT>(player == 1 ? 14 + 3 * (i % 2) : 58),
+                                       static_cast<SHORT>(14 + 6 * i + player), player));
+        return soldiers;
+      },
+      [](CAttackTestGame& g, const std::vector<SEntity*>& units, int frame) {
+        // The same order again on frame 30: each soldier's attack starts
+        // again on the route the order planned for it.
+        if (frame != 0 && frame != 30) return;
+        CEntityRefArray group;
+        for (std::size_t i = 0; i < 5; ++i) group.Add(NEntityRefs::ToRef(units[i]->Id));
+        g.w.Server()->GetCommandContainer()->IssueAttack(group, 1, 0, 0, g.Target(units[7]), 812);
+      }};
+  // Saved with the routes planned: in the frame of the order and in the
+  // next (the soldiers take them with their attacks as their queues reach
+  // the order).
+  for (int saveAfter : {1, 2, 10}) {
+    SCOPED_TRACE(saveAfter);
+    SBattleSave save;
+    const SBattleRun whole = BattleRunAndCompare(charge, 200, saveAfter, nullptr, &save);
+    EXPECT_EQ(save.keptRoutes, 5);
+    // They walked after the load.
+    EXPECT_NE(whole.positions[2], whole.positions[60]);
+  }
+}
+
+// A soldier held by a spell (its pause count raised) neither fights nor
+// walks until the hold ends on frame 80; saved while it is held, the
+// loaded soldier stays held as in the uninterrupted game.
+TEST(DeterminismContinue, AHeldSoldierSavedWhileHeldStaysHeldAfterALoad) {
+  const SBattle held{
+      [](CAttackTestGame& g) { g.Arm(TT_SOLDIER, {g.Shell(816, 1.0f, 0x1, NewTestElement<CContinueHit>())}); },
+      [](CAttackTestGame& g) {
+        return std::vector<SEntity*>{g.Place(TT_SOLDIER, 16, 20, 1), g.Place(TT_SOLDIER, 16, 24, 1),
+                                     g.Place(TT_SOLDIER, 30, 22, 2)};
+      },
+      [](CAttackTestGame& g, const std::vector<SEntity*>& units, int frame) {
+        if (frame == 0) ++units[0]->PauseCount;
+        if (frame == 80) --units[0]->PauseCount;
+        if (frame % 20 != 0) return;
+        for (SEntity* e : units)
+          if (e->fHp > 0.0f && !CAAttack::HasTarget(e))
+            g_pCAAttack->StartAttack(e, g.Target(e->Owner == 1 ? units[2] : units[0]), nullptr, kAttackOrdered, 0,
+                                     nullptr, nullptr);
+      }};
+  const SBattleRun whole = BattleRunAndCompare(held, 200, 30);
+  EXPECT_GT(BattleHitFrames(whole, 30), 0);
+}
+
+// The route an attack takes with its order is the attack's own until its
+// approach walks it: an archer handed a route, saved before its first step
+// and loaded into a new game, walks on the route it was handed (a search of
+// its own would give another one) and as the uninterrupted game does.
+TEST(DeterminismContinue, AnAttacksOwnRouteIsWalkedAfterALoad) {
+  constexpr int kFrames = 80;
+  auto arm = [](CAttackTestGame& g) { g.Arm(TT_ARCHER, {g.Shell(815, 2.0f)}); };
+  // Per frame the archer's position; after the first frame, whether its
+  // walk took a route handed to it and the route's points.
+  struct SWalk {
+    std::vector<ULONGLONG> positions;
+    BYTE received = 0;
+    LONG points = 0;
+  };
+  auto walk = [](CAttackTestGame& g, SEntity* archer, int frames) {
+    SWalk w;
+    for (int frame = 0; frame < frames; ++frame) {
+      g.w.Server()->Think();
+      w.positions.push_back(FloatBits(archer->fpPos.x) + 3ull * FloatBits(archer->fpPos.y));
+      if (frame != 0) continue;
+      const CAttackPath* path = g_pCAMove->GetMovePart(archer)->GetPath();
+      w.received = path->m_bReceived;
+      w.points = path->GetPointCount();
+    }
+    return w;
+  };
+  std::vector<BYTE> bytes;
+  EntityId saved;
+  SWalk whole;
+  LONG handed = 0;
+  {
+    CAttackTestGame g;
+    arm(g);
+    SEntity* archer = g.Place(TT_ARCHER, 10, 10, 1);
+    SEntity* enemy = g.Place(TT_ARCHER, 30, 10, 2);
+    ASSERT_NE(enemy, nullptr);
+    // A route round a corner: up to y 16, along it and down to the enemy.
+    CAttackPath route(archer);
+    auto add = [&](SHORT x, SHORT y) {
+      SPathPoint point;
+      point.id = archer->mpPos.eidMap;
+      point.x = x;
+      point.y = y;
+      route.AppendPoint(point);
+    };
+    for (SHORT y = 11; y <= 16; ++y) add(10, y);
+    for (SHORT x = 11; x <= 26; ++x) add(x, 16);
+    for (SHORT y = 15; y >= 11; --y) add(26, y);
+    route.m_bSuccess = 1;
+    handed = route.GetPointCount();
+    const DWORD value[2] = {1, 0};
+    ASSERT_TRUE(g_pCAAttack->StartAttack(archer, g.Target(enemy), CAAttack::FindWeapon(archer, 815), 0, 1, value,
+                                         &route));
+    ASSERT_EQ(CAAttack::GetAttackPart(archer)->m_AttackPath.GetPointCount(), handed);
+    CXxxDArrayBase array;
+    CXxxMemStream stream(CXxxMemStream::kModeWrite, &array);
+    g.w.Server()->Serialize(stream);
+    bytes.assign(array.items, array.items + array.count);
+    saved = archer->Id;
+    whole = walk(g, archer, kFrames);
+  }
+  EXPECT_EQ(whole.received, 1);
+  EXPECT_EQ(whole.points, handed);
+  CAttackTestGame g;
+  arm(g);
+  CXxxMemStream stream;
+  stream.Open(CXxxMemStream::kModeReadCreate, static_cast<DWORD>(bytes.size()), bytes.data());
+  g.w.Server()->Serialize(stream);
+  RemapEntityId(g_pLoadRemap, &saved);
+  SEntity* archer = saved.Resolve();
+  ASSERT_NE(archer, nullptr);
+  const SWalk loaded = walk(g, archer, kFrames);
+  EXPECT_EQ(loaded.received, 1);
+  EXPECT_EQ(loaded.points, handed);
+  EXPECT_EQ(loaded.positions, whole.positions);
+  // It walked.
+  EXPECT_NE(whole.positions.front(), whole.positions.back());
+}
+
+// Archers without orders find the enemy that comes near by their automatic
+// targeting, which queues the server's own orders: the walk back to where
+// they stood, the pause and the attack. Saved while those orders wait in
+// the queues, the loaded archers fight and walk back as in the
+// uninterrupted game.
+TEST(DeterminismContinue, TheAutomaticAttacksOrdersGoOnAfterALoad) {
+  const SBattle ambush{
+      [](CAttackTestGame& g) {
+        g.Arm(TT_ARCHER, {g.Shell(813, 4.0f, 0x1, NewTestElement<CContinueHit>())});
+        g.Arm(TT_SOLDIER, {g.Shell(814, 1.0f, 0x1, NewTestElement<CContinueHit>())});
+      },
+      [](CAttackTestGame& g) {
+        std::vector<SEntity*> units;
+        for (SHORT i = 0; i < 3; ++i) units.push_back(g.Place(TT_ARCHER, 20, static_cast<SHORT>(20 + 4 * i), 1));
+        units.push_back(g.Place(TT_SOLDIER, 34, 24, 2));
+        return units;
+      },
+      [](CAttackTestGame&, const std::vector<SEntity*>&, int) {}};
+  // Saved with the orders just made and waiting for their frame, with the
+  // attacks under way.
+  for (int saveAfter : {6, 9, 40}) {
+    SCOPED_TRACE(saveAfter);
+    SBattleSave save;
+    const SBattleRun whole = BattleRunAndCompare(ambush, 200, saveAfter, nullptr, &save);
+    EXPECT_GT(save.serverCommands, 0);
+    // They fought and walked after the save.
+    EXPECT_GT(BattleHitFrames(whole, saveAfter), 0);
+    EXPECT_NE(whole.positions[static_cast<std::size_t>(saveAfter)], whole.positions.back());
+  }
+}
+
+// A barrel explodes into debris on frame 3 (pieces of an object type: no
+// Move data, whose record would keep their bodies); the pieces fly, fall
+// and roll to rest. Saved while they fly, the loaded pieces fly on from where they
+// were with their speeds, in their saved stepping order, as in the
+// uninterrupted game.
+TEST(DeterminismContinue, DebrisSavedInFlightFliesOnAsInTheUninterruptedGame) {
+  constexpr int kFrames = 80;
+  auto arm = [](CAttackTestGame& g) {
+    for (WORD t : {TT_TREE, TT_ARCHER}) {
+      g.w.World().Type(t).PhysicsShell = std::make_unique<PhysicsShell>();
+      g.w.World().Type(t).PhysicsShell->dwFlags = 0x1 | 0x4;
+      g.w.World().Type(t).PhysicsShell->fBreaking = 0.8f;
+      g.w.World().Type(t).PhysicsShell->fRadius = 0.5f;
+    }
+    PhysicsShell& bomb = *g.w.World().Type(TT_ARCHER).PhysicsShell;
+    bomb.fExplodeRadius = 2.0f;
+    bomb.fExplodePower = 2.0f;
+    bomb.etiExplode = {TT_TREE, 1};
+    bomb.cExplodeNumCreate = 6;
+    bomb.cExplodeNumCreateRand = 2;
+  };
+  // Per frame: the pieces' positions and heights summed, and how many fly.
+  struct SDebrisRun {
+    std::vector<ULONGLONG> pieces;
+    std::vector<int> flying;
+  };
+  auto step = [](CAttackTestGame& g, SDebrisRun& run) {
+    g.w.Server()->Think();
+    ULONGLONG sum = 0;
+    int flying = 0;
+    CEntityManager& manager = g.w.World().Manager();
+    for (DWORD slot = 1; slot <= manager.GetHighestSlot(); ++slot) {
+      const SEntity* e = &manager.GetTable()[slot];
+      if (e->Id.uqId == 0 || e->wTypeIndex != TT_TREE || e->Owner != 12) continue;
+      const AreaEntity* body = AArea::GetRecord(e);
+      if (body == nullptr) continue;
+      sum += FloatBits(body->Position[0]) + 3ull * FloatBits(body->Position[1]) + 7ull * FloatBits(body->fHeight);
+      flying += body->ucState == ePhysicsMove ? 1 : 0;
+    }
+    run.pieces.push_back(sum);
+    run.flying.push_back(flying);
+  };
+  constexpr int kSaveAfter = 6;
+  std::vector<BYTE> bytes;
+  SDebrisRun whole;
+  {
+    CAttackTestGame g;
+    arm(g);
+    SEntity* barrel = g.Place(TT_ARCHER, 40, 40, 1);
+    ASSERT_NE(barrel, nullptr);
+    for (int frame = 0; frame < kFrames; ++frame) {
+      if (frame == 3) EXPECT_GE(g_pCAPhysics->Explode(barrel), 4);
+      step(g, whole);
+      if (frame + 1 != kSaveAfter) continue;
+      CXxxDArrayBase array;
+      CXxxMemStream stream(CXxxMemStream::kModeWrite, &array);
+      g.w.Server()->Serialize(stream);
+      bytes.assign(array.items, array.items + array.count);
+    }
+  }
+  ASSERT_GT(whole.flying[kSaveAfter - 1], 0);
+  CAttackTestGame g;
+  arm(g);
+  CXxxMemStream stream;
+  stream.Open(CXxxMemStream::kModeReadCreate, static_cast<DWORD>(bytes.size()), bytes.data());
+  g.w.Server()->Serialize(stream);
+  SDebrisRun loaded;
+  for (int frame = kSaveAfter; frame < kFrames; ++frame) step(g, loaded);
+  EXPECT_EQ(loaded.pieces, std::vector<ULONGLONG>(whole.pieces.begin() + kSaveAfter, whole.pieces.end()));
+  EXPECT_EQ(loaded.flying, std::vector<int>(whole.flying.begin() + kSaveAfter, whole.flying.end()));
+  // They came to rest within the run.
+  EXPECT_NE(whole.pieces[kSaveAfter], whole.pieces.back());
+}
+
+// The saved bodies behind the Physics block's 8 zero bytes: the tag, the
+// count, then per body the id, the area's number, the place in its list and
+// the area record's fields. A hand-made tail is read into the body; bad
+// counts, an area past the last, a record of another kind and a body named
+// twice are refused with the save's codes and change nothing.
+TEST(DeterminismContinue, TheSavedBodiesAreReadOrRefused) {
+  CAttackTestGame g;
+  g.w.World().Type(TT_ARCHER).PhysicsShell = std::make_unique<PhysicsShell>();
+  g.w.World().Type(TT_ARCHER).PhysicsShell->dwFlags = 0x1;
+  SEntity* barrel = g.Place(TT_ARCHER, 40, 40, 1);
+  ASSERT_NE(barrel, nullptr);
+  AreaEntity* body = AArea::GetRecord(barrel);
+  ASSERT_NE(body, nullptr);
+  ASSERT_EQ(body->ucKind, kAreaRecordPhysics);
+  const int areaCount = g_pAArea->GetAreas().GetCount();
+  int areaNumber = -1;
+  for (int a = 0; a < areaCount; ++a)
+    if (g_pAArea->GetAreas().GetAt(a) == body->pOwnerArea) areaNumber = a;
+  ASSERT_GE(areaNumber, 0);
+  AreaEntity fields = *body;
+  fields.Position[0] += 1.5f;
+  fields.fVerticalSpeed = 0.25f;
+  fields.ucState = ePhysicsMove;
+  CWorldStream fieldBytes(1);
+  SerializeAreaRecordFields(fieldBytes, fields);
+  ASSERT_EQ(fieldBytes.GetBuffer().size(), kAreaRecordFieldsSize);
+  auto tail = [&](DWORD count, int bodies, DWORD area, BYTE kind) {
+    std::vector<BYTE> b = {0xFF, 0xFF, 0x50, 0x42};
+    PutU32(b, count);
+    for (int i = 0; i < bodies; ++i) {
+      b.push_back(static_cast<BYTE>(barrel->Id.kind)), b.push_back(0);
+      b.push_back(static_cast<BYTE>(barrel->Id.wId)), b.push_back(static_cast<BYTE>(barrel->Id.wId >> 8));
+      PutU32(b, barrel->Id.uqId);
+      PutU32(b, area);
+      PutU32(b, 0);
+      const std::size_t at = b.size();
+      b.insert(b.end(), fieldBytes.GetBuffer().begin(), fieldBytes.GetBuffer().end());
+      b[at + 32] = kind;  // the kind byte behind push, start frame, avoidance and steering
+    }
+    return b;
+  };
+  auto read = [](const std::vector<BYTE>& bytes) {
+    CWorldStream in(3, bytes.data(), bytes.size());
+    try {
+      g_pCAPhysics->SerializeBlockTail(in);
+    } catch (CXxxException& e) {
+      return e.GetCode();
+    }
+    return 0u;
+  };
+  const DWORD area = static_cast<DWORD>(areaNumber);
+  struct SCase {
+    DWORD count;
+    int bodies;
+    DWORD area;
+    BYTE kind;
+    DWORD code;
+  } const cases[] = {
+      {16001, 0, area, kAreaRecordPhysics, XXX_E_BADFORMAT},
+      {2, 1, area, kAreaRecordPhysics, XXX_E_STREAMREAD},
+      {1, 1, static_cast<DWORD>(areaCount), kAreaRecordPhysics, XXX_E_BADFORMAT},
+      {1, 1, area, kAreaRecordGround, XXX_E_BADFORMAT},
+      {2, 2, area, kAreaRecordPhysics, XXX_E_BADFORMAT},
+  };
+  const float x = body->Position[0];
+  for (const SCase& c : cases) {
+    EXPECT_EQ(read(tail(c.count, c.bodies, c.area, c.kind)), c.code) << c.count << " " << c.area << " " << int(c.kind);
+    EXPECT_EQ(AArea::GetRecord(barrel)->Position[0], x);
+  }
+  ASSERT_EQ(read(tail(1, 1, area, kAreaRecordPhysics)), 0u);
+  body = AArea::GetRecord(barrel);
+  EXPECT_EQ(body->Position[0], x + 1.5f);
+  EXPECT_EQ(body->fVerticalSpeed, 0.25f);
+  EXPECT_EQ(body->ucState, ePhysicsMove);
+  // Written again: the same bytes.
+  CWorldStream out(1);
+  g_pCAPhysics->SerializeBlockTail(out);
+  EXPECT_EQ(out.GetBuffer(), tail(1, 1, area, kAreaRecordPhysics));
 }
 
 }  // namespace

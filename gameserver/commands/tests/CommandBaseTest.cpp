@@ -9,8 +9,10 @@
 #include <optional>
 
 #include "chess/ChessComponent.h"
+#include "gameserver/commands/CmdHarvest.h"
 #include "gameserver/commands/tests/CommandTestSupport.h"
 #include "gameserver/server/GameServerCrc.h"
+#include "world/attributes/combat/AttackPath.h"
 
 namespace {
 
@@ -304,7 +306,7 @@ TEST_F(CommandBase, AnEmptyListIsTheEndMarkAlone) {
   EXPECT_EQ(t.Living(), 0u);
 }
 
-TEST_F(CommandBase, TheServersAndComputerPlayersOrdersAreNotSaved) {
+TEST_F(CommandBase, TheComputerPlayersOrdersAreNotSaved) {
   SEntity* unit = t.Spawn(TT_SOLDIER, 10, 10);
   const CEntityRefArray ids = CCommandTestWorld::Ids({unit});
   const Complexid to = t.At(30, 30);
@@ -319,7 +321,7 @@ TEST_F(CommandBase, TheServersAndComputerPlayersOrdersAreNotSaved) {
   for (CThinker* at = t.Control()->GetFirstThinker(); at != nullptr; at = at->GetNextInControl())
     loaded.push_back(static_cast<CmdBase*>(at)->m_dwFlags);
   std::sort(loaded.begin(), loaded.end());
-  EXPECT_EQ(loaded, (std::vector<DWORD>{0, kCmdFlagScenarioTrigger}));
+  EXPECT_EQ(loaded, (std::vector<DWORD>{0, kCmdFlagGSCommand, kCmdFlagScenarioTrigger}));
 }
 
 // Little-endian bytes of a hand-made command list.
@@ -352,13 +354,13 @@ struct SCmdHandBytes {
 
 // A unit asked to make room is given a passive move by the server: the
 // save carries it (its head command decides whether the unit is asked
-// again), while the server's other orders stay out. Its record is the base
-// record alone, made here by hand from the layout.
-TEST_F(CommandBase, TheServersPassiveMovesAreSavedAndNoOtherServerOrder) {
+// again), while a computer player's order stays out. Its record is the
+// base record alone, made here by hand from the layout.
+TEST_F(CommandBase, TheServersPassiveMovesAreSavedAndNoComputerPlayersOrder) {
   SEntity* unit = t.Spawn(TT_SOLDIER, 10, 10);
   const CEntityRefArray ids = CCommandTestWorld::Ids({unit});
   const Complexid to = t.At(30, 30);
-  t.Container()->Queue(new CmdMove(t.Control(), &ids, 1, 0, &to, 0, kCmdFlagGSCommand, 0, 0.0f, 0.0f));
+  t.Container()->Queue(new CmdMove(t.Control(), &ids, 1, 0, &to, 0, kCmdFlagAICommand, 0, 0.0f, 0.0f));
   t.Container()->IssuePassiveMove(CommandContainer::Alone(unit), 1, 0, kCmdFlagGSCommand | kCmdFlagPrev);
   CmdBase* passive = nullptr;
   for (CThinker* at = t.Control()->GetFirstThinker(); at != nullptr; at = at->GetNextInControl())
@@ -380,6 +382,182 @@ TEST_F(CommandBase, TheServersPassiveMovesAreSavedAndNoOtherServerOrder) {
   EXPECT_EQ(loaded->GetType(), eCmdPassiveMove);
   EXPECT_EQ(loaded->m_dwFlags, kCmdFlagGSCommand | kCmdFlagPrev);
   EXPECT_EQ(t.SaveCommands(), b);
+}
+
+// The automatic attack's orders (the walk back, the pause and the attack,
+// each the server's own): a save carries them in the order they were made,
+// and the loaded control holds them as before.
+TEST_F(CommandBase, TheAutomaticAttacksOrdersAreSavedInTheirOrder) {
+  SEntity* unit = t.Spawn(TT_ARCHER, 10, 10);
+  SEntity* enemy = t.Spawn(TT_SOLDIER, 14, 10, 2);
+  const CEntityRefArray alone = CommandContainer::Alone(unit);
+  t.Container()->IssueMove(alone, 1, t.At(10, 10), 2, kCmdFlagAttackMove | kCmdFlagGSCommand, 0, 0.0f, 0.0f);
+  t.Container()->IssuePause(alone, 1, 1, kCmdFlagGSCommand | kCmdFlagPrev);
+  t.Container()->IssueAttack(alone, 1, 1, kCmdFlagGSCommand | kCmdFlagPrev, CCommandTestWorld::On(enemy), 0);
+  std::vector<std::pair<BYTE, DWORD>> before;
+  for (CThinker* at = t.Control()->GetFirstThinker(); at != nullptr; at = at->GetNextInControl())
+    before.emplace_back(static_cast<CmdBase*>(at)->GetType(), static_cast<CmdBase*>(at)->m_dwSerial);
+  ASSERT_EQ(before.size(), 3u);
+  const std::vector<BYTE> saved = t.SaveCommands();
+  // Oldest first: the move, the pause, the attack.
+  ASSERT_GT(saved.size(), 1u);
+  EXPECT_EQ(saved[0], eCmdMove);
+  while (t.Control()->GetFirstThinker() != nullptr) delete t.Control()->GetFirstThinker();
+  ASSERT_EQ(t.LoadCommands(saved), 0u);
+  ASSERT_EQ(t.Living(), 3u);
+  std::vector<std::pair<BYTE, DWORD>> loaded;
+  for (CThinker* at = t.Control()->GetFirstThinker(); at != nullptr; at = at->GetNextInControl()) {
+    const CmdBase* command = static_cast<CmdBase*>(at);
+    EXPECT_TRUE(command->HasFlag(kCmdFlagGSCommand));
+    loaded.emplace_back(command->GetType(), command->m_dwSerial);
+  }
+  std::sort(before.begin(), before.end());
+  std::sort(loaded.begin(), loaded.end());
+  EXPECT_EQ(loaded, before);
+  EXPECT_EQ(t.SaveCommands(), saved);
+}
+
+// A route record by hand: n points on the map from cell (x0, 20) on, the
+// break point at the first, the flags, size 1.5, request frame 9, range
+// 4.0, the target entity, start and break point on the map.
+void HandRoute(SCmdHandBytes& hand, const EntityId& map, const EntityId& target, SHORT x0, DWORD n) {
+  hand.u32(n);
+  for (DWORD i = 0; i < n; ++i) {
+    hand.u8(static_cast<BYTE>(map.kind)), hand.u8(0), hand.u16(map.wId), hand.u32(map.uqId);
+    hand.u16(static_cast<WORD>(x0 + static_cast<SHORT>(i))), hand.u16(20);
+  }
+  hand.u32(0);                                // break-point index
+  hand.u8(0), hand.u8(1), hand.u8(0), hand.u8(1);  // final, success, straight, received
+  hand.f32(1.5f);
+  hand.u32(9);
+  hand.f32(4.0f);
+  hand.u8(1);  // target: an entity
+  for (int i = 0; i < 28; ++i) hand.u8(0);
+  hand.u8(static_cast<BYTE>(target.kind)), hand.u8(0), hand.u16(target.wId), hand.u32(target.uqId);
+  for (int k = 0; k < 2; ++k) {  // start and break point
+    hand.u8(static_cast<BYTE>(map.kind)), hand.u8(0), hand.u16(map.wId), hand.u32(map.uqId);
+    hand.u16(static_cast<WORD>(x0)), hand.u16(20), hand.u16(0);
+    hand.f32(static_cast<float>(x0)), hand.f32(20.0f), hand.f32(0.0f);
+  }
+}
+
+// A group attack keeps each unit's planned route with the command: its
+// record carries them (made here by hand from the layout), so that a game
+// saved before the units' first steps walks them after loading.
+TEST_F(CommandBase, AGroupAttacksPlannedRoutesAreInItsRecord) {
+  SEntity* first = t.Spawn(TT_SOLDIER, 10, 20);
+  SEntity* second = t.Spawn(TT_SOLDIER, 10, 24);
+  SEntity* enemy = t.Spawn(TT_SOLDIER, 40, 20, 2);
+  const EntityId map = t.w.World().MapEntity()->Id;
+  SCmdHandBytes hand;
+  hand.Head(2, 0, 0, 0, 10, 61, first->Id);  // CmdAttack, serial 61
+  hand.b[22] = 2;                            // two entities
+  hand.u8(static_cast<BYTE>(second->Id.kind)), hand.u8(0), hand.u16(second->Id.wId), hand.u32(second->Id.uqId);
+  hand.u8(1);  // target: the enemy
+  for (int i = 0; i < 28; ++i) hand.u8(0);
+  hand.u8(static_cast<BYTE>(enemy->Id.kind)), hand.u8(0), hand.u16(enemy->Id.wId), hand.u32(enemy->Id.uqId);
+  hand.u32(0);  // weapon id
+  hand.u32(2);  // two planned routes
+  for (SEntity* unit : {second, first}) {
+    hand.u8(static_cast<BYTE>(unit->Id.kind)), hand.u8(0), hand.u16(unit->Id.wId), hand.u32(unit->Id.uqId);
+    HandRoute(hand, map, enemy->Id, unit == first ? 11 : 31, unit == first ? 3 : 2);
+  }
+  hand.u8(252);
+  ASSERT_EQ(t.LoadCommands(hand.b), 0u);
+  CmdBase* attack = t.Control()->FindBySerial(61);
+  ASSERT_NE(attack, nullptr);
+  ASSERT_EQ(attack->GetEntityDataCount(), 2);
+  const CAttackPath* route = attack->FindEntityData(first);
+  ASSERT_NE(route, nullptr);
+  EXPECT_EQ(route->m_pEntity, first);
+  ASSERT_EQ(route->GetPointCount(), 3);
+  EXPECT_EQ(route->GetPoints()[2].x, 13);
+  EXPECT_EQ(route->m_bSuccess, 1);
+  EXPECT_EQ(route->m_dwPathAskTime, 9u);
+  EXPECT_EQ(route->m_cidTarget.eid.Resolve(), enemy);
+  ASSERT_NE(attack->FindEntityData(second), nullptr);
+  EXPECT_EQ(attack->FindEntityData(second)->GetPoints()[0].x, 31);
+  // Written again: the same bytes.
+  EXPECT_EQ(t.SaveCommands(), hand.b);
+}
+
+// The routes' count and entities are checked: more routes than entities or
+// an entity named twice is refused with 0x80048811, a cut route with
+// 0x80048005, and no command is left from the failed list.
+TEST_F(CommandBase, BadPlannedRoutesAreRefused) {
+  SEntity* first = t.Spawn(TT_SOLDIER, 10, 20);
+  SEntity* enemy = t.Spawn(TT_SOLDIER, 40, 20, 2);
+  const EntityId map = t.w.World().MapEntity()->Id;
+  SEntity* second = t.Spawn(TT_SOLDIER, 10, 24);
+  // With twice, the command has both units and both routes are the
+  // first's.
+  auto list = [&](DWORD count, int routes, bool twice, std::size_t cut) {
+    SCmdHandBytes hand;
+    hand.Head(2, 0, 0, 0, 10, 61, first->Id);
+    if (twice) {
+      hand.b[22] = 2;
+      hand.u8(static_cast<BYTE>(second->Id.kind)), hand.u8(0), hand.u16(second->Id.wId), hand.u32(second->Id.uqId);
+    }
+    hand.u8(1);
+    for (int i = 0; i < 28; ++i) hand.u8(0);
+    hand.u8(static_cast<BYTE>(enemy->Id.kind)), hand.u8(0), hand.u16(enemy->Id.wId), hand.u32(enemy->Id.uqId);
+    hand.u32(0);
+    hand.u32(count);
+    for (int r = 0; r < routes; ++r) {
+      const SEntity* unit = r == 0 || twice ? first : second;
+      hand.u8(static_cast<BYTE>(unit->Id.kind)), hand.u8(0), hand.u16(unit->Id.wId), hand.u32(unit->Id.uqId);
+      HandRoute(hand, map, enemy->Id, 11, 2);
+    }
+    hand.u8(252);
+    if (cut != 0) hand.b.resize(hand.b.size() - cut);
+    return hand.b;
+  };
+  struct SCase {
+    DWORD count;
+    int routes;
+    bool twice;
+    std::size_t cut;
+    DWORD code;
+  } const cases[] = {
+      {1, 1, false, 0, 0},                  // one route for the one entity (at the limit)
+      {2, 2, false, 0, XXX_E_BADFORMAT},    // more routes than entities (one past)
+      {0xFFFFFFFFu, 0, false, 0, XXX_E_BADFORMAT},
+      {2, 2, true, 0, XXX_E_BADFORMAT},     // one entity named twice
+      {1, 1, false, 20, XXX_E_STREAMREAD},  // cut inside the route
+  };
+  for (const SCase& c : cases) {
+    EXPECT_EQ(t.LoadCommands(list(c.count, c.routes, c.twice, c.cut)), c.code) << c.count << " " << c.cut;
+    EXPECT_EQ(t.Living(), c.code == 0 ? 1u : 0u);
+    while (t.Control()->GetFirstThinker() != nullptr) delete t.Control()->GetFirstThinker();
+  }
+}
+
+// A garrison order keeps whether its entry paths are planned (0 or 1) with
+// its routes: a loaded order plans them again only when the game that saved
+// it had not. Another value is refused with 0x80048811.
+TEST_F(CommandBase, AGarrisonOrderKeepsWhetherItsPathsArePlanned) {
+  SEntity* unit = t.Spawn(TT_SOLDIER, 10, 20);
+  SEntity* host = t.Spawn(TT_TOWER, 20, 20);
+  for (BYTE planned : {0, 1, 2}) {
+    SCmdHandBytes hand;
+    hand.Head(8, 0, 0, 0, 10, 70, unit->Id);
+    hand.u8(1);
+    for (int i = 0; i < 28; ++i) hand.u8(0);
+    hand.u8(static_cast<BYTE>(host->Id.kind)), hand.u8(0), hand.u16(host->Id.wId), hand.u32(host->Id.uqId);
+    hand.u8(0), hand.u8(1);  // entered, follow-up
+    hand.u8(planned);
+    hand.u32(0);  // no routes
+    hand.u8(252);
+    EXPECT_EQ(t.LoadCommands(hand.b), planned <= 1 ? 0u : XXX_E_BADFORMAT) << int(planned);
+    if (planned <= 1) {
+      const auto* loaded = dynamic_cast<const CmdGarrison*>(t.Control()->FindBySerial(70));
+      ASSERT_NE(loaded, nullptr);
+      EXPECT_EQ(loaded->m_dwEntryPrepared, planned);
+      EXPECT_EQ(t.SaveCommands(), hand.b);
+    }
+    EXPECT_EQ(t.Living(), planned <= 1 ? 1u : 0u);
+    while (t.Control()->GetFirstThinker() != nullptr) delete t.Control()->GetFirstThinker();
+  }
 }
 
 // A move record made by hand from the layout: type, thinker part, the

@@ -113,7 +113,8 @@ TEST_F(CommandRecords, EachClassSavesLoadsSumsAndDumpsItsFields) {
        eCmdWaitForBuildingSite, kCmdFlagNext, 0, [](CRecordBytes&, const EntityId&) {}, 0, ""},
       {"attack",
        [](CommandControl* c, const CEntityRefArray* e) { return new CmdAttack(c, e, 1, 0, nullptr, 1, 0, 0x12345); },
-       eCmdAttack, 0, 1, [](CRecordBytes& r, const EntityId&) { r.U32(0x12345); }, 0x12345, " m_dwWeaponId: 74565"},
+       eCmdAttack, 0, 1, [](CRecordBytes& r, const EntityId&) { r.U32(0x12345), r.U32(0); }, 0x12345,
+       " m_dwWeaponId: 74565"},
       {"activate weapon",
        [](CommandControl* c, const CEntityRefArray* e) { return new CmdActivateWeapon(c, e, 1, 0, nullptr, 0, 0, 77); },
        eCmdActivateWeapon, kCmdFlagPrev, 0, [](CRecordBytes& r, const EntityId&) { r.U32(77); }, 77, " weaponid: 77"},
@@ -145,7 +146,8 @@ TEST_F(CommandRecords, EachClassSavesLoadsSumsAndDumpsItsFields) {
          garrison->m_dwEntryPrepared = 1;
          return garrison;
        },
-       eCmdGarrison, kCmdFlagGarrison, 0, [](CRecordBytes& r, const EntityId&) { r.U8(1), r.U8(1); }, 0, ""},
+       eCmdGarrison, kCmdFlagGarrison, 0,
+       [](CRecordBytes& r, const EntityId&) { r.U8(1), r.U8(1), r.U8(1), r.U32(0); }, 0, ""},
       {"ungarrison",
        [](CommandControl* c, const CEntityRefArray* e) { return new CmdUnGarrison(c, e, 1, 0, nullptr, 0, 0); },
        eCmdUnGarrison, 0, 0, [](CRecordBytes&, const EntityId&) {}, 0, ""},

@@ -576,6 +576,10 @@ void CAttackPart::SerializeTail(CWorldStream& stream) {
   }
   stream.SerializeU32(part.rank);
   stream.SerializeU32(targeting.rank);
+  // The route the attack took from its order (a group's planned path) and
+  // its progress along it: a loaded attack walks on along it instead of
+  // searching again.
+  m_AttackPath.Serialize(stream);
   if (stream.IsWriting() || order == nullptr) return;
   order->partRanks[this] = part.rank;
   if (m_pTargetingThinker != nullptr) order->targetingRanks[m_pTargetingThinker] = targeting.rank;

@@ -148,6 +148,15 @@ class CAPhysics : public AttributeControl {
   void ContainerHook() override {}
   const char* GetStateName(BYTE) const override { return "CAPhysics::NoActionStates!"; }
   void* GetEntityData(const SEntity* entity) const override;
+  // Behind the block's 8 zero bytes, only while a saved entity is a body:
+  // the tag FF FF 50 42 and the bodies in the order the areas step them
+  // (count, then per body the entity's id, its area's number, its place in
+  // the area's list of bodies and its area record's fields). Read whole,
+  // each body takes its fields and its place. A count above 16,000, an
+  // area past the last, a record that is not a body's or a body named twice
+  // is refused with 0x80048811, a count the bytes left cannot hold with
+  // 0x80048005; nothing changes then.
+  void SerializeBlockTail(CWorldStream& stream) override;
 
   // The physics entry points (PhysicsController.cpp); each does nothing
   // for an entity whose type has no physics shell.

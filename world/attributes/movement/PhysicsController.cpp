@@ -1,16 +1,23 @@
 // The Physics controller's entry points: throwing entities as bodies and the
 // debris of explosions and hits.
 #include <cstring>
+#include <unordered_map>
+#include <vector>
 
+#include "core/errors/ResultCodes.h"
+#include "core/errors/XxxException.h"
 #include "gamedata/entities/EntityType.h"
 #include "gamedata/entities/MovementShells.h"
 #include "gameserver/commands/CmdBase.h"
+#include "world/areas/AreaLoadOrder.h"
 #include "world/areas/WorldArea.h"
 #include "world/attributes/control/Controllers.h"
 #include "world/entities/Entity.h"
 #include "world/entities/EntityManager.h"
+#include "world/entities/EntitySave.h"
 #include "world/math/FastMath.h"
 #include "world/math/Vectors.h"
+#include "world/math/WorldStream.h"
 #include "world/worldgrid/WorldGrid.h"
 
 namespace {
@@ -125,4 +132,91 @@ int CAPhysics::SpawnPieces(WORD typeIndex, CWorldAttribute* world, Vec3 point, i
     std::memcpy(&piece->dwLastWord, &value, sizeof(value));
   }
   return made;
+}
+
+// ---- The saved bodies ------------------------------------------------------
+
+namespace {
+
+// The tag of the saved bodies: no entity id starts so (its kind would be -1
+// and its spare byte not 0).
+constexpr BYTE kPhysicsBodiesTag[4] = {0xFF, 0xFF, 0x50, 0x42};
+// The most bodies a save may hold: one per slot of the table.
+constexpr DWORD kPhysicsBodyLimit = kEntityTableSize;
+// Bytes of one saved body: id, area, place, fields.
+constexpr std::size_t kPhysicsBodyBytes = 8 + 4 + 4 + kAreaRecordFieldsSize;
+
+struct SPhysicsSavedBody {
+  EntityId id;
+  DWORD area = 0;
+  DWORD index = 0;
+  AreaEntity fields;
+};
+
+}  // namespace
+
+void CAPhysics::SerializeBlockTail(CWorldStream& stream) {
+  CWorldAreaSet* areas = g_pAArea != nullptr ? &g_pAArea->GetAreas() : nullptr;
+  if (stream.IsWriting()) {
+    // The bodies of the saved entities, area by area, each list in its
+    // stepping order.
+    std::vector<SPhysicsSavedBody> bodies;
+    for (int a = 0; areas != nullptr && a < areas->GetCount(); ++a) {
+      AreaEntityList& list = areas->GetAt(a)->m_PhysicsUnits;
+      for (int i = 0; i < list.GetCount(); ++i) {
+        const AreaEntity* record = list.GetAt(i);
+        SEntity* owner = record != nullptr ? record->pOwner : nullptr;
+        if (owner == nullptr || owner->pAreaEntity != record || !IsSavedEntity(owner)) continue;
+        bodies.push_back({owner->Id, static_cast<DWORD>(a), static_cast<DWORD>(i), *record});
+      }
+    }
+    if (bodies.empty()) return;
+    stream.Write(kPhysicsBodiesTag, sizeof kPhysicsBodiesTag);
+    DWORD count = static_cast<DWORD>(bodies.size());
+    stream.SerializeU32(count);
+    for (SPhysicsSavedBody& body : bodies) {
+      SerializeEntityIdRaw(stream, body.id);
+      stream.SerializeU32(body.area);
+      stream.SerializeU32(body.index);
+      SerializeAreaRecordFields(stream, body.fields);
+    }
+    return;
+  }
+  const std::size_t at = stream.GetPosition();
+  if (stream.GetRemaining() < sizeof kPhysicsBodiesTag ||
+      std::memcmp(stream.GetBuffer().data() + at, kPhysicsBodiesTag, sizeof kPhysicsBodiesTag) != 0)
+    return;
+  BYTE tag[sizeof kPhysicsBodiesTag];
+  stream.Read(tag, sizeof tag);
+  DWORD count = 0;
+  stream.SerializeU32(count);
+  if (count > kPhysicsBodyLimit) throw CXxxException(XXX_E_BADFORMAT);
+  if (static_cast<std::size_t>(count) * kPhysicsBodyBytes > stream.GetRemaining()) throw CXxxException(XXX_E_STREAMREAD);
+  std::vector<SPhysicsSavedBody> bodies(count);
+  for (SPhysicsSavedBody& body : bodies) {
+    body.id.Serialize(stream);
+    stream.SerializeU32(body.area);
+    stream.SerializeU32(body.index);
+    SerializeAreaRecordFields(stream, body.fields);
+    if (areas == nullptr || body.area >= static_cast<DWORD>(areas->GetCount()) ||
+        body.fields.ucKind != kAreaRecordPhysics)
+      throw CXxxException(XXX_E_BADFORMAT);
+    for (const SPhysicsSavedBody& seen : bodies) {
+      if (&seen == &body) break;
+      if (seen.id.wId != 0 && seen.id.SameEntity(body.id)) throw CXxxException(XXX_E_BADFORMAT);
+    }
+  }
+  // Read whole: each body takes its fields in its saved area's list of
+  // bodies, and each list steps its bodies in their saved order. A body
+  // whose entity the load did not make again is passed over.
+  std::unordered_map<AreaEntityList*, std::unordered_map<const SEntity*, DWORD>> lists;
+  for (const SPhysicsSavedBody& body : bodies) {
+    SEntity* entity = body.id.Resolve();
+    if (entity == nullptr || entity->pAreaEntity == nullptr) continue;
+    CWorldArea* area = areas->GetAt(static_cast<int>(body.area));
+    RestoreAreaRecord(entity, body.fields, area);
+    lists[&area->m_PhysicsUnits][entity] = body.index;
+    area->Activate();
+  }
+  for (auto& [list, indices] : lists) OrderUnitListByIndices(*list, indices);
 }

@@ -2,8 +2,11 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <utility>
 
+#include "core/errors/ResultCodes.h"
+#include "core/errors/XxxException.h"
 #include "gamedata/entities/EntityType.h"
 #include "gameserver/commands/CmdBase.h"
 #include "gameserver/grid/MapGrid.h"
@@ -26,6 +29,7 @@
 #include "world/entities/EntityList.h"
 #include "world/entities/EntityManager.h"
 #include "world/entities/EntityTypes.h"
+#include "world/math/WorldStream.h"
 #include "world/shapes/GridShape.h"
 #include "world/worldgrid/OnWorld.h"
 #include "world/worldgrid/WorldGrid.h"
@@ -145,6 +149,84 @@ void CAMorph::Step() {
   for (const SMorphRequest& request : immediate)
     if (SEntity* entity = request.id.Resolve()) MorphEntity(entity, request.dwTypeId, nullptr, nullptr);
   if (m_Retry.empty() && m_Landings.empty()) SetIdle();
+}
+
+namespace {
+
+// The tag of the saved lists: no entity id starts so (its kind would be -1
+// and its spare byte not 0).
+constexpr BYTE kMorphListsTag[4] = {0xFF, 0xFF, 0x4D, 0x4F};
+// The most entries a saved list may hold: one per slot of the table.
+constexpr DWORD kMorphListLimit = kEntityTableSize;
+// Bytes of a saved request and of a saved landing.
+constexpr std::size_t kMorphRequestBytes = 16;
+constexpr std::size_t kMorphLandingBytes = 50;
+
+DWORD MorphReadCount(CWorldStream& stream, std::size_t entryBytes) {
+  DWORD count = 0;
+  stream.SerializeU32(count);
+  if (count > kMorphListLimit) throw CXxxException(XXX_E_BADFORMAT);
+  if (static_cast<std::size_t>(count) * entryBytes > stream.GetRemaining()) throw CXxxException(XXX_E_STREAMREAD);
+  return count;
+}
+
+void MorphSerializeRequests(CWorldStream& stream, std::list<SMorphRequest>& requests) {
+  if (stream.IsWriting()) {
+    DWORD count = static_cast<DWORD>(requests.size());
+    stream.SerializeU32(count);
+  } else {
+    requests.resize(MorphReadCount(stream, kMorphRequestBytes));
+  }
+  for (SMorphRequest& request : requests) {
+    request.id.Serialize(stream);
+    stream.SerializeU32(request.dwTypeId);
+    stream.SerializeU32(request.dwWord);
+  }
+}
+
+}  // namespace
+
+void CAMorph::SerializeBlockTail(CWorldStream& stream) {
+  if (stream.IsWriting()) {
+    if (m_Immediate.empty() && m_Retry.empty() && m_Landings.empty()) return;
+    stream.Write(kMorphListsTag, sizeof kMorphListsTag);
+    MorphSerializeRequests(stream, m_Immediate);
+    MorphSerializeRequests(stream, m_Retry);
+    DWORD count = static_cast<DWORD>(m_Landings.size());
+    stream.SerializeU32(count);
+    for (SMorphLanding& landing : m_Landings) {
+      landing.id.Serialize(stream);
+      landing.action->SerializeState(stream);
+    }
+    return;
+  }
+  const std::size_t at = stream.GetPosition();
+  if (stream.GetRemaining() < sizeof kMorphListsTag ||
+      std::memcmp(stream.GetBuffer().data() + at, kMorphListsTag, sizeof kMorphListsTag) != 0)
+    return;
+  BYTE tag[sizeof kMorphListsTag];
+  stream.Read(tag, sizeof tag);
+  std::list<SMorphRequest> immediate;
+  std::list<SMorphRequest> retry;
+  MorphSerializeRequests(stream, immediate);
+  MorphSerializeRequests(stream, retry);
+  std::vector<SMorphLanding> landings(MorphReadCount(stream, kMorphLandingBytes));
+  for (SMorphLanding& landing : landings) {
+    landing.id.Serialize(stream);
+    for (const SMorphLanding& seen : landings) {
+      if (&seen == &landing) break;
+      if (seen.id.wId != 0 && seen.id.SameEntity(landing.id)) throw CXxxException(XXX_E_BADFORMAT);
+    }
+    landing.action = std::make_unique<CSpellAction_Landing>();
+    landing.action->SerializeState(stream);
+  }
+  // Read whole: the lists are the saved ones. The landings the game held
+  // before (a load starts from the scenario: none) give up their markers.
+  for (SMorphLanding& landing : m_Landings) landing.action->RemoveMarker();
+  m_Immediate.swap(immediate);
+  m_Retry.swap(retry);
+  m_Landings.swap(landings);
+  if (!m_Retry.empty() || !m_Landings.empty()) Activate();
 }
 
 SMorphLanding* CAMorph::FindLanding(const SEntity* entity) {

@@ -67,6 +67,15 @@ class CAMorph : public AttributeControl {
   const char* GetStateName(BYTE) const override { return "Morph:no action state names!"; }
   void* GetEntityData(const SEntity*) const override { return nullptr; }
   void SerializeEntityData(SEntity*, CWorldStream&) override {}
+  // Behind the block's 8 zero bytes, only while a list holds anything: the
+  // tag FF FF 4D 4F, the immediate and the retry requests (count, then per
+  // request the entity's id, the type id and the third word) and the
+  // landings (count, then per landing the entity's id and the landing's
+  // state). Reading refuses (0x80048811) a count above 16,000, a landing
+  // named twice or a bad landing state, (0x80048005) a count the bytes
+  // left cannot hold, and keeps the lists as they were then; read whole,
+  // the lists are replaced and the controller steps while it has work.
+  void SerializeBlockTail(CWorldStream& stream) override;
 
   void QueueMorph(SEntity* entity, DWORD typeId, DWORD word);
   // At once, without a retry.

@@ -216,7 +216,7 @@ TEST_F(EntitySaveTest, NoSavedEntityWritesTheStateWordsAndEightZeroBytes) {
   EXPECT_EQ(g_aPlayerRecords[1].adwTypeState[1], 7u);
 }
 
-TEST_F(EntitySaveTest, ASavedEntityRecordHasItsIdCreationRecordAndEightyFiveBytes) {
+TEST_F(EntitySaveTest, ASavedEntityRecordHasItsIdCreationRecordAndItsFields) {
   std::vector<BYTE> bytes;
   EntityId id;
   {
@@ -228,7 +228,7 @@ TEST_F(EntitySaveTest, ASavedEntityRecordHasItsIdCreationRecordAndEightyFiveByte
     soldier->BoreTime = 990;
     id = soldier->Id;
     bytes = SaveSection();
-    ASSERT_EQ(bytes.size(), kStateWordBytes + 8 + 64 + 85 + 8);
+    ASSERT_EQ(bytes.size(), kStateWordBytes + 8 + 64 + 122 + 8);
     std::vector<BYTE> expectedId;
     SavePutId(expectedId, id.kind, id.wId, id.uqId);
     EXPECT_TRUE(std::equal(expectedId.begin(), expectedId.end(), bytes.begin() + kStateWordBytes));
@@ -243,6 +243,173 @@ TEST_F(EntitySaveTest, ASavedEntityRecordHasItsIdCreationRecordAndEightyFiveByte
     EXPECT_EQ(word, 0xABCDu);
     std::memcpy(&word, &bytes[fields + 65], 4);
     EXPECT_EQ(word, 990u);
+    // Its LastId (offset 106) is its own id; both lists are empty.
+    EXPECT_TRUE(std::equal(expectedId.begin(), expectedId.end(), bytes.begin() + fields + 106));
+    EXPECT_EQ(std::vector<BYTE>(bytes.begin() + fields + 114, bytes.begin() + fields + 122), std::vector<BYTE>(8, 0));
+  }
+}
+
+// The fields behind the second motion word, made by hand from the layout:
+// the motion words 0, 2 and 3, the pause and freeze counts, the colour
+// index, LastId and the two lists.
+std::vector<BYTE> SaveStateBytes(const EntityId& last, const std::vector<EntityId>& listA,
+                                 const std::vector<EntityId>& listB) {
+  std::vector<BYTE> b;
+  SavePutFloat(b, 1.5f);   // afMotion[0]: damage on its way
+  SavePutFloat(b, 2.25f);  // afMotion[2]: pressure
+  SavePutFloat(b, -4.0f);  // afMotion[3]
+  PutU32(b, 2);            // PauseCount
+  PutU32(b, 1);            // FreezeCount
+  SavePutU8(b, 5);         // cColorIndex
+  SavePutId(b, last.kind, last.wId, last.uqId);
+  for (const std::vector<EntityId>* list : {&listA, &listB}) {
+    PutU32(b, static_cast<DWORD>(list->size()));
+    for (const EntityId& id : *list) SavePutId(b, id.kind, id.wId, id.uqId);
+  }
+  return b;
+}
+
+// A record made by hand: the entity takes the running game's fields, and
+// the ids they hold name the entities the section made again.
+TEST_F(EntitySaveTest, TheRunningGamesFieldsReadFromAHandMadeRecord) {
+  CAttributeTestWorld w;
+  w.Main()->MakeCurrent();
+  SEntity* soldier = Place(w, TT_SOLDIER, 20, 24, 1);
+  SEntity* archer = Place(w, TT_ARCHER, 22, 24, 2);
+  ASSERT_NE(archer, nullptr);
+  CWorldStream out(1);
+  SerializeEntity(*soldier, out, false);
+  std::vector<BYTE> bytes(out.GetBuffer().begin(), out.GetBuffer().begin() + 85);
+  const std::vector<BYTE> state = SaveStateBytes(archer->Id, {archer->Id}, {archer->Id, soldier->Id});
+  ASSERT_EQ(state.size(), 37u + 8u + 16u);
+  bytes.insert(bytes.end(), state.begin(), state.end());
+  CWorldStream in(3, bytes.data(), bytes.size());
+  SerializeEntity(*soldier, in, false);
+  EXPECT_EQ(in.GetPosition(), bytes.size());
+  EXPECT_EQ(soldier->afMotion[0], 1.5f);
+  EXPECT_EQ(soldier->afMotion[2], 2.25f);
+  EXPECT_EQ(soldier->afMotion[3], -4.0f);
+  EXPECT_EQ(soldier->PauseCount, 2);
+  EXPECT_EQ(soldier->FreezeCount, 1);
+  EXPECT_EQ(soldier->cColorIndex, 5);
+  EXPECT_TRUE(soldier->LastId.SameEntity(archer->Id));
+  ASSERT_EQ(soldier->ListA.GetCount(), 1);
+  EXPECT_EQ(soldier->ListA.GetHead()->m_Id.Resolve(), archer);
+  ASSERT_EQ(soldier->ListB.GetCount(), 2);
+  EXPECT_EQ(CEntityList::NextOf(soldier->ListB.GetHead())->m_Id.Resolve(), soldier);
+  // Written again: the same bytes.
+  CWorldStream again(1);
+  SerializeEntity(*soldier, again, false);
+  EXPECT_EQ(again.GetBuffer(), bytes);
+}
+
+// Two saved entities whose records name each other (the later one in the
+// earlier one's record): loaded into other slots, each names the other's
+// new entity, whatever the order the section made them in.
+TEST_F(EntitySaveTest, IdsInTheRecordsNameTheEntitiesMadeAgain) {
+  std::vector<BYTE> bytes;
+  EntityId oldSoldier;
+  EntityId oldArcher;
+  {
+    CAttributeTestWorld w;
+    w.Main()->MakeCurrent();
+    w.World().Manager().SetReservedId(EntityId{1, 700, 5000});
+    SEntity* soldier = Place(w, TT_SOLDIER, 20, 24, 1);
+    w.World().Manager().SetReservedId(EntityId{1, 900, 5001});
+    SEntity* archer = Place(w, TT_ARCHER, 22, 24, 2);
+    ASSERT_EQ(archer->Id.wId, 900);
+    oldSoldier = soldier->Id;
+    oldArcher = archer->Id;
+    // A shot of the archer's on its way to the soldier.
+    soldier->ListB.AddEntity(archer);
+    soldier->afMotion[2] = 3.0f;
+    archer->LastId = soldier->Id;
+    archer->ListA.AddEntity(soldier);
+    soldier->PauseCount = 1;
+    bytes = SaveSection();
+  }
+  CAttributeTestWorld w;
+  w.Main()->MakeCurrent();
+  w.World().Manager().SetReservedId(EntityId{1, 1200, 6000});
+  ASSERT_EQ(LoadSection(bytes), 0u);
+  SEntity* soldier = w.World().Manager().GetTable() + 1200;
+  ASSERT_EQ(soldier->wTypeIndex, TT_SOLDIER);
+  SEntity* archer = nullptr;
+  for (WORD slot = 1; slot < kEntityTableSize; ++slot) {
+    SEntity* e = w.World().Manager().GetTable() + slot;
+    if (e->pType != nullptr && e->wTypeIndex == TT_ARCHER && e->Owner == 2) archer = e;
+  }
+  ASSERT_NE(archer, nullptr);
+  ASSERT_NE(archer->Id.wId, oldArcher.wId);
+  EXPECT_EQ(soldier->afMotion[2], 3.0f);
+  EXPECT_EQ(soldier->PauseCount, 1);
+  ASSERT_EQ(soldier->ListB.GetCount(), 1);
+  EXPECT_TRUE(soldier->ListB.GetHead()->m_Id.SameEntity(archer->Id));
+  EXPECT_TRUE(soldier->LastId.SameEntity(soldier->Id));
+  EXPECT_TRUE(archer->LastId.SameEntity(soldier->Id));
+  ASSERT_EQ(archer->ListA.GetCount(), 1);
+  EXPECT_EQ(archer->ListA.GetHead()->m_Id.Resolve(), soldier);
+}
+
+// Counts out of their range are refused with the save's codes and leave
+// the entity as it was: a list of 16,001 ids, a list longer than the bytes
+// left, a negative pause or freeze count. A list of 16,000 ids is read.
+TEST_F(EntitySaveTest, BadCountsOfTheRunningGamesFieldsAreRefused) {
+  CAttributeTestWorld w;
+  w.Main()->MakeCurrent();
+  SEntity* soldier = Place(w, TT_SOLDIER, 20, 24, 1);
+  CWorldStream out(1);
+  SerializeEntity(*soldier, out, false);
+  const std::vector<BYTE> head(out.GetBuffer().begin(), out.GetBuffer().begin() + 85);
+  const EntityId own = soldier->Id;
+  auto read = [&](const std::vector<BYTE>& bytes) {
+    CWorldStream in(3, bytes.data(), bytes.size());
+    try {
+      SerializeEntity(*soldier, in, false);
+    } catch (CXxxException& e) {
+      return e.GetCode();
+    }
+    return 0u;
+  };
+  // A list of n ids (all naming the soldier) in list A or B, the other
+  // empty, with pause and freeze counts.
+  auto record = [&](bool inB, DWORD n, DWORD idsWritten, DWORD pause, DWORD freeze) {
+    std::vector<BYTE> b = head;
+    for (int i = 0; i < 3; ++i) SavePutFloat(b, 0.0f);
+    PutU32(b, pause);
+    PutU32(b, freeze);
+    SavePutU8(b, 3);
+    SavePutId(b, own.kind, own.wId, own.uqId);
+    if (inB) PutU32(b, 0);
+    PutU32(b, n);
+    for (DWORD i = 0; i < idsWritten; ++i) SavePutId(b, own.kind, own.wId, own.uqId);
+    if (!inB) PutU32(b, 0);
+    return b;
+  };
+  struct SCase {
+    bool inB;
+    DWORD n, written, pause, freeze;
+    DWORD code;
+  } const cases[] = {
+      {false, 16001, 16001, 0, 0, XXX_E_BADFORMAT}, {true, 16001, 16001, 0, 0, XXX_E_BADFORMAT},
+      {false, 3, 2, 0, 0, XXX_E_STREAMREAD},        {true, 3, 2, 0, 0, XXX_E_STREAMREAD},
+      {false, 0, 0, 0xFFFFFFFFu, 0, XXX_E_BADFORMAT}, {false, 0, 0, 0, 0x80000000u, XXX_E_BADFORMAT},
+      {true, 16000, 16000, 7, 0, 0},
+  };
+  for (const SCase& c : cases) {
+    soldier->ListA.Clear();
+    soldier->ListB.Clear();
+    soldier->PauseCount = 0;
+    EXPECT_EQ(read(record(c.inB, c.n, c.written, c.pause, c.freeze)), c.code) << c.n << " " << c.pause;
+    if (c.code != 0) {
+      EXPECT_EQ(soldier->ListA.GetCount() + soldier->ListB.GetCount(), 0);
+      EXPECT_EQ(soldier->PauseCount, 0);
+      EXPECT_EQ(soldier->cColorIndex, -1);
+    } else {
+      EXPECT_EQ(soldier->ListB.GetCount(), 16000);
+      EXPECT_EQ(soldier->PauseCount, 7);
+      EXPECT_EQ(soldier->cColorIndex, 3);
+    }
   }
 }
 

@@ -31,9 +31,12 @@ void AttackRecordPutU16(std::vector<BYTE>& out, WORD value) {
   out.push_back(static_cast<BYTE>(value >> 8));
 }
 
+// The attack's own route without points: count, break-point index, the
+// four bytes, size, request frame, range, target, start and break point.
+constexpr std::ptrdiff_t kAttackRecordEmptyRouteBytes = 4 + 4 + 4 + 12 + 37 + 26 + 26;
 // Where the tail's weapon ids begin, counted from the record's end: the two
-// ids, the last attacker and hit (42 bytes), the two places.
-constexpr std::ptrdiff_t kAttackRecordWeaponsFromEnd = 8 + 42 + 8;
+// ids, the last attacker and hit (42 bytes), the two places, the route.
+constexpr std::ptrdiff_t kAttackRecordWeaponsFromEnd = 8 + 42 + 8 + kAttackRecordEmptyRouteBytes;
 
 // The record of an idle part of a shell without weapons, by hand.
 struct SAttackRecordFixture {
@@ -88,6 +91,9 @@ struct SAttackRecordFixture {
     PutU32(out, 0x44);
     PutU32(out, 0xFFFFFFFFu);  // the idle part has no place
     PutU32(out, 0);            // the targeting thinker first in its slot
+    // The attack's own route: none taken (no points, break point 0, the
+    // rest zero).
+    AttackRecordPutZeros(out, static_cast<std::size_t>(kAttackRecordEmptyRouteBytes));
     return out;
   }
 };
@@ -141,7 +147,7 @@ class AttackRecordTest : public ::testing::Test {
 
 TEST_F(AttackRecordTest, AHandMadeRecordIsReadAndWrittenAgain) {
   const std::vector<BYTE> bytes = SAttackRecordFixture().Bytes();
-  ASSERT_EQ(bytes.size(), 172u);
+  ASSERT_EQ(bytes.size(), 285u);
   ASSERT_EQ(Read(tower, bytes), 0u);
   const CAttackPart* part = CAAttack::GetAttackPart(tower);
   EXPECT_EQ(part->m_dwLastShootingFrame, 0x11u);
@@ -239,8 +245,8 @@ TEST_F(AttackRecordWeaponsTest, ARecordWithWeaponsRoundTrips) {
   part->m_apWeapons[1]->m_fLastShotTime = 700.0f;
   part->m_apWeapons[0]->SetState(3);
   const std::vector<BYTE> bytes = Write(archer);
-  // 172 bytes and one weapon record of 206 bytes per shell entry.
-  EXPECT_EQ(bytes.size(), 172u + 2 * 206u);
+  // 285 bytes and one weapon record of 206 bytes per shell entry.
+  EXPECT_EQ(bytes.size(), 285u + 2 * 206u);
   part->m_iKillCount = 0;
   part->m_apWeapons[1]->m_fLastShotTime = 0.0f;
   part->m_apWeapons[0]->SetState(0);

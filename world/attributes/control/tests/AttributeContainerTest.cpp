@@ -199,6 +199,7 @@ TEST_F(AttributeContainerTest, TheBlocksOfOneUnitHaveTheirByteLayout) {
     PutZeros(expected, 26 + 8 + 4 + 4);  // no last attacker, no hit
     PutU32(expected, 0xFFFFFFFFu);  // the idle part has no place
     PutU32(expected, 0);            // first in its slot of the wheel
+    PutZeros(expected, 4 + 4 + 4 + 12 + 37 + 26 + 26);  // no route of its own
   }
   PutZeros(expected, 8);
   PutZeros(expected, 8);  // Area

@@ -3,8 +3,16 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstring>
 #include <memory>
+#include <string>
 #include <vector>
+
+#include "core/containers/XxxDArrayBase.h"
+#include "core/errors/ResultCodes.h"
+#include "core/errors/XxxException.h"
+#include "core/objects/XxxMemStream.h"
+#include "world/math/WorldStream.h"
 
 #include "world/attributes/movement/EntityArea.h"
 #include "world/attributes/garrison/GarrisonController.h"
@@ -23,17 +31,22 @@ class CMorphTestTarget : public CAttributeTarget {
   void Clear() override { ClearTarget(); }
 };
 
+// The morph tests' types: footprints as generated boxes (units 1 x 1,
+// buildings 3 x 3), a flier on layer 1.
+void MorphTestTypes(ProductionWorld& world) {
+  for (WORD index : {TT_WORKER, TT_SOLDIER, TT_FLYER, TT_BUILDING, TT_TOWER}) {
+    SquareBaseShell& shell = *world.Type(index).SquareBaseShell;
+    shell.cSizeId = 99;
+    shell.iWidth = shell.iHeight = (index == TT_BUILDING || index == TT_TOWER) ? 3 : 1;
+  }
+  world.Type(TT_FLYER).cTerrainIndex = 1;
+}
+
 class MorphTest : public ::testing::Test {
  protected:
   void SetUp() override {
     world = std::make_unique<ProductionWorld>();
-    // Footprints as generated boxes: units 1 x 1, buildings 3 x 3.
-    for (WORD index : {TT_WORKER, TT_SOLDIER, TT_FLYER, TT_BUILDING, TT_TOWER}) {
-      SquareBaseShell& shell = *world->Type(index).SquareBaseShell;
-      shell.cSizeId = 99;
-      shell.iWidth = shell.iHeight = (index == TT_BUILDING || index == TT_TOWER) ? 3 : 1;
-    }
-    world->Type(TT_FLYER).cTerrainIndex = 1;
+    MorphTestTypes(*world);
   }
   void TearDown() override { world.reset(); }
 
@@ -195,6 +208,203 @@ TEST_F(MorphTest, AMarkerStandsAtTheLandingPlaceUntilTheFlierHasLanded) {
   const SEntity* after = markerId.Resolve();
   // It was killed: no hit points left (it dies over the next frames).
   EXPECT_TRUE(after == nullptr || after->fHp == 0.0f);
+}
+
+// ---- the saved lists ---------------------------------------------------------
+
+// A flier landing to become a soldier, frame by frame: its type, its place
+// and height, the landing's state and the requests waiting.
+struct SMorphSaveRun {
+  std::vector<std::string> frames;
+};
+
+std::string MorphSaveFrame(SEntity* flier) {
+  std::string text = std::to_string(flier->wTypeIndex) + " ";
+  for (float v : {flier->fpCenterPos.x, flier->fpCenterPos.y, flier->fpCenterPos.z, flier->Dir}) {
+    DWORD bits = 0;
+    std::memcpy(&bits, &v, 4);
+    text += std::to_string(bits) + " ";
+  }
+  const SMorphLanding* landing = g_pCAMorph->FindLanding(flier);
+  text += landing != nullptr ? std::to_string(landing->action->GetState()) : "-";
+  text += " " + std::to_string(g_pCAMorph->GetRetryCount());
+  return text;
+}
+
+std::vector<BYTE> MorphSaveServer(ProductionWorld& world) {
+  CXxxDArrayBase array;
+  CXxxMemStream stream(CXxxMemStream::kModeWrite, &array);
+  world.w->Server()->Serialize(stream);
+  return std::vector<BYTE>(array.items, array.items + array.count);
+}
+
+// The flier's whole landing; with saveAfter, the game's bytes after that
+// frame.
+SMorphSaveRun MorphLandingWhole(int frames, int saveAfter, std::vector<BYTE>* save, EntityId* flierId) {
+  ProductionWorld world;
+  MorphTestTypes(world);
+  SMorphSaveRun run;
+  SEntity* flier = world.Make(TT_FLYER, 30, 30);
+  EXPECT_NE(flier, nullptr);
+  if (flier == nullptr) return run;
+  flier->fpCenterPos.z = flier->fpPos.z = 2.0f;
+  g_pCAMorph->QueueMorph(flier, TestTypeUniqueId(TT_SOLDIER), 0);
+  for (int frame = 0; frame < frames; ++frame) {
+    world.Frames(1);
+    run.frames.push_back(MorphSaveFrame(flier));
+    if (frame + 1 == saveAfter && save != nullptr) {
+      *save = MorphSaveServer(world);
+      *flierId = flier->Id;
+    }
+  }
+  return run;
+}
+
+// Saved while the flier sinks to its landing place (its request waiting in
+// the retry list), the loaded game lands it and morphs it on the frame the
+// uninterrupted game does.
+TEST(MorphSave, AFlierSavedWhileItLandsMorphsOnTheSameFrame) {
+  constexpr int kFrames = 40;
+  const SMorphSaveRun whole = MorphLandingWhole(kFrames, -1, nullptr, nullptr);
+  ASSERT_EQ(whole.frames.size(), static_cast<std::size_t>(kFrames));
+  // It morphed within the run.
+  EXPECT_EQ(whole.frames.back().substr(0, whole.frames.back().find(' ')), std::to_string(TT_SOLDIER));
+  for (int saveAfter : {1, 4}) {
+    SCOPED_TRACE(saveAfter);
+    std::vector<BYTE> save;
+    EntityId id;
+    MorphLandingWhole(saveAfter, saveAfter, &save, &id);
+    ProductionWorld world;
+    MorphTestTypes(world);
+    CXxxMemStream stream;
+    stream.Open(CXxxMemStream::kModeReadCreate, static_cast<DWORD>(save.size()), save.data());
+    ASSERT_NO_THROW(world.w->Server()->Serialize(stream));
+    RemapEntityId(g_pLoadRemap, &id);
+    SEntity* flier = id.Resolve();
+    ASSERT_NE(flier, nullptr);
+    // Loaded, the landing and the request wait as they did.
+    EXPECT_EQ(MorphSaveFrame(flier), whole.frames[static_cast<std::size_t>(saveAfter - 1)]);
+    std::vector<std::string> loaded;
+    for (int frame = saveAfter; frame < kFrames; ++frame) {
+      world.Frames(1);
+      loaded.push_back(MorphSaveFrame(flier));
+    }
+    EXPECT_EQ(loaded, std::vector<std::string>(whole.frames.begin() + saveAfter, whole.frames.end()));
+  }
+}
+
+// The lists behind the block's 8 zero bytes, made by hand from the layout:
+// the tag, an immediate request, a retry request and a landing.
+struct SMorphHandBytes {
+  std::vector<BYTE> b;
+  void u8(unsigned v) { b.push_back(static_cast<BYTE>(v)); }
+  void u16(unsigned v) { u8(v & 0xFF), u8(v >> 8); }
+  void u32(DWORD v) { u16(v & 0xFFFF), u16(v >> 16); }
+  void f32(float f) {
+    DWORD v;
+    std::memcpy(&v, &f, 4);
+    u32(v);
+  }
+  void id(const EntityId& e) { u8(static_cast<BYTE>(e.kind)), u8(0), u16(e.wId), u32(e.uqId); }
+  void request(const EntityId& e, DWORD type, DWORD word) { id(e), u32(type), u32(word); }
+  void landing(const EntityId& e, DWORD state, const EntityId& map, float height) {
+    id(e);
+    u32(state);
+    id(map);
+    u16(31), u16(32), u16(0);
+    f32(31.0f), f32(32.0f), f32(height);
+    f32(height);
+    id(EntityId());
+  }
+};
+
+TEST_F(MorphTest, TheSavedListsReadFromAHandMadeBlockTail) {
+  SEntity* flier = Make(TT_FLYER, 30, 30);
+  SEntity* worker = Make(TT_WORKER, 20, 20);
+  ASSERT_NE(worker, nullptr);
+  const EntityId map = w()->World().MapEntity()->Id;
+  SMorphHandBytes hand;
+  for (BYTE t : {0xFF, 0xFF, 0x4D, 0x4F}) hand.u8(t);
+  hand.u32(1), hand.request(worker->Id, Uid(TT_BUILDING), 7);
+  hand.u32(1), hand.request(flier->Id, Uid(TT_SOLDIER), 9);
+  hand.u32(1), hand.landing(flier->Id, CSpellAction_Landing::kStateDescend, map, 0.5f);
+  ASSERT_EQ(hand.b.size(), 4u + 20u + 20u + 54u);
+  CWorldStream in(3, hand.b.data(), hand.b.size());
+  g_pCAMorph->SerializeBlockTail(in);
+  EXPECT_EQ(in.GetPosition(), hand.b.size());
+  EXPECT_EQ(g_pCAMorph->GetImmediateCount(), 1u);
+  EXPECT_EQ(g_pCAMorph->GetRetryCount(), 1u);
+  const SMorphLanding* landing = g_pCAMorph->FindLanding(flier);
+  ASSERT_NE(landing, nullptr);
+  EXPECT_EQ(landing->action->GetState(), CSpellAction_Landing::kStateDescend);
+  EXPECT_EQ(landing->action->GetPlace().sp.x, 31);
+  EXPECT_EQ(landing->action->GetHeight(), 0.5f);
+  EXPECT_TRUE(g_pCAMorph->IsLanding(flier));
+  // Written again: the same bytes.
+  CWorldStream out(1);
+  g_pCAMorph->SerializeBlockTail(out);
+  EXPECT_EQ(out.GetBuffer(), hand.b);
+  // The next step morphs the worker at once.
+  world->Frames(1);
+  EXPECT_EQ(worker->pType, &world->Type(TT_BUILDING));
+  EXPECT_EQ(g_pCAMorph->GetImmediateCount(), 0u);
+}
+
+// Bad lists are refused with the save's codes and leave the lists as they
+// were; a block without the tag reads no lists.
+TEST_F(MorphTest, BadSavedListsAreRefused) {
+  SEntity* flier = Make(TT_FLYER, 30, 30);
+  ASSERT_NE(flier, nullptr);
+  const EntityId map = w()->World().MapEntity()->Id;
+  g_pCAMorph->QueueMorph(flier, Uid(TT_SOLDIER), 3);
+  // immediate count, retry count (with one request written), landing
+  // count (with the landings written), the first landing's state, the
+  // second landing's entity (none: only one).
+  struct SCase {
+    DWORD immediate, retry, landings, state;
+    bool twice;
+    DWORD code;
+  } const cases[] = {
+      {16001, 0, 0, 0, false, XXX_E_BADFORMAT},
+      {0, 16001, 0, 0, false, XXX_E_BADFORMAT},
+      {0, 0, 16001, 0, false, XXX_E_BADFORMAT},
+      {0, 2, 0, 0, false, XXX_E_STREAMREAD},
+      {0, 1, 1, 4, false, XXX_E_BADFORMAT},
+      {0, 1, 2, 0, true, XXX_E_BADFORMAT},
+      {0, 1, 1, 3, false, 0},
+  };
+  for (const SCase& c : cases) {
+    SMorphHandBytes hand;
+    for (BYTE t : {0xFF, 0xFF, 0x4D, 0x4F}) hand.u8(t);
+    hand.u32(c.immediate);
+    hand.u32(c.retry);
+    if (c.retry != 0) hand.request(flier->Id, Uid(TT_WORKER), 1);
+    hand.u32(c.landings);
+    if (c.landings != 0 && c.landings < 16001) hand.landing(flier->Id, c.state, map, 0.0f);
+    if (c.twice) hand.landing(flier->Id, 0, map, 0.0f);
+    CWorldStream in(3, hand.b.data(), hand.b.size());
+    DWORD code = 0;
+    try {
+      g_pCAMorph->SerializeBlockTail(in);
+    } catch (CXxxException& e) {
+      code = e.GetCode();
+    }
+    EXPECT_EQ(code, c.code) << c.immediate << " " << c.retry << " " << c.landings << " " << c.state;
+    if (code != 0) {
+      EXPECT_EQ(g_pCAMorph->GetRetryCount(), 1u);
+      EXPECT_EQ(g_pCAMorph->GetImmediateCount(), 0u);
+      EXPECT_EQ(g_pCAMorph->FindLanding(flier), nullptr);
+    } else {
+      EXPECT_NE(g_pCAMorph->FindLanding(flier), nullptr);
+    }
+  }
+  // No tag: nothing read, nothing changed.
+  const std::vector<BYTE> none(8, 0);
+  CWorldStream in(3, none.data(), none.size());
+  g_pCAMorph->SerializeBlockTail(in);
+  EXPECT_EQ(in.GetPosition(), 0u);
+  EXPECT_EQ(g_pCAMorph->GetRetryCount(), 1u);
+  EXPECT_NE(g_pCAMorph->FindLanding(flier), nullptr);
 }
 
 TEST_F(MorphTest, ARequestWhoseEntityIsGoneIsDropped) {
