@@ -27,7 +27,7 @@ extern bool g_bRecreatingEntity;
 // Sizes of the saved records.
 inline constexpr std::size_t kEntityCreateRecordSize = 64;
 inline constexpr std::size_t kEntityCreateRecordAreaSize = 29;
-inline constexpr std::size_t kEntityFieldsSize = 85;
+inline constexpr std::size_t kEntityFieldsSize = 101;
 
 // What it takes to create an entity again.
 struct SEntityCreateRecord {
@@ -58,10 +58,12 @@ struct SEntityCreateRecord {
   void Serialize(CWorldStream& stream);
 };
 
-// The entity's own fields (85 bytes) and, with the flag, every controller's
+// The entity's own fields (101 bytes) and, with the flag, every controller's
 // data for it (its container's SerializeEntity). Reading keeps the hit
-// points and mana as shares of the maxima the entity has now, and refuses
-// (CXxxException 0x80048811) an owner outside 0 to 14.
+// points and mana as they were when the entity's maximum is the one they
+// were saved under, otherwise as shares of the maximum it has now, and
+// refuses (CXxxException 0x80048811) an owner outside 0 to 14.
 void SerializeEntity(SEntity& entity, CWorldStream& stream, bool withControllerData);
-// The owner and the two ratios hit points / maximum and mana / maximum.
+// The owner, the two ratios hit points / maximum and mana / maximum, then
+// the hit points, their maximum, the mana and its maximum (25 bytes).
 void SerializeEntityVitals(SEntity& entity, CWorldStream& stream);

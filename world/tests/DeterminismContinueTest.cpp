@@ -32,6 +32,7 @@
 #include "world/tests/TestWorld.h"
 #include "world/worldgrid/OnWorld.h"
 #include "world/math/FastMath.h"
+#include "world/shapes/EntityDistance.h"
 
 namespace {
 
@@ -503,11 +504,34 @@ class CContinueHit : public _TgActElement {
   }
 };
 
+// A hit of 5 to 9 from the synchronised stream; hit points stop at 0.
+class CContinueDrawnHit : public _TgActElement {
+ public:
+  CContinueDrawnHit() = default;
+  CContinueDrawnHit(const CContinueDrawnHit&) = default;
+  XXX_DECLARE_VIRTUAL_STRUCT(CContinueDrawnHit, "_TgActElement")
+  DWORD Execute(SActionContext* context) override {
+    SEntity* target = GetContextTarget(context);
+    if (target == nullptr) return 0;
+    if (context->dwMode != 1) {
+      context->fTotalA = 1.0f;
+      return 0;
+    }
+    const float damage = 5.0f + static_cast<float>(CSyncRand::st_Global.Next() % 5);
+    target->fHp = target->fHp > damage ? target->fHp - damage : 0.0f;
+    context->fTotalA = damage;
+    return 0;
+  }
+};
+
 struct SBattle {
   // Arms the sides' types (before anything is placed or loaded).
   void (*arm)(CAttackTestGame& g);
   // Places both sides.
   std::vector<SEntity*> (*place)(CAttackTestGame& g);
+  // The nearest enemy by the distance of the outlines (else of the
+  // centres).
+  bool bOutlines = false;
 };
 
 struct SBattleRun {
@@ -522,9 +546,12 @@ struct SBattleRun {
 struct SBattleSave {
   std::vector<BYTE> server;
   std::vector<EntityId> units;
+  DWORD pointer = 0;
+  DWORD increment = 0;
 };
 
-void BattleRunFrames(CAttackTestGame& g, const std::vector<SEntity*>& units, int from, int to, SBattleRun& run) {
+void BattleRunFrames(const SBattle& battle, CAttackTestGame& g, const std::vector<SEntity*>& units, int from, int to,
+                     SBattleRun& run) {
   for (int frame = from; frame < to; ++frame) {
     if (frame % 20 == 0) {
       for (SEntity* e : units) {
@@ -533,8 +560,9 @@ void BattleRunFrames(CAttackTestGame& g, const std::vector<SEntity*>& units, int
         float best = 0.0f;
         for (SEntity* other : units) {
           if (other->Owner == e->Owner || other->fHp <= 0.0f) continue;
-          const float d = (other->fpPos.x - e->fpPos.x) * (other->fpPos.x - e->fpPos.x) +
-                          (other->fpPos.y - e->fpPos.y) * (other->fpPos.y - e->fpPos.y);
+          const float d = battle.bOutlines ? EntityOutlineDistance(e, other, true)
+                                           : (other->fpPos.x - e->fpPos.x) * (other->fpPos.x - e->fpPos.x) +
+                                                 (other->fpPos.y - e->fpPos.y) * (other->fpPos.y - e->fpPos.y);
           if (nearest == nullptr || d < best) {
             nearest = other;
             best = d;
@@ -563,12 +591,14 @@ SBattleRun BattleRunWhole(const SBattle& battle, int frames, int saveAfter, SBat
   const std::vector<SEntity*> units = battle.place(g);
   for (SEntity* e : units) EXPECT_NE(e, nullptr);
   for (int frame = 0; frame < frames; ++frame) {
-    BattleRunFrames(g, units, frame, frame + 1, run);
+    BattleRunFrames(battle, g, units, frame, frame + 1, run);
     if (frame + 1 != saveAfter || save == nullptr) continue;
     CXxxDArrayBase array;
     CXxxMemStream stream(CXxxMemStream::kModeWrite, &array);
     g.w.Server()->Serialize(stream);
     save->server.assign(array.items, array.items + array.count);
+    save->pointer = CSyncRand::st_Global.m_dwPointer;
+    save->increment = CSyncRand::st_Global.m_dwIncrement;
     for (SEntity* e : units) {
       save->units.push_back(e->Id);
       const CAttributePart* attack = g_pCAAttack->GetPart(e);
@@ -587,13 +617,16 @@ SBattleRun BattleRunLoaded(const SBattle& battle, const SBattleSave& save, int f
   CXxxMemStream stream;
   stream.Open(CXxxMemStream::kModeReadCreate, static_cast<DWORD>(bytes.size()), bytes.data());
   g.w.Server()->Serialize(stream);
+  // The random stream goes on where the save left it.
+  CSyncRand::st_Global.m_dwPointer = save.pointer;
+  CSyncRand::st_Global.m_dwIncrement = save.increment;
   std::vector<SEntity*> units;
   for (EntityId id : save.units) {
     RemapEntityId(g_pLoadRemap, &id);
     units.push_back(id.GetRecord());
     EXPECT_NE(units.back(), nullptr);
   }
-  BattleRunFrames(g, units, from, frames, run);
+  BattleRunFrames(battle, g, units, from, frames, run);
   for (SEntity* e : units) run.states.push_back(ContinueState(e, g.w.Main()));
   return run;
 }
@@ -664,6 +697,46 @@ TEST(DeterminismContinue, SoldiersSavedWhileClosingInFightOnAsInTheUninterrupted
   // They walked and fought after the save (pinned: the frames with hits).
   EXPECT_NE(whole.positions[30], whole.positions[40]);
   EXPECT_EQ(BattleHitFrames(whole, 30), 16);
+}
+
+// The attack squads of the determinism runs (swordsmen, archers and a tower
+// a side; hits of 5 to 9 drawn from the synchronised stream), saved while
+// they close in, in the thick of the fight and when the first have fallen:
+// each save fights on as the uninterrupted game.
+TEST(DeterminismContinue, SquadsSavedAtThreeFramesFightOnAsTheUninterruptedOnes) {
+  SBattle squads{[](CAttackTestGame& g) {
+                   WeaponShell* sword = g.Shell(801, 0.75f, 0x1, NewTestElement<CContinueDrawnHit>());
+                   sword->cThreatType = kWeaponKindMelee;
+                   sword->fReloadTime = 600.0f;
+                   WeaponShell* bow = g.Shell(802, 6.0f, 0x1, NewTestElement<CContinueDrawnHit>());
+                   bow->fReloadTime = 1000.0f;
+                   bow->fLaunchTime = 200.0f;
+                   WeaponShell* cannon = g.Shell(803, 8.0f, 0x1, NewTestElement<CContinueDrawnHit>());
+                   cannon->fReloadTime = 1500.0f;
+                   g.Arm(TT_SOLDIER, {sword});
+                   g.Arm(TT_ARCHER, {bow});
+                   g.Arm(TT_TOWER, {cannon});
+                 },
+                 [](CAttackTestGame& g) {
+                   std::vector<SEntity*> units;
+                   for (BYTE player = 1; player <= 2; ++player) {
+                     const SHORT x = player == 1 ? 12 : 36;
+                     for (SHORT i = 0; i < 3; ++i)
+                       units.push_back(g.Place(TT_SOLDIER, x, static_cast<SHORT>(20 + 4 * i), player));
+                     for (SHORT i = 0; i < 2; ++i)
+                       units.push_back(g.Place(TT_ARCHER, static_cast<SHORT>(player == 1 ? x - 4 : x + 4),
+                                               static_cast<SHORT>(22 + 4 * i), player));
+                     units.push_back(g.Place(TT_TOWER, static_cast<SHORT>(player == 1 ? x + 6 : x - 6), 24, player));
+                   }
+                   return units;
+                 },
+                 true};
+  for (int saveAfter : {45, 150, 300}) {
+    SCOPED_TRACE("saved after frame " + std::to_string(saveAfter));
+    const SBattleRun whole = BattleRunAndCompare(squads, 390, saveAfter);
+    // They fought after the save.
+    EXPECT_GT(BattleHitFrames(whole, saveAfter), 0);
+  }
 }
 
 }  // namespace
