@@ -478,7 +478,7 @@ bool CSimulationGame::Save(const std::string& name) {
   // The players' type tables and their per-type counters.
   CWorldStream tables(1);
   const DWORD tablesResult = SerializePlayerEntityTypeTables(tables);
-  if (tablesResult != 0) throw CXxxException(tablesResult);
+  if (tablesResult != XXX_OK) throw CXxxException(tablesResult);
   SerializePlayerTypeCounters(tables);
   SSimSave save;
   save.strScenario = m_strScenario;

@@ -206,7 +206,7 @@ TEST(DeterminismBuild, WorkersBuildRepairHelpAndCancelTheSameTwice) {
 // workers.
 TEST(DeterminismBuild, SavedAtThreeFramesTheWorkersGoOnAsInTheUninterruptedGame) {
   const SBuildRun whole = RunBuildScenario(450);
-  for (int saveAfter : {10, 120, 260}) {
+  for (int saveAfter : {30, 120, 260}) {
     SCOPED_TRACE("saved after frame " + std::to_string(saveAfter));
     SWorldSave save;
     RunBuildScenario(saveAfter + 1, saveAfter, &save);

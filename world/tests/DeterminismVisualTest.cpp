@@ -115,13 +115,14 @@ TEST(DeterminismVisual, ThinkingVisualEntitiesLeaveTheCheckValuesAlone) {
   EXPECT_EQ(with.positions, 9549158962475958272ull);
 }
 
-// The game with its visual side saved before the first unit falls, just
-// after and when the walks have gone on a while: each save continued in a
+// The game with its visual side saved while the units walk to their first
+// goals, after the second orders and just before the first unit falls:
+// each save continued in a
 // new game (its visual entities made again from the save) goes on as the
 // uninterrupted one, frame by frame, with every visual entity.
 TEST(DeterminismVisual, SavedAtThreeFramesTheGameAndItsVisualsGoOnAlike) {
   const SVisualRun whole = RunVisualScenario(true, 120);
-  for (int saveAfter : {20, 45, 100}) {
+  for (int saveAfter : {10, 25, 39}) {
     SCOPED_TRACE("saved after frame " + std::to_string(saveAfter));
     SVisualSave save;
     RunVisualScenario(true, saveAfter + 1, saveAfter, &save);

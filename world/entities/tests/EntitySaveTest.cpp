@@ -355,7 +355,7 @@ TEST_F(EntitySaveTest, HitPointsComeBackAsTheirShareOfTheMaximumNow) {
 TEST_F(EntitySaveTest, HitPointsComeBackExactlyUnderTheSameMaximum) {
   constexpr float kMax = 470.0f;
   float odd = 0.0f;
-  for (float hp = 300.0f; hp < kMax && odd == 0.0f; hp = std::nextafter(hp, kMax))
+  for (float hp = 1.0f; hp < kMax && odd == 0.0f; hp = std::nextafter(hp, kMax))
     if ((hp / kMax) * kMax != hp) odd = hp;
   ASSERT_NE(odd, 0.0f);
   std::vector<BYTE> bytes;
