@@ -35,6 +35,7 @@
 #include "world/entities/EntityTypes.h"
 #include "world/entities/EntityWorldAccess.h"
 #include "world/math/FastMath.h"
+#include "world/math/WorldStream.h"
 #include "world/scenario/Scenario.h"
 #include "world/scenario/ScenarioDescription.h"
 #include "world/scenario/ScenarioPackage.h"
@@ -46,7 +47,8 @@ constexpr int kSimPlayerSlots = 12;
 
 // The largest file a run reads (a save, a script, expected lines).
 constexpr std::size_t kSimMaxFileSize =
-    kSimSaveFixedSize + kSimSaveMaxName + kSimSaveMaxStartBlock + kSimSaveMaxServer + kSimSaveMaxPlayers;
+    kSimSaveFixedSize + kSimSaveMaxName + kSimSaveMaxStartBlock + kSimSaveMaxServer + kSimSaveMaxPlayers +
+    std::size_t{kSimSaveMaxTypeTables};
 
 // The whole file; false when it cannot be read or is larger than the limit.
 bool SimReadFile(const std::string& path, std::vector<BYTE>& bytes) {
@@ -312,7 +314,19 @@ bool CSimulationGame::Start() {
   }
   ResetPlayerRecords();
   m_pServer = new GameServer("GameServerMain", nullptr, 0, nullptr);
-  m_pServer->PostInit(m_pScenario.get());
+  // A loaded game's type tables: the start reads the tables over the
+  // scenario's, the counters follow the saved entities below.
+  std::unique_ptr<CWorldStream> tables;
+  if (m_bFromSave && m_Loaded.dwVersion == kSimSaveVersion)
+    tables = std::make_unique<CWorldStream>(0, m_Loaded.typeTables.data(), m_Loaded.typeTables.size());
+  g_pLoadingTypeTables = tables.get();
+  try {
+    m_pServer->PostInit(m_pScenario.get());
+  } catch (...) {
+    g_pLoadingTypeTables = nullptr;
+    throw;
+  }
+  g_pLoadingTypeTables = nullptr;
   if (m_pServer->m_dwStartResult != XXX_OK)
     Report("simulate: damaged scenario data [%#010x]; the game goes on with what was read",
            static_cast<unsigned>(m_pServer->m_dwStartResult));
@@ -323,6 +337,12 @@ bool CSimulationGame::Start() {
                 m_Loaded.server.empty() ? nullptr : m_Loaded.server.data());
     m_pServer->Serialize(reader);
     if (reader.GetRemaining() != 0) throw CXxxException(XXX_E_BADFORMAT);
+    // The saved entities were counted again as they were made: the
+    // counters as they stood at the save.
+    if (tables != nullptr) {
+      SerializePlayerTypeCounters(*tables);
+      if (tables->GetRemaining() != 0) throw CXxxException(XXX_E_BADFORMAT);
+    }
     // The scenario's entities were placed again by PostInit, which draws
     // from the stream; the game goes on with the stream where the save
     // left it.
@@ -455,8 +475,14 @@ bool CSimulationGame::Save(const std::string& name) {
     CXxxMemStream writer(CXxxMemStream::kModeWrite, &server);
     m_pServer->Serialize(writer);
   }
+  // The players' type tables and their per-type counters.
+  CWorldStream tables(1);
+  const DWORD tablesResult = SerializePlayerEntityTypeTables(tables);
+  if (tablesResult != XXX_OK) throw CXxxException(tablesResult);
+  SerializePlayerTypeCounters(tables);
   SSimSave save;
   save.strScenario = m_strScenario;
+  save.typeTables = tables.GetBuffer();
   save.startBlock = SimStreamBytes(block);
   save.server = SimStreamBytes(server);
   // The resources records of the players taking part, which

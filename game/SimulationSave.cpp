@@ -102,6 +102,7 @@ std::vector<BYTE> BuildSimulationSave(const SSimSave& save) {
     const std::vector<BYTE> players = SimSavePlayerBytes(save.players);
     SimSavePutPart(bytes, players.data(), players.size());
   }
+  if (save.dwVersion == kSimSaveVersion) SimSavePutPart(bytes, save.typeTables.data(), save.typeTables.size());
   SimSavePutDword(bytes, XxxCrc32(bytes.data(), bytes.size(), nullptr));
   return bytes;
 }
@@ -114,20 +115,26 @@ DWORD ReadSimulationSave(const BYTE* data, std::size_t size, SSimSave& save) {
   in.pos = sizeof kSimSaveMagic;
   DWORD version = 0;
   if (!in.Dword(&version)) return XXX_E_STREAMREAD;
-  if (version != kSimSaveVersion && version != kSimSaveVersionWithoutPlayers) return XXX_E_VERSIONTOONEW;
+  if (version != kSimSaveVersion && version != kSimSaveVersionWithoutPlayers &&
+      version != kSimSaveVersionWithoutTypeTables)
+    return XXX_E_VERSIONTOONEW;
   const BYTE* name = nullptr;
   const BYTE* block = nullptr;
   const BYTE* server = nullptr;
   const BYTE* players = nullptr;
+  const BYTE* tables = nullptr;
   DWORD nameLength = 0;
   DWORD blockLength = 0;
   DWORD serverLength = 0;
   DWORD playersLength = 0;
+  DWORD tablesLength = 0;
   DWORD result = SimSaveReadPart(in, kSimSaveMaxName, &name, &nameLength);
   if (result == 0) result = SimSaveReadPart(in, kSimSaveMaxStartBlock, &block, &blockLength);
   if (result == 0) result = SimSaveReadPart(in, kSimSaveMaxServer, &server, &serverLength);
   if (result == 0 && version != kSimSaveVersionWithoutPlayers)
     result = SimSaveReadPart(in, kSimSaveMaxPlayers, &players, &playersLength);
+  if (result == 0 && version == kSimSaveVersion)
+    result = SimSaveReadPart(in, kSimSaveMaxTypeTables, &tables, &tablesLength);
   if (result != 0) return result;
   const std::size_t covered = in.pos;
   DWORD crc = 0;
@@ -144,5 +151,6 @@ DWORD ReadSimulationSave(const BYTE* data, std::size_t size, SSimSave& save) {
   save.startBlock.assign(block, block + blockLength);
   save.server.assign(server, server + serverLength);
   save.players = std::move(records);
+  save.typeTables.assign(tables, tables + tablesLength);
   return 0;
 }

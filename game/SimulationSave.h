@@ -10,9 +10,11 @@
 #include "platform/win32/Win32Types.h"
 
 inline constexpr char kSimSaveMagic[8] = {'V', 'S', 'I', 'M', 'S', 'A', 'V', 'E'};
-// Version 2 adds the players' part; version 1 files (without it) are read.
-inline constexpr DWORD kSimSaveVersion = 2;
+// Version 2 adds the players' part, version 3 the players' type tables;
+// version 1 and 2 files (without them) are read.
+inline constexpr DWORD kSimSaveVersion = 3;
 inline constexpr DWORD kSimSaveVersionWithoutPlayers = 1;
+inline constexpr DWORD kSimSaveVersionWithoutTypeTables = 2;
 // The players' part: a count (at most the 15 player slots), then per player
 // its slot and its resources record: the amounts, the amounts committed to
 // waiting production and those in use, four floats each.
@@ -24,8 +26,12 @@ inline constexpr DWORD kSimSaveMaxName = 260;
 inline constexpr DWORD kSimSaveMaxStartBlock = 65536;
 inline constexpr DWORD kSimSaveMaxServer = 256u * 1024u * 1024u;
 inline constexpr DWORD kSimSaveMaxPlayers = 1 + kSimSavePlayerSlots * kSimSavePlayerSize;
-// Magic, version, four lengths and the CRC-32.
-inline constexpr std::size_t kSimSaveFixedSize = 8 + 4 + 4 * 4 + 4;
+// The players' type tables: the per-player parts of the tables
+// (SerializePlayerEntityTypeTables), then the per-type counters
+// (SerializePlayerTypeCounters), as one stream.
+inline constexpr DWORD kSimSaveMaxTypeTables = 64u * 1024u * 1024u;
+// Magic, version, five lengths and the CRC-32.
+inline constexpr std::size_t kSimSaveFixedSize = 8 + 4 + 5 * 4 + 4;
 
 // One player's resources record as the save holds it.
 struct SSimSavePlayer {
@@ -44,6 +50,8 @@ struct SSimSave {
   std::vector<BYTE> server;
   // In slot order, each slot once.
   std::vector<SSimSavePlayer> players;
+  // The players' type tables (version 3; empty before).
+  std::vector<BYTE> typeTables;
 };
 
 // The file's bytes.

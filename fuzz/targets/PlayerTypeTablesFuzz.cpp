@@ -72,9 +72,14 @@ bool Read(const std::uint8_t* data, std::size_t size) {
   CInstalled installed;
   CWorldStream stream((data[0] & 1) != 0 ? 3 : 0, data + 1, size - 1);
   if (SerializePlayerEntityTypeTables(stream) != XXX_OK) return false;
+  // The per-type counters follow the tables in a save (a stream that ends
+  // early throws).
+  SerializePlayerTypeCounters(stream);
   // A second write of what was read must not fail either.
   CWorldStream out(1);
-  return SerializePlayerEntityTypeTables(out) == XXX_OK;
+  if (SerializePlayerEntityTypeTables(out) != XXX_OK) return false;
+  SerializePlayerTypeCounters(out);
+  return true;
 }
 
 }  // namespace
@@ -94,8 +99,10 @@ VORNA_FUZZ_SEEDS(player_type_tables) {
     own.aTypeModifiers[3].Add({4, 0, 1.0f});
     own.adwTypeState[3] = 1;
     g_aPlayerRecords[12].adwTypeState[1] = 1;
+    own.awTypeCounters[2 * kTypeCounterCount + 3] = 2;
     CWorldStream out(1);
     SerializePlayerEntityTypeTables(out);
+    SerializePlayerTypeCounters(out);
     FuzzBytes bytes{mode};
     bytes.insert(bytes.end(), out.GetBuffer().begin(), out.GetBuffer().end());
     seeds.push_back(bytes);

@@ -37,6 +37,17 @@ std::vector<BYTE> SimSaveFixtureWithPlayers() {
   for (int i = 0; i < 4; ++i) bytes.push_back(static_cast<BYTE>(crc >> (8 * i)));
   return bytes;
 }
+// The version 3 file: the version 2 parts, then the players' type tables
+// of 6 bytes.
+std::vector<BYTE> SimSaveFixtureWithTypeTables() {
+  std::vector<BYTE> bytes = SimSaveFixtureWithPlayers();
+  bytes.resize(bytes.size() - 4);
+  bytes[8] = 3;
+  for (BYTE b : {6, 0, 0, 0, 0xC1, 0xC2, 0xC3, 0xC4, 0xC5, 0xC6}) bytes.push_back(b);
+  const DWORD crc = XxxCrc32(bytes.data(), bytes.size(), nullptr);
+  for (int i = 0; i < 4; ++i) bytes.push_back(static_cast<BYTE>(crc >> (8 * i)));
+  return bytes;
+}
 // Where the players' part's count and its first slot lie.
 constexpr std::size_t kSimSaveFixtureCount = 38;
 constexpr std::size_t kSimSaveFixtureSlot = 39;
@@ -75,15 +86,46 @@ TEST(SimulationSave, TheHandMadeFileWithPlayersReadsAndTheWriterMakesTheSameByte
   ASSERT_EQ(ReadSimulationSave(old.data(), old.size(), first), 0u);
   EXPECT_EQ(first.dwVersion, 1u);
   EXPECT_TRUE(first.players.empty());
-  // A new save is written as version 2, its players' part even when empty.
+  EXPECT_TRUE(first.typeTables.empty());
+  // A new save is written as version 3, its players' part and its type
+  // tables even when empty.
   SSimSave fresh;
   const std::vector<BYTE> written = BuildSimulationSave(fresh);
   ASSERT_EQ(written.size(), kSimSaveFixedSize + 1);
-  EXPECT_EQ(written[8], 2);
+  EXPECT_EQ(written[8], 3);
+}
+
+TEST(SimulationSave, TheHandMadeFileWithTypeTablesReadsAndTheWriterMakesTheSameBytes) {
+  const std::vector<BYTE> fixture = SimSaveFixtureWithTypeTables();
+  SSimSave save;
+  ASSERT_EQ(ReadSimulationSave(fixture.data(), fixture.size(), save), 0u);
+  EXPECT_EQ(save.dwVersion, 3u);
+  ASSERT_EQ(save.players.size(), 1u);
+  EXPECT_EQ(save.players[0].afAmount[1], 100.5f);
+  EXPECT_EQ(save.typeTables, (std::vector<BYTE>{0xC1, 0xC2, 0xC3, 0xC4, 0xC5, 0xC6}));
+  EXPECT_EQ(BuildSimulationSave(save), fixture);
+  // A version 2 file has no type tables and is written back without them.
+  const std::vector<BYTE> older = SimSaveFixtureWithPlayers();
+  SSimSave second;
+  ASSERT_EQ(ReadSimulationSave(older.data(), older.size(), second), 0u);
+  EXPECT_EQ(second.dwVersion, 2u);
+  EXPECT_TRUE(second.typeTables.empty());
+  EXPECT_EQ(BuildSimulationSave(second), older);
+  // The type tables' length past its limit is refused before its bytes.
+  std::vector<BYTE> bytes = fixture;
+  const std::size_t lengthAt = bytes.size() - 4 - 6 - 4;
+  for (DWORD length : {kSimSaveMaxTypeTables + 1, 0xFFFFFFFFu}) {
+    for (int i = 0; i < 4; ++i) bytes[lengthAt + i] = static_cast<BYTE>(length >> (8 * i));
+    SimSaveFixCrc(bytes);
+    SSimSave read;
+    EXPECT_EQ(ReadSimulationSave(bytes.data(), bytes.size(), read), XXX_E_BADFORMAT) << length;
+    EXPECT_TRUE(read.typeTables.empty());
+  }
 }
 
 TEST(SimulationSave, EveryCutGivesTheReadErrorAndLeavesTheSaveAlone) {
-  for (const std::vector<BYTE>& fixture : {SimSaveFixture(), SimSaveFixtureWithPlayers()}) {
+  for (const std::vector<BYTE>& fixture :
+       {SimSaveFixture(), SimSaveFixtureWithPlayers(), SimSaveFixtureWithTypeTables()}) {
     for (std::size_t n = 0; n < fixture.size(); ++n) {
       SSimSave save;
       save.strScenario = "kept";
@@ -146,10 +188,11 @@ TEST(SimulationSave, DamagedPlayersPartsAreRefusedAndLeaveTheSaveAlone) {
   ASSERT_EQ(ReadSimulationSave(bytes.data(), bytes.size(), read), 0u);
   EXPECT_EQ(read.players.size(), 15u);
   EXPECT_EQ(read.players[14].afAmount[0], 14.0f);
-  const std::size_t lengthAt = bytes.size() - 4 - kSimSaveMaxPlayers - 4;
+  // (The empty type tables' length follows the players' part.)
+  const std::size_t lengthAt = bytes.size() - 4 - 4 - kSimSaveMaxPlayers - 4;
   const DWORD past = kSimSaveMaxPlayers + 1;
   for (int i = 0; i < 4; ++i) bytes[lengthAt + i] = static_cast<BYTE>(past >> (8 * i));
-  bytes.insert(bytes.end() - 4, 0);
+  bytes.insert(bytes.end() - 4 - 4, 0);
   SimSaveFixCrc(bytes);
   EXPECT_EQ(ReadSimulationSave(bytes.data(), bytes.size(), read), XXX_E_BADFORMAT);
   EXPECT_EQ(read.players.size(), 15u);
@@ -166,7 +209,7 @@ TEST(SimulationSave, DamagedFilesGiveTheirCodes) {
     DWORD code;
   } cases[] = {
       {"magic", 0, 'W', true, XXX_E_BADFORMAT},
-      {"version 3", 8, 3, true, XXX_E_VERSIONTOONEW},
+      {"version 4", 8, 4, true, XXX_E_VERSIONTOONEW},
       {"version 0", 8, 0, true, XXX_E_VERSIONTOONEW},
       {"a zero byte in the name", 17, 0, true, XXX_E_BADFORMAT},
       {"a start-block byte without a new CRC", 25, -1, false, XXX_E_BADFORMAT},

@@ -3,10 +3,12 @@
 #include <algorithm>
 
 #include "core/errors/ResultCodes.h"
+#include "core/errors/XxxException.h"
 #include "game/PlayerRecords.h"
 #include "gamedata/tables/RaceTable.h"
 #include "world/entities/EntityManager.h"
 #include "world/entities/EntityTypes.h"
+#include "world/math/WorldStream.h"
 #include "world/scenario/PlacedEntities.h"
 #include "world/scenario/PlayerSetup.h"
 #include "world/scenario/Scenario.h"
@@ -103,6 +105,12 @@ DWORD StartScenarioPlayers(const SScenarioGameStart& start) {
   if (start.pScenario != nullptr) {
     const DWORD types = start.pScenario->ReadPlayerSetupInto(table, kPlayerSetupApplyTypes);
     if (result == XXX_OK) result = types;
+  }
+  // A loaded game's tables as they stood at the save, over the scenario's:
+  // a save that does not fit the tables stops the load.
+  if (g_pLoadingTypeTables != nullptr) {
+    const DWORD loaded = SerializePlayerEntityTypeTables(*g_pLoadingTypeTables);
+    if (loaded != XXX_OK) throw CXxxException(loaded);
   }
   for (SPlayerRecord& record : g_aPlayerRecords)
     if (record.IsActive()) InitPlayerHeadroom(record, start.pRaces, false);

@@ -40,9 +40,11 @@ void InitPlayerHeadroom(SPlayerRecord& record, const CRaceTable* pRaces, bool bL
 // scenario's forces become the game's, and the players' relations and
 // vision follow them. Slots a caller set up already are taken as they are
 // (with their relations). Then each player gets its own entity types, the
-// scenario's changes to them and its headroom.
+// scenario's changes to them (for a loaded game then the saved tables of
+// g_pLoadingTypeTables) and its headroom.
 // 0, or the code of a damaged set-up block (what was read before the damage
-// stays applied, and the start goes on with it).
+// stays applied, and the start goes on with it). Saved tables that do not
+// fit throw CXxxException with SerializePlayerEntityTypeTables's code.
 DWORD StartScenarioPlayers(const SScenarioGameStart& start);
 
 // The forces (teams) of the running game as the start read them from the

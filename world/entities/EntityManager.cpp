@@ -16,6 +16,7 @@
 #include "world/attributes/control/AttributeContainer.h"
 #include "world/attributes/control/Controllers.h"
 #include "world/attributes/garrison/OnGarrison.h"
+#include "world/attributes/production/Research.h"
 #include "world/entities/EntityInfo.h"
 #include "world/entities/EntityTypes.h"
 #include "world/entities/EntityVisibility.h"
@@ -267,8 +268,10 @@ int CEntityManager::Init(const SEntityInitStart* start) {
 }
 
 void CEntityManager::FinishInit() {
-  // Linking the shelter maps and replaying the finished researches join
-  // here with the shelter controller and the researches.
+  // Linking the shelter maps joins here with the shelter controller.
+  // The researches the players' tables mark finished (the scenario's, or
+  // for a loaded game the save's) change the new tables again.
+  ReplayFinishedResearches();
 }
 
 void CEntityManager::Release() {

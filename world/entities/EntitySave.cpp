@@ -139,22 +139,33 @@ void SerializeEntityVitals(SEntity& entity, CWorldStream& stream) {
     stream.SerializeU8(entity.Owner);
     stream.SerializeFloat(hp);
     stream.SerializeFloat(mana);
+    stream.SerializeFloat(entity.fHp);
+    stream.SerializeFloat(entity.fMaxHp);
+    stream.SerializeFloat(entity.fMana);
+    stream.SerializeFloat(entity.fMaxMana);
     return;
   }
   BYTE owner = 0;
   float hp = 0.0f;
   float mana = 0.0f;
+  // The values themselves and the maxima they were kept under.
+  float exact[4] = {};
   stream.SerializeU8(owner);
   stream.SerializeFloat(hp);
   stream.SerializeFloat(mana);
-  if (owner >= kEntityOwnerCount || !std::isfinite(hp) || !std::isfinite(mana)) throw CXxxException(XXX_E_BADFORMAT);
+  for (float& value : exact) stream.SerializeFloat(value);
+  bool finite = std::isfinite(hp) && std::isfinite(mana);
+  for (float value : exact) finite = finite && std::isfinite(value);
+  if (owner >= kEntityOwnerCount || !finite) throw CXxxException(XXX_E_BADFORMAT);
   if (owner != entity.Owner) {
     if (g_pEntityManager != nullptr) g_pEntityManager->MoveToOwnerList(&entity, owner);
     entity.Owner = owner;
   }
-  // The maxima come from the entity's type as it is now.
-  if (entity.fMaxHp != 0.0f) entity.fHp = entity.fMaxHp * hp;
-  if (entity.fMaxMana != 0.0f) entity.fMana = entity.fMaxMana * mana;
+  // The maxima come from the entity's type as it is now: under the same
+  // maximum the value comes back exactly (the share times the maximum may
+  // round to a neighbouring float), under another one as its share.
+  if (entity.fMaxHp != 0.0f) entity.fHp = entity.fMaxHp == exact[1] ? exact[0] : entity.fMaxHp * hp;
+  if (entity.fMaxMana != 0.0f) entity.fMana = entity.fMaxMana == exact[3] ? exact[2] : entity.fMaxMana * mana;
 }
 
 namespace {

@@ -29,7 +29,7 @@ inline constexpr std::size_t kEntityCreateRecordSize = 64;
 inline constexpr std::size_t kEntityCreateRecordAreaSize = 29;
 // The entity's own fields with both lists empty; each id a list holds adds
 // kEntityFieldsListIdSize.
-inline constexpr std::size_t kEntityFieldsSize = 122;
+inline constexpr std::size_t kEntityFieldsSize = 138;
 inline constexpr std::size_t kEntityFieldsListIdSize = 8;
 
 // What it takes to create an entity again.
@@ -61,17 +61,19 @@ struct SEntityCreateRecord {
   void Serialize(CWorldStream& stream);
 };
 
-// The entity's own fields (122 bytes and 8 per listed id) and, with the
+// The entity's own fields (138 bytes and 8 per listed id) and, with the
 // flag, every controller's data for it (its container's SerializeEntity).
-// Reading keeps the hit points and mana as shares of the maxima the entity
-// has now, and refuses (CXxxException 0x80048811) an owner outside 0 to 14,
-// a negative pause or freeze count and a list of more than 16,000 ids (one
-// the bytes left cannot hold: 0x80048005). The ids it reads (LastId and the
-// two lists) are taken raw: RemapSavedEntityIds points them at the loaded
-// game's entities once every saved entity exists again.
+// Reading keeps the hit points and mana as they were when the entity's
+// maximum is the one they were saved under, otherwise as shares of the
+// maximum it has now, and refuses (CXxxException 0x80048811) an owner
+// outside 0 to 14, a negative pause or freeze count and a list of more than
+// 16,000 ids (one the bytes left cannot hold: 0x80048005). The ids it reads
+// (LastId and the two lists) are taken raw: RemapSavedEntityIds points them
+// at the loaded game's entities once every saved entity exists again.
 void SerializeEntity(SEntity& entity, CWorldStream& stream, bool withControllerData);
 // Sends the entity's LastId and the ids of its two lists through the load
 // remap table.
 void RemapSavedEntityIds(SEntity& entity);
-// The owner and the two ratios hit points / maximum and mana / maximum.
+// The owner, the two ratios hit points / maximum and mana / maximum, then
+// the hit points, their maximum, the mana and its maximum (25 bytes).
 void SerializeEntityVitals(SEntity& entity, CWorldStream& stream);

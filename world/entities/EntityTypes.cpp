@@ -3,8 +3,11 @@
 #include <cmath>
 #include <cstring>
 #include <memory>
+#include <utility>
+#include <vector>
 
 #include "core/errors/ResultCodes.h"
+#include "core/errors/XxxException.h"
 #include "game/PlayerRecords.h"
 #include "gamedata/entities/EntityTypeTable.h"
 #include "gamedata/tables/GameData.h"
@@ -453,6 +456,29 @@ DWORD SerializePlayerEntityTypeTables(CWorldStream& stream) {
   }
   return XXX_OK;
 }
+
+void SerializePlayerTypeCounters(CWorldStream& stream) {
+  if (stream.IsWriting()) {
+    for (int slot = 0; slot < kPlayerSlotCount; ++slot) {
+      SPlayerRecord& record = g_aPlayerRecords[slot];
+      if (!record.IsActive()) continue;
+      for (WORD& counter : record.awTypeCounters) stream.SerializeU16(counter);
+    }
+    return;
+  }
+  std::vector<std::vector<WORD>> read(kPlayerSlotCount);
+  for (int slot = 0; slot < kPlayerSlotCount; ++slot) {
+    const SPlayerRecord& record = g_aPlayerRecords[slot];
+    if (!record.IsActive()) continue;
+    if (record.awTypeCounters.size() > stream.GetRemaining() / 2) throw CXxxException(XXX_E_STREAMREAD);
+    read[slot].resize(record.awTypeCounters.size());
+    for (WORD& counter : read[slot]) stream.SerializeU16(counter);
+  }
+  for (int slot = 0; slot < kPlayerSlotCount; ++slot)
+    if (g_aPlayerRecords[slot].IsActive()) g_aPlayerRecords[slot].awTypeCounters = std::move(read[slot]);
+}
+
+CWorldStream* g_pLoadingTypeTables = nullptr;
 
 namespace NEntityType {
 

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <string>
 #include <vector>
 
 #include "game/PlayerRecords.h"
@@ -20,6 +21,7 @@
 #include "world/attributes/control/tests/AttributeTestWorld.h"
 #include "world/entities/Entity.h"
 #include "world/entities/EntityWorldAccess.h"
+#include "world/tests/ContinueSupport.h"
 #include "world/tests/ShapeTableFixture.h"
 #include "world/tests/TestWorld.h"
 #include "world/math/FastMath.h"
@@ -50,7 +52,11 @@ SEntity* BuildRunPlanned(CAttributeTestWorld& w, SHORT x, SHORT y, BYTE owner) {
   return e;
 }
 
-SBuildRun RunBuildScenario(int frames) {
+// The scenario to `frames`; with saveAfter, the game as it stood after that
+// many frames goes into `save`; with `load`, the game starts from that save
+// at its frame instead of from its placements.
+SBuildRun RunBuildScenario(int frames, int saveAfter = -1, SWorldSave* save = nullptr,
+                           const SWorldSave* load = nullptr) {
   EnsureShapeTable();
   CAttributeTestWorld w;
   InstallGameMapSide();
@@ -69,6 +75,8 @@ SBuildRun RunBuildScenario(int frames) {
   OnBuildShell& hall = *w.World().Type(TT_BUILDING).OnBuildShell;
   hall.fBuildTime = 20.0f;
   hall.fOnRepairSpace = 2.0f;
+  // The halls stand damaged: 500 of 1,000 hit points.
+  w.World().Type(TT_BUILDING).fP.MaxHp = 1000.0f;
   w.SetFrame(1);
   struct SSide {
     std::vector<SEntity*> workers;
@@ -77,27 +85,42 @@ SBuildRun RunBuildScenario(int frames) {
     SEntity* hall = nullptr;
     SEntity* cancelled = nullptr;
   } sides[2];
-  for (int s = 0; s < 2; ++s) {
-    const BYTE owner = static_cast<BYTE>(s + 1);
-    const SHORT y = s == 0 ? 20 : 70;
-    SSide& side = sides[s];
-    side.site = BuildRunPlanned(w, 30, y, owner);
-    side.helpSite = BuildRunPlanned(w, 44, y, owner);
-    side.cancelled = BuildRunPlanned(w, 52, y, owner);
-    side.hall = BuildRunMake(w, TT_BUILDING, 20, static_cast<SHORT>(y + 8), owner);
-    if (side.hall != nullptr) {
-      side.hall->fMaxHp = 1000.0f;
-      side.hall->fHp = 500.0f;
+  // The named entities, per side: the site, the second site, the
+  // cancelled site, the hall and the five workers.
+  std::vector<SEntity*> named;
+  int start = 0;
+  if (load == nullptr) {
+    for (int s = 0; s < 2; ++s) {
+      const BYTE owner = static_cast<BYTE>(s + 1);
+      const SHORT y = s == 0 ? 20 : 70;
+      named.push_back(BuildRunPlanned(w, 30, y, owner));
+      named.push_back(BuildRunPlanned(w, 44, y, owner));
+      named.push_back(BuildRunPlanned(w, 52, y, owner));
+      SEntity* home = BuildRunMake(w, TT_BUILDING, 20, static_cast<SHORT>(y + 8), owner);
+      if (home != nullptr) home->fHp = 500.0f;
+      named.push_back(home);
+      for (int i = 0; i < 4; ++i)
+        named.push_back(BuildRunMake(w, TT_WORKER, static_cast<SHORT>(24 + 2 * i), static_cast<SHORT>(y + 4), owner));
+      // The helper stands idle beside the second site.
+      named.push_back(BuildRunMake(w, TT_WORKER, 46, static_cast<SHORT>(y + 3), owner));
     }
-    for (int i = 0; i < 4; ++i)
-      side.workers.push_back(BuildRunMake(w, TT_WORKER, static_cast<SHORT>(24 + 2 * i), static_cast<SHORT>(y + 4),
-                                          owner));
-    // The helper stands idle beside the second site.
-    side.workers.push_back(BuildRunMake(w, TT_WORKER, 46, static_cast<SHORT>(y + 3), owner));
+  } else {
+    EXPECT_TRUE(LoadTestWorld(w.Server(), *load, named));
+    start = load->frame;
+  }
+  for (int s = 0; s < 2; ++s) {
+    SSide& side = sides[s];
+    const std::size_t at = static_cast<std::size_t>(s) * 9;
+    side.site = named.at(at);
+    side.helpSite = named.at(at + 1);
+    side.cancelled = named.at(at + 2);
+    side.hall = named.at(at + 3);
+    side.workers.assign(named.begin() + static_cast<long>(at + 4), named.begin() + static_cast<long>(at + 9));
   }
   SBuildRun run;
   DWORD lastGathering = 0;
-  for (int frame = 0; frame < frames; ++frame) {
+  for (int frame = start; frame < frames; ++frame) {
+    if (frame == saveAfter && save != nullptr) SaveTestWorld(w.Server(), frame, named, *save);
     if (frame == 5) {
       for (SSide& side : sides) {
         // Two workers build the site; one of the other two, drawn from
@@ -175,6 +198,27 @@ TEST(DeterminismBuild, WorkersBuildRepairHelpAndCancelTheSameTwice) {
   // Pinned.
   EXPECT_EQ(first.gathered.back(), 169956303992ull);
   EXPECT_EQ(first.frames.back(), 149875287288ull);
+}
+
+// Saved while the workers walk to the sites, while they build and after the
+// repairs began: each save continued in a new game goes on as the
+// uninterrupted one, frame by frame, and ends with the same sites, halls and
+// workers.
+TEST(DeterminismBuild, SavedAtThreeFramesTheWorkersGoOnAsInTheUninterruptedGame) {
+  const SBuildRun whole = RunBuildScenario(450);
+  for (int saveAfter : {30, 120, 260}) {
+    SCOPED_TRACE("saved after frame " + std::to_string(saveAfter));
+    SWorldSave save;
+    RunBuildScenario(saveAfter + 1, saveAfter, &save);
+    ASSERT_FALSE(save.server.empty());
+    const SBuildRun loaded = RunBuildScenario(450, -1, nullptr, &save);
+    ASSERT_EQ(loaded.frames.size(), static_cast<std::size_t>(450 - saveAfter));
+    EXPECT_EQ(loaded.frames, std::vector<ULONGLONG>(whole.frames.begin() + saveAfter, whole.frames.end()));
+    EXPECT_EQ(loaded.built, whole.built);
+    EXPECT_EQ(loaded.repairedHp[0], whole.repairedHp[0]);
+    EXPECT_EQ(loaded.repairedHp[1], whole.repairedHp[1]);
+    EXPECT_EQ(loaded.offTheGrid, whole.offTheGrid);
+  }
 }
 
 }  // namespace

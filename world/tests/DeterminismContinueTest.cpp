@@ -44,6 +44,7 @@
 #include "world/worldgrid/OnWorld.h"
 #include "world/math/FastMath.h"
 #include "world/math/WorldStream.h"
+#include "world/shapes/EntityDistance.h"
 
 namespace {
 
@@ -521,6 +522,26 @@ class CContinueHit : public _TgActElement {
   }
 };
 
+// A hit of 5 to 9 from the synchronised stream; hit points stop at 0.
+class CContinueDrawnHit : public _TgActElement {
+ public:
+  CContinueDrawnHit() = default;
+  CContinueDrawnHit(const CContinueDrawnHit&) = default;
+  XXX_DECLARE_VIRTUAL_STRUCT(CContinueDrawnHit, "_TgActElement")
+  DWORD Execute(SActionContext* context) override {
+    SEntity* target = GetContextTarget(context);
+    if (target == nullptr) return 0;
+    if (context->dwMode != 1) {
+      context->fTotalA = 1.0f;
+      return 0;
+    }
+    const float damage = 5.0f + static_cast<float>(CSyncRand::st_Global.Next() % 5);
+    target->fHp = target->fHp > damage ? target->fHp - damage : 0.0f;
+    context->fTotalA = damage;
+    return 0;
+  }
+};
+
 struct SBattle {
   // Arms the sides' types (before anything is placed or loaded).
   void (*arm)(CAttackTestGame& g);
@@ -529,6 +550,9 @@ struct SBattle {
   // The orders of a frame, given before it runs; without, every 20 frames
   // each unit without a target is sent at its nearest enemy.
   void (*orders)(CAttackTestGame& g, const std::vector<SEntity*>& units, int frame) = nullptr;
+  // The nearest enemy by the distance of the outlines (else of the
+  // centres).
+  bool bOutlines = false;
 };
 
 struct SBattleRun {
@@ -551,6 +575,8 @@ struct SBattleSave {
   int serverCommands = 0;
   int keptRoutes = 0;
   int attackRoutes = 0;
+  DWORD pointer = 0;
+  DWORD increment = 0;
 };
 
 void BattleRunFrames(const SBattle& battle, CAttackTestGame& g, const std::vector<SEntity*>& units, int from, int to,
@@ -565,8 +591,9 @@ void BattleRunFrames(const SBattle& battle, CAttackTestGame& g, const std::vecto
         float best = 0.0f;
         for (SEntity* other : units) {
           if (other->Owner == e->Owner || other->fHp <= 0.0f) continue;
-          const float d = (other->fpPos.x - e->fpPos.x) * (other->fpPos.x - e->fpPos.x) +
-                          (other->fpPos.y - e->fpPos.y) * (other->fpPos.y - e->fpPos.y);
+          const float d = battle.bOutlines ? EntityOutlineDistance(e, other, true)
+                                           : (other->fpPos.x - e->fpPos.x) * (other->fpPos.x - e->fpPos.x) +
+                                                 (other->fpPos.y - e->fpPos.y) * (other->fpPos.y - e->fpPos.y);
           if (nearest == nullptr || d < best) {
             nearest = other;
             best = d;
@@ -615,6 +642,8 @@ SBattleRun BattleRunWhole(const SBattle& battle, int frames, int saveAfter, SBat
     CXxxMemStream stream(CXxxMemStream::kModeWrite, &array);
     g.w.Server()->Serialize(stream);
     save->server.assign(array.items, array.items + array.count);
+    save->pointer = CSyncRand::st_Global.m_dwPointer;
+    save->increment = CSyncRand::st_Global.m_dwIncrement;
     for (SEntity* e : units) {
       save->units.push_back(e->Id);
       const CAttributePart* attack = g_pCAAttack->GetPart(e);
@@ -635,6 +664,9 @@ SBattleRun BattleRunLoaded(const SBattle& battle, const SBattleSave& save, int f
   CXxxMemStream stream;
   stream.Open(CXxxMemStream::kModeReadCreate, static_cast<DWORD>(bytes.size()), bytes.data());
   g.w.Server()->Serialize(stream);
+  // The random stream goes on where the save left it.
+  CSyncRand::st_Global.m_dwPointer = save.pointer;
+  CSyncRand::st_Global.m_dwIncrement = save.increment;
   std::vector<SEntity*> units;
   for (EntityId id : save.units) {
     RemapEntityId(g_pLoadRemap, &id);
@@ -1039,6 +1071,47 @@ TEST(DeterminismContinue, TheSavedBodiesAreReadOrRefused) {
   CWorldStream out(1);
   g_pCAPhysics->SerializeBlockTail(out);
   EXPECT_EQ(out.GetBuffer(), tail(1, 1, area, kAreaRecordPhysics));
+}
+
+// The attack squads of the determinism runs (swordsmen, archers and a tower
+// a side; hits of 5 to 9 drawn from the synchronised stream), saved while
+// they close in, in the thick of the fight and when the first have fallen:
+// each save fights on as the uninterrupted game.
+TEST(DeterminismContinue, SquadsSavedAtThreeFramesFightOnAsTheUninterruptedOnes) {
+  SBattle squads{[](CAttackTestGame& g) {
+                   WeaponShell* sword = g.Shell(801, 0.75f, 0x1, NewTestElement<CContinueDrawnHit>());
+                   sword->cThreatType = kWeaponKindMelee;
+                   sword->fReloadTime = 600.0f;
+                   WeaponShell* bow = g.Shell(802, 6.0f, 0x1, NewTestElement<CContinueDrawnHit>());
+                   bow->fReloadTime = 1000.0f;
+                   bow->fLaunchTime = 200.0f;
+                   WeaponShell* cannon = g.Shell(803, 8.0f, 0x1, NewTestElement<CContinueDrawnHit>());
+                   cannon->fReloadTime = 1500.0f;
+                   g.Arm(TT_SOLDIER, {sword});
+                   g.Arm(TT_ARCHER, {bow});
+                   g.Arm(TT_TOWER, {cannon});
+                 },
+                 [](CAttackTestGame& g) {
+                   std::vector<SEntity*> units;
+                   for (BYTE player = 1; player <= 2; ++player) {
+                     const SHORT x = player == 1 ? 12 : 36;
+                     for (SHORT i = 0; i < 3; ++i)
+                       units.push_back(g.Place(TT_SOLDIER, x, static_cast<SHORT>(20 + 4 * i), player));
+                     for (SHORT i = 0; i < 2; ++i)
+                       units.push_back(g.Place(TT_ARCHER, static_cast<SHORT>(player == 1 ? x - 4 : x + 4),
+                                               static_cast<SHORT>(22 + 4 * i), player));
+                     units.push_back(g.Place(TT_TOWER, static_cast<SHORT>(player == 1 ? x + 6 : x - 6), 24, player));
+                   }
+                   return units;
+                 },
+                 nullptr,
+                 true};
+  for (int saveAfter : {45, 150, 300}) {
+    SCOPED_TRACE("saved after frame " + std::to_string(saveAfter));
+    const SBattleRun whole = BattleRunAndCompare(squads, 390, saveAfter);
+    // They fought after the save.
+    EXPECT_GT(BattleHitFrames(whole, saveAfter), 0);
+  }
 }
 
 }  // namespace

@@ -205,4 +205,16 @@ TEST(DeterminismHarvestContinue, WorkersSavedOnTheirWayHomeWalkOnAsInTheUninterr
   EXPECT_EQ(saves, 8);
 }
 
+// Saved while the first workers walk to their trees, while they fell and
+// while the first loads go home: each continued game goes on alike.
+TEST(DeterminismHarvestContinue, WorkersSavedAtThreeFramesWorkOnAsInTheUninterruptedGame) {
+  constexpr int kFrames = 500;
+  const SHarvestContinueRun whole = HarvestContinueWhole(kFrames, 0, nullptr);
+  ASSERT_EQ(whole.loads.size(), static_cast<std::size_t>(kFrames));
+  for (int saveAfter : {20, 40, 250}) {
+    SCOPED_TRACE("saved after frame " + std::to_string(saveAfter));
+    HarvestContinueExpectAlike(whole, saveAfter, kFrames);
+  }
+}
+
 }  // namespace

@@ -1,6 +1,7 @@
 #include "world/attributes/combat/AttackPart.h"
 
 #include <cmath>
+#include <cstring>
 #include <unordered_map>
 
 #include "core/errors/XxxException.h"
@@ -464,6 +465,14 @@ struct SAttackBlockOrder : SThinkerPlaces {
   std::unordered_map<const CXxxLinkItem*, DWORD> targetingRanks;
 };
 
+namespace {
+
+// The frame a loading targeting thinker stamps as its state's.
+DWORD g_dwAttackPartStateFrame = 0;
+DWORD AttackPartStateFrame() { return g_dwAttackPartStateFrame; }
+
+}  // namespace
+
 void CAttackPart::SerializePart(CWorldStream& stream) {
   CAttributePart::SerializePart(stream);
   if (!stream.IsWriting() && m_ucActionState > eThinkAttackOver) AttackPartCorrupt();
@@ -504,10 +513,39 @@ void CAttackPart::SerializePart(CWorldStream& stream) {
   stream.SerializeU32(m_dwAttackOrder);
   // The targeting thinker: when it looks for a target next (a part of the
   // game that was saved looks on the frame it would have looked on).
-  if (m_pTargetingThinker != nullptr)
-    SerializeThinkerRecord(stream, *m_pTargetingThinker);
-  else
-    stream.SerializePadding(2);
+  // The targeting thinker's record, then how long it has been in its state
+  // (a wake-up within 10 frames of falling asleep is ignored) and its last
+  // look. Read back, the thinker takes its state as of the frame it took it
+  // in the saved game.
+  BYTE thinker[2] = {0, 0};
+  DWORD inState = 0;
+  DWORD lastLook = 0;
+  if (stream.IsWriting() && m_pTargetingThinker != nullptr) {
+    CWorldStream record(1);
+    SerializeThinkerRecord(record, *m_pTargetingThinker);
+    std::memcpy(thinker, record.GetBuffer().data(), sizeof thinker);
+    inState = m_pTargetingThinker->FramesInState();
+    lastLook = m_pTargetingThinker->m_dwLastTargetingFrame;
+  }
+  stream.SerializeU8(thinker[0]);
+  stream.SerializeU8(thinker[1]);
+  stream.SerializeU32(inState);
+  stream.SerializeU32(lastLook);
+  if (!stream.IsWriting() && m_pTargetingThinker != nullptr) {
+    CWorldStream record(stream.GetMode(), thinker, sizeof thinker);
+    const DWORD now = XxxGetGameServerFrame();
+    const PFN_XXXGAMESERVERFRAME running = g_pfnGameServerFrame;
+    g_dwAttackPartStateFrame = now - inState;
+    g_pfnGameServerFrame = &AttackPartStateFrame;
+    try {
+      SerializeThinkerRecord(record, *m_pTargetingThinker);
+    } catch (...) {
+      g_pfnGameServerFrame = running;
+      throw;
+    }
+    g_pfnGameServerFrame = running;
+    m_pTargetingThinker->m_dwLastTargetingFrame = lastLook;
+  }
   SerializeTail(stream);
   if (stream.IsWriting()) return;
   if (count != entries || !AttackPartIsFinite(m_fTargetingReach)) AttackPartCorrupt();

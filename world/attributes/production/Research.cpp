@@ -1,5 +1,10 @@
 #include "world/attributes/production/Research.h"
 
+#include <vector>
+
+#include "game/PlayerRecords.h"
+#include "world/attributes/control/ActionChain.h"
+#include "world/attributes/production/ProductionQueue.h"
 #include "world/entities/Entity.h"
 #include "world/entities/EntityManager.h"
 #include "world/entities/EntityTypes.h"
@@ -21,6 +26,43 @@ void CStandardResearch::Apply(SActionContext* pContext) {
 void CStandardResearch::ApplyToEntity(SEntity*) {}
 
 void CStandardResearch::ApplyToType(SEntityType*) {}
+
+namespace {
+
+// Every standard research of an element tree, in order.
+void CollectStandardResearches(_TgActElement* element, std::vector<CStandardResearch*>& out) {
+  if (element == nullptr) return;
+  if (auto* research = dynamic_cast<CStandardResearch*>(element)) {
+    out.push_back(research);
+    return;
+  }
+  if (auto* chain = dynamic_cast<_TgActionChain*>(element))
+    for (int i = 0; i < chain->GetCount(); ++i) CollectStandardResearches(chain->GetElementAt(i), out);
+}
+
+}  // namespace
+
+void ReplayFinishedResearches() {
+  for (int slot = 0; slot < kPlayerSlotCount; ++slot) {
+    const SPlayerRecord& record = g_aPlayerRecords[slot];
+    SEntity* player = slot < kEntityOwnerCount ? g_aPlayerEntity[slot] : nullptr;
+    if (!record.IsActive() || record.pEntityTypes == nullptr || player == nullptr) continue;
+    for (std::size_t index = 1; index <= record.wEntityTypeCount && index < record.adwTypeState.size(); ++index) {
+      const SEntityType& type = record.pEntityTypes[index];
+      if (record.adwTypeState[index] != 1 || type.cType != kProduceKindResearch || !type.OnProduceShell) continue;
+      std::vector<CStandardResearch*> researches;
+      CollectStandardResearches(type.OnProduceShell->OnFinish.pTgAction.pChain, researches);
+      for (CStandardResearch* research : researches) {
+        SActionContext context{};
+        context.dwCaster = ActionEntityHandle(player);
+        context.dwTarget = context.dwCaster;
+        context.dwKind = 1;
+        context.dwMode = 1;
+        research->Apply(&context);
+      }
+    }
+  }
+}
 
 void CopyElementBody(CSpellAction& source, CSpellAction& destination, int elementCount, int visualSetCount) {
   for (int i = 0; i < elementCount; ++i) {

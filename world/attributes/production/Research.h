@@ -40,6 +40,15 @@ class CStandardResearch : public CResearch {
   DWORD m_dwTypeUniqueId = 0;
 };
 
+// The researches the players finished, made again on the tables of a game
+// being built (a new game's from the scenario, a loaded one's from the
+// scenario and the save): for each active slot with a table of its own and
+// each research type (class 8) of it whose state word is 1, every standard
+// research of the type's finish chain applies for that player, with the
+// player's entity as the caster (its entities of the researched type and
+// its record of the type). Nothing else of the chain runs again.
+void ReplayFinishedResearches();
+
 // The deep part of copying a spell action: destination is a copy of source
 // made by its class's copy constructor (every field copied, the element
 // trees and visual sets still the source's). The destination's first n

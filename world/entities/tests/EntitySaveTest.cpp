@@ -228,20 +228,27 @@ TEST_F(EntitySaveTest, ASavedEntityRecordHasItsIdCreationRecordAndItsFields) {
     soldier->BoreTime = 990;
     id = soldier->Id;
     bytes = SaveSection();
-    ASSERT_EQ(bytes.size(), kStateWordBytes + 8 + 64 + 122 + 8);
+    ASSERT_EQ(bytes.size(), kStateWordBytes + 8 + 64 + kEntityFieldsSize + 8);
+    ASSERT_EQ(kEntityFieldsSize, 138u);
     std::vector<BYTE> expectedId;
     SavePutId(expectedId, id.kind, id.wId, id.uqId);
     EXPECT_TRUE(std::equal(expectedId.begin(), expectedId.end(), bytes.begin() + kStateWordBytes));
-    // The fields: owner, the two ratios, and the scenario id at offset 73.
+    // The fields: owner, the two ratios, the hit points and their maximum,
+    // and the scenario id at offset 89.
     const std::size_t fields = kStateWordBytes + 8 + 64;
     EXPECT_EQ(bytes[fields], 1);
     float hpRatio = 0.0f;
     std::memcpy(&hpRatio, &bytes[fields + 1], 4);
     EXPECT_EQ(hpRatio, 1.0f);
     DWORD word = 0;
-    std::memcpy(&word, &bytes[fields + 73], 4);
+    float hp = 0.0f;
+    std::memcpy(&hp, &bytes[fields + 9], 4);
+    EXPECT_EQ(hp, soldier->fHp);
+    std::memcpy(&hp, &bytes[fields + 13], 4);
+    EXPECT_EQ(hp, soldier->fMaxHp);
+    std::memcpy(&word, &bytes[fields + 89], 4);
     EXPECT_EQ(word, 0xABCDu);
-    std::memcpy(&word, &bytes[fields + 65], 4);
+    std::memcpy(&word, &bytes[fields + 81], 4);
     EXPECT_EQ(word, 990u);
     // Its LastId (offset 106) is its own id; both lists are empty.
     EXPECT_TRUE(std::equal(expectedId.begin(), expectedId.end(), bytes.begin() + fields + 106));
@@ -279,7 +286,7 @@ TEST_F(EntitySaveTest, TheRunningGamesFieldsReadFromAHandMadeRecord) {
   ASSERT_NE(archer, nullptr);
   CWorldStream out(1);
   SerializeEntity(*soldier, out, false);
-  std::vector<BYTE> bytes(out.GetBuffer().begin(), out.GetBuffer().begin() + 85);
+  std::vector<BYTE> bytes(out.GetBuffer().begin(), out.GetBuffer().begin() + 101);
   const std::vector<BYTE> state = SaveStateBytes(archer->Id, {archer->Id}, {archer->Id, soldier->Id});
   ASSERT_EQ(state.size(), 37u + 8u + 16u);
   bytes.insert(bytes.end(), state.begin(), state.end());
@@ -360,7 +367,7 @@ TEST_F(EntitySaveTest, BadCountsOfTheRunningGamesFieldsAreRefused) {
   SEntity* soldier = Place(w, TT_SOLDIER, 20, 24, 1);
   CWorldStream out(1);
   SerializeEntity(*soldier, out, false);
-  const std::vector<BYTE> head(out.GetBuffer().begin(), out.GetBuffer().begin() + 85);
+  const std::vector<BYTE> head(out.GetBuffer().begin(), out.GetBuffer().begin() + 101);
   const EntityId own = soldier->Id;
   auto read = [&](const std::vector<BYTE>& bytes) {
     CWorldStream in(3, bytes.data(), bytes.size());
@@ -422,9 +429,9 @@ TEST_F(EntitySaveTest, DamagedFieldsAreRefusedAndLeaveTheEntityAsItWas) {
   SerializeEntity(*soldier, out, false);
   ASSERT_EQ(out.GetBuffer().size(), kEntityFieldsSize);
   const Vec3 place = soldier->fpPos;
-  // The world position's x (offset 19), the heading (43), the hit-point
-  // ratio (1).
-  for (std::size_t at : {19u, 43u, 1u}) {
+  // The world position's x (offset 35), the heading (59), the hit-point
+  // ratio (1), the hit points (9), the mana's maximum (21).
+  for (std::size_t at : {35u, 59u, 1u, 9u, 21u}) {
     std::vector<BYTE> bytes = out.GetBuffer();
     const float bad = std::numeric_limits<float>::quiet_NaN();
     std::memcpy(&bytes[at], &bad, 4);
@@ -443,7 +450,7 @@ TEST_F(EntitySaveTest, DamagedFieldsAreRefusedAndLeaveTheEntityAsItWas) {
   // A cut leaves the fields too.
   std::vector<BYTE> bytes = out.GetBuffer();
   const float far = 9000.0f;
-  std::memcpy(&bytes[19], &far, 4);
+  std::memcpy(&bytes[35], &far, 4);
   CWorldStream in(3, bytes.data(), 40);
   EXPECT_THROW(SerializeEntity(*soldier, in, false), CXxxException);
   EXPECT_EQ(soldier->fpPos.x, place.x);
@@ -508,6 +515,38 @@ TEST_F(EntitySaveTest, HitPointsComeBackAsTheirShareOfTheMaximumNow) {
   ASSERT_NE(loaded, nullptr);
   EXPECT_EQ(loaded->fMaxHp, 90.0f);
   EXPECT_EQ(loaded->fHp, 45.0f);
+}
+
+// Under the maximum they were saved under, hit points come back exactly,
+// also where their share times the maximum rounds to a neighbouring float.
+TEST_F(EntitySaveTest, HitPointsComeBackExactlyUnderTheSameMaximum) {
+  constexpr float kMax = 470.0f;
+  float odd = 0.0f;
+  for (float hp = 1.0f; hp < kMax && odd == 0.0f; hp = std::nextafter(hp, kMax))
+    if ((hp / kMax) * kMax != hp) odd = hp;
+  ASSERT_NE(odd, 0.0f);
+  std::vector<BYTE> bytes;
+  {
+    CAttributeTestWorld w;
+    w.Main()->MakeCurrent();
+    w.World().Type(TT_SOLDIER).fP.MaxHp = kMax;
+    w.World().Type(TT_SOLDIER).fP.Hp = kMax;
+    SEntity* soldier = Place(w, TT_SOLDIER, 20, 24, 1);
+    ASSERT_NE(soldier, nullptr);
+    soldier->fHp = odd;
+    bytes = SaveSection();
+  }
+  CAttributeTestWorld w;
+  w.Main()->MakeCurrent();
+  w.World().Type(TT_SOLDIER).fP.MaxHp = kMax;
+  w.World().Type(TT_SOLDIER).fP.Hp = kMax;
+  ASSERT_EQ(LoadSection(bytes), 0u);
+  SEntitySlotIterator it(nullptr);
+  SEntity* loaded = nullptr;
+  while (SEntity* e = it.Next())
+    if (e->wTypeIndex == TT_SOLDIER) loaded = e;
+  ASSERT_NE(loaded, nullptr);
+  EXPECT_EQ(loaded->fHp, odd);
 }
 
 TEST_F(EntitySaveTest, AConstructionSiteComesBackAsASite) {

@@ -75,6 +75,8 @@ struct SAttackRecordFixture {
     PutU32(out, 9);  // attack order number
     out.push_back(5);  // targeting thinker: sleeps 5 frames more
     out.push_back(2);
+    PutU32(out, 4);            // in that state for 4 frames
+    PutU32(out, 0x55);         // its last look
     PutU32(out, 0);            // no weapon in use
     PutU32(out, 0);            // none readied
     // The last attacker: on no map at cell (5, 6), level 0, at (2.5, 3.5,
@@ -147,7 +149,7 @@ class AttackRecordTest : public ::testing::Test {
 
 TEST_F(AttackRecordTest, AHandMadeRecordIsReadAndWrittenAgain) {
   const std::vector<BYTE> bytes = SAttackRecordFixture().Bytes();
-  ASSERT_EQ(bytes.size(), 285u);
+  ASSERT_EQ(bytes.size(), 293u);
   ASSERT_EQ(Read(tower, bytes), 0u);
   const CAttackPart* part = CAAttack::GetAttackPart(tower);
   EXPECT_EQ(part->m_dwLastShootingFrame, 0x11u);
@@ -164,6 +166,10 @@ TEST_F(AttackRecordTest, AHandMadeRecordIsReadAndWrittenAgain) {
   ASSERT_NE(part->m_pTargetingThinker, nullptr);
   EXPECT_EQ(part->m_pTargetingThinker->GetState(), CThinker::SLEEP);
   EXPECT_EQ(part->m_pTargetingThinker->GetSleepFrames(), 5);
+  // It fell asleep 4 frames ago (a wake-up is ignored for 6 frames more)
+  // and last looked for a target at frame 0x55.
+  EXPECT_EQ(part->m_pTargetingThinker->FramesInState(), 4u);
+  EXPECT_EQ(part->m_pTargetingThinker->m_dwLastTargetingFrame, 0x55u);
   EXPECT_EQ(part->m_dwActionFrame, 12u);
   EXPECT_EQ(part->m_LastAttackerPos.sp.x, 5);
   EXPECT_EQ(part->m_LastAttackerPos.sp.y, 6);
@@ -245,8 +251,8 @@ TEST_F(AttackRecordWeaponsTest, ARecordWithWeaponsRoundTrips) {
   part->m_apWeapons[1]->m_fLastShotTime = 700.0f;
   part->m_apWeapons[0]->SetState(3);
   const std::vector<BYTE> bytes = Write(archer);
-  // 285 bytes and one weapon record of 206 bytes per shell entry.
-  EXPECT_EQ(bytes.size(), 285u + 2 * 206u);
+  // 293 bytes and one weapon record of 206 bytes per shell entry.
+  EXPECT_EQ(bytes.size(), 293u + 2 * 206u);
   part->m_iKillCount = 0;
   part->m_apWeapons[1]->m_fLastShotTime = 0.0f;
   part->m_apWeapons[0]->SetState(0);

@@ -195,6 +195,9 @@ TEST_F(AttributeContainerTest, TheBlocksOfOneUnitHaveTheirByteLayout) {
     // frames between looks, and not woken since.
     expected.push_back(static_cast<BYTE>(e->Id.wId % 30));
     expected.push_back(CThinker::SLEEP);
+    // Its frames in that state and its last look (none yet).
+    PutU32(expected, g_pCAAttack->GetAttackPart(e)->m_pTargetingThinker->FramesInState());
+    PutU32(expected, 0);
     PutZeros(expected, 8);          // no weapon in use, none readied
     PutZeros(expected, 26 + 8 + 4 + 4);  // no last attacker, no hit
     PutU32(expected, 0xFFFFFFFFu);  // the idle part has no place
