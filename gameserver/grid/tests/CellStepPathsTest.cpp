@@ -187,7 +187,7 @@ TEST(CellStepPaths, StepWithoutRecordsTestsTheCellsTheExpansionLays) {
       bool passed;
       if (way == 2) {
         SMapGridCell* candidate = g.Cell(c.x, c.y);
-        const int quick = TestStepQuick(&ctx, candidate);
+        const int quick = TestStepQuick(&ctx, g.grid, candidate, c.x, c.y, 0);
         passed = quick >= 0 ? quick != 0
                             : TestStepAfterQuick(&ctx, g.grid, candidate, c.x, c.y, nullptr, 0, nullptr);
       } else {
@@ -226,7 +226,10 @@ TEST(CellStepPaths, StepWithoutRecordsTestsTheCellsTheExpansionLays) {
 // plain expansion keeps the disc's cells.
 TEST(CellStepPaths, BridgeBitMakesTheStepWalkTheSquare) {
   SetCellTestQueries(nullptr);
+  // The shape table comes with the grid tables.
+  EnsureGridTables();
   const CGridShape* shape = FindGridShape(3);
+  ASSERT_NE(shape, nullptr);
   int discCells = 0;
   for (int i = 0; i < shape->iNumCells; ++i) discCells += shape->IsOwnCellInside(i) ? 1 : 0;
   ASSERT_LT(discCells, shape->iNumCells);
