@@ -562,7 +562,7 @@ bool TestStep(CellTestContext* ctx, CMapGrid* grid, LONG x, LONG y, MapPos* outP
               bool* outCrossed) {
   SMapGridCell* candidate = grid->GetCell(ctx->iLayer, x, y);
   if (candidate == nullptr) return false;
-  const int quick = TestStepQuick(ctx, grid, candidate, x, y, argument);
+  const int quick = TestStepQuick(ctx, candidate);
   if (quick >= 0) return quick != 0;
   return StepFootprint(ctx, grid, candidate, x, y, outPosition, argument, outCrossed);
 }

@@ -124,15 +124,12 @@ bool IsNearlyEqual(float a, float b);
 
 bool TestStep(CellTestContext* context, CMapGrid* grid, LONG x, LONG y, MapPos* outPosition, LONG argument,
               bool* outCrossed);
-// The first part of TestStep for the candidate cell (not null), the grid's
-// cell of the context's layer at x, y: without a cell callback, on a cell
-// that no bridge class bit concerns, the mark and the class's footprint
-// counter decide, and a free anchor still has to pass the context's chosen
-// cell test (which runs with the step origin at the anchor). 1 passed (the
-// cell is marked), 0 refused, -1 when TestStep must lay the footprint. The
-// searches ask it inline for every step before they call TestStep.
-inline int TestStepQuick(CellTestContext* ctx, CMapGrid* grid, SMapGridCell* candidate, LONG x, LONG y,
-                         LONG argument) {
+// The first part of TestStep for the candidate cell (not null): without a
+// cell callback, on a cell that no bridge class bit concerns, the mark and
+// the class's footprint counter decide alone. 1 passed (the cell is marked),
+// 0 refused, -1 when TestStep must lay the footprint. The searches ask it
+// inline for every step before they call TestStep.
+inline int TestStepQuick(CellTestContext* ctx, SMapGridCell* candidate) {
   if (ctx->pCellCallback != nullptr || (candidate->ucClassBits & ctx->ucClassMask) != 0) return -1;
   ctx->pCell = ctx->pLastCell = candidate;
   if ((candidate->dwFlags & ctx->dwMark) != 0) {
@@ -141,8 +138,6 @@ inline int TestStepQuick(CellTestContext* ctx, CMapGrid* grid, SMapGridCell* can
   }
   const LONG counter = ctx->pMovementClass != nullptr ? ctx->pMovementClass->iLayerC : -1;
   if (counter >= 0 && counter < 3 && candidate->aFootprintBlocked[counter] == 0) {
-    ctx->spStepOrigin = {static_cast<SHORT>(grid->m_sOriginX + x), static_cast<SHORT>(grid->m_sOriginY + y), 0};
-    if (ctx->pCellTest != nullptr && !ctx->pCellTest(ctx, candidate, argument)) return 0;
     candidate->dwFlags |= ctx->dwMark;
     return 1;
   }

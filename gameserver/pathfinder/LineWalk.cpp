@@ -80,7 +80,7 @@ bool LineWalkStep(CellTestContext* ctx, CMapGrid* grid, LONG x, LONG y, MapPos* 
   SMapGridCell* const candidate = grid->GetCell(ctx->iLayer, x, y);
   if (candidate == nullptr) return false;
   if (ctx->dwMark == 0) {
-    const int quick = TestStepQuick(ctx, grid, candidate, x, y, direction);
+    const int quick = TestStepQuick(ctx, candidate);
     if (quick >= 0) return quick != 0;
   }
   if (const CLineStepMemo::SEntry* known = memo->Find(grid, x, y, direction)) {

@@ -676,7 +676,7 @@ bool CPathCore::TryStep(LONG x, LONG y, BYTE direction) {
   SMapGridCell* candidate = m_Context.iLayer >= 0 && m_Context.iLayer < grid->m_ucLayerCount
                                 ? grid->CellAtIndex(m_Context.iLayer, index)
                                 : nullptr;
-  const int quick = candidate != nullptr ? TestStepQuick(&m_Context, grid, candidate, x, y, direction) : 0;
+  const int quick = candidate != nullptr ? TestStepQuick(&m_Context, candidate) : 0;
   if (quick == 1) {
     AddNode(kNodeCell, 0, x, y, 0, direction, grid, nullptr, nullptr, nullptr, nullptr, 0.0f);
     return true;

@@ -255,7 +255,7 @@ void CPlasmaPos::Start(BYTE levelCap, const MapPos& start, SEntity* entity, void
                                 ? grid->CellAtIndex(m_Context.iLayer, index)
                                 : nullptr;
   if (candidate == nullptr) return;
-  const int quick = TestStepQuick(&m_Context, grid, candidate, x, y, direction);
+  const int quick = TestStepQuick(&m_Context, candidate);
   if (quick == 0) return;
   SPlasmaNode* made = nullptr;
   if (quick == 1) {

@@ -187,7 +187,7 @@ TEST(CellStepPaths, StepWithoutRecordsTestsTheCellsTheExpansionLays) {
       bool passed;
       if (way == 2) {
         SMapGridCell* candidate = g.Cell(c.x, c.y);
-        const int quick = TestStepQuick(&ctx, g.grid, candidate, c.x, c.y, 0);
+        const int quick = TestStepQuick(&ctx, candidate);
         passed = quick >= 0 ? quick != 0
                             : TestStepAfterQuick(&ctx, g.grid, candidate, c.x, c.y, nullptr, 0, nullptr);
       } else {

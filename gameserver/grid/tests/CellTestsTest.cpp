@@ -241,7 +241,7 @@ TEST(CellTests, StepMarksAFreeAnchorThenCountsAHit) {
   Scene s;
   CellTestContext ctx(nullptr, 0, FindGridShape(1), &s.searcher.entity, GetMoveClass(1), nullptr, 0x4, false, 0,
                       nullptr, nullptr, 0);
-  ctx.pCellTest = CellTestTableA[1];  // passes the free anchor
+  ctx.pCellTest = CellTestTableA[1];  // never reached for a free anchor
   s.g.Cell(3, 2)->ucLevel = 99;       // outside the footprint of (1, 1)
   EXPECT_TRUE(TestStep(&ctx, s.g.grid, 1, 1, nullptr, 0, nullptr));
   EXPECT_EQ(s.g.Cell(1, 1)->dwFlags & 0x4, 0x4u);
@@ -254,50 +254,6 @@ TEST(CellTests, StepMarksAFreeAnchorThenCountsAHit) {
   EXPECT_EQ(s.g.Cell(2, 2)->dwFlags & 0x4, 0u);
   // Past the grid's edge the footprint expansion refuses.
   EXPECT_FALSE(TestStep(&ctx, s.g.grid, 3, 0, nullptr, 0, nullptr));
-}
-
-// A free anchor (its footprint counter 0) still has to pass the chosen cell
-// test: A8 refuses a cell with flags bit 31 however free its footprint is,
-// and the test sees the anchor with the step origin set to it.
-TEST(CellTests, AFreeAnchorPassesOnlyWhatTheChosenCellTestPasses) {
-  Scene s;
-  ASSERT_EQ(s.g.Cell(1, 1)->aFootprintBlocked[GetMoveClass(1)->iLayerC], 0);
-  struct Case {
-    const char* name;
-    int test;
-    DWORD flags;
-    bool passes;
-  };
-  const Case cases[] = {
-      {"A8 on a plain cell", 8, 0, true},
-      {"A8 on a cell with bit 31", 8, 0x80000000u, false},
-      {"A12 on a cell with bit 31", 12, 0x80000000u, true},
-  };
-  for (const Case& c : cases) {
-    SMapGridCell* anchor = s.g.Cell(1, 1);
-    anchor->dwFlags = c.flags;
-    CellTestContext ctx(nullptr, 0, FindGridShape(1), &s.searcher.entity, GetMoveClass(1), nullptr, 0x4, false, 0,
-                        nullptr, nullptr, 0);
-    ctx.pCellTest = CellTestTableA[c.test];
-    EXPECT_EQ(TestStep(&ctx, s.g.grid, 1, 1, nullptr, 0, nullptr), c.passes) << c.name;
-    EXPECT_EQ((anchor->dwFlags & 0x4) != 0, c.passes) << c.name;
-    EXPECT_EQ(ctx.pCell, anchor) << c.name;
-    EXPECT_EQ(ctx.spStepOrigin.x, s.g.grid->m_sOriginX + 1) << c.name;
-    EXPECT_EQ(ctx.spStepOrigin.y, s.g.grid->m_sOriginY + 1) << c.name;
-    anchor->dwFlags = 0;
-  }
-  // The quick answer alone gives the same, with the step's argument.
-  static LONG seenArgument;
-  seenArgument = -1;
-  CellTestContext ctx(nullptr, 0, FindGridShape(1), &s.searcher.entity, GetMoveClass(1), nullptr, 0x4, false, 0,
-                      nullptr, nullptr, 0);
-  ctx.pCellTest = [](CellTestContext*, SMapGridCell*, LONG argument) {
-    seenArgument = argument;
-    return false;
-  };
-  EXPECT_EQ(TestStepQuick(&ctx, s.g.grid, s.g.Cell(2, 1), 2, 1, 5), 0);
-  EXPECT_EQ(seenArgument, 5);
-  EXPECT_EQ(s.g.Cell(2, 1)->dwFlags & 0x4, 0u);
 }
 
 // A footprint of one cell is the cell at its offset from the anchor, and a
