@@ -2,6 +2,7 @@
 
 #include <locale.h>
 
+#include <charconv>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -13,7 +14,9 @@
 #include "core/errors/XxxException.h"
 #include "files/ExcelXml.h"
 #include "files/FileMemory.h"
+#include "files/FileStream.h"
 #include "files/Stream.h"
+#include "platform/win32/Win32Error.h"
 #include "files/StringBuffer.h"
 
 namespace {
@@ -129,6 +132,45 @@ bool UnescapeText(const char* text, std::string* out) {
 
 }  // namespace
 
+namespace {
+
+std::string XmlErrorText(const xmlError* error) {
+  std::string message = error->message != nullptr ? error->message : "the document is not well-formed";
+  while (!message.empty() && (message.back() == '\n' || message.back() == '\r' || message.back() == ' ')) {
+    message.pop_back();
+  }
+  return std::to_string(error->line) + ": " + message;
+}
+
+// The first error of the parse that runs on this thread, while a
+// CXmlFirstParserError keeps it.
+thread_local std::string* t_pFirstXmlError = nullptr;
+
+// The parser's structured error channel: keeps the first error (the ones
+// after it follow from it), prints nothing.
+void KeepFirstXmlError(void*, xmlErrorPtr error) {
+  std::string* first = t_pFirstXmlError;
+  if (first == nullptr || error == nullptr || !first->empty() || error->level < XML_ERR_ERROR) return;
+  *first = XmlErrorText(error);
+}
+
+}  // namespace
+
+CXmlFirstParserError::CXmlFirstParserError(xmlParserCtxtPtr context)
+    : m_pContext(context), m_pPrevious(t_pFirstXmlError) {
+  t_pFirstXmlError = &m_strFirst;
+  context->sax->serror = KeepFirstXmlError;
+}
+
+CXmlFirstParserError::~CXmlFirstParserError() { t_pFirstXmlError = m_pPrevious; }
+
+std::string CXmlFirstParserError::Finding() const {
+  if (!m_strFirst.empty()) return m_strFirst;
+  const xmlError* error = m_pContext != nullptr ? xmlCtxtGetLastError(m_pContext) : nullptr;
+  if (error == nullptr || error->code == XML_ERR_OK) return "0: the document is not well-formed";
+  return XmlErrorText(error);
+}
+
 int XxxFormatFloatC(char* pBuffer, int iSize, const char* pszFormat, double value) {
   locale_t old = uselocale(CLocale());
   int n = std::snprintf(pBuffer, static_cast<size_t>(iSize), pszFormat, value);
@@ -143,6 +185,12 @@ float XxxParseFloatC(const char* pszText) {
   uselocale(old);
   return value;
 }
+
+CXmlReadException::CXmlReadException(const std::string& message) : CXxxException(XXX_E_BADFORMAT) {
+  std::snprintf(text, sizeof(text), "%s", message.c_str());
+}
+
+void CXmlReadException::UpdateText() { SetLastError(code); }
 
 CXmlArchive::~CXmlArchive() { FreeDocument(); }
 
@@ -253,10 +301,20 @@ void CXmlArchive::BeginRead() {
   {
     CFileBlock text(static_cast<size_t>(size), "char[iSize]");
     m_pStream->Read(text.Get(), size);
-    m_pDocument = xmlReadMemory(static_cast<const char*>(text.Get()), size, nullptr, nullptr,
-                                XML_PARSE_NOERROR | XML_PARSE_NOWARNING | XML_PARSE_NONET);
+    xmlParserCtxtPtr context = xmlNewParserCtxt();
+    if (context == nullptr) throw CVrnException(XXX_E_OUTOFMEMORY);
+    // The library prints nothing; what it found first goes into the refusal.
+    CXmlFirstParserError first(context);
+    m_pDocument = xmlCtxtReadMemory(context, static_cast<const char*>(text.Get()), size, nullptr, nullptr,
+                                    XML_PARSE_NOERROR | XML_PARSE_NOWARNING | XML_PARSE_NONET);
+    if (m_pDocument == nullptr || context->wellFormed == 0) {
+      const std::string found = first.Finding();
+      xmlFreeParserCtxt(context);
+      FreeDocument();
+      throw CXmlReadException(DocumentName() + ":" + found);
+    }
+    xmlFreeParserCtxt(context);
   }
-  if (m_pDocument == nullptr) BadDocument();
   xmlNodePtr root = xmlDocGetRootElement(m_pDocument);
   // Only documents this archive wrote are read: the root must be "root".
   if (root == nullptr || xmlStrcmp(root->name, X("root")) != 0) {
@@ -346,22 +404,58 @@ DWORD CXmlArchive::ReadBinary(void* pBuffer, DWORD dwBufferSize) {
   return n;
 }
 
+std::string CXmlArchive::DocumentName() const {
+  if (!m_strName.empty()) return m_strName;
+  const auto* file = dynamic_cast<const CFileStream*>(m_pStream);
+  return file != nullptr && file->GetPath()[0] != '\0' ? file->GetPath() : "XML document";
+}
+
+void CXmlArchive::RefuseValue(const CXxxString& text, const char* pszWhat) {
+  std::string message = DocumentName();
+  xmlNodePtr node = GetCurrentElement();
+  if (node != nullptr) {
+    message += ":" + std::to_string(xmlGetLineNo(node)) + ": <" + reinterpret_cast<const char*>(node->name);
+    xmlChar* id = xmlGetProp(node, X("nid"));
+    if (id != nullptr) {
+      message += std::string(" nid=\"") + reinterpret_cast<const char*>(id) + "\"";
+      xmlFree(id);
+    }
+    message += ">";
+  }
+  message += std::string(": \"") + text.GetText() + "\" is not " + pszWhat;
+  throw CXmlReadException(message);
+}
+
 DWORD CXmlArchive::ReadUInt() {
-  unsigned value = 0;
-  std::sscanf(ValueText().GetText(), "%u", &value);
+  const CXxxString text = ValueText();
+  const char* begin = text.GetText();
+  const char* end = begin + text.GetLength();
+  DWORD value = 0;
+  const auto parsed = std::from_chars(begin, end, value);
+  if (begin == end || parsed.ec != std::errc() || parsed.ptr != end) RefuseValue(text, "an unsigned 32-bit number");
   NextElement();
   return value;
 }
 
 int CXmlArchive::ReadInt() {
+  const CXxxString text = ValueText();
+  const char* begin = text.GetText();
+  const char* end = begin + text.GetLength();
   int value = 0;
-  std::sscanf(ValueText().GetText(), "%d", &value);
+  const auto parsed = std::from_chars(begin, end, value);
+  if (begin == end || parsed.ec != std::errc() || parsed.ptr != end) RefuseValue(text, "a signed 32-bit number");
   NextElement();
   return value;
 }
 
 float CXmlArchive::ReadFloat() {
-  float value = XxxParseFloatC(ValueText().GetText());
+  const CXxxString text = ValueText();
+  const char* begin = text.GetText();
+  const char* end = begin + text.GetLength();
+  float value = 0;
+  const auto parsed = std::from_chars(begin, end, value);
+  // Out of range: the writer never gives such a text.
+  if (begin == end || parsed.ec != std::errc() || parsed.ptr != end) RefuseValue(text, "a number");
   NextElement();
   return value;
 }

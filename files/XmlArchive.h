@@ -4,15 +4,28 @@
 // callers' key names; the reader goes by order and identifiers only.
 #pragma once
 
+#include <string>
 #include <vector>
 
 #include <libxml/tree.h>
 
 #include "core/containers/XxxString.h"
+#include "core/errors/XxxException.h"
 #include "platform/win32/Win32Types.h"
 
 class CStream;
 class CStringBuffer;
+
+// A document or a value the reader refuses: code 0x80048811 and a text that
+// names the document and the line: "<name>:<line>: <what the XML parser
+// found>" for a document that does not parse, "<name>:<line>: <key
+// nid="<id>">: <what>" for a value. The text stays when the code is asked
+// for.
+class CXmlReadException : public CXxxException {
+ public:
+  explicit CXmlReadException(const std::string& message);
+  void UpdateText() override;
+};
 
 class CXmlArchive {
  public:
@@ -22,6 +35,9 @@ class CXmlArchive {
   ~CXmlArchive();
 
   void SetStream(CStream* pStream) { m_pStream = pStream; }
+  // The name of the document in the messages of refused values; without
+  // one, the path of a file stream, else "XML document".
+  void SetName(const char* pszName) { m_strName = pszName != nullptr ? pszName : ""; }
   CStream* GetStream() const { return m_pStream; }
   bool IsReading() const { return m_bReading; }
 
@@ -39,8 +55,9 @@ class CXmlArchive {
   void WriteBinary(DWORD dwId, const char* pszKey, const void* pData, DWORD dwLength);
   void EndWrite();
 
-  // Reading. A document that does not parse, whose root is not "root", or
-  // whose elements lack their identifiers throws CVrnException 0x80048811.
+  // Reading. A document that does not parse throws CXmlReadException; one
+  // whose root is not "root", or whose elements lack their identifiers,
+  // throws CVrnException 0x80048811.
   void BeginRead();
   DWORD ReadNextId();
   void NextElement();
@@ -48,6 +65,9 @@ class CXmlArchive {
   // Decodes the value's bytes into the buffer (at most dwBufferSize of
   // them); a "length" that the hex text does not hold throws 0x80048811.
   DWORD ReadBinary(void* pBuffer, DWORD dwBufferSize);
+  // A number is the whole value text: decimal digits (with a sign for
+  // ReadInt) in the field's range, or a float in the C locale's form; any
+  // other text (also an empty one) throws CXmlReadException.
   DWORD ReadUInt();
   int ReadInt();
   float ReadFloat();
@@ -69,13 +89,37 @@ class CXmlArchive {
   xmlNodePtr Current();
   // The "value" text of the current element (empty when it has none).
   CXxxString ValueText();
+  // Throws CXmlReadException for the current element.
+  [[noreturn]] void RefuseValue(const CXxxString& text, const char* pszWhat);
+  // The document's name in the messages.
+  std::string DocumentName() const;
 
   bool m_bReading = false;
   xmlDocPtr m_pDocument = nullptr;
   std::vector<xmlNodePtr> m_cursors;
   CStream* m_pStream = nullptr;
+  std::string m_strName;
 };
 
 // Numbers in the C locale, whatever the user's locale is.
 int XxxFormatFloatC(char* pBuffer, int iSize, const char* pszFormat, double value);
 float XxxParseFloatC(const char* pszText);
+
+// While it lives, the parser of the context reports its errors to it
+// (printing nothing) and it keeps the first one. The parse runs on the
+// thread that made it.
+class CXmlFirstParserError {
+ public:
+  explicit CXmlFirstParserError(xmlParserCtxtPtr context);
+  CXmlFirstParserError(const CXmlFirstParserError&) = delete;
+  CXmlFirstParserError& operator=(const CXmlFirstParserError&) = delete;
+  ~CXmlFirstParserError();
+  // What the parser found: "<line>: <its message>" (without its line
+  // break), the first error it reported, else the context's last one.
+  std::string Finding() const;
+
+ private:
+  xmlParserCtxtPtr m_pContext;
+  std::string* m_pPrevious;
+  std::string m_strFirst;
+};

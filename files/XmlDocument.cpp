@@ -3,9 +3,13 @@
 #include <libxml/parser.h>
 #include <libxml/xmlsave.h>
 
+#include <cstdio>
 #include <cstring>
+#include <string>
 
 #include "files/AtomicFile.h"
+#include "platform/win32/Win32Error.h"
+#include "files/XmlArchive.h"
 
 namespace {
 
@@ -54,20 +58,35 @@ void CXmlDocument::Create(const char* pszRootName) {
   xmlDocSetRootElement(m_pDocument, root);
 }
 
+lxmlw::CException::CException(DWORD code, const char* pszText) : CXxxException(code), m_bOwnText(true) {
+  std::snprintf(text, sizeof(text), "%s", pszText);
+}
+
+void lxmlw::CException::UpdateText() {
+  if (m_bOwnText) {
+    SetLastError(code);
+    return;
+  }
+  CXxxException::UpdateText();
+}
+
 void CXmlDocument::ParseMemory(const void* pData, int iSize) {
   Free();
   if (pData == nullptr || iSize <= 0) throw lxmlw::CException(XXX_E_BADROOTKEY);
   xmlParserCtxtPtr context = xmlNewParserCtxt();
   if (context == nullptr) throw lxmlw::CException(XXX_E_OUTOFMEMORY);
   if (m_bLineNumbers) context->linenumbers = 1;
+  CXmlFirstParserError first(context);
   // The library's own messages stay silent; a failure is reported by code.
   const int options = XML_PARSE_NOERROR | XML_PARSE_NOWARNING | XML_PARSE_NONET;
   xmlDocPtr document = xmlCtxtReadMemory(context, static_cast<const char*>(pData), iSize, nullptr, nullptr, options);
   const bool wellFormed = context->wellFormed != 0;
+  const std::string found = wellFormed ? std::string() : first.Finding();
   xmlFreeParserCtxt(context);
   if (document == nullptr || !wellFormed || xmlDocGetRootElement(document) == nullptr) {
     if (document != nullptr) xmlFreeDoc(document);
-    throw lxmlw::CException(XXX_E_BADFORMAT);
+    if (found.empty()) throw lxmlw::CException(XXX_E_BADFORMAT);
+    throw lxmlw::CException(XXX_E_BADFORMAT, found.c_str());
   }
   m_pDocument = document;
 }

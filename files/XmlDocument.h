@@ -18,6 +18,13 @@ namespace lxmlw {
 class CException : public CXxxException {
  public:
   explicit CException(DWORD code) : CXxxException(code) {}
+  // With a text of its own (what the parser found), kept when the code is
+  // asked for.
+  CException(DWORD code, const char* pszText);
+  void UpdateText() override;
+
+ private:
+  bool m_bOwnText = false;
 };
 
 }  // namespace lxmlw
@@ -33,7 +40,8 @@ class CXmlDocument {
   void Create(const char* pszRootName);
   // Replaces the document with the one parsed from data. Null data or size 0
   // throw 0x80048002, a parser that cannot be made 0x80048008, a document
-  // that is not well-formed 0x80048811.
+  // that is not well-formed 0x80048811 with the text "<line>: <what the
+  // parser found>".
   void ParseMemory(const void* pData, int iSize);
   // Indented, encoding "utf-8", replacing the file in one step (the old
   // file stays whole on any failure); 0x8004880D when saving fails.

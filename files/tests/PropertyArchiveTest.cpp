@@ -16,9 +16,11 @@
 
 #include "core/containers/XxxString.h"
 #include "files/FileMemory.h"
+#include "files/FileStream.h"
 #include "files/MemoryStream.h"
 #include "files/PropertyArchive.h"
 #include "files/StringBuffer.h"
+#include "files/XmlArchive.h"
 #include "files/tests/FilesTestSupport.h"
 
 namespace {
@@ -292,6 +294,98 @@ TEST(XmlArchive, BadDocumentsGiveBadFormat) {
     });
     EXPECT_EQ(code, 0x80048811u) << text;
   }
+}
+
+// A number value that is not a whole number of its kind is refused with the
+// document's name, the element's line, key and identifier; nothing reads as 0.
+TEST(XmlArchive, ANumberThatIsNoNumberIsRefusedWithItsFileAndElement) {
+  enum class EKind { kUInt, kInt, kFloat };
+  struct Case {
+    EKind kind;
+    const char* value;
+    const char* what;  // empty: read as a number
+  };
+  const Case cases[] = {
+      {EKind::kUInt, "12", ""},
+      {EKind::kUInt, "4294967295", ""},
+      {EKind::kUInt, "4294967296", "an unsigned 32-bit number"},
+      {EKind::kUInt, "-1", "an unsigned 32-bit number"},
+      {EKind::kUInt, "abc", "an unsigned 32-bit number"},
+      {EKind::kUInt, "", "an unsigned 32-bit number"},
+      {EKind::kUInt, "12x", "an unsigned 32-bit number"},
+      {EKind::kInt, "-2147483648", ""},
+      {EKind::kInt, "2147483647", ""},
+      {EKind::kInt, "2147483648", "a signed 32-bit number"},
+      {EKind::kInt, " 5", "a signed 32-bit number"},
+      {EKind::kInt, "five", "a signed 32-bit number"},
+      {EKind::kFloat, "1.5", ""},
+      {EKind::kFloat, "-2e-3", ""},
+      {EKind::kFloat, "inf", ""},
+      {EKind::kFloat, "1,5", "a number"},
+      {EKind::kFloat, "fast", "a number"},
+      {EKind::kFloat, "1e39", "a number"},
+      {EKind::kFloat, "", "a number"},
+  };
+  for (const Case& c : cases) {
+    const std::string text = std::string("<root>\n  <Block pid=\"1\">\n    <Speed nid=\"7\" value=\"") + c.value +
+                             "\"/>\n  </Block>\n</root>\n";
+    CMemoryStream s;
+    s.OpenRead(text.data(), static_cast<int>(text.size()));
+    CXmlArchive a(&s);
+    a.SetName("Profile.xml");
+    a.BeginRead();
+    ASSERT_EQ(a.ReadNextId(), 1u);
+    ASSERT_EQ(a.ReadNextId(), 7u);
+    std::string message;
+    DWORD code = 0;
+    double value = 0;
+    try {
+      if (c.kind == EKind::kUInt) value = a.ReadUInt();
+      if (c.kind == EKind::kInt) value = a.ReadInt();
+      if (c.kind == EKind::kFloat) value = a.ReadFloat();
+    } catch (CXxxException& e) {
+      code = e.GetCode();
+      message = e.GetText();
+    }
+    if (*c.what == '\0') {
+      EXPECT_EQ(code, 0u) << c.value;
+      const double expected =
+          c.kind == EKind::kFloat ? static_cast<double>(std::strtof(c.value, nullptr)) : std::strtod(c.value, nullptr);
+      EXPECT_EQ(value, expected) << c.value;
+      continue;
+    }
+    EXPECT_EQ(code, 0x80048811u) << c.value;
+    EXPECT_EQ(message, std::string("Profile.xml:3: <Speed nid=\"7\">: \"") + c.value + "\" is not " + c.what);
+  }
+}
+
+// Through the property archive, on a file stream without a name of its own:
+// the file's path names the document.
+TEST(XmlArchive, TheRefusalOfAFileNamesItsPath) {
+  const std::string path = ::testing::TempDir() + "xml_archive_bad_number.xml";
+  const std::string text = "<root>\n<Count nid=\"3\" value=\"many\"/>\n</root>\n";
+  FILE* file = std::fopen(path.c_str(), "wb");
+  ASSERT_NE(file, nullptr);
+  std::fwrite(text.data(), 1, text.size(), file);
+  std::fclose(file);
+  CFileStream stream(path.c_str());
+  stream.Open(STREAM_READ);
+  CXmlPropertyArchive a(&stream);
+  std::string message;
+  const DWORD code = ThrownCode([&] {
+    a.BeginRead();
+    ASSERT_EQ(a.ReadNextId(), 3u);
+    try {
+      a.ReadUInt32();
+    } catch (CXxxException& e) {
+      message = e.GetText();
+      throw;
+    }
+  });
+  EXPECT_EQ(code, 0x80048811u);
+  EXPECT_EQ(message, path + ":2: <Count nid=\"3\">: \"many\" is not an unsigned 32-bit number");
+  stream.Close();
+  std::remove(path.c_str());
 }
 
 TEST(PropertyArchive, TextReadsAreBoundedByTheBuffer) {

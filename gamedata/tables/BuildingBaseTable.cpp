@@ -117,6 +117,7 @@ DWORD CBuildingBaseTable::LoadFromMemory(const void* data, DWORD size) {
     CMemoryStream stream;
     stream.OpenRead(data, static_cast<int>(size));
     CXmlArchive ar(&stream);
+    ar.SetName(kBuildingBaseFileName);
     ar.BeginRead();
     for (DWORD id = ar.ReadNextId(); id != 0; id = ar.ReadNextId()) {
       if (id == 10 && BuildingBaseTakeValue(ar)) {

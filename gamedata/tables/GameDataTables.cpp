@@ -1,6 +1,8 @@
 #include "gamedata/tables/GameDataTables.h"
 
 #include <cstring>
+#include <memory>
+#include <vector>
 #include <strings.h>
 
 #include "core/errors/ResultCodes.h"
@@ -33,6 +35,26 @@ void ReadFresh(const SGameDataArchiveContext& context, Table& table) {
   ReadFresh(context, table, [](Table&) {});
 }
 
+// ReadFresh for a table that entity types may point into: when they may, the
+// replaced records move (at their addresses) into the retired list instead
+// of being freed.
+template <class Table>
+void ReadFreshKeeping(const SGameDataArchiveContext& context, Table& table, bool bKeep,
+                      std::vector<std::unique_ptr<Table>>& retired) {
+  Table fresh;
+  fresh.Read(context);
+  // Everything that can fail comes before the exchange.
+  std::unique_ptr<Table> kept;
+  if (bKeep && table.GetCount() > 0) {
+    retired.reserve(retired.size() + 1);
+    kept = std::make_unique<Table>();
+  }
+  table.Swap(fresh);
+  if (!kept) return;
+  kept->Swap(fresh);
+  retired.push_back(std::move(kept));
+}
+
 }  // namespace
 
 int SGameDataArchiveContext::CheckCount(long long n) const {
@@ -58,6 +80,13 @@ void CGameDataTables::Reset(DWORD dwLoadFlags) {
   m_SoundEvents.Reset();
   m_BuildPhases.Reset();
   m_SlotObjectLists.Reset();
+  DropRetiredTables();
+}
+
+void CGameDataTables::DropRetiredTables() {
+  m_RetiredBuildPhases.clear();
+  m_RetiredSlotObjectLists.clear();
+  m_bTypesMayPointIntoTables = false;
 }
 
 void CGameDataTables::Release() {
@@ -72,6 +101,7 @@ void CGameDataTables::Release() {
   m_SoundEvents.Release();
   m_BuildPhases.Release();
   m_SlotObjectLists.Release();
+  DropRetiredTables();
 }
 
 DWORD CGameDataTables::CheckVersion(DWORD dwVersionWhatCanLoadUs) {
@@ -209,8 +239,12 @@ void CGameDataTables::ReadSection(const SGameDataArchiveContext& context, DWORD 
                   [this](CDamageResistanceTable& fresh) { fresh.CopyFrom(m_DamageResistances); });
         break;
       case GAMEORC_SECTION_SEASONS: ReadFresh(context, m_Seasons); break;
-      case GAMEORC_SECTION_BUILD_PHASES: ReadFresh(context, m_BuildPhases); break;
-      case GAMEORC_SECTION_SLOT_OBJECT_LISTS: ReadFresh(context, m_SlotObjectLists); break;
+      case GAMEORC_SECTION_BUILD_PHASES:
+        ReadFreshKeeping(context, m_BuildPhases, m_bTypesMayPointIntoTables, m_RetiredBuildPhases);
+        break;
+      case GAMEORC_SECTION_SLOT_OBJECT_LISTS:
+        ReadFreshKeeping(context, m_SlotObjectLists, m_bTypesMayPointIntoTables, m_RetiredSlotObjectLists);
+        break;
       case GAMEORC_SECTION_TILESETS: ReadFresh(context, m_Tilesets); break;
       case GAMEORC_SECTION_COLORS: ReadFresh(context, m_Colors); break;
       case GAMEORC_SECTION_SOUND_EVENTS: ReadFresh(context, m_SoundEvents); break;
@@ -219,6 +253,7 @@ void CGameDataTables::ReadSection(const SGameDataArchiveContext& context, DWORD 
         fresh->Read(context, GetSectionCounts());
         m_pEntityTypes->Swap(*fresh);
         m_bEntityTypesRead = true;
+        m_bTypesMayPointIntoTables = true;
         break;
       }
       default: break;

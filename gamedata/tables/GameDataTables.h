@@ -11,6 +11,7 @@
 #pragma once
 
 #include <memory>
+#include <vector>
 
 #include "core/containers/XxxDArray.h"
 #include "core/containers/XxxString.h"
@@ -210,8 +211,18 @@ class CGameDataTables {
 
  private:
   void ReadSection(const SGameDataArchiveContext& context, DWORD dwId);
+  // Frees the records kept by later reads (Reset and Release).
+  void DropRetiredTables();
   // Whether this read has put an entity-type section in place: the types
   // point into the build phases and slot object lists, so neither may be
   // replaced after them.
   bool m_bEntityTypesRead = false;
+  // Whether entity types have been read since the last Reset or Release:
+  // they (or the record arrays handed over from them) may still point into
+  // the build phases and slot object lists. A later read that replaces
+  // either keeps the replaced records here until the next Reset or
+  // Release, so that no type points at a freed record.
+  bool m_bTypesMayPointIntoTables = false;
+  std::vector<std::unique_ptr<CBuildPhaseTable>> m_RetiredBuildPhases;
+  std::vector<std::unique_ptr<CSlotObjectListTable>> m_RetiredSlotObjectLists;
 };

@@ -50,7 +50,9 @@ class COrcXmlArchive final : public CXmlPropertyArchive {
  public:
   COrcXmlArchive(CStream* pStream, const char* pszName, DWORD dwInputSize, SConvertError* pError)
       : CXmlPropertyArchive(pStream), m_strName(pszName != nullptr ? pszName : "Game.xml"),
-        m_dwInputSize(dwInputSize), m_pError(pError) {}
+        m_dwInputSize(dwInputSize), m_pError(pError) {
+    GetArchive().SetName(m_strName.c_str());
+  }
 
   void WriteFloat(DWORD dwId, const char* pszKey, float value) override {
     char text[32];
@@ -363,6 +365,9 @@ DWORD ReadTables(COrcConverter& tables, CStream* pInput, EGameOrcForm eInput, co
                          if (result == 0 && bNotArchive) result = XXX_E_BADFORMAT;
                          return result;
                        });
+  } catch (CXmlReadException& e) {
+    // A document that does not parse: what the parser found, and where.
+    Refuse(pError, e.GetText());
   } catch (CXxxException& e) {
     // The memory stream refuses a read past its end: the input is cut short.
     throw CVrnException(e.GetCode() == XXX_E_FAIL ? XXX_E_BADFORMAT : e.GetCode());

@@ -107,6 +107,11 @@ void CMapSignalList::AssignFrom(const CMapSignalList& other) {
 
 // ---------------------------------------------------------------- life
 
+namespace {
+// The most maps a chain walk visits.
+constexpr int kMapMaxChainWalk = 4096;
+}  // namespace
+
 CMap::CMap(LONG width, LONG height, SMapChainOwner* scenario) {
   if (width <= 0 || height <= 0 || width > kMapMaxCells || height > kMapMaxCells)
     throw CVrnException(XXX_E_BADFORMAT);
@@ -136,7 +141,7 @@ CMap::CMap(LONG width, LONG height, SMapChainOwner* scenario) {
   }
 }
 
-CMap::CMap(const CMap& other) { CopyFrom(other); }
+CMap::CMap(const CMap& other) { CopyAll(other); }
 
 CMap::~CMap() {
   if (FreesSharedParts()) FreeSharedParts();
@@ -186,8 +191,31 @@ void CMap::CopyOwnParts(const CMap& other) {
   m_pTerrain = new CTerrain(this);
 }
 
+bool CMap::IsInItsChain() const {
+  if (m_pScenario == nullptr) return false;
+  // Bounded, so that a damaged chain that loops cannot hold the walk.
+  int steps = 0;
+  for (const CMap* m = m_pScenario->pFirstMap; m != nullptr && steps < kMapMaxChainWalk; m = m->m_pNextMap, ++steps) {
+    if (m == this) return true;
+  }
+  return false;
+}
+
 void CMap::CopyFrom(const CMap& other) {
   if (this == &other) return;
+  // A map of a chain keeps its place in it and gets ground arrays of its
+  // own: two maps of one chain never share them.
+  const bool bChainMember = IsInItsChain();
+  CMap* const pOwnNext = m_pNextMap;
+  SMapChainOwner* const pOwnChain = m_pScenario;
+  CopyAll(other);
+  if (!bChainMember) return;
+  m_pNextMap = pOwnNext;
+  m_pScenario = pOwnChain;
+  MakeOwnGrids();
+}
+
+void CMap::CopyAll(const CMap& other) {
   // What this map held goes first; shared parts only when it owned them and
   // the other map does not use the same ones.
   if (m_pVertices != other.m_pVertices && FreesSharedParts()) FreeSharedParts();

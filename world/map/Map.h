@@ -180,6 +180,10 @@ class CMap {
   CMap& operator=(const CMap&) = delete;
   virtual ~CMap();
 
+  // A shallow copy: the other map's grids are shared (the caller of a
+  // shelter copy gives it its own with MakeOwnGrids). A map that stands in
+  // its chain keeps its place there (its successor and chain owner) and
+  // takes copies of the other map's grids of its own.
   void CopyFrom(const CMap& other);
   void SetTileset(const STilesetRecord* record);
   void SetName(const char* name);
@@ -211,6 +215,8 @@ class CMap {
   // zeroed. The map then frees them itself. Throws the allocation failure
   // and then still shares what it shared.
   void MakeOwnGrids();
+  // Whether the map is one of the maps its chain owner lists.
+  bool IsInItsChain() const;
   bool OwnsGrids() const { return m_bOwnsGrids; }
 
   // Accessors; callers keep x, y inside the grids.
@@ -303,6 +309,8 @@ class CMap {
   void FreeSharedParts();
   void ReleaseOwnParts();
   void CopyOwnParts(const CMap& other);
+  // Every field of the other map (grids shared, own parts copied).
+  void CopyAll(const CMap& other);
   const SCellStack* GetStack(LONG x, LONG y) const;
 };
 

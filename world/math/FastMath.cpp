@@ -89,15 +89,16 @@ void InitFastMathTables() {
     g_ArcTable[i] = static_cast<float>(std::acos(cosine) * kDegreesPerRadian);
   }
 
+  // The arc tangents come from the program's own routine (never the
+  // library's), so the tables have the same bits on every build.
   for (DWORD i = 0; i < 65536; ++i) {
     const double v = FloatFromBits(i << 16);
-    const double angle = std::atan(v) * kDegreesPerRadian;
+    const double angle = TableAtan(v) * kDegreesPerRadian;
     g_AtanBitsTable[i] = CanonicalFloat(angle);
     g_InvAtanBitsTable[i] = angle == 0.0 ? 0.0f : CanonicalFloat(1.0 / angle);
   }
 
-  // Built with the program's own arc tangent (never the library's), so the
-  // table has the same bits on every build.
+  // Built with the program's own arc tangent as well.
   constexpr double kFastAtanDegreesFactor = 57.2958;
   for (DWORD i = 0; i < 65536; ++i) {
     g_FastAtanDegreesTable[i] =

@@ -96,11 +96,13 @@ inline float FastAtanDegrees(float value) { return g_FastAtanDegreesTable[FloatB
 // sign kept, plus the bits of 1.0 again. Exact for even powers of two, up to
 // up to 6.1 % high in between; 0 gives the tiny positive value with bits
 // 0x1FC00000. Every peer computes distances of the world areas with it, so it
-// stays as it is.
+// stays as it is. The arithmetic wraps around in 32 bits (unsigned, with an
+// arithmetic shift of the difference), so that every input, -0.0 and the
+// negatives included, has one defined result.
 inline float RoughBitSqrt(float value) {
-  const int32_t bits = static_cast<int32_t>(FloatBits(value));
-  const int32_t halved = (bits - 0x3F800000) >> 1;
-  return FloatFromBits(static_cast<DWORD>(halved + 0x3F800000));
+  const DWORD difference = FloatBits(value) - 0x3F800000u;
+  const DWORD halved = static_cast<DWORD>(static_cast<int32_t>(difference) >> 1);
+  return FloatFromBits(halved + 0x3F800000u);
 }
 
 // A cell of 16-bit coordinates as the distance helpers take it.

@@ -25,6 +25,9 @@ inline std::filesystem::path ShapeTableDataFolder() {
   return ShapeTableTestRoot() / ("data-" + std::to_string(getpid()));
 }
 
+// Call it before any test world starts: a test world's game server takes
+// the table there is (or makes one) and keeps pointers into it, and a table
+// made here afterwards would free that one.
 inline void EnsureShapeTable() {
   static const bool built = [] {
     namespace fs = std::filesystem;

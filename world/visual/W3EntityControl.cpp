@@ -64,7 +64,9 @@ LONG W3cQueuedCount(const SEntity* entity) {
 
 }  // namespace
 
-W3EntityControl::W3EntityControl() { m_ViewPlayers.reserve(32); }
+// The global is built before the program's entry: nothing is allocated
+// here (Init makes the room).
+W3EntityControl::W3EntityControl() = default;
 
 W3EntityControl::~W3EntityControl() {
   m_TemporaryList.DeleteAll();
@@ -96,6 +98,8 @@ void W3EntityControl::PreStartGame() {
 void W3EntityControl::Init(const CScenario* scenario, CXxxMemStream* stream) {
   m_nMobileCreated = m_nStaticCreated = m_nSkipped = 0;
   m_ViewPlayers.clear();
+  m_ViewPlayers.reserve(32);
+  m_Sorter.Reserve();
   for (int slot = 0; slot < kW3cViewSlots; ++slot) {
     const SPlayerRecord& record = g_aPlayerRecords[slot];
     if ((record.dwFlags & kPlayerFlagActive) == 0) continue;

@@ -181,7 +181,7 @@ CW3Entity* W3StaticGrid::Walk::Next() {
 
 // ---------------------------------------------------------------- sorter
 
-W3EntitySorter::W3EntitySorter() {
+void W3EntitySorter::Reserve() {
   m_First.reserve(1024);
   m_Second.reserve(1024);
 }

@@ -96,7 +96,10 @@ class W3EntitySorter {
     DWORD key;
     CW3Entity* visual;
   };
-  W3EntitySorter();
+  // Built empty (a member of a global: nothing is allocated before the
+  // program's entry); Reserve makes room for a level's entities.
+  W3EntitySorter() = default;
+  void Reserve();
   void Clear();
   // The key round(x) + round(y) x 65536 of the entity's position.
   static DWORD KeyOf(const CW3Entity* visual);

@@ -9,6 +9,7 @@
 #include "core/containers/XxxString.h"
 #include "gamedata/tables/GameData.h"
 #include "platform/win32/Win32Memory.h"
+#include "world/visual/W3EntityControl.h"
 
 namespace {
 
@@ -110,6 +111,25 @@ TEST(StaticInitTest, GameDataIsBuiltWithoutAllocating) {
   EXPECT_EQ(data->m_pRoot, nullptr);
   EXPECT_EQ(data->m_DynamicVisualSets.GetCount(), 0);
   data->~CGameData();
+}
+
+// The visual entities' control and its drawing-order sorter are globals of
+// the same kind: their room comes with the first level.
+TEST(StaticInitTest, VisualEntityControlIsBuiltWithoutAllocating) {
+  alignas(W3EntityControl) static unsigned char storage[sizeof(W3EntityControl)];
+  W3EntityControl* control = nullptr;
+  {
+    CountingScope scope;
+    control = new (storage) W3EntityControl();
+    EXPECT_EQ(g_requests, 0);
+  }
+  EXPECT_EQ(control->GetSorter().GetCount(), 0u);
+  control->~W3EntityControl();
+  alignas(W3EntitySorter) static unsigned char sorterStorage[sizeof(W3EntitySorter)];
+  CountingScope scope;
+  auto* sorter = new (sorterStorage) W3EntitySorter();
+  EXPECT_EQ(g_requests, 0);
+  sorter->~W3EntitySorter();
 }
 
 TEST(StaticInitTest, StaticTagsHangUnderTheirParentsInTableOrder) {

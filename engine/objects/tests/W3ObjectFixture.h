@@ -139,6 +139,15 @@ class W3ObjectFixture : public W3DeviceFixture {
     EXPECT_EQ(result, XXX_OK);
     return object;
   }
+  // The device's resources of one kind.
+  template <class T>
+  int CountResourcesOf() const {
+    int count = 0;
+    for (CW3DeviceResource* r = m_pDevice->GetFirstResource(); r != nullptr; r = r->GetNextResource()) {
+      if (dynamic_cast<T*>(r) != nullptr) ++count;
+    }
+    return count;
+  }
   bool InResourceList(const CW3DeviceResource* resource) const {
     for (CW3DeviceResource* r = m_pDevice->GetFirstResource(); r != nullptr; r = r->GetNextResource()) {
       if (r == resource) return true;

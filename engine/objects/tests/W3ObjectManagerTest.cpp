@@ -251,11 +251,15 @@ TEST_F(W3ObjectManagerTest, RecreatingTheManagerDestroysEveryObject) {
   m_Main.Put("a.gobj", ObjectFileOf(ModelWithValue(1)));
   CW3Object* old = Load("a.gobj", 1);
   Load("a.gobj", 1);
-  CW3ObjectManager* before = Manager();
+  ASSERT_NE(old, nullptr);
+  ASSERT_EQ(CountResourcesOf<CW3Object>(), 1);
+  ASSERT_EQ(CountResourcesOf<CW3ObjectManager>(), 1);
   ASSERT_EQ(m_pDevice->RecreateObjectManager(), XXX_OK);
   ASSERT_NE(Manager(), nullptr);
-  EXPECT_FALSE(InResourceList(old));
-  EXPECT_FALSE(InResourceList(before));
+  // Counted by kind, not compared by address: the new manager may well be
+  // made where the old one was.
+  EXPECT_EQ(CountResourcesOf<CW3Object>(), 0);
+  EXPECT_EQ(CountResourcesOf<CW3ObjectManager>(), 1);
   EXPECT_TRUE(InResourceList(Manager()));
   EXPECT_EQ(Manager()->GetEntryCount(), 0);
   CW3Object* again = Load("a.gobj", 1);

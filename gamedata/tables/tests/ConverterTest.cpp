@@ -82,6 +82,30 @@ TEST(Converter, ASizeBeyondTheInputIsRefusedBeforeAnythingIsMade) {
   EXPECT_TRUE(c.output.empty());
 }
 
+// An XML form that does not parse is refused with the file, the line and
+// what the XML parser found there.
+TEST(Converter, AnXmlSyntaxErrorNamesTheFileLineAndWhatWasFound) {
+  struct SCase {
+    const char* text;
+    const char* message;
+  };
+  const SCase cases[] = {
+      {"<?xml version=\"1.0\"?>\n<root>\n<Main pid=\"16777216\">\n<dwVersion nid=\"303\" value=\"60\"/>\n"
+       "<Races pid=\"1000\">\n<iNumRaces nid=\"1000\" value=\"0\"/>\n</Main>\n</root>\n",
+       "Game.xml:7: Opening and ending tag mismatch: Races line 5 and Main"},
+      {"<?xml version=\"1.0\"?>\n<root>\n<Main pid=\"16777216\" pid=\"1\"/>\n</root>\n",
+       "Game.xml:3: Attribute pid redefined"},
+      {"<?xml version=\"1.0\"?>\n<root>\n<Main pid=\"16777216\">\n",
+       "Game.xml:4: Premature end of data in tag Main line 3"},
+  };
+  for (const SCase& c : cases) {
+    SConverted converted = Convert(FromText(c.text), EGameOrcForm::Xml);
+    EXPECT_EQ(converted.dwResult, XXX_E_BADFORMAT) << c.text;
+    EXPECT_EQ(converted.strMessage, c.message);
+    EXPECT_TRUE(converted.output.empty());
+  }
+}
+
 TEST(Converter, AnUnclosedForeignBlockIsRefused) {
   // Block 0x7F0000 (header 0x39: three-byte identifier) with the size a
   // writer leaves when it never closes the block.

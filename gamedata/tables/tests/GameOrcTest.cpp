@@ -399,6 +399,57 @@ TEST(GameOrc, TablesTheTypesPointIntoAreNotReplacedAfterThem) {
   }
 }
 
+// A later read may replace the build phases and slot object lists that the
+// types of an earlier read point into: the replaced records are kept (at
+// their addresses, with their contents) until the tables are reset.
+TEST(GameOrc, ALaterReadOfTheTablesTheTypesPointIntoFreesNoRecordOfThem) {
+  CGameDataTables source;
+  source.SetEntityTypes(std::make_unique<CEntityTypeTable>());
+  FillSample(source, 2);
+  auto* sourceTypes = static_cast<CEntityTypeTable*>(source.GetEntityTypes());
+  sourceTypes->Types().resize(kReservedEntityTypes + 1);
+  SEntityType& built = sourceTypes->Types().back();
+  built.OnBuildShell = std::make_unique<OnBuildShell>();
+  built.OnBuildShell->pBuildPhase = source.m_BuildPhases.GetAt(0);
+  const Bytes image = WriteTables(source);
+
+  // The second image holds other records under the same identifiers.
+  CGameDataTables other;
+  FillSample(other, 1);
+  other.m_BuildPhases.GetAt(0)->pszName = "Other";
+  other.m_SlotObjectLists.GetAt(0)->strName = "OtherSlots";
+  const Bytes tablesOnly = WriteTables(other);
+
+  for (DWORD dwFlags : {GAMEDATA_LOAD_BUILD_PHASES, GAMEDATA_LOAD_SLOT_OBJECT_LISTS, GAMEDATA_LOAD_TABLES}) {
+    CGameDataTables t;
+    t.SetEntityTypes(std::make_unique<CEntityTypeTable>());
+    t.Reset(GAMEDATA_LOAD_TABLES | GAMEDATA_LOAD_ENTITY_TYPES);
+    ASSERT_EQ(LoadImage(t, image), 0u);
+    auto* types = static_cast<CEntityTypeTable*>(t.GetEntityTypes());
+    ASSERT_EQ(types->GetCount(), kReservedEntityTypes + 1);
+    const SBuildPhase* phase = types->Types().back().OnBuildShell->pBuildPhase;
+    ASSERT_EQ(phase, t.m_BuildPhases.GetAt(0));
+    const SSlotObjectList* slots = t.m_SlotObjectLists.GetAt(0);
+
+    t.m_dwLoadFlags = dwFlags;
+    ASSERT_EQ(LoadImage(t, tablesOnly), 0u) << dwFlags;
+    // The new records are in the tables; the type's record is still alive.
+    if (dwFlags & GAMEDATA_LOAD_BUILD_PHASES) EXPECT_STREQ(t.m_BuildPhases.GetAt(0)->pszName, "Other");
+    if (dwFlags & GAMEDATA_LOAD_SLOT_OBJECT_LISTS) EXPECT_STREQ(t.m_SlotObjectLists.GetAt(0)->strName, "OtherSlots");
+    EXPECT_EQ(types->Types().back().OnBuildShell->pBuildPhase, phase);
+    EXPECT_EQ(phase->dwUniqueId, 9u) << dwFlags;
+    EXPECT_STREQ(phase->pszName, "Phase") << dwFlags;
+    EXPECT_STREQ(slots->strName, "Slots") << dwFlags;
+  }
+
+  // Without types read, a later read replaces the tables as before.
+  CGameDataTables plain;
+  plain.Reset(GAMEDATA_LOAD_TABLES);
+  ASSERT_EQ(LoadImage(plain, image), 0u);
+  ASSERT_EQ(LoadImage(plain, tablesOnly), 0u);
+  EXPECT_STREQ(plain.m_BuildPhases.GetAt(0)->pszName, "Other");
+}
+
 TEST(GameOrc, CountsUpToTheLimitAreTaken) {
   SGameDataArchiveContext context;
   context.iMaxCount = 5;

@@ -226,7 +226,10 @@ TEST(CellStepPaths, StepWithoutRecordsTestsTheCellsTheExpansionLays) {
 // plain expansion keeps the disc's cells.
 TEST(CellStepPaths, BridgeBitMakesTheStepWalkTheSquare) {
   SetCellTestQueries(nullptr);
+  // The shape table comes with the grid tables.
+  EnsureGridTables();
   const CGridShape* shape = FindGridShape(3);
+  ASSERT_NE(shape, nullptr);
   int discCells = 0;
   for (int i = 0; i < shape->iNumCells; ++i) discCells += shape->IsOwnCellInside(i) ? 1 : 0;
   ASSERT_LT(discCells, shape->iNumCells);

@@ -842,6 +842,8 @@ TEST(CellTests, ClearOfEntitiesCountsEntitiesOfTheLevelWithinTheRadius) {
       {"radius 0, entity on the cell", 0, 0.5f, 0.5f, 0.0f, true, false},
       {"radius 0, entity one cell over", 0, 1.5f, 0.5f, 0.0f, true, true},
   };
+  // The square-root table comes with the grid tables.
+  EnsureGridTables();
   ASSERT_EQ(FastSqrt(25.0f), 5.0f);
   for (const auto& c : cases) {
     TextGrid g(std::vector<std::string>(16, std::string(16, '.')));

@@ -163,7 +163,9 @@ BYTE EntFormChain::PriorityOf(const SEntity* entity) {
 
 LONG EntFormChain::ColumnsFor(LONG memberCount) {
   if (memberCount <= 3) return 3;
-  return XxxFloatToInt(FastSqrt(static_cast<float>(memberCount)) + kFormationColumnRound);
+  // The constant alone makes the rounding go up: no further bias is added
+  // (9 members give 3 columns, not 4).
+  return static_cast<LONG>(std::lrintf(FastSqrt(static_cast<float>(memberCount)) + kFormationColumnRound));
 }
 
 LONG EntFormChain::ComputeColumns() const { return ColumnsFor(m_Units.GetCount()); }

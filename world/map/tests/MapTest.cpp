@@ -215,6 +215,44 @@ TEST(MapObject, ShelterCopyOwnership) {
   carrier->apData[ED_ONSHELTER] = nullptr;
 }
 
+// One map of a chain copied into another: the chain keeps all its maps in
+// their order, and the copy has ground arrays of its own with the other's
+// contents (each map frees only its own).
+TEST(MapObject, CopyingOneMapOfAChainIntoAnotherKeepsTheChainAndSharesNoGrid) {
+  SMapChainOwner owner;
+  auto a = std::make_unique<CMap>(8, 8, &owner);
+  auto b = std::make_unique<CMap>(4, 4, &owner);
+  auto c = std::make_unique<CMap>(8, 8, &owner);
+  owner.pFirstMap = a.get();
+  a->m_pNextMap = b.get();
+  b->m_pNextMap = c.get();
+  a->GetVertex(3, 3)->fHeight = 5.0f;
+  a->m_strCameraName = "cam";
+  b->CopyFrom(*a);
+  EXPECT_EQ(a->GetNextMap(), b.get());
+  EXPECT_EQ(b->GetNextMap(), c.get());
+  EXPECT_EQ(c->GetNextMap(), a.get());
+  EXPECT_EQ(b->m_pScenario, &owner);
+  EXPECT_EQ(b->m_iWidth, 8);
+  EXPECT_TRUE(b->OwnsGrids());
+  EXPECT_NE(b->m_pVertices, a->m_pVertices);
+  EXPECT_NE(b->m_pCells, a->m_pCells);
+  EXPECT_NE(b->m_pCellStacks, a->m_pCellStacks);
+  EXPECT_NE(b->m_pCellSummaries, a->m_pCellSummaries);
+  EXPECT_EQ(b->GetCell(3, 3)->pVertex, b->GetVertex(3, 3));
+  EXPECT_FLOAT_EQ(b->GetVertex(3, 3)->fHeight, 5.0f);
+  EXPECT_STREQ(b->m_strCameraName.GetText(), "cam");
+  // A change of one map is not seen in the other.
+  b->GetVertex(3, 3)->fHeight = 1.0f;
+  EXPECT_FLOAT_EQ(a->GetVertex(3, 3)->fHeight, 5.0f);
+  // Each frees its own grids (ASan reports a double free otherwise).
+  a->m_pNextMap = c.get();
+  b.reset();
+  a->GetVertex(8, 8)->fHeight = 2.0f;
+  a.reset();
+  c.reset();
+}
+
 TEST(MapSurface, HeightQueries) {
   CMap map(4, 4, nullptr);
   SetHeights(map, 1, 1, 1.0f, 2.0f, 3.0f, 4.0f);

@@ -195,6 +195,29 @@ TEST(RoughBitSqrtTest, TableOfCases) {
   EXPECT_GT(RoughBitSqrt(0.0f), 0.0f);
 }
 
+// Negative inputs and -0.0 give the bits of the 32-bit wrap-around reading
+// (difference, arithmetic halving, sum, all modulo 2^32), never undefined
+// behaviour.
+TEST(RoughBitSqrtTest, NegativesAndMinusZeroWrapAround) {
+  struct Case {
+    DWORD input;
+    DWORD bits;
+  };
+  const Case cases[] = {
+      {0x80000000u, 0x5FC00000u},  // -0.0: the difference 0x40800000 halves to 0x20400000
+      {0x80000001u, 0x5FC00000u},  // the smallest negative denormal
+      {0xBF000000u, 0x7F400000u},  // -0.5
+      {0xBF7FFFFFu, 0x7F7FFFFFu},  // the negative just above -1: the largest finite float
+      {0xBF800000u, 0xFF800000u},  // -1: the difference 0x80000000 halves with its sign
+      {0xC0800000u, 0x00000000u},  // -4: the sum wraps to +0.0
+      {0xFF800000u, 0x1F800000u},  // -infinity
+      {0x7F800000u, 0x5F800000u},  // +infinity
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(FloatBits(RoughBitSqrt(FloatFromBits(c.input))), c.bits) << std::hex << c.input;
+  }
+}
+
 TEST(RoughBitSqrtTest, NeverBelowTheRootAndAtMostSixPercentAbove) {
   for (float v = 0.01f; v < 10000.0f; v *= 1.37f) {
     const float root = std::sqrt(v);

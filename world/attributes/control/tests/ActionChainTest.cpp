@@ -18,6 +18,9 @@ namespace {
 
 class ActionChainTest : public ::testing::Test {
  protected:
+  // The shape table is made before the fixture's world starts: a table made
+  // later would free the one the world's game server set up and points into.
+  static void SetUpTestSuite() { EnsureShapeTable(); }
   void SetUp() override {
     ActionTestLog().clear();
     source = w.Spawn(TT_SOLDIER, 3, 3, 1);
@@ -108,7 +111,6 @@ TEST_F(ActionChainTest, AThrowInTheThirdElementGivesAZeroResultAndCleansUp) {
   chain.AddElement(NewTestElement<CTestThrowElement>(XXX_E_OUTOFMEMORY));
   CTestResultElement* late = Add("late", 4.0f);
   // Queries and mark buffers left open by the failing chain.
-  EnsureShapeTable();
   CWorldAttribute* grid = GetEntityWorld(w.World().MapEntity());
   ASSERT_NE(grid, nullptr);
   ASSERT_NE(CAreaQuery::Begin(grid, 10, 10, FindGridShape(0), 1, nullptr, true, 1, "test", __LINE__), nullptr);

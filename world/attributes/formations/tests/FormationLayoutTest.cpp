@@ -17,7 +17,9 @@ using FormationLayoutTest = FormationFixture;
 bool FormationNear(float a, float b) { return std::fabs(a - b) < 0.01f; }
 
 TEST_F(FormationLayoutTest, ColumnsFollowTheMemberCount) {
-  const std::pair<LONG, LONG> cases[] = {{1, 3}, {3, 3}, {4, 2}, {5, 3}, {10, 4}, {16, 4}, {17, 5}, {73, 9}};
+  // Squares of odd numbers land on k + 0.4995112 and stay at k.
+  const std::pair<LONG, LONG> cases[] = {{1, 3},  {3, 3},  {4, 2},   {5, 3},   {9, 3},  {10, 4},  {16, 4},
+                                         {17, 5}, {25, 5}, {49, 7},  {73, 9},  {81, 9}, {121, 11}, {150, 13}};
   for (const auto& [members, columns] : cases) EXPECT_EQ(EntFormChain::ColumnsFor(members), columns) << members;
 }
 
