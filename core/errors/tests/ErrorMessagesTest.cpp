@@ -8,13 +8,12 @@
 
 #include "core/errors/ErrorMessages.h"
 #include "core/errors/ResultCodes.h"
+#include "files/ErrorMessageTable.h"
 #include "files/TextTable.h"
 #include "platform/win32/Win32Error.h"
 #include "platform/win32/Win32MessageBox.h"
 
 #include "VornaTestPaths.h"
-
-#define VORNA_TEST_FIXTURES VORNA_SOURCE_DIR "/core/tests/fixtures"
 
 namespace {
 
@@ -26,7 +25,7 @@ std::string Key(DWORD code) {
 
 // Every program code written in the project's own result-code header.
 std::set<DWORD> DefinedCodes() {
-  std::ifstream in(VORNA_TEST_FIXTURES "/../../ResultCodes.h");
+  std::ifstream in(VORNA_SOURCE_DIR "/core/errors/ResultCodes.h");
   std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
   std::set<DWORD> codes;
   std::regex pattern("0x8004[0-9A-Fa-f]{4}");
