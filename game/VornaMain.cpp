@@ -6,6 +6,7 @@
 #include <string>
 
 #include "core/errors/ErrorMessages.h"
+#include "files/ErrorMessageTable.h"
 #include "files/XxxLanguage.h"
 #include "game/SimulationRunner.h"
 #include "gamedata/tables/GameData.h"

@@ -49,6 +49,9 @@ ninja -C "$build" -t commands \
   | sed -E -e 's/^[^ ]*ccache //' -e 's/ -Winvalid-pch -include [^ ]*cmake_pch\.hxx//' \
       -e 's/ -MD -MT [^ ]+ -MF [^ ]+ -o [^ ]+ -c / -fsyntax-only /' \
   | sort -u >"$check/commands.txt"
+# (Every source's command, for the flags of the header checks below: the
+# skip list may leave no test source here.)
+cp "$check/commands.txt" "$check/commands.all.txt"
 if [ -n "${GCC_CHECK_SKIP:-}" ]; then
   awk 'NR == FNR { skip[$0] = 1; next } !($NF in skip)' "$GCC_CHECK_SKIP" "$check/commands.txt" \
     >"$check/commands.kept"
@@ -169,7 +172,7 @@ done < <(find "$build/unity" -path '*.dir/Unity/unity_*_cxx.cxx' | sort -V)
 
 # Headers are checked with the flags of a test source of the game (the
 # longest: its include folders reach everything a header may include).
-header_command=$(grep -E -- " -fsyntax-only $src/[^ ]*/tests/[^ ]*\.cpp$" "$check/commands.txt" \
+header_command=$(grep -E -- " -fsyntax-only $src/[^ ]*/tests/[^ ]*\.cpp$" "$check/commands.all.txt" \
   | sed -E 's/ -fsyntax-only [^ ]+$//' | awk '{ print length($0) "\t" $0 }' | sort -t$'\t' -k1,1nr \
   | sed -n '1s/^[^\t]*\t//p')
 if [ -z "$header_command" ]; then

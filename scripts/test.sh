@@ -1,11 +1,17 @@
 #!/usr/bin/env bash
 # Everything CI checks, in the order CI runs it; exits non-zero on the first
 # failure. Each phase starts with a line "ci-phase: <name>"
-# (scripts/ci-time.sh times them):
+# (scripts/ci-time.sh times them; docs/ci.md describes them):
+# - checks: the layers include bottom-up (scripts/layer-check.sh) and every
+#   command README.md and docs/ give still exists (scripts/docs-check.sh);
 # - gcc: every header, and every source that the release phase does not
 #   compile with g++ anyway, compiled with -fsyntax-only
 #   (scripts/gcc-check.sh); a header that a source compiled alone includes
 #   first (its own .cpp, mostly) is checked alone by that compilation;
+# - alone: every test source compiled on its own with clang's syntax check
+#   (scripts/alone-check.sh), as -DCMAKE_UNITY_BUILD=OFF compiles it: the
+#   unity batches of the build and release phases could hide a source that
+#   leans on the includes of the sources before it;
 # - build: the test preset (clang, AddressSanitizer and
 #   UndefinedBehaviorSanitizer), one build of the game for the tests and the
 #   fuzz targets;
@@ -15,13 +21,14 @@
 #   sanitizer build costs about 0.4 s, more than most tests;
 # - whole: each test program as one whole process from an empty working
 #   folder, with the leak check at exit: once in the written order and once
-#   shuffled with a fixed seed (VORNA_SHUFFLE_SEED tries another; a failing
-#   order repeats with --gtest_shuffle --gtest_random_seed=N); a test that
-#   passes only after, or only before, another shows up in one of them;
-# - release: the core's and platform's test programs in the release build
-#   (scripts/test-release.sh), each as one whole process, and the sample
-#   skirmish played by the release game against its pinned output
-#   (scripts/skirmish-release.sh);
+#   shuffled with a fixed seed and repeated (--gtest_repeat=2, each round in
+#   its own order; VORNA_SHUFFLE_SEED tries another seed; a failing order
+#   repeats with --gtest_shuffle --gtest_random_seed=N --gtest_repeat=2): a
+#   test that passes only after, or only before, another, or only the first
+#   time in a process, shows up in one of them;
+# - release: every test program in the release build (scripts/test-release.sh),
+#   each as one whole process, and the sample skirmish played by the release
+#   game against its pinned output (scripts/skirmish-release.sh);
 # - fuzz: every fuzz target on its seeds and saved regressions, sharing a
 #   budget of VORNA_FUZZ_BUDGET seconds (default 120) among them, or
 #   VORNA_FUZZ_SECONDS each when that is set.
@@ -58,15 +65,18 @@ if [ -z "${DISPLAY:-}" ] && command -v Xvfb >/dev/null; then
   done
 fi
 
-# The release phase's test programs and the game itself (it plays the sample
-# skirmish there); g++ compiles their sources there, so the gcc phase leaves
-# them out.
-release_tests="core platform"
-release_programs=(Vorna)
-for folder in $release_tests; do release_programs+=("${folder}_tests"); done
+echo "ci-phase: checks"
+bash scripts/layer-check.sh
+bash scripts/docs-check.sh
 
 echo "ci-phase: gcc"
 cmake --preset release-test >/dev/null
+# The release phase's test programs (all of them) and the game itself (it
+# plays the sample skirmish there); g++ compiles their sources there, so
+# the gcc phase leaves them out.
+release_tests=$(xargs -n 1 basename <build/release-test/test-programs.txt | sed 's/_tests$//' | tr '\n' ' ')
+release_programs=(Vorna)
+for folder in $release_tests; do release_programs+=("${folder}_tests"); done
 mkdir -p build/gcc
 # (The test programs' own sources are compiled there in unity batches: the
 # sources a batch includes.)
@@ -86,6 +96,9 @@ ninja -C build/release-test -t commands "${release_programs[@]}" \
 GCC_CHECK_SKIP=build/gcc/release-sources.txt GCC_CHECK_ALONE=build/gcc/release-alone.txt \
   bash scripts/gcc-check.sh
 
+echo "ci-phase: alone"
+bash scripts/alone-check.sh
+
 echo "ci-phase: build"
 cmake --preset test >/dev/null
 cmake --build --preset test -j "$jobs"
@@ -103,7 +116,7 @@ run_whole() {
   local program=$1 order=$2 name log folder status=0 flags=()
   name=$(basename "$program")
   log="$PWD/build/test/whole-logs/$name.$order.log"
-  if [ "$order" != written ]; then flags=(--gtest_shuffle "--gtest_random_seed=$order"); fi
+  if [ "$order" != written ]; then flags=(--gtest_shuffle "--gtest_random_seed=$order" --gtest_repeat=2); fi
   folder=$(mktemp -d "${TMPDIR:-/tmp}/vorna-$name.XXXXXX")
   (cd "$folder" && ASAN_OPTIONS=detect_leaks=1:allocator_may_return_null=1 \
     timeout --kill-after=30 1200 "$program" --gtest_brief=1 "${flags[@]}" >"$log" 2>&1) || status=$?
@@ -121,8 +134,10 @@ while read -r program; do
 done <build/test/test-programs.txt | xargs -P "$jobs" -L 1 bash -c 'run_whole "$1" "$2"' _
 
 echo "ci-phase: release"
-# The core's and platform's tests built as players get the game (release
-# flags, no sanitizers): the crash report's stack walks meet the optimiser.
+# Every test program built as players get the game (release flags, no
+# sanitizers): the crash report's stack walks meet the optimiser, and a
+# test that leans on the sanitizer's allocator (freed memory kept from
+# reuse, say) shows up.
 VORNA_RELEASE_TESTS="$release_tests" bash scripts/test-release.sh
 # The sample skirmish played by the release game gives the pinned output.
 bash scripts/skirmish-release.sh

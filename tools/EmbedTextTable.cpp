@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "core/errors/ErrorMessages.h"
+#include "files/ErrorMessageTable.h"
 #include "core/errors/XxxException.h"
 #include "files/MemoryStream.h"
 #include "files/PackArchive.h"

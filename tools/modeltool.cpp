@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "core/errors/ErrorMessages.h"
+#include "files/ErrorMessageTable.h"
 #include "core/errors/ResultCodes.h"
 #include "core/errors/XxxException.h"
 #include "engine/device/W3Device.h"

@@ -20,6 +20,7 @@
 #include <string>
 
 #include "core/errors/ErrorMessages.h"
+#include "files/ErrorMessageTable.h"
 #include "core/memory/MemoryControl.h"
 #include "core/errors/ResultCodes.h"
 #include "core/errors/XxxException.h"

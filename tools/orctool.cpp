@@ -7,6 +7,7 @@
 #include <string>
 
 #include "core/errors/ErrorMessages.h"
+#include "files/ErrorMessageTable.h"
 #include "gamedata/tables/GameOrcConverter.h"
 
 int main(int argc, char** argv) {

@@ -30,6 +30,7 @@
 #include <vector>
 
 #include "core/errors/ErrorMessages.h"
+#include "files/ErrorMessageTable.h"
 #include "core/errors/XxxException.h"
 #include "files/AtomicFile.h"
 #include "files/FileMemory.h"

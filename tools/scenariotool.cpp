@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "core/errors/ErrorMessages.h"
+#include "files/ErrorMessageTable.h"
 #include "core/errors/XxxException.h"
 #include "files/FileUtils.h"
 #include "world/scenario/ScenarioDescription.h"

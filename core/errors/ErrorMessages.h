@@ -30,8 +30,8 @@ const char* XxxStatusCodeText(DWORD code);
 const char* XxxErrnoTextOfWin32Error(DWORD error, char* buffer, size_t size);
 
 // Look-up of a key in the loaded "ErrorMessages" table: returns the text or
-// null when the key is missing. Installed by whoever loads the table; null
-// while no table is loaded.
+// null when the key is missing. Installed by whoever loads the table (the
+// files layer, files/ErrorMessageTable.h); null while no table is loaded.
 using PFN_XXXERRORTABLELOOKUP = const char* (*)(const char* key);
 extern PFN_XXXERRORTABLELOOKUP g_pfnXxxErrorTableLookup;
 
@@ -40,32 +40,6 @@ extern PFN_XXXERRORTABLELOOKUP g_pfnXxxErrorTableLookup;
 using PFN_XXXFATALEXCEPTIONHANDLER = void (*)(CXxxCException& exception);
 extern PFN_XXXFATALEXCEPTIONHANDLER g_pfnXxxFatalExceptionHandler;
 void XxxRunFatalExceptionHandler(CXxxCException& exception);
-
-// ---------------------------------------------------------------------------
-// The "ErrorMessages" table: a packed archive of translation workbooks in the
-// program's RCDATA resource 130.
-
-#include "files/ScrambleStream.h"
-#include "files/XxxLanguage.h"
-
-class CTextTable;
-
-inline constexpr WORD XXX_ERROR_MESSAGES_RESOURCE = 130;
-inline constexpr const char* XXX_ERROR_MESSAGES_NAME = "ErrorMessages";
-
-// The two identifiers that key the scrambling of the table's archive.
-extern const SArchiveKey g_XxxErrorMessagesFirstKey;
-extern const SArchiveKey g_XxxErrorMessagesSecondKey;
-
-// Releases a loaded table and loads the table from the program's resource
-// (module null) for the language (0: the user's), English filling the texts
-// a language lacks. False, with no table kept, when loading fails.
-bool XxxLoadErrorMessages(WORD wResourceId, LANGID langId, HMODULE module = nullptr);
-// The same from the bytes of a packed archive in memory.
-bool XxxLoadErrorMessagesFromMemory(const void* pData, DWORD dwSize, LANGID langId);
-void XxxReleaseErrorMessages();
-// The loaded table, or null.
-CTextTable* XxxGetErrorMessageTable();
 
 // What XxxFatalError runs in its place when set (tests, the editor).
 using PFN_XXXFATALERROR = void (*)(DWORD code);

@@ -11,6 +11,7 @@
 
 #include "VornaTestPaths.h"
 #include "core/errors/ErrorMessages.h"
+#include "files/ErrorMessageTable.h"
 
 // What a command line wrote on both streams; *pStatus its exit status
 // (-1 when it could not be started or did not end normally).

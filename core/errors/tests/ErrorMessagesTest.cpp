@@ -8,13 +8,12 @@
 
 #include "core/errors/ErrorMessages.h"
 #include "core/errors/ResultCodes.h"
+#include "files/ErrorMessageTable.h"
 #include "files/TextTable.h"
 #include "platform/win32/Win32Error.h"
 #include "platform/win32/Win32MessageBox.h"
 
 #include "VornaTestPaths.h"
-
-#define VORNA_TEST_FIXTURES VORNA_SOURCE_DIR "/core/tests/fixtures"
 
 namespace {
 

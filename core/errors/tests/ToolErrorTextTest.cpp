@@ -9,6 +9,7 @@
 
 #include "VornaTestPaths.h"
 #include "core/errors/ErrorMessages.h"
+#include "files/ErrorMessageTable.h"
 #include "core/errors/ResultCodes.h"
 
 namespace {

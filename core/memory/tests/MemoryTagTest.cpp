@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -304,11 +305,17 @@ TEST(MemoryTagTableTest, Cleaners) {
 
 TEST(MemoryTagTableTest, FindOrCreateRules) {
   EnabledTable enabled;
+  // (An earlier run of this test in the same process made the tag already.)
+  const std::vector<std::string> before = ChildNames(g_MemoryTagGameServer);
+  const bool fresh = std::find(before.begin(), before.end(), "CUnit") == before.end();
   CMemoryTag* unit = GetMemoryTag("class CUnit", &g_MemoryTagGameServer, true);
   ASSERT_NE(unit, nullptr);
   EXPECT_STREQ(unit->GetName(), "CUnit");
   EXPECT_EQ(unit->GetParent(), &g_MemoryTagGameServer);
-  EXPECT_EQ(ChildNames(g_MemoryTagGameServer).back(), "CUnit");
+  // A new tag is its parent's newest child; a tag is never made twice.
+  const std::vector<std::string> after = ChildNames(g_MemoryTagGameServer);
+  if (fresh) EXPECT_EQ(after.back(), "CUnit");
+  EXPECT_EQ(std::count(after.begin(), after.end(), "CUnit"), 1);
 
   struct Case {
     const char* name;

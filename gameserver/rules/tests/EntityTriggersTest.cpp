@@ -212,7 +212,10 @@ TEST_F(EntityTriggersTest, TheChainsResultStopsTheWalkOrAsksTheControllerToAct) 
 
 TEST_F(EntityTriggersTest, ATriggerNeedingAMarkedCellFiresOnlyOnOne) {
   auto trigger = Make(kEntityTriggerNeedsMarkedCell, 100);
-  static bool s_Marked = false;
+  // (Static for the capture-less callback; set here, since a static keeps
+  // the value of an earlier run of the test in the same process.)
+  static bool s_Marked;
+  s_Marked = false;
   SEntityTriggerFireContext context;
   context.pfnTouchesMarkedCell = [](const SEntity*) { return s_Marked; };
   bool a = false;

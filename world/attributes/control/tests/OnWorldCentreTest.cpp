@@ -5,6 +5,8 @@
 #include <iterator>
 #include <memory>
 
+#include "gamedata/entities/EntityType.h"
+#include "gamedata/entities/FootprintShells.h"
 #include "world/attributes/control/Controllers.h"
 #include "world/shapes/GridShape.h"
 #include "world/tests/ShapeTableFixture.h"

@@ -1,0 +1,60 @@
+#!/usr/bin/env bash
+# The layers read bottom-up: a source of the game includes only headers of
+# its own layer or of the layers below it:
+#   platform -> core -> files -> gamedata -> world, gameserver
+#     -> the engine and its users (engine, gui, particles, sound, triggers,
+#        chess, ai, spells, net, menus) -> game -> tools, fuzz, bench
+# (folders of one layer may include each other). Tests (any tests/ folder)
+# link the whole game and are not checked.
+# The includes that break the order today are listed in
+# scripts/layer-exceptions.txt, one a line: "<path or folder prefix> <folder>"
+# (a source whose path starts with the prefix may include headers of that
+# folder). A new include against the order fails the check; an exception
+# that no longer occurs is named, so that it can be taken off the list.
+#   bash scripts/layer-check.sh
+set -euo pipefail
+cd "$(dirname "$0")/.."
+
+git ls-files --cached --others --exclude-standard -- '*.h' '*.cpp' \
+  | grep -v -e '^build/' -e '/tests/' \
+  | xargs grep -H -E '^[[:space:]]*#[[:space:]]*include[[:space:]]*"[a-z0-9_]+/' \
+  | awk -v exceptions=scripts/layer-exceptions.txt '
+    BEGIN {
+      rank["platform"] = 0; rank["core"] = 1; rank["files"] = 2; rank["gamedata"] = 3
+      rank["world"] = 4; rank["gameserver"] = 4
+      split("engine gui particles sound triggers chess ai spells net menus", users, " ")
+      for (i in users) rank[users[i]] = 5
+      rank["game"] = 6; rank["tools"] = 7; rank["fuzz"] = 7; rank["bench"] = 7
+      n = 0
+      while ((getline line < exceptions) > 0) {
+        sub(/#.*/, "", line)
+        if (split(line, f, " ") != 2) continue
+        n++; prefix[n] = f[1]; target[n] = f[2]; used[n] = 0; text[n] = line
+      }
+      bad = 0
+    }
+    {
+      file = $0; sub(/:.*/, "", file)
+      included = $0; sub(/^[^"]*"/, "", included); sub(/".*/, "", included)
+      from = file; sub(/\/.*/, "", from)
+      to = included; sub(/\/.*/, "", to)
+      if (!(from in rank) || !(to in rank) || rank[to] <= rank[from]) next
+      allowed = 0
+      for (i = 1; i <= n; i++) {
+        if (target[i] == to && index(file, prefix[i]) == 1) { used[i] = 1; allowed = 1 }
+      }
+      if (!allowed) {
+        printf "layer-check: %s includes \"%s\": %s is a layer above %s\n", file, included, to, from
+        bad++
+      }
+    }
+    END {
+      for (i = 1; i <= n; i++) {
+        if (!used[i]) printf "layer-check: exception no longer needed, take it off %s: %s\n", exceptions, text[i]
+      }
+      if (bad > 0) {
+        printf "layer-check: %d include(s) against the order of the layers\n", bad
+        exit 1
+      }
+      printf "layer-check: the layers read bottom-up (%d known exceptions)\n", n
+    }'
