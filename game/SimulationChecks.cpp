@@ -18,7 +18,7 @@ const char* SimTypeName(const SEntityType* type) {
 }
 
 std::string SimTargetName(const SSimOrderTarget& target) {
-  return "target " + SimUnitName(target.wSlot, target.pEntity).substr(5);
+  return "target @" + SimUnitName(target.wSlot, target.pEntity).substr(5);
 }
 
 std::string SimCellName(const MapPos& cell) { return std::to_string(cell.sp.x) + "," + std::to_string(cell.sp.y); }
@@ -46,7 +46,7 @@ std::vector<SEntity*> SimCheckOrder(const SSimOrder& order, const SSimOrderKind&
   for (const SSimOrderUnit& unit : units) {
     const SEntity* e = unit.pEntity;
     if (e == nullptr) {
-      faults.push_back("unit " + std::to_string(unit.wSlot) + " does not exist");
+      faults.push_back("unit " + std::to_string(unit.wSlot) + " does not exist (or has died and gone)");
     } else if (e->DeadTime != 0) {
       faults.push_back(SimUnitName(unit.wSlot, e) + " is dead");
     } else if (e->Owner != player) {
@@ -62,7 +62,7 @@ std::vector<SEntity*> SimCheckOrder(const SSimOrder& order, const SSimOrderKind&
   // The target: there and alive, or a cell of the map.
   if (target.kind == SSimTarget::kEntity) {
     if (target.pEntity == nullptr) {
-      faults.push_back("target @" + std::to_string(target.wSlot) + " does not exist");
+      faults.push_back("target @" + std::to_string(target.wSlot) + " does not exist (or has died and gone)");
       taken.clear();
     } else if (target.pEntity->DeadTime != 0) {
       faults.push_back(SimTargetName(target) + " is dead");
@@ -117,6 +117,12 @@ std::vector<SEntity*> SimCheckOrder(const SSimOrder& order, const SSimOrderKind&
     each([&](SEntity* e) { return services->HasHarvestData(e) ? std::string() : nameOf(e) + " cannot harvest"; });
     if (!taken.empty() && host != nullptr && !services->HasGatherData(host)) {
       faults.push_back(SimTargetName(target) + " is not a resource");
+      taken.clear();
+    }
+  } else if (SimIs(kind, "attack")) {
+    // An enemy out of the player's sight cannot be attacked by order.
+    if (host != nullptr && host->Owner != player && !services->IsVisibleTo(player, host)) {
+      faults.push_back(SimTargetName(target) + " is out of player " + std::to_string(player) + "'s sight");
       taken.clear();
     }
   } else if (SimIs(kind, "garrison")) {

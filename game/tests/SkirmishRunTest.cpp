@@ -477,10 +477,11 @@ std::vector<std::string> SkirmishLoadAll(const fs::path& folder, const SSimSave&
       if (err != nullptr) std::fclose(err);
       std::string report(errText);
       // The first report of the load (the data's notes on the game's types
-      // come first).
+      // come first, and the script's orders after the short run's last
+      // frame are named before the load).
       std::string first;
       for (const std::string& line : SkirmishLines(report))
-        if (line.rfind("simulate: ", 0) == 0) {
+        if (line.rfind("simulate: ", 0) == 0 && line.find("(-frames): never given") == std::string::npos) {
           first = line;
           break;
         }
