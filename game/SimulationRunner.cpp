@@ -679,6 +679,7 @@ bool CSimulationGame::CheckBeforeRun() {
       return false;
     }
   }
+  if (m_bFailed) Report("simulate: the run stops at the refused order (-strict)");
   return !m_bFailed;
 }
 

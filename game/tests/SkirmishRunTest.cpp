@@ -198,41 +198,43 @@ TEST_F(SkirmishRun, TwoProcessesPrintThePinnedOutput) {
     EXPECT_EQ(lines[i].substr(0, frame.size() + 1), frame + " ") << i;
     EXPECT_EQ(lines[i + 1].rfind("state " + frame + ": player 0 units ", 0), 0u) << lines[i + 1];
   }
-  // Both players start with their 12 units and 2 buildings, and the script
-  // gives each 250 gold and 250 wood.
+  // Both players start with their 12 units and 2 buildings; the script
+  // gives player 0 250 gold and 250 wood, player 1 (who builds two
+  // barracks) 400 and 350.
   EXPECT_EQ(first.states.front(),
             "state 30: player 0 units 12 buildings 2 gold 250.0 wood 250.0 stone 0.0 mana 0.0; "
-            "player 1 units 12 buildings 2 gold 250.0 wood 250.0 stone 0.0 mana 0.0");
-  // Frame 120: each side's barracks is placed and paid (150 gold, 100 wood).
+            "player 1 units 12 buildings 2 gold 400.0 wood 350.0 stone 0.0 mana 0.0");
+  // Frame 120: each side's barracks is placed and paid (150 gold, 100 wood),
+  // player 1's second one too.
   EXPECT_EQ(first.states[3],
             "state 120: player 0 units 12 buildings 3 gold 100.0 wood 150.0 stone 0.0 mana 0.0; "
-            "player 1 units 12 buildings 3 gold 100.0 wood 150.0 stone 0.0 mana 0.0");
+            "player 1 units 12 buildings 4 gold 100.0 wood 150.0 stone 0.0 mana 0.0");
   // Frame 630: each town hall's peasant (50 gold) has come out: 13 units.
   EXPECT_EQ(first.states[20].rfind("state 630: player 0 units 13 buildings 3 ", 0), 0u) << first.states[20];
-  EXPECT_NE(first.states[20].find("player 1 units 13 buildings 3 "), std::string::npos) << first.states[20];
+  EXPECT_NE(first.states[20].find("player 1 units 13 buildings 4 "), std::string::npos) << first.states[20];
   // The armies meet on the hilltop and fight: the first unit of each side
-  // falls in battle by frame 1,620, player 0's first (no self-kill order is
-  // given before frame 2,200).
+  // falls in battle by frame 1,560 (no self-kill order is given before
+  // frame 2,200).
   EXPECT_EQ(first.states[49].rfind("state 1500: player 0 units 13 buildings 3 ", 0), 0u) << first.states[49];
-  EXPECT_NE(first.states[49].find("player 1 units 13 buildings 3 "), std::string::npos) << first.states[49];
+  EXPECT_NE(first.states[49].find("player 1 units 13 buildings 4 "), std::string::npos) << first.states[49];
   EXPECT_EQ(first.states[51].rfind("state 1560: player 0 units 12 buildings 3 ", 0), 0u) << first.states[51];
-  EXPECT_NE(first.states[51].find("player 1 units 13 buildings 3 "), std::string::npos) << first.states[51];
-  EXPECT_EQ(first.states[53].rfind("state 1620: player 0 units 12 buildings 3 ", 0), 0u) << first.states[53];
-  EXPECT_NE(first.states[53].find("player 1 units 12 buildings 3 "), std::string::npos) << first.states[53];
-  // Frame 2,070: each barracks has made its swordsman (90 gold) while the
-  // battle took more units of each side.
+  EXPECT_NE(first.states[51].find("player 1 units 12 buildings 4 "), std::string::npos) << first.states[51];
+  // Frame 2,070: each barracks at home has made its swordsman (90 gold)
+  // while the battle and the raid took more units of each side.
   EXPECT_EQ(first.states[68].rfind("state 2070: player 0 units 11 buildings 3 ", 0), 0u) << first.states[68];
-  EXPECT_NE(first.states[68].find("player 1 units 11 buildings 3 "), std::string::npos) << first.states[68];
-  // The miners kept delivering, each woodcutter felled its oak and brought
-  // four loads of wood (40); the battle and a self-kill order of each side
-  // leave 9 units on each side.
+  EXPECT_NE(first.states[68].find("player 1 units 11 buildings 4 "), std::string::npos) << first.states[68];
+  // The miners kept delivering; player 0's woodcutter felled its oak and
+  // brought four loads of wood (40); player 1's built instead. The battle,
+  // the raid and the self-kill orders (one archer of player 0, both listed
+  // archers of player 1) leave 9 and 8 units.
   EXPECT_EQ(first.states.back(),
             "state 3000: player 0 units 9 buildings 3 gold 90.0 wood 190.0 stone 0.0 mana 0.0; "
-            "player 1 units 9 buildings 3 gold 90.0 wood 190.0 stone 0.0 mana 0.0");
+            "player 1 units 8 buildings 4 gold 90.0 wood 150.0 stone 0.0 mana 0.0");
   // The orders reached the command sum; every order could be given.
   EXPECT_NE(SkirmishPair(first.lines.front(), 4), SkirmishPair(first.lines.back(), 4));
   EXPECT_EQ(first.errors.find("not available yet"), std::string::npos) << first.errors;
   EXPECT_EQ(first.errors.find("has no type"), std::string::npos) << first.errors;
+  EXPECT_EQ(first.errors.find("script line"), std::string::npos) << first.errors;
   // The pinned output: rewritten when asked, compared otherwise.
   const char* repin = std::getenv(kSkirmishRepin);
   if (repin != nullptr && *repin != '\0') {
@@ -362,7 +364,7 @@ class SkirmishContinued : public SkirmishTest {
     EXPECT_EQ(runs.loaded.states, runs.states);
     ASSERT_EQ(runs.loaded.states.size(), gatherings);
     const std::string entities = SkirmishReadText(m_Folder / "whole.entities");
-    EXPECT_GT(std::count(entities.begin(), entities.end(), '\n'), 40);
+    EXPECT_GT(std::count(entities.begin(), entities.end(), '\n'), 35);
     EXPECT_EQ(SimEntityStates(SkirmishReadText(m_Folder / "loaded.entities")), SimEntityStates(entities));
   }
 
@@ -390,7 +392,7 @@ TEST_F(SkirmishContinued, SavedWhileTheHallsTrainItAgreesToTheEnd) {
   ExpectAgreesToTheEnd(runs, 90u);
   if (HasFatalFailure()) return;
   EXPECT_EQ(runs.loaded.states[10].rfind("state 630: player 0 units 13 buildings 3 ", 0), 0u) << runs.loaded.states[10];
-  EXPECT_NE(runs.loaded.states[10].find("player 1 units 13 buildings 3 "), std::string::npos) << runs.loaded.states[10];
+  EXPECT_NE(runs.loaded.states[10].find("player 1 units 13 buildings 4 "), std::string::npos) << runs.loaded.states[10];
 }
 
 // Saved at frame 1,501, after deliveries and spending, with the barracks
@@ -419,7 +421,7 @@ TEST_F(SkirmishContinued, SavedAfterDeliveriesThePlayersKeepTheirResources) {
   ASSERT_EQ(runs.loaded.states.size(), 50u);
   EXPECT_EQ(runs.loaded.states.front(),
             "state 1530: player 0 units 13 buildings 3 gold 20.0 wood 160.0 stone 0.0 mana 0.0; "
-            "player 1 units 13 buildings 3 gold 20.0 wood 160.0 stone 0.0 mana 0.0");
+            "player 1 units 12 buildings 4 gold 20.0 wood 150.0 stone 0.0 mana 0.0");
   // Frames 1,530 to 1,950: the deliveries, the wood and the first losses.
   for (std::size_t i = 0; i < 15; ++i) EXPECT_EQ(runs.loaded.states[i], runs.states[i]) << i;
   ExpectSumsAgree(runs, 10);
