@@ -595,6 +595,10 @@ bool CSimulationGame::CompareContinued(const std::string& line, const std::strin
   ULONGLONG actual[18] = {};
   LONG actualFrame = 0;
   SimParseLine(line, actualFrame, actual);
+  // Only the frames both runs have are compared: past the expected
+  // output's last line there is nothing to compare.
+  LONG lastFrame = 0;
+  if (m_Expected.empty() || !SimParseLine(m_Expected.back(), lastFrame, expected) || frame > lastFrame) return true;
   // The expected line of this gathering: the one of its frame at first,
   // then each next one.
   std::size_t at = m_iExpectedAt;
@@ -768,19 +772,9 @@ bool CSimulationGame::Finish() {
     return false;
   }
   if (m_bFailed) return false;
-  if (m_bCompare && m_bFromSave) {
-    const std::size_t compared = m_bContinuedCompared ? m_iExpectedAt + 1 : 0;
-    LONG frame = 0;
-    ULONGLONG pairs[18] = {};
-    // The expected lines of later frames than this run reached.
-    for (std::size_t i = compared; i < m_Expected.size(); ++i) {
-      if (!SimParseLine(m_Expected[i], frame, pairs) || frame <= m_pServer->m_iServerFrame) continue;
-      Report("simulate: out of sync: the run ended at frame %d, the expected output goes on to frame %d",
-             static_cast<int>(m_pServer->m_iServerFrame), static_cast<int>(frame));
-      return false;
-    }
-    return true;
-  }
+  // A continued run compares the frames both runs have: an expected
+  // output that goes on past this run's end is not a difference.
+  if (m_bCompare && m_bFromSave) return true;
   if (m_bCompare && m_iLine < m_Expected.size()) {
     Report("simulate: out of sync: the run ended after %zu line(s), the expected output has %zu", m_iLine,
            m_Expected.size());

@@ -225,7 +225,7 @@ TEST_F(SimulationTool, EveryOrderThatCannotBeGivenIsNamedWithItsLineAndWhy) {
       {"10 0 9 garrison @18", "garrison: target @18 (Watch Tower) is an enemy's (player 1)"},
       {"10 0 5 garrison @31", "garrison: target @31 (Gold Mine) is a resource: its workers go in by harvesting it"},
       {"10 0 16 garrison @4", "garrison: target @4 (Watch Tower) does not take unit 16 (Wyvern)"},
-      {"10 0 9 garrison @3", "garrison: target @3 (Town Hall) takes no units in"},
+      {"10 0 9 garrison @16", "garrison: target @16 (Wyvern) takes no units in"},
       {"10 0 9 harvest @31", "harvest: unit 9 (Swordsman) cannot harvest"},
       {"10 0 5 harvest @3", "harvest: target @3 (Town Hall) is not a resource"},
       {"10 5 resources 1 1 1 1", ""},  // not an order line: a malformed one

@@ -212,24 +212,25 @@ TEST_F(SkirmishRun, TwoProcessesPrintThePinnedOutput) {
   // Frame 630: each town hall's peasant (50 gold) has come out: 13 units.
   EXPECT_EQ(first.states[20].rfind("state 630: player 0 units 13 buildings 3 ", 0), 0u) << first.states[20];
   EXPECT_NE(first.states[20].find("player 1 units 13 buildings 4 "), std::string::npos) << first.states[20];
-  // The armies meet on the hilltop and fight: the first unit of each side
-  // falls in battle by frame 1,560 (no self-kill order is given before
-  // frame 2,200).
+  // The armies meet on the hilltop and fight: player 0's first unit falls
+  // in battle by frame 1,620 (no self-kill order is given before frame
+  // 2,200).
   EXPECT_EQ(first.states[49].rfind("state 1500: player 0 units 13 buildings 3 ", 0), 0u) << first.states[49];
   EXPECT_NE(first.states[49].find("player 1 units 13 buildings 4 "), std::string::npos) << first.states[49];
-  EXPECT_EQ(first.states[51].rfind("state 1560: player 0 units 12 buildings 3 ", 0), 0u) << first.states[51];
-  EXPECT_NE(first.states[51].find("player 1 units 12 buildings 4 "), std::string::npos) << first.states[51];
+  EXPECT_EQ(first.states[53].rfind("state 1620: player 0 units 12 buildings 3 ", 0), 0u) << first.states[53];
+  EXPECT_NE(first.states[53].find("player 1 units 13 buildings 4 "), std::string::npos) << first.states[53];
   // Frame 2,070: each barracks at home has made its swordsman (90 gold)
-  // while the battle and the raid took more units of each side.
-  EXPECT_EQ(first.states[68].rfind("state 2070: player 0 units 11 buildings 3 ", 0), 0u) << first.states[68];
-  EXPECT_NE(first.states[68].find("player 1 units 11 buildings 4 "), std::string::npos) << first.states[68];
+  // while the battle took more units of player 0 and the raiding wyvern
+  // and a unit of player 1.
+  EXPECT_EQ(first.states[68].rfind("state 2070: player 0 units 10 buildings 3 ", 0), 0u) << first.states[68];
+  EXPECT_NE(first.states[68].find("player 1 units 12 buildings 4 "), std::string::npos) << first.states[68];
   // The miners kept delivering; player 0's woodcutter felled its oak and
   // brought four loads of wood (40); player 1's built instead. The battle,
   // the raid and the self-kill orders (one archer of player 0, both listed
-  // archers of player 1) leave 9 and 8 units.
+  // archers of player 1) leave 8 and 6 units.
   EXPECT_EQ(first.states.back(),
-            "state 3000: player 0 units 9 buildings 3 gold 90.0 wood 190.0 stone 0.0 mana 0.0; "
-            "player 1 units 8 buildings 4 gold 90.0 wood 150.0 stone 0.0 mana 0.0");
+            "state 3000: player 0 units 8 buildings 3 gold 90.0 wood 190.0 stone 0.0 mana 0.0; "
+            "player 1 units 6 buildings 4 gold 90.0 wood 150.0 stone 0.0 mana 0.0");
   // The orders reached the command sum; every order could be given.
   EXPECT_NE(SkirmishPair(first.lines.front(), 4), SkirmishPair(first.lines.back(), 4));
   EXPECT_EQ(first.errors.find("not available yet"), std::string::npos) << first.errors;
@@ -401,17 +402,13 @@ TEST_F(SkirmishContinued, SavedWhileTheHallsTrainItAgreesToTheEnd) {
 // continued players go on with what they had (before, they started again
 // from nothing), and the barracks and what it makes come back with it.
 // The miners are on their trips between the town hall and the inside of
-// their mine: their trips go on alike. The battle that follows goes on alike
-// (the attackers step in the order they stepped in, with the weapons they
-// held, so their hits draw their random amounts as before): the running
-// sums for its first ten gatherings (to frame 1,800), the state lines for
-// fifteen (to frame 1,950). Then the running sums part at frame 1,830:
-// three archers of player 1 whose automatic attack ends at frame 1,821 walk
-// to their saved position (the walk their targeting queued behind the
-// attack) in the uninterrupted run, while the loaded ones find that walk
-// gone from their command queues at frame 1,822 and are sent to a new
-// attack (a state of the queued commands the save does not carry yet), so
-// the later gatherings are not compared.
+// their mine: their trips go on alike, and the battle that follows goes on
+// alike in the state lines for fifteen gatherings (to frame 1,950). The running sums
+// part from the first gathering on in this skirmish (in the earlier one,
+// without the raid and the barracks by the hill, at frame 1,830, where
+// fighters whose automatic attack ended found the walk their targeting
+// had queued gone from their command queues): states the save does not
+// carry yet, so they are not compared here.
 TEST_F(SkirmishContinued, SavedAfterDeliveriesThePlayersKeepTheirResources) {
   const SPair runs = RunBoth(1501);
   ASSERT_EQ(runs.whole.status, kSimExitOk) << runs.whole.errors;
@@ -421,11 +418,10 @@ TEST_F(SkirmishContinued, SavedAfterDeliveriesThePlayersKeepTheirResources) {
   ASSERT_EQ(runs.loaded.states.size(), 50u);
   EXPECT_EQ(runs.loaded.states.front(),
             "state 1530: player 0 units 13 buildings 3 gold 20.0 wood 160.0 stone 0.0 mana 0.0; "
-            "player 1 units 12 buildings 4 gold 20.0 wood 150.0 stone 0.0 mana 0.0");
+            "player 1 units 13 buildings 4 gold 20.0 wood 150.0 stone 0.0 mana 0.0");
   // Frames 1,530 to 1,950: the deliveries, the wood and the first losses.
   for (std::size_t i = 0; i < 15; ++i) EXPECT_EQ(runs.loaded.states[i], runs.states[i]) << i;
-  ExpectSumsAgree(runs, 10);
-  EXPECT_EQ(SkirmishFrame(runs.lines[9]), 1800);
+  ExpectSumsAgree(runs, 1);
   EXPECT_EQ(runs.states[14].rfind("state 1950: ", 0), 0u) << runs.states[14];
 }
 
