@@ -53,7 +53,8 @@ VORNA_SIM_ORDER(SimIssueHarvest, IssueHarvest(units, order.ucPlayer, 0, 0, targe
 VORNA_SIM_ORDER(SimIssueGarrison, IssueGarrison(units, order.ucPlayer, 0, 0, target))
 VORNA_SIM_ORDER(SimIssueUnGarrison, IssueUnGarrison(units, order.ucPlayer, 0, 0, target))
 VORNA_SIM_ORDER(SimIssueRally, IssueSetRally(units, order.ucPlayer, 0, 0, target))
-VORNA_SIM_ORDER(SimIssueSelfKill, IssueSelfKill(units, order.ucPlayer, BYTE{0}, DWORD{0}))
+// Every unit of the order dies, not only the first (the order's "all").
+VORNA_SIM_ORDER(SimIssueSelfKill, IssueSelfKill(units, order.ucPlayer, BYTE{1}, BYTE{0}))
 VORNA_SIM_ORDER(SimIssueAggression, IssueSetAggression(units, order.ucPlayer, SimOrderNumber(order, 0), 0))
 VORNA_SIM_ORDER(SimIssueAutoRepair, IssueAutoRepair(units, order.ucPlayer, 0, 0, SimOrderNumber(order, 0)))
 VORNA_SIM_ORDER(SimIssueAutoCast,

@@ -17,6 +17,8 @@
 #include "core/objects/XxxMemStream.h"
 #include "files/XxxLanguage.h"
 #include "game/PlayerRecords.h"
+#include "game/SimulationChecks.h"
+#include "game/SimulationFiles.h"
 #include "game/SimulationOrders.h"
 #include "game/SimulationSave.h"
 #include "game/SimulationScript.h"
@@ -50,19 +52,6 @@ constexpr std::size_t kSimMaxFileSize =
     kSimSaveFixedSize + kSimSaveMaxName + kSimSaveMaxStartBlock + kSimSaveMaxServer + kSimSaveMaxPlayers +
     std::size_t{kSimSaveMaxTypeTables};
 
-// The whole file; false when it cannot be read or is larger than the limit.
-bool SimReadFile(const std::string& path, std::vector<BYTE>& bytes) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) return false;
-  in.seekg(0, std::ios::end);
-  const std::streamoff size = in.tellg();
-  if (size < 0 || static_cast<unsigned long long>(size) > kSimMaxFileSize) return false;
-  in.seekg(0, std::ios::beg);
-  bytes.resize(static_cast<std::size_t>(size));
-  if (size > 0 && !in.read(reinterpret_cast<char*>(bytes.data()), size)) return false;
-  return true;
-}
-
 std::string SimJoin(const std::string& folder, const std::string& name) {
   if (folder.empty()) return name;
   return folder.back() == '/' ? folder + name : folder + "/" + name;
@@ -72,16 +61,46 @@ std::string SimJoin(const std::string& folder, const std::string& name) {
 struct SSimDumpSink {
   std::string strPath;
   bool bWritten = false;
+  std::string strReason;
 };
 
 BYTE SimDumpSink(void* context, const char* name, const CXxxMemBlock& data, bool) {
   auto* sink = static_cast<SSimDumpSink*>(context);
   if (std::strcmp(name, GameServerCrc::kDumpLogName) != 0) return 0;
-  std::ofstream file(sink->strPath, std::ios::binary | std::ios::trunc);
-  if (data.size != 0) file.write(static_cast<const char*>(data.data), static_cast<std::streamsize>(data.size));
-  sink->bWritten = static_cast<bool>(file);
-  return 0;
+  sink->bWritten = SimReplaceFile(sink->strPath, data.data, data.size, sink->strReason);
+  return sink->bWritten ? 1 : 0;
 }
+
+// A gathering line read back: its frame and its 18 pairs; false when the
+// line is not one.
+bool SimParseLine(const std::string& line, LONG& frame, ULONGLONG (&pairs)[18]) {
+  std::istringstream words(line);
+  std::string word;
+  if (!(words >> word)) return false;
+  char* end = nullptr;
+  const long value = std::strtol(word.c_str(), &end, 10);
+  if (end == word.c_str() || *end != '\0' || value < 0 || value > kSimMaxFrame) return false;
+  frame = static_cast<LONG>(value);
+  for (ULONGLONG& pair : pairs) {
+    if (!(words >> word) || word.size() != 16) return false;
+    pair = std::strtoull(word.c_str(), &end, 16);
+    if (*end != '\0') return false;
+  }
+  return !(words >> word);
+}
+
+// How a continued run's gatherings are compared with the uninterrupted
+// run's: the random stream's pointer reads the state directly and is
+// compared as it stands; the other pairs are running sums that a loaded
+// game starts again, compared by their growth from one gathering to the
+// next; the two command sums add the ids of the commanded entities, which
+// a loaded game gives anew, and are not compared.
+enum : BYTE { kSimCompareGrowth = 0, kSimCompareDirect = 1, kSimCompareNone = 2 };
+constexpr BYTE kSimContinuedCompare[18] = {
+    kSimCompareGrowth, kSimCompareGrowth, kSimCompareGrowth, kSimCompareDirect, kSimCompareNone,
+    kSimCompareGrowth, kSimCompareNone,   kSimCompareGrowth, kSimCompareGrowth, kSimCompareGrowth,
+    kSimCompareGrowth, kSimCompareGrowth, kSimCompareGrowth, kSimCompareGrowth, kSimCompareGrowth,
+    kSimCompareGrowth, kSimCompareGrowth, kSimCompareGrowth};
 
 std::vector<BYTE> SimStreamBytes(const CXxxDArrayBase& array) {
   const BYTE* items = array.GetItems();
@@ -117,9 +136,20 @@ class CSimulationGame {
   bool AtEnd();
   bool Finish();
   LONG GetFrame() const { return m_pServer != nullptr ? m_pServer->m_iServerFrame : 0; }
+  // Whether the run stopped for a fault of its own (a refused order under
+  // -strict, a file that cannot be written), not for a difference.
+  bool Failed() const { return m_bFailed; }
 
  private:
   bool ReadInputs();
+  // Checks made before the first frame: the orders after the last frame,
+  // the folders and files the run will write.
+  bool CheckBeforeRun();
+  // Names an order that cannot be carried out; under -strict the run stops.
+  void Refuse(const SSimOrder& order, const char* name, const std::string& why);
+  // Compares a gathering of a continued run (the comparison rules above);
+  // false when it differs (reported).
+  bool CompareContinued(const std::string& line, const std::string& state);
   bool LoadScenario(const std::string& name);
   bool Start();
   void End();
@@ -129,8 +159,6 @@ class CSimulationGame {
   // Prints a new gathering; false when it differs from the expected line.
   bool Gathered();
   void Report(const char* format, ...) __attribute__((format(printf, 2, 3)));
-  // The state line printed after each gathering line.
-  void PrintState();
 
   const SSimulationOptions& m_Options;
   std::FILE* m_pOut;
@@ -138,8 +166,17 @@ class CSimulationGame {
   SSimScript m_Script;
   std::size_t m_iNextOrder = 0;
   std::vector<std::string> m_Expected;
+  // The state line that follows each expected gathering line (empty when
+  // the expected output has none).
+  std::vector<std::string> m_ExpectedStates;
   bool m_bCompare = false;
   std::size_t m_iLine = 0;
+  // A continued run: the expected line of the last gathering compared and
+  // this run's line of it (none before the first gathering after the load).
+  std::size_t m_iExpectedAt = 0;
+  bool m_bContinuedCompared = false;
+  std::string m_strLastLine;
+  bool m_bFailed = false;
   SSimSave m_Loaded;
   bool m_bFromSave = false;
   std::unique_ptr<CScenario> m_pScenario;
@@ -177,8 +214,9 @@ bool CSimulationGame::ReadInputs() {
   std::string text = m_Options.strScriptText;
   if (!m_Options.strScriptPath.empty()) {
     std::vector<BYTE> bytes;
-    if (!SimReadFile(m_Options.strScriptPath, bytes)) {
-      Report("simulate: the script \"%s\" cannot be read", m_Options.strScriptPath.c_str());
+    std::string reason;
+    if (!SimReadWholeFile(m_Options.strScriptPath, kSimMaxFileSize, bytes, reason)) {
+      Report("simulate: the script \"%s\" cannot be read: %s", m_Options.strScriptPath.c_str(), reason.c_str());
       return false;
     }
     text.assign(bytes.begin(), bytes.end());
@@ -203,26 +241,36 @@ bool CSimulationGame::ReadInputs() {
   }
   if (!m_Options.strExpectPath.empty()) {
     std::vector<BYTE> bytes;
-    if (!SimReadFile(m_Options.strExpectPath, bytes)) {
-      Report("simulate: the expected output \"%s\" cannot be read", m_Options.strExpectPath.c_str());
+    std::string reason;
+    if (!SimReadWholeFile(m_Options.strExpectPath, kSimMaxFileSize, bytes, reason)) {
+      Report("simulate: the expected output \"%s\" cannot be read: %s", m_Options.strExpectPath.c_str(),
+             reason.c_str());
       return false;
     }
     std::istringstream lines(std::string(bytes.begin(), bytes.end()));
     std::string line;
     while (std::getline(lines, line)) {
       if (!line.empty() && line.back() == '\r') line.pop_back();
-      // Only the gathering lines count (a captured output holds others).
-      if (!line.empty() && line[0] >= '0' && line[0] <= '9') m_Expected.push_back(line);
+      // Only the gathering lines and the state line after each count (a
+      // captured output holds others).
+      if (!line.empty() && line[0] >= '0' && line[0] <= '9') {
+        m_Expected.push_back(line);
+        m_ExpectedStates.emplace_back();
+      } else if (line.rfind("state ", 0) == 0 && !m_ExpectedStates.empty() && m_ExpectedStates.back().empty()) {
+        m_ExpectedStates.back() = line;
+      }
     }
     m_bCompare = true;
   }
   if (!m_Options.strLoadPath.empty()) {
     std::vector<BYTE> bytes;
-    if (!SimReadFile(m_Options.strLoadPath, bytes)) {
-      Report("simulate: the save \"%s\" cannot be read", m_Options.strLoadPath.c_str());
+    std::string reason;
+    if (!SimReadWholeFile(m_Options.strLoadPath, kSimMaxFileSize, bytes, reason)) {
+      Report("simulate: the save \"%s\" cannot be read: %s", m_Options.strLoadPath.c_str(), reason.c_str());
       return false;
     }
-    const DWORD result = ReadSimulationSave(bytes.data(), bytes.size(), m_Loaded);
+    // The file is held once: its server part stays where it was read.
+    const DWORD result = ReadSimulationSave(std::move(bytes), m_Loaded);
     if (result != 0) {
       Report("simulate: the save \"%s\" is damaged [%#010x]", m_Options.strLoadPath.c_str(), static_cast<unsigned>(result));
       return false;
@@ -337,6 +385,8 @@ bool CSimulationGame::Start() {
                 m_Loaded.server.empty() ? nullptr : m_Loaded.server.data());
     m_pServer->Serialize(reader);
     if (reader.GetRemaining() != 0) throw CXxxException(XXX_E_BADFORMAT);
+    reader.Open(CXxxMemStream::kModeReadCreate, 0, nullptr);
+    std::vector<BYTE>().swap(m_Loaded.server);
     // The saved entities were counted again as they were made: the
     // counters as they stood at the save.
     if (tables != nullptr) {
@@ -377,66 +427,89 @@ void CSimulationGame::End() {
 
 namespace {
 
-// The live entities the order names, in its order (slots through the
-// loaded game's remap).
+// The entities the order names, in its order (slots through the loaded
+// game's remap): each listed slot with the entity there (null for none),
+// or the player's live entities of the type.
 template <typename SlotOf>
-void SimSelectUnits(const SSimOrder& order, CEntityRefArray& units, SlotOf slotOf) {
+std::vector<SSimOrderUnit> SimSelectUnits(const SSimOrder& order, SlotOf slotOf) {
+  std::vector<SSimOrderUnit> units;
   if (order.dwTypeId == 0) {
     for (WORD saved : order.slots) {
       const WORD slot = slotOf(saved);
-      if (slot >= kEntityTableSize) continue;
-      const SEntity& e = g_pEntityTable[slot];
-      if (e.Id.IsLive()) units.Add(NEntityRefs::ToRef(e.Id));
+      SEntity* e = slot < kEntityTableSize ? g_pEntityTable[slot].Id.Resolve() : nullptr;
+      units.push_back({saved, e});
     }
-    return;
+    return units;
   }
+  if (order.ucPlayer >= kPlayerSlotCount) return units;
   int left = order.iTypeCount;
   SEntityOwnerIterator it(order.ucPlayer);
   std::vector<SEntity*> found;
   while (SEntity* e = it.Next())
-    if (e->pType != nullptr && e->pType->etiIndex.dwUniqueId == order.dwTypeId) found.push_back(e);
+    if (e->DeadTime == 0 && e->pType != nullptr && e->pType->etiIndex.dwUniqueId == order.dwTypeId)
+      found.push_back(e);
   // Slot order, whatever order the think chain holds them in.
   std::sort(found.begin(), found.end(), [](const SEntity* a, const SEntity* b) { return a->Id.wId < b->Id.wId; });
   for (SEntity* e : found) {
     if (left == 0) break;
-    units.Add(NEntityRefs::ToRef(e->Id));
+    units.push_back({e->Id.wId, e});
     if (left > 0) --left;
   }
+  return units;
 }
 
 }  // namespace
+
+void CSimulationGame::Refuse(const SSimOrder& order, const char* name, const std::string& why) {
+  Report("simulate: script line %d: %s: %s", order.iLine, name, why.c_str());
+  if (m_Options.bStopOnRefusal) m_bFailed = true;
+}
 
 void CSimulationGame::IssueOrder(const SSimOrder& order) {
   const SSimOrderKind* kind = GetSimOrderKind(order.iOrder);
   if (kind == nullptr) return;
   if (kind->pfnIssue == nullptr) {
-    Report("simulate: script line %d: %s: not available yet", order.iLine, kind->pszName);
+    Refuse(order, kind->pszName, "not available yet");
     return;
   }
   const SEntityType* type = nullptr;
   if (SimOrderNamesType(*kind)) {
     type = FindSimOrderType(order);
     if (type == nullptr) {
-      Report("simulate: script line %d: %s: player %u has no type \"%s\"", order.iLine, kind->pszName,
-             unsigned{order.ucPlayer},
-             order.dwOrderTypeId != 0 ? std::to_string(order.dwOrderTypeId).c_str() : order.strOrderType.c_str());
+      Refuse(order, kind->pszName,
+             "player " + std::to_string(order.ucPlayer) + " has no type \"" +
+                 (order.dwOrderTypeId != 0 ? std::to_string(order.dwOrderTypeId) : order.strOrderType) + "\"");
       return;
     }
   }
-  CEntityRefArray units;
-  SimSelectUnits(order, units, [this](WORD slot) { return SlotOf(slot); });
-  Complexid target;
+  const std::vector<SSimOrderUnit> named = SimSelectUnits(order, [this](WORD slot) { return SlotOf(slot); });
+  SSimOrderTarget checked;
+  checked.kind = order.target.kind;
   if (order.target.kind == SSimTarget::kEntity) {
+    checked.wSlot = order.target.wSlot;
     const WORD slot = SlotOf(order.target.wSlot);
-    if (slot < kEntityTableSize) target.AssignEntityId(g_pEntityTable[slot].Id);
+    checked.pEntity = slot < kEntityTableSize ? g_pEntityTable[slot].Id.Resolve() : nullptr;
   } else if (order.target.kind == SSimTarget::kCell) {
     // A cell of the map the first unit stands on.
-    if (const SEntity* first = NEntityRefs::FirstAlive(units)) {
-      MapPos at;
-      at.FromCell(first->mpPos.eidMap, order.target.x, order.target.y);
-      at.FloatFromCell();
-      target.AssignMapPos(at);
+    for (const SSimOrderUnit& unit : named) {
+      if (unit.pEntity == nullptr || unit.pEntity->DeadTime != 0) continue;
+      checked.cell.FromCell(unit.pEntity->mpPos.eidMap, order.target.x, order.target.y);
+      checked.cell.FloatFromCell();
+      checked.bCell = true;
+      break;
     }
+  }
+  std::vector<std::string> faults;
+  const std::vector<SEntity*> taken = SimCheckOrder(order, *kind, named, checked, type, faults);
+  for (const std::string& fault : faults) Refuse(order, kind->pszName, fault);
+  if (taken.empty()) return;
+  CEntityRefArray units;
+  for (SEntity* e : taken) units.Add(NEntityRefs::ToRef(e->Id));
+  Complexid target;
+  if (checked.pEntity != nullptr) {
+    target.AssignEntityId(checked.pEntity->Id);
+  } else if (checked.bCell) {
+    target.AssignMapPos(checked.cell);
   }
   kind->pfnIssue(units, order, target, type);
 }
@@ -444,9 +517,14 @@ void CSimulationGame::IssueOrder(const SSimOrder& order) {
 void CSimulationGame::IssueOrders(LONG frame) {
   while (m_iNextOrder < m_Script.orders.size() && m_Script.orders[m_iNextOrder].iFrame <= frame) {
     const SSimOrder& order = m_Script.orders[m_iNextOrder++];
+    if (order.iFrame > m_Options.iLastFrame) continue;  // reported before the run
     if (order.bSave) {
       if (!Save(order.strSavePath)) throw CXxxException(XXX_E_STREAMWRITE);
     } else if (order.bResources) {
+      if (order.ucPlayer >= kPlayerSlotCount || !g_aPlayerRecords[order.ucPlayer].IsActive()) {
+        Refuse(order, "resources", "player " + std::to_string(order.ucPlayer) + " is not in the game");
+        continue;
+      }
       // As a scenario's resource action sets them (score and statistics
       // follow the change).
       SPlayerRecord& record = g_aPlayerRecords[order.ucPlayer];
@@ -499,11 +577,11 @@ bool CSimulationGame::Save(const std::string& name) {
   }
   const std::vector<BYTE> bytes = BuildSimulationSave(save);
   const std::string path = SimJoin(m_Options.strSaveFolder, name);
-  std::ofstream file(path, std::ios::binary | std::ios::trunc);
-  file.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-  file.close();
-  if (!file) {
-    Report("simulate: the save \"%s\" cannot be written", path.c_str());
+  // A new file renamed over the old one: a save that fails leaves the
+  // earlier save at the path whole.
+  std::string reason;
+  if (!SimReplaceFile(path, bytes.data(), bytes.size(), reason)) {
+    Report("simulate: the save \"%s\" cannot be written: %s", path.c_str(), reason.c_str());
     return false;
   }
   Report("simulate: saved frame %d to \"%s\"", static_cast<int>(m_pServer->m_iServerFrame), path.c_str());
@@ -515,11 +593,18 @@ bool CSimulationGame::Gathered() {
   if (crc == nullptr || crc->GetGatherings() == m_dwGatherings) return true;
   m_dwGatherings = crc->GetGatherings();
   const std::string line = FormatSimulationLine(m_pServer->m_iServerFrame, crc->GetPairs());
-  std::fprintf(m_pOut, "%s\n", line.c_str());
-  PrintState();
+  const std::string state = FormatSimulationState(m_pServer->m_iServerFrame);
+  std::fprintf(m_pOut, "%s\n%s\n", line.c_str(), state.c_str());
   ++m_iLine;
   if (!m_bCompare) return true;
-  if (m_iLine <= m_Expected.size() && m_Expected[m_iLine - 1] == line) return true;
+  if (m_bFromSave) return CompareContinued(line, state);
+  if (m_iLine <= m_Expected.size() && m_Expected[m_iLine - 1] == line) {
+    const std::string& expected = m_ExpectedStates[m_iLine - 1];
+    if (expected.empty() || expected == state) return true;
+    Report("simulate: out of sync at line %zu (frame %d): expected \"%s\"", m_iLine,
+           static_cast<int>(m_pServer->m_iServerFrame), expected.c_str());
+    return false;
+  }
   if (m_iLine > m_Expected.size())
     Report("simulate: out of sync at line %zu (frame %d): the expected output has %zu line(s)", m_iLine,
            static_cast<int>(m_pServer->m_iServerFrame), m_Expected.size());
@@ -529,15 +614,115 @@ bool CSimulationGame::Gathered() {
   return false;
 }
 
-void CSimulationGame::PrintState() {
-  std::fprintf(m_pOut, "%s\n", FormatSimulationState(m_pServer->m_iServerFrame).c_str());
+bool CSimulationGame::CompareContinued(const std::string& line, const std::string& state) {
+  const int frame = static_cast<int>(m_pServer->m_iServerFrame);
+  LONG expectedFrame = 0;
+  ULONGLONG expected[18] = {};
+  ULONGLONG actual[18] = {};
+  LONG actualFrame = 0;
+  SimParseLine(line, actualFrame, actual);
+  // Only the frames both runs have are compared: past the expected
+  // output's last line there is nothing to compare.
+  LONG lastFrame = 0;
+  if (m_Expected.empty() || !SimParseLine(m_Expected.back(), lastFrame, expected) || frame > lastFrame) return true;
+  // The expected line of this gathering: the one of its frame at first,
+  // then each next one.
+  std::size_t at = m_iExpectedAt;
+  if (!m_bContinuedCompared) {
+    at = 0;
+    while (at < m_Expected.size() && (!SimParseLine(m_Expected[at], expectedFrame, expected) || expectedFrame < frame))
+      ++at;
+  } else {
+    ++at;
+  }
+  if (at >= m_Expected.size() || !SimParseLine(m_Expected[at], expectedFrame, expected) || expectedFrame != frame) {
+    Report("simulate: out of sync at frame %d: the expected output has no line of that frame", frame);
+    return false;
+  }
+  for (int pair = 0; pair < 18; ++pair) {
+    const BYTE rule = kSimContinuedCompare[pair];
+    if (rule == kSimCompareNone) continue;
+    if (rule == kSimCompareDirect) {
+      if (actual[pair] == expected[pair]) continue;
+      Report("simulate: out of sync at frame %d: pair %d is %016llX, expected %016llX", frame, pair,
+             static_cast<unsigned long long>(actual[pair]), static_cast<unsigned long long>(expected[pair]));
+      return false;
+    }
+    if (!m_bContinuedCompared) continue;
+    LONG previousFrame = 0;
+    ULONGLONG previousExpected[18] = {};
+    ULONGLONG previousActual[18] = {};
+    SimParseLine(m_Expected[m_iExpectedAt], previousFrame, previousExpected);
+    SimParseLine(m_strLastLine, previousFrame, previousActual);
+    const ULONGLONG grew = actual[pair] - previousActual[pair];
+    const ULONGLONG shouldGrow = expected[pair] - previousExpected[pair];
+    if (grew == shouldGrow) continue;
+    Report("simulate: out of sync at frame %d: pair %d grew by %016llX since the last gathering, expected %016llX",
+           frame, pair, static_cast<unsigned long long>(grew), static_cast<unsigned long long>(shouldGrow));
+    return false;
+  }
+  const std::string& expectedState = m_ExpectedStates[at];
+  if (!expectedState.empty() && expectedState != state) {
+    Report("simulate: out of sync at frame %d: expected \"%s\"", frame, expectedState.c_str());
+    return false;
+  }
+  m_iExpectedAt = at;
+  m_bContinuedCompared = true;
+  m_strLastLine = line;
+  return true;
+}
+
+bool CSimulationGame::CheckBeforeRun() {
+  // The saves' folder takes a file now, not only when a save's frame comes.
+  bool saves = false;
+  for (const SSimOrder& order : m_Script.orders) {
+    if (order.iFrame > m_Options.iLastFrame) {
+      const SSimOrderKind* kind = GetSimOrderKind(order.iOrder);
+      Refuse(order, order.bSave ? "save" : order.bResources ? "resources" : kind != nullptr ? kind->pszName : "?",
+             "frame " + std::to_string(order.iFrame) + " is after the last frame " +
+                 std::to_string(m_Options.iLastFrame) + " (-frames): never given");
+      continue;
+    }
+    saves = saves || order.bSave;
+  }
+  if (saves) {
+    std::string reason;
+    if (!SimCheckFolderWritable(m_Options.strSaveFolder, reason)) {
+      Report("simulate: the saves' folder \"%s\" cannot be written: %s",
+             m_Options.strSaveFolder.empty() ? "." : m_Options.strSaveFolder.c_str(), reason.c_str());
+      return false;
+    }
+  }
+  if (!m_Options.strDumpFolder.empty()) {
+    std::string reason;
+    if (!SimCheckFolderWritable(m_Options.strDumpFolder, reason)) {
+      Report("simulate: the folder \"%s\" (-out) cannot be written: %s", m_Options.strDumpFolder.c_str(),
+             reason.c_str());
+      return false;
+    }
+  }
+  if (!m_Options.strEntitiesPath.empty()) {
+    std::string reason;
+    if (!SimCheckFolderWritable(SimFolderOf(m_Options.strEntitiesPath), reason)) {
+      Report("simulate: the entities file \"%s\" cannot be written: %s", m_Options.strEntitiesPath.c_str(),
+             reason.c_str());
+      return false;
+    }
+  }
+  if (m_bFailed) Report("simulate: the run stops at the refused order (-strict)");
+  return !m_bFailed;
 }
 
 bool CSimulationGame::Begin() {
-  if (!ReadInputs() || !Start()) return false;
+  if (!ReadInputs() || !CheckBeforeRun() || !Start()) return false;
   // A game continued from a save has given the orders up to the save's
-  // frame already.
+  // frame already; it runs on to a later frame.
   const LONG savedFrame = m_bFromSave ? m_pServer->m_iServerFrame : 0;
+  if (m_bFromSave && m_Options.iLastFrame <= savedFrame) {
+    Report("simulate: -frames %d is not after the save's frame %d", static_cast<int>(m_Options.iLastFrame),
+           static_cast<int>(savedFrame));
+    return false;
+  }
   while (m_iNextOrder < m_Script.orders.size() && m_Script.orders[m_iNextOrder].iFrame <= savedFrame) ++m_iNextOrder;
   // The two first frames.
   for (int i = 0; i < 2; ++i)
@@ -555,15 +740,26 @@ bool CSimulationGame::AtEnd() {
 bool CSimulationGame::Step() {
   // The orders of a frame are given before its step.
   IssueOrders(m_pServer->m_iServerFrame);
+  if (m_bFailed) {
+    Report("simulate: the run stops at the refused order (-strict)");
+    return false;
+  }
   m_pServer->Think();
   ++m_iStarted;
   if (Gathered()) return true;
   std::fflush(m_pOut);
+  // With -out the dump goes into that folder and nowhere else; without it,
+  // to the log's own outputs.
+  const bool own = !m_Options.strDumpFolder.empty();
   SSimDumpSink sink{SimJoin(m_Options.strDumpFolder, GameServerCrc::kDumpLogName)};
-  const bool own = !m_Options.strDumpFolder.empty() && XxxAddLogSink(&SimDumpSink, &sink);
+  if (own) XxxSetLogSinkOverride(&SimDumpSink, &sink);
   m_pServer->m_pGameServerCrc->WriteOutOfSyncDump(0);
-  if (own) XxxRemoveLogSink(&SimDumpSink, &sink);
-  Report("simulate: the out-of-sync dump went to \"%s\"", own ? sink.strPath.c_str() : GameServerCrc::kDumpLogName);
+  if (own) XxxSetLogSinkOverride(nullptr, nullptr);
+  if (own && !sink.bWritten)
+    Report("simulate: the out-of-sync dump \"%s\" cannot be written: %s", sink.strPath.c_str(),
+           sink.strReason.empty() ? "nothing was written" : sink.strReason.c_str());
+  else
+    Report("simulate: the out-of-sync dump went to \"%s\"", own ? sink.strPath.c_str() : GameServerCrc::kDumpLogName);
   return false;
 }
 
@@ -575,8 +771,8 @@ DWORD SimBits(float value) {
   return bits;
 }
 
-bool SimWriteEntities(const std::string& path) {
-  std::ofstream file(path, std::ios::binary | std::ios::trunc);
+bool SimWriteEntities(const std::string& path, std::string& reason) {
+  std::string text;
   SEntitySlotIterator it(nullptr);
   char line[160];
   while (SEntity* e = it.Next()) {
@@ -585,18 +781,26 @@ bool SimWriteEntities(const std::string& path) {
                   static_cast<unsigned>(SimBits(e->fpPos.x)), static_cast<unsigned>(SimBits(e->fpPos.y)),
                   static_cast<unsigned>(SimBits(e->fpPos.z)), static_cast<unsigned>(SimBits(e->fHp)),
                   static_cast<unsigned>(SimBits(e->fMana)), static_cast<unsigned>(SimBits(e->Dir)));
-    file << line;
+    text += line;
   }
-  file.close();
-  return static_cast<bool>(file);
+  return SimReplaceFile(path, text.data(), text.size(), reason);
 }
 
 }  // namespace
 
 bool CSimulationGame::Finish() {
   std::fflush(m_pOut);
-  if (!m_Options.strEntitiesPath.empty() && !SimWriteEntities(m_Options.strEntitiesPath))
-    Report("simulate: the entities cannot be written to \"%s\"", m_Options.strEntitiesPath.c_str());
+  std::string reason;
+  if (!m_Options.strEntitiesPath.empty() && !SimWriteEntities(m_Options.strEntitiesPath, reason)) {
+    Report("simulate: the entities file \"%s\" cannot be written: %s", m_Options.strEntitiesPath.c_str(),
+           reason.c_str());
+    m_bFailed = true;
+    return false;
+  }
+  if (m_bFailed) return false;
+  // A continued run compares the frames both runs have: an expected
+  // output that goes on past this run's end is not a difference.
+  if (m_bCompare && m_bFromSave) return true;
   if (m_bCompare && m_iLine < m_Expected.size()) {
     Report("simulate: out of sync: the run ended after %zu line(s), the expected output has %zu", m_iLine,
            m_Expected.size());
@@ -653,6 +857,7 @@ bool CSimulation::Start() { return m_pGame->Begin(); }
 bool CSimulation::Step() { return m_pGame->Step(); }
 bool CSimulation::AtEnd() { return m_pGame->AtEnd(); }
 bool CSimulation::Finish() { return m_pGame->Finish(); }
+bool CSimulation::Failed() const { return m_pGame->Failed(); }
 LONG CSimulation::GetFrame() const { return m_pGame->GetFrame(); }
 
 int RunSimulation(const SSimulationOptions& options, std::FILE* out, std::FILE* err) {
@@ -666,8 +871,9 @@ int RunSimulation(const SSimulationOptions& options, std::FILE* out, std::FILE* 
     started = run.Start();
     if (!started) return kSimExitFailed;
     while (!run.AtEnd())
-      if (!run.Step()) return kSimExitOutOfSync;
-    return run.Finish() ? kSimExitOk : kSimExitOutOfSync;
+      if (!run.Step()) return run.Failed() ? kSimExitFailed : kSimExitOutOfSync;
+    if (run.Finish()) return kSimExitOk;
+    return run.Failed() ? kSimExitFailed : kSimExitOutOfSync;
   } catch (CXxxCException& e) {
     std::fflush(out);
     std::fprintf(err, "simulate: the game stopped [%#010x: %s]\n", static_cast<unsigned>(e.GetCode()), e.GetText());
@@ -721,6 +927,8 @@ bool ParseSimulationArguments(int argc, char** argv, SSimulationOptions& options
         return false;
       }
       options.dwSeed = static_cast<DWORD>(seed);
+    } else if (arg == "-strict") {
+      options.bStopOnRefusal = true;
     } else if (arg == "-save-at" && i + 2 < argc) {
       LONG frame = 0;
       if (!number(value(), 3, kSimMaxFrame, &frame)) {
@@ -736,6 +944,49 @@ bool ParseSimulationArguments(int argc, char** argv, SSimulationOptions& options
   if (options.strScenario.empty() == options.strLoadPath.empty()) {
     error = "either -simulate <scenario> or -load <save> is needed";
     return false;
+  }
+  return true;
+}
+
+const char* VornaUsageText() {
+  return "usage: Vorna [-data <folder>]\n"
+         "         loads the data set and checks that its sample scenario loads\n"
+         "       Vorna [-data <folder>] -simulate <scenario> | -load <save> [options]\n"
+         "         plays a game with no window from a script of orders\n"
+         "options of a game with no window:\n"
+         "  -frames N              the last server frame (3 to 10000000; 900 when not given)\n"
+         "  -script <file>         the orders, one a line\n"
+         "  -expect <file>         the output of another run to compare with\n"
+         "  -save-at <frame> <file>  a save at the end of the frame\n"
+         "  -seed N                the seed of the random start (0 to 2147483647)\n"
+         "  -out <folder>          the folder of the saves and of the out-of-sync dump\n"
+         "  -entities <file>       every entity's state at the end, one line each\n"
+         "  -strict                stop at the first order that cannot be carried out\n"
+         "  -h, --help             this text\n";
+}
+
+bool IsUsageRequest(int argc, char** argv) {
+  for (int i = 1; i < argc; ++i) {
+    if (std::strcmp(argv[i], "-data") == 0) {
+      ++i;
+      continue;
+    }
+    if (std::strcmp(argv[i], "--help") == 0 || std::strcmp(argv[i], "-h") == 0 ||
+        std::strcmp(argv[i], "-help") == 0)
+      return true;
+  }
+  return false;
+}
+
+bool CheckGameArguments(int argc, char** argv, std::string& error) {
+  for (int i = 1; i < argc; ++i) {
+    const std::string arg = argv[i];
+    if (arg == "-data" && i + 1 < argc) {
+      ++i;
+    } else if (arg.rfind("-data=", 0) != 0) {
+      error = "unknown or incomplete argument \"" + arg + "\"";
+      return false;
+    }
   }
   return true;
 }

@@ -41,12 +41,18 @@ struct SSimulationOptions {
   LONG iLastFrame = 900;
   // The seed the starting peer picks the random start with.
   DWORD dwSeed = 1;
+  // An order that cannot be carried out is named on standard error and the
+  // run goes on; with this set (-strict) the run stops there (status 1).
+  bool bStopOnRefusal = false;
 };
 
 // Exit statuses of a run.
 inline constexpr int kSimExitOk = 0;
 inline constexpr int kSimExitFailed = 1;
 inline constexpr int kSimExitOutOfSync = 2;
+// The program's status for a command line it cannot take (or a request for
+// its usage).
+inline constexpr int kVornaExitUsage = 2;
 
 class CSimulationGame;
 
@@ -70,6 +76,9 @@ class CSimulation {
   // After the last frame: false when the expected lines go on (reported).
   bool Finish();
   LONG GetFrame() const;
+  // Whether the run stopped for a fault of its own (a refused order under
+  // -strict, a file that cannot be written) rather than a difference.
+  bool Failed() const;
 
  private:
   CSimulationGame* m_pGame;
@@ -97,8 +106,15 @@ inline constexpr BYTE kSimHeroKind = 8;
 // The options of the command line's headless mode, from "-simulate" on:
 //   -simulate <scenario> | -load <save>   -frames N   -script <file>
 //   -expect <file>   -save-at <frame> <file>   -seed N   -out <folder>
-//   -entities <file>
+//   -entities <file>   -strict
 // False with the fault's text.
 bool ParseSimulationArguments(int argc, char** argv, SSimulationOptions& options, std::string& error);
 // Whether the command line asks for the headless mode.
 bool IsSimulationCommandLine(int argc, char** argv);
+// The program's usage text (every option, one a line).
+const char* VornaUsageText();
+// Whether the command line asks for the usage ("--help", "-h").
+bool IsUsageRequest(int argc, char** argv);
+// The options of the program without the headless mode: only the data
+// folder's ("-data <folder>", "-data=<folder>"). False with the fault's text.
+bool CheckGameArguments(int argc, char** argv, std::string& error);

@@ -107,7 +107,19 @@ std::vector<BYTE> BuildSimulationSave(const SSimSave& save) {
   return bytes;
 }
 
-DWORD ReadSimulationSave(const BYTE* data, std::size_t size, SSimSave& save) {
+namespace {
+
+// Where the parts of a checked file lie.
+struct SSimSaveParts {
+  DWORD dwVersion = 0;
+  std::size_t name = 0, nameLength = 0;
+  std::size_t block = 0, blockLength = 0;
+  std::size_t server = 0, serverLength = 0;
+  std::size_t tables = 0, tablesLength = 0;
+  std::vector<SSimSavePlayer> players;
+};
+
+DWORD SimSaveCheck(const BYTE* data, std::size_t size, SSimSaveParts& parts) {
   if (data == nullptr) size = 0;
   SSimSaveReader in{data, size};
   if (size < sizeof kSimSaveMagic) return XXX_E_STREAMREAD;
@@ -141,16 +153,52 @@ DWORD ReadSimulationSave(const BYTE* data, std::size_t size, SSimSave& save) {
   if (!in.Dword(&crc)) return XXX_E_STREAMREAD;
   if (in.pos != size || crc != XxxCrc32(data, covered, nullptr)) return XXX_E_BADFORMAT;
   if (nameLength != 0 && std::memchr(name, 0, nameLength) != nullptr) return XXX_E_BADFORMAT;
-  std::vector<SSimSavePlayer> records;
   if (version != kSimSaveVersionWithoutPlayers) {
-    result = SimSaveReadPlayers(players, playersLength, records);
+    result = SimSaveReadPlayers(players, playersLength, parts.players);
     if (result != 0) return result;
   }
-  save.dwVersion = version;
-  save.strScenario.assign(reinterpret_cast<const char*>(name), nameLength);
-  save.startBlock.assign(block, block + blockLength);
-  save.server.assign(server, server + serverLength);
-  save.players = std::move(records);
-  save.typeTables.assign(tables, tables + tablesLength);
+  parts.dwVersion = version;
+  parts.name = static_cast<std::size_t>(name - data);
+  parts.nameLength = nameLength;
+  parts.block = static_cast<std::size_t>(block - data);
+  parts.blockLength = blockLength;
+  parts.server = static_cast<std::size_t>(server - data);
+  parts.serverLength = serverLength;
+  parts.tables = tables != nullptr ? static_cast<std::size_t>(tables - data) : 0;
+  parts.tablesLength = tablesLength;
+  return 0;
+}
+
+}  // namespace
+
+DWORD ReadSimulationSave(const BYTE* data, std::size_t size, SSimSave& save) {
+  SSimSaveParts parts;
+  const DWORD result = SimSaveCheck(data, size, parts);
+  if (result != 0) return result;
+  save.dwVersion = parts.dwVersion;
+  save.strScenario.assign(reinterpret_cast<const char*>(data + parts.name), parts.nameLength);
+  save.startBlock.assign(data + parts.block, data + parts.block + parts.blockLength);
+  save.server.assign(data + parts.server, data + parts.server + parts.serverLength);
+  save.players = std::move(parts.players);
+  save.typeTables.assign(data + parts.tables, data + parts.tables + parts.tablesLength);
+  return 0;
+}
+
+DWORD ReadSimulationSave(std::vector<BYTE>&& bytes, SSimSave& save) {
+  SSimSaveParts parts;
+  const DWORD result = SimSaveCheck(bytes.data(), bytes.size(), parts);
+  if (result != 0) return result;
+  const BYTE* data = bytes.data();
+  save.dwVersion = parts.dwVersion;
+  save.strScenario.assign(reinterpret_cast<const char*>(data + parts.name), parts.nameLength);
+  save.startBlock.assign(data + parts.block, data + parts.block + parts.blockLength);
+  save.players = std::move(parts.players);
+  save.typeTables.assign(data + parts.tables, data + parts.tables + parts.tablesLength);
+  // "GameServer.bin" stays where it was read: the bytes after it and
+  // before it are dropped in place.
+  bytes.resize(parts.server + parts.serverLength);
+  bytes.erase(bytes.begin(), bytes.begin() + static_cast<std::ptrdiff_t>(parts.server));
+  save.server = std::move(bytes);
+  bytes.clear();
   return 0;
 }

@@ -64,3 +64,7 @@ std::vector<BYTE> BuildSimulationSave(const SSimSave& save);
 // (XXX_E_VERSIONTOONEW) for another version. On a failure `save` is left as
 // it was.
 DWORD ReadSimulationSave(const BYTE* data, std::size_t size, SSimSave& save);
+// The same for the bytes of a whole file, which become the server part of
+// the save (no second copy of it is made); on a failure the bytes and
+// `save` are left as they were.
+DWORD ReadSimulationSave(std::vector<BYTE>&& bytes, SSimSave& save);

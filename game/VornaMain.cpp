@@ -92,16 +92,22 @@ int VornaMain(int argc, char** argv) {
       CreateMeasureSystem();
     });
 
-    // The headless mode reads its own arguments first.
+    // The command line comes first: a request for the usage, or options
+    // that the program does not take, end it with the usage (status 2)
+    // before anything is loaded.
     SSimulationOptions simulation;
     const bool simulate = IsSimulationCommandLine(argc, argv);
-    if (simulate) {
+    {
       std::string error;
-      if (!ParseSimulationArguments(argc, argv, simulation, error)) {
-        std::fprintf(stderr, "%s: %s\n", VORNA_PRODUCT_NAME, error.c_str());
+      const bool help = IsUsageRequest(argc, argv);
+      const bool taken = help || (simulate ? ParseSimulationArguments(argc, argv, simulation, error)
+                                           : CheckGameArguments(argc, argv, error));
+      if (help || !taken) {
+        if (!help) std::fprintf(stderr, "%s: %s\n", VORNA_PRODUCT_NAME, error.c_str());
+        std::fputs(VornaUsageText(), help ? stdout : stderr);
         DeleteMeasureSystem();
         XxxReleaseErrorMessages();
-        return 1;
+        return kVornaExitUsage;
       }
     }
 

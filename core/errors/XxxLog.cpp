@@ -31,6 +31,8 @@ struct SSink {
 constexpr int kMaxSinks = 16;
 SSink g_aSinks[kMaxSinks];
 int g_nSinks = 0;
+// While set, the one sink every flush hands its outputs to.
+SSink g_Override{nullptr, nullptr};
 
 CXxxLog* Log() { return g_pXxxSystem != nullptr ? &g_pXxxSystem->log : nullptr; }
 
@@ -116,6 +118,13 @@ void CXxxLog::Flush() {
   try {
     for (SXxxLogOutput* output = firstOutput; output != nullptr; output = output->next) {
       const CXxxMemBlock block(output->buffer);
+      if (g_Override.sink != nullptr) {
+        try {
+          g_Override.sink(g_Override.context, output->name, block, output->next == nullptr);
+        } catch (...) {
+        }
+        continue;
+      }
       for (int i = 0; i < g_nSinks; ++i) {
         try {
           g_aSinks[i].sink(g_aSinks[i].context, output->name, block, output->next == nullptr);
@@ -252,6 +261,8 @@ bool XxxAddLogSink(PFN_XXXLOGSINK sink, void* context) {
   g_aSinks[g_nSinks++] = {sink, context};
   return true;
 }
+
+void XxxSetLogSinkOverride(PFN_XXXLOGSINK sink, void* context) { g_Override = {sink, sink != nullptr ? context : nullptr}; }
 
 void XxxRemoveLogSink(PFN_XXXLOGSINK sink, void* context) {
   for (int i = 0; i < g_nSinks; ++i) {

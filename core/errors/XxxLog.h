@@ -62,6 +62,11 @@ void XxxFlushLog();
 // Sinks are called in the order they were added; a sink is added once.
 bool XxxAddLogSink(PFN_XXXLOGSINK sink, void* context);
 void XxxRemoveLogSink(PFN_XXXLOGSINK sink, void* context);
+// While a sink is set here, every flush hands its outputs to it alone and
+// not to the connected sinks (null: to the connected sinks again). A
+// caller that wants one output in a place of its own, and nowhere else,
+// sets it around that output's flush.
+void XxxSetLogSinkOverride(PFN_XXXLOGSINK sink, void* context);
 
 // Set when an assert answered "No" ends the program.
 extern bool g_bXxxAssertExit;

@@ -41,7 +41,7 @@ constexpr const char* kSimRunScript =
     "200 1 1001*2 stop\n"
     "260 0 1002*2 produce 7\n"
     "300 1 1002*1 formation 20,24\n"
-    "460 0 1001*all move @20\n"
+    "460 0 1001*all move @10\n"
     "520 1 1001*3 move 16,90\n"
     "700 0 1002*2 stop\n";
 
@@ -57,7 +57,7 @@ constexpr const char* kSimRunAfterSaveScript =
     "540 0 1001*1 patrol 10,50\n"
     "620 1 1001*2 stop\n"
     "720 1 1002*1 formation 20,24\n"
-    "800 0 1001*all move @20\n";
+    "800 0 1001*all move @10\n";
 
 class SimulationRunTest : public ::testing::Test {
  protected:

@@ -198,41 +198,42 @@ TEST_F(SkirmishRun, TwoProcessesPrintThePinnedOutput) {
     EXPECT_EQ(lines[i].substr(0, frame.size() + 1), frame + " ") << i;
     EXPECT_EQ(lines[i + 1].rfind("state " + frame + ": player 0 units ", 0), 0u) << lines[i + 1];
   }
-  // Both players start with their 12 units and 2 buildings, and the script
-  // gives each 250 gold and 250 wood.
+  // Both players start with their 12 units and 2 buildings; the script
+  // gives player 0 250 gold and 250 wood, player 1 (who builds two
+  // barracks) 400 and 350.
   EXPECT_EQ(first.states.front(),
             "state 30: player 0 units 12 buildings 2 gold 250.0 wood 250.0 stone 0.0 mana 0.0; "
-            "player 1 units 12 buildings 2 gold 250.0 wood 250.0 stone 0.0 mana 0.0");
-  // Frame 120: each side's barracks is placed and paid (150 gold, 100 wood).
+            "player 1 units 12 buildings 2 gold 400.0 wood 350.0 stone 0.0 mana 0.0");
+  // Frame 120: each side's barracks is placed and paid (150 gold, 100 wood),
+  // player 1's second one too.
   EXPECT_EQ(first.states[3],
             "state 120: player 0 units 12 buildings 3 gold 100.0 wood 150.0 stone 0.0 mana 0.0; "
-            "player 1 units 12 buildings 3 gold 100.0 wood 150.0 stone 0.0 mana 0.0");
+            "player 1 units 12 buildings 4 gold 100.0 wood 150.0 stone 0.0 mana 0.0");
   // Frame 630: each town hall's peasant (50 gold) has come out: 13 units.
   EXPECT_EQ(first.states[20].rfind("state 630: player 0 units 13 buildings 3 ", 0), 0u) << first.states[20];
-  EXPECT_NE(first.states[20].find("player 1 units 13 buildings 3 "), std::string::npos) << first.states[20];
-  // The armies meet on the hilltop and fight: by frame 1,620 player 0 has
-  // lost two units and player 1 one, player 0's first (no self-kill order
-  // is given before frame 2,200).
+  EXPECT_NE(first.states[20].find("player 1 units 13 buildings 4 "), std::string::npos) << first.states[20];
+  // The armies meet on the hilltop and fight: by frame 1,620 each side has
+  // lost a unit in battle (no self-kill order is given before frame 2,200).
   EXPECT_EQ(first.states[49].rfind("state 1500: player 0 units 13 buildings 3 ", 0), 0u) << first.states[49];
-  EXPECT_NE(first.states[49].find("player 1 units 13 buildings 3 "), std::string::npos) << first.states[49];
-  EXPECT_EQ(first.states[51].rfind("state 1560: player 0 units 12 buildings 3 ", 0), 0u) << first.states[51];
-  EXPECT_NE(first.states[51].find("player 1 units 13 buildings 3 "), std::string::npos) << first.states[51];
-  EXPECT_EQ(first.states[53].rfind("state 1620: player 0 units 11 buildings 3 ", 0), 0u) << first.states[53];
-  EXPECT_NE(first.states[53].find("player 1 units 12 buildings 3 "), std::string::npos) << first.states[53];
-  // Frame 2,070: each barracks has made its swordsman (90 gold) while the
-  // battle took more of player 0's units.
-  EXPECT_EQ(first.states[68].rfind("state 2070: player 0 units 10 buildings 3 ", 0), 0u) << first.states[68];
-  EXPECT_NE(first.states[68].find("player 1 units 12 buildings 3 "), std::string::npos) << first.states[68];
-  // The miners kept delivering, each woodcutter felled its oak and brought
-  // four loads of wood (40); the battle and a self-kill order of each side
-  // leave player 0 with 7 units and player 1 with 10.
+  EXPECT_NE(first.states[49].find("player 1 units 13 buildings 4 "), std::string::npos) << first.states[49];
+  EXPECT_EQ(first.states[53].rfind("state 1620: player 0 units 12 buildings 3 ", 0), 0u) << first.states[53];
+  EXPECT_NE(first.states[53].find("player 1 units 12 buildings 4 "), std::string::npos) << first.states[53];
+  // Frame 2,070: each barracks at home has made its swordsman (90 gold)
+  // while the battle and the raid took more units of player 1.
+  EXPECT_EQ(first.states[68].rfind("state 2070: player 0 units 12 buildings 3 ", 0), 0u) << first.states[68];
+  EXPECT_NE(first.states[68].find("player 1 units 10 buildings 4 "), std::string::npos) << first.states[68];
+  // The miners kept delivering; player 0's woodcutter felled its oak and
+  // brought four loads of wood (40); player 1's built instead. The battle,
+  // the raid and the self-kill orders (one archer of player 0, both listed
+  // archers of player 1) leave 11 and 5 units.
   EXPECT_EQ(first.states.back(),
-            "state 3000: player 0 units 7 buildings 3 gold 100.0 wood 190.0 stone 0.0 mana 0.0; "
-            "player 1 units 10 buildings 3 gold 90.0 wood 190.0 stone 0.0 mana 0.0");
+            "state 3000: player 0 units 11 buildings 3 gold 100.0 wood 190.0 stone 0.0 mana 0.0; "
+            "player 1 units 5 buildings 4 gold 90.0 wood 150.0 stone 0.0 mana 0.0");
   // The orders reached the command sum; every order could be given.
   EXPECT_NE(SkirmishPair(first.lines.front(), 4), SkirmishPair(first.lines.back(), 4));
   EXPECT_EQ(first.errors.find("not available yet"), std::string::npos) << first.errors;
   EXPECT_EQ(first.errors.find("has no type"), std::string::npos) << first.errors;
+  EXPECT_EQ(first.errors.find("script line"), std::string::npos) << first.errors;
   // The pinned output: rewritten when asked, compared otherwise.
   const char* repin = std::getenv(kSkirmishRepin);
   if (repin != nullptr && *repin != '\0') {
@@ -363,7 +364,7 @@ class SkirmishContinued : public SkirmishTest {
     EXPECT_EQ(runs.loaded.states, runs.states);
     ASSERT_EQ(runs.loaded.states.size(), gatherings);
     const std::string entities = SkirmishReadText(m_Folder / "whole.entities");
-    EXPECT_GT(std::count(entities.begin(), entities.end(), '\n'), 40);
+    EXPECT_GT(std::count(entities.begin(), entities.end(), '\n'), 35);
     EXPECT_EQ(SimEntityStates(SkirmishReadText(m_Folder / loadedEntities)), SimEntityStates(entities));
   }
   // The same comparison of the lines as a verdict (the entities aside).
@@ -408,7 +409,7 @@ TEST_F(SkirmishContinued, SavedWhileTheHallsTrainItAgreesToTheEnd) {
   ExpectAgreesToTheEnd(runs, 90u);
   if (HasFatalFailure()) return;
   EXPECT_EQ(runs.loaded.states[10].rfind("state 630: player 0 units 13 buildings 3 ", 0), 0u) << runs.loaded.states[10];
-  EXPECT_NE(runs.loaded.states[10].find("player 1 units 13 buildings 3 "), std::string::npos) << runs.loaded.states[10];
+  EXPECT_NE(runs.loaded.states[10].find("player 1 units 13 buildings 4 "), std::string::npos) << runs.loaded.states[10];
 }
 
 // Saved at frame 1,501, after deliveries and spending, with the barracks
@@ -417,17 +418,9 @@ TEST_F(SkirmishContinued, SavedWhileTheHallsTrainItAgreesToTheEnd) {
 // continued players go on with what they had (before, they started again
 // from nothing), and the barracks and what it makes come back with it.
 // The miners are on their trips between the town hall and the inside of
-// their mine: their trips go on alike. The battle that follows goes on alike
-// (the attackers step in the order they stepped in, with the weapons they
-// held, so their hits draw their random amounts as before): the running
-// sums for its first ten gatherings (to frame 1,800), the state lines for
-// fifteen (to frame 1,950). Then the running sums part at frame 1,830:
-// three archers of player 1 whose automatic attack ends at frame 1,821 walk
-// to their saved position (the walk their targeting queued behind the
-// attack) in the uninterrupted run, while the loaded ones find that walk
-// gone from their command queues at frame 1,822 and are sent to a new
-// attack (a state of the queued commands the save does not carry yet), so
-// the later gatherings are not compared.
+// their mine: their trips, the battle, the raid and the end go on alike, in
+// the state lines and in the running sums of every gathering to frame
+// 3,000.
 TEST_F(SkirmishContinued, SavedAfterDeliveriesThePlayersKeepTheirResources) {
   const SPair runs = RunBoth(1501);
   ASSERT_EQ(runs.whole.status, kSimExitOk) << runs.whole.errors;
@@ -436,12 +429,11 @@ TEST_F(SkirmishContinued, SavedAfterDeliveriesThePlayersKeepTheirResources) {
   ASSERT_EQ(runs.states.size(), 50u);
   ASSERT_EQ(runs.loaded.states.size(), 50u);
   EXPECT_EQ(runs.loaded.states.front(),
-            "state 1530: player 0 units 12 buildings 3 gold 30.0 wood 160.0 stone 0.0 mana 0.0; "
-            "player 1 units 13 buildings 3 gold 20.0 wood 160.0 stone 0.0 mana 0.0");
-  // Frames 1,530 to 1,950: the deliveries, the wood and the first losses.
-  for (std::size_t i = 0; i < 15; ++i) EXPECT_EQ(runs.loaded.states[i], runs.states[i]) << i;
-  ExpectSumsAgree(runs, 10);
-  EXPECT_EQ(SkirmishFrame(runs.lines[9]), 1800);
+            "state 1530: player 0 units 13 buildings 3 gold 30.0 wood 160.0 stone 0.0 mana 0.0; "
+            "player 1 units 13 buildings 4 gold 20.0 wood 150.0 stone 0.0 mana 0.0");
+  // Frames 1,530 to 3,000: the deliveries, the wood, the losses and the end.
+  for (std::size_t i = 0; i < runs.states.size(); ++i) EXPECT_EQ(runs.loaded.states[i], runs.states[i]) << i;
+  ExpectSumsAgree(runs, static_cast<int>(runs.lines.size()));
   EXPECT_EQ(runs.states[14].rfind("state 1950: ", 0), 0u) << runs.states[14];
 }
 
@@ -467,23 +459,12 @@ struct SSkirmishKnownPart {
   LONG frame;
   const char* why;
 };
-// The server's own commands other than passive moves (the automatic
-// attack's walk back, pause and move back; a worker's own harvest order)
-// are not saved yet: a save taken while any is queued continues without it.
-constexpr const char* kServerCommands = "the server's own queued commands are not saved yet";
-// No server command was queued at these saves: the record they lose is not
-// found yet.
+// No record the save is known to leave out explains these: the record they
+// lose is not found yet.
 constexpr const char* kNotFound = "a lost record not found yet";
 constexpr SSkirmishKnownPart kSkirmishKnownParts[] = {
-    {180, kNotFound},        {210, kNotFound},        {240, kNotFound},        {270, kNotFound},
-    {840, kNotFound},        {1230, kServerCommands}, {1260, kServerCommands}, {1320, kServerCommands},
-    {1350, kServerCommands}, {1380, kServerCommands}, {1410, kNotFound},       {1440, kNotFound},
-    {1470, kNotFound},       {1500, kServerCommands}, {1530, kServerCommands}, {1560, kServerCommands},
-    {1590, kServerCommands}, {1620, kServerCommands}, {1650, kServerCommands}, {1680, kServerCommands},
-    {1710, kServerCommands}, {1740, kServerCommands}, {1770, kServerCommands}, {1800, kServerCommands},
-    {1830, kServerCommands}, {1860, kServerCommands}, {1890, kServerCommands}, {1920, kServerCommands},
-    {1950, kServerCommands}, {1980, kServerCommands}, {2010, kServerCommands}, {2040, kServerCommands},
-    {2070, kServerCommands}, {2100, kServerCommands}, {2130, kServerCommands}, {2160, kServerCommands},
+    {1290, kNotFound}, {2310, kNotFound}, {2340, kNotFound}, {2430, kNotFound},
+    {2460, kNotFound}, {2550, kNotFound}, {2610, kNotFound},
 };
 
 const char* SkirmishKnownPart(LONG frame) {
@@ -540,6 +521,8 @@ TEST_F(SkirmishContinued, SavedAtAnyGatheringItAgreesToTheEnd) {
                         SimEntityStates(SkirmishReadText(m_Folder / loadedEntities)) == entities;
     if (const char* why = SkirmishKnownPart(frame)) {
       std::printf("saved at frame %ld: %s (%s)\n", static_cast<long>(frame), agrees ? "agrees" : "parts", why);
+      // A listed save that agrees now leaves the list.
+      EXPECT_FALSE(agrees) << "the save at frame " << frame << " agrees now: drop it from the list";
       continue;
     }
     if (!agrees) parted.push_back(frame);
@@ -600,10 +583,11 @@ std::vector<std::string> SkirmishLoadAll(const fs::path& folder, const SSimSave&
       if (err != nullptr) std::fclose(err);
       std::string report(errText);
       // The first report of the load (the data's notes on the game's types
-      // come first).
+      // come first, and the script's orders after the short run's last
+      // frame are named before the load).
       std::string first;
       for (const std::string& line : SkirmishLines(report))
-        if (line.rfind("simulate: ", 0) == 0) {
+        if (line.rfind("simulate: ", 0) == 0 && line.find("(-frames): never given") == std::string::npos) {
           first = line;
           break;
         }

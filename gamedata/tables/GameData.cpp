@@ -331,11 +331,14 @@ DWORD XxxStartUpGameData(const char* pszDataPath, LANGID langId) {
   g_GameData.m_GuiSource.SetRace("Human");
   g_GameData.InitConsoleVariables();
   CResourceRoot* root = g_GameData.m_pRoot;
-  std::printf("GameData: %s: %d archives, %d files; Game.orc %d bytes, CRC %08x\n", pszDataPath,
+  // The start-up's report goes to standard error: standard output belongs
+  // to what the program makes (a headless run's lines, a benchmark's
+  // results).
+  std::fprintf(stderr, "GameData: %s: %d archives, %d files; Game.orc %d bytes, CRC %08x\n", pszDataPath,
               root->GetArchiveCount(), root->GetEntryCount(), g_GameData.m_pGameOrc->size,
               static_cast<unsigned>(g_GameData.m_GameOrcCrc));
-  for (int i = 0; i < root->GetArchiveCount(); ++i) std::printf("GameData: mounted %s\n", root->GetArchive(i)->GetPath().c_str());
-  std::printf("GameData: %d races, %d seasons, %d tilesets, %d terrains, %d colours, %d sound events\n",
+  for (int i = 0; i < root->GetArchiveCount(); ++i) std::fprintf(stderr, "GameData: mounted %s\n", root->GetArchive(i)->GetPath().c_str());
+  std::fprintf(stderr, "GameData: %d races, %d seasons, %d tilesets, %d terrains, %d colours, %d sound events\n",
               g_GameData.m_Races.GetCount(), g_GameData.m_Seasons.GetCount(), g_GameData.m_TilesetCount,
               g_GameData.m_Tilesets.GetNumTerrains(), g_GameData.m_Colors.GetCount(),
               g_GameData.m_SoundEvents.GetCount());
@@ -350,7 +353,7 @@ DWORD XxxStartUpGameData(const char* pszDataPath, LANGID langId) {
   }
   const auto* types = dynamic_cast<const CEntityTypeTable*>(g_GameData.GetEntityTypes());
   const int numTypes = types != nullptr ? types->GetCount() - kReservedEntityTypes : 0;
-  std::printf("GameData: %d entity types, %d build phases, %d slot-object lists\n", numTypes > 0 ? numTypes : 0,
+  std::fprintf(stderr, "GameData: %d entity types, %d build phases, %d slot-object lists\n", numTypes > 0 ? numTypes : 0,
               g_GameData.m_BuildPhases.GetCount(), g_GameData.m_SlotObjectLists.GetCount());
   return 0;
 }

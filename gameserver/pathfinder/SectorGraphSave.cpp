@@ -75,6 +75,9 @@ void SerializeSectorGraphState(SectorGraph* graph, CXxxMemStream& stream) {
     stream.Read(&entry.wX, 2);
     stream.Read(&entry.wY, 2);
     stream.Read(&frame, 4);
+    // A sector was made dirty on a frame of the saved game: never later
+    // than the frame the save was made on (which the server's header gave).
+    if (frame > 0x7FFFFFFFu || static_cast<LONG>(frame) > CurrentServerFrame()) throw CXxxException(XXX_E_BADFORMAT);
     entry.iDirtyFrame = static_cast<LONG>(frame);
     if (entry.ucLayer >= kSectorLayerCount || entry.wX >= graph->m_iSectorsAcross || entry.wY >= graph->m_iSectorsDown)
       throw CXxxException(XXX_E_BADFORMAT);

@@ -129,6 +129,30 @@ TEST_F(Log, AnOutputFlushedAloneLeavesTheLogAndTheRestStays) {
   EXPECT_EQ(g_seen[1].name, "Debug.log");
 }
 
+// An output flushed while an override is set reaches the override alone;
+// once it is cleared, the connected sinks take the next flush again.
+std::vector<std::string> g_overridden;
+BYTE OverrideSink(void*, const char* name, const CXxxMemBlock&, bool) {
+  g_overridden.push_back(name);
+  return 1;
+}
+
+TEST_F(Log, AnOverrideSinkTakesTheFlushAlone) {
+  g_overridden.clear();
+  XxxLog("one");
+  CXxxMemStream* extra = XxxAddLogFile("OutOfSynGS.log");
+  ASSERT_NE(extra, nullptr);
+  XxxSetLogSinkOverride(&OverrideSink, nullptr);
+  ASSERT_TRUE(XxxFlushLogFile(extra));
+  XxxSetLogSinkOverride(nullptr, nullptr);
+  EXPECT_EQ(g_overridden, std::vector<std::string>{"OutOfSynGS.log"});
+  EXPECT_TRUE(g_seen.empty());
+  XxxFlushLog();
+  ASSERT_EQ(g_seen.size(), 1u);
+  EXPECT_EQ(g_seen[0].name, "Debug.log");
+  EXPECT_EQ(g_overridden.size(), 1u);
+}
+
 TEST_F(Log, AssertAnsweredYesReturnsAndLogs) {
   g_answer = IDYES;
   XxxAssert("x > 0", "Unit.cpp", 12);

@@ -128,6 +128,7 @@ TEST(SectorGraphSave, ASavedGraphLoadsIntoANewOneWithTheSameDirtySectors) {
 
 TEST(SectorGraphSave, ADamagedRecordIsRefusedAndChangesNothing) {
   SGraphSaveScene scene;
+  scene.server->m_iServerFrame = 150;
   const BYTE layer = static_cast<BYTE>(GetMoveClass(0)->iLayerB);
   const std::vector<BYTE> good = GraphSaveFixture(layer, 2, 0);
   const auto before = scene.DirtyState();
@@ -152,6 +153,15 @@ TEST(SectorGraphSave, ADamagedRecordIsRefusedAndChangesNothing) {
        XXX_E_BADFORMAT},
       {"36 entries (every sector)", [](std::vector<BYTE>& b) { b[5] = 36; }, XXX_E_STREAMREAD},
       {"37 entries", [](std::vector<BYTE>& b) { b[5] = 37; }, XXX_E_BADFORMAT},
+      // The dirty frame: at most the server's frame (150 here).
+      {"dirty since the server's frame", [](std::vector<BYTE>& b) { b[14] = 150; }, 0},
+      {"dirty since one frame later", [](std::vector<BYTE>& b) { b[14] = 151; }, XXX_E_BADFORMAT},
+      {"dirty since frame 0x80000000",
+       [](std::vector<BYTE>& b) {
+         b[14] = 0;
+         b[17] = 0x80;
+       },
+       XXX_E_BADFORMAT},
   };
   for (const SCase& c : cases) {
     SCOPED_TRACE(c.what);
