@@ -137,6 +137,7 @@ done <"$check/commands.txt"
 mkdir -p "$check/batches"
 : >"$check/batches.txt"
 declare -A batched
+batched_count=0
 while IFS= read -r unity; do
   members=()
   flags=
@@ -164,6 +165,7 @@ while IFS= read -r unity; do
   for member in "${members[@]}"; do
     text+=$'\n'"#include \"$member\""
     batched[$member]=1
+    batched_count=$((batched_count + 1))
   done
   write_if_changed "$check/$batch" "$text"
   printf '%s\t%s\t%s -fsyntax-only %s\n' "$batch" "$count" "$flags" "$src/$check/$batch" \
@@ -301,7 +303,7 @@ gtest_pch() {
 } >"$check/build.ninja.new"
 mv "$check/build.ninja.new" "$check/build.ninja"
 
-echo "gcc-check: $(grep -c '^build sources/' "$check/build.ninja") sources alone, ${#batched[@]} in $(wc -l <"$check/batches.txt") batches, $(grep -c '^build headers/' "$check/build.ninja") headers alone ($gtest_headers of them with gtest precompiled), $covered_count headers checked first in a source of their own"
+echo "gcc-check: $(grep -c '^build sources/' "$check/build.ninja") sources alone, $batched_count in $(wc -l <"$check/batches.txt") batches, $(grep -c '^build headers/' "$check/build.ninja") headers alone ($gtest_headers of them with gtest precompiled), $covered_count headers checked first in a source of their own"
 ninja -C "$check" -j "$jobs"
 
 # gcc falls back to the header's text without a word when it finds no usable

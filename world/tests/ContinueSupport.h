@@ -16,6 +16,7 @@
 #include "gameserver/server/SyncRand.h"
 #include "world/entities/Entity.h"
 #include "world/entities/EntityManager.h"
+#include "world/entities/EntityWorldAccess.h"
 
 struct SWorldSave {
   std::vector<BYTE> server;

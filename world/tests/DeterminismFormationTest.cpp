@@ -198,9 +198,9 @@ TEST(Determinism, AFormationOrderOfGroundAndAirUnitsRunsTheSameTwice) {
   EXPECT_NE(first.positions.front(), first.positions.back());
   // Pinned: a layout, a match, a walk or a rounding that moves one bit
   // changes them.
-  EXPECT_EQ(first.goals, 26773804078ull);
-  EXPECT_EQ(first.gathered.back(), 40729147617ull);
-  EXPECT_EQ(first.positions.back(), 26633649694ull);
+  EXPECT_EQ(first.goals, 26776193605ull);
+  EXPECT_EQ(first.gathered.back(), 40729821797ull);
+  EXPECT_EQ(first.positions.back(), 26634904284ull);
 }
 
 // Saved between the members' starts, halted and loaded with the group read

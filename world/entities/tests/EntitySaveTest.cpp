@@ -250,9 +250,9 @@ TEST_F(EntitySaveTest, ASavedEntityRecordHasItsIdCreationRecordAndItsFields) {
     EXPECT_EQ(word, 0xABCDu);
     std::memcpy(&word, &bytes[fields + 81], 4);
     EXPECT_EQ(word, 990u);
-    // Its LastId (offset 106) is its own id; both lists are empty.
-    EXPECT_TRUE(std::equal(expectedId.begin(), expectedId.end(), bytes.begin() + fields + 106));
-    EXPECT_EQ(std::vector<BYTE>(bytes.begin() + fields + 114, bytes.begin() + fields + 122), std::vector<BYTE>(8, 0));
+    // Its LastId (offset 122) is its own id; both lists are empty.
+    EXPECT_TRUE(std::equal(expectedId.begin(), expectedId.end(), bytes.begin() + fields + 122));
+    EXPECT_EQ(std::vector<BYTE>(bytes.begin() + fields + 130, bytes.begin() + fields + 138), std::vector<BYTE>(8, 0));
   }
 }
 
