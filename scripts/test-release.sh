@@ -31,7 +31,10 @@ root=$PWD
 pids=()
 names=()
 for program in "${programs[@]}"; do
-  (cd "$(mktemp -d)" && "$root/$build/$program" --gtest_brief=1 >"$root/$build/$program.whole.log" 2>&1) &
+  # A program may live in a subfolder of the build (fuzz/fuzz_tests): its
+  # path comes from the build's list of test programs.
+  path=$(grep -m1 "/$program\$" "$build/test-programs.txt" || echo "$root/$build/$program")
+  (cd "$(mktemp -d)" && "$path" --gtest_brief=1 >"$root/$build/$program.whole.log" 2>&1) &
   pids+=($!)
   names+=("$program")
   while [ "$(jobs -rp | wc -l)" -ge "$jobs" ]; do sleep 0.2; done
