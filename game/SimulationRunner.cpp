@@ -907,8 +907,10 @@ bool ParseSimulationArguments(int argc, char** argv, SSimulationOptions& options
     const std::string arg = argv[i];
     const bool hasValue = i + 1 < argc;
     auto value = [&]() -> const char* { return argv[++i]; };
-    if (arg == "-data" || arg.rfind("-data=", 0) == 0) {
-      if (arg == "-data") ++i;  // the game data's folder: read by the start-up
+    if (const int words = XxxDataFolderArgument(argc, argv, i)) {
+      i += words - 1;  // the game data's folder: read by the start-up
+    } else if (arg == "-data") {
+      // Nothing after it: the start-up takes the folder beside the program.
     } else if (arg == "-simulate" && hasValue) {
       options.strScenario = value();
     } else if (arg == "-load" && hasValue) {
@@ -951,49 +953,6 @@ bool ParseSimulationArguments(int argc, char** argv, SSimulationOptions& options
   if (options.strScenario.empty() == options.strLoadPath.empty()) {
     error = "either -simulate <scenario> or -load <save> is needed";
     return false;
-  }
-  return true;
-}
-
-const char* VornaUsageText() {
-  return "usage: Vorna [-data <folder>]\n"
-         "         loads the data set and checks that its sample scenario loads\n"
-         "       Vorna [-data <folder>] -simulate <scenario> | -load <save> [options]\n"
-         "         plays a game with no window from a script of orders\n"
-         "options of a game with no window:\n"
-         "  -frames N              the last server frame (3 to 10000000; 900 when not given)\n"
-         "  -script <file>         the orders, one a line\n"
-         "  -expect <file>         the output of another run to compare with\n"
-         "  -save-at <frame> <file>  a save at the end of the frame\n"
-         "  -seed N                the seed of the random start (0 to 2147483647)\n"
-         "  -out <folder>          the folder of the saves and of the out-of-sync dump\n"
-         "  -entities <file>       every entity's state at the end, one line each\n"
-         "  -strict                stop at the first order that cannot be carried out\n"
-         "  -h, --help             this text\n";
-}
-
-bool IsUsageRequest(int argc, char** argv) {
-  for (int i = 1; i < argc; ++i) {
-    if (std::strcmp(argv[i], "-data") == 0) {
-      ++i;
-      continue;
-    }
-    if (std::strcmp(argv[i], "--help") == 0 || std::strcmp(argv[i], "-h") == 0 ||
-        std::strcmp(argv[i], "-help") == 0)
-      return true;
-  }
-  return false;
-}
-
-bool CheckGameArguments(int argc, char** argv, std::string& error) {
-  for (int i = 1; i < argc; ++i) {
-    const std::string arg = argv[i];
-    if (arg == "-data" && i + 1 < argc) {
-      ++i;
-    } else if (arg.rfind("-data=", 0) != 0) {
-      error = "unknown or incomplete argument \"" + arg + "\"";
-      return false;
-    }
   }
   return true;
 }

@@ -24,6 +24,7 @@
 #include "game/SimulationFiles.h"
 #include "game/SimulationRunner.h"
 #include "game/SimulationSave.h"
+#include "game/VornaMain.h"
 #include "game/tests/SimulationTestSupport.h"
 #include "gamedata/tables/GameData.h"
 
@@ -325,6 +326,12 @@ TEST(SimulationUsage, HelpAndUnknownOptionsAskForTheUsage) {
   EXPECT_TRUE(CheckGameArguments(2, argv(joined).data(), error));
   EXPECT_FALSE(CheckGameArguments(2, argv(wrong).data(), error));
   EXPECT_EQ(error, "unknown or incomplete argument \"-x\"");
+  // A data folder's option with no folder after it is incomplete.
+  std::vector<std::string> lone = {"Vorna", "-data"};
+  EXPECT_FALSE(CheckGameArguments(2, argv(lone).data(), error));
+  EXPECT_EQ(error, "unknown or incomplete argument \"-data\"");
+  std::vector<std::string> joinedH = {"Vorna", "-data=/d", "-h"};
+  EXPECT_TRUE(IsUsageRequest(3, argv(joinedH).data()));
   EXPECT_NE(std::string(VornaUsageText()).find("-strict"), std::string::npos);
   std::vector<std::string> strict = {"Vorna", "-simulate", "S.scn", "-strict"};
   SSimulationOptions options;
