@@ -537,8 +537,8 @@ void CSimulationGame::IssueOrders(LONG frame) {
     if (order.bSave) {
       if (!Save(order.strSavePath)) throw CXxxException(XXX_E_STREAMWRITE);
     } else if (order.bResources) {
-      if (order.ucPlayer >= kPlayerSlotCount || !g_aPlayerRecords[order.ucPlayer].IsActive()) {
-        Refuse(order, "resources", "player " + std::to_string(order.ucPlayer) + " is not in the game");
+      if (const std::string absent = SimAbsentPlayerFault(order.ucPlayer); !absent.empty()) {
+        Refuse(order, "resources", absent);
         continue;
       }
       // As a scenario's resource action sets them (score and statistics
@@ -636,7 +636,8 @@ bool CSimulationGame::CompareContinued(const DWORD (&words)[18][2], const std::s
   SimPairsOf(words, actual);
   // Only the frames both runs have are compared: past the expected
   // output's last line there is nothing to compare.
-  if (m_ExpectedParsed.empty() || !m_ExpectedParsed.back().bValid || frame > m_ExpectedParsed.back().iFrame) return true;
+  if (m_ExpectedParsed.empty() || !m_ExpectedParsed.back().bValid || frame > m_ExpectedParsed.back().iFrame)
+    return true;
   // The expected line of this gathering: the one of its frame at first,
   // then each next one.
   std::size_t at = m_iExpectedAt;
