@@ -67,7 +67,9 @@ CAtomicFile::~CAtomicFile() { Discard(); }
 
 bool CAtomicFile::TryOpen(CVrnFileException& error) {
   Discard();
+  m_iErrno = 0;
   auto fail = [&](int err) {
+    m_iErrno = err;
     SetLastError(XxxWin32ErrorFromErrno(err));
     error.Set(VRN_E_FILE_CREATE, m_strPath.c_str());
     return true;
@@ -116,7 +118,12 @@ void CAtomicFile::Finish() {
   int syncError = 0;
   int closeError = 0;
   if (m_Stream.IsOpen()) {
-    m_Stream.Flush();
+    try {
+      m_Stream.Flush();
+    } catch (...) {
+      m_iErrno = m_Stream.GetWriteErrno();
+      throw;
+    }
     FILE* file = m_Stream.DetachFile();
     syncError = fsync(fileno(file)) != 0 ? errno : 0;
     closeError = std::fclose(file) != 0 ? errno : 0;
@@ -127,6 +134,7 @@ void CAtomicFile::Finish() {
     syncError = fd < 0 || fsync(fd) != 0 ? errno : 0;
     if (fd >= 0) close(fd);
   }
+  m_iErrno = syncError != 0 ? syncError : closeError;
   if (syncError != 0) throw CVrnFileException(XxxFileWriteErrorFromErrno(syncError), m_strPath.c_str());
   if (closeError != 0) {
     SetLastError(XxxWin32ErrorFromErrno(closeError));
@@ -167,7 +175,10 @@ bool CAtomicFile::Place(bool bReplace) {
         error = std::rename(temporary, target) == 0 ? 0 : errno;
       }
     }
-    if (error != 0) throw CVrnFileException(XxxFileWriteErrorFromErrno(error), m_strPath.c_str());
+    if (error != 0) {
+      m_iErrno = error;
+      throw CVrnFileException(XxxFileWriteErrorFromErrno(error), m_strPath.c_str());
+    }
   } catch (...) {
     Discard();
     throw;

@@ -52,6 +52,10 @@ class CAtomicFile {
   void Discard();
 
   const char* GetPath() const { return m_strPath.c_str(); }
+  // The C runtime's errno of the last failure (of TryOpen, of a write to
+  // the stream or of Commit), 0 when there was none: the system's own
+  // reason, which the thrown codes do not always carry.
+  int GetErrno() const { return m_iErrno != 0 ? m_iErrno : m_Stream.GetWriteErrno(); }
   // The host path of the temporary file while it exists, else empty.
   const std::string& GetTemporaryPath() const { return m_strTemporary; }
 
@@ -60,6 +64,7 @@ class CAtomicFile {
   std::string m_strHostTarget;  // the target on the host file system
   std::string m_strTemporary;   // the temporary file on the host
   CFileStream m_Stream;
+  int m_iErrno = 0;
 
   void Finish();
   bool Place(bool bReplace);

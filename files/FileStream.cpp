@@ -27,6 +27,7 @@ bool CFileStream::TryOpen(int iMode, CVrnFileException& error) {
     m_pFile = nullptr;
   }
   m_iMode = iMode;
+  m_iWriteErrno = 0;
   std::string host = XxxHostPath(m_strPath.c_str());
   DWORD code = 0;
   if (iMode == STREAM_READWRITE) {
@@ -96,8 +97,7 @@ void CFileStream::Write(const void* pData, int iLength) {
   SetLastError(0);
   errno = 0;
   if (m_pFile == nullptr) Fail(VRN_E_FILE_WRITE);
-  if (std::fwrite(pData, static_cast<size_t>(iLength), 1, m_pFile) != 1)
-    Fail(XxxFileWriteErrorFromErrno(errno == 0 ? EIO : errno));
+  if (std::fwrite(pData, static_cast<size_t>(iLength), 1, m_pFile) != 1) FailWrite();
 }
 
 void CFileStream::Read(void* pBuffer, int iLength) {
@@ -127,7 +127,12 @@ void CFileStream::Flush() {
   SetLastError(0);
   errno = 0;
   if (m_pFile == nullptr) Fail(VRN_E_FILE_WRITE);
-  if (std::fflush(m_pFile) != 0) Fail(XxxFileWriteErrorFromErrno(errno == 0 ? EIO : errno));
+  if (std::fflush(m_pFile) != 0) FailWrite();
+}
+
+void CFileStream::FailWrite() {
+  m_iWriteErrno = errno == 0 ? EIO : errno;
+  Fail(XxxFileWriteErrorFromErrno(m_iWriteErrno));
 }
 
 void CFileStream::SetSize(int iLength) {
@@ -188,5 +193,6 @@ void CFileStream::AttachFile(FILE* pFile, int iMode, const char* pszPath) {
   if (m_pFile != nullptr) std::fclose(m_pFile);
   m_pFile = pFile;
   m_iMode = pFile != nullptr ? iMode : STREAM_CLOSED;
+  m_iWriteErrno = 0;
   SetPath(pszPath);
 }

@@ -43,10 +43,15 @@ class CFileStream : public CStream {
   // buffer (bytes written and not yet flushed are not seen). Fewer bytes in
   // the file throw 0x8004880C, as Read does.
   void ReadAt(int iOffset, void* pBuffer, int iLength);
+  // The C runtime's errno of the last write or flush that failed (0 when
+  // none has), for a caller that names the system's own reason.
+  int GetWriteErrno() const { return m_iWriteErrno; }
 
  private:
   [[noreturn]] void Fail(DWORD code) const;
+  [[noreturn]] void FailWrite();
 
   FILE* m_pFile = nullptr;
   std::string m_strPath;
+  int m_iWriteErrno = 0;
 };

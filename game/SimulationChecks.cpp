@@ -1,6 +1,7 @@
 #include "game/SimulationChecks.h"
 
 #include <cstring>
+#include <utility>
 
 #include "game/PlayerRecords.h"
 #include "game/SimulationOrders.h"
@@ -17,8 +18,15 @@ const char* SimTypeName(const SEntityType* type) {
   return name != nullptr && *name != '\0' ? name : "?";
 }
 
+// An entity's slot and, when it has one, its type: "9 (Swordsman)".
+std::string SimEntityLabel(WORD slot, const SEntity* entity) {
+  std::string label = std::to_string(slot);
+  if (entity != nullptr && entity->pType != nullptr) label += std::string(" (") + SimTypeName(entity->pType) + ")";
+  return label;
+}
+
 std::string SimTargetName(const SSimOrderTarget& target) {
-  return "target @" + SimUnitName(target.wSlot, target.pEntity).substr(5);
+  return "target @" + SimEntityLabel(target.wSlot, target.pEntity);
 }
 
 std::string SimCellName(const MapPos& cell) { return std::to_string(cell.sp.x) + "," + std::to_string(cell.sp.y); }
@@ -27,10 +35,11 @@ bool SimIs(const SSimOrderKind& kind, const char* name) { return std::strcmp(kin
 
 }  // namespace
 
-std::string SimUnitName(WORD slot, const SEntity* entity) {
-  std::string name = "unit " + std::to_string(slot);
-  if (entity != nullptr && entity->pType != nullptr) name += std::string(" (") + SimTypeName(entity->pType) + ")";
-  return name;
+std::string SimUnitName(WORD slot, const SEntity* entity) { return "unit " + SimEntityLabel(slot, entity); }
+
+std::string SimAbsentPlayerFault(BYTE player) {
+  if (player < kPlayerSlotCount && g_aPlayerRecords[player].IsActive()) return std::string();
+  return "player " + std::to_string(player) + " is not in the game";
 }
 
 std::vector<SEntity*> SimCheckOrder(const SSimOrder& order, const SSimOrderKind& kind,
@@ -38,8 +47,8 @@ std::vector<SEntity*> SimCheckOrder(const SSimOrder& order, const SSimOrderKind&
                                     const SEntityType* type, std::vector<std::string>& faults) {
   std::vector<SEntity*> taken;
   const BYTE player = order.ucPlayer;
-  if (player >= kPlayerSlotCount || !g_aPlayerRecords[player].IsActive()) {
-    faults.push_back("player " + std::to_string(player) + " is not in the game");
+  if (std::string absent = SimAbsentPlayerFault(player); !absent.empty()) {
+    faults.push_back(std::move(absent));
     return taken;
   }
   // The units: there, alive and the player's own.
@@ -137,8 +146,7 @@ std::vector<SEntity*> SimCheckOrder(const SSimOrder& order, const SSimOrderKind&
       taken.clear();
     } else {
       each([&](SEntity* e) {
-        return services->CanAccept(host, e) ? std::string()
-                                            : SimTargetName(target) + " does not take " + nameOf(e);
+        return services->CanEnter(host, e) ? std::string() : SimTargetName(target) + " does not take " + nameOf(e);
       });
     }
   }

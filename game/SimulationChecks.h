@@ -43,3 +43,6 @@ std::vector<SEntity*> SimCheckOrder(const SSimOrder& order, const SSimOrderKind&
 
 // The name of an entity in a fault's text: "unit 9 (Swordsman)".
 std::string SimUnitName(WORD slot, const SEntity* entity);
+// The fault of an order or a resources line for a player that does not
+// take part: "player 3 is not in the game"; "" for a player in the game.
+std::string SimAbsentPlayerFault(BYTE player);

@@ -4,24 +4,16 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <atomic>
 #include <cerrno>
+#include <climits>
 #include <csignal>
-#include <cstdio>
 #include <cstring>
+
+#include "files/AtomicFile.h"
 
 namespace {
 
 std::string SimErrnoText(int err) { return std::strerror(err != 0 ? err : EIO); }
-
-std::atomic<unsigned> g_nSimTemporary{0};
-
-// A name beside the path that no other writer takes: the process and a
-// running number.
-std::string SimTemporaryBeside(const std::string& path) {
-  const std::string folder = SimFolderOf(path);
-  return folder + ".vorna-" + std::to_string(getpid()) + "-" + std::to_string(g_nSimTemporary++) + ".tmp";
-}
 
 // Holds off the file size limit's signal for its lifetime.
 class CSimNoSizeSignal {
@@ -36,22 +28,6 @@ class CSimNoSizeSignal {
  private:
   void (*m_Old)(int);
 };
-
-// Writes everything to the descriptor; 0 or the errno of the failure.
-int SimWriteAll(int fd, const void* data, std::size_t size) {
-  const char* p = static_cast<const char*>(data);
-  while (size > 0) {
-    const ssize_t written = ::write(fd, p, size);
-    if (written < 0) {
-      if (errno == EINTR) continue;
-      return errno;
-    }
-    if (written == 0) return ENOSPC;
-    p += written;
-    size -= static_cast<std::size_t>(written);
-  }
-  return 0;
-}
 
 }  // namespace
 
@@ -98,44 +74,33 @@ bool SimReadWholeFile(const std::string& path, std::size_t limit, std::vector<BY
 
 bool SimReplaceFile(const std::string& path, const void* data, std::size_t size, std::string& reason) {
   CSimNoSizeSignal hold;
-  struct stat st;
-  if (::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) {
-    reason = SimErrnoText(EISDIR);
-    return false;
-  }
-  const std::string temporary = SimTemporaryBeside(path);
-  const int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-  if (fd < 0) {
-    reason = SimErrnoText(errno);
-    return false;
-  }
-  int err = SimWriteAll(fd, data, size);
-  if (err == 0 && ::fsync(fd) != 0) err = errno;
-  if (::close(fd) != 0 && err == 0) err = errno;
-  if (err == 0 && std::rename(temporary.c_str(), path.c_str()) != 0) err = errno;
-  if (err != 0) {
-    ::unlink(temporary.c_str());
-    reason = SimErrnoText(err);
+  CAtomicFile file(path.c_str());
+  try {
+    if (size > static_cast<std::size_t>(INT_MAX)) {
+      reason = SimErrnoText(EFBIG);
+      return false;
+    }
+    file.Open();
+    file.GetStream()->Write(data, static_cast<int>(size));
+    file.Commit();
+  } catch (const CVrnFileException&) {
+    reason = SimErrnoText(file.GetErrno());
     return false;
   }
   return true;
 }
 
 bool SimCheckFolderWritable(const std::string& folder, std::string& reason) {
-  std::string named = folder;
-  if (!named.empty() && named.back() != '/') named += '/';
-  struct stat st;
-  if (!named.empty() && ::stat(named.c_str(), &st) != 0) {
-    reason = SimErrnoText(errno);
+  std::string probe = folder;
+  if (!probe.empty() && probe.back() != '/') probe += '/';
+  // A file is made beside a name no run writes, and removed again.
+  probe += ".vorna-folder-check";
+  CAtomicFile file(probe.c_str());
+  CVrnFileException error;
+  if (file.TryOpen(error)) {
+    reason = SimErrnoText(file.GetErrno());
     return false;
   }
-  const std::string probe = SimTemporaryBeside(named);
-  const int fd = ::open(probe.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-  if (fd < 0) {
-    reason = SimErrnoText(errno);
-    return false;
-  }
-  ::close(fd);
-  ::unlink(probe.c_str());
+  file.Discard();
   return true;
 }

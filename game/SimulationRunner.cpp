@@ -71,6 +71,18 @@ BYTE SimDumpSink(void* context, const char* name, const CXxxMemBlock& data, bool
   return sink->bWritten ? 1 : 0;
 }
 
+// The 18 pairs of a gathering as its line prints them, high word first.
+void SimPairsOf(const DWORD (&words)[18][2], ULONGLONG (&pairs)[18]) {
+  for (int i = 0; i < 18; ++i) pairs[i] = (ULONGLONG{words[i][1]} << 32) | words[i][0];
+}
+
+// An expected gathering line, read once.
+struct SSimExpectedLine {
+  bool bValid = false;  // false when the line is not a gathering line
+  LONG iFrame = 0;
+  ULONGLONG pairs[18] = {};
+};
+
 // A gathering line read back: its frame and its 18 pairs; false when the
 // line is not one.
 bool SimParseLine(const std::string& line, LONG& frame, ULONGLONG (&pairs)[18]) {
@@ -147,9 +159,9 @@ class CSimulationGame {
   bool CheckBeforeRun();
   // Names an order that cannot be carried out; under -strict the run stops.
   void Refuse(const SSimOrder& order, const char* name, const std::string& why);
-  // Compares a gathering of a continued run (the comparison rules above);
-  // false when it differs (reported).
-  bool CompareContinued(const std::string& line, const std::string& state);
+  // Compares a gathering of a continued run, its pairs and state line (the
+  // comparison rules above); false when it differs (reported).
+  bool CompareContinued(const DWORD (&words)[18][2], const std::string& state);
   bool LoadScenario(const std::string& name);
   bool Start();
   void End();
@@ -166,16 +178,18 @@ class CSimulationGame {
   SSimScript m_Script;
   std::size_t m_iNextOrder = 0;
   std::vector<std::string> m_Expected;
+  // Each expected line's frame and pairs.
+  std::vector<SSimExpectedLine> m_ExpectedParsed;
   // The state line that follows each expected gathering line (empty when
   // the expected output has none).
   std::vector<std::string> m_ExpectedStates;
   bool m_bCompare = false;
   std::size_t m_iLine = 0;
   // A continued run: the expected line of the last gathering compared and
-  // this run's line of it (none before the first gathering after the load).
+  // this run's pairs of it (none before the first gathering after the load).
   std::size_t m_iExpectedAt = 0;
   bool m_bContinuedCompared = false;
-  std::string m_strLastLine;
+  ULONGLONG m_LastPairs[18] = {};
   bool m_bFailed = false;
   SSimSave m_Loaded;
   bool m_bFromSave = false;
@@ -255,6 +269,8 @@ bool CSimulationGame::ReadInputs() {
       // captured output holds others).
       if (!line.empty() && line[0] >= '0' && line[0] <= '9') {
         m_Expected.push_back(line);
+        SSimExpectedLine& parsed = m_ExpectedParsed.emplace_back();
+        parsed.bValid = SimParseLine(line, parsed.iFrame, parsed.pairs);
         m_ExpectedStates.emplace_back();
       } else if (line.rfind("state ", 0) == 0 && !m_ExpectedStates.empty() && m_ExpectedStates.back().empty()) {
         m_ExpectedStates.back() = line;
@@ -521,8 +537,8 @@ void CSimulationGame::IssueOrders(LONG frame) {
     if (order.bSave) {
       if (!Save(order.strSavePath)) throw CXxxException(XXX_E_STREAMWRITE);
     } else if (order.bResources) {
-      if (order.ucPlayer >= kPlayerSlotCount || !g_aPlayerRecords[order.ucPlayer].IsActive()) {
-        Refuse(order, "resources", "player " + std::to_string(order.ucPlayer) + " is not in the game");
+      if (const std::string absent = SimAbsentPlayerFault(order.ucPlayer); !absent.empty()) {
+        Refuse(order, "resources", absent);
         continue;
       }
       // As a scenario's resource action sets them (score and statistics
@@ -597,7 +613,7 @@ bool CSimulationGame::Gathered() {
   std::fprintf(m_pOut, "%s\n%s\n", line.c_str(), state.c_str());
   ++m_iLine;
   if (!m_bCompare) return true;
-  if (m_bFromSave) return CompareContinued(line, state);
+  if (m_bFromSave) return CompareContinued(crc->GetPairs(), state);
   if (m_iLine <= m_Expected.size() && m_Expected[m_iLine - 1] == line) {
     const std::string& expected = m_ExpectedStates[m_iLine - 1];
     if (expected.empty() || expected == state) return true;
@@ -614,31 +630,28 @@ bool CSimulationGame::Gathered() {
   return false;
 }
 
-bool CSimulationGame::CompareContinued(const std::string& line, const std::string& state) {
+bool CSimulationGame::CompareContinued(const DWORD (&words)[18][2], const std::string& state) {
   const int frame = static_cast<int>(m_pServer->m_iServerFrame);
-  LONG expectedFrame = 0;
-  ULONGLONG expected[18] = {};
-  ULONGLONG actual[18] = {};
-  LONG actualFrame = 0;
-  SimParseLine(line, actualFrame, actual);
+  ULONGLONG actual[18];
+  SimPairsOf(words, actual);
   // Only the frames both runs have are compared: past the expected
   // output's last line there is nothing to compare.
-  LONG lastFrame = 0;
-  if (m_Expected.empty() || !SimParseLine(m_Expected.back(), lastFrame, expected) || frame > lastFrame) return true;
+  if (m_ExpectedParsed.empty() || !m_ExpectedParsed.back().bValid || frame > m_ExpectedParsed.back().iFrame)
+    return true;
   // The expected line of this gathering: the one of its frame at first,
   // then each next one.
   std::size_t at = m_iExpectedAt;
   if (!m_bContinuedCompared) {
     at = 0;
-    while (at < m_Expected.size() && (!SimParseLine(m_Expected[at], expectedFrame, expected) || expectedFrame < frame))
-      ++at;
+    while (at < m_ExpectedParsed.size() && (!m_ExpectedParsed[at].bValid || m_ExpectedParsed[at].iFrame < frame)) ++at;
   } else {
     ++at;
   }
-  if (at >= m_Expected.size() || !SimParseLine(m_Expected[at], expectedFrame, expected) || expectedFrame != frame) {
+  if (at >= m_ExpectedParsed.size() || !m_ExpectedParsed[at].bValid || m_ExpectedParsed[at].iFrame != frame) {
     Report("simulate: out of sync at frame %d: the expected output has no line of that frame", frame);
     return false;
   }
+  const ULONGLONG(&expected)[18] = m_ExpectedParsed[at].pairs;
   for (int pair = 0; pair < 18; ++pair) {
     const BYTE rule = kSimContinuedCompare[pair];
     if (rule == kSimCompareNone) continue;
@@ -649,13 +662,8 @@ bool CSimulationGame::CompareContinued(const std::string& line, const std::strin
       return false;
     }
     if (!m_bContinuedCompared) continue;
-    LONG previousFrame = 0;
-    ULONGLONG previousExpected[18] = {};
-    ULONGLONG previousActual[18] = {};
-    SimParseLine(m_Expected[m_iExpectedAt], previousFrame, previousExpected);
-    SimParseLine(m_strLastLine, previousFrame, previousActual);
-    const ULONGLONG grew = actual[pair] - previousActual[pair];
-    const ULONGLONG shouldGrow = expected[pair] - previousExpected[pair];
+    const ULONGLONG grew = actual[pair] - m_LastPairs[pair];
+    const ULONGLONG shouldGrow = expected[pair] - m_ExpectedParsed[m_iExpectedAt].pairs[pair];
     if (grew == shouldGrow) continue;
     Report("simulate: out of sync at frame %d: pair %d grew by %016llX since the last gathering, expected %016llX",
            frame, pair, static_cast<unsigned long long>(grew), static_cast<unsigned long long>(shouldGrow));
@@ -668,7 +676,7 @@ bool CSimulationGame::CompareContinued(const std::string& line, const std::strin
   }
   m_iExpectedAt = at;
   m_bContinuedCompared = true;
-  m_strLastLine = line;
+  std::copy(std::begin(actual), std::end(actual), std::begin(m_LastPairs));
   return true;
 }
 
@@ -900,8 +908,10 @@ bool ParseSimulationArguments(int argc, char** argv, SSimulationOptions& options
     const std::string arg = argv[i];
     const bool hasValue = i + 1 < argc;
     auto value = [&]() -> const char* { return argv[++i]; };
-    if (arg == "-data" || arg.rfind("-data=", 0) == 0) {
-      if (arg == "-data") ++i;  // the game data's folder: read by the start-up
+    if (const int words = XxxDataFolderArgument(argc, argv, i)) {
+      i += words - 1;  // the game data's folder: read by the start-up
+    } else if (arg == "-data") {
+      // Nothing after it: the start-up takes the folder beside the program.
     } else if (arg == "-simulate" && hasValue) {
       options.strScenario = value();
     } else if (arg == "-load" && hasValue) {
@@ -944,49 +954,6 @@ bool ParseSimulationArguments(int argc, char** argv, SSimulationOptions& options
   if (options.strScenario.empty() == options.strLoadPath.empty()) {
     error = "either -simulate <scenario> or -load <save> is needed";
     return false;
-  }
-  return true;
-}
-
-const char* VornaUsageText() {
-  return "usage: Vorna [-data <folder>]\n"
-         "         loads the data set and checks that its sample scenario loads\n"
-         "       Vorna [-data <folder>] -simulate <scenario> | -load <save> [options]\n"
-         "         plays a game with no window from a script of orders\n"
-         "options of a game with no window:\n"
-         "  -frames N              the last server frame (3 to 10000000; 900 when not given)\n"
-         "  -script <file>         the orders, one a line\n"
-         "  -expect <file>         the output of another run to compare with\n"
-         "  -save-at <frame> <file>  a save at the end of the frame\n"
-         "  -seed N                the seed of the random start (0 to 2147483647)\n"
-         "  -out <folder>          the folder of the saves and of the out-of-sync dump\n"
-         "  -entities <file>       every entity's state at the end, one line each\n"
-         "  -strict                stop at the first order that cannot be carried out\n"
-         "  -h, --help             this text\n";
-}
-
-bool IsUsageRequest(int argc, char** argv) {
-  for (int i = 1; i < argc; ++i) {
-    if (std::strcmp(argv[i], "-data") == 0) {
-      ++i;
-      continue;
-    }
-    if (std::strcmp(argv[i], "--help") == 0 || std::strcmp(argv[i], "-h") == 0 ||
-        std::strcmp(argv[i], "-help") == 0)
-      return true;
-  }
-  return false;
-}
-
-bool CheckGameArguments(int argc, char** argv, std::string& error) {
-  for (int i = 1; i < argc; ++i) {
-    const std::string arg = argv[i];
-    if (arg == "-data" && i + 1 < argc) {
-      ++i;
-    } else if (arg.rfind("-data=", 0) != 0) {
-      error = "unknown or incomplete argument \"" + arg + "\"";
-      return false;
-    }
   }
   return true;
 }

@@ -50,9 +50,6 @@ struct SSimulationOptions {
 inline constexpr int kSimExitOk = 0;
 inline constexpr int kSimExitFailed = 1;
 inline constexpr int kSimExitOutOfSync = 2;
-// The program's status for a command line it cannot take (or a request for
-// its usage).
-inline constexpr int kVornaExitUsage = 2;
 
 class CSimulationGame;
 
@@ -111,10 +108,3 @@ inline constexpr BYTE kSimHeroKind = 8;
 bool ParseSimulationArguments(int argc, char** argv, SSimulationOptions& options, std::string& error);
 // Whether the command line asks for the headless mode.
 bool IsSimulationCommandLine(int argc, char** argv);
-// The program's usage text (every option, one a line).
-const char* VornaUsageText();
-// Whether the command line asks for the usage ("--help", "-h").
-bool IsUsageRequest(int argc, char** argv);
-// The options of the program without the headless mode: only the data
-// folder's ("-data <folder>", "-data=<folder>"). False with the fault's text.
-bool CheckGameArguments(int argc, char** argv, std::string& error);

@@ -169,18 +169,23 @@ DWORD SimSaveCheck(const BYTE* data, std::size_t size, SSimSaveParts& parts) {
   return 0;
 }
 
+// Every part of a checked save but the server's, from the file's bytes.
+void SimSaveTakeParts(const BYTE* data, SSimSaveParts& parts, SSimSave& save) {
+  save.dwVersion = parts.dwVersion;
+  save.strScenario.assign(reinterpret_cast<const char*>(data + parts.name), parts.nameLength);
+  save.startBlock.assign(data + parts.block, data + parts.block + parts.blockLength);
+  save.players = std::move(parts.players);
+  save.typeTables.assign(data + parts.tables, data + parts.tables + parts.tablesLength);
+}
+
 }  // namespace
 
 DWORD ReadSimulationSave(const BYTE* data, std::size_t size, SSimSave& save) {
   SSimSaveParts parts;
   const DWORD result = SimSaveCheck(data, size, parts);
   if (result != 0) return result;
-  save.dwVersion = parts.dwVersion;
-  save.strScenario.assign(reinterpret_cast<const char*>(data + parts.name), parts.nameLength);
-  save.startBlock.assign(data + parts.block, data + parts.block + parts.blockLength);
+  SimSaveTakeParts(data, parts, save);
   save.server.assign(data + parts.server, data + parts.server + parts.serverLength);
-  save.players = std::move(parts.players);
-  save.typeTables.assign(data + parts.tables, data + parts.tables + parts.tablesLength);
   return 0;
 }
 
@@ -188,12 +193,7 @@ DWORD ReadSimulationSave(std::vector<BYTE>&& bytes, SSimSave& save) {
   SSimSaveParts parts;
   const DWORD result = SimSaveCheck(bytes.data(), bytes.size(), parts);
   if (result != 0) return result;
-  const BYTE* data = bytes.data();
-  save.dwVersion = parts.dwVersion;
-  save.strScenario.assign(reinterpret_cast<const char*>(data + parts.name), parts.nameLength);
-  save.startBlock.assign(data + parts.block, data + parts.block + parts.blockLength);
-  save.players = std::move(parts.players);
-  save.typeTables.assign(data + parts.tables, data + parts.tables + parts.tablesLength);
+  SimSaveTakeParts(bytes.data(), parts, save);
   // "GameServer.bin" stays where it was read: the bytes after it and
   // before it are dropped in place.
   bytes.resize(parts.server + parts.serverLength);

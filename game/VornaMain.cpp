@@ -56,6 +56,50 @@ __attribute__((noinline, no_sanitize("address", "undefined"))) void VornaCrashTe
 
 }  // namespace
 
+const char* VornaUsageText() {
+  return "usage: Vorna [-data <folder>]\n"
+         "         loads the data set and checks that its sample scenario loads\n"
+         "       Vorna [-data <folder>] -simulate <scenario> | -load <save> [options]\n"
+         "         plays a game with no window from a script of orders\n"
+         "options of a game with no window:\n"
+         "  -frames N              the last server frame (3 to 10000000; 900 when not given)\n"
+         "  -script <file>         the orders, one a line\n"
+         "  -expect <file>         the output of another run to compare with\n"
+         "  -save-at <frame> <file>  a save at the end of the frame\n"
+         "  -seed N                the seed of the random start (0 to 2147483647)\n"
+         "  -out <folder>          the folder of the saves and of the out-of-sync dump\n"
+         "  -entities <file>       every entity's state at the end, one line each\n"
+         "  -strict                stop at the first order that cannot be carried out\n"
+         "  -h, --help             this text\n";
+}
+
+bool IsUsageRequest(int argc, char** argv) {
+  for (int i = 1; i < argc; ++i) {
+    // The data folder's option with its folder, even one named like an
+    // option.
+    if (const int words = XxxDataFolderArgument(argc, argv, i)) {
+      i += words - 1;
+      continue;
+    }
+    if (std::strcmp(argv[i], "--help") == 0 || std::strcmp(argv[i], "-h") == 0 ||
+        std::strcmp(argv[i], "-help") == 0)
+      return true;
+  }
+  return false;
+}
+
+bool CheckGameArguments(int argc, char** argv, std::string& error) {
+  for (int i = 1; i < argc; ++i) {
+    const int words = XxxDataFolderArgument(argc, argv, i);
+    if (words == 0) {
+      error = "unknown or incomplete argument \"" + std::string(argv[i]) + "\"";
+      return false;
+    }
+    i += words - 1;
+  }
+  return true;
+}
+
 int VornaMain(int argc, char** argv) {
   // Before anything else: the log reaches the disk ("Debug.log" in the
   // current folder) when a fatal exception or a fault flushes it, and from

@@ -8,6 +8,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <filesystem>
 #include <functional>
 #include <set>
@@ -322,5 +323,43 @@ TEST_F(AtomicWrite, ArchiveWritersUnderAFileSizeLimit) {
     EXPECT_EQ(c.names(target).size(), 2u);
     EXPECT_EQ(Listing(folder.Path()), before);
     EXPECT_EQ(Text(target + ".tmp"), "old file\n");
+  }
+}
+
+// The system's reason of a failure is kept beside the thrown code: a folder
+// in the target's place, a missing folder, and a file size limit met in
+// Commit (the bytes still in the buffer) or in the write itself.
+TEST_F(AtomicWrite, TheFailingErrnoIsKept) {
+  std::filesystem::create_directory(folder / "dir");
+  struct Refused {
+    std::string path;
+    int err;
+  };
+  for (const Refused& r : {Refused{folder / "dir", EISDIR}, Refused{folder / "none/a.bin", ENOENT}}) {
+    SCOPED_TRACE(r.path);
+    CAtomicFile file(r.path.c_str());
+    CVrnFileException error;
+    EXPECT_TRUE(file.TryOpen(error));
+    EXPECT_EQ(file.GetErrno(), r.err);
+  }
+  // Past the stream's buffer of 65536 bytes the write itself fails.
+  const std::vector<unsigned char> large = Bytes(70000, 4);
+  for (const int size : {static_cast<int>(kSizeLimit) + 1, 70000}) {
+    SCOPED_TRACE(size);
+    const std::string target = folder / "limited.bin";
+    EXPECT_EQ(UnderSizeLimit([&]() -> DWORD {
+                CAtomicFile file(target.c_str());
+                file.Open();
+                if (file.GetErrno() != 0) return 1;
+                try {
+                  file.GetStream()->Write(large.data(), size);
+                  file.Commit();
+                } catch (const CVrnFileException&) {
+                  return static_cast<DWORD>(file.GetErrno());
+                }
+                return 0;
+              }),
+              static_cast<DWORD>(EFBIG));
+    EXPECT_FALSE(std::filesystem::exists(target));
   }
 }

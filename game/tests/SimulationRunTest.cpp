@@ -59,70 +59,18 @@ constexpr const char* kSimRunAfterSaveScript =
     "720 1 1002*1 formation 20,24\n"
     "800 0 1001*all move @10\n";
 
-class SimulationRunTest : public ::testing::Test {
+class SimulationRunTest : public SimTestRunFixture {
  protected:
-  SimulationRunTest() {
-    m_Folder = fs::temp_directory_path() / ("vorna-sim-" + std::to_string(getpid()) + "-" +
-                                            ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    fs::remove_all(m_Folder);
-    fs::create_directories(m_Folder);
-  }
-  ~SimulationRunTest() override {
-    std::error_code ignored;
-    fs::remove_all(m_Folder, ignored);
-  }
+  SimulationRunTest() : SimTestRunFixture("vorna-sim-") {}
 
-  struct SRun {
-    int status = -1;
-    // The gathering lines, and the state line printed after each.
-    std::vector<std::string> lines;
-    std::vector<std::string> states;
-    std::string errors;
-  };
-
-  static std::string ReadText(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
-  }
-
-  // Runs the options in a child process; its lines and reports.
+  // Runs the options in a child process (the saves into the test's folder
+  // and the dump into a folder of the run's name unless named); its lines
+  // and reports.
   SRun Run(SSimulationOptions options, const std::string& name) {
-    const fs::path out = m_Folder / (name + ".out");
-    const fs::path err = m_Folder / (name + ".err");
     if (options.strSaveFolder.empty()) options.strSaveFolder = m_Folder.string();
     if (options.strDumpFolder.empty()) options.strDumpFolder = (m_Folder / name).string();
     fs::create_directories(m_Folder / name);
-    std::fflush(nullptr);
-    const pid_t child = fork();
-    if (child == 0) {
-      std::FILE* o = std::fopen(out.c_str(), "wb");
-      std::FILE* e = std::fopen(err.c_str(), "wb");
-      // The run's status plus 10, so that a sanitizer's exit (status 1)
-      // cannot pass for a run that reported its failure.
-      int status = 3;
-      if (o != nullptr && e != nullptr &&
-          XxxStartUpGameData(VORNA_BUILD_DIR "/data/", XXX_LANG_ENGLISH_US) == 0)
-        status = RunSimulation(options, o, e);
-      if (o != nullptr) std::fclose(o);
-      if (e != nullptr) std::fclose(e);
-      // No exit handlers and no leak check of the parent's copy.
-      _exit(10 + status);
-    }
-    SRun run;
-    int raw = 0;
-    if (child > 0 && waitpid(child, &raw, 0) == child && WIFEXITED(raw) && WEXITSTATUS(raw) >= 10)
-      run.status = WEXITSTATUS(raw) - 10;
-    std::istringstream lines(ReadText(out));
-    for (std::string line; std::getline(lines, line);) {
-      if (line.rfind("state ", 0) == 0)
-        run.states.push_back(line);
-      else
-        run.lines.push_back(line);
-    }
-    run.errors = ReadText(err);
-    return run;
+    return SimTestRunFixture::Run(options, name);
   }
 
   SSimulationOptions Options(const std::string& script, LONG frames = 900) const {
@@ -132,8 +80,6 @@ class SimulationRunTest : public ::testing::Test {
     options.iLastFrame = frames;
     return options;
   }
-
-  fs::path m_Folder;
 };
 
 // The pair of a line as its two words, high then low.
@@ -213,9 +159,9 @@ TEST_F(SimulationRunTest, ARunContinuedFromItsSaveAgreesFromItsSecondGathering) 
   // At the end every entity is in the same state; the saved ones stand in
   // new slots with new unique numbers, so the lines are compared without
   // the two and in sorted order.
-  const std::string entities = ReadText(m_Folder / "whole.entities");
+  const std::string entities = SimTestReadText(m_Folder / "whole.entities");
   EXPECT_GT(std::count(entities.begin(), entities.end(), '\n'), 20);
-  EXPECT_EQ(SimEntityStates(ReadText(m_Folder / "loaded.entities")), SimEntityStates(entities));
+  EXPECT_EQ(SimEntityStates(SimTestReadText(m_Folder / "loaded.entities")), SimEntityStates(entities));
 }
 
 TEST_F(SimulationRunTest, AnOrderOneFrameLaterDiffersAtTheNextGatheringAndWritesTheDump) {
@@ -241,7 +187,7 @@ TEST_F(SimulationRunTest, AnOrderOneFrameLaterDiffersAtTheNextGatheringAndWrites
   // The players' command sum moved by two (the order's frame and its queue
   // frame, both one later).
   EXPECT_EQ(SimPair(late.lines.back(), 4) - SimPair(reference.lines[15], 4), 2u);
-  const std::string dump = ReadText(m_Folder / "late" / "OutOfSynGS.log");
+  const std::string dump = SimTestReadText(m_Folder / "late" / "OutOfSynGS.log");
   EXPECT_NE(dump.find("GameServer frame 480"), std::string::npos);
   EXPECT_NE(dump.find("EntityList"), std::string::npos);
   // The same script against the same lines agrees to the end.
@@ -258,7 +204,7 @@ TEST_F(SimulationRunTest, DamagedSavesStopTheRunWithTheirCodes) {
   ASSERT_EQ(Run(whole, "whole").status, kSimExitOk);
   std::vector<BYTE> bytes;
   {
-    const std::string text = ReadText(m_Folder / "at31.sav");
+    const std::string text = SimTestReadText(m_Folder / "at31.sav");
     bytes.assign(text.begin(), text.end());
   }
   SSimSave save;

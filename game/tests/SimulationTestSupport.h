@@ -1,10 +1,26 @@
 // What the headless runner's tests share.
 #pragma once
 
+#include <gtest/gtest.h>
+
+#include <sys/types.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <algorithm>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <functional>
 #include <sstream>
 #include <string>
+#include <system_error>
 #include <vector>
+
+#include "VornaTestPaths.h"
+#include "files/XxxLanguage.h"
+#include "game/SimulationRunner.h"
+#include "gamedata/tables/GameData.h"
 
 // The lines of an entities file without their slot and unique number, sorted.
 inline std::vector<std::string> SimEntityStates(const std::string& text) {
@@ -18,3 +34,89 @@ inline std::vector<std::string> SimEntityStates(const std::string& text) {
   std::sort(states.begin(), states.end());
   return states;
 }
+
+// The whole file as a text ("" when it cannot be read).
+inline std::string SimTestReadText(const std::filesystem::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::stringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
+// Runs body in a child process (with the game data started when
+// bGameData); the child's answer, or -1 when it did not end by itself (a
+// crash, a sanitizer's report) or could not start the data.
+inline int SimTestInChild(const std::function<int()>& body, bool bGameData = true) {
+  std::fflush(nullptr);
+  const pid_t child = fork();
+  if (child == 0) {
+    int answer = 99;
+    if (!bGameData || XxxStartUpGameData(VORNA_BUILD_DIR "/data/", XXX_LANG_ENGLISH_US) == 0) answer = body();
+    // No exit handlers and no leak check of the parent's copy.
+    _exit(answer);
+  }
+  int raw = 0;
+  if (child <= 0 || waitpid(child, &raw, 0) != child || !WIFEXITED(raw) || WEXITSTATUS(raw) == 99) return -1;
+  return WEXITSTATUS(raw);
+}
+
+// A folder of the test's own, removed at its end, and runs of the
+// simulation in child processes whose output and reports go to files of
+// that folder.
+class SimTestRunFixture : public ::testing::Test {
+ protected:
+  // pszPrefix starts the folder's name in the system's temporary folder.
+  explicit SimTestRunFixture(const char* pszPrefix) {
+    m_Folder = std::filesystem::temp_directory_path() /
+               (pszPrefix + std::to_string(getpid()) + "-" +
+                ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    std::filesystem::remove_all(m_Folder);
+    std::filesystem::create_directories(m_Folder);
+  }
+  ~SimTestRunFixture() override {
+    std::error_code ignored;
+    std::filesystem::remove_all(m_Folder, ignored);
+  }
+
+  struct SRun {
+    int status = -1;  // the run's, or -1 when the child did not report one
+    std::string out;
+    std::string errors;
+    // The gathering lines and the state lines of the output.
+    std::vector<std::string> lines;
+    std::vector<std::string> states;
+  };
+
+  // One run in a child process (in `cwd` when given): its status, output
+  // and reports.
+  SRun Run(const SSimulationOptions& options, const std::string& name, const std::filesystem::path& cwd = {}) {
+    const std::filesystem::path out = m_Folder / (name + ".out");
+    const std::filesystem::path err = m_Folder / (name + ".err");
+    SRun run;
+    const int answer = SimTestInChild([&] {
+      if (!cwd.empty() && chdir(cwd.c_str()) != 0) return 97;
+      std::FILE* o = std::fopen(out.c_str(), "wb");
+      std::FILE* e = std::fopen(err.c_str(), "wb");
+      if (o == nullptr || e == nullptr) return 98;
+      // The run's status plus 10, so that a sanitizer's exit (status 1)
+      // cannot pass for a run that reported its failure.
+      const int status = 10 + RunSimulation(options, o, e);
+      std::fclose(o);
+      std::fclose(e);
+      return status;
+    });
+    run.status = answer >= 10 && answer < 97 ? answer - 10 : -1;
+    run.out = SimTestReadText(out);
+    run.errors = SimTestReadText(err);
+    std::istringstream lines(run.out);
+    for (std::string line; std::getline(lines, line);) {
+      if (line.rfind("state ", 0) == 0)
+        run.states.push_back(line);
+      else
+        run.lines.push_back(line);
+    }
+    return run;
+  }
+
+  std::filesystem::path m_Folder;
+};

@@ -24,48 +24,17 @@
 #include "game/SimulationFiles.h"
 #include "game/SimulationRunner.h"
 #include "game/SimulationSave.h"
+#include "game/VornaMain.h"
+#include "game/tests/SimulationTestSupport.h"
 #include "gamedata/tables/GameData.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 
-std::string ToolReadText(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
-
-// Runs body in a child process; its answer, or -1 when it did not end by
-// itself.
-int ToolInChild(const std::function<int()>& body) {
-  std::fflush(nullptr);
-  const pid_t child = fork();
-  if (child == 0) _exit(body());
-  int raw = 0;
-  if (child <= 0 || waitpid(child, &raw, 0) != child || !WIFEXITED(raw)) return -1;
-  return WEXITSTATUS(raw);
-}
-
-class SimulationTool : public ::testing::Test {
+class SimulationTool : public SimTestRunFixture {
  protected:
-  SimulationTool() {
-    m_Folder = fs::temp_directory_path() / ("vorna-tool-" + std::to_string(getpid()) + "-" +
-                                            ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    fs::remove_all(m_Folder);
-    fs::create_directories(m_Folder);
-  }
-  ~SimulationTool() override {
-    std::error_code ignored;
-    fs::remove_all(m_Folder, ignored);
-  }
-
-  struct SRun {
-    int status = -1;
-    std::string out;
-    std::string errors;
-  };
+  SimulationTool() : SimTestRunFixture("vorna-tool-") {}
 
   SSimulationOptions Options(const std::string& script, LONG frames) const {
     SSimulationOptions options;
@@ -76,31 +45,6 @@ class SimulationTool : public ::testing::Test {
     options.strDumpFolder = m_Folder.string();
     return options;
   }
-
-  // One run in a child process (in `cwd` when given): its status (the
-  // run's, or -1 when the child did not report one), output and reports.
-  SRun Run(const SSimulationOptions& options, const std::string& name, const fs::path& cwd = {}) {
-    const fs::path out = m_Folder / (name + ".out");
-    const fs::path err = m_Folder / (name + ".err");
-    SRun run;
-    const int answer = ToolInChild([&] {
-      if (!cwd.empty() && chdir(cwd.c_str()) != 0) return 97;
-      if (XxxStartUpGameData(VORNA_BUILD_DIR "/data/", XXX_LANG_ENGLISH_US) != 0) return 99;
-      std::FILE* o = std::fopen(out.c_str(), "wb");
-      std::FILE* e = std::fopen(err.c_str(), "wb");
-      if (o == nullptr || e == nullptr) return 98;
-      const int status = 10 + RunSimulation(options, o, e);
-      std::fclose(o);
-      std::fclose(e);
-      return status;
-    });
-    run.status = answer >= 10 && answer < 97 ? answer - 10 : -1;
-    run.out = ToolReadText(out);
-    run.errors = ToolReadText(err);
-    return run;
-  }
-
-  fs::path m_Folder;
 };
 
 // ---- Files
@@ -117,7 +61,7 @@ TEST_F(SimulationTool, AFailedReplacementLeavesTheOldFileWhole) {
     file << old;
   }
   const fs::path reason = m_Folder / "reason.txt";
-  const int answer = ToolInChild([&] {
+  const int answer = SimTestInChild([&] {
     const rlimit limit{4096, 4096};
     if (setrlimit(RLIMIT_FSIZE, &limit) != 0) return 90;
     const std::vector<BYTE> big(10000, 'n');
@@ -127,10 +71,10 @@ TEST_F(SimulationTool, AFailedReplacementLeavesTheOldFileWhole) {
     const std::vector<BYTE> small(100, 's');
     if (!SimReplaceFile(path.string(), small.data(), small.size(), why)) return 2;
     return 0;
-  });
+  }, false);
   ASSERT_EQ(answer, 0);
-  EXPECT_EQ(ToolReadText(reason), "File too large");
-  EXPECT_EQ(ToolReadText(path), std::string(100, 's'));
+  EXPECT_EQ(SimTestReadText(reason), "File too large");
+  EXPECT_EQ(SimTestReadText(path), std::string(100, 's'));
   // The failed attempt left only the file itself in the folder (and the
   // reason's file).
   int files = 0;
@@ -142,15 +86,15 @@ TEST_F(SimulationTool, AFailedReplacementLeavesTheOldFileWhole) {
     std::ofstream file(path, std::ios::binary | std::ios::trunc);
     file << old;
   }
-  ASSERT_EQ(ToolInChild([&] {
+  ASSERT_EQ(SimTestInChild([&] {
               const rlimit limit{4096, 4096};
               setrlimit(RLIMIT_FSIZE, &limit);
               const std::vector<BYTE> big(4097, 'n');
               std::string why;
               return SimReplaceFile(path.string(), big.data(), big.size(), why) ? 1 : 0;
-            }),
+            }, false),
             0);
-  EXPECT_EQ(ToolReadText(path), old);
+  EXPECT_EQ(SimTestReadText(path), old);
 }
 
 TEST_F(SimulationTool, AFolderThatCannotTakeAFileIsNamedWithTheReason) {
@@ -382,6 +326,12 @@ TEST(SimulationUsage, HelpAndUnknownOptionsAskForTheUsage) {
   EXPECT_TRUE(CheckGameArguments(2, argv(joined).data(), error));
   EXPECT_FALSE(CheckGameArguments(2, argv(wrong).data(), error));
   EXPECT_EQ(error, "unknown or incomplete argument \"-x\"");
+  // A data folder's option with no folder after it is incomplete.
+  std::vector<std::string> lone = {"Vorna", "-data"};
+  EXPECT_FALSE(CheckGameArguments(2, argv(lone).data(), error));
+  EXPECT_EQ(error, "unknown or incomplete argument \"-data\"");
+  std::vector<std::string> joinedH = {"Vorna", "-data=/d", "-h"};
+  EXPECT_TRUE(IsUsageRequest(3, argv(joinedH).data()));
   EXPECT_NE(std::string(VornaUsageText()).find("-strict"), std::string::npos);
   std::vector<std::string> strict = {"Vorna", "-simulate", "S.scn", "-strict"};
   SSimulationOptions options;

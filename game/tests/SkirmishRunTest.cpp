@@ -68,13 +68,6 @@ constexpr LONG kSkirmishFrames = 3000;
 // The environment variable that rewrites the pinned output.
 constexpr const char* kSkirmishRepin = "VORNA_REPIN_SKIRMISH";
 
-std::string SkirmishReadText(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
-
 std::vector<std::string> SkirmishLines(const std::string& text) {
   std::vector<std::string> lines;
   std::istringstream in(text);
@@ -82,44 +75,9 @@ std::vector<std::string> SkirmishLines(const std::string& text) {
   return lines;
 }
 
-// Runs body in a child process with the game data started; the child's
-// answer, or -1 when it did not end by itself (a crash, a sanitizer's
-// report) or could not start the data.
-int SkirmishInChild(const std::function<int()>& body) {
-  std::fflush(nullptr);
-  const pid_t child = fork();
-  if (child == 0) {
-    int answer = 99;
-    if (XxxStartUpGameData(VORNA_BUILD_DIR "/data/", XXX_LANG_ENGLISH_US) == 0) answer = body();
-    // No exit handlers and no leak check of the parent's copy.
-    _exit(answer);
-  }
-  int raw = 0;
-  if (child <= 0 || waitpid(child, &raw, 0) != child || !WIFEXITED(raw) || WEXITSTATUS(raw) == 99) return -1;
-  return WEXITSTATUS(raw);
-}
-
-class SkirmishTest : public ::testing::Test {
+class SkirmishTest : public SimTestRunFixture {
  protected:
-  SkirmishTest() {
-    m_Folder = fs::temp_directory_path() / ("vorna-skirmish-" + std::to_string(getpid()) + "-" +
-                                            ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    fs::remove_all(m_Folder);
-    fs::create_directories(m_Folder);
-  }
-  ~SkirmishTest() override {
-    std::error_code ignored;
-    fs::remove_all(m_Folder, ignored);
-  }
-
-  struct SRun {
-    int status = -1;
-    std::string out;
-    std::string errors;
-    // The gathering lines and the state lines of the output.
-    std::vector<std::string> lines;
-    std::vector<std::string> states;
-  };
+  SkirmishTest() : SimTestRunFixture("vorna-skirmish-") {}
 
   SSimulationOptions Options(LONG frames = kSkirmishFrames) const {
     SSimulationOptions options;
@@ -131,34 +89,6 @@ class SkirmishTest : public ::testing::Test {
     return options;
   }
 
-  // One run in a child process: its status, output and reports.
-  SRun Run(const SSimulationOptions& options, const std::string& name) {
-    const fs::path out = m_Folder / (name + ".out");
-    const fs::path err = m_Folder / (name + ".err");
-    SRun run;
-    const int answer = SkirmishInChild([&] {
-      std::FILE* o = std::fopen(out.c_str(), "wb");
-      std::FILE* e = std::fopen(err.c_str(), "wb");
-      if (o == nullptr || e == nullptr) return 98;
-      // The run's status plus 10, so that a sanitizer's exit (status 1)
-      // cannot pass for a run that reported its failure.
-      const int status = 10 + RunSimulation(options, o, e);
-      std::fclose(o);
-      std::fclose(e);
-      return status;
-    });
-    run.status = answer >= 10 && answer < 98 ? answer - 10 : -1;
-    run.out = SkirmishReadText(out);
-    run.errors = SkirmishReadText(err);
-    for (const std::string& line : SkirmishLines(run.out)) {
-      if (line.rfind("state ", 0) == 0)
-        run.states.push_back(line);
-      else
-        run.lines.push_back(line);
-    }
-    return run;
-  }
-
   // Writes the bytes as a file of the test's folder; its path.
   std::string WriteFile(const std::string& name, const std::vector<BYTE>& bytes) const {
     const fs::path path = m_Folder / name;
@@ -166,8 +96,6 @@ class SkirmishTest : public ::testing::Test {
     file.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
     return path.string();
   }
-
-  fs::path m_Folder;
 };
 
 // The pair of a gathering line, high word first, and its frame.
@@ -243,7 +171,7 @@ TEST_F(SkirmishRun, TwoProcessesPrintThePinnedOutput) {
     std::printf("The skirmish's pinned output was rewritten: %s\n", kSkirmishPinned);
     return;
   }
-  const std::string pinned = SkirmishReadText(kSkirmishPinned);
+  const std::string pinned = SimTestReadText(kSkirmishPinned);
   ASSERT_FALSE(pinned.empty()) << kSkirmishPinned;
   const std::vector<std::string> expected = SkirmishLines(pinned);
   ASSERT_EQ(lines.size(), expected.size());
@@ -284,8 +212,8 @@ TEST_F(SkirmishRun, TheSwordsmenEnterTheirWatchTowersAndLeaveThem) {
   end.strEntitiesPath = (m_Folder / "end.entities").string();
   const SRun out = Run(end, "end");
   ASSERT_EQ(out.status, kSimExitOk) << out.errors;
-  const auto atTower = SkirmishEntityRows(SkirmishReadText(m_Folder / "inside.entities"));
-  const auto atEnd = SkirmishEntityRows(SkirmishReadText(m_Folder / "end.entities"));
+  const auto atTower = SkirmishEntityRows(SimTestReadText(m_Folder / "inside.entities"));
+  const auto atEnd = SkirmishEntityRows(SimTestReadText(m_Folder / "end.entities"));
   // Slot: tower, swordsman; the position is words 4 and 5.
   for (const auto& [tower, swordsman] : {std::pair<int, int>{4, 9}, std::pair<int, int>{18, 23}}) {
     ASSERT_EQ(atTower[swordsman].size(), 10u) << swordsman;
@@ -363,9 +291,9 @@ class SkirmishContinued : public SkirmishTest {
     ExpectSumsAgree(runs);
     EXPECT_EQ(runs.loaded.states, runs.states);
     ASSERT_EQ(runs.loaded.states.size(), gatherings);
-    const std::string entities = SkirmishReadText(m_Folder / "whole.entities");
+    const std::string entities = SimTestReadText(m_Folder / "whole.entities");
     EXPECT_GT(std::count(entities.begin(), entities.end(), '\n'), 35);
-    EXPECT_EQ(SimEntityStates(SkirmishReadText(m_Folder / loadedEntities)), SimEntityStates(entities));
+    EXPECT_EQ(SimEntityStates(SimTestReadText(m_Folder / loadedEntities)), SimEntityStates(entities));
   }
   // The same comparison of the lines as a verdict (the entities aside).
   static bool LinesAgree(const SPair& runs) {
@@ -499,7 +427,7 @@ TEST_F(SkirmishContinued, SavedAtAnyGatheringItAgreesToTheEnd) {
   ASSERT_EQ(uninterrupted.status, kSimExitOk) << uninterrupted.errors;
   ASSERT_EQ(uninterrupted.lines.size(), 100u);
   ASSERT_EQ(uninterrupted.states.size(), 100u);
-  const std::vector<std::string> entities = SimEntityStates(SkirmishReadText(m_Folder / "whole.entities"));
+  const std::vector<std::string> entities = SimEntityStates(SimTestReadText(m_Folder / "whole.entities"));
   std::vector<LONG> parted;
   for (LONG frame : frames) {
     SCOPED_TRACE("saved at frame " + std::to_string(frame));
@@ -518,7 +446,7 @@ TEST_F(SkirmishContinued, SavedAtAnyGatheringItAgreesToTheEnd) {
     runs.lines.assign(uninterrupted.lines.begin() + static_cast<long>(skip), uninterrupted.lines.end());
     runs.states.assign(uninterrupted.states.begin() + static_cast<long>(skip), uninterrupted.states.end());
     const bool agrees = LinesAgree(runs) &&
-                        SimEntityStates(SkirmishReadText(m_Folder / loadedEntities)) == entities;
+                        SimEntityStates(SimTestReadText(m_Folder / loadedEntities)) == entities;
     if (const char* why = SkirmishKnownPart(frame)) {
       std::printf("saved at frame %ld: %s (%s)\n", static_cast<long>(frame), agrees ? "agrees" : "parts", why);
       // A listed save that agrees now leaves the list.
@@ -551,7 +479,7 @@ struct SSkirmishDamage {
 std::vector<std::string> SkirmishLoadAll(const fs::path& folder, const SSimSave& whole,
                                          const std::vector<SSkirmishDamage>& saves) {
   const fs::path results = folder / "results.txt";
-  SkirmishInChild([&] {
+  SimTestInChild([&] {
     std::FILE* summary = std::fopen(results.c_str(), "wb");
     if (summary == nullptr) return 98;
     for (std::size_t i = 0; i < saves.size(); ++i) {
@@ -597,7 +525,7 @@ std::vector<std::string> SkirmishLoadAll(const fs::path& folder, const SSimSave&
     std::fclose(summary);
     return 0;
   });
-  return SkirmishLines(SkirmishReadText(results));
+  return SkirmishLines(SimTestReadText(results));
 }
 
 // Whether a report names a result code or a refusal of the save.
@@ -622,7 +550,7 @@ TEST_F(SkirmishSave, DamagedSavesLoadWithACodeOrAreRefused) {
   SSimulationOptions whole = Options(32);
   whole.extraSaves.emplace_back(31, "at31.sav");
   ASSERT_EQ(Run(whole, "whole").status, kSimExitOk);
-  const std::string text = SkirmishReadText(m_Folder / "at31.sav");
+  const std::string text = SimTestReadText(m_Folder / "at31.sav");
   const std::vector<BYTE> bytes(text.begin(), text.end());
   SSimSave save;
   ASSERT_EQ(ReadSimulationSave(bytes.data(), bytes.size(), save), 0u);
@@ -751,7 +679,7 @@ int SkirmishHitOf(const SEntity* e, float minimum, float maximum, DWORD damageTy
 // set on it through the attack controller (the orders of the script do not
 // reach it yet): its arrows take 5 to 9 hit points each until it dies.
 TEST_F(SkirmishTest, TheSampleTypesArmWorkAndFly) {
-  const int answer = SkirmishInChild([&] {
+  const int answer = SimTestInChild([&] {
     SSimulationOptions options = Options(1100);
     options.strScriptPath.clear();
     options.strScriptText = "40 0 13 move 122,122\n40 1 27 move 126,126\n";
@@ -836,7 +764,7 @@ TEST_F(SkirmishTest, TheSampleTypesArmWorkAndFly) {
     std::fclose(err);
     return 0;
   });
-  EXPECT_EQ(answer, 0) << SkirmishReadText(m_Folder / "types.err");
+  EXPECT_EQ(answer, 0) << SimTestReadText(m_Folder / "types.err");
 }
 
 // No fighter of the sample is immune to a kind of damage: the armour of
@@ -845,7 +773,7 @@ TEST_F(SkirmishTest, TheSampleTypesArmWorkAndFly) {
 // swordsman 8 hit points less (before, chain armour took none of it, and no
 // sword, axe or claw could hurt a swordsman, an archer or a wyvern).
 TEST_F(SkirmishTest, EveryFighterOfTheSampleTakesCutsAndArrows) {
-  const int answer = SkirmishInChild([&] {
+  const int answer = SimTestInChild([&] {
     SSimulationOptions options = Options(3);
     options.strScriptPath.clear();
     std::FILE* out = std::fopen((m_Folder / "armour.out").c_str(), "wb");
@@ -871,7 +799,7 @@ TEST_F(SkirmishTest, EveryFighterOfTheSampleTakesCutsAndArrows) {
     std::fclose(err);
     return 0;
   });
-  EXPECT_EQ(answer, 0) << SkirmishReadText(m_Folder / "armour.err");
+  EXPECT_EQ(answer, 0) << SimTestReadText(m_Folder / "armour.err");
 }
 
 // The hit-point nodes of the data's trees: 10002 keeps the damage type's
@@ -912,7 +840,7 @@ namespace {
 // and take the gold to the town hall, trip after trip: in 1,000 frames the
 // first miner goes in and comes out twice and delivers twice 10 gold.
 TEST_F(SkirmishTest, TheMinersEnterTheirMineWorkInsideAndDeliverTripAfterTrip) {
-  const int answer = SkirmishInChild([&] {
+  const int answer = SimTestInChild([&] {
     SSimulationOptions options = Options(1000);
     std::FILE* out = std::fopen((m_Folder / "mine.out").c_str(), "wb");
     std::FILE* err = std::fopen((m_Folder / "mine.err").c_str(), "wb");

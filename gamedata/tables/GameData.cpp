@@ -294,18 +294,23 @@ void CGameData::Shutdown() {
   m_MasterTexts.RemoveAll();
 }
 
+int XxxDataFolderArgument(int argc, char** argv, int i, std::string* folder) {
+  if (i < 0 || i >= argc || argv[i] == nullptr) return 0;
+  if (std::strcmp(argv[i], "-data") == 0 && i + 1 < argc) {
+    if (folder != nullptr) *folder = argv[i + 1];
+    return 2;
+  }
+  if (std::strncmp(argv[i], "-data=", 6) == 0) {
+    if (folder != nullptr) *folder = argv[i] + 6;
+    return 1;
+  }
+  return 0;
+}
+
 std::string XxxGameDataFolder(int argc, char** argv) {
   std::string folder;
-  for (int i = 1; i < argc && argv[i] != nullptr; ++i) {
-    if (std::strcmp(argv[i], "-data") == 0 && i + 1 < argc) {
-      folder = argv[i + 1];
-      break;
-    }
-    if (std::strncmp(argv[i], "-data=", 6) == 0) {
-      folder = argv[i] + 6;
-      break;
-    }
-  }
+  for (int i = 1; i < argc && argv[i] != nullptr; ++i)
+    if (XxxDataFolderArgument(argc, argv, i, &folder) != 0) break;
   if (folder.empty()) {
     char program[1024] = {};
     XxxGetModuleFileName(nullptr, program, sizeof(program));

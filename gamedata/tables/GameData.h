@@ -114,6 +114,11 @@ extern CGameData g_GameData;
 // "-data=<folder>"), else the folder "data" beside the program; always with
 // a trailing separator.
 std::string XxxGameDataFolder(int argc, char** argv);
+// The words the data folder's option takes at argv[i]: 2 for "-data
+// <folder>", 1 for "-data=<folder>", 0 when argv[i] is not that option (a
+// "-data" with no word after it is not). folder, when given, gets the
+// folder named.
+int XxxDataFolderArgument(int argc, char** argv, int i, std::string* folder = nullptr);
 
 // Start-up stage "GameData" of g_GameData: selects the language, runs Init
 // on the data folder, sets the GUI folders to 1280 and "Human" and registers

@@ -209,6 +209,29 @@ TEST(GameDataStartUpTest, DataFolderComesFromTheCommandLineOrBesideTheProgram) {
   EXPECT_EQ(fallback.substr(fallback.size() - 5), "data/");
 }
 
+// The words the data folder's option takes, and the folder it names.
+TEST(GameDataStartUpTest, DataFolderArgumentTakesItsWords) {
+  char program[] = "Vorna";
+  char option[] = "-data";
+  char folder[] = "/srv/data";
+  char joined[] = "-data=/srv/other";
+  char empty[] = "-data=";
+  char other[] = "-datafolder";
+  char* argv[] = {program, option, folder, joined, empty, other, option};
+  struct Case {
+    int i;
+    int words;
+    const char* folder;
+  };
+  for (const Case& c : {Case{1, 2, "/srv/data"}, Case{3, 1, "/srv/other"}, Case{4, 1, ""}, Case{5, 0, "-"},
+                        Case{0, 0, "-"}, Case{6, 0, "-"}, Case{7, 0, "-"}}) {
+    SCOPED_TRACE(c.i);
+    std::string named = "-";
+    EXPECT_EQ(XxxDataFolderArgument(7, argv, c.i, &named), c.words);
+    EXPECT_EQ(named, c.folder);
+  }
+}
+
 TEST(GameDataStartUpTest, StartUpRunsInitOnTheGlobalObject) {
   CTempDataFolder folder;
   EXPECT_EQ(XxxStartUpGameData(folder.DataPath().c_str(), 0x0409), 0x80048806u);
