@@ -4,7 +4,6 @@
 
 #include <charconv>
 #include <cstdio>
-#include <cstdlib>
 #include <cstring>
 #include <string>
 
@@ -42,15 +41,21 @@ locale_t CLocale() {
   return c;
 }
 
+// The whole text as a decimal number within [min, max]: digits, led by a
+// '-' only where min is below zero; nothing before or after them.
+bool ParseWholeInteger(const char* begin, const char* end, long long min, long long max, long long* pValue) {
+  if (begin == end || (min >= 0 && *begin == '-')) return false;
+  const auto parsed = std::from_chars(begin, end, *pValue);
+  return parsed.ec == std::errc() && parsed.ptr == end && *pValue >= min && *pValue <= max;
+}
+
 // Parses a whole unsigned decimal attribute; false when it is missing or
 // not a number.
 bool ParseIdentifier(xmlChar* text, DWORD* pValue) {
   if (text == nullptr) return false;
   const char* s = reinterpret_cast<const char*>(text);
-  bool ok = *s >= '0' && *s <= '9';
-  char* end = nullptr;
-  unsigned long value = ok ? std::strtoul(s, &end, 10) : 0;
-  ok = ok && *end == '\0' && value <= 0xFFFFFFFFul;
+  long long value = 0;
+  const bool ok = ParseWholeInteger(s, s + std::strlen(s), 0, 0xFFFFFFFFll, &value);
   xmlFree(text);
   *pValue = static_cast<DWORD>(value);
   return ok;
@@ -410,42 +415,47 @@ std::string CXmlArchive::DocumentName() const {
   return file != nullptr && file->GetPath()[0] != '\0' ? file->GetPath() : "XML document";
 }
 
-void CXmlArchive::RefuseValue(const CXxxString& text, const char* pszWhat) {
-  std::string message = DocumentName();
+std::string CXmlArchive::ElementPlace() const {
+  std::string place = DocumentName();
   xmlNodePtr node = GetCurrentElement();
   if (node != nullptr) {
-    message += ":" + std::to_string(xmlGetLineNo(node)) + ": <" + reinterpret_cast<const char*>(node->name);
+    place += ":" + std::to_string(xmlGetLineNo(node)) + ": <" + reinterpret_cast<const char*>(node->name);
     xmlChar* id = xmlGetProp(node, X("nid"));
     if (id != nullptr) {
-      message += std::string(" nid=\"") + reinterpret_cast<const char*>(id) + "\"";
+      place += std::string(" nid=\"") + reinterpret_cast<const char*>(id) + "\"";
       xmlFree(id);
     }
-    message += ">";
+    place += ">";
   }
-  message += std::string(": \"") + text.GetText() + "\" is not " + pszWhat;
+  return place;
+}
+
+void CXmlArchive::RefuseElement(const std::string& what) {
+  const std::string message = ElementPlace() + ": " + what;
+  if (m_pRefusalNote != nullptr && m_pRefusalNote->empty()) *m_pRefusalNote = message;
   throw CXmlReadException(message);
 }
 
-DWORD CXmlArchive::ReadUInt() {
+void CXmlArchive::RefuseValue(const CXxxString& text, const char* pszWhat) {
+  RefuseElement(std::string("\"") + text.GetText() + "\" is not " + pszWhat);
+}
+
+long long CXmlArchive::ReadInteger(long long min, long long max, const char* pszWhat) {
   const CXxxString text = ValueText();
-  const char* begin = text.GetText();
-  const char* end = begin + text.GetLength();
-  DWORD value = 0;
-  const auto parsed = std::from_chars(begin, end, value);
-  if (begin == end || parsed.ec != std::errc() || parsed.ptr != end) RefuseValue(text, "an unsigned 32-bit number");
+  long long value = 0;
+  if (!ParseWholeInteger(text.GetText(), text.GetText() + text.GetLength(), min, max, &value)) {
+    RefuseValue(text, pszWhat);
+  }
   NextElement();
   return value;
 }
 
+DWORD CXmlArchive::ReadUInt() {
+  return static_cast<DWORD>(ReadInteger(0, 0xFFFFFFFFll, "an unsigned 32-bit number"));
+}
+
 int CXmlArchive::ReadInt() {
-  const CXxxString text = ValueText();
-  const char* begin = text.GetText();
-  const char* end = begin + text.GetLength();
-  int value = 0;
-  const auto parsed = std::from_chars(begin, end, value);
-  if (begin == end || parsed.ec != std::errc() || parsed.ptr != end) RefuseValue(text, "a signed 32-bit number");
-  NextElement();
-  return value;
+  return static_cast<int>(ReadInteger(-0x80000000ll, 0x7FFFFFFFll, "a signed 32-bit number"));
 }
 
 float CXmlArchive::ReadFloat() {

@@ -71,6 +71,10 @@ class CXmlArchive {
   DWORD ReadUInt();
   int ReadInt();
   float ReadFloat();
+  // A whole decimal number from min to max (a sign only where min is below
+  // zero); any other text throws CXmlReadException with pszWhat: "\"<text>\"
+  // is not <what>".
+  long long ReadInteger(long long min, long long max, const char* pszWhat);
   // Copies the value's text into the buffer, cut to fit iBufferSize with
   // its terminating zero.
   void ReadText(char* pBuffer, int iBufferSize);
@@ -83,13 +87,22 @@ class CXmlArchive {
   xmlNodePtr GetCurrentElement() const {
     return m_cursors.empty() ? nullptr : m_cursors.back();
   }
+  // Where the current element stands: "<name>:<line>: <key nid="<id>">"
+  // (the name alone at the end of a level).
+  std::string ElementPlace() const;
+  // Throws CXmlReadException "<place>: <what>" for the current element.
+  [[noreturn]] void RefuseElement(const std::string& what);
+  // While set, the first refusal of a value also goes into *pNote (when it
+  // is still empty), whole, for callers whose readers turn exceptions into
+  // codes.
+  void SetRefusalNote(std::string* pNote) { m_pRefusalNote = pNote; }
 
  private:
   void FreeDocument();
   xmlNodePtr Current();
   // The "value" text of the current element (empty when it has none).
   CXxxString ValueText();
-  // Throws CXmlReadException for the current element.
+  // Refuses the current element's value: "\"<text>\" is not <what>".
   [[noreturn]] void RefuseValue(const CXxxString& text, const char* pszWhat);
   // The document's name in the messages.
   std::string DocumentName() const;
@@ -99,6 +112,7 @@ class CXmlArchive {
   std::vector<xmlNodePtr> m_cursors;
   CStream* m_pStream = nullptr;
   std::string m_strName;
+  std::string* m_pRefusalNote = nullptr;
 };
 
 // Numbers in the C locale, whatever the user's locale is.
