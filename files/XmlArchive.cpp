@@ -17,6 +17,7 @@
 #include "files/Stream.h"
 #include "platform/win32/Win32Error.h"
 #include "files/StringBuffer.h"
+#include "files/XmlDocument.h"
 
 namespace {
 
@@ -137,58 +138,11 @@ bool UnescapeText(const char* text, std::string* out) {
 
 }  // namespace
 
-namespace {
-
-std::string XmlErrorText(const xmlError* error) {
-  std::string message = error->message != nullptr ? error->message : "the document is not well-formed";
-  while (!message.empty() && (message.back() == '\n' || message.back() == '\r' || message.back() == ' ')) {
-    message.pop_back();
-  }
-  return std::to_string(error->line) + ": " + message;
-}
-
-// The first error of the parse that runs on this thread, while a
-// CXmlFirstParserError keeps it.
-thread_local std::string* t_pFirstXmlError = nullptr;
-
-// The parser's structured error channel: keeps the first error (the ones
-// after it follow from it), prints nothing.
-void KeepFirstXmlError(void*, xmlErrorPtr error) {
-  std::string* first = t_pFirstXmlError;
-  if (first == nullptr || error == nullptr || !first->empty() || error->level < XML_ERR_ERROR) return;
-  *first = XmlErrorText(error);
-}
-
-}  // namespace
-
-CXmlFirstParserError::CXmlFirstParserError(xmlParserCtxtPtr context)
-    : m_pContext(context), m_pPrevious(t_pFirstXmlError) {
-  t_pFirstXmlError = &m_strFirst;
-  context->sax->serror = KeepFirstXmlError;
-}
-
-CXmlFirstParserError::~CXmlFirstParserError() { t_pFirstXmlError = m_pPrevious; }
-
-std::string CXmlFirstParserError::Finding() const {
-  if (!m_strFirst.empty()) return m_strFirst;
-  const xmlError* error = m_pContext != nullptr ? xmlCtxtGetLastError(m_pContext) : nullptr;
-  if (error == nullptr || error->code == XML_ERR_OK) return "0: the document is not well-formed";
-  return XmlErrorText(error);
-}
-
 int XxxFormatFloatC(char* pBuffer, int iSize, const char* pszFormat, double value) {
   locale_t old = uselocale(CLocale());
   int n = std::snprintf(pBuffer, static_cast<size_t>(iSize), pszFormat, value);
   uselocale(old);
   return n;
-}
-
-float XxxParseFloatC(const char* pszText) {
-  float value = 0;
-  locale_t old = uselocale(CLocale());
-  std::sscanf(pszText, "%f", &value);
-  uselocale(old);
-  return value;
 }
 
 CXmlReadException::CXmlReadException(const std::string& message) : CXxxException(XXX_E_BADFORMAT) {
@@ -306,19 +260,13 @@ void CXmlArchive::BeginRead() {
   {
     CFileBlock text(static_cast<size_t>(size), "char[iSize]");
     m_pStream->Read(text.Get(), size);
-    xmlParserCtxtPtr context = xmlNewParserCtxt();
-    if (context == nullptr) throw CVrnException(XXX_E_OUTOFMEMORY);
     // The library prints nothing; what it found first goes into the refusal.
-    CXmlFirstParserError first(context);
-    m_pDocument = xmlCtxtReadMemory(context, static_cast<const char*>(text.Get()), size, nullptr, nullptr,
-                                    XML_PARSE_NOERROR | XML_PARSE_NOWARNING | XML_PARSE_NONET);
-    if (m_pDocument == nullptr || context->wellFormed == 0) {
-      const std::string found = first.Finding();
-      xmlFreeParserCtxt(context);
-      FreeDocument();
+    std::string found;
+    m_pDocument = XmlReadDocument(text.Get(), size, false, &found);
+    if (m_pDocument == nullptr) {
+      if (found.empty()) throw CVrnException(XXX_E_OUTOFMEMORY);
       throw CXmlReadException(DocumentName() + ":" + found);
     }
-    xmlFreeParserCtxt(context);
   }
   xmlNodePtr root = xmlDocGetRootElement(m_pDocument);
   // Only documents this archive wrote are read: the root must be "root".

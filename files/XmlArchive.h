@@ -117,23 +117,3 @@ class CXmlArchive {
 
 // Numbers in the C locale, whatever the user's locale is.
 int XxxFormatFloatC(char* pBuffer, int iSize, const char* pszFormat, double value);
-float XxxParseFloatC(const char* pszText);
-
-// While it lives, the parser of the context reports its errors to it
-// (printing nothing) and it keeps the first one. The parse runs on the
-// thread that made it.
-class CXmlFirstParserError {
- public:
-  explicit CXmlFirstParserError(xmlParserCtxtPtr context);
-  CXmlFirstParserError(const CXmlFirstParserError&) = delete;
-  CXmlFirstParserError& operator=(const CXmlFirstParserError&) = delete;
-  ~CXmlFirstParserError();
-  // What the parser found: "<line>: <its message>" (without its line
-  // break), the first error it reported, else the context's last one.
-  std::string Finding() const;
-
- private:
-  xmlParserCtxtPtr m_pContext;
-  std::string* m_pPrevious;
-  std::string m_strFirst;
-};
