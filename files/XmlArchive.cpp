@@ -4,7 +4,6 @@
 
 #include <charconv>
 #include <cstdio>
-#include <cstdlib>
 #include <cstring>
 #include <string>
 
@@ -18,6 +17,7 @@
 #include "files/Stream.h"
 #include "platform/win32/Win32Error.h"
 #include "files/StringBuffer.h"
+#include "files/XmlDocument.h"
 
 namespace {
 
@@ -42,15 +42,21 @@ locale_t CLocale() {
   return c;
 }
 
+// The whole text as a decimal number within [min, max]: digits, led by a
+// '-' only where min is below zero; nothing before or after them.
+bool ParseWholeInteger(const char* begin, const char* end, long long min, long long max, long long* pValue) {
+  if (begin == end || (min >= 0 && *begin == '-')) return false;
+  const auto parsed = std::from_chars(begin, end, *pValue);
+  return parsed.ec == std::errc() && parsed.ptr == end && *pValue >= min && *pValue <= max;
+}
+
 // Parses a whole unsigned decimal attribute; false when it is missing or
 // not a number.
 bool ParseIdentifier(xmlChar* text, DWORD* pValue) {
   if (text == nullptr) return false;
   const char* s = reinterpret_cast<const char*>(text);
-  bool ok = *s >= '0' && *s <= '9';
-  char* end = nullptr;
-  unsigned long value = ok ? std::strtoul(s, &end, 10) : 0;
-  ok = ok && *end == '\0' && value <= 0xFFFFFFFFul;
+  long long value = 0;
+  const bool ok = ParseWholeInteger(s, s + std::strlen(s), 0, 0xFFFFFFFFll, &value);
   xmlFree(text);
   *pValue = static_cast<DWORD>(value);
   return ok;
@@ -132,58 +138,11 @@ bool UnescapeText(const char* text, std::string* out) {
 
 }  // namespace
 
-namespace {
-
-std::string XmlErrorText(const xmlError* error) {
-  std::string message = error->message != nullptr ? error->message : "the document is not well-formed";
-  while (!message.empty() && (message.back() == '\n' || message.back() == '\r' || message.back() == ' ')) {
-    message.pop_back();
-  }
-  return std::to_string(error->line) + ": " + message;
-}
-
-// The first error of the parse that runs on this thread, while a
-// CXmlFirstParserError keeps it.
-thread_local std::string* t_pFirstXmlError = nullptr;
-
-// The parser's structured error channel: keeps the first error (the ones
-// after it follow from it), prints nothing.
-void KeepFirstXmlError(void*, xmlErrorPtr error) {
-  std::string* first = t_pFirstXmlError;
-  if (first == nullptr || error == nullptr || !first->empty() || error->level < XML_ERR_ERROR) return;
-  *first = XmlErrorText(error);
-}
-
-}  // namespace
-
-CXmlFirstParserError::CXmlFirstParserError(xmlParserCtxtPtr context)
-    : m_pContext(context), m_pPrevious(t_pFirstXmlError) {
-  t_pFirstXmlError = &m_strFirst;
-  context->sax->serror = KeepFirstXmlError;
-}
-
-CXmlFirstParserError::~CXmlFirstParserError() { t_pFirstXmlError = m_pPrevious; }
-
-std::string CXmlFirstParserError::Finding() const {
-  if (!m_strFirst.empty()) return m_strFirst;
-  const xmlError* error = m_pContext != nullptr ? xmlCtxtGetLastError(m_pContext) : nullptr;
-  if (error == nullptr || error->code == XML_ERR_OK) return "0: the document is not well-formed";
-  return XmlErrorText(error);
-}
-
 int XxxFormatFloatC(char* pBuffer, int iSize, const char* pszFormat, double value) {
   locale_t old = uselocale(CLocale());
   int n = std::snprintf(pBuffer, static_cast<size_t>(iSize), pszFormat, value);
   uselocale(old);
   return n;
-}
-
-float XxxParseFloatC(const char* pszText) {
-  float value = 0;
-  locale_t old = uselocale(CLocale());
-  std::sscanf(pszText, "%f", &value);
-  uselocale(old);
-  return value;
 }
 
 CXmlReadException::CXmlReadException(const std::string& message) : CXxxException(XXX_E_BADFORMAT) {
@@ -301,19 +260,13 @@ void CXmlArchive::BeginRead() {
   {
     CFileBlock text(static_cast<size_t>(size), "char[iSize]");
     m_pStream->Read(text.Get(), size);
-    xmlParserCtxtPtr context = xmlNewParserCtxt();
-    if (context == nullptr) throw CVrnException(XXX_E_OUTOFMEMORY);
     // The library prints nothing; what it found first goes into the refusal.
-    CXmlFirstParserError first(context);
-    m_pDocument = xmlCtxtReadMemory(context, static_cast<const char*>(text.Get()), size, nullptr, nullptr,
-                                    XML_PARSE_NOERROR | XML_PARSE_NOWARNING | XML_PARSE_NONET);
-    if (m_pDocument == nullptr || context->wellFormed == 0) {
-      const std::string found = first.Finding();
-      xmlFreeParserCtxt(context);
-      FreeDocument();
+    std::string found;
+    m_pDocument = XmlReadDocument(text.Get(), size, false, &found);
+    if (m_pDocument == nullptr) {
+      if (found.empty()) throw CVrnException(XXX_E_OUTOFMEMORY);
       throw CXmlReadException(DocumentName() + ":" + found);
     }
-    xmlFreeParserCtxt(context);
   }
   xmlNodePtr root = xmlDocGetRootElement(m_pDocument);
   // Only documents this archive wrote are read: the root must be "root".
@@ -410,42 +363,47 @@ std::string CXmlArchive::DocumentName() const {
   return file != nullptr && file->GetPath()[0] != '\0' ? file->GetPath() : "XML document";
 }
 
-void CXmlArchive::RefuseValue(const CXxxString& text, const char* pszWhat) {
-  std::string message = DocumentName();
+std::string CXmlArchive::ElementPlace() const {
+  std::string place = DocumentName();
   xmlNodePtr node = GetCurrentElement();
   if (node != nullptr) {
-    message += ":" + std::to_string(xmlGetLineNo(node)) + ": <" + reinterpret_cast<const char*>(node->name);
+    place += ":" + std::to_string(xmlGetLineNo(node)) + ": <" + reinterpret_cast<const char*>(node->name);
     xmlChar* id = xmlGetProp(node, X("nid"));
     if (id != nullptr) {
-      message += std::string(" nid=\"") + reinterpret_cast<const char*>(id) + "\"";
+      place += std::string(" nid=\"") + reinterpret_cast<const char*>(id) + "\"";
       xmlFree(id);
     }
-    message += ">";
+    place += ">";
   }
-  message += std::string(": \"") + text.GetText() + "\" is not " + pszWhat;
+  return place;
+}
+
+void CXmlArchive::RefuseElement(const std::string& what) {
+  const std::string message = ElementPlace() + ": " + what;
+  if (m_pRefusalNote != nullptr && m_pRefusalNote->empty()) *m_pRefusalNote = message;
   throw CXmlReadException(message);
 }
 
-DWORD CXmlArchive::ReadUInt() {
+void CXmlArchive::RefuseValue(const CXxxString& text, const char* pszWhat) {
+  RefuseElement(std::string("\"") + text.GetText() + "\" is not " + pszWhat);
+}
+
+long long CXmlArchive::ReadInteger(long long min, long long max, const char* pszWhat) {
   const CXxxString text = ValueText();
-  const char* begin = text.GetText();
-  const char* end = begin + text.GetLength();
-  DWORD value = 0;
-  const auto parsed = std::from_chars(begin, end, value);
-  if (begin == end || parsed.ec != std::errc() || parsed.ptr != end) RefuseValue(text, "an unsigned 32-bit number");
+  long long value = 0;
+  if (!ParseWholeInteger(text.GetText(), text.GetText() + text.GetLength(), min, max, &value)) {
+    RefuseValue(text, pszWhat);
+  }
   NextElement();
   return value;
 }
 
+DWORD CXmlArchive::ReadUInt() {
+  return static_cast<DWORD>(ReadInteger(0, 0xFFFFFFFFll, "an unsigned 32-bit number"));
+}
+
 int CXmlArchive::ReadInt() {
-  const CXxxString text = ValueText();
-  const char* begin = text.GetText();
-  const char* end = begin + text.GetLength();
-  int value = 0;
-  const auto parsed = std::from_chars(begin, end, value);
-  if (begin == end || parsed.ec != std::errc() || parsed.ptr != end) RefuseValue(text, "a signed 32-bit number");
-  NextElement();
-  return value;
+  return static_cast<int>(ReadInteger(-0x80000000ll, 0x7FFFFFFFll, "a signed 32-bit number"));
 }
 
 float CXmlArchive::ReadFloat() {

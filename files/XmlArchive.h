@@ -71,6 +71,10 @@ class CXmlArchive {
   DWORD ReadUInt();
   int ReadInt();
   float ReadFloat();
+  // A whole decimal number from min to max (a sign only where min is below
+  // zero); any other text throws CXmlReadException with pszWhat: "\"<text>\"
+  // is not <what>".
+  long long ReadInteger(long long min, long long max, const char* pszWhat);
   // Copies the value's text into the buffer, cut to fit iBufferSize with
   // its terminating zero.
   void ReadText(char* pBuffer, int iBufferSize);
@@ -83,13 +87,22 @@ class CXmlArchive {
   xmlNodePtr GetCurrentElement() const {
     return m_cursors.empty() ? nullptr : m_cursors.back();
   }
+  // Where the current element stands: "<name>:<line>: <key nid="<id>">"
+  // (the name alone at the end of a level).
+  std::string ElementPlace() const;
+  // Throws CXmlReadException "<place>: <what>" for the current element.
+  [[noreturn]] void RefuseElement(const std::string& what);
+  // While set, the first refusal of a value also goes into *pNote (when it
+  // is still empty), whole, for callers whose readers turn exceptions into
+  // codes.
+  void SetRefusalNote(std::string* pNote) { m_pRefusalNote = pNote; }
 
  private:
   void FreeDocument();
   xmlNodePtr Current();
   // The "value" text of the current element (empty when it has none).
   CXxxString ValueText();
-  // Throws CXmlReadException for the current element.
+  // Refuses the current element's value: "\"<text>\" is not <what>".
   [[noreturn]] void RefuseValue(const CXxxString& text, const char* pszWhat);
   // The document's name in the messages.
   std::string DocumentName() const;
@@ -99,27 +112,8 @@ class CXmlArchive {
   std::vector<xmlNodePtr> m_cursors;
   CStream* m_pStream = nullptr;
   std::string m_strName;
+  std::string* m_pRefusalNote = nullptr;
 };
 
 // Numbers in the C locale, whatever the user's locale is.
 int XxxFormatFloatC(char* pBuffer, int iSize, const char* pszFormat, double value);
-float XxxParseFloatC(const char* pszText);
-
-// While it lives, the parser of the context reports its errors to it
-// (printing nothing) and it keeps the first one. The parse runs on the
-// thread that made it.
-class CXmlFirstParserError {
- public:
-  explicit CXmlFirstParserError(xmlParserCtxtPtr context);
-  CXmlFirstParserError(const CXmlFirstParserError&) = delete;
-  CXmlFirstParserError& operator=(const CXmlFirstParserError&) = delete;
-  ~CXmlFirstParserError();
-  // What the parser found: "<line>: <its message>" (without its line
-  // break), the first error it reported, else the context's last one.
-  std::string Finding() const;
-
- private:
-  xmlParserCtxtPtr m_pContext;
-  std::string* m_pPrevious;
-  std::string m_strFirst;
-};

@@ -9,7 +9,6 @@
 
 #include "files/AtomicFile.h"
 #include "platform/win32/Win32Error.h"
-#include "files/XmlArchive.h"
 
 namespace {
 
@@ -44,7 +43,73 @@ xmlAttrPtr FindAttribute(xmlNodePtr node, const char* pszName) {
   return nullptr;
 }
 
+std::string XmlErrorText(const xmlError* error) {
+  std::string message = error->message != nullptr ? error->message : "the document is not well-formed";
+  while (!message.empty() && (message.back() == '\n' || message.back() == '\r' || message.back() == ' ')) {
+    message.pop_back();
+  }
+  return std::to_string(error->line) + ": " + message;
+}
+
+// The first error of the parse that runs on this thread, while a
+// CFirstParserError keeps it.
+thread_local std::string* t_pFirstXmlError = nullptr;
+
+// The parser's structured error channel: keeps the first error (the ones
+// after it follow from it), prints nothing.
+void KeepFirstXmlError(void*, xmlErrorPtr error) {
+  std::string* first = t_pFirstXmlError;
+  if (first == nullptr || error == nullptr || !first->empty() || error->level < XML_ERR_ERROR) return;
+  *first = XmlErrorText(error);
+}
+
+// While it lives, the parser of the context reports its errors to it
+// (printing nothing) and it keeps the first one. The parse runs on the
+// thread that made it.
+class CFirstParserError {
+ public:
+  explicit CFirstParserError(xmlParserCtxtPtr context) : m_pContext(context), m_pPrevious(t_pFirstXmlError) {
+    t_pFirstXmlError = &m_strFirst;
+    context->sax->serror = KeepFirstXmlError;
+  }
+  CFirstParserError(const CFirstParserError&) = delete;
+  CFirstParserError& operator=(const CFirstParserError&) = delete;
+  ~CFirstParserError() { t_pFirstXmlError = m_pPrevious; }
+
+  // What the parser found: the first error it reported, else the context's
+  // last one.
+  std::string Finding() const {
+    if (!m_strFirst.empty()) return m_strFirst;
+    const xmlError* error = xmlCtxtGetLastError(m_pContext);
+    if (error == nullptr || error->code == XML_ERR_OK) return "0: the document is not well-formed";
+    return XmlErrorText(error);
+  }
+
+ private:
+  xmlParserCtxtPtr m_pContext;
+  std::string* m_pPrevious;
+  std::string m_strFirst;
+};
+
 }  // namespace
+
+xmlDocPtr XmlReadDocument(const void* pData, int iSize, bool bLineNumbers, std::string* pFinding) {
+  pFinding->clear();
+  xmlParserCtxtPtr context = xmlNewParserCtxt();
+  if (context == nullptr) return nullptr;
+  if (bLineNumbers) context->linenumbers = 1;
+  CFirstParserError first(context);
+  // The library's own messages stay silent; what it found is given back.
+  const int options = XML_PARSE_NOERROR | XML_PARSE_NOWARNING | XML_PARSE_NONET;
+  xmlDocPtr document = xmlCtxtReadMemory(context, static_cast<const char*>(pData), iSize, nullptr, nullptr, options);
+  if (document == nullptr || context->wellFormed == 0) {
+    *pFinding = first.Finding();
+    if (document != nullptr) xmlFreeDoc(document);
+    document = nullptr;
+  }
+  xmlFreeParserCtxt(context);
+  return document;
+}
 
 void CXmlDocument::Create(const char* pszRootName) {
   Free();
@@ -73,20 +138,13 @@ void lxmlw::CException::UpdateText() {
 void CXmlDocument::ParseMemory(const void* pData, int iSize) {
   Free();
   if (pData == nullptr || iSize <= 0) throw lxmlw::CException(XXX_E_BADROOTKEY);
-  xmlParserCtxtPtr context = xmlNewParserCtxt();
-  if (context == nullptr) throw lxmlw::CException(XXX_E_OUTOFMEMORY);
-  if (m_bLineNumbers) context->linenumbers = 1;
-  CXmlFirstParserError first(context);
-  // The library's own messages stay silent; a failure is reported by code.
-  const int options = XML_PARSE_NOERROR | XML_PARSE_NOWARNING | XML_PARSE_NONET;
-  xmlDocPtr document = xmlCtxtReadMemory(context, static_cast<const char*>(pData), iSize, nullptr, nullptr, options);
-  const bool wellFormed = context->wellFormed != 0;
-  const std::string found = wellFormed ? std::string() : first.Finding();
-  xmlFreeParserCtxt(context);
-  if (document == nullptr || !wellFormed || xmlDocGetRootElement(document) == nullptr) {
-    if (document != nullptr) xmlFreeDoc(document);
-    if (found.empty()) throw lxmlw::CException(XXX_E_BADFORMAT);
-    throw lxmlw::CException(XXX_E_BADFORMAT, found.c_str());
+  std::string found;
+  xmlDocPtr document = XmlReadDocument(pData, iSize, m_bLineNumbers, &found);
+  if (document == nullptr && found.empty()) throw lxmlw::CException(XXX_E_OUTOFMEMORY);
+  if (document == nullptr) throw lxmlw::CException(XXX_E_BADFORMAT, found.c_str());
+  if (xmlDocGetRootElement(document) == nullptr) {
+    xmlFreeDoc(document);
+    throw lxmlw::CException(XXX_E_BADFORMAT);
   }
   m_pDocument = document;
 }

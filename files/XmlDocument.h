@@ -7,6 +7,7 @@
 
 #include <libxml/tree.h>
 
+#include <string>
 #include <vector>
 
 #include "core/errors/XxxException.h"
@@ -78,3 +79,9 @@ class CXmlDocument {
   xmlDocPtr m_pDocument = nullptr;
   bool m_bLineNumbers = false;
 };
+
+// Parses data (iSize bytes) with the library's own output silenced, keeping
+// line numbers when asked. The document; null with *pFinding "<line>: <what
+// the parser found first>" for data that is not well-formed, null with
+// *pFinding empty when no parser can be made.
+xmlDocPtr XmlReadDocument(const void* pData, int iSize, bool bLineNumbers, std::string* pFinding);

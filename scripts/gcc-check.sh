@@ -2,13 +2,8 @@
 # gcc's check of the code without building it (the test build uses clang;
 # both compilers must accept the code):
 # - every source of the checkout that the gcc preset compiles (game,
-#   platform, tools, tests, fuzz targets, benchmarks) with -fsyntax-only:
-#   the game's sources each on its own; the test sources (those that use
-#   gtest) in the batches of the unity build (a generated file including up
-#   to CMAKE_UNITY_BUILD_BATCH_SIZE sources of one target, the sources of
-#   VORNA_UNITY_ALONE on their own), which saves parsing gtest and the
-#   game's headers again for each; a batch's errors name the failing source
-#   through the include chain;
+#   platform, tools, tests, fuzz targets, benchmarks) with -fsyntax-only,
+#   each on its own;
 # - every header on its own, in a translation unit that includes nothing
 #   else, so that each header includes what it uses: a translation unit of
 #   its own, or a source compiled alone that includes it first (after
@@ -49,9 +44,18 @@ ninja -C "$build" -t commands \
   | sed -E -e 's/^[^ ]*ccache //' -e 's/ -Winvalid-pch -include [^ ]*cmake_pch\.hxx//' \
       -e 's/ -MD -MT [^ ]+ -MF [^ ]+ -o [^ ]+ -c / -fsyntax-only /' \
   | sort -u >"$check/commands.txt"
-# (Every source's command, for the flags of the header checks below: the
-# skip list may leave no test source here.)
-cp "$check/commands.txt" "$check/commands.all.txt"
+
+# Headers are checked with the flags of a test source of the game (the
+# longest: its include folders reach everything a header may include),
+# taken before the skip list below leaves out the test sources.
+header_command=$(grep -E -- " -fsyntax-only $src/[^ ]*/tests/[^ ]*\.cpp$" "$check/commands.txt" \
+  | sed -E 's/ -fsyntax-only [^ ]+$//' | awk '{ print length($0) "\t" $0 }' | sort -t$'\t' -k1,1nr \
+  | sed -n '1s/^[^\t]*\t//p')
+if [ -z "$header_command" ]; then
+  echo "gcc-check: no test source among the compile commands" >&2
+  exit 1
+fi
+
 if [ -n "${GCC_CHECK_SKIP:-}" ]; then
   awk 'NR == FNR { skip[$0] = 1; next } !($NF in skip)' "$GCC_CHECK_SKIP" "$check/commands.txt" \
     >"$check/commands.kept"
@@ -120,68 +124,6 @@ has_conditionals() {
   return 1
 }
 
-# The batches: the gcc preset configured once more as a unity build in
-# build/gcc/unity (the test preset's batch size), only for the batch files
-# CMake writes there. A batch is checked as one translation unit, with the
-# compile command of its sources in the gcc preset, when all of its sources
-# use gtest and share one command; sources left to the release build
-# (GCC_CHECK_SKIP) are left out of it, and a batch of one source is that
-# source alone. Otherwise its sources are checked alone.
-batch_size=$(sed -nE 's/.*"CMAKE_UNITY_BUILD_BATCH_SIZE": *"([0-9]+)".*/\1/p' CMakePresets.json | head -n 1)
-cmake --preset gcc -B "$build/unity" -DCMAKE_UNITY_BUILD=ON \
-  -DCMAKE_UNITY_BUILD_BATCH_SIZE="${batch_size:-12}" >/dev/null
-declare -A flags_of
-while IFS= read -r command; do
-  flags_of[${command##* }]=${command% -fsyntax-only *}
-done <"$check/commands.txt"
-mkdir -p "$check/batches"
-: >"$check/batches.txt"
-declare -A batched
-batched_count=0
-while IFS= read -r unity; do
-  members=()
-  flags=
-  usable=1
-  while IFS= read -r member; do
-    member_flags=${flags_of[$member]:-}
-    if [ -z "$member_flags" ]; then continue; fi
-    if [[ $member_flags != *" -DGTEST_HAS_PTHREAD=1 "* ]] \
-      || { [ -n "$flags" ] && [ "$member_flags" != "$flags" ]; }; then
-      usable=
-      break
-    fi
-    flags=$member_flags
-    members+=("$member")
-  done < <(sed -nE 's/^#include "(.*)"$/\1/p' "$unity")
-  count=${#members[@]}
-  if [ -z "$usable" ] || [ "$count" -lt 2 ]; then continue; fi
-  # .../CMakeFiles/<target>.dir/Unity/unity_<n>_cxx.cxx
-  target=${unity%.dir/Unity/*}
-  target=${target##*/}
-  n=${unity##*/unity_}
-  n=${n%_cxx.cxx}
-  batch=batches/${target}_$n.cpp
-  text="/* gcc-check: a batch of the unity build's $unity */"
-  for member in "${members[@]}"; do
-    text+=$'\n'"#include \"$member\""
-    batched[$member]=1
-    batched_count=$((batched_count + 1))
-  done
-  write_if_changed "$check/$batch" "$text"
-  printf '%s\t%s\t%s -fsyntax-only %s\n' "$batch" "$count" "$flags" "$src/$check/$batch" \
-    >>"$check/batches.txt"
-done < <(find "$build/unity" -path '*.dir/Unity/unity_*_cxx.cxx' | sort -V)
-
-# Headers are checked with the flags of a test source of the game (the
-# longest: its include folders reach everything a header may include).
-header_command=$(grep -E -- " -fsyntax-only $src/[^ ]*/tests/[^ ]*\.cpp$" "$check/commands.all.txt" \
-  | sed -E 's/ -fsyntax-only [^ ]+$//' | awk '{ print length($0) "\t" $0 }' | sort -t$'\t' -k1,1nr \
-  | sed -n '1s/^[^\t]*\t//p')
-if [ -z "$header_command" ]; then
-  echo "gcc-check: no test source among the compile commands" >&2
-  exit 1
-fi
-
 declare -A pch_done pch_key
 pch_probe=
 # Sets `pch` to gtest's precompiled header for exactly these flags; the
@@ -216,41 +158,29 @@ gtest_pch() {
   echo "  description = gcc precompiled header \$out"
   n=0
   plain_sources=()
-  while IFS=$'\t' read -r what count command; do
-    extra=
-    if [ -z "$command" ]; then
-      command=$what
-      source=${command##* }
-      if [ -n "${batched[$source]:-}" ]; then continue; fi
-      what=${source#"$src"/}
-      n=$((n + 1))
-      out=sources/$n.ok
-    else
-      source=${command##* }
-      out=${what%.cpp}.ok
-      what="$what ($count sources)"
-      # A source's own anonymous-namespace fixture is no fault when that
-      # source is included in a batch.
-      extra=" -Wno-subobject-linkage"
-    fi
+  while IFS= read -r command; do
+    source=${command##* }
+    what=${source#"$src"/}
+    n=$((n + 1))
+    out=sources/$n.ok
     order=
     # The sources that use gtest (its usage requirements define
     # GTEST_HAS_PTHREAD).
     if [[ $command == *" -DGTEST_HAS_PTHREAD=1 "* ]]; then
       flags=${command% -fsyntax-only *}
       gtest_pch "$flags"
-      command="$flags -include $src/$check/$pch -Werror=invalid-pch$extra -fsyntax-only $source"
+      command="$flags -include $src/$check/$pch -Werror=invalid-pch -fsyntax-only $source"
       order=" | $pch.gch"
       if [ -z "$pch_probe" ]; then pch_probe="$key $command"; fi
     fi
     # A source compiled alone with nothing included before its own text
     # checks the header it includes first alone too (see below).
-    if [ "$count" = "" ] && [[ $command != *" -include "* ]]; then plain_sources+=("$source"); fi
+    if [[ $command != *" -include "* ]]; then plain_sources+=("$source"); fi
     escape "$source"
     echo "build $out: check $escaped$order"
     echo "  cmd = ${command//\$/\$\$}"
     echo "  what = $what"
-  done < <(cat "$check/batches.txt" "$check/commands.txt")
+  done <"$check/commands.txt"
   mapfile -t headers < <(git ls-files --cached --others --exclude-standard -- '*.h' | grep -v '^build/' | sort)
   declare -A header_folders=()
   for header in "${headers[@]}"; do
@@ -303,7 +233,7 @@ gtest_pch() {
 } >"$check/build.ninja.new"
 mv "$check/build.ninja.new" "$check/build.ninja"
 
-echo "gcc-check: $(grep -c '^build sources/' "$check/build.ninja") sources alone, $batched_count in $(wc -l <"$check/batches.txt") batches, $(grep -c '^build headers/' "$check/build.ninja") headers alone ($gtest_headers of them with gtest precompiled), $covered_count headers checked first in a source of their own"
+echo "gcc-check: $(grep -c '^build sources/' "$check/build.ninja") sources alone, $(grep -c '^build headers/' "$check/build.ninja") headers alone ($gtest_headers of them with gtest precompiled), $covered_count headers checked first in a source of their own"
 ninja -C "$check" -j "$jobs"
 
 # gcc falls back to the header's text without a word when it finds no usable

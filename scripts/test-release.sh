@@ -17,23 +17,38 @@ jobs=${VORNA_JOBS:-$(nproc)}
 build=build/release-test
 cmake --preset release-test >/dev/null
 failed=0
+# The test programs, one path a line, as the configure wrote them (one may
+# live in a subfolder of the build: fuzz/fuzz_tests); only the folders asked
+# for when VORNA_RELEASE_TESTS names some.
+wanted=" ${VORNA_RELEASE_TESTS:-} "
+paths=()
 programs=()
+while IFS= read -r path; do
+  [ -n "$path" ] || continue
+  program=$(basename "$path")
+  if [ -n "${VORNA_RELEASE_TESTS:-}" ] && [[ $wanted != *" ${program%_tests} "* ]]; then continue; fi
+  paths+=("$path")
+  programs+=("$program")
+done <"$build/test-programs.txt"
 if [ -n "${VORNA_RELEASE_TESTS:-}" ]; then
-  for folder in $VORNA_RELEASE_TESTS; do programs+=("${folder}_tests"); done
+  for folder in $VORNA_RELEASE_TESTS; do
+    if [[ " ${programs[*]} " != *" ${folder}_tests "* ]]; then
+      echo "test-release: no test program for the folder $folder" >&2
+      exit 2
+    fi
+  done
   cmake --build --preset release-test -j "$jobs" --target "${programs[@]}"
 else
   cmake --build --preset release-test -j "$jobs"
-  for program in "$build"/*_tests; do programs+=("$(basename "$program")"); done
   ctest --preset release-test -j "$jobs" "$@" || failed=1
 fi
 # A whole process per program, in a folder of its own, at most $jobs at once.
 root=$PWD
 pids=()
 names=()
-for program in "${programs[@]}"; do
-  # A program may live in a subfolder of the build (fuzz/fuzz_tests): its
-  # path comes from the build's list of test programs.
-  path=$(grep -m1 "/$program\$" "$build/test-programs.txt" || echo "$root/$build/$program")
+for i in "${!paths[@]}"; do
+  path=${paths[$i]}
+  program=${programs[$i]}
   (cd "$(mktemp -d)" && "$path" --gtest_brief=1 >"$root/$build/$program.whole.log" 2>&1) &
   pids+=($!)
   names+=("$program")

@@ -310,6 +310,7 @@ TEST(XmlArchive, ANumberThatIsNoNumberIsRefusedWithItsFileAndElement) {
       {EKind::kUInt, "4294967295", ""},
       {EKind::kUInt, "4294967296", "an unsigned 32-bit number"},
       {EKind::kUInt, "-1", "an unsigned 32-bit number"},
+      {EKind::kUInt, "-0", "an unsigned 32-bit number"},
       {EKind::kUInt, "abc", "an unsigned 32-bit number"},
       {EKind::kUInt, "", "an unsigned 32-bit number"},
       {EKind::kUInt, "12x", "an unsigned 32-bit number"},

@@ -49,9 +49,11 @@ bool IsPlainText(const char* pszText, size_t length) {
 class COrcXmlArchive final : public CXmlPropertyArchive {
  public:
   COrcXmlArchive(CStream* pStream, const char* pszName, DWORD dwInputSize, SConvertError* pError)
-      : CXmlPropertyArchive(pStream), m_strName(pszName != nullptr ? pszName : "Game.xml"),
-        m_dwInputSize(dwInputSize), m_pError(pError) {
-    GetArchive().SetName(m_strName.c_str());
+      : CXmlPropertyArchive(pStream), m_dwInputSize(dwInputSize) {
+    GetArchive().SetName(pszName != nullptr ? pszName : "Game.xml");
+    // The readers of some tables turn exceptions into codes: the refusal's
+    // text is kept beside them.
+    if (pError != nullptr) GetArchive().SetRefusalNote(&pError->strMessage);
   }
 
   void WriteFloat(DWORD dwId, const char* pszKey, float value) override {
@@ -72,29 +74,24 @@ class COrcXmlArchive final : public CXmlPropertyArchive {
     WriteText(dwId, pszKey, pszText, std::strlen(pszText));
   }
 
-  bool ReadBool() override { return ReadInteger(0, 1, "a boolean (0 or 1)") != 0; }
-  BYTE ReadUInt8() override { return static_cast<BYTE>(ReadInteger(0, 0xFF, "an 8-bit unsigned number")); }
-  signed char ReadInt8() override {
-    return static_cast<signed char>(ReadInteger(-0x80, 0x7F, "an 8-bit signed number"));
+  bool ReadBool() override { return GetArchive().ReadInteger(0, 1, "a boolean (0 or 1)") != 0; }
+  BYTE ReadUInt8() override {
+    return static_cast<BYTE>(GetArchive().ReadInteger(0, 0xFF, "an 8-bit unsigned number"));
   }
-  WORD ReadUInt16() override { return static_cast<WORD>(ReadInteger(0, 0xFFFF, "a 16-bit unsigned number")); }
+  signed char ReadInt8() override {
+    return static_cast<signed char>(GetArchive().ReadInteger(-0x80, 0x7F, "an 8-bit signed number"));
+  }
+  WORD ReadUInt16() override {
+    return static_cast<WORD>(GetArchive().ReadInteger(0, 0xFFFF, "a 16-bit unsigned number"));
+  }
   SHORT ReadInt16() override {
-    return static_cast<SHORT>(ReadInteger(-0x8000, 0x7FFF, "a 16-bit signed number"));
+    return static_cast<SHORT>(GetArchive().ReadInteger(-0x8000, 0x7FFF, "a 16-bit signed number"));
   }
   DWORD ReadUInt32() override {
-    return static_cast<DWORD>(ReadInteger(0, 0xFFFFFFFFll, "a 32-bit unsigned number"));
+    return static_cast<DWORD>(GetArchive().ReadInteger(0, 0xFFFFFFFFll, "a 32-bit unsigned number"));
   }
   LONG ReadInt32() override {
-    return static_cast<LONG>(ReadInteger(-0x80000000ll, 0x7FFFFFFFll, "a 32-bit signed number"));
-  }
-  float ReadFloat() override {
-    const std::string text = ValueText();
-    float value = 0;
-    const char* end = text.data() + text.size();
-    const auto parsed = std::from_chars(text.data(), end, value);
-    if (text.empty() || parsed.ec != std::errc() || parsed.ptr != end) RefuseValue(text, "a number");
-    GetArchive().NextElement();
-    return value;
+    return static_cast<LONG>(GetArchive().ReadInteger(-0x80000000ll, 0x7FFFFFFFll, "a 32-bit signed number"));
   }
 
   void ReadString(CXxxString& text) override {
@@ -132,7 +129,7 @@ class COrcXmlArchive final : public CXmlPropertyArchive {
   DWORD CheckedDataSize() {
     const DWORD length = GetArchive().ReadBinaryLength();
     if (static_cast<QWORD>(length) * 2 > m_dwInputSize) {
-      RefuseElement("a length of " + std::to_string(length) + " bytes is more than the file holds");
+      GetArchive().RefuseElement("a length of " + std::to_string(length) + " bytes is more than the file holds");
     }
     return length;
   }
@@ -159,18 +156,8 @@ class COrcXmlArchive final : public CXmlPropertyArchive {
     return bytes;
   }
 
-  long long ReadInteger(long long min, long long max, const char* pszWhat) {
-    const std::string text = ValueText();
-    long long value = 0;
-    const char* end = text.data() + text.size();
-    const auto parsed = std::from_chars(text.data(), end, value);
-    if (text.empty() || parsed.ec != std::errc() || parsed.ptr != end || value < min || value > max) {
-      RefuseValue(text, pszWhat);
-    }
-    GetArchive().NextElement();
-    return value;
-  }
-
+  // The "value" text as it stands: the converter's texts carry their own
+  // form (hexadecimal with a "length").
   std::string ValueText() {
     xmlNodePtr node = GetArchive().GetCurrentElement();
     if (node == nullptr) throw CVrnException(XXX_E_BADFORMAT);
@@ -180,29 +167,7 @@ class COrcXmlArchive final : public CXmlPropertyArchive {
     return text;
   }
 
-  [[noreturn]] void RefuseValue(const std::string& text, const char* pszWhat) {
-    RefuseElement("\"" + text + "\" is not " + pszWhat);
-  }
-
-  // "<file>:<line>: <key nid="<id>">: <what>"
-  [[noreturn]] void RefuseElement(const std::string& what) {
-    xmlNodePtr node = GetArchive().GetCurrentElement();
-    std::string message = m_strName;
-    if (node != nullptr) {
-      message += ":" + std::to_string(xmlGetLineNo(node)) + ": <" + reinterpret_cast<const char*>(node->name);
-      xmlChar* id = xmlGetProp(node, reinterpret_cast<const xmlChar*>("nid"));
-      if (id != nullptr) {
-        message += std::string(" nid=\"") + reinterpret_cast<const char*>(id) + "\"";
-        xmlFree(id);
-      }
-      message += ">";
-    }
-    Refuse(m_pError, message + ": " + what);
-  }
-
-  std::string m_strName;
   DWORD m_dwInputSize;
-  SConvertError* m_pError;
 };
 
 struct SRawSection {

@@ -255,6 +255,8 @@ TEST(Converter, NumbersThatAreNoNumbersOrDoNotFitAreRefusedWithFileLineAndElemen
        "Game.xml:4: <ucNum nid=\"1001\">: \"300\" is not an 8-bit unsigned number"},
       {"Races pid=\"1500\"", "<iNumRaces nid=\"1000\" value=\"1\"/><Race pid=\"2000\"><dwUniqueId nid=\"2000\" value=\"-1\"/></Race>",
        "Game.xml:4: <dwUniqueId nid=\"2000\">: \"-1\" is not a 32-bit unsigned number"},
+      {"Races pid=\"1500\"", "<iNumRaces nid=\"1000\" value=\"1\"/><Race pid=\"2000\"><dwUniqueId nid=\"2000\" value=\"-0\"/></Race>",
+       "Game.xml:4: <dwUniqueId nid=\"2000\">: \"-0\" is not a 32-bit unsigned number"},
       {"Races pid=\"1500\"", "<iNumRaces nid=\"1000\" value=\"1\"/><Race pid=\"2000\"><dwUniqueId nid=\"2000\" value=\"4294967295\"/></Race>", ""},
       {"Races pid=\"1500\"", "<iNumRaces nid=\"1000\" value=\"1\"/><Race pid=\"2000\"><dwUniqueId nid=\"2000\" value=\"4294967296\"/></Race>",
        "Game.xml:4: <dwUniqueId nid=\"2000\">: \"4294967296\" is not a 32-bit unsigned number"},
