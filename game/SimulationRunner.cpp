@@ -23,6 +23,7 @@
 #include "game/SimulationSave.h"
 #include "game/SimulationScript.h"
 #include "gamedata/tables/GameData.h"
+#include "gameserver/players/PlayerGameStart.h"
 #include "gameserver/players/PlayerResources.h"
 #include "gameserver/server/GameServer.h"
 #include "gameserver/server/GameServerComponent.h"

@@ -123,12 +123,11 @@ void CmdBase::SerializeEntityData(CWorldStream& stream) {
   if (count > static_cast<DWORD>(m_Entities.GetCount())) throw CXxxException(XXX_E_BADFORMAT);
   // Read whole before the command takes them.
   std::vector<std::pair<EntityId, std::unique_ptr<CAttackPath>>> read;
+  CSavedIdSet named;
   for (DWORD i = 0; i < count; ++i) {
     EntityId id;
     id.Serialize(stream);
-    for (const auto& seen : read)
-      if (seen.first.wId != 0 && seen.first.SameEntity(id))
-        throw CXxxException(XXX_E_BADFORMAT);
+    named.Add(id);
     auto path = std::make_unique<CAttackPath>(id.Resolve());
     path->Serialize(stream);
     read.emplace_back(id, std::move(path));

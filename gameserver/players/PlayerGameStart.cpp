@@ -14,6 +14,8 @@
 #include "world/scenario/Scenario.h"
 #include "world/textmaps/StartUnits.h"
 
+CWorldStream* g_pLoadingTypeTables = nullptr;
+
 namespace {
 
 // The slots of the twelve players and the two neutral ones.

@@ -14,7 +14,16 @@
 class CEntityManager;
 class CRaceTable;
 class CScenario;
+class CWorldStream;
 struct SPlayerRecord;
+
+// A loaded game's per-player type tables (SerializePlayerEntityTypeTables,
+// then SerializePlayerTypeCounters, written in one stream): the game start
+// reads the tables once the players have their tables and the scenario's
+// changes to them, so that the replay of the finished researches finds
+// them; the counters once the saved entities are made again (their
+// re-creation counts). Null: a new game.
+extern CWorldStream* g_pLoadingTypeTables;
 
 // What a game start reads besides the scenario.
 struct SScenarioGameStart {

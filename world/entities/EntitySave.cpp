@@ -170,40 +170,30 @@ void SerializeEntityVitals(SEntity& entity, CWorldStream& stream) {
 
 namespace {
 
-// Items 4 to 19 of the entity's fields.
-void EntitySaveFields(SEntity& entity, CWorldStream& stream) {
-  stream.SerializeFloat(entity.fFlyHeight);
-  stream.SerializeI16(entity.spPos.x);
-  stream.SerializeI16(entity.spPos.y);
-  stream.SerializeI16(entity.spPos.level);
-  EntitySaveVec3(stream, entity.fpPos);
-  EntitySaveVec3(stream, entity.fpCenterPos);
-  stream.SerializeFloat(entity.Dir);
-  stream.SerializeFloat(entity.HDir);
-  stream.SerializeFloat(entity.fRandomPhase);
-  stream.SerializeU8(entity.ucLayer);
-  stream.SerializeU8(entity.cSizeType);
-  stream.SerializeU32(entity.dwFlags2);
-  stream.SerializeU32(entity.dwFlagsExtra);
-  stream.SerializeU32(entity.BoreTime);
-  stream.SerializeU32(entity.DeadTime);
-  stream.SerializeU32(entity.dwScenarioId);
-  stream.SerializeU32(entity.dwSavedWord);
-  stream.SerializeFloat(entity.afMotion[1]);
-  EntitySaveCheckPos(stream, entity.fpPos);
-  EntitySaveCheckPos(stream, entity.fpCenterPos);
-  for (float value : {entity.fFlyHeight, entity.Dir, entity.HDir, entity.fRandomPhase, entity.afMotion[1]})
-    EntitySaveCheckFloat(stream, value);
-}
-
-// The most ids an entity's list may hold in a save: one per slot of the
-// table.
-constexpr DWORD kEntitySaveListLimit = kEntityTableSize;
-
-// The fields after the second motion word: what the record keeps of the
-// running game beyond the entity's place. Read into this record first; the
-// entity takes it only when the whole of it was read.
+// What the record keeps of the entity after its vitals: items 4 to 19 (its
+// place and the fields beside it) and the state of the running game after
+// them. Read into this record first; the entity takes it only when the
+// whole of it was read, so that a cut or damaged record leaves the entity
+// as it was (no entity stands at a place that is none).
 struct SEntitySaveState {
+  float fFlyHeight = 0.0f;
+  CellPos spPos;
+  Vec3 fpPos;
+  Vec3 fpCenterPos;
+  float Dir = 0.0f;
+  float HDir = 0.0f;
+  float fRandomPhase = 0.0f;
+  BYTE ucLayer = 0;
+  BYTE cSizeType = 0;
+  DWORD dwFlags2 = 0;
+  DWORD dwFlagsExtra = 0;
+  DWORD BoreTime = 0;
+  DWORD DeadTime = 0;
+  DWORD dwScenarioId = 0;
+  DWORD dwSavedWord = 0;
+  // Item 19, the second motion word.
+  float fMotion = 0.0f;
+  // The other motion words: see kEntitySaveMotionWords.
   float afMotion[3] = {0.0f, 0.0f, 0.0f};
   LONG PauseCount = 0;
   LONG FreezeCount = 0;
@@ -216,38 +206,70 @@ struct SEntitySaveState {
 // pressure (the second word is item 19).
 constexpr int kEntitySaveMotionWords[3] = {0, 2, 3};
 
+void EntitySaveStateOf(const SEntity& entity, SEntitySaveState& state) {
+  state.fFlyHeight = entity.fFlyHeight;
+  state.spPos = entity.spPos;
+  state.fpPos = entity.fpPos;
+  state.fpCenterPos = entity.fpCenterPos;
+  state.Dir = entity.Dir;
+  state.HDir = entity.HDir;
+  state.fRandomPhase = entity.fRandomPhase;
+  state.ucLayer = entity.ucLayer;
+  state.cSizeType = entity.cSizeType;
+  state.dwFlags2 = entity.dwFlags2;
+  state.dwFlagsExtra = entity.dwFlagsExtra;
+  state.BoreTime = entity.BoreTime;
+  state.DeadTime = entity.DeadTime;
+  state.dwScenarioId = entity.dwScenarioId;
+  state.dwSavedWord = entity.dwSavedWord;
+  state.fMotion = entity.afMotion[1];
+  for (int i = 0; i < 3; ++i) state.afMotion[i] = entity.afMotion[kEntitySaveMotionWords[i]];
+  state.PauseCount = entity.PauseCount;
+  state.FreezeCount = entity.FreezeCount;
+  state.cColorIndex = entity.cColorIndex;
+  state.LastId = entity.LastId;
+}
+
+// Items 4 to 19 of the entity's fields.
+void EntitySaveFields(CWorldStream& stream, SEntitySaveState& state) {
+  stream.SerializeFloat(state.fFlyHeight);
+  stream.SerializeI16(state.spPos.x);
+  stream.SerializeI16(state.spPos.y);
+  stream.SerializeI16(state.spPos.level);
+  EntitySaveVec3(stream, state.fpPos);
+  EntitySaveVec3(stream, state.fpCenterPos);
+  stream.SerializeFloat(state.Dir);
+  stream.SerializeFloat(state.HDir);
+  stream.SerializeFloat(state.fRandomPhase);
+  stream.SerializeU8(state.ucLayer);
+  stream.SerializeU8(state.cSizeType);
+  stream.SerializeU32(state.dwFlags2);
+  stream.SerializeU32(state.dwFlagsExtra);
+  stream.SerializeU32(state.BoreTime);
+  stream.SerializeU32(state.DeadTime);
+  stream.SerializeU32(state.dwScenarioId);
+  stream.SerializeU32(state.dwSavedWord);
+  stream.SerializeFloat(state.fMotion);
+  EntitySaveCheckPos(stream, state.fpPos);
+  EntitySaveCheckPos(stream, state.fpCenterPos);
+  for (float value : {state.fFlyHeight, state.Dir, state.HDir, state.fRandomPhase, state.fMotion})
+    EntitySaveCheckFloat(stream, value);
+}
+
 // The ids of a list that name an entity, stale ones left out; read raw:
 // the whole section's entities exist only once it is read, so the ids are
 // remapped then (RemapSavedEntityIds).
-void EntitySaveList(CWorldStream& stream, const CEntityList* list, std::vector<EntityId>& read) {
+void EntitySaveList(CWorldStream& stream, CEntityList* list, std::vector<EntityId>& read) {
   if (stream.IsWriting()) {
-    DWORD count = 0;
-    for (const CEntityListNode* node = list->GetHead(); node != nullptr; node = CEntityList::NextOf(node))
-      if (node->m_Id.IsValid()) ++count;
-    stream.SerializeU32(count);
-    for (const CEntityListNode* node = list->GetHead(); node != nullptr; node = CEntityList::NextOf(node)) {
-      if (!node->m_Id.IsValid()) continue;
-      EntityId id = node->m_Id;
-      SerializeEntityIdRaw(stream, id);
-    }
+    list->Serialize(stream);
     return;
   }
-  DWORD count = 0;
-  stream.SerializeU32(count);
-  if (count > kEntitySaveListLimit) throw CXxxException(XXX_E_BADFORMAT);
-  if (static_cast<std::size_t>(count) * 8 > stream.GetRemaining()) throw CXxxException(XXX_E_STREAMREAD);
-  read.resize(count);
+  read.resize(ReadSavedCount(stream, 8, kSavedEntityListLimit));
   for (EntityId& id : read) SerializeEntityIdRaw(stream, id);
 }
 
+// The fields after item 19.
 void EntitySaveState(SEntity& entity, CWorldStream& stream, SEntitySaveState& state) {
-  if (stream.IsWriting()) {
-    for (int i = 0; i < 3; ++i) state.afMotion[i] = entity.afMotion[kEntitySaveMotionWords[i]];
-    state.PauseCount = entity.PauseCount;
-    state.FreezeCount = entity.FreezeCount;
-    state.cColorIndex = entity.cColorIndex;
-    state.LastId = entity.LastId;
-  }
   for (float& word : state.afMotion) stream.SerializeFloat(word);
   DWORD pause = static_cast<DWORD>(state.PauseCount);
   DWORD freeze = static_cast<DWORD>(state.FreezeCount);
@@ -266,6 +288,22 @@ void EntitySaveState(SEntity& entity, CWorldStream& stream, SEntitySaveState& st
 }
 
 void EntitySaveTakeState(SEntity& entity, const SEntitySaveState& state) {
+  entity.fFlyHeight = state.fFlyHeight;
+  entity.spPos = state.spPos;
+  entity.fpPos = state.fpPos;
+  entity.fpCenterPos = state.fpCenterPos;
+  entity.Dir = state.Dir;
+  entity.HDir = state.HDir;
+  entity.fRandomPhase = state.fRandomPhase;
+  entity.ucLayer = state.ucLayer;
+  entity.cSizeType = state.cSizeType;
+  entity.dwFlags2 = state.dwFlags2;
+  entity.dwFlagsExtra = state.dwFlagsExtra;
+  entity.BoreTime = state.BoreTime;
+  entity.DeadTime = state.DeadTime;
+  entity.dwScenarioId = state.dwScenarioId;
+  entity.dwSavedWord = state.dwSavedWord;
+  entity.afMotion[1] = state.fMotion;
   for (int i = 0; i < 3; ++i) entity.afMotion[kEntitySaveMotionWords[i]] = state.afMotion[i];
   entity.PauseCount = state.PauseCount;
   entity.FreezeCount = state.FreezeCount;
@@ -292,48 +330,10 @@ void RemapSavedEntityIds(SEntity& entity) {
 void SerializeEntity(SEntity& entity, CWorldStream& stream, bool withControllerData) {
   SerializeEntityVitals(entity, stream);
   SEntitySaveState state;
-  if (stream.IsWriting()) {
-    EntitySaveFields(entity, stream);
-    EntitySaveState(entity, stream, state);
-  } else {
-    // A cut or damaged record leaves the entity's fields as they were, so
-    // that no entity stands at a place that is none.
-    struct {
-      float fFlyHeight;
-      CellPos spPos;
-      Vec3 fpPos, fpCenterPos;
-      float Dir, HDir, fRandomPhase;
-      BYTE ucLayer, cSizeType;
-      DWORD dwFlags2, dwFlagsExtra, BoreTime, DeadTime, dwScenarioId, dwSavedWord;
-      float fMotion;
-    } const kept{entity.fFlyHeight, entity.spPos,        entity.fpPos,       entity.fpCenterPos,  entity.Dir,
-                 entity.HDir,       entity.fRandomPhase, entity.ucLayer,     entity.cSizeType,    entity.dwFlags2,
-                 entity.dwFlagsExtra, entity.BoreTime,   entity.DeadTime,    entity.dwScenarioId, entity.dwSavedWord,
-                 entity.afMotion[1]};
-    try {
-      EntitySaveFields(entity, stream);
-      EntitySaveState(entity, stream, state);
-    } catch (...) {
-      entity.fFlyHeight = kept.fFlyHeight;
-      entity.spPos = kept.spPos;
-      entity.fpPos = kept.fpPos;
-      entity.fpCenterPos = kept.fpCenterPos;
-      entity.Dir = kept.Dir;
-      entity.HDir = kept.HDir;
-      entity.fRandomPhase = kept.fRandomPhase;
-      entity.ucLayer = kept.ucLayer;
-      entity.cSizeType = kept.cSizeType;
-      entity.dwFlags2 = kept.dwFlags2;
-      entity.dwFlagsExtra = kept.dwFlagsExtra;
-      entity.BoreTime = kept.BoreTime;
-      entity.DeadTime = kept.DeadTime;
-      entity.dwScenarioId = kept.dwScenarioId;
-      entity.dwSavedWord = kept.dwSavedWord;
-      entity.afMotion[1] = kept.fMotion;
-      throw;
-    }
-    EntitySaveTakeState(entity, state);
-  }
+  if (stream.IsWriting()) EntitySaveStateOf(entity, state);
+  EntitySaveFields(stream, state);
+  EntitySaveState(entity, stream, state);
+  if (!stream.IsWriting()) EntitySaveTakeState(entity, state);
   if (!withControllerData) return;
   if (AttributeContainer* container = static_cast<AttributeContainer*>(entity.pContainer))
     container->SerializeEntity(&entity, stream);

@@ -478,8 +478,6 @@ void SerializePlayerTypeCounters(CWorldStream& stream) {
     if (g_aPlayerRecords[slot].IsActive()) g_aPlayerRecords[slot].awTypeCounters = std::move(read[slot]);
 }
 
-CWorldStream* g_pLoadingTypeTables = nullptr;
-
 namespace NEntityType {
 
 float GetNearlyFullHp(const SEntityType& type) { return static_cast<float>(type.fP.Hp * 0.98); }

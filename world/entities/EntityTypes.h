@@ -153,13 +153,6 @@ DWORD SerializePlayerEntityTypeTables(CWorldStream& stream);
 // only once every slot's counters are read: a stream that ends early
 // throws CXxxException 0x80048005 and changes no counter.
 void SerializePlayerTypeCounters(CWorldStream& stream);
-// A loaded game's per-player type tables (SerializePlayerEntityTypeTables,
-// then SerializePlayerTypeCounters, written in one stream): the game start
-// reads the tables once the players have their tables and the scenario's
-// changes to them, so that the replay of the finished researches finds
-// them; the counters once the saved entities are made again (their
-// re-creation counts). Null: a new game.
-extern CWorldStream* g_pLoadingTypeTables;
 
 // Queries on one type record.
 namespace NEntityType {

@@ -4,6 +4,7 @@
 
 #include "core/errors/ResultCodes.h"
 #include "core/errors/XxxException.h"
+#include "world/entities/EntityManager.h"
 #include "world/entities/EntityWorldAccess.h"
 #include "world/entities/WorldAccess.h"
 #include "world/math/WorldStream.h"
@@ -69,12 +70,23 @@ SWorld* EntityId::GetWorld() const {
   return IsEntityTableAccess(access) ? CEntityWorldAccess::TableWorld(entity) : access->GetWorld(entity);
 }
 
-DWORD ReadSavedIdCount(CWorldStream& stream) {
-  constexpr unsigned long long kSavedIdSize = 8;
+static_assert(kSavedEntityListLimit == kEntityTableSize, "a saved list holds at most one entry per slot");
+
+DWORD ReadSavedCount(CWorldStream& stream, std::size_t entryBytes, DWORD limit) {
   DWORD count = 0;
   stream.SerializeU32(count);
-  if (count * kSavedIdSize > stream.GetRemaining()) throw CXxxException(XXX_E_STREAMREAD);
+  if (count > limit) throw CXxxException(XXX_E_BADFORMAT);
+  if (static_cast<unsigned long long>(count) * entryBytes > stream.GetRemaining())
+    throw CXxxException(XXX_E_STREAMREAD);
   return count;
+}
+
+DWORD ReadSavedIdCount(CWorldStream& stream) { return ReadSavedCount(stream, 8, 0xFFFFFFFFu); }
+
+void CSavedIdSet::Add(const EntityId& id) {
+  if (id.wId == 0) return;
+  const ULONGLONG key = (static_cast<ULONGLONG>(id.wId) << 32) | id.uqId;
+  if (!m_Seen.insert(key).second) throw CXxxException(XXX_E_BADFORMAT);
 }
 
 void SerializeEntityIdRaw(CWorldStream& stream, EntityId& id) {

@@ -5,7 +5,9 @@
 // nothing and resolve through the entity table (see WorldAccess.h).
 #pragma once
 
+#include <cstddef>
 #include <string>
+#include <unordered_set>
 
 #include "world/math/Vectors.h"
 
@@ -53,9 +55,28 @@ struct EntityId {
 // The raw 8-byte form: kind, one padding byte, wId, uqId; nothing remapped.
 void SerializeEntityIdRaw(CWorldStream& stream, EntityId& id);
 
-// Reads the count of a saved list of ids, refused (0x80048005) when the
-// stream holds fewer than that many 8-byte ids after it.
+// The most entries a saved list of entities may hold: one per slot of the
+// entity table.
+inline constexpr DWORD kSavedEntityListLimit = 16000;
+
+// Reads the count of a saved list whose entries take entryBytes each: a
+// count above limit is refused first (0x80048811), then one the bytes left
+// cannot hold (0x80048005).
+DWORD ReadSavedCount(CWorldStream& stream, std::size_t entryBytes, DWORD limit);
+
+// Reads the count of a saved list of 8-byte ids, refused (0x80048005) when
+// the stream holds fewer than that many ids after it.
 DWORD ReadSavedIdCount(CWorldStream& stream);
+
+// The entities a saved list read so far has named: naming one twice
+// (same wId and uqId; wId 0 names none) is refused with 0x80048811.
+class CSavedIdSet {
+ public:
+  void Add(const EntityId& id);
+
+ private:
+  std::unordered_set<ULONGLONG> m_Seen;
+};
 
 struct CellPos {
   SHORT x = 0;

@@ -105,7 +105,7 @@ SBuildRun RunBuildScenario(int frames, int saveAfter = -1, SWorldSave* save = nu
       named.push_back(BuildRunMake(w, TT_WORKER, 46, static_cast<SHORT>(y + 3), owner));
     }
   } else {
-    EXPECT_TRUE(LoadTestWorld(w.Server(), *load, named));
+    EXPECT_EQ(LoadTestWorld(w.Server(), *load, named), 0u);
     start = load->frame;
   }
   for (int s = 0; s < 2; ++s) {

@@ -39,6 +39,7 @@
 #include "world/entities/EntityManager.h"
 #include "world/entities/EntityWorldAccess.h"
 #include "world/tests/ByteFixture.h"
+#include "world/tests/ContinueSupport.h"
 #include "world/tests/ShapeTableFixture.h"
 #include "world/tests/TestWorld.h"
 #include "world/worldgrid/OnWorld.h"
@@ -61,10 +62,7 @@ struct SContinueRun {
   std::vector<WORD> slots;
 };
 
-struct SContinueSave {
-  std::vector<BYTE> server;
-  DWORD pointer = 0;
-  DWORD increment = 0;
+struct SContinueSave : SServerSave {
   std::vector<EntityId> units;
   // The units' states as the save was made.
   std::vector<std::string> states;
@@ -205,12 +203,7 @@ SContinueRun ContinueRunWhole(int frames, int saveAfter, SContinueSave* save) {
       if (frame == 45 && piece != nullptr) g_pCADie->Kill(piece, 0, 0, nullptr, 255);
       ContinueRunFrames(server, units, frame, frame + 1, run);
       if (frame + 1 == saveAfter && save != nullptr) {
-        CXxxDArrayBase array;
-        CXxxMemStream stream(CXxxMemStream::kModeWrite, &array);
-        server->Serialize(stream);
-        save->server.assign(array.items, array.items + array.count);
-        save->pointer = CSyncRand::st_Global.m_dwPointer;
-        save->increment = CSyncRand::st_Global.m_dwIncrement;
+        SaveServerBytes(server, *save);
         for (SEntity* unit : units) {
           save->units.push_back(unit->Id);
           save->states.push_back(ContinueState(unit, server->m_pAttributeContainer, false));
@@ -227,25 +220,10 @@ SContinueRun ContinueRunWhole(int frames, int saveAfter, SContinueSave* save) {
 // through the load's remap table, or none with the load's exception code in
 // loadResult.
 std::vector<SEntity*> ContinueLoad(GameServer* server, const SContinueSave& save, DWORD& loadResult) {
-  CXxxMemStream stream;
-  std::vector<BYTE> bytes = save.server;
-  stream.Open(CXxxMemStream::kModeReadCreate, static_cast<DWORD>(bytes.size()), bytes.data());
-  loadResult = 0;
-  try {
-    server->Serialize(stream);
-  } catch (CXxxException& e) {
-    loadResult = e.GetCode();
-    return {};
-  }
-  // The random stream goes on where the save left it, as the start block
-  // of a loaded game sets it.
-  CSyncRand::st_Global.m_dwPointer = save.pointer;
-  CSyncRand::st_Global.m_dwIncrement = save.increment;
+  loadResult = LoadServerBytes(server, save);
+  if (loadResult != 0) return {};
   std::vector<SEntity*> units;
-  for (EntityId id : save.units) {
-    RemapEntityId(g_pLoadRemap, &id);
-    units.push_back(id.Resolve());
-  }
+  for (const EntityId& id : save.units) units.push_back(RemappedLoadedId(id).Resolve());
   return units;
 }
 
@@ -407,12 +385,7 @@ SWalkRun WalkRunWhole(int frames, int saveAfter, SContinueSave* save) {
     for (int frame = 0; frame < frames; ++frame) {
       WalkRunFrames(server, units, map, frame, frame + 1, run);
       if (frame + 1 != saveAfter || save == nullptr) continue;
-      CXxxDArrayBase array;
-      CXxxMemStream stream(CXxxMemStream::kModeWrite, &array);
-      server->Serialize(stream);
-      save->server.assign(array.items, array.items + array.count);
-      save->pointer = CSyncRand::st_Global.m_dwPointer;
-      save->increment = CSyncRand::st_Global.m_dwIncrement;
+      SaveServerBytes(server, *save);
       for (SEntity* e : units) {
         save->units.push_back(e->Id);
         run.movingAtSave += g_pCAMove->IsMoving(e) ? 1 : 0;
@@ -567,16 +540,13 @@ struct SBattleRun {
   int waitingAtSave = 0;
 };
 
-struct SBattleSave {
-  std::vector<BYTE> server;
+struct SBattleSave : SServerSave {
   std::vector<EntityId> units;
   // What the save held: the server's own commands, the routes the
   // commands kept for their units and the attacks' own routes with points.
   int serverCommands = 0;
   int keptRoutes = 0;
   int attackRoutes = 0;
-  DWORD pointer = 0;
-  DWORD increment = 0;
 };
 
 void BattleRunFrames(const SBattle& battle, CAttackTestGame& g, const std::vector<SEntity*>& units, int from, int to,
@@ -638,12 +608,7 @@ SBattleRun BattleRunWhole(const SBattle& battle, int frames, int saveAfter, SBat
       save->serverCommands += command->HasFlag(kCmdFlagGSCommand) ? 1 : 0;
       save->keptRoutes += command->GetEntityDataCount();
     }
-    CXxxDArrayBase array;
-    CXxxMemStream stream(CXxxMemStream::kModeWrite, &array);
-    g.w.Server()->Serialize(stream);
-    save->server.assign(array.items, array.items + array.count);
-    save->pointer = CSyncRand::st_Global.m_dwPointer;
-    save->increment = CSyncRand::st_Global.m_dwIncrement;
+    SaveServerBytes(g.w.Server(), *save);
     for (SEntity* e : units) {
       save->units.push_back(e->Id);
       const CAttributePart* attack = g_pCAAttack->GetPart(e);
@@ -660,17 +625,12 @@ SBattleRun BattleRunLoaded(const SBattle& battle, const SBattleSave& save, int f
   SBattleRun run;
   CAttackTestGame g;
   battle.arm(g);
-  std::vector<BYTE> bytes = save.server;
-  CXxxMemStream stream;
-  stream.Open(CXxxMemStream::kModeReadCreate, static_cast<DWORD>(bytes.size()), bytes.data());
-  g.w.Server()->Serialize(stream);
-  // The random stream goes on where the save left it.
-  CSyncRand::st_Global.m_dwPointer = save.pointer;
-  CSyncRand::st_Global.m_dwIncrement = save.increment;
+  const DWORD loaded = LoadServerBytes(g.w.Server(), save);
+  EXPECT_EQ(loaded, 0u);
+  if (loaded != 0) return run;
   std::vector<SEntity*> units;
-  for (EntityId id : save.units) {
-    RemapEntityId(g_pLoadRemap, &id);
-    units.push_back(id.GetRecord());
+  for (const EntityId& id : save.units) {
+    units.push_back(RemappedLoadedId(id).GetRecord());
     EXPECT_NE(units.back(), nullptr);
   }
   BattleRunFrames(battle, g, units, from, frames, run);

@@ -115,7 +115,7 @@ SGarrisonRun RunGarrisonScenario(int frames, int saveAfter = -1, SWorldSave* sav
     for (int i = 0; i < 2; ++i) named.push_back(GarrisonRunMake(w, TT_WORKER, 23, static_cast<SHORT>(27 + 2 * i), 2));
     g_pCAOnGarrison->LinkPartner(named[1], named[2]->Id, 25);
   } else {
-    EXPECT_TRUE(LoadTestWorld(w.Server(), *load, named));
+    EXPECT_EQ(LoadTestWorld(w.Server(), *load, named), 0u);
     start = load->frame;
   }
   for (SEntity* e : named) EXPECT_NE(e, nullptr);

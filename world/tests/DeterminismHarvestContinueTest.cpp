@@ -9,9 +9,6 @@
 #include <string>
 #include <vector>
 
-#include "core/containers/XxxDArrayBase.h"
-#include "core/errors/XxxException.h"
-#include "core/objects/XxxMemStream.h"
 #include "gamedata/entities/EntityType.h"
 #include "gamedata/entities/MovementShells.h"
 #include "gameserver/server/GameServer.h"
@@ -27,6 +24,7 @@
 #include "world/entities/Entity.h"
 #include "world/entities/EntityManager.h"
 #include "world/entities/EntityWorldAccess.h"
+#include "world/tests/ContinueSupport.h"
 #include "world/tests/ShapeTableFixture.h"
 #include "world/tests/HarvestScenario.h"
 #include "world/tests/TestWorld.h"
@@ -47,10 +45,7 @@ struct SHarvestContinueRun {
   std::vector<int> steps;
 };
 
-struct SHarvestContinueSave {
-  std::vector<BYTE> server;
-  DWORD pointer = 0;
-  DWORD increment = 0;
+struct SHarvestContinueSave : SServerSave {
   std::vector<EntityId> workers;
 };
 
@@ -107,12 +102,7 @@ SHarvestContinueRun HarvestContinueWhole(int frames, int saveAfter, SHarvestCont
     }
     HarvestContinueFrames(w, workers, frame, frame + 1, run);
     if (frame + 1 == saveAfter && save != nullptr) {
-      CXxxDArrayBase array;
-      CXxxMemStream stream(CXxxMemStream::kModeWrite, &array);
-      w.Server()->Serialize(stream);
-      save->server.assign(array.items, array.items + array.count);
-      save->pointer = CSyncRand::st_Global.m_dwPointer;
-      save->increment = CSyncRand::st_Global.m_dwIncrement;
+      SaveServerBytes(w.Server(), *save);
       for (SEntity* e : workers) save->workers.push_back(e->Id);
     }
   }
@@ -128,23 +118,10 @@ SHarvestContinueRun HarvestContinueLoaded(const SHarvestContinueSave& save, int 
   w.Main()->MakeCurrent();
   HarvestScenarioTypes(w, 40.0f);
   SHarvestContinueRun run;
-  std::vector<BYTE> bytes = save.server;
-  CXxxMemStream stream;
-  stream.Open(CXxxMemStream::kModeReadCreate, static_cast<DWORD>(bytes.size()), bytes.data());
-  loadResult = 0;
-  try {
-    w.Server()->Serialize(stream);
-  } catch (CXxxException& e) {
-    loadResult = e.GetCode();
-  }
+  loadResult = LoadServerBytes(w.Server(), save);
   if (loadResult == 0) {
-    CSyncRand::st_Global.m_dwPointer = save.pointer;
-    CSyncRand::st_Global.m_dwIncrement = save.increment;
     std::vector<SEntity*> workers;
-    for (EntityId id : save.workers) {
-      RemapEntityId(g_pLoadRemap, &id);
-      workers.push_back(id.Resolve());
-    }
+    for (const EntityId& id : save.workers) workers.push_back(RemappedLoadedId(id).Resolve());
     HarvestContinueFrames(w, workers, from, frames, run);
     HarvestContinueFinish(workers, run);
   }

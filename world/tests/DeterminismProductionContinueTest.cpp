@@ -9,13 +9,10 @@
 #include <cstring>
 #include <vector>
 
-#include "core/containers/XxxDArrayBase.h"
-#include "core/errors/XxxException.h"
-#include "core/objects/XxxMemStream.h"
 #include "gamedata/entities/EconomyShells.h"
-#include "gameserver/server/SyncRand.h"
 #include "world/attributes/production/tests/ProductionTestSupport.h"
 #include "world/entities/EntitySave.h"
+#include "world/tests/ContinueSupport.h"
 #include "world/math/FastMath.h"
 
 namespace {
@@ -31,10 +28,7 @@ struct SProdContinueRun {
   std::vector<int> soldiers;
 };
 
-struct SProdContinueSave {
-  std::vector<BYTE> server;
-  DWORD pointer = 0;
-  DWORD increment = 0;
+struct SProdContinueSave : SServerSave {
   EntityId hall;
 };
 
@@ -76,12 +70,7 @@ SProdContinueRun ProdContinueWhole(int saveAfter, SProdContinueSave* save) {
   for (int frame = 0; frame < kProdContinueFrames; ++frame) {
     ProdContinueFrames(world, hall, frame, frame + 1, run);
     if (frame + 1 != saveAfter || save == nullptr) continue;
-    CXxxDArrayBase array;
-    CXxxMemStream stream(CXxxMemStream::kModeWrite, &array);
-    world.w->Server()->Serialize(stream);
-    save->server.assign(array.items, array.items + array.count);
-    save->pointer = CSyncRand::st_Global.m_dwPointer;
-    save->increment = CSyncRand::st_Global.m_dwIncrement;
+    SaveServerBytes(world.w->Server(), *save);
     save->hall = hall->Id;
   }
   return run;
@@ -91,21 +80,9 @@ SProdContinueRun ProdContinueLoaded(const SProdContinueSave& save, int from, DWO
   ProductionWorld world;
   ProdContinueTypes(world);
   SProdContinueRun run;
-  std::vector<BYTE> bytes = save.server;
-  CXxxMemStream stream;
-  stream.Open(CXxxMemStream::kModeReadCreate, static_cast<DWORD>(bytes.size()), bytes.data());
-  loadResult = 0;
-  try {
-    world.w->Server()->Serialize(stream);
-  } catch (CXxxException& e) {
-    loadResult = e.GetCode();
-  }
+  loadResult = LoadServerBytes(world.w->Server(), save);
   if (loadResult != 0) return run;
-  CSyncRand::st_Global.m_dwPointer = save.pointer;
-  CSyncRand::st_Global.m_dwIncrement = save.increment;
-  EntityId id = save.hall;
-  RemapEntityId(g_pLoadRemap, &id);
-  SEntity* hall = id.Resolve();
+  SEntity* hall = RemappedLoadedId(save.hall).Resolve();
   EXPECT_NE(hall, nullptr);
   if (hall == nullptr) return run;
   ProdContinueFrames(world, hall, from, kProdContinueFrames, run);

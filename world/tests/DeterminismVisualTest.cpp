@@ -58,7 +58,7 @@ SVisualRun RunVisualScenario(bool withVisuals, int frames, int saveAfter = -1, S
     }
     units = SpawnVisualTestUnits(world, 8, 6, 10, 11, 60);
   } else {
-    EXPECT_TRUE(LoadTestWorld(game.Server(), load->world, units));
+    EXPECT_EQ(LoadTestWorld(game.Server(), load->world, units), 0u);
     start = load->world.frame;
     if (withVisuals) {
       std::vector<BYTE> bytes = load->visual;

@@ -1,7 +1,6 @@
 #include "world/attributes/combat/AttackController.h"
 
 #include <algorithm>
-#include <cstring>
 
 #include "core/errors/XxxException.h"
 #include "files/Measure.h"
@@ -17,6 +16,7 @@
 #include "world/attributes/control/CommandController.h"
 #include "world/attributes/control/Controllers.h"
 #include "world/attributes/combat/Damage.h"
+#include "world/attributes/garrison/GarrisonController.h"
 #include "world/attributes/movement/MoveController.h"
 #include "world/attributes/building/OnBuild.h"
 #include "world/attributes/combat/OnDamage.h"
@@ -76,10 +76,6 @@ bool AttackHostHasShooter(const SEntity* host) {
     if (occupant != nullptr && DamageOccupantCanShoot(host, occupant)) return true;
   }
   return false;
-}
-
-bool AttackIsGarrisoned(const SEntity* entity) {
-  return g_pCAGarrison != nullptr && g_pCAGarrison->IsGarrisonedIn(entity, nullptr);
 }
 
 bool AttackWeaponHasButton(const CWeapon* weapon) {
@@ -197,11 +193,7 @@ void CAAttack::SerializeBlockTail(CWorldStream& stream) {
     return;
   }
   std::set<DWORD> loaded;
-  const std::size_t at = stream.GetPosition();
-  if (stream.GetRemaining() >= sizeof kAttackMarkTag &&
-      std::memcmp(stream.GetBuffer().data() + at, kAttackMarkTag, sizeof kAttackMarkTag) == 0) {
-    BYTE tag[sizeof kAttackMarkTag];
-    stream.Read(tag, sizeof tag);
+  if (stream.TakeTag(kAttackMarkTag, sizeof kAttackMarkTag)) {
     DWORD count = 0;
     stream.SerializeU32(count);
     if (count == 0 || count > kAttackMarkLimit) throw CXxxException(XXX_E_STREAMREAD);
@@ -308,7 +300,7 @@ bool CAAttack::CanAttackTarget(const SEntity* entity, const Complexid& target, C
         (weapon->m_pShell->dwFlags & kAttackShellNoBuildings) != 0)
       return false;
     if (entity != nullptr && !IsEntityVisibleToPlayer(other, entity->Owner)) return false;
-    if (AttackIsGarrisoned(entity) && !weapon->IsTargetInRange(other)) return false;
+    if (IsGarrisonedEntity(entity) && !weapon->IsTargetInRange(other)) return false;
     return weapon->HitsLayer(other) || (weapon->m_ucLayerFlags & static_cast<BYTE>(other->ucLayer + 1)) != 0;
   }
   if (target.kind == Complexid::KIND_MAPPOS)

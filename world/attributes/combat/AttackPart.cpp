@@ -1,7 +1,6 @@
 #include "world/attributes/combat/AttackPart.h"
 
 #include <cmath>
-#include <cstring>
 #include <unordered_map>
 
 #include "core/errors/XxxException.h"
@@ -465,13 +464,10 @@ struct SAttackBlockOrder : SThinkerPlaces {
   std::unordered_map<const CXxxLinkItem*, DWORD> targetingRanks;
 };
 
-namespace {
-
-// The frame a loading targeting thinker stamps as its state's.
-DWORD g_dwAttackPartStateFrame = 0;
-DWORD AttackPartStateFrame() { return g_dwAttackPartStateFrame; }
-
-}  // namespace
+void CTargetingThinker::RestoreSavedTimes(DWORD inState, DWORD lastLook) {
+  stateFrame = XxxGetGameServerFrame() - inState;
+  m_dwLastTargetingFrame = lastLook;
+}
 
 void CAttackPart::SerializePart(CWorldStream& stream) {
   CAttributePart::SerializePart(stream);
@@ -517,34 +513,27 @@ void CAttackPart::SerializePart(CWorldStream& stream) {
   // (a wake-up within 10 frames of falling asleep is ignored) and its last
   // look. Read back, the thinker takes its state as of the frame it took it
   // in the saved game.
+  // The record is taken only once the two words are read too.
   BYTE thinker[2] = {0, 0};
   DWORD inState = 0;
   DWORD lastLook = 0;
-  if (stream.IsWriting() && m_pTargetingThinker != nullptr) {
-    CWorldStream record(1);
-    SerializeThinkerRecord(record, *m_pTargetingThinker);
-    std::memcpy(thinker, record.GetBuffer().data(), sizeof thinker);
-    inState = m_pTargetingThinker->FramesInState();
-    lastLook = m_pTargetingThinker->m_dwLastTargetingFrame;
+  if (stream.IsWriting()) {
+    if (m_pTargetingThinker != nullptr) {
+      SerializeThinkerRecord(stream, *m_pTargetingThinker);
+      inState = m_pTargetingThinker->FramesInState();
+      lastLook = m_pTargetingThinker->m_dwLastTargetingFrame;
+    } else {
+      stream.SerializePadding(sizeof thinker);
+    }
+  } else {
+    stream.Read(thinker, sizeof thinker);
   }
-  stream.SerializeU8(thinker[0]);
-  stream.SerializeU8(thinker[1]);
   stream.SerializeU32(inState);
   stream.SerializeU32(lastLook);
   if (!stream.IsWriting() && m_pTargetingThinker != nullptr) {
     CWorldStream record(stream.GetMode(), thinker, sizeof thinker);
-    const DWORD now = XxxGetGameServerFrame();
-    const PFN_XXXGAMESERVERFRAME running = g_pfnGameServerFrame;
-    g_dwAttackPartStateFrame = now - inState;
-    g_pfnGameServerFrame = &AttackPartStateFrame;
-    try {
-      SerializeThinkerRecord(record, *m_pTargetingThinker);
-    } catch (...) {
-      g_pfnGameServerFrame = running;
-      throw;
-    }
-    g_pfnGameServerFrame = running;
-    m_pTargetingThinker->m_dwLastTargetingFrame = lastLook;
+    SerializeThinkerRecord(record, *m_pTargetingThinker);
+    m_pTargetingThinker->RestoreSavedTimes(inState, lastLook);
   }
   SerializeTail(stream);
   if (stream.IsWriting()) return;

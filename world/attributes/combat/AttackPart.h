@@ -92,6 +92,9 @@ class CTargetingThinker : public CThinker {
   // became the best.
   bool ScoreByEffect(SAutoTargetRecord* best, SEntity* entity, SEntity* candidate, CWeapon* weapon, float distance,
                      DWORD word1, DWORD word2);
+  // After a load: the thinker has been in its state for inState frames and
+  // last looked for a target on frame lastLook.
+  void RestoreSavedTimes(DWORD inState, DWORD lastLook);
 
   SEntity* m_pEntity;
   DWORD m_dwInterval;

@@ -175,14 +175,12 @@ void CAttackPath::Serialize(CWorldStream& stream) {
   CAttackPath read(m_iLimit);
   read.m_pEntity = m_pEntity;
   CAttackPath& path = stream.IsWriting() ? *this : read;
-  DWORD count = static_cast<DWORD>(path.m_Points.size());
-  stream.SerializeU32(count);
-  if (!stream.IsWriting()) {
-    if (count > static_cast<DWORD>(kAttackPathLimit)) throw CXxxException(XXX_E_BADFORMAT);
-    // Each point takes 12 bytes: a count the bytes left cannot hold is a
-    // cut record.
-    if (static_cast<std::size_t>(count) * 12 > stream.GetRemaining()) throw CXxxException(XXX_E_STREAMREAD);
-    path.m_Points.resize(count);
+  if (stream.IsWriting()) {
+    DWORD count = static_cast<DWORD>(path.m_Points.size());
+    stream.SerializeU32(count);
+  } else {
+    // Each point takes 12 bytes.
+    path.m_Points.resize(ReadSavedCount(stream, 12, static_cast<DWORD>(kAttackPathLimit)));
   }
   for (SPathPoint& point : path.m_Points) {
     point.id.Serialize(stream);
@@ -203,7 +201,7 @@ void CAttackPath::Serialize(CWorldStream& stream) {
   SerializeMapPos(stream, path.m_FromPos);
   SerializeMapPos(stream, path.m_Breakpoint);
   if (stream.IsWriting()) return;
-  if (path.m_iBreakpointIndex < -1 || path.m_iBreakpointIndex > static_cast<LONG>(count))
+  if (path.m_iBreakpointIndex < -1 || path.m_iBreakpointIndex > static_cast<LONG>(path.m_Points.size()))
     throw CXxxException(XXX_E_BADFORMAT);
   // A route of a smaller limit keeps its first points.
   if (read.GetPointCount() > m_iLimit) read.m_Points.resize(static_cast<std::size_t>(m_iLimit));

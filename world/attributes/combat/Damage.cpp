@@ -75,10 +75,6 @@ bool DamageOccupantCanShoot(const SEntity* host, const SEntity* occupant) {
          g_GarrisonShootAnswers.pfnOccupantCanShoot(host, occupant);
 }
 
-bool IsGarrisonedEntity(const SEntity* entity) {
-  return g_pCAGarrison != nullptr && entity != nullptr && g_pCAGarrison->IsGarrisonedIn(entity, nullptr);
-}
-
 SEntity* GetGarrisonHostOf(const SEntity* entity) {
   return g_pCAGarrison != nullptr && entity != nullptr ? g_pCAGarrison->GetHost(entity) : nullptr;
 }

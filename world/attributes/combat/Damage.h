@@ -51,8 +51,7 @@ extern SGarrisonShootAnswers g_GarrisonShootAnswers;
 int DamageOccupantCount(const SEntity* host);
 SEntity* DamageOccupant(const SEntity* host, int index);
 bool DamageOccupantCanShoot(const SEntity* host, const SEntity* occupant);
-// The entity sits in a host; true when it may shoot from there.
-bool IsGarrisonedEntity(const SEntity* entity);
+// The entity's host when it sits in one; true when it may shoot from there.
 SEntity* GetGarrisonHostOf(const SEntity* entity);
 bool CanShootFromHost(const SEntity* entity);
 

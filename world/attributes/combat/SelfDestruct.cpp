@@ -22,6 +22,7 @@
 #include "world/attributes/control/Controllers.h"
 #include "world/attributes/combat/DamageModifiers.h"
 #include "world/attributes/combat/Weapon.h"
+#include "world/attributes/garrison/GarrisonController.h"
 #include "world/attributes/movement/WorldMove.h"
 #include "world/entities/Entity.h"
 #include "world/entities/EntityVisibility.h"
@@ -55,10 +56,6 @@ const WorldMoveShell* SelfDestructWorldMoveShell(const SEntity* entity) {
 
 bool SelfDestructIsDead(const SEntity* entity) {
   return entity == nullptr || entity->DeadTime != 0 || (g_pCADie != nullptr && g_pCADie->IsDead(entity));
-}
-
-bool SelfDestructIsGarrisoned(const SEntity* entity) {
-  return g_pCAGarrison != nullptr && g_pCAGarrison->IsGarrisonedIn(entity, nullptr);
 }
 
 // The radius a homing flight may miss the target by: a part of its air
@@ -323,7 +320,7 @@ void SelfDestructPart::ThinkExplode() {
         SActionChainResult result;
         RunActionChain(&result, self, centre, kActionKindHit, m_pChain, 4, shell->cThreatType, relation, 0, 0,
                        shooter, nullptr);
-      } else if (target != nullptr && !SelfDestructIsGarrisoned(target) && g_pCAAttack != nullptr) {
+      } else if (target != nullptr && !IsGarrisonedEntity(target) && g_pCAAttack != nullptr) {
         // The hit is the shooter's while it lives, else the bullet's own; the
         // bullet is the source (its launch time stamps the hit), without push.
         g_pCAAttack->ApplyWeaponHit(shooter != nullptr ? shooter : self, self, target, m_pChain, nullptr,
@@ -394,7 +391,7 @@ SEntity* SelfDestructPart::FindBounceTarget() {
   const float radius = static_cast<float>(bounce.cRange);
   for (SEntity* found : SelfDestructEntitiesAround(self, radius)) {
     if (found == self || SelfDestructIsDead(found) || found->Id.kind > 3) continue;
-    if (Bounced.Contains(found) || SelfDestructIsGarrisoned(found)) continue;
+    if (Bounced.Contains(found) || IsGarrisonedEntity(found)) continue;
     if (!IsEntityVisibleToPlayer(found, self->Owner)) continue;
     if (found->apData[ED_SQUAREBASE] == nullptr) continue;
     if ((LaunchMask & static_cast<BYTE>(found->ucLayer + 1)) == 0) continue;

@@ -15,6 +15,7 @@
 #include "world/attributes/control/CommandController.h"
 #include "world/attributes/control/Controllers.h"
 #include "world/attributes/combat/Damage.h"
+#include "world/attributes/garrison/GarrisonController.h"
 #include "world/attributes/movement/MoveController.h"
 #include "world/attributes/combat/TargetScan.h"
 #include "world/attributes/combat/TargetScoring.h"

@@ -7,6 +7,7 @@
 #include "world/attributes/combat/AttackPart.h"
 #include "world/attributes/control/Controllers.h"
 #include "world/attributes/combat/Damage.h"
+#include "world/attributes/garrison/GarrisonController.h"
 #include "world/attributes/movement/MoveController.h"
 #include "world/attributes/combat/Weapon.h"
 #include "world/entities/AreaQuery.h"

@@ -20,6 +20,7 @@
 #include "world/attributes/control/Controllers.h"
 #include "world/attributes/combat/Damage.h"
 #include "world/attributes/combat/DamageModifiers.h"
+#include "world/attributes/garrison/GarrisonController.h"
 #include "world/attributes/movement/MoveController.h"
 #include "world/attributes/control/OnTrigger.h"
 #include "world/attributes/production/ProduceController.h"

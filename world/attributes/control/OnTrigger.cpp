@@ -765,6 +765,7 @@ void CAOnTrigger::SerializeBlock(CWorldStream& stream, bool allEntities) {
   }
   // The whole block is read first; nothing changes when it is bad.
   std::vector<STriggerLoadEntry> entries;
+  CSavedIdSet named;
   for (;;) {
     EntityId id;
     id.Serialize(stream);
@@ -772,8 +773,7 @@ void CAOnTrigger::SerializeBlock(CWorldStream& stream, bool allEntities) {
     // Corpses keep their triggers: the record may be dead.
     SEntity* entity = id.GetRecord();
     if (entity == nullptr) throw CXxxException(XXX_E_BADFORMAT);
-    for (const STriggerLoadEntry& seen : entries)
-      if (seen.id.SameEntity(entity->Id)) throw CXxxException(XXX_E_BADFORMAT);
+    named.Add(entity->Id);
     STriggerLoadEntry entry;
     entry.id = entity->Id;
     TriggerReadEntry(stream, entry);

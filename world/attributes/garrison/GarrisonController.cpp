@@ -134,6 +134,10 @@ bool CAGarrison::IsGarrisonedIn(const SEntity* entity, const SEntity* host) cons
   return host == nullptr || part->GetHost() == host;
 }
 
+bool IsGarrisonedEntity(const SEntity* entity) {
+  return g_pCAGarrison != nullptr && entity != nullptr && g_pCAGarrison->IsGarrisonedIn(entity, nullptr);
+}
+
 bool CAGarrison::GetGarrisonedFlag(const SEntity* entity) const {
   const GarrisonPart* part = GetGarrisonPart(entity);
   return part != nullptr && part->m_bGarrisoned != 0;

@@ -80,5 +80,8 @@ class CAGarrison : public AttributeControl {
   CMeasure* m_apMeasures[kGarrisonStateCount] = {};
 };
 extern CAGarrison* g_pCAGarrison;
+// The entity sits in a host (the Garrison controller's flag; nobody is
+// garrisoned without the controller).
+bool IsGarrisonedEntity(const SEntity* entity);
 // The current Garrison controller's measures.
 extern CAGarrison* g_pGarrisonMeasureGroup;

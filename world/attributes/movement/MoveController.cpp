@@ -58,12 +58,6 @@ bool MoveIsSiteNotStarted(const SEntity* entity) {
   return entity != nullptr && g_pCAOnBuild != nullptr && g_pCAOnBuild->IsSiteNotStarted(entity);
 }
 
-// The Garrison controller's garrisoned flag (nobody is garrisoned without
-// it).
-bool MoveIsGarrisoned(const SEntity* entity) {
-  return entity != nullptr && g_pCAGarrison != nullptr && g_pCAGarrison->IsGarrisonedIn(entity, nullptr);
-}
-
 // ---- MoveTarget -------------------------------------------------------------
 
 void MoveTarget::Dump(std::string& text) const {
@@ -213,7 +207,7 @@ bool CAMove::MoveTo(SEntity* entity, const Complexid& targetIn, DWORD typeIn, DW
   MovePart* part = GetMovePart(entity);
   const BYTE type = static_cast<BYTE>(typeIn & 0xFF);
   if (part == nullptr || entity->pAreaEntity == nullptr || !targetIn.IsValid()) return false;
-  if (MoveIsGarrisoned(entity) || entity->DeadTime != 0 || entity->PauseCount != 0) return false;
+  if (IsGarrisonedEntity(entity) || entity->DeadTime != 0 || entity->PauseCount != 0) return false;
   if (part->HoldPosition != 0 || part->PinCount != 0 || GetSpeed(entity) == 0.0f) return false;
   MoveTarget* moveTarget = part->GetMoveTarget();
   if (part->GetState() != CThinker::IDLE && moveTarget->target.Equals(targetIn) && moveTarget->type == type &&
@@ -241,7 +235,7 @@ bool CAMove::MoveTo(SEntity* entity, const Complexid& targetIn, DWORD typeIn, DW
       if (targetEntity->apData[ED_SQUAREBASE] == nullptr) return false;
       if (targetEntity->DeadTime != 0 && targetEntity->apData[ED_ONGATHER] == nullptr && !targetEntity->IsShelterWorld())
         return false;
-      if (MoveIsGarrisoned(targetEntity) || targetEntity == entity) return false;
+      if (IsGarrisonedEntity(targetEntity) || targetEntity == entity) return false;
       if (maxRange == 0.0f && entity->ucLayer == 0) {
         if (GetMovePart(targetEntity) != nullptr)
           maxRange = targetEntity->ucLayer == 1 ? 0.0f : 1.0f;

@@ -76,8 +76,6 @@ extern PFN_MOVEHASCLEARFLIGHT g_pfnMoveHasClearFlight;
 // A building site whose work has not started (the OnBuild controller's
 // test).
 bool MoveIsSiteNotStarted(const SEntity* entity);
-// The entity sits in a host (the Garrison controller's flag).
-bool MoveIsGarrisoned(const SEntity* entity);
 
 // The Move controller's number in its container.
 inline constexpr BYTE kMoveControllerNumber = 3;

@@ -744,7 +744,6 @@ void MovePart::Teleport(const Complexid& target, bool free) {
   }
   if (g_pAArea != nullptr) g_pAArea->RemoveFromAreas(e);
   if (g_pCASquareBase != nullptr) g_pCASquareBase->RemoveFootprintNoFlush(e);
-  CAOnWorld::Unregister(e);
   p.sp.level = 0;
   p.FloatFromCell();
   // The map position and its global cell, then the entity stands on the

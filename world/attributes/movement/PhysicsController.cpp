@@ -141,8 +141,6 @@ namespace {
 // The tag of the saved bodies: no entity id starts so (its kind would be -1
 // and its spare byte not 0).
 constexpr BYTE kPhysicsBodiesTag[4] = {0xFF, 0xFF, 0x50, 0x42};
-// The most bodies a save may hold: one per slot of the table.
-constexpr DWORD kPhysicsBodyLimit = kEntityTableSize;
 // Bytes of one saved body: id, area, place, fields.
 constexpr std::size_t kPhysicsBodyBytes = 8 + 4 + 4 + kAreaRecordFieldsSize;
 
@@ -182,17 +180,9 @@ void CAPhysics::SerializeBlockTail(CWorldStream& stream) {
     }
     return;
   }
-  const std::size_t at = stream.GetPosition();
-  if (stream.GetRemaining() < sizeof kPhysicsBodiesTag ||
-      std::memcmp(stream.GetBuffer().data() + at, kPhysicsBodiesTag, sizeof kPhysicsBodiesTag) != 0)
-    return;
-  BYTE tag[sizeof kPhysicsBodiesTag];
-  stream.Read(tag, sizeof tag);
-  DWORD count = 0;
-  stream.SerializeU32(count);
-  if (count > kPhysicsBodyLimit) throw CXxxException(XXX_E_BADFORMAT);
-  if (static_cast<std::size_t>(count) * kPhysicsBodyBytes > stream.GetRemaining()) throw CXxxException(XXX_E_STREAMREAD);
-  std::vector<SPhysicsSavedBody> bodies(count);
+  if (!stream.TakeTag(kPhysicsBodiesTag, sizeof kPhysicsBodiesTag)) return;
+  std::vector<SPhysicsSavedBody> bodies(ReadSavedCount(stream, kPhysicsBodyBytes, kSavedEntityListLimit));
+  CSavedIdSet named;
   for (SPhysicsSavedBody& body : bodies) {
     body.id.Serialize(stream);
     stream.SerializeU32(body.area);
@@ -201,10 +191,7 @@ void CAPhysics::SerializeBlockTail(CWorldStream& stream) {
     if (areas == nullptr || body.area >= static_cast<DWORD>(areas->GetCount()) ||
         body.fields.ucKind != kAreaRecordPhysics)
       throw CXxxException(XXX_E_BADFORMAT);
-    for (const SPhysicsSavedBody& seen : bodies) {
-      if (&seen == &body) break;
-      if (seen.id.wId != 0 && seen.id.SameEntity(body.id)) throw CXxxException(XXX_E_BADFORMAT);
-    }
+    named.Add(body.id);
   }
   // Read whole: each body takes its fields in its saved area's list of
   // bodies, and each list steps its bodies in their saved order. A body

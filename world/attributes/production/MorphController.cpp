@@ -2,10 +2,8 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstring>
 #include <utility>
 
-#include "core/errors/ResultCodes.h"
 #include "core/errors/XxxException.h"
 #include "gamedata/entities/EntityType.h"
 #include "gameserver/commands/CmdBase.h"
@@ -156,26 +154,16 @@ namespace {
 // The tag of the saved lists: no entity id starts so (its kind would be -1
 // and its spare byte not 0).
 constexpr BYTE kMorphListsTag[4] = {0xFF, 0xFF, 0x4D, 0x4F};
-// The most entries a saved list may hold: one per slot of the table.
-constexpr DWORD kMorphListLimit = kEntityTableSize;
 // Bytes of a saved request and of a saved landing.
 constexpr std::size_t kMorphRequestBytes = 16;
 constexpr std::size_t kMorphLandingBytes = 50;
-
-DWORD MorphReadCount(CWorldStream& stream, std::size_t entryBytes) {
-  DWORD count = 0;
-  stream.SerializeU32(count);
-  if (count > kMorphListLimit) throw CXxxException(XXX_E_BADFORMAT);
-  if (static_cast<std::size_t>(count) * entryBytes > stream.GetRemaining()) throw CXxxException(XXX_E_STREAMREAD);
-  return count;
-}
 
 void MorphSerializeRequests(CWorldStream& stream, std::list<SMorphRequest>& requests) {
   if (stream.IsWriting()) {
     DWORD count = static_cast<DWORD>(requests.size());
     stream.SerializeU32(count);
   } else {
-    requests.resize(MorphReadCount(stream, kMorphRequestBytes));
+    requests.resize(ReadSavedCount(stream, kMorphRequestBytes, kSavedEntityListLimit));
   }
   for (SMorphRequest& request : requests) {
     request.id.Serialize(stream);
@@ -200,23 +188,16 @@ void CAMorph::SerializeBlockTail(CWorldStream& stream) {
     }
     return;
   }
-  const std::size_t at = stream.GetPosition();
-  if (stream.GetRemaining() < sizeof kMorphListsTag ||
-      std::memcmp(stream.GetBuffer().data() + at, kMorphListsTag, sizeof kMorphListsTag) != 0)
-    return;
-  BYTE tag[sizeof kMorphListsTag];
-  stream.Read(tag, sizeof tag);
+  if (!stream.TakeTag(kMorphListsTag, sizeof kMorphListsTag)) return;
   std::list<SMorphRequest> immediate;
   std::list<SMorphRequest> retry;
   MorphSerializeRequests(stream, immediate);
   MorphSerializeRequests(stream, retry);
-  std::vector<SMorphLanding> landings(MorphReadCount(stream, kMorphLandingBytes));
+  std::vector<SMorphLanding> landings(ReadSavedCount(stream, kMorphLandingBytes, kSavedEntityListLimit));
+  CSavedIdSet named;
   for (SMorphLanding& landing : landings) {
     landing.id.Serialize(stream);
-    for (const SMorphLanding& seen : landings) {
-      if (&seen == &landing) break;
-      if (seen.id.wId != 0 && seen.id.SameEntity(landing.id)) throw CXxxException(XXX_E_BADFORMAT);
-    }
+    named.Add(landing.id);
     landing.action = std::make_unique<CSpellAction_Landing>();
     landing.action->SerializeState(stream);
   }
