@@ -239,7 +239,7 @@ HRESULT D3DXCreateTextureFromFileInMemoryEx(IDirect3DDevice9* device, LPCVOID da
   const UINT levelCount = target->GetLevelCount();
 
   SXxxImageFile image;
-  result = XxxD3DXReadImageFile(bytes, size, levelCount, &image);
+  result = XxxD3DXReadImageFile(bytes, size, levelCount, true, &image);
   if (FAILED(result)) return result;
 
   // Box mips of a picture in A8R8G8B8 are made from the level above as it
@@ -304,7 +304,7 @@ HRESULT D3DXLoadSurfaceFromFileInMemory(IDirect3DSurface9* destSurface, const PA
     if (!fits) return D3DXERR_INVALIDDATA;
   }
   SXxxImageFile image;
-  result = XxxD3DXReadImageFile(static_cast<const BYTE*>(srcData), srcDataSize, 1, &image);
+  result = XxxD3DXReadImageFile(static_cast<const BYTE*>(srcData), srcDataSize, 1, true, &image);
   if (FAILED(result)) return result;
   SXxxRgbaImage pixels;
   result = UnpackLevel(image.levels[0], srcRect, &pixels);
