@@ -1,10 +1,31 @@
-// Loading a 1024 x 1024 A8R8G8B8 picture with its full mip chain: from a
-// GTEX image (one texture creation and one copy per level) against the same
-// picture as a TGA file through the image loader with box-filtered mips.
-// Both run on the recording Direct3D backend, whose textures live in memory.
+// Loading pictures with their full mip chains as the engine loads a texture
+// file (CW3Texture::LoadFromMemory):
+//
+// BM_LoadGtex against BM_LoadTgaWithMips: a 1024 x 1024 A8R8G8B8 picture
+// from a GTEX image (one texture creation and one copy per level) against
+// the same picture as a TGA file through the image loader with box-filtered
+// mips. Both run on the recording Direct3D backend, whose textures live in
+// memory.
+//
+// BM_LoadTgaAtTheDeviceMaximum: a picture at the device's largest texture
+// size, a run-length TGA (a few MB for 16384 x 16384 pixels). On the OpenGL
+// backend (Mesa's software renderer under a virtual display, as CI runs it):
+//   DISPLAY=:90 LIBGL_ALWAYS_SOFTWARE=1 build/release/bench/GtexBench --benchmark_filter=DeviceMaximum
+// The goal: a picture at the device's maximum size loads in under 2 s. Without
+// a display it runs on the recording backend (the processor's share of the
+// work alone).
+//
+// Measured (release, shared 8-core machine): OpenGL, 16384 x 16384 (10 MB of
+// TGA): 27.5 s a load, 2.8 GB peak (63-84 s and 3.5 GB before the picture was
+// decoded into its level and the box mips made in memory); recording backend,
+// 4096 x 4096: 1.5 s. Most of the time is the first touch of fresh pages, not
+// the filtering: on OpenGL about 30 % in clearing the device's processor copy
+// of every level at creation and 25 % in the decoded picture's own block; the
+// goal is not met yet.
 #include <benchmark/benchmark.h>
 
 #include <cstdlib>
+#include <string>
 #include <vector>
 
 #include "core/memory/MemoryControl.h"
@@ -24,6 +45,40 @@ constexpr unsigned kSide = 1024;
 
 LRESULT IgnoreMessages(HWND, UINT, WPARAM, LPARAM) { return 0; }
 
+// A device of the backend on a small hidden window of its own; the process
+// is set up on the first call.
+CW3Device* BenchDevice(EXxxD3DBackend backend) {
+  static const bool started = [] {
+    XxxInitSystem(nullptr, XXX_LIBRARY_VERSION_LOW, XXX_LIBRARY_VERSION_HIGH);
+    XxxInitMemoryControls();
+    XxxSetD3DWindowsHidden(true);
+    return true;
+  }();
+  (void)started;
+  XxxSetD3DBackend(backend);
+  HWND window = XxxCreateHeadlessWindow(nullptr, WS_POPUP, 0, RECT{0, 0, 64, 64}, IgnoreMessages);
+  auto* display = new CW3Display;  // lives as long as the process
+  SW3DisplaySettings settings{};
+  CW3Device* device = nullptr;
+  if (window == nullptr || display->Init(TRUE) != XXX_OK ||
+      display->FillPresentParams(64, 64, 32, TRUE, window, &settings) != XXX_OK ||
+      display->CreateDevice(&settings, &device) != XXX_OK) {
+    std::abort();
+  }
+  return device;
+}
+
+// Loads the file into a new texture of the device once an iteration.
+void LoadLoop(benchmark::State& state, CW3Device* device, const std::vector<BYTE>& file) {
+  for (auto _ : state) {
+    CW3Texture* texture = new CW3Texture(device);
+    if (texture->LoadFromMemory(file.data(), static_cast<UINT>(file.size()), 0) != XXX_OK) std::abort();
+    benchmark::DoNotOptimize(texture->PeekD3DTexture());
+    texture->Destroy();
+    XxxD3DNullClearCalls();
+  }
+}
+
 struct SPictures {
   CW3Device* device = nullptr;
   std::vector<BYTE> tga;
@@ -33,17 +88,7 @@ struct SPictures {
 const SPictures& Pictures() {
   static SPictures pictures = [] {
     SPictures p;
-    XxxInitSystem(nullptr, XXX_LIBRARY_VERSION_LOW, XXX_LIBRARY_VERSION_HIGH);
-    XxxInitMemoryControls();
-    XxxSetD3DBackend(EXxxD3DBackend::Null);
-    HWND window = XxxCreateHeadlessWindow(nullptr, WS_POPUP, 0, RECT{0, 0, 64, 64}, IgnoreMessages);
-    static CW3Display display;
-    SW3DisplaySettings settings{};
-    if (window == nullptr || display.Init(TRUE) != XXX_OK ||
-        display.FillPresentParams(64, 64, 32, TRUE, window, &settings) != XXX_OK ||
-        display.CreateDevice(&settings, &p.device) != XXX_OK) {
-      std::abort();
-    }
+    p.device = BenchDevice(EXxxD3DBackend::Null);
     image_fixtures::Bytes pixels(static_cast<std::size_t>(kSide) * kSide * 4);
     unsigned x = 12345;
     for (BYTE& b : pixels) {
@@ -64,14 +109,7 @@ const SPictures& Pictures() {
 }
 
 void Load(benchmark::State& state, const std::vector<BYTE>& file) {
-  CW3Device* device = Pictures().device;
-  for (auto _ : state) {
-    CW3Texture* texture = new CW3Texture(device);
-    if (texture->LoadFromMemory(file.data(), static_cast<UINT>(file.size()), 0) != XXX_OK) std::abort();
-    benchmark::DoNotOptimize(texture->PeekD3DTexture());
-    texture->Destroy();
-    XxxD3DNullClearCalls();
-  }
+  LoadLoop(state, Pictures().device, file);
   state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) * kSide * kSide * 4);
 }
 
@@ -80,5 +118,47 @@ void BM_LoadTgaWithMips(benchmark::State& state) { Load(state, Pictures().tga); 
 
 BENCHMARK(BM_LoadGtex)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_LoadTgaWithMips)->Unit(benchmark::kMillisecond);
+
+struct SHugePicture {
+  CW3Device* pDevice = nullptr;
+  UINT side = 0;  // the device's largest texture side
+  std::string strBackend;
+  std::vector<BYTE> tga;
+};
+
+const SHugePicture& HugePicture() {
+  static SHugePicture picture = [] {
+    SHugePicture p;
+    const char* display = std::getenv("DISPLAY");
+    EXxxD3DBackend backend = EXxxD3DBackend::Null;
+    if (display == nullptr || *display == '\0' || !XxxChooseD3DBackend("opengl", &backend)) {
+      backend = EXxxD3DBackend::Null;
+    }
+    p.pDevice = BenchDevice(backend);
+    p.strBackend = backend == EXxxD3DBackend::OpenGL ? "OpenGL" : "recording";
+    p.side = p.pDevice->GetCaps().MaxTextureWidth;
+    // Rows of 32-bit pixels in runs of 128 of one colour, the colour
+    // changing from run to run and row to row.
+    image_fixtures::Bytes packets;
+    packets.reserve(static_cast<std::size_t>(p.side) / 128 * 5 * p.side);
+    for (UINT y = 0; y < p.side; ++y) {
+      for (UINT x = 0; x < p.side; x += 128) {
+        packets.insert(packets.end(), {0xFF, static_cast<BYTE>(x >> 6), static_cast<BYTE>(y >> 6),
+                                       static_cast<BYTE>((x + y) >> 7), 0xFF});
+      }
+    }
+    p.tga = image_fixtures::Tga(10, 32, 0x28, p.side, p.side, packets);
+    return p;
+  }();
+  return picture;
+}
+
+void BM_LoadTgaAtTheDeviceMaximum(benchmark::State& state) {
+  const SHugePicture& picture = HugePicture();
+  LoadLoop(state, picture.pDevice, picture.tga);
+  state.SetLabel(picture.strBackend + ", " + std::to_string(picture.side) + " x " + std::to_string(picture.side) +
+                 ", " + std::to_string(picture.tga.size() / 1024) + " KB of TGA");
+}
+BENCHMARK(BM_LoadTgaAtTheDeviceMaximum)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
 
 }  // namespace

@@ -101,6 +101,7 @@ void CChunkArchive::CheckPending() {
 }
 
 DWORD CChunkArchive::ReadChunkHeader(DWORD* pdwSize) {
+  m_bPendingBlock = false;
   BYTE header = m_pStream->ReadByte();
   int type = header & 3;
   if (type == CHUNK_TYPE_END) {
@@ -121,6 +122,7 @@ DWORD CChunkArchive::ReadChunkHeader(DWORD* pdwSize) {
     // item by item, but it cannot be skipped in one step.
     m_dwActualChunkSize = 0;
   }
+  m_bPendingBlock = type == CHUNK_TYPE_BLOCK;
   if (pdwSize != nullptr) *pdwSize = type == CHUNK_TYPE_DATA ? m_dwActualChunkSize : 0;
   return id;
 }

@@ -37,6 +37,9 @@ class CChunkArchive {
   CStream* GetStream() const { return m_pStream; }
   DWORD GetVersion() const { return m_dwVersion; }
   DWORD GetPendingSize() const { return m_dwActualChunkSize; }
+  // Whether the item whose header was read last begins a block (its
+  // pending size is then the block's size, 0 for a block never closed).
+  bool PendingIsBlock() const { return m_bPendingBlock; }
 
   // Writing.
   bool WriteHeader();
@@ -72,5 +75,6 @@ class CChunkArchive {
   CStream* m_pStream = nullptr;
   DWORD m_dwVersion = 0;
   DWORD m_dwActualChunkSize = 0;
+  bool m_bPendingBlock = false;
   std::vector<int> m_blockStarts;
 };

@@ -213,10 +213,7 @@ class CObjviewSession {
 // What the engine wrote to the log during the run (a texture that could not
 // be loaded, with its name and code), each line after "objview: log: ".
 void ObjviewPrintLog() {
-  const CXxxLog& log = XxxStaticSystem().log;
-  if (log.firstOutput == nullptr) return;
-  const CXxxDArrayBase& buffer = log.firstOutput->buffer;
-  const std::string text(reinterpret_cast<const char*>(buffer.items), static_cast<std::size_t>(buffer.count));
+  const std::string text = XxxMainLogText();
   std::size_t start = 0;
   while (start < text.size()) {
     std::size_t end = text.find('\n', start);

@@ -247,6 +247,13 @@ void XxxLogNoNewline(const char* format, ...) {
   XxxLogText(text);
 }
 
+std::string XxxMainLogText() {
+  const CXxxLog& log = XxxStaticSystem().log;
+  if (log.firstOutput == nullptr) return {};
+  const CXxxDArrayBase& buffer = log.firstOutput->buffer;
+  return std::string(reinterpret_cast<const char*>(buffer.items), static_cast<std::size_t>(buffer.count));
+}
+
 void XxxFlushLog() {
   CXxxLog* log = Log();
   if (log != nullptr) log->Flush();

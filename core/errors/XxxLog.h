@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdarg>
+#include <string>
 
 #include "core/containers/XxxDArrayBase.h"
 #include "core/objects/XxxMemStream.h"
@@ -58,6 +59,8 @@ void XxxLogV(const char* format, va_list args);
 void XxxLog(const char* format, ...) __attribute__((format(printf, 1, 2)));
 void XxxLogNoNewline(const char* format, ...) __attribute__((format(printf, 1, 2)));
 void XxxFlushLog();
+// The text the main output holds so far (empty when the log has no output).
+std::string XxxMainLogText();
 
 // Sinks are called in the order they were added; a sink is added once.
 bool XxxAddLogSink(PFN_XXXLOGSINK sink, void* context);

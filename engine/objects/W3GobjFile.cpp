@@ -68,9 +68,7 @@ class CGobjReader {
   // byte. A block whose size was never written (0xFFFFFFFF) is refused
   // like any other size that does not fit.
   DWORD Next() {
-    const int at = m_pStream->Tell();
-    DWORD size = 0;
-    const DWORD id = m_Archive.ReadChunkHeader(&size);
+    const DWORD id = m_Archive.ReadChunkHeader(nullptr);
     const std::uint64_t after = static_cast<std::uint64_t>(m_pStream->Tell());
     const std::uint64_t bound = Bound();
     m_bBlock = false;
@@ -82,15 +80,12 @@ class CGobjReader {
       }
       return 0;
     }
-    m_pStream->Seek(at, STREAM_SEEK_SET);
-    const BYTE header = m_pStream->ReadByte();
-    m_pStream->Seek(static_cast<int>(after), STREAM_SEEK_SET);
-    if ((header & 3) == CHUNK_TYPE_BLOCK) {
-      m_pStream->Seek(static_cast<int>(after) - 4, STREAM_SEEK_SET);
-      const DWORD blockSize = m_pStream->ReadDword();
-      if (blockSize == 0 || blockSize > bound - after) Refuse();
+    // The archive gives a block never closed the size 0.
+    const DWORD size = m_Archive.GetPendingSize();
+    if (m_Archive.PendingIsBlock()) {
+      if (size == 0 || size > bound - after) Refuse();
       m_bBlock = true;
-      m_Ends.push_back(after + blockSize);
+      m_Ends.push_back(after + size);
     } else if (size > bound - after) {
       Refuse();
     }
@@ -126,10 +121,10 @@ class CGobjReader {
 
   // Copies the leaf's bytes into a field or array of capacity bytes; the
   // rest keeps its value. A block, or a leaf larger than its field, is a
-  // damaged file.
+  // damaged file (Next has checked that the leaf ends inside its block).
   void ReadInto(void* pTarget, std::size_t capacity) {
     const DWORD size = m_Archive.GetPendingSize();
-    if (m_bBlock || size > capacity || size > Left()) Refuse();
+    if (m_bBlock || size > capacity) Refuse();
     if (size > 0) m_Archive.ReadData(pTarget);
   }
   template <typename T>

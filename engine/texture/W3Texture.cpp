@@ -205,16 +205,14 @@ DWORD CW3Texture::ReadGtex(const void* data, UINT size, UINT maxLevels) {
   // while a smaller one follows; the one that starts the texture must fit
   // the device.
   const D3DCAPS9& caps = m_pDevice->GetCaps();
-  const DWORD deviceWidth = caps.MaxTextureWidth != 0 ? caps.MaxTextureWidth : kGtexMaxSide;
-  const DWORD deviceHeight = caps.MaxTextureHeight != 0 ? caps.MaxTextureHeight : kGtexMaxSide;
   const DWORD maxSide = m_pDevice->m_dwMaxTextureSize;
   DWORD first = 0;
-  while (count > 1 && first + 1 < count &&
-         (levels[first].width > std::min(maxSide, deviceWidth) ||
-          levels[first].height > std::min(maxSide, deviceHeight))) {
+  while (first + 1 < count &&
+         (levels[first].width > maxSide || levels[first].height > maxSide ||
+          !XxxD3DFitsTextureCaps(caps, levels[first].width, levels[first].height))) {
     ++first;
   }
-  if (levels[first].width > deviceWidth || levels[first].height > deviceHeight) return XXX_E_BADFORMAT;
+  if (!XxxD3DFitsTextureCaps(caps, levels[first].width, levels[first].height)) return XXX_E_BADFORMAT;
 
   IDirect3DTexture9* texture = nullptr;
   HRESULT hr = d3d->CreateTexture(levels[first].width, levels[first].height, count - first, 0, format,

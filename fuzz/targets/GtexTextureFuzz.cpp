@@ -2,9 +2,11 @@
 // recording Direct3D backend (GTEX images, anything else through the image
 // loader). The first byte chooses the call (bits 0-1: at most 0, 1, 2 or 3
 // levels; bit 2: the engine's maximum texture size 64, else 2048); the file
-// follows it. The device takes textures of the OpenGL backend's real limit
-// (16384 a side): a small file must not make the reader allocate what its
-// bytes cannot fill, and a run under libFuzzer's memory limits reports it.
+// follows it. The device takes textures as large as the image reader reads
+// (XXX_D3DX_MAX_IMAGE_SIDE, the OpenGL backend's real limit under Mesa's
+// software renderer too): a small file must not make the reader allocate
+// what its bytes cannot fill, and a run under libFuzzer's memory limits
+// reports it.
 // A GTEX image that loads is written again and must read back with the same
 // levels.
 #include <cstdlib>
@@ -15,16 +17,17 @@
 #include "engine/texture/W3Texture.h"
 #include "fuzz/FuzzSupport.h"
 #include "platform/d3d9/D3D9Null.h"
+#include "platform/d3d9/D3DXImage.h"
 #include "platform/tests/ImageFileFixtures.h"
 
 namespace {
 
-// The device, kept for the whole run, with the largest texture the OpenGL
-// backend offers under Mesa's software renderer.
+// The device, kept for the whole run, with the largest texture the image
+// reader reads.
 CW3Device* Device() {
   static CW3Device* device = [] {
     SXxxD3DNullConfig config = XxxD3DNullDefaultConfig();
-    config.caps.MaxTextureWidth = config.caps.MaxTextureHeight = 16384;
+    config.caps.MaxTextureWidth = config.caps.MaxTextureHeight = XXX_D3DX_MAX_IMAGE_SIDE;
     XxxD3DNullConfigure(config);
     return FuzzCreateRecordingDevice();
   }();

@@ -27,12 +27,13 @@ IDirect3D9* g_Direct3D = nullptr;
 
 IDirect3DDevice9* Device() {
   static IDirect3DDevice9* device = [] {
-    // The largest texture the OpenGL backend offers under Mesa's software
-    // renderer: every picture the header admits is decoded, so that one
-    // whose bytes cannot hold it but make the decoder allocate for it is
-    // found under libFuzzer's memory limits.
+    // Textures as large as the image reader reads (the largest the OpenGL
+    // backend offers under Mesa's software renderer too): every picture the
+    // header admits is decoded, so that one whose bytes cannot hold it but
+    // make the decoder allocate for it is found under libFuzzer's memory
+    // limits.
     SXxxD3DNullConfig config = XxxD3DNullDefaultConfig();
-    config.caps.MaxTextureWidth = config.caps.MaxTextureHeight = 16384;
+    config.caps.MaxTextureWidth = config.caps.MaxTextureHeight = XXX_D3DX_MAX_IMAGE_SIDE;
     XxxD3DNullConfigure(config);
     XxxSetD3DBackend(EXxxD3DBackend::Null);
     HWND window = g_Window =

@@ -86,6 +86,11 @@ UINT XxxD3DRowCount(D3DFORMAT format, UINT height) {
   return XxxD3DFormatBitsPerPixel(format) != 0 ? height : 0;
 }
 
+bool XxxD3DFitsTextureCaps(const D3DCAPS9& caps, UINT width, UINT height) {
+  return (caps.MaxTextureWidth == 0 || width <= caps.MaxTextureWidth) &&
+         (caps.MaxTextureHeight == 0 || height <= caps.MaxTextureHeight);
+}
+
 bool XxxD3DIsDepthFormat(D3DFORMAT format) {
   switch (format) {
     case D3DFMT_D16_LOCKABLE:

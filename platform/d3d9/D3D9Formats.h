@@ -15,6 +15,9 @@ UINT XxxD3DFormatBlockBytes(D3DFORMAT format);
 // unknown format.
 UINT XxxD3DPackedRowBytes(D3DFORMAT format, UINT width);
 UINT XxxD3DRowCount(D3DFORMAT format, UINT height);
+// Whether a width x height texture fits the largest texture the caps
+// describe; a largest side of 0 sets no limit that way.
+bool XxxD3DFitsTextureCaps(const D3DCAPS9& caps, UINT width, UINT height);
 bool XxxD3DIsDepthFormat(D3DFORMAT format);
 bool XxxD3DHasStencil(D3DFORMAT format);
 

@@ -88,18 +88,23 @@ HRESULT UnpackLevel(const SXxxImageLevel& level, const RECT* srcRect, SXxxRgbaIm
   return XxxD3DXUnpack(rows, rect, image) ? D3D_OK : D3DXERR_INVALIDDATA;
 }
 
-// Copies a file's level into a surface of the same format and size as it is.
-HRESULT CopyLevelRaw(IDirect3DSurface9* dest, const SXxxImageLevel& level) {
+// Copies rows into a surface of the same format and size as they are.
+HRESULT CopyRowsRaw(IDirect3DSurface9* dest, D3DFORMAT format, UINT width, UINT height, UINT pitch,
+                    const BYTE* bits) {
   CSurfaceLock lock(dest, 0);
   if (FAILED(lock.Result())) return lock.Result();
   const SXxxPixelRows rows = lock.Rows();
-  const UINT rowBytes = XxxD3DPackedRowBytes(level.format, level.width);
-  const UINT rowCount = XxxD3DRowCount(level.format, level.height);
+  const UINT rowBytes = XxxD3DPackedRowBytes(format, width);
+  const UINT rowCount = XxxD3DRowCount(format, height);
   for (UINT row = 0; row < rowCount; ++row) {
-    std::memcpy(rows.bits + static_cast<size_t>(row) * rows.pitch, level.bits.data() + static_cast<size_t>(row) * level.pitch,
-                rowBytes);
+    std::memcpy(rows.bits + static_cast<size_t>(row) * rows.pitch, bits + static_cast<size_t>(row) * pitch, rowBytes);
   }
   return lock.Unlock();
+}
+
+// Copies a file's level into a surface of the same format and size as it is.
+HRESULT CopyLevelRaw(IDirect3DSurface9* dest, const SXxxImageLevel& level) {
+  return CopyRowsRaw(dest, level.format, level.width, level.height, level.pitch, level.bits.data());
 }
 
 // Fills one texture level from a file's level: as it is when format and size
@@ -163,47 +168,12 @@ class CSurfaceHolder {
   IDirect3DSurface9* m_surface = nullptr;
 };
 
-// The next level of an A8R8G8B8 level by the box filter when it is exactly
-// half the size (or 1) each way: the mean of the 2 x 2 (2 x 1, 1 x 2)
-// pixels it covers, rounded as the general box filter rounds. False when
-// the sizes are not such halves.
-bool HalveLevel(const SXxxImageLevel& source, UINT width, UINT height, SXxxImageLevel* target) {
-  if (source.format != D3DFMT_A8R8G8B8) return false;
-  const UINT stepX = source.width == 1 ? 1 : 2, stepY = source.height == 1 ? 1 : 2;
-  if (width == 0 || height == 0 || source.width != width * stepX || source.height != height * stepY) return false;
-  const UINT count = stepX * stepY;
-  target->format = D3DFMT_A8R8G8B8;
-  target->width = width;
-  target->height = height;
-  target->pitch = width * 4;
-  target->bits.assign(static_cast<size_t>(target->pitch) * height, 0);
-  for (UINT y = 0; y < height; ++y) {
-    const BYTE* top = source.bits.data() + static_cast<size_t>(y) * stepY * source.pitch;
-    const BYTE* bottom = top + (stepY == 2 ? source.pitch : 0);
-    BYTE* out = target->bits.data() + static_cast<size_t>(y) * target->pitch;
-    for (UINT x = 0; x < width; ++x) {
-      const size_t left = static_cast<size_t>(x) * stepX * 4, right = left + (stepX == 2 ? 4 : 0);
-      for (UINT c = 0; c < 4; ++c) {
-        UINT sum = top[left + c];
-        if (stepX == 2) sum += top[right + c];
-        if (stepY == 2) {
-          sum += bottom[left + c];
-          if (stepX == 2) sum += bottom[right + c];
-        }
-        out[x * 4 + c] = static_cast<BYTE>((sum + count / 2) / count);
-      }
-    }
-  }
-  return true;
-}
-
 // Whether a picture of the description fits the device's largest texture;
 // one that does not is refused before anything is decoded.
 bool FitsDevice(IDirect3DDevice9* device, const D3DXIMAGE_INFO& info) {
   D3DCAPS9 caps{};
   if (device == nullptr || FAILED(device->GetDeviceCaps(&caps))) return true;
-  return (caps.MaxTextureWidth == 0 || info.Width <= caps.MaxTextureWidth) &&
-         (caps.MaxTextureHeight == 0 || info.Height <= caps.MaxTextureHeight);
+  return XxxD3DFitsTextureCaps(caps, info.Width, info.Height);
 }
 
 }  // namespace
@@ -269,14 +239,16 @@ HRESULT D3DXCreateTextureFromFileInMemoryEx(IDirect3DDevice9* device, LPCVOID da
   const UINT levelCount = target->GetLevelCount();
 
   SXxxImageFile image;
-  result = XxxD3DXReadImageFile(bytes, size, levelCount, &image);
+  result = XxxD3DXReadImageFile(bytes, size, levelCount, true, &image);
   if (FAILED(result)) return result;
 
   // Box mips of a picture in A8R8G8B8 are made from the level above as it
   // is in memory rather than read back from the texture, one level at a
-  // time; the level above is dropped as soon as the next one is made.
+  // time; the level above is dropped as soon as the next one is made. The
+  // box filter treats the four channels alike, so the level's bytes are
+  // scaled in their A8R8G8B8 order.
   const bool boxInMemory = (mipFilter & 0xFF) == D3DX_FILTER_BOX && colorKey == 0;
-  SXxxImageLevel above;
+  SXxxRgbaImage above;
   bool aboveInMemory = false;
   for (UINT level = 0; level < levelCount; ++level) {
     CSurfaceHolder surface;
@@ -290,22 +262,21 @@ HRESULT D3DXCreateTextureFromFileInMemoryEx(IDirect3DDevice9* device, LPCVOID da
     const bool fromFile =
         level < image.levels.size() && (level == 0 || (image.levels[level].width == desc.Width &&
                                                        image.levels[level].height == desc.Height));
-    SXxxImageLevel halved;
     if (fromFile) {
-      result = FillLevel(surface.Get(), image.levels[level], filter, colorKey);
-      aboveInMemory = boxInMemory && desc.Format == D3DFMT_A8R8G8B8 && image.levels[level].width == desc.Width &&
-                      image.levels[level].height == desc.Height && image.levels[level].format == desc.Format;
-      if (aboveInMemory) above = std::move(image.levels[level]);
-    } else if (aboveInMemory && HalveLevel(above, desc.Width, desc.Height, &halved)) {
-      result = CopyLevelRaw(surface.Get(), halved);
-      above = std::move(halved);
+      SXxxImageLevel& file = image.levels[level];
+      result = FillLevel(surface.Get(), file, filter, colorKey);
+      aboveInMemory = boxInMemory && desc.Format == D3DFMT_A8R8G8B8 && file.width == desc.Width &&
+                      file.height == desc.Height && file.format == desc.Format && file.pitch == file.width * 4;
+      if (aboveInMemory) above = SXxxRgbaImage{file.width, file.height, std::move(file.bits)};
+    } else if (aboveInMemory) {
+      above = XxxD3DXScale(above, desc.Width, desc.Height, D3DX_FILTER_BOX);
+      result = CopyRowsRaw(surface.Get(), D3DFMT_A8R8G8B8, above.width, above.height, above.width * 4,
+                           above.pixels.data());
     } else if ((mipFilter & 0xFF) != D3DX_FILTER_NONE) {
-      aboveInMemory = false;
-      above = SXxxImageLevel{};
-      CSurfaceHolder above;
-      result = target->GetSurfaceLevel(level - 1, above.Out());
+      CSurfaceHolder source;
+      result = target->GetSurfaceLevel(level - 1, source.Out());
       if (SUCCEEDED(result)) {
-        result = D3DXLoadSurfaceFromSurface(surface.Get(), nullptr, nullptr, above.Get(), nullptr, nullptr,
+        result = D3DXLoadSurfaceFromSurface(surface.Get(), nullptr, nullptr, source.Get(), nullptr, nullptr,
                                             mipFilter, 0);
       }
     }
@@ -333,7 +304,7 @@ HRESULT D3DXLoadSurfaceFromFileInMemory(IDirect3DSurface9* destSurface, const PA
     if (!fits) return D3DXERR_INVALIDDATA;
   }
   SXxxImageFile image;
-  result = XxxD3DXReadImageFile(static_cast<const BYTE*>(srcData), srcDataSize, 1, &image);
+  result = XxxD3DXReadImageFile(static_cast<const BYTE*>(srcData), srcDataSize, 1, true, &image);
   if (FAILED(result)) return result;
   SXxxRgbaImage pixels;
   result = UnpackLevel(image.levels[0], srcRect, &pixels);

@@ -650,7 +650,10 @@ bool BmpComplete(const BYTE* data, size_t size, UINT width, UINT height) {
   return pixelOffset <= size && rowBytes * height <= size - pixelOffset;
 }
 
-HRESULT ReadCodecFile(const BYTE* data, size_t size, bool pixels, SXxxImageFile* image) {
+// checked: the same bytes have passed this reading without pixels, so the
+// completeness checks, whose outcome depends on the bytes alone, are not
+// made again.
+HRESULT ReadCodecFile(const BYTE* data, size_t size, bool pixels, bool checked, SXxxImageFile* image) {
   D3DXIMAGE_FILEFORMAT kind;
   if (StartsWith(data, size, "\x89PNG\r\n\x1A\n", 8)) {
     kind = D3DXIFF_PNG;
@@ -669,14 +672,14 @@ HRESULT ReadCodecFile(const BYTE* data, size_t size, bool pixels, SXxxImageFile*
   const UINT width = static_cast<UINT>(codec.width), height = static_cast<UINT>(codec.height);
   D3DFORMAT format = codec.channels == 4 ? D3DFMT_A8R8G8B8 : D3DFMT_R8G8B8;
   if (kind == D3DXIFF_JPG) {
-    if (!JpegComplete(data, size)) return D3DXERR_INVALIDDATA;
+    if (!checked && !JpegComplete(data, size)) return D3DXERR_INVALIDDATA;
     format = codec.channels == 1 ? D3DFMT_L8 : D3DFMT_X8R8G8B8;
   } else if (kind == D3DXIFF_PNG) {
-    if (!PngPlausible(data, size)) return D3DXERR_INVALIDDATA;
+    if (!checked && !PngPlausible(data, size)) return D3DXERR_INVALIDDATA;
     if (codec.channels == 1) format = D3DFMT_L8;
     if (codec.channels == 2) format = D3DFMT_A8L8;
   } else {
-    if (!BmpComplete(data, size, width, height)) return D3DXERR_INVALIDDATA;
+    if (!checked && !BmpComplete(data, size, width, height)) return D3DXERR_INVALIDDATA;
     const UINT bits = Read16(data + 28);
     if (bits <= 8) format = D3DFMT_P8;
     if (bits == 16) format = D3DFMT_X1R5G5B5;
@@ -694,14 +697,14 @@ HRESULT ReadCodecFile(const BYTE* data, size_t size, bool pixels, SXxxImageFile*
   return D3D_OK;
 }
 
-HRESULT ReadAny(const BYTE* data, size_t size, bool pixels, UINT maxLevels, SXxxImageFile* image) {
+HRESULT ReadAny(const BYTE* data, size_t size, bool pixels, bool checked, UINT maxLevels, SXxxImageFile* image) {
   if (data == nullptr || size == 0) return D3DXERR_INVALIDDATA;
   if (StartsWith(data, size, "DDS ", 4)) return ReadDds(data, size, pixels, maxLevels, image);
   // TGA has no magic: it is what is left (the other magics are no valid
   // TGA header).
   if (StartsWith(data, size, "\x89PNG", 4) || StartsWith(data, size, "\xFF\xD8\xFF", 3) ||
       StartsWith(data, size, "BM", 2)) {
-    return ReadCodecFile(data, size, pixels, image);
+    return ReadCodecFile(data, size, pixels, checked, image);
   }
   return ReadTga(data, size, pixels, image);
 }
@@ -710,14 +713,14 @@ HRESULT ReadAny(const BYTE* data, size_t size, bool pixels, UINT maxLevels, SXxx
 
 HRESULT XxxD3DXReadImageInfo(const BYTE* data, size_t size, D3DXIMAGE_INFO* info) {
   SXxxImageFile image;
-  const HRESULT result = ReadAny(data, size, false, 0, &image);
+  const HRESULT result = ReadAny(data, size, false, false, 0, &image);
   if (result == D3D_OK && info != nullptr) *info = image.info;
   return result;
 }
 
-HRESULT XxxD3DXReadImageFile(const BYTE* data, size_t size, UINT maxLevels, SXxxImageFile* image) {
+HRESULT XxxD3DXReadImageFile(const BYTE* data, size_t size, UINT maxLevels, bool infoRead, SXxxImageFile* image) {
   *image = SXxxImageFile{};
-  const HRESULT result = ReadAny(data, size, true, maxLevels < 1 ? 1 : maxLevels, image);
+  const HRESULT result = ReadAny(data, size, true, infoRead, maxLevels < 1 ? 1 : maxLevels, image);
   if (result != D3D_OK) *image = SXxxImageFile{};
   return result;
 }

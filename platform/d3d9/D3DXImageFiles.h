@@ -30,4 +30,6 @@ struct SXxxImageFile {
 // D3D_OK, or D3DXERR_INVALIDDATA for data that is not a readable image.
 HRESULT XxxD3DXReadImageInfo(const BYTE* data, size_t size, D3DXIMAGE_INFO* info);
 // The description and the first maxLevels levels (at least level 0).
-HRESULT XxxD3DXReadImageFile(const BYTE* data, size_t size, UINT maxLevels, SXxxImageFile* image);
+// infoRead: XxxD3DXReadImageInfo has accepted these same bytes, so the
+// checks of PNG, JPEG and BMP files it made are not made again.
+HRESULT XxxD3DXReadImageFile(const BYTE* data, size_t size, UINT maxLevels, bool infoRead, SXxxImageFile* image);

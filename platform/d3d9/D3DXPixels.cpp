@@ -276,7 +276,33 @@ SXxxRgbaImage XxxD3DXScale(const SXxxRgbaImage& source, UINT width, UINT height,
     return result;
   }
   if (kind == D3DX_FILTER_BOX && width <= source.width && height <= source.height) {
-    // The mean of the source pixels each target pixel covers.
+    // The mean of the source pixels each target pixel covers, rounded to
+    // the nearest.
+    const UINT stepX = source.width == width ? 1 : source.width == 2 * width ? 2 : 0;
+    const UINT stepY = source.height == height ? 1 : source.height == 2 * height ? 2 : 0;
+    if (stepX != 0 && stepY != 0) {
+      // Each side kept or exactly halved (mip levels): every target pixel
+      // covers the same 1 or 2 source pixels each way.
+      const UINT count = stepX * stepY;
+      for (UINT y = 0; y < height; ++y) {
+        const BYTE* top = source.At(0, y * stepY);
+        const BYTE* bottom = stepY == 2 ? source.At(0, y * stepY + 1) : nullptr;
+        BYTE* out = result.At(0, y);
+        for (UINT x = 0; x < width; ++x) {
+          const size_t left = static_cast<size_t>(x) * stepX * 4, right = left + 4;
+          for (UINT c = 0; c < 4; ++c) {
+            UINT sum = top[left + c];
+            if (stepX == 2) sum += top[right + c];
+            if (bottom != nullptr) {
+              sum += bottom[left + c];
+              if (stepX == 2) sum += bottom[right + c];
+            }
+            out[x * 4 + c] = static_cast<BYTE>((sum + count / 2) / count);
+          }
+        }
+      }
+      return result;
+    }
     for (UINT y = 0; y < height; ++y) {
       const UINT y0 = static_cast<UINT>(static_cast<unsigned long long>(y) * source.height / height);
       const UINT y1 = std::max(y0 + 1, static_cast<UINT>((y + 1ull) * source.height / height));

@@ -2,6 +2,7 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -13,6 +14,7 @@
 #include "platform/d3d9/D3D9Interfaces.h"
 #include "platform/d3d9/D3D9Null.h"
 #include "platform/d3d9/D3DXImage.h"
+#include "platform/d3d9/D3DXPixels.h"
 #include "platform/tests/ImageFileFixtures.h"
 #include "platform/win32/Win32Windows.h"
 
@@ -896,6 +898,52 @@ TEST_F(D3DXImageTest, BoxMipsMadeInMemoryEqualTheGeneralBoxFilter) {
     }
     texture->Release();
   }
+}
+
+}  // namespace
+
+namespace {
+
+// The box filter where each side is kept or exactly halved gives the mean
+// of the pixels each target pixel covers, rounded to the nearest (halves
+// up), as it does for sides that do not halve.
+TEST(D3DXBoxScaleTest, KeptAndHalvedSidesGiveTheRoundedMean) {
+  struct SCase {
+    UINT width, height, toWidth, toHeight;
+  } cases[] = {{4, 4, 2, 2}, {6, 1, 3, 1}, {1, 6, 1, 3}, {3, 4, 3, 2}, {4, 3, 2, 3}, {5, 3, 2, 1}, {2, 2, 1, 1}};
+  for (const SCase& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.width << " x " << c.height << " to " << c.toWidth << " x " << c.toHeight);
+    SXxxRgbaImage source;
+    source.width = c.width;
+    source.height = c.height;
+    unsigned x = 31;
+    for (UINT i = 0; i < c.width * c.height * 4; ++i) {
+      x = x * 1103515245u + 12345u;
+      source.pixels.push_back(static_cast<BYTE>(x >> 24));
+    }
+    const SXxxRgbaImage scaled = XxxD3DXScale(source, c.toWidth, c.toHeight, D3DX_FILTER_BOX);
+    ASSERT_EQ(scaled.width, c.toWidth);
+    ASSERT_EQ(scaled.height, c.toHeight);
+    for (UINT ty = 0; ty < c.toHeight; ++ty) {
+      for (UINT tx = 0; tx < c.toWidth; ++tx) {
+        const UINT x0 = tx * c.width / c.toWidth, x1 = std::max(x0 + 1, (tx + 1) * c.width / c.toWidth);
+        const UINT y0 = ty * c.height / c.toHeight, y1 = std::max(y0 + 1, (ty + 1) * c.height / c.toHeight);
+        const UINT count = (x1 - x0) * (y1 - y0);
+        for (UINT channel = 0; channel < 4; ++channel) {
+          UINT sum = 0;
+          for (UINT sy = y0; sy < y1; ++sy) {
+            for (UINT sx = x0; sx < x1; ++sx) sum += source.At(sx, sy)[channel];
+          }
+          EXPECT_EQ(scaled.At(tx, ty)[channel], (sum + count / 2) / count) << tx << ", " << ty << " channel " << channel;
+        }
+      }
+    }
+  }
+  // Halves round up: 0, 1, 1, 0 give 1; 0, 0, 0, 1 give 0.
+  SXxxRgbaImage pair{2, 2, {0, 0, 0, 0, 1, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0}};
+  const SXxxRgbaImage mean = XxxD3DXScale(pair, 1, 1, D3DX_FILTER_BOX);
+  EXPECT_EQ(mean.At(0, 0)[0], 1);
+  EXPECT_EQ(mean.At(0, 0)[1], 0);
 }
 
 }  // namespace

@@ -20,10 +20,7 @@ class StackTraceTest : public ::testing::Test {
     XxxStaticSystem().log.TearDown();
     XxxLog("<<begin>>");
     body();
-    const CXxxLog& log = XxxStaticSystem().log;
-    if (log.firstOutput == nullptr) return {};
-    const CXxxDArrayBase& buffer = log.firstOutput->buffer;
-    std::string text(reinterpret_cast<const char*>(buffer.items), static_cast<std::size_t>(buffer.count));
+    const std::string text = XxxMainLogText();
     const size_t begin = text.find("<<begin>>");
     return begin == std::string::npos ? text : text.substr(begin);
   }

@@ -54,18 +54,11 @@ class Log : public ::testing::Test {
     XxxSetMessageBoxLogger(nullptr, nullptr);
     XxxStaticSystem().log.TearDown();
   }
-  // The main output's text so far.
-  static std::string MainText() {
-    const CXxxLog& log = XxxStaticSystem().log;
-    if (log.firstOutput == nullptr) return {};
-    const CXxxDArrayBase& buffer = log.firstOutput->buffer;
-    return std::string(reinterpret_cast<const char*>(buffer.items), static_cast<std::size_t>(buffer.count));
-  }
 };
 
 TEST_F(Log, FirstLineIsTheDateThenSystemInformation) {
   XxxLog("MAIN: (INFO) %s", "first");
-  const std::string text = MainText();
+  const std::string text = XxxMainLogText();
   ASSERT_GT(text.size(), 21u);
   int y, mo, d, h, mi, s;
   ASSERT_EQ(std::sscanf(text.c_str(), "%4d.%2d.%2d %2d:%2d:%2d", &y, &mo, &d, &h, &mi, &s), 6);
@@ -78,17 +71,17 @@ TEST_F(Log, FirstLineIsTheDateThenSystemInformation) {
 
 TEST_F(Log, LineFormsAndCuts) {
   XxxOpenLog();
-  const std::size_t start = MainText().size();
+  const std::size_t start = XxxMainLogText().size();
   XxxLog(nullptr);
-  EXPECT_EQ(MainText().substr(start), "\r\n");
+  EXPECT_EQ(XxxMainLogText().substr(start), "\r\n");
   const std::string longText(3000, 'x');
   XxxLog("%s", longText.c_str());
-  EXPECT_EQ(MainText().substr(start + 2), std::string(2045, 'x') + "\r\n");
-  const std::size_t before = MainText().size();
+  EXPECT_EQ(XxxMainLogText().substr(start + 2), std::string(2045, 'x') + "\r\n");
+  const std::size_t before = XxxMainLogText().size();
   XxxLogNoNewline(nullptr);
   XxxLogText(nullptr);
   XxxLogNoNewline("%d-", 5);
-  EXPECT_EQ(MainText().substr(before), "5-");
+  EXPECT_EQ(XxxMainLogText().substr(before), "5-");
 }
 
 TEST_F(Log, FlushHandsEveryOutputOnceAndMarksTheLast) {
@@ -157,17 +150,17 @@ TEST_F(Log, AssertAnsweredYesReturnsAndLogs) {
   g_answer = IDYES;
   XxxAssert("x > 0", "Unit.cpp", 12);
   EXPECT_EQ(g_boxText, "Assert in file Unit.cpp\nline 12\n\nx > 0\n\nContiue?");
-  const std::size_t assertLine = MainText().find("Assert in file Unit.cpp, line 12: x > 0\r\n");
+  const std::size_t assertLine = XxxMainLogText().find("Assert in file Unit.cpp, line 12: x > 0\r\n");
   ASSERT_NE(assertLine, std::string::npos);
   // The call stack follows the assert's line.
-  const std::size_t assertTrace = MainText().find("Stack Trace Begin", assertLine);
+  const std::size_t assertTrace = XxxMainLogText().find("Stack Trace Begin", assertLine);
   ASSERT_NE(assertTrace, std::string::npos);
-  EXPECT_NE(MainText().find("Stack Trace End", assertTrace), std::string::npos);
+  EXPECT_NE(XxxMainLogText().find("Stack Trace End", assertTrace), std::string::npos);
   XxxCodeWarning("odd", "W.cpp", 3);
   EXPECT_EQ(g_boxText.rfind("Warning in file W.cpp\nline 3\n\nodd\n\nValami furcsa", 0), 0u);
-  const std::size_t warningLine = MainText().find("Code warning in file W.cpp, line 3: odd\r\n");
+  const std::size_t warningLine = XxxMainLogText().find("Code warning in file W.cpp, line 3: odd\r\n");
   ASSERT_NE(warningLine, std::string::npos);
-  EXPECT_NE(MainText().find("Stack Trace Begin", warningLine), std::string::npos);
+  EXPECT_NE(XxxMainLogText().find("Stack Trace Begin", warningLine), std::string::npos);
 }
 
 TEST_F(Log, AssertAnsweredNoEndsTheProgram) {

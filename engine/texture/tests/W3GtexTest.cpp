@@ -2,7 +2,7 @@
 
 #include <cstring>
 
-#include "core/tests/MainLogText.h"
+#include "core/errors/XxxLog.h"
 #include "engine/texture/W3GtexWriter.h"
 #include "engine/texture/tests/W3TextureFixture.h"
 
@@ -358,8 +358,8 @@ TEST_F(W3GtexRefusalTest, ARefusedFileIsLoggedWithItsNameAndLeavesTheTextureUnus
   CW3Texture* texture = nullptr;
   EXPECT_EQ(m_pDevice->LoadTexture(&texture, &m_Source, "Models\\Crate.gtex", 0, 1, false), XXX_E_BADFORMAT);
   EXPECT_EQ(texture, nullptr);
-  EXPECT_NE(MainLogText().find("Texture \"Models\\Crate.gtex\" not loaded [0x80048811]"), std::string::npos)
-      << MainLogText();
+  EXPECT_NE(XxxMainLogText().find("Texture \"Models\\Crate.gtex\" not loaded [0x80048811]"), std::string::npos)
+      << XxxMainLogText();
   // Deferred: the first use fails and remembers it.
   ASSERT_EQ(m_pDevice->LoadTexture(&texture, &m_Source, "Models\\Crate.gtex", 0, 1, true), XXX_OK);
   EXPECT_EQ(texture->GetD3DTexture(0), nullptr);

@@ -13,7 +13,6 @@
 
 #include "core/errors/XxxLog.h"
 #include "core/system/XxxSystem.h"
-#include "core/tests/MainLogText.h"
 #include "gameserver/grid/WaypointList.h"
 #include "gameserver/grid/tests/GridFixture.h"
 #include "gameserver/grid/tests/RealGridWorld.h"

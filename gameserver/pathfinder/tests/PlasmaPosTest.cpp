@@ -112,9 +112,9 @@ TEST(PlasmaPos, ReleaseOutOfOrderIsReported) {
   while (first->Next(&out)) {
   }
   ASSERT_TRUE(second->Next(&out));
-  const size_t before = MainLogText().size();
+  const size_t before = XxxMainLogText().size();
   CPlasmaPos::Release(first);
-  const std::string text = MainLogText().substr(before);
+  const std::string text = XxxMainLogText().substr(before);
   EXPECT_NE(text.find(" Error !!!   Outbedded Plasma query release  0  1"), std::string::npos) << text;
   CPlasmaPos::Release(second);
   EXPECT_EQ(g_PlasmaPosPool.m_wOpenCount, 0);
@@ -125,14 +125,14 @@ TEST(PlasmaPos, EighthOpenWaveIsRefusedAndTheOthersStayOpen) {
   PathScene scene(kOpen);
   std::vector<CPlasmaPos*> open;
   for (int i = 0; i < kPlasmaMaxOpen; ++i) open.push_back(StartWave(scene, i, i, 0, 3.0f));
-  const size_t before = MainLogText().size();
+  const size_t before = XxxMainLogText().size();
   try {
     CPlasmaPos::Init("caller.cpp", 77);
     ADD_FAILURE() << "no refusal";
   } catch (CXxxCException& e) {
     EXPECT_EQ(e.GetCode(), XXX_E_BADROOTKEY);
   }
-  const std::string text = MainLogText().substr(before);
+  const std::string text = XxxMainLogText().substr(before);
   EXPECT_NE(text.find("Too much CPlasmaPos query open"), std::string::npos);
   EXPECT_NE(text.find("In File, caller.cpp  Line, 77"), std::string::npos);
   EXPECT_EQ(g_PlasmaPosPool.m_wOpenCount, kPlasmaMaxOpen);

@@ -3,7 +3,8 @@
 #include <memory>
 #include <vector>
 
-#include "core/tests/MainLogText.h"
+#include "core/errors/XxxLog.h"
+#include "core/system/XxxSystem.h"
 #include "gameserver/rules/EntityTriggers.h"
 #include "world/attributes/combat/AttackController.h"
 #include "world/attributes/combat/AttackPart.h"
@@ -336,7 +337,7 @@ TEST(TriggerBitCursor, PositionsPastTheBitSetAreRefused) {
   XxxStaticSystem().log.TearDown();
   EXPECT_FALSE(table.AssignTriggerBit(&beyond, nullptr));
   // The refusal is logged with the cursor that ran out.
-  EXPECT_NE(MainLogText().find("AssignTriggerBit: no bit left for the trigger definition of the trigger table "
+  EXPECT_NE(XxxMainLogText().find("AssignTriggerBit: no bit left for the trigger definition of the trigger table "
                                "(byte 128, mask 0x01)"),
             std::string::npos);
   XxxStaticSystem().log.TearDown();

@@ -2243,14 +2243,20 @@ D3DFORMAT GlDisplayFormat(Uint32 format) {
   }
 }
 
+// Whether SDL's video runs on a driver with real displays (not the
+// offscreen or dummy driver).
+bool GlHasRealDisplays() {
+  if (!StartVideo()) return false;
+  const char* driver = SDL_GetCurrentVideoDriver();
+  return driver != nullptr && std::strcmp(driver, "offscreen") != 0 && std::strcmp(driver, "dummy") != 0;
+}
+
 // Adapters from SDL's displays: the desktop mode as it is, and every
 // full-screen size in the two back-buffer formats the engine asks for (the
 // frames render into a target of their own, so any size works in both).
 // Without a real display the recording backend's adapter stays.
 void GlTakeDisplays(SXxxD3DNullConfig* config) {
-  if (!StartVideo() || config->adapters.empty()) return;
-  const char* driver = SDL_GetCurrentVideoDriver();
-  if (driver == nullptr || std::strcmp(driver, "offscreen") == 0 || std::strcmp(driver, "dummy") == 0) return;
+  if (!GlHasRealDisplays() || config->adapters.empty()) return;
   std::vector<SXxxD3DNullAdapter> adapters;
   const int displays = SDL_GetNumVideoDisplays();
   for (int display = 0; display < displays; ++display) {
@@ -2316,9 +2322,7 @@ unsigned XxxGlDeviceWindowId(IDirect3DDevice9* device) {
 }
 
 bool XxxGlTakeScreenSize() {
-  if (!StartVideo()) return false;
-  const char* driver = SDL_GetCurrentVideoDriver();
-  if (driver == nullptr || std::strcmp(driver, "offscreen") == 0 || std::strcmp(driver, "dummy") == 0) return false;
+  if (!GlHasRealDisplays()) return false;
   SDL_DisplayMode desktop{};
   if (SDL_GetNumVideoDisplays() < 1 || SDL_GetDesktopDisplayMode(0, &desktop) != 0 || desktop.w <= 0 ||
       desktop.h <= 0) {

@@ -4,7 +4,8 @@
 #include <vector>
 
 #include "core/thinkers/MessageControl.h"
-#include "core/tests/MainLogText.h"
+#include "core/errors/XxxLog.h"
+#include "core/system/XxxSystem.h"
 #include "engine/objects/W3Object.h"
 #include "gameserver/server/GameServerComponent.h"
 #include "gameserver/rules/EntityTriggers.h"
@@ -272,7 +273,7 @@ TEST_F(OnTriggerTest, NewEntitiesGetCopiesOfTheTypesTriggersUnlessLoading) {
   XxxStaticSystem().log.TearDown();
   EXPECT_EQ(g_pCAOnTrigger->AddItemTypeTrigger(&type, &w->World().Type(TT_WORKER)), nullptr);  // no record
   // The designer's message names both types in the log.
-  EXPECT_NE(MainLogText().find("Soldier re akarsz ratenni Worker -t akinek nincs EntityItemType -ja"),
+  EXPECT_NE(XxxMainLogText().find("Soldier re akarsz ratenni Worker -t akinek nincs EntityItemType -ja"),
             std::string::npos);
   XxxStaticSystem().log.TearDown();
   SEntity* e = w->Spawn(TT_SOLDIER, 5, 5);
