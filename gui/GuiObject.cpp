@@ -61,10 +61,14 @@ CGuiObject::~CGuiObject() {
     state.bUnderMouseStale = true;
   }
   GuiEndModal(this);
-  GuiClosePopup(this);
-  // Another object's entries are gone from the record too, so the record
-  // never names a deleted object.
-  if (state.pPopup == this) state.pPopup = nullptr;
+  // Closing the open popup: hiding it would call into the class that is
+  // already gone, so the record's entries are cleared here.
+  if (state.pPopup == this) {
+    state.pPopup = nullptr;
+    state.pCapture = nullptr;
+    state.pUnderMouse = nullptr;
+    state.bUnderMouseStale = true;
+  }
   m_Properties.clear();
   for (CW3Texture* texture : m_OwnedTextures) texture->Release();
   m_OwnedTextures.clear();
