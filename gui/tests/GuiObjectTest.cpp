@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "files/Measure.h"
 #include "gui/GuiInteraction.h"
 #include "gui/tests/GuiTestSupport.h"
 
@@ -237,6 +238,37 @@ TEST_F(GuiObjectTest, NamesFindingAndIteration) {
   EXPECT_FALSE(menu.IsDescendantOf(quit));
   EXPECT_EQ(menu.FirstChild(), panel);
   EXPECT_EQ(menu.NextChild(), nullptr);
+}
+
+TEST_F(GuiObjectTest, PropertiesByNameThroughTheirTexts) {
+  CShadowingObject object;
+  EXPECT_TRUE(object.SetPropertyFromTextByName("Count", "41"));
+  EXPECT_EQ(object.m_nCount, 41);
+  EXPECT_STREQ(object.PropertyToTextByName("Count").GetText(), "41");
+  EXPECT_TRUE(object.SetPropertyFromTextByName("ToolTip", "shadowed"));
+  EXPECT_STREQ(object.m_OtherToolTip.GetText(), "shadowed");
+  EXPECT_FALSE(object.SetPropertyFromTextByName("count", "1"));
+  EXPECT_EQ(object.m_nCount, 41);
+  EXPECT_STREQ(object.PropertyToTextByName("count").GetText(), "");
+}
+
+TEST_F(GuiObjectTest, MeasureNodesFollowTheTree) {
+  CTestGuiObject root("Root", SRect{});
+  auto* child = new CTestGuiObject("Child", SRect{});
+  root.AddChild(child);
+  EXPECT_EQ(child->GetMeasure(), nullptr);  // none until the root has one
+  root.CreateMeasure(nullptr);
+  ASSERT_NE(root.GetMeasure(), nullptr);
+  ASSERT_NE(child->GetMeasure(), nullptr);
+  EXPECT_EQ(child->GetMeasure()->GetParent(), root.GetMeasure());
+  auto* late = new CTestGuiObject("Late", SRect{});
+  root.AddChild(late);
+  ASSERT_NE(late->GetMeasure(), nullptr);
+  EXPECT_STREQ(late->GetMeasure()->GetName(), "Late");
+  std::unique_ptr<CGuiObject> removed(root.RemoveChild(late));
+  EXPECT_EQ(removed->GetMeasure(), nullptr);
+  root.StartMeasure();
+  root.StopMeasure();
 }
 
 TEST_F(GuiObjectTest, ClassNames) {

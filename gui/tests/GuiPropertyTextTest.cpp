@@ -108,7 +108,9 @@ TEST_F(GuiPropertyTextTest, EveryKindReadsAndWritesItsTextForm) {
     if (row.before != nullptr) object.SetPropertyFromText(index, row.before);
     object.SetPropertyFromText(index, row.text);
     EXPECT_STREQ(object.PropertyToText(index).GetText(), row.written);
-    if (row.stored) EXPECT_EQ(object.IntegerOf(row.kind), *row.stored);
+    if (row.stored) {
+      EXPECT_EQ(object.IntegerOf(row.kind), *row.stored);
+    }
     EXPECT_TRUE(object.GuardsIntact());
   }
 }
