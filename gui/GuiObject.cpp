@@ -113,6 +113,9 @@ void CGuiObject::AddChild(CGuiObject* child) {
 CGuiObject* CGuiObject::RemoveChild(CGuiObject* child) {
   if (child == nullptr || !EraseFrom(m_InsertOrder, child)) return nullptr;
   EraseFrom(m_FrontToBack, child);
+  // A popup object taken away (or deleted by someone else) is no longer
+  // this object's popup; its name stays.
+  if (child == m_pPopupObject) m_pPopupObject = nullptr;
   delete child->m_pMeasure;
   child->m_pMeasure = nullptr;
   child->m_pParent = nullptr;

@@ -65,7 +65,10 @@ bool ReadSubTexture(const char* text, CW3Texture** sub) {
   const DWORD loaded = GuiLoadTexture(&parent, path.c_str(), 0, 6);
   if (static_cast<INT>(loaded) < 0 || parent == nullptr) return false;
   const RECT rect{values[0], values[1], values[2], values[3]};
-  return parent->GetSubTexture(rect, sub) == XXX_OK && *sub != nullptr;
+  const bool made = parent->GetSubTexture(rect, sub) == XXX_OK && *sub != nullptr;
+  // The sub-texture holds its parent; the cache keeps its own reference.
+  parent->Release();
+  return made;
 }
 
 }  // namespace

@@ -335,8 +335,20 @@ TEST_F(GuiHitTest, ChildFromPointSkipsHiddenTransparentAndPopupChildren) {
   EXPECT_EQ(m_pRoot->ChildFromPoint(SPoint{50, 50}), m_pButton);
   EXPECT_EQ(m_pRoot->ChildFromPoint(SPoint{100, 100}), m_pWindow);
   m_pWindow->SetPopup(nullptr);  // deletes it
+  EXPECT_EQ(m_pWindow->GetPopupObject(), nullptr);
   EXPECT_STREQ(m_pWindow->GetPopupName().GetText(), "");
   EXPECT_EQ(m_pWindow->GetChildCount(), 1);
+}
+
+TEST_F(GuiHitTest, APopupObjectDeletedElsewhereIsForgotten) {
+  auto* popup = new CTestGuiObject("Menu", SRect{0, 0, 10, 10});
+  m_pWindow->SetPopup(popup);
+  delete popup;
+  EXPECT_EQ(m_pWindow->GetPopupObject(), nullptr);
+  EXPECT_STREQ(m_pWindow->GetPopupName().GetText(), "Menu");
+  SGuiMouseEvent event;
+  event.bRightPressed = 1;
+  EXPECT_EQ(m_pWindow->OnMouseEvent(event), 0);
 }
 
 TEST_F(GuiHitTest, LocalToAncestorWalksThroughTheParents) {

@@ -150,12 +150,18 @@ TEST_F(GuiPropertyTextTest, SubTexturesBelongToTheObjectAndGoWithIt) {
     EXPECT_EQ(sub->GetParent(), parent);
     EXPECT_EQ(sub->GetWidth(), 16);
     EXPECT_EQ(object.GetOwnedTextureCount(), 1);
-    // The cache handed out one reference for the parent's load, the
-    // sub-texture holds the parent (and its root, the same texture).
-    EXPECT_EQ(parent->GetRefCount(), before + 3);
+    // The sub-texture holds the parent and its root, the same texture;
+    // the reference the cache handed out for the load is given back.
+    EXPECT_EQ(parent->GetRefCount(), before + 2);
+    // The same rectangle again is the same sub-texture, owned once more.
+    object.SetPropertyFromText(GUI_PROPNUM_TEXTUREFRAME, "sub: GUI\\pic.gtex 0 0 16 16");
+    EXPECT_EQ(object.GetTextureFrame(), sub);
+    EXPECT_EQ(object.GetOwnedTextureCount(), 2);
+    EXPECT_EQ(sub->GetRefCount(), 2);
+    EXPECT_EQ(parent->GetRefCount(), before + 2);
   }
-  // The sub-texture is gone with the object and its two holds with it.
-  EXPECT_EQ(parent->GetRefCount(), before + 1);
+  // The sub-texture is gone with the object and its holds with it.
+  EXPECT_EQ(parent->GetRefCount(), before);
   parent->Release();
 }
 
