@@ -33,7 +33,7 @@ class CShadowingObject : public CTestGuiObject {
   INT m_nShadowIndex = -1;
 };
 
-std::vector<std::string> Order(const CGuiObject& parent) {
+std::vector<std::string> ChildOrder(const CGuiObject& parent) {
   std::vector<std::string> names;
   for (INT i = 0; i < parent.GetChildCount(); ++i) names.push_back(parent.GetChildAt(i)->GetName().GetText());
   return names;
@@ -139,16 +139,16 @@ TEST_F(GuiObjectTest, AlwaysOnTopByNameReordersAtOnceTheSetterDoesNot) {
   parent.AddChild(a);
   parent.AddChild(b);
   parent.AddChild(c);
-  EXPECT_EQ(Order(parent), (std::vector<std::string>{"C", "B", "A"}));
+  EXPECT_EQ(ChildOrder(parent), (std::vector<std::string>{"C", "B", "A"}));
   a->SetAlwaysOnTop(true);
-  EXPECT_EQ(Order(parent), (std::vector<std::string>{"C", "B", "A"}));
+  EXPECT_EQ(ChildOrder(parent), (std::vector<std::string>{"C", "B", "A"}));
   parent.BringChildToTop(a);
-  EXPECT_EQ(Order(parent), (std::vector<std::string>{"A", "C", "B"}));
+  EXPECT_EQ(ChildOrder(parent), (std::vector<std::string>{"A", "C", "B"}));
   ASSERT_TRUE(b->SetPropertyByName("AlwaysOnTop", 1));
-  EXPECT_EQ(Order(parent), (std::vector<std::string>{"B", "A", "C"}));
+  EXPECT_EQ(ChildOrder(parent), (std::vector<std::string>{"B", "A", "C"}));
   // Through the text form too.
   b->SetPropertyFromText(GUI_PROPNUM_ALWAYSONTOP, "no");
-  EXPECT_EQ(Order(parent), (std::vector<std::string>{"A", "B", "C"}));
+  EXPECT_EQ(ChildOrder(parent), (std::vector<std::string>{"A", "B", "C"}));
 }
 
 TEST_F(GuiObjectTest, BringChildToTopKeepsAlwaysOnTopChildrenInFront) {
@@ -179,7 +179,7 @@ TEST_F(GuiObjectTest, BringChildToTopKeepsAlwaysOnTopChildrenInFront) {
     parent.BringChildToTop(children[static_cast<std::size_t>(c.moved)]);
     std::vector<std::string> expected;
     for (int i : c.after) expected.push_back(std::to_string(i));
-    EXPECT_EQ(Order(parent), expected) << "moved " << c.moved;
+    EXPECT_EQ(ChildOrder(parent), expected) << "moved " << c.moved;
   }
 }
 
@@ -190,14 +190,14 @@ TEST_F(GuiObjectTest, AddingAPresentChildOnlyBringsItForward) {
   parent.AddChild(a);
   parent.AddChild(b);
   parent.AddChild(a);
-  EXPECT_EQ(Order(parent), (std::vector<std::string>{"A", "B"}));
+  EXPECT_EQ(ChildOrder(parent), (std::vector<std::string>{"A", "B"}));
   parent.AddChild(&parent);
   parent.AddChild(nullptr);
   EXPECT_EQ(parent.GetChildCount(), 2);
   // Moving to another parent takes it out of the first.
   CTestGuiObject other("Other", SRect{});
   other.AddChild(a);
-  EXPECT_EQ(Order(parent), (std::vector<std::string>{"B"}));
+  EXPECT_EQ(ChildOrder(parent), (std::vector<std::string>{"B"}));
   EXPECT_EQ(a->GetParent(), &other);
 }
 
@@ -208,7 +208,7 @@ TEST_F(GuiObjectTest, RemovingAStrangerReturnsNoneAndChangesNothing) {
   CTestGuiObject stranger("Stranger", SRect{});
   EXPECT_EQ(parent.RemoveChild(&stranger), nullptr);
   EXPECT_EQ(parent.RemoveChild(nullptr), nullptr);
-  EXPECT_EQ(Order(parent), (std::vector<std::string>{"A"}));
+  EXPECT_EQ(ChildOrder(parent), (std::vector<std::string>{"A"}));
   std::unique_ptr<CGuiObject> removed(parent.RemoveChild(a));
   EXPECT_EQ(removed.get(), a);
   EXPECT_EQ(a->GetParent(), nullptr);

@@ -19,7 +19,7 @@ class GuiPropertyTextTest : public GuiDeviceFixture {
   }
 };
 
-struct SRow {
+struct SPropertyTextRow {
   INT kind;
   const char* before;  // set first (null: the fresh value)
   const char* text;
@@ -28,7 +28,7 @@ struct SRow {
 };
 
 TEST_F(GuiPropertyTextTest, EveryKindReadsAndWritesItsTextForm) {
-  const SRow rows[] = {
+  const SPropertyTextRow rows[] = {
       {GUI_PROP_BOOL, nullptr, "yes", "yes", 1},
       {GUI_PROP_BOOL, nullptr, " YES ", "yes", 1},
       {GUI_PROP_BOOL, "yes", "no", "no", 0},
@@ -101,7 +101,7 @@ TEST_F(GuiPropertyTextTest, EveryKindReadsAndWritesItsTextForm) {
       {GUI_PROP_TEXTURE, "Gui\\Pic.gtex", "sub: Gui\\Gone.gtex 0 0 8 8", "Gui\\Pic.gtex", std::nullopt},
       {GUI_PROP_FONT, nullptr, "(default)", "", std::nullopt},
   };
-  for (const SRow& row : rows) {
+  for (const SPropertyTextRow& row : rows) {
     SCOPED_TRACE(std::string(GuiGetPropertyKindInfo(row.kind)->pszName) + " \"" + row.text + "\"");
     CGuiPropertyTestObject object;
     const INT index = object.IndexOf(row.kind);
