@@ -3,6 +3,7 @@
 #include <map>
 #include <mutex>
 
+#include "platform/win32/Win32Desktop.h"
 #include "platform/win32/Win32Error.h"
 
 namespace {
@@ -129,6 +130,13 @@ void ShowHeadlessWindow(void*, HWND window, int showCommand) {
       record->style &= ~WS_MINIMIZE;
     }
     call = FollowerCall(all, *record);
+  }
+  if (showCommand == SW_SHOWNORMAL || showCommand == SW_SHOWMAXIMIZED || showCommand == SW_SHOW ||
+      showCommand == SW_RESTORE) {
+    XxxNoteWindowActivated(window);
+  } else if (showCommand == SW_HIDE || showCommand == SW_MINIMIZE || showCommand == SW_SHOWMINIMIZED ||
+             showCommand == SW_SHOWMINNOACTIVE || showCommand == SW_FORCEMINIMIZE) {
+    XxxNoteWindowDeactivated(window);
   }
   Deliver(window, call);
 }
@@ -257,6 +265,8 @@ BOOL SetWindowPos(HWND window, HWND insertAfter, int x, int y, int width, int he
     call = FollowerCall(all, record);
     return TRUE;
   });
+  if (done && (flags & SWP_SHOWWINDOW) != 0 && (flags & SWP_NOACTIVATE) == 0) XxxNoteWindowActivated(window);
+  if (done && (flags & SWP_HIDEWINDOW) != 0) XxxNoteWindowDeactivated(window);
   Deliver(window, call);
   return done;
 }
