@@ -1,0 +1,101 @@
+#include "gui/GuiDrawing.h"
+
+#include "engine/device/W3Device.h"
+#include "engine/texture/W3Texture.h"
+#include "gui/GuiPropertyKinds.h"
+#include "gui/GuiRect.h"
+
+SGuiDrawTarget& GuiDrawTarget() {
+  static SGuiDrawTarget target;
+  return target;
+}
+
+CW3Texture* GuiGetTexturePiece(CW3Texture* texture, INT n) {
+  if (texture == nullptr || n < 0) return nullptr;
+  if (n == 0) return texture;
+  if (texture->GetFrameCount() < n) return nullptr;
+  return texture->GetFrame(n);
+}
+
+INT GuiPieceWidth(CW3Texture* piece) { return piece != nullptr ? piece->GetWidth() : 0; }
+INT GuiPieceHeight(CW3Texture* piece) { return piece != nullptr ? piece->GetHeight() : 0; }
+
+DWORD GuiDrawImage(CW3Texture* texture, const SRect* dest, const SRect* source, const DWORD* cornerColours,
+                   DWORD colour, DWORD valueA, DWORD valueB, DWORD flags, void* shader, DWORD shaderValue) {
+  SGuiDrawTarget& target = GuiDrawTarget();
+  if (target.pDevice == nullptr || dest == nullptr) return W3_E_INVALIDARG;
+  if (texture == nullptr) texture = target.apPieces[GUI_PIECE_LIGHT];
+  if (colour == 0) colour = 0xFFFFFFFFu;
+  RECT whole{};
+  RECT from{};
+  if (source != nullptr) {
+    from = RECT{source->left, source->top, source->right, source->bottom};
+  } else if (texture != nullptr) {
+    whole = RECT{0, 0, texture->GetWidth(), texture->GetHeight()};
+    from = whole;
+  }
+  const RECT to{dest->left + target.nOriginX, dest->top + target.nOriginY, dest->right + target.nOriginX,
+                dest->bottom + target.nOriginY};
+  if (flags & 4) flags &= ~1u;
+  return target.pDevice->DrawQuad2D(texture, &to, texture != nullptr ? &from : nullptr, nullptr, colour, valueA,
+                                    static_cast<BYTE>(valueB), flags);
+}
+
+DWORD GuiDrawTexture(CW3Texture* texture, const SRect& dest) {
+  return GuiDrawImage(texture, &dest, nullptr, nullptr, 0xFFFFFFFFu, 0, 0, 1, nullptr, 0);
+}
+
+void GuiDrawFrameStyle(const SRect& rect, INT style, INT size, BYTE alpha, DWORD colour) {
+  if (alpha == 0) return;
+  SGuiDrawTarget& target = GuiDrawTarget();
+  CW3Texture* light = target.apPieces[GUI_PIECE_LIGHT];
+  CW3Texture* shade = target.apPieces[GUI_PIECE_SHADE];
+  const DWORD c = static_cast<DWORD>(alpha) << 24 | (colour & 0xFFFFFF);
+  const INT l = rect.left, t = rect.top, r = rect.right, b = rect.bottom, s = size;
+  const auto band = [&](CW3Texture* piece, INT x0, INT y0, INT x1, INT y1) {
+    const SRect d{x0, y0, x1, y1};
+    GuiDrawImage(piece, &d, nullptr, nullptr, c, 0, 0, 1, nullptr, 0);
+  };
+  if (style == GUI_FRAME_EIGHTMARK) {
+    const INT w = r - l, h = b - t;
+    INT x = l, y = t;
+    const INT steps[7][2] = {{(w - s) / 2, 0},  {(w - s + 1) / 2, 0}, {0, (h - s) / 2}, {0, (h - s + 1) / 2},
+                             {-(w - s) / 2, 0}, {-(w - s + 1) / 2, 0}, {0, -(h - s) / 2}};
+    band(light, x, y, x + s, y + s);
+    for (const auto& step : steps) {
+      x += step[0];
+      y += step[1];
+      band(light, x, y, x + s, y + s);
+    }
+    return;
+  }
+  CW3Texture* topLeft = style == GUI_FRAME_SUNKEN ? shade : light;
+  CW3Texture* bottomRight = style == GUI_FRAME_RAISED ? shade : light;
+  band(topLeft, l, t, r, t + s);
+  band(topLeft, l, t + s, l + s, b - s);
+  band(bottomRight, l, b - s, r - s, b);
+  band(bottomRight, r - s, t, r, b);
+}
+
+void GuiDrawTexturedFrame(const SRect& rect, CW3Texture* texture, DWORD colour) {
+  if (texture == nullptr) return;
+  CW3Texture* piece[9];
+  for (INT i = 0; i < 9; ++i) piece[i] = GuiGetTexturePiece(texture, i);
+  const auto w = [&](INT i) { return GuiPieceWidth(piece[i]); };
+  const auto h = [&](INT i) { return GuiPieceHeight(piece[i]); };
+  const INT l = rect.left, t = rect.top, r = rect.right, b = rect.bottom;
+  const SRect places[9] = {
+      {l, t, l + w(0), t + h(0)},                  // 0 top-left
+      {r - w(1), t, r, t + h(1)},                  // 1 top-right
+      {r - w(2), b - h(2), r, b},                  // 2 bottom-right
+      {l, b - h(3), l + w(3), b},                  // 3 bottom-left
+      {l + w(7), t, r - w(5), t + h(4)},           // 4 top edge
+      {r - w(5), t + h(4), r, b - h(6)},           // 5 right edge
+      {l + w(7), b - h(6), r - w(5), b},           // 6 bottom edge
+      {l, t + h(4), l + w(7), b - h(6)},           // 7 left edge
+      {l + w(7), t + h(4), r - w(5), b - h(6)},    // 8 centre
+  };
+  for (INT i : {4, 5, 6, 7, 0, 1, 2, 3, 8}) {
+    if (piece[i] != nullptr) GuiDrawImage(piece[i], &places[i], nullptr, nullptr, colour, 0, 0, 1, nullptr, 0);
+  }
+}
