@@ -253,6 +253,12 @@ BOOL SetWindowPos(HWND window, HWND insertAfter, int x, int y, int width, int he
       record.rect = RECT{x, y, x + w, y + h};
     }
     if (!(flags & SWP_NOSIZE)) {
+      // A top-level window with a caption grows no larger than the screen,
+      // as the system limits the size a user could drag it to.
+      if (record.parent == nullptr && (record.style & WS_CAPTION) == WS_CAPTION) {
+        if (width > all.screenWidth) width = all.screenWidth;
+        if (height > all.screenHeight) height = all.screenHeight;
+      }
       record.rect.right = record.rect.left + (width < 0 ? 0 : width);
       record.rect.bottom = record.rect.top + (height < 0 ? 0 : height);
     }
