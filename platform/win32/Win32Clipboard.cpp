@@ -36,10 +36,6 @@ HGLOBAL NewTextBlock(const void* text, std::size_t bytesWithoutZero, std::size_t
   return block;
 }
 
-HGLOBAL NewUtf16Block(const std::u16string& text) {
-  return NewTextBlock(text.data(), text.size() * sizeof(char16_t), sizeof(char16_t));
-}
-
 // Puts a block in the store as the block of format (freeing the old one).
 void Store(SClipboard& board, UINT format, HGLOBAL block) {
   auto it = board.blocks.find(format);
@@ -76,6 +72,43 @@ char ByteOf(char32_t code) {
   return '?';
 }
 
+// Windows-1252 and UTF-16 directly, in one pass each ('?' for what the
+// other side lacks). The UTF-16 text is written straight into a new block.
+HGLOBAL Windows1252ToUtf16Block(const char* text) {
+  const std::size_t length = std::strlen(text);
+  HGLOBAL block = GlobalAlloc(GMEM_MOVEABLE, (length + 1) * sizeof(char16_t));
+  if (block == nullptr) return nullptr;
+  auto* out = static_cast<char16_t*>(block);
+  for (std::size_t i = 0; i < length; ++i) {
+    const char32_t code = CodePointOf(static_cast<unsigned char>(text[i]));
+    out[i] = code != 0 ? static_cast<char16_t>(code) : u'?';
+  }
+  out[length] = 0;
+  return block;
+}
+
+HGLOBAL Utf8ToUtf16Block(const char* text) {
+  const std::size_t length = std::strlen(text);
+  HGLOBAL block = GlobalAlloc(GMEM_MOVEABLE, (length + 1) * sizeof(char16_t));
+  if (block == nullptr) return nullptr;
+  auto* out = static_cast<char16_t*>(block);
+  out[XxxUtf8ToUtf16Into(text, length, out)] = 0;
+  return block;
+}
+
+std::string Utf16ToWindows1252(const char16_t* text) {
+  const std::size_t length = XxxUtf16Length(text);
+  std::string out;
+  out.reserve(length);
+  for (std::size_t i = 0; i < length; ++i) {
+    const char16_t unit = text[i];
+    // A valid pair is one character, which Windows-1252 lacks.
+    if (unit >= 0xD800 && unit <= 0xDBFF && i + 1 < length && text[i + 1] >= 0xDC00 && text[i + 1] <= 0xDFFF) ++i;
+    out.push_back(unit >= 0xD800 && unit <= 0xDFFF ? '?' : ByteOf(unit));
+  }
+  return out;
+}
+
 // The desktop's text in a text format as a block of the store (replacing
 // the old one).
 HGLOBAL FetchSystemText(SClipboard& board, UINT format) {
@@ -83,7 +116,7 @@ HGLOBAL FetchSystemText(SClipboard& board, UINT format) {
   const char* text = utf8 != nullptr ? utf8 : "";
   HGLOBAL block;
   if (format == CF_UNICODETEXT) {
-    block = NewUtf16Block(XxxUtf8ToUtf16Replacing(text, std::strlen(text)));
+    block = Utf8ToUtf16Block(text);
   } else {
     const std::string narrow = XxxUtf8ToWindows1252(text);
     block = NewTextBlock(narrow.data(), narrow.size(), 1);
@@ -110,10 +143,9 @@ HGLOBAL DeriveText(SClipboard& board, UINT format) {
   HGLOBAL block;
   ++g_nConversions;
   if (format == CF_UNICODETEXT) {
-    block = NewUtf16Block(XxxUtf8ToUtf16Replacing(XxxWindows1252ToUtf8(static_cast<const char*>(it->second)).c_str()));
+    block = Windows1252ToUtf16Block(static_cast<const char*>(it->second));
   } else {
-    const std::string narrow =
-        XxxUtf8ToWindows1252(XxxUtf16ToUtf8Replacing(static_cast<const char16_t*>(it->second)).c_str());
+    const std::string narrow = Utf16ToWindows1252(static_cast<const char16_t*>(it->second));
     block = NewTextBlock(narrow.data(), narrow.size(), 1);
   }
   if (block == nullptr) return nullptr;

@@ -117,7 +117,7 @@ void XxxClearFlashRecords() {
 }
 
 BOOL SystemParametersInfoA(UINT action, UINT uiParam, LPVOID param, UINT) {
-  const bool display = SDL_WasInit(SDL_INIT_VIDEO) != 0;
+  const bool display = SdlDecides();
   SDesktopState& state = Desktop();
   if (action == SPI_GETSCREENSAVEACTIVE && param != nullptr) {
     bool active;

@@ -1,14 +1,16 @@
 // The desktop around the program's windows: which window is in front, the
-// task bar's attention, the screen saver. With a display (SDL's video
-// running) these follow SDL; a headless run keeps its own state so that
-// tests see the same behaviour.
+// task bar's attention, the screen saver. With a display, that is while
+// SDL's video runs and an SDL window shows one of the program's window
+// records (Win32SdlEvents.h), these follow SDL; otherwise the program keeps
+// a state of its own that behaves the same way, so that headless runs and
+// tests see it.
 #pragma once
 
 #include "platform/win32/Win32Types.h"
 
-// The window with the keyboard focus. With a display and an SDL window
-// attached to a record (Win32SdlEvents.h) it is the record of the SDL
-// window that has SDL's keyboard focus (null when none of ours has it).
+// The window with the keyboard focus. With a display it is the record of
+// the SDL window that has SDL's keyboard focus (null when none of ours has
+// it).
 // Otherwise the last live window that was shown or activated: ShowWindow
 // with SW_SHOWNORMAL, SW_SHOWMAXIMIZED, SW_SHOW or SW_RESTORE,
 // SetWindowPos with SWP_SHOWWINDOW without SWP_NOACTIVATE,
@@ -62,7 +64,7 @@ inline constexpr UINT SPIF_SENDCHANGE = 0x0002u;
 
 // SPI_GETSCREENSAVEACTIVE writes the switch as a BOOL to param;
 // SPI_SETSCREENSAVEACTIVE sets it from uiParam (nonzero: on). With a
-// display the switch is SDL's screen-saver switch, headless one of its own
-// (on at start). Other actions, and a null param for the get, give FALSE
+// display the switch is SDL's screen-saver switch, otherwise one of the
+// program's own (on at start). Other actions, and a null param for the get, give FALSE
 // with ERROR_INVALID_PARAMETER.
 BOOL SystemParametersInfoA(UINT action, UINT uiParam, LPVOID param, UINT winIni);

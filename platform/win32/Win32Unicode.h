@@ -16,6 +16,10 @@ inline constexpr char32_t XXX_REPLACEMENT_CHARACTER = 0xFFFD;
 std::u16string XxxUtf8ToUtf16Replacing(const char* text, std::size_t length);
 std::string XxxUtf16ToUtf8Replacing(const char16_t* text, std::size_t length);
 
+// Writes the UTF-16 of length bytes of UTF-8 to out, which has room for
+// length units (never more are needed), and returns the units written.
+std::size_t XxxUtf8ToUtf16Into(const char* text, std::size_t length, char16_t* out);
+
 // The same for zero-terminated texts; null reads as "".
 std::u16string XxxUtf8ToUtf16Replacing(const char* text);
 std::string XxxUtf16ToUtf8Replacing(const char16_t* text);
