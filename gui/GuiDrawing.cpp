@@ -34,8 +34,8 @@ DWORD GuiDrawImage(CW3Texture* texture, const SRect* dest, const SRect* source, 
     whole = RECT{0, 0, texture->GetWidth(), texture->GetHeight()};
     from = whole;
   }
-  const RECT to{dest->left + target.nOriginX, dest->top + target.nOriginY, dest->right + target.nOriginX,
-                dest->bottom + target.nOriginY};
+  const RECT to{GuiAdd(dest->left, target.nOriginX), GuiAdd(dest->top, target.nOriginY),
+                GuiAdd(dest->right, target.nOriginX), GuiAdd(dest->bottom, target.nOriginY)};
   if (flags & 4) flags &= ~1u;
   return target.pDevice->DrawQuad2D(texture, &to, texture != nullptr ? &from : nullptr, nullptr, colour, valueA,
                                     static_cast<BYTE>(valueB), flags);
@@ -57,24 +57,25 @@ void GuiDrawFrameStyle(const SRect& rect, INT style, INT size, BYTE alpha, DWORD
     GuiDrawImage(piece, &d, nullptr, nullptr, c, 0, 0, 1, nullptr, 0);
   };
   if (style == GUI_FRAME_EIGHTMARK) {
-    const INT w = r - l, h = b - t;
-    INT x = l, y = t;
-    const INT steps[7][2] = {{(w - s) / 2, 0},  {(w - s + 1) / 2, 0}, {0, (h - s) / 2}, {0, (h - s + 1) / 2},
-                             {-(w - s) / 2, 0}, {-(w - s + 1) / 2, 0}, {0, -(h - s) / 2}};
-    band(light, x, y, x + s, y + s);
+    const long long w = static_cast<long long>(r) - l, h = static_cast<long long>(b) - t;
+    const long long steps[7][2] = {{(w - s) / 2, 0},  {(w - s + 1) / 2, 0}, {0, (h - s) / 2}, {0, (h - s + 1) / 2},
+                                   {-(w - s) / 2, 0}, {-(w - s + 1) / 2, 0}, {0, -(h - s) / 2}};
+    long long x = l, y = t;
+    band(light, l, t, GuiAdd(l, s), GuiAdd(t, s));
     for (const auto& step : steps) {
       x += step[0];
       y += step[1];
-      band(light, x, y, x + s, y + s);
+      const INT cx = GuiClampCoord(x), cy = GuiClampCoord(y);
+      band(light, cx, cy, GuiAdd(cx, s), GuiAdd(cy, s));
     }
     return;
   }
   CW3Texture* topLeft = style == GUI_FRAME_SUNKEN ? shade : light;
   CW3Texture* bottomRight = style == GUI_FRAME_RAISED ? shade : light;
-  band(topLeft, l, t, r, t + s);
-  band(topLeft, l, t + s, l + s, b - s);
-  band(bottomRight, l, b - s, r - s, b);
-  band(bottomRight, r - s, t, r, b);
+  band(topLeft, l, t, r, GuiAdd(t, s));
+  band(topLeft, l, GuiAdd(t, s), GuiAdd(l, s), GuiSub(b, s));
+  band(bottomRight, l, GuiSub(b, s), GuiSub(r, s), b);
+  band(bottomRight, GuiSub(r, s), t, r, b);
 }
 
 void GuiDrawTexturedFrame(const SRect& rect, CW3Texture* texture, DWORD colour) {
@@ -85,15 +86,15 @@ void GuiDrawTexturedFrame(const SRect& rect, CW3Texture* texture, DWORD colour) 
   const auto h = [&](INT i) { return GuiPieceHeight(piece[i]); };
   const INT l = rect.left, t = rect.top, r = rect.right, b = rect.bottom;
   const SRect places[9] = {
-      {l, t, l + w(0), t + h(0)},                  // 0 top-left
-      {r - w(1), t, r, t + h(1)},                  // 1 top-right
-      {r - w(2), b - h(2), r, b},                  // 2 bottom-right
-      {l, b - h(3), l + w(3), b},                  // 3 bottom-left
-      {l + w(7), t, r - w(5), t + h(4)},           // 4 top edge
-      {r - w(5), t + h(4), r, b - h(6)},           // 5 right edge
-      {l + w(7), b - h(6), r - w(5), b},           // 6 bottom edge
-      {l, t + h(4), l + w(7), b - h(6)},           // 7 left edge
-      {l + w(7), t + h(4), r - w(5), b - h(6)},    // 8 centre
+      {l, t, GuiAdd(l, w(0)), GuiAdd(t, h(0))},                                  // 0 top-left
+      {GuiSub(r, w(1)), t, r, GuiAdd(t, h(1))},                                  // 1 top-right
+      {GuiSub(r, w(2)), GuiSub(b, h(2)), r, b},                                  // 2 bottom-right
+      {l, GuiSub(b, h(3)), GuiAdd(l, w(3)), b},                                  // 3 bottom-left
+      {GuiAdd(l, w(7)), t, GuiSub(r, w(5)), GuiAdd(t, h(4))},                    // 4 top edge
+      {GuiSub(r, w(5)), GuiAdd(t, h(4)), r, GuiSub(b, h(6))},                    // 5 right edge
+      {GuiAdd(l, w(7)), GuiSub(b, h(6)), GuiSub(r, w(5)), b},                    // 6 bottom edge
+      {l, GuiAdd(t, h(4)), GuiAdd(l, w(7)), GuiSub(b, h(6))},                    // 7 left edge
+      {GuiAdd(l, w(7)), GuiAdd(t, h(4)), GuiSub(r, w(5)), GuiSub(b, h(6))},      // 8 centre
   };
   for (INT i : {4, 5, 6, 7, 0, 1, 2, 3, 8}) {
     if (piece[i] != nullptr) GuiDrawImage(piece[i], &places[i], nullptr, nullptr, colour, 0, 0, 1, nullptr, 0);

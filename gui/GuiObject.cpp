@@ -23,7 +23,7 @@ bool EraseFrom(std::vector<T*>& list, const T* item) {
 
 CGuiObject::CGuiObject(const char* name, const SRect& rect)
     : m_Name(name != nullptr ? name : ""), m_MeasureName(m_Name), m_ObjectRect(rect) {
-  m_ClientRect = SRect{0, 0, rect.right - rect.left, rect.bottom - rect.top};
+  m_ClientRect = SRect{0, 0, rect.Width(), rect.Height()};
   m_OwnedTextures.reserve(4);
   m_Properties.reserve(32);
   RegisterProperty(&m_Popup, "Popup", GUI_PROP_STRING);
@@ -61,10 +61,14 @@ CGuiObject::~CGuiObject() {
     state.bUnderMouseStale = true;
   }
   GuiEndModal(this);
-  GuiClosePopup(this);
-  // Another object's entries are gone from the record too, so the record
-  // never names a deleted object.
-  if (state.pPopup == this) state.pPopup = nullptr;
+  // Closing the open popup: hiding it would call into the class that is
+  // already gone, so the record's entries are cleared here.
+  if (state.pPopup == this) {
+    state.pPopup = nullptr;
+    state.pCapture = nullptr;
+    state.pUnderMouse = nullptr;
+    state.bUnderMouseStale = true;
+  }
   m_Properties.clear();
   for (CW3Texture* texture : m_OwnedTextures) texture->Release();
   m_OwnedTextures.clear();
@@ -396,11 +400,11 @@ bool CGuiObject::HitTest(const SPoint& point) {
 
 CGuiObject* CGuiObject::ChildFromPoint(const SPoint& point) {
   if (!m_ClientRect.Contains(point)) return nullptr;
-  const SPoint client{point.x - m_ClientRect.left, point.y - m_ClientRect.top};
+  const SPoint client{GuiSub(point.x, m_ClientRect.left), GuiSub(point.y, m_ClientRect.top)};
   for (CGuiObject* child : m_FrontToBack) {
     if (child == m_pPopupObject || !child->m_bVisible || child->m_eFocusMode == GUI_FOCUS_TRANSPARENT) continue;
     if (!child->m_ObjectRect.Contains(client)) continue;
-    const SPoint inChild{client.x - child->m_ObjectRect.left, client.y - child->m_ObjectRect.top};
+    const SPoint inChild{GuiSub(client.x, child->m_ObjectRect.left), GuiSub(client.y, child->m_ObjectRect.top)};
     if (CGuiObject* deeper = child->ChildFromPoint(inChild)) return deeper;
     if (child->HitTest(inChild)) return child;
   }
@@ -410,10 +414,10 @@ CGuiObject* CGuiObject::ChildFromPoint(const SPoint& point) {
 SPoint CGuiObject::LocalToAncestor(const SPoint& point, const CGuiObject* ancestor) const {
   if (ancestor != nullptr && !IsDescendantOf(ancestor)) return point;
   const CGuiObject* target = ancestor != nullptr ? ancestor : GetTopParent();
-  SPoint p{point.x + m_ObjectRect.left, point.y + m_ObjectRect.top};
+  SPoint p{GuiAdd(point.x, m_ObjectRect.left), GuiAdd(point.y, m_ObjectRect.top)};
   for (const CGuiObject* a = m_pParent; a != nullptr && a != target; a = a->m_pParent) {
-    p.x += a->m_ObjectRect.left + a->m_ClientRect.left;
-    p.y += a->m_ObjectRect.top + a->m_ClientRect.top;
+    p.x = GuiAdd(p.x, GuiAdd(a->m_ObjectRect.left, a->m_ClientRect.left));
+    p.y = GuiAdd(p.y, GuiAdd(a->m_ObjectRect.top, a->m_ClientRect.top));
   }
   return p;
 }

@@ -22,13 +22,13 @@ void CGuiObject::DrawBackground() {
 
 void CGuiObject::DrawBackgroundPieces(CW3Texture* texture, DWORD colour) {
   const INT f = m_byFrameSize;
-  const INT width = m_ObjectRect.right - m_ObjectRect.left;
-  const INT height = m_ObjectRect.bottom - m_ObjectRect.top;
+  const INT width = m_ObjectRect.Width();
+  const INT height = m_ObjectRect.Height();
   const bool piece = texture->GetParent() != nullptr;
   if (m_eBackgroundMode == GUI_TEXTUREMODE_ONLYONCE) {
     const INT w = texture->GetWidth(), h = texture->GetHeight();
     const SRect whole{0, 0, w, h};
-    DrawPiece(texture, SRect{f, f, f + w, f + h}, piece ? nullptr : &whole, colour);
+    DrawPiece(texture, SRect{f, f, GuiAdd(f, w), GuiAdd(f, h)}, piece ? nullptr : &whole, colour);
     return;
   }
   if (texture->GetFrameCount() == 2) {
@@ -37,18 +37,18 @@ void CGuiObject::DrawBackgroundPieces(CW3Texture* texture, DWORD colour) {
     const INT w0 = GuiPieceWidth(texture), h0 = GuiPieceHeight(texture);
     const INT w2 = GuiPieceWidth(right), h2 = GuiPieceHeight(right);
     DrawPiece(texture, SRect{0, 0, w0, h0}, nullptr, colour);
-    const SRect fill{w0, 0, width - w2 + 1, GuiPieceHeight(middle)};
+    const SRect fill{w0, 0, GuiAdd(GuiSub(width, w2), 1), GuiPieceHeight(middle)};
     DrawPiece(middle, fill, m_eBackgroundMode == GUI_TEXTUREMODE_STRECHED ? nullptr : &fill, colour);
-    DrawPiece(right, SRect{width - w2, 0, width, h2}, nullptr, colour);
+    DrawPiece(right, SRect{GuiSub(width, w2), 0, width, h2}, nullptr, colour);
     return;
   }
-  const SRect dest{f, f, width - f, height - f};
+  const SRect dest{f, f, GuiSub(width, f), GuiSub(height, f)};
   const bool stretch = m_eBackgroundMode == GUI_TEXTUREMODE_STRECHED || piece;
   DrawPiece(texture, dest, stretch ? nullptr : &dest, colour);
 }
 
 void CGuiObject::DrawFrame() {
-  const SRect all{0, 0, m_ObjectRect.right - m_ObjectRect.left, m_ObjectRect.bottom - m_ObjectRect.top};
+  const SRect all{0, 0, m_ObjectRect.Width(), m_ObjectRect.Height()};
   if (m_pTextureFrame != nullptr) {
     GuiDrawTexturedFrame(all, m_pTextureFrame, static_cast<DWORD>(m_byTransparency) << 24 | 0xFFFFFF);
   } else if (m_eFrame != GUI_FRAME_NOFRAME && m_byFrameSize > 0) {
@@ -57,11 +57,11 @@ void CGuiObject::DrawFrame() {
 }
 
 void CGuiObject::UpdateClientRect() {
-  m_ClientRect = SRect{0, 0, m_ObjectRect.right - m_ObjectRect.left, m_ObjectRect.bottom - m_ObjectRect.top};
+  m_ClientRect = SRect{0, 0, m_ObjectRect.Width(), m_ObjectRect.Height()};
   CW3Texture* frame = m_pTextureFrame;
   if (frame == nullptr || frame->EnsureLoaded() != XXX_OK || frame->GetFrameCount() == 0) return;
-  m_ClientRect.left += GuiPieceWidth(GuiGetTexturePiece(frame, 7));
-  m_ClientRect.top += GuiPieceHeight(GuiGetTexturePiece(frame, 4));
-  m_ClientRect.right -= GuiPieceWidth(GuiGetTexturePiece(frame, 5));
-  m_ClientRect.bottom -= GuiPieceHeight(GuiGetTexturePiece(frame, 6));
+  m_ClientRect.left = GuiAdd(m_ClientRect.left, GuiPieceWidth(GuiGetTexturePiece(frame, 7)));
+  m_ClientRect.top = GuiAdd(m_ClientRect.top, GuiPieceHeight(GuiGetTexturePiece(frame, 4)));
+  m_ClientRect.right = GuiSub(m_ClientRect.right, GuiPieceWidth(GuiGetTexturePiece(frame, 5)));
+  m_ClientRect.bottom = GuiSub(m_ClientRect.bottom, GuiPieceHeight(GuiGetTexturePiece(frame, 6)));
 }

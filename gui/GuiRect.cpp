@@ -1,35 +1,35 @@
 #include "gui/GuiRect.h"
 
 void SRect::Offset(INT dx, INT dy) {
-  left += dx;
-  right += dx;
-  top += dy;
-  bottom += dy;
+  left = GuiAdd(left, dx);
+  right = GuiAdd(right, dx);
+  top = GuiAdd(top, dy);
+  bottom = GuiAdd(bottom, dy);
 }
 
 void SRect::AlignIn(const SRect& outer, DWORD flags) {
-  const INT width = right - left;
-  const INT height = bottom - top;
+  const INT width = Width();
+  const INT height = Height();
   if (flags & GUI_ALIGNIN_HCENTER) {
-    left = (outer.right + left - right - outer.left) / 2;
-    right = left + width;
+    left = GuiClampCoord((static_cast<long long>(outer.right) + left - right - outer.left) / 2);
+    right = GuiAdd(left, width);
   }
   if (flags & GUI_ALIGNIN_VCENTER) {
-    top = (outer.bottom + top - bottom - outer.top) / 2;
-    bottom = top + height;
+    top = GuiClampCoord((static_cast<long long>(outer.bottom) + top - bottom - outer.top) / 2);
+    bottom = GuiAdd(top, height);
   }
   if (flags & GUI_ALIGNIN_LEFT) {
     left = outer.left;
-    right = left + width;
+    right = GuiAdd(left, width);
   } else if (flags & GUI_ALIGNIN_RIGHT) {
     right = outer.right;
-    left = right - width;
+    left = GuiSub(right, width);
   }
   if (flags & GUI_ALIGNIN_TOP) {
     top = outer.top;
-    bottom = top + height;
+    bottom = GuiAdd(top, height);
   } else if (flags & GUI_ALIGNIN_BOTTOM) {
     bottom = outer.bottom;
-    top = bottom - height;
+    top = GuiSub(bottom, height);
   }
 }

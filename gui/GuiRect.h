@@ -5,6 +5,14 @@
 
 #include "platform/win32/Win32Types.h"
 
+// Sums and differences of GUI coordinates, held to the 32-bit range (values
+// from layout files may lie anywhere in it).
+constexpr INT GuiClampCoord(long long value) {
+  return value > 0x7FFFFFFFLL ? 0x7FFFFFFF : value < -0x80000000LL ? static_cast<INT>(-0x7FFFFFFF - 1) : static_cast<INT>(value);
+}
+constexpr INT GuiAdd(INT a, INT b) { return GuiClampCoord(static_cast<long long>(a) + b); }
+constexpr INT GuiSub(INT a, INT b) { return GuiClampCoord(static_cast<long long>(a) - b); }
+
 struct SPoint {
   INT x = 0;
   INT y = 0;
@@ -27,8 +35,8 @@ struct SRect {
 
   bool operator==(const SRect&) const = default;
 
-  INT Width() const { return right - left; }
-  INT Height() const { return bottom - top; }
+  INT Width() const { return GuiSub(right, left); }
+  INT Height() const { return GuiSub(bottom, top); }
   // Whether (x, y) lies within left to right and top to bottom, edges included.
   bool Contains(INT x, INT y) const { return x >= left && x <= right && y >= top && y <= bottom; }
   bool Contains(const SPoint& p) const { return Contains(p.x, p.y); }

@@ -65,7 +65,7 @@ TEST_P(FuzzReplay, SavedRegressionsRunCleanly) {
 TEST(FuzzTargets, EveryReaderHasATargetAndEveryRegressionFolderATarget) {
   const std::vector<std::string> names = TargetNames();
   const std::set<std::string> known(names.begin(), names.end());
-  for (const char* expected : {"action_definition", "chunk_archive", "console", "image_texture", "gtex_texture", "game_orc", "map_chunk",
+  for (const char* expected : {"action_definition", "chunk_archive", "console", "image_texture", "gtex_texture", "game_orc", "gui_property_text", "map_chunk",
                                "ork_archive", "pack_archive", "property_archive", "quick_info",
                                "range_vector_cache", "scenario", "scenario_attached", "scenario_preview",
                                "scenario_texts", "special_shapes", "text_table", "virtual_class", "xml_archive"})
