@@ -19,6 +19,7 @@
 #include "gui/GuiDesktop.h"
 #include "gui/tests/GuiSystemFixture.h"
 #include "platform/tests/D3D9GlFixture.h"
+#include "platform/win32/Win32Clipboard.h"
 
 namespace {
 
@@ -73,6 +74,7 @@ class GuiGlTest : public GuiSystemFixture {
   }
   void TearDown() override {
     if (!m_bGl) return;
+    XxxUseSystemClipboard(false);
     if (g_pGui != nullptr && g_pGui->m_pDevice != nullptr) g_pGui->m_pDevice->SetOverlayPainter(nullptr);
     if (CGuiDesktop* desktop = GuiGetActiveDesktop()) desktop->SetBackground(nullptr);
     if (m_pTexture != nullptr) m_pTexture->Release();
@@ -125,6 +127,19 @@ TEST_F(GuiGlTest, TheWindowShowsTheInterfaceSizeAndTheUtf8Title) {
   EXPECT_EQ(width, 320);
   EXPECT_EQ(height, 240);
   EXPECT_EQ(SDL_GetWindowFlags(shown) & SDL_WINDOW_BORDERLESS, 0u);
+}
+
+TEST_F(GuiGlTest, TheClipboardTextReachesTheDesktopsClipboardAndComesBack) {
+  XxxUseSystemClipboard(true);
+  const char* text = "Gr\xC3\xBC\xC3\x9F" "e \xE2\x9C\x93";
+  GuiCopyText(text);
+  char* desktop = SDL_GetClipboardText();
+  ASSERT_NE(desktop, nullptr);
+  EXPECT_STREQ(desktop, text);
+  SDL_free(desktop);
+  ASSERT_EQ(SDL_SetClipboardText("Hallo \xE2\x9C\x93"), 0);
+  EXPECT_STREQ(GuiPasteText().GetText(), "Hallo \xE2\x9C\x93");
+  XxxUseSystemClipboard(false);
 }
 
 TEST_F(GuiGlTest, ADesktopBackgroundShowsItsTexelsInTheFrame) {
