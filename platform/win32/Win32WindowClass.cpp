@@ -273,6 +273,7 @@ HWND Create(DWORD exStyle, const Char* className, const Char* windowName, DWORD 
     ++table.byAtom[atom]->windows;
   }
   XxxSendDestroyMessages(window);
+  XxxLimitWindowToScreen(window);
   using CREATESTRUCT = std::conditional_t<wide, CREATESTRUCTW, CREATESTRUCTA>;
   CREATESTRUCT create{};
   create.lpCreateParams = param;

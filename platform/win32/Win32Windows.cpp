@@ -1,5 +1,6 @@
 #include "platform/win32/Win32Windows.h"
 
+#include <algorithm>
 #include <map>
 #include <mutex>
 
@@ -15,6 +16,7 @@ struct SHeadlessWindow {
   RECT rect;  // screen coordinates, or the parent's client coordinates
   PFNXXXWINDOWFOLLOWER follower = nullptr;
   void* followerContext = nullptr;
+  bool limitToScreen = false;  // see XxxLimitWindowToScreen
 };
 
 struct SHeadlessWindows {
@@ -197,6 +199,15 @@ HWND XxxCreateHeadlessWindow(HWND parent, DWORD style, DWORD exStyle, const RECT
   return window;
 }
 
+bool XxxLimitWindowToScreen(HWND window) {
+  SHeadlessWindows& all = Windows();
+  std::lock_guard<std::mutex> guard(all.lock);
+  SHeadlessWindow* record = Find(all, window);
+  if (record == nullptr) return false;
+  record->limitToScreen = true;
+  return true;
+}
+
 bool XxxGetHeadlessWindowLong(HWND window, int index, LONG* value) {
   SHeadlessWindows& all = Windows();
   std::lock_guard<std::mutex> guard(all.lock);
@@ -253,11 +264,12 @@ BOOL SetWindowPos(HWND window, HWND insertAfter, int x, int y, int width, int he
       record.rect = RECT{x, y, x + w, y + h};
     }
     if (!(flags & SWP_NOSIZE)) {
-      // A top-level window with a caption grows no larger than the screen,
-      // as the system limits the size a user could drag it to.
-      if (record.parent == nullptr && (record.style & WS_CAPTION) == WS_CAPTION) {
-        if (width > all.screenWidth) width = all.screenWidth;
-        if (height > all.screenHeight) height = all.screenHeight;
+      // A class window's default handling keeps an overlapped window's
+      // client area within the screen.
+      if (record.limitToScreen && record.parent == nullptr && (record.style & (WS_POPUP | WS_CHILD)) == 0) {
+        const RECT frame = Frame(record.style, false);
+        width = std::min<int>(width, all.screenWidth + frame.left + frame.right);
+        height = std::min<int>(height, all.screenHeight + frame.top + frame.bottom);
       }
       record.rect.right = record.rect.left + (width < 0 ? 0 : width);
       record.rect.bottom = record.rect.top + (height < 0 ? 0 : height);
