@@ -1,5 +1,6 @@
 #include "gui/Gui.h"
 
+#include <algorithm>
 #include <new>
 
 #include "core/containers/XxxCharConversion.h"
@@ -417,14 +418,14 @@ void GuiDetachWindow() {
 void GuiFadeOut(INT duration, BYTE level) {
   if (g_pGui == nullptr) return;
   g_byGuiFadeLevel = 0;
-  g_pGui->m_FadeAnimator.Setup(&g_byGuiFadeLevel, level, static_cast<DWORD>(duration), 0);
+  g_pGui->m_FadeAnimator.Setup(&g_byGuiFadeLevel, level, static_cast<DWORD>(std::max(duration, 0)), 0);
   g_pGui->m_FadeAnimator.Activate();
 }
 
 void GuiFadeIn(INT duration, BYTE level) {
   if (g_pGui == nullptr) return;
   g_byGuiFadeLevel = 255;
-  g_pGui->m_FadeAnimator.Setup(&g_byGuiFadeLevel, level, static_cast<DWORD>(duration), 0);
+  g_pGui->m_FadeAnimator.Setup(&g_byGuiFadeLevel, level, static_cast<DWORD>(std::max(duration, 0)), 0);
   g_pGui->m_FadeAnimator.Activate();
 }
 

@@ -157,6 +157,19 @@ TEST_F(GuiSystemTest, AWindowThatCannotBeMadeGivesTheFoldedErrorAndNoGui) {
   Init();
 }
 
+TEST_F(GuiSystemTest, ADeviceThatCannotBeMadeLeavesNoGuiAndNoWindow) {
+  SXxxD3DNullConfig config = XxxD3DNullGetConfig();
+  config.available = false;
+  XxxD3DNullConfigure(config);
+  EXPECT_EQ(GuiInit(true, &m_Files, nullptr, nullptr, "Vorna", 5, nullptr), W3_E_NOD3D9);
+  EXPECT_EQ(g_pGui, nullptr);
+  // No window of the class is left: the class can be taken away.
+  EXPECT_TRUE(UnregisterClassA(GUI_WINDOW_CLASS, nullptr));
+  config.available = true;
+  XxxD3DNullConfigure(config);
+  Init();
+}
+
 TEST_F(GuiSystemTest, TheWindowTitleIsTheUtf8TitleConverted) {
   struct SCase {
     bool unicode;
@@ -258,6 +271,24 @@ TEST_F(GuiSystemTest, FullScreenSizeTheDisplayLacksChangesNothing) {
   EXPECT_EQ(GuiSetResolution(1024, 768, true), GUI_OK);
   EXPECT_FALSE(g_pGui->m_pDevice->IsWindowed());
   EXPECT_EQ(static_cast<DWORD>(GetWindowLongA(Window(), GWL_STYLE)) & ~WS_VISIBLE, WS_POPUP);
+  EXPECT_EQ(GuiGetActiveDesktop()->GetObjectRect(), (SRect{0, 0, 1024, 768}));
+}
+
+TEST_F(GuiSystemTest, AFailedResetIsReturnedAndLeavesWindowAndDesktop) {
+  Init();
+  ASSERT_EQ(GuiSetResolution(800, 600, false), GUI_OK);
+  RECT before{};
+  GetWindowRect(Window(), &before);
+  XxxD3DNullQueueReset(D3DERR_INVALIDCALL);
+  const DWORD result = GuiSetResolution(1024, 768, false);
+  EXPECT_EQ(result, W3_E_RESETFAILED) << std::hex << result;
+  RECT after{};
+  GetWindowRect(Window(), &after);
+  EXPECT_EQ(after.right, before.right);
+  EXPECT_EQ(after.bottom, before.bottom);
+  EXPECT_EQ(GuiGetActiveDesktop()->GetObjectRect(), (SRect{0, 0, 800, 600}));
+  // The next change goes through.
+  EXPECT_EQ(GuiSetResolution(1024, 768, false), GUI_OK);
   EXPECT_EQ(GuiGetActiveDesktop()->GetObjectRect(), (SRect{0, 0, 1024, 768}));
 }
 
