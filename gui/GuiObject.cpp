@@ -12,7 +12,7 @@
 namespace {
 
 template <class T>
-bool EraseFrom(std::vector<T*>& list, const T* item) {
+bool EraseChildFrom(std::vector<T*>& list, const T* item) {
   auto it = std::find(list.begin(), list.end(), item);
   if (it == list.end()) return false;
   list.erase(it);
@@ -111,8 +111,11 @@ void CGuiObject::AddChild(CGuiObject* child) {
 }
 
 CGuiObject* CGuiObject::RemoveChild(CGuiObject* child) {
-  if (child == nullptr || !EraseFrom(m_InsertOrder, child)) return nullptr;
-  EraseFrom(m_FrontToBack, child);
+  if (child == nullptr || !EraseChildFrom(m_InsertOrder, child)) return nullptr;
+  EraseChildFrom(m_FrontToBack, child);
+  // A popup object taken away (or deleted by someone else) is no longer
+  // this object's popup; its name stays.
+  if (child == m_pPopupObject) m_pPopupObject = nullptr;
   delete child->m_pMeasure;
   child->m_pMeasure = nullptr;
   child->m_pParent = nullptr;

@@ -218,6 +218,15 @@ class CGuiObject {
   CGuiString PropertyToText(INT index) const;
   // Reads the text by the property's kind and stores the value.
   void SetPropertyFromText(INT index, const char* text);
+  // The same by name (the last registered of that name); false for an
+  // unknown name.
+  CGuiString PropertyToTextByName(const char* name) const { return PropertyToText(FindPropertyIndex(name)); }
+  bool SetPropertyFromTextByName(const char* name, const char* text) {
+    const INT index = FindPropertyIndex(name);
+    if (index < 0) return false;
+    SetPropertyFromText(index, text);
+    return true;
+  }
 
   // --- Look and input --------------------------------------------------------
   // One bit per texel of the texture (Background when none is given), set

@@ -5,7 +5,7 @@
 
 namespace {
 
-void DrawPiece(CW3Texture* texture, const SRect& dest, const SRect* source, DWORD colour) {
+void DrawBackgroundPiece(CW3Texture* texture, const SRect& dest, const SRect* source, DWORD colour) {
   GuiDrawImage(texture, &dest, source, nullptr, colour, 0, 0, 1, nullptr, 0);
 }
 
@@ -28,7 +28,7 @@ void CGuiObject::DrawBackgroundPieces(CW3Texture* texture, DWORD colour) {
   if (m_eBackgroundMode == GUI_TEXTUREMODE_ONLYONCE) {
     const INT w = texture->GetWidth(), h = texture->GetHeight();
     const SRect whole{0, 0, w, h};
-    DrawPiece(texture, SRect{f, f, GuiAdd(f, w), GuiAdd(f, h)}, piece ? nullptr : &whole, colour);
+    DrawBackgroundPiece(texture, SRect{f, f, GuiAdd(f, w), GuiAdd(f, h)}, piece ? nullptr : &whole, colour);
     return;
   }
   if (texture->GetFrameCount() == 2) {
@@ -36,15 +36,15 @@ void CGuiObject::DrawBackgroundPieces(CW3Texture* texture, DWORD colour) {
     CW3Texture* right = GuiGetTexturePiece(texture, 2);
     const INT w0 = GuiPieceWidth(texture), h0 = GuiPieceHeight(texture);
     const INT w2 = GuiPieceWidth(right), h2 = GuiPieceHeight(right);
-    DrawPiece(texture, SRect{0, 0, w0, h0}, nullptr, colour);
+    DrawBackgroundPiece(texture, SRect{0, 0, w0, h0}, nullptr, colour);
     const SRect fill{w0, 0, GuiAdd(GuiSub(width, w2), 1), GuiPieceHeight(middle)};
-    DrawPiece(middle, fill, m_eBackgroundMode == GUI_TEXTUREMODE_STRECHED ? nullptr : &fill, colour);
-    DrawPiece(right, SRect{GuiSub(width, w2), 0, width, h2}, nullptr, colour);
+    DrawBackgroundPiece(middle, fill, m_eBackgroundMode == GUI_TEXTUREMODE_STRECHED ? nullptr : &fill, colour);
+    DrawBackgroundPiece(right, SRect{GuiSub(width, w2), 0, width, h2}, nullptr, colour);
     return;
   }
   const SRect dest{f, f, GuiSub(width, f), GuiSub(height, f)};
   const bool stretch = m_eBackgroundMode == GUI_TEXTUREMODE_STRECHED || piece;
-  DrawPiece(texture, dest, stretch ? nullptr : &dest, colour);
+  DrawBackgroundPiece(texture, dest, stretch ? nullptr : &dest, colour);
 }
 
 void CGuiObject::DrawFrame() {

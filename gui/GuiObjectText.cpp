@@ -10,19 +10,19 @@
 namespace {
 
 template <class T>
-T Read(const void* member) {
+T ReadPropertyMember(const void* member) {
   T value;
   std::memcpy(&value, member, sizeof(T));
   return value;
 }
 
-CGuiString FormatText(const char* format, long long a) {
+CGuiString FormatPropertyNumber(const char* format, long long a) {
   char text[32];
   std::snprintf(text, sizeof(text), format, a);
   return CGuiString(text);
 }
 
-CGuiString TextureText(CW3Texture* texture) {
+CGuiString TextureToPropertyText(CW3Texture* texture) {
   if (texture == nullptr) return CGuiString();
   CW3Texture* parent = texture->GetParent();
   if (texture->GetSourceKind() == W3_TEXTURE_SUB && parent != nullptr) {
@@ -46,7 +46,7 @@ CGuiString TextureText(CW3Texture* texture) {
 
 // A "sub:" text: the parent's path up to the next space, then four numbers.
 // False when it is malformed or the parent does not load.
-bool ReadSubTexture(const char* text, CW3Texture** sub) {
+bool ReadSubTextureText(const char* text, CW3Texture** sub) {
   const char* p = text + 4;
   while (*p == ' ') ++p;
   const char* pathEnd = std::strchr(p, ' ');
@@ -65,7 +65,10 @@ bool ReadSubTexture(const char* text, CW3Texture** sub) {
   const DWORD loaded = GuiLoadTexture(&parent, path.c_str(), 0, 6);
   if (static_cast<INT>(loaded) < 0 || parent == nullptr) return false;
   const RECT rect{values[0], values[1], values[2], values[3]};
-  return parent->GetSubTexture(rect, sub) == XXX_OK && *sub != nullptr;
+  const bool made = parent->GetSubTexture(rect, sub) == XXX_OK && *sub != nullptr;
+  // The sub-texture holds its parent; the cache keeps its own reference.
+  parent->Release();
+  return made;
 }
 
 }  // namespace
@@ -75,24 +78,24 @@ CGuiString CGuiObject::PropertyToText(INT index) const {
   if (desc == nullptr) return CGuiString();
   const void* m = desc->pMember;
   switch (desc->nKind) {
-    case GUI_PROP_BOOL: return CGuiString(Read<bool>(m) ? "yes" : "no");
-    case GUI_PROP_SBYTE: return FormatText("%lld", Read<signed char>(m));
-    case GUI_PROP_SWORD: return FormatText("%lld", Read<short>(m));
+    case GUI_PROP_BOOL: return CGuiString(ReadPropertyMember<bool>(m) ? "yes" : "no");
+    case GUI_PROP_SBYTE: return FormatPropertyNumber("%lld", ReadPropertyMember<signed char>(m));
+    case GUI_PROP_SWORD: return FormatPropertyNumber("%lld", ReadPropertyMember<short>(m));
     case GUI_PROP_SDWORD:
-    case GUI_PROP_INT: return FormatText("%lld", Read<INT>(m));
-    case GUI_PROP_BYTE: return FormatText("%lld", Read<BYTE>(m));
-    case GUI_PROP_WORD: return FormatText("%llx", Read<WORD>(m));
-    case GUI_PROP_DWORD: return FormatText("%llx", Read<DWORD>(m));
-    case GUI_PROP_FLOAT: return GuiFormatFloat(Read<float>(m));
+    case GUI_PROP_INT: return FormatPropertyNumber("%lld", ReadPropertyMember<INT>(m));
+    case GUI_PROP_BYTE: return FormatPropertyNumber("%lld", ReadPropertyMember<BYTE>(m));
+    case GUI_PROP_WORD: return FormatPropertyNumber("%llx", ReadPropertyMember<WORD>(m));
+    case GUI_PROP_DWORD: return FormatPropertyNumber("%llx", ReadPropertyMember<DWORD>(m));
+    case GUI_PROP_FLOAT: return GuiFormatFloat(ReadPropertyMember<float>(m));
     case GUI_PROP_STRING: return *static_cast<const CGuiString*>(m);
     case GUI_PROP_RECT: {
-      const SRect r = Read<SRect>(m);
+      const SRect r = ReadPropertyMember<SRect>(m);
       char text[64];
       std::snprintf(text, sizeof(text), "%d %d %d %d", r.left, r.top, r.right, r.bottom);
       return CGuiString(text);
     }
     case GUI_PROP_POINT: {
-      const SPoint p = Read<SPoint>(m);
+      const SPoint p = ReadPropertyMember<SPoint>(m);
       char text[32];
       std::snprintf(text, sizeof(text), "%d %d", p.x, p.y);
       return CGuiString(text);
@@ -102,8 +105,8 @@ CGuiString CGuiObject::PropertyToText(INT index) const {
     case GUI_PROP_FRAME:
     case GUI_PROP_SCROLLBARMODE:
     case GUI_PROP_FOCUSMODE:
-    case GUI_PROP_TEXTUREMODE: return CGuiString(GuiGetEnumName(desc->nKind, Read<INT>(m)));
-    case GUI_PROP_TEXTURE: return TextureText(Read<CW3Texture*>(m));
+    case GUI_PROP_TEXTUREMODE: return CGuiString(GuiGetEnumName(desc->nKind, ReadPropertyMember<INT>(m)));
+    case GUI_PROP_TEXTURE: return TextureToPropertyText(ReadPropertyMember<CW3Texture*>(m));
     // Fonts come with the font library; the default font writes nothing.
     case GUI_PROP_FONT: return CGuiString();
     default: return CGuiString();
@@ -182,7 +185,7 @@ void CGuiObject::SetPropertyFromText(INT index, const char* text) {
       while (*p == ' ') ++p;
       CW3Texture* texture = nullptr;
       if (std::strncmp(p, "sub:", 4) == 0) {
-        if (!ReadSubTexture(p, &texture)) return;
+        if (!ReadSubTextureText(p, &texture)) return;
         AddOwnedTexture(texture);
       } else if (*p != '\0' && std::strncmp(p, "(notexture)", 11) != 0) {
         if (static_cast<INT>(GuiLoadTexture(&texture, p, 0, 6)) < 0 || texture == nullptr) return;

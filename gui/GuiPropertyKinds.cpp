@@ -14,49 +14,49 @@
 
 namespace {
 
-constexpr INT kPointerWidth = static_cast<INT>(sizeof(void*));
+constexpr INT kGuiPointerWidth = static_cast<INT>(sizeof(void*));
 
-const SGuiPropertyKindInfo kKinds[GUI_PROP_KIND_COUNT] = {
+const SGuiPropertyKindInfo kGuiPropertyKinds[GUI_PROP_KIND_COUNT] = {
     {"bool", 1},         {"sbyte", 1},      {"sword", 2},       {"sdword", 4},
     {"byte", 1},         {"word", 2},       {"dword", 4},       {"float", 4},
-    {"int", 4},          {"CGuiString", kPointerWidth},         {"SRect", 16},
+    {"int", 4},          {"CGuiString", kGuiPointerWidth},         {"SRect", 16},
     {"SPoint", 8},       {"EGuiAlign", 4},  {"EGuiCursor", 4},  {"EGuiFrame", 4},
-    {"EGuiScrollBarMode", 4},               {"CW3Texture", kPointerWidth},
-    {"CW3Font", kPointerWidth},             {"EGuiFocusMode", 4},
+    {"EGuiScrollBarMode", 4},               {"CW3Texture", kGuiPointerWidth},
+    {"CW3Font", kGuiPointerWidth},             {"EGuiFocusMode", 4},
     {"TextureMode", 4},
 };
 static_assert(sizeof(CGuiString) == sizeof(void*), "a text member is one pointer");
 
-const char* const kAlignNames[] = {"NoAlign",  "BottomLeft", "Bottom",     "BottomRight", "MidLeft",
+const char* const kGuiAlignNames[] = {"NoAlign",  "BottomLeft", "Bottom",     "BottomRight", "MidLeft",
                                    "Middle",   "MidRight",   "TopLeft",    "Top",         "TopRight",
                                    "IconOnLeft", "IconOnTop", "Streched",  "Tiled",       "Centered"};
-const char* const kCursorNames[] = {"normal", "wait",   "hand",    "cannot", "ibeam", "sizenwse", "sizens",
+const char* const kGuiCursorNames[] = {"normal", "wait",   "hand",    "cannot", "ibeam", "sizenwse", "sizens",
                                     "sizenesw", "sizewe", "sizeall", "hand2", "hand3", "e1"};
-const char* const kFrameNames[] = {"NoFrame", "Plain", "Raised", "Sunken", "EightMark", "TiledTexture"};
-const char* const kScrollBarNames[] = {"Off", "On", "Auto"};
-const char* const kTextureModeNames[] = {"Streched", "Tiled", "OnlyOnce"};
-const char* const kFocusNames[] = {"NoFocus", "Tab", "Click", "Tab,Click", "Wheel", "Tab,Wheel",
+const char* const kGuiFrameNames[] = {"NoFrame", "Plain", "Raised", "Sunken", "EightMark", "TiledTexture"};
+const char* const kGuiScrollBarNames[] = {"Off", "On", "Auto"};
+const char* const kGuiTextureModeNames[] = {"Streched", "Tiled", "OnlyOnce"};
+const char* const kGuiFocusNames[] = {"NoFocus", "Tab", "Click", "Tab,Click", "Wheel", "Tab,Wheel",
                                    "Click,Wheel", "Tab,Click,Wheel", "Transparent", "", "", "", "", "", "", "",
                                    "StrongFocus"};
 
-struct SNameTable {
+struct SGuiEnumNameTable {
   const char* const* names;
   INT count;
 };
 
 template <std::size_t N>
-constexpr SNameTable TableOf(const char* const (&names)[N]) {
+constexpr SGuiEnumNameTable GuiEnumTableOf(const char* const (&names)[N]) {
   return {names, static_cast<INT>(N)};
 }
 
-SNameTable NamesOf(INT kind) {
+SGuiEnumNameTable GuiEnumNamesOf(INT kind) {
   switch (kind) {
-    case GUI_PROP_ALIGN: return TableOf(kAlignNames);
-    case GUI_PROP_CURSOR: return TableOf(kCursorNames);
-    case GUI_PROP_FRAME: return TableOf(kFrameNames);
-    case GUI_PROP_SCROLLBARMODE: return TableOf(kScrollBarNames);
-    case GUI_PROP_TEXTUREMODE: return TableOf(kTextureModeNames);
-    case GUI_PROP_FOCUSMODE: return TableOf(kFocusNames);
+    case GUI_PROP_ALIGN: return GuiEnumTableOf(kGuiAlignNames);
+    case GUI_PROP_CURSOR: return GuiEnumTableOf(kGuiCursorNames);
+    case GUI_PROP_FRAME: return GuiEnumTableOf(kGuiFrameNames);
+    case GUI_PROP_SCROLLBARMODE: return GuiEnumTableOf(kGuiScrollBarNames);
+    case GUI_PROP_TEXTUREMODE: return GuiEnumTableOf(kGuiTextureModeNames);
+    case GUI_PROP_FOCUSMODE: return GuiEnumTableOf(kGuiFocusNames);
     default: return {nullptr, 0};
   }
 }
@@ -64,7 +64,7 @@ SNameTable NamesOf(INT kind) {
 // The 64-bit scan of the standard functions, saturated; end at the text
 // when no number was read.
 template <class T, class F>
-T Scan64(const char* text, const char** end, F convert, int base) {
+T GuiScan64(const char* text, const char** end, F convert, int base) {
   if (text == nullptr) {
     if (end != nullptr) *end = text;
     return 0;
@@ -76,9 +76,9 @@ T Scan64(const char* text, const char** end, F convert, int base) {
   return value;
 }
 
-DWORD ClampUnsigned(const char* text, const char** end, int base) {
+DWORD GuiScanClampedUnsigned(const char* text, const char** end, int base) {
   const char* stop = nullptr;
-  const unsigned long long value = Scan64<unsigned long long>(text, &stop, std::strtoull, base);
+  const unsigned long long value = GuiScan64<unsigned long long>(text, &stop, std::strtoull, base);
   if (end != nullptr) *end = stop;
   return value > 0xFFFFFFFFull ? 0xFFFFFFFFu : static_cast<DWORD>(value);
 }
@@ -87,17 +87,17 @@ DWORD ClampUnsigned(const char* text, const char** end, int base) {
 
 const SGuiPropertyKindInfo* GuiGetPropertyKindInfo(INT kind) {
   if (kind < 1 || kind > GUI_PROP_KIND_COUNT) return nullptr;
-  return &kKinds[kind - 1];
+  return &kGuiPropertyKinds[kind - 1];
 }
 
 const char* GuiGetEnumName(INT kind, INT value) {
-  const SNameTable table = NamesOf(kind);
+  const SGuiEnumNameTable table = GuiEnumNamesOf(kind);
   if (value < 0 || value >= table.count) return "";
   return table.names[value];
 }
 
 bool GuiFindEnumValue(INT kind, const char* text, INT* value) {
-  const SNameTable table = NamesOf(kind);
+  const SGuiEnumNameTable table = GuiEnumNamesOf(kind);
   if (table.names == nullptr || text == nullptr) return false;
   while (*text == ' ') ++text;
   std::size_t length = std::strlen(text);
@@ -113,14 +113,14 @@ bool GuiFindEnumValue(INT kind, const char* text, INT* value) {
 }
 
 INT GuiScanInt(const char* text, const char** end) {
-  const long long value = Scan64<long long>(text, end, std::strtoll, 10);
+  const long long value = GuiScan64<long long>(text, end, std::strtoll, 10);
   if (value > INT_MAX) return INT_MAX;
   if (value < INT_MIN) return INT_MIN;
   return static_cast<INT>(value);
 }
 
-DWORD GuiScanUnsigned(const char* text, const char** end) { return ClampUnsigned(text, end, 10); }
-DWORD GuiScanHex(const char* text, const char** end) { return ClampUnsigned(text, end, 16); }
+DWORD GuiScanUnsigned(const char* text, const char** end) { return GuiScanClampedUnsigned(text, end, 10); }
+DWORD GuiScanHex(const char* text, const char** end) { return GuiScanClampedUnsigned(text, end, 16); }
 
 float GuiClampToFloat(double value) {
   if (std::isnan(value)) return 0.0f;

@@ -6,7 +6,7 @@
 #include "engine/texture/W3Texture.h"
 
 namespace {
-CGuiTextureCache* g_pTextureCache = nullptr;
+CGuiTextureCache* g_pGuiTextureCache = nullptr;
 }
 
 CGuiTextureCache::~CGuiTextureCache() {
@@ -61,15 +61,15 @@ void CGuiTextureCache::ReloadGroup(INT group) {
   }
 }
 
-void GuiSetTextureCache(CGuiTextureCache* cache) { g_pTextureCache = cache; }
-CGuiTextureCache* GuiGetTextureCache() { return g_pTextureCache; }
+void GuiSetTextureCache(CGuiTextureCache* cache) { g_pGuiTextureCache = cache; }
+CGuiTextureCache* GuiGetTextureCache() { return g_pGuiTextureCache; }
 
 DWORD GuiLoadTexture(CW3Texture** texture, const char* path, INT option, INT loadFlags) {
   if (texture != nullptr) *texture = nullptr;
-  if (g_pTextureCache == nullptr) return static_cast<DWORD>(-1);
-  return g_pTextureCache->Load(texture, path, option, loadFlags);
+  if (g_pGuiTextureCache == nullptr) return static_cast<DWORD>(-1);
+  return g_pGuiTextureCache->Load(texture, path, option, loadFlags);
 }
 
 void GuiReleaseTexture(const char* path) {
-  if (g_pTextureCache != nullptr && path != nullptr) g_pTextureCache->Release(path);
+  if (g_pGuiTextureCache != nullptr && path != nullptr) g_pGuiTextureCache->Release(path);
 }

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "files/Measure.h"
 #include "gui/GuiInteraction.h"
 #include "gui/tests/GuiTestSupport.h"
 
@@ -32,7 +33,7 @@ class CShadowingObject : public CTestGuiObject {
   INT m_nShadowIndex = -1;
 };
 
-std::vector<std::string> Order(const CGuiObject& parent) {
+std::vector<std::string> ChildOrder(const CGuiObject& parent) {
   std::vector<std::string> names;
   for (INT i = 0; i < parent.GetChildCount(); ++i) names.push_back(parent.GetChildAt(i)->GetName().GetText());
   return names;
@@ -138,16 +139,16 @@ TEST_F(GuiObjectTest, AlwaysOnTopByNameReordersAtOnceTheSetterDoesNot) {
   parent.AddChild(a);
   parent.AddChild(b);
   parent.AddChild(c);
-  EXPECT_EQ(Order(parent), (std::vector<std::string>{"C", "B", "A"}));
+  EXPECT_EQ(ChildOrder(parent), (std::vector<std::string>{"C", "B", "A"}));
   a->SetAlwaysOnTop(true);
-  EXPECT_EQ(Order(parent), (std::vector<std::string>{"C", "B", "A"}));
+  EXPECT_EQ(ChildOrder(parent), (std::vector<std::string>{"C", "B", "A"}));
   parent.BringChildToTop(a);
-  EXPECT_EQ(Order(parent), (std::vector<std::string>{"A", "C", "B"}));
+  EXPECT_EQ(ChildOrder(parent), (std::vector<std::string>{"A", "C", "B"}));
   ASSERT_TRUE(b->SetPropertyByName("AlwaysOnTop", 1));
-  EXPECT_EQ(Order(parent), (std::vector<std::string>{"B", "A", "C"}));
+  EXPECT_EQ(ChildOrder(parent), (std::vector<std::string>{"B", "A", "C"}));
   // Through the text form too.
   b->SetPropertyFromText(GUI_PROPNUM_ALWAYSONTOP, "no");
-  EXPECT_EQ(Order(parent), (std::vector<std::string>{"A", "B", "C"}));
+  EXPECT_EQ(ChildOrder(parent), (std::vector<std::string>{"A", "B", "C"}));
 }
 
 TEST_F(GuiObjectTest, BringChildToTopKeepsAlwaysOnTopChildrenInFront) {
@@ -178,7 +179,7 @@ TEST_F(GuiObjectTest, BringChildToTopKeepsAlwaysOnTopChildrenInFront) {
     parent.BringChildToTop(children[static_cast<std::size_t>(c.moved)]);
     std::vector<std::string> expected;
     for (int i : c.after) expected.push_back(std::to_string(i));
-    EXPECT_EQ(Order(parent), expected) << "moved " << c.moved;
+    EXPECT_EQ(ChildOrder(parent), expected) << "moved " << c.moved;
   }
 }
 
@@ -189,14 +190,14 @@ TEST_F(GuiObjectTest, AddingAPresentChildOnlyBringsItForward) {
   parent.AddChild(a);
   parent.AddChild(b);
   parent.AddChild(a);
-  EXPECT_EQ(Order(parent), (std::vector<std::string>{"A", "B"}));
+  EXPECT_EQ(ChildOrder(parent), (std::vector<std::string>{"A", "B"}));
   parent.AddChild(&parent);
   parent.AddChild(nullptr);
   EXPECT_EQ(parent.GetChildCount(), 2);
   // Moving to another parent takes it out of the first.
   CTestGuiObject other("Other", SRect{});
   other.AddChild(a);
-  EXPECT_EQ(Order(parent), (std::vector<std::string>{"B"}));
+  EXPECT_EQ(ChildOrder(parent), (std::vector<std::string>{"B"}));
   EXPECT_EQ(a->GetParent(), &other);
 }
 
@@ -207,7 +208,7 @@ TEST_F(GuiObjectTest, RemovingAStrangerReturnsNoneAndChangesNothing) {
   CTestGuiObject stranger("Stranger", SRect{});
   EXPECT_EQ(parent.RemoveChild(&stranger), nullptr);
   EXPECT_EQ(parent.RemoveChild(nullptr), nullptr);
-  EXPECT_EQ(Order(parent), (std::vector<std::string>{"A"}));
+  EXPECT_EQ(ChildOrder(parent), (std::vector<std::string>{"A"}));
   std::unique_ptr<CGuiObject> removed(parent.RemoveChild(a));
   EXPECT_EQ(removed.get(), a);
   EXPECT_EQ(a->GetParent(), nullptr);
@@ -237,6 +238,37 @@ TEST_F(GuiObjectTest, NamesFindingAndIteration) {
   EXPECT_FALSE(menu.IsDescendantOf(quit));
   EXPECT_EQ(menu.FirstChild(), panel);
   EXPECT_EQ(menu.NextChild(), nullptr);
+}
+
+TEST_F(GuiObjectTest, PropertiesByNameThroughTheirTexts) {
+  CShadowingObject object;
+  EXPECT_TRUE(object.SetPropertyFromTextByName("Count", "41"));
+  EXPECT_EQ(object.m_nCount, 41);
+  EXPECT_STREQ(object.PropertyToTextByName("Count").GetText(), "41");
+  EXPECT_TRUE(object.SetPropertyFromTextByName("ToolTip", "shadowed"));
+  EXPECT_STREQ(object.m_OtherToolTip.GetText(), "shadowed");
+  EXPECT_FALSE(object.SetPropertyFromTextByName("count", "1"));
+  EXPECT_EQ(object.m_nCount, 41);
+  EXPECT_STREQ(object.PropertyToTextByName("count").GetText(), "");
+}
+
+TEST_F(GuiObjectTest, MeasureNodesFollowTheTree) {
+  CTestGuiObject root("Root", SRect{});
+  auto* child = new CTestGuiObject("Child", SRect{});
+  root.AddChild(child);
+  EXPECT_EQ(child->GetMeasure(), nullptr);  // none until the root has one
+  root.CreateMeasure(nullptr);
+  ASSERT_NE(root.GetMeasure(), nullptr);
+  ASSERT_NE(child->GetMeasure(), nullptr);
+  EXPECT_EQ(child->GetMeasure()->GetParent(), root.GetMeasure());
+  auto* late = new CTestGuiObject("Late", SRect{});
+  root.AddChild(late);
+  ASSERT_NE(late->GetMeasure(), nullptr);
+  EXPECT_STREQ(late->GetMeasure()->GetName(), "Late");
+  std::unique_ptr<CGuiObject> removed(root.RemoveChild(late));
+  EXPECT_EQ(removed->GetMeasure(), nullptr);
+  root.StartMeasure();
+  root.StopMeasure();
 }
 
 TEST_F(GuiObjectTest, ClassNames) {
@@ -303,8 +335,20 @@ TEST_F(GuiHitTest, ChildFromPointSkipsHiddenTransparentAndPopupChildren) {
   EXPECT_EQ(m_pRoot->ChildFromPoint(SPoint{50, 50}), m_pButton);
   EXPECT_EQ(m_pRoot->ChildFromPoint(SPoint{100, 100}), m_pWindow);
   m_pWindow->SetPopup(nullptr);  // deletes it
+  EXPECT_EQ(m_pWindow->GetPopupObject(), nullptr);
   EXPECT_STREQ(m_pWindow->GetPopupName().GetText(), "");
   EXPECT_EQ(m_pWindow->GetChildCount(), 1);
+}
+
+TEST_F(GuiHitTest, APopupObjectDeletedElsewhereIsForgotten) {
+  auto* popup = new CTestGuiObject("Menu", SRect{0, 0, 10, 10});
+  m_pWindow->SetPopup(popup);
+  delete popup;
+  EXPECT_EQ(m_pWindow->GetPopupObject(), nullptr);
+  EXPECT_STREQ(m_pWindow->GetPopupName().GetText(), "Menu");
+  SGuiMouseEvent event;
+  event.bRightPressed = 1;
+  EXPECT_EQ(m_pWindow->OnMouseEvent(event), 0);
 }
 
 TEST_F(GuiHitTest, LocalToAncestorWalksThroughTheParents) {

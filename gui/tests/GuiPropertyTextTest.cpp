@@ -19,7 +19,7 @@ class GuiPropertyTextTest : public GuiDeviceFixture {
   }
 };
 
-struct SRow {
+struct SPropertyTextRow {
   INT kind;
   const char* before;  // set first (null: the fresh value)
   const char* text;
@@ -28,7 +28,7 @@ struct SRow {
 };
 
 TEST_F(GuiPropertyTextTest, EveryKindReadsAndWritesItsTextForm) {
-  const SRow rows[] = {
+  const SPropertyTextRow rows[] = {
       {GUI_PROP_BOOL, nullptr, "yes", "yes", 1},
       {GUI_PROP_BOOL, nullptr, " YES ", "yes", 1},
       {GUI_PROP_BOOL, "yes", "no", "no", 0},
@@ -101,14 +101,16 @@ TEST_F(GuiPropertyTextTest, EveryKindReadsAndWritesItsTextForm) {
       {GUI_PROP_TEXTURE, "Gui\\Pic.gtex", "sub: Gui\\Gone.gtex 0 0 8 8", "Gui\\Pic.gtex", std::nullopt},
       {GUI_PROP_FONT, nullptr, "(default)", "", std::nullopt},
   };
-  for (const SRow& row : rows) {
+  for (const SPropertyTextRow& row : rows) {
     SCOPED_TRACE(std::string(GuiGetPropertyKindInfo(row.kind)->pszName) + " \"" + row.text + "\"");
     CGuiPropertyTestObject object;
     const INT index = object.IndexOf(row.kind);
     if (row.before != nullptr) object.SetPropertyFromText(index, row.before);
     object.SetPropertyFromText(index, row.text);
     EXPECT_STREQ(object.PropertyToText(index).GetText(), row.written);
-    if (row.stored) EXPECT_EQ(object.IntegerOf(row.kind), *row.stored);
+    if (row.stored) {
+      EXPECT_EQ(object.IntegerOf(row.kind), *row.stored);
+    }
     EXPECT_TRUE(object.GuardsIntact());
   }
 }
@@ -148,12 +150,18 @@ TEST_F(GuiPropertyTextTest, SubTexturesBelongToTheObjectAndGoWithIt) {
     EXPECT_EQ(sub->GetParent(), parent);
     EXPECT_EQ(sub->GetWidth(), 16);
     EXPECT_EQ(object.GetOwnedTextureCount(), 1);
-    // The cache handed out one reference for the parent's load, the
-    // sub-texture holds the parent (and its root, the same texture).
-    EXPECT_EQ(parent->GetRefCount(), before + 3);
+    // The sub-texture holds the parent and its root, the same texture;
+    // the reference the cache handed out for the load is given back.
+    EXPECT_EQ(parent->GetRefCount(), before + 2);
+    // The same rectangle again is the same sub-texture, owned once more.
+    object.SetPropertyFromText(GUI_PROPNUM_TEXTUREFRAME, "sub: GUI\\pic.gtex 0 0 16 16");
+    EXPECT_EQ(object.GetTextureFrame(), sub);
+    EXPECT_EQ(object.GetOwnedTextureCount(), 2);
+    EXPECT_EQ(sub->GetRefCount(), 2);
+    EXPECT_EQ(parent->GetRefCount(), before + 2);
   }
-  // The sub-texture is gone with the object and its two holds with it.
-  EXPECT_EQ(parent->GetRefCount(), before + 1);
+  // The sub-texture is gone with the object and its holds with it.
+  EXPECT_EQ(parent->GetRefCount(), before);
   parent->Release();
 }
 
