@@ -209,6 +209,17 @@ TEST_F(GuiSystemTest, AnAdoptedWindowIsUsedAndLeftAlive) {
   DestroyWindow(window);
 }
 
+TEST_F(GuiSystemTest, ADetachedWindowOutlivesTheGui) {
+  Init();
+  HWND window = Window();
+  GuiDetachWindow();
+  EXPECT_EQ(Window(), nullptr);
+  EXPECT_EQ(GetWindowLongPtrA(window, GWLP_USERDATA), 0);
+  GuiDone();
+  EXPECT_TRUE(IsWindow(window));
+  DestroyWindow(window);
+}
+
 TEST_F(GuiSystemTest, WindowedResolutionResetsTheDeviceAndPlacesWindowAndDesktop) {
   Init();
   const int cursorOpens = m_Files.Opens(GUI_DEFAULT_CURSOR_TEXTURE);
