@@ -2,6 +2,7 @@
 // (docs/formats.md, "Model and picture texts").
 //   modeltool model <model.txt> <out.gobj>     a model text as a GOBJ file
 //   modeltool picture <picture.txt> <out.gtex> a picture text as a GTEX file
+//   modeltool picture <picture.txt> <out.tga>  a picture text as a TGA file
 //   modeltool check <file.gobj>                reads a GOBJ file back and
 //                                              prints what it holds
 // Failures print the file, the line and the reason, or the text of their
@@ -33,7 +34,7 @@ namespace {
 int ModeltoolUsage() {
   std::fprintf(stderr,
                "usage: modeltool model <model.txt> <out.gobj>\n"
-               "       modeltool picture <picture.txt> <out.gtex>\n"
+               "       modeltool picture <picture.txt> <out.gtex|out.tga>\n"
                "       modeltool check <file.gobj>\n");
   return 2;
 }
@@ -117,7 +118,27 @@ class CModeltoolDevice {
   CW3Device* m_pDevice = nullptr;
 };
 
+// Whether the name ends in the extension (ignoring ASCII case).
+bool ModeltoolEndsWith(const char* pszName, const char* pszExtension) {
+  const std::size_t length = std::strlen(pszName);
+  const std::size_t extension = std::strlen(pszExtension);
+  if (length < extension) return false;
+  for (std::size_t i = 0; i < extension; ++i) {
+    const char c = pszName[length - extension + i];
+    const char lower = c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
+    if (lower != pszExtension[i]) return false;
+  }
+  return true;
+}
+
+// The target's kind comes from its name: ".tga" a TGA file, ".gtex" a GTEX
+// file.
 int ModeltoolPicture(const char* pszSource, const char* pszTarget) {
+  const bool tga = ModeltoolEndsWith(pszTarget, ".tga");
+  if (!tga && !ModeltoolEndsWith(pszTarget, ".gtex")) {
+    std::fprintf(stderr, "modeltool: %s: a picture is written as a \".gtex\" or \".tga\" file\n", pszTarget);
+    return 2;
+  }
   std::vector<char> text;
   if (!ModeltoolRead(pszSource, &text)) return 1;
   SModelPicture picture;
@@ -126,14 +147,19 @@ int ModeltoolPicture(const char* pszSource, const char* pszTarget) {
     std::fprintf(stderr, "modeltool: %s\n", ModelTextErrorText(pszSource, error).c_str());
     return 1;
   }
-  CModeltoolDevice device;
-  DWORD result = device.Open();
-  if (result != XXX_OK) return ModeltoolFailed("cannot open the recording device for", pszSource, result);
-  std::vector<BYTE> gtex;
-  result = ModelPictureToGtex(device.Get(), picture, &gtex);
+  std::vector<BYTE> bytes;
+  DWORD result;
+  if (tga) {
+    result = ModelPictureToTga(picture, &bytes);
+  } else {
+    CModeltoolDevice device;
+    result = device.Open();
+    if (result != XXX_OK) return ModeltoolFailed("cannot open the recording device for", pszSource, result);
+    result = ModelPictureToGtex(device.Get(), picture, &bytes);
+  }
   if (result != XXX_OK) return ModeltoolFailed("cannot make a texture of", pszSource, result);
   CreateFoldersForPath(pszTarget);
-  XxxWriteFileAtomic(pszTarget, gtex.data(), static_cast<int>(gtex.size()));
+  XxxWriteFileAtomic(pszTarget, bytes.data(), static_cast<int>(bytes.size()));
   return 0;
 }
 

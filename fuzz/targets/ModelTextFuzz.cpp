@@ -3,8 +3,10 @@
 // byte chooses: bit 0 clear a model text, set a picture text; the text
 // follows it. An accepted model must make a GOBJ file that the engine's
 // reader takes back with the same counts; an accepted picture must hold
-// its texels and make a GTEX image.
+// its texels and make a GTEX image and a TGA image that the engine's image
+// reader takes back texel for texel.
 #include <cstdlib>
+#include <cstring>
 #include <string>
 
 #include "VornaTestPaths.h"
@@ -14,6 +16,7 @@
 #include "engine/objects/W3ModelData.h"
 #include "fuzz/FuzzSupport.h"
 #include "platform/d3d9/D3D9Null.h"
+#include "platform/d3d9/D3DXImageFiles.h"
 #include "tools/model/ModelText.h"
 
 namespace {
@@ -67,6 +70,14 @@ bool ModelTextFuzzPicture(const char* text, std::size_t size) {
   std::vector<BYTE> gtex;
   if (ModelPictureToGtex(ModelTextFuzzDevice(), picture, &gtex) != XXX_OK || gtex.size() < 6) std::abort();
   XxxD3DNullClearCalls();
+  std::vector<BYTE> tga;
+  if (ModelPictureToTga(picture, &tga) != XXX_OK || tga.size() != 18 + picture.Texels.size() * 4) std::abort();
+  SXxxImageFile image;
+  if (XxxD3DXReadImageFile(tga.data(), tga.size(), 1, false, &image) != D3D_OK || image.levels.size() != 1 ||
+      image.levels[0].bits.size() != picture.Texels.size() * 4 ||
+      std::memcmp(image.levels[0].bits.data(), tga.data() + 18, picture.Texels.size() * 4) != 0) {
+    std::abort();
+  }
   return true;
 }
 
@@ -95,11 +106,18 @@ VORNA_FUZZ_SEEDS(model_text) {
       "# comment\r\nmodel 1\r\n\tmesh\t m\r\nposition 0 0 0\r\nnormal 0 1 0\r\nuv 0 0\r\n"
       "vertex 0 0 0\r\ndraw\r\ntriangle 0 0 0\r\n";
   const std::string picture = "picture 2 4\ncolour a 102030\ncolour # FFFFFF\nrow a#\nrow #a\nrow aa\nrow ##\n";
+  const std::string painted =
+      "picture 4 4\ncolour . 000000\nalpha . 00\ncolour r FF0000\nalpha r 80\nfill .\nrect r 1 1 2 3\n";
+  const FuzzBytes gui = FuzzReadFile(std::string(VORNA_SOURCE_DIR) + "/data/gui/Gui.picture.txt");
+  const FuzzBytes cursor = FuzzReadFile(std::string(VORNA_SOURCE_DIR) + "/data/gui/Cursor/Cursor0.picture.txt");
   return {
       FuzzWithSelector(0, crate),
       FuzzWithSelector(0, FuzzBytesOf(twoMeshes)),
       FuzzWithSelector(0, FuzzBytesOf(spaced)),
       FuzzWithSelector(1, boards),
       FuzzWithSelector(1, FuzzBytesOf(picture)),
+      FuzzWithSelector(1, FuzzBytesOf(painted)),
+      FuzzWithSelector(1, gui),
+      FuzzWithSelector(1, cursor),
   };
 }

@@ -1,6 +1,7 @@
 #include <SDL.h>
 
 #include "platform/tests/D3D9GlFixture.h"
+#include "platform/win32/Win32WindowClass.h"
 
 namespace {
 
@@ -63,6 +64,21 @@ TEST_F(D3D9GlWindowTest, WindowIsPlacedAtItsRecordsClientOrigin) {
   EXPECT_EQ(x, 40);
   EXPECT_EQ(y, 30);
   ExpectSize(96, 64);
+}
+
+// The record's title is the window's: the one it had when the device came,
+// and every later one, as UTF-8.
+TEST_F(D3D9GlWindowTest, TheWindowShowsTheRecordsTitle) {
+  m_device->Release();
+  m_device = nullptr;
+  ASSERT_TRUE(SetWindowTextW(m_window, u"V\u00f6rna"));
+  D3DPRESENT_PARAMETERS p = Windowed(64, 32);
+  ASSERT_EQ(m_d3d->CreateDevice(0, D3DDEVTYPE_HAL, m_window, D3DCREATE_HARDWARE_VERTEXPROCESSING, &p, &m_device),
+            D3D_OK);
+  ASSERT_NE(Shown(), nullptr);
+  EXPECT_STREQ(SDL_GetWindowTitle(Shown()), "V\xC3\xB6rna");
+  ASSERT_TRUE(SetWindowTextW(m_window, u"Gr\u00fc\u00dfe \u2713"));
+  EXPECT_STREQ(SDL_GetWindowTitle(Shown()), "Gr\xC3\xBC\xC3\x9F" "e \xE2\x9C\x93");
 }
 
 // Reset resizes the target; the window keeps showing the record's client area.

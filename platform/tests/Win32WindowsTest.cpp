@@ -29,6 +29,34 @@ TEST(Win32WindowsTest, AdjustWindowRectAddsTheFrameOfTheStyle) {
   }
 }
 
+TEST(Win32WindowsTest, AMarkedOverlappedWindowKeepsItsClientAreaWithinTheScreen) {
+  XxxSetHeadlessScreenSize(800, 600);
+  struct SCase {
+    DWORD style;
+    bool marked;
+    LONG clientWidth, clientHeight;  // after asking for a window of 1030 x 793
+  } cases[] = {
+      {WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX, true, 800, 600},
+      {WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX, false, 1024, 768},
+      {WS_POPUP, true, 1030, 793},
+  };
+  for (const SCase& c : cases) {
+    HWND window = XxxCreateHeadlessWindow(nullptr, c.style, 0, RECT{0, 0, 10, 10}, IgnoreWindowMessages);
+    ASSERT_NE(window, nullptr);
+    if (c.marked) {
+      ASSERT_TRUE(XxxLimitWindowToScreen(window));
+    }
+    ASSERT_TRUE(SetWindowPos(window, nullptr, 0, 0, 1030, 793, SWP_NOZORDER));
+    RECT client{};
+    ASSERT_TRUE(GetClientRect(window, &client));
+    EXPECT_EQ(client.right, c.clientWidth) << c.style << (c.marked ? " marked" : "");
+    EXPECT_EQ(client.bottom, c.clientHeight) << c.style << (c.marked ? " marked" : "");
+    DestroyWindow(window);
+  }
+  EXPECT_FALSE(XxxLimitWindowToScreen(nullptr));
+  XxxSetHeadlessScreenSize(1920, 1080);
+}
+
 TEST(Win32WindowsTest, StylesPositionAndClientAreaFollowTheCalls) {
   HWND window = XxxCreateHeadlessWindow(nullptr, WS_POPUP, 0, RECT{0, 0, 800, 600}, IgnoreWindowMessages);
   ASSERT_NE(window, nullptr);

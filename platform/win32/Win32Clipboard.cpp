@@ -9,6 +9,7 @@
 
 #include "platform/win32/Win32Error.h"
 #include "platform/win32/Win32Thread.h"
+#include "platform/win32/Win32Unicode.h"
 
 namespace {
 
@@ -16,7 +17,31 @@ struct SClipboard {
   std::mutex lock;
   DWORD openedBy = 0;
   std::map<UINT, HGLOBAL> blocks;
+  // A text format made from the other one (headless), dropped when the
+  // program sets the other again.
+  UINT derived = 0;
 };
+
+std::atomic<unsigned long long> g_nConversions{0};
+
+bool IsTextFormat(UINT format) { return format == CF_TEXT || format == CF_UNICODETEXT; }
+
+// A zero-terminated copy of the text in a new block; null when the system
+// refuses.
+HGLOBAL NewTextBlock(const void* text, std::size_t bytesWithoutZero, std::size_t zeroBytes) {
+  HGLOBAL block = GlobalAlloc(GMEM_MOVEABLE, bytesWithoutZero + zeroBytes);
+  if (block == nullptr) return nullptr;
+  if (bytesWithoutZero != 0) std::memcpy(block, text, bytesWithoutZero);
+  std::memset(static_cast<BYTE*>(block) + bytesWithoutZero, 0, zeroBytes);
+  return block;
+}
+
+// Puts a block in the store as the block of format (freeing the old one).
+void Store(SClipboard& board, UINT format, HGLOBAL block) {
+  auto it = board.blocks.find(format);
+  if (it != board.blocks.end() && it->second != block) GlobalFree(it->second);
+  board.blocks[format] = block;
+}
 
 SClipboard& Board() {
   static SClipboard* board = new SClipboard;  // lives until the process ends
@@ -47,23 +72,92 @@ char ByteOf(char32_t code) {
   return '?';
 }
 
-// The desktop's text as a block of the store (replacing the old one).
-HGLOBAL FetchSystemText(SClipboard& board) {
-  char* utf8 = SDL_GetClipboardText();
-  const std::string text = XxxUtf8ToWindows1252(utf8 != nullptr ? utf8 : "");
-  SDL_free(utf8);
-  HGLOBAL block = GlobalAlloc(GMEM_FIXED, text.size() + 1);
+// Windows-1252 and UTF-16 directly, in one pass each ('?' for what the
+// other side lacks). The UTF-16 text is written straight into a new block.
+HGLOBAL Windows1252ToUtf16Block(const char* text) {
+  const std::size_t length = std::strlen(text);
+  HGLOBAL block = GlobalAlloc(GMEM_MOVEABLE, (length + 1) * sizeof(char16_t));
   if (block == nullptr) return nullptr;
-  std::memcpy(block, text.c_str(), text.size() + 1);
-  auto it = board.blocks.find(CF_TEXT);
-  if (it != board.blocks.end()) GlobalFree(it->second);
-  board.blocks[CF_TEXT] = block;
+  auto* out = static_cast<char16_t*>(block);
+  for (std::size_t i = 0; i < length; ++i) {
+    const char32_t code = CodePointOf(static_cast<unsigned char>(text[i]));
+    out[i] = code != 0 ? static_cast<char16_t>(code) : u'?';
+  }
+  out[length] = 0;
+  return block;
+}
+
+HGLOBAL Utf8ToUtf16Block(const char* text) {
+  const std::size_t length = std::strlen(text);
+  HGLOBAL block = GlobalAlloc(GMEM_MOVEABLE, (length + 1) * sizeof(char16_t));
+  if (block == nullptr) return nullptr;
+  auto* out = static_cast<char16_t*>(block);
+  out[XxxUtf8ToUtf16Into(text, length, out)] = 0;
+  return block;
+}
+
+std::string Utf16ToWindows1252(const char16_t* text) {
+  const std::size_t length = XxxUtf16Length(text);
+  std::string out;
+  out.reserve(length);
+  for (std::size_t i = 0; i < length; ++i) {
+    const char16_t unit = text[i];
+    // A valid pair is one character, which Windows-1252 lacks.
+    if (unit >= 0xD800 && unit <= 0xDBFF && i + 1 < length && text[i + 1] >= 0xDC00 && text[i + 1] <= 0xDFFF) ++i;
+    out.push_back(unit >= 0xD800 && unit <= 0xDFFF ? '?' : ByteOf(unit));
+  }
+  return out;
+}
+
+// The desktop's text in a text format as a block of the store (replacing
+// the old one).
+HGLOBAL FetchSystemText(SClipboard& board, UINT format) {
+  char* utf8 = SDL_GetClipboardText();
+  const char* text = utf8 != nullptr ? utf8 : "";
+  HGLOBAL block;
+  if (format == CF_UNICODETEXT) {
+    block = Utf8ToUtf16Block(text);
+  } else {
+    const std::string narrow = XxxUtf8ToWindows1252(text);
+    block = NewTextBlock(narrow.data(), narrow.size(), 1);
+  }
+  SDL_free(utf8);
+  ++g_nConversions;
+  if (block != nullptr) Store(board, format, block);
+  return block;
+}
+
+// The program's text of a text format as the desktop's UTF-8.
+std::string SystemTextOf(UINT format, HANDLE data) {
+  ++g_nConversions;
+  if (format == CF_UNICODETEXT) return XxxUtf16ToUtf8Replacing(static_cast<const char16_t*>(data));
+  return XxxWindows1252ToUtf8(static_cast<const char*>(data));
+}
+
+// Headless: the block of a text format made from the other text format's
+// block, kept in the store so that it is made once.
+HGLOBAL DeriveText(SClipboard& board, UINT format) {
+  const UINT other = format == CF_TEXT ? CF_UNICODETEXT : CF_TEXT;
+  auto it = board.blocks.find(other);
+  if (it == board.blocks.end()) return nullptr;
+  HGLOBAL block;
+  ++g_nConversions;
+  if (format == CF_UNICODETEXT) {
+    block = Windows1252ToUtf16Block(static_cast<const char*>(it->second));
+  } else {
+    const std::string narrow = Utf16ToWindows1252(static_cast<const char16_t*>(it->second));
+    block = NewTextBlock(narrow.data(), narrow.size(), 1);
+  }
+  if (block == nullptr) return nullptr;
+  Store(board, format, block);
+  board.derived = format;
   return block;
 }
 
 void FreeBlocks(SClipboard& board) {
   for (auto& entry : board.blocks) GlobalFree(entry.second);
   board.blocks.clear();
+  board.derived = 0;
 }
 
 }  // namespace
@@ -105,23 +199,31 @@ BOOL EmptyClipboard() {
 BOOL IsClipboardFormatAvailable(UINT format) {
   SClipboard& board = Board();
   std::lock_guard<std::mutex> guard(board.lock);
-  if (format == CF_TEXT && g_bSystemClipboard.load()) return SDL_HasClipboardText() ? TRUE : FALSE;
+  if (IsTextFormat(format) && g_bSystemClipboard.load()) return SDL_HasClipboardText() ? TRUE : FALSE;
+  if (IsTextFormat(format)) {
+    return board.blocks.count(CF_TEXT) != 0 || board.blocks.count(CF_UNICODETEXT) != 0 ? TRUE : FALSE;
+  }
   return board.blocks.count(format) != 0 ? TRUE : FALSE;
 }
 
 HANDLE GetClipboardData(UINT format) {
   SClipboard& board = Board();
   std::lock_guard<std::mutex> guard(board.lock);
-  if (OpenedByCaller(board) && format == CF_TEXT && g_bSystemClipboard.load()) {
+  if (OpenedByCaller(board) && IsTextFormat(format) && g_bSystemClipboard.load()) {
     if (!SDL_HasClipboardText()) return nullptr;
-    return FetchSystemText(board);
+    return FetchSystemText(board, format);
   }
-  auto it = board.blocks.find(format);
-  if (!OpenedByCaller(board) || it == board.blocks.end()) {
+  if (!OpenedByCaller(board)) {
     SetLastError(ERROR_ACCESS_DENIED);
     return nullptr;
   }
-  return it->second;
+  auto it = board.blocks.find(format);
+  if (it != board.blocks.end()) return it->second;
+  if (IsTextFormat(format)) {
+    if (HGLOBAL derived = DeriveText(board, format)) return derived;
+  }
+  SetLastError(ERROR_ACCESS_DENIED);
+  return nullptr;
 }
 
 HANDLE SetClipboardData(UINT format, HANDLE data) {
@@ -131,16 +233,26 @@ HANDLE SetClipboardData(UINT format, HANDLE data) {
     SetLastError(ERROR_ACCESS_DENIED);
     return nullptr;
   }
-  auto it = board.blocks.find(format);
-  if (it != board.blocks.end() && it->second != data) GlobalFree(it->second);
-  board.blocks[format] = data;
-  if (format == CF_TEXT && g_bSystemClipboard.load()) {
-    SDL_SetClipboardText(XxxWindows1252ToUtf8(static_cast<const char*>(data)).c_str());
+  Store(board, format, data);
+  if (IsTextFormat(format)) {
+    // The other text format no longer stands for this text.
+    const UINT other = format == CF_TEXT ? CF_UNICODETEXT : CF_TEXT;
+    if (board.derived == other) {
+      auto it = board.blocks.find(other);
+      if (it != board.blocks.end()) {
+        GlobalFree(it->second);
+        board.blocks.erase(it);
+      }
+    }
+    board.derived = 0;
+    if (g_bSystemClipboard.load()) SDL_SetClipboardText(SystemTextOf(format, data).c_str());
   }
   return data;
 }
 
 void XxxUseSystemClipboard(bool system) { g_bSystemClipboard.store(system); }
+
+unsigned long long XxxClipboardConversionCount() { return g_nConversions.load(); }
 
 bool XxxSystemClipboardInUse() { return g_bSystemClipboard.load(); }
 

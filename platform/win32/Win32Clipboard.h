@@ -1,8 +1,10 @@
 // The clipboard. It is opened by one thread at a time; data are global
 // memory blocks that the clipboard owns once they are set. With a display,
-// CF_TEXT is the desktop's clipboard (through SDL), so that text copied in
-// the program pastes into other programs and back; a headless run keeps
-// every format in a store of its own.
+// CF_TEXT and CF_UNICODETEXT are the desktop's clipboard (through SDL,
+// which holds UTF-8), so that text copied in the program pastes into other
+// programs and back; a headless run keeps every format in a store of its
+// own. The two text formats stand for each other: a text set in one is
+// read in the other, converted.
 #pragma once
 
 #include <string>
@@ -11,6 +13,10 @@
 #include "platform/win32/Win32Types.h"
 
 inline constexpr UINT CF_TEXT = 1;
+// Zero-terminated UTF-16. Text that comes from other programs (malformed
+// UTF-8) and unpaired surrogates set by the program become U+FFFD on the
+// way; each block is converted once, in one pass.
+inline constexpr UINT CF_UNICODETEXT = 13;
 
 // FALSE with ERROR_ACCESS_DENIED while another thread has it open.
 BOOL OpenClipboard(HWND owner);
@@ -36,3 +42,7 @@ bool XxxSystemClipboardInUse();
 // that Windows-1252 lacks, and malformed UTF-8, become '?'.
 std::string XxxWindows1252ToUtf8(const char* text);
 std::string XxxUtf8ToWindows1252(const char* text);
+
+// How many text conversions between the clipboard's formats (and the
+// desktop's UTF-8) have run since the start: one per text that crossed.
+unsigned long long XxxClipboardConversionCount();

@@ -31,6 +31,13 @@ HGLOBAL GlobalFree(HGLOBAL block) {
   return nullptr;
 }
 
+LPVOID GlobalLock(HGLOBAL block) { return block; }
+
+BOOL GlobalUnlock(HGLOBAL) {
+  SetLastError(ERROR_SUCCESS);
+  return FALSE;
+}
+
 BOOL GlobalMemoryStatusEx(MEMORYSTATUSEX* status) {
   if (status == nullptr || status->dwLength != sizeof(MEMORYSTATUSEX)) {
     SetLastError(ERROR_INVALID_PARAMETER);

@@ -8,6 +8,8 @@
 using HGLOBAL = void*;
 
 inline constexpr UINT GMEM_FIXED = 0x0000u;
+// Accepted; blocks never move, so a moveable block is a fixed one.
+inline constexpr UINT GMEM_MOVEABLE = 0x0002u;
 inline constexpr UINT GMEM_ZEROINIT = 0x0040u;
 inline constexpr UINT GPTR = GMEM_FIXED | GMEM_ZEROINIT;
 
@@ -17,6 +19,11 @@ inline constexpr UINT GPTR = GMEM_FIXED | GMEM_ZEROINIT;
 HGLOBAL GlobalAlloc(UINT flags, SIZE_T bytes);
 // Gives a block back; null does nothing. Answers null.
 HGLOBAL GlobalFree(HGLOBAL block);
+// The block's address (the handle itself); null for null.
+LPVOID GlobalLock(HGLOBAL block);
+// Blocks are never locked: FALSE with the last error 0 (NO_ERROR), as for
+// a block that is no longer locked.
+BOOL GlobalUnlock(HGLOBAL block);
 
 struct MEMORYSTATUSEX {
   DWORD dwLength;

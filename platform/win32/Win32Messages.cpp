@@ -6,6 +6,7 @@
 #include <deque>
 #include <map>
 #include <mutex>
+#include <set>
 
 #include "platform/win32/Win32Error.h"
 #include "platform/win32/Win32Gdi.h"
@@ -24,6 +25,7 @@ struct SWindowState {
   std::mutex lock;
   std::condition_variable queued;  // a message was queued
   std::map<std::uintptr_t, std::pair<WNDPROC, DWORD>> windows;  // handle -> procedure, owner thread
+  std::set<std::uintptr_t> toldOfDestruction;                   // windows that get WM_DESTROY
   std::map<DWORD, std::deque<SQueuedMessage>> queues;             // by thread id
   std::uintptr_t nextWindow = 0x10000;
 };
@@ -74,11 +76,36 @@ HWND XxxCreateMessageWindow(WNDPROC proc) {
   return reinterpret_cast<HWND>(key);
 }
 
+bool XxxSendDestroyMessages(HWND window) {
+  SWindowState& state = State();
+  std::lock_guard<std::mutex> guard(state.lock);
+  if (!FindWindow(state, window, nullptr, nullptr)) return false;
+  state.toldOfDestruction.insert(WindowKey(window));
+  return true;
+}
+
 BOOL DestroyWindow(HWND window) {
   SWindowState& state = State();
+  WNDPROC proc = nullptr;
+  bool tell = false;
+  {
+    std::lock_guard<std::mutex> guard(state.lock);
+    if (!FindWindow(state, window, &proc, nullptr)) {
+      SetLastError(ERROR_INVALID_HANDLE);
+      return FALSE;
+    }
+    // Told once: a procedure that destroys its window again while being
+    // told finds it unmarked.
+    tell = state.toldOfDestruction.erase(WindowKey(window)) != 0;
+  }
+  if (tell) {
+    proc(window, 0x0002u, 0, 0);  // WM_DESTROY
+    proc(window, 0x0082u, 0, 0);  // WM_NCDESTROY
+  }
   std::lock_guard<std::mutex> guard(state.lock);
   DWORD owner = 0;
   if (!FindWindow(state, window, nullptr, &owner)) {
+    if (tell) return TRUE;  // its procedure destroyed it while being told
     SetLastError(ERROR_INVALID_HANDLE);
     return FALSE;
   }

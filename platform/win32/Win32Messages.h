@@ -83,8 +83,13 @@ inline constexpr UINT PM_REMOVE = 0x0001u;
 // Makes a window without a frame that only receives messages; proc (not
 // null) handles them. Null with ERROR_INVALID_PARAMETER for a null proc.
 HWND XxxCreateMessageWindow(WNDPROC proc);
-// Removes the window; messages still queued for it are dropped.
+// Removes the window; messages still queued for it are dropped. A window
+// marked below first gets WM_DESTROY (0x0002) and then WM_NCDESTROY
+// (0x0082) at its procedure, on the calling thread.
 BOOL DestroyWindow(HWND window);
+// Marks a window (as CreateWindowExA/W does) to be told of its destruction;
+// false for no window.
+bool XxxSendDestroyMessages(HWND window);
 BOOL IsWindow(HWND window);
 // The identifier of the thread that owns the window (0 for no window).
 DWORD GetWindowThreadProcessId(HWND window, LPDWORD processId);

@@ -11,6 +11,7 @@
 #include "platform/win32/Win32Keyboard.h"
 #include "platform/win32/Win32MessageBox.h"
 #include "platform/win32/Win32Thread.h"
+#include "platform/win32/Win32WindowClass.h"
 #include "platform/win32/Win32Windows.h"
 
 namespace {
@@ -284,6 +285,34 @@ void XxxAttachSdlWindow(unsigned sdlWindowId, HWND window) {
     return;
   }
   state.windows[sdlWindowId] = SSdlWindow{window, GetWindowThreadProcessId(window, nullptr)};
+  // The SDL window shows the record's title from now on.
+  std::string title;
+  if (SDL_WasInit(SDL_INIT_VIDEO) != 0 && XxxGetWindowTextUtf8(window, &title)) {
+    if (SDL_Window* sdl = SDL_GetWindowFromID(sdlWindowId)) SDL_SetWindowTitle(sdl, title.c_str());
+  }
+}
+
+unsigned XxxAttachedSdlWindowId(HWND window) {
+  if (window == nullptr) return 0;
+  SSdlEventState& state = SdlEvents();
+  std::lock_guard<std::mutex> guard(state.lock);
+  for (const auto& entry : state.windows) {
+    if (entry.second.window == window) return entry.first;
+  }
+  return 0;
+}
+
+HWND XxxSdlWindowRecord(unsigned sdlWindowId) {
+  SSdlEventState& state = SdlEvents();
+  std::lock_guard<std::mutex> guard(state.lock);
+  auto it = state.windows.find(sdlWindowId);
+  return it != state.windows.end() ? it->second.window : nullptr;
+}
+
+bool XxxAnySdlWindowAttached() {
+  SSdlEventState& state = SdlEvents();
+  std::lock_guard<std::mutex> guard(state.lock);
+  return !state.windows.empty();
 }
 
 void XxxPumpSdlWindowEvents() {

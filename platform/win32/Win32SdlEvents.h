@@ -30,6 +30,13 @@
 // inactive without a message). An id is attached to one window at a time.
 void XxxAttachSdlWindow(unsigned sdlWindowId, HWND window);
 
+// The SDL window id attached to a record (0 for none), and the record an
+// SDL window id is attached to (null for none).
+unsigned XxxAttachedSdlWindowId(HWND window);
+HWND XxxSdlWindowRecord(unsigned sdlWindowId);
+// Whether any SDL window is attached to a record.
+bool XxxAnySdlWindowAttached();
+
 // Turns the pending SDL events of the attached windows owned by the calling
 // thread into messages (PeekMessageA calls it).
 void XxxPumpSdlWindowEvents();

@@ -1,8 +1,10 @@
 #include "platform/win32/Win32Windows.h"
 
+#include <algorithm>
 #include <map>
 #include <mutex>
 
+#include "platform/win32/Win32Desktop.h"
 #include "platform/win32/Win32Error.h"
 
 namespace {
@@ -14,6 +16,7 @@ struct SHeadlessWindow {
   RECT rect;  // screen coordinates, or the parent's client coordinates
   PFNXXXWINDOWFOLLOWER follower = nullptr;
   void* followerContext = nullptr;
+  bool limitToScreen = false;  // see XxxLimitWindowToScreen
 };
 
 struct SHeadlessWindows {
@@ -130,6 +133,13 @@ void ShowHeadlessWindow(void*, HWND window, int showCommand) {
     }
     call = FollowerCall(all, *record);
   }
+  if (showCommand == SW_SHOWNORMAL || showCommand == SW_SHOWMAXIMIZED || showCommand == SW_SHOW ||
+      showCommand == SW_RESTORE) {
+    XxxNoteWindowActivated(window);
+  } else if (showCommand == SW_HIDE || showCommand == SW_MINIMIZE || showCommand == SW_SHOWMINIMIZED ||
+             showCommand == SW_SHOWMINNOACTIVE || showCommand == SW_FORCEMINIMIZE) {
+    XxxNoteWindowDeactivated(window);
+  }
   Deliver(window, call);
 }
 
@@ -189,6 +199,15 @@ HWND XxxCreateHeadlessWindow(HWND parent, DWORD style, DWORD exStyle, const RECT
   return window;
 }
 
+bool XxxLimitWindowToScreen(HWND window) {
+  SHeadlessWindows& all = Windows();
+  std::lock_guard<std::mutex> guard(all.lock);
+  SHeadlessWindow* record = Find(all, window);
+  if (record == nullptr) return false;
+  record->limitToScreen = true;
+  return true;
+}
+
 bool XxxGetHeadlessWindowLong(HWND window, int index, LONG* value) {
   SHeadlessWindows& all = Windows();
   std::lock_guard<std::mutex> guard(all.lock);
@@ -245,6 +264,13 @@ BOOL SetWindowPos(HWND window, HWND insertAfter, int x, int y, int width, int he
       record.rect = RECT{x, y, x + w, y + h};
     }
     if (!(flags & SWP_NOSIZE)) {
+      // A class window's default handling keeps an overlapped window's
+      // client area within the screen.
+      if (record.limitToScreen && record.parent == nullptr && (record.style & (WS_POPUP | WS_CHILD)) == 0) {
+        const RECT frame = Frame(record.style, false);
+        width = std::min<int>(width, all.screenWidth + frame.left + frame.right);
+        height = std::min<int>(height, all.screenHeight + frame.top + frame.bottom);
+      }
       record.rect.right = record.rect.left + (width < 0 ? 0 : width);
       record.rect.bottom = record.rect.top + (height < 0 ? 0 : height);
     }
@@ -257,6 +283,8 @@ BOOL SetWindowPos(HWND window, HWND insertAfter, int x, int y, int width, int he
     call = FollowerCall(all, record);
     return TRUE;
   });
+  if (done && (flags & SWP_SHOWWINDOW) != 0 && (flags & SWP_NOACTIVATE) == 0) XxxNoteWindowActivated(window);
+  if (done && (flags & SWP_HIDEWINDOW) != 0) XxxNoteWindowDeactivated(window);
   Deliver(window, call);
   return done;
 }

@@ -75,6 +75,11 @@ BOOL ClientToScreen(HWND window, POINT* point);
 using PFNXXXWINDOWFOLLOWER = void (*)(void* context, HWND window, DWORD style, const RECT& clientOnScreen);
 bool XxxFollowHeadlessWindow(HWND window, PFNXXXWINDOWFOLLOWER follower, void* context);
 
+// Marks a window whose size SetWindowPos keeps, for a top-level window
+// without WS_POPUP or WS_CHILD, to the screen's size plus its frame (so its
+// client area fits the screen), as the default handling of a class window
+// does; false for a window without a record.
+bool XxxLimitWindowToScreen(HWND window);
 // For GetWindowLongA: the styles of a headless child window; false when the
 // window has no headless record.
 bool XxxGetHeadlessWindowLong(HWND window, int index, LONG* value);

@@ -1,4 +1,4 @@
-// The picture's mip chain and its GTEX image.
+// The picture's mip chain, its GTEX image and its TGA image.
 #include <algorithm>
 #include <cstring>
 
@@ -92,4 +92,30 @@ DWORD ModelPictureToGtex(CW3Device* pDevice, const SModelPicture& picture, std::
   }
   texture->Release();
   return result;
+}
+
+DWORD ModelPictureToTga(const SModelPicture& picture, std::vector<BYTE>* pOut) {
+  pOut->clear();
+  if (picture.iWidth <= 0 || picture.iHeight <= 0 || picture.iWidth > 0xFFFF || picture.iHeight > 0xFFFF ||
+      picture.Texels.size() != static_cast<std::size_t>(picture.iWidth) * static_cast<std::size_t>(picture.iHeight)) {
+    return XXX_E_BADFORMAT;
+  }
+  pOut->reserve(18 + picture.Texels.size() * 4);
+  const BYTE header[18] = {0,  // no identification field
+                           0,  // no colour map
+                           2,  // uncompressed true colour
+                           0, 0, 0, 0, 0,  // colour map: first entry, length, entry size
+                           0, 0, 0, 0,     // origin x, y
+                           static_cast<BYTE>(picture.iWidth), static_cast<BYTE>(picture.iWidth >> 8),
+                           static_cast<BYTE>(picture.iHeight), static_cast<BYTE>(picture.iHeight >> 8),
+                           32,     // bits a texel
+                           0x28};  // rows from the top, 8 alpha bits
+  pOut->insert(pOut->end(), header, header + sizeof(header));
+  for (const DWORD texel : picture.Texels) {
+    pOut->push_back(static_cast<BYTE>(texel));
+    pOut->push_back(static_cast<BYTE>(texel >> 8));
+    pOut->push_back(static_cast<BYTE>(texel >> 16));
+    pOut->push_back(static_cast<BYTE>(texel >> 24));
+  }
+  return XXX_OK;
 }

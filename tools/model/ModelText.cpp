@@ -414,6 +414,27 @@ bool ModelPictureHexColour(std::string_view word, DWORD* pColour) {
   return true;
 }
 
+// Two hexadecimal digits: an alpha from 00 (clear) to FF (opaque).
+bool ModelPictureHexAlpha(std::string_view word, DWORD* pAlpha) {
+  if (word.size() != 2) return false;
+  DWORD value = 0;
+  const auto [end, ec] = std::from_chars(word.data(), word.data() + word.size(), value, 16);
+  if (ec != std::errc() || end != word.data() + word.size()) return false;
+  *pAlpha = value;
+  return true;
+}
+
+// A whole number from 0 to the picture's largest side.
+bool ModelPictureCoordinate(std::string_view word, int* pValue) {
+  unsigned value = 0;
+  const auto [end, ec] = std::from_chars(word.data(), word.data() + word.size(), value);
+  if (ec != std::errc() || end != word.data() + word.size() || value > static_cast<unsigned>(kModelPictureMaxSide)) {
+    return false;
+  }
+  *pValue = static_cast<int>(value);
+  return true;
+}
+
 bool ModelPictureSide(std::string_view word, const SModelTextLine& line, int* pSide, SModelTextError* pError) {
   unsigned value = 0;
   const auto [end, ec] = std::from_chars(word.data(), word.data() + word.size(), value);
@@ -435,9 +456,22 @@ bool ModelPictureParseLines(const char* pText, std::size_t size, SModelPicture* 
   SModelTextLine line;
   DWORD colours[256] = {};
   bool defined[256] = {};
+  bool hasAlpha[256] = {};
+  bool used[256] = {};
   std::size_t colourCount = 0;
   int headerLine = 0;
   int rows = 0;
+  bool filled = false;
+  // The key of a statement's first value: one character, defined earlier.
+  auto definedKey = [&](const SModelTextLine& keyLine, unsigned char* pKey) {
+    const std::string_view word = keyLine.Words[1];
+    if (word.size() != 1) {
+      return ModelTextFail(pError, keyLine.iNumber, "the key " + ModelTextQuoted(word) + " is not one character");
+    }
+    *pKey = static_cast<unsigned char>(word[0]);
+    if (!defined[*pKey]) return ModelTextFail(pError, keyLine.iNumber, "no colour for the key " + ModelTextQuoted(word));
+    return true;
+  };
   while (lines.Next(&line, pError)) {
     const std::string_view keyword = line.Words[0];
     if (headerLine == 0) {
@@ -468,6 +502,7 @@ bool ModelPictureParseLines(const char* pText, std::size_t size, SModelPicture* 
     }
     if (keyword == "row") {
       if (!ModelTextArgs(line, 1, pError)) return false;
+      if (filled) return ModelTextFail(pError, line.iNumber, "a filled picture takes no rows");
       if (rows == pPicture->iHeight) {
         return ModelTextFail(pError, line.iNumber, "more than " + std::to_string(pPicture->iHeight) + " rows");
       }
@@ -481,8 +516,69 @@ bool ModelPictureParseLines(const char* pText, std::size_t size, SModelPicture* 
         const unsigned char key = static_cast<unsigned char>(c);
         if (!defined[key]) return ModelTextFail(pError, line.iNumber, "no colour for the key " + ModelTextQuoted(std::string_view(&c, 1)));
         pPicture->Texels.push_back(colours[key]);
+        used[key] = true;
       }
       ++rows;
+      continue;
+    }
+    if (keyword == "alpha") {
+      unsigned char key = 0;
+      if (!ModelTextArgs(line, 2, pError) || !definedKey(line, &key)) return false;
+      if (hasAlpha[key]) {
+        return ModelTextFail(pError, line.iNumber, "the key " + ModelTextQuoted(line.Words[1]) + " has an alpha already");
+      }
+      if (used[key]) {
+        return ModelTextFail(pError, line.iNumber,
+                             "the key " + ModelTextQuoted(line.Words[1]) + " is used before its alpha");
+      }
+      DWORD alpha = 0;
+      if (!ModelPictureHexAlpha(line.Words[2], &alpha)) {
+        return ModelTextFail(pError, line.iNumber, ModelTextQuoted(line.Words[2]) + " is not an alpha AA");
+      }
+      colours[key] = (colours[key] & 0x00FFFFFFu) | (alpha << 24);
+      hasAlpha[key] = true;
+      continue;
+    }
+    if (keyword == "fill") {
+      unsigned char key = 0;
+      if (!ModelTextArgs(line, 1, pError) || !definedKey(line, &key)) return false;
+      if (filled) return ModelTextFail(pError, line.iNumber, "the picture is filled already");
+      if (rows != 0) return ModelTextFail(pError, line.iNumber, "\"fill\" must come before the rows");
+      pPicture->Texels.assign(static_cast<std::size_t>(pPicture->iWidth) * static_cast<std::size_t>(pPicture->iHeight),
+                              colours[key]);
+      used[key] = true;
+      filled = true;
+      rows = pPicture->iHeight;
+      continue;
+    }
+    if (keyword == "rect") {
+      unsigned char key = 0;
+      if (!ModelTextArgs(line, 5, pError) || !definedKey(line, &key)) return false;
+      if (rows != pPicture->iHeight) {
+        return ModelTextFail(pError, line.iNumber, "\"rect\" must come after all rows (or \"fill\")");
+      }
+      int box[4] = {};
+      for (int i = 0; i < 4; ++i) {
+        if (!ModelPictureCoordinate(line.Words[2 + i], &box[i])) {
+          return ModelTextFail(pError, line.iNumber,
+                               ModelTextQuoted(line.Words[2 + i]) + " is not a whole number from 0 to " +
+                                   std::to_string(kModelPictureMaxSide));
+        }
+      }
+      const int x = box[0], y = box[1], width = box[2], height = box[3];
+      if (width == 0 || height == 0 || x + width > pPicture->iWidth || y + height > pPicture->iHeight) {
+        return ModelTextFail(pError, line.iNumber,
+                             "the rectangle " + std::to_string(x) + " " + std::to_string(y) + " " +
+                                 std::to_string(width) + " " + std::to_string(height) +
+                                 " is empty or not inside the picture");
+      }
+      for (int row = y; row < y + height; ++row) {
+        for (int column = x; column < x + width; ++column) {
+          pPicture->Texels[static_cast<std::size_t>(row) * static_cast<std::size_t>(pPicture->iWidth) +
+                           static_cast<std::size_t>(column)] = colours[key];
+        }
+      }
+      used[key] = true;
       continue;
     }
     return ModelTextFail(pError, line.iNumber, "unknown statement " + ModelTextQuoted(keyword));

@@ -1,8 +1,9 @@
 // The readable sources of the sample models: the model text (meshes with
 // positions, normals, texture coordinates and triangles, materials naming
 // their textures, named nodes) and the picture text (a small texture drawn
-// as rows of colour keys). docs/formats.md describes both. modeltool turns
-// a model text into a GOBJ file and a picture text into a GTEX file.
+// as rows of colour keys or filled rectangles). docs/formats.md describes
+// both. modeltool turns a model text into a GOBJ file and a picture text
+// into a GTEX or TGA file.
 #pragma once
 
 #include <cstddef>
@@ -55,6 +56,12 @@ DWORD ModelPictureParse(const char* pText, std::size_t size, SModelPicture* pPic
 // The mip chain of a picture down to 1 x 1, each level the 2 x 2 box average
 // of the one above (rounded to nearest); level 0 is the picture itself.
 std::vector<SModelPicture> ModelPictureLevels(const SModelPicture& picture);
+
+// The TGA image of the picture: uncompressed true colour of 32 bits a texel
+// (blue, green, red, alpha), rows from the top (descriptor 0x28: top-left
+// origin, 8 alpha bits), without identification field or colour map.
+// 0x00048000, or 0x80048811 for an empty picture.
+DWORD ModelPictureToTga(const SModelPicture& picture, std::vector<BYTE>* pOut);
 
 // The GTEX image of the picture with its whole mip chain, in A8R8G8B8,
 // written through a texture of the device. 0x00048000, 0x80048811 for an

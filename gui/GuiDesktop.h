@@ -1,0 +1,27 @@
+// Desktops: the full-screen root windows of the GUI. The GUI keeps a list
+// of them of which one, the active desktop, is drawn each frame.
+#pragma once
+
+#include "gui/GuiObject.h"
+
+class CGuiDesktop : public CGuiObject {
+ public:
+  // Object rectangle (0, 0, 1280, 1024), client rectangle (0, 0, 1279,
+  // 1023), no frame, no background, no focus; its measure at the top level.
+  explicit CGuiDesktop(const char* name);
+  ~CGuiDesktop() override;
+
+  INT GetClassType() const override { return GUI_CLASS_DESKTOP; }
+  // A desktop never handles keys.
+  INT OnKeyEvent(const SGuiKeyEvent& event, INT down) override;
+  // The background and the children, timed with its measure; no frame.
+  INT Draw() override;
+  // The visible children from the back to the front, inside the client
+  // rectangle (clipped when ClipChildren is set), without the popup object.
+  void DrawChildren();
+};
+
+// A new desktop, appended to the GUI's list and made active; null without
+// a GUI.
+CGuiDesktop* GuiCreateDesktop(const char* name);
+CGuiDesktop* GuiGetActiveDesktop();

@@ -1,0 +1,184 @@
+// GUI frames drawn by the OpenGL backend on the display of the test run
+// (scripts/test.sh starts Xvfb where there is none): the window and its
+// title, a desktop background read back from the frame, and a full fade.
+// Skipped without the backend or a display. With VORNA_GUI_PICTURE set to
+// a path, the background frame is also written there as a PNG to look at.
+#include <gtest/gtest.h>
+
+#include <SDL.h>
+
+#include <cstdlib>
+#include <vector>
+
+#define STB_IMAGE_WRITE_IMPLEMENTATION
+#include <stb/stb_image_write.h>
+
+#include "engine/device/W3Device.h"
+#include "engine/device/W3OverlayPainter.h"
+#include "engine/texture/W3Texture.h"
+#include "gui/GuiDesktop.h"
+#include "gui/tests/GuiSystemFixture.h"
+#include "platform/tests/D3D9GlFixture.h"
+#include "platform/win32/Win32Clipboard.h"
+
+namespace {
+
+using gui_test::GuiSystemFixture;
+
+// Reads the back buffer (RGB) at the end of the frame, before the scene
+// ends and the frame is presented.
+class CReadBack : public CW3OverlayPainter {
+ public:
+  void Paint() override {
+    pixels.clear();
+    IDirect3DDevice9* device = GetDevice()->GetD3DDevice();
+    IDirect3DSurface9* back = nullptr;
+    IDirect3DSurface9* copy = nullptr;
+    if (device->GetBackBuffer(0, 0, D3DBACKBUFFER_TYPE_MONO, &back) != D3D_OK) return;
+    D3DSURFACE_DESC desc{};
+    back->GetDesc(&desc);
+    width = desc.Width;
+    height = desc.Height;
+    if (device->CreateOffscreenPlainSurface(width, height, D3DFMT_X8R8G8B8, D3DPOOL_SYSTEMMEM, &copy, nullptr) ==
+            D3D_OK &&
+        device->GetRenderTargetData(back, copy) == D3D_OK) {
+      D3DLOCKED_RECT locked{};
+      if (copy->LockRect(&locked, nullptr, D3DLOCK_READONLY) == D3D_OK) {
+        pixels = vorna_gl_test::GlLockedRows(locked, width, height);
+        copy->UnlockRect();
+      }
+    }
+    if (copy != nullptr) copy->Release();
+    back->Release();
+  }
+  DWORD At(UINT x, UINT y) const { return pixels.at(static_cast<size_t>(y) * width + x); }
+
+  std::vector<DWORD> pixels;
+  UINT width = 0;
+  UINT height = 0;
+};
+
+class GuiGlTest : public GuiSystemFixture {
+ protected:
+  void SetUp() override {
+    if (const char* reason = vorna_gl_test::GlUnavailableReason()) GTEST_SKIP() << reason;
+    GuiSystemFixture::SetUp();
+    XxxSetD3DBackend(EXxxD3DBackend::OpenGL);
+    XxxSetD3DWindowsHidden(true);
+    m_bGl = true;
+    const DWORD result = GuiInit(true, &m_Files, nullptr, nullptr, "V\xC3\xB6rna", 6, nullptr);
+    // The device is the first OpenGL context of the run's display.
+    if (result != GUI_OK) GTEST_SKIP() << "no OpenGL 3.3 device on this display: 0x" << std::hex << result;
+    ASSERT_EQ(GuiSetResolution(320, 240, false), GUI_OK);
+    g_pGui->m_pDevice->SetOverlayPainter(&m_ReadBack);
+  }
+  void TearDown() override {
+    if (!m_bGl) return;
+    XxxUseSystemClipboard(false);
+    if (g_pGui != nullptr && g_pGui->m_pDevice != nullptr) g_pGui->m_pDevice->SetOverlayPainter(nullptr);
+    if (CGuiDesktop* desktop = GuiGetActiveDesktop()) desktop->SetBackground(nullptr);
+    if (m_pTexture != nullptr) m_pTexture->Release();
+    GuiDone();
+    GuiSystemFixture::TearDown();
+    XxxSetD3DBackend(EXxxD3DBackend::Null);
+    XxxSetD3DWindowsHidden(false);
+    XxxSetHeadlessScreenSize(1920, 1080);
+  }
+
+  // A 64 x 64 texture of four quarters.
+  CW3Texture* Quarters() {
+    EXPECT_EQ(g_pGui->m_pDevice->CreateTexture(&m_pTexture, 64, 64, D3DFMT_A8R8G8B8, 1), XXX_OK);
+    if (m_pTexture == nullptr) return nullptr;
+    SW3TextureLock lock;
+    EXPECT_EQ(m_pTexture->LockRect(false, &lock, nullptr), XXX_OK);
+    for (int y = 0; y < 64 && lock.pBits != nullptr; ++y) {
+      auto* row = reinterpret_cast<DWORD*>(static_cast<BYTE*>(lock.pBits) + static_cast<size_t>(y) * lock.nPitch);
+      for (int x = 0; x < 64; ++x) row[x] = kQuarters[(y / 32) * 2 + x / 32];
+    }
+    EXPECT_EQ(m_pTexture->UnlockRect(0), XXX_OK);
+    return m_pTexture;
+  }
+
+  void WritePicture() const {
+    const char* path = std::getenv("VORNA_GUI_PICTURE");
+    if (path == nullptr || *path == '\0' || m_ReadBack.pixels.empty()) return;
+    std::vector<BYTE> rgb;
+    for (DWORD p : m_ReadBack.pixels) {
+      rgb.push_back(static_cast<BYTE>(p >> 16));
+      rgb.push_back(static_cast<BYTE>(p >> 8));
+      rgb.push_back(static_cast<BYTE>(p));
+    }
+    stbi_write_png(path, static_cast<int>(m_ReadBack.width), static_cast<int>(m_ReadBack.height), 3, rgb.data(),
+                   static_cast<int>(m_ReadBack.width) * 3);
+  }
+
+  static constexpr DWORD kQuarters[4] = {0xFFD02020u, 0xFF20D020u, 0xFF2020D0u, 0xFFE0E040u};
+  bool m_bGl = false;
+  CReadBack m_ReadBack;
+  CW3Texture* m_pTexture = nullptr;
+};
+
+TEST_F(GuiGlTest, TheWindowShowsTheInterfaceSizeAndTheUtf8Title) {
+  SDL_Window* shown = SDL_GetWindowFromID(XxxD3DDeviceWindowId(g_pGui->m_pDevice->GetD3DDevice()));
+  ASSERT_NE(shown, nullptr);
+  EXPECT_STREQ(SDL_GetWindowTitle(shown), "V\xC3\xB6rna");
+  int width = 0, height = 0;
+  SDL_GetWindowSize(shown, &width, &height);
+  EXPECT_EQ(width, 320);
+  EXPECT_EQ(height, 240);
+  EXPECT_EQ(SDL_GetWindowFlags(shown) & SDL_WINDOW_BORDERLESS, 0u);
+}
+
+TEST_F(GuiGlTest, TheClipboardTextReachesTheDesktopsClipboardAndComesBack) {
+  XxxUseSystemClipboard(true);
+  const char* text = "Gr\xC3\xBC\xC3\x9F" "e \xE2\x9C\x93";
+  GuiCopyText(text);
+  char* desktop = SDL_GetClipboardText();
+  ASSERT_NE(desktop, nullptr);
+  EXPECT_STREQ(desktop, text);
+  SDL_free(desktop);
+  ASSERT_EQ(SDL_SetClipboardText("Hallo \xE2\x9C\x93"), 0);
+  EXPECT_STREQ(GuiPasteText().GetText(), "Hallo \xE2\x9C\x93");
+  XxxUseSystemClipboard(false);
+}
+
+TEST_F(GuiGlTest, ADesktopBackgroundShowsItsTexelsInTheFrame) {
+  ASSERT_NE(Quarters(), nullptr);
+  GuiGetActiveDesktop()->SetBackground(m_pTexture);
+  GuiRenderFrame();
+  ASSERT_EQ(m_ReadBack.width, 320u);
+  ASSERT_EQ(m_ReadBack.height, 240u);
+  WritePicture();
+  struct SProbe {
+    UINT x, y;
+    DWORD colour;
+  };
+  // Tiled: texel (x, y) lands on pixel (x, y), inside the one-pixel inset.
+  const SProbe probes[] = {
+      {10, 10, kQuarters[0]}, {40, 10, kQuarters[1]}, {10, 40, kQuarters[2]}, {40, 40, kQuarters[3]},
+      {30, 30, kQuarters[0]}, {33, 33, kQuarters[3]}, {0, 0, 0},
+  };
+  for (const SProbe& p : probes) {
+    EXPECT_TRUE(vorna_gl_test::GlChannelsNear(m_ReadBack.At(p.x, p.y), p.colour & 0xFFFFFFu, 2))
+        << "pixel " << p.x << ", " << p.y;
+  }
+}
+
+TEST_F(GuiGlTest, AfterAFullFadeOutTheFrameIsBlack) {
+  ASSERT_NE(Quarters(), nullptr);
+  GuiGetActiveDesktop()->SetBackground(m_pTexture);
+  GuiFadeOut(0, 255);
+  GuiRenderFrame();
+  EXPECT_EQ(g_byGuiFadeLevel, 255);
+  ASSERT_EQ(m_ReadBack.pixels.size(), 320u * 240u);
+  for (UINT y = 0; y < 240; y += 7) {
+    for (UINT x = 0; x < 320; x += 7) ASSERT_EQ(m_ReadBack.At(x, y), 0u) << "pixel " << x << ", " << y;
+  }
+  // Half way the background shows through darkened.
+  g_byGuiFadeLevel = 128;
+  GuiRenderFrame();
+  const DWORD half = m_ReadBack.At(10, 10);
+  EXPECT_TRUE(vorna_gl_test::GlChannelsNear(half, 0x681010u, 3)) << std::hex << half;
+}
+
+}  // namespace
