@@ -1,7 +1,12 @@
 #include "platform/d3d9/D3DXPixels.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
+#include <thread>
+#ifdef __linux__
+#include <sys/mman.h>
+#endif
 
 #include "platform/d3d9/D3D9Formats.h"
 #include "platform/d3d9/D3DXCodecs.h"
@@ -251,11 +256,80 @@ void XxxD3DXApplyColourKey(SXxxRgbaImage* image, D3DCOLOR key) {
   }
 }
 
+namespace {
+
+// Target rows [first, last) of a box halving both ways.
+void HalveRowRange(const SXxxRgbaImage& source, SXxxRgbaImage* result, UINT first, UINT last) {
+  const size_t rowBytes = static_cast<size_t>(result->width) * 4;
+  for (UINT y = first; y < last; ++y) {
+    const BYTE* top = source.At(0, y * 2);
+    const BYTE* bottom = source.At(0, y * 2 + 1);
+    BYTE* out = result->At(0, y);
+    for (size_t i = 0; i < rowBytes; ++i) {
+      const size_t left = (i & ~static_cast<size_t>(3)) * 2 + (i & 3);
+      out[i] = static_cast<BYTE>((top[left] + top[left + 4] + bottom[left] + bottom[left + 4] + 2u) >> 2);
+    }
+  }
+}
+
+// A box halving both ways (the mip levels of a picture); a large one in a
+// few threads, rows split between them.
+void HalveRows(const SXxxRgbaImage& source, SXxxRgbaImage* result) {
+  const size_t bytes = static_cast<size_t>(result->width) * result->height * 4;
+  const unsigned threads = std::min(4u, std::max(1u, std::thread::hardware_concurrency()));
+  if (threads == 1 || bytes < (16u << 20)) {
+    HalveRowRange(source, result, 0, result->height);
+    return;
+  }
+  std::vector<std::thread> workers;
+  const UINT band = (result->height + threads - 1) / threads;
+  for (unsigned t = 0; t < threads; ++t) {
+    const UINT first = std::min(result->height, t * band);
+    const UINT last = std::min(result->height, first + band);
+    workers.emplace_back([&source, result, first, last] { HalveRowRange(source, result, first, last); });
+  }
+  for (std::thread& worker : workers) worker.join();
+}
+
+}  // namespace
+
+void XxxD3DXZeroedBlock(std::vector<BYTE>* block, size_t bytes) {
+  constexpr size_t kLargePage = 2u << 20;
+  std::vector<BYTE>().swap(*block);
+#ifdef __linux__
+  if (bytes >= 4 * kLargePage) {
+    // Room first, untouched; the whole large pages inside it are asked for
+    // before the zeros touch them (a request the system may refuse).
+    block->reserve(bytes);
+    const auto start = reinterpret_cast<std::uintptr_t>(block->data());
+    const std::uintptr_t first = (start + kLargePage - 1) & ~static_cast<std::uintptr_t>(kLargePage - 1);
+    const std::uintptr_t end = (start + bytes) & ~static_cast<std::uintptr_t>(kLargePage - 1);
+    if (end > first) madvise(reinterpret_cast<void*>(first), end - first, MADV_HUGEPAGE);
+    // The first touch of fresh pages, where the system clears them, costs
+    // more than anything done with them afterwards: spread over a few
+    // threads, a page each in turn.
+    const unsigned threads = std::min(4u, std::max(1u, std::thread::hardware_concurrency()));
+    if (threads > 1 && bytes >= 64 * kLargePage) {
+      volatile BYTE* const base = block->data();
+      const size_t pages = (bytes + kLargePage - 1) / kLargePage;
+      std::vector<std::thread> touching;
+      for (unsigned t = 0; t < threads; ++t) {
+        touching.emplace_back([base, pages, t, threads, bytes] {
+          for (size_t page = t; page < pages; page += threads) base[std::min(page * kLargePage, bytes - 1)] = 0;
+        });
+      }
+      for (std::thread& thread : touching) thread.join();
+    }
+  }
+#endif
+  block->resize(bytes);
+}
+
 SXxxRgbaImage XxxD3DXScale(const SXxxRgbaImage& source, UINT width, UINT height, DWORD filter) {
   SXxxRgbaImage result;
   result.width = width;
   result.height = height;
-  result.pixels.assign(static_cast<size_t>(width) * height * 4, 0);
+  XxxD3DXZeroedBlock(&result.pixels, static_cast<size_t>(width) * height * 4);
   if (width == 0 || height == 0 || source.width == 0 || source.height == 0) return result;
   const DWORD kind = filter & 0xFF;
   if (kind == D3DX_FILTER_NONE) {
@@ -284,6 +358,10 @@ SXxxRgbaImage XxxD3DXScale(const SXxxRgbaImage& source, UINT width, UINT height,
       // Each side kept or exactly halved (mip levels): every target pixel
       // covers the same 1 or 2 source pixels each way.
       const UINT count = stepX * stepY;
+      if (count == 4) {
+        HalveRows(source, &result);
+        return result;
+      }
       for (UINT y = 0; y < height; ++y) {
         const BYTE* top = source.At(0, y * stepY);
         const BYTE* bottom = stepY == 2 ? source.At(0, y * stepY + 1) : nullptr;
