@@ -301,8 +301,11 @@ using PFNXXXNULLDEVICEFACTORY = IDirect3DDevice9* (*)(const SXxxD3DNullConfig& c
 IDirect3D9* XxxCreateNullDirect3D9With(PFNXXXNULLDEVICEFACTORY factory, const SXxxD3DNullConfig& config);
 
 // The device of this backend. A backend that draws for real derives from it:
-// the states, bindings and CPU copies stay here, and the derived device
-// mirrors them on its own objects.
+// the states, bindings and checks stay here, and the derived device mirrors
+// them on its own objects. Which resources keep their pixels or bytes in
+// memory is the device's choice (keepsImages, KeepsTextureImages,
+// KeepsBufferBytes): this backend keeps everything; one whose own objects
+// hold a resource keeps only what the resource's pool promises.
 class CNullDevice : public IDirect3DDevice9 {
  public:
   // recorded: the device's calls (and its objects') go to the call log, its

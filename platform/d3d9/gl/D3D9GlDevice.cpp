@@ -1,5 +1,6 @@
-// The OpenGL device: the recording device's states and CPU copies, with the
-// back buffer and depth buffer as a GL framebuffer object.
+// The OpenGL device: the recording device's states and checks, with the
+// back buffer and depth buffer as a GL framebuffer object and the
+// default-pool resources in GL alone.
 #include <SDL.h>
 #include <epoxy/gl.h>
 
@@ -679,7 +680,7 @@ class CGlDevice final : public CNullDevice {
 
   // The GL texture and level that hold a target's pixels: the back
   // buffer's target, a level of the texture's GL texture, or a render
-  // target's own texture (made from its CPU copy on first use).
+  // target's own texture (made on first use from its block, or black).
   bool ColourTexture(CNullSurface* surface, GLuint* name, GLint* level) {
     if (!IsTarget(surface)) return false;
     *level = 0;
@@ -878,9 +879,9 @@ class CGlDevice final : public CNullDevice {
     m_clipOrigin = origin;
   }
 
-  // A target's GL pixels into its CPU copy, in its format. The back
-  // buffer drawn in the window comes from there (or from the copy kept
-  // through the last swap), bottom row first.
+  // A target's GL pixels into its block (made where it was not), in its
+  // format. The back buffer drawn in the window comes from there (or from
+  // the copy kept through the last swap), bottom row first.
   void ReadBack(CNullSurface* surface) {
     if (!m_ready || !IsTarget(surface)) return;
     MakeCurrent();
@@ -1022,7 +1023,7 @@ class CGlDevice final : public CNullDevice {
     glBindFramebuffer(GL_FRAMEBUFFER, m_frameBuffer);
   }
 
-  // A target's CPU copy into its GL pixels (32-bit formats).
+  // A target's block (a lock's) into its GL pixels (32-bit formats).
   void Upload(CNullSurface* surface) {
     const SNullImage& image = surface->m_image;
     if (!m_ready || XxxD3DFormatBitsPerPixel(image.format) != 32 || image.pitch % 4 != 0) return;
@@ -1462,8 +1463,8 @@ class CGlDevice final : public CNullDevice {
     return name;
   }
 
-  // The GL texture of a texture, made with every level's CPU copy on first
-  // use; later unlocks upload their level.
+  // The GL texture of a texture, made on first use with every level's
+  // block (zeros for a level without one); later unlocks upload their level.
   GLuint GlTexture(CNullTexture* texture) {
     if (m_textureMemo.key == texture) return m_textureMemo.name;
     const auto found = m_glTextures.find(texture);
