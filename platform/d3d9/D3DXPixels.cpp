@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
+#include <system_error>
 #include <thread>
 #ifdef __linux__
 #include <sys/mman.h>
@@ -258,6 +259,23 @@ void XxxD3DXApplyColourKey(SXxxRgbaImage* image, D3DCOLOR key) {
 
 namespace {
 
+// Runs work(0) to work(count - 1), each on a thread of its own where the
+// system gives one, else on the calling thread.
+template <class F>
+void RunInThreads(unsigned count, const F& work) {
+  std::vector<std::thread> threads;
+  std::vector<unsigned> left;
+  for (unsigned t = 0; t < count; ++t) {
+    try {
+      threads.emplace_back(work, t);
+    } catch (const std::system_error&) {
+      left.push_back(t);
+    }
+  }
+  for (const unsigned t : left) work(t);
+  for (std::thread& thread : threads) thread.join();
+}
+
 // Target rows [first, last) of a box halving both ways.
 void HalveRowRange(const SXxxRgbaImage& source, SXxxRgbaImage* result, UINT first, UINT last) {
   const size_t rowBytes = static_cast<size_t>(result->width) * 4;
@@ -281,14 +299,11 @@ void HalveRows(const SXxxRgbaImage& source, SXxxRgbaImage* result) {
     HalveRowRange(source, result, 0, result->height);
     return;
   }
-  std::vector<std::thread> workers;
   const UINT band = (result->height + threads - 1) / threads;
-  for (unsigned t = 0; t < threads; ++t) {
+  RunInThreads(threads, [&source, result, band](unsigned t) {
     const UINT first = std::min(result->height, t * band);
-    const UINT last = std::min(result->height, first + band);
-    workers.emplace_back([&source, result, first, last] { HalveRowRange(source, result, first, last); });
-  }
-  for (std::thread& worker : workers) worker.join();
+    HalveRowRange(source, result, first, std::min(result->height, first + band));
+  });
 }
 
 }  // namespace
@@ -312,13 +327,10 @@ void XxxD3DXZeroedBlock(std::vector<BYTE>* block, size_t bytes) {
     if (threads > 1 && bytes >= 64 * kLargePage) {
       volatile BYTE* const base = block->data();
       const size_t pages = (bytes + kLargePage - 1) / kLargePage;
-      std::vector<std::thread> touching;
-      for (unsigned t = 0; t < threads; ++t) {
-        touching.emplace_back([base, pages, t, threads, bytes] {
-          for (size_t page = t; page < pages; page += threads) base[std::min(page * kLargePage, bytes - 1)] = 0;
-        });
-      }
-      for (std::thread& thread : touching) thread.join();
+      const auto touch = [base, pages, threads, bytes](unsigned t) {
+        for (size_t page = t; page < pages; page += threads) base[std::min(page * kLargePage, bytes - 1)] = 0;
+      };
+      RunInThreads(threads, touch);
     }
   }
 #endif
