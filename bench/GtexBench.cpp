@@ -17,9 +17,9 @@
 //
 // Measured (release, shared 8-core machine at load average 12 to 20):
 // OpenGL, 16384 x 16384 (10 MB of TGA): 1.97 s a load (median of nine runs,
-// 1.44 to 2.82 s), 1.5 GB peak
-// (27.5 s and 2.8 GB while every level was cleared at creation and the
-// decoded picture copied into it); recording backend, 4096 x 4096: 0.35 s.
+// 1.44 to 2.82 s), 1.5 GB peak (27.5 s and 2.8 GB while every level was
+// cleared at creation and the decoded picture copied into it); recording
+// backend, 4096 x 4096: 0.35 s.
 // What is left is mostly the first touch of the 1.33 GB the texture keeps.
 #include <benchmark/benchmark.h>
 
