@@ -15,13 +15,12 @@
 // a display it runs on the recording backend (the processor's share of the
 // work alone).
 //
-// Measured (release, shared 8-core machine): OpenGL, 16384 x 16384 (10 MB of
-// TGA): 27.5 s a load, 2.8 GB peak (63-84 s and 3.5 GB before the picture was
-// decoded into its level and the box mips made in memory); recording backend,
-// 4096 x 4096: 1.5 s. Most of the time is the first touch of fresh pages, not
-// the filtering: on OpenGL about 30 % in clearing the device's processor copy
-// of every level at creation and 25 % in the decoded picture's own block; the
-// goal is not met yet.
+// Measured (release, shared 8-core machine at load average 12 to 20):
+// OpenGL, 16384 x 16384 (10 MB of TGA): 1.97 s a load (median of nine runs,
+// 1.44 to 2.82 s), 1.5 GB peak (27.5 s and 2.8 GB while every level was
+// cleared at creation and the decoded picture copied into it); recording
+// backend, 4096 x 4096: 0.35 s.
+// What is left is mostly the first touch of the 1.33 GB the texture keeps.
 #include <benchmark/benchmark.h>
 
 #include <cstdlib>

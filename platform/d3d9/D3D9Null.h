@@ -120,5 +120,20 @@ void XxxD3DNullSetReporter(PFNXXXD3DNULLREPORTER reporter, void* context);
 // backend's object). Identifiers count up from 1 and are never reused.
 DWORD XxxD3DNullObjectId(IUnknown* object);
 
+// The devices and surfaces of both backends (the OpenGL backend's are built
+// on this one's):
+//
+// The bytes a device's objects hold in memory now: pixels, depth values,
+// buffer bytes and the blocks of locks under way; 0 for null or another
+// device.
+size_t XxxD3DDeviceMemoryBytes(IDirect3DDevice9* device);
+// Hands a block of pixels in the surface's layout (its pitch times its
+// rows) to the surface as its whole contents, as a lock, a copy and an
+// unlock would, without the copy; *bits is left with what the surface held
+// (often nothing). False, and nothing changes, when the surface is not one
+// of these backends', cannot be locked, is locked, the block does not fit,
+// or its calls go to the call log (the caller then locks and copies).
+bool XxxD3DSurfaceTakeImage(IDirect3DSurface9* surface, std::vector<BYTE>* bits);
+
 // A new IDirect3D9 of this backend; null when the config says unavailable.
 IDirect3D9* XxxCreateNullDirect3D9();

@@ -57,9 +57,10 @@ IDirect3DDevice9* XxxCreateNullDevice(const SXxxD3DNullConfig& config, UINT adap
 }
 
 CNullDevice::CNullDevice(const SXxxD3DNullConfig& config, UINT adapter, HWND focusWindow, DWORD behaviourFlags,
-                         const D3DPRESENT_PARAMETERS& parameters, bool recorded)
+                         const D3DPRESENT_PARAMETERS& parameters, bool recorded, bool keepsImages)
     : m_id(NXxxD3DNull::NextObjectId()),
       m_recorded(recorded),
+      m_keepsImages(keepsImages),
       m_config(config),
       m_adapter(adapter),
       m_focusWindow(focusWindow),
@@ -97,10 +98,25 @@ ULONG CNullDevice::Release() {
   return 0;
 }
 
+size_t CNullDevice::MemoryCopyBytes() const {
+  size_t bytes = 0;
+  for (const CNullTracked* object : m_objects) {
+    if (const auto* surface = dynamic_cast<const CNullSurface*>(object)) {
+      bytes += surface->m_image.bits.size() + surface->m_depth.size() * sizeof(float) + surface->m_stencil.size();
+    } else if (const auto* vertices = dynamic_cast<const CNullVertexBuffer*>(object)) {
+      bytes += vertices->m_bytes.size() + vertices->m_lockBytes.size();
+    } else if (const auto* indices = dynamic_cast<const CNullIndexBuffer*>(object)) {
+      bytes += indices->m_bytes.size() + indices->m_lockBytes.size();
+    }
+  }
+  return bytes;
+}
+
 void CNullDevice::BuildImplicitObjects() {
   const bool lockable = !m_config.lockableBackBufferRequired ||
                         (m_parameters.Flags & D3DPRESENTFLAG_LOCKABLE_BACKBUFFER) != 0;
   m_swapChain = std::make_unique<CNullSwapChain>(this, m_parameters, true, m_config.rowPitchPadding, lockable);
+  for (auto& buffer : m_swapChain->m_backBuffers) buffer->m_keepsImage = m_keepsImages;
   if (m_parameters.EnableAutoDepthStencil) {
     const D3DSURFACE_DESC desc{m_parameters.AutoDepthStencilFormat, D3DRTYPE_SURFACE, D3DUSAGE_DEPTHSTENCIL,
                                D3DPOOL_DEFAULT, m_parameters.MultiSampleType, m_parameters.MultiSampleQuality,
@@ -261,7 +277,9 @@ HRESULT CNullDevice::CreateAdditionalSwapChain(D3DPRESENT_PARAMETERS* parameters
   *parameters = completed;
   const bool lockable = !m_config.lockableBackBufferRequired ||
                         (completed.Flags & D3DPRESENTFLAG_LOCKABLE_BACKBUFFER) != 0;
-  *swapChain = new CNullSwapChain(this, completed, false, m_config.rowPitchPadding, lockable);
+  auto* chain = new CNullSwapChain(this, completed, false, m_config.rowPitchPadding, lockable);
+  for (auto& buffer : chain->m_backBuffers) buffer->m_keepsImage = m_keepsImages;
+  *swapChain = chain;
   return call.Finish(D3D_OK);
 }
 
@@ -305,7 +323,9 @@ HRESULT CNullDevice::CreateRenderTarget(UINT width, UINT height, D3DFORMAT forma
   }
   const D3DSURFACE_DESC desc{format, D3DRTYPE_SURFACE, D3DUSAGE_RENDERTARGET, D3DPOOL_DEFAULT, multiSample,
                              multiSampleQuality, width, height};
-  *surface = new CNullSurface(this, desc, m_config.rowPitchPadding, lockable != FALSE);
+  auto* target = new CNullSurface(this, desc, m_config.rowPitchPadding, lockable != FALSE);
+  target->m_keepsImage = m_keepsImages;
+  *surface = target;
   return call.Finish(D3D_OK);
 }
 
@@ -354,9 +374,11 @@ HRESULT CNullDevice::GetRenderTargetData(IDirect3DSurface9* renderTarget, IDirec
     return call.Finish(D3DERR_INVALIDCALL);
   }
   const UINT rowBytes = XxxD3DPackedRowBytes(source->m_desc.Format, source->m_desc.Width);
+  const BYTE* from = source->m_image.Bits();
+  BYTE* to = target->m_image.Bits();
   for (UINT row = 0; row < source->m_image.rows; ++row) {
-    std::memcpy(target->m_image.bits.data() + static_cast<size_t>(row) * target->m_image.pitch,
-                source->m_image.bits.data() + static_cast<size_t>(row) * source->m_image.pitch, rowBytes);
+    std::memcpy(to + static_cast<size_t>(row) * target->m_image.pitch,
+                from + static_cast<size_t>(row) * source->m_image.pitch, rowBytes);
   }
   return call.Finish(D3D_OK);
 }
@@ -428,7 +450,7 @@ HRESULT CNullDevice::CreateTexture(UINT width, UINT height, UINT levels, DWORD u
     return call.Finish(D3DERR_INVALIDCALL);
   }
   *texture = new CNullTexture(this, width, height, levels == 0 ? fullChain : levels, usage, format, pool,
-                              m_config.rowPitchPadding);
+                              m_config.rowPitchPadding, KeepsTextureImages(pool, usage, format));
   return call.Finish(D3D_OK);
 }
 
@@ -441,7 +463,7 @@ HRESULT CNullDevice::CreateVertexBuffer(UINT length, DWORD usage, DWORD fvf, D3D
       ((usage & D3DUSAGE_DYNAMIC) && pool == D3DPOOL_MANAGED)) {
     return call.Finish(D3DERR_INVALIDCALL);
   }
-  *buffer = new CNullVertexBuffer(this, "IDirect3DVertexBuffer9", length, usage, fvf, pool);
+  *buffer = new CNullVertexBuffer(this, "IDirect3DVertexBuffer9", length, usage, fvf, pool, KeepsBufferBytes(pool));
   return call.Finish(D3D_OK);
 }
 
@@ -455,7 +477,7 @@ HRESULT CNullDevice::CreateIndexBuffer(UINT length, DWORD usage, D3DFORMAT forma
       ((usage & D3DUSAGE_DYNAMIC) && pool == D3DPOOL_MANAGED)) {
     return call.Finish(D3DERR_INVALIDCALL);
   }
-  *buffer = new CNullIndexBuffer(this, "IDirect3DIndexBuffer9", length, usage, format, pool);
+  *buffer = new CNullIndexBuffer(this, "IDirect3DIndexBuffer9", length, usage, format, pool, KeepsBufferBytes(pool));
   return call.Finish(D3D_OK);
 }
 
@@ -505,12 +527,12 @@ HRESULT CNullDevice::Clear(DWORD count, const D3DRECT* rects, DWORD flags, D3DCO
 
 void CNullDevice::FillCleared(const LONG area[4], DWORD flags, D3DCOLOR colour, float z, DWORD stencil) {
   CNullSurface* target = RenderTarget0();
-  if ((flags & D3DCLEAR_TARGET) && !target->m_image.bits.empty()) {
+  if ((flags & D3DCLEAR_TARGET) && target->m_image.Exists()) {
     const UINT bytes = XxxD3DFormatBitsPerPixel(target->m_desc.Format) / 8;
     const LONG right = std::min<LONG>(area[2], static_cast<LONG>(target->m_desc.Width));
     const LONG bottom = std::min<LONG>(area[3], static_cast<LONG>(target->m_desc.Height));
     for (LONG y = area[1]; y < bottom; ++y) {
-      BYTE* row = target->m_image.bits.data() + static_cast<size_t>(y) * target->m_image.pitch;
+      BYTE* row = target->m_image.Bits() + static_cast<size_t>(y) * target->m_image.pitch;
       for (LONG x = area[0]; x < right; ++x) {
         XxxD3DWritePixel(row + static_cast<size_t>(x) * bytes, target->m_desc.Format, colour);
       }
@@ -778,7 +800,7 @@ HRESULT CNullDevice::DrawPrimitive(D3DPRIMITIVETYPE type, UINT startVertex, UINT
   if (stream.buffer == nullptr || stream.buffer->m_locked || stream.stride == 0) return call.Finish(D3DERR_INVALIDCALL);
   const ULONGLONG end = stream.offset + (static_cast<ULONGLONG>(startVertex) + XxxD3DVertexCount(type, primitiveCount)) *
                                              stream.stride;
-  if (end > stream.buffer->m_bytes.size()) return call.Finish(D3DERR_INVALIDCALL);
+  if (end > stream.buffer->m_length) return call.Finish(D3DERR_INVALIDCALL);
   if (m_recorded && NXxxD3DNull::RecordingDraws()) {
     SXxxD3DDraw draw = DrawRecord("DrawPrimitive", type, primitiveCount);
     draw.startVertex = startVertex;
@@ -802,8 +824,8 @@ HRESULT CNullDevice::DrawIndexedPrimitive(D3DPRIMITIVETYPE type, INT baseVertexI
   const ULONGLONG indexEnd = (static_cast<ULONGLONG>(startIndex) + XxxD3DVertexCount(type, primitiveCount)) * indexBytes;
   const LONGLONG firstVertex = static_cast<LONGLONG>(baseVertexIndex) + minVertexIndex;
   const LONGLONG vertexEnd = stream.offset + (firstVertex + numVertices) * static_cast<LONGLONG>(stream.stride);
-  if (indexEnd > m_indices->m_bytes.size() || firstVertex < 0 ||
-      vertexEnd > static_cast<LONGLONG>(stream.buffer->m_bytes.size())) {
+  if (indexEnd > m_indices->m_length || firstVertex < 0 ||
+      vertexEnd > static_cast<LONGLONG>(stream.buffer->m_length)) {
     return call.Finish(D3DERR_INVALIDCALL);
   }
   if (m_recorded && NXxxD3DNull::RecordingDraws()) {
@@ -1007,7 +1029,7 @@ HRESULT CNullDevice::SetStreamSource(UINT stream, IDirect3DVertexBuffer9* buffer
   if (call.Injected()) return call.InjectedResult();
   auto* ours = stream < kMaxStreams ? OursOrBound(buffer, m_streams[stream].buffer) : Ours<CNullVertexBuffer>(buffer);
   if (stream >= kMaxStreams || stream >= m_config.caps.MaxStreams || (buffer != nullptr && ours == nullptr) ||
-      stride > m_config.caps.MaxStreamStride || (ours != nullptr && offsetInBytes > ours->m_bytes.size())) {
+      stride > m_config.caps.MaxStreamStride || (ours != nullptr && offsetInBytes > ours->m_length)) {
     return call.Finish(D3DERR_INVALIDCALL);
   }
   if (m_streams[stream].buffer != ours || m_streams[stream].offset != offsetInBytes ||

@@ -112,7 +112,9 @@ class TNullObject : public I, public CNullTracked {
   ULONG Release() override { return CountTarget()->ReleaseTracked(); }
 };
 
-// The pixels of one surface or texture level.
+// The pixels of one surface or texture level. The block is made when it is
+// first needed: until then (and wherever it was let go) bits is empty and
+// the pixels are zero, or held by the backend's own objects.
 struct SNullImage {
   D3DFORMAT format = D3DFMT_UNKNOWN;
   UINT width = 0;
@@ -120,7 +122,16 @@ struct SNullImage {
   UINT pitch = 0;
   UINT rows = 0;
   std::vector<BYTE> bits;
+
+  // Whether the surface has pixels in memory at all (depth formats that
+  // cannot be locked have none).
+  bool Exists() const { return pitch != 0; }
+  size_t Bytes() const { return static_cast<size_t>(pitch) * rows; }
+  // The block, made (zeros) when it was not there.
+  BYTE* Bits();
+  void Release() { std::vector<BYTE>().swap(bits); }
 };
+// An image of the layout without its block (see SNullImage).
 SNullImage XxxMakeNullImage(D3DFORMAT format, UINT width, UINT height, UINT padding);
 
 class CNullTexture;
@@ -142,11 +153,21 @@ class CNullSurface final : public TNullObject<IDirect3DSurface9> {
   // Locks without logging (for the texture's own LockRect).
   HRESULT LockImage(D3DLOCKED_RECT* locked, const RECT* rect);
   HRESULT UnlockImage();
+  // Takes a block of pixels in the surface's layout (its pitch and rows) as
+  // its whole contents, as a lock, a copy and an unlock would, without the
+  // copy; bits is left with the block the surface held. False, and nothing
+  // changes, when the block does not fit or the surface cannot be locked.
+  bool TakeImage(std::vector<BYTE>* bits);
 
   D3DSURFACE_DESC m_desc;
   SNullImage m_image;
   bool m_lockable;
   bool m_locked = false;
+  // Whether the pixels stay in memory between locks. False where the
+  // backend's own objects hold them (default-pool textures, render targets
+  // and back buffers of a backend that draws for real): a lock then hands
+  // out a block made for it, which the unlock lets go.
+  bool m_keepsImage = true;
   // The texture or swap chain the surface belongs to: it shares their
   // reference count and lifetime.
   CNullTracked* m_container = nullptr;
@@ -157,8 +178,10 @@ class CNullSurface final : public TNullObject<IDirect3DSurface9> {
 
 class CNullTexture final : public TNullObject<IDirect3DTexture9> {
  public:
+  // keepsImages: the levels' pixels stay in memory between locks (see
+  // CNullSurface::m_keepsImage).
   CNullTexture(CNullDevice* device, UINT width, UINT height, UINT levels, DWORD usage, D3DFORMAT format,
-               D3DPOOL pool, UINT padding);
+               D3DPOOL pool, UINT padding, bool keepsImages = true);
 
   HRESULT GetDevice(IDirect3DDevice9** device) override;
   D3DRESOURCETYPE GetType() override { return D3DRTYPE_TEXTURE; }
@@ -179,7 +202,11 @@ class CNullTexture final : public TNullObject<IDirect3DTexture9> {
 template <class I>
 class TNullBuffer final : public TNullObject<I> {
  public:
-  TNullBuffer(CNullDevice* device, const char* kind, UINT length, DWORD usage, DWORD format, D3DPOOL pool);
+  // keepsBytes: the bytes stay in memory (m_bytes); else the backend's own
+  // buffer holds them and a lock hands out its mapped range or a block made
+  // for the lock.
+  TNullBuffer(CNullDevice* device, const char* kind, UINT length, DWORD usage, DWORD format, D3DPOOL pool,
+              bool keepsBytes = true);
 
   HRESULT GetDevice(IDirect3DDevice9** device) override;
   D3DRESOURCETYPE GetType() override;
@@ -192,12 +219,17 @@ class TNullBuffer final : public TNullObject<I> {
   DWORD m_usage;
   DWORD m_format;  // FVF of a vertex buffer, index format of an index buffer
   D3DPOOL m_pool;
-  std::vector<BYTE> m_bytes;
+  UINT m_length;
+  bool m_keepsBytes;
+  std::vector<BYTE> m_bytes;  // all the bytes where kept, else empty
   bool m_locked = false;
-  // The range and flags of the current lock.
+  // The range and flags of the current lock; where the bytes are not kept,
+  // the block made for it (empty while the backend's range is mapped).
   UINT m_lockOffset = 0;
   UINT m_lockSize = 0;
   DWORD m_lockFlags = 0;
+  std::vector<BYTE> m_lockBytes;
+  bool m_lockMapped = false;
 };
 using CNullVertexBuffer = TNullBuffer<IDirect3DVertexBuffer9>;
 using CNullIndexBuffer = TNullBuffer<IDirect3DIndexBuffer9>;
@@ -269,15 +301,20 @@ using PFNXXXNULLDEVICEFACTORY = IDirect3DDevice9* (*)(const SXxxD3DNullConfig& c
 IDirect3D9* XxxCreateNullDirect3D9With(PFNXXXNULLDEVICEFACTORY factory, const SXxxD3DNullConfig& config);
 
 // The device of this backend. A backend that draws for real derives from it:
-// the states, bindings and CPU copies stay here, and the derived device
-// mirrors them on its own objects.
+// the states, bindings and checks stay here, and the derived device mirrors
+// them on its own objects. Which resources keep their pixels or bytes in
+// memory is the device's choice (keepsImages, KeepsTextureImages,
+// KeepsBufferBytes): this backend keeps everything; one whose own objects
+// hold a resource keeps only what the resource's pool promises.
 class CNullDevice : public IDirect3DDevice9 {
  public:
   // recorded: the device's calls (and its objects') go to the call log, its
   // draws to the draw log, and the queued results and injected failures
   // apply to them; false for a backend that draws for real.
+  // keepsImages: render targets and back buffers keep their pixels in
+  // memory between locks (false for a backend whose own objects hold them).
   CNullDevice(const SXxxD3DNullConfig& config, UINT adapter, HWND focusWindow, DWORD behaviourFlags,
-              const D3DPRESENT_PARAMETERS& parameters, bool recorded = true);
+              const D3DPRESENT_PARAMETERS& parameters, bool recorded = true, bool keepsImages = true);
   ~CNullDevice() override;
 
   ULONG AddRef() override;
@@ -370,7 +407,18 @@ class CNullDevice : public IDirect3DDevice9 {
   void Untrack(CNullTracked* object) { m_objects.erase(object); }
   DWORD m_id;
   bool m_recorded;
+  bool m_keepsImages;
   SXxxD3DNullConfig m_config;
+
+  // The bytes the device's objects hold in memory now (pixels, depth
+  // values, buffer bytes, locks' blocks).
+  size_t MemoryCopyBytes() const;
+
+  // Whether a new texture of the pool, usage and format keeps its levels'
+  // pixels in memory between locks, and a new vertex or index buffer its
+  // bytes; this backend keeps everything.
+  virtual bool KeepsTextureImages(D3DPOOL /*pool*/, DWORD /*usage*/, D3DFORMAT /*format*/) const { return true; }
+  virtual bool KeepsBufferBytes(D3DPOOL /*pool*/) const { return true; }
 
   // Called before every call that changes what the draws so far read
   // (states, bindings, constants, targets, resources) or reads what they
@@ -383,9 +431,18 @@ class CNullDevice : public IDirect3DDevice9 {
   virtual void SurfaceLocking(CNullSurface* /*surface*/) {}
   virtual void SurfaceUnlocked(CNullSurface* /*surface*/) {}
   // Called after a vertex or index buffer of this device is unlocked, with
-  // the range that was locked (size 0: to the end) and the lock's flags.
-  virtual void BufferUnlocked(CNullTracked* /*buffer*/, const std::vector<BYTE>& /*bytes*/, UINT /*offset*/,
-                              UINT /*size*/, DWORD /*flags*/) {}
+  // the range that was locked (offset and length, never 0), its bytes
+  // (null when the lock handed out the backend's mapped range) and the
+  // lock's flags.
+  virtual void BufferUnlocked(CNullTracked* /*buffer*/, const BYTE* /*bytes*/, UINT /*offset*/, UINT /*length*/,
+                              DWORD /*flags*/) {}
+  // A lock of a buffer that keeps no bytes: the backend's range mapped for
+  // it, or null for a block of memory; FetchBuffer fills such a block with
+  // what the buffer holds (not called for D3DLOCK_DISCARD).
+  virtual BYTE* MapBuffer(CNullTracked* /*buffer*/, UINT /*offset*/, UINT /*length*/, DWORD /*flags*/) {
+    return nullptr;
+  }
+  virtual void FetchBuffer(CNullTracked* /*buffer*/, UINT /*offset*/, UINT /*length*/, BYTE* /*bytes*/) {}
   // Called while an object of this device is destroyed.
   virtual void ObjectDestroyed(CNullTracked* /*object*/) {}
   // Called when an additional swap chain of this device presents.

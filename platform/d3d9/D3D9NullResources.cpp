@@ -6,6 +6,7 @@
 
 #include "platform/d3d9/D3D9Formats.h"
 #include "platform/d3d9/D3D9NullInternal.h"
+#include "platform/d3d9/D3DXPixels.h"
 
 using NXxxD3DNull::CCall;
 using NXxxD3DNull::Given;
@@ -123,6 +124,11 @@ void CNullTracked::DeleteIfUnused() {
 // ---------------------------------------------------------------------------
 // Images
 
+BYTE* SNullImage::Bits() {
+  if (bits.empty() && Exists()) XxxD3DXZeroedBlock(&bits, Bytes());
+  return bits.data();
+}
+
 SNullImage XxxMakeNullImage(D3DFORMAT format, UINT width, UINT height, UINT padding) {
   SNullImage image;
   image.format = format;
@@ -130,7 +136,6 @@ SNullImage XxxMakeNullImage(D3DFORMAT format, UINT width, UINT height, UINT padd
   image.height = height;
   image.pitch = XxxD3DPackedRowBytes(format, width) + padding;
   image.rows = XxxD3DRowCount(format, height);
-  image.bits.assign(static_cast<size_t>(image.pitch) * image.rows, 0);
   return image;
 }
 
@@ -166,7 +171,7 @@ HRESULT CNullSurface::GetDesc(D3DSURFACE_DESC* desc) {
 }
 
 HRESULT CNullSurface::LockImage(D3DLOCKED_RECT* locked, const RECT* rect) {
-  if (locked == nullptr || !m_lockable || m_locked || m_image.bits.empty()) return D3DERR_INVALIDCALL;
+  if (locked == nullptr || !m_lockable || m_locked || !m_image.Exists()) return D3DERR_INVALIDCALL;
   size_t offset = 0;
   if (rect != nullptr) {
     if (rect->left < 0 || rect->top < 0 || rect->left >= rect->right || rect->top >= rect->bottom ||
@@ -181,10 +186,11 @@ HRESULT CNullSurface::LockImage(D3DLOCKED_RECT* locked, const RECT* rect) {
                static_cast<size_t>(rect->left) * (XxxD3DFormatBitsPerPixel(m_desc.Format) / 8);
     }
   }
+  BYTE* bits = m_image.Bits();
   if (m_device != nullptr) m_device->SurfaceLocking(this);
   if (!m_depth.empty()) DepthToImage(m_depth, &m_image);
   locked->Pitch = static_cast<INT>(m_image.pitch);
-  locked->pBits = m_image.bits.data() + offset;
+  locked->pBits = bits + offset;
   m_locked = true;
   return D3D_OK;
 }
@@ -194,7 +200,24 @@ HRESULT CNullSurface::UnlockImage() {
   m_locked = false;
   if (!m_depth.empty()) ImageToDepth(m_image, &m_depth);
   if (m_device != nullptr) m_device->SurfaceUnlocked(this);
+  if (!m_keepsImage) m_image.Release();
   return D3D_OK;
+}
+
+bool CNullSurface::TakeImage(std::vector<BYTE>* bits) {
+  if (bits == nullptr || !m_lockable || m_locked || !m_image.Exists() || !m_depth.empty() ||
+      bits->size() != m_image.Bytes()) {
+    return false;
+  }
+  // The whole surface is replaced: nothing is fetched, but a draw held
+  // back reads the pixels as they were.
+  m_locked = true;
+  if (m_device != nullptr) m_device->Settle();
+  m_image.bits.swap(*bits);
+  m_locked = false;
+  if (m_device != nullptr) m_device->SurfaceUnlocked(this);
+  if (!m_keepsImage) m_image.Release();
+  return true;
 }
 
 HRESULT CNullSurface::LockRect(D3DLOCKED_RECT* locked, const RECT* rect, DWORD flags) {
@@ -227,7 +250,7 @@ CNullTracked* CNullSurface::CountTarget() {
 // CNullTexture
 
 CNullTexture::CNullTexture(CNullDevice* device, UINT width, UINT height, UINT levels, DWORD usage,
-                           D3DFORMAT format, D3DPOOL pool, UINT padding)
+                           D3DFORMAT format, D3DPOOL pool, UINT padding, bool keepsImages)
     : TNullObject(device, "IDirect3DTexture9"), m_pool(pool), m_usage(usage) {
   // Only default-pool textures that are neither dynamic nor lockable
   // render targets refuse locks.
@@ -239,6 +262,7 @@ CNullTexture::CNullTexture(CNullDevice* device, UINT width, UINT height, UINT le
     surface->m_container = this;
     surface->m_owned = true;
     surface->m_refs = 0;
+    surface->m_keepsImage = keepsImages;
     m_levels.push_back(std::move(surface));
   }
 }
@@ -297,8 +321,15 @@ std::string CNullTexture::Describe() const {
 
 template <class I>
 TNullBuffer<I>::TNullBuffer(CNullDevice* device, const char* kind, UINT length, DWORD usage, DWORD format,
-                            D3DPOOL pool)
-    : TNullObject<I>(device, kind), m_usage(usage), m_format(format), m_pool(pool), m_bytes(length, 0) {}
+                            D3DPOOL pool, bool keepsBytes)
+    : TNullObject<I>(device, kind),
+      m_usage(usage),
+      m_format(format),
+      m_pool(pool),
+      m_length(length),
+      m_keepsBytes(keepsBytes) {
+  if (keepsBytes) m_bytes.assign(length, 0);
+}
 
 template <class I>
 HRESULT TNullBuffer<I>::GetDevice(IDirect3DDevice9** device) {
@@ -318,13 +349,28 @@ HRESULT TNullBuffer<I>::Lock(UINT offset, UINT size, void** data, DWORD flags) {
   const std::string name = std::string(this->m_kind) + "::Lock";
   CCall call(this->m_recorded, name.c_str(), {this->m_id, offset, size, flags});
   if (call.Injected()) return call.InjectedResult();
-  const size_t length = m_bytes.size();
+  const size_t length = m_length;
   if (data == nullptr || m_locked || offset > length || size > length - offset) {
     return call.Finish(D3DERR_INVALIDCALL);
   }
   // A draw the device holds back reads what the buffer holds now.
   if (this->m_device != nullptr) this->m_device->Settle();
-  *data = m_bytes.data() + offset;
+  if (m_keepsBytes) {
+    *data = m_bytes.data() + offset;
+  } else {
+    const UINT range = size == 0 ? m_length - offset : size;
+    BYTE* mapped =
+        this->m_device != nullptr && range > 0 ? this->m_device->MapBuffer(this, offset, range, flags) : nullptr;
+    m_lockMapped = mapped != nullptr;
+    if (mapped == nullptr) {
+      m_lockBytes.assign(range, 0);
+      if (this->m_device != nullptr && (flags & D3DLOCK_DISCARD) == 0 && range > 0) {
+        this->m_device->FetchBuffer(this, offset, range, m_lockBytes.data());
+      }
+      mapped = m_lockBytes.data();
+    }
+    *data = mapped;
+  }
   m_locked = true;
   m_lockOffset = offset;
   m_lockSize = size;
@@ -339,13 +385,19 @@ HRESULT TNullBuffer<I>::Unlock() {
   if (call.Injected()) return call.InjectedResult();
   if (!m_locked) return call.Finish(D3DERR_INVALIDCALL);
   m_locked = false;
-  if (this->m_device != nullptr) this->m_device->BufferUnlocked(this, m_bytes, m_lockOffset, m_lockSize, m_lockFlags);
+  const UINT range = m_lockSize == 0 ? m_length - m_lockOffset : m_lockSize;
+  const BYTE* bytes = m_keepsBytes ? m_bytes.data() + m_lockOffset : m_lockMapped ? nullptr : m_lockBytes.data();
+  if (this->m_device != nullptr && range > 0) {
+    this->m_device->BufferUnlocked(this, bytes, m_lockOffset, range, m_lockFlags);
+  }
+  m_lockMapped = false;
+  std::vector<BYTE>().swap(m_lockBytes);
   return call.Finish(D3D_OK);
 }
 
 template <class I>
 std::string TNullBuffer<I>::Describe() const {
-  return CNullTracked::Describe() + " (" + PoolName(m_pool) + ", " + std::to_string(m_bytes.size()) + " bytes)";
+  return CNullTracked::Describe() + " (" + PoolName(m_pool) + ", " + std::to_string(m_length) + " bytes)";
 }
 
 template class TNullBuffer<IDirect3DVertexBuffer9>;
@@ -463,4 +515,20 @@ HRESULT CNullSwapChain::GetDevice(IDirect3DDevice9** device) {
 std::string CNullSwapChain::Describe() const {
   return CNullTracked::Describe() + " (" + std::to_string(m_parameters.BackBufferWidth) + " x " +
          std::to_string(m_parameters.BackBufferHeight) + ")";
+}
+
+// ---------------------------------------------------------------------------
+// Hand-over of pixels and the memory count
+
+bool XxxD3DSurfaceTakeImage(IDirect3DSurface9* surface, std::vector<BYTE>* bits) {
+  auto* ours = surface != nullptr ? dynamic_cast<CNullSurface*>(surface) : nullptr;
+  if (ours == nullptr) return false;
+  // A surface whose calls are logged is locked and copied into as logged.
+  if (ours->m_recorded && !NXxxD3DNull::g_bCallsQuiet.load(std::memory_order_relaxed)) return false;
+  return ours->TakeImage(bits);
+}
+
+size_t XxxD3DDeviceMemoryBytes(IDirect3DDevice9* device) {
+  const auto* ours = device != nullptr ? dynamic_cast<const CNullDevice*>(device) : nullptr;
+  return ours != nullptr ? ours->MemoryCopyBytes() : 0;
 }

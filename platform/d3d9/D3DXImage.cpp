@@ -6,6 +6,7 @@
 #include <string>
 
 #include "platform/d3d9/D3D9Formats.h"
+#include "platform/d3d9/D3D9Null.h"
 #include "platform/d3d9/D3DXImageFiles.h"
 #include "platform/d3d9/D3DXPixels.h"
 #include "platform/win32/Win32Files.h"
@@ -163,6 +164,16 @@ class CSurfaceHolder {
   }
   IDirect3DSurface9** Out() { return &m_surface; }
   IDirect3DSurface9* Get() const { return m_surface; }
+  IDirect3DSurface9* Take() {
+    IDirect3DSurface9* surface = m_surface;
+    m_surface = nullptr;
+    return surface;
+  }
+  // Holds surface (its reference) in place of what it held.
+  void Reset(IDirect3DSurface9* surface) {
+    if (m_surface != nullptr) m_surface->Release();
+    m_surface = surface;
+  }
 
  private:
   IDirect3DSurface9* m_surface = nullptr;
@@ -244,12 +255,22 @@ HRESULT D3DXCreateTextureFromFileInMemoryEx(IDirect3DDevice9* device, LPCVOID da
 
   // Box mips of a picture in A8R8G8B8 are made from the level above as it
   // is in memory rather than read back from the texture, one level at a
-  // time; the level above is dropped as soon as the next one is made. The
-  // box filter treats the four channels alike, so the level's bytes are
-  // scaled in their A8R8G8B8 order.
+  // time. The box filter treats the four channels alike, so the level's
+  // bytes are scaled in their A8R8G8B8 order. A level's block goes to its
+  // surface once the next level is made from it: handed over where the
+  // surface takes it, else copied; so a large picture's pixels are not
+  // copied nor held twice.
   const bool boxInMemory = (mipFilter & 0xFF) == D3DX_FILTER_BOX && colorKey == 0;
   SXxxRgbaImage above;
   bool aboveInMemory = false;
+  CSurfaceHolder aboveSurface;  // the level whose pixels above holds, not yet given them
+  const auto deliverAbove = [&]() -> HRESULT {
+    if (!aboveInMemory) return D3D_OK;
+    aboveInMemory = false;
+    IDirect3DSurface9* surface = aboveSurface.Get();
+    if (XxxD3DSurfaceTakeImage(surface, &above.pixels)) return D3D_OK;
+    return CopyRowsRaw(surface, D3DFMT_A8R8G8B8, above.width, above.height, above.width * 4, above.pixels.data());
+  };
   for (UINT level = 0; level < levelCount; ++level) {
     CSurfaceHolder surface;
     result = target->GetSurfaceLevel(level, surface.Out());
@@ -263,15 +284,25 @@ HRESULT D3DXCreateTextureFromFileInMemoryEx(IDirect3DDevice9* device, LPCVOID da
         level < image.levels.size() && (level == 0 || (image.levels[level].width == desc.Width &&
                                                        image.levels[level].height == desc.Height));
     if (fromFile) {
+      result = deliverAbove();
+      if (FAILED(result)) return result;
       SXxxImageLevel& file = image.levels[level];
-      result = FillLevel(surface.Get(), file, filter, colorKey);
-      aboveInMemory = boxInMemory && desc.Format == D3DFMT_A8R8G8B8 && file.width == desc.Width &&
-                      file.height == desc.Height && file.format == desc.Format && file.pitch == file.width * 4;
-      if (aboveInMemory) above = SXxxRgbaImage{file.width, file.height, std::move(file.bits)};
+      const bool keep = boxInMemory && desc.Format == D3DFMT_A8R8G8B8 && file.width == desc.Width &&
+                        file.height == desc.Height && file.format == desc.Format && file.pitch == file.width * 4;
+      if (keep) {
+        above = SXxxRgbaImage{file.width, file.height, std::move(file.bits)};
+        aboveInMemory = true;
+        aboveSurface.Reset(surface.Take());
+      } else {
+        result = FillLevel(surface.Get(), file, filter, colorKey);
+      }
     } else if (aboveInMemory) {
-      above = XxxD3DXScale(above, desc.Width, desc.Height, D3DX_FILTER_BOX);
-      result = CopyRowsRaw(surface.Get(), D3DFMT_A8R8G8B8, above.width, above.height, above.width * 4,
-                           above.pixels.data());
+      SXxxRgbaImage next = XxxD3DXScale(above, desc.Width, desc.Height, D3DX_FILTER_BOX);
+      result = deliverAbove();
+      if (FAILED(result)) return result;
+      above = std::move(next);
+      aboveInMemory = true;
+      aboveSurface.Reset(surface.Take());
     } else if ((mipFilter & 0xFF) != D3DX_FILTER_NONE) {
       CSurfaceHolder source;
       result = target->GetSurfaceLevel(level - 1, source.Out());
@@ -282,6 +313,8 @@ HRESULT D3DXCreateTextureFromFileInMemoryEx(IDirect3DDevice9* device, LPCVOID da
     }
     if (FAILED(result)) return result;
   }
+  result = deliverAbove();
+  if (FAILED(result)) return result;
   if (srcInfo != nullptr) *srcInfo = image.info;
   *texture = created.Take();
   return D3D_OK;

@@ -5,6 +5,7 @@
 
 #include "platform/d3d9/D3D9Formats.h"
 #include "platform/d3d9/D3DXCodecs.h"
+#include "platform/d3d9/D3DXPixels.h"
 
 namespace {
 
@@ -39,7 +40,7 @@ SXxxImageLevel ArgbLevel(UINT width, UINT height) {
   level.width = width;
   level.height = height;
   level.pitch = width * 4;
-  level.bits.assign(static_cast<size_t>(level.pitch) * height, 0);
+  XxxD3DXZeroedBlock(&level.bits, static_cast<size_t>(level.pitch) * height);
   return level;
 }
 

@@ -1,7 +1,13 @@
 #include "platform/d3d9/D3DXPixels.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
+#include <system_error>
+#include <thread>
+#ifdef __linux__
+#include <sys/mman.h>
+#endif
 
 #include "platform/d3d9/D3D9Formats.h"
 #include "platform/d3d9/D3DXCodecs.h"
@@ -251,11 +257,91 @@ void XxxD3DXApplyColourKey(SXxxRgbaImage* image, D3DCOLOR key) {
   }
 }
 
+namespace {
+
+// Runs work(0) to work(count - 1), each on a thread of its own where the
+// system gives one, else on the calling thread.
+template <class F>
+void RunInThreads(unsigned count, const F& work) {
+  std::vector<std::thread> threads;
+  std::vector<unsigned> left;
+  for (unsigned t = 0; t < count; ++t) {
+    try {
+      threads.emplace_back(work, t);
+    } catch (const std::system_error&) {
+      left.push_back(t);
+    }
+  }
+  for (const unsigned t : left) work(t);
+  for (std::thread& thread : threads) thread.join();
+}
+
+// Target rows [first, last) of a box halving both ways.
+void HalveRowRange(const SXxxRgbaImage& source, SXxxRgbaImage* result, UINT first, UINT last) {
+  const size_t rowBytes = static_cast<size_t>(result->width) * 4;
+  for (UINT y = first; y < last; ++y) {
+    const BYTE* top = source.At(0, y * 2);
+    const BYTE* bottom = source.At(0, y * 2 + 1);
+    BYTE* out = result->At(0, y);
+    for (size_t i = 0; i < rowBytes; ++i) {
+      const size_t left = (i & ~static_cast<size_t>(3)) * 2 + (i & 3);
+      out[i] = static_cast<BYTE>((top[left] + top[left + 4] + bottom[left] + bottom[left + 4] + 2u) >> 2);
+    }
+  }
+}
+
+// A box halving both ways (the mip levels of a picture); a large one in a
+// few threads, rows split between them.
+void HalveRows(const SXxxRgbaImage& source, SXxxRgbaImage* result) {
+  const size_t bytes = static_cast<size_t>(result->width) * result->height * 4;
+  const unsigned threads = std::min(4u, std::max(1u, std::thread::hardware_concurrency()));
+  if (threads == 1 || bytes < (16u << 20)) {
+    HalveRowRange(source, result, 0, result->height);
+    return;
+  }
+  const UINT band = (result->height + threads - 1) / threads;
+  RunInThreads(threads, [&source, result, band](unsigned t) {
+    const UINT first = std::min(result->height, t * band);
+    HalveRowRange(source, result, first, std::min(result->height, first + band));
+  });
+}
+
+}  // namespace
+
+void XxxD3DXZeroedBlock(std::vector<BYTE>* block, size_t bytes) {
+  constexpr size_t kLargePage = 2u << 20;
+  std::vector<BYTE>().swap(*block);
+#ifdef __linux__
+  if (bytes >= 4 * kLargePage) {
+    // Room first, untouched; the whole large pages inside it are asked for
+    // before the zeros touch them (a request the system may refuse).
+    block->reserve(bytes);
+    const auto start = reinterpret_cast<std::uintptr_t>(block->data());
+    const std::uintptr_t first = (start + kLargePage - 1) & ~static_cast<std::uintptr_t>(kLargePage - 1);
+    const std::uintptr_t end = (start + bytes) & ~static_cast<std::uintptr_t>(kLargePage - 1);
+    if (end > first) madvise(reinterpret_cast<void*>(first), end - first, MADV_HUGEPAGE);
+    // The first touch of fresh pages, where the system clears them, costs
+    // more than anything done with them afterwards: spread over a few
+    // threads, a page each in turn.
+    const unsigned threads = std::min(4u, std::max(1u, std::thread::hardware_concurrency()));
+    if (threads > 1 && bytes >= 64 * kLargePage) {
+      volatile BYTE* const base = block->data();
+      const size_t pages = (bytes + kLargePage - 1) / kLargePage;
+      const auto touch = [base, pages, threads, bytes](unsigned t) {
+        for (size_t page = t; page < pages; page += threads) base[std::min(page * kLargePage, bytes - 1)] = 0;
+      };
+      RunInThreads(threads, touch);
+    }
+  }
+#endif
+  block->resize(bytes);
+}
+
 SXxxRgbaImage XxxD3DXScale(const SXxxRgbaImage& source, UINT width, UINT height, DWORD filter) {
   SXxxRgbaImage result;
   result.width = width;
   result.height = height;
-  result.pixels.assign(static_cast<size_t>(width) * height * 4, 0);
+  XxxD3DXZeroedBlock(&result.pixels, static_cast<size_t>(width) * height * 4);
   if (width == 0 || height == 0 || source.width == 0 || source.height == 0) return result;
   const DWORD kind = filter & 0xFF;
   if (kind == D3DX_FILTER_NONE) {
@@ -284,6 +370,10 @@ SXxxRgbaImage XxxD3DXScale(const SXxxRgbaImage& source, UINT width, UINT height,
       // Each side kept or exactly halved (mip levels): every target pixel
       // covers the same 1 or 2 source pixels each way.
       const UINT count = stepX * stepY;
+      if (count == 4) {
+        HalveRows(source, &result);
+        return result;
+      }
       for (UINT y = 0; y < height; ++y) {
         const BYTE* top = source.At(0, y * stepY);
         const BYTE* bottom = stepY == 2 ? source.At(0, y * stepY + 1) : nullptr;

@@ -17,6 +17,12 @@ struct SXxxRgbaImage {
   const BYTE* At(UINT x, UINT y) const { return pixels.data() + (static_cast<size_t>(y) * width + x) * 4; }
 };
 
+// A zeroed block of bytes for pixels. A large one is asked of the system in
+// large pages where it gives them on request, so that its first touch costs
+// a fault every 2 MiB rather than every 4 KiB (large pictures spend most of
+// their loading time there otherwise).
+void XxxD3DXZeroedBlock(std::vector<BYTE>* block, size_t bytes);
+
 // Rows of a surface in memory: bits is the first row (of blocks, for DXT).
 struct SXxxPixelRows {
   D3DFORMAT format = D3DFMT_UNKNOWN;

@@ -502,6 +502,71 @@ TEST_F(D3D9NullTest, AnInjectedFailureFiresWhileNothingIsLogged) {
   texture->Release();
 }
 
+// A level's pixels are made when first locked (zeros); a block handed to a
+// level becomes its pixels without a copy, but only while nothing is logged
+// or failed on purpose (the caller then locks and copies, as logged), and
+// never for a level that cannot be locked.
+TEST_F(D3D9NullTest, LevelPixelsAreMadeOnFirstUseAndTakenOnlyWhileNothingIsLogged) {
+  CreateDefault();
+  const size_t before = XxxD3DDeviceMemoryBytes(m_device);
+  IDirect3DTexture9* texture = nullptr;
+  IDirect3DTexture9* target = nullptr;
+  ASSERT_EQ(m_device->CreateTexture(4, 4, 1, 0, D3DFMT_X8R8G8B8, D3DPOOL_MANAGED, &texture, nullptr), D3D_OK);
+  ASSERT_EQ(m_device->CreateTexture(4, 4, 1, D3DUSAGE_RENDERTARGET, D3DFMT_X8R8G8B8, D3DPOOL_DEFAULT, &target, nullptr),
+            D3D_OK);
+  EXPECT_EQ(XxxD3DDeviceMemoryBytes(m_device), before);
+  IDirect3DSurface9* level = nullptr;
+  IDirect3DSurface9* targetLevel = nullptr;
+  ASSERT_EQ(texture->GetSurfaceLevel(0, &level), D3D_OK);
+  ASSERT_EQ(target->GetSurfaceLevel(0, &targetLevel), D3D_OK);
+  const std::vector<BYTE> pixels(4 * 4 * 4, 0xAB);
+  const auto firstByte = [&level]() -> int {
+    D3DLOCKED_RECT locked{};
+    if (level->LockRect(&locked, nullptr, D3DLOCK_READONLY) != D3D_OK) return -1;
+    const int value = static_cast<const BYTE*>(locked.pBits)[0];
+    level->UnlockRect();
+    return value;
+  };
+
+  // Logged: refused, the level untouched.
+  std::vector<BYTE> block = pixels;
+  EXPECT_FALSE(XxxD3DSurfaceTakeImage(level, &block));
+  EXPECT_EQ(block, pixels);
+  EXPECT_EQ(firstByte(), 0);
+  EXPECT_EQ(XxxD3DDeviceMemoryBytes(m_device), before + 4 * 4 * 4);
+
+  SXxxD3DNullConfig config = XxxD3DNullGetConfig();
+  config.record = false;
+  XxxD3DNullConfigure(config);
+  // A failure waiting for a lock: refused, so that the caller's lock gets it.
+  XxxD3DNullFailCall("IDirect3DSurface9::LockRect", 1, D3DERR_DEVICELOST);
+  EXPECT_FALSE(XxxD3DSurfaceTakeImage(level, &block));
+  D3DLOCKED_RECT locked{};
+  EXPECT_EQ(level->LockRect(&locked, nullptr, 0), D3DERR_DEVICELOST);
+  // Nothing logged: taken, and the level holds the block itself.
+  const BYTE* handed = block.data();
+  EXPECT_TRUE(XxxD3DSurfaceTakeImage(level, &block));
+  EXPECT_EQ(block.size(), pixels.size());  // the zeros the level held
+  ASSERT_EQ(level->LockRect(&locked, nullptr, D3DLOCK_READONLY), D3D_OK);
+  EXPECT_EQ(locked.pBits, handed);
+  EXPECT_EQ(static_cast<const BYTE*>(locked.pBits)[63], 0xAB);
+  ASSERT_EQ(level->UnlockRect(), D3D_OK);
+  // A level that cannot be locked, a block of another size and no surface.
+  std::vector<BYTE> other = pixels;
+  EXPECT_FALSE(XxxD3DSurfaceTakeImage(targetLevel, &other));
+  other.pop_back();
+  EXPECT_FALSE(XxxD3DSurfaceTakeImage(level, &other));
+  EXPECT_FALSE(XxxD3DSurfaceTakeImage(nullptr, &other));
+  EXPECT_EQ(other.size(), pixels.size() - 1);
+  EXPECT_EQ(firstByte(), 0xAB);
+
+  targetLevel->Release();
+  level->Release();
+  target->Release();
+  texture->Release();
+  EXPECT_EQ(XxxD3DDeviceMemoryBytes(m_device), before);
+}
+
 TEST_F(D3D9NullTest, FreshDeviceHoldsTheDefaultStates) {
   CreateDefault();
   struct SCase {

@@ -939,11 +939,50 @@ TEST(D3DXBoxScaleTest, KeptAndHalvedSidesGiveTheRoundedMean) {
       }
     }
   }
+  // A large picture halved both ways (done in bands of rows): the rounded
+  // mean on rows across the bands' edges and spread over the picture.
+  {
+    SXxxRgbaImage large;
+    large.width = large.height = 4096;
+    large.pixels.resize(static_cast<size_t>(4096) * 4096 * 4);
+    unsigned x = 5;
+    for (BYTE& b : large.pixels) {
+      x = x * 1103515245u + 12345u;
+      b = static_cast<BYTE>(x >> 24);
+    }
+    const SXxxRgbaImage half = XxxD3DXScale(large, 2048, 2048, D3DX_FILTER_BOX);
+    ASSERT_EQ(half.pixels.size(), static_cast<size_t>(2048) * 2048 * 4);
+    std::vector<UINT> rows = {0, 511, 512, 1023, 1024, 1535, 1536, 2047};
+    for (UINT y = 7; y < 2048; y += 97) rows.push_back(y);
+    for (const UINT y : rows) {
+      for (UINT tx = 0; tx < 2048; ++tx) {
+        for (UINT channel = 0; channel < 4; ++channel) {
+          const UINT sum = large.At(tx * 2, y * 2)[channel] + large.At(tx * 2 + 1, y * 2)[channel] +
+                           large.At(tx * 2, y * 2 + 1)[channel] + large.At(tx * 2 + 1, y * 2 + 1)[channel];
+          ASSERT_EQ(half.At(tx, y)[channel], (sum + 2) / 4) << tx << ", " << y << " channel " << channel;
+        }
+      }
+    }
+  }
   // Halves round up: 0, 1, 1, 0 give 1; 0, 0, 0, 1 give 0.
   SXxxRgbaImage pair{2, 2, {0, 0, 0, 0, 1, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0}};
   const SXxxRgbaImage mean = XxxD3DXScale(pair, 1, 1, D3DX_FILTER_BOX);
   EXPECT_EQ(mean.At(0, 0)[0], 1);
   EXPECT_EQ(mean.At(0, 0)[1], 0);
+}
+
+// A zeroed block is zeros of the size asked for, whatever the vector held
+// before, small or large (large ones come in large pages).
+TEST(D3DXZeroedBlockTest, HoldsZerosOfTheSizeAskedFor) {
+  constexpr size_t kMiB = 1u << 20;
+  for (const size_t bytes : {size_t{0}, size_t{1}, 8 * kMiB - 1, 8 * kMiB, 128 * kMiB + 3}) {
+    SCOPED_TRACE(bytes);
+    std::vector<BYTE> block(4096, 0x7F);
+    XxxD3DXZeroedBlock(&block, bytes);
+    ASSERT_EQ(block.size(), bytes);
+    for (size_t at = 0; at < bytes; at += 4093) ASSERT_EQ(block[at], 0) << at;
+    if (bytes > 0) EXPECT_EQ(block[bytes - 1], 0);
+  }
 }
 
 }  // namespace

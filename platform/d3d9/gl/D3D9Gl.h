@@ -1,7 +1,11 @@
 // The OpenGL backend: the Direct3D 9 subset drawn through OpenGL 3.3 core
-// (entry points through libepoxy) into SDL windows. Every resource keeps its
-// CPU copy in the recording backend's objects; the device mirrors states,
-// clears and draws on GL objects and reads frames back for locks.
+// (entry points through libepoxy) into SDL windows. The device keeps the
+// recording backend's states, checks and bookkeeping (without its call log)
+// and mirrors states, clears and draws on GL objects. Default-pool
+// textures, render targets, back buffers and vertex and index buffers live
+// in GL alone: a lock reads them back into a block made for it (or maps a
+// buffer's range) and the unlock lets it go. Managed and system-memory
+// resources keep their pixels and bytes in memory, as their pools promise.
 //
 // Render targets and textures are stored top row first (the projection
 // flips y), so read-backs, render targets and textures share one row order.

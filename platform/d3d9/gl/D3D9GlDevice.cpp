@@ -1,5 +1,6 @@
-// The OpenGL device: the recording device's states and CPU copies, with the
-// back buffer and depth buffer as a GL framebuffer object.
+// The OpenGL device: the recording device's states and checks, with the
+// back buffer and depth buffer as a GL framebuffer object and the
+// default-pool resources in GL alone.
 #include <SDL.h>
 #include <epoxy/gl.h>
 
@@ -81,7 +82,8 @@ class CGlDevice final : public CNullDevice {
  public:
   CGlDevice(const SXxxD3DNullConfig& config, UINT adapter, HWND focusWindow, DWORD behaviourFlags,
             const D3DPRESENT_PARAMETERS& parameters)
-      : CNullDevice(config, adapter, focusWindow, behaviourFlags, parameters, /*recorded=*/false) {
+      : CNullDevice(config, adapter, focusWindow, behaviourFlags, parameters, /*recorded=*/false,
+                    /*keepsImages=*/false) {
     m_ready = Open() && CreateTargets();
     if (m_ready) {
       SetCaps();
@@ -223,14 +225,29 @@ class CGlDevice final : public CNullDevice {
   HRESULT GetRenderTargetData(IDirect3DSurface9* renderTarget, IDirect3DSurface9* destination) override {
     Settle();
     auto* source = dynamic_cast<CNullSurface*>(renderTarget);
-    if (source != nullptr && source->m_device == this && !source->m_locked) ReadBack(source);
-    return CNullDevice::GetRenderTargetData(renderTarget, destination);
+    const bool fetch = source != nullptr && source->m_device == this && !source->m_locked;
+    if (fetch) ReadBack(source);
+    const HRESULT result = CNullDevice::GetRenderTargetData(renderTarget, destination);
+    // A target whose pixels GL holds keeps no block once they are copied.
+    if (fetch && !source->m_keepsImage) source->m_image.Release();
+    return result;
   }
+
+  // Default-pool textures live in GL alone where GL stores their format as
+  // it is (a lock reads the level back); other pools keep the pixels their
+  // pool promises in memory.
+  bool KeepsTextureImages(D3DPOOL pool, DWORD usage, D3DFORMAT format) const override {
+    if (pool != D3DPOOL_DEFAULT) return true;
+    return (usage & D3DUSAGE_RENDERTARGET) == 0 && !XxxGlStoresFormat(format);
+  }
+  // Default-pool buffers live in GL alone: a lock maps the range.
+  bool KeepsBufferBytes(D3DPOOL pool) const override { return pool != D3DPOOL_DEFAULT; }
 
   void SurfaceLocking(CNullSurface* surface) override {
     Settle();
     ReadBack(surface);
     ReadBackDepth(surface);
+    if (!surface->m_keepsImage && !IsTarget(surface)) FetchTextureLevel(surface);
   }
 
   void SurfaceUnlocked(CNullSurface* surface) override {
@@ -656,14 +673,14 @@ class CGlDevice final : public CNullDevice {
   // the render targets, textures' levels among them.
   bool IsTarget(const CNullSurface* surface) const {
     if (surface == BackBuffer()) return true;
-    if (!(surface->m_desc.Usage & D3DUSAGE_RENDERTARGET) || surface->m_image.bits.empty()) return false;
+    if (!(surface->m_desc.Usage & D3DUSAGE_RENDERTARGET) || !surface->m_image.Exists()) return false;
     return surface->m_container == nullptr || dynamic_cast<CNullTexture*>(surface->m_container) != nullptr ||
            dynamic_cast<CNullSwapChain*>(surface->m_container) != nullptr;
   }
 
   // The GL texture and level that hold a target's pixels: the back
   // buffer's target, a level of the texture's GL texture, or a render
-  // target's own texture (made from its CPU copy on first use).
+  // target's own texture (made on first use from its block, or black).
   bool ColourTexture(CNullSurface* surface, GLuint* name, GLint* level) {
     if (!IsTarget(surface)) return false;
     *level = 0;
@@ -862,9 +879,9 @@ class CGlDevice final : public CNullDevice {
     m_clipOrigin = origin;
   }
 
-  // A target's GL pixels into its CPU copy, in its format. The back
-  // buffer drawn in the window comes from there (or from the copy kept
-  // through the last swap), bottom row first.
+  // A target's GL pixels into its block (made where it was not), in its
+  // format. The back buffer drawn in the window comes from there (or from
+  // the copy kept through the last swap), bottom row first.
   void ReadBack(CNullSurface* surface) {
     if (!m_ready || !IsTarget(surface)) return;
     MakeCurrent();
@@ -894,13 +911,14 @@ class CGlDevice final : public CNullDevice {
     }
     if (!window) glFramebufferTexture2D(GL_READ_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, 0, 0);
     SNullImage& image = surface->m_image;
+    BYTE* const bits = image.Bits();
     const UINT bytes = XxxD3DFormatBitsPerPixel(image.format) / 8;
     const UINT width = std::min(image.width, targetWidth);
     const UINT height = std::min(image.height, targetHeight);
     for (UINT y = 0; y < height; ++y) {
       const UINT stored = window ? targetHeight - 1 - y : y;
       const BYTE* source = pixels.data() + static_cast<size_t>(stored) * targetWidth * 4;
-      BYTE* row = image.bits.data() + static_cast<size_t>(y) * image.pitch;
+      BYTE* row = bits + static_cast<size_t>(y) * image.pitch;
       if (bytes == 4) {
         std::memcpy(row, source, static_cast<size_t>(width) * 4);
         continue;
@@ -1005,7 +1023,7 @@ class CGlDevice final : public CNullDevice {
     glBindFramebuffer(GL_FRAMEBUFFER, m_frameBuffer);
   }
 
-  // A target's CPU copy into its GL pixels (32-bit formats).
+  // A target's block (a lock's) into its GL pixels (32-bit formats).
   void Upload(CNullSurface* surface) {
     const SNullImage& image = surface->m_image;
     if (!m_ready || XxxD3DFormatBitsPerPixel(image.format) != 32 || image.pitch % 4 != 0) return;
@@ -1017,6 +1035,7 @@ class CGlDevice final : public CNullDevice {
     glBindTexture(GL_TEXTURE_2D, colour);
     glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
     glPixelStorei(GL_UNPACK_ROW_LENGTH, static_cast<GLint>(image.pitch / 4));
+    if (image.bits.empty()) return;
     glTexSubImage2D(GL_TEXTURE_2D, level, 0, 0, static_cast<GLsizei>(image.width),
                     static_cast<GLsizei>(image.height), GL_BGRA, GL_UNSIGNED_BYTE, image.bits.data());
     glPixelStorei(GL_UNPACK_ROW_LENGTH, 0);
@@ -1102,31 +1121,76 @@ class CGlDevice final : public CNullDevice {
     return result;
   }
 
-  void BufferUnlocked(CNullTracked* buffer, const std::vector<BYTE>& bytes, UINT offset, UINT size,
-                      DWORD flags) override {
+  void BufferUnlocked(CNullTracked* buffer, const BYTE* bytes, UINT offset, UINT length, DWORD flags) override {
     Settle();
-    const auto found = m_buffers.find(buffer);
-    if (found == m_buffers.end() || (flags & D3DLOCK_READONLY) != 0 || offset >= bytes.size()) return;
-    MakeCurrent();
-    glBindBuffer(GL_COPY_WRITE_BUFFER, found->second);
-    if (flags & D3DLOCK_DISCARD) {
-      // A fresh store: draws still reading the old one keep it.
-      glBufferData(GL_COPY_WRITE_BUFFER, static_cast<GLsizeiptr>(bytes.size()), bytes.data(), GL_DYNAMIC_DRAW);
+    if (!m_ready) return;
+    const SGlBufferBytes kept = KeptBytes(buffer);
+    auto found = m_buffers.find(buffer);
+    if (bytes == nullptr) {
+      // The lock handed out the GL buffer's mapped range.
+      if (found == m_buffers.end()) return;
+      MakeCurrent();
+      glBindBuffer(GL_COPY_WRITE_BUFFER, found->second);
+      glUnmapBuffer(GL_COPY_WRITE_BUFFER);
       return;
     }
-    const size_t length = size == 0 ? bytes.size() - offset : std::min<size_t>(size, bytes.size() - offset);
+    if ((flags & D3DLOCK_READONLY) != 0 || offset >= kept.length) return;
+    // A buffer whose bytes are kept gets its GL buffer from them on first
+    // use; one whose bytes are not needs it now.
+    if (found == m_buffers.end() && kept.bytes != nullptr) return;
+    MakeCurrent();
+    const GLuint name = GlBuffer(buffer, kept.bytes, kept.length);
+    glBindBuffer(GL_COPY_WRITE_BUFFER, name);
+    if (flags & D3DLOCK_DISCARD) {
+      // A fresh store: draws still reading the old one keep it.
+      glBufferData(GL_COPY_WRITE_BUFFER, static_cast<GLsizeiptr>(kept.length), kept.bytes, GL_DYNAMIC_DRAW);
+      if (kept.bytes != nullptr) return;
+    }
+    length = std::min(length, kept.length - offset);
     if (length == 0) return;
     if (flags & D3DLOCK_NOOVERWRITE) {
       // The caller promises not to touch what pending draws read: no wait.
       void* mapped = glMapBufferRange(GL_COPY_WRITE_BUFFER, offset, static_cast<GLsizeiptr>(length),
                                       GL_MAP_WRITE_BIT | GL_MAP_UNSYNCHRONIZED_BIT | GL_MAP_INVALIDATE_RANGE_BIT);
       if (mapped != nullptr) {
-        std::memcpy(mapped, bytes.data() + offset, length);
+        std::memcpy(mapped, bytes, length);
         glUnmapBuffer(GL_COPY_WRITE_BUFFER);
         return;
       }
     }
-    glBufferSubData(GL_COPY_WRITE_BUFFER, offset, static_cast<GLsizeiptr>(length), bytes.data() + offset);
+    glBufferSubData(GL_COPY_WRITE_BUFFER, offset, static_cast<GLsizeiptr>(length), bytes);
+  }
+
+  // A lock of a buffer that GL alone holds maps the range: D3DLOCK_DISCARD
+  // on a fresh store, D3DLOCK_NOOVERWRITE without waiting for the draws
+  // (the caller promises not to touch what they read), else after them.
+  BYTE* MapBuffer(CNullTracked* buffer, UINT offset, UINT length, DWORD flags) override {
+    if (!m_ready) return nullptr;
+    const SGlBufferBytes kept = KeptBytes(buffer);
+    if (kept.bytes != nullptr || offset >= kept.length || length > kept.length - offset) return nullptr;
+    MakeCurrent();
+    const GLuint name = GlBuffer(buffer, nullptr, kept.length);
+    glBindBuffer(GL_COPY_WRITE_BUFFER, name);
+    GLbitfield access = 0;
+    if (flags & D3DLOCK_READONLY) {
+      access = GL_MAP_READ_BIT;
+    } else if (flags & D3DLOCK_DISCARD) {
+      glBufferData(GL_COPY_WRITE_BUFFER, static_cast<GLsizeiptr>(kept.length), nullptr, GL_DYNAMIC_DRAW);
+      access = GL_MAP_WRITE_BIT | GL_MAP_INVALIDATE_RANGE_BIT | GL_MAP_UNSYNCHRONIZED_BIT;
+    } else if (flags & D3DLOCK_NOOVERWRITE) {
+      access = GL_MAP_WRITE_BIT | GL_MAP_UNSYNCHRONIZED_BIT;
+    } else {
+      access = GL_MAP_READ_BIT | GL_MAP_WRITE_BIT;
+    }
+    return static_cast<BYTE*>(glMapBufferRange(GL_COPY_WRITE_BUFFER, offset, static_cast<GLsizeiptr>(length), access));
+  }
+
+  void FetchBuffer(CNullTracked* buffer, UINT offset, UINT length, BYTE* bytes) override {
+    const auto found = m_buffers.find(buffer);
+    if (!m_ready || found == m_buffers.end()) return;
+    MakeCurrent();
+    glBindBuffer(GL_COPY_WRITE_BUFFER, found->second);
+    glGetBufferSubData(GL_COPY_WRITE_BUFFER, offset, static_cast<GLsizeiptr>(length), bytes);
   }
 
   // An additional swap chain shows its first back buffer in a window of
@@ -1352,9 +1416,30 @@ class CGlDevice final : public CNullDevice {
     m_bufferMemos[0] = m_bufferMemos[1] = m_textureMemo = SGlNameMemo{};
   }
 
-  // The GL buffer of a vertex or index buffer, made with its CPU copy on
-  // first use; later unlocks upload what they changed.
-  GLuint GlBuffer(CNullTracked* key, const std::vector<BYTE>& bytes) {
+  // A buffer's length and the bytes it keeps in memory (null where GL alone
+  // holds them).
+  struct SGlBufferBytes {
+    const BYTE* bytes = nullptr;
+    UINT length = 0;
+  };
+  static SGlBufferBytes KeptBytes(CNullTracked* buffer) {
+    if (auto* vertices = dynamic_cast<CNullVertexBuffer*>(buffer)) {
+      return {vertices->m_keepsBytes ? vertices->m_bytes.data() : nullptr, vertices->m_length};
+    }
+    if (auto* indices = dynamic_cast<CNullIndexBuffer*>(buffer)) {
+      return {indices->m_keepsBytes ? indices->m_bytes.data() : nullptr, indices->m_length};
+    }
+    return {};
+  }
+  template <class B>
+  GLuint GlBufferOf(B* buffer) {
+    return GlBuffer(buffer, buffer->m_keepsBytes ? buffer->m_bytes.data() : nullptr, buffer->m_length);
+  }
+
+  // The GL buffer of a vertex or index buffer, made on first use with its
+  // CPU copy (bytes, length of them) or zeros; later unlocks upload what
+  // they changed.
+  GLuint GlBuffer(CNullTracked* key, const BYTE* bytes, UINT length) {
     // A draw asks for its index and vertex buffers: the last two answers
     // are kept.
     for (const SGlNameMemo& memo : m_bufferMemos) {
@@ -1368,13 +1453,18 @@ class CGlDevice final : public CNullDevice {
     GLuint name = 0;
     glGenBuffers(1, &name);
     glBindBuffer(GL_COPY_WRITE_BUFFER, name);
-    glBufferData(GL_COPY_WRITE_BUFFER, static_cast<GLsizeiptr>(bytes.size()), bytes.data(), GL_DYNAMIC_DRAW);
+    std::vector<BYTE> zeros;
+    if (bytes == nullptr) {
+      zeros.assign(length, 0);
+      bytes = zeros.data();
+    }
+    glBufferData(GL_COPY_WRITE_BUFFER, static_cast<GLsizeiptr>(length), bytes, GL_DYNAMIC_DRAW);
     m_buffers.emplace(key, name);
     return name;
   }
 
-  // The GL texture of a texture, made with every level's CPU copy on first
-  // use; later unlocks upload their level.
+  // The GL texture of a texture, made on first use with every level's
+  // block (zeros for a level without one); later unlocks upload their level.
   GLuint GlTexture(CNullTexture* texture) {
     if (m_textureMemo.key == texture) return m_textureMemo.name;
     const auto found = m_glTextures.find(texture);
@@ -1401,13 +1491,37 @@ class CGlDevice final : public CNullDevice {
     auto* texture = dynamic_cast<CNullTexture*>(surface->m_container);
     if (texture == nullptr) return;
     const auto found = m_glTextures.find(texture);
-    if (found == m_glTextures.end()) return;
+    if (found == m_glTextures.end()) {
+      // A texture whose pixels GL alone holds is made now, this level from
+      // the lock's block; one that keeps them is made on first use.
+      if (!surface->m_keepsImage) {
+        MakeCurrent();
+        GlTexture(texture);
+      }
+      return;
+    }
     for (size_t level = 0; level < texture->m_levels.size(); ++level) {
       if (texture->m_levels[level].get() != surface) continue;
       MakeCurrent();
       ForgetTextureUnits();
       glBindTexture(GL_TEXTURE_2D, found->second);
       XxxGlUploadTextureLevel(surface->m_image, static_cast<GLint>(level), m_s3tc);
+    }
+  }
+
+  // A level of a texture that GL alone holds, read back into the lock's
+  // block (zeros while GL has no texture yet).
+  void FetchTextureLevel(CNullSurface* surface) {
+    auto* texture = dynamic_cast<CNullTexture*>(surface->m_container);
+    if (!m_ready || texture == nullptr) return;
+    const auto found = m_glTextures.find(texture);
+    if (found == m_glTextures.end()) return;
+    for (size_t level = 0; level < texture->m_levels.size(); ++level) {
+      if (texture->m_levels[level].get() != surface) continue;
+      MakeCurrent();
+      ForgetTextureUnits();
+      glBindTexture(GL_TEXTURE_2D, found->second);
+      XxxGlFetchTextureLevel(&surface->m_image, static_cast<GLint>(level));
     }
   }
 
@@ -1950,7 +2064,7 @@ class CGlDevice final : public CNullDevice {
                    vertices.memory, GL_STREAM_DRAW);
       base = 0;
     } else {
-      glBindBuffer(GL_ARRAY_BUFFER, GlBuffer(vertices.buffer, vertices.buffer->m_bytes));
+      glBindBuffer(GL_ARRAY_BUFFER, GlBufferOf(vertices.buffer));
     }
     const auto stride = static_cast<GLsizei>(vertices.stride);
     auto at = [base](UINT offset) { return reinterpret_cast<const void*>(base + offset); };
@@ -1978,7 +2092,7 @@ class CGlDevice final : public CNullDevice {
     }
     if (vertices.indexed) {
       const bool wide = m_indices->m_format == D3DFMT_INDEX32;
-      glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, GlBuffer(m_indices, m_indices->m_bytes));
+      glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, GlBufferOf(m_indices));
       glDrawElementsBaseVertex(PrimitiveMode(type), static_cast<GLsizei>(count),
                                wide ? GL_UNSIGNED_INT : GL_UNSIGNED_SHORT,
                                reinterpret_cast<const void*>(static_cast<size_t>(vertices.startIndex) * (wide ? 4 : 2)),
@@ -2057,7 +2171,7 @@ class CGlDevice final : public CNullDevice {
         return true;
       };
       fed = CXxxGlShaderCache::BindDeclaration(elements, inputs, source);
-      if (fed && vertices.indexed) glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, GlBuffer(m_indices, m_indices->m_bytes));
+      if (fed && vertices.indexed) glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, GlBufferOf(m_indices));
     }
     if (!fed) return;
     if (vertices.indexed) {
@@ -2080,12 +2194,12 @@ class CGlDevice final : public CNullDevice {
     std::memset(&key, 0, sizeof key);
     key.inputs = shader;
     key.declaration = m_declaration != nullptr ? m_declaration->m_id : (std::uint64_t{1} << 32) | m_fvf;
-    if (indexed) key.indices = GlBuffer(m_indices, m_indices->m_bytes);
+    if (indexed) key.indices = GlBufferOf(m_indices);
     for (const D3DVERTEXELEMENT9& element : elements) {
       if (element.Stream == 0xFF) break;
       if (element.Stream >= kMaxStreams || m_streams[element.Stream].buffer == nullptr) continue;
       const SStream& stream = m_streams[element.Stream];
-      key.buffers[element.Stream] = GlBuffer(stream.buffer, stream.buffer->m_bytes);
+      key.buffers[element.Stream] = GlBufferOf(stream.buffer);
       key.offsets[element.Stream] = stream.offset;
       key.strides[element.Stream] = stream.stride;
     }

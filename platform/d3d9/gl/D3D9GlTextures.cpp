@@ -68,11 +68,11 @@ GLenum GlTextureS3tcFormat(D3DFORMAT format) {
 }
 
 // The image's rows without padding: rowBytes each, rows of them.
-std::vector<BYTE> GlTextureTightRows(const SNullImage& image, UINT rowBytes, UINT rows) {
+std::vector<BYTE> GlTextureTightRows(const SNullImage& image, const BYTE* bits, UINT rowBytes, UINT rows) {
   std::vector<BYTE> tight(static_cast<size_t>(rowBytes) * rows);
   for (UINT row = 0; row < rows && row < image.rows; ++row) {
-    std::memcpy(tight.data() + static_cast<size_t>(row) * rowBytes,
-                image.bits.data() + static_cast<size_t>(row) * image.pitch, rowBytes);
+    std::memcpy(tight.data() + static_cast<size_t>(row) * rowBytes, bits + static_cast<size_t>(row) * image.pitch,
+                rowBytes);
   }
   return tight;
 }
@@ -124,16 +124,31 @@ void XxxGlUploadTextureLevel(const SNullImage& image, GLint level, bool s3tc) {
   const auto height = static_cast<GLsizei>(image.height);
   glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
   glPixelStorei(GL_UNPACK_ROW_LENGTH, 0);
+  // An image without its block holds zeros.
+  std::vector<BYTE> zeros;
+  const BYTE* bits = image.bits.data();
+  if (image.bits.empty()) {
+    zeros.assign(image.Bytes(), 0);
+    bits = zeros.data();
+  }
   SGlTextureFormat direct{};
   if (GlTextureDirectFormat(image.format, &direct)) {
-    const std::vector<BYTE> rows = GlTextureTightRows(image, image.width * direct.bytes, image.height);
+    // Rows whose pitch is a whole number of texels go up from the block as
+    // it is; others through a copy without the padding.
+    if (image.pitch % direct.bytes == 0) {
+      glPixelStorei(GL_UNPACK_ROW_LENGTH, static_cast<GLint>(image.pitch / direct.bytes));
+      glTexImage2D(GL_TEXTURE_2D, level, direct.internal, width, height, 0, direct.format, direct.type, bits);
+      glPixelStorei(GL_UNPACK_ROW_LENGTH, 0);
+      return;
+    }
+    const std::vector<BYTE> rows = GlTextureTightRows(image, bits, image.width * direct.bytes, image.height);
     glTexImage2D(GL_TEXTURE_2D, level, direct.internal, width, height, 0, direct.format, direct.type, rows.data());
     return;
   }
   const GLenum compressed = GlTextureS3tcFormat(image.format);
   if (compressed != 0 && s3tc) {
     const UINT rowBytes = XxxD3DPackedRowBytes(image.format, image.width);
-    const std::vector<BYTE> rows = GlTextureTightRows(image, rowBytes, image.rows);
+    const std::vector<BYTE> rows = GlTextureTightRows(image, bits, rowBytes, image.rows);
     glCompressedTexImage2D(GL_TEXTURE_2D, level, compressed, width, height, 0, static_cast<GLsizei>(rows.size()),
                            rows.data());
     return;
@@ -146,10 +161,25 @@ void XxxGlUploadTextureLevel(const SNullImage& image, GLint level, bool s3tc) {
   rows.width = image.width;
   rows.height = image.height;
   rows.pitch = image.pitch;
-  rows.bits = const_cast<BYTE*>(image.bits.data());
+  rows.bits = const_cast<BYTE*>(bits);
   const RECT whole{0, 0, static_cast<LONG>(image.width), static_cast<LONG>(image.height)};
-  if (image.bits.empty() || !XxxD3DXUnpack(rows, whole, &rgba)) {
+  if (image.Bytes() == 0 || !XxxD3DXUnpack(rows, whole, &rgba)) {
     rgba.pixels.assign(static_cast<size_t>(image.width) * image.height * 4, 0);
   }
   glTexImage2D(GL_TEXTURE_2D, level, GL_RGBA8, width, height, 0, GL_RGBA, GL_UNSIGNED_BYTE, rgba.pixels.data());
+}
+
+bool XxxGlStoresFormat(D3DFORMAT format) {
+  SGlTextureFormat direct{};
+  return GlTextureDirectFormat(format, &direct);
+}
+
+bool XxxGlFetchTextureLevel(SNullImage* image, GLint level) {
+  SGlTextureFormat direct{};
+  if (!GlTextureDirectFormat(image->format, &direct) || image->pitch % direct.bytes != 0) return false;
+  glPixelStorei(GL_PACK_ALIGNMENT, 1);
+  glPixelStorei(GL_PACK_ROW_LENGTH, static_cast<GLint>(image->pitch / direct.bytes));
+  glGetTexImage(GL_TEXTURE_2D, level, direct.format, direct.type, image->Bits());
+  glPixelStorei(GL_PACK_ROW_LENGTH, 0);
+  return true;
 }
