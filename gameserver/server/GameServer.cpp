@@ -17,7 +17,7 @@
 #include "engine/WorldRenderGlobals.h"
 #include "files/IConsole.h"
 #include "files/Measure.h"
-#include "game/PlayerRecords.h"
+#include "gameserver/players/PlayerRecords.h"
 #include "gamedata/tables/BuildingBaseTable.h"
 #include "gamedata/entities/CombatShells.h"
 #include "gamedata/entities/EntityType.h"
