@@ -992,3 +992,5 @@ CLocalFogGrid* StartLocalFogGrid(CMap* map, const CMapGrid* grid, int player) {
       if (view->GetCell(x, y)->ucLitCount != 0) fog->Reveal(static_cast<LONG>(x), static_cast<LONG>(y));
   return fog;
 }
+
+void StopLocalFogGrid() { ReleaseLocalFogGrid(); }
