@@ -1,9 +1,11 @@
 #!/usr/bin/env bash
 # The layers read bottom-up: a source of the game includes only headers of
 # its own layer or of the layers below it:
-#   platform -> core -> files -> gamedata -> world, gameserver
-#     -> the engine and its users (engine, gui, particles, sound, triggers,
-#        chess, ai, spells, net, menus) -> game -> tools, fuzz, bench
+#   platform -> core -> files -> gamedata
+#     -> the simulation (world, gameserver and the subsystems its frame steps:
+#        spells, triggers, chess, ai)
+#     -> the engine and its users (engine, gui, particles, sound, net, menus)
+#     -> game -> tools, fuzz, bench
 # (folders of one layer may include each other). world/visual/, the visual
 # entities that mirror the simulation's entities for the engine to draw, is
 # an engine user inside world/ and is checked as a folder of its own. Tests
@@ -29,8 +31,9 @@ git ls-files --cached --others --exclude-standard -- '*.h' '*.cpp' \
     }
     BEGIN {
       rank["platform"] = 0; rank["core"] = 1; rank["files"] = 2; rank["gamedata"] = 3
-      rank["world"] = 4; rank["gameserver"] = 4
-      split("engine gui particles sound triggers chess ai spells net menus", users, " ")
+      split("world gameserver spells triggers chess ai", simulation, " ")
+      for (i in simulation) rank[simulation[i]] = 4
+      split("engine gui particles sound net menus", users, " ")
       for (i in users) rank[users[i]] = 5
       rank["game"] = 6; rank["tools"] = 7; rank["fuzz"] = 7; rank["bench"] = 7
       rank["world/visual"] = 5
