@@ -7,8 +7,8 @@
 #include <memory>
 #include <vector>
 
-#include "game/PlayerRecords.h"
 #include "gamedata/entities/EntityType.h"
+#include "gameserver/players/PlayerRecords.h"
 #include "gameserver/server/GameServer.h"
 #include "gameserver/server/GameServerGlobals.h"
 #include "world/attributes/control/AttributeContainer.h"

@@ -11,9 +11,9 @@
 #include <memory>
 #include <vector>
 
-#include "game/PlayerRecords.h"
 #include "gamedata/entities/EntityType.h"
 #include "gamedata/entities/MovementShells.h"
+#include "gameserver/players/PlayerRecords.h"
 #include "gameserver/server/GameServer.h"
 #include "gameserver/server/GameServerComponent.h"
 #include "gameserver/server/GameServerGlobals.h"

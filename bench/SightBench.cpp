@@ -13,9 +13,9 @@
 #include <memory>
 #include <vector>
 
-#include "game/PlayerRecords.h"
 #include "gamedata/entities/EntityType.h"
 #include "gameserver/grid/MapGrid.h"
+#include "gameserver/players/PlayerRecords.h"
 #include "gameserver/server/GameServer.h"
 #include "gameserver/server/GameServerGlobals.h"
 #include "world/attributes/control/AttributeContainer.h"

@@ -6,6 +6,8 @@ void CW3SourceLink::Attach(CW3FileEntry* entry) {
   if (entry == m_pEntry) return;
   Detach();
   if (entry == nullptr) return;
+  // An entry that goes detaches its links through the resource sources' hook.
+  g_pfnDetachResourceLinks = &W3DetachSourceLinks;
   m_pEntry = entry;
   m_pNextListener = entry->pListeners;
   entry->pListeners = this;

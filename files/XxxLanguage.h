@@ -6,8 +6,6 @@
 #include "core/containers/XxxString.h"
 #include "platform/win32/Win32Types.h"
 
-using LANGID = WORD;
-
 inline constexpr LANGID XXX_LANG_ENGLISH_US = 0x0409;
 inline constexpr int XXX_LANGUAGE_COUNT = 160;
 

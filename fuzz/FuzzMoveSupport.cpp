@@ -2,8 +2,8 @@
 
 #include <memory>
 
-#include "game/PlayerRecords.h"
 #include "gamedata/entities/MovementShells.h"
+#include "gameserver/players/PlayerRecords.h"
 #include "gameserver/server/GameServer.h"
 #include "gameserver/server/GameServerGlobals.h"
 #include "world/entities/EntityTypes.h"

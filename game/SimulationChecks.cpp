@@ -3,12 +3,12 @@
 #include <cstring>
 #include <utility>
 
-#include "game/PlayerRecords.h"
 #include "game/SimulationOrders.h"
 #include "game/SimulationRunner.h"
 #include "game/SimulationScript.h"
 #include "gamedata/entities/EntityType.h"
 #include "gameserver/commands/CommandServices.h"
+#include "gameserver/players/PlayerRecords.h"
 #include "world/entities/Entity.h"
 
 namespace {

@@ -16,7 +16,7 @@
 #include "core/errors/XxxLog.h"
 #include "core/objects/XxxMemStream.h"
 #include "files/XxxLanguage.h"
-#include "game/PlayerRecords.h"
+#include "gameserver/players/PlayerRecords.h"
 #include "game/SimulationChecks.h"
 #include "game/SimulationFiles.h"
 #include "game/SimulationOrders.h"

@@ -1,11 +1,15 @@
 #!/usr/bin/env bash
 # The layers read bottom-up: a source of the game includes only headers of
 # its own layer or of the layers below it:
-#   platform -> core -> files -> gamedata -> world, gameserver
-#     -> the engine and its users (engine, gui, particles, sound, triggers,
-#        chess, ai, spells, net, menus) -> game -> tools, fuzz, bench
-# (folders of one layer may include each other). Tests (any tests/ folder)
-# link the whole game and are not checked.
+#   platform -> core -> files -> gamedata
+#     -> the simulation (world, gameserver and the subsystems its frame steps:
+#        spells, triggers, chess, ai)
+#     -> the engine and its users (engine, gui, particles, sound, net, menus)
+#     -> game -> tools, fuzz, bench
+# (folders of one layer may include each other). world/visual/, the visual
+# entities that mirror the simulation's entities for the engine to draw, is
+# an engine user inside world/ and is checked as a folder of its own. Tests
+# (any tests/ folder) link the whole game and are not checked.
 # The includes that break the order today are listed in
 # scripts/layer-exceptions.txt, one a line: "<path or folder prefix> <folder>"
 # (a source whose path starts with the prefix may include headers of that
@@ -19,12 +23,20 @@ git ls-files --cached --others --exclude-standard -- '*.h' '*.cpp' \
   | grep -v -e '^build/' -e '/tests/' \
   | xargs grep -H -E '^[[:space:]]*#[[:space:]]*include[[:space:]]*"[a-z0-9_]+/' \
   | awk -v exceptions=scripts/layer-exceptions.txt '
+    # The folder a path is checked as: its top folder, or world/visual.
+    function layer(path,   top) {
+      if (index(path, "world/visual/") == 1) return "world/visual"
+      top = path; sub(/\/.*/, "", top)
+      return top
+    }
     BEGIN {
       rank["platform"] = 0; rank["core"] = 1; rank["files"] = 2; rank["gamedata"] = 3
-      rank["world"] = 4; rank["gameserver"] = 4
-      split("engine gui particles sound triggers chess ai spells net menus", users, " ")
+      split("world gameserver spells triggers chess ai", simulation, " ")
+      for (i in simulation) rank[simulation[i]] = 4
+      split("engine gui particles sound net menus", users, " ")
       for (i in users) rank[users[i]] = 5
       rank["game"] = 6; rank["tools"] = 7; rank["fuzz"] = 7; rank["bench"] = 7
+      rank["world/visual"] = 5
       n = 0
       while ((getline line < exceptions) > 0) {
         sub(/#.*/, "", line)
@@ -36,8 +48,8 @@ git ls-files --cached --others --exclude-standard -- '*.h' '*.cpp' \
     {
       file = $0; sub(/:.*/, "", file)
       included = $0; sub(/^[^"]*"/, "", included); sub(/".*/, "", included)
-      from = file; sub(/\/.*/, "", from)
-      to = included; sub(/\/.*/, "", to)
+      from = layer(file)
+      to = layer(included)
       if (!(from in rank) || !(to in rank) || rank[to] <= rank[from]) next
       allowed = 0
       for (i = 1; i <= n; i++) {

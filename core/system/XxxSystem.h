@@ -4,7 +4,6 @@
 
 #include "core/errors/XxxLog.h"
 #include "core/containers/XxxString.h"
-#include "files/XxxLanguage.h"
 #include "platform/win32/Win32Sync.h"
 #include "platform/win32/Win32Types.h"
 

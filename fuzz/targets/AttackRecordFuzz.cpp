@@ -9,10 +9,10 @@
 #include <vector>
 
 #include "fuzz/FuzzSupport.h"
-#include "game/PlayerRecords.h"
 #include "gamedata/entities/CombatShells.h"
 #include "gamedata/entities/EntityType.h"
 #include "gamedata/entities/WeaponShell.h"
+#include "gameserver/players/PlayerRecords.h"
 #include "gameserver/server/GameServer.h"
 #include "gameserver/server/GameServerGlobals.h"
 #include "world/attributes/combat/AttackController.h"

@@ -10,7 +10,7 @@
 #include "core/containers/XxxDArrayBase.h"
 #include "core/objects/XxxMemStream.h"
 #include "fuzz/FuzzSupport.h"
-#include "game/PlayerRecords.h"
+#include "gameserver/players/PlayerRecords.h"
 #include "gamedata/entities/EntityType.h"
 #include "gameserver/commands/CmdBase.h"
 #include "gameserver/commands/CommandContainer.h"

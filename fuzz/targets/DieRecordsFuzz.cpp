@@ -9,8 +9,8 @@
 #include <vector>
 
 #include "fuzz/FuzzSupport.h"
-#include "game/PlayerRecords.h"
 #include "gamedata/entities/EntityType.h"
+#include "gameserver/players/PlayerRecords.h"
 #include "gameserver/server/GameServer.h"
 #include "gameserver/server/GameServerGlobals.h"
 #include "world/attributes/control/AttributeContainer.h"

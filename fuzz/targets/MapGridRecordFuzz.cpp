@@ -6,9 +6,9 @@
 #include "core/errors/XxxException.h"
 #include "core/objects/XxxMemStream.h"
 #include "fuzz/FuzzSupport.h"
-#include "game/PlayerRecords.h"
 #include "gameserver/grid/MapGrid.h"
 #include "gameserver/grid/WaypointList.h"
+#include "gameserver/players/PlayerRecords.h"
 #include "world/map/Map.h"
 #include "world/math/WorldStream.h"
 

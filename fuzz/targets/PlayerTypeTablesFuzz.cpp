@@ -8,7 +8,7 @@
 
 #include "core/errors/ResultCodes.h"
 #include "fuzz/FuzzSupport.h"
-#include "game/PlayerRecords.h"
+#include "gameserver/players/PlayerRecords.h"
 #include "world/entities/EntityTypes.h"
 #include "world/math/WorldStream.h"
 

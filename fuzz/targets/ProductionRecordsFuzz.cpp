@@ -7,8 +7,8 @@
 #include <vector>
 
 #include "fuzz/FuzzSupport.h"
-#include "game/PlayerRecords.h"
 #include "gamedata/entities/EntityType.h"
+#include "gameserver/players/PlayerRecords.h"
 #include "world/attributes/production/ProductionQueue.h"
 #include "world/entities/EntityTypes.h"
 #include "world/math/WorldStream.h"

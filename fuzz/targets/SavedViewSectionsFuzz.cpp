@@ -7,7 +7,7 @@
 #include "core/thinkers/ThinkerControl.h"
 #include "core/errors/XxxException.h"
 #include "fuzz/FuzzSupport.h"
-#include "game/PlayerRecords.h"
+#include "gameserver/players/PlayerRecords.h"
 #include "gameserver/grid/MapGrid.h"
 #include "world/attributes/sight/SightExplorationSave.h"
 #include "world/attributes/combat/TargetingCache.h"

@@ -12,7 +12,7 @@
 #include "files/TextTable.h"
 #include "fuzz/FuzzMapSupport.h"
 #include "fuzz/FuzzSupport.h"
-#include "game/PlayerRecords.h"
+#include "gameserver/players/PlayerRecords.h"
 #include "gamedata/entities/EntityType.h"
 #include "world/entities/EntityManager.h"
 #include "world/entities/EntityTypes.h"

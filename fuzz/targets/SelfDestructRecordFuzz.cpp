@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "fuzz/FuzzSupport.h"
-#include "game/PlayerRecords.h"
+#include "gameserver/players/PlayerRecords.h"
 #include "gamedata/actions/ActionElement.h"
 #include "gamedata/entities/CombatShells.h"
 #include "gamedata/entities/EntityType.h"

@@ -30,7 +30,7 @@
 
 #include "VornaTestPaths.h"
 #include "files/XxxLanguage.h"
-#include "game/PlayerRecords.h"
+#include "gameserver/players/PlayerRecords.h"
 #include "game/SimulationRunner.h"
 #include "game/SimulationSave.h"
 #include "game/tests/SimulationTestSupport.h"

@@ -1,8 +1,10 @@
 #include "gamedata/resources/ResourceSource.h"
 
-#include "engine/W3SourceLink.h"
+PFN_DETACHRESOURCELINKS g_pfnDetachResourceLinks = nullptr;
 
-SResourceData::~SResourceData() { W3DetachSourceLinks(this); }
+SResourceData::~SResourceData() {
+  if (pListeners != nullptr && g_pfnDetachResourceLinks != nullptr) g_pfnDetachResourceLinks(this);
+}
 
 bool CResourceSource::Exists(const char* pszName) {
   return m_pParent != nullptr && m_pParent->Exists(Prefixed(pszName).c_str());

@@ -29,7 +29,7 @@ struct SResourceData {
   SArchiveEntry entry;
   // The links of what was read from this file, newest first; they are told
   // when the file changes (engine/W3SourceLink.h) and detached when the
-  // entry goes.
+  // entry goes (through g_pfnDetachResourceLinks).
   CW3SourceLink* pListeners = nullptr;
 
   SResourceData() = default;
@@ -41,6 +41,11 @@ struct SResourceData {
     if (references > 0) --references;
   }
 };
+
+// Detaches every link of an entry that goes. The engine installs it when it
+// first links something to an entry, so an entry with links always finds it.
+using PFN_DETACHRESOURCELINKS = void (*)(SResourceData* entry);
+extern PFN_DETACHRESOURCELINKS g_pfnDetachResourceLinks;
 
 class CResourceSource {
  public:

@@ -1,9 +1,9 @@
 #include "gameserver/commands/CmdBuild.h"
 
-#include "game/PlayerRecords.h"
 #include "gamedata/entities/EntityType.h"
 #include "gameserver/commands/CommandContainer.h"
 #include "gameserver/commands/CommandServices.h"
+#include "gameserver/players/PlayerRecords.h"
 #include "gameserver/players/PlayerResources.h"
 #include "gameserver/server/GameServer.h"
 #include "world/entities/Entity.h"

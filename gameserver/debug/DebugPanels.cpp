@@ -4,12 +4,12 @@
 #include <cstdio>
 #include <cstring>
 
-#include "game/PlayerRecords.h"
 #include "gamedata/actions/ActionElement.h"
 #include "gamedata/actions/ActionFactory.h"
 #include "gamedata/entities/ConstructionShells.h"
 #include "gamedata/entities/EntityType.h"
 #include "gameserver/commands/CmdBase.h"
+#include "gameserver/players/PlayerRecords.h"
 #include "gameserver/players/PlayerStatistics.h"
 #include "gameserver/server/GameServerComponent.h"
 #include "gameserver/server/GameServerDebug.h"

@@ -8,7 +8,7 @@
 #include "core/errors/ResultCodes.h"
 #include "core/errors/XxxException.h"
 #include "core/objects/XxxMemStream.h"
-#include "game/PlayerRecords.h"
+#include "gameserver/players/PlayerRecords.h"
 #include "gameserver/grid/Clearance.h"
 #include "gameserver/pathfinder/SectorGraph.h"
 #include "gameserver/server/GameServer.h"

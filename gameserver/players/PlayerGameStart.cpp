@@ -4,8 +4,8 @@
 
 #include "core/errors/ResultCodes.h"
 #include "core/errors/XxxException.h"
-#include "game/PlayerRecords.h"
 #include "gamedata/tables/RaceTable.h"
+#include "gameserver/players/PlayerRecords.h"
 #include "world/entities/EntityManager.h"
 #include "world/entities/EntityTypes.h"
 #include "world/math/WorldStream.h"

@@ -3,7 +3,7 @@
 // of the local player.
 #pragma once
 
-#include "game/PlayerRecords.h"
+#include "gameserver/players/PlayerRecords.h"
 #include "platform/win32/Win32Types.h"
 
 struct SEntity;

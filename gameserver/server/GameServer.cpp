@@ -14,10 +14,9 @@
 #include "core/errors/XxxException.h"
 #include "core/errors/XxxLog.h"
 #include "core/objects/XxxMemStream.h"
-#include "engine/WorldRenderGlobals.h"
 #include "files/IConsole.h"
 #include "files/Measure.h"
-#include "game/PlayerRecords.h"
+#include "gameserver/players/PlayerRecords.h"
 #include "gamedata/tables/BuildingBaseTable.h"
 #include "gamedata/entities/CombatShells.h"
 #include "gamedata/entities/EntityType.h"
@@ -245,7 +244,7 @@ GameServer::~GameServer() {
     RemoveGameMapSide();
     RemoveGameEntityGrid();
     RemoveAreaGameHooks();
-    ReleaseLocalFogGrid();
+    StopLocalFogGrid();
     if (g_pSyncRand == CSyncRand::st_GetGlobalSource()) g_pSyncRand = nullptr;
   }
   if (g_pfnGameServerFrame == &ReadServerFrame) g_pfnGameServerFrame = nullptr;

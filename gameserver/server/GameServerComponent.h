@@ -8,7 +8,7 @@
 #include "core/thinkers/ThinkerControl.h"
 #include "core/containers/XxxLinkChain.h"
 #include "core/containers/XxxString.h"
-#include "game/PlayerRecords.h"
+#include "gameserver/players/PlayerRecords.h"
 #include "platform/win32/Win32Types.h"
 #include "world/math/WorldIds.h"
 

@@ -6,7 +6,7 @@
 
 #include "files/DebugMonitor.h"
 #include "files/IConsole.h"
-#include "game/PlayerRecords.h"
+#include "gameserver/players/PlayerRecords.h"
 #include "gameserver/server/GameServer.h"
 #include "platform/win32/Win32Time.h"
 #include "gameserver/grid/MapGrid.h"

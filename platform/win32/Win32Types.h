@@ -15,6 +15,7 @@ using INT = std::int32_t;
 using BOOL = std::int32_t;
 using SHORT = std::int16_t;
 using USHORT = std::uint16_t;
+using LANGID = std::uint16_t;
 using CHAR = char;
 using UCHAR = unsigned char;
 using WCHAR = char16_t;

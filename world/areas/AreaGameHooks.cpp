@@ -1,8 +1,8 @@
 #include "world/areas/AreaGameHooks.h"
 
-#include "game/PlayerRecords.h"
 #include "gameserver/commands/CmdBase.h"
 #include "gameserver/commands/CommandContainer.h"
+#include "gameserver/players/PlayerRecords.h"
 #include "gameserver/server/GameServer.h"
 #include "world/areas/AreaEntity.h"
 #include "world/entities/Entity.h"

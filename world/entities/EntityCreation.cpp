@@ -4,7 +4,7 @@
 #include <cstdlib>
 
 #include "core/errors/XxxException.h"
-#include "game/PlayerRecords.h"
+#include "gameserver/players/PlayerRecords.h"
 #include "gamedata/entities/EntityType.h"
 #include "gameserver/grid/MapGrid.h"
 #include "gameserver/grid/MoveClasses.h"

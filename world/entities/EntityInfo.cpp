@@ -2,8 +2,8 @@
 
 #include "core/system/FloatRounding.h"
 #include "files/IConsole.h"
-#include "game/PlayerRecords.h"
 #include "gamedata/entities/EntityType.h"
+#include "gameserver/players/PlayerRecords.h"
 #include "world/attributes/building/OnBuild.h"
 #include "world/entities/Entity.h"
 #include "world/entities/EntityVisibility.h"

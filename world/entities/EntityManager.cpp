@@ -10,7 +10,7 @@
 #include <mutex>
 #include <new>
 
-#include "game/PlayerRecords.h"
+#include "gameserver/players/PlayerRecords.h"
 #include "gameserver/server/GameServer.h"
 #include "gameserver/server/SyncRand.h"
 #include "world/attributes/control/AttributeContainer.h"

@@ -5,7 +5,7 @@
 
 #include "core/errors/ResultCodes.h"
 #include "core/errors/XxxException.h"
-#include "game/PlayerRecords.h"
+#include "gameserver/players/PlayerRecords.h"
 #include "gamedata/entities/EntityType.h"
 #include "world/attributes/control/AttributeContainer.h"
 #include "world/attributes/control/Controllers.h"

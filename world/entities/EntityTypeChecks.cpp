@@ -4,7 +4,7 @@
 
 #include "core/errors/XxxLog.h"
 #include "core/errors/XxxMessageBox.h"
-#include "game/PlayerRecords.h"
+#include "gameserver/players/PlayerRecords.h"
 #include "gamedata/entities/EntityType.h"
 #include "gamedata/entities/EntityTypeTable.h"
 #include "gamedata/tables/GameData.h"

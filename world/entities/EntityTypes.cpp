@@ -8,10 +8,10 @@
 
 #include "core/errors/ResultCodes.h"
 #include "core/errors/XxxException.h"
-#include "game/PlayerRecords.h"
 #include "gamedata/entities/EntityTypeTable.h"
 #include "gamedata/tables/GameData.h"
 #include "gamedata/tables/TilesetTable.h"
+#include "gameserver/players/PlayerRecords.h"
 #include "world/attributes/control/Controllers.h"
 #include "world/entities/EntityItemRegistry.h"
 #include "world/entities/EntityTypeCopy.h"

@@ -1,6 +1,6 @@
 #include "world/entities/EntityVisibility.h"
 
-#include "game/PlayerRecords.h"
+#include "gameserver/players/PlayerRecords.h"
 #include "gameserver/grid/MapGrid.h"
 #include "gameserver/grid/WorldGrid.h"
 #include "world/attributes/control/Controllers.h"

@@ -9,7 +9,7 @@
 #include "core/errors/XxxException.h"
 #include "files/ChunkArchive.h"
 #include "files/MemoryStream.h"
-#include "game/PlayerRecords.h"
+#include "gameserver/players/PlayerRecords.h"
 #include "gamedata/entities/EntityType.h"
 #include "gameserver/grid/WorldGrid.h"
 #include "world/attributes/control/AttributeContainer.h"

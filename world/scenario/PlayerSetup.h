@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "core/containers/XxxString.h"
-#include "game/PlayerRecords.h"
+#include "gameserver/players/PlayerRecords.h"
 #include "platform/win32/Win32Types.h"
 
 class CChunkArchive;

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "game/PlayerRecords.h"
+#include "gameserver/players/PlayerRecords.h"
 #include "world/map/Map.h"
 #include "world/scenario/PlacedEntities.h"
 #include "world/scenario/PlayerSetup.h"

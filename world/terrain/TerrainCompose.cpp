@@ -2,9 +2,9 @@
 // corners into the cell record's texture entries.
 #include <algorithm>
 
-#include "game/PlayerRecords.h"
 #include "gamedata/tables/TilesetTable.h"
 #include "gameserver/grid/MapGrid.h"
+#include "gameserver/players/PlayerRecords.h"
 #include "world/map/Map.h"
 #include "world/terrain/Terrain.h"
 #include "world/terrain/TerrainShared.h"

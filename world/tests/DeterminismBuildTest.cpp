@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "game/PlayerRecords.h"
+#include "gameserver/players/PlayerRecords.h"
 #include "gamedata/entities/EntityType.h"
 #include "gamedata/entities/MovementShells.h"
 #include "gameserver/grid/WorldGrid.h"

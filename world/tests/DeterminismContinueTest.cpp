@@ -12,7 +12,7 @@
 #include "core/containers/XxxDArrayBase.h"
 #include "core/errors/XxxException.h"
 #include "core/objects/XxxMemStream.h"
-#include "game/PlayerRecords.h"
+#include "gameserver/players/PlayerRecords.h"
 #include "gameserver/players/PlayerResources.h"
 #include "gameserver/server/GameServer.h"
 #include "gameserver/server/GameServerGlobals.h"

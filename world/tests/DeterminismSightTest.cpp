@@ -9,9 +9,9 @@
 
 #include "core/containers/XxxDArrayBase.h"
 #include "core/objects/XxxMemStream.h"
-#include "game/PlayerRecords.h"
 #include "gamedata/entities/EntityType.h"
 #include "gameserver/grid/MapGrid.h"
+#include "gameserver/players/PlayerRecords.h"
 #include "gameserver/server/GameServer.h"
 #include "gameserver/server/GameServerCrc.h"
 #include "gameserver/server/GameServerGlobals.h"

@@ -20,7 +20,7 @@
 #include "world/attributes/control/Controllers.h"
 #include "world/attributes/movement/MoveController.h"
 #include "world/entities/EntityManager.h"
-#include "game/PlayerRecords.h"
+#include "gameserver/players/PlayerRecords.h"
 #include "gamedata/entities/EntityType.h"
 #include "gamedata/entities/MovementShells.h"
 #include "world/attributes/control/tests/AttributeTestWorld.h"

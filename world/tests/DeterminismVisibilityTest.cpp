@@ -5,9 +5,9 @@
 
 #include <vector>
 
-#include "game/PlayerRecords.h"
 #include "gameserver/grid/MapGrid.h"
 #include "gameserver/grid/WorldGrid.h"
+#include "gameserver/players/PlayerRecords.h"
 #include "gameserver/server/GameServer.h"
 #include "gameserver/server/GameServerCrc.h"
 #include "gameserver/server/GameServerGlobals.h"

@@ -8,10 +8,10 @@
 #include <vector>
 
 #include "engine/objects/W3Object.h"
-#include "game/PlayerRecords.h"
 #include "gamedata/entities/CombatShells.h"
 #include "gamedata/entities/EntityType.h"
 #include "gamedata/entities/MovementShells.h"
+#include "gameserver/players/PlayerRecords.h"
 #include "gameserver/server/GameServer.h"
 #include "gameserver/server/GameServerCrc.h"
 #include "gameserver/server/GameServerGlobals.h"

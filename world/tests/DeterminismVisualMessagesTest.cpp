@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "engine/objects/W3Object.h"
-#include "game/PlayerRecords.h"
+#include "gameserver/players/PlayerRecords.h"
 #include "gamedata/tables/BuildPhaseTable.h"
 #include "gamedata/entities/EntityType.h"
 #include "gamedata/entities/FootprintShells.h"

@@ -4,8 +4,8 @@
 
 #include <memory>
 
-#include "game/PlayerRecords.h"
 #include "gamedata/entities/EntityType.h"
+#include "gameserver/players/PlayerRecords.h"
 #include "world/attributes/building/OnBuild.h"
 #include "world/attributes/production/ProduceController.h"
 #include "world/visual/tests/W3TestGame.h"

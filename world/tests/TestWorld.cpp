@@ -2,9 +2,9 @@
 
 #include <cstring>
 
-#include "game/PlayerRecords.h"
 #include "gameserver/grid/MapGrid.h"
 #include "gameserver/grid/WorldGrid.h"
+#include "gameserver/players/PlayerRecords.h"
 #include "gameserver/server/GameServer.h"
 #include "gameserver/server/GameServerGlobals.h"
 #include "gameserver/server/SyncRand.h"

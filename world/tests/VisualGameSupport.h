@@ -7,7 +7,7 @@
 
 #include <vector>
 
-#include "game/PlayerRecords.h"
+#include "gameserver/players/PlayerRecords.h"
 #include "gameserver/server/GameServer.h"
 #include "gameserver/server/GameServerCrc.h"
 #include "gameserver/server/GameServerGlobals.h"

@@ -2,9 +2,9 @@
 
 #include <cstring>
 
-#include "game/PlayerRecords.h"
 #include "gamedata/entities/EntityType.h"
 #include "gamedata/entities/FootprintShells.h"
+#include "gameserver/players/PlayerRecords.h"
 #include "gameserver/server/GameServer.h"
 #include "world/entities/EntityManager.h"
 #include "world/entities/EntityTypes.h"

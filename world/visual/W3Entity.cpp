@@ -7,7 +7,7 @@
 #include "engine/device/W3LineStrip.h"
 #include "engine/objects/W3Object.h"
 #include "files/IConsole.h"
-#include "game/PlayerRecords.h"
+#include "gameserver/players/PlayerRecords.h"
 #include "gamedata/tables/BuildPhaseTable.h"
 #include "gamedata/entities/EntityType.h"
 #include "gameserver/server/GameServer.h"

@@ -10,7 +10,7 @@
 #include "core/errors/XxxException.h"
 #include "core/objects/XxxMemStream.h"
 #include "engine/objects/W3Object.h"
-#include "game/PlayerRecords.h"
+#include "gameserver/players/PlayerRecords.h"
 #include "gamedata/entities/EntityType.h"
 #include "gameserver/server/GameServer.h"
 #include "gameserver/server/GameServerComponent.h"

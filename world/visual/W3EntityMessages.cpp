@@ -6,7 +6,7 @@
 #include <cstdlib>
 
 #include "engine/objects/W3Object.h"
-#include "game/PlayerRecords.h"
+#include "gameserver/players/PlayerRecords.h"
 #include "gamedata/entities/EntityType.h"
 #include "gameserver/server/GameServer.h"
 #include "gameserver/server/GameServerComponent.h"

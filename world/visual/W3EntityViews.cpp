@@ -1,7 +1,7 @@
 // The views of a visual entity: which view record is drawn, how each
 // viewing player's view learns what it sees, and when no view needs the
 // entity any more.
-#include "game/PlayerRecords.h"
+#include "gameserver/players/PlayerRecords.h"
 #include "gameserver/grid/MapGrid.h"
 #include "world/entities/Entity.h"
 #include "world/entities/EntityVisibility.h"

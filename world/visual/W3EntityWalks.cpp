@@ -8,7 +8,7 @@
 #include "core/objects/VirtualStruct.h"
 #include "engine/camera/W3Transform.h"
 #include "files/Measure.h"
-#include "game/PlayerRecords.h"
+#include "gameserver/players/PlayerRecords.h"
 #include "world/entities/Entity.h"
 #include "world/entities/EntityQuery.h"
 #include "world/lights/StaticLightControl.h"

@@ -5,7 +5,7 @@
 #include "core/errors/ResultCodes.h"
 #include "core/errors/XxxException.h"
 #include "gamedata/entities/EntityType.h"
-#include "game/PlayerRecords.h"
+#include "gameserver/players/PlayerRecords.h"
 #include "world/entities/EntityList.h"
 #include "world/map/Map.h"
 #include "world/math/WorldStream.h"

@@ -3,11 +3,11 @@
 // cancelling.
 #include <gtest/gtest.h>
 
-#include "game/PlayerRecords.h"
 #include "gamedata/entities/ConstructionShells.h"
 #include "gameserver/commands/CmdBuild.h"
 #include "gameserver/commands/CmdHarvest.h"
 #include "gameserver/commands/tests/CommandFamilyFakes.h"
+#include "gameserver/players/PlayerRecords.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 #include "core/containers/XxxDArrayBase.h"
 #include "core/errors/XxxException.h"
 #include "core/objects/XxxMemStream.h"
-#include "game/PlayerRecords.h"
+#include "gameserver/players/PlayerRecords.h"
 #include "gameserver/server/GameServer.h"
 #include "gameserver/server/GameServerComponent.h"
 #include "gameserver/server/tests/GameServerTestSupport.h"

@@ -90,7 +90,7 @@ TEST(MapGrid, AreCornersSet) {
 #include "core/errors/XxxException.h"
 #include "core/objects/XxxMemStream.h"
 #include "core/thinkers/Thinker.h"
-#include "game/PlayerRecords.h"
+#include "gameserver/players/PlayerRecords.h"
 
 namespace {
 

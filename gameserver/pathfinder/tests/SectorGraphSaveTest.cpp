@@ -11,7 +11,7 @@
 #include "core/containers/XxxDArrayBase.h"
 #include "core/errors/XxxException.h"
 #include "core/objects/XxxMemStream.h"
-#include "game/PlayerRecords.h"
+#include "gameserver/players/PlayerRecords.h"
 #include "gameserver/pathfinder/SectorGraph.h"
 #include "gameserver/pathfinder/SectorGraphSave.h"
 #include "gameserver/pathfinder/tests/SectorScene.h"

@@ -2,10 +2,10 @@
 
 #include <tuple>
 
-#include "game/PlayerRecords.h"
 #include "gameserver/pathfinder/RegionLinks.h"
 #include "gameserver/pathfinder/SectorGraph.h"
 #include "gameserver/pathfinder/tests/SectorScene.h"
+#include "gameserver/players/PlayerRecords.h"
 #include "gameserver/server/GameServer.h"
 
 namespace {

@@ -8,9 +8,9 @@
 #include <string>
 #include <vector>
 
-#include "game/PlayerRecords.h"
 #include "gameserver/pathfinder/SectorGraph.h"
 #include "gameserver/pathfinder/tests/PathTestSupport.h"
+#include "gameserver/players/PlayerRecords.h"
 #include "gameserver/server/GameServer.h"
 
 struct SectorScene {

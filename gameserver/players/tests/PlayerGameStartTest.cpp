@@ -1,8 +1,8 @@
 #include <gtest/gtest.h>
 
-#include "game/PlayerRecords.h"
 #include "gamedata/tables/RaceTable.h"
 #include "gameserver/players/PlayerGameStart.h"
+#include "gameserver/players/PlayerRecords.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 
 #include <gtest/gtest.h>
 
-#include "game/PlayerRecords.h"
+#include "gameserver/players/PlayerRecords.h"
 #include "gameserver/server/GameServer.h"
 #include "gameserver/server/GameServerComponent.h"
 #include "gameserver/server/GameServerGlobals.h"

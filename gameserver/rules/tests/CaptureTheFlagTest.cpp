@@ -9,7 +9,7 @@
 #include "core/errors/ResultCodes.h"
 #include "core/errors/XxxException.h"
 #include "core/objects/XxxMemStream.h"
-#include "game/PlayerRecords.h"
+#include "gameserver/players/PlayerRecords.h"
 #include "gameserver/rules/GameRules.h"
 #include "gameserver/rules/tests/RulesTestWorld.h"
 #include "gameserver/server/SyncRand.h"

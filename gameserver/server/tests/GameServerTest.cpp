@@ -11,7 +11,7 @@
 #include "core/errors/XxxException.h"
 #include "core/errors/XxxLog.h"
 #include "core/system/XxxSystem.h"
-#include "game/PlayerRecords.h"
+#include "gameserver/players/PlayerRecords.h"
 #include "gameserver/server/GameServer.h"
 #include "gameserver/server/GameServerComponent.h"
 #include "gameserver/server/GameServerDebug.h"

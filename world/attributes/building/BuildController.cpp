@@ -8,7 +8,7 @@
 #include "gamedata/actions/ActionElement.h"
 #include "gamedata/tables/BuildPhaseTable.h"
 #include "files/Measure.h"
-#include "game/PlayerRecords.h"
+#include "gameserver/players/PlayerRecords.h"
 #include "gamedata/entities/CombatShells.h"
 #include "gamedata/entities/EntityType.h"
 #include "gameserver/commands/CmdBase.h"

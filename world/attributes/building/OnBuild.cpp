@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <cstring>
 
-#include "game/PlayerRecords.h"
+#include "gameserver/players/PlayerRecords.h"
 #include "world/attributes/garrison/GarrisonController.h"
 #include "gamedata/tables/BuildPhaseTable.h"
 #include "gamedata/entities/EntityType.h"

@@ -4,7 +4,7 @@
 
 #include "core/errors/XxxException.h"
 #include "files/Measure.h"
-#include "game/PlayerRecords.h"
+#include "gameserver/players/PlayerRecords.h"
 #include "gamedata/actions/ActionElement.h"
 #include "gamedata/entities/CombatShells.h"
 #include "gamedata/entities/EntityType.h"

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "game/PlayerRecords.h"
+#include "gameserver/players/PlayerRecords.h"
 #include "gamedata/entities/EntityType.h"
 #include "gamedata/entities/MovementShells.h"
 #include "gameserver/server/GameServer.h"

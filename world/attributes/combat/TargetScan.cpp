@@ -3,7 +3,7 @@
 // targeting cache's candidates.
 #include <cmath>
 
-#include "game/PlayerRecords.h"
+#include "gameserver/players/PlayerRecords.h"
 #include "gamedata/entities/EntityType.h"
 #include "gamedata/entities/WeaponShell.h"
 #include "gameserver/commands/CmdBase.h"

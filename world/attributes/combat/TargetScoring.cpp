@@ -1,6 +1,6 @@
 #include "world/attributes/combat/TargetScoring.h"
 
-#include "game/PlayerRecords.h"
+#include "gameserver/players/PlayerRecords.h"
 #include "gameserver/server/SyncRand.h"
 #include "world/attributes/control/ActionChain.h"
 #include "world/attributes/combat/AttackController.h"

@@ -7,7 +7,7 @@
 #include "core/errors/ResultCodes.h"
 #include "core/errors/XxxException.h"
 #include "core/errors/XxxLog.h"
-#include "game/PlayerRecords.h"
+#include "gameserver/players/PlayerRecords.h"
 #include "gameserver/server/GameServer.h"
 #include "world/attributes/combat/AttackController.h"
 #include "world/attributes/combat/AttackPart.h"

@@ -8,7 +8,7 @@
 #include "core/system/FloatRounding.h"
 #include "core/errors/ResultCodes.h"
 #include "core/errors/XxxException.h"
-#include "game/PlayerRecords.h"
+#include "gameserver/players/PlayerRecords.h"
 #include "gamedata/actions/ActionElement.h"
 #include "gamedata/tables/BuildPhaseTable.h"
 #include "gameserver/commands/CmdBase.h"

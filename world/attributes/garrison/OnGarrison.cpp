@@ -7,7 +7,7 @@
 #include "core/errors/XxxException.h"
 #include "files/DebugCentre.h"
 #include "files/Measure.h"
-#include "game/PlayerRecords.h"
+#include "gameserver/players/PlayerRecords.h"
 #include "gamedata/entities/EconomyShells.h"
 #include "gamedata/entities/EntityType.h"
 #include "gameserver/commands/CmdBase.h"

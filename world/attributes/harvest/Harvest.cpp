@@ -1,7 +1,7 @@
 #include "world/attributes/harvest/Harvest.h"
 
 #include "files/Measure.h"
-#include "game/PlayerRecords.h"
+#include "gameserver/players/PlayerRecords.h"
 #include "gamedata/entities/EntityType.h"
 #include "gameserver/commands/CommandContainer.h"
 #include "gameserver/players/PlayerResources.h"

@@ -1,6 +1,6 @@
 #include "world/attributes/movement/SquareBase.h"
 
-#include "game/PlayerRecords.h"
+#include "gameserver/players/PlayerRecords.h"
 #include "gamedata/entities/EntityType.h"
 #include "gamedata/entities/FootprintShells.h"
 #include "gameserver/grid/Clearance.h"

@@ -11,7 +11,7 @@
 #include <memory>
 #include <vector>
 
-#include "game/PlayerRecords.h"
+#include "gameserver/players/PlayerRecords.h"
 #include "spells/SpellActionLanding.h"
 #include "world/attributes/control/AttributeControl.h"
 #include "world/math/WorldIds.h"

@@ -7,7 +7,7 @@
 #include <list>
 #include <vector>
 
-#include "game/PlayerRecords.h"
+#include "gameserver/players/PlayerRecords.h"
 #include "world/attributes/control/AttributeControl.h"
 #include "world/attributes/production/ProductionQueue.h"
 

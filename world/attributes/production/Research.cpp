@@ -2,7 +2,7 @@
 
 #include <vector>
 
-#include "game/PlayerRecords.h"
+#include "gameserver/players/PlayerRecords.h"
 #include "world/attributes/control/ActionChain.h"
 #include "world/attributes/production/ProductionQueue.h"
 #include "world/entities/Entity.h"

@@ -6,9 +6,9 @@
 
 #include "core/system/FloatRounding.h"
 #include "engine/WorldRenderGlobals.h"
-#include "game/PlayerRecords.h"
 #include "gamedata/entities/EntityType.h"
 #include "gameserver/grid/MapGrid.h"
+#include "gameserver/players/PlayerRecords.h"
 #include "world/attributes/control/Controllers.h"
 #include "world/attributes/sight/SightController.h"
 #include "world/attributes/sight/SightPart.h"
@@ -992,3 +992,5 @@ CLocalFogGrid* StartLocalFogGrid(CMap* map, const CMapGrid* grid, int player) {
       if (view->GetCell(x, y)->ucLitCount != 0) fog->Reveal(static_cast<LONG>(x), static_cast<LONG>(y));
   return fog;
 }
+
+void StopLocalFogGrid() { ReleaseLocalFogGrid(); }

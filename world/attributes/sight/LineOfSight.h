@@ -229,6 +229,8 @@ class CSightMarker {
 // map's size, then told of every cell the player's own view of the grid
 // sees already (later marks and unmarks tell it as they come). Answers it.
 CLocalFogGrid* StartLocalFogGrid(CMap* map, const CMapGrid* grid, int player);
+// The grid StartLocalFogGrid made goes (at the game's end).
+void StopLocalFogGrid();
 
 // Whether an entity standing in a cell raises the cell's target height
 // (a building of another owner) or blocks a ray there.

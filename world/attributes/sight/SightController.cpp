@@ -6,7 +6,7 @@
 
 #include "core/system/FloatRounding.h"
 #include "core/thinkers/Thinker.h"
-#include "game/PlayerRecords.h"
+#include "gameserver/players/PlayerRecords.h"
 #include "gamedata/entities/EntityType.h"
 #include "gameserver/grid/MapGrid.h"
 #include "gameserver/rules/EntityTriggers.h"

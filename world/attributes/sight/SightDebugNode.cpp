@@ -3,8 +3,8 @@
 #include <cstdio>
 
 #include "core/system/FloatRounding.h"
-#include "game/PlayerRecords.h"
 #include "gameserver/grid/MapGrid.h"
+#include "gameserver/players/PlayerRecords.h"
 #include "world/attributes/sight/LineOfSight.h"
 #include "world/attributes/sight/SightController.h"
 #include "world/attributes/sight/SightPart.h"

@@ -8,7 +8,7 @@
 #include "core/thinkers/Thinker.h"
 #include "core/thinkers/ThinkerControl.h"
 #include "core/errors/XxxException.h"
-#include "game/PlayerRecords.h"
+#include "gameserver/players/PlayerRecords.h"
 #include "gameserver/grid/MapGrid.h"
 #include "world/math/WorldStream.h"
 

@@ -7,7 +7,7 @@
 #include "core/errors/ResultCodes.h"
 #include "core/errors/XxxException.h"
 #include "core/thinkers/Thinker.h"
-#include "game/PlayerRecords.h"
+#include "gameserver/players/PlayerRecords.h"
 #include "gamedata/entities/EntityType.h"
 #include "world/attributes/control/Controllers.h"
 #include "world/attributes/death/DieController.h"

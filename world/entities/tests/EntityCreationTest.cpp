@@ -3,7 +3,7 @@
 #include <memory>
 #include <vector>
 
-#include "game/PlayerRecords.h"
+#include "gameserver/players/PlayerRecords.h"
 #include "gameserver/grid/MapGrid.h"
 #include "gameserver/grid/WorldGrid.h"
 #include "world/attributes/building/OnBuild.h"

@@ -10,7 +10,7 @@
 
 #include "core/errors/ResultCodes.h"
 #include "core/errors/XxxException.h"
-#include "game/PlayerRecords.h"
+#include "gameserver/players/PlayerRecords.h"
 #include "world/attributes/death/DieController.h"
 #include "world/attributes/movement/EntityArea.h"
 #include "world/attributes/building/OnBuild.h"

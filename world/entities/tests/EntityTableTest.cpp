@@ -3,7 +3,7 @@
 #include <cmath>
 #include <string>
 
-#include "game/PlayerRecords.h"
+#include "gameserver/players/PlayerRecords.h"
 #include "world/entities/EntityTypes.h"
 #include "world/tests/TestWorld.h"
 

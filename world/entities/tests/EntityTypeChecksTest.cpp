@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "game/PlayerRecords.h"
+#include "gameserver/players/PlayerRecords.h"
 #include "gamedata/entities/CombatShells.h"
 #include "gamedata/entities/EntityType.h"
 #include "gamedata/tables/TilesetTable.h"

@@ -4,8 +4,8 @@
 #include <string>
 
 #include "core/errors/ResultCodes.h"
-#include "game/PlayerRecords.h"
 #include "gamedata/entities/tests/ShellTestSupport.h"
+#include "gameserver/players/PlayerRecords.h"
 #include "world/entities/EntityTypes.h"
 #include "world/math/WorldStream.h"
 #include "world/tests/TestWorld.h"

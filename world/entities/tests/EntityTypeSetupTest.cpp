@@ -4,8 +4,8 @@
 #include <memory>
 #include <vector>
 
-#include "game/PlayerRecords.h"
 #include "gamedata/tables/TilesetTable.h"
+#include "gameserver/players/PlayerRecords.h"
 #include "world/entities/EntityTypes.h"
 #include "world/shapes/GridShape.h"
 #include "world/tests/ShapeTableFixture.h"

@@ -6,8 +6,8 @@
 
 #include "core/errors/ResultCodes.h"
 #include "core/errors/XxxException.h"
-#include "game/PlayerRecords.h"
 #include "gamedata/tables/GameData.h"
+#include "gameserver/players/PlayerRecords.h"
 #include "world/entities/EntityItemRegistry.h"
 #include "world/entities/EntityTypeHash.h"
 #include "world/entities/EntityTypes.h"

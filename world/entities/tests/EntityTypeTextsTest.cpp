@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "files/TextTable.h"
-#include "game/PlayerRecords.h"
+#include "gameserver/players/PlayerRecords.h"
 #include "world/entities/EntityTypeTexts.h"
 #include "world/entities/EntityTypes.h"
 

@@ -11,9 +11,9 @@
 #include <set>
 #include <vector>
 
-#include "game/PlayerRecords.h"
 #include "gameserver/grid/MapGrid.h"
 #include "gameserver/grid/WorldGrid.h"
+#include "gameserver/players/PlayerRecords.h"
 #include "world/attributes/control/Controllers.h"
 #include "world/attributes/control/tests/AttributeTestWorld.h"
 #include "world/entities/EntityInfo.h"

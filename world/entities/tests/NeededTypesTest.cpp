@@ -6,7 +6,7 @@
 
 #include "core/errors/ResultCodes.h"
 #include "files/TextTable.h"
-#include "game/PlayerRecords.h"
+#include "gameserver/players/PlayerRecords.h"
 #include "world/entities/EntityTypeTexts.h"
 #include "world/entities/EntityItemRegistry.h"
 #include "world/entities/EntityTypes.h"

@@ -3,7 +3,7 @@
 #include <memory>
 #include <vector>
 
-#include "game/PlayerRecords.h"
+#include "gameserver/players/PlayerRecords.h"
 #include "world/entities/EntityTypeCopy.h"
 #include "world/entities/EntityTypes.h"
 

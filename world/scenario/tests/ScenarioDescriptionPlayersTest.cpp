@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "core/errors/ResultCodes.h"
-#include "game/PlayerRecords.h"
+#include "gameserver/players/PlayerRecords.h"
 #include "world/attributes/control/tests/AttributeTestWorld.h"
 #include "world/entities/EntityManager.h"
 #include "world/scenario/PlacedEntities.h"

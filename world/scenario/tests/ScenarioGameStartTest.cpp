@@ -11,7 +11,7 @@
 #include "core/containers/XxxDArrayBase.h"
 #include "core/objects/XxxMemStream.h"
 #include "engine/WorldRenderGlobals.h"
-#include "game/PlayerRecords.h"
+#include "gameserver/players/PlayerRecords.h"
 #include "gamedata/tables/BuildingBaseTable.h"
 #include "gamedata/tables/GameData.h"
 #include "gamedata/tables/RaceTable.h"

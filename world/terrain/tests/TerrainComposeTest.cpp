@@ -5,9 +5,9 @@
 
 #include "files/Console.h"
 #include "files/IConsole.h"
-#include "game/PlayerRecords.h"
 #include "gamedata/tables/TilesetTable.h"
 #include "gameserver/grid/MapGrid.h"
+#include "gameserver/players/PlayerRecords.h"
 #include "world/map/Map.h"
 #include "world/scenario/Scenario.h"
 #include "world/terrain/Terrain.h"

@@ -7,7 +7,7 @@
 #include "gamedata/entities/FootprintShells.h"
 #include "world/entities/Entity.h"
 #include "world/shapes/GridShape.h"
-#include "game/PlayerRecords.h"
+#include "gameserver/players/PlayerRecords.h"
 #include "gameserver/server/GameServer.h"
 #include "gameserver/server/GameServerGlobals.h"
 #include "gameserver/server/SyncRand.h"

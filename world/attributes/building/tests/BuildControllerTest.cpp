@@ -8,7 +8,7 @@
 
 #include "core/thinkers/MessageControl.h"
 #include "core/errors/ResultCodes.h"
-#include "game/PlayerRecords.h"
+#include "gameserver/players/PlayerRecords.h"
 #include "gamedata/entities/CombatShells.h"
 #include "gamedata/entities/EntityType.h"
 #include "gamedata/entities/MovementShells.h"

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "core/thinkers/MessageControl.h"
-#include "game/PlayerRecords.h"
+#include "gameserver/players/PlayerRecords.h"
 #include "gamedata/entities/EntityType.h"
 #include "gameserver/grid/MapGrid.h"
 #include "gameserver/pathfinder/PathFinder.h"

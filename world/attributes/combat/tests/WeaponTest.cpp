@@ -2,7 +2,7 @@
 // the shot cycle with its payment, the damage values and the saved record.
 #include <gtest/gtest.h>
 
-#include "game/PlayerRecords.h"
+#include "gameserver/players/PlayerRecords.h"
 
 #include <algorithm>
 #include <cstring>

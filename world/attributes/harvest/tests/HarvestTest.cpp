@@ -8,7 +8,7 @@
 #include "core/errors/ResultCodes.h"
 #include "core/thinkers/Thinker.h"
 #include "core/errors/XxxException.h"
-#include "game/PlayerRecords.h"
+#include "gameserver/players/PlayerRecords.h"
 #include "gameserver/commands/CommandServices.h"
 #include "gamedata/entities/EntityType.h"
 #include "gamedata/entities/MovementShells.h"

@@ -23,7 +23,7 @@
 #include "world/attributes/sight/SightController.h"
 #include "world/attributes/sight/SightPart.h"
 #include "world/entities/Entity.h"
-#include "game/PlayerRecords.h"
+#include "gameserver/players/PlayerRecords.h"
 
 namespace {
 

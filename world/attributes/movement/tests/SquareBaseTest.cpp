@@ -2,7 +2,7 @@
 
 #include <vector>
 
-#include "game/PlayerRecords.h"
+#include "gameserver/players/PlayerRecords.h"
 #include "gameserver/grid/WorldGrid.h"
 #include "world/attributes/control/MapControllers.h"
 #include "world/attributes/movement/SquareBase.h"

@@ -11,7 +11,7 @@
 #include "core/errors/ResultCodes.h"
 #include "core/thinkers/Thinker.h"
 #include "core/errors/XxxException.h"
-#include "game/PlayerRecords.h"
+#include "gameserver/players/PlayerRecords.h"
 #include "gameserver/grid/MapGrid.h"
 #include "world/attributes/sight/SightExplorationSave.h"
 #include "world/attributes/control/tests/AttributeTestWorld.h"

@@ -1116,11 +1116,11 @@ TEST_F(SightTest, TheStartedFogGridIsToldWhatThePlayerSeesAlready) {
   // Another player's view, or none: an empty grid.
   EXPECT_EQ(StartLocalFogGrid(Map(), Grid(), 5)->GetCount(20, 20), 0);
   EXPECT_EQ(StartLocalFogGrid(nullptr, Grid(), 1), nullptr);
-  ReleaseLocalFogGrid();
+  StopLocalFogGrid();
   EXPECT_EQ(g_pLocalFogGrid, nullptr);
   // A grid set from elsewhere stays.
   g_pLocalFogGrid = &watching;
-  ReleaseLocalFogGrid();
+  StopLocalFogGrid();
   EXPECT_EQ(g_pLocalFogGrid, &watching);
   g_pLocalFogGrid = nullptr;
 }

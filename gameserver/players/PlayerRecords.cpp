@@ -1,4 +1,4 @@
-#include "game/PlayerRecords.h"
+#include "gameserver/players/PlayerRecords.h"
 
 SPlayerRecord g_aPlayerRecords[kPlayerSlotCount];
 BYTE g_ucLocalPlayerSlot = kNoPlayerSlot;
