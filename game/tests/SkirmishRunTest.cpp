@@ -640,7 +640,7 @@ TEST_F(SkirmishSave, DamagedSavesLoadWithACodeOrAreRefused) {
       EXPECT_NE(report.find("is damaged [0x80048811]"), std::string::npos) << name << ":" << report;
     }
     if (name.rfind("GameServer.bin cut", 0) == 0) {
-      EXPECT_NE(report.find("the game stopped [0x80048005"), std::string::npos) << name << ":" << report;
+      EXPECT_NE(report.find("is damaged [0x80048005]"), std::string::npos) << name << ":" << report;
     }
   }
   // The whole save and the one without the target counter load.
