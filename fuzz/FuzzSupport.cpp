@@ -1,6 +1,10 @@
 #include "fuzz/FuzzSupport.h"
 
+#include <sys/types.h>
+#include <sys/wait.h>
 #include <unistd.h>
+
+#include <cstdio>
 
 #include <filesystem>
 #include <fstream>
@@ -8,6 +12,9 @@
 #include <memory>
 
 #include "engine/device/W3Device.h"
+#include "files/XxxLanguage.h"
+#include "game/SimulationRunner.h"
+#include "gamedata/tables/GameData.h"
 #include "engine/device/W3Display.h"
 #include "files/PropertyArchive.h"
 #include "gamedata/actions/ActionDefinition.h"
@@ -73,6 +80,42 @@ CFuzzScratchFolder::CFuzzScratchFolder() {
 CFuzzScratchFolder::~CFuzzScratchFolder() {
   std::error_code error;
   std::filesystem::remove_all(m_strPath, error);
+}
+
+std::vector<FuzzBytes> FuzzSkirmishSaves(const std::vector<int>& frames) {
+  if (frames.empty()) return {};
+  CFuzzScratchFolder folder;
+  auto name = [](int frame) { return "skirmish-" + std::to_string(frame) + ".sav"; };
+  std::fflush(nullptr);
+  const pid_t child = fork();
+  if (child == 0) {
+    int status = 1;
+    if (XxxStartUpGameData(VORNA_BUILD_DIR "/data/", XXX_LANG_ENGLISH_US) == 0) {
+      SSimulationOptions options;
+      options.strScenario = "Skirmish.scn";
+      options.strScriptPath = VORNA_SOURCE_DIR "/data/scenarios/Skirmish.script";
+      options.iLastFrame = 3;
+      options.strSaveFolder = folder.Path("");
+      for (int frame : frames) {
+        options.extraSaves.emplace_back(frame, name(frame));
+        if (frame >= options.iLastFrame) options.iLastFrame = frame + 1;
+      }
+      std::FILE* sink = std::fopen("/dev/null", "wb");
+      if (sink != nullptr) {
+        status = RunSimulation(options, sink, sink);
+        std::fclose(sink);
+      }
+    }
+    _exit(status);
+  }
+  int raw = 0;
+  if (child <= 0 || waitpid(child, &raw, 0) != child || !WIFEXITED(raw) || WEXITSTATUS(raw) != 0) return {};
+  std::vector<FuzzBytes> saves;
+  for (int frame : frames) {
+    saves.push_back(FuzzReadFile(folder.Path(name(frame).c_str())));
+    if (saves.back().empty()) return {};
+  }
+  return saves;
 }
 
 FuzzBytes FuzzMakeGameOrcImage(bool bXml) {

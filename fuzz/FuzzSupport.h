@@ -5,6 +5,7 @@
 
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "core/errors/XxxException.h"
 #include "files/MemoryStream.h"
@@ -58,6 +59,12 @@ class CFuzzScratchFolder {
  private:
   std::string m_strPath;
 };
+
+// Saves of the sample skirmish written by the headless runner at the end of
+// each frame given (from 3 on), in a child process (the game data and the
+// game server are process-wide), in the order of the frames; empty when the
+// build's data set is not there or the run fails.
+std::vector<FuzzBytes> FuzzSkirmishSaves(const std::vector<int>& frames);
 
 // "Game.orc" made from the sample data's readable form, written in the
 // binary form (bXml false) or the XML form; empty when the sample data

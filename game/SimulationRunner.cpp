@@ -172,6 +172,10 @@ class CSimulationGame {
   // Prints a new gathering; false when it differs from the expected line.
   bool Gathered();
   void Report(const char* format, ...) __attribute__((format(printf, 2, 3)));
+  // The save named by -load refused with the code.
+  void ReportDamagedSave(DWORD code) {
+    Report("simulate: the save \"%s\" is damaged [%#010x]", m_Options.strLoadPath.c_str(), static_cast<unsigned>(code));
+  }
 
   const SSimulationOptions& m_Options;
   std::FILE* m_pOut;
@@ -289,7 +293,7 @@ bool CSimulationGame::ReadInputs() {
     // The file is held once: its server part stays where it was read.
     const DWORD result = ReadSimulationSave(std::move(bytes), m_Loaded);
     if (result != 0) {
-      Report("simulate: the save \"%s\" is damaged [%#010x]", m_Options.strLoadPath.c_str(), static_cast<unsigned>(result));
+      ReportDamagedSave(result);
       return false;
     }
     m_bFromSave = true;
@@ -387,6 +391,12 @@ bool CSimulationGame::Start() {
   g_pLoadingTypeTables = tables.get();
   try {
     m_pServer->PostInit(m_pScenario.get());
+  } catch (CXxxCException& e) {
+    g_pLoadingTypeTables = nullptr;
+    // A loaded game's start reads the saved type tables.
+    if (!m_bFromSave) throw;
+    ReportDamagedSave(e.GetCode());
+    return false;
   } catch (...) {
     g_pLoadingTypeTables = nullptr;
     throw;
@@ -400,16 +410,23 @@ bool CSimulationGame::Start() {
     CXxxMemStream reader;
     reader.Open(CXxxMemStream::kModeReadCreate, static_cast<DWORD>(m_Loaded.server.size()),
                 m_Loaded.server.empty() ? nullptr : m_Loaded.server.data());
-    m_pServer->Serialize(reader);
-    if (reader.GetRemaining() != 0) throw CXxxException(XXX_E_BADFORMAT);
+    // A refused part ends the run here; the server, half loaded, goes with
+    // the game's end.
+    try {
+      m_pServer->Serialize(reader);
+      if (reader.GetRemaining() != 0) throw CXxxException(XXX_E_BADFORMAT);
+      // The saved entities were counted again as they were made: the
+      // counters as they stood at the save.
+      if (tables != nullptr) {
+        SerializePlayerTypeCounters(*tables);
+        if (tables->GetRemaining() != 0) throw CXxxException(XXX_E_BADFORMAT);
+      }
+    } catch (CXxxCException& e) {
+      ReportDamagedSave(e.GetCode());
+      return false;
+    }
     reader.Open(CXxxMemStream::kModeReadCreate, 0, nullptr);
     std::vector<BYTE>().swap(m_Loaded.server);
-    // The saved entities were counted again as they were made: the
-    // counters as they stood at the save.
-    if (tables != nullptr) {
-      SerializePlayerTypeCounters(*tables);
-      if (tables->GetRemaining() != 0) throw CXxxException(XXX_E_BADFORMAT);
-    }
     // The scenario's entities were placed again by PostInit, which draws
     // from the stream; the game goes on with the stream where the save
     // left it.

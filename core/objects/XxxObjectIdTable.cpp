@@ -108,8 +108,16 @@ void CXxxObjectIdTable::SerializeCounters(CXxxMemStream& stream) {
     XxxWriteDword(stream, nextId);
     XxxWriteDword(stream, serial);
   } else {
-    nextId = XxxReadDword(stream);
-    serial = XxxReadDword(stream);
+    const DWORD next = XxxReadDword(stream);
+    const DWORD readSerial = XxxReadDword(stream);
+    // New ids are drawn from nextId on: 0 is no id, and an id held now must
+    // lie below it, or a new object would take it a second time.
+    if (next == 0) throw CXxxException(XXX_E_BADFORMAT);
+    if (used != nullptr)
+      for (auto* node = used->head; node != nullptr; node = node->next)
+        if (reinterpret_cast<SXxxObjectIdEntry*>(node)->id >= next) throw CXxxException(XXX_E_BADFORMAT);
+    nextId = next;
+    serial = readSerial;
   }
 }
 

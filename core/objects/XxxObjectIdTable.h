@@ -56,7 +56,8 @@ class CXxxObjectIdTable {
   CXxxObjectHandle Resolve(CXxxMemStream* stream, DWORD id);
   // Releases the handle's entry for reuse.
   void Unregister(const CXxxObjectHandle& handle);
-  // nextId and serial, four bytes each.
+  // nextId and serial, four bytes each. A read nextId of 0, or one not
+  // above every id held now, throws 0x80048811 and changes nothing.
   void SerializeCounters(CXxxMemStream& stream);
   // Frees every entry and the two list heads.
   void Clear();

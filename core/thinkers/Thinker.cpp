@@ -55,9 +55,9 @@ void CThinker::Serialize(CXxxMemStream& stream) {
   BYTE loaded = 0;
   stream.Read(&frames, 1);
   stream.Read(&loaded, 1);
-  if (loaded > WAITING) throw CXxxException(XXX_E_BADFORMAT);
+  if (loaded > WAITING || frames > kMaxSleepFrames) throw CXxxException(XXX_E_BADFORMAT);
   if (loaded == WAITING) loaded = ACTION;
-  MoveTo(loaded, frames > kMaxSleepFrames ? kMaxSleepFrames : frames, nullptr);
+  MoveTo(loaded, frames, nullptr);
 }
 
 void CThinker::OnWaitEnd(CThinker*, DWORD_PTR) {}

@@ -36,7 +36,8 @@ class CThinker : public CXxxLinkItem {
 
   // Saves or loads the sleep count and the state; a saved WAITING state
   // loads as ACTION (the awaited thinker is not saved). A state byte above 3
-  // throws CXxxException 0x80048811 and leaves the thinker as it was.
+  // or a sleep count above kMaxSleepFrames throws CXxxException 0x80048811
+  // and leaves the thinker as it was.
   virtual void Serialize(CXxxMemStream& stream);
   // Called on a waiting thinker when the thinker it waits for releases its
   // waiters; does nothing here.

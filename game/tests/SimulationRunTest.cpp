@@ -223,7 +223,19 @@ TEST_F(SimulationRunTest, DamagedSavesStopTheRunWithTheirCodes) {
   // "GameServer.bin" cut short, in a file that is whole otherwise.
   SSimSave cut = save;
   cut.server.resize(cut.server.size() / 2);
-  cases.push_back({"cut", BuildSimulationSave(cut), "the game stopped [0x80048005"});
+  cases.push_back({"cut", BuildSimulationSave(cut), "is damaged [0x80048005]"});
+  // "GameServer.bin" with a byte more than the server reads.
+  SSimSave longer = save;
+  longer.server.push_back(0);
+  cases.push_back({"longer", BuildSimulationSave(longer), "is damaged [0x80048811]"});
+  // The type tables cut before the counters, and with a word left over.
+  ASSERT_GT(save.typeTables.size(), 8u);
+  SSimSave tablesCut = save;
+  tablesCut.typeTables.resize(4);
+  cases.push_back({"tables cut", BuildSimulationSave(tablesCut), "is damaged [0x80048005]"});
+  SSimSave tablesLonger = save;
+  tablesLonger.typeTables.insert(tablesLonger.typeTables.end(), 2, 0);
+  cases.push_back({"tables longer", BuildSimulationSave(tablesLonger), "is damaged [0x80048811]"});
   // A start block whose random start lies past the table (the pointer
   // comes before the increment and the target counter).
   SSimSave start = save;

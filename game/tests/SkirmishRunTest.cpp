@@ -614,6 +614,10 @@ TEST_F(SkirmishSave, DamagedSavesLoadWithACodeOrAreRefused) {
     saves.push_back({"file byte " + std::to_string(at) + " flipped", damaged});
   }
 
+  // Last, in the same process after every refusal, the whole save again:
+  // no refused load leaves anything behind that stops a good one.
+  saves.push_back({"whole again", bytes});
+
   const std::vector<std::string> results = SkirmishLoadAll(m_Folder, save, saves);
   ASSERT_EQ(results.size(), saves.size()) << "the load of \"" << saves[results.size() < saves.size() ? results.size() : 0].strName
                                           << "\" ended the process";
@@ -628,7 +632,10 @@ TEST_F(SkirmishSave, DamagedSavesLoadWithACodeOrAreRefused) {
     ASSERT_EQ(index, i);
     const std::string& name = saves[i].strName;
     const bool mayLoad = i == 0 || name == "start block cut to " + std::to_string(counterCut) ||
-                         (i >= firstFlip && i < firstRawFlip);
+                         (i >= firstFlip && i < firstRawFlip) || name == "whole again";
+    if (name == "whole again") {
+      EXPECT_EQ(status, kSimExitOk) << report;
+    }
     if (status == kSimExitOk) {
       EXPECT_TRUE(mayLoad) << name << " loaded";
       ++loaded;
@@ -636,15 +643,15 @@ TEST_F(SkirmishSave, DamagedSavesLoadWithACodeOrAreRefused) {
     }
     EXPECT_EQ(status, kSimExitFailed) << name << ":" << report;
     EXPECT_TRUE(SkirmishRefused(report)) << name << ":" << report;
-    if (i >= firstRawFlip) {
+    if (i >= firstRawFlip && name != "whole again") {
       EXPECT_NE(report.find("is damaged [0x80048811]"), std::string::npos) << name << ":" << report;
     }
     if (name.rfind("GameServer.bin cut", 0) == 0) {
-      EXPECT_NE(report.find("the game stopped [0x80048005"), std::string::npos) << name << ":" << report;
+      EXPECT_NE(report.find("is damaged [0x80048005]"), std::string::npos) << name << ":" << report;
     }
   }
-  // The whole save and the one without the target counter load.
-  EXPECT_GE(loaded, 2);
+  // The whole save (twice) and the one without the target counter load.
+  EXPECT_GE(loaded, 3);
   std::printf("%zu damaged saves of the skirmish: %d loaded, %zu refused\n", saves.size(), loaded,
               saves.size() - static_cast<std::size_t>(loaded));
 }

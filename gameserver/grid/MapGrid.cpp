@@ -258,6 +258,13 @@ void CMapGrid::Serialize(CXxxMemStream& stream) {
   rect.y0 = static_cast<LONG>(ReadDword(stream));
   rect.x1 = static_cast<LONG>(ReadDword(stream));
   rect.y1 = static_cast<LONG>(ReadDword(stream));
+  // The rectangle is kept in half cells: every bound lies on the map, as
+  // the map's own record keeps it.
+  const LONG across = 2 * m_pMap->m_iWidth;
+  const LONG down = 2 * m_pMap->m_iHeight;
+  if (rect.x0 < 0 || rect.x0 > across || rect.x1 < 0 || rect.x1 > across || rect.y0 < 0 || rect.y0 > down ||
+      rect.y1 < 0 || rect.y1 > down)
+    throw CXxxException(XXX_E_BADFORMAT);
   std::size_t n = 0;
   auto take = [](CPlayerVisibilityLayer* view, const std::vector<DWORD>& bits) {
     if (!bits.empty()) std::memcpy(view->m_pExplored, bits.data(), bits.size() * sizeof(DWORD));

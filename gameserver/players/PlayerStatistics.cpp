@@ -47,6 +47,9 @@ void StatisticsReadSeries(CXxxMemStream& stream, CStatisticsSeries<T>& series, D
   if (count < 0 || static_cast<unsigned long long>(count) * sampleSize > stream.GetRemaining())
     throw CXxxException(XXX_E_STREAMREAD);
   series.Clear();
+  // Room for the whole series at once: growing by the in-game step would
+  // copy a long series over and over.
+  series.Items().reserve(static_cast<std::size_t>(count));
   for (LONG i = 0; i < count; ++i) {
     T item{};
     stream.Read(&item, sampleSize);

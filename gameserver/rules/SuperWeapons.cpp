@@ -17,6 +17,7 @@
 #include "world/entities/EntityManager.h"
 #include "world/entities/EntityTypes.h"
 #include "world/entities/EntityWorldAccess.h"
+#include "world/math/WorldIds.h"
 #include "world/math/WorldStream.h"
 
 namespace {
@@ -285,6 +286,7 @@ void CSuperWeaponControl::Serialize(CXxxMemStream& stream) {
     return;
   }
   stream.Read(&count, 4);
+  if (count > kSavedEntityListLimit) throw CXxxException(XXX_E_BADFORMAT);
   if (static_cast<ULONGLONG>(count) * kSuperWeaponSavedSize > stream.GetRemaining())
     throw CXxxException(XXX_E_STREAMREAD);
   std::vector<std::unique_ptr<CSuperWeapon>> read;

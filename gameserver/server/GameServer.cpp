@@ -561,8 +561,13 @@ void GameServer::Serialize(CXxxMemStream& stream) {
     stream.Read(&h.frameLength, 8);
     stream.Read(&h.totalGameTime, 4);
     stream.Read(&h.totalFrames, 4);
+    // The frame counts and game times run on from the save; each lies below
+    // 2^30, which leaves a continued game twelve days of game time at the
+    // least before one of them could overflow.
+    constexpr LONG kMaxSavedClock = 0x3FFFFFFF;
     if (h.fps == 0 || h.frameMs != 1000 / h.fps || h.frameLength != 1000000ull / h.fps || h.serverFrame < 1 ||
-        h.totalFrames < 1)
+        h.totalFrames < 1 || h.serverFrame > kMaxSavedClock || h.totalFrames > kMaxSavedClock || h.gameTime < 0 ||
+        h.gameTime > kMaxSavedClock || h.totalGameTime < 0 || h.totalGameTime > kMaxSavedClock)
       throw CXxxException(XXX_E_BADFORMAT);
     m_iFramesPerSecond = h.fps;
     m_iFrameMs = h.frameMs;

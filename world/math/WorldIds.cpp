@@ -4,6 +4,7 @@
 
 #include "core/errors/ResultCodes.h"
 #include "core/errors/XxxException.h"
+#include "core/thinkers/Thinker.h"
 #include "world/entities/EntityManager.h"
 #include "world/entities/EntityWorldAccess.h"
 #include "world/entities/WorldAccess.h"
@@ -81,7 +82,12 @@ DWORD ReadSavedCount(CWorldStream& stream, std::size_t entryBytes, DWORD limit) 
   return count;
 }
 
-DWORD ReadSavedIdCount(CWorldStream& stream) { return ReadSavedCount(stream, 8, 0xFFFFFFFFu); }
+DWORD ReadSavedIdCount(CWorldStream& stream) { return ReadSavedCount(stream, 8, kSavedEntityListLimit); }
+
+void CheckSavedPastFrame(const CWorldStream& stream, DWORD frame) {
+  if (stream.GetMode() != 3 || g_pfnGameServerFrame == nullptr || g_pLoadRemap == nullptr) return;
+  if (frame > XxxGetGameServerFrame()) throw CXxxException(XXX_E_BADFORMAT);
+}
 
 void CSavedIdSet::Add(const EntityId& id) {
   if (id.wId == 0) return;

@@ -64,9 +64,18 @@ inline constexpr DWORD kSavedEntityListLimit = 16000;
 // cannot hold (0x80048005).
 DWORD ReadSavedCount(CWorldStream& stream, std::size_t entryBytes, DWORD limit);
 
-// Reads the count of a saved list of 8-byte ids, refused (0x80048005) when
-// the stream holds fewer than that many ids after it.
+// Reads the count of a saved list of 8-byte ids: above the entity table's
+// kSavedEntityListLimit refused with 0x80048811, then one the stream holds
+// fewer ids for with 0x80048005.
 DWORD ReadSavedIdCount(CWorldStream& stream);
+
+// A frame a record read from a game's save names as one on which something
+// already happened (a last shot, a last contact, ...): refused with
+// 0x80048811 when it lies after the frame of the save, which the server's
+// header gave. Checked in mode 3 while a game server runs and the load's
+// remap is in place; other reads (a record put back as it stood) take it
+// as it is.
+void CheckSavedPastFrame(const CWorldStream& stream, DWORD frame);
 
 // The entities a saved list read so far has named: naming one twice
 // (same wId and uqId; wId 0 names none) is refused with 0x80048811.

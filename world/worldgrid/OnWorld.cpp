@@ -8,6 +8,7 @@
 #include "world/attributes/garrison/OnGarrison.h"
 #include "world/attributes/movement/SquareBase.h"
 #include "world/map/Map.h"
+#include "world/math/WorldIds.h"
 #include "world/math/WorldStream.h"
 #include "world/shapes/GridShape.h"
 
@@ -83,6 +84,7 @@ void COnWorldAttribute::Serialize(CWorldStream& stream) {
   stream.SerializeU32(m_dwNoDrawCount);
   stream.SerializeU32(m_dwProtection);
   stream.SerializeU32(m_dwLastDamageFrame);
+  CheckSavedPastFrame(stream, m_dwLastDamageFrame);
   stream.SerializeU32(m_dwLastHitTime);
 }
 

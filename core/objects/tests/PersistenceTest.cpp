@@ -344,6 +344,36 @@ TEST(XxxObjectIdTable, ReleasedEntryIsReusedAndOldHandlesDie) {
   EXPECT_EQ(other.serial, table.serial);
 }
 
+// Read counters: the next id must lie above every id held (here 1 and
+// 7); 8 is the limit, 7 and 0 are refused and change nothing.
+TEST(XxxObjectIdTable, ReadCountersBelowAHeldIdAreRefused) {
+  CXxxObjectIdTable table;
+  table.Init(nullptr);
+  int first = 0;
+  int second = 0;
+  table.Register(&first, nullptr, 0);
+  table.Register(&second, nullptr, 7);
+  const DWORD serial = table.serial;
+  struct SCase {
+    DWORD next;
+    DWORD code;
+  };
+  for (const SCase& c : {SCase{0, XXX_E_BADFORMAT}, SCase{7, XXX_E_BADFORMAT}, SCase{8, 0}}) {
+    const BYTE bytes[8] = {static_cast<BYTE>(c.next), 0, 0, 0, 0x44, 0x33, 0x22, 0x11};
+    CXxxMemStream reader;
+    reader.Open(CXxxMemStream::kModeRead, sizeof bytes, const_cast<BYTE*>(bytes));
+    DWORD code = 0;
+    try {
+      table.SerializeCounters(reader);
+    } catch (CXxxException& e) {
+      code = e.GetCode();
+    }
+    EXPECT_EQ(code, c.code) << c.next;
+    EXPECT_EQ(table.nextId, c.code == 0 ? 8u : 3u) << c.next;
+    EXPECT_EQ(table.serial, c.code == 0 ? 0x11223344u : serial) << c.next;
+  }
+}
+
 struct SCountedNode {
   SXxxSimpleNode links;
   int value;

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "core/thinkers/ThinkerControl.h"
+#include "core/errors/ResultCodes.h"
 #include "core/errors/XxxException.h"
 #include "core/objects/XxxMemStream.h"
 #include "files/Measure.h"
@@ -253,6 +254,30 @@ TEST_F(ThinkerTest, LoadedSleeperJoinsTheWheelAndBadStateIsRefused) {
   EXPECT_THROW(t.Serialize(badIn), CXxxException);
   EXPECT_EQ(t.GetState(), CThinker::ACTION);
   EXPECT_EQ(control.GetActiveChain().GetHead(), &t);
+}
+
+// The sleep count is at most the wheel's 30 slots: 30 loads, 31 is
+// refused and the thinker stays as it was.
+TEST_F(ThinkerTest, LoadedSleepCountPastTheWheelIsRefused) {
+  CSteppingControl control;
+  CProbe t(&control);
+  BYTE longest[2] = {CThinker::kMaxSleepFrames, CThinker::SLEEP};
+  CXxxMemStream in;
+  in.Open(CXxxMemStream::kModeRead, 2, longest);
+  t.Serialize(in);
+  EXPECT_EQ(FramesUntilAwake(control, t), 30);
+  CProbe other(&control);
+  BYTE past[2] = {CThinker::kMaxSleepFrames + 1, CThinker::SLEEP};
+  CXxxMemStream pastIn;
+  pastIn.Open(CXxxMemStream::kModeRead, 2, past);
+  try {
+    other.Serialize(pastIn);
+    ADD_FAILURE() << "a sleep count of 31 was read";
+  } catch (CXxxException& e) {
+    EXPECT_EQ(e.GetCode(), XXX_E_BADFORMAT);
+  }
+  EXPECT_EQ(other.GetState(), CThinker::ACTION);
+  EXPECT_EQ(control.CountSleeping(), 0u);
 }
 
 // A sleeper saved part-way through its sleep saves the frames it has left

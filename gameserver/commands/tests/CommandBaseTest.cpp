@@ -759,11 +759,12 @@ TEST_F(CommandBase, AnEntityCountBeyondTheBytesLeftIsRefused) {
   std::vector<BYTE> bytes = HandMadeMove(unit->Id, t.w.World().MapEntity()->Id);
   // The count sits behind type, thinker part and 19 bytes of fields.
   const std::size_t at = 1 + 2 + 19;
-  // 58 bytes follow the count: 8 ids would need 64.
-  const DWORD counts[] = {8u, 0x10000000u, 0xFFFFFFFFu};
+  // 58 bytes follow the count: 8 ids would need 64 (0x80048005); a count
+  // past the entity table's 16,000 slots is refused first (0x80048811).
+  const DWORD counts[] = {8u, 16001u, 0x10000000u, 0xFFFFFFFFu};
   for (DWORD count : counts) {
     std::memcpy(bytes.data() + at, &count, 4);
-    EXPECT_EQ(t.LoadCommands(bytes), 0x80048005u) << count;
+    EXPECT_EQ(t.LoadCommands(bytes), count == 8u ? 0x80048005u : 0x80048811u) << count;
     EXPECT_EQ(t.Living(), 0u);
   }
 }

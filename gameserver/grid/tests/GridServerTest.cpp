@@ -154,12 +154,12 @@ TEST(GridServer, MapWithItsOwnGridKeepsIt) {
 TEST(GridServer, SavedStateHoldsTheGridRecords) {
   constexpr std::size_t kGridRecords = 8 + 44 + 1;
   // Map A: 2 x 1 map cells, default view only, playable rectangle
-  // (4, 4, 0, 2). Map B: 4 x 2, player 1 (type 2) has its own view with map
+  // (4, 2, 0, 2). Map B: 4 x 2, player 1 (type 2) has its own view with map
   // cell (3, 1) seen.
   // A layer's record: row count (the width), bits per row (the height),
   // then per cell column x its bit count and one word (bit y: cell (x, y)).
   const std::vector<BYTE> recordA = {2, 0, 0, 0, 1, 0, 0, 0, 1, 0, 0, 0, 1, 0, 0, 0, 1, 0, 0, 0, 1, 0, 0, 0,
-                                     4, 0, 0, 0, 4, 0, 0, 0, 0, 0, 0, 0, 2, 0, 0, 0};
+                                     4, 0, 0, 0, 2, 0, 0, 0, 0, 0, 0, 0, 2, 0, 0, 0};
   const std::vector<BYTE> viewsB = {
       4, 0, 0, 0, 2, 0, 0, 0, 2, 0, 0, 0, 3, 0, 0, 0, 2, 0, 0, 0, 3, 0, 0, 0,   // default view: all seen
       2, 0, 0, 0, 3, 0, 0, 0, 2, 0, 0, 0, 3, 0, 0, 0,                           //
@@ -192,7 +192,7 @@ TEST(GridServer, SavedStateHoldsTheGridRecords) {
   std::vector<BYTE> bytes;
   {
     ServerWithGrids saved;
-    saved.mapA.SetPlayableRect({4, 4, 0, 2});
+    saved.mapA.SetPlayableRect({4, 2, 0, 2});
     saved.gridB->MarkViewCell(1, 3, 1);
     CXxxDArrayBase array;
     CXxxMemStream writer(CXxxMemStream::kModeWrite, &array);

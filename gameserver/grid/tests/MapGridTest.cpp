@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <cstring>
+
 #include "gameserver/grid/MapGrid.h"
 #include "world/map/Map.h"
 
@@ -122,16 +124,48 @@ TEST(MapGrid, RecordByteLayout) {
   const std::vector<BYTE> expected = {2, 0, 0, 0, 1, 0, 0, 0,  // rows (width), bits per row (height)
                                       1, 0, 0, 0, 1, 0, 0, 0,  // row x = 0: 1 bit, cell (0, 0) seen
                                       1, 0, 0, 0, 1, 0, 0, 0,  // row x = 1
-                                      4, 0, 0, 0, 4, 0, 0, 0, 0, 0, 0, 0, 2, 0, 0, 0};
-  map.SetPlayableRect({4, 4, 0, 2});
+                                      4, 0, 0, 0, 2, 0, 0, 0, 0, 0, 0, 0, 2, 0, 0, 0};
+  map.SetPlayableRect({4, 2, 0, 2});
   EXPECT_EQ(SaveGrid(grid), expected);
   std::vector<BYTE> changed = expected;
   changed[12] = 0;   // cell (0, 0) not seen
-  changed[24] = 7;   // x0
+  changed[24] = 3;   // x0
   EXPECT_EQ(LoadGrid(grid, changed), 0u);
   EXPECT_FALSE(grid->m_pDefaultView->IsExplored(0, 0));
   EXPECT_TRUE(grid->m_pDefaultView->IsExplored(1, 0));
-  EXPECT_EQ(map.m_PlayRect.x0, 7);
+  EXPECT_EQ(map.m_PlayRect.x0, 3);
+}
+
+// The playable rectangle's bounds are half cells of the map (0 to 4 across
+// and 0 to 2 down on a 2 x 1 map): at the edges the record is read, one past
+// (or below 0) it is refused with 0x80048811 and nothing is taken.
+TEST(MapGrid, PlayableRectangleOffTheMapIsRefused) {
+  ResetPlayerRecords();
+  CMap map(2, 1, nullptr);
+  CMapGrid* grid = new CMapGrid(&map);
+  grid->InitPlayerViews(0);
+  map.SetPlayableRect({1, 1, 1, 1});
+  const std::vector<BYTE> good = SaveGrid(grid);
+  ASSERT_EQ(good.size(), 40u);
+  struct SCase {
+    std::size_t at;  // offset of the bound: x0, y0, x1, y1
+    LONG value;
+    DWORD code;
+  } const cases[] = {{24, 4, 0},   {24, 5, XXX_E_BADFORMAT},  {28, 2, 0}, {28, 3, XXX_E_BADFORMAT},
+                     {32, 0, 0},   {32, -1, XXX_E_BADFORMAT}, {36, 2, 0}, {36, 3, XXX_E_BADFORMAT},
+                     {24, -1, XXX_E_BADFORMAT}};
+  for (const SCase& c : cases) {
+    map.SetPlayableRect({1, 1, 1, 1});
+    grid->m_pDefaultView->SetExplored(0, 0);
+    std::vector<BYTE> bytes = good;
+    bytes[12] = 0;  // cell (0, 0) not seen
+    std::memcpy(&bytes[c.at], &c.value, 4);
+    EXPECT_EQ(LoadGrid(grid, bytes), c.code) << c.at << " " << c.value;
+    const SPlayableRect& r = map.m_PlayRect;
+    const LONG bounds[4] = {r.x0, r.y0, r.x1, r.y1};
+    EXPECT_EQ(bounds[(c.at - 24) / 4], c.code == 0 ? c.value : 1) << c.at;
+    EXPECT_EQ(grid->m_pDefaultView->IsExplored(0, 0), c.code != 0) << c.at;
+  }
 }
 
 // One layer's record of a 3 x 33 layer, made by hand: row x holds the bits

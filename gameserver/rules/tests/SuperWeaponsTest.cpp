@@ -307,6 +307,13 @@ TEST_F(SuperWeaponsTest, CutAndCorruptRecordsGiveTheirCodesAndKeepTheList) {
   std::vector<BYTE> many = fixture;
   many[0] = 2;
   EXPECT_EQ(RulesTestLoad(control, many), XXX_E_STREAMREAD);
+  // The count's limit, 16,000, comes before the bytes: 16,000 with one
+  // record is cut, 16,001 is past the limit.
+  for (const DWORD count : {16000u, 16001u}) {
+    std::vector<BYTE> counted = fixture;
+    std::memcpy(counted.data(), &count, 4);
+    EXPECT_EQ(RulesTestLoad(control, counted), count == 16000u ? XXX_E_STREAMREAD : XXX_E_BADFORMAT) << count;
+  }
   // The failed reads left the list of the last good one.
   ASSERT_EQ(control.GetCount(), 1);
   EXPECT_EQ(control.GetAt(0)->GetChargeTimer(), 60033);

@@ -274,6 +274,12 @@ TEST_F(Server, EveryCutAndBadHeaderOfGameServerBinGivesItsCode) {
       {"frame length not of the rate", Header(30, 33, 0, 1, 0, 0, 1, 33334, 0, 1)},
       {"server frame 0", Header(30, 33, 0, 0, 0, 0, 1, 33333, 0, 1)},
       {"total frames 0", Header(30, 33, 0, 1, 0, 0, 1, 33333, 0, 0)},
+      {"server frame past 2^30 - 1", Header(30, 33, 0, 0x40000000, 0, 0, 1, 33333, 0, 1)},
+      {"total frames past 2^30 - 1", Header(30, 33, 0, 1, 0, 0, 1, 33333, 0, 0x40000000)},
+      {"game time below 0", Header(30, 33, -1, 1, 0, 0, 1, 33333, 0, 1)},
+      {"game time past 2^30 - 1", Header(30, 33, 0x40000000, 1, 0, 0, 1, 33333, 0, 1)},
+      {"total game time below 0", Header(30, 33, 0, 1, 0, 0, 1, 33333, -1, 1)},
+      {"total game time past 2^30 - 1", Header(30, 33, 0, 1, 0, 0, 1, 33333, 0x40000000, 1)},
   };
   m_pServer->Think();
   for (const Case& c : cases) {
@@ -284,6 +290,16 @@ TEST_F(Server, EveryCutAndBadHeaderOfGameServerBinGivesItsCode) {
     EXPECT_EQ(m_pServer->m_iServerFrame, 2) << c.what;
     EXPECT_EQ(m_pServer->m_iFrameCount, 1) << c.what;
   }
+  // Every count and time at 2^30 - 1 is read, and the game runs on from it.
+  const std::vector<BYTE> top = Header(30, 33, 0x3FFFFFFF, 0x3FFFFFFF, 0, 0, 1, 33333, 0x3FFFFFFF, 0x3FFFFFFF);
+  std::vector<BYTE> atTop(bytes.begin(), bytes.begin() + 8);
+  atTop.insert(atTop.end(), top.begin(), top.end());
+  atTop.insert(atTop.end(), bytes.begin() + 8 + top.size(), bytes.end());
+  EXPECT_EQ(LoadCode(atTop), 0u);
+  EXPECT_EQ(m_pServer->m_iServerFrame, 0x3FFFFFFF);
+  m_pServer->Think();
+  EXPECT_EQ(m_pServer->m_iServerFrame, 0x40000000);
+  EXPECT_EQ(m_pServer->m_iGameTime, 0x3FFFFFFF + 33);
 }
 
 TEST_F(Server, InGameAnimations) {

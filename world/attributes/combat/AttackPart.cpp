@@ -22,6 +22,7 @@
 #include "world/attributes/combat/Weapon.h"
 #include "world/entities/Entity.h"
 #include "world/entities/EntityVisibility.h"
+#include "world/math/WorldIds.h"
 #include "world/math/WorldStream.h"
 #include "world/shapes/EntityDistance.h"
 
@@ -473,6 +474,7 @@ void CAttackPart::SerializePart(CWorldStream& stream) {
   CAttributePart::SerializePart(stream);
   if (!stream.IsWriting() && m_ucActionState > eThinkAttackOver) AttackPartCorrupt();
   stream.SerializeU32(m_dwLastShootingFrame);
+  CheckSavedPastFrame(stream, m_dwLastShootingFrame);
   stream.SerializeU32(m_dwReadiedFrame);
   DWORD kills = static_cast<DWORD>(m_iKillCount);
   stream.SerializeU32(kills);
@@ -582,6 +584,7 @@ void CAttackPart::SerializeTail(CWorldStream& stream) {
   SerializeMapPos(stream, m_LastAttackerPos);
   m_LastAttackerId.Serialize(stream);
   stream.SerializeU32(m_dwLastAttackerFrame);
+  CheckSavedPastFrame(stream, m_dwLastAttackerFrame);
   stream.SerializeU32(m_dwLastHitTime);
   // The part's place in the controller's chains and the targeting thinker's
   // in the targeting control's: the order in which they step.

@@ -343,6 +343,7 @@ void CTargetingCacheSet::Serialize(CWorldStream& stream) {
     stream.SerializeU32(player);
     stream.SerializeU32(list.dwIndex);
     stream.SerializeU32(list.dwFrame);
+    CheckSavedPastFrame(stream, list.dwFrame);
     DWORD reach = 0;
     DWORD fighting = 0;
     stream.SerializeU32(reach);

@@ -28,6 +28,7 @@
 #include "world/entities/EntityTypes.h"
 #include "world/entities/WorldAccess.h"
 #include "world/math/Vectors.h"
+#include "world/math/WorldIds.h"
 #include "world/math/WorldStream.h"
 #include "world/shapes/EntityDistance.h"
 
@@ -535,6 +536,7 @@ void CWeapon::Serialize(CWorldStream& stream) {
   stream.SerializeFloat(m_fSpeedModifier);
   stream.SerializeFloat(m_fLastShotTime);
   stream.SerializeU32(m_dwLastShotFrame);
+  CheckSavedPastFrame(stream, m_dwLastShotFrame);
   stream.SerializeU32(m_dwCycleEndFrame);
   stream.SerializeFloat(m_fCycleStartTime);
   stream.SerializeU32(m_adwShotValues[0]);

@@ -103,10 +103,16 @@ void _EntityTriggerElement::TakeId(DWORD wantedId) {
   ReleaseId();
   CXxxObjectIdTable* table = TriggerIdTable();
   if (table == nullptr) return;
-  // A saved id that another object holds now is not taken twice.
-  if (wantedId != 0 && table->Resolve(nullptr, wantedId).GetObject() != nullptr) wantedId = 0;
+  // A saved id that another object holds now is not taken twice, and the
+  // last id is never given back (the next new one would be 0).
+  if (wantedId == 0xFFFFFFFFu || (wantedId != 0 && table->Resolve(nullptr, wantedId).GetObject() != nullptr))
+    wantedId = 0;
+  // A given-back id is not drawn: the next new id moves past it, so that
+  // no new object takes it too.
+  const DWORD next = table->nextId;
   m_Handle = table->Register(this, nullptr, wantedId);
   m_pIdTable = table;
+  if (wantedId != 0) table->nextId = wantedId >= next ? wantedId + 1 : next;
 }
 
 BYTE _EntityTriggerElement::GetKind() const {
@@ -697,8 +703,9 @@ void TriggerSerializeChainHeader(CWorldStream& stream, DWORD* count) {
   stream.SerializeU32(version);
   if (version != kTriggerChainVersion) throw CXxxException(XXX_E_BADVERSION);
   stream.SerializeU32(*count);
-  if (!stream.IsWriting() && static_cast<std::size_t>(*count) * kTriggerRecordSize > stream.GetRemaining())
-    throw CXxxException(XXX_E_STREAMREAD);
+  if (stream.IsWriting()) return;
+  if (*count > kSavedEntityListLimit) throw CXxxException(XXX_E_BADFORMAT);
+  if (static_cast<std::size_t>(*count) * kTriggerRecordSize > stream.GetRemaining()) throw CXxxException(XXX_E_STREAMREAD);
 }
 
 void TriggerReadEntry(CWorldStream& stream, STriggerLoadEntry& entry) {

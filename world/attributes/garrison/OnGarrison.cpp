@@ -26,6 +26,7 @@
 #include "world/attributes/control/OnTrigger.h"
 #include "world/attributes/movement/RotateController.h"
 #include "world/entities/Entity.h"
+#include "world/math/WorldIds.h"
 #include "world/math/WorldStream.h"
 #include "world/shapes/EntityDistance.h"
 #include "world/shapes/FootprintQuery.h"
@@ -186,11 +187,14 @@ void GarrisonHostPart::SerializePart(CWorldStream& stream) {
   stream.SerializeU32(m_dwTunnelDelay);
   stream.SerializeU32(m_dwSpare);
   stream.SerializeU32(m_dwLastAdmitFrame);
+  CheckSavedPastFrame(stream, m_dwLastAdmitFrame);
   stream.SerializeU32(m_dwLastExitFrame);
+  CheckSavedPastFrame(stream, m_dwLastExitFrame);
   stream.SerializeU32(m_dwLockCount);
   stream.SerializeFloat(m_fOccupiedSpace);
   stream.SerializeU8(m_bCare);
   stream.SerializeU32(m_dwFirstAdmitFrame);
+  CheckSavedPastFrame(stream, m_dwFirstAdmitFrame);
   stream.SerializeU32(m_dwCaptureMask);
   stream.SerializeU8(m_ucShellByte);
   if (!stream.IsWriting()) m_Garrisoner.Clear();

@@ -9,6 +9,7 @@
 #include "world/attributes/harvest/Harvest.h"
 #include "world/entities/AreaQuery.h"
 #include "world/entities/Entity.h"
+#include "world/math/WorldIds.h"
 #include "world/math/WorldStream.h"
 #include "world/worldgrid/OnWorld.h"
 #include "world/worldgrid/WorldGrid.h"
@@ -63,6 +64,7 @@ DWORD ResourcePart::GetFallDelay() const {
 void ResourcePart::SerializePart(CWorldStream& stream) {
   CAttributePart::SerializePart(stream);
   stream.SerializeU32(m_dwFirstHarvestFrame);
+  CheckSavedPastFrame(stream, m_dwFirstHarvestFrame);
   stream.SerializeFloat(m_fInitialAmount);
   stream.SerializeFloat(m_fResourceAmount);
   stream.SerializeU8(m_bReadyForHarvest);

@@ -13,6 +13,7 @@
 #include "world/attributes/control/ShapePage.h"
 #include "world/entities/Entity.h"
 #include "world/math/FastMath.h"
+#include "world/math/WorldIds.h"
 #include "world/math/WorldStream.h"
 #include "world/shapes/GridShape.h"
 #include "world/worldgrid/OnWorld.h"
@@ -48,6 +49,7 @@ CSquareBasePart::CSquareBasePart(SEntity* entity, AttributeControl* control, con
 void CSquareBasePart::SerializePart(CWorldStream& stream) {
   CAttributePart::SerializePart(stream);
   stream.SerializeU32(m_dwLastContactFrame);
+  CheckSavedPastFrame(stream, m_dwLastContactFrame);
   if (stream.IsWriting()) return;
   if (m_ucFootprintRestored == 0) m_ucState = kSquareBaseNormal;
   m_ucFootprintRestored = 0;

@@ -183,12 +183,24 @@ TEST_F(EntityRefsTest, ListSavesEveryValidIdAndSkipsStaleOnes) {
 }
 
 TEST_F(EntityRefsTest, CountsBeyondTheBytesLeftAreRefusedBeforeAnyAllocation) {
-  // One id announced more than the bytes hold, and a huge count.
-  for (DWORD count : {2u, 0xFFFFFFFFu}) {
+  // One id announced more than the bytes hold (0x80048005), and a count
+  // past the entity table's 16,000 slots (0x80048811, before the bytes).
+  for (DWORD count : {2u, 16001u, 0xFFFFFFFFu}) {
+    const DWORD code = count > 16000 ? XXX_E_BADFORMAT : XXX_E_STREAMREAD;
     const std::vector<BYTE> bytes = Concat({CountBytes(count), IdBytes(1, 3, 3)});
-    EXPECT_EQ(ReadThrows(bytes, [](CWorldStream& s) { CEntityList l; l.Serialize(s); }), XXX_E_STREAMREAD) << count;
-    EXPECT_EQ(ReadThrows(bytes, [](CWorldStream& s) { CEntityRefArray a; NEntityRefs::Serialize(a, s); }),
-              XXX_E_STREAMREAD)
+    EXPECT_EQ(ReadThrows(bytes, [](CWorldStream& s) { CEntityList l; l.Serialize(s); }), code) << count;
+    EXPECT_EQ(ReadThrows(bytes, [](CWorldStream& s) { CEntityRefArray a; NEntityRefs::Serialize(a, s); }), code)
+        << count;
+  }
+  // 16,000 ids with their bytes read; 16,001 with theirs are refused.
+  for (DWORD count : {16000u, 16001u}) {
+    std::vector<BYTE> bytes = CountBytes(count);
+    for (DWORD i = 0; i < count; ++i) {
+      const std::vector<BYTE> id = IdBytes(1, 3, i + 1);
+      bytes.insert(bytes.end(), id.begin(), id.end());
+    }
+    EXPECT_EQ(ReadThrows(bytes, [](CWorldStream& s) { CEntityList l; l.Serialize(s); }),
+              count == 16000 ? 0u : XXX_E_BADFORMAT)
         << count;
   }
   // Exactly as many as the bytes hold reads.

@@ -3,6 +3,8 @@
 #include <cstring>
 
 #include "core/errors/XxxException.h"
+#include "core/thinkers/Thinker.h"
+#include "world/entities/EntityWorldAccess.h"
 #include "world/math/WorldStream.h"
 #include "world/worldgrid/tests/WorldGridFixture.h"
 
@@ -215,6 +217,53 @@ TEST_F(OnWorldPlacement, ATruncatedRecordIsRefused) {
       EXPECT_EQ(ex.GetCode(), 0x80048005u) << size;
     }
   }
+}
+
+// The record's last damage frame (offset 26, 10 in kRecord) is a frame of
+// the saved game: loaded into a game (mode 3, a server and the load's remap
+// in place) a frame after the save's is refused; at the save's frame it is
+// read, and outside a game's load any frame is.
+DWORD g_dwOnWorldTestFrame = 0;
+DWORD OnWorldTestFrame() { return g_dwOnWorldTestFrame; }
+
+TEST_F(OnWorldPlacement, ALastDamageFrameAfterTheSavesFrameIsRefused) {
+  SEntity* e = Place(TT_SOLDIER, 20, 20);
+  COnWorldAttribute* data = GetOnWorld(e);
+  DWORD remap[4] = {};
+  const PFN_XXXGAMESERVERFRAME keptFrame = g_pfnGameServerFrame;
+  DWORD* const keptRemap = g_pLoadRemap;
+  struct SCase {
+    int mode;
+    bool server;
+    bool loading;
+    DWORD saveFrame;
+    DWORD code;
+  } const cases[] = {
+      {3, true, true, 10, 0},
+      {3, true, true, 9, 0x80048811u},
+      {0, true, true, 9, 0},
+      {3, false, true, 9, 0},
+      {3, true, false, 9, 0},
+  };
+  for (const SCase& c : cases) {
+    g_dwOnWorldTestFrame = c.saveFrame;
+    g_pfnGameServerFrame = c.server ? &OnWorldTestFrame : nullptr;
+    g_pLoadRemap = c.loading ? remap : nullptr;
+    data->m_dwLastDamageFrame = 3;
+    CWorldStream in(c.mode, kRecord, kOnWorldRecordSize);
+    DWORD code = 0;
+    try {
+      data->Serialize(in);
+    } catch (CXxxException& ex) {
+      code = ex.GetCode();
+    }
+    EXPECT_EQ(code, c.code) << c.mode << " " << c.saveFrame;
+    if (c.code == 0) {
+      EXPECT_EQ(data->m_dwLastDamageFrame, 10u);
+    }
+  }
+  g_pfnGameServerFrame = keptFrame;
+  g_pLoadRemap = keptRemap;
 }
 
 TEST_F(OnWorldPlacement, CellDistanceUsesTheTableWithinAMapGroup) {
