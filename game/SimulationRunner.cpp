@@ -777,7 +777,8 @@ bool CSimulationGame::Step() {
   // With -out the dump goes into that folder and nowhere else; without it,
   // to the log's own outputs.
   const bool own = !m_Options.strDumpFolder.empty();
-  SSimDumpSink sink{SimJoin(m_Options.strDumpFolder, GameServerCrc::kDumpLogName)};
+  SSimDumpSink sink;
+  sink.strPath = SimJoin(m_Options.strDumpFolder, GameServerCrc::kDumpLogName);
   if (own) XxxSetLogSinkOverride(&SimDumpSink, &sink);
   m_pServer->m_pGameServerCrc->WriteOutOfSyncDump(0);
   if (own) XxxSetLogSinkOverride(nullptr, nullptr);
