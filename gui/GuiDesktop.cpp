@@ -1,5 +1,8 @@
 #include "gui/GuiDesktop.h"
 
+#include <algorithm>
+#include <cstring>
+
 #include "files/Measure.h"
 #include "gui/Gui.h"
 #include "gui/GuiClipStack.h"
@@ -50,7 +53,48 @@ CGuiDesktop* GuiCreateDesktop(const char* name) {
   if (g_pGui == nullptr) return nullptr;
   CGuiDesktop* desktop = new CGuiDesktop(name);
   g_pGui->m_Desktops.push_back(desktop);
+  g_pGui->m_AllDesktops.push_back(desktop);
   return g_pGui->SetActiveDesktop(desktop);
+}
+
+CGuiDesktop* GuiActivateDesktop(const char* name) {
+  Gui* gui = g_pGui;
+  if (gui == nullptr) return nullptr;
+  if (name != nullptr) {
+    for (CGuiDesktop* desktop : gui->m_Desktops) {
+      if (std::strcmp(desktop->GetName().GetText(), name) == 0) return gui->SetActiveDesktop(desktop);
+    }
+  }
+  GuiInvalidateMouseObject();
+  return gui->m_pActiveDesktop;
+}
+
+CGuiDesktop* GuiActivateNextDesktop() {
+  Gui* gui = g_pGui;
+  if (gui == nullptr || gui->m_Desktops.empty()) return nullptr;
+  std::size_t at = 0;
+  for (std::size_t i = 0; i < gui->m_Desktops.size(); ++i) {
+    if (gui->m_Desktops[i] == gui->m_pActiveDesktop) at = i + 1;
+  }
+  CGuiDesktop* next = gui->m_Desktops[at % gui->m_Desktops.size()];
+  gui->SetActiveDesktop(next);
+  GuiInvalidateMouseObject();
+  return next;
+}
+
+CGuiDesktop* GuiDestroyDesktop(const char* name) {
+  Gui* gui = g_pGui;
+  if (gui == nullptr) return nullptr;
+  if (gui->m_Desktops.size() < 2) return gui->m_pActiveDesktop;
+  if (name == nullptr) return gui->m_pActiveDesktop;
+  GuiActivateDesktop(name);
+  CGuiDesktop* active = gui->m_pActiveDesktop;
+  if (active != nullptr && std::strcmp(active->GetName().GetText(), name) == 0) {
+    GuiActivateNextDesktop();
+    // Kept in the list of every desktop: deleted with the GUI.
+    gui->m_Desktops.erase(std::find(gui->m_Desktops.begin(), gui->m_Desktops.end(), active));
+  }
+  return gui->m_pActiveDesktop;
 }
 
 CGuiDesktop* GuiGetActiveDesktop() { return g_pGui != nullptr ? g_pGui->m_pActiveDesktop : nullptr; }

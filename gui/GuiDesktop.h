@@ -25,3 +25,12 @@ class CGuiDesktop : public CGuiObject {
 // a GUI.
 CGuiDesktop* GuiCreateDesktop(const char* name);
 CGuiDesktop* GuiGetActiveDesktop();
+// The first desktop of exactly that name made active; none: the object
+// under the mouse is marked stale. The active desktop afterwards.
+CGuiDesktop* GuiActivateDesktop(const char* name);
+// The desktop after the active one (wrapping) made active.
+CGuiDesktop* GuiActivateNextDesktop();
+// With two or more desktops: the named one activated, and when it is the
+// active one the next is activated and the named one leaves the list (it
+// is deleted with the GUI). The active desktop afterwards.
+CGuiDesktop* GuiDestroyDesktop(const char* name);

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <string>
 
 #include "gui/tests/GuiTestSupport.h"
 
@@ -151,6 +152,20 @@ TEST(GuiAlignPositionTest, EveryAlignValue) {
   const SPoint over = GuiAlignPosition(SRect{0, 0, 10, 10}, GUI_ALIGN_MIDDLE, 13, 15);
   EXPECT_EQ(over.x, -1);
   EXPECT_EQ(over.y, -2);
+}
+
+TEST_F(GuiDrawingTest, The518thEntryGrowsTheBucketsTo1035) {
+  for (int i = 0; i < 517; ++i) {
+    ASSERT_TRUE(m_pCache->Adopt(("Gui\\T" + std::to_string(i)).c_str(), m_pLight, 0));
+  }
+  EXPECT_EQ(m_pCache->GetBucketCount(), 517);
+  ASSERT_TRUE(m_pCache->Adopt("Gui\\T517", m_pLight, 0));
+  EXPECT_EQ(m_pCache->GetBucketCount(), 1035);
+  EXPECT_EQ(m_pCache->GetCount(), 518);
+  // Every entry is still found after the rehash, whatever its case.
+  for (int i = 0; i < 518; ++i) EXPECT_EQ(m_pCache->Find(("GUI\\t" + std::to_string(i)).c_str()), m_pLight) << i;
+  EXPECT_FALSE(m_pCache->Adopt("gui\\t5", m_pLight, 0));
+  EXPECT_EQ(m_pLight->GetRefCount(), 519);
 }
 
 }  // namespace
