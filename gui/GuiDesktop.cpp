@@ -8,9 +8,19 @@
 #include "gui/GuiClipStack.h"
 #include "gui/GuiInteraction.h"
 
-CGuiDesktop::CGuiDesktop(const char* name) : CGuiObject(name, SRect{0, 0, GUI_INITIAL_WIDTH, GUI_INITIAL_HEIGHT}) {
+CGuiDesktop::CGuiDesktop(const char* name)
+    : CGuiWindow(name, -1, SRect{0, 0, GUI_INITIAL_WIDTH, GUI_INITIAL_HEIGHT}) {
+  m_eFrame = GUI_FRAME_NOFRAME;
+  m_bSizeable = false;
+  m_bMoveable = false;
+  m_eFocusMode = GUI_FOCUS_NOFOCUS;
+  // A desktop has no title bar: its close button would delete it.
+  m_byTitleBarHeight = 0;
+  m_CloseButton.SetVisible(false);
+  m_PickupRect = SRect{0, 0, GUI_INITIAL_WIDTH, GUI_INITIAL_HEIGHT};
   SetClientRect(SRect{0, 0, GUI_INITIAL_WIDTH - 1, GUI_INITIAL_HEIGHT - 1});
   SetBackground(nullptr);
+  ResetPropertyDefaults();
   CreateMeasure(nullptr);
 }
 
@@ -28,25 +38,6 @@ INT CGuiDesktop::Draw() {
   GuiPopClipRect();
   StopMeasure();
   return 1;
-}
-
-void CGuiDesktop::DrawChildren() {
-  const INT count = GetChildCount();
-  if (count == 0) return;
-  if (GuiPushClipRect(GetClientRect(), GetClipChildren())) {
-    CGuiObject* popup = GetPopupObject();
-    for (INT i = count - 1; i >= 0; --i) {
-      CGuiObject* child = GetChildAt(i);
-      if (child == nullptr || child == popup || !child->IsVisible()) continue;
-      child->StartMeasure();
-      child->Draw();
-      // A draw that added or removed children leaves its measure running
-      // and ends this walk: the list it walked is gone.
-      if (GetChildCount() != count) break;
-      child->StopMeasure();
-    }
-  }
-  GuiPopClipRect();
 }
 
 CGuiDesktop* GuiCreateDesktop(const char* name) {

@@ -133,7 +133,11 @@ TEST_F(GuiCacheTest, ObjectLoadsNeedAProviderAndAName) {
 }
 
 TEST_F(GuiCacheTest, ControlTexturesLoadOnceFallBackToPiecesAndReloadAfterAResolutionChange) {
+  // The desktop's window look already asked for them: the slots are read
+  // again after a resolution change.
   m_Files.Put("Gui\\Controls\\sliderUp.gtex", Plain(8, 8));
+  EXPECT_EQ(GuiGetControlTexture(14), g_pGui->m_apPieces[14]);
+  ASSERT_EQ(GuiSetResolution(320, 240, false), GUI_OK);
   // Files of the control table are TGA pictures under the .gtex names too.
   CW3Texture* up = GuiGetControlTexture(14);
   ASSERT_NE(up, nullptr);
