@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <string>
 
+#include "gui/GuiClipStack.h"
 #include "gui/GuiCursor.h"
 #include "gui/GuiDesktop.h"
 #include "gui/GuiDrawing.h"
