@@ -12,7 +12,7 @@
 
 namespace {
 
-constexpr DWORD kPixelTokens[] = {0xFFFF0101u, 0x0000FFFFu};
+constexpr DWORD kQuadShaderTokens[] = {0xFFFF0101u, 0x0000FFFFu};
 
 class W3QuadFormsTest : public W3DeviceFixture {
  protected:
@@ -62,7 +62,7 @@ TEST_F(W3QuadFormsTest, EachCornerGetsItsColour) {
 TEST_F(W3QuadFormsTest, TheShaderIsBoundAroundTheQuadWithItsValue) {
   Start(D3DPS_VERSION(1, 4));
   CW3PixelShader* shader = nullptr;
-  ASSERT_EQ(m_pDevice->CreatePixelShaderFromTokens(&shader, kPixelTokens), XXX_OK);
+  ASSERT_EQ(m_pDevice->CreatePixelShaderFromTokens(&shader, kQuadShaderTokens), XXX_OK);
   XxxD3DNullClearCalls();
   ASSERT_EQ(m_pDevice->DrawQuad2DShaded(m_pTexture, &m_Dest, nullptr, nullptr, 0xFF808080u, 0, 0, 1, shader,
                                         0x11223344u),
