@@ -279,4 +279,19 @@ TEST_F(GuiGlTest, TheTestDesktopMatchesTheReferencePicture) {
   }
 }
 
+TEST_F(GuiGlTest, TheHardwareCursorBecomesTheWindowsColourCursor) {
+  ASSERT_NE(dynamic_cast<CGuiHardwareCursor*>(g_pGui->m_pCursor), nullptr);
+  EXPECT_NE(g_pGui->m_pDevice->GetCaps().CursorCaps & D3DCURSORCAPS_COLOR, 0u);
+  SDL_Cursor* before = SDL_GetCursor();
+  GuiShowCursor();
+  GuiRenderFrame();
+  EXPECT_FALSE(static_cast<CGuiHardwareCursor*>(g_pGui->m_pCursor)->NeedsUpdate());
+  EXPECT_NE(SDL_GetCursor(), before);
+  EXPECT_EQ(SDL_ShowCursor(SDL_QUERY), SDL_ENABLE);
+  GuiHideCursor();
+  GuiRenderFrame();
+  EXPECT_EQ(SDL_ShowCursor(SDL_QUERY), SDL_DISABLE);
+  ShowCursor(TRUE);
+}
+
 }  // namespace
