@@ -168,4 +168,38 @@ TEST_F(GuiDrawingTest, The518thEntryGrowsTheBucketsTo1035) {
   EXPECT_EQ(m_pLight->GetRefCount(), 519);
 }
 
+TEST_F(GuiDrawingTest, FrameTexturesWithoutPiecesOrSizesDrawNothingOutside) {
+  const SRect rect{10, 10, 50, 40};
+  const auto inside = [&](const std::vector<SRecordedQuad>& quads) {
+    for (const SRecordedQuad& q : quads) {
+      EXPECT_GE(q.dest.left, rect.left);
+      EXPECT_GE(q.dest.top, rect.top);
+      EXPECT_LE(q.dest.right, rect.right);
+      EXPECT_LE(q.dest.bottom, rect.bottom);
+    }
+  };
+  // A texture that never loads: every size reads 0, nothing has area.
+  CW3Texture* empty = NewTexture();
+  GuiDrawTexturedFrame(rect, empty, 0xFFFFFFFFu);
+  std::vector<SRecordedQuad> quads = Quads();
+  inside(quads);
+  for (const SRecordedQuad& q : quads) EXPECT_TRUE(q.dest.Width() <= 0 || q.dest.Height() <= 0 || q.dest == rect);
+  empty->Release();
+  // A picture without further pieces: only its top-left corner.
+  PutPlain("Gui\\Single.gtex", 4, 3);
+  CW3Texture* single = Load("Gui\\Single.gtex");
+  ASSERT_NE(single, nullptr);
+  ASSERT_EQ(single->GetFrameCount(), 0);
+  XxxD3DNullClearCalls();
+  GuiDrawTexturedFrame(rect, single, 0xFFFFFFFFu);
+  quads = Quads();
+  ASSERT_EQ(quads.size(), 1u);
+  EXPECT_EQ(quads[0].dest, (SRect{10, 10, 14, 13}));
+  single->Release();
+  // No texture: nothing.
+  XxxD3DNullClearCalls();
+  GuiDrawTexturedFrame(rect, nullptr, 0xFFFFFFFFu);
+  EXPECT_TRUE(Quads().empty());
+}
+
 }  // namespace
