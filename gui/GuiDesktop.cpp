@@ -17,6 +17,8 @@ CGuiDesktop::CGuiDesktop(const char* name)
   // A desktop has no title bar: its close button would delete it.
   m_byTitleBarHeight = 0;
   m_CloseButton.SetVisible(false);
+  // Screens wider or taller than a window may be.
+  m_MaxSize = SPoint{0x7FFF, 0x7FFF};
   m_PickupRect = SRect{0, 0, GUI_INITIAL_WIDTH, GUI_INITIAL_HEIGHT};
   SetClientRect(SRect{0, 0, GUI_INITIAL_WIDTH - 1, GUI_INITIAL_HEIGHT - 1});
   SetBackground(nullptr);

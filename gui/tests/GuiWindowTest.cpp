@@ -205,6 +205,9 @@ TEST_F(GuiWindowTest, TransparencyReachesTheCloseButtonAndChildrenButNotADesktop
   EXPECT_EQ(desktop.OnKeyEvent(Key(GUI_KEY_TAB, false), 1), 0);
   EXPECT_FALSE(desktop.GetCloseButton().IsVisible());
   EXPECT_EQ(desktop.GetClassType(), GUI_CLASS_DESKTOP);
+  // A desktop takes screens larger than a window's largest size.
+  desktop.SetObjectRect(0, 0, 2560, 1440);
+  EXPECT_EQ(desktop.GetObjectRect(), (SRect{0, 0, 2560, 1440}));
 }
 
 TEST_F(GuiWindowTest, ACustomWindowHooksItsMouseAndDrawing) {
