@@ -10,6 +10,7 @@
 #include "files/Measure.h"
 #include "files/TextTable.h"
 #include "gui/GuiClipStack.h"
+#include "gui/GuiCursor.h"
 #include "gui/GuiDesktop.h"
 #include "gui/GuiDiskSource.h"
 #include "gui/GuiInteraction.h"
@@ -81,9 +82,13 @@ Gui::~Gui() {
   m_pLocalization = nullptr;
   // The desktops and the cached textures go while the device still holds
   // their Direct3D objects.
-  for (CGuiDesktop* desktop : m_Desktops) delete desktop;
+  for (CGuiDesktop* desktop : m_AllDesktops) delete desktop;
+  m_AllDesktops.clear();
   m_Desktops.clear();
   m_pActiveDesktop = nullptr;
+  delete m_pCursor;
+  m_pCursor = nullptr;
+  GuiReleaseControlTextures();
   ReleaseBuiltinTextures();
   if (GuiGetTextureCache() == m_pTextureCache) GuiSetTextureCache(nullptr);
   delete m_pTextureCache;
@@ -173,6 +178,7 @@ DWORD Gui::CreateWindow(bool unicode, CResourceSource* provider, HWND window, HI
   m_pPaintMeasure = new CMeasure("Gui::Paint", nullptr, 0);
   m_pEndRenderMeasure = new CMeasure("EndRender", m_pPaintMeasure, 0);
 
+  CreateCursor();
   GuiCreateDesktop("Gui::Desktop");
 
   GuiResetInteraction();
@@ -215,6 +221,7 @@ void Gui::LoadBuiltinTextures() {
       CW3Texture* sub = nullptr;
       if (texture->GetSubTexture(rect, &sub) == XXX_OK) m_apPieces[n] = sub;
     }
+    m_pTextureCache->Adopt(GUI_BUILTIN_TEXTURE, texture, GUI_TEXTURE_GROUP_BUILTIN);
   }
   SGuiDrawTarget& target = GuiDrawTarget();
   target.apPieces[0] = m_pBuiltinTexture;
@@ -224,6 +231,15 @@ void Gui::LoadBuiltinTextures() {
   CW3Texture* cursor = nullptr;
   if (XxxFailed(GuiLoadTexture(&cursor, GUI_DEFAULT_CURSOR_TEXTURE, 0, kGuiLoadFlags))) cursor = nullptr;
   m_pDefaultCursorTexture = cursor;
+}
+
+void Gui::CreateCursor() {
+  if (GuiDeviceHasHardwareCursor(m_pDevice)) {
+    if (m_pDefaultCursorTexture != nullptr) m_pDefaultCursorTexture->ConvertFormat(D3DFMT_A8R8G8B8);
+    m_pCursor = new CGuiHardwareCursor(m_pDefaultCursorTexture, SPoint{0, 0}, 30);
+  } else {
+    m_pCursor = new CGuiCursor(m_pDefaultCursorTexture, SPoint{0, 0}, 30);
+  }
 }
 
 void Gui::ReleaseBuiltinTextures() {
@@ -247,6 +263,11 @@ CGuiDesktop* Gui::SetActiveDesktop(CGuiDesktop* desktop) {
   if (desktop != nullptr && desktop->GetMeasure() != nullptr && m_pPaintMeasure != nullptr) {
     desktop->GetMeasure()->DetachFromParent();
     m_pPaintMeasure->AddChild(desktop->GetMeasure());
+  }
+  // A copy: a sink may add or remove sinks.
+  const std::vector<DesktopChanged> sinks = m_DesktopChangedSinks;
+  for (const DesktopChanged& sink : sinks) {
+    if (sink) sink(old, desktop);
   }
   return desktop;
 }
@@ -296,6 +317,7 @@ DWORD GuiSetResolution(INT width, INT height, bool fullScreen) {
 
   if (gui->m_pTextureCache != nullptr) gui->m_pTextureCache->ReloadGroup(-1);
   gui->m_bControlTexturesLoaded = false;
+  if (gui->m_pCursor != nullptr) gui->m_pCursor->DeviceChanged();
 
   const DWORD style = fullScreen ? WS_POPUP : (WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX);
   HWND window = gui->m_hWindow;
@@ -373,6 +395,7 @@ void GuiRenderFrame() {
         GuiDrawImage(gui->m_apPieces[GUI_PIECE_SHADE], &fade, nullptr, nullptr,
                      static_cast<DWORD>(g_byGuiFadeLevel) << 24, 0, 0, 1, nullptr, 0);
       }
+      if (gui->m_pCursor != nullptr) gui->m_pCursor->Draw();
       if (gui->m_pEndRenderMeasure != nullptr) gui->m_pEndRenderMeasure->Start();
       gui->m_pDevice->EndFrame(nullptr, nullptr, nullptr, TRUE, nullptr);
       if (gui->m_pEndRenderMeasure != nullptr) gui->m_pEndRenderMeasure->Stop(1);

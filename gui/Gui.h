@@ -6,6 +6,7 @@
 // GUI function works on the instance g_pGui.
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -18,6 +19,7 @@
 #include "platform/win32/Win32Types.h"
 #include "platform/win32/Win32WindowClass.h"
 
+class CGuiCursor;
 class CGuiDesktop;
 class CGuiDiskSource;
 class CGuiObject;
@@ -83,6 +85,8 @@ class Gui {
   bool m_bOwnWindow = false;
   CResourceSource* m_pProvider = nullptr;
   std::vector<CGuiDesktop*> m_Desktops;
+  // Every desktop made, also those taken out of the list; deleted with the GUI.
+  std::vector<CGuiDesktop*> m_AllDesktops;
   CGuiByteAnimator m_FadeAnimator;
   CW3Texture* m_pBuiltinTexture = nullptr;
   // Piece n of the built-in texture (1 to 49; 0 unused).
@@ -90,6 +94,8 @@ class Gui {
   CXxxString m_ClipboardText;
   bool m_bQuit = false;
   bool m_bControlTexturesLoaded = false;
+  // Control textures loaded from their own files (slot n overrides piece n).
+  CW3Texture* m_apControlTextures[GUI_PIECE_COUNT] = {};
   CTextTable* m_pLocalization = nullptr;
   bool m_bUnicode = false;
   CGuiTextureCache* m_pTextureCache = nullptr;
@@ -110,9 +116,23 @@ class Gui {
   CGuiDesktop* m_pActiveDesktop = nullptr;
   // Where the open popup is drawn.
   SPoint m_PopupOffset;
+  // The mouse cursor (hardware when the device's caps allow).
+  CGuiCursor* m_pCursor = nullptr;
+  // The recorded cursor shape and its table (no images are bound to them).
+  struct SCursorShape {
+    CW3Texture* pTexture = nullptr;
+    SPoint hotSpot;
+  };
+  SCursorShape m_aCursorShapes[13] = {};
+  SCursorShape m_CursorShapeEntry;
+  INT m_nCursorShape = 0;
+  // Called with (old, new) whenever the active desktop changes.
+  using DesktopChanged = std::function<void(CGuiDesktop* previous, CGuiDesktop* active)>;
+  std::vector<DesktopChanged> m_DesktopChangedSinks;
 
  private:
   void LoadBuiltinTextures();
+  void CreateCursor();
   void ReleaseBuiltinTextures();
 };
 
@@ -158,6 +178,17 @@ struct SGuiPieceRect {
 extern const SGuiPieceRect g_GuiPieceRects[GUI_PIECE_COUNT];
 inline constexpr char GUI_BUILTIN_TEXTURE[] = "Gui\\Gui.tga";
 inline constexpr char GUI_DEFAULT_CURSOR_TEXTURE[] = "Gui\\Cursor\\Cursor0.tga";
+
+// ---- control textures (gui/GuiControlTextures.cpp) ---------------------------
+
+// Slot n after the control files were loaded (on first use and after each
+// resolution change), else built-in piece n (0: the whole texture); null
+// without a GUI.
+CW3Texture* GuiGetControlTexture(INT n);
+// Empties the control slots (their references released).
+void GuiReleaseControlTextures();
+// The files of the control slots, null for slots without one.
+extern const char* const g_GuiControlTextureFiles[GUI_PIECE_COUNT];
 
 // ---- texts and files (gui/GuiServices.cpp) -----------------------------------
 

@@ -21,7 +21,8 @@ INT GuiPieceWidth(CW3Texture* piece) { return piece != nullptr ? piece->GetWidth
 INT GuiPieceHeight(CW3Texture* piece) { return piece != nullptr ? piece->GetHeight() : 0; }
 
 DWORD GuiDrawImage(CW3Texture* texture, const SRect* dest, const SRect* source, const DWORD* cornerColours,
-                   DWORD colour, DWORD valueA, DWORD valueB, DWORD flags, void* shader, DWORD shaderValue) {
+                   DWORD colour, DWORD valueA, DWORD valueB, DWORD flags, CW3PixelShader* shader,
+                   DWORD shaderValue) {
   SGuiDrawTarget& target = GuiDrawTarget();
   if (target.pDevice == nullptr || dest == nullptr) return W3_E_INVALIDARG;
   if (texture == nullptr) texture = target.apPieces[GUI_PIECE_LIGHT];
@@ -37,8 +38,17 @@ DWORD GuiDrawImage(CW3Texture* texture, const SRect* dest, const SRect* source, 
   const RECT to{GuiAdd(dest->left, target.nOriginX), GuiAdd(dest->top, target.nOriginY),
                 GuiAdd(dest->right, target.nOriginX), GuiAdd(dest->bottom, target.nOriginY)};
   if (flags & 4) flags &= ~1u;
-  return target.pDevice->DrawQuad2D(texture, &to, texture != nullptr ? &from : nullptr, nullptr, colour, valueA,
-                                    static_cast<BYTE>(valueB), flags);
+  const RECT* fromPtr = texture != nullptr ? &from : nullptr;
+  const BYTE mask = static_cast<BYTE>(valueB);
+  if (shader != nullptr) {
+    return target.pDevice->DrawQuad2DShaded(texture, &to, fromPtr, nullptr, colour, valueA, mask, flags, shader,
+                                            shaderValue);
+  }
+  if (cornerColours != nullptr) {
+    const D3DCOLOR corners[4] = {cornerColours[0], cornerColours[1], cornerColours[2], cornerColours[3]};
+    return target.pDevice->DrawQuad2DCorners(texture, &to, fromPtr, nullptr, corners, valueA, mask, flags);
+  }
+  return target.pDevice->DrawQuad2D(texture, &to, fromPtr, nullptr, colour, valueA, mask, flags);
 }
 
 DWORD GuiDrawTexture(CW3Texture* texture, const SRect& dest) {
@@ -98,5 +108,57 @@ void GuiDrawTexturedFrame(const SRect& rect, CW3Texture* texture, DWORD colour) 
   };
   for (INT i : {4, 5, 6, 7, 0, 1, 2, 3, 8}) {
     if (piece[i] != nullptr) GuiDrawImage(piece[i], &places[i], nullptr, nullptr, colour, 0, 0, 1, nullptr, 0);
+  }
+}
+
+void GuiDrawGrid(INT left, INT top, INT right, INT bottom, DWORD colour, INT lineSize, INT lineCount, INT step,
+                 INT columnCount, const INT* columnWidths) {
+  if (lineCount <= 0) return;
+  CW3Texture* light = GuiDrawTarget().apPieces[GUI_PIECE_LIGHT];
+  const auto band = [&](INT x0, INT y0, INT x1, INT y1) {
+    const SRect d{x0, y0, x1, y1};
+    GuiDrawImage(light, &d, nullptr, nullptr, colour, 0, 0, 1, nullptr, 0);
+  };
+  const long long height = static_cast<long long>(bottom) - top;
+  const long long width = static_cast<long long>(right) - left;
+  band(left, top, right, GuiAdd(top, lineSize));
+  if (step > 0) {
+    for (long long y = step; y + lineSize <= height; y += step) {
+      const INT at = GuiClampCoord(top + y);
+      band(left, at, right, GuiAdd(at, lineSize));
+    }
+  }
+  band(left, top, GuiAdd(left, lineSize), bottom);
+  if (columnWidths != nullptr) {
+    long long x = 0;
+    if (columnCount > 0) {
+      for (INT i = 0; i < columnCount; ++i) {
+        x += columnWidths[i];
+        const INT at = GuiClampCoord(left + x);
+        band(at, top, GuiAdd(at, lineSize), bottom);
+      }
+    } else if (columnWidths[0] > 0) {
+      for (x = columnWidths[0]; x + lineSize <= width; x += columnWidths[0]) {
+        const INT at = GuiClampCoord(left + x);
+        band(at, top, GuiAdd(at, lineSize), bottom);
+      }
+    }
+  }
+  band(GuiSub(right, lineSize), top, right, bottom);
+}
+
+SPoint GuiAlignPosition(const SRect& rect, INT align, INT width, INT height) {
+  const INT fx = GuiClampCoord(static_cast<long long>(rect.right) - rect.left - width);
+  const INT fy = GuiClampCoord(static_cast<long long>(rect.bottom) - rect.top - height);
+  switch (align) {
+    case GUI_ALIGN_BOTTOMLEFT: return SPoint{0, fy};
+    case GUI_ALIGN_BOTTOM: return SPoint{fx / 2, fy};
+    case GUI_ALIGN_BOTTOMRIGHT: return SPoint{fx, fy};
+    case GUI_ALIGN_MIDLEFT: return SPoint{0, fy / 2};
+    case GUI_ALIGN_MIDDLE: return SPoint{fx / 2, fy / 2};
+    case GUI_ALIGN_MIDRIGHT: return SPoint{fx, fy / 2};
+    case GUI_ALIGN_TOP: return SPoint{fx / 2, 0};
+    case GUI_ALIGN_TOPRIGHT: return SPoint{fx, 0};
+    default: return SPoint{0, 0};
   }
 }

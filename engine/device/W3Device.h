@@ -167,6 +167,16 @@ class CW3Device : public SW3Allocated {
   DWORD DrawQuad2DTwoTextures(CW3Texture* texture, const RECT* dest, const RECT* source, const SW3TexRect* texRect,
                               D3DCOLOR diffuse, D3DCOLOR specular, BYTE mask, DWORD flags, CW3Texture* second,
                               D3DCOLOR textureFactor);
+  // The plain quad with a colour at each corner (top-left, top-right,
+  // bottom-right, bottom-left); a corner of 0 draws that corner clear.
+  DWORD DrawQuad2DCorners(CW3Texture* texture, const RECT* dest, const RECT* source, const SW3TexRect* texRect,
+                          const D3DCOLOR (&corners)[4], D3DCOLOR specular, BYTE mask, DWORD flags);
+  // The plain quad drawn through the pixel shader, which reads the shader
+  // value as the second vertex colour (in place of specular); without a shader or pixel-shader support,
+  // DrawQuad2D.
+  DWORD DrawQuad2DShaded(CW3Texture* texture, const RECT* dest, const RECT* source, const SW3TexRect* texRect,
+                         D3DCOLOR diffuse, D3DCOLOR specular, BYTE mask, DWORD flags, CW3PixelShader* shader,
+                         DWORD shaderValue);
   // A square of half size halfSize turned by angle degrees about centre.
   DWORD DrawQuad2DRotated(CW3Texture* texture, POINT centre, float angle, float halfSize, const RECT* source,
                           const SW3TexRect* texRect, D3DCOLOR diffuse, D3DCOLOR specular, BYTE mask, DWORD flags);

@@ -143,6 +143,57 @@ DWORD CW3Device::DrawQuad2D(CW3Texture* texture, const RECT* dest, const RECT* s
   return XXX_OK;
 }
 
+DWORD CW3Device::DrawQuad2DCorners(CW3Texture* texture, const RECT* dest, const RECT* source,
+                                   const SW3TexRect* texRect, const D3DCOLOR (&corners)[4], D3DCOLOR specular,
+                                   BYTE mask, DWORD flags) {
+  if ((corners[0] | corners[1] | corners[2] | corners[3]) == 0) return XXX_OK;
+  if (m_pD3DDevice == nullptr || dest == nullptr) return W3_E_INVALIDARG;
+  const SBinding binding = BindingOf(texture);
+  const DWORD bound = SetTexture(0, binding.bound, 0);
+  if (XxxFailed(bound)) return bound;
+  Set2DStates();
+  ApplyQuadFlags(0, mask, flags);
+  SetFvfNoShader(W3_TEXT_FVF);
+  float xy[4][2];
+  RectCorners(*dest, xy);
+  SW3TextVertex vertices[4];
+  FillCorners(vertices, xy, CoordinatesOf(binding, source, texRect), 0, specular);
+  for (int i = 0; i < 4; ++i) vertices[i].diffuse = corners[i];
+  DrawPrimitiveUP(D3DPT_TRIANGLEFAN, 2, vertices, sizeof(SW3TextVertex));
+  if (m_pDrawImageCounter != nullptr) ++m_pDrawImageCounter->nFrameCount;
+  UndoQuadFlags(0, mask, flags);
+  return XXX_OK;
+}
+
+DWORD CW3Device::DrawQuad2DShaded(CW3Texture* texture, const RECT* dest, const RECT* source,
+                                  const SW3TexRect* texRect, D3DCOLOR diffuse, D3DCOLOR specular, BYTE mask,
+                                  DWORD flags, CW3PixelShader* shader, DWORD shaderValue) {
+  (void)specular;
+  if (shader == nullptr || !HasPixelShaders()) {
+    return DrawQuad2D(texture, dest, source, texRect, diffuse, specular, mask, flags);
+  }
+  if (diffuse == 0) return XXX_OK;
+  if (m_pD3DDevice == nullptr || dest == nullptr) return W3_E_INVALIDARG;
+  const SBinding binding = BindingOf(texture);
+  DWORD result = SetTexture(0, binding.bound, 0);
+  if (XxxFailed(result)) return result;
+  Set2DStates();
+  ApplyQuadFlags(0, mask, flags);
+  SetFvfNoShader(W3_TEXT_FVF);
+  result = SetPixelShader(shader);
+  if (XxxFailed(result)) {
+    UndoQuadFlags(0, mask, flags);
+    return result;
+  }
+  float xy[4][2];
+  RectCorners(*dest, xy);
+  // The shader reads its value as the second vertex colour.
+  DrawCornerFan(*this, xy, CoordinatesOf(binding, source, texRect), diffuse, shaderValue, m_pDrawImageCounter);
+  SetPixelShader(nullptr);
+  UndoQuadFlags(0, mask, flags);
+  return XXX_OK;
+}
+
 DWORD CW3Device::DrawQuad2DTwoTextures(CW3Texture* texture, const RECT* dest, const RECT* source,
                                        const SW3TexRect* texRect, D3DCOLOR diffuse, D3DCOLOR specular, BYTE mask,
                                        DWORD flags, CW3Texture* second, D3DCOLOR textureFactor) {

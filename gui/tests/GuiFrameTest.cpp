@@ -248,4 +248,26 @@ TEST_F(GuiFrameTest, TheClipStackHoldsLevelZeroAnd1023Pushes) {
   EXPECT_EQ(GuiGetClipDepth(), 1);
 }
 
+TEST_F(GuiFrameTest, PushesPastTheLastLevelStayBalanced) {
+  // 1,100 clipping pushes: the last 77 are refused and their pops absorbed.
+  CW3Device* device = g_pGui->m_pDevice;
+  int refused = 0;
+  for (int i = 0; i < 1100; ++i) {
+    if (!GuiPushClipRect(SRect{0, 0, 300, 200}, true)) ++refused;
+  }
+  EXPECT_EQ(refused, 1100 - (GUI_CLIP_LEVELS - 1));
+  EXPECT_EQ(GuiGetClipDepth(), GUI_CLIP_LEVELS);
+  for (int i = 0; i < 1100; ++i) GuiPopClipRect();
+  EXPECT_EQ(GuiGetClipDepth(), 1);
+  EXPECT_EQ(GuiDrawTarget().nOriginX, 0);
+  const D3DVIEWPORT9 viewport = device->GetD3DViewport();
+  EXPECT_EQ(viewport.X, 0u);
+  EXPECT_EQ(viewport.Width, 320u);
+  EXPECT_EQ(viewport.Height, 240u);
+  // The stack works as before afterwards.
+  ASSERT_TRUE(GuiPushClipRect(SRect{10, 10, 20, 20}, true));
+  EXPECT_EQ(device->GetD3DViewport().Width, 10u);
+  GuiPopClipRect();
+}
+
 }  // namespace

@@ -87,6 +87,10 @@ struct IDirect3DDevice9 : IUnknown {
                           const RGNDATA* dirtyRegion) = 0;
   virtual void SetGammaRamp(UINT swapChain, DWORD flags, const D3DGAMMARAMP* ramp) = 0;
   virtual void GetGammaRamp(UINT swapChain, D3DGAMMARAMP* ramp) = 0;
+  // The hardware cursor: an A8R8G8B8 surface with its hot spot; ShowCursor
+  // answers the previous state.
+  virtual HRESULT SetCursorProperties(UINT hotX, UINT hotY, IDirect3DSurface9* surface) = 0;
+  virtual BOOL ShowCursor(BOOL show) = 0;
 
   // Swap chains and surfaces.
   virtual HRESULT CreateAdditionalSwapChain(D3DPRESENT_PARAMETERS* parameters, IDirect3DSwapChain9** swapChain) = 0;

@@ -328,6 +328,8 @@ class CNullDevice : public IDirect3DDevice9 {
                   const RGNDATA* dirtyRegion) override;
   void SetGammaRamp(UINT swapChain, DWORD flags, const D3DGAMMARAMP* ramp) override;
   void GetGammaRamp(UINT swapChain, D3DGAMMARAMP* ramp) override;
+  HRESULT SetCursorProperties(UINT hotX, UINT hotY, IDirect3DSurface9* surface) override;  // D3D9NullCursor.cpp
+  BOOL ShowCursor(BOOL show) override;
 
   HRESULT CreateAdditionalSwapChain(D3DPRESENT_PARAMETERS* parameters, IDirect3DSwapChain9** swapChain) override;
   HRESULT GetSwapChain(UINT index, IDirect3DSwapChain9** swapChain) override;
@@ -494,6 +496,7 @@ class CNullDevice : public IDirect3DDevice9 {
   std::vector<std::pair<DWORD, SLight>> m_lights;
   D3DVIEWPORT9 m_viewport;
   D3DGAMMARAMP m_gamma;
+  BOOL m_cursorShown = FALSE;
   CNullTexture* m_textures[XXX_D3D_SAMPLERS] = {};
   CNullSurface* m_renderTargets[4] = {};
   CNullSurface* m_depthStencil = nullptr;

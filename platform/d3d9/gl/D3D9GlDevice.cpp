@@ -18,6 +18,7 @@
 #include "platform/d3d9/D3D9Formats.h"
 #include "platform/d3d9/D3D9NullInternal.h"
 #include "platform/d3d9/gl/D3D9Gl.h"
+#include "platform/d3d9/gl/D3D9GlCursor.h"
 #include "platform/d3d9/gl/D3D9GlPrograms.h"
 #include "platform/d3d9/gl/D3D9GlShaderDraw.h"
 #include "platform/d3d9/gl/D3D9GlShaderTranslate.h"
@@ -44,6 +45,7 @@ void GlSetBackendCaps(D3DCAPS9* caps) {
   caps->PixelShaderVersion = XxxGlPixelShaderVersion();
   caps->Caps2 |= D3DCAPS2_FULLSCREENGAMMA | D3DCAPS2_CANCALIBRATEGAMMA;
   caps->TextureOpCaps |= 1u << (D3DTOP_DOTPRODUCT3 - 1);
+  caps->CursorCaps |= D3DCURSORCAPS_COLOR;
 }
 
 // Whether devices draw their back buffer straight into the window (see
@@ -123,6 +125,15 @@ class CGlDevice final : public CNullDevice {
   // and put back after one.
   SXxxGlWindowKeeping WindowKeeping() const { return m_keeping; }
   Uint32 WindowId() const { return m_window != nullptr ? SDL_GetWindowID(m_window) : 0; }
+
+  HRESULT SetCursorProperties(UINT hotX, UINT hotY, IDirect3DSurface9* surface) override {
+    const HRESULT result = CNullDevice::SetCursorProperties(hotX, hotY, surface);
+    return SUCCEEDED(result) && !XxxGlSetColorCursor(hotX, hotY, surface) ? D3DERR_INVALIDCALL : result;
+  }
+  BOOL ShowCursor(BOOL show) override {
+    XxxGlShowCursor(show);
+    return CNullDevice::ShowCursor(show);
+  }
 
   // A full-screen device is lost while its window is minimised or without
   // the focus, and needs a Reset once the window is back.
