@@ -61,6 +61,7 @@ CGuiObject::~CGuiObject() {
     state.bUnderMouseStale = true;
   }
   GuiEndModal(this);
+  if (state.pLastRaised == this) state.pLastRaised = nullptr;
   // Closing the open popup: hiding it would call into the class that is
   // already gone, so the record's entries are cleared here.
   if (state.pPopup == this) {
