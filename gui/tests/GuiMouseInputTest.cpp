@@ -352,3 +352,22 @@ TEST(GuiFitRectInto, KeepsTheRectangleOnTheScreen) {
 
 }  // namespace
 }  // namespace gui_test
+
+namespace gui_test {
+namespace {
+
+TEST_F(GuiRoutingTest, ADestroyedDialogLeavesNoEntryOnTheModalStack) {
+  // Made modal twice with another dialog between: the stack holds it twice.
+  GuiSetModal(window);
+  GuiSetModal(other);
+  GuiSetModal(window);
+  ASSERT_EQ(GuiInteraction().modalStack.size(), 3u);
+  delete window;
+  window = nullptr;
+  EXPECT_EQ(GuiInteraction().modalStack, std::vector<CGuiObject*>{other});
+  EXPECT_EQ(GuiGetModal(), other);
+  EXPECT_EQ(GuiGetFocus(), other);
+}
+
+}  // namespace
+}  // namespace gui_test
