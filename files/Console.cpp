@@ -84,10 +84,12 @@ DWORD CreateConsole(DWORD options, DWORD version) {
   return 0;
 }
 
-CConsole::CConsole() { m_RootGroup.m_bActive = true; }
+CConsole::CConsole() : m_pKeyHook(std::make_unique<CGuiKeyHook>(this, &CConsole::DispatchKeyEvent)) {
+  m_RootGroup.m_bActive = true;
+}
 
 CConsole::~CConsole() {
-  GuiGetKeyHooks().Remove(&m_KeyHook);
+  GuiGetKeyHooks().Remove(m_pKeyHook.get());
   RemoveAllBindings();
   DestroyAllGroups();
   for (int i = 1; i < m_nTableSize; ++i) {
@@ -109,11 +111,11 @@ void CConsole::Shutdown() {
 
 // The sink connects once however often this runs: a list holds a sink once.
 DWORD CConsole::InitGameGui() {
-  GuiGetKeyHooks().Add(&m_KeyHook);
+  GuiGetKeyHooks().Add(m_pKeyHook.get());
   return 0;
 }
 
-void CConsole::ReleaseGameGui(bool flag) { GuiGetKeyHooks().Remove(&m_KeyHook); }
+void CConsole::ReleaseGameGui(bool flag) { GuiGetKeyHooks().Remove(m_pKeyHook.get()); }
 
 DWORD CConsole::RegisterBuiltinCommands() {
   m_nTesterSwitch = 0;

@@ -10,14 +10,18 @@
 #pragma once
 
 #include <cstdarg>
+#include <memory>
 
 #include "core/containers/XxxDArray.h"
 #include "core/containers/XxxString.h"
 #include "files/ConsoleEntries.h"
 #include "files/IConsole.h"
 #include "files/KeyBinding.h"
-#include "gui/GuiKeyEvents.h"
 #include "platform/win32/Win32Types.h"
+
+struct SGuiKeyEvent;
+template <class R, class... A>
+class CEventSink;
 
 class CResourceSource;
 
@@ -234,7 +238,7 @@ class CConsole : public IGameConsole {
   void WriteConfig(CXxxString& out, bool systemOnly);
 
   // The sink through which the GUI's key hooks reach DispatchKeyEvent.
-  CGuiKeyHook m_KeyHook{this, &CConsole::DispatchKeyEvent};
+  std::unique_ptr<CEventSink<INT, SGuiKeyEvent, INT>> m_pKeyHook;
   SConsoleEntry** m_ppEntries = nullptr;
   int m_nTableSize = 0;
   int m_nEntries = 0;

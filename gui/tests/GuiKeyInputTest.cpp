@@ -178,6 +178,16 @@ TEST_F(GuiKeyInputTest, KeysTheSystemMustNotSeeEndInTheWindowProcedure) {
   EXPECT_TRUE(IsWindow(Window()));
 }
 
+TEST_F(GuiKeyInputTest, AWindowWithoutAGuiGetsTheDefaultHandling) {
+  HWND window = Window();
+  GuiDetachWindow();
+  m_Hooked.clear();
+  GuiWindowProc(window, WM_KEYDOWN, 'A', 0x001E0001);
+  EXPECT_TRUE(m_Hooked.empty());
+  GuiWindowProc(window, WM_CLOSE, 0, 0);  // the default handling destroys it
+  EXPECT_FALSE(IsWindow(window));
+}
+
 TEST_F(GuiKeyInputTest, DispatchRoutesThroughHooksModalAndTheFocusChain) {
   struct Case {
     const char* what;

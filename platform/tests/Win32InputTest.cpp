@@ -78,7 +78,9 @@ TEST(Win32InputTest, MultiByteToWideCharReadsTheThreeCodePages) {
     const int units = MultiByteToWideChar(c.page, MB_PRECOMPOSED, c.bytes.data(), static_cast<int>(c.bytes.size()),
                                           out, 8);
     EXPECT_EQ(std::u16string(out, static_cast<std::size_t>(units > 0 ? units : 0)), c.wide);
-    if (c.wide.empty()) EXPECT_EQ(GetLastError(), c.error);
+    if (c.wide.empty()) {
+      EXPECT_EQ(GetLastError(), c.error);
+    }
   }
   // The size asked with 0; a buffer one unit short fails.
   EXPECT_EQ(MultiByteToWideChar(CP_UTF8, 0, "ab", 2, nullptr, 0), 2);
