@@ -37,11 +37,6 @@ float TextToFloat(const char* text) { return static_cast<float>(std::strtod(text
 bool IsNameStart(unsigned char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || c == '_'; }
 bool IsNameChar(unsigned char c) { return IsNameStart(c) || (c >= '0' && c <= '9'); }
 
-// The console's handler of the GUI's key hook; the object is the console.
-BOOL ConsoleKeyHook(void* object, const SGuiKeyEvent& event, bool down) {
-  return static_cast<CConsole*>(object)->DispatchKeyEvent(event, down);
-}
-
 void* AllocOrNull(std::size_t size, int line) {
   try {
     return XxxAlloc(static_cast<DWORD>(size), XXX_ALLOC_ZEROFILL, "", line, nullptr, nullptr);
@@ -89,10 +84,12 @@ DWORD CreateConsole(DWORD options, DWORD version) {
   return 0;
 }
 
-CConsole::CConsole() { m_RootGroup.m_bActive = true; }
+CConsole::CConsole() : m_pKeyHook(std::make_unique<CGuiKeyHook>(this, &CConsole::DispatchKeyEvent)) {
+  m_RootGroup.m_bActive = true;
+}
 
 CConsole::~CConsole() {
-  GuiDisconnectKeyHook(&ConsoleKeyHook, this);
+  GuiGetKeyHooks().Remove(m_pKeyHook.get());
   RemoveAllBindings();
   DestroyAllGroups();
   for (int i = 1; i < m_nTableSize; ++i) {
@@ -112,14 +109,13 @@ void CConsole::Shutdown() {
   delete this;
 }
 
-// The key hook connects once however often this runs: the GUI keeps one
-// connection of a handler and object.
+// The sink connects once however often this runs: a list holds a sink once.
 DWORD CConsole::InitGameGui() {
-  GuiConnectKeyHook(&ConsoleKeyHook, this);
+  GuiGetKeyHooks().Add(m_pKeyHook.get());
   return 0;
 }
 
-void CConsole::ReleaseGameGui(bool flag) { GuiDisconnectKeyHook(&ConsoleKeyHook, this); }
+void CConsole::ReleaseGameGui(bool flag) { GuiGetKeyHooks().Remove(m_pKeyHook.get()); }
 
 DWORD CConsole::RegisterBuiltinCommands() {
   m_nTesterSwitch = 0;

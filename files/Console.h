@@ -10,6 +10,7 @@
 #pragma once
 
 #include <cstdarg>
+#include <memory>
 
 #include "core/containers/XxxDArray.h"
 #include "core/containers/XxxString.h"
@@ -19,6 +20,9 @@
 #include "platform/win32/Win32Types.h"
 
 struct SGuiKeyEvent;
+template <class R, class... A>
+class CEventSink;
+
 class CResourceSource;
 
 inline constexpr DWORD CONSOLE_VERSION = 0x1000004;
@@ -157,11 +161,11 @@ class CConsole : public IGameConsole {
   void TranslateKeyEvent(const SGuiKeyEvent& event, bool down, DWORD* outKey, DWORD* outFlags) const override;
   // The console's key hook: runs the binding of a GUI key event and answers
   // TRUE when a text ran successfully.
-  BOOL DispatchKeyEvent(const SGuiKeyEvent& event, bool down);
+  INT DispatchKeyEvent(SGuiKeyEvent event, INT down);
 
-  // The game GUI. InitGameGui connects DispatchKeyEvent to the GUI's key hook
-  // (once, however often it is called); ReleaseGameGui and the destruction of
-  // the console disconnect it.
+  // The game GUI. InitGameGui connects the console's sink (bound to
+  // DispatchKeyEvent) to the GUI's key hooks (once, however often it is
+  // called); ReleaseGameGui and the destruction of the console disconnect it.
   DWORD InitGameGui() override;
   void ReleaseGameGui(bool flag) override;
 
@@ -233,6 +237,8 @@ class CConsole : public IGameConsole {
 
   void WriteConfig(CXxxString& out, bool systemOnly);
 
+  // The sink through which the GUI's key hooks reach DispatchKeyEvent.
+  std::unique_ptr<CEventSink<INT, SGuiKeyEvent, INT>> m_pKeyHook;
   SConsoleEntry** m_ppEntries = nullptr;
   int m_nTableSize = 0;
   int m_nEntries = 0;

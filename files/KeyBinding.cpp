@@ -11,6 +11,7 @@
 #include "core/containers/XxxFormat.h"
 #include "files/Console.h"
 #include "files/ConsoleBuiltins.h"
+#include "gui/GuiInput.h"
 #include "gui/GuiKeyEvents.h"
 #include "platform/win32/Win32Error.h"
 #include "platform/win32/Win32Keyboard.h"
@@ -675,7 +676,8 @@ void CConsole::GetCommandKeyName(CXxxString* outText, const char* commandText, c
       const bool ctrl = (b->dwFlags & BIND_CTRL) != 0 && key != kKeyLCtrl;
       const bool shift = (b->dwFlags & BIND_SHIFT) != 0 && key != kKeyLShift;
       const bool alt = (b->dwFlags & BIND_ALT) != 0 && key != kKeyLAlt;
-      GuiGetKeyComboName(name, kKeyNameSize, key, ctrl, shift, alt);
+      const CXxxString combo = GuiGetKeyComboName(static_cast<INT>(key), ctrl, alt, shift);
+      XxxSnprintf(name, kKeyNameSize, "%s", combo.GetText());
     } else {
       KeyToName(b->dwKey, b->dwFlags, name);
     }
@@ -685,7 +687,7 @@ void CConsole::GetCommandKeyName(CXxxString* outText, const char* commandText, c
 }
 
 void CConsole::TranslateKeyEvent(const SGuiKeyEvent& event, bool down, DWORD* outKey, DWORD* outFlags) const {
-  const DWORD key = event.dwKey;
+  const DWORD key = event.wKey;
   DWORD flags = BIND_KEYCODE | (down ? BIND_PRESS : BIND_RELEASE);
   if (event.bRepeat) flags = (flags & ~(BIND_PRESS | BIND_RELEASE)) | BIND_REPEAT;
   if (event.bShift && key != kKeyLShift && key != kKeyRShift) flags |= BIND_SHIFT;
@@ -695,10 +697,10 @@ void CConsole::TranslateKeyEvent(const SGuiKeyEvent& event, bool down, DWORD* ou
   *outFlags = flags;
 }
 
-BOOL CConsole::DispatchKeyEvent(const SGuiKeyEvent& event, bool down) {
+INT CConsole::DispatchKeyEvent(SGuiKeyEvent event, INT down) {
   DWORD key = 0;
   DWORD flags = 0;
-  TranslateKeyEvent(event, down, &key, &flags);
+  TranslateKeyEvent(event, down != 0, &key, &flags);
   m_bBindingRunning = true;
   bool ran = false;
   CBindGroup* holder = nullptr;

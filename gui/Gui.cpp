@@ -13,6 +13,7 @@
 #include "gui/GuiCursor.h"
 #include "gui/GuiDesktop.h"
 #include "gui/GuiDiskSource.h"
+#include "gui/GuiInput.h"
 #include "gui/GuiInteraction.h"
 #include "gui/GuiTextureCache.h"
 #include "platform/d3d9/D3D9Types.h"
@@ -459,6 +460,9 @@ void GuiRestoreScreenSaver() {
 }
 
 LRESULT GuiWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+  auto* gui = reinterpret_cast<Gui*>(GetWindowLongPtrA(window, GWLP_USERDATA));
+  LRESULT result = 0;
+  if (gui != nullptr && GuiHandleWindowMessage(gui, window, message, wParam, lParam, &result)) return result;
   if (IsWindowUnicode(window)) return DefWindowProcW(window, message, wParam, lParam);
   return DefWindowProcA(window, message, wParam, lParam);
 }

@@ -8,6 +8,10 @@
 
 #include <vector>
 
+#include "gui/GuiKeyEvents.h"
+#include "gui/GuiMouseEvent.h"
+#include "gui/GuiRect.h"
+#include "platform/win32/Win32Messages.h"
 #include "platform/win32/Win32Types.h"
 
 class CGuiObject;
@@ -22,6 +26,22 @@ struct SGuiInteraction {
   std::vector<CGuiObject*> modalStack;
   CGuiObject* pPopup = nullptr;
   bool bPopupEntered = false;
+
+  // The input records: the last dispatched key record, the keys pressed and
+  // not yet released (in the order they went down), the lParam of a key-down
+  // whose character message is dropped, and the last mouse record (desktop
+  // coordinates).
+  SGuiKeyEvent keyState;
+  std::vector<SGuiKeyEvent> heldKeys;
+  LPARAM swallowedKey = 0;
+  SGuiMouseEvent lastMouse;
+  // When the mouse came over the object under it, and that object's cursor.
+  DWORD dwHoverStart = 0;
+  INT nCursorShape = 0;
+  // The window the last left press raised.
+  CGuiObject* pLastRaised = nullptr;
+  // The desktop point minus the point relative to the last hit object.
+  SPoint lastHitOffset{0, 0};
 };
 
 SGuiInteraction& GuiInteraction();
@@ -32,9 +52,13 @@ CGuiObject* GuiGetFocus();
 // Focus = object, with no checks.
 void GuiSetFocus(CGuiObject* object);
 CGuiObject* GuiGetCapture();
+// In a window the capture of the window follows (set for an object,
+// released for none).
 void GuiSetCapture(CGuiObject* object, bool wrapMouse);
-// The cached object under the mouse (recomputed by the input routing when
-// stale).
+// The object under the mouse: null without a GUI; when stale, the deepest
+// visible object of the active desktop at the mouse (the active desktop
+// when nothing is hit, or when a modal object exists and the hit lies
+// outside it).
 CGuiObject* GuiGetObjectUnderMouse();
 void GuiSetObjectUnderMouse(CGuiObject* object);
 // Marks the object under the mouse stale.
@@ -46,8 +70,13 @@ void GuiSetModal(CGuiObject* object);
 // modal object the stack's new top becomes modal and focus.
 void GuiEndModal(CGuiObject* object);
 CGuiObject* GuiGetPopup();
-// Opens the popup: capture, visible, the open popup (its placement on the
-// screen comes with the input routing).
+// Opens the popup at (x, y) of its parent: capture, visible, the open
+// popup, placed on the screen and kept inside the active desktop; a
+// disabled popup is not shown.
 void GuiShowPopup(INT x, INT y, CGuiObject* popup);
-// Closes the open popup when it is this object.
+// Closes the open popup when it is this object: hidden, no capture, the
+// active desktop under the mouse.
 void GuiClosePopup(CGuiObject* object);
+// Keeps a popup or tool-tip rectangle inside the bounds: moved right or
+// left; the top clamped to the bounds; past the bottom it flips upwards.
+void GuiFitRectInto(SRect& rect, const SRect& bounds);

@@ -1,37 +1,62 @@
-// Keyboard events of the GUI and its key hook: the GUI-wide event that every
-// keyboard event is offered to first. A module connects a handler; the first
-// handler that answers non-zero takes the event and it goes no further.
+// The GUI's key record and its process-wide hook lists. Every key event is
+// offered to the key hooks first: the first hook that answers non-zero
+// takes it and it goes no further.
 #pragma once
 
+#include "gui/GuiEventSinks.h"
 #include "platform/win32/Win32Types.h"
 
-// One keyboard event as the GUI reports it.
+class CGuiDesktop;
+class CGuiObject;
+class CXxxString;
+
+// One keyboard event as the GUI reports it (passed by value).
 struct SGuiKeyEvent {
-  bool bCtrl;     // a ctrl key is held
-  bool bShift;    // a shift key is held
-  bool bAlt;      // an alt key is held
-  DWORD dwKey;    // scan code; 256 added for extended keys, 512 to 523 mouse keys and the wheel
-  bool bRepeat;   // an auto-repeat event of a held key
-  bool bDown;     // the key went down
+  BYTE bCtrl = 0;
+  BYTE bShift = 0;
+  BYTE bAlt = 0;
+  BYTE bLeftCtrl = 0;
+  BYTE bLeftShift = 0;
+  BYTE bLeftAlt = 0;
+  BYTE bRightCtrl = 0;
+  BYTE bRightShift = 0;
+  BYTE bRightAlt = 0;
+  // The narrow character (character messages and the Num Lock keypad).
+  BYTE chCharacter = 0;
+  // The virtual key; 0 for characters and mouse keys.
+  DWORD dwVirtualKey = 0;
+  // The character's code point (character messages only).
+  DWORD dwWideChar = 0;
+  // The scan code with 0x100 for extended keys, or a mouse key.
+  WORD wKey = 0;
+  BYTE bRepeat = 0;
 };
 
-// Mouse keys and wheel steps as key codes.
+// Mouse keys and wheel steps as key codes: 512 to 523; the window
+// procedure makes the X buttons and the wheel.
 inline constexpr DWORD GUI_KEY_MOUSE_FIRST = 512;
+inline constexpr DWORD GUI_KEY_XBUTTON1 = 515;
+inline constexpr DWORD GUI_KEY_XBUTTON2 = 516;
+inline constexpr DWORD GUI_KEY_WHEEL_UP = 520;
+inline constexpr DWORD GUI_KEY_WHEEL_DOWN = 521;
 inline constexpr DWORD GUI_KEY_LAST = 523;
 
-// A key-hook handler: the bound object, the event and whether the key went
-// down; answers non-zero when it took the event.
-using PFNGUIKEYHOOK = BOOL (*)(void* object, const SGuiKeyEvent& event, bool down);
+// The key hooks: (key record, down), the first non-zero answer takes the key.
+using CGuiKeyHookList = CEventSinkList<INT, SGuiKeyEvent, INT>;
+using CGuiKeyHook = CEventSink<INT, SGuiKeyEvent, INT>;
+CGuiKeyHookList& GuiGetKeyHooks();
 
-// Connects a handler to the key hook unless the same handler and object are
-// connected already; disconnecting removes every such connection.
-void GuiConnectKeyHook(PFNGUIKEYHOOK handler, void* object);
-void GuiDisconnectKeyHook(PFNGUIKEYHOOK handler, void* object);
+// The desktop changed: (old desktop, new desktop), every sink is called.
+using CGuiDesktopChangedList = CEventSinkList<INT, CGuiDesktop*, CGuiDesktop*>;
+using CGuiDesktopChangedSink = CEventSink<INT, CGuiDesktop*, CGuiDesktop*>;
+CGuiDesktopChangedList& GuiGetDesktopChangedHooks();
 
-// Offers the event to the key-hook handlers in the order they connected and
-// answers the first non-zero answer (0 when none took it).
-BOOL GuiDispatchKeyEvent(const SGuiKeyEvent& event);
+// A tool tip is about to be drawn: (text, object); true from a sink means
+// it drew the tip and the default one is skipped.
+using CGuiToolTipHookList = CEventSinkList<BYTE, const CXxxString*, CGuiObject*>;
+using CGuiToolTipHook = CEventSink<BYTE, const CXxxString*, CGuiObject*>;
+CGuiToolTipHookList& GuiGetToolTipHooks();
 
-// The display name of a key with its modifiers ("Ctrl+Shift+Alt+Q") in the
-// keyboard layout's language, cut to size - 1 characters.
-void GuiGetKeyComboName(char* out, int size, DWORD key, bool ctrl, bool shift, bool alt);
+// Routes one key event: the key hooks, then the modal object or the focus
+// chain. Non-zero when a hook or an object took it.
+INT GuiDispatchKeyEvent(const SGuiKeyEvent& event, INT down);

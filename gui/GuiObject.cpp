@@ -60,7 +60,12 @@ CGuiObject::~CGuiObject() {
     state.pUnderMouse = nullptr;
     state.bUnderMouseStale = true;
   }
-  GuiEndModal(this);
+  // Every entry of the modal stack goes: one object may be made modal again
+  // while another dialog lies above it.
+  while (std::find(state.modalStack.begin(), state.modalStack.end(), this) != state.modalStack.end()) {
+    GuiEndModal(this);
+  }
+  if (state.pLastRaised == this) state.pLastRaised = nullptr;
   // Closing the open popup: hiding it would call into the class that is
   // already gone, so the record's entries are cleared here.
   if (state.pPopup == this) {

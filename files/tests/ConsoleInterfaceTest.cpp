@@ -35,7 +35,20 @@ DWORD RecordAndFail(int argc, const char** argv, void* userData) {
   return CONSOLE_E_BADARG;
 }
 
-SGuiKeyEvent KeyDown(DWORD key) { return SGuiKeyEvent{false, false, false, key, false, true}; }
+SGuiKeyEvent KeyDown(DWORD key) {
+  SGuiKeyEvent event;
+  event.wKey = static_cast<WORD>(key);
+  return event;
+}
+
+// A key hook that counts its calls and takes nothing.
+struct SCountingHook {
+  int nCalls = 0;
+  INT OnKey(SGuiKeyEvent, INT) {
+    ++nCalls;
+    return 0;
+  }
+};
 
 void WriteText(const std::string& path, const std::string& text) {
   WriteBytes(path, std::vector<unsigned char>(text.begin(), text.end()));
@@ -192,23 +205,23 @@ TEST_F(ConsoleInterfaceTest, GameGuiConnectsKeyEventsToTheBindings) {
   iface->RegisterCommand("Fire", &RecordCall, const_cast<char*>("Fire"), 0, nullptr);
   BindQ("Fire");
   // Before the GUI is tied in, key events do not reach the bindings.
-  EXPECT_FALSE(GuiDispatchKeyEvent(KeyDown(kKeyQ)));
+  EXPECT_FALSE(GuiDispatchKeyEvent(KeyDown(kKeyQ), 1));
   EXPECT_TRUE(g_Calls.empty());
 
   EXPECT_EQ(game->InitGameGui(), 0u);
   EXPECT_EQ(game->InitGameGui(), 0u);
-  EXPECT_TRUE(GuiDispatchKeyEvent(KeyDown(kKeyQ)));
+  EXPECT_TRUE(GuiDispatchKeyEvent(KeyDown(kKeyQ), 1));
   EXPECT_EQ(g_Calls, std::vector<std::string>{"Fire"});
   EXPECT_FALSE(console->IsBindingRunning());
 
   game->ReleaseGameGui(false);
-  EXPECT_FALSE(GuiDispatchKeyEvent(KeyDown(kKeyQ)));
+  EXPECT_FALSE(GuiDispatchKeyEvent(KeyDown(kKeyQ), 1));
   EXPECT_EQ(g_Calls.size(), 1u);
   game->ReleaseGameGui(false);
 
   // The GUI can come back.
   EXPECT_EQ(game->InitGameGui(), 0u);
-  EXPECT_TRUE(GuiDispatchKeyEvent(KeyDown(kKeyQ)));
+  EXPECT_TRUE(GuiDispatchKeyEvent(KeyDown(kKeyQ), 1));
   EXPECT_EQ(g_Calls.size(), 2u);
 }
 
@@ -219,37 +232,34 @@ TEST_F(ConsoleInterfaceTest, InitGameGuiTwiceConnectsTheConsoleOnce) {
   BindQ("Misfire");
   game->InitGameGui();
   game->InitGameGui();
-  EXPECT_FALSE(GuiDispatchKeyEvent(KeyDown(kKeyQ)));
+  EXPECT_FALSE(GuiDispatchKeyEvent(KeyDown(kKeyQ), 1));
   EXPECT_EQ(g_Calls, std::vector<std::string>{"Misfire"});
 }
 
 TEST_F(ConsoleInterfaceTest, ReleasingOrDestroyingTheConsoleLeavesOtherHooksConnected) {
-  static int s_nOther = 0;
-  s_nOther = 0;
-  auto other = [](void*, const SGuiKeyEvent&, bool) -> BOOL {
-    ++s_nOther;
-    return FALSE;
-  };
-  GuiConnectKeyHook(other, nullptr);
+  SCountingHook counter;
+  int& s_nOther = counter.nCalls;
+  CGuiKeyHook other(&counter, &SCountingHook::OnKey);
+  GuiGetKeyHooks().Add(&other);
   iface->RegisterCommand("Misfire", &RecordAndFail, const_cast<char*>("Misfire"), 0, nullptr);
   BindQ("Misfire");
 
   game->ReleaseGameGui(false);  // never initialised: nothing happens
   game->InitGameGui();
-  GuiDispatchKeyEvent(KeyDown(kKeyQ));
+  GuiDispatchKeyEvent(KeyDown(kKeyQ), 1);
   EXPECT_EQ(g_Calls.size(), 1u);
   EXPECT_EQ(s_nOther, 1);
 
   game->ReleaseGameGui(false);
-  GuiDispatchKeyEvent(KeyDown(kKeyQ));
+  GuiDispatchKeyEvent(KeyDown(kKeyQ), 1);
   EXPECT_EQ(g_Calls.size(), 1u);
   EXPECT_EQ(s_nOther, 2);
 
   // A console destroyed while connected leaves the hook: no event reaches it.
   game->InitGameGui();
   game->Shutdown();
-  EXPECT_FALSE(GuiDispatchKeyEvent(KeyDown(kKeyQ)));
+  EXPECT_FALSE(GuiDispatchKeyEvent(KeyDown(kKeyQ), 1));
   EXPECT_EQ(g_Calls.size(), 1u);
   EXPECT_EQ(s_nOther, 3);
-  GuiDisconnectKeyHook(other, nullptr);
+  GuiGetKeyHooks().Remove(&other);
 }

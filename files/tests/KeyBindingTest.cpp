@@ -20,8 +20,14 @@ DWORD CountRun(int, const char**, void*) {
 }
 DWORD FailRun(int, const char**, void*) { return CONSOLE_E_BADARG; }
 
-SGuiKeyEvent KeyEvent(DWORD key, bool down, bool repeat = false, bool shift = false) {
-  return SGuiKeyEvent{false, shift, false, key, repeat, down};
+// A key record of the key code with its repeat and Shift flags.
+SGuiKeyEvent KeyEvent(DWORD key, bool /*down*/, bool repeat = false, bool shift = false) {
+  SGuiKeyEvent event;
+  event.bShift = shift ? 1 : 0;
+  event.bLeftShift = event.bShift;
+  event.wKey = static_cast<WORD>(key);
+  event.bRepeat = repeat ? 1 : 0;
+  return event;
 }
 
 }  // namespace
@@ -184,15 +190,13 @@ TEST_F(KeyBindingTest, KeyEventsRunTheActiveBinding) {
   EXPECT_FALSE(console->DispatchKeyEvent(KeyEvent(42, true), true));
   EXPECT_FALSE(console->IsBindingRunning());
 
-  // The GUI's key hook offers the event to the console.
+  // The GUI's key hooks offer the event to the console.
   console->SetBindGroupActive(common, true, false);
-  auto hook = [](void* object, const SGuiKeyEvent& event, bool down) -> BOOL {
-    return static_cast<CConsole*>(object)->DispatchKeyEvent(event, down);
-  };
-  GuiConnectKeyHook(hook, console);
-  EXPECT_TRUE(GuiDispatchKeyEvent(KeyEvent(42, true)));
-  GuiDisconnectKeyHook(hook, console);
-  EXPECT_FALSE(GuiDispatchKeyEvent(KeyEvent(42, true)));
+  CGuiKeyHook hook(console, &CConsole::DispatchKeyEvent);
+  GuiGetKeyHooks().Add(&hook);
+  EXPECT_TRUE(GuiDispatchKeyEvent(KeyEvent(42, true), 1));
+  GuiGetKeyHooks().Remove(&hook);
+  EXPECT_FALSE(GuiDispatchKeyEvent(KeyEvent(42, true), 1));
   EXPECT_EQ(g_nRuns, 3);
 }
 

@@ -11,6 +11,7 @@
 #include "platform/win32/Win32Keyboard.h"
 #include "platform/win32/Win32MessageBox.h"
 #include "platform/win32/Win32Thread.h"
+#include "platform/win32/Win32Unicode.h"
 #include "platform/win32/Win32WindowClass.h"
 #include "platform/win32/Win32Windows.h"
 
@@ -144,10 +145,23 @@ void SdlKeyMessage(SSdlEventState& state, const SSdlWindow& target, Uint32 id, c
   }
 }
 
-// Each character of the UTF-8 text as its Windows-1252 byte.
+// Each character of the UTF-8 text: its whole code point for a window made
+// with the wide class, else its Windows-1252 byte.
 void SdlTextMessages(SSdlEventState& state, const SSdlWindow& target, Uint32 id, const char* text,
                      std::vector<SSdlMessage>* out) {
   const LPARAM lParam = state.lastKeyDownWindow == id ? state.lastKeyDown : 1;
+  if (IsWindowUnicode(target.window)) {
+    const std::u16string units = XxxUtf8ToUtf16Replacing(text);
+    for (std::size_t i = 0; i < units.size(); ++i) {
+      char32_t code = units[i];
+      if (code >= 0xD800 && code < 0xDC00 && i + 1 < units.size()) {  // a pair: the replacing reader made it whole
+        code = 0x10000 + ((code - 0xD800) << 10) + (units[i + 1] - 0xDC00);
+        ++i;
+      }
+      out->push_back({target.window, WM_CHAR, static_cast<WPARAM>(code), lParam, false});
+    }
+    return;
+  }
   for (const char c : XxxUtf8ToWindows1252(text)) {
     out->push_back({target.window, WM_CHAR, static_cast<BYTE>(c), lParam, false});
   }

@@ -13,7 +13,9 @@
 //   extended flag in bit 24, Alt in bit 29, the previous state in bit 30 and
 //   the transition in bit 31); WM_CHAR for each typed character, in the
 //   Windows-1252 code page ('?' for others), with the lParam of the key-down
-//   that typed it; WM_MOUSEMOVE, the button messages (a second click is the
+//   that typed it (for a window made with the wide class, the whole code
+//   point instead, one message per character); WM_MOUSEMOVE, the button
+//   messages (a second click is the
 //   double click) and WM_MOUSEWHEEL (120 a notch, the cursor on the screen)
 //   with the MK_ flags of the buttons and of Shift and Ctrl.
 // Keys without a PC scan code make no key message. Events of SDL windows
