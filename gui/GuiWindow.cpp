@@ -254,7 +254,7 @@ INT CGuiWindow::OnMouseEvent(const SGuiMouseEvent& event) {
 }
 
 INT CGuiWindow::OnKeyEvent(const SGuiKeyEvent& event, INT down) {
-  if (down == 0 || event.dwKey != GUI_KEY_TAB) return 0;
+  if (down == 0 || event.wKey != GUI_KEY_TAB) return 0;
   const INT count = GetChildCount();
   if (count < 2) return 1;
   CGuiObject* focus = GuiGetFocus();

@@ -21,7 +21,12 @@ SGuiMouseEvent Mouse(INT x, INT y, bool pressed, bool held, INT dx = 0, INT dy =
   return event;
 }
 
-SGuiKeyEvent Key(DWORD key, bool shift) { return SGuiKeyEvent{false, shift, false, key, false, true}; }
+SGuiKeyEvent Key(DWORD key, bool shift) {
+  SGuiKeyEvent event;
+  event.bShift = shift ? 1 : 0;
+  event.wKey = static_cast<WORD>(key);
+  return event;
+}
 
 class GuiWindowTest : public GuiDeviceFixture {
  protected:
