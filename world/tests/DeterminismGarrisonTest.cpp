@@ -206,18 +206,20 @@ TEST(DeterminismGarrison, UnitsEnterHostsSitAndLeaveTheSameTwice) {
   EXPECT_EQ(first.gold, 48.0f);
 }
 
-// Saved after the soldiers were let out, while the transport unloads and
-// when the tunnel traveller is out: each save continued in a new game goes
-// on as the uninterrupted one, frame by frame. Saved before the orders,
-// while the soldiers sit in the building or as they leave it, the game
-// still parts from the uninterrupted one (a lost record of the garrisons
-// not found yet): those saves are run and reported, not compared.
+// Saved while the soldiers sit in the building (the occupants stand on no
+// cell of the map grid: a load takes away the footprint its placing gave
+// them), as they leave it, after they were let out, while the transport
+// unloads and when the tunnel traveller is out: each save continued in a
+// new game goes on as the uninterrupted one, frame by frame. Saved before
+// the orders, the game still parts from the uninterrupted one (a lost
+// record of the garrisons not found yet): that save is run and reported,
+// not compared.
 TEST(DeterminismGarrison, SavedAtThreeFramesTheGarrisonsGoOnAsInTheUninterruptedGame) {
   const SGarrisonRun whole = RunGarrisonScenario(400);
   struct {
     int saveAfter;
     bool known;
-  } const saves[] = {{250, false}, {300, false}, {350, false}, {3, true}, {100, true}, {200, true}};
+  } const saves[] = {{100, false}, {200, false}, {250, false}, {300, false}, {350, false}, {3, true}};
   for (const auto& at : saves) {
     const int saveAfter = at.saveAfter;
     SCOPED_TRACE("saved after frame " + std::to_string(saveAfter));

@@ -544,11 +544,6 @@ void CAttackPart::SerializePart(CWorldStream& stream) {
   if (stream.GetMode() != 3) return;
   m_pCurrentWeapon = m_pLoadedCurrent;
   m_pReadiedWeapon = m_pLoadedReadied;
-  // An ordered attack keeps automatic targeting suspended, as its start
-  // did.
-  if (m_pTargetingThinker != nullptr && GetAttackTarget()->target.IsValid() &&
-      GetAttackTarget()->type != kAttackAutomatic)
-    m_pTargetingThinker->SetIdle();
   if (CAAttack::GetStartLevelCount(m_pEntity->pType) == 0) {
     // The levels are given again from the experience, running the actions
     // of the levels reached.

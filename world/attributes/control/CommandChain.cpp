@@ -222,8 +222,9 @@ void CommandChainList::SerializePart(CWorldStream& stream) {
     found.push_back(command);
   }
   // Queuing the commands again wakes the queue; a queue that was resting
-  // while its head command runs (a harvest trip, a garrison) rests again,
-  // or the loaded game would start that command over.
+  // while its head command runs (a harvest trip, a garrison, a formation
+  // march, a patrol) rests again, or the loaded game would start that
+  // command over (a formation's members would be sent off again).
   const BYTE savedState = GetState();
   const BYTE savedActionState = m_ucActionState;
   const DWORD savedActionFrame = m_dwActionFrame;
@@ -233,8 +234,6 @@ void CommandChainList::SerializePart(CWorldStream& stream) {
   if (savedState == IDLE) SetIdle();
   m_ucActionState = savedActionState;
   m_dwActionFrame = savedActionFrame;
-  CmdBase* head = GetHeadCommand();
-  if (head != nullptr && (head->GetType() == eCmdFormation || head->GetType() == eCmdPatrol)) Wake();
 }
 
 void CommandChainList::Dump(std::string& text) const {

@@ -199,6 +199,10 @@ void GarrisonHostPart::SerializePart(CWorldStream& stream) {
   stream.SerializeU8(m_ucShellByte);
   if (!stream.IsWriting()) m_Garrisoner.Clear();
   m_Garrisoner.Serialize(stream);
+  // The units on their way in: the host counts their room as taken and
+  // the automatic pick-up looks for the nearest of them.
+  if (!stream.IsWriting()) m_Coming.Clear();
+  m_Coming.Serialize(stream);
   m_eidPartner.Serialize(stream);
   m_eidPendingPartner.Serialize(stream);
   if (!stream.IsWriting() && m_ucActionState >= kHostStateCount) throw CXxxException(XXX_E_BADFORMAT);

@@ -271,6 +271,15 @@ void MovePart::SerializeContinuation(CWorldStream& stream) {
     PendingGridUpdates::Flush();
     m_pEntity->mpPos = pos;
     m_pEntity->spPos = cell;
+  } else if (footprintPlaced == 0 && onMap != nullptr && onMap->iCellCount != 0 && g_pCASquareBase != nullptr) {
+    // The saved grid held no footprint of it (a unit inside a host): the
+    // one its placing gave it goes, and the entity keeps its position.
+    const MapPos pos = m_pEntity->mpPos;
+    const CellPos cell = m_pEntity->spPos;
+    g_pCASquareBase->RemoveFootprintNoFlush(m_pEntity);
+    PendingGridUpdates::Flush();
+    m_pEntity->mpPos = pos;
+    m_pEntity->spPos = cell;
   }
   if (hasArea != 0) RestoreAreaRecord(m_pEntity, saved, area);
   order->loaded.push_back({this, part.rank, follow.rank, hasArea != 0, listIndex, areaRank});

@@ -394,6 +394,30 @@ TEST_F(AttackRecordWeaponsTest, ALoadedBlockStepsThePartsAndTheTargetingInTheSav
   }
 }
 
+// An ordered attack's targeting thinker loads in the state it was saved
+// in: one that fell asleep during the attack sleeps on, and one that the
+// order left idle stays idle.
+TEST_F(AttackRecordWeaponsTest, AnOrderedAttackKeepsItsTargetingThinkersSavedState) {
+  SEntity* enemy = g.Place(TT_ARCHER, 14, 10, 2);
+  ASSERT_NE(enemy, nullptr);
+  ASSERT_TRUE(g_pCAAttack->StartAttack(archer, g.Target(enemy), nullptr, kAttackOrdered, 0, nullptr, nullptr));
+  ASSERT_NE(part->m_pTargetingThinker, nullptr);
+  ASSERT_EQ(part->GetAttackTarget()->type, kAttackOrdered);
+  for (const BYTE state : {CThinker::SLEEP, CThinker::IDLE}) {
+    SCOPED_TRACE(static_cast<int>(state));
+    if (state == CThinker::SLEEP)
+      part->m_pTargetingThinker->Sleep(7);
+    else
+      part->m_pTargetingThinker->SetIdle();
+    const std::vector<BYTE> saved = CAttributeTestWorld::Save(g.w.Main());
+    part->m_pTargetingThinker->Activate();
+    ASSERT_EQ(CAttributeTestWorld::Load(g.w.Main(), saved, 3), 0u);
+    ASSERT_TRUE(part->GetAttackTarget()->target.IsValid());
+    EXPECT_EQ(part->m_pTargetingThinker->GetState(), state);
+    EXPECT_EQ(CAttributeTestWorld::Save(g.w.Main()), saved);
+  }
+}
+
 TEST_F(AttackRecordWeaponsTest, AFullLoadRebuildsTheLevelsFromTheExperience) {
   part->m_fExperience = 25.0f;
   part->m_iLevel = 0;

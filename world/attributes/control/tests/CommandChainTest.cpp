@@ -285,7 +285,8 @@ TEST_F(CommandChainTest, TheQueueIsSavedBySerialsAndFoundAgainOnLoading) {
       static_cast<BYTE>(patrol->m_dwSerial), 0, 0, 0, static_cast<BYTE>(move->m_dwSerial), 0, 0, 0, 0, 0, 0, 0};
   EXPECT_EQ(serials, expected);
   // Loading into a queue that holds other commands: a serial of no live
-  // command is skipped, the head patrol leaves the queue awake.
+  // command is skipped; the queue rests as it was saved, a patrol at its
+  // head too (waking it would start the patrol over).
   std::vector<BYTE> input(bytes.begin(), bytes.begin() + 7);
   for (DWORD serial : {patrol->m_dwSerial, 999u, move->m_dwSerial, 0u})
     for (int i = 0; i < 4; ++i) input.push_back(static_cast<BYTE>(serial >> (8 * i)));
@@ -298,7 +299,16 @@ TEST_F(CommandChainTest, TheQueueIsSavedBySerialsAndFoundAgainOnLoading) {
   queue->SerializePart(in);
   EXPECT_EQ(Commands(), (std::vector<CmdBase*>{patrol, move}));
   EXPECT_EQ(patrol->m_iRefCount, 2);
+  EXPECT_EQ(queue->GetState(), CThinker::IDLE);
+  // Saved awake, it loads awake.
+  queue->Activate();
+  CWorldStream awake(1);
+  queue->SerializePart(awake);
+  queue->SetIdle();
+  CWorldStream again(3, awake.GetBuffer().data(), awake.GetBuffer().size());
+  queue->SerializePart(again);
   EXPECT_EQ(queue->GetState(), CThinker::ACTION);
+  EXPECT_EQ(Commands(), (std::vector<CmdBase*>{patrol, move}));
 }
 
 TEST_F(CommandChainTest, ACrashInsideAStepDumpsTheRunningControllerAndEntity) {

@@ -850,8 +850,9 @@ TEST_F(GarrisonTest, TheGarrisonRecordKeepsTheTunnelWaitStamp) {
 // A host record: thinker, empty target (58 zero bytes), action frame 4,
 // state 0; mask 1, capacity 4, delay 99999, spare 0, admission 120, exit
 // 130, lock 0, occupied 1.0, care 0, first admission 120, capture 2, shell
-// byte 0; one occupant; no partner, no pending one; one rally point.
-std::vector<BYTE> HostRecordFixture(const EntityId& occupant, const MapPos& rally) {
+// byte 0; one occupant; one unit on its way in; no partner, no pending
+// one; one rally point.
+std::vector<BYTE> HostRecordFixture(const EntityId& occupant, const EntityId& coming, const MapPos& rally) {
   std::vector<BYTE> bytes = {0, 0};
   bytes.resize(bytes.size() + kAttributeTargetRecordSize, 0);
   PutU32(bytes, 4);
@@ -874,6 +875,12 @@ std::vector<BYTE> HostRecordFixture(const EntityId& occupant, const MapPos& rall
   bytes.push_back(static_cast<BYTE>(occupant.wId));
   bytes.push_back(static_cast<BYTE>(occupant.wId >> 8));
   PutU32(bytes, occupant.uqId);
+  PutU32(bytes, 1);
+  bytes.push_back(static_cast<BYTE>(coming.kind));
+  bytes.push_back(0);
+  bytes.push_back(static_cast<BYTE>(coming.wId));
+  bytes.push_back(static_cast<BYTE>(coming.wId >> 8));
+  PutU32(bytes, coming.uqId);
   bytes.resize(bytes.size() + 16, 0);
   PutU32(bytes, 1);
   bytes.push_back(Complexid::KIND_MAPPOS);
@@ -900,9 +907,10 @@ std::vector<BYTE> HostRecordFixture(const EntityId& occupant, const MapPos& rall
 TEST_F(GarrisonTest, TheHostRecordReadsByItsLayoutAndRefusesCutAndOverlongLists) {
   SEntity* host = Make(TT_BUILDING, 30, 30);
   SEntity* soldier = Make(TT_SOLDIER, 20, 20);
+  SEntity* walker = Make(TT_SOLDIER, 10, 10);
   const MapPos rally = w->World().CellTarget(12, 14).mpPos;
-  const std::vector<BYTE> bytes = HostRecordFixture(soldier->Id, rally);
-  ASSERT_EQ(bytes.size(), 2 + kAttributeTargetRecordSize + 5 + kHostPartFixedSize + 12 + 16 + 4 + 37);
+  const std::vector<BYTE> bytes = HostRecordFixture(soldier->Id, walker->Id, rally);
+  ASSERT_EQ(bytes.size(), 2 + kAttributeTargetRecordSize + 5 + kHostPartFixedSize + 12 + 12 + 16 + 4 + 37);
   CWorldStream in(0, bytes.data(), bytes.size());
   g_pCAOnGarrison->SerializeEntityData(host, in);
   EXPECT_EQ(in.GetRemaining(), 0u);
@@ -913,6 +921,8 @@ TEST_F(GarrisonTest, TheHostRecordReadsByItsLayoutAndRefusesCutAndOverlongLists)
   EXPECT_EQ(part->m_fOccupiedSpace, 1.0f);
   EXPECT_EQ(part->m_dwCaptureMask, 2u);
   EXPECT_TRUE(part->m_Garrisoner.Contains(soldier));
+  EXPECT_TRUE(part->m_Coming.Contains(walker));
+  EXPECT_FALSE(part->m_Coming.Contains(soldier));
   ASSERT_EQ(part->m_Rally.size(), 1u);
   EXPECT_EQ(part->m_Rally[0].mpPos.sp.x, 12);
   EXPECT_TRUE(g_pCAOnGarrison->GetRallyTarget(host).IsValid());
@@ -948,6 +958,23 @@ TEST_F(GarrisonTest, AGarrisonedUnitSavedAndLoadedStaysInsideAndLeavesAsBefore) 
   EXPECT_EQ(CAttributeTestWorld::Save(w->Main()), saved);
   ASSERT_TRUE(g_pCAGarrison->LeaveHost(soldier, kGarrisonFlagAtOnce));
   EXPECT_FALSE(g_pCAGarrison->GetGarrisonedFlag(soldier));
+}
+
+// A unit on its way into a host is one of the host's coming units after a
+// load too: the host keeps its room taken and the pick-up finds it.
+TEST_F(GarrisonTest, AUnitOnItsWayInIsStillComingAfterALoad) {
+  SEntity* host = Make(TT_BUILDING, 30, 30);
+  SEntity* walker = Make(TT_SOLDIER, 10, 10);
+  g_pCAOnGarrison->AddComing(host, walker);
+  const LONG coming = g_pCAOnGarrison->GetComingSpace(host);
+  ASSERT_GT(coming, 0);
+  const std::vector<BYTE> saved = CAttributeTestWorld::Save(w->Main());
+  g_pCAOnGarrison->RemoveComing(host, walker);
+  ASSERT_EQ(g_pCAOnGarrison->GetComingSpace(host), 0);
+  ASSERT_EQ(CAttributeTestWorld::Load(w->Main(), saved), 0u);
+  EXPECT_EQ(g_pCAOnGarrison->GetComingSpace(host), coming);
+  EXPECT_TRUE(Host(host)->m_Coming.Contains(walker));
+  EXPECT_EQ(CAttributeTestWorld::Save(w->Main()), saved);
 }
 
 TEST_F(GarrisonTest, TheCommandsServicesAnswerThroughTheControllers) {
