@@ -15,6 +15,7 @@
 #include "gui/GuiDiskSource.h"
 #include "gui/GuiInput.h"
 #include "gui/GuiInteraction.h"
+#include "gui/GuiKeyEvents.h"
 #include "gui/GuiTextureCache.h"
 #include "platform/d3d9/D3D9Types.h"
 #include "platform/win32/Win32Desktop.h"
@@ -265,11 +266,7 @@ CGuiDesktop* Gui::SetActiveDesktop(CGuiDesktop* desktop) {
     desktop->GetMeasure()->DetachFromParent();
     m_pPaintMeasure->AddChild(desktop->GetMeasure());
   }
-  // A copy: a sink may add or remove sinks.
-  const std::vector<DesktopChanged> sinks = m_DesktopChangedSinks;
-  for (const DesktopChanged& sink : sinks) {
-    if (sink) sink(old, desktop);
-  }
+  GuiGetDesktopChangedHooks().Broadcast<CCollectAll<INT>>(old, desktop);
   return desktop;
 }
 
@@ -309,10 +306,10 @@ void GuiDone() {
 DWORD GuiSetResolution(INT width, INT height, bool fullScreen) {
   Gui* gui = g_pGui;
   if (gui == nullptr || gui->m_pDisplay == nullptr || gui->m_pDevice == nullptr) return W3_E_NODEVICEOBJECT;
+  if (fullScreen && !gui->m_pDisplay->FindMode(width, height, D3DFMT_X8R8G8B8)) return GUI_E_MODENOTFOUND;
   gui->m_Settings.nWidth = width;
   gui->m_Settings.nHeight = height;
   gui->m_Settings.bWindowed = fullScreen ? 0 : 1;
-  if (fullScreen && !gui->m_pDisplay->FindMode(width, height, D3DFMT_X8R8G8B8)) return GUI_E_MODENOTFOUND;
   const DWORD reset = gui->m_pDisplay->CreateDevice(&gui->m_Settings, &gui->m_pDevice);
   if (XxxFailed(reset)) return reset;
 

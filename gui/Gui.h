@@ -126,9 +126,6 @@ class Gui {
   SCursorShape m_aCursorShapes[13] = {};
   SCursorShape m_CursorShapeEntry;
   INT m_nCursorShape = 0;
-  // Called with (old, new) whenever the active desktop changes.
-  using DesktopChanged = std::function<void(CGuiDesktop* previous, CGuiDesktop* active)>;
-  std::vector<DesktopChanged> m_DesktopChangedSinks;
 
  private:
   void LoadBuiltinTextures();

@@ -1,5 +1,7 @@
 #include "gui/GuiAnimators.h"
 
+#include <utility>
+
 #include "platform/win32/Win32Time.h"
 
 namespace {
@@ -18,6 +20,33 @@ int FindAnimator(const CGuiAnimator* animator) {
 // toward zero as the values are whole numbers.
 int Step(float delta, DWORD elapsed, DWORD duration) {
   return static_cast<int>(delta * static_cast<float>(elapsed) / static_cast<float>(duration));
+}
+
+// One update of a running animation between from and to (whole numbers of
+// the value's width, wrapping as it does): nothing before the delay, the
+// truncated share of the way within the duration, then the end value; at
+// the end a loop with ping-pong swaps the ends and restarts now, a loop
+// alone writes the set-up value again and restarts now. Answers true when
+// the animation has ended (no loop).
+template <typename Value, typename Write>
+bool UpdateAnimation(DWORD now, DWORD& start, DWORD delay, DWORD duration, Value& from, Value& to, float& delta,
+                     bool loop, bool pingPong, Write write) {
+  if (now - start < delay) return false;
+  const DWORD elapsed = now - start - delay;
+  if (elapsed <= duration && duration != 0) {
+    write(static_cast<Value>(from + static_cast<Value>(Step(delta, elapsed, duration))));
+    return false;
+  }
+  write(to);
+  if (!loop) return true;
+  if (pingPong) {
+    std::swap(from, to);
+    delta = -delta;
+  } else {
+    write(from);
+  }
+  start = now;
+  return false;
 }
 
 }  // namespace
@@ -78,26 +107,13 @@ void CGuiByteAnimator::Activate() {
 }
 
 void CGuiByteAnimator::Update(DWORD now) {
-  if (!m_bActive || m_pTarget == nullptr || now - m_dwStart < m_dwDelay) return;
-  const DWORD elapsed = now - m_dwStart - m_dwDelay;
-  if (elapsed <= m_dwDuration && m_dwDuration != 0) {
-    *m_pTarget = static_cast<BYTE>(m_byFrom + Step(m_fDelta, elapsed, m_dwDuration));
-    return;
-  }
-  *m_pTarget = m_byTo;
-  if (!m_bLoop) {
+  if (!m_bActive || m_pTarget == nullptr) return;
+  BYTE* target = m_pTarget;
+  if (UpdateAnimation(now, m_dwStart, m_dwDelay, m_dwDuration, m_byFrom, m_byTo, m_fDelta, m_bLoop, m_bPingPong,
+                      [target](BYTE value) { *target = value; })) {
     m_bDone = true;
     GuiRemoveAnimator(this);
     m_bActive = false;
-  } else if (m_bPingPong) {
-    const BYTE from = m_byFrom;
-    m_byFrom = m_byTo;
-    m_byTo = from;
-    m_fDelta = -m_fDelta;
-    m_dwStart = now;
-  } else {
-    *m_pTarget = m_byFrom;
-    m_dwStart += elapsed + m_dwDelay;
   }
 }
 
@@ -134,26 +150,13 @@ void CValueAnimator::Start() {
 }
 
 void CValueAnimator::Update(DWORD now) {
-  if (!m_bRunning || m_pTarget == nullptr || now - m_dwStartTick < m_dwDelay) return;
-  const DWORD elapsed = now - m_dwStartTick - m_dwDelay;
-  if (elapsed <= m_dwDuration && m_dwDuration != 0) {
-    *m_pTarget = static_cast<INT>(m_dwStartValue + static_cast<DWORD>(Step(m_fRange, elapsed, m_dwDuration)));
-    return;
-  }
-  *m_pTarget = static_cast<INT>(m_dwEndValue);
-  if (!m_bLoop) {
+  if (!m_bRunning || m_pTarget == nullptr) return;
+  INT* target = m_pTarget;
+  if (UpdateAnimation(now, m_dwStartTick, m_dwDelay, m_dwDuration, m_dwStartValue, m_dwEndValue, m_fRange, m_bLoop,
+                      m_bPingPong, [target](DWORD value) { *target = static_cast<INT>(value); })) {
     m_bFinished = true;
     GuiRemoveAnimator(this);
     m_bRunning = false;
-  } else if (m_bPingPong) {
-    const DWORD start = m_dwStartValue;
-    m_dwStartValue = m_dwEndValue;
-    m_dwEndValue = start;
-    m_fRange = -m_fRange;
-    m_dwStartTick = now;
-  } else {
-    *m_pTarget = static_cast<INT>(m_dwStartValue);
-    m_dwStartTick = now;
   }
 }
 

@@ -5,6 +5,7 @@
 
 #include "core/containers/XxxCharConversion.h"
 #include "gui/Gui.h"
+#include "gui/GuiCursor.h"
 #include "gui/GuiDesktop.h"
 #include "gui/GuiInteraction.h"
 #include "gui/GuiObject.h"
@@ -322,7 +323,8 @@ bool GuiHandleWindowMessage(Gui* gui, HWND window, UINT message, WPARAM wParam, 
     case WM_ACTIVATEAPP:
       gui->m_bAppActive = wParam != 0;
       GuiProcessKeyQueue();
-      // The cursor hears of the device change here once it keeps a picture.
+      // A hardware cursor hands its picture to the device again on return.
+      if (gui->m_bAppActive && gui->m_pCursor != nullptr) gui->m_pCursor->DeviceChanged();
       return true;
     case WM_SETCURSOR:
     case WM_SIZE:

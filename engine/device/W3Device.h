@@ -355,6 +355,11 @@ class CW3Device : public SW3Allocated {
   void ReleaseAll();
   void ApplyQuadFlags(DWORD sampler, BYTE mask, DWORD flags);
   void UndoQuadFlags(DWORD sampler, BYTE mask, DWORD flags);
+  // The start of the one-texture quad forms: the texture bound to stage 0,
+  // the 2-D states and the quad's flags set, the text vertex format chosen;
+  // gives the quad's corners and texture coordinates.
+  DWORD BeginQuad2D(CW3Texture* texture, const RECT& dest, const RECT* source, const SW3TexRect* texRect, BYTE mask,
+                    DWORD flags, float (&xy)[4][2], SW3TexRect& uv);
   void ApplyPreset(const SW3PresetState* render, std::size_t renderCount, const SW3PresetState* stage0,
                    std::size_t stage0Count);
 

@@ -126,19 +126,28 @@ void CW3Device::UndoQuadFlags(DWORD sampler, BYTE mask, DWORD flags) {
   if (mask) SetRenderStateCached(D3DRS_ALPHAREF, 8);
 }
 
-DWORD CW3Device::DrawQuad2D(CW3Texture* texture, const RECT* dest, const RECT* source, const SW3TexRect* texRect,
-                            D3DCOLOR diffuse, D3DCOLOR specular, BYTE mask, DWORD flags) {
-  if (diffuse == 0) return XXX_OK;
-  if (m_pD3DDevice == nullptr || dest == nullptr) return W3_E_INVALIDARG;
+DWORD CW3Device::BeginQuad2D(CW3Texture* texture, const RECT& dest, const RECT* source, const SW3TexRect* texRect,
+                             BYTE mask, DWORD flags, float (&xy)[4][2], SW3TexRect& uv) {
   const SBinding binding = BindingOf(texture);
   const DWORD bound = SetTexture(0, binding.bound, 0);
   if (XxxFailed(bound)) return bound;
   Set2DStates();
   ApplyQuadFlags(0, mask, flags);
   SetFvfNoShader(W3_TEXT_FVF);
+  RectCorners(dest, xy);
+  uv = CoordinatesOf(binding, source, texRect);
+  return XXX_OK;
+}
+
+DWORD CW3Device::DrawQuad2D(CW3Texture* texture, const RECT* dest, const RECT* source, const SW3TexRect* texRect,
+                            D3DCOLOR diffuse, D3DCOLOR specular, BYTE mask, DWORD flags) {
+  if (diffuse == 0) return XXX_OK;
+  if (m_pD3DDevice == nullptr || dest == nullptr) return W3_E_INVALIDARG;
   float xy[4][2];
-  RectCorners(*dest, xy);
-  DrawCornerFan(*this, xy, CoordinatesOf(binding, source, texRect), diffuse, specular, m_pDrawImageCounter);
+  SW3TexRect uv;
+  const DWORD begun = BeginQuad2D(texture, *dest, source, texRect, mask, flags, xy, uv);
+  if (XxxFailed(begun)) return begun;
+  DrawCornerFan(*this, xy, uv, diffuse, specular, m_pDrawImageCounter);
   UndoQuadFlags(0, mask, flags);
   return XXX_OK;
 }
@@ -148,16 +157,12 @@ DWORD CW3Device::DrawQuad2DCorners(CW3Texture* texture, const RECT* dest, const 
                                    BYTE mask, DWORD flags) {
   if ((corners[0] | corners[1] | corners[2] | corners[3]) == 0) return XXX_OK;
   if (m_pD3DDevice == nullptr || dest == nullptr) return W3_E_INVALIDARG;
-  const SBinding binding = BindingOf(texture);
-  const DWORD bound = SetTexture(0, binding.bound, 0);
-  if (XxxFailed(bound)) return bound;
-  Set2DStates();
-  ApplyQuadFlags(0, mask, flags);
-  SetFvfNoShader(W3_TEXT_FVF);
   float xy[4][2];
-  RectCorners(*dest, xy);
+  SW3TexRect uv;
+  const DWORD begun = BeginQuad2D(texture, *dest, source, texRect, mask, flags, xy, uv);
+  if (XxxFailed(begun)) return begun;
   SW3TextVertex vertices[4];
-  FillCorners(vertices, xy, CoordinatesOf(binding, source, texRect), 0, specular);
+  FillCorners(vertices, xy, uv, 0, specular);
   for (int i = 0; i < 4; ++i) vertices[i].diffuse = corners[i];
   DrawPrimitiveUP(D3DPT_TRIANGLEFAN, 2, vertices, sizeof(SW3TextVertex));
   if (m_pDrawImageCounter != nullptr) ++m_pDrawImageCounter->nFrameCount;
@@ -174,21 +179,17 @@ DWORD CW3Device::DrawQuad2DShaded(CW3Texture* texture, const RECT* dest, const R
   }
   if (diffuse == 0) return XXX_OK;
   if (m_pD3DDevice == nullptr || dest == nullptr) return W3_E_INVALIDARG;
-  const SBinding binding = BindingOf(texture);
-  DWORD result = SetTexture(0, binding.bound, 0);
+  float xy[4][2];
+  SW3TexRect uv;
+  DWORD result = BeginQuad2D(texture, *dest, source, texRect, mask, flags, xy, uv);
   if (XxxFailed(result)) return result;
-  Set2DStates();
-  ApplyQuadFlags(0, mask, flags);
-  SetFvfNoShader(W3_TEXT_FVF);
   result = SetPixelShader(shader);
   if (XxxFailed(result)) {
     UndoQuadFlags(0, mask, flags);
     return result;
   }
-  float xy[4][2];
-  RectCorners(*dest, xy);
   // The shader reads its value as the second vertex colour.
-  DrawCornerFan(*this, xy, CoordinatesOf(binding, source, texRect), diffuse, shaderValue, m_pDrawImageCounter);
+  DrawCornerFan(*this, xy, uv, diffuse, shaderValue, m_pDrawImageCounter);
   SetPixelShader(nullptr);
   UndoQuadFlags(0, mask, flags);
   return XXX_OK;

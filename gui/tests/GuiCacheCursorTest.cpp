@@ -17,6 +17,7 @@
 #include "gui/GuiCursor.h"
 #include "gui/GuiDesktop.h"
 #include "gui/GuiInteraction.h"
+#include "gui/GuiKeyEvents.h"
 #include "gui/GuiTextureCache.h"
 #include "gui/tests/GuiSystemFixture.h"
 
@@ -307,8 +308,10 @@ TEST_F(GuiCursorTest, TheHardwareCursorHandsItsPictureOverWhenItChanged) {
   ASSERT_EQ(GuiSetResolution(320, 240, false), GUI_OK);  // a resolution change
   GuiRenderFrame();
   EXPECT_EQ(handed(), 3u);
-  cursor = g_pGui->m_pCursor;
-  cursor->DeviceChanged();  // the application became active
+  GuiWindowProc(g_pGui->m_hWindow, WM_ACTIVATEAPP, FALSE, 0);  // the application is left: nothing to hand
+  GuiRenderFrame();
+  EXPECT_EQ(handed(), 3u);
+  GuiWindowProc(g_pGui->m_hWindow, WM_ACTIVATEAPP, TRUE, 0);  // and becomes active again
   GuiRenderFrame();
   EXPECT_EQ(handed(), 4u);
   const std::vector<SXxxD3DCall> calls = XxxD3DNullCallsOf("IDirect3DDevice9::SetCursorProperties");
@@ -335,11 +338,18 @@ TEST_F(GuiCursorTest, ShapesOneToTwelveAreRecorded) {
 
 class GuiDesktopListTest : public GuiCacheTest {};
 
+std::vector<std::pair<CGuiDesktop*, CGuiDesktop*>> g_DesktopChanges;
+
+void RecordDesktopChange(CGuiDesktop* previous, CGuiDesktop* active) {
+  g_DesktopChanges.push_back({previous, active});
+}
+
 TEST_F(GuiDesktopListTest, ActivationMatchesNamesExactlyAndTellsTheSinks) {
   CGuiDesktop* first = GuiGetActiveDesktop();
-  std::vector<std::pair<CGuiDesktop*, CGuiDesktop*>> changes;
-  g_pGui->m_DesktopChangedSinks.push_back(
-      [&](CGuiDesktop* previous, CGuiDesktop* active) { changes.push_back({previous, active}); });
+  std::vector<std::pair<CGuiDesktop*, CGuiDesktop*>>& changes = g_DesktopChanges;
+  changes.clear();
+  CGuiDesktopChangedSink sink(&RecordDesktopChange);
+  GuiGetDesktopChangedHooks().Add(&sink);
   CGuiDesktop* game = GuiCreateDesktop("Game");
   ASSERT_NE(game, nullptr);
   EXPECT_EQ(GuiGetActiveDesktop(), game);

@@ -1,10 +1,10 @@
 #include <SDL.h>
 #include <gtest/gtest.h>
 
-#include <cstdlib>
-#include <cstring>
+#include <string>
 
 #include "gui/tests/GuiInputFixture.h"
+#include "platform/tests/SdlTestEvents.h"
 #include "platform/win32/Win32SdlEvents.h"
 
 namespace gui_test {
@@ -15,11 +15,8 @@ namespace {
 class GuiSdlInputTest : public GuiInputFixture {
  protected:
   void SetUp() override {
-    const char* display = std::getenv("DISPLAY");
-    if (display == nullptr || *display == '\0') {
-      GTEST_SKIP() << "no display: DISPLAY is not set (scripts/test.sh starts Xvfb when it is installed)";
-    }
-    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) GTEST_SKIP() << "no display: " << SDL_GetError();
+    const std::string missing = SdlDisplayMissing();
+    if (!missing.empty()) GTEST_SKIP() << missing;
     GuiInputFixture::SetUp();
     m_pSdl = SDL_CreateWindow("", 0, 0, 320, 240, SDL_WINDOW_HIDDEN);
     ASSERT_NE(m_pSdl, nullptr);
@@ -43,28 +40,10 @@ class GuiSdlInputTest : public GuiInputFixture {
   static void Push(SDL_Event event) { ASSERT_EQ(SDL_PushEvent(&event), 1); }
   static void Pump() { GuiPumpMessages(); }
   SDL_Event Key(Uint32 type, SDL_Scancode code, Uint16 mod = KMOD_NONE) const {
-    SDL_Event e{};
-    e.type = type;
-    e.key.windowID = m_nId;
-    e.key.state = type == SDL_KEYDOWN ? SDL_PRESSED : SDL_RELEASED;
-    e.key.keysym.scancode = code;
-    e.key.keysym.mod = mod;
-    return e;
+    return SdlKeyEvent(m_nId, type, code, mod);
   }
-  SDL_Event Text(const char* text) const {
-    SDL_Event e{};
-    e.type = SDL_TEXTINPUT;
-    e.text.windowID = m_nId;
-    std::strncpy(e.text.text, text, sizeof e.text.text - 1);
-    return e;
-  }
-  SDL_Event WindowEvent(Uint8 what) const {
-    SDL_Event e{};
-    e.type = SDL_WINDOWEVENT;
-    e.window.windowID = m_nId;
-    e.window.event = what;
-    return e;
-  }
+  SDL_Event Text(const char* text) const { return SdlTextEvent(m_nId, text); }
+  SDL_Event WindowEvent(Uint8 what) const { return SdlWindowEvent(m_nId, what); }
 
   SDL_Window* m_pSdl = nullptr;
   Uint32 m_nId = 0;
@@ -95,21 +74,8 @@ TEST_F(GuiSdlInputTest, TextArrivesAsWholeCodePoints) {
 }
 
 TEST_F(GuiSdlInputTest, AButtonPressOnAChildIsRoutedToIt) {
-  SDL_Event move{};
-  move.type = SDL_MOUSEMOTION;
-  move.motion.windowID = m_nId;
-  move.motion.x = 60;
-  move.motion.y = 70;
-  Push(move);
-  SDL_Event press{};
-  press.type = SDL_MOUSEBUTTONDOWN;
-  press.button.windowID = m_nId;
-  press.button.button = SDL_BUTTON_LEFT;
-  press.button.state = SDL_PRESSED;
-  press.button.clicks = 1;
-  press.button.x = 60;
-  press.button.y = 70;
-  Push(press);
+  Push(SdlMotionEvent(m_nId, 60, 70));
+  Push(SdlButtonEvent(m_nId, SDL_MOUSEBUTTONDOWN, SDL_BUTTON_LEFT, 1, 60, 70));
   Pump();
   ASSERT_FALSE(m_Mice.empty());
   EXPECT_EQ(m_Mice.back().object, "Child");

@@ -270,6 +270,9 @@ TEST_F(GuiSystemTest, FullScreenSizeTheDisplayLacksChangesNothing) {
   XxxD3DNullClearCalls();
   EXPECT_EQ(GuiSetResolution(1234, 777, true), GUI_E_MODENOTFOUND);
   EXPECT_TRUE(XxxD3DNullCallsOf("IDirect3DDevice9::Reset").empty());
+  EXPECT_EQ(g_pGui->m_Settings.nWidth, 800);
+  EXPECT_EQ(g_pGui->m_Settings.nHeight, 600);
+  EXPECT_EQ(g_pGui->m_Settings.bWindowed, 1);
   EXPECT_EQ(g_pGui->m_pDevice->GetPresentParameters().BackBufferWidth, 800u);
   EXPECT_TRUE(g_pGui->m_pDevice->IsWindowed());
   RECT after{};

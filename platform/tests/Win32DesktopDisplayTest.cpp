@@ -5,6 +5,7 @@
 #include <string>
 
 #include "platform/win32/Win32Desktop.h"
+#include "platform/tests/SdlTestEvents.h"
 #include "platform/win32/Win32SdlEvents.h"
 #include "platform/win32/Win32WindowClass.h"
 
@@ -19,12 +20,8 @@ LRESULT DisplayClassProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam
 class Win32DesktopDisplayTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    const char* display = std::getenv("DISPLAY");
-    if (display == nullptr || *display == '\0') {
-      GTEST_SKIP() << "no display: DISPLAY is not set (scripts/test.sh starts Xvfb when it is installed)";
-    }
-    // SDL's video stays up once started, as the OpenGL backend keeps it.
-    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) GTEST_SKIP() << "no display: " << SDL_GetError();
+    const std::string missing = SdlDisplayMissing();
+    if (!missing.empty()) GTEST_SKIP() << missing;
     WNDCLASSW cls{};
     cls.lpfnWndProc = DisplayClassProc;
     cls.lpszClassName = u"Display Test Class";

@@ -8,6 +8,7 @@
 
 #include "platform/win32/Win32Error.h"
 #include "platform/win32/Win32Keyboard.h"
+#include "platform/tests/SdlTestEvents.h"
 #include "platform/win32/Win32SdlEvents.h"
 #include "platform/win32/Win32Windows.h"
 
@@ -32,12 +33,8 @@ LRESULT SdlEventsRecordSent(HWND, UINT message, WPARAM wParam, LPARAM lParam) {
 class Win32SdlEventsTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    const char* display = std::getenv("DISPLAY");
-    if (display == nullptr || *display == '\0') {
-      GTEST_SKIP() << "no display: DISPLAY is not set (scripts/test.sh starts Xvfb when it is installed)";
-    }
-    // SDL's video stays up once started, as the OpenGL backend keeps it.
-    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) GTEST_SKIP() << "no display: " << SDL_GetError();
+    const std::string missing = SdlDisplayMissing();
+    if (!missing.empty()) GTEST_SKIP() << missing;
     m_record = XxxCreateHeadlessWindow(nullptr, WS_POPUP | WS_VISIBLE, 0, RECT{100, 50, 420, 290},
                                        SdlEventsRecordSent);
     ASSERT_NE(m_record, nullptr);
@@ -69,63 +66,17 @@ class Win32SdlEventsTest : public ::testing::Test {
   }
 
   SDL_Event Key(Uint32 type, SDL_Scancode code, Uint16 mod, Uint8 repeat = 0) const {
-    SDL_Event e{};
-    e.type = type;
-    e.key.windowID = m_id;
-    e.key.state = type == SDL_KEYDOWN ? SDL_PRESSED : SDL_RELEASED;
-    e.key.repeat = repeat;
-    e.key.keysym.scancode = code;
-    e.key.keysym.mod = mod;
-    return e;
+    return SdlKeyEvent(m_id, type, code, mod, repeat);
   }
-
-  SDL_Event Text(const char* text) const {
-    SDL_Event e{};
-    e.type = SDL_TEXTINPUT;
-    e.text.windowID = m_id;
-    std::strncpy(e.text.text, text, sizeof e.text.text - 1);
-    return e;
-  }
-
+  SDL_Event Text(const char* text) const { return SdlTextEvent(m_id, text); }
   SDL_Event Window(Uint8 what, Sint32 data1 = 0, Sint32 data2 = 0, Uint32 id = 0) const {
-    SDL_Event e{};
-    e.type = SDL_WINDOWEVENT;
-    e.window.windowID = id != 0 ? id : m_id;
-    e.window.event = what;
-    e.window.data1 = data1;
-    e.window.data2 = data2;
-    return e;
+    return SdlWindowEvent(id != 0 ? id : m_id, what, data1, data2);
   }
-
-  SDL_Event Motion(Sint32 x, Sint32 y) const {
-    SDL_Event e{};
-    e.type = SDL_MOUSEMOTION;
-    e.motion.windowID = m_id;
-    e.motion.x = x;
-    e.motion.y = y;
-    return e;
-  }
-
+  SDL_Event Motion(Sint32 x, Sint32 y) const { return SdlMotionEvent(m_id, x, y); }
   SDL_Event Button(Uint32 type, Uint8 button, Uint8 clicks, Sint32 x, Sint32 y) const {
-    SDL_Event e{};
-    e.type = type;
-    e.button.windowID = m_id;
-    e.button.button = button;
-    e.button.state = type == SDL_MOUSEBUTTONDOWN ? SDL_PRESSED : SDL_RELEASED;
-    e.button.clicks = clicks;
-    e.button.x = x;
-    e.button.y = y;
-    return e;
+    return SdlButtonEvent(m_id, type, button, clicks, x, y);
   }
-
-  SDL_Event Wheel(Sint32 y) const {
-    SDL_Event e{};
-    e.type = SDL_MOUSEWHEEL;
-    e.wheel.windowID = m_id;
-    e.wheel.y = y;
-    e.wheel.direction = SDL_MOUSEWHEEL_NORMAL;
-    return e;
-  }
+  SDL_Event Wheel(Sint32 y) const { return SdlWheelEvent(m_id, y); }
 
   struct SEventCase {
     const char* what;

@@ -45,7 +45,7 @@ void CollectStandardResearches(_TgActElement* element, std::vector<CStandardRese
 void ReplayFinishedResearches() {
   for (int slot = 0; slot < kPlayerSlotCount; ++slot) {
     const SPlayerRecord& record = g_aPlayerRecords[slot];
-    SEntity* player = slot < kEntityOwnerCount ? g_aPlayerEntity[slot] : nullptr;
+    SEntity* player = static_cast<DWORD>(slot) < kEntityOwnerCount ? g_aPlayerEntity[slot] : nullptr;
     if (!record.IsActive() || record.pEntityTypes == nullptr || player == nullptr) continue;
     for (std::size_t index = 1; index <= record.wEntityTypeCount && index < record.adwTypeState.size(); ++index) {
       const SEntityType& type = record.pEntityTypes[index];
