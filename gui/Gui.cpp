@@ -17,6 +17,7 @@
 #include "gui/GuiInteraction.h"
 #include "gui/GuiKeyEvents.h"
 #include "gui/GuiTextureCache.h"
+#include "gui/GuiToolTip.h"
 #include "platform/d3d9/D3D9Types.h"
 #include "platform/win32/Win32Desktop.h"
 #include "platform/win32/Win32Error.h"
@@ -388,12 +389,20 @@ void GuiRenderFrame() {
         popup->Draw();
         GuiPopClipRect();
       }
+      // The tool tip of the object under the mouse, unless a hook draws it.
+      CGuiObject* hovered = GuiGetObjectUnderMouse();
+      if (hovered != nullptr && hovered->IsVisible() && !hovered->GetToolTip().IsEmpty()) {
+        const CGuiString text = hovered->GetToolTip();
+        if (GuiGetToolTipHooks().Broadcast<CCollectFirstTrue<BYTE>>(&text, hovered) == 0) {
+          GuiDrawToolTip(text.GetText(), GuiInteraction().dwHoverStart);
+        }
+      }
+      if (gui->m_pCursor != nullptr) gui->m_pCursor->Draw();
       if (g_byGuiFadeLevel != 0) {
         const SRect fade{0, 0, width, height};
         GuiDrawImage(gui->m_apPieces[GUI_PIECE_SHADE], &fade, nullptr, nullptr,
                      static_cast<DWORD>(g_byGuiFadeLevel) << 24, 0, 0, 1, nullptr, 0);
       }
-      if (gui->m_pCursor != nullptr) gui->m_pCursor->Draw();
       if (gui->m_pEndRenderMeasure != nullptr) gui->m_pEndRenderMeasure->Start();
       gui->m_pDevice->EndFrame(nullptr, nullptr, nullptr, TRUE, nullptr);
       if (gui->m_pEndRenderMeasure != nullptr) gui->m_pEndRenderMeasure->Stop(1);

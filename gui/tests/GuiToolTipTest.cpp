@@ -8,6 +8,9 @@
 
 #include "engine/device/W3DebugFont.h"
 #include "gui/GuiCursor.h"
+#include "gui/GuiInteraction.h"
+#include "gui/GuiKeyEvents.h"
+#include "gui/GuiObject.h"
 #include "gui/GuiToolTip.h"
 #include "gui/tests/GuiSystemFixture.h"
 
@@ -45,6 +48,50 @@ class GuiToolTipTest : public GuiSystemFixture {
   }
   CFixedFont m_Font;
 };
+
+// A tool-tip hook that takes every tool tip over, noting the texts.
+struct SToolTipTaker {
+  BYTE Take(const CXxxString* text, CGuiObject*) {
+    tips.push_back(text->GetText());
+    return 1;
+  }
+  std::vector<std::string> tips;
+};
+
+class CTipped : public CGuiObject {
+ public:
+  using CGuiObject::CGuiObject;
+  INT GetClassType() const override { return GUI_CLASS_OBJECT; }
+};
+
+TEST_F(GuiToolTipTest, TheFrameDrawsTheHoveredObjectsTipUnlessAHookTakesIt) {
+  GuiSetToolTipFont(&m_Font);
+  GuiSetCursorPosition(100, 50);
+  auto* button = new CTipped("Button", SRect{80, 40, 140, 70});
+  GuiGetActiveDesktop()->AddChild(button);
+  button->SetToolTip("Quit the game");
+  SGuiInteraction& state = GuiInteraction();
+  state.pUnderMouse = button;
+  state.bUnderMouseStale = false;
+  state.dwHoverStart = s_dwNow - 2000;
+  GuiRenderFrame();
+  ASSERT_EQ(m_Font.drawn.size(), 1u);
+  EXPECT_EQ(m_Font.drawn[0].text, "Quit the game");
+
+  SToolTipTaker taker;
+  CGuiToolTipHook hook(&taker, &SToolTipTaker::Take);
+  GuiGetToolTipHooks().Add(&hook);
+  GuiRenderFrame();
+  EXPECT_EQ(m_Font.drawn.size(), 1u);  // the hook drew it instead
+  ASSERT_EQ(taker.tips.size(), 1u);
+  EXPECT_EQ(taker.tips[0], "Quit the game");
+
+  GuiGetToolTipHooks().Remove(&hook);
+  button->SetVisible(false);  // a hidden object shows no tip
+  GuiRenderFrame();
+  EXPECT_EQ(m_Font.drawn.size(), 1u);
+  EXPECT_EQ(taker.tips.size(), 1u);
+}
 
 TEST_F(GuiToolTipTest, NothingWithoutAFont) {
   EXPECT_FALSE(GuiDrawToolTip("Tip", s_dwNow - 2000));
