@@ -381,8 +381,10 @@ bool GuiHandleWindowMessage(Gui* gui, HWND window, UINT message, WPARAM wParam, 
       key.dwVirtualKey = VirtualKeyOf(wParam, lParam);
       key.chCharacter = 0;
       ApplyModifier(key, lParam, 0);
+      // A physical key is held once: its key code finds it, whatever the
+      // Num Lock keypad made of its virtual key and character going down.
       for (auto it = state.heldKeys.begin(); it != state.heldKeys.end(); ++it) {
-        if (it->wKey == key.wKey && it->dwVirtualKey == key.dwVirtualKey && it->chCharacter == key.chCharacter) {
+        if (it->wKey == key.wKey) {
           state.heldKeys.erase(it);
           break;
         }

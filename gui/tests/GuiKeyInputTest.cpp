@@ -101,6 +101,18 @@ TEST_F(GuiKeyInputTest, CharacterMessagesCarryTheWholeCodePoint) {
   EXPECT_EQ(m_Hooked[0].down, 1);
 }
 
+TEST_F(GuiKeyInputTest, AKeypadDigitGoesOutOfTheHeldKeysWhenItComesUp) {
+  CProbe* box = Probe(Desktop(), "Box", SRect{0, 0, 50, 20});
+  GuiSetFocus(box);
+  XxxSetHeadlessNumLock(true);
+  Send(WM_KEYDOWN, 0x67, 0x00470001);  // keypad 7 goes down as the digit
+  ASSERT_EQ(GuiInteraction().heldKeys.size(), 1u);
+  EXPECT_EQ(GuiInteraction().heldKeys[0].dwVirtualKey, static_cast<DWORD>('7'));
+  Send(WM_KEYUP, 0x67, static_cast<LPARAM>(static_cast<LONG>(0xC0470001u)));
+  EXPECT_TRUE(GuiInteraction().heldKeys.empty());
+  XxxSetHeadlessNumLock(false);
+}
+
 TEST_F(GuiKeyInputTest, HeldKeysAreReleasedInOrderWhenTheApplicationSwitches) {
   CProbe* box = Probe(Desktop(), "Box", SRect{0, 0, 50, 20});
   GuiSetFocus(box);
