@@ -49,6 +49,7 @@ declare -A sources=(
   [move_record]="world/attributes/movement/MoveSave.cpp world/areas/AreaLoadOrder.cpp"
   [game_server_state]="gameserver/pathfinder/SectorGraphSave.cpp"
   [saved_view_sections]="world/attributes/combat/TargetingCache.cpp world/attributes/sight/SightExplorationSave.cpp"
+  [sight_record]="world/attributes/sight/SightPart.cpp"
 )
 # Functions that only open a file by its path and hand its bytes to a reader
 # above, or that the game never calls on outside data: listed, not required.

@@ -390,15 +390,9 @@ struct SSkirmishKnownPart {
 // No record the save is known to leave out explains these: the record they
 // lose is not found yet.
 constexpr const char* kNotFound = "a lost record not found yet";
-// The cells a sight marker lit are not saved: a load marks them again from
-// the eye's position with today's line of sight, which lights more cells,
-// and a unit seen then is out of sight in the uninterrupted run.
-constexpr const char* kSightMarks = "the sight markers' lit cells are marked again on loading";
 constexpr SSkirmishKnownPart kSkirmishKnownParts[] = {
-    {1260, kSightMarks}, {1290, kSightMarks}, {1560, kNotFound}, {1590, kNotFound},
-    {1860, kNotFound},   {1920, kNotFound},   {1980, kNotFound}, {2310, kNotFound},
-    {2340, kNotFound},   {2430, kNotFound},   {2460, kNotFound}, {2550, kNotFound},
-    {2610, kNotFound},
+    {1560, kNotFound}, {1590, kNotFound}, {1860, kNotFound}, {1920, kNotFound},
+    {1980, kNotFound}, {2310, kNotFound}, {2340, kNotFound}, {2610, kNotFound},
 };
 
 const char* SkirmishKnownPart(LONG frame) {

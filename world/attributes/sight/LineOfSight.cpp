@@ -734,6 +734,78 @@ void CSightMarker::SightRelease() {
   m_Sets.clear();
 }
 
+LONG SightSavedMarksBegin(const SSightOctant& octant, LONG range, LONG fast) {
+  range = std::clamp<LONG>(range, 0, kSightMaxRange);
+  if (fast <= 0) return 0;
+  // A fast range as far as the range leaves nothing past it.
+  if (fast >= range) return octant.aiCount[range];
+  return octant.aiCount[fast];
+}
+
+SSightSavedMarks CSightMarker::SaveMarks() const {
+  SSightSavedMarks saved;
+  saved.eyeX = m_sEyeX;
+  saved.eyeY = m_sEyeY;
+  const LONG range = std::clamp<LONG>(m_lRange, 0, kSightMaxRange);
+  saved.range = static_cast<BYTE>(range);
+  for (int k = 0; k < kSightOctantCount; ++k)
+    saved.fast[k] = static_cast<BYTE>(std::clamp<LONG>(m_alFastRange[k], 0, range));
+  const SSightOctant* octants = GetSightOctants();
+  if (octants == nullptr || m_Sets.empty() || !m_Layers.IsValid() || !(m_Sets.front()->layers == m_Layers))
+    return saved;
+  const CSightCellSet& own = *m_Sets.front();
+  if (own.empty != 0) return saved;
+  for (int k = 0; k < kSightOctantCount; ++k) {
+    const LONG end = octants[k].aiCount[range];
+    for (LONG i = SightSavedMarksBegin(octants[k], range, saved.fast[k]); i < end; ++i) {
+      BYTE bits = 0;
+      if (CSightCellSet::Test(own.aSeen, k, i)) bits |= kSightSavedSeen;
+      if (CSightCellSet::Test(own.aDetected, k, i)) bits |= kSightSavedDetected;
+      if (bits != 0) saved.marks.push_back({static_cast<BYTE>(k), bits, static_cast<WORD>(i)});
+    }
+  }
+  return saved;
+}
+
+void CSightMarker::RestoreMarks(const SSightSavedMarks& saved) {
+  SightUnmarkAll();
+  m_Sets.clear();
+  m_ucOverflow = 0;
+  const LONG range = std::clamp<LONG>(saved.range, 0, kSightMaxRange);
+  m_lRange = range;
+  m_sEyeX = saved.eyeX;
+  m_sEyeY = saved.eyeY;
+  std::fill(std::begin(m_alFastRange), std::end(m_alFastRange), 0);
+  std::fill(std::begin(m_alSlowStart), std::end(m_alSlowStart), 0);
+  const CSightPart* part = CASight::GetSightPart(m_pEntity);
+  m_ucDetector = part != nullptr && (part->m_Flags.dwBits & kSightFlagDetector) != 0 ? 1 : 0;
+  CWorldAttribute* world = GetEntityWorld(m_pEntity);
+  if (m_ucLevel != 0 && world != nullptr) world = AWorld::NextLevelOfOtherKind(world);
+  const SSightLayers layers = world != nullptr ? GetSightLayers(world) : SSightLayers();
+  const SSightOctant* octants = GetSightOctants();
+  if (world == nullptr || !layers.IsValid() || octants == nullptr) return;
+  m_pWorld = world;
+  m_Layers = layers;
+  m_ucNoHeightTest = ComputeNoHeightTest() ? 1 : 0;
+  m_Sets.push_back(std::make_unique<CSightCellSet>(layers, range));
+  CSightCellSet& own = *m_Sets.front();
+  for (int k = 0; k < kSightOctantCount; ++k) {
+    const LONG fast = std::clamp<LONG>(saved.fast[k], 0, range);
+    m_alFastRange[k] = fast;
+    if (fast > 0 && fast < range) m_alSlowStart[k] = octants[k].aiCount[fast];
+  }
+  for (const SSightSavedMark& mark : saved.marks) {
+    if (mark.octant >= kSightOctantCount) continue;
+    const int k = mark.octant;
+    const LONG index = mark.index;
+    if (index < SightSavedMarksBegin(octants[k], range, m_alFastRange[k]) || index >= octants[k].aiCount[range]) continue;
+    if ((mark.bits & kSightSavedSeen) != 0) own.Set(own.aSeen, k, index);
+    if ((mark.bits & kSightSavedDetected) != 0) own.Set(own.aDetected, k, index);
+  }
+  SightMarkFoundCells(true);
+  if (m_ucOverflow != 0) SightUnmarkAll();
+}
+
 void CSightMarker::SightUpdate() {
   const LONG base = m_ucLevel != 0 ? g_pCASight->GetSecondRange(m_pEntity) : g_pCASight->GetSightRange(m_pEntity);
   const CSightPart* part = CASight::GetSightPart(m_pEntity);

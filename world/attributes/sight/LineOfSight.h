@@ -141,6 +141,29 @@ struct SSightViews {
   }
 };
 
+// A marker's marks as a saved game keeps them: the eye's cell, the range,
+// each octant's fast range (the first entries of the octant's table up to
+// that distance are marked whole) and the marked entries of the own level
+// past the fast part, with their seen and detected bits. The marks of
+// carried levels are not kept.
+inline constexpr BYTE kSightSavedSeen = 1;
+inline constexpr BYTE kSightSavedDetected = 2;
+struct SSightSavedMark {
+  BYTE octant = 0;
+  BYTE bits = 0;
+  WORD index = 0;
+};
+struct SSightSavedMarks {
+  SHORT eyeX = 0;
+  SHORT eyeY = 0;
+  BYTE range = 0;
+  BYTE fast[kSightOctantCount] = {};
+  std::vector<SSightSavedMark> marks;
+};
+// The first entry of octant k the marks past the fast part may hold (for a
+// range and the octant's fast range), and the end of them.
+LONG SightSavedMarksBegin(const SSightOctant& octant, LONG range, LONG fast);
+
 class CSightMarker {
  public:
   // No cells marked, range 0, no cell sets.
@@ -156,6 +179,13 @@ class CSightMarker {
   void SightUnmarkAll();
   // SightUnmarkAll, and the cell sets go.
   void SightRelease();
+  // The marks as they stand (SSightSavedMarks).
+  SSightSavedMarks SaveMarks() const;
+  // Withdraws the marks, then marks the saved cells on the level the
+  // entity stands on now, as the marker that made them had (no line of
+  // sight is worked out: the cells are those the saved game saw). The
+  // marks must fit the octant table (SightSavedMarksBegin).
+  void RestoreMarks(const SSightSavedMarks& saved);
 
   BYTE m_ucLevel;
   SHORT m_sEyeX = 0;

@@ -18,6 +18,7 @@
 #include "world/entities/Entity.h"
 #include "world/entities/EntityVisibility.h"
 #include "world/math/FastMath.h"
+#include "world/math/WorldIds.h"
 #include "world/math/WorldStream.h"
 #include "world/shapes/GridShape.h"
 #include "world/worldgrid/OnWorld.h"
@@ -93,6 +94,41 @@ LONG CSightPart::HalfFootprint() const {
   return footprint != nullptr ? footprint->ucSizeX / 2 : 0;
 }
 
+namespace {
+
+void SerializeSightMarks(CWorldStream& stream, SSightSavedMarks& marks) {
+  stream.SerializeI16(marks.eyeX);
+  stream.SerializeI16(marks.eyeY);
+  stream.SerializeU8(marks.range);
+  for (BYTE& fast : marks.fast) stream.SerializeU8(fast);
+  DWORD count = static_cast<DWORD>(marks.marks.size());
+  if (stream.IsWriting())
+    stream.SerializeU32(count);
+  else
+    count = ReadSavedCount(stream, kSightSavedMarkBytes, kSightSavedMarkLimit);
+  if (marks.range > kSightMaxRange) throw CXxxException(XXX_E_BADFORMAT);
+  for (BYTE fast : marks.fast)
+    if (fast > marks.range) throw CXxxException(XXX_E_BADFORMAT);
+  marks.marks.resize(count);
+  const SSightOctant* octants = stream.IsWriting() ? nullptr : GetSightOctants();
+  for (SSightSavedMark& mark : marks.marks) {
+    stream.SerializeU16(mark.index);
+    stream.SerializeU8(mark.octant);
+    stream.SerializeU8(mark.bits);
+    if (stream.IsWriting()) continue;
+    if (mark.octant >= kSightOctantCount || mark.bits == 0 ||
+        (mark.bits & ~(kSightSavedSeen | kSightSavedDetected)) != 0)
+      throw CXxxException(XXX_E_BADFORMAT);
+    if (octants == nullptr) continue;
+    const SSightOctant& octant = octants[mark.octant];
+    if (mark.index < SightSavedMarksBegin(octant, marks.range, marks.fast[mark.octant]) ||
+        mark.index >= octant.aiCount[marks.range])
+      throw CXxxException(XXX_E_BADFORMAT);
+  }
+}
+
+}  // namespace
+
 void CSightPart::SerializePart(CWorldStream& stream) {
   DWORD range = static_cast<DWORD>(m_lSightRange);
   DWORD levelRange = static_cast<DWORD>(m_lLevelRange);
@@ -113,10 +149,24 @@ void CSightPart::SerializePart(CWorldStream& stream) {
   stream.SerializeFloat(centre.x);
   stream.SerializeFloat(centre.y);
   stream.SerializeFloat(centre.z);
+  if (!stream.IsWriting() &&
+      (marked > 1 || !std::isfinite(centre.x) || !std::isfinite(centre.y) || !std::isfinite(centre.z)))
+    throw CXxxException(XXX_E_BADFORMAT);
+  std::vector<SSightSavedMarks> markers;
+  if (marked != 0) {
+    BYTE count = 0;
+    if (stream.IsWriting()) {
+      markers.push_back(m_pViewMarker->SaveMarks());
+      if (m_pLevelMarker != nullptr) markers.push_back(m_pLevelMarker->SaveMarks());
+      count = static_cast<BYTE>(markers.size());
+    }
+    stream.SerializeU8(count);
+    if (count < 1 || count > 2) throw CXxxException(XXX_E_BADFORMAT);
+    markers.resize(count);
+    for (SSightSavedMarks& marks : markers) SerializeSightMarks(stream, marks);
+  }
   if (stream.IsWriting()) return;
   // Read whole and checked before the part changes.
-  if (marked > 1 || !std::isfinite(centre.x) || !std::isfinite(centre.y) || !std::isfinite(centre.z))
-    throw CXxxException(XXX_E_BADFORMAT);
   // The marks were made for the groups the record replaces.
   ReleaseRecords();
   m_lSightRange = static_cast<LONG>(range);
@@ -125,20 +175,26 @@ void CSightPart::SerializePart(CWorldStream& stream) {
   m_dwFadeInStart = fadeIn;
   m_dwFadeOutEnd = fadeOut;
   std::copy(std::begin(groups), std::end(groups), m_aucGroups);
-  m_ucLoadedView = marked;
+  m_LoadedMarks = std::move(markers);
   m_vLoadedCentre = centre;
   SetActionState(0);
 }
 
 void CSightPart::MarkLoadedView() {
-  if (m_ucLoadedView == 0 || m_pEntity == nullptr) return;
-  m_ucLoadedView = 0;
-  // The marking reads the entity's centre: for the moment it is the one
-  // the view was marked from in the game that was saved.
-  const Vec3 centre = m_pEntity->fpCenterPos;
-  m_pEntity->fpCenterPos = m_vLoadedCentre;
-  UpdateView();
-  m_pEntity->fpCenterPos = centre;
+  if (m_LoadedMarks.empty() || m_pEntity == nullptr) return;
+  const std::vector<SSightSavedMarks> marks = std::move(m_LoadedMarks);
+  m_LoadedMarks.clear();
+  if (SightPartGarrisoned(m_pEntity) || m_pEntity->DeadTime != 0) return;
+  ReleaseRecords();
+  // The markers mark what they had marked in the game that was saved, in
+  // the order a marking goes (the view's, then the other level's).
+  m_pViewMarker = std::make_unique<CSightMarker>(m_pEntity, 0);
+  m_pViewMarker->RestoreMarks(marks[0]);
+  if (marks.size() > 1) {
+    m_pLevelMarker = std::make_unique<CSightMarker>(m_pEntity, 1);
+    m_pLevelMarker->RestoreMarks(marks[1]);
+  }
+  m_vMarkedCentre = m_vLoadedCentre;
 }
 
 void CSightPart::Dump(std::string& text) const {
@@ -187,7 +243,7 @@ void CSightPart::Step() {
   }
   // A view a loaded record gave and no block load marked (the entity was
   // put back on its own) is marked afresh below.
-  m_ucLoadedView = 0;
+  m_LoadedMarks.clear();
   const DWORD now = XxxGetGameServerFrame();
   if (entity->DeadTime != 0) {
     // The dead see no more: at once, or 120 frames after death with

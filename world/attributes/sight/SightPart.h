@@ -8,6 +8,7 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "world/attributes/control/AttributeTarget.h"
 #include "world/attributes/sight/LineOfSight.h"
@@ -28,8 +29,17 @@ inline constexpr DWORD kSightFlagShareAll = 0x10;
 // The record's first part (ranges, keep-after-death word, fade stamps,
 // groups) and the view's centre (a byte, 1 when the view is marked, then
 // the entity's centre position the view was marked from, three floats).
+// A marked view's markers follow: a byte (1, or 2 with the other level's
+// marker), then per marker its eye cell (two signed 16-bit words), its
+// range and the 8 fast ranges (a byte each), and its marked cells past
+// the fast part (a count, then 4 bytes a cell: the index in the octant's
+// table, 16 bits, the octant and the seen/detected bits).
 inline constexpr std::size_t kSightPartGroupsRecordSize = 47;
 inline constexpr std::size_t kSightPartRecordSize = kSightPartGroupsRecordSize + 1 + 12;
+inline constexpr std::size_t kSightMarkerRecordSize = 2 + 2 + 1 + 8 + 4;
+inline constexpr std::size_t kSightSavedMarkBytes = 4;
+// The most marked cells one saved marker may hold.
+inline constexpr DWORD kSightSavedMarkLimit = 16000;
 
 // 32 flag bits, each with a use count: a bit is set while its count is
 // above 0.
@@ -49,14 +59,19 @@ class CSightPart : public CAttributePart {
 
   // Sight range, level range, keep-after-death word, fade-in start,
   // fade-out end, sight groups, the view's centre: 60 bytes, no part
-  // record. A view byte above 1 or a centre that is no number fails the
-  // load (0x80048811) with the part as it was. A part of a loaded game
-  // marks its view again from the saved centre once every block is read
+  // record; with a marked view, its markers' marks. A view byte above 1, a
+  // centre that is no number, a marker count other than 1 or 2, a range
+  // past 29, a fast range past the range, more than 16,000 cells or a cell
+  // that is not one past the marker's fast part fails the load
+  // (0x80048811) with the part as it was; so does a record cut short or a
+  // count of cells the bytes left cannot hold (0x80048005). A part of a
+  // loaded game marks the saved cells again once every block is read
   // (MarkLoadedView), one without a marked view on its next step.
   void SerializePart(CWorldStream& stream) override;
-  // The view marked from the centre a loaded record gave (the entity may
-  // have walked on since: a walker's view is marked again only every other
-  // cell); nothing without one.
+  // The cells a loaded record's markers had marked are marked again (line
+  // of sight is not worked out anew: the entity may have walked on since,
+  // and what stands in the way may have changed since they were marked);
+  // nothing without a marked view.
   void MarkLoadedView();
   // The think step.
   void Step() override;
@@ -86,8 +101,9 @@ class CSightPart : public CAttributePart {
   BYTE m_ucDisabled = 0;
   // The entity's centre position the view was last marked from.
   Vec3 m_vMarkedCentre = {0.0f, 0.0f, 0.0f};
-  // A loaded record's marked view, still to be marked again.
-  BYTE m_ucLoadedView = 0;
+  // A loaded record's markers' marks, still to be marked again (none
+  // without a marked view).
+  std::vector<SSightSavedMarks> m_LoadedMarks;
   Vec3 m_vLoadedCentre = {0.0f, 0.0f, 0.0f};
   SSightFlagSet m_Flags;
   std::unique_ptr<CSightMarker> m_pViewMarker;

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <cstring>
 #include <memory>
 #include <string>
 #include <vector>
@@ -646,7 +647,7 @@ TEST_F(SightTest, ALoadedPartMarksItsViewFromTheSavedCentre) {
   CWorldStream out(1);
   part->SerializePart(out);
   const std::vector<BYTE> bytes(out.GetBuffer().begin(), out.GetBuffer().end());
-  ASSERT_EQ(bytes.size(), kSightPartRecordSize);
+  ASSERT_GT(bytes.size(), kSightPartRecordSize + 1 + kSightMarkerRecordSize);
   EXPECT_EQ(bytes[kSightPartGroupsRecordSize], 1);
   // Another seer far off takes the record, then the block load ends.
   SEntity* f = Seer(40, 40, 3);
@@ -708,6 +709,211 @@ TEST_F(SightTest, ABadViewInTheRecordFailsTheRead) {
     const std::vector<BYTE> shorter(bytes.begin(), bytes.begin() + static_cast<std::ptrdiff_t>(cut));
     EXPECT_EQ(readCode(shorter), XXX_E_STREAMREAD) << cut;
   }
+}
+
+// A record with a marked view made by hand from the layout: one marker, eye
+// (20, 20), range 3, octant 1 fast up to 1, and two cells past the fast
+// parts. The load marks exactly those cells for the part's one group.
+namespace {
+
+void PutU16(std::vector<BYTE>& b, WORD v) {
+  b.push_back(static_cast<BYTE>(v));
+  b.push_back(static_cast<BYTE>(v >> 8));
+}
+void PutU32(std::vector<BYTE>& b, DWORD v) {
+  for (int i = 0; i < 4; ++i) b.push_back(static_cast<BYTE>(v >> (8 * i)));
+}
+
+// The 60 bytes before the markers: range 3, no level range, groups {1},
+// view marked from (41, 41, 0).
+std::vector<BYTE> SightRecordHead() {
+  std::vector<BYTE> b;
+  PutU32(b, 3);
+  for (int i = 0; i < 4; ++i) PutU32(b, 0);
+  b.push_back(1);
+  for (int i = 1; i < kSightGroupCount; ++i) b.push_back(kSightGroupFree);
+  b.push_back(1);
+  const float centre[3] = {41.0f, 41.0f, 0.0f};
+  for (float f : centre) {
+    DWORD bits = 0;
+    std::memcpy(&bits, &f, sizeof bits);
+    PutU32(b, bits);
+  }
+  return b;
+}
+
+struct SHandMark {
+  WORD index;
+  BYTE octant;
+  BYTE bits;
+};
+
+// One marker at (20, 20) with the range, fast ranges and cells given; the
+// count written is `count` (the cells' number unless told).
+std::vector<BYTE> SightRecordWith(BYTE markers, BYTE range, const std::vector<BYTE>& fast,
+                                  const std::vector<SHandMark>& cells, DWORD count = 0xFFFFFFFFu) {
+  std::vector<BYTE> b = SightRecordHead();
+  b.push_back(markers);
+  PutU16(b, 20);
+  PutU16(b, 20);
+  b.push_back(range);
+  for (int k = 0; k < kSightOctantCount; ++k) b.push_back(k < static_cast<int>(fast.size()) ? fast[k] : 0);
+  PutU32(b, count == 0xFFFFFFFFu ? static_cast<DWORD>(cells.size()) : count);
+  for (const SHandMark& c : cells) {
+    PutU16(b, c.index);
+    b.push_back(c.octant);
+    b.push_back(c.bits);
+  }
+  return b;
+}
+
+}  // namespace
+
+TEST_F(SightTest, AHandMadeMarkedViewRecordMarksItsCells) {
+  const SSightOctant* octants = GetSightOctants();
+  ASSERT_NE(octants, nullptr);
+  const LONG fastEnd = octants[1].aiCount[1];
+  ASSERT_LT(fastEnd + 1, octants[1].aiCount[3]);
+  const std::vector<BYTE> record = SightRecordWith(
+      1, 3, {0, 1}, {{static_cast<WORD>(octants[0].aiCount[3] - 1), 0, 1}, {static_cast<WORD>(fastEnd + 1), 1, 3}});
+  ASSERT_EQ(record.size(), kSightPartRecordSize + 1 + kSightMarkerRecordSize + 2 * kSightSavedMarkBytes);
+  SEntity* e = Seer(40, 40, 5);
+  CSightPart* part = CASight::GetSightPart(e);
+  CWorldStream in(3, record.data(), record.size());
+  part->SerializePart(in);
+  EXPECT_EQ(part->m_lSightRange, 3);
+  EXPECT_EQ(AllCounts(), 0u);
+  g_pCASight->OnBlocksLoaded();
+  // The fast part of octant 1 and the two cells, nothing else.
+  DWORD expected = 0;
+  for (LONG c = 0; c < fastEnd; ++c) {
+    const RangeLine& entry = octants[1].pEntries[c];
+    EXPECT_GE(Lit(1, 20 + entry.dx, 20 + entry.dy), 1) << c;
+    ++expected;
+  }
+  const RangeLine& far0 = octants[0].pEntries[octants[0].aiCount[3] - 1];
+  const RangeLine& far1 = octants[1].pEntries[fastEnd + 1];
+  EXPECT_GE(Lit(1, 20 + far0.dx, 20 + far0.dy), 1);
+  EXPECT_GE(Lit(1, 20 + far1.dx, 20 + far1.dy), 1);
+  EXPECT_EQ(AllCounts(), expected + 2);
+  ASSERT_NE(part->m_pViewMarker, nullptr);
+  EXPECT_EQ(part->m_pViewMarker->m_sEyeX, 20);
+  EXPECT_EQ(part->m_pViewMarker->m_lRange, 3);
+  // Written again, the marks give the same bytes.
+  CWorldStream out(1);
+  part->SerializePart(out);
+  EXPECT_EQ(std::vector<BYTE>(out.GetBuffer().begin(), out.GetBuffer().end()), record);
+  // Withdrawn, nothing stays lit.
+  part->ClearMarks();
+  EXPECT_EQ(AllCounts(), 0u);
+}
+
+// Bad markers: the exact code, and the part keeps its range and takes no
+// marks. The count is tested at its limit and one past.
+TEST_F(SightTest, ABadMarkerInTheRecordFailsTheRead) {
+  const SSightOctant* octants = GetSightOctants();
+  ASSERT_NE(octants, nullptr);
+  const WORD last = static_cast<WORD>(octants[0].aiCount[3] - 1);
+  const WORD fastEnd = static_cast<WORD>(octants[1].aiCount[1]);
+  const SHandMark good{last, 0, 1};
+  struct SCase {
+    const char* what;
+    std::vector<BYTE> record;
+    DWORD code;
+  };
+  std::vector<SHandMark> atLimit(kSightSavedMarkLimit, good);
+  std::vector<BYTE> cut = SightRecordWith(1, 3, {}, {good});
+  cut.pop_back();
+  std::vector<BYTE> cutInMarker = SightRecordWith(1, 3, {}, {});
+  cutInMarker.resize(kSightPartRecordSize + 1 + 6);
+  std::vector<BYTE> noMarkers = SightRecordHead();
+  const std::vector<SCase> cases = {
+      {"good", SightRecordWith(1, 3, {}, {good}), 0},
+      {"16,000 cells", SightRecordWith(1, 3, {}, atLimit), 0},
+      {"16,001 cells", SightRecordWith(1, 3, {}, {good}, kSightSavedMarkLimit + 1), XXX_E_BADFORMAT},
+      {"count past the bytes", SightRecordWith(1, 3, {}, {good}, 2), XXX_E_STREAMREAD},
+      {"no marker", SightRecordWith(0, 3, {}, {good}), XXX_E_BADFORMAT},
+      {"three markers", SightRecordWith(3, 3, {}, {good}), XXX_E_BADFORMAT},
+      {"range 29", SightRecordWith(1, 29, {}, {good}), 0},
+      {"range 30", SightRecordWith(1, 30, {}, {good}), XXX_E_BADFORMAT},
+      {"fast at the range", SightRecordWith(1, 3, {3}, {}), 0},
+      {"fast past the range", SightRecordWith(1, 3, {4}, {}), XXX_E_BADFORMAT},
+      {"octant 8", SightRecordWith(1, 3, {}, {{0, 8, 1}}), XXX_E_BADFORMAT},
+      {"no bits", SightRecordWith(1, 3, {}, {{last, 0, 0}}), XXX_E_BADFORMAT},
+      {"bits 4", SightRecordWith(1, 3, {}, {{last, 0, 4}}), XXX_E_BADFORMAT},
+      {"index at the range's end", SightRecordWith(1, 3, {}, {{static_cast<WORD>(last + 1), 0, 1}}),
+       XXX_E_BADFORMAT},
+      {"index in the fast part", SightRecordWith(1, 3, {0, 1}, {{static_cast<WORD>(fastEnd - 1), 1, 1}}),
+       XXX_E_BADFORMAT},
+      {"index first past the fast part", SightRecordWith(1, 3, {0, 1}, {{fastEnd, 1, 1}}), 0},
+      {"a cell where the fast part is whole", SightRecordWith(1, 3, {3}, {{last, 0, 1}}), XXX_E_BADFORMAT},
+      {"cut in a cell", cut, XXX_E_STREAMREAD},
+      {"cut in the marker", cutInMarker, XXX_E_STREAMREAD},
+      {"cut before the markers", noMarkers, XXX_E_STREAMREAD},
+  };
+  for (const SCase& c : cases) {
+    SCOPED_TRACE(c.what);
+    SEntity* f = Seer(40, 40, 5);
+    CSightPart* part = CASight::GetSightPart(f);
+    CWorldStream in(3, c.record.data(), c.record.size());
+    DWORD code = 0;
+    try {
+      part->SerializePart(in);
+    } catch (CXxxException& x) {
+      code = x.GetCode();
+    }
+    EXPECT_EQ(code, c.code);
+    if (code != 0) {
+      EXPECT_EQ(part->m_lSightRange, 5);
+      EXPECT_TRUE(part->m_LoadedMarks.empty());
+    }
+    W().Manager().ReleaseEntitySlot(f);
+  }
+}
+
+// A loaded game goes on with the cells the saved one had lit: a seer marked
+// its view with a building standing between it and cells behind, then the
+// building fell. At rest, the seer does not look again, so the cells behind
+// stay dark. Saved and loaded, the view must light the same cells (working
+// out line of sight again would light those behind), stay so through three
+// steps at rest, and withdraw exactly what it lit.
+TEST_F(SightTest, ALoadedViewLightsWhatTheSavedGameLitThroughItsNextSteps) {
+  ClearCache();
+  SEntity* building = Unit(TT_BUILDING, 0, 23, 20);
+  ASSERT_NE(building, nullptr);
+  building->Id.kind = 3;
+  building->fHp = 50.0f;
+  SEntity* e = Seer(18, 20, 9);
+  CSightPart* part = CASight::GetSightPart(e);
+  part->UpdateView();
+  ASSERT_EQ(Lit(1, 27, 20), 0);
+  ASSERT_EQ(Lit(1, 22, 20), 1);
+  building->fHp = 0.0f;
+  auto counts = [&] {
+    std::vector<BYTE> lit;
+    for (LONG y = 0; y < kTestMapSize; ++y)
+      for (LONG x = 0; x < kTestMapSize; ++x) lit.push_back(Lit(1, x, y));
+    return lit;
+  };
+  const std::vector<BYTE> uninterrupted = counts();
+  CWorldStream out(1);
+  part->SerializePart(out);
+  const std::vector<BYTE> bytes(out.GetBuffer().begin(), out.GetBuffer().end());
+  // The load: the marks go with the game that was, the record is read and
+  // the blocks' end marks the view.
+  part->ReleaseRecords();
+  ASSERT_EQ(AllCounts(), 0u);
+  CWorldStream in(3, bytes.data(), bytes.size());
+  part->SerializePart(in);
+  g_pCASight->OnBlocksLoaded();
+  EXPECT_EQ(Lit(1, 27, 20), 0);
+  EXPECT_EQ(counts(), uninterrupted);
+  for (int frame = 0; frame < 3; ++frame) {
+    part->Step();
+    EXPECT_EQ(counts(), uninterrupted) << frame;
+  }
+  part->ClearMarks();
+  EXPECT_EQ(AllCounts(), 0u);
 }
 
 // A cell with two buildings standing in it: a ray is stopped when either of
