@@ -8,6 +8,7 @@
 
 #include "engine/device/W3DebugFont.h"
 #include "gui/GuiCursor.h"
+#include "gui/GuiDesktop.h"
 #include "gui/GuiInteraction.h"
 #include "gui/GuiKeyEvents.h"
 #include "gui/GuiObject.h"
