@@ -9,10 +9,7 @@
 
 #include <cstdio>
 #include <cstdlib>
-#include <filesystem>
-#include <fstream>
 #include <string>
-#include <unistd.h>
 #include <vector>
 
 #define STB_IMAGE_WRITE_IMPLEMENTATION
@@ -20,6 +17,7 @@
 
 #include "engine/device/W3Device.h"
 #include "engine/device/W3OverlayPainter.h"
+#include "engine/tests/GoldenPicture.h"
 #include "engine/texture/W3Texture.h"
 #include "gui/GuiDesktop.h"
 #include "gui/tests/GuiScene.h"
@@ -188,37 +186,16 @@ TEST_F(GuiGlTest, AfterAFullFadeOutTheFrameIsBlack) {
   EXPECT_TRUE(vorna_gl_test::GlChannelsNear(half, 0x681010u, 3)) << std::hex << half;
 }
 
-// 32-bit pictures, top row first, pixels 0x00RRGGBB.
-bool WriteTga32(const std::string& path, UINT width, UINT height, const std::vector<DWORD>& pixels) {
-  std::vector<BYTE> bytes(18, 0);
-  bytes[2] = 2;
-  bytes[12] = static_cast<BYTE>(width);
-  bytes[13] = static_cast<BYTE>(width >> 8);
-  bytes[14] = static_cast<BYTE>(height);
-  bytes[15] = static_cast<BYTE>(height >> 8);
-  bytes[16] = 32;
-  bytes[17] = 0x28;
+// The read-back frame (0x00RRGGBB, top row first) as a picture.
+SGoldenPicture AsPicture(UINT width, UINT height, const std::vector<DWORD>& pixels) {
+  SGoldenPicture picture;
+  picture.width = static_cast<int>(width);
+  picture.height = static_cast<int>(height);
   for (DWORD p : pixels) {
-    for (int i = 0; i < 3; ++i) bytes.push_back(static_cast<BYTE>(p >> (8 * i)));
-    bytes.push_back(255);
+    for (int i = 0; i < 3; ++i) picture.bgra.push_back(static_cast<unsigned char>(p >> (8 * i)));
+    picture.bgra.push_back(255);
   }
-  std::ofstream out(path, std::ios::binary);
-  out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-  return static_cast<bool>(out);
-}
-
-bool ReadTga32(const std::string& path, UINT* width, UINT* height, std::vector<DWORD>* pixels) {
-  std::ifstream in(path, std::ios::binary);
-  std::vector<BYTE> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  if (bytes.size() < 18 || bytes[2] != 2 || bytes[16] != 32 || (bytes[17] & 0x20) == 0) return false;
-  *width = bytes[12] | bytes[13] << 8;
-  *height = bytes[14] | bytes[15] << 8;
-  const std::size_t count = static_cast<std::size_t>(*width) * *height;
-  if (bytes.size() < 18 + bytes[0] + count * 4) return false;
-  pixels->clear();
-  const BYTE* p = bytes.data() + 18 + bytes[0];
-  for (std::size_t i = 0; i < count; ++i, p += 4) pixels->push_back(p[0] | p[1] << 8 | p[2] << 16);
-  return true;
+  return picture;
 }
 
 // The test desktop (a sizeable window with its title bar, close button and
@@ -237,46 +214,15 @@ TEST_F(GuiGlTest, TheTestDesktopMatchesTheReferencePicture) {
   ASSERT_EQ(m_ReadBack.width, 320u);
   ASSERT_EQ(m_ReadBack.height, 240u);
   const std::string reference = std::string(VORNA_SOURCE_DIR) + "/tools/tests/fixtures/GuiDesktop320.tga";
+  const SGoldenPicture shown = AsPicture(m_ReadBack.width, m_ReadBack.height, m_ReadBack.pixels);
   const char* remake = std::getenv("VORNA_GUI_GOLDEN_REMAKE");
   if (remake != nullptr && std::string(remake) == "1") {
-    ASSERT_TRUE(WriteTga32(reference, 320, 240, m_ReadBack.pixels));
+    ASSERT_TRUE(GoldenWriteTga(reference, shown, true));
     GTEST_SKIP() << "the reference picture was written to " << reference;
   }
-  UINT width = 0, height = 0;
-  std::vector<DWORD> expected;
-  ASSERT_TRUE(ReadTga32(reference, &width, &height, &expected)) << reference;
-  ASSERT_EQ(width, 320u);
-  ASSERT_EQ(height, 240u);
-  double sum[3] = {};
-  std::size_t off = 0;
-  std::vector<DWORD> difference(expected.size());
-  for (std::size_t i = 0; i < expected.size(); ++i) {
-    bool far = false;
-    DWORD shown = 0;
-    for (int c = 0; c < 3; ++c) {
-      const int a = static_cast<int>(m_ReadBack.pixels[i] >> (8 * c) & 0xFF);
-      const int b = static_cast<int>(expected[i] >> (8 * c) & 0xFF);
-      const int d = std::abs(a - b);
-      sum[c] += d;
-      far = far || d > 16;
-      shown |= static_cast<DWORD>(std::min(255, d * 4)) << (8 * c);
-    }
-    difference[i] = shown;
-    if (far) ++off;
-  }
-  const double count = static_cast<double>(expected.size());
-  const double share = static_cast<double>(off) / count;
-  if (sum[0] / count >= 1.0 || sum[1] / count >= 1.0 || sum[2] / count >= 1.0 || share > 0.005) {
-    const std::string kept = std::string(VORNA_BUILD_DIR) + "/golden";
-    std::filesystem::create_directories(kept);
-    const std::string stem = kept + "/GuiDesktop320." + std::to_string(getpid());
-    WriteTga32(stem + ".actual.tga", 320, 240, m_ReadBack.pixels);
-    WriteTga32(stem + ".difference.tga", 320, 240, difference);
-    ADD_FAILURE() << "the picture differs from " << reference << ": mean differences (blue, green, red) "
-                  << sum[0] / count << ", " << sum[1] / count << ", " << sum[2] / count << "; " << share * 100.0
-                  << " % of the pixels off by more than 16; the picture is " << stem << ".actual.tga, the differences "
-                  << stem << ".difference.tga";
-  }
+  const std::string failure =
+      GoldenCompare(shown, reference, std::string(VORNA_BUILD_DIR) + "/golden", "GuiDesktop320");
+  EXPECT_TRUE(failure.empty()) << failure;
 }
 
 TEST_F(GuiGlTest, TheHardwareCursorBecomesTheWindowsColourCursor) {

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "core/errors/ResultCodes.h"
+#include "engine/tests/GoldenPicture.h"
 #include "files/tests/FilesTestSupport.h"
 #include "tools/objview/ObjviewOptions.h"
 #include "tools/tests/ToolsTestSupport.h"
@@ -236,41 +237,7 @@ TEST(Objview, BadOptionsEndWithTheUsageAndAnUnknownBackendWithStatusOne) {
 // kept with the fixtures: the mean difference per channel below 1.0 and at
 // most 0.5 % of the pixels off by more than 16 in a channel. On failure
 // the picture and an image of the differences (four times stretched) are
-// kept in the build folder and named.
-struct SObjviewImage {
-  int width = 0;
-  int height = 0;
-  unsigned char descriptor = 0;       // alpha bits and row order, as the file has them
-  std::vector<unsigned char> pixels;  // B, G, R, A a pixel, as the file has them
-};
-
-bool ObjviewReadTga(const std::string& path, SObjviewImage* image) {
-  const std::vector<unsigned char> file = ReadBytes(path);
-  if (file.size() < 18 || file[2] != 2 || file[16] != 32) return false;
-  image->width = static_cast<int>(ObjviewWord(file, 12));
-  image->height = static_cast<int>(ObjviewWord(file, 14));
-  image->descriptor = file[17];
-  const std::size_t bytes = static_cast<std::size_t>(image->width) * static_cast<std::size_t>(image->height) * 4;
-  const std::size_t start = 18u + file[0];
-  if (file.size() < start + bytes) return false;
-  image->pixels.assign(file.begin() + static_cast<std::ptrdiff_t>(start),
-                       file.begin() + static_cast<std::ptrdiff_t>(start + bytes));
-  return true;
-}
-
-void ObjviewWriteTga(const std::string& path, const SObjviewImage& image) {
-  std::vector<unsigned char> file(18, 0);
-  file[2] = 2;
-  file[12] = static_cast<unsigned char>(image.width & 0xFF);
-  file[13] = static_cast<unsigned char>(image.width >> 8);
-  file[14] = static_cast<unsigned char>(image.height & 0xFF);
-  file[15] = static_cast<unsigned char>(image.height >> 8);
-  file[16] = 32;
-  file[17] = image.descriptor;
-  file.insert(file.end(), image.pixels.begin(), image.pixels.end());
-  WriteBytes(path, file);
-}
-
+// kept in the build folder and named (engine/tests/GoldenPicture.h).
 // Runs the viewer on the OpenGL backend at 256 x 256 with the extra options
 // and compares its last frame with the reference picture of the fixtures.
 void ObjviewExpectGolden(const std::string& extraOptions, const std::string& referenceName) {
@@ -292,42 +259,14 @@ void ObjviewExpectGolden(const std::string& extraOptions, const std::string& ref
     GTEST_SKIP() << "the OpenGL backend is not in this build";
   }
   ASSERT_EQ(status, 0) << output;
-  SObjviewImage actual, reference;
-  ASSERT_TRUE(ObjviewReadTga(shot, &actual)) << shot;
-  const std::string referencePath = ToolsSourcePath(("tools/tests/fixtures/" + referenceName + ".tga").c_str());
-  ASSERT_TRUE(ObjviewReadTga(referencePath, &reference)) << referencePath;
+  SGoldenPicture actual;
+  ASSERT_TRUE(GoldenReadTga(shot, &actual)) << shot;
   ASSERT_EQ(actual.width, 256);
   ASSERT_EQ(actual.height, 256);
-  ASSERT_EQ(reference.width, actual.width);
-  ASSERT_EQ(reference.height, actual.height);
-  SObjviewImage difference = actual;
-  double sum[3] = {};
-  std::size_t off = 0;
-  const std::size_t count = actual.pixels.size() / 4;
-  for (std::size_t i = 0; i < count; ++i) {
-    bool far = false;
-    for (int c = 0; c < 3; ++c) {
-      const int d = std::abs(int(actual.pixels[i * 4 + c]) - int(reference.pixels[i * 4 + c]));
-      sum[c] += d;
-      far = far || d > 16;
-      difference.pixels[i * 4 + c] = static_cast<unsigned char>(std::min(255, d * 4));
-    }
-    difference.pixels[i * 4 + 3] = 255;
-    if (far) ++off;
-  }
-  const double share = static_cast<double>(off) / static_cast<double>(count);
-  const bool same = sum[0] / count < 1.0 && sum[1] / count < 1.0 && sum[2] / count < 1.0 && share <= 0.005;
-  if (!same) {
-    const std::string kept = std::string(VORNA_BUILD_DIR) + "/golden";
-    std::filesystem::create_directories(kept);
-    const std::string stem = kept + "/" + referenceName + "." + std::to_string(getpid());
-    ObjviewWriteTga(stem + ".actual.tga", actual);
-    ObjviewWriteTga(stem + ".difference.tga", difference);
-    ADD_FAILURE() << "the picture differs from " << referencePath << ": mean differences (blue, green, red) "
-                  << sum[0] / count << ", " << sum[1] / count << ", " << sum[2] / count << "; " << share * 100.0
-                  << " % of the pixels off by more than 16; the picture is " << stem << ".actual.tga, the differences "
-                  << stem << ".difference.tga";
-  }
+  const std::string referencePath = ToolsSourcePath(("tools/tests/fixtures/" + referenceName + ".tga").c_str());
+  const std::string failure =
+      GoldenCompare(actual, referencePath, std::string(VORNA_BUILD_DIR) + "/golden", referenceName);
+  EXPECT_TRUE(failure.empty()) << failure;
 }
 
 TEST(ObjviewGolden, TheCrateOnOpenGLMatchesTheReferencePicture) { ObjviewExpectGolden("", "Crate256"); }
