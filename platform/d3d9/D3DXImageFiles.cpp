@@ -640,13 +640,15 @@ bool PngPlausible(const BYTE* data, size_t size) {
 }
 
 // Uncompressed and bit-field BMP rows must all be present; the decoder would
-// read missing bytes as zero.
+// read missing bytes as zero. Other compression kinds are refused: the
+// decoder reads an unknown kind as uncompressed, so a few bytes declaring a
+// huge picture would be decoded from nothing.
 bool BmpComplete(const BYTE* data, size_t size, UINT width, UINT height) {
   if (size < 34) return false;
   const DWORD pixelOffset = Read32(data + 10);
   const UINT bits = Read16(data + 28);
   const DWORD compression = Read32(data + 30);
-  if (compression != 0 && compression != 3) return true;  // the decoder refuses or checks them itself
+  if (compression != 0 && compression != 3) return false;
   const unsigned long long rowBytes = (static_cast<unsigned long long>(width) * bits + 31) / 32 * 4;
   return pixelOffset <= size && rowBytes * height <= size - pixelOffset;
 }
