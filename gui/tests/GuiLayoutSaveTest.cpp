@@ -153,7 +153,7 @@ TEST_F(GuiLayoutSaveTest, ATextALayoutCannotCarryFailsTheSaveAndLeavesTheFile) {
   const std::string before = ReadWholeFile(path);
   struct SCase {
     const char* text;
-  } const cases[] = {{"colour \x08" "FF00FF00"}, {"\x01"}, {"Latin-1 \xE4"}, {"cut \xE6\x9D"},
+  } const cases[] = {{"colour \x08" "FF00FF00"}, {"\x01"}, {"\x1F"}, {"Latin-1 \xE4"}, {"cut \xE6\x9D"},
                      {"overlong \xC0\xAF"},    {"surrogate \xED\xA0\x80"}, {"\xEF\xBF\xBE"}, {"\xF4\x90\x80\x80"}};
   for (const SCase& c : cases) {
     SCOPED_TRACE(c.text);
@@ -167,8 +167,9 @@ TEST_F(GuiLayoutSaveTest, ATextALayoutCannotCarryFailsTheSaveAndLeavesTheFile) {
     EXPECT_EQ(ReadWholeFile(path), before);
     delete label;
   }
-  // The last character XML holds, and the first past the two left out.
-  for (const char* text : {"\xF4\x8F\xBF\xBF", "\xEF\xBF\xBD", "\x7F"}) {
+  // The last character XML holds, the one before the two it leaves out,
+  // and the first byte after the control characters.
+  for (const char* text : {"\xF4\x8F\xBF\xBF", "\xEF\xBF\xBD", "\x7F", " "}) {
     EXPECT_TRUE(GuiIsLayoutText(text, static_cast<int>(std::strlen(text)))) << text;
   }
 }
