@@ -20,59 +20,13 @@
 #include <string>
 #include <vector>
 
-#include "engine/device/W3Device.h"
-#include "engine/texture/W3GtexWriter.h"
-#include "engine/texture/W3Texture.h"
 #include "files/XmlDocument.h"
+#include "fuzz/FuzzGuiSupport.h"
 #include "fuzz/FuzzSupport.h"
-#include "gamedata/resources/ResourceSource.h"
 #include "gui/GuiLayout.h"
-#include "gui/GuiTextureCache.h"
 #include "gui/GuiWindow.h"
-#include "platform/d3d9/D3D9Null.h"
 
 namespace {
-
-// One picture, "Gui\Pic.gtex", 32 x 32, for texture properties.
-class CPictureSource : public CResourceSource {
- public:
-  explicit CPictureSource(std::vector<BYTE> bytes) : m_Bytes(std::move(bytes)) {
-    m_Entry.data = m_Bytes.data();
-    m_Entry.size = static_cast<int>(m_Bytes.size());
-  }
-  bool Exists(const char* name) override { return std::strcmp(name, "Gui\\Pic.gtex") == 0; }
-  SResourceData* Open(const char* name) override {
-    if (!Exists(name)) return nullptr;
-    ++m_Entry.references;
-    return &m_Entry;
-  }
-
- private:
-  std::vector<BYTE> m_Bytes;
-  SResourceData m_Entry;
-};
-
-struct SFuzzGui {
-  CW3Device* pDevice = nullptr;
-  std::unique_ptr<CPictureSource> pSource;
-};
-
-SFuzzGui& Gui() {
-  static SFuzzGui gui = [] {
-    SFuzzGui made;
-    made.pDevice = FuzzCreateRecordingDevice();
-    CW3Texture* picture = nullptr;
-    std::vector<BYTE> bytes;
-    if (made.pDevice->CreateTexture(&picture, 32, 32, D3DFMT_A8R8G8B8, 1) != XXX_OK ||
-        W3WriteGtex(picture, &bytes) != XXX_OK) {
-      std::abort();
-    }
-    picture->Release();
-    made.pSource = std::make_unique<CPictureSource>(std::move(bytes));
-    return made;
-  }();
-  return gui;
-}
 
 // The screen as a screen's code makes it before loading its layout.
 std::unique_ptr<CGuiWindow> MakeScreen() {
@@ -153,21 +107,12 @@ std::string WrittenAfterLoad(const std::string& layout) {
 }
 
 bool Run(const std::string& input) {
-  SFuzzGui& gui = Gui();
-  CGuiTextureCache cache(gui.pDevice, gui.pSource.get());
-  GuiSetTextureCache(&cache);
-  bool loaded = false;
-  {
-    std::unique_ptr<CGuiWindow> screen = MakeScreen();
-    loaded = screen->LoadXmlText(input.c_str());
-    if (GuiIsLayoutLoading()) std::abort();
-    CheckTree(*screen);
-    std::string first;
-    if (Write(*screen, first)) {
-      if (WithoutGeometry(first) != WithoutGeometry(WrittenAfterLoad(first))) std::abort();
-    }
-  }
-  GuiSetTextureCache(nullptr);
+  std::unique_ptr<CGuiWindow> screen = MakeScreen();
+  const bool loaded = screen->LoadXmlText(input.c_str());
+  if (GuiIsLayoutLoading()) std::abort();
+  CheckTree(*screen);
+  std::string first;
+  if (Write(*screen, first) && WithoutGeometry(first) != WithoutGeometry(WrittenAfterLoad(first))) std::abort();
   return loaded;
 }
 
@@ -185,13 +130,7 @@ std::string Prop(const std::string& name, const std::string& value) {
 
 VORNA_FUZZ_TARGET(gui_layout) {
   const std::string text(reinterpret_cast<const char*>(data), size);
-  FuzzRunReader([&] {
-    const bool read = Run(text);
-    // The textures the objects were handed go with the run.
-    Gui().pDevice->UnloadTextureGroup(0, nullptr, nullptr);
-    XxxD3DNullClearCalls();
-    return read;
-  });
+  FuzzRunGuiReader([&] { return Run(text); });
   return 0;
 }
 
