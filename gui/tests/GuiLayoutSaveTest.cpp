@@ -174,7 +174,7 @@ TEST_F(GuiLayoutSaveTest, ATextALayoutCannotCarryFailsTheSaveAndLeavesTheFile) {
   }
 }
 
-TEST_F(GuiLayoutSaveTest, AFailedWriteIsReportedWithItsCodeAndTheOldFileStays) {
+TEST_F(GuiLayoutSaveTest, AFailedWriteIsReportedWithItsCodeAndThePath) {
   CGuiWindow screen("Screen", -1, SRect{0, 0, 640, 480});
   const std::string missing = (Folder() / "no-such-folder" / "Screen.xml").string();
   EXPECT_FALSE(screen.SaveLayout(missing.c_str(), false));
