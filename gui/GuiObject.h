@@ -16,6 +16,7 @@
 class CW3Texture;
 class CW3Font;
 class CMeasure;
+struct _xmlNode;
 
 // Class identifiers (GetClassType); 20 and more are user controls.
 enum : INT {
@@ -164,6 +165,26 @@ class CGuiObject {
   virtual bool IsDisabled() const;
   // ClientRect = (0, 0, W, H) less the frame texture's edge pieces.
   virtual void UpdateClientRect();
+
+  // --- Layout files (gui/GuiLayout.cpp) ---------------------------------------
+  // The layout file's text through the GUI's file provider, loaded by
+  // LoadXmlText.
+  virtual bool LoadLayout(const char* fileName);
+  // Loads this object and its subtree from a layout's text and then finds
+  // the popup object by the Popup name. Inside a running load it loads from
+  // the element being loaded instead and leaves the text unread. False when
+  // the text did not parse or the load ended early (GuiGetLayoutError tells
+  // why); what was loaded before stays.
+  virtual bool LoadXmlText(const char* text);
+  // One object element onto this object; false when a child's load failed.
+  // Throws on a class that is not this object's.
+  virtual bool LoadXml(_xmlNode* element);
+  // Writes the subtree as a layout file (replacing the file in one step);
+  // with onlyChanged only the properties that differ from their defaults.
+  // False, with GuiGetLayoutError telling why, when it could not be written.
+  virtual bool SaveLayout(const char* path, bool onlyChanged);
+  // This object and its subtree into an element.
+  virtual void SaveXml(_xmlNode* element, bool onlyChanged);
 
   // --- Tree -------------------------------------------------------------------
   void AddChild(CGuiObject* child);

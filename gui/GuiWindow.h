@@ -50,6 +50,9 @@ class CGuiWindow : public CGuiObject {
   void SetVisible(bool visible) override;
   // The close button and every child get the transparency too.
   void SetTransparency(BYTE transparency) override;
+  // The object rectangle is applied again after the load, so that it
+  // follows the sizes and the title bar the layout set.
+  bool LoadXmlText(const char* text) override;
   // Deletes the window.
   virtual void Close();
   // The visible children from the back to the front inside the client

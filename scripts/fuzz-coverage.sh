@@ -50,6 +50,7 @@ declare -A sources=(
   [game_server_state]="gameserver/pathfinder/SectorGraphSave.cpp"
   [saved_view_sections]="world/attributes/combat/TargetingCache.cpp world/attributes/sight/SightExplorationSave.cpp"
   [sight_record]="world/attributes/sight/SightPart.cpp"
+  [gui_layout]="gui/GuiLayout.cpp gui/GuiClassFactory.cpp"
 )
 # Functions that only open a file by its path and hand its bytes to a reader
 # above, or that the game never calls on outside data: listed, not required.
@@ -78,6 +79,8 @@ declare -A not_required=(
   [static_light_state]=""
   # Steps of the running environment whose names hold a reader's word.
   [weather_entry]="SetupAfterLoad|TakeDirty"
+  # Reads a named file through the GUI's provider and hands the text on.
+  [gui_layout]="LoadLayout"
 )
 path_wrappers="LoadFromFile|LoadFileToBuffer|ScanFile|LoadScenarioByName|XxxStartUpScenarioCheck|ReadScenarioQuickInfo|LoadRangeVector|TryReadCache|LoadFromFolder"
 

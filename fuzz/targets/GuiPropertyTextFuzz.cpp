@@ -11,57 +11,12 @@
 #include <string>
 #include <vector>
 
-#include "engine/device/W3Device.h"
-#include "engine/texture/W3GtexWriter.h"
 #include "engine/texture/W3Texture.h"
+#include "fuzz/FuzzGuiSupport.h"
 #include "fuzz/FuzzSupport.h"
-#include "gamedata/resources/ResourceSource.h"
-#include "gui/GuiTextureCache.h"
 #include "gui/tests/GuiPropertyTestObject.h"
-#include "platform/d3d9/D3D9Null.h"
 
 namespace {
-
-// One picture, "Gui\Pic.gtex", 32 x 32.
-class CPictureSource : public CResourceSource {
- public:
-  explicit CPictureSource(std::vector<BYTE> bytes) : m_Bytes(std::move(bytes)) {
-    m_Entry.data = m_Bytes.data();
-    m_Entry.size = static_cast<int>(m_Bytes.size());
-  }
-  bool Exists(const char* name) override { return std::strcmp(name, "Gui\\Pic.gtex") == 0; }
-  SResourceData* Open(const char* name) override {
-    if (!Exists(name)) return nullptr;
-    ++m_Entry.references;
-    return &m_Entry;
-  }
-
- private:
-  std::vector<BYTE> m_Bytes;
-  SResourceData m_Entry;
-};
-
-struct SFuzzGui {
-  CW3Device* pDevice = nullptr;
-  std::unique_ptr<CPictureSource> pSource;
-};
-
-SFuzzGui& Gui() {
-  static SFuzzGui gui = [] {
-    SFuzzGui made;
-    made.pDevice = FuzzCreateRecordingDevice();
-    CW3Texture* picture = nullptr;
-    std::vector<BYTE> bytes;
-    if (made.pDevice->CreateTexture(&picture, 32, 32, D3DFMT_A8R8G8B8, 1) != XXX_OK ||
-        W3WriteGtex(picture, &bytes) != XXX_OK) {
-      std::abort();
-    }
-    picture->Release();
-    made.pSource = std::make_unique<CPictureSource>(std::move(bytes));
-    return made;
-  }();
-  return gui;
-}
 
 class CTestParent : public CGuiObject {
  public:
@@ -116,9 +71,6 @@ void Check(const CGuiPropertyTestObject& object) {
 }
 
 bool Run(const std::string& input) {
-  SFuzzGui& gui = Gui();
-  CGuiTextureCache cache(gui.pDevice, gui.pSource.get());
-  GuiSetTextureCache(&cache);
   {
     CTestParent parent;
     auto* object = new CGuiPropertyTestObject;
@@ -146,7 +98,6 @@ bool Run(const std::string& input) {
       if (std::strcmp(object->PropertyToText(i).GetText(), written.GetText()) != 0) std::abort();
     }
   }
-  GuiSetTextureCache(nullptr);
   return true;
 }
 
@@ -154,13 +105,7 @@ bool Run(const std::string& input) {
 
 VORNA_FUZZ_TARGET(gui_property_text) {
   const std::string text(reinterpret_cast<const char*>(data), size);
-  FuzzRunReader([&] {
-    const bool read = Run(text);
-    // The textures the objects were handed go with the run.
-    Gui().pDevice->UnloadTextureGroup(0, nullptr, nullptr);
-    XxxD3DNullClearCalls();
-    return read;
-  });
+  FuzzRunGuiReader([&] { return Run(text); });
   return 0;
 }
 

@@ -1,0 +1,173 @@
+// GUI layout files through LoadXmlText onto a screen made of every GUI
+// class built so far (windows and custom windows, with objects the screen
+// made itself and a popup). After the load no load may still be running
+// and the tree must hang together (each child's parent is its parent, the
+// popup object is a child). What was loaded is then written with SaveXml,
+// loaded onto a bare screen and written again: both writings must be the
+// same, so a layout the writer made reads back to the same objects. The
+// windows' geometry is left out of the comparison: a window is sized by its
+// rectangle before the layout's MinSize and MaxSize are read, and a client
+// rectangle read from the layout moves with the size when the rectangle is
+// applied again, so a window whose own limits hold it outside the default
+// ones does not come back with the same rectangles.
+// Layouts that are refused (class mismatches, texts that are not XML) are
+// kept in fuzz/regressions/gui_layout/.
+#include <libxml/tree.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "files/XmlDocument.h"
+#include "fuzz/FuzzGuiSupport.h"
+#include "fuzz/FuzzSupport.h"
+#include "gui/GuiLayout.h"
+#include "gui/GuiWindow.h"
+
+namespace {
+
+// The screen as a screen's code makes it before loading its layout.
+std::unique_ptr<CGuiWindow> MakeScreen() {
+  auto screen = std::make_unique<CGuiWindow>("Screen", -1, SRect{0, 0, 640, 480});
+  auto* panel = new CGuiWindow("Panel", -1, SRect{10, 10, 210, 110});
+  panel->AddChild(new CGuiCustomWindow("Inner", SRect{0, 0, 50, 50}));
+  screen->AddChild(panel);
+  screen->AddChild(new CGuiCustomWindow("Custom", SRect{300, 10, 400, 60}));
+  screen->SetPopup(new CGuiWindow("Menu", -1, SRect{0, 0, 80, 120}));
+  return screen;
+}
+
+void CheckTree(CGuiObject& object) {
+  CGuiObject* popup = object.GetPopupObject();
+  if (popup != nullptr && popup->GetParent() != &object) std::abort();
+  for (INT i = 0; i < object.GetChildCount(); ++i) {
+    CGuiObject* child = object.GetChildAt(i);
+    if (child == nullptr || child->GetParent() != &object) std::abort();
+    CheckTree(*child);
+  }
+}
+
+// The subtree as the writer writes it; false when it holds a text a
+// layout cannot carry.
+bool Write(CGuiObject& object, std::string& text) {
+  CXmlDocument document;
+  document.Create("CGuiObject");
+  try {
+    object.SaveXml(document.GetRoot(), false);
+  } catch (CXxxException&) {
+    return false;
+  }
+  std::vector<char> bytes;
+  document.SaveToMemory(bytes);
+  text.assign(bytes.begin(), bytes.end());
+  return true;
+}
+
+// Takes the windows' geometry out of a writing: the rectangle attribute and
+// the client and pickup rectangles.
+void DropGeometry(xmlNodePtr element) {
+  if (element == nullptr) return;
+  xmlUnsetProp(element, reinterpret_cast<const xmlChar*>("ObjectRect"));
+  for (xmlNodePtr node = element->children; node != nullptr;) {
+    xmlNodePtr next = node->next;
+    if (CXmlDocument::IsElement(node, "Property")) {
+      const CXxxString name = CXmlDocument::GetProp(node, "Name");
+      if (std::strcmp(name.GetText(), "ClientRect") == 0 || std::strcmp(name.GetText(), "PickupRect") == 0) {
+        xmlUnlinkNode(node);
+        xmlFreeNode(node);
+      }
+    } else if (CXmlDocument::IsElement(node, "Children")) {
+      for (xmlNodePtr child = node->children; child != nullptr; child = child->next) {
+        if (child->type == XML_ELEMENT_NODE) DropGeometry(child);
+      }
+    }
+    node = next;
+  }
+}
+
+std::string WithoutGeometry(const std::string& written) {
+  CXmlDocument document;
+  document.ParseMemory(written.data(), static_cast<int>(written.size()));
+  DropGeometry(document.GetRoot());
+  std::vector<char> bytes;
+  document.SaveToMemory(bytes);
+  return std::string(bytes.begin(), bytes.end());
+}
+
+// A layout the writer made, loaded onto a bare screen and written again.
+std::string WrittenAfterLoad(const std::string& layout) {
+  auto screen = std::make_unique<CGuiWindow>("Screen", -1, SRect{0, 0, 640, 480});
+  if (!screen->LoadXmlText(layout.c_str())) std::abort();
+  CheckTree(*screen);
+  std::string written;
+  if (!Write(*screen, written)) std::abort();
+  return written;
+}
+
+bool Run(const std::string& input) {
+  std::unique_ptr<CGuiWindow> screen = MakeScreen();
+  const bool loaded = screen->LoadXmlText(input.c_str());
+  if (GuiIsLayoutLoading()) std::abort();
+  CheckTree(*screen);
+  std::string first;
+  if (Write(*screen, first) && WithoutGeometry(first) != WithoutGeometry(WrittenAfterLoad(first))) std::abort();
+  return loaded;
+}
+
+// A layout of the shape the writer gives, as a person would write it.
+std::string Object(const std::string& className, const std::string& name, const std::string& rect,
+                   const std::string& inner) {
+  return "<CGuiObject Class=\"" + className + "\" Name=\"" + name + "\" ObjectRect=\"" + rect + "\">" + inner +
+         "</CGuiObject>";
+}
+std::string Prop(const std::string& name, const std::string& value) {
+  return "<Property Name=\"" + name + "\">" + value + "</Property>";
+}
+
+}  // namespace
+
+VORNA_FUZZ_TARGET(gui_layout) {
+  const std::string text(reinterpret_cast<const char*>(data), size);
+  FuzzRunGuiReader([&] { return Run(text); });
+  return 0;
+}
+
+VORNA_FUZZ_SEEDS(gui_layout) {
+  const std::string everyProperty =
+      Prop("Popup", "Menu") + Prop("ToolTip", "  Hello\\nWorld") + Prop("Background", "Gui\\Pic.gtex") +
+      Prop("BackgroundMode", "OnlyOnce") + Prop("BackgroundColor", "ff00ff00") + Prop("Disabled", "no") +
+      Prop("FocusMode", "Tab") + Prop("Visible", "yes") + Prop("ClipChildren", "no") + Prop("TrackMouse", "yes") +
+      Prop("Cursor", "Hand") + Prop("FixedSize", "yes") + Prop("FixedPos", "no") + Prop("Frame", "Sunken") +
+      Prop("FrameColor", "ffffff") + Prop("TextureFrame", "sub: Gui\\Pic.gtex 0 0 16 16") + Prop("FrameSize", "3") +
+      Prop("ClientRect", "2 2 100 100") + Prop("MinSize", "20 20") + Prop("MaxSize", "900 900") +
+      Prop("Transparency", "200") + Prop("AlwaysOnTop", "yes") + Prop("ObjectRect", "5 5 +300 +200") +
+      Prop("Sizeable", "yes") + Prop("Moveable", "yes") + Prop("PickupRect", "0 0 10 10") +
+      Prop("TitleBarHeight", "0") + Prop("Caption", "Grüße\ttab") + Prop("text", "exact names only");
+  const std::string children =
+      "<Children>" + Object("Window", "Panel", "10 10 +200 +100", Prop("Caption", "Reused")) +
+      Object("CustomWindow", "New", "1 2 3 4",
+             "<Children>" + Object("CGuiWindow", "Deep", "0 0 30 30", Prop("ToolTip", "deep")) + "</Children>") +
+      "<Unnamed Class=\"Window\"/><Again Class=\"CGuiWindow\"><Property Name=\"Sizeable\">yes</Property></Again>" +
+      Object("Button", "NotYet", "0 0 1 1", "") + Object("CGuiDesktop", "Never", "0 0 1 1", "") + "</Children>";
+  FuzzSeeds seeds = {
+      FuzzBytesOf("<?xml version=\"1.0\" encoding=\"utf-8\"?>\n" +
+                  Object("CGuiWindow", "MainMenu", "0 0 1279 1023", everyProperty + children + "<Other/>")),
+      // The popup found deep down; a popup name that names nothing.
+      FuzzBytesOf(Object("CGuiWindow", "Screen", "0 0 640 480",
+                         Prop("Popup", "Inner") + "<Children>" + Object("Window", "Panel", "0 0 9 9", "") +
+                             "</Children>")),
+      FuzzBytesOf(Object("CGuiWindow", "Screen", "0 0 640 480", Prop("Popup", "Nobody"))),
+      FuzzBytesOf("<!DOCTYPE a [<!ENTITY e \"Menu\">]><a Class=\"CGuiWindow\"><Property Name=\"Popup\">&e;</Property></a>"),
+  };
+  // A layout the writer made.
+  {
+    std::unique_ptr<CGuiWindow> screen = MakeScreen();
+    screen->SetPropertyFromTextByName("Caption", "Written");
+    std::string written;
+    if (!Write(*screen, written)) std::abort();
+    seeds.push_back(FuzzBytesOf(written));
+  }
+  return seeds;
+}

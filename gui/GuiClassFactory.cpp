@@ -1,0 +1,87 @@
+#include "gui/GuiClassFactory.h"
+
+#include <cstring>
+
+#include "gui/GuiWindow.h"
+
+const SGuiClassName g_GuiClassNames[GUI_FACTORY_CLASS_COUNT] = {
+    {GUI_CLASS_UNKNOWN, "<unknown>", "<unknown>"},
+    {GUI_CLASS_OBJECT, "CGuiObject", "Object"},
+    {GUI_CLASS_WINDOW, "CGuiWindow", "Window"},
+    {GUI_CLASS_DESKTOP, "CGuiDesktop", "Desktop"},
+    {GUI_CLASS_LABEL, "CGuiLabel", "Label"},
+    {GUI_CLASS_TEXTBOX, "CGuiTextBox", "TextBox"},
+    {GUI_CLASS_SCROLLBAR, "CGuiScrollBar", "ScrollBar"},
+    {GUI_CLASS_BUTTON, "CGuiButton", "Button"},
+    {GUI_CLASS_CHECKBOX, "CGuiCheckBox", "CheckBox"},
+    {GUI_CLASS_RADIOBUTTON, "CGuiRadioButton", "RadioButton"},
+    {GUI_CLASS_PROGRESSBAR, "CGuiProgressBar", "ProgressBar"},
+    {GUI_CLASS_ITEMVIEW, "CGuiItemView", "ItemView"},
+    {GUI_CLASS_CUSTOMWINDOW, "CGuiCustomWindow", "CustomWindow"},
+    {GUI_CLASS_WOVIEW, "CGuiWoView", "WoView"},
+    {GUI_CLASS_WOVIEWMM, "CGuiWoViewMM", "WoViewMM"},
+    {GUI_CLASS_COMBOBOX, "CGuiComboBox", "ComboBox"},
+    {GUI_CLASS_FILELIST, "CGuiFileList", "FileList"},
+    {GUI_CLASS_CHECKLISTBOX, "CGuiCheckListBox", "CheckListBox"},
+    {GUI_CLASS_POPUPMENU, "CGuiPopupMenu", "PopupMenu"},
+    {GUI_CLASS_SLIDER, "CGuiSlider", "Slider"},
+};
+
+namespace {
+
+CGuiObject* MakeWindow(const char* name, const SRect& rect) { return new CGuiWindow(name, -1, rect); }
+CGuiObject* MakeCustomWindow(const char* name, const SRect& rect) { return new CGuiCustomWindow(name, rect); }
+
+// The makers by class identifier; the controls' rows stay empty until
+// their classes set them.
+struct SMakers {
+  PFNGUICREATEOBJECT apfn[GUI_FACTORY_CLASS_COUNT] = {};
+  SMakers() {
+    apfn[GUI_CLASS_WINDOW] = MakeWindow;
+    apfn[GUI_CLASS_CUSTOMWINDOW] = MakeCustomWindow;
+  }
+};
+SMakers& Makers() {
+  static SMakers makers;
+  return makers;
+}
+
+bool IsMadeByFactory(INT classType) {
+  return classType >= 0 && classType < GUI_FACTORY_CLASS_COUNT && classType != GUI_CLASS_UNKNOWN &&
+         classType != GUI_CLASS_OBJECT && classType != GUI_CLASS_DESKTOP;
+}
+
+}  // namespace
+
+INT GuiFindClassType(const char* className) {
+  if (className == nullptr) return -1;
+  for (const SGuiClassName& row : g_GuiClassNames) {
+    if (std::strcmp(row.pszFullName, className) == 0 || std::strcmp(row.pszShortName, className) == 0) {
+      return row.nClassType;
+    }
+  }
+  return -1;
+}
+
+const char* GuiGetShortClassName(INT classType) {
+  if (classType < 0 || classType >= GUI_FACTORY_CLASS_COUNT) return nullptr;
+  return g_GuiClassNames[classType].pszShortName;
+}
+
+PFNGUICREATEOBJECT GuiSetClassMaker(INT classType, PFNGUICREATEOBJECT maker) {
+  if (!IsMadeByFactory(classType)) return nullptr;
+  PFNGUICREATEOBJECT old = Makers().apfn[classType];
+  Makers().apfn[classType] = maker;
+  return old;
+}
+
+PFNGUICREATEOBJECT GuiGetClassMaker(INT classType) {
+  if (!IsMadeByFactory(classType)) return nullptr;
+  return Makers().apfn[classType];
+}
+
+CGuiObject* GuiCreateObject(const char* className, const char* objectName, const SRect& rect) {
+  const PFNGUICREATEOBJECT maker = GuiGetClassMaker(GuiFindClassType(className));
+  if (maker == nullptr) return nullptr;
+  return maker(objectName != nullptr ? objectName : "", rect);
+}
