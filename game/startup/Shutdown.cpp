@@ -17,11 +17,13 @@
 #include "net/NetSystem.h"
 #include "platform/win32/Win32InstanceLock.h"
 #include "platform/win32/Win32MessageBox.h"
+#include "platform/win32/Win32Messages.h"
 #include "sound/SoundInterface.h"
 
 namespace {
 
 void ExitTerminator(int status) {
+  XxxFlushLog();
   std::fflush(stdout);
   std::fflush(stderr);
   std::exit(status);
@@ -71,6 +73,8 @@ void StartupLog(const char* format, ...) {
   std::fprintf(stderr, "%s\n", line);
 }
 
+void LogGuardEntry(const char* text) { XxxLog("Step: %s", text); }
+
 void LogGuardException(const char* text, CXxxCException& exception) {
   const DWORD code = exception.GetCode();
   const char* message = exception.GetText();
@@ -115,8 +119,10 @@ void ShutdownApp(int stage, DWORD code, bool quiet) {
     if (stage >= kStageDebugMonitor) ReleaseDebugMonitor();
     if (stage >= kStageGui) {
       if (g_pConsole != nullptr) g_pConsole->ReleaseGameGui(false);
+      const HWND window = g_pGui != nullptr ? g_pGui->m_hWindow : nullptr;
       GuiDetachWindow();
       GuiDone();
+      if (window != nullptr) DestroyWindow(window);
     }
     if (stage >= kStageMeasureSystem) DeleteMeasureSystem();
     if (stage >= kStageGameData) g_GameData.Shutdown();

@@ -31,7 +31,8 @@ const char* StartupStageName(int stage);
 // negative code whose low byte is 0 gives 1.
 int StartupExitStatus(DWORD code);
 
-// What ends the process: std::exit with the status by default. Tests set
+// What ends the process: by default the log is handed to its sinks (the
+// disk's "Debug.log") and std::exit ends with the status. Tests set
 // one that throws SStartupExit, so that the end returns to them.
 using PFNSTARTUPTERMINATE = void (*)(int status);
 void SetStartupTerminator(PFNSTARTUPTERMINATE terminate);
@@ -61,11 +62,14 @@ void SetShutdownHooks(const SShutdownHooks& hooks);
 // Writes a line to the program's log and to standard error.
 void StartupLog(const char* format, ...) __attribute__((format(printf, 1, 2)));
 
-// Runs step inside a guard named text: a core exception is logged as
-// "Main exception: <text> [<code>: <text>]" and thrown on.
+// Runs step inside a guard named text, which the log notes as "Step: <text>"
+// first: a core exception is logged as "Main exception: <text> [<code>:
+// <text>]" and thrown on.
+void LogGuardEntry(const char* text);
 void LogGuardException(const char* text, CXxxCException& exception);
 template <typename Step>
 void GuardedStep(const char* text, Step&& step) {
+  LogGuardEntry(text);
   try {
     std::forward<Step>(step)();
   } catch (CXxxCException& exception) {
