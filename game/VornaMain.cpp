@@ -230,8 +230,17 @@ int VornaRun(int argc, char** argv) {
 }  // namespace
 
 const char* VornaUsageText() {
-  return "usage: Vorna [-data <folder>]\n"
-         "         loads the data set and checks that its sample scenario loads\n"
+  return "usage: Vorna [-data <folder>] [switches]\n"
+         "         starts the game: loads the data set and checks that its sample scenario loads\n"
+         "switches of the game:\n"
+         "  -pi<folder> -pd<folder> -ps<folder>  the install, data and save folders\n"
+         "  -vo                    the version on standard output, then the end (-vi: in a box)\n"
+         "  -mi                    runs beside another copy of the game\n"
+         "  -host <name>           hosts a network game at once\n"
+         "  -join <address[:port]> joins a network game at once\n"
+         "  -player <name> -pem <e-mail> -ppass <password>|-  the internet login (- reads the\n"
+         "                         password from standard input)\n"
+         "  -lp <profile>          the player profile (the rest of the line)\n"
          "       Vorna [-data <folder>] -simulate <scenario> | -load <save> [options]\n"
          "         plays a game with no window from a script of orders\n"
          "options of a game with no window:\n"
