@@ -136,6 +136,9 @@ int VornaRun(int argc, char** argv) {
     PrintAppInfo();
     XxxSetCoreLocking(true);
     InitFastMathTables();
+    g_ArcTable[0] = 180.0f;
+    g_SinTable[kAngleSteps] = 0.0f;
+    g_CosTable[kAngleSteps] = 1.0f;
     InitDistanceTable();
     FillLanguageTable();
   });

@@ -127,6 +127,15 @@ TEST_F(StartupShutdown, StageZeroReleasesOnlyTheConsoleAndTheNetwork) {
   EXPECT_EQ(g_pGui->m_hWindow, window);
   EXPECT_TRUE(IsVisible(window));  // stage 0 hides nothing
 
+  // From stage 3 the window is hidden; the GUI goes from stage 4.
+  StartConsole();
+  g_pConsole->GetOutputListeners().RemoveValue(&m_output);
+  EXPECT_EQ(ExitStatusOf([] { ShutdownApp(3, 0x80048001u, true); }), 1);
+  ASSERT_NE(g_pGui, nullptr);
+  EXPECT_FALSE(IsVisible(window));
+  EXPECT_EQ(g_pMeasureSystem, nullptr);
+  ASSERT_EQ(CreateMeasureSystem(), 0);
+
   // From stage 4 the GUI and the measure system go too.
   StartConsole();
   g_pConsole->GetOutputListeners().RemoveValue(&m_output);
