@@ -7,6 +7,8 @@
 
 #include "StartupTestSupport.h"
 #include "ai/AIBattleSimulation.h"
+#include "core/system/Registry.h"
+#include "game/startup/RegistrySteps.h"
 #include "game/VornaMain.h"
 #include "game/startup/StartupCommandLine.h"
 #include "net/NetAddress.h"
@@ -158,6 +160,31 @@ TEST_F(StartupCommandLine, FolderSwitchesTakeTheRestOfTheirWord) {
   ProcessCommandLine(("-pi " + longFolder).c_str());
   EXPECT_FALSE(g_Startup.commandLine.bInstallPathGiven);
   EXPECT_EQ(std::strlen(g_Startup.szDataPath), 1023u);
+}
+
+TEST_F(StartupCommandLine, ThePreviewToolModeTakesTheDevelopersFolders) {
+  ASSERT_EQ(XxxRegCreateKey(kDeveloperKey), 0u);
+  ASSERT_EQ(XxxRegSetString(kDeveloperKey, "DataPath", "/dev/data/"), 0u);
+  ASSERT_EQ(XxxRegSetString(kDeveloperKey, "SavePath", "/dev/save/"), 0u);
+  ProcessCommandLine("-ingame");
+  EXPECT_TRUE(g_Startup.commandLine.bIngameTool);
+  EXPECT_STREQ(g_Startup.szInstallPath, ".");
+  EXPECT_STREQ(g_Startup.szDataPath, "/dev/data/");
+  EXPECT_STREQ(g_Startup.szSavePath, "/dev/save/");
+  EXPECT_TRUE(g_Startup.commandLine.bInstallPathGiven && g_Startup.commandLine.bDataPathGiven &&
+              g_Startup.commandLine.bSavePathGiven);
+
+  // A folder of the command line stays.
+  ResetStartupState();
+  ProcessCommandLine("-pd/mine -ingame");
+  EXPECT_STREQ(g_Startup.szDataPath, "/mine");
+  EXPECT_STREQ(g_Startup.szSavePath, "/dev/save/");
+
+  ResetStartupState();
+  ProcessCommandLine("-vsp -capture /tmp/my captures ");
+  EXPECT_TRUE(g_Startup.commandLine.bPreviewSettings);
+  EXPECT_FALSE(g_Startup.commandLine.bIngameTool);
+  EXPECT_STREQ(g_Startup.commandLine.szCaptureFolder, "/tmp/my captures");
 }
 
 TEST_F(StartupCommandLine, PasswordFromStandardInputAndHiddenFromTheProcessList) {

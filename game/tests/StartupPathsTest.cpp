@@ -2,6 +2,7 @@
 // unusable, the end of the program.
 #include <unistd.h>
 
+#include <cstring>
 #include <string>
 
 #include "StartupTestSupport.h"

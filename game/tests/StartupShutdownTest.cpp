@@ -1,5 +1,6 @@
 // The end of the program from any stage, the step guards, the outermost
 // handler and the start-up steps that run inside the program's process.
+#include <cstring>
 #include <regex>
 #include <string>
 #include <vector>
@@ -7,6 +8,7 @@
 #include "StartupTestSupport.h"
 #include "core/errors/ErrorMessages.h"
 #include "core/system/SystemInfo.h"
+#include "game/startup/AppPaths.h"
 #include "files/MeasureSystem.h"
 #include "gamedata/tables/GameData.h"
 #include "gui/Gui.h"
