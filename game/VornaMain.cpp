@@ -9,6 +9,24 @@
 #include "files/ErrorMessageTable.h"
 #include "files/XxxLanguage.h"
 #include "game/SimulationRunner.h"
+#include "game/startup/AppPaths.h"
+#include "game/startup/RegistrySteps.h"
+#include "game/startup/Shutdown.h"
+#include "game/startup/StartupCommandLine.h"
+#include "game/startup/StartupState.h"
+#include "game/startup/StartupSteps.h"
+#include "core/system/CoreLocking.h"
+#include "core/system/SystemInfo.h"
+#include "files/Console.h"
+#include "files/DebugCentre.h"
+#include "files/DebugMonitor.h"
+#include "gui/Gui.h"
+#include "net/NetSystem.h"
+#include "platform/win32/Win32Error.h"
+#include "platform/win32/Win32InstanceLock.h"
+#include "platform/win32/Win32Registry.h"
+#include "sound/SoundInterface.h"
+#include "world/math/FastMath.h"
 #include "gamedata/tables/GameData.h"
 #include "platform/d3d9/D3D9Backend.h"
 #include "platform/win32/Win32MessageBox.h"
@@ -23,19 +41,6 @@
 #include "files/MeasureSystem.h"
 
 namespace {
-
-// Runs one start-up step inside its own guard: the step's name, the code and
-// the text are logged and the exception goes on to the caller.
-template <typename Step>
-void GuardedStep(const char* name, Step&& step) {
-  try {
-    step();
-  } catch (CXxxCException& e) {
-    const DWORD code = e.GetCode();
-    std::fprintf(stderr, "Main exception: %s [%#010x: %s]\n", name, static_cast<unsigned>(code), e.GetText());
-    throw;
-  }
-}
 
 // Read through a volatile pointer, so that the compiler cannot see the
 // null and the write really faults.
@@ -54,11 +59,191 @@ __attribute__((noinline, no_sanitize("address", "undefined"))) void VornaCrashTe
   asm volatile("");  // keeps the frame: the report must show this function
 }
 
+// A step that ends the program when a module's start fails: ShutdownApp
+// with the stage and the module's code.
+void Require(DWORD result, int stage) {
+  if (XxxFailed(result)) ShutdownApp(stage, result, false);
+}
+
+// Everything from the memory controls to the end; returns only when another
+// copy of the program is running (0) or the command line asks for the
+// usage (its status).
+int VornaRun(int argc, char** argv) {
+  GuardedStep("Init MemoryControl", [] { XxxInitMemoryControls(); });
+  // The class types are sorted before any module looks one up.
+  GuardedStep("CVirtualClassType::SControl::Sort", [] { g_VirtualClassTypes.Sort(); });
+  GuardedStep("SetErrorMessagesExcelXmlRes (default language)", [] {
+    if (!XxxLoadErrorMessages(130, 0)) {
+      std::fprintf(stderr, "%s: the error-message table could not be loaded\n", VORNA_PRODUCT_NAME);
+    }
+  });
+  GuardedStep("CrashTest", [] { VornaCrashTest(); });
+
+  // A command line the program cannot take ends it with the usage (status
+  // 2) before anything is loaded.
+  SSimulationOptions simulation;
+  const bool headless = IsSimulationCommandLine(argc, argv);
+  {
+    std::string error;
+    const bool help = IsUsageRequest(argc, argv);
+    const bool taken = help || (headless ? ParseSimulationArguments(argc, argv, simulation, error)
+                                         : CheckGameArguments(argc, argv, error));
+    if (help || !taken) {
+      if (!help) std::fprintf(stderr, "%s: %s\n", VORNA_PRODUCT_NAME, error.c_str());
+      std::fputs(VornaUsageText(), help ? stdout : stderr);
+      XxxReleaseErrorMessages();
+      return kVornaExitUsage;
+    }
+  }
+  if (headless) std::printf("%s %s\n", VORNA_PRODUCT_NAME, VORNA_VERSION_TEXT);
+
+  // The machine registry's defaults lie beside the program; the user's own
+  // store takes the writes.
+  {
+    char folder[kAppPathSize];
+    GetProgramFolder(folder, sizeof(folder));
+    RegSetMachineDefaults((std::string(folder) + "MachineDefaults.reg").c_str());
+    RegSetMachineWritable(TRUE);
+  }
+
+  GuardedStep("Obtain AppInfo", [] { ObtainAppInfo(); });
+  GuardedStep("ProcessCommandLine", [&] {
+    // The data folder's own option is a second spelling of "pd".
+    std::string dataFolder;
+    for (int i = 1; i < argc; ++i) {
+      if (const int words = XxxDataFolderArgument(argc, argv, i, &dataFolder)) {
+        SetDataPath(dataFolder.c_str());
+        g_Startup.commandLine.bDataPathGiven = true;
+        i += words - 1;
+      }
+    }
+    // A headless run takes its own options only.
+    std::string text = headless ? std::string() : StartupCommandLineText(argc, argv);
+    ProcessCommandLine(text.c_str());
+    HidePasswordArgument(argc, argv, text);
+  });
+
+  // One copy of the program at a time, except with "mi"; a headless run is
+  // a tool of its own and takes no part in it.
+  if (!headless && !g_Startup.commandLine.bNoMutex) {
+    const DWORD lock = XxxTakeInstanceLock(kInstanceLockName, &g_Startup.instanceLock);
+    if (lock == ERROR_ALREADY_EXISTS) return 0;
+    if (lock != 0) StartupLog("MAIN: (WARNING) no single-instance lock (%u)", static_cast<unsigned>(lock));
+  }
+
+  GuardedStep("Warm up", [] {
+    CheckSystemRequirements();
+    PrintAppInfo();
+    XxxSetCoreLocking(true);
+    InitFastMathTables();
+    g_ArcTable[0] = 180.0f;
+    g_SinTable[kAngleSteps] = 0.0f;
+    g_CosTable[kAngleSteps] = 1.0f;
+    InitDistanceTable();
+    FillLanguageTable();
+  });
+  GuardedStep("Obtain product version", [] { ObtainProductVersion(); });
+  GuardedStep("Obtain download URL", [] { ObtainDownloadUrl(); });
+  GuardedStep("Obtain language", [] { ObtainLanguage(); });
+  GuardedStep("Obtain Kestrom locale", [] { ObtainKestromLocale(); });
+  GuardedStep("Obtain Kestrom host and port", [] { ObtainKestromHostAndPort(); });
+  GuardedStep("SetErrorMessagesExcelXmlRes (selected language)",
+              [] { XxxLoadErrorMessages(130, g_Startup.pLanguage->langId); });
+  // The splash screen comes with the title screens.
+  if (!headless) GuardedStep("ShowSplashScreen", [] {});
+  GuardedStep("Obtain app paths", [] { ObtainAppPaths(); });
+  GuardedStep("IsFirstRunByUser", [] { g_Startup.bFirstRun = IsFirstRunByUser(); });
+  GuardedStep("Init Console", [] { InitConsole(); });
+  GuardedStep("Create app convars&cmds", [] { CreateAppConsoleEntries(); });
+  GuardedStep("g_GameData.Init", [] {
+    g_GameData.SetSaveFolder(g_Startup.szSavePath);
+    Require(XxxStartUpGameData(g_Startup.szDataPath, g_Startup.pLanguage->langId), kStageGameData);
+    g_Startup.appInfo.dataChecksum = g_GameData.m_GameOrcCrc;
+    g_Startup.editorAppInfo.dataChecksum = g_GameData.m_GameOrcCrc;
+  });
+  GuardedStep("CreateMeasureSystem", [] {
+    g_pfnMeasureSample = MeasureSampleMemory;
+    if (CreateMeasureSystem() < 0) ShutdownApp(kStageMeasureSystem, GetLastError(), false);
+  });
+  GuardedStep("Init Gui", [] {
+    g_GameData.m_GuiSource.SetResolution(1280);
+    g_GameData.m_GuiSource.SetRace("Human");
+    const bool unicode = (((g_XxxSystemInfo.osFlags >> 12) & 0xFFF01u) & 1u) != 0;
+    const char* title = g_Startup.appInfo.name.GetText();
+    Require(GuiInit(unicode, &g_GameData.m_GuiSource, nullptr, nullptr, title,
+                    static_cast<INT>(std::strlen(title)), nullptr),
+            kStageGui);
+    GuiLoadLocalization(g_Startup.szDataPath, g_Startup.pLanguage->langId);
+  });
+  GuardedStep("CreateDebugMonitor", [] { Require(CreateDebugMonitor(), kStageDebugMonitor); });
+  GuardedStep("g_pMeasureSystem->InitDisplay", [] {});
+  GuardedStep("CreateDebugCenter", [] {
+    if (CreateDebugCenter() < 0) ShutdownApp(kStageDebugCenter, GetLastError(), false);
+  });
+  // Steps whose modules come later run empty in their guards.
+  GuardedStep("g_GameControl.Init", [] {});
+  GuardedStep("g_W3Config.Init", [] {});
+  GuardedStep("se::CInterface::PreInit", [] { Require(se::g_Interface.PreInit(), kStageSoundEngine); });
+  GuardedStep("CNet::Init", [] { Require(NetRegisterConsoleVariables(), kStageEnd); });
+  GuardedStep("Init ingame movie preview", [] {});
+  for (const char* step : {"ui::InitHotkeyHierarchy", "CGameData::InitConsoleVariables", "Client.InitConsoleCommands",
+                           "CDynCamera::InitConsoleCommands", "g_AIConsole.Ini", "g_ScenarioTriggerConsoleCmd.Ini",
+                           "g_clFrame.Ini", "g_ServerSettings.Ini", "g_bBenchmarkLoad.Init"}) {
+    GuardedStep(step, [] {});
+  }
+  GuardedStep("LoadStartupScript", [] { LoadStartupScript(); });
+  GuardedStep("LoadPlayerProfile", [] { LoadPlayerProfile(); });
+  GuardedStep("se::g_Interface.Init", [] {
+    Require(se::g_Interface.Init(g_pGui != nullptr ? g_pGui->m_hWindow : nullptr), kStageEnd);
+  });
+  for (const char* step : {"g_GameData.LoadMenuSounds", "g_GameData.setW3Device", "ui::InitConsoleVariables",
+                           "CPlayerProfile::Reload"}) {
+    GuardedStep(step, [] {});
+  }
+
+  if (!headless) {
+    CloseSplashScreen();
+    GuardedStep("Init display mode", [] { InitDisplayMode(); });
+    GuardedStep("g_pConsole->InitGameGui", [] { g_pConsole->InitGameGui(); });
+    GuardedStep("Init Ui", [] { GuiDisableScreenSaver(); });
+    GuardedStep("Title screen, logos, intro", [] {});
+    GuardedStep("Skip main menu / Main menu (initial)", [] {
+      GuardedStep("Main menu loop (initial)", [] { GuiFlushInput(); });
+    });
+  }
+
+  GuardedStep("Main loop", [&] {
+    GuardedStep("Main phases", [&] {
+      if (headless) {
+        // A game with no window from a script of orders.
+        g_Startup.dwExitCode = static_cast<DWORD>(RunSimulation(simulation, stdout, stderr));
+      } else {
+        // Until the menus come, the sample scenario of the data set must
+        // load.
+        const DWORD scenario = XxxStartUpScenarioCheck("Sample.scn");
+        g_Startup.dwExitCode = XxxFailed(scenario) ? 1 : 0x48000;
+      }
+    });
+  });
+  GuardedStep("Exit screen", [] {});
+  GuardedStep("Shutdown", [] { ShutdownApp(kStageEnd, g_Startup.dwExitCode, false); });
+  return 0;
+}
+
 }  // namespace
 
 const char* VornaUsageText() {
-  return "usage: Vorna [-data <folder>]\n"
-         "         loads the data set and checks that its sample scenario loads\n"
+  return "usage: Vorna [-data <folder>] [switches]\n"
+         "         starts the game: loads the data set and checks that its sample scenario loads\n"
+         "switches of the game:\n"
+         "  -pi<folder> -pd<folder> -ps<folder>  the install, data and save folders\n"
+         "  -vo                    the version on standard output, then the end (-vi: in a box)\n"
+         "  -mi                    runs beside another copy of the game\n"
+         "  -host <name>           hosts a network game at once\n"
+         "  -join <address[:port]> joins a network game at once\n"
+         "  -player <name> -pem <e-mail> -ppass <password>|-  the internet login (- reads the\n"
+         "                         password from standard input)\n"
+         "  -lp <profile>          the player profile (the rest of the line)\n"
          "       Vorna [-data <folder>] -simulate <scenario> | -load <save> [options]\n"
          "         plays a game with no window from a script of orders\n"
          "options of a game with no window:\n"
@@ -89,15 +274,7 @@ bool IsUsageRequest(int argc, char** argv) {
 }
 
 bool CheckGameArguments(int argc, char** argv, std::string& error) {
-  for (int i = 1; i < argc; ++i) {
-    const int words = XxxDataFolderArgument(argc, argv, i);
-    if (words == 0) {
-      error = "unknown or incomplete argument \"" + std::string(argv[i]) + "\"";
-      return false;
-    }
-    i += words - 1;
-  }
-  return true;
+  return CheckStartupSwitches(argc, argv, error);
 }
 
 int VornaMain(int argc, char** argv) {
@@ -111,8 +288,9 @@ int VornaMain(int argc, char** argv) {
   XxxInstallFatalReport();
   XxxInstallHardwareFaultHandler();
   XxxChooseMessageBoxBackend();
-  // The drawing backend: OpenGL with a display, the recording one without.
-  XxxChooseD3DBackend(nullptr, nullptr);
+  // The drawing backend: OpenGL with a display, the recording one without
+  // and for a headless run.
+  XxxChooseD3DBackend(IsSimulationCommandLine(argc, argv) ? "null" : nullptr, nullptr);
 
   if (XxxInitSystem(nullptr, XXX_LIBRARY_VERSION_LOW, XXX_LIBRARY_VERSION_HIGH) != 0) {
     std::fprintf(stderr, "%s: the system object could not be initialised\n", VORNA_PRODUCT_NAME);
@@ -120,62 +298,10 @@ int VornaMain(int argc, char** argv) {
   }
 
   try {
-    GuardedStep("MemoryControls", [] { XxxInitMemoryControls(); });
-    GuardedStep("ClassTypes", [] { g_VirtualClassTypes.Sort(); });
-    GuardedStep("ErrorMessages", [] {
-      if (!XxxLoadErrorMessages(130, 0)) {
-        std::fprintf(stderr, "%s: the error-message table could not be loaded\n", VORNA_PRODUCT_NAME);
-      }
-    });
-
-    std::printf("%s %s\n", VORNA_PRODUCT_NAME, VORNA_VERSION_TEXT);
-    GuardedStep("CrashTest", [] { VornaCrashTest(); });
-
-    GuardedStep("MeasureSystem", [] {
-      g_pfnMeasureSample = MeasureSampleMemory;
-      CreateMeasureSystem();
-    });
-
-    // The command line comes first: a request for the usage, or options
-    // that the program does not take, end it with the usage (status 2)
-    // before anything is loaded.
-    SSimulationOptions simulation;
-    const bool simulate = IsSimulationCommandLine(argc, argv);
-    {
-      std::string error;
-      const bool help = IsUsageRequest(argc, argv);
-      const bool taken = help || (simulate ? ParseSimulationArguments(argc, argv, simulation, error)
-                                           : CheckGameArguments(argc, argv, error));
-      if (help || !taken) {
-        if (!help) std::fprintf(stderr, "%s: %s\n", VORNA_PRODUCT_NAME, error.c_str());
-        std::fputs(VornaUsageText(), help ? stdout : stderr);
-        DeleteMeasureSystem();
-        XxxReleaseErrorMessages();
-        return kVornaExitUsage;
-      }
-    }
-
-    // The game data folder comes from the command line, else the folder
-    // beside the program.
-    const std::string dataPath = XxxGameDataFolder(argc, argv);
-    DWORD gameData = 0;
-    GuardedStep("GameData", [&] { gameData = XxxStartUpGameData(dataPath.c_str(), XxxUserDefaultLangId()); });
-    int status = gameData == 0 ? 0 : 1;
-    if (simulate && gameData == 0) {
-      // A game with no window from a script of orders.
-      status = RunSimulation(simulation, stdout, stderr);
-    } else if (gameData == 0) {
-      // The sample scenario of the data set must load.
-      const DWORD scenario = XxxStartUpScenarioCheck("Sample.scn");
-      if (XxxFailed(scenario)) status = 1;
-    }
-
-    g_GameData.Shutdown();
-    DeleteMeasureSystem();
-    XxxReleaseErrorMessages();
-    return status;
+    int result = 0;
+    GuardedStep("VornaMain", [&] { result = VornaRun(argc, argv); });
+    return result;
   } catch (CXxxCException& e) {
-    e.FatalExceptionHandler();
-    return 1;
+    StartupOutermostHandler(e);
   }
 }

@@ -82,6 +82,9 @@ struct OpenKey {
 std::mutex g_lock;
 std::set<OpenKey*> g_openKeys;
 std::atomic<bool> g_machineWritable{false};
+// The machine root's defaults as an installer would write them: a store
+// file beside the program, read under the user's own machine store.
+std::string g_machineDefaults;
 
 DWORD RegistryErrorFromErrno(int err) {
   switch (err) {
@@ -203,18 +206,28 @@ class Store {
 
   std::string FilePath() const { return StoreFolder() + "/" + kRoots[root_].fileName; }
 
+  // The machine root first takes its defaults (a defaults file that cannot
+  // be read adds nothing), then the user's store over them.
   DWORD Load() {
-    std::string path = FilePath();
-    FILE* file = std::fopen(path.c_str(), "rb");
-    if (file == nullptr) return errno == ENOENT ? ERROR_SUCCESS : RegistryErrorFromErrno(errno);
+    if (root_ == kMachineRoot && !g_machineDefaults.empty()) {
+      std::string content;
+      if (ReadFile(g_machineDefaults, content) == ERROR_SUCCESS && !Parse(content)) tree_.reset(new Key());
+    }
     std::string content;
+    const DWORD err = ReadFile(FilePath(), content);
+    if (err != ERROR_SUCCESS) return err == ERROR_FILE_NOT_FOUND ? ERROR_SUCCESS : err;
+    return Parse(content) ? ERROR_SUCCESS : ERROR_BADDB;
+  }
+
+  static DWORD ReadFile(const std::string& path, std::string& content) {
+    FILE* file = std::fopen(path.c_str(), "rb");
+    if (file == nullptr) return errno == ENOENT ? ERROR_FILE_NOT_FOUND : RegistryErrorFromErrno(errno);
     char chunk[4096];
     size_t n;
     while ((n = std::fread(chunk, 1, sizeof(chunk), file)) > 0) content.append(chunk, n);
     bool readError = std::ferror(file) != 0;
     std::fclose(file);
-    if (readError) return ERROR_BADDB;
-    return Parse(content) ? ERROR_SUCCESS : ERROR_BADDB;
+    return readError ? ERROR_BADDB : ERROR_SUCCESS;
   }
 
   DWORD Save() const {
@@ -598,6 +611,11 @@ LSTATUS RegDeleteValueA(HKEY key, LPCSTR valueName) {
 void RegSetMachineWritable(BOOL writable) { g_machineWritable.store(writable != FALSE); }
 
 BOOL RegIsMachineWritable() { return g_machineWritable.load() ? TRUE : FALSE; }
+
+void RegSetMachineDefaults(LPCSTR file) {
+  std::lock_guard<std::mutex> guard(g_lock);
+  g_machineDefaults = file != nullptr ? file : "";
+}
 
 DWORD RegGetStoreFolder(char* buffer, DWORD size) {
   std::string folder = StoreFolder();

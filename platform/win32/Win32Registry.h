@@ -71,6 +71,11 @@ LSTATUS RegDeleteValueA(HKEY key, LPCSTR valueName);
 // Whether the local machine's root may be opened for writing (off at start).
 void RegSetMachineWritable(BOOL writable);
 BOOL RegIsMachineWritable();
+// The machine root's defaults: a store file (as an installer would leave
+// it) whose keys and values lie under the user's own machine store, which
+// takes every write and wins where both hold a value. A defaults file that
+// is missing or not a store adds nothing. Null or "" drops the defaults.
+void RegSetMachineDefaults(LPCSTR file);
 // The folder that holds the store files, as used at this moment.
 // Returns the length copied (without terminator), 0 when it does not fit.
 DWORD RegGetStoreFolder(char* buffer, DWORD size);

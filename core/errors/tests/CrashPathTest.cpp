@@ -16,6 +16,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
+#include <system_error>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -50,6 +52,13 @@ class CVornaRun {
       if (err < 0 || out < 0) _exit(101);
       dup2(err, STDERR_FILENO);
       dup2(out, STDOUT_FILENO);
+      // The user's folders (registry, saves, the single-instance lock) are
+      // the run's own folder.
+      setenv("HOME", m_folder.c_str(), 1);
+      setenv("XDG_CONFIG_HOME", (m_folder + "/.config").c_str(), 1);
+      setenv("XDG_DATA_HOME", (m_folder + "/.local/share").c_str(), 1);
+      setenv("XDG_CACHE_HOME", (m_folder + "/.cache").c_str(), 1);
+      setenv("XDG_RUNTIME_DIR", m_folder.c_str(), 1);
       // Headless: the fatal message box is only logged.
       unsetenv("DISPLAY");
       unsetenv("WAYLAND_DISPLAY");
@@ -68,8 +77,8 @@ class CVornaRun {
       kill(m_pid, SIGKILL);
       Wait();
     }
-    for (const char* file : {"stderr.txt", "Debug.log"}) unlink((m_folder + "/" + file).c_str());
-    rmdir(m_folder.c_str());
+    std::error_code error;
+    std::filesystem::remove_all(m_folder, error);
   }
 
   // Waits until the program has taken over the fault signals (SIGABRT is
@@ -197,7 +206,8 @@ TEST(CrashPath, FatalExceptionLeavesTheReportInDebugLogOnDisk) {
   CVornaRun run("throw");
   const int status = run.Wait();
   ASSERT_TRUE(WIFEXITED(status)) << status;
-  EXPECT_EQ(WEXITSTATUS(status), 1);
+  // The outermost handler ends the program with -1.
+  EXPECT_EQ(WEXITSTATUS(status), 255);
   const std::string log = run.DiskLog();
   // The whole log: its dated first line, then the report.
   EXPECT_NE(log.find("\n\n"), std::string::npos) << log;

@@ -1,0 +1,76 @@
+#include "game/startup/StartupState.h"
+
+#include <cstring>
+
+SStartupState g_Startup;
+
+const LANGID kStartupLanguageIds[kStartupLanguageCount] = {1033, 1031, 1036, 3082, 1029,
+                                                          1045, 1038, 1040, 1028, 2052};
+
+namespace {
+
+const SXxxLanguage* g_Languages[kStartupLanguageCount] = {};
+
+XxxVersion MakeVersion(WORD build) {
+  XxxVersion version{};
+  version.m_byKind = 0;
+  version.m_chLetter = 'b';
+  version.m_wRevision = 0;
+  version.m_wBuild = build;
+  version.m_byMinor = 0;
+  version.m_byMajor = 1;
+  return version;
+}
+
+}  // namespace
+
+XxxVersion VornaProgramVersion() { return MakeVersion(2762); }
+
+XxxVersion VornaEditorVersion() { return MakeVersion(743); }
+
+const GUID& VornaAppUuid() {
+  static const GUID uuid = {0x5E1D2A47, 0x8C03, 0x4B6F, {0x9A, 0x21, 0x6D, 0x37, 0xE4, 0x0B, 0x51, 0xC8}};
+  return uuid;
+}
+
+const GUID& VornaEditorUuid() {
+  static const GUID uuid = {0x0B7F3C19, 0x2E54, 0x4A8D, {0xB1, 0x6E, 0x93, 0x05, 0x7C, 0xD2, 0x48, 0xAF}};
+  return uuid;
+}
+
+void ObtainAppInfo() {
+  const XxxVersion version = VornaProgramVersion();
+  g_Startup.appInfo.Set("Morventa", "Vorna", VornaAppUuid(), version, version, 0);
+  InitEditorAppInfo();
+}
+
+void InitEditorAppInfo() {
+  const XxxVersion version = VornaEditorVersion();
+  g_Startup.editorAppInfo.Set("Morventa Scenario Editor", "VornaScnEditor", VornaEditorUuid(), version, version,
+                              g_Startup.appInfo.dataChecksum);
+}
+
+void ResetStartupState() {
+  g_Startup.commandLine = SStartupCommandLine{};
+  g_Startup.szInstallPath[0] = g_Startup.szDataPath[0] = g_Startup.szSavePath[0] = '\0';
+  g_Startup.pLanguage = nullptr;
+  g_Startup.productVersion = XxxVersion{};
+  g_Startup.szDownloadUrl[0] = g_Startup.szKestromLocale[0] = g_Startup.szKestromHost[0] = '\0';
+  g_Startup.wKestromPort = 0;
+  g_Startup.bFirstRun = false;
+  g_Startup.instanceLock = -1;
+  g_Startup.dwExitCode = 0x48000;
+  ObtainAppInfo();
+}
+
+void FillLanguageTable() {
+  for (int i = 0; i < kStartupLanguageCount; ++i) g_Languages[i] = XxxFindLanguage(kStartupLanguageIds[i]);
+}
+
+const SXxxLanguage* FindStartupLanguage(LANGID langId) {
+  if (g_Languages[0] == nullptr) FillLanguageTable();
+  for (int i = 0; i < kStartupLanguageCount; ++i) {
+    if (kStartupLanguageIds[i] == langId) return g_Languages[i];
+  }
+  return g_Languages[0];
+}

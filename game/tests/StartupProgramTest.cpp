@@ -1,0 +1,186 @@
+// The real program started in a child process, with user folders of its
+// own: the order of its start-up, its version switch, a missing data set
+// and the single-instance lock.
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <string>
+#include <vector>
+
+#include "StartupTestSupport.h"
+#include "platform/win32/Win32Error.h"
+#include "platform/win32/Win32InstanceLock.h"
+
+namespace {
+
+struct SRun {
+  int status = -1;  // the exit status, -1 when it did not exit
+  std::string out;
+  std::string err;
+  std::string log;  // Debug.log in its working folder
+};
+
+class StartupProgram : public StartupTest {
+ protected:
+  SRun Run(const std::vector<std::string>& arguments, const char* input = nullptr) {
+    const std::string work = m_folder + "/work" + std::to_string(m_runs++);
+    std::filesystem::create_directories(work);
+    if (input != nullptr) StartupWriteFile(work + "/stdin.txt", input);
+    const pid_t child = fork();
+    if (child == 0) {
+      if (chdir(work.c_str()) != 0) _exit(120);
+      const int in = open(input != nullptr ? "stdin.txt" : "/dev/null", O_RDONLY);
+      const int out = open("stdout.txt", O_WRONLY | O_CREAT | O_TRUNC, 0600);
+      const int err = open("stderr.txt", O_WRONLY | O_CREAT | O_TRUNC, 0600);
+      if (in < 0 || out < 0 || err < 0) _exit(121);
+      dup2(in, STDIN_FILENO);
+      dup2(out, STDOUT_FILENO);
+      dup2(err, STDERR_FILENO);
+      unsetenv("DISPLAY");
+      unsetenv("WAYLAND_DISPLAY");
+      unsetenv("VORNA_TEST_CRASH");
+      std::vector<char*> argv;
+      std::string program = VORNA_BUILD_DIR "/Vorna";
+      argv.push_back(program.data());
+      std::vector<std::string> words = arguments;
+      for (std::string& word : words) argv.push_back(word.data());
+      argv.push_back(nullptr);
+      execv(program.c_str(), argv.data());
+      _exit(122);
+    }
+    SRun run;
+    int status = 0;
+    if (child > 0 && waitpid(child, &status, 0) == child && WIFEXITED(status)) run.status = WEXITSTATUS(status);
+    run.out = StartupReadFile(work + "/stdout.txt");
+    run.err = StartupReadFile(work + "/stderr.txt");
+    run.log = StartupReadFile(work + "/Debug.log");
+    return run;
+  }
+
+  static std::vector<std::string> Steps(const std::string& log) {
+    std::vector<std::string> steps;
+    for (size_t at = log.find("Step: "); at != std::string::npos; at = log.find("Step: ", at + 1)) {
+      steps.push_back(log.substr(at + 6, log.find('\r', at) - at - 6));
+    }
+    return steps;
+  }
+
+  int m_runs = 0;
+};
+
+TEST_F(StartupProgram, AHeadlessStartRunsItsStepsInOrder) {
+  const SRun run = Run({"-data", VORNA_BUILD_DIR "/data", "-simulate", "Skirmish.scn", "-frames", "30", "-script",
+                        VORNA_SOURCE_DIR "/data/scenarios/Skirmish.script"});
+  ASSERT_EQ(run.status, 0) << run.err;
+  const std::vector<std::string> expected = {
+      "VornaMain", "Init MemoryControl", "CVirtualClassType::SControl::Sort",
+      "SetErrorMessagesExcelXmlRes (default language)", "CrashTest", "Obtain AppInfo", "ProcessCommandLine",
+      "Warm up", "Obtain product version", "Obtain download URL", "Obtain language", "Obtain Kestrom locale",
+      "Obtain Kestrom host and port", "SetErrorMessagesExcelXmlRes (selected language)", "Obtain app paths",
+      "IsFirstRunByUser", "Init Console", "Create app convars&cmds", "g_GameData.Init", "CreateMeasureSystem",
+      "Init Gui", "CreateDebugMonitor", "g_pMeasureSystem->InitDisplay", "CreateDebugCenter", "g_GameControl.Init",
+      "g_W3Config.Init", "se::CInterface::PreInit", "CNet::Init", "Init ingame movie preview",
+      "ui::InitHotkeyHierarchy", "CGameData::InitConsoleVariables", "Client.InitConsoleCommands",
+      "CDynCamera::InitConsoleCommands", "g_AIConsole.Ini", "g_ScenarioTriggerConsoleCmd.Ini", "g_clFrame.Ini",
+      "g_ServerSettings.Ini", "g_bBenchmarkLoad.Init", "LoadStartupScript", "LoadPlayerProfile",
+      "se::g_Interface.Init", "g_GameData.LoadMenuSounds", "g_GameData.setW3Device", "ui::InitConsoleVariables",
+      "CPlayerProfile::Reload", "Main loop", "Main phases", "Exit screen", "Shutdown"};
+  EXPECT_EQ(Steps(run.log), expected) << run.log.substr(0, 2000);
+  EXPECT_NE(run.out.find("state 30: "), std::string::npos) << run.out;
+  // The machine defaults beside the program give the product's version,
+  // and the configuration is saved at the end.
+  EXPECT_NE(run.log.find("  Version: 1.0b.2762\r\n"), std::string::npos);
+  EXPECT_TRUE(std::filesystem::exists(m_folder + "/home/Documents/Morventa/Save/Config.con"));
+  // A headless run takes no part in the single-instance lock.
+  EXPECT_FALSE(std::filesystem::exists(m_folder + "/run/Morventa running.lock"));
+}
+
+TEST_F(StartupProgram, TheVersionSwitchWritesTheVersionBeforeTheLock) {
+  const SRun run = Run({"-vo"});
+  EXPECT_EQ(run.status, 0);
+  EXPECT_EQ(run.out, "Morventa 1.0b.2762\n");
+  EXPECT_FALSE(std::filesystem::exists(m_folder + "/run/Morventa running.lock"));
+  EXPECT_EQ(Steps(run.log).back(), "ProcessCommandLine");
+
+  // With "vi" as well: written first, then shown (the box is answered and
+  // logged on a machine without a display).
+  const SRun both = Run({"-vi", "-vo"});
+  EXPECT_EQ(both.status, 0);
+  EXPECT_EQ(both.out, "Morventa 1.0b.2762\n");
+  EXPECT_NE(both.err.find("Morventa 1.0b.2762"), std::string::npos) << both.err;
+}
+
+TEST_F(StartupProgram, AMissingDataSetEndsWithTheFramedReport) {
+  std::filesystem::create_directories(m_folder + "/empty");
+  const SRun run = Run({"-pd" + m_folder + "/empty"});
+  EXPECT_EQ(run.status, 0x06);  // 0x80048806
+  const std::string stars(55, '*');
+  EXPECT_NE(run.log.find(stars + "\r\n* Unrecoverable Error during startup, exiting...  \r\n"
+                                 "* Module: GameData, Error code: -2147186682\r\n" +
+                         stars),
+            std::string::npos)
+      << run.log;
+  EXPECT_EQ(Steps(run.log).back(), "g_GameData.Init");
+  // The box was shown (answered without a display) and the lock let go.
+  EXPECT_NE(run.err.find("MessageBox"), std::string::npos) << run.err;
+  int handle = -1;
+  EXPECT_EQ(XxxTakeInstanceLock(kInstanceLockName, &handle), 0u);
+  XxxReleaseInstanceLock(handle);
+}
+
+TEST_F(StartupProgram, OneCopyAtATime) {
+  // This process holds the lock as a first copy would.
+  int handle = -1;
+  ASSERT_EQ(XxxTakeInstanceLock(kInstanceLockName, &handle), 0u);
+  struct stat info{};
+  ASSERT_EQ(stat((m_folder + "/run/Morventa running.lock").c_str(), &info), 0);
+  EXPECT_EQ(info.st_mode & 0777, 0600u);
+
+  const SRun second = Run({});
+  EXPECT_EQ(second.status, 0);
+  EXPECT_EQ(second.out, "");
+  EXPECT_EQ(second.err, "");
+  EXPECT_EQ(second.log.find("Step: Warm up"), std::string::npos);
+
+  // "mi" runs beside it.
+  const SRun beside = Run({"-mi"});
+  EXPECT_EQ(beside.status, 0) << beside.err;
+  EXPECT_NE(beside.log.find("Step: Shutdown"), std::string::npos);
+  XxxReleaseInstanceLock(handle);
+
+  // A lock whose holder was killed does not stay.
+  const pid_t holder = fork();
+  if (holder == 0) {
+    int held = -1;
+    if (XxxTakeInstanceLock(kInstanceLockName, &held) != 0) _exit(1);
+    pause();
+    _exit(0);
+  }
+  ASSERT_GT(holder, 0);
+  int tries = 0;
+  for (int probe = -1; tries < 500; ++tries) {
+    if (XxxTakeInstanceLock(kInstanceLockName, &probe) == ERROR_ALREADY_EXISTS) break;
+    XxxReleaseInstanceLock(probe);
+    usleep(2000);
+  }
+  ASSERT_LT(tries, 500);
+  kill(holder, SIGKILL);
+  waitpid(holder, nullptr, 0);
+  const SRun after = Run({});
+  EXPECT_EQ(after.status, 0) << after.err;
+  EXPECT_NE(after.log.find("Step: Shutdown"), std::string::npos);
+}
+
+TEST_F(StartupProgram, ARegistryStoreThatIsNotAStoreGivesTheDefaults) {
+  std::filesystem::create_directories(StoreFolder());
+  StartupWriteFile(StoreFolder() + "/HKEY_LOCAL_MACHINE.reg", "VornaRegistry 1\nK Software\nV 1 =Product");
+  StartupWriteFile(StoreFolder() + "/HKEY_CURRENT_USER.reg", std::string("\x00\xFF\x10garbage", 10));
+  const SRun run = Run({"-mi"});
+  EXPECT_EQ(run.status, 0) << run.err;
+  EXPECT_NE(run.log.find("  Version: 1.0b.2762\r\n"), std::string::npos);
+  EXPECT_NE(run.log.find("Step: Shutdown"), std::string::npos);
+}
+
+}  // namespace

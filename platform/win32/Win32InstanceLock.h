@@ -1,0 +1,17 @@
+// A lock that one process of the user holds at a time: an flock on a file
+// "<name>.lock" in $XDG_RUNTIME_DIR, else in the user's cache folder
+// ($XDG_CACHE_HOME, else ~/.cache). The lock goes with the process, also
+// when it is killed. Folders made for it get mode 0700, the file 0600.
+#pragma once
+
+#include "platform/win32/Win32Types.h"
+
+// Takes the lock of name (a file name without separators). 0 with *handle
+// set; ERROR_ALREADY_EXISTS when another process holds it; else a Win32
+// error (ERROR_INVALID_PARAMETER for a bad name or handle pointer).
+DWORD XxxTakeInstanceLock(const char* name, int* handle);
+// Drops a lock taken by XxxTakeInstanceLock; nothing for a handle below 0.
+void XxxReleaseInstanceLock(int handle);
+// The file the lock of name lives in; empty when no folder can be found.
+// Returns the length, 0 when it does not fit.
+DWORD XxxInstanceLockPath(const char* name, char* buffer, DWORD size);
