@@ -11,6 +11,19 @@
 #include "game/players/PlayerSession.h"
 #include "gamedata/tables/ColorTable.h"
 
+inline CPlayer& P(int id) { return CPlayer::s_aTable[id]; }
+
+// A started, existing player of that type on that team.
+inline CPlayer& Join(int id, DWORD type, LONG team, DWORD location = kPlayerLocal) {
+  CPlayer& p = P(id);
+  p.SetType(type);
+  p.SetLocation(location);
+  p.SetTeam(team);
+  p.SetStarted(true);
+  p.SetExisting(true);
+  return p;
+}
+
 class PlayerTableTest : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -30,19 +43,6 @@ class PlayerTableTest : public ::testing::Test {
     CPlayer::InitGame();
     SetPlayerColorTable(nullptr);
     ResetPlayerRecords();
-  }
-
-  static CPlayer& P(int id) { return CPlayer::s_aTable[id]; }
-
-  // A started, existing player of that type on that team.
-  static CPlayer& Join(int id, DWORD type, LONG team, DWORD location = kPlayerLocal) {
-    CPlayer& p = P(id);
-    p.SetType(type);
-    p.SetLocation(location);
-    p.SetTeam(team);
-    p.SetStarted(true);
-    p.SetExisting(true);
-    return p;
   }
 
   SColorItem m_aColors[18];
