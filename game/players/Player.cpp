@@ -31,8 +31,6 @@ namespace {
 SPlayerRelations g_aExtraRelations[kPlayerTableSize - kPlayerSlotCount];
 SPlayerSetup g_aExtraScenario[kPlayerTableSize - kPlayerSlotCount];
 
-int g_iRandomStartLocationsVariable = -1;
-
 bool IsHumanType(DWORD type) { return type == kPlayerTypeHuman || type == kPlayerTypeHumanOnly; }
 bool IsAiType(DWORD type) { return type == kPlayerTypeSkirmishAI || type == kPlayerTypeCampaignAI; }
 
@@ -154,14 +152,10 @@ LONG& CPlayer::DisplayColorRef() {
 DWORD CPlayer::Init() {
   // The new game binds every record's references.
   InitGame();
-  if (g_pConsole == nullptr || g_iRandomStartLocationsVariable >= 0) return kPlayerInitOk;
-  const DWORD result =
-      g_pConsole->RegisterVariable("plr_RandomStartLocations", "1", 0x40, nullptr, nullptr, &g_iRandomStartLocationsVariable);
-  if ((result & 0x80000000u) != 0) {
-    g_iRandomStartLocationsVariable = -1;
-    return result;
-  }
-  return kPlayerInitOk;
+  if (g_pConsole == nullptr) return kPlayerInitOk;
+  int index = -1;
+  const DWORD result = g_pConsole->RegisterVariable("plr_RandomStartLocations", "1", 0x40, nullptr, nullptr, &index);
+  return XxxFailed(result) ? result : kPlayerInitOk;
 }
 
 void CPlayer::InitGame() {
@@ -268,9 +262,8 @@ void CPlayer::PreStartGame(CXxxMemStream* stream) {
   if (stream == nullptr) return;
   if (stream->IsSaving()) {
     s_ucRandomStartLocations = 1;
-    if (g_pConsole != nullptr && g_iRandomStartLocationsVariable >= 0 &&
-        g_pConsole->GetVariableFloat(g_iRandomStartLocationsVariable) == 0.0f)
-      s_ucRandomStartLocations = 0;
+    const int index = g_pConsole != nullptr ? g_pConsole->FindVariable("plr_RandomStartLocations") : -1;
+    if (index >= 0 && g_pConsole->GetVariableFloat(index) == 0.0f) s_ucRandomStartLocations = 0;
     stream->Write(&s_ucRandomStartLocations, 1);
   } else {
     stream->Read(&s_ucRandomStartLocations, 1);
