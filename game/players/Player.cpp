@@ -29,7 +29,6 @@ namespace {
 
 // The pieces of the extension storage that records 15 to 27 have alone.
 SPlayerRelations g_aExtraRelations[kPlayerTableSize - kPlayerSlotCount];
-SPlayerSetup g_aExtraScenario[kPlayerTableSize - kPlayerSlotCount];
 
 bool IsHumanType(DWORD type) { return type == kPlayerTypeHuman || type == kPlayerTypeHumanOnly; }
 bool IsAiType(DWORD type) { return type == kPlayerTypeSkirmishAI || type == kPlayerTypeCampaignAI; }
@@ -54,7 +53,7 @@ struct CPlayerTableAccess {
       player.m_pResources = nullptr;
       player.m_pEntityTypes = nullptr;
       player.m_pStatistics = nullptr;
-      player.m_pScenario = &g_aExtraScenario[id - kPlayerSlotCount];
+      player.m_pScenario = &player.m_OwnScenario;
     }
   }
   static void ClearFields(CPlayer& player) {
@@ -97,9 +96,12 @@ CPlayer& CPlayer::operator=(const CPlayer& other) {
     m_pResources = other.m_pResources;
     m_pEntityTypes = other.m_pEntityTypes;
     m_pStatistics = other.m_pStatistics;
-    m_pScenario = other.m_pScenario;
     m_ucId = other.m_ucId;
   }
+  // The scenario definition is part of the record: a copy has its own.
+  const SPlayerSetup scenario = *other.m_pScenario;
+  if (!IsInTable()) m_pScenario = &m_OwnScenario;
+  *m_pScenario = scenario;
   std::memcpy(m_szName, other.m_szName, sizeof(m_szName));
   m_dwType = other.m_dwType;
   m_dwLocation = other.m_dwLocation;
@@ -162,7 +164,7 @@ void CPlayer::InitGame() {
   // The extension storage: the slot records and the extra players' pieces.
   ResetPlayerRecords();
   for (SPlayerRelations& relations : g_aExtraRelations) relations = SPlayerRelations{};
-  for (SPlayerSetup& setup : g_aExtraScenario) setup = SPlayerSetup{};
+  for (CPlayer& player : s_aTable) player.m_OwnScenario = SPlayerSetup{};
   s_bGameCreated = false;
   for (int id = 0; id < kPlayerTableSize; ++id) {
     CPlayer& player = s_aTable[id];

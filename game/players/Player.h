@@ -107,6 +107,14 @@ struct SPlayerColorTable {
 void SetPlayerColorTable(const SPlayerColorTable* table);
 SPlayerColorTable GetPlayerColorTable();
 
+// The three byte tables of a player's relations as a saved game or replay
+// stores them.
+struct SPlayerRelationTables {
+  BYTE aucRelations[kRelationPlayerCount] = {};
+  BYTE abVisionGives[kRelationPlayerCount] = {};
+  BYTE abControlGives[kRelationPlayerCount] = {};
+};
+
 class CPlayer : public CXxxObject {
   XXX_DECLARE_CLASS_TYPE()
 
@@ -167,9 +175,9 @@ class CPlayer : public CXxxObject {
   static void SetControlGives(int a, int b, bool on);
   static BYTE GetVisionGives(int a, int b);
   static BYTE GetControlGives(int a, int b);
-  // The relations of a player: with a stream the three stored tables, else
-  // the defaults of a starting game.
-  static void InitRelations(CPlayer& player, CXxxMemStream* stream);
+  // The relations of a player: the three stored tables of a saved game or
+  // replay, or, without them, the defaults of a starting game.
+  static void InitRelations(CPlayer& player, const SPlayerRelationTables* stored);
   static BYTE DefaultRelation(int a, int b);
   static bool DefaultVision(int a, int b);
   static bool DefaultControl(int a, int b);
@@ -286,7 +294,10 @@ class CPlayer : public CXxxObject {
   SPlayerRecord* m_pResources = nullptr;
   SPlayerRecord* m_pEntityTypes = nullptr;
   SPlayerRecord* m_pStatistics = nullptr;
-  SPlayerSetup* m_pScenario = nullptr;
+  // The scenario definition: the slot record's for records 0-14 of the
+  // table, else the record's own.
+  SPlayerSetup* m_pScenario = &m_OwnScenario;
+  SPlayerSetup m_OwnScenario;
   BYTE m_ucId = 0;
   char m_szName[kPlayerNameSize] = {};
   DWORD m_dwType = kPlayerTypeInvalid;

@@ -4,7 +4,6 @@
 #include <cstring>
 
 #include "chess/ChessComponent.h"
-#include "core/objects/XxxMemStream.h"
 #include "game/players/Player.h"
 #include "game/players/PlayerSession.h"
 #include "gameserver/server/GameServer.h"
@@ -166,24 +165,20 @@ bool CPlayer::DefaultControl(int a, int b) {
   return a == b && pa.HasFlag(kPlayerFlagStarted);
 }
 
-void CPlayer::InitRelations(CPlayer& player, CXxxMemStream* stream) {
+void CPlayer::InitRelations(CPlayer& player, const SPlayerRelationTables* stored) {
   const int a = player.m_ucId;
   if (!IsRelationId(a) || player.m_pRelations == nullptr) return;
   SPlayerRelations& r = *player.m_pRelations;
-  if (stream != nullptr) {
-    // Each table is preceded by one step to the next stored value: its
-    // 32-bit length word.
-    BYTE* const tables[] = {r.aucRelations, r.abVisionGives, r.abControlGives};
-    for (BYTE* table : tables) {
-      (void)XxxReadDword(*stream);
-      stream->Read(table, kRelationPlayerCount);
-    }
+  if (stored != nullptr) {
+    // Stored bytes come from a file: a relation code past enemy reads
+    // neutral, any other vision or control byte than 0 reads 1.
     for (int b = 0; b < kRelationPlayerCount; ++b) {
-      if (r.aucRelations[b] > kRelationEnemy) r.aucRelations[b] = kRelationEnemy;
-      r.abVisionGives[b] = r.abVisionGives[b] != 0 ? 1 : 0;
-      r.abControlGives[b] = r.abControlGives[b] != 0 ? 1 : 0;
+      const BYTE code = stored->aucRelations[b];
+      r.aucRelations[b] = code <= kRelationEnemy ? code : kRelationNeutral;
+      r.abVisionGives[b] = stored->abVisionGives[b] != 0 ? 1 : 0;
+      r.abControlGives[b] = stored->abControlGives[b] != 0 ? 1 : 0;
     }
-    for (int i = 0; i < kRelationPlayerCount; ++i) RebuildRelationLists(i);
+    RebuildRelationLists(a);
     RebuildVisionLists();
     RebuildControlLists();
     return;

@@ -118,6 +118,30 @@ TEST_F(PlayerTableTest, InitRelationsWritesTheDefaultsAndTheirLists) {
   EXPECT_EQ(P(0).CountAllies(), 1);
 }
 
+TEST_F(PlayerTableTest, StoredRelationsAreTakenWithOutOfRangeBytesMadeSafe) {
+  SPlayerRelationTables stored;
+  for (int b = 0; b < 27; ++b) stored.aucRelations[b] = kRelationEnemy;
+  stored.aucRelations[0] = kRelationAlly;
+  stored.aucRelations[3] = 3;
+  stored.aucRelations[4] = 255;
+  stored.aucRelations[20] = kRelationAlly;
+  stored.abVisionGives[20] = 7;
+  stored.abControlGives[1] = 1;
+  CPlayer::InitRelations(P(0), &stored);
+  EXPECT_EQ(CPlayer::GetRelation(0, 0), kRelationAlly);
+  EXPECT_EQ(CPlayer::GetRelation(0, 3), kRelationNeutral);
+  EXPECT_EQ(CPlayer::GetRelation(0, 4), kRelationNeutral);
+  EXPECT_EQ(CPlayer::GetRelation(0, 20), kRelationAlly);
+  EXPECT_EQ(CPlayer::GetVisionGives(0, 20), 1);
+  EXPECT_EQ(CPlayer::GetControlGives(0, 1), 1);
+  const SPlayerRelations& r = *CPlayer::GetRelations(0);
+  EXPECT_EQ(r.allies.dwCount, 1u);  // the lists cover 0-14: 20 is not among them
+  EXPECT_EQ(r.neutrals.dwCount, 2u);
+  EXPECT_EQ(r.enemies.dwCount, 12u);
+  EXPECT_EQ(CPlayer::GetRelations(20)->visionReceived.dwCount, 1u);
+  EXPECT_EQ(CPlayer::GetRelations(1)->controlReceived.dwCount, 1u);
+}
+
 TEST_F(PlayerTableTest, RelationsOutsideTheIdsReadAllyAndAreNeverWritten) {
   EXPECT_EQ(CPlayer::GetRelation(5, 27), kRelationAlly);
   EXPECT_EQ(CPlayer::GetRelation(27, 5), kRelationAlly);

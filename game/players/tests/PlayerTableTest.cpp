@@ -86,9 +86,12 @@ TEST_F(PlayerTableTest, CountersFollowEverySetterUnderRandomSequences) {
 TEST_F(PlayerTableTest, ACopyTakesEverySetterAndMovesNoCounter) {
   g_PlayerSession.dwFlags = kSessionCustomGame;
   Join(4, kPlayerTypeHuman, 2);
+  P(4).ScenarioDefinition().iColor = 6;
   const SPlayerCounters before = CPlayer::Counters();
   const DWORD tableFlags = P(4).Flags();
   CPlayer copy = P(4);
+  EXPECT_NE(&copy.ScenarioDefinition(), &P(4).ScenarioDefinition());
+  EXPECT_EQ(copy.ScenarioDefinition().iColor, 6);
   EXPECT_FALSE(copy.IsInTable());
   EXPECT_EQ(copy.Flags(), tableFlags);
   copy.SetType(kPlayerTypeSkirmishAI);
@@ -105,7 +108,9 @@ TEST_F(PlayerTableTest, ACopyTakesEverySetterAndMovesNoCounter) {
   copy.SetTeam(kTeamObservers);
   EXPECT_TRUE(copy.SetObserver() || copy.HasFlag(kPlayerFlagObserver));
   copy.SetType(kPlayerTypeInvalid);
+  copy.Reset();
   EXPECT_EQ(CPlayer::Counters(), before);
+  EXPECT_EQ(P(4).ScenarioDefinition().iColor, 6);
   EXPECT_EQ(P(4).Flags(), tableFlags);
   EXPECT_EQ(g_aPlayerRecords[4].dwFlags, tableFlags);
   EXPECT_EQ(P(4).GetType(), kPlayerTypeHuman);
