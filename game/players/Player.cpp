@@ -139,15 +139,9 @@ void CPlayer::SetNationId(LONG nation) {
     m_iNationId = nation;
 }
 
-LONG CPlayer::GetDisplayColor() const {
-  const SPlayerRecord* slot = SharedSlot();
-  return slot != nullptr ? static_cast<LONG>(slot->dwDisplayColor) : m_iDisplayColor;
-}
+LONG CPlayer::GetDisplayColor() const { return m_iDisplayColor; }
 
-LONG& CPlayer::DisplayColorRef() {
-  SPlayerRecord* slot = SharedSlot();
-  return slot != nullptr ? reinterpret_cast<LONG&>(slot->dwDisplayColor) : m_iDisplayColor;
-}
+LONG& CPlayer::DisplayColorRef() { return m_iDisplayColor; }
 
 // ---------------------------------------------------------------- game steps
 

@@ -5,10 +5,12 @@
 // the players, and their names and colours.
 //
 // Records 0 to 14 share the game server's slot records: a slot record is
-// their relations, handicap, resources, entity-type and statistics record,
-// and holds their flags word, race and display colour, so that the game
-// server reads what the table writes. Records 15 to 27 have a relations
-// record of their own and none of the others.
+// their relations, handicap, resources, entity-type and statistics record
+// and their scenario definition, and holds their flags word and race, so
+// that the game server reads what the table writes. Records 15 to 27 have
+// a relations record and a scenario definition of their own and none of
+// the others. The display colours here are colour indices; the colour the
+// slot's entities are drawn with stays the game start's.
 #pragma once
 
 #include <string>

@@ -73,8 +73,6 @@ TEST_F(PlayerTableTest, AllyColourModesDrawRelationsToTheLocalPlayer) {
     EXPECT_EQ(P(c.id).GetDisplayColor(), c.display) << "mode " << c.mode << " player " << c.id;
     EXPECT_EQ(P(c.id).GetSecondColor(), c.second) << "mode " << c.mode << " player " << c.id;
   }
-  // The display colour is the one the game server draws the slot with.
-  EXPECT_EQ(g_aPlayerRecords[2].dwDisplayColor, 17u);
   EXPECT_EQ(P(2).GetDisplayColorEntry().dwColor, m_aColors[17].dwColor);
   EXPECT_EQ(P(0).GetMinimapColorEntry().dwColor, m_aColors[14].dwColor);
   // An unknown mode changes nothing.
