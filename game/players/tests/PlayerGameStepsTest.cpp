@@ -64,6 +64,10 @@ TEST_F(PlayerTableTest, PreStartGameDrawsTheRacesOfPlayersWithoutOne) {
   EXPECT_FALSE(P(12).HasFlag(kPlayerFlagRandomRace));
   EXPECT_EQ(P(12).GetNationId(), -1);
   EXPECT_FALSE(P(3).HasFlag(kPlayerFlagRandomRace));
+  // A restart draws the race again.
+  CPlayer::RecreateGame();
+  EXPECT_EQ(P(0).GetNationId(), -1);
+  EXPECT_EQ(P(1).GetNationId(), 2);
   // A saved game draws no race.
   g_PlayerSession.iGameMode = kSessionSavedGame;
   P(0).SetNationId(-1);

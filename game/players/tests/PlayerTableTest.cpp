@@ -300,6 +300,33 @@ TEST_F(PlayerTableTest, LocalPlayerTakesIdsBelow28Only) {
   P(6).SetTeamLeader(true);
   CPlayer::SetLocalVision(6);
   EXPECT_EQ(CPlayer::GetLocalVisionId(), 6);
+  // A local observer looks through anyone in a custom game or a replay.
+  g_PlayerSession = SPlayerSessionView{};
+  g_PlayerSession.dwFlags = kSessionCustomGame;
+  ASSERT_TRUE(P(4).SetObserver());
+  EXPECT_EQ(CPlayer::GetLocalVisionId(), 14);
+  CPlayer::SetLocalVision(9);
+  EXPECT_EQ(CPlayer::GetLocalVisionId(), 9);
+  g_PlayerSession.dwFlags = 0;
+  CPlayer::SetLocalVision(2);
+  EXPECT_EQ(CPlayer::GetLocalVisionId(), 9);
+  g_PlayerSession.iGameMode = kSessionReplay;
+  CPlayer::SetLocalVision(2);
+  EXPECT_EQ(CPlayer::GetLocalVisionId(), 2);
+  CPlayer::SetLocalVision(28);
+  EXPECT_EQ(CPlayer::GetLocalVisionId(), 2);
+}
+
+TEST_F(PlayerTableTest, ForceNameIsTheSideNameInTeamMeleeElseTheImpersonatedPlayersName) {
+  CPlayer& p = Join(1, kPlayerTypeHuman, 0);
+  P(5).SetName("Fifth");
+  p.SetImpersonated(5);
+  std::snprintf(p.m_szSideName, sizeof(p.m_szSideName), "%s", "Side");
+  EXPECT_EQ(p.GetForceName(), "Fifth");
+  p.SetImpersonated(27);
+  EXPECT_EQ(p.GetForceName(), "");
+  g_PlayerSession.iGameType = kGameTypeTeamMelee;
+  EXPECT_EQ(p.GetForceName(), "Side");
 }
 
 TEST_F(PlayerTableTest, NameIsCutAt92Characters) {
