@@ -12,6 +12,10 @@ void CAXChess::Think() {
   ++m_dwThinkCount;
 }
 
+bool CAXChess::IsMoveAllowed(int a, int b) const {
+  return m_bActive != 0 && m_ucGameState == 1 && m_bBlocking == 0 && a != b;
+}
+
 void CAXChess::ResetState() {
   if (m_bActive == 0) return;
   m_dwLastMoveTime = 0;

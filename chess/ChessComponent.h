@@ -14,6 +14,9 @@ class CAXChess {
   // Ends a running game: inactive, counters cleared.
   void End();
   bool IsActive() const { return m_bActive != 0; }
+  // Whether player a may move player b's pieces: a chess game runs in the
+  // state that takes moves, nothing blocks it, and the players differ.
+  bool IsMoveAllowed(int a, int b) const;
 
   DWORD m_dwThinkCount = 0;
   DWORD m_dwLastMoveTime = 0;
@@ -22,6 +25,9 @@ class CAXChess {
   BYTE m_bStarted = 0;
   BYTE m_bActive = 0;
   BYTE m_bGameOver = 0;
+  // The engine's game state (1: moves are taken) and its blocking flag.
+  BYTE m_ucGameState = 0;
+  BYTE m_bBlocking = 0;
 };
 extern CAXChess g_AXChess;
 // The variant option; the game control sets it when it starts a chess

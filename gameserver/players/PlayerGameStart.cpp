@@ -51,6 +51,11 @@ void JoinGame(SPlayerRecord& record, LONG race) {
 
 const std::vector<CScenarioForce>& GetGameForces() { return g_GameStartForces; }
 
+void ResetGameForces(const char* pszName) {
+  g_GameStartForces.assign(1, CScenarioForce{});
+  g_GameStartForces.front().m_strName = pszName != nullptr ? pszName : "";
+}
+
 BYTE GetStartRelation(int a, int b) {
   if (!GameStartTakesPart(a) || !GameStartTakesPart(b)) return kRelationNeutral;
   if (a == b) return kRelationAlly;

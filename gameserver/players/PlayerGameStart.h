@@ -59,6 +59,9 @@ DWORD StartScenarioPlayers(const SScenarioGameStart& start);
 // The forces (teams) of the running game as the start read them from the
 // scenario; each slot's set-up holds its position in the list.
 const std::vector<CScenarioForce>& GetGameForces();
+// Empties the forces down to one force of that name with the default
+// settings (the player table's new game).
+void ResetGameForces(const char* pszName);
 
 // The relation of player a towards player b that a starting game gives
 // them (ids 0 to 26), first rule that applies: either not taking part

@@ -121,7 +121,38 @@ struct SPlayerSetup {
 };
 // ---- end of the scenario set-up declarations
 
-struct SPlayerRecord {
+// A list of player ids that a relations record keeps beside its byte
+// tables (a cache rebuilt from them whenever a byte changes).
+struct SPlayerIdList {
+  DWORD dwCount = 0;
+  BYTE aucIds[kRelationPlayerCount] = {};
+};
+
+// The relations of one player towards the players 0 to 26: the relation
+// bytes with the lists of players 0 to 14 by relation, the vision and
+// control tables with the lists of players given to and received from.
+// Only the three byte tables are stored; the lists follow them.
+struct SPlayerRelations {
+  // The relation of this player towards each player id 0 to 26
+  // (kRelationAlly, kRelationNeutral, kRelationEnemy).
+  BYTE aucRelations[kRelationPlayerCount] = {};
+  SPlayerIdList allies;
+  SPlayerIdList neutrals;
+  SPlayerIdList enemies;
+  // The vision table: 1 where this player gives its vision to that player.
+  BYTE abVisionGives[kRelationPlayerCount] = {};
+  SPlayerIdList visionGiven;
+  SPlayerIdList visionReceived;
+  // The control table: 1 where this player lets that player command its
+  // units.
+  BYTE abControlGives[kRelationPlayerCount] = {};
+  SPlayerIdList controlGiven;
+  SPlayerIdList controlReceived;
+};
+
+// A slot's record is also its player's relations record: the player table
+// and the game server read the same bytes.
+struct SPlayerRecord : SPlayerRelations {
   BYTE ucSlot = 0;
   BYTE ucKind = 0;
   DWORD dwFlags = 0;
@@ -155,11 +186,6 @@ struct SPlayerRecord {
   float afFactors[3] = {1.0f, 1.0f, 1.0f};
   // The side value (0, 1 or 2; others change nothing).
   BYTE ucSide = 0;
-  // The relation of this player towards each player id 0 to 26
-  // (kRelationAlly, kRelationNeutral, kRelationEnemy).
-  BYTE aucRelations[kRelationPlayerCount] = {};
-  // The vision table: 1 where this player gives its vision to that player.
-  BYTE abVisionGives[kRelationPlayerCount] = {};
   // The local player's marks of the owner slots whose entities it may
   // select only while it sees them.
   BYTE abOwnerMarks[kPlayerSlotCount] = {};

@@ -1,0 +1,322 @@
+// The player table: 28 player records for the whole run, addressed by their
+// id (0-11 the player slots, 12 the passive neutral, 13 the hostile neutral,
+// 14 the local observer's vision, 15-26 extra players, 27 none), the
+// counters its setters keep, the finds, the teams and relations between
+// the players, and their names and colours.
+//
+// Records 0 to 14 share the game server's slot records: a slot record is
+// their relations, handicap, resources, entity-type and statistics record
+// and their scenario definition, and holds their flags word and race, so
+// that the game server reads what the table writes. Records 15 to 27 have
+// a relations record and a scenario definition of their own and none of
+// the others. The display colours here are colour indices; the colour the
+// slot's entities are drawn with stays the game start's.
+#pragma once
+
+#include <string>
+
+#include "core/objects/XxxObject.h"
+#include "gameserver/players/PlayerRecords.h"
+#include "platform/win32/Win32Types.h"
+
+class CXxxMemStream;
+struct SColorItem;
+
+inline constexpr int kPlayerTableSize = 28;
+inline constexpr BYTE kPlayerNone = 27;
+inline constexpr int kPlayerNormalCount = 12;
+inline constexpr BYTE kPlayerNeutralPassive = 12;
+inline constexpr BYTE kPlayerNeutralHostile = 13;
+inline constexpr BYTE kPlayerObserverVision = 14;
+inline constexpr BYTE kPlayerFirstExtra = 15;
+// Team of the observers.
+inline constexpr LONG kTeamObservers = 27;
+// Group argument of FindOpenSlot that means every slot.
+inline constexpr int kTeamGroupAny = 28;
+inline constexpr int kPlayerNameSize = 93;
+inline constexpr int kPlayerLobbyIdSize = 52;
+inline constexpr int kPlayerStartClasses = 14;
+inline constexpr int kPlayerNetAddressSize = 24;
+inline constexpr int kPlayerUsedColorSlots = 18;
+
+// Slot types besides those of the slot records.
+inline constexpr DWORD kPlayerTypeClosed = 1;
+inline constexpr DWORD kPlayerTypeSubstitute = 5;
+
+// Locations.
+inline constexpr DWORD kPlayerLocal = 0;
+inline constexpr DWORD kPlayerRemote = 1;
+
+// Flags of a record.
+inline constexpr DWORD kPlayerFlagTeamLeader = 0x1;
+inline constexpr DWORD kPlayerFlagStarted = kPlayerFlagActive;
+inline constexpr DWORD kPlayerFlagLeft = 0x8;
+inline constexpr DWORD kPlayerFlagDisconnected = 0x10;
+inline constexpr DWORD kPlayerFlagWaited = 0x20;
+inline constexpr DWORD kPlayerFlagOutOfSync = 0x40;
+inline constexpr DWORD kPlayerFlagRandomRace = 0x80;
+inline constexpr DWORD kPlayerFlagObserver = 0x100;
+
+// Display colour indices with a fixed role in the ally-colour modes.
+inline constexpr LONG kColorRelationSelf = 14;
+inline constexpr LONG kColorDisplaySelf = 15;
+inline constexpr LONG kColorAlly = 16;
+inline constexpr LONG kColorEnemy = 17;
+
+// Result of Init.
+inline constexpr DWORD kPlayerInitOk = 0x00048000;
+
+// The counters of the table's records.
+struct SPlayerCounters {
+  int valid = 0;
+  int validNormal = 0;
+  int normal = 0;
+  int extra = 0;
+  int open = 0;
+  int openOrHuman = 0;
+  int closed = 0;
+  int closedExtra = 0;
+  int human = 0;
+  int ai = 0;
+  int campaignAi = 0;
+  int skirmishAi = 0;
+  int local = 0;
+  int remote = 0;
+  int started = 0;
+  int startedNormal = 0;
+  int startedHuman = 0;
+  int existing = 0;
+  int left = 0;
+  int disconnected = 0;
+  int waited = 0;
+  int outOfSync = 0;
+  int observer = 0;
+  int victorious = 0;
+  int defeated = 0;
+  bool operator==(const SPlayerCounters&) const = default;
+};
+
+// The colour table the players' colours index: the entries with their
+// three counts (all entries, the selectable player colours, the display
+// colours).
+struct SPlayerColorTable {
+  const SColorItem* pItems = nullptr;
+  int iAll = 0;
+  int iSelectable = 0;
+  int iDisplay = 0;
+};
+// The table set here; none: the game data's.
+void SetPlayerColorTable(const SPlayerColorTable* table);
+SPlayerColorTable GetPlayerColorTable();
+
+// The three byte tables of a player's relations as a saved game or replay
+// stores them.
+struct SPlayerRelationTables {
+  BYTE aucRelations[kRelationPlayerCount] = {};
+  BYTE abVisionGives[kRelationPlayerCount] = {};
+  BYTE abControlGives[kRelationPlayerCount] = {};
+};
+
+class CPlayer : public CXxxObject {
+  XXX_DECLARE_CLASS_TYPE()
+
+ public:
+  CPlayer() = default;
+  // A copy keeps the references of the record it copies and takes the
+  // current values of the fields a table record shares with its slot.
+  CPlayer(const CPlayer& other);
+  CPlayer& operator=(const CPlayer& other);
+  ~CPlayer() override = default;
+
+  bool IsValid() const override { return m_dwType != kPlayerTypeInvalid; }
+
+  // ---- The table and its game steps.
+  static CPlayer s_aTable[kPlayerTableSize];
+  static CPlayer* Get(int id) { return id >= 0 && id < kPlayerTableSize ? &s_aTable[id] : nullptr; }
+  static DWORD Init();
+  static void InitGame();
+  static void CreateGame();
+  static void RecreateGame();
+  // Draws the races of a new game; the stream (may be none) carries the
+  // random-start-locations byte.
+  static void PreStartGame(CXxxMemStream* stream);
+  static void PreEndGame();
+  static void EndGame();
+
+  static BYTE GetLocalPlayerId() { return g_ucLocalPlayerSlot; }
+  static BYTE GetLocalVisionId() { return g_ucLocalVisionSlot; }
+  static void SetLocalPlayer(int id);
+  static void SetLocalVision(int id);
+  static int GetMaxNumNormalPlayers() { return s_iMaxNumNormalPlayers; }
+  static void SetMaxNumNormalPlayers(int count) { s_iMaxNumNormalPlayers = count; }
+  static int GetTeamGroupCount() { return s_iTeamGroups; }
+  static void SetTeamGroupCount(int count) { s_iTeamGroups = count; }
+  static bool IsGameCreated() { return s_bGameCreated; }
+  static BYTE GetRandomStartLocations() { return s_ucRandomStartLocations; }
+  static const SPlayerCounters& Counters() { return s_Counters; }
+  // The counters as they follow from the flags of the table's records.
+  static SPlayerCounters Recount();
+  // The lines of the counters as the player dump prints them.
+  static std::string DumpCounters();
+
+  static BYTE FindTeamLeader(LONG team);
+  static BYTE FindFirstOfTeam(LONG team);
+  static CPlayer* FindByUuid(const GUID& uuid);
+  static CPlayer* FindByNameOrUuid(const char* name, const GUID* uuid);
+  static int SlotsPerTeam(int group);
+  static int TeamOfSlot(int slot);
+  // First and last slot of a group 0-5; false for another group.
+  static bool TeamSlotRange(int group, int& first, int& last);
+  static BYTE FindOpenSlot(int group);
+
+  // ---- Relations (ids 0-26).
+  static BYTE GetRelation(int a, int b);
+  static bool IsEnemyOf(int a, int b) { return GetRelation(a, b) == kRelationEnemy; }
+  static void SetRelation(int a, int b, BYTE code, bool withVision, bool withControl);
+  static void SetVisionGives(int a, int b, bool on);
+  static void SetControlGives(int a, int b, bool on);
+  static BYTE GetVisionGives(int a, int b);
+  static BYTE GetControlGives(int a, int b);
+  // The relations of a player: the three stored tables of a saved game or
+  // replay, or, without them, the defaults of a starting game.
+  static void InitRelations(CPlayer& player, const SPlayerRelationTables* stored);
+  static BYTE DefaultRelation(int a, int b);
+  static bool DefaultVision(int a, int b);
+  static bool DefaultControl(int a, int b);
+  static const SPlayerRelations* GetRelations(int id);
+
+  // ---- Relation messages of the peers; false when the message was dropped.
+  static bool OnMessageVision(BYTE sender, const BYTE* payload, DWORD size);        // 35
+  static bool OnMessageTeamVision(BYTE sender, const BYTE* payload, DWORD size);    // 36
+  static bool OnMessageObserver(BYTE sender);                                       // 37
+  static bool OnMessageImpersonate(BYTE sender, const BYTE* payload, DWORD size);   // 38
+  static bool OnMessageRelation(BYTE sender, const BYTE* payload, DWORD size);      // 41
+  static bool OnMessageSharedVision(BYTE sender, const BYTE* payload, DWORD size);  // 42
+  static bool OnMessageSharedControl(BYTE sender, const BYTE* payload, DWORD size); // 43
+  // Dispatches kinds 35-38 and 41-43; false for another kind.
+  static bool OnRelationMessage(BYTE kind, BYTE sender, const BYTE* payload, DWORD size);
+
+  // ---- Names and colours.
+  static std::string GetTeamName(LONG team, bool observers);
+  static std::string GetDifficultyName(LONG difficulty);
+  static void RebuildUsedColors();
+  static bool IsColorUsed(int color);
+  static int GetAllyColorMode() { return s_iAllyColorMode; }
+  static void SetAllyColorMode(int mode);
+  static SColorItem s_DefaultColor;
+
+  // ---- One record.
+  bool IsComputer() const;
+  bool IsExistingHuman() const;
+  bool IsExistingObserver() const { return HasFlag(kPlayerFlagExisting) && HasFlag(kPlayerFlagObserver); }
+  bool HasEnded() const { return HasFlag(kPlayerFlagVictorious) || HasFlag(kPlayerFlagDefeated); }
+  bool HasFlag(DWORD flag) const { return (Flags() & flag) != 0; }
+  bool IsInTable() const { return this >= &s_aTable[0] && this < &s_aTable[kPlayerTableSize]; }
+
+  void SetName(const char* text);
+  void SetType(DWORD type);
+  void SetLocation(DWORD location);
+  void SetTeam(LONG team);
+  void SetStarted(bool on);
+  void SetExisting(bool on);
+  void SetLeft(bool on);
+  void SetDisconnected(bool on);
+  void SetWaited(bool on);
+  void SetOutOfSync(bool on);
+  void SetVictorious(bool on);
+  void SetDefeated(bool on);
+  void SetTeamLeader(bool on);
+  bool SetObserver();
+  void SetImpersonated(int id);
+  int CountStartedTeamMates() const;
+  void Reset();
+
+  int CountAllies() const;
+  bool IsFriendOf(const CPlayer& other) const;
+  int GetUiRelation(const CPlayer& other) const;
+  std::string GetForceName() const;
+
+  const SColorItem& GetColorEntry() const;
+  const SColorItem& GetDisplayColorEntry() const;
+  const SColorItem& GetMinimapColorEntry() const;
+  void SetColorId(LONG color);
+  LONG FreeColor(LONG wanted) const;
+  void UpdateDisplayColor();
+
+  // ---- Fields.
+  BYTE GetId() const { return m_ucId; }
+  const char* GetName() const { return m_szName; }
+  DWORD GetType() const { return m_dwType; }
+  DWORD GetLocation() const { return m_dwLocation; }
+  LONG GetTeam() const { return m_iTeam; }
+  LONG GetColorId() const { return m_iColorId; }
+  DWORD Flags() const;
+  LONG GetNationId() const;
+  void SetNationId(LONG nation);
+  LONG GetDisplayColor() const;
+  LONG GetSecondColor() const { return m_iSecondColor; }
+  BYTE GetImpersonated() const { return m_ucImpersonated; }
+  SPlayerRelations* RelationsRecord() const { return m_pRelations; }
+  // The slot record (resources, entity types, statistics); none for 15-27.
+  SPlayerRecord* SlotRecord() const { return m_pResources; }
+  SPlayerSetup& ScenarioDefinition() const { return *m_pScenario; }
+
+  LONG m_iAiScriptId = 0;
+  LONG m_iHandicap = 0;
+  LONG m_iDifficulty = 0;
+  // The scenario definition's difficulty (-1: not fixed).
+  LONG m_iScenarioDifficulty = -1;
+  char m_szStoredName[kPlayerNameSize] = {};
+  char m_szSideName[kPlayerNameSize] = {};
+  GUID m_Uuid = {};
+  char m_szLobbyId[kPlayerLobbyIdSize] = {};
+  DWORD m_adwNetId[2] = {};
+  BYTE m_abPublicAddress[kPlayerNetAddressSize] = {};
+  BYTE m_abPrivateAddress[kPlayerNetAddressSize] = {};
+  LONG m_aiStartClasses[kPlayerStartClasses] = {};
+
+ private:
+  friend struct CPlayerTableAccess;
+  DWORD& FlagWord();
+  LONG& DisplayColorRef();
+  SPlayerRecord* SharedSlot() const { return IsInTable() ? m_pResources : nullptr; }
+  // A flag with a counter that follows it (only for a table record).
+  void ChangeFlag(DWORD flag, bool on, int& counter, bool counted);
+  void AddTypeCounters(DWORD type, int sign);
+  void MoveObserverCounter(int sign);
+  void SetImpersonatedRaw(BYTE id);
+  static void RebuildRelationLists(int a);
+  static void RebuildVisionLists();
+  static void RebuildControlLists();
+  static void ReportVision(int a, int b, bool on);
+  static bool VisionRule(BYTE sender, int giver, int receiver, bool on);
+
+  SPlayerRelations* m_pRelations = nullptr;
+  float* m_pHandicap = nullptr;
+  SPlayerRecord* m_pResources = nullptr;
+  SPlayerRecord* m_pEntityTypes = nullptr;
+  SPlayerRecord* m_pStatistics = nullptr;
+  // The scenario definition: the slot record's for records 0-14 of the
+  // table, else the record's own.
+  SPlayerSetup* m_pScenario = &m_OwnScenario;
+  SPlayerSetup m_OwnScenario;
+  BYTE m_ucId = 0;
+  char m_szName[kPlayerNameSize] = {};
+  DWORD m_dwType = kPlayerTypeInvalid;
+  DWORD m_dwLocation = kPlayerLocal;
+  LONG m_iNationId = -1;
+  LONG m_iTeam = 0;
+  LONG m_iColorId = -1;
+  DWORD m_dwFlags = 0;
+  LONG m_iDisplayColor = -1;
+  LONG m_iSecondColor = -1;
+  BYTE m_ucImpersonated = kPlayerNone;
+
+  static SPlayerCounters s_Counters;
+  static int s_iMaxNumNormalPlayers;
+  static int s_iTeamGroups;
+  static bool s_bGameCreated;
+  static BYTE s_ucRandomStartLocations;
+  static BYTE s_abUsedColors[kPlayerUsedColorSlots];
+  static int s_iAllyColorMode;
+};

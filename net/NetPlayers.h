@@ -1,0 +1,8 @@
+// The network game's look-up of players by the names their peers use.
+#pragma once
+
+class CPlayer;
+
+// The player record 0-26 whose name is exactly that text; none for an
+// empty or missing name or no match.
+CPlayer* FindPlayerByName(const char* name);
