@@ -23,7 +23,7 @@ using gui_test::GuiSystemFixture;
 class CFixedFont : public IGuiToolTipFont {
  public:
   INT GetHeight() const override { return 10; }
-  INT GetAdvance(BYTE) const override { return 6; }
+  INT GetAdvance(DWORD) const override { return 6; }
   void DrawText(INT x, INT y, const char* text, DWORD colour) override {
     drawn.push_back({x, y, text, colour});
   }
