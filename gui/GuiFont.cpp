@@ -94,6 +94,9 @@ void CGuiFontFace::RestartAtlases() {
 }
 
 bool CGuiFontFace::AllocateCell(INT w, SRect& cell) {
+  // A negative padding of a hand-made definition could make a cell of
+  // negative width, which would let later cells overlap earlier ones.
+  w = std::max(w, 0);
   const INT lineHeight = GetLineHeight();
   cell.left = m_Cursor.right;
   cell.top = m_Cursor.top;
@@ -258,6 +261,7 @@ bool CGuiFontManager::CreateFont(const char* name, const char* file, INT pointSi
     return true;
   }
   if (m_pProvider == nullptr || file == nullptr || g_FontLibrary == nullptr) return false;
+  if (pointSize < 0 || pointSize > GUI_FONT_MAX_SIZE || pixelSize < 0 || pixelSize > GUI_FONT_MAX_SIZE) return false;
   SResourceData* record = m_pProvider->Open(file);
   if (record == nullptr) return false;
   if (record->data == nullptr || record->size <= 0) {

@@ -25,6 +25,10 @@ inline constexpr INT GUI_ATLAS_SIZE = 128;
 inline constexpr INT GUI_ATLAS_BYTES = 0x8000;
 inline constexpr INT GUI_ATLAS_BUDGET = 0x300000;
 
+// The largest point or pixel size a font is made at (larger glyphs would
+// not fit an atlas and take long to render).
+inline constexpr INT GUI_FONT_MAX_SIZE = 256;
+
 // The built-in fonts.
 inline constexpr char GUI_DEFAULT_FONT_NAME[] = "default";
 inline constexpr char GUI_DEFAULT_FONT_FILE[] = "Gui\\Fonts\\Verdana.ttf";
@@ -129,6 +133,10 @@ class CGuiFontManager {
   CGuiFontManager& operator=(const CGuiFontManager&) = delete;
   ~CGuiFontManager();
 
+  // The face of that name at that size (see the rules in the source);
+  // false when the file cannot be read or opened as a face, or a size is
+  // negative or above GUI_FONT_MAX_SIZE, leaving any face of that name as
+  // it was.
   bool CreateFont(const char* name, const char* file, INT pointSize, bool shadow, INT pixelSize, INT padding,
                   INT leftTrim, const char* pixeledFile);
   // The handle of the face of that name, made on first request; null when
@@ -179,7 +187,8 @@ INT GuiGetCharAdvance(CW3Font* font, DWORD code);
 // The line height; 0 without a font.
 INT GuiGetFontHeight(CW3Font* font);
 
-// The font-definition file through the GUI's file provider; false when it
+// The font-definition file through the store's file provider (the GUI's);
+// false when it
 // cannot be read, is malformed or an element fails (the elements before it
 // stay applied).
 bool GuiLoadFontResources(const char* path);

@@ -10,6 +10,7 @@
 #include "engine/texture/W3Texture.h"
 #include "files/IConsole.h"
 #include "files/XmlDocument.h"
+#include "gamedata/resources/ResourceSource.h"
 #include "gui/Gui.h"
 #include "gui/GuiFont.h"
 #include "gui/GuiTextureCache.h"
@@ -94,10 +95,15 @@ bool GuiApplyFontResources(const char* data, INT size) {
 }
 
 bool GuiLoadFontResources(const char* path) {
-  CXxxString text;
-  GuiReadFile(path, text);
-  if (text.GetLength() == 0) return false;
-  return GuiApplyFontResources(text.GetText(), text.GetLength());
+  CGuiFontManager* manager = GuiGetFontManager();
+  CResourceSource* provider = manager != nullptr ? manager->GetProvider() : nullptr;
+  if (provider == nullptr || path == nullptr) return false;
+  SResourceData* record = provider->Open(path);
+  if (record == nullptr) return false;
+  const bool applied = record->data != nullptr && record->size > 0 &&
+                       GuiApplyFontResources(reinterpret_cast<const char*>(record->data), record->size);
+  record->Release();
+  return applied;
 }
 
 void SaveFontAtlas(const char* name, const char* path) {

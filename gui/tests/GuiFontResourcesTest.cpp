@@ -178,8 +178,17 @@ TEST_F(GuiFontResourcesTest, DocumentsThatLoadNothingOrFail) {
   EXPECT_NE(m_pFonts->FindFace("C"), nullptr);
   EXPECT_EQ(m_pFonts->FindFace("D"), nullptr);
   EXPECT_EQ(m_pFonts->FindFace("E"), nullptr);
-  // Without a GUI the file is read from disk: a missing one fails.
-  EXPECT_FALSE(GuiLoadFontResources("no such folder\\Fonts_Unicode_Eng.xml"));
+  // A file through the provider: a missing one fails, the record is given
+  // back after reading.
+  EXPECT_FALSE(GuiLoadFontResources("Gui\\Missing.xml"));
+  const std::string xml = Document(std::string("<Font Name=\"F\" File=\"") + kSans + "\" Size=\"9\"/>\n");
+  m_Source.Put("Gui\\Fonts_Unicode_Eng.xml", std::vector<BYTE>(xml.begin(), xml.end()));
+  EXPECT_TRUE(GuiLoadFontResources("Gui\\Fonts_Unicode_Eng.xml"));
+  EXPECT_NE(m_pFonts->FindFace("F"), nullptr);
+  EXPECT_EQ(m_Source.Entry("Gui\\Fonts_Unicode_Eng.xml")->references, 0);
+  m_Source.Put("Gui\\Broken.xml", std::vector<BYTE>(xml.begin(), xml.end() - 20));
+  EXPECT_FALSE(GuiLoadFontResources("Gui\\Broken.xml"));
+  EXPECT_EQ(m_Source.Entry("Gui\\Broken.xml")->references, 0);
 }
 
 TEST_F(GuiFontResourcesTest, AtlasDumpsAreWrittenOnlyInDeveloperModeAsBareNamesUnderTheSaveFolder) {

@@ -260,6 +260,21 @@ TEST_F(GuiFontTest, AFileThatCannotBeReadOrOpenedLeavesTheFaceAsItWas) {
   EXPECT_EQ(m_pFonts->GetLoadedFileCount(), 1);
 }
 
+TEST_F(GuiFontTest, SizesAreRefusedBeyondTheLargest) {
+  struct SRow {
+    INT pointSize, pixelSize;
+    bool made;
+  };
+  const SRow rows[] = {{256, 0, true}, {257, 0, false}, {-1, 0, false}, {10, 256, true}, {10, 257, false}, {10, -3, false}};
+  for (const SRow& row : rows) {
+    EXPECT_EQ(m_pFonts->CreateFont("sized", kMono, row.pointSize, false, row.pixelSize, 1, 1, nullptr), row.made)
+        << row.pointSize << " " << row.pixelSize;
+  }
+  // The refused sizes left the last face made.
+  EXPECT_EQ(m_pFonts->FindFace("sized")->GetPixelSize(), 256);
+  EXPECT_EQ(m_pFonts->FindFace("sized")->GetGlyph('W').pTexture != nullptr, true);
+}
+
 TEST_F(GuiFontTest, FontsByNameFallBackToTheDefaultFont) {
   EXPECT_EQ(m_pFonts->GetFont("nothing"), nullptr);
   CW3Font* fallback = GuiGetDefaultFont();
