@@ -5,11 +5,14 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
 #include "gui/GuiFont.h"
 #include "gui/tests/GuiFontFixture.h"
+#include "VornaTestPaths.h"
 
 namespace {
 
@@ -217,6 +220,28 @@ TEST_F(GuiFontResourcesTest, AtlasDumpsAreWrittenOnlyInDeveloperModeAsBareNamesU
   GuiSetFontDumpFolder("");
   EXPECT_EQ(GuiFontDumpPath("Sans.tga"), "");
   std::filesystem::remove_all(folder);
+}
+
+TEST_F(GuiFontResourcesTest, TheSampleDefinitionsMakeTheFontsTheScreensAskFor) {
+  std::ifstream in(std::string(VORNA_SOURCE_DIR) + "/data/gui/Fonts_Unicode_Eng.xml", std::ios::binary);
+  const std::vector<BYTE> xml((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  ASSERT_FALSE(xml.empty());
+  m_Source.Put("Gui\\Fonts_Unicode_Eng.xml", xml);
+  m_Source.Put("Gui\\Fonts\\Verdana.ttf", m_Sans);
+  m_Source.Put("Gui\\Fonts\\Tahoma.ttf", m_Mono);
+  PutPicture("Gui\\Fonts\\Coin.tga", 16, 16, [](DWORD x, DWORD) { return x < 8 ? 0xFFE0B000u : 0; });
+  ASSERT_TRUE(GuiLoadFontResources("Gui\\Fonts_Unicode_Eng.xml"));
+  CW3Font* normal = GuiGetFont("GameFontNormal");
+  CW3Font* big = GuiGetFont("GameFontBig");
+  ASSERT_NE(m_pFonts->FindFace("GameFontNormal"), nullptr);
+  ASSERT_NE(m_pFonts->FindFace("GameFontBig"), nullptr);
+  EXPECT_GT(GuiGetFontHeight(big), GuiGetFontHeight(normal));
+  const SGuiGlyph coin = normal->GetFace()->GetGlyph(0xE001);
+  EXPECT_EQ(coin.nAdvance, 16);
+  // Taller than the line: its top rows fill the cell.
+  ASSERT_LT(GuiGetFontHeight(normal), 16);
+  EXPECT_EQ(Texels(coin.pTexture)[coin.nTop * 128 + coin.nLeft], 0xFEB0);
+  EXPECT_EQ(Texels(coin.pTexture)[coin.nTop * 128 + coin.nLeft + 8], 0);
 }
 
 }  // namespace
