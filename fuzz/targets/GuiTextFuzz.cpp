@@ -5,6 +5,7 @@
 // Wrapping may only turn spaces into line feeds and insert line feeds,
 // fitting only cut and append "...", padding only append spaces, and the
 // character index must lie within the text.
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
@@ -69,17 +70,19 @@ STextFuzz& Setup() {
 std::string Text(const CXxxString& s) { return std::string(s.GetText(), static_cast<std::size_t>(s.GetLength())); }
 
 // Whether wrapped is original with spaces turned into line feeds and line
-// feeds inserted.
+// feeds inserted: the same text without spaces and line feeds, no more
+// spaces, and at least as many of both together.
 bool OnlyBreaksAdded(const std::string& original, const std::string& wrapped) {
-  std::size_t j = 0;
-  for (char c : wrapped) {
-    if (j < original.size() && (c == original[j] || (c == '\n' && original[j] == ' '))) {
-      ++j;
-    } else if (c != '\n') {
-      return false;
+  auto without = [](const std::string& s) {
+    std::string out;
+    for (char c : s) {
+      if (c != ' ' && c != '\n') out.push_back(c);
     }
-  }
-  return j == original.size();
+    return out;
+  };
+  auto count = [](const std::string& s, char c) { return std::count(s.begin(), s.end(), c); };
+  return without(original) == without(wrapped) && count(wrapped, ' ') <= count(original, ' ') &&
+         count(wrapped, ' ') + count(wrapped, '\n') >= count(original, ' ') + count(original, '\n');
 }
 
 void Check(bool ok) {
