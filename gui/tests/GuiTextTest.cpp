@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "gui/GuiFont.h"
+#include "gui/GuiPropertyKinds.h"
 #include "gui/GuiText.h"
 #include "gui/tests/GuiFontFixture.h"
 
@@ -183,6 +184,28 @@ TEST_F(GuiTextTest, OneBatchDrawsALineWithAQuadForEveryByte) {
     const SGuiGlyph g = sans->GetFace()->GetGlyph(static_cast<BYTE>(text[i]));
     EXPECT_EQ(quads[i].source, (SRect{g.nLeft + 1, g.nTop, g.nRight, g.nBottom + 1})) << i;
     EXPECT_EQ(quads[i].texture, IdOf(g.pTexture)) << i;
+  }
+}
+
+TEST_F(GuiTextTest, AlignedTextPlacesItsMeasuredBoxInTheRectangleOnePixelHigher) {
+  struct SRow {
+    INT align;
+    INT left, top;  // of the box in the rectangle (40, 30, 240, 130)
+  };
+  const INT w = 3 * A;
+  const SRow rows[] = {
+      {GUI_ALIGN_TOPLEFT, 0, 0},
+      {GUI_ALIGN_MIDDLE, (200 - w) / 2, (100 - H) / 2},
+      {GUI_ALIGN_BOTTOMRIGHT, 200 - w, 100 - H},
+      {GUI_ALIGN_TOP, (200 - w) / 2, 0},
+  };
+  for (const SRow& row : rows) {
+    XxxD3DNullClearCalls();
+    GuiDrawTextAligned(SRect{40, 30, 240, 130}, row.align, 0xFF000000u, "abc", m_pMono);
+    const std::vector<SBatchQuad> quads = BatchQuads();
+    ASSERT_EQ(quads.size(), 3u) << row.align;
+    EXPECT_EQ(quads[0].dest.left, 40 + row.left + m_pMono->GetFace()->GetGlyph('a').nBearing) << row.align;
+    EXPECT_EQ(quads[0].dest.top, 30 + row.top - 1) << row.align;
   }
 }
 
