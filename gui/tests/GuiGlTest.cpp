@@ -279,6 +279,14 @@ TEST_F(GuiGlTest, ALineOfTextLightsPixelsInsideItsMeasuredBoxOnly) {
   }
   EXPECT_GT(inside, 100);
   EXPECT_EQ(outside, 0);
+  // The atlases keep their glyphs through a device reset.
+  ASSERT_EQ(GuiSetResolution(320, 240, false), GUI_OK);
+  GuiRenderFrame();
+  int after = 0;
+  for (UINT y = 30; y < static_cast<UINT>(30 + size.y); ++y) {
+    for (UINT x = 20; x < static_cast<UINT>(20 + size.x); ++x) after += Brightest(m_ReadBack.At(x, y)) >= 0x60 ? 1 : 0;
+  }
+  EXPECT_EQ(after, inside);
 }
 
 TEST_F(GuiGlTest, AWordBehindAGreenColourMarkIsGreen) {
