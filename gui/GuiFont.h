@@ -133,10 +133,15 @@ class CGuiFontManager {
   CGuiFontManager& operator=(const CGuiFontManager&) = delete;
   ~CGuiFontManager();
 
-  // The face of that name at that size (see the rules in the source);
-  // false when the file cannot be read or opened as a face, or a size is
+  // The face of that name: true at once when it exists with the same
+  // sizes, padding, left trim and shadow (whatever the file). Otherwise the
+  // file is read through the provider (a file read before is kept once)
+  // and opened as a new FreeType face; only then is an existing face of the
+  // name emptied and reopened in place, so handles held keep working.
+  // False when the file cannot be read or opened as a face, or a size is
   // negative or above GUI_FONT_MAX_SIZE, leaving any face of that name as
-  // it was.
+  // it was. With a pixeled file the glyphs 32 to 255 are made at once and
+  // those of the last atlas drawn from that picture when it loads.
   bool CreateFont(const char* name, const char* file, INT pointSize, bool shadow, INT pixelSize, INT padding,
                   INT leftTrim, const char* pixeledFile);
   // The handle of the face of that name, made on first request; null when
