@@ -201,6 +201,14 @@ void GuiDrawTextAligned(const SRect& rect, INT align, DWORD colour, const char* 
   GuiDrawText(rect.left + at.x, rect.top + at.y - 1, colour, text, font, 0);
 }
 
+void GuiDrawTextInRect(const SRect& rect, DWORD alignFlags, DWORD colour, const char* text, CW3Font* font) {
+  if (text == nullptr) return;
+  const SPoint size = GuiMeasureText(font, text, -1, 0, 0);
+  SRect box{0, 0, size.x, size.y};
+  box.AlignIn(SRect{0, 0, rect.Width(), rect.Height()}, alignFlags);
+  GuiDrawText(rect.left + box.left, rect.top + box.top - 1, colour, text, font, 0);
+}
+
 SPoint GuiMeasureText(CW3Font* font, const char* text, INT byteCount, INT tabSize, INT tabOrigin) {
   CGuiFontFace* face = TextFace(font);
   if (face == nullptr || text == nullptr) return SPoint{};

@@ -36,6 +36,8 @@ void GuiDrawText(INT x, INT y, DWORD colour, const char* text, CW3Font* font, IN
 // The measured box placed in the rectangle by the EGuiAlign value, drawn
 // one pixel higher.
 void GuiDrawTextAligned(const SRect& rect, INT align, DWORD colour, const char* text, CW3Font* font);
+// The same with SRect::AlignIn's flags (GUI_ALIGNIN_...).
+void GuiDrawTextInRect(const SRect& rect, DWORD alignFlags, DWORD colour, const char* text, CW3Font* font);
 
 // Width (widest line) and height of byteCount bytes of the text (-1: all);
 // tabOrigin is how far the text starts after its line start.

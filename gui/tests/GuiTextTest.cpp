@@ -207,6 +207,24 @@ TEST_F(GuiTextTest, AlignedTextPlacesItsMeasuredBoxInTheRectangleOnePixelHigher)
     EXPECT_EQ(quads[0].dest.left, 40 + row.left + m_pMono->GetFace()->GetGlyph('a').nBearing) << row.align;
     EXPECT_EQ(quads[0].dest.top, 30 + row.top - 1) << row.align;
   }
+  // The same places by SRect::AlignIn's flags.
+  struct SFlagsRow {
+    DWORD flags;
+    INT left, top;
+  };
+  const SFlagsRow flagRows[] = {
+      {GUI_ALIGNIN_LEFT | GUI_ALIGNIN_TOP, 0, 0},
+      {GUI_ALIGNIN_HCENTER | GUI_ALIGNIN_VCENTER, (200 - w) / 2, (100 - H) / 2},
+      {GUI_ALIGNIN_RIGHT | GUI_ALIGNIN_BOTTOM, 200 - w, 100 - H},
+  };
+  for (const SFlagsRow& row : flagRows) {
+    XxxD3DNullClearCalls();
+    GuiDrawTextInRect(SRect{40, 30, 240, 130}, row.flags, 0xFF000000u, "abc", m_pMono);
+    const std::vector<SBatchQuad> quads = BatchQuads();
+    ASSERT_EQ(quads.size(), 3u) << row.flags;
+    EXPECT_EQ(quads[0].dest.left, 40 + row.left + m_pMono->GetFace()->GetGlyph('a').nBearing) << row.flags;
+    EXPECT_EQ(quads[0].dest.top, 30 + row.top - 1) << row.flags;
+  }
 }
 
 TEST_F(GuiTextTest, TabStopsCountFromTheLineStartWhenMeasuringAPart) {
