@@ -13,6 +13,7 @@
 #include "gui/GuiCursor.h"
 #include "gui/GuiDesktop.h"
 #include "gui/GuiDiskSource.h"
+#include "gui/GuiFont.h"
 #include "gui/GuiInput.h"
 #include "gui/GuiInteraction.h"
 #include "gui/GuiKeyEvents.h"
@@ -92,6 +93,9 @@ Gui::~Gui() {
   delete m_pCursor;
   m_pCursor = nullptr;
   GuiReleaseControlTextures();
+  if (GuiGetFontManager() == m_pFontManager) GuiSetFontManager(nullptr);
+  delete m_pFontManager;
+  m_pFontManager = nullptr;
   ReleaseBuiltinTextures();
   if (GuiGetTextureCache() == m_pTextureCache) GuiSetTextureCache(nullptr);
   delete m_pTextureCache;
@@ -172,6 +176,8 @@ DWORD Gui::CreateWindow(bool unicode, CResourceSource* provider, HWND window, HI
   m_pDiskSource = std::make_unique<CGuiDiskSource>();
   m_pTextureCache = new CGuiTextureCache(m_pDevice, provider);
   GuiSetTextureCache(m_pTextureCache);
+  m_pFontManager = new CGuiFontManager(m_pDevice, provider != nullptr ? provider : m_pDiskSource.get());
+  GuiSetFontManager(m_pFontManager);
   SGuiDrawTarget& target = GuiDrawTarget();
   target = SGuiDrawTarget{};
   target.pDevice = m_pDevice;

@@ -22,6 +22,7 @@
 class CGuiCursor;
 class CGuiDesktop;
 class CGuiDiskSource;
+class CGuiFontManager;
 class CGuiObject;
 class CGuiTextureCache;
 class CMeasure;
@@ -99,6 +100,9 @@ class Gui {
   CTextTable* m_pLocalization = nullptr;
   bool m_bUnicode = false;
   CGuiTextureCache* m_pTextureCache = nullptr;
+  // The font store (gui/GuiFont.h); it keeps the default and tool-tip
+  // fonts once made.
+  CGuiFontManager* m_pFontManager = nullptr;
   // The provider of GuiReadFile and the built-in texture when none was
   // given.
   std::unique_ptr<CGuiDiskSource> m_pDiskSource;

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "engine/texture/W3Texture.h"
+#include "gui/GuiFont.h"
 #include "gui/GuiObject.h"
 #include "gui/GuiTextureCache.h"
 
@@ -107,8 +108,8 @@ CGuiString CGuiObject::PropertyToText(INT index) const {
     case GUI_PROP_FOCUSMODE:
     case GUI_PROP_TEXTUREMODE: return CGuiString(GuiGetEnumName(desc->nKind, ReadPropertyMember<INT>(m)));
     case GUI_PROP_TEXTURE: return TextureToPropertyText(ReadPropertyMember<CW3Texture*>(m));
-    // Fonts come with the font library; the default font writes nothing.
-    case GUI_PROP_FONT: return CGuiString();
+    // The default font writes nothing, any other its name.
+    case GUI_PROP_FONT: return CGuiString(GuiFontToText(ReadPropertyMember<CW3Font*>(m)).GetText());
     default: return CGuiString();
   }
 }
@@ -193,8 +194,9 @@ void CGuiObject::SetPropertyFromText(INT index, const char* text) {
       SetPropertyByIndex(index, SGuiPropertyValue::Of(texture));
       return;
     }
-    // Font texts are read with the font library.
     case GUI_PROP_FONT:
+      SetPropertyByIndex(index, SGuiPropertyValue::Of(GuiFontFromText(text)));
+      return;
     default:
       return;
   }

@@ -1,12 +1,16 @@
 #include "gui/GuiToolTip.h"
 
 #include <algorithm>
+#include <cstring>
 
 #include "engine/texture/W3Texture.h"
 #include "gui/Gui.h"
 #include "gui/GuiDesktop.h"
 #include "gui/GuiCursor.h"
 #include "gui/GuiDrawing.h"
+#include "gui/GuiFont.h"
+#include "gui/GuiText.h"
+#include "core/containers/Utf8Decode.h"
 #include "gui/GuiPropertyKinds.h"
 #include "platform/win32/Win32Time.h"
 
@@ -23,6 +27,22 @@ struct SToolTip {
   INT nLayouts = 0;
 };
 SToolTip g_ToolTip;
+
+// The GUI's own tool-tip font.
+class CGuiToolTipFont : public IGuiToolTipFont {
+ public:
+  INT GetHeight() const override { return GuiGetFontHeight(GuiGetToolTipFont()); }
+  INT GetAdvance(DWORD code) const override { return GuiGetCharAdvance(GuiGetToolTipFont(), code); }
+  void DrawText(INT x, INT y, const char* text, DWORD colour) override {
+    GuiDrawText(x, y, colour, text, GuiGetToolTipFont(), 0);
+  }
+};
+CGuiToolTipFont g_GuiToolTipFont;
+
+IGuiToolTipFont* ToolTipFont() {
+  if (g_ToolTip.pFont != nullptr) return g_ToolTip.pFont;
+  return GuiGetToolTipFont() != nullptr ? &g_GuiToolTipFont : nullptr;
+}
 
 // Keeps the box on the screen: a box past the bottom edge flips above its
 // top (ending where it began); one past the right edge moves left; one past
@@ -48,8 +68,7 @@ SRect KeepOnScreen(SRect box, const SRect& screen) {
   return box;
 }
 
-void Layout(const char* text) {
-  IGuiToolTipFont* font = g_ToolTip.pFont;
+void Layout(IGuiToolTipFont* font, const char* text) {
   const SPoint mouse = GuiGetCursorPosition();
   const INT x = mouse.x;
   INT y = mouse.y;
@@ -58,14 +77,19 @@ void Layout(const char* text) {
   }
   const INT lineHeight = font->GetHeight();
   long long height = lineHeight, width = 0, line = 0;
-  for (const char* p = text; *p != '\0'; ++p) {
-    if (*p == '\n') {
+  // Lines are measured by their characters, not their bytes.
+  const INT length = static_cast<INT>(std::strlen(text));
+  for (INT i = 0; i < length;) {
+    DWORD code = 0;
+    const INT n = std::max(1, DecodeUtf8Sequence(text + i, length - i, code));
+    if (code == '\n') {
       height += lineHeight + 1;
       width = std::max(width, line);
       line = 0;
     } else {
-      line += font->GetAdvance(static_cast<BYTE>(*p));
+      line += font->GetAdvance(code);
     }
+    i += n;
   }
   width = std::max(width, line);
   SRect box{x, y, GuiClampCoord(x + width + 10), GuiClampCoord(y + height + 6)};
@@ -84,13 +108,14 @@ void GuiSetToolTipFont(IGuiToolTipFont* font) {
 }
 
 bool GuiDrawToolTip(const char* text, DWORD hoverStart) {
-  if (g_ToolTip.pFont == nullptr || text == nullptr) return false;
+  IGuiToolTipFont* font = ToolTipFont();
+  if (font == nullptr || text == nullptr) return false;
   const DWORD since = GetTickCount() - hoverStart;
   if (since < kShowAfterMs || since > kHideAfterMs) {
     g_ToolTip.bLaidOut = false;
     return false;
   }
-  if (!g_ToolTip.bLaidOut || g_ToolTip.text != text) Layout(text);
+  if (!g_ToolTip.bLaidOut || g_ToolTip.text != text) Layout(font, text);
   const SRect& box = g_ToolTip.box;
   // Drawn at the screen's origin, whatever clip level is current.
   SGuiDrawTarget& target = GuiDrawTarget();
@@ -99,9 +124,9 @@ bool GuiDrawToolTip(const char* text, DWORD hoverStart) {
   target.nOriginY = 0;
   GuiDrawImage(nullptr, &box, nullptr, nullptr, 0xFFFFFFE8u, 0, 0, 1, nullptr, 0);
   GuiDrawFrameStyle(box, GUI_FRAME_PLAIN, 1, 255, 0);
+  font->DrawText(box.left + 5, box.top + 3, text, 0xFF000000u);
   target.nOriginX = ox;
   target.nOriginY = oy;
-  g_ToolTip.pFont->DrawText(box.left + 5, box.top + 3, text, 0xFF000000u);
   return true;
 }
 

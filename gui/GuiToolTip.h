@@ -8,13 +8,14 @@
 #include "gui/GuiRect.h"
 #include "platform/win32/Win32Types.h"
 
-// What the tool tip needs of a font: the line height, each byte's advance
-// and drawing a line of text.
+// What the tool tip needs of a font: the line height, each character's
+// advance and drawing a line of text. Without one set, the GUI's tool-tip
+// font is used when it exists.
 class IGuiToolTipFont {
  public:
   virtual ~IGuiToolTipFont() = default;
   virtual INT GetHeight() const = 0;
-  virtual INT GetAdvance(BYTE c) const = 0;
+  virtual INT GetAdvance(DWORD code) const = 0;
   virtual void DrawText(INT x, INT y, const char* text, DWORD colour) = 0;
 };
 

@@ -51,6 +51,8 @@ declare -A sources=(
   [saved_view_sections]="world/attributes/combat/TargetingCache.cpp world/attributes/sight/SightExplorationSave.cpp"
   [sight_record]="world/attributes/sight/SightPart.cpp"
   [gui_layout]="gui/GuiLayout.cpp gui/GuiClassFactory.cpp"
+  [gui_font_definitions]="gui/GuiFontResources.cpp gui/GuiFont.cpp"
+  [gui_text]="gui/GuiText.cpp core/containers/Utf8Decode.cpp"
 )
 # Functions that only open a file by its path and hand its bytes to a reader
 # above, or that the game never calls on outside data: listed, not required.

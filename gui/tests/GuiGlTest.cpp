@@ -7,8 +7,12 @@
 
 #include <SDL.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <fstream>
+#include <functional>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -20,6 +24,8 @@
 #include "engine/tests/GoldenPicture.h"
 #include "engine/texture/W3Texture.h"
 #include "gui/GuiDesktop.h"
+#include "gui/GuiFont.h"
+#include "gui/GuiText.h"
 #include "gui/tests/GuiScene.h"
 #include "gui/tests/GuiSystemFixture.h"
 #include "VornaTestPaths.h"
@@ -35,6 +41,7 @@ using gui_test::GuiSystemFixture;
 class CReadBack : public CW3OverlayPainter {
  public:
   void Paint() override {
+    if (draw) draw();
     pixels.clear();
     IDirect3DDevice9* device = GetDevice()->GetD3DDevice();
     IDirect3DSurface9* back = nullptr;
@@ -58,6 +65,8 @@ class CReadBack : public CW3OverlayPainter {
   }
   DWORD At(UINT x, UINT y) const { return pixels.at(static_cast<size_t>(y) * width + x); }
 
+  // Drawn into the frame before it is read.
+  std::function<void()> draw;
   std::vector<DWORD> pixels;
   UINT width = 0;
   UINT height = 0;
@@ -116,6 +125,16 @@ class GuiGlTest : public GuiSystemFixture {
     stbi_write_png(path, static_cast<int>(m_ReadBack.width), static_cast<int>(m_ReadBack.height), 3, rgb.data(),
                    static_cast<int>(m_ReadBack.width) * 3);
   }
+
+  // The DejaVu face as the built-in fonts' files.
+  void PutFonts() {
+    std::ifstream in("/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf", std::ios::binary);
+    std::vector<BYTE> face((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    ASSERT_FALSE(face.empty());
+    m_Files.Put(GUI_DEFAULT_FONT_FILE, face);
+    m_Files.Put(GUI_TOOLTIP_FONT_FILE, face);
+  }
+  static int Brightest(DWORD p) { return std::max({static_cast<int>(p >> 16 & 0xFF), static_cast<int>(p >> 8 & 0xFF), static_cast<int>(p & 0xFF)}); }
 
   static constexpr DWORD kQuarters[4] = {0xFFD02020u, 0xFF20D020u, 0xFF2020D0u, 0xFFE0E040u};
   bool m_bGl = false;
@@ -238,6 +257,94 @@ TEST_F(GuiGlTest, TheHardwareCursorBecomesTheWindowsColourCursor) {
   GuiRenderFrame();
   EXPECT_EQ(SDL_ShowCursor(SDL_QUERY), SDL_DISABLE);
   ShowCursor(TRUE);
+}
+
+TEST_F(GuiGlTest, ALineOfTextLightsPixelsInsideItsMeasuredBoxOnly) {
+  PutFonts();
+  CW3Font* font = GuiGetDefaultFont();
+  ASSERT_NE(font, nullptr);
+  const char text[] = "Hello, World! gjpqy";
+  const SPoint size = GuiMeasureText(font, text, -1, 0, 0);
+  ASSERT_GT(size.x, 60);
+  m_ReadBack.draw = [&] { GuiDrawText(20, 30, 0xFFFFFFFFu, text, font, 0); };
+  GuiRenderFrame();
+  ASSERT_EQ(m_ReadBack.width, 320u);
+  int inside = 0, outside = 0;
+  for (UINT y = 0; y < m_ReadBack.height; ++y) {
+    for (UINT x = 0; x < m_ReadBack.width; ++x) {
+      if (Brightest(m_ReadBack.At(x, y)) < 0x60) continue;
+      const bool in = x >= 20 && x < static_cast<UINT>(20 + size.x) && y >= 30 && y < static_cast<UINT>(30 + size.y);
+      (in ? inside : outside)++;
+    }
+  }
+  EXPECT_GT(inside, 100);
+  EXPECT_EQ(outside, 0);
+  // The atlases keep their glyphs through a device reset.
+  ASSERT_EQ(GuiSetResolution(320, 240, false), GUI_OK);
+  GuiRenderFrame();
+  int after = 0;
+  for (UINT y = 30; y < static_cast<UINT>(30 + size.y); ++y) {
+    for (UINT x = 20; x < static_cast<UINT>(20 + size.x); ++x) after += Brightest(m_ReadBack.At(x, y)) >= 0x60 ? 1 : 0;
+  }
+  EXPECT_EQ(after, inside);
+}
+
+TEST_F(GuiGlTest, AWordBehindAGreenColourMarkIsGreen) {
+  PutFonts();
+  CW3Font* font = GuiGetDefaultFont();
+  ASSERT_NE(font, nullptr);
+  const INT first = GuiMeasureText(font, "HHHH ", -1, 0, 0).x;
+  m_ReadBack.draw = [&] { GuiDrawText(10, 10, 0xFFFFFFFFu, "HHHH \x08" "FF00FF00HHHH", font, 0); };
+  GuiRenderFrame();
+  int white = 0, green = 0, other = 0;
+  for (UINT y = 10; y < 40; ++y) {
+    for (UINT x = 10; x < 200; ++x) {
+      const DWORD p = m_ReadBack.At(x, y);
+      if (Brightest(p) < 0xC0) continue;
+      const bool isGreen = (p >> 8 & 0xFF) >= 0xC0 && (p >> 16 & 0xFF) < 0x40 && (p & 0xFF) < 0x40;
+      const bool isWhite = (p >> 16 & 0xFF) >= 0xC0 && (p >> 8 & 0xFF) >= 0xC0 && (p & 0xFF) >= 0xC0;
+      if (isGreen && x >= static_cast<UINT>(10 + first)) {
+        ++green;
+      } else if (isWhite && x < static_cast<UINT>(10 + first)) {
+        ++white;
+      } else {
+        ++other;
+      }
+    }
+  }
+  EXPECT_GT(white, 30);
+  EXPECT_GT(green, 30);
+  EXPECT_EQ(other, 0);
+}
+
+TEST_F(GuiGlTest, AShadowedFontDarkensPixelsOneRightAndDownOfItsGlyphs) {
+  PutFonts();
+  ASSERT_NE(Quarters(), nullptr);
+  GuiGetActiveDesktop()->SetBackground(m_pTexture);
+  CGuiFontManager* fonts = GuiGetFontManager();
+  ASSERT_TRUE(fonts->CreateFont("shadowed", GUI_DEFAULT_FONT_FILE, 20, true, 0, 1, 1, nullptr));
+  ASSERT_TRUE(fonts->CreateFont("plain", GUI_DEFAULT_FONT_FILE, 20, false, 0, 1, 1, nullptr));
+  for (const char* name : {"shadowed", "plain"}) {
+    SCOPED_TRACE(name);
+    CW3Font* font = fonts->GetFont(name);
+    // White bars on the red quarter (0xD02020).
+    m_ReadBack.draw = [&] { GuiDrawText(4, 2, 0xFFFFFFFFu, "IIII", font, 0); };
+    GuiRenderFrame();
+    int shadowed = 0, lit = 0;
+    for (UINT y = 2; y < 30; ++y) {
+      for (UINT x = 2; x < 30; ++x) {
+        if (Brightest(m_ReadBack.At(x, y)) < 0xF0 || (m_ReadBack.At(x, y) >> 8 & 0xFF) < 0xF0) continue;
+        ++lit;
+        if ((m_ReadBack.At(x + 1, y + 1) >> 16 & 0xFF) < 0x80) ++shadowed;
+      }
+    }
+    EXPECT_GT(lit, 20);
+    if (std::string(name) == "shadowed") {
+      EXPECT_GT(shadowed, 5);
+    } else {
+      EXPECT_EQ(shadowed, 0);
+    }
+  }
 }
 
 }  // namespace

@@ -2,6 +2,8 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <fstream>
+#include <iterator>
 
 #include <string>
 #include <vector>
@@ -9,6 +11,7 @@
 #include "engine/device/W3DebugFont.h"
 #include "gui/GuiCursor.h"
 #include "gui/GuiDesktop.h"
+#include "gui/GuiFont.h"
 #include "gui/GuiInteraction.h"
 #include "gui/GuiKeyEvents.h"
 #include "gui/GuiObject.h"
@@ -23,7 +26,7 @@ using gui_test::GuiSystemFixture;
 class CFixedFont : public IGuiToolTipFont {
  public:
   INT GetHeight() const override { return 10; }
-  INT GetAdvance(BYTE) const override { return 6; }
+  INT GetAdvance(DWORD) const override { return 6; }
   void DrawText(INT x, INT y, const char* text, DWORD colour) override {
     drawn.push_back({x, y, text, colour});
   }
@@ -143,6 +146,37 @@ TEST_F(GuiToolTipTest, TheLayoutIsMadeOncePerTextAndDrawnBelowTheCursor) {
   ASSERT_TRUE(GuiDrawToolTip("x", hover));
   EXPECT_EQ(GuiGetToolTipLayoutCount(), layouts + 1);
   EXPECT_EQ(GuiGetToolTipBox(), (SRect{150, 92, 166, 108}));
+}
+
+TEST_F(GuiToolTipTest, LineWidthsCountCharactersNotBytes) {
+  GuiSetToolTipFont(&m_Font);
+  GuiSetCursorPosition(100, 50);
+  // Four characters in six bytes, then three in three.
+  ASSERT_TRUE(GuiDrawToolTip("Gr\xC3\xBC\xC3\x9F\nabc", s_dwNow - 2000));
+  EXPECT_EQ(GuiGetToolTipBox(), (SRect{100, 82, 134, 109}));
+}
+
+TEST_F(GuiToolTipTest, WithoutAFontSetTheGuisToolTipFontDrawsTheTip) {
+  std::ifstream in("/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf", std::ios::binary);
+  std::vector<BYTE> face((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  ASSERT_FALSE(face.empty());
+  m_Files.Put(GUI_DEFAULT_FONT_FILE, face);
+  m_Files.Put(GUI_TOOLTIP_FONT_FILE, face);
+  GuiSetCursorPosition(100, 50);
+  CW3Font* font = GuiGetToolTipFont();
+  ASSERT_NE(font, nullptr);
+  const INT width = GuiGetCharAdvance(font, 'T') + GuiGetCharAdvance(font, 0xEF) + GuiGetCharAdvance(font, 'p');
+  ASSERT_EQ(g_pGui->m_pDevice->BeginFrame(0, nullptr, nullptr), XXX_OK);
+  XxxD3DNullClearCalls();
+  const bool shown = GuiDrawToolTip("T\xC3\xAFp", s_dwNow - 2000);
+  g_pGui->m_pDevice->EndFrame(nullptr, nullptr, nullptr, TRUE, nullptr);
+  ASSERT_TRUE(shown);
+  EXPECT_EQ(GuiGetToolTipBox(), (SRect{100, 82, 110 + width, 88 + GuiGetFontHeight(font)}));
+  // The box, four frame bands, then the text's batch of three glyphs.
+  const std::vector<SXxxD3DDraw> draws = XxxD3DNullDraws();
+  ASSERT_EQ(draws.size(), 6u);
+  EXPECT_EQ(draws[5].method, "DrawPrimitive");
+  EXPECT_EQ(draws[5].primitiveCount, 6u);
 }
 
 TEST_F(GuiToolTipTest, NearTheBottomTheBoxFlipsUpToEndWhereItWouldHaveBegun) {
