@@ -21,6 +21,7 @@
 #include "files/DebugCentre.h"
 #include "files/DebugMonitor.h"
 #include "gui/Gui.h"
+#include "gui/GuiFont.h"
 #include "net/NetSystem.h"
 #include "platform/win32/Win32Error.h"
 #include "platform/win32/Win32InstanceLock.h"
@@ -174,6 +175,7 @@ int VornaRun(int argc, char** argv) {
                     static_cast<INT>(std::strlen(title)), nullptr),
             kStageGui);
     GuiLoadLocalization(g_Startup.szDataPath, g_Startup.pLanguage->langId);
+    GuiSetFontDumpFolder(g_Startup.szSavePath);
   });
   GuardedStep("CreateDebugMonitor", [] { Require(CreateDebugMonitor(), kStageDebugMonitor); });
   GuardedStep("g_pMeasureSystem->InitDisplay", [] {});

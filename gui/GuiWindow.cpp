@@ -8,7 +8,9 @@
 #include "gui/GuiClipStack.h"
 #include "gui/GuiCursor.h"
 #include "gui/GuiDrawing.h"
+#include "gui/GuiFont.h"
 #include "gui/GuiInteraction.h"
+#include "gui/GuiText.h"
 
 namespace {
 
@@ -151,7 +153,7 @@ INT CGuiWindow::Draw() {
     CW3Texture* bar = GuiGetControlTexture(GuiGetModal() == this ? 38 : 35);
     const DWORD colour = static_cast<DWORD>(GetTransparency()) << 24 | 0xFFFFFF;
     GuiDrawImage(bar, &m_PickupRect, nullptr, nullptr, colour, 0, 0, 1, nullptr, 0);
-    // The caption is drawn at (6, 4) once the GUI has its default font.
+    if (!m_Caption.IsEmpty()) GuiDrawText(6, 4, colour, m_Caption.GetText(), GuiGetDefaultFont(), 0);
     if (m_CloseButton.IsVisible()) {
       m_CloseButton.SetTransparency(GetTransparency());
       m_CloseButton.Draw();
