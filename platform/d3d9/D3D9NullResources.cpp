@@ -5,7 +5,7 @@
 #include <type_traits>
 
 #include "platform/d3d9/D3D9Formats.h"
-#include "platform/d3d9/D3D9NullInternal.h"
+#include "platform/d3d9/D3D9CoreDevice.h"
 #include "platform/d3d9/D3DXPixels.h"
 
 using NXxxD3DNull::CCall;
@@ -67,7 +67,7 @@ const char* PoolName(D3DPOOL pool) {
   return "unknown pool";
 }
 
-HRESULT DeviceOf(CNullDevice* device, IDirect3DDevice9** out) {
+HRESULT DeviceOf(CCoreDevice* device, IDirect3DDevice9** out) {
   if (out == nullptr) return D3DERR_INVALIDCALL;
   *out = device;
   if (device == nullptr) return D3DERR_INVALIDCALL;
@@ -80,7 +80,7 @@ HRESULT DeviceOf(CNullDevice* device, IDirect3DDevice9** out) {
 // ---------------------------------------------------------------------------
 // CNullTracked
 
-CNullTracked::CNullTracked(CNullDevice* device, const char* kind)
+CNullTracked::CNullTracked(CCoreDevice* device, const char* kind)
     : m_id(NXxxD3DNull::NextObjectId()),
       m_device(device),
       m_recorded(device == nullptr || device->m_recorded),
@@ -142,7 +142,7 @@ SNullImage XxxMakeNullImage(D3DFORMAT format, UINT width, UINT height, UINT padd
 // ---------------------------------------------------------------------------
 // CNullSurface
 
-CNullSurface::CNullSurface(CNullDevice* device, const D3DSURFACE_DESC& desc, UINT padding, bool lockable)
+CNullSurface::CNullSurface(CCoreDevice* device, const D3DSURFACE_DESC& desc, UINT padding, bool lockable)
     : TNullObject(device, "IDirect3DSurface9"), m_desc(desc), m_lockable(lockable) {
   if (XxxD3DIsDepthFormat(desc.Format)) {
     m_depth.assign(static_cast<size_t>(desc.Width) * desc.Height, 1.0f);
@@ -249,7 +249,7 @@ CNullTracked* CNullSurface::CountTarget() {
 // ---------------------------------------------------------------------------
 // CNullTexture
 
-CNullTexture::CNullTexture(CNullDevice* device, UINT width, UINT height, UINT levels, DWORD usage,
+CNullTexture::CNullTexture(CCoreDevice* device, UINT width, UINT height, UINT levels, DWORD usage,
                            D3DFORMAT format, D3DPOOL pool, UINT padding, bool keepsImages)
     : TNullObject(device, "IDirect3DTexture9"), m_pool(pool), m_usage(usage) {
   // Only default-pool textures that are neither dynamic nor lockable
@@ -320,7 +320,7 @@ std::string CNullTexture::Describe() const {
 // Buffers
 
 template <class I>
-TNullBuffer<I>::TNullBuffer(CNullDevice* device, const char* kind, UINT length, DWORD usage, DWORD format,
+TNullBuffer<I>::TNullBuffer(CCoreDevice* device, const char* kind, UINT length, DWORD usage, DWORD format,
                             D3DPOOL pool, bool keepsBytes)
     : TNullObject<I>(device, kind),
       m_usage(usage),
@@ -456,7 +456,7 @@ HRESULT CNullDeclaration::GetDeclaration(D3DVERTEXELEMENT9* elements, UINT* coun
 // ---------------------------------------------------------------------------
 // CNullSwapChain
 
-CNullSwapChain::CNullSwapChain(CNullDevice* device, const D3DPRESENT_PARAMETERS& parameters, bool implicit,
+CNullSwapChain::CNullSwapChain(CCoreDevice* device, const D3DPRESENT_PARAMETERS& parameters, bool implicit,
                                UINT padding, bool lockable)
     : TNullObject(device, "IDirect3DSwapChain9"), m_parameters(parameters) {
   m_owned = implicit;
@@ -529,6 +529,6 @@ bool XxxD3DSurfaceTakeImage(IDirect3DSurface9* surface, std::vector<BYTE>* bits)
 }
 
 size_t XxxD3DDeviceMemoryBytes(IDirect3DDevice9* device) {
-  const auto* ours = device != nullptr ? dynamic_cast<const CNullDevice*>(device) : nullptr;
+  const auto* ours = device != nullptr ? dynamic_cast<const CCoreDevice*>(device) : nullptr;
   return ours != nullptr ? ours->MemoryCopyBytes() : 0;
 }
