@@ -57,11 +57,49 @@ CCoreDevice::CCoreDevice(const SXxxD3DNullConfig& config, UINT adapter, HWND foc
       m_focusWindow(focusWindow),
       m_parameters(parameters) {
   m_config.caps.AdapterOrdinal = adapter;
+}
+
+CCoreDevice::~CCoreDevice() = default;
+
+void CCoreDevice::Initialise() {
   BuildImplicitObjects();
   SetDefaults();
 }
 
-CCoreDevice::~CCoreDevice() = default;
+std::unique_ptr<CNullSurface> CCoreDevice::NewSurface(const D3DSURFACE_DESC& desc, UINT padding, bool lockable) {
+  return std::make_unique<CNullSurface>(this, desc, padding, lockable);
+}
+
+CNullTexture* CCoreDevice::NewTexture(UINT width, UINT height, UINT levels, DWORD usage, D3DFORMAT format,
+                                      D3DPOOL pool, UINT padding, bool keepsImages) {
+  return new CNullTexture(this, width, height, levels, usage, format, pool, padding, keepsImages);
+}
+
+CNullVertexBuffer* CCoreDevice::NewVertexBuffer(UINT length, DWORD usage, DWORD fvf, D3DPOOL pool, bool keepsBytes) {
+  return new CNullVertexBuffer(this, "IDirect3DVertexBuffer9", length, usage, fvf, pool, keepsBytes);
+}
+
+CNullIndexBuffer* CCoreDevice::NewIndexBuffer(UINT length, DWORD usage, D3DFORMAT format, D3DPOOL pool,
+                                              bool keepsBytes) {
+  return new CNullIndexBuffer(this, "IDirect3DIndexBuffer9", length, usage, format, pool, keepsBytes);
+}
+
+CNullVertexShader* CCoreDevice::NewVertexShader(std::vector<DWORD> tokens) {
+  return new CNullVertexShader(this, "IDirect3DVertexShader9", std::move(tokens));
+}
+
+CNullPixelShader* CCoreDevice::NewPixelShader(std::vector<DWORD> tokens) {
+  return new CNullPixelShader(this, "IDirect3DPixelShader9", std::move(tokens));
+}
+
+CNullDeclaration* CCoreDevice::NewDeclaration(std::vector<D3DVERTEXELEMENT9> elements) {
+  return new CNullDeclaration(this, std::move(elements));
+}
+
+std::unique_ptr<CNullSwapChain> CCoreDevice::NewSwapChain(const D3DPRESENT_PARAMETERS& parameters, bool implicit,
+                                                          UINT padding, bool lockable) {
+  return std::make_unique<CNullSwapChain>(this, parameters, implicit, padding, lockable);
+}
 
 ULONG CCoreDevice::AddRef() { return ++m_refs; }
 
@@ -106,13 +144,13 @@ size_t CCoreDevice::MemoryCopyBytes() const {
 void CCoreDevice::BuildImplicitObjects() {
   const bool lockable = !m_config.lockableBackBufferRequired ||
                         (m_parameters.Flags & D3DPRESENTFLAG_LOCKABLE_BACKBUFFER) != 0;
-  m_swapChain = std::make_unique<CNullSwapChain>(this, m_parameters, true, m_config.rowPitchPadding, lockable);
+  m_swapChain = NewSwapChain(m_parameters, true, m_config.rowPitchPadding, lockable);
   for (auto& buffer : m_swapChain->m_backBuffers) buffer->m_keepsImage = m_keepsImages;
   if (m_parameters.EnableAutoDepthStencil) {
     const D3DSURFACE_DESC desc{m_parameters.AutoDepthStencilFormat, D3DRTYPE_SURFACE, D3DUSAGE_DEPTHSTENCIL,
                                D3DPOOL_DEFAULT, m_parameters.MultiSampleType, m_parameters.MultiSampleQuality,
                                m_parameters.BackBufferWidth, m_parameters.BackBufferHeight};
-    m_autoDepth = std::make_unique<CNullSurface>(this, desc, 0, false);
+    m_autoDepth = NewSurface(desc, 0, false);
     m_autoDepth->m_owned = true;
     m_autoDepth->m_refs = 0;
   }
@@ -242,7 +280,7 @@ HRESULT CCoreDevice::CreateAdditionalSwapChain(D3DPRESENT_PARAMETERS* parameters
   *parameters = completed;
   const bool lockable = !m_config.lockableBackBufferRequired ||
                         (completed.Flags & D3DPRESENTFLAG_LOCKABLE_BACKBUFFER) != 0;
-  auto* chain = new CNullSwapChain(this, completed, false, m_config.rowPitchPadding, lockable);
+  CNullSwapChain* chain = NewSwapChain(completed, false, m_config.rowPitchPadding, lockable).release();
   for (auto& buffer : chain->m_backBuffers) buffer->m_keepsImage = m_keepsImages;
   *swapChain = chain;
   return D3D_OK;
@@ -279,7 +317,7 @@ HRESULT CCoreDevice::CreateRenderTarget(UINT width, UINT height, D3DFORMAT forma
   }
   const D3DSURFACE_DESC desc{format, D3DRTYPE_SURFACE, D3DUSAGE_RENDERTARGET, D3DPOOL_DEFAULT, multiSample,
                              multiSampleQuality, width, height};
-  auto* target = new CNullSurface(this, desc, m_config.rowPitchPadding, lockable != FALSE);
+  CNullSurface* target = NewSurface(desc, m_config.rowPitchPadding, lockable != FALSE).release();
   target->m_keepsImage = m_keepsImages;
   *surface = target;
   return D3D_OK;
@@ -295,7 +333,7 @@ HRESULT CCoreDevice::CreateDepthStencilSurface(UINT width, UINT height, D3DFORMA
   }
   const D3DSURFACE_DESC desc{format, D3DRTYPE_SURFACE, D3DUSAGE_DEPTHSTENCIL, D3DPOOL_DEFAULT, multiSample,
                              multiSampleQuality, width, height};
-  *surface = new CNullSurface(this, desc, 0, false);
+  *surface = NewSurface(desc, 0, false).release();
   return D3D_OK;
 }
 
@@ -308,7 +346,7 @@ HRESULT CCoreDevice::CreateOffscreenPlainSurface(UINT width, UINT height, D3DFOR
     return D3DERR_INVALIDCALL;
   }
   const D3DSURFACE_DESC desc{format, D3DRTYPE_SURFACE, 0, pool, D3DMULTISAMPLE_NONE, 0, width, height};
-  *surface = new CNullSurface(this, desc, m_config.rowPitchPadding, true);
+  *surface = NewSurface(desc, m_config.rowPitchPadding, true).release();
   return D3D_OK;
 }
 
@@ -387,7 +425,7 @@ HRESULT CCoreDevice::CreateTexture(UINT width, UINT height, UINT levels, DWORD u
       (pool != D3DPOOL_SCRATCH && FAILED(XxxNullCheckDeviceFormat(m_config, usage, format)))) {
     return D3DERR_INVALIDCALL;
   }
-  *texture = new CNullTexture(this, width, height, levels == 0 ? fullChain : levels, usage, format, pool,
+  *texture = NewTexture(width, height, levels == 0 ? fullChain : levels, usage, format, pool,
                               m_config.rowPitchPadding, KeepsTextureImages(pool, usage, format));
   return D3D_OK;
 }
@@ -399,7 +437,7 @@ HRESULT CCoreDevice::CreateVertexBuffer(UINT length, DWORD usage, DWORD fvf, D3D
       ((usage & D3DUSAGE_DYNAMIC) && pool == D3DPOOL_MANAGED)) {
     return D3DERR_INVALIDCALL;
   }
-  *buffer = new CNullVertexBuffer(this, "IDirect3DVertexBuffer9", length, usage, fvf, pool, KeepsBufferBytes(pool));
+  *buffer = NewVertexBuffer(length, usage, fvf, pool, KeepsBufferBytes(pool));
   return D3D_OK;
 }
 
@@ -411,7 +449,7 @@ HRESULT CCoreDevice::CreateIndexBuffer(UINT length, DWORD usage, D3DFORMAT forma
       ((usage & D3DUSAGE_DYNAMIC) && pool == D3DPOOL_MANAGED)) {
     return D3DERR_INVALIDCALL;
   }
-  *buffer = new CNullIndexBuffer(this, "IDirect3DIndexBuffer9", length, usage, format, pool, KeepsBufferBytes(pool));
+  *buffer = NewIndexBuffer(length, usage, format, pool, KeepsBufferBytes(pool));
   return D3D_OK;
 }
 
@@ -718,7 +756,7 @@ HRESULT CCoreDevice::CreateVertexDeclaration(const D3DVERTEXELEMENT9* elements,
   for (UINT i = 0; i <= MAXD3DDECLLENGTH; ++i) {
     copy.push_back(elements[i]);
     if (elements[i].Stream == 0xFF) {
-      *declaration = new CNullDeclaration(this, std::move(copy));
+      *declaration = NewDeclaration(std::move(copy));
       return D3D_OK;
     }
     if (elements[i].Type >= D3DDECLTYPE_UNUSED || elements[i].Stream >= kMaxStreams) break;
@@ -779,7 +817,7 @@ HRESULT CCoreDevice::CreateVertexShader(const DWORD* function, IDirect3DVertexSh
   if (shader == nullptr || !CopyShaderTokens(function, 0xFFFE0000u, m_config.caps.VertexShaderVersion, &tokens)) {
     return D3DERR_INVALIDCALL;
   }
-  *shader = new CNullVertexShader(this, "IDirect3DVertexShader9", std::move(tokens));
+  *shader = NewVertexShader(std::move(tokens));
   return D3D_OK;
 }
 
@@ -820,7 +858,7 @@ HRESULT CCoreDevice::CreatePixelShader(const DWORD* function, IDirect3DPixelShad
   if (shader == nullptr || !CopyShaderTokens(function, 0xFFFF0000u, m_config.caps.PixelShaderVersion, &tokens)) {
     return D3DERR_INVALIDCALL;
   }
-  *shader = new CNullPixelShader(this, "IDirect3DPixelShader9", std::move(tokens));
+  *shader = NewPixelShader(std::move(tokens));
   return D3D_OK;
 }
 

@@ -15,10 +15,9 @@
 // resource's pool promises.
 class CCoreDevice : public IDirect3DDevice9 {
  public:
-  // recorded: the calls of the objects the device makes (surfaces,
-  // textures, buffers, shaders, swap chains) go to the call log and take
-  // the injected failures; the device's own calls are logged by the
-  // recording device's layer.
+  // recorded: the device is a recording device (its layer logs the calls
+  // of the device and of the objects it makes: see NewSurface and the
+  // others); the core itself logs nothing.
   // keepsImages: render targets and back buffers keep their pixels in
   // memory between locks (false for a backend whose own objects hold them).
   CCoreDevice(const SXxxD3DNullConfig& config, UINT adapter, HWND focusWindow, DWORD behaviourFlags,
@@ -153,6 +152,20 @@ class CCoreDevice : public IDirect3DDevice9 {
     return nullptr;
   }
   virtual void FetchBuffer(CNullTracked* /*buffer*/, UINT /*offset*/, UINT /*length*/, BYTE* /*bytes*/) {}
+  // The objects the device makes: the core's own, or a derived device's
+  // that add to their calls (the recording device's log them).
+  virtual std::unique_ptr<CNullSurface> NewSurface(const D3DSURFACE_DESC& desc, UINT padding, bool lockable);
+  virtual CNullTexture* NewTexture(UINT width, UINT height, UINT levels, DWORD usage, D3DFORMAT format,
+                                   D3DPOOL pool, UINT padding, bool keepsImages);
+  virtual CNullVertexBuffer* NewVertexBuffer(UINT length, DWORD usage, DWORD fvf, D3DPOOL pool, bool keepsBytes);
+  virtual CNullIndexBuffer* NewIndexBuffer(UINT length, DWORD usage, D3DFORMAT format, D3DPOOL pool,
+                                           bool keepsBytes);
+  virtual CNullVertexShader* NewVertexShader(std::vector<DWORD> tokens);
+  virtual CNullPixelShader* NewPixelShader(std::vector<DWORD> tokens);
+  virtual CNullDeclaration* NewDeclaration(std::vector<D3DVERTEXELEMENT9> elements);
+  virtual std::unique_ptr<CNullSwapChain> NewSwapChain(const D3DPRESENT_PARAMETERS& parameters, bool implicit,
+                                                       UINT padding, bool lockable);
+
   // Called while an object of this device is destroyed.
   virtual void ObjectDestroyed(CNullTracked* /*object*/) {}
   // Called when an additional swap chain of this device presents.
@@ -176,6 +189,11 @@ class CCoreDevice : public IDirect3DDevice9 {
     D3DLIGHT9 light;
     bool enabled;
   };
+
+  // Makes the swap chain, back buffers and depth buffer of the device and
+  // sets the states to their defaults: the derived device's constructor
+  // calls it first, so that the objects are the derived device's own.
+  void Initialise();
 
   // Replaces a binding, keeping the device's references right.
   template <class T>

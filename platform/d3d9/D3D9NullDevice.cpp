@@ -1,8 +1,11 @@
 // The recording device: the shared device with the call log as a layer over
-// every call. Each call is logged with its arguments, takes the failure
+// every call of the device and of the objects it makes. Each call is logged with its arguments, takes the failure
 // injected for it before anything else, and stores its result; draws that
 // pass the checks go to the draw log as made.
+#include <memory>
+#include <string>
 #include <utility>
+#include <vector>
 
 #include "platform/d3d9/D3D9CoreDevice.h"
 #include "platform/d3d9/D3D9Formats.h"
@@ -13,12 +16,210 @@ using NXxxD3DNull::LoggedObjectId;
 
 namespace {
 
+// The recording device's objects: the shared objects with their calls
+// logged.
+class CLoggedSurface final : public CNullSurface {
+ public:
+  using CNullSurface::CNullSurface;
+
+  HRESULT GetDevice(IDirect3DDevice9** device) override {
+    CCall call(true, "IDirect3DSurface9::GetDevice", {m_id});
+    if (call.Injected()) return call.InjectedResult();
+    return call.Finish(CNullSurface::GetDevice(device));
+  }
+
+  HRESULT GetDesc(D3DSURFACE_DESC* desc) override {
+    CCall call(true, "IDirect3DSurface9::GetDesc", {m_id});
+    if (call.Injected()) return call.InjectedResult();
+    return call.Finish(CNullSurface::GetDesc(desc));
+  }
+
+  HRESULT LockRect(D3DLOCKED_RECT* locked, const RECT* rect, DWORD flags) override {
+    CCall call(true, "IDirect3DSurface9::LockRect", {m_id, Given(rect), flags});
+    if (call.Injected()) return call.InjectedResult();
+    return call.Finish(CNullSurface::LockRect(locked, rect, flags));
+  }
+
+  HRESULT UnlockRect() override {
+    CCall call(true, "IDirect3DSurface9::UnlockRect", {m_id});
+    if (call.Injected()) return call.InjectedResult();
+    return call.Finish(CNullSurface::UnlockRect());
+  }
+};
+
+class CLoggedTexture final : public CNullTexture {
+ public:
+  using CNullTexture::CNullTexture;
+
+  HRESULT GetDevice(IDirect3DDevice9** device) override {
+    CCall call(true, "IDirect3DTexture9::GetDevice", {m_id});
+    if (call.Injected()) return call.InjectedResult();
+    return call.Finish(CNullTexture::GetDevice(device));
+  }
+
+  DWORD GetLevelCount() override {
+    CCall call(true, "IDirect3DTexture9::GetLevelCount", {m_id});
+    call.Finish(D3D_OK);
+    return CNullTexture::GetLevelCount();
+  }
+
+  HRESULT GetLevelDesc(UINT level, D3DSURFACE_DESC* desc) override {
+    CCall call(true, "IDirect3DTexture9::GetLevelDesc", {m_id, level});
+    if (call.Injected()) return call.InjectedResult();
+    return call.Finish(CNullTexture::GetLevelDesc(level, desc));
+  }
+
+  HRESULT GetSurfaceLevel(UINT level, IDirect3DSurface9** surface) override {
+    CCall call(true, "IDirect3DTexture9::GetSurfaceLevel", {m_id, level});
+    if (call.Injected()) return call.InjectedResult();
+    return call.Finish(CNullTexture::GetSurfaceLevel(level, surface));
+  }
+
+  HRESULT LockRect(UINT level, D3DLOCKED_RECT* locked, const RECT* rect, DWORD flags) override {
+    CCall call(true, "IDirect3DTexture9::LockRect", {m_id, level, Given(rect), flags});
+    if (call.Injected()) return call.InjectedResult();
+    return call.Finish(CNullTexture::LockRect(level, locked, rect, flags));
+  }
+
+  HRESULT UnlockRect(UINT level) override {
+    CCall call(true, "IDirect3DTexture9::UnlockRect", {m_id, level});
+    if (call.Injected()) return call.InjectedResult();
+    return call.Finish(CNullTexture::UnlockRect(level));
+  }
+};
+
+template <class I>
+class TLoggedBuffer final : public TNullBuffer<I> {
+ public:
+  using TNullBuffer<I>::TNullBuffer;
+
+  HRESULT GetDevice(IDirect3DDevice9** device) override {
+    const std::string name = std::string(this->m_kind) + "::GetDevice";
+    CCall call(true, name.c_str(), {this->m_id});
+    if (call.Injected()) return call.InjectedResult();
+    return call.Finish(TNullBuffer<I>::GetDevice(device));
+  }
+
+  HRESULT Lock(UINT offset, UINT size, void** data, DWORD flags) override {
+    const std::string name = std::string(this->m_kind) + "::Lock";
+    CCall call(true, name.c_str(), {this->m_id, offset, size, flags});
+    if (call.Injected()) return call.InjectedResult();
+    return call.Finish(TNullBuffer<I>::Lock(offset, size, data, flags));
+  }
+
+  HRESULT Unlock() override {
+    const std::string name = std::string(this->m_kind) + "::Unlock";
+    CCall call(true, name.c_str(), {this->m_id});
+    if (call.Injected()) return call.InjectedResult();
+    return call.Finish(TNullBuffer<I>::Unlock());
+  }
+};
+
+template <class I>
+class TLoggedShader final : public TNullShader<I> {
+ public:
+  using TNullShader<I>::TNullShader;
+
+  HRESULT GetDevice(IDirect3DDevice9** device) override {
+    const std::string name = std::string(this->m_kind) + "::GetDevice";
+    CCall call(true, name.c_str(), {this->m_id});
+    if (call.Injected()) return call.InjectedResult();
+    return call.Finish(TNullShader<I>::GetDevice(device));
+  }
+
+  HRESULT GetFunction(void* data, UINT* size) override {
+    const std::string name = std::string(this->m_kind) + "::GetFunction";
+    CCall call(true, name.c_str(), {this->m_id, Given(data)});
+    if (call.Injected()) return call.InjectedResult();
+    return call.Finish(TNullShader<I>::GetFunction(data, size));
+  }
+};
+
+class CLoggedDeclaration final : public CNullDeclaration {
+ public:
+  using CNullDeclaration::CNullDeclaration;
+
+  HRESULT GetDevice(IDirect3DDevice9** device) override {
+    CCall call(true, "IDirect3DVertexDeclaration9::GetDevice", {m_id});
+    if (call.Injected()) return call.InjectedResult();
+    return call.Finish(CNullDeclaration::GetDevice(device));
+  }
+
+  HRESULT GetDeclaration(D3DVERTEXELEMENT9* elements, UINT* count) override {
+    CCall call(true, "IDirect3DVertexDeclaration9::GetDeclaration", {m_id, Given(elements)});
+    if (call.Injected()) return call.InjectedResult();
+    return call.Finish(CNullDeclaration::GetDeclaration(elements, count));
+  }
+};
+
+class CLoggedSwapChain final : public CNullSwapChain {
+ public:
+  using CNullSwapChain::CNullSwapChain;
+
+  HRESULT Present(const RECT* sourceRect, const RECT* destRect, HWND destWindow, const RGNDATA* dirtyRegion, DWORD flags) override {
+    CCall call(true, "IDirect3DSwapChain9::Present",
+               {m_id, Given(sourceRect), Given(destRect), Given(dirtyRegion), flags});
+    if (call.Injected()) return call.InjectedResult();
+    return call.Finish(CNullSwapChain::Present(sourceRect, destRect, destWindow, dirtyRegion, flags));
+  }
+
+  HRESULT GetBackBuffer(UINT backBuffer, D3DBACKBUFFER_TYPE type, IDirect3DSurface9** surface) override {
+    CCall call(true, "IDirect3DSwapChain9::GetBackBuffer", {m_id, backBuffer, type});
+    if (call.Injected()) return call.InjectedResult();
+    return call.Finish(CNullSwapChain::GetBackBuffer(backBuffer, type, surface));
+  }
+
+  HRESULT GetPresentParameters(D3DPRESENT_PARAMETERS* parameters) override {
+    CCall call(true, "IDirect3DSwapChain9::GetPresentParameters", {m_id});
+    if (call.Injected()) return call.InjectedResult();
+    return call.Finish(CNullSwapChain::GetPresentParameters(parameters));
+  }
+
+  HRESULT GetDevice(IDirect3DDevice9** device) override {
+    CCall call(true, "IDirect3DSwapChain9::GetDevice", {m_id});
+    if (call.Injected()) return call.InjectedResult();
+    return call.Finish(CNullSwapChain::GetDevice(device));
+  }
+};
+
 class CNullDevice final : public CCoreDevice {
  public:
   CNullDevice(const SXxxD3DNullConfig& config, UINT adapter, HWND focusWindow, DWORD behaviourFlags,
               const D3DPRESENT_PARAMETERS& parameters)
       : CCoreDevice(config, adapter, focusWindow, behaviourFlags, parameters, /*recorded=*/true,
-                    /*keepsImages=*/true) {}
+                    /*keepsImages=*/true) {
+    Initialise();
+  }
+
+  std::unique_ptr<CNullSurface> NewSurface(const D3DSURFACE_DESC& desc, UINT padding, bool lockable) override {
+    return std::make_unique<CLoggedSurface>(this, desc, padding, lockable);
+  }
+  CNullTexture* NewTexture(UINT width, UINT height, UINT levels, DWORD usage, D3DFORMAT format, D3DPOOL pool,
+                           UINT padding, bool keepsImages) override {
+    return new CLoggedTexture(this, width, height, levels, usage, format, pool, padding, keepsImages);
+  }
+  CNullVertexBuffer* NewVertexBuffer(UINT length, DWORD usage, DWORD fvf, D3DPOOL pool, bool keepsBytes) override {
+    return new TLoggedBuffer<IDirect3DVertexBuffer9>(this, "IDirect3DVertexBuffer9", length, usage, fvf, pool,
+                                                     keepsBytes);
+  }
+  CNullIndexBuffer* NewIndexBuffer(UINT length, DWORD usage, D3DFORMAT format, D3DPOOL pool,
+                                   bool keepsBytes) override {
+    return new TLoggedBuffer<IDirect3DIndexBuffer9>(this, "IDirect3DIndexBuffer9", length, usage, format, pool,
+                                                    keepsBytes);
+  }
+  CNullVertexShader* NewVertexShader(std::vector<DWORD> tokens) override {
+    return new TLoggedShader<IDirect3DVertexShader9>(this, "IDirect3DVertexShader9", std::move(tokens));
+  }
+  CNullPixelShader* NewPixelShader(std::vector<DWORD> tokens) override {
+    return new TLoggedShader<IDirect3DPixelShader9>(this, "IDirect3DPixelShader9", std::move(tokens));
+  }
+  CNullDeclaration* NewDeclaration(std::vector<D3DVERTEXELEMENT9> elements) override {
+    return new CLoggedDeclaration(this, std::move(elements));
+  }
+  std::unique_ptr<CNullSwapChain> NewSwapChain(const D3DPRESENT_PARAMETERS& parameters, bool implicit, UINT padding,
+                                               bool lockable) override {
+    return std::make_unique<CLoggedSwapChain>(this, parameters, implicit, padding, lockable);
+  }
 
   HRESULT TestCooperativeLevel() override;
   UINT GetAvailableTextureMem() override;

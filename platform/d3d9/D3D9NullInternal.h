@@ -41,9 +41,9 @@ inline DWORD LoggedObjectId(bool recorded, IUnknown* object) {
 void Report(const std::string& line);
 DWORD NextObjectId();
 
-// One logged call: the constructor logs it, Finish stores the result. The
-// calls of objects that are not recorded (another backend's, which uses
-// these objects for its own) are neither logged nor failed on purpose.
+// One logged call: the constructor logs it, Finish stores the result. Calls
+// made as not recorded (an IDirect3D9 of another backend) are neither
+// logged nor failed on purpose.
 class CCall {
  public:
   CCall(bool recorded, const char* method, std::initializer_list<DWORD> args) {
@@ -82,8 +82,9 @@ class CNullTracked {
 
   DWORD m_id;
   CCoreDevice* m_device;  // null once the device is gone
-  // Whether its calls go to the call log and take injected failures (its
-  // device's choice).
+  // Whether it is a recording device's object, whose calls that device's
+  // layer logs (and so whose pixels are not handed over past a logged
+  // lock).
   bool m_recorded;
   const char* m_kind;
   ULONG m_refs = 1;
@@ -136,7 +137,7 @@ SNullImage XxxMakeNullImage(D3DFORMAT format, UINT width, UINT height, UINT padd
 
 class CNullTexture;
 
-class CNullSurface final : public TNullObject<IDirect3DSurface9> {
+class CNullSurface : public TNullObject<IDirect3DSurface9> {
  public:
   CNullSurface(CCoreDevice* device, const D3DSURFACE_DESC& desc, UINT padding, bool lockable);
 
@@ -176,7 +177,7 @@ class CNullSurface final : public TNullObject<IDirect3DSurface9> {
   std::vector<BYTE> m_stencil;
 };
 
-class CNullTexture final : public TNullObject<IDirect3DTexture9> {
+class CNullTexture : public TNullObject<IDirect3DTexture9> {
  public:
   // keepsImages: the levels' pixels stay in memory between locks (see
   // CNullSurface::m_keepsImage).
@@ -200,7 +201,7 @@ class CNullTexture final : public TNullObject<IDirect3DTexture9> {
 };
 
 template <class I>
-class TNullBuffer final : public TNullObject<I> {
+class TNullBuffer : public TNullObject<I> {
  public:
   // keepsBytes: the bytes stay in memory (m_bytes); else the backend's own
   // buffer holds them and a lock hands out its mapped range or a block made
@@ -235,7 +236,7 @@ using CNullVertexBuffer = TNullBuffer<IDirect3DVertexBuffer9>;
 using CNullIndexBuffer = TNullBuffer<IDirect3DIndexBuffer9>;
 
 template <class I>
-class TNullShader final : public TNullObject<I> {
+class TNullShader : public TNullObject<I> {
  public:
   TNullShader(CCoreDevice* device, const char* kind, std::vector<DWORD> tokens)
       : TNullObject<I>(device, kind), m_tokens(std::move(tokens)) {}
@@ -246,7 +247,7 @@ class TNullShader final : public TNullObject<I> {
 using CNullVertexShader = TNullShader<IDirect3DVertexShader9>;
 using CNullPixelShader = TNullShader<IDirect3DPixelShader9>;
 
-class CNullDeclaration final : public TNullObject<IDirect3DVertexDeclaration9> {
+class CNullDeclaration : public TNullObject<IDirect3DVertexDeclaration9> {
  public:
   CNullDeclaration(CCoreDevice* device, std::vector<D3DVERTEXELEMENT9> elements)
       : TNullObject(device, "IDirect3DVertexDeclaration9"), m_elements(std::move(elements)) {}
@@ -255,7 +256,7 @@ class CNullDeclaration final : public TNullObject<IDirect3DVertexDeclaration9> {
   std::vector<D3DVERTEXELEMENT9> m_elements;  // with the end element
 };
 
-class CNullSwapChain final : public TNullObject<IDirect3DSwapChain9> {
+class CNullSwapChain : public TNullObject<IDirect3DSwapChain9> {
  public:
   // The device's own swap chain is owned by the device; additional ones by
   // the program.

@@ -86,6 +86,7 @@ class CGlDevice final : public CCoreDevice {
             const D3DPRESENT_PARAMETERS& parameters)
       : CCoreDevice(config, adapter, focusWindow, behaviourFlags, parameters, /*recorded=*/false,
                     /*keepsImages=*/false) {
+    Initialise();
     m_ready = Open() && CreateTargets();
     if (m_ready) {
       SetCaps();
