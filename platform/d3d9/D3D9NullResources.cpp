@@ -5,11 +5,9 @@
 #include <type_traits>
 
 #include "platform/d3d9/D3D9Formats.h"
-#include "platform/d3d9/D3D9NullInternal.h"
+#include "platform/d3d9/D3D9CoreDevice.h"
 #include "platform/d3d9/D3DXPixels.h"
 
-using NXxxD3DNull::CCall;
-using NXxxD3DNull::Given;
 
 namespace {
 
@@ -67,7 +65,7 @@ const char* PoolName(D3DPOOL pool) {
   return "unknown pool";
 }
 
-HRESULT DeviceOf(CNullDevice* device, IDirect3DDevice9** out) {
+HRESULT DeviceOf(CCoreDevice* device, IDirect3DDevice9** out) {
   if (out == nullptr) return D3DERR_INVALIDCALL;
   *out = device;
   if (device == nullptr) return D3DERR_INVALIDCALL;
@@ -80,7 +78,7 @@ HRESULT DeviceOf(CNullDevice* device, IDirect3DDevice9** out) {
 // ---------------------------------------------------------------------------
 // CNullTracked
 
-CNullTracked::CNullTracked(CNullDevice* device, const char* kind)
+CNullTracked::CNullTracked(CCoreDevice* device, const char* kind)
     : m_id(NXxxD3DNull::NextObjectId()),
       m_device(device),
       m_recorded(device == nullptr || device->m_recorded),
@@ -142,7 +140,7 @@ SNullImage XxxMakeNullImage(D3DFORMAT format, UINT width, UINT height, UINT padd
 // ---------------------------------------------------------------------------
 // CNullSurface
 
-CNullSurface::CNullSurface(CNullDevice* device, const D3DSURFACE_DESC& desc, UINT padding, bool lockable)
+CNullSurface::CNullSurface(CCoreDevice* device, const D3DSURFACE_DESC& desc, UINT padding, bool lockable)
     : TNullObject(device, "IDirect3DSurface9"), m_desc(desc), m_lockable(lockable) {
   if (XxxD3DIsDepthFormat(desc.Format)) {
     m_depth.assign(static_cast<size_t>(desc.Width) * desc.Height, 1.0f);
@@ -157,17 +155,13 @@ CNullSurface::CNullSurface(CNullDevice* device, const D3DSURFACE_DESC& desc, UIN
 }
 
 HRESULT CNullSurface::GetDevice(IDirect3DDevice9** device) {
-  CCall call(m_recorded, "IDirect3DSurface9::GetDevice", {m_id});
-  if (call.Injected()) return call.InjectedResult();
-  return call.Finish(DeviceOf(m_device, device));
+  return DeviceOf(m_device, device);
 }
 
 HRESULT CNullSurface::GetDesc(D3DSURFACE_DESC* desc) {
-  CCall call(m_recorded, "IDirect3DSurface9::GetDesc", {m_id});
-  if (call.Injected()) return call.InjectedResult();
-  if (desc == nullptr) return call.Finish(D3DERR_INVALIDCALL);
+  if (desc == nullptr) return D3DERR_INVALIDCALL;
   *desc = m_desc;
-  return call.Finish(D3D_OK);
+  return D3D_OK;
 }
 
 HRESULT CNullSurface::LockImage(D3DLOCKED_RECT* locked, const RECT* rect) {
@@ -221,15 +215,11 @@ bool CNullSurface::TakeImage(std::vector<BYTE>* bits) {
 }
 
 HRESULT CNullSurface::LockRect(D3DLOCKED_RECT* locked, const RECT* rect, DWORD flags) {
-  CCall call(m_recorded, "IDirect3DSurface9::LockRect", {m_id, Given(rect), flags});
-  if (call.Injected()) return call.InjectedResult();
-  return call.Finish(LockImage(locked, rect));
+  return LockImage(locked, rect);
 }
 
 HRESULT CNullSurface::UnlockRect() {
-  CCall call(m_recorded, "IDirect3DSurface9::UnlockRect", {m_id});
-  if (call.Injected()) return call.InjectedResult();
-  return call.Finish(UnlockImage());
+  return UnlockImage();
 }
 
 bool CNullSurface::BlocksReset() const {
@@ -249,7 +239,7 @@ CNullTracked* CNullSurface::CountTarget() {
 // ---------------------------------------------------------------------------
 // CNullTexture
 
-CNullTexture::CNullTexture(CNullDevice* device, UINT width, UINT height, UINT levels, DWORD usage,
+CNullTexture::CNullTexture(CCoreDevice* device, UINT width, UINT height, UINT levels, DWORD usage,
                            D3DFORMAT format, D3DPOOL pool, UINT padding, bool keepsImages)
     : TNullObject(device, "IDirect3DTexture9"), m_pool(pool), m_usage(usage) {
   // Only default-pool textures that are neither dynamic nor lockable
@@ -258,7 +248,7 @@ CNullTexture::CNullTexture(CNullDevice* device, UINT width, UINT height, UINT le
   for (UINT level = 0; level < levels; ++level) {
     const D3DSURFACE_DESC desc{format, D3DRTYPE_SURFACE, usage, pool, D3DMULTISAMPLE_NONE, 0,
                                std::max(1u, width >> level), std::max(1u, height >> level)};
-    auto surface = std::make_unique<CNullSurface>(device, desc, padding, lockable);
+    auto surface = device->NewSurface(desc, padding, lockable);
     surface->m_container = this;
     surface->m_owned = true;
     surface->m_refs = 0;
@@ -268,46 +258,34 @@ CNullTexture::CNullTexture(CNullDevice* device, UINT width, UINT height, UINT le
 }
 
 HRESULT CNullTexture::GetDevice(IDirect3DDevice9** device) {
-  CCall call(m_recorded, "IDirect3DTexture9::GetDevice", {m_id});
-  if (call.Injected()) return call.InjectedResult();
-  return call.Finish(DeviceOf(m_device, device));
+  return DeviceOf(m_device, device);
 }
 
 DWORD CNullTexture::GetLevelCount() {
-  CCall call(m_recorded, "IDirect3DTexture9::GetLevelCount", {m_id});
-  call.Finish(D3D_OK);
   return static_cast<DWORD>(m_levels.size());
 }
 
 HRESULT CNullTexture::GetLevelDesc(UINT level, D3DSURFACE_DESC* desc) {
-  CCall call(m_recorded, "IDirect3DTexture9::GetLevelDesc", {m_id, level});
-  if (call.Injected()) return call.InjectedResult();
-  if (desc == nullptr || level >= m_levels.size()) return call.Finish(D3DERR_INVALIDCALL);
+  if (desc == nullptr || level >= m_levels.size()) return D3DERR_INVALIDCALL;
   *desc = m_levels[level]->m_desc;
-  return call.Finish(D3D_OK);
+  return D3D_OK;
 }
 
 HRESULT CNullTexture::GetSurfaceLevel(UINT level, IDirect3DSurface9** surface) {
-  CCall call(m_recorded, "IDirect3DTexture9::GetSurfaceLevel", {m_id, level});
-  if (call.Injected()) return call.InjectedResult();
-  if (surface == nullptr || level >= m_levels.size()) return call.Finish(D3DERR_INVALIDCALL);
+  if (surface == nullptr || level >= m_levels.size()) return D3DERR_INVALIDCALL;
   *surface = m_levels[level].get();
   (*surface)->AddRef();
-  return call.Finish(D3D_OK);
+  return D3D_OK;
 }
 
 HRESULT CNullTexture::LockRect(UINT level, D3DLOCKED_RECT* locked, const RECT* rect, DWORD flags) {
-  CCall call(m_recorded, "IDirect3DTexture9::LockRect", {m_id, level, Given(rect), flags});
-  if (call.Injected()) return call.InjectedResult();
-  if (level >= m_levels.size()) return call.Finish(D3DERR_INVALIDCALL);
-  return call.Finish(m_levels[level]->LockImage(locked, rect));
+  if (level >= m_levels.size()) return D3DERR_INVALIDCALL;
+  return m_levels[level]->LockImage(locked, rect);
 }
 
 HRESULT CNullTexture::UnlockRect(UINT level) {
-  CCall call(m_recorded, "IDirect3DTexture9::UnlockRect", {m_id, level});
-  if (call.Injected()) return call.InjectedResult();
-  if (level >= m_levels.size()) return call.Finish(D3DERR_INVALIDCALL);
-  return call.Finish(m_levels[level]->UnlockImage());
+  if (level >= m_levels.size()) return D3DERR_INVALIDCALL;
+  return m_levels[level]->UnlockImage();
 }
 
 std::string CNullTexture::Describe() const {
@@ -320,7 +298,7 @@ std::string CNullTexture::Describe() const {
 // Buffers
 
 template <class I>
-TNullBuffer<I>::TNullBuffer(CNullDevice* device, const char* kind, UINT length, DWORD usage, DWORD format,
+TNullBuffer<I>::TNullBuffer(CCoreDevice* device, const char* kind, UINT length, DWORD usage, DWORD format,
                             D3DPOOL pool, bool keepsBytes)
     : TNullObject<I>(device, kind),
       m_usage(usage),
@@ -333,10 +311,7 @@ TNullBuffer<I>::TNullBuffer(CNullDevice* device, const char* kind, UINT length, 
 
 template <class I>
 HRESULT TNullBuffer<I>::GetDevice(IDirect3DDevice9** device) {
-  const std::string name = std::string(this->m_kind) + "::GetDevice";
-  CCall call(this->m_recorded, name.c_str(), {this->m_id});
-  if (call.Injected()) return call.InjectedResult();
-  return call.Finish(DeviceOf(this->m_device, device));
+  return DeviceOf(this->m_device, device);
 }
 
 template <class I>
@@ -346,12 +321,9 @@ D3DRESOURCETYPE TNullBuffer<I>::GetType() {
 
 template <class I>
 HRESULT TNullBuffer<I>::Lock(UINT offset, UINT size, void** data, DWORD flags) {
-  const std::string name = std::string(this->m_kind) + "::Lock";
-  CCall call(this->m_recorded, name.c_str(), {this->m_id, offset, size, flags});
-  if (call.Injected()) return call.InjectedResult();
   const size_t length = m_length;
   if (data == nullptr || m_locked || offset > length || size > length - offset) {
-    return call.Finish(D3DERR_INVALIDCALL);
+    return D3DERR_INVALIDCALL;
   }
   // A draw the device holds back reads what the buffer holds now.
   if (this->m_device != nullptr) this->m_device->Settle();
@@ -375,15 +347,12 @@ HRESULT TNullBuffer<I>::Lock(UINT offset, UINT size, void** data, DWORD flags) {
   m_lockOffset = offset;
   m_lockSize = size;
   m_lockFlags = flags;
-  return call.Finish(D3D_OK);
+  return D3D_OK;
 }
 
 template <class I>
 HRESULT TNullBuffer<I>::Unlock() {
-  const std::string name = std::string(this->m_kind) + "::Unlock";
-  CCall call(this->m_recorded, name.c_str(), {this->m_id});
-  if (call.Injected()) return call.InjectedResult();
-  if (!m_locked) return call.Finish(D3DERR_INVALIDCALL);
+  if (!m_locked) return D3DERR_INVALIDCALL;
   m_locked = false;
   const UINT range = m_lockSize == 0 ? m_length - m_lockOffset : m_lockSize;
   const BYTE* bytes = m_keepsBytes ? m_bytes.data() + m_lockOffset : m_lockMapped ? nullptr : m_lockBytes.data();
@@ -392,7 +361,7 @@ HRESULT TNullBuffer<I>::Unlock() {
   }
   m_lockMapped = false;
   std::vector<BYTE>().swap(m_lockBytes);
-  return call.Finish(D3D_OK);
+  return D3D_OK;
 }
 
 template <class I>
@@ -408,55 +377,45 @@ template class TNullBuffer<IDirect3DIndexBuffer9>;
 
 template <class I>
 HRESULT TNullShader<I>::GetDevice(IDirect3DDevice9** device) {
-  const std::string name = std::string(this->m_kind) + "::GetDevice";
-  CCall call(this->m_recorded, name.c_str(), {this->m_id});
-  if (call.Injected()) return call.InjectedResult();
-  return call.Finish(DeviceOf(this->m_device, device));
+  return DeviceOf(this->m_device, device);
 }
 
 template <class I>
 HRESULT TNullShader<I>::GetFunction(void* data, UINT* size) {
-  const std::string name = std::string(this->m_kind) + "::GetFunction";
-  CCall call(this->m_recorded, name.c_str(), {this->m_id, Given(data)});
-  if (call.Injected()) return call.InjectedResult();
-  if (size == nullptr) return call.Finish(D3DERR_INVALIDCALL);
+  if (size == nullptr) return D3DERR_INVALIDCALL;
   const UINT bytes = static_cast<UINT>(m_tokens.size() * sizeof(DWORD));
   if (data == nullptr) {
     *size = bytes;
-    return call.Finish(D3D_OK);
+    return D3D_OK;
   }
-  if (*size < bytes) return call.Finish(D3DERR_INVALIDCALL);
+  if (*size < bytes) return D3DERR_INVALIDCALL;
   std::memcpy(data, m_tokens.data(), bytes);
   *size = bytes;
-  return call.Finish(D3D_OK);
+  return D3D_OK;
 }
 
 template class TNullShader<IDirect3DVertexShader9>;
 template class TNullShader<IDirect3DPixelShader9>;
 
 HRESULT CNullDeclaration::GetDevice(IDirect3DDevice9** device) {
-  CCall call(m_recorded, "IDirect3DVertexDeclaration9::GetDevice", {m_id});
-  if (call.Injected()) return call.InjectedResult();
-  return call.Finish(DeviceOf(m_device, device));
+  return DeviceOf(m_device, device);
 }
 
 HRESULT CNullDeclaration::GetDeclaration(D3DVERTEXELEMENT9* elements, UINT* count) {
-  CCall call(m_recorded, "IDirect3DVertexDeclaration9::GetDeclaration", {m_id, Given(elements)});
-  if (call.Injected()) return call.InjectedResult();
-  if (count == nullptr) return call.Finish(D3DERR_INVALIDCALL);
+  if (count == nullptr) return D3DERR_INVALIDCALL;
   const UINT total = static_cast<UINT>(m_elements.size());
   if (elements != nullptr) {
-    if (*count < total) return call.Finish(D3DERR_INVALIDCALL);
+    if (*count < total) return D3DERR_INVALIDCALL;
     std::copy(m_elements.begin(), m_elements.end(), elements);
   }
   *count = total;
-  return call.Finish(D3D_OK);
+  return D3D_OK;
 }
 
 // ---------------------------------------------------------------------------
 // CNullSwapChain
 
-CNullSwapChain::CNullSwapChain(CNullDevice* device, const D3DPRESENT_PARAMETERS& parameters, bool implicit,
+CNullSwapChain::CNullSwapChain(CCoreDevice* device, const D3DPRESENT_PARAMETERS& parameters, bool implicit,
                                UINT padding, bool lockable)
     : TNullObject(device, "IDirect3DSwapChain9"), m_parameters(parameters) {
   m_owned = implicit;
@@ -466,7 +425,7 @@ CNullSwapChain::CNullSwapChain(CNullDevice* device, const D3DPRESENT_PARAMETERS&
     const D3DSURFACE_DESC desc{parameters.BackBufferFormat, D3DRTYPE_SURFACE, D3DUSAGE_RENDERTARGET,
                                D3DPOOL_DEFAULT, parameters.MultiSampleType, parameters.MultiSampleQuality,
                                parameters.BackBufferWidth, parameters.BackBufferHeight};
-    auto surface = std::make_unique<CNullSurface>(device, desc, padding, lockable);
+    auto surface = device->NewSurface(desc, padding, lockable);
     surface->m_container = this;
     surface->m_owned = true;
     surface->m_refs = 0;
@@ -476,40 +435,31 @@ CNullSwapChain::CNullSwapChain(CNullDevice* device, const D3DPRESENT_PARAMETERS&
 
 HRESULT CNullSwapChain::Present(const RECT* sourceRect, const RECT* destRect, HWND destWindow,
                                 const RGNDATA* dirtyRegion, DWORD flags) {
-  CCall call(m_recorded, "IDirect3DSwapChain9::Present",
-             {m_id, Given(sourceRect), Given(destRect), Given(dirtyRegion), flags});
-  if (call.Injected()) return call.InjectedResult();
-  if (m_device == nullptr) return call.Finish(D3DERR_INVALIDCALL);
+  if (m_device == nullptr) return D3DERR_INVALIDCALL;
   // The device's own (implicit) chain presents as the device does: its
   // back buffer is the device's.
-  if (m_owned) return call.Finish(m_device->Present(sourceRect, destRect, destWindow, dirtyRegion));
+  if (m_owned) return m_device->Present(sourceRect, destRect, destWindow, dirtyRegion);
   m_device->SwapChainPresented(this);
-  return call.Finish(D3D_OK);
+  return D3D_OK;
 }
 
 HRESULT CNullSwapChain::GetBackBuffer(UINT backBuffer, D3DBACKBUFFER_TYPE type, IDirect3DSurface9** surface) {
-  CCall call(m_recorded, "IDirect3DSwapChain9::GetBackBuffer", {m_id, backBuffer, type});
-  if (call.Injected()) return call.InjectedResult();
   if (surface == nullptr || backBuffer >= m_backBuffers.size() || type != D3DBACKBUFFER_TYPE_MONO) {
-    return call.Finish(D3DERR_INVALIDCALL);
+    return D3DERR_INVALIDCALL;
   }
   *surface = m_backBuffers[backBuffer].get();
   (*surface)->AddRef();
-  return call.Finish(D3D_OK);
+  return D3D_OK;
 }
 
 HRESULT CNullSwapChain::GetPresentParameters(D3DPRESENT_PARAMETERS* parameters) {
-  CCall call(m_recorded, "IDirect3DSwapChain9::GetPresentParameters", {m_id});
-  if (call.Injected()) return call.InjectedResult();
-  if (parameters == nullptr) return call.Finish(D3DERR_INVALIDCALL);
+  if (parameters == nullptr) return D3DERR_INVALIDCALL;
   *parameters = m_parameters;
-  return call.Finish(D3D_OK);
+  return D3D_OK;
 }
 
 HRESULT CNullSwapChain::GetDevice(IDirect3DDevice9** device) {
-  CCall call(m_recorded, "IDirect3DSwapChain9::GetDevice", {m_id});
-  if (call.Injected()) return call.InjectedResult();
-  return call.Finish(DeviceOf(m_device, device));
+  return DeviceOf(m_device, device);
 }
 
 std::string CNullSwapChain::Describe() const {
@@ -529,6 +479,6 @@ bool XxxD3DSurfaceTakeImage(IDirect3DSurface9* surface, std::vector<BYTE>* bits)
 }
 
 size_t XxxD3DDeviceMemoryBytes(IDirect3DDevice9* device) {
-  const auto* ours = device != nullptr ? dynamic_cast<const CNullDevice*>(device) : nullptr;
+  const auto* ours = device != nullptr ? dynamic_cast<const CCoreDevice*>(device) : nullptr;
   return ours != nullptr ? ours->MemoryCopyBytes() : 0;
 }

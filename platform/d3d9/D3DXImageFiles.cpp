@@ -503,8 +503,8 @@ class CJpegWalk {
     return true;
   }
 
-  // One block's coefficients from ss to se; the first scan's DC and AC
-  // codes only (a refinement scan's bits depend on earlier scans).
+  // One block's coefficients from ss to se: a first scan's DC and AC codes
+  // (with its runs of empty blocks), or a DC refinement's one bit.
   bool Block(CJpegBits& bits, const SJpegComponent& c, int ss, int se, int ah) {
     int symbol = 0, value = 0;
     if (ss == 0) {
@@ -555,11 +555,15 @@ class CJpegWalk {
     }
     const int ss = p[1 + 2 * count], se = p[2 + 2 * count], ah = p[3 + 2 * count] >> 4;
     if (ss > 63 || se > 63 || ss > se || (!m_progressive && (ss != 0 || se != 63 || ah != 0))) return false;
+    // A progressive picture's scans of AC coefficients hold one component.
+    if (m_progressive && ss > 0 && count != 1) return false;
     CJpegBits bits(m_data, m_size, data);
-    // The coefficients of a progressive picture's later scans depend on its
-    // earlier ones; those scans are passed over, its first (DC) scans are
-    // walked like a sequential picture's.
-    const bool checked = !m_progressive || ss == 0;
+    // A progressive picture's first scan of each band (DC or AC) and its DC
+    // refinements (one bit a block) are walked block by block like a
+    // sequential picture's scan. How many bits an AC refinement takes
+    // depends on the coefficients earlier scans made nonzero: those scans
+    // are passed over.
+    const bool checked = !m_progressive || ah == 0 || ss == 0;
     for (const SJpegComponent* c : members) {
       if (!checked) break;
       if ((ss == 0 && ah == 0 && !m_tables[0][c->dcTable].defined) || (se > 0 && !m_tables[1][c->acTable].defined)) {

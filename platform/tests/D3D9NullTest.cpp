@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <functional>
 #include <limits>
 #include <string>
 #include <vector>
@@ -100,6 +101,126 @@ TEST_F(D3D9NullTest, DefaultDeviceReportsConfiguredCapsAboveTheEngineMinimum) {
   IDirect3DPixelShader9* pixel = nullptr;
   EXPECT_EQ(m_device->CreatePixelShader(pixelTokens, &pixel), D3DERR_INVALIDCALL);
   EXPECT_EQ(pixel, nullptr);
+}
+
+// Every kind of object the recording device makes, its implicit ones (back
+// buffer, depth buffer, swap chain) and a texture's levels included, logs
+// its calls under its interface's name and takes the failure injected for
+// them.
+TEST_F(D3D9NullTest, EveryObjectOfTheRecordingDeviceLogsItsCallsAndTakesInjectedFailures) {
+  // Pixel shaders are off by default.
+  SXxxD3DNullConfig config = XxxD3DNullGetConfig();
+  config.caps.PixelShaderVersion = D3DPS_VERSION(1, 1);
+  XxxD3DNullConfigure(config);
+  CreateDefault();
+  struct SHeld {
+    std::vector<IUnknown*> objects;
+    ~SHeld() {
+      for (auto it = objects.rbegin(); it != objects.rend(); ++it) (*it)->Release();
+    }
+  } held;
+  const auto keep = [&held](auto* object) {
+    EXPECT_NE(object, nullptr);
+    held.objects.push_back(object);
+    return object;
+  };
+  IDirect3DSurface9* back = nullptr;
+  ASSERT_EQ(m_device->GetBackBuffer(0, 0, D3DBACKBUFFER_TYPE_MONO, &back), D3D_OK);
+  keep(back);
+  IDirect3DSurface9* depth = nullptr;
+  ASSERT_EQ(m_device->GetDepthStencilSurface(&depth), D3D_OK);
+  keep(depth);
+  IDirect3DSwapChain9* chain = nullptr;
+  ASSERT_EQ(m_device->GetSwapChain(0, &chain), D3D_OK);
+  keep(chain);
+  IDirect3DTexture9* texture = nullptr;
+  ASSERT_EQ(m_device->CreateTexture(4, 4, 2, 0, D3DFMT_A8R8G8B8, D3DPOOL_MANAGED, &texture, nullptr), D3D_OK);
+  keep(texture);
+  IDirect3DSurface9* level = nullptr;
+  ASSERT_EQ(texture->GetSurfaceLevel(1, &level), D3D_OK);
+  keep(level);
+  IDirect3DSurface9* plain = nullptr;
+  ASSERT_EQ(m_device->CreateOffscreenPlainSurface(4, 4, D3DFMT_A8R8G8B8, D3DPOOL_SYSTEMMEM, &plain, nullptr), D3D_OK);
+  keep(plain);
+  IDirect3DVertexBuffer9* vertices = nullptr;
+  ASSERT_EQ(m_device->CreateVertexBuffer(64, 0, D3DFVF_XYZ, D3DPOOL_MANAGED, &vertices, nullptr), D3D_OK);
+  keep(vertices);
+  IDirect3DIndexBuffer9* indices = nullptr;
+  ASSERT_EQ(m_device->CreateIndexBuffer(12, 0, D3DFMT_INDEX16, D3DPOOL_MANAGED, &indices, nullptr), D3D_OK);
+  keep(indices);
+  const DWORD vertexTokens[] = {0xFFFE0101u, 0x0000FFFFu};
+  IDirect3DVertexShader9* vertexShader = nullptr;
+  ASSERT_EQ(m_device->CreateVertexShader(vertexTokens, &vertexShader), D3D_OK);
+  keep(vertexShader);
+  const DWORD pixelTokens[] = {0xFFFF0101u, 0x0000FFFFu};
+  IDirect3DPixelShader9* pixelShader = nullptr;
+  ASSERT_EQ(m_device->CreatePixelShader(pixelTokens, &pixelShader), D3D_OK);
+  keep(pixelShader);
+  const D3DVERTEXELEMENT9 elements[] = {{0, 0, D3DDECLTYPE_FLOAT3, 0, D3DDECLUSAGE_POSITION, 0}, D3DDECL_END()};
+  IDirect3DVertexDeclaration9* declaration = nullptr;
+  ASSERT_EQ(m_device->CreateVertexDeclaration(elements, &declaration), D3D_OK);
+  keep(declaration);
+  D3DPRESENT_PARAMETERS extra = Windowed(16, 16);
+  IDirect3DSwapChain9* extraChain = nullptr;
+  ASSERT_EQ(m_device->CreateAdditionalSwapChain(&extra, &extraChain), D3D_OK);
+  keep(extraChain);
+  IDirect3DSurface9* extraBack = nullptr;
+  ASSERT_EQ(extraChain->GetBackBuffer(0, D3DBACKBUFFER_TYPE_MONO, &extraBack), D3D_OK);
+  keep(extraBack);
+
+  D3DSURFACE_DESC desc{};
+  D3DLOCKED_RECT locked{};
+  D3DPRESENT_PARAMETERS parameters{};
+  void* bytes = nullptr;
+  UINT size = 0;
+  UINT count = 0;
+  D3DVERTEXELEMENT9 copied[2] = {};
+  struct SCase {
+    const char* what;
+    const char* method;
+    std::function<HRESULT()> call;
+    std::function<void()> undo;  // after a call that succeeded
+  };
+  const SCase cases[] = {
+      {"back buffer", "IDirect3DSurface9::GetDesc", [&] { return back->GetDesc(&desc); }, [] {}},
+      {"depth buffer", "IDirect3DSurface9::GetDesc", [&] { return depth->GetDesc(&desc); }, [] {}},
+      {"swap chain", "IDirect3DSwapChain9::GetPresentParameters",
+       [&] { return chain->GetPresentParameters(&parameters); }, [] {}},
+      {"texture", "IDirect3DTexture9::GetLevelDesc", [&] { return texture->GetLevelDesc(1, &desc); }, [] {}},
+      {"texture level", "IDirect3DSurface9::LockRect", [&] { return level->LockRect(&locked, nullptr, 0); },
+       [&] { level->UnlockRect(); }},
+      {"plain surface", "IDirect3DSurface9::LockRect", [&] { return plain->LockRect(&locked, nullptr, 0); },
+       [&] { plain->UnlockRect(); }},
+      {"vertex buffer", "IDirect3DVertexBuffer9::Lock", [&] { return vertices->Lock(0, 0, &bytes, 0); },
+       [&] { vertices->Unlock(); }},
+      {"index buffer", "IDirect3DIndexBuffer9::Lock", [&] { return indices->Lock(0, 0, &bytes, 0); },
+       [&] { indices->Unlock(); }},
+      {"vertex shader", "IDirect3DVertexShader9::GetFunction",
+       [&] { return vertexShader->GetFunction(nullptr, &size); }, [] {}},
+      {"pixel shader", "IDirect3DPixelShader9::GetFunction", [&] { return pixelShader->GetFunction(nullptr, &size); },
+       [] {}},
+      {"declaration", "IDirect3DVertexDeclaration9::GetDeclaration",
+       [&] {
+         count = 2;
+         return declaration->GetDeclaration(copied, &count);
+       },
+       [] {}},
+      {"additional swap chain", "IDirect3DSwapChain9::GetPresentParameters",
+       [&] { return extraChain->GetPresentParameters(&parameters); }, [] {}},
+      {"additional back buffer", "IDirect3DSurface9::GetDesc", [&] { return extraBack->GetDesc(&desc); }, [] {}},
+  };
+  for (const SCase& test : cases) {
+    SCOPED_TRACE(test.what);
+    XxxD3DNullClearCalls();
+    XxxD3DNullFailCall(test.method, 1, D3DERR_DEVICELOST);
+    EXPECT_EQ(test.call(), D3DERR_DEVICELOST);
+    ASSERT_EQ(test.call(), D3D_OK);
+    test.undo();
+    const std::vector<SXxxD3DCall> calls = XxxD3DNullCallsOf(test.method);
+    ASSERT_EQ(calls.size(), 2u);
+    EXPECT_EQ(calls[0].result, D3DERR_DEVICELOST);
+    EXPECT_EQ(calls[1].result, D3D_OK);
+  }
 }
 
 TEST_F(D3D9NullTest, CapsKnobIsCopiedAtCreation) {

@@ -799,6 +799,170 @@ TEST_F(D3DXImageTest, AJpegScanThatEndsEarlyIsInvalidDataNotZeros) {
   }
 }
 
+// A grey JPEG one block (8 rows) high and `blocks` blocks wide, written from
+// its byte layout: every coefficient quantised by 64; DC table 0 codes "00"
+// a difference of 0 and "01" category 1 (one bit follows: "1" is +1);
+// AC table 0 codes "0" the end of the block, "10" run 0 size 1 (one bit
+// follows), "110" a run of 8 to 15 empty blocks (three bits follow) and
+// "1110" a run of 16 to 31 (four bits follow). Scan data is given as
+// bits; each stretch of them is padded with ones to a whole byte.
+class CHandJpeg {
+ public:
+  CHandJpeg(bool progressive, unsigned blocks, unsigned restartInterval) {
+    Raw({0xFF, 0xD8});
+    Raw({0xFF, 0xDB, 0x00, 0x43, 0x00});
+    m_out.insert(m_out.end(), 64, 0x40);
+    const unsigned width = blocks * 8;
+    Raw({0xFF, static_cast<BYTE>(progressive ? 0xC2 : 0xC0), 0x00, 0x0B, 0x08, 0x00, 0x08,
+         static_cast<BYTE>(width >> 8), static_cast<BYTE>(width), 0x01, 0x01, 0x11, 0x00});
+    Raw({0xFF, 0xC4, 0x00, 0x15, 0x00, 0, 2, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0x00, 0x01});
+    Raw({0xFF, 0xC4, 0x00, 0x17, 0x10, 1, 1, 1, 1, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0x00, 0x01, 0x30, 0x40});
+    if (restartInterval != 0) {
+      Raw({0xFF, 0xDD, 0x00, 0x04, static_cast<BYTE>(restartInterval >> 8), static_cast<BYTE>(restartInterval)});
+    }
+  }
+  // A scan header of the one component for coefficients ss to se.
+  CHandJpeg& Scan(BYTE ss, BYTE se) {
+    Raw({0xFF, 0xDA, 0x00, 0x08, 0x01, 0x01, 0x00, ss, se, 0x00});
+    return *this;
+  }
+  CHandJpeg& Bits(const std::string& bits) {
+    std::string padded = bits;
+    while (padded.size() % 8 != 0) padded += '1';
+    for (std::size_t at = 0; at < padded.size(); at += 8) {
+      const auto byte = static_cast<BYTE>(std::stoul(padded.substr(at, 8), nullptr, 2));
+      m_out.push_back(byte);
+      if (byte == 0xFF) m_out.push_back(0x00);
+    }
+    return *this;
+  }
+  CHandJpeg& Raw(std::initializer_list<BYTE> bytes) {
+    m_out.insert(m_out.end(), bytes);
+    return *this;
+  }
+  Bytes End() {
+    Bytes out = m_out;
+    out.push_back(0xFF);
+    out.push_back(0xD9);
+    return out;
+  }
+
+ private:
+  Bytes m_out;
+};
+
+std::string Repeat(const std::string& bits, unsigned times) {
+  std::string out;
+  for (unsigned i = 0; i < times; ++i) out += bits;
+  return out;
+}
+
+// Grey level of a loaded picture's pixel (the picture is grey: red alone).
+BYTE GreyAt(const SPixels& pixels, UINT x) { return Red(pixels.At(x, 0)); }
+
+TEST_F(D3DXImageTest, RestartIntervalsResetTheDcPredictionAndAMissingRestartIsInvalidData) {
+  // Four blocks, a restart every two: the DC differences +1, 0 | 0, +1 give
+  // DC 1, 1 | 0, 1 (the restart starts the prediction again from 0), that
+  // is grey 136, 136, 128, 136.
+  const std::string firstTwo = "011" "0" "00" "0";
+  const std::string lastTwo = "00" "0" "011" "0";
+  CHandJpeg head(false, 4, 2);
+  head.Scan(0, 63);
+  const Bytes whole = CHandJpeg(head).Bits(firstTwo).Raw({0xFF, 0xD0}).Bits(lastTwo).End();
+  IDirect3DTexture9* texture = nullptr;
+  D3DXIMAGE_INFO info{};
+  ASSERT_EQ(Load(whole, &texture, &info), D3D_OK);
+  EXPECT_EQ(info.Width, 32u);
+  EXPECT_EQ(info.Height, 8u);
+  const SPixels pixels = Level(texture, 0);
+  texture->Release();
+  for (UINT x = 0; x < 32; ++x) {
+    SCOPED_TRACE(x);
+    EXPECT_EQ(GreyAt(pixels, x), x / 8 == 2 ? 128 : 136);
+    EXPECT_EQ(pixels.At(x, 7), pixels.At(x, 0));
+  }
+
+  struct SCase {
+    const char* what;
+    Bytes file;
+  };
+  const SCase bad[] = {
+      {"the restart marker left out", CHandJpeg(head).Bits(firstTwo + lastTwo).End()},
+      {"the scan ends at the restart", CHandJpeg(head).Bits(firstTwo).Raw({0xFF, 0xD0}).End()},
+      {"the scan ends one block after the restart",
+       CHandJpeg(head).Bits(firstTwo).Raw({0xFF, 0xD0}).Bits("000").End()},
+      {"a restart after three blocks where the interval is two",
+       CHandJpeg(head).Bits(firstTwo + "000").Raw({0xFF, 0xD0}).Bits("0110").End()},
+      {"the restart interval is three", [&] {
+         CHandJpeg three(false, 4, 3);
+         return three.Scan(0, 63).Bits(firstTwo).Raw({0xFF, 0xD0}).Bits(lastTwo).End();
+       }()},
+  };
+  for (const SCase& test : bad) {
+    SCOPED_TRACE(test.what);
+    EXPECT_EQ(D3DXGetImageInfoFromFileInMemory(test.file.data(), static_cast<UINT>(test.file.size()), &info),
+              D3DXERR_INVALIDDATA);
+    texture = nullptr;
+    EXPECT_EQ(Load(test.file, &texture, nullptr), D3DXERR_INVALIDDATA);
+    EXPECT_EQ(texture, nullptr);
+  }
+}
+
+TEST_F(D3DXImageTest, ProgressiveJpegLaterScansAreDecodedAndATruncatedOneIsInvalidData) {
+  // Sixteen blocks. The DC scan: +1 then 15 differences of 0 (DC 1
+  // everywhere, grey 136). The first AC scan (coefficients 1 to 5): blocks
+  // 0 to 7 have coefficient 1 = +1 (brighter left than right), blocks 8 to
+  // 15 are a run of 8 empty blocks. The second (6 to 63): a run of 16.
+  const std::string dc = "011" + Repeat("00", 15);
+  const std::string ac = Repeat("10" "1" "0", 8) + "110" "000";
+  const std::string rest = "1110" "0000";
+  const auto file = [&](const std::string& acBits, bool restScan) {
+    CHandJpeg jpeg(true, 16, 0);
+    jpeg.Scan(0, 0).Bits(dc).Scan(1, 5).Bits(acBits);
+    if (restScan) jpeg.Scan(6, 63).Bits(rest);
+    return jpeg.End();
+  };
+  const Bytes whole = file(ac, true);
+  IDirect3DTexture9* texture = nullptr;
+  D3DXIMAGE_INFO info{};
+  ASSERT_EQ(Load(whole, &texture, &info), D3D_OK);
+  EXPECT_EQ(info.Width, 128u);
+  const SPixels pixels = Level(texture, 0);
+  texture->Release();
+  for (UINT block = 0; block < 16; ++block) {
+    SCOPED_TRACE(block);
+    const int left = GreyAt(pixels, block * 8), right = GreyAt(pixels, block * 8 + 7);
+    if (block < 8) {
+      // 64 / 4 / sqrt(2) x cos(pi / 16) = 11.1 either side of 136.
+      EXPECT_NEAR(left, 147, 1);
+      EXPECT_NEAR(right, 125, 1);
+    } else {
+      EXPECT_EQ(left, 136);
+      EXPECT_EQ(right, 136);
+    }
+  }
+
+  struct SCase {
+    const char* what;
+    Bytes file;
+  };
+  const SCase bad[] = {
+      // Half of the first AC scan's blocks, then the next scan.
+      {"an AC scan cut in half", file(Repeat("1010", 4), true)},
+      {"an AC scan cut in half at the end of the file", file(Repeat("1010", 4), false)},
+      {"an AC scan without its run of empty blocks", file(Repeat("1010", 8), true)},
+      {"an AC scan whose run leaves the last block out", file(Repeat("1010", 7) + "110" "000", true)},
+  };
+  for (const SCase& test : bad) {
+    SCOPED_TRACE(test.what);
+    EXPECT_EQ(D3DXGetImageInfoFromFileInMemory(test.file.data(), static_cast<UINT>(test.file.size()), &info),
+              D3DXERR_INVALIDDATA);
+    texture = nullptr;
+    EXPECT_EQ(Load(test.file, &texture, nullptr), D3DXERR_INVALIDDATA);
+    EXPECT_EQ(texture, nullptr);
+  }
+}
+
 TEST_F(D3DXImageTest, HeadersThatClaimMoreThanTheirBytesCanHoldAreRefusedBeforeDecoding) {
   D3DXIMAGE_INFO info{};
   // A small JPEG whose frame claims 16384 x 16384: its scan holds 64 blocks,

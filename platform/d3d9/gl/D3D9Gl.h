@@ -1,6 +1,6 @@
 // The OpenGL backend: the Direct3D 9 subset drawn through OpenGL 3.3 core
-// (entry points through libepoxy) into SDL windows. The device keeps the
-// recording backend's states, checks and bookkeeping (without its call log)
+// (entry points through libepoxy) into SDL windows. The device derives from
+// the shared device (its states, checks and bookkeeping, which log nothing)
 // and mirrors states, clears and draws on GL objects. Default-pool
 // textures, render targets, back buffers and vertex and index buffers live
 // in GL alone: a lock reads them back into a block made for it (or maps a

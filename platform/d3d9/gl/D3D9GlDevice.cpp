@@ -1,4 +1,4 @@
-// The OpenGL device: the recording device's states and checks, with the
+// The OpenGL device: the shared device's states and checks, with the
 // back buffer and depth buffer as a GL framebuffer object and the
 // default-pool resources in GL alone.
 #include <SDL.h>
@@ -16,7 +16,7 @@
 
 #include "platform/d3d9/D3D9Backend.h"
 #include "platform/d3d9/D3D9Formats.h"
-#include "platform/d3d9/D3D9NullInternal.h"
+#include "platform/d3d9/D3D9CoreDevice.h"
 #include "platform/d3d9/gl/D3D9Gl.h"
 #include "platform/d3d9/gl/D3D9GlCursor.h"
 #include "platform/d3d9/gl/D3D9GlPrograms.h"
@@ -80,12 +80,13 @@ class CGlWindowAttributes {
   int m_stencil = 0;
 };
 
-class CGlDevice final : public CNullDevice {
+class CGlDevice final : public CCoreDevice {
  public:
   CGlDevice(const SXxxD3DNullConfig& config, UINT adapter, HWND focusWindow, DWORD behaviourFlags,
             const D3DPRESENT_PARAMETERS& parameters)
-      : CNullDevice(config, adapter, focusWindow, behaviourFlags, parameters, /*recorded=*/false,
+      : CCoreDevice(config, adapter, focusWindow, behaviourFlags, parameters, /*recorded=*/false,
                     /*keepsImages=*/false) {
+    Initialise();
     m_ready = Open() && CreateTargets();
     if (m_ready) {
       SetCaps();
@@ -127,18 +128,18 @@ class CGlDevice final : public CNullDevice {
   Uint32 WindowId() const { return m_window != nullptr ? SDL_GetWindowID(m_window) : 0; }
 
   HRESULT SetCursorProperties(UINT hotX, UINT hotY, IDirect3DSurface9* surface) override {
-    const HRESULT result = CNullDevice::SetCursorProperties(hotX, hotY, surface);
+    const HRESULT result = CCoreDevice::SetCursorProperties(hotX, hotY, surface);
     return SUCCEEDED(result) && !XxxGlSetColorCursor(hotX, hotY, surface) ? D3DERR_INVALIDCALL : result;
   }
   BOOL ShowCursor(BOOL show) override {
     XxxGlShowCursor(show);
-    return CNullDevice::ShowCursor(show);
+    return CCoreDevice::ShowCursor(show);
   }
 
   // A full-screen device is lost while its window is minimised or without
   // the focus, and needs a Reset once the window is back.
   HRESULT TestCooperativeLevel() override {
-    const HRESULT result = CNullDevice::TestCooperativeLevel();
+    const HRESULT result = CCoreDevice::TestCooperativeLevel();
     if (FAILED(result)) return result;
     SDL_PumpEvents();
     switch (m_lost.load()) {
@@ -156,7 +157,7 @@ class CGlDevice final : public CNullDevice {
     SDL_PumpEvents();
     // Still minimised or in the background: nothing can be reset yet.
     if (m_lost.load() == ELost::Lost) return D3DERR_DEVICELOST;
-    const HRESULT result = CNullDevice::Reset(parameters);
+    const HRESULT result = CCoreDevice::Reset(parameters);
     if (FAILED(result)) return result;
     MakeCurrent();
     DestroyTargets();
@@ -178,7 +179,7 @@ class CGlDevice final : public CNullDevice {
 
   HRESULT Present(const RECT* sourceRect, const RECT* destRect, HWND destWindow,
                   const RGNDATA* dirtyRegion) override {
-    const HRESULT result = CNullDevice::Present(sourceRect, destRect, destWindow, dirtyRegion);
+    const HRESULT result = CCoreDevice::Present(sourceRect, destRect, destWindow, dirtyRegion);
     if (FAILED(result)) return result;
     SDL_PumpEvents();
     // As in Direct3D, a device that is lost or not yet reset presents nothing.
@@ -238,7 +239,7 @@ class CGlDevice final : public CNullDevice {
     auto* source = dynamic_cast<CNullSurface*>(renderTarget);
     const bool fetch = source != nullptr && source->m_device == this && !source->m_locked;
     if (fetch) ReadBack(source);
-    const HRESULT result = CNullDevice::GetRenderTargetData(renderTarget, destination);
+    const HRESULT result = CCoreDevice::GetRenderTargetData(renderTarget, destination);
     // A target whose pixels GL holds keeps no block once they are copied.
     if (fetch && !source->m_keepsImage) source->m_image.Release();
     return result;
@@ -277,7 +278,7 @@ class CGlDevice final : public CNullDevice {
   void FillCleared(const LONG area[4], DWORD flags, D3DCOLOR colour, float z, DWORD stencil) override {
     // A target GL cannot hold is cleared in its CPU copy as before.
     if (!m_ready || RenderTarget0() == nullptr) {
-      CNullDevice::FillCleared(area, flags, colour, z, stencil);
+      CCoreDevice::FillCleared(area, flags, colour, z, stencil);
       return;
     }
     MakeCurrent();
@@ -286,7 +287,7 @@ class CGlDevice final : public CNullDevice {
     const bool whole = (flags & D3DCLEAR_TARGET) != 0 && area[0] <= 0 && area[1] <= 0 &&
                        area[2] >= static_cast<LONG>(desc.Width) && area[3] >= static_cast<LONG>(desc.Height);
     if (!BindTarget(whole)) {
-      CNullDevice::FillCleared(area, flags, colour, z, stencil);
+      CCoreDevice::FillCleared(area, flags, colour, z, stencil);
       return;
     }
     const LONG right = std::min<LONG>(area[2], static_cast<LONG>(desc.Width));
@@ -1072,7 +1073,7 @@ class CGlDevice final : public CNullDevice {
         }
       }
     }
-    const HRESULT result = CNullDevice::SetVertexShaderConstantF(startRegister, data, vector4fCount);
+    const HRESULT result = CCoreDevice::SetVertexShaderConstantF(startRegister, data, vector4fCount);
     if (SUCCEEDED(result)) {
       for (UINT reg = startRegister; reg < end; ++reg) {
         if ((changed[reg / 64] >> (reg % 64)) & 1u) m_shaderCache.ConstantsChanged(reg, 1);
@@ -1082,7 +1083,7 @@ class CGlDevice final : public CNullDevice {
   }
 
   HRESULT DrawPrimitive(D3DPRIMITIVETYPE type, UINT startVertex, UINT primitiveCount) override {
-    const HRESULT result = CNullDevice::DrawPrimitive(type, startVertex, primitiveCount);
+    const HRESULT result = CCoreDevice::DrawPrimitive(type, startVertex, primitiveCount);
     if (SUCCEEDED(result)) {
       const SStream& stream = m_streams[0];
       DrawGl(type, primitiveCount, SGlVertices{stream.buffer, nullptr, stream.offset, stream.stride, startVertex});
@@ -1097,7 +1098,7 @@ class CGlDevice final : public CNullDevice {
   // depend on issues it first (Settle).
   HRESULT DrawIndexedPrimitive(D3DPRIMITIVETYPE type, INT baseVertexIndex, UINT minVertexIndex, UINT numVertices,
                                UINT startIndex, UINT primitiveCount) override {
-    const HRESULT result = CNullDevice::DrawIndexedPrimitive(type, baseVertexIndex, minVertexIndex, numVertices,
+    const HRESULT result = CCoreDevice::DrawIndexedPrimitive(type, baseVertexIndex, minVertexIndex, numVertices,
                                                              startIndex, primitiveCount);
     if (FAILED(result)) return result;
     if (m_pending.held && type == D3DPT_TRIANGLELIST && m_pending.vertices.baseVertex == baseVertexIndex &&
@@ -1127,7 +1128,7 @@ class CGlDevice final : public CNullDevice {
   }
 
   HRESULT DrawPrimitiveUP(D3DPRIMITIVETYPE type, UINT primitiveCount, const void* vertexData, UINT stride) override {
-    const HRESULT result = CNullDevice::DrawPrimitiveUP(type, primitiveCount, vertexData, stride);
+    const HRESULT result = CCoreDevice::DrawPrimitiveUP(type, primitiveCount, vertexData, stride);
     if (SUCCEEDED(result)) DrawGl(type, primitiveCount, SGlVertices{nullptr, vertexData, 0, stride, 0});
     return result;
   }
