@@ -1,4 +1,4 @@
-#include "particles/ParticleEffect.h"
+#include "particles/effect/ParticleEffect.h"
 
 #include <cmath>
 #include <cstring>

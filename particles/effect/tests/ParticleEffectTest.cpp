@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "particles/ParticleEffect.h"
+#include "particles/effect/ParticleEffect.h"
 
 namespace {
 
