@@ -67,6 +67,8 @@ class CCurveList {
   CCurveList() = default;
   CCurveList(const CCurveList&) = delete;
   CCurveList& operator=(const CCurveList&) = delete;
+  CCurveList(CCurveList&&) = default;
+  CCurveList& operator=(CCurveList&&) = default;
 
   // Reads the payload of a 'CRLS' chunk after clearing the list: 'CRLD'
   // (count and next id counter) and one curve per 'CRVE'. The count only

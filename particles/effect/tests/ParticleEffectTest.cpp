@@ -1,9 +1,11 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <memory>
 #include <string>
 #include <vector>
 
+#include "particles/effect/EffectFileWriter.h"
 #include "particles/effect/ParticleEffect.h"
 
 namespace {
@@ -37,8 +39,10 @@ std::vector<BYTE> CurveEffect() {
       1, 0, 0, 0, 0xFF, 0, 0, 0xFF, 0, 0, 0, 0, 3, 0, 0, 0,
       0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0x80, 0x3F, 0, 0, 0x80, 0x3F,
       0x50, 0x56, 0x52, 0x43, 24, 0, 0, 0,   // 'CRVP', 24 bytes
+      0, 0, 0, 0, 0, 0, 0, 0,                // (0, 0)
+      0, 0, 0, 0x3F, 0, 0, 0x80, 0x3F,       // (0.5, 1)
+      0, 0, 0x80, 0x3F, 0, 0, 0, 0,          // (1, 0)
   };
-  b.resize(b.size() + 24, 0);
   return b;
 }
 
@@ -71,12 +75,28 @@ TEST(ParticleEffect, EmptyEffectLoads) {
   EXPECT_EQ(effect.GetLayerCount(), 0);
 }
 
-TEST(ParticleEffect, ScriptIsKeptAndCurvesArePassedOver) {
+TEST(ParticleEffect, ScriptAndCurvesAreKept) {
   const std::vector<BYTE> file = CurveEffect();
   ASSERT_EQ(file.size(), 138u);
   CParticleEffect effect;
   EXPECT_EQ(effect.Load(file.data(), static_cast<UINT>(file.size()), "curve"), 0u);
   EXPECT_STREQ(effect.GetScript(), "A=1;");
+  const CCurveList& curves = effect.GetCurves();
+  ASSERT_EQ(curves.GetCount(), 1);
+  EXPECT_EQ(curves.GetNextId(), 2);
+  const CCurve& curve = *curves.GetAt(0);
+  EXPECT_EQ(curve.GetName(), "Curve");
+  EXPECT_EQ(curve.GetId(), 1u);
+  EXPECT_EQ(curve.GetColour(), 0xFF0000FFu);
+  EXPECT_EQ(curve.GetMode(), 0u);
+  EXPECT_EQ(curve.GetRange()[0], 0.0f);
+  EXPECT_EQ(curve.GetRange()[1], 0.0f);
+  EXPECT_EQ(curve.GetRange()[2], 1.0f);
+  EXPECT_EQ(curve.GetRange()[3], 1.0f);
+  ASSERT_EQ(curve.GetPointCount(), 3);
+  EXPECT_EQ(curve.Evaluate(0.25f), 0.5f);
+  EXPECT_EQ(curves.Find("Curve"), &curve);
+  EXPECT_EQ(curves.Find("curve"), nullptr);
 }
 
 TEST(ParticleEffect, ChunkWalkCases) {
@@ -157,6 +177,185 @@ TEST(ParticleEffect, FogWordsAreKeptAndNullSwitchesOnlyTheFogOff) {
   EXPECT_EQ(effect.GetFog().fStart, 3.0f);
   EXPECT_EQ(effect.GetFog().fEnd, 9.0f);
   EXPECT_TRUE(effect.GetFog().bHeightMode);
+}
+
+// The curve of the second fixture made through the curve's own setters.
+CCurveList FixtureCurves() {
+  CCurveList curves;
+  curves.SetNextId(2);
+  auto curve = std::make_unique<CCurve>();
+  curve->SetId(1);
+  curve->SetColour(0xFF0000FFu);
+  curve->SetMode(0);
+  curve->SetRange(0.0f, 0.0f, 1.0f, 1.0f);
+  curve->SetPoints({{0.0f, 0.0f}, {0.5f, 1.0f}, {1.0f, 0.0f}});
+  curves.Add(std::move(curve));
+  return curves;
+}
+
+TEST(ParticleEffect, WriterWritesBothFixturesByteForByte) {
+  CCurveList none;
+  none.SetNextId(7);
+  EXPECT_EQ(WriteEffectFile("", none), kEmptyEffect);
+  EXPECT_EQ(WriteEffectFile("A=1;", FixtureCurves()), CurveEffect());
+  // An unnamed curve writes an empty 'CRVN' and loads back unnamed.
+  CCurveList unnamed;
+  unnamed.Add(std::make_unique<CCurve>());
+  unnamed.GetAt(0)->SetName("");
+  const std::vector<BYTE> curve = WriteCurve(*unnamed.GetAt(0));
+  ASSERT_EQ(curve.size(), 56u);
+  EXPECT_EQ(std::vector<BYTE>(curve.begin(), curve.begin() + 8),
+            (std::vector<BYTE>{0x4E, 0x56, 0x52, 0x43, 0, 0, 0, 0}));
+  CCurve back;
+  back.Load(curve.data(), curve.size());
+  EXPECT_EQ(back.GetName(), "");
+  EXPECT_EQ(back.GetColour(), 0xFF000000u);
+  EXPECT_EQ(back.GetMode(), 1u);
+  EXPECT_EQ(back.GetRange()[1], -1.0f);
+}
+
+TEST(ParticleEffect, CurvesBeforeTheScriptLoadTheSame) {
+  const std::vector<BYTE> file = CurveEffect();
+  // 'EFX ' header, then 'CRLS' (bytes 20 to 137), then 'ESCR' (8 to 19).
+  std::vector<BYTE> swapped(file.begin(), file.begin() + 8);
+  swapped.insert(swapped.end(), file.begin() + 20, file.end());
+  swapped.insert(swapped.end(), file.begin() + 8, file.begin() + 20);
+  CParticleEffect effect;
+  ASSERT_EQ(effect.Load(swapped.data(), static_cast<UINT>(swapped.size()), "swapped"), 0u);
+  EXPECT_STREQ(effect.GetScript(), "A=1;");
+  ASSERT_EQ(effect.GetCurves().GetCount(), 1);
+  EXPECT_EQ(effect.GetCurves().GetAt(0)->GetPointCount(), 3);
+  EXPECT_EQ(effect.GetCurves().GetAt(0)->Evaluate(0.75f), 0.5f);
+}
+
+TEST(ParticleEffect, LaterCurveListReplacesAndClearEmptiesCurvesAndNodes) {
+  CCurveList two;
+  two.Add(std::make_unique<CCurve>());
+  two.Add(std::make_unique<CCurve>());
+  const std::vector<BYTE> first = WriteCurveList(FixtureCurves());
+  const std::vector<BYTE> second = WriteCurveList(two);
+  const std::string a(first.begin(), first.end());
+  const std::string b(second.begin(), second.end());
+  const std::vector<BYTE> file =
+      Effect(static_cast<DWORD>(16 + a.size() + b.size()),
+             {Chunk(PARTICLE_TAG_CURVES, a, static_cast<DWORD>(a.size())),
+              Chunk(PARTICLE_TAG_CURVES, b, static_cast<DWORD>(b.size()))});
+  CParticleEffect effect;
+  ASSERT_EQ(effect.Load(file.data(), static_cast<UINT>(file.size()), "twice"), 0u);
+  ASSERT_EQ(effect.GetCurves().GetCount(), 2);
+  EXPECT_EQ(effect.GetCurves().GetAt(0)->GetPointCount(), 0);
+  effect.GetNodes().Add(CPmsNode::CreateCurve("Curve", effect.GetCurves().GetAt(0)));
+  effect.Clear();
+  EXPECT_EQ(effect.GetCurves().GetCount(), 0);
+  EXPECT_EQ(effect.GetNodes().GetCount(), 0);
+  // A refused load leaves the curves cleared too.
+  ASSERT_EQ(effect.Load(file.data(), static_cast<UINT>(file.size()), "again"), 0u);
+  std::vector<BYTE> wrong = file;
+  wrong[0] = 'X';
+  EXPECT_EQ(effect.Load(wrong.data(), static_cast<UINT>(wrong.size()), "wrong"), kEFail);
+  EXPECT_EQ(effect.GetCurves().GetCount(), 0);
+}
+
+// The curve fixture with one 32-bit word replaced.
+std::vector<BYTE> PatchedCurveEffect(std::size_t offset, DWORD value) {
+  std::vector<BYTE> file = CurveEffect();
+  for (int i = 0; i < 4; ++i) file[offset + i] = static_cast<BYTE>(value >> (8 * i));
+  return file;
+}
+
+// Offsets in the curve fixture.
+constexpr std::size_t kAtCurvesSize = 24;     // 'CRLS' size
+constexpr std::size_t kAtListCount = 36;      // 'CRLD' count
+constexpr std::size_t kAtCurveSize = 48;      // 'CRVE' size
+constexpr std::size_t kAtNameSize = 56;       // 'CRVN' size
+constexpr std::size_t kAtNameEnd = 64;        // the name's last two characters and zero
+constexpr std::size_t kAtDataTag = 66;        // 'CRVD' tag
+constexpr std::size_t kAtPointCount = 86;     // 'CRVD' point count
+constexpr std::size_t kAtPointsTag = 106;     // 'CRVP' tag
+constexpr std::size_t kAtPointsSize = 110;    // 'CRVP' size
+
+TEST(ParticleEffect, CorruptCurveChunksLoadWhatTheyHold) {
+  struct SCase {
+    const char* what;
+    std::vector<BYTE> file;
+    int curves;       // curves kept
+    int points;       // points of the first curve
+    const char* name; // name of the first curve
+  };
+  std::vector<BYTE> unterminated = CurveEffect();
+  unterminated[kAtNameEnd + 1] = 'X';
+  std::vector<BYTE> cut = CurveEffect();
+  cut.pop_back();
+  std::vector<BYTE> pointsFirst = CurveEffect();  // 'CRVP' tag where 'CRVD' was and back
+  for (int i = 0; i < 4; ++i) std::swap(pointsFirst[kAtDataTag + i], pointsFirst[kAtPointsTag + i]);
+  const SCase cases[] = {
+      {"whole", CurveEffect(), 1, 3, "Curve"},
+      {"last byte cut: 'CRLS' runs past the data", cut, 0, 0, nullptr},
+      {"'CRLS' size 0x7FFFFFFF", PatchedCurveEffect(kAtCurvesSize, 0x7FFFFFFFu), 0, 0, nullptr},
+      {"'CRLD' count 0x7FFFFFFF", PatchedCurveEffect(kAtListCount, 0x7FFFFFFFu), 1, 3, "Curve"},
+      {"'CRLD' count 0", PatchedCurveEffect(kAtListCount, 0), 1, 3, "Curve"},
+      {"'CRVE' size 0x7FFFFFFF", PatchedCurveEffect(kAtCurveSize, 0x7FFFFFFFu), 0, 0, nullptr},
+      {"'CRVN' size 0x7FFFFFFF", PatchedCurveEffect(kAtNameSize, 0x7FFFFFFFu), 1, 0, ""},
+      {"name without its zero", unterminated, 1, 3, "CurveX"},
+      {"point count 0x7FFFFFFF", PatchedCurveEffect(kAtPointCount, 0x7FFFFFFFu), 1, 3, "Curve"},
+      {"point count 2", PatchedCurveEffect(kAtPointCount, 2), 1, 2, "Curve"},
+      {"point count 0", PatchedCurveEffect(kAtPointCount, 0), 1, 0, "Curve"},
+      {"'CRVP' size 20", PatchedCurveEffect(kAtPointsSize, 20), 1, 2, "Curve"},
+      {"'CRVP' size 0x7FFFFFFF", PatchedCurveEffect(kAtPointsSize, 0x7FFFFFFFu), 1, 0, "Curve"},
+      {"'CRVP' before 'CRVD'", pointsFirst, 1, 0, "Curve"},
+  };
+  for (const SCase& c : cases) {
+    SCOPED_TRACE(c.what);
+    // An exact-size copy: a read past the bytes is an error of the address checks.
+    const std::unique_ptr<BYTE[]> bytes(new BYTE[c.file.size()]);
+    std::memcpy(bytes.get(), c.file.data(), c.file.size());
+    CParticleEffect effect;
+    EXPECT_EQ(effect.Load(bytes.get(), static_cast<UINT>(c.file.size()), "bad"), 0u);
+    ASSERT_EQ(effect.GetCurves().GetCount(), c.curves);
+    if (c.curves == 0) continue;
+    EXPECT_EQ(effect.GetCurves().GetAt(0)->GetPointCount(), c.points);
+    EXPECT_EQ(effect.GetCurves().GetAt(0)->GetName(), c.name);
+  }
+  // The count reserves no more than the 110 bytes of the list can hold.
+  const std::vector<BYTE> huge = PatchedCurveEffect(kAtListCount, 0x7FFFFFFFu);
+  CParticleEffect effect;
+  ASSERT_EQ(effect.Load(huge.data(), static_cast<UINT>(huge.size()), "huge"), 0u);
+  EXPECT_LE(effect.GetCurves().GetCapacity(), 110u / 8u);
+}
+
+TEST(ParticleEffect, CurveListKeepsCurvesBeyondItsCountAndSkipsUnknownChunks) {
+  const std::vector<BYTE> curve = WriteCurve(*FixtureCurves().GetAt(0));
+  const std::string one(curve.begin(), curve.end());
+  // 'CRLD' counts 1; two 'CRVE' follow, an unknown chunk between them, and
+  // an unknown chunk inside the second curve before its 'CRVN'.
+  std::vector<BYTE> list = Chunk(0x43524C44u, std::string("\1\0\0\0\0\0\0\0", 8), 8);
+  const std::vector<BYTE> first = Chunk(0x43525645u, one, static_cast<DWORD>(one.size()));
+  const std::vector<BYTE> unknown = Chunk(0x41424344u, "abc", 3);
+  const std::string inner = std::string(unknown.begin(), unknown.end()) + one;
+  const std::vector<BYTE> second = Chunk(0x43525645u, inner, static_cast<DWORD>(inner.size()));
+  list.insert(list.end(), first.begin(), first.end());
+  list.insert(list.end(), unknown.begin(), unknown.end());
+  list.insert(list.end(), second.begin(), second.end());
+  CCurveList curves;
+  curves.Load(list.data(), list.size());
+  ASSERT_EQ(curves.GetCount(), 2);
+  EXPECT_EQ(curves.GetAt(1)->GetPointCount(), 3);
+  EXPECT_EQ(curves.GetAt(1)->GetName(), "Curve");
+  EXPECT_EQ(curves.GetSelected(), -1);
+}
+
+TEST(ParticleEffect, EveryTruncationLoadsWithinItsBytes) {
+  const std::vector<BYTE> file = CurveEffect();
+  for (std::size_t length = 0; length <= file.size(); ++length) {
+    SCOPED_TRACE(length);
+    const std::unique_ptr<BYTE[]> bytes(new BYTE[length + 1]);
+    std::memcpy(bytes.get(), file.data(), length);
+    CParticleEffect effect;
+    const DWORD result = effect.Load(bytes.get(), static_cast<UINT>(length), "cut");
+    EXPECT_EQ(result, length < 8 ? kEFail : 0u);
+    // Only the whole file holds the whole curve list.
+    EXPECT_EQ(effect.GetCurves().GetCount(), length == file.size() ? 1 : 0);
+  }
 }
 
 }  // namespace
