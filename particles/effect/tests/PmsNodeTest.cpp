@@ -110,7 +110,9 @@ TEST_F(PmsNodes, OperatorTableAndNodeShape) {
     EXPECT_EQ(PmsGetOperatorInfo(s.code)->iPrecedence, s.precedence);
     for (int i = 0; i < s.children; ++i) EXPECT_EQ(node->GetChild(i), nullptr);
     // No children: the result of nothing; brackets give 0.
-    if (s.children == 0) EXPECT_EQ(node->Evaluate(1.0f, 1), 0.0f);
+    if (s.children == 0) {
+      EXPECT_EQ(node->Evaluate(1.0f, 1), 0.0f);
+    }
   }
 }
 
