@@ -40,3 +40,22 @@ inline LONG XxxDoubleToInt(double value) {
 inline LONG XxxDoubleToIntDown(double value) {
   return static_cast<LONG>(std::lrint(value - kXxxRoundDownBiasDouble));
 }
+
+// How XxxCheckedFloatToInt turns a float into an integer.
+enum class EXxxFloatConversion {
+  kNearestEven,  // to the nearest integer, halves to even
+  kTruncate,     // toward zero
+};
+
+// The float-to-integer conversion of values that come from data files (the
+// particle effects' expressions, counts, times, colours and frame keys): a
+// value whose integer lies outside the 32-bit range, and NaN, give
+// 0x80000000, as the processor's own conversion does, never undefined
+// behaviour.
+inline LONG XxxCheckedFloatToInt(float value, EXxxFloatConversion how = EXxxFloatConversion::kNearestEven) {
+  // Every float in [-2^31, 2^31) rounds and truncates into the range; the
+  // comparisons are false for NaN.
+  if (!(value >= -2147483648.0f && value < 2147483648.0f)) return static_cast<LONG>(0x80000000u);
+  if (how == EXxxFloatConversion::kTruncate) return static_cast<LONG>(value);
+  return static_cast<LONG>(std::nearbyint(value));
+}

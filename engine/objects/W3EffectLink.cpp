@@ -7,7 +7,7 @@
 #include "engine/device/W3Device.h"
 #include "engine/device/W3SpriteBatch.h"
 #include "engine/objects/W3Object.h"
-#include "particles/ParticleEffect.h"
+#include "particles/effect/ParticleEffect.h"
 
 CW3EffectLink::CW3EffectLink(CW3Object* pOwner) : m_pOwner(pOwner) {}
 

@@ -10,7 +10,7 @@
 #include "engine/objects/W3GobjFile.h"
 #include "engine/texture/W3Texture.h"
 #include "files/FileMemory.h"
-#include "particles/ParticleEffect.h"
+#include "particles/effect/ParticleEffect.h"
 
 namespace {
 

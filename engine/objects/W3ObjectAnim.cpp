@@ -7,7 +7,7 @@
 #include "core/errors/ResultCodes.h"
 #include "engine/objects/W3EffectLink.h"
 #include "engine/objects/W3Object.h"
-#include "particles/ParticleEffect.h"
+#include "particles/effect/ParticleEffect.h"
 
 LONG CW3Object::GetAnimCount() {
   if (XxxFailed(EnsureLoaded()) || m_pEffectLink != nullptr) return 0;

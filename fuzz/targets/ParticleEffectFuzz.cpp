@@ -8,7 +8,7 @@
 
 #include "engine/objects/W3EffectLink.h"
 #include "fuzz/FuzzSupport.h"
-#include "particles/ParticleEffect.h"
+#include "particles/effect/ParticleEffect.h"
 
 namespace {
 

@@ -33,7 +33,7 @@
 #include "gameserver/server/GameServerDebug.h"
 #include "gameserver/server/GameServerGlobals.h"
 #include "gameserver/server/SyncRand.h"
-#include "particles/WeatherControl.h"
+#include "particles/weather/WeatherControl.h"
 #include "platform/win32/Win32Time.h"
 #include "sound/SoundMessageControl.h"
 #include "spells/StandardHpModify.h"

@@ -112,6 +112,15 @@ void Vec2Normalize(Vec2* v) {
   v->y /= len;
 }
 
+void Vec3SetLength(Vec3* v, float length) {
+  const float sum = v->x * v->x + v->y * v->y + v->z * v->z;
+  if (sum == 0.0f) return;
+  const float scale = length / FastSqrt(sum);
+  v->x *= scale;
+  v->y *= scale;
+  v->z *= scale;
+}
+
 float SyncRandomRange(ISyncRandSource* source, float lo, float hi) {
   const DWORD raw = source ? source->Next() : 0u;
   const float scale = source ? source->GetScale() : 0.0f;

@@ -79,6 +79,9 @@ int Vec2Quadrant(const Vec2& v);
 int Vec2Octant(const Vec2& v);
 // x and y divided by their table length.
 void Vec2Normalize(Vec2* v);
+// Scales the vector to the length, its length taken with the fast square
+// root (so exact to the table's precision). A zero vector stays zero.
+void Vec3SetLength(Vec3* v, float length);
 
 // The source of the game's synchronised random sequence.
 class ISyncRandSource {

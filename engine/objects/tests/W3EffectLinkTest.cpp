@@ -6,7 +6,7 @@
 #include "engine/device/W3SpriteBatch.h"
 #include "engine/objects/W3EffectLink.h"
 #include "engine/objects/tests/W3ObjectFixture.h"
-#include "particles/ParticleEffect.h"
+#include "particles/effect/ParticleEffect.h"
 
 namespace {
 

@@ -13,7 +13,7 @@
 #include "engine/shaders/W3ShaderLibrary.h"
 #include "engine/shaders/W3ShaderManager.h"
 #include "engine/texture/tests/W3TextureFixture.h"
-#include "particles/ParticleEffect.h"
+#include "particles/effect/ParticleEffect.h"
 
 namespace {
 

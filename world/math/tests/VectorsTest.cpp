@@ -13,6 +13,31 @@ class VectorsTest : public ::testing::Test {
   void SetUp() override { EnsureFastMathTables(); }
 };
 
+TEST_F(VectorsTest, Vec3SetLengthScalesAndKeepsZero) {
+  struct SCase {
+    Vec3 v;
+    float length;
+    Vec3 expected;
+  };
+  const SCase cases[] = {
+      {{3.0f, 0.0f, 4.0f}, 10.0f, {6.0f, 0.0f, 8.0f}},
+      {{0.0f, -2.0f, 0.0f}, 1.0f, {0.0f, -1.0f, 0.0f}},
+      {{1.0f, 1.0f, 1.0f}, 0.0f, {0.0f, 0.0f, 0.0f}},
+      {{0.0f, 0.0f, 0.0f}, 10.0f, {0.0f, 0.0f, 0.0f}},
+  };
+  for (const SCase& c : cases) {
+    Vec3 v = c.v;
+    Vec3SetLength(&v, c.length);
+    // The table's square root is exact to about 15 mantissa bits.
+    EXPECT_NEAR(v.x, c.expected.x, 1e-3f);
+    EXPECT_NEAR(v.y, c.expected.y, 1e-3f);
+    EXPECT_NEAR(v.z, c.expected.z, 1e-3f);
+  }
+  Vec3 zero{0.0f, 0.0f, 0.0f};
+  Vec3SetLength(&zero, 10.0f);
+  EXPECT_TRUE(zero.Equals(Vec3{0.0f, 0.0f, 0.0f}));
+}
+
 TEST_F(VectorsTest, AngleDelta) {
   struct Case {
     float a, b, expected;

@@ -8,6 +8,9 @@
 
 #include "core/containers/XxxString.h"
 #include "engine/W3FogParams.h"
+#include "particles/effect/EffectChunks.h"
+#include "particles/effect/EffectCurve.h"
+#include "particles/effect/PmsNode.h"
 #include "platform/d3d9/D3DXMath.h"
 #include "platform/win32/Win32Types.h"
 
@@ -16,12 +19,6 @@ class CW3Device;
 class CW3LineStrip;
 class CW3Object;
 class CW3SpriteBatch;
-
-// Chunk tags of effect files (the first character is the most significant
-// byte; stored little-endian they appear reversed in the file).
-inline constexpr DWORD PARTICLE_TAG_EFFECT = 0x45465820u;  // 'EFX '
-inline constexpr DWORD PARTICLE_TAG_SCRIPT = 0x45534352u;  // 'ESCR'
-inline constexpr DWORD PARTICLE_TAG_CURVES = 0x43524C53u;  // 'CRLS'
 
 class CParticleEffect {
  public:
@@ -38,12 +35,20 @@ class CParticleEffect {
   // E_FAIL (0x80004005) when the data does not begin with a whole 'EFX '
   // header, and the effect is then left cleared. The top-level chunks are
   // walked until the 'EFX ' size or the data ends: 'ESCR' with a non-zero
-  // size becomes the script (a later one replaces it), every other chunk
-  // ('CRLS' included, whose curves the compiler reads) is passed over by its
-  // size; a chunk that runs past the end of either ends the walk.
+  // size becomes the script (a later one replaces it), 'CRLS' becomes the
+  // curve list (a later one replaces it), every other chunk is passed over
+  // by its size; a chunk that runs past the end of either ends the walk.
   DWORD Load(const void* pData, UINT uSize, const char* pszName);
-  // Empties the name, the script and the clock.
+  // Empties the name, the script, the clock, the curves and the node table.
   void Clear();
+
+  // The curves the file holds, and the compiled expression trees.
+  CCurveList& GetCurves() { return m_Curves; }
+  const CCurveList& GetCurves() const { return m_Curves; }
+  CPmsNodeTable& GetNodes() { return m_Nodes; }
+  // What "get" asks; none by default.
+  void SetValueSource(IParticleValueSource* pSource) { m_pValueSource = pSource; }
+  IParticleValueSource* GetValueSource() const { return m_pValueSource; }
 
   // Sets the clock: an unlimited effect (length 0) runs on milliseconds, a
   // finite one on frames (30 a second). Answers the clock in milliseconds.
@@ -100,4 +105,7 @@ class CParticleEffect {
   CW3LineStrip* m_pTargetStrip = nullptr;
   DWORD m_dwLength = 0;
   SW3FogParams m_Fog;
+  CCurveList m_Curves;
+  CPmsNodeTable m_Nodes;
+  IParticleValueSource* m_pValueSource = nullptr;
 };

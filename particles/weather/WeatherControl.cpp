@@ -1,4 +1,4 @@
-#include "particles/WeatherControl.h"
+#include "particles/weather/WeatherControl.h"
 
 #include <initializer_list>
 

@@ -1,18 +1,9 @@
-#include "particles/ParticleEffect.h"
+#include "particles/effect/ParticleEffect.h"
 
 #include <cmath>
 #include <cstring>
 
 #include "engine/device/W3Device.h"
-
-namespace {
-
-DWORD ParticleEffectWord(const BYTE* p) {
-  return static_cast<DWORD>(p[0]) | (static_cast<DWORD>(p[1]) << 8) | (static_cast<DWORD>(p[2]) << 16) |
-         (static_cast<DWORD>(p[3]) << 24);
-}
-
-}  // namespace
 
 CParticleEffect::CParticleEffect() { D3DXMatrixIdentity(&m_EffectMatrix); }
 
@@ -31,30 +22,32 @@ void CParticleEffect::Clear() {
   m_strName = "";
   m_Script.clear();
   m_nTime = 0;
+  // Curve nodes point at curves without owning them: both go together.
+  m_Curves.Clear();
+  m_Nodes.Clear();
 }
 
 DWORD CParticleEffect::Load(const void* pData, UINT uSize, const char* pszName) {
   Clear();
   const BYTE* bytes = static_cast<const BYTE*>(pData);
-  if (bytes == nullptr || uSize < 8 || ParticleEffectWord(bytes) != PARTICLE_TAG_EFFECT) {
+  if (bytes == nullptr || uSize < 8 || EffectChunkWord(bytes) != PARTICLE_TAG_EFFECT) {
     return static_cast<DWORD>(E_FAIL);
   }
   m_strName = pszName != nullptr ? pszName : "";
   // The chunks end where the 'EFX ' size or the data ends, whichever is first.
   const std::size_t available = uSize - 8u;
-  const std::size_t declared = ParticleEffectWord(bytes + 4);
-  const std::size_t end = 8u + (declared < available ? declared : available);
-  std::size_t at = 8;
-  while (end - at >= 8) {
-    const DWORD tag = ParticleEffectWord(bytes + at);
-    const std::size_t size = ParticleEffectWord(bytes + at + 4);
-    at += 8;
-    if (size > end - at) break;
+  const std::size_t declared = EffectChunkWord(bytes + 4);
+  CEffectChunkWalk walk(bytes + 8, declared < available ? declared : available);
+  DWORD tag = 0;
+  const BYTE* payload = nullptr;
+  std::size_t size = 0;
+  while (walk.Next(&tag, &payload, &size)) {
     if (tag == PARTICLE_TAG_SCRIPT && size != 0) {
-      m_Script.assign(bytes + at, bytes + at + size);
+      m_Script.assign(payload, payload + size);
       m_Script.push_back('\0');
+    } else if (tag == PARTICLE_TAG_CURVES) {
+      m_Curves.Load(payload, size);
     }
-    at += size;
   }
   return 0;
 }
