@@ -4,7 +4,7 @@
 #include "gamedata/actions/ActionDefinition.h"
 #include "gamedata/actions/ActionElement.h"
 #include "gamedata/entities/ShellArchive.h"
-#include "particles/weather/ReleaseHelpers.h"
+#include "particles/effect/ReleaseHelpers.h"
 
 namespace {
 

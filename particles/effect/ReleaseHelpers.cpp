@@ -1,4 +1,4 @@
-#include "particles/weather/ReleaseHelpers.h"
+#include "particles/effect/ReleaseHelpers.h"
 
 #include "gamedata/actions/ActionDefinition.h"
 #include "gamedata/entities/ShellArchive.h"
