@@ -11,28 +11,6 @@
 #include "gui/GuiTextureCache.h"
 #include "platform/d3d9/D3D9Null.h"
 
-namespace {
-
-class CPictureSource : public CResourceSource {
- public:
-  explicit CPictureSource(std::vector<BYTE> bytes) : m_Bytes(std::move(bytes)) {
-    m_Entry.data = m_Bytes.data();
-    m_Entry.size = static_cast<int>(m_Bytes.size());
-  }
-  bool Exists(const char* name) override { return std::strcmp(name, "Gui\\Pic.gtex") == 0; }
-  SResourceData* Open(const char* name) override {
-    if (!Exists(name)) return nullptr;
-    ++m_Entry.references;
-    return &m_Entry;
-  }
-
- private:
-  std::vector<BYTE> m_Bytes;
-  SResourceData m_Entry;
-};
-
-}  // namespace
-
 SFuzzGuiTextures& FuzzGuiTextures() {
   static SFuzzGuiTextures textures = [] {
     SFuzzGuiTextures made;
@@ -45,7 +23,7 @@ SFuzzGuiTextures& FuzzGuiTextures() {
     }
     picture->Release();
     // Kept for the whole run.
-    made.pSource = new CPictureSource(std::move(bytes));
+    made.pSource = new CFuzzOneFileSource("Gui\\Pic.gtex", std::move(bytes));
     return made;
   }();
   return textures;

@@ -4,10 +4,34 @@
 // and kept for the whole run.
 #pragma once
 
+#include <cstring>
 #include <functional>
+#include <string>
+#include <utility>
+#include <vector>
 
 #include "engine/device/W3Device.h"
 #include "gamedata/resources/ResourceSource.h"
+
+// A file provider that holds one file under one name.
+class CFuzzOneFileSource : public CResourceSource {
+ public:
+  CFuzzOneFileSource(std::string name, std::vector<BYTE> bytes) : m_Name(std::move(name)), m_Bytes(std::move(bytes)) {
+    m_Entry.data = m_Bytes.data();
+    m_Entry.size = static_cast<int>(m_Bytes.size());
+  }
+  bool Exists(const char* name) override { return name != nullptr && m_Name == name; }
+  SResourceData* Open(const char* name) override {
+    if (!Exists(name)) return nullptr;
+    ++m_Entry.references;
+    return &m_Entry;
+  }
+
+ private:
+  std::string m_Name;
+  std::vector<BYTE> m_Bytes;
+  SResourceData m_Entry;
+};
 
 struct SFuzzGuiTextures {
   CW3Device* pDevice = nullptr;

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "engine/device/W3Device.h"
+#include "fuzz/FuzzGuiSupport.h"
 #include "fuzz/FuzzSupport.h"
 #include "gamedata/resources/ResourceSource.h"
 #include "gui/GuiDrawing.h"
@@ -26,27 +27,9 @@ namespace {
 
 constexpr std::size_t kLargestText = 4096;
 
-class CFaceSource : public CResourceSource {
- public:
-  explicit CFaceSource(std::vector<BYTE> bytes) : m_Bytes(std::move(bytes)) {
-    m_Entry.data = m_Bytes.data();
-    m_Entry.size = static_cast<int>(m_Bytes.size());
-  }
-  bool Exists(const char* name) override { return std::strcmp(name, "Mono.ttf") == 0; }
-  SResourceData* Open(const char* name) override {
-    if (!Exists(name)) return nullptr;
-    ++m_Entry.references;
-    return &m_Entry;
-  }
-
- private:
-  std::vector<BYTE> m_Bytes;
-  SResourceData m_Entry;
-};
-
 struct STextFuzz {
   CW3Device* pDevice = nullptr;
-  std::unique_ptr<CFaceSource> pSource;
+  std::unique_ptr<CFuzzOneFileSource> pSource;
   std::unique_ptr<CGuiFontManager> pFonts;
   CW3Font* pFont = nullptr;
 };
@@ -58,7 +41,7 @@ STextFuzz& Setup() {
     std::ifstream in("/usr/share/fonts/truetype/dejavu/DejaVuSansMono.ttf", std::ios::binary);
     std::vector<BYTE> face((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     if (face.size() < 1000) std::abort();  // fonts-dejavu-core is needed
-    made.pSource = std::make_unique<CFaceSource>(std::move(face));
+    made.pSource = std::make_unique<CFuzzOneFileSource>("Mono.ttf", std::move(face));
     made.pFonts = std::make_unique<CGuiFontManager>(made.pDevice, made.pSource.get());
     if (!made.pFonts->CreateFont("mono", "Mono.ttf", 12, true, 0, 1, 1, nullptr)) std::abort();
     made.pFont = made.pFonts->GetFont("mono");
