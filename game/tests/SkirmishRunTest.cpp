@@ -391,8 +391,7 @@ struct SSkirmishKnownPart {
 // lose is not found yet.
 constexpr const char* kNotFound = "a lost record not found yet";
 constexpr SSkirmishKnownPart kSkirmishKnownParts[] = {
-    {1560, kNotFound}, {1590, kNotFound}, {1860, kNotFound}, {1920, kNotFound},
-    {1980, kNotFound}, {2310, kNotFound}, {2340, kNotFound}, {2610, kNotFound},
+    {2610, kNotFound},
 };
 
 const char* SkirmishKnownPart(LONG frame) {
