@@ -12,6 +12,17 @@ namespace {
 
 CommandChainItem* ItemOf(CXxxLinkItem* item) { return static_cast<CommandChainItem*>(item); }
 
+// The queue's place among the controller's thinkers; a queue saved on its
+// own takes the places as a block would.
+DWORD CommandQueueRank(const CommandChainList* queue) {
+  auto* control = static_cast<ACommand*>(queue->GetAttributeControl());
+  if (control == nullptr) return kAreaNoPlace;
+  if (const SCommandBlockOrder* order = control->GetBlockOrder()) return order->PlaceOf(queue).rank;
+  SThinkerPlaces own;
+  own.TakeThinkers(*control);
+  return own.PlaceOf(queue).rank;
+}
+
 }  // namespace
 
 CommandChainList::CommandChainList(SEntity* entity, AttributeControl* controller, const void* shell)
@@ -201,6 +212,8 @@ void CommandChainList::SerializePart(CWorldStream& stream) {
     }
     DWORD end = 0;
     stream.SerializeU32(end);
+    DWORD rank = CommandQueueRank(this);
+    stream.SerializeU32(rank);
     return;
   }
   // Every serial is read before the queue changes, so a short stream
@@ -212,6 +225,10 @@ void CommandChainList::SerializePart(CWorldStream& stream) {
     if (serial == 0) break;
     serials.push_back(serial);
   }
+  // The queue's place in the controller's chain (or its slot of the sleep
+  // wheel): the order in which the queues step.
+  DWORD rank = kAreaNoPlace;
+  stream.SerializeU32(rank);
   CommandControl* commands = GetCommandControl();
   std::vector<CmdBase*> found;
   for (DWORD serial : serials) {
@@ -234,6 +251,9 @@ void CommandChainList::SerializePart(CWorldStream& stream) {
   if (savedState == IDLE) SetIdle();
   m_ucActionState = savedActionState;
   m_dwActionFrame = savedActionFrame;
+  auto* control = static_cast<ACommand*>(GetAttributeControl());
+  if (SCommandBlockOrder* order = control != nullptr ? control->GetBlockOrder() : nullptr)
+    order->ranks[this] = rank;
 }
 
 void CommandChainList::Dump(std::string& text) const {
