@@ -2,6 +2,8 @@
 
 #include <vector>
 
+#include "core/errors/ResultCodes.h"
+#include "core/errors/XxxException.h"
 #include "gameserver/commands/CmdBase.h"
 #include "world/attributes/control/CommandController.h"
 #include "world/attributes/control/Controllers.h"
@@ -223,6 +225,9 @@ void CommandChainList::SerializePart(CWorldStream& stream) {
     DWORD serial = 0;
     stream.SerializeU32(serial);
     if (serial == 0) break;
+    // A queue longer than the limit is cleared before the next command
+    // joins it: it never holds more than one over.
+    if (serials.size() > kMaxQueuedCommands) throw CXxxException(XXX_E_BADFORMAT);
     serials.push_back(serial);
   }
   // The queue's place in the controller's chain (or its slot of the sleep
@@ -230,9 +235,17 @@ void CommandChainList::SerializePart(CWorldStream& stream) {
   DWORD rank = kAreaNoPlace;
   stream.SerializeU32(rank);
   CommandControl* commands = GetCommandControl();
+  auto* control = static_cast<ACommand*>(GetAttributeControl());
+  SCommandBlockOrder* order = control != nullptr ? control->GetBlockOrder() : nullptr;
   std::vector<CmdBase*> found;
   for (DWORD serial : serials) {
-    CmdBase* command = commands != nullptr ? commands->FindBySerial(serial) : nullptr;
+    CmdBase* command = nullptr;
+    if (order != nullptr) {
+      const auto it = order->commandsBySerial.find(serial);
+      command = it != order->commandsBySerial.end() ? it->second : nullptr;
+    } else if (commands != nullptr) {
+      command = commands->FindBySerial(serial);
+    }
     if (command == nullptr) continue;
     // Held while the old queue lets go, so that a command in both lives on.
     command->AddRef(m_pEntity);
@@ -251,9 +264,7 @@ void CommandChainList::SerializePart(CWorldStream& stream) {
   if (savedState == IDLE) SetIdle();
   m_ucActionState = savedActionState;
   m_dwActionFrame = savedActionFrame;
-  auto* control = static_cast<ACommand*>(GetAttributeControl());
-  if (SCommandBlockOrder* order = control != nullptr ? control->GetBlockOrder() : nullptr)
-    order->ranks[this] = rank;
+  if (order != nullptr) order->ranks[this] = rank;
 }
 
 void CommandChainList::Dump(std::string& text) const {

@@ -300,7 +300,13 @@ bool ACommand::IsIteratedAttackLike(const SEntity* entity) const {
 
 void ACommand::SerializeBlock(CWorldStream& stream, bool allEntities) {
   SCommandBlockOrder order;
-  if (stream.IsWriting()) order.TakeThinkers(*this);
+  if (stream.IsWriting()) {
+    order.TakeThinkers(*this);
+  } else if (const CommandControl* commands = GetCommandControl()) {
+    for (CThinker* at = commands->GetFirstThinker(); at != nullptr; at = at->GetNextInControl())
+      if (auto* command = dynamic_cast<CmdBase*>(at); command != nullptr && command->m_dwSerial != 0)
+        order.commandsBySerial.emplace(command->m_dwSerial, command);
+  }
   {
     const CBlockOrderScope<SCommandBlockOrder> scope(m_pBlockOrder, order);
     AttributeControl::SerializeBlock(stream, allEntities);

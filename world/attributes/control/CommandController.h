@@ -28,6 +28,9 @@ inline constexpr DWORD kMaxQueuedCommands = 300;
 // once the block is read.
 struct SCommandBlockOrder : SThinkerPlaces {
   std::unordered_map<const CXxxLinkItem*, DWORD> ranks;
+  // Reading: the game's commands by serial (the queues name their commands
+  // by serial), made once for the block.
+  std::unordered_map<DWORD, CmdBase*> commandsBySerial;
 };
 
 class ACommand : public AttributeControl {

@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "core/errors/ResultCodes.h"
+#include "core/errors/XxxException.h"
 #include "world/attributes/control/tests/AttributeTestWorld.h"
 #include "world/math/WorldStream.h"
 
@@ -311,6 +313,39 @@ TEST_F(CommandChainTest, TheQueueIsSavedBySerialsAndFoundAgainOnLoading) {
   queue->SerializePart(again);
   EXPECT_EQ(queue->GetState(), CThinker::ACTION);
   EXPECT_EQ(Commands(), (std::vector<CmdBase*>{patrol, move}));
+}
+
+// A queue holds at most one command over the limit (the next one clears
+// it first): a saved list of serials longer than that is refused, and the
+// queue keeps what it held.
+TEST_F(CommandChainTest, ASavedQueueLongerThanAQueueCanBeIsRefused) {
+  CTestCmd* held = NewCmd(eCmdMove);
+  queue->AddCommand(held, 0);
+  queue->SetIdle();
+  CWorldStream out(1);
+  queue->SerializePart(out);
+  const std::vector<BYTE> part(out.GetBuffer().begin(), out.GetBuffer().begin() + 7);
+  const auto read = [&](DWORD serials) -> DWORD {
+    std::vector<BYTE> input = part;
+    const auto put = [&](DWORD value) {
+      for (int i = 0; i < 4; ++i) input.push_back(static_cast<BYTE>(value >> (8 * i)));
+    };
+    // Serials of no live command (skipped when read), the end, no place.
+    for (DWORD i = 0; i < serials; ++i) put(1000 + i);
+    put(0);
+    put(0xFFFFFFFFu);
+    CWorldStream in(3, input.data(), input.size());
+    try {
+      queue->SerializePart(in);
+    } catch (CXxxException& e) {
+      return e.GetCode();
+    }
+    return 0;
+  };
+  EXPECT_EQ(read(kMaxQueuedCommands + 2), XXX_E_BADFORMAT);
+  EXPECT_EQ(Commands(), (std::vector<CmdBase*>{held}));
+  EXPECT_EQ(read(kMaxQueuedCommands + 1), 0u);
+  EXPECT_TRUE(Commands().empty());
 }
 
 // A load wakes the queues that were awake in the order of their entities;
