@@ -55,6 +55,15 @@ VORNA_FUZZ_SEEDS(sight_record) {
         SightSeedU32(b, 2);
         const BYTE cells[8] = {2, 0, 1, 1, 3, 0, 2, 3};
         b.insert(b.end(), cells, cells + 8);
+        // One carried level (carrier in slot 5, shifted by (1, 1)) with one
+        // of the cells.
+        SightSeedU32(b, 1);
+        const BYTE carrier[8] = {1, 0, 5, 0, 5, 0, 0, 0};
+        b.insert(b.end(), carrier, carrier + 8);
+        const BYTE shift[4] = {1, 0, 1, 0};
+        b.insert(b.end(), shift, shift + 4);
+        SightSeedU32(b, 1);
+        b.insert(b.end(), cells, cells + 4);
       }
     }
     seeds.push_back(FuzzBytes(b.begin(), b.end()));

@@ -16,6 +16,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <array>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -382,18 +383,13 @@ TEST_F(SkirmishContinued, SavedAfterDeliveriesThePlayersKeepTheirResources) {
 constexpr LONG kSkirmishSpread[] = {30, 150, 300, 600, 870, 1200, 2190, 2460, 2730, 2970};
 
 // Saves whose continued run still parts from the uninterrupted one, with
-// the reason: drop a frame from the list once its record is saved.
+// the reason: drop a frame from the list once its record is saved. Today
+// every save agrees.
 struct SSkirmishKnownPart {
   LONG frame;
   const char* why;
 };
-// No record the save is known to leave out explains these: the record they
-// lose is not found yet.
-constexpr const char* kNotFound = "a lost record not found yet";
-constexpr SSkirmishKnownPart kSkirmishKnownParts[] = {
-    {1560, kNotFound}, {1590, kNotFound}, {1860, kNotFound}, {1920, kNotFound},
-    {1980, kNotFound}, {2310, kNotFound}, {2340, kNotFound}, {2610, kNotFound},
-};
+constexpr std::array<SSkirmishKnownPart, 0> kSkirmishKnownParts{};
 
 const char* SkirmishKnownPart(LONG frame) {
   for (const SSkirmishKnownPart& known : kSkirmishKnownParts)

@@ -2,6 +2,7 @@
 
 #include <cstdio>
 #include <memory>
+#include <unordered_set>
 #include <utility>
 #include <vector>
 
@@ -17,6 +18,7 @@
 #include "gameserver/commands/CmdHarvest.h"
 #include "gameserver/commands/CmdMovement.h"
 #include "gameserver/commands/CommandServices.h"
+#include "gameserver/players/PlayerRecords.h"
 #include "world/attributes/combat/AttackPath.h"
 #include "world/attributes/control/AttributeContainer.h"
 #include "world/attributes/control/CommandController.h"
@@ -348,6 +350,12 @@ void CmdBase::SerializeRecord(CWorldStream& stream) {
   stream.SerializeU32(RiseFrame);
   stream.SerializeU32(m_dwSerial);
   stream.SerializeU8(m_bActed);
+  if (!stream.IsWriting()) {
+    // A command of a player slot the game has, made on or before the saved
+    // frame; serial 0 names no command (it ends a queue's list of serials).
+    if (m_cPlayer >= kPlayerSlotCount || m_dwSerial == 0) throw CXxxException(XXX_E_BADFORMAT);
+    CheckSavedPastFrame(stream, RiseFrame);
+  }
   NEntityRefs::Serialize(m_Entities, stream);
   m_Target.Serialize(stream);
 }
@@ -527,6 +535,8 @@ void CommandControl::Serialize(CXxxMemStream& stream) {
     return;
   }
   std::vector<CmdBase*> made;
+  // The queues find their commands by serial: one serial names one command.
+  std::unordered_set<DWORD> serials;
   try {
     for (;;) {
       BYTE type = 0;
@@ -536,6 +546,7 @@ void CommandControl::Serialize(CXxxMemStream& stream) {
       if (command == nullptr) throw CXxxException(XXX_E_BADFORMAT);
       made.push_back(command);
       command->Serialize(stream);
+      if (!serials.insert(command->m_dwSerial).second) throw CXxxException(XXX_E_BADFORMAT);
       CountQueued(command);
     }
   } catch (...) {

@@ -247,6 +247,12 @@ void CSuperWeapon::Serialize(CXxxMemStream& stream) {
       p.iInitialChargeTime > kSuperWeaponMaxChargeTime || w.m_iChargeTimer < 0 ||
       w.m_iChargeTimer > SuperWeaponMs(longest) + kSuperWeaponFrameMs)
     throw CXxxException(XXX_E_BADFORMAT);
+  // Charges run from the initial ones up to the maximum and are spent down
+  // to 0: never below 0 nor above the larger of the two.
+  const LONG mostCharges = p.iMaxCharges > p.iInitialCharges ? p.iMaxCharges : p.iInitialCharges;
+  if (p.iMaxCharges < 0 || p.iMaxCharges > kSuperWeaponMaxCharges || p.iInitialCharges < 0 ||
+      p.iInitialCharges > kSuperWeaponMaxCharges || w.m_iCharges < 0 || w.m_iCharges > mostCharges)
+    throw CXxxException(XXX_E_BADFORMAT);
   m_Params = w.m_Params;
   m_ucPlayer = w.m_ucPlayer;
   m_iCharges = w.m_iCharges;

@@ -72,6 +72,10 @@ inline constexpr LONG kSuperWeaponFrameMs = 33;
 // milliseconds and a frame more fit the timer; the timer's largest value.
 inline constexpr LONG kSuperWeaponMaxChargeTime = 2000000;
 inline constexpr LONG kSuperWeaponMaxTimer = 0x7FFFFFFF - kSuperWeaponFrameMs;
+// The most charges (initial or maximum) a saved weapon may have, so that
+// the counts of the 16,000 weapons a list may hold, summed for the panel,
+// fit a LONG.
+inline constexpr LONG kSuperWeaponMaxCharges = 100000;
 
 class CSuperWeapon {
  public:

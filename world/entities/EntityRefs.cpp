@@ -1,6 +1,7 @@
 #include "world/entities/EntityRefs.h"
 
 #include <cstdio>
+#include <unordered_set>
 
 #include "core/errors/ResultCodes.h"
 #include "core/errors/XxxException.h"
@@ -354,11 +355,17 @@ void Serialize(CEntityRefArray& array, CWorldStream& stream) {
     return;
   }
   const DWORD count = ReadSavedIdCount(stream);
+  // The references held, by slot and unique id: a long list is read in
+  // time linear in its length (a search of the array per reference would
+  // take the square of it).
+  std::unordered_set<ULONGLONG> held;
+  const auto key = [](const SXxxEntityRef& ref) { return (static_cast<ULONGLONG>(ref.wSlot) << 32) | ref.dwUnique; };
+  for (const SXxxEntityRef& ref : array) held.insert(key(ref));
   for (DWORD i = 0; i < count; ++i) {
     EntityId id;
     id.Serialize(stream);
     const SXxxEntityRef ref = ToRef(id);
-    if (!Holds(array, ref)) array.Add(ref);
+    if (held.insert(key(ref)).second) array.Add(ref);
   }
 }
 

@@ -1037,8 +1037,8 @@ TEST(DeterminismContinue, TheSavedBodiesAreReadOrRefused) {
 // a side; hits of 5 to 9 drawn from the synchronised stream), saved while
 // they close in and in the thick of the fight: each save fights on as the
 // uninterrupted game.
-TEST(DeterminismContinue, SquadsSavedAsTheyCloseInAndFightFightOnAsTheUninterruptedOnes) {
-  SBattle squads{[](CAttackTestGame& g) {
+SBattle SquadsBattle() {
+  return SBattle{[](CAttackTestGame& g) {
                    WeaponShell* sword = g.Shell(801, 0.75f, 0x1, NewTestElement<CContinueDrawnHit>());
                    sword->cThreatType = kWeaponKindMelee;
                    sword->fReloadTime = 600.0f;
@@ -1066,15 +1066,57 @@ TEST(DeterminismContinue, SquadsSavedAsTheyCloseInAndFightFightOnAsTheUninterrup
                  },
                  nullptr,
                  true};
-  // Saved after frame 300, when the first have fallen, the loaded game
-  // still parts at the end (one swordsman of player 2 faces another way):
-  // the record that save loses is not found yet, so that frame waits.
-  for (int saveAfter : {45, 150}) {
+}
+
+TEST(DeterminismContinue, SquadsSavedAsTheyCloseInAndFightFightOnAsTheUninterruptedOnes) {
+  const SBattle squads = SquadsBattle();
+  // Saved after frame 300, when the first have fallen, a swordsman's
+  // approach has just set out: the range it set out from comes back with
+  // the load (an approach that finds its target no nearer than that gives
+  // up; without it, one swordsman of player 2 faced another way at the
+  // end).
+  for (int saveAfter : {45, 150, 300}) {
     SCOPED_TRACE("saved after frame " + std::to_string(saveAfter));
     const SBattleRun whole = BattleRunAndCompare(squads, 390, saveAfter);
     // They fought after the save.
     EXPECT_GT(BattleHitFrames(whole, saveAfter), 0);
   }
+}
+
+// A unit's area record goes with its death (the unit stays, without a
+// record, until it is taken away). Saved so, the loaded game, whose placing
+// gives every unit a record, leaves it none either: a record left to it
+// would take a place among the records that step and, when it went, change
+// the order in which the living ones step.
+TEST(DeterminismContinue, AUnitSavedWithoutAnAreaRecordIsLoadedWithoutOne) {
+  const SBattle squads = SquadsBattle();
+  SBattleSave save;
+  {
+    CAttackTestGame g;
+    squads.arm(g);
+    const std::vector<SEntity*> units = squads.place(g);
+    SBattleRun run;
+    BattleRunFrames(squads, g, units, 0, 45, run);
+    g_pAArea->RemoveFromAreas(units[0]);
+    ASSERT_EQ(AArea::GetRecord(units[0]), nullptr);
+    SaveServerBytes(g.w.Server(), save);
+    for (SEntity* e : units) save.units.push_back(e->Id);
+  }
+  CAttackTestGame g;
+  squads.arm(g);
+  ASSERT_EQ(LoadServerBytes(g.w.Server(), save), 0u);
+  std::vector<SEntity*> loaded;
+  for (const EntityId& id : save.units) loaded.push_back(RemappedLoadedId(id).GetRecord());
+  ASSERT_NE(loaded[0], nullptr);
+  EXPECT_EQ(AArea::GetRecord(loaded[0]), nullptr);
+  // The others walk on their saved records.
+  int walkers = 0;
+  for (std::size_t i = 1; i < loaded.size(); ++i) {
+    if (loaded[i] == nullptr || g_pCAMove->GetMovePart(loaded[i]) == nullptr) continue;
+    ++walkers;
+    EXPECT_NE(AArea::GetRecord(loaded[i]), nullptr) << i;
+  }
+  EXPECT_EQ(walkers, 9);
 }
 
 }  // namespace

@@ -18,6 +18,7 @@
 #include "gameserver/server/GameServer.h"
 #include "gameserver/server/GameServerCrc.h"
 #include "gameserver/server/SyncRand.h"
+#include "world/areas/AreaGameHooks.h"
 #include "world/attributes/control/AttributeContainer.h"
 #include "world/attributes/control/Controllers.h"
 #include "world/attributes/garrison/GarrisonController.h"
@@ -64,6 +65,9 @@ SGarrisonRun RunGarrisonScenario(int frames, int saveAfter = -1, SWorldSave* sav
   EnsureShapeTable();
   CAttributeTestWorld w;
   InstallGameMapSide();
+  // Units asked to make room get passive moves as in a started game (a
+  // load installs the hook as well).
+  InstallAreaGameHooks();
   w.Main()->MakeCurrent();
   for (WORD type : {TT_WORKER, TT_SOLDIER}) {
     SEntityType& unit = w.World().Type(type);
@@ -176,6 +180,7 @@ SGarrisonRun RunGarrisonScenario(int frames, int saveAfter = -1, SWorldSave* sav
                       : 0;
   run.gold = g_aPlayerRecords[2].afResources[kResourceKindGold] - goldBefore;
   run.goldAtEnd = g_aPlayerRecords[2].afResources[kResourceKindGold];
+  RemoveAreaGameHooks();
   RemoveGameMapSide();
   return run;
 }
@@ -199,29 +204,23 @@ TEST(DeterminismGarrison, UnitsEnterHostsSitAndLeaveTheSameTwice) {
   EXPECT_GT(first.gold, 0.0f);
   EXPECT_GT(first.carried, 0);
   ASSERT_FALSE(first.gathered.empty());
-  // Pinned.
-  EXPECT_EQ(first.gathered.back(), 117576194829ull);
-  EXPECT_EQ(first.frames.back(), 70629322794ull);
-  EXPECT_EQ(first.entered, 429);
+  // Pinned (a soldier asked to make room steps aside, as in a started
+  // game, before it goes in).
+  EXPECT_EQ(first.gathered.back(), 117581922046ull);
+  EXPECT_EQ(first.frames.back(), 70636611740ull);
+  EXPECT_EQ(first.entered, 267);
   EXPECT_EQ(first.gold, 48.0f);
 }
 
 // Saved while the soldiers sit in the building (the occupants stand on no
 // cell of the map grid: a load takes away the footprint its placing gave
 // them), as they leave it, after they were let out, while the transport
-// unloads and when the tunnel traveller is out: each save continued in a
-// new game goes on as the uninterrupted one, frame by frame. Saved before
-// the orders, the game still parts from the uninterrupted one (a lost
-// record of the garrisons not found yet): that save is run and reported,
-// not compared.
+// unloads and when the tunnel traveller is out, and before the orders:
+// each save continued in a new game goes on as the uninterrupted one,
+// frame by frame.
 TEST(DeterminismGarrison, SavedAtThreeFramesTheGarrisonsGoOnAsInTheUninterruptedGame) {
   const SGarrisonRun whole = RunGarrisonScenario(400);
-  struct {
-    int saveAfter;
-    bool known;
-  } const saves[] = {{100, false}, {200, false}, {250, false}, {300, false}, {350, false}, {3, true}};
-  for (const auto& at : saves) {
-    const int saveAfter = at.saveAfter;
+  for (const int saveAfter : {100, 200, 250, 300, 350, 3}) {
     SCOPED_TRACE("saved after frame " + std::to_string(saveAfter));
     SWorldSave save;
     const SGarrisonRun first = RunGarrisonScenario(saveAfter + 1, saveAfter, &save);
@@ -231,11 +230,6 @@ TEST(DeterminismGarrison, SavedAtThreeFramesTheGarrisonsGoOnAsInTheUninterrupted
     const bool agrees = loaded.frames == std::vector<ULONGLONG>(whole.frames.begin() + saveAfter, whole.frames.end()) &&
                         loaded.tunnelled == whole.tunnelled && loaded.goldAtEnd == whole.goldAtEnd;
     EXPECT_EQ(first.frames.front(), whole.frames.front());
-    if (at.known) {
-      std::printf("garrisons saved after frame %d: %s (a lost record not found yet)\n", saveAfter,
-                  agrees ? "agree" : "part");
-      continue;
-    }
     EXPECT_TRUE(agrees);
     EXPECT_EQ(loaded.frames, std::vector<ULONGLONG>(whole.frames.begin() + saveAfter, whole.frames.end()));
   }

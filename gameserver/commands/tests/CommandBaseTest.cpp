@@ -731,6 +731,9 @@ TEST_F(CommandBase, ACorruptSecondRecordGivesItsCodeAndFreesTheFirst) {
   const std::size_t record = one.size() - 1;
   std::vector<BYTE> two(one.begin(), one.end() - 1);
   two.insert(two.end(), one.begin(), one.end());
+  // The second command's serial (at 17 in its record): one serial names one
+  // command.
+  ++two[record + 17];
   ASSERT_EQ(t.LoadCommands(two), 0u);
   ASSERT_EQ(t.Living(), 2u);
   while (t.Control()->GetFirstThinker() != nullptr) delete t.Control()->GetFirstThinker();

@@ -31,10 +31,10 @@ class CRecordBytes {
   }
   // The type byte, the thinker part (awake, active) and the base record of
   // player 1 with one entity and no target.
-  void Base(BYTE type, const EntityId& entity, DWORD flags, BYTE param, DWORD serial) {
+  void Base(BYTE type, const EntityId& entity, DWORD flags, BYTE param, DWORD serial, BYTE player = 1) {
     U8(type);
     U8(0), U8(1);
-    U8(1);  // player
+    U8(player);
     U32(flags);
     U8(param);
     U32(0);   // PlayerUid
@@ -183,6 +183,38 @@ TEST_F(CommandRecords, EachClassSavesLoadsSumsAndDumpsItsFields) {
           << n;
       ASSERT_EQ(t.Living(), 0u);
     }
+  }
+}
+
+// The base record's player is one of the game's 15 slots and its serial,
+// which the queues name their commands by, is not 0 (0 ends a queue's list)
+// and names one command only; a list breaking either is refused and leaves
+// no command made.
+TEST_F(CommandRecords, APlayerOrSerialOutOfItsRangeIsRefused) {
+  SEntity* unit = t.Spawn(TT_WORKER, 10, 10);
+  const struct {
+    const char* what;
+    BYTE player;
+    DWORD serial;
+    DWORD secondSerial;
+    DWORD code;
+  } cases[] = {
+      {"player 0", 0, 5, 6, 0u},
+      {"player 14, the last slot", 14, 5, 6, 0u},
+      {"player 15", 15, 5, 6, XXX_E_BADFORMAT},
+      {"player 255", 255, 5, 6, XXX_E_BADFORMAT},
+      {"serial 0", 1, 0, 6, XXX_E_BADFORMAT},
+      {"one serial twice", 1, 5, 5, XXX_E_BADFORMAT},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    CRecordBytes r;
+    r.Base(eCmdSelfKill, unit->Id, 0, 2, c.serial, c.player);
+    r.Base(eCmdSelfKill, unit->Id, 0, 2, c.secondSerial);
+    r.U8(kCommandListEnd);
+    EXPECT_EQ(t.LoadCommands(r.b), c.code);
+    EXPECT_EQ(t.Living(), c.code == 0 ? 2u : 0u);
+    while (CThinker* first = t.Control()->GetFirstThinker()) delete first;
   }
 }
 

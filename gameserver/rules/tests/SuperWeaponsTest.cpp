@@ -314,6 +314,39 @@ TEST_F(SuperWeaponsTest, CutAndCorruptRecordsGiveTheirCodesAndKeepTheList) {
     std::memcpy(counted.data(), &count, 4);
     EXPECT_EQ(RulesTestLoad(control, counted), count == 16000u ? XXX_E_STREAMREAD : XXX_E_BADFORMAT) << count;
   }
+  // Charges from 0 to the larger of the initial and the maximum charges,
+  // each of those from 0 to 100,000 (the fixture: 0 initial, 3 at most).
+  const struct {
+    const char* what;
+    std::size_t at;
+    LONG value;
+    DWORD code;
+  } charges[] = {
+      {"charges -1", 4 + 76, -1, XXX_E_BADFORMAT},
+      {"charges 0", 4 + 76, 0, 0u},
+      {"charges at the maximum", 4 + 76, 3, 0u},
+      {"charges past the maximum", 4 + 76, 4, XXX_E_BADFORMAT},
+      {"maximum charges -1", 4 + 12 + 36, -1, XXX_E_BADFORMAT},
+      {"maximum charges 100,000", 4 + 12 + 36, 100000, 0u},
+      {"maximum charges 100,001", 4 + 12 + 36, 100001, XXX_E_BADFORMAT},
+      {"initial charges -1", 4 + 12 + 32, -1, XXX_E_BADFORMAT},
+      {"initial charges 100,000", 4 + 12 + 32, 100000, 0u},
+      {"initial charges 100,001", 4 + 12 + 32, 100001, XXX_E_BADFORMAT},
+  };
+  for (const auto& c : charges) {
+    SCOPED_TRACE(c.what);
+    std::vector<BYTE> bytes = longest;
+    SuperWeaponTestPutLong(bytes, c.at, c.value);
+    EXPECT_EQ(RulesTestLoad(control, bytes), c.code);
+  }
+  // Initial charges above the maximum allow charges up to them.
+  std::vector<BYTE> stocked = longest;
+  SuperWeaponTestPutLong(stocked, 4 + 12 + 32, 5);
+  SuperWeaponTestPutLong(stocked, 4 + 76, 5);
+  EXPECT_EQ(RulesTestLoad(control, stocked), 0u);
+  SuperWeaponTestPutLong(stocked, 4 + 76, 6);
+  EXPECT_EQ(RulesTestLoad(control, stocked), XXX_E_BADFORMAT);
+  ASSERT_EQ(RulesTestLoad(control, longest), 0u);
   // The failed reads left the list of the last good one.
   ASSERT_EQ(control.GetCount(), 1);
   EXPECT_EQ(control.GetAt(0)->GetChargeTimer(), 60033);

@@ -581,6 +581,14 @@ void CAttackPart::SerializeTail(CWorldStream& stream) {
   stream.SerializeU32(m_dwLastAttackerFrame);
   CheckSavedPastFrame(stream, m_dwLastAttackerFrame);
   stream.SerializeU32(m_dwLastHitTime);
+  // The range to the target when the approach last set out (-1: none): an
+  // approach that finds its target no nearer than that gives up.
+  float lastRange = m_fLastTargetRange;
+  stream.SerializeFloat(lastRange);
+  if (!stream.IsWriting()) {
+    if (!AttackPartIsFinite(lastRange)) AttackPartCorrupt();
+    m_fLastTargetRange = lastRange;
+  }
   // The part's place in the controller's chains and the targeting thinker's
   // in the targeting control's: the order in which they step.
   CAAttack* attack = GetAttack();

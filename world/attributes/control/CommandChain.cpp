@@ -2,6 +2,8 @@
 
 #include <vector>
 
+#include "core/errors/ResultCodes.h"
+#include "core/errors/XxxException.h"
 #include "gameserver/commands/CmdBase.h"
 #include "world/attributes/control/CommandController.h"
 #include "world/attributes/control/Controllers.h"
@@ -11,6 +13,17 @@
 namespace {
 
 CommandChainItem* ItemOf(CXxxLinkItem* item) { return static_cast<CommandChainItem*>(item); }
+
+// The queue's place among the controller's thinkers; a queue saved on its
+// own takes the places as a block would.
+DWORD CommandQueueRank(const CommandChainList* queue) {
+  auto* control = static_cast<ACommand*>(queue->GetAttributeControl());
+  if (control == nullptr) return kAreaNoPlace;
+  if (const SCommandBlockOrder* order = control->GetBlockOrder()) return order->PlaceOf(queue).rank;
+  SThinkerPlaces own;
+  own.TakeThinkers(*control);
+  return own.PlaceOf(queue).rank;
+}
 
 }  // namespace
 
@@ -201,6 +214,8 @@ void CommandChainList::SerializePart(CWorldStream& stream) {
     }
     DWORD end = 0;
     stream.SerializeU32(end);
+    DWORD rank = CommandQueueRank(this);
+    stream.SerializeU32(rank);
     return;
   }
   // Every serial is read before the queue changes, so a short stream
@@ -210,12 +225,27 @@ void CommandChainList::SerializePart(CWorldStream& stream) {
     DWORD serial = 0;
     stream.SerializeU32(serial);
     if (serial == 0) break;
+    // A queue longer than the limit is cleared before the next command
+    // joins it: it never holds more than one over.
+    if (serials.size() > kMaxQueuedCommands) throw CXxxException(XXX_E_BADFORMAT);
     serials.push_back(serial);
   }
+  // The queue's place in the controller's chain (or its slot of the sleep
+  // wheel): the order in which the queues step.
+  DWORD rank = kAreaNoPlace;
+  stream.SerializeU32(rank);
   CommandControl* commands = GetCommandControl();
+  auto* control = static_cast<ACommand*>(GetAttributeControl());
+  SCommandBlockOrder* order = control != nullptr ? control->GetBlockOrder() : nullptr;
   std::vector<CmdBase*> found;
   for (DWORD serial : serials) {
-    CmdBase* command = commands != nullptr ? commands->FindBySerial(serial) : nullptr;
+    CmdBase* command = nullptr;
+    if (order != nullptr) {
+      const auto it = order->commandsBySerial.find(serial);
+      command = it != order->commandsBySerial.end() ? it->second : nullptr;
+    } else if (commands != nullptr) {
+      command = commands->FindBySerial(serial);
+    }
     if (command == nullptr) continue;
     // Held while the old queue lets go, so that a command in both lives on.
     command->AddRef(m_pEntity);
@@ -234,6 +264,7 @@ void CommandChainList::SerializePart(CWorldStream& stream) {
   if (savedState == IDLE) SetIdle();
   m_ucActionState = savedActionState;
   m_dwActionFrame = savedActionFrame;
+  if (order != nullptr) order->ranks[this] = rank;
 }
 
 void CommandChainList::Dump(std::string& text) const {

@@ -4,6 +4,7 @@
 #include "gamedata/entities/EntityType.h"
 #include "world/attributes/movement/MoveController.h"
 #include "world/entities/Entity.h"
+#include "world/math/WorldStream.h"
 
 ACommand* g_pACommand = nullptr;
 // The command-type measures of the current Command controller.
@@ -295,4 +296,21 @@ bool ACommand::IsIteratedAttackLike(const SEntity* entity) const {
   if (command == nullptr) return false;
   const BYTE type = command->GetType();
   return type == eCmdAttack || type == eCmdFormation || type == eCmdGarrison || type == eCmdHarvest;
+}
+
+void ACommand::SerializeBlock(CWorldStream& stream, bool allEntities) {
+  SCommandBlockOrder order;
+  if (stream.IsWriting()) {
+    order.TakeThinkers(*this);
+  } else if (const CommandControl* commands = GetCommandControl()) {
+    for (CThinker* at = commands->GetFirstThinker(); at != nullptr; at = at->GetNextInControl())
+      if (auto* command = dynamic_cast<CmdBase*>(at); command != nullptr && command->m_dwSerial != 0)
+        order.commandsBySerial.emplace(command->m_dwSerial, command);
+  }
+  {
+    const CBlockOrderScope<SCommandBlockOrder> scope(m_pBlockOrder, order);
+    AttributeControl::SerializeBlock(stream, allEntities);
+  }
+  if (stream.IsWriting()) return;
+  OrderControlByRanks(*this, order.ranks);
 }

@@ -4,8 +4,11 @@
 // entity's commands. Every operation accepts an entity without a queue.
 #pragma once
 
+#include <unordered_map>
+
 #include "files/DebugCentre.h"
 #include "gameserver/commands/CmdBase.h"
+#include "world/areas/AreaLoadOrder.h"
 #include "world/attributes/control/AttributeControl.h"
 #include "world/attributes/control/CommandChain.h"
 
@@ -19,6 +22,16 @@ extern PFN_DEBUGSELECTEDENTITY g_pfnDebugSelectedEntity;
 
 // Queues longer than this are cleared before the next command joins.
 inline constexpr DWORD kMaxQueuedCommands = 300;
+
+// The stepping order of a block of command queues. Writing: the places of
+// the controller's thinkers. Reading: the rank each queue read, applied
+// once the block is read.
+struct SCommandBlockOrder : SThinkerPlaces {
+  std::unordered_map<const CXxxLinkItem*, DWORD> ranks;
+  // Reading: the game's commands by serial (the queues name their commands
+  // by serial), made once for the block.
+  std::unordered_map<DWORD, CmdBase*> commandsBySerial;
+};
 
 class ACommand : public AttributeControl {
  public:
@@ -36,6 +49,11 @@ class ACommand : public AttributeControl {
   void* GetEntityData(const SEntity* entity) const override;
   CAttributePart* GetPart(const SEntity* entity) const override;
   CommandChainList* GetQueue(const SEntity* entity) const { return static_cast<CommandChainList*>(GetPart(entity)); }
+  // The block; read whole, the queues step in their saved order (a load
+  // wakes them in the order of the entities).
+  void SerializeBlock(CWorldStream& stream, bool allEntities) override;
+  // The block's order while it is read or written (null otherwise).
+  SCommandBlockOrder* GetBlockOrder() const { return m_pBlockOrder; }
 
   void QueueCommand(SEntity* entity, CmdBase* command, DWORD placement);
   void CopyCurrentCommand(SEntity* entity, SEntity* source);
@@ -91,5 +109,6 @@ class ACommand : public AttributeControl {
   // before the first).
   const CommandChainList* m_pIteratedQueue = nullptr;
   int m_iIterA = -1;
+  SCommandBlockOrder* m_pBlockOrder = nullptr;
 };
 extern ACommand* g_pACommand;

@@ -281,7 +281,15 @@ void MovePart::SerializeContinuation(CWorldStream& stream) {
     m_pEntity->mpPos = pos;
     m_pEntity->spPos = cell;
   }
-  if (hasArea != 0) RestoreAreaRecord(m_pEntity, saved, area);
+  if (hasArea != 0) {
+    RestoreAreaRecord(m_pEntity, saved, area);
+  } else if (AreaEntity* placed = AArea::GetRecord(m_pEntity); placed != nullptr && placed->pOwnerArea != nullptr) {
+    // The saved game held no record of it in an area (a dead unit's went
+    // with its death): the one its placing gave it goes too, before it
+    // takes a place among the records that step.
+    placed->RemoveFromArea();
+    m_pEntity->pAreaEntity = nullptr;
+  }
   order->loaded.push_back({this, part.rank, follow.rank, hasArea != 0, listIndex, areaRank});
   auto& waits = static_cast<CAMove*>(GetAttributeControl())->m_LoadedWaits;
   if (!partWaiters.empty()) waits.push_back({m_pEntity->Id, false, std::move(partWaiters)});

@@ -753,16 +753,28 @@ SSightSavedMarks CSightMarker::SaveMarks() const {
   const SSightOctant* octants = GetSightOctants();
   if (octants == nullptr || m_Sets.empty() || !m_Layers.IsValid() || !(m_Sets.front()->layers == m_Layers))
     return saved;
-  const CSightCellSet& own = *m_Sets.front();
-  if (own.empty != 0) return saved;
-  for (int k = 0; k < kSightOctantCount; ++k) {
-    const LONG end = octants[k].aiCount[range];
-    for (LONG i = SightSavedMarksBegin(octants[k], range, saved.fast[k]); i < end; ++i) {
-      BYTE bits = 0;
-      if (CSightCellSet::Test(own.aSeen, k, i)) bits |= kSightSavedSeen;
-      if (CSightCellSet::Test(own.aDetected, k, i)) bits |= kSightSavedDetected;
-      if (bits != 0) saved.marks.push_back({static_cast<BYTE>(k), bits, static_cast<WORD>(i)});
+  const auto marksOf = [&](const CSightCellSet& set, std::vector<SSightSavedMark>& marks) {
+    for (int k = 0; k < kSightOctantCount; ++k) {
+      const LONG end = octants[k].aiCount[range];
+      for (LONG i = SightSavedMarksBegin(octants[k], range, saved.fast[k]); i < end; ++i) {
+        BYTE bits = 0;
+        if (CSightCellSet::Test(set.aSeen, k, i)) bits |= kSightSavedSeen;
+        if (CSightCellSet::Test(set.aDetected, k, i)) bits |= kSightSavedDetected;
+        if (bits != 0) marks.push_back({static_cast<BYTE>(k), bits, static_cast<WORD>(i)});
+      }
     }
+  };
+  const CSightCellSet& own = *m_Sets.front();
+  if (own.empty == 0) marksOf(own, saved.marks);
+  for (std::size_t i = 1; i < m_Sets.size(); ++i) {
+    const CSightCellSet& set = *m_Sets[i];
+    if (set.empty != 0 || set.eidCarrier.wId == 0) continue;
+    SSightSavedCarried carried;
+    carried.carrier = set.eidCarrier;
+    carried.shiftX = static_cast<SHORT>(std::clamp<LONG>(set.shiftX, -32768, 32767));
+    carried.shiftY = static_cast<SHORT>(std::clamp<LONG>(set.shiftY, -32768, 32767));
+    marksOf(set, carried.marks);
+    if (!carried.marks.empty()) saved.carried.push_back(std::move(carried));
   }
   return saved;
 }
@@ -788,19 +800,35 @@ void CSightMarker::RestoreMarks(const SSightSavedMarks& saved) {
   m_Layers = layers;
   m_ucNoHeightTest = ComputeNoHeightTest() ? 1 : 0;
   m_Sets.push_back(std::make_unique<CSightCellSet>(layers, range));
-  CSightCellSet& own = *m_Sets.front();
   for (int k = 0; k < kSightOctantCount; ++k) {
     const LONG fast = std::clamp<LONG>(saved.fast[k], 0, range);
     m_alFastRange[k] = fast;
     if (fast > 0 && fast < range) m_alSlowStart[k] = octants[k].aiCount[fast];
   }
-  for (const SSightSavedMark& mark : saved.marks) {
-    if (mark.octant >= kSightOctantCount) continue;
-    const int k = mark.octant;
-    const LONG index = mark.index;
-    if (index < SightSavedMarksBegin(octants[k], range, m_alFastRange[k]) || index >= octants[k].aiCount[range]) continue;
-    if ((mark.bits & kSightSavedSeen) != 0) own.Set(own.aSeen, k, index);
-    if ((mark.bits & kSightSavedDetected) != 0) own.Set(own.aDetected, k, index);
+  const auto setMarks = [&](CSightCellSet& set, const std::vector<SSightSavedMark>& marks) {
+    for (const SSightSavedMark& mark : marks) {
+      if (mark.octant >= kSightOctantCount) continue;
+      const int k = mark.octant;
+      const LONG index = mark.index;
+      if (index < SightSavedMarksBegin(octants[k], range, m_alFastRange[k]) || index >= octants[k].aiCount[range])
+        continue;
+      if ((mark.bits & kSightSavedSeen) != 0) set.Set(set.aSeen, k, index);
+      if ((mark.bits & kSightSavedDetected) != 0) set.Set(set.aDetected, k, index);
+    }
+  };
+  setMarks(*m_Sets.front(), saved.marks);
+  // The carried levels: a carrier that is gone, or that carries no level
+  // other than the marker's own any more, gets no marks.
+  for (const SSightSavedCarried& carried : saved.carried) {
+    SEntity* carrier = carried.carrier.Resolve();
+    if (carrier == nullptr || carrier == m_pEntity || !carrier->IsShelterWorld()) continue;
+    const SSightLayers levels = GetEntitySightLayers(carrier);
+    if (!levels.IsValid() || levels == m_Layers) continue;
+    CSightCellSet* set = FindOrAddSet(levels);
+    set->eidCarrier = carrier->Id;
+    set->shiftX = carried.shiftX;
+    set->shiftY = carried.shiftY;
+    setMarks(*set, carried.marks);
   }
   SightMarkFoundCells(true);
   if (m_ucOverflow != 0) SightUnmarkAll();

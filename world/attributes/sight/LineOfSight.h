@@ -144,8 +144,10 @@ struct SSightViews {
 // A marker's marks as a saved game keeps them: the eye's cell, the range,
 // each octant's fast range (the first entries of the octant's table up to
 // that distance are marked whole) and the marked entries of the own level
-// past the fast part, with their seen and detected bits. The marks of
-// carried levels are not kept.
+// past the fast part, with their seen and detected bits; then the levels
+// that carriers in view carry, each with its carrier, the shift from the
+// marker's cells to the level's and its marked entries (of the same part of
+// the octants' tables).
 inline constexpr BYTE kSightSavedSeen = 1;
 inline constexpr BYTE kSightSavedDetected = 2;
 struct SSightSavedMark {
@@ -153,12 +155,19 @@ struct SSightSavedMark {
   BYTE bits = 0;
   WORD index = 0;
 };
+struct SSightSavedCarried {
+  EntityId carrier;
+  SHORT shiftX = 0;
+  SHORT shiftY = 0;
+  std::vector<SSightSavedMark> marks;
+};
 struct SSightSavedMarks {
   SHORT eyeX = 0;
   SHORT eyeY = 0;
   BYTE range = 0;
   BYTE fast[kSightOctantCount] = {};
   std::vector<SSightSavedMark> marks;
+  std::vector<SSightSavedCarried> carried;
 };
 // The first entry of octant k the marks past the fast part may hold (for a
 // range and the octant's fast range), and the end of them.
@@ -183,8 +192,10 @@ class CSightMarker {
   SSightSavedMarks SaveMarks() const;
   // Withdraws the marks, then marks the saved cells on the level the
   // entity stands on now, as the marker that made them had (no line of
-  // sight is worked out: the cells are those the saved game saw). The
-  // marks must fit the octant table (SightSavedMarksBegin).
+  // sight is worked out: the cells are those the saved game saw), and those
+  // of the carried levels whose carriers still carry a level other than
+  // the marker's own. The marks must fit the octant table
+  // (SightSavedMarksBegin).
   void RestoreMarks(const SSightSavedMarks& saved);
 
   BYTE m_ucLevel;

@@ -96,22 +96,19 @@ LONG CSightPart::HalfFootprint() const {
 
 namespace {
 
-void SerializeSightMarks(CWorldStream& stream, SSightSavedMarks& marks) {
-  stream.SerializeI16(marks.eyeX);
-  stream.SerializeI16(marks.eyeY);
-  stream.SerializeU8(marks.range);
-  for (BYTE& fast : marks.fast) stream.SerializeU8(fast);
-  DWORD count = static_cast<DWORD>(marks.marks.size());
-  if (stream.IsWriting())
-    stream.SerializeU32(count);
-  else
-    count = ReadSavedCount(stream, kSightSavedMarkBytes, kSightSavedMarkLimit);
-  if (marks.range > kSightMaxRange) throw CXxxException(XXX_E_BADFORMAT);
-  for (BYTE fast : marks.fast)
-    if (fast > marks.range) throw CXxxException(XXX_E_BADFORMAT);
-  marks.marks.resize(count);
+// The count of a list of marked cells (at most kSightSavedMarkLimit).
+DWORD SerializeSightMarkCount(CWorldStream& stream, const std::vector<SSightSavedMark>& marks) {
+  DWORD count = static_cast<DWORD>(marks.size());
+  if (!stream.IsWriting()) return ReadSavedCount(stream, kSightSavedMarkBytes, kSightSavedMarkLimit);
+  stream.SerializeU32(count);
+  return count;
+}
+
+// The entries of a list of marked cells (of the part of the octants'
+// tables past the fast ranges, for the marker's range).
+void SerializeSightMarkEntries(CWorldStream& stream, const SSightSavedMarks& marker, std::vector<SSightSavedMark>& marks) {
   const SSightOctant* octants = stream.IsWriting() ? nullptr : GetSightOctants();
-  for (SSightSavedMark& mark : marks.marks) {
+  for (SSightSavedMark& mark : marks) {
     stream.SerializeU16(mark.index);
     stream.SerializeU8(mark.octant);
     stream.SerializeU8(mark.bits);
@@ -121,9 +118,37 @@ void SerializeSightMarks(CWorldStream& stream, SSightSavedMarks& marks) {
       throw CXxxException(XXX_E_BADFORMAT);
     if (octants == nullptr) continue;
     const SSightOctant& octant = octants[mark.octant];
-    if (mark.index < SightSavedMarksBegin(octant, marks.range, marks.fast[mark.octant]) ||
-        mark.index >= octant.aiCount[marks.range])
+    if (mark.index < SightSavedMarksBegin(octant, marker.range, marker.fast[mark.octant]) ||
+        mark.index >= octant.aiCount[marker.range])
       throw CXxxException(XXX_E_BADFORMAT);
+  }
+}
+
+void SerializeSightMarks(CWorldStream& stream, SSightSavedMarks& marks) {
+  stream.SerializeI16(marks.eyeX);
+  stream.SerializeI16(marks.eyeY);
+  stream.SerializeU8(marks.range);
+  for (BYTE& fast : marks.fast) stream.SerializeU8(fast);
+  const DWORD count = SerializeSightMarkCount(stream, marks.marks);
+  if (marks.range > kSightMaxRange) throw CXxxException(XXX_E_BADFORMAT);
+  for (BYTE fast : marks.fast)
+    if (fast > marks.range) throw CXxxException(XXX_E_BADFORMAT);
+  marks.marks.resize(count);
+  SerializeSightMarkEntries(stream, marks, marks.marks);
+  // The levels carriers in view carry: per level its carrier, the shift
+  // from the marker's cells to the level's, its marked cells.
+  DWORD carried = static_cast<DWORD>(marks.carried.size());
+  if (stream.IsWriting())
+    stream.SerializeU32(carried);
+  else
+    carried = ReadSavedCount(stream, kSightSavedCarriedBytes, kSightSavedCarriedLimit);
+  marks.carried.resize(carried);
+  for (SSightSavedCarried& level : marks.carried) {
+    level.carrier.Serialize(stream);
+    stream.SerializeI16(level.shiftX);
+    stream.SerializeI16(level.shiftY);
+    level.marks.resize(SerializeSightMarkCount(stream, level.marks));
+    SerializeSightMarkEntries(stream, marks, level.marks);
   }
 }
 

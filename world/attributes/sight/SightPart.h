@@ -33,13 +33,20 @@ inline constexpr DWORD kSightFlagShareAll = 0x10;
 // marker), then per marker its eye cell (two signed 16-bit words), its
 // range and the 8 fast ranges (a byte each), and its marked cells past
 // the fast part (a count, then 4 bytes a cell: the index in the octant's
-// table, 16 bits, the octant and the seen/detected bits).
+// table, 16 bits, the octant and the seen/detected bits), then the levels
+// carriers in view carry (a count, then per level the carrier's id, 8
+// bytes, the shift from the marker's cells to the level's, two signed
+// 16-bit words, and its marked cells as above).
 inline constexpr std::size_t kSightPartGroupsRecordSize = 47;
 inline constexpr std::size_t kSightPartRecordSize = kSightPartGroupsRecordSize + 1 + 12;
-inline constexpr std::size_t kSightMarkerRecordSize = 2 + 2 + 1 + 8 + 4;
+inline constexpr std::size_t kSightMarkerRecordSize = 2 + 2 + 1 + 8 + 4 + 4;
 inline constexpr std::size_t kSightSavedMarkBytes = 4;
-// The most marked cells one saved marker may hold.
+// The most marked cells one saved marker may hold (on one level).
 inline constexpr DWORD kSightSavedMarkLimit = 16000;
+// A carried level's record without marks, and the most levels one saved
+// marker may hold.
+inline constexpr std::size_t kSightSavedCarriedBytes = 8 + 2 + 2 + 4;
+inline constexpr DWORD kSightSavedCarriedLimit = 256;
 
 // 32 flag bits, each with a use count: a bit is set while its count is
 // above 0.

@@ -312,4 +312,20 @@ TEST_F(EntityRefsTest, ArraySavesAndReadsWithoutDuplicates) {
                       "  uid: " + std::to_string(a->Id.uqId) + "  name: Worker \n  Invalid entity in heap!! \n");
 }
 
+// Read into an array that holds references already, a reference it holds
+// is not added again; the others follow in their saved order.
+TEST_F(EntityRefsTest, ReadingIntoAFilledArrayAddsOnlyWhatItLacks) {
+  SEntity* a = world.Spawn(TT_WORKER, 0, 1, 1);
+  SEntity* b = world.Spawn(TT_WORKER, 0, 1, 2);
+  SEntity* c = world.Spawn(TT_WORKER, 0, 1, 3);
+  const std::vector<BYTE> bytes =
+      Concat({CountBytes(3), IdBytes(1, c->Id.wId, c->Id.uqId), IdBytes(1, b->Id.wId, b->Id.uqId),
+              IdBytes(1, a->Id.wId, a->Id.uqId)});
+  CEntityRefArray array;
+  array.Add(NEntityRefs::ToRef(b->Id));
+  CWorldStream in(0, bytes.data(), bytes.size());
+  NEntityRefs::Serialize(array, in);
+  EXPECT_EQ(EntitiesOf(array), (std::vector<SEntity*>{b, c, a}));
+}
+
 }  // namespace

@@ -35,8 +35,9 @@ void AttackRecordPutU16(std::vector<BYTE>& out, WORD value) {
 // four bytes, size, request frame, range, target, start and break point.
 constexpr std::ptrdiff_t kAttackRecordEmptyRouteBytes = 4 + 4 + 4 + 12 + 37 + 26 + 26;
 // Where the tail's weapon ids begin, counted from the record's end: the two
-// ids, the last attacker and hit (42 bytes), the two places, the route.
-constexpr std::ptrdiff_t kAttackRecordWeaponsFromEnd = 8 + 42 + 8 + kAttackRecordEmptyRouteBytes;
+// ids, the last attacker and hit (42 bytes), the range of the last
+// approach, the two places, the route.
+constexpr std::ptrdiff_t kAttackRecordWeaponsFromEnd = 8 + 42 + 4 + 8 + kAttackRecordEmptyRouteBytes;
 
 // The record of an idle part of a shell without weapons, by hand.
 struct SAttackRecordFixture {
@@ -45,6 +46,7 @@ struct SAttackRecordFixture {
   float experience = 42.5f;
   BYTE count = 0;
   float reach = 8.0f;
+  float lastRange = 2.25f;
 
   std::vector<BYTE> Bytes() const {
     std::vector<BYTE> out;
@@ -91,6 +93,7 @@ struct SAttackRecordFixture {
     AttackRecordPutZeros(out, 8);
     PutU32(out, 0x33);
     PutU32(out, 0x44);
+    AttackRecordPutFloat(out, lastRange);  // the range when the last approach set out
     PutU32(out, 0xFFFFFFFFu);  // the idle part has no place
     PutU32(out, 0);            // the targeting thinker first in its slot
     // The attack's own route: none taken (no points, break point 0, the
@@ -149,7 +152,7 @@ class AttackRecordTest : public ::testing::Test {
 
 TEST_F(AttackRecordTest, AHandMadeRecordIsReadAndWrittenAgain) {
   const std::vector<BYTE> bytes = SAttackRecordFixture().Bytes();
-  ASSERT_EQ(bytes.size(), 293u);
+  ASSERT_EQ(bytes.size(), 297u);
   ASSERT_EQ(Read(tower, bytes), 0u);
   const CAttackPart* part = CAAttack::GetAttackPart(tower);
   EXPECT_EQ(part->m_dwLastShootingFrame, 0x11u);
@@ -176,6 +179,7 @@ TEST_F(AttackRecordTest, AHandMadeRecordIsReadAndWrittenAgain) {
   EXPECT_EQ(part->m_LastAttackerPos.fp.y, 3.5f);
   EXPECT_EQ(part->m_dwLastAttackerFrame, 0x33u);
   EXPECT_EQ(part->m_dwLastHitTime, 0x44u);
+  EXPECT_EQ(part->m_fLastTargetRange, 2.25f);
   EXPECT_EQ(Write(tower), bytes);
 }
 
@@ -202,6 +206,9 @@ TEST_F(AttackRecordTest, ImpossibleValuesFailWithTheReadCode) {
       {"experience not a number", {0, 1, std::nanf(""), 0, 8.0f}, XXX_E_STREAMREAD},
       {"a weapon count the shell does not have", {0, 1, 30.0f, 1, 8.0f}, XXX_E_STREAMREAD},
       {"an endless reach", {0, 1, 30.0f, 0, INFINITY}, XXX_E_STREAMREAD},
+      {"no last approach (-1)", {0, 1, 30.0f, 0, 8.0f, -1.0f}, 0u},
+      {"a last approach range not a number", {0, 1, 30.0f, 0, 8.0f, std::nanf("")}, XXX_E_STREAMREAD},
+      {"an endless last approach range", {0, 1, 30.0f, 0, 8.0f, INFINITY}, XXX_E_STREAMREAD},
   };
   for (const auto& c : cases) EXPECT_EQ(Read(tower, c.record.Bytes()), c.code) << c.what;
 }
@@ -251,8 +258,8 @@ TEST_F(AttackRecordWeaponsTest, ARecordWithWeaponsRoundTrips) {
   part->m_apWeapons[1]->m_fLastShotTime = 700.0f;
   part->m_apWeapons[0]->SetState(3);
   const std::vector<BYTE> bytes = Write(archer);
-  // 293 bytes and one weapon record of 206 bytes per shell entry.
-  EXPECT_EQ(bytes.size(), 293u + 2 * 206u);
+  // 297 bytes and one weapon record of 206 bytes per shell entry.
+  EXPECT_EQ(bytes.size(), 297u + 2 * 206u);
   part->m_iKillCount = 0;
   part->m_apWeapons[1]->m_fLastShotTime = 0.0f;
   part->m_apWeapons[0]->SetState(0);

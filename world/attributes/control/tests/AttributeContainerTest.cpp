@@ -158,8 +158,9 @@ TEST_F(AttributeContainerTest, TheBlocksOfOneUnitHaveTheirByteLayout) {
   const DWORD rotateTargetId = g_pCARotate->GetRotatePart(unit)->m_pTarget->uniqueId;
 
   std::vector<BYTE> expected;
-  // Command: the soldier (part record without a target, no serials), then
-  // the tower (the same), then the end.
+  // Command: the soldier (part record without a target, no serials, no
+  // place among the controller's thinkers: it rests), then the tower (the
+  // same), then the end.
   for (SEntity* e : {unit, goal}) {
     PutId(expected, e->Id);
     expected.push_back(0);               // sleep count
@@ -167,6 +168,7 @@ TEST_F(AttributeContainerTest, TheBlocksOfOneUnitHaveTheirByteLayout) {
     PutU32(expected, 0);                 // action-state frame
     expected.push_back(0);               // action state
     PutU32(expected, 0);                 // no serials
+    PutU32(expected, 0xFFFFFFFFu);       // no place
   }
   PutZeros(expected, 8);
   // Attack: both are armed (shells without weapons): idle parts with the
@@ -200,6 +202,7 @@ TEST_F(AttributeContainerTest, TheBlocksOfOneUnitHaveTheirByteLayout) {
     PutU32(expected, 0);
     PutZeros(expected, 8);          // no weapon in use, none readied
     PutZeros(expected, 26 + 8 + 4 + 4);  // no last attacker, no hit
+    PutU32(expected, 0xBF800000u);  // no approach set out yet (-1.0)
     PutU32(expected, 0xFFFFFFFFu);  // the idle part has no place
     PutU32(expected, 0);            // first in its slot of the wheel
     PutZeros(expected, 4 + 4 + 4 + 12 + 37 + 26 + 26);  // no route of its own
@@ -400,7 +403,7 @@ TEST_F(AttributeContainerTest, AnEntryOfNoLiveEntityFailsTheLoadAndChangesNothin
   for (const SCase& c : cases) {
     SCOPED_TRACE(c.what);
     // A good Command block for the soldier first, then the bad entry.
-    std::vector<BYTE> bytes(before.begin(), before.begin() + 8 + 11);
+    std::vector<BYTE> bytes(before.begin(), before.begin() + 8 + 15);
     PutId(bytes, c.id);
     PutZeros(bytes, 64);
     const DWORD idBefore = CAttributeTarget::m_stdwId;

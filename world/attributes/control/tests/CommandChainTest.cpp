@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "core/errors/ResultCodes.h"
+#include "core/errors/XxxException.h"
 #include "world/attributes/control/tests/AttributeTestWorld.h"
 #include "world/math/WorldStream.h"
 
@@ -278,17 +280,19 @@ TEST_F(CommandChainTest, TheQueueIsSavedBySerialsAndFoundAgainOnLoading) {
   CWorldStream out(1);
   queue->SerializePart(out);
   const std::vector<BYTE>& bytes = out.GetBuffer();
-  // Part record (7 bytes), the serials head first, the end.
-  ASSERT_EQ(bytes.size(), 7u + 12u);
+  // Part record (7 bytes), the serials head first, the end, the queue's
+  // place among the controller's thinkers (none: it rests).
+  ASSERT_EQ(bytes.size(), 7u + 12u + 4u);
   std::vector<BYTE> serials(bytes.begin() + 7, bytes.end());
-  const std::vector<BYTE> expected = {
-      static_cast<BYTE>(patrol->m_dwSerial), 0, 0, 0, static_cast<BYTE>(move->m_dwSerial), 0, 0, 0, 0, 0, 0, 0};
+  const std::vector<BYTE> expected = {static_cast<BYTE>(patrol->m_dwSerial),
+                                      0, 0, 0, static_cast<BYTE>(move->m_dwSerial), 0, 0, 0, 0, 0, 0, 0,
+                                      0xFF, 0xFF, 0xFF, 0xFF};
   EXPECT_EQ(serials, expected);
   // Loading into a queue that holds other commands: a serial of no live
   // command is skipped; the queue rests as it was saved, a patrol at its
   // head too (waking it would start the patrol over).
   std::vector<BYTE> input(bytes.begin(), bytes.begin() + 7);
-  for (DWORD serial : {patrol->m_dwSerial, 999u, move->m_dwSerial, 0u})
+  for (DWORD serial : {patrol->m_dwSerial, 999u, move->m_dwSerial, 0u, 0xFFFFFFFFu})
     for (int i = 0; i < 4; ++i) input.push_back(static_cast<BYTE>(serial >> (8 * i)));
   CTestCmd* other = NewCmd(eCmdStop);
   patrol->AddRef(nullptr);
@@ -309,6 +313,68 @@ TEST_F(CommandChainTest, TheQueueIsSavedBySerialsAndFoundAgainOnLoading) {
   queue->SerializePart(again);
   EXPECT_EQ(queue->GetState(), CThinker::ACTION);
   EXPECT_EQ(Commands(), (std::vector<CmdBase*>{patrol, move}));
+}
+
+// A queue holds at most one command over the limit (the next one clears
+// it first): a saved list of serials longer than that is refused, and the
+// queue keeps what it held.
+TEST_F(CommandChainTest, ASavedQueueLongerThanAQueueCanBeIsRefused) {
+  CTestCmd* held = NewCmd(eCmdMove);
+  queue->AddCommand(held, 0);
+  queue->SetIdle();
+  CWorldStream out(1);
+  queue->SerializePart(out);
+  const std::vector<BYTE> part(out.GetBuffer().begin(), out.GetBuffer().begin() + 7);
+  const auto read = [&](DWORD serials) -> DWORD {
+    std::vector<BYTE> input = part;
+    const auto put = [&](DWORD value) {
+      for (int i = 0; i < 4; ++i) input.push_back(static_cast<BYTE>(value >> (8 * i)));
+    };
+    // Serials of no live command (skipped when read), the end, no place.
+    for (DWORD i = 0; i < serials; ++i) put(1000 + i);
+    put(0);
+    put(0xFFFFFFFFu);
+    CWorldStream in(3, input.data(), input.size());
+    try {
+      queue->SerializePart(in);
+    } catch (CXxxException& e) {
+      return e.GetCode();
+    }
+    return 0;
+  };
+  EXPECT_EQ(read(kMaxQueuedCommands + 2), XXX_E_BADFORMAT);
+  EXPECT_EQ(Commands(), (std::vector<CmdBase*>{held}));
+  EXPECT_EQ(read(kMaxQueuedCommands + 1), 0u);
+  EXPECT_TRUE(Commands().empty());
+}
+
+// A load wakes the queues that were awake in the order of their entities;
+// they step in the order they had in the saved game (the order in which
+// they woke), or the commands they run would start in another order.
+TEST_F(CommandChainTest, AwakeQueuesStepInTheirSavedOrderAfterALoad) {
+  SEntity* second = w.Spawn(TT_SOLDIER, 8, 4);
+  SEntity* third = w.Spawn(TT_SOLDIER, 12, 4);
+  const std::vector<CommandChainList*> queues = {queue, g_pACommand->GetQueue(second), g_pACommand->GetQueue(third)};
+  for (CommandChainList* q : queues) {
+    ASSERT_NE(q, nullptr);
+    q->AddCommand(NewCmd(eCmdPatrol, 0, 9), 0);
+    q->SetIdle();
+  }
+  const auto awake = [] {
+    std::vector<const CXxxLinkItem*> order;
+    for (CXxxLinkItem* at = g_pACommand->GetActiveChain().GetHead(); at != nullptr; at = at->next) order.push_back(at);
+    return order;
+  };
+  // Woken last entity first.
+  for (auto it = queues.rbegin(); it != queues.rend(); ++it) (*it)->Activate();
+  const std::vector<const CXxxLinkItem*> saved = {queues[2], queues[1], queues[0]};
+  ASSERT_EQ(awake(), saved);
+  const std::vector<BYTE> bytes = CAttributeTestWorld::Save(w.Main());
+  // Woken in the order of the entities before the load.
+  for (CommandChainList* q : queues) q->SetIdle();
+  for (CommandChainList* q : queues) q->Activate();
+  ASSERT_EQ(CAttributeTestWorld::Load(w.Main(), bytes), 0u);
+  EXPECT_EQ(awake(), saved);
 }
 
 TEST_F(CommandChainTest, ACrashInsideAStepDumpsTheRunningControllerAndEntity) {

@@ -750,8 +750,11 @@ struct SHandMark {
 
 // One marker at (20, 20) with the range, fast ranges and cells given; the
 // count written is `count` (the cells' number unless told).
+// The carried levels' part follows: no level unless `carried` gives it
+// whole (count included).
 std::vector<BYTE> SightRecordWith(BYTE markers, BYTE range, const std::vector<BYTE>& fast,
-                                  const std::vector<SHandMark>& cells, DWORD count = 0xFFFFFFFFu) {
+                                  const std::vector<SHandMark>& cells, DWORD count = 0xFFFFFFFFu,
+                                  const std::vector<BYTE>& carried = {}) {
   std::vector<BYTE> b = SightRecordHead();
   b.push_back(markers);
   PutU16(b, 20);
@@ -763,6 +766,33 @@ std::vector<BYTE> SightRecordWith(BYTE markers, BYTE range, const std::vector<BY
     PutU16(b, c.index);
     b.push_back(c.octant);
     b.push_back(c.bits);
+  }
+  if (carried.empty())
+    PutU32(b, 0);
+  else
+    b.insert(b.end(), carried.begin(), carried.end());
+  return b;
+}
+
+// The carried levels' part: `levels` levels of the carrier in slot 9
+// (unique 9), shifted by (1, -2), each with the cells given; the count
+// written is `count` (the levels' number unless told).
+std::vector<BYTE> SightCarriedLevels(DWORD levels, const std::vector<SHandMark>& cells, DWORD count = 0xFFFFFFFFu) {
+  std::vector<BYTE> b;
+  PutU32(b, count == 0xFFFFFFFFu ? levels : count);
+  for (DWORD i = 0; i < levels; ++i) {
+    b.push_back(1);
+    b.push_back(0);
+    PutU16(b, 9);
+    PutU32(b, 9);
+    PutU16(b, 1);
+    PutU16(b, static_cast<WORD>(-2));
+    PutU32(b, static_cast<DWORD>(cells.size()));
+    for (const SHandMark& c : cells) {
+      PutU16(b, c.index);
+      b.push_back(c.octant);
+      b.push_back(c.bits);
+    }
   }
   return b;
 }
@@ -831,7 +861,7 @@ TEST_F(SightTest, ABadMarkerInTheRecordFailsTheRead) {
       {"good", SightRecordWith(1, 3, {}, {good}), 0},
       {"16,000 cells", SightRecordWith(1, 3, {}, atLimit), 0},
       {"16,001 cells", SightRecordWith(1, 3, {}, {good}, kSightSavedMarkLimit + 1), XXX_E_BADFORMAT},
-      {"count past the bytes", SightRecordWith(1, 3, {}, {good}, 2), XXX_E_STREAMREAD},
+      {"count past the bytes", SightRecordWith(1, 3, {}, {good}, 3), XXX_E_STREAMREAD},
       {"no marker", SightRecordWith(0, 3, {}, {good}), XXX_E_BADFORMAT},
       {"three markers", SightRecordWith(3, 3, {}, {good}), XXX_E_BADFORMAT},
       {"range 29", SightRecordWith(1, 29, {}, {good}), 0},
@@ -847,6 +877,17 @@ TEST_F(SightTest, ABadMarkerInTheRecordFailsTheRead) {
        XXX_E_BADFORMAT},
       {"index first past the fast part", SightRecordWith(1, 3, {0, 1}, {{fastEnd, 1, 1}}), 0},
       {"a cell where the fast part is whole", SightRecordWith(1, 3, {3}, {{last, 0, 1}}), XXX_E_BADFORMAT},
+      {"a carried level", SightRecordWith(1, 3, {}, {good}, 0xFFFFFFFFu, SightCarriedLevels(1, {good})), 0},
+      {"256 carried levels", SightRecordWith(1, 3, {}, {}, 0xFFFFFFFFu, SightCarriedLevels(256, {})), 0},
+      {"257 carried levels", SightRecordWith(1, 3, {}, {}, 0xFFFFFFFFu, SightCarriedLevels(1, {}, 257)),
+       XXX_E_BADFORMAT},
+      {"carried levels past the bytes", SightRecordWith(1, 3, {}, {}, 0xFFFFFFFFu, SightCarriedLevels(1, {}, 2)),
+       XXX_E_STREAMREAD},
+      {"a carried cell in the fast part",
+       SightRecordWith(1, 3, {0, 1}, {}, 0xFFFFFFFFu, SightCarriedLevels(1, {{static_cast<WORD>(fastEnd - 1), 1, 1}})),
+       XXX_E_BADFORMAT},
+      {"a carried cell with bits 4", SightRecordWith(1, 3, {}, {}, 0xFFFFFFFFu, SightCarriedLevels(1, {{last, 0, 4}})),
+       XXX_E_BADFORMAT},
       {"cut in a cell", cut, XXX_E_STREAMREAD},
       {"cut in the marker", cutInMarker, XXX_E_STREAMREAD},
       {"cut before the markers", noMarkers, XXX_E_STREAMREAD},
@@ -914,6 +955,46 @@ TEST_F(SightTest, ALoadedViewLightsWhatTheSavedGameLitThroughItsNextSteps) {
   }
   part->ClearMarks();
   EXPECT_EQ(AllCounts(), 0u);
+}
+
+// A level carried by a carrier in view: saved and loaded, the view lights
+// the carried level's cells the saved game lit, where it lit them (the
+// carrier has moved a cell since: marking anew would light other cells),
+// and withdraws exactly those.
+TEST_F(SightTest, ALoadedViewLightsTheCarriedLevelsTheSavedGameLit) {
+  SEntity* carrier = Unit(TT_BUILDING, 0, 23, 20);
+  ASSERT_NE(carrier, nullptr);
+  CMap carriedMap(8, 8, nullptr);
+  CMapGrid* carriedGrid = new CMapGrid(&carriedMap);
+  carriedGrid->InitPlayerViews(0x7);
+  SOnShelterData shelter{&carriedMap, carriedGrid, EntityId(), EntityId()};
+  carrier->apData[ED_ONSHELTER] = &shelter;
+  SEntity* e = Seer(20, 20, 6);
+  CSightPart* part = CASight::GetSightPart(e);
+  part->UpdateView();
+  CPlayerVisibilityLayer* carried = carriedGrid->GetPlayerView(1);
+  const auto counts = [&] {
+    std::vector<BYTE> lit;
+    for (DWORD i = 0; i < 64; ++i) lit.push_back(carried->m_pCells[i].ucLitCount);
+    return lit;
+  };
+  const std::vector<BYTE> uninterrupted = counts();
+  ASSERT_EQ(carried->GetCell(4, 4)->ucLitCount, 1);
+  carrier->fpCenterPos.x += 2.0f;
+  CWorldStream out(1);
+  part->SerializePart(out);
+  const std::vector<BYTE> bytes(out.GetBuffer().begin(), out.GetBuffer().end());
+  part->ReleaseRecords();
+  ASSERT_EQ(counts(), std::vector<BYTE>(64, 0));
+  CWorldStream in(3, bytes.data(), bytes.size());
+  part->SerializePart(in);
+  g_pCASight->OnBlocksLoaded();
+  EXPECT_EQ(counts(), uninterrupted);
+  part->ClearMarks();
+  EXPECT_EQ(counts(), std::vector<BYTE>(64, 0));
+  part->ReleaseRecords();
+  carrier->fpCenterPos.x -= 2.0f;
+  carrier->apData[ED_ONSHELTER] = nullptr;
 }
 
 // A cell with two buildings standing in it: a ray is stopped when either of
