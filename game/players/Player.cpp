@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "ai/AIPlayerHolder.h"
 #include "core/objects/XxxMemStream.h"
 #include "files/Console.h"
 #include "files/TextTable.h"
