@@ -11,7 +11,7 @@
 #include "gameserver/players/PlayerGameStart.h"
 #include "gameserver/server/SyncRand.h"
 #include "game/players/PlayerSession.h"
-#include "net/NetPlayers.h"
+#include "game/players/PlayerByName.h"
 
 XXX_IMPLEMENT_CLASS_TYPE(CPlayer, &CXxxObject::s_ClassType);
 

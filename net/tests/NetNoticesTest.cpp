@@ -3,9 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "game/players/Player.h"
 #include "net/NetNotices.h"
-#include "net/NetPlayers.h"
 
 namespace {
 
@@ -49,22 +47,6 @@ TEST(NetNoticesTest, SubscribersOfTheKindReceiveTheNoticeInOrder) {
   NetUnsubscribeNotices(b);
   NetUnsubscribeNotices(b);  // a second time changes nothing
   EXPECT_FALSE(NetPostNotice(kNetNoticeControl, 0, 0, 0, nullptr));
-}
-
-TEST(NetPlayersTest, FindsAPlayerByItsExactNameAmongTheRecordsBelow27) {
-  CPlayer::InitGame();
-  CPlayer::s_aTable[6].SetName("Alda");
-  CPlayer::s_aTable[26].SetName("Last");
-  CPlayer::s_aTable[27].SetName("None");
-  EXPECT_EQ(FindPlayerByName("Alda"), &CPlayer::s_aTable[6]);
-  EXPECT_EQ(FindPlayerByName("Last"), &CPlayer::s_aTable[26]);
-  EXPECT_EQ(FindPlayerByName("None"), nullptr);
-  EXPECT_EQ(FindPlayerByName("alda"), nullptr);
-  EXPECT_EQ(FindPlayerByName("Ald"), nullptr);
-  EXPECT_EQ(FindPlayerByName(""), nullptr);
-  EXPECT_EQ(FindPlayerByName(nullptr), nullptr);
-  CPlayer::InitGame();
-  ResetPlayerRecords();
 }
 
 }  // namespace

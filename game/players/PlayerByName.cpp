@@ -1,4 +1,4 @@
-#include "net/NetPlayers.h"
+#include "game/players/PlayerByName.h"
 
 #include <cstring>
 

@@ -1,4 +1,4 @@
-// The network game's look-up of players by the names their peers use.
+// The look-up of players by the names their peers use in a network game.
 #pragma once
 
 class CPlayer;
