@@ -163,7 +163,7 @@ bool _EntityTriggerElement::RunDeathGuard(SEntity* entity, bool* usedUp) {
   if (m_pActionChain == nullptr) return false;
   for (int i = 0; i < m_pActionChain->GetCount(); ++i) {
     _TgActElement* element = m_pActionChain->GetElementAt(i);
-    if (element == nullptr || element->MatchName(kDeathGuardElementName) == nullptr) continue;
+    if (element == nullptr || element->_TgActElement::FindByName(kDeathGuardElementName) == nullptr) continue;
     SActionChainResult result;
     RunActionChain(&result, entity, entity, 1, element, 1, 0, 0, 0, 0, nullptr, nullptr);
     // The element answers 0 once its last charge is spent.
