@@ -23,6 +23,11 @@
 namespace {
 
 constexpr int kSpellChainBenchRuns = 100000;
+constexpr int kSpellChainBenchChunk = 1000;
+// Game time between two hits: the target's record of recent hit-point
+// changes (1.5 s) stays as short as in a game, where a unit is not hit
+// thousands of times within a second.
+constexpr LONG kSpellChainBenchStepMs = 500;
 
 void BM_SpellChainRunAgainstDirectCalls(benchmark::State& state) {
   EnsureShapeTable();
@@ -32,8 +37,9 @@ void BM_SpellChainRunAgainstDirectCalls(benchmark::State& state) {
     server->m_pAttributeContainer->MakeCurrent();
     server->m_iServerFrame = 1;
     SEntity* caster = world.Spawn(TT_SOLDIER, 1, 3, 3);
-    SEntity* target = world.Spawn(TT_SOLDIER, 2, 5, 3);
-    // A steady state: the damage of 1 is healed by 1, the mana never ends.
+    SEntity* target = world.Spawn(TT_SOLDIER, 1, 5, 3);
+    // One owner: the target does not turn on the caster. A steady state:
+    // the damage of 1 is healed by 1, the mana never ends.
     target->fMaxHp = target->fHp = 1.0e9f;
     target->fMaxMana = target->fMana = 1.0e9f;
     auto* chain = XxxNewStruct<_TgActionChain>(0);
@@ -52,22 +58,29 @@ void BM_SpellChainRunAgainstDirectCalls(benchmark::State& state) {
     double chainSeconds = 0.0;
     double directSeconds = 0.0;
     for (auto _ : state) {
-      const auto start = std::chrono::steady_clock::now();
-      for (int i = 0; i < kSpellChainBenchRuns; ++i) {
-        SActionChainResult result;
-        RunActionChain(&result, caster, target, 1, chain, 1, 0, 0, 0, 0, nullptr, nullptr);
-        benchmark::DoNotOptimize(result);
+      // Interleaved in chunks, so that whatever the runs leave behind (the
+      // damage messages of the frame that never ends here) weighs on both
+      // alike.
+      for (int chunk = 0; chunk < kSpellChainBenchRuns / kSpellChainBenchChunk; ++chunk) {
+        const auto start = std::chrono::steady_clock::now();
+        for (int i = 0; i < kSpellChainBenchChunk; ++i) {
+          server->m_iGameTime += kSpellChainBenchStepMs;
+          SActionChainResult result;
+          RunActionChain(&result, caster, target, 1, chain, 1, 0, 0, 0, 0, nullptr, nullptr);
+          benchmark::DoNotOptimize(result);
+        }
+        const auto middle = std::chrono::steady_clock::now();
+        for (int i = 0; i < kSpellChainBenchChunk; ++i) {
+          server->m_iGameTime += kSpellChainBenchStepMs;
+          hit->Execute(&context);
+          mana->Execute(&context);
+          heal->Execute(&context);
+          benchmark::DoNotOptimize(context);
+        }
+        const auto end = std::chrono::steady_clock::now();
+        chainSeconds += std::chrono::duration<double>(middle - start).count();
+        directSeconds += std::chrono::duration<double>(end - middle).count();
       }
-      const auto middle = std::chrono::steady_clock::now();
-      for (int i = 0; i < kSpellChainBenchRuns; ++i) {
-        hit->Execute(&context);
-        mana->Execute(&context);
-        heal->Execute(&context);
-        benchmark::DoNotOptimize(context);
-      }
-      const auto end = std::chrono::steady_clock::now();
-      chainSeconds += std::chrono::duration<double>(middle - start).count();
-      directSeconds += std::chrono::duration<double>(end - middle).count();
     }
     const double iterations = static_cast<double>(state.iterations());
     state.counters["chain_ms"] = chainSeconds * 1000.0 / iterations;

@@ -404,7 +404,7 @@ DWORD _TgActionChain::Execute(SActionContext* pContext) {
   DWORD value = 0;
   for (_VElement* element = m_Elements.head; element != nullptr;) {
     _VElement* next = element->next;
-    if (auto* action = dynamic_cast<_TgActElement*>(element)) value = ThinkShell(action, pContext);
+    value = ThinkShell(static_cast<_TgActElement*>(element), pContext);
     element = next;
   }
   return value;
