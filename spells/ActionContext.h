@@ -3,6 +3,20 @@
 // byte offset (the item offsets of their parameters), so its layout is
 // fixed: entities are stored as 32-bit handles (the entity's slot in the
 // entity table, 0 = none) and resolved through the bounds-checked table.
+//
+// Item offsets: an element parameter that names an item is a 32-bit value
+// whose low 31 bits are a byte offset into the context. Without the top bit
+// the item is the bytes at that offset; with it, the 32-bit word at that
+// offset holds a handle and the item is the bytes the handle names. Handles
+// are resolved through a bounds-checked table of regions:
+//   0                       none
+//   1 .. 15,999             the entity record in that slot of the entity
+//                           table (read only; a free slot names nothing)
+//   0x01000000 | offset     the context of the run itself, from that byte
+//                           offset (offset below 88)
+// Every other value names nothing. A read that names no live region, or
+// that does not fit inside it, gives zeros; such a write changes nothing;
+// either is logged once per run.
 #pragma once
 
 #include <cstddef>
@@ -75,6 +89,27 @@ struct SActionElementGlobals {
   BYTE abFlags[3];
 };
 extern SActionElementGlobals g_ActionElementGlobals;
+
+// Item addressing.
+inline constexpr DWORD kActionItemIndirect = 0x80000000u;
+inline constexpr DWORD kActionHandleKindMask = 0xFF000000u;
+inline constexpr DWORD kActionHandleContext = 0x01000000u;
+// A handle of the running context from that byte offset (0 for an offset
+// past the context).
+DWORD MakeContextItemHandle(DWORD offset);
+// Copies size bytes of the item into out; zeros (and false) when the item
+// names no live region or does not fit in it.
+bool ReadActionItem(SActionContext* context, DWORD item, void* out, DWORD size);
+// Copies size bytes into the item; nothing (and false) when the item names
+// no writable region or does not fit in it.
+bool WriteActionItem(SActionContext* context, DWORD item, const void* data, DWORD size);
+// Copies the payload of a value element (4, 4, 2 or 1 bytes) into the item.
+class _VValueElement;
+bool CopyValueToActionItem(SActionContext* context, DWORD item, const _VValueElement* value);
+// Item accesses that missed since the start of the program, and how many of
+// them were logged (one per run).
+extern DWORD g_dwActionItemMisses;
+extern DWORD g_dwActionItemMissesLogged;
 
 // Runs the element's Execute on the context. An exception that leaves it
 // writes "!crash %s (%d)" with the element's class name and (the low 32

@@ -45,7 +45,7 @@ class CSpellAction : public CSpell {
   void Serialize(CXxxMemStream& stream) override;
   // The registry's creator: reads no data.
   static _VirtualStruct* Create(CXxxMemStream& stream);
-  bool IsHandled(SEntity* pCaster, SEntity* pTarget) override { return true; }
+  bool CanApply(SEntity* pCaster, SEntity* pTarget) override { return true; }
   // The address of the index-th visual set the action owns; a shared one
   // without them.
   virtual SVisualSet* GetVisualSetParam(int index);

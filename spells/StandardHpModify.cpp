@@ -156,12 +156,12 @@ void CollectStandardHpModify(_TgActElement* chain, std::vector<_TAE_StandardHpMo
 
 _TgActElement* FindActionElement(_TgActElement* chain, const char* className) {
   if (chain == nullptr || className == nullptr) return nullptr;
-  if (_TgActElement* self = chain->MatchName(className)) return self;
+  if (_TgActElement* self = chain->_TgActElement::FindByName(className)) return self;
   auto* actionChain = dynamic_cast<_TgActionChain*>(chain);
   if (actionChain == nullptr) return nullptr;
   for (int i = 0; i < actionChain->GetCount(); ++i) {
     _TgActElement* element = actionChain->GetElementAt(i);
-    if (element != nullptr && element->MatchName(className) != nullptr) return element;
+    if (element != nullptr && element->_TgActElement::FindByName(className) != nullptr) return element;
   }
   return nullptr;
 }

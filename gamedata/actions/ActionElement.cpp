@@ -11,8 +11,14 @@
 #include "core/objects/XxxMemStream.h"
 #include "platform/win32/Win32Error.h"
 #include "gamedata/actions/ActionFactory.h"
+#include "spells/ActionContext.h"
 
 namespace {
+
+// What a chain clears before it runs: total A to the flag byte's pair and
+// padding (offsets 68 to 83 of the context).
+constexpr std::size_t kChainClearedFirst = 68;
+constexpr std::size_t kChainClearedSize = 16;
 
 // The most parameters a loaded element may have; the longest parameter list
 // of the factory has eleven.
@@ -280,34 +286,10 @@ _TgActElement::~_TgActElement() {
 }
 
 void _TgActElement::Serialize(CXxxMemStream& stream) {
-  if (!stream.IsSaving()) return;
-  SaveClassId(stream);
-  XxxWriteDword(stream, static_cast<DWORD>(m_iElementId));
-  if (m_pParams != nullptr) {
-    m_pParams->Save(stream);
-  } else {
-    XxxWriteDword(stream, 0);
-  }
+  if (stream.IsSaving()) SaveClassId(stream);
 }
 
-_VirtualStruct* _TgActElement::Create(CXxxMemStream& stream) {
-  _TgActElement* element = XxxNewStruct<_TgActElement>(0);
-  try {
-    element->m_iElementId = static_cast<int>(XxxReadDword(stream));
-    CActionParamList* params = XxxNewStruct<CActionParamList>(0);
-    element->m_pParams = params;
-    params->Load(stream);
-    if (params->GetCount() == 0) {
-      params->~CActionParamList();
-      XxxStructFree(params);
-      element->m_pParams = nullptr;
-    }
-  } catch (...) {
-    element->Delete();
-    throw;
-  }
-  return element;
-}
+_VirtualStruct* _TgActElement::Create(CXxxMemStream&) { return XxxNewStruct<_TgActElement>(0); }
 
 DWORD _TgActElement::Execute(SActionContext*) { return 0; }
 void _TgActElement::Refresh() {}
@@ -317,7 +299,7 @@ DWORD _TgActElement::ModifyValues(float*) { return 0; }
 void _TgActElement::SwitchOn(SEntity*) {}
 void _TgActElement::SwitchOff(SEntity*) {}
 void _TgActElement::CollectTargets(void*, float*, CMap*, const float*, SEntity*, SEntity*) {}
-bool _TgActElement::IsHandled(SEntity*, SEntity*) { return false; }
+bool _TgActElement::CanApply(SEntity*, SEntity*) { return false; }
 
 SActionElementList* _TgActElement::AddToList(SActionElementList* pList) {
   if (pList != nullptr && pList->ppElements != nullptr && pList->iCount >= 0 &&
@@ -328,7 +310,7 @@ SActionElementList* _TgActElement::AddToList(SActionElementList* pList) {
   return pList;
 }
 
-_TgActElement* _TgActElement::MatchName(const char* pszName) {
+_TgActElement* _TgActElement::FindByName(const char* pszName) {
   const char* own = GetClassName();
   if (own == nullptr || pszName == nullptr) return nullptr;
   return std::strcmp(own, pszName) == 0 ? this : nullptr;
@@ -356,23 +338,76 @@ DWORD _TgActionChain::GetVersion() const { return kVersion; }
 void _TgActionChain::Serialize(CXxxMemStream& stream) {
   if (!stream.IsSaving()) return;
   SaveClassId(stream);
-  XxxWriteDword(stream, dwChainKind);
-  m_Elements.Save(stream);
+  SerializeChainContent(stream);
 }
 
 _VirtualStruct* _TgActionChain::Create(CXxxMemStream& stream) {
   _TgActionChain* chain = XxxNewStruct<_TgActionChain>(0);
   try {
-    chain->dwChainKind = XxxReadDword(stream);
-    chain->m_Elements.Load(stream);
-    for (_VElement* element = chain->m_Elements.head; element != nullptr; element = element->next) {
-      if (dynamic_cast<_TgActElement*>(element) == nullptr) throw CXxxException(XXX_E_BADFORMAT);
-    }
+    chain->SerializeChainContent(stream);
   } catch (...) {
     chain->Delete();
     throw;
   }
   return chain;
+}
+
+namespace {
+
+// The fewest bytes a saved child takes: its class id.
+constexpr DWORD kSavedChildMinimum = 4;
+
+// Reads one child: its class id, then its data through the class's creator.
+// Null for the null id; 0x80048811 for an id that names no registered class
+// with a creator, or a class that is not an action element.
+_TgActElement* LoadChainChild(CXxxMemStream& stream) {
+  const DWORD id = XxxReadDword(stream);
+  if (id == XXX_NULL_CLASS_ID) return nullptr;
+  CVirtualClassType* type = g_VirtualClassTypes.GetByIndex(id);
+  if (type == nullptr || type->creator == nullptr) throw CXxxException(XXX_E_BADFORMAT);
+  _VirtualStruct* object = type->creator(stream);
+  if (object == nullptr) throw CXxxException(XXX_E_OUTOFMEMORY);
+  auto* element = dynamic_cast<_TgActElement*>(object);
+  if (element == nullptr) XxxRejectObjectOfWrongKind(object);
+  return element;
+}
+
+}  // namespace
+
+void _TgActionChain::SerializeChainContent(CXxxMemStream& stream) {
+  if (stream.IsSaving()) {
+    XxxWriteDword(stream, dwChainKind);
+    m_Elements.Save(stream);
+    return;
+  }
+  if (!g_VirtualClassTypes.sorted) g_VirtualClassTypes.Sort();
+  const DWORD kind = XxxReadDword(stream);
+  XxxReadDword(stream);  // the class id of the children's chain
+  const DWORD count = XxxReadDword(stream);
+  if (count > stream.GetRemaining() / kSavedChildMinimum) throw CXxxException(XXX_E_STREAMREAD);
+  _VElementChain loaded;
+  for (DWORD i = 0; i < count; ++i) {
+    _TgActElement* child = LoadChainChild(stream);
+    if (child != nullptr) loaded.AddTail(child);
+  }
+  // Complete: the children read take the place of the old ones.
+  m_Elements.DeleteAll();
+  while (_VElement* child = loaded.head) {
+    loaded.Remove(child);
+    m_Elements.AddTail(child);
+  }
+  dwChainKind = kind;
+}
+
+DWORD _TgActionChain::Execute(SActionContext* pContext) {
+  if (pContext != nullptr) std::memset(reinterpret_cast<BYTE*>(pContext) + kChainClearedFirst, 0, kChainClearedSize);
+  DWORD value = 0;
+  for (_VElement* element = m_Elements.head; element != nullptr;) {
+    _VElement* next = element->next;
+    value = ThinkShell(static_cast<_TgActElement*>(element), pContext);
+    element = next;
+  }
+  return value;
 }
 
 namespace {
@@ -412,6 +447,50 @@ DWORD _TgActionChain::ModifyValues(float* pValues) {
   return first != nullptr ? first->ModifyValues(pValues) : 0;
 }
 
+void _TgActionChain::SwitchOn(SEntity* pEntity) {
+  ForEachElement(m_Elements, [pEntity](_TgActElement* e) { e->SwitchOn(pEntity); });
+}
+
+void _TgActionChain::SwitchOff(SEntity* pEntity) {
+  ForEachElement(m_Elements, [pEntity](_TgActElement* e) { e->SwitchOff(pEntity); });
+}
+
+void _TgActionChain::CollectTargets(void* pQuery, float* pRange, CMap* pMap, const float* pPosition,
+                                    SEntity* pCaster, SEntity* pTarget) {
+  ForEachElement(m_Elements,
+                 [=](_TgActElement* e) { e->CollectTargets(pQuery, pRange, pMap, pPosition, pCaster, pTarget); });
+}
+
+bool _TgActionChain::CanApply(SEntity* pCaster, SEntity* pTarget) {
+  for (_VElement* element = m_Elements.head; element != nullptr; element = element->next) {
+    auto* action = dynamic_cast<_TgActElement*>(element);
+    if (action != nullptr && action->CanApply(pCaster, pTarget)) return true;
+  }
+  return false;
+}
+
+SActionElementList* _TgActionChain::AddToList(SActionElementList* pList) {
+  _TgActElement::AddToList(pList);
+  ForEachElement(m_Elements, [pList](_TgActElement* e) { e->AddToList(pList); });
+  return pList;
+}
+
+_TgActElement* _TgActionChain::FindByName(const char* pszName) {
+  g_pLastSearchedChain = this;
+  for (_VElement* element = m_Elements.head; element != nullptr; element = element->next) {
+    auto* action = dynamic_cast<_TgActElement*>(element);
+    if (action == nullptr) continue;
+    if (_TgActElement* found = action->FindByName(pszName)) {
+      // An inner chain that found it has already recorded itself.
+      if (dynamic_cast<_TgActionChain*>(action) == nullptr || found == action) g_pLastSearchedChain = this;
+      return found;
+    }
+    // An inner chain that found nothing leaves this chain as the last one.
+    g_pLastSearchedChain = this;
+  }
+  return nullptr;
+}
+
 DWORD _TgActionChain::CallAtPosition(int n, float* pValues) {
   DWORD walked = 0;
   _VElement* element = m_Elements.head;
@@ -447,6 +526,85 @@ bool _TgActionChain::IsSameAs(const _TgActElement& other) const {
     }
   }
   return a == nullptr && b == nullptr;
+}
+
+_TgActionChain* g_pLastSearchedChain = nullptr;
+
+void EnsureChain(_TgActElement** ppElement) {
+  if (ppElement == nullptr || *ppElement == nullptr) return;
+  if (dynamic_cast<_TgActionChain*>(*ppElement) != nullptr) return;
+  _TgActionChain* chain = XxxNewStruct<_TgActionChain>(0);
+  chain->AddElement(*ppElement);
+  *ppElement = chain;
+}
+
+void SerializeTgActionChainPtr(_TgActElement** ppChain, CXxxMemStream& stream) {
+  if (stream.IsSaving()) {
+    EnsureChain(ppChain);
+    auto* chain = ppChain != nullptr ? dynamic_cast<_TgActionChain*>(*ppChain) : nullptr;
+    XxxWriteDword(stream, chain != nullptr ? 1 : 0);
+    if (chain != nullptr) chain->SerializeChainContent(stream);
+    return;
+  }
+  if (ppChain == nullptr) throw CXxxException(XXX_E_FAIL);
+  const bool create = stream.GetMode() == CXxxMemStream::kModeReadCreate;
+  // Loading with creation: the pointer holds nothing of the owner's yet; it
+  // stays null until a whole chain is read.
+  if (create) *ppChain = nullptr;
+  const DWORD present = XxxReadDword(stream);
+  if (present > 1) throw CXxxException(XXX_E_BADFORMAT);
+  if (present == 0) {
+    if (*ppChain != nullptr) (*ppChain)->Delete();
+    *ppChain = nullptr;
+    return;
+  }
+  auto* held = dynamic_cast<_TgActionChain*>(*ppChain);
+  if (held != nullptr) {
+    held->SerializeChainContent(stream);
+    return;
+  }
+  // A new chain; a failed allocation fails the load (0x80048008) rather
+  // than leaving the content unread.
+  _TgActionChain* chain = XxxNewStruct<_TgActionChain>(0);
+  try {
+    chain->SerializeChainContent(stream);
+  } catch (...) {
+    chain->Delete();
+    throw;
+  }
+  if (*ppChain != nullptr) (*ppChain)->Delete();
+  *ppChain = chain;
+}
+
+void SerializeTgActionChainPtr(_TgActionChain** ppChain, CXxxMemStream& stream) {
+  if (ppChain == nullptr) throw CXxxException(XXX_E_FAIL);
+  _TgActElement* element = *ppChain;
+  try {
+    SerializeTgActionChainPtr(&element, stream);
+  } catch (...) {
+    *ppChain = dynamic_cast<_TgActionChain*>(element);
+    throw;
+  }
+  *ppChain = dynamic_cast<_TgActionChain*>(element);
+}
+
+// ---------------------------------------------------------------------------
+// Value elements
+
+DWORD _VValueElement::CopyTo(void* destination) const {
+  BYTE* image = static_cast<BYTE*>(destination);
+  std::memset(image, 0, 4);
+  std::memcpy(image + 4, GetPayload(), GetPayloadSize());
+  return GetSize();
+}
+
+CVirtualClassType* _VValueElement::GetClassType() const {
+  static CVirtualClassType* const s_pClassType = XxxFindVirtualClassType("_VirtualStruct");
+  return s_pClassType;
+}
+
+void _VValueElement::Serialize(CXxxMemStream& stream) {
+  if (stream.IsSaving()) XxxWriteDword(stream, XXX_NULL_CLASS_ID);
 }
 
 void DeleteActionChain(_TgActionChain** ppChain) {

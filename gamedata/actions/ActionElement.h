@@ -5,8 +5,10 @@
 //
 // An element that the factory builds while its own class is not available
 // is a plain _TgActElement that keeps the element identifier and the
-// converted parameters it was made from; such elements save, load, clone
-// and compare with those values.
+// converted parameters it was made from; such elements clone and compare
+// with those values. Saved, every element of a class without a registration
+// of its own writes only the class id of _TgActElement and comes back as an
+// inert element (see SerializeTgActionChainPtr).
 #pragma once
 
 #include <vector>
@@ -128,10 +130,10 @@ class _TgActElement : public _VElement {
 
   XXX_DECLARE_VIRTUAL_STRUCT(_TgActElement, "_TgActElement")
 
-  // Writes the class identifier, then the element identifier and the
-  // parameters; nothing in the loading modes (loading goes through Create).
+  // Writes the class identifier only; nothing in the loading modes (loading
+  // goes through the registry's creators).
   void Serialize(CXxxMemStream& stream) override;
-  // The registry's creator: an element loaded from the stream.
+  // The registry's creator: an inert element; reads nothing.
   static _VirtualStruct* Create(CXxxMemStream& stream);
 
   // Runs the element against a context. The base does nothing.
@@ -146,12 +148,13 @@ class _TgActElement : public _VElement {
   virtual void CollectTargets(void* pQuery, float* pRange, CMap* pMap, const float* pPosition,
                               SEntity* pCaster, SEntity* pTarget);
   // Whether executing the element against the target would have an effect.
-  virtual bool IsHandled(SEntity* pCaster, SEntity* pTarget);
+  // The base answers false.
+  virtual bool CanApply(SEntity* pCaster, SEntity* pTarget);
   // Stores this element at the list's count and counts it; a full list is
   // left as it is. Returns the list.
   virtual SActionElementList* AddToList(SActionElementList* pList);
   // This element when its class name is exactly pszName, else null.
-  virtual _TgActElement* MatchName(const char* pszName);
+  virtual _TgActElement* FindByName(const char* pszName);
 
   int GetElementId() const { return m_iElementId; }
   const CActionParamList* GetParams() const { return m_pParams; }
@@ -180,9 +183,26 @@ class _TgActionChain : public _TgActElement {
   XXX_DECLARE_VIRTUAL_STRUCT(_TgActionChain, "_TgActionChain")
 
   DWORD GetVersion() const override;
-  // Class identifier, chain kind, then the elements as a _VElementChain.
+  // Class identifier, then the chain content (SerializeChainContent).
   void Serialize(CXxxMemStream& stream) override;
+  // The registry's creator: a new chain with the content read from the
+  // stream.
   static _VirtualStruct* Create(CXxxMemStream& stream);
+  // The chain kind, then the children as a _VElementChain: its class id,
+  // the count and each child's Serialize. Saving writes; loading (any
+  // reading mode) replaces the children by the ones read, each made by the
+  // registry's creator of its class id; the null id gives no child. A
+  // stream that ends early fails with 0x80048005 (also a count whose
+  // children the bytes left cannot hold, before anything is made), an id
+  // that names no registered class with 0x80048811; after a failure the
+  // chain is as it was.
+  void SerializeChainContent(CXxxMemStream& stream);
+
+  // Clears total A, total B, the result flags and the flag byte of the
+  // context (offsets 68 to 83), then runs every child from head to tail
+  // through ThinkShell, taking each child's next link before running it.
+  // Answers the last child's value (0 when empty).
+  DWORD Execute(SActionContext* pContext) override;
 
   // Forwarding to the elements, head first.
   void Refresh() override;
@@ -193,6 +213,18 @@ class _TgActionChain : public _TgActElement {
                             SEntity* pEntity);
   // The first element only; 0 for an empty chain.
   DWORD ModifyValues(float* pValues) override;
+  void SwitchOn(SEntity* pEntity) override;
+  void SwitchOff(SEntity* pEntity) override;
+  void CollectTargets(void* pQuery, float* pRange, CMap* pMap, const float* pPosition, SEntity* pCaster,
+                      SEntity* pTarget) override;
+  // True as soon as one child answers true (the rest are not asked).
+  bool CanApply(SEntity* pCaster, SEntity* pTarget) override;
+  // The chain itself, then every child's AddToList in order (pre-order).
+  SActionElementList* AddToList(SActionElementList* pList) override;
+  // Records this chain in g_pLastSearchedChain, then asks every child in
+  // order and answers the first element found (null when none). The chain
+  // that directly holds the element found is left in g_pLastSearchedChain.
+  _TgActElement* FindByName(const char* pszName) override;
   // Walks n elements from the head; when an element is there, the result of
   // its ModifyValues, otherwise the number of elements walked.
   DWORD CallAtPosition(int n, float* pValues);
@@ -215,3 +247,60 @@ class _TgActionChain : public _TgActElement {
 // Deletes the chain that pChain holds, with its elements, and sets the
 // pointer to null; nothing when it is already null.
 void DeleteActionChain(_TgActionChain** ppChain);
+
+// The chain that the last FindByName of a chain searched (the chain that
+// holds the element it found, when it found one).
+extern _TgActionChain* g_pLastSearchedChain;
+
+// Replaces an element that is not a chain by a new chain (kind 0) holding
+// it; a null pointer and a chain are left as they are.
+void EnsureChain(_TgActElement** ppElement);
+
+// Saves or loads an owned chain pointer. Saving: EnsureChain, then a 32-bit
+// presence flag (1 or 0) and, when set, the chain content. Loading: the
+// flag; 0 makes the pointer null (an owned chain is deleted); 1 reads the
+// content into a new chain (mode 3) or into the held chain (other reading
+// modes; a new one when none is held). A flag other than 0 or 1 fails with
+// 0x80048811, the content's failures are those of SerializeChainContent;
+// after a failure the pointer is null in mode 3 and nothing was kept of the
+// half-read tree.
+void SerializeTgActionChainPtr(_TgActElement** ppChain, CXxxMemStream& stream);
+void SerializeTgActionChainPtr(_TgActionChain** ppChain, CXxxMemStream& stream);
+
+// The value elements: persistent constants that are not action elements.
+// Item elements copy their payload (GetPayloadSize bytes) into the action
+// context. Sizes are those of their 32-bit images: a type word and the
+// payload (8, 8, 6 and 5 bytes). They have no registration: their class
+// type is the one of _VirtualStruct and they save as the null class id, so
+// that they load as null.
+class _VValueElement : public _VirtualStruct {
+ public:
+  // Writes the image: a zero type word, then the payload.
+  DWORD CopyTo(void* destination) const override;
+  CVirtualClassType* GetClassType() const override;
+  // The null class id alone (saving modes); nothing when loading.
+  void Serialize(CXxxMemStream& stream) override;
+  virtual const void* GetPayload() const = 0;
+  DWORD GetPayloadSize() const { return GetSize() - 4; }
+};
+
+template <typename T, DWORD kImageSize, const char* const* kName>
+class _VValue : public _VValueElement {
+ public:
+  _VValue() = default;
+  explicit _VValue(T value) : tValue(value) {}
+  DWORD GetSize() const override { return kImageSize; }
+  const char* GetClassName() const override { return *kName; }
+  _VirtualStruct* Clone() const override { return XxxNewStruct<_VValue>(0, tValue); }
+  const void* GetPayload() const override { return &tValue; }
+  T tValue{};
+};
+
+inline constexpr const char* kVFloatName = "_VFLOAT";
+inline constexpr const char* kVDwordName = "_VDWORD";
+inline constexpr const char* kVWordName = "_VWORD";
+inline constexpr const char* kVByteName = "_VBYTE";
+using _VFLOAT = _VValue<float, 8, &kVFloatName>;
+using _VDWORD = _VValue<DWORD, 8, &kVDwordName>;
+using _VWORD = _VValue<WORD, 6, &kVWordName>;
+using _VBYTE = _VValue<BYTE, 5, &kVByteName>;

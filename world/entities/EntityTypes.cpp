@@ -12,6 +12,7 @@
 #include "gamedata/tables/GameData.h"
 #include "gamedata/tables/TilesetTable.h"
 #include "gameserver/players/PlayerRecords.h"
+#include "spells/ManaActions.h"
 #include "world/attributes/control/Controllers.h"
 #include "world/entities/EntityItemRegistry.h"
 #include "world/entities/EntityTypeCopy.h"
@@ -167,11 +168,13 @@ void CompleteMoveAndPlacement(SEntityType& type) {
 }
 
 void AddWeaponValueChains(SEntityType& type) {
+  if (!type.AttackShell) return;
   auto add = ChainHooks().pfnAddWeaponValueChains;
-  if (add == nullptr || !type.AttackShell) return;
-  for (SAttackWeapon& entry : type.AttackShell->weapons)
-    if (entry.pWeapon != nullptr && GetWeaponValue(*entry.pWeapon) != 0)
-      add(*entry.pWeapon, GetWeaponValue(*entry.pWeapon));
+  for (SAttackWeapon& entry : type.AttackShell->weapons) {
+    if (entry.pWeapon == nullptr) continue;
+    BuildWeaponManaChains(*entry.pWeapon);
+    if (add != nullptr && GetWeaponValue(*entry.pWeapon) != 0) add(*entry.pWeapon, GetWeaponValue(*entry.pWeapon));
+  }
 }
 
 }  // namespace

@@ -102,7 +102,9 @@ void SetEntityTypeChainHooks(const SEntityTypeChainHooks& hooks);
 // straight-path mode and height word, the OnWorld centre offset
 // (CAOnWorld::InitShellCentreOffset) and an OnWorld radius of 0 made twice
 // that offset's x; every object's per-cell table; per type its item bit
-// (EntityItemRegistry.h) and its creation chain; last the weapon chains.
+// (EntityItemRegistry.h) and its creation chain; last the weapon chains:
+// every weapon shell's mana check and mana use chains (BuildWeaponManaChains)
+// and the weapon-value chains of the hook.
 void SetupWorldEntityTypes(int damageKindCount, CTilesetTable* levels = nullptr);
 // Gives the armour named "Tree Armour" or "Invincible Armour" with its
 // entries for the damage kinds.

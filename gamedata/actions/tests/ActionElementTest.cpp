@@ -85,8 +85,8 @@ TEST(ActionElementParser, ConsumedCountsStopAtTheEndOfTheNode) {
   } cases[] = {
       {"#1000000 0", 10, kActionChainId},
       {"#10050 0   #10050 0", 11, 10050},
-      {"#10003 1 25", 11, 10003},
-      {"#10003 1 25  tail", 13, 10003},
+      {"#10080 1 25", 11, 10080},
+      {"#10080 1 25  tail", 13, 10080},
       {"# 10050\t0\n", 10, 10050},
       {"no node", 0, 0},
       {"", 0, 0},
@@ -139,9 +139,9 @@ TEST(ActionElementParser, RootIsEmptyAfterABuildAndReusable) {
   ElementPtr first(builder.BuildFromText("#1000000 2 #10050 0 #10050 0"));
   EXPECT_EQ(builder.m_Root.Children.GetCount(), 0);
   EXPECT_EQ(builder.m_Root.iId, kActionBuiltNodeId);
-  ElementPtr second(builder.BuildFromText("#10003 1 4"));
+  ElementPtr second(builder.BuildFromText("#10080 1 4"));
   ASSERT_NE(Only(second.get()), nullptr);
-  EXPECT_EQ(Only(second.get())->GetElementId(), 10003);
+  EXPECT_EQ(Only(second.get())->GetElementId(), 10080);
   EXPECT_EQ(builder.BuildFromText("plain words"), nullptr);
 }
 
@@ -199,13 +199,13 @@ TEST(ActionElementParser, MalformedTextsReportTheirPosition) {
     std::string text;
     const char* position;
   } cases[] = {
-      {"#10003 2 5", "character 10"},
+      {"#10080 2 5", "character 10"},
       {"#1000000 1 #abc", "character 11"},
-      {"#10003 x", "character 0"},
+      {"#10080 x", "character 0"},
       {"#99999999999 0", "character 1"},
-      {"#10003 1 " + std::string(128, 'w'), "character 9"},
+      {"#10080 1 " + std::string(128, 'w'), "character 9"},
       {"#1000000 2000 x", "character 0"},
-      {"#10003 1 #10050 0", "character 0"},
+      {"#10080 1 #10050 0", "character 0"},
       {"#21009 1 word", "character 0"},
       {"#10001 1 {1,2}", "character 0"},
       {"#1000000 2 #10050 0 #10114 1 {\"open", "character 20"},
@@ -225,7 +225,7 @@ TEST(ActionElementParser, MalformedTextsReportTheirPosition) {
 TEST(ActionElementParser, WordsUpTo127CharactersFit) {
   ActionTreeNode node;
   const std::string word(127, 'w');
-  ParseActionTreeText(&node, ("#10003 1 " + word).c_str());
+  ParseActionTreeText(&node, ("#10080 1 " + word).c_str());
   ASSERT_EQ(node.Children.GetCount(), 1);
   EXPECT_EQ(std::string(node.Children[0]->szText), word);
 }
@@ -257,9 +257,12 @@ TEST(ActionElementParser, FailingBuildLeavesTheParentChainAlone) {
 // ---------------------------------------------------------------------------
 // Factory
 
-TEST(ActionElementFactory, ManaChangesKeepAndNegateTheAmount) {
-  ElementPtr plus = Build("#10003 1 25");
+TEST(ActionElementFactory, PlainBuildsKeepAndNegateTheAmount) {
+  // The plain build of a negating identifier, without its class's creator.
+  const PFN_ACTIONCREATOR installed = SetActionElementCreator(10004, nullptr);
+  ElementPtr plus = Build("#10080 1 25");
   ElementPtr minus = Build("#10004 1 25");
+  SetActionElementCreator(10004, installed);
   ASSERT_NE(Only(plus.get()), nullptr);
   ASSERT_NE(Only(minus.get()), nullptr);
   EXPECT_FLOAT_EQ((*Only(plus.get())->GetParams())[0].fValue, 25.0f);
@@ -300,7 +303,7 @@ TEST(ActionElementFactory, GapsUnknownAndEmptyIdentifiersGiveNull) {
 
 TEST(ActionElementFactory, UnusedChildrenAreIgnored) {
   ElementPtr a = Build("#10050 0");
-  ElementPtr b = Build("#10050 2 a #10003 1 5");
+  ElementPtr b = Build("#10050 2 a #10080 1 5");
   ASSERT_NE(a, nullptr);
   ASSERT_NE(b, nullptr);
   EXPECT_TRUE(a->IsSameAs(*b));
@@ -426,17 +429,18 @@ TEST(ActionElementChain, DefaultsOfTheBase) {
   _TgActionChain chain;
   EXPECT_EQ(element.GetVersion(), 1000u);
   EXPECT_EQ(chain.GetVersion(), 10001u);
-  EXPECT_FALSE(element.IsHandled(nullptr, nullptr));
+  EXPECT_FALSE(element.CanApply(nullptr, nullptr));
   EXPECT_EQ(element.Execute(nullptr), 0u);
-  EXPECT_EQ(element.MatchName("_TgActElement"), &element);
-  EXPECT_EQ(chain.MatchName("_TgActionChain"), &chain);
+  EXPECT_EQ(element.FindByName("_TgActElement"), &element);
+  // A chain answers what its children find, never itself.
+  EXPECT_EQ(chain.FindByName("_TgActionChain"), nullptr);
   for (const char* other : {"_tgactelement", "_TgAct", "_TgActElementX", ""}) {
-    EXPECT_EQ(element.MatchName(other), nullptr) << other;
+    EXPECT_EQ(element.FindByName(other), nullptr) << other;
   }
 }
 
 TEST(ActionElementChain, CopyFromReplacesTheElementsWithClones) {
-  ElementPtr source = Build("#1000000 2 #10003 1 5 #10050 0");
+  ElementPtr source = Build("#1000000 2 #10080 1 5 #10050 0");
   ElementPtr target = Build("#1000000 1 #10004 1 9");
   AsChain(source.get())->dwChainKind = 6;
   AsChain(target.get())->CopyFrom(*AsChain(source.get()));
@@ -447,7 +451,7 @@ TEST(ActionElementChain, CopyFromReplacesTheElementsWithClones) {
 TEST(ActionElementChain, TreesSaveLoadCloneAndCompare) {
   g_VirtualClassTypes.Sort();
   const char* text =
-      "#1000000 3 #10013 4 #10003 1 2.5 1.5 -3 300 #12001 5 {4,9} 1 2 {\"x?y\"} {\"a\",4,\"b\"} #1000000 0";
+      "#1000000 3 #10013 4 #10080 1 2.5 1.5 -3 300 #12001 5 {4,9} 1 2 {\"x?y\"} {\"a\",4,\"b\"} #1000000 0";
   ElementPtr tree = Build(text);
   ASSERT_NE(tree, nullptr);
 
@@ -458,11 +462,19 @@ TEST(ActionElementChain, TreesSaveLoadCloneAndCompare) {
   ElementPtr loaded(CVirtualClassType::LoadObjectAs<_TgActElement>(reader));
   ASSERT_NE(loaded, nullptr);
   EXPECT_EQ(reader.GetRemaining(), 0u);
-  EXPECT_TRUE(loaded->IsSameAs(*tree));
+  // Plain elements save their class id alone: they come back inert, and the
+  // chain keeps its length.
+  ASSERT_NE(AsChain(loaded.get()), nullptr);
+  ASSERT_EQ(AsChain(loaded.get())->GetCount(), AsChain(tree.get())->GetCount());
+  for (int i = 0; i < AsChain(loaded.get())->GetCount(); ++i) {
+    const _TgActElement* child = AsChain(loaded.get())->GetElementAt(i);
+    EXPECT_EQ(child->GetElementId(), 0) << i;
+    EXPECT_EQ(child->GetParams(), nullptr) << i;
+  }
 
   ElementPtr copy(static_cast<_TgActElement*>(tree->Clone()));
   EXPECT_TRUE(copy->IsSameAs(*tree));
-  ElementPtr other = Build("#1000000 3 #10013 4 #10003 1 2.5 1.5 -3 300 #12001 5 {4,9} 1 2 {\"x?y\"} {\"a\",4,\"c\"} "
+  ElementPtr other = Build("#1000000 3 #10013 4 #10080 1 2.5 1.5 -3 300 #12001 5 {4,9} 1 2 {\"x?y\"} {\"a\",4,\"c\"} "
                            "#1000000 0");
   EXPECT_FALSE(other->IsSameAs(*tree));
   // The 8-bit operator value is kept as written; the creators narrow it.

@@ -127,7 +127,7 @@ TEST_F(ActionTreeReadTest, ReadingWithABuilderBuildsEachChainAndWrapsSingleEleme
     const char* pszText;
     int iElements;
   };
-  for (const Case& c : {Case{"#1000000 2 #10050 0 #10050 0", 2}, Case{"#10003 1 4", 1}, Case{"#1000000 0", 0}}) {
+  for (const Case& c : {Case{"#1000000 2 #10050 0 #10050 0", 2}, Case{"#10080 1 4", 1}, Case{"#1000000 0", 0}}) {
     CEntityTypeTable table;
     ASSERT_EQ(ReadTypeWithChain(table, c.pszText), XXX_OK) << c.pszText;
     const SActionTreeRef& ref = table.Types()[3].pTgActionChain;

@@ -26,9 +26,9 @@ class CActionContextFrame {
   CActionContextFrame& operator=(const CActionContextFrame&) = delete;
 };
 
-_TgActElement* ActionChainNext(const _TgActElement* element) {
-  return dynamic_cast<_TgActElement*>(element->next);
-}
+// A chain holds action elements only (its AddElement takes them, its
+// loader refuses anything else): the next link needs no checked cast.
+_TgActElement* ActionChainNext(const _TgActElement* element) { return static_cast<_TgActElement*>(element->next); }
 
 // A building under construction: OnBuild data without the made flag.
 bool ActionChainIsUnfinishedSite(const SEntity* target) {
@@ -71,7 +71,10 @@ SActionChainResult* RunActionChain(SActionChainResult* out, SEntity* source, SEn
   std::memset(&context, 0, sizeof context);
   {
     CActionContextFrame frame(&context);
-    const auto* holder = dynamic_cast<const _TgActionChain*>(chain);
+    // Only a chain answers the chain's version.
+    const auto* holder = chain != nullptr && chain->GetVersion() == _TgActionChain::kVersion
+                             ? static_cast<const _TgActionChain*>(chain)
+                             : nullptr;
     const DWORD chainKind = holder != nullptr ? holder->dwChainKind : 0;
     if (chain != nullptr &&
         !(target != nullptr && kind == kActionKindHit && chainKind != kActionChainKindOnSites &&
@@ -87,9 +90,7 @@ SActionChainResult* RunActionChain(SActionChainResult* out, SEntity* source, SEn
       context.bRelation = byte2;
       context.bCasterOwner = byte3;
       _TgActElement* element = chain;
-      if (chain->GetVersion() == _TgActionChain::kVersion) {
-        element = holder != nullptr ? holder->GetElementAt(0) : nullptr;
-      }
+      if (holder != nullptr) element = static_cast<_TgActElement*>(holder->m_Elements.head);
       try {
         while (element != nullptr) {
           _TgActElement* next = ActionChainNext(element);

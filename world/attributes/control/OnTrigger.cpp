@@ -9,6 +9,8 @@
 #include "core/errors/ResultCodes.h"
 #include "core/errors/XxxException.h"
 #include "core/errors/XxxLog.h"
+#include "core/containers/XxxDArrayBase.h"
+#include "core/objects/XxxMemStream.h"
 #include "gamedata/actions/ActionElement.h"
 #include "gamedata/entities/EntityType.h"
 #include "gameserver/rules/EntityTriggers.h"
@@ -163,7 +165,7 @@ bool _EntityTriggerElement::RunDeathGuard(SEntity* entity, bool* usedUp) {
   if (m_pActionChain == nullptr) return false;
   for (int i = 0; i < m_pActionChain->GetCount(); ++i) {
     _TgActElement* element = m_pActionChain->GetElementAt(i);
-    if (element == nullptr || element->MatchName(kDeathGuardElementName) == nullptr) continue;
+    if (element == nullptr || element->_TgActElement::FindByName(kDeathGuardElementName) == nullptr) continue;
     SActionChainResult result;
     RunActionChain(&result, entity, entity, 1, element, 1, 0, 0, 0, 0, nullptr, nullptr);
     // The element answers 0 once its last charge is spent.
@@ -190,6 +192,44 @@ _EntityTriggerElement* _EntityTriggerElement::Clone() const {
   return copy;
 }
 
+namespace {
+
+// The trigger's action chain in its saved-tree form (SerializeTgActionChainPtr)
+// inside the world stream. Loading replaces what the trigger held.
+void SerializeTriggerActionChain(CWorldStream& stream, _TgActionChain** chain) {
+  if (stream.IsWriting()) {
+    CXxxDArrayBase array;
+    CXxxMemStream tree(CXxxMemStream::kModeWrite, &array);
+    SerializeTgActionChainPtr(chain, tree);
+    stream.Write(array.GetItems(), static_cast<std::size_t>(array.count));
+    return;
+  }
+  const std::size_t at = stream.GetPosition();
+  const std::size_t left = stream.GetRemaining();
+  std::vector<BYTE> bytes(stream.GetBuffer().begin() + static_cast<std::ptrdiff_t>(at),
+                          stream.GetBuffer().begin() + static_cast<std::ptrdiff_t>(at + left));
+  CXxxMemStream tree;
+  tree.Open(CXxxMemStream::kModeReadCreate, static_cast<DWORD>(bytes.size()), bytes.empty() ? nullptr : bytes.data());
+  _TgActionChain* loaded = nullptr;
+  SerializeTgActionChainPtr(&loaded, tree);
+  stream.SerializePadding(tree.GetPosition());
+  // Triggers own their chains as plain objects: the loaded one is copied.
+  _TgActionChain* owned = nullptr;
+  if (loaded != nullptr) {
+    try {
+      owned = new _TgActionChain(*loaded);
+    } catch (...) {
+      loaded->Delete();
+      throw;
+    }
+    loaded->Delete();
+  }
+  delete *chain;
+  *chain = owned;
+}
+
+}  // namespace
+
 void _EntityTriggerElement::SerializeRecord(CWorldStream& stream) {
   DWORD uid = m_Handle.id;
   stream.SerializeU32(uid);
@@ -207,6 +247,7 @@ void _EntityTriggerElement::SerializeRecord(CWorldStream& stream) {
   stream.SerializeU32(m_dwFlags);
   stream.SerializeU32(m_dwDuration);
   SerializeEntityIdRaw(stream, m_Creator);
+  SerializeTriggerActionChain(stream, &m_pActionChain);
   DWORD definition = GetItemTypeUniqueId();
   DWORD definitionIndex = m_pDefinition != nullptr ? static_cast<DWORD>(m_pDefinition->etiIndex.index) : 0;
   stream.SerializeU32(definition);
@@ -223,10 +264,9 @@ void _EntityTriggerElement::SerializeRecord(CWorldStream& stream) {
   // place and id, holds no item bit and fires nothing.
   m_pDefinition = nullptr;
   const SEntityType* type = definition != 0 ? GetEntityTypeByUniqueId(definition) : nullptr;
-  if (const EntityItemType* record = TriggerItemRecord(type)) {
-    m_pDefinition = type;
-    if (record->pAction.pChain != nullptr) m_pActionChain = new _TgActionChain(*record->pAction.pChain);
-  }
+  // The chain is the saved one (with what its elements keep), not the item
+  // type's.
+  if (TriggerItemRecord(type) != nullptr) m_pDefinition = type;
 }
 
 // ---- The entity's part.
@@ -730,7 +770,14 @@ void TriggerReadEntry(CWorldStream& stream, STriggerLoadEntry& entry) {
 
 void CAOnTrigger::AttachLoadedTrigger(SEntity* entity, _EntityTriggerElement* loaded) {
   loaded->TakeId(loaded->m_Handle.id);
-  CASight::RestoreRevealScript(entity, loaded);
+  // A reveal marker's script is not a saved class: it comes back inert and
+  // the marker's own script takes its place.
+  _TgActionChain* saved = loaded->m_pActionChain;
+  loaded->m_pActionChain = nullptr;
+  if (CASight::RestoreRevealScript(entity, loaded))
+    delete saved;
+  else
+    loaded->m_pActionChain = saved;
   AddEntityTrigger(entity, loaded, true);
 }
 

@@ -46,8 +46,9 @@ inline constexpr std::size_t kTriggerItemBytes = 128;
 // The saved trigger chain: its class name and version.
 inline constexpr const char* kTriggerChainClassName = "_EntityTriggerChain()";
 inline constexpr DWORD kTriggerChainVersion = 1000;
-// One saved trigger (see docs/formats.md).
-inline constexpr std::size_t kTriggerRecordSize = 60;
+// The fewest bytes of one saved trigger (see docs/formats.md): 60 bytes of
+// fields and the chain's 4-byte presence flag.
+inline constexpr std::size_t kTriggerRecordSize = 64;
 
 // One running entity trigger.
 class _EntityTriggerElement : public CXxxLinkItem {
@@ -80,7 +81,8 @@ class _EntityTriggerElement : public CXxxLinkItem {
   DWORD GetLevelGroup() const;
   LONG GetLevel() const;
 
-  // The saved record (kTriggerRecordSize bytes); reading fills a new
+  // The saved record (at least kTriggerRecordSize bytes: its chain is
+  // saved in place); reading fills a new
   // element; a definition that no item type of this game has reads as
   // none.
   void SerializeRecord(class CWorldStream& stream);

@@ -128,7 +128,7 @@ bool ProductChainHolds(const SEntityType* product, const char* elementClass) {
   const _TgActionChain* chain = product->OnProduceShell->OnFinish.pTgAction.pChain;
   if (chain == nullptr) return false;
   for (int n = 0; n < chain->GetCount(); ++n)
-    if (_TgActElement* element = chain->GetElementAt(n); element != nullptr && element->MatchName(elementClass))
+    if (_TgActElement* element = chain->GetElementAt(n); element != nullptr && element->_TgActElement::FindByName(elementClass))
       return true;
   return false;
 }
@@ -139,7 +139,7 @@ SEntityType* GetMorphTargetOf(const SEntityType* product, BYTE owner) {
   if (chain == nullptr) return nullptr;
   for (int n = 0; n < chain->GetCount(); ++n) {
     _TgActElement* element = chain->GetElementAt(n);
-    if (element == nullptr || element->MatchName(kMorphToTypeElement) == nullptr) continue;
+    if (element == nullptr || element->_TgActElement::FindByName(kMorphToTypeElement) == nullptr) continue;
     const auto* morph = dynamic_cast<const IMorphToTypeElement*>(element);
     if (morph == nullptr) continue;
     const WORD index = GetEntityTypeIndexByUniqueId(morph->GetMorphTypeUniqueId());

@@ -3,12 +3,14 @@
 #include <memory>
 #include <vector>
 
+#include "core/objects/VirtualClassType.h"
 #include "core/thinkers/MessageControl.h"
 #include "core/errors/XxxLog.h"
 #include "core/system/XxxSystem.h"
 #include "engine/objects/W3Object.h"
 #include "gameserver/server/GameServerComponent.h"
 #include "gameserver/rules/EntityTriggers.h"
+#include "spells/ManaActions.h"
 #include "world/attributes/death/DieController.h"
 #include "world/attributes/combat/AttackPart.h"
 #include "world/attributes/combat/OnDamage.h"
@@ -443,6 +445,7 @@ TEST_F(TriggerRecordTest, TheTriggerChainHasItsByteLayout) {
   expected.push_back(static_cast<BYTE>(e->Id.wId));
   expected.push_back(static_cast<BYTE>(e->Id.wId >> 8));
   TriggerPutU32(expected, e->Id.uqId);
+  TriggerPutU32(expected, 0);  // no action chain
   TriggerPutU32(expected, TestTypeUniqueId(TT_TREE));  // the item type
   TriggerPutU32(expected, TT_TREE);
   ASSERT_EQ(expected.size(), 17u + 32u + kTriggerRecordSize);
@@ -503,6 +506,47 @@ TEST_F(TriggerRecordTest, EveryCutOrBadRecordFailsWithItsCodeAndAttachesNothing)
   }
 }
 
+TEST_F(TriggerRecordTest, TheActionChainIsSavedInPlaceWithWhatItsElementsKeep) {
+  ASSERT_NE(trigger, nullptr);
+  delete trigger->m_pActionChain;
+  trigger->m_pActionChain = new _TgActionChain();
+  auto* mana = XxxNewStruct<CSpellAction_ManaChange>(0, -4.0f);
+  trigger->m_pActionChain->AddElement(mana);
+  trigger->m_pActionChain->dwChainKind = 6;
+  // Changed after it was given: the saved game keeps the change.
+  mana->fAmount = -9.0f;
+  const std::vector<BYTE> saved = Record();
+  // The chain sits between the creator's id and the item type.
+  std::vector<BYTE> chain;
+  TriggerPutU32(chain, 1);  // present
+  TriggerPutU32(chain, 6);  // kind
+  TriggerPutU32(chain, g_VirtualClassTypes.FindIndex("_VElementChain"));
+  TriggerPutU32(chain, 1);
+  TriggerPutU32(chain, g_VirtualClassTypes.FindIndex("CSpellAction_ManaChange"));
+  for (int i = 0; i < 3; ++i) TriggerPutU32(chain, 0);
+  TriggerPutU32(chain, 0xC1100000u);  // -9.0f
+  ASSERT_EQ(saved.size(), 17u + 32u + kTriggerRecordSize + chain.size() - 4);
+  EXPECT_EQ(std::vector<BYTE>(saved.begin() + 49 + 52, saved.begin() + 49 + 52 + static_cast<long>(chain.size())),
+            chain);
+  g_pCAOnTrigger->RemoveEntityTrigger(e, trigger);
+  ASSERT_EQ(Read(saved, saved.size()), 0u);
+  ASSERT_EQ(g_pCAOnTrigger->GetTriggerCount(e), 1);
+  const _EntityTriggerElement* loaded = g_pCAOnTrigger->GetTriggerPart(e)->GetAt(0);
+  ASSERT_NE(loaded->m_pActionChain, nullptr);
+  EXPECT_EQ(loaded->m_pActionChain->dwChainKind, 6u);
+  auto* again = dynamic_cast<CSpellAction_ManaChange*>(loaded->m_pActionChain->GetElementAt(0));
+  ASSERT_NE(again, nullptr);
+  EXPECT_EQ(again->fAmount, -9.0f);
+  EXPECT_EQ(Record(), saved);
+  // A chain whose element class names nothing fails the whole block.
+  std::vector<BYTE> bad = saved;
+  bad[49 + 52 + 16] = 0xEE;
+  bad[49 + 52 + 17] = 0xEE;
+  const std::vector<BYTE> before = Record();
+  EXPECT_EQ(Read(bad, bad.size()), XXX_E_BADFORMAT);
+  EXPECT_EQ(Record(), before);
+}
+
 // A saved definition that names no item type of this game loads as a
 // trigger without one: the entity keeps it with its id, and it neither holds
 // a bit nor fires.
@@ -510,7 +554,7 @@ TEST_F(TriggerRecordTest, ADefinitionNamingNoItemTypeLoadsAsNone) {
   std::vector<BYTE> saved = Record();
   const DWORD uid = trigger->m_Handle.id;
   g_pCAOnTrigger->RemoveEntityTrigger(e, trigger);
-  for (std::size_t i = 0; i < 8; ++i) saved[49 + 52 + i] = 0x77;
+  for (std::size_t i = 0; i < 8; ++i) saved[49 + 56 + i] = 0x77;
   ASSERT_EQ(Read(saved, saved.size()), 0u);
   ASSERT_EQ(g_pCAOnTrigger->GetTriggerCount(e), 1);
   const _EntityTriggerElement* loaded = g_pCAOnTrigger->GetTriggerPart(e)->GetAt(0);

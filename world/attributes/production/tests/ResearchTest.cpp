@@ -120,7 +120,7 @@ TEST_F(ResearchTest, AResearchRunsThroughTheRunnerAndIsFoundByName) {
   RunActionChain(&result, builder, builder, 1, &tree, 1, 0, 0, 0, 0, nullptr, nullptr);
   EXPECT_EQ(research->entities.size(), 2u);
   EXPECT_EQ(result.fA, 0.0f);
-  EXPECT_NE(tree.GetElementAt(1)->MatchName("CResearch_StandardFinish"), nullptr);
+  EXPECT_NE(tree.GetElementAt(1)->_TgActElement::FindByName("CResearch_StandardFinish"), nullptr);
   EXPECT_STREQ(research->GetClassName(), "CStandardResearch");
 }
 
@@ -136,8 +136,8 @@ TEST(SpellBasesTest, BareBasesChangeNothingAndAnswerTheirNames) {
   action.Execute(&context);
   research.Execute(&context);
   EXPECT_EQ(std::memcmp(&context, &before, sizeof context), 0);
-  EXPECT_FALSE(spell.IsHandled(nullptr, nullptr));
-  EXPECT_TRUE(action.IsHandled(nullptr, nullptr));
+  EXPECT_FALSE(spell.CanApply(nullptr, nullptr));
+  EXPECT_TRUE(action.CanApply(nullptr, nullptr));
   EXPECT_STREQ(spell.GetClassName(), "CSpell");
   EXPECT_STREQ(action.GetClassName(), "CSpellAction");
   EXPECT_STREQ(research.GetClassName(), "CResearch");

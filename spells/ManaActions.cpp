@@ -1,0 +1,216 @@
+#include "spells/ManaActions.h"
+
+#include <cstring>
+
+#include "core/objects/VirtualClassType.h"
+#include "core/objects/XxxMemStream.h"
+#include "gamedata/actions/ActionFactory.h"
+#include "gamedata/entities/WeaponShell.h"
+#include "spells/ActionContext.h"
+#include "world/attributes/building/OnBuild.h"
+#include "world/entities/Entity.h"
+
+namespace {
+
+const CVirtualClassCreator s_HpChangeCreator("CSpellAction_HpChange", &CSpellAction_HpChange::Create);
+const CVirtualClassCreator s_ManaChangeCreator("CSpellAction_ManaChange", &CSpellAction_ManaChange::Create);
+const CVirtualClassCreator s_ManaCheckCreator("CSpellAction_ManaCheck", &CSpellAction_ManaCheck::Create);
+const CVirtualClassCreator s_HasMaxManaCreator("CSpellAction_HasMaxMana", &CSpellAction_HasMaxMana::Create);
+
+// A damaged target left with this many hit points or fewer is killed.
+constexpr float kHpChangeKillHp = 1.0f;
+
+void WriteFloat(CXxxMemStream& stream, float value) {
+  DWORD bits = 0;
+  std::memcpy(&bits, &value, sizeof bits);
+  XxxWriteDword(stream, bits);
+}
+
+float ReadFloat(CXxxMemStream& stream) {
+  const DWORD bits = XxxReadDword(stream);
+  float value = 0.0f;
+  std::memcpy(&value, &bits, sizeof value);
+  return value;
+}
+
+// The three base words after the type pointer, written as 0.
+void WriteBaseWords(CXxxMemStream& stream) {
+  XxxWriteDword(stream, 0);
+  XxxWriteDword(stream, 0);
+  XxxWriteDword(stream, 0);
+}
+
+// The whole record is there before anything is made; the base words mean
+// nothing when read.
+void ReadBaseWords(CXxxMemStream& stream, unsigned recordSize) {
+  stream.EnsureReadable(recordSize);
+  stream.Skip(12);
+}
+
+float FirstFloat(CActionParamList& params) {
+  return params.GetCount() > 0 && params[0].cKind == kActionParamFloat ? params[0].fValue : 0.0f;
+}
+
+// Every builder puts its action alone into a new chain.
+template <typename T, typename... Args>
+_TgActionChain* ChainOf(Args... args) {
+  _TgActionChain* chain = XxxNewStruct<_TgActionChain>(0);
+  try {
+    chain->AddElement(XxxNewStruct<T>(0, args...));
+  } catch (...) {
+    chain->Delete();
+    throw;
+  }
+  return chain;
+}
+
+// 10003: fAmount = n; 10004: fAmount = -n.
+_TgActionChain* BuildManaChange(const SActionElementInfo& info, CActionParamList& params) {
+  const float n = FirstFloat(params);
+  return ChainOf<CSpellAction_ManaChange>(info.bNegate ? -n : n);
+}
+
+// 10005: fRequired = n.
+_TgActionChain* BuildManaCheck(const SActionElementInfo&, CActionParamList& params) {
+  return ChainOf<CSpellAction_ManaCheck>(FirstFloat(params));
+}
+
+// 10043: fAmount = -n (the number is the damage).
+_TgActionChain* BuildHpChange(const SActionElementInfo&, CActionParamList& params) {
+  return ChainOf<CSpellAction_HpChange>(-FirstFloat(params));
+}
+
+// 21012: no parameters.
+_TgActionChain* BuildHasMaxMana(const SActionElementInfo&, CActionParamList&) {
+  return ChainOf<CSpellAction_HasMaxMana>();
+}
+
+struct SManaActionBuilders {
+  SManaActionBuilders() {
+    SetActionElementCreator(10003, &BuildManaChange);
+    SetActionElementCreator(10004, &BuildManaChange);
+    SetActionElementCreator(10005, &BuildManaCheck);
+    SetActionElementCreator(10043, &BuildHpChange);
+    SetActionElementCreator(21012, &BuildHasMaxMana);
+  }
+};
+const SManaActionBuilders s_ManaActionBuilders;
+
+}  // namespace
+
+bool IsUntouchedSite(const SEntity* entity) {
+  if (entity == nullptr || g_pCAOnBuild == nullptr) return false;
+  const OnBuildPart* part = g_pCAOnBuild->GetOnBuildPart(entity);
+  return part != nullptr && (part->Flags & (kOnBuildMade | kOnBuildWorked)) == 0 && part->Progress <= 0.0f;
+}
+
+// ---- CSpellAction_HpChange
+
+void CSpellAction_HpChange::Apply(SActionContext* pContext) {
+  SEntity* target = GetContextTarget(pContext);
+  if (target == nullptr || IsUntouchedSite(target)) return;
+  if (fAmount != 0.0f) target->SetHp(target->fHp + fAmount);
+  if (target->fHp <= kHpChangeKillHp) pContext->dwResultFlags |= kActionResultKill;
+}
+
+void CSpellAction_HpChange::Serialize(CXxxMemStream& stream) {
+  if (!stream.IsSaving()) return;
+  SaveClassId(stream);
+  WriteBaseWords(stream);
+  WriteFloat(stream, fAmount);
+  XxxWriteDword(stream, dwReserved2);
+}
+
+_VirtualStruct* CSpellAction_HpChange::Create(CXxxMemStream& stream) {
+  ReadBaseWords(stream, kHpChangeRecordSize);
+  const float amount = ReadFloat(stream);
+  const DWORD reserved = XxxReadDword(stream);
+  auto* action = XxxNewStruct<CSpellAction_HpChange>(0, amount);
+  action->dwReserved2 = reserved;
+  return action;
+}
+
+// ---- CSpellAction_ManaChange
+
+void CSpellAction_ManaChange::Apply(SActionContext* pContext) {
+  SEntity* target = GetContextTarget(pContext);
+  if (!CanApply(GetContextCaster(pContext), target)) return;
+  target->SetMana(target->fMana + fAmount);
+}
+
+bool CSpellAction_ManaChange::CanApply(SEntity*, SEntity* pTarget) {
+  if (pTarget == nullptr || pTarget->fMaxMana == 0.0f) return false;
+  if (fAmount > 0.0f && pTarget->fMana >= pTarget->fMaxMana) return false;
+  if (fAmount < 0.0f && pTarget->fMana <= 0.0f) return false;
+  return true;
+}
+
+void CSpellAction_ManaChange::Serialize(CXxxMemStream& stream) {
+  if (!stream.IsSaving()) return;
+  SaveClassId(stream);
+  WriteBaseWords(stream);
+  WriteFloat(stream, fAmount);
+}
+
+_VirtualStruct* CSpellAction_ManaChange::Create(CXxxMemStream& stream) {
+  ReadBaseWords(stream, kManaChangeRecordSize);
+  return XxxNewStruct<CSpellAction_ManaChange>(0, ReadFloat(stream));
+}
+
+// ---- CSpellAction_ManaCheck
+
+void CSpellAction_ManaCheck::Apply(SActionContext* pContext) {
+  if (pContext == nullptr) return;
+  const SEntity* target = GetContextTarget(pContext);
+  pContext->bResultByte = target != nullptr && target->fMana >= fRequired ? 1 : 0;
+}
+
+void CSpellAction_ManaCheck::Serialize(CXxxMemStream& stream) {
+  if (!stream.IsSaving()) return;
+  SaveClassId(stream);
+  WriteBaseWords(stream);
+  WriteFloat(stream, fRequired);
+}
+
+_VirtualStruct* CSpellAction_ManaCheck::Create(CXxxMemStream& stream) {
+  ReadBaseWords(stream, kManaCheckRecordSize);
+  return XxxNewStruct<CSpellAction_ManaCheck>(0, ReadFloat(stream));
+}
+
+// ---- CSpellAction_HasMaxMana
+
+bool CSpellAction_HasMaxMana::CanApply(SEntity*, SEntity* pTarget) {
+  return pTarget != nullptr && pTarget->fMaxMana != 0.0f;
+}
+
+bool CSpellAction_HasMaxMana::CollectTarget(SActionEntityList* pList, SEntity* pCaster, SEntity* pTarget) {
+  const bool applies = CanApply(pCaster, pTarget);
+  if (applies && pList != nullptr && pList->ppEntities != nullptr && pList->iCount >= 0 &&
+      pList->iCount < pList->iCapacity)
+    pList->ppEntities[pList->iCount++] = pTarget;
+  return applies;
+}
+
+void CSpellAction_HasMaxMana::CollectTargets(void* pQuery, float*, CMap*, const float*, SEntity* pCaster,
+                                             SEntity* pTarget) {
+  CollectTarget(static_cast<SActionEntityList*>(pQuery), pCaster, pTarget);
+}
+
+void CSpellAction_HasMaxMana::Serialize(CXxxMemStream& stream) {
+  if (!stream.IsSaving()) return;
+  SaveClassId(stream);
+  WriteBaseWords(stream);
+}
+
+_VirtualStruct* CSpellAction_HasMaxMana::Create(CXxxMemStream& stream) {
+  ReadBaseWords(stream, kHasMaxManaRecordSize);
+  return XxxNewStruct<CSpellAction_HasMaxMana>(0);
+}
+
+void BuildWeaponManaChains(WeaponShell& weapon) {
+  if (!(weapon.fMana > 0.0f)) return;
+  if (weapon.Shot.pTgAC_Condition.pChain == nullptr)
+    weapon.Shot.pTgAC_Condition.pChain = ChainOf<CSpellAction_ManaCheck>(weapon.fMana);
+  if (weapon.Shot.pTgAC_SelfAction.pChain == nullptr)
+    weapon.Shot.pTgAC_SelfAction.pChain = ChainOf<CSpellAction_ManaChange>(-weapon.fMana);
+}
