@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/device/W3DebugFont.h"
 #include "engine/device/W3Device.h"
 #include "engine/texture/W3Texture.h"
 #include "gui/GuiClipStack.h"
@@ -41,8 +42,13 @@ class GuiControlFixture : public gui_test::GuiSystemFixture {
     Init();
     ASSERT_EQ(GuiSetResolution(320, 240, false), GUI_OK);
     GuiResetClipStack(SRect{0, 0, 320, 240});
+    // Draws go into an open frame, as in the GUI's frame.
+    ASSERT_EQ(g_pGui->m_pDevice->BeginFrame(0, nullptr, nullptr), XXX_OK);
+    m_bInFrame = true;
+    XxxD3DNullClearCalls();
   }
   void TearDown() override {
+    if (m_bInFrame) g_pGui->m_pDevice->EndFrame(nullptr, nullptr, nullptr, TRUE, nullptr);
     for (CW3Texture* texture : m_Loaded) texture->Release();
     m_Loaded.clear();
     GuiSystemFixture::TearDown();
@@ -99,6 +105,7 @@ class GuiControlFixture : public gui_test::GuiSystemFixture {
   }
 
   std::vector<CW3Texture*> m_Loaded;
+  bool m_bInFrame = false;
 };
 
 }  // namespace gui_control_test
