@@ -5,6 +5,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -247,6 +248,70 @@ TEST_F(GuiWoViewTest, TheViewClearsDepthAndStencilInItsRectangleOnly) {
   EXPECT_EQ(clears[0], (std::vector<DWORD>{1, 1, D3DCLEAR_ZBUFFER | D3DCLEAR_STENCIL, 0, oneBits, 0}));
   const D3DMATRIX projection = Projection();
   EXPECT_NEAR(projection._22, 1.0f, 1e-4f) << "cameraShape1 by default";
+}
+
+TEST_F(GuiWoViewTest, TheMaskIsDrawnFirstAsDepthOfItsClearTexelsThenAsAPictureAndTheOverlayLast) {
+  CW3Texture* mask = Picture("Gui\\Mask.tga", 32, 32, 0x00000000u);
+  CW3Texture* over = Picture("Gui\\Over.tga", 16, 8, 0xFFFF0000u);
+  CGuiWoView view("Portrait", SRect{10, 20, 74, 84});
+  ASSERT_TRUE(view.SetPropertyByName("MaskImage", mask));
+  ASSERT_TRUE(view.SetPropertyByName("ImageOverObject", over));
+  view.SetWorldObject(Load(kViewed), 0);
+  XxxD3DNullClearCalls();
+  view.Draw();
+  // The render states in force at each plain quad, from the call log.
+  struct SDrawn {
+    DWORD texture;
+    SRect dest;
+    DWORD zenable, alphafunc, alpharef;
+  };
+  std::vector<SDrawn> drawn;
+  std::map<DWORD, DWORD> states;
+  const std::vector<SXxxD3DDraw> draws = XxxD3DNullDraws();
+  std::size_t draw = 0;
+  for (const SXxxD3DCall& call : XxxD3DNullCalls()) {
+    if (call.method == "IDirect3DDevice9::SetRenderState" && call.args.size() >= 2) {
+      states[call.args[0]] = call.args[1];
+    } else if (call.method == "IDirect3DDevice9::DrawPrimitiveUP" && draw < draws.size()) {
+      const SXxxD3DDraw& d = draws[draw++];
+      if (d.textures[0] != IdOf(mask) && d.textures[0] != IdOf(over)) continue;
+      SW3TextVertex v[4];
+      ASSERT_EQ(d.vertices.size(), sizeof(v));
+      std::memcpy(v, d.vertices.data(), sizeof(v));
+      drawn.push_back({d.textures[0],
+                       SRect{static_cast<INT>(std::lround(v[0].x + 0.5f)), static_cast<INT>(std::lround(v[0].y + 0.5f)),
+                             static_cast<INT>(std::lround(v[2].x + 0.5f)), static_cast<INT>(std::lround(v[2].y + 0.5f))},
+                       states[D3DRS_ZENABLE], states[D3DRS_ALPHAFUNC], states[D3DRS_ALPHAREF]});
+    }
+  }
+  ASSERT_EQ(drawn.size(), 3u);
+  EXPECT_EQ(drawn[0].texture, IdOf(mask));
+  EXPECT_EQ(drawn[0].dest, (SRect{10, 20, 42, 52}));
+  EXPECT_EQ(drawn[0].zenable, static_cast<DWORD>(TRUE));
+  EXPECT_EQ(drawn[0].alphafunc, static_cast<DWORD>(D3DCMP_EQUAL));
+  EXPECT_EQ(drawn[0].alpharef, 0u);
+  EXPECT_EQ(drawn[1].texture, IdOf(mask));
+  EXPECT_EQ(drawn[1].dest, (SRect{10, 20, 42, 52}));
+  EXPECT_EQ(drawn[1].zenable, static_cast<DWORD>(FALSE));
+  EXPECT_EQ(drawn[1].alpharef, 8u);
+  EXPECT_EQ(drawn[2].texture, IdOf(over));
+  EXPECT_EQ(drawn[2].dest, (SRect{10, 20, 26, 28}));
+}
+
+TEST_F(GuiWoViewTest, AViewWithoutAnObjectDrawsBackgroundAndImagesOnly) {
+  CW3Texture* over = Picture("Gui\\Over.tga", 16, 8, 0xFFFF0000u);
+  CGuiWoView view("Portrait", SRect{10, 20, 74, 84});
+  ASSERT_TRUE(view.SetPropertyByName("ImageOverObject", over));
+  XxxD3DNullClearCalls();
+  view.Draw();
+  EXPECT_EQ(QuadsOf(over).size(), 1u);
+  EXPECT_EQ(QuadsOf(GuiGetControlTexture(19)).size(), 1u);
+  for (const SXxxD3DDraw& d : XxxD3DNullDraws()) EXPECT_EQ(d.method, "DrawPrimitiveUP");
+  CGuiWoViewMM menu("Menu", SRect{0, 0, 100, 80});
+  XxxD3DNullClearCalls();
+  menu.Draw();
+  EXPECT_TRUE(XxxD3DNullCallsOf("IDirect3DDevice9::Clear").empty());
+  EXPECT_TRUE(XxxD3DNullCallsOf("IDirect3DDevice9::SetLight").empty());
 }
 
 TEST_F(GuiWoViewTest, TheMenuViewDrawsThroughCamera01WithItsAspectAndItsLight) {
