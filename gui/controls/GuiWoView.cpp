@@ -20,11 +20,12 @@ constexpr char WO_VIEW_DEFAULT_CAMERA[] = "cameraShape1";
 constexpr char WO_VIEW_MM_CAMERA[] = "Camera01";
 
 // The counter at frame 1, moving to the animation's last frame at 30
-// frames a second and starting again.
+// frames a second and starting again; without an object it stays.
 void StartFrameLoop(CValueAnimator& animator, INT* counter, CW3Object* object, INT animation) {
   *counter = 1;
   animator.Stop();
-  const LONG frames = object != nullptr ? object->GetAnimFrameCount(animation) : 0;
+  if (object == nullptr) return;
+  const LONG frames = object->GetAnimFrameCount(animation);
   animator.Set(counter, static_cast<DWORD>(frames - 1), static_cast<DWORD>(frames * 100 / 3), 0);
   animator.SetLoop(true);
   animator.Start();

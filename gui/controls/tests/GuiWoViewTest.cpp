@@ -215,6 +215,11 @@ TEST_F(GuiWoViewTest, AnimatedStartsAndStopsTheLoopThePropertyStoreOnlyStores) {
     EXPECT_EQ(GuiGetAnimatorCount(), before + 1);
   }
   EXPECT_EQ(GuiGetAnimatorCount(), before);
+  // Taking the object away stops the loop at frame 1.
+  view.SetWorldObject(nullptr, 0);
+  EXPECT_FALSE(view.GetAnimator().IsRunning());
+  EXPECT_EQ(view.GetFrameCounter(), 1);
+  EXPECT_EQ(GuiGetAnimatorCount(), before - 1);
 }
 
 TEST_F(GuiWoViewTest, BlanksAroundTheCameraNameOfALayoutAreTrimmedAndTheCameraFound) {
