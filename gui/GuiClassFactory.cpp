@@ -3,6 +3,8 @@
 #include <cstring>
 
 #include "gui/GuiWindow.h"
+#include "gui/controls/GuiProgressBar.h"
+#include "gui/controls/GuiWoView.h"
 
 const SGuiClassName g_GuiClassNames[GUI_FACTORY_CLASS_COUNT] = {
     {GUI_CLASS_UNKNOWN, "<unknown>", "<unknown>"},
@@ -31,6 +33,9 @@ namespace {
 
 CGuiObject* MakeWindow(const char* name, const SRect& rect) { return new CGuiWindow(name, -1, rect); }
 CGuiObject* MakeCustomWindow(const char* name, const SRect& rect) { return new CGuiCustomWindow(name, rect); }
+CGuiObject* MakeProgressBar(const char* name, const SRect& rect) { return new CGuiProgressBar(name, rect, 100); }
+CGuiObject* MakeWoView(const char* name, const SRect& rect) { return new CGuiWoView(name, rect); }
+CGuiObject* MakeWoViewMM(const char* name, const SRect& rect) { return new CGuiWoViewMM(name, rect); }
 
 // The makers by class identifier; the controls' rows stay empty until
 // their classes set them.
@@ -39,6 +44,9 @@ struct SMakers {
   SMakers() {
     apfn[GUI_CLASS_WINDOW] = MakeWindow;
     apfn[GUI_CLASS_CUSTOMWINDOW] = MakeCustomWindow;
+    apfn[GUI_CLASS_PROGRESSBAR] = MakeProgressBar;
+    apfn[GUI_CLASS_WOVIEW] = MakeWoView;
+    apfn[GUI_CLASS_WOVIEWMM] = MakeWoViewMM;
   }
 };
 SMakers& Makers() {

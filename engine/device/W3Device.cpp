@@ -504,6 +504,16 @@ DWORD CW3Device::Clear(const RECT* rect, BOOL clearColour, BOOL clearDepth, D3DC
   return W3ResultOf(hr);
 }
 
+DWORD CW3Device::SetLight(DWORD index, const D3DLIGHT9* light) {
+  if (m_pD3DDevice == nullptr) return W3_E_INVALIDARG;
+  return W3ResultOf(m_pD3DDevice->SetLight(index, light));
+}
+
+DWORD CW3Device::LightEnable(DWORD index, BYTE on) {
+  if (m_pD3DDevice == nullptr) return W3_E_INVALIDARG;
+  return W3ResultOf(m_pD3DDevice->LightEnable(index, on != 0 ? TRUE : FALSE));
+}
+
 void CW3Device::SetCamera(CW3Camera* camera) {
   D3DMATRIX identity;
   std::memset(&identity, 0, sizeof identity);

@@ -121,6 +121,10 @@ class CW3Device : public SW3Allocated {
   DWORD EndFrame(const RECT* sourceRect, const RECT* destRect, IDirect3DSwapChain9* swapChain, BOOL endScene,
                  HWND destWindow);
   DWORD Clear(const RECT* rect, BOOL clearColour, BOOL clearDepth, D3DCOLOR colour, float depth);
+  // The light of the index and its switch, passed to the Direct3D device;
+  // its result (W3_E_INVALIDARG without one).
+  DWORD SetLight(DWORD index, const D3DLIGHT9* light);
+  DWORD LightEnable(DWORD index, BYTE on);
   void SetCamera(CW3Camera* camera);
   DWORD GetViewport(RECT* rect, float* minZ, float* maxZ);
   void SetGamma(float gamma);

@@ -1,6 +1,6 @@
 // GUI layout files through LoadXmlText onto a screen made of every GUI
-// class built so far (windows and custom windows, with objects the screen
-// made itself and a popup). After the load no load may still be running
+// class built so far (windows, custom windows, progress bars and 3-D object
+// views, with objects the screen made itself and a popup). After the load no load may still be running
 // and the tree must hang together (each child's parent is its parent, the
 // popup object is a child). What was loaded is then written with SaveXml,
 // loaded onto a bare screen and written again: both writings must be the
@@ -25,6 +25,8 @@
 #include "fuzz/FuzzSupport.h"
 #include "gui/GuiLayout.h"
 #include "gui/GuiWindow.h"
+#include "gui/controls/GuiProgressBar.h"
+#include "gui/controls/GuiWoView.h"
 
 namespace {
 
@@ -35,6 +37,9 @@ std::unique_ptr<CGuiWindow> MakeScreen() {
   panel->AddChild(new CGuiCustomWindow("Inner", SRect{0, 0, 50, 50}));
   screen->AddChild(panel);
   screen->AddChild(new CGuiCustomWindow("Custom", SRect{300, 10, 400, 60}));
+  screen->AddChild(new CGuiProgressBar("Progress", SRect{10, 200, 210, 220}, 100));
+  screen->AddChild(new CGuiWoView("Portrait", SRect{300, 200, 364, 264}));
+  screen->AddChild(new CGuiWoViewMM("Model", SRect{400, 200, 500, 280}));
   screen->SetPopup(new CGuiWindow("Menu", -1, SRect{0, 0, 80, 120}));
   return screen;
 }
@@ -150,7 +155,21 @@ VORNA_FUZZ_SEEDS(gui_layout) {
       Object("CustomWindow", "New", "1 2 3 4",
              "<Children>" + Object("CGuiWindow", "Deep", "0 0 30 30", Prop("ToolTip", "deep")) + "</Children>") +
       "<Unnamed Class=\"Window\"/><Again Class=\"CGuiWindow\"><Property Name=\"Sizeable\">yes</Property></Again>" +
-      Object("Button", "NotYet", "0 0 1 1", "") + Object("CGuiDesktop", "Never", "0 0 1 1", "") + "</Children>";
+      Object("Button", "NotYet", "0 0 1 1", "") + Object("CGuiDesktop", "Never", "0 0 1 1", "") +
+      Object("ProgressBar", "Progress", "10 200 +200 +20",
+             Prop("Total", "2000000000") + Prop("Value", "-5") + Prop("ProgressImage", "Gui\\Pic.gtex") +
+                 Prop("ProgressEndImage", "Gui\\Pic.gtex") + Prop("LeftImage", "Gui\\Pic.gtex") +
+                 Prop("RightImage", "Gui\\Pic.gtex") + Prop("TiledBorder", "Gui\\Pic.gtex") +
+                 Prop("FontColor", "ff00ff00") + Prop("ProgressColor", "80ff0000")) +
+      Object("CGuiWoView", "Portrait", "300 200 +64 +64",
+             Prop("Animated", "no") + Prop("WoName", "Models\\None.gobj") + Prop("WoCameraName", "  Camera01 ") +
+                 Prop("MaskImage", "Gui\\Pic.gtex") + Prop("ImageOverObject", "Gui\\Pic.gtex")) +
+      Object("WoViewMM", "Model", "400 200 +100 +80",
+             Prop("Animated", "yes") + Prop("NearCP", "0.5") + Prop("FarCP", "50") + Prop("Fov", "1.2") +
+                 Prop("Aspect", "1.5") + Prop("WoName", "") + Prop("WoCameraName", "Camera01") +
+                 Prop("DummyName", "hand") + Prop("DummyObjName", "Models\\Dummy.gobj")) +
+      Object("ProgressBar", "NewBar", "0 0 50 10", Prop("Total", "0") + Prop("Value", "7")) +
+      "</Children>";
   FuzzSeeds seeds = {
       FuzzBytesOf("<?xml version=\"1.0\" encoding=\"utf-8\"?>\n" +
                   Object("CGuiWindow", "MainMenu", "0 0 1279 1023", everyProperty + children + "<Other/>")),
@@ -159,6 +178,17 @@ VORNA_FUZZ_SEEDS(gui_layout) {
                          Prop("Popup", "Inner") + "<Children>" + Object("Window", "Panel", "0 0 9 9", "") +
                              "</Children>")),
       FuzzBytesOf(Object("CGuiWindow", "Screen", "0 0 640 480", Prop("Popup", "Nobody"))),
+      // The views and the bar with odd values as the screen's only children.
+      FuzzBytesOf(Object("CGuiWindow", "Screen", "0 0 640 480",
+                         "<Children>" +
+                             Object("WoView", "Portrait", "0 0 64 64",
+                                    Prop("WoName", "Models\\None.gobj") +
+                                        Prop("WoCameraName", " \t cameraShape1 \t")) +
+                             Object("WoViewMM", "Model", "0 0 64 64",
+                                    Prop("WoName", "Models\\None.gobj") + Prop("DummyName", "x") +
+                                        Prop("DummyObjName", "")) +
+                             Object("ProgressBar", "Bar", "0 0 64 8", Prop("Value", "99999999999") + Prop("Total", "-1")) +
+                             "</Children>")),
       FuzzBytesOf("<!DOCTYPE a [<!ENTITY e \"Menu\">]><a Class=\"CGuiWindow\"><Property Name=\"Popup\">&e;</Property></a>"),
   };
   // A layout the writer made.

@@ -25,9 +25,9 @@ TEST_F(GuiLayoutFactoryTest, EveryNameOfTheTableFindsItsClassAndOnlyWindowsAreMa
       {"CGuiLabel", "Label", 4, true},  // the test's double
       {"CGuiTextBox", "TextBox", 5, false},   {"CGuiScrollBar", "ScrollBar", 6, false},
       {"CGuiButton", "Button", 7, false},     {"CGuiCheckBox", "CheckBox", 8, false},
-      {"CGuiRadioButton", "RadioButton", 9, false}, {"CGuiProgressBar", "ProgressBar", 10, false},
+      {"CGuiRadioButton", "RadioButton", 9, false}, {"CGuiProgressBar", "ProgressBar", 10, true},
       {"CGuiItemView", "ItemView", 11, false}, {"CGuiCustomWindow", "CustomWindow", 12, true},
-      {"CGuiWoView", "WoView", 13, false},    {"CGuiWoViewMM", "WoViewMM", 14, false},
+      {"CGuiWoView", "WoView", 13, true},     {"CGuiWoViewMM", "WoViewMM", 14, true},
       {"CGuiComboBox", "ComboBox", 15, false}, {"CGuiFileList", "FileList", 16, false},
       {"CGuiCheckListBox", "CheckListBox", 17, false}, {"CGuiPopupMenu", "PopupMenu", 18, false},
       {"CGuiSlider", "Slider", 19, false},

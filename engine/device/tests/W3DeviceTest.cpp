@@ -467,6 +467,35 @@ TEST_F(W3DeviceTest, ClearSendsOnlyWhatIsAsked) {
   }
 }
 
+TEST_F(W3DeviceTest, LightsPassToTheDirect3DDeviceWithItsResult) {
+  CW3Device unmade;
+  D3DLIGHT9 light{};
+  light.Type = D3DLIGHT_DIRECTIONAL;
+  light.Direction = D3DVECTOR{0.0f, -1.0f, 1.0f};
+  light.Ambient = D3DCOLORVALUE{1.0f, 1.0f, 1.0f, 1.0f};
+  EXPECT_EQ(unmade.SetLight(0, &light), W3_E_INVALIDARG);
+  EXPECT_EQ(unmade.LightEnable(0, 1), W3_E_INVALIDARG);
+  OpenDisplay();
+  ASSERT_EQ(Create(), XXX_OK);
+  ASSERT_EQ(m_pDevice->SetLight(3, &light), XXX_OK);
+  ASSERT_EQ(m_pDevice->LightEnable(3, 2), XXX_OK);
+  D3DLIGHT9 got{};
+  ASSERT_EQ(m_pDevice->GetD3DDevice()->GetLight(3, &got), D3D_OK);
+  EXPECT_EQ(got.Type, D3DLIGHT_DIRECTIONAL);
+  EXPECT_FLOAT_EQ(got.Direction.z, 1.0f);
+  EXPECT_FLOAT_EQ(got.Ambient.g, 1.0f);
+  BOOL on = FALSE;
+  ASSERT_EQ(m_pDevice->GetD3DDevice()->GetLightEnable(3, &on), D3D_OK);
+  EXPECT_EQ(on, TRUE) << "any non-zero byte switches it on";
+  ASSERT_EQ(m_pDevice->LightEnable(3, 0), XXX_OK);
+  ASSERT_EQ(m_pDevice->GetD3DDevice()->GetLightEnable(3, &on), D3D_OK);
+  EXPECT_EQ(on, FALSE);
+  // A refused light gives the device's error, as every pass-through does.
+  XxxD3DNullFailCall("IDirect3DDevice9::SetLight", 1, D3DERR_INVALIDCALL);
+  EXPECT_EQ(m_pDevice->SetLight(0, &light), W3ResultOf(D3DERR_INVALIDCALL));
+  EXPECT_NE(W3ResultOf(D3DERR_INVALIDCALL), XXX_OK);
+}
+
 TEST_F(W3DeviceTest, EndFramePresentsThroughTheSwapChainOnlyWithASourceRectangle) {
   OpenAndCreate();
   IDirect3DSwapChain9* chain = nullptr;

@@ -1,0 +1,111 @@
+// The controls' tests: an initialised GUI of 320 x 240 on the recording
+// backend with the DejaVu face as its default font, pictures put into its
+// files and loaded, and the quads a draw recorded in screen pixels.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstring>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "engine/device/W3DebugFont.h"
+#include "engine/device/W3Device.h"
+#include "engine/texture/W3Texture.h"
+#include "gui/GuiClipStack.h"
+#include "gui/GuiFont.h"
+#include "gui/GuiTextureCache.h"
+#include "gui/tests/GuiSystemFixture.h"
+
+namespace gui_control_test {
+
+// One plain quad: the bound texture's object identifier, the destination
+// in screen pixels, the source as texture coordinates times size and the
+// top-left corner's colour.
+struct SQuad {
+  DWORD texture = 0;
+  SRect dest;
+  SRect source;
+  DWORD colour = 0;
+};
+
+class GuiControlFixture : public gui_test::GuiSystemFixture {
+ protected:
+  void SetUp() override {
+    GuiSystemFixture::SetUp();
+    std::ifstream in("/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf", std::ios::binary);
+    m_Files.Put(GUI_DEFAULT_FONT_FILE,
+                std::vector<BYTE>(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()));
+    Init();
+    ASSERT_EQ(GuiSetResolution(320, 240, false), GUI_OK);
+    GuiResetClipStack(SRect{0, 0, 320, 240});
+    // Draws go into an open frame, as in the GUI's frame.
+    ASSERT_EQ(g_pGui->m_pDevice->BeginFrame(0, nullptr, nullptr), XXX_OK);
+    m_bInFrame = true;
+    XxxD3DNullClearCalls();
+  }
+  void TearDown() override {
+    if (m_bInFrame) g_pGui->m_pDevice->EndFrame(nullptr, nullptr, nullptr, TRUE, nullptr);
+    for (CW3Texture* texture : m_Loaded) texture->Release();
+    m_Loaded.clear();
+    GuiSystemFixture::TearDown();
+  }
+
+  // A plain picture of one colour, loaded; released after the test.
+  CW3Texture* Picture(const char* name, int width, int height, DWORD colour) {
+    m_Files.Put(name, gui_test::MakeTga(width, height, [colour](int, int) { return colour; }));
+    CW3Texture* texture = nullptr;
+    EXPECT_GE(static_cast<INT>(GuiLoadTexture(&texture, name, 0, 6)), 0) << name;
+    if (texture != nullptr) m_Loaded.push_back(texture);
+    return texture;
+  }
+  static DWORD IdOf(CW3Texture* texture) {
+    if (texture == nullptr) return 0;
+    CW3Texture* root = texture->GetRoot() != nullptr ? texture->GetRoot() : texture;
+    return XxxD3DNullObjectId(root->GetD3DTexture(0));
+  }
+
+  // The plain quads drawn since the log was cleared; width and height turn
+  // the texture coordinates into pixels.
+  static std::vector<SQuad> Quads(float width = 1.0f, float height = 1.0f) {
+    std::vector<SQuad> quads;
+    for (const SXxxD3DDraw& draw : XxxD3DNullDraws()) {
+      if (draw.method != "DrawPrimitiveUP" || draw.vertices.size() != 4 * sizeof(SW3TextVertex)) continue;
+      SW3TextVertex v[4];
+      std::memcpy(v, draw.vertices.data(), sizeof(v));
+      SQuad quad;
+      quad.texture = draw.textures[0];
+      quad.dest = SRect{static_cast<INT>(std::lround(v[0].x + 0.5f)), static_cast<INT>(std::lround(v[0].y + 0.5f)),
+                        static_cast<INT>(std::lround(v[2].x + 0.5f)), static_cast<INT>(std::lround(v[2].y + 0.5f))};
+      quad.source = SRect{static_cast<INT>(std::lround(v[0].u * width)), static_cast<INT>(std::lround(v[0].v * height)),
+                          static_cast<INT>(std::lround(v[2].u * width)), static_cast<INT>(std::lround(v[2].v * height))};
+      quad.colour = v[0].diffuse;
+      quads.push_back(quad);
+    }
+    return quads;
+  }
+  static std::vector<SQuad> QuadsOf(CW3Texture* texture, float width = 1.0f, float height = 1.0f) {
+    std::vector<SQuad> all = Quads(width, height);
+    std::vector<SQuad> quads;
+    for (const SQuad& quad : all) {
+      if (quad.texture == IdOf(texture)) quads.push_back(quad);
+    }
+    return quads;
+  }
+  // Glyphs the text batches drew since the log was cleared.
+  static UINT GlyphCount() {
+    UINT count = 0;
+    for (const SXxxD3DDraw& draw : XxxD3DNullDraws()) {
+      if (draw.method == "DrawPrimitive") count += draw.primitiveCount / 2;
+    }
+    return count;
+  }
+
+  std::vector<CW3Texture*> m_Loaded;
+  bool m_bInFrame = false;
+};
+
+}  // namespace gui_control_test
