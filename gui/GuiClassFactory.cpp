@@ -3,6 +3,9 @@
 #include <cstring>
 
 #include "gui/GuiWindow.h"
+#include "gui/controls/GuiButton.h"
+#include "gui/controls/GuiCheckBox.h"
+#include "gui/controls/GuiLabel.h"
 
 const SGuiClassName g_GuiClassNames[GUI_FACTORY_CLASS_COUNT] = {
     {GUI_CLASS_UNKNOWN, "<unknown>", "<unknown>"},
@@ -31,6 +34,10 @@ namespace {
 
 CGuiObject* MakeWindow(const char* name, const SRect& rect) { return new CGuiWindow(name, -1, rect); }
 CGuiObject* MakeCustomWindow(const char* name, const SRect& rect) { return new CGuiCustomWindow(name, rect); }
+CGuiObject* MakeLabel(const char* name, const SRect& rect) { return new CGuiLabel(name, rect); }
+CGuiObject* MakeButton(const char* name, const SRect& rect) { return new CGuiButton(name, rect); }
+CGuiObject* MakeCheckBox(const char* name, const SRect& rect) { return new CGuiCheckBox(name, rect); }
+CGuiObject* MakeRadioButton(const char* name, const SRect& rect) { return new CGuiRadioButton(name, rect); }
 
 // The makers by class identifier; the controls' rows stay empty until
 // their classes set them.
@@ -39,6 +46,10 @@ struct SMakers {
   SMakers() {
     apfn[GUI_CLASS_WINDOW] = MakeWindow;
     apfn[GUI_CLASS_CUSTOMWINDOW] = MakeCustomWindow;
+    apfn[GUI_CLASS_LABEL] = MakeLabel;
+    apfn[GUI_CLASS_BUTTON] = MakeButton;
+    apfn[GUI_CLASS_CHECKBOX] = MakeCheckBox;
+    apfn[GUI_CLASS_RADIOBUTTON] = MakeRadioButton;
   }
 };
 SMakers& Makers() {
