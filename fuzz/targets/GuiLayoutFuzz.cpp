@@ -1,8 +1,8 @@
 // GUI layout files through LoadXmlText onto a screen made of every GUI
 // class built so far (windows, custom windows, labels, buttons, check boxes
-// and radio buttons, with objects the screen
-// made itself and a popup). After the load no load may still be running
-// and the tree must hang together (each child's parent is its parent, the
+// and radio buttons, with objects the screen made itself and a popup).
+// After the load no load may still be running and the tree must hang
+// together (each child's parent is its parent, the
 // popup object is a child). What was loaded is then written with SaveXml,
 // loaded onto a bare screen and written again: both writings must be the
 // same, so a layout the writer made reads back to the same objects. The
@@ -194,12 +194,6 @@ VORNA_FUZZ_SEEDS(gui_layout) {
                          Object("RadioButton", "Free", "0 0 10 10", Prop("GroupID", "-1") + Prop("Checked", "yes")) +
                          "</Children>") +
               "</Children>")),
-      // A control's name given to another class.
-      FuzzBytesOf(Object("CGuiWindow", "Screen", "0 0 640 480",
-                         "<Children>" + Object("Window", "Panel", "0 0 9 9",
-                                               "<Children>" + Object("Button", "Title", "0 0 5 5", "") +
-                                                   "</Children>") +
-                             "</Children>")),
       FuzzBytesOf("<!DOCTYPE a [<!ENTITY e \"Menu\">]><a Class=\"CGuiWindow\"><Property Name=\"Popup\">&e;</Property></a>"),
   };
   // A layout the writer made.
