@@ -2,12 +2,14 @@
 
 #include <string>
 
+#include "engine/device/W3DeviceResults.h"
 #include "engine/texture/W3Texture.h"
 #include "gui/GuiClipStack.h"
 #include "gui/GuiDrawing.h"
 #include "gui/GuiFont.h"
 #include "gui/GuiInteraction.h"
 #include "gui/GuiText.h"
+#include "gui/GuiTextureCache.h"
 
 SPoint GuiAlignOffset(const SRect& rect, INT align, INT width, INT height) {
   const INT freeX = GuiSub(rect.Width(), width);
@@ -23,6 +25,11 @@ SPoint GuiAlignOffset(const SRect& rect, INT align, INT width, INT height) {
     case GUI_ALIGN_TOPRIGHT: return SPoint{freeX, 0};
     default: return SPoint{0, 0};
   }
+}
+
+DWORD GuiSaveFontPage(CW3Font* font, const char* path) {
+  if (font == nullptr || font->GetFace() == nullptr || path == nullptr) return W3_E_INVALIDARG;
+  return GuiSaveTexture(font->GetFace()->GetGlyph('a').pTexture, path);
 }
 
 CGuiLabel::CGuiLabel(const char* name, const SRect& rect, CW3Font* font, CW3Texture* icon) : CGuiObject(name, rect) {

@@ -30,6 +30,11 @@ struct SGuiTextLayout {
 // is larger). Alignments without a position give (0, 0).
 SPoint GuiAlignOffset(const SRect& rect, INT align, INT width, INT height);
 
+// Writes the atlas texture holding the font's letter "a" (made when not
+// cached yet) to the path as a picture file: the write's result;
+// W3_E_INVALIDARG for no font, no path or no glyph.
+DWORD GuiSaveFontPage(CW3Font* font, const char* path);
+
 class CGuiLabel : public CGuiObject {
  public:
   // A null font is the default font; the text is the name.

@@ -1,8 +1,11 @@
 #include <gtest/gtest.h>
+#include <unistd.h>
 
+#include <filesystem>
 #include <memory>
 #include <string>
 
+#include "engine/device/W3DeviceResults.h"
 #include "gui/controls/GuiLabel.h"
 #include "gui/controls/tests/GuiControlsFixture.h"
 
@@ -270,6 +273,23 @@ TEST_F(GuiLabelTest, TheFontPropertySetsBothFontsWithoutALayoutAndSetFontLaysOut
   label.SetFont(nullptr);
   EXPECT_EQ(label.GetFont(), GuiGetDefaultFont());
   EXPECT_EQ(label.GetLayout().textPos, before);
+}
+
+TEST_F(GuiLabelTest, AFontPageIsTheAtlasOfTheLetterAWrittenAsAPicture) {
+  CW3Font* font = GuiGetDefaultFont();
+  CGuiFontFace* face = font->GetFace();
+  const INT cached = face->GetCachedGlyphCount();
+  const std::filesystem::path path =
+      std::filesystem::temp_directory_path() / ("gui-font-page-" + std::to_string(::getpid()) + ".tga");
+  EXPECT_FALSE(XxxFailed(GuiSaveFontPage(font, path.string().c_str())));
+  EXPECT_EQ(face->GetCachedGlyphCount(), cached + 1);
+  ASSERT_TRUE(std::filesystem::exists(path));
+  // An uncompressed 32-bit picture of the atlas: header and 128 x 128 pixels.
+  EXPECT_EQ(std::filesystem::file_size(path), 18u + 128u * 128u * 4u);
+  std::filesystem::remove(path);
+  EXPECT_EQ(GuiSaveFontPage(nullptr, path.string().c_str()), static_cast<DWORD>(W3_E_INVALIDARG));
+  EXPECT_EQ(GuiSaveFontPage(font, nullptr), static_cast<DWORD>(W3_E_INVALIDARG));
+  EXPECT_FALSE(std::filesystem::exists(path));
 }
 
 }  // namespace
