@@ -17,6 +17,29 @@ class GuiLabelTest : public GuiControlsFixture {};
 
 constexpr char kWide[] = "A rather wide caption";
 
+TEST(GuiAlignOffsetTest, EveryAlignmentWithRoomAndWithout) {
+  // Free space (70, 29) and (-31, -11): halves truncate toward zero.
+  struct SCase {
+    INT align;
+    SPoint room, overflow;
+  } const cases[] = {
+      {GUI_ALIGN_NOALIGN, {0, 0}, {0, 0}},        {GUI_ALIGN_BOTTOMLEFT, {0, 29}, {0, -11}},
+      {GUI_ALIGN_BOTTOM, {35, 29}, {-15, -11}},   {GUI_ALIGN_BOTTOMRIGHT, {70, 29}, {-31, -11}},
+      {GUI_ALIGN_MIDLEFT, {0, 14}, {0, -5}},      {GUI_ALIGN_MIDDLE, {35, 14}, {-15, -5}},
+      {GUI_ALIGN_MIDRIGHT, {70, 14}, {-31, -5}},  {GUI_ALIGN_TOPLEFT, {0, 0}, {0, 0}},
+      {GUI_ALIGN_TOP, {35, 0}, {-15, 0}},         {GUI_ALIGN_TOPRIGHT, {70, 0}, {-31, 0}},
+      {GUI_ALIGN_ICONONLEFT, {0, 0}, {0, 0}},     {GUI_ALIGN_ICONONTOP, {0, 0}, {0, 0}},
+      {GUI_ALIGN_STRECHED, {0, 0}, {0, 0}},       {GUI_ALIGN_CENTERED, {0, 0}, {0, 0}},
+      {-1, {0, 0}, {0, 0}},                       {15, {0, 0}, {0, 0}},
+  };
+  const SRect rect{200, 100, 300, 150};
+  for (const SCase& c : cases) {
+    SCOPED_TRACE(c.align);
+    EXPECT_EQ(GuiAlignOffset(rect, c.align, 30, 21), c.room);
+    EXPECT_EQ(GuiAlignOffset(rect, c.align, 131, 61), c.overflow);
+  }
+}
+
 TEST_F(GuiLabelTest, IconAndTextArePlacedBesideOrAboveEachOther) {
   CW3Texture* tall = Icon("Gui\\Tall.tga", 40, 40);
   CW3Texture* flat = Icon("Gui\\Flat.tga", 16, 8);
