@@ -95,8 +95,8 @@ INT CGuiButton::Draw() {
   const SPoint textPos = m_Layout.textPos, iconPos = m_Layout.iconPos;
   CW3Texture* background = m_pBackground;
   CW3Texture* textureFrame = m_pTextureFrame;
-  m_Layout.textPos = SPoint{textPos.x + m_chSinkSize, textPos.y + m_chSinkSize};
-  m_Layout.iconPos = SPoint{iconPos.x + m_chSinkSize, iconPos.y + m_chSinkSize};
+  m_Layout.textPos = SPoint{GuiAdd(textPos.x, m_chSinkSize), GuiAdd(textPos.y, m_chSinkSize)};
+  m_Layout.iconPos = SPoint{GuiAdd(iconPos.x, m_chSinkSize), GuiAdd(iconPos.y, m_chSinkSize)};
   if (m_eFrame != GUI_FRAME_NOFRAME) m_eFrame = GUI_FRAME_SUNKEN;
   if (m_pPressedBackground != nullptr) m_pBackground = m_pPressedBackground;
   if (m_pPressedTextureFrame != nullptr) m_pTextureFrame = m_pPressedTextureFrame;

@@ -137,26 +137,26 @@ void CGuiLabel::LayoutText(INT kind) {
     if (tw < iw) {
       boxW = iw;
       const SPoint at = GuiAlignOffset(area, align, boxW, boxH);
-      m_Layout.iconPos = SPoint{at.x, at.y + gap};
-      m_Layout.textPos = SPoint{at.x + (iw - tw) / 2, at.y + ih};
+      m_Layout.iconPos = SPoint{at.x, GuiAdd(at.y, gap)};
+      m_Layout.textPos = SPoint{GuiAdd(at.x, (iw - tw) / 2), GuiAdd(at.y, ih)};
     } else {
       boxW = tw;
       const SPoint at = GuiAlignOffset(area, align, boxW, boxH);
-      m_Layout.textPos = SPoint{at.x, at.y + ih};
-      m_Layout.iconPos = SPoint{at.x + (tw - iw) / 2, at.y};
+      m_Layout.textPos = SPoint{at.x, GuiAdd(at.y, ih)};
+      m_Layout.iconPos = SPoint{GuiAdd(at.x, (tw - iw) / 2), at.y};
     }
   } else {
     boxW = iw + tw;
     if (th < ih) {
       boxH = ih;
       const SPoint at = GuiAlignOffset(area, align, boxW, boxH);
-      m_Layout.iconPos = SPoint{at.x + gap, at.y};
-      m_Layout.textPos = SPoint{at.x + iw, at.y + (ih - th) / 2};
+      m_Layout.iconPos = SPoint{GuiAdd(at.x, gap), at.y};
+      m_Layout.textPos = SPoint{GuiAdd(at.x, iw), GuiAdd(at.y, (ih - th) / 2)};
     } else {
       boxH = th;
       const SPoint at = GuiAlignOffset(area, align, boxW, boxH);
-      m_Layout.textPos = SPoint{at.x + iw, at.y};
-      m_Layout.iconPos = SPoint{at.x, at.y + (th - ih) / 2};
+      m_Layout.textPos = SPoint{GuiAdd(at.x, iw), at.y};
+      m_Layout.iconPos = SPoint{at.x, GuiAdd(at.y, (th - ih) / 2)};
     }
   }
   m_Layout.nContentWidth = boxW;
@@ -234,10 +234,10 @@ INT CGuiLabel::Draw() {
   if (CW3Texture* icon = m_Layout.pIcon) {
     // The whole icon: its last row and column included.
     const INT w = icon->GetWidth(), h = icon->GetHeight();
-    const INT x = m_Layout.iconPos.x + m_AdditionalOffset.x;
-    const INT y = m_Layout.iconPos.y + m_AdditionalOffset.y;
-    SRect dest{x, y, x + w, y + h};
-    if (m_bFitIconSize) dest = SRect{x, y, x + m_ClientRect.Width(), y + m_ClientRect.Height()};
+    const INT x = GuiAdd(m_Layout.iconPos.x, m_AdditionalOffset.x);
+    const INT y = GuiAdd(m_Layout.iconPos.y, m_AdditionalOffset.y);
+    SRect dest{x, y, GuiAdd(x, w), GuiAdd(y, h)};
+    if (m_bFitIconSize) dest = SRect{x, y, GuiAdd(x, m_ClientRect.Width()), GuiAdd(y, m_ClientRect.Height())};
     CW3Texture* image = icon;
     if (IsDisabled() && icon->GetFrameCount() >= 2) {
       image = icon->GetFrame(2);
@@ -248,7 +248,7 @@ INT CGuiLabel::Draw() {
     GuiDrawImage(image, &dest, nullptr, nullptr, static_cast<DWORD>(m_byTransparency) << 24 | 0xFFFFFFu, 0, 0, 1,
                  nullptr, 0);
   }
-  GuiDrawText(m_Layout.textPos.x + m_AdditionalOffset.x, m_Layout.textPos.y + m_AdditionalOffset.y, colour,
+  GuiDrawText(GuiAdd(m_Layout.textPos.x, m_AdditionalOffset.x), GuiAdd(m_Layout.textPos.y, m_AdditionalOffset.y), colour,
               m_Layout.text.GetText(), m_pFont, m_nTabSize);
   GuiPopClipRect();
   return 1;

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "engine/device/W3DeviceResults.h"
+#include "gui/controls/GuiButton.h"
 #include "gui/controls/GuiLabel.h"
 #include "gui/controls/tests/GuiControlsFixture.h"
 
@@ -313,6 +314,33 @@ TEST_F(GuiLabelTest, AFontPageIsTheAtlasOfTheLetterAWrittenAsAPicture) {
   EXPECT_EQ(GuiSaveFontPage(nullptr, path.string().c_str()), static_cast<DWORD>(W3_E_INVALIDARG));
   EXPECT_EQ(GuiSaveFontPage(font, nullptr), static_cast<DWORD>(W3_E_INVALIDARG));
   EXPECT_FALSE(std::filesystem::exists(path));
+}
+
+TEST_F(GuiLabelTest, ExtremeRectanglesAndOffsetsStayInTheCoordinateRange) {
+  CW3Texture* icon = Icon("Gui\\Plain.tga", 12, 12);
+  struct SCase {
+    SRect rect;
+    SPoint offset;
+    INT align;
+  } const cases[] = {
+      {{-2147483647 - 1, 0, 2147483647, 20}, {2147483647, -2147483647 - 1}, GUI_ALIGN_BOTTOMRIGHT},
+      {{-2147483647 - 1, -2147483647 - 1, 2147483647, 2147483647}, {-2147483647 - 1, 2147483647}, GUI_ALIGN_MIDDLE},
+      {{100, 100, 0, 0}, {-2147483647 - 1, 2147483647}, GUI_ALIGN_MIDDLE},
+      {{0, 0, 10, 10}, {2147483647, 2147483647}, GUI_ALIGN_TOPLEFT},
+  };
+  for (const SCase& c : cases) {
+    SCOPED_TRACE(c.rect.left);
+    CGuiButton button("Go", c.rect, nullptr, icon);
+    // The icon alone: the text drawer's own sums are its business.
+    button.SetPropertyByName("Text", "");
+    button.SetPropertyByName("AdditionalOffset", c.offset);
+    button.SetPropertyByName("Align", c.align);
+    button.SetPropertyByName("SinkSize", 127);
+    button.Click();
+    DrawAlone(button);
+    button.ApplyAlign();
+    DrawAlone(button);
+  }
 }
 
 }  // namespace
