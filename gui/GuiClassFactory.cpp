@@ -3,6 +3,9 @@
 #include <cstring>
 
 #include "gui/GuiWindow.h"
+#include "gui/controls/GuiButton.h"
+#include "gui/controls/GuiCheckBox.h"
+#include "gui/controls/GuiLabel.h"
 #include "gui/controls/GuiProgressBar.h"
 #include "gui/controls/GuiWoView.h"
 
@@ -33,6 +36,10 @@ namespace {
 
 CGuiObject* MakeWindow(const char* name, const SRect& rect) { return new CGuiWindow(name, -1, rect); }
 CGuiObject* MakeCustomWindow(const char* name, const SRect& rect) { return new CGuiCustomWindow(name, rect); }
+CGuiObject* MakeLabel(const char* name, const SRect& rect) { return new CGuiLabel(name, rect); }
+CGuiObject* MakeButton(const char* name, const SRect& rect) { return new CGuiButton(name, rect); }
+CGuiObject* MakeCheckBox(const char* name, const SRect& rect) { return new CGuiCheckBox(name, rect); }
+CGuiObject* MakeRadioButton(const char* name, const SRect& rect) { return new CGuiRadioButton(name, rect); }
 CGuiObject* MakeProgressBar(const char* name, const SRect& rect) { return new CGuiProgressBar(name, rect, 100); }
 CGuiObject* MakeWoView(const char* name, const SRect& rect) { return new CGuiWoView(name, rect); }
 CGuiObject* MakeWoViewMM(const char* name, const SRect& rect) { return new CGuiWoViewMM(name, rect); }
@@ -44,6 +51,10 @@ struct SMakers {
   SMakers() {
     apfn[GUI_CLASS_WINDOW] = MakeWindow;
     apfn[GUI_CLASS_CUSTOMWINDOW] = MakeCustomWindow;
+    apfn[GUI_CLASS_LABEL] = MakeLabel;
+    apfn[GUI_CLASS_BUTTON] = MakeButton;
+    apfn[GUI_CLASS_CHECKBOX] = MakeCheckBox;
+    apfn[GUI_CLASS_RADIOBUTTON] = MakeRadioButton;
     apfn[GUI_CLASS_PROGRESSBAR] = MakeProgressBar;
     apfn[GUI_CLASS_WOVIEW] = MakeWoView;
     apfn[GUI_CLASS_WOVIEWMM] = MakeWoViewMM;

@@ -1,7 +1,9 @@
 // GUI layout files through LoadXmlText onto a screen made of every GUI
-// class built so far (windows, custom windows, progress bars and 3-D object
-// views, with objects the screen made itself and a popup). After the load no load may still be running
-// and the tree must hang together (each child's parent is its parent, the
+// class built so far (windows, custom windows, labels, buttons, check boxes,
+// radio buttons, progress bars and 3-D object views, with objects the
+// screen made itself and a popup). After the load no load may still be
+// running and the tree must hang together (each child's parent is its
+// parent, the
 // popup object is a child). What was loaded is then written with SaveXml,
 // loaded onto a bare screen and written again: both writings must be the
 // same, so a layout the writer made reads back to the same objects. The
@@ -25,6 +27,9 @@
 #include "fuzz/FuzzSupport.h"
 #include "gui/GuiLayout.h"
 #include "gui/GuiWindow.h"
+#include "gui/controls/GuiButton.h"
+#include "gui/controls/GuiCheckBox.h"
+#include "gui/controls/GuiLabel.h"
 #include "gui/controls/GuiProgressBar.h"
 #include "gui/controls/GuiWoView.h"
 
@@ -35,6 +40,11 @@ std::unique_ptr<CGuiWindow> MakeScreen() {
   auto screen = std::make_unique<CGuiWindow>("Screen", -1, SRect{0, 0, 640, 480});
   auto* panel = new CGuiWindow("Panel", -1, SRect{10, 10, 210, 110});
   panel->AddChild(new CGuiCustomWindow("Inner", SRect{0, 0, 50, 50}));
+  panel->AddChild(new CGuiLabel("Title", SRect{0, 60, 100, 80}));
+  panel->AddChild(new CGuiButton("Ok", SRect{110, 60, 190, 90}));
+  panel->AddChild(new CGuiCheckBox("Sound", SRect{0, 80, 100, 100}, nullptr, true));
+  panel->AddChild(new CGuiRadioButton("Easy", SRect{100, 80, 150, 100}, nullptr, true, 2));
+  panel->AddChild(new CGuiRadioButton("Hard", SRect{150, 80, 200, 100}, nullptr, false, 2));
   screen->AddChild(panel);
   screen->AddChild(new CGuiCustomWindow("Custom", SRect{300, 10, 400, 60}));
   screen->AddChild(new CGuiProgressBar("Progress", SRect{10, 200, 210, 220}, 100));
@@ -155,7 +165,7 @@ VORNA_FUZZ_SEEDS(gui_layout) {
       Object("CustomWindow", "New", "1 2 3 4",
              "<Children>" + Object("CGuiWindow", "Deep", "0 0 30 30", Prop("ToolTip", "deep")) + "</Children>") +
       "<Unnamed Class=\"Window\"/><Again Class=\"CGuiWindow\"><Property Name=\"Sizeable\">yes</Property></Again>" +
-      Object("Button", "NotYet", "0 0 1 1", "") + Object("CGuiDesktop", "Never", "0 0 1 1", "") +
+      Object("TextBox", "NotYet", "0 0 1 1", "") + Object("CGuiDesktop", "Never", "0 0 1 1", "") +
       Object("ProgressBar", "Progress", "10 200 +200 +20",
              Prop("Total", "2000000000") + Prop("Value", "-5") + Prop("ProgressImage", "Gui\\Pic.gtex") +
                  Prop("ProgressEndImage", "Gui\\Pic.gtex") + Prop("LeftImage", "Gui\\Pic.gtex") +
@@ -189,6 +199,32 @@ VORNA_FUZZ_SEEDS(gui_layout) {
                                         Prop("DummyObjName", "")) +
                              Object("ProgressBar", "Bar", "0 0 64 8", Prop("Value", "99999999999") + Prop("Total", "-1")) +
                              "</Children>")),
+      // The controls: labels, buttons, check boxes and a radio group, some
+      // reused from the screen, with every property of their own.
+      FuzzBytesOf(Object(
+          "CGuiWindow", "Screen", "0 0 640 480",
+          "<Children>" +
+              Object("Window", "Panel", "10 10 +200 +100",
+                     "<Children>" +
+                         Object("Label", "Title", "0 0 100 20",
+                                Prop("Text", "Two\nlines") + Prop("Icon", "Gui\\Pic.gtex") + Prop("Align", "Middle") +
+                                    Prop("IconBorder", "3") + Prop("Font", "default") + Prop("FontColor", "ff102030") +
+                                    Prop("HighlightedFontColor", "ffffff00") + Prop("DisabledFontColor", "0") +
+                                    Prop("TabSize", "-12") + Prop("LineSpace", "2") + Prop("FitIconSize", "yes") +
+                                    Prop("FadeDisabled", "no") + Prop("AdditionalOffset", "1 -1")) +
+                         Object("CGuiButton", "Ok", "110 60 190 90",
+                                Prop("Text", "OK") + Prop("HighlightBackground", "Gui\\Pic.gtex") +
+                                    Prop("PressedBackground", "Gui\\Pic.gtex") +
+                                    Prop("PressedTextureFrame", "sub: Gui\\Pic.gtex 0 0 8 8") +
+                                    Prop("ToggleButton", "yes") + Prop("SinkSize", "-3") + Prop("Sensitive", "yes") +
+                                    Prop("Align", "IconOnTop")) +
+                         Object("CheckBox", "Music", "0 80 100 100", Prop("Checked", "yes") + Prop("Text", "Music")) +
+                         Object("RadioButton", "Easy", "100 80 150 100", Prop("GroupID", "2") + Prop("Checked", "yes")) +
+                         Object("CGuiRadioButton", "Hard", "150 80 200 100",
+                                Prop("GroupID", "2") + Prop("Checked", "yes")) +
+                         Object("RadioButton", "Free", "0 0 10 10", Prop("GroupID", "-1") + Prop("Checked", "yes")) +
+                         "</Children>") +
+              "</Children>")),
       FuzzBytesOf("<!DOCTYPE a [<!ENTITY e \"Menu\">]><a Class=\"CGuiWindow\"><Property Name=\"Popup\">&e;</Property></a>"),
   };
   // A layout the writer made.

@@ -13,7 +13,7 @@ using gui_test::GuiLayoutFixture;
 
 class GuiLayoutFactoryTest : public GuiLayoutFixture {};
 
-TEST_F(GuiLayoutFactoryTest, EveryNameOfTheTableFindsItsClassAndOnlyWindowsAreMadeYet) {
+TEST_F(GuiLayoutFactoryTest, EveryNameOfTheTableFindsItsClassAndTheBuiltClassesAreMade) {
   struct SCase {
     const char* full;
     const char* shortName;
@@ -24,8 +24,8 @@ TEST_F(GuiLayoutFactoryTest, EveryNameOfTheTableFindsItsClassAndOnlyWindowsAreMa
       {"CGuiWindow", "Window", 2, true},      {"CGuiDesktop", "Desktop", 3, false},
       {"CGuiLabel", "Label", 4, true},  // the test's double
       {"CGuiTextBox", "TextBox", 5, false},   {"CGuiScrollBar", "ScrollBar", 6, false},
-      {"CGuiButton", "Button", 7, false},     {"CGuiCheckBox", "CheckBox", 8, false},
-      {"CGuiRadioButton", "RadioButton", 9, false}, {"CGuiProgressBar", "ProgressBar", 10, true},
+      {"CGuiButton", "Button", 7, true},      {"CGuiCheckBox", "CheckBox", 8, true},
+      {"CGuiRadioButton", "RadioButton", 9, true}, {"CGuiProgressBar", "ProgressBar", 10, true},
       {"CGuiItemView", "ItemView", 11, false}, {"CGuiCustomWindow", "CustomWindow", 12, true},
       {"CGuiWoView", "WoView", 13, true},     {"CGuiWoViewMM", "WoViewMM", 14, true},
       {"CGuiComboBox", "ComboBox", 15, false}, {"CGuiFileList", "FileList", 16, false},

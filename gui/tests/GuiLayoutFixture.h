@@ -1,7 +1,9 @@
 // What the layout tests share: the GUI on the recording backend with an
-// empty localisation table, a label made as a test double (the labels'
-// own class comes later) registered with the class factory, layout texts
-// put together from pieces, and a folder of the test's own for saved files.
+// empty localisation table, a label made as a test double registered with
+// the class factory in place of the GUI's label (the loader's tests want
+// an object whose text a refused load leaves alone and that a fresh object
+// does not save, and a second text), layout texts put together from
+// pieces, and a folder of the test's own for saved files.
 #pragma once
 
 #include <gtest/gtest.h>
