@@ -46,7 +46,7 @@ bool GuiPushClipRect(const SRect& rect, bool clip) {
     screen.bottom = std::min(screen.bottom, parent.bottom);
   }
   gui->m_aClipRects[level] = screen;
-  if (screen.right - screen.left <= 0 || screen.bottom - screen.top <= 0) {
+  if (screen.right <= screen.left || screen.bottom <= screen.top) {
     gui->m_abClipFlags[level] = 0;
     return false;
   }

@@ -129,9 +129,15 @@ void GuiDrawTextEx(INT x, INT y, const char* text, INT length, DWORD colour, CW3
 
   const INT lineHeight = face->GetLineHeight();
   const INT trim = face->GetLeftTrim();
-  const INT lineX = x + target.nOriginX;
+  // A text placed this far off any screen shows nothing, and its pen would
+  // leave the 32-bit range.
+  constexpr long long kFarthest = 1LL << 24;
+  const long long startX = static_cast<long long>(x) + target.nOriginX;
+  const long long startY = static_cast<long long>(y) + target.nOriginY;
+  if (startX < -kFarthest || startX > kFarthest || startY < -kFarthest || startY > kFarthest) return;
+  const INT lineX = static_cast<INT>(startX);
   INT penX = lineX;
-  INT penY = y + target.nOriginY;
+  INT penY = static_cast<INT>(startY);
   DWORD current = colour;
   DWORD previous = 0;
   device->BeginQuadBatch(length, false);

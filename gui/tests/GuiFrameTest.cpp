@@ -237,6 +237,17 @@ TEST_F(GuiFrameTest, ClipPushesMoveTheOriginAndClipTheViewport) {
   EXPECT_EQ(GuiGetClipDepth(), 1);
 }
 
+TEST_F(GuiFrameTest, AnInvertedRectangleAtTheEdgesOfTheRangeIsRefused) {
+  // Its width and height do not fit 32 bits; the push is refused without
+  // clipping, and its pop undoes it.
+  constexpr INT kMax = 0x7FFFFFFF, kMin = -0x7FFFFFFF - 1;
+  EXPECT_FALSE(GuiPushClipRect(SRect{kMax, kMax, kMin, kMin}, false));
+  EXPECT_FALSE(GuiPushClipRect(SRect{kMax, kMax, kMin, kMin}, true));
+  GuiPopClipRect();
+  GuiPopClipRect();
+  EXPECT_EQ(GuiGetClipDepth(), 1);
+}
+
 TEST_F(GuiFrameTest, TheClipStackHoldsLevelZeroAnd1023Pushes) {
   for (int i = 1; i < GUI_CLIP_LEVELS; ++i) ASSERT_TRUE(GuiPushClipRect(SRect{0, 0, 10, 10}, false)) << i;
   EXPECT_EQ(GuiGetClipDepth(), GUI_CLIP_LEVELS);

@@ -164,6 +164,26 @@ TEST_F(GuiTextTest, TheDrawingOriginMovesTheTextAndAZeroByteEndsIt) {
   EXPECT_TRUE(XxxD3DNullDraws().empty());
 }
 
+TEST_F(GuiTextTest, TextFarOffEveryScreenDrawsNothing) {
+  // Pen sums past the 32-bit range are never made: nothing is drawn at all.
+  constexpr INT kMax = 0x7FFFFFFF, kMin = -0x7FFFFFFF - 1;
+  struct SRow {
+    INT x, y, originX;
+    bool drawn;
+  };
+  const SRow rows[] = {
+      {kMax, 0, 0, false}, {0, kMin, 0, false}, {kMax - 10, 0, 100, false},
+      {1 << 24, 0, 0, true}, {(1 << 24) + 1, 0, 0, false}, {-(1 << 24), 0, 0, true},
+  };
+  for (const SRow& row : rows) {
+    GuiDrawTarget().nOriginX = row.originX;
+    XxxD3DNullClearCalls();
+    GuiDrawText(row.x, row.y, 0xFFFFFFFFu, "ab\tc\nd", m_pMono, -40);
+    GuiDrawTarget().nOriginX = 0;
+    EXPECT_EQ(!XxxD3DNullDraws().empty(), row.drawn) << row.x << " " << row.y;
+  }
+}
+
 TEST_F(GuiTextTest, OneBatchDrawsALineWithAQuadForEveryByte) {
   CW3Font* sans = GuiGetDefaultFont();
   ASSERT_NE(sans, nullptr);
