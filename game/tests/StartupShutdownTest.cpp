@@ -260,6 +260,9 @@ TEST_F(StartupShutdown, SystemRequirements) {
 }
 
 TEST_F(StartupShutdown, ApplicationInformation) {
+  // The log's first line in a process brings the log's own header: written
+  // here, before the lines looked at.
+  XxxLog("%s", "ApplicationInformation");
   const size_t start = XxxMainLogText().size();
   PrintAppInfo();
   const std::string log = LogSince(start);
