@@ -177,6 +177,8 @@ void CPlayer::InitGame() {
   s_iTeamGroups = 15;
   s_Counters = SPlayerCounters{};
   std::memset(s_abUsedColors, 0, sizeof(s_abUsedColors));
+  for (int i = 0; i < kPlayerScenarioIds; ++i) s_aiScnIdFromId[i] = s_aiIdFromScnId[i] = kPlayerNone;
+  s_ucStoredLocalPlayerId = kPlayerNone;
   for (int id = 0; id < kPlayerNone; ++id) {
     CPlayer& player = s_aTable[id];
     player.Reset();

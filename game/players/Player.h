@@ -20,6 +20,7 @@
 #include "platform/win32/Win32Types.h"
 
 class CXxxMemStream;
+class IPropertyArchive;
 struct SColorItem;
 
 inline constexpr int kPlayerTableSize = 28;
@@ -38,6 +39,10 @@ inline constexpr int kPlayerLobbyIdSize = 52;
 inline constexpr int kPlayerStartClasses = 14;
 inline constexpr int kPlayerNetAddressSize = 24;
 inline constexpr int kPlayerUsedColorSlots = 18;
+// Entries of the player-to-scenario-player tables (players 0-14).
+inline constexpr int kPlayerScenarioIds = 15;
+// Longest stored "Uuid" or "LobbyId" value.
+inline constexpr DWORD kPlayerStoredIdSize = 64;
 
 // Slot types besides those of the slot records.
 inline constexpr DWORD kPlayerTypeClosed = 1;
@@ -169,6 +174,27 @@ class CPlayer : public CXxxObject {
   static bool TeamSlotRange(int group, int& first, int& last);
   static BYTE FindOpenSlot(int group);
 
+  // ---- Stored forms.
+  // Writes the "Players" entry; base only leaves out the per-player
+  // records ("PlayerExt") and the scenario-player table.
+  static void Serialize(IPropertyArchive& ar, bool baseOnly);
+  // Reads a "Players" entry for a game-file preview (values by id).
+  // Bad input: 0x80048811 or 0x80048005, and the table as InitGame leaves it.
+  static DWORD ReadPreview(IPropertyArchive& ar);
+  // Reads a "Players" entry in its written order: the header, the base
+  // blocks of records 0-14, the per-player records and the scenario-player
+  // table (a saved game or replay starting). Bad input as ReadPreview.
+  static DWORD ReadStored(IPropertyArchive& ar);
+  // The compact form of one record: writes when the stream saves, reads
+  // otherwise. Returns XXX_OK or the failure; a failed read changes nothing.
+  DWORD SaveToStream(CXxxMemStream& stream);
+  static LONG GetScenarioIdOf(int id) { return id >= 0 && id < kPlayerScenarioIds ? s_aiScnIdFromId[id] : kPlayerNone; }
+  static LONG GetIdOfScenarioId(int scn) { return scn >= 0 && scn < kPlayerScenarioIds ? s_aiIdFromScnId[scn] : kPlayerNone; }
+  static void SetScenarioIdOf(int id, LONG scn);
+  // Fills the scenario-player-to-player table from the player-to-scenario-player one.
+  static void RebuildIdFromScenarioId();
+  static BYTE GetStoredLocalPlayerId() { return s_ucStoredLocalPlayerId; }
+
   // ---- Relations (ids 0-26).
   static BYTE GetRelation(int a, int b);
   static bool IsEnemyOf(int a, int b) { return GetRelation(a, b) == kRelationEnemy; }
@@ -277,6 +303,7 @@ class CPlayer : public CXxxObject {
 
  private:
   friend struct CPlayerTableAccess;
+  friend struct CPlayerStore;
   DWORD& FlagWord();
   LONG& DisplayColorRef();
   SPlayerRecord* SharedSlot() const { return IsInTable() ? m_pResources : nullptr; }
@@ -313,6 +340,9 @@ class CPlayer : public CXxxObject {
   BYTE m_ucImpersonated = kPlayerNone;
 
   static SPlayerCounters s_Counters;
+  static LONG s_aiScnIdFromId[kPlayerScenarioIds];
+  static LONG s_aiIdFromScnId[kPlayerScenarioIds];
+  static BYTE s_ucStoredLocalPlayerId;
   static int s_iMaxNumNormalPlayers;
   static int s_iTeamGroups;
   static bool s_bGameCreated;
