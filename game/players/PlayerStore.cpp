@@ -1,13 +1,12 @@
-// The stored forms of the player table: the "Players" entry of saved games
-// and replays (read by id for the preview, in written order for a starting
-// game) and the compact stream form of one record.
+// The "Players" entry of saved games and replays: written by the table, read
+// by value ids for a game-file preview and in written order for a starting
+// game.
 #include <cstring>
 #include <string>
 
 #include "core/containers/TextUtilities.h"
 #include "core/errors/ResultCodes.h"
 #include "core/errors/XxxException.h"
-#include "core/objects/XxxMemStream.h"
 #include "files/PropertyArchive.h"
 #include "game/players/Player.h"
 #include "game/players/PlayerSession.h"
@@ -18,15 +17,15 @@ BYTE CPlayer::s_ucStoredLocalPlayerId = kPlayerNone;
 
 namespace {
 
-constexpr int kTypeCount = 8;
+constexpr int kStoredTypeCount = 8;
 constexpr DWORD kScnIdTableSize = kPlayerScenarioIds * 4;
 constexpr DWORD kRelationTableSize = kRelationPlayerCount;
 constexpr DWORD kResourceValueSize = kPlayerResourceCount * 4;
-constexpr int kCompactNameMax = kPlayerNameSize;
 
-[[noreturn]] void Bad() { throw CVrnException(XXX_E_BADFORMAT); }
 
-bool IsHumanType(DWORD type) { return type == kPlayerTypeHuman || type == kPlayerTypeHumanOnly; }
+[[noreturn]] void StoreBad() { throw CVrnException(XXX_E_BADFORMAT); }
+
+bool StoresUuidText(DWORD type) { return type == kPlayerTypeHuman || type == kPlayerTypeHumanOnly; }
 
 // The stored "Uuid" and "LobbyId" bytes: each byte mixed with a key that
 // follows its position; applying it twice gives the bytes back.
@@ -40,7 +39,7 @@ bool IsXml(IPropertyArchive& ar) { return std::strcmp(ar.GetTypeName(), "xml") =
 BYTE ReadByte(IPropertyArchive& ar) {
   if (!IsXml(ar)) return ar.ReadUInt8();
   const DWORD value = ar.ReadUInt32();
-  if (value > 0xFF) Bad();
+  if (value > 0xFF) StoreBad();
   return static_cast<BYTE>(value);
 }
 
@@ -48,8 +47,8 @@ bool ReadFlag(IPropertyArchive& ar) { return ReadByte(ar) != 0; }
 
 // A binary value of exactly size bytes.
 void ReadExact(IPropertyArchive& ar, void* buffer, DWORD size) {
-  if (ar.GetDataSize() != size) Bad();
-  if (ar.ReadData(buffer, size) != size) Bad();
+  if (ar.GetDataSize() != size) StoreBad();
+  if (ar.ReadData(buffer, size) != size) StoreBad();
 }
 
 // A stored text value (name): at most the buffer.
@@ -58,19 +57,19 @@ void ReadName(IPropertyArchive& ar, char* buffer, int size) { ar.ReadText(buffer
 // The scrambled "Uuid": one zero byte, or the GUID text with its zero.
 GUID ReadUuid(IPropertyArchive& ar) {
   const DWORD size = ar.GetDataSize();
-  if (size == 0 || size > kPlayerStoredIdSize) Bad();
+  if (size == 0 || size > kPlayerStoredIdSize) StoreBad();
   BYTE bytes[kPlayerStoredIdSize] = {};
   ReadExact(ar, bytes, size);
   GUID guid{};
   if (size == 1 && bytes[0] == 0) return guid;
   Scramble(bytes, size);
-  if (bytes[size - 1] != 0) Bad();
-  if (!XxxParseGuid(&guid, reinterpret_cast<const char*>(bytes))) Bad();
+  if (bytes[size - 1] != 0) StoreBad();
+  if (!XxxParseGuid(&guid, reinterpret_cast<const char*>(bytes))) StoreBad();
   return guid;
 }
 
 void WriteUuid(IPropertyArchive& ar, const CPlayer& player) {
-  if (!IsHumanType(player.GetType())) {
+  if (!StoresUuidText(player.GetType())) {
     const BYTE zero = 0;
     ar.WriteData(300, "Uuid", &zero, 1);
     return;
@@ -87,11 +86,11 @@ void WriteUuid(IPropertyArchive& ar, const CPlayer& player) {
 // The "LobbyId": its text with the zero, scrambled when not empty.
 void ReadLobbyId(IPropertyArchive& ar, char* out) {
   const DWORD size = ar.GetDataSize();
-  if (size == 0 || size > static_cast<DWORD>(kPlayerLobbyIdSize)) Bad();
+  if (size == 0 || size > static_cast<DWORD>(kPlayerLobbyIdSize)) StoreBad();
   BYTE bytes[kPlayerLobbyIdSize] = {};
   ReadExact(ar, bytes, size);
   if (size > 1) Scramble(bytes, size);
-  if (bytes[size - 1] != 0) Bad();
+  if (bytes[size - 1] != 0) StoreBad();
   std::memcpy(out, bytes, size);
 }
 
@@ -105,15 +104,15 @@ void WriteLobbyId(IPropertyArchive& ar, const CPlayer& player) {
 
 // Values of the fields a stored base block may set, checked before use.
 DWORD CheckType(BYTE value) {
-  if (value >= kTypeCount) Bad();
+  if (value >= kStoredTypeCount) StoreBad();
   return value;
 }
 DWORD CheckLocation(BYTE value) {
-  if (value > kPlayerRemote) Bad();
+  if (value > kPlayerRemote) StoreBad();
   return value;
 }
 LONG CheckTeam(BYTE value) {
-  if (value > kTeamObservers) Bad();
+  if (value > kTeamObservers) StoreBad();
   return value;
 }
 
@@ -126,7 +125,7 @@ void SkipBlock(IPropertyArchive& ar) {
 
 // The next value of a block read in order: there must be one.
 void NextValue(IPropertyArchive& ar) {
-  if (ar.ReadNextId() == 0) Bad();
+  if (ar.ReadNextId() == 0) StoreBad();
 }
 
 }  // namespace
@@ -315,9 +314,9 @@ struct CPlayerStore {
 
   // The "Id" leading a block: 0-27.
   static BYTE ReadBlockId(IPropertyArchive& ar) {
-    if (ar.ReadNextId() != 100) Bad();
+    if (ar.ReadNextId() != 100) StoreBad();
     const BYTE id = ReadByte(ar);
-    if (id > kPlayerNone) Bad();
+    if (id > kPlayerNone) StoreBad();
     return id;
   }
 
@@ -328,7 +327,7 @@ struct CPlayerStore {
     for (int i = 0; i < kPlayerScenarioIds; ++i) {
       const DWORD value = static_cast<DWORD>(bytes[4 * i]) | static_cast<DWORD>(bytes[4 * i + 1]) << 8 |
                           static_cast<DWORD>(bytes[4 * i + 2]) << 16 | static_cast<DWORD>(bytes[4 * i + 3]) << 24;
-      if (value >= kPlayerScenarioIds && value != kPlayerNone) Bad();
+      if (value >= kPlayerScenarioIds && value != kPlayerNone) StoreBad();
       table[i] = static_cast<LONG>(value);
     }
     std::memcpy(CPlayer::s_aiScnIdFromId, table, sizeof(table));
@@ -344,7 +343,7 @@ struct CPlayerStore {
         CPlayer::s_iMaxNumNormalPlayers = value < kPlayerNormalCount ? value : kPlayerNormalCount;
       } else if (id == 200) {
         const BYTE value = ReadByte(ar);
-        if (value > kPlayerNone) Bad();
+        if (value > kPlayerNone) StoreBad();
         CPlayer::s_ucStoredLocalPlayerId = value;
         if (!g_PlayerSession.bJoinedStagingRoom) CPlayer::SetLocalPlayer(value);
       } else if (id == 300) {
@@ -375,7 +374,7 @@ struct CPlayerStore {
         CPlayer::s_iMaxNumNormalPlayers = value < kPlayerNormalCount ? value : kPlayerNormalCount;
       } else if (id == 200) {
         const BYTE value = ReadByte(ar);
-        if (value > kPlayerNone) Bad();
+        if (value > kPlayerNone) StoreBad();
         CPlayer::s_ucStoredLocalPlayerId = value;
       } else if (id == 300) {
         ReadByte(ar);
@@ -464,110 +463,4 @@ DWORD CPlayer::ReadPreview(IPropertyArchive& ar) {
 
 DWORD CPlayer::ReadStored(IPropertyArchive& ar) {
   return ReadOrReset([&] { CPlayerStore::Stored(ar); });
-}
-
-// ---------------------------------------------------------------- compact form
-
-namespace {
-
-struct SCompactRecord {
-  BYTE ucLength = 0;
-  char szName[kCompactNameMax] = {};
-  DWORD dwPacked = 0;
-  DWORD dwFlags = 0;
-  BYTE ucAiScriptId = 0;
-  DWORD adwNetId[2] = {};
-  BYTE abPublic[kPlayerNetAddressSize] = {};
-  BYTE abPrivate[kPlayerNetAddressSize] = {};
-};
-
-DWORD ReadDword(CXxxMemStream& stream) {
-  BYTE b[4];
-  stream.Read(b, 4);
-  return static_cast<DWORD>(b[0]) | static_cast<DWORD>(b[1]) << 8 | static_cast<DWORD>(b[2]) << 16 |
-         static_cast<DWORD>(b[3]) << 24;
-}
-
-void WriteDword(CXxxMemStream& stream, DWORD value) {
-  const BYTE b[4] = {static_cast<BYTE>(value), static_cast<BYTE>(value >> 8), static_cast<BYTE>(value >> 16),
-                     static_cast<BYTE>(value >> 24)};
-  stream.Write(b, 4);
-}
-
-}  // namespace
-
-DWORD CPlayer::SaveToStream(CXxxMemStream& stream) {
-  try {
-    if (stream.IsSaving()) {
-      const DWORD length = static_cast<DWORD>(strnlen(m_szName, kPlayerNameSize - 1)) + 1;
-      const BYTE lengthByte = static_cast<BYTE>(length);
-      stream.Write(&lengthByte, 1);
-      stream.Write(m_szName, length - 1);
-      const BYTE zero = 0;
-      stream.Write(&zero, 1);
-      DWORD packed = static_cast<DWORD>(m_ucId) & 0x1F;
-      packed |= (m_dwType & 0xF) << 5;
-      packed |= (m_dwLocation & 0x3) << 9;
-      packed |= (static_cast<DWORD>(GetNationId() + 1) & 0x7) << 11;
-      packed |= (static_cast<DWORD>(m_iTeam) & 0x1F) << 14;
-      packed |= (static_cast<DWORD>(m_iColorId) & 0x1F) << 19;
-      packed |= (static_cast<DWORD>(m_iHandicap / 10) & 0xF) << 24;
-      packed |= (static_cast<DWORD>(m_iDifficulty) & 0x7) << 28;
-      if (HasFlag(kPlayerFlagStarted)) packed |= 0x80000000u;
-      WriteDword(stream, packed);
-      DWORD flags = 0;
-      if (HasFlag(kPlayerFlagExisting)) flags |= 0x1;
-      if (HasFlag(kPlayerFlagLeft)) flags |= 0x2;
-      if (HasFlag(kPlayerFlagDisconnected)) flags |= 0x4;
-      WriteDword(stream, flags);
-      const BYTE script = static_cast<BYTE>(m_iAiScriptId);
-      stream.Write(&script, 1);
-      WriteDword(stream, m_adwNetId[0]);
-      WriteDword(stream, m_adwNetId[1]);
-      stream.Write(m_abPublicAddress, kPlayerNetAddressSize);
-      stream.Write(m_abPrivateAddress, kPlayerNetAddressSize);
-      return XXX_OK;
-    }
-    // Everything is read and checked before the record changes.
-    SCompactRecord r;
-    stream.Read(&r.ucLength, 1);
-    if (r.ucLength == 0 || r.ucLength > kCompactNameMax) Bad();
-    stream.Read(r.szName, r.ucLength);
-    if (r.szName[r.ucLength - 1] != '\0') Bad();
-    r.dwPacked = ReadDword(stream);
-    r.dwFlags = ReadDword(stream);
-    stream.Read(&r.ucAiScriptId, 1);
-    r.adwNetId[0] = ReadDword(stream);
-    r.adwNetId[1] = ReadDword(stream);
-    stream.Read(r.abPublic, kPlayerNetAddressSize);
-    stream.Read(r.abPrivate, kPlayerNetAddressSize);
-    const BYTE id = static_cast<BYTE>(r.dwPacked & 0x1F);
-    const DWORD type = (r.dwPacked >> 5) & 0xF;
-    const DWORD location = (r.dwPacked >> 9) & 0x3;
-    const LONG team = static_cast<LONG>((r.dwPacked >> 14) & 0x1F);
-    // A record of the table keeps its place: its id must be its own.
-    if (id > kPlayerNone || (IsInTable() && id != m_ucId)) Bad();
-    if (type >= kTypeCount || location > kPlayerRemote || team > kTeamObservers) Bad();
-    if (!IsInTable()) m_ucId = id;
-    SetName(r.szName);
-    SetType(type);
-    SetLocation(location);
-    SetNationId(static_cast<LONG>((r.dwPacked >> 11) & 0x7) - 1);
-    SetTeam(team);
-    SetColorId(static_cast<LONG>((r.dwPacked >> 19) & 0x1F));
-    m_iDifficulty = static_cast<LONG>((r.dwPacked >> 28) & 0x7);
-    m_iHandicap = static_cast<LONG>((r.dwPacked >> 24) & 0xF) * 10;
-    SetStarted((r.dwPacked & 0x80000000u) != 0);
-    SetExisting((r.dwFlags & 0x1) != 0);
-    SetLeft((r.dwFlags & 0x2) != 0);
-    SetDisconnected((r.dwFlags & 0x4) != 0);
-    m_adwNetId[0] = r.adwNetId[0];
-    m_adwNetId[1] = r.adwNetId[1];
-    std::memcpy(m_abPublicAddress, r.abPublic, kPlayerNetAddressSize);
-    std::memcpy(m_abPrivateAddress, r.abPrivate, kPlayerNetAddressSize);
-    return XXX_OK;
-  } catch (CXxxCException& e) {
-    const DWORD code = e.GetCode();
-    return XxxFailed(code) ? code : XXX_E_BADFORMAT;
-  }
 }

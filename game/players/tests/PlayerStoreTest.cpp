@@ -498,11 +498,12 @@ TEST_F(PlayerStoreTest, CompactNameLengthAtTheLimitAndOnePast) {
       {94, name93 + std::string(1, '\0'), XXX_E_BADFORMAT},
       {0, "", XXX_E_BADFORMAT},
       {3, "abc", XXX_E_BADFORMAT},  // no terminator
+      {4, std::string("a\0c\0", 4), XXX_E_BADFORMAT},  // a zero inside
   };
   for (const SCase& c : cases) {
     CPlayer p;
     p.SetName("keep");
-    const DWORD result = ReadCompact(p, CompactFixture(c.length, c.name.c_str()));
+    const DWORD result = ReadCompact(p, CompactFixture(c.length, c.name.data()));
     EXPECT_EQ(result, c.result) << int(c.length);
     if (c.result == XXX_OK) {
       EXPECT_EQ(std::string(p.GetName()), name92);
