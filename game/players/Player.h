@@ -194,6 +194,10 @@ class CPlayer : public CXxxObject {
   // Fills the scenario-player-to-player table from the player-to-scenario-player one.
   static void RebuildIdFromScenarioId();
   static BYTE GetStoredLocalPlayerId() { return s_ucStoredLocalPlayerId; }
+  // The player dump of out-of-sync reports, as text; Dump writes it to the
+  // log (toLog) or the console.
+  static std::string DumpText();
+  static void Dump(bool toLog);
 
   // ---- Relations (ids 0-26).
   static BYTE GetRelation(int a, int b);

@@ -1,0 +1,15 @@
+// What the game's player table asks of the network layer about peers: the
+// text of a socket address and whether two peers hold a connection.
+#pragma once
+
+#include <netinet/in.h>
+
+#include "platform/win32/Win32Types.h"
+
+// The IPv4 address as text: the dotted address and the port joined by ':',
+// or the address alone when the port is 0. The text lives in a static
+// buffer until the next call.
+const char* FormatSockAddr(const sockaddr_in& address);
+// Whether the network layer holds a connection between the peers with
+// those net ids. The game runs with one peer, which has no connection.
+bool NetArePeersConnected(QWORD netIdA, QWORD netIdB);
