@@ -194,6 +194,13 @@ class CPlayer : public CXxxObject {
   // Fills the scenario-player-to-player table from the player-to-scenario-player one.
   static void RebuildIdFromScenarioId();
   static BYTE GetStoredLocalPlayerId() { return s_ucStoredLocalPlayerId; }
+  // The statistics record of a slot: without an archive zeroed; with one
+  // (inside its "Statistics" block) the 16 stored values read in order, the
+  // value sums of production, losses and kills starting at 0. A value of
+  // another length throws 0x80048811 before the record changes.
+  static void InitStatistics(SPlayerRecord& record, IPropertyArchive* ar);
+  // Writes the values of the "Statistics" block (inside it).
+  static void SerializeStatistics(IPropertyArchive& ar, const SPlayerRecord& record);
   // The player dump of out-of-sync reports, as text; Dump writes it to the
   // log (toLog) or the console.
   static std::string DumpText();

@@ -128,7 +128,68 @@ void NextValue(IPropertyArchive& ar) {
   if (ar.ReadNextId() == 0) StoreBad();
 }
 
+// The values of the "Statistics" block, in their stored order.
+struct SStatisticsValue {
+  DWORD dwId;
+  const char* pszName;
+  DWORD dwSize;
+  void* (*pfnField)(SPlayerRecord&);
+};
+
+template <auto Member>
+void* StatisticsField(SPlayerRecord& r) {
+  return &(r.statistics.*Member);
+}
+
+const SStatisticsValue kStatisticsValues[] = {
+    {100, "NumTotalEntityProduced", 36, &StatisticsField<&SPlayerStatisticsRecord::adwNumTotalEntityProduced>},
+    {200, "NumEntityLostByThreat", 180, &StatisticsField<&SPlayerStatisticsRecord::adwNumEntityLostByThreat>},
+    {300, "NumEntityKilledByThreat", 180, &StatisticsField<&SPlayerStatisticsRecord::adwNumEntityKilledByThreat>},
+    {400, "NumThreatInflictOnEntity", 180, &StatisticsField<&SPlayerStatisticsRecord::adwNumThreatInflictOnEntity>},
+    {500, "NumThreatCausedOnEntity", 180, &StatisticsField<&SPlayerStatisticsRecord::adwNumThreatCausedOnEntity>},
+    {600, "NumThreatSpoiledOnEntity", 180, &StatisticsField<&SPlayerStatisticsRecord::adwNumThreatSpoiledOnEntity>},
+    {700, "NumThreatReceiveToEntity", 180, &StatisticsField<&SPlayerStatisticsRecord::adwNumThreatReceiveToEntity>},
+    {800, "NumThreatGetHitToEntity", 180, &StatisticsField<&SPlayerStatisticsRecord::adwNumThreatGetHitToEntity>},
+    {900, "TotalHitpointValueOnEntity", 36, &StatisticsField<&SPlayerStatisticsRecord::afTotalHitpointValueOnEntity>},
+    {1000, "DamageInflictByThreatOnEntity", 180,
+     &StatisticsField<&SPlayerStatisticsRecord::afDamageInflictByThreatOnEntity>},
+    {1100, "DamageCausedByThreatOnEntity", 180,
+     &StatisticsField<&SPlayerStatisticsRecord::afDamageCausedByThreatOnEntity>},
+    {1200, "DamageSpoiledByThreatOnEntity", 180,
+     &StatisticsField<&SPlayerStatisticsRecord::afDamageSpoiledByThreatOnEntity>},
+    {1300, "DamageReceivedByThreatToEntity", 180,
+     &StatisticsField<&SPlayerStatisticsRecord::afDamageReceivedByThreatToEntity>},
+    {1400, "DamageGetHitByThreatToEntity", 180,
+     &StatisticsField<&SPlayerStatisticsRecord::afDamageGetHitByThreatToEntity>},
+    {1500, "ResourceGathered", 20, [](SPlayerRecord& r) -> void* { return r.afResourceGathered; }},
+    {1600, "Point", 4, [](SPlayerRecord& r) -> void* { return &r.fPoint; }},
+};
+
 }  // namespace
+
+void CPlayer::InitStatistics(SPlayerRecord& record, IPropertyArchive* ar) {
+  if (ar == nullptr) {
+    record.statistics = SPlayerStatisticsRecord{};
+    std::memset(record.afResourceGathered, 0, sizeof(record.afResourceGathered));
+    record.fPoint = 0.0f;
+    return;
+  }
+  // Read whole before the record changes.
+  SPlayerRecord staged;
+  for (const SStatisticsValue& value : kStatisticsValues) {
+    NextValue(*ar);
+    ReadExact(*ar, value.pfnField(staged), value.dwSize);
+  }
+  SkipBlock(*ar);
+  record.statistics = staged.statistics;
+  std::memcpy(record.afResourceGathered, staged.afResourceGathered, sizeof(record.afResourceGathered));
+  record.fPoint = staged.fPoint;
+}
+
+void CPlayer::SerializeStatistics(IPropertyArchive& ar, const SPlayerRecord& record) {
+  SPlayerRecord& r = const_cast<SPlayerRecord&>(record);
+  for (const SStatisticsValue& value : kStatisticsValues) ar.WriteData(value.dwId, value.pszName, value.pfnField(r), value.dwSize);
+}
 
 // Reading and writing of the stored forms, with access to the records.
 struct CPlayerStore {
@@ -178,6 +239,7 @@ struct CPlayerStore {
     ar.BeginBlock(500, "EntityTypes");
     ar.EndBlock();
     ar.BeginBlock(600, "Statistics");
+    CPlayer::SerializeStatistics(ar, slot);
     ar.EndBlock();
     ar.EndBlock();
   }
@@ -302,6 +364,8 @@ struct CPlayerStore {
         if (seen[0]) std::memcpy(slot->afResources, values[0], kResourceValueSize);
         if (seen[1]) std::memcpy(slot->afQueuedResources, values[1], kResourceValueSize);
         if (seen[2]) std::memcpy(slot->afUsingResources, values[2], kResourceValueSize);
+      } else if (id == 600 && slot != nullptr) {
+        CPlayer::InitStatistics(*slot, &ar);
       } else if (id == 200 || id == 300 || id == 400 || id == 500 || id == 600) {
         // A block whose values this table does not keep.
         SkipBlock(ar);

@@ -5,6 +5,7 @@
 
 #include "core/containers/XxxDArrayBase.h"
 #include "core/errors/ResultCodes.h"
+#include "core/errors/XxxException.h"
 #include "core/objects/XxxMemStream.h"
 #include "files/MemoryStream.h"
 #include "files/PropertyArchive.h"
@@ -553,6 +554,118 @@ TEST_F(PlayerStoreTest, CompactBadFieldsAndTruncationChangeNothing) {
   EXPECT_FALSE(P(3).IsValid());
   EXPECT_EQ(ReadCompact(P(4), good), XXX_OK);
   EXPECT_EQ(CPlayer::Counters(), CPlayer::Recount());
+}
+
+}  // namespace
+
+namespace {
+
+// ---- The "Statistics" block, made by hand from the chunk layout: magic,
+// version 1, then per value a header byte (type 0, identifier width - 1 in
+// bits 2-3, size width - 1 in bits 4-5), the identifier and the size
+// (little-endian), the bytes; the end marker 2 closes the level.
+struct SStatValue {
+  DWORD id;
+  DWORD size;
+};
+const SStatValue kStatLayout[] = {{100, 36},   {200, 180},  {300, 180},  {400, 180},  {500, 180},  {600, 180},
+                                  {700, 180},  {800, 180},  {900, 36},   {1000, 180}, {1100, 180}, {1200, 180},
+                                  {1300, 180}, {1400, 180}, {1500, 20},  {1600, 4}};
+
+Bytes StatisticsFixture(DWORD sizeOf200) {
+  Bytes b = {0xCF, 0x70, 0xFE, 0xED, 1, 0, 0, 0};
+  BYTE fill = 1;
+  for (const SStatValue& v : kStatLayout) {
+    const DWORD size = v.id == 200 ? sizeOf200 : v.size;
+    const int idWidth = v.id < 256 ? 1 : 2;
+    b.push_back(static_cast<BYTE>((idWidth - 1) << 2));
+    b.push_back(static_cast<BYTE>(v.id));
+    if (idWidth == 2) b.push_back(static_cast<BYTE>(v.id >> 8));
+    b.push_back(static_cast<BYTE>(size));
+    // Each value: its first byte counts up, the rest stays 0.
+    b.push_back(fill++);
+    for (DWORD i = 1; i < size; ++i) b.push_back(0);
+  }
+  b.push_back(2);
+  return b;
+}
+
+TEST_F(PlayerStoreTest, StatisticsBlockFixtureReadsIntoItsFields) {
+  SPlayerRecord& r = g_aPlayerRecords[4];
+  r.statistics.afLostValue[2][3] = 9.0f;
+  r.statistics.afProducedValue[0] = 5.0f;
+  const Bytes fixture = StatisticsFixture(180);
+  ASSERT_EQ(ReadArchive(false, fixture,
+                        [&](IPropertyArchive& ar) {
+                          CPlayer::InitStatistics(r, &ar);
+                          return XXX_OK;
+                        }),
+            XXX_OK);
+  EXPECT_EQ(r.statistics.adwNumTotalEntityProduced[0], 1u);
+  EXPECT_EQ(r.statistics.adwNumEntityLostByThreat[0][0], 2u);
+  EXPECT_EQ(r.statistics.adwNumThreatGetHitToEntity[0][0], 8u);
+  EXPECT_EQ(r.statistics.adwNumThreatGetHitToEntity[8][4], 0u);
+  // 9 and 10 as the low byte of a float: tiny, but exact.
+  float expected = 0;
+  const DWORD nine = 9;
+  std::memcpy(&expected, &nine, 4);
+  EXPECT_EQ(r.statistics.afTotalHitpointValueOnEntity[0], expected);
+  const DWORD sixteen = 16;
+  std::memcpy(&expected, &sixteen, 4);
+  EXPECT_EQ(r.fPoint, expected);
+  const DWORD fifteen = 15;
+  std::memcpy(&expected, &fifteen, 4);
+  EXPECT_EQ(r.afResourceGathered[0], expected);
+  // The value sums are not stored: they start at 0.
+  EXPECT_EQ(r.statistics.afLostValue[2][3], 0.0f);
+  EXPECT_EQ(r.statistics.afProducedValue[0], 0.0f);
+  // The writer gives the same bytes.
+  const Bytes written = WriteArchive(false, [&](IPropertyArchive& ar) { CPlayer::SerializeStatistics(ar, r); });
+  EXPECT_EQ(written, fixture);
+  EXPECT_EQ(sizeof(SPlayerStatisticsRecord) + sizeof(r.afResourceGathered) + sizeof(r.fPoint), 2652u);
+}
+
+TEST_F(PlayerStoreTest, StatisticsValueOfAnotherLengthIsRefusedAndChangesNothing) {
+  SPlayerRecord& r = g_aPlayerRecords[4];
+  r.statistics.adwNumEntityLostByThreat[0][0] = 77;
+  r.fPoint = 3.0f;
+  for (DWORD size : {179u, 181u}) {
+    DWORD code = 0;
+    ReadArchive(false, StatisticsFixture(size), [&](IPropertyArchive& ar) {
+      try {
+        CPlayer::InitStatistics(r, &ar);
+      } catch (CXxxCException& e) {
+        code = e.GetCode();
+      }
+      return XXX_OK;
+    });
+    EXPECT_EQ(code, XXX_E_BADFORMAT) << size;
+    EXPECT_EQ(r.statistics.adwNumEntityLostByThreat[0][0], 77u);
+    EXPECT_EQ(r.fPoint, 3.0f);
+  }
+  CPlayer::InitStatistics(r, nullptr);
+  EXPECT_EQ(r.statistics.adwNumEntityLostByThreat[0][0], 0u);
+  EXPECT_EQ(r.fPoint, 0.0f);
+}
+
+TEST_F(PlayerStoreTest, StatisticsTravelInTheWholeEntry) {
+  MakeSavedGame();
+  g_aPlayerRecords[2].statistics.adwNumEntityKilledByThreat[3][4] = 12;
+  g_aPlayerRecords[2].statistics.afDamageCausedByThreatOnEntity[1][2] = 40.5f;
+  g_aPlayerRecords[2].statistics.afKilledValue[3][4] = 8.0f;
+  g_aPlayerRecords[2].fPoint = 21.0f;
+  for (bool xml : {false, true}) {
+    const Bytes bytes = WriteArchive(xml, [](IPropertyArchive& ar) { CPlayer::Serialize(ar, false); });
+    ASSERT_EQ(ReadBack(xml, bytes, false), XXX_OK);
+    EXPECT_EQ(g_aPlayerRecords[2].statistics.adwNumEntityKilledByThreat[3][4], 12u);
+    EXPECT_EQ(g_aPlayerRecords[2].statistics.afDamageCausedByThreatOnEntity[1][2], 40.5f);
+    EXPECT_EQ(g_aPlayerRecords[2].statistics.afKilledValue[3][4], 0.0f);
+    EXPECT_EQ(g_aPlayerRecords[2].fPoint, 21.0f);
+    MakeSavedGame();
+    g_aPlayerRecords[2].statistics.adwNumEntityKilledByThreat[3][4] = 12;
+    g_aPlayerRecords[2].statistics.afDamageCausedByThreatOnEntity[1][2] = 40.5f;
+    g_aPlayerRecords[2].fPoint = 21.0f;
+  }
 }
 
 }  // namespace
