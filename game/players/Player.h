@@ -122,6 +122,21 @@ struct SPlayerRelationTables {
   BYTE abControlGives[kRelationPlayerCount] = {};
 };
 
+// What the statistics events read of an entity type.
+struct SStatisticsTypeFacts {
+  bool bNotCounted = false;
+  int iCategory = 0;
+  // The type class byte: 0 or 1 count in their blocks, others in none.
+  int iTypeClass = 0;
+  float fHitPoints = 0.0f;
+  // The weighted cost of its production or morph cost, 1.0 without either.
+  float fValue = 1.0f;
+  // The production is a morph into the type.
+  bool bMorph = false;
+};
+inline constexpr float kStatisticsScoreFactor = 1.5f;
+inline constexpr float kStatisticsHitPointFactor = 0.98f;
+
 class CPlayer : public CXxxObject {
   XXX_DECLARE_CLASS_TYPE()
 
@@ -201,6 +216,15 @@ class CPlayer : public CXxxObject {
   static void InitStatistics(SPlayerRecord& record, IPropertyArchive* ar);
   // Writes the values of the "Statistics" block (inside it).
   static void SerializeStatistics(IPropertyArchive& ar, const SPlayerRecord& record);
+  // The statistics events of players 0-14 (others count nothing), with
+  // what the caller knows of the entity's type. Events: 0 queued, 1 and 5
+  // cancelled, 2 produced, 3 created, 4 destroyed; others, a type not
+  // counted and a category outside 0-8 count nothing.
+  static void OnEntityEvent(int player, const SStatisticsTypeFacts& type, int event);
+  // A kill of the victim's entity by the killer with threat type 0-3 (other
+  // threat types, types not counted and categories outside 1-3 count
+  // nothing).
+  static void OnEntityKilled(int victim, int killer, const SStatisticsTypeFacts& type, int threat);
   // The player dump of out-of-sync reports, as text; Dump writes it to the
   // log (toLog) or the console.
   static std::string DumpText();
