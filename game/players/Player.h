@@ -13,6 +13,7 @@
 // slot's entities are drawn with stays the game start's.
 #pragma once
 
+#include <functional>
 #include <string>
 
 #include "core/objects/XxxObject.h"
@@ -225,6 +226,13 @@ class CPlayer : public CXxxObject {
   // threat types, types not counted and categories outside 1-3 count
   // nothing).
   static void OnEntityKilled(int victim, int killer, const SStatisticsTypeFacts& type, int threat);
+  // The random draw of start locations: the scenario's start locations
+  // 0-13 that exist, and a draw of a number below its argument (the
+  // synchronised stream's by default). Fills the player-to-scenario-player
+  // table of players 0-14 (27: none, also when the pool runs out).
+  using PFN_START_DRAW = std::function<DWORD(DWORD range)>;
+  static void AssignRandomStartLocations(const bool (&locationExists)[kPlayerStartClasses], const PFN_START_DRAW& draw);
+  static void AssignRandomStartLocations(const bool (&locationExists)[kPlayerStartClasses]);
   // The player dump of out-of-sync reports, as text; Dump writes it to the
   // log (toLog) or the console.
   static std::string DumpText();
