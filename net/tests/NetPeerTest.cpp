@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <vector>
+
 #include "net/NetAddress.h"
 #include "net/NetPeer.h"
 
@@ -25,6 +27,37 @@ TEST(NetPeer, FormatSockAddrGivesThePortOnlyWhenSet) {
 TEST(NetPeer, OnePeerHasNoConnections) {
   EXPECT_FALSE(NetArePeersConnected(0, 0));
   EXPECT_FALSE(NetArePeersConnected(1, 2));
+}
+
+}  // namespace
+
+namespace {
+
+struct SSent {
+  BYTE player;
+  std::vector<BYTE> record;
+  DWORD flag;
+};
+std::vector<SSent> g_Sent;
+void Record(BYTE player, const BYTE* record, DWORD size, DWORD flag) {
+  g_Sent.push_back({player, std::vector<BYTE>(record, record + size), flag});
+}
+
+TEST(NetPeer, SendGameMessageRefusesPlayersPastTheTableAndOversizedRecords) {
+  g_Sent.clear();
+  CNetGamePeer::SetMessageSink(&Record);
+  const std::vector<BYTE> big(1024, 1);
+  const BYTE small[] = {36, 2, 1};
+  EXPECT_TRUE(CNetGamePeer::SendGameMessage(27, small, sizeof(small), 0));
+  EXPECT_FALSE(CNetGamePeer::SendGameMessage(28, small, sizeof(small), 0));
+  EXPECT_TRUE(CNetGamePeer::SendGameMessage(0, big.data(), 1023, 0));
+  EXPECT_FALSE(CNetGamePeer::SendGameMessage(0, big.data(), 1024, 0));
+  EXPECT_FALSE(CNetGamePeer::SendGameMessage(0, small, 0, 0));
+  CNetGamePeer::SetMessageSink(nullptr);
+  ASSERT_EQ(g_Sent.size(), 2u);
+  EXPECT_EQ(g_Sent[0].player, 27);
+  EXPECT_EQ(g_Sent[0].record, std::vector<BYTE>(small, small + 3));
+  EXPECT_EQ(g_Sent[1].record.size(), 1023u);
 }
 
 }  // namespace
