@@ -42,6 +42,7 @@ inline constexpr int kPlayerNetAddressSize = 24;
 inline constexpr int kPlayerUsedColorSlots = 18;
 // Entries of the player-to-scenario-player tables (players 0-14).
 inline constexpr int kPlayerScenarioIds = 15;
+inline constexpr int kPlayerRaceCount = 3;
 // Longest stored "Uuid" or "LobbyId" value.
 inline constexpr DWORD kPlayerStoredIdSize = 64;
 
@@ -174,6 +175,7 @@ class CPlayer : public CXxxObject {
   static void SetTeamGroupCount(int count) { s_iTeamGroups = count; }
   static bool IsGameCreated() { return s_bGameCreated; }
   static BYTE GetRandomStartLocations() { return s_ucRandomStartLocations; }
+  static void SetRandomStartLocations(BYTE on) { s_ucRandomStartLocations = on; }
   static const SPlayerCounters& Counters() { return s_Counters; }
   // The counters as they follow from the flags of the table's records.
   static SPlayerCounters Recount();
@@ -233,6 +235,12 @@ class CPlayer : public CXxxObject {
   using PFN_START_DRAW = std::function<DWORD(DWORD range)>;
   static void AssignRandomStartLocations(const bool (&locationExists)[kPlayerStartClasses], const PFN_START_DRAW& draw);
   static void AssignRandomStartLocations(const bool (&locationExists)[kPlayerStartClasses]);
+  // Turns the set-up state (no archive: a new game) or a stored "Players"
+  // entry into the final table of a starting game: names, local player,
+  // team leaders, impersonation, per-player records, scenario players and
+  // the races in play. Returns the stored entry's read result.
+  static DWORD BuildPlayerList(IPropertyArchive* ar, const bool (&locationExists)[kPlayerStartClasses]);
+  static bool IsRaceInPlay(int nation) { return nation >= 0 && nation < kPlayerRaceCount && s_abRacesInPlay[nation]; }
   // The player dump of out-of-sync reports, as text; Dump writes it to the
   // log (toLog) or the console.
   static std::string DumpText();
@@ -383,6 +391,7 @@ class CPlayer : public CXxxObject {
   BYTE m_ucImpersonated = kPlayerNone;
 
   static SPlayerCounters s_Counters;
+  static bool s_abRacesInPlay[kPlayerRaceCount];
   static LONG s_aiScnIdFromId[kPlayerScenarioIds];
   static LONG s_aiIdFromScnId[kPlayerScenarioIds];
   static BYTE s_ucStoredLocalPlayerId;

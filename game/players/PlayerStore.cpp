@@ -431,6 +431,7 @@ struct CPlayerStore {
 
   static void Stored(IPropertyArchive& ar) {
     const bool replay = g_PlayerSession.IsReplay();
+    const bool keepNetworkSetup = g_PlayerSession.bMultiplayer && g_PlayerSession.IsSavedGame();
     int next = 0;
     for (DWORD id = ar.ReadNextId(); id != 0; id = ar.ReadNextId()) {
       if (id == 100) {
@@ -446,7 +447,9 @@ struct CPlayerStore {
         const BYTE stored = ReadBlockId(ar);
         // Blocks of records 15 and up, and blocks out of table order, are
         // counted off unread.
-        if (stored < kPlayerSlotCount && stored >= next) {
+        // A saved game of a multiplayer session keeps what the network
+        // set-up gave the records.
+        if (stored < kPlayerSlotCount && stored >= next && !keepNetworkSetup) {
           ReadBaseInOrder(ar, CPlayer::s_aTable[stored], replay);
           next = stored + 1;
         } else {

@@ -240,6 +240,46 @@ TEST_F(PlayerStoreTest, ReplayClearsLeftDisconnectedVictoriousAndDefeated) {
   EXPECT_EQ(CPlayer::Counters(), CPlayer::Recount());
 }
 
+TEST_F(PlayerStoreTest, ReplayViewerIsRecordFifteenOnTheObserversTeam) {
+  MakeSavedGame();
+  P(1).SetDisconnected(true);
+  const Bytes bytes = WriteArchive(false, [](IPropertyArchive& ar) { CPlayer::Serialize(ar, false); });
+  CPlayer::InitGame();
+  g_PlayerSession.iGameMode = kSessionReplay;
+  g_PlayerSession.pszProfileName = "Viewer";
+  const bool all[kPlayerStartClasses] = {true, true, true, true};
+  const DWORD result = ReadArchive(false, bytes, [&](IPropertyArchive& ar) { return CPlayer::BuildPlayerList(&ar, all); });
+  g_PlayerSession.pszProfileName = "";
+  ASSERT_EQ(result, XXX_OK);
+  EXPECT_EQ(CPlayer::GetLocalPlayerId(), 15);
+  EXPECT_STREQ(P(15).GetName(), "Viewer");
+  EXPECT_EQ(P(15).GetTeam(), kTeamObservers);
+  EXPECT_TRUE(P(15).HasFlag(kPlayerFlagExisting));
+  EXPECT_EQ(CPlayer::GetStoredLocalPlayerId(), 0);
+  for (int id = 0; id < 4; ++id)
+    EXPECT_FALSE(P(id).HasFlag(kPlayerFlagLeft | kPlayerFlagDisconnected | kPlayerFlagVictorious | kPlayerFlagDefeated))
+        << id;
+  EXPECT_STREQ(P(2).GetName(), "Bot 2");
+}
+
+TEST_F(PlayerStoreTest, SavedGameOfAMultiplayerSessionKeepsTheNetworkSetup) {
+  MakeSavedGame();
+  const Bytes bytes = WriteArchive(false, [](IPropertyArchive& ar) { CPlayer::Serialize(ar, false); });
+  CPlayer::InitGame();
+  g_PlayerSession.iGameMode = kSessionSavedGame;
+  g_PlayerSession.bMultiplayer = true;
+  Join(1, kPlayerTypeHuman, 7).SetName("Net");
+  const DWORD result = ReadArchive(false, bytes, [](IPropertyArchive& ar) { return CPlayer::ReadStored(ar); });
+  g_PlayerSession.bMultiplayer = false;
+  ASSERT_EQ(result, XXX_OK);
+  EXPECT_STREQ(P(1).GetName(), "Net");
+  EXPECT_EQ(P(1).GetTeam(), 7);
+  EXPECT_FALSE(P(0).IsValid());
+  // The per-player records and the scenario table are still read.
+  EXPECT_EQ(CPlayer::GetScenarioIdOf(0), 3);
+  EXPECT_EQ(g_aPlayerRecords[1].afResources[2], 125.5f);
+}
+
 // ---- Hand-made entries with bad values: the table stays as InitGame left it.
 
 void WriteBase(IPropertyArchive& ar, BYTE id, const std::function<void(IPropertyArchive&)>& tail = nullptr) {
