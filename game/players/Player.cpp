@@ -185,6 +185,9 @@ void CPlayer::InitGame() {
     player.m_Uuid = GUID{};
     player.m_szLobbyId[0] = '\0';
     std::memset(player.m_aiStartClasses, 0, sizeof(player.m_aiStartClasses));
+    std::memset(player.m_adwNetId, 0, sizeof(player.m_adwNetId));
+    std::memset(player.m_abPublicAddress, 0, sizeof(player.m_abPublicAddress));
+    std::memset(player.m_abPrivateAddress, 0, sizeof(player.m_abPrivateAddress));
   }
 }
 
