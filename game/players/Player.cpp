@@ -178,12 +178,17 @@ void CPlayer::InitGame() {
   s_iTeamGroups = 15;
   s_Counters = SPlayerCounters{};
   std::memset(s_abUsedColors, 0, sizeof(s_abUsedColors));
+  for (int i = 0; i < kPlayerScenarioIds; ++i) s_aiScnIdFromId[i] = s_aiIdFromScnId[i] = kPlayerNone;
+  s_ucStoredLocalPlayerId = kPlayerNone;
   for (int id = 0; id < kPlayerNone; ++id) {
     CPlayer& player = s_aTable[id];
     player.Reset();
     player.m_Uuid = GUID{};
     player.m_szLobbyId[0] = '\0';
     std::memset(player.m_aiStartClasses, 0, sizeof(player.m_aiStartClasses));
+    std::memset(player.m_adwNetId, 0, sizeof(player.m_adwNetId));
+    std::memset(player.m_abPublicAddress, 0, sizeof(player.m_abPublicAddress));
+    std::memset(player.m_abPrivateAddress, 0, sizeof(player.m_abPrivateAddress));
   }
 }
 

@@ -13,6 +13,7 @@
 // slot's entities are drawn with stays the game start's.
 #pragma once
 
+#include <functional>
 #include <string>
 
 #include "core/objects/XxxObject.h"
@@ -20,6 +21,7 @@
 #include "platform/win32/Win32Types.h"
 
 class CXxxMemStream;
+class IPropertyArchive;
 struct SColorItem;
 
 inline constexpr int kPlayerTableSize = 28;
@@ -38,6 +40,11 @@ inline constexpr int kPlayerLobbyIdSize = 52;
 inline constexpr int kPlayerStartClasses = 14;
 inline constexpr int kPlayerNetAddressSize = 24;
 inline constexpr int kPlayerUsedColorSlots = 18;
+// Entries of the player-to-scenario-player tables (players 0-14).
+inline constexpr int kPlayerScenarioIds = 15;
+inline constexpr int kPlayerRaceCount = 3;
+// Longest stored "Uuid" or "LobbyId" value.
+inline constexpr DWORD kPlayerStoredIdSize = 64;
 
 // Slot types besides those of the slot records.
 inline constexpr DWORD kPlayerTypeClosed = 1;
@@ -117,6 +124,21 @@ struct SPlayerRelationTables {
   BYTE abControlGives[kRelationPlayerCount] = {};
 };
 
+// What the statistics events read of an entity type.
+struct SStatisticsTypeFacts {
+  bool bNotCounted = false;
+  int iCategory = 0;
+  // The type class byte: 0 or 1 count in their blocks, others in none.
+  int iTypeClass = 0;
+  float fHitPoints = 0.0f;
+  // The weighted cost of its production or morph cost, 1.0 without either.
+  float fValue = 1.0f;
+  // The production is a morph into the type.
+  bool bMorph = false;
+};
+inline constexpr float kStatisticsScoreFactor = 1.5f;
+inline constexpr float kStatisticsHitPointFactor = 0.98f;
+
 class CPlayer : public CXxxObject {
   XXX_DECLARE_CLASS_TYPE()
 
@@ -153,6 +175,7 @@ class CPlayer : public CXxxObject {
   static void SetTeamGroupCount(int count) { s_iTeamGroups = count; }
   static bool IsGameCreated() { return s_bGameCreated; }
   static BYTE GetRandomStartLocations() { return s_ucRandomStartLocations; }
+  static void SetRandomStartLocations(BYTE on) { s_ucRandomStartLocations = on; }
   static const SPlayerCounters& Counters() { return s_Counters; }
   // The counters as they follow from the flags of the table's records.
   static SPlayerCounters Recount();
@@ -168,6 +191,60 @@ class CPlayer : public CXxxObject {
   // First and last slot of a group 0-5; false for another group.
   static bool TeamSlotRange(int group, int& first, int& last);
   static BYTE FindOpenSlot(int group);
+
+  // ---- Stored forms.
+  // Writes the "Players" entry; base only leaves out the per-player
+  // records ("PlayerExt") and the scenario-player table.
+  static void Serialize(IPropertyArchive& ar, bool baseOnly);
+  // Reads a "Players" entry for a game-file preview (values by id).
+  // Bad input: 0x80048811 or 0x80048005, and the table as InitGame leaves it.
+  static DWORD ReadPreview(IPropertyArchive& ar);
+  // Reads a "Players" entry in its written order: the header, the base
+  // blocks of records 0-14, the per-player records and the scenario-player
+  // table (a saved game or replay starting). Bad input as ReadPreview.
+  static DWORD ReadStored(IPropertyArchive& ar);
+  // The compact form of one record: writes when the stream saves, reads
+  // otherwise. Returns XXX_OK or the failure; a failed read changes nothing.
+  DWORD SaveToStream(CXxxMemStream& stream);
+  static LONG GetScenarioIdOf(int id) { return id >= 0 && id < kPlayerScenarioIds ? s_aiScnIdFromId[id] : kPlayerNone; }
+  static LONG GetIdOfScenarioId(int scn) { return scn >= 0 && scn < kPlayerScenarioIds ? s_aiIdFromScnId[scn] : kPlayerNone; }
+  static void SetScenarioIdOf(int id, LONG scn);
+  // Fills the scenario-player-to-player table from the player-to-scenario-player one.
+  static void RebuildIdFromScenarioId();
+  static BYTE GetStoredLocalPlayerId() { return s_ucStoredLocalPlayerId; }
+  // The statistics record of a slot: without an archive zeroed; with one
+  // (inside its "Statistics" block) the 16 stored values read in order, the
+  // value sums of production, losses and kills starting at 0. A value of
+  // another length throws 0x80048811 before the record changes.
+  static void InitStatistics(SPlayerRecord& record, IPropertyArchive* ar);
+  // Writes the values of the "Statistics" block (inside it).
+  static void SerializeStatistics(IPropertyArchive& ar, const SPlayerRecord& record);
+  // The statistics events of players 0-14 (others count nothing), with
+  // what the caller knows of the entity's type. Events: 0 queued, 1 and 5
+  // cancelled, 2 produced, 3 created, 4 destroyed; others, a type not
+  // counted and a category outside 0-8 count nothing.
+  static void OnEntityEvent(int player, const SStatisticsTypeFacts& type, int event);
+  // A kill of the victim's entity by the killer with threat type 0-3 (other
+  // threat types, types not counted and categories outside 1-3 count
+  // nothing).
+  static void OnEntityKilled(int victim, int killer, const SStatisticsTypeFacts& type, int threat);
+  // The random draw of start locations: the scenario's start locations
+  // 0-13 that exist, and a draw of a number below its argument (the
+  // synchronised stream's by default). Fills the player-to-scenario-player
+  // table of players 0-14 (27: none, also when the pool runs out).
+  using PFN_START_DRAW = std::function<DWORD(DWORD range)>;
+  static void AssignRandomStartLocations(const bool (&locationExists)[kPlayerStartClasses], const PFN_START_DRAW& draw);
+  static void AssignRandomStartLocations(const bool (&locationExists)[kPlayerStartClasses]);
+  // Turns the set-up state (no archive: a new game) or a stored "Players"
+  // entry into the final table of a starting game: names, local player,
+  // team leaders, impersonation, per-player records, scenario players and
+  // the races in play. Returns the stored entry's read result.
+  static DWORD BuildPlayerList(IPropertyArchive* ar, const bool (&locationExists)[kPlayerStartClasses]);
+  static bool IsRaceInPlay(int nation) { return nation >= 0 && nation < kPlayerRaceCount && s_abRacesInPlay[nation]; }
+  // The player dump of out-of-sync reports, as text; Dump writes it to the
+  // log (toLog) or the console.
+  static std::string DumpText();
+  static void Dump(bool toLog);
 
   // ---- Relations (ids 0-26).
   static BYTE GetRelation(int a, int b);
@@ -277,6 +354,7 @@ class CPlayer : public CXxxObject {
 
  private:
   friend struct CPlayerTableAccess;
+  friend struct CPlayerStore;
   DWORD& FlagWord();
   LONG& DisplayColorRef();
   SPlayerRecord* SharedSlot() const { return IsInTable() ? m_pResources : nullptr; }
@@ -313,6 +391,10 @@ class CPlayer : public CXxxObject {
   BYTE m_ucImpersonated = kPlayerNone;
 
   static SPlayerCounters s_Counters;
+  static bool s_abRacesInPlay[kPlayerRaceCount];
+  static LONG s_aiScnIdFromId[kPlayerScenarioIds];
+  static LONG s_aiIdFromScnId[kPlayerScenarioIds];
+  static BYTE s_ucStoredLocalPlayerId;
   static int s_iMaxNumNormalPlayers;
   static int s_iTeamGroups;
   static bool s_bGameCreated;

@@ -11,6 +11,7 @@ class CTextTable;
 // Bits of the session flags the player table reads.
 inline constexpr DWORD kSessionCustomGame = 0x1;
 inline constexpr DWORD kSessionGameCreated = 0x4;
+inline constexpr DWORD kSessionRecreated = 0x8;
 inline constexpr DWORD kSessionStarting = 0x40;
 inline constexpr DWORD kSessionRunning = 0x200;
 
@@ -43,6 +44,11 @@ struct SPlayerSessionView {
   // The text table of the player names and team names; none: the keys
   // themselves.
   const CTextTable* pTexts = nullptr;
+  // The network set-up was started from the multiplayer menu.
+  bool bMultiplayer = false;
+  // The current profile's name and identity.
+  const char* pszProfileName = "";
+  GUID profileUuid = {};
 
   bool IsCustomGame() const { return (dwFlags & kSessionCustomGame) != 0; }
   bool IsStartingOrRunning() const { return (dwFlags & (kSessionStarting | kSessionRunning)) != 0; }

@@ -150,6 +150,38 @@ struct SPlayerRelations {
   SPlayerIdList controlReceived;
 };
 
+// Threat columns of the statistics: four threat types and their total.
+inline constexpr int kStatisticsThreatTypes = 4;
+inline constexpr int kStatisticsThreatColumns = 5;
+
+// The counts and values of a player's end-of-game statistics, per entity
+// category 0-8 and threat column. The harvested amounts and the score that
+// close the record are the slot record's afResourceGathered and fPoint.
+struct SPlayerStatisticsRecord {
+  using Counts = DWORD[kPlayerCategoryCount][kStatisticsThreatColumns];
+  using Values = float[kPlayerCategoryCount][kStatisticsThreatColumns];
+  DWORD adwNumTotalEntityProduced[kPlayerCategoryCount] = {};
+  float afProducedValue[kPlayerCategoryCount] = {};
+  Counts adwNumEntityLostByThreat = {};
+  Values afLostValue = {};
+  Counts adwNumEntityKilledByThreat = {};
+  Values afKilledValue = {};
+  Counts adwNumThreatInflictOnEntity = {};
+  Counts adwNumThreatCausedOnEntity = {};
+  Counts adwNumThreatSpoiledOnEntity = {};
+  Counts adwNumThreatReceiveToEntity = {};
+  Counts adwNumThreatGetHitToEntity = {};
+  float afTotalHitpointValueOnEntity[kPlayerCategoryCount] = {};
+  Values afDamageInflictByThreatOnEntity = {};
+  Values afDamageCausedByThreatOnEntity = {};
+  Values afDamageSpoiledByThreatOnEntity = {};
+  Values afDamageReceivedByThreatToEntity = {};
+  Values afDamageGetHitByThreatToEntity = {};
+};
+// With the harvested amounts (20 bytes) and the score (4) the whole record
+// is 2,652 bytes.
+static_assert(sizeof(SPlayerStatisticsRecord) == 2628);
+
 // A slot's record is also its player's relations record: the player table
 // and the game server read the same bytes.
 struct SPlayerRecord : SPlayerRelations {
@@ -218,6 +250,8 @@ struct SPlayerRecord : SPlayerRelations {
   // score.
   float afResourceGathered[5] = {};
   float fPoint = 0.0f;
+  // The rest of the end-of-game statistics.
+  SPlayerStatisticsRecord statistics;
   // Per category 0 to 8 the statistics counters: alive, in production,
   // highest alive, then six sets of five (lost, killed, killed and lost by
   // type class).

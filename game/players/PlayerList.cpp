@@ -1,0 +1,182 @@
+// The player list of a starting game: from the set-up state of a new game
+// or from the stored "Players" entry of a saved game or replay.
+#include <cstdio>
+#include <cstring>
+
+#include "core/errors/ResultCodes.h"
+#include "files/TextTable.h"
+#include "game/players/Player.h"
+#include "game/players/PlayerSession.h"
+
+bool CPlayer::s_abRacesInPlay[kPlayerRaceCount] = {};
+
+namespace {
+
+std::string ListText(const char* key) {
+  if (g_PlayerSession.pTexts == nullptr) return key;
+  return g_PlayerSession.pTexts->Lookup(key, key);
+}
+
+bool IsZeroGuid(const GUID& guid) {
+  const GUID zero{};
+  return std::memcmp(&guid, &zero, sizeof(GUID)) == 0;
+}
+
+bool IsHumanSlot(DWORD type) { return type == kPlayerTypeHuman || type == kPlayerTypeHumanOnly; }
+
+bool IsUndefeatedPlayer(const CPlayer& p) {
+  return p.HasFlag(kPlayerFlagExisting) && !p.IsExistingObserver() && !p.HasFlag(kPlayerFlagDefeated);
+}
+
+}  // namespace
+
+DWORD CPlayer::BuildPlayerList(IPropertyArchive* ar, const bool (&locationExists)[kPlayerStartClasses]) {
+  const SPlayerSessionView& session = g_PlayerSession;
+  DWORD result = XXX_OK;
+  if (ar == nullptr) {
+    // 1-3: the local human, its identity, the team leaders.
+    if (GetLocalPlayerId() == kPlayerNone) SetLocalPlayer(0);
+    CPlayer& first = s_aTable[0];
+    if (!first.HasFlag(kPlayerFlagExisting)) {
+      first.SetName(session.pszProfileName);
+      first.SetType(kPlayerTypeHuman);
+      first.SetExisting(true);
+      first.m_Uuid = session.profileUuid;
+      if (first.GetNationId() == -1) first.SetNationId(0);
+    }
+    CPlayer* local = Get(GetLocalPlayerId());
+    if (!session.bMultiplayer && local != nullptr && IsZeroGuid(local->m_Uuid)) local->m_Uuid = session.profileUuid;
+    if (session.IsTeamMelee()) {
+      for (LONG team = 0; team < 6; ++team) {
+        int candidate = -1;
+        bool flagged = false;
+        for (int id = 0; id < kPlayerNormalCount && !flagged; ++id) {
+          const CPlayer& p = s_aTable[id];
+          if (!p.HasFlag(kPlayerFlagExisting) || p.GetTeam() != team) continue;
+          if (p.HasFlag(kPlayerFlagTeamLeader)) {
+            flagged = true;
+          } else if (candidate < 0 || (s_aTable[candidate].IsComputer() && IsHumanSlot(p.GetType()))) {
+            candidate = id;
+          }
+        }
+        if (!flagged && candidate >= 0) s_aTable[candidate].SetTeamLeader(true);
+      }
+    }
+  } else {
+    if (!session.bMultiplayer && session.IsReplay()) {
+      // The viewer of a replay watches as record 15.
+      CPlayer& viewer = s_aTable[kPlayerFirstExtra];
+      SetLocalPlayer(kPlayerFirstExtra);
+      viewer.SetName(session.pszProfileName);
+      viewer.SetType(kPlayerTypeHuman);
+      viewer.SetTeam(kTeamObservers);
+      viewer.SetExisting(true);
+    }
+    result = ReadStored(*ar);
+    if (XxxFailed(result)) return result;
+    if (!session.bMultiplayer && !session.IsReplay() && s_ucStoredLocalPlayerId < kPlayerTableSize)
+      SetLocalPlayer(s_ucStoredLocalPlayerId);
+    if (session.IsReplay()) {
+      for (int id = 0; id < kPlayerSlotCount; ++id) {
+        CPlayer& p = s_aTable[id];
+        if (p.HasFlag(kPlayerFlagStarted)) p.SetExisting(true);
+        if (p.GetLocation() == kPlayerRemote) p.SetLocation(kPlayerLocal);
+      }
+    }
+  }
+  // 4: an observer sees through the observer vision record.
+  if (CPlayer* local = Get(GetLocalPlayerId()); local != nullptr && local->IsExistingObserver())
+    g_ucLocalVisionSlot = kPlayerObserverVision;
+  // 6: records of the set-up.
+  s_aTable[kPlayerNeutralPassive].SetNationId(0);
+  s_aTable[kPlayerNeutralHostile].SetNationId(0);
+  const bool named = ar == nullptr && (session.dwFlags & kSessionRecreated) == 0;
+  for (int id = 0; id < kPlayerNone; ++id) {
+    CPlayer& p = s_aTable[id];
+    if (named && p.HasFlag(kPlayerFlagExisting) && p.IsComputer()) {
+      const char* scenarioName = p.ScenarioDefinition().szName;
+      const std::string difficulty = GetDifficultyName(p.m_iDifficulty);
+      char name[64];
+      if (scenarioName[0] != '\0') {
+        if (p.GetType() == kPlayerTypeCampaignAI)
+          std::snprintf(name, sizeof(name), "%s", scenarioName);
+        else
+          std::snprintf(name, sizeof(name), "%s [%s %s]", scenarioName, difficulty.c_str(),
+                        ListText("Player.Type.Ai.Name").c_str());
+      } else if (p.GetType() == kPlayerTypeCampaignAI) {
+        std::snprintf(name, sizeof(name), "%s", ListText("Player.Type.TriggeredAi.Name").c_str());
+      } else {
+        std::snprintf(name, sizeof(name), "%s %s", difficulty.c_str(), ListText("Player.Type.Ai.Name").c_str());
+      }
+      p.SetName(name);
+    }
+    if (p.GetType() == kPlayerTypeHumanOnly) p.SetType(kPlayerTypeHuman);
+    if (p.IsValid() && p.HasFlag(kPlayerFlagExisting) && !p.HasFlag(kPlayerFlagStarted)) p.SetStarted(true);
+  }
+  // 7: observers back on a team of their own, unless they may watch.
+  const bool watch = session.iObservers == kObserversFull || session.iObservers == kObserversReferees ||
+                     (session.iObservers == kObserversOnDefeat && session.IsSavedGame());
+  for (int id = 0; id < kPlayerSlotCount; ++id) {
+    CPlayer& p = s_aTable[id];
+    if (id != kPlayerObserverVision && !watch && p.HasFlag(kPlayerFlagStarted) && p.IsExistingObserver())
+      p.SetTeam(id);
+  }
+  // 8: impersonation.
+  for (int id = 0; id < kRelationPlayerCount; ++id) {
+    CPlayer& p = s_aTable[id];
+    int target = id;
+    if (p.IsExistingObserver()) {
+      target = kPlayerNone;
+      const BYTE stored = s_ucStoredLocalPlayerId;
+      if (id == kPlayerObserverVision) {
+        target = GetLocalPlayerId();
+      } else if (session.IsReplay() && id == GetLocalPlayerId() && stored < kPlayerTableSize &&
+                 IsUndefeatedPlayer(s_aTable[stored])) {
+        target = stored;
+      } else {
+        for (int j = 0; j < kPlayerSlotCount; ++j)
+          if (IsUndefeatedPlayer(s_aTable[j])) {
+            target = j;
+            break;
+          }
+      }
+    } else if (session.IsTeamMelee() && id < kPlayerNormalCount) {
+      target = FindTeamLeader(p.GetTeam());
+    }
+    p.SetImpersonated(target);
+  }
+  // 9: a team member sees through the leader's eyes.
+  if (session.IsTeamMelee()) {
+    CPlayer* local = Get(GetLocalPlayerId());
+    if (local != nullptr && !local->IsExistingObserver()) g_ucLocalVisionSlot = FindTeamLeader(local->GetTeam());
+  }
+  // 10: per-player records of a new game.
+  if (ar == nullptr) {
+    for (int id = 0; id < kPlayerNone; ++id) {
+      InitRelations(s_aTable[id], nullptr);
+      if (SPlayerRecord* slot = s_aTable[id].SlotRecord()) InitStatistics(*slot, nullptr);
+    }
+  }
+  // 11: scenario players.
+  if (ar == nullptr || !session.IsSavedGame()) {
+    if (GetRandomStartLocations() != 0) {
+      AssignRandomStartLocations(locationExists);
+    } else {
+      for (int j = 0; j < kPlayerScenarioIds; ++j) {
+        const CPlayer& p = s_aTable[j];
+        s_aiScnIdFromId[j] = p.IsValid() && !p.IsExistingObserver() ? j : kPlayerNone;
+      }
+    }
+    s_aiScnIdFromId[kPlayerNeutralPassive] = kPlayerNeutralPassive;
+    s_aiScnIdFromId[kPlayerNeutralHostile] = kPlayerNeutralHostile;
+  }
+  RebuildIdFromScenarioId();
+  // 12: races in play.
+  for (int race = 0; race < kPlayerRaceCount; ++race) s_abRacesInPlay[race] = session.IsTeamMelee();
+  for (int id = 0; id < kPlayerNormalCount; ++id) {
+    const CPlayer& p = s_aTable[id];
+    const LONG nation = p.GetNationId();
+    if (p.HasFlag(kPlayerFlagExisting) && nation >= 0 && nation < kPlayerRaceCount) s_abRacesInPlay[nation] = true;
+  }
+  return result;
+}
