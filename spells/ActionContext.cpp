@@ -149,3 +149,21 @@ DWORD ThinkShell(_TgActElement* element, SActionContext* context) {
     throw;
   }
 }
+
+// What a chain clears before it runs: total A to the flag byte's pair and
+// padding (offsets 68 to 83 of the context).
+namespace {
+constexpr std::size_t kChainClearedFirst = 68;
+constexpr std::size_t kChainClearedSize = 16;
+}  // namespace
+
+DWORD _TgActionChain::Execute(SActionContext* pContext) {
+  if (pContext != nullptr) std::memset(reinterpret_cast<BYTE*>(pContext) + kChainClearedFirst, 0, kChainClearedSize);
+  DWORD value = 0;
+  for (_VElement* element = m_Elements.head; element != nullptr;) {
+    _VElement* next = element->next;
+    value = ThinkShell(static_cast<_TgActElement*>(element), pContext);
+    element = next;
+  }
+  return value;
+}

@@ -11,14 +11,8 @@
 #include "core/objects/XxxMemStream.h"
 #include "platform/win32/Win32Error.h"
 #include "gamedata/actions/ActionFactory.h"
-#include "spells/ActionContext.h"
 
 namespace {
-
-// What a chain clears before it runs: total A to the flag byte's pair and
-// padding (offsets 68 to 83 of the context).
-constexpr std::size_t kChainClearedFirst = 68;
-constexpr std::size_t kChainClearedSize = 16;
 
 // The most parameters a loaded element may have; the longest parameter list
 // of the factory has eleven.
@@ -399,16 +393,8 @@ void _TgActionChain::SerializeChainContent(CXxxMemStream& stream) {
   dwChainKind = kind;
 }
 
-DWORD _TgActionChain::Execute(SActionContext* pContext) {
-  if (pContext != nullptr) std::memset(reinterpret_cast<BYTE*>(pContext) + kChainClearedFirst, 0, kChainClearedSize);
-  DWORD value = 0;
-  for (_VElement* element = m_Elements.head; element != nullptr;) {
-    _VElement* next = element->next;
-    value = ThinkShell(static_cast<_TgActElement*>(element), pContext);
-    element = next;
-  }
-  return value;
-}
+// _TgActionChain::Execute runs its children through the action context's
+// shell: it lives with the context (spells/ActionContext.cpp).
 
 namespace {
 
