@@ -27,76 +27,20 @@
 #include "gui/GuiFont.h"
 #include "gui/GuiText.h"
 #include "gui/tests/GuiScene.h"
-#include "gui/tests/GuiSystemFixture.h"
+#include "gui/tests/GuiGlFixture.h"
 #include "VornaTestPaths.h"
 #include "platform/tests/D3D9GlFixture.h"
 #include "platform/win32/Win32Clipboard.h"
 
 namespace {
 
-using gui_test::GuiSystemFixture;
-
-// Reads the back buffer (RGB) at the end of the frame, before the scene
-// ends and the frame is presented.
-class CReadBack : public CW3OverlayPainter {
- public:
-  void Paint() override {
-    if (draw) draw();
-    pixels.clear();
-    IDirect3DDevice9* device = GetDevice()->GetD3DDevice();
-    IDirect3DSurface9* back = nullptr;
-    IDirect3DSurface9* copy = nullptr;
-    if (device->GetBackBuffer(0, 0, D3DBACKBUFFER_TYPE_MONO, &back) != D3D_OK) return;
-    D3DSURFACE_DESC desc{};
-    back->GetDesc(&desc);
-    width = desc.Width;
-    height = desc.Height;
-    if (device->CreateOffscreenPlainSurface(width, height, D3DFMT_X8R8G8B8, D3DPOOL_SYSTEMMEM, &copy, nullptr) ==
-            D3D_OK &&
-        device->GetRenderTargetData(back, copy) == D3D_OK) {
-      D3DLOCKED_RECT locked{};
-      if (copy->LockRect(&locked, nullptr, D3DLOCK_READONLY) == D3D_OK) {
-        pixels = vorna_gl_test::GlLockedRows(locked, width, height);
-        copy->UnlockRect();
-      }
-    }
-    if (copy != nullptr) copy->Release();
-    back->Release();
-  }
-  DWORD At(UINT x, UINT y) const { return pixels.at(static_cast<size_t>(y) * width + x); }
-
-  // Drawn into the frame before it is read.
-  std::function<void()> draw;
-  std::vector<DWORD> pixels;
-  UINT width = 0;
-  UINT height = 0;
-};
-
-class GuiGlTest : public GuiSystemFixture {
+class GuiGlTest : public gui_test::GuiGlFixture {
  protected:
-  void SetUp() override {
-    if (const char* reason = vorna_gl_test::GlUnavailableReason()) GTEST_SKIP() << reason;
-    GuiSystemFixture::SetUp();
-    XxxSetD3DBackend(EXxxD3DBackend::OpenGL);
-    XxxSetD3DWindowsHidden(true);
-    m_bGl = true;
-    const DWORD result = GuiInit(true, &m_Files, nullptr, nullptr, "V\xC3\xB6rna", 6, nullptr);
-    // The device is the first OpenGL context of the run's display.
-    if (result != GUI_OK) GTEST_SKIP() << "no OpenGL 3.3 device on this display: 0x" << std::hex << result;
-    ASSERT_EQ(GuiSetResolution(320, 240, false), GUI_OK);
-    g_pGui->m_pDevice->SetOverlayPainter(&m_ReadBack);
-  }
-  void TearDown() override {
-    if (!m_bGl) return;
+  const char* Title() const override { return "V\xC3\xB6rna"; }
+  void ReleaseHeld() override {
     XxxUseSystemClipboard(false);
-    if (g_pGui != nullptr && g_pGui->m_pDevice != nullptr) g_pGui->m_pDevice->SetOverlayPainter(nullptr);
     if (CGuiDesktop* desktop = GuiGetActiveDesktop()) desktop->SetBackground(nullptr);
     if (m_pTexture != nullptr) m_pTexture->Release();
-    GuiDone();
-    GuiSystemFixture::TearDown();
-    XxxSetD3DBackend(EXxxD3DBackend::Null);
-    XxxSetD3DWindowsHidden(false);
-    XxxSetHeadlessScreenSize(1920, 1080);
   }
 
   // A 64 x 64 texture of four quarters.
@@ -137,8 +81,6 @@ class GuiGlTest : public GuiSystemFixture {
   static int Brightest(DWORD p) { return std::max({static_cast<int>(p >> 16 & 0xFF), static_cast<int>(p >> 8 & 0xFF), static_cast<int>(p & 0xFF)}); }
 
   static constexpr DWORD kQuarters[4] = {0xFFD02020u, 0xFF20D020u, 0xFF2020D0u, 0xFFE0E040u};
-  bool m_bGl = false;
-  CReadBack m_ReadBack;
   CW3Texture* m_pTexture = nullptr;
 };
 

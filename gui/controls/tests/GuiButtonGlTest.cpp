@@ -11,63 +11,22 @@
 #include <vector>
 
 #include "engine/device/W3Device.h"
-#include "engine/device/W3OverlayPainter.h"
 #include "engine/texture/W3Texture.h"
 #include "gui/GuiDesktop.h"
 #include "gui/GuiFont.h"
 #include "gui/GuiTextureCache.h"
 #include "gui/controls/GuiButton.h"
-#include "gui/tests/GuiSystemFixture.h"
-#include "platform/tests/D3D9GlFixture.h"
+#include "gui/tests/GuiGlFixture.h"
 
 namespace {
-
-using gui_test::GuiSystemFixture;
-
-// The back buffer's pixels (RGB) at the end of each frame.
-class CButtonReadBack : public CW3OverlayPainter {
- public:
-  void Paint() override {
-    pixels.clear();
-    IDirect3DDevice9* device = GetDevice()->GetD3DDevice();
-    IDirect3DSurface9* back = nullptr;
-    IDirect3DSurface9* copy = nullptr;
-    if (device->GetBackBuffer(0, 0, D3DBACKBUFFER_TYPE_MONO, &back) != D3D_OK) return;
-    D3DSURFACE_DESC desc{};
-    back->GetDesc(&desc);
-    width = desc.Width;
-    height = desc.Height;
-    if (device->CreateOffscreenPlainSurface(width, height, D3DFMT_X8R8G8B8, D3DPOOL_SYSTEMMEM, &copy, nullptr) ==
-            D3D_OK &&
-        device->GetRenderTargetData(back, copy) == D3D_OK) {
-      D3DLOCKED_RECT locked{};
-      if (copy->LockRect(&locked, nullptr, D3DLOCK_READONLY) == D3D_OK) {
-        pixels = vorna_gl_test::GlLockedRows(locked, width, height);
-        copy->UnlockRect();
-      }
-    }
-    if (copy != nullptr) copy->Release();
-    back->Release();
-  }
-  DWORD At(INT x, INT y) const { return pixels.at(static_cast<size_t>(y) * width + static_cast<size_t>(x)); }
-
-  std::vector<DWORD> pixels;
-  UINT width = 0;
-  UINT height = 0;
-};
 
 constexpr DWORD kNormal = 0xFF2040C0u;
 constexpr DWORD kPressed = 0xFFC02020u;
 constexpr DWORD kIcon = 0xFFE0E040u;
 
-class GuiButtonGlTest : public GuiSystemFixture {
+class GuiButtonGlTest : public gui_test::GuiGlFixture {
  protected:
-  void SetUp() override {
-    if (const char* reason = vorna_gl_test::GlUnavailableReason()) GTEST_SKIP() << reason;
-    GuiSystemFixture::SetUp();
-    XxxSetD3DBackend(EXxxD3DBackend::OpenGL);
-    XxxSetD3DWindowsHidden(true);
-    m_bGl = true;
+  void PrepareFiles() override {
     std::ifstream in("/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf", std::ios::binary);
     std::vector<BYTE> face((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     ASSERT_FALSE(face.empty());
@@ -78,20 +37,9 @@ class GuiButtonGlTest : public GuiSystemFixture {
       const DWORD c = colour;
       m_Files.Put(name, gui_test::MakeTga(16, 16, [c](int, int) { return c; }));
     }
-    const DWORD result = GuiInit(true, &m_Files, nullptr, nullptr, "Vorna", 5, nullptr);
-    if (result != GUI_OK) GTEST_SKIP() << "no OpenGL 3.3 device on this display: 0x" << std::hex << result;
-    ASSERT_EQ(GuiSetResolution(320, 240, false), GUI_OK);
-    g_pGui->m_pDevice->SetOverlayPainter(&m_ReadBack);
   }
-  void TearDown() override {
-    if (!m_bGl) return;
-    if (g_pGui != nullptr && g_pGui->m_pDevice != nullptr) g_pGui->m_pDevice->SetOverlayPainter(nullptr);
+  void ReleaseHeld() override {
     for (CW3Texture* texture : m_Textures) texture->Release();
-    GuiDone();
-    GuiSystemFixture::TearDown();
-    XxxSetD3DBackend(EXxxD3DBackend::Null);
-    XxxSetD3DWindowsHidden(false);
-    XxxSetHeadlessScreenSize(1920, 1080);
   }
   CW3Texture* Load(const char* name) {
     CW3Texture* texture = nullptr;
@@ -100,8 +48,6 @@ class GuiButtonGlTest : public GuiSystemFixture {
     return texture;
   }
 
-  bool m_bGl = false;
-  CButtonReadBack m_ReadBack;
   std::vector<CW3Texture*> m_Textures;
 };
 
