@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <string>
 
+#include "platform/tests/TempFolderEnvironment.h"
 #include "platform/win32/Win32Error.h"
 #include "platform/win32/Win32InstanceLock.h"
 
@@ -16,27 +17,13 @@ namespace {
 class InstanceLockTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    for (const char* name : {"XDG_RUNTIME_DIR", "XDG_CACHE_HOME", "HOME"}) {
-      const char* value = std::getenv(name);
-      saved_.push_back({name, value != nullptr, value != nullptr ? value : ""});
-    }
-    char pattern[] = "/tmp/vorna-lock-XXXXXX";
-    ASSERT_NE(mkdtemp(pattern), nullptr);
-    folder_ = pattern;
+    environment_.Start("vorna-lock", {"XDG_RUNTIME_DIR", "XDG_CACHE_HOME", "HOME"});
+    folder_ = environment_.Folder();
     setenv("XDG_RUNTIME_DIR", folder_.c_str(), 1);
     setenv("HOME", folder_.c_str(), 1);
     unsetenv("XDG_CACHE_HOME");
   }
-  void TearDown() override {
-    for (const auto& s : saved_) {
-      if (s.had) {
-        setenv(s.name, s.value.c_str(), 1);
-      } else {
-        unsetenv(s.name);
-      }
-    }
-    EXPECT_EQ(std::system(("rm -rf '" + folder_ + "'").c_str()), 0);
-  }
+  void TearDown() override { environment_.Finish(); }
 
   // Whether another process could take the lock (it tries and ends).
   static bool OtherProcessTakes(const char* name) {
@@ -50,12 +37,7 @@ class InstanceLockTest : public ::testing::Test {
     return WIFEXITED(status) && WEXITSTATUS(status) == 0;
   }
 
-  struct SSaved {
-    const char* name;
-    bool had;
-    std::string value;
-  };
-  std::vector<SSaved> saved_;
+  CTempFolderEnvironment environment_;
   std::string folder_;
 };
 

@@ -9,6 +9,7 @@
 #include <sstream>
 #include <string>
 
+#include "platform/tests/TempFolderEnvironment.h"
 #include "platform/win32/Win32Error.h"
 #include "platform/win32/Win32Registry.h"
 
@@ -17,12 +18,8 @@ namespace {
 class RegistryDefaultsTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    const char* old = std::getenv("XDG_CONFIG_HOME");
-    hadOld_ = old != nullptr;
-    if (hadOld_) old_ = old;
-    char pattern[] = "/tmp/vorna-regdef-XXXXXX";
-    ASSERT_NE(mkdtemp(pattern), nullptr);
-    folder_ = pattern;
+    environment_.Start("vorna-regdef", {"XDG_CONFIG_HOME"});
+    folder_ = environment_.Folder();
     setenv("XDG_CONFIG_HOME", folder_.c_str(), 1);
     defaults_ = folder_ + "/MachineDefaults.reg";
     RegSetMachineDefaults(defaults_.c_str());
@@ -31,13 +28,7 @@ class RegistryDefaultsTest : public ::testing::Test {
   void TearDown() override {
     RegSetMachineWritable(FALSE);
     RegSetMachineDefaults(nullptr);
-    std::string command = "rm -rf '" + folder_ + "'";
-    EXPECT_EQ(std::system(command.c_str()), 0);
-    if (hadOld_) {
-      setenv("XDG_CONFIG_HOME", old_.c_str(), 1);
-    } else {
-      unsetenv("XDG_CONFIG_HOME");
-    }
+    environment_.Finish();
   }
 
   static void Write(const std::string& path, const std::string& text) {
@@ -64,10 +55,9 @@ class RegistryDefaultsTest : public ::testing::Test {
     return *status == ERROR_SUCCESS && type == REG_SZ ? std::string(data) : std::string();
   }
 
+  CTempFolderEnvironment environment_;
   std::string folder_;
   std::string defaults_;
-  std::string old_;
-  bool hadOld_ = false;
 };
 
 // "Product Version" = "1.0" (REG_SZ with its terminator) under

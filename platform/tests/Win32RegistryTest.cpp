@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/tests/TempFolderEnvironment.h"
 #include "platform/win32/Win32Error.h"
 
 namespace {
@@ -21,24 +22,14 @@ namespace {
 class RegistryTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    const char* old = std::getenv("XDG_CONFIG_HOME");
-    hadOld_ = old != nullptr;
-    if (hadOld_) old_ = old;
-    char pattern[] = "/tmp/vorna-reg-XXXXXX";
-    ASSERT_NE(mkdtemp(pattern), nullptr);
-    folder_ = pattern;
+    environment_.Start("vorna-reg", {"XDG_CONFIG_HOME"});
+    folder_ = environment_.Folder();
     setenv("XDG_CONFIG_HOME", folder_.c_str(), 1);
     RegSetMachineWritable(FALSE);
   }
   void TearDown() override {
     RegSetMachineWritable(FALSE);
-    std::string command = "rm -rf '" + folder_ + "'";
-    EXPECT_EQ(std::system(command.c_str()), 0);
-    if (hadOld_) {
-      setenv("XDG_CONFIG_HOME", old_.c_str(), 1);
-    } else {
-      unsetenv("XDG_CONFIG_HOME");
-    }
+    environment_.Finish();
   }
 
   std::string StoreFile(const char* root) const {
@@ -54,9 +45,8 @@ class RegistryTest : public ::testing::Test {
     return key;
   }
 
+  CTempFolderEnvironment environment_;
   std::string folder_;
-  std::string old_;
-  bool hadOld_ = false;
 };
 
 TEST_F(RegistryTest, StoreFolderFollowsXdgConfigHome) {

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/tests/TempFolderEnvironment.h"
 #include "platform/win32/Win32Shell.h"
 
 namespace {
@@ -15,34 +16,15 @@ namespace {
 class ShellFolderTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    for (const char* name : {"HOME", "XDG_DATA_HOME", "XDG_CONFIG_HOME"}) {
-      const char* value = std::getenv(name);
-      saved_.push_back({name, value != nullptr, value != nullptr ? value : ""});
-    }
-    char pattern[] = "/tmp/vorna-shell-XXXXXX";
-    ASSERT_NE(mkdtemp(pattern), nullptr);
-    folder_ = pattern;
+    environment_.Start("vorna-shell", {"HOME", "XDG_DATA_HOME", "XDG_CONFIG_HOME"});
+    folder_ = environment_.Folder();
     setenv("HOME", folder_.c_str(), 1);
     unsetenv("XDG_DATA_HOME");
     unsetenv("XDG_CONFIG_HOME");
   }
-  void TearDown() override {
-    for (const auto& s : saved_) {
-      if (s.had) {
-        setenv(s.name, s.value.c_str(), 1);
-      } else {
-        unsetenv(s.name);
-      }
-    }
-    EXPECT_EQ(std::system(("rm -rf '" + folder_ + "'").c_str()), 0);
-  }
+  void TearDown() override { environment_.Finish(); }
 
-  struct SSaved {
-    const char* name;
-    bool had;
-    std::string value;
-  };
-  std::vector<SSaved> saved_;
+  CTempFolderEnvironment environment_;
   std::string folder_;
 };
 
