@@ -15,10 +15,10 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
-#include <map>
 #include <string>
 #include <vector>
 
+#include "bench/GuiBenchFiles.h"
 #include "engine/device/W3Device.h"
 #include "engine/texture/W3Texture.h"
 #include "gamedata/resources/ResourceSource.h"
@@ -38,52 +38,17 @@ constexpr int kRows = 20;  // 500 windows
 constexpr int kCell = 51;
 constexpr int kSide = 48;
 
-std::vector<BYTE> Tga(int width, int height, DWORD argb) {
-  std::vector<BYTE> bytes(18, 0);
-  bytes[2] = 2;
-  bytes[12] = static_cast<BYTE>(width);
-  bytes[13] = static_cast<BYTE>(width >> 8);
-  bytes[14] = static_cast<BYTE>(height);
-  bytes[15] = static_cast<BYTE>(height >> 8);
-  bytes[16] = 32;
-  bytes[17] = 0x28;
-  for (int i = 0; i < width * height; ++i) {
-    for (int c = 0; c < 4; ++c) bytes.push_back(static_cast<BYTE>(argb >> (8 * c)));
-  }
-  return bytes;
-}
-
 // The built-in texture and a nine-piece frame, held in memory.
-class CBenchFiles : public CResourceSource {
+class CBenchFiles : public CGuiBenchFiles {
  public:
   CBenchFiles() {
-    Put(GUI_BUILTIN_TEXTURE, Tga(256, 256, 0xFF8090A0u));
+    Put(GUI_BUILTIN_TEXTURE, BenchTga(256, 256, 0xFF8090A0u));
     for (int i = 0; i < 9; ++i) {
       char name[32];
       std::snprintf(name, sizeof name, "Gui\\Nine%03d.tga", i);
-      Put(name, Tga(6, 6, 0xFF000000u | static_cast<DWORD>(i * 0x1C1C1C)));
+      Put(name, BenchTga(6, 6, 0xFF000000u | static_cast<DWORD>(i * 0x1C1C1C)));
     }
   }
-  bool Exists(const char* name) override { return m_Files.count(name) != 0; }
-  SResourceData* Open(const char* name) override {
-    auto it = m_Files.find(name);
-    if (it == m_Files.end()) return nullptr;
-    ++it->second.record.references;
-    return &it->second.record;
-  }
-
- private:
-  struct SFile {
-    std::vector<BYTE> bytes;
-    SResourceData record;
-  };
-  void Put(const std::string& name, std::vector<BYTE> bytes) {
-    SFile& file = m_Files[name];
-    file.bytes = std::move(bytes);
-    file.record.data = file.bytes.data();
-    file.record.size = static_cast<int>(file.bytes.size());
-  }
-  std::map<std::string, SFile> m_Files;
 };
 
 // One step of the plain side: a viewport or a quad.

@@ -16,10 +16,10 @@
 #include <cstdlib>
 #include <fstream>
 #include <iterator>
-#include <map>
 #include <string>
 #include <vector>
 
+#include "bench/GuiBenchFiles.h"
 #include "engine/device/W3Device.h"
 #include "gamedata/resources/ResourceSource.h"
 #include "gui/Gui.h"
@@ -34,26 +34,11 @@ constexpr int kHeight = 1024;
 constexpr int kLines = 40;
 constexpr int kGlyphsPerLine = 50;
 
-std::vector<BYTE> Tga(int width, int height, DWORD argb) {
-  std::vector<BYTE> bytes(18, 0);
-  bytes[2] = 2;
-  bytes[12] = static_cast<BYTE>(width);
-  bytes[13] = static_cast<BYTE>(width >> 8);
-  bytes[14] = static_cast<BYTE>(height);
-  bytes[15] = static_cast<BYTE>(height >> 8);
-  bytes[16] = 32;
-  bytes[17] = 0x28;
-  for (int i = 0; i < width * height; ++i) {
-    for (int c = 0; c < 4; ++c) bytes.push_back(static_cast<BYTE>(argb >> (8 * c)));
-  }
-  return bytes;
-}
-
 // The built-in texture and the default fonts' file, held in memory.
-class CTextBenchFiles : public CResourceSource {
+class CTextBenchFiles : public CGuiBenchFiles {
  public:
   CTextBenchFiles() {
-    Put(GUI_BUILTIN_TEXTURE, Tga(256, 256, 0xFF8090A0u));
+    Put(GUI_BUILTIN_TEXTURE, BenchTga(256, 256, 0xFF8090A0u));
     std::ifstream in("/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf", std::ios::binary);
     std::vector<BYTE> face((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     if (!face.empty()) {
@@ -61,26 +46,6 @@ class CTextBenchFiles : public CResourceSource {
       Put(GUI_TOOLTIP_FONT_FILE, face);
     }
   }
-  bool Exists(const char* name) override { return m_Files.count(name) != 0; }
-  SResourceData* Open(const char* name) override {
-    auto it = m_Files.find(name);
-    if (it == m_Files.end()) return nullptr;
-    ++it->second.record.references;
-    return &it->second.record;
-  }
-
- private:
-  struct SFile {
-    std::vector<BYTE> bytes;
-    SResourceData record;
-  };
-  void Put(const std::string& name, std::vector<BYTE> bytes) {
-    SFile& file = m_Files[name];
-    file.bytes = std::move(bytes);
-    file.record.data = file.bytes.data();
-    file.record.size = static_cast<int>(file.bytes.size());
-  }
-  std::map<std::string, SFile> m_Files;
 };
 
 struct SPlainQuad {
