@@ -257,10 +257,14 @@ class CEventSink : public IEventSink<R, A...> {
     }
     return m_pMethod(this, args...);
   }
+  // Moves the sink: out of its list and into the new one, so that it never
+  // remembers a list that does not hold it (that list's end would leave it
+  // pointing at a list that is gone).
   void Reconnect(List* list) override {
     if (list == m_pList) return;
     if (m_pList != nullptr) m_pList->Remove(this);
-    m_pList = list;
+    m_pList = nullptr;
+    if (list != nullptr) list->Add(this);
   }
   INT OnDisconnect() override {
     m_pList = nullptr;

@@ -200,6 +200,11 @@ TEST_F(EventSinkListTest, ReconnectMovesTheSinkAndAPlainFunctionAnswersZero) {
   m_Sinks[0]->Reconnect(&second);
   EXPECT_TRUE(first.IsEmpty());
   EXPECT_EQ(m_Sinks[0]->GetList(), &second);
+  EXPECT_EQ(second.GetCount(), 1);
+  EXPECT_EQ(m_Sinks[0]->nConnects, 2);
+  m_Log.clear();
+  second.Broadcast<CCollectAll<INT>>(4);
+  EXPECT_EQ(m_Log, std::vector<std::string>{"A:4"});
 
   static int s_nCalls = 0;
   s_nCalls = 0;
@@ -207,6 +212,18 @@ TEST_F(EventSinkListTest, ReconnectMovesTheSinkAndAPlainFunctionAnswersZero) {
   first.Add(&plain);
   EXPECT_EQ(first.Broadcast<CCollectLast<INT>>(1), 0);
   EXPECT_EQ(s_nCalls, 1);
+}
+
+TEST_F(EventSinkListTest, AMovedSinkForgetsItsNewListWhenThatListEnds) {
+  Make({0});
+  {
+    CIntList moved;
+    m_Sinks[0]->Reconnect(&moved);
+  }
+  // The sink's own end then touches no list.
+  EXPECT_EQ(m_Sinks[0]->GetList(), nullptr);
+  m_Sinks[0]->Reconnect(nullptr);
+  EXPECT_EQ(m_Sinks[0]->GetList(), nullptr);
 }
 
 }  // namespace
