@@ -42,14 +42,16 @@ else
   cmake --build --preset release-test -j "$jobs"
   ctest --preset release-test -j "$jobs" "$@" || failed=1
 fi
-# A whole process per program, in a folder of its own, at most $jobs at once.
+# A whole process per program, in a folder of its own (and on a display of
+# its own under scripts/test.sh's Xvfb), at most $jobs at once.
+source scripts/own-display.sh
 root=$PWD
 pids=()
 names=()
 for i in "${!paths[@]}"; do
   path=${paths[$i]}
   program=${programs[$i]}
-  (cd "$(mktemp -d)" && "$path" --gtest_brief=1 >"$root/$build/$program.whole.log" 2>&1) &
+  (cd "$(mktemp -d)" && with_own_display "$path" --gtest_brief=1 >"$root/$build/$program.whole.log" 2>&1) &
   pids+=($!)
   names+=("$program")
   while [ "$(jobs -rp | wc -l)" -ge "$jobs" ]; do sleep 0.2; done

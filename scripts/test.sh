@@ -57,6 +57,7 @@ if [ -z "${DISPLAY:-}" ] && command -v Xvfb >/dev/null; then
       done
       if kill -0 "$xvfb_pid" 2>/dev/null && [ -e "/tmp/.X11-unix/X$number" ]; then
         export DISPLAY=":$number"
+        export VORNA_OWN_DISPLAYS=1
         echo "test: Xvfb on display :$number"
         break
       fi
@@ -119,7 +120,7 @@ run_whole() {
   if [ "$order" != written ]; then flags=(--gtest_shuffle "--gtest_random_seed=$order" --gtest_repeat=2); fi
   folder=$(mktemp -d "${TMPDIR:-/tmp}/vorna-$name.XXXXXX")
   (cd "$folder" && ASAN_OPTIONS=detect_leaks=1:allocator_may_return_null=1 \
-    timeout --kill-after=30 1200 "$program" --gtest_brief=1 "${flags[@]}" >"$log" 2>&1) || status=$?
+    with_own_display timeout --kill-after=30 1200 "$program" --gtest_brief=1 "${flags[@]}" >"$log" 2>&1) || status=$?
   rm -rf "$folder"
   if [ "$status" -ne 0 ]; then
     echo "whole: $name ($order order) FAILED (exit $status, log $log)"
@@ -128,7 +129,8 @@ run_whole() {
   fi
   echo "whole: $name ($order): $(grep -o '[0-9]* tests\? from [0-9]* test suites\? ran' "$log" | tail -1)"
 }
-export -f run_whole
+source scripts/own-display.sh
+export -f run_whole with_own_display
 while read -r program; do
   if [ -n "$program" ]; then printf '%s written\n%s %s\n' "$program" "$program" "$seed"; fi
 done <build/test/test-programs.txt | xargs -P "$jobs" -L 1 bash -c 'run_whole "$1" "$2"' _
