@@ -12,13 +12,11 @@
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
-#include <chrono>
 #include <cstdio>
-#include <cstdlib>
 #include <string>
 #include <vector>
 
-#include "bench/GuiBenchFiles.h"
+#include "bench/GuiBench.h"
 #include "engine/device/W3Device.h"
 #include "engine/texture/W3Texture.h"
 #include "gamedata/resources/ResourceSource.h"
@@ -128,17 +126,8 @@ SBench& Bench() {
   static SBench* bench = nullptr;
   if (bench != nullptr) return *bench;
   bench = new SBench;
-  const char* display = std::getenv("DISPLAY");
-  if (display == nullptr || *display == '\0') {
-    bench->strError = "no display (set DISPLAY)";
-    return *bench;
-  }
-  XxxSetD3DBackend(EXxxD3DBackend::OpenGL);
-  const DWORD init = GuiInit(true, &bench->Files, nullptr, nullptr, "GuiFrameBench", 13, nullptr);
-  if (init != GUI_OK || GuiSetResolution(kWidth, kHeight, false) != GUI_OK) {
-    bench->strError = "no OpenGL GUI on this display";
-    return *bench;
-  }
+  bench->strError = BenchStartGui(&bench->Files, "GuiFrameBench", kWidth, kHeight);
+  if (!bench->strError.empty()) return *bench;
   if (XxxFailed(GuiLoadTexture(&bench->pNine, "Gui\\Nine000.tga", 0, 6)) || bench->pNine->GetFrameCount() != 8) {
     bench->strError = "the nine-piece frame did not load";
     return *bench;
@@ -190,22 +179,7 @@ void BM_GuiAgainstPlain(benchmark::State& state) {
     state.SkipWithError(bench.strError.c_str());
     return;
   }
-  DrawGuiFrame();
-  DrawPlainFrame(bench);
-  double gui = 0.0, plain = 0.0;
-  for (auto _ : state) {
-    auto t0 = std::chrono::steady_clock::now();
-    DrawGuiFrame();
-    auto t1 = std::chrono::steady_clock::now();
-    DrawPlainFrame(bench);
-    auto t2 = std::chrono::steady_clock::now();
-    gui += std::chrono::duration<double>(t1 - t0).count();
-    plain += std::chrono::duration<double>(t2 - t1).count();
-  }
-  const double frames = static_cast<double>(state.iterations());
-  state.counters["gui_ms"] = gui / frames * 1000.0;
-  state.counters["plain_ms"] = plain / frames * 1000.0;
-  state.counters["gui_over_plain"] = plain > 0.0 ? gui / plain : 0.0;
+  BenchGuiAgainstPlain(state, [] { DrawGuiFrame(); }, [&] { DrawPlainFrame(bench); });
   std::size_t quads = 0;
   for (const SPlainStep& step : bench.Plain) quads += step.viewport ? 0 : 1;
   state.counters["quads"] = static_cast<double>(quads);

@@ -12,14 +12,12 @@
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
-#include <chrono>
-#include <cstdlib>
 #include <fstream>
 #include <iterator>
 #include <string>
 #include <vector>
 
-#include "bench/GuiBenchFiles.h"
+#include "bench/GuiBench.h"
 #include "engine/device/W3Device.h"
 #include "gamedata/resources/ResourceSource.h"
 #include "gui/Gui.h"
@@ -86,17 +84,8 @@ STextBench& Bench() {
   static STextBench* bench = nullptr;
   if (bench != nullptr) return *bench;
   bench = new STextBench;
-  const char* display = std::getenv("DISPLAY");
-  if (display == nullptr || *display == '\0') {
-    bench->strError = "no display (set DISPLAY)";
-    return *bench;
-  }
-  XxxSetD3DBackend(EXxxD3DBackend::OpenGL);
-  const DWORD init = GuiInit(true, &bench->Files, nullptr, nullptr, "TextDrawBench", 13, nullptr);
-  if (init != GUI_OK || GuiSetResolution(kWidth, kHeight, false) != GUI_OK) {
-    bench->strError = "no OpenGL GUI on this display";
-    return *bench;
-  }
+  bench->strError = BenchStartGui(&bench->Files, "TextDrawBench", kWidth, kHeight);
+  if (!bench->strError.empty()) return *bench;
   bench->pFont = GuiGetDefaultFont();
   if (bench->pFont == nullptr) {
     bench->strError = "no default font (fonts-dejavu-core is needed)";
@@ -141,22 +130,7 @@ void BM_TextAgainstBatch(benchmark::State& state) {
     state.SkipWithError(bench.strError.c_str());
     return;
   }
-  DrawGuiFrame(bench);
-  DrawPlainFrame(bench);
-  double gui = 0.0, plain = 0.0;
-  for (auto _ : state) {
-    auto t0 = std::chrono::steady_clock::now();
-    DrawGuiFrame(bench);
-    auto t1 = std::chrono::steady_clock::now();
-    DrawPlainFrame(bench);
-    auto t2 = std::chrono::steady_clock::now();
-    gui += std::chrono::duration<double>(t1 - t0).count();
-    plain += std::chrono::duration<double>(t2 - t1).count();
-  }
-  const double frames = static_cast<double>(state.iterations());
-  state.counters["gui_ms"] = gui / frames * 1000.0;
-  state.counters["plain_ms"] = plain / frames * 1000.0;
-  state.counters["gui_over_plain"] = plain > 0.0 ? gui / plain : 0.0;
+  BenchGuiAgainstPlain(state, [&] { DrawGuiFrame(bench); }, [&] { DrawPlainFrame(bench); });
   state.counters["glyphs"] = kLines * kGlyphsPerLine;
 }
 BENCHMARK(BM_TextAgainstBatch)->Unit(benchmark::kMillisecond)->MinTime(3.0);

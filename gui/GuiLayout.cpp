@@ -10,6 +10,7 @@
 #include <new>
 #include <string>
 
+#include "core/containers/Utf8Decode.h"
 #include "core/errors/ResultCodes.h"
 #include "core/errors/XxxException.h"
 #include "files/TextTable.h"
@@ -137,36 +138,19 @@ bool GuiIsLayoutLoading() { return g_LayoutLoad.bRunning; }
 
 bool GuiIsLayoutText(const char* text, int length) {
   if (text == nullptr) return true;
-  const auto* p = reinterpret_cast<const unsigned char*>(text);
-  const auto* end = p + (length < 0 ? 0 : length);
-  while (p < end) {
-    const unsigned char lead = *p;
+  for (int i = 0; i < length;) {
+    const unsigned char lead = static_cast<unsigned char>(text[i]);
     if (lead < 0x80) {
       if (lead < 0x20 && lead != '\t' && lead != '\n' && lead != '\r') return false;
-      ++p;
+      ++i;
       continue;
     }
-    int extra = 0;
-    unsigned code = 0;
-    if (lead >= 0xC2 && lead <= 0xDF) {
-      extra = 1, code = lead & 0x1Fu;
-    } else if (lead >= 0xE0 && lead <= 0xEF) {
-      extra = 2, code = lead & 0x0Fu;
-    } else if (lead >= 0xF0 && lead <= 0xF4) {
-      extra = 3, code = lead & 0x07u;
-    } else {
-      return false;
-    }
-    if (end - p <= extra) return false;
-    for (int i = 1; i <= extra; ++i) {
-      if ((p[i] & 0xC0u) != 0x80u) return false;
-      code = code << 6 | (p[i] & 0x3Fu);
-    }
-    // Overlong forms, surrogates, the two non-characters XML leaves out and
-    // values past U+10FFFF.
-    if ((extra == 2 && code < 0x800) || (extra == 3 && (code < 0x10000 || code > 0x10FFFF))) return false;
-    if ((code >= 0xD800 && code <= 0xDFFF) || code == 0xFFFE || code == 0xFFFF) return false;
-    p += extra + 1;
+    // A byte the decoder takes alone is no character of a UTF-8 text; nor
+    // are the two non-characters XML leaves out.
+    DWORD code = 0;
+    const int n = DecodeUtf8Sequence(text + i, length - i, code);
+    if (n < 2 || code == 0xFFFE || code == 0xFFFF) return false;
+    i += n;
   }
   return true;
 }

@@ -1,7 +1,5 @@
 #include "spells/ManaActions.h"
 
-#include <cstring>
-
 #include "core/objects/VirtualClassType.h"
 #include "core/objects/XxxMemStream.h"
 #include "gamedata/actions/ActionFactory.h"
@@ -19,19 +17,6 @@ const CVirtualClassCreator s_HasMaxManaCreator("CSpellAction_HasMaxMana", &CSpel
 
 // A damaged target left with this many hit points or fewer is killed.
 constexpr float kHpChangeKillHp = 1.0f;
-
-void WriteFloat(CXxxMemStream& stream, float value) {
-  DWORD bits = 0;
-  std::memcpy(&bits, &value, sizeof bits);
-  XxxWriteDword(stream, bits);
-}
-
-float ReadFloat(CXxxMemStream& stream) {
-  const DWORD bits = XxxReadDword(stream);
-  float value = 0.0f;
-  std::memcpy(&value, &bits, sizeof value);
-  return value;
-}
 
 // The three base words after the type pointer, written as 0.
 void WriteBaseWords(CXxxMemStream& stream) {
@@ -117,13 +102,13 @@ void CSpellAction_HpChange::Serialize(CXxxMemStream& stream) {
   if (!stream.IsSaving()) return;
   SaveClassId(stream);
   WriteBaseWords(stream);
-  WriteFloat(stream, fAmount);
+  XxxWriteFloat(stream, fAmount);
   XxxWriteDword(stream, dwReserved2);
 }
 
 _VirtualStruct* CSpellAction_HpChange::Create(CXxxMemStream& stream) {
   ReadBaseWords(stream, kHpChangeRecordSize);
-  const float amount = ReadFloat(stream);
+  const float amount = XxxReadFloat(stream);
   const DWORD reserved = XxxReadDword(stream);
   auto* action = XxxNewStruct<CSpellAction_HpChange>(0, amount);
   action->dwReserved2 = reserved;
@@ -149,12 +134,12 @@ void CSpellAction_ManaChange::Serialize(CXxxMemStream& stream) {
   if (!stream.IsSaving()) return;
   SaveClassId(stream);
   WriteBaseWords(stream);
-  WriteFloat(stream, fAmount);
+  XxxWriteFloat(stream, fAmount);
 }
 
 _VirtualStruct* CSpellAction_ManaChange::Create(CXxxMemStream& stream) {
   ReadBaseWords(stream, kManaChangeRecordSize);
-  return XxxNewStruct<CSpellAction_ManaChange>(0, ReadFloat(stream));
+  return XxxNewStruct<CSpellAction_ManaChange>(0, XxxReadFloat(stream));
 }
 
 // ---- CSpellAction_ManaCheck
@@ -169,12 +154,12 @@ void CSpellAction_ManaCheck::Serialize(CXxxMemStream& stream) {
   if (!stream.IsSaving()) return;
   SaveClassId(stream);
   WriteBaseWords(stream);
-  WriteFloat(stream, fRequired);
+  XxxWriteFloat(stream, fRequired);
 }
 
 _VirtualStruct* CSpellAction_ManaCheck::Create(CXxxMemStream& stream) {
   ReadBaseWords(stream, kManaCheckRecordSize);
-  return XxxNewStruct<CSpellAction_ManaCheck>(0, ReadFloat(stream));
+  return XxxNewStruct<CSpellAction_ManaCheck>(0, XxxReadFloat(stream));
 }
 
 // ---- CSpellAction_HasMaxMana

@@ -1,7 +1,5 @@
 #include "spells/StandardHpModify.h"
 
-#include <cstring>
-
 #include "core/objects/VirtualClassType.h"
 #include "core/objects/XxxMemStream.h"
 #include "gamedata/actions/ActionFactory.h"
@@ -13,19 +11,6 @@
 namespace {
 
 const CVirtualClassCreator s_StandardHpModifyCreator(kStandardHpModifyClass, &_TAE_StandardHpModify::Create);
-
-void StandardHpModifyWriteFloat(CXxxMemStream& stream, float value) {
-  DWORD bits = 0;
-  std::memcpy(&bits, &value, sizeof bits);
-  XxxWriteDword(stream, bits);
-}
-
-float StandardHpModifyReadFloat(CXxxMemStream& stream) {
-  const DWORD bits = XxxReadDword(stream);
-  float value = 0.0f;
-  std::memcpy(&value, &bits, sizeof value);
-  return value;
-}
 
 // The builders of the plain hit-point changes of the game data's trees:
 // 10002 (damage type, minimum, maximum and three ignored values) and 10001
@@ -101,11 +86,11 @@ void _TAE_StandardHpModify::Serialize(CXxxMemStream& stream) {
   XxxWriteDword(stream, 0);
   XxxWriteDword(stream, dwReserved);
   XxxWriteDword(stream, m_dwDamageType);
-  StandardHpModifyWriteFloat(stream, m_fMin);
-  StandardHpModifyWriteFloat(stream, m_fMax);
-  StandardHpModifyWriteFloat(stream, m_fMean);
+  XxxWriteFloat(stream, m_fMin);
+  XxxWriteFloat(stream, m_fMax);
+  XxxWriteFloat(stream, m_fMean);
   XxxWriteDword(stream, m_bMode);
-  StandardHpModifyWriteFloat(stream, m_fAmount);
+  XxxWriteFloat(stream, m_fAmount);
   XxxWriteDword(stream, m_dwHitVisualType);
   XxxWriteDword(stream, m_dwShowHitVisual);
 }
@@ -117,11 +102,11 @@ _VirtualStruct* _TAE_StandardHpModify::Create(CXxxMemStream& stream) {
   XxxReadDword(stream);
   const DWORD reserved = XxxReadDword(stream);
   const DWORD damageType = XxxReadDword(stream);
-  const float minimum = StandardHpModifyReadFloat(stream);
-  const float maximum = StandardHpModifyReadFloat(stream);
-  const float mean = StandardHpModifyReadFloat(stream);
+  const float minimum = XxxReadFloat(stream);
+  const float maximum = XxxReadFloat(stream);
+  const float mean = XxxReadFloat(stream);
   const DWORD mode = XxxReadDword(stream);
-  const float amount = StandardHpModifyReadFloat(stream);
+  const float amount = XxxReadFloat(stream);
   const DWORD hitVisualType = XxxReadDword(stream);
   const DWORD showHitVisual = XxxReadDword(stream);
   auto* element = XxxNewStruct<_TAE_StandardHpModify>(0, _TAE_StandardHpModify::Loaded());

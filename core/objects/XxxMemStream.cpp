@@ -172,3 +172,16 @@ void XxxWriteDword(CXxxMemStream& stream, DWORD value) {
                          static_cast<BYTE>(value >> 16), static_cast<BYTE>(value >> 24)};
   stream.Write(bytes, 4);
 }
+
+float XxxReadFloat(CXxxMemStream& stream) {
+  const DWORD bits = XxxReadDword(stream);
+  float value = 0.0f;
+  std::memcpy(&value, &bits, sizeof value);
+  return value;
+}
+
+void XxxWriteFloat(CXxxMemStream& stream, float value) {
+  DWORD bits = 0;
+  std::memcpy(&bits, &value, sizeof bits);
+  XxxWriteDword(stream, bits);
+}

@@ -82,3 +82,6 @@ class CXxxMemStream {
 // machine's (little-endian) byte order.
 DWORD XxxReadDword(CXxxMemStream& stream);
 void XxxWriteDword(CXxxMemStream& stream, DWORD value);
+// A float as the 32-bit word of its bits.
+float XxxReadFloat(CXxxMemStream& stream);
+void XxxWriteFloat(CXxxMemStream& stream, float value);

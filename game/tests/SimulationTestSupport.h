@@ -87,6 +87,17 @@ class SimTestRunFixture : public ::testing::Test {
     std::vector<std::string> states;
   };
 
+  // A run of the scenario to the frame that saves and dumps into the
+  // test's folder; the caller gives its orders.
+  SSimulationOptions FolderOptions(const char* scenario, LONG frames) const {
+    SSimulationOptions options;
+    options.strScenario = scenario;
+    options.iLastFrame = frames;
+    options.strSaveFolder = m_Folder.string();
+    options.strDumpFolder = m_Folder.string();
+    return options;
+  }
+
   // One run in a child process (in `cwd` when given): its status, output
   // and reports.
   SRun Run(const SSimulationOptions& options, const std::string& name, const std::filesystem::path& cwd = {}) {

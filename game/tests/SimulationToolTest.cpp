@@ -37,12 +37,8 @@ class SimulationTool : public SimTestRunFixture {
   SimulationTool() : SimTestRunFixture("vorna-tool-") {}
 
   SSimulationOptions Options(const std::string& script, LONG frames) const {
-    SSimulationOptions options;
-    options.strScenario = "Skirmish.scn";
+    SSimulationOptions options = FolderOptions("Skirmish.scn", frames);
     options.strScriptText = script;
-    options.iLastFrame = frames;
-    options.strSaveFolder = m_Folder.string();
-    options.strDumpFolder = m_Folder.string();
     return options;
   }
 };

@@ -81,12 +81,8 @@ class SkirmishTest : public SimTestRunFixture {
   SkirmishTest() : SimTestRunFixture("vorna-skirmish-") {}
 
   SSimulationOptions Options(LONG frames = kSkirmishFrames) const {
-    SSimulationOptions options;
-    options.strScenario = kSkirmishScenario;
+    SSimulationOptions options = FolderOptions(kSkirmishScenario, frames);
     options.strScriptPath = kSkirmishScript;
-    options.iLastFrame = frames;
-    options.strSaveFolder = m_Folder.string();
-    options.strDumpFolder = m_Folder.string();
     return options;
   }
 

@@ -67,12 +67,8 @@ class SpellTrialTest : public SimTestRunFixture {
   SpellTrialTest() : SimTestRunFixture("vorna-spelltrial-") {}
 
   SSimulationOptions Options(const std::string& entities, LONG frames = kTrialFrames) const {
-    SSimulationOptions options;
-    options.strScenario = kTrialScenario;
+    SSimulationOptions options = FolderOptions(kTrialScenario, frames);
     options.strScriptPath = kTrialScript;
-    options.iLastFrame = frames;
-    options.strSaveFolder = m_Folder.string();
-    options.strDumpFolder = m_Folder.string();
     options.strEntitiesPath = (m_Folder / entities).string();
     return options;
   }

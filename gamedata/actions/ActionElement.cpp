@@ -551,13 +551,7 @@ void SerializeTgActionChainPtr(_TgActElement** ppChain, CXxxMemStream& stream) {
   }
   // A new chain; a failed allocation fails the load (0x80048008) rather
   // than leaving the content unread.
-  _TgActionChain* chain = XxxNewStruct<_TgActionChain>(0);
-  try {
-    chain->SerializeChainContent(stream);
-  } catch (...) {
-    chain->Delete();
-    throw;
-  }
+  auto* chain = static_cast<_TgActionChain*>(_TgActionChain::Create(stream));
   if (*ppChain != nullptr) (*ppChain)->Delete();
   *ppChain = chain;
 }

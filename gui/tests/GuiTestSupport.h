@@ -38,6 +38,34 @@ struct SRecordedQuad {
   DWORD colour = 0;
 };
 
+// The recording device's identifier of the texture (of its root for a
+// sub-texture); 0 for none.
+inline DWORD RecordedTextureId(CW3Texture* texture) {
+  if (texture == nullptr) return 0;
+  CW3Texture* root = texture->GetRoot() != nullptr ? texture->GetRoot() : texture;
+  return XxxD3DNullObjectId(root->GetD3DTexture(0));
+}
+
+// Whether the draw is one plain quad (DrawQuad2D), not a text batch.
+inline bool IsRecordedQuad(const SXxxD3DDraw& draw) {
+  return draw.method == "DrawPrimitiveUP" && draw.vertices.size() == 4 * sizeof(SW3TextVertex);
+}
+
+// The quad of such a draw; its texture coordinates times width and height
+// give the source.
+inline SRecordedQuad RecordedQuadOf(const SXxxD3DDraw& draw, float width, float height) {
+  SW3TextVertex v[4];
+  std::memcpy(v, draw.vertices.data(), sizeof(v));
+  SRecordedQuad quad;
+  quad.texture = draw.textures[0];
+  quad.dest = SRect{static_cast<INT>(std::lround(v[0].x + 0.5f)), static_cast<INT>(std::lround(v[0].y + 0.5f)),
+                    static_cast<INT>(std::lround(v[2].x + 0.5f)), static_cast<INT>(std::lround(v[2].y + 0.5f))};
+  quad.source = SRect{static_cast<INT>(std::lround(v[0].u * width)), static_cast<INT>(std::lround(v[0].v * height)),
+                      static_cast<INT>(std::lround(v[2].u * width)), static_cast<INT>(std::lround(v[2].v * height))};
+  quad.colour = v[0].diffuse;
+  return quad;
+}
+
 class GuiDeviceFixture : public W3TextureFixture {
  protected:
   void SetUp() override {
@@ -87,29 +115,13 @@ class GuiDeviceFixture : public W3TextureFixture {
     EXPECT_GE(static_cast<INT>(GuiLoadTexture(&texture, name.c_str(), 0, 6)), 0) << name;
     return texture;
   }
-  static DWORD IdOf(CW3Texture* texture) {
-    if (texture == nullptr) return 0;
-    CW3Texture* root = texture->GetRoot() != nullptr ? texture->GetRoot() : texture;
-    return XxxD3DNullObjectId(root->GetD3DTexture(0));
-  }
+  static DWORD IdOf(CW3Texture* texture) { return RecordedTextureId(texture); }
 
   // The quads drawn since the log was cleared.
   static std::vector<SRecordedQuad> Quads() {
     std::vector<SRecordedQuad> quads;
     for (const SXxxD3DDraw& draw : XxxD3DNullDraws()) {
-      if (draw.method != "DrawPrimitiveUP" || draw.vertices.size() != 4 * sizeof(SW3TextVertex)) continue;
-      SW3TextVertex v[4];
-      std::memcpy(v, draw.vertices.data(), sizeof(v));
-      SRecordedQuad quad;
-      quad.texture = draw.textures[0];
-      quad.dest = SRect{static_cast<INT>(std::lround(v[0].x + 0.5f)), static_cast<INT>(std::lround(v[0].y + 0.5f)),
-                        static_cast<INT>(std::lround(v[2].x + 0.5f)), static_cast<INT>(std::lround(v[2].y + 0.5f))};
-      quad.colour = v[0].diffuse;
-      quad.source = SRect{static_cast<INT>(std::lround(v[0].u * BoundWidth(draw))),
-                          static_cast<INT>(std::lround(v[0].v * BoundHeight(draw))),
-                          static_cast<INT>(std::lround(v[2].u * BoundWidth(draw))),
-                          static_cast<INT>(std::lround(v[2].v * BoundHeight(draw)))};
-      quads.push_back(quad);
+      if (IsRecordedQuad(draw)) quads.push_back(RecordedQuadOf(draw, BoundWidth(draw), BoundHeight(draw)));
     }
     return quads;
   }

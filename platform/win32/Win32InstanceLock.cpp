@@ -1,7 +1,6 @@
 #include "platform/win32/Win32InstanceLock.h"
 
 #include <fcntl.h>
-#include <pwd.h>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -12,48 +11,20 @@
 #include <string>
 
 #include "platform/win32/Win32Error.h"
+#include "platform/win32/Win32Files.h"
+#include "platform/win32/Win32UserFolders.h"
 
 namespace {
 
-DWORD LockErrorOfErrno(int error) {
-  switch (error) {
-    case ENOENT:
-    case ENOTDIR: return ERROR_PATH_NOT_FOUND;
-    case EACCES:
-    case EPERM:
-    case EROFS: return ERROR_ACCESS_DENIED;
-    case ENAMETOOLONG: return ERROR_FILENAME_EXCED_RANGE;
-    case EMFILE:
-    case ENFILE: return ERROR_TOO_MANY_OPEN_FILES;
-    default: return ERROR_INVALID_FUNCTION;
-  }
-}
-
-std::string LockHomeFolder() {
-  const char* home = std::getenv("HOME");
-  if (home != nullptr && home[0] == '/') return home;
-  const passwd* entry = getpwuid(getuid());
-  return entry != nullptr && entry->pw_dir != nullptr ? entry->pw_dir : "";
-}
+// The lock file's folder is missing when its open finds no such file.
+DWORD LockErrorOfErrno(int error) { return error == ENOENT ? ERROR_PATH_NOT_FOUND : XxxWin32ErrorFromErrno(error); }
 
 // The folder of the lock files; cache folders are made when missing.
 std::string LockFolder(bool create) {
   const char* runtime = std::getenv("XDG_RUNTIME_DIR");
   if (runtime != nullptr && runtime[0] == '/') return runtime;
-  std::string folder;
-  const char* cache = std::getenv("XDG_CACHE_HOME");
-  if (cache != nullptr && cache[0] == '/') {
-    folder = cache;
-  } else {
-    const std::string home = LockHomeFolder();
-    if (home.empty()) return "";
-    folder = home + "/.cache";
-  }
-  if (create) {
-    for (size_t pos = 1; pos <= folder.size(); ++pos) {
-      if (pos == folder.size() || folder[pos] == '/') mkdir(folder.substr(0, pos).c_str(), 0700);
-    }
-  }
+  const std::string folder = XxxXdgFolder("XDG_CACHE_HOME", ".cache");
+  if (create && !folder.empty()) XxxMakeFolders(folder, 0700);
   return folder;
 }
 

@@ -2,7 +2,6 @@
 
 #include <fcntl.h>
 #include <sys/file.h>
-#include <pwd.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -19,6 +18,7 @@
 #include <vector>
 
 #include "platform/win32/Win32Error.h"
+#include "platform/win32/Win32UserFolders.h"
 
 // Store file format (text, one record a line):
 //   "VornaRegistry 1"                    first line
@@ -100,29 +100,14 @@ DWORD RegistryErrorFromErrno(int err) {
 }
 
 std::string StoreFolder() {
-  std::string base;
-  const char* xdg = std::getenv("XDG_CONFIG_HOME");
-  if (xdg != nullptr && xdg[0] == '/') {
-    base = xdg;
-  } else {
-    const char* home = std::getenv("HOME");
-    if (home == nullptr || home[0] != '/') {
-      const passwd* pw = getpwuid(getuid());
-      home = pw != nullptr ? pw->pw_dir : nullptr;
-    }
-    base = std::string(home != nullptr ? home : "/tmp") + "/.config";
-  }
+  std::string base = XxxXdgFolder("XDG_CONFIG_HOME", ".config");
+  if (base.empty()) base = "/tmp/.config";
   return base + "/vorna/registry";
 }
 
 DWORD MakeFolders(const std::string& folder) {
-  for (size_t pos = 1; pos <= folder.size(); ++pos) {
-    if (pos == folder.size() || folder[pos] == '/') {
-      std::string part = folder.substr(0, pos);
-      if (mkdir(part.c_str(), 0700) != 0 && errno != EEXIST) return RegistryErrorFromErrno(errno);
-    }
-  }
-  return ERROR_SUCCESS;
+  const int error = XxxMakeFolders(folder, 0700);
+  return error == 0 ? ERROR_SUCCESS : RegistryErrorFromErrno(error);
 }
 
 void AppendEscaped(std::string& out, const std::string& text) {

@@ -1,34 +1,19 @@
 #include "platform/win32/Win32Shell.h"
 
-#include <pwd.h>
 #include <sys/stat.h>
-#include <unistd.h>
 
-#include <cerrno>
 #include <cstdio>
-#include <cstdlib>
 #include <cstring>
 #include <string>
 
+#include "platform/win32/Win32UserFolders.h"
+
 namespace {
-
-std::string ShellHomeFolder() {
-  const char* home = std::getenv("HOME");
-  if (home != nullptr && home[0] == '/') return home;
-  const passwd* entry = getpwuid(getuid());
-  return entry != nullptr && entry->pw_dir != nullptr ? entry->pw_dir : "";
-}
-
-std::string ShellConfigFolder(const std::string& home) {
-  const char* config = std::getenv("XDG_CONFIG_HOME");
-  if (config != nullptr && config[0] == '/') return config;
-  return home + "/.config";
-}
 
 // XDG_DOCUMENTS_DIR of user-dirs.dirs: "$HOME/..." or an absolute path in
 // double quotes; empty when the file or the line is missing or malformed.
 std::string DocumentsFromUserDirs(const std::string& home) {
-  FILE* file = std::fopen((ShellConfigFolder(home) + "/user-dirs.dirs").c_str(), "r");
+  FILE* file = std::fopen((XxxXdgFolder("XDG_CONFIG_HOME", ".config") + "/user-dirs.dirs").c_str(), "r");
   if (file == nullptr) return "";
   std::string result;
   char line[1024];
@@ -52,11 +37,7 @@ std::string DocumentsFromUserDirs(const std::string& home) {
 }
 
 bool MakeShellFolders(const std::string& folder) {
-  for (size_t pos = 1; pos <= folder.size(); ++pos) {
-    if (pos == folder.size() || folder[pos] == '/') {
-      if (mkdir(folder.substr(0, pos).c_str(), 0700) != 0 && errno != EEXIST) return false;
-    }
-  }
+  if (XxxMakeFolders(folder, 0700) != 0) return false;
   struct stat info{};
   return stat(folder.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
 }
@@ -69,15 +50,10 @@ HRESULT SHGetFolderPathA(HWND, int folder, HANDLE, DWORD, LPSTR path) {
   const int which = folder & ~CSIDL_FLAG_CREATE;
   const bool create = (folder & CSIDL_FLAG_CREATE) != 0;
   if (which != CSIDL_APPDATA && which != CSIDL_PERSONAL) return E_INVALIDARG;
-  const std::string home = ShellHomeFolder();
+  const std::string home = XxxUserHomeFolder();
   std::string result;
   if (which == CSIDL_APPDATA) {
-    const char* data = std::getenv("XDG_DATA_HOME");
-    if (data != nullptr && data[0] == '/') {
-      result = data;
-    } else if (!home.empty()) {
-      result = home + "/.local/share";
-    }
+    result = XxxXdgFolder("XDG_DATA_HOME", ".local/share");
   } else if (!home.empty()) {
     result = DocumentsFromUserDirs(home);
     if (result.empty()) result = home + "/Documents";

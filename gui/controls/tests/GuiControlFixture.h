@@ -19,18 +19,14 @@
 #include "gui/GuiFont.h"
 #include "gui/GuiTextureCache.h"
 #include "gui/tests/GuiSystemFixture.h"
+#include "gui/tests/GuiTestSupport.h"
 
 namespace gui_control_test {
 
 // One plain quad: the bound texture's object identifier, the destination
 // in screen pixels, the source as texture coordinates times size and the
 // top-left corner's colour.
-struct SQuad {
-  DWORD texture = 0;
-  SRect dest;
-  SRect source;
-  DWORD colour = 0;
-};
+using SQuad = SRecordedQuad;
 
 class GuiControlFixture : public gui_test::GuiSystemFixture {
  protected:
@@ -62,28 +58,14 @@ class GuiControlFixture : public gui_test::GuiSystemFixture {
     if (texture != nullptr) m_Loaded.push_back(texture);
     return texture;
   }
-  static DWORD IdOf(CW3Texture* texture) {
-    if (texture == nullptr) return 0;
-    CW3Texture* root = texture->GetRoot() != nullptr ? texture->GetRoot() : texture;
-    return XxxD3DNullObjectId(root->GetD3DTexture(0));
-  }
+  static DWORD IdOf(CW3Texture* texture) { return RecordedTextureId(texture); }
 
   // The plain quads drawn since the log was cleared; width and height turn
   // the texture coordinates into pixels.
   static std::vector<SQuad> Quads(float width = 1.0f, float height = 1.0f) {
     std::vector<SQuad> quads;
     for (const SXxxD3DDraw& draw : XxxD3DNullDraws()) {
-      if (draw.method != "DrawPrimitiveUP" || draw.vertices.size() != 4 * sizeof(SW3TextVertex)) continue;
-      SW3TextVertex v[4];
-      std::memcpy(v, draw.vertices.data(), sizeof(v));
-      SQuad quad;
-      quad.texture = draw.textures[0];
-      quad.dest = SRect{static_cast<INT>(std::lround(v[0].x + 0.5f)), static_cast<INT>(std::lround(v[0].y + 0.5f)),
-                        static_cast<INT>(std::lround(v[2].x + 0.5f)), static_cast<INT>(std::lround(v[2].y + 0.5f))};
-      quad.source = SRect{static_cast<INT>(std::lround(v[0].u * width)), static_cast<INT>(std::lround(v[0].v * height)),
-                          static_cast<INT>(std::lround(v[2].u * width)), static_cast<INT>(std::lround(v[2].v * height))};
-      quad.colour = v[0].diffuse;
-      quads.push_back(quad);
+      if (IsRecordedQuad(draw)) quads.push_back(RecordedQuadOf(draw, width, height));
     }
     return quads;
   }

@@ -23,6 +23,7 @@
 #include "gui/GuiText.h"
 #include "gui/GuiTextureCache.h"
 #include "gui/tests/GuiSystemFixture.h"
+#include "gui/tests/GuiTestSupport.h"
 
 namespace gui_controls_test {
 
@@ -33,11 +34,7 @@ inline std::vector<BYTE> ReadSans() {
 
 // A quad as drawn: its texture's object identifier and its destination in
 // screen pixels.
-struct SQuad {
-  DWORD texture = 0;
-  SRect dest;
-  DWORD colour = 0;
-};
+using SQuad = SRecordedQuad;
 
 inline SGuiMouseEvent Mouse(INT x, INT y, bool pressed, bool held, bool doubleClick = false) {
   SGuiMouseEvent event;
@@ -91,25 +88,13 @@ class GuiControlsFixture : public gui_test::GuiSystemFixture {
 
   static SPoint Measure(const char* text) { return GuiMeasureText(GuiGetDefaultFont(), text, -1, -5, 0); }
 
-  static DWORD IdOf(CW3Texture* texture) {
-    if (texture == nullptr) return 0;
-    CW3Texture* root = texture->GetRoot() != nullptr ? texture->GetRoot() : texture;
-    return XxxD3DNullObjectId(root->GetD3DTexture(0));
-  }
+  static DWORD IdOf(CW3Texture* texture) { return RecordedTextureId(texture); }
 
   // The single quads drawn since the log was cleared (text batches aside).
   static std::vector<SQuad> Quads() {
     std::vector<SQuad> quads;
     for (const SXxxD3DDraw& draw : XxxD3DNullDraws()) {
-      if (draw.method != "DrawPrimitiveUP" || draw.vertices.size() != 4 * sizeof(SW3TextVertex)) continue;
-      SW3TextVertex v[4];
-      std::memcpy(v, draw.vertices.data(), sizeof(v));
-      SQuad quad;
-      quad.texture = draw.textures[0];
-      quad.dest = SRect{static_cast<INT>(std::lround(v[0].x + 0.5f)), static_cast<INT>(std::lround(v[0].y + 0.5f)),
-                        static_cast<INT>(std::lround(v[2].x + 0.5f)), static_cast<INT>(std::lround(v[2].y + 0.5f))};
-      quad.colour = v[0].diffuse;
-      quads.push_back(quad);
+      if (IsRecordedQuad(draw)) quads.push_back(RecordedQuadOf(draw, 1.0f, 1.0f));
     }
     return quads;
   }
