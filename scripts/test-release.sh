@@ -51,7 +51,8 @@ names=()
 for i in "${!paths[@]}"; do
   path=${paths[$i]}
   program=${programs[$i]}
-  (cd "$(mktemp -d)" && with_own_display "$path" --gtest_brief=1 >"$root/$build/$program.whole.log" 2>&1) &
+  (cd "$(mktemp -d)" && with_own_display bash "$root/scripts/run-limited.sh" 1200 "$path" --gtest_brief=1 \
+    >"$root/$build/$program.whole.log" 2>&1) &
   pids+=($!)
   names+=("$program")
   while [ "$(jobs -rp | wc -l)" -ge "$jobs" ]; do sleep 0.2; done
@@ -59,6 +60,8 @@ done
 for i in "${!pids[@]}"; do
   if ! wait "${pids[$i]}"; then
     echo "test-release: ${names[$i]} failed as one whole process (see $build/${names[$i]}.whole.log)" >&2
+    log="$build/${names[$i]}.whole.log"
+    if grep -q '^run-limited:' "$log"; then sed -n '/^run-limited:/,$p' "$log" | head -200 >&2; fi
     failed=1
   fi
 done

@@ -120,16 +120,20 @@ run_whole() {
   if [ "$order" != written ]; then flags=(--gtest_shuffle "--gtest_random_seed=$order" --gtest_repeat=2); fi
   folder=$(mktemp -d "${TMPDIR:-/tmp}/vorna-$name.XXXXXX")
   (cd "$folder" && ASAN_OPTIONS=detect_leaks=1:allocator_may_return_null=1 \
-    with_own_display timeout --kill-after=30 1200 "$program" --gtest_brief=1 "${flags[@]}" >"$log" 2>&1) || status=$?
+    with_own_display bash "$root/scripts/run-limited.sh" 1200 "$program" "${flags[@]}" >"$log" 2>&1) || status=$?
   rm -rf "$folder"
   if [ "$status" -ne 0 ]; then
     echo "whole: $name ($order order) FAILED (exit $status, log $log)"
-    tail -40 "$log"
+    grep -a '^\[ RUN' "$log" | tail -1 | sed 's/^/whole: the last test started: /'
+    grep -a '^\[  FAILED' "$log" | sort -u | head -20
+    if grep -q '^run-limited:' "$log"; then sed -n '/^run-limited:/,$p' "$log" | head -200; else tail -40 "$log"; fi
     return 1
   fi
   echo "whole: $name ($order): $(grep -o '[0-9]* tests\? from [0-9]* test suites\? ran' "$log" | tail -1)"
 }
 source scripts/own-display.sh
+root=$PWD
+export root
 export -f run_whole with_own_display
 while read -r program; do
   if [ -n "$program" ]; then printf '%s written\n%s %s\n' "$program" "$program" "$seed"; fi

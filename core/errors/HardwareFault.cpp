@@ -16,6 +16,11 @@ namespace {
 
 std::atomic<PFNXXXFATALFAULTHANDLER> g_pfnFatalFault{nullptr};
 
+// The fault being reported, for the watchdog that ends a report that hangs.
+std::atomic<DWORD> g_uReportedCode{0};
+std::atomic<int> g_iReportedSignal{0};
+std::atomic<unsigned> g_uReportSeconds{10};
+
 constexpr int kFaultSignals[] = {SIGSEGV, SIGFPE, SIGILL, SIGBUS, SIGABRT};
 
 // A fault this close to the stack pointer is taken as running off the stack.
@@ -73,11 +78,31 @@ const void* StackPointerOf(void* context) {
   return nullptr;
 }
 
+// A report that has not ended the process in time (it waits on a lock the
+// faulting code held, say) is cut short: the process ends all the same.
+void OnReportOverdue(int) {
+  WriteText("The fault report did not finish in time\n");
+  XxxEndOnFault(g_uReportedCode.load(), g_iReportedSignal.load());
+}
+
+void ArmReportWatchdog(DWORD code, int signal) {
+  g_uReportedCode.store(code);
+  g_iReportedSignal.store(signal);
+  struct sigaction action {};
+  action.sa_handler = OnReportOverdue;
+  action.sa_flags = SA_ONSTACK;
+  sigemptyset(&action.sa_mask);
+  if (sigaction(SIGALRM, &action, nullptr) == 0) alarm(g_uReportSeconds.load());
+}
+
 void OnFaultSignal(int signal, siginfo_t* info, void* context) {
   int signalCode = info != nullptr ? info->si_code : 0;
   const void* address = info != nullptr ? info->si_addr : nullptr;
   DWORD code = XxxExceptionCodeFromSignal(signal, signalCode, address, StackPointerOf(context));
-  if (PFNXXXFATALFAULTHANDLER handler = g_pfnFatalFault.load()) handler(code, signal, info, context);
+  if (PFNXXXFATALFAULTHANDLER handler = g_pfnFatalFault.load()) {
+    ArmReportWatchdog(code, signal);
+    handler(code, signal, info, context);
+  }
   XxxEndOnFault(code, signal);
 }
 
@@ -114,6 +139,8 @@ DWORD XxxExceptionCodeFromSignal(int signal, int signalCode, const void* faultAd
 }
 
 void XxxSetFatalFaultHandler(PFNXXXFATALFAULTHANDLER handler) { g_pfnFatalFault.store(handler); }
+
+void XxxSetFaultReportSeconds(unsigned seconds) { g_uReportSeconds.store(seconds > 0 ? seconds : 1); }
 
 void XxxEndOnFault(DWORD code, int signal) {
   WriteText("Fatal hardware fault ");

@@ -25,6 +25,11 @@ DWORD XxxExceptionCodeFromSignal(int signal, int signalCode, const void* faultAd
 using PFNXXXFATALFAULTHANDLER = void (*)(DWORD code, int signal, siginfo_t* info, void* context);
 // Null restores the default path alone.
 void XxxSetFatalFaultHandler(PFNXXXFATALFAULTHANDLER handler);
+// How long the handler may take (10 seconds unless set; at least 1): a
+// handler still running then (stuck on a lock the faulting code held) is cut
+// short with "The fault report did not finish in time" on standard error,
+// and the default path ends the process.
+void XxxSetFaultReportSeconds(unsigned seconds);
 
 // Installs the handler for SIGSEGV, SIGFPE, SIGILL, SIGBUS and SIGABRT with a
 // signal stack for the calling thread and for every thread that CreateThread

@@ -49,9 +49,11 @@ class CVornaRun {
       if (chdir(m_folder.c_str()) != 0) _exit(100);
       const int err = open("stderr.txt", O_WRONLY | O_CREAT | O_TRUNC, 0644);
       const int out = open("/dev/null", O_WRONLY);
-      if (err < 0 || out < 0) _exit(101);
+      const int in = open("/dev/null", O_RDONLY);
+      if (err < 0 || out < 0 || in < 0) _exit(101);
       dup2(err, STDERR_FILENO);
       dup2(out, STDOUT_FILENO);
+      dup2(in, STDIN_FILENO);
       // The user's folders (registry, saves, the single-instance lock) are
       // the run's own folder.
       setenv("HOME", m_folder.c_str(), 1);
@@ -157,8 +159,22 @@ class CVornaRun {
 #endif
   }
 
+  // The wait status; a run still going after two minutes is a failure of
+  // its own, and is killed.
   int Wait() {
-    if (m_status < 0) waitpid(m_pid, &m_status, 0);
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::minutes(2);
+    while (m_status < 0) {
+      const pid_t ended = waitpid(m_pid, &m_status, WNOHANG);
+      if (ended == m_pid) break;
+      if (ended < 0) return m_status;
+      if (std::chrono::steady_clock::now() > deadline) {
+        ADD_FAILURE() << "Vorna still running after two minutes\n" << Stderr();
+        kill(m_pid, SIGKILL);
+        waitpid(m_pid, &m_status, 0);
+        break;
+      }
+      std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
     return m_status;
   }
   pid_t Pid() const { return m_pid; }

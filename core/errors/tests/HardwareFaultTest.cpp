@@ -1,11 +1,14 @@
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
 #include <sys/mman.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <cfenv>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -67,6 +70,7 @@ void OverflowStack() { std::printf("%d", Recurse(0)); }
 struct SChildResult {
   std::string output;
   int status;
+  bool hung;  // still running after a minute: killed
 };
 
 // Runs fault in a child that installed the handler; returns what the child
@@ -83,10 +87,21 @@ SChildResult RunFaultingChild(void (*fault)()) {
     _exit(0);
   }
   close(pipeFds[1]);
-  SChildResult result{std::string(), 0};
+  SChildResult result{std::string(), 0, false};
   char buffer[512];
-  ssize_t n;
-  while ((n = read(pipeFds[0], buffer, sizeof(buffer))) > 0) result.output.append(buffer, static_cast<size_t>(n));
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::minutes(1);
+  for (;;) {
+    pollfd readable{pipeFds[0], POLLIN, 0};
+    if (poll(&readable, 1, 100) == 0) {
+      if (std::chrono::steady_clock::now() < deadline) continue;
+      result.hung = true;
+      kill(child, SIGKILL);
+      break;
+    }
+    const ssize_t n = read(pipeFds[0], buffer, sizeof(buffer));
+    if (n <= 0) break;
+    result.output.append(buffer, static_cast<size_t>(n));
+  }
   close(pipeFds[0]);
   waitpid(child, &result.status, 0);
   return result;
@@ -107,6 +122,7 @@ TEST(HardwareFault, ChildReportsWin32CodeAndFailureStatus) {
   };
   for (const SCase& c : cases) {
     SChildResult result = RunFaultingChild(c.fault);
+    ASSERT_FALSE(result.hung) << c.what << ": " << result.output;
     EXPECT_NE(result.output.find(c.expected), std::string::npos) << c.what << ": " << result.output;
     ASSERT_TRUE(WIFEXITED(result.status)) << c.what;
     EXPECT_EQ(WEXITSTATUS(result.status), XXX_FAULT_EXIT_STATUS) << c.what;
@@ -115,6 +131,7 @@ TEST(HardwareFault, ChildReportsWin32CodeAndFailureStatus) {
 
 TEST(HardwareFault, StackOverflowIsReportedFromTheSignalStack) {
   SChildResult result = RunFaultingChild(OverflowStack);
+  ASSERT_FALSE(result.hung) << result.output;
   // Under AddressSanitizer the overflow may be caught by its own frames
   // first; either way the process must end with our report.
   EXPECT_NE(result.output.find("Fatal hardware fault 0xC00000FD"), std::string::npos) << result.output;
@@ -135,6 +152,26 @@ TEST(HardwareFault, HookRunsBeforeTheDefaultPath) {
   std::size_t hook = result.output.find("hook saw fault");
   ASSERT_NE(hook, std::string::npos) << result.output;
   EXPECT_GT(result.output.find("0xC0000005"), hook);
+}
+
+void HangInTheReport(DWORD, int, siginfo_t*, void*) {
+  for (;;) pause();
+}
+
+TEST(HardwareFault, AReportThatHangsIsCutShort) {
+  // A report stuck on a lock the faulting code held must still end the
+  // process, with the fault's code and status.
+  SChildResult result = RunFaultingChild([] {
+    XxxSetFaultReportSeconds(1);
+    XxxSetFatalFaultHandler(HangInTheReport);
+    WriteToProtectedPage();
+  });
+  ASSERT_FALSE(result.hung) << result.output;
+  EXPECT_NE(result.output.find("The fault report did not finish in time\nFatal hardware fault 0xC0000005"),
+            std::string::npos)
+      << result.output;
+  ASSERT_TRUE(WIFEXITED(result.status)) << result.status;
+  EXPECT_EQ(WEXITSTATUS(result.status), XXX_FAULT_EXIT_STATUS);
 }
 
 TEST(HardwareFault, SignalCodeTable) {
