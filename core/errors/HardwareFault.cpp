@@ -19,7 +19,7 @@ std::atomic<PFNXXXFATALFAULTHANDLER> g_pfnFatalFault{nullptr};
 // The fault being reported, for the watchdog that ends a report that hangs.
 std::atomic<DWORD> g_uReportedCode{0};
 std::atomic<int> g_iReportedSignal{0};
-std::atomic<unsigned> g_uReportSeconds{10};
+std::atomic<unsigned> g_uReportSeconds{60};
 
 constexpr int kFaultSignals[] = {SIGSEGV, SIGFPE, SIGILL, SIGBUS, SIGABRT};
 

@@ -25,7 +25,7 @@ DWORD XxxExceptionCodeFromSignal(int signal, int signalCode, const void* faultAd
 using PFNXXXFATALFAULTHANDLER = void (*)(DWORD code, int signal, siginfo_t* info, void* context);
 // Null restores the default path alone.
 void XxxSetFatalFaultHandler(PFNXXXFATALFAULTHANDLER handler);
-// How long the handler may take (10 seconds unless set; at least 1): a
+// How long the handler may take (60 seconds unless set; at least 1): a
 // handler still running then (stuck on a lock the faulting code held) is cut
 // short with "The fault report did not finish in time" on standard error,
 // and the default path ends the process.

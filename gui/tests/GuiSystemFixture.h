@@ -109,8 +109,11 @@ class GuiSystemFixture : public ::testing::Test {
     XxxSetTickCountSource(Now);
     GuiSetSleepFunction(RecordSleep);
     g_byGuiFadeLevel = 0;
-    m_Files.Put(GUI_BUILTIN_TEXTURE, MakeTga(256, 256, BuiltinColour));
-    m_Files.Put(GUI_DEFAULT_CURSOR_TEXTURE, MakeTga(32, 32, [](int x, int y) { return x + y < 20 ? 0xFFFFFFFFu : 0; }));
+    // Made once for the whole program: every test starts from the same bytes.
+    static const std::vector<BYTE> builtin = MakeTga(256, 256, BuiltinColour);
+    static const std::vector<BYTE> cursor = MakeTga(32, 32, [](int x, int y) { return x + y < 20 ? 0xFFFFFFFFu : 0; });
+    m_Files.Put(GUI_BUILTIN_TEXTURE, builtin);
+    m_Files.Put(GUI_DEFAULT_CURSOR_TEXTURE, cursor);
   }
 
   void TearDown() override {

@@ -283,7 +283,7 @@ TEST(CrashPath, FaultAtAnyMomentGivesTheFullReport) {
     EXPECT_NE(log.find("Fatal exception in Vorna: 0xc0000005: Access violation\r\n"), std::string::npos)
         << delayMs << "ms\n" << log;
     const std::vector<std::string> frames = FrameLines(log);
-    EXPECT_FALSE(frames.empty()) << delayMs << "ms\n" << log;
+    EXPECT_FALSE(frames.empty()) << delayMs << "ms\n" << log << run.Stderr();
     for (const std::string& frame : frames) {
       // A frame of the program carries its function, line and source file;
       // only the start-up code before main has no source.
