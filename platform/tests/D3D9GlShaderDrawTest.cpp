@@ -283,7 +283,9 @@ TEST_F(D3D9GlShaderDrawTest, ConstantsThatStayFromDrawToDrawMoveIntoTheDrawBlock
     EXPECT_EQ(XxxGlDrawBlockWrites() - writes, c.split ? 1u : 0u);
     // c9 changing at every draw: after a window it goes up with each draw
     // and the block stays.
-    for (UINT i = 0; i < 2 * CXxxGlShaderCache::kSplitWindow; ++i) draw(i % 2 == 0 ? green : red, i % 2 == 0 ? 0x00FF00u : 0xFF0000u);
+    for (UINT i = 0; i < 2 * CXxxGlShaderCache::kSplitWindow; ++i) {
+      draw(i % 2 == 0 ? green : red, i % 2 == 0 ? 0x00FF00u : 0xFF0000u);
+    }
     uploads = XxxGlVertexConstantUploads();
     writes = XxxGlDrawBlockWrites();
     draw(green, 0x00FF00u);

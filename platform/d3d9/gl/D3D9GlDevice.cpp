@@ -84,8 +84,7 @@ class CGlDevice final : public CCoreDevice {
  public:
   CGlDevice(const SXxxD3DNullConfig& config, UINT adapter, HWND focusWindow, DWORD behaviourFlags,
             const D3DPRESENT_PARAMETERS& parameters)
-      : CCoreDevice(config, adapter, focusWindow, behaviourFlags, parameters, /*recorded=*/false,
-                    /*keepsImages=*/false) {
+      : CCoreDevice(config, adapter, focusWindow, behaviourFlags, parameters, /*keepsImages=*/false) {
     Initialise();
     m_ready = Open() && CreateTargets();
     if (m_ready) {

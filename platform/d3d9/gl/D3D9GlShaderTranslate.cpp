@@ -735,7 +735,9 @@ std::string XxxGlDrawProgramText(const SXxxGlTranslatedShader& shader, const std
     if (found == std::string::npos) break;
     std::size_t end = found + 3;
     UINT reg = 0;
-    while (end < text.size() && text[end] >= '0' && text[end] <= '9') reg = reg * 10 + static_cast<UINT>(text[end++] - '0');
+    while (end < text.size() && text[end] >= '0' && text[end] <= '9') {
+      reg = reg * 10 + static_cast<UINT>(text[end++] - '0');
+    }
     result.append(text, at, found - at);
     if (reg < 256 && slot[reg] >= 0) {
       result += "uH[" + std::to_string(slot[reg]);
