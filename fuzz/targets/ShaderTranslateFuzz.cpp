@@ -6,6 +6,7 @@
 // must translate: the two readers of the same tokens agree.
 #include <cstdlib>
 #include <cstring>
+#include <string>
 #include <vector>
 
 #include "fuzz/FuzzSupport.h"
@@ -31,6 +32,20 @@ bool Read(const std::uint8_t* data, std::size_t size) {
   // The specular shortcut may only name float constant components.
   for (WORD component : shader.specularZeroWhen) {
     if (component >= kShaderFloatConstants * 4) std::abort();
+  }
+  // The devices' program with the constants split (every other register
+  // per draw): no register is left in uC unless the shader reads
+  // relatively, and the per-draw ones are registers it reads, ascending.
+  const std::uint64_t hot[4] = {0x5555555555555555ull, 0x5555555555555555ull, 0x5555555555555555ull,
+                                0x5555555555555555ull};
+  std::vector<UINT> hotRegisters;
+  const std::string split = XxxGlDrawProgramText(shader, hot, &hotRegisters);
+  if (split.find("uniform vec4 uViewport;") != std::string::npos) std::abort();
+  if (!shader.relativeConstants && split.find("uC[") != std::string::npos) std::abort();
+  for (std::size_t i = 0; i < hotRegisters.size(); ++i) {
+    const UINT reg = hotRegisters[i];
+    if (reg >= 256 || (i > 0 && reg <= hotRegisters[i - 1])) std::abort();
+    if (((shader.constantsRead[reg / 64] & hot[reg / 64]) >> (reg % 64) & 1u) == 0) std::abort();
   }
   return true;
 }

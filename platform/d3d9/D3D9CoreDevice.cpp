@@ -48,9 +48,8 @@ bool ClipToViewport(const D3DVIEWPORT9& viewport, const D3DRECT& rect, LONG out[
 }  // namespace
 
 CCoreDevice::CCoreDevice(const SXxxD3DNullConfig& config, UINT adapter, HWND focusWindow, DWORD behaviourFlags,
-                         const D3DPRESENT_PARAMETERS& parameters, bool recorded, bool keepsImages)
+                         const D3DPRESENT_PARAMETERS& parameters, bool keepsImages)
     : m_id(NXxxD3DNull::NextObjectId()),
-      m_recorded(recorded),
       m_keepsImages(keepsImages),
       m_config(config),
       m_adapter(adapter),

@@ -15,13 +15,13 @@
 // resource's pool promises.
 class CCoreDevice : public IDirect3DDevice9 {
  public:
-  // recorded: the device is a recording device (its layer logs the calls
-  // of the device and of the objects it makes: see NewSurface and the
-  // others); the core itself logs nothing.
+  // The core itself logs nothing: the recording device is a layer over it
+  // that logs the calls of the device and of the objects it makes (see
+  // NewSurface and the others).
   // keepsImages: render targets and back buffers keep their pixels in
   // memory between locks (false for a backend whose own objects hold them).
   CCoreDevice(const SXxxD3DNullConfig& config, UINT adapter, HWND focusWindow, DWORD behaviourFlags,
-              const D3DPRESENT_PARAMETERS& parameters, bool recorded, bool keepsImages);
+              const D3DPRESENT_PARAMETERS& parameters, bool keepsImages);
   ~CCoreDevice() override;
 
   ULONG AddRef() override;
@@ -115,7 +115,6 @@ class CCoreDevice : public IDirect3DDevice9 {
   void Track(CNullTracked* object) { m_objects.insert(object); }
   void Untrack(CNullTracked* object) { m_objects.erase(object); }
   DWORD m_id;
-  bool m_recorded;
   bool m_keepsImages;
   SXxxD3DNullConfig m_config;
 

@@ -39,14 +39,13 @@ bool MultiSampleWorks(const SXxxD3DNullConfig& config, D3DMULTISAMPLE_TYPE type)
   return type <= 16 && (config.multiSampleMask & (1u << (type - 1))) != 0;
 }
 
-class CNullDirect3D final : public IDirect3D9 {
+// The shared IDirect3D9: adapters, modes and checks answered from its
+// configuration, devices made by its factory; it logs nothing.
+class CCoreDirect3D : public IDirect3D9 {
  public:
-  // The recording backend's: answers from the process's knobs as they are
-  // at each call, and its calls are logged.
-  explicit CNullDirect3D(PFNXXXNULLDEVICEFACTORY factory) : m_id(NXxxD3DNull::NextObjectId()), m_factory(factory) {}
-  // Another backend's: answers from its own configuration, not logged.
-  CNullDirect3D(PFNXXXNULLDEVICEFACTORY factory, const SXxxD3DNullConfig& config)
-      : m_id(NXxxD3DNull::NextObjectId()), m_factory(factory), m_recorded(false), m_ownConfig(config) {}
+  CCoreDirect3D(PFNXXXNULLDEVICEFACTORY factory, const SXxxD3DNullConfig& config)
+      : m_id(NXxxD3DNull::NextObjectId()), m_factory(factory), m_config(config) {}
+  virtual ~CCoreDirect3D() = default;
 
   ULONG AddRef() override { return ++m_refs; }
   ULONG Release() override {
@@ -60,25 +59,19 @@ class CNullDirect3D final : public IDirect3D9 {
   }
 
   UINT GetAdapterCount() override {
-    CCall call(m_recorded, "IDirect3D9::GetAdapterCount", {});
-    call.Finish(D3D_OK);
     return static_cast<UINT>(Config().adapters.size());
   }
 
   HRESULT GetAdapterIdentifier(UINT adapter, DWORD flags, D3DADAPTER_IDENTIFIER9* identifier) override {
-    CCall call(m_recorded, "IDirect3D9::GetAdapterIdentifier", {adapter, flags});
-    if (call.Injected()) return call.InjectedResult();
     const SXxxD3DNullConfig config = Config();
     if (identifier == nullptr || !ValidAdapter(config, adapter) || (flags & ~D3DENUM_WHQL_LEVEL) != 0) {
-      return call.Finish(D3DERR_INVALIDCALL);
+      return D3DERR_INVALIDCALL;
     }
     *identifier = config.adapters[adapter].identifier;
-    return call.Finish(D3D_OK);
+    return D3D_OK;
   }
 
   UINT GetAdapterModeCount(UINT adapter, D3DFORMAT format) override {
-    CCall call(m_recorded, "IDirect3D9::GetAdapterModeCount", {adapter, format});
-    call.Finish(D3D_OK);
     const SXxxD3DNullConfig config = Config();
     if (!ValidAdapter(config, adapter)) return 0;
     const auto& modes = config.adapters[adapter].modes;
@@ -87,145 +80,216 @@ class CNullDirect3D final : public IDirect3D9 {
   }
 
   HRESULT EnumAdapterModes(UINT adapter, D3DFORMAT format, UINT index, D3DDISPLAYMODE* displayMode) override {
-    CCall call(m_recorded, "IDirect3D9::EnumAdapterModes", {adapter, format, index});
-    if (call.Injected()) return call.InjectedResult();
     const SXxxD3DNullConfig config = Config();
-    if (displayMode == nullptr || !ValidAdapter(config, adapter)) return call.Finish(D3DERR_INVALIDCALL);
+    if (displayMode == nullptr || !ValidAdapter(config, adapter)) return D3DERR_INVALIDCALL;
     UINT seen = 0;
     for (const D3DDISPLAYMODE& mode : config.adapters[adapter].modes) {
       if (mode.Format != format) continue;
       if (seen++ == index) {
         *displayMode = mode;
-        return call.Finish(D3D_OK);
+        return D3D_OK;
       }
     }
-    return call.Finish(D3DERR_INVALIDCALL);
+    return D3DERR_INVALIDCALL;
   }
 
   HRESULT GetAdapterDisplayMode(UINT adapter, D3DDISPLAYMODE* displayMode) override {
-    CCall call(m_recorded, "IDirect3D9::GetAdapterDisplayMode", {adapter});
-    if (call.Injected()) return call.InjectedResult();
     const SXxxD3DNullConfig config = Config();
-    if (displayMode == nullptr || !ValidAdapter(config, adapter)) return call.Finish(D3DERR_INVALIDCALL);
+    if (displayMode == nullptr || !ValidAdapter(config, adapter)) return D3DERR_INVALIDCALL;
     *displayMode = config.adapters[adapter].desktopMode;
-    return call.Finish(D3D_OK);
+    return D3D_OK;
   }
 
   HRESULT CheckDeviceType(UINT adapter, D3DDEVTYPE deviceType, D3DFORMAT displayFormat, D3DFORMAT backBufferFormat,
                           BOOL windowed) override {
-    CCall call(m_recorded, "IDirect3D9::CheckDeviceType",
-               {adapter, deviceType, displayFormat, backBufferFormat, static_cast<DWORD>(windowed)});
-    if (call.Injected()) return call.InjectedResult();
     const SXxxD3DNullConfig config = Config();
-    if (!ValidAdapter(config, adapter)) return call.Finish(D3DERR_INVALIDCALL);
-    if (deviceType != D3DDEVTYPE_HAL) return call.Finish(D3DERR_NOTAVAILABLE);
-    return call.Finish(XxxNullCheckDeviceType(config, adapter, displayFormat, backBufferFormat, windowed));
+    if (!ValidAdapter(config, adapter)) return D3DERR_INVALIDCALL;
+    if (deviceType != D3DDEVTYPE_HAL) return D3DERR_NOTAVAILABLE;
+    return XxxNullCheckDeviceType(config, adapter, displayFormat, backBufferFormat, windowed);
   }
 
   HRESULT CheckDeviceFormat(UINT adapter, D3DDEVTYPE deviceType, D3DFORMAT adapterFormat, DWORD usage,
                             D3DRESOURCETYPE resourceType, D3DFORMAT checkFormat) override {
-    CCall call(m_recorded, "IDirect3D9::CheckDeviceFormat",
-               {adapter, deviceType, adapterFormat, usage, resourceType, checkFormat});
-    if (call.Injected()) return call.InjectedResult();
     const SXxxD3DNullConfig config = Config();
-    if (!ValidAdapter(config, adapter)) return call.Finish(D3DERR_INVALIDCALL);
+    if (!ValidAdapter(config, adapter)) return D3DERR_INVALIDCALL;
     const SXxxD3DNullAdapter& record = config.adapters[adapter];
     if (deviceType != D3DDEVTYPE_HAL || !IsDisplayFormat(adapterFormat) ||
         (adapterFormat != record.desktopMode.Format && !HasModeFormat(record, adapterFormat))) {
-      return call.Finish(D3DERR_NOTAVAILABLE);
+      return D3DERR_NOTAVAILABLE;
     }
-    if (resourceType == D3DRTYPE_VERTEXBUFFER || resourceType == D3DRTYPE_INDEXBUFFER) return call.Finish(D3D_OK);
-    return call.Finish(XxxNullCheckDeviceFormat(config, usage, checkFormat));
+    if (resourceType == D3DRTYPE_VERTEXBUFFER || resourceType == D3DRTYPE_INDEXBUFFER) return D3D_OK;
+    return XxxNullCheckDeviceFormat(config, usage, checkFormat);
   }
 
   HRESULT CheckDeviceMultiSampleType(UINT adapter, D3DDEVTYPE deviceType, D3DFORMAT surfaceFormat, BOOL windowed,
                                      D3DMULTISAMPLE_TYPE multiSampleType, DWORD* qualityLevels) override {
-    CCall call(m_recorded, "IDirect3D9::CheckDeviceMultiSampleType",
-               {adapter, deviceType, surfaceFormat, static_cast<DWORD>(windowed), multiSampleType});
-    if (call.Injected()) return call.InjectedResult();
     const SXxxD3DNullConfig config = Config();
-    if (!ValidAdapter(config, adapter)) return call.Finish(D3DERR_INVALIDCALL);
+    if (!ValidAdapter(config, adapter)) return D3DERR_INVALIDCALL;
     if (qualityLevels != nullptr) *qualityLevels = 0;
     if (deviceType != D3DDEVTYPE_HAL || !MultiSampleWorks(config, multiSampleType)) {
-      return call.Finish(D3DERR_NOTAVAILABLE);
+      return D3DERR_NOTAVAILABLE;
     }
     if (qualityLevels != nullptr) *qualityLevels = 1;
-    return call.Finish(D3D_OK);
+    return D3D_OK;
   }
 
   HRESULT CheckDepthStencilMatch(UINT adapter, D3DDEVTYPE deviceType, D3DFORMAT adapterFormat,
                                  D3DFORMAT renderTargetFormat, D3DFORMAT depthStencilFormat) override {
-    CCall call(m_recorded, "IDirect3D9::CheckDepthStencilMatch",
-               {adapter, deviceType, adapterFormat, renderTargetFormat, depthStencilFormat});
-    if (call.Injected()) return call.InjectedResult();
     const SXxxD3DNullConfig config = Config();
-    if (!ValidAdapter(config, adapter)) return call.Finish(D3DERR_INVALIDCALL);
-    if (deviceType != D3DDEVTYPE_HAL) return call.Finish(D3DERR_NOTAVAILABLE);
-    return call.Finish(XxxNullCheckDepthStencilMatch(config, renderTargetFormat, depthStencilFormat));
+    if (!ValidAdapter(config, adapter)) return D3DERR_INVALIDCALL;
+    if (deviceType != D3DDEVTYPE_HAL) return D3DERR_NOTAVAILABLE;
+    return XxxNullCheckDepthStencilMatch(config, renderTargetFormat, depthStencilFormat);
   }
 
   HRESULT GetDeviceCaps(UINT adapter, D3DDEVTYPE deviceType, D3DCAPS9* caps) override {
-    CCall call(m_recorded, "IDirect3D9::GetDeviceCaps", {adapter, deviceType});
-    if (call.Injected()) return call.InjectedResult();
     const SXxxD3DNullConfig config = Config();
-    if (caps == nullptr || !ValidAdapter(config, adapter)) return call.Finish(D3DERR_INVALIDCALL);
-    if (deviceType != D3DDEVTYPE_HAL) return call.Finish(D3DERR_NOTAVAILABLE);
+    if (caps == nullptr || !ValidAdapter(config, adapter)) return D3DERR_INVALIDCALL;
+    if (deviceType != D3DDEVTYPE_HAL) return D3DERR_NOTAVAILABLE;
     *caps = config.caps;
     caps->AdapterOrdinal = adapter;
-    return call.Finish(D3D_OK);
+    return D3D_OK;
   }
 
   HRESULT CreateDevice(UINT adapter, D3DDEVTYPE deviceType, HWND focusWindow, DWORD behaviourFlags,
                        D3DPRESENT_PARAMETERS* parameters, IDirect3DDevice9** device) override {
-    CCall call(m_recorded, "IDirect3D9::CreateDevice",
-               {adapter, deviceType, Given(focusWindow), behaviourFlags, Given(parameters)});
-    if (call.Injected()) return call.InjectedResult();
     const SXxxD3DNullConfig config = Config();
     if (device == nullptr || parameters == nullptr || !ValidAdapter(config, adapter)) {
-      return call.Finish(D3DERR_INVALIDCALL);
+      return D3DERR_INVALIDCALL;
     }
     *device = nullptr;
-    if (deviceType != D3DDEVTYPE_HAL) return call.Finish(D3DERR_NOTAVAILABLE);
+    if (deviceType != D3DDEVTYPE_HAL) return D3DERR_NOTAVAILABLE;
     const DWORD processing = behaviourFlags & (D3DCREATE_SOFTWARE_VERTEXPROCESSING |
                                                D3DCREATE_HARDWARE_VERTEXPROCESSING | D3DCREATE_MIXED_VERTEXPROCESSING);
     if (processing != D3DCREATE_SOFTWARE_VERTEXPROCESSING && processing != D3DCREATE_HARDWARE_VERTEXPROCESSING &&
         processing != D3DCREATE_MIXED_VERTEXPROCESSING) {
-      return call.Finish(D3DERR_INVALIDCALL);
+      return D3DERR_INVALIDCALL;
     }
     if (processing != D3DCREATE_SOFTWARE_VERTEXPROCESSING &&
         !(config.caps.DevCaps & D3DDEVCAPS_HWTRANSFORMANDLIGHT)) {
-      return call.Finish(D3DERR_INVALIDCALL);
+      return D3DERR_INVALIDCALL;
     }
     D3DPRESENT_PARAMETERS completed = *parameters;
     const HRESULT valid = XxxCompleteNullPresentParameters(config, adapter, focusWindow, &completed);
-    if (FAILED(valid)) return call.Finish(valid);
+    if (FAILED(valid)) return valid;
     *device = m_factory(config, adapter, focusWindow, behaviourFlags, completed);
-    if (*device == nullptr) return call.Finish(D3DERR_NOTAVAILABLE);
+    if (*device == nullptr) return D3DERR_NOTAVAILABLE;
     *parameters = completed;
     XxxNullFollowFullScreen(config, completed);
-    return call.Finish(D3D_OK);
+    return D3D_OK;
   }
 
- private:
-  SXxxD3DNullConfig Config() const { return m_recorded ? NXxxD3DNull::Config() : m_ownConfig; }
+ protected:
+  // The configuration it answers from.
+  virtual SXxxD3DNullConfig Config() const { return m_config; }
 
+ private:
   DWORD m_id;
   PFNXXXNULLDEVICEFACTORY m_factory;
-  bool m_recorded = true;
-  SXxxD3DNullConfig m_ownConfig;  // !m_recorded: the configuration it answers from
+  SXxxD3DNullConfig m_config;
   ULONG m_refs = 1;
+};
+
+// The recording backend's IDirect3D9: the shared one with its calls logged
+// (each takes the failure injected for it first), answering from the
+// recording knobs as they are at each call.
+class CLoggedDirect3D final : public CCoreDirect3D {
+ public:
+  CLoggedDirect3D() : CCoreDirect3D(XxxCreateNullDevice, NXxxD3DNull::Config()) {}
+
+  UINT GetAdapterCount() override {
+    CCall call("IDirect3D9::GetAdapterCount", {});
+    call.Finish(D3D_OK);
+    return CCoreDirect3D::GetAdapterCount();
+  }
+
+  HRESULT GetAdapterIdentifier(UINT adapter, DWORD flags, D3DADAPTER_IDENTIFIER9* identifier) override {
+    CCall call("IDirect3D9::GetAdapterIdentifier", {adapter, flags});
+    if (call.Injected()) return call.InjectedResult();
+    return call.Finish(CCoreDirect3D::GetAdapterIdentifier(adapter, flags, identifier));
+  }
+
+  UINT GetAdapterModeCount(UINT adapter, D3DFORMAT format) override {
+    CCall call("IDirect3D9::GetAdapterModeCount", {adapter, format});
+    call.Finish(D3D_OK);
+    return CCoreDirect3D::GetAdapterModeCount(adapter, format);
+  }
+
+  HRESULT EnumAdapterModes(UINT adapter, D3DFORMAT format, UINT index, D3DDISPLAYMODE* displayMode) override {
+    CCall call("IDirect3D9::EnumAdapterModes", {adapter, format, index});
+    if (call.Injected()) return call.InjectedResult();
+    return call.Finish(CCoreDirect3D::EnumAdapterModes(adapter, format, index, displayMode));
+  }
+
+  HRESULT GetAdapterDisplayMode(UINT adapter, D3DDISPLAYMODE* displayMode) override {
+    CCall call("IDirect3D9::GetAdapterDisplayMode", {adapter});
+    if (call.Injected()) return call.InjectedResult();
+    return call.Finish(CCoreDirect3D::GetAdapterDisplayMode(adapter, displayMode));
+  }
+
+  HRESULT CheckDeviceType(UINT adapter, D3DDEVTYPE deviceType, D3DFORMAT displayFormat, D3DFORMAT backBufferFormat,
+                          BOOL windowed) override {
+    CCall call("IDirect3D9::CheckDeviceType",
+               {adapter, deviceType, displayFormat, backBufferFormat, static_cast<DWORD>(windowed)});
+    if (call.Injected()) return call.InjectedResult();
+    return call.Finish(CCoreDirect3D::CheckDeviceType(adapter, deviceType, displayFormat, backBufferFormat, windowed));
+  }
+
+  HRESULT CheckDeviceFormat(UINT adapter, D3DDEVTYPE deviceType, D3DFORMAT adapterFormat, DWORD usage,
+                            D3DRESOURCETYPE resourceType, D3DFORMAT checkFormat) override {
+    CCall call("IDirect3D9::CheckDeviceFormat",
+               {adapter, deviceType, adapterFormat, usage, resourceType, checkFormat});
+    if (call.Injected()) return call.InjectedResult();
+    return call.Finish(
+        CCoreDirect3D::CheckDeviceFormat(adapter, deviceType, adapterFormat, usage, resourceType, checkFormat));
+  }
+
+  HRESULT CheckDeviceMultiSampleType(UINT adapter, D3DDEVTYPE deviceType, D3DFORMAT surfaceFormat, BOOL windowed,
+                                     D3DMULTISAMPLE_TYPE multiSampleType, DWORD* qualityLevels) override {
+    CCall call("IDirect3D9::CheckDeviceMultiSampleType",
+               {adapter, deviceType, surfaceFormat, static_cast<DWORD>(windowed), multiSampleType});
+    if (call.Injected()) return call.InjectedResult();
+    return call.Finish(CCoreDirect3D::CheckDeviceMultiSampleType(adapter, deviceType, surfaceFormat, windowed,
+                                                                multiSampleType, qualityLevels));
+  }
+
+  HRESULT CheckDepthStencilMatch(UINT adapter, D3DDEVTYPE deviceType, D3DFORMAT adapterFormat,
+                                 D3DFORMAT renderTargetFormat, D3DFORMAT depthStencilFormat) override {
+    CCall call("IDirect3D9::CheckDepthStencilMatch",
+               {adapter, deviceType, adapterFormat, renderTargetFormat, depthStencilFormat});
+    if (call.Injected()) return call.InjectedResult();
+    return call.Finish(CCoreDirect3D::CheckDepthStencilMatch(adapter, deviceType, adapterFormat, renderTargetFormat,
+                                                            depthStencilFormat));
+  }
+
+  HRESULT GetDeviceCaps(UINT adapter, D3DDEVTYPE deviceType, D3DCAPS9* caps) override {
+    CCall call("IDirect3D9::GetDeviceCaps", {adapter, deviceType});
+    if (call.Injected()) return call.InjectedResult();
+    return call.Finish(CCoreDirect3D::GetDeviceCaps(adapter, deviceType, caps));
+  }
+
+  HRESULT CreateDevice(UINT adapter, D3DDEVTYPE deviceType, HWND focusWindow, DWORD behaviourFlags,
+                       D3DPRESENT_PARAMETERS* parameters, IDirect3DDevice9** device) override {
+    CCall call("IDirect3D9::CreateDevice",
+               {adapter, deviceType, Given(focusWindow), behaviourFlags, Given(parameters)});
+    if (call.Injected()) return call.InjectedResult();
+    return call.Finish(
+        CCoreDirect3D::CreateDevice(adapter, deviceType, focusWindow, behaviourFlags, parameters, device));
+  }
+
+ protected:
+  SXxxD3DNullConfig Config() const override { return NXxxD3DNull::Config(); }
 };
 
 }  // namespace
 
 IDirect3D9* XxxCreateNullDirect3D9() {
   if (!NXxxD3DNull::Config().available) return nullptr;
-  return new CNullDirect3D(XxxCreateNullDevice);
+  return new CLoggedDirect3D;
 }
 
 IDirect3D9* XxxCreateNullDirect3D9With(PFNXXXNULLDEVICEFACTORY factory, const SXxxD3DNullConfig& config) {
   if (!config.available) return nullptr;
-  return new CNullDirect3D(factory, config);
+  return new CCoreDirect3D(factory, config);
 }
 
 HRESULT XxxNullCheckDeviceType(const SXxxD3DNullConfig& config, UINT adapter, D3DFORMAT displayFormat,

@@ -33,21 +33,20 @@ void RecordDraw(SXxxD3DDraw draw);
 // and, for draws from memory, a copy of the vertices).
 bool RecordingDraws();
 // An object's identifier for the call log: XxxD3DNullObjectId while calls
-// of a recorded object are logged, else 0 (nothing reads it then).
+// are logged, else 0 (nothing reads it then).
 DWORD RecordedObjectId(IUnknown* object);
-inline DWORD LoggedObjectId(bool recorded, IUnknown* object) {
-  return !recorded || g_bCallsQuiet.load(std::memory_order_relaxed) ? 0 : RecordedObjectId(object);
+inline DWORD LoggedObjectId(IUnknown* object) {
+  return g_bCallsQuiet.load(std::memory_order_relaxed) ? 0 : RecordedObjectId(object);
 }
 void Report(const std::string& line);
 DWORD NextObjectId();
 
-// One logged call: the constructor logs it, Finish stores the result. Calls
-// made as not recorded (an IDirect3D9 of another backend) are neither
-// logged nor failed on purpose.
+// One logged call of the recording layer: the constructor logs it, Finish
+// stores the result.
 class CCall {
  public:
-  CCall(bool recorded, const char* method, std::initializer_list<DWORD> args) {
-    if (!recorded || g_bCallsQuiet.load(std::memory_order_relaxed)) {
+  CCall(const char* method, std::initializer_list<DWORD> args) {
+    if (g_bCallsQuiet.load(std::memory_order_relaxed)) {
       m_index = SIZE_MAX;
       m_injected = D3D_OK;
     } else {
@@ -82,10 +81,6 @@ class CNullTracked {
 
   DWORD m_id;
   CCoreDevice* m_device;  // null once the device is gone
-  // Whether it is a recording device's object, whose calls that device's
-  // layer logs (and so whose pixels are not handed over past a logged
-  // lock).
-  bool m_recorded;
   const char* m_kind;
   ULONG m_refs = 1;
   ULONG m_binds = 0;
@@ -158,7 +153,9 @@ class CNullSurface : public TNullObject<IDirect3DSurface9> {
   // its whole contents, as a lock, a copy and an unlock would, without the
   // copy; bits is left with the block the surface held. False, and nothing
   // changes, when the block does not fit or the surface cannot be locked.
-  bool TakeImage(std::vector<BYTE>* bits);
+  // The recording layer's surfaces refuse while calls are logged: their
+  // pixels arrive through logged locks.
+  virtual bool TakeImage(std::vector<BYTE>* bits);
 
   D3DSURFACE_DESC m_desc;
   SNullImage m_image;

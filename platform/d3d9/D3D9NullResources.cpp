@@ -81,7 +81,6 @@ HRESULT DeviceOf(CCoreDevice* device, IDirect3DDevice9** out) {
 CNullTracked::CNullTracked(CCoreDevice* device, const char* kind)
     : m_id(NXxxD3DNull::NextObjectId()),
       m_device(device),
-      m_recorded(device == nullptr || device->m_recorded),
       m_kind(kind) {
   if (m_device != nullptr) m_device->Track(this);
 }
@@ -473,8 +472,6 @@ std::string CNullSwapChain::Describe() const {
 bool XxxD3DSurfaceTakeImage(IDirect3DSurface9* surface, std::vector<BYTE>* bits) {
   auto* ours = surface != nullptr ? dynamic_cast<CNullSurface*>(surface) : nullptr;
   if (ours == nullptr) return false;
-  // A surface whose calls are logged is locked and copied into as logged.
-  if (ours->m_recorded && !NXxxD3DNull::g_bCallsQuiet.load(std::memory_order_relaxed)) return false;
   return ours->TakeImage(bits);
 }
 

@@ -233,6 +233,67 @@ TEST_F(D3D9GlShaderDrawTest, ProgramsDrawnInTurnEachUploadWhatChangedSinceTheirO
   pass->Release();
 }
 
+// A shader drawn many times with c1 changing at every draw and its colour
+// register c9 set once: once learnt, c1 goes up alone with each draw and c9
+// lives in the draw block, which is written again only when c9 changes;
+// c9 changing at every draw too moves it back into the per-draw array. A
+// shader that reads constants through the address register keeps every
+// register per draw. Every draw shows the colour of its own c9.
+TEST_F(D3D9GlShaderDrawTest, ConstantsThatStayFromDrawToDrawMoveIntoTheDrawBlockOnceLearnt) {
+  const struct {
+    const char* text;
+    bool split;
+  } cases[] = {
+      {"vs_1_1\ndcl_position v0\ndcl_color v1\nm4x4 oPos, v0, c0\nmov oD0, c9\n", true},
+      {"vs_1_1\ndcl_position v0\ndcl_color v1\nm4x4 oPos, v0, c0\nmov a0.x, c10.x\nmov oD0, c[a0.x + 9]\n",
+       false},
+  };
+  const float green[4] = {0.0f, 1.0f, 0.0f, 1.0f};
+  const float red[4] = {1.0f, 0.0f, 0.0f, 1.0f};
+  const float zero[4] = {0.0f, 0.0f, 0.0f, 0.0f};
+  UINT draws = 0;
+  // Draws with a new c1 (a y scale a little below 1), and colour when given
+  // as c9; checks the pixel.
+  const auto draw = [&](const float* colour, DWORD expected) {
+    const float row1[4] = {0.0f, 1.0f - 1e-5f * static_cast<float>(draws % 1000 + 1), 0.0f, 0.0f};
+    ++draws;
+    ASSERT_EQ(m_device->SetVertexShaderConstantF(1, row1, 1), D3D_OK);
+    if (colour != nullptr) ASSERT_EQ(m_device->SetVertexShaderConstantF(9, colour, 1), D3D_OK);
+    DrawQuad(-1.0f, 1.0f, 1.0f, -1.0f, 0xFF0000FFu);
+    ASSERT_EQ(PixelAt(32, 16), expected) << draws << " draws";
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.text);
+    UseShader(c.text);
+    ASSERT_EQ(m_device->SetVertexShaderConstantF(10, zero, 1), D3D_OK);
+    ASSERT_EQ(m_device->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, 0, 1.0f, 0), D3D_OK);
+    draw(green, 0x00FF00u);
+    for (UINT i = 0; i < 2 * CXxxGlShaderCache::kSplitWindow; ++i) draw(nullptr, 0x00FF00u);
+    // c1 changed: one register up, the block left alone.
+    std::uint64_t uploads = XxxGlVertexConstantUploads();
+    std::uint64_t writes = XxxGlDrawBlockWrites();
+    draw(nullptr, 0x00FF00u);
+    EXPECT_EQ(XxxGlVertexConstantUploads() - uploads, 1u);
+    EXPECT_EQ(XxxGlDrawBlockWrites() - writes, 0u);
+    // c9 changed too: it goes through the block where the split has it.
+    uploads = XxxGlVertexConstantUploads();
+    writes = XxxGlDrawBlockWrites();
+    draw(red, 0xFF0000u);
+    EXPECT_EQ(XxxGlVertexConstantUploads() - uploads, c.split ? 1u : 2u);
+    EXPECT_EQ(XxxGlDrawBlockWrites() - writes, c.split ? 1u : 0u);
+    // c9 changing at every draw: after a window it goes up with each draw
+    // and the block stays.
+    for (UINT i = 0; i < 2 * CXxxGlShaderCache::kSplitWindow; ++i) {
+      draw(i % 2 == 0 ? green : red, i % 2 == 0 ? 0x00FF00u : 0xFF0000u);
+    }
+    uploads = XxxGlVertexConstantUploads();
+    writes = XxxGlDrawBlockWrites();
+    draw(green, 0x00FF00u);
+    EXPECT_EQ(XxxGlVertexConstantUploads() - uploads, 2u);
+    EXPECT_EQ(XxxGlDrawBlockWrites() - writes, 0u);
+  }
+}
+
 TEST_F(D3D9GlShaderDrawTest, DrawsFromVertexBuffersTakeTheBuffersBoundAtEachDraw) {
   UseShader(kPassShader);
   ASSERT_EQ(m_device->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, 0, 1.0f, 0), D3D_OK);

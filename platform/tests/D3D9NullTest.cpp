@@ -10,6 +10,7 @@
 #include "platform/d3d9/D3D9Formats.h"
 #include "platform/d3d9/D3D9Interfaces.h"
 #include "platform/d3d9/D3D9Null.h"
+#include "platform/d3d9/D3D9NullInternal.h"
 #include "platform/win32/Win32Windows.h"
 
 namespace {
@@ -76,6 +77,41 @@ TEST_F(D3D9NullTest, OpensOnlyWithTheSdkVersionAndWhenAvailable) {
   IDirect3D9* d3d = Direct3DCreate9(D3D_SDK_VERSION);
   ASSERT_NE(d3d, nullptr);
   EXPECT_EQ(d3d->Release(), 0u);
+}
+
+// The recording IDirect3D9 is a layer over the shared one: it logs its
+// calls, takes the failures injected for them and answers from the knobs as
+// they are at each call. One made with a configuration of its own answers
+// from that whatever the knobs say later, and logs and fails nothing.
+TEST_F(D3D9NullTest, TheRecordingDirect3DIsALoggingLayerAndAnotherKeepsItsOwnConfiguration) {
+  SXxxD3DNullConfig own = XxxD3DNullDefaultConfig();
+  own.adapters.push_back(own.adapters.front());
+  IDirect3D9* recording = Direct3DCreate9(D3D_SDK_VERSION);
+  IDirect3D9* core = XxxCreateNullDirect3D9With(XxxCreateNullDevice, own);
+  ASSERT_NE(recording, nullptr);
+  ASSERT_NE(core, nullptr);
+  SXxxD3DNullConfig knobs = XxxD3DNullGetConfig();
+  knobs.adapters.assign(3, knobs.adapters.front());
+  XxxD3DNullConfigure(knobs);
+  const struct {
+    IDirect3D9* d3d;
+    UINT adapters;
+    size_t logged;
+    HRESULT caps;
+  } cases[] = {
+      {recording, 3u, 2u, D3DERR_NOTAVAILABLE},
+      {core, 2u, 0u, D3D_OK},
+  };
+  for (const auto& c : cases) {
+    XxxD3DNullClearCalls();
+    XxxD3DNullFailCall("IDirect3D9::GetDeviceCaps", 1, D3DERR_NOTAVAILABLE);
+    EXPECT_EQ(c.d3d->GetAdapterCount(), c.adapters);
+    D3DCAPS9 caps{};
+    EXPECT_EQ(c.d3d->GetDeviceCaps(1, D3DDEVTYPE_HAL, &caps), c.caps);
+    EXPECT_EQ(XxxD3DNullCalls().size(), c.logged);
+  }
+  EXPECT_EQ(core->Release(), 0u);
+  EXPECT_EQ(recording->Release(), 0u);
 }
 
 TEST_F(D3D9NullTest, DefaultDeviceReportsConfiguredCapsAboveTheEngineMinimum) {

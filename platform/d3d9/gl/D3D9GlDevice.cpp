@@ -84,8 +84,7 @@ class CGlDevice final : public CCoreDevice {
  public:
   CGlDevice(const SXxxD3DNullConfig& config, UINT adapter, HWND focusWindow, DWORD behaviourFlags,
             const D3DPRESENT_PARAMETERS& parameters)
-      : CCoreDevice(config, adapter, focusWindow, behaviourFlags, parameters, /*recorded=*/false,
-                    /*keepsImages=*/false) {
+      : CCoreDevice(config, adapter, focusWindow, behaviourFlags, parameters, /*keepsImages=*/false) {
     Initialise();
     m_ready = Open() && CreateTargets();
     if (m_ready) {
@@ -1315,8 +1314,14 @@ class CGlDevice final : public CCoreDevice {
           lightAmbient = -1, lightRange = -1, lightAttenuation = -1, lightSpot = -1;
     GLint worldView = -1, projection = -1, viewport = -1, texMatrix = -1, factor = -1, constant = -1,
           bumpMatrix = -1, bumpLuminance = -1, alphaRef = -1, fogColour = -1, fog = -1;
-    GLint shaderConstants = -1;  // uC of a translated vertex shader
+    GLint shaderConstants = -1;  // uC (or uH) of a translated vertex shader
     GLint fogFromW = -1;
+    // A translation's program with its constants split: each register's
+    // element of uH (-1: from the draw block), and the registers it reads
+    // from the block.
+    bool split = false;
+    std::array<std::int16_t, kShaderConstants> slots{};
+    std::uint64_t blockConstants[kShaderConstants / 64] = {};
     // What the program's uniforms hold (uniforms are the program's own
     // state): an upload only where a value differs.
     bool heldKnown = false;
@@ -1405,6 +1410,9 @@ class CGlDevice final : public CCoreDevice {
     m_targetFrameBuffer = m_readFrameBuffer = 0;
     for (auto& entry : m_programs) glDeleteProgram(entry.second.program);
     m_shaderCache.ForgetPrograms();
+    if (m_drawBlock != 0) glDeleteBuffers(1, &m_drawBlock);
+    m_drawBlock = 0;
+    m_drawBlockKnown = false;
     m_buffers.clear();
     m_glTextures.clear();
     ForgetNameMemos();
@@ -1624,6 +1632,7 @@ class CGlDevice final : public CCoreDevice {
     ForgetTextureUnits();
     for (GLuint& name : m_unitSamplers) name = kGlUnknown;
     m_boundProgram = m_boundVertexArray = m_boundFrameBuffer = m_clipOrigin = kGlUnknown;
+    m_drawBlockBound = false;
   }
 
   // Code outside the device changed the context's state: forget it.
@@ -1667,7 +1676,11 @@ class CGlDevice final : public CCoreDevice {
     const auto address = reinterpret_cast<std::uintptr_t>(shader);
     words.push_back(static_cast<DWORD>(address));
     words.push_back(static_cast<DWORD>(static_cast<std::uint64_t>(address) >> 32));
-    if (shader == nullptr) XxxGlAppendVertexKeyWords(vertexKey, &words);
+    if (shader == nullptr) {
+      XxxGlAppendVertexKeyWords(vertexKey, &words);
+    } else {
+      words.push_back(m_shaderCache.SplitOf(shader).generation);
+    }
     XxxGlAppendPixelKeyWords(pixelKey, &words);
     // Draw after draw with the same keys: the program of the draw before.
     if (m_lastProgramKnown && words == m_lastProgramWords) return m_lastProgram;
@@ -1691,10 +1704,20 @@ class CGlDevice final : public CCoreDevice {
     SGlProgram* program = nullptr;
     if (shader != nullptr) {
       const std::vector<DWORD>& tokens = m_vertexShader->m_tokens;
-      const std::string key =
+      const CXxxGlShaderCache::SSplit& split = m_shaderCache.SplitOf(shader);
+      const std::uint64_t* hot = split.split ? split.hot : nullptr;
+      std::string key =
           "vs:" + std::string(reinterpret_cast<const char*>(tokens.data()), tokens.size() * sizeof(DWORD)) + "|" +
           XxxGlPixelKeyText(pixelKey);
-      program = LinkedProgram(key, [shader] { return shader->text; }, pixelKey);
+      if (hot != nullptr) {
+        char words[80];
+        std::snprintf(words, sizeof words, "|hot %016llx%016llx%016llx%016llx", static_cast<unsigned long long>(hot[0]),
+                      static_cast<unsigned long long>(hot[1]), static_cast<unsigned long long>(hot[2]),
+                      static_cast<unsigned long long>(hot[3]));
+        key += words;
+      }
+      program = LinkedProgram(key, [shader, hot] { return XxxGlDrawProgramText(*shader, hot, nullptr); }, pixelKey);
+      if (program != nullptr) PlaceConstants(*shader, hot, program);
     } else {
       program = Program(vertexKey, pixelKey);
     }
@@ -1702,6 +1725,58 @@ class CGlDevice final : public CCoreDevice {
     // long way every time.
     if (found == m_programMemo.end()) m_programMemo.emplace(hash, SGlProgramMemo{words, program});
     return program;
+  }
+
+  // Where a translation's program reads each float constant: with hot, the
+  // registers of hot it reads from uH in ascending order and the others
+  // from the draw block; without, every one from uC.
+  static void PlaceConstants(const SXxxGlTranslatedShader& shader, const std::uint64_t* hot, SGlProgram* program) {
+    program->split = hot != nullptr && !shader.relativeConstants;
+    program->slots.fill(-1);
+    std::fill(std::begin(program->blockConstants), std::end(program->blockConstants), std::uint64_t{0});
+    if (!program->split) return;
+    std::int16_t next = 0;
+    for (UINT reg = 0; reg < kShaderConstants; ++reg) {
+      const std::uint64_t bit = std::uint64_t{1} << (reg % 64);
+      if ((shader.constantsRead[reg / 64] & bit) == 0) continue;
+      if ((hot[reg / 64] & bit) != 0) {
+        program->slots[reg] = next++;
+      } else {
+        program->blockConstants[reg / 64] |= bit;
+      }
+    }
+  }
+
+  // The draw block as the program reads it: the viewport and fog switch of
+  // this draw and the registers it reads from the block, written whole
+  // (into fresh storage, so that draws still queued keep theirs) where any
+  // of them changed.
+  void UpdateDrawBlock(const SGlProgram& program) {
+    const SGlUniforms& u = m_uniforms;
+    bool stale = !m_drawBlockKnown || std::memcmp(m_drawBlockViewport, u.viewport, sizeof u.viewport) != 0 ||
+                 m_drawBlockFog != u.fogFromW || m_shaderCache.BlockStale(program.blockConstants);
+    if (m_drawBlock == 0) {
+      glGenBuffers(1, &m_drawBlock);
+      m_drawBlockBound = false;
+      stale = true;
+    }
+    if (stale) {
+      std::array<std::uint8_t, XXX_GL_DRAW_BLOCK_BYTES> bytes{};
+      std::memcpy(bytes.data(), u.viewport, sizeof u.viewport);
+      const GLint fog[4] = {u.fogFromW, 0, 0, 0};
+      std::memcpy(bytes.data() + 16, fog, sizeof fog);
+      std::memcpy(bytes.data() + 32, m_constants, sizeof(float) * 4 * kShaderConstants);
+      glBindBuffer(GL_UNIFORM_BUFFER, m_drawBlock);
+      glBufferData(GL_UNIFORM_BUFFER, static_cast<GLsizeiptr>(bytes.size()), bytes.data(), GL_STREAM_DRAW);
+      m_shaderCache.BlockWritten();
+      std::memcpy(m_drawBlockViewport, u.viewport, sizeof u.viewport);
+      m_drawBlockFog = u.fogFromW;
+      m_drawBlockKnown = true;
+    }
+    if (!m_drawBlockBound) {
+      glBindBufferBase(GL_UNIFORM_BUFFER, XXX_GL_DRAW_BLOCK_BINDING, m_drawBlock);
+      m_drawBlockBound = true;
+    }
   }
 
   // The cached program of a key, linked from the vertex text and the pixel
@@ -1746,6 +1821,9 @@ class CGlDevice final : public CCoreDevice {
       program.fogColour = glGetUniformLocation(p, "uFogColour");
       program.fog = glGetUniformLocation(p, "uFog");
       program.shaderConstants = glGetUniformLocation(p, "uC");
+      if (program.shaderConstants < 0) program.shaderConstants = glGetUniformLocation(p, "uH");
+      const GLuint block = glGetUniformBlockIndex(p, XXX_GL_DRAW_BLOCK);
+      if (block != GL_INVALID_INDEX) glUniformBlockBinding(p, block, XXX_GL_DRAW_BLOCK_BINDING);
       program.fogFromW = glGetUniformLocation(p, "uFogFromW");
       UseProgram(p);
       for (UINT stage = 0; stage < XXX_GL_STAGES; ++stage) {
@@ -2161,7 +2239,13 @@ class CGlDevice final : public CCoreDevice {
     UseProgram(program->program);
     static constexpr float kVertexFog[3] = {1.0f, 0.0f, 0.0f};
     SetUniforms(*program, vertexFog ? kVertexFog : nullptr, shader != nullptr && !vertexFog && wFog ? 1 : 0);
-    if (shader != nullptr) m_shaderCache.UploadConstants(program->program, program->shaderConstants, m_constants);
+    if (shader != nullptr) {
+      std::uint64_t stale[kShaderConstants / 64];
+      const bool firstUpload = m_shaderCache.UploadConstants(program->program, program->shaderConstants, m_constants,
+                                                             program->split ? program->slots.data() : nullptr, stale);
+      if (!firstUpload) m_shaderCache.LearnSplit(shader, stale);
+      UpdateDrawBlock(*program);
+    }
     BindStageTextures(pixelKey.stages);
 
     const UINT count = XxxD3DVertexCount(type, primitiveCount);
@@ -2287,6 +2371,12 @@ class CGlDevice final : public CCoreDevice {
   std::vector<SXxxGlShaderInput> m_fixedInputs;  // the fixed-function path's inputs of the draw under way
   SGlUniforms m_uniforms{};                      // the uniforms of the draw under way
   GLuint m_memoryVertices = 0;
+  // The draw block of the translated programs and what it holds.
+  GLuint m_drawBlock = 0;
+  bool m_drawBlockBound = false;
+  bool m_drawBlockKnown = false;
+  float m_drawBlockViewport[4] = {};
+  GLint m_drawBlockFog = 0;
   DWORD m_fvfElementsFormat = 0;
   std::vector<D3DVERTEXELEMENT9> m_fvfElements;  // the declaration of m_fvfElementsFormat
   GLuint m_samplers[XXX_GL_STAGES] = {};

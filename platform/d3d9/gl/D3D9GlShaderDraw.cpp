@@ -10,6 +10,7 @@ namespace {
 
 std::atomic<std::uint64_t> g_constantUploads{0};
 std::atomic<std::uint64_t> g_contextStateEpoch{0};
+std::atomic<std::uint64_t> g_drawBlockWrites{0};
 std::atomic<DWORD> g_pixelShaderVersion{D3DPS_VERSION(0, 0)};
 
 // The GL attribute format of a declaration type: components, GL type,
@@ -120,7 +121,9 @@ void CXxxGlShaderCache::ConstantsChanged(UINT start, UINT count) {
   for (UINT reg = start; reg < start + count && reg < 256; ++reg) Changed(reg);
 }
 
-void CXxxGlShaderCache::UploadConstants(GLuint program, GLint location, const float* constants) {
+bool CXxxGlShaderCache::UploadConstants(GLuint program, GLint location, const float* constants,
+                                        const std::int16_t* slots, std::uint64_t* staleOut) {
+  if (staleOut != nullptr) std::fill(staleOut, staleOut + 4, std::uint64_t{0});
   // Draw after draw of one program: its record without the look-up.
   if (m_lastHeld == nullptr || m_lastHeldProgram != program) {
     m_lastHeld = &m_uploaded[program];
@@ -137,10 +140,12 @@ void CXxxGlShaderCache::UploadConstants(GLuint program, GLint location, const fl
       GLint size = 0;
       GLenum type = 0;
       glGetActiveUniform(program, static_cast<GLuint>(i), sizeof name, nullptr, &size, &type, name);
-      if (std::string(name) == "uC[0]" || std::string(name) == "uC") record.size = size;
+      const std::string text(name);
+      if (text == "uC[0]" || text == "uC" || text == "uH[0]" || text == "uH") record.size = size;
     }
   }
-  if (record.upToDate == m_nextChange) return;
+  if (record.upToDate == m_nextChange) return false;
+  const bool first = record.upToDate == 0;
   auto& held = record.changes;
   // The registers to upload: those whose change is newer than the
   // program's last upload. A program that had one and is at most
@@ -158,6 +163,7 @@ void CXxxGlShaderCache::UploadConstants(GLuint program, GLint location, const fl
       if (held[reg] != m_changes[reg] || held[reg] == 0) stale[reg / 64] |= std::uint64_t{1} << (reg % 64);
     }
   }
+  if (staleOut != nullptr) std::copy(std::begin(stale), std::end(stale), staleOut);
   const auto isStale = [&stale](UINT reg) { return ((stale[reg / 64] >> (reg % 64)) & 1u) != 0; };
   UINT reg = 0;
   while (reg < 256) {
@@ -176,18 +182,99 @@ void CXxxGlShaderCache::UploadConstants(GLuint program, GLint location, const fl
       held[reg] = m_changes[reg];
       ++reg;
     }
-    const UINT end = std::min<UINT>(reg, static_cast<UINT>(record.size));
-    if (location >= 0 && first < end) {
-      glUniform4fv(location + static_cast<GLint>(first), static_cast<GLsizei>(end - first), constants + first * 4);
+    if (slots == nullptr) {
+      const UINT end = std::min<UINT>(reg, static_cast<UINT>(record.size));
+      if (location >= 0 && first < end) {
+        glUniform4fv(location + static_cast<GLint>(first), static_cast<GLsizei>(end - first), constants + first * 4);
+      }
+      g_constantUploads += reg - first;
+      continue;
     }
-    g_constantUploads += reg - first;
+    // Split: the registers of the run that the array holds, in runs of
+    // consecutive elements.
+    UINT at = first;
+    while (at < reg) {
+      if (slots[at] < 0) {
+        ++at;
+        continue;
+      }
+      const UINT runStart = at;
+      const GLint slotStart = slots[at];
+      while (at < reg && slots[at] == slotStart + static_cast<GLint>(at - runStart)) ++at;
+      const GLint slotEnd = std::min<GLint>(slotStart + static_cast<GLint>(at - runStart), record.size);
+      if (location >= 0 && slotStart < slotEnd) {
+        glUniform4fv(location + slotStart, slotEnd - slotStart, constants + runStart * 4);
+      }
+      g_constantUploads += at - runStart;
+    }
   }
   record.upToDate = m_nextChange;
+  return first;
+}
+
+CXxxGlShaderCache::SSplit& CXxxGlShaderCache::SplitRecord(const SXxxGlTranslatedShader* shader) {
+  if (m_lastSplit == nullptr || m_lastSplitShader != shader) {
+    m_lastSplit = &m_splits[shader];
+    m_lastSplitShader = shader;
+    if (shader->relativeConstants) m_lastSplit->settled = true;
+  }
+  return *m_lastSplit;
+}
+
+const CXxxGlShaderCache::SSplit& CXxxGlShaderCache::SplitOf(const SXxxGlTranslatedShader* shader) {
+  return SplitRecord(shader);
+}
+
+void CXxxGlShaderCache::LearnSplit(const SXxxGlTranslatedShader* shader, const std::uint64_t* stale) {
+  SSplit& split = SplitRecord(shader);
+  if (split.settled) return;
+  for (UINT word = 0; word < 4; ++word) {
+    for (std::uint64_t bits = stale[word] & shader->constantsRead[word]; bits != 0; bits &= bits - 1) {
+      ++split.changed[word * 64 + static_cast<UINT>(std::countr_zero(bits))];
+    }
+  }
+  if (++split.draws < kSplitWindow) return;
+  std::uint64_t grown[4] = {};
+  bool grows = !split.split;
+  for (UINT reg = 0; reg < 256; ++reg) {
+    if (std::uint32_t{split.changed[reg]} * 4 <= split.draws) continue;
+    const std::uint64_t bit = std::uint64_t{1} << (reg % 64);
+    grown[reg / 64] |= bit;
+    if ((split.hot[reg / 64] & bit) == 0) grows = true;
+  }
+  split.draws = 0;
+  split.changed.fill(0);
+  if (!grows) return;
+  ++split.generation;
+  if (split.generation > kSplitGenerations) {
+    // The set keeps moving: every register per draw from now on.
+    split.split = false;
+    split.settled = true;
+    return;
+  }
+  split.split = true;
+  for (UINT word = 0; word < 4; ++word) split.hot[word] |= grown[word];
+}
+
+void CXxxGlShaderCache::BlockWritten() {
+  m_blockWritten = m_nextChange;
+  ++g_drawBlockWrites;
+}
+
+bool CXxxGlShaderCache::BlockStale(const std::uint64_t* registers) const {
+  if (m_blockWritten == 0) return true;
+  for (UINT word = 0; word < 4; ++word) {
+    for (std::uint64_t bits = registers[word]; bits != 0; bits &= bits - 1) {
+      if (m_changes[word * 64 + static_cast<UINT>(std::countr_zero(bits))] >= m_blockWritten) return true;
+    }
+  }
+  return false;
 }
 
 void CXxxGlShaderCache::ForgetPrograms() {
   m_uploaded.clear();
   m_lastHeld = nullptr;
+  m_blockWritten = 0;
 }
 
 bool CXxxGlShaderCache::PixelShaderIgnored() {
@@ -296,6 +383,8 @@ void XxxGlSetPixelShaderVersionForTests(DWORD version) { g_pixelShaderVersion.st
 DWORD XxxGlPixelShaderVersion() { return g_pixelShaderVersion.load(); }
 
 std::uint64_t XxxGlVertexConstantUploads() { return g_constantUploads.load(); }
+
+std::uint64_t XxxGlDrawBlockWrites() { return g_drawBlockWrites.load(); }
 
 void XxxGlContextStateTouched() { ++g_contextStateEpoch; }
 

@@ -40,9 +40,46 @@ class CXxxGlShaderCache {
 
   // The registers start to start + count - 1 were set.
   void ConstantsChanged(UINT start, UINT count);
-  // Uploads to the program's uC (at location) the registers changed since
-  // the program's last upload, in runs of consecutive registers.
-  void UploadConstants(GLuint program, GLint location, const float* constants);
+  // Uploads to the program's per-draw constant array (at location) the
+  // registers changed since the program's last upload, in runs of
+  // consecutive registers. slots, when given, places register r at
+  // element slots[r] of the array (-1: the program reads it from the draw
+  // block, nothing goes to the array); without it register r is element
+  // r. stale (four words, when given) receives the registers that changed
+  // since the program's last draw. true when this was the program's
+  // first upload (every register went up).
+  bool UploadConstants(GLuint program, GLint location, const float* constants, const std::int16_t* slots = nullptr,
+                       std::uint64_t* stale = nullptr);
+
+  // Which float constants of a translation go up with every draw (hot)
+  // and which stay in the draw block, learnt from its draws: after every
+  // kSplitWindow draws, the registers it reads that changed in more than
+  // a quarter of them join the hot ones, and the generation moves on (its
+  // programs are linked again). A translation that reads constants
+  // relatively, or whose hot set grew more than kSplitGenerations times,
+  // keeps every constant per draw.
+  struct SSplit {
+    bool split = false;   // false: every register in the per-draw array
+    bool settled = false; // no more learning
+    std::uint32_t generation = 0;
+    std::uint64_t hot[4] = {};
+    std::uint32_t draws = 0;
+    std::array<std::uint16_t, 256> changed{};
+  };
+  static constexpr std::uint32_t kSplitWindow = 64;
+  static constexpr std::uint32_t kSplitGenerations = 4;
+  const SSplit& SplitOf(const SXxxGlTranslatedShader* shader);
+  // A draw of the translation found these registers changed since its
+  // program's last draw.
+  void LearnSplit(const SXxxGlTranslatedShader* shader, const std::uint64_t* stale);
+
+  // Whether any of these registers (four words) changed since the draw
+  // block was last written, or the block was never written.
+  bool BlockStale(const std::uint64_t* registers) const;
+  // The draw block now holds every register's current value.
+  void BlockWritten();
+  void ForgetBlock() { m_blockWritten = 0; }
+
   // Programs were deleted: their upload records go.
   void ForgetPrograms();
   // The translation of a shader object's tokens by the object's id (ids
@@ -74,6 +111,11 @@ class CXxxGlShaderCache {
     std::uint64_t upToDate = 0;
   };
   std::unordered_map<GLuint, SHeld> m_uploaded;
+  std::uint64_t m_blockWritten = 0;  // the next change number when the block was written
+  std::unordered_map<const SXxxGlTranslatedShader*, SSplit> m_splits;
+  const SXxxGlTranslatedShader* m_lastSplitShader = nullptr;
+  SSplit* m_lastSplit = nullptr;
+  SSplit& SplitRecord(const SXxxGlTranslatedShader* shader);
   GLuint m_lastHeldProgram = 0;  // the program of the last upload
   SHeld* m_lastHeld = nullptr;   // its record (null: none since the records went)
   bool m_pixelShaderLogged = false;
@@ -118,3 +160,5 @@ std::uint64_t XxxGlContextStateEpoch();
 // The float constant registers uploaded by every device of the process so
 // far (for tests of the upload tracking).
 std::uint64_t XxxGlVertexConstantUploads();
+// The times any device of the process wrote its draw block so far.
+std::uint64_t XxxGlDrawBlockWrites();

@@ -268,6 +268,8 @@ class CGlShaderWriter {
     out->inputs.clear();
     for (const auto& entry : m_inputs) out->inputs.push_back(entry.second);
     out->version2 = m_bV2;
+    out->relativeConstants = m_relative;
+    std::copy(std::begin(m_read), std::end(m_read), out->constantsRead);
     const SGlZeroWhen specularZero = CGlZeroTracker(m_defs).SpecularZero(m_program);
     out->specularZeroKnown = !specularZero.never;
     out->specularZeroWhen = specularZero.constants;
@@ -307,6 +309,7 @@ class CGlShaderWriter {
         if (param.token & kRelativeBit) {
           const int component = m_bV2 ? static_cast<int>((param.relToken >> kSwizzleShift) & 3) : 0;
           *expr = "ReadC(" + std::to_string(number) + " + a0." + "xyzw"[component] + ")";
+          m_relative = true;
           return true;
         }
         if (number >= 256) {
@@ -315,6 +318,7 @@ class CGlShaderWriter {
           *expr = GlVecBits(m_defs[number].data());
         } else {
           *expr = "uC[" + std::to_string(number) + "]";
+          m_read[number / 64] |= std::uint64_t{1} << (number % 64);
         }
         return true;
       default:
@@ -512,6 +516,8 @@ class CGlShaderWriter {
   std::set<DWORD> m_temps;
   std::set<DWORD> m_undeclared;
   int m_loops = 0;
+  bool m_relative = false;
+  std::uint64_t m_read[4] = {};
 };
 
 }  // namespace
@@ -698,6 +704,51 @@ std::string GlReplaced(std::string text, const std::string& from, const std::str
 }
 
 }  // namespace
+
+std::string XxxGlDrawProgramText(const SXxxGlTranslatedShader& shader, const std::uint64_t* hot,
+                                 std::vector<UINT>* hotRegisters) {
+  if (hotRegisters != nullptr) hotRegisters->clear();
+  std::string text = GlReplaced(shader.text, "uniform vec4 uViewport;\nuniform int uFogFromW;\n",
+                                std::string("layout(std140) uniform ") + XXX_GL_DRAW_BLOCK +
+                                    " {\n  vec4 uViewport;\n  ivec4 uFogFlags;\n  vec4 uK[256];\n};\n");
+  text = GlReplaced(text, "uFogFromW != 0", "uFogFlags.x != 0");
+  if (hot == nullptr || shader.relativeConstants) return text;
+  // Each register's place in uH (-1: read from the block).
+  std::array<int, 256> slot;
+  slot.fill(-1);
+  int slots = 0;
+  for (UINT reg = 0; reg < 256; ++reg) {
+    const std::uint64_t bit = std::uint64_t{1} << (reg % 64);
+    if ((shader.constantsRead[reg / 64] & hot[reg / 64] & bit) == 0) continue;
+    slot[reg] = slots++;
+    if (hotRegisters != nullptr) hotRegisters->push_back(reg);
+  }
+  text = GlReplaced(text, "uniform vec4 uC[256];\n",
+                    slots > 0 ? "uniform vec4 uH[" + std::to_string(slots) + "];\n" : std::string());
+  // The relative read function is not called; it reads the block.
+  text = GlReplaced(text, "return uC[i];", "return uK[i];");
+  std::string result;
+  result.reserve(text.size());
+  std::size_t at = 0;
+  for (;;) {
+    const std::size_t found = text.find("uC[", at);
+    if (found == std::string::npos) break;
+    std::size_t end = found + 3;
+    UINT reg = 0;
+    while (end < text.size() && text[end] >= '0' && text[end] <= '9') {
+      reg = reg * 10 + static_cast<UINT>(text[end++] - '0');
+    }
+    result.append(text, at, found - at);
+    if (reg < 256 && slot[reg] >= 0) {
+      result += "uH[" + std::to_string(slot[reg]);
+    } else {
+      result += "uK[" + std::to_string(reg);
+    }
+    at = end;
+  }
+  result.append(text, at, std::string::npos);
+  return result;
+}
 
 bool XxxGlRunTranslatedShader(const SXxxGlTranslatedShader& shader, const std::vector<SShaderVertexInput>& inputs,
                               const SShaderConstants& constants, SShaderVertexOutput* out, std::string* log) {

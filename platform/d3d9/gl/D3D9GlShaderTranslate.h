@@ -14,6 +14,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -43,7 +44,29 @@ struct SXxxGlTranslatedShader {
   // constants or loops and branches into them.
   bool specularZeroKnown = false;
   std::vector<WORD> specularZeroWhen;
+  // The float constant registers the program reads by number (bit r of
+  // word r / 64), and whether it also reads some through the address
+  // register (then any register may be read).
+  std::uint64_t constantsRead[4] = {};
+  bool relativeConstants = false;
 };
+
+// The uniform block the devices' programs of translated shaders read
+// (std140, at binding point 0): the viewport, the fog switch (x) and the
+// float constants that do not go up with every draw.
+inline constexpr const char* XXX_GL_DRAW_BLOCK = "XxxDrawBlock";
+inline constexpr unsigned int XXX_GL_DRAW_BLOCK_BINDING = 0;
+inline constexpr std::size_t XXX_GL_DRAW_BLOCK_BYTES = 32 + 256 * 16;
+
+// The vertex program a device draws a translation with: uViewport and
+// uFogFromW read from the draw block, and when hot is given (256 bits) and
+// the translation reads no constant relatively, the float constants split:
+// the registers of hot that the program reads come from the uniform array
+// uH, in ascending order (listed in hotRegisters), every other one from
+// the block. Without hot every constant stays in uC as in the
+// translation's text.
+std::string XxxGlDrawProgramText(const SXxxGlTranslatedShader& shader, const std::uint64_t* hot,
+                                 std::vector<UINT>* hotRegisters);
 
 // false (out untouched) for tokens that are not a well-formed vertex shader
 // 1.1 or 2.0 of the instructions the interpreter runs.
