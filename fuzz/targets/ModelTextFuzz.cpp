@@ -105,6 +105,7 @@ VORNA_FUZZ_TARGET(model_text) {
 
 VORNA_FUZZ_SEEDS(model_text) {
   const FuzzBytes crate = FuzzReadFile(std::string(VORNA_SOURCE_DIR) + "/data/models/Crate.model.txt");
+  const FuzzBytes totem = FuzzReadFile(std::string(VORNA_SOURCE_DIR) + "/data/models/Totem.model.txt");
   const FuzzBytes boards = FuzzReadFile(std::string(VORNA_SOURCE_DIR) + "/data/models/Crate.picture.txt");
   const std::string twoMeshes =
       "model 1\nmaterial a\ntexture x.gtex\ntwo-sided\nmaterial b\n"
@@ -122,6 +123,7 @@ VORNA_FUZZ_SEEDS(model_text) {
   const FuzzBytes cursor = FuzzReadFile(std::string(VORNA_SOURCE_DIR) + "/data/gui/Cursor/Cursor0.picture.txt");
   return {
       FuzzWithSelector(0, crate),
+      FuzzWithSelector(0, totem),
       FuzzWithSelector(0, FuzzBytesOf(twoMeshes)),
       FuzzWithSelector(0, FuzzBytesOf(spaced)),
       FuzzWithSelector(1, boards),

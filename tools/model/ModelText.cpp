@@ -211,9 +211,9 @@ bool ModelTextCameraRecord(const float (&view)[9], SW3CameraRecord* pRecord) {
     pRecord->af[3 + i] = dir[i];
   }
   // World y less its part along the direction, made unit length.
-  pRecord->af[6] = -dir[0] * dir[1] / flat;
+  pRecord->af[6] = -dir[0] * dir[1] / flat + 0.0f;  // never a negative zero
   pRecord->af[7] = flat;
-  pRecord->af[8] = -dir[2] * dir[1] / flat;
+  pRecord->af[8] = -dir[2] * dir[1] / flat + 0.0f;
   pRecord->af[10] = view[6] * kW3DegreesToRadians;
   pRecord->af[11] = view[7];
   pRecord->af[12] = view[8];
