@@ -9,6 +9,7 @@
 #include "engine/camera/W3Transform.h"
 #include "engine/objects/W3AnimSet.h"
 #include "engine/objects/W3ModelData.h"
+#include "engine/objects/W3Object.h"
 
 namespace {
 
@@ -258,6 +259,7 @@ class CModelTextParser {
     if (keyword == "mesh") return Mesh(line);
     if (keyword == "node") return Node(line);
     if (keyword == "camera") return Camera(line);
+    if (keyword == "light") return Light(line);
     if (keyword == "animation") return Animation(line);
     if (keyword == "key" || keyword == "view") {
       if (m_Section != ESection::Animation) {
@@ -374,6 +376,32 @@ class CModelTextParser {
     track.iCameraTrack = static_cast<LONG>(m_pModel->m_NamedTracks.size());
     track.iValueTrack = -1;
     m_pModel->m_NamedTracks.push_back(std::move(track));
+    return true;
+  }
+
+  // light <ambient r g b> <diffuse r g b> <direction x y z>: the model's
+  // own light set, which lights it in portraits: white material colours,
+  // no specular, colour factor 1.
+  bool Light(const SModelTextLine& line) {
+    if (!ModelTextArgs(line, 9, m_pError) || !CloseMesh()) return false;
+    if (!m_pModel->m_LightSets.empty()) return ModelTextFail(m_pError, line.iNumber, "the model has a light already");
+    float values[9];
+    for (int i = 0; i < 9; ++i) {
+      if (!ModelTextFloat(line.Words[1 + i], line, &values[i], m_pError)) return false;
+    }
+    for (int i = 0; i < 6; ++i) {
+      if (values[i] < 0.0f) return ModelTextFail(m_pError, line.iNumber, "a colour of the light is below 0");
+    }
+    if (values[6] == 0.0f && values[7] == 0.0f && values[8] == 0.0f) {
+      return ModelTextFail(m_pError, line.iNumber, "the light's direction has no length");
+    }
+    CW3LightSet set{};
+    for (int i = 0; i < 6; ++i) set.af[i] = 1.0f;  // material ambient and diffuse
+    set.af[9] = 1.0f;                              // colour factor
+    for (int i = 0; i < 6; ++i) set.af[10 + i] = values[i];
+    for (int i = 0; i < 3; ++i) set.af[19 + i] = values[6 + i];
+    m_pModel->m_LightSets.push_back(set);
+    m_pModel->m_dwFlags |= W3_MODEL_PORTRAIT_LIGHTS;
     return true;
   }
 

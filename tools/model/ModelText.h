@@ -1,8 +1,8 @@
 // The readable sources of the sample models: the model text (meshes with
 // positions, normals, texture coordinates and triangles, materials naming
-// their textures, named nodes, cameras and animations keying the nodes and
-// the cameras over frames) and the picture text (a small texture drawn
-// as rows of colour keys or filled rectangles). docs/formats.md describes
+// their textures, named nodes, the model's own light, cameras and animations
+// keying the nodes and the cameras over frames) and the picture text (a
+// small texture drawn as rows of colour keys or filled rectangles). docs/formats.md describes
 // both. modeltool turns a model text into a GOBJ file and a picture text
 // into a GTEX or TGA file.
 #pragma once

@@ -201,6 +201,20 @@ TEST(ModelTextAnimation, FramesBetweenKeysAreLinearAndOutsideThemTheNearestKey) 
   EXPECT_FLOAT_EQ(side.af[7], 1.0f);
 }
 
+TEST(ModelTextAnimation, ALightIsTheModelsLightSetForPortraits) {
+  const SAnimatedOutcome o = AnimatedOf(std::string(kAnimatedHead) + "light 0.25 0.5 0.75 1 0.5 0 0.5 -1 2\n");
+  ASSERT_EQ(o.result, XXX_OK) << o.error.iLine << ": " << o.error.strMessage;
+  EXPECT_EQ(o.model.m_dwFlags, 0x20u);
+  ASSERT_EQ(o.model.m_LightSets.size(), 1u);
+  const float expected[22] = {1, 1, 1, 1, 1, 1, 0, 0, 0, 1, 0.25f, 0.5f, 0.75f, 1, 0.5f, 0, 0, 0, 0, 0.5f, -1, 2};
+  for (int i = 0; i < 22; ++i) EXPECT_EQ(o.model.m_LightSets[0].af[i], expected[i]) << i;
+  // Without a light the model keeps no light set and no flags.
+  const SAnimatedOutcome plain = AnimatedOf(kAnimatedHead);
+  ASSERT_EQ(plain.result, XXX_OK);
+  EXPECT_TRUE(plain.model.m_LightSets.empty());
+  EXPECT_EQ(plain.model.m_dwFlags, 0u);
+}
+
 TEST(ModelTextAnimation, TheSampleTotemHasItsCamerasAndAnimations) {
   const std::string text = ToolsReadText(ToolsSourcePath("data/models/Totem.model.txt"));
   ASSERT_FALSE(text.empty());
@@ -269,6 +283,10 @@ TEST(ModelTextAnimation, EachKindOfBadAnimationLineIsRefusedWithItsLineAndReason
       {"frame count not a number", h + "animation a ten\n", 14, "\"ten\" is not a frame count"},
       {"animation twice", a + "animation a 3\n", 17, "animation \"a\" is defined twice"},
       {"camera twice", h + "camera c\ncamera c\n", 15, "camera \"c\" is defined twice"},
+      {"second light", h + "light 1 1 1 1 1 1 0 -1 0\nlight 1 1 1 1 1 1 0 -1 0\n", 15, "the model has a light already"},
+      {"light without a direction", h + "light 1 1 1 1 1 1 0 0 -0\n", 14, "the light's direction has no length"},
+      {"light of a negative colour", h + "light 1 1 1 1 -0.5 1 0 -1 0\n", 14, "a colour of the light is below 0"},
+      {"light without its direction", h + "light 1 1 1 1 1 1\n", 14, "\"light\" takes 9 values, not 6"},
   };
   for (const SCase& c : cases) {
     SCOPED_TRACE(c.pszName);
