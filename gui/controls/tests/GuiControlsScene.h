@@ -14,6 +14,7 @@
 
 #include "VornaTestPaths.h"
 #include "engine/objects/W3Object.h"
+#include "engine/texture/W3Texture.h"
 #include "gui/GuiDesktop.h"
 #include "gui/GuiFont.h"
 #include "gui/GuiTextureCache.h"

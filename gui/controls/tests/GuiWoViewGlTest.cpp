@@ -11,6 +11,7 @@
 
 #include "VornaTestPaths.h"
 #include "engine/objects/W3Object.h"
+#include "engine/texture/W3Texture.h"
 #include "engine/tests/GoldenPicture.h"
 #include "gui/GuiDesktop.h"
 #include "gui/GuiTextureCache.h"
