@@ -75,13 +75,14 @@ int ModeltoolModel(const char* pszSource, const char* pszTarget) {
   std::vector<char> text;
   if (!ModeltoolRead(pszSource, &text)) return 1;
   CW3ModelData model;
+  CW3AnimSet animations;
   SModelTextError error;
-  if (ModelTextParse(text.data(), text.size(), &model, &error) != XXX_OK) {
+  if (ModelTextParse(text.data(), text.size(), &model, &animations, &error) != XXX_OK) {
     std::fprintf(stderr, "modeltool: %s\n", ModelTextErrorText(pszSource, error).c_str());
     return 1;
   }
   CreateFoldersForPath(pszTarget);
-  const DWORD result = W3WriteGobjFile(pszTarget, model, CW3AnimSet());
+  const DWORD result = W3WriteGobjFile(pszTarget, model, animations);
   if (result != XXX_OK) return ModeltoolFailed("cannot write", pszTarget, result);
   return 0;
 }
@@ -179,8 +180,16 @@ int ModeltoolCheck(const char* pszPath) {
     triangles += mesh.m_Triangles.size();
     ranges += mesh.m_DrawRanges.size();
   }
-  std::printf("%s: %zu meshes, %zu vertices, %zu triangles, %zu draws, %zu materials, %zu nodes\n", pszPath,
+  std::printf("%s: %zu meshes, %zu vertices, %zu triangles, %zu draws, %zu materials, %zu nodes", pszPath,
               model.m_Meshes.size(), vertices, triangles, ranges, model.m_Materials.size(), model.m_NamedNodes.size());
+  // Cameras by name, animations with their frame counts.
+  for (const CW3NamedTrack& track : model.m_NamedTracks) {
+    if (track.iCameraTrack >= 0) std::printf(", camera %s", track.strName.GetText());
+  }
+  for (const SW3Animation& animation : anims.m_Animations) {
+    std::printf(", animation %s of %ld frames", animation.strName.GetText(), static_cast<long>(animation.iFrameCount));
+  }
+  std::printf("\n");
   return 0;
 }
 

@@ -23,23 +23,33 @@ namespace {
 
 bool ModelTextFuzzModel(const char* text, std::size_t size) {
   CW3ModelData model;
+  CW3AnimSet animations;
   SModelTextError error;
-  const DWORD result = ModelTextParse(text, size, &model, &error);
+  const DWORD result = ModelTextParse(text, size, &model, &animations, &error);
   if (result != XXX_OK) {
     // A refusal says where and why, and keeps nothing.
-    if (result != XXX_E_BADFORMAT || error.strMessage.empty() || error.iLine < 0 || !model.m_Meshes.empty()) {
+    if (result != XXX_E_BADFORMAT || error.strMessage.empty() || error.iLine < 0 || !model.m_Meshes.empty() ||
+        !animations.m_Animations.empty()) {
       std::abort();
     }
     return false;
   }
   std::vector<BYTE> file;
-  if (W3WriteGobj(model, CW3AnimSet(), &file) != XXX_OK) std::abort();
+  if (W3WriteGobj(model, animations, &file) != XXX_OK) std::abort();
   CW3ModelData back;
   CW3AnimSet anims;
   if (W3ReadGobj(file.data(), static_cast<UINT>(file.size()), &back, &anims) != XXX_OK) std::abort();
   if (back.m_Meshes.size() != model.m_Meshes.size() || back.m_Materials.size() != model.m_Materials.size() ||
-      back.m_NamedNodes.size() != model.m_NamedNodes.size()) {
+      back.m_NamedNodes.size() != model.m_NamedNodes.size() || back.m_NamedTracks.size() != model.m_NamedTracks.size() ||
+      anims.m_Animations.size() != animations.m_Animations.size()) {
     std::abort();
+  }
+  // Every camera has a record for every frame of every animation.
+  for (const SW3Animation& animation : anims.m_Animations) {
+    if (animation.CameraTracks.size() != back.m_NamedTracks.size()) std::abort();
+    for (const std::vector<SW3CameraRecord>& track : animation.CameraTracks) {
+      if (track.size() != static_cast<std::size_t>(animation.iFrameCount)) std::abort();
+    }
   }
   for (std::size_t i = 0; i < model.m_Meshes.size(); ++i) {
     if (back.m_Meshes[i].m_Triangles.size() != model.m_Meshes[i].m_Triangles.size() ||
@@ -95,6 +105,7 @@ VORNA_FUZZ_TARGET(model_text) {
 
 VORNA_FUZZ_SEEDS(model_text) {
   const FuzzBytes crate = FuzzReadFile(std::string(VORNA_SOURCE_DIR) + "/data/models/Crate.model.txt");
+  const FuzzBytes totem = FuzzReadFile(std::string(VORNA_SOURCE_DIR) + "/data/models/Totem.model.txt");
   const FuzzBytes boards = FuzzReadFile(std::string(VORNA_SOURCE_DIR) + "/data/models/Crate.picture.txt");
   const std::string twoMeshes =
       "model 1\nmaterial a\ntexture x.gtex\ntwo-sided\nmaterial b\n"
@@ -112,6 +123,7 @@ VORNA_FUZZ_SEEDS(model_text) {
   const FuzzBytes cursor = FuzzReadFile(std::string(VORNA_SOURCE_DIR) + "/data/gui/Cursor/Cursor0.picture.txt");
   return {
       FuzzWithSelector(0, crate),
+      FuzzWithSelector(0, totem),
       FuzzWithSelector(0, FuzzBytesOf(twoMeshes)),
       FuzzWithSelector(0, FuzzBytesOf(spaced)),
       FuzzWithSelector(1, boards),

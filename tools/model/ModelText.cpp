@@ -6,7 +6,10 @@
 #include <string_view>
 
 #include "core/errors/ResultCodes.h"
+#include "engine/camera/W3Transform.h"
+#include "engine/objects/W3AnimSet.h"
 #include "engine/objects/W3ModelData.h"
+#include "engine/objects/W3Object.h"
 
 namespace {
 
@@ -132,9 +135,96 @@ struct SModelTextDraw {
   std::size_t firstTriangle = 0;
 };
 
+// A node's key as written: its frame, position and angles (degrees about
+// x, y and z).
+struct SModelTextKey {
+  long frame = 0;
+  float af[6] = {};
+};
+
+// A camera's view as written: its frame, eye, target, field of view in
+// degrees, near and far plane.
+struct SModelTextView {
+  long frame = 0;
+  float af[9] = {};
+};
+
+struct SModelTextAnimation {
+  int iLine = 0;
+  std::string strName;
+  long frames = 0;
+  std::vector<std::vector<SModelTextKey>> NodeKeys;   // by node
+  std::vector<std::vector<SModelTextView>> Views;     // by camera
+};
+
+// A whole frame number below the frame count.
+bool ModelTextFrame(std::string_view word, const SModelTextLine& line, long frames, long* pFrame,
+                    SModelTextError* pError) {
+  unsigned long value = 0;
+  const auto [end, ec] = std::from_chars(word.data(), word.data() + word.size(), value);
+  if (ec == std::errc::result_out_of_range ||
+      (ec == std::errc() && end == word.data() + word.size() && value >= static_cast<unsigned long>(frames))) {
+    return ModelTextFail(pError, line.iNumber,
+                         "frame " + std::string(word) + " is past the animation's last frame " +
+                             std::to_string(frames - 1));
+  }
+  if (ec != std::errc() || end != word.data() + word.size()) {
+    return ModelTextFail(pError, line.iNumber, ModelTextQuoted(word) + " is not a frame");
+  }
+  *pFrame = static_cast<long>(value);
+  return true;
+}
+
+// The value at the frame of keys in rising frames: the first before them,
+// the last after them, linear between.
+template <typename Key, std::size_t N>
+void ModelTextInterpolate(const std::vector<Key>& keys, long frame, float (&out)[N]) {
+  const Key* before = &keys.front();
+  const Key* after = &keys.front();
+  for (const Key& key : keys) {
+    if (key.frame <= frame) before = &key;
+    if (key.frame >= frame) {
+      after = &key;
+      break;
+    }
+    after = &key;
+  }
+  const float t = after->frame == before->frame
+                      ? 0.0f
+                      : static_cast<float>(frame - before->frame) / static_cast<float>(after->frame - before->frame);
+  for (std::size_t i = 0; i < N; ++i) out[i] = before->af[i] + (after->af[i] - before->af[i]) * t;
+}
+
+// The camera record of a view: eye, unit direction to the target, the up
+// vector square to it (world y made square), field of view in radians,
+// near and far. False when the camera looks at its own position or
+// straight up or down.
+bool ModelTextCameraRecord(const float (&view)[9], SW3CameraRecord* pRecord) {
+  const float d[3] = {view[3] - view[0], view[4] - view[1], view[5] - view[2]};
+  const float length = std::sqrt(d[0] * d[0] + d[1] * d[1] + d[2] * d[2]);
+  if (!(length > 0.0f)) return false;
+  const float dir[3] = {d[0] / length, d[1] / length, d[2] / length};
+  const float flat = std::sqrt(dir[0] * dir[0] + dir[2] * dir[2]);
+  if (!(flat > 1e-4f)) return false;
+  *pRecord = SW3CameraRecord();
+  for (int i = 0; i < 3; ++i) {
+    pRecord->af[i] = view[i];
+    pRecord->af[3 + i] = dir[i];
+  }
+  // World y less its part along the direction, made unit length.
+  pRecord->af[6] = -dir[0] * dir[1] / flat + 0.0f;  // never a negative zero
+  pRecord->af[7] = flat;
+  pRecord->af[8] = -dir[2] * dir[1] / flat + 0.0f;
+  pRecord->af[10] = view[6] * kW3DegreesToRadians;
+  pRecord->af[11] = view[7];
+  pRecord->af[12] = view[8];
+  return true;
+}
+
 class CModelTextParser {
  public:
-  CModelTextParser(CW3ModelData* pModel, SModelTextError* pError) : m_pModel(pModel), m_pError(pError) {}
+  CModelTextParser(CW3ModelData* pModel, CW3AnimSet* pAnimSet, SModelTextError* pError)
+      : m_pModel(pModel), m_pAnimSet(pAnimSet), m_pError(pError) {}
 
   bool Parse(const char* pText, std::size_t size) {
     if (size > kModelTextMaxBytes) {
@@ -157,17 +247,26 @@ class CModelTextParser {
     if (!bHeader) return ModelTextFail(m_pError, 0, "the text holds no \"model 1\" statement");
     if (!CloseMesh()) return false;
     if (m_pModel->m_Meshes.empty()) return ModelTextFail(m_pError, 0, "the model has no mesh");
-    return true;
+    return Animate();
   }
 
  private:
-  enum class ESection { None, Material, Mesh };
+  enum class ESection { None, Material, Mesh, Animation };
 
   bool Statement(const SModelTextLine& line) {
     const std::string_view keyword = line.Words[0];
     if (keyword == "material") return Material(line);
     if (keyword == "mesh") return Mesh(line);
     if (keyword == "node") return Node(line);
+    if (keyword == "camera") return Camera(line);
+    if (keyword == "light") return Light(line);
+    if (keyword == "animation") return Animation(line);
+    if (keyword == "key" || keyword == "view") {
+      if (m_Section != ESection::Animation) {
+        return ModelTextFail(m_pError, line.iNumber, ModelTextQuoted(keyword) + " outside an animation");
+      }
+      return keyword == "key" ? Key(line) : View(line);
+    }
     if (keyword == "texture" || keyword == "two-sided") {
       if (m_Section != ESection::Material) {
         return ModelTextFail(m_pError, line.iNumber, ModelTextQuoted(keyword) + " outside a material");
@@ -175,7 +274,7 @@ class CModelTextParser {
       return keyword == "texture" ? Texture(line) : TwoSided(line);
     }
     if (keyword == "position" || keyword == "normal" || keyword == "uv" || keyword == "vertex" || keyword == "draw" ||
-        keyword == "triangle") {
+        keyword == "triangle" || keyword == "attach") {
       if (m_Section != ESection::Mesh) {
         return ModelTextFail(m_pError, line.iNumber, ModelTextQuoted(keyword) + " outside a mesh");
       }
@@ -183,6 +282,7 @@ class CModelTextParser {
       if (keyword == "uv") return Uv(line);
       if (keyword == "vertex") return Vertex(line);
       if (keyword == "draw") return Draw(line);
+      if (keyword == "attach") return Attach(line);
       return Triangle(line);
     }
     return ModelTextFail(m_pError, line.iNumber, "unknown statement " + ModelTextQuoted(keyword));
@@ -248,6 +348,224 @@ class CModelTextParser {
     m_Section = ESection::Mesh;
     m_nMeshLine = line.iNumber;
     m_Draws.clear();
+    m_MeshNodes.push_back(-1);
+    return true;
+  }
+
+  // The mesh moves with the node's track.
+  bool Attach(const SModelTextLine& line) {
+    if (!ModelTextArgs(line, 1, m_pError)) return false;
+    if (m_MeshNodes.back() >= 0) return ModelTextFail(m_pError, line.iNumber, "the mesh is attached already");
+    const LONG node = FindNode(line.Words[1]);
+    if (node < 0) return ModelTextFail(m_pError, line.iNumber, "no node named " + ModelTextQuoted(line.Words[1]));
+    m_MeshNodes.back() = node;
+    return true;
+  }
+
+  bool Camera(const SModelTextLine& line) {
+    if (!ModelTextArgs(line, 1, m_pError) || !ModelTextName(line.Words[1], line, kModelTextMaxName, m_pError) ||
+        !CloseMesh()) {
+      return false;
+    }
+    if (!ModelTextCount(m_pModel->m_NamedTracks.size(), kModelTextMaxCameras, line, "cameras", m_pError)) return false;
+    if (FindCamera(line.Words[1]) >= 0) {
+      return ModelTextFail(m_pError, line.iNumber, "camera " + ModelTextQuoted(line.Words[1]) + " is defined twice");
+    }
+    CW3NamedTrack track;
+    track.strName = std::string(line.Words[1]).c_str();
+    track.iCameraTrack = static_cast<LONG>(m_pModel->m_NamedTracks.size());
+    track.iValueTrack = -1;
+    m_pModel->m_NamedTracks.push_back(std::move(track));
+    return true;
+  }
+
+  // light <ambient r g b> <diffuse r g b> <direction x y z>: the model's
+  // own light set, which lights it in portraits: white material colours,
+  // no specular, colour factor 1.
+  bool Light(const SModelTextLine& line) {
+    if (!ModelTextArgs(line, 9, m_pError) || !CloseMesh()) return false;
+    if (!m_pModel->m_LightSets.empty()) return ModelTextFail(m_pError, line.iNumber, "the model has a light already");
+    float values[9];
+    for (int i = 0; i < 9; ++i) {
+      if (!ModelTextFloat(line.Words[1 + i], line, &values[i], m_pError)) return false;
+    }
+    for (int i = 0; i < 6; ++i) {
+      if (values[i] < 0.0f) return ModelTextFail(m_pError, line.iNumber, "a colour of the light is below 0");
+    }
+    if (values[6] == 0.0f && values[7] == 0.0f && values[8] == 0.0f) {
+      return ModelTextFail(m_pError, line.iNumber, "the light's direction has no length");
+    }
+    CW3LightSet set{};
+    for (int i = 0; i < 6; ++i) set.af[i] = 1.0f;  // material ambient and diffuse
+    set.af[9] = 1.0f;                              // colour factor
+    for (int i = 0; i < 6; ++i) set.af[10 + i] = values[i];
+    for (int i = 0; i < 3; ++i) set.af[19 + i] = values[6 + i];
+    m_pModel->m_LightSets.push_back(set);
+    m_pModel->m_dwFlags |= W3_MODEL_PORTRAIT_LIGHTS;
+    return true;
+  }
+
+  bool Animation(const SModelTextLine& line) {
+    if (!ModelTextArgs(line, 2, m_pError) || !ModelTextName(line.Words[1], line, kModelTextMaxName, m_pError) ||
+        !CloseMesh()) {
+      return false;
+    }
+    if (!ModelTextCount(m_Animations.size(), kModelTextMaxAnimations, line, "animations", m_pError)) return false;
+    for (const SModelTextAnimation& animation : m_Animations) {
+      if (animation.strName == line.Words[1]) {
+        return ModelTextFail(m_pError, line.iNumber, "animation " + ModelTextQuoted(line.Words[1]) + " is defined twice");
+      }
+    }
+    const std::string_view word = line.Words[2];
+    long frames = 0;
+    const auto [end, ec] = std::from_chars(word.data(), word.data() + word.size(), frames);
+    if (ec != std::errc() || end != word.data() + word.size() || frames < 1 || frames > kModelTextMaxFrames) {
+      return ModelTextFail(m_pError, line.iNumber,
+                           ModelTextQuoted(word) + " is not a frame count from 1 to " +
+                               std::to_string(kModelTextMaxFrames));
+    }
+    SModelTextAnimation animation;
+    animation.iLine = line.iNumber;
+    animation.strName = std::string(line.Words[1]);
+    animation.frames = frames;
+    m_Animations.push_back(std::move(animation));
+    m_Section = ESection::Animation;
+    return true;
+  }
+
+  // key <node> <frame> <x> <y> <z> <about x> <about y> <about z>
+  bool Key(const SModelTextLine& line) {
+    if (!ModelTextArgs(line, 8, m_pError)) return false;
+    SModelTextAnimation& animation = m_Animations.back();
+    const LONG node = FindNode(line.Words[1]);
+    if (node < 0) return ModelTextFail(m_pError, line.iNumber, "no node named " + ModelTextQuoted(line.Words[1]));
+    SModelTextKey key;
+    if (!ModelTextFrame(line.Words[2], line, animation.frames, &key.frame, m_pError)) return false;
+    for (int i = 0; i < 6; ++i) {
+      if (!ModelTextFloat(line.Words[3 + i], line, &key.af[i], m_pError)) return false;
+    }
+    if (animation.NodeKeys.size() <= static_cast<std::size_t>(node)) animation.NodeKeys.resize(static_cast<std::size_t>(node) + 1);
+    std::vector<SModelTextKey>& keys = animation.NodeKeys[static_cast<std::size_t>(node)];
+    if (!keys.empty() && keys.back().frame >= key.frame) {
+      return ModelTextFail(m_pError, line.iNumber,
+                           "frame " + std::to_string(key.frame) + " of node " + ModelTextQuoted(line.Words[1]) +
+                               " does not come after its frame " + std::to_string(keys.back().frame));
+    }
+    keys.push_back(key);
+    return true;
+  }
+
+  // view <camera> <frame> <eye x y z> <target x y z> <fov> <near> <far>
+  bool View(const SModelTextLine& line) {
+    if (!ModelTextArgs(line, 11, m_pError)) return false;
+    SModelTextAnimation& animation = m_Animations.back();
+    const LONG camera = FindCamera(line.Words[1]);
+    if (camera < 0) return ModelTextFail(m_pError, line.iNumber, "no camera named " + ModelTextQuoted(line.Words[1]));
+    SModelTextView view;
+    if (!ModelTextFrame(line.Words[2], line, animation.frames, &view.frame, m_pError)) return false;
+    for (int i = 0; i < 9; ++i) {
+      if (!ModelTextFloat(line.Words[3 + i], line, &view.af[i], m_pError)) return false;
+    }
+    if (!(view.af[6] > 0.0f && view.af[6] < 180.0f)) {
+      return ModelTextFail(m_pError, line.iNumber, "the field of view is not between 0 and 180 degrees");
+    }
+    if (!(view.af[7] > 0.0f && view.af[8] > view.af[7])) {
+      return ModelTextFail(m_pError, line.iNumber, "the near plane is not above 0 and below the far plane");
+    }
+    SW3CameraRecord record;
+    if (!ModelTextCameraRecord(view.af, &record)) {
+      return ModelTextFail(m_pError, line.iNumber, "the camera looks at its own place or straight up or down");
+    }
+    if (animation.Views.size() <= static_cast<std::size_t>(camera)) animation.Views.resize(static_cast<std::size_t>(camera) + 1);
+    std::vector<SModelTextView>& views = animation.Views[static_cast<std::size_t>(camera)];
+    if (!views.empty() && views.back().frame >= view.frame) {
+      return ModelTextFail(m_pError, line.iNumber,
+                           "frame " + std::to_string(view.frame) + " of camera " + ModelTextQuoted(line.Words[1]) +
+                               " does not come after its frame " + std::to_string(views.back().frame));
+    }
+    views.push_back(view);
+    return true;
+  }
+
+  // The animation set: a track for every node that is keyed or has a mesh
+  // attached (numbered in the order of the nodes), one key per frame; a
+  // node without keys in an animation keeps its rest pose there. Every
+  // camera has a view in every animation.
+  bool Animate() {
+    const std::size_t nodeCount = m_pModel->m_NamedNodes.size();
+    std::vector<bool> tracked(nodeCount, false);
+    for (LONG node : m_MeshNodes) {
+      if (node >= 0) tracked[static_cast<std::size_t>(node)] = true;
+    }
+    for (const SModelTextAnimation& animation : m_Animations) {
+      for (std::size_t node = 0; node < animation.NodeKeys.size(); ++node) {
+        if (!animation.NodeKeys[node].empty()) tracked[node] = true;
+      }
+    }
+    std::vector<LONG> columns(nodeCount, -1);
+    LONG next = 0;
+    for (std::size_t node = 0; node < nodeCount; ++node) {
+      if (tracked[node]) columns[node] = next++;
+    }
+    if (m_Animations.empty() && (next > 0 || !m_pModel->m_NamedTracks.empty())) {
+      return ModelTextFail(m_pError, 0, "the model has cameras or attached meshes but no animation");
+    }
+    for (std::size_t node = 0; node < nodeCount; ++node) m_pModel->m_NamedNodes[node].iTrack = columns[node];
+    for (std::size_t mesh = 0; mesh < m_MeshNodes.size(); ++mesh) {
+      if (m_MeshNodes[mesh] >= 0) m_pModel->m_Meshes[mesh].m_iTransformTrack = columns[static_cast<std::size_t>(m_MeshNodes[mesh])];
+    }
+    SW3NodeKey rest;
+    rest.vTranslation = D3DXVECTOR3(0.0f, 0.0f, 0.0f);
+    rest.vScale = D3DXVECTOR3(1.0f, 1.0f, 1.0f);
+    rest.qRotation.w = 1.0f;
+    const D3DXVECTOR3 unit(1.0f, 1.0f, 1.0f);
+    for (const SModelTextAnimation& source : m_Animations) {
+      SW3Animation animation;
+      animation.strName = source.strName.c_str();
+      animation.iFrameCount = static_cast<LONG>(source.frames);
+      for (std::size_t node = 0; node < nodeCount; ++node) {
+        if (!tracked[node]) continue;
+        SW3NodeTrack track;
+        track.strName = m_pModel->m_NamedNodes[node].strName;
+        const std::vector<SModelTextKey>* keys = node < source.NodeKeys.size() ? &source.NodeKeys[node] : nullptr;
+        if (keys == nullptr || keys->empty()) {
+          track.Keys.push_back(rest);
+        } else {
+          for (long frame = 0; frame < source.frames; ++frame) {
+            float value[6];
+            ModelTextInterpolate(*keys, frame, value);
+            const D3DXVECTOR3 position(value[0], value[1], value[2]);
+            const D3DXVECTOR3 angles(value[3], value[4], value[5]);
+            D3DXMATRIX matrix;
+            W3MakeTransform(&matrix, &angles, &position, &unit);
+            track.Keys.push_back(W3KeyFromMatrix(&matrix));
+          }
+        }
+        animation.NodeTracks.push_back(std::move(track));
+      }
+      for (std::size_t camera = 0; camera < m_pModel->m_NamedTracks.size(); ++camera) {
+        const std::vector<SModelTextView>* views = camera < source.Views.size() ? &source.Views[camera] : nullptr;
+        const std::string cameraName = ModelTextQuoted(m_pModel->m_NamedTracks[camera].strName.GetText());
+        if (views == nullptr || views->empty()) {
+          return ModelTextFail(m_pError, source.iLine,
+                               "animation " + ModelTextQuoted(source.strName) + " has no view of camera " + cameraName);
+        }
+        std::vector<SW3CameraRecord> records;
+        for (long frame = 0; frame < source.frames; ++frame) {
+          float value[9];
+          ModelTextInterpolate(*views, frame, value);
+          SW3CameraRecord record;
+          if (!ModelTextCameraRecord(value, &record)) {
+            return ModelTextFail(m_pError, source.iLine,
+                                 "camera " + cameraName + " looks at its own place or straight up or down at frame " +
+                                     std::to_string(frame));
+          }
+          records.push_back(record);
+        }
+        animation.CameraTracks.push_back(std::move(records));
+      }
+      m_pAnimSet->m_Animations.push_back(std::move(animation));
+    }
     return true;
   }
 
@@ -390,6 +708,20 @@ class CModelTextParser {
     return true;
   }
 
+  LONG FindNode(std::string_view name) const {
+    for (std::size_t i = 0; i < m_pModel->m_NamedNodes.size(); ++i) {
+      if (name == m_pModel->m_NamedNodes[i].strName.GetText()) return static_cast<LONG>(i);
+    }
+    return -1;
+  }
+
+  LONG FindCamera(std::string_view name) const {
+    for (std::size_t i = 0; i < m_pModel->m_NamedTracks.size(); ++i) {
+      if (name == m_pModel->m_NamedTracks[i].strName.GetText()) return static_cast<LONG>(i);
+    }
+    return -1;
+  }
+
   LONG FindMaterial(std::string_view name) const {
     for (std::size_t i = 0; i < m_MaterialNames.size(); ++i) {
       if (m_MaterialNames[i] == name) return static_cast<LONG>(i);
@@ -398,9 +730,12 @@ class CModelTextParser {
   }
 
   CW3ModelData* m_pModel;
+  CW3AnimSet* m_pAnimSet;
   SModelTextError* m_pError;
   ESection m_Section = ESection::None;
   std::vector<std::string> m_MaterialNames;
+  std::vector<LONG> m_MeshNodes;  // by mesh: the node it is attached to, or -1
+  std::vector<SModelTextAnimation> m_Animations;
   std::vector<SModelTextDraw> m_Draws;
   int m_nMeshLine = 0;
 };
@@ -594,13 +929,21 @@ bool ModelPictureParseLines(const char* pText, std::size_t size, SModelPicture* 
 
 }  // namespace
 
-DWORD ModelTextParse(const char* pText, std::size_t size, CW3ModelData* pModel, SModelTextError* pError) {
+DWORD ModelTextParse(const char* pText, std::size_t size, CW3ModelData* pModel, CW3AnimSet* pAnimSet,
+                     SModelTextError* pError) {
   *pModel = CW3ModelData();
+  pAnimSet->m_Animations.clear();
   *pError = SModelTextError();
-  CModelTextParser parser(pModel, pError);
+  CModelTextParser parser(pModel, pAnimSet, pError);
   if (parser.Parse(pText, size)) return XXX_OK;
   *pModel = CW3ModelData();
+  pAnimSet->m_Animations.clear();
   return XXX_E_BADFORMAT;
+}
+
+DWORD ModelTextParse(const char* pText, std::size_t size, CW3ModelData* pModel, SModelTextError* pError) {
+  CW3AnimSet animations;
+  return ModelTextParse(pText, size, pModel, &animations, pError);
 }
 
 DWORD ModelPictureParse(const char* pText, std::size_t size, SModelPicture* pPicture, SModelTextError* pError) {

@@ -1,7 +1,8 @@
 // The readable sources of the sample models: the model text (meshes with
 // positions, normals, texture coordinates and triangles, materials naming
-// their textures, named nodes) and the picture text (a small texture drawn
-// as rows of colour keys or filled rectangles). docs/formats.md describes
+// their textures, named nodes, the model's own light, cameras and animations
+// keying the nodes and the cameras over frames) and the picture text (a
+// small texture drawn as rows of colour keys or filled rectangles). docs/formats.md describes
 // both. modeltool turns a model text into a GOBJ file and a picture text
 // into a GTEX or TGA file.
 #pragma once
@@ -12,6 +13,7 @@
 
 #include "platform/win32/Win32Types.h"
 
+class CW3AnimSet;
 class CW3Device;
 class CW3ModelData;
 
@@ -23,6 +25,9 @@ inline constexpr std::size_t kModelTextMaxFileName = 259;   // texture file name
 inline constexpr std::size_t kModelTextMaxMeshes = 64;
 inline constexpr std::size_t kModelTextMaxMaterials = 64;
 inline constexpr std::size_t kModelTextMaxNodes = 64;
+inline constexpr std::size_t kModelTextMaxCameras = 16;
+inline constexpr std::size_t kModelTextMaxAnimations = 16;
+inline constexpr long kModelTextMaxFrames = 1000;           // frames of one animation
 // Per mesh; the index buffer holds 16-bit vertex indices.
 inline constexpr std::size_t kModelTextMaxVertices = 65536;  // also positions, normals and uvs each
 inline constexpr std::size_t kModelTextMaxTriangles = 65536;
@@ -37,8 +42,12 @@ struct SModelTextError {
   std::string strMessage;
 };
 
-// The model of a model text. 0x00048000, or 0x80048811 with the error
-// filled (the model is then cleared).
+// The model of a model text and its animations. 0x00048000, or 0x80048811
+// with the error filled (the model and the animations are then cleared).
+DWORD ModelTextParse(const char* pText, std::size_t size, CW3ModelData* pModel, CW3AnimSet* pAnimSet,
+                     SModelTextError* pError);
+// The same for the model alone: the animations are read and checked, then
+// dropped.
 DWORD ModelTextParse(const char* pText, std::size_t size, CW3ModelData* pModel, SModelTextError* pError);
 
 // A picture: width x height texels as A8R8G8B8 words, row by row from the

@@ -117,6 +117,22 @@ TEST(Modeltool, TheProgramBuildsAndChecksTheSampleCrate) {
   EXPECT_EQ(bytes[10], 5);
 }
 
+TEST(Modeltool, TheCheckOfTheSampleTotemNamesItsCamerasAndAnimations) {
+  ScratchFolder folder;
+  int status = -1;
+  const std::string gobj = folder / "Models/Totem.gobj";
+  std::string output = ToolsRunCommand(ToolsProgram("modeltool") + " model '" +
+                                           ToolsSourcePath("data/models/Totem.model.txt") + "' '" + gobj + "'",
+                                       &status);
+  ASSERT_EQ(status, 0) << output;
+  output = ToolsRunCommand(ToolsProgram("modeltool") + " check '" + gobj + "'", &status);
+  EXPECT_EQ(status, 0) << output;
+  EXPECT_NE(output.find(": 2 meshes, 48 vertices, 24 triangles, 2 draws, 1 materials, 1 nodes, camera cameraShape1, "
+                        "camera Camera01, animation turn of 31 frames, animation bob of 20 frames\n"),
+            std::string::npos)
+      << output;
+}
+
 TEST(Modeltool, BadSourcesNameTheirLineAndWriteNothing) {
   ScratchFolder folder;
   // An older file of the target's name stays as it was.
