@@ -1,6 +1,7 @@
 // GUI layout files through LoadXmlText onto a screen made of every GUI
 // class built so far (windows, custom windows, labels, buttons, check boxes,
-// radio buttons, progress bars and 3-D object views, with objects the
+// radio buttons, progress bars, 3-D object views, scroll bars, sliders and
+// text boxes, with objects the
 // screen made itself and a popup). After the load no load may still be
 // running and the tree must hang together (each child's parent is its
 // parent, the
@@ -31,6 +32,8 @@
 #include "gui/controls/GuiCheckBox.h"
 #include "gui/controls/GuiLabel.h"
 #include "gui/controls/GuiProgressBar.h"
+#include "gui/controls/GuiScrollBar.h"
+#include "gui/controls/GuiTextBox.h"
 #include "gui/controls/GuiWoView.h"
 
 namespace {
@@ -50,6 +53,9 @@ std::unique_ptr<CGuiWindow> MakeScreen() {
   screen->AddChild(new CGuiProgressBar("Progress", SRect{10, 200, 210, 220}, 100));
   screen->AddChild(new CGuiWoView("Portrait", SRect{300, 200, 364, 264}));
   screen->AddChild(new CGuiWoViewMM("Model", SRect{400, 200, 500, 280}));
+  screen->AddChild(new CGuiScrollBar("Bar", SRect{10, 300, 210, 316}, true));
+  screen->AddChild(new CGuiSlider("Volume", SRect{10, 320, 210, 340}));
+  screen->AddChild(new CGuiTextBox("Chat", SRect{300, 300, 500, 400}));
   screen->SetPopup(new CGuiWindow("Menu", -1, SRect{0, 0, 80, 120}));
   return screen;
 }
@@ -165,7 +171,7 @@ VORNA_FUZZ_SEEDS(gui_layout) {
       Object("CustomWindow", "New", "1 2 3 4",
              "<Children>" + Object("CGuiWindow", "Deep", "0 0 30 30", Prop("ToolTip", "deep")) + "</Children>") +
       "<Unnamed Class=\"Window\"/><Again Class=\"CGuiWindow\"><Property Name=\"Sizeable\">yes</Property></Again>" +
-      Object("TextBox", "NotYet", "0 0 1 1", "") + Object("CGuiDesktop", "Never", "0 0 1 1", "") +
+      Object("ItemView", "NotYet", "0 0 1 1", "") + Object("CGuiDesktop", "Never", "0 0 1 1", "") +
       Object("ProgressBar", "Progress", "10 200 +200 +20",
              Prop("Total", "2000000000") + Prop("Value", "-5") + Prop("ProgressImage", "Gui\\Pic.gtex") +
                  Prop("ProgressEndImage", "Gui\\Pic.gtex") + Prop("LeftImage", "Gui\\Pic.gtex") +
@@ -224,6 +230,26 @@ VORNA_FUZZ_SEEDS(gui_layout) {
                                 Prop("GroupID", "2") + Prop("Checked", "yes")) +
                          Object("RadioButton", "Free", "0 0 10 10", Prop("GroupID", "-1") + Prop("Checked", "yes")) +
                          "</Children>") +
+              "</Children>")),
+      // Scroll bars, sliders and text boxes with every property of their own,
+      // one reused from the screen.
+      FuzzBytesOf(Object(
+          "CGuiWindow", "Screen", "0 0 640 480",
+          "<Children>" +
+              Object("ScrollBar", "Bar", "0 0 16 200",
+                     Prop("Horizontal", "no") + Prop("MaxValue", "4294967295") + Prop("Value", "7") +
+                         Prop("SliderSize", "2.5") + Prop("SliderTexture", "Gui\\Pic.gtex")) +
+              Object("CGuiScrollBar", "Thin", "0 0 3 3", Prop("SliderSize", "-1") + Prop("Value", "99")) +
+              Object("Slider", "Volume", "10 320 210 340",
+                     Prop("NumSteps", "2147483647") + Prop("LowBound", "5") + Prop("HighBound", "5") +
+                         Prop("SliderValue", "nan") + Prop("ValueTexture", "Gui\\Pic.gtex")) +
+              Object("CGuiSlider", "Steps", "0 0 100 20", Prop("NumSteps", "5") + Prop("SliderValue", "0.5")) +
+              Object("TextBox", "Chat", "300 300 500 400",
+                     Prop("Font", "default") + Prop("FontColor", "0") + Prop("SelectionColor", "ff0000ff") +
+                         Prop("Overwrite", "yes") + Prop("LineSpace", "-128") + Prop("ReadOnly", "yes") +
+                         Prop("Multiline", "no") + Prop("Password", "yes") + Prop("LimitText", "0") +
+                         Prop("Align", "MidRight") + Prop("HScrollBarMode", "On") + Prop("VScrollBarMode", "Off")) +
+              Object("CGuiTextBox", "Name", "0 0 1 1", Prop("ClientRect", "0 0 90 90") + Prop("Multiline", "yes")) +
               "</Children>")),
       FuzzBytesOf("<!DOCTYPE a [<!ENTITY e \"Menu\">]><a Class=\"CGuiWindow\"><Property Name=\"Popup\">&e;</Property></a>"),
   };

@@ -14,7 +14,7 @@ BYTE ThicknessOf(const CGuiScrollBar& bar) {
   return thickness > 255 ? 255 : static_cast<BYTE>(thickness);
 }
 
-bool Inside(const SRect& r, INT x, INT y) { return x >= r.left && x <= r.right && y >= r.top && y <= r.bottom; }
+bool InsideBar(const SRect& r, INT x, INT y) { return x >= r.left && x <= r.right && y >= r.top && y <= r.bottom; }
 
 }  // namespace
 
@@ -184,7 +184,7 @@ bool CGuiScrollArea::RouteMouse(const SGuiMouseEvent& event) {
   for (CGuiScrollBar* bar : {m_pVertBar, m_pHorzBar}) {
     const bool shown = bar == m_pVertBar ? m_bVertShown : m_bHorzShown;
     const SRect& r = bar->GetObjectRect();
-    if (shown && Inside(r, event.x, event.y)) {
+    if (shown && InsideBar(r, event.x, event.y)) {
       SGuiMouseEvent relative = event;
       relative.x -= r.left;
       relative.y -= r.top;

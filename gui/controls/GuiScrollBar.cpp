@@ -38,7 +38,7 @@ CW3Texture* LoadPiece(const char* path) {
   return texture;
 }
 
-bool Inside(const SRect& r, INT x, INT y) { return x >= r.left && x <= r.right && y >= r.top && y <= r.bottom; }
+bool InsideRect(const SRect& r, INT x, INT y) { return x >= r.left && x <= r.right && y >= r.top && y <= r.bottom; }
 
 // a / b x c as a value step, 0 when b is 0 (a bar without range).
 double Ratio(double a, double b) { return b != 0.0 ? a / b : 0.0; }
@@ -202,11 +202,11 @@ INT CGuiScrollBar::OnMouseEvent(const SGuiMouseEvent& event) {
     return 1;
   }
   if (event.bLeftPressed == 0) return 1;
-  if (Inside(m_ForwardRect, event.x, event.y)) {
+  if (InsideRect(m_ForwardRect, event.x, event.y)) {
     StepForward();
-  } else if (Inside(m_BackRect, event.x, event.y)) {
+  } else if (InsideRect(m_BackRect, event.x, event.y)) {
     StepBack();
-  } else if (Inside(m_ThumbRect, event.x, event.y)) {
+  } else if (InsideRect(m_ThumbRect, event.x, event.y)) {
     g_Drag.grabX = event.x - m_ThumbRect.left;
     g_Drag.grabY = event.y - m_ThumbRect.top;
     g_Drag.startValue = m_dwValue;

@@ -24,13 +24,13 @@ constexpr BYTE kDisabledAlpha = 128;
 // The lower-case letters' codes act as the letters with Ctrl.
 constexpr DWORD kLowerC = 0x63, kLowerX = 0x78, kLowerV = 0x76, kLowerY = 0x79;
 
-bool IsBlank(char c) { return c == ' ' || c == '\t'; }
-bool IsContinuation(char c) { return (static_cast<BYTE>(c) & 0xC0) == 0x80; }
+bool IsBlankChar(char c) { return c == ' ' || c == '\t'; }
+bool IsUtf8Continuation(char c) { return (static_cast<BYTE>(c) & 0xC0) == 0x80; }
 
 // The column moved back onto the start of the character it lies in.
-DWORD CharStart(const std::string& text, DWORD column) {
+DWORD Utf8CharStart(const std::string& text, DWORD column) {
   if (column > text.size()) column = static_cast<DWORD>(text.size());
-  while (column > 0 && column < text.size() && IsContinuation(text[column])) --column;
+  while (column > 0 && column < text.size() && IsUtf8Continuation(text[column])) --column;
   return column;
 }
 
@@ -201,7 +201,7 @@ void CGuiTextBox::SetMultiline(bool on) {
     EndSelection();
     EraseLines(1, static_cast<DWORD>(m_Lines.size() - 1));
     m_dwCaretLine = 0;
-    m_dwCaretColumn = CharStart(m_Lines[0], m_dwCaretColumn);
+    m_dwCaretColumn = Utf8CharStart(m_Lines[0], m_dwCaretColumn);
     RefreshContentSize();
     UpdateScrollBars();
   }
@@ -312,7 +312,7 @@ DWORD CGuiTextBox::ColumnAtX(DWORD line, INT x) const {
     return static_cast<DWORD>(BytesOfChars(text, static_cast<size_t>((x + advance / 2) / advance)));
   }
   const INT index = GuiCharIndexAtX(m_pFont, text.c_str(), x);
-  return CharStart(text, static_cast<DWORD>(std::clamp<INT>(index, 0, static_cast<INT>(text.size()))));
+  return Utf8CharStart(text, static_cast<DWORD>(std::clamp<INT>(index, 0, static_cast<INT>(text.size()))));
 }
 
 INT CGuiTextBox::CaretX() const { return ColumnX(m_dwCaretLine, m_dwCaretColumn); }
@@ -334,7 +334,7 @@ DWORD CGuiTextBox::PrevCharLength() const {
   if (m_dwCaretColumn == 0) return 0;
   const std::string& text = m_Lines[m_dwCaretLine];
   DWORD start = m_dwCaretColumn - 1;
-  while (start > 0 && IsContinuation(text[start])) --start;
+  while (start > 0 && IsUtf8Continuation(text[start])) --start;
   DWORD code = 0;
   const DWORD n = static_cast<DWORD>(DecodeUtf8Sequence(text.data() + start, static_cast<int>(m_dwCaretColumn - start), code));
   // A broken sequence counts its bytes one by one.
@@ -355,8 +355,8 @@ DWORD CGuiTextBox::WordLeft() const {
   const std::string& text = m_Lines[m_dwCaretLine];
   DWORD column = m_dwCaretColumn;
   if (column == 0) return 0;
-  const bool blanks = IsBlank(text[column - 1]);
-  while (column > 0 && IsBlank(text[column - 1]) == blanks) --column;
+  const bool blanks = IsBlankChar(text[column - 1]);
+  while (column > 0 && IsBlankChar(text[column - 1]) == blanks) --column;
   return column;
 }
 
@@ -364,8 +364,8 @@ DWORD CGuiTextBox::WordRight() const {
   const std::string& text = m_Lines[m_dwCaretLine];
   DWORD column = m_dwCaretColumn;
   if (column >= text.size()) return column;
-  const bool blanks = IsBlank(text[column]);
-  while (column < text.size() && IsBlank(text[column]) == blanks) ++column;
+  const bool blanks = IsBlankChar(text[column]);
+  while (column < text.size() && IsBlankChar(text[column]) == blanks) ++column;
   return column;
 }
 
@@ -394,7 +394,7 @@ void CGuiTextBox::AddLine(const char* text, char separator) {
   if (!m_bMultiline) {
     m_Lines[0] = added;
     MeasureLine(0);
-    m_dwCaretColumn = CharStart(m_Lines[0], m_dwCaretColumn);
+    m_dwCaretColumn = Utf8CharStart(m_Lines[0], m_dwCaretColumn);
     EndSelection();
     RefreshContentSize();
     UpdateScrollBars();
@@ -421,7 +421,7 @@ void CGuiTextBox::AddLine(const char* text, char separator) {
       from = cut + 1;
     }
     if (m_dwCaretLine >= m_Lines.size()) m_dwCaretLine = 0;
-    m_dwCaretColumn = CharStart(m_Lines[m_dwCaretLine], m_dwCaretColumn);
+    m_dwCaretColumn = Utf8CharStart(m_Lines[m_dwCaretLine], m_dwCaretColumn);
   }
   RefreshContentSize();
   if (followed) {
@@ -465,7 +465,7 @@ void CGuiTextBox::SetCaretPos(DWORD column, DWORD line) {
   } else {
     m_dwCaretLine = 0;
   }
-  m_dwCaretColumn = CharStart(m_Lines[m_dwCaretLine], column);
+  m_dwCaretColumn = Utf8CharStart(m_Lines[m_dwCaretLine], column);
   bool changed = false;
   const INT x = CaretX();
   if (x > viewWidth + m_nHorzPos) {
@@ -516,7 +516,7 @@ void CGuiTextBox::BeginSelection(DWORD column, DWORD line) {
 
 INT CGuiTextBox::UpdateSelection(DWORD column, DWORD line) {
   if (line >= m_Lines.size()) return 0;
-  column = CharStart(m_Lines[line], column);
+  column = Utf8CharStart(m_Lines[line], column);
   SSelection& s = m_Selection;
   s.active = true;
   if (line == s.anchorLine) {
@@ -552,8 +552,8 @@ void CGuiTextBox::DeleteSelection() {
   const DWORD lastLine = static_cast<DWORD>(m_Lines.size() - 1);
   s.startLine = std::min(s.startLine, lastLine);
   s.endLine = std::min(s.endLine, lastLine);
-  s.startColumn = CharStart(m_Lines[s.startLine], s.startColumn);
-  s.endColumn = CharStart(m_Lines[s.endLine], s.endColumn);
+  s.startColumn = Utf8CharStart(m_Lines[s.startLine], s.startColumn);
+  s.endColumn = Utf8CharStart(m_Lines[s.endLine], s.endColumn);
   DWORD caretColumn = s.startColumn;
   if (s.block) {
     const INT endX = ColumnX(s.endLine, s.endColumn);
@@ -880,7 +880,7 @@ bool CGuiTextBox::OnVirtualKey(const SGuiKeyEvent& event) {
       const bool up = key == VK_UP;
       if (up ? m_dwCaretLine > 0 : m_dwCaretLine < last) {
         m_dwCaretLine += up ? -1 : 1;
-        m_dwCaretColumn = CharStart(m_Lines[m_dwCaretLine], m_dwCaretColumn);
+        m_dwCaretColumn = Utf8CharStart(m_Lines[m_dwCaretLine], m_dwCaretColumn);
       }
       SetCaretColumnFromX(x);
       SetCaretPos(m_dwCaretColumn, m_dwCaretLine);
