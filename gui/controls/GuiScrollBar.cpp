@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <string>
 
 #include "engine/texture/W3Texture.h"
 #include "gui/GuiClipStack.h"
@@ -32,9 +33,18 @@ struct SDragState {
 };
 SDragState g_Drag;
 
+// A piece through the texture cache; a ".gtex" name missing from the
+// files is looked for as the ".tga" picture of the same name, the form the
+// sample data carries its GUI pictures in. Null when neither loads.
 CW3Texture* LoadPiece(const char* path) {
   CW3Texture* texture = nullptr;
-  if (static_cast<INT>(GuiLoadTexture(&texture, path, 0, 6)) < 0) return nullptr;
+  if (static_cast<INT>(GuiLoadTexture(&texture, path, 0, 6)) >= 0 && texture != nullptr) return texture;
+  std::string name(path);
+  const std::string gtex = ".gtex";
+  if (name.size() < gtex.size() || name.compare(name.size() - gtex.size(), gtex.size(), gtex) != 0) return nullptr;
+  name.replace(name.size() - gtex.size(), gtex.size(), ".tga");
+  texture = nullptr;
+  if (static_cast<INT>(GuiLoadTexture(&texture, name.c_str(), 0, 6)) < 0) return nullptr;
   return texture;
 }
 
@@ -73,10 +83,7 @@ DWORD RoundValue(double value) {
 
 CGuiScrollBar::CGuiScrollBar(const char* name, const SRect& rect, bool horizontal)
     : CGuiObject(name, rect), m_bHorizontal(horizontal) {
-  CW3Texture* frame = nullptr;
-  if (static_cast<INT>(GuiLoadTexture(&frame, "Gui\\Frame\\Win_tex_000.gtex", 0, 6)) >= 0 && frame != nullptr) {
-    SetTextureFrame(frame);
-  }
+  if (CW3Texture* frame = LoadPiece("Gui\\Frame\\Win_tex_000.gtex")) SetTextureFrame(frame);
   m_pBackground = nullptr;
   m_dwBackgroundColor = 0xFFFFFF;
   m_byTransparency = 255;
@@ -300,14 +307,8 @@ INT CGuiScrollBar::Draw() {
 // Slider
 
 CGuiSlider::CGuiSlider(const char* name, const SRect& rect) : CGuiScrollBar(name, rect, true) {
-  CW3Texture* fill = nullptr;
-  if (static_cast<INT>(GuiLoadTexture(&fill, "Gui\\Controls\\sliderbox-horizontal-full_000.gtex", 0, 6)) >= 0) {
-    m_pSliderTexture = fill;
-  }
-  CW3Texture* tick = nullptr;
-  if (static_cast<INT>(GuiLoadTexture(&tick, "Gui\\Controls\\sld_hor_scale.gtex", 0, 6)) >= 0) {
-    m_pValueTexture = tick;
-  }
+  m_pSliderTexture = LoadPiece("Gui\\Controls\\sliderbox-horizontal-full_000.gtex");
+  m_pValueTexture = LoadPiece("Gui\\Controls\\sld_hor_scale.gtex");
   ComputeRange();
   RegisterProperty(&m_fSliderValue, "SliderValue", GUI_PROP_FLOAT);
   RegisterProperty(&m_fLowBound, "LowBound", GUI_PROP_FLOAT);
