@@ -87,15 +87,21 @@ bool Write(CGuiObject& object, std::string& text) {
 }
 
 // Takes the windows' geometry out of a writing: the rectangle attribute and
-// the client and pickup rectangles.
+// the client and pickup rectangles. A scroll bar's value goes too: it is
+// written before the maximum that limits it, so a bare screen reads it
+// against the maximum of a new bar.
 void DropGeometry(xmlNodePtr element) {
   if (element == nullptr) return;
   xmlUnsetProp(element, reinterpret_cast<const xmlChar*>("ObjectRect"));
+  const CXxxString className = CXmlDocument::GetProp(element, "Class");
+  const bool bar = std::strcmp(className.GetText(), "CGuiScrollBar") == 0 ||
+                   std::strcmp(className.GetText(), "CGuiSlider") == 0;
   for (xmlNodePtr node = element->children; node != nullptr;) {
     xmlNodePtr next = node->next;
     if (CXmlDocument::IsElement(node, "Property")) {
       const CXxxString name = CXmlDocument::GetProp(node, "Name");
-      if (std::strcmp(name.GetText(), "ClientRect") == 0 || std::strcmp(name.GetText(), "PickupRect") == 0) {
+      if (std::strcmp(name.GetText(), "ClientRect") == 0 || std::strcmp(name.GetText(), "PickupRect") == 0 ||
+          (bar && std::strcmp(name.GetText(), "Value") == 0)) {
         xmlUnlinkNode(node);
         xmlFreeNode(node);
       }

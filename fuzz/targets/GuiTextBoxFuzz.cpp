@@ -7,6 +7,7 @@
 // the caret and the selection must lie within their lines, and every line
 // must be valid UTF-8 whenever the texts given to the boxes were.
 #include <algorithm>
+#include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <iterator>
@@ -50,9 +51,13 @@ SBoxFuzz& Setup() {
   return setup;
 }
 
-void Check(bool ok) {
-  if (!ok) std::abort();
+// A failed check names itself before the abort.
+void CheckAt(bool ok, const char* what) {
+  if (ok) return;
+  std::fprintf(stderr, "gui_text_box: %s does not hold\n", what);
+  std::abort();
 }
+#define Check(condition) CheckAt(condition, #condition)
 
 void CheckBox(const CGuiTextBox& box, bool validInputs) {
   const DWORD count = box.GetLineCount();
@@ -108,7 +113,9 @@ void Run(const std::uint8_t* data, std::size_t size) {
   single.SetPropertyByName("LimitText", 16u);
   single.SetExcludedChars("/:");
   single.SetPassword(true);
-  bool validInputs = true;
+  // Whether the texts the program gave each box were valid UTF-8.
+  bool validMulti = true;
+  bool validSingle = true;
 
   SReader in{data, size};
   for (int steps = 0; in.More() && steps < 512; ++steps) {
@@ -167,7 +174,8 @@ void Run(const std::uint8_t* data, std::size_t size) {
       }
       case 4: {  // text added by the program
         const std::string text = in.Text(in.Byte());
-        validInputs = validInputs && GuiIsValidUtf8(text);
+        bool& valid = &box == &multi ? validMulti : validSingle;
+        valid = valid && GuiIsValidUtf8(text);
         box.AddLine(text.c_str(), static_cast<char>((op & 0x40) != 0 ? '\n' : '|'));
         break;
       }
@@ -194,8 +202,8 @@ void Run(const std::uint8_t* data, std::size_t size) {
         break;
       }
     }
-    CheckBox(multi, validInputs);
-    CheckBox(single, true);
+    CheckBox(multi, validMulti);
+    CheckBox(single, validSingle);
   }
   if (GuiGetCapture() == &multi || GuiGetCapture() == &single) GuiSetCapture(nullptr, false);
   GuiSetFocus(nullptr);

@@ -336,7 +336,8 @@ INT CGuiSlider::NaturalThumbLength() const {
 void CGuiSlider::ComputeRange() {
   const INT track = GetTrackLength();
   const INT length = NaturalThumbLength();
-  if (track != 0) m_fSliderSize = static_cast<float>(length) / static_cast<float>(track);
+  // The share is kept within the bar's bounds, as the property keeps it.
+  if (track != 0) m_fSliderSize = std::clamp(static_cast<float>(length) / static_cast<float>(track), 0.01f, 1.0f);
   m_dwMaxValue = track > length ? static_cast<DWORD>(track - length) : 0;
   PlaceThumb();
 }
