@@ -134,7 +134,9 @@ TEST_F(GuiScrollBarTest, ArrowButtonsStepSixPixelsAndStopAtTheEndsWithoutAnEvent
     EXPECT_EQ(bar->GetValue(), c.value);
     EXPECT_EQ(ThumbStart(*bar) - before, static_cast<INT>(c.value) - static_cast<INT>(c.start));
     ASSERT_EQ(log.values.size(), c.events);
-    if (c.events != 0) EXPECT_EQ(log.values[0], c.value);
+    if (c.events != 0) {
+      EXPECT_EQ(log.values[0], c.value);
+    }
   }
 }
 
@@ -294,7 +296,9 @@ TEST_F(GuiScrollBarTest, DrawingPutsThePiecesAroundTheCentredGrip) {
   XxxD3DNullClearCalls();
   bar->Draw();
   for (const SQuad& q : Quads()) {
-    if (q.texture == IdOf(GuiGetTextureCache()->Find("Gui\\Controls\\sld_hor_003.gtex"))) EXPECT_EQ(q.colour, 0xA8FFFFFFu);
+    if (q.texture == IdOf(GuiGetTextureCache()->Find("Gui\\Controls\\sld_hor_003.gtex"))) {
+      EXPECT_EQ(q.colour, 0xA8FFFFFFu);
+    }
   }
   EXPECT_EQ(bar->GetTransparency(), 255);
 }

@@ -11,6 +11,7 @@
 #include "gui/GuiInteraction.h"
 #include "gui/controls/GuiScrollBar.h"
 #include "gui/controls/GuiTextBox.h"
+#include "gui/tests/GuiSystemFixture.h"
 #include "gui/tests/GuiTestSupport.h"
 #include "platform/win32/Win32Keyboard.h"
 

@@ -203,7 +203,9 @@ TEST_F(GuiTextBoxTest, OnlyATypedCharacterRaisesTextChangedAndEnterPressedComesO
     box->m_TextChanged.Add(&sink);
     EXPECT_EQ(box->OnKeyEvent(c.key, 1), 1);
     ASSERT_EQ(log.texts.size(), c.changed);
-    if (c.changed != 0) EXPECT_EQ(log.texts[0], "axbc");
+    if (c.changed != 0) {
+      EXPECT_EQ(log.texts[0], "axbc");
+    }
   }
   auto line = Box({"hello"}, 5, 0, false);
   SEventLog entered;
