@@ -53,7 +53,7 @@ std::unique_ptr<CGuiWindow> MakeScreen() {
   screen->AddChild(new CGuiProgressBar("Progress", SRect{10, 200, 210, 220}, 100));
   screen->AddChild(new CGuiWoView("Portrait", SRect{300, 200, 364, 264}));
   screen->AddChild(new CGuiWoViewMM("Model", SRect{400, 200, 500, 280}));
-  screen->AddChild(new CGuiScrollBar("Bar", SRect{10, 300, 210, 316}, true));
+  screen->AddChild(new CGuiScrollBar("Scroll", SRect{10, 300, 210, 316}, true));
   screen->AddChild(new CGuiSlider("Volume", SRect{10, 320, 210, 340}));
   screen->AddChild(new CGuiTextBox("Chat", SRect{300, 300, 500, 400}));
   screen->SetPopup(new CGuiWindow("Menu", -1, SRect{0, 0, 80, 120}));
@@ -242,7 +242,7 @@ VORNA_FUZZ_SEEDS(gui_layout) {
       FuzzBytesOf(Object(
           "CGuiWindow", "Screen", "0 0 640 480",
           "<Children>" +
-              Object("ScrollBar", "Bar", "0 0 16 200",
+              Object("ScrollBar", "Scroll", "0 0 16 200",
                      Prop("Horizontal", "no") + Prop("MaxValue", "4294967295") + Prop("Value", "7") +
                          Prop("SliderSize", "2.5") + Prop("SliderTexture", "Gui\\Pic.gtex")) +
               Object("CGuiScrollBar", "Thin", "0 0 3 3", Prop("SliderSize", "-1") + Prop("Value", "99")) +
