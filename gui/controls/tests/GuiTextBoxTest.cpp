@@ -701,3 +701,62 @@ TEST_F(GuiTextBoxTest, TheWidestLineIsTrackedThroughEdits) {
 }
 
 }  // namespace
+
+namespace {
+
+class GuiTextBoxPropertyTest : public GuiTextBoxTest {};
+
+TEST_F(GuiTextBoxPropertyTest, PropertiesFromTextsSetTheBox) {
+  // LimitText is a dword property: its text is hexadecimal.
+  struct SCase {
+    const char* what;
+    std::vector<std::pair<const char*, const char*>> properties;
+    bool multiline, password, readOnly;
+    DWORD limit;
+  } const cases[] = {
+      {"defaults", {}, true, false, false, CGuiTextBox::NO_LIMIT},
+      {"a password line", {{"Multiline", "no"}, {"Password", "yes"}, {"LimitText", "c"}}, false, true, false, 12},
+      {"no password in a multi-line box", {{"Password", "yes"}}, true, false, false, CGuiTextBox::NO_LIMIT},
+      {"multi-line again drops the password", {{"Multiline", "no"}, {"Password", "yes"}, {"Multiline", "yes"}},
+       true, false, false, CGuiTextBox::NO_LIMIT},
+      {"read-only", {{"ReadOnly", "yes"}}, true, false, true, CGuiTextBox::NO_LIMIT},
+  };
+  for (const SCase& c : cases) {
+    SCOPED_TRACE(c.what);
+    auto box = std::make_unique<CGuiTextBox>("Box", SRect{0, 0, 200, 100});
+    for (const auto& [name, text] : c.properties) ASSERT_TRUE(box->SetPropertyFromTextByName(name, text));
+    EXPECT_EQ(box->IsMultiline(), c.multiline);
+    EXPECT_EQ(box->IsPassword(), c.password);
+    EXPECT_EQ(box->IsReadOnly(), c.readOnly);
+    EXPECT_EQ(box->GetLimit(), c.limit);
+  }
+  // The registration order, then the scroll area's two modes.
+  auto box = std::make_unique<CGuiTextBox>("Box", SRect{0, 0, 200, 100});
+  const char* const names[] = {"Font",     "FontColor", "SelectionColor", "Overwrite", "LineSpace", "ReadOnly",
+                               "Multiline", "Password", "LimitText",      "Align",     "HScrollBarMode",
+                               "VScrollBarMode"};
+  const INT first = box->FindPropertyIndex("Font");
+  for (INT i = 0; i < 12; ++i) EXPECT_STREQ(box->GetPropertyName(first + i).GetText(), names[i]);
+  EXPECT_EQ(box->GetClassType(), GUI_CLASS_TEXTBOX);
+  EXPECT_EQ(box->GetFrame(), GUI_FRAME_SUNKEN);
+  EXPECT_EQ(box->GetFocusMode(), GUI_FOCUS_TAB | GUI_FOCUS_CLICK | GUI_FOCUS_WHEEL);
+}
+
+TEST_F(GuiTextBoxPropertyTest, AMultiLineBoxTurnedSingleKeepsItsFirstLine) {
+  auto box = Box({"one", "two", "three"}, 2, 2);
+  box->SetPropertyFromTextByName("Multiline", "no");
+  EXPECT_EQ(Lines(*box), (std::vector<std::string>{"one"}));
+  EXPECT_EQ(box->GetCaretLine(), 0u);
+  ExpectInvariants(*box);
+}
+
+TEST_F(GuiTextBoxPropertyTest, WrappedTextIsAddedInLinesThatFit) {
+  auto box = std::make_unique<CGuiTextBox>("Quest", SRect{0, 0, 120, 200});
+  box->SetWrappedText("a long text that cannot stand on one line of this narrow box");
+  ASSERT_GT(box->GetLineCount(), 2u);
+  for (DWORD i = 0; i < box->GetLineCount(); ++i) {
+    EXPECT_LE(box->GetLineWidth(i), static_cast<DWORD>(box->GetClientRect().Width())) << box->LineText(i);
+  }
+}
+
+}  // namespace
