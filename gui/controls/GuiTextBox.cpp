@@ -637,10 +637,18 @@ void CGuiTextBox::Paste() {
   const CXxxString clip = GuiPasteText();
   if (m_Selection.active) DeleteSelection();
   if (clip.GetLength() == 0) return;
-  // Text from other programs: broken sequences become replacement characters.
-  std::string text = GuiSanitizeUtf8(clip.GetText(), static_cast<size_t>(clip.GetLength()));
+  // Only what can be used is looked at: a single-line box's first line,
+  // and with a limit its bytes and the longest character more (so that a
+  // character crossing the limit is read whole). Broken sequences from
+  // other programs become replacement characters.
+  size_t take = static_cast<size_t>(clip.GetLength());
+  if (!m_bMultiline) {
+    const void* feed = std::memchr(clip.GetText(), '\n', take);
+    if (feed != nullptr) take = static_cast<size_t>(static_cast<const char*>(feed) - clip.GetText());
+  }
+  if (HasLimitText()) take = std::min<size_t>(take, static_cast<size_t>(m_dwLimit) + 4);
+  std::string text = GuiSanitizeUtf8(clip.GetText(), take);
   if (HasLimitText()) text.resize(CutToLimit(text, m_dwLimit));
-  if (!m_bMultiline) text.resize(std::min(text.size(), text.find('\n')));
   // Refused characters become "_", whole characters.
   std::string clean;
   clean.reserve(text.size());

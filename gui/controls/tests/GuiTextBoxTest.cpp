@@ -369,6 +369,9 @@ TEST_F(GuiTextBoxTest, LimitsCountBytesAndCutBeforeTheCharacterThatCrosses) {
       {"cut before a character that crosses", "abcd", 5, "\xC3\xA9", "abcd"},
       {"whole characters up to the limit", "ab", 5, "\xC3\xA9\xC3\xA9", "ab\xC3\xA9"},
       {"the clipboard cut to the limit first", "", 3, "ab\xE2\x82\xAC", "ab"},
+      {"a four-byte character crossing the limit", "", 4, "a\xF0\x9F\x98\x80", "a"},
+      {"a four-byte character up to the limit", "", 5, "a\xF0\x9F\x98\x80" "b", "a\xF0\x9F\x98\x80"},
+      {"a broken byte counts as its replacement", "", 4, "a\xFF" "bc", "a\xEF\xBF\xBD"},
   };
   for (const SPaste& c : pastes) {
     SCOPED_TRACE(c.what);
