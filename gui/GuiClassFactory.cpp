@@ -7,6 +7,8 @@
 #include "gui/controls/GuiCheckBox.h"
 #include "gui/controls/GuiLabel.h"
 #include "gui/controls/GuiProgressBar.h"
+#include "gui/controls/GuiScrollBar.h"
+#include "gui/controls/GuiTextBox.h"
 #include "gui/controls/GuiWoView.h"
 
 const SGuiClassName g_GuiClassNames[GUI_FACTORY_CLASS_COUNT] = {
@@ -43,6 +45,10 @@ CGuiObject* MakeRadioButton(const char* name, const SRect& rect) { return new CG
 CGuiObject* MakeProgressBar(const char* name, const SRect& rect) { return new CGuiProgressBar(name, rect, 100); }
 CGuiObject* MakeWoView(const char* name, const SRect& rect) { return new CGuiWoView(name, rect); }
 CGuiObject* MakeWoViewMM(const char* name, const SRect& rect) { return new CGuiWoViewMM(name, rect); }
+// Scroll bars, sliders and text boxes.
+CGuiObject* MakeScrollBar(const char* name, const SRect& rect) { return new CGuiScrollBar(name, rect, true); }
+CGuiObject* MakeSlider(const char* name, const SRect& rect) { return new CGuiSlider(name, rect); }
+CGuiObject* MakeTextBox(const char* name, const SRect& rect) { return new CGuiTextBox(name, rect); }
 
 // The makers by class identifier; the controls' rows stay empty until
 // their classes set them.
@@ -58,6 +64,10 @@ struct SMakers {
     apfn[GUI_CLASS_PROGRESSBAR] = MakeProgressBar;
     apfn[GUI_CLASS_WOVIEW] = MakeWoView;
     apfn[GUI_CLASS_WOVIEWMM] = MakeWoViewMM;
+    // Scroll bars, sliders and text boxes.
+    apfn[GUI_CLASS_SCROLLBAR] = MakeScrollBar;
+    apfn[GUI_CLASS_SLIDER] = MakeSlider;
+    apfn[GUI_CLASS_TEXTBOX] = MakeTextBox;
   }
 };
 SMakers& Makers() {

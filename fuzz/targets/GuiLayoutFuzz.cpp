@@ -1,9 +1,9 @@
 // GUI layout files through LoadXmlText onto a screen made of every GUI
 // class built so far (windows, custom windows, labels, buttons, check boxes,
-// radio buttons, progress bars, 3-D object views and a message box, with
-// objects the screen made itself and a popup). After the load no load may still be
-// running and the tree must hang together (each child's parent is its
-// parent, the
+// radio buttons, progress bars, 3-D object views, a message box, scroll
+// bars, sliders and text boxes, with objects the screen made itself and a
+// popup). After the load no load may still be running and the tree must hang
+// together (each child's parent is its parent, the
 // popup object is a child). What was loaded is then written with SaveXml,
 // loaded onto a bare screen and written again: both writings must be the
 // same, so a layout the writer made reads back to the same objects. The
@@ -32,6 +32,8 @@
 #include "gui/controls/GuiLabel.h"
 #include "gui/controls/GuiMessageBox.h"
 #include "gui/controls/GuiProgressBar.h"
+#include "gui/controls/GuiScrollBar.h"
+#include "gui/controls/GuiTextBox.h"
 #include "gui/controls/GuiWoView.h"
 
 namespace {
@@ -54,6 +56,9 @@ std::unique_ptr<CGuiWindow> MakeScreen() {
   auto* box = new CGuiMessageBox;
   box->Setup("Save the game?", "Save", GUI_MB_YES, GUI_MB_NO, GUI_MB_CANCEL, nullptr, false);
   screen->AddChild(box);
+  screen->AddChild(new CGuiScrollBar("Scroll", SRect{10, 300, 210, 316}, true));
+  screen->AddChild(new CGuiSlider("Volume", SRect{10, 320, 210, 340}));
+  screen->AddChild(new CGuiTextBox("Chat", SRect{300, 300, 500, 400}));
   screen->SetPopup(new CGuiWindow("Menu", -1, SRect{0, 0, 80, 120}));
   return screen;
 }
@@ -85,15 +90,21 @@ bool Write(CGuiObject& object, std::string& text) {
 }
 
 // Takes the windows' geometry out of a writing: the rectangle attribute and
-// the client and pickup rectangles.
+// the client and pickup rectangles. A scroll bar's value goes too: it is
+// written before the maximum that limits it, so a bare screen reads it
+// against the maximum of a new bar.
 void DropGeometry(xmlNodePtr element) {
   if (element == nullptr) return;
   xmlUnsetProp(element, reinterpret_cast<const xmlChar*>("ObjectRect"));
+  const CXxxString className = CXmlDocument::GetProp(element, "Class");
+  const bool bar = std::strcmp(className.GetText(), "CGuiScrollBar") == 0 ||
+                   std::strcmp(className.GetText(), "CGuiSlider") == 0;
   for (xmlNodePtr node = element->children; node != nullptr;) {
     xmlNodePtr next = node->next;
     if (CXmlDocument::IsElement(node, "Property")) {
       const CXxxString name = CXmlDocument::GetProp(node, "Name");
-      if (std::strcmp(name.GetText(), "ClientRect") == 0 || std::strcmp(name.GetText(), "PickupRect") == 0) {
+      if (std::strcmp(name.GetText(), "ClientRect") == 0 || std::strcmp(name.GetText(), "PickupRect") == 0 ||
+          (bar && std::strcmp(name.GetText(), "Value") == 0)) {
         xmlUnlinkNode(node);
         xmlFreeNode(node);
       }
@@ -169,7 +180,7 @@ VORNA_FUZZ_SEEDS(gui_layout) {
       Object("CustomWindow", "New", "1 2 3 4",
              "<Children>" + Object("CGuiWindow", "Deep", "0 0 30 30", Prop("ToolTip", "deep")) + "</Children>") +
       "<Unnamed Class=\"Window\"/><Again Class=\"CGuiWindow\"><Property Name=\"Sizeable\">yes</Property></Again>" +
-      Object("TextBox", "NotYet", "0 0 1 1", "") + Object("CGuiDesktop", "Never", "0 0 1 1", "") +
+      Object("ItemView", "NotYet", "0 0 1 1", "") + Object("CGuiDesktop", "Never", "0 0 1 1", "") +
       Object("ProgressBar", "Progress", "10 200 +200 +20",
              Prop("Total", "2000000000") + Prop("Value", "-5") + Prop("ProgressImage", "Gui\\Pic.gtex") +
                  Prop("ProgressEndImage", "Gui\\Pic.gtex") + Prop("LeftImage", "Gui\\Pic.gtex") +
@@ -240,6 +251,26 @@ VORNA_FUZZ_SEEDS(gui_layout) {
                                         Object("CGuiButton", "Button3", "0 0 1 1", Prop("Visible", "yes")) +
                                         Object("Button", "Button4", "0 0 5 5", "") + "</Children>") +
                              "</Children>")),
+      // Scroll bars, sliders and text boxes with every property of their own,
+      // one reused from the screen.
+      FuzzBytesOf(Object(
+          "CGuiWindow", "Screen", "0 0 640 480",
+          "<Children>" +
+              Object("ScrollBar", "Scroll", "0 0 16 200",
+                     Prop("Horizontal", "no") + Prop("MaxValue", "4294967295") + Prop("Value", "7") +
+                         Prop("SliderSize", "2.5") + Prop("SliderTexture", "Gui\\Pic.gtex")) +
+              Object("CGuiScrollBar", "Thin", "0 0 3 3", Prop("SliderSize", "-1") + Prop("Value", "99")) +
+              Object("Slider", "Volume", "10 320 210 340",
+                     Prop("NumSteps", "2147483647") + Prop("LowBound", "5") + Prop("HighBound", "5") +
+                         Prop("SliderValue", "nan") + Prop("ValueTexture", "Gui\\Pic.gtex")) +
+              Object("CGuiSlider", "Steps", "0 0 100 20", Prop("NumSteps", "5") + Prop("SliderValue", "0.5")) +
+              Object("TextBox", "Chat", "300 300 500 400",
+                     Prop("Font", "default") + Prop("FontColor", "0") + Prop("SelectionColor", "ff0000ff") +
+                         Prop("Overwrite", "yes") + Prop("LineSpace", "-128") + Prop("ReadOnly", "yes") +
+                         Prop("Multiline", "no") + Prop("Password", "yes") + Prop("LimitText", "0") +
+                         Prop("Align", "MidRight") + Prop("HScrollBarMode", "On") + Prop("VScrollBarMode", "Off")) +
+              Object("CGuiTextBox", "Name", "0 0 1 1", Prop("ClientRect", "0 0 90 90") + Prop("Multiline", "yes")) +
+              "</Children>")),
       FuzzBytesOf("<!DOCTYPE a [<!ENTITY e \"Menu\">]><a Class=\"CGuiWindow\"><Property Name=\"Popup\">&e;</Property></a>"),
   };
   // A layout the writer made.

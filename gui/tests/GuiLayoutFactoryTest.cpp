@@ -23,14 +23,14 @@ TEST_F(GuiLayoutFactoryTest, EveryNameOfTheTableFindsItsClassAndTheBuiltClassesA
       {"<unknown>", "<unknown>", 0, false},   {"CGuiObject", "Object", 1, false},
       {"CGuiWindow", "Window", 2, true},      {"CGuiDesktop", "Desktop", 3, false},
       {"CGuiLabel", "Label", 4, true},  // the test's double
-      {"CGuiTextBox", "TextBox", 5, false},   {"CGuiScrollBar", "ScrollBar", 6, false},
+      {"CGuiTextBox", "TextBox", 5, true},    {"CGuiScrollBar", "ScrollBar", 6, true},
       {"CGuiButton", "Button", 7, true},      {"CGuiCheckBox", "CheckBox", 8, true},
       {"CGuiRadioButton", "RadioButton", 9, true}, {"CGuiProgressBar", "ProgressBar", 10, true},
       {"CGuiItemView", "ItemView", 11, false}, {"CGuiCustomWindow", "CustomWindow", 12, true},
       {"CGuiWoView", "WoView", 13, true},     {"CGuiWoViewMM", "WoViewMM", 14, true},
       {"CGuiComboBox", "ComboBox", 15, false}, {"CGuiFileList", "FileList", 16, false},
       {"CGuiCheckListBox", "CheckListBox", 17, false}, {"CGuiPopupMenu", "PopupMenu", 18, false},
-      {"CGuiSlider", "Slider", 19, false},
+      {"CGuiSlider", "Slider", 19, true},
   };
   for (const SCase& c : cases) {
     for (const char* name : {c.full, c.shortName}) {
