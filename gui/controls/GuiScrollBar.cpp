@@ -33,19 +33,11 @@ struct SDragState {
 };
 SDragState g_Drag;
 
-// A piece through the texture cache; a ".gtex" name missing from the
-// files is looked for as the ".tga" picture of the same name, the form the
-// sample data carries its GUI pictures in. Null when neither loads.
+// A piece through the texture cache; null when it does not load.
 CW3Texture* LoadPiece(const char* path) {
   CW3Texture* texture = nullptr;
-  if (static_cast<INT>(GuiLoadTexture(&texture, path, 0, 6)) >= 0 && texture != nullptr) return texture;
-  std::string name(path);
-  const std::string gtex = ".gtex";
-  if (name.size() < gtex.size() || name.compare(name.size() - gtex.size(), gtex.size(), gtex) != 0) return nullptr;
-  name.replace(name.size() - gtex.size(), gtex.size(), ".tga");
-  texture = nullptr;
-  if (static_cast<INT>(GuiLoadTexture(&texture, name.c_str(), 0, 6)) < 0) return nullptr;
-  return texture;
+  if (static_cast<INT>(GuiLoadTexture(&texture, path, 0, 6)) >= 0) return texture;
+  return nullptr;
 }
 
 bool InsideRect(const SRect& r, INT x, INT y) { return x >= r.left && x <= r.right && y >= r.top && y <= r.bottom; }

@@ -464,12 +464,12 @@ namespace {
 
 class GuiScrollBarPictureTest : public gui_control_test::GuiControlFixture {};
 
-TEST_F(GuiScrollBarPictureTest, APieceMissingAsGtexIsTakenFromItsTgaPicture) {
-  Picture("Gui\\Controls\\sld_ver_003.tga", 10, 6, 0xFF00FF00u);
+TEST_F(GuiScrollBarPictureTest, OnlyThePiecesFoundCountTheirSize) {
+  Picture("Gui\\Controls\\sld_ver_003.gtex", 10, 6, 0xFF00FF00u);
   CGuiScrollBar bar("Bar", SRect{0, 0, 16, 100}, false);
   ASSERT_NE(bar.GetPiece(CGuiScrollBar::PIECE_GRIP), nullptr);
   EXPECT_EQ(bar.GetThickness(), 10);
-  // Pieces found under neither name count 0 wide and high.
+  // Pieces not found count 0 wide and high.
   EXPECT_EQ(bar.GetPiece(CGuiScrollBar::PIECE_BACK), nullptr);
   EXPECT_EQ(bar.GetBackRect(), (SRect{0, 0, 0, 0}));
   EXPECT_EQ(bar.GetForwardRect(), (SRect{0, 100, 0, 100}));
