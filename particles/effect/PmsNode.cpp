@@ -177,6 +177,16 @@ void CPmsNodeTable::Replace(CPmsNode* pOld, CPmsNode* pNew) {
   }
 }
 
+void CPmsNodeTable::ReplaceReferences(CPmsNode* pOld, CPmsNode* pNew) {
+  for (CPmsNode*& node : m_Nodes) {
+    if (node == nullptr) continue;
+    for (int i = 0; i < node->GetChildCount(); ++i) {
+      if (node->GetChild(i) == pOld) node->SetChild(i, pNew);
+    }
+    if (node == pOld) node = pNew;
+  }
+}
+
 void CPmsNodeTable::Clear() {
   std::unordered_set<CPmsNode*> destroyed;
   for (CPmsNode* node : m_Nodes) {

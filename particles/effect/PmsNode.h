@@ -237,6 +237,11 @@ class CPmsNodeTable {
   bool ReplaceByName(const std::string& name, CPmsNode* pNode);
   // Every entry's ReplaceChild, then every entry equal to old becomes new.
   void Replace(CPmsNode* pOld, CPmsNode* pNew);
+  // The same as Replace for a table that holds every node of its trees:
+  // each entry's own child slots and the entries themselves, without
+  // walking down the trees, so that shared sub-trees and cycles cost one
+  // visit per node.
+  void ReplaceReferences(CPmsNode* pOld, CPmsNode* pNew);
   // Destroys every node (a node held by several entries once) and empties
   // the table.
   void Clear();
