@@ -43,7 +43,7 @@ void CParticleTrack::BuildParameters() {
 bool CParticleTrack::ResolveNames() {
   CPmsNodeTable& nodes = m_pEffect->GetNodes();
   for (CLayerParameter& param : m_Params) {
-    const int index = nodes.Find(param.GetName());
+    const int index = nodes.FindIndexed(param.GetName());
     if (index < 0) return false;
     param.Bind(nodes.GetAt(index));
   }

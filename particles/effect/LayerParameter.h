@@ -71,6 +71,9 @@ class CParticleTrack {
   // LengthInMS x u and placed at (EPosX, EPosY, EPosZ) evaluated at
   // (min(u, 1), time). Nothing without a strip.
   void PushPoints(CW3LineStrip* pStrip);
+  void BindParameter(int index, CPmsNode* pNode) {
+    if (index >= 0 && index < TRACK_PARAMETER_COUNT) m_Params[index].Bind(pNode);
+  }
   // Parameters bound to old are bound to new.
   void RebindNode(CPmsNode* pOld, CPmsNode* pNew);
   // Forgets the parameters' nodes (the table that held them was emptied).

@@ -203,6 +203,8 @@ bool CPmsCompiler::ReportError(const char* pszFormat, ...) {
   va_start(args, pszFormat);
   std::vsnprintf(m_szError, sizeof m_szError, pszFormat, args);
   va_end(args);
+  // What was built stays in the table, every reference on a live node.
+  Settle();
   if (m_pEffect != nullptr) m_pEffect->ClearLayers();
   m_Queue.clear();
   m_Operators.clear();
@@ -272,14 +274,60 @@ CPmsNode* CPmsCompiler::BuildNode(const SQueued& entry) {
   return node;
 }
 
-void CPmsCompiler::Supersede(CPmsNode* pOld, CPmsNode* pNew) {
-  m_pEffect->GetNodes().ReplaceReferences(pOld, pNew);
+CPmsNode* CPmsCompiler::Resolve(CPmsNode* pNode) {
+  if (pNode == nullptr || m_Forward.empty()) return pNode;
+  CPmsNode* last = pNode;
+  for (auto found = m_Forward.find(last); found != m_Forward.end(); found = m_Forward.find(last)) last = found->second;
+  // Every node on the way forwards straight to the last one from now on.
+  while (pNode != last) {
+    const auto found = m_Forward.find(pNode);
+    pNode = found->second;
+    found->second = last;
+  }
+  return last;
+}
+
+void CPmsCompiler::ResolveChildren(CPmsNode* pNode) {
+  for (int i = 0; i < pNode->GetChildCount(); ++i) {
+    CPmsNode* child = pNode->GetChild(i);
+    CPmsNode* resolved = Resolve(child);
+    if (resolved != child) pNode->SetChild(i, resolved);
+  }
+}
+
+void CPmsCompiler::Retire(CPmsNode* pOld, CPmsNode* pNew) {
+  m_Forward[pOld] = pNew;
+  m_Retired.push_back(pOld);
   for (SQueued& entry : m_Queue) {
     if (!entry.bOperator && entry.pNode == pOld) entry.pNode = pNew;
   }
-  m_pEffect->RebindParameters(pOld, pNew);
-  m_Sizes.erase(pOld);
-  delete pOld;
+}
+
+void CPmsCompiler::Settle() {
+  if (m_pEffect != nullptr && !m_Forward.empty()) {
+    CPmsNodeTable& nodes = m_pEffect->GetNodes();
+    for (int i = 0; i < nodes.GetCount(); ++i) {
+      if (CPmsNode* node = nodes.GetAt(i)) ResolveChildren(node);
+    }
+    for (int i = 0; i < m_pEffect->GetLayerCount(); ++i) {
+      CParticleLayer* layer = m_pEffect->GetLayer(i);
+      for (int p = 0; p < layer->GetParamCount(); ++p) {
+        CPmsNode* node = layer->GetParameter(p).GetNode();
+        CPmsNode* resolved = Resolve(node);
+        if (resolved != node) layer->BindParameter(p, resolved);
+      }
+    }
+    CParticleTrack& track = m_pEffect->GetTrack();
+    for (int p = 0; p < TRACK_PARAMETER_COUNT; ++p) {
+      CPmsNode* node = track.GetParam(p).GetNode();
+      CPmsNode* resolved = Resolve(node);
+      if (resolved != node) track.BindParameter(p, resolved);
+    }
+  }
+  for (CPmsNode* node : m_Retired) delete node;
+  m_Retired.clear();
+  m_Forward.clear();
+  m_Sizes.clear();
 }
 
 bool CPmsCompiler::ReduceExpression() {
@@ -298,8 +346,22 @@ bool CPmsCompiler::ReduceExpression() {
     op.iCode = PMS_OP_ASSIGN;
     CPmsNode* assignment = CPmsNode::CreateOperator(op);
     assignment->SetName(target->GetName());
+    // The assignment takes the target's entry (the first of its name).
+    CPmsNodeTable& nodes = m_pEffect->GetNodes();
+    int index = nodes.FindIndexed(target->GetName());
+    if (index < 0 || nodes.GetAt(index) != target) {
+      index = -1;
+      for (int i = 0; i < nodes.GetCount() && index < 0; ++i) {
+        if (nodes.GetAt(i) == target) index = i;
+      }
+    }
+    if (index >= 0) {
+      nodes.SetAt(index, assignment);
+    } else {
+      nodes.Add(assignment);
+    }
     if (value == target) value = assignment;
-    Supersede(target, assignment);
+    Retire(target, assignment);
     target = assignment;
   }
   target->SetChild(0, nullptr);
@@ -321,7 +383,7 @@ bool CPmsCompiler::HandleStatementEnd() {
 
 bool CPmsCompiler::HandleName() {
   CPmsNodeTable& nodes = m_pEffect->GetNodes();
-  const int index = nodes.Find(m_strToken);
+  const int index = nodes.FindIndexed(m_strToken);
   CPmsNode* node = nullptr;
   if (index < 0) {
     if (m_bAssignSeen) {
@@ -364,7 +426,7 @@ bool CPmsCompiler::HandleLayerStatement(int typeIndex) {
     CParticleLayer* layer = GetLayerType(typeIndex)->pfnCreate(m_pEffect, name.c_str());
     layer->SetBlendMode(static_cast<DWORD>(mode));
     CPmsNodeTable& nodes = m_pEffect->GetNodes();
-    const int lengthIndex = nodes.Find("EffectLengthInMS");
+    const int lengthIndex = nodes.FindIndexed("EffectLengthInMS");
     if (lengthIndex >= 0) {
       CPmsNode* length = nodes.GetAt(lengthIndex);
       m_Sizes.clear();
@@ -438,40 +500,46 @@ bool CPmsCompiler::HandleToken(EPmsToken token) {
   return true;
 }
 
-bool CPmsCompiler::ResolveNode(int index) {
+void CPmsCompiler::ResolveNode(int index) {
   CPmsNodeTable& nodes = m_pEffect->GetNodes();
   CPmsNode* node = nodes.GetAt(index);
+  if (node == nullptr) return;
+  ResolveChildren(node);
   const int code = PmsOperatorCodeOf(node);
   if (code == PMS_OP_ASSIGN) {
     CPmsNode* value = node->GetChild(1);
-    if (value == nullptr) return true;
+    if (value == nullptr) return;
     const std::string& valueName = value->GetName();
-    if (PmsStartsWith(valueName, "PColor") || PmsStartsWith(valueName, "ParamColor") || PmsStartsWith(valueName, "EffectScale")) {
-      return true;
+    if (PmsStartsWith(valueName, "PColor") || PmsStartsWith(valueName, "ParamColor") ||
+        PmsStartsWith(valueName, "EffectScale")) {
+      return;
     }
+    // The copy of the value carries the name from now on; the entry of the
+    // assignment goes and the later entries follow as they are.
     CPmsNode* copy = value->Clone();
     copy->SetName(node->GetName());
-    nodes.Remove(node);
+    nodes.SetAt(index, nullptr);
     nodes.Add(copy);
-    Supersede(node, copy);
-    return false;
+    Retire(node, copy);
+    return;
   }
   if (code >= PMS_OP_ADD && code <= PMS_OP_SQRT) {
     for (int i = 0; i < node->GetChildCount(); ++i) {
       const CPmsNode* child = node->GetChild(i);
-      if (child != nullptr && child->GetKind() != PMS_NODE_CONSTANT) return true;
+      if (child != nullptr && child->GetKind() != PMS_NODE_CONSTANT) return;
     }
     CPmsNode* constant = CPmsNode::CreateConstant(node->GetName(), node->Evaluate(0.0f, 0));
-    Supersede(node, constant);
+    nodes.SetAt(index, constant);
+    Retire(node, constant);
   }
-  return true;
 }
 
 void CPmsCompiler::ResolveAll() {
-  int index = 0;
-  while (index < m_pEffect->GetNodes().GetCount()) {
-    if (ResolveNode(index)) ++index;
-  }
+  // One pass: copies appended behind are reached too; a parent that comes
+  // before its children is not folded again after them.
+  for (int index = 0; index < m_pEffect->GetNodes().GetCount(); ++index) ResolveNode(index);
+  m_pEffect->GetNodes().Compact();
+  Settle();
 }
 
 bool CPmsCompiler::CheckCycles() {
@@ -549,8 +617,10 @@ bool CPmsCompiler::CheckTree(CPmsNode* pRoot, const std::string& name) {
       if (!stack.empty()) stack.back().size += size;
       continue;
     }
-    CPmsNode* child = frame.node->GetChild(frame.child++);
+    const int slot = frame.child++;
+    CPmsNode* child = Resolve(frame.node->GetChild(slot));
     if (child == nullptr) continue;
+    frame.node->SetChild(slot, child);
     const auto found = m_Sizes.find(child);
     if (found == m_Sizes.end()) {
       m_Sizes[child] = 0;
@@ -571,7 +641,7 @@ bool CPmsCompiler::CheckComplexity() {
   m_Sizes.clear();
   CPmsNodeTable& nodes = m_pEffect->GetNodes();
   auto check = [&](const std::string& name) {
-    const int index = nodes.Find(name);
+    const int index = nodes.FindIndexed(name);
     return index < 0 || CheckTree(nodes.GetAt(index), name);
   };
   for (int i = 0; i < m_pEffect->GetLayerCount(); ++i) {
@@ -591,12 +661,12 @@ bool CPmsCompiler::ApplySettings() {
   CParticleEffect* effect = m_pEffect;
   CPmsNodeTable& nodes = effect->GetNodes();
   auto value = [&](const char* name, float* out) {
-    const int index = nodes.Find(name);
+    const int index = nodes.FindIndexed(name);
     if (index < 0) return false;
     *out = nodes.GetAt(index)->Evaluate(0.0f, 0);
     return true;
   };
-  const int dummy = nodes.Find("DummyName");
+  const int dummy = nodes.FindIndexed("DummyName");
   if (dummy >= 0) {
     const CPmsNode* node = nodes.GetAt(dummy);
     if (node->GetKind() == PMS_NODE_TEXT) {
@@ -628,14 +698,25 @@ bool CPmsCompiler::Compile(CParticleEffect* pEffect) {
   m_nLine = 1;
   m_nPosition = 0;
   m_bAssignSeen = false;
-  for (;;) {
-    const EPmsToken token = NextToken();
-    if (token == PMS_TOKEN_END) break;
-    if (!HandleToken(token)) return false;
+  try {
+    for (;;) {
+      const EPmsToken token = NextToken();
+      if (token == PMS_TOKEN_END) break;
+      if (!HandleToken(token)) return false;
+    }
+  } catch (...) {
+    // Out of memory: the table keeps only live nodes, the effect no layers.
+    Settle();
+    pEffect->ClearLayers();
+    m_Queue.clear();
+    m_Operators.clear();
+    m_pEffect = nullptr;
+    throw;
   }
   // A last statement without ";" is lost.
   m_Queue.clear();
   m_Operators.clear();
+  Settle();
   if (!CheckCycles()) return false;
   ResolveAll();
   if (!CheckComplexity()) return false;

@@ -82,11 +82,16 @@ class CPmsCompiler {
   bool FlushOperators();
   bool ReduceExpression();
   CPmsNode* BuildNode(const SQueued& entry);
-  // Puts the new node in every place of the old one (entries, child slots,
-  // queued operands, bound parameters) and destroys the old one.
-  void Supersede(CPmsNode* pOld, CPmsNode* pNew);
+  // A replaced node forwards to its replacement until Settle, which puts
+  // the replacements into every child slot and parameter and destroys the
+  // replaced nodes: each replacement costs the same however large the
+  // table is.
+  CPmsNode* Resolve(CPmsNode* pNode);
+  void ResolveChildren(CPmsNode* pNode);
+  void Retire(CPmsNode* pOld, CPmsNode* pNew);
+  void Settle();
   void ResolveAll();
-  bool ResolveNode(int index);
+  void ResolveNode(int index);
   // Cycles among the table's trees, then trees too large to evaluate.
   bool CheckCycles();
   bool CheckTree(CPmsNode* pRoot, const std::string& name);
@@ -106,6 +111,8 @@ class CPmsCompiler {
   std::vector<int> m_Operators;
   // Sizes of evaluated trees, by node (0 while a node's size is open).
   std::unordered_map<const CPmsNode*, std::size_t> m_Sizes;
+  std::unordered_map<CPmsNode*, CPmsNode*> m_Forward;
+  std::vector<CPmsNode*> m_Retired;
 };
 
 extern CPmsCompiler g_PmsCompiler;

@@ -7,6 +7,7 @@
 #pragma once
 
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "platform/win32/Win32Types.h"
@@ -237,14 +238,19 @@ class CPmsNodeTable {
   bool ReplaceByName(const std::string& name, CPmsNode* pNode);
   // Every entry's ReplaceChild, then every entry equal to old becomes new.
   void Replace(CPmsNode* pOld, CPmsNode* pNew);
-  // The same as Replace for a table that holds every node of its trees:
-  // each entry's own child slots and the entries themselves, without
-  // walking down the trees, so that shared sub-trees and cycles cost one
-  // visit per node.
-  void ReplaceReferences(CPmsNode* pOld, CPmsNode* pNew);
   // Destroys every node (a node held by several entries once) and empties
   // the table.
   void Clear();
+
+  // Find through an index of first entries, kept by Add and made again
+  // after the other changes: for tables whose entries are not renamed
+  // behind the table's back.
+  int FindIndexed(const std::string& name);
+  // Puts the node into the entry (null empties it); out-of-range indices
+  // change nothing.
+  void SetAt(int index, CPmsNode* pNode);
+  // Drops the empty entries; the others keep their order.
+  void Compact();
 
   int GetCount() const { return static_cast<int>(m_Nodes.size()); }
   CPmsNode* GetAt(int index) const {
@@ -253,4 +259,6 @@ class CPmsNodeTable {
 
  private:
   std::vector<CPmsNode*> m_Nodes;
+  std::unordered_map<std::string, int> m_Index;
+  bool m_bIndexValid = false;
 };

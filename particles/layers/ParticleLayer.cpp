@@ -196,12 +196,16 @@ bool CParticleLayer::BindParameters() {
   CPmsNodeTable& nodes = m_pEffect->GetNodes();
   for (int i = 0; i < GetParamCount(); ++i) {
     CLayerParameter& param = m_Params[static_cast<std::size_t>(i)];
-    const int found = nodes.Find(param.GetName());
+    const int found = nodes.FindIndexed(param.GetName());
     if (found < 0) return false;
     param.Bind(nodes.GetAt(found));
     OnParameterBound(i);
   }
   return true;
+}
+
+void CParticleLayer::BindParameter(int index, CPmsNode* pNode) {
+  if (index >= 0 && index < GetParamCount()) m_Params[static_cast<std::size_t>(index)].Bind(pNode);
 }
 
 void CParticleLayer::RebindNode(CPmsNode* pOld, CPmsNode* pNew) {

@@ -108,6 +108,8 @@ class CParticleLayer : public CW3DeviceResource {
   // Binds every parameter to the node of its name; false at the first name
   // the effect's table lacks.
   bool BindParameters();
+  // Binds the parameter to the node (its name with it).
+  void BindParameter(int index, CPmsNode* pNode);
   // Parameters bound to old are bound to new (its name with it).
   void RebindNode(CPmsNode* pOld, CPmsNode* pNew);
   float GetParam(int index, float x, LONG t) const;
