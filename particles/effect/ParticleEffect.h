@@ -62,6 +62,8 @@ class CParticleEffect {
   // size becomes the script (a later one replaces it), 'CRLS' becomes the
   // curve list (a later one replaces it), every other chunk is passed over
   // by its size; a chunk that runs past the end of either ends the walk.
+  // The script is then compiled (g_PmsCompiler); a script with errors
+  // leaves the effect without layers and the load still answers 0.
   DWORD Load(const void* pData, UINT uSize, const char* pszName);
   // Empties the name, the script, the clock, the layers, the curves and the
   // node table, and the flags the script set.
