@@ -19,7 +19,7 @@
 namespace {
 
 // An effect loaded from a file holding the script and the curves.
-std::unique_ptr<CParticleEffect> Compiled(const std::string& script, const CCurveList* curves = nullptr) {
+std::unique_ptr<CParticleEffect> CompiledScript(const std::string& script, const CCurveList* curves = nullptr) {
   auto effect = std::make_unique<CParticleEffect>();
   CCurveList none;
   const std::vector<BYTE> file = WriteEffectFile(script, curves != nullptr ? *curves : none);
@@ -27,18 +27,18 @@ std::unique_ptr<CParticleEffect> Compiled(const std::string& script, const CCurv
   return effect;
 }
 
-CPmsNode* Node(CParticleEffect& effect, const char* name) {
+CPmsNode* TableNode(CParticleEffect& effect, const char* name) {
   const int index = effect.GetNodes().Find(name);
   return index >= 0 ? effect.GetNodes().GetAt(index) : nullptr;
 }
 
-float Value(CParticleEffect& effect, const char* name) {
-  CPmsNode* node = Node(effect, name);
+float TableValue(CParticleEffect& effect, const char* name) {
+  CPmsNode* node = TableNode(effect, name);
   EXPECT_NE(node, nullptr) << name;
   return node != nullptr ? node->Evaluate(0.0f, 0) : -12345.0f;
 }
 
-int Code(const CPmsNode* node) {
+int OperatorCodeOf(const CPmsNode* node) {
   return node != nullptr && node->GetKind() == PMS_NODE_OPERATOR
              ? static_cast<const CPmsOperatorNode*>(node)->GetOperator().iCode
              : -1;
@@ -92,38 +92,38 @@ TEST(PmsCompiler, OutcomesOfScripts) {
   };
   for (const SOutcome& c : cases) {
     SCOPED_TRACE(c.script);
-    auto effect = Compiled(c.script);
+    auto effect = CompiledScript(c.script);
     EXPECT_STREQ(g_PmsCompiler.GetErrorText(), c.error);
     if (c.name != nullptr) {
-      EXPECT_EQ(Value(*effect, c.name), c.value);
+      EXPECT_EQ(TableValue(*effect, c.name), c.value);
     }
   }
 }
 
 TEST(PmsCompiler, ConstantsFoldAndAssignmentsBecomeAliases) {
-  auto effect = Compiled("x = 5 / 0; Tint = PColorR*2; L = DirParticle(dmBlend); L.ScaleX = 2*rnd;");
+  auto effect = CompiledScript("x = 5 / 0; Tint = PColorR*2; L = DirParticle(dmBlend); L.ScaleX = 2*rnd;");
   ASSERT_STREQ(g_PmsCompiler.GetErrorText(), "");
-  EXPECT_EQ(Node(*effect, "x")->GetKind(), PMS_NODE_CONSTANT);
-  EXPECT_EQ(Node(*effect, "Tint")->GetKind(), PMS_NODE_CONSTANT);
+  EXPECT_EQ(TableNode(*effect, "x")->GetKind(), PMS_NODE_CONSTANT);
+  EXPECT_EQ(TableNode(*effect, "Tint")->GetKind(), PMS_NODE_CONSTANT);
   // The product node itself carries the parameter's name.
-  CPmsNode* scale = Node(*effect, "L.ScaleX");
+  CPmsNode* scale = TableNode(*effect, "L.ScaleX");
   ASSERT_NE(scale, nullptr);
-  EXPECT_EQ(Code(scale), PMS_OP_MULTIPLY);
-  EXPECT_EQ(scale->GetChild(1), Node(*effect, "rnd"));
+  EXPECT_EQ(OperatorCodeOf(scale), PMS_OP_MULTIPLY);
+  EXPECT_EQ(scale->GetChild(1), TableNode(*effect, "rnd"));
   const CParticleLayer* layer = effect->GetLayer(0);
   EXPECT_EQ(layer->GetParameter(layer->FindParam("ScaleX")).GetNode(), scale);
 }
 
 TEST(PmsCompiler, ColourNamesStayFollowedAndLastStatementWithoutEndIsLost) {
-  auto effect = Compiled("Tint = PColorR; y = 2");
+  auto effect = CompiledScript("Tint = PColorR; y = 2");
   ASSERT_STREQ(g_PmsCompiler.GetErrorText(), "");
-  CPmsNode* tint = Node(*effect, "Tint");
-  ASSERT_EQ(Code(tint), PMS_OP_ASSIGN);
-  EXPECT_EQ(tint->GetChild(1), Node(*effect, "PColorR"));
+  CPmsNode* tint = TableNode(*effect, "Tint");
+  ASSERT_EQ(OperatorCodeOf(tint), PMS_OP_ASSIGN);
+  EXPECT_EQ(tint->GetChild(1), TableNode(*effect, "PColorR"));
   // y was declared when read, but its statement never ended.
-  CPmsNode* y = Node(*effect, "y");
+  CPmsNode* y = TableNode(*effect, "y");
   ASSERT_NE(y, nullptr);
-  EXPECT_EQ(Code(y), PMS_OP_ASSIGN);
+  EXPECT_EQ(OperatorCodeOf(y), PMS_OP_ASSIGN);
   EXPECT_EQ(y->GetChild(1), nullptr);
 }
 
@@ -137,15 +137,15 @@ TEST(PmsCompiler, NumbersReadTheSameInAnyLocale) {
       break;
     }
   }
-  auto effect = Compiled("x = 1.5.3; y = 2.25;");
+  auto effect = CompiledScript("x = 1.5.3; y = 2.25;");
   std::setlocale(LC_NUMERIC, saved.c_str());
-  EXPECT_EQ(Value(*effect, "x"), 1.5f);
-  EXPECT_EQ(Value(*effect, "y"), 2.25f);
+  EXPECT_EQ(TableValue(*effect, "x"), 1.5f);
+  EXPECT_EQ(TableValue(*effect, "y"), 2.25f);
   if (!switched) GTEST_LOG_(INFO) << "no other locale is installed; read in the C locale only";
 }
 
 TEST(PmsCompiler, LayerStatementsMakeNamedLayersWithTheirBlendModes) {
-  auto effect = Compiled("L = DirParticle(dmAdd); M = Explosion(dmSubRev);");
+  auto effect = CompiledScript("L = DirParticle(dmAdd); M = Explosion(dmSubRev);");
   ASSERT_STREQ(g_PmsCompiler.GetErrorText(), "");
   ASSERT_EQ(effect->GetLayerCount(), 2);
   EXPECT_EQ(effect->GetLayer(0)->GetName(), "L");
@@ -156,18 +156,18 @@ TEST(PmsCompiler, LayerStatementsMakeNamedLayersWithTheirBlendModes) {
   EXPECT_EQ(effect->GetLayer(1)->GetBlendMode(), 3u);
   EXPECT_EQ(effect->GetLayer(1)->GetParamCount(), 0);
   // The layer's name stays in the table as an empty assignment.
-  EXPECT_EQ(Code(Node(*effect, "L")), PMS_OP_ASSIGN);
+  EXPECT_EQ(OperatorCodeOf(TableNode(*effect, "L")), PMS_OP_ASSIGN);
 }
 
 TEST(PmsCompiler, FailedCompileLeavesNoLayersAndTheLoadStands) {
-  auto effect = Compiled("L = DirParticle(dmAdd);\r\nx = y;");
+  auto effect = CompiledScript("L = DirParticle(dmAdd);\r\nx = y;");
   EXPECT_STREQ(g_PmsCompiler.GetErrorText(), "PMS: (ERROR) y : undeclared identifier in line 2");
   EXPECT_EQ(effect->GetLayerCount(), 0);
   EXPECT_STREQ(effect->GetScript(), "L = DirParticle(dmAdd);\r\nx = y;");
 }
 
 TEST(PmsCompiler, EffectLengthAppliesToTheLayerStatementsAfterIt) {
-  auto effect = Compiled("A = Explosion(dmBlend); EffectLengthInMS = 300; B = Explosion(dmAdd);");
+  auto effect = CompiledScript("A = Explosion(dmBlend); EffectLengthInMS = 300; B = Explosion(dmAdd);");
   ASSERT_EQ(effect->GetLayerCount(), 2);
   EXPECT_EQ(effect->GetLayer(0)->GetLayerLength(), 1000);
   EXPECT_EQ(effect->GetLayer(1)->GetLayerLength(), 300);
@@ -179,7 +179,7 @@ TEST(PmsCompiler, CompilingTwiceEqualsCompilingOnce) {
   curve->SetName("SizeCurve");
   curve->SetPoints({{0.0f, 1.0f}, {1.0f, 3.0f}});
   curves.Add(std::move(curve));
-  auto effect = Compiled("L = DirParticle(dmAdd); L.ScaleX = SizeCurve * 2; UseTrack = 1;", &curves);
+  auto effect = CompiledScript("L = DirParticle(dmAdd); L.ScaleX = SizeCurve * 2; UseTrack = 1;", &curves);
   auto names = [&] {
     std::vector<std::string> all;
     for (int i = 0; i < effect->GetNodes().GetCount(); ++i) all.push_back(effect->GetNodes().GetAt(i)->GetName());
@@ -218,7 +218,7 @@ TEST(PmsCompiler, EffectSettingsComeFromTheScript) {
   };
   for (const SCase& c : cases) {
     SCOPED_TRACE(c.script);
-    auto effect = Compiled(std::string(c.script) + " L = Explosion(dmBlend);");
+    auto effect = CompiledScript(std::string(c.script) + " L = Explosion(dmBlend);");
     ASSERT_STREQ(g_PmsCompiler.GetErrorText(), "");
     EXPECT_EQ(effect->GetCompiledDummyName(), c.dummy);
     EXPECT_EQ(effect->GetUseTrack(), c.useTrack);
@@ -259,11 +259,11 @@ TEST(PmsCompiler, StatementLimitsAtTheLimitAndOnePast) {
   };
   for (const SCase& c : cases) {
     SCOPED_TRACE(c.script.substr(0, 40));
-    auto effect = Compiled(c.script);
+    auto effect = CompiledScript(c.script);
     EXPECT_STREQ(g_PmsCompiler.GetErrorText(), c.error);
   }
-  auto effect = Compiled(QueuedEntries(49, true));
-  EXPECT_EQ(Value(*effect, "x"), 50.0f);
+  auto effect = CompiledScript(QueuedEntries(49, true));
+  EXPECT_EQ(TableValue(*effect, "x"), 50.0f);
 }
 
 // a0 = rnd and a(k) = a(k-1) + a(k-1): one evaluation of a(k) visits
@@ -292,7 +292,7 @@ TEST(PmsCompiler, TreesTooLargeToEvaluateFailAtTheLimitAndOnePast) {
   };
   for (const SCase& c : cases) {
     SCOPED_TRACE(c.script.substr(c.script.size() - 30));
-    auto effect = Compiled(c.script);
+    auto effect = CompiledScript(c.script);
     EXPECT_STREQ(g_PmsCompiler.GetErrorText(), c.error);
     EXPECT_EQ(effect->GetLayerCount(), c.error[0] == '\0' ? 1 : 0);
   }
@@ -339,7 +339,7 @@ TEST(PmsCompiler, HandMadeEffectFileCompilesItsLayer) {
   ASSERT_EQ(effect.GetLayerCount(), 1);
   EXPECT_EQ(effect.GetLayer(0)->GetName(), "Smoke");
   EXPECT_EQ(effect.GetLayer(0)->GetBlendMode(), 2u);
-  EXPECT_EQ(Value(effect, "x"), 2.0f);
+  EXPECT_EQ(TableValue(effect, "x"), 2.0f);
 }
 
 }  // namespace

@@ -23,7 +23,7 @@
 
 namespace {
 
-std::unique_ptr<CParticleEffect> Load(const std::string& script, const CCurveList* curves = nullptr,
+std::unique_ptr<CParticleEffect> LoadLayers(const std::string& script, const CCurveList* curves = nullptr,
                                       CW3LineStrip* strip = nullptr) {
   auto effect = std::make_unique<CParticleEffect>();
   effect->SetTargetObject(strip);
@@ -39,7 +39,7 @@ TEST(ParticleLayer, ParametersBindByFullName) {
   curve->SetName("SizeCurve");
   curve->SetPoints({{0.0f, 0.0f}, {0.5f, 1.0f}, {1.0f, 0.0f}});
   curves.Add(std::move(curve));
-  auto effect = Load("Smoke = DirParticle(dmBlend); Smoke.Length = 500; Smoke.ScaleX = SizeCurve;", &curves);
+  auto effect = LoadLayers("Smoke = DirParticle(dmBlend); Smoke.Length = 500; Smoke.ScaleX = SizeCurve;", &curves);
   ASSERT_STREQ(g_PmsCompiler.GetErrorText(), "");
   const CParticleLayer* smoke = effect->GetLayer(0);
   const int length = smoke->FindParam("Length");
@@ -60,7 +60,7 @@ TEST(ParticleLayer, ParametersBindByFullName) {
   EXPECT_EQ(smoke->GetTextParam(length), nullptr);
   EXPECT_EQ(smoke->GetParameter(61).GetName(), "Smoke.MapVDiv");
 
-  auto before = Load("Smoke.Length = 500; Smoke = DirParticle(dmBlend);");
+  auto before = LoadLayers("Smoke.Length = 500; Smoke = DirParticle(dmBlend);");
   EXPECT_STREQ(g_PmsCompiler.GetErrorText(), "PMS: (ERROR) Smoke.Length : invalid variable name in line 1");
   EXPECT_EQ(before->GetLayerCount(), 0);
 }
@@ -83,12 +83,12 @@ TEST(ParticleLayer, CommonParametersSetTheBaseFields) {
   };
   for (const SCase& c : cases) {
     SCOPED_TRACE(c.statement);
-    auto effect = Load(std::string("L = DirParticle(dmAdd); ") + c.statement);
+    auto effect = LoadLayers(std::string("L = DirParticle(dmAdd); ") + c.statement);
     ASSERT_EQ(effect->GetLayerCount(), 1);
     EXPECT_EQ(effect->GetLayer(0)->GetLayerLength(), c.length);
     EXPECT_EQ(effect->GetLayer(0)->GetPlayMode(), c.playMode);
   }
-  auto flags = Load(
+  auto flags = LoadLayers(
       "L = DirParticle(dmAdd); L.EUseWorldRotation = 1; L.DeathWithLast = 0; L.DeathWithFade = 2; "
       "L.EFollowDummy = 1; L.EFollowCtrl = 1; L.EUseCtrlRotation = 0; L.EUseDummyRotation = 1;");
   const CParticleLayer* layer = flags->GetLayer(0);
@@ -119,13 +119,13 @@ TEST(ParticleLayer, TrackFillsTheTargetStripOnce) {
   for (const SCase& c : cases) {
     SCOPED_TRACE(c.script);
     CW3LineStrip strip;
-    auto effect = Load(c.script, nullptr, &strip);
+    auto effect = LoadLayers(c.script, nullptr, &strip);
     ASSERT_STREQ(g_PmsCompiler.GetErrorText(), "");
     ASSERT_EQ(strip.GetCount(), c.count);
     EXPECT_EQ(strip.GetPoint(0).nKey, 0);
   }
   CW3LineStrip strip;
-  auto effect = Load("Track.ControlNum = 3; Track.LengthInMS = 1000; Track.EPosX = Time; Track.EPosZ = 0 - 2;",
+  auto effect = LoadLayers("Track.ControlNum = 3; Track.LengthInMS = 1000; Track.EPosX = Time; Track.EPosZ = 0 - 2;",
                      nullptr, &strip);
   ASSERT_EQ(strip.GetCount(), 3u);
   const INT keys[] = {0, 500, 1000};
@@ -165,7 +165,7 @@ TEST(ParticleLayer, PlayModesWithLengthOneThousand) {
     EXPECT_EQ(CParticleLayer::PlayModeTime(1000, c.time, c.mode), c.value) << c.mode << " at " << c.time;
   }
   for (LONG mode = 0; mode <= 6; ++mode) EXPECT_EQ(CParticleLayer::PlayModeTime(0, 1500, mode), 0.0f) << mode;
-  auto effect = Load("L = DirParticle(dmBlend); L.PlayMode = pmPingPong;");
+  auto effect = LoadLayers("L = DirParticle(dmBlend); L.PlayMode = pmPingPong;");
   EXPECT_EQ(effect->GetLayer(0)->GetTimeValue(1250), 0.75f);
 }
 
@@ -186,7 +186,7 @@ TEST(ParticleLayer, TypeTableFindsByNameAndTag) {
     EXPECT_EQ(FindLayerTypeByName(names[i]), i);
     script += "L" + std::to_string(i) + " = " + names[i] + "(dmBlend);";
   }
-  auto effect = Load(script);
+  auto effect = LoadLayers(script);
   ASSERT_STREQ(g_PmsCompiler.GetErrorText(), "");
   ASSERT_EQ(effect->GetLayerCount(), kParticleLayerTypeCount);
   for (int i = 0; i < kParticleLayerTypeCount; ++i) {
@@ -291,7 +291,7 @@ TEST(ParticleLayer, NodeMatricesOfAStubAnimationSet) {
 }
 
 TEST(ParticleLayer, ControlNameTheModelLacksLeavesNoControlNode) {
-  auto effect = Load("L = DirParticle(dmBlend);");
+  auto effect = LoadLayers("L = DirParticle(dmBlend);");
   CParticleLayer* layer = effect->GetLayer(0);
   EXPECT_EQ(layer->FindControl("Hand"), -1);  // no per-draw model
   EXPECT_EQ(layer->GetControlNode(), -1);
@@ -373,7 +373,7 @@ TEST(ParticleLayer, PrintedFormsOfOneSmallTree) {
   curve->SetName("Fade");
   curve->SetPoints({{0.0f, 1.0f}, {1.0f, 0.0f}});
   curves.Add(std::move(curve));
-  auto effect = Load("L = DirParticle(dmBlend); L.ScaleX = min(Fade, rnd * 2); L.Texture = \"spark.tga\";", &curves);
+  auto effect = LoadLayers("L = DirParticle(dmBlend); L.ScaleX = min(Fade, rnd * 2); L.Texture = \"spark.tga\";", &curves);
   ASSERT_STREQ(g_PmsCompiler.GetErrorText(), "");
   const CParticleLayer* layer = effect->GetLayer(0);
   const int scale = layer->FindParam("ScaleX");
