@@ -81,6 +81,23 @@ void W3SplitTransformOptional(const D3DMATRIX* m, D3DXVECTOR3* scale, D3DXMATRIX
   if (translation != nullptr) *translation = Row(m, 3);
 }
 
+void W3DecomposeMatrix(const D3DMATRIX* m, D3DXVECTOR3* scale, D3DXMATRIX* rotation, D3DXVECTOR3* translation) {
+  float lengths[3];
+  for (int r = 0; r < 3; ++r) {
+    const D3DXVECTOR3 row = Row(m, r);
+    lengths[r] = D3DXVec3Length(&row);
+  }
+  if (scale != nullptr) *scale = D3DXVECTOR3(lengths[0], lengths[1], lengths[2]);
+  if (rotation != nullptr) RotationFromRows(m, lengths, rotation);
+  if (translation != nullptr) *translation = Row(m, 3);
+}
+
+void W3DecomposeMatrix(const D3DMATRIX* m, D3DXVECTOR3* scale, D3DXQUATERNION* rotation, D3DXVECTOR3* translation) {
+  D3DXMATRIX matrix;
+  W3DecomposeMatrix(m, scale, &matrix, translation);
+  if (rotation != nullptr) W3QuatFromMatrix(rotation, &matrix);
+}
+
 SW3NodeKey W3KeyFromMatrix(const D3DMATRIX* m) {
   SW3NodeKey key;
   float lengths[3];

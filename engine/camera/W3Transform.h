@@ -38,6 +38,13 @@ void W3SplitTransform(const D3DMATRIX* m, D3DXVECTOR3* scale, D3DXMATRIX* rotati
 void W3SplitTransformOptional(const D3DMATRIX* m, D3DXVECTOR3* scale, D3DXMATRIX* rotation,
                               D3DXVECTOR3* translation);
 
+// m split exactly: scale = the lengths of the first three rows, rotation =
+// those rows divided by their lengths (a zero row stays zero), translation =
+// the fourth row. Every output is optional.
+void W3DecomposeMatrix(const D3DMATRIX* m, D3DXVECTOR3* scale, D3DXMATRIX* rotation, D3DXVECTOR3* translation);
+// The same with the rotation as a quaternion.
+void W3DecomposeMatrix(const D3DMATRIX* m, D3DXVECTOR3* scale, D3DXQUATERNION* rotation, D3DXVECTOR3* translation);
+
 SW3NodeKey W3KeyFromMatrix(const D3DMATRIX* m);
 D3DXMATRIX W3MatrixFromKey(const SW3NodeKey* key);
 // Translation and scale blended linearly, rotation spherically on the

@@ -110,6 +110,11 @@ const D3DXMATRIX* CW3AnimSet::NodeMatrix(const SW3AnimState& state, int iNode, i
   return &entry.Matrix;
 }
 
+void CW3AnimSet::DecomposeNodeMatrix(const SW3AnimState& state, int iNode, D3DXVECTOR3* pScale,
+                                     D3DXMATRIX* pRotation, D3DXVECTOR3* pTranslation) {
+  W3DecomposeMatrix(GetNodeMatrix(state, iNode), pScale, pRotation, pTranslation);
+}
+
 void CW3AnimSet::GetNodeTransform(const SW3AnimState& state, int iNode, D3DXVECTOR3* pScale, D3DXMATRIX* pRotation,
                                   D3DXVECTOR3* pTranslation) {
   NodeTransform(state, iNode, pScale, pRotation, pTranslation, false);

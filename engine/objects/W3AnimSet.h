@@ -78,6 +78,10 @@ class CW3AnimSet {
   // root with keys from its key at the first animation's frame (no
   // blending), any other node from its matrix. The optional form computes
   // only the outputs given.
+  // The node's matrix (GetNodeMatrix) split into the lengths of its first
+  // three rows, those rows divided by them, and its fourth row.
+  void DecomposeNodeMatrix(const SW3AnimState& state, int iNode, D3DXVECTOR3* pScale, D3DXMATRIX* pRotation,
+                           D3DXVECTOR3* pTranslation);
   void GetNodeTransform(const SW3AnimState& state, int iNode, D3DXVECTOR3* pScale, D3DXMATRIX* pRotation,
                         D3DXVECTOR3* pTranslation);
   void GetNodeTransformOptional(const SW3AnimState& state, int iNode, D3DXVECTOR3* pScale, D3DXMATRIX* pRotation,

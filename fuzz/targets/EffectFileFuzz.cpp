@@ -1,7 +1,11 @@
 // Effect files as CParticleEffect::Load reads them: the script and the curve
-// list. A load refuses the data with E_FAIL or keeps at most as many curves
-// and points as the bytes can hold; every curve answers a value anywhere;
-// what was kept, written again by our writer, loads back the same.
+// list, and the compile of the script. A load refuses the data with E_FAIL
+// or keeps at most as many curves and points as the bytes can hold; every
+// curve answers a value anywhere; what was kept, written again by our
+// writer, loads back the same. A compile either fails with one "PMS:
+// (ERROR)" line and no layers, or makes layers whose every parameter
+// evaluates; the node table stays linear in the script's size, and
+// compiling again gives the same table.
 #include <cstdlib>
 #include <cstring>
 #include <memory>
@@ -10,6 +14,10 @@
 #include "fuzz/FuzzSupport.h"
 #include "particles/effect/EffectFileWriter.h"
 #include "particles/effect/ParticleEffect.h"
+#include "particles/effect/PmsCompiler.h"
+#include "particles/effect/PmsNode.h"
+#include "particles/layers/ParticleLayer.h"
+#include "particles/layers/ParticleLayerTypes.h"
 
 namespace {
 
@@ -21,6 +29,49 @@ bool SameCurve(const CCurve& a, const CCurve& b) {
          std::memcmp(a.GetPoints().data(), b.GetPoints().data(), a.GetPoints().size() * sizeof(SCurvePoint)) == 0;
 }
 
+std::vector<std::string> NodeNames(CParticleEffect& effect) {
+  std::vector<std::string> names;
+  for (int i = 0; i < effect.GetNodes().GetCount(); ++i) names.push_back(effect.GetNodes().GetAt(i)->GetName());
+  return names;
+}
+
+// What the compile left: an error line and no layers, or layers whose
+// parameters all evaluate.
+void CheckCompiled(CParticleEffect& effect, std::size_t size) {
+  const std::size_t script = std::strlen(effect.GetScript());
+  if (script == 0) {
+    if (effect.GetLayerCount() != 0) std::abort();
+    return;
+  }
+  const char* error = g_PmsCompiler.GetErrorText();
+  if (error[0] != '\0') {
+    if (std::strncmp(error, "PMS: (ERROR) ", 13) != 0 || effect.GetLayerCount() != 0) std::abort();
+  }
+  // Every character of the script makes at most a few nodes (a layer
+  // statement of 20 characters 62 parameters); the predefined names and
+  // the curves come on top.
+  const std::size_t limit = 64 + static_cast<std::size_t>(effect.GetCurves().GetCount()) + 4 * script;
+  if (static_cast<std::size_t>(effect.GetNodes().GetCount()) > limit || script > size) std::abort();
+  // Parameters evaluate (a bounded number of them: each may visit up to
+  // 65,536 nodes).
+  int evaluations = 4096;
+  for (int i = 0; i < effect.GetLayerCount() && evaluations > 0; ++i) {
+    CParticleLayer* layer = effect.GetLayer(i);
+    for (int p = 0; p < layer->GetParamCount() && evaluations > 0; ++p, --evaluations) {
+      for (float x : {0.0f, 0.5f, 1.0f}) (void)layer->GetParam(p, x, static_cast<LONG>(x * 1000.0f));
+    }
+    (void)layer->GetTimeValue(1500);
+  }
+  // Compiling again gives the same table (for the shorter scripts: the
+  // longest take seconds under the sanitizers).
+  if (error[0] != '\0' || script > 8192) return;
+  const std::vector<std::string> names = NodeNames(effect);
+  const int layers = effect.GetLayerCount();
+  if (!g_PmsCompiler.Compile(&effect) || NodeNames(effect) != names || effect.GetLayerCount() != layers) {
+    std::abort();
+  }
+}
+
 bool Read(const std::uint8_t* data, std::size_t size) {
   if (size > 0x7FFFFFFFu) return false;
   CParticleEffect effect;
@@ -29,6 +80,7 @@ bool Read(const std::uint8_t* data, std::size_t size) {
     if (result != 0x80004005u || effect.GetCurves().GetCount() != 0) std::abort();
     return false;
   }
+  CheckCompiled(effect, size);
   const CCurveList& curves = effect.GetCurves();
   // Every curve takes 8 bytes of header, every point 8 bytes of payload.
   if (static_cast<std::size_t>(curves.GetCount()) > size / 8) std::abort();
@@ -66,6 +118,41 @@ std::unique_ptr<CCurve> Curve(const char* name, std::vector<SCurvePoint> points)
 
 FuzzBytes Bytes(const std::vector<BYTE>& bytes) { return FuzzBytes(bytes.begin(), bytes.end()); }
 
+// Scripts that reach every error message, every layer type and every form
+// of a parameter's name.
+std::vector<std::string> SeedScripts() {
+  std::vector<std::string> scripts = {
+      "x = -1;",
+      "Foo.Bar = 1;",
+      "y = z;",
+      "x = foo(1);",
+      "L = DirParticle(dmMul);",
+      "x = (1 + 2;",
+      "x = 1 + 2);",
+      "x = 1; x = x + 1;",
+      "x = \"open;",
+      "x =\t1;",
+      "a0 = rnd; a1 = a0 + a0; a2 = a1 + a1; a3 = a2 + a2; L = DirParticle(dmBlend); L.ScaleX = a3;",
+      "EffectLengthInMS = 300; L = Explosion(dmAdd); EffectLengthInMS = EffectLengthInMS * 2;",
+      "DummyName = \"Hand\"; UseTrack = 1; GlobalLengthInMS = 1500; DrawAfterObject = 0; UseWindParam = 1;",
+      "Track.ControlNum = 3; Track.LengthInMS = 1000; Track.EPosX = Time * 0.01; Track.EPosY = sin(Frame);",
+      "Smoke = DirParticle(dmSub); Smoke.Length = 500; Smoke.PlayMode = pmPingPong; Smoke.ScaleX = Curve * 2;"
+      " Smoke.ColorR = PColorR; Smoke.ColorG = PColorG * rnd; Smoke.Texture = \"smoke.tga\";"
+      " Smoke.EControlName = \"Hand\"; Tint = min(rnd2, max(random(1), random2(2)));"
+      " x = abs(cos(tg(ctg(square(sqrt(get(1))))))) / 0; // comment\r\n/* block */",
+  };
+  std::string doubling = "L = DirParticle(dmBlend); a0 = rnd;";
+  for (int k = 1; k <= 16; ++k) {
+    doubling += " a" + std::to_string(k) + " = a" + std::to_string(k - 1) + " + a" + std::to_string(k - 1) + ";";
+  }
+  scripts.push_back(doubling + " L.ScaleX = a16;");
+  for (int i = 0; i < kParticleLayerTypeCount; ++i) {
+    scripts.push_back(std::string("L") + std::to_string(i) + " = " + GetLayerType(i)->pszName + "(dmSubRev); L" +
+                      std::to_string(i) + ".Length = 100;");
+  }
+  return scripts;
+}
+
 }  // namespace
 
 VORNA_FUZZ_TARGET(effect_file) {
@@ -84,9 +171,11 @@ VORNA_FUZZ_SEEDS(effect_file) {
   several.Add(Curve("Size", {{0.0f, 1.0f}, {1.0f, 0.0f}}));
   several.Add(Curve("", {}));
   several.Add(Curve("Alpha", {{0.0f, 0.0f}, {0.25f, 1.0f}, {0.25f, 0.5f}, {1.0f, 0.0f}}));
-  return {
+  FuzzSeeds seeds = {
       Bytes(WriteEffectFile("", none)),
       Bytes(WriteEffectFile("A=1;", one)),
       Bytes(WriteEffectFile("Emitter = Sprite;\r\nGlobalLengthInMS = 1000;\r\n", several)),
   };
+  for (const std::string& script : SeedScripts()) seeds.push_back(Bytes(WriteEffectFile(script, one)));
+  return seeds;
 }

@@ -4,6 +4,8 @@
 #include <cstring>
 
 #include "engine/device/W3Device.h"
+#include "particles/effect/PmsCompiler.h"
+#include "particles/layers/ParticleLayer.h"
 
 CParticleEffect::CParticleEffect() { D3DXMatrixIdentity(&m_EffectMatrix); }
 
@@ -16,13 +18,54 @@ void CParticleEffect::Bind(CW3Device* pDevice, CW3SpriteBatch* pSpriteBatch, CRe
   m_pFallback = pFallback;
   m_pMain = pMain;
   m_Group = group;
+  for (CParticleLayer* layer : m_Layers) layer->Attach(pDevice, pSpriteBatch, pFallback, pMain);
+}
+
+CParticleLayer* CParticleEffect::GetLayer(int iLayer) const {
+  return iLayer >= 0 && iLayer < GetLayerCount() ? m_Layers[static_cast<std::size_t>(iLayer)] : nullptr;
+}
+
+CW3Object* CParticleEffect::GetLayerObject(int iLayer) const {
+  const CParticleLayer* layer = GetLayer(iLayer);
+  return layer != nullptr ? layer->GetObject() : nullptr;
+}
+
+void CParticleEffect::AddLayer(CParticleLayer* pLayer) {
+  if (pLayer == nullptr) return;
+  pLayer->Attach(m_pDevice, m_pSpriteBatch, m_pFallback, m_pMain);
+  m_Layers.push_back(pLayer);
+  if (pLayer->IsSecondPassLayer()) ++m_nGroundLayers;
+}
+
+void CParticleEffect::ClearLayers() {
+  for (CParticleLayer* layer : m_Layers) {
+    layer->ReleaseResources();
+    delete layer;
+  }
+  m_Layers.clear();
+  m_nGroundLayers = 0;
+}
+
+void CParticleEffect::RebindParameters(CPmsNode* pOld, CPmsNode* pNew) {
+  for (CParticleLayer* layer : m_Layers) layer->RebindNode(pOld, pNew);
+  m_Track.RebindNode(pOld, pNew);
+}
+
+void CParticleEffect::SetWindParam(bool on) {
+  m_bUseWind = on;
+  for (CParticleLayer* layer : m_Layers) layer->SetUseWind(on);
 }
 
 void CParticleEffect::Clear() {
   m_strName = "";
   m_Script.clear();
   m_nTime = 0;
-  // Curve nodes point at curves without owning them: both go together.
+  m_strCompiledDummyName.clear();
+  m_bUseTrack = false;
+  m_bUseWind = false;
+  // Layers are bound to nodes, and curve nodes point at curves without owning them: both go together.
+  ClearLayers();
+  m_Track.Clear();
   m_Curves.Clear();
   m_Nodes.Clear();
 }
@@ -49,6 +92,8 @@ DWORD CParticleEffect::Load(const void* pData, UINT uSize, const char* pszName) 
       m_Curves.Load(payload, size);
     }
   }
+  // A script with errors leaves an effect without layers; the load stands.
+  g_PmsCompiler.Compile(this);
   return 0;
 }
 

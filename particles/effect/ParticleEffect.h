@@ -1,24 +1,48 @@
 // One particle effect as the 3D engine holds it: the script text read from
-// an effect file, the owner's transform and clock, and the five fog words.
-// Its layers are made by the script compiler; until that exists an effect
-// has none, so it draws nothing and has the length its loader sets (0).
+// an effect file, the node table and layers its script compiles into, the
+// track, the owner's transform and clock, the per-draw settings and the
+// five fog words.
 #pragma once
 
+#include <string>
 #include <vector>
 
 #include "core/containers/XxxString.h"
 #include "engine/W3FogParams.h"
 #include "particles/effect/EffectChunks.h"
 #include "particles/effect/EffectCurve.h"
+#include "particles/effect/LayerParameter.h"
 #include "particles/effect/PmsNode.h"
 #include "platform/d3d9/D3DXMath.h"
 #include "platform/win32/Win32Types.h"
 
+class CParticleLayer;
 class CResourceSource;
 class CW3Device;
 class CW3LineStrip;
 class CW3Object;
 class CW3SpriteBatch;
+
+// What the caller of a drawing hands the effect (the defaults are those of
+// a new record and those put back after every drawing).
+struct SParticleDrawSettings {
+  DWORD dwPassFlags = 0;  // bit 0 filter by pass, bit 1 the ground pass
+  DWORD dwPassMode = 0;
+  float fEffectScale = 1.0f;
+  float fFade = 1.0f;
+  DWORD dwReserved = 0;
+  INT iStopTime = -1;  // ms of the layer clock; -1 while not stopping
+  D3DCOLOR dwInstanceColour = 0xFFFFFFFFu;
+  float fWindDirection = 0.0f;
+  float fWindStrength = 0.0f;
+  CW3Object* pModel = nullptr;  // whose named nodes the dummy name is matched against
+  INT iAnimation = -1;
+  INT iFrame = 0;
+  INT iBlendAnimation = -1;
+  INT iBlendFrame = 0;
+  float fBlendWeight = 0.0f;
+  IParticleValueSource* pValueSource = nullptr;
+};
 
 class CParticleEffect {
  public:
@@ -38,8 +62,11 @@ class CParticleEffect {
   // size becomes the script (a later one replaces it), 'CRLS' becomes the
   // curve list (a later one replaces it), every other chunk is passed over
   // by its size; a chunk that runs past the end of either ends the walk.
+  // The script is then compiled (g_PmsCompiler); a script with errors
+  // leaves the effect without layers and the load still answers 0.
   DWORD Load(const void* pData, UINT uSize, const char* pszName);
-  // Empties the name, the script, the clock, the curves and the node table.
+  // Empties the name, the script, the clock, the layers, the curves and the
+  // node table, and the flags the script set.
   void Clear();
 
   // The curves the file holds, and the compiled expression trees.
@@ -71,9 +98,35 @@ class CParticleEffect {
   void SetFog(const SW3FogParams* pFog);
   const SW3FogParams& GetFog() const { return m_Fog; }
 
-  // The layers, and the 3-D object a layer draws (none here).
-  int GetLayerCount() const { return 0; }
-  CW3Object* GetLayerObject(int /*iLayer*/) const { return nullptr; }
+  // The layers in script order, and the 3-D object a layer draws.
+  int GetLayerCount() const { return static_cast<int>(m_Layers.size()); }
+  CParticleLayer* GetLayer(int iLayer) const;
+  CW3Object* GetLayerObject(int iLayer) const;
+  // Attaches the layer to what the effect was bound with and appends it
+  // (owned); a second-pass layer is counted.
+  void AddLayer(CParticleLayer* pLayer);
+  // Releases and deletes every layer.
+  void ClearLayers();
+  // Every layer and track parameter bound to old is bound to new.
+  void RebindParameters(CPmsNode* pOld, CPmsNode* pNew);
+
+  CParticleTrack& GetTrack() { return m_Track; }
+  bool GetUseTrack() const { return m_bUseTrack; }
+  void SetUseTrack(bool on) { m_bUseTrack = on; }
+  bool GetUseWind() const { return m_bUseWind; }
+  // Stores the flag in the effect and in every layer.
+  void SetWindParam(bool on);
+  bool GetDrawAfterObject() const { return m_bDrawAfterObject; }
+  void SetDrawAfterObject(bool on) { m_bDrawAfterObject = on; }
+  // The script's "DummyName".
+  const std::string& GetCompiledDummyName() const { return m_strCompiledDummyName; }
+  void SetCompiledDummyName(const std::string& name) { m_strCompiledDummyName = name; }
+  int GetGroundLayerCount() const { return m_nGroundLayers; }
+  // The node of the per-draw model the effect is attached at; -1 for none.
+  int GetSelectedDummy() const { return m_iSelectedDummy; }
+  void SetSelectedDummy(int node) { m_iSelectedDummy = node; }
+  SParticleDrawSettings& GetDrawSettings() { return m_DrawSettings; }
+  const SParticleDrawSettings& GetDrawSettings() const { return m_DrawSettings; }
 
   const CXxxString& GetName() const { return m_strName; }
   INT_PTR GetGroup() const { return m_Group; }
@@ -108,4 +161,13 @@ class CParticleEffect {
   CCurveList m_Curves;
   CPmsNodeTable m_Nodes;
   IParticleValueSource* m_pValueSource = nullptr;
+  std::vector<CParticleLayer*> m_Layers;
+  CParticleTrack m_Track{this};
+  bool m_bUseTrack = false;
+  bool m_bUseWind = false;
+  bool m_bDrawAfterObject = true;
+  std::string m_strCompiledDummyName;
+  int m_nGroundLayers = 0;
+  int m_iSelectedDummy = -1;
+  SParticleDrawSettings m_DrawSettings;
 };

@@ -151,21 +151,54 @@ int CPmsNodeTable::Find(const std::string& name) const {
 }
 
 int CPmsNodeTable::Add(CPmsNode* pNode) {
-  if (m_Nodes.size() == m_Nodes.capacity()) m_Nodes.reserve(m_Nodes.size() + 10);
+  // Grows geometrically: compiling a long script adds nodes by the
+  // hundred thousand.
   m_Nodes.push_back(pNode);
-  return GetCount() - 1;
+  const int index = GetCount() - 1;
+  if (m_bIndexValid && pNode != nullptr && !pNode->GetName().empty()) m_Index.try_emplace(pNode->GetName(), index);
+  return index;
 }
 
 void CPmsNodeTable::Remove(CPmsNode* pNode) {
   const auto found = std::find(m_Nodes.begin(), m_Nodes.end(), pNode);
   if (found != m_Nodes.end()) m_Nodes.erase(found);
+  m_bIndexValid = false;
 }
 
 bool CPmsNodeTable::ReplaceByName(const std::string& name, CPmsNode* pNode) {
   const int index = Find(name);
   if (index < 0) return false;
   m_Nodes[static_cast<std::size_t>(index)] = pNode;
+  m_bIndexValid = false;
   return true;
+}
+
+int CPmsNodeTable::FindIndexed(const std::string& name) {
+  if (name.empty()) return -1;
+  if (!m_bIndexValid) {
+    m_Index.clear();
+    for (std::size_t i = 0; i < m_Nodes.size(); ++i) {
+      if (m_Nodes[i] != nullptr && !m_Nodes[i]->GetName().empty()) {
+        m_Index.try_emplace(m_Nodes[i]->GetName(), static_cast<int>(i));
+      }
+    }
+    m_bIndexValid = true;
+  }
+  const auto found = m_Index.find(name);
+  return found != m_Index.end() ? found->second : -1;
+}
+
+void CPmsNodeTable::SetAt(int index, CPmsNode* pNode) {
+  if (index < 0 || index >= GetCount()) return;
+  CPmsNode*& entry = m_Nodes[static_cast<std::size_t>(index)];
+  const bool sameName = entry != nullptr && pNode != nullptr && entry->GetName() == pNode->GetName();
+  entry = pNode;
+  if (!sameName) m_bIndexValid = false;
+}
+
+void CPmsNodeTable::Compact() {
+  m_Nodes.erase(std::remove(m_Nodes.begin(), m_Nodes.end(), nullptr), m_Nodes.end());
+  m_bIndexValid = false;
 }
 
 void CPmsNodeTable::Replace(CPmsNode* pOld, CPmsNode* pNew) {
@@ -175,6 +208,7 @@ void CPmsNodeTable::Replace(CPmsNode* pOld, CPmsNode* pNew) {
   for (CPmsNode*& node : m_Nodes) {
     if (node == pOld) node = pNew;
   }
+  m_bIndexValid = false;
 }
 
 void CPmsNodeTable::Clear() {
@@ -184,4 +218,6 @@ void CPmsNodeTable::Clear() {
   }
   m_Nodes.clear();
   m_Nodes.shrink_to_fit();
+  m_Index.clear();
+  m_bIndexValid = false;
 }

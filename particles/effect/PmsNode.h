@@ -7,6 +7,7 @@
 #pragma once
 
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "platform/win32/Win32Types.h"
@@ -241,6 +242,16 @@ class CPmsNodeTable {
   // the table.
   void Clear();
 
+  // Find through an index of first entries, kept by Add and made again
+  // after the other changes: for tables whose entries are not renamed
+  // behind the table's back.
+  int FindIndexed(const std::string& name);
+  // Puts the node into the entry (null empties it); out-of-range indices
+  // change nothing.
+  void SetAt(int index, CPmsNode* pNode);
+  // Drops the empty entries; the others keep their order.
+  void Compact();
+
   int GetCount() const { return static_cast<int>(m_Nodes.size()); }
   CPmsNode* GetAt(int index) const {
     return index >= 0 && index < GetCount() ? m_Nodes[static_cast<std::size_t>(index)] : nullptr;
@@ -248,4 +259,6 @@ class CPmsNodeTable {
 
  private:
   std::vector<CPmsNode*> m_Nodes;
+  std::unordered_map<std::string, int> m_Index;
+  bool m_bIndexValid = false;
 };

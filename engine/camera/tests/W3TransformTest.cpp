@@ -66,6 +66,38 @@ TEST(W3Transform, EstimateIsTheBitPatternRoot) {
   for (const auto& c : cases) EXPECT_EQ(Bits(W3EstimateRowLength(c.squared)), c.lengthBits) << c.squared;
 }
 
+TEST(W3Transform, DecomposeTakesExactRowLengths) {
+  D3DXMATRIX m;
+  D3DXMATRIX r;
+  D3DXMatrixRotationYawPitchRoll(&r, 0.4f, 0.0f, 0.0f);
+  D3DXMatrixScaling(&m, 3, 2, 5);
+  m = m * r;
+  m._41 = 5;
+  m._42 = 6;
+  m._43 = 7;
+  D3DXVECTOR3 scale, translation;
+  D3DXMATRIX rotation;
+  W3DecomposeMatrix(&m, &scale, &rotation, &translation);
+  ExpectVectorNear(scale, 3.0f, 2.0f, 5.0f, 1e-6f);  // the estimate would give about 3.04 for 3
+  ExpectVectorNear(translation, 5, 6, 7, 0);
+  for (int row = 0; row < 3; ++row)
+    for (int column = 0; column < 4; ++column) EXPECT_NEAR(rotation.m[row][column], r.m[row][column], 1e-6f);
+  EXPECT_EQ(rotation._41, 0.0f);
+  EXPECT_EQ(rotation._44, 1.0f);
+  D3DXQUATERNION q;
+  W3DecomposeMatrix(&m, nullptr, &q, nullptr);
+  EXPECT_NEAR(q.x, 0.0f, 1e-6f);
+  EXPECT_NEAR(q.z, 0.0f, 1e-6f);
+  EXPECT_NEAR(std::fabs(q.y), std::sin(0.2f), 1e-5f);
+  EXPECT_NEAR(std::fabs(q.w), std::cos(0.2f), 1e-5f);
+  // A zero row has length 0 and leaves its rotation row zero.
+  m._21 = m._22 = m._23 = 0.0f;
+  W3DecomposeMatrix(&m, &scale, &rotation, nullptr);
+  EXPECT_EQ(scale.y, 0.0f);
+  EXPECT_EQ(rotation._21, 0.0f);
+  EXPECT_EQ(rotation._22, 0.0f);
+}
+
 TEST(W3Transform, SplitUsesTheEstimate) {
   D3DXMATRIX m;
   D3DXMATRIX r;

@@ -1,0 +1,55 @@
+#include "particles/layers/ParticleLayerTypes.h"
+
+#include <cstring>
+
+#include "particles/layers/DirParticleLayer.h"
+#include "particles/layers/ParticleLayer.h"
+
+namespace {
+
+template <DWORD Tag>
+CParticleLayer* CreatePlainLayer(CParticleEffect* pEffect, const char* pszName) {
+  return new CParticleLayer(pEffect, pszName, {}, Tag);
+}
+
+CParticleLayer* CreateDirParticle(CParticleEffect* pEffect, const char* pszName) {
+  return new CParticleLayer_DirParticle(pEffect, pszName);
+}
+
+const SParticleLayerType kLayerTypes[kParticleLayerTypeCount] = {
+    {0x5052544Cu, "DirParticle", CreateDirParticle},
+    {0x4558504Cu, "Explosion", CreatePlainLayer<0x4558504Cu>},
+    {0x554C4450u, "ULDirParticle", CreatePlainLayer<0x554C4450u>},
+    {0x50525544u, "ULDirParticle2", CreatePlainLayer<0x50525544u>},
+    {0x534C4450u, "SphereLayer", CreatePlainLayer<0x534C4450u>},
+    {0x5052544Cu, "TrackedDirParticle", CreatePlainLayer<0x5052544Cu>},
+    {0x50524F4Cu, "ObjLayer", CreatePlainLayer<0x50524F4Cu>},
+    {0x5052554Fu, "ULObjLayer", CreatePlainLayer<0x5052554Fu>},
+    {0x5052504Cu, "PathLayer", CreatePlainLayer<0x5052504Cu>},
+    {0x50525450u, "TrackedPathLayer", CreatePlainLayer<0x50525450u>},
+    {0x5052544Cu, "GroundLayer", CreatePlainLayer<0x5052544Cu>},
+    {0x50525547u, "ULGroundLayer", CreatePlainLayer<0x50525547u>},
+    {0x5444504Cu, "ThunderLayer", CreatePlainLayer<0x5444504Cu>},
+    {0x5444504Cu, "TrackedThunderLayer", CreatePlainLayer<0x5444504Cu>},
+};
+
+}  // namespace
+
+int FindLayerTypeByName(const char* pszName) {
+  if (pszName == nullptr) return -1;
+  for (int i = 0; i < kParticleLayerTypeCount; ++i) {
+    if (std::strcmp(kLayerTypes[i].pszName, pszName) == 0) return i;
+  }
+  return -1;
+}
+
+int FindLayerTypeByTag(DWORD dwTag) {
+  for (int i = 0; i < kParticleLayerTypeCount; ++i) {
+    if (kLayerTypes[i].dwTag == dwTag) return i;
+  }
+  return -1;
+}
+
+const SParticleLayerType* GetLayerType(int index) {
+  return index >= 0 && index < kParticleLayerTypeCount ? &kLayerTypes[index] : nullptr;
+}
