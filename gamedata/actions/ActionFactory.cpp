@@ -410,6 +410,13 @@ _TgActElement* CreateActionElement(ActionTreeNode* node) {
   return creator(info, params);
 }
 
+_TgActionChain* BuildActionElementFromParams(int iId, CActionParamList& params) {
+  const int index = FindInfoIndex(iId);
+  if (index < 0) return nullptr;
+  PFN_ACTIONCREATOR creator = s_apfnCreators[index] != nullptr ? s_apfnCreators[index] : &CreatePlain;
+  return creator(s_aElementInfos[index], params);
+}
+
 int ActionParseInteger(const char* pos, const char* end, const char** next) {
   while (pos < end && IsFactorySpace(*pos)) ++pos;
   bool negative = false;
