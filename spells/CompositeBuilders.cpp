@@ -429,8 +429,15 @@ _TgActionChain* BuildArmourOne(const SActionElementInfo&, CActionParamList& para
                               0, 0);
 }
 
+// 10007, 10045 and 10046: a chain whose only child is the chain of the
+// effect (the effect's stand-in until its class is here).
+_TgActionChain* BuildNestedEffect(const SActionElementInfo& info, CActionParamList& params) {
+  return ChainOfOne(BuildPlainActionElement(info.iId, params));
+}
+
 struct SCompositeBuilders {
   SCompositeBuilders() {
+    SetActionElementCreator(10007, &BuildNestedEffect);
     SetActionElementCreator(10013, &BuildAreaShort);
     SetActionElementCreator(10014, &BuildCount);
     SetActionElementCreator(10015, &BuildOnEntities);
@@ -443,6 +450,8 @@ struct SCompositeBuilders {
     SetActionElementCreator(10038, &BuildKill);
     SetActionElementCreator(10039, &BuildEradicate);
     SetActionElementCreator(10044, &BuildHeal);
+    SetActionElementCreator(10045, &BuildNestedEffect);
+    SetActionElementCreator(10046, &BuildNestedEffect);
     SetActionElementCreator(10052, &BuildAreaFull);
     SetActionElementCreator(10056, &BuildAreaShort);
     SetActionElementCreator(10059, &BuildProduceUpgrade);

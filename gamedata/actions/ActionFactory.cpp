@@ -410,6 +410,11 @@ _TgActElement* CreateActionElement(ActionTreeNode* node) {
   return creator(info, params);
 }
 
+_TgActionChain* BuildPlainActionElement(int iId, CActionParamList& params) {
+  const int index = FindInfoIndex(iId);
+  return index < 0 ? nullptr : CreatePlain(s_aElementInfos[index], params);
+}
+
 _TgActionChain* BuildActionElementFromParams(int iId, CActionParamList& params) {
   const int index = FindInfoIndex(iId);
   if (index < 0) return nullptr;

@@ -59,6 +59,9 @@ PFN_ACTIONCREATOR SetActionElementCreator(int iId, PFN_ACTIONCREATOR pfnCreator)
 // given as values: the builders that reuse other identifiers call it. Null
 // for an identifier the factory does not know.
 _TgActionChain* BuildActionElementFromParams(int iId, CActionParamList& params);
+// The plain build of the identifier (its row without the classes), whatever
+// creator is installed.
+_TgActionChain* BuildPlainActionElement(int iId, CActionParamList& params);
 
 // The objects for a node whose children are parsed and, where they are nodes
 // above 9999, built. Returns null for identifiers that build nothing or are
