@@ -195,11 +195,16 @@ DWORD _TAE_MPCall_ExecECallActionInArea::Execute(SActionContext* pContext) {
   }
   CWorldAttribute* world = GetEntityWorld(target);
   if (world == nullptr) return 0;
-  const float centreX = static_cast<float>(target->spPos.x) + 0.5f;
-  const float centreY = static_cast<float>(target->spPos.y) + 0.5f;
+  // The target's cell in world units; the world grid's cells are twice as
+  // large.
+  CellPos cell;
+  CellPosFromVec3(&cell, target->fpPos);
+  const float centreX = static_cast<float>(cell.x) + 0.5f;
+  const float centreY = static_cast<float>(cell.y) + 0.5f;
+  cell.Halve();
   const int reach = std::clamp(static_cast<int>(std::ceil(fMaxDistance)), 0, kMaxShapeRange);
-  CAreaQuery* query = CAreaQuery::Begin(world, target->spPos.x / 2, target->spPos.y / 2, FindGridShape(0), reach,
-                                        nullptr, true, 1, "ExecECallActionInArea", __LINE__);
+  CAreaQuery* query = CAreaQuery::Begin(world, cell.x, cell.y, FindGridShape(0), reach, nullptr, true, 1,
+                                        "ExecECallActionInArea", __LINE__);
   if (query == nullptr) return 0;
   const DWORD mode = pContext->dwMode;
   const BYTE casterOwner = caster != nullptr ? caster->Owner : kGlobalTypeOwnerByte;
