@@ -364,7 +364,9 @@ TEST_F(CallElementsTest, AFlierMorphingIntoAGroundlessTypeNeedsAFreePlaceFirst) 
     _TAE_ECall_MorphToType morph(TT_WORKER, TestTypeUniqueId(TT_WORKER));
     const SActionContext out = Run(morph, c.mode);
     EXPECT_EQ(g_iAsked, c.asked) << int{c.layer} << c.freePlace << c.mode;
-    if (c.asked != 0) EXPECT_EQ(g_fAskedRadius, kMorphFreePlaceRadius);
+    if (c.asked != 0) {
+      EXPECT_EQ(g_fAskedRadius, kMorphFreePlaceRadius);
+    }
     EXPECT_EQ(out.fTotalA, c.totals);
     EXPECT_EQ(out.fTotalB, c.totals);
     EXPECT_EQ(g_pCAMorph->GetRetryCount() - before, c.queued) << int{c.layer} << c.freePlace << c.mode;
