@@ -373,6 +373,15 @@ TEST_F(CallElementsTest, AFlierMorphingIntoAGroundlessTypeNeedsAFreePlaceFirst) 
   }
 }
 
+TEST_F(CallElementsTest, AQueuedMorphHappensWhenTheMorphControllerSteps) {
+  target->ucLayer = 0;
+  _TAE_ECall_MorphToType morph(TT_ARCHER, TestTypeUniqueId(TT_ARCHER));
+  Run(morph, 1);
+  EXPECT_EQ(target->wTypeIndex, TT_SOLDIER) << "only queued";
+  g_pCAMorph->Step();
+  EXPECT_EQ(target->wTypeIndex, TT_ARCHER);
+}
+
 TEST_F(CallElementsTest, WeaponsAreSwitchedOnInEveryMode) {
   SEntityType& type = w.World().Type(TT_TOWER);
   WeaponShell shell;
