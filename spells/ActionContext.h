@@ -14,7 +14,28 @@
 //                           table (read only; a free slot names nothing)
 //   0x01000000 | offset     the context of the run itself, from that byte
 //                           offset (offset below 88)
-// Every other value names nothing. A read that names no live region, or
+//   0x02000000 .. 0xFF000000, a view of the run: the top byte minus 2 is
+//                           the entry of the run's view table, the low 24
+//                           bits the byte offset inside the view (so a
+//                           handle plus n names the view n bytes on)
+// Every other value names nothing. The views (see docs/formats.md):
+//   player record      8 bytes: byte 0 the slot; at kPlayerViewDataOffset
+//                      the handle of the player's data view
+//   player data        8 bytes: at kPlayerDataCountsOffset the handle of
+//                      the player's count table
+//   count table        the player's type counters (15 u16 a type, type
+//                      index order), read only
+//   entity type        12 bytes: byte 0 the table's owner byte, at 4 the
+//                      type index, at kEntityTypeDamageOffset the handle
+//                      of its damage table
+//   damage table       the type's damage values (12 bytes a damage type:
+//                      hit percentage, armour, impression as f32),
+//                      writable
+//   value element      its image: a zero word, then the payload; read only
+//   element tree       names a tree of the run (no bytes)
+// A view names its record by slot and index and is looked up again at
+// every access; the table is emptied when the outermost run begins and
+// ends, so a handle that no element of the run stored names nothing. A read that names no live region, or
 // that does not fit inside it, gives zeros; such a write changes nothing;
 // either is logged once per run.
 #pragma once
@@ -25,6 +46,7 @@
 
 class _TgActElement;
 struct SEntity;
+struct SEntityType;
 
 struct SActionContext {
   DWORD dwTarget;         // 0: the entity acted on (target kinds 1 and 4)
@@ -97,6 +119,34 @@ inline constexpr DWORD kActionHandleContext = 0x01000000u;
 // A handle of the running context from that byte offset (0 for an offset
 // past the context).
 DWORD MakeContextItemHandle(DWORD offset);
+// Offsets inside the views.
+inline constexpr DWORD kPlayerViewDataOffset = 4;       // A
+inline constexpr DWORD kPlayerDataCountsOffset = 4;     // B
+inline constexpr DWORD kEntityTypeDamageOffset = 8;     // C
+inline constexpr DWORD kPlayerViewSize = 8;
+inline constexpr DWORD kPlayerDataViewSize = 8;
+inline constexpr DWORD kEntityTypeViewSize = 12;
+// Entries of the view table of one run.
+inline constexpr int kActionViewTableSize = 254;
+// The first top byte of a view handle.
+inline constexpr DWORD kActionHandleFirstView = 0x02000000u;
+
+// Handles of views; 0 when the record does not exist or the table is full.
+// Asking twice for the same record answers the same handle.
+DWORD MakePlayerItemHandle(BYTE slot);
+DWORD MakeEntityTypeItemHandle(DWORD typeIndex, BYTE player);
+class _VirtualStruct;
+// A value element (its image) or an element tree of the run.
+DWORD MakeObjectItemHandle(_VirtualStruct* object);
+// What a handle names, for the elements that take records rather than
+// bytes: the entity type (null for every other handle), the object of an
+// object handle at offset 0.
+SEntityType* ResolveActionEntityType(DWORD handle);
+_VirtualStruct* ResolveActionObject(DWORD handle);
+// Empties the view table (the runner calls it around the outermost run).
+void ResetActionViews();
+int GetActionViewCount();
+
 // Copies size bytes of the item into out; zeros (and false) when the item
 // names no live region or does not fit in it.
 bool ReadActionItem(SActionContext* context, DWORD item, void* out, DWORD size);

@@ -1,11 +1,38 @@
 // Action-element definitions: the text parser on the bytes as they come
-// (no terminating zero), the tree builder, and the quoted-entry parser.
+// (no terminating zero), the tree builder with the composite builders, the
+// quoted-entry parser, and one evaluating run of each built tree for two
+// units of a small game whose player has a count table and whose type has a
+// damage table, so that hostile item offsets reach the handle checks.
 #include <string>
 
+#include "fuzz/FuzzMoveSupport.h"
 #include "fuzz/FuzzSupport.h"
 #include "gamedata/actions/ActionDefinition.h"
 #include "gamedata/actions/ActionDefinitionParser.h"
 #include "gamedata/actions/ActionElement.h"
+#include "gameserver/players/PlayerRecords.h"
+#include "world/attributes/control/ActionChain.h"
+#include "world/entities/EntityTypes.h"
+
+namespace {
+
+// The game a built tree runs in (made for each tree: the other targets keep
+// games of their own).
+class CActionFuzzGame : public CFuzzMoveGame {
+ public:
+  CActionFuzzGame() : CFuzzMoveGame(2) {
+    g_aPlayerRecords[0].awTypeCounters.assign(3 * kTypeCounterCount, 1);
+    if (SEntityType* type = GetEntityType(2)) type->onDamage.SizeResistances(4);
+  }
+};
+
+void RunBuiltTree(_TgActElement* tree) {
+  CActionFuzzGame game;
+  SActionChainResult result;
+  RunActionChain(&result, game.Unit(0), game.Unit(1), 1, tree, 2, 0, 0, 0, 0, nullptr, nullptr);
+}
+
+}  // namespace
 
 VORNA_FUZZ_TARGET(action_definition) {
   const char* text = reinterpret_cast<const char*>(data);
@@ -18,7 +45,10 @@ VORNA_FUZZ_TARGET(action_definition) {
   const bool bBuilt = FuzzTryRead([&] {
     CActionTreeBuilder builder;
     _TgActElement* element = builder.BuildFromText(terminated.c_str());
-    if (element != nullptr) element->Delete();
+    if (element != nullptr) {
+      RunBuiltTree(element);
+      element->Delete();
+    }
     return true;
   });
   const char* end = terminated.c_str() + terminated.size();
@@ -38,5 +68,31 @@ VORNA_FUZZ_SEEDS(action_definition) {
       FuzzBytesOf("#1000000 4 #10050 0 word #5000 1 x #10050 0"),
       FuzzBytesOf("#1000000 1 #1000000 1 #10050 0"),
       FuzzBytesOf("(\"ClassName\",12,\"parameter?text\")(\"Other\",3,\"x\")"),
+      // The composite rows: conditions, counts, type applications, area
+      // runs, production changes and the rows that yield nothing.
+      FuzzBytesOf("#1000000 1 #10064 2 #10066 2 {37,2} 3 #10067 1 {37,2}"),
+      FuzzBytesOf("#10065 2 #10014 4 {1,2} 1 5 7 #10063 3 #10058 0 #10031 1 6 10"),
+      FuzzBytesOf("#10016 5 {2,2} 1 #10035 3 {0,3} 2 1.5 0 0"),
+      FuzzBytesOf("#10075 3 {2,2} 1.5 1"),
+      FuzzBytesOf("#10076 3 {2,2} {0,4} 2.5"),
+      FuzzBytesOf("#10035 3 {0,400000} 2 1.5"),
+      FuzzBytesOf("#10014 4 {1,1000000} 14 9 1"),
+      FuzzBytesOf("#10052 6 #10038 0 0 3 7 1 1"),
+      FuzzBytesOf("#10013 4 #10039 0 1 2 3"),
+      FuzzBytesOf("#10056 4 #10001 2 {1,2} 4 0 5 3"),
+      FuzzBytesOf("#10015 2 {2,2} #10034 1 {9999,5}"),
+      FuzzBytesOf("#10059 3 {2,2} {1,1} {3,3}"),
+      FuzzBytesOf("#10070 4 {1,1} {2,2} {3,3} #10077 1 0"),
+      FuzzBytesOf("#10071 5 {2,2} 1 2.5 3.5 1"),
+      FuzzBytesOf("#10072 3 {2,2} 1 300"),
+      FuzzBytesOf("#10073 4 {2,2} 2.5 3.5 1"),
+      FuzzBytesOf("#10074 2 {2,2} 300"),
+      FuzzBytesOf("#10019 2 {1,1} {2,2}"),
+      FuzzBytesOf("#10020 2 {1,1} {2,2}"),
+      FuzzBytesOf("#1000000 3 #10007 0 #10045 1 {2,2} #10046 0"),
+      FuzzBytesOf("#1000000 4 #10044 2 {1,2} 4 #10078 1 0 #30001 3 {1,2} 6 {77,9} #30002 3 {1,2} 6 {9999,9}"),
+      FuzzBytesOf("#1000000 8 #10017 5 1 2 1.5 2.5 3.5 #10018 5 1 2 1.5 2.5 3.5 #10036 2 1 2 #10037 2 1 2 "
+                  "#10049 3 {1,2} 3 1.5 #10051 7 {1,2} 1.5 2.5 3.5 4 5 6 #10060 0 #10062 0"),
+      FuzzBytesOf("#1000000 5 #10081 2 1.5 2 #10082 2 1.5 2 #10083 1 4 #30000 3 {1,2} 1.5 {\"t\",4,\"k\"} #10038 0"),
   };
 }

@@ -10,6 +10,7 @@
 #include "core/objects/XxxMemStream.h"
 #include "fuzz/FuzzSupport.h"
 #include "gamedata/actions/ActionElement.h"
+#include "spells/CallElements.h"
 #include "spells/ManaActions.h"
 #include "spells/SpellBases.h"
 #include "spells/StandardHpModify.h"
@@ -69,6 +70,9 @@ VORNA_FUZZ_SEEDS(spell_chain) {
   chain->AddElement(XxxNewStruct<CSpellAction_HasMaxMana>(0));
   chain->AddElement(XxxNewStruct<_TAE_StandardHpModify>(0, 1u, 2.0f, 6.0f, BYTE{1}));
   chain->AddElement(XxxNewStruct<CSpell>(0));
+  chain->AddElement(XxxNewStruct<_TAE_KillEntity>(0, 0u));
+  chain->AddElement(XxxNewStruct<_TAE_EradicateEntity>(0, 4u));
+  chain->AddElement(XxxNewStruct<_TAE_CC_Value>(0, 5u, 8u, 12u, 80u, 1u));
   auto* inner = XxxNewStruct<_TgActionChain>(0);
   inner->AddElement(XxxNewStruct<CResearch_StandardFinish>(0));
   inner->AddElement(XxxNewStruct<CSpellAction_ManaChange>(0, 4.0f));

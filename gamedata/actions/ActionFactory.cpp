@@ -410,6 +410,18 @@ _TgActElement* CreateActionElement(ActionTreeNode* node) {
   return creator(info, params);
 }
 
+_TgActionChain* BuildPlainActionElement(int iId, CActionParamList& params) {
+  const int index = FindInfoIndex(iId);
+  return index < 0 ? nullptr : CreatePlain(s_aElementInfos[index], params);
+}
+
+_TgActionChain* BuildActionElementFromParams(int iId, CActionParamList& params) {
+  const int index = FindInfoIndex(iId);
+  if (index < 0) return nullptr;
+  PFN_ACTIONCREATOR creator = s_apfnCreators[index] != nullptr ? s_apfnCreators[index] : &CreatePlain;
+  return creator(s_aElementInfos[index], params);
+}
+
 int ActionParseInteger(const char* pos, const char* end, const char** next) {
   while (pos < end && IsFactorySpace(*pos)) ++pos;
   bool negative = false;

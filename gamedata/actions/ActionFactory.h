@@ -55,6 +55,14 @@ const SActionElementInfo* GetActionElementInfo(int index);
 // which keep no creator: the answer is then null and nothing changes.
 PFN_ACTIONCREATOR SetActionElementCreator(int iId, PFN_ACTIONCREATOR pfnCreator);
 
+// What the identifier's creator (or the plain build) makes of parameters
+// given as values: the builders that reuse other identifiers call it. Null
+// for an identifier the factory does not know.
+_TgActionChain* BuildActionElementFromParams(int iId, CActionParamList& params);
+// The plain build of the identifier (its row without the classes), whatever
+// creator is installed.
+_TgActionChain* BuildPlainActionElement(int iId, CActionParamList& params);
+
 // The objects for a node whose children are parsed and, where they are nodes
 // above 9999, built. Returns null for identifiers that build nothing or are
 // unknown. Throws CXxxException 0x80048811 when the node has fewer children

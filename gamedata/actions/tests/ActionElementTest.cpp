@@ -450,6 +450,11 @@ TEST(ActionElementChain, CopyFromReplacesTheElementsWithClones) {
 
 TEST(ActionElementChain, TreesSaveLoadCloneAndCompare) {
   g_VirtualClassTypes.Sort();
+  // 10013 as the plain build makes it (its own creator is set aside).
+  struct SPlainBuild {
+    PFN_ACTIONCREATOR installed = SetActionElementCreator(10013, nullptr);
+    ~SPlainBuild() { SetActionElementCreator(10013, installed); }
+  } plain;
   const char* text =
       "#1000000 3 #10013 4 #10080 1 2.5 1.5 -3 300 #12001 5 {4,9} 1 2 {\"x?y\"} {\"a\",4,\"b\"} #1000000 0";
   ElementPtr tree = Build(text);

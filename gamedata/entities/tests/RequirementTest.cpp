@@ -8,6 +8,7 @@
 #include "gamedata/entities/EntityTypeTable.h"
 #include "gamedata/entities/Requirement.h"
 #include "gamedata/tables/ScenarioTypeSettings.h"
+#include "spells/ItemElements.h"
 
 namespace {
 
@@ -26,6 +27,10 @@ std::string DescribeChain(const _TgActionChain* chain) {
 std::string Describe(const _TgActElement* element) {
   if (element == nullptr) return "null";
   if (const auto* chain = dynamic_cast<const _TgActionChain*>(element)) return DescribeChain(chain);
+  // The condition pair that 10064 (and) and 10065 (or) build.
+  if (const auto* pair = dynamic_cast<const _TAE_CompareCondition*>(element))
+    return std::to_string(pair->dwCombination == kCombineOr ? 10065 : 10064) + "(" + Describe(pair->pLeft) + "," +
+           Describe(pair->pRight) + "," + std::to_string(pair->dwCombination) + ")";
   std::string text = std::to_string(element->GetElementId()) + "(";
   const CActionParamList* params = element->GetParams();
   for (int i = 0; params != nullptr && i < params->GetCount(); ++i) {

@@ -56,9 +56,34 @@ void ActionChainExceptionStep() {
   ResetQueryMarkBuffers();
 }
 
+namespace {
+SActionChainResult* RunActionChainCore(SActionChainResult* out, SEntity* source, SEntity* target, DWORD sourceHandle,
+                                       DWORD targetHandle, DWORD kind, _TgActElement* chain, DWORD mode,
+                                       BYTE playerByte, BYTE byte2, BYTE byte3, DWORD word, DWORD entity3,
+                                       DWORD entity4);
+}  // namespace
+
 SActionChainResult* RunActionChain(SActionChainResult* out, SEntity* source, SEntity* target, DWORD kind,
                                    _TgActElement* chain, DWORD mode, BYTE playerByte, BYTE byte2, BYTE byte3,
                                    DWORD word, SEntity* entity3, SEntity* entity4) {
+  return RunActionChainCore(out, source, target, ActionEntityHandle(source), ActionEntityHandle(target), kind, chain,
+                            mode, playerByte, byte2, byte3, word, ActionEntityHandle(entity3),
+                            ActionEntityHandle(entity4));
+}
+
+SActionChainResult* RunActionChainOnHandles(SActionChainResult* out, DWORD sourceHandle, DWORD targetHandle,
+                                            DWORD kind, _TgActElement* chain, DWORD mode, BYTE playerByte,
+                                            BYTE byte2, BYTE byte3, DWORD word, DWORD entity3, DWORD entity4) {
+  return RunActionChainCore(out, ResolveActionEntity(sourceHandle), ResolveActionEntity(targetHandle), sourceHandle,
+                            targetHandle, kind, chain, mode, playerByte, byte2, byte3, word, entity3, entity4);
+}
+
+namespace {
+
+SActionChainResult* RunActionChainCore(SActionChainResult* out, SEntity* source, SEntity* target, DWORD sourceHandle,
+                                       DWORD targetHandle, DWORD kind, _TgActElement* chain, DWORD mode,
+                                       BYTE playerByte, BYTE byte2, BYTE byte3, DWORD word, DWORD entity3,
+                                       DWORD entity4) {
   ++g_dwActionChainRuns;
   SActionChainResult result;
   if (g_iActionContextDepth >= kActionContextStackSize) {
@@ -67,6 +92,9 @@ SActionChainResult* RunActionChain(SActionChainResult* out, SEntity* source, SEn
     if (out != nullptr) *out = result;
     return out;
   }
+  // The views that elements store live for the outermost run.
+  const bool outermost = g_iActionContextDepth == 0;
+  if (outermost) ResetActionViews();
   SActionContext context;
   std::memset(&context, 0, sizeof context);
   {
@@ -79,10 +107,10 @@ SActionChainResult* RunActionChain(SActionChainResult* out, SEntity* source, SEn
     if (chain != nullptr &&
         !(target != nullptr && kind == kActionKindHit && chainKind != kActionChainKindOnSites &&
           ActionChainIsUnfinishedSite(target))) {
-      context.dwTarget = ActionEntityHandle(target);
-      context.dwCaster = ActionEntityHandle(source);
-      context.dwEntity3 = ActionEntityHandle(entity3);
-      context.dwEntity4 = ActionEntityHandle(entity4);
+      context.dwTarget = targetHandle;
+      context.dwCaster = sourceHandle;
+      context.dwEntity3 = entity3;
+      context.dwEntity4 = entity4;
       context.dwMode = mode;
       context.dwKind = kind;
       context.dwWord = word;
@@ -115,9 +143,12 @@ SActionChainResult* RunActionChain(SActionChainResult* out, SEntity* source, SEn
       }
     }
   }
+  if (outermost) ResetActionViews();
   if (out != nullptr) *out = result;
   return out;
 }
+
+}  // namespace
 
 SActionChainResult* RunActionChainMode2(SActionChainResult* out, SEntity* source, SEntity* target, DWORD kind,
                                         _TgActElement* chain, DWORD word) {
@@ -125,13 +156,17 @@ SActionChainResult* RunActionChainMode2(SActionChainResult* out, SEntity* source
 }
 
 BYTE RunActionChainKind2(SEntity* source, SEntity* target, DWORD kind, _TgActElement* chain) {
+  return RunActionChainKind2OnHandles(ActionEntityHandle(source), ActionEntityHandle(target), kind, chain);
+}
+
+BYTE RunActionChainKind2OnHandles(DWORD source, DWORD target, DWORD kind, _TgActElement* chain) {
   if (chain == nullptr) return 1;
   std::memset(g_ActionElementGlobals.adwWords, 0, sizeof g_ActionElementGlobals.adwWords);
   g_ActionElementGlobals.abFlags[0] = 0;
   g_ActionElementGlobals.abFlags[1] = 1;
   g_ActionElementGlobals.abFlags[2] = 1;
   SActionChainResult result;
-  RunActionChain(&result, source, target, kind, chain, 2, 0, 0, 0, 0, nullptr, nullptr);
+  RunActionChainOnHandles(&result, source, target, kind, chain, 2, 0, 0, 0, 0, 0, 0);
   return result.bByte;
 }
 

@@ -52,6 +52,12 @@ inline constexpr BYTE kActionChainKillerPlayer = 255;
 SActionChainResult* RunActionChain(SActionChainResult* out, SEntity* source, SEntity* target, DWORD kind,
                                    _TgActElement* chain, DWORD mode, BYTE playerByte, BYTE byte2, BYTE byte3,
                                    DWORD word, SEntity* entity3, SEntity* entity4);
+// The same run for entities and records given as handles of the action
+// context (an entity type as target, for target kind 2); the target that
+// is no entity is never killed and never counts as a site.
+SActionChainResult* RunActionChainOnHandles(SActionChainResult* out, DWORD sourceHandle, DWORD targetHandle,
+                                            DWORD kind, _TgActElement* chain, DWORD mode, BYTE playerByte,
+                                            BYTE byte2, BYTE byte3, DWORD word, DWORD entity3, DWORD entity4);
 // Mode 2, the three bytes 0, no extra entities.
 SActionChainResult* RunActionChainMode2(SActionChainResult* out, SEntity* source, SEntity* target, DWORD kind,
                                         _TgActElement* chain, DWORD word);
@@ -59,6 +65,7 @@ SActionChainResult* RunActionChainMode2(SActionChainResult* out, SEntity* source
 // reset (their words and first flag byte cleared, the two other flag bytes
 // set to 1), the chain runs in mode 2 and its result byte is answered.
 BYTE RunActionChainKind2(SEntity* source, SEntity* target, DWORD kind, _TgActElement* chain);
+BYTE RunActionChainKind2OnHandles(DWORD source, DWORD target, DWORD kind, _TgActElement* chain);
 // Adds the other's totals, ORs its flags, sets the byte when the other's is.
 void AddChainResult(SActionChainResult* result, const SActionChainResult* other);
 // Calls the first hook (Refresh) of every element of the chain in order.

@@ -514,6 +514,16 @@ _EntityTriggerElement* CAOnTrigger::FindTriggerByKey(const SEntity* entity, WORD
   return nullptr;
 }
 
+_EntityTriggerElement* CAOnTrigger::FindEntityTriggerByKind(const SEntity* entity, DWORD kind) const {
+  const EntityTriggerPart* part = GetTriggerPart(entity);
+  if (part == nullptr) return nullptr;
+  for (CXxxLinkItem* item = part->m_Chain.GetHead(); item != nullptr; item = item->next) {
+    auto* trigger = static_cast<_EntityTriggerElement*>(item);
+    if (trigger->m_pDefinition != nullptr && trigger->GetKind() == kind) return trigger;
+  }
+  return nullptr;
+}
+
 int CAOnTrigger::CountEntityTriggers(const SEntity* entity, DWORD itemTypeUniqueId) const {
   const EntityTriggerPart* part = GetTriggerPart(entity);
   int count = 0;

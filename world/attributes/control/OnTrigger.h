@@ -177,6 +177,9 @@ class CAOnTrigger : public AttributeControl {
   _EntityTriggerElement* FindEntityTrigger(const SEntity* entity, DWORD itemTypeUniqueId) const;
   _EntityTriggerElement* FindTriggerByUid(const SEntity* entity, DWORD uid) const;
   _EntityTriggerElement* FindTriggerByKey(const SEntity* entity, WORD key) const;
+  // The first trigger of the entity whose definition has the kind; null
+  // when none has.
+  _EntityTriggerElement* FindEntityTriggerByKind(const SEntity* entity, DWORD kind) const;
   int CountEntityTriggers(const SEntity* entity, DWORD itemTypeUniqueId) const;
   // -1 when the entity holds no trigger of the group.
   LONG HighestLevel(const SEntity* entity, DWORD group) const;
