@@ -158,6 +158,9 @@ DWORD CGameData::LoadTables() {
   for (int i = 0; i < m_SoundEvents.GetCount(); ++i) m_SoundEvents.GetAt(i)->BuildDisplayNames();
   LinkTerrains();
   ApplyBuiltInColors();
+  // A missing or broken catalogue leaves no campaigns; the tables still load.
+  m_CampaignRoot.Clear();
+  if (XxxLoadCampaignCatalogue(m_CampaignRoot, kCampaignCatalogueResource) != XXX_OK) m_CampaignRoot.Clear();
   // The building bases come from a file of their own; without it no
   // building changes the ground.
   g_BuildingBases.Clear();
