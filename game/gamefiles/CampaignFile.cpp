@@ -113,7 +113,7 @@ DWORD CCampaignFile::WriteCatalogue(int iBackups, const CCampaignEntry& entry, c
   {
     CXmlPropertyArchive archive(&catalogue);
     archive.BeginWrite();
-    const DWORD result = entry.Save(archive);
+    const DWORD result = entry.GetRoot()->Save(archive);
     if (static_cast<LONG>(result) < 0) return result;
     archive.Close();
   }
@@ -134,6 +134,7 @@ DWORD CCampaignFile::WriteCatalogue(int iBackups, const CCampaignEntry& entry, c
   }
   AddCampaignEntry(*m_pArchive, kCampaignHeaderEntry, headerStream);
   AddCampaignEntry(*m_pArchive, kCampaignCatalogueEntry, catalogue);
+  CreateFoldersForPath(m_strPath.GetText());
   CAtomicFile target(m_strPath.GetText());
   target.Open();
   target.GetStream()->Write(m_Image.GetBuffer(), m_Image.GetSize());

@@ -33,8 +33,9 @@ class CCampaignFile {
   // ".\Campaign.xml" into the entry: the reader's result, or 0x80048001
   // when the catalogue is missing or cannot be read.
   DWORD ReadCatalogue(CCampaignEntry& entry);
-  // Writes the whole package file: the catalogue of the entry's tree and a
-  // header of type "Campaign" with the root's Uuid; iBackups numbered
+  // Writes the whole package file: the catalogue of the whole tree (a stage
+  // given is followed up to its root) and a header of type "Campaign" with
+  // the root's Uuid; iBackups numbered
   // copies of the old file are kept. A negative result of the catalogue
   // writer is returned; errors of the archive and file pass on.
   DWORD WriteCatalogue(int iBackups, const CCampaignEntry& entry, const CXxxAppInfo& appInfo);

@@ -48,12 +48,12 @@ bool FormatEntryName(char (&buffer)[kGameFileEntryNameSize], const char* pszName
 }  // namespace
 
 const SArchiveKey& XxxGameFileKey1() {
-  static const SArchiveKey key = GameFileKeyOf("{1C98C782-62C4-4FAE-873F-E234FEC217DD}");
+  static const SArchiveKey key = GameFileKeyOf("1C98C782-62C4-4FAE-873F-E234FEC217DD");
   return key;
 }
 
 const SArchiveKey& XxxGameFileKey2() {
-  static const SArchiveKey key = GameFileKeyOf("{5C15A502-4839-4994-99D9-885BC2634A0E}");
+  static const SArchiveKey key = GameFileKeyOf("5C15A502-4839-4994-99D9-885BC2634A0E");
   return key;
 }
 
@@ -103,11 +103,11 @@ void CGameFileArchive::OpenPackage(const char* pszPath, CStream* pStream, DWORD 
     m_pArchive = std::make_unique<CPackArchive>(XxxGameFileKey1(), XxxGameFileKey2(), m_strPath.GetText());
     m_pArchive->AddPacker(&m_StoredPacker);
     m_pArchive->AddPacker(&m_ZlibPacker);
+    // Too short to be a package: the directory reader would take an empty
+    // file for an empty archive.
+    if (dwSize < static_cast<DWORD>(PACK_ARCHIVE_HEADER_SIZE)) throw CVrnFileException(XXX_E_BADFORMAT, m_strPath);
     if (pStream != nullptr) m_pArchive->SetStream(pStream);
     m_pArchive->ReadDirectory();
-    // Too short to be a package (the directory reader takes such a file
-    // for an empty archive).
-    if (dwSize < static_cast<DWORD>(PACK_ARCHIVE_HEADER_SIZE)) throw CVrnFileException(XXX_E_BADFORMAT, m_strPath);
     m_dwFileSize = dwSize;
     m_Header = CXxxFileHeader();
     IPropertyArchive* header = OpenEntry("FileHeader", false);

@@ -16,6 +16,9 @@
 #include "game/settings/GameSessionLink.h"
 #include "game/settings/GameSettings.h"
 
+inline GUID TestGuid(const char* text);
+inline const GUID kTestAppUuid = TestGuid("{6A1B0C2D-0000-4000-8000-000000000001}");
+
 class CTestSessionLink : public IGameSessionLink {
  public:
   DWORD GetSessionFlags() const override { return dwFlags; }
@@ -91,9 +94,11 @@ inline void WriteFileBytes(const std::string& path, const std::vector<BYTE>& byt
   std::fclose(file);
 }
 
+// The GUID of a text in braces.
 inline GUID TestGuid(const char* text) {
   GUID guid{};
-  XxxParseGuid(&guid, text);
+  const std::string inner = std::string(text).substr(1, 36);
+  XxxParseGuid(&guid, inner.c_str());
   return guid;
 }
 
