@@ -182,4 +182,43 @@ TEST_F(GameControlEntryTest, StartDataLongerThanTheLimitIsRefused) {
   }
 }
 
+// The entry as the layout describes it, written by hand (XML form).
+const char kHandMadeControl[] =
+    "<?xml version=\"1.0\"?>\n"
+    "<root>"
+    "<CustomGame nid=\"100\" value=\"0\"/>"
+    "<Tutorial nid=\"150\" value=\"1\"/>"
+    "<Scenario pid=\"200\"><Name nid=\"100\" value=\"Scenario\\Coast.scn\"/>"
+    "<Uuid nid=\"200\" value=\"0b5e0000-1111-4222-8333-444455556666\"/></Scenario>"
+    "<GameSettings pid=\"300\"><GameName nid=\"100\" value=\"Coast\"/><Speed nid=\"500\" value=\"4\"/>"
+    "<Observers nid=\"600\" value=\"-3\"/></GameSettings>"
+    "<StartData nid=\"400\" value=\"0a0b\" length=\"2\"/>"
+    "<Campaign pid=\"500\"><Index nid=\"100\" value=\"0\"/><PathRel nid=\"140\" value=\"\"/>"
+    "<StageIndex nid=\"200\" value=\"2\"/></Campaign>"
+    "<GameStats pid=\"600\"><TotalNumGSFrames nid=\"100\" value=\"77\"/></GameStats>"
+    "</root>\n";
+
+TEST_F(GameControlEntryTest, HandMadeEntryReads) {
+  const std::vector<BYTE> bytes(kHandMadeControl, kHandMadeControl + sizeof(kHandMadeControl) - 1);
+  SGameControlState state;
+  state.dwFlags = kGameSessionCustomGame;
+  CXxxString name;
+  GUID uuid{};
+  CGameSettings read;
+  ReadArchiveBytes(bytes, true, [&](IPropertyArchive& ar) {
+    ReadGameControlEntry(ar, &state, &name, &uuid, nullptr, nullptr, &read, false, nullptr);
+  });
+  EXPECT_STREQ(name.GetText(), "Scenario\\Coast.scn");
+  EXPECT_EQ(std::memcmp(&uuid, &kScenario, sizeof(GUID)), 0);
+  EXPECT_STREQ(read.GetGameName(), "Coast");
+  EXPECT_EQ(read.GetSpeed(), 4);
+  EXPECT_EQ(read.GetObservers(), 1);  // corrected
+  EXPECT_EQ(read.GetType(), -1);      // not in the block
+  EXPECT_EQ(state.dwFlags, kGameSessionTutorial | kGameSessionCampaign);
+  EXPECT_EQ(state.startParams, (std::vector<BYTE>{0x0a, 0x0b}));
+  EXPECT_EQ(state.pCampaign, g_GameData.m_CampaignRoot.GetStage(0));
+  EXPECT_EQ(state.iStageIndex, 2);
+  EXPECT_EQ(state.iTotalNumGSFrames, 77);
+}
+
 }  // namespace

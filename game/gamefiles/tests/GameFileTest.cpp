@@ -448,4 +448,29 @@ TEST_F(GameFileTest, BrokenPackagesAndMissingEntriesLeaveTheRecordCleared) {
   ExpectCleared(file);
 }
 
+TEST_F(GameFileTest, EntryNamesThatDoNotFitTheBufferCountAsMissing) {
+  const std::string fits(59, 'a');   // "a...a.bin": 63 characters
+  const std::string over(60, 'b');   // "b...b.bin": 64 characters
+  const std::string cut = over + ".bi";  // what a cut buffer would hold
+  const std::vector<BYTE> value = WriteArchiveBytes(false, [](IPropertyArchive& ar) { ar.WriteInt32(1, "V", 5); });
+  const std::vector<BYTE> bytes = XxxBuildGameFilePackage(
+      XxxMakeGameFileHeader(link.app, "SavedGame", kSavedUuid),
+      {{fits + ".bin", value}, {over + ".bin", value}, {cut, value}, {std::string(59, 'c') + ".dat", {1}}, {std::string(60, 'd') + ".dat", {2}}});
+  CGameFileArchive archive;
+  archive.ReadArchiveHeaderFromMemory(bytes.data(), static_cast<DWORD>(bytes.size()), "Names.sav");
+  EXPECT_NE(archive.OpenEntry(fits.c_str(), true), nullptr);
+  EXPECT_EQ(archive.OpenEntry(over.c_str(), true), nullptr);
+  DWORD code = 0;
+  try {
+    archive.OpenEntry(over.c_str(), false);
+  } catch (CXxxException& e) {
+    code = e.GetCode();
+  }
+  EXPECT_EQ(code, kGameFileEntryMissing);
+  EXPECT_NE(archive.OpenBinaryEntry((std::string(59, 'c') + ".dat").c_str(), true), nullptr);
+  EXPECT_EQ(archive.OpenBinaryEntry((std::string(60, 'd') + ".dat").c_str(), true), nullptr);
+  EXPECT_FALSE(archive.Exists(over.c_str()));
+  EXPECT_TRUE(archive.Exists(fits.c_str()));
+}
+
 }  // namespace
