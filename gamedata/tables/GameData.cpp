@@ -160,7 +160,10 @@ DWORD CGameData::LoadTables() {
   ApplyBuiltInColors();
   // A missing or broken catalogue leaves no campaigns; the tables still load.
   m_CampaignRoot.Clear();
-  if (XxxLoadCampaignCatalogue(m_CampaignRoot, kCampaignCatalogueResource) != XXX_OK) m_CampaignRoot.Clear();
+  std::vector<BYTE> catalogue;
+  if (ReadDataFile(kCampaignCatalogueResource, catalogue) &&
+      XxxReadCampaignCatalogue(m_CampaignRoot, catalogue.data(), static_cast<DWORD>(catalogue.size())) != XXX_OK)
+    m_CampaignRoot.Clear();
   // The building bases come from a file of their own; without it no
   // building changes the ground.
   g_BuildingBases.Clear();
@@ -284,6 +287,7 @@ bool CGameData::ReadDataFile(const char* pszPath, std::vector<BYTE>& buffer) {
 }
 
 void CGameData::Shutdown() {
+  m_CampaignRoot.Clear();
   CGameDataTables::Release();
   DetachEntityTypes();
   m_TilesetCount = 0;

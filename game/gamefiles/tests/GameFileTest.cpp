@@ -473,4 +473,28 @@ TEST_F(GameFileTest, EntryNamesThatDoNotFitTheBufferCountAsMissing) {
   EXPECT_TRUE(archive.Exists(fits.c_str()));
 }
 
+TEST_F(GameFileTest, PackageServesItsEntriesAsResources) {
+  const std::vector<BYTE> bytes = XxxBuildGameFilePackage(
+      XxxMakeGameFileHeader(link.app, "Replay", kSavedUuid),
+      {{"Weather.xml", {'w'}}, {"Notes.txt", {'n', 'o'}}, {"GSReplay.bin", {1, 2, 3}}});
+  CGameFileArchive archive;
+  archive.ReadArchiveHeaderFromMemory(bytes.data(), static_cast<DWORD>(bytes.size()), "Res.rep");
+  EXPECT_EQ(archive.GetKind(), 2);
+  EXPECT_TRUE(archive.Exists("Weather"));
+  EXPECT_TRUE(archive.Exists("Notes.txt"));
+  EXPECT_TRUE(archive.Exists("GSReplay"));
+  EXPECT_FALSE(archive.Exists("Notes"));
+  SResourceData* data = archive.Open("GSReplay");
+  ASSERT_NE(data, nullptr);
+  EXPECT_EQ(std::vector<BYTE>(data->data, data->data + data->size), (std::vector<BYTE>{1, 2, 3}));
+  data = archive.Open("Notes.txt");
+  ASSERT_NE(data, nullptr);
+  EXPECT_EQ(data->size, 2);
+  EXPECT_EQ(archive.Open("Missing"), nullptr);
+  archive.Close();
+  EXPECT_FALSE(archive.Exists("Weather"));
+  EXPECT_EQ(archive.GetKind(), -1);
+  EXPECT_EQ(archive.GetFileSize(), 0u);
+}
+
 }  // namespace
