@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstring>
 
 #include "core/errors/ResultCodes.h"
 #include "core/errors/XxxException.h"
