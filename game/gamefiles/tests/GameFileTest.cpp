@@ -240,7 +240,7 @@ TEST_F(GameFileTest, RestrictionsOfAScenarioThatFixesItsSettings) {
 
 TEST_F(GameFileTest, ValidateAdaptsTheSettingsToTheScenario) {
   link.dwFlags = kGameSessionCustomGame;
-  EnsureSettingsConsole();
+  CScopedSettingsConsole console;
   CGameSettings session;
   link.SetSessionSettings(&session);
   const std::string path = link.install + "Scenario/Fixed.scn";

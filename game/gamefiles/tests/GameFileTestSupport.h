@@ -50,10 +50,24 @@ class CScopedSessionLink {
   ~CScopedSessionLink() { XxxSetGameSessionLink(nullptr); }
 };
 
-inline void EnsureSettingsConsole() {
-  if (g_pConsole == nullptr) CreateConsole(0, CONSOLE_VERSION);
-  CGameSettings::RegisterConsoleVariables();
-}
+// The console with the settings' variables for one test: made when there
+// is none, and shut down again at the end when it was made here.
+class CScopedSettingsConsole {
+ public:
+  CScopedSettingsConsole() {
+    if (g_pConsole == nullptr) {
+      CreateConsole(0, CONSOLE_VERSION);
+      m_bCreated = true;
+    }
+    CGameSettings::RegisterConsoleVariables();
+  }
+  ~CScopedSettingsConsole() {
+    if (m_bCreated && g_pConsole != nullptr) g_pConsole->Shutdown();
+  }
+
+ private:
+  bool m_bCreated = false;
+};
 
 inline std::string ConsoleText(const char* name) {
   const int index = g_pConsole->FindVariable(name);

@@ -11,7 +11,6 @@ namespace {
 class GameSettingsTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    EnsureSettingsConsole();
     for (const char* name : {"g_GameName", "g_GameDesc", "g_PrivateGame", "g_Type", "g_NumTeams", "g_Speed",
                              "g_Observers", "g_Visibility", "g_FullSharedUnitControl", "g_LockTeams"})
       g_pConsole->ResetVariable(g_pConsole->FindVariable(name));
@@ -19,6 +18,7 @@ class GameSettingsTest : public ::testing::Test {
   }
   void TearDown() override { CPlayer::SetTeamGroupCount(15); }
 
+  CScopedSettingsConsole console;
   CTestSessionLink link;
   CScopedSessionLink scoped{link};
   CGameSettings session;
