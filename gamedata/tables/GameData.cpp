@@ -158,6 +158,12 @@ DWORD CGameData::LoadTables() {
   for (int i = 0; i < m_SoundEvents.GetCount(); ++i) m_SoundEvents.GetAt(i)->BuildDisplayNames();
   LinkTerrains();
   ApplyBuiltInColors();
+  // A missing or broken catalogue leaves no campaigns; the tables still load.
+  m_CampaignRoot.Clear();
+  std::vector<BYTE> catalogue;
+  if (ReadDataFile(kCampaignCatalogueResource, catalogue) &&
+      XxxReadCampaignCatalogue(m_CampaignRoot, catalogue.data(), static_cast<DWORD>(catalogue.size())) != XXX_OK)
+    m_CampaignRoot.Clear();
   // The building bases come from a file of their own; without it no
   // building changes the ground.
   g_BuildingBases.Clear();
@@ -281,6 +287,7 @@ bool CGameData::ReadDataFile(const char* pszPath, std::vector<BYTE>& buffer) {
 }
 
 void CGameData::Shutdown() {
+  m_CampaignRoot.Clear();
   CGameDataTables::Release();
   DetachEntityTypes();
   m_TilesetCount = 0;

@@ -9,6 +9,7 @@
 
 #include "core/containers/XxxDArray.h"
 #include "files/TextTable.h"
+#include "gamedata/tables/CampaignCatalogue.h"
 #include "gamedata/tables/GameDataTables.h"
 #include "gamedata/resources/ResourceRoot.h"
 #include "gamedata/resources/ResourceSources.h"
@@ -91,6 +92,9 @@ class CGameData : public CGameDataTables {
   CResourceRoot* m_pRoot = nullptr;
   DWORD m_CurrentSeasonId = 0;
   CXxxDArray<SVisualSet*> m_DynamicVisualSets;
+  // The built-in campaign catalogue, read with the tables: its stages are
+  // the campaigns. Empty when the data has no catalogue.
+  CCampaignEntry m_CampaignRoot;
 
  private:
   DWORD ReadGameOrc(DWORD dwLoadFlags);

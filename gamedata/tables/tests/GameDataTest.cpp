@@ -80,6 +80,36 @@ TEST_F(GameDataTest, InitMountsTheFolderAndReadsGameOrc) {
   EXPECT_EQ(m_data.m_Seasons.GetCount(), 2);
 }
 
+TEST_F(GameDataTest, TablesBringTheBuiltInCampaignCatalogue) {
+  const std::string catalogue =
+      "<?xml version=\"1.0\"?>\n<root><Type nid=\"200\" value=\"0\"/>"
+      "<Stage pid=\"600\"><Title nid=\"300\" value=\"North\"/></Stage>"
+      "<Stage pid=\"600\"><Title nid=\"300\" value=\"South\"/></Stage></root>\n";
+  struct Case {
+    const char* label;
+    bool present;
+    std::string text;
+    int campaigns;
+  };
+  const Case cases[] = {
+      {"catalogue", true, catalogue, 2},
+      {"none", false, "", 0},
+      {"broken", true, catalogue.substr(0, catalogue.size() / 2), 0},
+  };
+  for (const Case& c : cases) {
+    CTempDataFolder folder;
+    std::vector<std::pair<std::string, std::string>> files = {{"Game.orc", GameOrcImage(3)}};
+    if (c.present) files.push_back({"Campaign\\Campaign.xml", c.text});
+    folder.Write("", files);
+    CGameData data;
+    ASSERT_EQ(data.Init(folder.DataPath().c_str()), 0u) << c.label;
+    EXPECT_EQ(data.m_CampaignRoot.GetStageCount(), c.campaigns) << c.label;
+    if (c.campaigns > 0) EXPECT_STREQ(data.m_CampaignRoot.GetStage(1)->GetTitle(), "South");
+    data.Shutdown();
+    EXPECT_EQ(data.m_CampaignRoot.GetStageCount(), 0);
+  }
+}
+
 TEST_F(GameDataTest, FewColoursGetANewArrayOfTheBuiltInOnes) {
   m_folder.Write("", {{"Game.orc", GameOrcImage(5)}});
   ASSERT_EQ(m_data.Init(m_folder.DataPath().c_str()), 0u);
