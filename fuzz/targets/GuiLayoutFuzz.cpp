@@ -1,7 +1,7 @@
 // GUI layout files through LoadXmlText onto a screen made of every GUI
 // class built so far (windows, custom windows, labels, buttons, check boxes,
-// radio buttons, progress bars and 3-D object views, with objects the
-// screen made itself and a popup). After the load no load may still be
+// radio buttons, progress bars, 3-D object views and a message box, with
+// objects the screen made itself and a popup). After the load no load may still be
 // running and the tree must hang together (each child's parent is its
 // parent, the
 // popup object is a child). What was loaded is then written with SaveXml,
@@ -30,6 +30,7 @@
 #include "gui/controls/GuiButton.h"
 #include "gui/controls/GuiCheckBox.h"
 #include "gui/controls/GuiLabel.h"
+#include "gui/controls/GuiMessageBox.h"
 #include "gui/controls/GuiProgressBar.h"
 #include "gui/controls/GuiWoView.h"
 
@@ -50,6 +51,9 @@ std::unique_ptr<CGuiWindow> MakeScreen() {
   screen->AddChild(new CGuiProgressBar("Progress", SRect{10, 200, 210, 220}, 100));
   screen->AddChild(new CGuiWoView("Portrait", SRect{300, 200, 364, 264}));
   screen->AddChild(new CGuiWoViewMM("Model", SRect{400, 200, 500, 280}));
+  auto* box = new CGuiMessageBox;
+  box->Setup("Save the game?", "Save", GUI_MB_YES, GUI_MB_NO, GUI_MB_CANCEL, nullptr, false);
+  screen->AddChild(box);
   screen->SetPopup(new CGuiWindow("Menu", -1, SRect{0, 0, 80, 120}));
   return screen;
 }
@@ -225,6 +229,17 @@ VORNA_FUZZ_SEEDS(gui_layout) {
                          Object("RadioButton", "Free", "0 0 10 10", Prop("GroupID", "-1") + Prop("Checked", "yes")) +
                          "</Children>") +
               "</Children>")),
+      // The message box dressed by name: its text, its buttons and a button
+      // it does not have.
+      FuzzBytesOf(Object("CGuiWindow", "Screen", "0 0 640 480",
+                         "<Children>" +
+                             Object("Window", "MessageBox", "100 100 +300 +120",
+                                    Prop("Caption", "Dressed") + Prop("Visible", "yes") +
+                                        "<Children>" + Object("Label", "Text", "10 10 +200 +20", Prop("Text", "Hi")) +
+                                        Object("Button", "Button1", "10 60 +60 +20", Prop("Text", "Sure")) +
+                                        Object("CGuiButton", "Button3", "0 0 1 1", Prop("Visible", "yes")) +
+                                        Object("Button", "Button4", "0 0 5 5", "") + "</Children>") +
+                             "</Children>")),
       FuzzBytesOf("<!DOCTYPE a [<!ENTITY e \"Menu\">]><a Class=\"CGuiWindow\"><Property Name=\"Popup\">&e;</Property></a>"),
   };
   // A layout the writer made.
