@@ -269,7 +269,6 @@ int VornaRun(int argc, char** argv) {
   GuardedStep("Exit screen", [&] {
     if (windowed) GuiHideCursor();
   });
-  GuardedStep("Exit screen", [] {});
   GuardedStep("Shutdown", [] { ShutdownApp(kStageEnd, g_Startup.dwExitCode, false); });
   return 0;
 }
