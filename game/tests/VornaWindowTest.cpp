@@ -180,15 +180,17 @@ TEST_F(VornaWindow, TheProgramOpensOnTheMainMenuAndQuitEndsIt) {
   const bool menu = x.WaitFor(left + 640, top + 330, 0x182838, 120);
   EXPECT_TRUE(menu) << std::hex << x.Pixel(left + 640, top + 330);
   SCOPED_TRACE("window at " + std::to_string(left) + ", " + std::to_string(top));
+  // The picture may sit a little lower in the window than its layout says
+  // (the window's frame on some servers): the first button's top edge
+  // gives the shift.
+  int shift = -1;
   if (menu) {
-    // The picture may sit a little lower in the window than its layout
-    // says (the window's frame on some servers): the first button's top
-    // edge gives the shift.
-    int shift = -1;
     for (int y = 380; y < 460 && shift < 0; ++y) {
       if (x.Pixel(left + 640, top + y) != 0x182838u) shift = y - 400;
     }
-    ASSERT_GE(shift, 0) << "no button below the title";
+    EXPECT_GE(shift, 0) << "no button below the title";
+  }
+  if (shift >= 0) {
     const int y0 = top + shift;
     const unsigned long skirmish = x.Pixel(left + 570, y0 + 420);
     EXPECT_EQ(x.Pixel(left + 570, y0 + 480), skirmish);
@@ -197,10 +199,12 @@ TEST_F(VornaWindow, TheProgramOpensOnTheMainMenuAndQuitEndsIt) {
     // Between and beside the buttons, the screen.
     EXPECT_EQ(x.Pixel(left + 570, y0 + 450), 0x182838u);
     EXPECT_EQ(x.Pixel(left + 520, y0 + 420), 0x182838u);
-    x.Click(left + 640, y0 + 540);
   }
+  // "Quit", clicked again every few seconds while the program runs: a
+  // frame of the menu may be on the screen before the title screens end.
   int status = -1;
-  for (int i = 0; i < 600; ++i) {
+  for (int i = 0; i < 900; ++i) {
+    if (shift >= 0 && i % 50 == 0) x.Click(left + 640, top + shift + 540);
     int raw = 0;
     if (waitpid(child, &raw, WNOHANG) == child) {
       status = WIFEXITED(raw) ? WEXITSTATUS(raw) : 1000;
