@@ -9,6 +9,10 @@
 #include "files/ErrorMessageTable.h"
 #include "files/XxxLanguage.h"
 #include "game/SimulationRunner.h"
+#include "game/phases/GameUiEntry.h"
+#include "game/phases/MainPhases.h"
+#include "game/phases/StartupScreens.h"
+#include "game/session/GameControl.h"
 #include "game/startup/AppPaths.h"
 #include "game/startup/RegistrySteps.h"
 #include "game/startup/Shutdown.h"
@@ -21,7 +25,9 @@
 #include "files/DebugCentre.h"
 #include "files/DebugMonitor.h"
 #include "gui/Gui.h"
+#include "gui/GuiCursor.h"
 #include "gui/GuiFont.h"
+#include "menus/FrontEnd.h"
 #include "net/NetSystem.h"
 #include "platform/win32/Win32Error.h"
 #include "platform/win32/Win32InstanceLock.h"
@@ -150,8 +156,7 @@ int VornaRun(int argc, char** argv) {
   GuardedStep("Obtain Kestrom host and port", [] { ObtainKestromHostAndPort(); });
   GuardedStep("SetErrorMessagesExcelXmlRes (selected language)",
               [] { XxxLoadErrorMessages(130, g_Startup.pLanguage->langId); });
-  // The splash screen comes with the title screens.
-  if (!headless) GuardedStep("ShowSplashScreen", [] {});
+  if (!headless) GuardedStep("ShowSplashScreen", [] { ShowSplashScreen(); });
   GuardedStep("Obtain app paths", [] { ObtainAppPaths(); });
   GuardedStep("IsFirstRunByUser", [] { g_Startup.bFirstRun = IsFirstRunByUser(); });
   GuardedStep("Init Console", [] { InitConsole(); });
@@ -203,31 +208,67 @@ int VornaRun(int argc, char** argv) {
     GuardedStep(step, [] {});
   }
 
+  // Without a display nobody can answer the menus: the program checks that
+  // the data set's sample scenario loads and ends.
+  const bool windowed = !headless && XxxGetD3DBackend() != EXxxD3DBackend::Null;
+  int phase = kPhaseQuit;
   if (!headless) {
     CloseSplashScreen();
     GuardedStep("Init display mode", [] { InitDisplayMode(); });
     GuardedStep("g_pConsole->InitGameGui", [] { g_pConsole->InitGameGui(); });
-    GuardedStep("Init Ui", [] { GuiDisableScreenSaver(); });
-    GuardedStep("Title screen, logos, intro", [] {});
-    GuardedStep("Skip main menu / Main menu (initial)", [] {
-      GuardedStep("Main menu loop (initial)", [] { GuiFlushInput(); });
+    GuardedStep("Init Ui", [] {
+      ui::InitUi();
+      ui::SetFrontEndActions(SFrontEndActions{
+          [] {
+            const DWORD init = g_GameControl.InitGame(true, false);
+            if (XxxFailed(init)) return init;
+            return g_GameControl.CreateGame("Scenarios\\Skirmish.scn", SGameStartParams{});
+          },
+          [] { return false; }});
+      GuiDisableScreenSaver();
     });
+    if (windowed) {
+      GuardedStep("Title screen, logos, intro", [] {
+        const SXxxLanguage* language = g_Startup.pLanguage;
+        RunTitleSequence(TitleScreenProgramCalls(), language != nullptr ? language->cultureName : "en-US",
+                         language != nullptr ? language->langId : 1033, g_Startup.bFirstRun,
+                         g_Startup.commandLine.bSkipIntro);
+      });
+      GuardedStep("Skip main menu / Main menu (initial)", [&] {
+        GuardedStep("Main menu loop (initial)", [&] {
+          ui::globals::GetOptionsDialog();
+          GuiFlushInput();
+          GuiShowCursor();
+          bool changed = false;
+          phase = RunMainMenuLoop(changed);
+          while (changed) {
+            ui::globals::DeleteOptionsDialog();
+            ui::globals::GetOptionsDialog();
+            phase = RunMainMenuLoop(changed);
+          }
+        });
+      });
+    }
   }
 
-  GuardedStep("Main loop", [&] {
-    GuardedStep("Main phases", [&] {
-      if (headless) {
-        // A game with no window from a script of orders.
-        g_Startup.dwExitCode = static_cast<DWORD>(RunSimulation(simulation, stdout, stderr));
-      } else {
-        // Until the menus come, the sample scenario of the data set must
-        // load.
-        const DWORD scenario = XxxStartUpScenarioCheck("Sample.scn");
-        g_Startup.dwExitCode = XxxFailed(scenario) ? 1 : 0x48000;
-      }
+  if (windowed) {
+    RunMainPhases(MainPhaseProgramCalls(), phase, g_Startup.dwExitCode);
+  } else {
+    GuardedStep("Main loop", [&] {
+      GuardedStep("Main phases", [&] {
+        if (headless) {
+          // A game with no window from a script of orders.
+          g_Startup.dwExitCode = static_cast<DWORD>(RunSimulation(simulation, stdout, stderr));
+        } else {
+          const DWORD scenario = XxxStartUpScenarioCheck("Sample.scn");
+          g_Startup.dwExitCode = XxxFailed(scenario) ? 1 : 0x48000;
+        }
+      });
     });
+  }
+  GuardedStep("Exit screen", [&] {
+    if (windowed) GuiHideCursor();
   });
-  GuardedStep("Exit screen", [] {});
   GuardedStep("Shutdown", [] { ShutdownApp(kStageEnd, g_Startup.dwExitCode, false); });
   return 0;
 }

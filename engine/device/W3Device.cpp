@@ -765,3 +765,5 @@ DWORD CW3Device::SetVertexShaderPair(CW3VertexShader* shader) {
   if (SUCCEEDED(hr)) hr = m_pD3DDevice->SetVertexShader(shader->GetShader());
   return W3ResultOf(hr);
 }
+
+DWORD CW3Device::TempUnloadAllObjects() { return ReloadObjectGroup(std::nullopt, nullptr, nullptr); }

@@ -312,6 +312,9 @@ class CW3Device : public SW3Allocated {
                    INT_PTR group, bool deferred, CResourceSource* fallbackProvider);
   DWORD ReleaseObject(CW3Object* object);
   DWORD DeleteObjectGroup(std::optional<INT_PTR> group, PFN_W3PROGRESS progress, void* context);
+  // Every object drops what it holds for the time of a load: each reads its
+  // file again on first use or at the next LoadAllObjects.
+  DWORD TempUnloadAllObjects();
   DWORD ReloadObjectGroup(std::optional<INT_PTR> group, PFN_W3PROGRESS progress, void* context);
   DWORD LoadAllObjects(std::optional<INT_PTR> group, PFN_W3PROGRESS progress, void* context);
   DWORD ChangeObjectSource(CResourceSource* provider, std::optional<INT_PTR> group);

@@ -81,7 +81,6 @@ void LogGuardException(const char* text, CXxxCException& exception) {
   StartupLog("Main exception: %s [%#010x: %s]", text, static_cast<unsigned>(code), message != nullptr ? message : "");
 }
 
-void CloseSplashScreen() {}
 
 void ShutdownApp(int stage, DWORD code, bool quiet) {
   try {

@@ -83,6 +83,6 @@ void GuardedStep(const char* text, Step&& step) {
 // the exception's fatal handler and ends with -1.
 [[noreturn]] void StartupOutermostHandler(CXxxCException& exception);
 
-// The splash window and its picture: nothing exists yet, so nothing to
-// close; safe to call at any time.
+// Destroys the splash window and frees its picture; safe to call at any
+// time, also when neither exists (game/phases/StartupScreens.cpp).
 void CloseSplashScreen();

@@ -141,6 +141,21 @@ TEST_F(W3ObjectManagerTest, ReloadThenLoadDeferred) {
   EXPECT_EQ(a->GetModelValue(), 5);
 }
 
+TEST_F(W3ObjectManagerTest, TempUnloadAllObjectsEmptiesEveryGroupUntilLoadAllObjects) {
+  m_Main.Put("a.gobj", ObjectFileOf(ModelWithValue(1)));
+  m_Main.Put("b.gobj", ObjectFileOf(ModelWithValue(2)));
+  CW3Object* a = Load("a.gobj", 1);
+  CW3Object* b = Load("b.gobj", 2);
+  EXPECT_EQ(m_pDevice->TempUnloadAllObjects(), XXX_OK);
+  EXPECT_FALSE(a->IsLoaded());
+  EXPECT_FALSE(b->IsLoaded());
+  EXPECT_EQ(Manager()->GetEntryCount(), 2) << "the objects stay registered";
+  EXPECT_EQ(m_pDevice->LoadAllObjects(std::nullopt, nullptr, nullptr), XXX_OK);
+  EXPECT_TRUE(a->IsLoaded());
+  EXPECT_TRUE(b->IsLoaded());
+  EXPECT_EQ(b->GetModelValue(), 2);
+}
+
 TEST_F(W3ObjectManagerTest, ChangeSourceGivesTheGroupTheNewProvider) {
   m_Main.Put("a.gobj", ObjectFileOf(ModelWithValue(1)));
   CObjectFileSource update;

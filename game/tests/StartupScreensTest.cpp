@@ -1,0 +1,148 @@
+// The start-up screens: the title sequence by language and run, the legal
+// screen's texts, the splash window's place and its failures.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "StartupTestSupport.h"
+#include "game/phases/StartupScreens.h"
+#include "gui/GuiWindow.h"
+#include "gui/controls/GuiLabel.h"
+#include "platform/d3d9/D3D9Backend.h"
+
+namespace {
+
+class CRecordedScreens : public ITitleScreenCalls {
+ public:
+  std::vector<std::string> log;
+  void ShowPictureScreen(const char* picture, int ms, int last) override {
+    log.push_back("picture " + std::string(picture) + " " + std::to_string(ms) + " " + std::to_string(last));
+  }
+  void ShowXmlScreen(const char* layout, int ms, int last, void (*fill)(CGuiObject*)) override {
+    log.push_back("layout " + std::string(layout) + " " + std::to_string(ms) + " " + std::to_string(last) +
+                  (fill == &FillLegalTexts ? " legal" : " other"));
+  }
+  void ShowScreenMovie(const char* movie, int minimumMs, bool grain, bool logo) override {
+    log.push_back("movie " + std::string(movie) + " " + std::to_string(minimumMs) + " " + std::to_string(grain) +
+                  std::to_string(logo));
+  }
+  void BuildMenus() override { log.push_back("menus"); }
+};
+
+TEST(StartupScreens, TheTitleSequenceFollowsTheLanguageAndTheRun) {
+  const std::string advice = "picture Gui\\Frame\\ChinaHealthAdvices8.gtex 9000 -1";
+  const std::string logo = "picture Gui\\Logos\\TessalyScreen.gtex 3000 -1";
+  const std::string maker = "movie DMLogo 0 01";
+  struct SCase {
+    const char* code;
+    LANGID language;
+    bool firstRun;
+    bool network;
+    std::vector<std::string> expected;
+  };
+  const SCase cases[] = {
+      {"zh-CN", 2052, false, false,
+       {advice, logo, maker, "movie Intro 0 10", "menus", "layout Gui\\Legal\\LegalScreen_cht.xml 5000 -1 legal"}},
+      {"zh-TW", 1028, false, false,
+       {logo, maker, "movie Intro 0 10", "menus", "layout Gui\\Legal\\LegalScreen_cht.xml 5000 -1 legal"}},
+      {"de-DE", 1031, false, false,
+       {logo, maker, "movie Intro 0 10", "menus", "layout Gui\\Legal\\LegalScreen_ger.xml 5000 -1 legal"}},
+      {"en-US", 1033, true, false,
+       {logo, maker, "movie Intro 4000 10", "menus", "layout Gui\\Legal\\LegalScreen_eng.xml 5000 -1 legal"}},
+      {"fr-FR", 1036, false, true,
+       {logo, maker, "menus", "layout Gui\\Legal\\LegalScreen_eur.xml 5000 -1 legal"}},
+      {"EN-gb", 2057, false, false,
+       {logo, maker, "movie Intro 0 10", "menus", "layout Gui\\Legal\\LegalScreen_eng.xml 5000 -1 legal"}},
+      {"zh-cn", 2052, true, true, {logo, maker, "menus", "layout Gui\\Legal\\LegalScreen_cht.xml 5000 -1 legal"}},
+      {"", 0, false, false,
+       {logo, maker, "movie Intro 0 10", "menus", "layout Gui\\Legal\\LegalScreen_eur.xml 5000 -1 legal"}},
+  };
+  for (const SCase& c : cases) {
+    SCOPED_TRACE(c.code);
+    CRecordedScreens screens;
+    RunTitleSequence(screens, c.code, c.language, c.firstRun, c.network);
+    EXPECT_EQ(screens.log, c.expected);
+  }
+}
+
+TEST(StartupScreens, LegalTextsByLanguage) {
+  for (const LANGID language : {1033, 1031, 2052}) {
+    SCOPED_TRACE(language);
+    CGuiWindow screen("Screen", -1, SRect{0, 0, 640, 480});
+    CGuiLabel* labels[3];
+    for (int i = 0; i < 3; ++i) {
+      const std::string name = "LegalText" + std::to_string(i + 1) + "_Lbl";
+      labels[i] = new CGuiLabel(name.c_str(), SRect{0, 40 * i, 600, 40 * i + 30});
+      screen.AddChild(labels[i]);
+    }
+    auto* rating = new CGuiLabel("RatingLogo", SRect{0, 200, 100, 300});
+    screen.AddChild(rating);
+    FillLegalTextsFor(&screen, language);
+    // Without a GUI text table a key stands for its text.
+    EXPECT_STREQ(labels[0]->GetText().GetText(), "TitleScreen.DevelopedByDuskmere");
+    EXPECT_STREQ(labels[1]->GetText().GetText(), "TitleScreen.CopyrightByPellacor");
+    EXPECT_STREQ(labels[2]->GetText().GetText(), language == 1033 ? " " : "TitleScreen.AllTrademarks");
+    EXPECT_EQ(rating->IsVisible(), language != 1033);
+  }
+  // A screen without the controls is left alone.
+  CGuiWindow bare("Screen", -1, SRect{0, 0, 10, 10});
+  FillLegalTextsFor(&bare, 1033);
+  FillLegalTextsFor(nullptr, 1033);
+}
+
+TEST(StartupScreens, TheSplashIsCentredOnTheScreen) {
+  struct SCase {
+    int width, height, x, y;
+  };
+  const SCase cases[] = {{1280, 1024, 410, 344}, {1920, 1080, 730, 372}, {460, 336, 0, 0}, {461, 337, 0, 0},
+                         {400, 300, -30, -18}};
+  for (const SCase& c : cases) {
+    const SSplashPlace place = SplashPlacement(c.width, c.height);
+    EXPECT_EQ(place.x, c.x) << c.width;
+    EXPECT_EQ(place.y, c.y) << c.height;
+  }
+}
+
+class StartupSplash : public StartupTest {};
+
+TEST_F(StartupSplash, APictureThatCannotBeHadEndsTheProgramWithStageTen) {
+  struct SCase {
+    const char* name;
+    const char* bytes;  // null: no file
+    DWORD code;
+  };
+  const SCase cases[] = {
+      {"missing", nullptr, 0x80070002u},
+      {"not a picture", "BMnot a bitmap at all", 0x8007000Du},
+      {"empty", "", 0x8007000Du},
+  };
+  for (const SCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string folder = m_folder + "/" + c.name + "/";
+    std::filesystem::create_directories(folder);
+    if (c.bytes != nullptr) StartupWriteFile(folder + "Splash.bmp", c.bytes);
+    const size_t start = XxxMainLogText().size();
+    EXPECT_EQ(ExitStatusOf([&] { ShowSplashScreen(folder.c_str()); }), StartupExitStatus(c.code));
+    const std::string log = XxxMainLogText().substr(start);
+    EXPECT_NE(log.find("* Module: <unknown>, Error code: " + std::to_string(static_cast<int>(c.code))),
+              std::string::npos)
+        << log;
+    EXPECT_FALSE(IsSplashScreenShown());
+    // Closing again afterwards is harmless.
+    CloseSplashScreen();
+    CloseSplashScreen();
+  }
+}
+
+TEST_F(StartupSplash, WithoutADisplayThePictureLoadsAndNothingIsShown) {
+  const EXxxD3DBackend before = XxxGetD3DBackend();
+  XxxSetD3DBackend(EXxxD3DBackend::Null);
+  ShowSplashScreen(VORNA_SOURCE_DIR "/data/");
+  EXPECT_FALSE(IsSplashScreenShown());
+  CloseSplashScreen();
+  CloseSplashScreen();
+  XxxSetD3DBackend(before);
+}
+
+}  // namespace

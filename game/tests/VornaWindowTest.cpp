@@ -1,0 +1,226 @@
+// The program on a real display (Xvfb with Mesa in CI): the splash window's
+// pixels, and a whole run that opens on the main menu, whose buttons are
+// probed on the screen and whose "Quit" is clicked through the X test
+// extension. Skipped without a display or without the X libraries.
+#include <dlfcn.h>
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "StartupTestSupport.h"
+#include "game/phases/StartupScreens.h"
+#include "platform/d3d9/D3D9Backend.h"
+
+namespace {
+
+// The few X calls the probes need, looked up at run time.
+class CXProbe {
+ public:
+  CXProbe() {
+    const char* display = std::getenv("DISPLAY");
+    if (display == nullptr || *display == 0) return;
+    m_pX11 = dlopen("libX11.so.6", RTLD_NOW);
+    m_pXtst = dlopen("libXtst.so.6", RTLD_NOW);
+    if (m_pX11 == nullptr || m_pXtst == nullptr) return;
+    Get(m_pX11, "XOpenDisplay", m_OpenDisplay);
+    Get(m_pX11, "XCloseDisplay", m_CloseDisplay);
+    Get(m_pX11, "XDefaultRootWindow", m_RootWindow);
+    Get(m_pX11, "XGetImage", m_GetImage);
+    Get(m_pX11, "XGetPixel", m_GetPixel);
+    Get(m_pX11, "XFree", m_Free);
+    Get(m_pX11, "XFlush", m_Flush);
+    Get(m_pX11, "XQueryTree", m_QueryTree);
+    Get(m_pX11, "XGetWindowAttributes", m_GetAttributes);
+    Get(m_pXtst, "XTestFakeMotionEvent", m_Motion);
+    Get(m_pXtst, "XTestFakeButtonEvent", m_Button);
+    if (m_OpenDisplay != nullptr && m_Motion != nullptr) m_pDisplay = m_OpenDisplay(nullptr);
+  }
+  ~CXProbe() {
+    if (m_pDisplay != nullptr) m_CloseDisplay(m_pDisplay);
+    if (m_pXtst != nullptr) dlclose(m_pXtst);
+    if (m_pX11 != nullptr) dlclose(m_pX11);
+  }
+  bool Ready() const { return m_pDisplay != nullptr; }
+
+  // The screen's colour at (x, y) as 0xRRGGBB.
+  unsigned long Pixel(int x, int y) {
+    void* image = m_GetImage(m_pDisplay, m_RootWindow(m_pDisplay), x, y, 1, 1, ~0ul, 2);
+    if (image == nullptr) return ~0ul;
+    const unsigned long pixel = m_GetPixel(image, 0, 0) & 0xFFFFFFul;
+    // The image record: width, height, x offset, format, then its data.
+    struct SImageHead {
+      int width, height, xoffset, format;
+      char* data;
+    };
+    m_Free(static_cast<SImageHead*>(image)->data);
+    m_Free(image);
+    return pixel;
+  }
+  // Waits up to the time for the pixel to have the colour.
+  bool WaitFor(int x, int y, unsigned long colour, int seconds) {
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
+    while (std::chrono::steady_clock::now() < end) {
+      if (Pixel(x, y) == colour) return true;
+      std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+    return false;
+  }
+  // The top-left corner of the first mapped top-level window of that
+  // size; false while there is none.
+  bool FindWindow(int width, int height, int& left, int& top) {
+    unsigned long root = 0, parent = 0, *children = nullptr;
+    unsigned count = 0;
+    if (m_QueryTree(m_pDisplay, m_RootWindow(m_pDisplay), &root, &parent, &children, &count) == 0) return false;
+    bool found = false;
+    for (unsigned i = 0; i < count && !found; ++i) {
+      // The attributes record starts with x, y, width and height; the
+      // rest is room enough for the whole record.
+      alignas(8) int attributes[64] = {};
+      if (m_GetAttributes(m_pDisplay, children[i], attributes) == 0) continue;
+      if (attributes[2] == width && attributes[3] == height) {
+        left = attributes[0];
+        top = attributes[1];
+        found = true;
+      }
+    }
+    if (children != nullptr) m_Free(children);
+    return found;
+  }
+  void Click(int x, int y) {
+    m_Motion(m_pDisplay, -1, x, y, 0);
+    m_Flush(m_pDisplay);
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    m_Button(m_pDisplay, 1, 1, 0);
+    m_Flush(m_pDisplay);
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    m_Button(m_pDisplay, 1, 0, 0);
+    m_Flush(m_pDisplay);
+  }
+
+ private:
+  template <class F>
+  static void Get(void* library, const char* name, F& function) {
+    function = reinterpret_cast<F>(dlsym(library, name));
+  }
+
+  void* m_pX11 = nullptr;
+  void* m_pXtst = nullptr;
+  void* m_pDisplay = nullptr;
+  void* (*m_OpenDisplay)(const char*) = nullptr;
+  int (*m_CloseDisplay)(void*) = nullptr;
+  unsigned long (*m_RootWindow)(void*) = nullptr;
+  void* (*m_GetImage)(void*, unsigned long, int, int, unsigned, unsigned, unsigned long, int) = nullptr;
+  unsigned long (*m_GetPixel)(void*, int, int) = nullptr;
+  int (*m_Free)(void*) = nullptr;
+  int (*m_Flush)(void*) = nullptr;
+  int (*m_QueryTree)(void*, unsigned long, unsigned long*, unsigned long*, unsigned long**, unsigned*) = nullptr;
+  int (*m_GetAttributes)(void*, unsigned long, void*) = nullptr;
+  int (*m_Motion)(void*, int, int, int, unsigned long) = nullptr;
+  int (*m_Button)(void*, unsigned, int, unsigned long) = nullptr;
+};
+
+class VornaWindow : public StartupTest {};
+
+TEST_F(VornaWindow, TheSplashShowsItsPictureInTheMiddleOfTheScreen) {
+  CXProbe x;
+  if (!x.Ready()) GTEST_SKIP() << "no display or no X libraries";
+  const EXxxD3DBackend before = XxxGetD3DBackend();
+  XxxSetD3DBackend(EXxxD3DBackend::OpenGL);
+  ShowSplashScreen(VORNA_SOURCE_DIR "/data/");
+  ASSERT_TRUE(IsSplashScreenShown());
+  // The picture (data/Splash.bmp): a gold border of 6 pixels, a light panel
+  // from (130, 128) to (330, 208); the screen is 1280 x 1024.
+  const int left = (1280 - 460) / 2, top = (1024 - 336) / 2;
+  EXPECT_TRUE(x.WaitFor(left + 230, top + 168, 0xD8E0F0, 10)) << std::hex << x.Pixel(left + 230, top + 168);
+  EXPECT_EQ(x.Pixel(left, top), 0xC8A040u);
+  EXPECT_EQ(x.Pixel(left + 459, top + 335), 0xC8A040u);
+  EXPECT_EQ(x.Pixel(left + 20, top + 20), 0x102048u);
+  CloseSplashScreen();
+  CloseSplashScreen();
+  XxxSetD3DBackend(before);
+}
+
+TEST_F(VornaWindow, TheProgramOpensOnTheMainMenuAndQuitEndsIt) {
+  CXProbe x;
+  if (!x.Ready()) GTEST_SKIP() << "no display or no X libraries";
+  const std::string work = m_folder + "/work";
+  std::filesystem::create_directories(work);
+  const pid_t child = fork();
+  if (child == 0) {
+    if (chdir(work.c_str()) != 0) _exit(120);
+    const int out = open("stdout.txt", O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    const int err = open("stderr.txt", O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    dup2(out, STDOUT_FILENO);
+    dup2(err, STDERR_FILENO);
+    unsetenv("VORNA_TEST_CRASH");
+    setenv("LIBGL_ALWAYS_SOFTWARE", "1", 1);
+    std::string program = VORNA_BUILD_DIR "/Vorna", data = VORNA_BUILD_DIR "/data", mi = "-mi", d = "-data";
+    char* argv[] = {program.data(), d.data(), data.data(), mi.data(), nullptr};
+    execv(program.c_str(), argv);
+    _exit(122);
+  }
+  ASSERT_GT(child, 0);
+  // The buttons of data/gui/Menus/MainMenu.xml: 200 x 40 at x 540, y 400,
+  // 460 and 520, gold on the dark blue screen; probed left of their texts.
+  int left = 0, top = 0;
+  bool shown = false;
+  for (int i = 0; i < 1200 && !shown; ++i) {
+    shown = x.FindWindow(1280, 1024, left, top);
+    if (!shown) std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  }
+  ASSERT_TRUE(shown) << "no window";
+  // The menu is up once the middle of the screen has the screen's colour.
+  const bool menu = x.WaitFor(left + 640, top + 330, 0x182838, 120);
+  EXPECT_TRUE(menu) << std::hex << x.Pixel(left + 640, top + 330);
+  SCOPED_TRACE("window at " + std::to_string(left) + ", " + std::to_string(top));
+  // The picture may sit a little lower in the window than its layout says
+  // (the window's frame on some servers): the first button's top edge
+  // gives the shift.
+  int shift = -1;
+  if (menu) {
+    for (int y = 380; y < 460 && shift < 0; ++y) {
+      if (x.Pixel(left + 640, top + y) != 0x182838u) shift = y - 400;
+    }
+    EXPECT_GE(shift, 0) << "no button below the title";
+  }
+  if (shift >= 0) {
+    const int y0 = top + shift;
+    const unsigned long skirmish = x.Pixel(left + 570, y0 + 420);
+    EXPECT_EQ(x.Pixel(left + 570, y0 + 480), skirmish);
+    EXPECT_EQ(x.Pixel(left + 570, y0 + 540), skirmish);
+    EXPECT_GT((skirmish >> 16) & 0xFF, (skirmish & 0xFF) + 0x40) << std::hex << skirmish;  // gold
+    // Between and beside the buttons, the screen.
+    EXPECT_EQ(x.Pixel(left + 570, y0 + 450), 0x182838u);
+    EXPECT_EQ(x.Pixel(left + 520, y0 + 420), 0x182838u);
+  }
+  // "Quit", clicked again every few seconds while the program runs: a
+  // frame of the menu may be on the screen before the title screens end.
+  int status = -1;
+  for (int i = 0; i < 900; ++i) {
+    if (shift >= 0 && i % 50 == 0) x.Click(left + 640, top + shift + 540);
+    int raw = 0;
+    if (waitpid(child, &raw, WNOHANG) == child) {
+      status = WIFEXITED(raw) ? WEXITSTATUS(raw) : 1000;
+      break;
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  }
+  if (status == -1) {
+    kill(child, SIGKILL);
+    waitpid(child, nullptr, 0);
+  }
+  EXPECT_EQ(status, 0);
+  const std::string log = StartupReadFile(work + "/Debug.log");
+  EXPECT_EQ(log.find("Main exception"), std::string::npos) << log;
+  EXPECT_EQ(log.find("ERROR"), std::string::npos) << log;
+  EXPECT_NE(log.find("Step: Main menu loop (initial)"), std::string::npos) << log.substr(0, 3000);
+}
+
+}  // namespace

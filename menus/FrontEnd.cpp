@@ -1,0 +1,335 @@
+#include "menus/FrontEnd.h"
+
+#include <cstdio>
+#include <cstring>
+
+#include "core/errors/ErrorMessages.h"
+#include "core/errors/ResultCodes.h"
+#include "core/errors/XxxLog.h"
+#include "gui/Gui.h"
+#include "gui/GuiDesktop.h"
+#include "gui/GuiInteraction.h"
+#include "gui/GuiKeyEvents.h"
+#include "gui/GuiLayout.h"
+#include "gui/GuiTextureCache.h"
+#include "gui/controls/GuiButton.h"
+#include "gui/controls/GuiLabel.h"
+#include "gui/controls/GuiMessageBox.h"
+#include "gui/controls/GuiProgressBar.h"
+#include "platform/win32/Win32Time.h"
+
+namespace {
+
+constexpr int kDefaultFadeMs = 350;
+// The screens and buttons are drawn with the built-in texture's plain
+// light piece, tinted.
+constexpr DWORD kScreenColour = 0xFF182838u;
+constexpr DWORD kButtonColour = 0xFFC8A040u;
+constexpr DWORD kButtonTextColour = 0xFF000000u;
+
+CW3Texture* PlainPiece() { return g_pGui != nullptr ? g_pGui->m_apPieces[GUI_PIECE_LIGHT] : nullptr; }
+
+struct SFrontEnd {
+  SFrontEndActions actions;
+  bool bPendingBox = false;
+  std::string pendingText;
+  std::string pendingCaption;
+  int nNextScreen = kFrontEndMainMenu;
+  CGuiDesktop* pMainMenu = nullptr;
+  CGuiDesktop* pCredits = nullptr;
+  CGuiDesktop* pCampaign = nullptr;
+  CGuiDesktop* pLoadGame = nullptr;
+  CGuiDesktop* pPleaseWait = nullptr;
+  CGuiDesktop* pScreen = nullptr;
+  CGuiDesktop* pBeforePleaseWait = nullptr;
+  // What a button of the running menu chose; 0 while it runs.
+  int nChosen = 0;
+  bool bSkirmishPressed = false;
+  bool bSkipScreen = false;
+};
+SFrontEnd g_FrontEnd;
+
+struct SMenuClicks {
+  INT OnClicked(CGuiButton* button);
+};
+SMenuClicks g_Clicks;
+CGuiButtonEventSink g_ClickSink(&g_Clicks, &SMenuClicks::OnClicked);
+
+INT SMenuClicks::OnClicked(CGuiButton* button) {
+  const char* name = button->GetName().GetText();
+  if (std::string(name) == "Skirmish") {
+    g_FrontEnd.bSkirmishPressed = true;
+  } else if (std::string(name) == "Load") {
+    g_FrontEnd.nChosen = FRONTEND_PHASE_LOAD;
+  } else if (std::string(name) == "Quit") {
+    g_FrontEnd.nChosen = FRONTEND_PHASE_QUIT;
+  } else if (std::string(name) == "Back") {
+    if (g_FrontEnd.pMainMenu != nullptr) GuiActivateDesktop("MainMenu");
+  }
+  return 0;
+}
+
+// A key-down or a click ends a skippable screen.
+void SkipOnKey(SGuiKeyEvent, INT down) {
+  if (down != 0) g_FrontEnd.bSkipScreen = true;
+}
+CGuiKeyHook g_SkipHook(&SkipOnKey);
+
+void Log(const char* format, const char* text) {
+  char line[512];
+  std::snprintf(line, sizeof(line), format, text != nullptr ? text : "");
+  std::fprintf(stderr, "%s\n", line);
+  XxxLog("%s", line);
+}
+
+CGuiButton* AddButton(CGuiDesktop* desktop, const char* name, const SRect& rect) {
+  auto* button = new CGuiButton(name, rect);
+  button->SetBackground(PlainPiece());
+  button->SetPropertyByName("BackgroundColor", kButtonColour);
+  button->SetPropertyByName("FontColor", kButtonTextColour);
+  button->SetPropertyByName("Align", static_cast<INT>(GUI_ALIGN_MIDDLE));
+  button->SetPropertyByName("FocusMode", static_cast<INT>(GUI_FOCUS_TAB));
+  button->m_Clicked.Add(&g_ClickSink);
+  desktop->AddChild(button);
+  return button;
+}
+
+// A screen with a caption and a "Back" button.
+CGuiDesktop* MakeScreenDesktop(const char* name) {
+  CGuiDesktop* desktop = GuiCreateDesktop(name);
+  desktop->SetBackground(PlainPiece());
+  desktop->SetPropertyByName("BackgroundMode", static_cast<INT>(GUI_TEXTUREMODE_STRECHED));
+  desktop->SetPropertyByName("BackgroundColor", kScreenColour);
+  return desktop;
+}
+
+CGuiDesktop* MakeCaptionScreen(const char* name, const char* caption) {
+  CGuiDesktop* desktop = MakeScreenDesktop(name);
+  auto* label = new CGuiLabel("Caption", SRect{440, 200, 840, 240});
+  label->SetPropertyByName("Text", caption);
+  label->SetPropertyByName("Align", static_cast<INT>(GUI_ALIGN_MIDDLE));
+  desktop->AddChild(label);
+  AddButton(desktop, "Back", SRect{540, 700, 740, 740});
+  return desktop;
+}
+
+void Activate(CGuiDesktop* desktop) {
+  if (desktop != nullptr) GuiActivateDesktop(desktop->GetName().GetText());
+}
+
+void ShowPendingBox() {
+  if (!g_FrontEnd.bPendingBox) return;
+  const std::string text = g_FrontEnd.pendingText, caption = g_FrontEnd.pendingCaption;
+  g_FrontEnd.bPendingBox = false;
+  g_FrontEnd.pendingText.clear();
+  g_FrontEnd.pendingCaption.clear();
+  CGuiMessageBox box;
+  box.Setup(text.c_str(), caption.c_str(), GUI_MB_OK, 0, 0, nullptr, true);
+  box.DoModal();
+}
+
+// Frames for the time, or until a key or click when skippable.
+void RunScreenFrames(int milliseconds, bool skippable) {
+  g_FrontEnd.bSkipScreen = false;
+  if (skippable) GuiGetKeyHooks().Add(&g_SkipHook);
+  const DWORD start = GetTickCount();
+  while (g_pGui != nullptr && GetTickCount() - start < static_cast<DWORD>(milliseconds > 0 ? milliseconds : 0)) {
+    GuiRenderFrame();
+    if (!GuiPumpMessages() || g_FrontEnd.bSkipScreen) break;
+    Sleep(10);
+  }
+  GuiGetKeyHooks().Remove(&g_SkipHook);
+}
+
+// The screen desktop, emptied.
+CGuiDesktop* FreshScreen() {
+  if (g_FrontEnd.pScreen == nullptr) g_FrontEnd.pScreen = GuiCreateDesktop("Screen");
+  CGuiDesktop* screen = g_FrontEnd.pScreen;
+  while (screen->GetChildCount() > 0) delete screen->GetChildAt(0);
+  screen->SetBackground(nullptr);
+  Activate(screen);
+  return screen;
+}
+
+}  // namespace
+
+void BuildMenus() {
+  if (g_pGui == nullptr) return;
+  if (g_FrontEnd.pMainMenu == nullptr) {
+    CGuiDesktop* menu = MakeScreenDesktop("MainMenu");
+    auto* title = new CGuiLabel("Title", SRect{440, 200, 840, 260});
+    title->SetPropertyByName("Text", "Vorna");
+    title->SetPropertyByName("Align", static_cast<INT>(GUI_ALIGN_MIDDLE));
+    menu->AddChild(title);
+    AddButton(menu, "Skirmish", SRect{540, 400, 740, 440});
+    AddButton(menu, "Load", SRect{540, 460, 740, 500});
+    AddButton(menu, "Quit", SRect{540, 520, 740, 560});
+    if (!menu->LoadLayout(FRONTEND_MAIN_MENU_LAYOUT)) Log("MENU: (WARNING) no main menu layout %s", FRONTEND_MAIN_MENU_LAYOUT);
+    g_FrontEnd.pMainMenu = menu;
+    g_FrontEnd.pCredits = MakeCaptionScreen("Credits", "Credits");
+    g_FrontEnd.pCampaign = MakeCaptionScreen("Campaign", "Campaign");
+  }
+  Activate(g_FrontEnd.pMainMenu);
+}
+
+int RunMainMenuLoop(bool& displayModeChanged) {
+  displayModeChanged = false;
+  if (g_pGui == nullptr) return FRONTEND_PHASE_QUIT;
+  BuildMenus();
+  CGuiDesktop* menu = g_FrontEnd.pMainMenu;
+  CGuiObject* skirmish = menu->FindChild("Skirmish", true);
+  if (auto* load = dynamic_cast<CGuiButton*>(menu->FindChild("Load", true))) {
+    const bool saved = g_FrontEnd.actions.hasSavedGames && g_FrontEnd.actions.hasSavedGames();
+    load->SetDisabled(!saved);
+  }
+  switch (g_FrontEnd.nNextScreen) {
+    case kFrontEndCredits: Activate(g_FrontEnd.pCredits); break;
+    case kFrontEndCampaign: Activate(g_FrontEnd.pCampaign); break;
+    default: Activate(menu); break;
+  }
+  g_FrontEnd.nNextScreen = kFrontEndMainMenu;
+  ShowPendingBox();
+  g_FrontEnd.nChosen = 0;
+  GuiSetFocus(skirmish);
+  while (g_FrontEnd.nChosen == 0) {
+    GuiRenderFrame();
+    if (!GuiPumpMessages() || g_pGui == nullptr) return FRONTEND_PHASE_QUIT;
+    if (g_FrontEnd.bSkirmishPressed) {
+      g_FrontEnd.bSkirmishPressed = false;
+      const DWORD result = g_FrontEnd.actions.startSkirmish ? g_FrontEnd.actions.startSkirmish() : XXX_E_FAIL;
+      if (!XxxFailed(result)) return FRONTEND_PHASE_START;
+      ui::SetPendingMessageBox(XxxGetErrorText(result), "");
+      ShowPendingBox();
+      GuiSetFocus(skirmish);
+    }
+    if (GuiGetFocus() == nullptr || GuiGetFocus() == menu) GuiSetFocus(skirmish);
+  }
+  return g_FrontEnd.nChosen;
+}
+
+namespace ui {
+
+void SetFrontEndActions(const SFrontEndActions& actions) { g_FrontEnd.actions = actions; }
+
+void SetPendingMessageBox(const char* text, const char* caption) {
+  g_FrontEnd.bPendingBox = true;
+  g_FrontEnd.pendingText = text != nullptr ? text : "";
+  g_FrontEnd.pendingCaption = caption != nullptr ? caption : "";
+}
+bool HasPendingMessageBox() { return g_FrontEnd.bPendingBox; }
+std::string GetPendingMessageText() { return g_FrontEnd.pendingText; }
+
+void SetNextMenuScreen(int screen) { g_FrontEnd.nNextScreen = screen; }
+int GetNextMenuScreen() { return g_FrontEnd.nNextScreen; }
+
+void FadeScreen(bool fade, bool up, int milliseconds) {
+  if (!fade && !up) return;
+  const int time = milliseconds < 0 ? kDefaultFadeMs : milliseconds;
+  if (up) {
+    GuiFadeIn(time, 0);
+  } else {
+    GuiFadeOut(time, 255);
+  }
+}
+
+void InitUi() { BuildMenus(); }
+
+void ReleaseFrontEnd() {
+  const SFrontEndActions actions = g_FrontEnd.actions;
+  g_FrontEnd = SFrontEnd{};
+  g_FrontEnd.actions = actions;
+}
+
+void InitLoadGameMenu() {
+  if (g_pGui == nullptr) return;
+  if (g_FrontEnd.pLoadGame == nullptr) {
+    CGuiDesktop* previous = GuiGetActiveDesktop();
+    g_FrontEnd.pLoadGame = MakeScreenDesktop("LoadGame");
+    g_FrontEnd.pLoadGame->AddChild(new CGuiProgressBar("LoadProgress", SRect{340, 900, 940, 920}, 100));
+    Activate(previous);
+  }
+  if (auto* bar = dynamic_cast<CGuiProgressBar*>(g_FrontEnd.pLoadGame->FindChild("LoadProgress", false))) {
+    bar->SetValue(0);
+  }
+}
+
+void ShowLoadGameMenu() {
+  InitLoadGameMenu();
+  Activate(g_FrontEnd.pLoadGame);
+  UpdateScreenFrame();
+}
+
+void HideLoadGameMenu() {
+  if (g_FrontEnd.pMainMenu != nullptr) Activate(g_FrontEnd.pMainMenu);
+}
+
+bool ShowEndGameMenu() { return false; }
+
+bool ShowPictureScreen(const char* picture, int milliseconds, int last) {
+  if (g_pGui == nullptr) return false;
+  CW3Texture* texture = nullptr;
+  if (XxxFailed(GuiLoadTexture(&texture, picture, 0, 6)) || texture == nullptr) {
+    Log("MENU: (WARNING) picture %s could not be loaded", picture);
+    return false;
+  }
+  CGuiDesktop* previous = GuiGetActiveDesktop();
+  CGuiDesktop* screen = FreshScreen();
+  screen->SetPropertyByName("BackgroundMode", static_cast<INT>(GUI_TEXTUREMODE_STRECHED));
+  screen->SetBackground(texture);
+  RunScreenFrames(milliseconds, last != 0);
+  screen->SetBackground(nullptr);
+  Activate(previous);
+  return true;
+}
+
+bool ShowXmlScreen(const char* layout, int milliseconds, int last, PFNFILLSCREEN fill) {
+  if (g_pGui == nullptr) return false;
+  CGuiDesktop* previous = GuiGetActiveDesktop();
+  CGuiDesktop* screen = FreshScreen();
+  if (!screen->LoadLayout(layout)) {
+    Log("MENU: (WARNING) layout %s could not be loaded", layout);
+    Activate(previous);
+    return false;
+  }
+  if (fill != nullptr) fill(screen);
+  RunScreenFrames(milliseconds, last != 0);
+  Activate(previous);
+  return true;
+}
+
+void ShowScreenMovie(const char* movie, int, bool, bool) { Log("MENU: (INFO) movie %s skipped: no video", movie); }
+
+void ShowPleaseWait() {
+  if (g_pGui == nullptr) return;
+  if (g_FrontEnd.pPleaseWait == nullptr) {
+    CGuiDesktop* previous = GuiGetActiveDesktop();
+    g_FrontEnd.pPleaseWait = MakeScreenDesktop("PleaseWait");
+    auto* label = new CGuiLabel("PleaseWait_Lbl", SRect{440, 480, 840, 540});
+    label->SetPropertyByName("Text", "Please wait...");
+    label->SetPropertyByName("Align", static_cast<INT>(GUI_ALIGN_MIDDLE));
+    g_FrontEnd.pPleaseWait->AddChild(label);
+    Activate(previous);
+  }
+  if (GuiGetActiveDesktop() != g_FrontEnd.pPleaseWait) g_FrontEnd.pBeforePleaseWait = GuiGetActiveDesktop();
+  Activate(g_FrontEnd.pPleaseWait);
+  UpdateScreenFrame();
+}
+
+void HidePleaseWait() {
+  if (g_FrontEnd.pPleaseWait == nullptr || GuiGetActiveDesktop() != g_FrontEnd.pPleaseWait) return;
+  Activate(g_FrontEnd.pBeforePleaseWait != nullptr ? g_FrontEnd.pBeforePleaseWait : g_FrontEnd.pMainMenu);
+}
+
+namespace {
+void PleaseWaitProgress(void*, float) { UpdateScreenFrame(); }
+}  // namespace
+
+PFNPLEASEWAITPROGRESS GetPleaseWaitProgress() { return &PleaseWaitProgress; }
+
+void UpdateScreenFrame() {
+  if (g_pGui == nullptr) return;
+  GuiRenderFrame();
+  GuiPumpMessages();
+}
+
+}  // namespace ui

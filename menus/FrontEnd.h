@@ -1,0 +1,86 @@
+// The front end: the main menu and the screens around it (credits and
+// campaign screens, the load screen, the please-wait screen, picture and
+// layout screens, movies), as the start-up and the main phases use them.
+//
+// The main menu is a desktop "MainMenu" with three buttons: "Skirmish"
+// (the default: Enter presses it), "Load" (enabled once saved games exist)
+// and "Quit". Its layout file "Gui\Menus\MainMenu.xml" places and dresses
+// them; without it they keep the places made here.
+#pragma once
+
+#include <functional>
+#include <string>
+
+#include "platform/win32/Win32Types.h"
+
+class CGuiObject;
+
+// The screens the main menu can open on.
+enum EFrontEndScreen : int {
+  kFrontEndMainMenu = 0,
+  kFrontEndCredits = 1,
+  kFrontEndCampaign = 2,
+};
+
+// What the menus ask of the game: start the skirmish (the session's start
+// code), whether saved games exist. Unset members refuse and answer false.
+struct SFrontEndActions {
+  std::function<DWORD()> startSkirmish;
+  std::function<bool()> hasSavedGames;
+};
+
+inline constexpr char FRONTEND_MAIN_MENU_LAYOUT[] = "Gui\\Menus\\MainMenu.xml";
+// The phase code of the menu's buttons.
+inline constexpr int FRONTEND_PHASE_QUIT = 1;
+inline constexpr int FRONTEND_PHASE_START = 2;
+inline constexpr int FRONTEND_PHASE_LOAD = 7;
+
+// Builds the menus' desktops (once; again after ReleaseFrontEnd) and makes
+// the main menu the active one. Nothing without a GUI.
+void BuildMenus();
+// Shows the pending message box first (and clears it), then runs GUI
+// frames on the chosen screen until a button ends the menu: its phase
+// code; 1 when the GUI quits or there is none. displayModeChanged is set
+// when the menu asks for the display mode to be applied (never yet).
+int RunMainMenuLoop(bool& displayModeChanged);
+
+namespace ui {
+
+void SetFrontEndActions(const SFrontEndActions& actions);
+// The box "MessageBox" the next main menu shows first.
+void SetPendingMessageBox(const char* text, const char* caption);
+bool HasPendingMessageBox();
+std::string GetPendingMessageText();
+void SetNextMenuScreen(int screen);
+int GetNextMenuScreen();
+// (1, 0) fades the screen down, (1, 1) up, over the time (-1: 350 ms);
+// nothing when both flags are 0.
+void FadeScreen(bool fade, bool up, int milliseconds);
+void InitUi();
+// Forgets the menus' desktops and the pending box (the GUI deletes the
+// desktops).
+void ReleaseFrontEnd();
+// The load desktop "LoadGame" with its progress bar "LoadProgress".
+void InitLoadGameMenu();
+void ShowLoadGameMenu();
+void HideLoadGameMenu();
+// The end-game statistics: true when the player chose to quit there (no
+// such screen yet: false).
+bool ShowEndGameMenu();
+// A picture over the whole screen for the time (a key or a click ends it
+// early when skippable); false, logged, when the picture cannot be loaded.
+bool ShowPictureScreen(const char* picture, int milliseconds, int last);
+// A layout on a desktop of its own for the time, dressed by the fill
+// callback first; false, logged, when the layout does not load.
+using PFNFILLSCREEN = void (*)(CGuiObject* screen);
+bool ShowXmlScreen(const char* layout, int milliseconds, int last, PFNFILLSCREEN fill);
+// Without video every movie is skipped at once (logged).
+void ShowScreenMovie(const char* movie, int minimumMs, bool filmGrain, bool logo);
+void ShowPleaseWait();
+void HidePleaseWait();
+using PFNPLEASEWAITPROGRESS = void (*)(void* context, float progress);
+PFNPLEASEWAITPROGRESS GetPleaseWaitProgress();
+// One frame of the front end: GUI paint and present, messages pumped.
+void UpdateScreenFrame();
+
+}  // namespace ui

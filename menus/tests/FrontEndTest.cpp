@@ -1,0 +1,220 @@
+// The main menu on the recording GUI: a window on the menu's desktop acts
+// as the player, frame by frame (it sees the boxes shown over the menu and
+// clicks buttons or posts keys to the render window).
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "gui/Gui.h"
+#include "gui/GuiAnimators.h"
+#include "gui/GuiDesktop.h"
+#include "gui/GuiInput.h"
+#include "gui/GuiInteraction.h"
+#include "gui/GuiWindow.h"
+#include "gui/controls/GuiButton.h"
+#include "gui/controls/GuiMessageBox.h"
+#include "gui/controls/tests/GuiControlsFixture.h"
+#include "menus/FrontEnd.h"
+#include "platform/win32/Win32Keyboard.h"
+#include "platform/win32/Win32Messages.h"
+
+namespace {
+
+class FrontEndTest : public gui_controls_test::GuiControlsFixture {
+ protected:
+  void SetUp() override {
+    GuiControlsFixture::SetUp();
+    ui::ReleaseFrontEnd();
+    ui::SetFrontEndActions({});
+    BuildMenus();
+  }
+  void TearDown() override {
+    ui::ReleaseFrontEnd();
+    ui::SetFrontEndActions({});
+    GuiControlsFixture::TearDown();
+  }
+
+  // The player: called at every frame of every desktop the menu shows,
+  // with the frame's number and the text of the box shown, if any.
+  void Play(std::function<void(int frame, const std::string& box)> player) {
+    m_Player = std::move(player);
+    for (const char* name : {"MainMenu", "Credits", "Campaign"}) {
+      GuiActivateDesktop(name);
+      auto* watcher = new CGuiCustomWindow("Player", SRect{0, 0, 1, 1});
+      watcher->m_DrawHooks.push_back([this]() -> INT {
+        std::string box;
+        CGuiDesktop* desktop = GuiGetActiveDesktop();
+        for (INT i = 0; i < desktop->GetChildCount(); ++i) {
+          auto* shown = dynamic_cast<CGuiMessageBox*>(desktop->GetChildAt(i));
+          if (shown != nullptr && shown->IsVisible()) box = shown->GetTextLabel().GetText().GetText();
+        }
+        if (!box.empty()) m_Boxes.push_back(box);
+        m_Player(m_nFrame++, box);
+        m_Desktops.push_back(desktop->GetName().GetText());
+        return 1;
+      });
+      GuiGetActiveDesktop()->AddChild(watcher);
+    }
+    GuiActivateDesktop("MainMenu");
+  }
+  static void Click(const char* desktop, const char* name) {
+    GuiActivateDesktop(desktop);
+    auto* button = dynamic_cast<CGuiButton*>(GuiGetActiveDesktop()->FindChild(name, true));
+    ASSERT_NE(button, nullptr) << name;
+    button->Click();
+  }
+  static void PostKey(DWORD key) { PostMessageA(Window(), WM_KEYDOWN, key, 1); }
+
+  std::function<void(int, const std::string&)> m_Player;
+  int m_nFrame = 0;
+  std::vector<std::string> m_Boxes;
+  std::vector<std::string> m_Desktops;
+};
+
+TEST_F(FrontEndTest, TheMenuHasThreeButtonsAndQuitEndsItWithOne) {
+  CGuiDesktop* menu = GuiGetActiveDesktop();
+  ASSERT_STREQ(menu->GetName().GetText(), "MainMenu");
+  for (const char* name : {"Skirmish", "Load", "Quit"}) EXPECT_NE(menu->FindChild(name, true), nullptr) << name;
+  Play([](int frame, const std::string&) {
+    if (frame == 2) Click("MainMenu", "Quit");
+  });
+  bool changed = true;
+  EXPECT_EQ(RunMainMenuLoop(changed), 1);
+  EXPECT_FALSE(changed);
+  // Load stays disabled without saved games.
+  EXPECT_TRUE(menu->FindChild("Load", true)->IsDisabled());
+}
+
+TEST_F(FrontEndTest, ThePendingBoxComesFirstAndOnlyOnce) {
+  ui::SetPendingMessageBox("The game could not start.", "Start");
+  PostKey(VK_RETURN);
+  Play([](int frame, const std::string& box) {
+    if (box.empty() && frame >= 1) Click("MainMenu", "Quit");
+  });
+  bool changed = false;
+  EXPECT_EQ(RunMainMenuLoop(changed), 1);
+  ASSERT_FALSE(m_Boxes.empty());
+  EXPECT_EQ(m_Boxes.front(), "The game could not start.");
+  EXPECT_FALSE(ui::HasPendingMessageBox());
+  // The next run shows no box.
+  m_Boxes.clear();
+  m_nFrame = 0;
+  EXPECT_EQ(RunMainMenuLoop(changed), 1);
+  EXPECT_TRUE(m_Boxes.empty());
+}
+
+TEST_F(FrontEndTest, SkirmishStartsOrLeavesTheRefusalInABox) {
+  struct SCase {
+    const char* name;
+    DWORD result;
+    int phase;
+  };
+  const SCase cases[] = {{"started", 0, 2}, {"refused", 0x80048003u, 1}, {"unset", 0, 1}};
+  for (const SCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    int starts = 0;
+    if (std::string(c.name) != "unset") {
+      ui::SetFrontEndActions({[&starts, &c]() -> DWORD {
+                                ++starts;
+                                return c.result;
+                              },
+                              nullptr});
+    } else {
+      ui::SetFrontEndActions({});
+    }
+    m_Boxes.clear();
+    m_nFrame = 0;
+    bool boxSeen = false;
+    Play([&](int frame, const std::string& box) {
+      if (frame == 1) Click("MainMenu", "Skirmish");
+      if (!box.empty() && !boxSeen) {
+        boxSeen = true;
+        PostKey(VK_ESCAPE);
+      }
+      if (box.empty() && boxSeen) Click("MainMenu", "Quit");
+    });
+    bool changed = false;
+    EXPECT_EQ(RunMainMenuLoop(changed), c.phase);
+    EXPECT_EQ(boxSeen, c.phase != 2);
+    if (c.result != 0) EXPECT_EQ(starts, 1);
+    EXPECT_FALSE(ui::HasPendingMessageBox());
+    GuiProcessKeyQueue();
+  }
+}
+
+TEST_F(FrontEndTest, EnterPressesSkirmish) {
+  ui::SetFrontEndActions({[]() -> DWORD { return 0; }, nullptr});
+  PostKey(VK_RETURN);
+  Play([](int frame, const std::string&) {
+    if (frame == 20) Click("MainMenu", "Quit");
+  });
+  bool changed = false;
+  EXPECT_EQ(RunMainMenuLoop(changed), 2);
+}
+
+TEST_F(FrontEndTest, LoadIsEnabledOnceSavedGamesExist) {
+  ui::SetFrontEndActions({nullptr, [] { return true; }});
+  Play([](int frame, const std::string&) {
+    if (frame == 1) Click("MainMenu", "Load");
+  });
+  bool changed = false;
+  EXPECT_EQ(RunMainMenuLoop(changed), 7);
+}
+
+TEST_F(FrontEndTest, TheNextScreenIsShownFirstAndBackLeadsToTheMenu) {
+  for (const int screen : {kFrontEndCredits, kFrontEndCampaign}) {
+    SCOPED_TRACE(screen);
+    const char* name = screen == kFrontEndCredits ? "Credits" : "Campaign";
+    m_Desktops.clear();
+    m_nFrame = 0;
+    ui::SetNextMenuScreen(screen);
+    Play([name](int frame, const std::string&) {
+      if (frame == 1) Click(name, "Back");
+      if (frame == 3) Click("MainMenu", "Quit");
+    });
+    bool changed = false;
+    EXPECT_EQ(RunMainMenuLoop(changed), 1);
+    ASSERT_GE(m_Desktops.size(), 3u);
+    EXPECT_EQ(m_Desktops[0], name);
+    EXPECT_EQ(m_Desktops[2], "MainMenu");
+    EXPECT_EQ(ui::GetNextMenuScreen(), kFrontEndMainMenu);
+  }
+}
+
+TEST_F(FrontEndTest, FadeScreenFadesOnlyWithAFlag) {
+  g_byGuiFadeLevel = 7;
+  ui::FadeScreen(false, false, -1);
+  EXPECT_FALSE(g_pGui->m_FadeAnimator.IsActive());
+  EXPECT_EQ(g_byGuiFadeLevel, 7);
+  // Down: from clear to black.
+  ui::FadeScreen(true, false, -1);
+  EXPECT_TRUE(g_pGui->m_FadeAnimator.IsActive());
+  EXPECT_EQ(g_byGuiFadeLevel, 0);
+  EXPECT_EQ(g_pGui->m_FadeAnimator.GetTo(), 255);
+  // The default time is 350 ms.
+  s_dwNow += 349;
+  GuiUpdateAnimators(s_dwNow);
+  EXPECT_LT(g_byGuiFadeLevel, 255);
+  s_dwNow += 2;
+  GuiUpdateAnimators(s_dwNow);
+  EXPECT_EQ(g_byGuiFadeLevel, 255);
+  // Up: from black to clear.
+  ui::FadeScreen(true, true, 200);
+  EXPECT_EQ(g_byGuiFadeLevel, 255);
+  EXPECT_EQ(g_pGui->m_FadeAnimator.GetTo(), 0);
+  s_dwNow += 201;
+  GuiUpdateAnimators(s_dwNow);
+  EXPECT_EQ(g_byGuiFadeLevel, 0);
+}
+
+TEST_F(FrontEndTest, AMissingPictureOrLayoutShowsNothingAndIsRefused) {
+  EXPECT_FALSE(ui::ShowPictureScreen("Gui\\Logos\\Missing.gtex", 3000, -1));
+  EXPECT_FALSE(ui::ShowXmlScreen("Gui\\Legal\\Missing.xml", 5000, -1, nullptr));
+  m_Files.Put("Gui\\Legal\\Broken.xml", std::vector<BYTE>{'<', 'a'});
+  EXPECT_FALSE(ui::ShowXmlScreen("Gui\\Legal\\Broken.xml", 5000, -1, nullptr));
+  EXPECT_STREQ(GuiGetActiveDesktop()->GetName().GetText(), "MainMenu");
+}
+
+}  // namespace
