@@ -228,17 +228,17 @@ TEST_F(Win32SdlEventsTest, FocusMovingBetweenOwnWindowsKeepsTheApplicationActive
 // Events of windows nobody attached are dropped; other events stay on
 // SDL's queue; a detached window's events make no messages.
 TEST_F(Win32SdlEventsTest, OnlyAttachedWindowsEventsAreTaken) {
-  SDL_FlushEvent(SDL_QUIT);
+  SDL_FlushEvent(SDL_USEREVENT);
   SDL_Event stranger = Key(SDL_KEYDOWN, SDL_SCANCODE_A, 0);
   stranger.key.windowID = m_id + 2000;
-  SDL_Event quit{};
-  quit.type = SDL_QUIT;
+  SDL_Event unowned{};  // an event of no window stays for whoever reads it
+  unowned.type = SDL_USEREVENT;
   ASSERT_EQ(SDL_PushEvent(&stranger), 1);
-  ASSERT_EQ(SDL_PushEvent(&quit), 1);
+  ASSERT_EQ(SDL_PushEvent(&unowned), 1);
   EXPECT_TRUE(Messages().empty());
   SDL_Event left[4];
   EXPECT_EQ(SDL_PeepEvents(left, 4, SDL_PEEKEVENT, SDL_KEYDOWN, SDL_KEYUP), 0);
-  EXPECT_EQ(SDL_PeepEvents(left, 4, SDL_GETEVENT, SDL_QUIT, SDL_QUIT), 1);
+  EXPECT_EQ(SDL_PeepEvents(left, 4, SDL_GETEVENT, SDL_USEREVENT, SDL_USEREVENT), 1);
 
   // Another attached window keeps the thread pumping.
   HWND other = XxxCreateHeadlessWindow(nullptr, WS_POPUP, 0, RECT{0, 0, 10, 10}, SdlEventsRecordSent);
@@ -290,6 +290,18 @@ TEST(Win32MessageLoopTest, GetMessageWaitsForPostsAndStopsAtQuit) {
   EXPECT_EQ(TranslateMessage(&key), FALSE);
   EXPECT_FALSE(PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE));
   DestroyWindow(window);
+}
+
+TEST_F(Win32SdlEventsTest, AQuitRequestEndsTheMessageLoop) {
+  // What SDL makes of SIGTERM or SIGINT.
+  SDL_Event quit{};
+  quit.type = SDL_QUIT;
+  ASSERT_EQ(SDL_PushEvent(&quit), 1);
+  MSG msg;
+  ASSERT_TRUE(PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE));
+  EXPECT_EQ(msg.message, WM_QUIT);
+  SDL_Event left;
+  EXPECT_EQ(SDL_PeepEvents(&left, 1, SDL_PEEKEVENT, SDL_QUIT, SDL_QUIT), 0);
 }
 
 }  // namespace

@@ -345,6 +345,7 @@ void XxxPumpSdlWindowEvents() {
   t_bSdlPumping = true;
   SDL_PumpEvents();
   std::vector<SSdlMessage> messages;
+  bool quitting = false;
   {
     std::lock_guard<std::mutex> guard(state.lock);
     SDL_Event events[64];
@@ -383,6 +384,10 @@ void XxxPumpSdlWindowEvents() {
       SdlActivateApp(state, self, false, &messages);
       state.active = false;
     }
+    // SDL turns SIGTERM and SIGINT into a quit event: the thread that owns
+    // the windows ends its message loop as a session end would.
+    SDL_Event quit;
+    quitting = SDL_PeepEvents(&quit, 1, SDL_GETEVENT, SDL_QUIT, SDL_QUIT) > 0;
   }
   for (const SSdlMessage& m : messages) {
     if (m.sent) {
@@ -391,5 +396,6 @@ void XxxPumpSdlWindowEvents() {
       PostMessageA(m.window, m.message, m.wParam, m.lParam);
     }
   }
+  if (quitting) PostQuitMessage(0);
   t_bSdlPumping = false;
 }
