@@ -420,7 +420,12 @@ void GuiRenderFrame() {
 bool GuiPumpMessages() {
   MSG message{};
   while (PeekMessageA(&message, nullptr, 0, 0, PM_NOREMOVE)) {
-    GetMessageA(&message, nullptr, 0, 0);
+    // The thread's quit message (a stop asked of the process) requests the
+    // quit as the menus' own Quit does.
+    if (!GetMessageA(&message, nullptr, 0, 0)) {
+      GuiRequestQuit();
+      continue;
+    }
     TranslateMessage(&message);
     DispatchMessageA(&message);
   }

@@ -78,6 +78,15 @@ TEST_F(GuiServicesTest, PumpAnswersFalseOnceAQuitWasRequested) {
   EXPECT_FALSE(GuiPumpMessages());
 }
 
+TEST_F(GuiServicesTest, TheThreadsQuitMessageRequestsTheQuit) {
+  Init();
+  PostQuitMessage(0);
+  EXPECT_FALSE(GuiPumpMessages());
+  EXPECT_TRUE(g_pGui->m_bQuit);
+  MSG message;
+  EXPECT_FALSE(PeekMessageA(&message, nullptr, 0, 0, PM_NOREMOVE));
+}
+
 TEST_F(GuiServicesTest, FlushDropsMouseButtonsAndKeysAndKeepsTheRest) {
   Init();
   for (UINT message : {WM_LBUTTONDOWN, WM_KEYDOWN, WM_USER, WM_RBUTTONUP, WM_CHAR, WM_XBUTTONDBLCLK, WM_UNICHAR,
