@@ -147,13 +147,18 @@ TEST_F(SkirmishRun, TwoProcessesPrintThePinnedOutput) {
   // while the battle and the raid took more units of player 1.
   EXPECT_EQ(first.states[68].rfind("state 2070: player 0 units 12 buildings 3 ", 0), 0u) << first.states[68];
   EXPECT_NE(first.states[68].find("player 1 units 10 buildings 4 "), std::string::npos) << first.states[68];
+  // Player 0's attack on player 1's barracks by the hill fells it between
+  // frames 2,910 and 2,940.
+  EXPECT_NE(first.states[96].find("state 2910: "), std::string::npos) << first.states[96];
+  EXPECT_NE(first.states[96].find("player 1 units 5 buildings 4 "), std::string::npos) << first.states[96];
+  EXPECT_NE(first.states[97].find("player 1 units 5 buildings 3 "), std::string::npos) << first.states[97];
   // The miners kept delivering; player 0's woodcutter felled its oak and
   // brought four loads of wood (40); player 1's built instead. The battle,
   // the raid and the self-kill orders (one archer of player 0, both listed
-  // archers of player 1) leave 11 and 5 units.
+  // archers of player 1) leave 11 and 5 units, and player 1 3 buildings.
   EXPECT_EQ(first.states.back(),
             "state 3000: player 0 units 11 buildings 3 gold 100.0 wood 190.0 stone 0.0 mana 0.0; "
-            "player 1 units 5 buildings 4 gold 90.0 wood 150.0 stone 0.0 mana 0.0");
+            "player 1 units 5 buildings 3 gold 90.0 wood 150.0 stone 0.0 mana 0.0");
   // The orders reached the command sum; every order could be given.
   EXPECT_NE(SkirmishPair(first.lines.front(), 4), SkirmishPair(first.lines.back(), 4));
   EXPECT_EQ(first.errors.find("not available yet"), std::string::npos) << first.errors;
@@ -222,13 +227,27 @@ TEST_F(SkirmishRun, TheSwordsmenEnterTheirWatchTowersAndLeaveThem) {
   }
 }
 
+// The two command sums (pairs 4 and 6: the players' orders and the game
+// server's own) add the ids of the commanded entities and targets, and a
+// loaded game makes its entities anew in other slots with other unique
+// numbers: an order to the same units adds another amount after a load.
+// What both runs must share is when orders are given: a gathering's growth
+// of each of the two sums is zero in the continued run exactly where it is
+// zero in the uninterrupted one.
+bool SkirmishOrdersAlike(const std::string& loadedBefore, const std::string& loaded, const std::string& wholeBefore,
+                         const std::string& whole) {
+  for (const int pair : {4, 6})
+    if ((SkirmishPair(loaded, pair) == SkirmishPair(loadedBefore, pair)) !=
+        (SkirmishPair(whole, pair) == SkirmishPair(wholeBefore, pair)))
+      return false;
+  return true;
+}
+
 // A run saved at `frame` (one past a gathering, so that both runs gather on
 // the same frames) and continued in a fresh process. From the second
-// gathering on: the random pointer as it stands, and the growth of every
-// running sum from one gathering to the next. The two command sums (the
-// players' and the game server's own) add the ids of the commanded
-// entities, which the load makes anew in other slots: their growth is not
-// compared.
+// gathering on: the random pointer as it stands, the growth of every
+// running sum from one gathering to the next but the two command sums, and
+// for those whether they grew at all (SkirmishOrdersAlike).
 class SkirmishContinued : public SkirmishTest {
  protected:
   struct SPair {
@@ -274,6 +293,8 @@ class SkirmishContinued : public SkirmishTest {
                   SkirmishPair(tail[i], pair) - SkirmishPair(tail[i - 1], pair))
             << "gathering " << i << " pair " << pair;
       }
+      EXPECT_TRUE(SkirmishOrdersAlike(runs.loaded.lines[i - 1], runs.loaded.lines[i], tail[i - 1], tail[i]))
+          << "gathering " << i << ": orders given in one run only";
     }
   }
   // Both runs ended well, gathered `gatherings` times after the save, and
@@ -306,6 +327,7 @@ class SkirmishContinued : public SkirmishTest {
             SkirmishPair(tail[i], pair) - SkirmishPair(tail[i - 1], pair))
           return false;
       }
+      if (!SkirmishOrdersAlike(runs.loaded.lines[i - 1], runs.loaded.lines[i], tail[i - 1], tail[i])) return false;
     }
     return true;
   }
@@ -317,7 +339,28 @@ class SkirmishContinued : public SkirmishTest {
 // with the uninterrupted one to the end.
 TEST_F(SkirmishContinued, SavedAtTheFirstGatheringItAgreesToTheEnd) {
   // Frames 60 to 3,000, as the whole run gathered them.
-  ExpectAgreesToTheEnd(RunBoth(31), 99u);
+  const SPair runs = RunBoth(31);
+  ExpectAgreesToTheEnd(runs, 99u);
+  if (HasFatalFailure()) return;
+  // Why the two command sums grow by other amounts: the same entities
+  // (the same states at the end) stand under other ids in the continued
+  // game, and the gatherings whose orders differ in amount are ones with
+  // orders in both runs.
+  const std::string whole = SimTestReadText(m_Folder / "whole.entities");
+  const std::string loaded = SimTestReadText(m_Folder / "loaded.entities");
+  EXPECT_EQ(SimEntityStates(loaded), SimEntityStates(whole));
+  EXPECT_NE(loaded, whole) << "the load gave every entity its old id";
+  int differing = 0;
+  for (std::size_t i = 1; i < runs.lines.size(); ++i) {
+    const unsigned long long wholeGrowth = SkirmishPair(runs.lines[i], 4) - SkirmishPair(runs.lines[i - 1], 4);
+    const unsigned long long loadedGrowth =
+        SkirmishPair(runs.loaded.lines[i], 4) - SkirmishPair(runs.loaded.lines[i - 1], 4);
+    if (wholeGrowth == loadedGrowth) continue;
+    ++differing;
+    EXPECT_NE(wholeGrowth, 0u) << i;
+    EXPECT_NE(loadedGrowth, 0u) << i;
+  }
+  EXPECT_GT(differing, 0);
 }
 
 // Saved at frame 301, while each town hall trains its peasant, each

@@ -328,7 +328,42 @@ CellTestContext::CellTestContext(void* owner, int layer, CGridShape* footprint, 
       pOccupantCallback(nullptr),
       pCellTest(nullptr),
       pCellCallback(cellCallback),
-      spStepOrigin{} {}
+      spStepOrigin{},
+      pQuickTest(nullptr),
+      pQuickFootprint(nullptr),
+      pQuickClass(nullptr),
+      iQuickLayer(0),
+      bQuickKnown(0),
+      bQuickHolds(0) {}
+
+namespace {
+
+bool SameCells(const CGridShape* a, const CGridShape* b) {
+  if (a == b) return true;
+  if (a == nullptr || b == nullptr || a->iKind != b->iKind || a->iNumCells != b->iNumCells) return false;
+  if (a->iNumCells == 0) return true;
+  if (a->pCells == nullptr || b->pCells == nullptr) return false;
+  for (int i = 0; i < a->iNumCells; ++i)
+    if (a->pCells[i].x != b->pCells[i].x || a->pCells[i].y != b->pCells[i].y) return false;
+  return true;
+}
+
+}  // namespace
+
+void WorkOutQuickAnswer(CellTestContext* ctx) {
+  ctx->pQuickTest = ctx->pCellTest;
+  ctx->pQuickFootprint = ctx->pFootprint;
+  ctx->pQuickClass = ctx->pMovementClass;
+  ctx->iQuickLayer = ctx->iLayer;
+  ctx->bQuickKnown = 1;
+  ctx->bQuickHolds = 0;
+  const SMoveClass* c = ctx->pMovementClass;
+  if (c == nullptr || ctx->pCellTest == nullptr || ctx->iLayer != static_cast<LONG>(c->ucLayer)) return;
+  if (std::find(std::begin(CellTestTableA), std::end(CellTestTableA), ctx->pCellTest) == std::end(CellTestTableA))
+    return;
+  if (!SameCells(ctx->pFootprint, FindGridShape(c->ucShape))) return;
+  ctx->bQuickHolds = 1;
+}
 
 bool IsInCellChain(const SEntity* searcher, const SMapGridCell* cell) {
   const SGridEntityLink* head = static_cast<const SGridEntityLink*>(cell->pEntities);

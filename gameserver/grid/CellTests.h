@@ -107,6 +107,14 @@ struct CellTestContext {
   // The grid position of the last step's first footprint cell, with the
   // grid's origin.
   CellPos spStepOrigin;
+  // Whether the quick answer holds for the test, footprint, class and layer
+  // it was last worked out for (see TestStepQuick).
+  CellTestFn pQuickTest;
+  const CGridShape* pQuickFootprint;
+  const SMoveClass* pQuickClass;
+  LONG iQuickLayer;
+  BYTE bQuickKnown;
+  BYTE bQuickHolds;
 
   CellTestContext(void* owner, int layer, CGridShape* footprint, const SEntity* searcher,
                   const SMoveClass* movementClass, void* list, DWORD mark, bool crossMaps, LONG extra,
@@ -124,13 +132,29 @@ bool IsNearlyEqual(float a, float b);
 
 bool TestStep(CellTestContext* context, CMapGrid* grid, LONG x, LONG y, MapPos* outPosition, LONG argument,
               bool* outCrossed);
+// Works out whether a free footprint counter answers for the context's
+// step: only when the chosen test is one of table A (each of them passes a
+// cell its class passes that holds nothing and is not blocked), the
+// footprint is the class's own shape (the shape the counters were laid
+// with) and the step's layer is the class's layer (the counter index is
+// shared between layers). A test of its own, another footprint or another
+// layer lays the footprint and runs the test on every step.
+void WorkOutQuickAnswer(CellTestContext* ctx);
+inline bool QuickAnswerHolds(CellTestContext* ctx) {
+  if (ctx->bQuickKnown == 0 || ctx->pQuickTest != ctx->pCellTest || ctx->pQuickFootprint != ctx->pFootprint ||
+      ctx->pQuickClass != ctx->pMovementClass || ctx->iQuickLayer != ctx->iLayer)
+    WorkOutQuickAnswer(ctx);
+  return ctx->bQuickHolds != 0;
+}
 // The first part of TestStep for the candidate cell (not null): without a
 // cell callback, on a cell that no bridge class bit concerns, the mark and
-// the class's footprint counter decide alone. 1 passed (the cell is marked),
-// 0 refused, -1 when TestStep must lay the footprint. The searches ask it
-// inline for every step before they call TestStep.
+// the class's footprint counter decide alone where QuickAnswerHolds. 1
+// passed (the cell is marked), 0 refused, -1 when TestStep must lay the
+// footprint. The searches ask it inline for every step before they call
+// TestStep.
 inline int TestStepQuick(CellTestContext* ctx, SMapGridCell* candidate) {
   if (ctx->pCellCallback != nullptr || (candidate->ucClassBits & ctx->ucClassMask) != 0) return -1;
+  if (!QuickAnswerHolds(ctx)) return -1;
   ctx->pCell = ctx->pLastCell = candidate;
   if ((candidate->dwFlags & ctx->dwMark) != 0) {
     ++ctx->iHits;

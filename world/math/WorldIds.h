@@ -76,6 +76,10 @@ DWORD ReadSavedIdCount(CWorldStream& stream);
 // remap is in place; other reads (a record put back as it stood) take it
 // as it is.
 void CheckSavedPastFrame(const CWorldStream& stream, DWORD frame);
+// The largest frame count or span a save may give: the server's header
+// holds its frames and times to the same range, so that sums of two of
+// them stay within 32 bits.
+inline constexpr DWORD kSavedFrameSpanLimit = 0x3FFFFFFF;
 
 // The entities a saved list read so far has named: naming one twice
 // (same wId and uqId; wId 0 names none) is refused with 0x80048811.

@@ -256,6 +256,70 @@ TEST(CellTests, StepMarksAFreeAnchorThenCountsAHit) {
   EXPECT_FALSE(TestStep(&ctx, s.g.grid, 3, 0, nullptr, 0, nullptr));
 }
 
+// A free footprint counter decides a step alone only where it speaks for
+// the step: a table A test, the class's own footprint on the class's own
+// layer. Otherwise the footprint is laid and the chosen test runs.
+TEST(CellTests, FreeCounterDecidesOnlyForATableTestOfTheClassFootprintAndLayer) {
+  Scene s(std::vector<std::string>(8, "........"));
+  // Beside the anchor (2, 2): terrain no ground class passes.
+  SetCellCode(s.g.grid, 3, 2, 2, 0);
+  // Under the anchor on the air layer: terrain that flyers pass and the
+  // ground classes do not (the air class's counters are the ones laid
+  // there).
+  SetCellCode(s.g.grid, 2, 2, 1, 1);
+  PendingGridUpdates::Flush();
+  ASSERT_EQ(s.g.Cell(2, 2)->aFootprintBlocked[0], 0);
+  ASSERT_EQ(s.g.Cell(2, 2, 1)->aFootprintBlocked[0], 0);
+  CGridShape sameCells = *FindGridShape(0);
+  static int ownTestRuns = 0;
+  const CellTestFn refuseAll = [](CellTestContext*, SMapGridCell*, LONG) {
+    ++ownTestRuns;
+    return false;
+  };
+  const CellTestFn passAll = [](CellTestContext*, SMapGridCell*, LONG) {
+    ++ownTestRuns;
+    return true;
+  };
+  const struct {
+    const char* name;
+    CellTestFn test;
+    CGridShape* footprint;
+    int layer;
+    int quick;  // TestStepQuick's answer
+    bool passes;
+    int testRuns;
+  } cases[] = {
+      {"table A test, the class's shape", CellTestTableA[0], FindGridShape(0), 0, 1, true, 0},
+      {"table A test, a copy of the class's shape", CellTestTableA[1], &sameCells, 0, 1, true, 0},
+      {"a wider footprint over the closed cell", CellTestTableA[0], FindGridShape(1), 0, -1, false, 0},
+      {"a test of its own that refuses", refuseAll, FindGridShape(0), 0, -1, false, 1},
+      {"a test of its own that passes", passAll, FindGridShape(0), 0, -1, true, 1},
+      {"another layer's counters", CellTestTableA[0], FindGridShape(0), 1, -1, false, 0},
+  };
+  for (const auto& c : cases) {
+    for (const bool quickFirst : {false, true}) {
+      SCOPED_TRACE(std::string(c.name) + (quickFirst ? ", quick first" : ""));
+      CellTestContext ctx(nullptr, c.layer, c.footprint, &s.searcher.entity, GetMoveClass(0), nullptr, 0x4, false,
+                          0, nullptr, nullptr, 0);
+      ctx.pCellTest = c.test;
+      ownTestRuns = 0;
+      SMapGridCell* anchor = s.g.Cell(2, 2, c.layer);
+      bool passed;
+      if (quickFirst) {
+        const int quick = TestStepQuick(&ctx, anchor);
+        EXPECT_EQ(quick, c.quick);
+        passed = quick >= 0 ? quick != 0 : TestStepAfterQuick(&ctx, s.g.grid, anchor, 2, 2, nullptr, 0, nullptr);
+      } else {
+        passed = TestStep(&ctx, s.g.grid, 2, 2, nullptr, 0, nullptr);
+      }
+      EXPECT_EQ(passed, c.passes);
+      EXPECT_EQ(ownTestRuns, c.testRuns);
+      EXPECT_EQ((anchor->dwFlags & 0x4) != 0, c.passes);
+      anchor->dwFlags &= ~0x4u;
+    }
+  }
+}
+
 // A footprint of one cell is the cell at its offset from the anchor, and a
 // generated round shape keeps only the cells inside its disc (here none).
 TEST(CellTests, StepTestsTheCellOfAOneCellFootprintWhereverItLies) {

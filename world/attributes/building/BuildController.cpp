@@ -37,6 +37,9 @@
 #include "world/shapes/GridShape.h"
 #include "world/worldgrid/OnWorld.h"
 #include "world/worldgrid/WorldGrid.h"
+#include "world/math/WorldIds.h"
+#include "core/errors/XxxException.h"
+#include "core/errors/ResultCodes.h"
 
 CABuild* g_pCABuild = nullptr;
 CABuild* g_pBuildMeasureGroup = nullptr;
@@ -206,13 +209,17 @@ void CBuildPart::SerializePart(CWorldStream& stream) {
   CAttributePart::SerializePart(stream);
   stream.SerializeFloat(m_fWorkTime);
   stream.SerializeU32(m_dwLastWorkFrame);
+  CheckSavedPastFrame(stream, m_dwLastWorkFrame);
   stream.SerializeU32(m_dwStateFrame);
+  CheckSavedPastFrame(stream, m_dwStateFrame);
   stream.SerializeU8(m_ucShellByte);
   stream.SerializeU8(m_ucSaved);
   stream.SerializeU32(GetBuildTarget()->m_dwOrder);
   SerializeMapPos(stream, m_TunnelEnd);
   stream.SerializeU32(m_dwTravelTime);
+  if (!stream.IsWriting() && m_dwTravelTime > kSavedFrameSpanLimit) throw CXxxException(XXX_E_BADFORMAT);
   stream.SerializeU32(m_dwTunnelEntered);
+  CheckSavedPastFrame(stream, m_dwTunnelEntered);
   m_eidTunnel.Serialize(stream);
   m_eidBuilding.Serialize(stream);
   SerializeThinkerRecord(stream, *m_pRepairThinker);

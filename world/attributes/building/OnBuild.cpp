@@ -3,6 +3,8 @@
 #include <cstdint>
 #include <cstring>
 
+#include "core/errors/ResultCodes.h"
+#include "core/errors/XxxException.h"
 #include "gameserver/players/PlayerRecords.h"
 #include "world/attributes/garrison/GarrisonController.h"
 #include "gamedata/tables/BuildPhaseTable.h"
@@ -20,6 +22,7 @@
 #include "world/entities/Entity.h"
 #include "world/entities/EntityRefs.h"
 #include "world/entities/EntityTypes.h"
+#include "world/math/WorldIds.h"
 #include "world/entities/EntityVisibility.h"
 #include "world/math/FastMath.h"
 #include "world/math/WorldStream.h"
@@ -53,25 +56,49 @@ OnBuildPart::~OnBuildPart() {
   Waiters.Clear();
 }
 
+namespace {
+const SEntityType* OnBuildOwnerType(const SEntity* entity);
+
+// The build phases a site goes through with the shell: 4 without a phase
+// record.
+LONG OnBuildStageCount(const OnBuildShell* shell) {
+  if (shell == nullptr || shell->pBuildPhase == nullptr) return 4;
+  return static_cast<LONG>(shell->pBuildPhase->Phases.GetCount()) - ((shell->pBuildPhase->ucFlags >> 1) & 1);
+}
+}  // namespace
+
 void OnBuildPart::SerializePart(CWorldStream& stream) {
   CAttributePart::SerializePart(stream);
   stream.SerializeU32(StartFrame);
+  CheckSavedPastFrame(stream, StartFrame);
   stream.SerializeU8(Flags);
   stream.SerializeFloat(Progress);
   stream.SerializeU8(Active);
   stream.SerializeU32(LastWorkFrame);
+  CheckSavedPastFrame(stream, LastWorkFrame);
   stream.SerializeFloat(BuildRateSum);
   stream.SerializeU32(ShellValues[0]);
   stream.SerializeU32(ShellValues[1]);
   stream.SerializeFloat(BonusValue);
   stream.SerializeU32(StageFrame);
+  CheckSavedPastFrame(stream, StageFrame);
   stream.SerializeU32(StageStep);
   stream.SerializeFloat(HpBonus);
   DWORD stage = static_cast<DWORD>(Stage);
   stream.SerializeU32(stage);
-  Stage = static_cast<LONG>(stage);
   DWORD workers = static_cast<DWORD>(WorkerCount);
   stream.SerializeU32(workers);
+  if (!stream.IsWriting()) {
+    // A stage from -1 (none yet) to the last phase of the site's shell or
+    // its owner's copy; at most one worker per entity slot.
+    const SEntityType* ownType = OnBuildOwnerType(m_pEntity);
+    LONG stages = OnBuildStageCount(GetShell());
+    if (ownType != nullptr && ownType->OnBuildShell != nullptr && OnBuildStageCount(ownType->OnBuildShell.get()) > stages)
+      stages = OnBuildStageCount(ownType->OnBuildShell.get());
+    const LONG read = static_cast<LONG>(stage);
+    if (read < -1 || read > stages || workers > kSavedEntityListLimit) throw CXxxException(XXX_E_BADFORMAT);
+  }
+  Stage = static_cast<LONG>(stage);
   WorkerCount = static_cast<LONG>(workers);
   DWORD second = static_cast<DWORD>(Counters[1]);
   stream.SerializeU32(second);
@@ -556,9 +583,7 @@ bool CAOnBuild::AddProgress(SEntity* builder, SEntity* site, float elapsedMs) {
   } else {
     part->Progress = kOnBuildComplete;
   }
-  LONG stages = 4;
-  if (shell != nullptr && shell->pBuildPhase != nullptr)
-    stages = static_cast<LONG>(shell->pBuildPhase->Phases.GetCount()) - ((shell->pBuildPhase->ucFlags >> 1) & 1);
+  const LONG stages = OnBuildStageCount(shell);
   const float done = part->Progress * 0.01f < 1.0f ? part->Progress * 0.01f : 1.0f;
   const LONG m = static_cast<LONG>(XxxFloatToInt(done * static_cast<float>(stages) - 0.4995112f));
   if (m > part->Stage) {

@@ -8,6 +8,7 @@
 #include "world/math/FastMath.h"
 #include "world/math/WorldStream.h"
 #include "world/shapes/EntityDistance.h"
+#include "world/math/WorldIds.h"
 
 DWORD CAttributeTarget::m_stdwId = 0;
 
@@ -217,6 +218,7 @@ void CAttributePart::SerializePart(CWorldStream& stream) {
   SerializeThinkerRecord(stream, *this);
   if (m_pTarget != nullptr) m_pTarget->Serialize(stream);
   stream.SerializeU32(m_dwActionFrame);
+  CheckSavedPastFrame(stream, m_dwActionFrame);
   stream.SerializeU8(m_ucActionState);
 }
 

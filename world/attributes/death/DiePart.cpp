@@ -11,6 +11,7 @@
 #include "gameserver/players/PlayerRecords.h"
 #include "gamedata/actions/ActionElement.h"
 #include "gamedata/tables/BuildPhaseTable.h"
+#include "world/math/WorldIds.h"
 #include "gameserver/commands/CmdBase.h"
 #include "gameserver/grid/WorldGrid.h"
 #include "gamedata/entities/EntityType.h"
@@ -363,13 +364,8 @@ void CDiePart::Resurrect() {
 void CDiePart::OnHpChanged(float hp) {
   SEntity* entity = m_pEntity;
   if (hp < 0.0f) hp = 0.0f;
-  const DieShell* shell = Shell();
   if (entity->Id.kind == 2 || entity->IsShelterWorld()) {
-    LONG steps = 4;
-    if (shell != nullptr && shell->pDieByFire != nullptr) {
-      steps = static_cast<LONG>(shell->pDieByFire->Phases.GetCount());
-      if ((shell->pDieByFire->ucFlags & 2) == 0) ++steps;
-    }
+    const LONG steps = DamageSteps();
     LONG level = 0;
     if (hp > 0.0f && entity->fMaxHp > 0.0f) {
       level = static_cast<LONG>(std::ceil(hp * static_cast<float>(steps) / entity->fMaxHp));
@@ -530,6 +526,7 @@ void CDiePart::SerializePart(CWorldStream& stream) {
   // The record has a fixed size: one that ends early throws before
   // anything of the part changed.
   if (stream.GetRemaining() < kDieRecordSize) throw CXxxException(XXX_E_STREAMREAD);
+  CheckRecord(stream);
   float bounty[4];
   for (float& value : bounty) stream.SerializeFloat(value);
   CAttributePart::SerializePart(stream);
@@ -560,6 +557,34 @@ void CDiePart::SerializePart(CWorldStream& stream) {
   // other entities, the players, the messages and the random numbers were
   // saved with them and are not made again.
   if (stream.GetMode() == 3 && m_pEntity->DeadTime != 0) RebuildDeadState();
+}
+
+LONG CDiePart::DamageSteps() const {
+  const DieShell* shell = Shell();
+  if (shell == nullptr || shell->pDieByFire == nullptr) return 4;
+  LONG steps = static_cast<LONG>(shell->pDieByFire->Phases.GetCount());
+  if ((shell->pDieByFire->ucFlags & 2) == 0) ++steps;
+  return steps;
+}
+
+void CDiePart::CheckRecord(const CWorldStream& stream) const {
+  CWorldStream probe(stream.GetMode(), stream.GetBuffer().data() + stream.GetPosition(), kDieRecordSize);
+  probe.SerializePadding(16 + 2 + kAttributeTargetRecordSize);
+  DWORD actionFrame = 0;
+  probe.SerializeU32(actionFrame);
+  CheckSavedPastFrame(probe, actionFrame);
+  // Action state, stand-by hit points, saved word, time stamp, death kind.
+  probe.SerializePadding(1 + 4 + 4 + 4 + 1);
+  DWORD corpse = 0, deathFrame = 0, resurrectFrame = 0, level = 0;
+  probe.SerializeU32(corpse);
+  probe.SerializeU32(deathFrame);
+  probe.SerializeU32(resurrectFrame);
+  probe.SerializeU32(level);
+  const LONG levels = DamageSteps() > kDieFirstDamageLevel ? DamageSteps() : kDieFirstDamageLevel;
+  if (corpse > kSavedFrameSpanLimit || level > static_cast<DWORD>(levels))
+    throw CXxxException(XXX_E_BADFORMAT);
+  CheckSavedPastFrame(probe, deathFrame);
+  CheckSavedPastFrame(probe, resurrectFrame);
 }
 
 void CDiePart::Dump(std::string& text) const {

@@ -67,6 +67,8 @@ inline constexpr DWORD kDieBountyReason = 10;
 // The saved record: bounty (16), the part record (65), then the part's own
 // fields (37): 118 bytes in all.
 inline constexpr std::size_t kDieOwnFieldsSize = 4 + 4 + 4 + 1 + 4 + 4 + 4 + 4 + 8;
+// The damage level a part starts with.
+inline constexpr LONG kDieFirstDamageLevel = 3;
 inline constexpr std::size_t kDieRecordSize = 16 + 2 + kAttributeTargetRecordSize + 4 + 1 + kDieOwnFieldsSize;
 
 class DieTarget : public CAttributeTarget {
@@ -106,6 +108,14 @@ class CDiePart : public CAttributePart {
   // in mode 3 an entity that was dead rebuilds its own world state (see the
   // source). A short or bad record throws and leaves the part as it was.
   void SerializePart(CWorldStream& stream) override;
+  // Reading refuses (0x80048811), before anything of the part changes, an
+  // action-state, death or resurrection frame after the save's frame, a
+  // corpse time above kSavedFrameSpanLimit and a damage level above both
+  // the shell's number of damage steps and the level a part starts with.
+  void CheckRecord(const CWorldStream& stream) const;
+  // The damage steps of the shell: its burning phases (one more unless its
+  // flags have bit 1), 4 without them.
+  LONG DamageSteps() const;
   void Dump(std::string& text) const override;
 
   SEntity* GetKillerEntity() const;
@@ -122,7 +132,7 @@ class CDiePart : public CAttributePart {
   LONG m_iCorpseFrames = 0;
   DWORD m_dwDeathFrame = 0;
   DWORD m_dwResurrectFrame = 0;
-  LONG m_iDamageLevel = 3;
+  LONG m_iDamageLevel = kDieFirstDamageLevel;
   const SDieItem* m_pDamageStage = nullptr;
   BYTE m_bHasDamageStages = 0;
   // The death visual: an index of the DieShell's visual set, -1 the

@@ -844,12 +844,6 @@ void CAOnGarrison::LinkPartner(SEntity* host, const EntityId& partner, DWORD del
   }
 }
 
-void CAOnGarrison::LinkSelfIfShared(SEntity* host, const SEntity* other) {
-  const GarrisonHostPart* part = GetHostPart(host);
-  if (part == nullptr || other == nullptr || part->GetShell() == nullptr) return;
-  if ((part->GetShell()->dwFlags & kHostFlagShared) != 0) LinkPartner(host, other->Id, 0);
-}
-
 void CAOnGarrison::TransferLinks(SEntity* newHost, SEntity* oldHost) {
   GarrisonHostPart* oldPart = GetHostPart(oldHost);
   GarrisonHostPart* newPart = GetHostPart(newHost);

@@ -43,11 +43,12 @@ inline constexpr BYTE kHostEnterAirOnly = 0x80;
 // dwFlags of the OnGarrison shell.
 inline constexpr DWORD kHostFlagNoShooting = 0x01;
 inline constexpr DWORD kHostFlagNoRally = 0x02;
-inline constexpr DWORD kHostFlagShared = 0x10;
+// The host changes owner with its occupants: it passes to the owner of
+// each unit it admits and back to the world when emptied. The bit means
+// nothing else: no partner is linked by it.
+inline constexpr DWORD kHostFlagChangesOwner = 0x10;
 inline constexpr DWORD kHostFlagMustBeBuilt = 0x40;
 inline constexpr DWORD kHostFlagDieData = 0x80;
-// The host changes owner with its occupants (the same bit of dwFlags).
-inline constexpr DWORD kHostFlagChangesOwner = 0x10;
 
 // Server messages: the first occupant came in, the last one went out.
 inline constexpr BYTE kHostMsgFirstIn = 43;
@@ -182,7 +183,6 @@ class CAOnGarrison : public AttributeControl {
   bool SetHostOrder(SEntity* host, const Complexid& target, BYTE type, DWORD flags);
   void EndHostOrder(SEntity* host);
   void LinkPartner(SEntity* host, const EntityId& partner, DWORD delay);
-  void LinkSelfIfShared(SEntity* host, const SEntity* other);
   void TransferLinks(SEntity* newHost, SEntity* oldHost);
   void KillPartner(SEntity* host, DWORD flags, BYTE kind, SEntity* killer);
   // Rally targets.

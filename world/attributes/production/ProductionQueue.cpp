@@ -647,6 +647,10 @@ void ProducePart::SerializePart(CWorldStream& stream) {
       auto item = std::make_unique<ProduceItem>();
       item->Serialize(stream);
       if (item->GetProductType() == nullptr) throw CXxxException(XXX_E_BADFORMAT);
+      // An item shows at most its stages, and has at most the stages an
+      // item is given.
+      if (item->dwStageCount > kProduceDefaultStages || item->dwShownStage > item->dwStageCount)
+        throw CXxxException(XXX_E_BADFORMAT);
       items.push_back(std::move(item));
     }
   };

@@ -8,6 +8,8 @@
 
 #include "core/thinkers/MessageControl.h"
 #include "core/errors/ResultCodes.h"
+#include "core/errors/XxxException.h"
+#include "core/thinkers/Thinker.h"
 #include "gameserver/players/PlayerRecords.h"
 #include "gamedata/entities/CombatShells.h"
 #include "gamedata/entities/EntityType.h"
@@ -28,6 +30,7 @@
 #include "world/entities/Entity.h"
 #include "world/entities/EntityRefs.h"
 #include "world/entities/EntityWorldAccess.h"
+#include "world/math/WorldIds.h"
 #include "world/math/WorldStream.h"
 #include "world/tests/ByteFixture.h"
 #include "world/tests/ShapeTableFixture.h"
@@ -450,6 +453,54 @@ TEST_F(BuildControllerTest, TheRecordReadsFromItsBytesAndEveryCutIsRefused) {
   std::vector<BYTE> badThinker = bytes;
   badThinker.back() = 4;
   EXPECT_EQ(HarvestRecordReadCode(g_pCABuild, worker, badThinker.data(), badThinker.size()), XXX_E_BADFORMAT);
+}
+
+// The frames of a loaded record on which something happened may not lie
+// after the save's frame, and the tunnel's travel time stays within the
+// frame range: each at its limit and one past.
+TEST_F(BuildControllerTest, FramesAndTheTravelTimeOfALoadedRecordAreInRange) {
+  SEntity* worker = Make(TT_WORKER, 20, 20);
+  const std::vector<BYTE> fixture = BuildRecordFixture();
+  const DWORD now = XxxGetGameServerFrame();
+  const std::size_t base = 2 + kAttributeTargetRecordSize;
+  const struct {
+    const char* name;
+    std::size_t at;
+    DWORD value;
+    DWORD code;
+  } cases[] = {
+      {"action-state frame at the save's frame", base, now, 0},
+      {"action-state frame one after it", base, now + 1, XXX_E_BADFORMAT},
+      {"last work frame at the save's frame", base + 9, now, 0},
+      {"last work frame one after it", base + 9, now + 1, XXX_E_BADFORMAT},
+      {"state frame at the save's frame", base + 13, now, 0},
+      {"state frame one after it", base + 13, now + 1, XXX_E_BADFORMAT},
+      {"travel time at the limit", base + 49, kSavedFrameSpanLimit, 0},
+      {"travel time one past", base + 49, kSavedFrameSpanLimit + 1, XXX_E_BADFORMAT},
+      {"tunnel entered at the save's frame", base + 53, now, 0},
+      {"tunnel entered one after it", base + 53, now + 1, XXX_E_BADFORMAT},
+  };
+  std::vector<DWORD> remap(kLoadRemapSize, 0);
+  DWORD* const before = g_pLoadRemap;
+  g_pLoadRemap = remap.data();
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::vector<BYTE> bytes = fixture;
+    // The fixture's own frames (12, 345, 300, 77) may lie after this
+    // world's frame: frame 0 for each, then the case's value.
+    for (const std::size_t frame : {base, base + 9, base + 13, base + 53})
+      for (int i = 0; i < 4; ++i) bytes[frame + i] = 0;
+    for (int i = 0; i < 4; ++i) bytes[c.at + i] = static_cast<BYTE>(c.value >> (8 * i));
+    CWorldStream in(3, bytes.data(), bytes.size());
+    DWORD code = 0;
+    try {
+      g_pCABuild->SerializeEntityData(worker, in);
+    } catch (CXxxException& e) {
+      code = e.GetCode();
+    }
+    EXPECT_EQ(code, c.code);
+  }
+  g_pLoadRemap = before;
 }
 
 TEST_F(BuildControllerTest, ASiteRecordWithItsWaitersIsRefusedWhenCut) {

@@ -17,6 +17,9 @@
 #include "gamedata/entities/WeaponShell.h"
 #include "world/attributes/control/tests/AttributeTestWorld.h"
 #include "world/entities/EntityManager.h"
+#include "world/entities/EntityWorldAccess.h"
+#include "core/thinkers/Thinker.h"
+#include "core/errors/XxxException.h"
 #include "world/math/WorldStream.h"
 #include "world/tests/ShapeTableFixture.h"
 #include "world/worldgrid/OnWorld.h"
@@ -844,6 +847,66 @@ TEST_F(DieRecordTest, EveryCutRecordFailsWithTheReadErrorAndChangesNothing) {
   CWorldStream in(3, other.data(), other.size());
   Part(victim)->SerializePart(in);
   EXPECT_EQ(Record(), other);
+}
+
+// Frames, spans and levels of a loaded record, each at its limit and one
+// past: a frame on which something happened may not lie after the save's
+// frame, the corpse time stays within the frame range and the damage level
+// within the shell's steps (4 for the worker). A refused record changes
+// nothing.
+TEST_F(DieRecordTest, FramesSpansAndLevelsOutOfRangeAreRefusedAndChangeNothing) {
+  const std::vector<BYTE> full = Record();
+  ASSERT_EQ(full.size(), kDieRecordSize);
+  const DWORD now = XxxGetGameServerFrame();
+  ASSERT_GE(now, 100u);
+  // Offsets: bounty 16, thinker 2, target record, then the action-state
+  // frame; after it the state (1), stand-by hit points, saved word and
+  // time stamp (4 each) and the death kind (1).
+  const std::size_t actionFrame = 16 + 2 + kAttributeTargetRecordSize;
+  const std::size_t corpse = actionFrame + 4 + 1 + 4 + 4 + 4 + 1;
+  const struct {
+    const char* name;
+    std::size_t at;
+    DWORD value;
+    bool read;
+  } cases[] = {
+      {"action-state frame at the save's frame", actionFrame, now, true},
+      {"action-state frame one after it", actionFrame, now + 1, false},
+      {"corpse time at the limit", corpse, kSavedFrameSpanLimit, true},
+      {"corpse time one past", corpse, kSavedFrameSpanLimit + 1, false},
+      {"corpse time below 0", corpse, 0xFFFFFFFFu, false},
+      {"death frame at the save's frame", corpse + 4, now, true},
+      {"death frame one after it", corpse + 4, now + 1, false},
+      {"resurrection frame at the save's frame", corpse + 8, now, true},
+      {"resurrection frame one after it", corpse + 8, now + 1, false},
+      {"damage level at the worker's steps", corpse + 12, 4, true},
+      {"damage level one past", corpse + 12, 5, false},
+  };
+  std::vector<DWORD> remap(kLoadRemapSize, 0);
+  DWORD* const before = g_pLoadRemap;
+  g_pLoadRemap = remap.data();
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::vector<BYTE> record = full;
+    for (int i = 0; i < 4; ++i) record[c.at + i] = static_cast<BYTE>(c.value >> (8 * i));
+    CWorldStream in(3, record.data(), record.size());
+    if (c.read) {
+      Part(victim)->SerializePart(in);
+      EXPECT_EQ(Record(), record);
+    } else {
+      try {
+        Part(victim)->SerializePart(in);
+        ADD_FAILURE() << "read";
+      } catch (CXxxException& e) {
+        EXPECT_EQ(e.GetCode(), XXX_E_BADFORMAT);
+      }
+      EXPECT_EQ(Record(), full);
+    }
+    CWorldStream back(3, full.data(), full.size());
+    Part(victim)->SerializePart(back);
+    ASSERT_EQ(Record(), full);
+  }
+  g_pLoadRemap = before;
 }
 
 TEST_F(DieRecordTest, LoadingACorpseRebuildsOnlyItsOwnState) {

@@ -391,6 +391,27 @@ TEST_F(GarrisonTest, AnOwnerChangingHostPassesToEachOccupantsOwnerAndBackWhenEmp
   EXPECT_EQ(Host(host)->m_dwCaptureMask, (1u << 1) | (1u << 2)) << "each player's capture counts once";
 }
 
+// Bit 0x10 of the host's flags is the owner change and nothing else: a
+// host without it keeps its owner when another side's unit comes in, and
+// neither host is linked to a partner by what comes in.
+TEST_F(GarrisonTest, OnlyTheOwnerChangeBitHandsTheHostToItsOccupantsOwner) {
+  SHORT x = 30;
+  for (const DWORD flags : {DWORD{0}, kHostFlagChangesOwner}) {
+    SCOPED_TRACE(flags);
+    w->World().Type(TT_BUILDING).OnGarrisonShell->dwFlags = flags;
+    SEntity* host = Make(TT_BUILDING, x, 30, kHostWorldOwner);
+    SEntity* soldier = Make(TT_SOLDIER, static_cast<SHORT>(x - 4), 30, 2);
+    x = static_cast<SHORT>(x + 20);
+    ASSERT_NE(host, nullptr);
+    ASSERT_NE(soldier, nullptr);
+    ASSERT_TRUE(Enter(soldier, host));
+    EXPECT_EQ(host->Owner, flags != 0 ? 2 : kHostWorldOwner);
+    EXPECT_EQ(g_pCAOnGarrison->GetReferencedEntity(host), nullptr);
+    ASSERT_TRUE(g_pCAGarrison->LeaveHost(soldier, kGarrisonFlagAtOnce));
+    EXPECT_EQ(host->Owner, kHostWorldOwner);
+  }
+}
+
 TEST_F(GarrisonTest, AConvertedHostsOccupantsChangeSidesAndGoIntoTheNewHost) {
   SEntity* host = Make(TT_BUILDING, 30, 30, 1);
   SEntity* first = Make(TT_SOLDIER, 26, 30, 1);

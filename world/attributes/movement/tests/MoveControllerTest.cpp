@@ -387,6 +387,29 @@ TEST_F(MoveControllerTest, AFlierArrivingWithoutFlagTwoStandsPassively) {
   }
 }
 
+// A unit is placed at the height its creation gives: on the ground, or at
+// the height it was given when its creation keeps it (a loaded game's
+// units). The Move part takes that height as the one its flight height
+// starts from and does not put the unit back on the ground.
+TEST_F(MoveControllerTest, APlacedUnitKeepsTheHeightItsCreationGave) {
+  SEntity* grounded = Make(24, 20);
+  ASSERT_NE(grounded, nullptr);
+  const float ground = CAOnWorld::GetGroundHeight(grounded);
+  EXPECT_EQ(grounded->fpPos.z, ground);
+  EXPECT_EQ(Part(grounded)->Desired, grounded->fpCenterPos.z);
+  const Vec3 above{28.0f, 20.0f, ground + 6.0f};
+  SEntity* kept = w->World().Manager().CreateEntityAt(1, w->World().MapEntity(), CellPos{28, 20, 0}, TT_SOLDIER, 1,
+                                                      &above, kCreateKeepHeight, nullptr, 0.0f);
+  ASSERT_NE(kept, nullptr);
+  EXPECT_EQ(kept->fpPos.z, ground + 6.0f);
+  EXPECT_EQ(kept->fpCenterPos.z - kept->fpPos.z, grounded->fpCenterPos.z - grounded->fpPos.z);
+  EXPECT_EQ(Part(kept)->Desired, kept->fpCenterPos.z);
+  EXPECT_FALSE(g_pCAMove->IsAdjustingHeight(kept));
+  // A frame later it still stands there.
+  Frame();
+  EXPECT_EQ(kept->fpPos.z, ground + 6.0f);
+}
+
 TEST_F(MoveControllerTest, FlightStepClimbsToTheDesiredHeight) {
   SEntity* e = Make(20, 20, TT_FLYER);
   MovePart* part = Part(e);

@@ -649,6 +649,38 @@ TEST_F(ProductionQueueTest, AnItemOfNoTypeFailsTheLoadWith80048811) {
   EXPECT_EQ(g_pCAProduce->GetQueuedCount(producer), 0u);
 }
 
+// An item's stage count is at most the stages an item is given (3), and
+// the stage it shows at most its count: each at its limit and one past.
+TEST_F(ProductionQueueTest, StagesOfALoadedItemAreInRange) {
+  const struct {
+    const char* name;
+    DWORD shown;
+    DWORD count;
+    DWORD code;
+  } cases[] = {
+      {"the last stage shown", 3, 3, 0},
+      {"one past the count", 4, 3, XXX_E_BADFORMAT},
+      {"a count at the limit", 0, kProduceDefaultStages, 0},
+      {"a count one past it", 0, kProduceDefaultStages + 1, XXX_E_BADFORMAT},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::vector<BYTE> bytes;
+    PutU32(bytes, 1);
+    std::vector<BYTE> item = ProductionItemFixture(0);
+    for (int i = 0; i < 4; ++i) {
+      item[56 + i] = static_cast<BYTE>(c.shown >> (8 * i));
+      item[60 + i] = static_cast<BYTE>(c.count >> (8 * i));
+    }
+    bytes.insert(bytes.end(), item.begin(), item.end());
+    PutU32(bytes, 0);
+    for (int i = 0; i < 3; ++i) PutU32(bytes, 0);
+    EXPECT_EQ(ProductionLoad(world->Part(producer), bytes), c.code);
+    EXPECT_EQ(g_pCAProduce->GetQueuedCount(producer), c.code == 0 ? 1u : 0u);
+    ProductionLoad(world->Part(producer), std::vector<BYTE>{0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0});
+  }
+}
+
 }  // namespace
 
 namespace {
