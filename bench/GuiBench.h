@@ -9,7 +9,9 @@
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
+#include <fstream>
 #include <functional>
+#include <iterator>
 #include <map>
 #include <string>
 #include <utility>
@@ -17,6 +19,7 @@
 
 #include "gamedata/resources/ResourceSource.h"
 #include "gui/Gui.h"
+#include "gui/GuiFont.h"
 #include "platform/d3d9/D3D9Backend.h"
 
 // A width x height picture of one ARGB colour, 32 bits, top row first.
@@ -57,6 +60,21 @@ class CGuiBenchFiles : public CResourceSource {
     SResourceData record;
   };
   std::map<std::string, SFile> m_Files;
+};
+
+// The built-in texture (one grey-blue colour) and DejaVu Sans as the
+// default and tool-tip fonts' file, for benchmarks that draw text.
+class CGuiTextBenchFiles : public CGuiBenchFiles {
+ public:
+  CGuiTextBenchFiles() {
+    Put(GUI_BUILTIN_TEXTURE, BenchTga(256, 256, 0xFF8090A0u));
+    std::ifstream in("/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf", std::ios::binary);
+    std::vector<BYTE> face((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    if (!face.empty()) {
+      Put(GUI_DEFAULT_FONT_FILE, face);
+      Put(GUI_TOOLTIP_FONT_FILE, face);
+    }
+  }
 };
 
 // Starts the GUI on the OpenGL backend at width x height over the files;

@@ -32,25 +32,12 @@ constexpr int kHeight = 1024;
 constexpr int kBigLines = 100000;
 constexpr int kVisibleLines = 40;
 
-class CLogBenchFiles : public CGuiBenchFiles {
- public:
-  CLogBenchFiles() {
-    Put(GUI_BUILTIN_TEXTURE, BenchTga(256, 256, 0xFF8090A0u));
-    std::ifstream in("/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf", std::ios::binary);
-    std::vector<BYTE> face((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    if (!face.empty()) {
-      Put(GUI_DEFAULT_FONT_FILE, face);
-      Put(GUI_TOOLTIP_FONT_FILE, face);
-    }
-  }
-};
-
 std::string LogLine(int n) {
   return "[" + std::to_string(n) + "] Player " + std::to_string(n % 8) + ": the harbour is under attack, send help";
 }
 
 void BM_LogOfManyLinesAgainstFew(benchmark::State& state) {
-  CLogBenchFiles files;
+  CGuiTextBenchFiles files;
   const std::string error = BenchStartGui(&files, "Vorna", kWidth, kHeight);
   if (!error.empty()) {
     state.SkipWithError(error.c_str());

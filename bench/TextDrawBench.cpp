@@ -32,20 +32,6 @@ constexpr int kHeight = 1024;
 constexpr int kLines = 40;
 constexpr int kGlyphsPerLine = 50;
 
-// The built-in texture and the default fonts' file, held in memory.
-class CTextBenchFiles : public CGuiBenchFiles {
- public:
-  CTextBenchFiles() {
-    Put(GUI_BUILTIN_TEXTURE, BenchTga(256, 256, 0xFF8090A0u));
-    std::ifstream in("/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf", std::ios::binary);
-    std::vector<BYTE> face((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    if (!face.empty()) {
-      Put(GUI_DEFAULT_FONT_FILE, face);
-      Put(GUI_TOOLTIP_FONT_FILE, face);
-    }
-  }
-};
-
 struct SPlainQuad {
   CW3Texture* texture;
   RECT dest;
@@ -54,7 +40,7 @@ struct SPlainQuad {
 
 struct STextBench {
   std::string strError;
-  CTextBenchFiles Files;
+  CGuiTextBenchFiles Files;
   CW3Font* pFont = nullptr;
   std::vector<std::string> Lines;
   std::vector<std::vector<SPlainQuad>> Plain;  // per line

@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <random>
 #include <string>
 
 namespace {
@@ -198,4 +199,17 @@ bool XxxParseGuid(GUID* guid, const char* text) {
   guid->Data3 = static_cast<WORD>((bytes[6] << 8) | bytes[7]);
   std::memcpy(guid->Data4, bytes + 8, 8);
   return true;
+}
+
+GUID XxxNewGuid() {
+  std::random_device device;
+  GUID guid{};
+  BYTE* bytes = reinterpret_cast<BYTE*>(&guid);
+  for (int i = 0; i < 16; i += 4) {
+    const unsigned value = device();
+    for (int k = 0; k < 4; ++k) bytes[i + k] = static_cast<BYTE>(value >> (8 * k));
+  }
+  guid.Data3 = static_cast<WORD>((guid.Data3 & 0x0FFF) | 0x4000);
+  guid.Data4[0] = static_cast<BYTE>((guid.Data4[0] & 0x3F) | 0x80);
+  return guid;
 }

@@ -45,3 +45,5 @@ void XxxFormatGuid(const GUID& guid, char* buffer, int size);
 // True when text is exactly that form (either case of hex digits); otherwise
 // the GUID becomes zeros and the result is false. Null gives the zero GUID.
 bool XxxParseGuid(GUID* guid, const char* text);
+// A new random GUID (version 4, variant 1).
+GUID XxxNewGuid();

@@ -3,6 +3,7 @@
 // archive form (even: binary, odd: XML) and the record (below 128: the
 // settings, else the start parameters).
 #include "files/PropertyArchive.h"
+#include "files/tests/PropertyArchiveBytes.h"
 #include "fuzz/FuzzSupport.h"
 #include "game/settings/GameModeParams.h"
 #include "game/settings/GameSettings.h"
@@ -27,20 +28,8 @@ bool ReadSettingsArchive(bool xml, const std::uint8_t* data, std::size_t size, F
 
 template <class F>
 FuzzBytes WriteSettingsArchive(bool xml, F write) {
-  CMemoryStream stream;
-  stream.OpenWrite(0x1000, 0x1000);
-  if (xml) {
-    CXmlPropertyArchive archive(&stream);
-    archive.BeginWrite();
-    write(static_cast<IPropertyArchive&>(archive));
-    archive.Close();
-  } else {
-    CBinPropertyArchive archive(&stream);
-    archive.BeginWrite();
-    write(static_cast<IPropertyArchive&>(archive));
-    archive.Close();
-  }
-  return FuzzStreamBytes(stream);
+  const std::vector<BYTE> bytes = WritePropertyArchiveBytes(xml, write);
+  return FuzzBytes(bytes.begin(), bytes.end());
 }
 
 }  // namespace

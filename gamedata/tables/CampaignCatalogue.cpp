@@ -124,7 +124,7 @@ void ReadCatalogueBlock(CCampaignEntry& entry, IPropertyArchive& archive, int iD
       default: archive.Skip(); break;
     }
   }
-  if (entry.Type == 0 && IsZeroGuid(entry.Uuid)) entry.Uuid = XxxCreateCampaignGuid();
+  if (entry.Type == 0 && IsZeroGuid(entry.Uuid)) entry.Uuid = XxxNewGuid();
 }
 
 }  // namespace
@@ -159,15 +159,3 @@ DWORD XxxLoadCampaignCatalogue(CCampaignEntry& entry, const char* pszResource) {
   return XxxReadCampaignCatalogue(entry, bytes.data(), static_cast<DWORD>(bytes.size()));
 }
 
-GUID XxxCreateCampaignGuid() {
-  std::random_device device;
-  GUID guid{};
-  BYTE* bytes = reinterpret_cast<BYTE*>(&guid);
-  for (int i = 0; i < 16; i += 4) {
-    const unsigned value = device();
-    for (int k = 0; k < 4; ++k) bytes[i + k] = static_cast<BYTE>(value >> (8 * k));
-  }
-  guid.Data3 = static_cast<WORD>((guid.Data3 & 0x0FFF) | 0x4000);
-  guid.Data4[0] = static_cast<BYTE>((guid.Data4[0] & 0x3F) | 0x80);
-  return guid;
-}

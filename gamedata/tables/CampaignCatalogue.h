@@ -72,5 +72,3 @@ DWORD XxxReadCampaignCatalogue(CCampaignEntry& entry, const void* pData, DWORD d
 // Reads a catalogue from the data folder's resources: 0x80048806 when it is
 // missing.
 DWORD XxxLoadCampaignCatalogue(CCampaignEntry& entry, const char* pszResource);
-// A new random GUID (version 4).
-GUID XxxCreateCampaignGuid();

@@ -4,6 +4,7 @@
 #include <random>
 #include <string>
 
+#include "core/containers/TextUtilities.h"
 #include "core/errors/ResultCodes.h"
 #include "core/errors/XxxException.h"
 #include "core/objects/XxxFileHeader.h"
@@ -75,20 +76,6 @@ void WriteFileHeader(CPackArchive& package) {
 bool IsSeparator(char c) { return c == '\\' || c == '/'; }
 
 }  // namespace
-
-GUID XxxNewGuid() {
-  std::random_device device;
-  GUID guid{};
-  BYTE* bytes = reinterpret_cast<BYTE*>(&guid);
-  for (int i = 0; i < 16; i += 4) {
-    const unsigned value = device();
-    for (int k = 0; k < 4; ++k) bytes[i + k] = static_cast<BYTE>(value >> (8 * k));
-  }
-  // A random GUID of version 4, variant 1.
-  guid.Data3 = static_cast<WORD>((guid.Data3 & 0x0FFF) | 0x4000);
-  guid.Data4[0] = static_cast<BYTE>((guid.Data4[0] & 0x3F) | 0x80);
-  return guid;
-}
 
 bool OpenScenarioPackage(const void* pData, DWORD dwSize, std::vector<BYTE>& entry, CScenario* pScenario,
                          CTextTable* pTexts, LANGID langId) {

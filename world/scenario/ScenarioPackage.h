@@ -40,10 +40,6 @@ void WriteScenarioPackage(CScenario& scenario, CPackArchive& package);
 void SaveScenarioPackage(CScenario& scenario, const char* pszPath);
 // The same into memory.
 std::vector<BYTE> BuildScenarioPackage(CScenario& scenario);
-// A new random GUID.
-struct GUID;
-GUID XxxNewGuid();
-
 // A scenario or custom-file name from outside (a command line, a network
 // peer, a scenario's own data) is opened only below the scenario folders:
 // relative, without drive letters, "." or ".." parts and without a leading

@@ -13,6 +13,7 @@
 #include "files/Console.h"
 #include "files/MemoryStream.h"
 #include "files/PropertyArchive.h"
+#include "files/tests/PropertyArchiveBytes.h"
 #include "game/settings/GameSessionLink.h"
 #include "game/settings/GameSettings.h"
 
@@ -119,20 +120,7 @@ inline GUID TestGuid(const char* text) {
 // Bytes of a property archive written by the function, bin or XML form.
 template <class F>
 std::vector<BYTE> WriteArchiveBytes(bool xml, F write) {
-  CMemoryStream stream;
-  stream.OpenWrite(0x1000, 0x1000);
-  if (xml) {
-    CXmlPropertyArchive archive(&stream);
-    archive.BeginWrite();
-    write(static_cast<IPropertyArchive&>(archive));
-    archive.Close();
-  } else {
-    CBinPropertyArchive archive(&stream);
-    archive.BeginWrite();
-    write(static_cast<IPropertyArchive&>(archive));
-    archive.Close();
-  }
-  return std::vector<BYTE>(stream.GetBuffer(), stream.GetBuffer() + stream.GetSize());
+  return WritePropertyArchiveBytes(xml, write);
 }
 
 // Runs read over an archive of the bytes.
