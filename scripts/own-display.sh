@@ -3,7 +3,8 @@
 # when it starts Xvfb itself), else on $DISPLAY as it is. Test programs that
 # run at once then never meet on one display: one program's clipboard
 # answering another's request for a window that has gone ends the answering
-# program with an X error.
+# program with an X error. The screens are 1280 x 1024, the size the
+# program's window tests probe the menu at.
 with_own_display() {
   if [ "${VORNA_OWN_DISPLAYS:-0}" != 1 ] || ! command -v Xvfb >/dev/null; then
     "$@"
@@ -11,7 +12,7 @@ with_own_display() {
   fi
   local fdfile xvfb number status=0
   fdfile=$(mktemp)
-  Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$fdfile" >/dev/null 2>&1 &
+  Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$fdfile" >/dev/null 2>&1 &
   xvfb=$!
   for _ in $(seq 100); do
     if [ -s "$fdfile" ]; then break; fi

@@ -38,9 +38,13 @@ class CXProbe {
     Get(m_pX11, "XFlush", m_Flush);
     Get(m_pX11, "XQueryTree", m_QueryTree);
     Get(m_pX11, "XGetWindowAttributes", m_GetAttributes);
+    Get(m_pX11, "XDisplayWidth", m_DisplayWidth);
+    Get(m_pX11, "XDisplayHeight", m_DisplayHeight);
     Get(m_pXtst, "XTestFakeMotionEvent", m_Motion);
     Get(m_pXtst, "XTestFakeButtonEvent", m_Button);
-    if (m_OpenDisplay != nullptr && m_Motion != nullptr) m_pDisplay = m_OpenDisplay(nullptr);
+    if (m_OpenDisplay != nullptr && m_Motion != nullptr && m_DisplayWidth != nullptr && m_DisplayHeight != nullptr) {
+      m_pDisplay = m_OpenDisplay(nullptr);
+    }
   }
   ~CXProbe() {
     if (m_pDisplay != nullptr) m_CloseDisplay(m_pDisplay);
@@ -48,6 +52,8 @@ class CXProbe {
     if (m_pX11 != nullptr) dlclose(m_pX11);
   }
   bool Ready() const { return m_pDisplay != nullptr; }
+  int ScreenWidth() const { return m_DisplayWidth(m_pDisplay, 0); }
+  int ScreenHeight() const { return m_DisplayHeight(m_pDisplay, 0); }
 
   // The screen's colour at (x, y) as 0xRRGGBB.
   unsigned long Pixel(int x, int y) {
@@ -122,6 +128,8 @@ class CXProbe {
   int (*m_Flush)(void*) = nullptr;
   int (*m_QueryTree)(void*, unsigned long, unsigned long*, unsigned long*, unsigned long**, unsigned*) = nullptr;
   int (*m_GetAttributes)(void*, unsigned long, void*) = nullptr;
+  int (*m_DisplayWidth)(void*, int) = nullptr;
+  int (*m_DisplayHeight)(void*, int) = nullptr;
   int (*m_Motion)(void*, int, int, int, unsigned long) = nullptr;
   int (*m_Button)(void*, unsigned, int, unsigned long) = nullptr;
 };
@@ -136,8 +144,8 @@ TEST_F(VornaWindow, TheSplashShowsItsPictureInTheMiddleOfTheScreen) {
   ShowSplashScreen(VORNA_SOURCE_DIR "/data/");
   ASSERT_TRUE(IsSplashScreenShown());
   // The picture (data/Splash.bmp): a gold border of 6 pixels, a light panel
-  // from (130, 128) to (330, 208); the screen is 1280 x 1024.
-  const int left = (1280 - 460) / 2, top = (1024 - 336) / 2;
+  // from (130, 128) to (330, 208); centred on the screen.
+  const int left = (x.ScreenWidth() - 460) / 2, top = (x.ScreenHeight() - 336) / 2;
   EXPECT_TRUE(x.WaitFor(left + 230, top + 168, 0xD8E0F0, 10)) << std::hex << x.Pixel(left + 230, top + 168);
   EXPECT_EQ(x.Pixel(left, top), 0xC8A040u);
   EXPECT_EQ(x.Pixel(left + 459, top + 335), 0xC8A040u);
@@ -150,6 +158,8 @@ TEST_F(VornaWindow, TheSplashShowsItsPictureInTheMiddleOfTheScreen) {
 TEST_F(VornaWindow, TheProgramOpensOnTheMainMenuAndQuitEndsIt) {
   CXProbe x;
   if (!x.Ready()) GTEST_SKIP() << "no display or no X libraries";
+  // The probes follow the menu's layout for a screen of 1280 x 1024.
+  if (x.ScreenWidth() < 1280 || x.ScreenHeight() < 1024) GTEST_SKIP() << "the screen is smaller than 1280 x 1024";
   const std::string work = m_folder + "/work";
   std::filesystem::create_directories(work);
   const pid_t child = fork();
