@@ -2,6 +2,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <string>
 
 #include "core/errors/ErrorMessages.h"
 #include "core/errors/ResultCodes.h"
@@ -17,6 +18,9 @@
 #include "gui/controls/GuiMessageBox.h"
 #include "gui/controls/GuiProgressBar.h"
 #include "platform/win32/Win32Time.h"
+
+// The caption of the box that shows why a game did not start.
+constexpr DWORD kStartRefusedCaption = 0x8004A80Cu;
 
 namespace {
 
@@ -198,7 +202,10 @@ int RunMainMenuLoop(bool& displayModeChanged) {
       g_FrontEnd.bSkirmishPressed = false;
       const DWORD result = g_FrontEnd.actions.startSkirmish ? g_FrontEnd.actions.startSkirmish() : XXX_E_FAIL;
       if (!XxxFailed(result)) return FRONTEND_PHASE_START;
-      ui::SetPendingMessageBox(XxxGetErrorText(result), "");
+      // The error texts of unknown codes share one buffer: the text is
+      // copied before the caption's is made.
+      const std::string text = XxxGetErrorText(result);
+      ui::SetPendingMessageBox(text.c_str(), XxxGetErrorText(kStartRefusedCaption));
       ShowPendingBox();
       GuiSetFocus(skirmish);
     }

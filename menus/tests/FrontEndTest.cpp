@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "core/errors/ErrorMessages.h"
 #include "gui/Gui.h"
 #include "gui/GuiAnimators.h"
 #include "gui/GuiDesktop.h"
@@ -48,7 +49,10 @@ class FrontEndTest : public gui_controls_test::GuiControlsFixture {
         CGuiDesktop* desktop = GuiGetActiveDesktop();
         for (INT i = 0; i < desktop->GetChildCount(); ++i) {
           auto* shown = dynamic_cast<CGuiMessageBox*>(desktop->GetChildAt(i));
-          if (shown != nullptr && shown->IsVisible()) box = shown->GetTextLabel().GetText().GetText();
+          if (shown != nullptr && shown->IsVisible()) {
+            box = shown->GetTextLabel().GetText().GetText();
+            m_Captions.push_back(shown->GetCaption().GetText());
+          }
         }
         if (!box.empty()) m_Boxes.push_back(box);
         m_Player(m_nFrame++, box);
@@ -70,6 +74,7 @@ class FrontEndTest : public gui_controls_test::GuiControlsFixture {
   std::function<void(int, const std::string&)> m_Player;
   int m_nFrame = 0;
   std::vector<std::string> m_Boxes;
+  std::vector<std::string> m_Captions;
   std::vector<std::string> m_Desktops;
 };
 
@@ -125,6 +130,7 @@ TEST_F(FrontEndTest, SkirmishStartsOrLeavesTheRefusalInABox) {
       ui::SetFrontEndActions({});
     }
     m_Boxes.clear();
+    m_Captions.clear();
     m_nFrame = 0;
     bool boxSeen = false;
     Play([&](int frame, const std::string& box) {
@@ -138,7 +144,12 @@ TEST_F(FrontEndTest, SkirmishStartsOrLeavesTheRefusalInABox) {
     bool changed = false;
     EXPECT_EQ(RunMainMenuLoop(changed), c.phase);
     EXPECT_EQ(boxSeen, c.phase != 2);
-    if (c.result != 0) EXPECT_EQ(starts, 1);
+    if (c.result != 0) {
+      EXPECT_EQ(starts, 1);
+      ASSERT_FALSE(m_Boxes.empty());
+      EXPECT_EQ(m_Boxes.front(), XxxGetErrorText(c.result));
+      EXPECT_EQ(m_Captions.front(), XxxGetErrorText(0x8004A80Cu));
+    }
     EXPECT_FALSE(ui::HasPendingMessageBox());
     GuiProcessKeyQueue();
   }
