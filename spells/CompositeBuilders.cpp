@@ -435,41 +435,38 @@ _TgActionChain* BuildNestedEffect(const SActionElementInfo& info, CActionParamLi
   return ChainOfOne(BuildPlainActionElement(info.iId, params));
 }
 
-struct SCompositeBuilders {
-  SCompositeBuilders() {
-    SetActionElementCreator(10007, &BuildNestedEffect);
-    SetActionElementCreator(10013, &BuildAreaShort);
-    SetActionElementCreator(10014, &BuildCount);
-    SetActionElementCreator(10015, &BuildOnEntities);
-    SetActionElementCreator(10016, &BuildOnType);
-    SetActionElementCreator(10019, &BuildProduce);
-    SetActionElementCreator(10020, &BuildProduce);
-    SetActionElementCreator(10031, &BuildTriggerPresent);
-    SetActionElementCreator(10034, &BuildMorph);
-    SetActionElementCreator(10035, &BuildDamageValue);
-    SetActionElementCreator(10038, &BuildKill);
-    SetActionElementCreator(10039, &BuildEradicate);
-    SetActionElementCreator(10044, &BuildHeal);
-    SetActionElementCreator(10045, &BuildNestedEffect);
-    SetActionElementCreator(10046, &BuildNestedEffect);
-    SetActionElementCreator(10052, &BuildAreaFull);
-    SetActionElementCreator(10056, &BuildAreaShort);
-    SetActionElementCreator(10059, &BuildProduceUpgrade);
-    SetActionElementCreator(10063, &BuildCompare);
-    SetActionElementCreator(10064, &BuildCompare);
-    SetActionElementCreator(10065, &BuildCompare);
-    SetActionElementCreator(10066, &BuildHasAtLeast);
-    SetActionElementCreator(10070, &BuildResearchUpgrade);
-    SetActionElementCreator(10071, &BuildWeaponDamage);
-    SetActionElementCreator(10072, &BuildWeaponByte);
-    SetActionElementCreator(10073, &BuildWeaponDamage);
-    SetActionElementCreator(10074, &BuildWeaponByte);
-    SetActionElementCreator(10075, &BuildArmourAll);
-    SetActionElementCreator(10076, &BuildArmourOne);
-    SetActionElementCreator(30001, &BuildHpWithVisual);
-    SetActionElementCreator(30002, &BuildHpWithVisual);
-  }
-};
-const SCompositeBuilders s_CompositeBuilders;
-
 }  // namespace
+
+void XxxRegisterCompositeBuilders() {
+  SetActionElementCreator(10007, &BuildNestedEffect);
+  SetActionElementCreator(10013, &BuildAreaShort);
+  SetActionElementCreator(10014, &BuildCount);
+  SetActionElementCreator(10015, &BuildOnEntities);
+  SetActionElementCreator(10016, &BuildOnType);
+  SetActionElementCreator(10019, &BuildProduce);
+  SetActionElementCreator(10020, &BuildProduce);
+  SetActionElementCreator(10031, &BuildTriggerPresent);
+  SetActionElementCreator(10034, &BuildMorph);
+  SetActionElementCreator(10035, &BuildDamageValue);
+  SetActionElementCreator(10038, &BuildKill);
+  SetActionElementCreator(10039, &BuildEradicate);
+  SetActionElementCreator(10044, &BuildHeal);
+  SetActionElementCreator(10045, &BuildNestedEffect);
+  SetActionElementCreator(10046, &BuildNestedEffect);
+  SetActionElementCreator(10052, &BuildAreaFull);
+  SetActionElementCreator(10056, &BuildAreaShort);
+  SetActionElementCreator(10059, &BuildProduceUpgrade);
+  SetActionElementCreator(10063, &BuildCompare);
+  SetActionElementCreator(10064, &BuildCompare);
+  SetActionElementCreator(10065, &BuildCompare);
+  SetActionElementCreator(10066, &BuildHasAtLeast);
+  SetActionElementCreator(10070, &BuildResearchUpgrade);
+  SetActionElementCreator(10071, &BuildWeaponDamage);
+  SetActionElementCreator(10072, &BuildWeaponByte);
+  SetActionElementCreator(10073, &BuildWeaponDamage);
+  SetActionElementCreator(10074, &BuildWeaponByte);
+  SetActionElementCreator(10075, &BuildArmourAll);
+  SetActionElementCreator(10076, &BuildArmourOne);
+  SetActionElementCreator(30001, &BuildHpWithVisual);
+  SetActionElementCreator(30002, &BuildHpWithVisual);
+}

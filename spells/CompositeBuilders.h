@@ -38,3 +38,9 @@ _TgActionChain* BuildRunOnEntitiesOfType(DWORD typeIndex, _TgActElement* element
 // 10019 and 10020: the target entity (10019) or the target entity type
 // (10020) produces the new type where it produced the old one.
 _TgActionChain* BuildProduceReplace(WORD oldIndex, WORD newIndex, bool onType);
+
+// Sets the creators of the composite rows. The spell actions' own
+// registration calls it, so every program that builds spell actions from
+// the game data has them (a registration object in this file alone would be
+// left out of programs that name nothing else of it).
+void XxxRegisterCompositeBuilders();

@@ -5,6 +5,7 @@
 #include "gamedata/actions/ActionFactory.h"
 #include "gamedata/entities/WeaponShell.h"
 #include "spells/ActionContext.h"
+#include "spells/CompositeBuilders.h"
 #include "world/attributes/building/OnBuild.h"
 #include "world/entities/Entity.h"
 
@@ -77,6 +78,7 @@ struct SManaActionBuilders {
     SetActionElementCreator(10005, &BuildManaCheck);
     SetActionElementCreator(10043, &BuildHpChange);
     SetActionElementCreator(21012, &BuildHasMaxMana);
+    XxxRegisterCompositeBuilders();
   }
 };
 const SManaActionBuilders s_ManaActionBuilders;
