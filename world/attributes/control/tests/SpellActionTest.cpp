@@ -153,6 +153,7 @@ TEST_F(SpellActionTest, MissesReadZerosAndWriteNothing) {
 }
 
 TEST_F(SpellActionTest, MissesAreLoggedOncePerRun) {
+  ++g_dwActionChainRuns;  // a run of its own: an earlier test's miss may have been in the last one
   const DWORD loggedBefore = g_dwActionItemMissesLogged;
   DWORD out = 0;
   ReadActionItem(&context, 200, &out, 4);
