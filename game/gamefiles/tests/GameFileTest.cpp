@@ -72,7 +72,7 @@ void ExpectCleared(const CGameFile& f) {
   EXPECT_FALSE(f.HasScenarioInfo());
 }
 
-struct SGameFileSpec {
+struct SGameFileRecipe {
   const char* type = "SavedGame";
   GUID uuid = kSavedUuid;
   std::string scenarioPath = "$InstallPath$\\Scenario\\Hills.scn";
@@ -99,31 +99,31 @@ class GameFileTest : public PlayerTableTest {
     settings.SetType(1, true);
   }
 
-  std::vector<BYTE> GameFileBytes(const SGameFileSpec& spec) {
+  std::vector<BYTE> GameFileBytes(const SGameFileRecipe& recipe) {
     Join(0, kPlayerTypeHuman, 0);
     Join(1, kPlayerTypeSkirmishAI, 1);
     Join(2, kPlayerTypeSkirmishAI, 1);
     std::vector<SGameFilePackageEntry> entries;
-    if (spec.withControl) {
+    if (recipe.withControl) {
       SGameControlEntry control;
       control.bCustomGame = true;
-      control.strScenarioName = spec.scenarioPath.c_str();
-      control.scenarioUuid = spec.scenarioUuid;
+      control.strScenarioName = recipe.scenarioPath.c_str();
+      control.scenarioUuid = recipe.scenarioUuid;
       control.pSettings = &settings;
       control.startParams = {1, 2, 3};
-      control.bCampaign = !spec.campaignPath.empty();
+      control.bCampaign = !recipe.campaignPath.empty();
       control.ucCampaignIndex = 0;
-      control.strCampaignPathRel = spec.campaignPath.c_str();
-      control.campaignUuid = spec.campaignUuid;
+      control.strCampaignPathRel = recipe.campaignPath.c_str();
+      control.campaignUuid = recipe.campaignUuid;
       control.ucStageIndex = 1;
       entries.push_back({"GameControl.bin", WriteArchiveBytes(false, [&](IPropertyArchive& ar) {
                            XxxWriteGameControlEntry(ar, control);
                          })});
     }
-    if (spec.withPlayers)
+    if (recipe.withPlayers)
       entries.push_back({"Players.xml", WriteArchiveBytes(true, [](IPropertyArchive& ar) { CPlayer::Serialize(ar, true); })});
     const std::vector<BYTE> bytes = XxxBuildGameFilePackage(
-        XxxMakeGameFileHeader(spec.pApp != nullptr ? *spec.pApp : link.app, spec.type, spec.uuid), entries);
+        XxxMakeGameFileHeader(recipe.pApp != nullptr ? *recipe.pApp : link.app, recipe.type, recipe.uuid), entries);
     CPlayer::InitGame();
     return bytes;
   }
@@ -302,7 +302,7 @@ TEST_F(GameFileTest, MovedSavedGameIsFoundAgainOnlyWithTheSearchFlag) {
 
 TEST_F(GameFileTest, FileWithAnotherUuidIsMissingByItsKind) {
   WriteFileBytes(link.install + "Scenario/Hills.scn", ScenarioBytes(kScenarioUuid));
-  SGameFileSpec replay;
+  SGameFileRecipe replay;
   replay.type = "Replay";
   WriteFileBytes(link.profile + "SavedGame/Game.sav", GameFileBytes({}));
   WriteFileBytes(link.save + "Replay/Game.rep", GameFileBytes(replay));
@@ -325,13 +325,13 @@ TEST_F(GameFileTest, FileWithAnotherUuidIsMissingByItsKind) {
 TEST_F(GameFileTest, RenamedScenarioIsFoundByTheLooseMatchWhenItsUuidIsTheExpectedOne) {
   WriteFileBytes(link.install + "Scenario/More/Map{12}.scn", ScenarioBytes(kScenarioUuid));
   WriteFileBytes(link.save + "Scenario/Map{3}.scn", ScenarioBytes(kOtherUuid));
-  SGameFileSpec spec;
-  spec.scenarioPath = "$InstallPath$\\Scenario\\Map.scn";
-  WriteFileBytes(link.profile + "SavedGame/Game.sav", GameFileBytes(spec));
+  SGameFileRecipe recipe;
+  recipe.scenarioPath = "$InstallPath$\\Scenario\\Map.scn";
+  WriteFileBytes(link.profile + "SavedGame/Game.sav", GameFileBytes(recipe));
   ASSERT_EQ(Load("$ProfilePath$\\SavedGame\\Game.sav"), kGameFileLoaded);
   EXPECT_STREQ(file.GetText(3).GetText(), "$InstallPath$\\Scenario\\More\\Map{12}.scn");
-  spec.scenarioUuid = TestGuid("{0B5E0000-1111-4222-8333-444455557777}");
-  WriteFileBytes(link.profile + "SavedGame/Game.sav", GameFileBytes(spec));
+  recipe.scenarioUuid = TestGuid("{0B5E0000-1111-4222-8333-444455557777}");
+  WriteFileBytes(link.profile + "SavedGame/Game.sav", GameFileBytes(recipe));
   EXPECT_EQ(Load("$ProfilePath$\\SavedGame\\Game.sav"), kGameFileScenarioMissing);
   EXPECT_TRUE(scenarioMissing);
   EXPECT_FALSE(gameFileMissing);
@@ -348,16 +348,16 @@ TEST_F(GameFileTest, StoredScenarioPathsThatLeaveTheirFolderAreSearchedByName) {
       outside + "Hills.scn",  // a folder
   };
   for (const std::string& stored : cases) {
-    SGameFileSpec spec;
-    spec.scenarioPath = stored;
-    WriteFileBytes(link.profile + "SavedGame/Game.sav", GameFileBytes(spec));
+    SGameFileRecipe recipe;
+    recipe.scenarioPath = stored;
+    WriteFileBytes(link.profile + "SavedGame/Game.sav", GameFileBytes(recipe));
     ASSERT_EQ(Load("$ProfilePath$\\SavedGame\\Game.sav"), kGameFileLoaded) << stored;
     EXPECT_STREQ(file.GetText(3).GetText(), "$InstallPath$\\Scenario\\Hills.scn") << stored;
   }
   // An absolute path to a file of another extension is not opened either.
-  SGameFileSpec spec;
-  spec.scenarioPath = outside + "Hills.txt";
-  WriteFileBytes(link.profile + "SavedGame/Game.sav", GameFileBytes(spec));
+  SGameFileRecipe recipe;
+  recipe.scenarioPath = outside + "Hills.txt";
+  WriteFileBytes(link.profile + "SavedGame/Game.sav", GameFileBytes(recipe));
   EXPECT_EQ(Load("$ProfilePath$\\SavedGame\\Game.sav"), kGameFileScenarioMissing);
 }
 
@@ -386,14 +386,14 @@ TEST_F(GameFileTest, HeaderChecksOfSavedGamesAndReplays) {
   for (const Case& c : cases) {
     CXxxAppInfo app;
     app.Set("Writer", "Writer", c.uuid, V(c.version), V(c.lowVersion), c.checksum);
-    SGameFileSpec spec;
-    spec.type = "Replay";
-    spec.pApp = &app;
-    WriteFileBytes(link.save + "Replay/Checked.rep", GameFileBytes(spec));
+    SGameFileRecipe recipe;
+    recipe.type = "Replay";
+    recipe.pApp = &app;
+    WriteFileBytes(link.save + "Replay/Checked.rep", GameFileBytes(recipe));
     EXPECT_EQ(Load("$SavePath$\\Replay\\Checked.rep"), c.result) << c.label;
   }
   // Unknown header type.
-  SGameFileSpec odd;
+  SGameFileRecipe odd;
   odd.type = "Picture";
   WriteFileBytes(link.save + "Replay/Odd.rep", GameFileBytes(odd));
   EXPECT_EQ(Load("$SavePath$\\Replay\\Odd.rep"), XXX_E_BADFORMAT);
@@ -416,9 +416,9 @@ TEST_F(GameFileTest, HeaderChecksOfSavedGamesAndReplays) {
 TEST_F(GameFileTest, BrokenPackagesAndMissingEntriesLeaveTheRecordCleared) {
   WriteFileBytes(link.install + "Scenario/Hills.scn", ScenarioBytes(kScenarioUuid));
   const std::vector<BYTE> good = GameFileBytes({});
-  SGameFileSpec noControl;
+  SGameFileRecipe noControl;
   noControl.withControl = false;
-  SGameFileSpec noPlayers;
+  SGameFileRecipe noPlayers;
   noPlayers.withPlayers = false;
   struct Case {
     const char* label;
