@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "core/containers/XxxString.h"
+#include "engine/world/EntityTypeSet.h"
 #include "platform/win32/Win32Types.h"
 #include "world/textmaps/RateMeter.h"
 
@@ -262,6 +263,8 @@ struct SPlayerRecord : SPlayerRelations {
   DWORD dwKills = 0;
   DWORD dwHeroKills = 0;
   float fExperienceGained = 0.0f;
+  // The types of the player's entities that left the game, each once.
+  CEntityTypeSet entityTypeSet;
 
   // Makes the four income meters when they are missing; the release frees
   // them at the end of the game.

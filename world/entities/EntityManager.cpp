@@ -458,6 +458,14 @@ void CEntityManager::ClearEntity(SEntity* entity) {
   entity->Clear();
 }
 
+void NoteRemovedEntityType(const SEntity& entity) {
+  const SEntityType* type = entity.pType;
+  if (type == nullptr || entity.Owner >= kPlayerSlotCount) return;
+  const DWORD id = type->etiIndex.dwUniqueId;
+  if (id == kPlayerEntityTypeUniqueId || id == kGapFillerTypeUniqueId) return;
+  g_aPlayerRecords[entity.Owner].entityTypeSet.AddIfMissing(*type);
+}
+
 void CEntityManager::ReleaseEntitySlot(SEntity* entity) {
   // A record released twice would stand on the free chain twice and be
   // handed to two entities.
@@ -472,6 +480,7 @@ void CEntityManager::ReleaseEntitySlot(SEntity* entity) {
     }
     m_dwHighestSlot = m_pTable[lower].Id.wId != 0 ? lower : 0;
   }
+  NoteRemovedEntityType(*entity);
   if (entity->pContainer != nullptr) static_cast<AttributeContainer*>(entity->pContainer)->ReleaseEntityData(entity);
   entity->ListB.Clear();
   m_ActiveChain.Remove(&entity->ChainLink);

@@ -45,6 +45,11 @@ inline constexpr DWORD kArrivalTriggerTypeUniqueId = 260800022;
 using PFN_AddArrivalTrigger = void (*)(SEntity* entity, SEntityType& triggerType, CW3ObjectInstance* visualObject);
 void SetArrivalTriggerHook(PFN_AddArrivalTrigger hook);
 
+// An entity leaving the game: its type joins the set of its owner's
+// game-server record (owners 0 to 14) unless it is there already; the
+// player entities' and the gap fillers' types are never noted.
+void NoteRemovedEntityType(const SEntity& entity);
+
 // What CreateEntityFromParams takes.
 struct SEntityCreateParams {
   DWORD createKind = 0;
@@ -113,7 +118,8 @@ class CEntityManager {
   EntityId CreateMapEntity(CMap* map);
   SEntity* CreateGapFiller(const MapPos& pos);
   // Frees a record in use for reuse; a record that is not in use (or not
-  // of this table) is left alone.
+  // of this table) is left alone. The entity's type joins its owner's set
+  // of types (NoteRemovedEntityType).
   void ReleaseEntitySlot(SEntity* entity);
   // The next allocation takes exactly the id's slot with its unique number
   // (when that slot is free) and clears the reservation.
