@@ -64,10 +64,12 @@ GameServerDebug::GameServerDebug(GameServer* server) : GameServerComponent("Game
     if (index < 0) index = console->FindVariable(kShowMousePosName);
     m_iShowMousePos = index;
   }
+  m_pEntityPanel = std::make_unique<DebugEntityPanel>();
   g_pGameServerDebug = this;
 }
 
 GameServerDebug::~GameServerDebug() {
+  m_pEntityPanel.reset();
   if (g_pDebugMonitor != nullptr)
     for (int line : m_aiLines) g_pDebugMonitor->DeleteLine(line);
   for (auto& element : m_apSwitches) element.reset();
@@ -89,6 +91,7 @@ bool GameServerDebug::IsSwitchOn(const char* name) const {
 
 void GameServerDebug::Think() {
   m_Holder.Step();
+  m_pEntityPanel->Think();
   GameServer* server = GetServer();
   if (server == nullptr || server->m_iServerFrame % 3 != 0) return;
   if (!m_bOccupancyPrepared) {
@@ -163,6 +166,7 @@ void GameServerDebug::UpdateSelection() {
   if (st_pView == nullptr || !st_pView->GetCurrentSelection(&current) || !current.IsValid()) return;
   m_Selection = current;
   m_Holder.Follow(current);
+  m_pEntityPanel->Select(current);
 }
 
 void GameServerDebug::PrintMousePos() {

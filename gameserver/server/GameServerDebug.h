@@ -7,6 +7,7 @@
 #include <memory>
 #include <string>
 
+#include "engine/world/DebugEntityPanel.h"
 #include "files/DebugCentre.h"
 #include "gameserver/server/GameServerComponent.h"
 #include "world/math/WorldIds.h"
@@ -70,8 +71,8 @@ class GameServerDebug : public GameServerComponent, public IVectorDebugSource {
   GameServerDebug(const GameServerDebug&) = delete;
   GameServerDebug& operator=(const GameServerDebug&) = delete;
 
-  // Steps the selection holder; on frames divisible by 3 also the
-  // selection, the mouse line and the bridge marks.
+  // Steps the selection holder and the entity panel; on frames divisible
+  // by 3 also the selection, the mouse line and the bridge marks.
   void Think() override;
   // The client frame information, once per frame after the components.
   void UpdateClockTexts();
@@ -110,6 +111,8 @@ class GameServerDebug : public GameServerComponent, public IVectorDebugSource {
   CDebugDrawList& GetBridgeMarks() { return m_BridgeMarks; }
   // How often the mouse line was emptied.
   DWORD GetMouseLineClears() const { return m_dwMouseLineClears; }
+  // The panel of the selected entity's debug text, made with the component.
+  DebugEntityPanel& GetEntityPanel() { return *m_pEntityPanel; }
 
  private:
   bool IsSwitchOn(const char* name) const;
@@ -132,6 +135,7 @@ class GameServerDebug : public GameServerComponent, public IVectorDebugSource {
   int m_iShowMousePos = -1;
   // The occupancy drawing was prepared and not reset since.
   bool m_bOccupancyPrepared = false;
+  std::unique_ptr<DebugEntityPanel> m_pEntityPanel;
 
   static IGameServerDebugView* st_pView;
   static IDebugPageCanvas* st_pCanvas;

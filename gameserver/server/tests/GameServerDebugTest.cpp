@@ -217,6 +217,81 @@ TEST_F(GameServerDebugTest, FramesNotDivisibleByThreeOnlyStepTheHolder) {
   EXPECT_TRUE(Debug()->GetSelection().SameEntity(unit->Id));
 }
 
+// The entity panel: its line, made switched off, and the toggle command
+// that the panel registers and takes away again.
+TEST_F(GameServerDebugTest, EntityPanelStartsOffAndOwnsItsCommand) {
+  DebugEntityPanel& panel = Debug()->GetEntityPanel();
+  const int line = panel.GetLine();
+  const CDebugMonitor::SLine* record = g_pDebugMonitor->GetLine(line);
+  ASSERT_NE(record, nullptr);
+  EXPECT_EQ(record->left, 50);
+  EXPECT_EQ(record->top, 130);
+  EXPECT_EQ(record->right, 50 + 1100);
+  EXPECT_EQ(record->bottom, 130 + 950);
+  EXPECT_FALSE(panel.IsEnabled());
+  SEntity* unit = w->Spawn(TT_SOLDIER, 10, 10);
+  panel.Select(unit->Id);
+  const DWORD prints = g_pDebugMonitor->GetPrintCount();
+  panel.Think();
+  EXPECT_EQ(g_pDebugMonitor->GetPrintCount(), prints);
+  EXPECT_EQ(record->text, "");
+  EXPECT_TRUE(panel.HasRegisteredCommand());
+  EXPECT_NE(g_pConsole->FindCommand(DebugEntityPanel::kToggleCommand), 0);
+  {
+    // A second panel finds the name taken: it neither registers nor, when
+    // it goes, removes the first one's command.
+    DebugEntityPanel second;
+    EXPECT_FALSE(second.HasRegisteredCommand());
+    EXPECT_NE(second.GetLine(), line);
+  }
+  EXPECT_NE(g_pConsole->FindCommand(DebugEntityPanel::kToggleCommand), 0);
+  ASSERT_EQ(g_pConsole->Execute("%s", DebugEntityPanel::kToggleCommand), 0u);
+  EXPECT_TRUE(panel.IsEnabled());
+  w.reset();
+  EXPECT_EQ(g_pConsole->FindCommand(DebugEntityPanel::kToggleCommand), 0);
+  EXPECT_FALSE(g_pDebugMonitor->IsLineValid(line));
+}
+
+TEST_F(GameServerDebugTest, EntityPanelShowsTheSelectionUntilItsSlotIsReused) {
+  SEntity* unit = w->Spawn(TT_SOLDIER, 10, 10);
+  view.selection = unit->Id;
+  view.hasSelection = true;
+  RunFrame(3);  // the component stores the selection
+  DebugEntityPanel& panel = Debug()->GetEntityPanel();
+  const CDebugMonitor::SLine* line = g_pDebugMonitor->GetLine(panel.GetLine());
+  ASSERT_NE(line, nullptr);
+  panel.Toggle();
+  EXPECT_EQ(line->text, " ");
+  RunFrame(4);
+  std::string dump;
+  unit->Dump(dump);
+  EXPECT_EQ(line->text, "Entity: " + dump);
+  // Toggled twice: blank and still on, until the next think refreshes it.
+  panel.Toggle();
+  panel.Toggle();
+  EXPECT_TRUE(panel.IsEnabled());
+  EXPECT_EQ(line->text, " ");
+  RunFrame(5);
+  EXPECT_EQ(line->text, "Entity: " + dump);
+  // The entity goes and another one takes its slot.
+  view.hasSelection = false;
+  const EntityId old = unit->Id;
+  w->World().Manager().ReleaseEntitySlot(unit);
+  EntityId next = old;
+  next.uqId = old.uqId + 100;
+  w->World().Manager().SetReservedId(next);
+  SEntity* other = w->Spawn(TT_WORKER, 12, 12);
+  ASSERT_EQ(other, unit);
+  ASSERT_EQ(other->Id.uqId, next.uqId);
+  RunFrame(6);
+  EXPECT_EQ(line->text, DebugEntityPanel::kNoEntityText);
+  // Switched off, the line keeps its blank.
+  panel.Toggle();
+  RunFrame(7);
+  EXPECT_EQ(line->text, " ");
+  EXPECT_FALSE(panel.IsEnabled());
+}
+
 TEST_F(GameServerDebugTest, MousePositionIsReadOncePerFrame) {
   view.hasMouse = true;
   view.mouse.FromCell(w->World().MapEntity()->Id, 4, 6);
