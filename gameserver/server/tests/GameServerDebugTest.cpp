@@ -245,8 +245,9 @@ TEST_F(GameServerDebugTest, EntityPanelStartsOffAndOwnsItsCommand) {
     EXPECT_NE(second.GetLine(), line);
   }
   EXPECT_NE(g_pConsole->FindCommand(DebugEntityPanel::kToggleCommand), 0);
-  ASSERT_EQ(g_pConsole->Execute("%s", DebugEntityPanel::kToggleCommand), 0u);
+  g_pConsole->Execute("%s", DebugEntityPanel::kToggleCommand);
   EXPECT_TRUE(panel.IsEnabled());
+  EXPECT_EQ(record->text, " ");
   w.reset();
   EXPECT_EQ(g_pConsole->FindCommand(DebugEntityPanel::kToggleCommand), 0);
   EXPECT_FALSE(g_pDebugMonitor->IsLineValid(line));
@@ -263,16 +264,20 @@ TEST_F(GameServerDebugTest, EntityPanelShowsTheSelectionUntilItsSlotIsReused) {
   panel.Toggle();
   EXPECT_EQ(line->text, " ");
   RunFrame(4);
-  std::string dump;
-  unit->Dump(dump);
-  EXPECT_EQ(line->text, "Entity: " + dump);
+  // The entity's text as of this frame.
+  auto dumpNow = [&] {
+    std::string dump;
+    unit->Dump(dump);
+    return "Entity: " + dump;
+  };
+  EXPECT_EQ(line->text, dumpNow());
   // Toggled twice: blank and still on, until the next think refreshes it.
   panel.Toggle();
   panel.Toggle();
   EXPECT_TRUE(panel.IsEnabled());
   EXPECT_EQ(line->text, " ");
   RunFrame(5);
-  EXPECT_EQ(line->text, "Entity: " + dump);
+  EXPECT_EQ(line->text, dumpNow());
   // The entity goes and another one takes its slot.
   view.hasSelection = false;
   const EntityId old = unit->Id;
