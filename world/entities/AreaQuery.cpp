@@ -298,11 +298,22 @@ int CShapeQuery::GetBegunCount() { return g_ShapePool.begun; }
 
 // ---- CVisibleAreaQuery --------------------------------------------------------
 
+void CVisibleCellCursor::EnterRow(LONG row) {
+  m_lRow = row;
+  m_lColumn = 0;
+  if (!m_pList || !m_pList->pSpans) return;
+  for (LONG index = m_lRow - m_pList->iFirstRow; index >= 0 && index < m_pList->iRowCount; ++index, ++m_lRow) {
+    const LONG* span = m_pList->pSpans[index];
+    if (span[0] == 0 && span[1] == 0) continue;
+    m_lColumn = span[0];
+    return;
+  }
+}
+
 void CVisibleCellCursor::Start(const SVisibleCellList* list) {
   m_pList = list;
   m_lVisited = 0;
-  m_lRow = list ? list->iFirstRow : 0;
-  m_lColumn = list && list->iRowCount > 0 ? list->pSpans[0][0] : 0;
+  EnterRow(list ? list->iFirstRow : 0);
 }
 
 void CVisibleCellCursor::Step() {
@@ -313,9 +324,7 @@ void CVisibleCellCursor::Step() {
     ++m_lColumn;
     return;
   }
-  ++m_lRow;
-  const LONG next = m_lRow - m_pList->iFirstRow;
-  if (next >= 0 && next < m_pList->iRowCount) m_lColumn = m_pList->pSpans[next][0];
+  EnterRow(m_lRow + 1);
 }
 
 void CVisibleAreaQuery::Begin(CWorldAttribute* world, const SVisibleCellList* list) {

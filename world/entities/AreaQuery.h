@@ -99,23 +99,31 @@ class CShapeQuery {
 };
 
 // The cells the map view shows: a cell count and, per row from the first
-// row, the first and last visible column.
+// row, the first and last visible column. A row of (0, 0) has no visible
+// cell (a real span is never that: every found span is widened by a cell,
+// and maps are wider than one cell) and is passed over.
 struct SVisibleCellList {
   LONG iCellCount = 0;
   LONG iFirstRow = 0;
   LONG iRowCount = 0;
-  const SHORT (*pSpans)[2] = nullptr;
+  const LONG (*pSpans)[2] = nullptr;
 };
 
 class CVisibleCellCursor {
  public:
   void Start(const SVisibleCellList* list);
   void Step();
-  bool AtEnd() const { return !m_pList || m_lVisited >= m_pList->iCellCount; }
+  // Every counted cell visited, or no row left.
+  bool AtEnd() const {
+    return !m_pList || m_lVisited >= m_pList->iCellCount || m_lRow - m_pList->iFirstRow >= m_pList->iRowCount;
+  }
   LONG Column() const { return m_lColumn; }
   LONG Row() const { return m_lRow; }
 
  private:
+  // From the row on, the first row with a span; its first column.
+  void EnterRow(LONG row);
+
   const SVisibleCellList* m_pList = nullptr;
   LONG m_lVisited = 0;
   LONG m_lColumn = 0;

@@ -178,7 +178,7 @@ TEST_F(GridQuery, TheVisibleAreaQueryWalksTheVisibleCellsRowByRow) {
   SEntity* house = Place(TT_BUILDING, 20, 20);  // (10..11, 10..11)
   SEntity* left = Place(TT_SOLDIER, 16, 22);    // (8, 11): outside row 11's span
   SEntity* low = Place(TT_SOLDIER, 18, 24);     // (9, 12)
-  const SHORT spans[3][2] = {{10, 12}, {9, 11}, {9, 9}};
+  const LONG spans[3][2] = {{10, 12}, {9, 11}, {9, 9}};
   SVisibleCellList list;
   list.iFirstRow = 10;
   list.iRowCount = 3;
