@@ -20,7 +20,7 @@ constexpr std::uint8_t kPixelScaleGuard = 0xA5;
 LONG PixelScaleSide(std::uint8_t byte) { return static_cast<LONG>(static_cast<signed char>(byte)); }
 
 bool PixelScaleRun(const std::uint8_t* data, std::size_t size) {
-  if (size < 12) return false;
+  if (size < 12) return false;  // too short to name the sizes
   const LONG sw = PixelScaleSide(data[0]);
   const LONG sh = PixelScaleSide(data[1]);
   const LONG dw = PixelScaleSide(data[2]);
@@ -46,7 +46,8 @@ bool PixelScaleRun(const std::uint8_t* data, std::size_t size) {
     }
   for (std::size_t i = static_cast<std::size_t>(pitch) * rows; i < dst.size(); ++i)
     if (dst[i] != kPixelScaleGuard) std::abort();
-  return accepted;
+  // Refused sizes are an answer too: the run is read once the checks hold.
+  return true;
 }
 
 }  // namespace
