@@ -8,7 +8,10 @@
 #     -> game -> tools, fuzz, bench
 # (folders of one layer may include each other). world/visual/, the visual
 # entities that mirror the simulation's entities for the engine to draw, is
-# an engine user inside world/ and is checked as a folder of its own. Tests
+# an engine user inside world/ and is checked as a folder of its own.
+# engine/world/, the world renderer, sits above the engine and its users:
+# it draws the simulation through the engine, and nothing else in the
+# engine's layer includes it (the game does). Tests
 # (any tests/ folder) link the whole game and are not checked.
 # The includes that break the order today are listed in
 # scripts/layer-exceptions.txt, one a line: "<path or folder prefix> <folder>"
@@ -26,6 +29,7 @@ git ls-files --cached --others --exclude-standard -- '*.h' '*.cpp' \
     # The folder a path is checked as: its top folder, or world/visual.
     function layer(path,   top) {
       if (index(path, "world/visual/") == 1) return "world/visual"
+      if (index(path, "engine/world/") == 1) return "engine/world"
       top = path; sub(/\/.*/, "", top)
       return top
     }
@@ -37,6 +41,7 @@ git ls-files --cached --others --exclude-standard -- '*.h' '*.cpp' \
       for (i in users) rank[users[i]] = 5
       rank["game"] = 6; rank["tools"] = 7; rank["fuzz"] = 7; rank["bench"] = 7
       rank["world/visual"] = 5
+      rank["engine/world"] = 5.5
       n = 0
       while ((getline line < exceptions) > 0) {
         sub(/#.*/, "", line)
