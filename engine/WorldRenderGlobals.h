@@ -12,7 +12,9 @@ class CWorldRenderer;
 
 // Shading mode of the fog of war: 0 off, 1 soft, other values hard.
 extern int g_iShadingMode;
-// The map being drawn; null outside a map's drawing.
+// The map of the frame being drawn, which the world renderer's frame writes
+// (it stays until the next frame); null before the first frame and after
+// the renderer goes.
 extern CMap* g_pRenderCurrentMap;
 // The world renderer while one exists (its constructor sets it, its
 // destructor clears it).

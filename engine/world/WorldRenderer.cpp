@@ -11,6 +11,7 @@
 #include "core/errors/XxxLog.h"
 #include "core/system/FloatRounding.h"
 #include "core/system/Paths.h"
+#include "engine/W3FogParams.h"
 #include "engine/WorldRenderGlobals.h"
 #include "engine/camera/W3Camera.h"
 #include "engine/device/W3DebugShape.h"
@@ -125,6 +126,7 @@ CWorldRenderer::CWorldRenderer(CW3Device* device) : m_pDevice(device) {
 
 CWorldRenderer::~CWorldRenderer() {
   if (g_pWorldRenderer == this) g_pWorldRenderer = nullptr;
+  if (g_pRenderCurrentMap == m_pMap) g_pRenderCurrentMap = nullptr;
   ReleaseResources();
   if (m_pDevice != nullptr) m_pDevice->RemoveResource(this);
 }
@@ -545,10 +547,17 @@ void CWorldRenderer::Draw(LONG level, const SWorldView& view, DWORD, DWORD flags
   identity.m[0][0] = identity.m[1][1] = identity.m[2][2] = identity.m[3][3] = 1.0f;
   m_pDevice->SetTransformCached(D3DTS_WORLD, &identity);
   if (m_pSprites != nullptr) m_pSprites->BeginFacingCamera();
+  SW3FogParams spriteFog;
+  spriteFog.fStart = m_Fog.start;
+  spriteFog.fEnd = m_Fog.end;
+  spriteFog.iEnabled = m_Fog.enabled;
+  const bool fogged = m_Fog.enabled != 0 && m_pSprites != nullptr;
+  if (fogged) m_pSprites->SetFog(&spriteFog);
   if (m_pWeather != nullptr) {
     m_pWeather->SetView(m_View);
     m_pWeather->Draw();
   }
+  if (fogged) m_pSprites->SetFog(nullptr);
   if (m_pDebugShapes != nullptr) m_pDebugShapes->Draw(m_View, m_ShadowTarget, level);
   m_pDevice->Set3DBlendStates();
   if (m_pSoundOverlay != nullptr) m_pSoundOverlay->Draw(m_View, level);

@@ -230,5 +230,7 @@ TEST(SoundDebugTest, TheEnginesServiceHasASwitchAListenerAndNoSources) {
   debug.SetDebugOn(false);
   debug.SetListener(0, 0, 0);
   // Before the sound engine is set up there is no service.
-  if (!se::g_Interface.IsInitialised()) EXPECT_EQ(se::GetSoundDebug(), nullptr);
+  if (!se::g_Interface.IsInitialised()) {
+    EXPECT_EQ(se::GetSoundDebug(), nullptr);
+  }
 }

@@ -161,7 +161,9 @@ TEST_F(WorldRendererFixture, CaptureStartsWithABarePrefixAndStopsWithTheResource
     DrawFrame();
     EXPECT_EQ(m_pRenderer->IsCapturing(), runs);
     EXPECT_EQ(m_pDevice->GetCapture() != nullptr, runs);
-    if (runs) EXPECT_EQ(m_pRenderer->GetCapturePrefix(), folder.Path() + "\\Capture\\" + text);
+    if (runs) {
+      EXPECT_EQ(m_pRenderer->GetCapturePrefix(), folder.Path() + "\\Capture\\" + text);
+    }
     Set("gfx_Capture", "0");
     DrawFrame();
     EXPECT_FALSE(m_pRenderer->IsCapturing());
@@ -296,8 +298,10 @@ TEST_F(WorldRendererFixture, FogFlagsFollowTheSwitchesAndTheMapsNoFogFlag) {
     EXPECT_EQ(m_pRenderer->GetFrameFlags(), 2u | (c.fogFlags & 1u));
     EXPECT_EQ(g_pRenderCurrentMap, &map);
   }
-  m_pRenderer->SetMap(nullptr);
-  g_pRenderCurrentMap = nullptr;
+  // The map drawn last is forgotten with the renderer.
+  delete m_pRenderer;
+  m_pRenderer = nullptr;
+  EXPECT_EQ(g_pRenderCurrentMap, nullptr);
 }
 
 TEST_F(WorldRendererFixture, WithoutEnvironmentEveryValueTakesItsDefault) {
@@ -459,7 +463,9 @@ TEST_F(WorldRendererFixture, ShadowLevelIsReadOnceAndFallsBackWithoutARenderTarg
     EXPECT_EQ(m_pRenderer->LoadResources(nullptr, 0), 0u);
     EXPECT_EQ(m_pRenderer->GetShadowLevel(), c.level);
     EXPECT_EQ(m_pRenderer->GetShadowMap() != nullptr, c.size != 0);
-    if (c.size != 0) EXPECT_EQ(m_pRenderer->GetShadowMap()->GetTarget()->GetWidth(), c.size);
+    if (c.size != 0) {
+      EXPECT_EQ(m_pRenderer->GetShadowMap()->GetTarget()->GetWidth(), c.size);
+    }
     EXPECT_STREQ(g_W3Config.Text(kW3cShadowLevel), c.after);
     delete m_pRenderer;
     m_pRenderer = nullptr;
