@@ -3,6 +3,7 @@
 #include <map>
 
 #include "engine/WorldRenderGlobals.h"
+#include "engine/camera/W3Camera.h"
 #include "engine/device/W3RenderTarget.h"
 #include "engine/device/W3SpriteBatch.h"
 #include "engine/texture/W3Texture.h"
@@ -523,4 +524,28 @@ TEST(WorldRendererChecks, ProximityOfTheNearestSquaredDistance) {
   for (const SCase& c : cases) EXPECT_EQ(CWorldRenderer::ProximityOfDistance(c.q), c.value) << c.q;
   EXPECT_NE(root, 0.6f);
   EXPECT_NEAR(root, 0.6f, 0.05f);
+}
+
+TEST_F(WorldRendererFixture, TheFrameSetsTheCamerasProximityAndHandsItTheCamera) {
+  MakeRenderer();
+  CW3Camera camera;
+  camera.m_fProximity = 0.7f;
+  m_pRenderer->SetCamera(&camera);
+  // No entity asks for it: the value is 0.
+  DrawFrame();
+  EXPECT_EQ(camera.m_fProximity, 0.0f);
+  m_pRenderer->SetCamera(nullptr);
+}
+
+TEST_F(WorldRendererFixture, ADeveloperSwitchOutsideItsModeReadsItsDefault) {
+  MakeRenderer();
+  const int index = g_pConsole->FindVariable("gfx_DontDraw");
+  ASSERT_GT(index, 0);
+  ASSERT_EQ(g_pConsole->SetVariableText(index, "1"), 0u);
+  DrawFrame();
+  EXPECT_EQ(m_Passes.passes, Without({}, false));
+  g_pConsole->RemoveVariableFlags(index, CONSOLE_FLAG_DEVELOPER);
+  m_Passes.passes.clear();
+  DrawFrame();
+  EXPECT_TRUE(m_Passes.passes.empty());
 }
