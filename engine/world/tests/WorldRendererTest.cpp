@@ -549,3 +549,21 @@ TEST_F(WorldRendererFixture, ADeveloperSwitchOutsideItsModeReadsItsDefault) {
   DrawFrame();
   EXPECT_TRUE(m_Passes.passes.empty());
 }
+
+TEST_F(WorldRendererFixture, TheBackgroundObjectIsLoadedOnlyWithEntityHeads) {
+  OpenDisplay();
+  ASSERT_EQ(Create(), XXX_OK);
+  int heads = 0;
+  ASSERT_EQ(g_pConsole->RegisterVariable("load_EntityHeads", "0", 0, nullptr, nullptr, &heads), 0u);
+  for (const char* value : {"0", "1"}) {
+    SCOPED_TRACE(value);
+    ASSERT_EQ(g_pConsole->SetVariableText(heads, value), 0u);
+    m_pRenderer = new CWorldRenderer(m_pDevice);
+    m_pRenderer->SetResourceSource(&m_Files);
+    EXPECT_EQ(m_pRenderer->LoadResources(nullptr, 0), 0u);
+    // The object is read on first use.
+    EXPECT_EQ(m_pRenderer->GetBackgroundObject() != nullptr, value[0] == '1');
+    delete m_pRenderer;
+    m_pRenderer = nullptr;
+  }
+}
