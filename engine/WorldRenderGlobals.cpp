@@ -4,6 +4,8 @@
 
 int g_iShadingMode = 1;
 CMap* g_pRenderCurrentMap = nullptr;
+CWorldRenderer* g_pWorldRenderer = nullptr;
+BYTE fogOfWarOff = 0;
 CLocalFogGrid* g_pLocalFogGrid = nullptr;
 
 namespace {

@@ -8,11 +8,14 @@
 #     -> game -> tools, fuzz, bench
 # (folders of one layer may include each other). world/visual/, the visual
 # entities that mirror the simulation's entities for the engine to draw, is
-# an engine user inside world/ and is checked as a folder of its own. The
-# few sources of engine/world/ that the simulation calls (the packed pixel
-# operations of the minimap images, the debug entity panel, the grid shape
-# query and the entity type set) are checked as the simulation: they
-# include only core/, files/ and world/ headers, never the device. Tests
+# an engine user inside world/ and is checked as a folder of its own.
+# engine/world/, the world renderer, sits above the engine and its users:
+# it draws the simulation through the engine, and nothing else in the
+# engine's layer includes it (the game does). The few sources of
+# engine/world/ that the simulation calls (the packed pixel operations of
+# the minimap images, the debug entity panel, the grid shape query and the
+# entity type set) are checked as the simulation: they include only core/,
+# files/ and world/ headers, never the device. Tests
 # (any tests/ folder) link the whole game and are not checked.
 # The includes that break the order today are listed in
 # scripts/layer-exceptions.txt, one a line: "<path or folder prefix> <folder>"
@@ -27,12 +30,13 @@ git ls-files --cached --others --exclude-standard -- '*.h' '*.cpp' \
   | grep -v -e '^build/' -e '/tests/' \
   | xargs grep -H -E '^[[:space:]]*#[[:space:]]*include[[:space:]]*"[a-z0-9_]+/' \
   | awk -v exceptions=scripts/layer-exceptions.txt '
-    # The folder a path is checked as: its top folder, world/visual or the
-    # simulation sources of engine/world.
+    # The folder a path is checked as: its top folder, world/visual,
+    # engine/world or the simulation sources of engine/world.
     function layer(path,   top) {
       if (index(path, "world/visual/") == 1) return "world/visual"
       if (path ~ /^engine\/world\/(PackedPixels|DebugEntityPanel|GridShapeQuery|EntityTypeSet)\.(h|cpp)$/)
         return "engine/world/simulation"
+      if (index(path, "engine/world/") == 1) return "engine/world"
       top = path; sub(/\/.*/, "", top)
       return top
     }
@@ -45,6 +49,7 @@ git ls-files --cached --others --exclude-standard -- '*.h' '*.cpp' \
       rank["game"] = 6; rank["tools"] = 7; rank["fuzz"] = 7; rank["bench"] = 7
       rank["world/visual"] = 5
       rank["engine/world/simulation"] = 4
+      rank["engine/world"] = 5.5
       n = 0
       while ((getline line < exceptions) > 0) {
         sub(/#.*/, "", line)

@@ -126,4 +126,8 @@ class CW3Camera {
   // Set for cameras that the map does not hold inside its playable area;
   // read by the map when it writes the target limits.
   BYTE m_bFree = 0;
+  // How near the line of sight passes to the entities that ask for it
+  // (0 far or none, towards 1 near); written by the world renderer each
+  // frame.
+  float m_fProximity = 0.0f;
 };

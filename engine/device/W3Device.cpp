@@ -514,6 +514,24 @@ DWORD CW3Device::LightEnable(DWORD index, BYTE on) {
   return W3ResultOf(m_pD3DDevice->LightEnable(index, on != 0 ? TRUE : FALSE));
 }
 
+DWORD CW3Device::GetLight(DWORD index, D3DLIGHT9* light) {
+  if (m_pD3DDevice == nullptr || light == nullptr) return W3_E_INVALIDARG;
+  return W3ResultOf(m_pD3DDevice->GetLight(index, light));
+}
+
+int CW3Device::GetStencilBits() const {
+  switch (m_byDepthCode) {
+    case W3_DEPTH_D24S8:
+      return 8;
+    case W3_DEPTH_D24X4S4:
+      return 4;
+    case W3_DEPTH_D15S1:
+      return 1;
+    default:
+      return 0;
+  }
+}
+
 void CW3Device::SetCamera(CW3Camera* camera) {
   D3DMATRIX identity;
   std::memset(&identity, 0, sizeof identity);

@@ -125,6 +125,9 @@ class CW3Device : public SW3Allocated {
   // its result (W3_E_INVALIDARG without one).
   DWORD SetLight(DWORD index, const D3DLIGHT9* light);
   DWORD LightEnable(DWORD index, BYTE on);
+  DWORD GetLight(DWORD index, D3DLIGHT9* light);
+  // Stencil bits of the depth code: D24S8 8, D24X4S4 4, D15S1 1, others 0.
+  int GetStencilBits() const;
   void SetCamera(CW3Camera* camera);
   DWORD GetViewport(RECT* rect, float* minZ, float* maxZ);
   void SetGamma(float gamma);
@@ -251,6 +254,11 @@ class CW3Device : public SW3Allocated {
   DWORD SetTransformCached(D3DTRANSFORMSTATETYPE type, const D3DMATRIX* matrix);
   DWORD GetTransformCached(D3DTRANSFORMSTATETYPE type, D3DMATRIX* matrix);
   DWORD GetRenderStateCached(D3DRENDERSTATETYPE state, DWORD* value);
+  // The value the state frame holds for a sampler state of a stage.
+  DWORD GetSamplerStateCached(DWORD stage, D3DSAMPLERSTATETYPE state, DWORD* value);
+  // The inverse of a cached transform, computed again only after the
+  // transform changed (the identity for a matrix without one).
+  DWORD GetInverseTransform(D3DTRANSFORMSTATETYPE type, D3DMATRIX* matrix);
   DWORD CommitRenderStates();
   DWORD DrawPrimitiveUP(D3DPRIMITIVETYPE type, UINT count, const void* vertices, UINT stride);
   DWORD DrawPrimitive(D3DPRIMITIVETYPE type, UINT firstVertex, UINT count);
@@ -348,6 +356,9 @@ class CW3Device : public SW3Allocated {
   BYTE m_bCompressTextures = 0;
   DWORD m_dwMaxTextureSize = 2048;
   BYTE m_bReducedStages = 0;
+  // The compatibility switch of older cards, set from the graphics
+  // settings.
+  BYTE m_bCompatible = 0;
 
  private:
   friend class CW3Texture;
@@ -376,6 +387,9 @@ class CW3Device : public SW3Allocated {
   DWORD m_AppliedStageStates[8][XXX_D3DTSS_COUNT] = {};
   DWORD m_AppliedSamplerStates[8][XXX_D3DSAMP_COUNT] = {};
   SW3StateFrame m_StateFrame = {};
+  // Inverses of the transform slots; bit n: slot n's is current.
+  D3DMATRIX m_aInverseTransforms[20] = {};
+  DWORD m_dwInverseValid = 0;
   // Which words of the frame's change marks may have a mark: bits 0-6 the
   // render-state words, 8 + 2 * stage + word the stage-state words, 24 +
   // stage the sampler words; the commit visits only those.

@@ -8,6 +8,7 @@
 #include "core/memory/MemoryControl.h"
 #include "engine/device/W3Device.h"
 #include "platform/d3d9/D3D9Formats.h"
+#include "platform/d3d9/D3DXMath.h"
 
 namespace {
 
@@ -118,6 +119,30 @@ DWORD CW3Device::SetTransformCached(D3DTRANSFORMSTATETYPE type, const D3DMATRIX*
   if (slot < 0 || matrix == nullptr) return XXX_OK;
   m_StateFrame.transforms[slot] = *matrix;
   m_StateFrame.transformChanged |= 1u << slot;
+  m_dwInverseValid &= ~(1u << slot);
+  return XXX_OK;
+}
+
+DWORD CW3Device::GetInverseTransform(D3DTRANSFORMSTATETYPE type, D3DMATRIX* matrix) {
+  const int slot = TransformSlot(type);
+  if (slot < 0 || matrix == nullptr) return W3_E_INVALIDARG;
+  if ((m_dwInverseValid & (1u << slot)) == 0) {
+    D3DXMATRIX inverse;
+    // A matrix without an inverse gives the identity.
+    if (D3DXMatrixInverse(&inverse, nullptr, &m_StateFrame.transforms[slot]) == nullptr) {
+      inverse = D3DXMATRIX();
+      inverse.m[0][0] = inverse.m[1][1] = inverse.m[2][2] = inverse.m[3][3] = 1.0f;
+    }
+    m_aInverseTransforms[slot] = inverse;
+    m_dwInverseValid |= 1u << slot;
+  }
+  *matrix = m_aInverseTransforms[slot];
+  return XXX_OK;
+}
+
+DWORD CW3Device::GetSamplerStateCached(DWORD stage, D3DSAMPLERSTATETYPE state, DWORD* value) {
+  if (stage >= 8 || state >= XXX_D3DSAMP_COUNT || value == nullptr) return W3_E_INVALIDARG;
+  *value = m_StateFrame.samplerStates[stage][state];
   return XXX_OK;
 }
 
@@ -217,6 +242,7 @@ void CW3Device::RecordDefaultStates() {
   for (DWORD n = 0; n < 4; ++n) m_TransformSlots[16 + n] = D3DTS_WORLDMATRIX(n);
   SW3StateFrame& frame = m_StateFrame;
   for (D3DMATRIX& matrix : frame.transforms) SetIdentity(&matrix);
+  m_dwInverseValid = 0;
   frame.transformChanged = 0;
 
   for (DWORD state = 0; state < XXX_D3DRS_COUNT; ++state) {

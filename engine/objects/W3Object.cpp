@@ -1,5 +1,7 @@
 #include "engine/objects/W3Object.h"
 
+#include <cstring>
+
 #include <algorithm>
 
 #include "core/system/FloatRounding.h"
@@ -441,6 +443,14 @@ const std::vector<SW3OverlayRecord>* CW3Object::GetTerrainOverlaySet(int iIndex)
 
 const CW3NamedTrack* CW3Object::FindNamedTrack(const char* pszName) {
   return ModelReady() ? W3FindNamedTrack(m_Model, pszName) : nullptr;
+}
+
+const SW3ImageSet* CW3Object::FindImageSet(const char* pszName) const {
+  if (pszName == nullptr) return nullptr;
+  for (const SW3ImageSet& set : m_ImageSets) {
+    if (std::strcmp(set.strName.GetText() != nullptr ? set.strName.GetText() : "", pszName) == 0) return &set;
+  }
+  return nullptr;
 }
 
 void CW3Object::ScanNamedNodes() {

@@ -27,6 +27,7 @@
 
 class CResourceSource;
 class CW3Device;
+class CW3Texture;
 class CW3EffectLink;
 class CW3Object;
 class CW3VertexRange;
@@ -161,6 +162,13 @@ struct SW3RuinVariant {
   CW3Texture* apRuin[3] = {};
 };
 
+// A named sequence of full-screen images of an object (a cinematic's
+// pictures, one per 33 ms). Objects read from files carry none.
+struct SW3ImageSet {
+  CXxxString strName;
+  std::vector<CW3Texture*> images;
+};
+
 class CW3Object : public CW3DeviceResource {
  public:
   CW3Object();
@@ -229,6 +237,10 @@ class CW3Object : public CW3DeviceResource {
   LONG GetModelValue();
   const std::vector<SW3OverlayRecord>* GetTerrainOverlaySet(int iIndex);
   const CW3NamedTrack* FindNamedTrack(const char* pszName);
+  // The object's image sets (not owned textures; the filler keeps them).
+  std::vector<SW3ImageSet>& GetImageSets() { return m_ImageSets; }
+  // The image set of the name; null without one.
+  const SW3ImageSet* FindImageSet(const char* pszName) const;
   // Named attachment points: node indices, -1 when absent.
   // Reads the named nodes of the held model again (an object set up from a
   // model in memory has none until then).
@@ -548,6 +560,7 @@ class CW3Object : public CW3DeviceResource {
   CResourceSource* m_pMainProvider = nullptr;
   CResourceSource* m_pFallbackProvider = nullptr;
   INT_PTR m_Group = 0;
+  std::vector<SW3ImageSet> m_ImageSets;
   BYTE m_bLoadTextures = 1;
   LONG m_nRealizeAttempts = 0;
   DWORD m_dwRealizeResult = 0x00048000u;

@@ -1,0 +1,247 @@
+// The world renderer: the game-side layer over the 3-D engine that draws
+// the battlefield of a running game. It owns the drawers of terrain,
+// decals, entities, shadows, tracks, weather and debug shapes, sets the
+// engine's lights, fog, sampler and stencil states around them and runs
+// them each frame in the order of a fixed table of 60 passes.
+//
+// While a renderer exists, g_pWorldRenderer names it.
+#pragma once
+
+#include <cstddef>
+#include <string>
+
+#include "engine/device/W3DeviceResource.h"
+#include "engine/world/CameraTrack.h"
+#include "engine/world/WorldDebugDraw.h"
+#include "engine/world/WorldDrawTypes.h"
+#include "platform/d3d9/D3D9Types.h"
+#include "platform/win32/Win32Types.h"
+
+class CDebugShapeRenderer;
+class CEntityRenderer;
+class CFrameStatistics;
+class CGroundDecalRenderer;
+class CMap;
+class CResourceSource;
+class CShadowMap;
+class CSoundDebugOverlay;
+class CTerrainRenderer;
+class CTrackRenderer;
+class CW3BillboardQuad;
+class CW3Camera;
+class CW3DebugShape;
+class CW3Device;
+class CW3Font;
+class CW3Object;
+class CW3SpriteBatch;
+class CW3Texture;
+class CWeatherRenderer;
+class CWorldEffectChain;
+struct MapEnvironmentEntry;
+struct SPlayerRecord;
+
+// One entry of the pass table: the pass code and the flag bits handed to it.
+struct SWorldPass {
+  BYTE code;
+  BYTE flags;
+};
+inline constexpr std::size_t kWorldPassCount = 60;
+// The passes of a frame in order, ended by {0, 0}.
+extern const SWorldPass g_aWorldPasses[kWorldPassCount + 1];
+
+// Told of every pass the frame runs (after its skip conditions), in order.
+class IWorldPassListener {
+ public:
+  virtual ~IWorldPassListener() = default;
+  virtual void OnPass(int code, DWORD flags) = 0;
+};
+
+// The texture group of the world's textures.
+inline constexpr int kWorldTextureGroup = 2;
+// The three mark textures, in the order they are loaded.
+inline constexpr const char* kWorldMarkTextureNames[3] = {
+    "gui\\other\\shadowmark.tga", "gui\\other\\BuildingPlace.tga", "gui\\other\\sm_catapult.tga"};
+inline constexpr const char* kWorldBackgroundObjectName = "building_background.gobj";
+// The folder of captured frames under the user's save folder, and the
+// longest capture prefix taken.
+inline constexpr const char* kWorldCaptureFolder = "Capture";
+inline constexpr std::size_t kWorldCapturePrefixMax = 64;
+// The map flag that keeps the fog of war off.
+inline constexpr DWORD kMapFlagNoFog = 0x4;
+// The entity flag of the entities whose nearness to the line of sight the
+// camera measures.
+inline constexpr DWORD kEntityFlagCameraProximity = 0x20000000u;
+
+class CWorldRenderer final : public CW3DeviceResource {
+ public:
+  explicit CWorldRenderer(CW3Device* device);
+  CWorldRenderer(const CWorldRenderer&) = delete;
+  CWorldRenderer& operator=(const CWorldRenderer&) = delete;
+  // Clears g_pWorldRenderer, releases the resources and leaves the
+  // device's resource list.
+  ~CWorldRenderer();
+
+  // The renderer keeps no device objects of its own.
+  DWORD ReleaseDeviceData() override { return 0x00048000u; }
+  DWORD RestoreDeviceData() override { return 0x00048000u; }
+
+  // Where the textures and objects are read from (the game's files).
+  void SetResourceSource(CResourceSource* source) { m_pSource = source; }
+  // Creates the drawers and loads the mark textures: 0 on success,
+  // 0x80048008 when an allocation fails, else the failing step's code.
+  DWORD LoadResources(SPlayerRecord* players, LONG viewingPlayer);
+  // Destroys the drawers (a running capture is stopped and "gfx_Capture"
+  // reads "0" afterwards in every case).
+  void ReleaseResources();
+
+  void SetCamera(CW3Camera* camera) { m_pCamera = camera; }
+  void SetViewingPlayer(LONG player);
+  DWORD SetMap(CMap* map);
+  void SetEnvironment(const MapEnvironmentEntry* environment) { m_pEnvironment = environment; }
+  void SetMeasureNode(void*) {}
+  // The desktop width the frame reads (-1: the GUI's active desktop).
+  void SetDesktopWidth(INT width) { m_nDesktopWidth = width; }
+  void SetStatistics(CFrameStatistics* statistics) { m_pStatistics = statistics; }
+  void SetSoundOverlay(CSoundDebugOverlay* overlay) { m_pSoundOverlay = overlay; }
+  void SetPassListener(IWorldPassListener* listener) { m_pPassListener = listener; }
+  // The user's save folder; captured frames go into its "Capture" folder.
+  void SetSaveFolder(const char* folder) { m_strSaveFolder = folder != nullptr ? folder : ""; }
+  // The file prefix of the running capture (folder and name).
+  const std::string& GetCapturePrefix() const { return m_strCapturePrefix; }
+
+  // Draws one frame: level of the map, the view's visible rectangle and the
+  // frame flags (bit 1 render the shadow map, bit 2 the footprint grid).
+  void Draw(LONG level, const SWorldView& view, DWORD unused, DWORD flags);
+
+  // Light 0 of the device from one of the four light sets (on), or off.
+  void SetTerrainLight(bool on);
+  void SetEntityLight(bool on);
+  void SetLightRecord1(bool on);
+  void SetLightRecord2(bool on);
+  void SelectLightSet(int set, bool on);
+
+  // The camera's proximity value from the flagged entities of the draw
+  // list.
+  void UpdateCameraProximity();
+
+  CCameraTrack& GetCameraTrack() { return m_CameraTrack; }
+  IWorldDebugDraw* GetDebugDraw();
+
+  // What the frame and the loading left.
+  CW3Device* GetDevice() const { return m_pDevice; }
+  CTerrainRenderer* GetTerrain() const { return m_pTerrain; }
+  CEntityRenderer* GetEntities() const { return m_pEntities; }
+  CGroundDecalRenderer* GetDecals() const { return m_pDecals; }
+  CShadowMap* GetShadowMap() const { return m_pShadowMap; }
+  CW3SpriteBatch* GetSprites() const { return m_pSprites; }
+  CW3Texture* GetMarkTexture(int i) const { return i >= 0 && i < 3 ? m_apMarkTextures[i] : nullptr; }
+  CW3Object* GetBackgroundObject() const { return m_pBackgroundObject; }
+  LONG GetShadowLevel() const { return m_lShadowLevel; }
+  DWORD GetFrameFlags() const { return m_dwFrameFlags; }
+  // Bit 0 the fog of war, bit 1 the fog shader's detail.
+  DWORD GetFogFlags() const { return m_dwFogFlags; }
+  bool IsCapturing() const { return m_bCapturing; }
+  bool AreMipStatesSet() const { return m_bMipStatesSet; }
+  bool HasStencilSilhouettes() const { return m_bStencilSilhouettes; }
+  bool IsDecalPassOpen() const { return m_bDecalPassOpen; }
+  const SWorldPoint& GetShadowTarget() const { return m_ShadowTarget; }
+  const SWorldFogRecord& GetFog() const { return m_Fog; }
+  float GetUnitLightFactor() const { return m_fUnitLightFactor; }
+  float GetOtherLightFactor() const { return m_fOtherLightFactor; }
+  float GetShadowIntensity() const { return m_fShadowIntensity; }
+  LONG GetLightIndex() const { return m_lLightIndex; }
+  DWORD GetSunColor() const { return m_dwSunColor; }
+  const float* GetLightColor() const { return m_afLightColor; }
+  const SWorldLightBlock& GetTerrainLightBlock() const { return m_TerrainLight; }
+  const SWorldLightBlock& GetEntityLightBlock() const { return m_EntityLight; }
+  const SWorldLightSet& GetLightSetA() const { return m_LightSetA; }
+  const SWorldLightSet& GetLightSetB() const { return m_LightSetB; }
+  const D3DLIGHT9& GetLightRecord1() const { return m_LightRecord1; }
+  const D3DLIGHT9& GetLightRecord2() const { return m_LightRecord2; }
+  DWORD GetFrameTime() const { return m_dwFrameTime; }
+
+  // The device's stencil bits: those of its depth code (D24S8 8, D24X4S4 4,
+  // D15S1 1, others 0).
+  static int StencilBits(CW3Device* device);
+  // A capture prefix is taken only as a bare name: no path separators, no
+  // "..", 1 to 64 characters.
+  static bool IsCapturePrefixAllowed(const char* prefix);
+  // The proximity value of the smallest squared distance from the line of
+  // sight (-1 when no entity counted).
+  static float ProximityOfDistance(float squaredDistance);
+
+ private:
+  void RunPass(int code, DWORD flags);
+  void DrawStructurePass(int a, int b);
+  void DrawFootprintPass(int a);
+  void RestoreMipFilter();
+  void SetMipStates(float bias);
+  void StencilOff();
+  void UpdateCapture();
+  void StopCapture();
+  void CopyEnvironment();
+  void ApplyLight(const float ambient[4], const float diffuse[4], const float specular[4], const float direction[3]);
+  INT DesktopWidth() const;
+
+  CW3Device* m_pDevice;
+  CResourceSource* m_pSource = nullptr;
+  CTerrainRenderer* m_pTerrain = nullptr;
+  CW3DebugShape* m_apDebugMeshes[3] = {};
+  CShadowMap* m_pShadowMap = nullptr;
+  SPlayerRecord* m_pPlayers = nullptr;
+  CW3Texture* m_apMarkTextures[3] = {};
+  SWorldView m_View;
+  CGroundDecalRenderer* m_pDecals = nullptr;
+  CW3BillboardQuad* m_pBillboard = nullptr;
+  CW3SpriteBatch* m_pSprites = nullptr;
+  CTrackRenderer* m_pTracks = nullptr;
+  CWeatherRenderer* m_pWeather = nullptr;
+  CDebugShapeRenderer* m_pDebugShapes = nullptr;
+  CFrameStatistics* m_pStatistics = nullptr;
+  CEntityRenderer* m_pEntities = nullptr;
+  CW3Camera* m_pCamera = nullptr;
+  const MapEnvironmentEntry* m_pEnvironment = nullptr;
+  CSoundDebugOverlay* m_pSoundOverlay = nullptr;
+  CWorldEffectChain* m_pEffects = nullptr;
+  CW3Object* m_pBackgroundObject = nullptr;
+  CCameraTrack m_CameraTrack;
+  D3DMATRIX m_WorldToScreen = {};
+  D3DLIGHT9 m_LightRecord1 = {};
+  SWorldLightSet m_LightSetB = {};
+  float m_afLightColor[4] = {1.0f, 1.0f, 1.0f, 1.0f};
+  SWorldLightSet m_LightSetA = {};
+  D3DLIGHT9 m_LightRecord2 = {};
+  SWorldLightBlock m_TerrainLight = {};
+  SWorldLightBlock m_EntityLight = {};
+  DWORD m_dwSunColor = 0;
+  DWORD m_dwFrameFlags = 0;
+  LONG m_lViewingPlayer = 0;
+  bool m_bCapturing = false;
+  bool m_bPendingTouch = false;
+  bool m_bStencilSilhouettes = true;
+  bool m_bDrawAirGroundPos = true;
+  bool m_bDecalPassOpen = false;
+  CW3Font* m_pTextFont = nullptr;
+  DWORD m_dwFrameTime = 0;
+  LONG m_lShadowLevel = 0;
+
+  // The frame's working values.
+  CMap* m_pMap = nullptr;
+  INT m_nDesktopWidth = -1;
+  IWorldPassListener* m_pPassListener = nullptr;
+  bool m_bMipStatesSet = false;
+  bool m_bSkipTerrain = false;
+  bool m_bSkipEntities = false;
+  bool m_bFootStepDebug = false;
+  DWORD m_dwFogFlags = 0;
+  DWORD m_dwWeatherLightColor = 0;
+  SWorldPoint m_ShadowTarget;
+  SWorldFogRecord m_Fog;
+  float m_fUnitLightFactor = 1.0f;
+  float m_fOtherLightFactor = 1.0f;
+  float m_fShadowIntensity = 0.5f;
+  LONG m_lLightIndex = -1;
+  bool m_bDebugTextureLogged = false;
+  std::string m_strSaveFolder;
+  std::string m_strCapturePrefix;
+};

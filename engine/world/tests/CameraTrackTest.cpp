@@ -1,0 +1,148 @@
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "core/errors/ResultCodes.h"
+#include "engine/camera/W3Camera.h"
+#include "engine/objects/tests/W3ObjectFixture.h"
+#include "engine/texture/W3Texture.h"
+#include "engine/world/CameraTrack.h"
+
+namespace {
+
+CW3NamedTrack CameraNamedTrack(const char* name, LONG camera) {
+  CW3NamedTrack track;
+  track.strName = name;
+  track.iCameraTrack = camera;
+  return track;
+}
+
+// A camera track whose frame f holds eye (f, 10 + f, 20 + f), direction
+// (1, 0, 0) turned by f, up (0, 1, 0), a field of view of f + 1 tenths of
+// a radian, near 2 + f and far 500 + f; the second track is all zero.
+std::vector<SW3CameraRecord> CameraFrames(int frames) {
+  std::vector<SW3CameraRecord> records(static_cast<std::size_t>(frames));
+  for (int f = 0; f < frames; ++f) {
+    float* a = records[static_cast<std::size_t>(f)].af;
+    const float v = static_cast<float>(f);
+    const float values[13] = {v, 10 + v, 20 + v, 1, v, 0, 0, 1, 0, 0, 0.1f * (v + 1), 2 + v, 500 + v};
+    for (int i = 0; i < 13; ++i) a[i] = values[i];
+  }
+  return records;
+}
+
+class CameraTrackTest : public W3ObjectFixture {
+ protected:
+  std::unique_ptr<CW3Object> Cinematic(const std::vector<CW3NamedTrack>& tracks, int frames) {
+    CW3ModelData model;
+    model.m_NamedTracks = tracks;
+    CW3AnimSet anims;
+    SW3Animation animation;
+    animation.iFrameCount = frames;
+    animation.CameraTracks = {CameraFrames(frames), std::vector<SW3CameraRecord>(static_cast<std::size_t>(frames))};
+    anims.m_Animations = {animation};
+    return LoadedObject("cinematic.gobj", model, anims);
+  }
+};
+
+}  // namespace
+
+TEST_F(CameraTrackTest, AnObjectWithOneTrackPlaysItWhateverNameIsAsked) {
+  auto one = Cinematic({CameraNamedTrack("intro", 0)}, 5);
+  CCameraTrack track;
+  EXPECT_EQ(track.Start(one.get(), "cameraShape1"), XXX_OK);
+  ASSERT_NE(track.GetTrack(), nullptr);
+  EXPECT_STREQ(track.GetTrack()->strName.GetText(), "intro");
+  EXPECT_TRUE(track.IsRunning());
+  EXPECT_EQ(track.GetElapsed(), 0);
+  auto two = Cinematic({CameraNamedTrack("intro", 1), CameraNamedTrack("cameraShape1", 0)}, 5);
+  EXPECT_EQ(track.Start(two.get(), "cameraShape1"), XXX_OK);
+  ASSERT_NE(track.GetTrack(), nullptr);
+  EXPECT_STREQ(track.GetTrack()->strName.GetText(), "cameraShape1");
+  EXPECT_EQ(track.Start(two.get(), "missing"), XXX_OK);
+  EXPECT_EQ(track.GetTrack(), nullptr);
+  CW3Camera camera;
+  EXPECT_EQ(track.UpdateCamera(&camera), nullptr);
+  track.Stop();
+  EXPECT_FALSE(track.IsRunning());
+}
+
+TEST_F(CameraTrackTest, DurationIsFramesTimesAThousandByThirty) {
+  struct SCase {
+    int frames;
+    LONG duration;
+  };
+  for (const SCase& c : {SCase{1, 33}, SCase{4, 133}, SCase{30, 1000}, SCase{31, 1033}}) {
+    auto object = Cinematic({CameraNamedTrack("cam", 0)}, c.frames);
+    CCameraTrack track;
+    track.Start(object.get(), "cam");
+    EXPECT_EQ(track.Duration(), c.duration) << c.frames;
+  }
+  CCameraTrack idle;
+  EXPECT_EQ(idle.Duration(), 0);
+}
+
+TEST_F(CameraTrackTest, UpdateCameraReadsTheFrameOfTheElapsedTime) {
+  auto object = Cinematic({CameraNamedTrack("cam", 0)}, 6);
+  CCameraTrack track;
+  track.Start(object.get(), "cam");
+  struct SCase {
+    LONG elapsed;
+    int frame;
+  };
+  for (const SCase& c : {SCase{100, 3}, SCase{0, 0}, SCase{32, 0}, SCase{33, 1}, SCase{5000, 5}}) {
+    SCOPED_TRACE(c.elapsed);
+    CW3Camera camera;
+    camera.m_bLocked = TRUE;
+    track.SetElapsed(c.elapsed);
+    ASSERT_EQ(track.UpdateCamera(&camera), &camera);
+    const float f = static_cast<float>(c.frame);
+    EXPECT_FALSE(camera.m_bLocked);
+    EXPECT_EQ(camera.m_vTarget.x, f);
+    EXPECT_EQ(camera.m_vTarget.y, 10 + f);
+    // The track's third coordinate enters negated.
+    EXPECT_EQ(camera.m_vTarget.z, -(20 + f));
+    // Rows: direction, up, direction x up, (0, 0, 0, 1).
+    const float rows[4][4] = {{1, f, 0, 0}, {0, 1, 0, 0}, {0, 0, 1, 0}, {0, 0, 0, 1}};
+    for (int r = 0; r < 4; ++r) {
+      for (int k = 0; k < 4; ++k) EXPECT_EQ(camera.m_mView.m[r][k], rows[r][k]) << r << k;
+    }
+    EXPECT_EQ(camera.m_fDistance, 0.0f);
+    EXPECT_FLOAT_EQ(camera.m_fFieldOfView, 0.1f * (f + 1) * 57.295776f);
+    EXPECT_EQ(camera.m_fNearPlane, 2 + f);
+    EXPECT_EQ(camera.m_fFarPlane, 500 + f);
+  }
+}
+
+TEST_F(CameraTrackTest, TheLastImageStaysAfterTheEnd) {
+  auto object = Cinematic({CameraNamedTrack("cam", 0)}, 3);
+  std::vector<CW3Texture*> images(3);
+  for (CW3Texture*& image : images) ASSERT_EQ(m_pDevice->CreateTexture(&image, 4, 4, D3DFMT_A8R8G8B8, 1), XXX_OK);
+  object->GetImageSets().push_back({CXxxString("other"), {images[0]}});
+  object->GetImageSets().push_back({CXxxString("cam"), images});
+  ASSERT_EQ(m_pDevice->BeginFrame(0, nullptr, nullptr), XXX_OK);
+  CCameraTrack track;
+  EXPECT_FALSE(track.DrawImage(m_pDevice));
+  track.Start(object.get(), "cam");
+  struct SCase {
+    LONG elapsed;
+    int image;
+  };
+  for (const SCase& c : {SCase{0, 0}, SCase{40, 1}, SCase{66, 2}, SCase{99, 2}, SCase{100000, 2}}) {
+    SCOPED_TRACE(c.elapsed);
+    track.SetElapsed(c.elapsed);
+    const std::size_t before = XxxD3DNullDraws().size();
+    ASSERT_TRUE(track.DrawImage(m_pDevice));
+    const std::vector<SXxxD3DDraw> draws = XxxD3DNullDraws();
+    ASSERT_EQ(draws.size(), before + 1);
+    EXPECT_EQ(draws.back().textures[0], XxxD3DNullObjectId(images[static_cast<std::size_t>(c.image)]->PeekD3DTexture()));
+  }
+  // Without a set of the track's name the first set is shown.
+  object->GetImageSets().erase(object->GetImageSets().begin() + 1);
+  ASSERT_TRUE(track.DrawImage(m_pDevice));
+  EXPECT_EQ(XxxD3DNullDraws().back().textures[0], XxxD3DNullObjectId(images[0]->PeekD3DTexture()));
+  object->GetImageSets().clear();
+  EXPECT_FALSE(track.DrawImage(m_pDevice));
+  m_pDevice->EndFrame(nullptr, nullptr, nullptr, TRUE, nullptr);
+  for (CW3Texture* image : images) image->Release();
+}
