@@ -1,11 +1,14 @@
 // The spell proving ground (Scenarios\SpellTrial.scn with data/scenarios/
 // SpellTrial.script, 1,200 frames), each run in a child process of its own:
 // a Battle Mage (100 mana) casts its Fire Bolt (30 mana, 12 hit points) at
-// the enemy's town hall until its mana is spent. Two runs print the same
-// output, which is pinned with the entities file (the mana and hit-point
-// bit patterns) in game/tests/data/SpellTrial.expected; a run saved between
-// two casts and continued in a fresh process agrees with the uninterrupted
-// one to the end.
+// the enemy's town hall until its mana is spent; a Fire Sage casts Sunfire,
+// which needs a standing barracks of its player, only once the barracks
+// its peasants build is finished, then Fire Rain on the hall and the
+// swordsmen beside it. Two runs print the same output, which is pinned with
+// the entities file (the mana and hit-point bit patterns) in
+// game/tests/data/SpellTrial.expected; runs saved between two casts and
+// between the barracks' completion and the first Fire Rain, continued in a
+// fresh process, agree with the uninterrupted one to the end.
 //
 // The pinned output is remade on purpose only, by one command:
 //   VORNA_REPIN_SPELLTRIAL=1 build/test/game_tests --gtest_filter='SpellTrialRun.*'
@@ -36,6 +39,13 @@ constexpr const char* kTrialRepin = "VORNA_REPIN_SPELLTRIAL";
 // The slots of the mage and of the enemy's hall.
 constexpr unsigned long kMageSlot = 4;
 constexpr unsigned long kHallSlot = 5;
+// The Fire Sage, the swordsmen beside the hall and the one apart, and the
+// barracks the peasants build.
+constexpr unsigned long kSageSlot = 9;
+constexpr unsigned long kFirstGroupSlot = 10;
+constexpr unsigned long kLastGroupSlot = 13;
+constexpr unsigned long kApartSlot = 14;
+constexpr unsigned long kBarracksSlot = 19;
 
 // The words of the entities file's line of a slot (empty when absent):
 // slot, unique number, type, owner, then x, y, z, hit points, mana and
@@ -59,6 +69,8 @@ float TrialFloat(const std::vector<std::string>& row, std::size_t index) {
   std::memcpy(&value, &narrow, sizeof value);
   return value;
 }
+constexpr std::size_t kXWord = 4;
+constexpr std::size_t kYWord = 5;
 constexpr std::size_t kHpWord = 7;
 constexpr std::size_t kManaWord = 8;
 
@@ -89,15 +101,16 @@ TEST_F(SpellTrialRun, TwoProcessesPrintThePinnedOutput) {
   EXPECT_EQ(first.states.size(), static_cast<std::size_t>(kTrialFrames / 30));
   EXPECT_EQ(first.errors.find("script line"), std::string::npos) << first.errors;
   EXPECT_EQ(first.errors.find("has no type"), std::string::npos) << first.errors;
-  // Three casts were paid (100, 70, 40 mana); the fourth, at 10 mana, was
-  // refused by the mana check. The hall lost 12 hit points to each cast and
-  // to two evaluating runs of the mage's target scan.
+  // Three Fire Bolts were paid (100, 70, 40 mana); the fourth, at 10 mana,
+  // was refused by the mana check. The hall lost 12 hit points to each cast
+  // and to two evaluating runs of the mage's target scan (1,440), then 10
+  // to each of three Sunfires and 9 to each of three Fire Rains (1,383).
   const std::vector<std::string> mage = TrialEntity(entities, kMageSlot);
   const std::vector<std::string> hall = TrialEntity(entities, kHallSlot);
   ASSERT_FALSE(mage.empty()) << entities;
   ASSERT_FALSE(hall.empty()) << entities;
   EXPECT_EQ(TrialFloat(mage, kManaWord), 10.0f) << entities;
-  EXPECT_EQ(TrialFloat(hall, kHpWord), 1440.0f) << entities;
+  EXPECT_EQ(TrialFloat(hall, kHpWord), 1383.0f) << entities;
   const std::string pinnedText = first.out + "entities\n" + entities;
   const char* repin = std::getenv(kTrialRepin);
   if (repin != nullptr && *repin != '\0') {
@@ -133,7 +146,100 @@ TEST_F(SpellTrialRun, EachCastPaysThirtyManaUntilTheCheckRefuses) {
   EXPECT_EQ(hps, (std::vector<float>{1488.0f, 1464.0f, 1464.0f, 1452.0f, 1440.0f, 1440.0f, 1440.0f, 1440.0f}));
 }
 
-class SpellTrialContinued : public SpellTrialTest {};
+// The Fire Sage's Sunfire is ordered at frame 60, while the barracks is a
+// site: its requirement refuses the cast and the sage stays where it
+// stands. Ordered again at frame 930, once the barracks is finished (about
+// frame 915), it casts. Fire Rain, ordered at frame 1,000, hits the hall and
+// the four swordsmen beside it (9 hit points at the target scan and at each
+// of the two casts paid at 100 and 60 mana) and leaves the fifth swordsman,
+// further away, whole.
+TEST_F(SpellTrialRun, SunfireWaitsForTheBarracksAndFireRainHitsTheGroup) {
+  struct SAt {
+    LONG frame;
+    float barracksHp;  // 200: finished
+    float hallHp;
+    bool sageMoved;
+    float sageMana;
+    float groupHp;
+  };
+  const SAt steps[] = {
+      {900, -1.0f, 1440.0f, false, 100.0f, 120.0f},
+      {975, 200.0f, 1430.0f, true, 100.0f, 120.0f},
+      {1200, 200.0f, 1383.0f, true, 20.0f, 93.0f},
+  };
+  std::vector<std::string> first;
+  for (const SAt& at : steps) {
+    SCOPED_TRACE(at.frame);
+    const std::string name = "at" + std::to_string(at.frame) + ".entities";
+    const SRun run = Run(Options(name, at.frame), "at" + std::to_string(at.frame));
+    ASSERT_EQ(run.status, kSimExitOk) << run.errors;
+    const std::string entities = Entities(name);
+    const std::vector<std::string> sage = TrialEntity(entities, kSageSlot);
+    ASSERT_GT(sage.size(), kManaWord) << entities;
+    if (first.empty()) first = sage;
+    const float barracks = TrialFloat(TrialEntity(entities, kBarracksSlot), kHpWord);
+    if (at.barracksHp < 0.0f) {
+      EXPECT_GT(barracks, 1.0f) << "the site is being built";
+      EXPECT_LT(barracks, 200.0f) << "and not finished";
+    } else {
+      EXPECT_EQ(barracks, at.barracksHp);
+    }
+    EXPECT_EQ(TrialFloat(TrialEntity(entities, kHallSlot), kHpWord), at.hallHp);
+    const bool moved = sage[kXWord] != first[kXWord] || sage[kYWord] != first[kYWord];
+    if (at.frame > steps[0].frame) EXPECT_EQ(moved, at.sageMoved) << entities;
+    EXPECT_EQ(TrialFloat(sage, kManaWord), at.sageMana);
+    for (unsigned long slot = kFirstGroupSlot; slot <= kLastGroupSlot; ++slot)
+      EXPECT_EQ(TrialFloat(TrialEntity(entities, slot), kHpWord), at.groupHp) << slot;
+    EXPECT_EQ(TrialFloat(TrialEntity(entities, kApartSlot), kHpWord), 120.0f);
+  }
+  // Until frame 900 the sage stood where the scenario put it: the refused
+  // order of frame 60 did not move it.
+  ASSERT_GT(first.size(), kYWord);
+  EXPECT_EQ(TrialFloat(first, kXWord), 60.5f);
+  EXPECT_EQ(TrialFloat(first, kYWord), 80.5f);
+}
+
+class SpellTrialContinued : public SpellTrialTest {
+ protected:
+  // Saved at the frame and continued in a fresh process: every state line
+  // of the rest of the run, every gathering and every entity agree with the
+  // uninterrupted run. Answers the two entities files.
+  void ExpectContinuedAgrees(LONG saveFrame, std::string* whole, std::string* loaded) {
+    SSimulationOptions options = Options("whole.entities");
+    options.extraSaves.emplace_back(saveFrame, "between.sav");
+    const SRun uninterrupted = Run(options, "whole");
+    ASSERT_EQ(uninterrupted.status, kSimExitOk) << uninterrupted.errors;
+    SSimulationOptions continued = Options("loaded.entities");
+    continued.strScenario.clear();
+    continued.strLoadPath = (m_Folder / "between.sav").string();
+    const SRun run = Run(continued, "loaded");
+    ASSERT_EQ(run.status, kSimExitOk) << run.errors;
+    const std::size_t skip = static_cast<std::size_t>(saveFrame / 30);
+    ASSERT_EQ(uninterrupted.states.size(), static_cast<std::size_t>(kTrialFrames / 30));
+    const std::vector<std::string> tail(uninterrupted.states.begin() + static_cast<long>(skip),
+                                        uninterrupted.states.end());
+    EXPECT_EQ(run.states, tail);
+    ASSERT_EQ(run.lines.size(), tail.size());
+    *whole = Entities("whole.entities");
+    *loaded = Entities("loaded.entities");
+    EXPECT_EQ(SimEntityStates(*loaded), SimEntityStates(*whole));
+  }
+  // The mana of every entity of the type of the slot's entity in `entities`,
+  // found in the other file by type (a load gives entities other slots).
+  std::vector<float> ManaOfType(const std::string& entities, const std::string& byType, unsigned long slot) {
+    const std::vector<std::string> model = TrialEntity(entities, slot);
+    std::vector<float> manas;
+    if (model.size() <= kManaWord) return manas;
+    std::istringstream lines(byType);
+    for (std::string line; std::getline(lines, line);) {
+      std::istringstream words(line);
+      std::vector<std::string> row;
+      for (std::string word; words >> word;) row.push_back(word);
+      if (row.size() > kManaWord && row[2] == model[2]) manas.push_back(TrialFloat(row, kManaWord));
+    }
+    return manas;
+  }
+};
 
 // Saved between the first and the second cast, then continued in a fresh
 // process: the loaded mage keeps its mana and its weapon's mana chains, the
@@ -141,39 +247,21 @@ class SpellTrialContinued : public SpellTrialTest {};
 // agree to the end (every state line, every gathering's frame and every
 // entity).
 TEST_F(SpellTrialContinued, SavedBetweenTwoCastsItAgreesToTheEnd) {
-  const LONG saveFrame = 75;
-  SSimulationOptions whole = Options("whole.entities");
-  whole.extraSaves.emplace_back(saveFrame, "between.sav");
-  const SRun uninterrupted = Run(whole, "whole");
-  ASSERT_EQ(uninterrupted.status, kSimExitOk) << uninterrupted.errors;
-  SSimulationOptions continued = Options("loaded.entities");
-  continued.strScenario.clear();
-  continued.strLoadPath = (m_Folder / "between.sav").string();
-  const SRun loaded = Run(continued, "loaded");
-  ASSERT_EQ(loaded.status, kSimExitOk) << loaded.errors;
-  const std::size_t skip = static_cast<std::size_t>(saveFrame / 30);
-  ASSERT_EQ(uninterrupted.states.size(), static_cast<std::size_t>(kTrialFrames / 30));
-  const std::vector<std::string> tail(uninterrupted.states.begin() + static_cast<long>(skip),
-                                      uninterrupted.states.end());
-  EXPECT_EQ(loaded.states, tail);
-  ASSERT_EQ(loaded.lines.size(), tail.size());
-  const std::string entities = Entities("whole.entities");
-  EXPECT_EQ(SimEntityStates(Entities("loaded.entities")), SimEntityStates(entities));
-  // The loaded game gives its entities other slots: the mage is found by
-  // its type.
-  const std::vector<std::string> mage = TrialEntity(entities, kMageSlot);
-  ASSERT_GT(mage.size(), kManaWord);
-  std::istringstream lines(Entities("loaded.entities"));
-  int mages = 0;
-  for (std::string line; std::getline(lines, line);) {
-    std::istringstream words(line);
-    std::vector<std::string> row;
-    for (std::string word; words >> word;) row.push_back(word);
-    if (row.size() <= kManaWord || row[2] != mage[2]) continue;
-    ++mages;
-    EXPECT_EQ(TrialFloat(row, kManaWord), 10.0f) << line;
-  }
-  EXPECT_EQ(mages, 1);
+  std::string whole;
+  std::string loaded;
+  ExpectContinuedAgrees(75, &whole, &loaded);
+  EXPECT_EQ(ManaOfType(whole, loaded, kMageSlot), std::vector<float>{10.0f});
+}
+
+// Saved after the barracks was finished and before the first Fire Rain:
+// the loaded player's count of standing barracks keeps Sunfire allowed, and
+// the sage's Fire Rains are paid as in the uninterrupted run.
+TEST_F(SpellTrialContinued, SavedBetweenTheBarracksAndTheFirstFireRainItAgreesToTheEnd) {
+  std::string whole;
+  std::string loaded;
+  ExpectContinuedAgrees(960, &whole, &loaded);
+  EXPECT_EQ(ManaOfType(whole, loaded, kSageSlot), std::vector<float>{20.0f});
+  EXPECT_EQ(TrialFloat(TrialEntity(whole, kHallSlot), kHpWord), 1383.0f);
 }
 
 }  // namespace spell_trial_test

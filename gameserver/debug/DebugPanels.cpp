@@ -26,8 +26,8 @@ constexpr BYTE kPanelKindBuilding = 2;
 constexpr BYTE kPanelKindResearch = 8;
 constexpr BYTE kPanelSwitchKind = 1;
 // The per-type counters the by-type texts show besides the kills.
-constexpr int kPanelCounterProduced = 2;
-constexpr int kPanelCounterLost = 4;
+constexpr int kPanelCounterProduced = kTypeCounterTotal;
+constexpr int kPanelCounterLost = kTypeCounterLost;
 
 std::string PanelFormat(const char* format, ...) __attribute__((format(printf, 1, 2)));
 std::string PanelFormat(const char* format, ...) {

@@ -71,10 +71,59 @@ void STypeModifierList::UpdateTopModifier() {
   }
 }
 
+namespace {
+
+// The counter of the type, or null outside the array.
+WORD* TypeCounter(SPlayerRecord& record, int typeIndex, int counter) {
+  if (typeIndex < 0 || counter < 0 || counter >= kTypeCounterCount) return nullptr;
+  const std::size_t at = static_cast<std::size_t>(typeIndex) * kTypeCounterCount + static_cast<std::size_t>(counter);
+  return at < record.awTypeCounters.size() ? &record.awTypeCounters[at] : nullptr;
+}
+
+void RaiseCounter(SPlayerRecord& record, int typeIndex, int counter) {
+  if (WORD* value = TypeCounter(record, typeIndex, counter)) ++*value;
+}
+
+// A count never goes below zero: an entity that was never counted (placed
+// uncounted, or lost after a load) must not turn the count into 65,535.
+void LowerCounter(SPlayerRecord& record, int typeIndex, int counter) {
+  if (WORD* value = TypeCounter(record, typeIndex, counter))
+    if (*value > 0) --*value;
+}
+
+// One more of the type stands: alive, total, and the highest alive so far.
+void CountArrival(SPlayerRecord& record, int typeIndex) {
+  RaiseCounter(record, typeIndex, kTypeCounterAlive);
+  RaiseCounter(record, typeIndex, kTypeCounterTotal);
+  WORD* alive = TypeCounter(record, typeIndex, kTypeCounterAlive);
+  WORD* highest = TypeCounter(record, typeIndex, kTypeCounterHighestAlive);
+  if (alive != nullptr && highest != nullptr && *highest < *alive) *highest = *alive;
+}
+
+}  // namespace
+
 void CountEntityType(SPlayerRecord& record, int typeIndex, int event) {
-  if (typeIndex < 0 || event < 0 || event >= kTypeCounterCount) return;
-  const std::size_t at = static_cast<std::size_t>(typeIndex) * kTypeCounterCount + static_cast<std::size_t>(event);
-  if (at < record.awTypeCounters.size()) ++record.awTypeCounters[at];
+  switch (event) {
+    case kTypeEventQueued:
+      RaiseCounter(record, typeIndex, kTypeCounterInProduction);
+      break;
+    case kTypeEventUnqueued:
+    case kTypeEventCancelled:
+      LowerCounter(record, typeIndex, kTypeCounterInProduction);
+      break;
+    case kTypeEventProduced:
+      LowerCounter(record, typeIndex, kTypeCounterInProduction);
+      CountArrival(record, typeIndex);
+      break;
+    case kTypeEventCreated:
+      CountArrival(record, typeIndex);
+      break;
+    case kTypeEventDestroyed:
+      LowerCounter(record, typeIndex, kTypeCounterAlive);
+      break;
+    default:
+      break;
+  }
 }
 
 PFN_ISHEROTYPE g_pfnIsHeroType = nullptr;
@@ -82,17 +131,17 @@ PFN_ISHEROTYPE g_pfnIsHeroType = nullptr;
 bool IsHeroType(const SEntityType* type) { return type != nullptr && g_pfnIsHeroType != nullptr && g_pfnIsHeroType(type); }
 
 void CountEntityDeath(int owner, int killerPlayer, int typeIndex, bool heroType) {
-  constexpr int kLostEvent = 4;
-  if (owner >= 0 && owner < kPlayerSlotCount) CountEntityType(g_aPlayerRecords[owner], typeIndex, kLostEvent);
+  if (owner >= 0 && owner < kPlayerSlotCount) CountEntityType(g_aPlayerRecords[owner], typeIndex, kTypeEventDestroyed);
   if (killerPlayer < 0 || killerPlayer >= kPlayerSlotCount) return;
+  if (owner >= 0 && owner < kPlayerSlotCount) RaiseCounter(g_aPlayerRecords[owner], typeIndex, kTypeCounterLost);
   ++g_aPlayerRecords[killerPlayer].dwKills;
-  CountEntityType(g_aPlayerRecords[killerPlayer], typeIndex, kTypeCounterKilled);
+  RaiseCounter(g_aPlayerRecords[killerPlayer], typeIndex, kTypeCounterKilled);
   if (heroType && killerPlayer != owner) ++g_aPlayerRecords[killerPlayer].dwHeroKills;
 }
 
-WORD GetEntityTypeCount(const SPlayerRecord& record, int typeIndex, int event) {
-  if (typeIndex < 0 || event < 0 || event >= kTypeCounterCount) return 0;
-  const std::size_t at = static_cast<std::size_t>(typeIndex) * kTypeCounterCount + static_cast<std::size_t>(event);
+WORD GetEntityTypeCount(const SPlayerRecord& record, int typeIndex, int counter) {
+  if (typeIndex < 0 || counter < 0 || counter >= kTypeCounterCount) return 0;
+  const std::size_t at = static_cast<std::size_t>(typeIndex) * kTypeCounterCount + static_cast<std::size_t>(counter);
   return at < record.awTypeCounters.size() ? record.awTypeCounters[at] : 0;
 }
 

@@ -293,15 +293,35 @@ bool IsPlayerEnemyOf(int a, int b);
 // Whether the owner gives its vision to the player (false outside the ids).
 bool PlayerGivesVision(int owner, int player);
 
-// Counter `event` (0 site begun, 1 and 2 finished, 3 created complete,
-// 4 lost, 5 cancelled) of the type rises by one; ignored outside the
-// counter array.
-void CountEntityType(SPlayerRecord& record, int typeIndex, int event);
-// The per-type counter of the entities of the type that the player killed.
+// The per-type counters (15 a type): the entities of the type that stand
+// (finished entities owned, research levels done), those under way, the
+// highest number that stood at once, all that ever arrived, and the losses
+// and kills of the type.
+inline constexpr int kTypeCounterAlive = 0;
+inline constexpr int kTypeCounterInProduction = 1;
+inline constexpr int kTypeCounterHighestAlive = 3;
+inline constexpr int kTypeCounterTotal = 4;
+inline constexpr int kTypeCounterLost = 9;
 inline constexpr int kTypeCounterKilled = 14;
-// A death that counts in the statistics: the owner's loss of the type
-// (counter 4); with a killer player 0 .. 14 the killer's kill, its kill of
-// the type (counter 14), and, for a hero type of another owner, the
+// The events the counters follow: a production or a building site begun;
+// a production leaving the queue whose product counts by its own creation
+// (a unit); a building, research or other product finished; an entity made
+// complete; an entity gone; a production given up.
+inline constexpr int kTypeEventQueued = 0;
+inline constexpr int kTypeEventUnqueued = 1;
+inline constexpr int kTypeEventProduced = 2;
+inline constexpr int kTypeEventCreated = 3;
+inline constexpr int kTypeEventDestroyed = 4;
+inline constexpr int kTypeEventCancelled = 5;
+// Applies the event to the type's counters: queued raises the count under
+// way; unqueued and cancelled lower it; produced moves one from under way to standing;
+// created adds one standing; destroyed takes one standing away. An arrival
+// also raises the total and the highest count. No count goes below zero;
+// other events and types outside the array change nothing.
+void CountEntityType(SPlayerRecord& record, int typeIndex, int event);
+// A death that counts in the statistics: the owner's type stands once less;
+// with a killer player 0 .. 14 the owner's loss of the type, the killer's
+// kill and its kill of the type, and, for a hero type of another owner, the
 // killer's hero kill. Slots outside 0 .. 14 are left alone.
 void CountEntityDeath(int owner, int killerPlayer, int typeIndex, bool heroType);
 // Whether the type counts as a hero for the hero-kill counter; the game sets
@@ -310,7 +330,7 @@ using PFN_ISHEROTYPE = bool (*)(const SEntityType* type);
 extern PFN_ISHEROTYPE g_pfnIsHeroType;
 bool IsHeroType(const SEntityType* type);
 // The counter; 0 outside the array.
-WORD GetEntityTypeCount(const SPlayerRecord& record, int typeIndex, int event);
+WORD GetEntityTypeCount(const SPlayerRecord& record, int typeIndex, int counter);
 
 // Square bases registered with a player: a building registers once (a second
 // registration of the same entity changes nothing); dropping answers whether

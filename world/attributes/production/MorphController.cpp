@@ -45,7 +45,7 @@ constexpr BYTE kMorphCmdMove = 6;
 // height.
 constexpr float kMorphHeightRate = 0.1f;
 // The statistics event of a lost entity.
-constexpr int kMorphCountLost = 4;
+constexpr int kMorphCountLost = kTypeEventDestroyed;
 
 void MorphQueueStep() {
   if (g_pCAMorph != nullptr) g_pCAMorph->Step();

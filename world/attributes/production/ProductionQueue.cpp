@@ -40,10 +40,10 @@ constexpr float kPqZeroCost[kPlayerResourceCount] = {0.0f, 0.0f, 0.0f, 0.0f};
 constexpr BYTE kPqCreateKindInPlace = 4;
 constexpr BYTE kPqCreateKindUnit = 6;
 // CountEntityType events.
-constexpr int kPqCountStarted = 0;
-constexpr int kPqCountFinished = 1;
-constexpr int kPqCountResearched = 2;
-constexpr int kPqCountCancelled = 5;
+constexpr int kPqCountStarted = kTypeEventQueued;
+constexpr int kPqCountFinished = kTypeEventUnqueued;
+constexpr int kPqCountResearched = kTypeEventProduced;
+constexpr int kPqCountCancelled = kTypeEventCancelled;
 
 SPlayerRecord* PqPlayer(BYTE owner) { return owner < kPlayerSlotCount ? &g_aPlayerRecords[owner] : nullptr; }
 

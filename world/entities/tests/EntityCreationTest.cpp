@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <vector>
 
@@ -101,11 +102,11 @@ TEST_F(EntityCreationTest, ASquareBaseMustEndBeforeTheLastColumnAndRow) {
   for (const auto& c : cases) {
     SCOPED_TRACE(testing::Message() << c.x << ", " << c.y);
     const DWORD active = Manager().GetActiveChain().dwCount;
-    const WORD counted = Counter(1, TT_SOLDIER, 3);
+    const WORD counted = Counter(1, TT_SOLDIER, kTypeCounterAlive);
     SEntity* e = Create(TT_SOLDIER, c.x, c.y);
     EXPECT_EQ(e != nullptr, c.made);
     EXPECT_EQ(Manager().GetActiveChain().dwCount, active + (c.made ? 1u : 0u));
-    EXPECT_EQ(Counter(1, TT_SOLDIER, 3), counted + (c.made ? 1 : 0));
+    EXPECT_EQ(Counter(1, TT_SOLDIER, kTypeCounterAlive), counted + (c.made ? 1 : 0));
   }
 }
 
@@ -125,24 +126,28 @@ TEST_F(EntityCreationTest, RefusalsLeaveNothingBehind) {
             nullptr);
   parent->apData[ED_WORLD] = nullptr;
   EXPECT_EQ(Manager().GetActiveChain().dwCount, active);
-  EXPECT_EQ(Counter(1, TT_SOLDIER, 3), 0);
+  EXPECT_EQ(Counter(1, TT_SOLDIER, kTypeCounterAlive), 0);
   // A full table.
   std::vector<SEntity*> taken;
   while (SEntity* e = Manager().AllocSlot()) taken.push_back(e);
   EXPECT_EQ(Create(TT_SOLDIER, 10, 10), nullptr);
-  EXPECT_EQ(Counter(1, TT_SOLDIER, 3), 0);
+  EXPECT_EQ(Counter(1, TT_SOLDIER, kTypeCounterAlive), 0);
   for (SEntity* e : taken) Manager().ReleaseEntitySlot(e);
   EXPECT_EQ(Manager().GetActiveChain().dwCount, active);
   EXPECT_GE(Manager().GetHighestSlot(), highest);
 }
 
 TEST_F(EntityCreationTest, FlagsDecideCountingAndCompletion) {
+  // A whole entity stands (alive, total and highest alive rise); a site is
+  // under way.
+  const std::vector<int> whole = {kTypeCounterAlive, kTypeCounterHighestAlive, kTypeCounterTotal};
+  const std::vector<int> site = {kTypeCounterInProduction};
   const struct {
     DWORD flags;
-    int countedEvent;  // -1: none
+    std::vector<int> raised;
     float progress;
-  } cases[] = {{0, 3, 100.0f}, {kCreateSite, 0, 0.0f}, {kCreateUncounted, -1, 100.0f},
-               {kCreateSite | kCreateUncounted, -1, 0.0f}};
+  } cases[] = {{0, whole, 100.0f}, {kCreateSite, site, 0.0f}, {kCreateUncounted, {}, 100.0f},
+               {kCreateSite | kCreateUncounted, {}, 0.0f}};
   SHORT x = 10;
   for (const auto& c : cases) {
     SCOPED_TRACE(c.flags);
@@ -152,7 +157,8 @@ TEST_F(EntityCreationTest, FlagsDecideCountingAndCompletion) {
     x = static_cast<SHORT>(x + 6);
     ASSERT_NE(e, nullptr);
     for (int k = 0; k < kTypeCounterCount; ++k)
-      EXPECT_EQ(Counter(2, TT_TOWER, k), before[k] + (k == c.countedEvent ? 1 : 0)) << k;
+      EXPECT_EQ(Counter(2, TT_TOWER, k), before[k] + (std::count(c.raised.begin(), c.raised.end(), k) != 0 ? 1 : 0))
+          << k;
     const OnBuildPart* part = g_pCAOnBuild->GetOnBuildPart(e);
     ASSERT_NE(part, nullptr);
     EXPECT_EQ(part->Progress, c.progress);
@@ -197,7 +203,8 @@ TEST_F(EntityCreationTest, ABuildSiteStartsWithOneHitPointAndReservesItsGround) 
   EXPECT_EQ(part->Active, 1);
   EXPECT_EQ(part->Progress, 0.0f);
   EXPECT_TRUE(part->Site.IsReserved());
-  EXPECT_EQ(Counter(2, TT_TOWER, 0), 1);
+  EXPECT_EQ(Counter(2, TT_TOWER, kTypeCounterInProduction), 1);
+  EXPECT_EQ(Counter(2, TT_TOWER, kTypeCounterAlive), 0);
   // The site's world cell and its neighbours carry player 2's bit.
   CWorldAttribute* world = GetEntityWorld(site);
   EXPECT_EQ(g_pCAOnBuild->GetSiteMask(world, 15, 20), 1u << 2);

@@ -152,17 +152,73 @@ TEST(PlayerTypeCountersTest, CountsInsideTheArrayOnly) {
   SPlayerRecord record;
   PreparePlayerTypeTable(record, 2);
   ASSERT_EQ(record.awTypeCounters.size(), 45u);
-  CountEntityType(record, 2, 14);
-  CountEntityType(record, 2, 3);
-  CountEntityType(record, 2, 3);
-  CountEntityType(record, 3, 0);
-  CountEntityType(record, 1, 15);
-  EXPECT_EQ(GetEntityTypeCount(record, 2, 14), 1);
-  EXPECT_EQ(GetEntityTypeCount(record, 2, 3), 2);
-  EXPECT_EQ(GetEntityTypeCount(record, 3, 0), 0);
+  CountEntityType(record, 2, kTypeEventCreated);
+  CountEntityType(record, 3, kTypeEventCreated);
+  CountEntityType(record, -1, kTypeEventCreated);
+  CountEntityType(record, 1, kTypeEventCancelled + 1);
+  CountEntityType(record, 1, -1);
+  EXPECT_EQ(GetEntityTypeCount(record, 2, kTypeCounterAlive), 1);
+  EXPECT_EQ(GetEntityTypeCount(record, 3, kTypeCounterAlive), 0);
+  EXPECT_EQ(GetEntityTypeCount(record, 2, kTypeCounterCount), 0);
   int total = 0;
   for (WORD c : record.awTypeCounters) total += c;
-  EXPECT_EQ(total, 3);
+  EXPECT_EQ(total, 3) << "alive, total and highest of type 2";
+}
+
+// The events move entities between under way and standing; standing counts
+// only what is finished, and no count falls below zero.
+TEST(PlayerTypeCountersTest, EventsMoveCountsBetweenUnderWayAndStanding) {
+  struct SCase {
+    const char* name;
+    std::vector<int> events;
+    WORD standing;
+    WORD underWay;
+    WORD highest;
+    WORD total;
+  };
+  const SCase cases[] = {
+      {"a site begun", {kTypeEventQueued}, 0, 1, 0, 0},
+      {"a site finished", {kTypeEventQueued, kTypeEventProduced}, 1, 0, 1, 1},
+      {"a unit trained", {kTypeEventQueued, kTypeEventUnqueued, kTypeEventCreated}, 1, 0, 1, 1},
+      {"an order given up", {kTypeEventQueued, kTypeEventQueued, kTypeEventCancelled}, 0, 1, 0, 0},
+      {"made whole, then lost", {kTypeEventCreated, kTypeEventCreated, kTypeEventDestroyed}, 1, 0, 2, 2},
+      {"lost, never counted", {kTypeEventDestroyed}, 0, 0, 0, 0},
+      {"given up, never begun", {kTypeEventCancelled, kTypeEventUnqueued}, 0, 0, 0, 0},
+      {"finished, never begun", {kTypeEventProduced}, 1, 0, 1, 1},
+      {"an unknown event", {6, 14}, 0, 0, 0, 0},
+  };
+  for (const SCase& c : cases) {
+    SPlayerRecord record;
+    PreparePlayerTypeTable(record, 2);
+    for (int event : c.events) CountEntityType(record, 1, event);
+    EXPECT_EQ(GetEntityTypeCount(record, 1, kTypeCounterAlive), c.standing) << c.name;
+    EXPECT_EQ(GetEntityTypeCount(record, 1, kTypeCounterInProduction), c.underWay) << c.name;
+    EXPECT_EQ(GetEntityTypeCount(record, 1, kTypeCounterHighestAlive), c.highest) << c.name;
+    EXPECT_EQ(GetEntityTypeCount(record, 1, kTypeCounterTotal), c.total) << c.name;
+  }
+}
+
+// A kill by a player: the owner's type stands once less and counts a loss,
+// the killer counts a kill of the type; without a killer only the standing
+// count falls.
+TEST(PlayerTypeCountersTest, ADeathCountsTheLossAndTheKill) {
+  const std::vector<WORD> kept[2] = {g_aPlayerRecords[1].awTypeCounters, g_aPlayerRecords[2].awTypeCounters};
+  const DWORD keptKills = g_aPlayerRecords[2].dwKills;
+  for (BYTE slot : {BYTE{1}, BYTE{2}}) PreparePlayerTypeTable(g_aPlayerRecords[slot], 2);
+  CountEntityType(g_aPlayerRecords[1], 2, kTypeEventCreated);
+  CountEntityType(g_aPlayerRecords[1], 2, kTypeEventCreated);
+  const DWORD kills = g_aPlayerRecords[2].dwKills;
+  CountEntityDeath(1, 2, 2, false);
+  EXPECT_EQ(GetEntityTypeCount(g_aPlayerRecords[1], 2, kTypeCounterAlive), 1);
+  EXPECT_EQ(GetEntityTypeCount(g_aPlayerRecords[1], 2, kTypeCounterLost), 1);
+  EXPECT_EQ(GetEntityTypeCount(g_aPlayerRecords[2], 2, kTypeCounterKilled), 1);
+  EXPECT_EQ(g_aPlayerRecords[2].dwKills, kills + 1);
+  CountEntityDeath(1, kNoPlayerSlot, 2, false);
+  EXPECT_EQ(GetEntityTypeCount(g_aPlayerRecords[1], 2, kTypeCounterAlive), 0);
+  EXPECT_EQ(GetEntityTypeCount(g_aPlayerRecords[1], 2, kTypeCounterLost), 1);
+  g_aPlayerRecords[1].awTypeCounters = kept[0];
+  g_aPlayerRecords[2].awTypeCounters = kept[1];
+  g_aPlayerRecords[2].dwKills = keptKills;
 }
 
 // Player 0 has a table of his own of two types (type 2 moves, type 1 has

@@ -4,9 +4,11 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "core/thinkers/MessageControl.h"
+#include "gamedata/actions/ActionDefinition.h"
 #include "gameserver/players/PlayerRecords.h"
 #include "gamedata/entities/EntityType.h"
 #include "gameserver/grid/MapGrid.h"
@@ -19,6 +21,7 @@
 #include "world/attributes/movement/SquareBase.h"
 #include "world/attributes/control/tests/AttributeTestWorld.h"
 #include "world/attributes/building/tests/BuildTestSupport.h"
+#include "world/attributes/control/ActionChain.h"
 #include "world/entities/Entity.h"
 #include "world/entities/EntityWorldAccess.h"
 #include "world/tests/ShapeTableFixture.h"
@@ -118,6 +121,53 @@ TEST_F(OnBuildWorkTest, TheFirstWorkStartsTheSiteAndTheLastCompletesItWithItsBon
   EXPECT_EQ(part->BonusKind, kOnBuildBonusKind);
   EXPECT_EQ(part->BonusValue, 1.0f);
   EXPECT_EQ(g_pCAOnBuild->GetOwnerBonus(1, kOnBuildBonusKind), before + 1.0f);
+}
+
+// A requirement that a building of the player stands ("at least one of the
+// type") is met once the building is finished: not by a placed site, nor by
+// a site half built. The counts of the type follow: under way while the site
+// waits and is built, standing once it is finished.
+TEST_F(OnBuildWorkTest, ARequirementOfAStandingBuildingIsMetOnlyOnceTheSiteIsFinished) {
+  const std::string key =
+      "{" + std::to_string(TestTypeUniqueId(TT_TOWER)) + "," + std::to_string(static_cast<int>(TT_TOWER)) + "}";
+  CActionTreeBuilder builder;
+  _TgActElement* requirement = builder.BuildFromText(("#10066 2 " + key + " 1").c_str());
+  ASSERT_NE(requirement, nullptr);
+  SEntity* worker = Make(TT_WORKER, 10, 10);
+  const SPlayerRecord& player = g_aPlayerRecords[1];
+  struct SStep {
+    const char* when;
+    WORD standing;
+    WORD underWay;
+    BYTE met;
+  };
+  std::vector<SStep> seen;
+  auto look = [&](const char* when) {
+    seen.push_back({when, GetEntityTypeCount(player, TT_TOWER, kTypeCounterAlive),
+                    GetEntityTypeCount(player, TT_TOWER, kTypeCounterInProduction),
+                    RunActionChainKind2(worker, worker, 1, requirement)});
+  };
+  look("before");
+  SEntity* site = Planned(20, 20);
+  ASSERT_NE(site, nullptr);
+  look("placed");
+  g_pCAOnBuild->AddWorker(site, worker);
+  for (int frame = 0; frame < 45; ++frame) Frame(site, {worker});
+  ASSERT_FALSE(g_pCAOnBuild->IsBuilt(site));
+  look("half built");
+  int frames = 45;
+  while (!Frame(site, {worker}) && frames < 200) ++frames;
+  ASSERT_TRUE(g_pCAOnBuild->IsBuilt(site));
+  look("finished");
+  requirement->Delete();
+  const std::vector<SStep> expected = {
+      {"before", 0, 0, 0}, {"placed", 0, 1, 0}, {"half built", 0, 1, 0}, {"finished", 1, 0, 1}};
+  ASSERT_EQ(seen.size(), expected.size());
+  for (std::size_t i = 0; i < seen.size(); ++i) {
+    EXPECT_EQ(seen[i].standing, expected[i].standing) << expected[i].when;
+    EXPECT_EQ(seen[i].underWay, expected[i].underWay) << expected[i].when;
+    EXPECT_EQ(seen[i].met, expected[i].met) << expected[i].when;
+  }
 }
 
 TEST_F(OnBuildWorkTest, ASelfBuildingSiteGoesOnAloneAfterTheFirstWork) {

@@ -458,7 +458,10 @@ TEST_F(DieControllerTest, TheKillerOfAnEnemyGainsTheExperienceValue) {
   EXPECT_EQ(CAAttack::GetAttackPart(killer)->m_fExperience, 7.0f);
   EXPECT_EQ(g_aPlayerRecords[2].fExperienceGained, 7.0f);
   EXPECT_EQ(g_aPlayerRecords[2].dwKills, 1u);
-  EXPECT_EQ(GetEntityTypeCount(g_aPlayerRecords[1], TT_SOLDIER, 4), 1);
+  // The victim's player lost one of the type; the killer's player killed
+  // one.
+  EXPECT_EQ(GetEntityTypeCount(g_aPlayerRecords[1], TT_SOLDIER, kTypeCounterLost), 1);
+  EXPECT_EQ(GetEntityTypeCount(g_aPlayerRecords[2], TT_SOLDIER, kTypeCounterKilled), 1);
   // A neutral victim gives nothing.
   SEntity* neutral = w->Spawn(TT_SOLDIER, 14, 14, kEntityOwnerNeutral);
   CAAttack::GetAttackPart(neutral)->m_LastAttackerId = killer->Id;

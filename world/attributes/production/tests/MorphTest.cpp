@@ -83,13 +83,16 @@ TEST_F(MorphTest, ANewOwnerTakesTheMorphedEntityOverAndPlainManaGoesAlong) {
   ASSERT_NE(worker, nullptr);
   // Without a mana maximum the plain value goes over.
   worker->fMana = 7.0f;
+  const WORD standing = GetEntityTypeCount(g_aPlayerRecords[1], TT_WORKER, kTypeCounterAlive);
+  ASSERT_GE(standing, 1);
   const BYTE owner = 2;
   SEntity* made = g_pCAMorph->MorphNow(worker, Uid(TT_SOLDIER), &owner);
   ASSERT_NE(made, nullptr);
   EXPECT_EQ(made->Owner, 2);
   EXPECT_EQ(made->fMana, 7.0f);
   EXPECT_EQ(world->PostedKinds(), (std::vector<BYTE>{kMorphMsgOwnerChanged, kMorphMsgMorphed}));
-  EXPECT_EQ(GetEntityTypeCount(g_aPlayerRecords[1], TT_WORKER, 4), 1);
+  // The old owner's worker no longer stands.
+  EXPECT_EQ(GetEntityTypeCount(g_aPlayerRecords[1], TT_WORKER, kTypeCounterAlive), standing - 1);
 }
 
 struct SHpCase {

@@ -127,7 +127,9 @@ TEST_F(ProductionQueueTest, MissingHeadroomAtTheStartPostsMessage28AndTheOrderWa
 }
 
 TEST_F(ProductionQueueTest, StagesAreAnnouncedAndTheUnitComesOutNextToTheProducer) {
+  const WORD standing = GetEntityTypeCount(g_aPlayerRecords[1], TT_SOLDIER, kTypeCounterAlive);
   ASSERT_TRUE(Order(TT_SOLDIER));
+  EXPECT_EQ(GetEntityTypeCount(g_aPlayerRecords[1], TT_SOLDIER, kTypeCounterInProduction), 1);
   EXPECT_EQ(world->PostedKinds(), std::vector<BYTE>{kProduceMsgStarted});
   world->Frames(3);
   const auto posted = world->Posted();
@@ -136,7 +138,9 @@ TEST_F(ProductionQueueTest, StagesAreAnnouncedAndTheUnitComesOutNextToTheProduce
       {kProduceMsgFinished, static_cast<LONG>(TestTypeUniqueId(TT_SOLDIER))}};
   EXPECT_EQ(posted, expected);
   EXPECT_EQ(g_pCAProduce->GetQueuedCount(producer), 0u);
-  EXPECT_EQ(GetEntityTypeCount(g_aPlayerRecords[1], TT_SOLDIER, 1), 1);
+  // The order is no longer under way; the unit stands.
+  EXPECT_EQ(GetEntityTypeCount(g_aPlayerRecords[1], TT_SOLDIER, kTypeCounterInProduction), 0);
+  EXPECT_EQ(GetEntityTypeCount(g_aPlayerRecords[1], TT_SOLDIER, kTypeCounterAlive), standing + 1);
   EXPECT_EQ(g_pCAProduce->GetFinishedByKind(1, 1), 1u);
   // The unit stands on a free cell just outside the producer's footprint.
   int soldiers = 0;
@@ -223,10 +227,11 @@ TEST_F(ProductionQueueTest, CancellingAShownItemPostsStage65535) {
   ASSERT_TRUE(Order(TT_SOLDIER));
   world->Frames(1);
   world->Posted();
+  EXPECT_EQ(GetEntityTypeCount(g_aPlayerRecords[1], TT_SOLDIER, kTypeCounterInProduction), 1);
   g_pCAProduce->Cancel(producer, 0);
   const std::vector<std::pair<BYTE, LONG>> expected = {{kProduceMsgStage, kProduceStageCancelled}};
   EXPECT_EQ(world->Posted(), expected);
-  EXPECT_EQ(GetEntityTypeCount(g_aPlayerRecords[1], TT_SOLDIER, 5), 1);
+  EXPECT_EQ(GetEntityTypeCount(g_aPlayerRecords[1], TT_SOLDIER, kTypeCounterInProduction), 0);
 }
 
 bool ProductionNoPlace(SEntity*, const SEntityType*, CellPos*) { return false; }
@@ -298,9 +303,9 @@ TEST_F(ProductionQueueTest, AResearchRunsItsChainAndBecomesAvailable) {
   world->Frames(1);
   EXPECT_EQ(g_pCAProduce->GetQueuedCount(producer), 0u);
   EXPECT_EQ(g_aPlayerRecords[1].adwTypeState[TT_ARCHER], 1u);
-  EXPECT_EQ(GetEntityTypeCount(g_aPlayerRecords[1], TT_ARCHER, 2), 1);
-  // A research is not counted as a finished unit.
-  EXPECT_EQ(GetEntityTypeCount(g_aPlayerRecords[1], TT_ARCHER, 1), 0);
+  // The research level is done and no longer under way.
+  EXPECT_EQ(GetEntityTypeCount(g_aPlayerRecords[1], TT_ARCHER, kTypeCounterAlive), 1);
+  EXPECT_EQ(GetEntityTypeCount(g_aPlayerRecords[1], TT_ARCHER, kTypeCounterInProduction), 0);
   EXPECT_EQ(g_aPlayerRecords[1].afResources[1], 970.0f);
 }
 
