@@ -15,7 +15,7 @@
 #include "core/errors/XxxLog.h"
 #include "core/objects/XxxMemStream.h"
 #include "files/IConsole.h"
-#include "files/Measure.h"
+#include "core/system/Measure.h"
 #include "gameserver/players/PlayerRecords.h"
 #include "gamedata/tables/BuildingBaseTable.h"
 #include "gamedata/entities/CombatShells.h"
