@@ -19,9 +19,9 @@ void FreeLocalizedTextTable(CTextTable* table) {
 
 bool XxxLoadLocalizedText(CTextResourceSource& source, LANGID langId) {
   CXxxSystem& system = *g_pXxxSystem;
-  XxxFreeLocalizedText(system);
   g_pfnXxxLocalizedTextLookup = &LookUpLocalizedText;
   g_pfnXxxLocalizedTextFree = &FreeLocalizedTextTable;
+  XxxFreeLocalizedText(system);
   try {
     system.localizedText = new CTextTable("LocalizedText");
     system.localizedText->Load(source, langId, true);
