@@ -33,7 +33,7 @@
 #include "world/entities/EntityWorldAccess.h"
 #include "world/tests/ShapeTableFixture.h"
 #include "world/tests/TestWorld.h"
-#include "files/Measure.h"
+#include "core/system/Measure.h"
 
 namespace {
 

@@ -11,6 +11,7 @@
 
 #include <cstdarg>
 #include <memory>
+#include <string>
 
 #include "core/containers/XxxDArray.h"
 #include "core/containers/XxxString.h"
@@ -52,6 +53,17 @@ inline constexpr DWORD CONSOLE_E_CREATEPATH = 0x80048819u;
 
 class CConsole;
 extern CConsole* g_pConsole;
+
+// Reads a script file of the game data for ExecFileFromArchive: the bytes
+// of the file at the resolved path into text (empty for an empty file) and
+// 0, or the code of the refusal (XXX_E_WIN32_ACCESSDENIED for a source or a
+// file outside the data folder's own archives, CONSOLE_E_OPEN, CONSOLE_E_READ,
+// CONSOLE_E_OUTOFMEMORY). The game data's resource sources install it when
+// the first of them that can serve the data folder is made
+// (gamedata/resources/ConsoleResources.h); while it is null no source serves
+// the data folder.
+using PFN_CONSOLEREADRESOURCE = DWORD (*)(CResourceSource* source, const char* path, std::string* text);
+extern PFN_CONSOLEREADRESOURCE g_pfnConsoleReadResource;
 
 DWORD CreateConsole(DWORD options, DWORD version);
 

@@ -6,7 +6,6 @@
 #include <cstring>
 #include <new>
 #include <string>
-#include <typeinfo>
 
 #include "core/system/Paths.h"
 #include "core/errors/ResultCodes.h"
@@ -16,8 +15,6 @@
 #include "files/Console.h"
 #include "files/ConsoleBuiltins.h"
 #include "files/FileUtils.h"
-#include "gamedata/resources/ResourceRoot.h"
-#include "gamedata/resources/ResourceSources.h"
 #include "platform/win32/Win32Error.h"
 
 namespace {
@@ -358,23 +355,7 @@ DWORD CConsole::ExecFile(const char* path) {
   return result;
 }
 
-namespace {
-
-// Whether every file the source hands out comes from the data folder: a chain
-// of plain prefix sources that ends at the resource root, or at one of the
-// game data's sources that ask the root. Any other kind of source (a
-// scenario package, another player's archive) may serve foreign bytes.
-bool ServesDataFolder(CResourceSource* source) {
-  for (CResourceSource* s = source; s != nullptr; s = s->GetParent()) {
-    if (dynamic_cast<CResourceRoot*>(s) != nullptr || dynamic_cast<CRootResourceSource*>(s) != nullptr) {
-      return s->GetParent() == nullptr;
-    }
-    if (typeid(*s) != typeid(CResourceSource)) return false;
-  }
-  return false;
-}
-
-}  // namespace
+PFN_CONSOLEREADRESOURCE g_pfnConsoleReadResource = nullptr;
 
 DWORD CConsole::ExecFileFromArchive(CResourceSource* source, const char* format, ...) {
   if (source == nullptr || format == nullptr) return ConsoleFail(CONSOLE_E_BADARG);
@@ -385,35 +366,14 @@ DWORD CConsole::ExecFileFromArchive(CResourceSource* source, const char* format,
   va_end(args);
   char resolved[CONSOLE_PATH_SIZE];
   ResolveScriptPath(resolved, sizeof(resolved), path);
-  if (!ServesDataFolder(source)) return ConsoleFail(XXX_E_WIN32_ACCESSDENIED);
-  SResourceData* data = nullptr;
-  try {
-    data = source->Open(resolved);
-  } catch (CXxxException&) {
-    return ConsoleFail(CONSOLE_E_READ);
-  }
-  if (data == nullptr) return ConsoleFail(CONSOLE_E_OPEN);
-  // The root also hands out the running scenario's custom files; only what
-  // lies in one of its mounted archives counts as the data folder's.
-  if (!data->bHasEntry || data->entry.pArchive == nullptr) {
-    data->Release();
-    return ConsoleFail(XXX_E_WIN32_ACCESSDENIED);
-  }
-  if (data->data == nullptr || data->size <= 0) {
-    data->Release();
-    return 0;
-  }
+  if (g_pfnConsoleReadResource == nullptr) return ConsoleFail(XXX_E_WIN32_ACCESSDENIED);
   std::string text;
-  try {
-    text.assign(reinterpret_cast<const char*>(data->data), static_cast<std::size_t>(data->size));
-  } catch (std::bad_alloc&) {
-    data->Release();
-    return ConsoleFail(CONSOLE_E_OUTOFMEMORY);
-  }
+  const DWORD read = g_pfnConsoleReadResource(source, resolved, &text);
+  if (read != 0) return ConsoleFail(read);
+  if (text.empty()) return 0;
   ++m_nScriptDepth;
   const DWORD result = ExecuteScript(text.c_str(), nullptr, 0, true, false);
   --m_nScriptDepth;
-  data->Release();
   return result;
 }
 

@@ -9,7 +9,7 @@
 
 #include "core/containers/XxxString.h"
 #include "files/AtomicFile.h"
-#include "files/FileArchive.h"
+#include "core/objects/FileArchive.h"
 #include "files/FileStream.h"
 #include "files/ScrambleStream.h"
 #include "files/StringBuffer.h"

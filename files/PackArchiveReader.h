@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "core/containers/XxxString.h"
-#include "files/FileArchive.h"
+#include "core/objects/FileArchive.h"
 #include "files/FileStream.h"
 #include "files/ScrambleStream.h"
 #include "files/StringBuffer.h"

@@ -9,7 +9,7 @@
 
 #include "core/containers/XxxHashMap.h"
 #include "core/containers/XxxString.h"
-#include "files/FileArchive.h"
+#include "core/objects/FileArchive.h"
 #include "files/ScrambleStream.h"
 #include "files/XxxLanguage.h"
 

@@ -44,8 +44,8 @@
 #include "core/objects/VirtualClassType.h"
 #include "core/errors/XxxException.h"
 #include "core/system/XxxSystem.h"
-#include "files/Measure.h"
-#include "files/MeasureSystem.h"
+#include "core/system/Measure.h"
+#include "core/system/MeasureSystem.h"
 
 namespace {
 

@@ -7,7 +7,7 @@
 #include "core/errors/XxxException.h"
 #include "engine/device/W3Display.h"
 #include "engine/texture/W3Texture.h"
-#include "files/Measure.h"
+#include "core/system/Measure.h"
 #include "files/TextTable.h"
 #include "gui/GuiClipStack.h"
 #include "gui/GuiCursor.h"

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
-#include "files/Measure.h"
+#include "core/system/Measure.h"
 #include "gui/Gui.h"
 #include "gui/GuiClipStack.h"
 #include "gui/GuiInteraction.h"

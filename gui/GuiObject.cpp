@@ -6,7 +6,7 @@
 
 #include "core/memory/MemoryControl.h"
 #include "engine/texture/W3Texture.h"
-#include "files/Measure.h"
+#include "core/system/Measure.h"
 #include "gui/GuiInteraction.h"
 
 namespace {

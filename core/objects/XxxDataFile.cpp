@@ -10,7 +10,7 @@
 #include "core/memory/MemoryControl.h"
 #include "core/errors/ResultCodes.h"
 #include "core/errors/XxxException.h"
-#include "files/FileArchive.h"
+#include "core/objects/FileArchive.h"
 #include "platform/win32/Win32Files.h"
 
 namespace {

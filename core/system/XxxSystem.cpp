@@ -8,7 +8,6 @@
 #include "core/system/SystemInfo.h"
 #include "core/system/TimerThread.h"
 #include "core/errors/XxxException.h"
-#include "files/TextTable.h"
 #include "platform/win32/Win32Environment.h"
 #include "platform/win32/Win32Error.h"
 #include "platform/win32/Win32Thread.h"
@@ -29,14 +28,16 @@ DWORD SystemFail(DWORD code) {
   return code;
 }
 
-void FreeLocalizedText(CXxxSystem& system) {
+}  // namespace
+
+PFN_XXXLOCALIZEDTEXTLOOKUP g_pfnXxxLocalizedTextLookup = nullptr;
+PFN_XXXLOCALIZEDTEXTFREE g_pfnXxxLocalizedTextFree = nullptr;
+
+void XxxFreeLocalizedText(CXxxSystem& system) {
   CTextTable* table = system.localizedText;
   system.localizedText = nullptr;
-  if (table == nullptr) return;
-  table->Release();
-  delete table;
+  if (table != nullptr && g_pfnXxxLocalizedTextFree != nullptr) g_pfnXxxLocalizedTextFree(table);
 }
-}  // namespace
 
 CXxxSystem* g_pXxxSystem = &g_XxxSystem;
 
@@ -59,7 +60,7 @@ CXxxSystem::~CXxxSystem() {
 void CXxxSystem::Shutdown() {
   flags &= ~kInitialised;
   SetEnvironmentVariableA(XXX_PRIVATE_ENVIRONMENT_NAME, "0x00000000");
-  FreeLocalizedText(*this);
+  XxxFreeLocalizedText(*this);
   XxxStopTimerThread(true);
   for (int i = 0; i < 2; ++i) {
     if (sectionInitialised[i]) DeleteCriticalSection(&sections[i]);
@@ -104,23 +105,10 @@ DWORD XxxInitSystem(CXxxSystem** system, DWORD versionLow, DWORD versionHigh) {
   return 0;
 }
 
-bool XxxLoadLocalizedText(CTextResourceSource& source, LANGID langId) {
-  CXxxSystem& system = *g_pXxxSystem;
-  FreeLocalizedText(system);
-  try {
-    system.localizedText = new CTextTable("LocalizedText");
-    system.localizedText->Load(source, langId, true);
-    return true;
-  } catch (CXxxCException&) {
-    FreeLocalizedText(system);
-    return false;
-  }
-}
-
 CXxxString XxxGetLocalizedText(const CXxxString& key, const CXxxString& defaultText) {
   const CTextTable* table = g_pXxxSystem->localizedText;
-  if (table == nullptr) return CXxxString();
-  CXxxString text(table->Lookup(key.GetText(), defaultText.GetText()));
+  if (table == nullptr || g_pfnXxxLocalizedTextLookup == nullptr) return CXxxString();
+  CXxxString text(g_pfnXxxLocalizedTextLookup(table, key.GetText(), defaultText.GetText()));
   text.ReplaceAll("{\\n}", 4, "\n", 1, 0, true);
   text.ReplaceAll("\\n", 2, "\n", 1, 0, true);
   return text;

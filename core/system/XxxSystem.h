@@ -13,7 +13,6 @@ inline constexpr DWORD XXX_LIBRARY_VERSION_HIGH = 0x01000000u;
 inline constexpr const char* XXX_PRIVATE_ENVIRONMENT_NAME = "Duskmere  -  XxxPrivate";
 
 class CTextTable;
-class CTextResourceSource;
 
 // One entry of the handle table: its kind (XXX_HANDLE_*) and the object.
 struct SXxxHandleEntry {
@@ -49,7 +48,7 @@ class CXxxSystem {
   DWORD inUse;
   CXxxLog log;
   // The user-visible texts of core code, looked up by key; null until
-  // XxxLoadLocalizedText succeeds.
+  // XxxLoadLocalizedText (files/LocalizedText.h) succeeds.
   CTextTable* localizedText;
 };
 
@@ -63,9 +62,16 @@ CXxxSystem& XxxStaticSystem();
 DWORD XxxInitSystem(CXxxSystem** system, DWORD versionLow, DWORD versionHigh);
 DWORD XxxGetMainThreadId();
 void XxxSeedRandom();
-// Replaces the localized texts with those of a language (English filling
-// what it lacks). False, with no table left, when the load fails.
-bool XxxLoadLocalizedText(CTextResourceSource& source, LANGID langId);
+// The table of localized texts is read by the files layer: its loader
+// (XxxLoadLocalizedText, files/LocalizedText.h) installs these two with the
+// table. The look-up gives the text of a key or the default; the free hook
+// releases a table. Null until a table has been loaded.
+using PFN_XXXLOCALIZEDTEXTLOOKUP = const char* (*)(const CTextTable* table, const char* key, const char* defaultText);
+using PFN_XXXLOCALIZEDTEXTFREE = void (*)(CTextTable* table);
+extern PFN_XXXLOCALIZEDTEXTLOOKUP g_pfnXxxLocalizedTextLookup;
+extern PFN_XXXLOCALIZEDTEXTFREE g_pfnXxxLocalizedTextFree;
+// Takes the system's table of localized texts away and frees it.
+void XxxFreeLocalizedText(CXxxSystem& system);
 // The text of a key, or defaultText when the table lacks the key; the empty
 // text while no table is loaded. "{\n}" and "\n" in a text become line feeds.
 CXxxString XxxGetLocalizedText(const CXxxString& key, const CXxxString& defaultText);

@@ -3,7 +3,7 @@
 #include <cstring>
 
 #include "core/memory/MemoryTag.h"
-#include "files/Measure.h"
+#include "core/system/Measure.h"
 
 ThinkerControl::ThinkerControl(const char* controlName, ThinkerControl* parent, void* controlOwner)
     : CThinker(parent, false), name(controlName), owner(controlOwner) {

@@ -110,3 +110,21 @@ TEST_F(ConsoleArchiveTest, RefusesScenarioAndForeignArchives) {
 }
 
 }  // namespace
+
+// The game data installs the reader of its script files; a console without
+// it reads nothing and refuses every source, the data folder's own too.
+TEST_F(ConsoleArchiveTest, WithoutTheGameDatasReaderNoSourceServesTheDataFolder) {
+  const PFN_CONSOLEREADRESOURCE installed = g_pfnConsoleReadResource;
+  ASSERT_NE(installed, nullptr);
+  g_pfnConsoleReadResource = nullptr;
+  SetLastError(0);
+  const DWORD result = console->ExecFileFromArchive(&root, "Scripts\\%s", "Auto");
+  const DWORD lastError = GetLastError();
+  g_pfnConsoleReadResource = installed;
+  EXPECT_EQ(result, XXX_E_WIN32_ACCESSDENIED);
+  EXPECT_EQ(lastError, XXX_E_WIN32_ACCESSDENIED);
+  EXPECT_EQ(Value(), "unset");
+  EXPECT_EQ(g_depthSeen, -1);
+  EXPECT_EQ(console->ExecFileFromArchive(&root, "Scripts\\%s", "Auto"), XXX_OK);
+  EXPECT_EQ(Value(), "7");
+}

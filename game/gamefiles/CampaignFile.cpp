@@ -6,7 +6,7 @@
 
 #include "core/errors/ResultCodes.h"
 #include "core/errors/XxxException.h"
-#include "core/objects/XxxFileHeader.h"
+#include "files/XxxFileHeader.h"
 #include "files/AtomicFile.h"
 #include "files/FileMemory.h"
 #include "files/FileUtils.h"

@@ -7,7 +7,7 @@
 #include <memory>
 #include <vector>
 
-#include "core/objects/XxxFileHeader.h"
+#include "files/XxxFileHeader.h"
 #include "files/MemoryStream.h"
 #include "files/Packer.h"
 #include "files/PropertyArchive.h"

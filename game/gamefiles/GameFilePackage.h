@@ -7,7 +7,7 @@
 #include <utility>
 #include <vector>
 
-#include "core/objects/XxxFileHeader.h"
+#include "files/XxxFileHeader.h"
 
 struct SGameFilePackageEntry {
   std::string strName;

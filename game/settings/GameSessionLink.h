@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "core/objects/XxxFileHeader.h"
+#include "files/XxxFileHeader.h"
 #include "platform/win32/Win32Types.h"
 
 class CCampaignEntry;

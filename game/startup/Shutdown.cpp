@@ -10,7 +10,7 @@
 #include "files/Console.h"
 #include "files/DebugCentre.h"
 #include "files/DebugMonitor.h"
-#include "files/MeasureSystem.h"
+#include "core/system/MeasureSystem.h"
 #include "game/startup/StartupState.h"
 #include "gamedata/tables/GameData.h"
 #include "gui/Gui.h"

@@ -5,7 +5,7 @@
 
 #include <netinet/in.h>
 
-#include "core/objects/XxxFileHeader.h"
+#include "files/XxxFileHeader.h"
 #include "core/objects/XxxVersion.h"
 #include "files/XxxLanguage.h"
 #include "platform/win32/Win32Types.h"

@@ -9,7 +9,7 @@
 #include "core/errors/ErrorMessages.h"
 #include "core/system/SystemInfo.h"
 #include "game/startup/AppPaths.h"
-#include "files/MeasureSystem.h"
+#include "core/system/MeasureSystem.h"
 #include "gamedata/tables/GameData.h"
 #include "gui/Gui.h"
 

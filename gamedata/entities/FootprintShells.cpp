@@ -1,20 +1,8 @@
 #include "gamedata/entities/FootprintShells.h"
 
 #include "gamedata/tables/SlotObjectListTable.h"
-#include "world/shapes/GridShape.h"
-
-CGridShape* GetShellFootprintShape(LONG cSizeId, LONG iWidth, LONG iHeight, float fAngle) {
-  if (cSizeId == kGeneratedBoxSizeId) {
-    return FindOrAddGeneratedShape(fAngle, static_cast<float>(iHeight), static_cast<float>(iWidth), false);
-  }
-  return FindGridShape(cSizeId);
-}
 
 // Square bases.
-
-CGridShape* SquareBaseShell::GetFootprintShape(float fAngle) const {
-  return GetShellFootprintShape(cSizeId, iWidth, iHeight, fAngle);
-}
 
 void SquareBaseShell::WriteKeyed(SShellArchive& ar) const {
   IPropertyArchive& a = ar.Ar();
@@ -90,10 +78,6 @@ void SquareBaseShell::ReadKeyed(SShellArchive& ar) {
 }
 
 // Map objects.
-
-CGridShape* OnWorldShell::GetFootprintShape(float fAngle) const {
-  return GetShellFootprintShape(cSizeId, iWidth, iHeight, fAngle);
-}
 
 void OnWorldShell::WriteKeyed(SShellArchive& ar) const {
   IPropertyArchive& a = ar.Ar();

@@ -35,7 +35,8 @@ struct SquareBaseShell {
 
   // The footprint: the generated box of iHeight by iWidth cells at the
   // angle when cSizeId is 99, else shape cSizeId; null for a number outside
-  // the shape table or when the table cannot take another box.
+  // the shape table or when the table cannot take another box. Found among
+  // the world's grid shapes (world/shapes/ShellFootprints.cpp).
   CGridShape* GetFootprintShape(float fAngle) const;
   void WriteKeyed(SShellArchive& ar) const;
   void ReadKeyed(SShellArchive& ar);
@@ -54,6 +55,7 @@ struct OnWorldShell {
   float fpCenterOffsetThird = 0;
   std::vector<BYTE> runTimeEntries;
 
+  // As the square base's (world/shapes/ShellFootprints.cpp).
   CGridShape* GetFootprintShape(float fAngle) const;
   void WriteKeyed(SShellArchive& ar) const;
   void ReadKeyed(SShellArchive& ar);
@@ -76,6 +78,3 @@ struct SlotShell {
   // Adds the groups of the block to those already held.
   void ReadKeyed(SShellArchive& ar);
 };
-
-// The footprint shape of a shell's size values.
-CGridShape* GetShellFootprintShape(LONG cSizeId, LONG iWidth, LONG iHeight, float fAngle);

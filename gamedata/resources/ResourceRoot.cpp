@@ -6,6 +6,7 @@
 #include "core/system/Stopwatch.h"
 #include "files/FileMemory.h"
 #include "files/VrnFileException.h"
+#include "gamedata/resources/ConsoleResources.h"
 #include "gamedata/resources/ResourceName.h"
 
 void CResourcePreloadSet::AddPreloaded(const char* pszName, const void* pData, int iSize) {
@@ -62,7 +63,9 @@ BYTE* CResourceArchive::ReadEntry(int iIndex, int* piSize) {
   return XxxReadOrkEntry(&m_stream, m_directory[static_cast<size_t>(iIndex)], m_strPath.c_str(), piSize, &m_packer);
 }
 
-CResourceRoot::CResourceRoot() = default;
+// The root serves the data folder: the console's reader of its script files
+// is installed with it.
+CResourceRoot::CResourceRoot() { InstallConsoleResourceReader(); }
 
 CResourceRoot::~CResourceRoot() {
   for (auto it = m_cache.Begin(); it; it.Next()) {

@@ -9,6 +9,7 @@
 #include <string>
 
 #include "files/XxxLanguage.h"
+#include "gamedata/resources/ConsoleResources.h"
 #include "gamedata/resources/ResourceSource.h"
 
 class CResourceRoot;
@@ -17,7 +18,9 @@ class CResourceRoot;
 // the time of the request (the game data's root comes and goes with it).
 class CRootResourceSource : public CResourceSource {
  public:
-  explicit CRootResourceSource(CResourceRoot* const* ppRoot) : m_ppRoot(ppRoot) {}
+  // A source that asks the root serves the data folder: the console's
+  // reader of its script files is installed with it.
+  explicit CRootResourceSource(CResourceRoot* const* ppRoot) : m_ppRoot(ppRoot) { InstallConsoleResourceReader(); }
 
  protected:
   CResourceRoot* Root() const { return m_ppRoot != nullptr ? *m_ppRoot : nullptr; }

@@ -11,7 +11,7 @@
 #include "core/errors/XxxException.h"
 #include "core/objects/XxxMemStream.h"
 #include "files/DebugCentre.h"
-#include "files/Measure.h"
+#include "core/system/Measure.h"
 #include "gameserver/debug/DebugPanels.h"
 #include "gameserver/commands/CmdBuild.h"
 #include "gameserver/commands/CmdCombat.h"

@@ -3,7 +3,7 @@
 #include <cstring>
 
 #include "core/errors/XxxLog.h"
-#include "files/Measure.h"
+#include "core/system/Measure.h"
 #include "gameserver/commands/CommandContainer.h"
 #include "gameserver/commands/CommandServices.h"
 #include "gameserver/server/GameServer.h"

@@ -13,7 +13,7 @@
 #include "engine/device/W3DebugFont.h"
 #include "engine/device/W3Device.h"
 #include "engine/texture/W3Texture.h"
-#include "files/Measure.h"
+#include "core/system/Measure.h"
 #include "gui/GuiCursor.h"
 #include "gui/GuiDesktop.h"
 #include "gui/GuiInteraction.h"

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "files/Measure.h"
+#include "core/system/Measure.h"
 #include "gui/GuiInteraction.h"
 #include "gui/tests/GuiTestSupport.h"
 

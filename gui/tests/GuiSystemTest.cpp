@@ -8,7 +8,7 @@
 #include "engine/device/W3Device.h"
 #include "engine/device/W3Display.h"
 #include "engine/texture/W3Texture.h"
-#include "files/Measure.h"
+#include "core/system/Measure.h"
 #include "gui/GuiClipStack.h"
 #include "gui/GuiDesktop.h"
 #include "gui/tests/GuiSystemFixture.h"

@@ -4,7 +4,7 @@
 #include <cstring>
 
 #include "files/DebugCentre.h"
-#include "files/Measure.h"
+#include "core/system/Measure.h"
 #include "gamedata/entities/EntityType.h"
 #include "gamedata/entities/FootprintShells.h"
 #include "gamedata/entities/MovementShells.h"

@@ -11,7 +11,7 @@
 #include "world/entities/Entity.h"
 #include "world/map/Map.h"
 #include "world/math/FastMath.h"
-#include "files/Measure.h"
+#include "core/system/Measure.h"
 #include "gamedata/entities/MovementShells.h"
 
 BYTE AreaEntity::GetLayer() const { return pOwner != nullptr ? pOwner->ucLayer : 0; }

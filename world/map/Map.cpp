@@ -10,7 +10,7 @@
 #include "core/thinkers/Thinker.h"
 #include "core/errors/XxxException.h"
 #include "engine/camera/W3Camera.h"
-#include "engine/WorldRenderGlobals.h"
+#include "world/map/WorldRenderGlobals.h"
 #include "gameserver/grid/MapGrid.h"
 #include "world/entities/EntityManager.h"
 #include "world/map/MapGameData.h"

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "core/containers/XxxString.h"
-#include "files/FileArchive.h"
+#include "core/objects/FileArchive.h"
 #include "files/TextTable.h"
 #include "gamedata/resources/ResourceSource.h"
 

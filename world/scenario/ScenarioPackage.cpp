@@ -7,7 +7,7 @@
 #include "core/containers/TextUtilities.h"
 #include "core/errors/ResultCodes.h"
 #include "core/errors/XxxException.h"
-#include "core/objects/XxxFileHeader.h"
+#include "files/XxxFileHeader.h"
 #include "files/FileMemory.h"
 #include "files/FileStream.h"
 #include "files/FileUtils.h"

@@ -3,7 +3,7 @@
 // scenario is edited, writing them back and exporting them for translation.
 #pragma once
 
-#include "files/FileArchive.h"
+#include "core/objects/FileArchive.h"
 #include "files/XxxLanguage.h"
 
 class CPackArchive;

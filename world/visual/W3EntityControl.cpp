@@ -24,7 +24,7 @@
 #include "world/visual/W3Entity.h"
 #include "world/visual/W3EntityDummy.h"
 #include "world/visual/W3ObjectUses.h"
-#include "files/Measure.h"
+#include "core/system/Measure.h"
 
 constinit CMessageControl g_NetGameMessageControl("NetGameMessageControl");
 SW3GameView g_W3GameView;

@@ -7,7 +7,7 @@
 #include "core/system/FloatRounding.h"
 #include "core/objects/VirtualStruct.h"
 #include "engine/camera/W3Transform.h"
-#include "files/Measure.h"
+#include "core/system/Measure.h"
 #include "gameserver/players/PlayerRecords.h"
 #include "world/entities/Entity.h"
 #include "world/entities/EntityQuery.h"

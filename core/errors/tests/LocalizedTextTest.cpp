@@ -13,6 +13,7 @@
 #include "core/errors/ResultCodes.h"
 #include "core/errors/XxxException.h"
 #include "core/system/XxxSystem.h"
+#include "files/LocalizedText.h"
 #include "files/PackArchiveReader.h"
 #include "files/TextTable.h"
 #include "files/XxxLanguage.h"

@@ -7,7 +7,7 @@
 #include "core/errors/ResultCodes.h"
 #include "core/errors/XxxException.h"
 #include "core/objects/XxxMemStream.h"
-#include "files/Measure.h"
+#include "core/system/Measure.h"
 
 namespace {
 

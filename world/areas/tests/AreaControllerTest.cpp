@@ -7,7 +7,7 @@
 
 #include "core/errors/ResultCodes.h"
 #include "core/errors/XxxException.h"
-#include "files/Measure.h"
+#include "core/system/Measure.h"
 #include "gamedata/entities/FootprintShells.h"
 #include "gamedata/entities/MovementShells.h"
 #include "world/areas/AreaDebugPage.h"

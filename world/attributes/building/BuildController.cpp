@@ -7,7 +7,7 @@
 #include "core/objects/XxxMemStream.h"
 #include "gamedata/actions/ActionElement.h"
 #include "gamedata/tables/BuildPhaseTable.h"
-#include "files/Measure.h"
+#include "core/system/Measure.h"
 #include "gameserver/players/PlayerRecords.h"
 #include "gamedata/entities/CombatShells.h"
 #include "gamedata/entities/EntityType.h"

@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "core/errors/XxxException.h"
-#include "files/Measure.h"
+#include "core/system/Measure.h"
 #include "gameserver/players/PlayerRecords.h"
 #include "gamedata/actions/ActionElement.h"
 #include "gamedata/entities/CombatShells.h"

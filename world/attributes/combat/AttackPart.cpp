@@ -4,7 +4,7 @@
 #include <unordered_map>
 
 #include "core/errors/XxxException.h"
-#include "files/Measure.h"
+#include "core/system/Measure.h"
 #include "gamedata/actions/ActionElement.h"
 #include "gamedata/entities/CombatShells.h"
 #include "gamedata/entities/EntityType.h"

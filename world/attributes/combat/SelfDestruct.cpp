@@ -8,7 +8,7 @@
 #include "core/containers/XxxDArrayBase.h"
 #include "core/errors/XxxException.h"
 #include "core/objects/XxxMemStream.h"
-#include "files/Measure.h"
+#include "core/system/Measure.h"
 #include "gameserver/players/PlayerRecords.h"
 #include "gamedata/actions/ActionElement.h"
 #include "gamedata/entities/CombatShells.h"

@@ -1,6 +1,6 @@
 #include "world/attributes/control/CommandController.h"
 
-#include "files/Measure.h"
+#include "core/system/Measure.h"
 #include "gamedata/entities/EntityType.h"
 #include "world/attributes/movement/MoveController.h"
 #include "world/entities/Entity.h"

@@ -1,7 +1,7 @@
 #include "world/attributes/death/DieController.h"
 
 #include "core/system/FloatRounding.h"
-#include "files/Measure.h"
+#include "core/system/Measure.h"
 #include "core/errors/XxxException.h"
 #include "gamedata/entities/EntityType.h"
 #include "gamedata/tables/RaceTable.h"

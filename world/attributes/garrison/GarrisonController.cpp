@@ -1,6 +1,6 @@
 #include "world/attributes/garrison/GarrisonController.h"
 
-#include "files/Measure.h"
+#include "core/system/Measure.h"
 #include "gamedata/entities/EconomyShells.h"
 #include "gamedata/entities/EntityType.h"
 #include "world/attributes/control/Controllers.h"

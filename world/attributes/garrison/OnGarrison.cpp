@@ -6,7 +6,7 @@
 #include "core/errors/ResultCodes.h"
 #include "core/errors/XxxException.h"
 #include "files/DebugCentre.h"
-#include "files/Measure.h"
+#include "core/system/Measure.h"
 #include "gameserver/players/PlayerRecords.h"
 #include "gamedata/entities/EconomyShells.h"
 #include "gamedata/entities/EntityType.h"

@@ -1,6 +1,6 @@
 #include "world/attributes/harvest/Harvest.h"
 
-#include "files/Measure.h"
+#include "core/system/Measure.h"
 #include "gameserver/players/PlayerRecords.h"
 #include "gamedata/entities/EntityType.h"
 #include "gameserver/commands/CommandContainer.h"

@@ -2,7 +2,7 @@
 
 #include <vector>
 
-#include "files/Measure.h"
+#include "core/system/Measure.h"
 #include "gamedata/entities/EntityType.h"
 #include "gameserver/server/GameServer.h"
 #include "world/attributes/control/Controllers.h"

@@ -2,7 +2,7 @@
 // flight test and the controller's measure nodes.
 #include "world/attributes/movement/WorldMove.h"
 
-#include "files/Measure.h"
+#include "core/system/Measure.h"
 #include "gamedata/entities/EntityType.h"
 #include "gamedata/entities/MovementShells.h"
 #include "world/attributes/movement/WorldMoveDebugPage.h"

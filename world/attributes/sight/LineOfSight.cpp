@@ -5,7 +5,7 @@
 #include <limits>
 
 #include "core/system/FloatRounding.h"
-#include "engine/WorldRenderGlobals.h"
+#include "world/map/WorldRenderGlobals.h"
 #include "gamedata/entities/EntityType.h"
 #include "gameserver/grid/MapGrid.h"
 #include "gameserver/players/PlayerRecords.h"

@@ -5,7 +5,7 @@
 
 #include "core/system/FloatRounding.h"
 #include "core/errors/XxxLog.h"
-#include "files/Measure.h"
+#include "core/system/Measure.h"
 #include "gamedata/entities/EntityType.h"
 #include "gamedata/entities/MovementShells.h"
 #include "gameserver/grid/MapGrid.h"

@@ -8,7 +8,7 @@
 #include "core/errors/XxxException.h"
 
 #include "engine/camera/W3Camera.h"
-#include "engine/WorldRenderGlobals.h"
+#include "world/map/WorldRenderGlobals.h"
 #include "gameserver/grid/MapGrid.h"
 #include "world/entities/EntityManager.h"
 #include "world/map/Map.h"

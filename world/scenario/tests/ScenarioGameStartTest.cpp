@@ -10,7 +10,7 @@
 #include "core/errors/ResultCodes.h"
 #include "core/containers/XxxDArrayBase.h"
 #include "core/objects/XxxMemStream.h"
-#include "engine/WorldRenderGlobals.h"
+#include "world/map/WorldRenderGlobals.h"
 #include "gameserver/players/PlayerRecords.h"
 #include "gamedata/tables/BuildingBaseTable.h"
 #include "gamedata/tables/GameData.h"

@@ -5,7 +5,7 @@
 #include <random>
 #include <vector>
 
-#include "files/Measure.h"
+#include "core/system/Measure.h"
 #include "world/attributes/control/Controllers.h"
 #include "world/visual/tests/W3TestGame.h"
 #include "world/worldgrid/WorldGrid.h"

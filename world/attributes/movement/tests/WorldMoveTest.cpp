@@ -6,7 +6,7 @@
 
 #include "core/errors/ResultCodes.h"
 #include "core/errors/XxxException.h"
-#include "files/Measure.h"
+#include "core/system/Measure.h"
 #include "gamedata/entities/MovementShells.h"
 #include "world/attributes/movement/WorldMove.h"
 #include "world/attributes/movement/WorldMoveDebugPage.h"

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/WorldRenderGlobals.h"
+#include "world/map/WorldRenderGlobals.h"
 #include "files/DebugCentre.h"
 #include "gameserver/grid/MapGrid.h"
 #include "world/attributes/combat/AttackController.h"

@@ -5,7 +5,7 @@
 
 #include "core/containers/XxxLinkChain.h"
 #include "core/containers/XxxTreeNode.h"
-#include "files/Measure.h"
+#include "core/system/Measure.h"
 
 // The operations of a measure system.
 class IMeasureSystem {

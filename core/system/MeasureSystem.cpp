@@ -1,4 +1,4 @@
-#include "files/MeasureSystem.h"
+#include "core/system/MeasureSystem.h"
 
 #include "core/memory/MemoryTag.h"
 #include "platform/win32/Win32Time.h"

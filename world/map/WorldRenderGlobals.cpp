@@ -1,4 +1,4 @@
-#include "engine/WorldRenderGlobals.h"
+#include "world/map/WorldRenderGlobals.h"
 
 #include <memory>
 

@@ -1,4 +1,4 @@
-#include "core/objects/XxxFileHeader.h"
+#include "files/XxxFileHeader.h"
 
 #include <gtest/gtest.h>
 

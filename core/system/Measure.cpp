@@ -1,10 +1,10 @@
-#include "files/Measure.h"
+#include "core/system/Measure.h"
 
 #include <cstdio>
 
 #include "core/system/CycleTimer.h"
 #include "core/memory/MemoryTag.h"
-#include "files/MeasureSystem.h"
+#include "core/system/MeasureSystem.h"
 #include "platform/win32/Win32Time.h"
 
 BYTE g_bMeasurePaused = 0;

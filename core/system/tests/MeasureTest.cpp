@@ -3,8 +3,8 @@
 #include <string>
 
 #include "core/memory/MemoryTag.h"
-#include "files/Measure.h"
-#include "files/MeasureSystem.h"
+#include "core/system/Measure.h"
+#include "core/system/MeasureSystem.h"
 #include "platform/win32/Win32Time.h"
 
 namespace {

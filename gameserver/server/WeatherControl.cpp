@@ -1,4 +1,4 @@
-#include "particles/weather/WeatherControl.h"
+#include "gameserver/server/WeatherControl.h"
 
 #include <initializer_list>
 

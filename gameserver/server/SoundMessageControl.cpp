@@ -1,0 +1,3 @@
+#include "gameserver/server/SoundMessageControl.h"
+
+CSoundMessageControl g_SoundFrameSteps;

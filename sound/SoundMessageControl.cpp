@@ -1,3 +1,0 @@
-#include "sound/SoundMessageControl.h"
-
-CSoundMessageControl g_SoundFrameSteps;
