@@ -12,7 +12,6 @@
 #include "core/system/FloatRounding.h"
 #include "core/system/Paths.h"
 #include "engine/W3FogParams.h"
-#include "engine/WorldRenderGlobals.h"
 #include "engine/camera/W3Camera.h"
 #include "engine/device/W3DebugShape.h"
 #include "engine/device/W3Device.h"
@@ -52,6 +51,10 @@ const SWorldPass g_aWorldPasses[kWorldPassCount + 1] = {
     {20, 1}, {17, 1}, {7, 1},  {9, 1},  {4, 3},  {16, 5}, {16, 1}, {21, 0}, {22, 1}, {23, 1},   {17, 9},
     {19, 1}, {11, 1}, {25, 1}, {26, 1}, {27, 1}, {0, 0},
 };
+
+CMap* g_pRenderCurrentMap = nullptr;
+CWorldRenderer* g_pWorldRenderer = nullptr;
+BYTE fogOfWarOff = 0;
 
 namespace {
 

@@ -18,10 +18,22 @@
 #include "platform/win32/Win32Types.h"
 
 class CDebugShapeRenderer;
+class CMap;
+class CWorldRenderer;
+
+// The map of the frame being drawn, which the world renderer's frame writes
+// (it stays until the next frame); null before the first frame and after
+// the renderer goes.
+extern CMap* g_pRenderCurrentMap;
+// The world renderer while one exists (its constructor sets it, its
+// destructor clears it).
+extern CWorldRenderer* g_pWorldRenderer;
+// 1 while the fog of war is not drawn this frame.
+extern BYTE fogOfWarOff;
+
 class CEntityRenderer;
 class CFrameStatistics;
 class CGroundDecalRenderer;
-class CMap;
 class CResourceSource;
 class CShadowMap;
 class CSoundDebugOverlay;

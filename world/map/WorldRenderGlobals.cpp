@@ -3,9 +3,6 @@
 #include <memory>
 
 int g_iShadingMode = 1;
-CMap* g_pRenderCurrentMap = nullptr;
-CWorldRenderer* g_pWorldRenderer = nullptr;
-BYTE fogOfWarOff = 0;
 CLocalFogGrid* g_pLocalFogGrid = nullptr;
 
 namespace {

@@ -1,4 +1,4 @@
-// The world renderer's switches that the map reads, and the local player's
+// The world renderer's switch that the map reads, and the local player's
 // fog grid that line of sight keeps.
 #pragma once
 
@@ -8,19 +8,9 @@
 #include "platform/win32/Win32Types.h"
 
 class CMap;
-class CWorldRenderer;
 
 // Shading mode of the fog of war: 0 off, 1 soft, other values hard.
 extern int g_iShadingMode;
-// The map of the frame being drawn, which the world renderer's frame writes
-// (it stays until the next frame); null before the first frame and after
-// the renderer goes.
-extern CMap* g_pRenderCurrentMap;
-// The world renderer while one exists (its constructor sets it, its
-// destructor clears it).
-extern CWorldRenderer* g_pWorldRenderer;
-// 1 while the fog of war is not drawn this frame.
-extern BYTE fogOfWarOff;
 
 // The most cells around a terrain vertex: the count of a vertex stays
 // between 0 and this.

@@ -2,7 +2,6 @@
 #include <filesystem>
 #include <map>
 
-#include "engine/WorldRenderGlobals.h"
 #include "engine/camera/W3Camera.h"
 #include "engine/device/W3RenderTarget.h"
 #include "engine/device/W3SpriteBatch.h"
