@@ -21,6 +21,7 @@
 #include "world/scenario/ScenarioPackage.h"
 #include "world/scenario/ScenarioPreview.h"
 #include "world/scenario/ScenarioTexts.h"
+#include "world/scenario/tests/ScenarioChunkBytes.h"
 #include "world/scenario/tests/ScenarioFixture.h"
 
 namespace {
@@ -337,6 +338,57 @@ TEST(ScenarioPreview, MapNamesSizesAndPictures) {
   EXPECT_EQ(preview.m_ucFailed, 1);
   EXPECT_EQ(preview.ScanFile("/nonexistent/x.scn"), XXX_E_OPENFAILED);
   EXPECT_EQ(preview.ScanFile("..\\x.scn"), XXX_E_OPENFAILED);
+}
+
+// The player set-up leaf made by hand: one player block (10) per slot type
+// with its type leaf (25, u32).
+std::vector<BYTE> PlayerSetupBytes(std::initializer_list<DWORD> types) {
+  using namespace scenario_bytes;
+  std::vector<ChunkBytes> items{ChunkValue<BYTE>(6, 0), ChunkValue<BYTE>(4, 1)};
+  for (DWORD type : types) items.push_back(ChunkBlock(10, {ChunkValue<DWORD>(25, type)}));
+  return ChunkStream(items);
+}
+
+std::vector<BYTE> PackageWithSetup(const std::vector<BYTE>& setup) {
+  CScenario scenario(false);
+  AddMap(scenario, 8, 8, 1);
+  scenario.m_PlayerSetup = setup;
+  return BuildScenarioPackage(scenario);
+}
+
+TEST(ScenarioPreview, CountsTheSlotsOfHumansAndComputers) {
+  struct Case {
+    std::vector<BYTE> setup;
+    int slots;
+  };
+  const Case cases[] = {
+      {{}, 0},
+      {PlayerSetupBytes({2, 3}), 2},
+      // Open, closed, invalid and substitute slots are not counted.
+      {PlayerSetupBytes({2, 0, 1, 4, 5, 3}), 2},
+      {PlayerSetupBytes({2, 7, 6, 3, 3}), 5},
+      {PlayerSetupBytes({2, 2, 2, 2, 2, 2, 2, 2}), 8},
+      // A human in slot 12 or 13 reads as a computer and still counts.
+      {PlayerSetupBytes({2, 2, 2, 2, 2, 2, 2, 2, 2, 2, 2, 2, 2, 7}), 14},
+      // At most 14 blocks are read.
+      {PlayerSetupBytes({2, 2, 2, 2, 2, 2, 2, 2, 2, 2, 2, 2, 2, 2, 2}), 14},
+  };
+  for (const Case& c : cases) {
+    const std::vector<BYTE> package = PackageWithSetup(c.setup);
+    CScenarioPreview preview;
+    ASSERT_EQ(preview.ScanBytes(package.data(), static_cast<DWORD>(package.size())), XXX_OK);
+    EXPECT_EQ(preview.m_iPlayerSlots, c.slots) << c.setup.size();
+  }
+}
+
+TEST(ScenarioPreview, DamagedPlayerSetupFailsTheScan) {
+  std::vector<BYTE> setup = PlayerSetupBytes({2, 3});
+  setup[0] ^= 0xFF;  // no chunk archive
+  const std::vector<BYTE> package = PackageWithSetup(setup);
+  CScenarioPreview preview;
+  EXPECT_EQ(preview.ScanBytes(package.data(), static_cast<DWORD>(package.size())), XXX_E_BADFORMAT);
+  EXPECT_EQ(preview.m_ucFailed, 1);
+  EXPECT_EQ(preview.m_iPlayerSlots, 0);
 }
 
 TEST(ScenarioPreview, PictureNeedsItsExactLeafAndSizes) {
