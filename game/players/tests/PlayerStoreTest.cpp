@@ -262,6 +262,34 @@ TEST_F(PlayerStoreTest, ReplayViewerIsRecordFifteenOnTheObserversTeam) {
   EXPECT_STREQ(P(2).GetName(), "Bot 2");
 }
 
+TEST_F(PlayerStoreTest, DefeatedPlayerOfASavedGameWatchesWhereObserversMay) {
+  struct Case {
+    int observers;
+    int mode;
+    bool watches;
+  };
+  const Case cases[] = {
+      {kObserversNone, kSessionSavedGame, false},   {kObserversOnDefeat, kSessionSavedGame, true},
+      {kObserversFull, kSessionSavedGame, true},    {kObserversReferees, kSessionSavedGame, false},
+      {kObserversFull, kSessionReplay, false},
+  };
+  for (const Case& c : cases) {
+    MakeSavedGame();
+    const Bytes bytes = WriteArchive(false, [](IPropertyArchive& ar) { CPlayer::Serialize(ar, false); });
+    g_PlayerSession.iObservers = c.observers;
+    g_PlayerSession.iGameMode = c.mode;
+    ASSERT_EQ(ReadBack(false, bytes, false), XXX_OK);
+    EXPECT_EQ(P(3).IsExistingObserver(), c.watches) << c.observers << " " << c.mode;
+    EXPECT_EQ(P(3).HasFlag(kPlayerFlagDefeated), c.mode != kSessionReplay) << c.observers;
+    // Players that were not defeated stay players.
+    EXPECT_FALSE(P(1).IsExistingObserver()) << c.observers;
+    EXPECT_FALSE(P(0).IsExistingObserver()) << c.observers;
+    EXPECT_EQ(CPlayer::Counters(), CPlayer::Recount()) << c.observers;
+    g_PlayerSession = SPlayerSessionView{};
+    CPlayer::InitGame();
+  }
+}
+
 TEST_F(PlayerStoreTest, SavedGameOfAMultiplayerSessionKeepsTheNetworkSetup) {
   MakeSavedGame();
   const Bytes bytes = WriteArchive(false, [](IPropertyArchive& ar) { CPlayer::Serialize(ar, false); });
