@@ -16,6 +16,7 @@
 #include "gamedata/sounds/SoundEventTable.h"
 #include "VornaTestPaths.h"
 #include "world/scenario/PackageSource.h"
+#include "world/scenario/PlayerSetup.h"
 #include "world/scenario/QuickInfo.h"
 #include "world/scenario/ScenarioDescription.h"
 #include "world/scenario/ScenarioPackage.h"
@@ -378,6 +379,22 @@ TEST(ScenarioPreview, CountsTheSlotsOfHumansAndComputers) {
     CScenarioPreview preview;
     ASSERT_EQ(preview.ScanBytes(package.data(), static_cast<DWORD>(package.size())), XXX_OK);
     EXPECT_EQ(preview.m_iPlayerSlots, c.slots) << c.setup.size();
+  }
+}
+
+TEST(ScenarioPreview, GivenPlayerRecordsTakeTheSetUpAndItsNamesOnlyWhenAsked) {
+  const std::vector<BYTE> package = PackageWithSetup(PlayerSetupBytes({2, 3, 0}));
+  for (int names : {0, 1}) {
+    std::vector<SPlayerRecord> records(kPlayerSlotCount);
+    for (int i = 0; i < kPlayerSlotCount; ++i) records[static_cast<std::size_t>(i)].ucSlot = static_cast<BYTE>(i);
+    CScenarioPreview preview;
+    preview.Reset(0, records.data(), names);
+    ASSERT_EQ(preview.ScanBytes(package.data(), static_cast<DWORD>(package.size())), XXX_OK);
+    EXPECT_EQ(preview.m_iPlayerSlots, 2);
+    EXPECT_EQ(records[0].setup.dwType, kPlayerTypeHuman) << names;
+    EXPECT_EQ(records[1].setup.dwType, kPlayerTypeSkirmishAI) << names;
+    // The slot types of the names are set only with the default names.
+    EXPECT_EQ(records[1].dwSlotType, names != 0 ? kPlayerTypeSkirmishAI : kPlayerTypeInvalid) << names;
   }
 }
 
