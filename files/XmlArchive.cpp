@@ -218,8 +218,9 @@ void CXmlArchive::WriteFloat(DWORD dwId, const char* pszKey, float value) {
   WriteValue(dwId, pszKey, text);
 }
 
+// An empty value is written too (an empty text with length 0), so that a
+// reader finds every value the writer wrote.
 void CXmlArchive::WriteBinary(DWORD dwId, const char* pszKey, const void* pData, DWORD dwLength) {
-  if (dwLength == 0) return;
   static const char kHex[] = "0123456789abcdef";
   CFileBlock hex(static_cast<size_t>(dwLength) * 2 + 1, "char[2*dwLength+1]");
   const BYTE* bytes = static_cast<const BYTE*>(pData);

@@ -48,6 +48,7 @@ declare -A sources=(
   [weather_entry]="world/map/MapEnvironment.cpp"
   [players_entry]="game/players/PlayerStore.cpp"
   [compact_player]="game/players/PlayerCompact.cpp"
+  [server_statistics]="gameserver/players/PlayerServerStatistics.cpp"
   [move_record]="world/attributes/movement/MoveSave.cpp world/areas/AreaLoadOrder.cpp"
   [game_server_state]="gameserver/pathfinder/SectorGraphSave.cpp"
   [saved_view_sections]="world/attributes/combat/TargetingCache.cpp world/attributes/sight/SightExplorationSave.cpp"

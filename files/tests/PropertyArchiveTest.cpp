@@ -245,7 +245,8 @@ TEST(XmlArchive, EmptyDocumentEmptyBlockAndSkippedBlock) {
   w.WriteInt(5, "After", -5);
   w.EndWrite();
   std::string text(reinterpret_cast<const char*>(s.GetBuffer()), static_cast<size_t>(s.GetSize()));
-  EXPECT_EQ(text.find("Nothing"), std::string::npos);
+  // An empty binary value is kept, as a value of length 0.
+  EXPECT_NE(text.find("<Nothing nid=\"4\" value=\"\" length=\"0\"/>"), std::string::npos) << text;
 
   CMemoryStream r;
   r.OpenRead(text.data(), static_cast<int>(text.size()));
@@ -255,6 +256,11 @@ TEST(XmlArchive, EmptyDocumentEmptyBlockAndSkippedBlock) {
   EXPECT_EQ(a.ReadNextId(), 0u);  // the empty block ends at once
   EXPECT_EQ(a.ReadNextId(), 2u);
   a.NextElement();  // skip the whole block
+  EXPECT_EQ(a.ReadNextId(), 4u);
+  EXPECT_EQ(a.ReadBinaryLength(), 0u);
+  BYTE unused = 0x5A;
+  EXPECT_EQ(a.ReadBinary(&unused, 1), 0u);
+  EXPECT_EQ(unused, 0x5A);
   EXPECT_EQ(a.ReadNextId(), 5u);
   EXPECT_EQ(a.ReadInt(), -5);
   EXPECT_EQ(a.ReadNextId(), 0u);

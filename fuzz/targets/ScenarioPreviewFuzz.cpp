@@ -5,6 +5,8 @@
 
 #include "fuzz/FuzzSupport.h"
 #include "world/map/Map.h"
+#include "gameserver/players/PlayerRecords.h"
+#include "world/scenario/PlayerSetup.h"
 #include "world/scenario/Scenario.h"
 #include "world/scenario/ScenarioPackage.h"
 #include "world/scenario/ScenarioPreview.h"
@@ -39,5 +41,16 @@ VORNA_FUZZ_SEEDS(scenario_preview) {
   scenario.AppendMap(new CMap(8, 16, &scenario));
   const std::vector<BYTE> package = BuildScenarioPackage(scenario);
   seeds.emplace_back(package.begin(), package.end());
+  // With a player set-up of a human and two computers, which the preview
+  // counts.
+  std::vector<SPlayerRecord> records(kPlayerSlotCount);
+  for (int i = 0; i < kPlayerSlotCount; ++i) records[static_cast<std::size_t>(i)].ucSlot = static_cast<BYTE>(i);
+  records[0].setup.dwType = kPlayerTypeHuman;
+  records[1].setup.dwType = kPlayerTypeSkirmishAI;
+  records[2].setup.dwType = kPlayerTypeCampaignAI;
+  const SPlayerSetupTable table(records.data());
+  scenario.WritePlayerSetupFrom(table);
+  const std::vector<BYTE> withPlayers = BuildScenarioPackage(scenario);
+  seeds.emplace_back(withPlayers.begin(), withPlayers.end());
   return seeds;
 }

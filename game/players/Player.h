@@ -219,6 +219,27 @@ class CPlayer : public CXxxObject {
   static void InitStatistics(SPlayerRecord& record, IPropertyArchive* ar);
   // Writes the values of the "Statistics" block (inside it).
   static void SerializeStatistics(IPropertyArchive& ar, const SPlayerRecord& record);
+  // The resources record of a slot: amounts, queued and used amounts zeroed
+  // and the four income histories made (when missing); with an archive
+  // (inside its "Resources" block) the three stored values of 16 bytes
+  // each are read first, a missing one staying 0. A value of another length
+  // throws 0x80048811 before the record changes.
+  static void InitResources(SPlayerRecord& record, IPropertyArchive* ar);
+  // Writes the values of the "Resources" block (inside it).
+  static void SerializeResources(IPropertyArchive& ar, const SPlayerRecord& record);
+  // The headroom of a slot by race (NationId 0-2, the game data's races
+  // 0x0cb88ad1-0x0cb88ad3): without an archive the used headroom is cleared
+  // and each race provides its default supported headroom; with one
+  // (inside its "EntityTypes" block, which holds nothing) used and provided
+  // stay as they are. Either way each race's maximum is its maximum
+  // headroom. A race the game data lacks gives 0.
+  static void InitEntityTypes(SPlayerRecord& record, IPropertyArchive* ar);
+  // The amount of a resource 0-3 of a player 0-14; 0 for others.
+  static float GetResource(int player, int resource);
+  // The players' statistics in the game server's save (see
+  // SerializeServerStatistics of the game server): players 0-26 in order,
+  // of which only the slot records 0-14 carry any.
+  static void SerializeServerStatistics(CXxxMemStream& stream);
   // The statistics events of players 0-14 (others count nothing), with
   // what the caller knows of the entity's type. Events: 0 queued, 1 and 5
   // cancelled, 2 produced, 3 created, 4 destroyed; others, a type not
@@ -305,6 +326,18 @@ class CPlayer : public CXxxObject {
   void SetTeamLeader(bool on);
   bool SetObserver();
   void SetImpersonated(int id);
+  // Takes the source's fields through the setters (so that the counters
+  // follow): the id only for a record outside the table, name, identity,
+  // lobby id (at most 50 characters), type, location, race, AI script,
+  // team, colour, handicap, difficulty, the flags (waited and out of sync
+  // only when the record exists afterwards), the impersonated player and
+  // the network identity.
+  void CopyFrom(const CPlayer& source);
+  // Moves the record to another record of the table (0-27): the target
+  // takes a copy (with the team-leader flag), the record is reset and
+  // opened, and the local player and local vision follow. Nothing for its
+  // own id or an id outside the table.
+  void MoveToSlot(int target);
   int CountStartedTeamMates() const;
   void Reset();
 

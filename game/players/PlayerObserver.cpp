@@ -1,9 +1,14 @@
 #include "game/players/PlayerObserver.h"
 
+#include "files/IConsole.h"
 #include "game/players/Player.h"
 #include "net/NetPeer.h"
 
 namespace {
+
+// The console indices the game start kept (0: none).
+int g_iFogShaderVariable = 0;
+int g_iGameSpeedVariable = 0;
 
 const CPlayer* LocalObserver() {
   const CPlayer* local = CPlayer::Get(CPlayer::GetLocalPlayerId());
@@ -42,4 +47,24 @@ bool IsTeamVisionShared(LONG team) {
 
 bool IsReplayAtEnd(DWORD totalFrames, DWORD currentFrame) {
   return static_cast<LONG>(totalFrames - currentFrame) < 1;
+}
+
+void LookUpViewVariables() {
+  IGameConsole* console = GetGameConsole();
+  g_iFogShaderVariable = console != nullptr ? console->FindVariable("gfx_FogShader") : 0;
+  g_iGameSpeedVariable = console != nullptr ? console->FindVariable("g_GameSpeed") : 0;
+}
+
+int GetGameSpeedVariable() { return g_iGameSpeedVariable; }
+
+void SetFogOfWar(bool on) {
+  IGameConsole* console = GetGameConsole();
+  if (LocalObserver() == nullptr || console == nullptr || g_iFogShaderVariable <= 0) return;
+  console->SetVariable(g_iFogShaderVariable, "%s", on ? "1" : "0");
+}
+
+bool IsFogOfWarOn() {
+  IGameConsole* console = GetGameConsole();
+  if (console == nullptr || g_iFogShaderVariable <= 0) return false;
+  return console->GetVariableFloat(g_iFogShaderVariable) != 0.0f;
 }

@@ -23,3 +23,14 @@ void SendObservePlayer(int player);
 bool IsTeamVisionShared(LONG team);
 // Whether the replay stands on its last frame or past it.
 bool IsReplayAtEnd(DWORD totalFrames, DWORD currentFrame);
+
+// The view variables the game start looks up and keeps: "gfx_FogShader"
+// (the fog of war is drawn while it is not 0) and "g_GameSpeed". A missing
+// console or variable keeps none.
+void LookUpViewVariables();
+// The kept "g_GameSpeed" variable's console index; 0 when none was found.
+int GetGameSpeedVariable();
+// For a local existing observer only: "gfx_FogShader" becomes "1" or "0".
+void SetFogOfWar(bool on);
+// Whether the kept "gfx_FogShader" is not 0 (false without one).
+bool IsFogOfWarOn();

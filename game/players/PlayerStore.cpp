@@ -10,6 +10,8 @@
 #include "files/PropertyArchive.h"
 #include "game/players/Player.h"
 #include "game/players/PlayerSession.h"
+#include "gamedata/tables/GameData.h"
+#include "gameserver/players/PlayerServerStatistics.h"
 
 LONG CPlayer::s_aiScnIdFromId[kPlayerScenarioIds] = {27, 27, 27, 27, 27, 27, 27, 27, 27, 27, 27, 27, 27, 27, 27};
 LONG CPlayer::s_aiIdFromScnId[kPlayerScenarioIds] = {27, 27, 27, 27, 27, 27, 27, 27, 27, 27, 27, 27, 27, 27, 27};
@@ -186,6 +188,51 @@ void CPlayer::InitStatistics(SPlayerRecord& record, IPropertyArchive* ar) {
   record.fPoint = staged.fPoint;
 }
 
+void CPlayer::InitResources(SPlayerRecord& record, IPropertyArchive* ar) {
+  float values[3][kPlayerResourceCount] = {};
+  if (ar != nullptr) {
+    // Read whole before the record changes.
+    for (DWORD v = ar->ReadNextId(); v != 0; v = ar->ReadNextId()) {
+      if (v >= 100 && v <= 300 && v % 100 == 0)
+        ReadExact(*ar, values[v / 100 - 1], kResourceValueSize);
+      else
+        ar->Skip();
+    }
+  }
+  std::memcpy(record.afResources, values[0], kResourceValueSize);
+  std::memcpy(record.afQueuedResources, values[1], kResourceValueSize);
+  std::memcpy(record.afUsingResources, values[2], kResourceValueSize);
+  record.CreateIncomeMeters();
+}
+
+void CPlayer::SerializeResources(IPropertyArchive& ar, const SPlayerRecord& record) {
+  ar.WriteData(100, "Amount", record.afResources, kResourceValueSize);
+  ar.WriteData(200, "QueuedAmount", record.afQueuedResources, kResourceValueSize);
+  ar.WriteData(300, "UsingAmount", record.afUsingResources, kResourceValueSize);
+}
+
+void CPlayer::InitEntityTypes(SPlayerRecord& record, IPropertyArchive* ar) {
+  // The races of NationId 0, 1 and 2 by their identifiers.
+  constexpr DWORD kFirstRaceId = 0x0cb88ad1;
+  if (ar != nullptr) SkipBlock(*ar);
+  const CRaceTable& races = g_GameData.m_Races;
+  for (int nation = 0; nation < kPlayerRaceCount; ++nation) {
+    const SRace* race = races.GetAt(races.FindByUniqueId(kFirstRaceId + static_cast<DWORD>(nation)));
+    if (ar == nullptr) {
+      record.aiHeadroomUsed[nation] = 0;
+      record.aiHeadroomProvided[nation] = race != nullptr ? static_cast<LONG>(race->dwDefaultSupportedHeadroom) : 0;
+    }
+    record.aiHeadroomMax[nation] = race != nullptr ? static_cast<LONG>(race->dwMaxHeadRoom) : 0;
+  }
+}
+
+float CPlayer::GetResource(int player, int resource) {
+  if (player < 0 || player >= kPlayerSlotCount || resource < 0 || resource >= kPlayerResourceCount) return 0.0f;
+  return g_aPlayerRecords[player].afResources[resource];
+}
+
+void CPlayer::SerializeServerStatistics(CXxxMemStream& stream) { ::SerializeServerStatistics(stream); }
+
 void CPlayer::SerializeStatistics(IPropertyArchive& ar, const SPlayerRecord& record) {
   SPlayerRecord& r = const_cast<SPlayerRecord&>(record);
   for (const SStatisticsValue& value : kStatisticsValues) ar.WriteData(value.dwId, value.pszName, value.pfnField(r), value.dwSize);
@@ -232,9 +279,7 @@ struct CPlayerStore {
     ar.EndBlock();
     ar.BeginBlock(400, "Resources");
     const SPlayerRecord& slot = *p.m_pResources;
-    ar.WriteData(100, "Amount", slot.afResources, kResourceValueSize);
-    ar.WriteData(200, "QueuedAmount", slot.afQueuedResources, kResourceValueSize);
-    ar.WriteData(300, "UsingAmount", slot.afUsingResources, kResourceValueSize);
+    CPlayer::SerializeResources(ar, slot);
     ar.EndBlock();
     ar.BeginBlock(500, "EntityTypes");
     ar.EndBlock();
@@ -330,6 +375,11 @@ struct CPlayerStore {
     p.SetVictorious(!replay && victorious);
     p.SetDefeated(!replay && defeated);
     SkipBlock(ar);
+    // A defeated player watches on where the observers setting lets it.
+    const int observers = g_PlayerSession.iObservers;
+    if (p.HasFlag(kPlayerFlagExisting) && p.HasFlag(kPlayerFlagDefeated) && !p.IsExistingObserver() &&
+        (observers == kObserversOnDefeat || observers == kObserversFull))
+      p.SetObserver();
   }
 
   // The per-player records of one "PlayerExt" block, after its "Id".
@@ -351,19 +401,9 @@ struct CPlayerStore {
         }
         haveRelations = true;
       } else if (id == 400 && slot != nullptr) {
-        float values[3][kPlayerResourceCount] = {};
-        bool seen[3] = {};
-        for (DWORD v = ar.ReadNextId(); v != 0; v = ar.ReadNextId()) {
-          if (v >= 100 && v <= 300 && v % 100 == 0) {
-            ReadExact(ar, values[v / 100 - 1], kResourceValueSize);
-            seen[v / 100 - 1] = true;
-          } else {
-            ar.Skip();
-          }
-        }
-        if (seen[0]) std::memcpy(slot->afResources, values[0], kResourceValueSize);
-        if (seen[1]) std::memcpy(slot->afQueuedResources, values[1], kResourceValueSize);
-        if (seen[2]) std::memcpy(slot->afUsingResources, values[2], kResourceValueSize);
+        CPlayer::InitResources(*slot, &ar);
+      } else if (id == 500 && slot != nullptr) {
+        CPlayer::InitEntityTypes(*slot, &ar);
       } else if (id == 600 && slot != nullptr) {
         CPlayer::InitStatistics(*slot, &ar);
       } else if (id == 200 || id == 300 || id == 400 || id == 500 || id == 600) {

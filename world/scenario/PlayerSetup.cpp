@@ -620,16 +620,17 @@ std::vector<BYTE> WritePlayerSetup(const CScenario* /*pScenario*/, const SPlayer
   return std::vector<BYTE>(bytes, bytes + stream.GetSize());
 }
 
-DWORD ReadPlayerSetup(BYTE* pScenarioOption, const void* pData, DWORD dwSize, SPlayerSetupTable& table, DWORD flags) {
+DWORD ReadPlayerSetup(BYTE* pScenarioOption, const void* pData, DWORD dwSize, SPlayerSetupTable& table, DWORD flags,
+                      int* slotCount) {
   if (pData == nullptr || dwSize > 0x7FFFFFFFu) return XXX_E_BADFORMAT;
   CMemoryStream stream;
   stream.OpenRead(pData, static_cast<int>(dwSize));
   CChunkArchive ar(&stream);
+  int counted = 0;
   try {
     if (ar.ReadHeader()) return XXX_E_BADFORMAT;
     int forcesRead = 0;
     int playersRead = 0;
-    int counted = 0;
     MapChunkForEachChild(ar, [&](DWORD id, DWORD size) {
       const bool block = MapChunkIsBlock(ar, size);
       if (id == kPlayerSetupForce) {
@@ -665,5 +666,6 @@ DWORD ReadPlayerSetup(BYTE* pScenarioOption, const void* pData, DWORD dwSize, SP
     const DWORD code = e.GetCode();
     return static_cast<LONG>(code) < 0 ? code : XXX_E_BADFORMAT;
   }
+  if (slotCount != nullptr) *slotCount = counted;
   return XXX_OK;
 }

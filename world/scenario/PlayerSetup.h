@@ -120,8 +120,11 @@ std::vector<BYTE> WritePlayerSetup(const CScenario* pScenario, const SPlayerSetu
 // Reads a block (flags above; id 5 goes into *pScenarioOption whenever one
 // is given). 0, or the code of a damaged block: 0x80048811 for bytes that
 // are no chunk archive or hold a malformed item, 0x80048001 for a block
-// cut short. What was read before the damage stays applied.
-DWORD ReadPlayerSetup(BYTE* pScenarioOption, const void* pData, DWORD dwSize, SPlayerSetupTable& table, DWORD dwFlags);
+// cut short. What was read before the damage stays applied. With piSlotCount
+// the player slots of types 2, 3, 6 and 7 are counted into it (the flags
+// must read names or set-up); it is set only when the block reads whole.
+DWORD ReadPlayerSetup(BYTE* pScenarioOption, const void* pData, DWORD dwSize, SPlayerSetupTable& table, DWORD dwFlags,
+                      int* piSlotCount = nullptr);
 
 // The pieces, for the editor and the tests.
 void WriteForceRecord(CChunkArchive& ar, const CScenarioForce& force);

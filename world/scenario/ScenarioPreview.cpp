@@ -10,6 +10,7 @@
 #include "gamedata/tables/GameData.h"
 #include "world/map/MapChunk.h"
 #include "world/map/MapChunkIo.h"
+#include "world/scenario/PlayerSetup.h"
 #include "world/scenario/Scenario.h"
 #include "world/scenario/ScenarioChunkIo.h"
 #include "world/scenario/ScenarioPackage.h"
@@ -129,9 +130,34 @@ void CScenarioPreview::ReadSettings() {
       case kSettingsAuthor: m_Archive.ReadString(m_strAuthor); break;
       case kSettingsScenarioId: ReadGuidLeaf(m_Archive, &m_ScenarioId); break;
       case kSettingsUseScenarioSettings: MapChunkReadValue(m_Archive, m_ucUseScenarioSettings); break;
+      case kSettingsPlayerSetup: ReadPlayerSlots(ReadLeafBytes(m_Archive)); break;
       default: break;
     }
   });
+}
+
+// With player records given the block is decoded into them (with their
+// names when the default names are asked for); without, into records of
+// its own, only to count the slots. A damaged block fails the scan; an
+// empty leaf holds no slots.
+void CScenarioPreview::ReadPlayerSlots(const std::vector<BYTE>& bytes) {
+  m_iPlayerSlots = 0;
+  if (bytes.empty()) return;
+  std::vector<SPlayerRecord> own;
+  SPlayerRecord* records = static_cast<SPlayerRecord*>(m_pPlayerRecords);
+  DWORD flags = kPlayerSetupApplySetup | (m_iDefaultNames != 0 ? kPlayerSetupApplyNames : 0);
+  if (records == nullptr) {
+    own.resize(kPlayerSlotCount);
+    for (int i = 0; i < kPlayerSlotCount; ++i) own[static_cast<std::size_t>(i)].ucSlot = static_cast<BYTE>(i);
+    records = own.data();
+    flags = kPlayerSetupApplyNames;
+  }
+  SPlayerSetupTable table(records);
+  int count = 0;
+  const DWORD result =
+      ReadPlayerSetup(nullptr, bytes.data(), static_cast<DWORD>(bytes.size()), table, flags, &count);
+  if (static_cast<LONG>(result) < 0) throw CXxxException(result);
+  m_iPlayerSlots = count;
 }
 
 void CScenarioPreview::ReadMap(SMapPreview& map) {

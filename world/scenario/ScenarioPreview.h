@@ -38,8 +38,9 @@ class CScenarioPreview {
   CScenarioPreview(const CScenarioPreview&) = delete;
   CScenarioPreview& operator=(const CScenarioPreview&) = delete;
 
-  // The player records are decoded by the player setup reader; until it is
-  // present they are not touched.
+  // pPlayerRecords: none, or the 15 slot records (SPlayerRecord) the
+  // scenario's player set-up is decoded into. Either way the set-up's
+  // player slots (humans and computers) are counted into m_iPlayerSlots.
   void Reset(int iWantPictures, void* pPlayerRecords, int iDefaultNames);
   // A relative path is read through the game data's resource folders, an
   // absolute one from the disk; 0x80048806 when there is no such file.
@@ -67,6 +68,7 @@ class CScenarioPreview {
  private:
   DWORD ScanStream(const void* pData, DWORD dwSize);
   void ReadSettings();
+  void ReadPlayerSlots(const std::vector<BYTE>& bytes);
   void ReadMap(SMapPreview& map);
   void ReadPicture(SMapPreview& map);
 };

@@ -165,6 +165,57 @@ TEST_F(GameControlEntryTest, MissingRequiredPartsAreRefused) {
   }
 }
 
+TEST_F(GameControlEntryTest, EmptyStartDataReadsBackInBothForms) {
+  for (bool xml : {false, true}) {
+    SGameControlEntry entry = FullEntry(settings);
+    entry.startParams.clear();
+    const std::vector<BYTE> bytes =
+        WriteArchiveBytes(xml, [&](IPropertyArchive& ar) { XxxWriteGameControlEntry(ar, entry); });
+    SGameControlState state;
+    state.startParams = {1, 2, 3};
+    CGameSettings read;
+    DWORD code = 0;
+    try {
+      ReadArchiveBytes(bytes, xml, [&](IPropertyArchive& ar) {
+        ReadGameControlEntry(ar, &state, nullptr, nullptr, nullptr, nullptr, &read, false, nullptr);
+      });
+    } catch (CXxxException& e) {
+      code = e.GetCode();
+    }
+    EXPECT_EQ(code, 0u) << xml;
+    EXPECT_TRUE(state.startParams.empty()) << xml;
+    EXPECT_EQ(state.iTotalNumGSFrames, 12345) << xml;
+    EXPECT_STREQ(read.GetGameName(), "Control") << xml;
+  }
+}
+
+// An empty start data value as the XML layout gives it, written by hand.
+const char kHandMadeEmptyStartData[] =
+    "<?xml version=\"1.0\"?>\n"
+    "<root>"
+    "<CustomGame nid=\"100\" value=\"1\"/>"
+    "<Scenario pid=\"200\"><Name nid=\"100\" value=\"Scenario\\Bay.scn\"/></Scenario>"
+    "<GameSettings pid=\"300\"><GameName nid=\"100\" value=\"Bay\"/></GameSettings>"
+    "<StartData nid=\"400\" value=\"\" length=\"0\"/>"
+    "<GameStats pid=\"600\"><TotalNumGSFrames nid=\"100\" value=\"3\"/></GameStats>"
+    "</root>\n";
+
+TEST_F(GameControlEntryTest, HandMadeEmptyStartDataReads) {
+  const std::vector<BYTE> bytes(kHandMadeEmptyStartData,
+                                kHandMadeEmptyStartData + sizeof(kHandMadeEmptyStartData) - 1);
+  SGameControlState state;
+  state.startParams = {4};
+  CXxxString name;
+  CGameSettings read;
+  ReadArchiveBytes(bytes, true, [&](IPropertyArchive& ar) {
+    ReadGameControlEntry(ar, &state, &name, nullptr, nullptr, nullptr, &read, false, nullptr);
+  });
+  EXPECT_STREQ(name.GetText(), "Scenario\\Bay.scn");
+  EXPECT_STREQ(read.GetGameName(), "Bay");
+  EXPECT_TRUE(state.startParams.empty());
+  EXPECT_EQ(state.iTotalNumGSFrames, 3);
+}
+
 TEST_F(GameControlEntryTest, StartDataLongerThanTheLimitIsRefused) {
   const std::vector<BYTE> bytes =
       WriteArchiveBytes(false, [&](IPropertyArchive& ar) { XxxWriteGameControlEntry(ar, FullEntry(settings)); });

@@ -15,6 +15,7 @@
 #include "gameserver/players/PlayerRecords.h"
 #include "world/scenario/Scenario.h"
 #include "world/scenario/ScenarioPackage.h"
+#include "world/scenario/tests/ScenarioChunkBytes.h"
 
 namespace {
 
@@ -32,8 +33,19 @@ XxxVersion V(const char* text) {
 
 bool SameGuid(const GUID& a, const GUID& b) { return std::memcmp(&a, &b, sizeof(GUID)) == 0; }
 
-std::vector<BYTE> ScenarioBytes(const GUID& id, bool fixes = false, DWORD options = kScenarioAllOptions) {
+// The player set-up leaf of a scenario, made by hand: one player block (10)
+// per slot with its slot type (leaf 25, u32).
+std::vector<BYTE> PlayerSetupOf(const std::vector<DWORD>& types) {
+  using namespace scenario_bytes;
+  std::vector<ChunkBytes> items;
+  for (DWORD type : types) items.push_back(ChunkBlock(10, {ChunkValue<DWORD>(25, type)}));
+  return ChunkStream(items);
+}
+
+std::vector<BYTE> ScenarioBytes(const GUID& id, bool fixes = false, DWORD options = kScenarioAllOptions,
+                                const std::vector<DWORD>& slotTypes = {}) {
   CScenario scenario(false);
+  if (!slotTypes.empty()) scenario.m_PlayerSetup = PlayerSetupOf(slotTypes);
   scenario.m_strAuthor = "Hills of the north";
   scenario.m_ScenarioId = id;
   scenario.m_ucUseScenarioSettings = fixes ? 1 : 0;
@@ -238,6 +250,28 @@ TEST_F(GameFileTest, RestrictionsOfAScenarioThatFixesItsSettings) {
   }
 }
 
+TEST_F(GameFileTest, MaximumTeamsOfAScenarioFile) {
+  const std::string path = link.install + "Scenario/Teams.scn";
+  struct Case {
+    std::vector<DWORD> types;
+    int players;
+    int teams;
+  };
+  const Case cases[] = {
+      {{2, 3, 3, 3, 6, 6, 7, 3}, 8, 4},
+      {{2, 3, 0, 3, 1, 3, 3}, 5, 2},
+      {{2, 3, 3}, 3, 2},
+      {{2, 3, 0, 0, 4, 5}, 2, 0},
+      {{}, 0, 0},
+  };
+  for (const Case& c : cases) {
+    WriteFileBytes(path, ScenarioBytes(kScenarioUuid, false, kScenarioAllOptions, c.types));
+    ASSERT_EQ(Load(path), kGameFileLoaded);
+    EXPECT_EQ(file.GetScenarioPlayerCount(), c.players) << c.types.size();
+    EXPECT_EQ(file.GetMaxTeams(), c.teams) << c.types.size();
+  }
+}
+
 TEST_F(GameFileTest, ValidateAdaptsTheSettingsToTheScenario) {
   link.dwFlags = kGameSessionCustomGame;
   CScopedSettingsConsole console;
@@ -264,6 +298,12 @@ TEST_F(GameFileTest, ValidateAdaptsTheSettingsToTheScenario) {
   session.SetType(2, true);
   session.Validate(&file);
   EXPECT_EQ(session.GetType(), 1);
+  // Six players make three teams: the team melee stays.
+  WriteFileBytes(path, ScenarioBytes(kScenarioUuid, false, kScenarioAllOptions, {2, 3, 3, 3, 3, 3}));
+  ASSERT_EQ(Load(path), kGameFileLoaded);
+  session.SetType(2, true);
+  session.Validate(&file);
+  EXPECT_EQ(session.GetType(), 2);
   session.SetType(2, true);
   session.Validate(nullptr);
   EXPECT_EQ(session.GetType(), 2);

@@ -1,5 +1,8 @@
 #include <vector>
 
+#include <string>
+
+#include "files/Console.h"
 #include "game/players/PlayerObserver.h"
 #include "game/players/tests/PlayerTestSupport.h"
 #include "net/NetPeer.h"
@@ -72,6 +75,50 @@ TEST(PlayerReplay, AtEndOnTheLastFrameAndAfterIt) {
   EXPECT_TRUE(IsReplayAtEnd(100, 100));
   EXPECT_TRUE(IsReplayAtEnd(100, 101));
   EXPECT_TRUE(IsReplayAtEnd(0, 0));
+}
+
+}  // namespace
+
+namespace {
+
+// A console of its own with the two view variables, shut down at the end.
+class ViewVariablesTest : public PlayerObserverTest {
+ protected:
+  void SetUp() override {
+    PlayerObserverTest::SetUp();
+    if (g_pConsole == nullptr) {
+      CreateConsole(0, CONSOLE_VERSION);
+      m_bCreated = true;
+    }
+    int index = 0;
+    g_pConsole->RegisterVariable("gfx_FogShader", "1", 0, nullptr, nullptr, &index);
+    g_pConsole->RegisterVariable("g_GameSpeed", "3", 0, nullptr, nullptr, &index);
+  }
+  void TearDown() override {
+    if (m_bCreated && g_pConsole != nullptr) g_pConsole->Shutdown();
+    LookUpViewVariables();
+    PlayerObserverTest::TearDown();
+  }
+  static std::string Fog() { return g_pConsole->GetVariableString(g_pConsole->FindVariable("gfx_FogShader")); }
+  bool m_bCreated = false;
+};
+
+TEST_F(ViewVariablesTest, OnlyALocalObserverSwitchesTheFogOfWar) {
+  LookUpViewVariables();
+  EXPECT_GT(GetGameSpeedVariable(), 0);
+  EXPECT_TRUE(IsFogOfWarOn());
+  Join(2, kPlayerTypeHuman, 1);
+  CPlayer::SetLocalPlayer(2);
+  SetFogOfWar(false);
+  EXPECT_EQ(Fog(), "1");
+  EXPECT_TRUE(IsFogOfWarOn());
+  ASSERT_TRUE(P(2).SetObserver());
+  SetFogOfWar(false);
+  EXPECT_EQ(Fog(), "0");
+  EXPECT_FALSE(IsFogOfWarOn());
+  SetFogOfWar(true);
+  EXPECT_EQ(Fog(), "1");
+  EXPECT_TRUE(IsFogOfWarOn());
 }
 
 }  // namespace

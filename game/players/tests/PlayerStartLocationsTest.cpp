@@ -1,6 +1,8 @@
 #include <vector>
 
 #include "game/players/tests/PlayerTestSupport.h"
+#include "gameserver/server/SyncRand.h"
+#include "gameserver/server/tests/GameServerTestSupport.h"
 
 namespace {
 
@@ -96,6 +98,35 @@ TEST_F(PlayerStartTest, PlayersOutsideTheDrawKeepTheirOwnLocationOrNone) {
   SScript script;
   CPlayer::AssignRandomStartLocations(m_abExists, script.Draw());
   EXPECT_EQ(Table(4), (std::vector<LONG>{0, 1, 2, 27}));
+}
+
+// The synchronised stream: a fixed table and start give a pinned table, the
+// draws take exactly one value each (player, then location, for each of
+// four players), and a second run from the same start gives the same
+// table.
+TEST_F(PlayerStartTest, SynchronisedStreamGivesThePinnedTable) {
+  const std::vector<BYTE> file = MakeSyncRandFile(100, 1000);
+  ASSERT_EQ(CSyncRand::st_LoadFromBytes(file.data(), file.size()), 0u);
+  std::vector<std::vector<LONG>> tables;
+  std::vector<DWORD> after;
+  for (int run = 0; run < 2; ++run) {
+    Players(4);
+    CSyncRand::st_Global.IniMode(0, 0, 0);
+    CPlayer::AssignRandomStartLocations(m_abExists);
+    tables.push_back(Table(4));
+    after.push_back(CSyncRand::st_Global.Next());
+    CPlayer::InitGame();
+  }
+  // The same stream without the draw, eight values on.
+  CSyncRand::st_Global.IniMode(0, 0, 0);
+  for (int i = 0; i < 8; ++i) CSyncRand::st_Global.Next();
+  const DWORD eighthOn = CSyncRand::st_Global.Next();
+  CSyncRand::st_Free();
+  CSyncRand::st_Global.IniMode(0, 0, 0);  // no table left behind
+  EXPECT_EQ(tables[0], tables[1]);
+  EXPECT_EQ(tables[0], (std::vector<LONG>{3, 1, 4, 2}));
+  EXPECT_EQ(after[0], after[1]);
+  EXPECT_EQ(after[0], eighthOn);
 }
 
 }  // namespace

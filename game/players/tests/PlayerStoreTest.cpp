@@ -262,6 +262,34 @@ TEST_F(PlayerStoreTest, ReplayViewerIsRecordFifteenOnTheObserversTeam) {
   EXPECT_STREQ(P(2).GetName(), "Bot 2");
 }
 
+TEST_F(PlayerStoreTest, DefeatedPlayerOfASavedGameWatchesWhereObserversMay) {
+  struct Case {
+    int observers;
+    int mode;
+    bool watches;
+  };
+  const Case cases[] = {
+      {kObserversNone, kSessionSavedGame, false},   {kObserversOnDefeat, kSessionSavedGame, true},
+      {kObserversFull, kSessionSavedGame, true},    {kObserversReferees, kSessionSavedGame, false},
+      {kObserversFull, kSessionReplay, false},
+  };
+  for (const Case& c : cases) {
+    MakeSavedGame();
+    const Bytes bytes = WriteArchive(false, [](IPropertyArchive& ar) { CPlayer::Serialize(ar, false); });
+    g_PlayerSession.iObservers = c.observers;
+    g_PlayerSession.iGameMode = c.mode;
+    ASSERT_EQ(ReadBack(false, bytes, false), XXX_OK);
+    EXPECT_EQ(P(3).IsExistingObserver(), c.watches) << c.observers << " " << c.mode;
+    EXPECT_EQ(P(3).HasFlag(kPlayerFlagDefeated), c.mode != kSessionReplay) << c.observers;
+    // Players that were not defeated stay players.
+    EXPECT_FALSE(P(1).IsExistingObserver()) << c.observers;
+    EXPECT_FALSE(P(0).IsExistingObserver()) << c.observers;
+    EXPECT_EQ(CPlayer::Counters(), CPlayer::Recount()) << c.observers;
+    g_PlayerSession = SPlayerSessionView{};
+    CPlayer::InitGame();
+  }
+}
+
 TEST_F(PlayerStoreTest, SavedGameOfAMultiplayerSessionKeepsTheNetworkSetup) {
   MakeSavedGame();
   const Bytes bytes = WriteArchive(false, [](IPropertyArchive& ar) { CPlayer::Serialize(ar, false); });
@@ -380,6 +408,28 @@ TEST_F(PlayerStoreTest, BadEntriesAreRefusedAndLeaveTheNewTable) {
          ar.EndBlock();
        },
        XXX_E_BADFORMAT},
+      {"ext of id 20 with bad relations is counted off",
+       [](IPropertyArchive& ar) {
+         ar.BeginBlock(500, "PlayerExt");
+         ar.WriteUInt8(100, "Id", 20);
+         ar.BeginBlock(200, "Relations");
+         BYTE big[28] = {};
+         ar.WriteData(100, "Relations", big, sizeof(big));
+         ar.EndBlock();
+         ar.EndBlock();
+       },
+       XXX_OK},
+      {"resources of 15 bytes",
+       [](IPropertyArchive& ar) {
+         ar.BeginBlock(500, "PlayerExt");
+         ar.WriteUInt8(100, "Id", 1);
+         ar.BeginBlock(400, "Resources");
+         BYTE small[15] = {};
+         ar.WriteData(100, "Amount", small, sizeof(small));
+         ar.EndBlock();
+         ar.EndBlock();
+       },
+       XXX_E_BADFORMAT},
   };
   for (bool xml : {false, true}) {
     for (const SBadEntry& c : cases) {
@@ -400,7 +450,8 @@ TEST_F(PlayerStoreTest, BadEntriesAreRefusedAndLeaveTheNewTable) {
         // The preview does not read the scenario table nor the order of values.
         const std::string name = c.name;
         const bool previewSkips = preview && (name.find("scenario") != std::string::npos ||
-                                              name.find("relations") != std::string::npos || name == "block ends early");
+                                              name.find("relations") != std::string::npos ||
+                                              name.find("resources") != std::string::npos || name == "block ends early");
         // XML numbers carry no width (the ordered reader still misses the
         // values after it).
         const bool noWidth = xml && preview && name == "type as two bytes";

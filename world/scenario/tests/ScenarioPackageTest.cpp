@@ -16,11 +16,13 @@
 #include "gamedata/sounds/SoundEventTable.h"
 #include "VornaTestPaths.h"
 #include "world/scenario/PackageSource.h"
+#include "world/scenario/PlayerSetup.h"
 #include "world/scenario/QuickInfo.h"
 #include "world/scenario/ScenarioDescription.h"
 #include "world/scenario/ScenarioPackage.h"
 #include "world/scenario/ScenarioPreview.h"
 #include "world/scenario/ScenarioTexts.h"
+#include "world/scenario/tests/ScenarioChunkBytes.h"
 #include "world/scenario/tests/ScenarioFixture.h"
 
 namespace {
@@ -337,6 +339,73 @@ TEST(ScenarioPreview, MapNamesSizesAndPictures) {
   EXPECT_EQ(preview.m_ucFailed, 1);
   EXPECT_EQ(preview.ScanFile("/nonexistent/x.scn"), XXX_E_OPENFAILED);
   EXPECT_EQ(preview.ScanFile("..\\x.scn"), XXX_E_OPENFAILED);
+}
+
+// The player set-up leaf made by hand: one player block (10) per slot type
+// with its type leaf (25, u32).
+std::vector<BYTE> PlayerSetupBytes(std::initializer_list<DWORD> types) {
+  using namespace scenario_bytes;
+  std::vector<ChunkBytes> items{ChunkValue<BYTE>(6, 0), ChunkValue<BYTE>(4, 1)};
+  for (DWORD type : types) items.push_back(ChunkBlock(10, {ChunkValue<DWORD>(25, type)}));
+  return ChunkStream(items);
+}
+
+std::vector<BYTE> PackageWithSetup(const std::vector<BYTE>& setup) {
+  CScenario scenario(false);
+  AddMap(scenario, 8, 8, 1);
+  scenario.m_PlayerSetup = setup;
+  return BuildScenarioPackage(scenario);
+}
+
+TEST(ScenarioPreview, CountsTheSlotsOfHumansAndComputers) {
+  struct Case {
+    std::vector<BYTE> setup;
+    int slots;
+  };
+  const Case cases[] = {
+      {{}, 0},
+      {PlayerSetupBytes({2, 3}), 2},
+      // Open, closed, invalid and substitute slots are not counted.
+      {PlayerSetupBytes({2, 0, 1, 4, 5, 3}), 2},
+      {PlayerSetupBytes({2, 7, 6, 3, 3}), 5},
+      {PlayerSetupBytes({2, 2, 2, 2, 2, 2, 2, 2}), 8},
+      // A human in slot 12 or 13 reads as a computer and still counts.
+      {PlayerSetupBytes({2, 2, 2, 2, 2, 2, 2, 2, 2, 2, 2, 2, 2, 7}), 14},
+      // At most 14 blocks are read.
+      {PlayerSetupBytes({2, 2, 2, 2, 2, 2, 2, 2, 2, 2, 2, 2, 2, 2, 2}), 14},
+  };
+  for (const Case& c : cases) {
+    const std::vector<BYTE> package = PackageWithSetup(c.setup);
+    CScenarioPreview preview;
+    ASSERT_EQ(preview.ScanBytes(package.data(), static_cast<DWORD>(package.size())), XXX_OK);
+    EXPECT_EQ(preview.m_iPlayerSlots, c.slots) << c.setup.size();
+  }
+}
+
+TEST(ScenarioPreview, GivenPlayerRecordsTakeTheSetUpAndItsNamesOnlyWhenAsked) {
+  const std::vector<BYTE> package = PackageWithSetup(PlayerSetupBytes({2, 3, 0}));
+  for (int names : {0, 1}) {
+    std::vector<SPlayerRecord> records(kPlayerSlotCount);
+    for (int i = 0; i < kPlayerSlotCount; ++i) records[static_cast<std::size_t>(i)].ucSlot = static_cast<BYTE>(i);
+    CScenarioPreview preview;
+    preview.Reset(0, records.data(), names);
+    ASSERT_EQ(preview.ScanBytes(package.data(), static_cast<DWORD>(package.size())), XXX_OK);
+    EXPECT_EQ(preview.m_iPlayerSlots, 2);
+    EXPECT_EQ(records[0].setup.dwType, kPlayerTypeHuman) << names;
+    EXPECT_EQ(records[1].setup.dwType, kPlayerTypeSkirmishAI) << names;
+    // The slot types of the names are set only with the default names.
+    EXPECT_EQ(records[1].dwSlotType, names != 0 ? kPlayerTypeSkirmishAI : kPlayerTypeInvalid) << names;
+  }
+}
+
+TEST(ScenarioPreview, DamagedPlayerSetupFailsTheScan) {
+  std::vector<BYTE> setup = PlayerSetupBytes({2, 3});
+  setup[0] ^= 0xFF;  // no chunk archive
+  const std::vector<BYTE> package = PackageWithSetup(setup);
+  CScenarioPreview preview;
+  EXPECT_EQ(preview.ScanBytes(package.data(), static_cast<DWORD>(package.size())), XXX_E_BADFORMAT);
+  EXPECT_EQ(preview.m_ucFailed, 1);
+  EXPECT_EQ(preview.m_iPlayerSlots, 0);
 }
 
 TEST(ScenarioPreview, PictureNeedsItsExactLeafAndSizes) {
