@@ -270,8 +270,8 @@ class COrcConverter : public CGameDataTables {
     const DWORD size = static_cast<DWORD>(raw.bytes.size());
     auto* pXml = dynamic_cast<COrcXmlArchive*>(pArchive);
     if (!raw.bBlock) {
-      // The XML form leaves out binary values without bytes: an empty one
-      // is written as an empty text.
+      // In the XML form an empty raw value is an empty text, as the
+      // tables have always stored it.
       if (pXml != nullptr && size == 0) pXml->GetArchive().WriteValue(raw.dwId, "Raw", "");
       else pArchive->WriteData(raw.dwId, "Raw", raw.bytes.data(), size);
       return;
