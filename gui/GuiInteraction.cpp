@@ -124,8 +124,7 @@ void GuiShowPopup(INT x, INT y, CGuiObject* popup) {
   if (popup == nullptr) return;
   // A popup menu is told first (its owner may fill it now) and sized to
   // its items.
-  if (popup->GetClassType() == GUI_CLASS_POPUPMENU) {
-    auto* menu = static_cast<CGuiPopupMenu*>(popup);
+  if (auto* menu = dynamic_cast<CGuiPopupMenu*>(popup)) {
     menu->NotifyOpen();
     menu->MeasureMenu();
   }
@@ -160,7 +159,7 @@ void GuiClosePopup(CGuiObject* object) {
   SGuiInteraction& state = GuiInteraction();
   if (object == nullptr || state.pPopup != object) return;
   object->SetVisible(false);
-  if (object->GetClassType() == GUI_CLASS_POPUPMENU) static_cast<CGuiPopupMenu*>(object)->NotifyClose();
+  if (auto* menu = dynamic_cast<CGuiPopupMenu*>(object)) menu->NotifyClose();
   state.pPopup = nullptr;
   GuiSetCapture(nullptr, false);
   state.pUnderMouse = GuiGetActiveDesktop();

@@ -61,7 +61,7 @@ std::string FileListNormalise(const std::string& folder) {
 
 class CFileListScanner : public CDirectoryScanner {
  public:
-  CFileListScanner(const char* folder, std::vector<std::pair<std::string, bool>>& found)
+  CFileListScanner(const char* folder, CGuiFileList::SFound& found)
       : CDirectoryScanner(folder), m_Found(found) {}
   void OnFile(const CXxxString&, const WIN32_FIND_DATAA& data) override { m_Found.emplace_back(data.cFileName, false); }
   bool OnFolder(const CXxxString&, const WIN32_FIND_DATAA& data) override {
@@ -70,7 +70,7 @@ class CFileListScanner : public CDirectoryScanner {
   }
 
  private:
-  std::vector<std::pair<std::string, bool>>& m_Found;
+  CGuiFileList::SFound& m_Found;
 };
 
 }  // namespace
@@ -198,6 +198,21 @@ void CGuiFileList::AddEntry(const char* name, INT folderIndex, bool isFolder) {
 
 void CGuiFileList::Refresh() {
   if (m_Folders.empty() || m_Folders.front().IsEmpty()) return;
+  std::vector<SFound> perFolder(m_Folders.size());
+  for (size_t i = 0; i < m_Folders.size(); ++i) {
+    CFileListScanner scanner(m_Folders[i].GetText(), perFolder[i]);
+    try {
+      scanner.Scan();
+    } catch (CVrnFileException&) {
+      // A folder that cannot be read is left out; the others are listed.
+      perFolder[i].clear();
+    }
+  }
+  ListEntries(perFolder);
+}
+
+void CGuiFileList::ListEntries(const std::vector<SFound>& perFolder) {
+  if (m_Folders.empty() || m_Folders.front().IsEmpty()) return;
   if (m_pRootEntry == nullptr) m_pRootEntry = new CGuiFileEntry;
   SetRootItem(nullptr);
   DeleteItem(m_pRootEntry);
@@ -209,16 +224,8 @@ void CGuiFileList::Refresh() {
     if (end == std::string::npos) break;
     start = end + 1;
   }
-  for (size_t i = 0; i < m_Folders.size(); ++i) {
-    std::vector<std::pair<std::string, bool>> found;
-    CFileListScanner scanner(m_Folders[i].GetText(), found);
-    try {
-      scanner.Scan();
-    } catch (CVrnFileException&) {
-      // A folder that cannot be read is left out; the others are listed.
-      continue;
-    }
-    for (const auto& [name, isFolder] : found) {
+  for (size_t i = 0; i < perFolder.size() && i < m_Folders.size(); ++i) {
+    for (const auto& [name, isFolder] : perFolder[i]) {
       bool take = isFolder;
       for (size_t p = 0; !take && p < patterns.size(); ++p) {
         take = WildcardMatch(name.c_str(), static_cast<int>(name.size()), patterns[p].c_str(),

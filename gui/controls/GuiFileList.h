@@ -5,6 +5,7 @@
 #pragma once
 
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "gui/controls/GuiItemView.h"
@@ -46,6 +47,10 @@ class CGuiFileList : public CGuiItemView {
   // Pieces outside every root become the first root.
   void SetFolders(const char* text);
   void Refresh();
+  // The listing from the names each listed folder gave (name, is folder),
+  // as Refresh makes it after reading the folders.
+  using SFound = std::vector<std::pair<std::string, bool>>;
+  void ListEntries(const std::vector<SFound>& perFolder);
   void GoUp();
   // Row -1: the first row, and only when it is "..". False for a file.
   bool OpenEntry(INT row);

@@ -312,6 +312,23 @@ TEST_F(GuiPopupMenuTest, TheMenuIsSizedToItsWidestItemEachTimeItOpens) {
   EXPECT_EQ(menu->GetObjectRect().Height(), menu->GetContentHeight());
 }
 
+TEST_F(GuiPopupMenuTest, AFrameOfMoreThanSixPiecesAddsItsBordersToTheSize) {
+  CGuiPopupMenu* menu = Menu();
+  menu->AddMenuItem("Kick");
+  CW3Texture* frame = Icon("Gui\\Edge000.tga", 6, 5, 0xFF806040u, 8);
+  ASSERT_NE(frame, nullptr);
+  menu->SetPropertyByName("TextureFrame", frame);
+  menu->MeasureMenu();
+  const INT text = GuiMeasureText(menu->GetFont(), "Kick", -1, 220, 0).x;
+  EXPECT_EQ(menu->GetObjectRect().Width(), text + 4 + 6 + 6);
+  EXPECT_EQ(menu->GetObjectRect().Height(), menu->GetContentHeight() + 5 + 5);
+  // Six pieces or fewer: no borders.
+  CW3Texture* small = Icon("Gui\\Thin000.tga", 6, 5, 0xFF806040u, 5);
+  menu->SetPropertyByName("TextureFrame", small);
+  menu->MeasureMenu();
+  EXPECT_EQ(menu->GetObjectRect().Width(), text + 4);
+}
+
 TEST_F(GuiPopupMenuTest, ARightClickOpensTheMenuAnObjectNames) {
   auto* owner = new CGuiItemView("Friends", SRect{20, 20, 200, 200});
   GuiGetActiveDesktop()->AddChild(owner);
