@@ -3,7 +3,7 @@
 // folded and an unfolded branch and a selected row, a combo box with its
 // list open below it, a context menu shown beside it and a check list with
 // checked and selected rows. The pictures come from the sample data set's
-// built-in texture and list pieces.
+// built-in texture, the list pieces and the menus' frame.
 #pragma once
 
 #include <algorithm>
@@ -34,7 +34,10 @@ inline bool PutSceneFiles(gui_test::CTestFiles& files) {
   std::ifstream font("/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf", std::ios::binary);
   files.Put(GUI_DEFAULT_FONT_FILE, std::vector<BYTE>(std::istreambuf_iterator<char>(font), std::istreambuf_iterator<char>()));
   for (const char* name : {"Gui\\Gui.tga", "Gui\\Controls\\list-check-on.gtex", "Gui\\Controls\\list-check-off.gtex",
-                           "Gui\\Controls\\list-dropdown.gtex", "Gui\\Frame\\win_main_008.gtex"}) {
+                           "Gui\\Controls\\list-dropdown.gtex", "Gui\\Frame\\win_main_008.gtex",
+                           "Gui\\Frame\\win_tex_000.gtex", "Gui\\Frame\\win_tex_001.gtex", "Gui\\Frame\\win_tex_002.gtex",
+                           "Gui\\Frame\\win_tex_003.gtex", "Gui\\Frame\\win_tex_004.gtex", "Gui\\Frame\\win_tex_005.gtex",
+                           "Gui\\Frame\\win_tex_006.gtex", "Gui\\Frame\\win_tex_007.gtex", "Gui\\Frame\\win_tex_008.gtex"}) {
     std::string path = std::string(VORNA_BUILD_DIR) + "/data-stage/" + name;
     std::replace(path.begin(), path.end(), '\\', '/');
     std::ifstream in(path, std::ios::binary);
