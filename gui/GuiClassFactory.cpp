@@ -5,7 +5,11 @@
 #include "gui/GuiWindow.h"
 #include "gui/controls/GuiButton.h"
 #include "gui/controls/GuiCheckBox.h"
+#include "gui/controls/GuiCheckListBox.h"
+#include "gui/controls/GuiComboBox.h"
+#include "gui/controls/GuiFileList.h"
 #include "gui/controls/GuiLabel.h"
+#include "gui/controls/GuiPopupMenu.h"
 #include "gui/controls/GuiProgressBar.h"
 #include "gui/controls/GuiScrollBar.h"
 #include "gui/controls/GuiTextBox.h"
@@ -49,6 +53,12 @@ CGuiObject* MakeWoViewMM(const char* name, const SRect& rect) { return new CGuiW
 CGuiObject* MakeScrollBar(const char* name, const SRect& rect) { return new CGuiScrollBar(name, rect, true); }
 CGuiObject* MakeSlider(const char* name, const SRect& rect) { return new CGuiSlider(name, rect); }
 CGuiObject* MakeTextBox(const char* name, const SRect& rect) { return new CGuiTextBox(name, rect); }
+// Lists, trees, drop-down boxes, menus, file lists and check lists.
+CGuiObject* MakeItemView(const char* name, const SRect& rect) { return new CGuiItemView(name, rect); }
+CGuiObject* MakeComboBox(const char* name, const SRect& rect) { return new CGuiComboBox(name, rect); }
+CGuiObject* MakePopupMenu(const char* name, const SRect& rect) { return new CGuiPopupMenu(name, rect); }
+CGuiObject* MakeFileList(const char* name, const SRect& rect) { return new CGuiFileList(name, rect); }
+CGuiObject* MakeCheckListBox(const char* name, const SRect& rect) { return new CGuiCheckListBox(name, rect); }
 
 // The makers by class identifier; the controls' rows stay empty until
 // their classes set them.
@@ -68,6 +78,11 @@ struct SMakers {
     apfn[GUI_CLASS_SCROLLBAR] = MakeScrollBar;
     apfn[GUI_CLASS_SLIDER] = MakeSlider;
     apfn[GUI_CLASS_TEXTBOX] = MakeTextBox;
+    apfn[GUI_CLASS_ITEMVIEW] = MakeItemView;
+    apfn[GUI_CLASS_COMBOBOX] = MakeComboBox;
+    apfn[GUI_CLASS_POPUPMENU] = MakePopupMenu;
+    apfn[GUI_CLASS_FILELIST] = MakeFileList;
+    apfn[GUI_CLASS_CHECKLISTBOX] = MakeCheckListBox;
   }
 };
 SMakers& Makers() {

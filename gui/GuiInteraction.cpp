@@ -5,6 +5,7 @@
 #include "gui/Gui.h"
 #include "gui/GuiDesktop.h"
 #include "gui/GuiObject.h"
+#include "gui/controls/GuiPopupMenu.h"
 #include "platform/win32/Win32Input.h"
 
 SGuiInteraction& GuiInteraction() {
@@ -121,7 +122,12 @@ void GuiFitRectInto(SRect& r, const SRect& bounds) {
 
 void GuiShowPopup(INT x, INT y, CGuiObject* popup) {
   if (popup == nullptr) return;
-  // A popup menu prepares its items here once that class exists.
+  // A popup menu is told first (its owner may fill it now) and sized to
+  // its items.
+  if (auto* menu = dynamic_cast<CGuiPopupMenu*>(popup)) {
+    menu->NotifyOpen();
+    menu->MeasureMenu();
+  }
   if (popup->IsDisabled()) return;
   SGuiInteraction& state = GuiInteraction();
   GuiSetCapture(popup, false);
@@ -153,7 +159,7 @@ void GuiClosePopup(CGuiObject* object) {
   SGuiInteraction& state = GuiInteraction();
   if (object == nullptr || state.pPopup != object) return;
   object->SetVisible(false);
-  // A popup menu is told here that it closed once that class exists.
+  if (auto* menu = dynamic_cast<CGuiPopupMenu*>(object)) menu->NotifyClose();
   state.pPopup = nullptr;
   GuiSetCapture(nullptr, false);
   state.pUnderMouse = GuiGetActiveDesktop();

@@ -1,7 +1,8 @@
 // GUI layout files through LoadXmlText onto a screen made of every GUI
 // class built so far (windows, custom windows, labels, buttons, check boxes,
 // radio buttons, progress bars, 3-D object views, a message box, scroll
-// bars, sliders and text boxes, with objects the screen made itself and a
+// bars, sliders, text boxes, item views, combo boxes, popup menus, file
+// lists and check lists, with objects the screen made itself and a
 // popup). After the load no load may still be running and the tree must hang
 // together (each child's parent is its parent, the
 // popup object is a child). What was loaded is then written with SaveXml,
@@ -29,7 +30,11 @@
 #include "gui/GuiWindow.h"
 #include "gui/controls/GuiButton.h"
 #include "gui/controls/GuiCheckBox.h"
+#include "gui/controls/GuiCheckListBox.h"
+#include "gui/controls/GuiComboBox.h"
+#include "gui/controls/GuiFileList.h"
 #include "gui/controls/GuiLabel.h"
+#include "gui/controls/GuiPopupMenu.h"
 #include "gui/controls/GuiMessageBox.h"
 #include "gui/controls/GuiProgressBar.h"
 #include "gui/controls/GuiScrollBar.h"
@@ -59,6 +64,21 @@ std::unique_ptr<CGuiWindow> MakeScreen() {
   screen->AddChild(new CGuiScrollBar("Scroll", SRect{10, 300, 210, 316}, true));
   screen->AddChild(new CGuiSlider("Volume", SRect{10, 320, 210, 340}));
   screen->AddChild(new CGuiTextBox("Chat", SRect{300, 300, 500, 400}));
+  auto* combo = new CGuiComboBox("MapSize", SRect{10, 350, 150, 370});
+  combo->SetComboItems("Small\nLarge\n");
+  combo->SelectIndex(1);
+  screen->AddChild(combo);
+  auto* menu = new CGuiPopupMenu("PlayerMenu", SRect{0, 0, 10, 10});
+  menu->AddMenuItem("Invite");
+  menu->AddMenuItem("Ignore");
+  screen->AddChild(menu);
+  screen->AddChild(new CGuiItemView("Tree", SRect{160, 350, 260, 450}));
+  auto* files = new CGuiFileList("Saves", SRect{270, 410, 400, 470});
+  files->SetFileMask("*.sav, *.rep");
+  screen->AddChild(files);
+  auto* checks = new CGuiCheckListBox("Players", SRect{410, 410, 600, 470});
+  checks->AddCheckRow("Ann", true, false, 1);
+  screen->AddChild(checks);
   screen->SetPopup(new CGuiWindow("Menu", -1, SRect{0, 0, 80, 120}));
   return screen;
 }
@@ -270,6 +290,37 @@ VORNA_FUZZ_SEEDS(gui_layout) {
                          Prop("Multiline", "no") + Prop("Password", "yes") + Prop("LimitText", "0") +
                          Prop("Align", "MidRight") + Prop("HScrollBarMode", "On") + Prop("VScrollBarMode", "Off")) +
               Object("CGuiTextBox", "Name", "0 0 1 1", Prop("ClientRect", "0 0 90 90") + Prop("Multiline", "yes")) +
+              "</Children>")),
+      // The lists: a combo box's choices, its chosen item and a child named
+      // as its list; popup menus' items with empty pieces and none; a file
+      // list's mask with spaces; a check list's look.
+      FuzzBytesOf(Object(
+          "CGuiWindow", "Screen", "0 0 640 480",
+          "<Children>" +
+              Object("ComboBox", "MapSize", "10 350 150 370",
+                     Prop("Items", "Tiny\n\nGiant\n") + Prop("DefItem", "giant") + Prop("EmptyText", "(none)") +
+                         Prop("ForceText", "") + Prop("Align", "Middle") + Prop("PopupIcon", "Gui\\Pic.gtex") +
+                         Prop("FrameColor", "ff102030") + Prop("Font", "default") + Prop("FontColor", "ff00ff00") +
+                         Prop("HighlightedFontColor", "0") + Prop("DisabledFontColor", "1") +
+                         Prop("HighlightedBackground", "Gui\\Pic.gtex") + Prop("FadeDisabled", "no") +
+                         Prop("Disabled", "yes") +
+                         "<Children>" + Object("ItemView", "CComboBox::ItemView", "0 0 5 5", Prop("Visible", "yes")) +
+                         "</Children>") +
+              Object("CGuiComboBox", "Fresh", "0 0 80 20", Prop("Items", "") + Prop("DefItem", "x")) +
+              Object("PopupMenu", "PlayerMenu", "0 0 10 10", Prop("Items", "a||b|") + Prop("Font", "default")) +
+              Object("CGuiPopupMenu", "Empty", "0 0 10 10", Prop("Items", "|||")) +
+              Object("ItemView", "Tree", "160 350 260 450",
+                     Prop("Items", "x") + Prop("LineSpacing", "-40") + Prop("ColumnSeparator", "0") +
+                         Prop("ScrollbarInClientRect", "no") + Prop("CaretColor", "1") +
+                         Prop("HighlightedCaretColor", "2") + Prop("FocusedFontColor", "3") +
+                         Prop("HScrollBarMode", "On") + Prop("VScrollBarMode", "Off")) +
+              Object("FileList", "Saves", "270 410 400 470",
+                     Prop("FileMask", " *.sav ,  *.rep ") + Prop("SelectedFile", "Quick.sav") +
+                         Prop("Recursive", "yes")) +
+              Object("CheckListBox", "Players", "410 410 600 470",
+                     Prop("Multiselect", "yes") + Prop("RowSpace", "-100") + Prop("ImageOn", "Gui\\Pic.gtex") +
+                         Prop("ImageOff", "") + Prop("ImagePressing", "Gui\\Pic.gtex") + Prop("CaretColor", "0") +
+                         Prop("VScrollBarMode", "On")) +
               "</Children>")),
       FuzzBytesOf("<!DOCTYPE a [<!ENTITY e \"Menu\">]><a Class=\"CGuiWindow\"><Property Name=\"Popup\">&e;</Property></a>"),
   };

@@ -26,10 +26,10 @@ TEST_F(GuiLayoutFactoryTest, EveryNameOfTheTableFindsItsClassAndTheBuiltClassesA
       {"CGuiTextBox", "TextBox", 5, true},    {"CGuiScrollBar", "ScrollBar", 6, true},
       {"CGuiButton", "Button", 7, true},      {"CGuiCheckBox", "CheckBox", 8, true},
       {"CGuiRadioButton", "RadioButton", 9, true}, {"CGuiProgressBar", "ProgressBar", 10, true},
-      {"CGuiItemView", "ItemView", 11, false}, {"CGuiCustomWindow", "CustomWindow", 12, true},
+      {"CGuiItemView", "ItemView", 11, true}, {"CGuiCustomWindow", "CustomWindow", 12, true},
       {"CGuiWoView", "WoView", 13, true},     {"CGuiWoViewMM", "WoViewMM", 14, true},
-      {"CGuiComboBox", "ComboBox", 15, false}, {"CGuiFileList", "FileList", 16, false},
-      {"CGuiCheckListBox", "CheckListBox", 17, false}, {"CGuiPopupMenu", "PopupMenu", 18, false},
+      {"CGuiComboBox", "ComboBox", 15, true}, {"CGuiFileList", "FileList", 16, true},
+      {"CGuiCheckListBox", "CheckListBox", 17, true}, {"CGuiPopupMenu", "PopupMenu", 18, true},
       {"CGuiSlider", "Slider", 19, true},
   };
   for (const SCase& c : cases) {

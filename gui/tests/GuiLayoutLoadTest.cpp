@@ -78,7 +78,7 @@ TEST_F(GuiLayoutLoadTest, ChildrenOfClassesTheFactoryDoesNotMakeAreSkipped) {
   const std::string text = Element(
       "CGuiWindow", "Screen", "0 0 640 480",
       Children(Element("CGuiObject", "O", "0 0 1 1") + Element("Desktop", "D", "0 0 1 1") +
-               Element("ItemView", "B", "0 0 1 1") + Element("Gadget", "G", "0 0 1 1") +
+               Element("Object", "B", "0 0 1 1") + Element("Gadget", "G", "0 0 1 1") +
                Element("window", "W", "0 0 1 1") + Element("Window", "Kept", "0 0 50 50")));
   EXPECT_TRUE(m_pScreen->LoadXmlText(text.c_str()));
   ASSERT_EQ(m_pScreen->GetChildCount(), 1);
