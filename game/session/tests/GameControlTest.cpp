@@ -513,6 +513,55 @@ TEST_F(GameControlTest, BadStartParamsBlocksAreRefusedAndLeaveANewGame) {
   EXPECT_EQ(answer, 0);
 }
 
+// A block written byte by byte from its layout: the flag byte, twelve
+// compact records, the random-start switch, ten rule switches, the random
+// numbers' start position and increment.
+std::vector<BYTE> HandMadeBlock() {
+  std::vector<BYTE> b = {0};
+  auto word = [&](DWORD v) {
+    for (int i = 0; i < 4; ++i) b.push_back(static_cast<BYTE>(v >> (8 * i)));
+  };
+  for (DWORD id = 0; id < 12; ++id) {
+    if (id == 1) {
+      b.insert(b.end(), {4, 'A', 'd', 'a', 0});
+      word(1u | 2u << 5 | 1u << 11 | 3u << 14 | 0x80000000u);
+      word(1);
+    } else {
+      b.insert(b.end(), {1, 0});
+      word(id);
+      word(0);
+    }
+    b.push_back(0);
+    b.insert(b.end(), 8 + 24 + 24, 0);
+  }
+  b.push_back(0);
+  b.insert(b.end(), 10, 0);
+  word(5);
+  word(3);
+  return b;
+}
+
+TEST_F(GameControlTest, HandMadeStartParamsBlockReads) {
+  const int answer = SimTestInChild([] {
+    CGameControl peer;
+    peer.InitGame(true, false);
+    CPlayer::SetRandomStartLocations(1);
+    const std::vector<BYTE> block = HandMadeBlock();
+    CHILD_CHECK(peer.SetStartParamsBlock(block.data(), static_cast<DWORD>(block.size())) == GAMECONTROL_OK);
+    const CPlayer& ada = *CPlayer::Get(1);
+    CHILD_CHECK(std::strcmp(ada.GetName(), "Ada") == 0);
+    CHILD_CHECK(ada.GetType() == kPlayerTypeHuman && ada.GetTeam() == 3 && ada.GetNationId() == 0);
+    CHILD_CHECK(ada.HasFlag(kPlayerFlagStarted) && ada.HasFlag(kPlayerFlagExisting));
+    CHILD_CHECK(!CPlayer::Get(0)->IsValid());
+    CHILD_CHECK(CPlayer::GetRandomStartLocations() == 0);
+    CHILD_CHECK(CSyncRand::st_Global.m_dwPointer == 5 && CSyncRand::st_Global.m_dwIncrement == 3);
+    CHILD_CHECK((peer.GetFlags() & GAMECONTROL_FLAG_STARTBEGUN) == 0);
+    XxxGameSessionLink().SetSessionSettings(nullptr);
+    return 0;
+  });
+  EXPECT_EQ(answer, 0);
+}
+
 // ------------------------------------------------------------ StartGame
 
 class CStartRecorder : public ILoadProgress {
