@@ -16,7 +16,7 @@
 
 namespace {
 
-const bool kAllLocations[kPlayerStartClasses] = {true, true, true, true, true, true, true,
+const bool kEveryLocation[kPlayerStartClasses] = {true, true, true, true, true, true, true,
                                                  true, true, true, true, true, true, true};
 
 class PlayerAiTest : public PlayerTableTest {
@@ -97,12 +97,12 @@ TEST_F(PlayerAiTest, NewGameStartsEveryPlayersRecordsAfresh) {
   slot.afQueuedResources[1] = 20.0f;
   slot.statistics = SPlayerStatisticsRecord{};
   slot.afResourceGathered[0] = 3.0f;
-  ASSERT_EQ(CPlayer::BuildPlayerList(nullptr, kAllLocations), XXX_OK);
+  ASSERT_EQ(CPlayer::BuildPlayerList(nullptr, kEveryLocation), XXX_OK);
   EXPECT_EQ(slot.afResources[0], 0.0f);
   EXPECT_EQ(slot.afQueuedResources[1], 0.0f);
   EXPECT_EQ(slot.afResourceGathered[0], 0.0f);
   EXPECT_EQ(slot.afFactors[0], 1.0f);
-  for (int r = 0; r < kPlayerResourceCount; ++r) EXPECT_TRUE(slot.apIncome[r] != nullptr) << r;
+  for (int r = 0; r < kPlayerResourceCount; ++r) EXPECT_NE(slot.apIncome[r].get(), nullptr) << r;
   CPlayer::EndGame();
 }
 
@@ -126,7 +126,7 @@ DWORD BuildFrom(const Bytes& bytes) {
   stream.OpenRead(bytes.data(), static_cast<int>(bytes.size()));
   CBinPropertyArchive ar(&stream);
   DWORD result = 0xFFFFFFFFu;
-  if (!ar.BeginRead()) result = CPlayer::BuildPlayerList(&ar, kAllLocations);
+  if (!ar.BeginRead()) result = CPlayer::BuildPlayerList(&ar, kEveryLocation);
   ar.GetArchive().SetStream(nullptr);
   return result;
 }
@@ -152,6 +152,7 @@ TEST_F(PlayerAiTest, DefeatedPlayerOfASavedGameWatchesWhereObserversMay) {
     const Bytes entry = WriteEntry();
     CPlayer::InitGame();
     Join(1, kPlayerTypeSkirmishAI, 1).SetDefeated(true);
+    g_PlayerSession.dwFlags = kSessionCustomGame;
     g_PlayerSession.iGameMode = kSessionSavedGame;
     g_PlayerSession.iObservers = c.observers;
     g_PlayerSession.bMultiplayer = c.multiplayer;

@@ -527,8 +527,9 @@ std::vector<BYTE> HandMadeBlock() {
       word(1u | 2u << 5 | 1u << 11 | 3u << 14 | 0x80000000u);
       word(1);
     } else {
+      // An empty slot: type 4.
       b.insert(b.end(), {1, 0});
-      word(id);
+      word(id | 4u << 5);
       word(0);
     }
     b.push_back(0);
