@@ -61,6 +61,8 @@ CGameControl::~CGameControl() { XxxRemoveFatalExceptionListener(&m_FatalExceptio
 
 BYTE CGameControl::CFatalListener::OnFatalException(CXxxCException&) {
   // The emergency saved game comes with the saved games.
+  XxxLog("INFO: CGameControl::OnFatalException: session flags %#010x, no emergency save",
+         static_cast<unsigned>(m_Owner.GetFlags()));
   return 0;
 }
 
@@ -395,8 +397,8 @@ void CGameControl::SerializeStartParams(bool bStore) {
       if (XxxFailed(result)) throw CXxxException(result);
     }
     BYTE randomStart = 1;
-    const int index = g_pConsole != nullptr ? g_pConsole->FindVariable("plr_RandomStartLocations") : -1;
-    if (index >= 0 && g_pConsole->GetVariableFloat(index) == 0.0f) randomStart = 0;
+    const int index = g_pConsole != nullptr ? g_pConsole->FindVariable("plr_RandomStartLocations") : 0;
+    if (index > 0 && g_pConsole->GetVariableFloat(index) == 0.0f) randomStart = 0;
     CPlayer::SetRandomStartLocations(randomStart);
     stream.Write(&randomStart, 1);
     GameControlCalls().SerializePeerStartData(stream);

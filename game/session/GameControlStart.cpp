@@ -143,7 +143,7 @@ void CGameControl::StartGameSteps() {
   });
   if (mode == GAMECONTROL_MODE_NEWGAME && g_pConsole != nullptr) {
     const int index = g_pConsole->FindVariable("g_Scenario");
-    if (index >= 0)
+    if (index > 0)
       g_pConsole->SetVariableSilent(index, "%s", m_strScenarioPath.GetText());
     else
       g_pConsole->RegisterVariable("g_Scenario", m_strScenarioPath.GetText(), 0, nullptr, nullptr, nullptr);

@@ -14,6 +14,7 @@
 #include "game/tests/SimulationTestSupport.h"
 #include "chess/ChessComponent.h"
 #include "core/containers/TextUtilities.h"
+#include "core/errors/FatalError.h"
 #include "core/errors/XxxLog.h"
 #include "core/system/Countries.h"
 #include "files/Console.h"
@@ -360,7 +361,7 @@ class GameControlInitTest : public GameControlTest {
   }
   std::string Variable(const char* name) {
     const int index = g_pConsole->FindVariable(name);
-    return index >= 0 ? g_pConsole->GetVariableString(index) : "<none>";
+    return index > 0 ? g_pConsole->GetVariableString(index) : "<none>";
   }
   std::vector<std::pair<std::string, std::string>> m_Saved;
 };
@@ -410,11 +411,60 @@ TEST_F(GameControlInitTest, CountryAndRegionComeFromTheLocale) {
 TEST_F(GameControlInitTest, EntriesAreRegisteredAndSavingRefusesUntilAGameRuns) {
   CGameControl session;
   ASSERT_EQ(session.Init(), GAMECONTROL_OK);
-  EXPECT_GE(g_pConsole->FindVariable("plr_RandomStartLocations"), 0);
-  EXPECT_GE(g_pConsole->FindVariable("g_GameName"), 0);
+  EXPECT_GT(g_pConsole->FindVariable("plr_RandomStartLocations"), 0);
+  EXPECT_GT(g_pConsole->FindVariable("g_GameName"), 0);
   EXPECT_EQ(g_pConsole->Execute("g_SaveGame"), GAMECONTROL_E_NOTAVAILABLE);
   EXPECT_EQ(g_pConsole->Execute("g_SaveReplay"), GAMECONTROL_E_NOTAVAILABLE);
   session.Release();
+}
+
+TEST_F(GameControlInitTest, RegistrationsInOrderAndTheFirstRefusalEndsInit) {
+  const std::vector<std::string> order = {"g_InternetChatRoom",
+                                          "g_InetCustomGameFilter_Region",
+                                          "g_InetCustomGameFilter_Country",
+                                          "g_InetCustomGameFilter_GameType",
+                                          "g_InetCustomGameFilter_Observers",
+                                          "g_SaveGame",
+                                          "g_SaveReplay",
+                                          "g_GameName"};
+  auto exists = [](const std::string& name) {
+    return g_pConsole->FindVariable(name.c_str()) > 0 || g_pConsole->FindCommand(name.c_str()) > 0;
+  };
+  for (std::size_t blocked = 0; blocked + 1 < order.size(); ++blocked) {
+    SCOPED_TRACE(order[blocked]);
+    delete g_pConsole;
+    g_pConsole = new CConsole();
+    // The name taken by an entry of the other kind.
+    const bool command = order[blocked].rfind("g_Save", 0) != 0;
+    if (command)
+      ASSERT_EQ(g_pConsole->RegisterCommand(order[blocked].c_str(), [](int, const char**, void*) -> DWORD { return 0; },
+                                            nullptr, 0, nullptr),
+                0u);
+    else
+      ASSERT_EQ(g_pConsole->RegisterVariable(order[blocked].c_str(), "", 0, nullptr, nullptr, nullptr), 0u);
+    CGameControl session;
+    const DWORD result = session.Init();
+    EXPECT_TRUE(XxxFailed(result)) << std::hex << result;
+    for (std::size_t i = 0; i < order.size(); ++i)
+      if (i != blocked) EXPECT_EQ(exists(order[i]), i < blocked) << order[i];
+    // Init ended before the listener was connected.
+    const size_t start = XxxMainLogText().size();
+    CXxxException crash(0x80048001u);
+    XxxFatalExceptionCallbacks(crash);
+    EXPECT_EQ(XxxMainLogText().find("CGameControl::OnFatalException", start), std::string::npos);
+  }
+  delete g_pConsole;
+  g_pConsole = new CConsole();
+  CGameControl session;
+  ASSERT_EQ(session.Init(), GAMECONTROL_OK);
+  size_t start = XxxMainLogText().size();
+  CXxxException crash(0x80048001u);
+  XxxFatalExceptionCallbacks(crash);
+  EXPECT_NE(XxxMainLogText().find("CGameControl::OnFatalException", start), std::string::npos);
+  session.Release();
+  start = XxxMainLogText().size();
+  XxxFatalExceptionCallbacks(crash);
+  EXPECT_EQ(XxxMainLogText().find("CGameControl::OnFatalException", start), std::string::npos);
 }
 
 // ------------------------------------------------------ start parameters
