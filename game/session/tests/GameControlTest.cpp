@@ -7,6 +7,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
+#include <fstream>
 #include <functional>
 #include <string>
 #include <vector>
@@ -19,6 +21,9 @@
 #include "core/system/Countries.h"
 #include "files/Console.h"
 #include "files/Measure.h"
+#include "files/tests/PropertyArchiveBytes.h"
+#include "game/gamefiles/GameControlEntry.h"
+#include "game/gamefiles/GameFilePackage.h"
 #include "game/players/Player.h"
 #include "game/players/PlayerSession.h"
 #include "game/session/GameControl.h"
@@ -694,6 +699,94 @@ TEST_F(GameControlTest, SkirmishStartsThroughItsStepsInOrder) {
     return 0;
   });
   EXPECT_EQ(answer, 0);
+}
+
+// A saved game or replay of the sample skirmish written by the project's
+// writers: its "GameControl" entry with a start-parameters block of the
+// session, its players (two started humans when asked), an empty "Weather"
+// entry and, when asked, a "GameServer" entry.
+std::string WriteGameFile(const char* type, const char* name, bool twoHumans, bool serverEntry) {
+  CGameControl host;
+  if (CreateSkirmish(host) != static_cast<int>(GAMECONTROL_OK)) return std::string();
+  const GUID scenarioUuid = host.GetGamePreview().GetScenarioUuid();
+  CPlayer::Get(0)->SetType(kPlayerTypeHuman);
+  CPlayer::Get(0)->SetStarted(true);
+  CPlayer::Get(0)->SetExisting(true);
+  CPlayer::Get(1)->SetType(twoHumans ? kPlayerTypeHuman : kPlayerTypeSkirmishAI);
+  CPlayer::Get(1)->SetTeam(1);
+  CPlayer::Get(1)->SetStarted(true);
+  CPlayer::Get(1)->SetExisting(true);
+  CPlayer::SetLocalPlayer(0);
+  SStartParamsBlock block;
+  if (host.GetStartParamsBlock(block) != GAMECONTROL_OK) return std::string();
+  SGameControlEntry control;
+  control.bCustomGame = true;
+  control.strScenarioName = kSkirmish;
+  control.scenarioUuid = scenarioUuid;
+  control.pSettings = &host.GetGameSettings();
+  control.startParams.assign(block.pData, block.pData + block.dwSize);
+  std::vector<SGameFilePackageEntry> entries;
+  entries.push_back({"GameControl.bin", WritePropertyArchiveBytes(false, [&](IPropertyArchive& ar) {
+                       XxxWriteGameControlEntry(ar, control);
+                     })});
+  entries.push_back({"Players.xml", WritePropertyArchiveBytes(true, [](IPropertyArchive& ar) {
+                       CPlayer::Serialize(ar, false);
+                     })});
+  entries.push_back({"Weather.bin", WritePropertyArchiveBytes(false, [](IPropertyArchive&) {})});
+  if (serverEntry) entries.push_back({"GameServer.bin", {1, 2, 3, 4}});
+  GUID fileUuid{};
+  fileUuid.Data1 = 0x5eed;
+  const std::vector<BYTE> bytes =
+      XxxBuildGameFilePackage(XxxMakeGameFileHeader(XxxGameSessionLink().GetAppInfo(), type, fileUuid), entries);
+  const std::string path = (std::filesystem::temp_directory_path() /
+                            ("vorna-session-" + std::to_string(getpid()) + "-" + name)).string();
+  std::ofstream out(path, std::ios::binary);
+  out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+  XxxGameSessionLink().SetSessionSettings(nullptr);
+  return out.good() ? path : std::string();
+}
+
+TEST_F(GameControlTest, StartOfAGameFileThatCannotBePlayedIsRefused) {
+  struct SCase {
+    const char* name;
+    const char* type;
+    const char* file;
+    bool twoHumans;
+    bool serverEntry;
+    const char* step;
+    DWORD code;
+  };
+  const SCase cases[] = {
+      {"replay holding a server state", "Replay", "Server.rep", false, true, "Init network", 0x80048811u},
+      {"single-player saved game of two humans", "SavedGame", "Two.sav", true, false, "Init gameui", 0x8004A811u},
+  };
+  for (const SCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    const int answer = SimTestInChild([&] {
+      const std::string path = WriteGameFile(c.type, c.file, c.twoHumans, c.serverEntry);
+      CHILD_CHECK(!path.empty());
+      CGameControl session;
+      session.InitGame(true, false);
+      const DWORD created = session.CreateGame(path.c_str(), nullptr, -1, -1, nullptr);
+      if (created != GAMECONTROL_OK) std::fprintf(stderr, "CreateGame: %#x\n", static_cast<unsigned>(created));
+      CHILD_CHECK(created == GAMECONTROL_OK);
+      const size_t start = XxxMainLogText().size();
+      const DWORD result = session.StartGame();
+      std::remove(path.c_str());
+      if (result != c.code) std::fprintf(stderr, "StartGame: %#x\n", static_cast<unsigned>(result));
+      CHILD_CHECK(result == c.code);
+      const std::string log = XxxMainLogText().substr(start);
+      char line[128];
+      std::snprintf(line, sizeof(line), "GameControl exception: %s [%#010x: ", c.step, static_cast<unsigned>(c.code));
+      CHILD_CHECK(log.find(line) != std::string::npos);
+      CHILD_CHECK(log.find("savedgame/replay: \"" + path + "\"") != std::string::npos);
+      CHILD_CHECK((session.GetFlags() & GAMECONTROL_FLAG_STARTING) == 0);
+      CHILD_CHECK(session.GetScenario() == nullptr && g_pGameServer == nullptr && session.GetMeasure(0) == nullptr);
+      XxxGameSessionLink().SetSessionSettings(nullptr);
+      return 0;
+    });
+    EXPECT_EQ(answer, 0);
+  }
 }
 
 TEST_F(GameControlTest, FailedStartEndsTheSessionAndANewStartSucceeds) {
