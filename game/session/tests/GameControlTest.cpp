@@ -789,6 +789,39 @@ TEST_F(GameControlTest, StartOfAGameFileThatCannotBePlayedIsRefused) {
   }
 }
 
+TEST_F(GameControlTest, CampaignStageMissingFromItsPackageIsRefused) {
+  const int answer = SimTestInChild([] {
+    CGameControl session;
+    CHILD_CHECK(CreateSkirmish(session) == static_cast<int>(GAMECONTROL_OK));
+    GUID uuid{};
+    uuid.Data1 = 0xca3;
+    const std::vector<BYTE> bytes = XxxBuildGameFilePackage(
+        XxxMakeGameFileHeader(XxxGameSessionLink().GetAppInfo(), "Campaign", uuid),
+        {{"Stage2.scn", {1, 2, 3}}});
+    const std::string path =
+        (std::filesystem::temp_directory_path() / ("vorna-session-" + std::to_string(getpid()) + ".cmp")).string();
+    {
+      std::ofstream out(path, std::ios::binary);
+      out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+    }
+    // A stage of the campaign whose scenario the package should hold.
+    session.SetCampaignPath(path.c_str());
+    session.SetScenarioPath(".\\Stage1.scn");
+    session.SetFlag(GAMECONTROL_FLAG_CAMPAIGN, true);
+    const size_t start = XxxMainLogText().size();
+    const DWORD result = session.StartGame();
+    std::remove(path.c_str());
+    CHILD_CHECK(result == GAMECONTROL_E_SCENARIOMISSING);
+    const std::string log = XxxMainLogText().substr(start);
+    CHILD_CHECK(log.find("GameControl exception: Get from campaign file [0x8004a802: ") != std::string::npos);
+    CHILD_CHECK(log.find("campaign: \"" + path + "\")") != std::string::npos);
+    CHILD_CHECK(session.GetScenario() == nullptr && session.GetMeasure(0) == nullptr);
+    XxxGameSessionLink().SetSessionSettings(nullptr);
+    return 0;
+  });
+  EXPECT_EQ(answer, 0);
+}
+
 TEST_F(GameControlTest, FailedStartEndsTheSessionAndANewStartSucceeds) {
   const int answer = SimTestInChild([] {
     CGameControl session;
