@@ -4,6 +4,7 @@
 
 CAXChess g_AXChess;
 BYTE g_ucChessOption = 0;
+BYTE g_bChessScenario = 0;
 
 void SetChessOption(BYTE value) { g_ucChessOption = value; }
 

@@ -34,3 +34,6 @@ extern CAXChess g_AXChess;
 // scenario.
 extern BYTE g_ucChessOption;
 void SetChessOption(BYTE value);
+// Set while the game being started or played is one of the chess
+// scenarios; the session sets it before anything of the game is built.
+extern BYTE g_bChessScenario;

@@ -187,8 +187,8 @@ int VornaRun(int argc, char** argv) {
   GuardedStep("CreateDebugCenter", [] {
     if (CreateDebugCenter() < 0) ShutdownApp(kStageDebugCenter, GetLastError(), false);
   });
+  GuardedStep("g_GameControl.Init", [] { Require(g_GameControl.Init(), kStageGameControl); });
   // Steps whose modules come later run empty in their guards.
-  GuardedStep("g_GameControl.Init", [] {});
   GuardedStep("g_W3Config.Init", [] {});
   GuardedStep("se::CInterface::PreInit", [] { Require(se::g_Interface.PreInit(), kStageSoundEngine); });
   GuardedStep("CNet::Init", [] { Require(NetRegisterConsoleVariables(), kStageEnd); });
@@ -222,7 +222,7 @@ int VornaRun(int argc, char** argv) {
           [] {
             const DWORD init = g_GameControl.InitGame(true, false);
             if (XxxFailed(init)) return init;
-            return g_GameControl.CreateGame("Scenarios\\Skirmish.scn", SGameStartParams{});
+            return g_GameControl.CreateGame("Scenarios\\Skirmish.scn", nullptr, -1, -1, nullptr);
           },
           [] { return false; }});
       GuiDisableScreenSaver();

@@ -49,6 +49,7 @@ declare -A sources=(
   [players_entry]="game/players/PlayerStore.cpp"
   [compact_player]="game/players/PlayerCompact.cpp"
   [server_statistics]="gameserver/players/PlayerServerStatistics.cpp"
+  [start_params]="game/session/GameControl.cpp game/players/PlayerCompact.cpp"
   [move_record]="world/attributes/movement/MoveSave.cpp world/areas/AreaLoadOrder.cpp"
   [game_server_state]="gameserver/pathfinder/SectorGraphSave.cpp"
   [saved_view_sections]="world/attributes/combat/TargetingCache.cpp world/attributes/sight/SightExplorationSave.cpp"
@@ -84,6 +85,8 @@ declare -A not_required=(
   [static_light_state]=""
   # Steps of the running environment whose names hold a reader's word.
   [weather_entry]="SetupAfterLoad|TakeDirty"
+  # The session's measure nodes, made and deleted by the game start and end.
+  [start_params]="DeleteMeasures|GetMeasure"
   # Reads a named file through the GUI's provider and hands the text on.
   [gui_layout]="LoadLayout"
 )

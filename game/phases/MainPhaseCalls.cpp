@@ -59,13 +59,14 @@ class CProgramCalls : public IMainPhaseCalls {
   }
   DWORD StartGame() override { return g_GameControl.StartGame(); }
   void SetStarted() override { g_GameControl.SetStarted(); }
-  void LeaveGame(int leaveKind) override { g_GameControl.LeaveGame(leaveKind); }
+  // A cinematic stage (kind 1) is finished by being shown.
+  void LeaveGame(int leaveKind) override { g_GameControl.LeaveGame(leaveKind != 0); }
   void EndGame() override { g_GameControl.EndGame(); }
   void RecreateGame() override { g_GameControl.RecreateGame(); }
   DWORD InitGame(bool customGame, bool tutorial) override { return g_GameControl.InitGame(customGame, tutorial); }
-  DWORD CreateGame(const char* name) override { return g_GameControl.CreateGame(name, SGameStartParams{}); }
+  DWORD CreateGame(const char* name) override { return g_GameControl.CreateGame(name, nullptr, -1, -1, nullptr); }
   DWORD CreateCampaignGame(int campaign, int stage) override {
-    return g_GameControl.CreateCampaignGame(campaign, stage, SGameStartParams{});
+    return g_GameControl.CreateCampaignGame(campaign, stage);
   }
   DWORD GetSessionFlags() override { return g_GameControl.GetFlags(); }
   bool LeftLastStage() override { return g_GameControl.LeftLastStage(); }

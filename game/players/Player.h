@@ -261,6 +261,17 @@ class CPlayer : public CXxxObject {
   // team leaders, impersonation, per-player records, scenario players and
   // the races in play. Returns the stored entry's read result.
   static DWORD BuildPlayerList(IPropertyArchive* ar, const bool (&locationExists)[kPlayerStartClasses]);
+  // The computer players of a starting game, after the game server's start:
+  // the relation, vision and control lists of players 0-14 and their
+  // display colours; then, with a stream (a saved game), the AI's players
+  // are left to the AI's own state; without one a holder is made for the
+  // neutral players 12 and 13 and every existing skirmish or campaign AI of
+  // slots 0-11 (in a TeamMelee game only team leaders). An allocation that
+  // fails throws CXxxException 0x80048008.
+  static void InitAiPlayers(CXxxMemStream* stream);
+  // The handicap factors of a player 0-14 (the handicap in percent, for an
+  // existing skirmish AI scaled by its difficulty).
+  static void InitHandicap(CPlayer& player);
   static bool IsRaceInPlay(int nation) { return nation >= 0 && nation < kPlayerRaceCount && s_abRacesInPlay[nation]; }
   // The player dump of out-of-sync reports, as text; Dump writes it to the
   // log (toLog) or the console.

@@ -1,5 +1,6 @@
 // The player list of a starting game: from the set-up state of a new game
 // or from the stored "Players" entry of a saved game or replay.
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 
@@ -7,6 +8,8 @@
 #include "files/TextTable.h"
 #include "game/players/Player.h"
 #include "game/players/PlayerSession.h"
+#include "gamedata/tables/GameData.h"
+#include "gameserver/players/PlayerGameStart.h"
 
 bool CPlayer::s_abRacesInPlay[kPlayerRaceCount] = {};
 
@@ -83,6 +86,16 @@ DWORD CPlayer::BuildPlayerList(IPropertyArchive* ar, const bool (&locationExists
         if (p.GetLocation() == kPlayerRemote) p.SetLocation(kPlayerLocal);
       }
     }
+    // 5: a defeated player of a stored block watches on where observers may.
+    const bool blocksRead = !(session.bMultiplayer && session.IsSavedGame());
+    const bool defeatedWatch = session.iObservers == kObserversOnDefeat || session.iObservers == kObserversFull;
+    if (blocksRead && defeatedWatch) {
+      for (int id = 0; id < kPlayerSlotCount; ++id) {
+        CPlayer& p = s_aTable[id];
+        if (p.HasFlag(kPlayerFlagExisting) && p.HasFlag(kPlayerFlagDefeated) && !p.IsExistingObserver())
+          p.SetObserver();
+      }
+    }
   }
   // 4: an observer sees through the observer vision record.
   if (CPlayer* local = Get(GetLocalPlayerId()); local != nullptr && local->IsExistingObserver())
@@ -150,12 +163,25 @@ DWORD CPlayer::BuildPlayerList(IPropertyArchive* ar, const bool (&locationExists
     CPlayer* local = Get(GetLocalPlayerId());
     if (local != nullptr && !local->IsExistingObserver()) g_ucLocalVisionSlot = FindTeamLeader(local->GetTeam());
   }
-  // 10: per-player records of a new game.
-  if (ar == nullptr) {
-    for (int id = 0; id < kPlayerNone; ++id) {
-      InitRelations(s_aTable[id], nullptr);
-      if (SPlayerRecord* slot = s_aTable[id].SlotRecord()) InitStatistics(*slot, nullptr);
+  // 10: per-player records. A saved game's "PlayerExt" blocks were read with
+  // the entry; a new game and a replay start every record afresh.
+  const bool storedRecords = ar != nullptr && !session.IsReplay();
+  for (int id = 0; id < kPlayerNone; ++id) {
+    CPlayer& p = s_aTable[id];
+    if (!storedRecords) InitRelations(p, nullptr);
+    SPlayerRecord* slot = p.SlotRecord();
+    if (slot == nullptr) continue;
+    InitHandicap(p);
+    if (storedRecords) {
+      InitPlayerHeadroom(*slot, &g_GameData.m_Races, true);
+      continue;
     }
+    std::fill(std::begin(slot->afResources), std::end(slot->afResources), 0.0f);
+    std::fill(std::begin(slot->afQueuedResources), std::end(slot->afQueuedResources), 0.0f);
+    std::fill(std::begin(slot->afUsingResources), std::end(slot->afUsingResources), 0.0f);
+    slot->CreateIncomeMeters();
+    InitPlayerHeadroom(*slot, &g_GameData.m_Races, false);
+    InitStatistics(*slot, nullptr);
   }
   // 11: scenario players.
   if (ar == nullptr || !session.IsSavedGame()) {

@@ -1,4 +1,5 @@
 #include "platform/win32/Win32Input.h"
+#include "platform/win32/Win32Geo.h"
 
 #include <SDL.h>
 
@@ -190,6 +191,7 @@ HKL GetKeyboardLayout(DWORD) {
 void XxxSetKeyboardLanguage(WORD language) { g_wKeyboardLanguage.store(language); }
 
 int GetLocaleInfoA(LCID locale, LCTYPE type, LPSTR buffer, int size) {
+  if (type == LOCALE_SISO3166CTRYNAME && locale == LOCALE_USER_DEFAULT) return XxxLocaleCountryInfo(buffer, size);
   const UINT page = CodePageOf(locale);
   if (type != LOCALE_IDEFAULTANSICODEPAGE || page == 0) {
     SetLastError(ERROR_INVALID_PARAMETER);

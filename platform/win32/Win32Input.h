@@ -42,7 +42,9 @@ HKL GetKeyboardLayout(DWORD thread);
 // Tests set the language; 0 returns to the locale's.
 void XxxSetKeyboardLanguage(WORD language);
 
-// Locale information: LOCALE_IDEFAULTANSICODEPAGE as decimal text.
+// Locale information: LOCALE_IDEFAULTANSICODEPAGE as decimal text, and
+// for the user's locale (0x400) the country's two letters (0x5A, from the
+// locale variables: platform/win32/Win32Geo.h).
 using LCID = DWORD;
 using LCTYPE = DWORD;
 inline constexpr LCTYPE LOCALE_IDEFAULTANSICODEPAGE = 0x1004;

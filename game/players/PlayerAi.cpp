@@ -1,0 +1,70 @@
+// The computer players of a starting game and the players' handicap
+// factors.
+#include <new>
+
+#include "ai/AIPlayerHolder.h"
+#include "core/errors/ResultCodes.h"
+#include "core/errors/XxxException.h"
+#include "game/players/Player.h"
+#include "game/players/PlayerSession.h"
+#include "gameserver/server/GameServer.h"
+
+namespace {
+
+// The difficulty's factor of a skirmish AI's handicap: easy, medium, hard,
+// very hard; 1 for another value.
+float DifficultyFactor(LONG difficulty) {
+  switch (difficulty) {
+    case 0: return 0.7f;
+    case 1: return 0.9f;
+    case 2: return 1.0f;
+    case 3: return 1.15f;
+    default: return 1.0f;
+  }
+}
+
+void CreateHolder(int id) {
+  SPlayerRecord* slot = CPlayer::Get(id)->SlotRecord();
+  if (slot == nullptr) return;
+  delete slot->pAIHolder;
+  slot->pAIHolder = nullptr;
+  ServerSide* side = g_pGameServer != nullptr ? g_pGameServer->m_pServerSide : nullptr;
+  try {
+    slot->pAIHolder = new CAIPlayerHolder(id, side);
+  } catch (std::bad_alloc&) {
+    throw CXxxException(XXX_E_OUTOFMEMORY);
+  }
+}
+
+}  // namespace
+
+void CPlayer::InitHandicap(CPlayer& player) {
+  SPlayerRecord* slot = player.SlotRecord();
+  if (slot == nullptr) return;
+  float f = static_cast<float>(player.m_iHandicap) * 0.01f;
+  if (player.HasFlag(kPlayerFlagExisting) && player.GetType() == kPlayerTypeSkirmishAI)
+    f *= DifficultyFactor(player.m_iDifficulty);
+  // The record keeps the first three of the factors: f, 1/f, 1/f.
+  const float inverse = f != 0.0f ? 1.0f / f : 0.0f;
+  slot->afFactors[0] = f;
+  slot->afFactors[1] = inverse;
+  slot->afFactors[2] = inverse;
+}
+
+void CPlayer::InitAiPlayers(CXxxMemStream* stream) {
+  for (int id = 0; id < kPlayerSlotCount; ++id) RebuildRelationLists(id);
+  RebuildVisionLists();
+  RebuildControlLists();
+  for (int id = 0; id < kPlayerSlotCount; ++id) s_aTable[id].UpdateDisplayColor();
+  // A saved game's computer players are the AI's own state.
+  if (stream != nullptr) return;
+  CreateHolder(kPlayerNeutralPassive);
+  CreateHolder(kPlayerNeutralHostile);
+  for (int id = 0; id < kPlayerNormalCount; ++id) {
+    const CPlayer& p = s_aTable[id];
+    const DWORD type = p.GetType();
+    if (!p.HasFlag(kPlayerFlagExisting) || (type != kPlayerTypeSkirmishAI && type != kPlayerTypeCampaignAI)) continue;
+    if (g_PlayerSession.IsTeamMelee() && !p.HasFlag(kPlayerFlagTeamLeader)) continue;
+    CreateHolder(id);
+  }
+}

@@ -1,0 +1,165 @@
+// The computer players' holders of a starting game, the players' handicap
+// factors, and what the player list of a starting game makes of the
+// per-player records and of defeated players.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <functional>
+#include <vector>
+
+#include "ai/AIPlayerHolder.h"
+#include "core/errors/ResultCodes.h"
+#include "core/objects/XxxMemStream.h"
+#include "files/MemoryStream.h"
+#include "files/PropertyArchive.h"
+#include "game/players/tests/PlayerTestSupport.h"
+
+namespace {
+
+const bool kEveryLocation[kPlayerStartClasses] = {true, true, true, true, true, true, true,
+                                                 true, true, true, true, true, true, true};
+
+class PlayerAiTest : public PlayerTableTest {
+ protected:
+  void TearDown() override {
+    CPlayer::PreEndGame();
+    PlayerTableTest::TearDown();
+  }
+  static bool HasHolder(int id) { return P(id).SlotRecord()->pAIHolder != nullptr; }
+};
+
+TEST_F(PlayerAiTest, HoldersForTheNeutralsAndTheExistingComputerPlayers) {
+  struct SCase {
+    const char* name;
+    int gameType;
+    bool stream;
+    std::vector<bool> expected;  // players 0-13
+  };
+  const SCase cases[] = {
+      {"melee", kGameTypeMelee, false,
+       {false, true, true, false, true, false, false, false, false, false, false, false, true, true}},
+      {"team melee: leaders only", kGameTypeTeamMelee, false,
+       {false, true, false, false, false, false, false, false, false, false, false, false, true, true}},
+      {"saved game: the AI's own state", kGameTypeMelee, true,
+       {false, false, false, false, false, false, false, false, false, false, false, false, false, false}},
+  };
+  for (const SCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    CPlayer::PreEndGame();
+    CPlayer::InitGame();
+    g_PlayerSession.iGameType = c.gameType;
+    Join(0, kPlayerTypeHuman, 0);
+    Join(1, kPlayerTypeSkirmishAI, 1).SetTeamLeader(true);
+    Join(2, kPlayerTypeCampaignAI, 1);
+    Join(4, kPlayerTypeSkirmishAI, 2);
+    // A computer player's slot that nobody plays.
+    P(5).SetType(kPlayerTypeSkirmishAI);
+    CXxxMemStream stream;
+    BYTE none = 0;
+    stream.Open(CXxxMemStream::kModeRead, 0, &none);
+    CPlayer::InitAiPlayers(c.stream ? &stream : nullptr);
+    for (int id = 0; id < 14; ++id) {
+      EXPECT_EQ(HasHolder(id), c.expected[static_cast<size_t>(id)]) << id;
+      if (HasHolder(id)) EXPECT_EQ(P(id).SlotRecord()->pAIHolder->m_iSlot, id);
+    }
+  }
+}
+
+TEST_F(PlayerAiTest, HandicapScalesWithTheSkirmishDifficulty) {
+  struct SCase {
+    DWORD type;
+    LONG handicap;
+    LONG difficulty;
+    float f;
+  };
+  const SCase cases[] = {{kPlayerTypeHuman, 100, 0, 1.0f},        {kPlayerTypeHuman, 50, 3, 0.5f},
+                         {kPlayerTypeSkirmishAI, 100, 0, 0.7f},   {kPlayerTypeSkirmishAI, 100, 1, 0.9f},
+                         {kPlayerTypeSkirmishAI, 100, 2, 1.0f},   {kPlayerTypeSkirmishAI, 100, 3, 1.15f},
+                         {kPlayerTypeSkirmishAI, 80, 4, 0.8f},    {kPlayerTypeCampaignAI, 100, 0, 1.0f}};
+  for (const SCase& c : cases) {
+    SCOPED_TRACE(static_cast<int>(c.type) * 1000 + c.handicap * 10 + c.difficulty);
+    CPlayer& p = Join(3, c.type, 0);
+    p.m_iHandicap = c.handicap;
+    p.m_iDifficulty = c.difficulty;
+    CPlayer::InitHandicap(p);
+    const float* factors = p.SlotRecord()->afFactors;
+    EXPECT_NEAR(factors[0], c.f, 1e-6f);
+    EXPECT_NEAR(factors[1], 1.0f / c.f, 1e-5f);
+    EXPECT_NEAR(factors[2], 1.0f / c.f, 1e-5f);
+  }
+}
+
+TEST_F(PlayerAiTest, NewGameStartsEveryPlayersRecordsAfresh) {
+  CPlayer& human = Join(0, kPlayerTypeHuman, 0);
+  human.m_iHandicap = 100;
+  SPlayerRecord& slot = *human.SlotRecord();
+  slot.afResources[0] = 500.0f;
+  slot.afQueuedResources[1] = 20.0f;
+  slot.statistics = SPlayerStatisticsRecord{};
+  slot.afResourceGathered[0] = 3.0f;
+  ASSERT_EQ(CPlayer::BuildPlayerList(nullptr, kEveryLocation), XXX_OK);
+  EXPECT_EQ(slot.afResources[0], 0.0f);
+  EXPECT_EQ(slot.afQueuedResources[1], 0.0f);
+  EXPECT_EQ(slot.afResourceGathered[0], 0.0f);
+  EXPECT_EQ(slot.afFactors[0], 1.0f);
+  for (int r = 0; r < kPlayerResourceCount; ++r) EXPECT_NE(slot.apIncome[r].get(), nullptr) << r;
+  CPlayer::EndGame();
+}
+
+using Bytes = std::vector<BYTE>;
+
+Bytes WriteEntry() {
+  CMemoryStream stream;
+  stream.OpenWrite(0, 4096);
+  stream.Open(STREAM_WRITE);
+  CBinPropertyArchive ar(&stream);
+  ar.BeginWrite();
+  CPlayer::Serialize(ar, false);
+  ar.Close();
+  ar.GetArchive().SetStream(nullptr);
+  const BYTE* p = stream.GetBuffer();
+  return Bytes(p, p + stream.GetSize());
+}
+
+DWORD BuildFrom(const Bytes& bytes) {
+  CMemoryStream stream;
+  stream.OpenRead(bytes.data(), static_cast<int>(bytes.size()));
+  CBinPropertyArchive ar(&stream);
+  DWORD result = 0xFFFFFFFFu;
+  if (!ar.BeginRead()) result = CPlayer::BuildPlayerList(&ar, kEveryLocation);
+  ar.GetArchive().SetStream(nullptr);
+  return result;
+}
+
+TEST_F(PlayerAiTest, DefeatedPlayerOfASavedGameWatchesWhereObserversMay) {
+  struct SCase {
+    int observers;
+    bool multiplayer;
+    bool watches;
+  };
+  const SCase cases[] = {{kObserversNone, false, false},
+                         {kObserversOnDefeat, false, true},
+                         {kObserversFull, false, true},
+                         {kObserversReferees, false, false},
+                         {kObserversOnDefeat, true, false}};
+  for (const SCase& c : cases) {
+    SCOPED_TRACE(c.observers * 10 + c.multiplayer);
+    CPlayer::InitGame();
+    g_PlayerSession = SPlayerSessionView{};
+    Join(0, kPlayerTypeHuman, 0);
+    Join(1, kPlayerTypeSkirmishAI, 1).SetDefeated(true);
+    CPlayer::SetLocalPlayer(0);
+    const Bytes entry = WriteEntry();
+    CPlayer::InitGame();
+    Join(1, kPlayerTypeSkirmishAI, 1).SetDefeated(true);
+    g_PlayerSession.dwFlags = kSessionCustomGame;
+    g_PlayerSession.iGameMode = kSessionSavedGame;
+    g_PlayerSession.iObservers = c.observers;
+    g_PlayerSession.bMultiplayer = c.multiplayer;
+    ASSERT_EQ(BuildFrom(entry), XXX_OK);
+    EXPECT_EQ(P(1).IsExistingObserver(), c.watches);
+    EXPECT_FALSE(P(0).IsExistingObserver());
+  }
+}
+
+}  // namespace

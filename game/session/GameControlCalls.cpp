@@ -1,0 +1,57 @@
+#include "game/session/GameControlCalls.h"
+
+#include <string>
+#include <utility>
+
+#include "core/errors/XxxLog.h"
+#include "files/Console.h"
+#include "game/session/GameControl.h"
+#include "game/session/GameControlGuard.h"
+
+ILoadProgress* g_pLoadProgress = nullptr;
+
+namespace {
+
+IGameControlCalls g_DefaultCalls;
+IGameControlCalls* g_pCalls = nullptr;
+
+std::function<void(const char*)> g_StepTracer;
+std::string g_strFailingStep;
+DWORD g_dwFailingCode = 0;
+
+}  // namespace
+
+void IGameControlCalls::SaveConfig() {
+  if (g_pConsole != nullptr) g_pConsole->Execute("app_SaveConfig");
+}
+
+IGameControlCalls& GameControlCalls() { return g_pCalls != nullptr ? *g_pCalls : g_DefaultCalls; }
+
+void SetGameControlCalls(IGameControlCalls* calls) { g_pCalls = calls; }
+
+int GameUiHeightForWidth(int width) {
+  switch (width) {
+    case 800: return 600;
+    case 1024: return 768;
+    case 1280: return 1024;
+    default: return 0;
+  }
+}
+
+void CGameControl::SetStepTracer(std::function<void(const char*)> tracer) { g_StepTracer = std::move(tracer); }
+
+void CGameControl::SetStepFailure(const char* pszStep, DWORD code) {
+  g_strFailingStep = pszStep != nullptr ? pszStep : "";
+  g_dwFailingCode = code;
+}
+
+void GameControlEnterStep(const char* pszStep) {
+  if (g_StepTracer) g_StepTracer(pszStep);
+  if (!g_strFailingStep.empty() && g_strFailingStep == pszStep) throw CXxxException(g_dwFailingCode);
+}
+
+void GameControlLogException(const char* pszStep, CXxxCException& exception) {
+  const char* text = exception.GetText();
+  XxxLog("GameControl exception: %s [%#010x: %s]", pszStep, static_cast<unsigned>(exception.GetCode()),
+         text != nullptr ? text : "");
+}

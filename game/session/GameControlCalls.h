@@ -1,0 +1,61 @@
+// What the session calls of the subsystems around it that come later or
+// live above it: the in-game interface's entry points, the load screen's
+// progress, the network game peer, the saved games and the configuration.
+// The program installs nothing yet: every call of the default does nothing
+// (the peer's start data is empty, saving refuses with 0x80048003), so
+// that a game starts without an interface. Tests install recorders.
+#pragma once
+
+#include "platform/win32/Win32Types.h"
+
+class CXxxMemStream;
+class CMemoryStream;
+
+// The load screen's progress: the stage, the step texts and the progress
+// points of the current stage. Null until a load screen exists.
+class ILoadProgress {
+ public:
+  virtual ~ILoadProgress() = default;
+  virtual void SetStage(int stage, const char* name) = 0;
+  virtual void SetStepText(const char* text) = 0;
+  virtual void SetProgress(int point) = 0;
+};
+extern ILoadProgress* g_pLoadProgress;
+
+class IGameControlCalls {
+ public:
+  virtual ~IGameControlCalls() = default;
+
+  // Runs the console line "app_SaveConfig" when a console exists.
+  virtual void SaveConfig();
+  // The in-game interface: made for the desktop's size, its HUD hidden
+  // until the game runs, its start-of-game step with the saved state (may
+  // be none), deleted after a failed start.
+  virtual void CreateGameUi(int width, int height) {}
+  virtual void HideHud() {}
+  virtual void StartGameUi(CMemoryStream* saved) {}
+  virtual void DeleteGameUi() {}
+  virtual void ShowLoadGameMenu() {}
+  // The desktop's width (0 without a GUI).
+  virtual int GetDesktopWidth() { return 0; }
+  // The network game peer.
+  virtual bool IsMultiplayer() { return false; }
+  // The peer's part of the start-parameters block (written when the stream
+  // saves, read otherwise); empty until the peer exists.
+  virtual void SerializePeerStartData(CXxxMemStream& stream) {}
+  virtual void PeerStartGame(CMemoryStream* network) {}
+  virtual void PeerLeave() {}
+  virtual void PeerEndGame() {}
+  // Posts notice 15 of a network save request to the peer's message hub.
+  virtual void PostSaveNotice(int sender, const char* name) {}
+  // Saved games and replays.
+  virtual DWORD SaveReplay(const char* name) { return 0x80048003u; }
+};
+
+// The installed calls (never null); installing null brings the default back.
+IGameControlCalls& GameControlCalls();
+void SetGameControlCalls(IGameControlCalls* calls);
+
+// The interface's height for a desktop width: 800 → 600, 1024 → 768,
+// 1280 → 1024, any other width 0.
+int GameUiHeightForWidth(int width);

@@ -1,0 +1,398 @@
+// The start of a created game: the measure nodes, the game server and its
+// globals, the scenario, the players, the interface, the sound events and
+// the visual entities, each in a guarded step, then the first two server
+// frames.
+#include <cstring>
+#include <memory>
+#include <new>
+#include <string>
+#include <vector>
+
+#include "core/containers/XxxDArrayBase.h"
+#include "core/errors/ErrorMessages.h"
+#include "core/errors/ResultCodes.h"
+#include "core/errors/XxxException.h"
+#include "core/errors/XxxLog.h"
+#include "core/objects/XxxMemStream.h"
+#include "files/Console.h"
+#include "core/system/Measure.h"
+#include "core/system/MeasureSystem.h"
+#include "files/MemoryStream.h"
+#include "files/VrnFileException.h"
+#include "files/XxxLanguage.h"
+#include "game/gamefiles/GameControlEntry.h"
+#include "game/gamefiles/GameFileArchive.h"
+#include "game/gamefiles/GamePaths.h"
+#include "game/players/Player.h"
+#include "game/session/GameControl.h"
+#include "game/session/GameControlCalls.h"
+#include "game/session/GameControlGuard.h"
+#include "game/settings/GameModeParams.h"
+#include "game/settings/GameSessionLink.h"
+#include "game/startup/StartupState.h"
+#include "gamedata/tables/GameData.h"
+#include "gameserver/grid/MapGrid.h"
+#include "gameserver/server/GameServer.h"
+#include "gameserver/server/GameServerGlobals.h"
+#include "sound/SoundEventHandler.h"
+#include "world/entities/EntityTypes.h"
+#include "world/math/FastMath.h"
+#include "world/scenario/Scenario.h"
+#include "world/visual/W3EntityControl.h"
+
+namespace {
+
+// The loading screen's stage of the start's two halves.
+constexpr int kLoadStageInitializing = 6;
+
+void StepText(const char* text) {
+  if (g_pLoadProgress != nullptr) g_pLoadProgress->SetStepText(text);
+}
+
+void Progress(int point) {
+  if (g_pLoadProgress != nullptr) g_pLoadProgress->SetProgress(point);
+}
+
+void Stage(const char* name) {
+  if (g_pLoadProgress != nullptr) g_pLoadProgress->SetStage(kLoadStageInitializing, name);
+}
+
+// A binary entry's bytes (empty when the reader holds no archive or the
+// entry is missing).
+bool TakeEntry(CGameFileArchive& reader, const char* name, std::vector<BYTE>& bytes) {
+  bytes.clear();
+  if (!reader.IsOpen() || !reader.HasEntry(name)) return false;
+  CMemoryStream* stream = reader.OpenBinaryEntry(name, true);
+  if (stream == nullptr) return false;
+  const BYTE* data = stream->GetBuffer();
+  const int size = stream->GetSize();
+  if (data != nullptr && size > 0) bytes.assign(data, data + size);
+  return true;
+}
+
+// A required property entry of an open archive (0x80048813 when missing);
+// none without an archive.
+IPropertyArchive* RequiredEntry(CGameFileArchive& reader, const char* name) {
+  return reader.IsOpen() ? reader.OpenEntry(name, false) : nullptr;
+}
+
+const char* FileNamePart(const char* path) {
+  const char* name = path;
+  for (const char* c = path; *c != '\0'; ++c)
+    if (*c == '\\' || *c == '/') name = c + 1;
+  return name;
+}
+
+LANGID CurrentLanguage() {
+  return g_Startup.pLanguage != nullptr ? g_Startup.pLanguage->langId : XXX_LANG_ENGLISH_US;
+}
+
+}  // namespace
+
+DWORD CGameControl::StartGame() {
+  DWORD code = 0;
+  std::string text;
+  try {
+    StartGameSteps();
+    return 0;
+  } catch (CXxxCException& e) {
+    code = e.GetCode();
+    const char* message = e.GetText();
+    text = message != nullptr ? message : "";
+  } catch (std::bad_alloc&) {
+    code = XXX_E_OUTOFMEMORY;
+    const char* message = XxxGetErrorText(code);
+    text = message != nullptr ? message : "";
+  }
+  XxxLog("ERROR: CGameControl::StartGame failed (error: %#010x \"%s\" ; scenario: \"%s\" ; savedgame/replay: \"%s\" ; "
+         "campaign: \"%s\")",
+         static_cast<unsigned>(code), text.c_str(), m_strScenarioPath.GetText(), m_strSavePath.GetText(),
+         m_strCampaignPath.GetText());
+  GameControlGuard("StartGame", [&] {
+    GameControlCalls().DeleteGameUi();
+    EndGame();
+  });
+  m_dwFlags &= ~GAMECONTROL_FLAG_STARTING;
+  SyncSession();
+  return code;
+}
+
+void CGameControl::StartGameSteps() {
+  CGameFileArchive reader;
+  CGameFileArchive campaignReader;
+  const int mode = m_iGameMode;
+  const bool fromFile = mode == GAMECONTROL_MODE_SAVEDGAME || mode == GAMECONTROL_MODE_REPLAY;
+
+  PreStartGame();
+  m_dwFlags |= GAMECONTROL_FLAG_STARTBEGUN | GAMECONTROL_FLAG_STARTING;
+  SyncSession();
+  XxxLog("INFO: CGameControl::StartGame: starting %s (path = %s)", GameModeParams::GetGameModeKey(mode), GetGamePath());
+  SelectChessScenario(m_GamePreview.GetScenarioUuid());
+  Stage("Initializing");
+  StepText("gc create measures");
+
+  GameControlGuard("Init measures", [&] {
+    CMeasure* root = g_pMeasureSystem != nullptr ? g_pMeasureSystem->GetRoot() : nullptr;
+    m_pmGameControl = new CMeasure("GameControl", root, 0);
+    m_pmAiThink = new CMeasure("AiThink", m_pmGameControl, 0x10);
+    m_pmW3EntityThink = new CMeasure("W3EntityThink", m_pmGameControl, 0);
+    m_pmNet = new CMeasure("Net", m_pmGameControl, 0);
+    m_pmNetPeer = new CMeasure("Net(Peer)", m_pmGameControl, 0);
+    m_pmSound = new CMeasure("Sound", m_pmGameControl, 0);
+    m_pmDebugCenter = new CMeasure("DebugCenter", m_pmGameControl, 0);
+  });
+  if (mode == GAMECONTROL_MODE_NEWGAME && g_pConsole != nullptr) {
+    const int index = g_pConsole->FindVariable("g_Scenario");
+    if (index > 0)
+      g_pConsole->SetVariableSilent(index, "%s", m_strScenarioPath.GetText());
+    else
+      g_pConsole->RegisterVariable("g_Scenario", m_strScenarioPath.GetText(), 0, nullptr, nullptr, nullptr);
+  }
+
+  GameControlGuard("Save config", [&] {
+    StepText("gc save config");
+    Progress(0);
+    GameControlCalls().SaveConfig();
+  });
+  GameControlGuard("Open savedgame/replay file", [&] {
+    if (!fromFile) return;
+    StepText("gc load saved game");
+    reader.ReadArchiveHeader(m_strSavePath.GetText());
+    if (!IsGameModeCompatible(reader.GetKind(), mode))
+      throw CVrnFileException(XXX_E_BADFORMAT, m_strSavePath.GetText());
+    SGameControlState state;
+    int stage = -1;
+    ReadGameControlEntry(*reader.OpenEntry("GameControl", false), &state, nullptr, nullptr, nullptr, nullptr, nullptr,
+                         false, &stage, reader.GetFileSize());
+    const DWORD kept = GAMECONTROL_FLAG_CUSTOM | GAMECONTROL_FLAG_TUTORIAL | GAMECONTROL_FLAG_CAMPAIGN;
+    m_dwFlags = (m_dwFlags & ~kept) | (state.dwFlags & kept);
+    if (state.pCampaign != nullptr) SetCampaign(const_cast<CCampaignEntry*>(state.pCampaign), true, stage);
+    m_StartParamsBlock = state.startParams;
+    m_iTotalNumGSFrames = state.iTotalNumGSFrames;
+    SyncSession();
+  });
+  GameControlGuard("Store start params", [&] {
+    StepText("gc start params");
+    Progress(1);
+    if (m_pStartParams == nullptr) return;
+    GameModeParams& params = *m_pStartParams;
+    const CXxxAppInfo& app = XxxGameSessionLink().GetAppInfo();
+    params.AppVersion = app.version;
+    params.AppLowVersion = app.lowVersion;
+    params.CustomGame = (m_dwFlags & GAMECONTROL_FLAG_CUSTOM) != 0;
+    params.GameMode = m_iGameMode;
+    params.GameFilePath = GetGamePathRel();
+    if ((m_dwFlags & GAMECONTROL_FLAG_CAMPAIGN) != 0) {
+      params.CampaignIndex = m_pCampaign != nullptr && m_bCatalogueCampaign != 0 ? m_pCampaign->Index : -1;
+      params.CampaignStageIndex = m_iStageIndex;
+    } else {
+      params.CampaignIndex = -1;
+      params.CampaignStageIndex = -1;
+    }
+    params.GameSettings.CopyFrom(m_GameSettings);
+    params.Players.clear();
+    if ((m_dwFlags & GAMECONTROL_FLAG_CUSTOM) != 0) {
+      CXxxDArrayBase array;
+      CXxxMemStream stream(CXxxMemStream::kModeWrite, &array);
+      for (int id = 0; id < kPlayerNormalCount; ++id) {
+        const DWORD result = CPlayer::Get(id)->SaveToStream(stream);
+        if (XxxFailed(result)) throw CXxxException(result);
+      }
+      params.Players.assign(array.items, array.items + array.count);
+      params.LocalPlayerId = CPlayer::GetLocalPlayerId();
+    } else {
+      params.LocalPlayerId = 0;
+    }
+  });
+  GameControlGuard("Reset MeasureSystem", [] {
+    if (g_pMeasureSystem == nullptr) return;
+    g_pMeasureSystem->Reset();
+    g_pMeasureSystem->Resume();
+  });
+  GameControlGuard("NGameServerGlobals::StartGame", [] {
+    InitFastMathTables();
+    InitDistanceTable();
+    const DWORD result = NGameServerGlobals::Init();
+    if (result != 0) throw CXxxException(result);
+  });
+  GameControlGuard("Create GameServer", [&] {
+    new GameServer("GameServerMain", nullptr, 0, m_pmGameControl);
+    g_lVisibilityMode = m_GameSettings.GetVisibility();
+  });
+  GameControlGuard("W3Entity PreStartGame", [] { g_W3EntityControl.PreStartGame(); });
+
+  GameControlGuard("Load scenario", [&] {
+    StepText("gc create/load scenario");
+    Progress(2);
+    std::vector<BYTE> item;
+    bool haveItem = false;
+    GameControlGuard("Create scenario", [&] { m_pScenario = new CScenario(false); });
+    GameControlGuard("Get from savedgame/replay file", [&] {
+      if (fromFile) haveItem = TakeEntry(reader, "Scenario.scn", item);
+    });
+    const char* rel = m_strScenarioPathRel.GetText();
+    GameControlGuard("Get from campaign file", [&] {
+      if (haveItem || (m_dwFlags & GAMECONTROL_FLAG_CAMPAIGN) == 0) return;
+      if (!(rel[0] == '.' && (rel[1] == '\\' || rel[1] == '/'))) return;
+      campaignReader.ReadArchiveHeader(m_strCampaignPath.GetText());
+      if (!TakeEntry(campaignReader, rel + 2, item)) throw CXxxException(GAMECONTROL_E_SCENARIOMISSING);
+      haveItem = true;
+    });
+    std::string path;
+    GameControlGuard("Set path", [&] {
+      path = haveItem ? std::string(rel) : CGameControl::ResolveDataPath(rel);
+      const char* name = FileNamePart(path.c_str());
+      m_pScenario->m_strPath = path.c_str();
+      m_pScenario->m_strFileName = name;
+      m_pScenario->m_strFolder = path.substr(0, static_cast<std::size_t>(name - path.c_str())).c_str();
+    });
+    GameControlGuard("Get from game data", [&] {
+      if (haveItem || XxxIsAbsoluteGamePath(path.c_str())) return;
+      if (!g_GameData.ReadDataFile(path.c_str(), item)) throw CXxxException(GAMECONTROL_E_SCENARIOMISSING);
+      haveItem = true;
+    });
+    if (haveItem) {
+      GameControlGuard("Load from savedgame/replay/campaign file", [&] {
+        const DWORD result = m_pScenario->LoadFromMemory(item.data(), static_cast<DWORD>(item.size()), nullptr,
+                                                         CurrentLanguage());
+        if (XxxFailed(result)) throw CXxxException(result);
+      });
+    } else {
+      GameControlGuard("Load from absolute path", [&] {
+        const DWORD result = m_pScenario->LoadFromFile(path.c_str(), nullptr, CurrentLanguage());
+        if (XxxFailed(result)) throw CXxxException(result);
+      });
+    }
+    GameControlGuard("Release item", [&] { std::vector<BYTE>().swap(item); });
+    campaignReader.Close();
+    if ((m_dwFlags & GAMECONTROL_FLAG_STARTBEGUN) != 0) m_pScenario->m_ucUseScenarioSettings = 0;
+    Progress(3);
+  });
+  GameControlGuard("Init weather", [&] {
+    StepText("gc init weather");
+    RequiredEntry(reader, "Weather");
+  });
+  GameControlGuard("Init players", [&] {
+    StepText("gc init players");
+    bool exists[kPlayerStartClasses] = {};
+    for (int i = 0; i < kPlayerStartClasses && i < kScenarioPlayerSlots; ++i)
+      exists[i] = m_pScenario->m_aStartLocations[i].iX != -1;
+    SyncSession();
+    const DWORD result = CPlayer::BuildPlayerList(RequiredEntry(reader, "Players"), exists);
+    if (XxxFailed(result)) throw CXxxException(result);
+  });
+  GameControlGuard("ui::ShowLoadGameMenu", [] { GameControlCalls().ShowLoadGameMenu(); });
+  GameControlGuard("Init gameui", [&] {
+    if (mode == GAMECONTROL_MODE_SAVEDGAME && !IsMultiplayer()) {
+      int humans = 0;
+      for (int id = 0; id < kPlayerTableSize; ++id) {
+        const CPlayer& p = *CPlayer::Get(id);
+        if ((p.GetType() == kPlayerTypeHuman || p.GetType() == kPlayerTypeHumanOnly) && p.HasFlag(kPlayerFlagStarted))
+          ++humans;
+      }
+      if (humans > 1) throw CXxxException(GAMECONTROL_E_MANYHUMANS);
+    }
+    const CPlayer* local = CPlayer::Get(CPlayer::GetLocalPlayerId());
+    static const char* const kRaces[] = {"Human", "Beast", "Fallen"};
+    const LONG race = local != nullptr ? local->GetNationId() : -1;
+    if (race >= 0 && race < 3) g_GameData.m_GuiSource.SetRace(kRaces[race]);
+    StepText("GameUi hud load");
+    IGameControlCalls& calls = GameControlCalls();
+    const int width = calls.GetDesktopWidth();
+    calls.CreateGameUi(width, GameUiHeightForWidth(width));
+    calls.HideHud();
+    Progress(4);
+  });
+  GameControlGuard("Init network", [&] {
+    StepText("gc init network");
+    std::vector<BYTE> network;
+    const bool haveNetwork = TakeEntry(reader, "Network", network);
+    CMemoryStream stream;
+    if (haveNetwork) stream.OpenRead(network.data(), static_cast<int>(network.size()));
+    GameControlCalls().PeerStartGame(haveNetwork ? &stream : nullptr);
+    if (mode != GAMECONTROL_MODE_SAVEDGAME && reader.IsOpen() &&
+        (reader.HasEntry("GameServer") || reader.HasEntry("GameServer.xml") || reader.HasEntry("GameServer.bin")))
+      throw CVrnFileException(XXX_E_BADFORMAT, m_strSavePath.GetText());
+    Progress(5);
+  });
+  GameControlGuard("Init GameServer", [&] {
+    StepText("gc init gameserver");
+    const DWORD types = StartGameEntityTypes(g_GameData);
+    m_bEntityTypes = true;
+    if (types != 0) throw CXxxException(types);
+    Stage("Postinit");
+    Progress(0);
+    std::vector<BYTE> server;
+    const bool haveServer = mode == GAMECONTROL_MODE_SAVEDGAME && TakeEntry(reader, "GameServer", server);
+    g_pGameServer->PostInit(m_pScenario);
+    if (haveServer) {
+      CXxxMemStream stream;
+      stream.Open(CXxxMemStream::kModeReadCreate, static_cast<DWORD>(server.size()),
+                  server.empty() ? nullptr : server.data());
+      g_pGameServer->Serialize(stream);
+    }
+    Progress(1);
+  });
+  GameControlGuard("Post-GameServer player init", [&] {
+    StepText("gc player post init");
+    std::vector<BYTE> ai;
+    const bool haveAi = mode == GAMECONTROL_MODE_SAVEDGAME && TakeEntry(reader, "AI", ai);
+    CXxxMemStream stream;
+    if (haveAi) stream.Open(CXxxMemStream::kModeReadCreate, static_cast<DWORD>(ai.size()), ai.empty() ? nullptr : ai.data());
+    CPlayer::InitAiPlayers(haveAi ? &stream : nullptr);
+  });
+  GameControlGuard("Init replay control", [&] {
+    StepText("gc replay control init");
+    Progress(2);
+  });
+  GameControlGuard("Init SoundEventHandler", [&] {
+    StepText("gc sound event handler init");
+    const DWORD result = g_SoundEventHandler.StartGame();
+    if (XxxFailed(result)) throw CXxxException(result);
+  });
+  GameControlGuard("Postinit scenario", [&] {
+    StepText("gc scenario post init");
+    m_pScenario->PrepareForGame(CPlayer::GetScenarioIdOf(CPlayer::GetLocalPlayerId()));
+    Progress(3);
+  });
+  GameControlGuard("Init StaticLightControl", [&] {
+    StepText("gc static light control");
+    m_pScenario->StartVisualState(RequiredEntry(reader, "Weather"), nullptr);
+    RequiredEntry(reader, "StaticLightControl");
+    Progress(4);
+  });
+  GameControlGuard("Init W3EntityControl", [&] {
+    StepText("gc w3entitycontrol init");
+    std::vector<BYTE> visuals;
+    const bool haveVisuals = mode == GAMECONTROL_MODE_SAVEDGAME && TakeEntry(reader, "W3EntityControl", visuals);
+    CXxxMemStream stream;
+    if (haveVisuals)
+      stream.Open(CXxxMemStream::kModeReadCreate, static_cast<DWORD>(visuals.size()),
+                  visuals.empty() ? nullptr : visuals.data());
+    g_W3EntityControl.Init(m_pScenario, haveVisuals ? &stream : nullptr);
+    Progress(5);
+  });
+  GameControlGuard("Init Ui", [&] {
+    StepText("gc ui start game");
+    std::vector<BYTE> saved;
+    const bool haveSaved = mode == GAMECONTROL_MODE_SAVEDGAME && TakeEntry(reader, "UserInterface", saved);
+    CMemoryStream stream;
+    if (haveSaved) stream.OpenRead(saved.data(), static_cast<int>(saved.size()));
+    GameControlCalls().StartGameUi(haveSaved ? &stream : nullptr);
+    StepText("End");
+  });
+  GameControlGuard("Initial GameServer frames", [] {
+    StepText("gc GS 1st frame");
+    g_pGameServer->Think();
+    StepText("gc GS 2nd frame");
+    g_pGameServer->Think();
+  });
+  GameControlGuard("Initial W3EntityControl think", [] {
+    g_W3EntityControl.Think();
+    g_pGameServer->m_fFrameLimit = static_cast<float>(g_pGameServer->m_iServerFrame);
+  });
+  m_i64LastPassTime = 0;
+  m_i64MaxFrameTime = 0;
+  m_i64TotalFrameTime = 0;
+  reader.Close();
+}

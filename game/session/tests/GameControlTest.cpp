@@ -1,0 +1,854 @@
+// The game session: flags of each operation, the error codes of a game
+// that cannot be created, the paths, the start-parameters block, network
+// save requests, the chess scenarios and the start of the sample skirmish.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "game/tests/SimulationTestSupport.h"
+#include "chess/ChessComponent.h"
+#include "core/containers/TextUtilities.h"
+#include "core/errors/FatalError.h"
+#include "core/errors/XxxLog.h"
+#include "core/system/Countries.h"
+#include "files/Console.h"
+#include "core/system/Measure.h"
+#include "files/tests/PropertyArchiveBytes.h"
+#include "game/gamefiles/GameControlEntry.h"
+#include "game/gamefiles/GameFilePackage.h"
+#include "game/players/Player.h"
+#include "game/players/PlayerSession.h"
+#include "game/session/GameControl.h"
+#include "game/session/GameControlCalls.h"
+#include "game/settings/GameModeParams.h"
+#include "game/settings/GameSessionLink.h"
+#include "gamedata/tables/GameData.h"
+#include "gameserver/server/GameServer.h"
+#include "gameserver/server/SyncRand.h"
+#include "platform/win32/Win32Geo.h"
+#include "world/scenario/Scenario.h"
+
+namespace {
+
+constexpr const char kSkirmish[] = "Scenarios\\Skirmish.scn";
+
+// A failed check inside a child process: the line goes to standard error
+// and the child answers a number that names the check.
+#define CHILD_CHECK(cond)                                                         \
+  do {                                                                            \
+    if (!(cond)) {                                                                \
+      std::fprintf(stderr, "child check failed at line %d: %s\n", __LINE__, #cond); \
+      return 1 + __LINE__ % 250;                                                  \
+    }                                                                             \
+  } while (0)
+
+class GameControlTest : public ::testing::Test {
+ protected:
+  void TearDown() override {
+    XxxGameSessionLink().SetSessionSettings(nullptr);
+    CGameControl::SetStepTracer(nullptr);
+    CGameControl::SetStepFailure(nullptr, 0);
+    g_PlayerSession = SPlayerSessionView{};
+    CPlayer::InitGame();
+    ResetPlayerRecords();
+  }
+};
+
+// ---------------------------------------------------------------- flags
+
+TEST_F(GameControlTest, EachOperationSetsKeepsAndClearsItsFlags) {
+  struct SCase {
+    const char* name;
+    DWORD before;
+    std::function<void(CGameControl&)> run;
+    DWORD after;
+  };
+  const DWORD all = 0xFFFFFFFFu;
+  const SCase cases[] = {
+      {"InitGame(true, false)", all, [](CGameControl& s) { s.InitGame(true, false); },
+       all & ~(0x4u | 0x8u | 0x10u | 0x4000u | 0x40000u) & ~0x2u},
+      {"InitGame(false, true)", 0, [](CGameControl& s) { s.InitGame(false, true); }, 0x2u},
+      {"failed CreateGame", 0x4u | 0x80u, [](CGameControl& s) { s.CreateGame("", nullptr, 0, -1, nullptr); }, 0x80u},
+      {"RecreateGame", 0x10u | 0x1u, [](CGameControl& s) { s.RecreateGame(); }, 0x1u | 0x4u | 0x8u},
+      {"SetStarted", 0x40u | 0x80u, [](CGameControl& s) { s.SetStarted(); }, 0x80u | 0x200u},
+      {"SetPaused(true, true)", 0x200u, [](CGameControl& s) { s.SetPaused(true, true); }, 0x200u | 0x400u},
+      {"SetPaused(true, false)", 0x200u, [](CGameControl& s) { s.SetPaused(true, false); }, 0x200u | 0x800u},
+      {"SetPaused(false, true)", 0xC00u, [](CGameControl& s) { s.SetPaused(false, true); }, 0x800u},
+      {"SetPaused(false, false)", 0xC00u, [](CGameControl& s) { s.SetPaused(false, false); }, 0x400u},
+      {"LeaveGame", 0x4u, [](CGameControl& s) { s.LeaveGame(false); }, 0x4u | 0x10000u},
+      {"EndGame", all & ~(0x40u | 0x200u), [](CGameControl& s) { s.EndGame(); }, (all & ~0x000FFFFCu) & ~0x40u},
+  };
+  for (const SCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    CGameControl session;
+    session.InitGame((c.before & 1) != 0, (c.before & 2) != 0);
+    session.SetFlag(all, false);
+    session.SetFlag(c.before, true);
+    ASSERT_EQ(session.GetFlags(), c.before);
+    c.run(session);
+    EXPECT_EQ(session.GetFlags(), c.after) << std::hex << session.GetFlags();
+    XxxGameSessionLink().SetSessionSettings(nullptr);
+  }
+}
+
+TEST_F(GameControlTest, PauseFollowsTheMeasureSystem) {
+  CGameControl session;
+  session.InitGame(true, false);
+  session.SetPaused(true, true);
+  EXPECT_EQ(g_bMeasurePaused, 1);
+  session.SetPaused(false, true);
+  EXPECT_EQ(g_bMeasurePaused, 0);
+}
+
+// ------------------------------------------------------------ CreateGame
+
+TEST_F(GameControlTest, MissingGameFileIsReportedByWhatWasAsked) {
+  struct SCase {
+    int mode;
+    int stage;
+    DWORD code;
+  };
+  const SCase cases[] = {{0, -1, 0x8004A802u}, {0, 2, 0x8004A805u}, {1, -1, 0x8004A803u},
+                         {2, -1, 0x8004A804u}, {-1, -1, 0x8004A801u}};
+  for (const SCase& c : cases) {
+    SCOPED_TRACE(c.mode * 10 + c.stage);
+    CGameControl session;
+    session.InitGame(true, false);
+    const size_t start = XxxMainLogText().size();
+    EXPECT_EQ(session.CreateGame("", nullptr, c.mode, c.stage, nullptr), c.code);
+    EXPECT_EQ(session.GetFlags() & GAMECONTROL_FLAG_CREATED, 0u);
+    EXPECT_EQ(session.GetFlags() & GAMECONTROL_FLAG_CAMPAIGN, 0u);
+    const std::string log = XxxMainLogText().substr(start);
+    EXPECT_NE(log.find("ERROR: CGameControl::CreateGame failed (error: 0x80048806 \""), std::string::npos) << log;
+    EXPECT_NE(log.find("\" ; game file: \"\")"), std::string::npos) << log;
+    EXPECT_EQ(CGameControl::MissingFileCode(c.mode, c.stage), c.code);
+    XxxGameSessionLink().SetSessionSettings(nullptr);
+  }
+}
+
+TEST_F(GameControlTest, GameModeCompatibility) {
+  struct SCase {
+    int kind;
+    int mode;
+    bool compatible;
+  };
+  const SCase cases[] = {{0, 0, true}, {0, 1, false}, {1, 1, true}, {2, 1, false},
+                         {2, 2, true}, {1, -1, false}, {3, 0, true}, {-1, 2, true}};
+  for (const SCase& c : cases)
+    EXPECT_EQ(CGameControl::IsGameModeCompatible(c.kind, c.mode), c.compatible) << c.kind << " " << c.mode;
+}
+
+// ------------------------------------------------------------------ paths
+
+class CFolderLink : public IGameSessionLink {
+ public:
+  std::string GetInstallFolder() const override { return "/opt/vorna/"; }
+  std::string GetDataFolder() const override { return "/opt/vorna/data/"; }
+  std::string GetSaveFolder() const override { return "/home/p/save/"; }
+  std::string GetProfileFolder() const override { return "/home/p/save/Profiles/Mira/"; }
+};
+
+TEST_F(GameControlTest, PathsKeepBothForms) {
+  CFolderLink link;
+  XxxSetGameSessionLink(&link);
+  struct SCase {
+    const char* given;
+    const char* rel;
+    const char* full;
+    const char* opened;
+  };
+  const SCase cases[] = {
+      // The profile folder lies inside the save folder: the profile wins.
+      {"/home/p/save/Profiles/Mira/SavedGame/a.sav", "$ProfilePath$\\SavedGame/a.sav",
+       "/home/p/save/Profiles/Mira/SavedGame/a.sav", "/home/p/save/Profiles/Mira/SavedGame/a.sav"},
+      {"/home/p/save/Replay/b.rep", "$SavePath$\\Replay/b.rep", "/home/p/save/Replay/b.rep",
+       "/home/p/save/Replay/b.rep"},
+      {"$DataPath$\\Scenarios\\c.scn", "$DataPath$\\Scenarios\\c.scn", "/opt/vorna/data/Scenarios\\c.scn",
+       "Scenarios\\c.scn"},
+      {"$SavePath$\\Scenario\\d.scn", "$SavePath$\\Scenario\\d.scn", "/home/p/save/Scenario\\d.scn",
+       "/home/p/save/Scenario\\d.scn"},
+      {"Scenarios\\e.scn", "Scenarios\\e.scn", "Scenarios\\e.scn", "Scenarios\\e.scn"},
+      {"/opt/vorna/f.scn", "$InstallPath$\\f.scn", "/opt/vorna/f.scn", "/opt/vorna/f.scn"},
+      {"/elsewhere/g.scn", "/elsewhere/g.scn", "/elsewhere/g.scn", "/elsewhere/g.scn"},
+      {"", "", "", ""},
+  };
+  for (const SCase& c : cases) {
+    SCOPED_TRACE(c.given);
+    CGameControl session;
+    session.SetScenarioPath(c.given);
+    EXPECT_STREQ(session.GetScenarioPathRel().GetText(), c.rel);
+    EXPECT_STREQ(session.GetScenarioPath().GetText(), c.full);
+    EXPECT_EQ(CGameControl::ResolveDataPath(c.rel), c.opened);
+    // Both ways: the stored form expands to the full one.
+    EXPECT_EQ(CGameControl::ExpandPathMacros(c.rel), c.full);
+  }
+  XxxSetGameSessionLink(nullptr);
+}
+
+TEST_F(GameControlTest, GamePathPrefersSavedGameThenCampaignThenScenario) {
+  CGameControl session;
+  EXPECT_STREQ(session.GetGamePath(), "");
+  session.SetScenarioPath("Scenarios\\s.scn");
+  EXPECT_STREQ(session.GetGamePathRel(), "Scenarios\\s.scn");
+  session.SetCampaignPath("Campaign\\c.cmp");
+  EXPECT_STREQ(session.GetGamePathRel(), "Campaign\\c.cmp");
+  session.SetSavePath("SavedGame\\g.sav");
+  EXPECT_STREQ(session.GetGamePathRel(), "SavedGame\\g.sav");
+  EXPECT_STREQ(session.GetGamePath(), "SavedGame\\g.sav");
+  session.SetSavePath("");
+  EXPECT_STREQ(session.GetGamePath(), "Campaign\\c.cmp");
+}
+
+// --------------------------------------------------------- leave and end
+
+TEST_F(GameControlTest, LeavingTheLastStageCompletesTheCampaign) {
+  CCampaignEntry& root = g_GameData.m_CampaignRoot;
+  root.Clear();
+  CCampaignEntry* first = root.AddStage();
+  first->Index = 0;
+  CCampaignEntry* last = root.AddStage();
+  last->Index = 1;
+  last->AddStage();
+  last->AddStage();
+  struct SCase {
+    const char* name;
+    CCampaignEntry* campaign;
+    int stage;
+    bool force;
+    bool stageDone;
+    bool allDone;
+  };
+  const SCase cases[] = {
+      {"not victorious", last, 1, false, false, false},
+      {"forced, last stage, last campaign", last, 1, true, true, true},
+      {"forced, earlier stage", last, 0, true, false, false},
+  };
+  for (const SCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    CGameControl session;
+    session.InitGame(false, false);
+    CPlayer::SetLocalPlayer(0);
+    session.SetCampaign(c.campaign, true, c.stage);
+    // A campaign game: the flag as a saved game's "Campaign" block sets it.
+    session.SetFlag(GAMECONTROL_FLAG_CAMPAIGN, true);
+    session.LeaveGame(c.force);
+    EXPECT_EQ(session.LeftLastStage(), c.stageDone);
+    EXPECT_EQ(session.LeftLastCampaign(), c.allDone);
+    XxxGameSessionLink().SetSessionSettings(nullptr);
+  }
+  root.Clear();
+}
+
+TEST_F(GameControlTest, EndGameOfAGameNeverStartedSkipsTheReleaseSteps) {
+  CGameControl session;
+  session.InitGame(true, false);
+  std::vector<std::string> steps;
+  CGameControl::SetStepTracer([&](const char* step) { steps.emplace_back(step); });
+  session.EndGame();
+  EXPECT_EQ(steps, (std::vector<std::string>{"EndGame", "Release measures"}));
+  EXPECT_EQ(session.GetFlags(), GAMECONTROL_FLAG_CUSTOM);
+  for (int i = 0; i < CGameControl::kMeasureCount; ++i) EXPECT_EQ(session.GetMeasure(i), nullptr);
+}
+
+TEST_F(GameControlTest, FailingStepIsLoggedAtEveryGuardAndPassedOn) {
+  CGameControl session;
+  session.InitGame(true, false);
+  CGameControl::SetStepFailure("CPlayer::RecreateGame", 0x80048001u);
+  const size_t start = XxxMainLogText().size();
+  EXPECT_THROW(session.RecreateGame(), CXxxCException);
+  const std::string log = XxxMainLogText().substr(start);
+  const size_t inner = log.find("GameControl exception: CPlayer::RecreateGame [0x80048001: ");
+  const size_t outer = log.find("GameControl exception: RecreateGame [0x80048001: ");
+  EXPECT_NE(inner, std::string::npos) << log;
+  EXPECT_NE(outer, std::string::npos) << log;
+  EXPECT_LT(inner, outer);
+}
+
+// ----------------------------------------------------- network save names
+
+TEST_F(GameControlTest, NetworkSaveTakesOnlyBareNamesAndOneAtATime) {
+  struct SCase {
+    std::string name;
+    bool accepted;
+  };
+  const SCase cases[] = {{"Evening", true},
+                         {"Evening.sav", true},
+                         {std::string(63, 'a'), true},
+                         {std::string(64, 'a'), false},
+                         {"", false},
+                         {"..", false},
+                         {"a..b", false},
+                         {"..\\Config", false},
+                         {"dir/name", false},
+                         {"dir\\name", false},
+                         {"C:name", false}};
+  struct CNotices : IGameControlCalls {
+    void PostSaveNotice(int sender, const char* name) override { shown.push_back(std::to_string(sender) + ":" + name); }
+    std::vector<std::string> shown;
+  } notices;
+  SetGameControlCalls(&notices);
+  for (const SCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    CGameControl session;
+    GUID uuid{};
+    uuid.Data1 = 7;
+    notices.shown.clear();
+    EXPECT_EQ(session.OnNetworkSaveRequest(3, c.name.c_str(), uuid), c.accepted);
+    EXPECT_EQ(std::string(session.GetPendingSave().GetText()), c.accepted ? c.name : "");
+    EXPECT_EQ(notices.shown.size(), c.accepted ? 1u : 0u);
+  }
+  CGameControl session;
+  GUID uuid{};
+  EXPECT_TRUE(session.OnNetworkSaveRequest(1, "First.sav", uuid));
+  EXPECT_EQ(notices.shown.back(), "1:First");
+  EXPECT_FALSE(session.OnNetworkSaveRequest(2, "Second.sav", uuid));
+  EXPECT_STREQ(session.GetPendingSave().GetText(), "First.sav");
+  SetGameControlCalls(nullptr);
+}
+
+// ----------------------------------------------------------------- chess
+
+TEST_F(GameControlTest, ChessScenariosSwitchTheEngineOthersDoNot) {
+  struct SCase {
+    const char* uuid;
+    bool chess;
+    BYTE option;
+  };
+  const SCase cases[] = {{kChessScenarioUuid0, true, 0},
+                         {kChessScenarioUuid1, true, 1},
+                         {"e312dcae-371b-456a-8519-d03f6611735e", false, 9}};
+  for (const SCase& c : cases) {
+    SCOPED_TRACE(c.uuid);
+    GUID uuid{};
+    ASSERT_TRUE(XxxParseGuid(&uuid, c.uuid));
+    g_ucChessOption = 9;
+    g_bChessScenario = c.chess ? 0 : 1;
+    EXPECT_EQ(CGameControl::SelectChessScenario(uuid), c.chess);
+    EXPECT_EQ(g_bChessScenario, c.chess ? 1 : 0);
+    EXPECT_EQ(g_ucChessOption, c.option);
+  }
+  g_bChessScenario = 0;
+  g_ucChessOption = 0;
+}
+
+// ------------------------------------------------------------------- Init
+
+class GameControlInitTest : public GameControlTest {
+ protected:
+  void SetUp() override {
+    for (const char* name : {"LC_ALL", "LC_MESSAGES", "LANG"}) {
+      const char* v = std::getenv(name);
+      m_Saved.emplace_back(name, v != nullptr ? v : "\x01");
+      unsetenv(name);
+    }
+    ASSERT_EQ(g_pConsole, nullptr);
+    g_pConsole = new CConsole();
+  }
+  void TearDown() override {
+    delete g_pConsole;
+    g_pConsole = nullptr;
+    for (const auto& [name, value] : m_Saved) {
+      if (value == "\x01")
+        unsetenv(name.c_str());
+      else
+        setenv(name.c_str(), value.c_str(), 1);
+    }
+    XxxSetGeoFunctionsAvailable(true);
+    GameControlTest::TearDown();
+  }
+  std::string Variable(const char* name) {
+    const int index = g_pConsole->FindVariable(name);
+    return index > 0 ? g_pConsole->GetVariableString(index) : "<none>";
+  }
+  std::vector<std::pair<std::string, std::string>> m_Saved;
+};
+
+int RegionIndex(DWORD flag) {
+  for (int i = 0; i < XXX_REGION_COUNT; ++i)
+    if (XxxGetRegionTable()[i].flag == flag) return i;
+  return -1;
+}
+
+TEST_F(GameControlInitTest, CountryAndRegionComeFromTheLocale) {
+  struct SCase {
+    const char* variable;
+    const char* value;
+    bool geo;
+    std::string chat;
+    std::string region;
+  };
+  const SCase cases[] = {
+      {"LANG", "de_DE.UTF-8", true, "DEU", std::to_string(RegionIndex(XXX_REGION_EUROPE))},
+      {"LANG", "de_DE.UTF-8", false, "DEU", std::to_string(RegionIndex(XXX_REGION_EUROPE))},
+      {"LC_ALL", "fr_CA", true, "CAN", std::to_string(RegionIndex(XXX_REGION_AMERICA))},
+      {"LANG", "xx_QQ.UTF-8", true, XxxGetCountryTable()[0].code3 != nullptr ? XxxGetCountryTable()[0].code3 : "",
+       std::to_string(std::max(0, RegionIndex(XxxGetCountryTable()[0].region)))},
+      {"LANG", "C", true, "", "0"},
+      {"LANG", "POSIX", false, "", "0"},
+  };
+  for (const SCase& c : cases) {
+    SCOPED_TRACE(std::string(c.variable) + "=" + c.value);
+    delete g_pConsole;
+    g_pConsole = new CConsole();
+    setenv(c.variable, c.value, 1);
+    XxxSetGeoFunctionsAvailable(c.geo);
+    CGameControl session;
+    ASSERT_EQ(session.Init(), GAMECONTROL_OK);
+    EXPECT_EQ(Variable("g_InternetChatRoom"), c.chat);
+    EXPECT_EQ(Variable("g_InetCustomGameFilter_Region"), c.region);
+    EXPECT_EQ(Variable("g_InetCustomGameFilter_Country"), "0");
+    EXPECT_EQ(Variable("g_InetCustomGameFilter_GameType"), "-1");
+    EXPECT_EQ(Variable("g_InetCustomGameFilter_Observers"), "-1");
+    EXPECT_EQ(g_pXxxDefaultCountry, session.GetCountry());
+    unsetenv(c.variable);
+    session.Release();
+  }
+}
+
+TEST_F(GameControlInitTest, EntriesAreRegisteredAndSavingRefusesUntilAGameRuns) {
+  CGameControl session;
+  ASSERT_EQ(session.Init(), GAMECONTROL_OK);
+  EXPECT_GT(g_pConsole->FindVariable("plr_RandomStartLocations"), 0);
+  EXPECT_GT(g_pConsole->FindVariable("g_GameName"), 0);
+  EXPECT_EQ(g_pConsole->Execute("g_SaveGame"), GAMECONTROL_E_NOTAVAILABLE);
+  EXPECT_EQ(g_pConsole->Execute("g_SaveReplay"), GAMECONTROL_E_NOTAVAILABLE);
+  session.Release();
+}
+
+TEST_F(GameControlInitTest, RegistrationsInOrderAndTheFirstRefusalEndsInit) {
+  const std::vector<std::string> order = {"g_InternetChatRoom",
+                                          "g_InetCustomGameFilter_Region",
+                                          "g_InetCustomGameFilter_Country",
+                                          "g_InetCustomGameFilter_GameType",
+                                          "g_InetCustomGameFilter_Observers",
+                                          "g_SaveGame",
+                                          "g_SaveReplay",
+                                          "g_GameName"};
+  auto exists = [](const std::string& name) {
+    return g_pConsole->FindVariable(name.c_str()) > 0 || g_pConsole->FindCommand(name.c_str()) > 0;
+  };
+  for (std::size_t blocked = 0; blocked + 1 < order.size(); ++blocked) {
+    SCOPED_TRACE(order[blocked]);
+    delete g_pConsole;
+    g_pConsole = new CConsole();
+    // The name taken by an entry of the other kind.
+    const bool command = order[blocked].rfind("g_Save", 0) != 0;
+    if (command)
+      ASSERT_EQ(g_pConsole->RegisterCommand(order[blocked].c_str(), [](int, const char**, void*) -> DWORD { return 0; },
+                                            nullptr, 0, nullptr),
+                0u);
+    else
+      ASSERT_EQ(g_pConsole->RegisterVariable(order[blocked].c_str(), "", 0, nullptr, nullptr, nullptr), 0u);
+    CGameControl session;
+    const DWORD result = session.Init();
+    EXPECT_TRUE(XxxFailed(result)) << std::hex << result;
+    for (std::size_t i = 0; i < order.size(); ++i)
+      if (i != blocked) EXPECT_EQ(exists(order[i]), i < blocked) << order[i];
+    // Init ended before the listener was connected.
+    const size_t start = XxxMainLogText().size();
+    CXxxException crash(0x80048001u);
+    XxxFatalExceptionCallbacks(crash);
+    EXPECT_EQ(XxxMainLogText().find("CGameControl::OnFatalException", start), std::string::npos);
+  }
+  delete g_pConsole;
+  g_pConsole = new CConsole();
+  CGameControl session;
+  ASSERT_EQ(session.Init(), GAMECONTROL_OK);
+  size_t start = XxxMainLogText().size();
+  CXxxException crash(0x80048001u);
+  XxxFatalExceptionCallbacks(crash);
+  EXPECT_NE(XxxMainLogText().find("CGameControl::OnFatalException", start), std::string::npos);
+  session.Release();
+  start = XxxMainLogText().size();
+  XxxFatalExceptionCallbacks(crash);
+  EXPECT_EQ(XxxMainLogText().find("CGameControl::OnFatalException", start), std::string::npos);
+}
+
+// ------------------------------------------------------ start parameters
+
+// The sample skirmish created in a fresh session (in a child process with
+// the game data).
+int CreateSkirmish(CGameControl& session, GameModeParams* params = nullptr) {
+  session.InitGame(true, false);
+  return static_cast<int>(session.CreateGame(kSkirmish, nullptr, -1, -1, params));
+}
+
+TEST_F(GameControlTest, StartParamsBlockTravelsToASecondSession) {
+  const int answer = SimTestInChild([] {
+    CGameControl host;
+    CHILD_CHECK(CreateSkirmish(host) == static_cast<int>(GAMECONTROL_OK));
+    CPlayer::Get(1)->SetName("Guest");
+    CPlayer::Get(1)->SetType(kPlayerTypeHuman);
+    SStartParamsBlock block;
+    CHILD_CHECK(host.GetStartParamsBlock(block) == GAMECONTROL_OK);
+    CHILD_CHECK(block.dwMark == 1 && block.dwSize > 13 && block.pData != nullptr);
+    CHILD_CHECK((host.GetFlags() & GAMECONTROL_FLAG_BLOCKSTORED) != 0);
+    const std::vector<BYTE> bytes(block.pData, block.pData + block.dwSize);
+    CHILD_CHECK(bytes[0] == 0);
+    const DWORD pointer = CSyncRand::st_Global.m_dwPointer;
+    const DWORD increment = CSyncRand::st_Global.m_dwIncrement;
+
+    CGameControl peer;
+    peer.InitGame(true, false);
+    CSyncRand::st_Global = CSyncRand{};
+    CHILD_CHECK(peer.SetStartParamsBlock(bytes.data(), static_cast<DWORD>(bytes.size())) == GAMECONTROL_OK);
+    CHILD_CHECK(std::strcmp(CPlayer::Get(1)->GetName(), "Guest") == 0);
+    CHILD_CHECK(CSyncRand::st_Global.m_dwPointer == pointer && CSyncRand::st_Global.m_dwIncrement == increment);
+    CHILD_CHECK((peer.GetFlags() & (GAMECONTROL_FLAG_BLOCKSTORED | GAMECONTROL_FLAG_STARTBEGUN)) ==
+                GAMECONTROL_FLAG_BLOCKSTORED);
+    // A first byte that is not 0 marks the start as begun.
+    std::vector<BYTE> begun(bytes);
+    begun[0] = 2;
+    CHILD_CHECK(peer.SetStartParamsBlock(begun.data(), static_cast<DWORD>(begun.size())) == GAMECONTROL_OK);
+    CHILD_CHECK((peer.GetFlags() & GAMECONTROL_FLAG_STARTBEGUN) != 0);
+    XxxGameSessionLink().SetSessionSettings(nullptr);
+    return 0;
+  });
+  EXPECT_EQ(answer, 0);
+}
+
+TEST_F(GameControlTest, BadStartParamsBlocksAreRefusedAndLeaveANewGame) {
+  const int answer = SimTestInChild([] {
+    CGameControl host;
+    CHILD_CHECK(CreateSkirmish(host) == static_cast<int>(GAMECONTROL_OK));
+    SStartParamsBlock block;
+    CHILD_CHECK(host.GetStartParamsBlock(block) == GAMECONTROL_OK);
+    const std::vector<BYTE> good(block.pData, block.pData + block.dwSize);
+    // The first compact record: its length byte, name, then the packed word.
+    const std::size_t firstPacked = 1 + 1 + good[1];
+    struct SCase {
+      const char* name;
+      std::vector<BYTE> bytes;
+      DWORD code;
+    };
+    std::vector<SCase> cases;
+    cases.push_back({"empty", {}, 0x80048005u});
+    cases.push_back({"flag byte only", {0}, 0x80048005u});
+    cases.push_back({"one byte short", std::vector<BYTE>(good.begin(), good.end() - 1), 0x80048005u});
+    std::vector<BYTE> trailing(good);
+    trailing.push_back(0);
+    cases.push_back({"trailing byte", trailing, 0x80048811u});
+    cases.push_back({"id of another slot", [&] {
+                       std::vector<BYTE> b(good);
+                       b[firstPacked] = static_cast<BYTE>((b[firstPacked] & 0xE0) | 5);
+                       return b;
+                     }(),
+                     0x80048811u});
+    // The random-start byte follows the twelve compact records (a name of
+    // its length byte's size, then 65 bytes of fields).
+    std::size_t at = 1;
+    for (int i = 0; i < 12; ++i) at += 1 + good[at] + 65;
+    CHILD_CHECK(good[at] <= 1);
+    std::vector<BYTE> random(good);
+    random[at] = 2;
+    cases.push_back({"random start 2", random, 0x80048811u});
+    for (const SCase& c : cases) {
+      CGameControl peer;
+      peer.InitGame(true, false);
+      const std::string fresh = CPlayer::Get(3)->GetName();
+      CPlayer::Get(3)->SetName("Kept?");
+      const DWORD code = peer.SetStartParamsBlock(c.bytes.data(), static_cast<DWORD>(c.bytes.size()));
+      if (code != c.code) std::fprintf(stderr, "%s: %#x\n", c.name, static_cast<unsigned>(code));
+      CHILD_CHECK(code == c.code);
+      CHILD_CHECK(peer.GetFlags() == GAMECONTROL_FLAG_CUSTOM);
+      CHILD_CHECK(peer.GetStartParamsBytes().empty());
+      CHILD_CHECK(fresh == CPlayer::Get(3)->GetName());
+    }
+    XxxGameSessionLink().SetSessionSettings(nullptr);
+    return 0;
+  });
+  EXPECT_EQ(answer, 0);
+}
+
+// A block written byte by byte from its layout: the flag byte, twelve
+// compact records, the random-start switch, ten rule switches, the random
+// numbers' start position and increment.
+std::vector<BYTE> HandMadeBlock() {
+  std::vector<BYTE> b = {0};
+  auto word = [&](DWORD v) {
+    for (int i = 0; i < 4; ++i) b.push_back(static_cast<BYTE>(v >> (8 * i)));
+  };
+  for (DWORD id = 0; id < 12; ++id) {
+    if (id == 1) {
+      b.insert(b.end(), {4, 'A', 'd', 'a', 0});
+      word(1u | 2u << 5 | 1u << 11 | 3u << 14 | 0x80000000u);
+      word(1);
+    } else {
+      // An empty slot: type 4.
+      b.insert(b.end(), {1, 0});
+      word(id | 4u << 5);
+      word(0);
+    }
+    b.push_back(0);
+    b.insert(b.end(), 8 + 24 + 24, 0);
+  }
+  b.push_back(0);
+  b.insert(b.end(), 10, 0);
+  word(5);
+  word(3);
+  return b;
+}
+
+TEST_F(GameControlTest, HandMadeStartParamsBlockReads) {
+  const int answer = SimTestInChild([] {
+    CGameControl peer;
+    peer.InitGame(true, false);
+    CPlayer::SetRandomStartLocations(1);
+    const std::vector<BYTE> block = HandMadeBlock();
+    CHILD_CHECK(peer.SetStartParamsBlock(block.data(), static_cast<DWORD>(block.size())) == GAMECONTROL_OK);
+    const CPlayer& ada = *CPlayer::Get(1);
+    CHILD_CHECK(std::strcmp(ada.GetName(), "Ada") == 0);
+    CHILD_CHECK(ada.GetType() == kPlayerTypeHuman && ada.GetTeam() == 3 && ada.GetNationId() == 0);
+    CHILD_CHECK(ada.HasFlag(kPlayerFlagStarted) && ada.HasFlag(kPlayerFlagExisting));
+    CHILD_CHECK(!CPlayer::Get(0)->IsValid());
+    CHILD_CHECK(CPlayer::GetRandomStartLocations() == 0);
+    CHILD_CHECK(CSyncRand::st_Global.m_dwPointer == 5 && CSyncRand::st_Global.m_dwIncrement == 3);
+    CHILD_CHECK((peer.GetFlags() & GAMECONTROL_FLAG_STARTBEGUN) == 0);
+    XxxGameSessionLink().SetSessionSettings(nullptr);
+    return 0;
+  });
+  EXPECT_EQ(answer, 0);
+}
+
+// ------------------------------------------------------------ StartGame
+
+class CStartRecorder : public ILoadProgress {
+ public:
+  void SetStage(int stage, const char* name) override {
+    lines.push_back("stage " + std::to_string(stage) + " " + name);
+  }
+  void SetStepText(const char* text) override { lines.push_back(std::string("text ") + text); }
+  void SetProgress(int point) override { lines.push_back("progress " + std::to_string(point)); }
+  std::vector<std::string> lines;
+};
+
+TEST_F(GameControlTest, SkirmishStartsThroughItsStepsInOrder) {
+  const int answer = SimTestInChild([] {
+    CGameControl session;
+    GameModeParams params;
+    CHILD_CHECK(CreateSkirmish(session, &params) == static_cast<int>(GAMECONTROL_OK));
+    CHILD_CHECK((session.GetFlags() & GAMECONTROL_FLAG_CAMPAIGN) == 0);
+    std::vector<std::string> steps;
+    CGameControl::SetStepTracer([&](const char* step) { steps.emplace_back(step); });
+    CStartRecorder progress;
+    g_pLoadProgress = &progress;
+    const DWORD result = session.StartGame();
+    g_pLoadProgress = nullptr;
+    CGameControl::SetStepTracer(nullptr);
+    if (result != 0) std::fprintf(stderr, "StartGame: %#x\n", static_cast<unsigned>(result));
+    CHILD_CHECK(result == 0);
+    const std::vector<std::string> expectedSteps = {
+        "PreStartGame", "CPlayer::PreStartGame", "Init measures", "Save config", "Open savedgame/replay file",
+        "Store start params", "Reset MeasureSystem", "NGameServerGlobals::StartGame", "Create GameServer",
+        "W3Entity PreStartGame", "Load scenario", "Create scenario", "Get from savedgame/replay file",
+        "Get from campaign file", "Set path", "Get from game data", "Load from savedgame/replay/campaign file",
+        "Release item", "Init weather", "Init players", "ui::ShowLoadGameMenu", "Init gameui", "Init network",
+        "Init GameServer", "Post-GameServer player init", "Init replay control", "Init SoundEventHandler",
+        "Postinit scenario", "Init StaticLightControl", "Init W3EntityControl", "Init Ui",
+        "Initial GameServer frames", "Initial W3EntityControl think"};
+    if (steps != expectedSteps)
+      for (const std::string& s : steps) std::fprintf(stderr, "step %s\n", s.c_str());
+    CHILD_CHECK(steps == expectedSteps);
+    const std::vector<std::string> expectedProgress = {
+        "stage 6 Initializing", "text gc create measures", "text gc save config", "progress 0",
+        "text gc start params", "progress 1", "text gc create/load scenario", "progress 2", "progress 3",
+        "text gc init weather", "text gc init players", "text GameUi hud load", "progress 4",
+        "text gc init network", "progress 5", "text gc init gameserver", "stage 6 Postinit", "progress 0",
+        "progress 1", "text gc player post init", "text gc replay control init", "progress 2",
+        "text gc sound event handler init", "text gc scenario post init", "progress 3",
+        "text gc static light control", "progress 4", "text gc w3entitycontrol init", "progress 5",
+        "text gc ui start game", "text End", "text gc GS 1st frame", "text gc GS 2nd frame"};
+    if (progress.lines != expectedProgress)
+      for (const std::string& s : progress.lines) std::fprintf(stderr, "progress line %s\n", s.c_str());
+    CHILD_CHECK(progress.lines == expectedProgress);
+    const char* names[] = {"GameControl", "AiThink", "W3EntityThink", "Net", "Net(Peer)", "Sound", "DebugCenter"};
+    for (int i = 0; i < CGameControl::kMeasureCount; ++i) {
+      CHILD_CHECK(session.GetMeasure(i) != nullptr);
+      CHILD_CHECK(std::strcmp(session.GetMeasure(i)->GetName(), names[i]) == 0);
+      CHILD_CHECK(session.GetMeasure(i)->GetFlags() == (i == 1 ? 0x10u : 0u));
+    }
+    CHILD_CHECK(g_pGameServer != nullptr && session.GetScenario() != nullptr);
+    CHILD_CHECK(g_pGameServer->m_iServerFrame == 3);
+    CHILD_CHECK(g_pGameServer->m_fFrameLimit == static_cast<float>(g_pGameServer->m_iServerFrame));
+    CHILD_CHECK((session.GetFlags() & (GAMECONTROL_FLAG_STARTING | GAMECONTROL_FLAG_STARTBEGUN |
+                                       GAMECONTROL_FLAG_PRESTARTED)) ==
+                (GAMECONTROL_FLAG_STARTING | GAMECONTROL_FLAG_STARTBEGUN | GAMECONTROL_FLAG_PRESTARTED));
+    // The record of how the game was started.
+    CHILD_CHECK(params.GameMode == 0 && params.CustomGame);
+    CHILD_CHECK(std::strcmp(params.GameFilePath.GetText(), kSkirmish) == 0);
+    CHILD_CHECK(params.CampaignIndex == -1 && params.CampaignStageIndex == -1);
+    CHILD_CHECK(!params.Players.empty());
+    CHILD_CHECK(std::memcmp(&params.AppVersion, &XxxGameSessionLink().GetAppInfo().version, sizeof(XxxVersion)) == 0);
+    session.SetStarted();
+    CHILD_CHECK((session.GetFlags() & (GAMECONTROL_FLAG_STARTING | GAMECONTROL_FLAG_RUNNING)) ==
+                GAMECONTROL_FLAG_RUNNING);
+    session.LeaveGame(false);
+    session.EndGame();
+    CHILD_CHECK(g_pGameServer == nullptr && session.GetScenario() == nullptr);
+    CHILD_CHECK(session.GetMeasure(0) == nullptr);
+    CHILD_CHECK(session.GetFlags() == GAMECONTROL_FLAG_CUSTOM);
+    XxxGameSessionLink().SetSessionSettings(nullptr);
+    return 0;
+  });
+  EXPECT_EQ(answer, 0);
+}
+
+// A saved game or replay of the sample skirmish written by the project's
+// writers: its "GameControl" entry with a start-parameters block of the
+// session, its players (two started humans when asked), an empty "Weather"
+// entry and, when asked, a "GameServer" entry.
+std::string WriteGameFile(const char* type, const char* name, bool twoHumans, bool serverEntry) {
+  CGameControl host;
+  if (CreateSkirmish(host) != static_cast<int>(GAMECONTROL_OK)) return std::string();
+  const GUID scenarioUuid = host.GetGamePreview().GetScenarioUuid();
+  CPlayer::Get(0)->SetType(kPlayerTypeHuman);
+  CPlayer::Get(0)->SetStarted(true);
+  CPlayer::Get(0)->SetExisting(true);
+  CPlayer::Get(1)->SetType(twoHumans ? kPlayerTypeHuman : kPlayerTypeSkirmishAI);
+  CPlayer::Get(1)->SetTeam(1);
+  CPlayer::Get(1)->SetStarted(true);
+  CPlayer::Get(1)->SetExisting(true);
+  CPlayer::SetLocalPlayer(0);
+  SStartParamsBlock block;
+  if (host.GetStartParamsBlock(block) != GAMECONTROL_OK) return std::string();
+  SGameControlEntry control;
+  control.bCustomGame = true;
+  control.strScenarioName = kSkirmish;
+  control.scenarioUuid = scenarioUuid;
+  control.pSettings = &host.GetGameSettings();
+  control.startParams.assign(block.pData, block.pData + block.dwSize);
+  std::vector<SGameFilePackageEntry> entries;
+  entries.push_back({"GameControl.bin", WritePropertyArchiveBytes(false, [&](IPropertyArchive& ar) {
+                       XxxWriteGameControlEntry(ar, control);
+                     })});
+  entries.push_back({"Players.xml", WritePropertyArchiveBytes(true, [](IPropertyArchive& ar) {
+                       CPlayer::Serialize(ar, false);
+                     })});
+  entries.push_back({"Weather.bin", WritePropertyArchiveBytes(false, [](IPropertyArchive&) {})});
+  if (serverEntry) entries.push_back({"GameServer.bin", {1, 2, 3, 4}});
+  GUID fileUuid{};
+  fileUuid.Data1 = 0x5eed;
+  const std::vector<BYTE> bytes =
+      XxxBuildGameFilePackage(XxxMakeGameFileHeader(XxxGameSessionLink().GetAppInfo(), type, fileUuid), entries);
+  const std::string path = (std::filesystem::temp_directory_path() /
+                            ("vorna-session-" + std::to_string(getpid()) + "-" + name)).string();
+  std::ofstream out(path, std::ios::binary);
+  out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+  XxxGameSessionLink().SetSessionSettings(nullptr);
+  return out.good() ? path : std::string();
+}
+
+TEST_F(GameControlTest, StartOfAGameFileThatCannotBePlayedIsRefused) {
+  struct SCase {
+    const char* name;
+    const char* type;
+    const char* file;
+    bool twoHumans;
+    bool serverEntry;
+    const char* step;
+    DWORD code;
+  };
+  const SCase cases[] = {
+      {"replay holding a server state", "Replay", "Server.rep", false, true, "Init network", 0x80048811u},
+      {"single-player saved game of two humans", "SavedGame", "Two.sav", true, false, "Init gameui", 0x8004A811u},
+  };
+  for (const SCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    const int answer = SimTestInChild([&] {
+      const std::string path = WriteGameFile(c.type, c.file, c.twoHumans, c.serverEntry);
+      CHILD_CHECK(!path.empty());
+      CGameControl session;
+      session.InitGame(true, false);
+      const DWORD created = session.CreateGame(path.c_str(), nullptr, -1, -1, nullptr);
+      if (created != GAMECONTROL_OK) std::fprintf(stderr, "CreateGame: %#x\n", static_cast<unsigned>(created));
+      CHILD_CHECK(created == GAMECONTROL_OK);
+      const size_t start = XxxMainLogText().size();
+      const DWORD result = session.StartGame();
+      std::remove(path.c_str());
+      if (result != c.code) std::fprintf(stderr, "StartGame: %#x\n", static_cast<unsigned>(result));
+      CHILD_CHECK(result == c.code);
+      const std::string log = XxxMainLogText().substr(start);
+      char line[128];
+      std::snprintf(line, sizeof(line), "GameControl exception: %s [%#010x: ", c.step, static_cast<unsigned>(c.code));
+      CHILD_CHECK(log.find(line) != std::string::npos);
+      CHILD_CHECK(log.find("savedgame/replay: \"" + path + "\"") != std::string::npos);
+      CHILD_CHECK((session.GetFlags() & GAMECONTROL_FLAG_STARTING) == 0);
+      CHILD_CHECK(session.GetScenario() == nullptr && g_pGameServer == nullptr && session.GetMeasure(0) == nullptr);
+      XxxGameSessionLink().SetSessionSettings(nullptr);
+      return 0;
+    });
+    EXPECT_EQ(answer, 0);
+  }
+}
+
+TEST_F(GameControlTest, CampaignStageMissingFromItsPackageIsRefused) {
+  const int answer = SimTestInChild([] {
+    CGameControl session;
+    CHILD_CHECK(CreateSkirmish(session) == static_cast<int>(GAMECONTROL_OK));
+    GUID uuid{};
+    uuid.Data1 = 0xca3;
+    const std::vector<BYTE> bytes = XxxBuildGameFilePackage(
+        XxxMakeGameFileHeader(XxxGameSessionLink().GetAppInfo(), "Campaign", uuid),
+        {{"Stage2.scn", {1, 2, 3}}});
+    const std::string path =
+        (std::filesystem::temp_directory_path() / ("vorna-session-" + std::to_string(getpid()) + ".cmp")).string();
+    {
+      std::ofstream out(path, std::ios::binary);
+      out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+    }
+    // A stage of the campaign whose scenario the package should hold.
+    session.SetCampaignPath(path.c_str());
+    session.SetScenarioPath(".\\Stage1.scn");
+    session.SetFlag(GAMECONTROL_FLAG_CAMPAIGN, true);
+    const size_t start = XxxMainLogText().size();
+    const DWORD result = session.StartGame();
+    std::remove(path.c_str());
+    CHILD_CHECK(result == GAMECONTROL_E_SCENARIOMISSING);
+    const std::string log = XxxMainLogText().substr(start);
+    CHILD_CHECK(log.find("GameControl exception: Get from campaign file [0x8004a802: ") != std::string::npos);
+    CHILD_CHECK(log.find("campaign: \"" + path + "\")") != std::string::npos);
+    CHILD_CHECK(session.GetScenario() == nullptr && session.GetMeasure(0) == nullptr);
+    XxxGameSessionLink().SetSessionSettings(nullptr);
+    return 0;
+  });
+  EXPECT_EQ(answer, 0);
+}
+
+TEST_F(GameControlTest, FailedStartEndsTheSessionAndANewStartSucceeds) {
+  const int answer = SimTestInChild([] {
+    CGameControl session;
+    CHILD_CHECK(CreateSkirmish(session) == static_cast<int>(GAMECONTROL_OK));
+    session.SetScenarioPath("Scenarios\\Absent.scn");
+    std::vector<std::string> steps;
+    CGameControl::SetStepTracer([&](const char* step) { steps.emplace_back(step); });
+    const size_t start = XxxMainLogText().size();
+    CHILD_CHECK(session.StartGame() == GAMECONTROL_E_SCENARIOMISSING);
+    CGameControl::SetStepTracer(nullptr);
+    const std::string log = XxxMainLogText().substr(start);
+    CHILD_CHECK(log.find("GameControl exception: Get from game data [0x8004a802: ") != std::string::npos);
+    CHILD_CHECK(log.find("GameControl exception: Load scenario [0x8004a802: ") != std::string::npos);
+    CHILD_CHECK(log.find("ERROR: CGameControl::StartGame failed (error: 0x8004a802 \"") != std::string::npos);
+    CHILD_CHECK(log.find("; scenario: \"Scenarios\\Absent.scn\" ; savedgame/replay: \"\" ; campaign: \"\")") !=
+                std::string::npos);
+    CHILD_CHECK(std::find(steps.begin(), steps.end(), "Init players") == steps.end());
+    CHILD_CHECK((session.GetFlags() & GAMECONTROL_FLAG_STARTING) == 0);
+    CHILD_CHECK(session.GetScenario() == nullptr && g_pGameServer == nullptr);
+    for (int i = 0; i < CGameControl::kMeasureCount; ++i) CHILD_CHECK(session.GetMeasure(i) == nullptr);
+    CHILD_CHECK(CreateSkirmish(session) == static_cast<int>(GAMECONTROL_OK));
+    CHILD_CHECK(session.StartGame() == 0);
+    session.EndGame();
+    XxxGameSessionLink().SetSessionSettings(nullptr);
+    return 0;
+  });
+  EXPECT_EQ(answer, 0);
+}
+
+}  // namespace
