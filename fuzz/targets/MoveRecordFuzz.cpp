@@ -2,7 +2,7 @@
 // game, or the Move controller's block of a saved game. The first byte
 // chooses (its value modulo 3): the record read in mode 0, in mode 3, or
 // the block read in mode 3 (which puts back the unit's area record and the
-// stepping order). The unit stands in an area of its own. Whatever the
+// stepping order); the mode-3 reads have the load's remap table in place. The unit stands in an area of its own. Whatever the
 // bytes, the read ends in the record or in a result code; the unit's
 // record is put back after each input.
 #include <memory>
@@ -15,6 +15,7 @@
 #include "world/attributes/combat/AttackPath.h"
 #include "world/attributes/control/Controllers.h"
 #include "world/attributes/movement/MoveController.h"
+#include "world/entities/EntityWorldAccess.h"
 #include "world/math/WorldStream.h"
 
 namespace {
@@ -54,9 +55,26 @@ class CMoveFuzzGame : public CFuzzMoveGame {
   std::vector<BYTE> m_First;
 };
 
+// A game's load reads its records with the load's remap table in place,
+// which also turns on the checks of saved frames against the server's.
+class CMoveFuzzRemapScope {
+ public:
+  explicit CMoveFuzzRemapScope(bool on) : m_pKept(g_pLoadRemap) {
+    static std::vector<DWORD> s_Remap(kLoadRemapSize, 0);
+    if (on) g_pLoadRemap = s_Remap.data();
+  }
+  ~CMoveFuzzRemapScope() { g_pLoadRemap = m_pKept; }
+  CMoveFuzzRemapScope(const CMoveFuzzRemapScope&) = delete;
+  CMoveFuzzRemapScope& operator=(const CMoveFuzzRemapScope&) = delete;
+
+ private:
+  DWORD* m_pKept;
+};
+
 bool MoveFuzzReadInto(CMoveFuzzGame& game, const std::uint8_t* data, std::size_t size) {
   const int choice = data[0] % 3;
   CWorldStream reader(choice == 0 ? 0 : 3, data + 1, size - 1);
+  const CMoveFuzzRemapScope remap(choice != 0);
   try {
     if (choice == 2)
       g_pCAMove->SerializeBlock(reader, true);

@@ -12,6 +12,7 @@
 #include "world/areas/AreaEntityList.h"
 #include "world/areas/WorldArea.h"
 #include "world/entities/Entity.h"
+#include "world/math/WorldIds.h"
 #include "world/math/WorldStream.h"
 
 namespace {
@@ -100,6 +101,8 @@ void SerializeAreaRecordFields(CWorldStream& stream, AreaEntity& record) {
   AreaEntity read = record;
   AreaLoadFields(stream, read);
   if (!AreaLoadFieldsValid(read)) throw CXxxException(XXX_E_BADFORMAT);
+  for (DWORD frame : {read.dwPhysicsStartFrame, read.dwLastStepFrame, read.dwGoalFrame, read.dwMovingBackFrame})
+    CheckSavedPastFrame(stream, frame);
   record = read;
 }
 

@@ -28,9 +28,10 @@ inline constexpr DWORD kAreaNoPlace = 0xFFFFFFFFu;
 
 // Writes the record's values, or reads them into it (the pointers are left
 // as they are). A kind above 2, a state above 9, a value that is not a
-// number or a position beyond +-32,767 is refused with 0x80048811; a cut
-// record gives 0x80048005. The record is written only when the whole read
-// succeeded.
+// number or a position beyond +-32,767 is refused with 0x80048811, and so is
+// a frame (the body's start, the last step, the goal, the move back) after
+// the save's frame in a game's load; a cut record gives 0x80048005. The
+// record is written only when the whole read succeeded.
 void SerializeAreaRecordFields(CWorldStream& stream, AreaEntity& record);
 
 // The entity's record takes the saved values; it moves into the list of the

@@ -130,6 +130,9 @@ void SEntityCreateRecord::Serialize(CWorldStream& stream) {
   EntitySaveCheckPos(stream, fpAreaPos);
   for (float value : {fAreaAngle, fAreaLength, fAreaSlope}) EntitySaveCheckFloat(stream, value);
   if (!stream.IsWriting() && std::fabs(fAreaLength) > kEntitySaveMaxCoordinate) throw CXxxException(XXX_E_BADFORMAT);
+  // A wall segment, a post or a gate.
+  if (!stream.IsWriting() && (lAreaKind < kEntityAreaWall || lAreaKind > kEntityAreaGate))
+    throw CXxxException(XXX_E_BADFORMAT);
 }
 
 void SerializeEntityVitals(SEntity& entity, CWorldStream& stream) {

@@ -89,6 +89,12 @@ void CheckSavedPastFrame(const CWorldStream& stream, DWORD frame) {
   if (frame > XxxGetGameServerFrame()) throw CXxxException(XXX_E_BADFORMAT);
 }
 
+void CheckSavedFrameAhead(const CWorldStream& stream, DWORD frame, DWORD span) {
+  if (stream.GetMode() != 3 || g_pfnGameServerFrame == nullptr || g_pLoadRemap == nullptr) return;
+  const DWORD now = XxxGetGameServerFrame();
+  if (frame > now && frame - now > span) throw CXxxException(XXX_E_BADFORMAT);
+}
+
 void CSavedIdSet::Add(const EntityId& id) {
   if (id.wId == 0) return;
   const ULONGLONG key = (static_cast<ULONGLONG>(id.wId) << 32) | id.uqId;

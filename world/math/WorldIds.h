@@ -76,6 +76,11 @@ DWORD ReadSavedIdCount(CWorldStream& stream);
 // remap is in place; other reads (a record put back as it stood) take it
 // as it is.
 void CheckSavedPastFrame(const CWorldStream& stream, DWORD frame);
+// A frame a record read from a game's save names as one on which something
+// is due (the end of a fade, ...): refused with 0x80048811 when it lies more
+// than span frames after the frame of the save. Checked in the same reads
+// as CheckSavedPastFrame.
+void CheckSavedFrameAhead(const CWorldStream& stream, DWORD frame, DWORD span);
 // The largest frame count or span a save may give: the server's header
 // holds its frames and times to the same range, so that sums of two of
 // them stay within 32 bits.

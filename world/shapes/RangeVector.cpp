@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -463,9 +464,15 @@ bool RangeVector::Save() const {
   // Written under a temporary name and renamed, so that a reader never sees
   // a half-written file.
   const std::string temporary = path + "." + std::to_string(static_cast<long>(getpid())) + ".tmp";
-  if (!file.OpenWrite(temporary.c_str(), CXxxDataFile::kWrite)) return false;
-  const bool complete = file.Write(image.data(), static_cast<DWORD>(image.size()));
-  file.Close();
+  // Past a file size limit the write fails and the table is not kept: the
+  // limit's signal would end the program.
+  void (*const sizeSignal)(int) = std::signal(SIGXFSZ, SIG_IGN);
+  bool complete = file.OpenWrite(temporary.c_str(), CXxxDataFile::kWrite);
+  if (complete) {
+    complete = file.Write(image.data(), static_cast<DWORD>(image.size()));
+    file.Close();
+  }
+  if (sizeSignal != SIG_ERR) std::signal(SIGXFSZ, sizeSignal);
   if (!complete || std::rename(temporary.c_str(), path.c_str()) != 0) {
     std::remove(temporary.c_str());
     return false;

@@ -476,6 +476,7 @@ void CAttackPart::SerializePart(CWorldStream& stream) {
   stream.SerializeU32(m_dwLastShootingFrame);
   CheckSavedPastFrame(stream, m_dwLastShootingFrame);
   stream.SerializeU32(m_dwReadiedFrame);
+  CheckSavedPastFrame(stream, m_dwReadiedFrame);
   DWORD kills = static_cast<DWORD>(m_iKillCount);
   stream.SerializeU32(kills);
   DWORD level = static_cast<DWORD>(m_iLevel);

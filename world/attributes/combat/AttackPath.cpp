@@ -16,6 +16,7 @@
 #include "world/entities/WorldAccess.h"
 #include "world/map/Map.h"
 #include "world/math/Prefetch.h"
+#include "world/math/WorldIds.h"
 #include "world/math/WorldStream.h"
 
 namespace {
@@ -196,6 +197,7 @@ void CAttackPath::Serialize(CWorldStream& stream) {
   stream.SerializeU8(path.m_bReceived);
   stream.SerializeFloat(path.m_fSize);
   stream.SerializeU32(path.m_dwPathAskTime);
+  CheckSavedPastFrame(stream, path.m_dwPathAskTime);
   stream.SerializeFloat(path.m_fMaxRange);
   path.m_cidTarget.Serialize(stream);
   SerializeMapPos(stream, path.m_FromPos);

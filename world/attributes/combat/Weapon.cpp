@@ -538,6 +538,7 @@ void CWeapon::Serialize(CWorldStream& stream) {
   stream.SerializeU32(m_dwLastShotFrame);
   CheckSavedPastFrame(stream, m_dwLastShotFrame);
   stream.SerializeU32(m_dwCycleEndFrame);
+  CheckSavedPastFrame(stream, m_dwCycleEndFrame);
   stream.SerializeFloat(m_fCycleStartTime);
   stream.SerializeU32(m_adwShotValues[0]);
   stream.SerializeU32(m_adwShotValues[1]);
@@ -555,10 +556,12 @@ void CWeapon::Serialize(CWorldStream& stream) {
   stream.SerializeU8(m_ucFired);
   stream.SerializeU16(m_wShellWord);
   stream.SerializeU32(m_dwLaunchFrame);
+  CheckSavedPastFrame(stream, m_dwLaunchFrame);
   stream.SerializeU32(m_dwReserved);
   stream.SerializeFloat(m_fCharge);
   stream.SerializeFloat(m_fTurnLimit);
   stream.SerializeU32(m_dwRecoverTime);
+  if (!stream.IsWriting() && m_dwRecoverTime > kSavedFrameSpanLimit) throw CXxxException(XXX_E_BADFORMAT);
   stream.SerializeU32(m_dwBaseReload);
   stream.SerializeU32(m_dwWindUp);
   m_TargetId.Serialize(stream);

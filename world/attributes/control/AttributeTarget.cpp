@@ -133,6 +133,7 @@ void CAttributeTarget::Serialize(CWorldStream& stream) {
   stream.SerializeU8(type);
   stream.SerializeU32(uniqueId);
   stream.SerializeU32(riseTime);
+  CheckSavedPastFrame(stream, riseTime);
   stream.SerializeU32(value[0]);
   stream.SerializeU32(value[1]);
   if (stream.IsWriting()) {

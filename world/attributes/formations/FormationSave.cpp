@@ -8,6 +8,7 @@
 #include "world/attributes/formations/FormationGroup.h"
 #include "world/attributes/movement/MoveController.h"
 #include "world/entities/Entity.h"
+#include "world/math/WorldIds.h"
 #include "world/math/WorldStream.h"
 
 namespace {
@@ -58,6 +59,7 @@ void EntFormChain::WriteState(CWorldStream& stream) const {
 
 void EntFormChain::ReadState(CWorldStream& stream, SFormationChainState* state) {
   stream.SerializeU32(state->dwStartFrame);
+  CheckSavedPastFrame(stream, state->dwStartFrame);
   stream.SerializeU32(state->dwOrderFlags);
   stream.SerializeU8(state->ucMoveKind);
   stream.SerializeFloat(state->fFacing);

@@ -15,6 +15,7 @@
 #include "world/attributes/tracks/TrackController.h"
 #include "world/entities/Entity.h"
 #include "world/entities/EntityRefs.h"
+#include "world/math/WorldIds.h"
 #include "world/math/WorldStream.h"
 #include "world/shapes/EntityDistance.h"
 #include "world/worldgrid/WorldGrid.h"
@@ -104,9 +105,11 @@ void GarrisonPart::SerializePart(CWorldStream& stream) {
   CAttributePart::SerializePart(stream);
   stream.SerializeU8(m_bGarrisoned);
   stream.SerializeU32(m_dwSwitchFrame);
+  CheckSavedPastFrame(stream, m_dwSwitchFrame);
   // The second stamp is the tunnel wait, so that an entity saved in a
   // tunnel comes out at the same frame after loading.
   stream.SerializeU32(m_dwTunnelWaitFrame);
+  CheckSavedPastFrame(stream, m_dwTunnelWaitFrame);
   stream.SerializeU8(m_bEntryFlag);
   for (DWORD& value : m_adwShellValues) stream.SerializeU32(value);
   // A state the part does not know would leave it stepping nowhere.

@@ -185,6 +185,7 @@ void GarrisonHostPart::SerializePart(CWorldStream& stream) {
   stream.SerializeU32(m_dwAllowedKinds);
   stream.SerializeU8(m_ucCapacity);
   stream.SerializeU32(m_dwTunnelDelay);
+  if (!stream.IsWriting() && m_dwTunnelDelay > kSavedFrameSpanLimit) throw CXxxException(XXX_E_BADFORMAT);
   stream.SerializeU32(m_dwSpare);
   stream.SerializeU32(m_dwLastAdmitFrame);
   CheckSavedPastFrame(stream, m_dwLastAdmitFrame);

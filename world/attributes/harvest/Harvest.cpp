@@ -16,6 +16,7 @@
 #include "world/entities/AreaQuery.h"
 #include "world/entities/Entity.h"
 #include "world/entities/EntityInfo.h"
+#include "world/math/WorldIds.h"
 #include "world/math/WorldStream.h"
 #include "world/shapes/EntityDistance.h"
 #include "world/shapes/FootprintQuery.h"
@@ -174,6 +175,7 @@ void CHarvestPart::SerializePart(CWorldStream& stream) {
   m_eidReserved.Serialize(stream);
   m_eidHome.Serialize(stream);
   stream.SerializeU32(m_dwLastStepFrame);
+  CheckSavedPastFrame(stream, m_dwLastStepFrame);
   stream.SerializeU8(m_bOutOfWork);
   stream.SerializeU8(m_bClaim);
   stream.SerializeFloat(m_fClaimAmount);

@@ -240,6 +240,12 @@ class MovePart : public CAttributePart {
   // The sleep and stepping order of the part and its Follow thinker and
   // the entity's area record (MoveSave.cpp).
   void SerializeContinuation(CWorldStream& stream);
+  // Reads the record ahead from a copy of the stream and refuses
+  // (0x80048811) a frame after the save's, a wait past the frame range, a
+  // flag byte above 1, a stop angle outside -360 .. 360 (but the one for
+  // none), the counts and area values the reading refuses; a cut record
+  // gives 0x80048005. Nothing of the part changes.
+  void CheckRecord(const CWorldStream& stream) const;
   bool TargetIsLiveMover() const;
   AreaEntity* Area() const;
 

@@ -21,6 +21,7 @@
 #include "world/attributes/movement/MoveController.h"
 #include "world/attributes/movement/SquareBase.h"
 #include "world/entities/Entity.h"
+#include "world/math/WorldIds.h"
 #include "world/math/WorldStream.h"
 
 // The stepping order of a block of Move parts. Saving: each awake or
@@ -82,7 +83,83 @@ void MoveSaveFloat2(CWorldStream& stream, float* v) {
 
 }  // namespace
 
+void MovePart::CheckRecord(const CWorldStream& stream) const {
+  // The longest record: every point, the most waiters, an area record.
+  constexpr std::size_t kLongest = 2 + kAttributeTargetRecordSize + 8 + 4 + 1 + 1 + kMoveContinuingRecordSize +
+                                   12 * static_cast<std::size_t>(kAttackPathLimit) + 2 * 9 * kMoveMaxSavedWaiters +
+                                   kMoveAreaRecordSize;
+  const std::size_t window = stream.GetRemaining() < kLongest ? stream.GetRemaining() : kLongest;
+  CWorldStream probe(stream.GetMode(), stream.GetBuffer().data() + stream.GetPosition(), window);
+  // Thinker, the target's flags, type and unique id, its rise frame, the
+  // rest of the target with its ranges, the action frame, the state and
+  // the anchored byte.
+  DWORD frame = 0;
+  probe.SerializePadding(2 + 4 + 1 + 4);
+  probe.SerializeU32(frame);
+  CheckSavedPastFrame(probe, frame);
+  probe.SerializePadding(kAttributeTargetRecordSize - 13 + 8);
+  probe.SerializeU32(frame);
+  CheckSavedPastFrame(probe, frame);
+  probe.SerializePadding(1 + 1);
+  const DWORD points = ReadSavedCount(probe, 12, static_cast<DWORD>(kAttackPathLimit));
+  // The points, the break-point index, four bytes and the path's size.
+  probe.SerializePadding(12 * static_cast<std::size_t>(points) + 4 + 4 + 4);
+  probe.SerializeU32(frame);
+  CheckSavedPastFrame(probe, frame);
+  // Range, target, start, break point, centre break point, two step counts.
+  probe.SerializePadding(4 + 37 + 26 + 26 + 8 + 4 + 4);
+  for (int i = 0; i < 2; ++i) {
+    probe.SerializeU32(frame);
+    CheckSavedPastFrame(probe, frame);
+  }
+  DWORD wait = 0;
+  probe.SerializePadding(4 + 4);
+  probe.SerializeU32(wait);
+  // Formation ids, the Follow thinker.
+  probe.SerializePadding(4 + 4 + 2);
+  BYTE mover = 0;
+  probe.SerializeU8(mover);
+  // Mover position and id, start, follow flags, centre offset, saved
+  // position, attack-move destination.
+  probe.SerializePadding(26 + 8 + 8 + 4 + 4 + 26 + 37);
+  BYTE goOn = 0;
+  BYTE stopValid = 0;
+  float stopAngle = 0.0f;
+  probe.SerializeU8(goOn);
+  probe.SerializeU8(stopValid);
+  probe.SerializePadding(37);
+  probe.SerializeFloat(stopAngle);
+  probe.SerializePadding(4 + 4 + 4);
+  BYTE hurry = 0;
+  BYTE needHeight = 0;
+  probe.SerializeU8(hurry);
+  probe.SerializePadding(1 + 1);
+  probe.SerializeU8(needHeight);
+  const bool angleOk = stopAngle == kMoveNoStopAngle || (stopAngle >= -360.0f && stopAngle <= 360.0f);
+  if (wait > kSavedFrameSpanLimit || mover > 1 || goOn > 1 || stopValid > 1 || hurry > 1 || needHeight > 1 || !angleOk)
+    throw CXxxException(XXX_E_BADFORMAT);
+  // The flight values, the places of the part and its Follow thinker.
+  probe.SerializePadding(16 + 5 + 5);
+  for (int i = 0; i < 2; ++i) {
+    WORD waiters = 0;
+    probe.SerializeU16(waiters);
+    if (waiters > kMoveMaxSavedWaiters) throw CXxxException(XXX_E_BADFORMAT);
+    probe.SerializePadding(9 * static_cast<std::size_t>(waiters));
+  }
+  probe.SerializePadding(1 + 26);
+  BYTE hasArea = 0;
+  probe.SerializeU8(hasArea);
+  if (hasArea > 1) throw CXxxException(XXX_E_BADFORMAT);
+  if (hasArea == 0) return;
+  probe.SerializePadding(12);
+  AreaEntity scratch;
+  SerializeAreaRecordFields(probe, scratch);
+}
+
 void MovePart::SerializePart(CWorldStream& stream) {
+  // A record with a value no game writes is refused before the part
+  // takes any of it.
+  if (!stream.IsWriting()) CheckRecord(stream);
   CAttributePart::SerializePart(stream);
   BYTE hold = HoldPosition;
   stream.SerializeU8(hold);

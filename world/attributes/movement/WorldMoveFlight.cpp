@@ -6,6 +6,7 @@
 #include "world/attributes/movement/WorldMove.h"
 #include "world/entities/Entity.h"
 #include "world/entities/WorldAccess.h"
+#include "world/math/WorldIds.h"
 #include "world/math/WorldStream.h"
 #include "world/worldgrid/OnWorld.h"
 #include "world/worldgrid/WorldGrid.h"
@@ -212,6 +213,7 @@ void WorldMovePart::Stop() {
 void WorldMovePart::SerializePart(CWorldStream& stream) {
   CAttributePart::SerializePart(stream);
   stream.SerializeU32(StartFrame);
+  CheckSavedPastFrame(stream, StartFrame);
   stream.SerializeFloat(SpeedFactor);
   stream.SerializeFloat(ProgressRate);
   WorldMoveSerializeVec3(stream, Start);

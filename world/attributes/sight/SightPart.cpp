@@ -177,6 +177,8 @@ void CSightPart::SerializePart(CWorldStream& stream) {
   if (!stream.IsWriting() &&
       (marked > 1 || !std::isfinite(centre.x) || !std::isfinite(centre.y) || !std::isfinite(centre.z)))
     throw CXxxException(XXX_E_BADFORMAT);
+  // A fade out ends within its length after the frame it began on.
+  CheckSavedFrameAhead(stream, fadeOut, kSightFadeOutFrames);
   std::vector<SSightSavedMarks> markers;
   if (marked != 0) {
     BYTE count = 0;
@@ -369,5 +371,5 @@ void CSightPart::UpdateFade() {
   }
   if (m_dwFadeOutEnd != 0) return;
   m_dwFadeInStart = 0;
-  m_dwFadeOutEnd = now + static_cast<DWORD>(XxxFloatToInt(fade * 30.0f)) - 1;
+  m_dwFadeOutEnd = now + static_cast<DWORD>(XxxFloatToInt(fade * static_cast<float>(kSightFadeOutFrames))) - 1;
 }

@@ -21,6 +21,8 @@ inline constexpr BYTE kSightGroupFree = 255;
 inline constexpr BYTE kSightNeverUpdatingSlot = 12;
 // Frames the view lasts after death with keep-after-death.
 inline constexpr DWORD kSightKeepAfterDeathFrames = 120;
+// The frames a fade out lasts (a saved end lies at most this far ahead).
+inline constexpr DWORD kSightFadeOutFrames = 30;
 // Sight flags: the fading ones, and the one that shares the view with
 // every player.
 inline constexpr DWORD kSightFadeFlags = 0x20 | 0x40 | 0x80 | 0x100;

@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstring>
 #include <limits>
+#include <utility>
 #include <vector>
 
 #include "core/errors/ResultCodes.h"
@@ -148,6 +149,16 @@ TEST(EntityCreateRecord, APlaceOnNoMapIsRefused) {
       std::memcpy(&bytes[at], &value, 4);
       EXPECT_EQ(SaveReadRecordCode(bytes, bytes.size()), value == 32767.0f ? 0u : XXX_E_BADFORMAT) << at << " " << value;
     }
+  }
+}
+
+TEST(EntityCreateRecord, AnAreaIsAWallSegmentAPostOrAGate) {
+  // The area kind (offset 84): 1 wall segment, 2 post, 3 gate.
+  for (const auto& [kind, code] : {std::pair{0u, XXX_E_BADFORMAT}, std::pair{1u, 0u}, std::pair{3u, 0u},
+                                   std::pair{4u, XXX_E_BADFORMAT}, std::pair{0xFFFFFFFFu, XXX_E_BADFORMAT}}) {
+    std::vector<BYTE> bytes = SaveCreateRecordBytes(true);
+    for (int i = 0; i < 4; ++i) bytes[84 + static_cast<std::size_t>(i)] = static_cast<BYTE>(kind >> (8 * i));
+    EXPECT_EQ(SaveReadRecordCode(bytes, bytes.size()), code) << kind;
   }
 }
 

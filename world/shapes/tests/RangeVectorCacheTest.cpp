@@ -3,9 +3,11 @@
 // against the body, and a cache written by another build is not read. Also
 // the arc tangent table, pinned by its checksum.
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 #include <unistd.h>
 
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -156,6 +158,27 @@ TEST_F(RangeVectorCacheTest, AnotherBuildsCacheIsNotRead) {
   EXPECT_EQ(read->pRangeCells[0].fDistance, built->pRangeCells[0].fDistance);
   EXPECT_TRUE(fs::exists(GetRangeVectorCachePath(1, 0)));
   ReleaseRangeVector(&read);
+  ReleaseRangeVector(&built);
+}
+
+// Past a file size limit the cache is not written, and the program goes on
+// (the limit's signal would end it): the write answers false and leaves
+// neither the file nor its temporary behind.
+TEST_F(RangeVectorCacheTest, AFileSizeLimitFailsTheWriteAndEndsNothing) {
+  RangeVector* built = BuildRangeVector(1, 30);
+  const std::string path = GetRangeVectorCachePath(1, 30);
+  EXPECT_EXIT(
+      {
+        struct rlimit limit;
+        limit.rlim_cur = limit.rlim_max = 1024;
+        if (setrlimit(RLIMIT_FSIZE, &limit) != 0) std::_Exit(3);
+        const bool saved = built->Save();
+        std::_Exit(saved ? 1 : fs::exists(path) ? 2 : 0);
+      },
+      ::testing::ExitedWithCode(0), "");
+  EXPECT_FALSE(fs::exists(path));
+  for (const auto& entry : fs::recursive_directory_iterator(m_Folder))
+    EXPECT_EQ(entry.path().extension(), "") << entry.path() << " was left behind";
   ReleaseRangeVector(&built);
 }
 

@@ -13,6 +13,8 @@
 #include "world/attributes/control/CommandController.h"
 #include "world/attributes/combat/DamageModifiers.h"
 #include "world/attributes/combat/tests/AttackTestSupport.h"
+#include "core/thinkers/Thinker.h"
+#include "world/entities/EntityWorldAccess.h"
 #include "world/math/WorldStream.h"
 #include "world/tests/ByteFixture.h"
 
@@ -211,6 +213,37 @@ TEST_F(AttackRecordTest, ImpossibleValuesFailWithTheReadCode) {
       {"an endless last approach range", {0, 1, 30.0f, 0, 8.0f, INFINITY}, XXX_E_STREAMREAD},
   };
   for (const auto& c : cases) EXPECT_EQ(Read(tower, c.record.Bytes()), c.code) << c.what;
+}
+
+// Read from a game's save, the readied frame may not lie after the save's
+// frame, as the last shooting frame may not: each at the limit and one past.
+TEST_F(AttackRecordTest, TheShootingAndReadiedFramesOfALoadedRecordAreInRange) {
+  g.w.SetFrame(200);
+  const DWORD now = XxxGetGameServerFrame();
+  const std::vector<BYTE> fixture = SAttackRecordFixture().Bytes();
+  const std::size_t shootingAt = 2 + kAttributeTargetRecordSize + 4 + 4 + 1;
+  ASSERT_EQ(fixture[shootingAt], 0x11);
+  ASSERT_EQ(fixture[shootingAt + 4], 0x22);
+  std::vector<DWORD> remap(kLoadRemapSize, 0);
+  DWORD* const before = g_pLoadRemap;
+  g_pLoadRemap = remap.data();
+  const struct {
+    const char* what;
+    std::size_t at;
+    DWORD value;
+    DWORD code;
+  } cases[] = {
+      {"last shooting at the save's frame", shootingAt, now, 0},
+      {"last shooting one after it", shootingAt, now + 1, XXX_E_BADFORMAT},
+      {"readied at the save's frame", shootingAt + 4, now, 0},
+      {"readied one after it", shootingAt + 4, now + 1, XXX_E_BADFORMAT},
+  };
+  for (const auto& c : cases) {
+    std::vector<BYTE> bytes = fixture;
+    for (int i = 0; i < 4; ++i) bytes[c.at + static_cast<std::size_t>(i)] = static_cast<BYTE>(c.value >> (8 * i));
+    EXPECT_EQ(Read(tower, bytes, 3), c.code) << c.what;
+  }
+  g_pLoadRemap = before;
 }
 
 TEST_F(AttackRecordTest, ACutRecordInTheGameLeavesEveryPartAsItWas) {

@@ -21,8 +21,10 @@
 #include "world/attributes/control/tests/AttributeTestWorld.h"
 #include "world/attributes/combat/tests/TargetingTestSupport.h"
 #include "world/entities/EntityTypes.h"
+#include "core/thinkers/Thinker.h"
 #include "world/entities/EntityWorldAccess.h"
 #include "world/map/Map.h"
+#include "world/math/WorldIds.h"
 #include "world/math/WorldStream.h"
 
 namespace {
@@ -546,6 +548,46 @@ TEST_F(WeaponTest, EveryCutOfTheRecordIsRefused) {
     }
     EXPECT_EQ(code, 0x80048005u) << n;
   }
+}
+
+// Read from a game's save, the cycle's end and the launch may not lie after
+// the save's frame and the recovery time stays within the frame range (each
+// at its limit and one past: 0x80048811).
+TEST_F(WeaponTest, FramesAndTheRecoveryTimeOfALoadedRecordAreInRange) {
+  w.SetFrame(50);
+  const std::vector<BYTE> fixture = WeaponRecordFixture();
+  const DWORD now = XxxGetGameServerFrame();
+  const struct {
+    const char* name;
+    std::size_t at;
+    DWORD value;
+    DWORD code;
+  } cases[] = {
+      {"cycle end at the save's frame", 17, now, 0},
+      {"cycle end one after it", 17, now + 1, XXX_E_BADFORMAT},
+      {"launch at the save's frame", 82, now, 0},
+      {"launch one after it", 82, now + 1, XXX_E_BADFORMAT},
+      {"recovery time at the limit", 98, kSavedFrameSpanLimit, 0},
+      {"recovery time one past", 98, kSavedFrameSpanLimit + 1, XXX_E_BADFORMAT},
+  };
+  std::vector<DWORD> remap(kLoadRemapSize, 0);
+  DWORD* const before = g_pLoadRemap;
+  g_pLoadRemap = remap.data();
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::vector<BYTE> bytes = fixture;
+    for (int i = 0; i < 4; ++i) bytes[c.at + static_cast<std::size_t>(i)] = static_cast<BYTE>(c.value >> (8 * i));
+    CWeapon weapon(archer, &shell, 0);
+    CWorldStream in(3, bytes.data(), bytes.size());
+    DWORD code = 0;
+    try {
+      weapon.Serialize(in);
+    } catch (CXxxException& e) {
+      code = e.GetCode();
+    }
+    EXPECT_EQ(code, c.code);
+  }
+  g_pLoadRemap = before;
 }
 
 TEST_F(WeaponTest, TheLinkMovesThePressureAndLeavesAStaleTargetAlone) {

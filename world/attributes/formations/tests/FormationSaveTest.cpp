@@ -4,14 +4,17 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <utility>
 #include <vector>
 
 #include "core/errors/ResultCodes.h"
 #include "core/errors/XxxException.h"
+#include "core/thinkers/Thinker.h"
 #include "gameserver/server/GameServer.h"
 #include "world/attributes/movement/MoveController.h"
 #include "world/attributes/formations/tests/FormationTestSupport.h"
 #include "world/entities/Entity.h"
+#include "world/entities/EntityWorldAccess.h"
 #include "world/math/WorldStream.h"
 
 namespace {
@@ -190,6 +193,26 @@ TEST_F(FormationSaveTest, CountsAreReadUpToTheirLimits) {
       EXPECT_EQ(state.chains[0].recordMembers.size(), c.records);
     }
   }
+}
+
+// Read from a game's save, a chain's start frame may not lie after the
+// save's frame: at it the record is read, one after it is refused.
+TEST_F(FormationSaveTest, AChainStartedAfterTheSaveIsRefused) {
+  w->SetFrame(50);
+  const DWORD now = XxxGetGameServerFrame();
+  const std::vector<BYTE> fixture = Fixture();
+  const std::size_t at = 4 + 1 + 58 + 4 + 4 + 2 * 9;
+  ASSERT_EQ(fixture[at], 5) << "the ground chain's start frame";
+  std::vector<DWORD> remap(kLoadRemapSize, 0);
+  DWORD* const before = g_pLoadRemap;
+  g_pLoadRemap = remap.data();
+  for (const auto& [frame, code] : {std::pair{now, 0u}, std::pair{now + 1, XXX_E_BADFORMAT}}) {
+    std::vector<BYTE> bytes = fixture;
+    for (int i = 0; i < 4; ++i) bytes[at + static_cast<std::size_t>(i)] = static_cast<BYTE>(frame >> (8 * i));
+    SFormationGroupState state;
+    EXPECT_EQ(ReadCode(bytes, &state, bytes.size()), code) << frame - now;
+  }
+  g_pLoadRemap = before;
 }
 
 TEST_F(FormationSaveTest, AnIdThatAnotherGroupHoldsIsRefused) {

@@ -5,6 +5,7 @@
 #include <cstring>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "core/thinkers/MessageControl.h"
@@ -33,6 +34,7 @@
 #include "world/entities/Entity.h"
 #include "world/entities/EntityRefs.h"
 #include "world/entities/EntityWorldAccess.h"
+#include "world/math/WorldIds.h"
 #include "world/math/WorldStream.h"
 #include "world/tests/ByteFixture.h"
 #include "world/tests/ShapeTableFixture.h"
@@ -923,6 +925,65 @@ std::vector<BYTE> HostRecordFixture(const EntityId& occupant, const EntityId& co
   }
   bytes.resize(bytes.size() + 8, 0);
   return bytes;
+}
+
+// The code of a read of the controller's record in a game's load (mode 3,
+// with the load's remap in place), 0 when it is read whole.
+DWORD GarrisonLoadCode(AttributeControl* control, SEntity* entity, const std::vector<BYTE>& bytes) {
+  std::vector<DWORD> remap(kLoadRemapSize, 0);
+  DWORD* const before = g_pLoadRemap;
+  g_pLoadRemap = remap.data();
+  CWorldStream in(3, bytes.data(), bytes.size());
+  DWORD code = 0;
+  try {
+    control->SerializeEntityData(entity, in);
+  } catch (CXxxException& e) {
+    code = e.GetCode();
+  }
+  g_pLoadRemap = before;
+  return code;
+}
+
+// Read from a game's save, an occupant's switch and tunnel-wait frames may
+// not lie after the save's frame, and a host's tunnel delay stays within
+// the frame range: each at its limit and one past.
+TEST_F(GarrisonTest, FramesAndTheTunnelDelayOfALoadedRecordAreInRange) {
+  w->SetFrame(300);
+  const DWORD now = XxxGetGameServerFrame();
+  std::vector<BYTE> occupant = GarrisonRecordFixture();
+  const std::size_t base = 2 + kAttributeTargetRecordSize + kGarrisonTargetExtraSize + 5;
+  occupant[base] = 0;  // not inside a host: the frames alone are read
+  const struct {
+    const char* name;
+    std::size_t at;
+    DWORD value;
+    DWORD code;
+  } cases[] = {
+      {"switch at the save's frame", base + 1, now, 0},
+      {"switch one after it", base + 1, now + 1, XXX_E_BADFORMAT},
+      {"tunnel wait at the save's frame", base + 5, now, 0},
+      {"tunnel wait one after it", base + 5, now + 1, XXX_E_BADFORMAT},
+  };
+  SHORT x = 40;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::vector<BYTE> bytes = occupant;
+    for (int i = 0; i < 4; ++i) bytes[c.at + static_cast<std::size_t>(i)] = static_cast<BYTE>(c.value >> (8 * i));
+    EXPECT_EQ(GarrisonLoadCode(g_pCAGarrison, Make(TT_SOLDIER, x, 20), bytes), c.code);
+    x = static_cast<SHORT>(x + 4);
+  }
+  SEntity* soldier = Make(TT_SOLDIER, 20, 20);
+  SEntity* walker = Make(TT_SOLDIER, 10, 10);
+  const std::vector<BYTE> host = HostRecordFixture(soldier->Id, walker->Id, w->World().CellTarget(12, 14).mpPos);
+  const std::size_t delayAt = 2 + kAttributeTargetRecordSize + 5 + 4 + 1;
+  ASSERT_EQ(host[delayAt], 0x9F) << "the fixture's delay, 99999";
+  for (const auto& [delay, code] :
+       {std::pair{kSavedFrameSpanLimit, 0u}, std::pair{kSavedFrameSpanLimit + 1, XXX_E_BADFORMAT}}) {
+    std::vector<BYTE> bytes = host;
+    for (int i = 0; i < 4; ++i) bytes[delayAt + static_cast<std::size_t>(i)] = static_cast<BYTE>(delay >> (8 * i));
+    EXPECT_EQ(GarrisonLoadCode(g_pCAOnGarrison, Make(TT_BUILDING, x, 40), bytes), code) << delay;
+    x = static_cast<SHORT>(x + 10);
+  }
 }
 
 TEST_F(GarrisonTest, TheHostRecordReadsByItsLayoutAndRefusesCutAndOverlongLists) {

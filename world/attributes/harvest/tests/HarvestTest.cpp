@@ -524,4 +524,32 @@ TEST_F(HarvestTest, TheRecordReadsFromItsBytesAndEveryCutIsRefused) {
   ExpectHarvestRecordBytes(g_pCAHarvest, worker, Make(TT_WORKER, 30, 30), bytes);
 }
 
+// Read from a game's save, the frame of the last step may not lie after the
+// save's frame: at it the record is read, one after it is refused.
+TEST_F(HarvestTest, TheLastStepOfALoadedRecordIsNotAfterTheSave) {
+  w->SetFrame(400);
+  const DWORD now = XxxGetGameServerFrame();
+  const std::vector<BYTE> fixture = HarvestRecordFixture();
+  const std::size_t at = fixture.size() - 8 - 4 - 1 - 1 - 4;
+  ASSERT_EQ(fixture[at], 321 & 0xFF);
+  std::vector<DWORD> remap(kLoadRemapSize, 0);
+  DWORD* const before = g_pLoadRemap;
+  g_pLoadRemap = remap.data();
+  SHORT x = 20;
+  for (const auto& [frame, code] : {std::pair{now, 0u}, std::pair{now + 1, XXX_E_BADFORMAT}}) {
+    std::vector<BYTE> bytes = fixture;
+    for (int i = 0; i < 4; ++i) bytes[at + static_cast<std::size_t>(i)] = static_cast<BYTE>(frame >> (8 * i));
+    CWorldStream in(3, bytes.data(), bytes.size());
+    DWORD got = 0;
+    try {
+      g_pCAHarvest->SerializeEntityData(Make(TT_WORKER, x, 20), in);
+    } catch (CXxxException& e) {
+      got = e.GetCode();
+    }
+    EXPECT_EQ(got, code) << frame - now;
+    x = static_cast<SHORT>(x + 10);
+  }
+  g_pLoadRemap = before;
+}
+
 }  // namespace

@@ -28,6 +28,7 @@
 #include "world/attributes/control/tests/AttributeTestWorld.h"
 #include "world/entities/Entity.h"
 #include "world/entities/EntityWorldAccess.h"
+#include "world/math/WorldIds.h"
 #include "world/math/WorldStream.h"
 #include "world/tests/ByteFixture.h"
 #include "world/tests/ShapeTableFixture.h"
@@ -1010,6 +1011,98 @@ TEST_F(MoveControllerTest, BadValuesOfTheOrderAndTheAreaRecordAreRefused) {
     waiting.insert(waiting.end(), bytes.begin() + static_cast<std::ptrdiff_t>(followAt), bytes.end());
     EXPECT_EQ(MoveReadCode(other, waiting), code);
   }
+}
+
+// Read from a game's save, the record's frames may not lie after the save's
+// frame (the route's request, the part's last request and position update,
+// the area record's four frames), a wait stays within the frame range, the
+// flag bytes are 0 or 1 and a stop angle lies within -360 .. 360 unless it is
+// the one for none: each at its limit and one past, and a refused record
+// leaves the part and its area record as they were.
+TEST_F(MoveControllerTest, FramesFlagsAndTheStopAngleOfALoadedRecordAreInRange) {
+  const std::vector<BYTE> bytes = WalkingRecord();
+  const DWORD now = XxxGetGameServerFrame();
+  const std::size_t p = 12 * static_cast<std::size_t>(bytes[kMovePartRecordSize + 1]);
+  const std::size_t c = kMovePartRecordSize + 1 + (kMoveContinuingRecordSize - kMoveOrderBytes) + p;
+  const std::size_t followAt = c + 12 + 9 * (bytes[c + 10] | (bytes[c + 11] << 8));
+  const std::size_t f = followAt + 2 + 9 * (bytes[followAt] | (bytes[followAt + 1] << 8)) + 27 + 13;
+  ASSERT_EQ(bytes.size(), f + kAreaRecordFieldsSize);
+  struct SCase {
+    const char* what;
+    std::size_t at;
+    int width;  // 4 a word, 1 a byte, 0 a float
+    double value;
+    DWORD code;
+  };
+  const double n = now;
+  const SCase cases[] = {
+      {"order given at the save's frame", 11, 4, n, 0},
+      {"order given one after it", 11, 4, n + 1, XXX_E_BADFORMAT},
+      {"action state taken one after it", 68, 4, n + 1, XXX_E_BADFORMAT},
+      {"route request at the save's frame", 90 + p, 4, n, 0},
+      {"route request one after it", 90 + p, 4, n + 1, XXX_E_BADFORMAT},
+      {"last request at the save's frame", 203 + p, 4, n, 0},
+      {"last request one after it", 203 + p, 4, n + 1, XXX_E_BADFORMAT},
+      {"last position at the save's frame", 207 + p, 4, n, 0},
+      {"last position one after it", 207 + p, 4, n + 1, XXX_E_BADFORMAT},
+      {"wait at the limit", 219 + p, 4, kSavedFrameSpanLimit, 0},
+      {"wait one past", 219 + p, 4, kSavedFrameSpanLimit + 1.0, XXX_E_BADFORMAT},
+      {"target moves 1", 233 + p, 1, 1, 0},
+      {"target moves 2", 233 + p, 1, 2, XXX_E_BADFORMAT},
+      {"go on after the fight 2", 347 + p, 1, 2, XXX_E_BADFORMAT},
+      {"stop direction 2", 348 + p, 1, 2, XXX_E_BADFORMAT},
+      {"stop angle 360", 386 + p, 0, 360.0, 0},
+      {"stop angle above 360", 386 + p, 0, 360.0001, XXX_E_BADFORMAT},
+      {"stop angle -360", 386 + p, 0, -360.0, 0},
+      {"stop angle below -360", 386 + p, 0, -360.0001, XXX_E_BADFORMAT},
+      {"stop angle for none", 386 + p, 0, kMoveNoStopAngle, 0},
+      {"stop angle not a number", 386 + p, 0, std::nan(""), XXX_E_BADFORMAT},
+      {"hurry 2", 402 + p, 1, 2, XXX_E_BADFORMAT},
+      {"flight height needed 1", 405 + p, 1, 1, 0},
+      {"flight height needed 2", 405 + p, 1, 2, XXX_E_BADFORMAT},
+      {"body start at the save's frame", f + 8, 4, n, 0},
+      {"body start one after it", f + 8, 4, n + 1, XXX_E_BADFORMAT},
+      {"last step one after it", f + 110, 4, n + 1, XXX_E_BADFORMAT},
+      {"goal set at the save's frame", f + 114, 4, n, 0},
+      {"goal set one after it", f + 114, 4, n + 1, XXX_E_BADFORMAT},
+      {"moved back one after it", f + 146, 4, n + 1, XXX_E_BADFORMAT},
+  };
+  std::vector<DWORD> remap(kLoadRemapSize, 0);
+  DWORD* const before = g_pLoadRemap;
+  g_pLoadRemap = remap.data();
+  SEntity* other = Make(30, 40);
+  MovePart* part = Part(other);
+  for (const SCase& k : cases) {
+    SCOPED_TRACE(k.what);
+    std::vector<BYTE> bad = bytes;
+    if (k.width == 4)
+      MoveSetU32(bad, k.at, static_cast<DWORD>(k.value));
+    else if (k.width == 1)
+      bad[k.at] = static_cast<BYTE>(k.value);
+    else
+      MoveSetF32(bad, k.at, static_cast<float>(k.value));
+    // What the part holds before the read, to compare after a refusal.
+    const LONG points = part->GetPath()->GetPointCount();
+    const DWORD actionFrame = part->m_dwActionFrame;
+    const DWORD steps = part->StepCount;
+    const float stopAngle = part->StopAngle;
+    const BYTE state = part->GetState();
+    const AreaEntity* r = AArea::GetRecord(other);
+    ASSERT_NE(r, nullptr);
+    const float x = r->Position[0];
+    const DWORD goal = r->dwGoalFrame;
+    const DWORD code = MoveReadCode(other, bad);
+    EXPECT_EQ(code, k.code);
+    if (code == 0) continue;
+    EXPECT_EQ(part->GetPath()->GetPointCount(), points);
+    EXPECT_EQ(part->m_dwActionFrame, actionFrame);
+    EXPECT_EQ(part->StepCount, steps);
+    EXPECT_EQ(part->StopAngle, stopAngle);
+    EXPECT_EQ(part->GetState(), state);
+    EXPECT_EQ(AArea::GetRecord(other)->Position[0], x);
+    EXPECT_EQ(AArea::GetRecord(other)->dwGoalFrame, goal);
+  }
+  g_pLoadRemap = before;
 }
 
 // A part of a controller read after the Move block (the sight part, which

@@ -2,11 +2,13 @@
 
 #include <cstring>
 #include <memory>
+#include <utility>
 #include <vector>
 
 #include "core/errors/ResultCodes.h"
 #include "core/errors/XxxException.h"
 #include "core/system/Measure.h"
+#include "core/thinkers/Thinker.h"
 #include "gamedata/entities/MovementShells.h"
 #include "world/attributes/movement/WorldMove.h"
 #include "world/attributes/movement/WorldMoveDebugPage.h"
@@ -15,6 +17,7 @@
 #include "world/attributes/control/tests/ShapePageDoubles.h"
 #include "world/entities/Entity.h"
 #include "world/entities/EntityTypes.h"
+#include "world/entities/EntityWorldAccess.h"
 #include "world/math/WorldStream.h"
 #include "world/tests/ByteFixture.h"
 #include "world/tests/ShapeTableFixture.h"
@@ -626,6 +629,34 @@ TEST_F(WorldMoveTest, TheFlightRecordRestoresAFlightInProgress) {
     EXPECT_TRUE(loaded[i].Equals(unsaved[i]));
   }
   EXPECT_EQ(unsaved.back().z, 0.0f);  // the flight ended within the run
+}
+
+// Read from a game's save, a leg may not have started after the save's
+// frame: at it the record is read, one after it is refused.
+TEST_F(WorldMoveTest, ALegStartedAfterTheSaveIsRefused) {
+  SEntity* arrow = Make(TT_ARCHER, 10, 10);
+  ASSERT_TRUE(g_pCAWorldMove->StartFlightToPoint(arrow, 20, 10, 0, 0, 0));
+  Frames(2);
+  CWorldStream out(1);
+  g_pCAWorldMove->SerializeEntityData(arrow, out);
+  const std::vector<BYTE> full = out.GetBuffer();
+  const DWORD now = XxxGetGameServerFrame();
+  std::vector<DWORD> remap(kLoadRemapSize, 0);
+  DWORD* const before = g_pLoadRemap;
+  g_pLoadRemap = remap.data();
+  for (const auto& [frame, code] : {std::pair{now, 0u}, std::pair{now + 1, XXX_E_BADFORMAT}}) {
+    std::vector<BYTE> bytes = full;
+    for (int i = 0; i < 4; ++i) bytes[65 + static_cast<std::size_t>(i)] = static_cast<BYTE>(frame >> (8 * i));
+    CWorldStream in(3, bytes.data(), bytes.size());
+    DWORD got = 0;
+    try {
+      g_pCAWorldMove->SerializeEntityData(arrow, in);
+    } catch (CXxxException& e) {
+      got = e.GetCode();
+    }
+    EXPECT_EQ(got, code) << frame - now;
+  }
+  g_pLoadRemap = before;
 }
 
 TEST_F(WorldMoveTest, EveryTruncatedFlightRecordFailsWithTheReadError) {

@@ -7,6 +7,7 @@
 #include <cstring>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "world/map/WorldRenderGlobals.h"
@@ -30,6 +31,7 @@
 #include "world/attributes/combat/Weapon.h"
 #include "world/attributes/control/tests/AttributeTestWorld.h"
 #include "world/attributes/control/tests/ShapePageDoubles.h"
+#include "core/thinkers/Thinker.h"
 #include "world/entities/EntityWorldAccess.h"
 #include "world/map/Map.h"
 #include "world/math/WorldStream.h"
@@ -709,6 +711,40 @@ TEST_F(SightTest, ABadViewInTheRecordFailsTheRead) {
     const std::vector<BYTE> shorter(bytes.begin(), bytes.begin() + static_cast<std::ptrdiff_t>(cut));
     EXPECT_EQ(readCode(shorter), XXX_E_STREAMREAD) << cut;
   }
+}
+
+// Read from a game's save, the end of a fade out lies at most the fade's
+// length after the save's frame: at the limit it is taken, one past it is
+// refused with 0x80048811 and the part keeps what it had.
+TEST_F(SightTest, AFadeOutEndingPastItsLengthIsRefused) {
+  SEntity* e = Seer(20, 20, 3);
+  CWorldStream out(1);
+  CASight::GetSightPart(e)->SerializePart(out);
+  const std::vector<BYTE> bytes(out.GetBuffer().begin(), out.GetBuffer().end());
+  const DWORD now = XxxGetGameServerFrame();
+  std::vector<DWORD> remap(kLoadRemapSize, 0);
+  DWORD* const before = g_pLoadRemap;
+  g_pLoadRemap = remap.data();
+  for (const auto& [end, code] : {std::pair{now + kSightFadeOutFrames, 0u},
+                                  std::pair{now + kSightFadeOutFrames + 1, XXX_E_BADFORMAT}, std::pair{1u, 0u}}) {
+    SCOPED_TRACE(end - now);
+    std::vector<BYTE> record = bytes;
+    for (int i = 0; i < 4; ++i) record[16 + static_cast<std::size_t>(i)] = static_cast<BYTE>(end >> (8 * i));
+    SEntity* f = Seer(40, 40, 5);
+    CSightPart* part = CASight::GetSightPart(f);
+    part->m_dwFadeOutEnd = 7;
+    CWorldStream in(3, record.data(), record.size());
+    DWORD got = 0;
+    try {
+      part->SerializePart(in);
+    } catch (CXxxException& x) {
+      got = x.GetCode();
+    }
+    EXPECT_EQ(got, code);
+    EXPECT_EQ(part->m_dwFadeOutEnd, code == 0 ? end : 7u);
+    EXPECT_EQ(part->m_lSightRange, code == 0 ? 3 : 5);
+  }
+  g_pLoadRemap = before;
 }
 
 // A record with a marked view made by hand from the layout: one marker, eye
