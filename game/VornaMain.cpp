@@ -6,6 +6,7 @@
 #include <string>
 
 #include "core/errors/ErrorMessages.h"
+#include "engine/world/W3Config.h"
 #include "files/ErrorMessageTable.h"
 #include "files/XxxLanguage.h"
 #include "game/SimulationRunner.h"
@@ -189,7 +190,7 @@ int VornaRun(int argc, char** argv) {
   });
   GuardedStep("g_GameControl.Init", [] { Require(g_GameControl.Init(), kStageGameControl); });
   // Steps whose modules come later run empty in their guards.
-  GuardedStep("g_W3Config.Init", [] {});
+  GuardedStep("g_W3Config.Init", [] { Require(g_W3Config.Init(), kStageW3Config); });
   GuardedStep("se::CInterface::PreInit", [] { Require(se::g_Interface.PreInit(), kStageSoundEngine); });
   GuardedStep("CNet::Init", [] { Require(NetRegisterConsoleVariables(), kStageEnd); });
   GuardedStep("Init ingame movie preview", [] {});

@@ -86,16 +86,8 @@ DWORD CPlayer::BuildPlayerList(IPropertyArchive* ar, const bool (&locationExists
         if (p.GetLocation() == kPlayerRemote) p.SetLocation(kPlayerLocal);
       }
     }
-    // 5: a defeated player of a stored block watches on where observers may.
-    const bool blocksRead = !(session.bMultiplayer && session.IsSavedGame());
-    const bool defeatedWatch = session.iObservers == kObserversOnDefeat || session.iObservers == kObserversFull;
-    if (blocksRead && defeatedWatch) {
-      for (int id = 0; id < kPlayerSlotCount; ++id) {
-        CPlayer& p = s_aTable[id];
-        if (p.HasFlag(kPlayerFlagExisting) && p.HasFlag(kPlayerFlagDefeated) && !p.IsExistingObserver())
-          p.SetObserver();
-      }
-    }
+    // (5: a defeated player of a stored block already watches on where
+    // observers may: the block's reader sees to it.)
   }
   // 4: an observer sees through the observer vision record.
   if (CPlayer* local = Get(GetLocalPlayerId()); local != nullptr && local->IsExistingObserver())
