@@ -2,6 +2,8 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <fstream>
+#include <iterator>
 #include <utility>
 #include <vector>
 
@@ -10,6 +12,22 @@
 #include "fuzz/FuzzSupport.h"
 #include "gui/GuiTextureCache.h"
 #include "platform/d3d9/D3D9Null.h"
+
+SFuzzGuiFont& FuzzGuiSansFont() {
+  static SFuzzGuiFont setup = [] {
+    SFuzzGuiFont made;
+    made.pDevice = FuzzCreateRecordingDevice();
+    std::ifstream in("/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf", std::ios::binary);
+    std::vector<BYTE> face((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    if (face.size() < 1000) std::abort();  // fonts-dejavu-core is needed
+    made.pSource = std::make_unique<CFuzzOneFileSource>("Sans.ttf", std::move(face));
+    made.pFonts = std::make_unique<CGuiFontManager>(made.pDevice, made.pSource.get());
+    if (!made.pFonts->CreateFont("sans", "Sans.ttf", 10, false, 0, 1, 1, nullptr)) std::abort();
+    made.pFont = made.pFonts->GetFont("sans");
+    return made;
+  }();
+  return setup;
+}
 
 SFuzzGuiTextures& FuzzGuiTextures() {
   static SFuzzGuiTextures textures = [] {

@@ -6,12 +6,14 @@
 
 #include <cstring>
 #include <functional>
+#include <memory>
 #include <string>
 #include <utility>
 #include <vector>
 
 #include "engine/device/W3Device.h"
 #include "gamedata/resources/ResourceSource.h"
+#include "gui/GuiFont.h"
 
 // A file provider that holds one file under one name.
 class CFuzzOneFileSource : public CResourceSource {
@@ -32,6 +34,17 @@ class CFuzzOneFileSource : public CResourceSource {
   std::vector<BYTE> m_Bytes;
   SResourceData m_Entry;
 };
+
+// A recording device with the GUI's fonts made from DejaVu Sans (package
+// fonts-dejavu-core; without it the run aborts): "sans" at size 10. Made on
+// first use and kept for the whole run.
+struct SFuzzGuiFont {
+  CW3Device* pDevice = nullptr;
+  std::unique_ptr<CFuzzOneFileSource> pSource;
+  std::unique_ptr<CGuiFontManager> pFonts;
+  CW3Font* pFont = nullptr;
+};
+SFuzzGuiFont& FuzzGuiSansFont();
 
 struct SFuzzGuiTextures {
   CW3Device* pDevice = nullptr;

@@ -25,29 +25,6 @@
 
 namespace {
 
-struct SNamesFuzz {
-  CW3Device* pDevice = nullptr;
-  std::unique_ptr<CFuzzOneFileSource> pSource;
-  std::unique_ptr<CGuiFontManager> pFonts;
-  CW3Font* pFont = nullptr;
-};
-
-SNamesFuzz& Setup() {
-  static SNamesFuzz setup = [] {
-    SNamesFuzz made;
-    made.pDevice = FuzzCreateRecordingDevice();
-    std::ifstream in("/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf", std::ios::binary);
-    std::vector<BYTE> face((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    if (face.size() < 1000) std::abort();  // fonts-dejavu-core is needed
-    made.pSource = std::make_unique<CFuzzOneFileSource>("Sans.ttf", std::move(face));
-    made.pFonts = std::make_unique<CGuiFontManager>(made.pDevice, made.pSource.get());
-    if (!made.pFonts->CreateFont("sans", "Sans.ttf", 10, false, 0, 1, 1, nullptr)) std::abort();
-    made.pFont = made.pFonts->GetFont("sans");
-    return made;
-  }();
-  return setup;
-}
-
 void CheckAt(bool ok, const char* what) {
   if (ok) return;
   std::fprintf(stderr, "gui_file_names: %s does not hold\n", what);
@@ -86,7 +63,7 @@ void CheckList(const CGuiFileList& list, size_t expectedRows) {
 }
 
 void Run(const std::uint8_t* data, std::size_t size) {
-  SNamesFuzz& setup = Setup();
+  SFuzzGuiFont& setup = FuzzGuiSansFont();
   GuiSetFontManager(setup.pFonts.get());
   if (size == 0) return;
   const BYTE switches = data[0];

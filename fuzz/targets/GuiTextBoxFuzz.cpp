@@ -28,29 +28,6 @@
 
 namespace {
 
-struct SBoxFuzz {
-  CW3Device* pDevice = nullptr;
-  std::unique_ptr<CFuzzOneFileSource> pSource;
-  std::unique_ptr<CGuiFontManager> pFonts;
-  CW3Font* pFont = nullptr;
-};
-
-SBoxFuzz& Setup() {
-  static SBoxFuzz setup = [] {
-    SBoxFuzz made;
-    made.pDevice = FuzzCreateRecordingDevice();
-    std::ifstream in("/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf", std::ios::binary);
-    std::vector<BYTE> face((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    if (face.size() < 1000) std::abort();  // fonts-dejavu-core is needed
-    made.pSource = std::make_unique<CFuzzOneFileSource>("Sans.ttf", std::move(face));
-    made.pFonts = std::make_unique<CGuiFontManager>(made.pDevice, made.pSource.get());
-    if (!made.pFonts->CreateFont("sans", "Sans.ttf", 10, false, 0, 1, 1, nullptr)) std::abort();
-    made.pFont = made.pFonts->GetFont("sans");
-    return made;
-  }();
-  return setup;
-}
-
 // A failed check names itself before the abort.
 void CheckAt(bool ok, const char* what) {
   if (ok) return;
@@ -101,7 +78,7 @@ const DWORD kKeys[] = {VK_BACK, VK_RETURN, VK_HOME, VK_END, VK_PRIOR, VK_NEXT, V
                        0x79,    VK_F1,     VK_ESCAPE};
 
 void Run(const std::uint8_t* data, std::size_t size) {
-  SBoxFuzz& setup = Setup();
+  SFuzzGuiFont& setup = FuzzGuiSansFont();
   GuiSetFontManager(setup.pFonts.get());
   SGuiDrawTarget& target = GuiDrawTarget();
   target = SGuiDrawTarget{};

@@ -117,21 +117,14 @@ DWORD CGameControl::MissingFileCode(int iMode, int iStageIndex) {
 DWORD CGameControl::CreateGame(const char* pszPath, const char* pszName, int iMode, int iStageIndex,
                                GameModeParams* pParams) {
   (void)pszName;
-  DWORD code = GAMECONTROL_OK;
   std::string text;
-  try {
-    CreateGameSteps(pszPath, iMode, iStageIndex, pParams);
-    SyncSession();
-    return GAMECONTROL_OK;
-  } catch (CXxxCException& e) {
-    code = e.GetCode();
-    const char* message = e.GetText();
-    text = message != nullptr ? message : "";
-  } catch (std::bad_alloc&) {
-    code = XXX_E_OUTOFMEMORY;
-    const char* message = XxxGetErrorText(code);
-    text = message != nullptr ? message : "";
-  }
+  DWORD code = GameControlRunCaught(
+      [&] {
+        CreateGameSteps(pszPath, iMode, iStageIndex, pParams);
+        SyncSession();
+      },
+      text);
+  if (code == 0) return GAMECONTROL_OK;
   XxxLog("ERROR: CGameControl::CreateGame failed (error: %#010x \"%s\" ; game file: \"%s\")",
          static_cast<unsigned>(code), text.c_str(), pszPath != nullptr ? pszPath : "");
   m_dwFlags &= ~GAMECONTROL_FLAG_CREATED;

@@ -4,8 +4,12 @@
 // <text>]" and passed on to the next guard outwards.
 #pragma once
 
+#include <new>
+#include <string>
 #include <utility>
 
+#include "core/errors/ErrorMessages.h"
+#include "core/errors/ResultCodes.h"
 #include "core/errors/XxxException.h"
 
 void GameControlEnterStep(const char* pszStep);
@@ -19,5 +23,25 @@ void GameControlGuard(const char* pszStep, Step&& step) {
   } catch (CXxxCException& exception) {
     GameControlLogException(pszStep, exception);
     throw;
+  }
+}
+
+// Runs the steps of a whole operation: 0 when they end, else the code of
+// the core exception (or XXX_E_OUTOFMEMORY) that ended them, its text in
+// text.
+template <typename Steps>
+DWORD GameControlRunCaught(Steps&& steps, std::string& text) {
+  // The exception's text is copied while the exception lives.
+  auto answer = [&text](DWORD code, const char* message) {
+    text = message != nullptr ? message : "";
+    return code;
+  };
+  try {
+    std::forward<Steps>(steps)();
+    return 0;
+  } catch (CXxxCException& e) {
+    return answer(e.GetCode(), e.GetText());
+  } catch (std::bad_alloc&) {
+    return answer(XXX_E_OUTOFMEMORY, XxxGetErrorText(XXX_E_OUTOFMEMORY));
   }
 }

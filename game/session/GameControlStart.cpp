@@ -90,20 +90,9 @@ LANGID CurrentLanguage() {
 }  // namespace
 
 DWORD CGameControl::StartGame() {
-  DWORD code = 0;
   std::string text;
-  try {
-    StartGameSteps();
-    return 0;
-  } catch (CXxxCException& e) {
-    code = e.GetCode();
-    const char* message = e.GetText();
-    text = message != nullptr ? message : "";
-  } catch (std::bad_alloc&) {
-    code = XXX_E_OUTOFMEMORY;
-    const char* message = XxxGetErrorText(code);
-    text = message != nullptr ? message : "";
-  }
+  const DWORD code = GameControlRunCaught([&] { StartGameSteps(); }, text);
+  if (code == 0) return 0;
   XxxLog("ERROR: CGameControl::StartGame failed (error: %#010x \"%s\" ; scenario: \"%s\" ; savedgame/replay: \"%s\" ; "
          "campaign: \"%s\")",
          static_cast<unsigned>(code), text.c_str(), m_strScenarioPath.GetText(), m_strSavePath.GetText(),

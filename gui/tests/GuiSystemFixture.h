@@ -5,15 +5,21 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
+#include <fstream>
 #include <functional>
+#include <initializer_list>
+#include <iterator>
 #include <map>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "VornaTestPaths.h"
 #include "gamedata/resources/ResourceSource.h"
 #include "gui/Gui.h"
+#include "gui/GuiFont.h"
 #include "platform/d3d9/D3D9Backend.h"
 #include "platform/d3d9/D3D9Null.h"
 #include "platform/win32/Win32Desktop.h"
@@ -140,5 +146,22 @@ class GuiSystemFixture : public ::testing::Test {
 
   CTestFiles m_Files;
 };
+
+// Puts the default font (DejaVu Sans) and the named files of the built
+// sample data set ("Gui\\Gui.tga", ...) into files; false when one of them
+// is missing (the data set has not been built).
+inline bool PutFontAndSampleFiles(CTestFiles& files, std::initializer_list<const char*> names) {
+  std::ifstream font("/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf", std::ios::binary);
+  files.Put(GUI_DEFAULT_FONT_FILE, std::vector<BYTE>(std::istreambuf_iterator<char>(font), std::istreambuf_iterator<char>()));
+  for (const char* name : names) {
+    std::string path = std::string(VORNA_BUILD_DIR) + "/data-stage/" + name;
+    std::replace(path.begin(), path.end(), '\\', '/');
+    std::ifstream in(path, std::ios::binary);
+    std::vector<BYTE> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    if (bytes.empty()) return false;
+    files.Put(name, bytes);
+  }
+  return true;
+}
 
 }  // namespace gui_test

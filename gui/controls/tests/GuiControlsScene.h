@@ -36,16 +36,7 @@ inline constexpr INT kHeight = 300;
 // an icon (a yellow diamond on a
 // clear ground) and the circular mask (a dark blue disc, clear around it).
 inline bool PutSceneFiles(gui_test::CTestFiles& files) {
-  std::ifstream font("/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf", std::ios::binary);
-  files.Put(GUI_DEFAULT_FONT_FILE, std::vector<BYTE>(std::istreambuf_iterator<char>(font), std::istreambuf_iterator<char>()));
-  for (const char* name : {"Gui\\Gui.tga", "Models\\Totem.gobj", "Models\\Totem.gtex"}) {
-    std::string path = std::string(VORNA_BUILD_DIR) + "/data-stage/" + name;
-    std::replace(path.begin(), path.end(), '\\', '/');
-    std::ifstream in(path, std::ios::binary);
-    std::vector<BYTE> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    if (bytes.empty()) return false;
-    files.Put(name, bytes);
-  }
+  if (!gui_test::PutFontAndSampleFiles(files, {"Gui\\Gui.tga", "Models\\Totem.gobj", "Models\\Totem.gtex"})) return false;
   files.Put("Gui\\Diamond.tga", gui_test::MakeTga(16, 16, [](int x, int y) {
               const int d = (x > 7 ? x - 8 : 7 - x) + (y > 7 ? y - 8 : 7 - y);
               return d < 7 ? 0xFFF0C020u : 0x00000000u;

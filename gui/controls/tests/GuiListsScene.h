@@ -31,21 +31,12 @@ inline constexpr INT kHeight = 300;
 // The default font and the sample pictures; false when the data set has
 // not been built.
 inline bool PutSceneFiles(gui_test::CTestFiles& files) {
-  std::ifstream font("/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf", std::ios::binary);
-  files.Put(GUI_DEFAULT_FONT_FILE, std::vector<BYTE>(std::istreambuf_iterator<char>(font), std::istreambuf_iterator<char>()));
-  for (const char* name : {"Gui\\Gui.tga", "Gui\\Controls\\list-check-on.gtex", "Gui\\Controls\\list-check-off.gtex",
-                           "Gui\\Controls\\list-dropdown.gtex", "Gui\\Frame\\win_main_008.gtex",
-                           "Gui\\Frame\\win_tex_000.gtex", "Gui\\Frame\\win_tex_001.gtex", "Gui\\Frame\\win_tex_002.gtex",
-                           "Gui\\Frame\\win_tex_003.gtex", "Gui\\Frame\\win_tex_004.gtex", "Gui\\Frame\\win_tex_005.gtex",
-                           "Gui\\Frame\\win_tex_006.gtex", "Gui\\Frame\\win_tex_007.gtex", "Gui\\Frame\\win_tex_008.gtex"}) {
-    std::string path = std::string(VORNA_BUILD_DIR) + "/data-stage/" + name;
-    std::replace(path.begin(), path.end(), '\\', '/');
-    std::ifstream in(path, std::ios::binary);
-    std::vector<BYTE> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    if (bytes.empty()) return false;
-    files.Put(name, bytes);
-  }
-  return true;
+  return gui_test::PutFontAndSampleFiles(
+      files, {"Gui\\Gui.tga", "Gui\\Controls\\list-check-on.gtex", "Gui\\Controls\\list-check-off.gtex",
+              "Gui\\Controls\\list-dropdown.gtex", "Gui\\Frame\\win_main_008.gtex", "Gui\\Frame\\win_tex_000.gtex",
+              "Gui\\Frame\\win_tex_001.gtex", "Gui\\Frame\\win_tex_002.gtex", "Gui\\Frame\\win_tex_003.gtex",
+              "Gui\\Frame\\win_tex_004.gtex", "Gui\\Frame\\win_tex_005.gtex", "Gui\\Frame\\win_tex_006.gtex",
+              "Gui\\Frame\\win_tex_007.gtex", "Gui\\Frame\\win_tex_008.gtex"});
 }
 
 struct SScene {
