@@ -12,6 +12,7 @@
 
 #include "engine/device/W3DebugFont.h"
 #include "engine/device/W3Device.h"
+#include "platform/d3d9/D3D9Null.h"
 
 namespace gui_controls_test {
 
