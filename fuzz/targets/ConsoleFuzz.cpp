@@ -3,6 +3,7 @@
 // removed first, so the console has no file access.
 #include <string>
 
+#include "engine/world/W3Config.h"
 #include "files/Console.h"
 #include "fuzz/FuzzSupport.h"
 
@@ -21,6 +22,8 @@ bool Run(const std::string& text) {
   console->RegisterVariable("Volume", "3", 0, nullptr, nullptr, nullptr);
   console->RegisterVariable("PlayerName", "Player", 0, nullptr, nullptr, nullptr);
   console->RegisterCommand("Ping", &Ping, nullptr, 0, nullptr);
+  // The graphics settings with their change callbacks and corrections.
+  g_W3Config.RegisterVariables();
   console->ExecuteScript(text.c_str(), "", 0, false, false);
   const std::string firstLine = text.substr(0, text.find('\n'));
   console->ExecuteScript(firstLine.c_str(), "", 0, true, true);
@@ -43,5 +46,7 @@ VORNA_FUZZ_SEEDS(console) {
       FuzzBytesOf("Bind Ctrl+Alt+F1 \"Ping bound\"\nUnbind Ctrl+Alt+F1\nBindList\nCmdBindList\nKeyNameList\n"),
       FuzzBytesOf("Alias Loop \"Loop\"\nLoop\nCmdList\nVarList\nUnaliasAll\n"),
       FuzzBytesOf("PlayerName \"quoted; text\" // a comment\nReset Volume\nResetAll\nUnbindAll\n"),
+      FuzzBytesOf("gfx_Gamma 1.4\ngfx_ShadowLevel nan\ngfx_ShadowLevel inf\ngfx_TextureDetail 7\n"
+                  "gfx_TextureDetail -1\ngfx_Gf2Compatible 1\ngfx_MipBias x\nReset gfx_Gamma\nVarList\n"),
   };
 }

@@ -30,6 +30,7 @@
 #include "game/settings/GameModeParams.h"
 #include "game/settings/GameSessionLink.h"
 #include "game/startup/StartupState.h"
+#include "engine/world/W3Config.h"
 #include "gamedata/tables/GameData.h"
 #include "gameserver/grid/MapGrid.h"
 #include "gameserver/server/GameServer.h"
@@ -137,6 +138,8 @@ void CGameControl::StartGameSteps() {
     else
       g_pConsole->RegisterVariable("g_Scenario", m_strScenarioPath.GetText(), 0, nullptr, nullptr, nullptr);
   }
+  // The graphics settings follow what the game's device can do.
+  g_W3Config.ApplyDeviceCaps(nullptr);
 
   GameControlGuard("Save config", [&] {
     StepText("gc save config");
