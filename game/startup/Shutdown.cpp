@@ -12,6 +12,7 @@
 #include "files/DebugMonitor.h"
 #include "core/system/MeasureSystem.h"
 #include "game/startup/StartupState.h"
+#include "game/session/GameControl.h"
 #include "gamedata/tables/GameData.h"
 #include "gui/Gui.h"
 #include "net/NetSystem.h"
@@ -113,7 +114,9 @@ void ShutdownApp(int stage, DWORD code, bool quiet) {
     if (g_pGui != nullptr) GuiRestoreScreenSaver();
     se::g_Interface.Release();
     // The modules, from the stage reached downwards. The W3 configuration
-    // (8 to 10) and the game control's objects (7) hold nothing yet.
+    // (8 to 10) holds nothing to release; the game control (7) ends its
+    // game and leaves the fatal-exception listeners.
+    if (stage >= kStageGameControl) g_GameControl.Release();
     if (stage >= kStageDebugCenter) ReleaseDebugCenter();
     if (stage >= kStageDebugMonitor) ReleaseDebugMonitor();
     if (stage >= kStageGui) {
