@@ -130,7 +130,7 @@ class ActionCondLine : public ActionLine {
  public:
   static constexpr LONG kTypeId = 1;
 
-  void ParseParams(ParamCursor& cursor) override {}
+  void ParseParams(ParamCursor&) override {}
   void Execute() override;
   const char* GetName() const override { return "ActionCondLine"; }
   // The fixed part of its record (the operator and the text); the

@@ -46,7 +46,9 @@ TEST(TriggerKeywords, TableHoldsEveryClassOnceWithItsKind) {
     ASSERT_EQ(info != nullptr, expected) << id;
     if (info == nullptr) continue;
     EXPECT_EQ(info->iTypeId, id);
-    if (info->pszKeyword != nullptr) EXPECT_EQ(TriggerKeywordToType(info->pszKeyword), id) << info->pszKeyword;
+    if (info->pszKeyword != nullptr) {
+      EXPECT_EQ(TriggerKeywordToType(info->pszKeyword), id) << info->pszKeyword;
+    }
     (info->byKind == kTriggerActionKind ? actions : values) += 1;
   }
   EXPECT_EQ(actions, 166);
