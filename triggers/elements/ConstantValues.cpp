@@ -22,7 +22,8 @@ DWORD GetTriggerTotalTimeMs() {
 float TriggerMsToSeconds(DWORD ms) { return static_cast<float>(ms) * 0.001f; }
 
 bool TriggerWriteAllowed() {
-  return GetTriggerGameTimeMs() != 0 && g_pScenarioTriggers != nullptr && g_pScenarioTriggers->m_bLoading == 0;
+  return GetTriggerGameTimeMs() != 0 && g_pScenarioTriggers != nullptr && g_pScenarioTriggers->m_bLoading == 0 &&
+         !IsRestoringTriggerValue();
 }
 
 void TrigValueNumber::ParseParams(ParamCursor& cursor) { cursor.ReadFloat(m_fValue); }

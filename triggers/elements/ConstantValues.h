@@ -16,8 +16,11 @@ DWORD GetTriggerGameTimeMs();
 DWORD GetTriggerTotalTimeMs();
 // Milliseconds as seconds in single precision.
 float TriggerMsToSeconds(DWORD ms);
-// Whether an assignment may change game state: the game time is not 0 and
-// the trigger component is there and not being read from a saved game.
+// Whether an assignment may change game state: the game time is not 0, the
+// trigger component is there and not being read from a saved game, and no
+// value is being restored from a saved record (a trigger copy restores its
+// values outside a load; GameTime and CountdownTimer would otherwise move
+// their clocks by the rounding of the saved whole seconds).
 bool TriggerWriteAllowed();
 
 // Moves the actions after the one being executed into a new trigger that

@@ -66,7 +66,21 @@ void ValueLine::SerializeFields(CXxxMemStream& stream) {
   SerializeTriggerByte(stream, m_bRestored);
 }
 
+namespace {
+
+int g_iRestoringValues = 0;
+
+}  // namespace
+
+bool IsRestoringTriggerValue() { return g_iRestoringValues != 0; }
+
 void RestoreValueElement(ValueLine* element, float savedValue) {
+  struct SRestoring {
+    SRestoring() { ++g_iRestoringValues; }
+    ~SRestoring() { --g_iRestoringValues; }
+    SRestoring(const SRestoring&) = delete;
+    SRestoring& operator=(const SRestoring&) = delete;
+  } restoring;
   element->m_pStorage = nullptr;
   element->m_bRestored = 1;
   element->Assign(savedValue);

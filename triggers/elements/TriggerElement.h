@@ -63,8 +63,11 @@ class ValueLine : public TriggerElement {
 
 // Clears the storage pointer, sets the restored flag and hands the saved
 // value to Assign, in this order: what a reader does with every value it
-// reads back.
+// reads back. While it runs IsRestoringTriggerValue answers true, so that
+// an Assign with an effect on game state does not repeat what the saved
+// state already holds (a saved game, or the copy that starts a trigger).
 void RestoreValueElement(ValueLine* element, float savedValue);
+bool IsRestoringTriggerValue();
 
 // A sequence of operands, each joined to what came before by its operator.
 class TriggerExpression {

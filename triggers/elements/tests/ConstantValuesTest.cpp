@@ -142,6 +142,25 @@ TEST_F(ConstantValues, CountdownAssignmentNeedsARunningGame) {
   for (float deadline : g_fTriggerCountdown) EXPECT_EQ(deadline, 0.0f);
 }
 
+// A trigger copy restores its values outside a load: the clocks keep
+// their fractions of a second.
+TEST_F(ConstantValues, RestoringOutsideALoadChangesNoClock) {
+  g_ucLocalPlayerSlot = 0;
+  SetTimes(33, 5500);
+  g_fTriggerCountdown[0] = 10.0f;
+  TrigValueGameTime time;
+  TrigValueCountdownTimer countdown;
+  RestoreValueElement(&time, time.Evaluate());
+  RestoreValueElement(&countdown, countdown.Evaluate());
+  EXPECT_EQ(g_pScenarioTriggers->m_dwTriggerTime, 5500u);
+  EXPECT_EQ(g_fTriggerCountdown[0], 10.0f);
+  EXPECT_FALSE(IsRestoringTriggerValue());
+  time.Assign(7.0f);
+  countdown.Assign(4.0f);
+  EXPECT_EQ(g_pScenarioTriggers->m_dwTriggerTime, 7000u);
+  EXPECT_EQ(g_fTriggerCountdown[0], 11.0f);
+}
+
 TEST_F(ConstantValues, ComponentZeroesTheCountdowns) {
   g_fTriggerCountdown[5] = 3.0f;
   delete m_pServer;
