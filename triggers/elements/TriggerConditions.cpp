@@ -12,20 +12,9 @@
 
 namespace {
 
-// The string record: a count n (the text, its zero and any spare bytes),
-// then n bytes. A text longer than the limit is cut so that the record
-// can be read again.
-void SerializeStringRecord(CXxxMemStream& stream, CXxxString& text) {
-  if (stream.IsSaving()) {
-    int length = text.GetLength();
-    if (length > kTriggerStoredTextLimit - 1) length = kTriggerStoredTextLimit - 1;
-    LONG count = length + 1;
-    SerializeTriggerLong(stream, count);
-    stream.Write(text.GetText(), static_cast<DWORD>(length));
-    const BYTE zero = 0;
-    stream.Write(&zero, 1);
-    return;
-  }
+// A stored text as readers take it: a count (negative or above the limit
+// refused), then that many bytes, of which the text runs to the first zero.
+void ReadStoredText(CXxxMemStream& stream, CXxxString& text) {
   LONG count = 0;
   SerializeTriggerLong(stream, count);
   if (count < 0 || count > kTriggerStoredTextLimit) throw CXxxException(XXX_E_BADFORMAT);
@@ -35,23 +24,35 @@ void SerializeStringRecord(CXxxMemStream& stream, CXxxString& text) {
   text.Assign(buffer, static_cast<int>(std::strlen(buffer)));
 }
 
-// The line text: a 32-bit length, then the characters.
-void SerializeLineText(CXxxMemStream& stream, CXxxString& text) {
-  if (stream.IsSaving()) {
-    int length = text.GetLength();
-    if (length > kTriggerStoredTextLimit) length = kTriggerStoredTextLimit;
-    LONG count = length;
-    SerializeTriggerLong(stream, count);
-    if (count > 0) stream.Write(text.GetText(), static_cast<DWORD>(count));
+// The string record of a group: a count n (the text, its zero and any
+// spare bytes), then n bytes. A text longer than the limit is cut so that
+// the record can be read again.
+void SerializeStringRecord(CXxxMemStream& stream, CXxxString& text) {
+  if (!stream.IsSaving()) {
+    ReadStoredText(stream, text);
     return;
   }
-  LONG count = 0;
+  int length = text.GetLength();
+  if (length > kTriggerStoredTextLimit - 1) length = kTriggerStoredTextLimit - 1;
+  LONG count = length + 1;
   SerializeTriggerLong(stream, count);
-  if (count < 0 || count > kTriggerStoredTextLimit) throw CXxxException(XXX_E_BADFORMAT);
-  char buffer[kTriggerStoredTextLimit + 1];
-  stream.Read(buffer, static_cast<DWORD>(count));
-  buffer[count] = '\0';
-  text.Assign(buffer, static_cast<int>(std::strlen(buffer)));
+  stream.Write(text.GetText(), static_cast<DWORD>(length));
+  const BYTE zero = 0;
+  stream.Write(&zero, 1);
+}
+
+// The text of a line: a 32-bit length, then the characters (cut at the
+// limit).
+void SerializeLineText(CXxxMemStream& stream, CXxxString& text) {
+  if (!stream.IsSaving()) {
+    ReadStoredText(stream, text);
+    return;
+  }
+  int length = text.GetLength();
+  if (length > kTriggerStoredTextLimit) length = kTriggerStoredTextLimit;
+  LONG count = length;
+  SerializeTriggerLong(stream, count);
+  if (count > 0) stream.Write(text.GetText(), static_cast<DWORD>(count));
 }
 
 // Reads the base part into the node when its kind is the node's own.
