@@ -102,6 +102,25 @@ TEST_F(TriggerSections, ActionChainReadsBackInOrder) {
   EXPECT_EQ(again, expected);
 }
 
+// The line's own expression comes first in its record.
+TEST_F(TriggerSections, AssignmentLineKeepsItsOwnExpression) {
+  CXxxLinkChain chain;
+  ActionCondLine* line = new ActionCondLine;
+  ParseTriggerExpression(line->m_Expression, "(CHECK 7) - 2");
+  chain.AddTail(line);
+  const std::vector<BYTE> saved = WriteSection([&](CXxxMemStream& s) { SerializeTriggerActions(chain, s); });
+  ByteWriter expected;
+  expected.Long(1);
+  ConstantItem(expected, 4, 11, 7.0f);
+  ConstantItem(expected, 2, 8, 2.0f);
+  expected.Long(0).Byte(0).Chars("", 256).Long(0).Long(0).Long(0);
+  EXPECT_EQ(saved, expected.Bytes());
+  CXxxLinkChain back;
+  ASSERT_EQ(ReadSection(saved, [&](CXxxMemStream& s) { SerializeTriggerActions(back, s); }), 0u);
+  ASSERT_EQ(back.GetCount(), 1);
+  EXPECT_EQ(static_cast<ActionCondLine*>(back.GetHead())->m_Expression.Evaluate(), 5.0f);
+}
+
 TEST_F(TriggerSections, ReadingAppendsToTheChain) {
   CXxxLinkChain chain;
   chain.AddTail(new ProbeAction(7));
