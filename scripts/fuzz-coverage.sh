@@ -57,6 +57,8 @@ declare -A sources=(
   [gui_layout]="gui/GuiLayout.cpp gui/GuiClassFactory.cpp"
   [gui_font_definitions]="gui/GuiFontResources.cpp gui/GuiFont.cpp"
   [gui_text]="gui/GuiText.cpp core/containers/Utf8Decode.cpp"
+  [trigger_section]="triggers/elements/TriggerElement.cpp triggers/elements/TriggerConditions.cpp"
+  [trigger_line]="triggers/elements/ParamCursor.cpp triggers/elements/TriggerLineParser.cpp triggers/elements/TriggerRegistry.cpp triggers/elements/ConstantValues.cpp"
 )
 # Functions that only open a file by its path and hand its bytes to a reader
 # above, or that the game never calls on outside data: listed, not required.

@@ -1,9 +1,11 @@
 #include "triggers/ScenarioTriggers.h"
 
 ScenarioTriggers* g_pScenarioTriggers = nullptr;
+float g_fTriggerCountdown[kTriggerCountdownSlots] = {};
 
 ScenarioTriggers::ScenarioTriggers(GameServer* server) : GameServerComponent("ScenarioTriggers", server) {
   g_pScenarioTriggers = this;
+  for (float& deadline : g_fTriggerCountdown) deadline = 0.0f;
 }
 
 ScenarioTriggers::~ScenarioTriggers() {

@@ -17,3 +17,7 @@ class ScenarioTriggers : public GameServerComponent {
 };
 // The one component; null outside a game.
 extern ScenarioTriggers* g_pScenarioTriggers;
+// Per player slot, the trigger-time second at which that player's countdown
+// ends (0: none); zeroed by the component's constructor.
+inline constexpr int kTriggerCountdownSlots = 12;
+extern float g_fTriggerCountdown[kTriggerCountdownSlots];

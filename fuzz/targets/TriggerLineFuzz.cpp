@@ -1,0 +1,79 @@
+// One trigger line: the element of its keyword reads the rest of the line
+// with the parameter cursor (a value is then evaluated and its record
+// written and read back), and the whole line is read as a condition line.
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "core/containers/XxxDArrayBase.h"
+#include "core/objects/XxxMemStream.h"
+#include "fuzz/FuzzSupport.h"
+#include "triggers/elements/ParamCursor.h"
+#include "triggers/elements/TriggerConditions.h"
+#include "triggers/elements/TriggerElement.h"
+#include "triggers/elements/TriggerLineParser.h"
+#include "triggers/elements/TriggerRegistry.h"
+
+namespace {
+
+// The record of the element, read back into a new element of its type.
+void RoundTrip(TriggerElement& element) {
+  CXxxDArrayBase array;
+  CXxxMemStream out(CXxxMemStream::kModeWrite, &array);
+  element.SerializeFields(out);
+  std::unique_ptr<TriggerElement> copy(CreateTriggerElement(element.GetTypeId()));
+  if (copy == nullptr) return;
+  CXxxMemStream in;
+  in.Open(CXxxMemStream::kModeRead, static_cast<DWORD>(array.count), array.items);
+  copy->SerializeFields(in);
+}
+
+bool Read(const std::uint8_t* data, std::size_t size) {
+  // The text ends at its first zero, as the script's lines do.
+  std::string line(reinterpret_cast<const char*>(data), size);
+  line = line.c_str();
+  std::string keyword;
+  int pos = 0;
+  if (!ReadTriggerToken(line, keyword, &pos)) return false;
+  std::unique_ptr<TriggerElement> element(CreateTriggerElementFromKeyword(keyword.c_str()));
+  if (element != nullptr) {
+    const bool number = (keyword[0] >= '0' && keyword[0] <= '9') || keyword[0] == '-';
+    const size_t start = line.find(keyword) + keyword.size() + 1;
+    const std::string parameters = number ? keyword : (start < line.size() ? line.substr(start) : std::string());
+    ParamCursor cursor(parameters.c_str());
+    element->ParseParams(cursor);
+    if (element->IsValue()) static_cast<ValueLine*>(element.get())->Evaluate();
+    RoundTrip(*element);
+  }
+  TriggerCondLine condition;
+  ParseTriggerCondLine(condition, line);
+  condition.Evaluate();
+  // The cursor's own readers over the whole line.
+  ParamCursor cursor(line.c_str());
+  LONG number = 0;
+  float real = 0.0f;
+  char word[16] = "";
+  char quoted[16] = "";
+  cursor.Expect("PLAYER").ReadInt(number).ReadIntSigned(number).ReadFloat(real).ReadWord(word, sizeof word);
+  cursor.ReadQuoted(quoted, sizeof quoted).ReadUnitRef(number).Expect("").ReadInt(number);
+  // Trigger text is read, never refused: every line with a word counts.
+  return true;
+}
+
+}  // namespace
+
+VORNA_FUZZ_TARGET(trigger_line) {
+  FuzzRunReader([&] { return Read(data, size); });
+  return 0;
+}
+
+VORNA_FUZZ_SEEDS(trigger_line) {
+  FuzzSeeds seeds;
+  for (const char* line : {"-5", "3.5", "RNDNUMBER MIN: 1 MAX: 6", "CHECK 2.5", "DELAYMS", "GAMETIME",
+                           "GAMETIMEEXACT", "REALTIMEEXACT", "COUNTDOWNTIMER",
+                           "AND (RNDNUMBER MIN: 1 MAX: 6) >= 5", "OR (GAMETIME) < 120 + 2 * 3",
+                           "PLAYER 3 TO TEAM 2 \"TEXT\" <1027-GATE GUARD> 4", "STARTWEATHERSET 1 2"}) {
+    seeds.push_back(FuzzBytesOf(line));
+  }
+  return seeds;
+}
