@@ -383,8 +383,10 @@ void CUiTextTable::LoadLanguageFrom(CTextResourceSource& source, LANGID langId) 
   }
   for (size_t i = 0; i < m_Texts.size(); ++i) {
     if (m_Keys[i].IsEmpty()) continue;
+    // A row whose translation cell was left empty counts as missing: the
+    // text stays as it was rather than going blank.
     const STextEntry* entry = m_Translation.Find(m_Keys[i].GetText());
-    if (entry != nullptr) m_Texts[i] = entry->translation;
+    if (entry != nullptr && !entry->translation.IsEmpty()) m_Texts[i] = entry->translation;
   }
 }
 

@@ -202,6 +202,17 @@ TEST_F(UiTextTableTest, AGermanWorkbookThatLacksAKeyLeavesItsEnglishText) {
   EXPECT_EQ(Text(96), "");
 }
 
+TEST_F(UiTextTableTest, ATranslationCellLeftEmptyKeepsTheEnglishText) {
+  // No English workbook beside it to fill the gap.
+  m_Source.Put(kGerman, ui_test::TranslatedWorkbook({
+                            {"Ui.GameUi.GamePaused", "Game Paused", ""},
+                            {"Ui.Load.Loading", "Loading...", "Wird geladen..."},
+                        }));
+  UseGerman();
+  EXPECT_EQ(Text(127), "Game Paused");
+  EXPECT_EQ(Text(101), "Wird geladen...");
+}
+
 TEST_F(UiTextTableTest, AMissingOrDamagedWorkbookLeavesTheEnglishDefaults) {
   const std::string good = ui_test::TranslatedWorkbook({{"Ui.Load.Loading", "Loading...", "Wird geladen..."}});
   const struct {
