@@ -29,6 +29,7 @@
 #include "gui/GuiCursor.h"
 #include "gui/GuiFont.h"
 #include "menus/FrontEnd.h"
+#include "ui/LoadProgress.h"
 #include "net/NetSystem.h"
 #include "platform/win32/Win32Error.h"
 #include "platform/win32/Win32InstanceLock.h"
@@ -196,9 +197,10 @@ int VornaRun(int argc, char** argv) {
   GuardedStep("Init ingame movie preview", [] {});
   for (const char* step : {"ui::InitHotkeyHierarchy", "CGameData::InitConsoleVariables", "Client.InitConsoleCommands",
                            "CDynCamera::InitConsoleCommands", "g_AIConsole.Ini", "g_ScenarioTriggerConsoleCmd.Ini",
-                           "g_clFrame.Ini", "g_ServerSettings.Ini", "g_bBenchmarkLoad.Init"}) {
+                           "g_clFrame.Ini", "g_ServerSettings.Ini"}) {
     GuardedStep(step, [] {});
   }
+  GuardedStep("g_bBenchmarkLoad.Init", [] { ui::InitLoadBenchmark(); });
   GuardedStep("LoadStartupScript", [] { LoadStartupScript(); });
   GuardedStep("LoadPlayerProfile", [] { LoadPlayerProfile(); });
   GuardedStep("se::g_Interface.Init", [] {
@@ -243,8 +245,7 @@ int VornaRun(int argc, char** argv) {
           bool changed = false;
           phase = RunMainMenuLoop(changed);
           while (changed) {
-            ui::globals::DeleteOptionsDialog();
-            ui::globals::GetOptionsDialog();
+            ApplyDisplayModeChange(true);
             phase = RunMainMenuLoop(changed);
           }
         });

@@ -53,6 +53,10 @@ struct SFrontEnd {
 };
 SFrontEnd g_FrontEnd;
 
+// The load's progress tracker, opened and closed with the load screen.
+ui::PFNLOADSCREENHOOK g_pfnOpenLoadProgress = nullptr;
+ui::PFNLOADSCREENHOOK g_pfnCloseLoadProgress = nullptr;
+
 struct SMenuClicks {
   INT OnClicked(CGuiButton* button);
 };
@@ -247,26 +251,48 @@ void ReleaseFrontEnd() {
   g_FrontEnd.actions = actions;
 }
 
-void InitLoadGameMenu() {
+void SetLoadScreenHooks(PFNLOADSCREENHOOK open, PFNLOADSCREENHOOK close) {
+  g_pfnOpenLoadProgress = open;
+  g_pfnCloseLoadProgress = close;
+}
+
+namespace {
+
+void PrepareLoadScreen() {
   if (g_pGui == nullptr) return;
   if (g_FrontEnd.pLoadGame == nullptr) {
     CGuiDesktop* previous = GuiGetActiveDesktop();
     g_FrontEnd.pLoadGame = MakeScreenDesktop("LoadGame");
-    g_FrontEnd.pLoadGame->AddChild(new CGuiProgressBar("LoadProgress", SRect{340, 900, 940, 920}, 100));
     Activate(previous);
   }
-  if (auto* bar = dynamic_cast<CGuiProgressBar*>(g_FrontEnd.pLoadGame->FindChild("LoadProgress", false))) {
-    bar->SetValue(0);
+  auto* bar = dynamic_cast<CGuiProgressBar*>(g_FrontEnd.pLoadGame->FindChild("LoadProgress", false));
+  if (bar == nullptr) {
+    bar = new CGuiProgressBar("LoadProgress", SRect{340, 900, 940, 920}, 100);
+    g_FrontEnd.pLoadGame->AddChild(bar);
   }
+  bar->SetValueAndText(0, "");
+}
+
+}  // namespace
+
+void InitLoadGameMenu() {
+  // A tracker left by a start that failed goes with its bar.
+  if (g_pfnCloseLoadProgress != nullptr) g_pfnCloseLoadProgress();
+  PrepareLoadScreen();
+  if (g_pfnOpenLoadProgress != nullptr) g_pfnOpenLoadProgress();
 }
 
 void ShowLoadGameMenu() {
-  InitLoadGameMenu();
+  if (g_FrontEnd.pLoadGame == nullptr || g_FrontEnd.pLoadGame->FindChild("LoadProgress", false) == nullptr) {
+    PrepareLoadScreen();
+  }
+  if (g_pfnOpenLoadProgress != nullptr) g_pfnOpenLoadProgress();
   Activate(g_FrontEnd.pLoadGame);
   UpdateScreenFrame();
 }
 
 void HideLoadGameMenu() {
+  if (g_pfnCloseLoadProgress != nullptr) g_pfnCloseLoadProgress();
   if (g_FrontEnd.pMainMenu != nullptr) Activate(g_FrontEnd.pMainMenu);
 }
 

@@ -60,10 +60,19 @@ void InitUi();
 // Forgets the menus' desktops and the pending box (the GUI deletes the
 // desktops).
 void ReleaseFrontEnd();
-// The load desktop "LoadGame" with its progress bar "LoadProgress".
+// The load desktop "LoadGame" with its progress bar "LoadProgress" (made
+// again when the load's tracker took it away); the load's tracker is made
+// afresh.
 void InitLoadGameMenu();
+// Shows the load desktop; makes the tracker when none is open.
 void ShowLoadGameMenu();
+// Back to the main menu; the tracker is closed.
 void HideLoadGameMenu();
+// What the load screen calls to open the load's progress tracker (when none
+// is open) and to close it; installed by the interface, unset does
+// nothing.
+using PFNLOADSCREENHOOK = void (*)();
+void SetLoadScreenHooks(PFNLOADSCREENHOOK open, PFNLOADSCREENHOOK close);
 // The end-game statistics: true when the player chose to quit there (no
 // such screen yet: false).
 bool ShowEndGameMenu();

@@ -10,6 +10,7 @@
 #include "game/phases/MainPhases.h"
 #include "game/session/GameControl.h"
 #include "game/startup/Shutdown.h"
+#include "game/startup/StartupSteps.h"
 #include "gui/Gui.h"
 #include "gui/GuiCursor.h"
 #include "gui/GuiTextureCache.h"
@@ -40,7 +41,7 @@ class CProgramCalls : public IMainPhaseCalls {
   }
   void SetNextMenuScreen(int screen) override { ui::SetNextMenuScreen(screen); }
   int RunMainMenuLoop(bool& displayModeChanged) override { return ::RunMainMenuLoop(displayModeChanged); }
-  void ApplyDisplayModeChange() override {}
+  void ApplyDisplayModeChange() override { ::ApplyDisplayModeChange(false); }
   void FlushInput() override { GuiFlushInput(); }
   void ShowCursor(bool show) override {
     if (show) {

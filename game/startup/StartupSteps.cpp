@@ -13,12 +13,15 @@
 #include "core/errors/XxxLog.h"
 #include "core/system/SystemInfo.h"
 #include "files/Console.h"
+#include "game/phases/GameUiEntry.h"
 #include "game/startup/Shutdown.h"
 #include "game/startup/StartupState.h"
 #include "gamedata/tables/GameData.h"
 #include "gui/Gui.h"
+#include "gui/GuiDesktop.h"
 #include "net/NetAddress.h"
 #include "platform/win32/Win32Windows.h"
+#include "ui/UiDisplay.h"
 
 namespace {
 
@@ -26,10 +29,7 @@ constexpr DWORD kAppVariableFlags = CONSOLE_FLAG_READONLY | CONSOLE_FLAG_NOARCHI
 
 int GuiDesktopWidth() { return GetSystemMetrics(SM_CXSCREEN); }
 
-DWORD GuiApplyDisplayMode(int width) {
-  const int height = width == 1280 ? 1024 : width * 3 / 4;
-  return GuiSetDisplayMode(width, height, false, 24, 0, false, false);
-}
+DWORD GuiApplyDisplayMode(int width) { return ui::ApplyDisplayMode(width) ? XXX_OK : GUI_E_MODENOTFOUND; }
 
 PFNDESKTOPWIDTH g_pfnDesktopWidth = GuiDesktopWidth;
 PFNAPPLYDISPLAYMODE g_pfnApplyDisplayMode = GuiApplyDisplayMode;
@@ -173,7 +173,7 @@ void InitDisplayMode() {
   for (;;) {
     const int width = static_cast<int>(std::lround(g_pConsole->GetVariableFloat(index)));
     g_GameData.m_GuiSource.SetResolution(width);
-    // The fonts of the language are loaded here once the GUI has them.
+    ui::LoadFonts();
     if (!XxxFailed(g_pfnApplyDisplayMode(width))) return;
     if (width == 1280) {
       g_pConsole->SetVariable(index, "%d", 1024);
@@ -183,4 +183,19 @@ void InitDisplayMode() {
       ShutdownApp(kStageEnd, kNoDisplayModeCode, false);
     }
   }
+}
+
+void ApplyDisplayModeChange(bool withFallBack) {
+  const int index = ResolutionVariable();
+  CGuiDesktop* desktop = GuiGetActiveDesktop();
+  const int before = desktop != nullptr ? desktop->GetClientRect().Width() : 0;
+  g_GameData.m_GuiSource.SetResolution(static_cast<int>(std::lround(g_pConsole->GetVariableFloat(index))));
+  ui::globals::DeleteOptionsDialog();
+  const bool applied = ui::ApplyDisplayMode(0);
+  if (applied || !withFallBack) {
+    ui::LoadFonts();
+  } else if (before > 0) {
+    g_GameData.m_GuiSource.SetResolution(before);
+  }
+  ui::globals::GetOptionsDialog();
 }

@@ -42,7 +42,13 @@ using PFNDESKTOPWIDTH = int (*)();
 using PFNAPPLYDISPLAYMODE = DWORD (*)(int width);
 void SetDisplayModeFunctions(PFNDESKTOPWIDTH desktopWidth, PFNAPPLYDISPLAYMODE apply);
 // "Init display mode": on the first run ui_Resolution from the desktop's
-// width (1280, 1024, else 800); then tries the width, stepping 1280 to 1024
-// to 800; a failure at 800 (or at any other width) ends the program
+// width (1280, 1024, else 800); then loads the language's fonts and tries
+// the width, stepping 1280 to 1024 to 800; a failure at 800 (or at any other width) ends the program
 // (stage 10, 0x80049005).
 void InitDisplayMode();
+// The display-mode change the main menu asked for: the GUI's resolution
+// folder from ui_Resolution and the options dialog made again around the
+// change, then the fonts loaded again. With withFallBack (the first main
+// menu) a mode that cannot be set loads no fonts and puts the folder back
+// at the width the desktop had.
+void ApplyDisplayModeChange(bool withFallBack);

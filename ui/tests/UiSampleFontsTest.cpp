@@ -1,0 +1,65 @@
+// The sample data's font definitions through the GUI: a language without
+// a file of its own falls back to "Gui\Fonts_Unicode_Eng.xml", and
+// "Gui\SpecialChars.xml" gives the game fonts the pictures of the
+// private-use characters U+E000 to U+E00E.
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "VornaTestPaths.h"
+#include "gui/GuiFont.h"
+#include "gui/controls/tests/GuiControlsFixture.h"
+#include "ui/UiDisplay.h"
+
+namespace {
+
+std::vector<BYTE> ReadFile(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::vector<BYTE>(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+const char* const kPictures[] = {"Gold", "GoldLit", "GoldGrey", "Wood",   "WoodLit", "WoodGrey", "Gem",  "GemLit",
+                                 "GemGrey", "Supply", "SupplyLit", "SupplyGrey", "Time", "Mana", "Quest"};
+
+class UiSampleFontsTest : public gui_controls_test::GuiControlsFixture {
+ protected:
+  void SetUp() override {
+    GuiControlsFixture::SetUp();
+    Put("Gui\\Fonts_Unicode_Eng.xml", std::string(VORNA_SOURCE_DIR) + "/data/gui/Fonts_Unicode_Eng.xml");
+    Put("Gui\\SpecialChars.xml", std::string(VORNA_SOURCE_DIR) + "/data/gui/SpecialChars.xml");
+    Put("Gui\\Fonts\\Verdana.ttf", "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf");
+    Put("Gui\\Fonts\\Tahoma.ttf", "/usr/share/fonts/truetype/dejavu/DejaVuSansCondensed.ttf");
+    Put("Gui\\Fonts\\Coin.tga", std::string(VORNA_BUILD_DIR) + "/data/Gui/Fonts/Coin.tga");
+    for (const char* picture : kPictures) {
+      Put(std::string("Gui\\Fonts\\Special\\") + picture + ".tga",
+          std::string(VORNA_BUILD_DIR) + "/data/Gui/Fonts/Special/" + picture + ".tga");
+    }
+  }
+  void Put(const std::string& name, const std::string& path) {
+    std::vector<BYTE> bytes = ReadFile(path);
+    ASSERT_FALSE(bytes.empty()) << path << " (the sample data is built with the tests)";
+    m_Files.Put(name, std::move(bytes));
+  }
+};
+
+TEST_F(UiSampleFontsTest, AGermanInterfaceGetsTheEnglishFontsAndTheSpecialCharacters) {
+  ui::SetFontFileLoader(nullptr);
+  // "Gui\Fonts_Unicode_Eur.xml" is not part of the sample data.
+  ui::LoadFontsForLanguage(1031);
+  CGuiFontManager* fonts = GuiGetFontManager();
+  ASSERT_NE(fonts, nullptr);
+  for (const char* face : {"GameFontNormal", "GameFontBig"}) {
+    CGuiFontFace* found = fonts->FindFace(face);
+    ASSERT_NE(found, nullptr) << face;
+    for (DWORD code = 0xE000; code <= 0xE00E; ++code) {
+      const SGuiGlyph glyph = found->GetGlyph(code);
+      EXPECT_EQ(glyph.nAdvance, 16) << face << " " << std::hex << code;
+      EXPECT_NE(glyph.pTexture, nullptr) << face << " " << std::hex << code;
+    }
+  }
+}
+
+}  // namespace
