@@ -230,11 +230,15 @@ void CPlayerProfile::CreateFiles(const char* pszFolder, const char* pszSource) {
     if (pszSource == nullptr) {
       std::vector<BYTE> bytes;
       if (!g_GameData.ReadDataFile((std::string(kDefaultProfileFolder) + name).c_str(), bytes)) continue;
-      CAtomicFile file(target.c_str());
-      file.Open();
-      file.GetStream()->Write(bytes.data(), static_cast<int>(bytes.size()));
-      SetHostMode(file.GetTemporaryPath(), 0600);
-      file.Commit();
+      try {
+        CAtomicFile file(target.c_str());
+        file.Open();
+        file.GetStream()->Write(bytes.data(), static_cast<int>(bytes.size()));
+        SetHostMode(file.GetTemporaryPath(), 0600);
+        file.Commit();
+      } catch (CVrnFileException&) {
+        throw CVrnFileException(PROFILE_E_WRITE, target.c_str());
+      }
       continue;
     }
     const std::string from = source.GetFolder() + name;
@@ -462,6 +466,7 @@ DWORD CPlayerProfile::Create(const char* pszSource, const char* pszName) {
   if (!IsValidName(pszName)) return PROFILE_E_BADNAME;
   if (Find(pszName, nullptr)) return PROFILE_E_NAMEUSED;
   std::string folder;
+  bool bMade = false;
   try {
     CPlayerProfile profile;
     if (pszSource != nullptr && !Find(pszSource, &profile)) throw CXxxException(PROFILE_E_NOSOURCE);
@@ -469,13 +474,15 @@ DWORD CPlayerProfile::Create(const char* pszSource, const char* pszName) {
     profile.Uuid = XxxNewGuid();
     folder = NewProfileFolder();
     profile.SetFolder(folder.c_str());
+    // Only a folder this call made is removed again.
+    bMade = !XxxFileExists(folder.c_str()) && !XxxIsDirectory(folder.c_str());
     profile.CreateSaveFolders();
     profile.Save();
     CreateFiles(folder.c_str(), pszSource);
   } catch (CXxxException& e) {
     const DWORD code = CodeOf(e);
     try {
-      DeleteFolder(folder.c_str());
+      if (bMade) DeleteFolder(folder.c_str());
     } catch (CXxxException&) {
     }
     return code;
