@@ -189,13 +189,22 @@ bool XxxUnguardStageValue(DWORD word, const GUID& uuid, LONG* pStage) {
 
 namespace {
 
-// Each byte is mixed with a Uuid byte and the table entry of the byte
+// The key byte of position i: a Uuid byte and the next byte of a generator
+// seeded with the CRC-32 of the whole Uuid, so that every byte of the Uuid
+// reaches every position.
+BYTE KeyByte(const BYTE* uuid, DWORD& state, size_t i) {
+  state = state * 1664525u + 1013904223u;
+  return static_cast<BYTE>(uuid[i & 15] ^ (state >> 24));
+}
+
+// Each byte is mixed with its key byte and the table entry of the byte
 // written before it, so a change spreads to every later byte.
 void ScrambleBytes(std::vector<BYTE>& bytes, const GUID& uuid) {
   const BYTE* key = UuidBytes(uuid);
-  BYTE previous = 0xA5;
+  DWORD state = UuidCrc(uuid);
+  BYTE previous = static_cast<BYTE>(state >> 8);
   for (size_t i = 0; i < bytes.size(); ++i) {
-    const BYTE out = static_cast<BYTE>(bytes[i] ^ key[i & 15] ^ kGuardTable[previous] ^ static_cast<BYTE>(i));
+    const BYTE out = static_cast<BYTE>(bytes[i] ^ KeyByte(key, state, i) ^ kGuardTable[previous]);
     bytes[i] = out;
     previous = out;
   }
@@ -203,10 +212,11 @@ void ScrambleBytes(std::vector<BYTE>& bytes, const GUID& uuid) {
 
 void UnscrambleBytes(std::vector<BYTE>& bytes, const GUID& uuid) {
   const BYTE* key = UuidBytes(uuid);
-  BYTE previous = 0xA5;
+  DWORD state = UuidCrc(uuid);
+  BYTE previous = static_cast<BYTE>(state >> 8);
   for (size_t i = 0; i < bytes.size(); ++i) {
     const BYTE in = bytes[i];
-    bytes[i] = static_cast<BYTE>(in ^ key[i & 15] ^ kGuardTable[previous] ^ static_cast<BYTE>(i));
+    bytes[i] = static_cast<BYTE>(in ^ KeyByte(key, state, i) ^ kGuardTable[previous]);
     previous = in;
   }
 }
