@@ -57,6 +57,7 @@ declare -A sources=(
   [gui_layout]="gui/GuiLayout.cpp gui/GuiClassFactory.cpp"
   [gui_font_definitions]="gui/GuiFontResources.cpp gui/GuiFont.cpp"
   [gui_text]="gui/GuiText.cpp core/containers/Utf8Decode.cpp"
+  [profile]="game/profile/PlayerProfile.cpp game/profile/CampaignProgress.cpp"
 )
 # Functions that only open a file by its path and hand its bytes to a reader
 # above, or that the game never calls on outside data: listed, not required.
@@ -89,6 +90,9 @@ declare -A not_required=(
   [start_params]="DeleteMeasures|GetMeasure"
   # Reads a named file through the GUI's provider and hands the text on.
   [gui_layout]="LoadLayout"
+  # Load and Reload find the files by the folder's path; the trigger data is
+  # handed to the triggers' own reader.
+  [profile]="CPlayerProfile::Load\\(\\)|CPlayerProfile::Reload|ReadUserFile|LoadTriggerData|GetReadLimit"
 )
 path_wrappers="LoadFromFile|LoadFileToBuffer|ScanFile|LoadScenarioByName|XxxStartUpScenarioCheck|ReadScenarioQuickInfo|LoadRangeVector|TryReadCache|LoadFromFolder"
 
