@@ -299,6 +299,27 @@ TEST_F(CampaignProgressTest, EntriesWithoutUuidAreDroppedWithTheirChildren) {
   EXPECT_STREQ(read.GetCampaignData()[0]->Title, "");
 }
 
+TEST_F(CampaignProgressTest, SixteenLevelsOfEntriesAreRead) {
+  for (int levels : {16, 17}) {
+    SCOPED_TRACE(levels);
+    const std::vector<BYTE> bytes = WritePropertyArchiveBytes(false, [&](IPropertyArchive& a) {
+      for (int i = 0; i < levels; ++i) {
+        a.BeginBlock(1000, "CampaignData");
+        char text[XXX_GUID_TEXT_SIZE];
+        XxxFormatGuid(XxxNewGuid(), text, sizeof(text));
+        a.WriteString(200, "Uuid", text);
+      }
+      for (int i = 0; i < levels; ++i) a.EndBlock();
+    });
+    CPlayerProfile read;
+    ReadInto(read, bytes, false);
+    int depth = 0;
+    for (const CCampaignDataArray* level = &read.GetCampaignData(); !level->empty(); level = &(*level)[0]->Children)
+      ++depth;
+    EXPECT_EQ(depth, 16);
+  }
+}
+
 TEST_F(CampaignProgressTest, AnEmptyBufferIsWrittenWithoutTriggerData) {
   profile.SetCampaignStarted(cat.a);
   const std::vector<BYTE> without = Bytes(true);

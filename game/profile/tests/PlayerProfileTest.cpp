@@ -12,6 +12,7 @@
 #include "files/PropertyArchive.h"
 #include "game/profile/tests/ProfileTestSupport.h"
 #include "game/session/GameControlCalls.h"
+#include "game/startup/StartupSteps.h"
 
 namespace {
 
@@ -498,6 +499,32 @@ TEST_F(PlayerProfileTest, SelectionAsksForADisplayModeChangeWhenTheWidthDiffers)
   EXPECT_EQ(CPlayerProfile::Select("Bert"), PROFILE_OK);
   EXPECT_TRUE(CPlayerProfile::s_bDisplayModeChange);
   SetGameControlCalls(nullptr);
+}
+
+TEST_F(PlayerProfileTest, StartUpSelectsTheLastProfileElseTheDefaultOne) {
+  WriteData({{"Profile.txt", "Default\r\n-\r\n3e9d7c20-41b5-4f0a-8a62-5c1d2e3f4a60\r\n"}});
+  ASSERT_EQ(CPlayerProfile::Create(nullptr, "Anna"), PROFILE_OK);
+  const int last = g_pConsole->FindVariable("g_LastUserProfile");
+  const struct {
+    const char* last;
+    const char* lp;  // the "lp" switch's profile, or null
+    const char* selected;
+  } cases[] = {{"Anna", nullptr, "Anna"}, {"Nobody", nullptr, ""}, {"", nullptr, ""}, {"", "Anna", "Anna"},
+               {"Anna", "Nobody", ""}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.last) + "/" + (c.lp != nullptr ? c.lp : "-"));
+    ResetCurrent();
+    g_pConsole->SetVariableText(last, c.last);
+    g_Startup.commandLine.bProfileGiven = c.lp != nullptr;
+    std::snprintf(g_Startup.commandLine.szProfile, sizeof(g_Startup.commandLine.szProfile), "%s",
+                  c.lp != nullptr ? c.lp : "");
+    LoadPlayerProfile();
+    EXPECT_STREQ(g_PlayerProfile.GetName(), c.selected);
+    EXPECT_EQ(g_PlayerProfile.IsDefault(), c.selected[0] == '\0');
+    EXPECT_EQ(CPlayerProfile::Reload(), c.selected[0] != '\0' ? PROFILE_OK : PROFILE_E_NONAME);
+  }
+  g_Startup.commandLine.bProfileGiven = false;
+  g_Startup.commandLine.szProfile[0] = '\0';
 }
 
 }  // namespace
