@@ -13,6 +13,7 @@
 #include "core/objects/XxxMemStream.h"
 #include "core/system/Paths.h"
 #include "files/TextTable.h"
+#include "game/gamefiles/GamePaths.h"
 #include "game/players/Player.h"
 #include "game/session/GameControl.h"
 #include "game/session/GameControlGuard.h"
@@ -48,6 +49,16 @@ bool IsZeroVersion(const XxxVersion& v) {
 }
 
 bool IsPlainFile(const char* pszPath) { return XxxFileExists(pszPath) && !XxxIsDirectory(pszPath); }
+
+// A stored game-file path names a file: an absolute one a regular file of
+// the disk, a relative one (a scenario of the data set, as the session
+// stores it) a file of the data folder's resources.
+bool GameFileExists(const char* pszStored) {
+  const std::string resolved = ResolveDataPath(pszStored);
+  if (resolved.empty() || XxxPathClimbs(resolved.c_str())) return false;
+  if (XxxIsAbsoluteGamePath(resolved.c_str())) return XxxIsRegularFile(resolved.c_str());
+  return g_GameData.m_pRoot != nullptr && g_GameData.m_pRoot->Exists(resolved.c_str());
+}
 
 // The campaign of a campaign-stage record: the catalogue's entry, or for
 // index -1 the custom campaign read from the record's file. Null with the
@@ -167,7 +178,7 @@ bool CanStartPresetGame(const GameModeParams& params) {
     GameControlEnterStep("CanStartPresetGame");
     if (params.GameMode != GAMECONTROL_MODE_NEWGAME || params.CampaignStageIndex == -1) {
       const std::string path = CGameControl::ExpandPathMacros(params.GameFilePath.GetText());
-      if (!IsPlainFile(path.c_str())) return false;
+      if (!GameFileExists(params.GameFilePath.GetText())) return false;
       return !XxxFailed(g_GameControl.GetGamePreview().Load(path.c_str(), nullptr, params.GameMode, -1, false, nullptr,
                                                             nullptr, nullptr, nullptr, false));
     }

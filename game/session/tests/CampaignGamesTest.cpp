@@ -287,7 +287,6 @@ TEST_F(CampaignGamesTest, TheSampleCampaignContinuesStageByStage) {
 
 TEST_F(CampaignGamesTest, APresetCustomGameTakesItsPlayersAndLocalPlayer) {
   const int answer = SimTestInChild([] {
-    ObtainAppInfo();
     CHILD_CHECK(g_GameControl.InitGame(true, false) == GAMECONTROL_OK);
     CHILD_CHECK(g_GameControl.CreateGame("Scenarios\\Skirmish.scn", nullptr, -1, -1, nullptr) == GAMECONTROL_OK);
     CPlayer::Get(3)->SetName("Keeper");
@@ -295,14 +294,14 @@ TEST_F(CampaignGamesTest, APresetCustomGameTakesItsPlayersAndLocalPlayer) {
     CXxxMemStream stream(CXxxMemStream::kModeWrite, &array);
     for (int id = 0; id < kPlayerNormalCount; ++id) CHILD_CHECK(!XxxFailed(CPlayer::Get(id)->SaveToStream(stream)));
     GameModeParams params;
-    params.AppVersion = g_AppInfo.version;
-    params.AppLowVersion = g_AppInfo.lowVersion;
+    params.AppVersion = XxxGameSessionLink().GetAppInfo().version;
+    params.AppLowVersion = XxxGameSessionLink().GetAppInfo().lowVersion;
     params.GameMode = 0;
     params.CustomGame = true;
     params.GameFilePath = "Scenarios\\Skirmish.scn";
     params.Players.assign(array.items, array.items + array.count);
     params.LocalPlayerId = 2;
-    CHILD_CHECK(CanStartPresetGame(params) == false);  // a data path, not a file of the disk
+    CHILD_CHECK(CanStartPresetGame(params));  // a scenario of the data set
     CHILD_CHECK(CreatePresetGame(params) == GAMECONTROL_OK);
     CHILD_CHECK(std::strcmp(CPlayer::Get(3)->GetName(), "Keeper") == 0);
     CHILD_CHECK(CPlayer::GetLocalPlayerId() == 2);
