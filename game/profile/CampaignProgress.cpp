@@ -333,9 +333,14 @@ CCampaignData* CPlayerProfile::FindCampaignData(const GUID& uuid, CCampaignDataA
 }
 
 CCampaignData* CPlayerProfile::AddCampaignData(const CCampaignEntry* pNode) {
-  if (pNode == nullptr) return nullptr;
+  // An entry without a Uuid would be dropped by the next reading: nodes
+  // without one get none, and their entries go below the nearest node that
+  // has one (else to the top level).
+  if (pNode == nullptr || IsZero(XxxCampaignOfNode(pNode)->Uuid)) return nullptr;
   CCampaignDataArray* target = &m_CampaignData;
-  if (const CCampaignEntry* parent = pNode->GetParent()) {
+  const CCampaignEntry* parent = pNode->GetParent();
+  while (parent != nullptr && IsZero(XxxCampaignOfNode(parent)->Uuid)) parent = XxxCampaignOfNode(parent)->GetParent();
+  if (parent != nullptr) {
     CCampaignData* above = FindCampaignData(XxxCampaignOfNode(parent)->Uuid);
     if (above == nullptr) above = AddCampaignData(parent);
     if (above != nullptr) target = &above->Children;

@@ -11,6 +11,7 @@
 #include "files/MemoryStream.h"
 #include "files/PropertyArchive.h"
 #include "game/profile/tests/ProfileTestSupport.h"
+#include "game/phases/MainPhases.h"
 #include "game/session/GameControlCalls.h"
 #include "game/startup/StartupSteps.h"
 
@@ -525,6 +526,30 @@ TEST_F(PlayerProfileTest, StartUpSelectsTheLastProfileElseTheDefaultOne) {
   }
   g_Startup.commandLine.bProfileGiven = false;
   g_Startup.commandLine.szProfile[0] = '\0';
+}
+
+// The phase loop records a finished stage in the current profile and saves
+// it at once; the next stage is then reached. The catalogue's top node has
+// no Uuid here: the campaign's entry is kept at the top level.
+TEST_F(PlayerProfileTest, ThePhaseLoopRecordsStagesInTheCurrentProfile) {
+  g_GameData.m_CampaignRoot.Clear();
+  CCampaignEntry* campaign = g_GameData.m_CampaignRoot.AddStage();
+  campaign->Uuid = XxxNewGuid();
+  for (int i = 0; i < 3; ++i) campaign->AddStage()->Type = 1;
+  ASSERT_EQ(CPlayerProfile::Create(nullptr, "Anna"), PROFILE_OK);
+  ASSERT_EQ(CPlayerProfile::Select("Anna"), PROFILE_OK);
+  IMainPhaseCalls& calls = MainPhaseProgramCalls();
+  EXPECT_TRUE(calls.ProfileReachedStage(0, 0));
+  EXPECT_FALSE(calls.ProfileReachedStage(0, 2));
+  calls.RecordStage(0, 1);
+  EXPECT_TRUE(calls.ProfileReachedStage(0, 2));
+  EXPECT_FALSE(calls.ProfileReachedStage(0, 3));
+  calls.RecordStage(4, 0);  // no such campaign: nothing
+  CPlayerProfile saved;
+  ASSERT_TRUE(CPlayerProfile::Find("Anna", &saved));
+  ASSERT_NE(saved.FindCampaignData(campaign->Uuid), nullptr);
+  EXPECT_EQ(saved.FindCampaignData(campaign->Uuid)->StageCompleted, 1);
+  g_GameData.m_CampaignRoot.Clear();
 }
 
 }  // namespace
