@@ -33,20 +33,13 @@ std::string LookupText(const char* pszKey) {
   return texts != nullptr ? std::string(texts->Lookup(pszKey, pszKey)) : std::string(pszKey);
 }
 
-// Ordered by major, minor and the two build numbers.
-int CompareVersions(const XxxVersion& a, const XxxVersion& b) {
-  const unsigned long long ka = (static_cast<unsigned long long>(a.m_byMajor) << 40) |
-                                (static_cast<unsigned long long>(a.m_byMinor) << 32) |
-                                (static_cast<unsigned long long>(a.m_wBuild) << 16) | a.m_wRevision;
-  const unsigned long long kb = (static_cast<unsigned long long>(b.m_byMajor) << 40) |
-                                (static_cast<unsigned long long>(b.m_byMinor) << 32) |
-                                (static_cast<unsigned long long>(b.m_wBuild) << 16) | b.m_wRevision;
-  return ka < kb ? -1 : ka > kb ? 1 : 0;
+// Versions are ordered by major, minor and the two build numbers.
+unsigned long long VersionKey(const XxxVersion& v) {
+  return (static_cast<unsigned long long>(v.m_byMajor) << 40) | (static_cast<unsigned long long>(v.m_byMinor) << 32) |
+         (static_cast<unsigned long long>(v.m_wBuild) << 16) | v.m_wRevision;
 }
 
-bool IsZeroVersion(const XxxVersion& v) {
-  return v.m_byMajor == 0 && v.m_byMinor == 0 && v.m_wBuild == 0 && v.m_wRevision == 0;
-}
+bool IsZeroVersion(const XxxVersion& v) { return VersionKey(v) == 0; }
 
 bool IsPlainFile(const char* pszPath) { return XxxFileExists(pszPath) && !XxxIsDirectory(pszPath); }
 
@@ -169,7 +162,8 @@ DWORD CGameControl::CreateCampaignGame(int iCampaignIndex, int iStageIndex, Game
 bool IsPresetGameUsable(const GameModeParams& params) {
   if (!params.IsSet() || IsZeroVersion(params.AppVersion) || IsZeroVersion(params.AppLowVersion)) return false;
   const CXxxAppInfo& app = XxxGameSessionLink().GetAppInfo();
-  return CompareVersions(params.AppVersion, app.lowVersion) >= 0 && CompareVersions(app.version, params.AppLowVersion) >= 0;
+  return VersionKey(params.AppVersion) >= VersionKey(app.lowVersion) &&
+         VersionKey(app.version) >= VersionKey(params.AppLowVersion);
 }
 
 bool CanStartPresetGame(const GameModeParams& params) {
