@@ -137,10 +137,11 @@ TEST_F(CampaignProgressTest, CompletingStagesMovesTheProgressForwardOnly) {
     SCOPED_TRACE(s.stage->GetTitle());
     profile.SetStageCompleted(s.stage);
     EXPECT_EQ(Entry(cat.a)->StageCompleted, s.a);
-    if (s.b == -3)
+    if (s.b == -3) {
       EXPECT_EQ(Entry(cat.b), nullptr);
-    else
+    } else {
       EXPECT_EQ(Entry(cat.b)->StageCompleted, s.b);
+    }
   }
   EXPECT_TRUE(profile.IsCampaignCompleted(cat.a));
   EXPECT_EQ(profile.GetReachableStageCount(cat.b), 3);  // not capped

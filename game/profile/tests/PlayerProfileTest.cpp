@@ -296,8 +296,9 @@ TEST_F(PlayerProfileTest, TheTextFormIsReadWithoutAnArchive) {
       ASSERT_NE(c.name, nullptr);
       EXPECT_STREQ(profile.GetName(), c.name);
       EXPECT_FALSE(IsZero(profile.Uuid));
-      if (std::strstr(c.text, "Maria") == nullptr)
+      if (std::strstr(c.text, "Maria") == nullptr) {
         EXPECT_EQ(std::memcmp(&profile.Uuid, &expected, sizeof(GUID)) == 0, c.sameUuid);
+      }
     } catch (CXxxException& e) {
       EXPECT_EQ(c.name, nullptr);
       EXPECT_EQ(e.GetCode(), c.code);

@@ -150,8 +150,12 @@ TEST_F(CampaignGamesTest, PresetGameNamesAndToolTips) {
     GameModeParams p;
     Fill(p, c.record);
     EXPECT_EQ(GetPresetGameText(p), c.text);
-    if (!c.tip.empty()) EXPECT_EQ(GetPresetGameSubtext(p), c.tip);
-    if (c.record.version != 0 || c.record.mode == -1) EXPECT_FALSE(CanStartPresetGame(p));
+    if (!c.tip.empty()) {
+      EXPECT_EQ(GetPresetGameSubtext(p), c.tip);
+    }
+    if (c.record.version != 0 || c.record.mode == -1) {
+      EXPECT_FALSE(CanStartPresetGame(p));
+    }
   }
 }
 
