@@ -13,6 +13,7 @@
 #include "game/phases/GameUiEntry.h"
 #include "game/phases/MainPhases.h"
 #include "game/phases/StartupScreens.h"
+#include "game/profile/PlayerProfile.h"
 #include "game/session/GameControl.h"
 #include "game/startup/AppPaths.h"
 #include "game/startup/RegistrySteps.h"
@@ -206,10 +207,11 @@ int VornaRun(int argc, char** argv) {
   GuardedStep("se::g_Interface.Init", [] {
     Require(se::g_Interface.Init(g_pGui != nullptr ? g_pGui->m_hWindow : nullptr), kStageEnd);
   });
-  for (const char* step : {"g_GameData.LoadMenuSounds", "g_GameData.setW3Device", "ui::InitConsoleVariables",
-                           "CPlayerProfile::Reload"}) {
+  for (const char* step : {"g_GameData.LoadMenuSounds", "g_GameData.setW3Device", "ui::InitConsoleVariables"}) {
     GuardedStep(step, [] {});
   }
+  // The default profile has no name to reload by: its answer is left.
+  GuardedStep("CPlayerProfile::Reload", [] { (void)CPlayerProfile::Reload(); });
 
   // Without a display nobody can answer the menus: the program checks that
   // the data set's sample scenario loads and ends.

@@ -59,6 +59,8 @@ declare -A sources=(
   [gui_text]="gui/GuiText.cpp core/containers/Utf8Decode.cpp"
   [trigger_section]="triggers/elements/TriggerElement.cpp triggers/elements/TriggerConditions.cpp"
   [trigger_line]="triggers/elements/ParamCursor.cpp triggers/elements/TriggerLineParser.cpp triggers/elements/TriggerRegistry.cpp triggers/elements/ConstantValues.cpp"
+  [text_table]="files/TextTable.cpp ui/UiTextTable.cpp"
+  [profile]="game/profile/PlayerProfile.cpp game/profile/CampaignProgress.cpp"
 )
 # Functions that only open a file by its path and hand its bytes to a reader
 # above, or that the game never calls on outside data: listed, not required.
@@ -91,6 +93,9 @@ declare -A not_required=(
   [start_params]="DeleteMeasures|GetMeasure"
   # Reads a named file through the GUI's provider and hands the text on.
   [gui_layout]="LoadLayout"
+  # Load and Reload find the files by the folder's path; the trigger data is
+  # handed to the triggers' own reader.
+  [profile]="CPlayerProfile::Load\\(\\)|CPlayerProfile::Reload|ReadUserFile|LoadTriggerData|GetReadLimit"
 )
 path_wrappers="LoadFromFile|LoadFileToBuffer|ScanFile|LoadScenarioByName|XxxStartUpScenarioCheck|ReadScenarioQuickInfo|LoadRangeVector|TryReadCache|LoadFromFolder"
 

@@ -5,7 +5,8 @@
 #     -> the simulation (world, gameserver and the subsystems its frame steps:
 #        spells, triggers, chess, ai)
 #     -> the engine and its users (engine, gui, particles, sound, net, menus)
-#     -> game -> tools, fuzz, bench
+#     -> game (with ui/, the interface's texts, fonts and load progress)
+#     -> tools, fuzz, bench
 # (folders of one layer may include each other). world/visual/, the visual
 # entities that mirror the simulation's entities for the engine to draw, is
 # an engine user inside world/ and is checked as a folder of its own.
@@ -46,7 +47,7 @@ git ls-files --cached --others --exclude-standard -- '*.h' '*.cpp' \
       for (i in simulation) rank[simulation[i]] = 4
       split("engine gui particles sound net menus", users, " ")
       for (i in users) rank[users[i]] = 5
-      rank["game"] = 6; rank["tools"] = 7; rank["fuzz"] = 7; rank["bench"] = 7
+      rank["game"] = 6; rank["ui"] = 6; rank["tools"] = 7; rank["fuzz"] = 7; rank["bench"] = 7
       rank["world/visual"] = 5
       rank["engine/world/simulation"] = 4
       rank["engine/world"] = 5.5

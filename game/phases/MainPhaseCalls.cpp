@@ -8,9 +8,11 @@
 #include "files/Console.h"
 #include "game/phases/GameUiEntry.h"
 #include "game/phases/MainPhases.h"
+#include "game/profile/PlayerProfile.h"
 #include "game/session/GameControl.h"
 #include "game/startup/Shutdown.h"
 #include "game/startup/StartupSteps.h"
+#include "gamedata/tables/GameData.h"
 #include "gui/Gui.h"
 #include "gui/GuiCursor.h"
 #include "gui/GuiTextureCache.h"
@@ -24,6 +26,11 @@ bool g_bSoundLoading = false;
 constexpr char kMenuCursor[] = "Gui\\Cursor\\CursorMenu.gtex";
 
 CW3Device* Device() { return g_pGui != nullptr ? g_pGui->m_pDevice : nullptr; }
+
+const CCampaignEntry* CatalogueStage(int campaign, int stage) {
+  const CCampaignEntry* node = g_GameData.m_CampaignRoot.GetStage(campaign);
+  return node != nullptr ? node->GetStage(stage) : nullptr;
+}
 
 class CProgramCalls : public IMainPhaseCalls {
  public:
@@ -67,7 +74,7 @@ class CProgramCalls : public IMainPhaseCalls {
   DWORD InitGame(bool customGame, bool tutorial) override { return g_GameControl.InitGame(customGame, tutorial); }
   DWORD CreateGame(const char* name) override { return g_GameControl.CreateGame(name, nullptr, -1, -1, nullptr); }
   DWORD CreateCampaignGame(int campaign, int stage) override {
-    return g_GameControl.CreateCampaignGame(campaign, stage);
+    return g_GameControl.CreateCampaignGame(campaign, stage, &g_PlayerProfile.GetStartParams());
   }
   DWORD GetSessionFlags() override { return g_GameControl.GetFlags(); }
   bool LeftLastStage() override { return g_GameControl.LeftLastStage(); }
@@ -79,9 +86,17 @@ class CProgramCalls : public IMainPhaseCalls {
   bool IsChessScenario() override { return g_GameControl.IsChessScenario(); }
   int EnterGameUi() override { return ui::globals::EnterGameUi(); }
   void DeleteGameUi() override { ui::globals::DeleteGameUi(); }
-  // The profile's campaign progress comes with the profiles.
-  void RecordStage(int, int) override {}
-  bool ProfileReachedStage(int, int) override { return false; }
+  // The current profile's progress in the catalogue's campaigns, saved as
+  // soon as a stage is recorded.
+  void RecordStage(int campaign, int stage) override {
+    const CCampaignEntry* node = CatalogueStage(campaign, stage);
+    if (node == nullptr) return;
+    g_PlayerProfile.SetStageCompleted(node);
+    (void)g_PlayerProfile.SaveAll();
+  }
+  bool ProfileReachedStage(int campaign, int stage) override {
+    return g_PlayerProfile.IsStageReached(CatalogueStage(campaign, stage));
+  }
   void TempUnloadAllObjects() override {
     if (CW3Device* device = Device()) device->TempUnloadAllObjects();
   }

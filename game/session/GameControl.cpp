@@ -178,8 +178,6 @@ void CGameControl::CreateGameSteps(const char* pszPath, int iMode, int iStageInd
   m_dwFlags &= ~GAMECONTROL_FLAG_STARTBEGUN;
 }
 
-DWORD CGameControl::CreateCampaignGame(int, int) { return GAMECONTROL_E_NOTAVAILABLE; }
-
 DWORD CGameControl::RecreateGame() {
   GameControlGuard("RecreateGame", [&] {
     if (m_iGameMode == GAMECONTROL_MODE_SAVEDGAME) {

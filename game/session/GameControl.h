@@ -97,8 +97,9 @@ class CGameControl {
   // file's own kind, iStageIndex -1 is no campaign stage; pParams (may be
   // null) is filled when the game starts. Never throws.
   DWORD CreateGame(const char* pszPath, const char* pszName, int iMode, int iStageIndex, GameModeParams* pParams);
-  // Campaign games come with the campaigns: not available yet.
-  DWORD CreateCampaignGame(int campaign, int stage);
+  // One stage of a campaign (game/session/CampaignGames.cpp): -1, -1
+  // continues the campaign being played with its next stage.
+  DWORD CreateCampaignGame(int iCampaignIndex, int iStageIndex, GameModeParams* pParams = nullptr);
   DWORD RecreateGame();
   void PreStartGame();
   // The 26 guarded steps from a created game to a running one: 0 when the

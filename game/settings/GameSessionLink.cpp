@@ -1,6 +1,7 @@
 #include "game/settings/GameSessionLink.h"
 
 #include "game/players/PlayerSession.h"
+#include "game/profile/PlayerProfile.h"
 #include "game/startup/StartupState.h"
 
 namespace {
@@ -19,6 +20,8 @@ std::string IGameSessionLink::GetInstallFolder() const { return g_Startup.szInst
 std::string IGameSessionLink::GetDataFolder() const { return g_Startup.szDataPath; }
 
 std::string IGameSessionLink::GetSaveFolder() const { return g_Startup.szSavePath; }
+
+std::string IGameSessionLink::GetProfileFolder() const { return g_PlayerProfile.GetFolder(); }
 
 const CXxxAppInfo& IGameSessionLink::GetAppInfo() const { return g_Startup.appInfo; }
 

@@ -45,7 +45,8 @@ class IGameSessionLink {
   virtual std::string GetInstallFolder() const;
   virtual std::string GetDataFolder() const;
   virtual std::string GetSaveFolder() const;
-  virtual std::string GetProfileFolder() const { return std::string(); }
+  // The current profile's folder; the default profile has none.
+  virtual std::string GetProfileFolder() const;
   // The program's and the scenario editor's application records.
   virtual const CXxxAppInfo& GetAppInfo() const;
   virtual const CXxxAppInfo& GetEditorAppInfo() const;

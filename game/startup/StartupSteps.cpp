@@ -14,6 +14,7 @@
 #include "core/system/SystemInfo.h"
 #include "files/Console.h"
 #include "game/phases/GameUiEntry.h"
+#include "game/profile/PlayerProfile.h"
 #include "game/startup/Shutdown.h"
 #include "game/startup/StartupState.h"
 #include "gamedata/tables/GameData.h"
@@ -40,7 +41,7 @@ DWORD FloatPrecisionCommand(int, const char**, void*) {
 }
 
 DWORD SaveConfigCommand(int, const char**, void*) {
-  // The player profile's own save comes with the profiles.
+  (void)g_PlayerProfile.SaveAll();
   const DWORD result = g_pConsole->Execute("SaveConfig -s \"%sConfig\"", g_Startup.szSavePath);
   g_pConsole->Print("Configuration saved");
   return result;
@@ -148,9 +149,11 @@ void LoadPlayerProfile() {
     const char* last = index > 0 ? g_pConsole->GetVariableString(index) : nullptr;
     if (last != nullptr) profile = last;
   }
-  // Selecting the profile (by name, else the first one found) comes with the
-  // player profiles; what it registers is not recorded as defaults.
+  // The profile of that name, else the default one; what its scripts
+  // register is not recorded as defaults.
   g_pConsole->SetRecordDefaults(false);
+  if (!CPlayerProfile::IsValidName(profile.c_str()) || XxxFailed(CPlayerProfile::Select(profile.c_str())))
+    (void)CPlayerProfile::Select(nullptr);
   g_pConsole->SetRecordDefaults(true);
   if (commandLine.bStartNetwork && !commandLine.bHosting && commandLine.bJoinAddressValid &&
       SockAddrGetPort(commandLine.joinAddress) == 0) {

@@ -1,0 +1,54 @@
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstring>
+
+#include "core/containers/TextUtilities.h"
+#include "core/errors/ResultCodes.h"
+#include "files/Console.h"
+#include "game/profile/PlayerProfile.h"
+#include "game/settings/GameSettings.h"
+#include "game/startup/StartupSteps.h"
+#include "game/tests/SimulationTestSupport.h"
+#include "gamedata/tables/GameData.h"
+
+namespace {
+
+// The built sample data's default profile: it loads without a name, and
+// each of its scripts runs through the console without a refused line.
+TEST(SampleProfileTest, TheDefaultProfileOfTheDataLoadsAndItsScriptsRun) {
+  const int answer = SimTestInChild([] {
+    CPlayerProfile profile;
+    try {
+      profile.Load();
+    } catch (CXxxException&) {
+      return 1;
+    }
+    GUID expected;
+    if (!XxxParseGuid(&expected, "3e9d7c20-41b5-4f0a-8a62-5c1d2e3f4a60")) return 2;
+    if (profile.GetName()[0] != '\0' || std::memcmp(&profile.Uuid, &expected, sizeof(GUID)) != 0) return 3;
+    if (CreateConsole(0, CONSOLE_VERSION) != 0) return 4;
+    g_pConsole->CreateBindGroup("common", nullptr);
+    // What the program has registered when the profile's scripts run.
+    CreateAppConsoleEntries();
+    CGameSettings::RegisterConsoleVariables();
+    int line = 10;
+    for (const char* script : {"Hotkeys", "Config", "Startup"}) {
+      const DWORD ran = g_pConsole->ExecFileFromArchive(g_GameData.m_pRoot, "DefaultProfile\\%s", script);
+      if (XxxFailed(ran)) {
+        std::fprintf(stderr, "DefaultProfile\\%s: %#010x\n", script, static_cast<unsigned>(ran));
+        return line;
+      }
+      ++line;
+    }
+    for (const char* file : {"Startup.con", "Config.con"}) {
+      std::vector<BYTE> bytes;
+      if (!g_GameData.ReadDataFile((std::string("DefaultProfile\\") + file).c_str(), bytes)) return line;
+      ++line;
+    }
+    return 0;
+  });
+  EXPECT_EQ(answer, 0);
+}
+
+}  // namespace
