@@ -36,6 +36,7 @@
 #include "sound/SoundInterface.h"
 #include "world/math/FastMath.h"
 #include "gamedata/tables/GameData.h"
+#include "gamedata/tables/GameDataDevice.h"
 #include "platform/d3d9/D3D9Backend.h"
 #include "platform/win32/Win32MessageBox.h"
 #include "world/scenario/ScenarioPackage.h"
@@ -204,8 +205,9 @@ int VornaRun(int argc, char** argv) {
   GuardedStep("se::g_Interface.Init", [] {
     Require(se::g_Interface.Init(g_pGui != nullptr ? g_pGui->m_hWindow : nullptr), kStageEnd);
   });
-  for (const char* step : {"g_GameData.LoadMenuSounds", "g_GameData.setW3Device", "ui::InitConsoleVariables",
-                           "CPlayerProfile::Reload"}) {
+  GuardedStep("g_GameData.LoadMenuSounds", [] {});
+  GuardedStep("g_GameData.setW3Device", [] { SetGameDataW3Device(g_pGui != nullptr ? g_pGui->m_pDevice : nullptr); });
+  for (const char* step : {"ui::InitConsoleVariables", "CPlayerProfile::Reload"}) {
     GuardedStep(step, [] {});
   }
 
