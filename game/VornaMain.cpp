@@ -38,6 +38,7 @@
 #include "sound/SoundInterface.h"
 #include "world/math/FastMath.h"
 #include "gamedata/tables/GameData.h"
+#include "gamedata/tables/GameDataDevice.h"
 #include "platform/d3d9/D3D9Backend.h"
 #include "platform/win32/Win32MessageBox.h"
 #include "world/scenario/ScenarioPackage.h"
@@ -207,9 +208,9 @@ int VornaRun(int argc, char** argv) {
   GuardedStep("se::g_Interface.Init", [] {
     Require(se::g_Interface.Init(g_pGui != nullptr ? g_pGui->m_hWindow : nullptr), kStageEnd);
   });
-  for (const char* step : {"g_GameData.LoadMenuSounds", "g_GameData.setW3Device", "ui::InitConsoleVariables"}) {
-    GuardedStep(step, [] {});
-  }
+  GuardedStep("g_GameData.LoadMenuSounds", [] {});
+  GuardedStep("g_GameData.setW3Device", [] { SetGameDataW3Device(g_pGui != nullptr ? g_pGui->m_pDevice : nullptr); });
+  GuardedStep("ui::InitConsoleVariables", [] {});
   // The default profile has no name to reload by: its answer is left.
   GuardedStep("CPlayerProfile::Reload", [] { (void)CPlayerProfile::Reload(); });
 

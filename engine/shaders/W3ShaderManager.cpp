@@ -110,7 +110,16 @@ DWORD CW3VertexShader::CreateDeviceObjects() {
     m_pShader = nullptr;
     return W3MapD3DError(hr);
   }
-  hr = d3d->CreateVertexDeclaration(m_pElements, &m_pDeclaration);
+  // The shader goes back when its declaration cannot be made, also when
+  // memory runs out on the way.
+  try {
+    hr = d3d->CreateVertexDeclaration(m_pElements, &m_pDeclaration);
+  } catch (...) {
+    m_pDeclaration = nullptr;
+    m_pShader->Release();
+    m_pShader = nullptr;
+    throw;
+  }
   if (FAILED(hr)) {
     m_pDeclaration = nullptr;
     m_pShader->Release();

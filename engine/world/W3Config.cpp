@@ -9,6 +9,7 @@
 #include "files/Console.h"
 #include "files/ConsoleEntries.h"
 #include "files/IConsole.h"
+#include "gamedata/tables/GameDataDevice.h"
 #include "gui/Gui.h"
 
 W3Config g_W3Config;
@@ -100,9 +101,21 @@ CW3Device* W3ConfigDefaultDevice() {
   return g_pGui != nullptr ? g_pGui->m_pDevice : nullptr;
 }
 
+namespace {
+
+// The game data received the 3-D device: its largest texture size follows
+// the texture detail.
+void W3ConfigOnGameDataDevice(CW3Device* device) {
+  if (device != nullptr) g_W3Config.ApplyTextureDetail(device);
+}
+
+}  // namespace
+
 DWORD W3Config::Init() {
   const DWORD result = RegisterVariables();
-  return XxxFailed(result) ? result : XXX_OK;
+  if (XxxFailed(result)) return result;
+  SetGameDataDeviceHook(&W3ConfigOnGameDataDevice);
+  return XXX_OK;
 }
 
 DWORD W3Config::RegisterVariables() {

@@ -150,6 +150,18 @@ IWorldDebugDraw* CWorldRenderer::GetDebugDraw() { return m_pDebugShapes; }
 // ---------------------------------------------------------------- resources
 
 DWORD CWorldRenderer::LoadResources(SPlayerRecord* players, LONG viewingPlayer) {
+  // Memory that runs out inside a drawer's own set-up ends loading with the
+  // same code as a drawer that cannot be made.
+  try {
+    return LoadResourceParts(players, viewingPlayer);
+  } catch (CXxxException& e) {
+    return e.GetCode();
+  } catch (std::bad_alloc&) {
+    return XXX_E_OUTOFMEMORY;
+  }
+}
+
+DWORD CWorldRenderer::LoadResourceParts(SPlayerRecord* players, LONG viewingPlayer) {
   constexpr DWORD kNoMemory = 0x80048008u;
   m_pEffects = MakeOrNull<CWorldEffectChain>();
   if (m_pEffects == nullptr) return kNoMemory;

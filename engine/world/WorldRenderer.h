@@ -183,6 +183,8 @@ class CWorldRenderer final : public CW3DeviceResource {
   static float ProximityOfDistance(float squaredDistance);
 
  private:
+  // LoadResources' steps; a part whose own set-up runs out of memory throws.
+  DWORD LoadResourceParts(SPlayerRecord* players, LONG viewingPlayer);
   void RunPass(int code, DWORD flags);
   void DrawStructurePass(int a, int b);
   void DrawFootprintPass(int a);

@@ -1,7 +1,8 @@
 // The game server's saved state ("GameServer.bin") and the start-parameters
 // block: the first input byte chooses the reader, the rest is its data. The
 // server holds one map grid with an own view of a type-2 player, so that the
-// map control's section of the state is read too.
+// map control's section of the state is read too, and that player's
+// statistics close the state.
 #include "core/containers/XxxDArrayBase.h"
 #include "core/objects/XxxMemStream.h"
 #include "fuzz/FuzzSupport.h"
@@ -25,8 +26,11 @@ std::vector<BYTE> TableFile() {
 }
 
 // A 4 x 2 map's grid in the map control, with player 1 (type 2) on a view of
-// its own.
+// its own. Player 1 takes part with two type rows, so that the state ends
+// with its statistics.
 void AddStateFuzzGrid(GameServer* server, CMap* map) {
+  g_aPlayerRecords[1].dwFlags |= kPlayerFlagActive;
+  g_aPlayerRecords[1].awTypeCounters.assign(2 * kTypeCounterCount, 0);
   CMapGrid* grid = server->m_pMapControl->CreateGrid(map);
   if (grid == nullptr) return;
   grid->InitPlayerViews(0x2u);
@@ -93,5 +97,6 @@ VORNA_FUZZ_SEEDS(game_server_state) {
   }
   delete server;
   NGameServerGlobals::Release();
+  ResetPlayerRecords();
   return seeds;
 }

@@ -236,6 +236,11 @@ class CPlayer : public CXxxObject {
   static void InitEntityTypes(SPlayerRecord& record, IPropertyArchive* ar);
   // The amount of a resource 0-3 of a player 0-14; 0 for others.
   static float GetResource(int player, int resource);
+  // The resource checks of the game server for a player 0-14 by index
+  // (CPlayerResources::CanAffordEntityType and CanAffordProduction with the
+  // player's record); false for another index, the resource left as it was.
+  static bool CanAffordEntityType(int player, const SEntityType* type, BYTE* index);
+  static bool CanAffordProduction(int player, const SEntityType* type, BYTE* index);
   // The players' statistics in the game server's save (see
   // SerializeServerStatistics of the game server): players 0-26 in order,
   // of which only the slot records 0-14 carry any.

@@ -30,8 +30,6 @@ void Lower(WORD& counter) {
   if (counter > 0) --counter;
 }
 
-int RelationIndex(BYTE code) { return code == kRelationNeutral ? 1 : code == kRelationEnemy ? 2 : 0; }
-
 // One kill by the rule of a block of five: the victim's loss, the killer's
 // kill, and the own-player columns when both are the same player.
 void CountBlock(WORD* victimRow, int victimBase, WORD* killerRow, int killerBase, int relation, bool self) {
@@ -110,7 +108,7 @@ void CPlayer::OnEntityKilled(int victim, int killer, const SStatisticsTypeFacts&
     k.afKilledValue[c][threat] += hpValue;
     k.afKilledValue[c][kTotalColumn] += hpValue;
   }
-  const int index = RelationIndex(relation);
+  const int index = PlayerRelationIndex(relation);
   for (int row : {c, 0}) {
     CountKillByCategory(victimRecord->aawCategoryCounters[row],
                         killerRecord != nullptr ? killerRecord->aawCategoryCounters[row] : nullptr, index,

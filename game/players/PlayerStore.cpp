@@ -11,6 +11,7 @@
 #include "game/players/Player.h"
 #include "game/players/PlayerSession.h"
 #include "gamedata/tables/GameData.h"
+#include "gameserver/players/PlayerResources.h"
 #include "gameserver/players/PlayerServerStatistics.h"
 
 LONG CPlayer::s_aiScnIdFromId[kPlayerScenarioIds] = {27, 27, 27, 27, 27, 27, 27, 27, 27, 27, 27, 27, 27, 27, 27};
@@ -229,6 +230,16 @@ void CPlayer::InitEntityTypes(SPlayerRecord& record, IPropertyArchive* ar) {
 float CPlayer::GetResource(int player, int resource) {
   if (player < 0 || player >= kPlayerSlotCount || resource < 0 || resource >= kPlayerResourceCount) return 0.0f;
   return g_aPlayerRecords[player].afResources[resource];
+}
+
+bool CPlayer::CanAffordEntityType(int player, const SEntityType* type, BYTE* index) {
+  if (player < 0 || player >= kPlayerSlotCount) return false;
+  return CPlayerResources::CanAffordEntityType(g_aPlayerRecords[player], type, index);
+}
+
+bool CPlayer::CanAffordProduction(int player, const SEntityType* type, BYTE* index) {
+  if (player < 0 || player >= kPlayerSlotCount) return false;
+  return CPlayerResources::CanAffordProduction(g_aPlayerRecords[player], type, index);
 }
 
 void CPlayer::SerializeServerStatistics(CXxxMemStream& stream) { ::SerializeServerStatistics(stream); }

@@ -24,6 +24,7 @@
 #include "game/gamefiles/GameFileArchive.h"
 #include "game/gamefiles/GamePaths.h"
 #include "game/players/Player.h"
+#include "game/players/PlayerObserver.h"
 #include "game/session/GameControl.h"
 #include "game/session/GameControlCalls.h"
 #include "game/session/GameControlGuard.h"
@@ -37,6 +38,7 @@
 #include "gameserver/server/GameServerGlobals.h"
 #include "sound/SoundEventHandler.h"
 #include "world/entities/EntityTypes.h"
+#include "world/lights/StaticLightControl.h"
 #include "world/math/FastMath.h"
 #include "world/scenario/Scenario.h"
 #include "world/visual/W3EntityControl.h"
@@ -262,7 +264,7 @@ void CGameControl::StartGameSteps() {
   });
   GameControlGuard("Init weather", [&] {
     StepText("gc init weather");
-    RequiredEntry(reader, "Weather");
+    m_pScenario->StartVisualState(RequiredEntry(reader, "Weather"), nullptr);
   });
   GameControlGuard("Init players", [&] {
     StepText("gc init players");
@@ -335,6 +337,7 @@ void CGameControl::StartGameSteps() {
   });
   GameControlGuard("Init replay control", [&] {
     StepText("gc replay control init");
+    LookUpViewVariables();
     Progress(2);
   });
   GameControlGuard("Init SoundEventHandler", [&] {
@@ -349,8 +352,9 @@ void CGameControl::StartGameSteps() {
   });
   GameControlGuard("Init StaticLightControl", [&] {
     StepText("gc static light control");
-    m_pScenario->StartVisualState(RequiredEntry(reader, "Weather"), nullptr);
-    RequiredEntry(reader, "StaticLightControl");
+    // The waiting entities the entry names were made again by the server's
+    // state above.
+    ReadStaticLightState(m_pScenario->GetFirstMap(), RequiredEntry(reader, "StaticLightControl"));
     Progress(4);
   });
   GameControlGuard("Init W3EntityControl", [&] {

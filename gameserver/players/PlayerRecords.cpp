@@ -130,13 +130,37 @@ PFN_ISHEROTYPE g_pfnIsHeroType = nullptr;
 
 bool IsHeroType(const SEntityType* type) { return type != nullptr && g_pfnIsHeroType != nullptr && g_pfnIsHeroType(type); }
 
+void CountKillByRelation(WORD* victimRow, WORD* killerRow, int relationIndex, bool self) {
+  if (relationIndex < 0 || relationIndex > 2) return;
+  if (victimRow != nullptr) {
+    ++victimRow[kTypeCounterLostByRelation + relationIndex];
+    ++victimRow[kTypeCounterLost];
+    if (self) ++victimRow[kTypeCounterLostOwn];
+  }
+  if (killerRow != nullptr) {
+    ++killerRow[kTypeCounterKilledByRelation + relationIndex];
+    ++killerRow[kTypeCounterKilled];
+    if (self) ++killerRow[kTypeCounterKilledOwn];
+  }
+}
+
 void CountEntityDeath(int owner, int killerPlayer, int typeIndex, bool heroType) {
-  if (owner >= 0 && owner < kPlayerSlotCount) CountEntityType(g_aPlayerRecords[owner], typeIndex, kTypeEventDestroyed);
+  const bool ownerSlot = owner >= 0 && owner < kPlayerSlotCount;
+  if (ownerSlot) CountEntityType(g_aPlayerRecords[owner], typeIndex, kTypeEventDestroyed);
   if (killerPlayer < 0 || killerPlayer >= kPlayerSlotCount) return;
-  if (owner >= 0 && owner < kPlayerSlotCount) RaiseCounter(g_aPlayerRecords[owner], typeIndex, kTypeCounterLost);
-  ++g_aPlayerRecords[killerPlayer].dwKills;
-  RaiseCounter(g_aPlayerRecords[killerPlayer], typeIndex, kTypeCounterKilled);
-  if (heroType && killerPlayer != owner) ++g_aPlayerRecords[killerPlayer].dwHeroKills;
+  SPlayerRecord& killer = g_aPlayerRecords[killerPlayer];
+  const int relation = PlayerRelationIndex(GetPlayerRelation(owner, killerPlayer));
+  const bool self = owner == killerPlayer;
+  // The type's rows, then the rows of type 0 with the totals of every type.
+  const int rows[] = {typeIndex, 0};
+  for (int i = 0; i < (typeIndex == 0 ? 1 : 2); ++i) {
+    const int row = rows[i];
+    WORD* victimRow = ownerSlot ? TypeCounter(g_aPlayerRecords[owner], row, 0) : nullptr;
+    WORD* killerRow = TypeCounter(killer, row, 0);
+    CountKillByRelation(victimRow, killerRow, relation, self);
+  }
+  ++killer.dwKills;
+  if (heroType && !self) ++killer.dwHeroKills;
 }
 
 WORD GetEntityTypeCount(const SPlayerRecord& record, int typeIndex, int counter) {

@@ -303,6 +303,20 @@ inline constexpr int kTypeCounterHighestAlive = 3;
 inline constexpr int kTypeCounterTotal = 4;
 inline constexpr int kTypeCounterLost = 9;
 inline constexpr int kTypeCounterKilled = 14;
+// The losses and kills by relation: the relation index 0-2 (below) is
+// added to the first of each; then the own-player counters.
+inline constexpr int kTypeCounterLostByRelation = 5;
+inline constexpr int kTypeCounterLostOwn = 8;
+inline constexpr int kTypeCounterKilledByRelation = 10;
+inline constexpr int kTypeCounterKilledOwn = 13;
+// A relation code as the kill counters index it: neutral 1, enemy 2,
+// every other code 0.
+inline int PlayerRelationIndex(BYTE code) { return code == kRelationNeutral ? 1 : code == kRelationEnemy ? 2 : 0; }
+// One kill counted in two type rows (15 counters each) by the relation
+// index: the victim's loss of that relation and in total, the killer's
+// kill of that relation and in total (no killer row: none), and both
+// own-player counters when the player killed its own entity.
+void CountKillByRelation(WORD* victimRow, WORD* killerRow, int relationIndex, bool self);
 // The events the counters follow: a production or a building site begun;
 // a production leaving the queue whose product counts by its own creation
 // (a unit); a building, research or other product finished; an entity made
@@ -320,9 +334,11 @@ inline constexpr int kTypeEventCancelled = 5;
 // other events and types outside the array change nothing.
 void CountEntityType(SPlayerRecord& record, int typeIndex, int event);
 // A death that counts in the statistics: the owner's type stands once less;
-// with a killer player 0 .. 14 the owner's loss of the type, the killer's
-// kill and its kill of the type, and, for a hero type of another owner, the
-// killer's hero kill. Slots outside 0 .. 14 are left alone.
+// with a killer player 0 .. 14 the owner's loss and the killer's kill by
+// the owner's relation towards the killer (CountKillByRelation), in the
+// type's rows and again in the rows of type 0, which hold the totals; the
+// killer's kill count and, for a hero type of another owner, its hero kill.
+// Slots outside 0 .. 14 are left alone.
 void CountEntityDeath(int owner, int killerPlayer, int typeIndex, bool heroType);
 // Whether the type counts as a hero for the hero-kill counter; the game sets
 // the test (none: no type is a hero).

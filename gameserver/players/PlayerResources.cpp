@@ -83,7 +83,7 @@ bool CPlayerResources::CanAffordEntityType(const SPlayerRecord& player, const SE
   return CanAffordCostSum(player, cost, GetEntityTypeCost(base), index);
 }
 
-bool CPlayerResources::CanAffordEntityTypeAlt(const SPlayerRecord& player, const SEntityType* type, BYTE* index) {
+bool CPlayerResources::CanAffordProduction(const SPlayerRecord& player, const SEntityType* type, BYTE* index) {
   const float* cost = GetEntityTypeAltCost(type);
   return cost != nullptr && CanAfford(player, cost, index);
 }

@@ -28,10 +28,12 @@ class CPlayerResources {
   // True when every amount covers its cost; otherwise index is the first
   // resource that does not.
   static bool CanAfford(const SPlayerRecord& player, const float cost[kPlayerResourceCount], BYTE* index);
-  // False without a cost; an upgrade needs its own cost plus the cost of
-  // the type it upgrades.
+  // The type's build cost (OnBuildShell): false without one; an upgrade
+  // needs its own cost plus the cost of the type it upgrades.
   static bool CanAffordEntityType(const SPlayerRecord& player, const SEntityType* type, BYTE* index);
-  static bool CanAffordEntityTypeAlt(const SPlayerRecord& player, const SEntityType* type, BYTE* index);
+  // The type's production cost (OnProduceShell): false without one, the
+  // index left as it was.
+  static bool CanAffordProduction(const SPlayerRecord& player, const SEntityType* type, BYTE* index);
 
   // False when a kind the record uses (negative byte) would pass the
   // smaller of provided and maximum.

@@ -25,6 +25,7 @@
 #include "gameserver/commands/CommandContainer.h"
 #include "gameserver/grid/MapGrid.h"
 #include "gameserver/players/PlayerGameStart.h"
+#include "gameserver/players/PlayerServerStatistics.h"
 #include "gameserver/pathfinder/PathFinder.h"
 #include "gameserver/pathfinder/SectorGraphSave.h"
 #include "gameserver/rules/GameRules.h"
@@ -592,6 +593,9 @@ void GameServer::Serialize(CXxxMemStream& stream) {
   if (m_pSuperWeaponControl != nullptr) m_pSuperWeaponControl->Serialize(stream);
   if (m_pCaptureTheFlag != nullptr) m_pCaptureTheFlag->Serialize(stream);
   SerializePendingHitAmounts(stream);
+  // The players' statistics last: a loaded game's entities were counted
+  // again as they were made, and the saved counts replace those.
+  SerializeServerStatistics(stream);
   // The sector graphs take their dirty sectors once the entities stand on
   // the grids again.
   if (!saving) ApplyLoadedSectorGraphs();

@@ -7,6 +7,7 @@
 #include "engine/device/tests/W3DeviceFixture.h"
 #include "engine/world/W3Config.h"
 #include "files/Console.h"
+#include "gamedata/tables/GameDataDevice.h"
 
 namespace {
 
@@ -204,6 +205,31 @@ TEST_F(W3ConfigTest, TextureDetailIsClampedAndSetsTheLargestTextureSize) {
     EXPECT_EQ(Text("gfx_TextureDetail"), c.after);
     EXPECT_EQ(device.m_dwMaxTextureSize, c.size);
   }
+}
+
+// The game data receiving the 3-D device applies the texture detail to it
+// once the settings are set up; without a device nothing is applied.
+TEST_F(W3ConfigTest, TheGameDataAppliesTheTextureDetailWhenItReceivesTheDevice) {
+  SetGameDataDeviceHook(nullptr);
+  CW3Device device;
+  device.m_dwMaxTextureSize = 1;
+  SetGameDataW3Device(&device);
+  EXPECT_EQ(device.m_dwMaxTextureSize, 1u);
+  ASSERT_EQ(g_W3Config.Init(), XXX_OK);
+  Set("gfx_TextureDetail", "5");
+  SetGameDataW3Device(&device);
+  EXPECT_EQ(GetGameDataW3Device(), &device);
+  EXPECT_EQ(device.m_dwMaxTextureSize, 2048u);
+  EXPECT_EQ(Text("gfx_TextureDetail"), "2");
+  Set("gfx_TextureDetail", "-1");
+  SetGameDataW3Device(nullptr);
+  EXPECT_EQ(GetGameDataW3Device(), nullptr);
+  EXPECT_EQ(Text("gfx_TextureDetail"), "-1");
+  SetGameDataW3Device(&device);
+  EXPECT_EQ(device.m_dwMaxTextureSize, 256u);
+  EXPECT_EQ(Text("gfx_TextureDetail"), "0");
+  SetGameDataW3Device(nullptr);
+  SetGameDataDeviceHook(nullptr);
 }
 
 TEST_F(W3ConfigTest, DeviceCapsOverwriteThePixelShaderSettings) {

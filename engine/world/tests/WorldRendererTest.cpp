@@ -10,6 +10,7 @@
 #include "engine/world/tests/WorldRendererFixture.h"
 #include "files/tests/FilesTestSupport.h"
 #include "platform/d3d9/D3D9Formats.h"
+#include "platform/win32/Win32Memory.h"
 #include "world/map/Map.h"
 #include "world/map/MapEnvironment.h"
 
@@ -429,6 +430,49 @@ TEST_F(WorldRendererFixture, LoadResourcesLoadsTheMarksInOrderAndStopsAtAMissing
   EXPECT_EQ(m_Files.asked, all);
   EXPECT_NE(m_pRenderer->GetEntities(), nullptr);
   EXPECT_EQ(m_pRenderer->GetSprites()->GetQuadCapacity(), 2000);
+}
+
+// Memory that runs out after a number of allocations: every later request
+// is refused.
+int g_iAllocationsLeft = 0;
+bool RefuseOnceUsedUp(SIZE_T) { return g_iAllocationsLeft-- <= 0; }
+
+// Wherever memory runs out, loading ends with 0x80048008 (nothing thrown),
+// and a new renderer loads once memory is back.
+TEST_F(WorldRendererFixture, LoadResourcesEndsWithOutOfMemoryWhereverMemoryRunsOut) {
+  OpenDisplay();
+  ASSERT_EQ(Create(), XXX_OK);
+  int allowed = 0;
+  int step = 1;
+  DWORD result = XXX_E_OUTOFMEMORY;
+  while (result == XXX_E_OUTOFMEMORY) {
+    m_pRenderer = new CWorldRenderer(m_pDevice);
+    m_pRenderer->SetResourceSource(&m_Files);
+    bool threw = false;
+    g_iAllocationsLeft = allowed;
+    GlobalAllocSetRefusalHook(&RefuseOnceUsedUp);
+    try {
+      result = m_pRenderer->LoadResources(nullptr, 0);
+    } catch (...) {
+      threw = true;
+    }
+    GlobalAllocSetRefusalHook(nullptr);
+    ASSERT_FALSE(threw) << allowed;
+    ASSERT_TRUE(result == XXX_E_OUTOFMEMORY || result == 0u) << allowed << " " << std::hex << result;
+    if (allowed == 0) {
+      EXPECT_EQ(result, XXX_E_OUTOFMEMORY);
+      EXPECT_EQ(m_pRenderer->GetTerrain(), nullptr);
+      EXPECT_EQ(m_pRenderer->GetSprites(), nullptr);
+    }
+    delete m_pRenderer;
+    m_pRenderer = nullptr;
+    allowed += step;
+    step = step * 3 / 2 + 1;
+  }
+  m_pRenderer = new CWorldRenderer(m_pDevice);
+  m_pRenderer->SetResourceSource(&m_Files);
+  EXPECT_EQ(m_pRenderer->LoadResources(nullptr, 0), 0u);
+  EXPECT_NE(m_pRenderer->GetEntities(), nullptr);
 }
 
 TEST_F(WorldRendererFixture, AMissingDebugShapeTextureDoesNotFailLoading) {

@@ -1,6 +1,8 @@
 #include <cstring>
+#include <memory>
 
 #include "game/players/tests/PlayerTestSupport.h"
+#include "gamedata/entities/EntityType.h"
 #include "gameserver/players/PlayerRecords.h"
 
 namespace {
@@ -143,6 +145,44 @@ TEST_F(PlayerTableTest, ASelfKillCountsInTheOwnColumnsOnly) {
   EXPECT_EQ(Cat(5, 2, 21), 1);  // class-0 killed, own
   EXPECT_EQ(Cat(5, 0, 6), 1);
   EXPECT_FLOAT_EQ(g_aPlayerRecords[5].fPoint, -1.5f);
+}
+
+// The resource checks by player index pass the player's record on: the
+// build cost and the production cost, each naming the first resource that
+// falls short; an index outside 0-14 can afford nothing.
+TEST_F(PlayerTableTest, CanAffordByPlayerIndex) {
+  SEntityType built;
+  built.OnBuildShell = std::make_unique<OnBuildShell>();
+  built.OnBuildShell->resources.af[1] = 30;
+  SEntityType produced;
+  produced.OnProduceShell = std::make_unique<OnProduceShell>();
+  produced.OnProduceShell->resources.af[2] = 5;
+  g_aPlayerRecords[3].afResources[1] = 30;
+  g_aPlayerRecords[3].afResources[2] = 4;
+  struct SCase {
+    const char* name;
+    int player;
+    bool production;
+    bool affordable;
+    BYTE index;
+  };
+  const SCase cases[] = {
+      {"build cost covered", 3, false, true, 99},
+      {"production cost short of resource 2", 3, true, false, 2},
+      {"another player's build cost", 4, false, false, 1},
+      {"below the table", -1, false, false, 99},
+      {"past the slots", 15, true, false, 99},
+  };
+  for (const SCase& c : cases) {
+    BYTE index = 99;
+    const bool affordable = c.production ? CPlayer::CanAffordProduction(c.player, &produced, &index)
+                                         : CPlayer::CanAffordEntityType(c.player, &built, &index);
+    EXPECT_EQ(affordable, c.affordable) << c.name;
+    EXPECT_EQ(index, c.index) << c.name;
+  }
+  g_aPlayerRecords[3].afResources[2] = 5;
+  EXPECT_TRUE(CPlayer::CanAffordProduction(3, &produced, nullptr));
+  EXPECT_FALSE(CPlayer::CanAffordProduction(3, &built, nullptr));
 }
 
 }  // namespace

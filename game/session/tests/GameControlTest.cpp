@@ -27,6 +27,7 @@
 #include "game/players/Player.h"
 #include "game/players/PlayerSession.h"
 #include "game/session/GameControl.h"
+#include "game/players/PlayerObserver.h"
 #include "game/session/GameControlCalls.h"
 #include "game/settings/GameModeParams.h"
 #include "game/settings/GameSessionLink.h"
@@ -34,6 +35,9 @@
 #include "gameserver/server/GameServer.h"
 #include "gameserver/server/SyncRand.h"
 #include "platform/win32/Win32Geo.h"
+#include "world/lights/StaticLightControl.h"
+#include "world/map/Map.h"
+#include "world/map/StaticLight.h"
 #include "world/scenario/Scenario.h"
 
 namespace {
@@ -701,11 +705,33 @@ TEST_F(GameControlTest, SkirmishStartsThroughItsStepsInOrder) {
   EXPECT_EQ(answer, 0);
 }
 
+// The start looks up the view variables of the observer and replay view
+// ("gfx_FogShader", "g_GameSpeed") in the console it finds.
+TEST_F(GameControlTest, TheStartKeepsTheViewVariables) {
+  const int answer = SimTestInChild([] {
+    if (g_pConsole == nullptr) CHILD_CHECK(CreateConsole(0, CONSOLE_VERSION) == 0);
+    CHILD_CHECK(g_pConsole->RegisterVariable("g_GameSpeed", "1", 0, nullptr, nullptr, nullptr) == 0);
+    CHILD_CHECK(g_pConsole->RegisterVariable("gfx_FogShader", "1", 0, nullptr, nullptr, nullptr) == 0);
+    const int speed = g_pConsole->FindVariable("g_GameSpeed");
+    CHILD_CHECK(speed > 0 && GetGameSpeedVariable() != speed && !IsFogOfWarOn());
+    CGameControl session;
+    CHILD_CHECK(CreateSkirmish(session) == static_cast<int>(GAMECONTROL_OK));
+    CHILD_CHECK(session.StartGame() == 0);
+    CHILD_CHECK(GetGameSpeedVariable() == speed);
+    CHILD_CHECK(IsFogOfWarOn());
+    session.EndGame();
+    XxxGameSessionLink().SetSessionSettings(nullptr);
+    return 0;
+  });
+  EXPECT_EQ(answer, 0);
+}
+
 // A saved game or replay of the sample skirmish written by the project's
 // writers: its "GameControl" entry with a start-parameters block of the
 // session, its players (two started humans when asked), an empty "Weather"
 // entry and, when asked, a "GameServer" entry.
-std::string WriteGameFile(const char* type, const char* name, bool twoHumans, bool serverEntry) {
+std::string WriteGameFile(const char* type, const char* name, bool twoHumans, bool serverEntry,
+                          std::vector<SGameFilePackageEntry> extra = {}) {
   CGameControl host;
   if (CreateSkirmish(host) != static_cast<int>(GAMECONTROL_OK)) return std::string();
   const GUID scenarioUuid = host.GetGamePreview().GetScenarioUuid();
@@ -734,6 +760,7 @@ std::string WriteGameFile(const char* type, const char* name, bool twoHumans, bo
                      })});
   entries.push_back({"Weather.bin", WritePropertyArchiveBytes(false, [](IPropertyArchive&) {})});
   if (serverEntry) entries.push_back({"GameServer.bin", {1, 2, 3, 4}});
+  for (SGameFilePackageEntry& entry : extra) entries.push_back(std::move(entry));
   GUID fileUuid{};
   fileUuid.Data1 = 0x5eed;
   const std::vector<BYTE> bytes =
@@ -787,6 +814,63 @@ TEST_F(GameControlTest, StartOfAGameFileThatCannotBePlayedIsRefused) {
     });
     EXPECT_EQ(answer, 0);
   }
+}
+
+// A saved game starts with the fading lights its "StaticLightControl"
+// entry holds for the scenario's map; a new game of the same scenario with
+// none.
+int CountFadingInLights(const CScenario* scenario) {
+  const CMap* map = scenario != nullptr ? scenario->GetFirstMap() : nullptr;
+  if (map == nullptr || map->m_pStaticLights == nullptr) return 0;
+  int count = 0;
+  for (const StaticLight& light : map->m_pStaticLights->GetLights())
+    if ((light.dwLightFlags & kStaticLightFading) != 0 && light.dwFadeType == kStaticLightFadingIn) ++count;
+  return count;
+}
+
+TEST_F(GameControlTest, ASavedGameStartsWithTheStaticLightsOfItsEntry) {
+  const int answer = SimTestInChild([] {
+    std::vector<BYTE> scenarioBytes;
+    CHILD_CHECK(g_GameData.ReadDataFile(kSkirmish, scenarioBytes));
+    CScenario saved(false);
+    CHILD_CHECK(!XxxFailed(saved.LoadFromMemory(scenarioBytes.data(), static_cast<DWORD>(scenarioBytes.size()),
+                                                nullptr, XXX_LANG_ENGLISH_US)));
+    CHILD_CHECK(saved.GetFirstMap() != nullptr);
+    StaticLight fading;
+    fading.core.afPos[0] = 6.0f;
+    fading.core.fMinRadius = 1.0f;
+    fading.core.fMaxRadius = 2.0f;
+    fading.core.dwDiffuse = 0x00FFFFFFu;
+    fading.core.ComputeDerived();
+    fading.dwLightFlags = kStaticLightFading;
+    fading.dwFadeType = kStaticLightFadingIn;
+    fading.dwFadeTime = 300;
+    GetStaticLightControl(*saved.GetFirstMap()).AddLight(fading);
+    std::vector<SGameFilePackageEntry> extra;
+    extra.push_back({"StaticLightControl.bin", WritePropertyArchiveBytes(false, [&](IPropertyArchive& ar) {
+                       WriteStaticLightState(saved.GetFirstMap(), ar, false);
+                     })});
+    const std::string path = WriteGameFile("SavedGame", "Lights.sav", false, false, std::move(extra));
+    CHILD_CHECK(!path.empty());
+
+    CGameControl session;
+    session.InitGame(true, false);
+    CHILD_CHECK(session.CreateGame(path.c_str(), nullptr, -1, -1, nullptr) == GAMECONTROL_OK);
+    const DWORD result = session.StartGame();
+    std::remove(path.c_str());
+    if (result != 0) std::fprintf(stderr, "StartGame: %#x\n", static_cast<unsigned>(result));
+    CHILD_CHECK(result == 0);
+    CHILD_CHECK(CountFadingInLights(session.GetScenario()) == 1);
+    session.EndGame();
+
+    CHILD_CHECK(CreateSkirmish(session) == static_cast<int>(GAMECONTROL_OK));
+    CHILD_CHECK(session.StartGame() == 0);
+    CHILD_CHECK(CountFadingInLights(session.GetScenario()) == 0);
+    session.EndGame();
+    XxxGameSessionLink().SetSessionSettings(nullptr);
+    return 0;
+  });
+  EXPECT_EQ(answer, 0);
 }
 
 TEST_F(GameControlTest, CampaignStageMissingFromItsPackageIsRefused) {

@@ -60,7 +60,7 @@ TEST(PlayerResourcesTest, EntityTypeCostsAndTheUpgradeSum) {
   SEntityType none;
   BYTE index = 9;
   EXPECT_FALSE(CPlayerResources::CanAffordEntityType(player, &none, &index));
-  EXPECT_FALSE(CPlayerResources::CanAffordEntityTypeAlt(player, &none, &index));
+  EXPECT_FALSE(CPlayerResources::CanAffordProduction(player, &none, &index));
   EXPECT_EQ(CPlayerResources::GetWeightedCost(&none), 1.0f);
 
   SEntityType built;
@@ -68,17 +68,17 @@ TEST(PlayerResourcesTest, EntityTypeCostsAndTheUpgradeSum) {
   built.OnBuildShell->resources.af[0] = 100;
   built.OnBuildShell->resources.af[1] = 10;
   EXPECT_TRUE(CPlayerResources::CanAffordEntityType(player, &built, &index));
-  EXPECT_FALSE(CPlayerResources::CanAffordEntityTypeAlt(player, &built, &index));
+  EXPECT_FALSE(CPlayerResources::CanAffordProduction(player, &built, &index));
   EXPECT_FLOAT_EQ(CPlayerResources::GetWeightedCost(&built), 100 * 0.11f + 10 * 0.1f);
 
   SEntityType produced;
   produced.OnProduceShell = std::make_unique<OnProduceShell>();
   produced.OnProduceShell->resources.af[3] = 10;
   EXPECT_FALSE(CPlayerResources::CanAffordEntityType(player, &produced, &index));
-  EXPECT_FALSE(CPlayerResources::CanAffordEntityTypeAlt(player, &produced, &index));
+  EXPECT_FALSE(CPlayerResources::CanAffordProduction(player, &produced, &index));
   EXPECT_EQ(index, 3);
   player.afResources[3] = 10;
-  EXPECT_TRUE(CPlayerResources::CanAffordEntityTypeAlt(player, &produced, &index));
+  EXPECT_TRUE(CPlayerResources::CanAffordProduction(player, &produced, &index));
   EXPECT_FLOAT_EQ(CPlayerResources::GetWeightedCost(&produced), 10 * 0.12f);
 }
 

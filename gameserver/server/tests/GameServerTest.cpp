@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -253,6 +254,77 @@ TEST_F(Server, APendingHitAmountCountOtherThanTheGamesIsABadFormat) {
     bad.insert(bad.end(), tail.begin(), tail.end());
     EXPECT_EQ(LoadCode(bad), XXX_E_BADFORMAT);
   }
+}
+
+// The players' statistics close "GameServer.bin": per slot that takes part
+// (here 2 with two type rows and 14 with none), its record of 2,652 bytes,
+// the (killed, lost) pairs of its type rows and its category counters.
+TEST_F(Server, GameServerBinEndsWithTheStatisticsOfThePlayersTakingPart) {
+  SPlayerRecord& two = g_aPlayerRecords[2];
+  two.dwFlags |= kPlayerFlagActive;
+  two.awTypeCounters.assign(2 * kTypeCounterCount, 0);
+  two.awTypeCounters[kTypeCounterCount + 10] = 7;  // row 1: killed of relation 0
+  two.awTypeCounters[kTypeCounterCount + 9] = 3;   // row 1: lost in total
+  two.awTypeCounters[kTypeCounterCount + 0] = 5;   // alive: not in the block
+  two.statistics.adwNumTotalEntityProduced[1] = 4;
+  two.fPoint = 12.5f;
+  two.aawCategoryCounters[3][28] = 9;
+  g_aPlayerRecords[14].dwFlags |= kPlayerFlagActive;
+  g_aPlayerRecords[14].fPoint = -2.0f;
+  SByteStream saved;
+  {
+    CXxxMemStream writer(CXxxMemStream::kModeWrite, &saved.array);
+    m_pServer->Serialize(writer);
+  }
+  const std::vector<BYTE> bytes = saved.Bytes();
+  constexpr std::size_t kRecord = 2652;
+  constexpr std::size_t kCategories = 9 * 5 * 6 * 2;
+  constexpr std::size_t kBlocks = (kRecord + 2 * 20 + kCategories) + (kRecord + kCategories);
+  ASSERT_GT(bytes.size(), kBlocks + 4);
+  // Right behind the pending hit amounts (their count 0: no weapons).
+  const std::size_t base = bytes.size() - kBlocks;
+  EXPECT_EQ(std::vector<BYTE>(bytes.begin() + base - 4, bytes.begin() + base), (std::vector<BYTE>{0, 0, 0, 0}));
+  auto word = [&](std::size_t at) { return static_cast<WORD>(bytes[at] | bytes[at + 1] << 8); };
+  auto real = [&](std::size_t at) {
+    float f;
+    std::memcpy(&f, &bytes[at], 4);
+    return f;
+  };
+  const std::size_t block = base;
+  EXPECT_EQ(bytes[block + 4], 4);  // NumTotalEntityProduced[1]
+  EXPECT_EQ(real(block + kRecord - 4), 12.5f);
+  const std::size_t row1 = block + kRecord + 20;
+  EXPECT_EQ(word(row1), 7);       // (killed 10, lost 5)
+  EXPECT_EQ(word(row1 + 2), 0);
+  EXPECT_EQ(word(row1 + 16), 0);  // (killed 14, lost 9)
+  EXPECT_EQ(word(row1 + 18), 3);
+  // Category 3, n = 0, the sixth word (28 + n).
+  EXPECT_EQ(word(block + kRecord + 40 + ((3 * 5 + 0) * 6 + 5) * 2), 9);
+  EXPECT_EQ(real(block + kRecord + 40 + kCategories + kRecord - 4), -2.0f);
+
+  // Loaded into a new server, the saved counts replace those of the slots.
+  two.awTypeCounters.assign(2 * kTypeCounterCount, 1);
+  two.statistics.adwNumTotalEntityProduced[1] = 0;
+  two.fPoint = 0.0f;
+  two.aawCategoryCounters[3][28] = 0;
+  g_aPlayerRecords[14].fPoint = 0.0f;
+  // A stream cut inside the statistics changes none of them.
+  EXPECT_EQ(LoadCode(std::vector<BYTE>(bytes.begin(), bytes.end() - 1)), XXX_E_STREAMREAD);
+  EXPECT_EQ(two.fPoint, 0.0f);
+  EXPECT_EQ(two.awTypeCounters[kTypeCounterCount + 10], 1);
+  delete m_pServer;
+  m_pServer = new GameServer("GameServerMain", nullptr, 0, nullptr);
+  ReadBytes(bytes, CXxxMemStream::kModeReadCreate, [&](CXxxMemStream& reader) {
+    m_pServer->Serialize(reader);
+    EXPECT_EQ(reader.GetRemaining(), 0u);
+  });
+  EXPECT_EQ(two.fPoint, 12.5f);
+  EXPECT_EQ(two.statistics.adwNumTotalEntityProduced[1], 4u);
+  EXPECT_EQ(two.awTypeCounters[kTypeCounterCount + 10], 7);
+  EXPECT_EQ(two.awTypeCounters[kTypeCounterCount + 9], 3);
+  EXPECT_EQ(two.awTypeCounters[kTypeCounterCount + 0], 1);  // kept
+  EXPECT_EQ(two.aawCategoryCounters[3][28], 9);
+  EXPECT_EQ(g_aPlayerRecords[14].fPoint, -2.0f);
 }
 
 TEST_F(Server, EveryCutAndBadHeaderOfGameServerBinGivesItsCode) {

@@ -221,6 +221,56 @@ TEST(PlayerTypeCountersTest, ADeathCountsTheLossAndTheKill) {
   g_aPlayerRecords[2].dwKills = keptKills;
 }
 
+// The loss and the kill count by the owner's relation towards the killer,
+// in the type's rows and in those of type 0 (the totals); a player that
+// kills its own entity counts both and the own-player counters.
+TEST(PlayerTypeCountersTest, ADeathCountsByRelationInTheTypesRowsAndTheTotals) {
+  struct SCase {
+    const char* name;
+    int killer;
+    BYTE relation;  // of the owner 1 towards the killer
+    int index;
+  };
+  const SCase cases[] = {
+      {"ally", 2, kRelationAlly, 0},
+      {"neutral", 2, kRelationNeutral, 1},
+      {"enemy", 2, kRelationEnemy, 2},
+      {"own entity", 1, kRelationAlly, 0},
+  };
+  const SPlayerRecord kept[2] = {g_aPlayerRecords[1], g_aPlayerRecords[2]};
+  for (const SCase& c : cases) {
+    for (int slot : {1, 2}) PreparePlayerTypeTable(g_aPlayerRecords[slot], 2);
+    g_aPlayerRecords[1].aucRelations[c.killer] = c.relation;
+    CountEntityDeath(1, c.killer, 2, false);
+    const bool self = c.killer == 1;
+    for (int row : {2, 0}) {
+      const SPlayerRecord& owner = g_aPlayerRecords[1];
+      const SPlayerRecord& killer = g_aPlayerRecords[c.killer];
+      for (int i = 0; i < 3; ++i) {
+        EXPECT_EQ(GetEntityTypeCount(owner, row, kTypeCounterLostByRelation + i), i == c.index ? 1 : 0) << c.name << row;
+        EXPECT_EQ(GetEntityTypeCount(killer, row, kTypeCounterKilledByRelation + i), i == c.index ? 1 : 0)
+            << c.name << row;
+      }
+      EXPECT_EQ(GetEntityTypeCount(owner, row, kTypeCounterLost), 1) << c.name << row;
+      EXPECT_EQ(GetEntityTypeCount(killer, row, kTypeCounterKilled), 1) << c.name << row;
+      EXPECT_EQ(GetEntityTypeCount(owner, row, kTypeCounterLostOwn), self ? 1 : 0) << c.name << row;
+      EXPECT_EQ(GetEntityTypeCount(killer, row, kTypeCounterKilledOwn), self ? 1 : 0) << c.name << row;
+    }
+    // Type 1 saw nothing.
+    for (int counter = 0; counter < kTypeCounterCount; ++counter) {
+      EXPECT_EQ(GetEntityTypeCount(g_aPlayerRecords[1], 1, counter), 0) << c.name << counter;
+      EXPECT_EQ(GetEntityTypeCount(g_aPlayerRecords[2], 1, counter), 0) << c.name << counter;
+    }
+  }
+  // A kill of type 0 itself counts once.
+  for (int slot : {1, 2}) PreparePlayerTypeTable(g_aPlayerRecords[slot], 2);
+  CountEntityDeath(1, 2, 0, false);
+  EXPECT_EQ(GetEntityTypeCount(g_aPlayerRecords[1], 0, kTypeCounterLost), 1);
+  EXPECT_EQ(GetEntityTypeCount(g_aPlayerRecords[2], 0, kTypeCounterKilled), 1);
+  g_aPlayerRecords[1] = kept[0];
+  g_aPlayerRecords[2] = kept[1];
+}
+
 // Player 0 has a table of his own of two types (type 2 moves, type 1 has
 // an OnBuildShell, type 2 an AttackShell); player 13 reads the global one.
 struct SSavedTablesFixture : STypeTableFixture {
