@@ -157,8 +157,9 @@ DWORD CWorldRenderer::LoadResources(SPlayerRecord* players, LONG viewingPlayer) 
   m_lViewingPlayer = viewingPlayer;
   const bool pixelShaders = g_W3Config.UsePixelShaders(m_pDevice);
 
-  m_pTerrain = MakeOrNull<CTerrainRenderer>();
+  m_pTerrain = MakeOrNull<CTerrainRenderer>(m_pDevice);
   if (m_pTerrain == nullptr) return kNoMemory;
+  m_pTerrain->SetResourceSource(m_pSource);
   DWORD result = m_pTerrain->Init(players, viewingPlayer, pixelShaders);
   if (XxxFailed(result)) return result;
   if (m_pMap != nullptr) m_pTerrain->SetMap(m_pMap);
@@ -508,6 +509,8 @@ void CWorldRenderer::Draw(LONG level, const SWorldView& view, DWORD, DWORD flags
   // Terrain, decals and the fog of war.
   if (m_pTerrain != nullptr) {
     if (m_pMap != m_pTerrain->GetMap()) m_pTerrain->SetMap(m_pMap);
+    m_pTerrain->SetStaticLights(m_pMap != nullptr ? m_pMap->m_pStaticLights : nullptr);
+    m_pTerrain->SetLighting(m_TerrainLight, m_LightSetA);
     m_pTerrain->SetView(m_pMap, m_View);
   }
   if (m_pDecals != nullptr) m_pDecals->BeginFrame(m_pMap, m_View);
