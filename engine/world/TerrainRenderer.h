@@ -208,7 +208,7 @@ class CTerrainRenderer final : public CW3DeviceResource {
   // The spans kept by SetView: row first .. last, cells first .. last of
   // each (an empty row has first > last).
   LONG GetFirstRow() const { return m_lFirstRow; }
-  LONG GetRowCount() const { return static_cast<LONG>(m_Spans.size()); }
+  LONG GetRowCount() const { return static_cast<LONG>(m_Spans.size() / 2); }
   const LONG* GetSpan(LONG row) const;
   bool HasLoggedOverflow() const { return m_bOverflowLogged; }
 
