@@ -135,7 +135,9 @@ DWORD CFogOfWarTexture::RestoreDeviceData() {
       return result;
     }
   }
-  m_pBound = m_apTextures[0];
+  // The first update goes into the second texture: the first one is the
+  // one bound until then.
+  m_pBound = m_pCurrent = m_apTextures[0];
   return XXX_OK;
 }
 
