@@ -887,6 +887,18 @@ float TerrainRayTriangle(const D3DXVECTOR3& origin, const D3DXVECTOR3& direction
 bool CTerrainRenderer::Pick(LONG screenX, LONG screenY, POINT* cellOut, D3DXVECTOR3* hitOut, const RECT* viewport,
                             bool roundToVertex, float heightOffset) {
   if (m_dwVisibleCells == 0 || m_pMap == nullptr) return false;
+  return PickOn(m_pMap, true, screenX, screenY, cellOut, hitOut, viewport, roundToVertex, heightOffset);
+}
+
+bool CTerrainRenderer::PickMap(CMap* map, LONG screenX, LONG screenY, POINT* cellOut, D3DXVECTOR3* hitOut,
+                               const RECT* viewport, bool roundToVertex, float heightOffset) {
+  if (map == m_pMap) return Pick(screenX, screenY, cellOut, hitOut, viewport, roundToVertex, heightOffset);
+  if (map == nullptr || map->m_pCells == nullptr || map->m_pVertices == nullptr) return false;
+  return PickOn(map, false, screenX, screenY, cellOut, hitOut, viewport, roundToVertex, heightOffset);
+}
+
+bool CTerrainRenderer::PickOn(CMap* map, bool visibleOnly, LONG screenX, LONG screenY, POINT* cellOut,
+                              D3DXVECTOR3* hitOut, const RECT* viewport, bool roundToVertex, float heightOffset) {
   float width = 0.0f, height = 0.0f;
   if (viewport != nullptr) {
     width = static_cast<float>(viewport->right - viewport->left);
@@ -908,11 +920,15 @@ bool CTerrainRenderer::Pick(LONG screenX, LONG screenY, POINT* cellOut, D3DXVECT
 
   float best = 1000000.0f;
   LONG bestX = -1, bestY = -1;
-  ForEachVisible([&](LONG x, LONG y, LONG) {
-    const SMapCellRecord* cell = m_pMap->GetCell(x, y);
+  auto test = [&](LONG x, LONG y) {
+    const SMapCellRecord* cell = map->GetCell(x, y);
     const int* order = CornerOrder(cell->ucFlags);
     float h[4];
-    CornerHeights(x, y, cell->ucFlags, h);
+    for (int c = 0; c < 4; ++c) h[c] = map->GetVertex(x + kTerrainCornerDX[c], y + kTerrainCornerDY[c])->fHeight;
+    if ((cell->ucFlags & kTerrainCellFlat) != 0) {
+      const float lowest = std::min({h[0], h[1], h[2], h[3]});
+      for (int c = 0; c < 4; ++c) h[c] = lowest;
+    }
     D3DXVECTOR3 corner[4];
     for (int k = 0; k < 4; ++k) {
       const int c = order[k];
@@ -930,7 +946,14 @@ bool CTerrainRenderer::Pick(LONG screenX, LONG screenY, POINT* cellOut, D3DXVECT
         bestY = y;
       }
     }
-  });
+  };
+  if (visibleOnly) {
+    ForEachVisible([&](LONG x, LONG y, LONG) { test(x, y); });
+  } else {
+    for (LONG y = 0; y < map->m_iHeight; ++y) {
+      for (LONG x = 0; x < map->m_iWidth; ++x) test(x, y);
+    }
+  }
   if (bestX < 0) return false;
   const D3DXVECTOR3 hit(origin.x + best * direction.x, origin.y + best * direction.y, origin.z + best * direction.z);
   POINT cell{bestX, bestY};

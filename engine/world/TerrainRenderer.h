@@ -176,6 +176,9 @@ class CTerrainRenderer final : public CW3DeviceResource {
   // The cell under a screen point (and the hit point in world space).
   bool Pick(LONG screenX, LONG screenY, POINT* cellOut, D3DXVECTOR3* hitOut, const RECT* viewport,
             bool roundToVertex, float heightOffset);
+  // The same on another map (a structure's own ground): every cell of it.
+  bool PickMap(CMap* map, LONG screenX, LONG screenY, POINT* cellOut, D3DXVECTOR3* hitOut, const RECT* viewport,
+               bool roundToVertex, float heightOffset);
 
   // The fog-of-war texture's frame update from the visible rectangle.
   DWORD UpdateFogOfWar(CMap* map, const SWorldView& view, LONG player, SPlayerRecord* players, bool enabled);
@@ -233,6 +236,8 @@ class CTerrainRenderer final : public CW3DeviceResource {
   bool IsVisible(LONG x, LONG y) const;
   LONG VisibleIndexOf(LONG x, LONG y) const;
   void ClampCamera();
+  bool PickOn(CMap* map, bool visibleOnly, LONG screenX, LONG screenY, POINT* cellOut, D3DXVECTOR3* hitOut,
+              const RECT* viewport, bool roundToVertex, float heightOffset);
   void FreeArrays();
 
   CW3Device* m_pDevice;

@@ -519,11 +519,21 @@ void CWorldRenderer::Draw(LONG level, const SWorldView& view, DWORD, DWORD flags
                                (m_dwFogFlags & 1) != 0);
   }
 
-  // The shadow target: the centre of the visible rectangle at height 0
-  // (the terrain pick comes with picking).
-  m_ShadowTarget.x = m_View.x0 + (m_View.x1 - m_View.x0) / 2.0f;
-  m_ShadowTarget.y = 0.0f;
-  m_ShadowTarget.z = -(m_View.y0 + (m_View.y1 - m_View.y0) / 2.0f);
+  // The shadow target: the ground under the viewport's centre, else the
+  // centre of the visible rectangle at height 0.
+  const D3DVIEWPORT9& port = m_pDevice->GetD3DViewport();
+  D3DVECTOR ground{};
+  POINT groundCell{};
+  if (PickTerrain(static_cast<LONG>(port.X + port.Width / 2), static_cast<LONG>(port.Y + port.Height / 2), &groundCell,
+                  &ground, nullptr, false, 0.0f)) {
+    m_ShadowTarget.x = ground.x;
+    m_ShadowTarget.y = ground.y;
+    m_ShadowTarget.z = ground.z;
+  } else {
+    m_ShadowTarget.x = m_View.x0 + (m_View.x1 - m_View.x0) / 2.0f;
+    m_ShadowTarget.y = 0.0f;
+    m_ShadowTarget.z = -(m_View.y0 + (m_View.y1 - m_View.y0) / 2.0f);
+  }
 
   m_dwSunColor = ColourWord(m_TerrainLight.diffuse);
   m_dwWeatherLightColor = ColourWord(m_afLightColor);
@@ -542,6 +552,7 @@ void CWorldRenderer::Draw(LONG level, const SWorldView& view, DWORD, DWORD flags
   if (m_CameraTrack.IsRunning()) m_CameraTrack.AnimateObject();
   SetTerrainLight(true);
 
+  UpdateWorldToScreen();
   m_bSkipTerrain = g_W3Config.Value(kW3cDontDrawTerrain) > 0.0f;
   m_bSkipEntities = g_W3Config.Value(kW3cDontDrawEntities) > 0.0f;
   m_bFootStepDebug = g_W3Config.Value(kW3cDrawFootStepDebug) > 0.0f;
