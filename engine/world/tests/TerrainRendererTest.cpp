@@ -12,6 +12,7 @@
 #include "engine/world/TerrainRenderer.h"
 #include "engine/world/tests/WorldRendererFixture.h"
 #include "gamedata/tables/TilesetTable.h"
+#include "world/lights/StaticLightControl.h"
 #include "world/map/Map.h"
 #include "world/map/VisibleArea.h"
 
@@ -284,6 +285,38 @@ TEST_F(TerrainRendererTest, StaticLightsAddSaturating) {
       {0x80F0FF01u, 0x90200101u, 0xFFFFFF02u},
   };
   for (const SCase& c : cases) EXPECT_EQ(CTerrainRenderer::AddColorSaturated(c.a, c.b), c.sum) << std::hex << c.a;
+}
+
+TEST_F(TerrainRendererTest, PrebuiltColoursTakeTheStaticLightsAddedSaturating) {
+  MakeTerrain(8, 8);
+  for (DWORD i = 0; i < m_pMap->m_dwVertexCount; ++i) {
+    m_pMap->m_pVertices[i].dwColor = 0x00F01010u;
+    m_pMap->m_pVertices[i].dwAlpha = 0x80000000u;
+  }
+  StaticLightControl& lights = GetStaticLightControl(*m_pMap);
+  StaticLight light;
+  light.core.afPos[0] = 4.0f;
+  light.core.afPos[1] = 1.0f;
+  light.core.afPos[2] = -4.0f;
+  light.core.fMinRadius = 2.0f;
+  light.core.fMaxRadius = 6.0f;
+  light.core.dwDiffuse = 0x00406080u;
+  light.core.dwSpecular = 0x00204060u;
+  light.ComputeDerived();
+  lights.AddLight(light);
+  lights.RelightVertices(0, 0, 8, 8);
+  ASSERT_NE(lights.GetDiffuse(4, 4), 0u);
+  m_pTerrain->SetStaticLights(&lights);
+  EXPECT_TRUE(m_pTerrain->IsDirty());
+  ShowAll();
+  // Cell (3, 3), order 1 2 3 0: its third prebuilt vertex is corner 3, the
+  // vertex (3, 4).
+  const STerrainPrebuilt& v = m_pTerrain->GetPrebuilt()[4 * (3 * 8 + 3) + 2];
+  const DWORD diffuse = lights.GetDiffuse(3, 4);
+  const DWORD specular = lights.GetSpecular(3, 4);
+  EXPECT_EQ(v.colour, CTerrainRenderer::AddColorSaturated(0x00F01010u, diffuse));
+  EXPECT_EQ(v.colour2, CTerrainRenderer::AddColorSaturated(0x80000000u, specular));
+  EXPECT_EQ(v.colour >> 16, 0xFFu);  // red saturates
 }
 
 TEST_F(TerrainRendererTest, AnAreaOfMoreThan9216CellsKeepsTheFirst9216AndLogsOnce) {
