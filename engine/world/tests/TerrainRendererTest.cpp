@@ -15,6 +15,7 @@
 #include "world/lights/StaticLightControl.h"
 #include "world/map/Map.h"
 #include "world/map/VisibleArea.h"
+#include "core/memory/MemoryControl.h"
 
 namespace {
 
@@ -169,6 +170,45 @@ TEST_F(TerrainRendererTest, InitMakesTheBuffersAndTheTwelveProgramsInOrder) {
   EXPECT_EQ(quadIndices->args[1], static_cast<DWORD>(D3DUSAGE_WRITEONLY));
   EXPECT_EQ(quadIndices->args[2], static_cast<DWORD>(D3DFMT_INDEX16));
   EXPECT_EQ(quadIndices->args[3], static_cast<DWORD>(D3DPOOL_DEFAULT));
+}
+
+namespace {
+
+// Refuses the blocks of one size band (the drawer's arrays with their block
+// words); every other block comes from the control it stands in for.
+class CRefusingControl : public CMemoryControl {
+ public:
+  CRefusingControl(CMemoryControl* next, DWORD refused) : m_pNext(next), m_dwRefused(refused) {}
+  void* Alloc(DWORD size, DWORD flags, const char* file, int line, CMemoryTag* tag) override {
+    if (size >= m_dwRefused && size < m_dwRefused + 256) return nullptr;
+    return m_pNext->Alloc(size, flags, file, line, tag);
+  }
+  void Free(SXxxBlockHeader* header) override { m_pNext->Free(header); }
+  DWORD BlockSize(void* block) override { return m_pNext->BlockSize(block); }
+
+ private:
+  CMemoryControl* m_pNext;
+  DWORD m_dwRefused;
+};
+
+}  // namespace
+
+TEST_F(TerrainRendererTest, AnArrayThatCannotBeHadFailsInitWithNoMemory) {
+  OpenDisplay();
+  ASSERT_EQ(Create(), XXX_OK);
+  for (DWORD size : {884736u, 36864u, 73728u, 65536u}) {
+    CMemoryControl* saved = g_pMemoryControl;
+    CRefusingControl refusing(saved, size);
+    DWORD result = 0;
+    {
+      CTerrainRenderer terrain(m_pDevice);
+      terrain.SetResourceSource(&m_Files);
+      g_pMemoryControl = &refusing;
+      result = terrain.Init(nullptr, 0, false);
+      g_pMemoryControl = saved;
+    }
+    EXPECT_EQ(result, 0x80048008u) << size;
+  }
 }
 
 TEST_F(TerrainRendererTest, ShaderCapsBelowTheMinimumAreRefused) {
