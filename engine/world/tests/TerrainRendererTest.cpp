@@ -267,6 +267,23 @@ TEST_F(TerrainRendererTest, ADeviceResetReleasesAndRemakesBothBuffers) {
   EXPECT_EQ(VertexLocks()[0].flags, static_cast<DWORD>(D3DLOCK_DISCARD));
 }
 
+TEST_F(TerrainRendererTest, TheDevicesResetRemakesTheBuffersThroughTheResourceList) {
+  MakeTerrain();
+  m_pDevice->GetD3DDevice()->EndScene();
+  const DWORD oldVb = XxxD3DNullObjectId(m_pTerrain->GetVertexBuffer());
+  ASSERT_EQ(m_pDevice->Reset(&m_Settings), XXX_OK);
+  EXPECT_GT(XxxD3DNullObjectId(m_pTerrain->GetVertexBuffer()), oldVb);
+  EXPECT_NE(m_pTerrain->GetIndexBuffer(), nullptr);
+  ASSERT_EQ(m_pDevice->GetD3DDevice()->BeginScene(), D3D_OK);
+}
+
+TEST_F(TerrainRendererTest, TheFogOfWarModeFollowsTheDetailSetting) {
+  Set("gfx_FogShaderDetail", "1");
+  MakeTerrain();
+  EXPECT_EQ(m_pTerrain->GetFogOfWar().GetMode(), 2);
+  EXPECT_EQ(m_pTerrain->GetFogOfWar().GetTexture(0)->GetLevelDesc().Format, D3DFMT_A8R8G8B8);
+}
+
 TEST_F(TerrainRendererTest, PrebuiltVerticesFollowTheCornerOrderAndTheFlatFlag) {
   MakeTerrain(3, 2);
   for (LONG y = 0; y <= 2; ++y) {
