@@ -294,13 +294,17 @@ void CTerrainRenderer::SetView(CMap* map, const CVisibleArea* area) {
   RebuildVertices();
 }
 
-void CTerrainRenderer::CornerHeights(LONG x, LONG y, BYTE flags, float out[4]) const {
-  for (int c = 0; c < 4; ++c) out[c] = m_pMap->GetVertex(x + kTerrainCornerDX[c], y + kTerrainCornerDY[c])->fHeight;
+void CTerrainRenderer::CornerHeightsOf(const CMap& map, LONG x, LONG y, BYTE flags, float out[4]) {
+  for (int c = 0; c < 4; ++c) out[c] = map.GetVertex(x + kTerrainCornerDX[c], y + kTerrainCornerDY[c])->fHeight;
   if ((flags & kTerrainCellFlat) != 0) {
     float lowest = out[0];
     for (int c = 1; c < 4; ++c) lowest = std::min(lowest, out[c]);
     for (int c = 0; c < 4; ++c) out[c] = lowest;
   }
+}
+
+void CTerrainRenderer::CornerHeights(LONG x, LONG y, BYTE flags, float out[4]) const {
+  CornerHeightsOf(*m_pMap, x, y, flags, out);
 }
 
 void CTerrainRenderer::RebuildVertices() {
@@ -413,6 +417,23 @@ DWORD CTerrainRenderer::DrawLines(DWORD lines) {
   m_pDevice->CommitRenderStates();
   hr = m_pDevice->GetD3DDevice()->DrawPrimitive(D3DPT_LINELIST, m_dwRingStart, lines);
   return W3ResultOf(hr);
+}
+
+DWORD CTerrainRenderer::DrawLineList(const std::vector<STerrainVertex>& lines) {
+  std::size_t next = 0;
+  while (next < lines.size()) {
+    STerrainVertex* out = nullptr;
+    DWORD granted = 0;
+    const DWORD result = LockVertices(static_cast<DWORD>(lines.size() - next), &out, &granted);
+    if (XxxFailed(result)) return result;
+    granted &= ~1u;  // whole lines only
+    std::memcpy(out, lines.data() + next, granted * sizeof(STerrainVertex));
+    const DWORD drawn = DrawLines(granted / 2);
+    if (XxxFailed(drawn)) return drawn;
+    if (granted == 0) break;
+    next += granted;
+  }
+  return XXX_OK;
 }
 
 // ---------------------------------------------------------------- constants
@@ -750,20 +771,22 @@ DWORD CTerrainRenderer::DrawGrid(bool fine) {
       at(1.0f, (h[1] + h[2]) * 0.5f, -0.5f, kTerrainGrey);
     }
   });
-  std::size_t next = 0;
-  while (next < lines.size()) {
-    STerrainVertex* out = nullptr;
-    DWORD granted = 0;
-    const DWORD result = LockVertices(static_cast<DWORD>(lines.size() - next), &out, &granted);
-    if (XxxFailed(result)) return result;
-    granted &= ~1u;
-    std::memcpy(out, lines.data() + next, granted * sizeof(STerrainVertex));
-    const DWORD drawn = DrawLines(granted / 2);
-    if (XxxFailed(drawn)) return drawn;
-    if (granted == 0) break;
-    next += granted;
-  }
+  const DWORD drawn = DrawLineList(lines);
+  if (XxxFailed(drawn)) return drawn;
   m_pDevice->SetRenderStateCached(D3DRS_ZWRITEENABLE, TRUE);
+  m_pDevice->SetRenderStateCached(D3DRS_LIGHTING, TRUE);
+  return XXX_OK;
+}
+
+DWORD CTerrainRenderer::DrawNormalLines(const std::vector<STerrainVertex>& lines) {
+  m_pDevice->SetRenderStateCached(D3DRS_LIGHTING, FALSE);
+  m_pDevice->SetTexture(0, nullptr, 0);
+  BindBuffers();
+  m_pDevice->SetVertexShaderPair(m_apPrograms[kTerrainProgramFogged]);
+  SetMatrixConstants(false);
+  SetFogConstants(8);
+  const DWORD drawn = DrawLineList(lines);
+  if (XxxFailed(drawn)) return drawn;
   m_pDevice->SetRenderStateCached(D3DRS_LIGHTING, TRUE);
   return XXX_OK;
 }
@@ -797,27 +820,7 @@ DWORD CTerrainRenderer::DrawTriangleNormals(DWORD) {
       lines.push_back(STerrainVertex{cx + n.x, cy + n.y, cz + n.z, colour, 0, 0, 0.0f, 0.0f});
     }
   });
-  m_pDevice->SetRenderStateCached(D3DRS_LIGHTING, FALSE);
-  m_pDevice->SetTexture(0, nullptr, 0);
-  BindBuffers();
-  m_pDevice->SetVertexShaderPair(m_apPrograms[kTerrainProgramFogged]);
-  SetMatrixConstants(false);
-  SetFogConstants(8);
-  std::size_t next = 0;
-  while (next < lines.size()) {
-    STerrainVertex* out = nullptr;
-    DWORD granted = 0;
-    const DWORD result = LockVertices(static_cast<DWORD>(lines.size() - next), &out, &granted);
-    if (XxxFailed(result)) return result;
-    granted &= ~1u;
-    std::memcpy(out, lines.data() + next, granted * sizeof(STerrainVertex));
-    const DWORD drawn = DrawLines(granted / 2);
-    if (XxxFailed(drawn)) return drawn;
-    if (granted == 0) break;
-    next += granted;
-  }
-  m_pDevice->SetRenderStateCached(D3DRS_LIGHTING, TRUE);
-  return XXX_OK;
+  return DrawNormalLines(lines);
 }
 
 DWORD CTerrainRenderer::DrawVertexNormals(DWORD) {
@@ -835,27 +838,7 @@ DWORD CTerrainRenderer::DrawVertexNormals(DWORD) {
     lines.push_back(STerrainVertex{px, v->fHeight, pz, kTerrainWhite, 0, 0, 0.0f, 0.0f});
     lines.push_back(STerrainVertex{px + nx, v->fHeight + ny, pz + nz, kTerrainWhite, 0, 0, 0.0f, 0.0f});
   });
-  m_pDevice->SetRenderStateCached(D3DRS_LIGHTING, FALSE);
-  m_pDevice->SetTexture(0, nullptr, 0);
-  BindBuffers();
-  m_pDevice->SetVertexShaderPair(m_apPrograms[kTerrainProgramFogged]);
-  SetMatrixConstants(false);
-  SetFogConstants(8);
-  std::size_t next = 0;
-  while (next < lines.size()) {
-    STerrainVertex* out = nullptr;
-    DWORD granted = 0;
-    const DWORD result = LockVertices(static_cast<DWORD>(lines.size() - next), &out, &granted);
-    if (XxxFailed(result)) return result;
-    granted &= ~1u;
-    std::memcpy(out, lines.data() + next, granted * sizeof(STerrainVertex));
-    const DWORD drawn = DrawLines(granted / 2);
-    if (XxxFailed(drawn)) return drawn;
-    if (granted == 0) break;
-    next += granted;
-  }
-  m_pDevice->SetRenderStateCached(D3DRS_LIGHTING, TRUE);
-  return XXX_OK;
+  return DrawNormalLines(lines);
 }
 
 // ---------------------------------------------------------------- picking
@@ -924,11 +907,7 @@ bool CTerrainRenderer::PickOn(CMap* map, bool visibleOnly, LONG screenX, LONG sc
     const SMapCellRecord* cell = map->GetCell(x, y);
     const int* order = CornerOrder(cell->ucFlags);
     float h[4];
-    for (int c = 0; c < 4; ++c) h[c] = map->GetVertex(x + kTerrainCornerDX[c], y + kTerrainCornerDY[c])->fHeight;
-    if ((cell->ucFlags & kTerrainCellFlat) != 0) {
-      const float lowest = std::min({h[0], h[1], h[2], h[3]});
-      for (int c = 0; c < 4; ++c) h[c] = lowest;
-    }
+    CornerHeightsOf(*map, x, y, cell->ucFlags, h);
     D3DXVECTOR3 corner[4];
     for (int k = 0; k < 4; ++k) {
       const int c = order[k];

@@ -232,7 +232,12 @@ class CTerrainRenderer final : public CW3DeviceResource {
   void SetLightingConstants(bool biased);
   void SetFogConstants(int reg);
   CW3Texture* ResolveTexture(const STerrainTexture* texture);
+  // The corner heights of a cell, all at the lowest with the flat flag.
+  static void CornerHeightsOf(const CMap& map, LONG x, LONG y, BYTE flags, float out[4]);
   void CornerHeights(LONG x, LONG y, BYTE flags, float out[4]) const;
+  DWORD DrawLineList(const std::vector<STerrainVertex>& lines);
+  // The normals' lines: the fogged program with the plain matrix.
+  DWORD DrawNormalLines(const std::vector<STerrainVertex>& lines);
   bool IsVisible(LONG x, LONG y) const;
   LONG VisibleIndexOf(LONG x, LONG y) const;
   void ClampCamera();
