@@ -169,8 +169,9 @@ DWORD CWorldRenderer::LoadResourceParts(SPlayerRecord* players, LONG viewingPlay
   m_lViewingPlayer = viewingPlayer;
   const bool pixelShaders = g_W3Config.UsePixelShaders(m_pDevice);
 
-  m_pTerrain = MakeOrNull<CTerrainRenderer>();
+  m_pTerrain = MakeOrNull<CTerrainRenderer>(m_pDevice);
   if (m_pTerrain == nullptr) return kNoMemory;
+  m_pTerrain->SetResourceSource(m_pSource);
   DWORD result = m_pTerrain->Init(players, viewingPlayer, pixelShaders);
   if (XxxFailed(result)) return result;
   if (m_pMap != nullptr) m_pTerrain->SetMap(m_pMap);
@@ -520,6 +521,8 @@ void CWorldRenderer::Draw(LONG level, const SWorldView& view, DWORD, DWORD flags
   // Terrain, decals and the fog of war.
   if (m_pTerrain != nullptr) {
     if (m_pMap != m_pTerrain->GetMap()) m_pTerrain->SetMap(m_pMap);
+    m_pTerrain->SetStaticLights(m_pMap != nullptr ? m_pMap->m_pStaticLights : nullptr);
+    m_pTerrain->SetLighting(m_TerrainLight, m_LightSetA);
     m_pTerrain->SetView(m_pMap, m_View);
   }
   if (m_pDecals != nullptr) m_pDecals->BeginFrame(m_pMap, m_View);
@@ -528,11 +531,21 @@ void CWorldRenderer::Draw(LONG level, const SWorldView& view, DWORD, DWORD flags
                                (m_dwFogFlags & 1) != 0);
   }
 
-  // The shadow target: the centre of the visible rectangle at height 0
-  // (the terrain pick comes with picking).
-  m_ShadowTarget.x = m_View.x0 + (m_View.x1 - m_View.x0) / 2.0f;
-  m_ShadowTarget.y = 0.0f;
-  m_ShadowTarget.z = -(m_View.y0 + (m_View.y1 - m_View.y0) / 2.0f);
+  // The shadow target: the ground under the viewport's centre, else the
+  // centre of the visible rectangle at height 0.
+  const D3DVIEWPORT9& port = m_pDevice->GetD3DViewport();
+  D3DVECTOR ground{};
+  POINT groundCell{};
+  if (PickTerrain(static_cast<LONG>(port.X + port.Width / 2), static_cast<LONG>(port.Y + port.Height / 2), &groundCell,
+                  &ground, nullptr, false, 0.0f)) {
+    m_ShadowTarget.x = ground.x;
+    m_ShadowTarget.y = ground.y;
+    m_ShadowTarget.z = ground.z;
+  } else {
+    m_ShadowTarget.x = m_View.x0 + (m_View.x1 - m_View.x0) / 2.0f;
+    m_ShadowTarget.y = 0.0f;
+    m_ShadowTarget.z = -(m_View.y0 + (m_View.y1 - m_View.y0) / 2.0f);
+  }
 
   m_dwSunColor = ColourWord(m_TerrainLight.diffuse);
   m_dwWeatherLightColor = ColourWord(m_afLightColor);
@@ -551,6 +564,7 @@ void CWorldRenderer::Draw(LONG level, const SWorldView& view, DWORD, DWORD flags
   if (m_CameraTrack.IsRunning()) m_CameraTrack.AnimateObject();
   SetTerrainLight(true);
 
+  UpdateWorldToScreen();
   m_bSkipTerrain = g_W3Config.Value(kW3cDontDrawTerrain) > 0.0f;
   m_bSkipEntities = g_W3Config.Value(kW3cDontDrawEntities) > 0.0f;
   m_bFootStepDebug = g_W3Config.Value(kW3cDrawFootStepDebug) > 0.0f;

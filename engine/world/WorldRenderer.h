@@ -135,6 +135,20 @@ class CWorldRenderer final : public CW3DeviceResource {
   // The camera's proximity value from the flagged entities of the draw
   // list.
   void UpdateCameraProximity();
+  // Picking and projection (WorldRendererPicking.cpp): the terrain cell
+  // under a screen point on the shown map or on a given one, the pixel of a
+  // world position, and texts and textures drawn at world positions.
+  bool PickTerrain(LONG screenX, LONG screenY, POINT* cellOut, D3DVECTOR* pointOut, const RECT* viewport,
+                   bool roundToVertex, float heightOffset);
+  bool PickTerrainOfMap(CMap* map, LONG screenX, LONG screenY, POINT* cellOut, D3DVECTOR* pointOut,
+                        const RECT* viewport, bool roundToVertex, float heightOffset);
+  void ProjectToScreen(const D3DVECTOR& position, LONG* xOut, LONG* yOut) const;
+  DWORD DrawTextAtWorldPos(const D3DVECTOR& position, const char* text, DWORD colour, bool shadow, bool useGuiFont);
+  DWORD DrawTextureAtWorldPos(const D3DVECTOR& position, CW3Texture* texture, DWORD colour);
+  // view x projection x viewport of the device's current state.
+  void UpdateWorldToScreen();
+  const D3DMATRIX& GetWorldToScreen() const { return m_WorldToScreen; }
+
 
   CCameraTrack& GetCameraTrack() { return m_CameraTrack; }
   IWorldDebugDraw* GetDebugDraw();

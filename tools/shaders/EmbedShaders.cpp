@@ -1,6 +1,12 @@
 // Writes the C++ source that carries the engine's shaders:
 //
 //   EmbedShaders <output.cpp> <sprite distance fog.vsh> <sprite height fog.vsh> <text.vsh>...
+//   EmbedShaders --terrain <output.cpp> <program.vsh>...
+//
+// The terrain form assembles the terrain drawer's vertex programs, given in
+// the drawer's program order, into token arrays; the one whose name ends in
+// "projected" is assembled to check it and carried as its text, which the
+// drawer assembles at start-up.
 //
 // Every text file is embedded as it stands under its file name without
 // ".vsh"; the two sprite shaders are assembled into tokens here, so a
@@ -84,9 +90,55 @@ std::string TokenArray(const char* name, const std::vector<DWORD>& tokens) {
   return out + "\n};\n";
 }
 
+// Writes the text to path unless it holds it already, so that an unchanged
+// set rebuilds nothing.
+int WriteIfChanged(const char* path, const std::string& result) {
+  std::string previous;
+  if (ReadText(path, previous) && previous == result) return 0;
+  std::ofstream file(path, std::ios::binary | std::ios::trunc);
+  file << result;
+  if (!file.good()) {
+    std::fprintf(stderr, "cannot write %s\n", path);
+    return 1;
+  }
+  return 0;
+}
+
+int EmbedTerrainPrograms(int argc, char** argv) {
+  std::ostringstream out;
+  out << "// Written by EmbedShaders at build time; do not edit.\n"
+         "#include \"engine/world/TerrainRenderer.h\"\n\nnamespace {\n";
+  std::vector<std::string> entries;
+  std::string projected;
+  for (int i = 3; i < argc; ++i) {
+    const std::string path = argv[i];
+    std::string text;
+    if (!ReadText(path, text)) {
+      std::fprintf(stderr, "cannot read %s\n", path.c_str());
+      return 1;
+    }
+    std::vector<DWORD> tokens;
+    if (!Assemble(path, text, tokens)) return 1;
+    const std::string name = BaseName(path);
+    if (name.size() >= 9 && name.compare(name.size() - 9, 9, "projected") == 0) {
+      projected = text;
+      entries.push_back("nullptr");
+      continue;
+    }
+    const std::string array = "kProgram" + std::to_string(i - 3);
+    out << TokenArray(array.c_str(), tokens);
+    entries.push_back(array);
+  }
+  out << "}  // namespace\n\nconst DWORD* const g_apTerrainProgramTokens[kTerrainProgramCount] = {";
+  for (const std::string& entry : entries) out << "\n    " << entry << ",";
+  out << "\n};\nconst char g_szTerrainProjectedSource[] =\n    " << Literal(projected) << ";\n";
+  return WriteIfChanged(argv[2], out.str());
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
+  if (argc >= 3 && std::string(argv[1]) == "--terrain") return EmbedTerrainPrograms(argc, argv);
   if (argc < 4) {
     std::fprintf(stderr, "usage: %s <output.cpp> <sprite distance fog.vsh> <sprite height fog.vsh> <text.vsh>...\n",
                  argv[0]);

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "engine/device/tests/W3DeviceFixture.h"
+#include "engine/world/TerrainRenderer.h"
 #include "engine/world/W3Config.h"
 #include "engine/world/WorldRenderer.h"
 #include "files/Console.h"
@@ -53,6 +54,8 @@ class WorldRendererFixture : public W3DeviceFixture {
     m_pServer = new GameServer("GameServerMain", nullptr, 0, nullptr);
     m_pServer->m_iServerFrame = 10;
     for (const char* name : kWorldMarkTextureNames) m_Files.names.insert(name);
+    m_Files.names.insert(kTerrainWaterBumpTexture);
+    m_Files.names.insert(kTerrainWaterReflectionTexture);
     m_Files.names.insert(kDebugShapeTextureNameForTests);
   }
   void TearDown() override {

@@ -410,7 +410,9 @@ TEST_F(WorldRendererFixture, LoadResourcesLoadsTheMarksInOrderAndStopsAtAMissing
   m_pRenderer->SetResourceSource(&m_Files);
   m_Files.names.erase(kWorldMarkTextureNames[1]);
   EXPECT_EQ(m_pRenderer->LoadResources(nullptr, 0), W3_E_TEXTUREFILE);
-  const std::vector<std::string> asked = {kWorldMarkTextureNames[0], kWorldMarkTextureNames[1]};
+  // The terrain drawer's water textures come first, with the terrain.
+  const std::vector<std::string> asked = {kTerrainWaterBumpTexture, kTerrainWaterReflectionTexture,
+                                          kWorldMarkTextureNames[0], kWorldMarkTextureNames[1]};
   EXPECT_EQ(m_Files.asked, asked);
   EXPECT_NE(m_pRenderer->GetMarkTexture(0), nullptr);
   EXPECT_EQ(m_pRenderer->GetMarkTexture(1), nullptr);
@@ -425,8 +427,9 @@ TEST_F(WorldRendererFixture, LoadResourcesLoadsTheMarksInOrderAndStopsAtAMissing
   m_pRenderer = new CWorldRenderer(m_pDevice);
   m_pRenderer->SetResourceSource(&m_Files);
   EXPECT_EQ(m_pRenderer->LoadResources(nullptr, 0), 0u);
-  const std::vector<std::string> all = {kWorldMarkTextureNames[0], kWorldMarkTextureNames[1], kWorldMarkTextureNames[2],
-                                        kDebugShapeTextureNameForTests};
+  const std::vector<std::string> all = {kTerrainWaterBumpTexture,   kTerrainWaterReflectionTexture,
+                                        kWorldMarkTextureNames[0],  kWorldMarkTextureNames[1],
+                                        kWorldMarkTextureNames[2],  kDebugShapeTextureNameForTests};
   EXPECT_EQ(m_Files.asked, all);
   EXPECT_NE(m_pRenderer->GetEntities(), nullptr);
   EXPECT_EQ(m_pRenderer->GetSprites()->GetQuadCapacity(), 2000);

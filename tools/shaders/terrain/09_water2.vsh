@@ -1,0 +1,43 @@
+; Water without pixel shaders: colour = c4 + c5 * c7.y, alpha c5.w; second
+; colour = c6 * the specular term; layer 0 by c11; layer 1 the reflection
+; point mapped by c14; fog from c16.
+vs_1_1
+dcl_position v0
+dcl_color0 v1
+dcl_color1 v2
+dcl_normal v3
+dcl_texcoord0 v4
+dp4 oPos.x, v0, c0
+dp4 oPos.y, v0, c1
+dp4 oPos.w, v0, c3
+dp4 r0.z, v0, c2
+mov oPos.z, r0.z
+add r1.xyz, c9, -v0
+dp3 r1.w, r1, r1
+rsq r1.w, r1.w
+mul r1.xyz, r1, r1.w
+add r2.xyz, r1, c7
+dp3 r2.w, r2, r2
+rsq r2.w, r2.w
+mul r2.xyz, r2, r2.w
+mov r3.x, c7.y
+mov r3.y, r2.y
+mov r3.w, c7.w
+lit r4, r3
+add r6.x, -c15.x, -v0.y
+max r6.z, r1.y, c15.y
+rcp r6.z, r6.z
+mul r6.x, r6.x, r6.z
+mul r7.xyz, r1, r6.x
+add r8.x, v0.x, -r7.x
+add r8.y, v0.z, -r7.z
+mov r9.xy, v0.xzzz
+mov r10, c7
+mov r11, c4
+mad oD0.xyz, c5, r10.y, r11
+mov oD0.w, c5.w
+mul oD1.xyz, c6, r4.z
+mov oD1.w, c8.w
+mad oFog, -r0.z, c16.y, c16.x
+mad oT0.xy, r9, c11.xyyy, c11.zwww
+mad oT1.xy, r8, c14.xyyy, c14.zwww
