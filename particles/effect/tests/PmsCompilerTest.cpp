@@ -222,7 +222,7 @@ TEST(PmsCompiler, EffectSettingsComeFromTheScript) {
     ASSERT_STREQ(g_PmsCompiler.GetErrorText(), "");
     EXPECT_EQ(effect->GetCompiledDummyName(), c.dummy);
     EXPECT_EQ(effect->GetUseTrack(), c.useTrack);
-    EXPECT_EQ(effect->GetLength(), c.length);
+    EXPECT_EQ(effect->GetClockLength(), c.length);
     EXPECT_EQ(effect->GetDrawAfterObject(), c.drawAfter);
     EXPECT_EQ(effect->GetUseWind(), c.wind);
     EXPECT_EQ(effect->GetLayer(0)->GetUseWind(), c.wind);
