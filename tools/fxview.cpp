@@ -26,7 +26,7 @@
 #include "platform/d3d9/D3D9Backend.h"
 #include "platform/d3d9/D3D9Null.h"
 #include "platform/win32/Win32Time.h"
-#include "tools/objview/FxviewOptions.h"
+#include "tools/fxview/FxviewOptions.h"
 #include "tools/objview/ViewerCommon.h"
 
 namespace {

@@ -15,7 +15,7 @@
 #include "particles/effect/EffectCurve.h"
 #include "particles/effect/EffectFileWriter.h"
 #include "tools/model/EffectText.h"
-#include "tools/objview/FxviewOptions.h"
+#include "tools/fxview/FxviewOptions.h"
 #include "tools/tests/ToolsTestSupport.h"
 
 namespace {

@@ -1,4 +1,4 @@
-#include "tools/objview/FxviewOptions.h"
+#include "tools/fxview/FxviewOptions.h"
 
 #include "tools/objview/ViewerCommon.h"
 
