@@ -63,7 +63,9 @@ class ParticleDrawFixture : public W3ObjectFixture {
 
   void TearDown() override {
     m_Effects.clear();
-    if (m_pDevice != nullptr) EXPECT_EQ(m_pDevice->EndFrame(nullptr, nullptr, nullptr, TRUE, nullptr), XXX_OK);
+    if (m_pDevice != nullptr) {
+      EXPECT_EQ(m_pDevice->EndFrame(nullptr, nullptr, nullptr, TRUE, nullptr), XXX_OK);
+    }
     W3ObjectFixture::TearDown();
   }
 
