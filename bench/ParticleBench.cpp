@@ -20,7 +20,10 @@
 // BM_EffectAgainstPlain draws a frame of each side in turn and times both:
 // effect_over_plain is the effect's frame time over the plain loop's (goal:
 // at most 2.0); plain_cpu_ms and effect_cpu_ms are the process's processor
-// time a frame of each.
+// time a frame of each. Before timing it compares one frame of each side
+// with the golden pictures' tolerance (engine/tests/GoldenPicture.h):
+// pictures_match is 1 when they match; when they differ the reason is
+// printed and both pictures are kept in the build folder.
 #include <benchmark/benchmark.h>
 
 #include <chrono>
@@ -28,6 +31,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
+#include <filesystem>
 #include <memory>
 #include <string>
 #include <vector>
@@ -35,6 +39,7 @@
 #include "core/errors/ResultCodes.h"
 #include "core/memory/MemoryControl.h"
 #include "core/system/XxxSystem.h"
+#include "engine/tests/GoldenPicture.h"
 #include "engine/camera/W3Camera.h"
 #include "engine/device/W3Device.h"
 #include "engine/device/W3Display.h"
@@ -168,6 +173,8 @@ SParticleBenchEngine& ParticleBenchEngine() {
       result = e->Display.FillPresentParams(kParticleBenchWidth, kParticleBenchHeight, 32, TRUE, e->hWindow, &settings);
     }
     settings.dwFlags &= ~W3_DISPLAY_VSYNC;
+    // The picture check reads the frame back.
+    settings.dwFlags |= W3_DISPLAY_LOCKABLE;
     if (result == XXX_OK) result = e->Display.CreateDevice(&settings, &e->pDevice);
     // The picture as a GTEX file on the provider.
     CW3Texture* picture = nullptr;
@@ -211,11 +218,13 @@ SParticleBenchEngine& ParticleBenchEngine() {
     e->Camera.SetAngles(20.0f, 30.0f);
     e->Camera.SetDistance(6.0f);
     e->Camera.SetClipPlanes(0.1f, 60.0f);
-    const RECT viewport{0, 0, kParticleBenchWidth, kParticleBenchHeight};
-    e->ViewProjection = e->Camera.GetViewProjectionMatrix(&viewport);
+    // The view and projection the device draws with.
     e->pDevice->BeginFrame(kParticleBenchClear, nullptr, nullptr);
     e->pDevice->SetCamera(&e->Camera);
+    D3DXMATRIX projection;
     e->pDevice->GetTransformCached(D3DTS_VIEW, &e->View);
+    e->pDevice->GetTransformCached(D3DTS_PROJECTION, &projection);
+    D3DXMatrixMultiply(&e->ViewProjection, &e->View, &projection);
     e->pDevice->EndFrame(nullptr, nullptr, nullptr, TRUE, nullptr);
     return e;
   }();
@@ -368,9 +377,9 @@ SParticleBenchPlain& ParticleBenchPlain(const SParticleBenchEngine& engine) {
     glEnableVertexAttribArray(2);
     glVertexAttribPointer(2, 2, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<const void*>(16));
     glViewport(0, 0, kParticleBenchWidth, kParticleBenchHeight);
-    glEnable(GL_DEPTH_TEST);
-    glDepthFunc(GL_LEQUAL);
-    glDepthMask(GL_FALSE);
+    // Nothing else is drawn, so the depth test against the cleared depth
+    // (which the sprites do not write) passes everywhere: left off.
+    glDisable(GL_DEPTH_TEST);
     glEnable(GL_BLEND);
     glBlendFunc(GL_SRC_ALPHA, GL_ONE);
     glClearColor(((kParticleBenchClear >> 16) & 0xFF) / 255.0f, ((kParticleBenchClear >> 8) & 0xFF) / 255.0f,
@@ -388,7 +397,8 @@ SParticleBenchPlain& ParticleBenchPlain(const SParticleBenchEngine& engine) {
 // the burst's slot plus 3i (its direction x), 3i + 1 (z) and 3i + 2 (its
 // frame key, which a single-frame picture does not use), with the effect's
 // offset; the direction (x, 1, z) times "Travel" at its age, alpha "Fade".
-void ParticleBenchPlainFrame(SParticleBenchPlain& plain, const SParticleBenchEngine& engine, INT clock) {
+void ParticleBenchPlainFrame(SParticleBenchPlain& plain, const SParticleBenchEngine& engine, INT clock,
+                             bool present = true) {
   const LONG offset = static_cast<LONG>(kParticleEffectSeed & (kParticleRandomTableSize - 1));
   const CCurve* travel = plain.pCurves->Find("Travel");
   const CCurve* fade = plain.pCurves->Find("Fade");
@@ -433,10 +443,49 @@ void ParticleBenchPlainFrame(SParticleBenchPlain& plain, const SParticleBenchEng
   glBindBuffer(GL_ARRAY_BUFFER, plain.uVertexBuffer);
   glBufferSubData(GL_ARRAY_BUFFER, 0, static_cast<GLsizeiptr>(written * sizeof(SParticleBenchVertex)),
                   plain.Vertices.data());
-  glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+  glClear(GL_COLOR_BUFFER_BIT);
   glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(written / 4 * 6), GL_UNSIGNED_INT, nullptr);
+  if (!present) return;
   SDL_GL_SwapWindow(plain.pWindow);
   glFinish();
+}
+
+// One frame of each side at the clock, compared: empty when they match
+// within the golden tolerance, else why not.
+std::string ParticleBenchCompare(SParticleBenchPlain& plain, SParticleBenchEngine& engine, INT clock) {
+  const std::string folder = std::string(VORNA_BENCH_KEPT_FOLDER) + "/particle-bench";
+  std::filesystem::create_directories(folder);
+  const std::string engineShot = folder + "/effect.tga";
+  const std::string plainShot = folder + "/plain.tga";
+  std::filesystem::remove(engineShot);
+  DWORD result = engine.pDevice->BeginFrame(kParticleBenchClear, nullptr, nullptr);
+  if (result != XXX_OK) return "an effect frame failed";
+  engine.pDevice->SetCamera(&engine.Camera);
+  D3DXMATRIX world;
+  D3DXMatrixIdentity(&world);
+  engine.pEffect->SetTime(0, clock);
+  engine.pEffect->Update(&world, 0);
+  engine.pEffect->Render(&world, 0xFFFFFFFFu, 1.0f, 1.0f);
+  engine.pDevice->RequestScreenshot(engineShot.c_str());
+  if (engine.pDevice->EndFrame(nullptr, nullptr, nullptr, TRUE, nullptr) != XXX_OK) return "an effect frame failed";
+  ParticleBenchPlainFrame(plain, engine, clock, false);
+  SGoldenPicture drawn;
+  drawn.width = kParticleBenchWidth;
+  drawn.height = kParticleBenchHeight;
+  std::vector<unsigned char> rows(static_cast<std::size_t>(kParticleBenchWidth) * kParticleBenchHeight * 4);
+  glReadPixels(0, 0, kParticleBenchWidth, kParticleBenchHeight, GL_BGRA, GL_UNSIGNED_BYTE, rows.data());
+  // GL's rows run from the bottom.
+  for (int y = 0; y < kParticleBenchHeight; ++y) {
+    const auto from = rows.begin() + static_cast<std::ptrdiff_t>(kParticleBenchHeight - 1 - y) * kParticleBenchWidth * 4;
+    drawn.bgra.insert(drawn.bgra.end(), from, from + kParticleBenchWidth * 4);
+  }
+  for (std::size_t p = 3; p < drawn.bgra.size(); p += 4) drawn.bgra[p] = 0xFF;
+  SDL_GL_SwapWindow(plain.pWindow);
+  if (!GoldenWriteTga(plainShot, drawn, false)) return "the plain picture cannot be written";
+  SGoldenPicture effect;
+  if (!GoldenReadTga(engineShot, &effect)) return "the effect's picture was not saved";
+  for (std::size_t p = 3; p < effect.bgra.size(); p += 4) effect.bgra[p] = 0xFF;
+  return GoldenCompare(effect, plainShot, folder, "effect-against-plain");
 }
 
 // A frame of each side in turn, each timed, so that the load of a shared
@@ -448,6 +497,8 @@ void BM_EffectAgainstPlain(benchmark::State& state) {
     state.SkipWithError(plain.strError.c_str());
     return;
   }
+  const std::string differs = ParticleBenchCompare(plain, engine, kParticleBenchStart + 7 * kParticleBenchStep);
+  if (!differs.empty()) std::fprintf(stderr, "ParticleBench: %s\n", differs.c_str());
   using Clock = std::chrono::steady_clock;
   Clock::duration plainTime{};
   Clock::duration effectTime{};
@@ -483,6 +534,7 @@ void BM_EffectAgainstPlain(benchmark::State& state) {
   state.counters["plain_cpu_ms"] = plainCpu * 1000.0 / frames;
   state.counters["effect_cpu_ms"] = effectCpu * 1000.0 / frames;
   state.counters["sprites"] = kParticleBenchSprites;
+  state.counters["pictures_match"] = differs.empty() ? 1.0 : 0.0;
 }
 
 #endif  // VORNA_HAVE_GL
