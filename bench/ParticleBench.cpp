@@ -271,7 +271,9 @@ out vec4 vColour;
 out vec2 vUv;
 void main() {
   vec4 clip = uViewProjection * vec4(inPosition, 1.0);
-  gl_Position = vec4(clip.x, clip.y, 2.0 * clip.z - clip.w, clip.w);
+  // Depth from 0..1 to GL's -1..1; Direct3D's pixel centres, half a pixel
+  // right and down of GL's, as the engine draws them.
+  gl_Position = vec4(clip.x + clip.w / 640.0, clip.y - clip.w / 480.0, 2.0 * clip.z - clip.w, clip.w);
   vColour = inColour;
   vUv = inUv;
 }
@@ -410,9 +412,14 @@ void ParticleBenchPlainFrame(SParticleBenchPlain& plain, const SParticleBenchEng
   const float sx[4] = {-1.0f, 1.0f, -1.0f, 1.0f};
   const float sy[4] = {1.0f, 1.0f, -1.0f, -1.0f};
   std::size_t written = 0;
-  const INT first = ((clock - kParticleBenchLife + kParticleBenchBore - 1) / kParticleBenchBore) * kParticleBenchBore;
-  for (INT s = first < 0 ? 0 : first; s <= clock; s += kParticleBenchBore) {
-    const INT age = clock - s;
+  // The layer's time as the layer takes it from the clock: the play
+  // position over its length of 100,000 ms, in single precision.
+  const float position = static_cast<float>(clock) / 100000.0f;
+  const INT layerTime = static_cast<INT>(100000.0f * position);
+  const INT first =
+      ((layerTime - kParticleBenchLife + kParticleBenchBore - 1) / kParticleBenchBore) * kParticleBenchBore;
+  for (INT s = first < 0 ? 0 : first; s <= layerTime; s += kParticleBenchBore) {
+    const INT age = layerTime - s;
     const float a = age > 0 ? static_cast<float>(age) / static_cast<float>(kParticleBenchLife) : 0.0f;
     const float alpha = fade->Evaluate(a);
     const float along = travel->Evaluate(a);

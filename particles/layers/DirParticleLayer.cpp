@@ -164,8 +164,8 @@ void CParticleLayer_DirParticle::Render(INT time, bool /*useTrack*/, D3DCOLOR /*
   m_pDevice->SetTexture(0, m_pTexture, 0);
   CW3SpriteBatch* batch = m_pSpriteBatch;
   batch->BeginFacingCamera();
-  batch->BeginOriented(GetParam(DP_LOCK_X, 0.0f, 0) != 0.0f, GetParam(DP_LOCK_X + 1, 0.0f, 0) != 0.0f,
-                       GetParam(DP_LOCK_X + 2, 0.0f, 0) != 0.0f);
+  const D3DXVECTOR3 locks = GetParam3(DP_LOCK_X, 0.0f, 0);
+  batch->BeginOriented(locks.x != 0.0f, locks.y != 0.0f, locks.z != 0.0f);
   {
     CParticleSpriteWriter writer(batch, static_cast<LONG>(total));
     if (writer.Begin()) {
@@ -173,9 +173,9 @@ void CParticleLayer_DirParticle::Render(INT time, bool /*useTrack*/, D3DCOLOR /*
       bool hasDummy = false;
       const bool dummySelected = m_pEffect != nullptr && m_pEffect->GetSelectedDummy() >= 0;
       if (dummySelected && m_bFollowDummy == 0) hasDummy = GetDummyMatrix(0, &dummy);
-      const D3DXVECTOR3 G(GetParam(DP_GPOS_X, u, T), GetParam(DP_GPOS_X + 1, u, T), GetParam(DP_GPOS_X + 2, u, T));
-      const float gsx = GetParam(DP_GSCALE_X, u, T) * GetParam(DP_GSCALE_XY, u, T);
-      const float gsy = GetParam(DP_GSCALE_Y, u, T) * GetParam(DP_GSCALE_XY, u, T);
+      const D3DXVECTOR3 G = GetParam3(DP_GPOS_X, u, T);
+      const float gsx = GetParamProduct(DP_GSCALE_X, DP_GSCALE_XY, u, T);
+      const float gsy = GetParamProduct(DP_GSCALE_Y, DP_GSCALE_XY, u, T);
       float gColour[4];
       for (int k = 0; k < 4; ++k) gColour[k] = ParticleNotNegative(GetParam(DP_GCOLOR_A + k, u, T));
       const float fade = m_pEffect != nullptr ? m_pEffect->GetDrawSettings().fFade : 1.0f;
@@ -190,17 +190,15 @@ void CParticleLayer_DirParticle::Render(INT time, bool /*useTrack*/, D3DCOLOR /*
         const long long age = T - s;
         if (age <= life) {
           const LONG n = ParticleCount(GetParam(DP_PARTICLE_NUM, b, key));
-          const D3DXVECTOR3 E(GetParam(DP_EPOS_X, b, key), GetParam(DP_EPOS_X + 1, b, key),
-                              GetParam(DP_EPOS_X + 2, b, key));
+          const D3DXVECTOR3 E = GetParam3(DP_EPOS_X, b, key);
           const float radius = GetParam(DP_ERADIUS, b, key);
-          const float esx = GetParam(DP_ESCALE_X, b, key) * GetParam(DP_ESCALE_XY, b, key);
-          const float esy = GetParam(DP_ESCALE_Y, b, key) * GetParam(DP_ESCALE_XY, b, key);
+          const float esx = GetParamProduct(DP_ESCALE_X, DP_ESCALE_XY, b, key);
+          const float esy = GetParamProduct(DP_ESCALE_Y, DP_ESCALE_XY, b, key);
           float eColour[4];
           for (int k = 0; k < 4; ++k) eColour[k] = GetParam(DP_ECOLOR_A + k, b, key);
           if (m_bDeathWithFade != 0) eColour[0] *= fade;
           for (float& c : eColour) c = ParticleNotNegative(c);
-          const D3DXVECTOR3 rot(GetParam(DP_ROT_X, b, key), GetParam(DP_ROT_X + 1, b, key),
-                                GetParam(DP_ROT_X + 2, b, key));
+          const D3DXVECTOR3 rot = GetParam3(DP_ROT_X, b, key);
           const float a = life != 0 && age > 0 ? static_cast<float>(age) / static_cast<float>(life) : 0.0f;
           D3DXMATRIX burstDummy;
           bool burstHasDummy = hasDummy;
@@ -228,11 +226,11 @@ void CParticleLayer_DirParticle::Render(INT time, bool /*useTrack*/, D3DCOLOR /*
             const float r = ParticleNotNegative(GetParam(DP_COLOR_A + 1, a, key)) * eColour[1] * gColour[1] * brightness;
             const float g = ParticleNotNegative(GetParam(DP_COLOR_A + 2, a, key)) * eColour[2] * gColour[2] * brightness;
             const float bl = ParticleNotNegative(GetParam(DP_COLOR_A + 3, a, key)) * eColour[3] * gColour[3] * brightness;
-            float sx = GetParam(DP_SCALE_X, a, key) * GetParam(DP_SCALE_XY, a, key);
-            const float sy = GetParam(DP_SCALE_Y, a, key) * GetParam(DP_SCALE_XY, a, key);
+            float sx = GetParamProduct(DP_SCALE_X, DP_SCALE_XY, a, key);
+            const float sy = GetParamProduct(DP_SCALE_Y, DP_SCALE_XY, a, key);
             const float angles[3] = {GetParam(DP_ANGLE_X, a, key), GetParam(DP_ANGLE_X + 1, a, key),
                                      GetParam(DP_ANGLE_X + 2, a, key)};
-            D3DXVECTOR3 D(GetParam(DP_DIR_X, b, key), GetParam(DP_DIR_X + 1, b, key), GetParam(DP_DIR_X + 2, b, key));
+            D3DXVECTOR3 D = GetParam3(DP_DIR_X, b, key);
             const float len = GetParam(DP_DIR_LEN, b, key);
             const float dpos = GetParam(DP_DIR_POS, a, key);
             const LONG frameKey = ParticleTruncated((g_ParticleRandomTable.Get(key, true) + 1.0f) * 1024.0f);

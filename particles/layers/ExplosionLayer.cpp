@@ -164,8 +164,8 @@ void CParticleLayer_Explosion::Render(INT time, bool /*useTrack*/, D3DCOLOR /*co
   if (dummySelected && m_bFollowDummy == 0) hasDummy = GetDummyMatrix(0, &dummy);
   CW3SpriteBatch* batch = m_pSpriteBatch;
   batch->BeginFacingCamera();
-  batch->BeginOriented(GetParam(EX_LOCK_X, 0.0f, 0) != 0.0f, GetParam(EX_LOCK_X + 1, 0.0f, 0) != 0.0f,
-                       GetParam(EX_LOCK_X + 2, 0.0f, 0) != 0.0f);
+  const D3DXVECTOR3 locks = GetParam3(EX_LOCK_X, 0.0f, 0);
+  batch->BeginOriented(locks.x != 0.0f, locks.y != 0.0f, locks.z != 0.0f);
   SParticleSheet sheet;
   sheet.Read(*this, EX_MAP_HDIV, EX_MAP_VDIV);
 
@@ -204,10 +204,9 @@ void CParticleLayer_Explosion::Render(INT time, bool /*useTrack*/, D3DCOLOR /*co
   m_pDevice->SetTexture(0, m_pTexture, 0);
 
   const LONG key0 = static_cast<LONG>(T);
-  const D3DXVECTOR3 G(GetParam(EX_GPOS_X, u, key0), GetParam(EX_GPOS_X + 1, u, key0),
-                      GetParam(EX_GPOS_X + 2, u, key0));
-  const float gsx = GetParam(EX_GSCALE_X, u, key0) * GetParam(EX_GSCALE_XY, u, key0);
-  const float gsy = GetParam(EX_GSCALE_Y, u, key0) * GetParam(EX_GSCALE_XY, u, key0);
+  const D3DXVECTOR3 G = GetParam3(EX_GPOS_X, u, key0);
+  const float gsx = GetParamProduct(EX_GSCALE_X, EX_GSCALE_XY, u, key0);
+  const float gsy = GetParamProduct(EX_GSCALE_Y, EX_GSCALE_XY, u, key0);
   float gColour[4];
   for (int k = 0; k < 4; ++k) gColour[k] = GetParam(EX_GCOLOR_A + k, u, key0);
   if (m_bDeathWithFade != 0 && m_pEffect != nullptr) gColour[0] *= m_pEffect->GetDrawSettings().fFade;
@@ -222,11 +221,10 @@ void CParticleLayer_Explosion::Render(INT time, bool /*useTrack*/, D3DCOLOR /*co
     const float b = progress(s);
     const SExplosionShape x = ReadShape(*this, b);
     if (x.sprites > 0 && x.rays > 0) {
-      const D3DXVECTOR3 C(GetParam(EX_EPOS_X, b, key), GetParam(EX_EPOS_X + 1, b, key),
-                          GetParam(EX_EPOS_X + 2, b, key));
+      const D3DXVECTOR3 C = GetParam3(EX_EPOS_X, b, key);
       const float e0 = GetParam(EX_ERADIUS, b, key);
-      const float esx = GetParam(EX_ESCALE_X, b, key) * GetParam(EX_ESCALE_XY, b, key);
-      const float esy = GetParam(EX_ESCALE_Y, b, key) * GetParam(EX_ESCALE_XY, b, key);
+      const float esx = GetParamProduct(EX_ESCALE_X, EX_ESCALE_XY, b, key);
+      const float esy = GetParamProduct(EX_ESCALE_Y, EX_ESCALE_XY, b, key);
       float eColour[4];
       for (int k = 0; k < 4; ++k) eColour[k] = ParticleNotNegative(GetParam(EX_ECOLOR_A + k, b, key));
       D3DXMATRIX burstDummy = dummy;
@@ -255,16 +253,16 @@ void CParticleLayer_Explosion::Render(INT time, bool /*useTrack*/, D3DCOLOR /*co
           const LONG tkey = static_cast<LONG>(tj);
           const bool alive = tj <= T && tj + x.life >= T;
           const float a = alive ? static_cast<float>(T - tj) / static_cast<float>(x.life) : 1.0f;
-          const float psx = GetParam(EX_PSCALE_X, xj, tkey) * GetParam(EX_PSCALE_XY, xj, tkey);
-          const float psy = GetParam(EX_PSCALE_Y, xj, tkey) * GetParam(EX_PSCALE_XY, xj, tkey);
+          const float psx = GetParamProduct(EX_PSCALE_X, EX_PSCALE_XY, xj, tkey);
+          const float psy = GetParamProduct(EX_PSCALE_Y, EX_PSCALE_XY, xj, tkey);
           float jColour[4];
           for (int k = 0; k < 4; ++k) jColour[k] = ParticleNotNegative(GetParam(EX_PCOLOR_A + k, xj, tkey));
           const float d = GetParam(EX_DIR_POS, a, tkey);
           const float y = GetParam(EX_POS_Y, a, tkey);
           float pColour[4];
           for (int k = 0; k < 4; ++k) pColour[k] = ParticleNotNegative(GetParam(EX_COLOR_A + k, a, tkey));
-          float sx = GetParam(EX_SCALE_X, a, tkey) * GetParam(EX_SCALE_XY, a, tkey);
-          float sy = GetParam(EX_SCALE_Y, a, tkey) * GetParam(EX_SCALE_XY, a, tkey);
+          float sx = GetParamProduct(EX_SCALE_X, EX_SCALE_XY, a, tkey);
+          float sy = GetParamProduct(EX_SCALE_Y, EX_SCALE_XY, a, tkey);
           const float angles[3] = {GetParam(EX_ANGLE_X, a, tkey), GetParam(EX_ANGLE_X + 1, a, tkey),
                                    GetParam(EX_ANGLE_X + 2, a, tkey)};
           const LONG frameKey = ParticleTruncated((g_ParticleRandomTable.Get(key, true) + 1.0f) * 1024.0f);

@@ -87,6 +87,17 @@ bool CParticleSpriteLayer::OnParameterBound(int index) {
   return true;
 }
 
+D3DXVECTOR3 CParticleSpriteLayer::GetParam3(int first, float x, LONG t) const {
+  const float values[3] = {GetParam(first, x, t), GetParam(first + 1, x, t), GetParam(first + 2, x, t)};
+  return D3DXVECTOR3(values[0], values[1], values[2]);
+}
+
+float CParticleSpriteLayer::GetParamProduct(int first, int second, float x, LONG t) const {
+  const float a = GetParam(first, x, t);
+  const float b = GetParam(second, x, t);
+  return a * b;
+}
+
 bool CParticleSpriteLayer::IsGroundPass() const {
   if (m_pEffect == nullptr) return false;
   const DWORD flags = m_pEffect->GetDrawSettings().dwPassFlags;

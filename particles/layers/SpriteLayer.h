@@ -11,6 +11,7 @@
 
 #include "particles/layers/ParticleLayer.h"
 #include "platform/d3d9/D3D9Types.h"
+#include "platform/d3d9/D3DXMath.h"
 
 class CW3Texture;
 
@@ -62,6 +63,11 @@ class CParticleSpriteLayer : public CParticleLayer {
   bool OnParameterBound(int index) override;
 
   CW3Texture* GetTexture() const { return m_pTexture; }
+  // Three parameters in a row, evaluated in their order (their "rnd"
+  // draws follow one another).
+  D3DXVECTOR3 GetParam3(int first, float x, LONG t) const;
+  // The first parameter's value times the second's, evaluated in that order.
+  float GetParamProduct(int first, int second, float x, LONG t) const;
   // Whether the per-draw settings say this is the filtered ground pass.
   bool IsGroundPass() const;
 

@@ -12,6 +12,7 @@
 #include "particles/effect/EffectCurve.h"
 #include "particles/effect/ParticleEffect.h"
 #include "particles/effect/tests/ParticleDrawFixture.h"
+#include "particles/effect/ParticleRandom.h"
 #include "particles/layers/SpriteLayer.h"
 #include "platform/d3d9/D3D9Null.h"
 
@@ -102,6 +103,26 @@ TEST_F(SpriteLayersDrawTest, DirParticleMovesAlongItsDirectionOverItsLife) {
       EXPECT_NEAR(sprite.centre.y, c.y, 1e-5f);
       EXPECT_NEAR(sprite.centre.z, 0.0f, 1e-5f);
     }
+  }
+}
+
+// "rnd" draws the next values of the burst's walk of the table in the
+// order the parameters are evaluated: x, y, z of the direction, then the
+// frame key; the next particle goes on from there.
+TEST_F(SpriteLayersDrawTest, RandomDrawsFollowTheOrderOfTheParameters) {
+  CParticleEffect* effect = Effect(
+      "GlobalLengthInMS = 0; L = DirParticle(dmAdd); L.ParticleNum = 2; L.BoreTime = 1000; L.DirX = rnd; "
+      "L.DirY = rnd; L.DirZ = rnd; L.DirPos = 1; L.PLifeTime = 500;");
+  ClearCalls();
+  DrawAt(effect, 0);
+  const std::vector<SParticleSprite> sprites = Sprites();
+  ASSERT_EQ(sprites.size(), 2u);
+  const LONG offset = static_cast<LONG>(kParticleEffectSeed & (kParticleRandomTableSize - 1));
+  for (int i = 0; i < 2; ++i) {
+    SCOPED_TRACE(i);
+    EXPECT_NEAR(sprites[i].centre.x, g_ParticleRandomTable.GetValue(4 * i + offset), 1e-6f);
+    EXPECT_NEAR(sprites[i].centre.y, g_ParticleRandomTable.GetValue(4 * i + 1 + offset), 1e-6f);
+    EXPECT_NEAR(sprites[i].centre.z, g_ParticleRandomTable.GetValue(4 * i + 2 + offset), 1e-6f);
   }
 }
 
