@@ -94,11 +94,12 @@ void CNetGamePeer::Think(ULONGLONG elapsed, ULONGLONG maxFrameTime, ULONGLONG to
   (void)elapsed;
   (void)maxFrameTime;
   (void)totalFrameTime;
-  if (!m_bGameMode || g_pGameServer == nullptr) return;
+  if (!m_bGameMode) return;
   const DWORD frame = FrameAboutToRun();
   DispatchQueued(frame);
   // With one machine nobody falls behind: the next frame is released at once.
   m_bWaiting = false;
+  if (g_pGameServer == nullptr) return;
   const float limit = static_cast<float>(frame + 1);
   if (g_pGameServer->m_fFrameLimit != limit) {
     g_pGameServer->m_fFrameLimit = limit;
