@@ -56,7 +56,8 @@ bool CNetGamePeer::SendChatMessage(BYTE player, DWORD recipient, const BYTE* rec
   if (m_pDispatcher != nullptr && !m_pDispatcher->MayChat(player, recipient)) return false;
   std::vector<BYTE> copy(record, record + size);
   std::memcpy(copy.data() + 1, &recipient, 4);
-  return SendGameMessage(player, copy.data(), size, 0);
+  if (s_pfnSink != nullptr) return SendGameMessage(player, copy.data(), size, 0);
+  return Send(player, copy.data(), size, 0);
 }
 
 bool CNetGamePeer::OwnsPlayer(BYTE player) const {
