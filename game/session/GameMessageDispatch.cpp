@@ -301,8 +301,10 @@ DWORD CGameMessageDispatcher::ApplyOther(BYTE sender, const BYTE* record, DWORD 
       if (sender >= kPlayerSlotCount || m.ucResource >= kPlayerResourceCount || m.iAmount <= 0 ||
           m.ucReceiver >= kPlayerSlotCount || m.ucReceiver == sender)
         return kNetRecordBad;
+      // A receiver in the game: started or existing, and not gone.
       const CPlayer* receiver = CPlayer::Get(m.ucReceiver);
-      if (!receiver->HasFlag(kPlayerFlagExisting)) return kNetRecordBad;
+      const bool inGame = g_aPlayerRecords[m.ucReceiver].IsActive() || receiver->HasFlag(kPlayerFlagExisting);
+      if (!inGame || receiver->HasFlag(kPlayerFlagLeft)) return kNetRecordBad;
       float& from = g_aPlayerRecords[sender].afResources[m.ucResource];
       const float amount = static_cast<float>(m.iAmount);
       if (amount > from) return kNetRecordBad;

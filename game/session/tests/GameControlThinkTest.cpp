@@ -23,6 +23,7 @@
 
 namespace {
 
+#undef CHILD_CHECK
 #define CHILD_CHECK(cond)                                                           \
   do {                                                                              \
     if (!(cond)) {                                                                  \
@@ -32,10 +33,10 @@ namespace {
   } while (0)
 
 // The stepped clock: the performance counter in nanoseconds.
-LONGLONG g_llClockNs = 0;
-LONGLONG SteppedCounter() { return g_llClockNs; }
-void SetClockUs(ULONGLONG us) { g_llClockNs = static_cast<LONGLONG>(us * 1000); }
-void AdvanceClockUs(ULONGLONG us) { g_llClockNs += static_cast<LONGLONG>(us * 1000); }
+LONGLONG g_llThinkClockNs = 0;
+LONGLONG SteppedCounter() { return g_llThinkClockNs; }
+void SetClockUs(ULONGLONG us) { g_llThinkClockNs = static_cast<LONGLONG>(us * 1000); }
+void AdvanceClockUs(ULONGLONG us) { g_llThinkClockNs += static_cast<LONGLONG>(us * 1000); }
 
 // Records the frame's calls in order; each server frame takes
 // m_FrameCostUs on the clock.
@@ -155,7 +156,7 @@ TEST(GameControlThink, PausedSinglePlayerGameStepsTheRestButRunsNoFrame) {
       recorder.calls.clear();
       CHILD_CHECK(PassAfter(200000) == 0);
       // The last-frame time follows the clock.
-      CHILD_CHECK(g_pGameServer->m_i64LastFrameTime == static_cast<ULONGLONG>(g_llClockNs / 1000));
+      CHILD_CHECK(g_pGameServer->m_i64LastFrameTime == static_cast<ULONGLONG>(g_llThinkClockNs / 1000));
       for (const char* step : {"EndPause", "SoundThink", "ControllerThink", "ProcessSoundNetMessages",
                                "DebugCenterStep", "BeginPause"})
         CHILD_CHECK(recorder.Count(step) == 1);
@@ -171,7 +172,7 @@ TEST(GameControlThink, PausedSinglePlayerGameStepsTheRestButRunsNoFrame) {
     CNet::GetPeer()->Leave(0, kNetLeaveCode);
     CHILD_CHECK(PassAfter(100000) == 1);
     CHILD_CHECK(PassAfter(100000) == 0);
-    CHILD_CHECK(g_pGameServer->m_i64LastFrameTime == static_cast<ULONGLONG>(g_llClockNs / 1000));
+    CHILD_CHECK(g_pGameServer->m_i64LastFrameTime == static_cast<ULONGLONG>(g_llThinkClockNs / 1000));
     NetInitialize(false);
     return 0;
   });
