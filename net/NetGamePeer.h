@@ -32,7 +32,7 @@ class INetGameDispatcher {
   // refusal's code (nothing changed).
   virtual DWORD Apply(BYTE sender, const BYTE* record, DWORD size, bool fromReplay) = 0;
   // Whether the sender may talk to the recipient (the observers' rule).
-  virtual bool MayChat(BYTE sender, DWORD recipient) { return true; }
+  virtual bool MayChat(BYTE /*sender*/, DWORD /*recipient*/) { return true; }
   // The game ends: every per-player state goes.
   virtual void Reset() {}
 };
@@ -106,7 +106,7 @@ class CNetGamePeer {
 
   // The peer's part of the start-parameters block: nothing that one machine
   // must agree on with others.
-  void SerializeStartData(CXxxMemStream& stream) {}
+  void SerializeStartData(CXxxMemStream& /*stream*/) {}
   // The "Network" entry: "Frames" (the last recorded frame) and "Replay"
   // (the recorded messages).
   void WriteNetworkEntry(IPropertyArchive& ar) const;
