@@ -53,10 +53,12 @@ void CGameControl::Think() {
     GameControlGuard("m_pmGameControl->StartMeasure", [&] { StartMeasure(m_pmGameControl); });
     GameControlGuard("MurloTemp", [&] {
       // A battle simulation asked for through the pipe runs to its end here.
-      CXxxCycleTimer timer;
-      timer.Start();
-      while (g_pGameServer != nullptr && AIIsBattleSimulationRunning()) g_pGameServer->Think();
-      timer.Stop();
+      if (g_pGameServer != nullptr && AIIsBattleSimulationRunning()) {
+        CXxxCycleTimer timer;
+        timer.Start();
+        while (g_pGameServer != nullptr && AIIsBattleSimulationRunning()) g_pGameServer->Think();
+        timer.Stop();
+      }
       if (AIIsBattleSimulationService()) SpecAIServerPipe();
     });
     ULONGLONG now = 0;

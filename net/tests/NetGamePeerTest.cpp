@@ -13,6 +13,8 @@
 #include "gameserver/players/PlayerRecords.h"
 #include "net/NetGameMessages.h"
 #include "net/NetGamePeer.h"
+#include "net/NetSystem.h"
+#include "core/system/Measure.h"
 
 namespace {
 
@@ -230,6 +232,40 @@ TEST_F(NetGamePeerTest, NetworkEntryStartsAReplayDispatchedAsSuch) {
     code = e.GetCode();
   }
   EXPECT_NE(code, 0u);
+}
+
+TEST(NetManager, MeasureGroupsComeAndGoUnderTheSessionsNetMeasure) {
+  CMeasure net("Net", nullptr, 0);
+  NetSetupManager(&net);
+  for (const char* name : {"NetMgr", "GameNet", "StagingRoom"}) {
+    CMeasure* group = NetGetManagerMeasure(name);
+    ASSERT_NE(group, nullptr) << name;
+    EXPECT_STREQ(group->GetName(), name);
+    EXPECT_EQ(group->GetParent(), &net);
+  }
+  EXPECT_EQ(NetGetManagerMeasure("Lobby"), nullptr);
+  NetReleaseManager();
+  EXPECT_EQ(NetGetManagerMeasure("NetMgr"), nullptr);
+}
+
+TEST(NetManager, OnlineTimeoutIsHeldWhileTheGamePeerPlays) {
+  CNet::SetOnlineTimeout(120000);
+  CNet::Think(false);
+  EXPECT_EQ(CNet::GetOnlineTimeout(), 120000u);
+  CNet::GetPeer()->StartGame(nullptr);
+  CNet::GetPeer()->EnterGameMode();
+  CNet::Think(true);
+  EXPECT_EQ(CNet::GetOnlineTimeout(), kNetGameOnlineTimeout);
+  CNet::GetPeer()->EndGame();
+  CNet::SetOnlineTimeout(0);
+}
+
+TEST(NetManager, MultiplayerFlagFollowsNetInitialize) {
+  EXPECT_FALSE(NetIsMultiplayer());
+  NetInitialize(true);
+  EXPECT_TRUE(NetIsMultiplayer());
+  NetInitialize(false);
+  EXPECT_FALSE(NetIsMultiplayer());
 }
 
 }  // namespace

@@ -164,6 +164,10 @@ TEST(GameControlThink, PausedSinglePlayerGameStepsTheRestButRunsNoFrame) {
       // No burst after the pause: one frame's worth of time gives one frame.
       CHILD_CHECK(PassAfter(40000) == 1);
     }
+    // Nobody is waited for with one machine: the waiting bit is cleared.
+    g_GameControl.SetFlag(GAMECONTROL_FLAG_WAITING, true);
+    PassAfter(0);
+    CHILD_CHECK((g_GameControl.GetFlags() & GAMECONTROL_FLAG_WAITING) == 0);
     // With the multiplayer flag only the frame limit holds frames.
     NetInitialize(true);
     g_GameControl.SetPaused(true, true);

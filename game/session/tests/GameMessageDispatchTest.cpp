@@ -137,6 +137,16 @@ TEST(GameMessageDispatch, SelectionThenMoveMovesTheSelectedUnitsOnly) {
     RunFrames(40);
     CHILD_CHECK(g_GameMessageDispatcher.GetSelection(0).empty());
     CHILD_CHECK(Moved(11, before[2]) && !Moved(13, archer) && !Moved(14, archer2));
+    // Of the order flags only the option, queue and default-order bits
+    // come from a peer.
+    SNetMsgMove flagged = MoveToCell(11, 2, 2);
+    flagged.dwFlags = 0xFFFFFFFFu;
+    CHILD_CHECK(Send(0, flagged));
+    RunFrames(1);
+    CommandControl* control = g_pGameServer->GetCommandContainer()->GetControl();
+    const CmdBase* last = control->FindBySerial(control->GetCommandCounter());
+    CHILD_CHECK(last != nullptr && last->GetType() == eCmdMove);
+    CHILD_CHECK(last->m_dwFlags == kNetOrderFlagsAllowed);
     // A message of a player this machine does not speak for is dropped.
     CHILD_CHECK(Send(1, Selection({kSwordsman1})));
     RunFrames(1);
