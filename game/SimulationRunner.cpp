@@ -472,6 +472,9 @@ void CSimulationGame::StartPeer() {
   peer->SetOwnedPlayers((1u << kNetPlayerCount) - 1);
   peer->EnterGameMode();
   m_bPeer = true;
+  // No pause of the session holds the run's frames.
+  g_GameControl.SetPaused(false, true);
+  g_GameControl.SetPaused(false, false);
   g_llSimClockNs = 1000000000;
   XxxSetPerformanceCounterSource(&SimClock);
   m_pServer->m_i64LastFrameTime = static_cast<ULONGLONG>(g_llSimClockNs / 1000);

@@ -16,6 +16,7 @@
 #include "game/players/PlayerSession.h"
 #include "game/session/GameControl.h"
 #include "game/session/GameMessageDispatch.h"
+#include "game/settings/GameSessionLink.h"
 #include "gameserver/commands/CommandContainer.h"
 #include "gameserver/players/PlayerRecords.h"
 #include "gameserver/server/GameServer.h"
@@ -86,7 +87,11 @@ bool Run(const std::uint8_t* data, std::size_t size) {
   // Commands the orders queued go with the game.
   while (CThinker* first = g_pGameServer->GetCommandContainer()->GetControl()->GetFirstThinker()) delete first;
   g_GameMessageDispatcher.Reset();
+  // The session as it was: not paused, no save pending.
+  g_GameControl.SetPaused(false, true);
+  g_GameControl.SetPaused(false, false);
   g_GameControl.InitGame(true, false);
+  XxxGameSessionLink().SetSessionSettings(nullptr);
   CPlayer::InitGame();
   g_PlayerSession = SPlayerSessionView{};
   return accepted;
