@@ -18,6 +18,9 @@
 // Kinds.
 inline constexpr BYTE kNetMsgPause = 1;
 inline constexpr BYTE kNetMsgGameSpeed = 2;
+// The out-of-sync check's turn report (not read here yet; a replay's are
+// ignored).
+inline constexpr BYTE kNetMsgTurnReport = 3;
 inline constexpr BYTE kNetMsgSave = 4;
 inline constexpr BYTE kNetMsgSelection = 9;
 inline constexpr BYTE kNetMsgActiveList = 10;

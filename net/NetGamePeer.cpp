@@ -127,6 +127,8 @@ void CNetGamePeer::DispatchQueued(DWORD frame) {
 
 DWORD CNetGamePeer::DispatchMessage(BYTE sender, const BYTE* record, DWORD size, bool fromReplay) {
   const BYTE kind = record != nullptr && size > 0 ? record[0] : 0;
+  // A replay's turn reports (kind 3) belong to the game that was recorded.
+  if (fromReplay && kind == kNetMsgTurnReport) return 0;
   DWORD code = 0;
   if (sender >= kNetPlayerCount || (!fromReplay && !OwnsPlayer(sender)))
     code = kNetRecordBad;

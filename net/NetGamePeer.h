@@ -81,7 +81,8 @@ class CNetGamePeer {
   // Checks the record by its kind and hands it to the dispatcher. A record
   // of a sender the peer does not own (live messages), or one the check or
   // the dispatcher refuses, changes nothing; the refusal is logged once
-  // per kind and sender. 0 or the refusal.
+  // per kind and sender. A replay's kind 3 is ignored (0). 0 or the
+  // refusal.
   DWORD DispatchMessage(BYTE sender, const BYTE* record, DWORD size, bool fromReplay);
 
   void SetDispatcher(INetGameDispatcher* dispatcher) { m_pDispatcher = dispatcher; }

@@ -221,6 +221,13 @@ TEST_F(NetGamePeerTest, NetworkEntryStartsAReplayDispatchedAsSuch) {
   ASSERT_EQ(m_Dispatcher.applied.size(), 1u);
   EXPECT_EQ(m_Dispatcher.applied[0].dwFrame, 1u);  // the replay mark
   EXPECT_EQ(m_Dispatcher.applied[0].record, Pause(1));
+  // A replay's turn reports are ignored, a live one is refused.
+  const std::size_t start = XxxMainLogText().size();
+  const BYTE report[] = {3, 0, 0, 0, 0};
+  EXPECT_EQ(m_Peer.DispatchMessage(2, report, sizeof(report), true), 0u);
+  EXPECT_EQ(CountInLog("message 3 of player 2", start), 0u);
+  EXPECT_EQ(m_Peer.DispatchMessage(2, report, sizeof(report), false), kNetRecordBad);
+  EXPECT_EQ(m_Dispatcher.applied.size(), 1u);
   // A damaged entry fails the start with its code.
   std::vector<BYTE> cut(entry.begin(), entry.end() - 1);
   CMemoryStream damaged;
