@@ -14,12 +14,12 @@
 #include "game/players/Player.h"
 #include "game/session/GameControl.h"
 #include "game/session/GameFrameCalls.h"
+#include "game/session/tests/SessionTestSupport.h"
 #include "game/tests/SimulationTestSupport.h"
 #include "gameserver/server/GameServer.h"
 #include "net/NetGameMessages.h"
 #include "net/NetGamePeer.h"
 #include "net/NetSystem.h"
-#include "platform/win32/Win32Time.h"
 
 namespace {
 
@@ -32,12 +32,6 @@ namespace {
     }                                                                               \
   } while (0)
 
-// The stepped clock: the performance counter in nanoseconds.
-LONGLONG g_llThinkClockNs = 0;
-LONGLONG SteppedCounter() { return g_llThinkClockNs; }
-void SetClockUs(ULONGLONG us) { g_llThinkClockNs = static_cast<LONGLONG>(us * 1000); }
-void AdvanceClockUs(ULONGLONG us) { g_llThinkClockNs += static_cast<LONGLONG>(us * 1000); }
-
 // Records the frame's calls in order; each server frame takes
 // m_FrameCostUs on the clock.
 class CFrameRecorder : public IGameFrameCalls {
@@ -47,7 +41,7 @@ class CFrameRecorder : public IGameFrameCalls {
   void BeginSimulationFrame() override { calls.emplace_back("BeginSimulationFrame"); }
   void EndSimulationFrame() override {
     calls.emplace_back("EndSimulationFrame");
-    AdvanceClockUs(frameCostUs);
+    AdvanceSessionTestClockUs(frameCostUs);
   }
   DWORD SaveGame(const char* name, const GUID& uuid) override {
     calls.push_back(std::string("SaveGame ") + name + " " + std::to_string(uuid.Data1));
@@ -73,16 +67,7 @@ class CFrameRecorder : public IGameFrameCalls {
 // 1 s, the server's last frame then, and the recorder installed; false
 // when it does not start.
 bool StartSkirmish(CFrameRecorder& recorder) {
-  XxxSetPerformanceCounterSource(&SteppedCounter);
-  SetClockUs(1000000);
-  g_GameControl.InitGame(true, false);
-  if (g_GameControl.CreateGame("Scenarios\\Skirmish.scn", nullptr, -1, -1, nullptr) != GAMECONTROL_OK) return false;
-  const DWORD started = g_GameControl.StartGame();
-  if (started != 0) {
-    std::fprintf(stderr, "StartGame: %#x\n", static_cast<unsigned>(started));
-    return false;
-  }
-  g_GameControl.SetStarted();
+  if (!StartSessionSkirmish(1000000)) return false;
   SetGameFrameCalls(&recorder);
   g_pGameServer->m_i64LastFrameTime = 1000000;
   return true;
@@ -91,7 +76,7 @@ bool StartSkirmish(CFrameRecorder& recorder) {
 // One pass after the clock moved on by elapsedUs: the frames it ran.
 LONG PassAfter(ULONGLONG elapsedUs) {
   const LONG before = g_pGameServer->m_iServerFrame;
-  AdvanceClockUs(elapsedUs);
+  AdvanceSessionTestClockUs(elapsedUs);
   g_GameControl.Think();
   return g_pGameServer->m_iServerFrame - before;
 }
@@ -156,7 +141,7 @@ TEST(GameControlThink, PausedSinglePlayerGameStepsTheRestButRunsNoFrame) {
       recorder.calls.clear();
       CHILD_CHECK(PassAfter(200000) == 0);
       // The last-frame time follows the clock.
-      CHILD_CHECK(g_pGameServer->m_i64LastFrameTime == static_cast<ULONGLONG>(g_llThinkClockNs / 1000));
+      CHILD_CHECK(g_pGameServer->m_i64LastFrameTime == static_cast<ULONGLONG>(g_llSessionTestClockNs / 1000));
       for (const char* step : {"EndPause", "SoundThink", "ControllerThink", "ProcessSoundNetMessages",
                                "DebugCenterStep", "BeginPause"})
         CHILD_CHECK(recorder.Count(step) == 1);
@@ -176,7 +161,7 @@ TEST(GameControlThink, PausedSinglePlayerGameStepsTheRestButRunsNoFrame) {
     CNet::GetPeer()->Leave(0, kNetLeaveCode);
     CHILD_CHECK(PassAfter(100000) == 1);
     CHILD_CHECK(PassAfter(100000) == 0);
-    CHILD_CHECK(g_pGameServer->m_i64LastFrameTime == static_cast<ULONGLONG>(g_llThinkClockNs / 1000));
+    CHILD_CHECK(g_pGameServer->m_i64LastFrameTime == static_cast<ULONGLONG>(g_llSessionTestClockNs / 1000));
     NetInitialize(false);
     return 0;
   });

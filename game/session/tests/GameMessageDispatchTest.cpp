@@ -15,6 +15,7 @@
 #include "game/session/GameControl.h"
 #include "game/session/GameFrameCalls.h"
 #include "game/session/GameMessageDispatch.h"
+#include "game/session/tests/SessionTestSupport.h"
 #include "game/tests/SimulationTestSupport.h"
 #include "gameserver/commands/CmdBase.h"
 #include "gameserver/commands/CommandContainer.h"
@@ -24,7 +25,6 @@
 #include "net/NetGamePeer.h"
 #include "net/NetNotices.h"
 #include "net/NetSystem.h"
-#include "platform/win32/Win32Time.h"
 #include "world/entities/Entity.h"
 #include "world/entities/EntityManager.h"
 
@@ -43,16 +43,8 @@ namespace {
 constexpr WORD kSwordsmen0[] = {9, 10, 11, 12};
 constexpr WORD kSwordsman1 = 23;
 
-LONGLONG g_llDispatchClockNs = 0;
-LONGLONG DispatchCounter() { return g_llDispatchClockNs; }
-
 bool StartDispatchSkirmish() {
-  XxxSetPerformanceCounterSource(&DispatchCounter);
-  g_llDispatchClockNs = 1000000000;
-  g_GameControl.InitGame(true, false);
-  if (g_GameControl.CreateGame("Scenarios\\Skirmish.scn", nullptr, -1, -1, nullptr) != GAMECONTROL_OK) return false;
-  if (g_GameControl.StartGame() != 0) return false;
-  g_GameControl.SetStarted();
+  if (!StartSessionSkirmish(1000000)) return false;
   g_GameControl.Think();
   return CPlayer::GetLocalPlayerId() == 0;
 }
@@ -60,7 +52,7 @@ bool StartDispatchSkirmish() {
 // Passes of one frame each.
 void RunFrames(int frames) {
   for (int i = 0; i < frames; ++i) {
-    g_llDispatchClockNs += static_cast<LONGLONG>(g_pGameServer->m_i64FrameLength) * 1000;
+    g_llSessionTestClockNs += static_cast<LONGLONG>(g_pGameServer->m_i64FrameLength) * 1000;
     g_GameControl.Think();
   }
 }
