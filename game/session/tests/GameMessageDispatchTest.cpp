@@ -26,6 +26,8 @@
 #include "net/NetNotices.h"
 #include "net/NetSystem.h"
 #include "world/entities/Entity.h"
+#include "world/entities/EntityTypes.h"
+#include "gamedata/entities/EntityType.h"
 #include "world/entities/EntityManager.h"
 
 namespace {
@@ -266,6 +268,60 @@ TEST(GameMessageDispatch, ChatSignalCheatAndRelationsBecomeNotices) {
     CHILD_CHECK(notices[2].dwKind == kNetNoticeCheat && notices[2].adwValues[1] == 2);
     CHILD_CHECK(notices[3].dwKind == kNetNoticeRelation && notices[3].adwValues[1] == 1);
     CHILD_CHECK(CPlayer::GetRelation(0, 1) == 0);
+    return 0;
+  });
+  EXPECT_EQ(answer, 0);
+}
+
+TEST(GameMessageDispatch, MessagesTheGameCannotTakeAreRefusedAndChangeNothing) {
+  const int answer = SimTestInChild([] {
+    CHILD_CHECK(StartDispatchSkirmish());
+    CHILD_CHECK(Send(0, Selection({9, 10})));
+    RunFrames(1);
+    CommandControl* control = g_pGameServer->GetCommandContainer()->GetControl();
+    const SEntityType* type = GetEntityType(1);
+    CHILD_CHECK(type != nullptr);
+    SNetMsgProduce wrongId;
+    wrongId.dwTypeIndex = 1;
+    wrongId.dwUniqueId = type->etiIndex.dwUniqueId + 1;
+    SNetMsgProduce noType;
+    noType.dwTypeIndex = 0;
+    SNetMsgProduce pastTable;
+    pastTable.dwTypeIndex = 0xFFFF;
+    SNetMsgMove formation = MoveToCell(9, 2, 2);
+    formation.iFormation = 3;
+    SNetMsgSave path;
+    path.strName = "..\\Other.sav";
+    SNetMsgChat chat;
+    chat.dwRecipient = 12;
+    const struct {
+      const char* name;
+      std::vector<BYTE> record;
+      DWORD code;
+    } cases[] = {
+        {"a type whose unique id differs", NetEncode(wrongId), kNetRecordBad},
+        {"type index 0", NetEncode(noType), kNetRecordBad},
+        {"a type past the table", NetEncode(pastTable), kNetRecordBad},
+        {"formation 3", NetEncode(formation), kNetRecordBad},
+        {"a save name with a folder", NetEncode(path), kNetRecordBad},
+        {"chat to player 12", NetEncode(chat), kNetRecordBad},
+        {"a cut move", std::vector<BYTE>{kNetMsgMove, 2, 0}, kNetRecordCut},
+    };
+    for (const auto& c : cases) {
+      const DWORD serial = control->GetCommandCounter();
+      const DWORD code = g_GameMessageDispatcher.Apply(0, c.record.data(), static_cast<DWORD>(c.record.size()), false);
+      if (code != c.code) std::fprintf(stderr, "case %s: %#x\n", c.name, static_cast<unsigned>(code));
+      CHILD_CHECK(code == c.code);
+      CHILD_CHECK(control->GetCommandCounter() == serial);
+    }
+    CHILD_CHECK(g_GameControl.GetPendingSave().GetLength() == 0);
+    CHILD_CHECK(g_GameMessageDispatcher.GetSelection(0).size() == 2);
+    // The same type by its own unique id is taken.
+    SNetMsgProduce produce;
+    produce.dwTypeIndex = 1;
+    produce.dwUniqueId = type->etiIndex.dwUniqueId;
+    const std::vector<BYTE> record = NetEncode(produce);
+    CHILD_CHECK(g_GameMessageDispatcher.Apply(0, record.data(), static_cast<DWORD>(record.size()), false) == 0);
     return 0;
   });
   EXPECT_EQ(answer, 0);
