@@ -1,4 +1,5 @@
 #include "game/session/GameControl.h"
+#include "net/NetSystem.h"
 
 #include <strings.h>
 
@@ -257,6 +258,8 @@ void CGameControl::LeaveGame(bool bForce) {
 }
 
 void CGameControl::DeleteMeasures() {
+  // The network manager's groups hang below "Net": they go first.
+  NetReleaseManager();
   CMeasure** nodes[] = {&m_pmAiThink, &m_pmW3EntityThink, &m_pmNet,          &m_pmNetPeer,
                         &m_pmSound,   &m_pmDebugCenter,   &m_pmGameControl};
   for (CMeasure** node : nodes) {

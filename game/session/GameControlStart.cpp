@@ -26,6 +26,7 @@
 #include "game/players/Player.h"
 #include "game/players/PlayerObserver.h"
 #include "game/session/GameControl.h"
+#include "net/NetSystem.h"
 #include "game/session/GameControlCalls.h"
 #include "game/session/GameControlGuard.h"
 #include "game/settings/GameModeParams.h"
@@ -132,6 +133,7 @@ void CGameControl::StartGameSteps() {
     m_pmNetPeer = new CMeasure("Net(Peer)", m_pmGameControl, 0);
     m_pmSound = new CMeasure("Sound", m_pmGameControl, 0);
     m_pmDebugCenter = new CMeasure("DebugCenter", m_pmGameControl, 0);
+    NetSetupManager(m_pmNet);
   });
   if (mode == GAMECONTROL_MODE_NEWGAME && g_pConsole != nullptr) {
     const int index = g_pConsole->FindVariable("g_Scenario");

@@ -27,6 +27,7 @@
 #include "game/players/Player.h"
 #include "game/players/PlayerSession.h"
 #include "game/session/GameControl.h"
+#include "net/NetSystem.h"
 #include "game/players/PlayerObserver.h"
 #include "game/session/GameControlCalls.h"
 #include "game/settings/GameModeParams.h"
@@ -679,6 +680,8 @@ TEST_F(GameControlTest, SkirmishStartsThroughItsStepsInOrder) {
       CHILD_CHECK(std::strcmp(session.GetMeasure(i)->GetName(), names[i]) == 0);
       CHILD_CHECK(session.GetMeasure(i)->GetFlags() == (i == 1 ? 0x10u : 0u));
     }
+    // The network manager's groups below "Net".
+    CHILD_CHECK(NetGetManagerMeasure("NetMgr") != nullptr && NetGetManagerMeasure("StagingRoom") != nullptr);
     CHILD_CHECK(g_pGameServer != nullptr && session.GetScenario() != nullptr);
     CHILD_CHECK(g_pGameServer->m_iServerFrame == 3);
     CHILD_CHECK(g_pGameServer->m_fFrameLimit == static_cast<float>(g_pGameServer->m_iServerFrame));
@@ -697,7 +700,7 @@ TEST_F(GameControlTest, SkirmishStartsThroughItsStepsInOrder) {
     session.LeaveGame(false);
     session.EndGame();
     CHILD_CHECK(g_pGameServer == nullptr && session.GetScenario() == nullptr);
-    CHILD_CHECK(session.GetMeasure(0) == nullptr);
+    CHILD_CHECK(session.GetMeasure(0) == nullptr && NetGetManagerMeasure("NetMgr") == nullptr);
     CHILD_CHECK(session.GetFlags() == GAMECONTROL_FLAG_CUSTOM);
     XxxGameSessionLink().SetSessionSettings(nullptr);
     return 0;
