@@ -159,17 +159,12 @@ ScenarioTrigger* ScenarioTriggerSet::Find(const char* name, const char* group) c
 
 void ScenarioTriggerSet::Think() {
   ScenarioTrigger* const outer = g_pCurrentTrigger;
-  // The chain's own iterator moves past a trigger that leaves the chain
-  // during a step; the next trigger is taken when the walk moves on, so a
-  // trigger added behind the last one is reached unless the last one added
-  // it.
+  // The chain's own iterator: it holds the trigger after the current one
+  // (moving past one that leaves the chain), so a trigger may retire during
+  // its step, and a trigger added behind the current one is reached unless
+  // the current one was the last when the walk reached it.
   ActiveChain.StartIteration();
-  CXxxLinkItem* next = ActiveChain.Next();
-  while (next != nullptr) {
-    ScenarioTrigger* trigger = static_cast<ScenarioTrigger*>(next);
-    next = ActiveChain.Next();
-    trigger->Think();
-  }
+  while (CXxxLinkItem* link = ActiveChain.Next()) static_cast<ScenarioTrigger*>(link)->Think();
   g_pCurrentTrigger = outer;
 }
 
