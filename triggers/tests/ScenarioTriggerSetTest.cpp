@@ -10,7 +10,6 @@ namespace {
 
 using TriggerSets = ScenarioTriggerTest;
 
-const char* const kNeverHolds = "CONDITION_START AND CONDITION\nAND (GAMETIMEEXACT) > 100000\nCONDITION_END AND CONDITION\n";
 
 TEST_F(TriggerSets, ATriggerWhoseConditionsNeverHoldStaysAndIsSaved) {
   m_pTriggers->LoadTriggerText(

@@ -74,3 +74,7 @@ class ScenarioTriggerTest : public TriggerGameTest {
 inline std::string Block(const std::string& name, const std::string& group, const std::string& body) {
   return "TRIGGER_START \"" + name + "\"" + group + "\n" + body;
 }
+
+// A condition block that does not hold in these tests.
+inline constexpr const char* kNeverHolds =
+    "CONDITION_START AND CONDITION\nAND (GAMETIMEEXACT) > 100000\nCONDITION_END AND CONDITION\n";
