@@ -158,14 +158,17 @@ ScenarioTrigger* ScenarioTriggerSet::Find(const char* name, const char* group) c
 }
 
 void ScenarioTriggerSet::Think() {
-  ScenarioTrigger* const outer = g_pCurrentTrigger;
+  // The current trigger goes back to the outer one also when a step throws.
+  struct SRestore {
+    ScenarioTrigger* outer = g_pCurrentTrigger;
+    ~SRestore() { g_pCurrentTrigger = outer; }
+  } restore;
   // The chain's own iterator: it holds the trigger after the current one
   // (moving past one that leaves the chain), so a trigger may retire during
   // its step, and a trigger added behind the current one is reached unless
   // the current one was the last when the walk reached it.
   ActiveChain.StartIteration();
   while (CXxxLinkItem* link = ActiveChain.Next()) static_cast<ScenarioTrigger*>(link)->Think();
-  g_pCurrentTrigger = outer;
 }
 
 void ScenarioTriggerSet::Serialize(CXxxMemStream& stream) {

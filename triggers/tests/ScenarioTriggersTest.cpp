@@ -257,6 +257,8 @@ TEST_F(TriggerComponent, ACrashWhileSteppingSetsTheServerFlag) {
   m_pServer->m_bCrashHandled = 0;
   EXPECT_THROW(m_pTriggers->Think(), CXxxCException);
   EXPECT_EQ(m_pServer->m_bCrashHandled, 1);
+  EXPECT_EQ(g_pExecutingTriggerAction, nullptr);
+  EXPECT_EQ(g_pCurrentTrigger, nullptr);
 }
 
 // ---- The control actions ----------------------------------------------------
