@@ -59,6 +59,7 @@ declare -A sources=(
   [gui_text]="gui/GuiText.cpp core/containers/Utf8Decode.cpp"
   [trigger_section]="triggers/elements/TriggerElement.cpp triggers/elements/TriggerConditions.cpp"
   [trigger_line]="triggers/elements/ParamCursor.cpp triggers/elements/TriggerLineParser.cpp triggers/elements/TriggerRegistry.cpp triggers/elements/ConstantValues.cpp"
+  [trigger_text]="triggers/ScenarioTriggers.cpp triggers/TriggerBlockParser.cpp triggers/ScenarioTrigger.cpp triggers/TriggerControlActions.cpp"
 )
 # Functions that only open a file by its path and hand its bytes to a reader
 # above, or that the game never calls on outside data: listed, not required.
