@@ -7,6 +7,7 @@
 
 #include "core/errors/ResultCodes.h"
 #include "core/errors/XxxException.h"
+#include "core/errors/XxxLog.h"
 #include "core/objects/XxxMemStream.h"
 #include "triggers/elements/TriggerElement.h"
 
@@ -168,7 +169,22 @@ void ScenarioTriggerSet::Think() {
   // its step, and a trigger added behind the current one is reached unless
   // the current one was the last when the walk reached it.
   ActiveChain.StartIteration();
-  while (CXxxLinkItem* link = ActiveChain.Next()) static_cast<ScenarioTrigger*>(link)->Think();
+  int steps = 0;
+  while (CXxxLinkItem* link = ActiveChain.Next()) {
+    if (++steps > kMaxStepsPerWalk) {
+      if (!m_bLongWalkLogged) XxxLog("Trigger set %s: more than %d steps in one walk; the rest wait", GetName(), kMaxStepsPerWalk);
+      m_bLongWalkLogged = true;
+      break;
+    }
+    static_cast<ScenarioTrigger*>(link)->Think();
+  }
+}
+
+bool ScenarioTriggerSet::HasRoom() {
+  if (GetCount() < kMaxTriggers) return true;
+  if (!m_bFullLogged) XxxLog("Trigger set %s: %d triggers; no more are started", GetName(), kMaxTriggers);
+  m_bFullLogged = true;
+  return false;
 }
 
 void ScenarioTriggerSet::Serialize(CXxxMemStream& stream) {
@@ -198,7 +214,7 @@ void ScenarioTriggerSet::Serialize(CXxxMemStream& stream) {
 }
 
 ScenarioTrigger* ScenarioTriggerSet::StartCopy(ScenarioTrigger* source, bool ignoreConditions) {
-  if (source == nullptr) return nullptr;
+  if (source == nullptr || !HasRoom()) return nullptr;
   CXxxDArrayBase bytes;
   {
     CXxxMemStream writer(CXxxMemStream::kModeWrite, &bytes);
@@ -226,12 +242,14 @@ ScenarioTrigger* ScenarioTriggerSet::MakeNamed(const char* format, ScenarioTrigg
 }
 
 ScenarioTrigger* ScenarioTriggerSet::AddEndGameTrigger(ScenarioTrigger* source) {
+  if (!HasRoom()) return nullptr;
   ScenarioTrigger* trigger = MakeNamed("%s EndGame Trigger", source, 0);
   trigger->m_Conditions.AddEndGameCondition();
   return trigger;
 }
 
 ScenarioTrigger* ScenarioTriggerSet::AddAntiHideTheFarmTrigger(ScenarioTrigger* source) {
+  if (!HasRoom()) return nullptr;
   ScenarioTrigger* trigger = MakeNamed("%s AntiHideTheFarm Trigger", source, 0);
   trigger->m_Conditions.AddAntiHideTheFarmCondition();
   return trigger;
@@ -250,7 +268,7 @@ void ScenarioTriggerSet::MoveActionsAfter(ScenarioTrigger* source, ActionLine* a
 
 ScenarioTrigger* ScenarioTriggerSet::SplitDelayed(ScenarioTrigger* source, ActionLine* action, LONG delay,
                                                   bool seconds) {
-  if (source == nullptr || action == nullptr || !source->m_Actions.Contains(action)) return nullptr;
+  if (source == nullptr || action == nullptr || !source->m_Actions.Contains(action) || !HasRoom()) return nullptr;
   ScenarioTrigger* trigger = MakeNamed("%s Delay: %d sec", source, delay);
   trigger->SetGroup(source->GetGroup());
   trigger->m_Conditions.AddGameTimeDelay(delay, seconds);
@@ -259,7 +277,7 @@ ScenarioTrigger* ScenarioTriggerSet::SplitDelayed(ScenarioTrigger* source, Actio
 }
 
 ScenarioTrigger* ScenarioTriggerSet::SplitDelayedRealTime(ScenarioTrigger* source, ActionLine* action, LONG delayMs) {
-  if (source == nullptr || action == nullptr || !source->m_Actions.Contains(action)) return nullptr;
+  if (source == nullptr || action == nullptr || !source->m_Actions.Contains(action) || !HasRoom()) return nullptr;
   ScenarioTrigger* trigger = MakeNamed("%s Delay: %d sec", source, delayMs);
   trigger->SetGroup(source->GetGroup());
   trigger->m_Conditions.AddRealTimeDelay(delayMs);

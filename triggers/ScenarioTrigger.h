@@ -54,6 +54,14 @@ class ScenarioTrigger : public CThinker {
 
 class ScenarioTriggerSet : public ThinkerControl {
  public:
+  // Bounds that keep a hostile trigger text (triggers that start each
+  // other without end) from taking unbounded time and memory: a set holds
+  // at most kMaxTriggers triggers (a start or split beyond them makes
+  // nothing), and one walk steps at most kMaxStepsPerWalk triggers (the
+  // rest step in the next walk). Each is logged once per set.
+  static constexpr int kMaxTriggers = 1024;
+  static constexpr int kMaxStepsPerWalk = 1024;
+
   ScenarioTriggerSet(const char* name, ThinkerControl* parent);
   ~ScenarioTriggerSet() override;
 
@@ -67,7 +75,8 @@ class ScenarioTriggerSet : public ThinkerControl {
   void Serialize(CXxxMemStream& stream) override;
 
   // A copy of the trigger (through its section) at the tail of this set;
-  // without its conditions when ignoreConditions is set.
+  // without its conditions when ignoreConditions is set. Null when the set
+  // is full.
   ScenarioTrigger* StartCopy(ScenarioTrigger* source, bool ignoreConditions);
   ScenarioTrigger* AddEndGameTrigger(ScenarioTrigger* source);
   ScenarioTrigger* AddAntiHideTheFarmTrigger(ScenarioTrigger* source);
@@ -88,8 +97,13 @@ class ScenarioTriggerSet : public ThinkerControl {
   ScenarioTrigger* Find(const char* name, const char* group) const;
 
  private:
+  // False (logged once) when the set holds kMaxTriggers triggers.
+  bool HasRoom();
   ScenarioTrigger* MakeNamed(const char* format, ScenarioTrigger* source, LONG number);
   static void MoveActionsAfter(ScenarioTrigger* source, ActionLine* action, ScenarioTrigger* target);
+
+  bool m_bFullLogged = false;
+  bool m_bLongWalkLogged = false;
 };
 
 // The trigger whose step runs now (null outside a step).

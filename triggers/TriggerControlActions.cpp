@@ -93,7 +93,7 @@ void TrigActionRestart::ParseParams(ParamCursor&) {
 void TrigActionRestart::Execute() {
   ScenarioTrigger* trigger = EnableInLibrary(m_szTrigger);
   if (trigger == nullptr) return;
-  Running()->StartCopy(trigger, false)->Sleep(1);
+  if (ScenarioTrigger* copy = Running()->StartCopy(trigger, false)) copy->Sleep(1);
 }
 
 void TrigActionRestart::SerializeFields(CXxxMemStream& stream) {

@@ -158,3 +158,47 @@ TEST_F(TriggerSets, CodeBuiltTriggers) {
 }
 
 }  // namespace
+
+namespace {
+
+using TriggerSetLimits = ScenarioTriggerTest;
+
+TEST_F(TriggerSetLimits, ASetTakesTriggersUpToItsLimit) {
+  ScenarioTrigger* prototype = new ScenarioTrigger(&Library());
+  LogAction* action = new LogAction;
+  prototype->m_Actions.AddTail(action);
+  while (Running().GetCount() < ScenarioTriggerSet::kMaxTriggers - 1) new ScenarioTrigger(&Running());
+  EXPECT_NE(Running().StartCopy(prototype, false), nullptr);
+  EXPECT_EQ(Running().GetCount(), ScenarioTriggerSet::kMaxTriggers);
+  EXPECT_EQ(Running().StartCopy(prototype, false), nullptr);
+  EXPECT_EQ(Running().AddEndGameTrigger(prototype), nullptr);
+  EXPECT_EQ(Running().SplitDelayed(prototype, action, 1, true), nullptr);
+  EXPECT_EQ(prototype->m_Actions.GetCount(), 1);
+  EXPECT_EQ(Running().GetCount(), ScenarioTriggerSet::kMaxTriggers);
+}
+
+TEST_F(TriggerSetLimits, AWalkStepsAtMostItsLimit) {
+  const int extra = 6;
+  for (int i = 0; i < ScenarioTriggerSet::kMaxStepsPerWalk + extra; ++i) {
+    ScenarioTrigger* trigger = new ScenarioTrigger(&Running());
+    LogAction* action = new LogAction;
+    action->m_iValue = i;
+    trigger->m_Actions.AddTail(action);
+  }
+  Running().Run();
+  EXPECT_EQ(g_TriggerRunLog.size(), static_cast<size_t>(ScenarioTriggerSet::kMaxStepsPerWalk));
+  EXPECT_EQ(Running().GetCount(), extra);
+  Running().Run();
+  EXPECT_EQ(g_TriggerRunLog.size(), static_cast<size_t>(ScenarioTriggerSet::kMaxStepsPerWalk + extra));
+  EXPECT_EQ(g_TriggerRunLog.back(), ScenarioTriggerSet::kMaxStepsPerWalk + extra - 1);
+}
+
+TEST_F(TriggerSetLimits, TriggersThatStartEachOtherWithoutEndStayBounded) {
+  const std::string body = "ACTION_START\nSTARTTRIGGERGROUP G\nACTION_END\n";
+  m_pTriggers->LoadTriggerText((Block("A", " G", body) + "TRIGGER_END\n" + Block("B", " G", body) + "TRIGGER_END\n").c_str());
+  for (int i = 0; i < 3; ++i) Running().Run();
+  EXPECT_LE(Running().GetCount(), ScenarioTriggerSet::kMaxTriggers);
+  EXPECT_GT(Running().GetCount(), 0);
+}
+
+}  // namespace
