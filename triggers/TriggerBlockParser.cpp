@@ -193,11 +193,11 @@ void ParseTriggerConditions(TriggerConditionTree& tree, const std::string& block
     if (!ExtractTriggerBlock(block, "CONDITION_START", "CONDITION_END", &pos, text)) return;
     TriggerCondGroup* group = new TriggerCondGroup;
     tree.GetRoot()->AddNode(group);
-    // The root is the first level of a saved tree, its blocks the second.
-    ParseGroupAt(*group, text, 2);
+    ParseConditionGroup(*group, text);
   }
 }
 
+// The root is the first level of a saved tree, its blocks the second.
 void ParseConditionGroup(TriggerCondGroup& group, const std::string& text) { ParseGroupAt(group, text, 2); }
 
 void ParseTriggerActions(CXxxLinkChain& chain, std::string& block) {
