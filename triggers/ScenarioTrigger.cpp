@@ -9,6 +9,8 @@
 #include "core/errors/XxxException.h"
 #include "core/errors/XxxLog.h"
 #include "core/objects/XxxMemStream.h"
+#include "files/DebugCentre.h"
+#include "gameserver/debug/DebugPanels.h"
 #include "triggers/elements/TriggerElement.h"
 
 ScenarioTrigger* g_pCurrentTrigger = nullptr;
@@ -45,15 +47,35 @@ void AppendText(std::string& text, const CXxxString& value) { text.append(value.
 
 // ---- Triggers -------------------------------------------------------------
 
-ScenarioTrigger::ScenarioTrigger(ScenarioTriggerSet* set) : CThinker(set) { g_pTriggerBeingBuilt = this; }
+// What the info page shows: the trigger's listing.
+struct ScenarioTrigger::SInfoSource : ITriggerLocationDebug {
+  explicit SInfoSource(ScenarioTrigger* owner) : trigger(owner) {}
+  void Dump(std::string& text) const override { trigger->Dump(text); }
+  void ClearDrawing() override {}
+  ScenarioTrigger* trigger;
+};
+
+ScenarioTrigger::ScenarioTrigger(ScenarioTriggerSet* set) : CThinker(set) {
+  g_pTriggerBeingBuilt = this;
+  if (g_pDebugControl != nullptr) {
+    m_pInfoSource = new SInfoSource(this);
+    m_pInfo = new TriggerInfoPanel("ERROR-Emtpty!", set != nullptr ? set->GetInfoNode() : nullptr, m_pInfoSource);
+  }
+}
 
 ScenarioTrigger::~ScenarioTrigger() {
+  delete m_pInfo;
+  delete m_pInfoSource;
   m_Actions.DeleteAll();
   if (g_pTriggerBeingBuilt == this) g_pTriggerBeingBuilt = nullptr;
   if (g_pCurrentTrigger == this) g_pCurrentTrigger = nullptr;
 }
 
-void ScenarioTrigger::SetName(const char* name) { m_strName = name != nullptr ? name : ""; }
+void ScenarioTrigger::SetName(const char* name) {
+  m_strName = name != nullptr ? name : "";
+  // The page keeps the name by pointer.
+  if (m_pInfo != nullptr) m_pInfo->SetName(m_strName.GetText());
+}
 
 void ScenarioTrigger::SetGroup(const char* group) { m_strGroup = group != nullptr ? group : ""; }
 
@@ -135,11 +157,14 @@ void ScenarioTrigger::Dump(std::string& text) {
 
 // ---- Sets -----------------------------------------------------------------
 
-ScenarioTriggerSet::ScenarioTriggerSet(const char* name, ThinkerControl* parent) : ThinkerControl(name, parent, parent) {}
+ScenarioTriggerSet::ScenarioTriggerSet(const char* name, ThinkerControl* parent) : ThinkerControl(name, parent, parent) {
+  if (g_pDebugControl != nullptr) m_pInfoNode = new CDebugNode(name, nullptr);
+}
 
 ScenarioTriggerSet::~ScenarioTriggerSet() {
   while (CXxxLinkItem* link = ActiveChain.GetHead()) delete static_cast<ScenarioTrigger*>(link);
   DeleteAll();
+  delete m_pInfoNode;
 }
 
 std::vector<ScenarioTrigger*> ScenarioTriggerSet::GetTriggers() const {

@@ -15,13 +15,16 @@
 #include "triggers/elements/TriggerConditions.h"
 
 class ActionLine;
+class CDebugNode;
 class CXxxMemStream;
 class ScenarioTriggerSet;
+class TriggerInfoPanel;
 
 class ScenarioTrigger : public CThinker {
  public:
   // Active, at the tail of the set's active chain; becomes the trigger
-  // being built.
+  // being built. With a debug centre it gets an info page under its set's
+  // page, named "ERROR-Emtpty!" until the trigger has a name.
   explicit ScenarioTrigger(ScenarioTriggerSet* set);
   ~ScenarioTrigger() override;
 
@@ -50,6 +53,12 @@ class ScenarioTrigger : public CThinker {
   CXxxString m_strName;
   BYTE m_bRunOnce = 0;
   BYTE m_bDisabled = 0;
+  // The info page (null without a debug centre) and what it shows.
+  TriggerInfoPanel* m_pInfo = nullptr;
+
+ private:
+  struct SInfoSource;
+  SInfoSource* m_pInfoSource = nullptr;
 };
 
 class ScenarioTriggerSet : public ThinkerControl {
@@ -92,6 +101,8 @@ class ScenarioTriggerSet : public ThinkerControl {
   // The triggers in order of creation, whatever their state.
   std::vector<ScenarioTrigger*> GetTriggers() const;
   int GetCount() const { return static_cast<int>(GetThinkerCount()); }
+  // The set's page of the debug centre (null without one).
+  CDebugNode* GetInfoNode() const { return m_pInfoNode; }
   // The first trigger in order of creation whose name and group equal the
   // given ones without regard to case (a null group matches any group).
   ScenarioTrigger* Find(const char* name, const char* group) const;
@@ -102,6 +113,7 @@ class ScenarioTriggerSet : public ThinkerControl {
   ScenarioTrigger* MakeNamed(const char* format, ScenarioTrigger* source, LONG number);
   static void MoveActionsAfter(ScenarioTrigger* source, ActionLine* action, ScenarioTrigger* target);
 
+  CDebugNode* m_pInfoNode = nullptr;
   bool m_bFullLogged = false;
   bool m_bLongWalkLogged = false;
 };

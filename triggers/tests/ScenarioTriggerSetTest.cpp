@@ -1,8 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
 #include <vector>
 
+#include "files/DebugCentre.h"
+#include "gameserver/debug/DebugPanels.h"
 #include "triggers/TriggerBlockParser.h"
 #include "triggers/tests/ScenarioTriggersTestSupport.h"
 
@@ -199,6 +202,36 @@ TEST_F(TriggerSetLimits, TriggersThatStartEachOtherWithoutEndStayBounded) {
   for (int i = 0; i < 3; ++i) Running().Run();
   EXPECT_LE(Running().GetCount(), ScenarioTriggerSet::kMaxTriggers);
   EXPECT_GT(Running().GetCount(), 0);
+}
+
+}  // namespace
+
+namespace {
+
+using TriggerInfoPages = ScenarioTriggerTest;
+
+TEST_F(TriggerInfoPages, ATriggerShowsItsListingUnderItsSet) {
+  auto control = std::make_unique<CDebugControl>();
+  {
+    ScenarioTriggerSet set("Probe", nullptr);
+    ASSERT_NE(set.GetInfoNode(), nullptr);
+    EXPECT_STREQ(set.GetInfoNode()->GetName(), "Probe");
+    ScenarioTrigger* trigger = new ScenarioTrigger(&set);
+    ASSERT_NE(trigger->m_pInfo, nullptr);
+    EXPECT_STREQ(trigger->m_pInfo->GetName(), "ERROR-Emtpty!");
+    EXPECT_EQ(trigger->m_pInfo->GetParent(), set.GetInfoNode());
+    trigger->SetName("SHOWN");
+    trigger->SetName("SHOWN AGAIN");
+    EXPECT_STREQ(trigger->m_pInfo->GetName(), "SHOWN AGAIN");
+    trigger->m_pInfo->Update();
+    std::string text;
+    trigger->m_pInfo->GetInfo()->Output(text);
+    EXPECT_NE(text.find("Trigger name: SHOWN AGAIN"), std::string::npos) << text;
+    // A copy's page takes the copied name.
+    ScenarioTrigger* copy = set.StartCopy(trigger, false);
+    EXPECT_STREQ(copy->m_pInfo->GetName(), "SHOWN AGAIN");
+  }
+  EXPECT_EQ(control->GetRoot()->GetChildren().GetCount(), 0);
 }
 
 }  // namespace
