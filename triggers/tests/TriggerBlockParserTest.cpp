@@ -89,6 +89,22 @@ TEST_F(BlockParser, GroupHeaderAndLines) {
   EXPECT_EQ(static_cast<TriggerCondLine*>(Child(group, 1))->m_Compare, kTrigOpLess);
 }
 
+TEST_F(BlockParser, UnclosedParenthesesRunToTheEndOfTheirSide) {
+  ScenarioTrigger& trigger = Parse(Block("T", "",
+                                         "CONDITION_START AND CONDITION\n"
+                                         "AND (CHECK 2 >= (CHECK 1\n"
+                                         "CONDITION_END AND CONDITION\n"));
+  TriggerCondNode* group = Child(trigger.m_Conditions.GetRoot(), 0);
+  ASSERT_EQ(CountChildren(group), 1);
+  TriggerCondLine* line = static_cast<TriggerCondLine*>(Child(group, 0));
+  EXPECT_EQ(line->m_Compare, kTrigOpGreaterEqual);
+  ASSERT_EQ(line->m_Left.GetCount(), 1);
+  ASSERT_EQ(line->m_Right.GetCount(), 1);
+  EXPECT_EQ(line->m_Left.GetFirst()->Evaluate(), 2.0f);
+  EXPECT_EQ(line->m_Right.GetFirst()->Evaluate(), 1.0f);
+  EXPECT_TRUE(trigger.m_Conditions.Evaluate());
+}
+
 TEST_F(BlockParser, NestedGroups) {
   // The first nested group holds one of its own, so it runs to the last
   // end of the enclosing text and takes the line behind the inner end too.
