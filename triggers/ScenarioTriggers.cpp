@@ -1,15 +1,261 @@
 #include "triggers/ScenarioTriggers.h"
 
+#include <cmath>
+#include <string>
+
+#include "core/errors/XxxException.h"
+#include "core/objects/XxxMemStream.h"
+#include "gameserver/players/PlayerRecords.h"
+#include "gameserver/rules/CaptureTheFlag.h"
+#include "gameserver/server/GameServer.h"
+#include "triggers/ScenarioTrigger.h"
+#include "triggers/TriggerBlockParser.h"
+#include "triggers/elements/ConstantValues.h"
+#include "triggers/elements/TriggerElement.h"
+#include "world/scenario/Scenario.h"
+
 ScenarioTriggers* g_pScenarioTriggers = nullptr;
 float g_fTriggerCountdown[kTriggerCountdownSlots] = {};
+LONG g_iTriggerPreviewAnimation = -1;
+PFN_SHOWTRIGGERCOUNTDOWN g_pfnShowTriggerCountdown = nullptr;
+PFN_TRIGGERSOUNDANIMATION g_pfnTriggerSoundAnimationMode = nullptr;
+
+void ShowTriggerCountdown(LONG seconds) {
+  if (g_pfnShowTriggerCountdown != nullptr) g_pfnShowTriggerCountdown(seconds);
+}
+
+namespace {
+
+// The delay value's split: the rest of the running trigger's actions wait.
+void SplitForDelayValue(ActionLine* executing, LONG amount, bool seconds) {
+  if (g_pScenarioTriggers == nullptr || g_pScenarioTriggers->GetRunning() == nullptr) return;
+  g_pScenarioTriggers->GetRunning()->SplitDelayed(g_pCurrentTrigger, executing, amount, seconds);
+}
+
+void ToUpper(std::string& text) {
+  for (char& c : text)
+    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+}
+
+bool EqualsNoCase(const std::string& a, const char* b) {
+  size_t i = 0;
+  for (; i < a.size() && b[i] != '\0'; ++i) {
+    char x = a[i];
+    char y = b[i];
+    if (x >= 'a' && x <= 'z') x = static_cast<char>(x - 'a' + 'A');
+    if (y >= 'a' && y <= 'z') y = static_cast<char>(y - 'a' + 'A');
+    if (x != y) return false;
+  }
+  return i == a.size() && b[i] == '\0';
+}
+
+// Every line of the text ended by a line feed; inside a root folder the
+// trigger start and end lines take the group suffix: the line before the
+// folder's opening line from its first blank on.
+std::string ApplyRootFolders(const std::string& text) {
+  std::string out;
+  out.reserve(text.size() + 64);
+  std::string previous;
+  std::string suffix;
+  bool inFolder = false;
+  size_t pos = 0;
+  while (pos < text.size()) {
+    size_t feed = text.find('\n', pos);
+    if (feed == std::string::npos) feed = text.size();
+    std::string line = text.substr(pos, feed - pos);
+    pos = feed + 1;
+    if (EqualsNoCase(line, "FOLDER_START SCENARIOTRIGGERS")) {
+      const size_t blank = previous.find(' ');
+      suffix = blank == std::string::npos ? previous : previous.substr(blank);
+      inFolder = true;
+    } else if (EqualsNoCase(line, "FOLDER_END SCENARIOTRIGGERS")) {
+      inFolder = false;
+    } else if (inFolder && line.find("TRIGGER_START") != std::string::npos) {
+      line += suffix;
+    } else if (inFolder && line.find("TRIGGER_END") != std::string::npos) {
+      line += suffix;
+    }
+    out += line;
+    out += '\n';
+    previous.swap(line);
+  }
+  return out;
+}
+
+// The end of the folder whose opening text stands at `at`: behind the line
+// feed of its matching folder end line (nested folders counted), or the end
+// of the text.
+size_t FolderEnd(const std::string& text, size_t at) {
+  int depth = 0;
+  size_t p = at;
+  for (;;) {
+    const size_t s = text.find("FOLDER_START", p);
+    const size_t e = text.find("FOLDER_END", p);
+    if (e == std::string::npos) return text.size();
+    if (s != std::string::npos && s < e) {
+      ++depth;
+      p = s + 1;
+      continue;
+    }
+    --depth;
+    p = e + 1;
+    if (depth > 0) continue;
+    const size_t feed = text.find('\n', e);
+    return feed == std::string::npos ? text.size() : feed + 1;
+  }
+}
+
+void QuoteFolderName(std::string& text, const std::string& name) {
+  const std::string bare = " " + name;
+  const std::string quoted = " \"" + name + "\"";
+  size_t p = 0;
+  while ((p = text.find(bare, p)) != std::string::npos) {
+    text.replace(p, bare.size(), quoted);
+    p += quoted.size();
+  }
+}
+
+// The map initialisation folder and the folder of animation n, the start
+// trigger of the animation without group and conditions; empty when a part
+// is missing.
+std::string SelectPreview(std::string text, LONG n) {
+  QuoteFolderName(text, "MAP INITIALIZATION");
+  QuoteFolderName(text, "INGAME ANIMATIONS");
+  const size_t animations = text.find("FOLDER_START \"INGAME ANIMATIONS\"");
+  if (animations == std::string::npos) return std::string();
+  const std::string all = text.substr(animations, FolderEnd(text, animations) - animations);
+  const std::string number = std::to_string(n);
+  const size_t own = all.find("FOLDER_START \"0" + number + "\"");
+  if (own == std::string::npos) return std::string();
+  std::string folder = all.substr(own, FolderEnd(all, own) - own);
+  const std::string startName = "\"START0" + number + "\"";
+  const size_t start = folder.find(startName);
+  if (start == std::string::npos) return std::string();
+  const size_t from = start + startName.size();
+  size_t to = folder.find("ACTION_START", from);
+  if (to == std::string::npos) to = folder.size();
+  folder.replace(from, to - from, "\nCONDITION_START AND CONDITION\nCONDITION_END AND CONDITION\n");
+  const size_t init = text.find("FOLDER_START \"MAP INITIALIZATION\"");
+  if (init == std::string::npos) return folder;
+  return text.substr(init, FolderEnd(text, init) - init) + folder;
+}
+
+}  // namespace
 
 ScenarioTriggers::ScenarioTriggers(GameServer* server) : GameServerComponent("ScenarioTriggers", server) {
   g_pScenarioTriggers = this;
   for (float& deadline : g_fTriggerCountdown) deadline = 0.0f;
+  g_pfnTriggerDelaySplit = &SplitForDelayValue;
+  m_pLibrary = new ScenarioTriggerSet("ScenarioLibrary", this);
+  m_pLibrary->SetIdle();
+  m_pRunning = new ScenarioTriggerSet("ScenarioRunning", this);
 }
 
 ScenarioTriggers::~ScenarioTriggers() {
+  delete m_pRunning;
+  delete m_pLibrary;
+  m_pRunning = nullptr;
+  m_pLibrary = nullptr;
   if (g_pScenarioTriggers == this) g_pScenarioTriggers = nullptr;
 }
 
 void ScenarioTriggers::MakeCurrent() { g_pScenarioTriggers = this; }
+
+void ScenarioTriggers::PostInit(void* startData) {
+  const CScenario* scenario = static_cast<const CScenario*>(startData);
+  if (scenario == nullptr || scenario->GetTriggerScript() == nullptr) return;
+  LoadTriggerText(scenario->GetTriggerScript(), g_iTriggerPreviewAnimation);
+}
+
+LONG ScenarioTriggers::GetCountdownSeconds(int slot) const {
+  const float deadline = slot >= 0 && slot < kTriggerCountdownSlots ? g_fTriggerCountdown[slot] : 0.0f;
+  const float left = deadline - static_cast<float>(m_dwTriggerTime) * 0.001f - 0.4995112f;
+  return static_cast<LONG>(std::nearbyint(left));
+}
+
+void ScenarioTriggers::Think() {
+  try {
+    const LONG gameTime = m_pServer != nullptr ? m_pServer->m_iGameTime : 0;
+    if (m_bIngameAnimation == 0) m_dwTriggerTime = static_cast<DWORD>(gameTime);
+    const bool flagRule = m_pServer != nullptr && m_pServer->m_pCaptureTheFlag != nullptr &&
+                          m_pServer->m_pCaptureTheFlag->IsOn();
+    if (m_bRefreshCountdown != 0 && !flagRule) {
+      ShowTriggerCountdown(GetCountdownSeconds(g_ucLocalPlayerSlot));
+      m_bRefreshCountdown = 0;
+    }
+    if (m_bIngameAnimation != 0 &&
+        static_cast<long long>(gameTime) >
+            static_cast<long long>(m_dwAnimationLength) + static_cast<long long>(m_dwTriggerTime) + 1000) {
+      if (g_pfnTriggerSoundAnimationMode != nullptr) g_pfnTriggerSoundAnimationMode(false);
+      m_dwAnimationLength = 0;
+      if (m_pServer != nullptr) m_pServer->EndIngameAnimation();
+      m_iCallingRate = kDefaultCallingRate;
+      m_bIngameAnimation = 0;
+    }
+    // The chain's own iterator: a set may leave the chain while it runs.
+    ActiveChain.StartIteration();
+    while (CXxxLinkItem* link = ActiveChain.Next()) static_cast<ThinkerControl*>(link)->Run();
+    if (m_bRefreshCountdown == 0 && !flagRule) ShowTriggerCountdown(GetCountdownSeconds(g_ucLocalPlayerSlot));
+    Sleep(static_cast<DWORD>(m_iCallingRate) & 0xFFu);
+  } catch (CXxxCException&) {
+    if (m_pServer != nullptr) m_pServer->m_bCrashHandled = 1;
+    throw;
+  }
+}
+
+void ScenarioTriggers::Serialize(CXxxMemStream& stream) {
+  if (stream.IsSaving()) {
+    SerializeTriggerLong(stream, m_iCallingRate);
+    for (BYTE& state : m_aTeamCountdown) SerializeTriggerByte(stream, state);
+    for (float& deadline : g_fTriggerCountdown) SerializeTriggerFloat(stream, deadline);
+    m_pRunning->Serialize(stream);
+    return;
+  }
+  m_bLoading = 1;
+  m_bRefreshCountdown = 1;
+  struct SLoading {
+    BYTE& flag;
+    ~SLoading() { flag = 0; }
+  } loading{m_bLoading};
+  SerializeTriggerLong(stream, m_iCallingRate);
+  for (BYTE& state : m_aTeamCountdown) SerializeTriggerByte(stream, state);
+  for (float& deadline : g_fTriggerCountdown) SerializeTriggerFloat(stream, deadline);
+  m_pRunning->Serialize(stream);
+}
+
+void ScenarioTriggers::LoadTriggerText(const char* text, LONG previewAnimation) {
+  m_pRunning->DeleteAll();
+  m_pLibrary->DeleteAll();
+  const std::string written = text != nullptr ? text : "";
+  const size_t data = written.find("<TEXTDATA>");
+  if (data != std::string::npos) {
+    m_Text = written.substr(data);
+    m_TextUpper = m_Text;
+    ToUpper(m_TextUpper);
+  } else {
+    m_Text.clear();
+    m_TextUpper.clear();
+  }
+  std::string work = written;
+  ToUpper(work);
+  work = ApplyRootFolders(work);
+  if (previewAnimation >= 0) work = SelectPreview(work, previewAnimation);
+
+  size_t pos = 0;
+  for (;;) {
+    const size_t enabled = work.find("TRIGGER_START", pos);
+    const size_t disabled = work.find("DISABLEDTRIGGER_START", pos);
+    if (enabled == std::string::npos && disabled == std::string::npos) break;
+    const bool isDisabled = disabled != std::string::npos && (enabled == std::string::npos || disabled < enabled);
+    const size_t start = isDisabled ? disabled : enabled;
+    const size_t end = work.find(isDisabled ? "DISABLEDTRIGGER_END" : "TRIGGER_END", start);
+    // A block without its end runs to the end of the text and is the last.
+    std::string block = work.substr(start, (end == std::string::npos ? work.size() : end) - start);
+    ScenarioTrigger* trigger = new ScenarioTrigger(m_pLibrary);
+    ParseTriggerHeader(*trigger, block, &m_nUnnamedTriggers);
+    trigger->m_bDisabled = isDisabled ? 1 : 0;
+    if (!isDisabled && trigger->GetGroup()[0] != '*') m_pRunning->StartCopy(trigger, false);
+    if (end == std::string::npos) break;
+    pos = end;
+  }
+}

@@ -1,19 +1,65 @@
-// The game-server component that owns the scenario's triggers for one game.
+// The game-server component that owns the scenario's triggers for one game:
+// the library of every trigger read from the scenario's trigger text, the
+// running set that is stepped, the trigger clock that stands still during
+// in-game animations and the countdown deadlines.
 #pragma once
+
+#include <string>
 
 #include "gameserver/server/GameServerComponent.h"
 
+class ScenarioTriggerSet;
+
 class ScenarioTriggers : public GameServerComponent {
  public:
+  static constexpr LONG kDefaultCallingRate = 30;
+  static constexpr int kTeamCount = 12;
+
   explicit ScenarioTriggers(GameServer* server);
   ~ScenarioTriggers() override;
-  void Think() override {}
-  void MakeCurrent() override;
 
+  // Copies the game time into the trigger time (not during an in-game
+  // animation), ends an animation whose time has passed, steps the running
+  // set, shows the local player's countdown and sleeps the calling rate
+  // (its low byte, at most 30 frames). A crash while stepping sets the game
+  // server's crash flag and goes on to the caller.
+  void Think() override;
+  void MakeCurrent() override;
+  // Reads the trigger text of the scenario (the start data).
+  void PostInit(void* startData) override;
+  // The calling rate, the team countdown states, the countdown deadlines
+  // and the running set. A section that ends early fails with 0x80048005;
+  // the triggers read before the cut stay.
+  void Serialize(CXxxMemStream& stream) override;
+
+  // Builds the library and the running set from a scenario's trigger text
+  // (null reads as empty). With a preview animation number of 0 or more,
+  // only the map initialisation folder and that animation's folder are
+  // read.
+  void LoadTriggerText(const char* text, LONG previewAnimation = -1);
+  void SetCallingRate(LONG frames) { m_iCallingRate = frames; }
+  // Whole seconds left on a player slot's countdown (negative once passed).
+  LONG GetCountdownSeconds(int slot) const;
+
+  ScenarioTriggerSet* GetLibrary() const { return m_pLibrary; }
+  ScenarioTriggerSet* GetRunning() const { return m_pRunning; }
+
+  // The trigger text from "<TEXTDATA>" on, upper-cased and as written.
+  std::string m_TextUpper;
+  std::string m_Text;
   DWORD m_dwTriggerTime = 0;
   BYTE m_bIngameAnimation = 0;
   BYTE m_bLoading = 0;
-  LONG m_iCallingRate = 30;
+  BYTE m_bRefreshCountdown = 0;
+  DWORD m_nUnnamedTriggers = 0;
+  BYTE m_aTeamCountdown[kTeamCount] = {};
+  LONG m_iCallingRate = kDefaultCallingRate;
+  // The length of the in-game animation that plays (milliseconds).
+  DWORD m_dwAnimationLength = 0;
+
+ private:
+  ScenarioTriggerSet* m_pLibrary = nullptr;
+  ScenarioTriggerSet* m_pRunning = nullptr;
 };
 // The one component; null outside a game.
 extern ScenarioTriggers* g_pScenarioTriggers;
@@ -21,3 +67,15 @@ extern ScenarioTriggers* g_pScenarioTriggers;
 // ends (0: none); zeroed by the component's constructor.
 inline constexpr int kTriggerCountdownSlots = 12;
 extern float g_fTriggerCountdown[kTriggerCountdownSlots];
+// The in-game animation the program was started to preview (-1: none).
+extern LONG g_iTriggerPreviewAnimation;
+
+// Shows the local player's countdown (seconds; 0 or less clears it). The
+// HUD installs the display; without one it does nothing.
+using PFN_SHOWTRIGGERCOUNTDOWN = void (*)(LONG seconds);
+extern PFN_SHOWTRIGGERCOUNTDOWN g_pfnShowTriggerCountdown;
+void ShowTriggerCountdown(LONG seconds);
+// Switches the sound engine's animation mode; does nothing until the sound
+// engine installs it.
+using PFN_TRIGGERSOUNDANIMATION = void (*)(bool on);
+extern PFN_TRIGGERSOUNDANIMATION g_pfnTriggerSoundAnimationMode;

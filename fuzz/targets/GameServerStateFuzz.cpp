@@ -12,6 +12,7 @@
 #include "gameserver/server/GameServerComponent.h"
 #include "gameserver/server/GameServerGlobals.h"
 #include "gameserver/server/SyncRand.h"
+#include "triggers/ScenarioTriggers.h"
 #include "world/map/Map.h"
 
 namespace {
@@ -86,8 +87,17 @@ VORNA_FUZZ_SEEDS(game_server_state) {
   CMap map(4, 2, nullptr);
   GameServer* server = new GameServer("GameServerMain", nullptr, 0, nullptr);
   AddStateFuzzGrid(server, &map);
-  for (int frames : {0, 3}) {
+  for (int frames : {0, 3, -1}) {
     for (int i = 0; i < frames; ++i) server->Think();
+    // The last state holds running triggers: one waiting on the game time,
+    // one delayed.
+    if (frames < 0) {
+      server->m_pScenarioTriggers->LoadTriggerText(
+          "TRIGGER_START \"WAIT\" G\nCONDITION_START AND CONDITION\nAND (GAMETIMEEXACT) >= 100\n"
+          "CONDITION_END AND CONDITION\nACTION_START\nSTARTTRIGGER \"WAIT\"\nACTION_END\nTRIGGER_END\n"
+          "TRIGGER_START \"SPLIT\"\nACTION_START\nDELAY 5\nRESTART\nACTION_END\nTRIGGER_END\n");
+      server->Think();
+    }
     CXxxDArrayBase array;
     CXxxMemStream writer(CXxxMemStream::kModeWrite, &array);
     server->Serialize(writer);

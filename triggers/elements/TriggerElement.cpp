@@ -179,7 +179,12 @@ void ActionCondLine::SerializeRecord(CXxxMemStream& stream) {
 }
 
 bool ExecuteTriggerActions(CXxxLinkChain& chain) {
-  ActionLine* const outer = g_pExecutingTriggerAction;
+  // The action being executed goes back to the outer one also when an
+  // action throws.
+  struct SRestore {
+    ActionLine* outer = g_pExecutingTriggerAction;
+    ~SRestore() { g_pExecutingTriggerAction = outer; }
+  } restore;
   // The built-in iterator: an action may unlink the actions after it.
   chain.StartIteration();
   while (CXxxLinkItem* link = chain.Next()) {
@@ -189,7 +194,6 @@ bool ExecuteTriggerActions(CXxxLinkChain& chain) {
     const LONG type = action->GetTypeId();
     if (type == 10 || type == 11 || type == 23 || type == 24) break;
   }
-  g_pExecutingTriggerAction = outer;
   return true;
 }
 

@@ -2,6 +2,7 @@
 
 #include <strings.h>
 
+#include "triggers/TriggerControlActions.h"
 #include "triggers/elements/ConstantValues.h"
 #include "triggers/elements/TriggerElement.h"
 
@@ -251,10 +252,17 @@ bool InitCreators() {
   g_apfnCreators[3] = &Make<TrigValueRndNumber>;
   g_apfnCreators[4] = &Make<TrigValueCheck>;
   g_apfnCreators[5] = &Make<TrigValueDelayms>;
+  g_apfnCreators[6] = &Make<TrigActionStartTriggerGroup>;
+  g_apfnCreators[7] = &Make<TrigActionStartTrigger>;
+  g_apfnCreators[8] = &Make<TrigActionRunTrigger>;
+  g_apfnCreators[9] = &Make<TrigActionDestroyTrigger>;
+  g_apfnCreators[10] = &Make<TrigActionRestart>;
+  g_apfnCreators[11] = &Make<TrigActionDelay>;
   g_apfnCreators[12] = &Make<TrigValueGameTime>;
   g_apfnCreators[13] = &Make<TrigValueGameTimeExact>;
   g_apfnCreators[14] = &Make<TrigValueRealTimeExact>;
   g_apfnCreators[15] = &Make<TrigValueCountdownTimer>;
+  g_apfnCreators[33] = &Make<TrigActionSetCallingRate>;
   return true;
 }
 

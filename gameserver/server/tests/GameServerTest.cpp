@@ -107,9 +107,11 @@ TEST_F(Server, TheFrameStepsInOrderWithTheirRemainders) {
   m_pServer->Think();  // frame 2
   g_pfnGSFrameTrace = &Record;
   m_pServer->Think();  // runs as frame 3
+  // The player control and the trigger component thought at frame 2 and
+  // sleep 30 frames.
   const std::vector<std::string> frame3 = {
       "Advance:3", "SiteWaiter:3", "Physics:3", "Chess:3", "SuperWeapons:3", "Measure:3",
-      "EntityContainer:0", "CommandContainer:0", "GSMapControl:0", "ScenarioTriggers:0", "AttributeContainer:0",
+      "EntityContainer:0", "CommandContainer:0", "GSMapControl:0", "AttributeContainer:0",
       "ServerSide:0", "GameServerDebug:0", "GameServerCrc:0", "IPathFinder:0", "MorphQueue:3", "Global:3",
       "AI:12", "AI:13", "AI:0"};
   EXPECT_EQ(g_Trace, frame3);
@@ -207,7 +209,10 @@ TEST_F(Server, GameServerBinRoundTripsEveryFieldAndTheComponentsInOrder) {
   // table) and the weapons' pending hit amounts (the count 0: the test's
   // types carry no weapon).
   constexpr std::size_t kRules = 4 + 76 + 4 + 1 + 12 + 4;
-  ASSERT_EQ(bytes.size(), players + 15 * kPlayer + kRules + 2 * 28 * 8);
+  // The trigger component's section after the players: the calling rate,
+  // 12 team bytes, 12 countdown floats and the empty running set's end.
+  constexpr std::size_t kTriggers = 4 + 12 + 12 * 4 + 1;
+  ASSERT_EQ(bytes.size(), players + 15 * kPlayer + kTriggers + kRules + 2 * 28 * 8);
   EXPECT_EQ(bytes[players + 3 * kPlayer + 2 + kStatistics], 0xCD);
 
   delete m_pServer;
