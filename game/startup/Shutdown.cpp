@@ -16,6 +16,8 @@
 #include "gamedata/tables/GameData.h"
 #include "gui/Gui.h"
 #include "net/NetSystem.h"
+#include "ui/LoadProgress.h"
+#include "ui/UiTextTable.h"
 #include "platform/win32/Win32InstanceLock.h"
 #include "platform/win32/Win32MessageBox.h"
 #include "platform/win32/Win32Messages.h"
@@ -109,8 +111,10 @@ void ShutdownApp(int stage, DWORD code, bool quiet) {
     if (g_pConsole != nullptr) g_pConsole->Execute("app_SaveConfig");
     XxxReleaseInstanceLock(g_Startup.instanceLock);
     g_Startup.instanceLock = -1;
-    // The front end's interface, the options dialog and the loading
-    // progress do not exist yet.
+    // The loading progress and the interface's numbered texts go; the
+    // front end's interface and the options dialog do not exist yet.
+    ui::DeleteLoadProgress();
+    CUiTextTable::Shutdown();
     if (g_pGui != nullptr) GuiRestoreScreenSaver();
     se::g_Interface.Release();
     // The modules, from the stage reached downwards. The W3 configuration

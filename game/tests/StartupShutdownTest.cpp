@@ -12,6 +12,8 @@
 #include "core/system/MeasureSystem.h"
 #include "gamedata/tables/GameData.h"
 #include "gui/Gui.h"
+#include "ui/LoadProgress.h"
+#include "ui/UiTextTable.h"
 
 namespace {
 
@@ -145,6 +147,18 @@ TEST_F(StartupShutdown, StageZeroReleasesOnlyTheConsoleAndTheNetwork) {
   EXPECT_EQ(g_pConsole, nullptr);
   EXPECT_EQ(g_pMeasureSystem, nullptr);
   EXPECT_EQ(g_pGui, nullptr);
+}
+
+TEST_F(StartupShutdown, TheLoadingProgressAndTheInterfaceTextsGoAtEveryStage) {
+  StartConsole();
+  g_pConsole->GetOutputListeners().RemoveValue(&m_output);
+  ASSERT_NE(ui::CreateLoadProgress(), nullptr);
+  CXxxString text;
+  CUiTextTable::Get(text, 101);
+  ASSERT_NE(CUiTextTable::GetInstance(), nullptr);
+  EXPECT_EQ(ExitStatusOf([] { ShutdownApp(0, 0x80048802u, true); }), 2);
+  EXPECT_EQ(g_pLoadProgress, nullptr);
+  EXPECT_EQ(CUiTextTable::GetInstance(), nullptr);
 }
 
 DWORD RecordSaveConfig(int, const char**, void*) {
