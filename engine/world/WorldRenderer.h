@@ -158,9 +158,10 @@ class CWorldRenderer final : public CW3DeviceResource {
   DWORD DrawTextAtWorldPos(const D3DVECTOR& position, const char* text, DWORD colour, bool shadow, bool useGuiFont);
   DWORD DrawTextureAtWorldPos(const D3DVECTOR& position, CW3Texture* texture, DWORD colour);
   // The entity under a screen point: with a level (its world) the entities
-  // of an area query over viewRect (in half cells; null: the level's whole
-  // map), without one the whole entity table; the nearest hit in front of
-  // the camera, the first found at equal distance. False when none.
+  // of an area query over viewRect (cells of the level's grid, right and
+  // bottom exclusive; null: twice the level map's size, all of it), without
+  // one the whole entity table; the nearest hit in front of the camera, the
+  // first found at equal distance. False when none.
   bool PickEntity(LONG screenX, LONG screenY, CWorldAttribute* level, const RECT* viewRect, const RECT* viewport,
                   SEntity** entityOut, D3DVECTOR* pointOut);
   // The model's ray test in its own space: the distance to the nearest

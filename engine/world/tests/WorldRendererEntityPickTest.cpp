@@ -9,9 +9,12 @@
 #include "engine/world/tests/WorldRendererFixture.h"
 #include "gameserver/players/PlayerRecords.h"
 #include "platform/d3d9/D3DXMath.h"
+#include "world/attributes/control/Controllers.h"
+#include "world/entities/AreaQuery.h"
 #include "world/map/Map.h"
 #include "world/map/VisibleArea.h"
 #include "world/math/FastMath.h"
+#include "world/tests/ShapeTableFixture.h"
 #include "world/tests/TestWorld.h"
 #include "world/visual/W3Entity.h"
 
@@ -241,4 +244,39 @@ TEST_F(WorldEntityPickTest, TheHeightGridComesAfterTheModelIsPosedAtFrameZero) {
                                               D3DXVECTOR3(0.0f, 1.0f, 0.0f), &hit, 0),
                 -1.0f);
   EXPECT_EQ(CWorldRenderer::IntersectModelRay(nullptr, D3DXVECTOR3(0, 0, 0), D3DXVECTOR3(0, 1, 0), &hit, 0), -1.0f);
+}
+
+TEST_F(WorldEntityPickTest, WithALevelOnlyTheEntitiesOfTheViewRectangleAreLookedAt) {
+  MakeScene();
+  EnsureShapeTable();
+  CreateQueryMarkBuffers();
+  CShapeQuery::InitPool();
+  CWorldAttribute* level = AWorld::CreateWorld(m_pWorld->MapEntity(), kTestMapSize, kTestMapSize);
+  SPickModel model;
+  SPickVisual nearVisual(&model.instance), farVisual(&model.instance);
+  // Both under the camera: the nearer one in grid cell (1, 1), the farther
+  // one in cell (2, 1).
+  SEntity* nearer = Place(1.5f, -1.5f, 0.0f, &nearVisual);
+  SEntity* farther = Place(2.25f, -1.5f, 0.0f, &farVisual);
+  for (SEntity* e : {nearer, farther}) {
+    CAOnWorld::CreateOnWorldData(e, level);
+    CAOnWorld::PlaceEntity(e, e->fpPos, false, level);
+  }
+  nearer->fpPos.z = 2.0f;
+  const RECT port{0, 0, 100, 100};
+  const RECT onlyFarther{2, 0, 3, 64};
+  SEntity* picked = nullptr;
+  D3DVECTOR point{};
+  EXPECT_TRUE(m_pRenderer->PickEntity(50, 50, level, &onlyFarther, &port, &picked, &point));
+  EXPECT_EQ(picked, farther);
+  EXPECT_NEAR(point.y, 0.0f, 1e-4f);
+  // Without a rectangle the level's whole map is looked at.
+  EXPECT_TRUE(m_pRenderer->PickEntity(50, 50, level, nullptr, &port, &picked, &point));
+  EXPECT_EQ(picked, nearer);
+  EXPECT_EQ(CShapeQuery::GetOpenCount(), 0);
+
+  CShapeQuery::FreePool();
+  for (SEntity* e : {nearer, farther}) CAOnWorld::DeleteOnWorldData(e);
+  AWorld::DeleteWorld(m_pWorld->MapEntity());
+  FreeQueryMarkBuffers();
 }
