@@ -1153,9 +1153,10 @@ class CGlDevice final : public CCoreDevice {
     const GLuint name = GlBuffer(buffer, kept.bytes, kept.length);
     glBindBuffer(GL_COPY_WRITE_BUFFER, name);
     length = std::min(length, kept.length - offset);
-    if (flags & D3DLOCK_DISCARD) {
-      // A fresh store (draws still reading the old one keep it) whose
-      // bytes are undefined but for the locked range, written below.
+    // D3DLOCK_DISCARD counts on a dynamic buffer only (others keep their
+    // bytes): a fresh store (draws still reading the old one keep it)
+    // whose bytes are undefined but for the locked range, written below.
+    if ((flags & D3DLOCK_DISCARD) != 0 && (kept.usage & D3DUSAGE_DYNAMIC) != 0) {
       glBufferData(GL_COPY_WRITE_BUFFER, static_cast<GLsizeiptr>(kept.length), nullptr, GL_DYNAMIC_DRAW);
     }
     if (length == 0) return;
@@ -1442,13 +1443,14 @@ class CGlDevice final : public CCoreDevice {
   struct SGlBufferBytes {
     const BYTE* bytes = nullptr;
     UINT length = 0;
+    DWORD usage = 0;
   };
   static SGlBufferBytes KeptBytes(CNullTracked* buffer) {
     if (auto* vertices = dynamic_cast<CNullVertexBuffer*>(buffer)) {
-      return {vertices->m_keepsBytes ? vertices->m_bytes.data() : nullptr, vertices->m_length};
+      return {vertices->m_keepsBytes ? vertices->m_bytes.data() : nullptr, vertices->m_length, vertices->m_usage};
     }
     if (auto* indices = dynamic_cast<CNullIndexBuffer*>(buffer)) {
-      return {indices->m_keepsBytes ? indices->m_bytes.data() : nullptr, indices->m_length};
+      return {indices->m_keepsBytes ? indices->m_bytes.data() : nullptr, indices->m_length, indices->m_usage};
     }
     return {};
   }
