@@ -9,6 +9,7 @@
 
 #include <cstddef>
 #include <string>
+#include <vector>
 
 #include "engine/device/W3DeviceResource.h"
 #include "engine/world/CameraTrack.h"
@@ -19,7 +20,11 @@
 
 class CDebugShapeRenderer;
 class CMap;
+class CWorldAttribute;
 class CWorldRenderer;
+struct CW3ObjectInstance;
+struct D3DXVECTOR3;
+struct SEntity;
 
 // The map of the frame being drawn, which the world renderer's frame writes
 // (it stays until the next frame); null before the first frame and after
@@ -53,6 +58,13 @@ struct MapEnvironmentEntry;
 struct SPlayerRecord;
 
 // One entry of the pass table: the pass code and the flag bits handed to it.
+// A model's ground height grid: width x height floats, row by row.
+struct SModelHeightGrid {
+  LONG width = 0;
+  LONG height = 0;
+  std::vector<float> heights;
+};
+
 struct SWorldPass {
   BYTE code;
   BYTE flags;
@@ -145,6 +157,22 @@ class CWorldRenderer final : public CW3DeviceResource {
   void ProjectToScreen(const D3DVECTOR& position, LONG* xOut, LONG* yOut) const;
   DWORD DrawTextAtWorldPos(const D3DVECTOR& position, const char* text, DWORD colour, bool shadow, bool useGuiFont);
   DWORD DrawTextureAtWorldPos(const D3DVECTOR& position, CW3Texture* texture, DWORD colour);
+  // The entity under a screen point: with a level (its world) the entities
+  // of an area query over viewRect (cells of the level's grid, right and
+  // bottom exclusive; null: twice the level map's size, all of it), without
+  // one the whole entity table; the nearest hit in front of the camera, the
+  // first found at equal distance. False when none.
+  bool PickEntity(LONG screenX, LONG screenY, CWorldAttribute* level, const RECT* viewRect, const RECT* viewport,
+                  SEntity** entityOut, D3DVECTOR* pointOut);
+  // The model's ray test in its own space: the distance to the nearest
+  // collision triangle in front of the origin and the hit, -1.0 when none
+  // (or no model). No flag changes the test yet.
+  static float IntersectModelRay(const CW3ObjectInstance* model, const D3DXVECTOR3& origin,
+                                 const D3DXVECTOR3& direction, D3DXVECTOR3* hitOut, DWORD flags);
+  // The model's ground height grid (its first value grid that holds cells,
+  // floats row by row) after posing its animation at frame 0; false when the
+  // model cannot be loaded or has no such grid.
+  static bool ModelHeightGrid(const CW3ObjectInstance* model, SModelHeightGrid* gridOut);
   // view x projection x viewport of the device's current state.
   void UpdateWorldToScreen();
   const D3DMATRIX& GetWorldToScreen() const { return m_WorldToScreen; }

@@ -1,15 +1,82 @@
 // The world renderer's links between screen pixels and world positions:
 // the terrain under a screen point, the pixel of a world position, and
 // texts and textures drawn there.
+#include <cstring>
+
 #include "core/errors/ResultCodes.h"
 #include "core/system/FloatRounding.h"
+#include "engine/camera/W3Camera.h"
+#include "engine/camera/W3Transform.h"
 #include "engine/device/W3DebugFont.h"
 #include "engine/device/W3Device.h"
+#include "engine/objects/W3Object.h"
 #include "engine/texture/W3Texture.h"
 #include "engine/world/TerrainRenderer.h"
 #include "engine/world/WorldRenderer.h"
 #include "gui/GuiText.h"
+#include "gamedata/entities/EntityType.h"
 #include "platform/d3d9/D3DXMath.h"
+#include "world/entities/AreaQuery.h"
+#include "world/entities/Entity.h"
+#include "world/entities/EntityManager.h"
+#include "world/map/Map.h"
+#include "world/math/FastMath.h"
+#include "world/visual/W3Entity.h"
+#include "world/worldgrid/WorldGrid.h"
+
+namespace {
+
+// The entities a pick looks at, in the order they are met.
+std::vector<SEntity*> PickCandidates(CWorldAttribute* level, const RECT* viewRect) {
+  std::vector<SEntity*> out;
+  if (level == nullptr) {
+    SEntitySlotIterator slots(nullptr);
+    for (SEntity* e; (e = slots.Next()) != nullptr;) out.push_back(e);
+    return out;
+  }
+  RECT rect{0, 0, 0, 0};
+  if (viewRect != nullptr) {
+    rect = *viewRect;
+  } else if (const CMap* map = GetPlacementMap(level); map != nullptr) {
+    rect = RECT{0, 0, 2 * map->m_iWidth, 2 * map->m_iHeight};
+  }
+  CShapeQuery* query = CShapeQuery::Begin(level, rect.left, rect.top, rect.right, rect.bottom, "PickEntity", __LINE__);
+  if (query == nullptr) return out;
+  for (SEntity* e; (e = query->Next()) != nullptr;) out.push_back(e);
+  return out;
+}
+
+// The model the entity's visual shows now: null when the entity is a map
+// level, has no visual or draw record, or its model is not loaded.
+CW3Object* PickModelOf(const SEntity* entity) {
+  if (entity->Id.kind == 6 || entity->pVisual == nullptr) return nullptr;
+  const SW3EntityView* view = static_cast<const CW3Entity*>(entity->pVisual)->m_pView;
+  if (view == nullptr || view->pAnim == nullptr || view->pAnim->pObject == nullptr) return nullptr;
+  CW3Object* object = view->pAnim->pObject;
+  return object->IsLoaded() ? object : nullptr;
+}
+
+// The entity's world matrix: the type's offset and scale, turned by its
+// angle and tilted.
+D3DXMATRIX PickWorldOf(const SEntity* entity) {
+  const SEntityType* type = entity->pType;
+  const float* correct = type != nullptr ? type->VisualObject.afCorrect : nullptr;
+  const float* s = type != nullptr ? type->VisualObject.afScale : nullptr;
+  const float offsetX = correct != nullptr ? correct[0] : 0.0f;
+  const float offsetY = correct != nullptr ? correct[1] : 0.0f;
+  const float offsetHeight = correct != nullptr ? correct[2] : 0.0f;
+  const D3DXVECTOR3 position((offsetX + entity->fpPos.x) * 0.5f, offsetHeight + entity->fpPos.z,
+                             (-entity->fpPos.y - offsetY) * 0.5f);
+  const D3DXVECTOR3 scale = s != nullptr ? D3DXVECTOR3(s[0], s[2], s[1]) : D3DXVECTOR3(1.0f, 1.0f, 1.0f);
+  const float angle = entity->Dir, tilt = entity->HDir;
+  const LONG step = XxxFloatToInt((angle + 180.0f) * kAngleStepsPerDegree) & kAngleMask;
+  const D3DXVECTOR3 angles(-g_CosTable[step] * tilt, angle, -g_SinTable[step] * tilt);
+  D3DXMATRIX world;
+  W3MakeTransform(&world, &angles, &position, &scale);
+  return world;
+}
+
+}  // namespace
 
 bool CWorldRenderer::PickTerrain(LONG screenX, LONG screenY, POINT* cellOut, D3DVECTOR* pointOut,
                                  const RECT* viewport, bool roundToVertex, float heightOffset) {
@@ -85,4 +152,101 @@ DWORD CWorldRenderer::DrawTextureAtWorldPos(const D3DVECTOR& position, CW3Textur
   if (texture != nullptr && XxxSucceeded(texture->EnsureLoaded())) width = texture->GetWidth();
   return m_pDevice->DrawQuad2DRotated(texture, POINT{x, y}, 180.0f, static_cast<float>(width) / 2.0f, nullptr, nullptr,
                                       colour, 0, 0, 0);
+}
+
+bool CWorldRenderer::PickEntity(LONG screenX, LONG screenY, CWorldAttribute* level, const RECT* viewRect,
+                                const RECT* viewport, SEntity** entityOut, D3DVECTOR* pointOut) {
+  if (entityOut != nullptr) *entityOut = nullptr;
+  D3DXMATRIX view, projection;
+  if (m_pCamera != nullptr) {
+    view = m_pCamera->GetViewMatrix();
+    projection = m_pCamera->GetProjectionMatrix(viewport);
+  } else {
+    if (XxxFailed(m_pDevice->GetTransformCached(D3DTS_VIEW, &view))) D3DXMatrixIdentity(&view);
+    if (XxxFailed(m_pDevice->GetTransformCached(D3DTS_PROJECTION, &projection))) D3DXMatrixIdentity(&projection);
+  }
+  float width = 0.0f, height = 0.0f;
+  if (viewport != nullptr) {
+    width = static_cast<float>(viewport->right - viewport->left);
+    height = static_cast<float>(viewport->bottom - viewport->top);
+  } else {
+    width = static_cast<float>(m_pDevice->GetPresentParameters().BackBufferWidth);
+    height = static_cast<float>(m_pDevice->GetPresentParameters().BackBufferHeight);
+  }
+  if (!(width > 0.0f && height > 0.0f) || projection._11 == 0.0f || projection._22 == 0.0f) return false;
+  const float u = (2.0f * static_cast<float>(screenX) / width - 1.0f) / projection._11;
+  const float v = -((2.0f * static_cast<float>(screenY) / height - 1.0f) / projection._22);
+  D3DXMATRIX viewInverse;
+  const bool hasEye = D3DXMatrixInverse(&viewInverse, nullptr, &view) != nullptr;
+  const D3DXVECTOR3 eye = hasEye ? D3DXVECTOR3(viewInverse._41, viewInverse._42, viewInverse._43)
+                                 : D3DXVECTOR3(0.0f, 0.0f, 0.0f);
+
+  bool kept = false;
+  float best = -1.0f;
+  for (SEntity* entity : PickCandidates(level, viewRect)) {
+    CW3Object* model = PickModelOf(entity);
+    if (model == nullptr) continue;
+    const D3DXMATRIX world = PickWorldOf(entity);
+    float distance = -1.0f;
+    D3DXVECTOR3 hit(0.0f, 0.0f, 0.0f);
+    // A structure with a map level of its own is picked through that map's
+    // terrain.
+    const SOnShelterData* shelter = entity->apData[ED_WORLD] == nullptr ? entity->GetOnShelter() : nullptr;
+    if (shelter != nullptr && shelter->pShelterMap != nullptr) {
+      D3DVECTOR terrainHit{};
+      if (PickTerrainOfMap(shelter->pShelterMap, screenX, screenY, nullptr, &terrainHit, viewport, false, 0.0f)) {
+        hit = D3DXVECTOR3(terrainHit.x, terrainHit.y, terrainHit.z);
+        const D3DXVECTOR3 along = hit - eye;
+        distance = D3DXVec3Length(&along);
+      }
+    } else {
+      D3DXMATRIX worldView, inverse;
+      D3DXMatrixMultiply(&worldView, &world, &view);
+      if (D3DXMatrixInverse(&inverse, nullptr, &worldView) == nullptr) continue;
+      const D3DXVECTOR3 origin(inverse._41, inverse._42, inverse._43);
+      D3DXVECTOR3 direction(u * inverse._11 + v * inverse._21 + inverse._31,
+                            u * inverse._12 + v * inverse._22 + inverse._32,
+                            u * inverse._13 + v * inverse._23 + inverse._33);
+      D3DXVec3Normalize(&direction, &direction);
+      D3DXVECTOR3 local;
+      distance = model->RayHit(origin, direction, &local);
+      D3DXVec3TransformCoord(&hit, &local, &world);
+    }
+    if (distance > 0.0f && (!kept || distance < best)) {
+      kept = true;
+      best = distance;
+      if (pointOut != nullptr) *pointOut = hit;
+      if (entityOut != nullptr) *entityOut = entity;
+    }
+  }
+  return kept;
+}
+
+float CWorldRenderer::IntersectModelRay(const CW3ObjectInstance* model, const D3DXVECTOR3& origin,
+                                        const D3DXVECTOR3& direction, D3DXVECTOR3* hitOut, DWORD /*flags*/) {
+  if (model == nullptr || model->pObject == nullptr) return -1.0f;
+  D3DXVECTOR3 hit;
+  const float distance = model->pObject->RayHit(origin, direction, &hit);
+  if (hitOut != nullptr) *hitOut = hit;
+  return distance;
+}
+
+bool CWorldRenderer::ModelHeightGrid(const CW3ObjectInstance* model, SModelHeightGrid* gridOut) {
+  if (model == nullptr || model->pObject == nullptr) return false;
+  CW3Object* object = model->pObject;
+  if (XxxFailed(object->EnsureLoaded())) return false;
+  object->SetAnimFrame(model->lUserValue, 0, 0);
+  for (const SW3ValueGrid& grid : object->GetModel().m_Grids) {
+    if (grid.iWidth <= 0 || grid.iHeight <= 0) continue;
+    const std::size_t cells = static_cast<std::size_t>(grid.iWidth) * static_cast<std::size_t>(grid.iHeight);
+    if (grid.Values.size() < cells) continue;
+    if (gridOut != nullptr) {
+      gridOut->width = grid.iWidth;
+      gridOut->height = grid.iHeight;
+      gridOut->heights.resize(cells);
+      std::memcpy(gridOut->heights.data(), grid.Values.data(), cells * sizeof(float));
+    }
+    return true;
+  }
+  return false;
 }

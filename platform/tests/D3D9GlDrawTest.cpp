@@ -166,6 +166,59 @@ TEST_F(D3D9GlTest, IndexedDrawsSeeEachKindOfBufferUpdate) {
   indices->Release();
 }
 
+// A buffer whose bytes are kept in memory uploads only the range of a lock:
+// a discard lock of a dynamic one writes its range into a fresh store, one
+// of a buffer that is not dynamic keeps the bytes outside the range.
+TEST_F(D3D9GlTest, KeptBufferLocksUploadTheirRangeAndOnlyDynamicOnesDiscard) {
+  ASSERT_EQ(m_device->SetRenderState(D3DRS_LIGHTING, FALSE), D3D_OK);
+  SetGlPixelTransforms(m_device);
+  ASSERT_EQ(m_device->SetFVF(D3DFVF_XYZ | D3DFVF_DIFFUSE), D3D_OK);
+  struct SCase {
+    D3DPOOL pool;
+    DWORD usage;
+    bool keepsOutside;
+  };
+  const SCase cases[] = {
+      {D3DPOOL_MANAGED, D3DUSAGE_WRITEONLY, true},
+      {D3DPOOL_SYSTEMMEM, 0, true},
+      {D3DPOOL_SYSTEMMEM, D3DUSAGE_DYNAMIC, false},
+  };
+  auto drawn = [&](IDirect3DVertexBuffer9* buffer, UINT first) {
+    EXPECT_EQ(m_device->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, 0xFF000000u, 1.0f, 0), D3D_OK);
+    EXPECT_EQ(m_device->BeginScene(), D3D_OK);
+    EXPECT_EQ(m_device->SetStreamSource(0, buffer, 0, sizeof(SGlColouredVertex)), D3D_OK);
+    EXPECT_EQ(m_device->DrawPrimitive(D3DPT_TRIANGLELIST, first, 1), D3D_OK);
+    EXPECT_EQ(m_device->EndScene(), D3D_OK);
+    return PixelAt(15, 10);
+  };
+  for (const SCase& c : cases) {
+    SCOPED_TRACE(testing::Message() << "pool " << c.pool << " usage " << c.usage);
+    IDirect3DVertexBuffer9* buffer = nullptr;
+    ASSERT_EQ(m_device->CreateVertexBuffer(sizeof kGlTriangle * 2, c.usage, D3DFVF_XYZ | D3DFVF_DIFFUSE, c.pool, &buffer,
+                                           nullptr),
+              D3D_OK);
+    SGlColouredVertex both[6];
+    std::memcpy(both, kGlTriangle, sizeof kGlTriangle);
+    std::memcpy(both + 3, kGlTriangle, sizeof kGlTriangle);
+    for (int i = 0; i < 6; ++i) both[i].diffuse = i < 3 ? 0xFFFF0000u : 0xFF00FF00u;
+    void* data = nullptr;
+    ASSERT_EQ(buffer->Lock(0, 0, &data, 0), D3D_OK);
+    std::memcpy(data, both, sizeof both);
+    ASSERT_EQ(buffer->Unlock(), D3D_OK);
+    EXPECT_EQ(drawn(buffer, 0), 0xFF0000u);
+    EXPECT_EQ(drawn(buffer, 3), 0x00FF00u);
+    // The second triangle turns blue through a discard lock of its range.
+    ASSERT_EQ(buffer->Lock(sizeof kGlTriangle, sizeof kGlTriangle, &data, D3DLOCK_DISCARD), D3D_OK);
+    for (int i = 3; i < 6; ++i) both[i].diffuse = 0xFF0000FFu;
+    std::memcpy(data, both + 3, sizeof kGlTriangle);
+    ASSERT_EQ(buffer->Unlock(), D3D_OK);
+    EXPECT_EQ(drawn(buffer, 3), 0x0000FFu);
+    if (c.keepsOutside) EXPECT_EQ(drawn(buffer, 0), 0xFF0000u);
+    m_device->SetStreamSource(0, nullptr, 0, 0);
+    buffer->Release();
+  }
+}
+
 // Direct3D's clockwise is on the screen, y down. The 3-D preset culls
 // clockwise triangles, the 2-D preset culls nothing.
 TEST_F(D3D9GlTest, CullingFollowsDirect3DWinding) {

@@ -1,5 +1,6 @@
 // Every file the sample data set names (textures and images, 3D objects,
-// sound files) is in the data archive's sources, or is listed in
+// sound files) is in the data archive's sources (the terrain textures as
+// picture texts of data/terrain/), or is listed in
 // data/MadeByLaterSubsystems.txt as a file that a subsystem still to be
 // built will make; nothing is missing silently, and the list holds no name
 // that the data does not need.
@@ -53,6 +54,14 @@ std::set<std::string> InArchiveSources() {
   for (const auto& entry : std::filesystem::recursive_directory_iterator(std::string(VORNA_SOURCE_DIR) + "/data/Archive")) {
     if (entry.is_regular_file()) names.insert(Lower(entry.path().filename().string()));
   }
+  // The terrain textures the build makes from data/terrain/<name>.picture.txt.
+  for (const auto& entry : std::filesystem::directory_iterator(std::string(VORNA_SOURCE_DIR) + "/data/terrain")) {
+    const std::string file = Lower(entry.path().filename().string());
+    const std::string suffix = ".picture.txt";
+    if (file.size() > suffix.size() && file.compare(file.size() - suffix.size(), suffix.size(), suffix) == 0) {
+      names.insert(file.substr(0, file.size() - suffix.size()) + ".gtex");
+    }
+  }
   return names;
 }
 
@@ -77,7 +86,8 @@ TEST(SampleDataFiles, EveryNamedFileIsThereOrMadeByALaterSubsystem) {
   ASSERT_FALSE(named.empty());
   for (const std::string& name : named) {
     EXPECT_TRUE(present.count(name) != 0 || later.count(name) != 0)
-        << name << " is named by data/GameOrc/Game.xml but is neither in data/Archive nor in data/MadeByLaterSubsystems.txt";
+        << name << " is named by data/GameOrc/Game.xml but is neither in data/Archive (or data/terrain) nor in "
+           "data/MadeByLaterSubsystems.txt";
   }
   for (const std::string& name : later) {
     EXPECT_TRUE(named.count(name) != 0) << name << " is listed as made later but the data does not name it";

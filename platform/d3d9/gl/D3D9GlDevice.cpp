@@ -1152,14 +1152,15 @@ class CGlDevice final : public CCoreDevice {
     MakeCurrent();
     const GLuint name = GlBuffer(buffer, kept.bytes, kept.length);
     glBindBuffer(GL_COPY_WRITE_BUFFER, name);
-    if (flags & D3DLOCK_DISCARD) {
-      // A fresh store: draws still reading the old one keep it.
-      glBufferData(GL_COPY_WRITE_BUFFER, static_cast<GLsizeiptr>(kept.length), kept.bytes, GL_DYNAMIC_DRAW);
-      if (kept.bytes != nullptr) return;
-    }
     length = std::min(length, kept.length - offset);
+    // D3DLOCK_DISCARD counts on a dynamic buffer only (others keep their
+    // bytes): a fresh store (draws still reading the old one keep it)
+    // whose bytes are undefined but for the locked range, written below.
+    if ((flags & D3DLOCK_DISCARD) != 0 && (kept.usage & D3DUSAGE_DYNAMIC) != 0) {
+      glBufferData(GL_COPY_WRITE_BUFFER, static_cast<GLsizeiptr>(kept.length), nullptr, GL_DYNAMIC_DRAW);
+    }
     if (length == 0) return;
-    if (flags & D3DLOCK_NOOVERWRITE) {
+    if ((flags & (D3DLOCK_NOOVERWRITE | D3DLOCK_DISCARD)) == D3DLOCK_NOOVERWRITE) {
       // The caller promises not to touch what pending draws read: no wait.
       void* mapped = glMapBufferRange(GL_COPY_WRITE_BUFFER, offset, static_cast<GLsizeiptr>(length),
                                       GL_MAP_WRITE_BIT | GL_MAP_UNSYNCHRONIZED_BIT | GL_MAP_INVALIDATE_RANGE_BIT);
@@ -1186,8 +1187,9 @@ class CGlDevice final : public CCoreDevice {
     if (flags & D3DLOCK_READONLY) {
       access = GL_MAP_READ_BIT;
     } else if (flags & D3DLOCK_DISCARD) {
-      glBufferData(GL_COPY_WRITE_BUFFER, static_cast<GLsizeiptr>(kept.length), nullptr, GL_DYNAMIC_DRAW);
-      access = GL_MAP_WRITE_BIT | GL_MAP_INVALIDATE_RANGE_BIT | GL_MAP_UNSYNCHRONIZED_BIT;
+      // The driver gives a fresh store or waits, as suits it: a new store
+      // made by glBufferData would be cleared first by some drivers.
+      access = GL_MAP_WRITE_BIT | GL_MAP_INVALIDATE_BUFFER_BIT;
     } else if (flags & D3DLOCK_NOOVERWRITE) {
       access = GL_MAP_WRITE_BIT | GL_MAP_UNSYNCHRONIZED_BIT;
     } else {
@@ -1441,13 +1443,14 @@ class CGlDevice final : public CCoreDevice {
   struct SGlBufferBytes {
     const BYTE* bytes = nullptr;
     UINT length = 0;
+    DWORD usage = 0;
   };
   static SGlBufferBytes KeptBytes(CNullTracked* buffer) {
     if (auto* vertices = dynamic_cast<CNullVertexBuffer*>(buffer)) {
-      return {vertices->m_keepsBytes ? vertices->m_bytes.data() : nullptr, vertices->m_length};
+      return {vertices->m_keepsBytes ? vertices->m_bytes.data() : nullptr, vertices->m_length, vertices->m_usage};
     }
     if (auto* indices = dynamic_cast<CNullIndexBuffer*>(buffer)) {
-      return {indices->m_keepsBytes ? indices->m_bytes.data() : nullptr, indices->m_length};
+      return {indices->m_keepsBytes ? indices->m_bytes.data() : nullptr, indices->m_length, indices->m_usage};
     }
     return {};
   }
