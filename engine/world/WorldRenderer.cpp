@@ -216,7 +216,7 @@ DWORD CWorldRenderer::LoadResourceParts(SPlayerRecord* players, LONG viewingPlay
 
   m_pDecals = MakeOrNull<CGroundDecalRenderer>();
   if (m_pDecals == nullptr) return kNoMemory;
-  result = m_pDecals->CreateDeviceObjects();
+  result = m_pDecals->Init(m_pDevice);
   if (XxxFailed(result)) return result;
   m_pDecals->SetTerrain(m_pTerrain);
 
