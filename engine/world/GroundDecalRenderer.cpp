@@ -125,7 +125,10 @@ DWORD CGroundQuadResource::Init(CW3Device* device) {
 
 // ------------------------------------------------------------ decals
 
-CGroundDecalRenderer::CGroundDecalRenderer() { m_Queue.reserve(1024); }
+CGroundDecalRenderer::CGroundDecalRenderer() {
+  m_Queue.reserve(1024);
+  m_Bases.reserve(5);
+}
 
 CGroundDecalRenderer::~CGroundDecalRenderer() {
   ReleaseDeviceObjects();
@@ -196,6 +199,7 @@ void CGroundDecalRenderer::BeginFrame(CMap* map, const SWorldView& view) {
   m_pMap = map;
   m_bRestart = 1;
   m_Queue.clear();
+  m_Bases.clear();
   SDecalRect rect;
   if (AllFinite({view.x0, view.y0, view.x1, view.y1})) {
     const auto cell = [](float v) { return static_cast<LONG>(std::clamp(std::floor(v), -1.0f, 1048576.0f)); };
@@ -234,6 +238,10 @@ D3DMATRIX CGroundDecalRenderer::TextureMatrix(float x, float z, float width, flo
 DWORD CGroundDecalRenderer::DrawDecal(float x, float y, float z, float width, float depth, int kind, D3DCOLOR colour,
                                       float angle, const float* textureRect) {
   if (m_pDevice == nullptr || m_pDevice->GetD3DDevice() == nullptr) return W3_E_NODEVICEOBJECT;
+  if (m_lShiftW != 0 || m_lShiftH != 0) {
+    x -= static_cast<float>(m_lShiftW / 2);
+    z -= static_cast<float>(m_lShiftH / 2);
+  }
   m_nKind = kind & 3;
   m_fX = x;
   m_fY = y;
@@ -443,7 +451,67 @@ void CGroundDecalRenderer::SectorCoordinates(SDecalVertex& v) const {
   v.v = 0.9375f - rho * std::cos(phi);
 }
 
+void CGroundDecalRenderer::AddBase(const SDecalBuildingBase* base) {
+  if (base == nullptr || base->map == nullptr) return;
+  for (const SDecalBaseEntry& e : m_Bases) {
+    if (e.base == base) return;
+  }
+  const LONG x0 = base->linkWidth / 2;
+  const LONG y0 = base->linkHeight / 2;
+  m_Bases.push_back({base, x0, y0, x0 + base->map->m_iWidth - 1, y0 + base->map->m_iHeight - 1});
+}
+
+namespace {
+
+bool CornerMarksClear(const SDecalBuildingBase& base, LONG bx, LONG by) {
+  if (base.marks == nullptr) return true;
+  const LONG row = base.map->m_iWidth + 1;
+  for (int c = 0; c < 4; ++c) {
+    if (base.marks[(bx + kCornerDX[c]) + (by + kCornerDY[c]) * row] != 0) return false;
+  }
+  return true;
+}
+
+bool Covers(const SDecalBaseEntry& e, LONG x, LONG y) { return x >= e.x0 && x <= e.x1 && y >= e.y0 && y <= e.y1; }
+
+}  // namespace
+
+bool CGroundDecalRenderer::IsCellOnClearBase(LONG x, LONG y) const {
+  for (const SDecalBaseEntry& e : m_Bases) {
+    if (Covers(e, x, y) && CornerMarksClear(*e.base, x - e.x0, y - e.y0)) return true;
+  }
+  return false;
+}
+
+bool CGroundDecalRenderer::FillOnBase(LONG x, LONG y, D3DCOLOR colour, SDecalVertex* out) const {
+  for (const SDecalBaseEntry& e : m_Bases) {
+    if (!(std::fabs(e.base->level - m_fY) <= 1.5f) || !Covers(e, x, y)) continue;
+    const LONG bx = x - e.x0;
+    const LONG by = y - e.y0;
+    if (!CornerMarksClear(*e.base, bx, by)) continue;
+    const CMap& own = *e.base->map;
+    const int* order = CornerOrder(own.GetCell(bx, by)->ucFlags);
+    const bool dry = (m_pMap->GetCell(x, y)->ucFlags & kTerrainCellWater) == 0;
+    for (int k = 0; k < 4; ++k) {
+      const int c = order[k];
+      SDecalVertex& v = out[k];
+      float h = own.GetVertex(bx + kCornerDX[c], by + kCornerDY[c])->fHeight + 0.15f;
+      if (dry) h = std::max(h, m_pMap->GetVertex(x + kCornerDX[c], y + kCornerDY[c])->fHeight);
+      v.x = static_cast<float>(x) + kCornerX[c];
+      v.y = h;
+      v.z = static_cast<float>(-y) + kCornerZ[c];
+      v.u = v.x;
+      v.v = v.z;
+      v.colour = colour;
+      v.specular = 0;
+    }
+    return true;
+  }
+  return false;
+}
+
 bool CGroundDecalRenderer::FillCell(LONG x, LONG y, D3DCOLOR colour, SDecalVertex* out) const {
+  if (FillOnBase(x, y, colour, out)) return true;
   if (m_bBasesOnly != 0) return false;
   const SMapCellRecord* cell = m_pMap->GetCell(x, y);
   const bool water = (cell->ucFlags & kTerrainCellWater) != 0;

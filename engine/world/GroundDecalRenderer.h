@@ -101,6 +101,23 @@ inline constexpr int kDecalKeySrcBlendShift = 8;
 inline constexpr int kDecalKeyBlendOpShift = 12;
 inline constexpr DWORD kDecalKeyBasesOnly = 0x10000;
 
+// A building base as the decals see it: the level it stands at, the size of
+// its link grid, its own small map and one mark byte per vertex of that map
+// (rows of n + 1, m + 1 rows). The caller keeps it alive for the frame.
+struct SDecalBuildingBase {
+  float level = 0.0f;
+  LONG linkWidth = 0;
+  LONG linkHeight = 0;
+  const CMap* map = nullptr;
+  const BYTE* marks = nullptr;
+};
+
+// A registered base and the cells it covers (inclusive).
+struct SDecalBaseEntry {
+  const SDecalBuildingBase* base;
+  LONG x0, y0, x1, y1;
+};
+
 class CGroundDecalRenderer final : public CGroundQuadResource {
  public:
   CGroundDecalRenderer();
@@ -123,6 +140,19 @@ class CGroundDecalRenderer final : public CGroundQuadResource {
   void FlushQueue(int kind, int pass, bool all);
   DWORD DrawSector(float x, float z, float direction, float aperture, float inner, float outer, D3DCOLOR colour);
 
+  // Registers a base for this frame unless it is registered already.
+  void AddBase(const SDecalBuildingBase* base);
+  // Whether a registered base covers the cell with its four corner marks
+  // there all 0.
+  bool IsCellOnClearBase(LONG x, LONG y) const;
+  const std::vector<SDecalBaseEntry>& GetBases() const { return m_Bases; }
+  // The half link-grid shift of a level placed in a world: decal positions
+  // move by minus half the link grid's width and height (0, 0 for a map
+  // that is not such a level).
+  void SetLevelShift(LONG linkWidth, LONG linkHeight) {
+    m_lShiftW = linkWidth;
+    m_lShiftH = linkHeight;
+  }
   void SetLit(bool on) { m_bLit = on ? 1 : 0; }
   bool IsLit() const { return m_bLit != 0; }
   void SetBasesOnly(bool on) { m_bBasesOnly = on ? 1 : 0; }
@@ -145,6 +175,8 @@ class CGroundDecalRenderer final : public CGroundQuadResource {
   // the ring needs; with a sector, the texture coordinates are the ring's.
   DWORD DrawBox(LONG x0, LONG y0, LONG x1, LONG y1, D3DCOLOR colour, bool sector);
   bool FillCell(LONG x, LONG y, D3DCOLOR colour, SDecalVertex* out) const;
+  // Step one of a cell: the quad on the first clear base that holds it.
+  bool FillOnBase(LONG x, LONG y, D3DCOLOR colour, SDecalVertex* out) const;
   void SectorCoordinates(SDecalVertex& v) const;
   // The box clamped to the map and the visible rectangle; false when empty.
   bool ClampBox(float fx0, float fy0, float fx1, float fy1, bool round, LONG* box) const;
@@ -168,6 +200,9 @@ class CGroundDecalRenderer final : public CGroundQuadResource {
   BYTE m_bBasesOnly = 0;
   CMap* m_pMap = nullptr;
   std::vector<SQueuedDecal> m_Queue;
+  std::vector<SDecalBaseEntry> m_Bases;
+  LONG m_lShiftW = 0;
+  LONG m_lShiftH = 0;
 
   CTerrainRenderer* m_pTerrain = nullptr;
   D3DMATRIX m_SavedWorld = {};

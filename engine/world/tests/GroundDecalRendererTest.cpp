@@ -498,3 +498,95 @@ TEST_F(GroundDecalRendererTest, SectorVerticesInsideTheArcLieOnTheQuarterRing) {
   ASSERT_EQ(m_pDecals->DrawSector(8.0f, 8.0f, 0.5f, 1.0f, 2.0f, 2.0f, 0x2000FF00u), XXX_OK);
   for (const SDecalVertex& p : LastDrawn()) EXPECT_TRUE(std::isfinite(p.u) && std::isfinite(p.v));
 }
+
+namespace {
+
+// A 3 x 2 base with link grid 4 x 6: it covers cells (2, 3) .. (4, 4); its
+// own heights are 0.5 except 3.0 on its vertex (2, 0); vertex (0, 2) is
+// marked.
+struct SBaseFixture {
+  SBaseFixture() : own(3, 2, nullptr) {
+    for (LONG y = 0; y <= 2; ++y) {
+      for (LONG x = 0; x <= 3; ++x) own.GetVertex(x, y)->fHeight = 0.5f;
+    }
+    own.GetVertex(2, 0)->fHeight = 3.0f;
+    marks[0 + 2 * 4] = 1;
+    base.level = 0.0f;
+    base.linkWidth = 4;
+    base.linkHeight = 6;
+    base.map = &own;
+    base.marks = marks;
+  }
+  CMap own;
+  BYTE marks[12] = {};
+  SDecalBuildingBase base;
+};
+
+}  // namespace
+
+TEST_F(GroundDecalRendererTest, ABaseIsRegisteredOnceWithTheCellsOfItsHalfGridShift) {
+  Make();
+  SBaseFixture f;
+  m_pDecals->AddBase(&f.base);
+  m_pDecals->AddBase(&f.base);
+  ASSERT_EQ(m_pDecals->GetBases().size(), 1u);
+  const SDecalBaseEntry& e = m_pDecals->GetBases()[0];
+  EXPECT_EQ(e.x0, 2);
+  EXPECT_EQ(e.y0, 3);
+  EXPECT_EQ(e.x1, 4);
+  EXPECT_EQ(e.y1, 4);
+  struct SCase {
+    LONG x, y;
+    bool clear;
+  };
+  const SCase cases[] = {{2, 3, true}, {4, 4, true}, {2, 4, false}, {1, 3, false}, {5, 4, false}, {3, 5, false}};
+  for (const SCase& c : cases) EXPECT_EQ(m_pDecals->IsCellOnClearBase(c.x, c.y), c.clear) << c.x << " " << c.y;
+  m_pDecals->BeginFrame(m_pMap.get(), {0, 0, 7, 7});
+  EXPECT_TRUE(m_pDecals->GetBases().empty());
+}
+
+TEST_F(GroundDecalRendererTest, ADecalOnAClearBaseFollowsTheBasesOwnGround) {
+  Make();
+  SBaseFixture f;
+  m_pMap->GetCell(4, 3)->ucFlags |= kTerrainCellWater;
+  m_pDecals->AddBase(&f.base);
+  // A decal over cells 3..4 by 3..4 (box of a 1 x 1 decal at (4, 4)).
+  ASSERT_EQ(Decal(4.0f, 4.0f, 1.0f, 1.0f, 0), XXX_OK);
+  std::size_t onBase = 0;
+  const std::vector<SDecalVertex> v = LastDrawn();
+  for (std::size_t q = 0; q + 3 < v.size(); q += 4) {
+    const LONG cx = static_cast<LONG>(std::min({v[q].x, v[q + 1].x, v[q + 2].x, v[q + 3].x}));
+    const LONG cy = -static_cast<LONG>(std::max({v[q].z, v[q + 1].z, v[q + 2].z, v[q + 3].z}));
+    const bool base = cx >= 2 && cx <= 4 && cy >= 3 && cy <= 4 && !(cx == 2 && cy == 4);
+    for (std::size_t k = q; k < q + 4; ++k) {
+      const float terrain = 1.0f + 0.25f * v[k].x;
+      float expected = terrain;
+      if (base) {
+        const LONG bx = static_cast<LONG>(v[k].x) - 2;
+        const LONG by = -static_cast<LONG>(v[k].z) - 3;
+        expected = f.own.GetVertex(bx, by)->fHeight + 0.15f;
+        if (!(cx == 4 && cy == 3)) expected = std::max(expected, terrain);  // raised on dry cells
+      }
+      EXPECT_FLOAT_EQ(v[k].y, expected) << cx << " " << cy;
+    }
+    if (base) ++onBase;
+  }
+  EXPECT_EQ(onBase, 4u);  // (3, 3), (4, 3), (3, 4), (4, 4)
+  // With the bases-only flag only those cells are drawn.
+  m_pDecals->SetBasesOnly(true);
+  XxxD3DNullClearCalls();
+  ASSERT_EQ(Decal(4.0f, 4.0f, 1.0f, 1.0f, 0), XXX_OK);
+  EXPECT_EQ(DrawnCells(), (std::set<std::pair<LONG, LONG>>{{3, 3}, {4, 3}, {3, 4}, {4, 4}}));
+  // A decal more than 1.5 above the base's level ignores the base.
+  XxxD3DNullClearCalls();
+  ASSERT_EQ(m_pDecals->DrawDecal(4.0f, 1.6f, 4.0f, 1.0f, 1.0f, 0, 0xFFFFFFFFu, 0.0f, nullptr), XXX_OK);
+  EXPECT_TRUE(IndexedDraws().empty());
+}
+
+TEST_F(GroundDecalRendererTest, ALevelInAWorldShiftsDecalsByHalfItsLinkGrid) {
+  Make();
+  m_pDecals->SetLevelShift(4, 6);
+  ASSERT_EQ(Decal(6.0f, 6.0f, 1.0f, 1.0f, 0), XXX_OK);
+  EXPECT_EQ(DrawnCells(), (std::set<std::pair<LONG, LONG>>{{3, 2}, {3, 3}, {3, 4}, {4, 2}, {4, 3}, {4, 4},
+                                                           {5, 2}, {5, 3}, {5, 4}}));
+}
