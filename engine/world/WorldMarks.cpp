@@ -1,0 +1,143 @@
+#include "engine/world/WorldMarks.h"
+
+#include <cmath>
+
+#include "core/errors/ResultCodes.h"
+#include "engine/device/W3Device.h"
+#include "engine/device/W3DeviceResults.h"
+#include "engine/objects/W3Object.h"
+#include "engine/world/GroundDecalRenderer.h"
+#include "platform/d3d9/D3DXMath.h"
+#include "world/map/Map.h"
+
+namespace {
+
+bool IsFirstMapOfItsWorld(const CMap* map) {
+  return map == nullptr || map->m_pScenario == nullptr || map->m_pScenario->pFirstMap == nullptr ||
+         map->m_pScenario->pFirstMap == map;
+}
+
+}  // namespace
+
+void CWorldTargetMarks::SetTargetTexture(const SWorldMarkPosition& position, CW3Texture* texture, float size,
+                                         D3DCOLOR colour) {
+  m_B.Clear();
+  m_A.object = nullptr;
+  m_A.texture = size < 0.0f ? nullptr : texture;
+  m_A.map = position.map;
+  m_A.x = position.x / 2.0f;
+  m_A.height = position.height;
+  m_A.y = position.y / 2.0f;
+  m_A.size = size;
+  m_A.colour = colour;
+}
+
+void CWorldTargetMarks::SetTargetObject(const SWorldMarkPosition& position, CW3Object* object, DWORD time, float size,
+                                        D3DCOLOR colour, D3DCOLOR colour2) {
+  m_B.Clear();
+  m_A.texture = nullptr;
+  m_A.object = size < 0.0f ? nullptr : object;
+  m_A.map = position.map;
+  float x = position.x;
+  float y = position.y;
+  if (position.borderWidth != 0 || position.borderHeight != 0) {
+    x += static_cast<float>(position.borderWidth / 2);
+    y += static_cast<float>(position.borderHeight / 2);
+  }
+  m_A.x = x / 2.0f;
+  m_A.height = position.height;
+  m_A.y = y / 2.0f;
+  m_A.size = size;
+  m_A.time = time;
+  m_A.colour = colour;
+  m_A.colour2 = colour2;
+}
+
+void CWorldTargetMarks::SetTargetTextureB(const SWorldMarkPosition& position, CW3Texture* texture, float size,
+                                          D3DCOLOR colour) {
+  if (size < 0.0f) {
+    m_A.Clear();
+    m_B.Clear();
+    return;
+  }
+  m_A.Clear();
+  m_B.texture = texture;
+  m_B.object = nullptr;
+  m_B.map = position.map;
+  m_B.x = position.x / 2.0f;
+  m_B.height = position.height;
+  m_B.y = position.y / 2.0f;
+  m_B.size = size;
+  m_B.colour = colour;
+}
+
+DWORD CWorldTargetMarks::DrawTargetMarks(CW3Device* device, CGroundDecalRenderer* decals) {
+  if (m_A.IsShown()) return DrawTargetMark(device, decals, m_A);
+  if (m_B.IsShown()) return DrawTargetMark(device, decals, m_B);
+  return XXX_OK;
+}
+
+DWORD CWorldTargetMarks::DrawTargetMark(CW3Device* device, CGroundDecalRenderer* decals, const TargetMark& mark) {
+  if (device == nullptr) return W3_E_INVALIDARG;
+  if (decals != nullptr) decals->SetLit(!IsFirstMapOfItsWorld(mark.map));
+  DWORD result = XXX_OK;
+  if (mark.object != nullptr) {
+    const LONG frames = mark.object->GetAnimCount() > 0 ? mark.object->GetAnimFrameCount(0) : 0;
+    const LONG frame = frames > 0 ? static_cast<LONG>((mark.time / 33) % static_cast<DWORD>(frames)) : 0;
+    mark.object->SetAnimFrame(0, frame, static_cast<LONG>(mark.time));
+    D3DXMATRIX scale, move, world;
+    D3DXMatrixScaling(&scale, mark.size, mark.size, mark.size);
+    D3DXMatrixTranslation(&move, mark.x, mark.height, -mark.y);
+    D3DXMatrixMultiply(&world, &scale, &move);
+    result = mark.object->Draw(world, mark.colour, 1.0f, 1.0f);
+  } else if (mark.texture != nullptr && decals != nullptr) {
+    device->SetRenderStateCached(D3DRS_SRCBLEND, D3DBLEND_SRCALPHA);
+    device->SetRenderStateCached(D3DRS_DESTBLEND, D3DBLEND_ONE);
+    device->SetTexture(0, mark.texture, 0);
+    result = decals->DrawDecal(mark.x, mark.height, mark.y, mark.size, mark.size, 0, mark.colour, 0.0f, nullptr);
+    device->SetRenderStateCached(D3DRS_DESTBLEND, D3DBLEND_INVSRCALPHA);
+  }
+  if (decals != nullptr) decals->SetLit(false);
+  return result;
+}
+
+namespace {
+
+DWORD DrawLines(CW3Device* device, const SLine3DVertex* vertices, UINT lines, bool depthTest) {
+  if (device == nullptr || device->GetD3DDevice() == nullptr) return W3_E_INVALIDARG;
+  device->SetTexture(0, nullptr, 0);
+  device->SetFvfNoShader(kLine3DFvf);
+  device->SetRenderStateCached(D3DRS_LIGHTING, FALSE);
+  if (!depthTest) device->SetRenderStateCached(D3DRS_ZENABLE, FALSE);
+  device->CommitRenderStates();
+  const DWORD result = device->DrawPrimitiveUP(D3DPT_LINELIST, lines, vertices, sizeof(SLine3DVertex));
+  device->SetRenderStateCached(D3DRS_LIGHTING, TRUE);
+  if (!depthTest) device->SetRenderStateCached(D3DRS_ZENABLE, TRUE);
+  return result;
+}
+
+}  // namespace
+
+DWORD DrawLine3D(CW3Device* device, const D3DVECTOR& from, const D3DVECTOR& to, D3DCOLOR colour, bool depthTest) {
+  const SLine3DVertex line[2] = {{from.x, from.y, from.z, colour, 0xFF000000u}, {to.x, to.y, to.z, colour, 0xFF000000u}};
+  return DrawLines(device, line, 1, depthTest);
+}
+
+DWORD DrawCircle3D(CW3Device* device, const D3DVECTOR& centre, float radius, LONG segments, D3DCOLOR colour,
+                   bool depthTest) {
+  if (segments <= 0) return XXX_OK;
+  // Each segment its own line-list pair, as the lines are drawn one by one.
+  const float theta = 3.14159265358979f / (static_cast<float>(segments) * 0.5f);
+  const auto point = [&](LONG i) {
+    const float a = static_cast<float>(i % segments) * theta;
+    return SLine3DVertex{centre.x + radius * std::sin(a), centre.y, centre.z + radius * std::cos(a), colour,
+                         0xFF000000u};
+  };
+  DWORD result = XXX_OK;
+  for (LONG i = 0; i < segments; ++i) {
+    const SLine3DVertex line[2] = {point(i), point(i + 1)};
+    result = DrawLines(device, line, 1, depthTest);
+    if (XxxFailed(result)) return result;
+  }
+  return result;
+}

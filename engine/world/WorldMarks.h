@@ -1,0 +1,82 @@
+// The marks the world renderer draws that belong to no single model: the
+// player's target marks (A wins over B) and the 3-D line and circle helpers
+// of the debug displays.
+#pragma once
+
+#include "platform/d3d9/D3D9Types.h"
+#include "platform/win32/Win32Types.h"
+
+class CGroundDecalRenderer;
+class CMap;
+class CW3Device;
+class CW3Object;
+class CW3Texture;
+
+// Where a mark stands: the map level and the position in map units (x and
+// y are halved into world units). A level placed in a world carries the
+// size of its border (0, 0 otherwise), by which object marks are shifted.
+struct SWorldMarkPosition {
+  CMap* map = nullptr;
+  float x = 0.0f;
+  float y = 0.0f;
+  float height = 0.0f;
+  LONG borderWidth = 0;
+  LONG borderHeight = 0;
+};
+
+struct TargetMark {
+  CW3Object* object = nullptr;
+  CW3Texture* texture = nullptr;
+  CMap* map = nullptr;
+  float x = 0.0f;
+  float height = 0.0f;
+  float y = 0.0f;
+  float size = -1.0f;
+  DWORD time = 0;
+  D3DCOLOR colour = 0;
+  D3DCOLOR colour2 = 0;
+
+  bool IsShown() const { return object != nullptr || texture != nullptr; }
+  void Clear() { *this = TargetMark{}; }
+};
+
+class CWorldTargetMarks {
+ public:
+  // Mark A becomes a texture mark; a negative size clears its texture.
+  // Mark B is cleared either way, and mark A's object too.
+  void SetTargetTexture(const SWorldMarkPosition& position, CW3Texture* texture, float size, D3DCOLOR colour);
+  // Mark A becomes an object mark (texture and mark B cleared); a negative
+  // size clears the object.
+  void SetTargetObject(const SWorldMarkPosition& position, CW3Object* object, DWORD time, float size,
+                       D3DCOLOR colour, D3DCOLOR colour2);
+  // A negative size clears both marks; otherwise mark A is cleared and mark
+  // B becomes a texture mark.
+  void SetTargetTextureB(const SWorldMarkPosition& position, CW3Texture* texture, float size, D3DCOLOR colour);
+  // Mark A when it is shown, else mark B when it is.
+  DWORD DrawTargetMarks(CW3Device* device, CGroundDecalRenderer* decals);
+
+  const TargetMark& GetA() const { return m_A; }
+  const TargetMark& GetB() const { return m_B; }
+
+ private:
+  DWORD DrawTargetMark(CW3Device* device, CGroundDecalRenderer* decals, const TargetMark& mark);
+
+  TargetMark m_A;
+  TargetMark m_B;
+};
+
+// One line from `from` to `to` in the colour, with the depth test off
+// unless asked for.
+DWORD DrawLine3D(CW3Device* device, const D3DVECTOR& from, const D3DVECTOR& to, D3DCOLOR colour, bool depthTest);
+// A horizontal circle of `segments` lines around the centre.
+DWORD DrawCircle3D(CW3Device* device, const D3DVECTOR& centre, float radius, LONG segments, D3DCOLOR colour,
+                   bool depthTest);
+
+// The 3-D helpers' vertex: position, colour, specular (always 0xFF000000).
+struct SLine3DVertex {
+  float x, y, z;
+  D3DCOLOR colour;
+  D3DCOLOR specular;
+};
+static_assert(sizeof(SLine3DVertex) == 20, "the line format's layout");
+inline constexpr DWORD kLine3DFvf = 0xC2;  // XYZ | DIFFUSE | SPECULAR

@@ -1,0 +1,207 @@
+// The target marks and the 3-D line and circle helpers on the recording
+// backend.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstring>
+#include <memory>
+#include <vector>
+
+#include "engine/device/W3Device.h"
+#include "engine/device/tests/W3DeviceFixture.h"
+#include "engine/texture/W3Texture.h"
+#include "engine/world/GroundDecalRenderer.h"
+#include "engine/world/WorldMarks.h"
+#include "platform/d3d9/D3D9Null.h"
+#include "world/map/Map.h"
+
+namespace {
+
+class WorldMarksTest : public W3DeviceFixture {
+ protected:
+  void TearDown() override {
+    if (m_bScene) m_pDevice->GetD3DDevice()->EndScene();
+    m_pDecals.reset();
+    for (CW3Texture*& t : m_apTextures) {
+      if (t != nullptr) t->Release();
+      t = nullptr;
+    }
+    m_pMap.reset();
+    W3DeviceFixture::TearDown();
+  }
+  void Make() {
+    OpenDisplay();
+    ASSERT_EQ(Create(), XXX_OK);
+    m_pDecals = std::make_unique<CGroundDecalRenderer>();
+    ASSERT_EQ(m_pDecals->Init(m_pDevice), XXX_OK);
+    m_pMap = std::make_unique<CMap>(8, 8, nullptr);
+    for (CW3Texture*& t : m_apTextures) ASSERT_EQ(m_pDevice->CreateTexture(&t, 4, 4, D3DFMT_A8R8G8B8, 1), XXX_OK);
+    ASSERT_EQ(m_pDevice->GetD3DDevice()->BeginScene(), D3D_OK);
+    m_bScene = true;
+    m_pDecals->BeginFrame(m_pMap.get(), {0.0f, 0.0f, 7.0f, 7.0f});
+    XxxD3DNullClearCalls();
+  }
+  DWORD TextureId(int i) { return XxxD3DNullObjectId(m_apTextures[i]->GetD3DTexture(0)); }
+  SWorldMarkPosition At(float x, float y) {
+    SWorldMarkPosition p;
+    p.map = m_pMap.get();
+    p.x = x;
+    p.y = y;
+    p.height = 1.5f;
+    return p;
+  }
+
+  std::unique_ptr<CGroundDecalRenderer> m_pDecals;
+  std::unique_ptr<CMap> m_pMap;
+  CW3Texture* m_apTextures[2] = {};
+  bool m_bScene = false;
+};
+
+std::vector<SXxxD3DDraw> DrawsOf(const char* method) {
+  std::vector<SXxxD3DDraw> out;
+  for (const SXxxD3DDraw& d : XxxD3DNullDraws()) {
+    if (d.method == method) out.push_back(d);
+  }
+  return out;
+}
+
+}  // namespace
+
+TEST_F(WorldMarksTest, TheSettersClearTheOtherMarkAsTheyShould) {
+  Make();
+  CWorldTargetMarks marks;
+  marks.SetTargetTextureB(At(4, 6), m_apTextures[1], 2.0f, 0xFF00FF00u);
+  EXPECT_FALSE(marks.GetA().IsShown());
+  EXPECT_EQ(marks.GetB().texture, m_apTextures[1]);
+  EXPECT_FLOAT_EQ(marks.GetB().x, 2.0f);
+  EXPECT_FLOAT_EQ(marks.GetB().y, 3.0f);
+  marks.SetTargetTexture(At(4, 6), m_apTextures[0], 2.0f, 0xFFFF0000u);
+  EXPECT_EQ(marks.GetA().texture, m_apTextures[0]);
+  EXPECT_FALSE(marks.GetB().IsShown());
+  marks.SetTargetTexture(At(4, 6), m_apTextures[0], -1.0f, 0xFFFF0000u);  // negative: cleared
+  EXPECT_FALSE(marks.GetA().IsShown());
+  marks.SetTargetTextureB(At(4, 6), m_apTextures[1], 2.0f, 0xFF00FF00u);
+  marks.SetTargetTextureB(At(4, 6), m_apTextures[1], -0.5f, 0xFF00FF00u);
+  EXPECT_FALSE(marks.GetA().IsShown());
+  EXPECT_FALSE(marks.GetB().IsShown());
+}
+
+TEST_F(WorldMarksTest, AnObjectMarkOnAPlacedLevelShiftsByHalfItsBorder) {
+  Make();
+  CWorldTargetMarks marks;
+  SWorldMarkPosition p = At(10, 20);
+  p.borderWidth = 5;
+  p.borderHeight = 7;
+  CW3Object* object = reinterpret_cast<CW3Object*>(&marks);  // only stored here, never used
+  marks.SetTargetObject(p, object, 100, 1.0f, 0, 0);
+  EXPECT_FLOAT_EQ(marks.GetA().x, 6.0f);    // (10 + 2) / 2
+  EXPECT_FLOAT_EQ(marks.GetA().y, 11.5f);   // (20 + 3) / 2
+  p.borderWidth = p.borderHeight = 0;
+  marks.SetTargetObject(p, object, 100, 1.0f, 0, 0);
+  EXPECT_FLOAT_EQ(marks.GetA().x, 5.0f);
+  marks.SetTargetObject(p, object, 100, -1.0f, 0, 0);
+  EXPECT_FALSE(marks.GetA().IsShown());
+}
+
+TEST_F(WorldMarksTest, ATextureMarkIsAnAdditiveDecalAndBShowsWhenAIsGone) {
+  Make();
+  CWorldTargetMarks marks;
+  marks.SetTargetTextureB(At(8, 8), m_apTextures[1], 2.0f, 0xFF00FF00u);
+  ASSERT_EQ(marks.DrawTargetMarks(m_pDevice, m_pDecals.get()), XXX_OK);
+  std::vector<SXxxD3DDraw> draws = DrawsOf("DrawIndexedPrimitive");
+  ASSERT_EQ(draws.size(), 1u);
+  EXPECT_EQ(draws[0].textures[0], TextureId(1));
+  // Additive while drawing, the usual blend after.
+  DWORD destAtDraw = 0;
+  for (const SXxxD3DCall& call : XxxD3DNullCalls()) {
+    if (call.method == "IDirect3DDevice9::SetRenderState" && call.args[0] == D3DRS_DESTBLEND) destAtDraw = call.args[1];
+    if (call.method == "IDirect3DDevice9::DrawIndexedPrimitive") break;
+  }
+  EXPECT_EQ(destAtDraw, static_cast<DWORD>(D3DBLEND_ONE));
+  DWORD dest = 0;
+  m_pDevice->GetRenderStateCached(D3DRS_DESTBLEND, &dest);
+  EXPECT_EQ(dest, static_cast<DWORD>(D3DBLEND_INVSRCALPHA));
+
+  XxxD3DNullClearCalls();
+  marks.SetTargetTexture(At(8, 8), m_apTextures[0], 2.0f, 0xFFFF0000u);
+  ASSERT_EQ(marks.DrawTargetMarks(m_pDevice, m_pDecals.get()), XXX_OK);
+  draws = DrawsOf("DrawIndexedPrimitive");
+  ASSERT_EQ(draws.size(), 1u);
+  EXPECT_EQ(draws[0].textures[0], TextureId(0));
+}
+
+TEST_F(WorldMarksTest, AMarkOnALaterMapOfItsWorldIsLitByTheTerrain) {
+  Make();
+  SMapChainOwner owner;
+  CMap first(4, 4, nullptr);
+  owner.pFirstMap = &first;
+  m_pMap->m_pScenario = &owner;
+  for (LONG y = 0; y <= 8; ++y) {
+    for (LONG x = 0; x <= 8; ++x) m_pMap->GetVertex(x, y)->dwColor = 0x00123456u;
+  }
+  CWorldTargetMarks marks;
+  marks.SetTargetTexture(At(8, 8), m_apTextures[0], 1.0f, 0x80FFFFFFu);
+  ASSERT_EQ(marks.DrawTargetMarks(m_pDevice, m_pDecals.get()), XXX_OK);
+  EXPECT_FALSE(m_pDecals->IsLit());
+  const std::vector<SXxxD3DDraw> draws = DrawsOf("DrawIndexedPrimitive");
+  ASSERT_EQ(draws.size(), 1u);
+  void* data = nullptr;
+  ASSERT_EQ(m_pDecals->GetRing()->Lock(0, 0, &data, D3DLOCK_READONLY), D3D_OK);
+  const SDecalVertex* v = static_cast<const SDecalVertex*>(data) + draws[0].baseVertexIndex;
+  EXPECT_EQ(v[0].colour, 0x80123456u);
+  m_pDecals->GetRing()->Unlock();
+  m_pMap->m_pScenario = nullptr;
+}
+
+TEST_F(WorldMarksTest, ALineIsOneLineListPrimitiveWithItsStatesRestored) {
+  Make();
+  for (bool depth : {false, true}) {
+    XxxD3DNullClearCalls();
+    ASSERT_EQ(DrawLine3D(m_pDevice, {1, 2, 3}, {4, 5, 6}, 0xFF00FF00u, depth), XXX_OK);
+    const std::vector<SXxxD3DDraw> draws = DrawsOf("DrawPrimitiveUP");
+    ASSERT_EQ(draws.size(), 1u);
+    EXPECT_EQ(draws[0].type, D3DPT_LINELIST);
+    EXPECT_EQ(draws[0].primitiveCount, 1u);
+    EXPECT_EQ(draws[0].fvf, kLine3DFvf);
+    EXPECT_EQ(draws[0].textures[0], 0u);
+    EXPECT_EQ(draws[0].vertexShader, 0u);
+    ASSERT_EQ(draws[0].vertices.size(), 40u);
+    SLine3DVertex v[2];
+    std::memcpy(v, draws[0].vertices.data(), 40);
+    EXPECT_EQ(v[1].x, 4.0f);
+    EXPECT_EQ(v[0].colour, 0xFF00FF00u);
+    EXPECT_EQ(v[0].specular, 0xFF000000u);
+    DWORD lighting = 0, z = 0;
+    m_pDevice->GetRenderStateCached(D3DRS_LIGHTING, &lighting);
+    m_pDevice->GetRenderStateCached(D3DRS_ZENABLE, &z);
+    EXPECT_EQ(lighting, static_cast<DWORD>(TRUE));
+    EXPECT_EQ(z, static_cast<DWORD>(TRUE));
+    // Depth test off for the draw only when not asked for.
+    bool zOff = false;
+    for (const SXxxD3DCall& call : XxxD3DNullCallsOf("IDirect3DDevice9::SetRenderState")) {
+      if (call.args[0] == D3DRS_ZENABLE && call.args[1] == FALSE) zOff = true;
+    }
+    EXPECT_EQ(zOff, !depth);
+  }
+}
+
+TEST_F(WorldMarksTest, ACircleIsOneLinePerSegmentAndOneSegmentIsAPoint) {
+  Make();
+  for (LONG segments : {1, 4}) {
+    XxxD3DNullClearCalls();
+    ASSERT_EQ(DrawCircle3D(m_pDevice, {10, 2, 20}, 3.0f, segments, 0xFFFFFFFFu, true), XXX_OK);
+    const std::vector<SXxxD3DDraw> draws = DrawsOf("DrawPrimitiveUP");
+    ASSERT_EQ(draws.size(), static_cast<std::size_t>(segments));
+    for (LONG i = 0; i < segments; ++i) {
+      SLine3DVertex v[2];
+      std::memcpy(v, draws[i].vertices.data(), 40);
+      const float a0 = 2.0f * 3.14159265f * static_cast<float>(i) / static_cast<float>(segments);
+      const float a1 = 2.0f * 3.14159265f * static_cast<float>((i + 1) % segments) / static_cast<float>(segments);
+      EXPECT_NEAR(v[0].x, 10.0f + 3.0f * std::sin(a0), 1e-4f);
+      EXPECT_NEAR(v[0].z, 20.0f + 3.0f * std::cos(a0), 1e-4f);
+      EXPECT_NEAR(v[1].x, 10.0f + 3.0f * std::sin(a1), 1e-4f);
+      EXPECT_NEAR(v[1].z, 20.0f + 3.0f * std::cos(a1), 1e-4f);
+      EXPECT_EQ(v[0].y, 2.0f);
+    }
+  }
+}
