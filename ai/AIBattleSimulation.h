@@ -6,3 +6,12 @@
 // Whether this copy runs the battle-simulation service (off at start).
 bool AIIsBattleSimulationService();
 void AISetBattleSimulationService(bool on);
+
+// Set while a battle simulation asked for through the pipe runs; the AI
+// clears it when the simulation ends. The session's frame runs server
+// frames back to back while it is set.
+bool AIIsBattleSimulationRunning();
+void AISetBattleSimulationRunning(bool on);
+// One serving step of the battle-simulation pipe server (nothing to serve
+// yet).
+void SpecAIServerPipe();

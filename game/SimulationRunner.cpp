@@ -22,6 +22,8 @@
 #include "game/SimulationOrders.h"
 #include "game/SimulationSave.h"
 #include "game/SimulationScript.h"
+#include "game/session/GameControl.h"
+#include "game/session/GameMessageDispatch.h"
 #include "gamedata/tables/GameData.h"
 #include "gameserver/players/PlayerGameStart.h"
 #include "gameserver/players/PlayerResources.h"
@@ -31,6 +33,9 @@
 #include "gameserver/server/GameServerGlobals.h"
 #include "gameserver/server/ServerRules.h"
 #include "gameserver/server/SyncRand.h"
+#include "net/NetGamePeer.h"
+#include "net/NetSystem.h"
+#include "platform/win32/Win32Time.h"
 #include "world/attributes/control/AttributeTarget.h"
 #include "world/entities/Entity.h"
 #include "world/entities/EntityManager.h"
@@ -137,6 +142,11 @@ void SimSetRelations() {
 
 }  // namespace
 
+// The run's clock: the performance counter stepped by one frame length per
+// pass of the session's frame, so that every pass runs exactly one frame.
+LONGLONG g_llSimClockNs = 0;
+LONGLONG SimClock() { return g_llSimClockNs; }
+
 // One game of the run, from its start to its end.
 class CSimulationGame {
  public:
@@ -166,6 +176,7 @@ class CSimulationGame {
   bool LoadScenario(const std::string& name);
   bool Start();
   void End();
+  void StartPeer();
   void IssueOrders(LONG frame);
   void IssueOrder(const SSimOrder& order);
   bool Save(const std::string& name);
@@ -203,6 +214,8 @@ class CSimulationGame {
   std::vector<BYTE> m_StartBlock;
   GameServer* m_pServer = nullptr;
   bool m_bGlobals = false;
+  // The game peer carries the run (ended with the game).
+  bool m_bPeer = false;
   bool m_bTypes = false;
   DWORD m_dwGatherings = 0;
   int m_iStarted = 0;
@@ -445,10 +458,34 @@ bool CSimulationGame::Start() {
       std::copy(std::begin(saved.afUsing), std::end(saved.afUsing), record.afUsingResources);
     }
   }
+  StartPeer();
   return true;
 }
 
+void CSimulationGame::StartPeer() {
+  // The runner speaks for every player; its frames run through the
+  // session's frame, which the game peer releases one at a time.
+  CNetGamePeer* peer = CNet::GetPeer();
+  peer->SetDispatcher(&g_GameMessageDispatcher);
+  g_GameMessageDispatcher.Reset();
+  peer->StartGame(nullptr);
+  peer->SetOwnedPlayers((1u << kNetPlayerCount) - 1);
+  peer->EnterGameMode();
+  m_bPeer = true;
+  // No pause of the session holds the run's frames.
+  g_GameControl.SetPaused(false, true);
+  g_GameControl.SetPaused(false, false);
+  g_llSimClockNs = 1000000000;
+  XxxSetPerformanceCounterSource(&SimClock);
+  m_pServer->m_i64LastFrameTime = static_cast<ULONGLONG>(g_llSimClockNs / 1000);
+}
+
 void CSimulationGame::End() {
+  if (m_bPeer) {
+    CNet::GetPeer()->EndGame();
+    XxxSetPerformanceCounterSource(nullptr);
+    m_bPeer = false;
+  }
   delete m_pServer;
   m_pServer = nullptr;
   if (m_bGlobals) NGameServerGlobals::Release();
@@ -770,7 +807,16 @@ bool CSimulationGame::Step() {
     Report("simulate: the run stops at the refused order (-strict)");
     return false;
   }
-  m_pServer->Think();
+  // One pass of the session's frame with the clock one frame further.
+  const LONG before = m_pServer->m_iServerFrame;
+  g_llSimClockNs += static_cast<LONGLONG>(m_pServer->m_i64FrameLength) * 1000;
+  g_GameControl.Think();
+  if (m_pServer->m_iServerFrame != before + 1) {
+    Report("simulate: the session's frame ran %d frames instead of one",
+           static_cast<int>(m_pServer->m_iServerFrame - before));
+    m_bFailed = true;
+    return false;
+  }
   ++m_iStarted;
   if (Gathered()) return true;
   std::fflush(m_pOut);

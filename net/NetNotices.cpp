@@ -38,6 +38,11 @@ void NetUnsubscribeNotices(DWORD handle) {
 }
 
 bool NetPostNotice(DWORD kind, DWORD value0, DWORD value1, DWORD value2, const char* text) {
+  return NetPostNoticeTarget(kind, value0, value1, value2, text, Complexid());
+}
+
+bool NetPostNoticeTarget(DWORD kind, DWORD value0, DWORD value1, DWORD value2, const char* text,
+                         const Complexid& target) {
   // A copy: a handler may subscribe or unsubscribe.
   const std::vector<SSubscriber> subscribers = Subscribers();
   SNetNotice notice;
@@ -45,6 +50,7 @@ bool NetPostNotice(DWORD kind, DWORD value0, DWORD value1, DWORD value2, const c
   notice.adwValues[0] = value0;
   notice.adwValues[1] = value1;
   notice.adwValues[2] = value2;
+  notice.target = target;
   bool posted = false;
   for (const SSubscriber& subscriber : subscribers) {
     if (subscriber.dwKind != kind) continue;

@@ -20,12 +20,3 @@ bool NetArePeersConnected(QWORD netIdA, QWORD netIdB) {
   (void)netIdB;
   return false;
 }
-
-PFN_NET_GAME_MESSAGE_SINK CNetGamePeer::s_pfnSink = nullptr;
-
-bool CNetGamePeer::SendGameMessage(BYTE player, const BYTE* record, DWORD size, DWORD flag) {
-  constexpr DWORD kOutgoingBufferSize = 1024;
-  if (player >= 28 || record == nullptr || size == 0 || size >= kOutgoingBufferSize) return false;
-  if (s_pfnSink != nullptr) s_pfnSink(player, record, size, flag);
-  return true;
-}

@@ -1,7 +1,20 @@
 #include "net/NetSystem.h"
 
+#include <cstring>
+
 #include "core/errors/ResultCodes.h"
+#include "core/system/Measure.h"
 #include "files/Console.h"
+#include "net/NetGamePeer.h"
+
+namespace {
+
+bool g_bNetMultiplayer = false;
+DWORD g_dwOnlineTimeout = 0;
+CMeasure* g_apManagerMeasures[3] = {};
+constexpr const char* kManagerMeasureNames[3] = {"NetMgr", "GameNet", "StagingRoom"};
+
+}  // namespace
 
 DWORD NetRegisterConsoleVariables() {
   if (g_pConsole == nullptr) return CONSOLE_E_NOTFOUND;
@@ -17,8 +30,45 @@ DWORD NetRegisterConsoleVariables() {
   return 0;
 }
 
-void NetLeaveAll() {}
+void NetLeaveAll() { CNet::GetPeer()->Leave(0, kNetLeaveCode); }
 
-void NetRelease() {}
+void NetRelease() { NetReleaseManager(); }
 
 bool NetIsSessionActive() { return false; }
+
+void NetInitialize(bool multiplayer) { g_bNetMultiplayer = multiplayer; }
+
+bool NetIsMultiplayer() { return g_bNetMultiplayer; }
+
+CNetGamePeer* CNet::GetPeer() {
+  static CNetGamePeer peer;
+  return &peer;
+}
+
+void CNet::Think(bool skipLobby) {
+  // There is no lobby yet: the lobby step has nothing to do.
+  (void)skipLobby;
+  if (GetPeer()->IsInGameMode()) g_dwOnlineTimeout = kNetGameOnlineTimeout;
+}
+
+DWORD CNet::GetOnlineTimeout() { return g_dwOnlineTimeout; }
+
+void CNet::SetOnlineTimeout(DWORD ms) { g_dwOnlineTimeout = ms; }
+
+void NetSetupManager(CMeasure* net) {
+  NetReleaseManager();
+  for (int i = 0; i < 3; ++i) g_apManagerMeasures[i] = new CMeasure(kManagerMeasureNames[i], net, 0);
+}
+
+void NetReleaseManager() {
+  for (CMeasure*& measure : g_apManagerMeasures) {
+    delete measure;
+    measure = nullptr;
+  }
+}
+
+CMeasure* NetGetManagerMeasure(const char* name) {
+  for (int i = 0; i < 3; ++i)
+    if (name != nullptr && std::strcmp(name, kManagerMeasureNames[i]) == 0) return g_apManagerMeasures[i];
+  return nullptr;
+}

@@ -1,9 +1,12 @@
-// The network side as the program's start and end see it. No network game
-// exists yet: the console variables are registered, and leaving and
-// releasing have nothing to do.
+// The network side as the program's start and end and the running game see
+// it: the console variables, the network manager (CNet) with its one game
+// peer, its measure groups, and the multiplayer flag of the session.
 #pragma once
 
 #include "platform/win32/Win32Types.h"
+
+class CMeasure;
+class CNetGamePeer;
 
 // Registers net_GamePort ("8871") and net_ForceConnectAddress ("") with
 // the console. 0, or the console's failure code (0x8004800C without a
@@ -15,3 +18,30 @@ void NetLeaveAll();
 void NetRelease();
 // Whether a network session is active (none can be yet).
 bool NetIsSessionActive();
+
+// The multiplayer flag: set when networking was started from the
+// multiplayer menu (there is none yet, so the program never sets it).
+void NetInitialize(bool multiplayer);
+bool NetIsMultiplayer();
+
+// The online connection time-out while a game runs (ms).
+inline constexpr DWORD kNetGameOnlineTimeout = 45000;
+
+class CNet {
+ public:
+  // The program's game peer (never null).
+  static CNetGamePeer* GetPeer();
+  // The network manager's pass: with skipLobby the lobby step is left out.
+  // While the peer is in game mode the online time-out is held at 45,000 ms.
+  static void Think(bool skipLobby);
+  static DWORD GetOnlineTimeout();
+  static void SetOnlineTimeout(DWORD ms);
+};
+
+// Creates the network manager's measure groups "NetMgr", "GameNet" and
+// "StagingRoom" under the session's "Net" measure; NetReleaseManager
+// deletes them.
+void NetSetupManager(CMeasure* net);
+void NetReleaseManager();
+// The group of that name, or null.
+CMeasure* NetGetManagerMeasure(const char* name);

@@ -16,7 +16,14 @@ DWORD CW3Device::CreateTexture(CW3Texture** texture, UINT width, UINT height, D3
   if (texture == nullptr) return W3_E_INVALIDARG;
   *texture = nullptr;
   CW3Texture* made = new CW3Texture(this);
-  const DWORD result = made->Create(width, height, format, levels);
+  DWORD result = XXX_OK;
+  try {
+    result = made->Create(width, height, format, levels);
+  } catch (...) {
+    // Memory that runs out half-way gives the half-made texture back.
+    made->Destroy();
+    throw;
+  }
   if (result != XXX_OK) {
     made->Destroy();
     return result;
@@ -38,7 +45,13 @@ DWORD CW3Device::LoadTexture(CW3Texture** texture, CResourceSource* provider, co
   }
   if (!provider->Exists(name)) return W3_E_TEXTUREFILE;
   CW3Texture* made = new CW3Texture(this);
-  const DWORD result = made->Load(name, provider, group, levels, deferred);
+  DWORD result = XXX_OK;
+  try {
+    result = made->Load(name, provider, group, levels, deferred);
+  } catch (...) {
+    made->Destroy();
+    throw;
+  }
   if (result != XXX_OK) {
     made->Destroy();
     return result;

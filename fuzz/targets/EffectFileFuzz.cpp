@@ -5,12 +5,20 @@
 // writer, loads back the same. A compile either fails with one "PMS:
 // (ERROR)" line and no layers, or makes layers whose every parameter
 // evaluates; the node table stays linear in the script's size, and
-// compiling again gives the same table.
+// compiling again gives the same table. Each loaded effect is then bound to
+// a recording device (with one sprite picture, "Effects\Spark.gtex"),
+// updated and drawn at four times: every device state the drawing changes
+// comes back, and the per-draw settings are back at their defaults.
 #include <cstdlib>
 #include <cstring>
 #include <memory>
 #include <string>
 
+#include "VornaTestPaths.h"
+#include "engine/device/W3Device.h"
+#include "engine/texture/W3GtexWriter.h"
+#include "engine/texture/W3Texture.h"
+#include "fuzz/FuzzGuiSupport.h"
 #include "fuzz/FuzzSupport.h"
 #include "particles/effect/EffectFileWriter.h"
 #include "particles/effect/ParticleEffect.h"
@@ -18,6 +26,8 @@
 #include "particles/effect/PmsNode.h"
 #include "particles/layers/ParticleLayer.h"
 #include "particles/layers/ParticleLayerTypes.h"
+#include "platform/d3d9/D3D9Null.h"
+#include "tools/model/EffectText.h"
 
 namespace {
 
@@ -72,6 +82,72 @@ void CheckCompiled(CParticleEffect& effect, std::size_t size) {
   }
 }
 
+// The recording device and the provider of the one sprite picture, made on
+// first use and kept for the run.
+struct SEffectFuzzDevice {
+  CW3Device* pDevice = nullptr;
+  CFuzzOneFileSource* pTextures = nullptr;
+};
+
+SEffectFuzzDevice& EffectFuzzDevice() {
+  static SEffectFuzzDevice device = [] {
+    SEffectFuzzDevice made;
+    made.pDevice = FuzzCreateRecordingDevice();
+    CW3Texture* picture = nullptr;
+    std::vector<BYTE> bytes;
+    if (made.pDevice->CreateTexture(&picture, 8, 8, D3DFMT_A8R8G8B8, 1) != XXX_OK ||
+        W3WriteGtex(picture, &bytes) != XXX_OK) {
+      std::abort();
+    }
+    picture->Release();
+    made.pTextures = new CFuzzOneFileSource("Effects\\Spark.gtex", std::move(bytes));
+    return made;
+  }();
+  return device;
+}
+
+// Bound, loaded, updated and drawn at four times. A drawing is bounded by
+// the layers' cuts; the first two layers draw, so that an input's time
+// stays within the fuzzer's limit.
+void Draw(const std::uint8_t* data, std::size_t size) {
+  SEffectFuzzDevice& fuzz = EffectFuzzDevice();
+  CW3Device* device = fuzz.pDevice;
+  {
+    CParticleEffect effect;
+    effect.Bind(device, device->GetSpriteBatch(), fuzz.pTextures, fuzz.pTextures, 1);
+    if (effect.Load(data, static_cast<UINT>(size), "fuzz.efx") != 0) std::abort();
+    for (int i = 2; i < effect.GetLayerCount(); ++i) effect.GetLayer(i)->SetEnabled(false);
+    if (device->BeginFrame(0, nullptr, nullptr) != XXX_OK) std::abort();
+    const SW3StateFrame& frame = device->GetStateFrame();
+    D3DXMATRIX world;
+    D3DXMatrixScaling(&world, 2.0f, 2.0f, 2.0f);
+    world._41 = 3.0f;
+    for (INT ms : {0, 250, 1000, 4000}) {
+      effect.SetTime(ms / 33, ms);
+      effect.Update(&world, 0);
+      effect.GetDrawSettings().iStopTime = ms == 1000 ? 500 : -1;
+      device->SetRenderStateCached(D3DRS_LIGHTING, TRUE);
+      device->SetRenderStateCached(D3DRS_ZWRITEENABLE, TRUE);
+      device->SetRenderStateCached(D3DRS_CULLMODE, D3DCULL_CW);
+      device->SetRenderStateCached(D3DRS_STENCILENABLE, TRUE);
+      effect.Render(&world, 0x80FFFFFFu, 1.0f, ms == 250 ? 0.5f : 1.0f);
+      // What the effect and its layers set around their drawing is put back.
+      if (frame.renderStates[D3DRS_LIGHTING] != TRUE || frame.renderStates[D3DRS_ZWRITEENABLE] != TRUE ||
+          frame.renderStates[D3DRS_CULLMODE] != D3DCULL_CW || frame.renderStates[D3DRS_STENCILENABLE] != TRUE ||
+          frame.renderStates[D3DRS_FILLMODE] != D3DFILL_SOLID || frame.renderStates[D3DRS_ALPHAREF] != 8 ||
+          frame.renderStates[D3DRS_SRCBLEND] != D3DBLEND_SRCALPHA ||
+          frame.renderStates[D3DRS_DESTBLEND] != D3DBLEND_INVSRCALPHA) {
+        std::abort();
+      }
+      const SParticleDrawSettings defaults;
+      if (effect.GetDrawSettings().iStopTime != defaults.iStopTime) std::abort();
+    }
+    device->EndFrame(nullptr, nullptr, nullptr, TRUE, nullptr);
+  }
+  device->UnloadTextureGroup(0, nullptr, nullptr);
+  XxxD3DNullClearCalls();
+}
+
 bool Read(const std::uint8_t* data, std::size_t size) {
   if (size > 0x7FFFFFFFu) return false;
   CParticleEffect effect;
@@ -102,6 +178,7 @@ bool Read(const std::uint8_t* data, std::size_t size) {
   for (int i = 0; i < curves.GetCount(); ++i) {
     if (!SameCurve(*copy.GetCurves().GetAt(i), *curves.GetAt(i))) std::abort();
   }
+  Draw(data, size);
   return true;
 }
 
@@ -177,5 +254,15 @@ VORNA_FUZZ_SEEDS(effect_file) {
       Bytes(WriteEffectFile("Emitter = Sprite;\r\nGlobalLengthInMS = 1000;\r\n", several)),
   };
   for (const std::string& script : SeedScripts()) seeds.push_back(Bytes(WriteEffectFile(script, one)));
+  // The sample effects of the data set, from their texts.
+  for (const char* name : {"Sparks", "Blast", "Puffs"}) {
+    const FuzzBytes text =
+        FuzzReadFile(std::string(VORNA_SOURCE_DIR) + "/data/effects/" + name + ".effect.txt");
+    std::string script;
+    CCurveList curves;
+    std::string why;
+    if (ReadEffectText(std::string(text.begin(), text.end()), &script, &curves, &why) != XXX_OK) std::abort();
+    seeds.push_back(Bytes(WriteEffectFile(script, curves)));
+  }
   return seeds;
 }

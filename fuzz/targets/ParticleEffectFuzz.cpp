@@ -29,7 +29,7 @@ bool Read(const std::uint8_t* data, std::size_t size) {
     const std::string bytes(reinterpret_cast<const char*>(data), size);
     if (scriptLength + 16 > size || bytes.find(script) == std::string::npos) std::abort();
   }
-  effect.SetLength(static_cast<DWORD>(size));
+  effect.SetClockLength(static_cast<DWORD>(size));
   effect.SetTime(static_cast<INT>(size), static_cast<INT>(size) * 7);
   return true;
 }

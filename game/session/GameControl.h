@@ -78,6 +78,11 @@ struct SStartParamsBlock {
   DWORD dwMark = 0;
 };
 
+// The time budget of one pass's frames (us): without and with network
+// players.
+inline constexpr ULONGLONG kGameControlFrameBudget = 100000;
+inline constexpr ULONGLONG kGameControlNetworkFrameBudget = 500000;
+
 // Longest name of a network save request (the notice's text).
 inline constexpr std::size_t kNetworkSaveNameMax = 63;
 
@@ -106,6 +111,12 @@ class CGameControl {
   // game is ready, else the failure's code (the session then ended).
   DWORD StartGame();
   void SetStarted();
+  // One pass of the running game: the network, the sound and the game
+  // controller step once, then the server frames that are due and released
+  // run, each followed by the visual entities' think, within the time
+  // budget. A pending network save is written first. Throws what its
+  // guards pass on.
+  void Think();
   void SetPaused(bool bPause, bool bFirstReason);
   void LeaveGame(bool bForce);
   void EndGame();
@@ -174,6 +185,8 @@ class CGameControl {
   CMeasure* GetMeasure(int index) const;
   static constexpr int kMeasureCount = 7;
   ULONGLONG GetLastPassTime() const { return m_i64LastPassTime; }
+  ULONGLONG GetMaxFrameTime() const { return m_i64MaxFrameTime; }
+  ULONGLONG GetTotalFrameTime() const { return m_i64TotalFrameTime; }
 
   // Called with each guard's name as the step enters it (tests record).
   static void SetStepTracer(std::function<void(const char*)> tracer);
@@ -194,6 +207,7 @@ class CGameControl {
   };
 
   void SyncSession() const;
+  void ThinkFrames(ULONGLONG now, ULONGLONG maxFrameTime, ULONGLONG totalFrameTime);
   void SetPathPair(CXxxString& rel, CXxxString& full, const char* pszPath);
   void CreateGameSteps(const char* pszPath, int iMode, int iStageIndex, GameModeParams* pParams);
   void StartGameSteps();

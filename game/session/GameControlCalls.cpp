@@ -7,6 +7,10 @@
 #include "files/Console.h"
 #include "game/session/GameControl.h"
 #include "game/session/GameControlGuard.h"
+#include "game/session/GameMessageDispatch.h"
+#include "net/NetGamePeer.h"
+#include "net/NetNotices.h"
+#include "net/NetSystem.h"
 
 ILoadProgress* g_pLoadProgress = nullptr;
 
@@ -23,6 +27,26 @@ DWORD g_dwFailingCode = 0;
 
 void IGameControlCalls::SaveConfig() {
   if (g_pConsole != nullptr) g_pConsole->Execute("app_SaveConfig");
+}
+
+bool IGameControlCalls::IsMultiplayer() { return NetIsMultiplayer(); }
+
+void IGameControlCalls::SerializePeerStartData(CXxxMemStream& stream) { CNet::GetPeer()->SerializeStartData(stream); }
+
+void IGameControlCalls::PeerStartGame(CMemoryStream* network) {
+  CNetGamePeer* peer = CNet::GetPeer();
+  peer->SetDispatcher(&g_GameMessageDispatcher);
+  g_GameMessageDispatcher.Reset();
+  peer->StartGame(network);
+  peer->EnterGameMode();
+}
+
+void IGameControlCalls::PeerLeave() { CNet::GetPeer()->Leave(0, kNetLeaveCode); }
+
+void IGameControlCalls::PeerEndGame() { CNet::GetPeer()->EndGame(); }
+
+void IGameControlCalls::PostSaveNotice(int sender, const char* name) {
+  NetPostNotice(kNetNoticeSaveRequest, static_cast<DWORD>(sender), 0, 0, name);
 }
 
 IGameControlCalls& GameControlCalls() { return g_pCalls != nullptr ? *g_pCalls : g_DefaultCalls; }

@@ -1,9 +1,9 @@
 // What the session calls of the subsystems around it that come later or
 // live above it: the in-game interface's entry points, the load screen's
 // progress, the network game peer, the saved games and the configuration.
-// The program installs nothing yet: every call of the default does nothing
-// (the peer's start data is empty, saving refuses with 0x80048003), so
-// that a game starts without an interface. Tests install recorders.
+// The default does nothing for the interface (saving refuses with
+// 0x80048003), so that a game starts without one, and hands the peer's
+// calls to the program's game peer. Tests install recorders.
 #pragma once
 
 #include "platform/win32/Win32Types.h"
@@ -38,16 +38,19 @@ class IGameControlCalls {
   virtual void ShowLoadGameMenu() {}
   // The desktop's width (0 without a GUI).
   virtual int GetDesktopWidth() { return 0; }
-  // The network game peer.
-  virtual bool IsMultiplayer() { return false; }
+  // The network game peer: the program's one game peer (CNet::GetPeer)
+  // with the game's message dispatcher.
+  virtual bool IsMultiplayer();
   // The peer's part of the start-parameters block (written when the stream
-  // saves, read otherwise); empty until the peer exists.
-  virtual void SerializePeerStartData(CXxxMemStream& stream) {}
-  virtual void PeerStartGame(CMemoryStream* network) {}
-  virtual void PeerLeave() {}
-  virtual void PeerEndGame() {}
+  // saves, read otherwise).
+  virtual void SerializePeerStartData(CXxxMemStream& stream);
+  // Reads the "Network" entry (may be none), installs the dispatcher and
+  // switches the peer into game mode; a damaged entry throws its code.
+  virtual void PeerStartGame(CMemoryStream* network);
+  virtual void PeerLeave();
+  virtual void PeerEndGame();
   // Posts notice 15 of a network save request to the peer's message hub.
-  virtual void PostSaveNotice(int sender, const char* name) {}
+  virtual void PostSaveNotice(int sender, const char* name);
   // Saved games and replays.
   virtual DWORD SaveReplay(const char* name) { return 0x80048003u; }
 };

@@ -1,11 +1,37 @@
 #include "particles/effect/ParticleEffect.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 
 #include "engine/device/W3Device.h"
+#include "engine/objects/W3AnimSet.h"
+#include "engine/objects/W3Object.h"
+#include "particles/effect/ParticleRandom.h"
 #include "particles/effect/PmsCompiler.h"
 #include "particles/layers/ParticleLayer.h"
+
+namespace {
+
+// Runs its action when the scope ends, however it ends.
+template <typename F>
+class CEffectScopeExit {
+ public:
+  explicit CEffectScopeExit(F action) : m_Action(action) {}
+  ~CEffectScopeExit() { m_Action(); }
+  CEffectScopeExit(const CEffectScopeExit&) = delete;
+  CEffectScopeExit& operator=(const CEffectScopeExit&) = delete;
+
+ private:
+  F m_Action;
+};
+
+// A colour byte as a factor: the byte times the float 1/255.
+float ColourFactor(D3DCOLOR colour, int shift) {
+  return static_cast<float>((colour >> shift) & 0xFFu) * 0.003921569f;
+}
+
+}  // namespace
 
 CParticleEffect::CParticleEffect() { D3DXMatrixIdentity(&m_EffectMatrix); }
 
@@ -35,6 +61,75 @@ void CParticleEffect::AddLayer(CParticleLayer* pLayer) {
   pLayer->Attach(m_pDevice, m_pSpriteBatch, m_pFallback, m_pMain);
   m_Layers.push_back(pLayer);
   if (pLayer->IsSecondPassLayer()) ++m_nGroundLayers;
+  // The largest layer length, 0 (endless) once a layer plays unlimited; the
+  // compiler then sets the clock from "GlobalLengthInMS".
+  DWORD length = 0;
+  bool unlimited = false;
+  {
+    CParticleLengthScope scope;
+    for (const CParticleLayer* layer : m_Layers) {
+      if (layer->GetPlayMode() == PARTICLE_PLAY_UNLIMITED) unlimited = true;
+      length = std::max(length, layer->GetLength());
+    }
+  }
+  m_dwClockLength = unlimited ? 0 : length;
+}
+
+DWORD CParticleEffect::GetLength() const {
+  CParticleLengthScope scope;
+  DWORD length = 0;
+  for (const CParticleLayer* layer : m_Layers) length = std::max(length, layer->GetLength());
+  return length;
+}
+
+void CParticleEffect::SetTargetObject(CW3LineStrip* pStrip) {
+  m_pTargetStrip = pStrip;
+  for (CParticleLayer* layer : m_Layers) layer->SetTargetObject(pStrip);
+}
+
+bool CParticleEffect::SetVariable(const char* pszName, float value) {
+  if (pszName == nullptr) return false;
+  const int index = m_Nodes.FindIndexed(pszName);
+  if (index < 0) return false;
+  CPmsNode* node = m_Nodes.GetAt(index);
+  if (node->GetKind() == PMS_NODE_CONSTANT) {
+    static_cast<CPmsConstantNode*>(node)->SetValue(value);
+    return true;
+  }
+  if (node->GetKind() == PMS_NODE_OPERATOR &&
+      static_cast<CPmsOperatorNode*>(node)->GetOperator().iCode == PMS_OP_ASSIGN && node->GetChildCount() == 2) {
+    CPmsNode* operand = node->GetChild(1);
+    if (operand != nullptr && operand->GetKind() == PMS_NODE_CONSTANT) {
+      static_cast<CPmsConstantNode*>(operand)->SetValue(value);
+      return true;
+    }
+  }
+  return false;
+}
+
+void CParticleEffect::SelectDummy() {
+  m_iSelectedDummy = -1;
+  const SParticleDrawSettings& settings = m_DrawSettings;
+  CW3Object* model = settings.pModel;
+  if (model == nullptr || settings.iAnimation == -1 || m_pszDummyName == nullptr) return;
+  const CW3AnimSet& anims = model->GetAnimSet();
+  if (settings.iAnimation < 0 || settings.iAnimation >= model->GetAnimCount() ||
+      static_cast<std::size_t>(settings.iAnimation) >= anims.m_Animations.size() || anims.m_Animations.empty()) {
+    return;
+  }
+  // The model's named nodes are those of its first animation; every
+  // animation lists its nodes in that order.
+  const std::vector<SW3NodeTrack>& names = anims.m_Animations.front().NodeTracks;
+  const std::size_t length = std::strlen(m_pszDummyName);
+  for (std::size_t i = 0; i < names.size(); ++i) {
+    const CXxxString& name = names[i].strName;
+    if (static_cast<std::size_t>(name.GetLength()) != length || std::memcmp(name.GetText(), m_pszDummyName, length) != 0) {
+      continue;
+    }
+    const std::size_t count = anims.m_Animations[static_cast<std::size_t>(settings.iAnimation)].NodeTracks.size();
+    if (i < count) m_iSelectedDummy = static_cast<int>(i);
+    return;
+  }
 }
 
 void CParticleEffect::ClearLayers() {
@@ -60,6 +155,7 @@ void CParticleEffect::Clear() {
   m_strName = "";
   m_Script.clear();
   m_nTime = 0;
+  m_nFrame = 0;
   m_strCompiledDummyName.clear();
   m_bUseTrack = false;
   m_bUseWind = false;
@@ -102,7 +198,7 @@ INT CParticleEffect::SetTime(INT nFrame, INT nMilliseconds) {
   // The products are taken exactly from the single-precision factors: 5000 ms
   // is frame 149, just below 150.
   m_nWallFrames = static_cast<INT>(static_cast<double>(nMilliseconds) * static_cast<double>(0.03f));
-  if (m_dwLength == 0) {
+  if (m_dwClockLength == 0) {
     m_nTime = nMilliseconds;
     m_nFrame = m_nWallFrames;
   } else {
@@ -126,15 +222,32 @@ void CParticleEffect::SetTransform(const D3DMATRIX* pWorld) {
   m_EffectMatrix._42 = pWorld->_42;
   m_EffectMatrix._43 = pWorld->_43;
   m_EffectMatrix._44 = 1.0f;
+  for (CParticleLayer* layer : m_Layers) {
+    layer->SetPlacementMatrix(layer->GetUseWorldRotation() ? static_cast<const D3DXMATRIX*>(pWorld) : &m_EffectMatrix);
+  }
 }
 
-DWORD CParticleEffect::Update(const D3DMATRIX* pWorld, DWORD /*dwValue*/) {
+DWORD CParticleEffect::Update(const D3DMATRIX* pWorld, DWORD dwValue) {
   if (m_pDevice != nullptr && pWorld != nullptr) m_pDevice->SetTransformCached(D3DTS_WORLD, pWorld);
   SetTransform(pWorld);
-  return 0;
+  DWORD result = 0;
+  for (CParticleLayer* layer : m_Layers) result = layer->Update(m_nTime, dwValue, m_bUseTrack);
+  return result;
 }
 
-void CParticleEffect::Render(const D3DMATRIX* pWorld, D3DCOLOR /*colour*/, float /*fB*/, float /*fC*/) {
+bool CParticleEffect::PassesFilter() const {
+  const SParticleDrawSettings& settings = m_DrawSettings;
+  if ((settings.dwPassFlags & kParticlePassFilter) == 0) return true;
+  const bool modeNormal = settings.dwPassMode == kParticlePassModeNormal;
+  if ((settings.dwPassFlags & kParticlePassGround) != 0) return m_nGroundLayers != 0 && !modeNormal;
+  const bool allGround = m_nGroundLayers == GetLayerCount();
+  return !allGround || modeNormal;
+}
+
+void CParticleEffect::Render(const D3DMATRIX* pWorld, D3DCOLOR colour, float fB, float fC) {
+  // The per-draw settings are the caller's for this drawing only.
+  CEffectScopeExit resetSettings([this] { m_DrawSettings = SParticleDrawSettings(); });
+  if (!PassesFilter()) return;
   if (m_pDevice == nullptr) {
     SetTransform(pWorld);
     return;
@@ -143,9 +256,51 @@ void CParticleEffect::Render(const D3DMATRIX* pWorld, D3DCOLOR /*colour*/, float
   DWORD stencil = 0;
   m_pDevice->GetRenderStateCached(D3DRS_STENCILENABLE, &stencil);
   m_pDevice->SetRenderStateCached(D3DRS_STENCILENABLE, FALSE);
+  CEffectScopeExit restoreStencil([this, stencil] { m_pDevice->SetRenderStateCached(D3DRS_STENCILENABLE, stencil); });
+  SelectDummy();
   if (pWorld != nullptr) m_pDevice->SetTransformCached(D3DTS_WORLD, pWorld);
   SetTransform(pWorld);
-  m_pDevice->SetRenderStateCached(D3DRS_STENCILENABLE, stencil);
+  RenderLayers(colour, fB, fC);
+}
+
+void CParticleEffect::RenderLayers(D3DCOLOR colour, float fB, float fC) {
+  if (m_pDevice == nullptr) return;
+  m_pDevice->SetRenderStateCached(D3DRS_FILLMODE, m_bWireframe ? D3DFILL_WIREFRAME : D3DFILL_SOLID);
+  if (m_bWireframe) {
+    m_pDevice->SetRenderStateCached(D3DRS_TEXTUREFACTOR, 0xFFFFFFFFu);
+    m_pDevice->SetTextureStageStateCached(0, D3DTSS_COLOROP, D3DTOP_SELECTARG1);
+    m_pDevice->SetTextureStageStateCached(0, D3DTSS_COLORARG1, D3DTA_TFACTOR);
+    m_pDevice->SetTextureStageStateCached(0, D3DTSS_ALPHAOP, D3DTOP_SELECTARG1);
+    m_pDevice->SetTextureStageStateCached(0, D3DTSS_ALPHAARG1, D3DTA_TFACTOR);
+  }
+  D3DXMATRIX identity;
+  D3DXMatrixIdentity(&identity);
+  m_pDevice->SetTransformCached(D3DTS_WORLD, &identity);
+  DWORD alphaRef = 0;
+  m_pDevice->GetRenderStateCached(D3DRS_ALPHAREF, &alphaRef);
+  m_pDevice->SetRenderStateCached(D3DRS_ALPHAREF, 0);
+  CEffectScopeExit restore([this, alphaRef] {
+    m_pDevice->SetRenderStateCached(D3DRS_ALPHAREF, alphaRef);
+    if (m_bWireframe) {
+      m_pDevice->SetRenderStateCached(D3DRS_FILLMODE, D3DFILL_SOLID);
+      m_pDevice->Set3DBlendStates();
+    }
+  });
+  g_ParticleRandomTable.SetOffset(static_cast<LONG>(m_dwSeed & (kParticleRandomTableSize - 1)));
+  SetVariable("PColorA", ColourFactor(colour, 24));
+  SetVariable("PColorR", ColourFactor(colour, 16));
+  SetVariable("PColorG", ColourFactor(colour, 8));
+  SetVariable("PColorB", ColourFactor(colour, 0));
+  const D3DCOLOR instance = m_DrawSettings.dwInstanceColour;
+  SetVariable("ParamColorA", ColourFactor(instance, 24));
+  SetVariable("ParamColorR", ColourFactor(instance, 16));
+  SetVariable("ParamColorG", ColourFactor(instance, 8));
+  SetVariable("ParamColorB", ColourFactor(instance, 0));
+  SetVariable("EffectScale", m_DrawSettings.fEffectScale);
+  for (CParticleLayer* layer : m_Layers) {
+    ParticleRandomResetForLayer();
+    if (layer->IsEnabled()) layer->Render(m_nTime, m_bUseTrack, colour, fB, fC);
+  }
 }
 
 void CParticleEffect::SetFog(const SW3FogParams* pFog) {

@@ -16,6 +16,7 @@
 #include "platform/d3d9/D3DXMath.h"
 #include "platform/win32/Win32Types.h"
 
+class CGroundDecalRenderer;
 class CParticleLayer;
 class CResourceSource;
 class CW3Device;
@@ -24,7 +25,8 @@ class CW3Object;
 class CW3SpriteBatch;
 
 // What the caller of a drawing hands the effect (the defaults are those of
-// a new record and those put back after every drawing).
+// a new record and those put back after every drawing). Sixteen words in
+// this order; words 9 and 15 are pointers. Callers copy it whole.
 struct SParticleDrawSettings {
   DWORD dwPassFlags = 0;  // bit 0 filter by pass, bit 1 the ground pass
   DWORD dwPassMode = 0;
@@ -44,6 +46,14 @@ struct SParticleDrawSettings {
   IParticleValueSource* pValueSource = nullptr;
 };
 
+// Pass flags of the per-draw settings.
+inline constexpr DWORD kParticlePassFilter = 0x1;
+inline constexpr DWORD kParticlePassGround = 0x2;
+// The pass mode that draws an all-ground effect in the normal pass.
+inline constexpr DWORD kParticlePassModeNormal = 3;
+// The seed a new effect draws with (its random-table offset is seed AND 1023).
+inline constexpr DWORD kParticleEffectSeed = 0x3F7FAC43u;
+
 class CParticleEffect {
  public:
   CParticleEffect();
@@ -55,6 +65,14 @@ class CParticleEffect {
   // providers and the group that the owning object hands on.
   void Bind(CW3Device* pDevice, CW3SpriteBatch* pSpriteBatch, CResourceSource* pFallback, CResourceSource* pMain,
             INT_PTR group);
+  // The name of the owner's node the effect is attached at (not copied; the
+  // owner keeps it alive); null for none.
+  void SetDummyName(const char* pszName) { m_pszDummyName = pszName; }
+  const char* GetDummyName() const { return m_pszDummyName; }
+  // The selected dummy becomes the index of the per-draw model's named node
+  // of that name when the per-draw animation exists and the node lies below
+  // its node count; -1 otherwise.
+  void SelectDummy();
   // Reads an effect file from memory and keeps the name. 0 on success;
   // E_FAIL (0x80004005) when the data does not begin with a whole 'EFX '
   // header, and the effect is then left cleared. The top-level chunks are
@@ -80,20 +98,47 @@ class CParticleEffect {
   // Sets the clock: an unlimited effect (length 0) runs on milliseconds, a
   // finite one on frames (30 a second). Answers the clock in milliseconds.
   INT SetTime(INT nFrame, INT nMilliseconds);
-  // Draws the layers with the transform; the device's 3-D blend preset and
-  // the stencil switch are set around them.
+  // Draws the layers with the transform: skipped by the pass filter of the
+  // per-draw settings; otherwise the device's 3-D blend preset, the stencil
+  // switched off, the dummy selected and the layers drawn. The stencil
+  // switch and the per-draw settings (back to their defaults) are restored
+  // even when a device call throws.
   void Render(const D3DMATRIX* pWorld, D3DCOLOR colour, float fB, float fC);
+  // Whether the pass filter of the per-draw settings lets the effect draw.
+  bool PassesFilter() const;
+  // The layers' drawing: fill mode, alpha reference 0, the table offset of
+  // the seed, the draw colour, instance colour and scale as variables, and
+  // each enabled layer with the random numbers reset before it. The alpha
+  // reference is restored even when a device call throws.
+  void RenderLayers(D3DCOLOR colour, float fB, float fC);
   // Takes the transform and updates every layer; the last layer's result
   // (0 without layers).
   DWORD Update(const D3DMATRIX* pWorld, DWORD dwValue);
   // The owner's transform: kept, and split into the effect matrix (the
-  // per-axis scales on the diagonal and the translation, no rotation).
+  // per-axis scales on the diagonal and the translation, no rotation); each
+  // layer is placed by the caller's matrix when it uses the world rotation,
+  // by the effect matrix otherwise.
   void SetTransform(const D3DMATRIX* pWorld);
-  void SetTargetObject(CW3LineStrip* pStrip) { m_pTargetStrip = pStrip; }
-  // Milliseconds; 0 for an unlimited effect.
-  DWORD GetLength() const { return m_dwLength; }
-  // What the compiler sets from the script's "GlobalLengthInMS".
-  void SetLength(DWORD dwMilliseconds) { m_dwLength = dwMilliseconds; }
+  void SetTargetObject(CW3LineStrip* pStrip);
+  // The longest of the layers' own lengths in milliseconds, 0 without
+  // layers; evaluated the same whatever was drawn before.
+  DWORD GetLength() const;
+  // The clock's length ("GlobalLengthInMS"): 0 runs the clock on
+  // milliseconds, any other on frames.
+  DWORD GetClockLength() const { return m_dwClockLength; }
+  void SetClockLength(DWORD dwMilliseconds) { m_dwClockLength = dwMilliseconds; }
+  // Sets a constant of the node table, or the constant operand of a "="
+  // node; false for a missing name or another node.
+  bool SetVariable(const char* pszName, float value);
+  // The seed that picks the random-table offset of this instance.
+  void SetSeed(DWORD seed) { m_dwSeed = seed; }
+  DWORD GetSeed() const { return m_dwSeed; }
+  // Draws every layer as white wireframe.
+  void SetWireframe(bool on) { m_bWireframe = on; }
+  bool GetWireframe() const { return m_bWireframe; }
+  // World rendering's decal renderer, through which the ground layers draw.
+  void SetGroundDecalRenderer(CGroundDecalRenderer* pRenderer) { m_pGroundDecals = pRenderer; }
+  CGroundDecalRenderer* GetGroundDecalRenderer() const { return m_pGroundDecals; }
   // The five fog words; null switches the fog off and keeps the rest.
   void SetFog(const SW3FogParams* pFog);
   const SW3FogParams& GetFog() const { return m_Fog; }
@@ -140,6 +185,9 @@ class CParticleEffect {
   CResourceSource* GetFallbackProvider() const { return m_pFallback; }
   CW3LineStrip* GetTargetObject() const { return m_pTargetStrip; }
   const D3DXMATRIX& GetEffectMatrix() const { return m_EffectMatrix; }
+  const D3DMATRIX* GetCallerMatrix() const { return m_pCallerMatrix; }
+  INT GetWallTime() const { return m_nWallTime; }
+  INT GetWallFrames() const { return m_nWallFrames; }
 
  private:
   CXxxString m_strName;
@@ -156,7 +204,11 @@ class CParticleEffect {
   const D3DMATRIX* m_pCallerMatrix = nullptr;
   D3DXMATRIX m_EffectMatrix;
   CW3LineStrip* m_pTargetStrip = nullptr;
-  DWORD m_dwLength = 0;
+  DWORD m_dwClockLength = 0;
+  DWORD m_dwSeed = kParticleEffectSeed;
+  bool m_bWireframe = false;
+  const char* m_pszDummyName = nullptr;
+  CGroundDecalRenderer* m_pGroundDecals = nullptr;
   SW3FogParams m_Fog;
   CCurveList m_Curves;
   CPmsNodeTable m_Nodes;

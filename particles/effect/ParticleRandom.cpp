@@ -1,5 +1,7 @@
 #include "particles/effect/ParticleRandom.h"
 
+#include "gameserver/server/SyncRand.h"
+
 DWORD g_PmsRandomState = kParticleRandomSeed;
 CParticleRandomTable g_ParticleRandomTable;
 
@@ -41,4 +43,37 @@ float CParticleRandomTable::Get(LONG key, bool useOffset) {
 void ParticleRandomResetForLayer() {
   g_PmsRandomState = kParticleRandomSeed;
   g_ParticleRandomTable.Restart();
+}
+
+namespace {
+
+// The 15-bit generator of the length scopes, and whether one is open.
+DWORD g_dwLengthRandom2 = 1;
+bool g_bLengthRandom2 = false;
+
+}  // namespace
+
+int ParticleRandom2Next() {
+  if (!g_bLengthRandom2) return XxxRand();
+  g_dwLengthRandom2 = g_dwLengthRandom2 * 214013u + 2531011u;
+  return static_cast<int>((g_dwLengthRandom2 >> 16) & 0x7FFFu);
+}
+
+CParticleLengthScope::CParticleLengthScope()
+    : m_dwState(g_PmsRandomState),
+      m_Walk(g_ParticleRandomTable.SaveWalk()),
+      m_dwRandom2(g_dwLengthRandom2),
+      m_bRandom2Own(g_bLengthRandom2) {
+  g_PmsRandomState = kParticleRandomSeed;
+  g_ParticleRandomTable.SetOffset(0);
+  g_ParticleRandomTable.Restart();
+  g_dwLengthRandom2 = 1;
+  g_bLengthRandom2 = true;
+}
+
+CParticleLengthScope::~CParticleLengthScope() {
+  g_PmsRandomState = m_dwState;
+  g_ParticleRandomTable.RestoreWalk(m_Walk);
+  g_dwLengthRandom2 = m_dwRandom2;
+  g_bLengthRandom2 = m_bRandom2Own;
 }

@@ -40,6 +40,22 @@ class CParticleRandomTable {
   // The next look-up starts a new walk.
   void Restart() { m_bRestart = true; }
 
+  // The walk's state, to be put back after an evaluation that must not
+  // disturb it.
+  struct SWalk {
+    LONG lLastKey;
+    LONG lIndex;
+    LONG lOffset;
+    bool bRestart;
+  };
+  SWalk SaveWalk() const { return {m_lLastKey, m_lIndex, m_lOffset, m_bRestart}; }
+  void RestoreWalk(const SWalk& walk) {
+    m_lLastKey = walk.lLastKey;
+    m_lIndex = walk.lIndex;
+    m_lOffset = walk.lOffset;
+    m_bRestart = walk.bRestart;
+  }
+
  private:
   float m_Values[kParticleRandomTableSize] = {};
   LONG m_lLastKey = 0;
@@ -53,3 +69,26 @@ extern CParticleRandomTable g_ParticleRandomTable;
 // What an effect does before each of its layers: the generator back to the
 // seed and a new walk of the table.
 void ParticleRandomResetForLayer();
+
+// What "random2" draws: the program's 15-bit generator, or inside a
+// CParticleLengthScope the scope's own one.
+int ParticleRandom2Next();
+
+// The values the simulation reads of an effect (its lengths) are evaluated
+// inside this scope: the generator at the seed, the table walk restarted
+// with offset 0 and "random2" drawing from a 15-bit generator of its own
+// seeded 1, so that they never depend on what was drawn before. Everything
+// is put back when the scope ends. Scopes may nest.
+class CParticleLengthScope {
+ public:
+  CParticleLengthScope();
+  ~CParticleLengthScope();
+  CParticleLengthScope(const CParticleLengthScope&) = delete;
+  CParticleLengthScope& operator=(const CParticleLengthScope&) = delete;
+
+ private:
+  DWORD m_dwState;
+  CParticleRandomTable::SWalk m_Walk;
+  DWORD m_dwRandom2;
+  bool m_bRandom2Own;
+};

@@ -9,6 +9,7 @@
 #include "core/system/FloatRounding.h"
 #include "particles/effect/EffectCurve.h"
 #include "particles/effect/ParticleEffect.h"
+#include "particles/effect/ParticleRandom.h"
 #include "particles/effect/PmsNode.h"
 #include "particles/layers/LayerBlend.h"
 #include "particles/layers/ParticleLayer.h"
@@ -679,7 +680,7 @@ bool CPmsCompiler::ApplySettings() {
   float v = 0.0f;
   if (value("UseTrack", &v) && v != 0.0f) effect->SetUseTrack(true);
   if (value("GlobalLengthInMS", &v)) {
-    effect->SetLength(static_cast<DWORD>(XxxCheckedFloatToInt(v, EXxxFloatConversion::kTruncate)));
+    effect->SetClockLength(static_cast<DWORD>(XxxCheckedFloatToInt(v, EXxxFloatConversion::kTruncate)));
   }
   if (value("DrawAfterObject", &v)) effect->SetDrawAfterObject(v != 0.0f);
   if (value("UseWindParam", &v)) effect->SetWindParam(v != 0.0f);
@@ -688,6 +689,9 @@ bool CPmsCompiler::ApplySettings() {
 
 bool CPmsCompiler::Compile(CParticleEffect* pEffect) {
   if (pEffect == nullptr || pEffect->GetScript()[0] == '\0') return false;
+  // What compiling evaluates (the lengths, the layers' bound values) is the
+  // same whatever was drawn before.
+  CParticleLengthScope lengths;
   m_pEffect = pEffect;
   m_szError[0] = '\0';
   m_Queue.clear();

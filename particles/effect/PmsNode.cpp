@@ -6,7 +6,6 @@
 #include <unordered_set>
 
 #include "core/system/FloatRounding.h"
-#include "gameserver/server/SyncRand.h"
 #include "particles/effect/EffectCurve.h"
 #include "particles/effect/ParticleEffect.h"
 #include "particles/effect/ParticleRandom.h"
@@ -129,7 +128,7 @@ float CPmsOperatorNode::Evaluate(float x, LONG t) {
     case PMS_OP_RANDOM:
       return a * kPmsRandomScale * static_cast<float>(ParticleRandomNext() & 0xFFFFu);
     case PMS_OP_RANDOM2: {
-      const float r = static_cast<float>(static_cast<DWORD>(XxxRand()) & 0xFFFFu);
+      const float r = static_cast<float>(static_cast<DWORD>(ParticleRandom2Next()) & 0xFFFFu);
       return r * (a * kPmsRandomScale);
     }
     case PMS_OP_GET: {

@@ -134,6 +134,7 @@ class CPmsConstantNode : public CPmsNode {
   float Evaluate(float, LONG) override { return m_fValue; }
   CPmsNode* Clone() const override { return new CPmsConstantNode(m_strName, m_fValue); }
   float GetValue() const { return m_fValue; }
+  void SetValue(float value) { m_fValue = value; }
 
  private:
   float m_fValue;

@@ -1,20 +1,25 @@
-// The plain sprite emitter "DirParticle": bursts of camera-facing quads that
-// move along a direction. Its 62 parameters are declared here; the kind
-// binds the common ones through the layer base.
+// The plain sprite emitter "DirParticle": every "BoreTime" ms a burst of
+// "ParticleNum" camera-facing quads that live "PLifeTime" ms and move along
+// a direction that may turn over their life. Nothing is kept between
+// drawings: each one recomputes every living particle from the layer time,
+// the expressions and the effect's random table.
 #pragma once
 
 #include <span>
 
 #include "particles/effect/LayerParameter.h"
-#include "particles/layers/ParticleLayer.h"
+#include "particles/layers/SpriteLayer.h"
 
 inline constexpr DWORD kDirParticleTag = 0x5052544Cu;  // PRTL
 
 // The parameter list, in the kind's order.
 std::span<const SLayerParameterInfo> DirParticleParameters();
 
-class CParticleLayer_DirParticle : public CParticleLayer {
+class CParticleLayer_DirParticle : public CParticleSpriteLayer {
  public:
-  CParticleLayer_DirParticle(CParticleEffect* pEffect, const char* pszName)
-      : CParticleLayer(pEffect, pszName, DirParticleParameters(), kDirParticleTag) {}
+  CParticleLayer_DirParticle(CParticleEffect* pEffect, const char* pszName);
+
+  // Draws the living particles of the layer time: a counting pass sizes
+  // one lock of the sprite batch, an emission pass writes the sprites.
+  void Render(INT time, bool useTrack, D3DCOLOR colour, float brightness, float opacity) override;
 };

@@ -22,6 +22,7 @@ class CPmsNode;
 class CResourceSource;
 class CW3AnimSet;
 class CW3Device;
+class CW3LineStrip;
 class CW3Object;
 class CW3SpriteBatch;
 struct SParticleDrawSettings;
@@ -170,6 +171,8 @@ class CParticleLayer : public CW3DeviceResource {
   int GetControlNode() const { return m_iControlNode; }
   void SetPlacementMatrix(const D3DXMATRIX* pMatrix) { m_pPlacement = pMatrix; }
   const D3DXMATRIX* GetPlacementMatrix() const { return m_pPlacement; }
+  void SetTargetObject(CW3LineStrip* pStrip) { m_pTargetObject = pStrip; }
+  CW3LineStrip* GetTargetObject() const { return m_pTargetObject; }
   const SW3FogParams& GetSavedFog() const { return m_SavedFog; }
   CW3Device* GetDevice() const { return m_pDevice; }
   CW3SpriteBatch* GetSpriteBatch() const { return m_pSpriteBatch; }
@@ -197,6 +200,7 @@ class CParticleLayer : public CW3DeviceResource {
   SParticleNodeParts m_Control;
   BYTE m_bUseWind = 0;
   const D3DXMATRIX* m_pPlacement = nullptr;
+  CW3LineStrip* m_pTargetObject = nullptr;
   CW3Device* m_pDevice = nullptr;
   CW3SpriteBatch* m_pSpriteBatch = nullptr;
   CResourceSource* m_pLoader = nullptr;

@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "particles/layers/DirParticleLayer.h"
+#include "particles/layers/ExplosionLayer.h"
 #include "particles/layers/ParticleLayer.h"
 
 namespace {
@@ -16,9 +17,13 @@ CParticleLayer* CreateDirParticle(CParticleEffect* pEffect, const char* pszName)
   return new CParticleLayer_DirParticle(pEffect, pszName);
 }
 
+CParticleLayer* CreateExplosion(CParticleEffect* pEffect, const char* pszName) {
+  return new CParticleLayer_Explosion(pEffect, pszName);
+}
+
 const SParticleLayerType kLayerTypes[kParticleLayerTypeCount] = {
     {0x5052544Cu, "DirParticle", CreateDirParticle},
-    {0x4558504Cu, "Explosion", CreatePlainLayer<0x4558504Cu>},
+    {0x4558504Cu, "Explosion", CreateExplosion},
     {0x554C4450u, "ULDirParticle", CreatePlainLayer<0x554C4450u>},
     {0x50525544u, "ULDirParticle2", CreatePlainLayer<0x50525544u>},
     {0x534C4450u, "SphereLayer", CreatePlainLayer<0x534C4450u>},

@@ -12,6 +12,11 @@
 // the life of the process; the leak checker of sanitizer builds is told so
 // (every program that can start SDL's video links this file).
 extern "C" const char* __lsan_default_suppressions() { return "leak:libdbus-1.so\n"; }
+// The OpenGL driver's libraries, loaded at run time, keep thread-local
+// blocks whose bounds the leak checker of clang 14 misreads once enough of
+// them are loaded, and its scan then crashes at exit; it leaves those blocks
+// out of its scan.
+extern "C" const char* __asan_default_options() { return "intercept_tls_get_addr=0"; }
 
 namespace {
 

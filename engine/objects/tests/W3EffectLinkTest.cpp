@@ -7,8 +7,16 @@
 #include "engine/objects/W3EffectLink.h"
 #include "engine/objects/tests/W3ObjectFixture.h"
 #include "particles/effect/ParticleEffect.h"
+#include "particles/layers/ParticleLayer.h"
 
 namespace {
+
+// A layer whose own length is one second.
+class CSecondLongLayer : public CParticleLayer {
+ public:
+  explicit CSecondLongLayer(CParticleEffect* pEffect) : CParticleLayer(pEffect, "Second", {}, 0) {}
+  DWORD GetLength() const override { return 1000; }
+};
 
 class W3EffectLinkTest : public W3ObjectFixture {
  protected:
@@ -68,7 +76,9 @@ TEST_F(W3EffectLinkTest, EffectFileCutShortFailsTheObject) {
 TEST_F(W3EffectLinkTest, EffectOfOneSecondHasThirtyFramesAndFramesReachItsClock) {
   auto object = EffectObject();
   CParticleEffect* effect = object->GetEffectLink()->GetEffect();
-  effect->SetLength(1000);
+  // The object's length is the longest layer's; the clock runs on frames.
+  effect->AddLayer(new CSecondLongLayer(effect));
+  effect->SetClockLength(1000);
   EXPECT_EQ(object->GetEffectLength(), 1000u);
   EXPECT_EQ(object->GetAnimFrameCount(0), 30);
   EXPECT_EQ(object->SetAnimFrame(0, 12, 400), XXX_OK);

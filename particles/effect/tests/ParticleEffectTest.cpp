@@ -142,10 +142,10 @@ TEST(ParticleEffect, WrongOrShortStartIsRefusedAndLeavesTheEffectCleared) {
 
 TEST(ParticleEffect, ClockRunsOnFramesWhenFiniteAndOnMillisecondsWhenUnlimited) {
   CParticleEffect effect;
-  effect.SetLength(2000);
+  effect.SetClockLength(2000);
   EXPECT_EQ(effect.SetTime(30, 5000), 999);
   EXPECT_EQ(effect.GetFrame(), 30);
-  effect.SetLength(0);
+  effect.SetClockLength(0);
   EXPECT_EQ(effect.SetTime(30, 5000), 5000);
   EXPECT_EQ(effect.GetFrame(), 149);
 }

@@ -154,7 +154,7 @@ TEST(PmsCompiler, LayerStatementsMakeNamedLayersWithTheirBlendModes) {
   EXPECT_EQ(effect->GetLayer(0)->GetParameter(10).GetName(), "L.Length");
   EXPECT_EQ(effect->GetLayer(1)->GetName(), "M");
   EXPECT_EQ(effect->GetLayer(1)->GetBlendMode(), 3u);
-  EXPECT_EQ(effect->GetLayer(1)->GetParamCount(), 0);
+  EXPECT_EQ(effect->GetLayer(1)->GetParamCount(), 64);
   // The layer's name stays in the table as an empty assignment.
   EXPECT_EQ(OperatorCodeOf(TableNode(*effect, "L")), PMS_OP_ASSIGN);
 }
@@ -167,10 +167,14 @@ TEST(PmsCompiler, FailedCompileLeavesNoLayersAndTheLoadStands) {
 }
 
 TEST(PmsCompiler, EffectLengthAppliesToTheLayerStatementsAfterIt) {
-  auto effect = CompiledScript("A = Explosion(dmBlend); EffectLengthInMS = 300; B = Explosion(dmAdd);");
-  ASSERT_EQ(effect->GetLayerCount(), 2);
+  // Kinds without a "Length" parameter keep it; the sprite kinds' own
+  // "Length" replaces it when the parameters are bound.
+  auto effect = CompiledScript(
+      "A = PathLayer(dmBlend); EffectLengthInMS = 300; B = PathLayer(dmAdd); C = Explosion(dmAdd);");
+  ASSERT_EQ(effect->GetLayerCount(), 3);
   EXPECT_EQ(effect->GetLayer(0)->GetLayerLength(), 1000);
   EXPECT_EQ(effect->GetLayer(1)->GetLayerLength(), 300);
+  EXPECT_EQ(effect->GetLayer(2)->GetLayerLength(), 1000);
 }
 
 TEST(PmsCompiler, CompilingTwiceEqualsCompilingOnce) {
@@ -222,7 +226,7 @@ TEST(PmsCompiler, EffectSettingsComeFromTheScript) {
     ASSERT_STREQ(g_PmsCompiler.GetErrorText(), "");
     EXPECT_EQ(effect->GetCompiledDummyName(), c.dummy);
     EXPECT_EQ(effect->GetUseTrack(), c.useTrack);
-    EXPECT_EQ(effect->GetLength(), c.length);
+    EXPECT_EQ(effect->GetClockLength(), c.length);
     EXPECT_EQ(effect->GetDrawAfterObject(), c.drawAfter);
     EXPECT_EQ(effect->GetUseWind(), c.wind);
     EXPECT_EQ(effect->GetLayer(0)->GetUseWind(), c.wind);

@@ -192,7 +192,7 @@ TEST(ParticleLayer, TypeTableFindsByNameAndTag) {
   for (int i = 0; i < kParticleLayerTypeCount; ++i) {
     const CParticleLayer* layer = effect->GetLayer(i);
     EXPECT_EQ(layer->GetTypeTag(), GetLayerType(i)->dwTag) << names[i];
-    EXPECT_EQ(layer->GetParamCount(), i == 0 ? 62 : 0) << names[i];
+    EXPECT_EQ(layer->GetParamCount(), i == 0 ? 62 : i == 1 ? 64 : 0) << names[i];
     EXPECT_EQ(layer->GetLength(), 0u);
   }
 }

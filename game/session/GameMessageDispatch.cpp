@@ -1,0 +1,317 @@
+#include "game/session/GameMessageDispatch.h"
+
+#include <algorithm>
+
+#include "files/Console.h"
+#include "game/players/Player.h"
+#include "game/session/GameControl.h"
+#include "gamedata/entities/EntityType.h"
+#include "gameserver/commands/CommandContainer.h"
+#include "gameserver/players/PlayerRecords.h"
+#include "gameserver/server/GameServer.h"
+#include "net/NetGameMessages.h"
+#include "net/NetNotices.h"
+#include "world/entities/Entity.h"
+#include "world/entities/EntityRefs.h"
+#include "world/entities/EntityTypes.h"
+
+CGameMessageDispatcher g_GameMessageDispatcher;
+
+namespace {
+
+// The relation handlers' kinds.
+bool IsRelationKind(BYTE kind) { return (kind >= kNetMsgVision && kind <= kNetMsgImpersonate) || (kind >= kNetMsgRelation && kind <= kNetMsgSharedControl); }
+
+bool IsOrderKind(BYTE kind) {
+  return (kind >= kNetMsgMove && kind <= kNetMsgHarvest) || (kind >= kNetMsgGarrison && kind <= kNetMsgPatrol) ||
+         kind == kNetMsgPickUp;
+}
+
+// The units the sender may command, in order, live ones only.
+std::vector<EntityId> CommandableUnits(BYTE sender, const std::vector<EntityId>& ids) {
+  std::vector<EntityId> kept;
+  for (const EntityId& id : ids)
+    if (MayCommandUnit(sender, id)) kept.push_back(id);
+  return kept;
+}
+
+CEntityRefArray ToRefs(const std::vector<EntityId>& ids) {
+  CEntityRefArray refs;
+  for (const EntityId& id : ids) refs.Add(NEntityRefs::ToRef(id));
+  return refs;
+}
+
+// Only the option, queue and default-order bits come from a peer: the
+// flags of the computer players, the server and the triggers never do.
+DWORD PeerFlags(DWORD flags) { return flags & kNetOrderFlagsAllowed; }
+
+template <class T>
+bool Read(const BYTE* record, DWORD size, T& message, DWORD& code) {
+  code = NetDecode(record, size, message);
+  return code == 0;
+}
+
+}  // namespace
+
+bool MayCommandUnit(BYTE sender, const EntityId& id) {
+  const SEntity* entity = id.Resolve();
+  const CPlayer* from = CPlayer::Get(sender);
+  const CPlayer* owner = entity != nullptr ? CPlayer::Get(entity->Owner) : nullptr;
+  return from != nullptr && owner != nullptr && from->GetUiRelation(*owner) > 0;
+}
+
+void CGameMessageDispatcher::Reset() {
+  for (SUnits& units : m_aUnits) {
+    units.selection.clear();
+    units.active.clear();
+  }
+}
+
+const std::vector<EntityId>& CGameMessageDispatcher::OrderUnits(BYTE sender) const {
+  const SUnits& units = m_aUnits[sender];
+  return !units.selection.empty() ? units.selection : units.active;
+}
+
+bool CGameMessageDispatcher::MayChat(BYTE sender, DWORD recipient) {
+  const CPlayer* from = CPlayer::Get(sender);
+  if (from == nullptr || !from->IsExistingObserver() || recipient > 11) return true;
+  const CPlayer* to = CPlayer::Get(static_cast<int>(recipient));
+  if (to->IsExistingObserver()) return true;
+  return g_GameControl.GetGameSettings().GetObservers() == 3 ||
+         (g_GameControl.GetFlags() & GAMECONTROL_FLAG_DECIDED) != 0;
+}
+
+DWORD CGameMessageDispatcher::Apply(BYTE sender, const BYTE* record, DWORD size, bool fromReplay) {
+  (void)fromReplay;
+  if (record == nullptr || size == 0 || sender >= kNetPlayerCount) return kNetRecordCut;
+  const BYTE kind = record[0];
+  if (kind == kNetMsgSelection || kind == kNetMsgActiveList) {
+    SNetMsgActiveList list;
+    DWORD code = 0;
+    if (kind == kNetMsgSelection) {
+      SNetMsgSelection selection;
+      if (!Read(record, size, selection, code)) return code;
+      list.ids = std::move(selection.ids);
+    } else if (!Read(record, size, list, code)) {
+      return code;
+    }
+    SUnits& units = m_aUnits[sender];
+    (kind == kNetMsgSelection ? units.selection : units.active) = CommandableUnits(sender, list.ids);
+    (kind == kNetMsgSelection ? units.active : units.selection).clear();
+    return 0;
+  }
+  if (IsOrderKind(kind)) return ApplyOrder(sender, record, size);
+  if (IsRelationKind(kind)) {
+    // Checked by its kind: the handler reads the fields after the kind.
+    const DWORD code = NetCheckRecord(record, size);
+    if (code != 0) return code;
+    return CPlayer::OnRelationMessage(kind, sender, record + 1, size - 1) ? 0 : kNetRecordBad;
+  }
+  return ApplyOther(sender, record, size);
+}
+
+DWORD CGameMessageDispatcher::ApplyOrder(BYTE sender, const BYTE* record, DWORD size) {
+  const BYTE kind = record[0];
+  DWORD code = NetCheckRecord(record, size);
+  if (code != 0) return code;
+  CommandContainer* container = g_pGameServer != nullptr ? g_pGameServer->GetCommandContainer() : nullptr;
+  const std::vector<EntityId>& ids = OrderUnits(sender);
+  // An order with neither a selection nor an active list does nothing.
+  if (container == nullptr || ids.empty()) return 0;
+  CEntityRefArray units = ToRefs(ids);
+  switch (kind) {
+    case kNetMsgMove: {
+      SNetMsgMove m;
+      Read(record, size, m, code);
+      if (m.iFormation < 0 || m.iFormation > 2) return kNetRecordBad;
+      if (m.iFormation == 0)
+        container->IssueMove(units, sender, m.target, 0, PeerFlags(m.dwFlags), 0, 0.0f, 0.0f);
+      else
+        container->IssueFormation(units, sender, static_cast<BYTE>(m.iFormation), PeerFlags(m.dwFlags), m.target);
+      break;
+    }
+    case kNetMsgStop: container->IssueStop(units, sender, 0, 0); break;
+    case kNetMsgAttack: {
+      SNetMsgAttack m;
+      Read(record, size, m, code);
+      container->IssueAttack(units, sender, 0, PeerFlags(m.dwFlags), m.target, m.dwWeapon);
+      break;
+    }
+    case kNetMsgBuild: {
+      SNetMsgBuild m;
+      Read(record, size, m, code);
+      container->IssueBuild(units, sender, 0, PeerFlags(m.dwFlags), m.site, m.wType, m.iParam);
+      break;
+    }
+    case kNetMsgWall: {
+      // The record holds the segment's second, first and third values.
+      SNetMsgWall m;
+      Read(record, size, m, code);
+      container->IssueBuildWall(units, sender, 0, PeerFlags(m.dwFlags), m.pos, m.wType, m.afValues[1], m.afValues[0],
+                                m.afValues[2]);
+      break;
+    }
+    case kNetMsgBuildTwoSites: {
+      SNetMsgBuildTwoSites m;
+      Read(record, size, m, code);
+      container->IssueBuildAt(units, sender, m.ucParam, PeerFlags(m.dwFlags), m.firstSite, m.wFirstType,
+                              m.secondSite, m.wSecondType);
+      break;
+    }
+    case kNetMsgProduce: {
+      // The type by its index, which must hold the unique id sent with it.
+      SNetMsgProduce m;
+      Read(record, size, m, code);
+      const SEntityType* global = m.dwTypeIndex >= 1 && m.dwTypeIndex <= g_wEntityTypeCount
+                                      ? GetEntityType(static_cast<int>(m.dwTypeIndex))
+                                      : nullptr;
+      if (global == nullptr || global->etiIndex.dwUniqueId != m.dwUniqueId) return kNetRecordBad;
+      const SEntityType* type = GetPlayerEntityType(static_cast<int>(m.dwTypeIndex), sender);
+      if (type == nullptr) return kNetRecordBad;
+      container->IssueProduce(units, sender, 0, PeerFlags(m.dwFlags), type);
+      break;
+    }
+    case kNetMsgHarvest: {
+      SNetMsgHarvest m;
+      Read(record, size, m, code);
+      Complexid target;
+      target.AssignEntityId(m.target);
+      container->IssueHarvest(units, sender, 0, PeerFlags(m.dwFlags), target);
+      break;
+    }
+    case kNetMsgGarrison: {
+      SNetMsgGarrison m;
+      Read(record, size, m, code);
+      container->IssueGarrison(units, sender, 0, PeerFlags(m.dwFlags), m.target);
+      break;
+    }
+    case kNetMsgUnGarrison: {
+      // Chosen units unload themselves; none chosen: the selection unloads.
+      SNetMsgUnGarrison m;
+      Read(record, size, m, code);
+      if (!m.units.empty()) units = ToRefs(CommandableUnits(sender, m.units));
+      container->IssueUnGarrison(units, sender, 0, PeerFlags(m.dwFlags), m.target);
+      break;
+    }
+    case kNetMsgRally: {
+      SNetMsgRally m;
+      Read(record, size, m, code);
+      container->IssueSetRally(units, sender, 0, PeerFlags(m.dwFlags), m.target);
+      break;
+    }
+    case kNetMsgSelfKill: {
+      SNetMsgSelfKill m;
+      Read(record, size, m, code);
+      container->IssueSelfKill(units, sender, m.ucAll, m.ucUnfinished);
+      break;
+    }
+    case kNetMsgCancelProduction: {
+      SNetMsgCancelProduction m;
+      Read(record, size, m, code);
+      container->IssueCancelProduction(units, sender, 0, 0, m.ucValue);
+      break;
+    }
+    case kNetMsgActivateWeapon: {
+      SNetMsgActivateWeapon m;
+      Read(record, size, m, code);
+      container->IssueActivateWeapon(units, sender, 0, PeerFlags(m.dwFlags), m.dwWeapon);
+      break;
+    }
+    case kNetMsgAutoCast: {
+      SNetMsgAutoCast m;
+      Read(record, size, m, code);
+      container->IssueAutoCast(units, sender, 0, 0, m.dwTypeId, m.dwState != 0 ? 1 : 0);
+      break;
+    }
+    case kNetMsgAutoRepair: {
+      SNetMsgAutoRepair m;
+      Read(record, size, m, code);
+      container->IssueAutoRepair(units, sender, 0, 0, m.ucValue != 0 ? 1 : 0);
+      break;
+    }
+    case kNetMsgHoldPosition: container->IssueHoldPosition(units, sender, 0, 0); break;
+    case kNetMsgPatrol: {
+      SNetMsgPatrol m;
+      Read(record, size, m, code);
+      container->IssuePatrol(units, sender, 0, PeerFlags(m.dwFlags), m.target);
+      break;
+    }
+    case kNetMsgPickUp: {
+      SNetMsgPickUp m;
+      Read(record, size, m, code);
+      container->IssuePickupItem(units, sender, m.target, 0, PeerFlags(m.dwFlags));
+      break;
+    }
+    default: return kNetRecordBad;
+  }
+  return code;
+}
+
+DWORD CGameMessageDispatcher::ApplyOther(BYTE sender, const BYTE* record, DWORD size) {
+  DWORD code = 0;
+  switch (record[0]) {
+    case kNetMsgPause: {
+      SNetMsgPause m;
+      if (!Read(record, size, m, code)) return code;
+      g_GameControl.SetPaused(m.bRequest != 0, false);
+      NetPostNotice(m.bRequest != 0 ? kNetNoticePause : kNetNoticeResume, sender, m.ucReason, 0, "");
+      return 0;
+    }
+    case kNetMsgGameSpeed: {
+      SNetMsgGameSpeed m;
+      if (!Read(record, size, m, code)) return code;
+      if (m.dwSpeed == 0 || m.dwSpeed > kGameSpeedMax) return kNetRecordBad;
+      if (g_pGameServer != nullptr) g_pGameServer->SetFrameRate(m.dwSpeed);
+      if (g_pConsole != nullptr) {
+        const int variable = g_pConsole->FindVariable("g_GameSpeed");
+        if (variable > 0) g_pConsole->SetVariableSilent(variable, "%u", static_cast<unsigned>(m.dwSpeed));
+      }
+      return 0;
+    }
+    case kNetMsgSave: {
+      SNetMsgSave m;
+      if (!Read(record, size, m, code)) return code;
+      return g_GameControl.OnNetworkSaveRequest(sender, m.strName.c_str(), m.uuid) ? 0 : kNetRecordBad;
+    }
+    case kNetMsgCheat: {
+      SNetMsgCheat m;
+      if (!Read(record, size, m, code)) return code;
+      NetPostNotice(kNetNoticeCheat, sender, m.ucValue, 0, "");
+      return 0;
+    }
+    case kNetMsgSignal: {
+      SNetMsgSignal m;
+      if (!Read(record, size, m, code)) return code;
+      if (!IsValidChatRecipient(m.dwRecipient)) return kNetRecordBad;
+      NetPostNoticeTarget(kNetNoticeSignal, sender, m.ucSignal, m.dwRecipient, "", m.target);
+      return 0;
+    }
+    case kNetMsgChat: {
+      SNetMsgChat m;
+      if (!Read(record, size, m, code)) return code;
+      if (!IsValidChatRecipient(m.dwRecipient)) return kNetRecordBad;
+      NetPostNotice(kNetNoticeChat, sender, m.dwRecipient, 0, m.strText.c_str());
+      return 0;
+    }
+    case kNetMsgGiveResources: {
+      SNetMsgGiveResources m;
+      if (!Read(record, size, m, code)) return code;
+      // Only what the sender has, of a resource that exists, to another
+      // existing player of the slots.
+      if (sender >= kPlayerSlotCount || m.ucResource >= kPlayerResourceCount || m.iAmount <= 0 ||
+          m.ucReceiver >= kPlayerSlotCount || m.ucReceiver == sender)
+        return kNetRecordBad;
+      // A receiver in the game: started or existing, and not gone.
+      const CPlayer* receiver = CPlayer::Get(m.ucReceiver);
+      const bool inGame = g_aPlayerRecords[m.ucReceiver].IsActive() || receiver->HasFlag(kPlayerFlagExisting);
+      if (!inGame || receiver->HasFlag(kPlayerFlagLeft)) return kNetRecordBad;
+      float& from = g_aPlayerRecords[sender].afResources[m.ucResource];
+      const float amount = static_cast<float>(m.iAmount);
+      if (amount > from) return kNetRecordBad;
+      from -= amount;
+      g_aPlayerRecords[m.ucReceiver].afResources[m.ucResource] += amount;
+      return 0;
+    }
+    default: return kNetRecordBad;
+  }
+}

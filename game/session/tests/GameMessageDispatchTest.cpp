@@ -1,0 +1,379 @@
+// The game messages through the game peer and the dispatcher of the
+// started sample skirmish: selections and orders, the frame stamp, pause
+// and game speed, resource gifts and their refusals, the notices, and a
+// replay of the recorded messages that reproduces the game.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "files/Console.h"
+#include "game/players/Player.h"
+#include "game/players/PlayerSession.h"
+#include "game/session/GameControl.h"
+#include "game/session/GameFrameCalls.h"
+#include "game/session/GameMessageDispatch.h"
+#include "game/session/tests/SessionTestSupport.h"
+#include "game/tests/SimulationTestSupport.h"
+#include "gameserver/commands/CmdBase.h"
+#include "gameserver/commands/CommandContainer.h"
+#include "gameserver/players/PlayerRecords.h"
+#include "gameserver/server/GameServer.h"
+#include "net/NetGameMessages.h"
+#include "net/NetGamePeer.h"
+#include "net/NetNotices.h"
+#include "net/NetSystem.h"
+#include "world/entities/Entity.h"
+#include "world/entities/EntityTypes.h"
+#include "gamedata/entities/EntityType.h"
+#include "world/entities/EntityManager.h"
+
+namespace {
+
+#undef CHILD_CHECK
+#define CHILD_CHECK(cond)                                                           \
+  do {                                                                              \
+    if (!(cond)) {                                                                  \
+      std::fprintf(stderr, "child check failed at line %d: %s\n", __LINE__, #cond); \
+      return 1 + __LINE__ % 250;                                                    \
+    }                                                                               \
+  } while (0)
+
+// The skirmish's entity slots (data/scenarios/Skirmish.script).
+constexpr WORD kSwordsmen0[] = {9, 10, 11, 12};
+constexpr WORD kSwordsman1 = 23;
+
+bool StartDispatchSkirmish() {
+  if (!StartSessionSkirmish(1000000)) return false;
+  g_GameControl.Think();
+  return CPlayer::GetLocalPlayerId() == 0;
+}
+
+// Passes of one frame each.
+void RunFrames(int frames) {
+  for (int i = 0; i < frames; ++i) {
+    g_llSessionTestClockNs += static_cast<LONGLONG>(g_pGameServer->m_i64FrameLength) * 1000;
+    g_GameControl.Think();
+  }
+}
+
+EntityId IdOf(WORD slot) { return g_pEntityTable[slot].Id; }
+Vec3 PosOf(WORD slot) { return g_pEntityTable[slot].fpPos; }
+bool Moved(WORD slot, const Vec3& before) {
+  const Vec3 now = PosOf(slot);
+  return now.x != before.x || now.y != before.y;
+}
+
+template <class T>
+bool Send(BYTE player, const T& message) {
+  const std::vector<BYTE> record = NetEncode(message);
+  return CNetGamePeer::SendGameMessage(player, record.data(), static_cast<DWORD>(record.size()), 0);
+}
+
+SNetMsgSelection Selection(std::initializer_list<WORD> slots) {
+  SNetMsgSelection m;
+  for (WORD slot : slots) m.ids.push_back(IdOf(slot));
+  return m;
+}
+
+SNetMsgMove MoveToCell(WORD near, SHORT dx, SHORT dy) {
+  SNetMsgMove m;
+  MapPos pos;
+  const SEntity& e = g_pEntityTable[near];
+  pos.FromCell(e.mpPos.eidMap, static_cast<SHORT>(e.mpPos.sp.x + dx), static_cast<SHORT>(e.mpPos.sp.y + dy));
+  pos.FloatFromCell();
+  m.target.AssignMapPos(pos);
+  return m;
+}
+
+DWORD QueuedMoves() { return g_pGameServer->GetCommandContainer()->GetControl()->GetQueuedCount(eCmdMove); }
+
+TEST(GameMessageDispatch, SelectionThenMoveMovesTheSelectedUnitsOnly) {
+  const int answer = SimTestInChild([] {
+    CHILD_CHECK(StartDispatchSkirmish());
+    Vec3 before[4];
+    for (int i = 0; i < 4; ++i) before[i] = PosOf(kSwordsmen0[i]);
+    const Vec3 archer = PosOf(13);
+    const Vec3 archer2 = PosOf(14);
+    // An order without a selection or an active list does nothing.
+    const DWORD moves = QueuedMoves();
+    CHILD_CHECK(Send(0, MoveToCell(9, 6, 6)));
+    RunFrames(1);
+    CHILD_CHECK(QueuedMoves() == moves);
+    // A foreign unit in the selection is dropped.
+    CHILD_CHECK(Send(0, Selection({9, 10, kSwordsman1})));
+    CHILD_CHECK(Send(0, MoveToCell(9, 6, 6)));
+    const LONG frame = g_pGameServer->m_iServerFrame;
+    RunFrames(1);
+    CHILD_CHECK(QueuedMoves() == moves + 1);
+    const std::vector<EntityId>& kept = g_GameMessageDispatcher.GetSelection(0);
+    CHILD_CHECK(kept.size() == 2 && kept[0].SameEntity(IdOf(9)) && kept[1].SameEntity(IdOf(10)));
+    // Dispatched before the next frame, stamped with it.
+    const std::vector<SNetRecordedMessage>& recording = CNet::GetPeer()->GetRecording();
+    CHILD_CHECK(recording.size() >= 2);
+    CHILD_CHECK(recording.back().dwFrame == static_cast<DWORD>(frame));
+    CHILD_CHECK(recording.back().record[0] == kNetMsgMove);
+    RunFrames(40);
+    // Unit 12 stands in their way and may be pushed aside; the archers
+    // stand apart.
+    CHILD_CHECK(Moved(9, before[0]) && Moved(10, before[1]));
+    CHILD_CHECK(!Moved(11, before[2]) && !Moved(13, archer) && !Moved(14, archer2));
+    const Vec3 foreign = PosOf(kSwordsman1);
+    RunFrames(1);
+    CHILD_CHECK(!Moved(kSwordsman1, foreign));
+    // The active list takes over when the selection is emptied by kind 10.
+    SNetMsgActiveList active;
+    active.ids = {IdOf(11)};
+    CHILD_CHECK(Send(0, active));
+    CHILD_CHECK(Send(0, MoveToCell(11, -4, 2)));
+    RunFrames(40);
+    CHILD_CHECK(g_GameMessageDispatcher.GetSelection(0).empty());
+    CHILD_CHECK(Moved(11, before[2]) && !Moved(13, archer) && !Moved(14, archer2));
+    // Of the order flags only the option, queue and default-order bits
+    // come from a peer.
+    SNetMsgMove flagged = MoveToCell(11, 2, 2);
+    flagged.dwFlags = 0xFFFFFFFFu;
+    CHILD_CHECK(Send(0, flagged));
+    RunFrames(1);
+    CommandControl* control = g_pGameServer->GetCommandContainer()->GetControl();
+    const CmdBase* last = control->FindBySerial(control->GetCommandCounter());
+    CHILD_CHECK(last != nullptr && last->GetType() == eCmdMove);
+    CHILD_CHECK(last->m_dwFlags == kNetOrderFlagsAllowed);
+    // A message of a player this machine does not speak for is dropped.
+    CHILD_CHECK(Send(1, Selection({kSwordsman1})));
+    RunFrames(1);
+    CHILD_CHECK(g_GameMessageDispatcher.GetSelection(1).empty());
+    return 0;
+  });
+  EXPECT_EQ(answer, 0);
+}
+
+TEST(GameMessageDispatch, PauseAndGameSpeedReachTheSessionAndTheServer) {
+  const int answer = SimTestInChild([] {
+    CHILD_CHECK(StartDispatchSkirmish());
+    std::vector<SNetNotice> notices;
+    auto keep = [](const SNetNotice& n, void* user) { static_cast<std::vector<SNetNotice>*>(user)->push_back(n); };
+    for (DWORD kind : {kNetNoticePause, kNetNoticeResume}) NetSubscribeNotices(kind, keep, &notices);
+    SNetMsgPause pause;
+    pause.bRequest = 1;
+    pause.ucReason = 4;
+    CHILD_CHECK(Send(0, pause));
+    RunFrames(1);
+    CHILD_CHECK((g_GameControl.GetFlags() & GAMECONTROL_FLAG_PAUSED_MESSAGE) != 0);
+    const LONG frame = g_pGameServer->m_iServerFrame;
+    RunFrames(3);
+    CHILD_CHECK(g_pGameServer->m_iServerFrame == frame);
+    pause.bRequest = 0;
+    CHILD_CHECK(Send(0, pause));
+    RunFrames(2);
+    CHILD_CHECK((g_GameControl.GetFlags() & GAMECONTROL_FLAG_PAUSED_MESSAGE) == 0);
+    CHILD_CHECK(g_pGameServer->m_iServerFrame > frame);
+    CHILD_CHECK(notices.size() == 2 && notices[0].dwKind == kNetNoticePause && notices[1].dwKind == kNetNoticeResume);
+    CHILD_CHECK(notices[0].adwValues[0] == 0 && notices[0].adwValues[1] == 4);
+
+    g_pConsole = new CConsole();
+    g_pConsole->RegisterVariable("g_GameSpeed", "30", 0, nullptr, nullptr, nullptr);
+    const struct {
+      DWORD speed;
+      DWORD rate;
+    } cases[] = {{60, 60}, {0, 60}, {1001, 60}, {1000, 1000}, {15, 15}};
+    for (const auto& c : cases) {
+      SNetMsgGameSpeed speed;
+      speed.dwSpeed = c.speed;
+      CHILD_CHECK(Send(0, speed));
+      RunFrames(1);
+      CHILD_CHECK(g_pGameServer->m_iFramesPerSecond == c.rate);
+      CHILD_CHECK(g_pGameServer->m_i64FrameLength == 1000000ull / c.rate);
+      CHILD_CHECK(g_pConsole->GetVariableString(g_pConsole->FindVariable("g_GameSpeed")) == std::to_string(c.rate));
+    }
+    return 0;
+  });
+  EXPECT_EQ(answer, 0);
+}
+
+TEST(GameMessageDispatch, ResourceGiftsMoveOnlyWhatTheSenderHas) {
+  const int answer = SimTestInChild([] {
+    CHILD_CHECK(StartDispatchSkirmish());
+    g_aPlayerRecords[0].afResources[1] = 300.0f;
+    g_aPlayerRecords[1].afResources[1] = 10.0f;
+    // Player 1 joins as an existing player; player 9 stays out.
+    CPlayer::Get(1)->SetExisting(true);
+    const struct {
+      const char* name;
+      BYTE receiver;
+      BYTE resource;
+      LONG amount;
+      float left;
+    } cases[] = {
+        {"a gift", 1, 1, 100, 200.0f},
+        {"all that is left", 1, 1, 200, 0.0f},
+        {"more than the sender has", 1, 1, 1, 0.0f},
+        {"to the sender", 0, 1, 0, 0.0f},
+        {"nothing", 1, 1, 0, 0.0f},
+        {"a negative amount", 1, 1, -50, 0.0f},
+        {"resource 4", 1, 4, 1, 0.0f},
+        {"to player 15", 15, 1, 1, 0.0f},
+        {"to a player who does not exist", 9, 1, 1, 0.0f},
+    };
+    for (const auto& c : cases) {
+      SNetMsgGiveResources gift;
+      gift.ucReceiver = c.receiver;
+      gift.ucResource = c.resource;
+      gift.iAmount = c.amount;
+      CHILD_CHECK(Send(0, gift));
+      RunFrames(1);
+      if (g_aPlayerRecords[0].afResources[1] != c.left) std::fprintf(stderr, "case %s\n", c.name);
+      CHILD_CHECK(g_aPlayerRecords[0].afResources[1] == c.left);
+      CHILD_CHECK(g_aPlayerRecords[0].afResources[1] + g_aPlayerRecords[1].afResources[1] == 310.0f);
+    }
+    return 0;
+  });
+  EXPECT_EQ(answer, 0);
+}
+
+TEST(GameMessageDispatch, ChatSignalCheatAndRelationsBecomeNotices) {
+  const int answer = SimTestInChild([] {
+    CHILD_CHECK(StartDispatchSkirmish());
+    g_PlayerSession.bLockTeams = false;
+    g_PlayerSession.iGameType = 0;
+    std::vector<SNetNotice> notices;
+    auto keep = [](const SNetNotice& n, void* user) { static_cast<std::vector<SNetNotice>*>(user)->push_back(n); };
+    for (DWORD kind : {kNetNoticeChat, kNetNoticeSignal, kNetNoticeCheat, kNetNoticeRelation})
+      NetSubscribeNotices(kind, keep, &notices);
+    CNetGamePeer* peer = CNet::GetPeer();
+    SNetMsgChat chat;
+    chat.strText = "hello there";
+    std::vector<BYTE> record = NetEncode(chat);
+    CHILD_CHECK(peer->SendChatMessage(0, 253, record.data(), static_cast<DWORD>(record.size())));
+    SNetMsgSignal signal;
+    signal.ucSignal = 0;
+    signal.target = MoveToCell(9, 1, 1).target;
+    record = NetEncode(signal);
+    CHILD_CHECK(peer->SendChatMessage(0, 253, record.data(), static_cast<DWORD>(record.size())));
+    SNetMsgCheat cheat;
+    cheat.ucValue = 2;
+    CHILD_CHECK(Send(0, cheat));
+    SNetMsgRelation relation;
+    relation.ucPlayer = 1;
+    relation.ucValue = 0;
+    CHILD_CHECK(Send(0, relation));
+    RunFrames(1);
+    CHILD_CHECK(notices.size() == 4);
+    CHILD_CHECK(notices[0].dwKind == kNetNoticeChat && notices[0].adwValues[0] == 0 &&
+                notices[0].adwValues[1] == 253 && notices[0].strText == "hello there");
+    CHILD_CHECK(notices[1].dwKind == kNetNoticeSignal && notices[1].target.kind == Complexid::KIND_MAPPOS &&
+                notices[1].target.mpPos.sp.x == signal.target.mpPos.sp.x);
+    CHILD_CHECK(notices[2].dwKind == kNetNoticeCheat && notices[2].adwValues[1] == 2);
+    CHILD_CHECK(notices[3].dwKind == kNetNoticeRelation && notices[3].adwValues[1] == 1);
+    CHILD_CHECK(CPlayer::GetRelation(0, 1) == 0);
+    return 0;
+  });
+  EXPECT_EQ(answer, 0);
+}
+
+TEST(GameMessageDispatch, MessagesTheGameCannotTakeAreRefusedAndChangeNothing) {
+  const int answer = SimTestInChild([] {
+    CHILD_CHECK(StartDispatchSkirmish());
+    CHILD_CHECK(Send(0, Selection({9, 10})));
+    RunFrames(1);
+    CommandControl* control = g_pGameServer->GetCommandContainer()->GetControl();
+    const SEntityType* type = GetEntityType(1);
+    CHILD_CHECK(type != nullptr);
+    SNetMsgProduce wrongId;
+    wrongId.dwTypeIndex = 1;
+    wrongId.dwUniqueId = type->etiIndex.dwUniqueId + 1;
+    SNetMsgProduce noType;
+    noType.dwTypeIndex = 0;
+    SNetMsgProduce pastTable;
+    pastTable.dwTypeIndex = 0xFFFF;
+    SNetMsgMove formation = MoveToCell(9, 2, 2);
+    formation.iFormation = 3;
+    SNetMsgSave path;
+    path.strName = "..\\Other.sav";
+    SNetMsgChat chat;
+    chat.dwRecipient = 12;
+    const struct {
+      const char* name;
+      std::vector<BYTE> record;
+      DWORD code;
+    } cases[] = {
+        {"a type whose unique id differs", NetEncode(wrongId), kNetRecordBad},
+        {"type index 0", NetEncode(noType), kNetRecordBad},
+        {"a type past the table", NetEncode(pastTable), kNetRecordBad},
+        {"formation 3", NetEncode(formation), kNetRecordBad},
+        {"a save name with a folder", NetEncode(path), kNetRecordBad},
+        {"chat to player 12", NetEncode(chat), kNetRecordBad},
+        {"a cut move", std::vector<BYTE>{kNetMsgMove, 2, 0}, kNetRecordCut},
+    };
+    for (const auto& c : cases) {
+      const DWORD serial = control->GetCommandCounter();
+      const DWORD code = g_GameMessageDispatcher.Apply(0, c.record.data(), static_cast<DWORD>(c.record.size()), false);
+      if (code != c.code) std::fprintf(stderr, "case %s: %#x\n", c.name, static_cast<unsigned>(code));
+      CHILD_CHECK(code == c.code);
+      CHILD_CHECK(control->GetCommandCounter() == serial);
+    }
+    CHILD_CHECK(g_GameControl.GetPendingSave().GetLength() == 0);
+    CHILD_CHECK(g_GameMessageDispatcher.GetSelection(0).size() == 2);
+    // The same type by its own unique id is taken.
+    SNetMsgProduce produce;
+    produce.dwTypeIndex = 1;
+    produce.dwUniqueId = type->etiIndex.dwUniqueId;
+    const std::vector<BYTE> record = NetEncode(produce);
+    CHILD_CHECK(g_GameMessageDispatcher.Apply(0, record.data(), static_cast<DWORD>(record.size()), false) == 0);
+    return 0;
+  });
+  EXPECT_EQ(answer, 0);
+}
+
+// The positions of every live entity, as text.
+std::string EntityLines() {
+  std::string text;
+  for (DWORD slot = 1; slot < kEntityTableSize; ++slot) {
+    const SEntity& e = g_pEntityTable[slot];
+    if (e.pType == nullptr || e.Id.Resolve() != &e) continue;
+    char line[128];
+    std::snprintf(line, sizeof(line), "%u %u %.6f %.6f %.3f\n", static_cast<unsigned>(slot), e.Owner, e.fpPos.x,
+                  e.fpPos.y, e.fHp);
+    text += line;
+  }
+  return text;
+}
+
+TEST(GameMessageDispatch, RecordedMessagesPlayedBackReproduceTheGame) {
+  const int answer = SimTestInChild([] {
+    CHILD_CHECK(StartDispatchSkirmish());
+    const LONG start = g_pGameServer->m_iServerFrame;
+    CHILD_CHECK(Send(0, Selection({9, 10, 13})));
+    CHILD_CHECK(Send(0, MoveToCell(9, 8, 3)));
+    RunFrames(15);
+    SNetMsgMove attack = MoveToCell(9, 12, 12);
+    attack.dwFlags = kNetOrderFlagOption;
+    CHILD_CHECK(Send(0, attack));
+    RunFrames(10);
+    CHILD_CHECK(Send(0, Selection({11, 12})));
+    CHILD_CHECK(Send(0, MoveToCell(11, -3, 5)));
+    RunFrames(60);
+    const LONG end = g_pGameServer->m_iServerFrame;
+    const std::string live = EntityLines();
+    const std::vector<SNetRecordedMessage> recording = CNet::GetPeer()->GetRecording();
+    CHILD_CHECK(recording.size() == 5);
+    g_GameControl.LeaveGame(false);
+    g_GameControl.EndGame();
+
+    CHILD_CHECK(StartDispatchSkirmish());
+    CHILD_CHECK(g_pGameServer->m_iServerFrame == start);
+    CNet::GetPeer()->SetReplay(recording);
+    RunFrames(end - start);
+    CHILD_CHECK(g_pGameServer->m_iServerFrame == end);
+    const std::string replayed = EntityLines();
+    if (replayed != live) std::fprintf(stderr, "live:\n%s\nreplayed:\n%s\n", live.c_str(), replayed.c_str());
+    CHILD_CHECK(replayed == live);
+    CHILD_CHECK(CNet::GetPeer()->GetRecording() == recording);
+    return 0;
+  });
+  EXPECT_EQ(answer, 0);
+}
+
+}  // namespace

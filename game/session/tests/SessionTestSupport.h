@@ -1,0 +1,30 @@
+// What the tests of the running session share: a stepped clock (the
+// performance counter, in nanoseconds) and the sample skirmish started in
+// g_GameControl.
+#pragma once
+
+#include <cstdio>
+
+#include "game/session/GameControl.h"
+#include "platform/win32/Win32Time.h"
+
+inline LONGLONG g_llSessionTestClockNs = 0;
+inline LONGLONG SessionTestClock() { return g_llSessionTestClockNs; }
+inline void SetSessionTestClockUs(ULONGLONG us) { g_llSessionTestClockNs = static_cast<LONGLONG>(us * 1000); }
+inline void AdvanceSessionTestClockUs(ULONGLONG us) { g_llSessionTestClockNs += static_cast<LONGLONG>(us * 1000); }
+
+// Starts the sample skirmish in g_GameControl and marks it running, with
+// the stepped clock at clockUs; false (reported) when it does not start.
+inline bool StartSessionSkirmish(ULONGLONG clockUs) {
+  XxxSetPerformanceCounterSource(&SessionTestClock);
+  SetSessionTestClockUs(clockUs);
+  g_GameControl.InitGame(true, false);
+  if (g_GameControl.CreateGame("Scenarios\\Skirmish.scn", nullptr, -1, -1, nullptr) != GAMECONTROL_OK) return false;
+  const DWORD started = g_GameControl.StartGame();
+  if (started != 0) {
+    std::fprintf(stderr, "StartGame: %#x\n", static_cast<unsigned>(started));
+    return false;
+  }
+  g_GameControl.SetStarted();
+  return true;
+}

@@ -1,0 +1,185 @@
+// The game-message records: their byte layout against records made by hand,
+// and the refusals of cut, oversized and damaged records.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <vector>
+
+#include "net/NetGameMessages.h"
+
+namespace {
+
+std::vector<BYTE> Bytes(std::initializer_list<int> values) {
+  std::vector<BYTE> out;
+  for (int v : values) out.push_back(static_cast<BYTE>(v));
+  return out;
+}
+
+void Append(std::vector<BYTE>& out, const std::vector<BYTE>& more) { out.insert(out.end(), more.begin(), more.end()); }
+
+// A hand-made Complexid of kind 2: padding, entity id (kind, pad, slot,
+// unique number), map position (map id, cell x, y, level, pad, x, y, z).
+std::vector<BYTE> HandTarget() {
+  std::vector<BYTE> out = Bytes({2, 0, 0, 0});
+  Append(out, Bytes({1, 0, 0x34, 0x12, 0x78, 0x56, 0x34, 0x12}));
+  Append(out, Bytes({1, 0, 2, 0, 9, 0, 0, 0}));
+  Append(out, Bytes({5, 0, 6, 0, 0xFF, 0xFF, 0, 0}));
+  Append(out, Bytes({0, 0, 0xA0, 0x40, 0, 0, 0xC0, 0x40, 0, 0, 0x80, 0xBF}));
+  return out;
+}
+
+TEST(NetGameMessages, MoveRecordMatchesItsByteLayout) {
+  std::vector<BYTE> hand = Bytes({kNetMsgMove});
+  Append(hand, HandTarget());
+  Append(hand, Bytes({0x05, 0x04, 0, 0}));  // flags 1 | 1024
+  Append(hand, Bytes({2, 0, 0, 0}));        // formation 2
+  ASSERT_EQ(hand.size(), 1 + kNetComplexidBytes + 8);
+
+  SNetMsgMove move;
+  ASSERT_EQ(NetDecode(hand.data(), static_cast<DWORD>(hand.size()), move), 0u);
+  EXPECT_EQ(move.target.kind, Complexid::KIND_MAPPOS);
+  EXPECT_EQ(move.target.eid.wId, 0x1234);
+  EXPECT_EQ(move.target.eid.uqId, 0x12345678u);
+  EXPECT_EQ(move.target.mpPos.eidMap.wId, 2);
+  EXPECT_EQ(move.target.mpPos.eidMap.uqId, 9u);
+  EXPECT_EQ(move.target.mpPos.sp.x, 5);
+  EXPECT_EQ(move.target.mpPos.sp.y, 6);
+  EXPECT_EQ(move.target.mpPos.sp.level, -1);
+  EXPECT_EQ(move.target.mpPos.fp.x, 5.0f);
+  EXPECT_EQ(move.target.mpPos.fp.y, 6.0f);
+  EXPECT_EQ(move.target.mpPos.fp.z, -1.0f);
+  EXPECT_EQ(move.dwFlags, 0x405u);
+  EXPECT_EQ(move.iFormation, 2);
+  EXPECT_EQ(NetEncode(move), hand);
+}
+
+TEST(NetGameMessages, RecordsOfSeveralKindsMatchTheirHandMadeBytes) {
+  struct SCase {
+    const char* name;
+    std::vector<BYTE> encoded;
+    std::vector<BYTE> hand;
+  };
+  SNetMsgSelection selection;
+  selection.ids = {EntityId{1, 7, 100}, EntityId{1, 8, 200}};
+  SNetMsgSave save;
+  save.strName = "A.sav";
+  save.uuid.Data1 = 0x01020304;
+  save.uuid.Data2 = 0x0506;
+  save.uuid.Data3 = 0x0708;
+  for (int i = 0; i < 8; ++i) save.uuid.Data4[i] = static_cast<BYTE>(9 + i);
+  SNetMsgChat chat;
+  chat.dwRecipient = 253;
+  chat.strText = "hi";
+  SNetMsgGiveResources gift;
+  gift.ucReceiver = 3;
+  gift.ucResource = 1;
+  gift.iAmount = 500;
+  SNetMsgProduce produce;
+  produce.dwTypeIndex = 4;
+  produce.dwUniqueId = 0x0cb88ad1;
+  produce.dwFlags = 4;
+  SNetMsgPause pause;
+  pause.bRequest = 1;
+  pause.ucReason = 7;
+  const SCase cases[] = {
+      {"selection", NetEncode(selection),
+       Bytes({9, 2, 0, 0, 0, 1, 0, 7, 0, 100, 0, 0, 0, 1, 0, 8, 0, 200, 0, 0, 0})},
+      {"save", NetEncode(save),
+       Bytes({4, 5, 'A', '.', 's', 'a', 'v', 4, 3, 2, 1, 6, 5, 8, 7, 9, 10, 11, 12, 13, 14, 15, 16})},
+      {"chat", NetEncode(chat), Bytes({39, 253, 0, 0, 0, 2, 'h', 'i'})},
+      {"gift", NetEncode(gift), Bytes({44, 3, 1, 0xF4, 1, 0, 0})},
+      {"produce", NetEncode(produce), Bytes({17, 4, 0, 0, 0, 0xd1, 0x8a, 0xb8, 0x0c, 4, 0, 0, 0})},
+      {"pause", NetEncode(pause), Bytes({1, 1, 7})},
+      {"stop", NetEncode(SNetMsgStop{}), Bytes({12})},
+      {"observer", NetEncode(SNetMsgObserver{}), Bytes({37})},
+  };
+  for (const SCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(c.encoded, c.hand);
+    EXPECT_EQ(NetCheckRecord(c.hand.data(), static_cast<DWORD>(c.hand.size())), 0u);
+  }
+}
+
+// Each kind's whole record with its fields at zero.
+std::vector<BYTE> ZeroRecord(BYTE kind, DWORD payload) {
+  std::vector<BYTE> out(1 + payload, 0);
+  out[0] = kind;
+  return out;
+}
+
+TEST(NetGameMessages, EveryKindHasItsLengthAndIsRefusedCutOrOversized) {
+  const struct {
+    BYTE kind;
+    DWORD payload;
+  } kinds[] = {{1, 2},  {2, 4},  {4, 17}, {9, 4},  {10, 4}, {11, 48}, {12, 0}, {13, 48}, {14, 50},
+               {15, 46}, {16, 89}, {17, 12}, {18, 12}, {20, 44}, {21, 48}, {22, 44}, {23, 10}, {24, 1},
+               {25, 8},  {26, 8},  {27, 1},  {28, 0},  {29, 44}, {30, 1},  {31, 49}, {32, 44}, {35, 2},
+               {36, 2},  {37, 0},  {38, 1},  {39, 5},  {41, 2},  {42, 2},  {43, 2},  {44, 6}};
+  for (const auto& k : kinds) {
+    SCOPED_TRACE(static_cast<int>(k.kind));
+    std::vector<BYTE> record = ZeroRecord(k.kind, k.payload);
+    EXPECT_TRUE(NetIsKnownKind(k.kind));
+    EXPECT_EQ(NetCheckRecord(record.data(), static_cast<DWORD>(record.size())), 0u);
+    if (k.payload > 0) EXPECT_EQ(NetCheckRecord(record.data(), static_cast<DWORD>(record.size() - 1)), kNetRecordCut);
+    record.push_back(0);
+    EXPECT_EQ(NetCheckRecord(record.data(), static_cast<DWORD>(record.size())), kNetRecordBad);
+  }
+  for (int kind : {0, 3, 5, 8, 19, 33, 34, 40, 45, 255}) {
+    const BYTE record[] = {static_cast<BYTE>(kind), 0, 0};
+    EXPECT_FALSE(NetIsKnownKind(static_cast<BYTE>(kind)));
+    EXPECT_EQ(NetCheckRecord(record, sizeof(record)), kNetRecordBad) << kind;
+  }
+  EXPECT_EQ(NetCheckRecord(nullptr, 0), kNetRecordCut);
+}
+
+TEST(NetGameMessages, DamagedFieldsAreRefused) {
+  struct SCase {
+    const char* name;
+    std::vector<BYTE> record;
+    DWORD code;
+  };
+  std::vector<BYTE> fifteen = Bytes({9, 15, 0, 0, 0});
+  fifteen.resize(fifteen.size() + 15 * 8, 0);
+  std::vector<BYTE> sixteen = Bytes({9, 16, 0, 0, 0});
+  sixteen.resize(sixteen.size() + 16 * 8, 0);
+  std::vector<BYTE> hugeCount = Bytes({10, 0xFF, 0xFF, 0xFF, 0xFF});
+  std::vector<BYTE> badTarget = ZeroRecord(20, 44);
+  badTarget[1] = 3;
+  std::vector<BYTE> nanFloat = ZeroRecord(20, 44);
+  const float nan = __builtin_nanf("");
+  std::memcpy(&nanFloat[1 + 4 + 8 + 16], &nan, 4);
+  std::vector<BYTE> activeLimit = Bytes({10, 120, 0, 0, 0});
+  activeLimit.resize(activeLimit.size() + 120 * 8, 0);
+  std::vector<BYTE> activeOver = Bytes({10, 121, 0, 0, 0});
+  activeOver.resize(activeOver.size() + 121 * 8, 0);
+  const SCase cases[] = {
+      {"selection of 15", fifteen, 0},
+      {"selection of 16", sixteen, kNetRecordBad},
+      {"selection of 2 with one id", Bytes({9, 2, 0, 0, 0, 1, 0, 1, 0, 1, 0, 0, 0}), kNetRecordCut},
+      {"active list at its limit", activeLimit, 0},
+      {"active list past its limit", activeOver, kNetRecordBad},
+      {"a count of 2^32-1", hugeCount, kNetRecordBad},
+      {"player 27", Bytes({41, 27, 0}), 0},
+      {"player 28", Bytes({41, 28, 0}), kNetRecordBad},
+      {"impersonating 255", Bytes({38, 255}), kNetRecordBad},
+      {"gift to player 200", Bytes({44, 200, 0, 1, 0, 0, 0}), kNetRecordBad},
+      {"target kind 3", badTarget, kNetRecordBad},
+      {"a position that is not a number", nanFloat, kNetRecordBad},
+      {"text longer than its record", Bytes({39, 255, 0, 0, 0, 5, 'a', 'b'}), kNetRecordCut},
+      {"text with a zero", Bytes({39, 255, 0, 0, 0, 2, 'a', 0}), kNetRecordBad},
+  };
+  for (const SCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(NetCheckRecord(c.record.data(), static_cast<DWORD>(c.record.size())), c.code);
+  }
+}
+
+TEST(NetGameMessages, ChatRecipients) {
+  const struct {
+    DWORD code;
+    bool valid;
+  } cases[] = {{0, true}, {11, true}, {12, false}, {13, false}, {14, true}, {253, true}, {255, true}, {256, false}};
+  for (const auto& c : cases) EXPECT_EQ(IsValidChatRecipient(c.code), c.valid) << c.code;
+}
+
+}  // namespace

@@ -1,0 +1,167 @@
+#include "particles/layers/SpriteLayer.h"
+
+#include <bit>
+#include <cstdint>
+
+#include "core/errors/ResultCodes.h"
+#include "core/errors/XxxLog.h"
+#include "core/system/FloatRounding.h"
+#include "engine/device/W3Device.h"
+#include "engine/device/W3SpriteBatch.h"
+#include "engine/texture/W3Texture.h"
+#include "particles/effect/ParticleEffect.h"
+
+namespace {
+
+LONG SheetDivisions(float value) {
+  const LONG n = XxxCheckedFloatToInt(value, EXxxFloatConversion::kTruncate);
+  return n == 0 ? 1 : n;
+}
+
+DWORD ColourByte(float factor) {
+  const float limited = factor > 1.0f ? 1.0f : factor;
+  return static_cast<DWORD>(XxxCheckedFloatToInt(limited * 255.0f, EXxxFloatConversion::kTruncate)) & 0xFFu;
+}
+
+}  // namespace
+
+LONG ParticleTruncated(float value) { return XxxCheckedFloatToInt(value, EXxxFloatConversion::kTruncate); }
+
+float ParticleFastLength(float squared) {
+  const std::int32_t q = std::bit_cast<std::int32_t>(squared);
+  const std::int32_t bits = ((q - 0x3F800000) >> 1) + 0x3F800000;
+  return std::bit_cast<float>(bits);
+}
+
+D3DCOLOR ParticleSpriteColour(float a, float r, float g, float b) {
+  return (ColourByte(a) << 24) | (ColourByte(r) << 16) | (ColourByte(g) << 8) | ColourByte(b);
+}
+
+void SParticleSheet::Read(const CParticleLayer& layer, int hIndex, int vIndex) {
+  hdiv = SheetDivisions(layer.GetParam(hIndex, 0.0f, 0));
+  vdiv = SheetDivisions(layer.GetParam(vIndex, 0.0f, 0));
+  frames = static_cast<LONG>(static_cast<long long>(hdiv) * vdiv);
+  du = 1.0f / static_cast<float>(hdiv);
+  dv = 1.0f / static_cast<float>(vdiv);
+}
+
+void SParticleSheet::Apply(CW3SpriteBatch* pBatch, LONG frameKey) const {
+  if (frames == 1 || frames == 0) return;
+  const LONG f = frameKey % frames;
+  const LONG column = f % hdiv;
+  const LONG row = f / hdiv;
+  const float u = static_cast<float>(column) * du;
+  const float v = static_cast<float>(row) * dv;
+  pBatch->SetTexRect(u, v, u + du, v + dv);
+}
+
+CParticleSpriteLayer::CParticleSpriteLayer(CParticleEffect* pEffect, const char* pszName,
+                                           std::span<const SLayerParameterInfo> params, DWORD dwTypeTag,
+                                           int textureIndex)
+    : CParticleLayer(pEffect, pszName, params, dwTypeTag), m_iTextureParam(textureIndex) {}
+
+CParticleSpriteLayer::~CParticleSpriteLayer() {
+  if (m_pTexture != nullptr) m_pTexture->Release();
+  m_pTexture = nullptr;
+}
+
+void CParticleSpriteLayer::ReleaseResources() {
+  if (m_pTexture != nullptr) m_pTexture->Release();
+  m_pTexture = nullptr;
+  CParticleLayer::ReleaseResources();
+}
+
+bool CParticleSpriteLayer::OnParameterBound(int index) {
+  if (index != m_iTextureParam) return CParticleLayer::OnParameterBound(index);
+  if (m_pTexture != nullptr) m_pTexture->Release();
+  m_pTexture = nullptr;
+  const char* name = GetTextParam(index);
+  if (name == nullptr || name[0] == '\0') return true;
+  if (m_pDevice == nullptr) return false;
+  const INT group = m_pEffect != nullptr ? static_cast<INT>(m_pEffect->GetGroup()) : 0;
+  CW3Texture* texture = nullptr;
+  if (XxxFailed(m_pDevice->LoadTexture(&texture, m_pLoader, name, group, 0, false)) || texture == nullptr) {
+    return false;
+  }
+  m_pTexture = texture;
+  return true;
+}
+
+D3DXVECTOR3 CParticleSpriteLayer::GetParam3(int first, float x, LONG t) const {
+  const float values[3] = {GetParam(first, x, t), GetParam(first + 1, x, t), GetParam(first + 2, x, t)};
+  return D3DXVECTOR3(values[0], values[1], values[2]);
+}
+
+float CParticleSpriteLayer::GetParamProduct(int first, int second, float x, LONG t) const {
+  const float a = GetParam(first, x, t);
+  const float b = GetParam(second, x, t);
+  return a * b;
+}
+
+bool CParticleSpriteLayer::IsGroundPass() const {
+  if (m_pEffect == nullptr) return false;
+  const DWORD flags = m_pEffect->GetDrawSettings().dwPassFlags;
+  return (flags & (kParticlePassFilter | kParticlePassGround)) == (kParticlePassFilter | kParticlePassGround);
+}
+
+void CParticleSpriteLayer::NoteCut(const char* pszWhat) {
+  if (m_bCutLogged) return;
+  m_bCutLogged = true;
+  XxxLog("Particles: layer %s draws at most %s", m_strName.c_str(), pszWhat);
+}
+
+bool CParticleSpriteWriter::Lock(LONG quads) {
+  INT granted = 0;
+  const DWORD result = m_pBatch->Lock(quads, &granted, true);
+  if (XxxFailed(result) || granted <= 0) {
+    // A lock that failed is not open; one that granted nothing is closed.
+    if (!XxxFailed(result)) m_pBatch->Flush();
+    m_bEnded = true;
+    return false;
+  }
+  m_bOpen = true;
+  m_nGranted = granted;
+  m_nInLock = 0;
+  return true;
+}
+
+CParticleSpriteWriter::~CParticleSpriteWriter() {
+  try {
+    Finish();
+  } catch (...) {
+    // The drawing is already failing; its own exception is on its way.
+  }
+}
+
+bool CParticleSpriteWriter::Begin() {
+  if (m_pBatch == nullptr || m_nTotal <= 0) {
+    m_bEnded = true;
+    return false;
+  }
+  return Lock(m_nTotal);
+}
+
+bool CParticleSpriteWriter::Add(const D3DVECTOR& centre) {
+  if (m_bEnded || !m_bOpen) return false;
+  if (XxxFailed(m_pBatch->AddSprite(centre))) {
+    m_bEnded = true;
+    return false;
+  }
+  ++m_nWritten;
+  ++m_nInLock;
+  if (m_nInLock < m_nGranted) return true;
+  m_pBatch->Flush();
+  m_bOpen = false;
+  const LONG rest = m_nTotal - m_nWritten;
+  if (rest <= 0) {
+    m_bEnded = true;
+    return false;
+  }
+  return Lock(rest);
+}
+
+void CParticleSpriteWriter::Finish() {
+  if (m_bOpen) m_pBatch->Flush();
+  m_bOpen = false;
+  m_bEnded = true;
+}

@@ -1,0 +1,113 @@
+// What the sprite kinds of particle layers share: the texture named by the
+// "Texture" parameter, the frames of a texture sheet, the packed sprite
+// colour, the quick length of a direction, and the writer that carries one
+// drawing's sprites into the device's sprite batch through as few locks as
+// the batch allows. A drawing walks a bounded number of bursts and writes a
+// bounded number of sprites, so hostile numbers in a script cannot make it
+// endless; the cut is the same in every frame and logged once per layer.
+#pragma once
+
+#include <span>
+
+#include "particles/layers/ParticleLayer.h"
+#include "platform/d3d9/D3D9Types.h"
+#include "platform/d3d9/D3DXMath.h"
+
+class CW3Texture;
+
+// The most bursts (or explosions) one drawing of a layer walks, and the
+// most sprites it visits and writes.
+inline constexpr LONG kParticleMaxBursts = 100000;
+inline constexpr LONG kParticleMaxSprites = 262144;
+
+// A value truncated towards zero (the system's checked conversion).
+LONG ParticleTruncated(float value);
+// Negative factors count as 0.
+inline float ParticleNotNegative(float value) { return value < 0.0f ? 0.0f : value; }
+// A count: truncated, negative as 0.
+inline LONG ParticleCount(float value) {
+  const LONG n = ParticleTruncated(value);
+  return n < 0 ? 0 : n;
+}
+
+// The square root by halving the exponent of the float's bits.
+float ParticleFastLength(float squared);
+// Factors limited to 0..1 and packed as ARGB bytes (each truncated).
+D3DCOLOR ParticleSpriteColour(float a, float r, float g, float b);
+
+// The frames of a texture sheet: hdiv across, vdiv down (0 counts as 1).
+struct SParticleSheet {
+  LONG hdiv = 1;
+  LONG vdiv = 1;
+  LONG frames = 1;
+  float du = 1.0f;
+  float dv = 1.0f;
+
+  // From the layer's two parameters at (0, 0).
+  void Read(const CParticleLayer& layer, int hIndex, int vIndex);
+  // The texture rectangle of the frame a key chooses (nothing for a single
+  // frame).
+  void Apply(CW3SpriteBatch* pBatch, LONG frameKey) const;
+};
+
+class CParticleSpriteLayer : public CParticleLayer {
+ public:
+  CParticleSpriteLayer(CParticleEffect* pEffect, const char* pszName, std::span<const SLayerParameterInfo> params,
+                       DWORD dwTypeTag, int textureIndex);
+  ~CParticleSpriteLayer() override;
+
+  // The texture first, then the base's work.
+  void ReleaseResources() override;
+  // The common names as the base does; the texture parameter loads the
+  // texture by its text (false when that fails).
+  bool OnParameterBound(int index) override;
+
+  CW3Texture* GetTexture() const { return m_pTexture; }
+  // Three parameters in a row, evaluated in their order (their "rnd"
+  // draws follow one another).
+  D3DXVECTOR3 GetParam3(int first, float x, LONG t) const;
+  // The first parameter's value times the second's, evaluated in that order.
+  float GetParamProduct(int first, int second, float x, LONG t) const;
+  // Whether the per-draw settings say this is the filtered ground pass.
+  bool IsGroundPass() const;
+
+ protected:
+  // Logs, once for this layer, that a drawing was cut at a limit.
+  void NoteCut(const char* pszWhat);
+
+  CW3Texture* m_pTexture = nullptr;
+  int m_iTextureParam;
+  bool m_bCutLogged = false;
+};
+
+// One drawing's sprites into the sprite batch: one lock for the counted
+// total; when the locked room is used up the sprites are drawn and the rest
+// locked again. Once the batch grants nothing the drawing ends.
+class CParticleSpriteWriter {
+ public:
+  CParticleSpriteWriter(CW3SpriteBatch* pBatch, LONG total) : m_pBatch(pBatch), m_nTotal(total) {}
+  // Closes an open lock; a device failure while unwinding is not passed on.
+  ~CParticleSpriteWriter();
+  CParticleSpriteWriter(const CParticleSpriteWriter&) = delete;
+  CParticleSpriteWriter& operator=(const CParticleSpriteWriter&) = delete;
+
+  // The first lock; false when nothing is granted.
+  bool Begin();
+  // Writes one sprite; false when the drawing must end (the total written,
+  // or no more room granted).
+  bool Add(const D3DVECTOR& centre);
+  // Draws what is pending and closes the lock.
+  void Finish();
+  LONG GetWritten() const { return m_nWritten; }
+
+ private:
+  bool Lock(LONG quads);
+
+  CW3SpriteBatch* m_pBatch;
+  LONG m_nTotal;
+  LONG m_nWritten = 0;
+  LONG m_nGranted = 0;  // of the open lock
+  LONG m_nInLock = 0;
+  bool m_bOpen = false;
+  bool m_bEnded = false;
+};
