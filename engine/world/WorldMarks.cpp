@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "core/errors/ResultCodes.h"
+#include "engine/device/W3DebugFont.h"
 #include "engine/device/W3Device.h"
 #include "engine/device/W3DeviceResults.h"
 #include "engine/objects/W3Object.h"
@@ -139,5 +140,53 @@ DWORD DrawCircle3D(CW3Device* device, const D3DVECTOR& centre, float radius, LON
     result = DrawLines(device, line, 1, depthTest);
     if (XxxFailed(result)) return result;
   }
+  return result;
+}
+
+DWORD FillSilhouettes(CW3Device* device, const D3DCOLOR colours[kSilhouettePlayers],
+                      const BYTE stencilNumbers[kSilhouettePlayers]) {
+  if (device == nullptr || device->GetD3DDevice() == nullptr) return W3_E_INVALIDARG;
+  DWORD depthFunction = D3DCMP_LESSEQUAL;
+  device->GetRenderStateCached(D3DRS_ZFUNC, &depthFunction);
+  device->SetRenderStateCached(D3DRS_ZFUNC, D3DCMP_ALWAYS);
+  device->SetRenderStateCached(D3DRS_ZWRITEENABLE, FALSE);
+  device->SetRenderStateCached(D3DRS_STENCILENABLE, TRUE);
+  device->SetRenderStateCached(D3DRS_STENCILMASK, 0x7E);
+  device->SetRenderStateCached(D3DRS_STENCILWRITEMASK, 0xFFFFFFFFu);
+  device->SetRenderStateCached(D3DRS_STENCILFAIL, D3DSTENCILOP_KEEP);
+  device->SetRenderStateCached(D3DRS_STENCILZFAIL, D3DSTENCILOP_KEEP);
+  device->SetRenderStateCached(D3DRS_STENCILPASS, D3DSTENCILOP_KEEP);
+  device->SetRenderStateCached(D3DRS_STENCILFUNC, D3DCMP_EQUAL);
+  device->SetRenderStateCached(D3DRS_SRCBLEND, D3DBLEND_INVSRCALPHA);
+  device->SetRenderStateCached(D3DRS_DESTBLEND, D3DBLEND_SRCALPHA);
+  device->SetRenderStateCached(D3DRS_BLENDOP, D3DBLENDOP_ADD);
+  device->SetRenderStateCached(D3DRS_ALPHABLENDENABLE, TRUE);
+  // The quad's colour alone.
+  device->SetTexture(0, nullptr, 0);
+  device->SetTextureStageStateCached(0, D3DTSS_COLOROP, D3DTOP_SELECTARG1);
+  device->SetTextureStageStateCached(0, D3DTSS_COLORARG1, D3DTA_DIFFUSE);
+  device->SetTextureStageStateCached(0, D3DTSS_ALPHAOP, D3DTOP_SELECTARG1);
+  device->SetTextureStageStateCached(0, D3DTSS_ALPHAARG1, D3DTA_DIFFUSE);
+  const D3DVIEWPORT9& port = device->GetD3DViewport();
+  const float l = static_cast<float>(port.X) - 0.5f;
+  const float t = static_cast<float>(port.Y) - 0.5f;
+  const float r = static_cast<float>(port.X + port.Width) - 0.5f;
+  const float b = static_cast<float>(port.Y + port.Height) - 0.5f;
+  DWORD result = XXX_OK;
+  for (int i = 0; i < kSilhouettePlayers && !XxxFailed(result); ++i) {
+    device->SetRenderStateCached(D3DRS_STENCILMASK, 0x3E);
+    device->SetRenderStateCached(D3DRS_STENCILREF, (static_cast<DWORD>(stencilNumbers[i]) * 2 + 2) | 0x20);
+    const D3DCOLOR colour = (colours[i] & 0x00FFFFFFu) | 0x5F000000u;
+    const SW3TextVertex quad[4] = {{l, t, 0.0f, 1.0f, colour, 0, 0.0f, 0.0f},
+                                   {r, t, 0.0f, 1.0f, colour, 0, 1.0f, 0.0f},
+                                   {r, b, 0.0f, 1.0f, colour, 0, 1.0f, 1.0f},
+                                   {l, b, 0.0f, 1.0f, colour, 0, 0.0f, 1.0f}};
+    device->SetFvfNoShader(W3_TEXT_FVF);
+    result = device->DrawPrimitiveUP(D3DPT_TRIANGLEFAN, 2, quad, sizeof(SW3TextVertex));
+  }
+  device->SetRenderStateCached(D3DRS_STENCILENABLE, FALSE);
+  device->SetRenderStateCached(D3DRS_ZFUNC, depthFunction);
+  device->SetRenderStateCached(D3DRS_ZWRITEENABLE, TRUE);
+  device->Set3DBlendStates();
   return result;
 }

@@ -72,6 +72,16 @@ DWORD DrawLine3D(CW3Device* device, const D3DVECTOR& from, const D3DVECTOR& to, 
 DWORD DrawCircle3D(CW3Device* device, const D3DVECTOR& centre, float radius, LONG segments, D3DCOLOR colour,
                    bool depthTest);
 
+// Fills the pixels where the entity pass marked a hidden unit in the stencil
+// buffer (its owner's stencil number in bits 1 to 5, bit 5 the hidden mark)
+// with the owner's colour: one quad over the whole render target for each
+// of the 12 player slots, inverted blend at alpha 0x5F (about 63 % player
+// colour). The quads keep the blend of this pass: they are drawn here, not
+// through the 2-D quad helper, whose own blend would undo it.
+inline constexpr int kSilhouettePlayers = 12;
+DWORD FillSilhouettes(CW3Device* device, const D3DCOLOR colours[kSilhouettePlayers],
+                      const BYTE stencilNumbers[kSilhouettePlayers]);
+
 // The 3-D helpers' vertex: position, colour, specular (always 0xFF000000).
 struct SLine3DVertex {
   float x, y, z;

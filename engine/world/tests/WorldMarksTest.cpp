@@ -4,9 +4,11 @@
 
 #include <cmath>
 #include <cstring>
+#include <map>
 #include <memory>
 #include <vector>
 
+#include "engine/device/W3DebugFont.h"
 #include "engine/device/W3Device.h"
 #include "engine/device/tests/W3DeviceFixture.h"
 #include "engine/texture/W3Texture.h"
@@ -204,4 +206,49 @@ TEST_F(WorldMarksTest, ACircleIsOneLinePerSegmentAndOneSegmentIsAPoint) {
       EXPECT_EQ(v[0].y, 2.0f);
     }
   }
+}
+
+TEST_F(WorldMarksTest, SilhouettesFillEachPlayersStencilMarkWithItsColourThroughTheInvertedBlend) {
+  Make();
+  D3DCOLOR colours[kSilhouettePlayers];
+  BYTE numbers[kSilhouettePlayers];
+  for (int i = 0; i < kSilhouettePlayers; ++i) {
+    colours[i] = 0xFF000000u | static_cast<D3DCOLOR>(0x10 * i + 1);
+    numbers[i] = static_cast<BYTE>((i + 3) % kSilhouettePlayers);
+  }
+  m_pDevice->SetRenderStateCached(D3DRS_ZFUNC, D3DCMP_LESS);
+  ASSERT_EQ(FillSilhouettes(m_pDevice, colours, numbers), XXX_OK);
+  // The render states in force at each draw, in order.
+  std::map<DWORD, DWORD> states;
+  int quad = 0;
+  for (const SXxxD3DCall& call : XxxD3DNullCalls()) {
+    if (call.method == "IDirect3DDevice9::SetRenderState") states[call.args[0]] = call.args[1];
+    if (call.method != "IDirect3DDevice9::DrawPrimitiveUP") continue;
+    ASSERT_LT(quad, kSilhouettePlayers);
+    EXPECT_EQ(states[D3DRS_STENCILREF], (static_cast<DWORD>(numbers[quad]) * 2 + 2) | 0x20u) << quad;
+    EXPECT_EQ(states[D3DRS_STENCILMASK], 0x3Eu);
+    EXPECT_EQ(states[D3DRS_STENCILFUNC], static_cast<DWORD>(D3DCMP_EQUAL));
+    EXPECT_EQ(states[D3DRS_STENCILENABLE], static_cast<DWORD>(TRUE));
+    EXPECT_EQ(states[D3DRS_SRCBLEND], static_cast<DWORD>(D3DBLEND_INVSRCALPHA));
+    EXPECT_EQ(states[D3DRS_DESTBLEND], static_cast<DWORD>(D3DBLEND_SRCALPHA));
+    EXPECT_EQ(states[D3DRS_ZFUNC], static_cast<DWORD>(D3DCMP_ALWAYS));
+    EXPECT_EQ(states[D3DRS_ZWRITEENABLE], static_cast<DWORD>(FALSE));
+    ++quad;
+  }
+  EXPECT_EQ(quad, kSilhouettePlayers);
+  const std::vector<SXxxD3DDraw> draws = DrawsOf("DrawPrimitiveUP");
+  ASSERT_EQ(draws.size(), static_cast<std::size_t>(kSilhouettePlayers));
+  for (int i = 0; i < kSilhouettePlayers; ++i) {
+    D3DCOLOR colour = 0;
+    std::memcpy(&colour, draws[i].vertices.data() + 16, 4);  // after x, y, z, rhw
+    EXPECT_EQ(colour, (colours[i] & 0x00FFFFFFu) | 0x5F000000u);
+    float right = 0;
+    std::memcpy(&right, draws[i].vertices.data() + sizeof(SW3TextVertex), 4);  // the second corner's x
+    EXPECT_FLOAT_EQ(right, static_cast<float>(m_pDevice->GetD3DViewport().Width) - 0.5f);
+  }
+  DWORD stencil = 1, zfunc = 0;
+  m_pDevice->GetRenderStateCached(D3DRS_STENCILENABLE, &stencil);
+  m_pDevice->GetRenderStateCached(D3DRS_ZFUNC, &zfunc);
+  EXPECT_EQ(stencil, static_cast<DWORD>(FALSE));
+  EXPECT_EQ(zfunc, static_cast<DWORD>(D3DCMP_LESS));
 }
