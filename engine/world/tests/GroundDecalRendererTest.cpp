@@ -16,6 +16,7 @@
 #include "engine/device/tests/W3DeviceFixture.h"
 #include "engine/texture/W3Texture.h"
 #include "engine/world/GroundDecalRenderer.h"
+#include "engine/world/TerrainRenderer.h"
 #include "platform/d3d9/D3D9Null.h"
 #include "platform/d3d9/D3DXMath.h"
 #include "world/map/Map.h"
