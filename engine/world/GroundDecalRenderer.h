@@ -153,6 +153,15 @@ class CGroundDecalRenderer final : public CGroundQuadResource {
     m_lShiftW = linkWidth;
     m_lShiftH = linkHeight;
   }
+  // The last sector's centre, direction, aperture and radii.
+  void GetSector(float* x, float* z, float* direction, float* aperture, float* inner, float* outer) const {
+    *x = m_fX;
+    *z = m_fZ;
+    *direction = m_fDirection;
+    *aperture = m_fAperture;
+    *inner = m_fInner;
+    *outer = m_fOuter;
+  }
   void SetLit(bool on) { m_bLit = on ? 1 : 0; }
   bool IsLit() const { return m_bLit != 0; }
   void SetBasesOnly(bool on) { m_bBasesOnly = on ? 1 : 0; }

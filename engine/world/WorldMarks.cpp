@@ -190,3 +190,19 @@ DWORD FillSilhouettes(CW3Device* device, const D3DCOLOR colours[kSilhouettePlaye
   device->Set3DBlendStates();
   return result;
 }
+
+DWORD DrawSiegeSectors(CW3Device* device, CGroundDecalRenderer* decals, CW3Texture* sectorTexture, CMap* level,
+                       const std::vector<SSiegeSectorUnit>& selection) {
+  if (device == nullptr || decals == nullptr) return W3_E_INVALIDARG;
+  DWORD result = XXX_OK;
+  for (const SSiegeSectorUnit& unit : selection) {
+    if (!unit.valid || !unit.hasPrimaryWeapon || (unit.buildFlags & 1) == 0 || !unit.complete) continue;
+    if (unit.level != level || unit.relation == 2) continue;
+    device->SetTexture(0, sectorTexture, 0);
+    const DWORD drawn = decals->DrawSector(unit.x / 2.0f, unit.y / 2.0f, unit.angle * 0.017453292f,
+                                           unit.arc * 0.034906585f, unit.minRange / 2.0f, unit.range / 2.0f,
+                                           kSiegeSectorColour);
+    if (XxxFailed(drawn)) result = drawn;
+  }
+  return result;
+}

@@ -3,6 +3,8 @@
 // of the debug displays.
 #pragma once
 
+#include <vector>
+
 #include "platform/d3d9/D3D9Types.h"
 #include "platform/win32/Win32Types.h"
 
@@ -71,6 +73,28 @@ DWORD DrawLine3D(CW3Device* device, const D3DVECTOR& from, const D3DVECTOR& to, 
 // A horizontal circle of `segments` lines around the centre.
 DWORD DrawCircle3D(CW3Device* device, const D3DVECTOR& centre, float radius, LONG segments, D3DCOLOR colour,
                    bool depthTest);
+
+// A unit of the local player's selection as the siege sectors read it
+// (filled from the entity, its primary weapon and its build data).
+struct SSiegeSectorUnit {
+  bool valid = false;
+  bool hasPrimaryWeapon = false;
+  DWORD buildFlags = 0;  // bit 0: the unit shows a firing sector
+  bool complete = false;
+  CMap* level = nullptr;
+  int relation = 0;  // of its owner to the local player; 2 = enemy
+  float x = 0.0f;    // map units
+  float y = 0.0f;
+  float angle = 0.0f;  // degrees
+  float arc = 0.0f;    // the weapon's arc value
+  float minRange = 0.0f;
+  float range = 0.0f;
+};
+inline constexpr D3DCOLOR kSiegeSectorColour = 0x2000FF00u;
+// The firing sector of each own or allied, completely built siege unit of
+// the selection standing on the drawn level, with the sector texture.
+DWORD DrawSiegeSectors(CW3Device* device, CGroundDecalRenderer* decals, CW3Texture* sectorTexture, CMap* level,
+                       const std::vector<SSiegeSectorUnit>& selection);
 
 // Fills the pixels where the entity pass marked a hidden unit in the stencil
 // buffer (its owner's stencil number in bits 1 to 5, bit 5 the hidden mark)

@@ -252,3 +252,49 @@ TEST_F(WorldMarksTest, SilhouettesFillEachPlayersStencilMarkWithItsColourThrough
   EXPECT_EQ(stencil, static_cast<DWORD>(FALSE));
   EXPECT_EQ(zfunc, static_cast<DWORD>(D3DCMP_LESS));
 }
+
+TEST_F(WorldMarksTest, SiegeSectorsOnlyForOwnOrAlliedCompleteUnitsOfTheLevel) {
+  Make();
+  SSiegeSectorUnit good;
+  good.valid = good.hasPrimaryWeapon = good.complete = true;
+  good.buildFlags = 1;
+  good.level = m_pMap.get();
+  good.relation = 1;
+  good.x = 8.0f;
+  good.y = 6.0f;
+  good.angle = 90.0f;
+  good.arc = 20.0f;
+  good.minRange = 2.0f;
+  good.range = 10.0f;
+  struct SCase {
+    const char* what;
+    void (*spoil)(SSiegeSectorUnit&);
+  };
+  const SCase none[] = {{"enemy", [](SSiegeSectorUnit& u) { u.relation = 2; }},
+                        {"unbuilt", [](SSiegeSectorUnit& u) { u.complete = false; }},
+                        {"no flag", [](SSiegeSectorUnit& u) { u.buildFlags = 2; }},
+                        {"no weapon", [](SSiegeSectorUnit& u) { u.hasPrimaryWeapon = false; }},
+                        {"invalid", [](SSiegeSectorUnit& u) { u.valid = false; }},
+                        {"other level", [](SSiegeSectorUnit& u) { u.level = nullptr; }}};
+  for (const SCase& c : none) {
+    SSiegeSectorUnit unit = good;
+    c.spoil(unit);
+    XxxD3DNullClearCalls();
+    ASSERT_EQ(DrawSiegeSectors(m_pDevice, m_pDecals.get(), m_apTextures[0], m_pMap.get(), {unit}), XXX_OK);
+    EXPECT_TRUE(XxxD3DNullDraws().empty()) << c.what;
+  }
+  XxxD3DNullClearCalls();
+  ASSERT_EQ(DrawSiegeSectors(m_pDevice, m_pDecals.get(), m_apTextures[0], m_pMap.get(), {good}), XXX_OK);
+  const std::vector<SXxxD3DDraw> draws = DrawsOf("DrawIndexedPrimitive");
+  ASSERT_EQ(draws.size(), 1u);
+  EXPECT_EQ(draws[0].textures[0], TextureId(0));
+  EXPECT_EQ(m_pDevice->GetAppliedRenderState(D3DRS_TEXTUREFACTOR), 0x2000FF00u);
+  float x, z, direction, aperture, inner, outer;
+  m_pDecals->GetSector(&x, &z, &direction, &aperture, &inner, &outer);
+  EXPECT_FLOAT_EQ(x, 4.0f);
+  EXPECT_FLOAT_EQ(z, 3.0f);
+  EXPECT_FLOAT_EQ(direction, 90.0f * 0.017453292f);
+  EXPECT_FLOAT_EQ(aperture, 20.0f * 0.034906585f);
+  EXPECT_FLOAT_EQ(inner, 1.0f);
+  EXPECT_FLOAT_EQ(outer, 5.0f);
+}
