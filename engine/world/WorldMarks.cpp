@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "core/errors/ResultCodes.h"
+#include "engine/camera/W3Transform.h"
 #include "engine/device/W3DebugFont.h"
 #include "engine/device/W3Device.h"
 #include "engine/device/W3DeviceResults.h"
@@ -202,6 +203,33 @@ DWORD DrawSiegeSectors(CW3Device* device, CGroundDecalRenderer* decals, CW3Textu
     const DWORD drawn = decals->DrawSector(unit.x / 2.0f, unit.y / 2.0f, unit.angle * 0.017453292f,
                                            unit.arc * 0.034906585f, unit.minRange / 2.0f, unit.range / 2.0f,
                                            kSiegeSectorColour);
+    if (XxxFailed(drawn)) result = drawn;
+  }
+  return result;
+}
+
+void PlacementMatrix(const SPlacementRecord& record, D3DMATRIX* out) {
+  const D3DXVECTOR3 position(record.x / 2.0f,
+                             record.height - record.baseOffset + static_cast<float>(record.k) * 0.0000390625f,
+                             -(record.y / 2.0f));
+  const D3DXVECTOR3 rotation(0.0f, -record.angle, 0.0f);
+  const D3DXVECTOR3 scale(record.typeScale[0], record.typeScale[1], record.heightFactor * record.typeScale[2]);
+  D3DXMATRIX m;
+  W3MakeTransform(&m, &rotation, &position, &scale);
+  m._32 = record.skew;
+  *out = m;
+}
+
+DWORD DrawPlacementGhosts(const std::vector<SPlacementRecord>& records, D3DCOLOR colour, DWORD tick) {
+  DWORD result = XXX_OK;
+  for (const SPlacementRecord& record : records) {
+    if (record.model == nullptr) break;
+    D3DMATRIX world;
+    PlacementMatrix(record, &world);
+    const LONG frames = record.model->GetAnimFrameCount(0);
+    record.model->SetAnimFrame(0, frames > 0 ? static_cast<LONG>((tick / 33) % static_cast<DWORD>(frames)) : 0,
+                               static_cast<LONG>(tick));
+    const DWORD drawn = record.model->Draw(world, colour, 1.0f, 0.4f);
     if (XxxFailed(drawn)) result = drawn;
   }
   return result;

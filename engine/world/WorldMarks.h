@@ -96,6 +96,29 @@ inline constexpr D3DCOLOR kSiegeSectorColour = 0x2000FF00u;
 DWORD DrawSiegeSectors(CW3Device* device, CGroundDecalRenderer* decals, CW3Texture* sectorTexture, CMap* level,
                        const std::vector<SSiegeSectorUnit>& selection);
 
+// A building being placed as its ghost is drawn: the record's position in
+// map units, its height and base offset, its anti-flicker number k
+// (0..255), its angle in degrees, height factor and skew, and its entity
+// type's scale (x, height, y) and model.
+struct SPlacementRecord {
+  float x = 0.0f;
+  float y = 0.0f;
+  float height = 0.0f;
+  float baseOffset = 0.0f;
+  BYTE k = 0;
+  float angle = 0.0f;
+  float heightFactor = 1.0f;
+  float skew = 0.0f;
+  float typeScale[3] = {1.0f, 1.0f, 1.0f};
+  CW3Object* model = nullptr;
+};
+// The ghost's world matrix: scale, rotation (0, -angle, 0) and translation,
+// with the skew as the element of row 3, column 2.
+void PlacementMatrix(const SPlacementRecord& record, D3DMATRIX* out);
+// The ghosts of the records in the placing player's colour at opacity 0.4,
+// animated at the tick; the drawing stops at the first type without a model.
+DWORD DrawPlacementGhosts(const std::vector<SPlacementRecord>& records, D3DCOLOR colour, DWORD tick);
+
 // Fills the pixels where the entity pass marked a hidden unit in the stencil
 // buffer (its owner's stencil number in bits 1 to 5, bit 5 the hidden mark)
 // with the owner's colour: one quad over the whole render target for each

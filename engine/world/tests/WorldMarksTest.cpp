@@ -11,6 +11,8 @@
 #include "engine/device/W3DebugFont.h"
 #include "engine/device/W3Device.h"
 #include "engine/device/tests/W3DeviceFixture.h"
+#include "engine/objects/W3ModelData.h"
+#include "engine/objects/W3Object.h"
 #include "engine/texture/W3Texture.h"
 #include "engine/world/GroundDecalRenderer.h"
 #include "engine/world/WorldMarks.h"
@@ -297,4 +299,56 @@ TEST_F(WorldMarksTest, SiegeSectorsOnlyForOwnOrAlliedCompleteUnitsOfTheLevel) {
   EXPECT_FLOAT_EQ(aperture, 20.0f * 0.034906585f);
   EXPECT_FLOAT_EQ(inner, 1.0f);
   EXPECT_FLOAT_EQ(outer, 5.0f);
+}
+
+TEST_F(WorldMarksTest, ThePlacementMatrixScalesTurnsMovesAndSkews) {
+  SPlacementRecord r;
+  r.x = 10.0f;
+  r.y = 6.0f;
+  r.height = 3.0f;
+  r.baseOffset = 1.0f;
+  r.k = 128;
+  r.angle = 180.0f;
+  r.heightFactor = 0.5f;
+  r.typeScale[0] = 2.0f;
+  r.typeScale[1] = 3.0f;
+  r.typeScale[2] = 4.0f;
+  r.skew = 0.25f;
+  D3DMATRIX m{};
+  PlacementMatrix(r, &m);
+  const float y0 = 2.0f + 128.0f * 0.0000390625f;
+  struct SCase {
+    float in[3];
+    float out[3];
+  };
+  // Half-turned: x and z flip; z is scaled by 4 x 0.5 and lifts y by the
+  // skew.
+  const SCase cases[] = {{{0, 0, 0}, {5.0f, y0, -3.0f}},
+                         {{1, 0, 0}, {3.0f, y0, -3.0f}},
+                         {{0, 1, 0}, {5.0f, y0 + 3.0f, -3.0f}},
+                         {{0, 0, 1}, {5.0f, y0 + 0.25f, -5.0f}}};
+  for (const SCase& c : cases) {
+    const float x = c.in[0] * m._11 + c.in[1] * m._21 + c.in[2] * m._31 + m._41;
+    const float y = c.in[0] * m._12 + c.in[1] * m._22 + c.in[2] * m._32 + m._42;
+    const float z = c.in[0] * m._13 + c.in[1] * m._23 + c.in[2] * m._33 + m._43;
+    EXPECT_NEAR(x, c.out[0], 1e-5f) << c.in[0] << c.in[1] << c.in[2];
+    EXPECT_NEAR(y, c.out[1], 1e-6f) << c.in[0] << c.in[1] << c.in[2];
+    EXPECT_NEAR(z, c.out[2], 1e-5f) << c.in[0] << c.in[1] << c.in[2];
+  }
+}
+
+TEST_F(WorldMarksTest, GhostsStopAtTheFirstTypeWithoutAModel) {
+  Make();
+  CW3Object* first = nullptr;
+  CW3Object* last = nullptr;
+  ASSERT_EQ(m_pDevice->CreateObjectFromModel(&first, nullptr, "ghost1", CW3ModelData{}, {}), XXX_OK);
+  ASSERT_EQ(m_pDevice->CreateObjectFromModel(&last, nullptr, "ghost2", CW3ModelData{}, {}), XXX_OK);
+  std::vector<SPlacementRecord> records(3);
+  records[0].model = first;
+  records[2].model = last;
+  EXPECT_EQ(DrawPlacementGhosts(records, 0xFF3050FFu, 1000), XXX_OK);
+  EXPECT_EQ(first->GetCurrentFrame(), 0);
+  EXPECT_EQ(last->GetCurrentFrame(), -1);  // never reached
+  m_pDevice->ReleaseObject(first);
+  m_pDevice->ReleaseObject(last);
 }
