@@ -162,6 +162,10 @@ DWORD FillSilhouettes(CW3Device* device, const D3DCOLOR colours[kSilhouettePlaye
   device->SetRenderStateCached(D3DRS_DESTBLEND, D3DBLEND_SRCALPHA);
   device->SetRenderStateCached(D3DRS_BLENDOP, D3DBLENDOP_ADD);
   device->SetRenderStateCached(D3DRS_ALPHABLENDENABLE, TRUE);
+  // Screen quads as the 2-D quads draw them: both faces.
+  DWORD cull = D3DCULL_CW;
+  device->GetRenderStateCached(D3DRS_CULLMODE, &cull);
+  device->SetRenderStateCached(D3DRS_CULLMODE, D3DCULL_NONE);
   // The quad's colour alone.
   device->SetTexture(0, nullptr, 0);
   device->SetTextureStageStateCached(0, D3DTSS_COLOROP, D3DTOP_SELECTARG1);
@@ -186,6 +190,7 @@ DWORD FillSilhouettes(CW3Device* device, const D3DCOLOR colours[kSilhouettePlaye
     result = device->DrawPrimitiveUP(D3DPT_TRIANGLEFAN, 2, quad, sizeof(SW3TextVertex));
   }
   device->SetRenderStateCached(D3DRS_STENCILENABLE, FALSE);
+  device->SetRenderStateCached(D3DRS_CULLMODE, cull);
   device->SetRenderStateCached(D3DRS_ZFUNC, depthFunction);
   device->SetRenderStateCached(D3DRS_ZWRITEENABLE, TRUE);
   device->Set3DBlendStates();

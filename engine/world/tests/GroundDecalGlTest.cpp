@@ -2,8 +2,9 @@
 // reference picture, and the same frame's calls on the recording backend.
 // The scene: a 16 x 16-cell map with rolling heights (not drawn itself: the
 // marks lie on a plain background), a projected disc decal at 30 degrees,
-// a flat checked quad, a siege sector of the quarter-ring texture and an
-// additive target mark, seen from a fixed camera. Skipped without the
+// a flat checked quad, a siege sector of the quarter-ring texture, an
+// additive target mark and two players' hidden units filled through the
+// stencil in red and blue, seen from a fixed camera. Skipped without the
 // OpenGL backend or a display.
 //
 // VORNA_DECAL_GOLDEN_REMAKE=1 writes the reference picture instead of
@@ -16,6 +17,7 @@
 
 #include "VornaTestPaths.h"
 #include "engine/tests/GoldenPicture.h"
+#include "engine/device/W3DebugFont.h"
 #include "engine/texture/W3Texture.h"
 #include "engine/world/GroundDecalRenderer.h"
 #include "engine/world/WorldMarks.h"
@@ -97,6 +99,32 @@ class GroundDecalGlTest : public WorldRendererFixture {
     }
   }
 
+  // Writes the hidden-unit mark of the player's stencil number into the
+  // stencil buffer over the rectangle, leaving the colours alone (as the
+  // entity pass does behind scenery).
+  void MarkHiddenUnit(const RECT& r, BYTE number) {
+    CW3Device* d = m_pDevice;
+    d->SetRenderStateCached(D3DRS_STENCILENABLE, TRUE);
+    d->SetRenderStateCached(D3DRS_STENCILFUNC, D3DCMP_ALWAYS);
+    d->SetRenderStateCached(D3DRS_STENCILPASS, D3DSTENCILOP_REPLACE);
+    d->SetRenderStateCached(D3DRS_STENCILREF, (static_cast<DWORD>(number) * 2 + 2) | 0x20);
+    d->SetRenderStateCached(D3DRS_STENCILWRITEMASK, 0xFF);
+    d->SetRenderStateCached(D3DRS_COLORWRITEENABLE, 0);
+    d->SetRenderStateCached(D3DRS_ZENABLE, FALSE);
+    d->SetRenderStateCached(D3DRS_CULLMODE, D3DCULL_NONE);
+    const float l = static_cast<float>(r.left), t = static_cast<float>(r.top);
+    const float rr = static_cast<float>(r.right), b = static_cast<float>(r.bottom);
+    const SW3TextVertex quad[4] = {{l, t, 0, 1, 0xFFFFFFFFu, 0, 0, 0},
+                                   {rr, t, 0, 1, 0xFFFFFFFFu, 0, 0, 0},
+                                   {rr, b, 0, 1, 0xFFFFFFFFu, 0, 0, 0},
+                                   {l, b, 0, 1, 0xFFFFFFFFu, 0, 0, 0}};
+    d->SetTexture(0, nullptr, 0);
+    d->SetFvfNoShader(W3_TEXT_FVF);
+    d->DrawPrimitiveUP(D3DPT_TRIANGLEFAN, 2, quad, sizeof(SW3TextVertex));
+    d->SetRenderStateCached(D3DRS_COLORWRITEENABLE, 0xF);
+    d->SetRenderStateCached(D3DRS_STENCILENABLE, FALSE);
+  }
+
   // The frame on the current backend: the picture (OpenGL) or nothing.
   SGoldenPicture DrawScene(bool readBack) {
     SGoldenPicture picture;
@@ -142,6 +170,17 @@ class GroundDecalGlTest : public WorldRendererFixture {
     at2.y = 2.0f * 12.0f;
     marks.SetTargetTexture(at2, m_apTextures[0], 3.0f, 0xFFFFD040u);
     EXPECT_EQ(marks.DrawTargetMarks(m_pDevice, m_pDecals.get()), XXX_OK);
+    MarkHiddenUnit(RECT{20, 170, 90, 235}, 1);
+    MarkHiddenUnit(RECT{60, 200, 150, 250}, 4);
+    D3DCOLOR colours[kSilhouettePlayers] = {};
+    BYTE numbers[kSilhouettePlayers] = {};
+    for (int i = 0; i < kSilhouettePlayers; ++i) {
+      numbers[i] = static_cast<BYTE>(i);
+      colours[i] = 0xFF808080u;
+    }
+    colours[1] = 0xFFFF2020u;
+    colours[4] = 0xFF2040FFu;
+    EXPECT_EQ(FillSilhouettes(m_pDevice, colours, numbers), XXX_OK);
 
     if (readBack) {
       IDirect3DDevice9* device = m_pDevice->GetD3DDevice();
@@ -182,7 +221,8 @@ TEST_F(GroundDecalGlTest, TheSceneOnTheRecordingBackend) {
   XxxD3DNullClearCalls();
   DrawScene(false);
   std::vector<SXxxD3DDraw> draws = XxxD3DNullDraws();
-  ASSERT_EQ(draws.size(), 4u);
+  // Two stencil marks and the 12 players' fills follow the marks.
+  ASSERT_EQ(draws.size(), 4u + 2u + 12u);
   // The decal, the flat quad, the sector and the target mark, each with its
   // own texture; the ring's draws follow one another.
   EXPECT_EQ(draws[0].method, "DrawIndexedPrimitive");
