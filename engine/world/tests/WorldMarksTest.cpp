@@ -235,6 +235,7 @@ TEST_F(WorldMarksTest, SilhouettesFillEachPlayersStencilMarkWithItsColourThrough
     EXPECT_EQ(states[D3DRS_DESTBLEND], static_cast<DWORD>(D3DBLEND_SRCALPHA));
     EXPECT_EQ(states[D3DRS_ZFUNC], static_cast<DWORD>(D3DCMP_ALWAYS));
     EXPECT_EQ(states[D3DRS_ZWRITEENABLE], static_cast<DWORD>(FALSE));
+    EXPECT_EQ(states[D3DRS_CULLMODE], static_cast<DWORD>(D3DCULL_NONE));
     ++quad;
   }
   EXPECT_EQ(quad, kSilhouettePlayers);
