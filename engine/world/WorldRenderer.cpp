@@ -216,7 +216,7 @@ DWORD CWorldRenderer::LoadResourceParts(SPlayerRecord* players, LONG viewingPlay
 
   m_pDecals = MakeOrNull<CGroundDecalRenderer>();
   if (m_pDecals == nullptr) return kNoMemory;
-  result = m_pDecals->CreateDeviceObjects();
+  result = m_pDecals->Init(m_pDevice);
   if (XxxFailed(result)) return result;
   m_pDecals->SetTerrain(m_pTerrain);
 
@@ -750,7 +750,7 @@ void CWorldRenderer::RunPass(int code, DWORD flags) {
       if (entities != nullptr) entities->DrawAttachments(bit0);
       break;
     case 20:
-      if (m_pEffects != nullptr) m_pEffects->Draw();
+      if (m_pEffects != nullptr) m_pEffects->Draw(d, m_pDecals);
       break;
     case 21:
       d->SetRenderStateCached(D3DRS_STENCILENABLE, TRUE);
