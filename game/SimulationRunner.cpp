@@ -36,6 +36,8 @@
 #include "net/NetGamePeer.h"
 #include "net/NetSystem.h"
 #include "platform/win32/Win32Time.h"
+#include "triggers/ScenarioTrigger.h"
+#include "triggers/ScenarioTriggers.h"
 #include "world/attributes/control/AttributeTarget.h"
 #include "world/entities/Entity.h"
 #include "world/entities/EntityManager.h"
@@ -666,6 +668,9 @@ bool CSimulationGame::Gathered() {
   const std::string line = FormatSimulationLine(m_pServer->m_iServerFrame, crc->GetPairs());
   const std::string state = FormatSimulationState(m_pServer->m_iServerFrame);
   std::fprintf(m_pOut, "%s\n%s\n", line.c_str(), state.c_str());
+  // A scenario with trigger text: the trigger component's state follows.
+  if (m_pScenario != nullptr && m_pScenario->GetTriggerScript() != nullptr)
+    std::fprintf(m_pOut, "%s\n", FormatSimulationTriggers(m_pServer->m_iServerFrame).c_str());
   ++m_iLine;
   if (!m_bCompare) return true;
   if (m_bFromSave) return CompareContinued(crc->GetPairs(), state);
@@ -918,6 +923,16 @@ std::string FormatSimulationState(LONG frame) {
     line += part;
     separator = "; ";
   }
+  return line;
+}
+
+std::string FormatSimulationTriggers(LONG frame) {
+  const ScenarioTriggers* triggers = g_pScenarioTriggers;
+  const int running = triggers != nullptr && triggers->GetRunning() != nullptr ? triggers->GetRunning()->GetCount() : 0;
+  char line[128];
+  std::snprintf(line, sizeof line, "triggers %d: running %d time %u rate %d", static_cast<int>(frame), running,
+                triggers != nullptr ? static_cast<unsigned>(triggers->m_dwTriggerTime) : 0u,
+                triggers != nullptr ? static_cast<int>(triggers->m_iCallingRate) : 0);
   return line;
 }
 

@@ -95,6 +95,10 @@ std::string FormatSimulationLine(LONG frame, const DWORD (&pairs)[18][2]);
 // slot, its living units and buildings, and its four resources (gold, wood,
 // stone, mana) with one decimal.
 std::string FormatSimulationState(LONG frame);
+// The trigger line of a frame: "triggers", the frame and a colon, then the
+// running triggers' count, the trigger time (ms) and the calling rate
+// (frames).
+std::string FormatSimulationTriggers(LONG frame);
 // The entity kinds (the type's cType) the state line counts.
 inline constexpr BYTE kSimUnitKind = 1;
 inline constexpr BYTE kSimBuildingKind = 2;

@@ -53,8 +53,26 @@ bool BuildScenarioFromDescription(const char* pszText, CScenario& scenario, std:
     if (pError != nullptr) *pError = "line " + std::to_string(number) + ": " + what;
     return false;
   };
+  // The trigger text: the lines between "triggers" and "endtriggers" as
+  // written (a "#" in them is the text's own), each ended by a line feed.
+  std::string triggers;
+  bool inTriggers = false;
+  bool hasTriggers = false;
+  int triggersLine = 0;
   while (std::getline(lines, line)) {
     ++number;
+    if (inTriggers) {
+      if (!line.empty() && line.back() == '\r') line.pop_back();
+      std::istringstream words(line);
+      std::string first, more;
+      if (words >> first && first == "endtriggers" && !(words >> more)) {
+        inTriggers = false;
+        continue;
+      }
+      triggers += line;
+      triggers += '\n';
+      continue;
+    }
     const std::size_t comment = line.find('#');
     if (comment != std::string::npos) line.erase(comment);
     std::istringstream in(line);
@@ -150,9 +168,22 @@ bool BuildScenarioFromDescription(const char* pszText, CScenario& scenario, std:
       unit.position = {static_cast<float>(unit.cell.x), static_cast<float>(unit.cell.y), 0.0f};
       unit.centre = {unit.cell.x + 0.5f, unit.cell.y + 0.5f, 0.0f};
       units.push_back(unit);
+    } else if (keyword == "triggers") {
+      std::string more;
+      if (in >> more) return fail("triggers stands alone on its line");
+      if (hasTriggers) return fail("a second triggers block");
+      inTriggers = true;
+      hasTriggers = true;
+      triggersLine = number;
+    } else if (keyword == "endtriggers") {
+      return fail("endtriggers without triggers");
     } else {
       return fail("unknown keyword");
     }
+  }
+  if (inTriggers) {
+    number = triggersLine;
+    return fail("triggers without endtriggers");
   }
   if (scenario.GetFirstMap() == nullptr) return fail("no map");
   if (anyPlayer) {
@@ -190,6 +221,7 @@ bool BuildScenarioFromDescription(const char* pszText, CScenario& scenario, std:
     unit.position.z = ground;
     unit.centre.z = ground;
   }
+  if (hasTriggers) scenario.SetTriggerScript(triggers.c_str());
   if (!units.empty()) {
     std::vector<DWORD> mapIds;
     for (CMap* m = scenario.GetFirstMap(); m != nullptr; m = m->m_pNextMap) mapIds.push_back(m->m_dwMapId);

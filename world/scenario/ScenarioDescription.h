@@ -10,6 +10,9 @@
 //   force <slot> <force>                         the slot's force (0..3; after its player line);
 //                                                players of different forces are enemies
 //   unit <type id> <owner> <x> <y> [<angle>]     an entity placed on the current map
+//   triggers                                     the lines up to a line "endtriggers" are the
+//                                                scenario's trigger text, each kept as written
+//                                                ("#" included) and ended by a line feed
 #pragma once
 
 #include <string>

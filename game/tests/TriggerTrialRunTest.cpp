@@ -1,0 +1,153 @@
+// The trigger proving ground (Scenarios\TriggerTrial.scn with data/
+// scenarios/TriggerTrial.script, 900 frames), each run in a child process
+// of its own: the scenario's triggers fire on the game time, start a
+// disabled trigger by name, wait in a delay trigger, draw random numbers in
+// a condition, run a trigger ignoring its condition, restart, destroy a
+// trigger and change the calling rate. Two runs print the same output,
+// which is pinned in game/tests/data/TriggerTrial.expected; a run saved
+// while the delay trigger waits and the restarted trigger sleeps, continued
+// in a fresh process, agrees with the uninterrupted one to the end.
+//
+// The pinned output is remade on purpose only, by one command:
+//   VORNA_REPIN_TRIGGERTRIAL=1 build/test/game_tests --gtest_filter='TriggerTrialRun.*'
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "VornaTestPaths.h"
+#include "game/SimulationRunner.h"
+#include "game/tests/SimulationTestSupport.h"
+
+namespace trigger_trial_test {
+
+constexpr const char* kTrialScenario = "TriggerTrial.scn";
+constexpr const char* kTrialScript = VORNA_SOURCE_DIR "/data/scenarios/TriggerTrial.script";
+constexpr const char* kTrialPinned = VORNA_SOURCE_DIR "/game/tests/data/TriggerTrial.expected";
+constexpr LONG kTrialFrames = 900;
+constexpr const char* kTrialRepin = "VORNA_REPIN_TRIGGERTRIAL";
+
+class TriggerTrialTest : public SimTestRunFixture {
+ protected:
+  TriggerTrialTest() : SimTestRunFixture("vorna-triggertrial-") {}
+
+  SSimulationOptions Options(LONG frames = kTrialFrames) const {
+    SSimulationOptions options = FolderOptions(kTrialScenario, frames);
+    options.strScriptPath = kTrialScript;
+    return options;
+  }
+  // The trigger lines of an output.
+  static std::vector<std::string> TriggerLines(const std::string& out) {
+    std::vector<std::string> found;
+    std::istringstream lines(out);
+    for (std::string line; std::getline(lines, line);)
+      if (line.rfind("triggers ", 0) == 0) found.push_back(line);
+    return found;
+  }
+  // The words of a trigger line: its running count, trigger time and rate.
+  struct STriggerState {
+    int running = -1;
+    unsigned time = 0;
+    int rate = -1;
+  };
+  static STriggerState StateOf(const std::string& line) {
+    STriggerState state;
+    int frame = 0;
+    std::sscanf(line.c_str(), "triggers %d: running %d time %u rate %d", &frame, &state.running, &state.time,
+                &state.rate);
+    return state;
+  }
+};
+
+using TriggerTrialRun = TriggerTrialTest;
+
+TEST_F(TriggerTrialRun, TwoProcessesPrintThePinnedOutput) {
+  const SRun first = Run(Options(), "first");
+  const SRun second = Run(Options(), "second");
+  ASSERT_EQ(first.status, kSimExitOk) << first.errors;
+  ASSERT_EQ(second.status, kSimExitOk) << second.errors;
+  EXPECT_EQ(first.out, second.out);
+  EXPECT_EQ(first.states.size(), static_cast<std::size_t>(kTrialFrames / 30));
+  const std::vector<std::string> triggers = TriggerLines(first.out);
+  ASSERT_EQ(triggers.size(), static_cast<std::size_t>(kTrialFrames / 30));
+  // Before 2 s "Opening" and "Closing" wait at the default rate; "Opening"
+  // then starts "Roller" and leaves its delay trigger (three running); once
+  // "Roller" draws 4 or more, "Quicken" sets a rate of 10; the delay ends
+  // at 7 s with a rate of 15; after 20 s "Closing" has destroyed "Roller"
+  // and nothing runs, at the default rate again.
+  EXPECT_EQ(StateOf(triggers[0]).running, 2) << triggers[0];
+  EXPECT_EQ(StateOf(triggers[0]).rate, 30) << triggers[0];
+  bool quickened = false;
+  bool delayEnded = false;
+  for (const std::string& line : triggers) {
+    const STriggerState state = StateOf(line);
+    if (state.time > 2100 && state.time < 6900) EXPECT_EQ(state.running, 3) << line;
+    quickened = quickened || state.rate == 10;
+    delayEnded = delayEnded || (state.rate == 15 && state.time >= 7000);
+    if (state.time > 20100) {
+      EXPECT_EQ(state.running, 0) << line;
+      EXPECT_EQ(state.rate, 30) << line;
+    }
+  }
+  EXPECT_TRUE(quickened);
+  EXPECT_TRUE(delayEnded);
+  const char* repin = std::getenv(kTrialRepin);
+  if (repin != nullptr && *repin != '\0') {
+    std::ofstream file(kTrialPinned, std::ios::binary | std::ios::trunc);
+    file << first.out;
+    ASSERT_TRUE(file.good()) << kTrialPinned;
+    std::printf("The trigger trial's pinned output was rewritten: %s\n", kTrialPinned);
+    return;
+  }
+  const std::string pinned = SimTestReadText(kTrialPinned);
+  ASSERT_FALSE(pinned.empty()) << kTrialPinned;
+  EXPECT_EQ(first.out, pinned) << "the output differs from the pinned one; when the change is meant, " << kTrialRepin
+                               << "=1 rewrites it";
+}
+
+// Saved at frame 150, while "OPENING Delay: 5 sec" waits and the restarted
+// "Roller" sleeps, and continued in a fresh process: every state and trigger
+// line of the rest agrees with the uninterrupted run (the trigger time
+// within one calling period, below).
+TEST_F(TriggerTrialRun, SavedWhileTheDelayWaitsItAgreesToTheEnd) {
+  constexpr LONG kSaveFrame = 150;
+  SSimulationOptions options = Options();
+  options.extraSaves.emplace_back(kSaveFrame, "between.sav");
+  const SRun uninterrupted = Run(options, "whole");
+  ASSERT_EQ(uninterrupted.status, kSimExitOk) << uninterrupted.errors;
+  SSimulationOptions continued = Options();
+  continued.strScenario.clear();
+  continued.strLoadPath = (m_Folder / "between.sav").string();
+  const SRun run = Run(continued, "loaded");
+  ASSERT_EQ(run.status, kSimExitOk) << run.errors;
+  const std::size_t skip = static_cast<std::size_t>(kSaveFrame / 30);
+  ASSERT_EQ(uninterrupted.states.size(), static_cast<std::size_t>(kTrialFrames / 30));
+  EXPECT_EQ(run.states,
+            std::vector<std::string>(uninterrupted.states.begin() + static_cast<long>(skip), uninterrupted.states.end()));
+  const std::vector<std::string> whole = TriggerLines(uninterrupted.out);
+  ASSERT_EQ(whole.size(), static_cast<std::size_t>(kTrialFrames / 30));
+  EXPECT_EQ(StateOf(whole[skip - 1]).running, 3) << whole[skip - 1];
+  // The frame, the running count and the rate agree line by line. The
+  // trigger time is the game time of the component's last think: the
+  // component's remaining sleep is not part of its saved section, so a
+  // loaded game calls it at its first frame and its thinks may fall up to
+  // one calling period earlier than in the uninterrupted run.
+  const std::vector<std::string> rest = TriggerLines(run.out);
+  ASSERT_EQ(rest.size(), whole.size() - skip);
+  for (std::size_t i = 0; i < rest.size(); ++i) {
+    const std::string& expected = whole[skip + i];
+    EXPECT_EQ(rest[i].substr(0, rest[i].find(':')), expected.substr(0, expected.find(':')));
+    const STriggerState loaded = StateOf(rest[i]);
+    const STriggerState uninterrupted = StateOf(expected);
+    EXPECT_EQ(loaded.running, uninterrupted.running) << rest[i] << " / " << expected;
+    EXPECT_EQ(loaded.rate, uninterrupted.rate) << rest[i] << " / " << expected;
+    EXPECT_LE(loaded.time, uninterrupted.time) << rest[i] << " / " << expected;
+    EXPECT_LT(uninterrupted.time - loaded.time, 1000u) << rest[i] << " / " << expected;
+  }
+}
+
+}  // namespace trigger_trial_test
