@@ -209,6 +209,9 @@ void ScenarioTriggers::Serialize(CXxxMemStream& stream) {
     for (BYTE& state : m_aTeamCountdown) SerializeTriggerByte(stream, state);
     for (float& deadline : g_fTriggerCountdown) SerializeTriggerFloat(stream, deadline);
     m_pRunning->Serialize(stream);
+    // The frames left of the component's sleep: a loaded game thinks on the
+    // frame the uninterrupted one would.
+    CThinker::Serialize(stream);
     return;
   }
   m_bLoading = 1;
@@ -221,6 +224,7 @@ void ScenarioTriggers::Serialize(CXxxMemStream& stream) {
   for (BYTE& state : m_aTeamCountdown) SerializeTriggerByte(stream, state);
   for (float& deadline : g_fTriggerCountdown) SerializeTriggerFloat(stream, deadline);
   m_pRunning->Serialize(stream);
+  CThinker::Serialize(stream);
 }
 
 void ScenarioTriggers::LoadTriggerText(const char* text, LONG previewAnimation) {

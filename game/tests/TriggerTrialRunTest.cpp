@@ -111,8 +111,7 @@ TEST_F(TriggerTrialRun, TwoProcessesPrintThePinnedOutput) {
 
 // Saved at frame 150, while "OPENING Delay: 5 sec" waits and the restarted
 // "Roller" sleeps, and continued in a fresh process: every state and trigger
-// line of the rest agrees with the uninterrupted run (the trigger time
-// within one calling period, below).
+// line of the rest agrees with the uninterrupted run.
 TEST_F(TriggerTrialRun, SavedWhileTheDelayWaitsItAgreesToTheEnd) {
   constexpr LONG kSaveFrame = 150;
   SSimulationOptions options = Options();
@@ -131,23 +130,9 @@ TEST_F(TriggerTrialRun, SavedWhileTheDelayWaitsItAgreesToTheEnd) {
   const std::vector<std::string> whole = TriggerLines(uninterrupted.out);
   ASSERT_EQ(whole.size(), static_cast<std::size_t>(kTrialFrames / 30));
   EXPECT_EQ(StateOf(whole[skip - 1]).running, 3) << whole[skip - 1];
-  // The frame, the running count and the rate agree line by line. The
-  // trigger time is the game time of the component's last think: the
-  // component's remaining sleep is not part of its saved section, so a
-  // loaded game calls it at its first frame and its thinks may fall up to
-  // one calling period earlier than in the uninterrupted run.
-  const std::vector<std::string> rest = TriggerLines(run.out);
-  ASSERT_EQ(rest.size(), whole.size() - skip);
-  for (std::size_t i = 0; i < rest.size(); ++i) {
-    const std::string& expected = whole[skip + i];
-    EXPECT_EQ(rest[i].substr(0, rest[i].find(':')), expected.substr(0, expected.find(':')));
-    const STriggerState loaded = StateOf(rest[i]);
-    const STriggerState uninterrupted = StateOf(expected);
-    EXPECT_EQ(loaded.running, uninterrupted.running) << rest[i] << " / " << expected;
-    EXPECT_EQ(loaded.rate, uninterrupted.rate) << rest[i] << " / " << expected;
-    EXPECT_LE(loaded.time, uninterrupted.time) << rest[i] << " / " << expected;
-    EXPECT_LT(uninterrupted.time - loaded.time, 1000u) << rest[i] << " / " << expected;
-  }
+  // Every trigger line agrees, the trigger time too: the component's
+  // remaining sleep is part of its saved section.
+  EXPECT_EQ(TriggerLines(run.out), std::vector<std::string>(whole.begin() + static_cast<long>(skip), whole.end()));
 }
 
 }  // namespace trigger_trial_test

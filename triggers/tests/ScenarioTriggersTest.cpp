@@ -230,6 +230,7 @@ TEST_F(TriggerComponent, TheSectionOfOneTriggerByteForByte) {
   fixture.Long(21).Byte(1).Chars("WRITESIMPLETEXT 7", 256).Long(7);
   fixture.Long(0);                                    // the end of the actions
   fixture.Byte(0);                                    // the end of the set
+  fixture.Byte(0).Byte(CThinker::ACTION);             // the component awake
   EXPECT_EQ(WriteSection([&](CXxxMemStream& s) { m_pTriggers->Serialize(s); }), fixture.Bytes());
   Running().DeleteAll();
   m_pTriggers->m_aTeamCountdown[1] = 0;
@@ -243,13 +244,39 @@ TEST_F(TriggerComponent, TheSectionOfOneTriggerByteForByte) {
 TEST_F(TriggerComponent, ACutSectionFailsTheLoad) {
   m_pTriggers->LoadTriggerText((Trigger("A", "", kNeverHolds) + Trigger("B", "", kNeverHolds)).c_str());
   const std::vector<BYTE> bytes = WriteSection([&](CXxxMemStream& s) { m_pTriggers->Serialize(s); });
-  for (size_t cut : {size_t{2}, size_t{30}, bytes.size() - 2}) {
+  // The last two bytes are the component's sleep; the last cut lies in the
+  // second trigger.
+  for (size_t cut : {size_t{2}, size_t{30}, bytes.size() - 1, bytes.size() - 4}) {
     const std::vector<BYTE> part(bytes.begin(), bytes.begin() + static_cast<long>(cut));
     EXPECT_EQ(ReadSection(part, [&](CXxxMemStream& s) { m_pTriggers->Serialize(s); }), XXX_E_STREAMREAD) << cut;
     EXPECT_EQ(m_pTriggers->m_bLoading, 0) << cut;
   }
   // The last cut lies in the second trigger: the first one stays.
   EXPECT_EQ(Names(Running()), std::vector<std::string>{"A"});
+}
+
+// A sleeping component keeps the frames it has left across a save; a state
+// or a count out of range is refused and nothing is kept.
+TEST_F(TriggerComponent, TheSleepLeftIsSavedAndABadOneRefused) {
+  m_pTriggers->Sleep(12);
+  std::vector<BYTE> bytes = WriteSection([&](CXxxMemStream& s) { m_pTriggers->Serialize(s); });
+  ASSERT_GE(bytes.size(), 2u);
+  EXPECT_EQ(bytes[bytes.size() - 2], 12);
+  EXPECT_EQ(bytes[bytes.size() - 1], CThinker::SLEEP);
+  m_pTriggers->Activate();
+  ASSERT_EQ(ReadSection(bytes, [&](CXxxMemStream& s) { m_pTriggers->Serialize(s); }), 0u);
+  EXPECT_EQ(m_pTriggers->GetState(), CThinker::SLEEP);
+  EXPECT_EQ(m_pTriggers->GetSleepFrames(), 12);
+  const struct {
+    BYTE frames, state;
+  } bad[] = {{31, CThinker::SLEEP}, {0, 4}};
+  for (const auto& c : bad) {
+    bytes[bytes.size() - 2] = c.frames;
+    bytes[bytes.size() - 1] = c.state;
+    EXPECT_EQ(ReadSection(bytes, [&](CXxxMemStream& s) { m_pTriggers->Serialize(s); }), XXX_E_BADFORMAT);
+    EXPECT_EQ(m_pTriggers->m_bLoading, 0);
+    EXPECT_EQ(m_pTriggers->GetSleepFrames(), 12);
+  }
 }
 
 TEST_F(TriggerComponent, ACrashWhileSteppingSetsTheServerFlag) {
