@@ -57,16 +57,15 @@ std::string BenchGlPrepare(bool waylandToo) {
   return {};
 }
 
-DWORD BenchGlOpenDevice(int width, int height, bool lockable, HWND* window, CW3Display* display,
-                        CW3Device** device) {
+DWORD BenchGlOpenDevice(int width, int height, bool lockable, SBenchGlDevice* pSide) {
   XxxSetD3DWindowsHidden(true);
-  *window = XxxCreateHeadlessWindow(nullptr, WS_POPUP, 0, RECT{0, 0, width, height}, BenchGlIgnoreMessages);
+  pSide->hWindow = XxxCreateHeadlessWindow(nullptr, WS_POPUP, 0, RECT{0, 0, width, height}, BenchGlIgnoreMessages);
   SW3DisplaySettings settings{};
-  DWORD result = *window == nullptr ? XXX_E_OUTOFMEMORY : display->Init(TRUE);
-  if (result == XXX_OK) result = display->FillPresentParams(width, height, 32, TRUE, *window, &settings);
+  DWORD result = pSide->hWindow == nullptr ? XXX_E_OUTOFMEMORY : pSide->Display.Init(TRUE);
+  if (result == XXX_OK) result = pSide->Display.FillPresentParams(width, height, 32, TRUE, pSide->hWindow, &settings);
   settings.dwFlags &= ~W3_DISPLAY_VSYNC;
   if (lockable) settings.dwFlags |= W3_DISPLAY_LOCKABLE;
-  if (result == XXX_OK) result = display->CreateDevice(&settings, device);
+  if (result == XXX_OK) result = pSide->Display.CreateDevice(&settings, &pSide->pDevice);
   return result;
 }
 
@@ -76,35 +75,37 @@ double BenchThreadSeconds() { return BenchClockSeconds(CLOCK_THREAD_CPUTIME_ID);
 
 #if defined(VORNA_HAVE_GL)
 
-std::string BenchGlOpenWindow(const char* title, int width, int height, SDL_Window** window,
-                              SDL_GLContext* context) {
+bool BenchGlOpenPlain(const char* title, int width, int height, const char* vertexShader, const char* fragmentShader,
+                      SBenchGlPlain* pPlain) {
   SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
   SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
   SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
   SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
   SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 24);
-  *window = SDL_CreateWindow(title, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width, height,
-                             SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN);
-  if (*window != nullptr) *context = SDL_GL_CreateContext(*window);
-  if (*context == nullptr) return std::string("no GL 3.3 context: ") + SDL_GetError();
-  SDL_GL_MakeCurrent(*window, *context);
+  pPlain->pWindow = SDL_CreateWindow(title, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width, height,
+                                     SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN);
+  if (pPlain->pWindow != nullptr) pPlain->Context = SDL_GL_CreateContext(pPlain->pWindow);
+  if (pPlain->Context == nullptr) {
+    pPlain->strError = std::string("no GL 3.3 context: ") + SDL_GetError();
+    return false;
+  }
+  SDL_GL_MakeCurrent(pPlain->pWindow, pPlain->Context);
   SDL_GL_SetSwapInterval(0);
-  return {};
-}
-
-std::string BenchGlLinkProgram(const char* vertexShader, const char* fragmentShader, GLuint* program) {
   std::string error;
   const GLuint vs = BenchGlCompile(GL_VERTEX_SHADER, vertexShader, &error);
   const GLuint fs = BenchGlCompile(GL_FRAGMENT_SHADER, fragmentShader, &error);
-  *program = glCreateProgram();
-  glAttachShader(*program, vs);
-  glAttachShader(*program, fs);
-  glLinkProgram(*program);
+  pPlain->uProgram = glCreateProgram();
+  glAttachShader(pPlain->uProgram, vs);
+  glAttachShader(pPlain->uProgram, fs);
+  glLinkProgram(pPlain->uProgram);
   GLint linked = GL_FALSE;
-  glGetProgramiv(*program, GL_LINK_STATUS, &linked);
-  if (!error.empty()) return error;
-  if (linked != GL_TRUE) return "the program does not link";
-  return {};
+  glGetProgramiv(pPlain->uProgram, GL_LINK_STATUS, &linked);
+  if (!error.empty() || linked != GL_TRUE) {
+    pPlain->strError = error.empty() ? "the program does not link" : error;
+    return false;
+  }
+  glUseProgram(pPlain->uProgram);
+  return true;
 }
 
 #endif  // VORNA_HAVE_GL

@@ -20,11 +20,19 @@
 // and chosen. Starts the system and its memory controls the first time.
 std::string BenchGlPrepare(bool waylandToo = false);
 
+// The engine's side of a benchmark: why it cannot run (empty when it can),
+// its window, display and device.
+struct SBenchGlDevice {
+  std::string strError;
+  HWND hWindow = nullptr;
+  CW3Display Display;
+  CW3Device* pDevice = nullptr;
+};
+
 // Opens a hidden headless window of the size, the display and the device on
 // it, vsync off (lockable: the frame can be read back). XXX_OK or the first
 // failure's code.
-DWORD BenchGlOpenDevice(int width, int height, bool lockable, HWND* window, CW3Display* display,
-                        CW3Device** device);
+DWORD BenchGlOpenDevice(int width, int height, bool lockable, SBenchGlDevice* pSide);
 
 // The processor time of the whole process so far, in seconds.
 double BenchProcessSeconds();
@@ -33,12 +41,23 @@ double BenchThreadSeconds();
 
 #if defined(VORNA_HAVE_GL)
 
-// Opens a hidden SDL window of the size with a double-buffered GL 3.3 core
-// context (24-bit depth), made current, swaps not waiting. Empty, or why not.
-std::string BenchGlOpenWindow(const char* title, int width, int height, SDL_Window** window,
-                              SDL_GLContext* context);
+// The plain loop's side: why it cannot run (empty when it can), its own
+// window and context, its program, vertex array and two buffers.
+struct SBenchGlPlain {
+  std::string strError;
+  SDL_Window* pWindow = nullptr;
+  SDL_GLContext Context = nullptr;
+  GLuint uProgram = 0;
+  GLuint uVertexArray = 0;
+  GLuint uVertexBuffer = 0;
+  GLuint uIndexBuffer = 0;
+};
 
-// Compiles the two shaders and links them into *program. Empty, or why not.
-std::string BenchGlLinkProgram(const char* vertexShader, const char* fragmentShader, GLuint* program);
+// Opens a hidden SDL window of the size with a double-buffered GL 3.3 core
+// context (24-bit depth), made current, swaps not waiting, and compiles and
+// links the two shaders into the program, left in use. False with the
+// reason in strError.
+bool BenchGlOpenPlain(const char* title, int width, int height, const char* vertexShader, const char* fragmentShader,
+                      SBenchGlPlain* pPlain);
 
 #endif  // VORNA_HAVE_GL

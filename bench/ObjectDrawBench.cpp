@@ -83,13 +83,9 @@ void DrawBenchPlaceCamera(CW3Camera* camera) {
 
 // The engine's side: display, device, the crate and the camera, opened
 // once for the whole run and kept (the GL library stays loaded anyway).
-struct SDrawBenchEngine {
-  std::string strError;  // why the engine's benchmark cannot run
+struct SDrawBenchEngine : SBenchGlDevice {
   int iWidth = kDrawBenchWidth;
   int iHeight = kDrawBenchHeight;
-  HWND hWindow = nullptr;
-  CW3Display Display;
-  CW3Device* pDevice = nullptr;
   CResourceRoot Root;
   CW3Object* pObject = nullptr;
   CW3Camera Camera;
@@ -123,7 +119,7 @@ SDrawBenchEngine& DrawBenchEngine(bool small = false) {
     if (small) e->iWidth = e->iHeight = kDrawBenchSmall;
     e->strError = BenchGlPrepare(true);
     if (!e->strError.empty()) return e;
-    DWORD result = BenchGlOpenDevice(e->iWidth, e->iHeight, false, &e->hWindow, &e->Display, &e->pDevice);
+    DWORD result = BenchGlOpenDevice(e->iWidth, e->iHeight, false, e);
     if (result != XXX_OK) {
       e->strError = DrawBenchFailed("cannot open the display and the device", result);
       return e;
@@ -220,14 +216,7 @@ void main() {
 
 // The plain loop: its own SDL window and GL 3.3 context, the crate's
 // meshes in one vertex and one index buffer, the program and the picture.
-struct SDrawBenchPlain {
-  std::string strError;
-  SDL_Window* pWindow = nullptr;
-  SDL_GLContext Context = nullptr;
-  GLuint uProgram = 0;
-  GLuint uVertexArray = 0;
-  GLuint uVertexBuffer = 0;
-  GLuint uIndexBuffer = 0;
+struct SDrawBenchPlain : SBenchGlPlain {
   GLuint uTexture = 0;
   GLint iWorldLocation = -1;
   std::vector<SDrawBenchSpan> Spans;
@@ -356,12 +345,10 @@ SDrawBenchPlain& DrawBenchPlain(const SDrawBenchEngine& engine) {
       p->strError = engine.strError;
       return p;
     }
-    p->strError = BenchGlOpenWindow("ObjectDrawBench", engine.iWidth, engine.iHeight, &p->pWindow, &p->Context);
-    if (p->strError.empty()) {
-      p->strError = BenchGlLinkProgram(kDrawBenchVertexShader, kDrawBenchFragmentShader, &p->uProgram);
+    if (!BenchGlOpenPlain("ObjectDrawBench", engine.iWidth, engine.iHeight, kDrawBenchVertexShader,
+                          kDrawBenchFragmentShader, p)) {
+      return p;
     }
-    if (!p->strError.empty()) return p;
-    glUseProgram(p->uProgram);
     glUniformMatrix4fv(glGetUniformLocation(p->uProgram, "uViewProjection"), 1, GL_FALSE, &engine.ViewProjection._11);
     const float length = std::sqrt(kDrawBenchLight[0] * kDrawBenchLight[0] + kDrawBenchLight[1] * kDrawBenchLight[1] +
                                    kDrawBenchLight[2] * kDrawBenchLight[2]);

@@ -119,11 +119,7 @@ class CParticleBenchSource : public CResourceSource {
 
 // The effect's side: display, device, the effect and the camera, opened
 // once for the run.
-struct SParticleBenchEngine {
-  std::string strError;
-  HWND hWindow = nullptr;
-  CW3Display Display;
-  CW3Device* pDevice = nullptr;
+struct SParticleBenchEngine : SBenchGlDevice {
   std::unique_ptr<CParticleBenchSource> pSource;
   std::unique_ptr<CCurveList> pCurves;
   std::unique_ptr<CParticleEffect> pEffect;
@@ -138,8 +134,7 @@ SParticleBenchEngine& ParticleBenchEngine() {
     e->strError = BenchGlPrepare();
     if (!e->strError.empty()) return e;
     // The picture check reads the frame back.
-    DWORD result = BenchGlOpenDevice(kParticleBenchWidth, kParticleBenchHeight, true, &e->hWindow, &e->Display,
-                                     &e->pDevice);
+    DWORD result = BenchGlOpenDevice(kParticleBenchWidth, kParticleBenchHeight, true, e);
     // The picture as a GTEX file on the provider.
     CW3Texture* picture = nullptr;
     std::vector<BYTE> gtex;
@@ -247,14 +242,7 @@ void main() { outColour = texture(uPicture, vUv) * vColour; }
 
 // The plain loop: its own window and context, one program, one vertex
 // buffer of 40,000 vertices and one index buffer.
-struct SParticleBenchPlain {
-  std::string strError;
-  SDL_Window* pWindow = nullptr;
-  SDL_GLContext Context = nullptr;
-  GLuint uProgram = 0;
-  GLuint uVertexArray = 0;
-  GLuint uVertexBuffer = 0;
-  GLuint uIndexBuffer = 0;
+struct SParticleBenchPlain : SBenchGlPlain {
   GLuint uTexture = 0;
   std::unique_ptr<CCurveList> pCurves;
   std::vector<SParticleBenchVertex> Vertices;
@@ -267,13 +255,10 @@ SParticleBenchPlain& ParticleBenchPlain(const SParticleBenchEngine& engine) {
       p->strError = engine.strError;
       return p;
     }
-    p->strError = BenchGlOpenWindow("ParticleBench", kParticleBenchWidth, kParticleBenchHeight, &p->pWindow,
-                                    &p->Context);
-    if (p->strError.empty()) {
-      p->strError = BenchGlLinkProgram(kParticleBenchVertexShader, kParticleBenchFragmentShader, &p->uProgram);
+    if (!BenchGlOpenPlain("ParticleBench", kParticleBenchWidth, kParticleBenchHeight, kParticleBenchVertexShader,
+                          kParticleBenchFragmentShader, p)) {
+      return p;
     }
-    if (!p->strError.empty()) return p;
-    glUseProgram(p->uProgram);
     glUniformMatrix4fv(glGetUniformLocation(p->uProgram, "uViewProjection"), 1, GL_FALSE,
                        &engine.ViewProjection._11);
     glUniform1i(glGetUniformLocation(p->uProgram, "uPicture"), 0);

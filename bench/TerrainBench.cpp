@@ -60,11 +60,7 @@ class CTerrainBenchNames : public CResourceSource {
   bool Exists(const char*) override { return true; }
 };
 
-struct STerrainBench {
-  std::string strError;
-  HWND hWindow = nullptr;
-  CW3Display Display;
-  CW3Device* pDevice = nullptr;
+struct STerrainBench : SBenchGlDevice {
   CTerrainBenchNames Names;
   std::unique_ptr<CTerrainRenderer> pTerrain;
   std::unique_ptr<CMap> pMap;
@@ -92,9 +88,7 @@ STerrainBench& TerrainBench() {
     auto* b = new STerrainBench;
     b->strError = BenchGlPrepare();
     if (!b->strError.empty()) return b;
-    const DWORD result = BenchGlOpenDevice(kTerrainBenchWidth, kTerrainBenchHeight, false, &b->hWindow, &b->Display,
-                                           &b->pDevice);
-    if (result != XXX_OK) {
+    if (BenchGlOpenDevice(kTerrainBenchWidth, kTerrainBenchHeight, false, b) != XXX_OK) {
       b->strError = "cannot open the display and the device";
       return b;
     }
@@ -246,14 +240,7 @@ struct SPlainBatch {
   bool bUpper;
 };
 
-struct SPlainTerrain {
-  std::string strError;
-  SDL_Window* pWindow = nullptr;
-  SDL_GLContext Context = nullptr;
-  GLuint uProgram = 0;
-  GLuint uVertexArray = 0;
-  GLuint uVertexBuffer = 0;
-  GLuint uIndexBuffer = 0;
+struct SPlainTerrain : SBenchGlPlain {
   GLuint auTextures[2] = {};
   GLint iViewProjection = -1;
   D3DMATRIX ViewProjection[2];  // plain and biased, transposed for GLSL's columns
@@ -317,10 +304,10 @@ SPlainTerrain& PlainTerrain(STerrainBench& b) {
       p->strError = b.strError;
       return p;
     }
-    p->strError = BenchGlOpenWindow("TerrainBench", kTerrainBenchWidth, kTerrainBenchHeight, &p->pWindow, &p->Context);
-    if (p->strError.empty()) p->strError = BenchGlLinkProgram(kPlainVertexShader, kPlainFragmentShader, &p->uProgram);
-    if (!p->strError.empty()) return p;
-    glUseProgram(p->uProgram);
+    if (!BenchGlOpenPlain("TerrainBench", kTerrainBenchWidth, kTerrainBenchHeight, kPlainVertexShader,
+                          kPlainFragmentShader, p)) {
+      return p;
+    }
     // The lit program's constants of the bench's light and material.
     glUniform3f(glGetUniformLocation(p->uProgram, "uAmbient"), 0.35f, 0.35f, 0.35f);
     glUniform3f(glGetUniformLocation(p->uProgram, "uDiffuse"), 0.8f, 0.8f, 0.8f);
