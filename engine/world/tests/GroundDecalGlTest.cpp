@@ -40,17 +40,9 @@ class GroundDecalGlTest : public WorldRendererFixture {
   }
   void Release() {
     m_pDecals.reset();
-    for (CW3Texture*& t : m_apTextures) {
-      if (t != nullptr) t->Release();
-      t = nullptr;
-    }
+    vorna_world_golden::ReleaseTextures(m_apTextures);
     m_pMap.reset();
-    if (m_pDevice != nullptr) {
-      m_pDevice->Shutdown();
-      delete m_pDevice;
-      m_pDevice = nullptr;
-    }
-    m_Display.Release();
+    vorna_world_golden::CloseDevice(&m_pDevice, &m_Display);
   }
 
   // A texture of 32 x 32 texels from a function of the texel's centre.

@@ -52,17 +52,9 @@ class TerrainGlTest : public WorldRendererFixture {
   }
   void Release() {
     m_pTerrain.reset();
-    for (CW3Texture*& t : m_apTextures) {
-      if (t != nullptr) t->Release();
-      t = nullptr;
-    }
+    vorna_world_golden::ReleaseTextures(m_apTextures);
     m_pMap.reset();
-    if (m_pDevice != nullptr) {
-      m_pDevice->Shutdown();
-      delete m_pDevice;
-      m_pDevice = nullptr;
-    }
-    m_Display.Release();
+    vorna_world_golden::CloseDevice(&m_pDevice, &m_Display);
   }
 
   // A checked texture of two colours.

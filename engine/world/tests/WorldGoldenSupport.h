@@ -1,21 +1,45 @@
-// What the ground's OpenGL picture tests share: reading the frame back,
-// going back to the recording backend, and the check against a reference
-// picture in engine/world/tests/fixtures.
+// What the ground's OpenGL picture tests share: closing the scene's device
+// and textures, reading the frame back, going back to the recording
+// backend, and the check against a reference picture in
+// engine/world/tests/fixtures.
 #pragma once
 
 #include <gtest/gtest.h>
 
+#include <cstddef>
 #include <cstdlib>
 #include <string>
 #include <vector>
 
 #include "VornaTestPaths.h"
 #include "engine/device/W3Device.h"
+#include "engine/device/W3Display.h"
 #include "engine/tests/GoldenPicture.h"
+#include "engine/texture/W3Texture.h"
 #include "platform/d3d9/D3D9Backend.h"
 #include "platform/tests/D3D9GlFixture.h"
 
 namespace vorna_world_golden {
+
+// Releases the scene's textures and empties their places.
+template <std::size_t N>
+void ReleaseTextures(CW3Texture* (&textures)[N]) {
+  for (CW3Texture*& t : textures) {
+    if (t != nullptr) t->Release();
+    t = nullptr;
+  }
+}
+
+// Shuts the device down and releases the display, so that the next frame
+// can open them again (on another backend).
+inline void CloseDevice(CW3Device** ppDevice, CW3Display* pDisplay) {
+  if (*ppDevice != nullptr) {
+    (*ppDevice)->Shutdown();
+    delete *ppDevice;
+    *ppDevice = nullptr;
+  }
+  pDisplay->Release();
+}
 
 // The device's back buffer of the frame being drawn, side x side pixels,
 // opaque; empty when it cannot be read.
