@@ -213,8 +213,7 @@ TEST_F(TerrainGlTest, TheSceneOnTheRecordingBackend) {
 
 TEST_F(TerrainGlTest, TheSceneOnOpenGlMatchesItsReference) {
   if (const char* reason = vorna_gl_test::GlUnavailableReason()) GTEST_SKIP() << reason;
-  XxxSetD3DBackend(EXxxD3DBackend::OpenGL);
-  XxxSetD3DWindowsHidden(true);
+  vorna_world_golden::UseOpenGlBackend();
   const SGoldenPicture picture = DrawScene(true);
   Release();
   vorna_world_golden::UseRecordingBackend();

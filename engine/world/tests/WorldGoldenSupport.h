@@ -69,6 +69,12 @@ inline SGoldenPicture ReadBackBuffer(CW3Device* pDevice, UINT side) {
   return picture;
 }
 
+// The OpenGL backend, its windows hidden, for the next device.
+inline void UseOpenGlBackend() {
+  XxxSetD3DBackend(EXxxD3DBackend::OpenGL);
+  XxxSetD3DWindowsHidden(true);
+}
+
 // Back to the recording backend and the default screen after an OpenGL
 // frame (the device already released).
 inline void UseRecordingBackend() {
