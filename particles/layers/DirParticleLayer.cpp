@@ -157,10 +157,7 @@ void CParticleLayer_DirParticle::Render(INT time, bool /*useTrack*/, D3DCOLOR /*
   {
     CParticleSpriteWriter writer(batch, HoldToMaxSprites(total));
     if (writer.Begin()) {
-      D3DXMATRIX dummy;
-      bool hasDummy = false;
-      const bool dummySelected = m_pEffect != nullptr && m_pEffect->GetSelectedDummy() >= 0;
-      if (dummySelected && m_bFollowDummy == 0) hasDummy = GetDummyMatrix(0, &dummy);
+      const SSpriteDummy dummy = ReadDummy();
       const D3DXVECTOR3 G = GetParam3(DP_GPOS_X, u, T);
       const float gsx = GetParamProduct(DP_GSCALE_X, DP_GSCALE_XY, u, T);
       const float gsy = GetParamProduct(DP_GSCALE_Y, DP_GSCALE_XY, u, T);
@@ -189,12 +186,7 @@ void CParticleLayer_DirParticle::Render(INT time, bool /*useTrack*/, D3DCOLOR /*
           const D3DXVECTOR3 rot = GetParam3(DP_ROT_X, b, key);
           const float a = life != 0 && age > 0 ? static_cast<float>(age) / static_cast<float>(life) : 0.0f;
           D3DXMATRIX burstDummy;
-          bool burstHasDummy = hasDummy;
-          if (dummySelected && m_bFollowDummy != 0) {
-            burstHasDummy = GetDummyMatrix(static_cast<INT>(age), &burstDummy);
-          } else {
-            burstDummy = dummy;
-          }
+          const bool burstHasDummy = BurstDummy(dummy, static_cast<INT>(age), &burstDummy);
           D3DXMATRIX burstControl;
           bool burstHasControl = hasControl;
           if (m_iControlNode >= 0 && m_bFollowControl != 0) {

@@ -154,10 +154,7 @@ void CParticleLayer_Explosion::Render(INT time, bool /*useTrack*/, D3DCOLOR /*co
   if (u < 0.0f || m_pSpriteBatch == nullptr || m_Params.empty() || m_pDevice == nullptr) return;
   const long long T = ParticleTruncated(static_cast<float>(m_nLength) * u);
 
-  D3DXMATRIX dummy;
-  bool hasDummy = false;
-  const bool dummySelected = m_pEffect != nullptr && m_pEffect->GetSelectedDummy() >= 0;
-  if (dummySelected && m_bFollowDummy == 0) hasDummy = GetDummyMatrix(0, &dummy);
+  const SSpriteDummy dummy = ReadDummy();
   CW3SpriteBatch* batch = m_pSpriteBatch;
   batch->BeginFacingCamera();
   const D3DXVECTOR3 locks = GetParam3(EX_LOCK_X, 0.0f, 0);
@@ -215,9 +212,8 @@ void CParticleLayer_Explosion::Render(INT time, bool /*useTrack*/, D3DCOLOR /*co
       const float esy = GetParamProduct(EX_ESCALE_Y, EX_ESCALE_XY, b, key);
       float eColour[4];
       for (int k = 0; k < 4; ++k) eColour[k] = ParticleNotNegative(GetParam(EX_ECOLOR_A + k, b, key));
-      D3DXMATRIX burstDummy = dummy;
-      bool burstHasDummy = hasDummy;
-      if (dummySelected && m_bFollowDummy != 0) burstHasDummy = GetDummyMatrix(static_cast<INT>(T - s), &burstDummy);
+      D3DXMATRIX burstDummy;
+      const bool burstHasDummy = BurstDummy(dummy, static_cast<INT>(T - s), &burstDummy);
       for (LONG ray = 0; !ended && ray < x.rays; ++ray) {
         float dx = GetParam(EX_DIR_X, b, key);
         float dz = GetParam(EX_DIR_Z, b, key);

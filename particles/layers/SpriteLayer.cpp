@@ -118,6 +118,19 @@ bool CParticleSpriteLayer::BurstPastStop(long long s) const {
   return m_bDeathWithLast != 0 && IsPastStopTime(static_cast<INT>(s));
 }
 
+CParticleSpriteLayer::SSpriteDummy CParticleSpriteLayer::ReadDummy() {
+  SSpriteDummy dummy;
+  dummy.bSelected = m_pEffect != nullptr && m_pEffect->GetSelectedDummy() >= 0;
+  if (dummy.bSelected && m_bFollowDummy == 0) dummy.bFixed = GetDummyMatrix(0, &dummy.Fixed);
+  return dummy;
+}
+
+bool CParticleSpriteLayer::BurstDummy(const SSpriteDummy& dummy, INT age, D3DXMATRIX* pOut) {
+  if (dummy.bSelected && m_bFollowDummy != 0) return GetDummyMatrix(age, pOut);
+  *pOut = dummy.Fixed;
+  return dummy.bFixed;
+}
+
 LONG CParticleSpriteLayer::HoldToMaxSprites(long long total) {
   if (total <= kParticleMaxSprites) return static_cast<LONG>(total);
   NoteCut("262144 particles");

@@ -85,6 +85,16 @@ class CParticleSpriteLayer : public CParticleLayer {
   // with its last burst.
   float BurstProgress(long long s) const;
   bool BurstPastStop(long long s) const;
+  // The dummy a drawing carries its sprites by: read once at the start
+  // when the layer does not follow it, else for each burst at its age.
+  struct SSpriteDummy {
+    bool bSelected = false;
+    bool bFixed = false;
+    D3DXMATRIX Fixed;
+  };
+  SSpriteDummy ReadDummy();
+  // A burst's dummy matrix; false when the burst has none.
+  bool BurstDummy(const SSpriteDummy& dummy, INT age, D3DXMATRIX* pOut);
   // A drawing's counted total held to kParticleMaxSprites (the cut noted).
   LONG HoldToMaxSprites(long long total);
   // Counts one more sprite visited; false, the cut noted, once the limit
