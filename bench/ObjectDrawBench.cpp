@@ -31,13 +31,11 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <ctime>
 #include <string>
 #include <vector>
 
-#include "core/memory/MemoryControl.h"
+#include "bench/BenchGlSupport.h"
 #include "core/errors/ResultCodes.h"
-#include "core/system/XxxSystem.h"
 #include "engine/camera/W3Camera.h"
 #include "engine/device/W3Device.h"
 #include "engine/device/W3DeviceResults.h"
@@ -46,13 +44,6 @@
 #include "engine/objects/W3Object.h"
 #include "engine/texture/W3Texture.h"
 #include "gamedata/resources/ResourceRoot.h"
-#include "platform/d3d9/D3D9Backend.h"
-#include "platform/win32/Win32Windows.h"
-
-#if defined(VORNA_HAVE_GL)
-#include <SDL.h>
-#include <epoxy/gl.h>
-#endif
 
 namespace {
 
@@ -70,8 +61,6 @@ constexpr D3DCOLOR kDrawBenchClear = 0xFF303848u;
 // Light 0: white, from above the viewer's left shoulder, with ambient.
 constexpr float kDrawBenchLight[3] = {0.5f, -0.75f, 0.45f};
 constexpr float kDrawBenchAmbient = 0.35f;
-
-LRESULT DrawBenchIgnoreMessages(HWND, UINT, WPARAM, LPARAM) { return 0; }
 
 // The world matrix of the grid's crate i: centred on the origin, unturned.
 D3DMATRIX DrawBenchWorld(int i) {
@@ -94,13 +83,9 @@ void DrawBenchPlaceCamera(CW3Camera* camera) {
 
 // The engine's side: display, device, the crate and the camera, opened
 // once for the whole run and kept (the GL library stays loaded anyway).
-struct SDrawBenchEngine {
-  std::string strError;  // why the engine's benchmark cannot run
+struct SDrawBenchEngine : SBenchGlDevice {
   int iWidth = kDrawBenchWidth;
   int iHeight = kDrawBenchHeight;
-  HWND hWindow = nullptr;
-  CW3Display Display;
-  CW3Device* pDevice = nullptr;
   CResourceRoot Root;
   CW3Object* pObject = nullptr;
   CW3Camera Camera;
@@ -132,37 +117,9 @@ SDrawBenchEngine& DrawBenchEngine(bool small = false) {
   engine = [small] {
     auto* e = new SDrawBenchEngine;
     if (small) e->iWidth = e->iHeight = kDrawBenchSmall;
-    const char* display = std::getenv("DISPLAY");
-    const char* wayland = std::getenv("WAYLAND_DISPLAY");
-    if ((display == nullptr || *display == '\0') && (wayland == nullptr || *wayland == '\0')) {
-      e->strError = "no display (set DISPLAY)";
-      return e;
-    }
-    if (!XxxD3DBackendBuilt(EXxxD3DBackend::OpenGL)) {
-      e->strError = "the OpenGL backend is not built in";
-      return e;
-    }
-    static const bool initialised = [] {
-      XxxInitSystem(nullptr, XXX_LIBRARY_VERSION_LOW, XXX_LIBRARY_VERSION_HIGH);
-      XxxInitMemoryControls();
-      return true;
-    }();
-    (void)initialised;
-    EXxxD3DBackend backend = EXxxD3DBackend::Null;
-    if (!XxxChooseD3DBackend("opengl", &backend) || backend != EXxxD3DBackend::OpenGL) {
-      e->strError = "the OpenGL backend cannot be chosen";
-      return e;
-    }
-    XxxSetD3DWindowsHidden(true);
-    e->hWindow = XxxCreateHeadlessWindow(nullptr, WS_POPUP, 0, RECT{0, 0, e->iWidth, e->iHeight},
-                                         DrawBenchIgnoreMessages);
-    SW3DisplaySettings settings{};
-    DWORD result = e->hWindow == nullptr ? XXX_E_OUTOFMEMORY : e->Display.Init(TRUE);
-    if (result == XXX_OK) {
-      result = e->Display.FillPresentParams(e->iWidth, e->iHeight, 32, TRUE, e->hWindow, &settings);
-    }
-    settings.dwFlags &= ~W3_DISPLAY_VSYNC;
-    if (result == XXX_OK) result = e->Display.CreateDevice(&settings, &e->pDevice);
+    e->strError = BenchGlPrepare(true);
+    if (!e->strError.empty()) return e;
+    DWORD result = BenchGlOpenDevice(e->iWidth, e->iHeight, false, e);
     if (result != XXX_OK) {
       e->strError = DrawBenchFailed("cannot open the display and the device", result);
       return e;
@@ -259,32 +216,11 @@ void main() {
 
 // The plain loop: its own SDL window and GL 3.3 context, the crate's
 // meshes in one vertex and one index buffer, the program and the picture.
-struct SDrawBenchPlain {
-  std::string strError;
-  SDL_Window* pWindow = nullptr;
-  SDL_GLContext Context = nullptr;
-  GLuint uProgram = 0;
-  GLuint uVertexArray = 0;
-  GLuint uVertexBuffer = 0;
-  GLuint uIndexBuffer = 0;
+struct SDrawBenchPlain : SBenchGlPlain {
   GLuint uTexture = 0;
   GLint iWorldLocation = -1;
   std::vector<SDrawBenchSpan> Spans;
 };
-
-GLuint DrawBenchCompile(GLenum kind, const char* source, std::string* error) {
-  const GLuint shader = glCreateShader(kind);
-  glShaderSource(shader, 1, &source, nullptr);
-  glCompileShader(shader);
-  GLint ok = GL_FALSE;
-  glGetShaderiv(shader, GL_COMPILE_STATUS, &ok);
-  if (ok != GL_TRUE) {
-    char log[512] = {};
-    glGetShaderInfoLog(shader, sizeof log, nullptr, log);
-    *error = std::string("shader: ") + log;
-  }
-  return shader;
-}
 
 // The picture of the crate's first textured material, read back from the
 // engine's texture; every level when the format is 32-bit BGRA, else the
@@ -409,34 +345,10 @@ SDrawBenchPlain& DrawBenchPlain(const SDrawBenchEngine& engine) {
       p->strError = engine.strError;
       return p;
     }
-    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
-    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
-    SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
-    SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
-    SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 24);
-    p->pWindow = SDL_CreateWindow("ObjectDrawBench", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, engine.iWidth,
-                                  engine.iHeight, SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN);
-    if (p->pWindow != nullptr) p->Context = SDL_GL_CreateContext(p->pWindow);
-    if (p->Context == nullptr) {
-      p->strError = std::string("no GL 3.3 context: ") + SDL_GetError();
+    if (!BenchGlOpenPlain("ObjectDrawBench", engine.iWidth, engine.iHeight, kDrawBenchVertexShader,
+                          kDrawBenchFragmentShader, p)) {
       return p;
     }
-    SDL_GL_MakeCurrent(p->pWindow, p->Context);
-    SDL_GL_SetSwapInterval(0);
-    std::string error;
-    const GLuint vs = DrawBenchCompile(GL_VERTEX_SHADER, kDrawBenchVertexShader, &error);
-    const GLuint fs = DrawBenchCompile(GL_FRAGMENT_SHADER, kDrawBenchFragmentShader, &error);
-    p->uProgram = glCreateProgram();
-    glAttachShader(p->uProgram, vs);
-    glAttachShader(p->uProgram, fs);
-    glLinkProgram(p->uProgram);
-    GLint linked = GL_FALSE;
-    glGetProgramiv(p->uProgram, GL_LINK_STATUS, &linked);
-    if (!error.empty() || linked != GL_TRUE) {
-      p->strError = error.empty() ? "the program does not link" : error;
-      return p;
-    }
-    glUseProgram(p->uProgram);
     glUniformMatrix4fv(glGetUniformLocation(p->uProgram, "uViewProjection"), 1, GL_FALSE, &engine.ViewProjection._11);
     const float length = std::sqrt(kDrawBenchLight[0] * kDrawBenchLight[0] + kDrawBenchLight[1] * kDrawBenchLight[1] +
                                    kDrawBenchLight[2] * kDrawBenchLight[2]);
@@ -506,20 +418,6 @@ DWORD DrawBenchEngineFrame(SDrawBenchEngine& engine) {
   return result;
 }
 
-// The processor time of the whole process so far, in seconds.
-double DrawBenchProcessSeconds() {
-  timespec now{};
-  clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
-  return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) * 1e-9;
-}
-
-// The processor time of the calling thread so far, in seconds.
-double DrawBenchThreadSeconds() {
-  timespec now{};
-  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
-  return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) * 1e-9;
-}
-
 void DrawBenchCountObjects(benchmark::State& state) {
   state.SetItemsProcessed(static_cast<int64_t>(state.iterations()) * kDrawBenchObjects);
 }
@@ -583,18 +481,18 @@ void BM_EngineAgainstPlain(benchmark::State& state) {
   double engineThread = 0.0;
   DWORD result = XXX_OK;
   for (auto _ : state) {
-    const double cpuStart = DrawBenchProcessSeconds();
-    const double threadStart = DrawBenchThreadSeconds();
+    const double cpuStart = BenchProcessSeconds();
+    const double threadStart = BenchThreadSeconds();
     const Clock::time_point start = Clock::now();
     DrawBenchPlainFrame(plain);
     const Clock::time_point middle = Clock::now();
-    const double threadMiddle = DrawBenchThreadSeconds();
-    const double cpuMiddle = DrawBenchProcessSeconds();
+    const double threadMiddle = BenchThreadSeconds();
+    const double cpuMiddle = BenchProcessSeconds();
     result = DrawBenchEngineFrame(engine);
     plainTime += middle - start;
     engineTime += Clock::now() - middle;
-    const double threadEnd = DrawBenchThreadSeconds();
-    const double cpuEnd = DrawBenchProcessSeconds();
+    const double threadEnd = BenchThreadSeconds();
+    const double cpuEnd = BenchProcessSeconds();
     plainCpu += cpuMiddle - cpuStart;
     engineCpu += cpuEnd - cpuMiddle;
     plainThread += threadMiddle - threadStart;

@@ -28,17 +28,14 @@
 
 #include <chrono>
 #include <cstdio>
-#include <cstdlib>
 #include <cstring>
-#include <ctime>
 #include <filesystem>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "bench/BenchGlSupport.h"
 #include "core/errors/ResultCodes.h"
-#include "core/memory/MemoryControl.h"
-#include "core/system/XxxSystem.h"
 #include "engine/tests/GoldenPicture.h"
 #include "engine/camera/W3Camera.h"
 #include "engine/device/W3Device.h"
@@ -50,13 +47,6 @@
 #include "particles/effect/EffectFileWriter.h"
 #include "particles/effect/ParticleEffect.h"
 #include "particles/effect/ParticleRandom.h"
-#include "platform/d3d9/D3D9Backend.h"
-#include "platform/win32/Win32Windows.h"
-
-#if defined(VORNA_HAVE_GL)
-#include <SDL.h>
-#include <epoxy/gl.h>
-#endif
 
 namespace {
 
@@ -127,15 +117,9 @@ class CParticleBenchSource : public CResourceSource {
   SResourceData m_Entry;
 };
 
-LRESULT ParticleBenchIgnoreMessages(HWND, UINT, WPARAM, LPARAM) { return 0; }
-
 // The effect's side: display, device, the effect and the camera, opened
 // once for the run.
-struct SParticleBenchEngine {
-  std::string strError;
-  HWND hWindow = nullptr;
-  CW3Display Display;
-  CW3Device* pDevice = nullptr;
+struct SParticleBenchEngine : SBenchGlDevice {
   std::unique_ptr<CParticleBenchSource> pSource;
   std::unique_ptr<CCurveList> pCurves;
   std::unique_ptr<CParticleEffect> pEffect;
@@ -147,35 +131,10 @@ struct SParticleBenchEngine {
 SParticleBenchEngine& ParticleBenchEngine() {
   static SParticleBenchEngine* engine = [] {
     auto* e = new SParticleBenchEngine;
-    const char* display = std::getenv("DISPLAY");
-    if (display == nullptr || *display == '\0') {
-      e->strError = "no display (set DISPLAY)";
-      return e;
-    }
-    if (!XxxD3DBackendBuilt(EXxxD3DBackend::OpenGL)) {
-      e->strError = "the OpenGL backend is not built in";
-      return e;
-    }
-    XxxInitSystem(nullptr, XXX_LIBRARY_VERSION_LOW, XXX_LIBRARY_VERSION_HIGH);
-    XxxInitMemoryControls();
-    EXxxD3DBackend backend = EXxxD3DBackend::Null;
-    if (!XxxChooseD3DBackend("opengl", &backend) || backend != EXxxD3DBackend::OpenGL) {
-      e->strError = "the OpenGL backend cannot be chosen";
-      return e;
-    }
-    XxxSetD3DWindowsHidden(true);
-    e->hWindow = XxxCreateHeadlessWindow(nullptr, WS_POPUP, 0,
-                                         RECT{0, 0, kParticleBenchWidth, kParticleBenchHeight},
-                                         ParticleBenchIgnoreMessages);
-    SW3DisplaySettings settings{};
-    DWORD result = e->hWindow == nullptr ? XXX_E_OUTOFMEMORY : e->Display.Init(TRUE);
-    if (result == XXX_OK) {
-      result = e->Display.FillPresentParams(kParticleBenchWidth, kParticleBenchHeight, 32, TRUE, e->hWindow, &settings);
-    }
-    settings.dwFlags &= ~W3_DISPLAY_VSYNC;
+    e->strError = BenchGlPrepare();
+    if (!e->strError.empty()) return e;
     // The picture check reads the frame back.
-    settings.dwFlags |= W3_DISPLAY_LOCKABLE;
-    if (result == XXX_OK) result = e->Display.CreateDevice(&settings, &e->pDevice);
+    DWORD result = BenchGlOpenDevice(kParticleBenchWidth, kParticleBenchHeight, true, e);
     // The picture as a GTEX file on the provider.
     CW3Texture* picture = nullptr;
     std::vector<BYTE> gtex;
@@ -248,12 +207,6 @@ DWORD ParticleBenchEffectFrame(SParticleBenchEngine& engine, INT clock) {
   return result;
 }
 
-double ParticleBenchProcessSeconds() {
-  timespec now{};
-  clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
-  return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) * 1e-9;
-}
-
 #if defined(VORNA_HAVE_GL)
 
 struct SParticleBenchVertex {
@@ -289,28 +242,11 @@ void main() { outColour = texture(uPicture, vUv) * vColour; }
 
 // The plain loop: its own window and context, one program, one vertex
 // buffer of 40,000 vertices and one index buffer.
-struct SParticleBenchPlain {
-  std::string strError;
-  SDL_Window* pWindow = nullptr;
-  SDL_GLContext Context = nullptr;
-  GLuint uProgram = 0;
-  GLuint uVertexArray = 0;
-  GLuint uVertexBuffer = 0;
-  GLuint uIndexBuffer = 0;
+struct SParticleBenchPlain : SBenchGlPlain {
   GLuint uTexture = 0;
   std::unique_ptr<CCurveList> pCurves;
   std::vector<SParticleBenchVertex> Vertices;
 };
-
-GLuint ParticleBenchCompile(GLenum kind, const char* source, std::string* error) {
-  const GLuint shader = glCreateShader(kind);
-  glShaderSource(shader, 1, &source, nullptr);
-  glCompileShader(shader);
-  GLint ok = GL_FALSE;
-  glGetShaderiv(shader, GL_COMPILE_STATUS, &ok);
-  if (ok != GL_TRUE) *error = "a shader does not compile";
-  return shader;
-}
 
 SParticleBenchPlain& ParticleBenchPlain(const SParticleBenchEngine& engine) {
   static SParticleBenchPlain* plain = [&engine] {
@@ -319,34 +255,10 @@ SParticleBenchPlain& ParticleBenchPlain(const SParticleBenchEngine& engine) {
       p->strError = engine.strError;
       return p;
     }
-    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
-    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
-    SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
-    SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
-    SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 24);
-    p->pWindow = SDL_CreateWindow("ParticleBench", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
-                                  kParticleBenchWidth, kParticleBenchHeight, SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN);
-    if (p->pWindow != nullptr) p->Context = SDL_GL_CreateContext(p->pWindow);
-    if (p->Context == nullptr) {
-      p->strError = std::string("no GL 3.3 context: ") + SDL_GetError();
+    if (!BenchGlOpenPlain("ParticleBench", kParticleBenchWidth, kParticleBenchHeight, kParticleBenchVertexShader,
+                          kParticleBenchFragmentShader, p)) {
       return p;
     }
-    SDL_GL_MakeCurrent(p->pWindow, p->Context);
-    SDL_GL_SetSwapInterval(0);
-    std::string error;
-    const GLuint vs = ParticleBenchCompile(GL_VERTEX_SHADER, kParticleBenchVertexShader, &error);
-    const GLuint fs = ParticleBenchCompile(GL_FRAGMENT_SHADER, kParticleBenchFragmentShader, &error);
-    p->uProgram = glCreateProgram();
-    glAttachShader(p->uProgram, vs);
-    glAttachShader(p->uProgram, fs);
-    glLinkProgram(p->uProgram);
-    GLint linked = GL_FALSE;
-    glGetProgramiv(p->uProgram, GL_LINK_STATUS, &linked);
-    if (!error.empty() || linked != GL_TRUE) {
-      p->strError = error.empty() ? "the program does not link" : error;
-      return p;
-    }
-    glUseProgram(p->uProgram);
     glUniformMatrix4fv(glGetUniformLocation(p->uProgram, "uViewProjection"), 1, GL_FALSE,
                        &engine.ViewProjection._11);
     glUniform1i(glGetUniformLocation(p->uProgram, "uPicture"), 0);
@@ -514,15 +426,15 @@ void BM_EffectAgainstPlain(benchmark::State& state) {
   INT clock = kParticleBenchStart;
   DWORD result = XXX_OK;
   for (auto _ : state) {
-    const double cpuStart = ParticleBenchProcessSeconds();
+    const double cpuStart = BenchProcessSeconds();
     const Clock::time_point start = Clock::now();
     ParticleBenchPlainFrame(plain, engine, clock);
     const Clock::time_point middle = Clock::now();
-    const double cpuMiddle = ParticleBenchProcessSeconds();
+    const double cpuMiddle = BenchProcessSeconds();
     result = ParticleBenchEffectFrame(engine, clock);
     effectTime += Clock::now() - middle;
     plainTime += middle - start;
-    effectCpu += ParticleBenchProcessSeconds() - cpuMiddle;
+    effectCpu += BenchProcessSeconds() - cpuMiddle;
     plainCpu += cpuMiddle - cpuStart;
     clock += kParticleBenchStep;
     if (result != XXX_OK) break;

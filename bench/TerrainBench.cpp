@@ -26,13 +26,11 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
-#include <cstdlib>
 #include <memory>
 #include <string>
 
+#include "bench/BenchGlSupport.h"
 #include "core/errors/ResultCodes.h"
-#include "core/memory/MemoryControl.h"
-#include "core/system/XxxSystem.h"
 #include "engine/device/W3Device.h"
 #include "engine/device/W3Display.h"
 #include "engine/texture/W3Texture.h"
@@ -40,16 +38,11 @@
 #include "engine/world/TerrainRenderer.h"
 #include "gamedata/resources/ResourceSource.h"
 #include "gamedata/tables/TilesetTable.h"
-#include "platform/d3d9/D3D9Backend.h"
 #include "platform/d3d9/D3DXMath.h"
-#include "platform/win32/Win32Windows.h"
 #include "world/map/Map.h"
 #include "world/map/VisibleArea.h"
 
 #if defined(VORNA_HAVE_GL)
-#include <SDL.h>
-#include <epoxy/gl.h>
-
 #include <chrono>
 #include <vector>
 #endif
@@ -61,19 +54,13 @@ constexpr int kTerrainBenchHeight = 1024;
 constexpr LONG kTerrainBenchMap = 128;
 constexpr LONG kTerrainBenchView = 96;
 
-LRESULT TerrainBenchIgnoreMessages(HWND, UINT, WPARAM, LPARAM) { return 0; }
-
 // Names the water textures as present; nothing is read.
 class CTerrainBenchNames : public CResourceSource {
  public:
   bool Exists(const char*) override { return true; }
 };
 
-struct STerrainBench {
-  std::string strError;
-  HWND hWindow = nullptr;
-  CW3Display Display;
-  CW3Device* pDevice = nullptr;
+struct STerrainBench : SBenchGlDevice {
   CTerrainBenchNames Names;
   std::unique_ptr<CTerrainRenderer> pTerrain;
   std::unique_ptr<CMap> pMap;
@@ -99,33 +86,9 @@ CW3Texture* TerrainBenchChecker(CW3Device* device, DWORD a, DWORD b) {
 STerrainBench& TerrainBench() {
   static STerrainBench* bench = [] {
     auto* b = new STerrainBench;
-    const char* display = std::getenv("DISPLAY");
-    if (display == nullptr || *display == '\0') {
-      b->strError = "no display (set DISPLAY)";
-      return b;
-    }
-    if (!XxxD3DBackendBuilt(EXxxD3DBackend::OpenGL)) {
-      b->strError = "the OpenGL backend is not built in";
-      return b;
-    }
-    XxxInitSystem(nullptr, XXX_LIBRARY_VERSION_LOW, XXX_LIBRARY_VERSION_HIGH);
-    XxxInitMemoryControls();
-    EXxxD3DBackend backend = EXxxD3DBackend::Null;
-    if (!XxxChooseD3DBackend("opengl", &backend) || backend != EXxxD3DBackend::OpenGL) {
-      b->strError = "the OpenGL backend cannot be chosen";
-      return b;
-    }
-    XxxSetD3DWindowsHidden(true);
-    b->hWindow = XxxCreateHeadlessWindow(nullptr, WS_POPUP, 0, RECT{0, 0, kTerrainBenchWidth, kTerrainBenchHeight},
-                                         TerrainBenchIgnoreMessages);
-    SW3DisplaySettings settings{};
-    DWORD result = b->hWindow == nullptr ? XXX_E_OUTOFMEMORY : b->Display.Init(TRUE);
-    if (result == XXX_OK) {
-      result = b->Display.FillPresentParams(kTerrainBenchWidth, kTerrainBenchHeight, 32, TRUE, b->hWindow, &settings);
-    }
-    settings.dwFlags &= ~W3_DISPLAY_VSYNC;
-    if (result == XXX_OK) result = b->Display.CreateDevice(&settings, &b->pDevice);
-    if (result != XXX_OK) {
+    b->strError = BenchGlPrepare();
+    if (!b->strError.empty()) return b;
+    if (BenchGlOpenDevice(kTerrainBenchWidth, kTerrainBenchHeight, false, b) != XXX_OK) {
       b->strError = "cannot open the display and the device";
       return b;
     }
@@ -277,34 +240,13 @@ struct SPlainBatch {
   bool bUpper;
 };
 
-struct SPlainTerrain {
-  std::string strError;
-  SDL_Window* pWindow = nullptr;
-  SDL_GLContext Context = nullptr;
-  GLuint uProgram = 0;
-  GLuint uVertexArray = 0;
-  GLuint uVertexBuffer = 0;
-  GLuint uIndexBuffer = 0;
+struct SPlainTerrain : SBenchGlPlain {
   GLuint auTextures[2] = {};
   GLint iViewProjection = -1;
   D3DMATRIX ViewProjection[2];  // plain and biased, transposed for GLSL's columns
   std::vector<STerrainVertex> Vertices;
   std::vector<SPlainBatch> Batches;
 };
-
-GLuint PlainCompile(GLenum kind, const char* source, std::string* error) {
-  const GLuint shader = glCreateShader(kind);
-  glShaderSource(shader, 1, &source, nullptr);
-  glCompileShader(shader);
-  GLint ok = GL_FALSE;
-  glGetShaderiv(shader, GL_COMPILE_STATUS, &ok);
-  if (ok != GL_TRUE) {
-    char log[512] = {};
-    glGetShaderInfoLog(shader, sizeof log, nullptr, log);
-    *error = std::string("shader: ") + log;
-  }
-  return shader;
-}
 
 // The checked picture of TerrainBenchChecker.
 void PlainUploadChecker(DWORD a, DWORD b) {
@@ -362,34 +304,10 @@ SPlainTerrain& PlainTerrain(STerrainBench& b) {
       p->strError = b.strError;
       return p;
     }
-    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
-    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
-    SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
-    SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
-    SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 24);
-    p->pWindow = SDL_CreateWindow("TerrainBench", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, kTerrainBenchWidth,
-                                  kTerrainBenchHeight, SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN);
-    if (p->pWindow != nullptr) p->Context = SDL_GL_CreateContext(p->pWindow);
-    if (p->Context == nullptr) {
-      p->strError = std::string("no GL 3.3 context: ") + SDL_GetError();
+    if (!BenchGlOpenPlain("TerrainBench", kTerrainBenchWidth, kTerrainBenchHeight, kPlainVertexShader,
+                          kPlainFragmentShader, p)) {
       return p;
     }
-    SDL_GL_MakeCurrent(p->pWindow, p->Context);
-    SDL_GL_SetSwapInterval(0);
-    std::string error;
-    const GLuint vs = PlainCompile(GL_VERTEX_SHADER, kPlainVertexShader, &error);
-    const GLuint fs = PlainCompile(GL_FRAGMENT_SHADER, kPlainFragmentShader, &error);
-    p->uProgram = glCreateProgram();
-    glAttachShader(p->uProgram, vs);
-    glAttachShader(p->uProgram, fs);
-    glLinkProgram(p->uProgram);
-    GLint linked = GL_FALSE;
-    glGetProgramiv(p->uProgram, GL_LINK_STATUS, &linked);
-    if (!error.empty() || linked != GL_TRUE) {
-      p->strError = error.empty() ? "the program does not link" : error;
-      return p;
-    }
-    glUseProgram(p->uProgram);
     // The lit program's constants of the bench's light and material.
     glUniform3f(glGetUniformLocation(p->uProgram, "uAmbient"), 0.35f, 0.35f, 0.35f);
     glUniform3f(glGetUniformLocation(p->uProgram, "uDiffuse"), 0.8f, 0.8f, 0.8f);

@@ -123,10 +123,6 @@ void CParticleLayer_DirParticle::Render(INT time, bool /*useTrack*/, D3DCOLOR /*
   const float u = GetTimeValue(static_cast<DWORD>(time));
   if (u < 0.0f || m_pSpriteBatch == nullptr || opacity <= 0.0f || m_Params.empty() || m_pDevice == nullptr) return;
   const LONG T = ParticleTruncated(static_cast<float>(m_nLength) * u);
-  const float length = static_cast<float>(m_nLength);
-  auto progress = [&](long long s) { return m_nLength != 0 ? static_cast<float>(s) / length : 0.0f; };
-  const bool stopping = m_bDeathWithLast != 0;
-  auto pastStop = [&](long long s) { return stopping && IsPastStopTime(static_cast<INT>(s)); };
 
   D3DXMATRIX control;
   bool hasControl = false;
@@ -139,40 +135,29 @@ void CParticleLayer_DirParticle::Render(INT time, bool /*useTrack*/, D3DCOLOR /*
   // Counting pass.
   long long total = 0;
   LONG bursts = 0;
-  for (long long s = 0; s <= T && !pastStop(s); ++bursts) {
+  for (long long s = 0; s <= T && !BurstPastStop(s); ++bursts) {
     if (bursts == kParticleMaxBursts) {
       NoteCut("100000 bursts");
       break;
     }
     const LONG key = static_cast<LONG>(s);
-    const float b = progress(s);
+    const float b = BurstProgress(s);
     const LONG life = ParticleCount(GetParam(DP_LIFE_TIME, b, key));
     if (T - s <= life) total += ParticleCount(GetParam(DP_PARTICLE_NUM, b, key));
     g_ParticleRandomTable.Restart();
     s += BoreStep(GetParam(DP_BORE_TIME, b, key));
   }
   if (total == 0) return;
-  if (total > kParticleMaxSprites) {
-    NoteCut("262144 particles");
-    total = kParticleMaxSprites;
-  }
 
-  m_pDevice->SetRenderStateCached(D3DRS_LIGHTING, FALSE);
-  m_pDevice->SetRenderStateCached(D3DRS_ZWRITEENABLE, FALSE);
-  m_pDevice->SetRenderStateCached(D3DRS_CULLMODE, D3DCULL_NONE);
-  BeginBlend();
-  m_pDevice->SetTexture(0, m_pTexture, 0);
+  BeginSpriteStates();
   CW3SpriteBatch* batch = m_pSpriteBatch;
   batch->BeginFacingCamera();
   const D3DXVECTOR3 locks = GetParam3(DP_LOCK_X, 0.0f, 0);
   batch->BeginOriented(locks.x != 0.0f, locks.y != 0.0f, locks.z != 0.0f);
   {
-    CParticleSpriteWriter writer(batch, static_cast<LONG>(total));
+    CParticleSpriteWriter writer(batch, HoldToMaxSprites(total));
     if (writer.Begin()) {
-      D3DXMATRIX dummy;
-      bool hasDummy = false;
-      const bool dummySelected = m_pEffect != nullptr && m_pEffect->GetSelectedDummy() >= 0;
-      if (dummySelected && m_bFollowDummy == 0) hasDummy = GetDummyMatrix(0, &dummy);
+      const SSpriteDummy dummy = ReadDummy();
       const D3DXVECTOR3 G = GetParam3(DP_GPOS_X, u, T);
       const float gsx = GetParamProduct(DP_GSCALE_X, DP_GSCALE_XY, u, T);
       const float gsy = GetParamProduct(DP_GSCALE_Y, DP_GSCALE_XY, u, T);
@@ -182,10 +167,10 @@ void CParticleLayer_DirParticle::Render(INT time, bool /*useTrack*/, D3DCOLOR /*
       LONG visited = 0;
       bool ended = gColour[0] <= 0.0f;
       bursts = 0;
-      for (long long s = 0; !ended && s <= T && !pastStop(s); ++bursts) {
+      for (long long s = 0; !ended && s <= T && !BurstPastStop(s); ++bursts) {
         if (bursts == kParticleMaxBursts) break;
         const LONG key = static_cast<LONG>(s);
-        const float b = progress(s);
+        const float b = BurstProgress(s);
         const LONG life = ParticleCount(GetParam(DP_LIFE_TIME, b, key));
         const long long age = T - s;
         if (age <= life) {
@@ -201,12 +186,7 @@ void CParticleLayer_DirParticle::Render(INT time, bool /*useTrack*/, D3DCOLOR /*
           const D3DXVECTOR3 rot = GetParam3(DP_ROT_X, b, key);
           const float a = life != 0 && age > 0 ? static_cast<float>(age) / static_cast<float>(life) : 0.0f;
           D3DXMATRIX burstDummy;
-          bool burstHasDummy = hasDummy;
-          if (dummySelected && m_bFollowDummy != 0) {
-            burstHasDummy = GetDummyMatrix(static_cast<INT>(age), &burstDummy);
-          } else {
-            burstDummy = dummy;
-          }
+          const bool burstHasDummy = BurstDummy(dummy, static_cast<INT>(age), &burstDummy);
           D3DXMATRIX burstControl;
           bool burstHasControl = hasControl;
           if (m_iControlNode >= 0 && m_bFollowControl != 0) {
@@ -215,12 +195,10 @@ void CParticleLayer_DirParticle::Render(INT time, bool /*useTrack*/, D3DCOLOR /*
             burstControl = control;
           }
           for (LONG i = 0; i < n; ++i) {
-            if (visited == kParticleMaxSprites) {
-              NoteCut("262144 particles");
+            if (!VisitSprite(&visited)) {
               ended = true;
               break;
             }
-            ++visited;
             float alpha = ParticleNotNegative(GetParam(DP_COLOR_A, a, key)) * eColour[0] * gColour[0] * opacity;
             if (alpha <= 0.015686275f) continue;
             const float r = ParticleNotNegative(GetParam(DP_COLOR_A + 1, a, key)) * eColour[1] * gColour[1] * brightness;
@@ -261,27 +239,14 @@ void CParticleLayer_DirParticle::Render(INT time, bool /*useTrack*/, D3DCOLOR /*
             }
             P += D;
             if (burstHasDummy) {
-              D3DXVECTOR3 placed;
-              D3DXVec3TransformCoord(&placed, &P, &burstDummy);
-              P = placed;
+              P = ParticlePlaced(P, burstDummy);
               if (m_Dummy.bUseScale != 0) sx *= m_Dummy.vScale.x;
             }
             float spriteHeight = sy;
             if (burstHasDummy && m_Dummy.bUseScale != 0) spriteHeight *= m_Dummy.vScale.x;
-            if (burstHasControl) {
-              D3DXVECTOR3 placed;
-              D3DXVec3TransformCoord(&placed, &P, &burstControl);
-              P = placed;
-            }
-            if (m_pPlacement != nullptr) {
-              D3DXVECTOR3 placed;
-              D3DXVec3TransformCoord(&placed, &P, m_pPlacement);
-              P = placed;
-            }
-            sheet.Apply(batch, frameKey);
-            batch->SetSizeAndRotation(sx * esx * gsx, spriteHeight * esy * gsy, angles[0], angles[1], angles[2]);
-            batch->SetColor(spriteColour);
-            if (!writer.Add(P)) {
+            if (burstHasControl) P = ParticlePlaced(P, burstControl);
+            if (m_pPlacement != nullptr) P = ParticlePlaced(P, *m_pPlacement);
+            if (!writer.Add(sheet, frameKey, P, sx * esx * gsx, spriteHeight * esy * gsy, angles, spriteColour)) {
               ended = true;
               break;
             }
@@ -292,8 +257,5 @@ void CParticleLayer_DirParticle::Render(INT time, bool /*useTrack*/, D3DCOLOR /*
       }
     }
   }
-  m_pDevice->SetRenderStateCached(D3DRS_LIGHTING, TRUE);
-  m_pDevice->SetRenderStateCached(D3DRS_ZWRITEENABLE, TRUE);
-  m_pDevice->SetRenderStateCached(D3DRS_CULLMODE, D3DCULL_CW);
-  EndBlend();
+  EndSpriteStates();
 }

@@ -153,15 +153,8 @@ void CParticleLayer_Explosion::Render(INT time, bool /*useTrack*/, D3DCOLOR /*co
   const float u = GetTimeValue(static_cast<DWORD>(time));
   if (u < 0.0f || m_pSpriteBatch == nullptr || m_Params.empty() || m_pDevice == nullptr) return;
   const long long T = ParticleTruncated(static_cast<float>(m_nLength) * u);
-  const float length = static_cast<float>(m_nLength);
-  auto progress = [&](long long s) { return m_nLength != 0 ? static_cast<float>(s) / length : 0.0f; };
-  const bool stopping = m_bDeathWithLast != 0;
-  auto pastStop = [&](long long s) { return stopping && IsPastStopTime(static_cast<INT>(s)); };
 
-  D3DXMATRIX dummy;
-  bool hasDummy = false;
-  const bool dummySelected = m_pEffect != nullptr && m_pEffect->GetSelectedDummy() >= 0;
-  if (dummySelected && m_bFollowDummy == 0) hasDummy = GetDummyMatrix(0, &dummy);
+  const SSpriteDummy dummy = ReadDummy();
   CW3SpriteBatch* batch = m_pSpriteBatch;
   batch->BeginFacingCamera();
   const D3DXVECTOR3 locks = GetParam3(EX_LOCK_X, 0.0f, 0);
@@ -172,12 +165,12 @@ void CParticleLayer_Explosion::Render(INT time, bool /*useTrack*/, D3DCOLOR /*co
   // Counting pass.
   long long total = 0;
   LONG explosions = 0;
-  for (long long s = 0; s <= T && !pastStop(s); ++explosions) {
+  for (long long s = 0; s <= T && !BurstPastStop(s); ++explosions) {
     if (explosions == kParticleMaxBursts) {
       NoteCut("100000 bursts");
       break;
     }
-    const SExplosionShape x = ReadShape(*this, progress(s));
+    const SExplosionShape x = ReadShape(*this, BurstProgress(s));
     if (x.sprites > 0 && x.rays > 0) {
       const long long last = s + static_cast<long long>(x.sprites - 1) * x.bore + x.life;
       if (last >= T) {
@@ -190,18 +183,10 @@ void CParticleLayer_Explosion::Render(INT time, bool /*useTrack*/, D3DCOLOR /*co
     s += x.emit;
   }
   if (total == 0) return;
-  if (total > kParticleMaxSprites) {
-    NoteCut("262144 particles");
-    total = kParticleMaxSprites;
-  }
-  CParticleSpriteWriter writer(batch, static_cast<LONG>(total));
+  CParticleSpriteWriter writer(batch, HoldToMaxSprites(total));
   if (!writer.Begin()) return;
 
-  m_pDevice->SetRenderStateCached(D3DRS_LIGHTING, FALSE);
-  m_pDevice->SetRenderStateCached(D3DRS_ZWRITEENABLE, FALSE);
-  m_pDevice->SetRenderStateCached(D3DRS_CULLMODE, D3DCULL_NONE);
-  BeginBlend();
-  m_pDevice->SetTexture(0, m_pTexture, 0);
+  BeginSpriteStates();
 
   const LONG key0 = static_cast<LONG>(T);
   const D3DXVECTOR3 G = GetParam3(EX_GPOS_X, u, key0);
@@ -215,10 +200,10 @@ void CParticleLayer_Explosion::Render(INT time, bool /*useTrack*/, D3DCOLOR /*co
   LONG visited = 0;
   bool ended = false;
   explosions = 0;
-  for (long long s = 0; !ended && s <= T && !pastStop(s); ++explosions) {
+  for (long long s = 0; !ended && s <= T && !BurstPastStop(s); ++explosions) {
     if (explosions == kParticleMaxBursts) break;
     const LONG key = static_cast<LONG>(s);
-    const float b = progress(s);
+    const float b = BurstProgress(s);
     const SExplosionShape x = ReadShape(*this, b);
     if (x.sprites > 0 && x.rays > 0) {
       const D3DXVECTOR3 C = GetParam3(EX_EPOS_X, b, key);
@@ -227,9 +212,8 @@ void CParticleLayer_Explosion::Render(INT time, bool /*useTrack*/, D3DCOLOR /*co
       const float esy = GetParamProduct(EX_ESCALE_Y, EX_ESCALE_XY, b, key);
       float eColour[4];
       for (int k = 0; k < 4; ++k) eColour[k] = ParticleNotNegative(GetParam(EX_ECOLOR_A + k, b, key));
-      D3DXMATRIX burstDummy = dummy;
-      bool burstHasDummy = hasDummy;
-      if (dummySelected && m_bFollowDummy != 0) burstHasDummy = GetDummyMatrix(static_cast<INT>(T - s), &burstDummy);
+      D3DXMATRIX burstDummy;
+      const bool burstHasDummy = BurstDummy(dummy, static_cast<INT>(T - s), &burstDummy);
       for (LONG ray = 0; !ended && ray < x.rays; ++ray) {
         float dx = GetParam(EX_DIR_X, b, key);
         float dz = GetParam(EX_DIR_Z, b, key);
@@ -244,12 +228,10 @@ void CParticleLayer_Explosion::Render(INT time, bool /*useTrack*/, D3DCOLOR /*co
         float xj = 0.0f;
         long long tj = s;
         for (LONG j = 0; j < x.sprites; ++j, xj += step, tj += x.bore) {
-          if (visited == kParticleMaxSprites) {
-            NoteCut("262144 particles");
+          if (!VisitSprite(&visited)) {
             ended = true;
             break;
           }
-          ++visited;
           const LONG tkey = static_cast<LONG>(tj);
           const bool alive = tj <= T && tj + x.life >= T;
           const float a = alive ? static_cast<float>(T - tj) / static_cast<float>(x.life) : 1.0f;
@@ -274,23 +256,14 @@ void CParticleLayer_Explosion::Render(INT time, bool /*useTrack*/, D3DCOLOR /*co
           const D3DCOLOR spriteColour = ParticleSpriteColour(alpha, r, g, bl);
           D3DXVECTOR3 P(C.x + G.x + (d + e0) * dx, C.y + G.y + y * hy, C.z + G.z + (d + e0) * dz);
           if (burstHasDummy) {
-            D3DXVECTOR3 placed;
-            D3DXVec3TransformCoord(&placed, &P, &burstDummy);
-            P = placed;
+            P = ParticlePlaced(P, burstDummy);
             if (m_Dummy.bUseScale != 0) {
               sx *= m_Dummy.vScale.x;
               sy *= m_Dummy.vScale.x;
             }
           }
-          if (m_pPlacement != nullptr) {
-            D3DXVECTOR3 placed;
-            D3DXVec3TransformCoord(&placed, &P, m_pPlacement);
-            P = placed;
-          }
-          sheet.Apply(batch, frameKey);
-          batch->SetSizeAndRotation(sx * psx * esx * gsx, sy * psy * esy * gsy, angles[0], angles[1], angles[2]);
-          batch->SetColor(spriteColour);
-          if (!writer.Add(P)) {
+          if (m_pPlacement != nullptr) P = ParticlePlaced(P, *m_pPlacement);
+          if (!writer.Add(sheet, frameKey, P, sx * psx * esx * gsx, sy * psy * esy * gsy, angles, spriteColour)) {
             ended = true;
             break;
           }
@@ -301,8 +274,5 @@ void CParticleLayer_Explosion::Render(INT time, bool /*useTrack*/, D3DCOLOR /*co
     s += x.emit;
   }
   writer.Finish();
-  m_pDevice->SetRenderStateCached(D3DRS_LIGHTING, TRUE);
-  m_pDevice->SetRenderStateCached(D3DRS_ZWRITEENABLE, TRUE);
-  m_pDevice->SetRenderStateCached(D3DRS_CULLMODE, D3DCULL_CW);
-  EndBlend();
+  EndSpriteStates();
 }

@@ -110,6 +110,57 @@ void CParticleSpriteLayer::NoteCut(const char* pszWhat) {
   XxxLog("Particles: layer %s draws at most %s", m_strName.c_str(), pszWhat);
 }
 
+float CParticleSpriteLayer::BurstProgress(long long s) const {
+  return m_nLength != 0 ? static_cast<float>(s) / static_cast<float>(m_nLength) : 0.0f;
+}
+
+bool CParticleSpriteLayer::BurstPastStop(long long s) const {
+  return m_bDeathWithLast != 0 && IsPastStopTime(static_cast<INT>(s));
+}
+
+CParticleSpriteLayer::SSpriteDummy CParticleSpriteLayer::ReadDummy() {
+  SSpriteDummy dummy;
+  dummy.bSelected = m_pEffect != nullptr && m_pEffect->GetSelectedDummy() >= 0;
+  if (dummy.bSelected && m_bFollowDummy == 0) dummy.bFixed = GetDummyMatrix(0, &dummy.Fixed);
+  return dummy;
+}
+
+bool CParticleSpriteLayer::BurstDummy(const SSpriteDummy& dummy, INT age, D3DXMATRIX* pOut) {
+  if (dummy.bSelected && m_bFollowDummy != 0) return GetDummyMatrix(age, pOut);
+  *pOut = dummy.Fixed;
+  return dummy.bFixed;
+}
+
+LONG CParticleSpriteLayer::HoldToMaxSprites(long long total) {
+  if (total <= kParticleMaxSprites) return static_cast<LONG>(total);
+  NoteCut("262144 particles");
+  return kParticleMaxSprites;
+}
+
+bool CParticleSpriteLayer::VisitSprite(LONG* pVisited) {
+  if (*pVisited == kParticleMaxSprites) {
+    NoteCut("262144 particles");
+    return false;
+  }
+  ++*pVisited;
+  return true;
+}
+
+void CParticleSpriteLayer::BeginSpriteStates() {
+  m_pDevice->SetRenderStateCached(D3DRS_LIGHTING, FALSE);
+  m_pDevice->SetRenderStateCached(D3DRS_ZWRITEENABLE, FALSE);
+  m_pDevice->SetRenderStateCached(D3DRS_CULLMODE, D3DCULL_NONE);
+  BeginBlend();
+  m_pDevice->SetTexture(0, m_pTexture, 0);
+}
+
+void CParticleSpriteLayer::EndSpriteStates() {
+  m_pDevice->SetRenderStateCached(D3DRS_LIGHTING, TRUE);
+  m_pDevice->SetRenderStateCached(D3DRS_ZWRITEENABLE, TRUE);
+  m_pDevice->SetRenderStateCached(D3DRS_CULLMODE, D3DCULL_CW);
+  EndBlend();
+}
+
 bool CParticleSpriteWriter::Lock(LONG quads) {
   INT granted = 0;
   const DWORD result = m_pBatch->Lock(quads, &granted, true);
@@ -158,6 +209,15 @@ bool CParticleSpriteWriter::Add(const D3DVECTOR& centre) {
     return false;
   }
   return Lock(rest);
+}
+
+bool CParticleSpriteWriter::Add(const SParticleSheet& sheet, LONG frameKey, const D3DVECTOR& centre, float width,
+                                float height, const float (&angles)[3], D3DCOLOR colour) {
+  if (m_pBatch == nullptr) return false;
+  sheet.Apply(m_pBatch, frameKey);
+  m_pBatch->SetSizeAndRotation(width, height, angles[0], angles[1], angles[2]);
+  m_pBatch->SetColor(colour);
+  return Add(centre);
 }
 
 void CParticleSpriteWriter::Finish() {

@@ -34,6 +34,12 @@ inline LONG ParticleCount(float value) {
 float ParticleFastLength(float squared);
 // Factors limited to 0..1 and packed as ARGB bytes (each truncated).
 D3DCOLOR ParticleSpriteColour(float a, float r, float g, float b);
+// A point carried by a matrix (dummy, control or placement).
+inline D3DXVECTOR3 ParticlePlaced(const D3DXVECTOR3& at, const D3DXMATRIX& matrix) {
+  D3DXVECTOR3 placed;
+  D3DXVec3TransformCoord(&placed, &at, &matrix);
+  return placed;
+}
 
 // The frames of a texture sheet: hdiv across, vdiv down (0 counts as 1).
 struct SParticleSheet {
@@ -74,6 +80,30 @@ class CParticleSpriteLayer : public CParticleLayer {
  protected:
   // Logs, once for this layer, that a drawing was cut at a limit.
   void NoteCut(const char* pszWhat);
+  // Where a burst born at s stands along the layer (0 for a layer of no
+  // length), and whether it comes after the stop of a layer that dies
+  // with its last burst.
+  float BurstProgress(long long s) const;
+  bool BurstPastStop(long long s) const;
+  // The dummy a drawing carries its sprites by: read once at the start
+  // when the layer does not follow it, else for each burst at its age.
+  struct SSpriteDummy {
+    bool bSelected = false;
+    bool bFixed = false;
+    D3DXMATRIX Fixed;
+  };
+  SSpriteDummy ReadDummy();
+  // A burst's dummy matrix; false when the burst has none.
+  bool BurstDummy(const SSpriteDummy& dummy, INT age, D3DXMATRIX* pOut);
+  // A drawing's counted total held to kParticleMaxSprites (the cut noted).
+  LONG HoldToMaxSprites(long long total);
+  // Counts one more sprite visited; false, the cut noted, once the limit
+  // is reached.
+  bool VisitSprite(LONG* pVisited);
+  // The states of a sprite drawing (no lighting, no depth writes, both
+  // faces, the layer's blend and texture), and back to the usual ones.
+  void BeginSpriteStates();
+  void EndSpriteStates();
 
   CW3Texture* m_pTexture = nullptr;
   int m_iTextureParam;
@@ -96,6 +126,10 @@ class CParticleSpriteWriter {
   // Writes one sprite; false when the drawing must end (the total written,
   // or no more room granted).
   bool Add(const D3DVECTOR& centre);
+  // The same, with the sheet's frame for the key, the size, the turn and
+  // the colour set first.
+  bool Add(const SParticleSheet& sheet, LONG frameKey, const D3DVECTOR& centre, float width, float height,
+           const float (&angles)[3], D3DCOLOR colour);
   // Draws what is pending and closes the lock.
   void Finish();
   LONG GetWritten() const { return m_nWritten; }

@@ -25,17 +25,7 @@ bool FxviewTimes(const std::string& text, std::vector<long>* pTimes) {
 }  // namespace
 
 bool FxviewParseOptions(int argc, const char* const* argv, SFxviewOptions* pOptions, std::string* pWhy) {
-  for (int i = 1; i < argc; ++i) {
-    const std::string option = argv[i];
-    if (option == "-draws") {
-      pOptions->bDraws = true;
-      continue;
-    }
-    if (i + 1 >= argc) {
-      *pWhy = option + " needs a value";
-      return false;
-    }
-    const char* value = argv[++i];
+  auto handle = [pOptions](const std::string& option, const char* value) {
     bool good = true;
     if (option == "-effect") {
       pOptions->strEffect = value;
@@ -52,15 +42,11 @@ bool FxviewParseOptions(int argc, const char* const* argv, SFxviewOptions* pOpti
       pOptions->strScreenshotStem = value;
       good = !pOptions->strScreenshotStem.empty();
     } else {
-      *pWhy = "unknown option " + option;
-      return false;
+      return EViewerOption::Unknown;
     }
-    if (!good) {
-      *pWhy = "bad value for " + option + ": \"" + value + "\"";
-      return false;
-    }
-  }
-  return true;
+    return good ? EViewerOption::Good : EViewerOption::Bad;
+  };
+  return ViewerParseOptions(argc, argv, &pOptions->bDraws, handle, pWhy);
 }
 
 const char* FxviewUsageText() {

@@ -18,17 +18,7 @@ bool ObjviewFog(const char* pszText, float* pStart, float* pEnd) {
 }  // namespace
 
 bool ObjviewParseOptions(int argc, const char* const* argv, SObjviewOptions* pOptions, std::string* pWhy) {
-  for (int i = 1; i < argc; ++i) {
-    const std::string option = argv[i];
-    if (option == "-draws") {
-      pOptions->bDraws = true;
-      continue;
-    }
-    if (i + 1 >= argc) {
-      *pWhy = option + " needs a value";
-      return false;
-    }
-    const char* value = argv[++i];
+  auto handle = [pOptions](const std::string& option, const char* value) {
     bool good = true;
     if (option == "-object") {
       pOptions->strObject = value;
@@ -53,15 +43,11 @@ bool ObjviewParseOptions(int argc, const char* const* argv, SObjviewOptions* pOp
     } else if (option == "-frames") {
       good = ViewerParseWhole(value, 1, kObjviewMaxFrames, &pOptions->nFrames);
     } else {
-      *pWhy = "unknown option " + option;
-      return false;
+      return EViewerOption::Unknown;
     }
-    if (!good) {
-      *pWhy = "bad value for " + option + ": \"" + value + "\"";
-      return false;
-    }
-  }
-  return true;
+    return good ? EViewerOption::Good : EViewerOption::Bad;
+  };
+  return ViewerParseOptions(argc, argv, &pOptions->bDraws, handle, pWhy);
 }
 
 const char* ObjviewUsageText() {

@@ -66,6 +66,33 @@ bool ViewerParseSize(const char* pszText, int iLimit, int* pWidth, int* pHeight)
   return true;
 }
 
+bool ViewerParseOptions(int argc, const char* const* argv, bool* pDraws,
+                        const std::function<EViewerOption(const std::string& option, const char* value)>& handle,
+                        std::string* pWhy) {
+  for (int i = 1; i < argc; ++i) {
+    const std::string option = argv[i];
+    if (option == "-draws") {
+      *pDraws = true;
+      continue;
+    }
+    if (i + 1 >= argc) {
+      *pWhy = option + " needs a value";
+      return false;
+    }
+    const char* value = argv[++i];
+    const EViewerOption outcome = handle(option, value);
+    if (outcome == EViewerOption::Unknown) {
+      *pWhy = "unknown option " + option;
+      return false;
+    }
+    if (outcome == EViewerOption::Bad) {
+      *pWhy = "bad value for " + option + ": \"" + value + "\"";
+      return false;
+    }
+  }
+  return true;
+}
+
 CViewerSession::~CViewerSession() {
   if (m_pObject != nullptr) m_pDevice->ReleaseObject(m_pObject);
   if (m_pDevice != nullptr) {

@@ -6,6 +6,7 @@
 #pragma once
 
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <string>
 
@@ -24,6 +25,16 @@ bool ViewerParseWhole(const char* pszText, long lowest, long highest, long* pVal
 bool ViewerParseFloat(const char* pszText, float fLimit, float* pValue);
 // "<width>x<height>", each from 1 to the limit.
 bool ViewerParseSize(const char* pszText, int iLimit, int* pWidth, int* pHeight);
+
+// What a viewer makes of one option and its value.
+enum class EViewerOption { Good, Bad, Unknown };
+// A viewer's command line in order: "-draws" sets *pDraws; every other
+// option takes the next argument as its value and goes to the tool's
+// handler. False with the reason for a missing value, an unknown option or
+// a bad value.
+bool ViewerParseOptions(int argc, const char* const* argv, bool* pDraws,
+                        const std::function<EViewerOption(const std::string& option, const char* value)>& handle,
+                        std::string* pWhy);
 
 // The background of every frame.
 inline constexpr D3DCOLOR kViewerClearColour = 0xFF303848u;

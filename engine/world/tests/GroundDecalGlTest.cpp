@@ -10,17 +10,16 @@
 // VORNA_DECAL_GOLDEN_REMAKE=1 writes the reference picture instead of
 // comparing (look at it before committing it).
 #include <cmath>
-#include <cstdlib>
 #include <memory>
 #include <string>
 #include <vector>
 
-#include "VornaTestPaths.h"
 #include "engine/tests/GoldenPicture.h"
 #include "engine/device/W3DebugFont.h"
 #include "engine/texture/W3Texture.h"
 #include "engine/world/GroundDecalRenderer.h"
 #include "engine/world/WorldMarks.h"
+#include "engine/world/tests/WorldGoldenSupport.h"
 #include "engine/world/tests/WorldRendererFixture.h"
 #include "platform/d3d9/D3D9Backend.h"
 #include "platform/d3d9/D3DXMath.h"
@@ -41,17 +40,9 @@ class GroundDecalGlTest : public WorldRendererFixture {
   }
   void Release() {
     m_pDecals.reset();
-    for (CW3Texture*& t : m_apTextures) {
-      if (t != nullptr) t->Release();
-      t = nullptr;
-    }
+    vorna_world_golden::ReleaseTextures(m_apTextures);
     m_pMap.reset();
-    if (m_pDevice != nullptr) {
-      m_pDevice->Shutdown();
-      delete m_pDevice;
-      m_pDevice = nullptr;
-    }
-    m_Display.Release();
+    vorna_world_golden::CloseDevice(&m_pDevice, &m_Display);
   }
 
   // A texture of 32 x 32 texels from a function of the texel's centre.
@@ -182,30 +173,7 @@ class GroundDecalGlTest : public WorldRendererFixture {
     colours[4] = 0xFF2040FFu;
     EXPECT_EQ(FillSilhouettes(m_pDevice, colours, numbers), XXX_OK);
 
-    if (readBack) {
-      IDirect3DDevice9* device = m_pDevice->GetD3DDevice();
-      IDirect3DSurface9* back = nullptr;
-      IDirect3DSurface9* copy = nullptr;
-      if (device->GetBackBuffer(0, 0, D3DBACKBUFFER_TYPE_MONO, &back) == D3D_OK &&
-          device->CreateOffscreenPlainSurface(kMarkPixels, kMarkPixels, D3DFMT_X8R8G8B8, D3DPOOL_SYSTEMMEM, &copy, nullptr) ==
-              D3D_OK &&
-          device->GetRenderTargetData(back, copy) == D3D_OK) {
-        D3DLOCKED_RECT locked{};
-        if (copy->LockRect(&locked, nullptr, D3DLOCK_READONLY) == D3D_OK) {
-          const std::vector<DWORD> pixels = vorna_gl_test::GlLockedRows(locked, kMarkPixels, kMarkPixels);
-          copy->UnlockRect();
-          picture.width = picture.height = static_cast<int>(kMarkPixels);
-          for (DWORD p : pixels) {
-            picture.bgra.push_back(static_cast<unsigned char>(p & 0xFF));
-            picture.bgra.push_back(static_cast<unsigned char>((p >> 8) & 0xFF));
-            picture.bgra.push_back(static_cast<unsigned char>((p >> 16) & 0xFF));
-            picture.bgra.push_back(255);
-          }
-        }
-      }
-      if (copy != nullptr) copy->Release();
-      if (back != nullptr) back->Release();
-    }
+    if (readBack) picture = vorna_world_golden::ReadBackBuffer(m_pDevice, kMarkPixels);
     EXPECT_EQ(m_pDevice->EndFrame(nullptr, nullptr, nullptr, TRUE, nullptr), XXX_OK);
     return picture;
   }
@@ -242,19 +210,10 @@ TEST_F(GroundDecalGlTest, TheSceneOnTheRecordingBackend) {
 
 TEST_F(GroundDecalGlTest, TheSceneOnOpenGlMatchesItsReference) {
   if (const char* reason = vorna_gl_test::GlUnavailableReason()) GTEST_SKIP() << reason;
-  XxxSetD3DBackend(EXxxD3DBackend::OpenGL);
-  XxxSetD3DWindowsHidden(true);
+  vorna_world_golden::UseOpenGlBackend();
   const SGoldenPicture picture = DrawScene(true);
   Release();
-  XxxSetD3DBackend(EXxxD3DBackend::Null);
-  XxxSetD3DWindowsHidden(false);
-  XxxSetHeadlessScreenSize(1920, 1080);
+  vorna_world_golden::UseRecordingBackend();
   ASSERT_EQ(picture.width, static_cast<int>(kMarkPixels));
-  const std::string reference = std::string(VORNA_SOURCE_DIR) + "/engine/world/tests/fixtures/GroundMarks256.tga";
-  if (const char* remake = std::getenv("VORNA_DECAL_GOLDEN_REMAKE"); remake != nullptr && *remake == '1') {
-    ASSERT_TRUE(GoldenWriteTga(reference, picture, true));
-    GTEST_SKIP() << "wrote " << reference;
-  }
-  const std::string why = GoldenCompare(picture, reference, std::string(VORNA_BUILD_DIR) + "/golden", "GroundMarks256");
-  EXPECT_TRUE(why.empty()) << why;
+  vorna_world_golden::ExpectMatchesReference(picture, "GroundMarks256", "VORNA_DECAL_GOLDEN_REMAKE");
 }

@@ -8,15 +8,14 @@
 // VORNA_TERRAIN_GOLDEN_REMAKE=1 writes the reference picture instead of
 // comparing (look at it before committing it).
 #include <cmath>
-#include <cstdlib>
 #include <memory>
 #include <string>
 #include <vector>
 
-#include "VornaTestPaths.h"
 #include "engine/tests/GoldenPicture.h"
 #include "engine/texture/W3Texture.h"
 #include "engine/world/TerrainRenderer.h"
+#include "engine/world/tests/WorldGoldenSupport.h"
 #include "engine/world/tests/WorldRendererFixture.h"
 #include "gamedata/tables/TilesetTable.h"
 #include "platform/d3d9/D3D9Backend.h"
@@ -53,17 +52,9 @@ class TerrainGlTest : public WorldRendererFixture {
   }
   void Release() {
     m_pTerrain.reset();
-    for (CW3Texture*& t : m_apTextures) {
-      if (t != nullptr) t->Release();
-      t = nullptr;
-    }
+    vorna_world_golden::ReleaseTextures(m_apTextures);
     m_pMap.reset();
-    if (m_pDevice != nullptr) {
-      m_pDevice->Shutdown();
-      delete m_pDevice;
-      m_pDevice = nullptr;
-    }
-    m_Display.Release();
+    vorna_world_golden::CloseDevice(&m_pDevice, &m_Display);
   }
 
   // A checked texture of two colours.
@@ -184,30 +175,7 @@ class TerrainGlTest : public WorldRendererFixture {
     EXPECT_EQ(m_pDevice->BeginFrame(0xFF203040u, nullptr, nullptr), XXX_OK);
     m_pTerrain->SetView(m_pMap.get(), &area);
     EXPECT_EQ(m_pTerrain->DrawLayers(0), XXX_OK);
-    if (readBack) {
-      IDirect3DDevice9* device = m_pDevice->GetD3DDevice();
-      IDirect3DSurface9* back = nullptr;
-      IDirect3DSurface9* copy = nullptr;
-      if (device->GetBackBuffer(0, 0, D3DBACKBUFFER_TYPE_MONO, &back) == D3D_OK &&
-          device->CreateOffscreenPlainSurface(kPixels, kPixels, D3DFMT_X8R8G8B8, D3DPOOL_SYSTEMMEM, &copy, nullptr) ==
-              D3D_OK &&
-          device->GetRenderTargetData(back, copy) == D3D_OK) {
-        D3DLOCKED_RECT locked{};
-        if (copy->LockRect(&locked, nullptr, D3DLOCK_READONLY) == D3D_OK) {
-          const std::vector<DWORD> pixels = vorna_gl_test::GlLockedRows(locked, kPixels, kPixels);
-          copy->UnlockRect();
-          picture.width = picture.height = static_cast<int>(kPixels);
-          for (DWORD p : pixels) {
-            picture.bgra.push_back(static_cast<unsigned char>(p & 0xFF));
-            picture.bgra.push_back(static_cast<unsigned char>((p >> 8) & 0xFF));
-            picture.bgra.push_back(static_cast<unsigned char>((p >> 16) & 0xFF));
-            picture.bgra.push_back(255);
-          }
-        }
-      }
-      if (copy != nullptr) copy->Release();
-      if (back != nullptr) back->Release();
-    }
+    if (readBack) picture = vorna_world_golden::ReadBackBuffer(m_pDevice, kPixels);
     EXPECT_EQ(m_pDevice->EndFrame(nullptr, nullptr, nullptr, TRUE, nullptr), XXX_OK);
     return picture;
   }
@@ -245,19 +213,10 @@ TEST_F(TerrainGlTest, TheSceneOnTheRecordingBackend) {
 
 TEST_F(TerrainGlTest, TheSceneOnOpenGlMatchesItsReference) {
   if (const char* reason = vorna_gl_test::GlUnavailableReason()) GTEST_SKIP() << reason;
-  XxxSetD3DBackend(EXxxD3DBackend::OpenGL);
-  XxxSetD3DWindowsHidden(true);
+  vorna_world_golden::UseOpenGlBackend();
   const SGoldenPicture picture = DrawScene(true);
   Release();
-  XxxSetD3DBackend(EXxxD3DBackend::Null);
-  XxxSetD3DWindowsHidden(false);
-  XxxSetHeadlessScreenSize(1920, 1080);
+  vorna_world_golden::UseRecordingBackend();
   ASSERT_EQ(picture.width, static_cast<int>(kPixels));
-  const std::string reference = std::string(VORNA_SOURCE_DIR) + "/engine/world/tests/fixtures/TerrainLayers256.tga";
-  if (const char* remake = std::getenv("VORNA_TERRAIN_GOLDEN_REMAKE"); remake != nullptr && *remake == '1') {
-    ASSERT_TRUE(GoldenWriteTga(reference, picture, true));
-    GTEST_SKIP() << "wrote " << reference;
-  }
-  const std::string why = GoldenCompare(picture, reference, std::string(VORNA_BUILD_DIR) + "/golden", "TerrainLayers256");
-  EXPECT_TRUE(why.empty()) << why;
+  vorna_world_golden::ExpectMatchesReference(picture, "TerrainLayers256", "VORNA_TERRAIN_GOLDEN_REMAKE");
 }

@@ -1,0 +1,111 @@
+#include "bench/BenchGlSupport.h"
+
+#include <cstdlib>
+#include <ctime>
+
+#include "core/errors/ResultCodes.h"
+#include "core/memory/MemoryControl.h"
+#include "core/system/XxxSystem.h"
+#include "platform/d3d9/D3D9Backend.h"
+
+namespace {
+
+LRESULT BenchGlIgnoreMessages(HWND, UINT, WPARAM, LPARAM) { return 0; }
+
+bool BenchGlSet(const char* name) {
+  const char* value = std::getenv(name);
+  return value != nullptr && *value != '\0';
+}
+
+double BenchClockSeconds(clockid_t clock) {
+  timespec now{};
+  clock_gettime(clock, &now);
+  return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) * 1e-9;
+}
+
+#if defined(VORNA_HAVE_GL)
+GLuint BenchGlCompile(GLenum kind, const char* source, std::string* error) {
+  const GLuint shader = glCreateShader(kind);
+  glShaderSource(shader, 1, &source, nullptr);
+  glCompileShader(shader);
+  GLint ok = GL_FALSE;
+  glGetShaderiv(shader, GL_COMPILE_STATUS, &ok);
+  if (ok != GL_TRUE) {
+    char log[512] = {};
+    glGetShaderInfoLog(shader, sizeof log, nullptr, log);
+    *error = std::string("shader: ") + log;
+  }
+  return shader;
+}
+#endif
+
+}  // namespace
+
+std::string BenchGlPrepare(bool waylandToo) {
+  if (!BenchGlSet("DISPLAY") && !(waylandToo && BenchGlSet("WAYLAND_DISPLAY"))) return "no display (set DISPLAY)";
+  if (!XxxD3DBackendBuilt(EXxxD3DBackend::OpenGL)) return "the OpenGL backend is not built in";
+  static const bool initialised = [] {
+    XxxInitSystem(nullptr, XXX_LIBRARY_VERSION_LOW, XXX_LIBRARY_VERSION_HIGH);
+    XxxInitMemoryControls();
+    return true;
+  }();
+  (void)initialised;
+  EXxxD3DBackend backend = EXxxD3DBackend::Null;
+  if (!XxxChooseD3DBackend("opengl", &backend) || backend != EXxxD3DBackend::OpenGL) {
+    return "the OpenGL backend cannot be chosen";
+  }
+  return {};
+}
+
+DWORD BenchGlOpenDevice(int width, int height, bool lockable, SBenchGlDevice* pSide) {
+  XxxSetD3DWindowsHidden(true);
+  pSide->hWindow = XxxCreateHeadlessWindow(nullptr, WS_POPUP, 0, RECT{0, 0, width, height}, BenchGlIgnoreMessages);
+  SW3DisplaySettings settings{};
+  DWORD result = pSide->hWindow == nullptr ? XXX_E_OUTOFMEMORY : pSide->Display.Init(TRUE);
+  if (result == XXX_OK) result = pSide->Display.FillPresentParams(width, height, 32, TRUE, pSide->hWindow, &settings);
+  settings.dwFlags &= ~W3_DISPLAY_VSYNC;
+  if (lockable) settings.dwFlags |= W3_DISPLAY_LOCKABLE;
+  if (result == XXX_OK) result = pSide->Display.CreateDevice(&settings, &pSide->pDevice);
+  return result;
+}
+
+double BenchProcessSeconds() { return BenchClockSeconds(CLOCK_PROCESS_CPUTIME_ID); }
+
+double BenchThreadSeconds() { return BenchClockSeconds(CLOCK_THREAD_CPUTIME_ID); }
+
+#if defined(VORNA_HAVE_GL)
+
+bool BenchGlOpenPlain(const char* title, int width, int height, const char* vertexShader, const char* fragmentShader,
+                      SBenchGlPlain* pPlain) {
+  SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
+  SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
+  SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
+  SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
+  SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 24);
+  pPlain->pWindow = SDL_CreateWindow(title, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width, height,
+                                     SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN);
+  if (pPlain->pWindow != nullptr) pPlain->Context = SDL_GL_CreateContext(pPlain->pWindow);
+  if (pPlain->Context == nullptr) {
+    pPlain->strError = std::string("no GL 3.3 context: ") + SDL_GetError();
+    return false;
+  }
+  SDL_GL_MakeCurrent(pPlain->pWindow, pPlain->Context);
+  SDL_GL_SetSwapInterval(0);
+  std::string error;
+  const GLuint vs = BenchGlCompile(GL_VERTEX_SHADER, vertexShader, &error);
+  const GLuint fs = BenchGlCompile(GL_FRAGMENT_SHADER, fragmentShader, &error);
+  pPlain->uProgram = glCreateProgram();
+  glAttachShader(pPlain->uProgram, vs);
+  glAttachShader(pPlain->uProgram, fs);
+  glLinkProgram(pPlain->uProgram);
+  GLint linked = GL_FALSE;
+  glGetProgramiv(pPlain->uProgram, GL_LINK_STATUS, &linked);
+  if (!error.empty() || linked != GL_TRUE) {
+    pPlain->strError = error.empty() ? "the program does not link" : error;
+    return false;
+  }
+  glUseProgram(pPlain->uProgram);
+  return true;
+}
+
+#endif  // VORNA_HAVE_GL
