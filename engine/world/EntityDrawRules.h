@@ -1,0 +1,194 @@
+// The decisions of the entity drawer that do not touch the device: which
+// pass takes which visual entity, the stencil marks of drawn units, the
+// colours, fades and light factors handed to the objects, and the choices
+// of the entity marks and status bars. The drawer reads the visual
+// entities into an SEntityDrawState and asks these functions.
+#pragma once
+
+#include "platform/win32/Win32Types.h"
+
+// Draw flags of a visual entity.
+inline constexpr WORD kEdNotDrawn = 0x40;
+inline constexpr WORD kEdLitStructure = 0x100;
+inline constexpr WORD kEdFootprintObject = 0x200;
+inline constexpr WORD kEdNoFogBinding = 0x400;
+inline constexpr WORD kEdUnitPassAlways = 0x800;
+inline constexpr WORD kEdMarkedAttachments = 0x4000;
+
+// Visual flags.
+inline constexpr BYTE kEdVisSelected = 0x01;
+inline constexpr BYTE kEdVisHidden = 0x02;
+inline constexpr BYTE kEdVisParity = 0x04;
+inline constexpr BYTE kEdVisOwnLightFactors = 0x08;
+
+// EntityId kinds the drawer tells apart.
+inline constexpr BYTE kEdKindUnit = 1;
+inline constexpr BYTE kEdKindBuilding = 2;
+inline constexpr BYTE kEdKindScenery = 4;
+
+// The entity passes, in the order the frame knows them.
+enum class EEntityPass : BYTE {
+  ModelGroundDecals,
+  LitStructures,
+  FootprintObjects,
+  DyingFade,
+  BlobShadows,
+  AirGroundMarks,
+  GroundEffects,
+  BoundingVolumes,
+  SelectionMarks,
+  RankIcons,
+  Entities,
+  TransparentEntities,
+  Attachments,
+  HiddenSilhouettes,
+  ShadowVolumes,
+  ShadowCasters,
+  FootprintGrid,
+};
+inline constexpr int kEntityPassCount = 17;
+
+// What the passes read of one visual entity.
+struct SEntityDrawState {
+  WORD drawFlags = 0;
+  BYTE visible = 0;
+  BYTE visualFlags = 0;
+  BYTE flying = 0;
+  // The visual's overlay bit (status bars and rank icons).
+  BYTE overlay = 0;
+  // The model's object has a transparency byte set.
+  bool transparent = false;
+  // The body model carries an effect system.
+  bool effectSystem = false;
+};
+
+// Whether the pass walks over the entity. arg is the pass's argument:
+// parity for the parity passes, the flying pass for the selection marks;
+// the ground-pass flag limits the frame to effect systems, blob shadows,
+// ground marks of flying units and ground effects.
+bool EntityPassTakes(EEntityPass pass, const SEntityDrawState& state, bool arg, bool groundPass);
+
+// The unit pass rule of the entity pass: pass 1 takes units and entities
+// drawn always in the unit pass (a flying one only with parity set); pass 0
+// takes the others with parity set.
+bool UnitPassTakes(int unitPass, BYTE kind, WORD drawFlags, BYTE flying, bool parity);
+
+// The stencil of a drawn unit.
+struct SEntityStencil {
+  bool enabled = false;
+  DWORD reference = 0;
+  DWORD writeMask = 0;
+};
+struct SEntityStencilInput {
+  int unitPass = 0;
+  WORD drawFlags = 0;
+  BYTE owner = 0;
+  // "gfx_DrawHiddenEntities".
+  LONG drawHidden = 0;
+  bool flying = false;
+  bool dying = false;
+  BYTE visualFlags = 0;
+  bool flashing = false;
+  bool built = true;
+  // The second flags word of the entity type has 0x40.
+  bool typeNoStencil = false;
+};
+// enabled false: the stencil test is off for the entity.
+SEntityStencil EntityStencil(const SEntityStencilInput& in);
+// The stencil reference of a hidden unit's silhouette.
+inline DWORD SilhouetteStencilReference(BYTE owner) { return (static_cast<DWORD>(owner) * 2u + 2u) | 0x60u; }
+
+// The white fog of a part: the flash intensity; with a premarked entity not
+// flashing (below 0.01) and either gather data or "gfx_DrawPremarkedHighlights"
+// set, 0.85; none without highlight.
+float EntityWhiteFog(float flash, bool valid, bool premarked, bool gatherData, LONG premarkedHighlights,
+                     bool highlight);
+
+// The light factor of a part: the visual's (1.0 for full-light objects)
+// times the unit's or other factor unless the light mode is 2. A result of
+// 0 or less draws nothing.
+float EntityLightFactor(float visualFactor, bool fullLight, BYTE lightMode, BYTE kind, float unitFactor,
+                        float otherFactor);
+// The draw colour: the tint plus the opacity's top byte.
+DWORD EntityDrawColour(DWORD tint, float opacity);
+
+// The factors applied to light 0's colours (red, green, blue): the tint
+// bit's fixed factors, else the visual's own; false leaves the light alone.
+bool EntityLightTint(bool tintBit, bool ownFactors, const float own[3], float out[3]);
+
+// The fade of an effect system of a dying entity, d ms after death.
+float DyingEffectFade(DWORD d);
+// The fade-in of an attachment whose type has a delay (ms): 1 - fade-in.
+float AttachmentEffectFade(DWORD delay);
+// The layer of an effect system: 2 for types with bit 27, 3 for flying
+// entities, else the parity bit.
+BYTE EffectLayer(DWORD typeFlags, BYTE flying, BYTE visualFlags);
+
+// The remains of a dead unit t ms after death with an animation of L ms:
+// false while nothing is drawn; else the opacity and the frame.
+bool DieFade(LONG t, LONG L, bool fadeDisabled, float* opacity, float* frame);
+inline constexpr LONG kDieFadeEndMs = 15000;
+
+// The fade handed to the shadow draws (f + 1); false when the entity casts
+// no shadow.
+bool ShadowCasterFade(BYTE visualFlags, float outline, float opacity, float* fade);
+// Whether an entity may cast into the shadow map at all.
+bool ShadowCasterAllowed(BYTE kind, DWORD typeFlags, DWORD typeId, bool suppressed);
+inline constexpr DWORD kShadowlessTypeId = 213420291u;
+
+// The mask detail of the fog-of-war texture from "gfx_FogShaderDetail".
+int FogMaskDetail(LONG variable);
+
+// Marks. The mark texture for a size: 0 the 256, 1 the 128, 2 the 64.
+int MarkTextureIndex(float size);
+// The decal kind of a flat value: 0 or 3; -1 for a value that draws nothing.
+int MarkDecalKind(LONG flat);
+// The ring colour of an owner by relation to the local player.
+DWORD RelationColour(bool own, LONG relation);
+// The group mask of a group list.
+DWORD GroupMask(const LONG* groups, int count);
+
+// Status bars.
+struct SStatusBarInput {
+  bool own = false;
+  LONG relation = 1;
+  bool selected = false;
+  bool premarked = false;
+  bool creep = false;
+  bool built = true;
+  bool insideHost = false;
+  BYTE kind = kEdKindUnit;
+  float maxHitPoints = 0.0f;
+  float maxMana = 0.0f;
+  LONG productionCapacity = 0;
+  LONG queueLength = 0;
+  LONG garrisonCapacity = 0;
+  LONG occupants = 0;
+  LONG allHP = 0;
+  LONG allyHP = 0;
+  LONG enemyHP = 0;
+};
+struct SStatusBars {
+  bool hitPoints = false;
+  bool mana = false;
+  LONG production = 0;
+  LONG slots = 0;
+  LONG occupied = 0;
+  DWORD colour = 0;
+};
+SStatusBars ChooseStatusBars(const SStatusBarInput& in);
+// Bar width at a screen width (even, pixels) and the fill's source column.
+LONG StatusBarWidth(float typeWidth, float screenWidth);
+LONG StatusBarFillColumn(float fraction);
+LONG StatusBarFillWidth(LONG width, float fraction);
+
+// Rank icons: the index into the race's list (human race 0, beast race 1);
+// -1 for none.
+inline constexpr DWORD kHumanRaceId = 213420753u;
+inline constexpr DWORD kBeastRaceId = 213420754u;
+int RankIconList(DWORD raceId);
+int RankIconIndex(LONG rank, int count);
+bool RankIconShown(LONG drawRanks, bool dead, float cloak, bool selected);
+
+// The footprint grid: the bit that decides a half-cell's cube, -1 for none.
+int FootprintGridBit(BYTE flags);
