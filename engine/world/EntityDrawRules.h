@@ -192,3 +192,65 @@ bool RankIconShown(LONG drawRanks, bool dead, float cloak, bool selected);
 
 // The footprint grid: the bit that decides a half-cell's cube, -1 for none.
 int FootprintGridBit(BYTE flags);
+
+// One cube of the footprint grid.
+struct SFootprintCube {
+  float x = 0.0f;
+  float y = 0.0f;
+  float z = 0.0f;
+  float halfSize = 0.0f;
+  DWORD colour = 0;
+};
+// The map's half-cell flag grid: rows x columns bytes, a row stride apart.
+struct SHalfCellGrid {
+  const BYTE* flags = nullptr;
+  LONG rows = 0;
+  LONG columns = 0;
+  LONG stride = 0;
+};
+// The cubes of the half-cells of a view rectangle of cells (left, top,
+// right, bottom inclusive), doubled to half-cells; half-cells outside the
+// grid are skipped. height(cellX, cellY) answers the terrain height of a
+// cell; the origin is the map's corner in world coordinates. Calls out once
+// per cube; returns the count.
+template <class Height, class Out>
+LONG CollectFootprintCubes(const SHalfCellGrid& grid, LONG left, LONG top, LONG right, LONG bottom, float originX,
+                           float originZ, Height&& height, Out&& out);
+
+struct SFootprintBitLook {
+  float dx;
+  float dz;
+  float halfSize;
+  DWORD colour;
+};
+inline constexpr SFootprintBitLook kFootprintBitLooks[7] = {
+    {0.25f, 0.25f, 0.1f, 0xFF0000FFu},  {0.35f, 0.25f, 0.1f, 0xFF00FF00u},  {0.25f, 0.35f, 0.1f, 0xFFFF0000u},
+    {0.35f, 0.35f, 0.05f, 0xFFE0E0E0u}, {0.35f, 0.35f, 0.05f, 0xFFFFFF00u}, {0.35f, 0.35f, 0.05f, 0xFFFF00FFu},
+    {0.35f, 0.35f, 0.05f, 0xFF00FFFFu},
+};
+
+template <class Height, class Out>
+LONG CollectFootprintCubes(const SHalfCellGrid& grid, LONG left, LONG top, LONG right, LONG bottom, float originX,
+                           float originZ, Height&& height, Out&& out) {
+  if (grid.flags == nullptr) return 0;
+  const float lift = originX == 0.0f ? 0.1f : 0.2f;
+  LONG count = 0;
+  for (LONG i = top * 2; i <= bottom * 2 + 1; ++i) {
+    if (i < 0 || i >= grid.rows) continue;
+    for (LONG j = left * 2; j <= right * 2 + 1; ++j) {
+      if (j < 0 || j >= grid.columns) continue;
+      const int bit = FootprintGridBit(grid.flags[i * grid.stride + j]);
+      if (bit < 0) continue;
+      const SFootprintBitLook& look = kFootprintBitLooks[bit];
+      SFootprintCube cube;
+      cube.x = originX + static_cast<float>(j) * 0.5f + look.dx;
+      cube.z = originZ - static_cast<float>(i) * 0.5f - look.dz;
+      cube.y = height(j / 2, i / 2) + lift;
+      cube.halfSize = look.halfSize;
+      cube.colour = look.colour;
+      out(cube);
+      ++count;
+    }
+  }
+  return count;
+}

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "engine/world/EntityDrawRules.h"
 
@@ -430,6 +432,57 @@ TEST(EntityDrawRules, RankIconsAndFootprintGrid) {
     int bit;
   } grid[] = {{0, -1}, {0x01, 0}, {0x03, 1}, {0x25, 5}, {0x41, 6}, {0x7F, 6}, {0x80, -1}, {0x88, 3}};
   for (const auto& c : grid) EXPECT_EQ(FootprintGridBit(c.flags), c.bit) << int(c.flags);
+}
+
+TEST(EntityDrawRules, FootprintGridCubes) {
+  // 3 half-cell rows of 4 columns with a stride of 5; the fifth byte of a
+  // row is padding that must never be read as a column.
+  const BYTE flags[] = {
+      0x01, 0x00, 0x00, 0x02, 0x7F,  //
+      0x00, 0x48, 0x00, 0x00, 0x7F,  //
+      0x00, 0x00, 0x30, 0x00, 0x7F,  //
+  };
+  const SHalfCellGrid grid{flags, 3, 4, 5};
+  std::vector<SFootprintCube> cubes;
+  std::vector<std::pair<LONG, LONG>> asked;
+  auto height = [&](LONG x, LONG y) {
+    asked.emplace_back(x, y);
+    return static_cast<float>(x * 10 + y);
+  };
+  auto out = [&](const SFootprintCube& c) { cubes.push_back(c); };
+  // A view rectangle reaching past the grid on every side: the half-cells
+  // outside are skipped.
+  const LONG count = CollectFootprintCubes(grid, -1, -1, 5, 5, 10.0f, -20.0f, height, out);
+  ASSERT_EQ(count, 4);
+  ASSERT_EQ(cubes.size(), 4u);
+  const struct {
+    float x, y, z, half;
+    DWORD colour;
+  } expected[] = {
+      {10.25f, 0.2f, -20.25f, 0.1f, 0xFF0000FFu},   // row 0, column 0, bit 0
+      {11.85f, 10.2f, -20.25f, 0.1f, 0xFF00FF00u},  // row 0, column 3, bit 1
+      {10.85f, 0.2f, -20.85f, 0.05f, 0xFF00FFFFu},  // row 1, column 1, bit 6 wins
+      {11.35f, 11.2f, -21.35f, 0.05f, 0xFFFF00FFu}, // row 2, column 2, highest bit 5
+  };
+  for (size_t k = 0; k < cubes.size(); ++k) {
+    EXPECT_NEAR(cubes[k].x, expected[k].x, 1e-5f) << k;
+    EXPECT_NEAR(cubes[k].y, expected[k].y, 1e-5f) << k;
+    EXPECT_NEAR(cubes[k].z, expected[k].z, 1e-5f) << k;
+    EXPECT_FLOAT_EQ(cubes[k].halfSize, expected[k].half) << k;
+    EXPECT_EQ(cubes[k].colour, expected[k].colour) << k;
+  }
+  // Only cells of the grid were asked for their height.
+  for (const auto& [x, y] : asked) {
+    EXPECT_TRUE(x >= 0 && x <= 1) << x;
+    EXPECT_TRUE(y >= 0 && y <= 1) << y;
+  }
+  // At the origin x of exactly 0 the cubes are lifted 0.1.
+  cubes.clear();
+  EXPECT_EQ(CollectFootprintCubes(grid, 0, 0, 0, 0, 0.0f, 0.0f, height, out), 2);
+  EXPECT_NEAR(cubes[0].y, 0.1f, 1e-6f);
+  // A view rectangle wholly outside the grid draws nothing; no grid neither.
+  EXPECT_EQ(CollectFootprintCubes(grid, 3, 3, 6, 6, 1.0f, 0.0f, height, out), 0);
+  EXPECT_EQ(CollectFootprintCubes(SHalfCellGrid{}, 0, 0, 4, 4, 1.0f, 0.0f, height, out), 0);
 }
 
 }  // namespace
