@@ -254,3 +254,67 @@ LONG CollectFootprintCubes(const SHalfCellGrid& grid, LONG left, LONG top, LONG 
   }
   return count;
 }
+
+// The pieces cut from the status bar picture.
+enum class EBarPiece : BYTE {
+  HitPointFill,
+  ManaFill,
+  ProgressFill,
+  HitPointBack,
+  ManaBack,
+  ProgressBack,
+  FramePixel,
+  SlotFull,
+  SlotEmpty,
+};
+// One quad of the status bars: a piece over a screen rectangle in a colour;
+// sourceColumn >= 0 takes that one-texel column of the piece.
+struct SBarQuad {
+  EBarPiece piece = EBarPiece::FramePixel;
+  LONG left = 0;
+  LONG top = 0;
+  LONG right = 0;
+  LONG bottom = 0;
+  DWORD colour = 0;
+  LONG sourceColumn = -1;
+};
+// The quads of an entity's bars centred on x with the first bar's top at y:
+// per bar its frame, back and (fraction above 0) fill, 7 pixels apart in
+// the order hit points, mana, production; then the slot row (occupied
+// slots first). progress holds bars.production fractions. Returns the
+// count of quads given to out.
+template <class Out>
+LONG LayoutStatusBars(const SStatusBars& bars, LONG x, LONG y, LONG width, float hitPoints, float mana,
+                      const float* progress, Out&& out) {
+  const LONG half = width / 2;
+  LONG top = y;
+  LONG count = 0;
+  auto bar = [&](EBarPiece back, EBarPiece fill, float fraction) {
+    out(SBarQuad{EBarPiece::FramePixel, x - half - 1, top - 1, x + half + 1, top + 5, 0xFF000000u, -1});
+    out(SBarQuad{back, x - half, top, x + half, top + 4, bars.colour, -1});
+    count += 2;
+    if (fraction > 0.0f) {
+      out(SBarQuad{fill, x - half, top, x - half + StatusBarFillWidth(width, fraction), top + 4, bars.colour,
+                   StatusBarFillColumn(fraction)});
+      ++count;
+    }
+    top += 7;
+  };
+  if (bars.hitPoints) bar(EBarPiece::HitPointBack, EBarPiece::HitPointFill, hitPoints);
+  if (bars.mana) bar(EBarPiece::ManaBack, EBarPiece::ManaFill, mana);
+  for (LONG i = 0; i < bars.production; ++i)
+    bar(EBarPiece::ProgressBack, EBarPiece::ProgressFill, progress != nullptr ? progress[i] : 0.0f);
+  LONG left = x - half - 1;
+  for (LONG i = 0; i < bars.slots; ++i) {
+    const EBarPiece piece = i < bars.occupied ? EBarPiece::SlotFull : EBarPiece::SlotEmpty;
+    out(SBarQuad{piece, left, top, left + 9, top + 10, bars.colour, -1});
+    left += 9 + 5;
+    ++count;
+  }
+  return count;
+}
+// The quads the batch is sized for: 3 per bar plus the slots.
+inline LONG StatusBarBatchSize(const SStatusBars& bars) {
+  const LONG count = (bars.hitPoints ? 1 : 0) + (bars.mana ? 1 : 0) + bars.production;
+  return count * 3 + bars.slots;
+}

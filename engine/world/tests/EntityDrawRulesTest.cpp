@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <iterator>
 #include <string>
 #include <utility>
 #include <vector>
@@ -483,6 +484,52 @@ TEST(EntityDrawRules, FootprintGridCubes) {
   // A view rectangle wholly outside the grid draws nothing; no grid neither.
   EXPECT_EQ(CollectFootprintCubes(grid, 3, 3, 6, 6, 1.0f, 0.0f, height, out), 0);
   EXPECT_EQ(CollectFootprintCubes(SHalfCellGrid{}, 0, 0, 4, 4, 1.0f, 0.0f, height, out), 0);
+}
+
+TEST(EntityDrawRules, StatusBarQuads) {
+  SStatusBars bars;
+  bars.hitPoints = true;
+  bars.mana = true;
+  bars.production = 1;
+  bars.slots = 3;
+  bars.occupied = 1;
+  bars.colour = 0xFFC0C0C0u;
+  const float progress[] = {0.5f};
+  std::vector<SBarQuad> quads;
+  // Hit points 0: frame and back without fill; mana above 1: full fill.
+  const LONG count = LayoutStatusBars(bars, 100, 50, 40, 0.0f, 1.5f, progress,
+                                      [&](const SBarQuad& q) { quads.push_back(q); });
+  using B = EBarPiece;
+  const SBarQuad expected[] = {
+      {B::FramePixel, 79, 49, 121, 55, 0xFF000000u, -1},
+      {B::HitPointBack, 80, 50, 120, 54, 0xFFC0C0C0u, -1},
+      {B::FramePixel, 79, 56, 121, 62, 0xFF000000u, -1},
+      {B::ManaBack, 80, 57, 120, 61, 0xFFC0C0C0u, -1},
+      {B::ManaFill, 80, 57, 120, 61, 0xFFC0C0C0u, 46},
+      {B::FramePixel, 79, 63, 121, 69, 0xFF000000u, -1},
+      {B::ProgressBack, 80, 64, 120, 68, 0xFFC0C0C0u, -1},
+      {B::ProgressFill, 80, 64, 100, 68, 0xFFC0C0C0u, 23},
+      {B::SlotFull, 79, 71, 88, 81, 0xFFC0C0C0u, -1},
+      {B::SlotEmpty, 93, 71, 102, 81, 0xFFC0C0C0u, -1},
+      {B::SlotEmpty, 107, 71, 116, 81, 0xFFC0C0C0u, -1},
+  };
+  ASSERT_EQ(count, 11);
+  ASSERT_EQ(quads.size(), std::size(expected));
+  for (size_t k = 0; k < quads.size(); ++k) {
+    const SBarQuad& q = quads[k];
+    const SBarQuad& e = expected[k];
+    EXPECT_EQ(q.piece, e.piece) << k;
+    EXPECT_EQ(q.left, e.left) << k;
+    EXPECT_EQ(q.top, e.top) << k;
+    EXPECT_EQ(q.right, e.right) << k;
+    EXPECT_EQ(q.bottom, e.bottom) << k;
+    EXPECT_EQ(q.colour, e.colour) << k;
+    EXPECT_EQ(q.sourceColumn, e.sourceColumn) << k;
+  }
+  // The batch holds every quad drawn, fills included.
+  EXPECT_EQ(StatusBarBatchSize(bars), 3 * 3 + 3);
+  EXPECT_LE(count, StatusBarBatchSize(bars));
+  EXPECT_EQ(StatusBarBatchSize(SStatusBars{}), 0);
 }
 
 }  // namespace
