@@ -290,3 +290,28 @@ int FootprintGridBit(BYTE flags) {
     if ((flags & (1u << bit)) != 0) return bit;
   return -1;
 }
+
+int SelectionRings(WORD markFlags, DWORD groupMask, bool valid, bool selected, bool premarked, bool own,
+                   LONG relation, DWORD colours[2], bool useFrame[2]) {
+  const DWORD colour = RelationColour(own, relation);
+  int count = 0;
+  if ((markFlags & groupMask) != 0) {
+    colours[count] = colour | 0xFF000000u;
+    useFrame[count] = true;
+    ++count;
+  }
+  if (valid && (selected || premarked)) {
+    colours[count] = selected ? (colour | 0xFF000000u) : colour;
+    useFrame[count] = false;
+    ++count;
+  }
+  return count;
+}
+
+DWORD BlobShadowColour(float opacity) {
+  const float clamped = std::clamp(opacity, 0.0f, 1.0f);
+  const DWORD alpha = static_cast<DWORD>(clamped * 255.0f);
+  return (alpha << 24) | 0x00FFFFFFu;
+}
+
+float AirMarkSize(bool hasWorldData, float radius) { return hasWorldData ? radius * 0.5f : 1.5f; }

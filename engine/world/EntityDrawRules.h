@@ -318,3 +318,16 @@ inline LONG StatusBarBatchSize(const SStatusBars& bars) {
   const LONG count = (bars.hitPoints ? 1 : 0) + (bars.mana ? 1 : 0) + bars.production;
   return count * 3 + bars.slots;
 }
+
+// The rings of one entity in the selection pass: a ring of its group
+// (opaque, first frame of a custom texture) when its mark flags share a bit
+// with the group mask, and a ring when it is selected (opaque) or
+// premarked (half transparent). Returns the count written to colours and
+// useFrame (at most 2).
+int SelectionRings(WORD markFlags, DWORD groupMask, bool valid, bool selected, bool premarked, bool own,
+                   LONG relation, DWORD colours[2], bool useFrame[2]);
+// The colour of a blob shadow at an opacity: its alpha over white.
+DWORD BlobShadowColour(float opacity);
+// The size of a flying unit's ground mark: half its world radius, 1.5
+// without world data.
+float AirMarkSize(bool hasWorldData, float radius);

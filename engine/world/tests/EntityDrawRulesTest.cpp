@@ -532,4 +532,45 @@ TEST(EntityDrawRules, StatusBarQuads) {
   EXPECT_EQ(StatusBarBatchSize(SStatusBars{}), 0);
 }
 
+TEST(EntityDrawRules, SelectionRingsAndGroundMarks) {
+  struct {
+    const char* name;
+    WORD markFlags;
+    DWORD groupMask;
+    bool valid, selected, premarked, own;
+    LONG relation;
+    int count;
+    DWORD colours[2];
+    bool frames[2];
+  } const cases[] = {
+      {"nothing", 0, 0xFF, true, false, false, false, 1, 0, {}, {}},
+      {"own selected", 0, 0, true, true, false, true, 2, 1, {0xFF00FF00u}, {false}},
+      {"neutral premarked", 0, 0, true, false, true, false, 1, 1, {0x80FFFF00u}, {false}},
+      {"neutral selected", 0, 0, true, true, true, false, 1, 1, {0xFFFFFF00u}, {false}},
+      {"enemy selected", 0, 0, true, true, false, false, 2, 1, {0xFFFF2020u}, {false}},
+      {"gone entity", 0, 0, false, true, false, false, 2, 0, {}, {}},
+      {"group ring", 0x4, 0x6, false, false, false, false, 0, 1, {0xFF2020FFu}, {true}},
+      {"group ring and premark", 0x4, 0x4, true, false, true, false, 0, 2, {0xFF2020FFu, 0x802020FFu}, {true, false}},
+      {"other group", 0x8, 0x6, true, false, false, false, 0, 0, {}, {}},
+  };
+  for (const auto& c : cases) {
+    DWORD colours[2] = {};
+    bool frames[2] = {};
+    const int count = SelectionRings(c.markFlags, c.groupMask, c.valid, c.selected, c.premarked, c.own, c.relation,
+                                     colours, frames);
+    ASSERT_EQ(count, c.count) << c.name;
+    for (int k = 0; k < count; ++k) {
+      EXPECT_EQ(colours[k], c.colours[k]) << c.name << " " << k;
+      EXPECT_EQ(frames[k], c.frames[k]) << c.name << " " << k;
+    }
+  }
+  EXPECT_EQ(BlobShadowColour(1.0f), 0xFFFFFFFFu);
+  EXPECT_EQ(BlobShadowColour(0.5f), 0x7FFFFFFFu);
+  EXPECT_EQ(BlobShadowColour(0.0f), 0x00FFFFFFu);
+  EXPECT_EQ(BlobShadowColour(3.0f), 0xFFFFFFFFu);
+  EXPECT_FLOAT_EQ(AirMarkSize(true, 3.0f), 1.5f);
+  EXPECT_FLOAT_EQ(AirMarkSize(true, 5.0f), 2.5f);
+  EXPECT_FLOAT_EQ(AirMarkSize(false, 5.0f), 1.5f);
+}
+
 }  // namespace
