@@ -315,3 +315,31 @@ DWORD BlobShadowColour(float opacity) {
 }
 
 float AirMarkSize(bool hasWorldData, float radius) { return hasWorldData ? radius * 0.5f : 1.5f; }
+
+bool CAttachmentRules::Draws(DWORD attachmentFlags, DWORD typeFlags) {
+  if ((attachmentFlags & 1u) == 0) return true;
+  if ((attachmentFlags & 0x200u) != 0) return false;
+  if ((attachmentFlags & 0x2000u) != 0 && !m_bFriend) return false;
+  if ((attachmentFlags & 0x80u) != 0 && (typeFlags & 4u) == 0) {
+    if (m_bSeen80) return false;
+    m_bSeen80 = true;
+  }
+  if ((attachmentFlags & 0x20u) != 0) {
+    if (m_bSeen20) return false;
+    m_bSeen20 = true;
+  }
+  return true;
+}
+
+SEntityLightSets EntityLightSets(BYTE lightMode) {
+  switch (lightMode) {
+    case 1:
+      return {1, 1};
+    case 2:
+      return {2, 2};
+    case 3:
+      return {2, 3};
+    default:
+      return {0, 0};
+  }
+}

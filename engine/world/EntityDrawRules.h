@@ -331,3 +331,26 @@ DWORD BlobShadowColour(float opacity);
 // The size of a flying unit's ground mark: half its world radius, 1.5
 // without world data.
 float AirMarkSize(bool hasWorldData, float radius);
+
+// The rules for attachments with flag bit 0, over one entity's attachments
+// in chain order: flag 0x200 is never drawn; 0x2000 only when the viewing
+// player is a friend (relation 0) of the owner; of those with 0x80 (unless
+// their type has flag 4) only the first, and likewise of those with 0x20.
+class CAttachmentRules {
+ public:
+  explicit CAttachmentRules(bool viewerIsFriend) : m_bFriend(viewerIsFriend) {}
+  bool Draws(DWORD attachmentFlags, DWORD typeFlags);
+
+ private:
+  bool m_bFriend;
+  bool m_bSeen80 = false;
+  bool m_bSeen20 = false;
+};
+
+// The light sets of a light mode: the object's (0 none, 1 set A, 2 set B)
+// and the one the world renderer selects.
+struct SEntityLightSets {
+  int objectSet = 0;
+  int rendererSet = 0;
+};
+SEntityLightSets EntityLightSets(BYTE lightMode);

@@ -573,4 +573,48 @@ TEST(EntityDrawRules, SelectionRingsAndGroundMarks) {
   EXPECT_FLOAT_EQ(AirMarkSize(false, 5.0f), 1.5f);
 }
 
+TEST(EntityDrawRules, AttachmentRules) {
+  struct SRow {
+    DWORD flags;
+    DWORD typeFlags;
+    bool friendDraws;
+    bool otherDraws;
+  };
+  // One entity's attachments in chain order.
+  const SRow rows[] = {
+      {0x0200, 0, true, true},    // without bit 0 no rule applies
+      {0x0201, 0, false, false},  // skipped
+      {0x2001, 0, true, false},   // friends only
+      {0x0081, 0, true, true},    // first of 0x80
+      {0x0081, 0, false, false},  // second of 0x80
+      {0x0081, 4, true, true},    // type flag 4 is not counted
+      {0x0021, 4, true, true},    // first of 0x20 (flag 4 does not exempt it)
+      {0x0021, 0, false, false},  // second of 0x20
+      {0x0001, 0, true, true},
+  };
+  CAttachmentRules asFriend(true);
+  CAttachmentRules asOther(false);
+  for (size_t k = 0; k < std::size(rows); ++k) {
+    EXPECT_EQ(asFriend.Draws(rows[k].flags, rows[k].typeFlags), rows[k].friendDraws) << k;
+    EXPECT_EQ(asOther.Draws(rows[k].flags, rows[k].typeFlags), rows[k].otherDraws) << k;
+  }
+  // A 0x2000 attachment that a non-friend does not see takes no 0x80 turn.
+  CAttachmentRules hidden(false);
+  EXPECT_FALSE(hidden.Draws(0x2081, 0));
+  EXPECT_TRUE(hidden.Draws(0x0081, 0));
+}
+
+TEST(EntityDrawRules, LightSetsOfTheModes) {
+  const struct {
+    BYTE mode;
+    int object;
+    int renderer;
+  } cases[] = {{0, 0, 0}, {1, 1, 1}, {2, 2, 2}, {3, 2, 3}};
+  for (const auto& c : cases) {
+    const SEntityLightSets sets = EntityLightSets(c.mode);
+    EXPECT_EQ(sets.objectSet, c.object) << int(c.mode);
+    EXPECT_EQ(sets.rendererSet, c.renderer) << int(c.mode);
+  }
+}
+
 }  // namespace
