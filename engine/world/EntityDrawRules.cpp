@@ -343,3 +343,15 @@ SEntityLightSets EntityLightSets(BYTE lightMode) {
       return {0, 0};
   }
 }
+
+SEffectFade EffectFadeFor(const SEffectFadeInput& in) {
+  SEffectFade out;
+  if (in.delayedAttachment) {
+    out.fade = AttachmentEffectFade(in.delay);
+    out.fadeTime = static_cast<LONG>(in.stampSecond - in.stampFirst);
+  } else if (in.dying) {
+    out.fade = DyingEffectFade(in.now - in.deathTime);
+    out.fadeTime = static_cast<LONG>(in.deathTime - in.startTime);
+  }
+  return out;
+}

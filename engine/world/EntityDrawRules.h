@@ -354,3 +354,25 @@ struct SEntityLightSets {
   int rendererSet = 0;
 };
 SEntityLightSets EntityLightSets(BYTE lightMode);
+
+// The fade and fade time of an effect system's parameters. An attachment
+// whose type has a delay fades in over it (fade time: the span between the
+// attachment's two time stamps); a dying entity fades as DyingEffectFade
+// (fade time: its life until death); otherwise fade 1 and fade time -1.
+struct SEffectFadeInput {
+  bool delayedAttachment = false;
+  DWORD delay = 0;
+  DWORD stampFirst = 0;
+  DWORD stampSecond = 0;
+  bool dying = false;
+  DWORD now = 0;
+  DWORD deathTime = 0;
+  DWORD startTime = 0;
+};
+struct SEffectFade {
+  float fade = 1.0f;
+  LONG fadeTime = -1;
+};
+SEffectFade EffectFadeFor(const SEffectFadeInput& in);
+// Render mode 3 in the ground pass, else 1.
+inline LONG EffectRenderMode(bool groundPass) { return groundPass ? 3 : 1; }

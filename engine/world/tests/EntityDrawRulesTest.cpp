@@ -617,4 +617,35 @@ TEST(EntityDrawRules, LightSetsOfTheModes) {
   }
 }
 
+TEST(EntityDrawRules, EffectFadeOfAPart) {
+  SEffectFadeInput alive;
+  SEffectFade fade = EffectFadeFor(alive);
+  EXPECT_FLOAT_EQ(fade.fade, 1.0f);
+  EXPECT_EQ(fade.fadeTime, -1);
+
+  SEffectFadeInput dying;
+  dying.dying = true;
+  dying.startTime = 1000;
+  dying.deathTime = 9000;
+  dying.now = 9150;
+  fade = EffectFadeFor(dying);
+  EXPECT_NEAR(fade.fade, 0.5f, 1e-5f);
+  EXPECT_EQ(fade.fadeTime, 8000);
+  dying.now = 14000;
+  EXPECT_FLOAT_EQ(EffectFadeFor(dying).fade, 0.0f);
+
+  // A delayed attachment of a dying entity takes its own fade-in.
+  SEffectFadeInput attachment = dying;
+  attachment.delayedAttachment = true;
+  attachment.delay = 75;
+  attachment.stampFirst = 200;
+  attachment.stampSecond = 650;
+  fade = EffectFadeFor(attachment);
+  EXPECT_FLOAT_EQ(fade.fade, 0.75f);
+  EXPECT_EQ(fade.fadeTime, 450);
+
+  EXPECT_EQ(EffectRenderMode(true), 3);
+  EXPECT_EQ(EffectRenderMode(false), 1);
+}
+
 }  // namespace
