@@ -355,3 +355,11 @@ SEffectFade EffectFadeFor(const SEffectFadeInput& in) {
   }
   return out;
 }
+
+bool SilhouetteTakes(const SSilhouetteInput& in) {
+  if (!in.modelLoaded || in.flash != 0.0f) return false;
+  if ((in.drawFlags & kEdUnitPassAlways) != 0) return in.slotFree;
+  const bool hiddenUnselected =
+      (in.visualFlags & kEdVisHidden) != 0 && (in.visualFlags & kEdVisSelected) == 0;
+  return in.valid && in.onMap && in.kind == kEdKindUnit && !in.dying && !hiddenUnselected;
+}

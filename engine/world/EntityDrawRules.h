@@ -376,3 +376,19 @@ struct SEffectFade {
 SEffectFade EffectFadeFor(const SEffectFadeInput& in);
 // Render mode 3 in the ground pass, else 1.
 inline LONG EffectRenderMode(bool groundPass) { return groundPass ? 3 : 1; }
+
+// Whether a hidden unit's silhouette is drawn: without flag 0x800 a valid
+// unit on a map, not dying and not hidden from the viewer unless selected;
+// with flag 0x800 when its slot is free. Always a loaded model, no flash.
+struct SSilhouetteInput {
+  WORD drawFlags = 0;
+  bool valid = false;
+  bool onMap = false;
+  BYTE kind = 0;
+  bool dying = false;
+  BYTE visualFlags = 0;
+  bool slotFree = false;
+  bool modelLoaded = false;
+  float flash = 0.0f;
+};
+bool SilhouetteTakes(const SSilhouetteInput& in);

@@ -648,4 +648,41 @@ TEST(EntityDrawRules, EffectFadeOfAPart) {
   EXPECT_EQ(EffectRenderMode(false), 1);
 }
 
+TEST(EntityDrawRules, SilhouetteChoice) {
+  SSilhouetteInput unit;
+  unit.valid = true;
+  unit.onMap = true;
+  unit.kind = kEdKindUnit;
+  unit.modelLoaded = true;
+  struct {
+    const char* name;
+    void (*change)(SSilhouetteInput&);
+    bool taken;
+  } const cases[] = {
+      {"unit", [](SSilhouetteInput&) {}, true},
+      {"building", [](SSilhouetteInput& i) { i.kind = kEdKindBuilding; }, false},
+      {"gone", [](SSilhouetteInput& i) { i.valid = false; }, false},
+      {"off the map", [](SSilhouetteInput& i) { i.onMap = false; }, false},
+      {"dying", [](SSilhouetteInput& i) { i.dying = true; }, false},
+      {"hidden", [](SSilhouetteInput& i) { i.visualFlags = kEdVisHidden; }, false},
+      {"hidden selected", [](SSilhouetteInput& i) { i.visualFlags = kEdVisHidden | kEdVisSelected; }, true},
+      {"flashing", [](SSilhouetteInput& i) { i.flash = 0.6f; }, false},
+      {"not loaded", [](SSilhouetteInput& i) { i.modelLoaded = false; }, false},
+      {"0x800 slot taken", [](SSilhouetteInput& i) { i.drawFlags = kEdUnitPassAlways; }, false},
+      {"0x800 slot free",
+       [](SSilhouetteInput& i) {
+         i.drawFlags = kEdUnitPassAlways;
+         i.slotFree = true;
+         i.valid = false;
+         i.kind = kEdKindScenery;
+       },
+       true},
+  };
+  for (const auto& c : cases) {
+    SSilhouetteInput in = unit;
+    c.change(in);
+    EXPECT_EQ(SilhouetteTakes(in), c.taken) << c.name;
+  }
+}
+
 }  // namespace
