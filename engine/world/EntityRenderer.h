@@ -3,18 +3,24 @@
 // drawing is built.
 #pragma once
 
+#include "engine/world/SwayAnimator.h"
 #include "platform/win32/Win32Types.h"
 
 class CWorldRenderer;
 
 class CEntityRenderer {
  public:
-  DWORD Init(CWorldRenderer* owner) {
-    m_pOwner = owner;
-    return 0;
-  }
+  // Keeps the owner and takes the fog-of-war mask detail from
+  // "gfx_FogShaderDetail".
+  DWORD Init(CWorldRenderer* owner);
   void SetFrameFlags(DWORD flags) { m_dwFrameFlags = flags; }
-  void ResetEntityCount() {}
+  void ResetEntityCount() { m_nEntities = 0; }
+  DWORD GetEntityCount() const { return m_nEntities; }
+  // The detail the fog-of-war texture of the footprint objects is made at.
+  int GetMaskDetail() const { return m_iMaskDetail; }
+  // Bends the swaying models; every swaying model of a frame updates it
+  // right before it is drawn.
+  CSwayAnimator& GetSway() { return m_Sway; }
   void SetGroundPass(bool on) { m_bGroundPass = on; }
   bool IsGroundPass() const { return m_bGroundPass; }
   // Set while lit structures are drawn with the stencil-marked ground.
@@ -41,4 +47,7 @@ class CEntityRenderer {
   DWORD m_dwFrameFlags = 0;
   bool m_bGroundPass = false;
   bool m_bShading = false;
+  DWORD m_nEntities = 0;
+  int m_iMaskDetail = 1;
+  CSwayAnimator m_Sway;
 };
