@@ -5,6 +5,7 @@
 #include "particles/layers/DirParticleLayer.h"
 #include "particles/layers/ExplosionLayer.h"
 #include "particles/layers/ParticleLayer.h"
+#include "particles/layers/ULDirParticleLayer.h"
 
 namespace {
 
@@ -17,6 +18,10 @@ CParticleLayer* CreateDirParticle(CParticleEffect* pEffect, const char* pszName)
   return new CParticleLayer_DirParticle(pEffect, pszName);
 }
 
+CParticleLayer* CreateULDirParticle(CParticleEffect* pEffect, const char* pszName) {
+  return new CParticleLayer_ULDirParticle(pEffect, pszName);
+}
+
 CParticleLayer* CreateExplosion(CParticleEffect* pEffect, const char* pszName) {
   return new CParticleLayer_Explosion(pEffect, pszName);
 }
@@ -24,7 +29,7 @@ CParticleLayer* CreateExplosion(CParticleEffect* pEffect, const char* pszName) {
 const SParticleLayerType kLayerTypes[kParticleLayerTypeCount] = {
     {0x5052544Cu, "DirParticle", CreateDirParticle},
     {0x4558504Cu, "Explosion", CreateExplosion},
-    {0x554C4450u, "ULDirParticle", CreatePlainLayer<0x554C4450u>},
+    {0x554C4450u, "ULDirParticle", CreateULDirParticle},
     {0x50525544u, "ULDirParticle2", CreatePlainLayer<0x50525544u>},
     {0x534C4450u, "SphereLayer", CreatePlainLayer<0x534C4450u>},
     {0x5052544Cu, "TrackedDirParticle", CreatePlainLayer<0x5052544Cu>},
