@@ -5,6 +5,7 @@
 #include "particles/layers/DirParticleLayer.h"
 #include "particles/layers/ExplosionLayer.h"
 #include "particles/layers/ParticleLayer.h"
+#include "particles/layers/SphereLayer.h"
 #include "particles/layers/ULDirParticleLayer.h"
 
 namespace {
@@ -22,6 +23,10 @@ CParticleLayer* CreateULDirParticle(CParticleEffect* pEffect, const char* pszNam
   return new CParticleLayer_ULDirParticle(pEffect, pszName);
 }
 
+CParticleLayer* CreateSphereLayer(CParticleEffect* pEffect, const char* pszName) {
+  return new CParticleLayer_SphereLayer(pEffect, pszName);
+}
+
 CParticleLayer* CreateExplosion(CParticleEffect* pEffect, const char* pszName) {
   return new CParticleLayer_Explosion(pEffect, pszName);
 }
@@ -31,7 +36,7 @@ const SParticleLayerType kLayerTypes[kParticleLayerTypeCount] = {
     {0x4558504Cu, "Explosion", CreateExplosion},
     {0x554C4450u, "ULDirParticle", CreateULDirParticle},
     {0x50525544u, "ULDirParticle2", CreatePlainLayer<0x50525544u>},
-    {0x534C4450u, "SphereLayer", CreatePlainLayer<0x534C4450u>},
+    {0x534C4450u, "SphereLayer", CreateSphereLayer},
     {0x5052544Cu, "TrackedDirParticle", CreatePlainLayer<0x5052544Cu>},
     {0x50524F4Cu, "ObjLayer", CreatePlainLayer<0x50524F4Cu>},
     {0x5052554Fu, "ULObjLayer", CreatePlainLayer<0x5052554Fu>},
