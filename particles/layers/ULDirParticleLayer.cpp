@@ -136,6 +136,81 @@ INT ParticleTextureFrame(CW3Texture* pTexture) {
   return static_cast<INT>((ticks * 15u / 1000u) % static_cast<unsigned long long>(frames));
 }
 
+bool CParticleStreamPlacer::SetTrack(const CParticleLayer& layer, bool useTrack, bool move, long long trackTime) {
+  m_pStrip = nullptr;
+  m_bMove = false;
+  if (!useTrack) return layer.GetPlacementMatrix() != nullptr;
+  const CW3LineStrip* strip = layer.GetTargetObject();
+  if (strip == nullptr || strip->GetCount() == 0) return false;
+  if (strip->GetCount() < 2) return true;
+  m_pStrip = strip;
+  m_bMove = move;
+  m_nLastKey = strip->GetPoint(strip->GetCount() - 1).nKey;
+  if (move) {
+    if (trackTime > m_nLastKey) return false;
+    strip->Sample(static_cast<INT>(trackTime), &m_Moved);
+  }
+  return true;
+}
+
+void CParticleStreamPlacer::SetNodes(CParticleLayer& layer, const char* pszControlName, bool flatten) {
+  m_pLayer = &layer;
+  const CParticleEffect* effect = layer.GetEffect();
+  m_bDummySelected = effect != nullptr && effect->GetSelectedDummy() >= 0;
+  m_bHasDummy = m_bDummySelected && !layer.GetFollowDummy() && layer.GetDummyMatrix(0, &m_Dummy);
+  m_bHasControl = layer.FindControl(pszControlName) >= 0 && !layer.GetFollowControl() &&
+                  layer.GetControlMatrix(0, &m_Control);
+  m_pPlacement = layer.GetPlacementMatrix();
+  if (flatten && m_pPlacement != nullptr) {
+    m_Flattened = *m_pPlacement;
+    m_Flattened._42 = 0.0f;
+    m_pPlacement = &m_Flattened;
+  }
+}
+
+bool CParticleStreamPlacer::Place(D3DXVECTOR3* P, long long tb, long long age, float* scale) {
+  *scale = 1.0f;
+  if (m_pStrip != nullptr) {
+    const D3DXMATRIX* M = &m_Moved;
+    D3DXMATRIX born;
+    if (!m_bMove) {
+      if (tb > m_nLastKey) return false;
+      m_pStrip->Sample(static_cast<INT>(tb), &born);
+      M = &born;
+    }
+    P->x += M->_41;
+    P->y += M->_42;
+    P->z += M->_43;
+    return true;
+  }
+  D3DXMATRIX node;
+  const D3DXMATRIX* dummy = m_bHasDummy ? &m_Dummy : nullptr;
+  if (m_bDummySelected && m_pLayer->GetFollowDummy() && m_pLayer->GetDummyMatrix(static_cast<INT>(age), &node)) {
+    dummy = &node;
+  }
+  D3DXVECTOR3 out;
+  if (dummy != nullptr) {
+    D3DXVec3TransformCoord(&out, P, dummy);
+    *P = out;
+    if (m_pLayer->GetDummyParts().bUseScale != 0) *scale = m_pLayer->GetDummyParts().vScale.x;
+  }
+  D3DXMATRIX ctrl;
+  const D3DXMATRIX* control = m_bHasControl ? &m_Control : nullptr;
+  if (m_pLayer->GetControlNode() >= 0 && m_pLayer->GetFollowControl() &&
+      m_pLayer->GetControlMatrix(static_cast<INT>(age), &ctrl)) {
+    control = &ctrl;
+  }
+  if (control != nullptr) {
+    D3DXVec3TransformCoord(&out, P, control);
+    *P = out;
+  }
+  if (m_pPlacement != nullptr) {
+    D3DXVec3TransformCoord(&out, P, m_pPlacement);
+    *P = out;
+  }
+  return true;
+}
+
 CParticleLayer_ULDirParticle::CParticleLayer_ULDirParticle(CParticleEffect* pEffect, const char* pszName)
     : CParticleSpriteLayer(pEffect, pszName, ULDirParticleParameters(), kULDirParticleTag, UL_TEXTURE) {}
 
@@ -154,19 +229,9 @@ void CParticleLayer_ULDirParticle::Render(INT time, bool useTrack, D3DCOLOR /*co
   const long long T = static_cast<long long>(ParticleTruncated(static_cast<float>(m_nLength) * u)) + start;
   const long long trackTime = static_cast<long long>(time) - start;
 
-  // With the track the sprites sit on the strip; a strip of one point
-  // gives no frame, so its sprites take the placement as without it.
-  const CW3LineStrip* strip = useTrack ? m_pTargetObject : nullptr;
-  if (useTrack && (strip == nullptr || strip->GetCount() == 0)) return;
-  const bool onStrip = strip != nullptr && strip->GetCount() >= 2;
   const bool move = useTrack && GetParam(UL_MOVE_WITH_TRACK, 0.0f, 0) != 0.0f;
-  const long long lastKey = onStrip ? strip->GetPoint(strip->GetCount() - 1).nKey : 0;
-  D3DXMATRIX moved;
-  if (onStrip && move) {
-    if (trackTime > lastKey) return;
-    strip->Sample(static_cast<INT>(trackTime), &moved);
-  }
-  if (!useTrack && m_pPlacement == nullptr) return;
+  CParticleStreamPlacer placer;
+  if (!placer.SetTrack(*this, useTrack, move, trackTime)) return;
 
   const D3DXVECTOR3 lockValues = GetParam3(UL_LOCK_X, 0.0f, 0);
   const bool first = GetParam(UL_DRAW_FIRST, 0.0f, 0) != 0.0f;
@@ -189,30 +254,15 @@ void CParticleLayer_ULDirParticle::Render(INT time, bool useTrack, D3DCOLOR /*co
 
   const D3DXVECTOR3 W = m_bUseWind != 0 && m_pEffect != nullptr ? m_pEffect->GetWindVector()
                                                                  : D3DXVECTOR3(0.0f, 0.0f, 0.0f);
-  const bool dummySelected = m_pEffect != nullptr && m_pEffect->GetSelectedDummy() >= 0;
-  D3DXMATRIX dummy;
-  bool hasDummy = false;
-  if (dummySelected && m_bFollowDummy == 0) hasDummy = GetDummyMatrix(0, &dummy);
-
   m_pDevice->SetRenderStateCached(D3DRS_LIGHTING, FALSE);
   m_pDevice->SetRenderStateCached(D3DRS_ZWRITEENABLE, FALSE);
   m_pDevice->SetRenderStateCached(D3DRS_CULLMODE, D3DCULL_NONE);
   BeginBlend();
   m_pDevice->SetTexture(0, m_pTexture, ParticleTextureFrame(m_pTexture));
 
-  D3DXMATRIX control;
-  bool hasControl = false;
-  if (FindControl(GetTextParam(UL_CONTROL_NAME)) >= 0 && m_bFollowControl == 0) {
-    hasControl = GetControlMatrix(0, &control);
-  }
   const bool ground = GetParam(UL_FOLLOW_GROUND, 0.0f, 0) != 0.0f;
-  D3DXMATRIX flattened;
-  const D3DXMATRIX* placement = m_pPlacement;
-  if (ground && placement != nullptr) {
-    flattened = *placement;
-    flattened._42 = 0.0f;
-    placement = &flattened;
-  }
+  placer.SetNodes(*this, GetTextParam(UL_CONTROL_NAME), ground);
+  const D3DXMATRIX* placement = placer.GetPlacement();
   IParticleValueSource* source = m_pEffect != nullptr ? m_pEffect->GetDrawSettings().pValueSource : nullptr;
   // The ground height under a point of the layer, carried into the world.
   auto groundHeight = [&](const D3DXVECTOR3& local) {
@@ -242,47 +292,6 @@ void CParticleLayer_ULDirParticle::Render(INT time, bool useTrack, D3DCOLOR /*co
       if (m_bDeathWithFade != 0 && m_pEffect != nullptr) eColour[0] *= m_pEffect->GetDrawSettings().fFade;
       for (float& c : eColour) c = ParticleNotNegative(c);
 
-      // Carries a sprite born at tb, aged age, into the world; false when
-      // it is hidden (born after the strip's end).
-      auto place = [&](D3DXVECTOR3* P, long long tb, long long age, float* k) {
-        *k = 1.0f;
-        if (useTrack && onStrip) {
-          const D3DXMATRIX* M = &moved;
-          D3DXMATRIX born;
-          if (!move) {
-            if (tb > lastKey) return false;
-            strip->Sample(static_cast<INT>(tb), &born);
-            M = &born;
-          }
-          P->x += M->_41;
-          P->y += M->_42;
-          P->z += M->_43;
-          return true;
-        }
-        D3DXMATRIX node;
-        const D3DXMATRIX* d = hasDummy ? &dummy : nullptr;
-        if (dummySelected && m_bFollowDummy != 0 && GetDummyMatrix(static_cast<INT>(age), &node)) d = &node;
-        if (d != nullptr) {
-          D3DXVECTOR3 out;
-          D3DXVec3TransformCoord(&out, P, d);
-          *P = out;
-          if (m_Dummy.bUseScale != 0) *k = m_Dummy.vScale.x;
-        }
-        const D3DXMATRIX* c = hasControl ? &control : nullptr;
-        D3DXMATRIX ctrl;
-        if (m_iControlNode >= 0 && m_bFollowControl != 0 && GetControlMatrix(static_cast<INT>(age), &ctrl)) c = &ctrl;
-        if (c != nullptr) {
-          D3DXVECTOR3 out;
-          D3DXVec3TransformCoord(&out, P, c);
-          *P = out;
-        }
-        if (placement != nullptr) {
-          D3DXVECTOR3 out;
-          D3DXVec3TransformCoord(&out, P, placement);
-          *P = out;
-        }
-        return true;
-      };
       auto colourOf = [&](const SStreamSprite& s, float alpha) {
         return ParticleSpriteColour(alpha, s.colour[1] * eColour[1] * brightness, s.colour[2] * eColour[2] * brightness,
                                     s.colour[3] * eColour[3] * brightness);
@@ -304,7 +313,7 @@ void CParticleLayer_ULDirParticle::Render(INT time, bool useTrack, D3DCOLOR /*co
         const D3DCOLOR c = colourOf(s, alpha);
         bool hidden = m_bDeathWithLast != 0 && IsPastStopTime(static_cast<INT>(T));
         float k = 1.0f;
-        if (!place(&P, trackTime, T - time, &k)) hidden = true;
+        if (!placer.Place(&P, trackTime, T - time, &k)) hidden = true;
         P.x += W.x * s.wind;
         P.z += W.z * s.wind;
         const LONG frameKey = ParticleTruncated((g_ParticleRandomTable.Get(now, true) + 1.0f) * 1024.0f);
@@ -354,7 +363,7 @@ void CParticleLayer_ULDirParticle::Render(INT time, bool useTrack, D3DCOLOR /*co
         const D3DCOLOR c = colourOf(s, alpha);
         bool hidden = m_bDeathWithLast != 0 && IsPastStopTime(key);
         float k = 1.0f;
-        if (!place(&P, b - start, age, &k)) hidden = true;
+        if (!placer.Place(&P, b - start, age, &k)) hidden = true;
         P.x += W.x * s.wind;
         P.z += W.z * s.wind;
         if (!hidden && !draw(s, P, k, c, frameKey)) ended = true;
