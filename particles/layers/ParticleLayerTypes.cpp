@@ -6,6 +6,7 @@
 #include "particles/layers/ExplosionLayer.h"
 #include "particles/layers/ParticleLayer.h"
 #include "particles/layers/SphereLayer.h"
+#include "particles/layers/ULDirParticle2Layer.h"
 #include "particles/layers/ULDirParticleLayer.h"
 
 namespace {
@@ -27,6 +28,10 @@ CParticleLayer* CreateSphereLayer(CParticleEffect* pEffect, const char* pszName)
   return new CParticleLayer_SphereLayer(pEffect, pszName);
 }
 
+CParticleLayer* CreateULDirParticle2(CParticleEffect* pEffect, const char* pszName) {
+  return new CParticleLayer_ULDirParticle2(pEffect, pszName);
+}
+
 CParticleLayer* CreateExplosion(CParticleEffect* pEffect, const char* pszName) {
   return new CParticleLayer_Explosion(pEffect, pszName);
 }
@@ -35,7 +40,7 @@ const SParticleLayerType kLayerTypes[kParticleLayerTypeCount] = {
     {0x5052544Cu, "DirParticle", CreateDirParticle},
     {0x4558504Cu, "Explosion", CreateExplosion},
     {0x554C4450u, "ULDirParticle", CreateULDirParticle},
-    {0x50525544u, "ULDirParticle2", CreatePlainLayer<0x50525544u>},
+    {0x50525544u, "ULDirParticle2", CreateULDirParticle2},
     {0x534C4450u, "SphereLayer", CreateSphereLayer},
     {0x5052544Cu, "TrackedDirParticle", CreatePlainLayer<0x5052544Cu>},
     {0x50524F4Cu, "ObjLayer", CreatePlainLayer<0x50524F4Cu>},

@@ -82,10 +82,10 @@ enum ESphereParam {
   SL_MAP_VDIV = 48,
 };
 
-constexpr float kFaintest = 4.0f / 255.0f;
+constexpr float kSphereFaintest = 4.0f / 255.0f;
 
 // "BoreTime": below 2 counts as 1.
-LONG BoreStep(float value) { return value < 2.0f ? 1 : ParticleTruncated(value); }
+LONG SphereBoreStep(float value) { return value < 2.0f ? 1 : ParticleTruncated(value); }
 
 }  // namespace
 
@@ -104,7 +104,7 @@ bool CParticleLayer_SphereLayer::OnParameterBound(int index) {
 
 void CParticleLayer_SphereLayer::Render(INT time, bool /*useTrack*/, D3DCOLOR /*colour*/, float brightness,
                                         float opacity) {
-  if (IsGroundPass() || m_lPlayMode == PARTICLE_PLAY_UNLIMITED || opacity < kFaintest) return;
+  if (IsGroundPass() || m_lPlayMode == PARTICLE_PLAY_UNLIMITED || opacity < kSphereFaintest) return;
   const float u = GetTimeValue(static_cast<DWORD>(time));
   if (u < 0.0f || m_pSpriteBatch == nullptr || m_Params.empty() || m_pDevice == nullptr) return;
   const long long T = ParticleTruncated(static_cast<float>(m_nLength) * u);
@@ -148,7 +148,7 @@ void CParticleLayer_SphereLayer::Render(INT time, bool /*useTrack*/, D3DCOLOR /*
     const LONG life = ParticleCount(GetParam(SL_LIFE_TIME, b, key));
     if (T - s < life) total += ParticleCount(GetParam(SL_PARTICLE_NUM, b, key));
     g_ParticleRandomTable.Restart();
-    s += BoreStep(GetParam(SL_BORE_TIME, b, key));
+    s += SphereBoreStep(GetParam(SL_BORE_TIME, b, key));
   }
   if (total > kParticleMaxSprites) {
     NoteCut("262144 particles");
@@ -197,7 +197,7 @@ void CParticleLayer_SphereLayer::Render(INT time, bool /*useTrack*/, D3DCOLOR /*
             }
             ++visited;
             const float alpha = ParticleNotNegative(GetParam(SL_COLOR_A, a, key)) * eColour[0];
-            if (alpha <= kFaintest) continue;
+            if (alpha <= kSphereFaintest) continue;
             float shape[6];
             for (int k = 0; k < 6; ++k) shape[k] = GetParam(SL_START_RADIUS + k, b, key);
             float colour[3];
@@ -247,7 +247,7 @@ void CParticleLayer_SphereLayer::Render(INT time, bool /*useTrack*/, D3DCOLOR /*
           }
         }
         g_ParticleRandomTable.Restart();
-        s += BoreStep(GetParam(SL_BORE_TIME, b, key));
+        s += SphereBoreStep(GetParam(SL_BORE_TIME, b, key));
       }
     }
   }

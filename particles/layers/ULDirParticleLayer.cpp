@@ -109,7 +109,7 @@ struct SStreamSprite {
   float angles[3];
 };
 
-SStreamSprite ReadSprite(const CParticleSpriteLayer& layer, float x, LONG t) {
+SStreamSprite ReadStreamSprite(const CParticleSpriteLayer& layer, float x, LONG t) {
   SStreamSprite s;
   for (int k = 0; k < 4; ++k) s.colour[k] = ParticleNotNegative(layer.GetParam(UL_COLOR_A + k, x, t));
   s.wind = layer.GetParam(UL_WIND_MUL, x, t);
@@ -306,7 +306,7 @@ void CParticleLayer_ULDirParticle::Render(INT time, bool useTrack, D3DCOLOR /*co
       bool ended = false;
       // The sprite at the emitter.
       {
-        const SStreamSprite s = ReadSprite(*this, 0.0f, now);
+        const SStreamSprite s = ReadStreamSprite(*this, 0.0f, now);
         D3DXVECTOR3 P = E0 + G;
         if (followGround) P.y += groundHeight(E0 + G);
         const float alpha = opacity * s.colour[0] * eColour[0];
@@ -332,7 +332,7 @@ void CParticleLayer_ULDirParticle::Render(INT time, bool useTrack, D3DCOLOR /*co
         D3DXVECTOR3 D = GetParam3(UL_DIR_X, bfrac, key);
         const float len = GetParam(UL_DIR_LEN, bfrac, key);
         const D3DXVECTOR3 rot = GetParam3(UL_ROT_X, bfrac, key);
-        const SStreamSprite s = ReadSprite(*this, afrac, key);
+        const SStreamSprite s = ReadStreamSprite(*this, afrac, key);
         const float r1 = g_ParticleRandomTable.Get(key, true);
         const float r2 = g_ParticleRandomTable.Get(key, true);
         const float r3 = g_ParticleRandomTable.Get(key, true);

@@ -191,8 +191,8 @@ TEST(ParticleLayer, TypeTableFindsByNameAndTag) {
   ASSERT_EQ(effect->GetLayerCount(), kParticleLayerTypeCount);
   // The kinds built so far have their parameter tables; the stream's
   // length is the life of its sprites.
-  const int params[kParticleLayerTypeCount] = {62, 64, 60, 0, 49};
-  const DWORD lengths[kParticleLayerTypeCount] = {0, 0, 400};
+  const int params[kParticleLayerTypeCount] = {62, 64, 60, 71, 49};
+  const DWORD lengths[kParticleLayerTypeCount] = {0, 0, 400, 100};
   for (int i = 0; i < kParticleLayerTypeCount; ++i) {
     const CParticleLayer* layer = effect->GetLayer(i);
     EXPECT_EQ(layer->GetTypeTag(), GetLayerType(i)->dwTag) << names[i];
