@@ -6,6 +6,7 @@
 #include "particles/layers/ExplosionLayer.h"
 #include "particles/layers/ParticleLayer.h"
 #include "particles/layers/SphereLayer.h"
+#include "particles/layers/TrackedDirParticleLayer.h"
 #include "particles/layers/ULDirParticle2Layer.h"
 #include "particles/layers/ULDirParticleLayer.h"
 
@@ -32,6 +33,10 @@ CParticleLayer* CreateULDirParticle2(CParticleEffect* pEffect, const char* pszNa
   return new CParticleLayer_ULDirParticle2(pEffect, pszName);
 }
 
+CParticleLayer* CreateTrackedDirParticle(CParticleEffect* pEffect, const char* pszName) {
+  return new CParticleLayer_TrackedDirParticle(pEffect, pszName);
+}
+
 CParticleLayer* CreateExplosion(CParticleEffect* pEffect, const char* pszName) {
   return new CParticleLayer_Explosion(pEffect, pszName);
 }
@@ -42,7 +47,7 @@ const SParticleLayerType kLayerTypes[kParticleLayerTypeCount] = {
     {0x554C4450u, "ULDirParticle", CreateULDirParticle},
     {0x50525544u, "ULDirParticle2", CreateULDirParticle2},
     {0x534C4450u, "SphereLayer", CreateSphereLayer},
-    {0x5052544Cu, "TrackedDirParticle", CreatePlainLayer<0x5052544Cu>},
+    {0x5052544Cu, "TrackedDirParticle", CreateTrackedDirParticle},
     {0x50524F4Cu, "ObjLayer", CreatePlainLayer<0x50524F4Cu>},
     {0x5052554Fu, "ULObjLayer", CreatePlainLayer<0x5052554Fu>},
     {0x5052504Cu, "PathLayer", CreatePlainLayer<0x5052504Cu>},

@@ -191,7 +191,7 @@ TEST(ParticleLayer, TypeTableFindsByNameAndTag) {
   ASSERT_EQ(effect->GetLayerCount(), kParticleLayerTypeCount);
   // The kinds built so far have their parameter tables; the stream's
   // length is the life of its sprites.
-  const int params[kParticleLayerTypeCount] = {62, 64, 60, 71, 49};
+  const int params[kParticleLayerTypeCount] = {62, 64, 60, 71, 49, 46};
   const DWORD lengths[kParticleLayerTypeCount] = {0, 0, 400, 100};
   for (int i = 0; i < kParticleLayerTypeCount; ++i) {
     const CParticleLayer* layer = effect->GetLayer(i);
