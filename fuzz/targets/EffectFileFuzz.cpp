@@ -272,7 +272,7 @@ VORNA_FUZZ_SEEDS(effect_file) {
   };
   for (const std::string& script : SeedScripts()) seeds.push_back(Bytes(WriteEffectFile(script, one)));
   // The sample effects of the data set, from their texts.
-  for (const char* name : {"Sparks", "Blast", "Puffs"}) {
+  for (const char* name : {"Sparks", "Blast", "Puffs", "Smoke", "Gather"}) {
     const FuzzBytes text =
         FuzzReadFile(std::string(VORNA_SOURCE_DIR) + "/data/effects/" + name + ".effect.txt");
     std::string script;
