@@ -58,6 +58,24 @@ TEST_F(ULDirParticle2DrawTest, CountsTheLivingSprites) {
   }
 }
 
+TEST_F(ULDirParticle2DrawTest, TheStreamStopsAtTheStopTime) {
+  struct SCase {
+    INT ms;
+    INT stop;
+    UINT quads;
+  };
+  // At 200 the keys 200 ... 290, each born a life (100 ms) before its key.
+  const SCase cases[] = {{200, -1, 10}, {200, 150, 6}, {200, 190, 10}, {200, 99, 0}, {0, 0, 10}};
+  for (const SCase& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.ms << " stop " << c.stop);
+    CParticleEffect* effect = Stream("");
+    effect->GetDrawSettings().iStopTime = c.stop;
+    ClearCalls();
+    DrawAt(effect, c.ms);
+    EXPECT_EQ(Quads(), c.quads);
+  }
+}
+
 TEST_F(ULDirParticle2DrawTest, EachSpriteRisesOneUnitOverItsLife) {
   CCurveList curves;
   auto rise = std::make_unique<CCurve>();

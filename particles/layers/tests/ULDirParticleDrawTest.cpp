@@ -128,6 +128,24 @@ TEST_F(ULDirParticleDrawTest, BirthsLieOnTheSpacingBelowTheLayerClock) {
   }
 }
 
+TEST_F(ULDirParticleDrawTest, SpritesBornAfterTheStopTimeAreHidden) {
+  struct SCase {
+    const char* settings;
+    INT stop;
+    UINT quads;
+  };
+  // At 400 the births 400, 380, ... 20 and the emitter sprite (born at 400).
+  const SCase cases[] = {{"", -1, 21}, {"", 300, 15}, {"", 400, 21}, {"L.DeathWithLast = 0;", 300, 21}};
+  for (const SCase& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.settings << " stop " << c.stop);
+    CParticleEffect* effect = Stream(std::string("L.Length = 2000; ") + c.settings);
+    effect->GetDrawSettings().iStopTime = c.stop;
+    ClearCalls();
+    DrawAt(effect, 400);
+    EXPECT_EQ(Quads(), c.quads);
+  }
+}
+
 TEST_F(ULDirParticleDrawTest, StartTimeShiftsTheLayerClock) {
   CParticleEffect* shifted = Stream("L.Length = 2000; L.StartTime = 500; L.EPosX = rnd;");
   ClearCalls();
