@@ -365,4 +365,16 @@ TEST_F(ULDirParticleDrawTest, OneDrawingSetsItsStatesDrawsOnceAndPutsThemBack) {
   EXPECT_EQ(sprites[1].colour, 0x7FFFFFFFu);
 }
 
+TEST_F(ULDirParticleDrawTest, MoreSpritesThanTheBatchHoldsAreDrawnThroughASecondLock) {
+  const INT capacity = m_pDevice->GetSpriteBatch()->GetQuadCapacity();
+  ASSERT_LT(capacity, 3000);
+  CParticleEffect* effect = Stream("L.PlayMode = pmUnlimited; L.ParticleNum = 3000; L.PLifeTime = 3000;");
+  ClearCalls();
+  DrawAt(effect, 5000);
+  const std::vector<SParticleDraw> draws = Draws();
+  ASSERT_EQ(draws.size(), 2u);
+  EXPECT_EQ(draws[0].triangles / 2, static_cast<UINT>(capacity));
+  EXPECT_EQ(Quads(), 3001u);
+}
+
 }  // namespace
