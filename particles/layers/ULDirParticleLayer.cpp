@@ -282,7 +282,7 @@ void CParticleLayer_ULDirParticle::Render(INT time, bool useTrack, D3DCOLOR /*co
       const LONG now = static_cast<LONG>(time);
       const D3DXVECTOR3 G = GetParam3(UL_GPOS_X, u, now);
       const D3DXVECTOR3 E0 = GetParam3(UL_EPOS_X, u, now);
-      GetParam(UL_ERADIUS, u, now);
+      GetParam(UL_ERADIUS, u, now);  // read for its draws from the random table only
       const float escale[3] = {GetParam(UL_ESCALE_X, u, now), GetParam(UL_ESCALE_X + 1, u, now),
                                GetParam(UL_ESCALE_X + 2, u, now)};
       const float esx = escale[0] * escale[2];
