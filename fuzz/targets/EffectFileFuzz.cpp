@@ -218,6 +218,23 @@ std::vector<std::string> SeedScripts() {
       " Smoke.EControlName = \"Hand\"; Tint = min(rnd2, max(random(1), random2(2)));"
       " x = abs(cos(tg(ctg(square(sqrt(get(1))))))) / 0; // comment\r\n/* block */",
   };
+  // The steady streams, the swirling bursts and the path emitter with
+  // hostile counts, lives, start times and sheets.
+  scripts.push_back(
+      "UseWindParam = 1; S = ULDirParticle(dmAdd); S.PlayMode = pmUnlimited; S.ParticleNum = 1000000000;"
+      " S.PLifeTime = 2000000000; S.StartTime = 0 - 5; S.MapHDiv = 0; S.MapVDiv = 0 - 3; S.FollowGround = 1;"
+      " S.WindMul = 2; S.ERadius = rnd; S.RotY = 3; S.DirLen = 2;");
+  scripts.push_back("S = ULDirParticle(dmBlend); S.ParticleNum = 50; S.PLifeTime = 49; S.StartTime = 2000000000;");
+  scripts.push_back(
+      "S = ULDirParticle2(dmBlend); S.ParticleNum = 300000; S.LifeTime = 2000000000; S.MapIndex = 0 - 2147483648;"
+      " S.MapHDiv = 0 - 1; S.MapVDiv = 3; S.StartTime = 0 - 9; S.ERadius = 2; S.RotX = 1; S.EDirLen = 5;");
+  scripts.push_back("S = ULDirParticle2(dmAdd); S.ParticleNum = 0 - 4; S.LifeTime = 3;");
+  scripts.push_back(
+      "S = SphereLayer(dmSub); S.BoreTime = 0; S.ParticleNum = 100000; S.PLifeTime = 100000000;"
+      " S.StartRadius = 2; S.EndAlpha = 1000; S.MapHDiv = 65536; S.MapVDiv = 65536; S.FollowControl = 0;");
+  scripts.push_back(
+      "S = TrackedDirParticle(dmAdd); S.BoreTime = 0 - 1; S.PLifeTime = 0; S.ParticleNum = 100000;"
+      " S.MapHDiv = 0 - 1; S.MapVDiv = 3; S.MoveWithTrack = 1; S.FollowTrack = 1; S.PlayMode = pmLoop;");
   std::string doubling = "L = DirParticle(dmBlend); a0 = rnd;";
   for (int k = 1; k <= 16; ++k) {
     doubling += " a" + std::to_string(k) + " = a" + std::to_string(k - 1) + " + a" + std::to_string(k - 1) + ";";
@@ -255,7 +272,7 @@ VORNA_FUZZ_SEEDS(effect_file) {
   };
   for (const std::string& script : SeedScripts()) seeds.push_back(Bytes(WriteEffectFile(script, one)));
   // The sample effects of the data set, from their texts.
-  for (const char* name : {"Sparks", "Blast", "Puffs"}) {
+  for (const char* name : {"Sparks", "Blast", "Puffs", "Smoke", "Gather"}) {
     const FuzzBytes text =
         FuzzReadFile(std::string(VORNA_SOURCE_DIR) + "/data/effects/" + name + ".effect.txt");
     std::string script;

@@ -146,6 +146,12 @@ void CParticleEffect::RebindParameters(CPmsNode* pOld, CPmsNode* pNew) {
   m_Track.RebindNode(pOld, pNew);
 }
 
+D3DXVECTOR3 CParticleEffect::GetWindVector() const {
+  const float turn = 2.0f * 3.14159265f * m_DrawSettings.fWindDirection;
+  const float strength = m_DrawSettings.fWindStrength;
+  return D3DXVECTOR3(-std::sin(turn) * strength, 0.0f, -std::cos(turn) * strength);
+}
+
 void CParticleEffect::SetWindParam(bool on) {
   m_bUseWind = on;
   for (CParticleLayer* layer : m_Layers) layer->SetUseWind(on);

@@ -161,6 +161,9 @@ class CParticleEffect {
   bool GetUseWind() const { return m_bUseWind; }
   // Stores the flag in the effect and in every layer.
   void SetWindParam(bool on);
+  // The wind of the per-draw settings: the direction is a fraction of a
+  // full turn, the strength the vector's length.
+  D3DXVECTOR3 GetWindVector() const;
   bool GetDrawAfterObject() const { return m_bDrawAfterObject; }
   void SetDrawAfterObject(bool on) { m_bDrawAfterObject = on; }
   // The script's "DummyName".

@@ -21,6 +21,9 @@ class IParticleValueSource {
  public:
   virtual ~IParticleValueSource() = default;
   virtual float GetValue(LONG index) = 0;
+  // The ground height under the point (x, y) of the map plane; a source
+  // that knows no ground answers 0.
+  virtual float GetGroundHeight(float /*x*/, float /*y*/) { return 0.0f; }
 };
 
 enum EPmsNodeKind {

@@ -5,6 +5,10 @@
 #include "particles/layers/DirParticleLayer.h"
 #include "particles/layers/ExplosionLayer.h"
 #include "particles/layers/ParticleLayer.h"
+#include "particles/layers/SphereLayer.h"
+#include "particles/layers/TrackedDirParticleLayer.h"
+#include "particles/layers/ULDirParticle2Layer.h"
+#include "particles/layers/ULDirParticleLayer.h"
 
 namespace {
 
@@ -17,6 +21,22 @@ CParticleLayer* CreateDirParticle(CParticleEffect* pEffect, const char* pszName)
   return new CParticleLayer_DirParticle(pEffect, pszName);
 }
 
+CParticleLayer* CreateULDirParticle(CParticleEffect* pEffect, const char* pszName) {
+  return new CParticleLayer_ULDirParticle(pEffect, pszName);
+}
+
+CParticleLayer* CreateSphereLayer(CParticleEffect* pEffect, const char* pszName) {
+  return new CParticleLayer_SphereLayer(pEffect, pszName);
+}
+
+CParticleLayer* CreateULDirParticle2(CParticleEffect* pEffect, const char* pszName) {
+  return new CParticleLayer_ULDirParticle2(pEffect, pszName);
+}
+
+CParticleLayer* CreateTrackedDirParticle(CParticleEffect* pEffect, const char* pszName) {
+  return new CParticleLayer_TrackedDirParticle(pEffect, pszName);
+}
+
 CParticleLayer* CreateExplosion(CParticleEffect* pEffect, const char* pszName) {
   return new CParticleLayer_Explosion(pEffect, pszName);
 }
@@ -24,10 +44,10 @@ CParticleLayer* CreateExplosion(CParticleEffect* pEffect, const char* pszName) {
 const SParticleLayerType kLayerTypes[kParticleLayerTypeCount] = {
     {0x5052544Cu, "DirParticle", CreateDirParticle},
     {0x4558504Cu, "Explosion", CreateExplosion},
-    {0x554C4450u, "ULDirParticle", CreatePlainLayer<0x554C4450u>},
-    {0x50525544u, "ULDirParticle2", CreatePlainLayer<0x50525544u>},
-    {0x534C4450u, "SphereLayer", CreatePlainLayer<0x534C4450u>},
-    {0x5052544Cu, "TrackedDirParticle", CreatePlainLayer<0x5052544Cu>},
+    {0x554C4450u, "ULDirParticle", CreateULDirParticle},
+    {0x50525544u, "ULDirParticle2", CreateULDirParticle2},
+    {0x534C4450u, "SphereLayer", CreateSphereLayer},
+    {0x5052544Cu, "TrackedDirParticle", CreateTrackedDirParticle},
     {0x50524F4Cu, "ObjLayer", CreatePlainLayer<0x50524F4Cu>},
     {0x5052554Fu, "ULObjLayer", CreatePlainLayer<0x5052554Fu>},
     {0x5052504Cu, "PathLayer", CreatePlainLayer<0x5052504Cu>},

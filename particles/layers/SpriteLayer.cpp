@@ -47,9 +47,11 @@ void SParticleSheet::Read(const CParticleLayer& layer, int hIndex, int vIndex) {
 
 void SParticleSheet::Apply(CW3SpriteBatch* pBatch, LONG frameKey) const {
   if (frames == 1 || frames == 0) return;
-  const LONG f = frameKey % frames;
-  const LONG column = f % hdiv;
-  const LONG row = f / hdiv;
+  // In 64 bits: a key or a division at the edge of the 32-bit range must
+  // not overflow the remainder.
+  const long long f = static_cast<long long>(frameKey) % frames;
+  const long long column = f % hdiv;
+  const long long row = f / hdiv;
   const float u = static_cast<float>(column) * du;
   const float v = static_cast<float>(row) * dv;
   pBatch->SetTexRect(u, v, u + du, v + dv);

@@ -260,5 +260,7 @@ void FxviewExpectGolden(const char* pszEffect) {
 TEST(FxviewGolden, AdditiveSparksMatchTheReferencePictures) { FxviewExpectGolden("Sparks"); }
 TEST(FxviewGolden, AnExplosionMatchesTheReferencePictures) { FxviewExpectGolden("Blast"); }
 TEST(FxviewGolden, AnAlphaBlendedSheetBurstMatchesTheReferencePictures) { FxviewExpectGolden("Puffs"); }
+TEST(FxviewGolden, ASteadySmokeStreamMatchesTheReferencePictures) { FxviewExpectGolden("Smoke"); }
+TEST(FxviewGolden, GatheringSparksMatchTheReferencePictures) { FxviewExpectGolden("Gather"); }
 
 }  // namespace

@@ -37,6 +37,7 @@ struct SParticleDraw {
 // texture rectangle.
 struct SParticleSprite {
   D3DXVECTOR3 centre;
+  D3DXVECTOR3 corner0;  // the first corner, less the centre
   D3DCOLOR colour;
   float u0, v0, u1, v1;
 };
@@ -142,6 +143,7 @@ class ParticleDrawFixture : public W3ObjectFixture {
         SParticleSprite sprite;
         sprite.centre = D3DXVECTOR3((v[0].x + v[1].x + v[2].x + v[3].x) / 4.0f, (v[0].y + v[1].y + v[2].y + v[3].y) / 4.0f,
                                     (v[0].z + v[1].z + v[2].z + v[3].z) / 4.0f);
+        sprite.corner0 = D3DXVECTOR3(v[0].x, v[0].y, v[0].z) - sprite.centre;
         sprite.colour = v[0].colour;
         sprite.u0 = v[0].u;
         sprite.v0 = v[0].v;

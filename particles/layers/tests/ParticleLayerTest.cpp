@@ -189,11 +189,15 @@ TEST(ParticleLayer, TypeTableFindsByNameAndTag) {
   auto effect = LoadLayers(script);
   ASSERT_STREQ(g_PmsCompiler.GetErrorText(), "");
   ASSERT_EQ(effect->GetLayerCount(), kParticleLayerTypeCount);
+  // The kinds built so far have their parameter tables; the stream's
+  // length is the life of its sprites.
+  const int params[kParticleLayerTypeCount] = {62, 64, 60, 71, 49, 46};
+  const DWORD lengths[kParticleLayerTypeCount] = {0, 0, 400, 100};
   for (int i = 0; i < kParticleLayerTypeCount; ++i) {
     const CParticleLayer* layer = effect->GetLayer(i);
     EXPECT_EQ(layer->GetTypeTag(), GetLayerType(i)->dwTag) << names[i];
-    EXPECT_EQ(layer->GetParamCount(), i == 0 ? 62 : i == 1 ? 64 : 0) << names[i];
-    EXPECT_EQ(layer->GetLength(), 0u);
+    EXPECT_EQ(layer->GetParamCount(), params[i]) << names[i];
+    EXPECT_EQ(layer->GetLength(), lengths[i]) << names[i];
   }
 }
 
