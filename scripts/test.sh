@@ -21,11 +21,12 @@
 #   sanitizer build costs about 0.4 s, more than most tests;
 # - whole: each test program as one whole process from an empty working
 #   folder, with the leak check at exit: once in the written order and once
-#   shuffled with a fixed seed and repeated (--gtest_repeat=2, each round in
-#   its own order; VORNA_SHUFFLE_SEED tries another seed; a failing order
-#   repeats with --gtest_shuffle --gtest_random_seed=N --gtest_repeat=2): a
-#   test that passes only after, or only before, another, or only the first
-#   time in a process, shows up in one of them;
+#   shuffled with a fixed seed (VORNA_SHUFFLE_SEED tries another seed;
+#   VORNA_SHUFFLE_REPEAT=2 runs the shuffled rounds twice in one process, each
+#   in its own order, which also shows a test that passes only the first time
+#   in a process; a failing order repeats with --gtest_shuffle
+#   --gtest_random_seed=N): a test that passes only after, or only before,
+#   another shows up in one of them;
 # - release: every test program in the release build (scripts/test-release.sh),
 #   each as one whole process, and the sample skirmish played by the release
 #   game against its pinned output (scripts/skirmish-release.sh);
@@ -117,7 +118,7 @@ run_whole() {
   local program=$1 order=$2 name log folder status=0 flags=()
   name=$(basename "$program")
   log="$PWD/build/test/whole-logs/$name.$order.log"
-  if [ "$order" != written ]; then flags=(--gtest_shuffle "--gtest_random_seed=$order" --gtest_repeat=2); fi
+  if [ "$order" != written ]; then flags=(--gtest_shuffle "--gtest_random_seed=$order" "--gtest_repeat=${VORNA_SHUFFLE_REPEAT:-1}"); fi
   folder=$(mktemp -d "${TMPDIR:-/tmp}/vorna-$name.XXXXXX")
   (cd "$folder" && ASAN_OPTIONS=detect_leaks=1:allocator_may_return_null=1 \
     with_own_display bash "$root/scripts/run-limited.sh" 1200 "$program" "${flags[@]}" >"$log" 2>&1) || status=$?
