@@ -4,6 +4,7 @@
 // private-use characters U+E000 to U+E00E.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <fstream>
 #include <iterator>
 #include <string>
@@ -21,8 +22,12 @@ std::vector<BYTE> ReadFile(const std::string& path) {
   return std::vector<BYTE>(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
-const char* const kPictures[] = {"Gold", "GoldLit", "GoldGrey", "Wood",   "WoodLit", "WoodGrey", "Gem",  "GemLit",
-                                 "GemGrey", "Supply", "SupplyLit", "SupplyGrey", "Time", "Mana", "Quest"};
+// The sample pictures are named after their characters, U+E000 to U+E00E.
+std::string PictureName(DWORD code) {
+  char name[8];
+  std::snprintf(name, sizeof(name), "U%04X", static_cast<unsigned>(code));
+  return name;
+}
 
 class UiSampleFontsTest : public gui_controls_test::GuiControlsFixture {
  protected:
@@ -33,8 +38,9 @@ class UiSampleFontsTest : public gui_controls_test::GuiControlsFixture {
     Put("Gui\\Fonts\\Verdana.ttf", "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf");
     Put("Gui\\Fonts\\Tahoma.ttf", "/usr/share/fonts/truetype/dejavu/DejaVuSansCondensed.ttf");
     Put("Gui\\Fonts\\Coin.tga", std::string(VORNA_BUILD_DIR) + "/data/Gui/Fonts/Coin.tga");
-    for (const char* picture : kPictures) {
-      Put(std::string("Gui\\Fonts\\Special\\") + picture + ".tga",
+    for (DWORD code = 0xE000; code <= 0xE00E; ++code) {
+      const std::string picture = PictureName(code);
+      Put("Gui\\Fonts\\Special\\" + picture + ".tga",
           std::string(VORNA_BUILD_DIR) + "/data/Gui/Fonts/Special/" + picture + ".tga");
     }
   }
