@@ -190,8 +190,9 @@ SParticleBenchEngine& ParticleBenchEngine() {
   return *engine;
 }
 
-// One frame of the effect at the clock, finished.
-DWORD ParticleBenchEffectFrame(SParticleBenchEngine& engine, INT clock) {
+// One frame of the effect at the clock, finished; with a shot, the frame is
+// also written to that picture.
+DWORD ParticleBenchEffectFrame(SParticleBenchEngine& engine, INT clock, const char* shot = nullptr) {
   DWORD result = engine.pDevice->BeginFrame(kParticleBenchClear, nullptr, nullptr);
   if (result != XXX_OK) return result;
   engine.pDevice->SetCamera(&engine.Camera);
@@ -200,6 +201,7 @@ DWORD ParticleBenchEffectFrame(SParticleBenchEngine& engine, INT clock) {
   engine.pEffect->SetTime(0, clock);
   engine.pEffect->Update(&world, 0);
   engine.pEffect->Render(&world, 0xFFFFFFFFu, 1.0f, 1.0f);
+  if (shot != nullptr) engine.pDevice->RequestScreenshot(shot);
   result = engine.pDevice->EndFrame(nullptr, nullptr, nullptr, TRUE, nullptr);
 #if defined(VORNA_HAVE_GL)
   if (result == XXX_OK) glFinish();
@@ -377,16 +379,7 @@ std::string ParticleBenchCompare(SParticleBenchPlain& plain, SParticleBenchEngin
   const std::string engineShot = folder + "/effect.tga";
   const std::string plainShot = folder + "/plain.tga";
   std::filesystem::remove(engineShot);
-  DWORD result = engine.pDevice->BeginFrame(kParticleBenchClear, nullptr, nullptr);
-  if (result != XXX_OK) return "an effect frame failed";
-  engine.pDevice->SetCamera(&engine.Camera);
-  D3DXMATRIX world;
-  D3DXMatrixIdentity(&world);
-  engine.pEffect->SetTime(0, clock);
-  engine.pEffect->Update(&world, 0);
-  engine.pEffect->Render(&world, 0xFFFFFFFFu, 1.0f, 1.0f);
-  engine.pDevice->RequestScreenshot(engineShot.c_str());
-  if (engine.pDevice->EndFrame(nullptr, nullptr, nullptr, TRUE, nullptr) != XXX_OK) return "an effect frame failed";
+  if (ParticleBenchEffectFrame(engine, clock, engineShot.c_str()) != XXX_OK) return "an effect frame failed";
   ParticleBenchPlainFrame(plain, engine, clock, false);
   SGoldenPicture drawn;
   drawn.width = kParticleBenchWidth;
