@@ -190,7 +190,9 @@ void CPlayerProfile::EnumProfiles(PFNENUMPROFILES callback, void* userData) {
     profile.SetFolder(folder.c_str());
     try {
       profile.Load();
-    } catch (CXxxException&) {
+    } catch (CXxxException& e) {
+      XxxLog("WARNING: the profile in %s cannot be read and is left out [%#010x]", folder.c_str(),
+             static_cast<unsigned>(e.GetCode()));
       continue;
     }
     if (!IsValidName(profile.GetName())) continue;
