@@ -6,6 +6,7 @@
 #pragma once
 
 #include "platform/win32/Win32Input.h"
+#include "platform/win32/Win32Resources.h"  // ERROR_MOD_NOT_FOUND
 #include "platform/win32/Win32Types.h"
 
 using GEOID = LONG;
@@ -13,7 +14,6 @@ using GEOTYPE = DWORD;
 using GEOCLASS = DWORD;
 using FARPROC = void (*)();
 
-inline constexpr DWORD ERROR_MOD_NOT_FOUND = 126;
 inline constexpr DWORD ERROR_PROC_NOT_FOUND = 127;
 inline constexpr GEOCLASS GEOCLASS_NATION = 16;
 inline constexpr GEOTYPE GEO_ISO2 = 4;
