@@ -138,7 +138,9 @@ TEST_F(DSoundBufferTest, SetCurrentPositionMovesTheCursor) {
       {4000, DSERR_INVALIDPARAM, 1},             // the size: refused, the cursor stays
   };
   for (const SCase& c : cases) {
-    if (c.result != DS_OK) ASSERT_EQ(buffer->SetCurrentPosition(0), DS_OK);
+    if (c.result != DS_OK) {
+      ASSERT_EQ(buffer->SetCurrentPosition(0), DS_OK);
+    }
     EXPECT_EQ(buffer->SetCurrentPosition(c.position), c.result) << c.position;
     ASSERT_EQ(buffer->Play(0, 0, 0), DS_OK);
     EXPECT_EQ(BufferLeft(Render(1))[0], c.heard) << c.position;
@@ -188,8 +190,12 @@ TEST_F(DSoundBufferTest, LockRegionsAndParts) {
     }
     EXPECT_EQ(bytes1, c.bytes1);
     EXPECT_EQ(bytes2, c.bytes2);
-    if (c.bytes2 == 0) EXPECT_EQ(part2, nullptr);
-    if (start != nullptr) EXPECT_EQ(static_cast<BYTE*>(start) + c.offset1, static_cast<BYTE*>(part1));
+    if (c.bytes2 == 0) {
+      EXPECT_EQ(part2, nullptr);
+    }
+    if (start != nullptr) {
+      EXPECT_EQ(static_cast<BYTE*>(start) + c.offset1, static_cast<BYTE*>(part1));
+    }
     ASSERT_EQ(buffer->Unlock(part1, bytes1, part2, bytes2), DS_OK);
   }
   // A wrapping region needs somewhere to put its second part.

@@ -47,7 +47,9 @@ class CDSoundTestDevice : public ::testing::Test {
   void TearDown() override {
     for (IDirectSoundBuffer* buffer : m_Buffers) buffer->Release();
     m_Buffers.clear();
-    if (m_pDS != nullptr) EXPECT_EQ(m_pDS->Release(), 0u);
+    if (m_pDS != nullptr) {
+      EXPECT_EQ(m_pDS->Release(), 0u);
+    }
     m_pDS = nullptr;
     XxxDSoundNullRestoreDefaults();
   }

@@ -61,7 +61,9 @@ TEST_F(DSoundThreadTest, RefillWhileRendering) {
     ASSERT_NE(voice.buffer, nullptr);
     ThreadWrite(voice, voice.frames);
     // Only the first is heard; the others are mixed at no gain.
-    if (i != 0) ASSERT_EQ(voice.buffer->SetVolume(DSBVOLUME_MIN), DS_OK);
+    if (i != 0) {
+      ASSERT_EQ(voice.buffer->SetVolume(DSBVOLUME_MIN), DS_OK);
+    }
   }
   for (SThreadVoice& voice : voices) ASSERT_EQ(voice.buffer->Play(0, 0, DSBPLAY_LOOPING), DS_OK);
 
