@@ -118,35 +118,54 @@ struct SBenchPlain {
 
   explicit SBenchPlain(const std::vector<SBenchVoice>& v) : voices(v), positions(v.size(), 0), acc(kBlock * 2) {}
 
-  void Render(SHORT* out) {
-    std::fill(acc.begin(), acc.end(), 0);
-    for (size_t b = 0; b < voices.size(); ++b) {
-      const SBenchVoice& voice = voices[b];
-      const SHORT* data = voice.samples.data();
-      const DWORD frames = voice.rate;
-      const DWORD step = XxxDSoundStep(voice.rate, kOutputRate);
-      const LONG gl = voice.gains.left;
-      const LONG gr = voice.gains.right;
-      ULONGLONG pos = positions[b];
-      LONG* a = acc.data();
-      for (DWORD i = 0; i < kBlock; ++i) {
+  template <int kChannels>
+  static ULONGLONG Voice(const SBenchVoice& voice, ULONGLONG pos, LONG* a) {
+    const SHORT* data = voice.samples.data();
+    const DWORD frames = voice.rate;
+    const DWORD step = XxxDSoundStep(voice.rate, kOutputRate);
+    const LONG gl = voice.gains.left;
+    const LONG gr = voice.gains.right;
+    const ULONGLONG lastSafe = static_cast<ULONGLONG>(frames - 1) << 16;
+    DWORD i = 0;
+    while (i < kBlock) {
+      // Frames whose next frame lies inside the array go through the loop
+      // without a wrap test; the frame at the end wraps to frame 0.
+      DWORD run = 1;
+      DWORD wrap = frames;  // the next frame is index + 1, or 0 at the last frame
+      if (pos < lastSafe) {
+        run = static_cast<DWORD>(std::min<ULONGLONG>(kBlock - i, (lastSafe - pos - 1) / step + 1));
+        wrap = 0;
+      }
+      for (const DWORD end = i + run; i < end; ++i) {
         const DWORD index = static_cast<DWORD>(pos >> 16);
         const DWORD fraction = static_cast<DWORD>(pos & 0xFFFF);
-        const DWORD nextIndex = index + 1 < frames ? index + 1 : 0;
-        if (voice.channels == 1) {
-          const LONG v = XxxDSoundInterpolate(data[index], data[nextIndex], fraction);
+        const DWORD nextIndex = index + 1 - wrap;
+        if constexpr (kChannels == 1) {
+          const LONG v = fraction == 0 ? data[index] : XxxDSoundInterpolate(data[index], data[nextIndex], fraction);
           a[i * 2] += XxxDSoundScale(v, gl);
           a[i * 2 + 1] += XxxDSoundScale(v, gr);
         } else {
-          const LONG l = XxxDSoundInterpolate(data[index * 2], data[nextIndex * 2], fraction);
-          const LONG r = XxxDSoundInterpolate(data[index * 2 + 1], data[nextIndex * 2 + 1], fraction);
+          LONG l = data[index * 2];
+          LONG r = data[index * 2 + 1];
+          if (fraction != 0) {
+            l = XxxDSoundInterpolate(l, data[nextIndex * 2], fraction);
+            r = XxxDSoundInterpolate(r, data[nextIndex * 2 + 1], fraction);
+          }
           a[i * 2] += XxxDSoundScale(l, gl);
           a[i * 2 + 1] += XxxDSoundScale(r, gr);
         }
         pos += step;
-        if ((pos >> 16) >= frames) pos -= static_cast<ULONGLONG>(frames) << 16;
       }
-      positions[b] = pos;
+      if ((pos >> 16) >= frames) pos -= static_cast<ULONGLONG>(frames) << 16;
+    }
+    return pos;
+  }
+
+  void Render(SHORT* out) {
+    std::fill(acc.begin(), acc.end(), 0);
+    for (size_t b = 0; b < voices.size(); ++b) {
+      positions[b] = voices[b].channels == 1 ? Voice<1>(voices[b], positions[b], acc.data())
+                                             : Voice<2>(voices[b], positions[b], acc.data());
     }
     for (size_t i = 0; i < acc.size(); ++i) out[i] = static_cast<SHORT>(std::clamp<LONG>(acc[i], -32768, 32767));
   }
