@@ -16,7 +16,8 @@
 namespace {
 
 // A 22,050 Hz stereo second of position-coded samples at volume -600 and
-// pan 2000, looping, on a device of the current backend.
+// pan 2000, looping, on a device of the current backend whose output is
+// 48,000 Hz stereo (the SDL backend opens its device again for it).
 struct SSdlScene {
   IDirectSound8* ds = nullptr;
   IDirectSoundBuffer* buffer = nullptr;
@@ -28,7 +29,7 @@ struct SSdlScene {
     DSBUFFERDESC primaryDesc = DSoundTestDesc(DSBCAPS_PRIMARYBUFFER, 0, nullptr);
     IDirectSoundBuffer* primary = nullptr;
     EXPECT_EQ(ds->CreateSoundBuffer(&primaryDesc, &primary, nullptr), DS_OK);
-    WAVEFORMATEX output = DSoundTestFormat(44100, 2, 16);
+    WAVEFORMATEX output = DSoundTestFormat(48000, 2, 16);
     EXPECT_EQ(primary->SetFormat(&output), DS_OK);
     primary->Release();
     WAVEFORMATEX format = DSoundTestFormat(22050, 2, 16);
@@ -85,14 +86,15 @@ TEST(DSoundSdlTest, DiskDriverWritesWhatTheNullBackendRenders) {
   SSdlScene reference;
   ASSERT_EQ(reference.Open(), DS_OK);
   ASSERT_EQ(reference.buffer->Play(0, 0, DSBPLAY_LOOPING), DS_OK);
-  const std::vector<SHORT> expected = XxxDSoundNullRender(reference.ds, 44100);
+  const std::vector<SHORT> expected = XxxDSoundNullRender(reference.ds, 48000);
   reference.Close();
-  ASSERT_EQ(expected.size(), 88200u);
+  ASSERT_EQ(expected.size(), 96000u);
   ASSERT_TRUE(expected[0] != 0 || expected[1] != 0);
 
   XxxSetDSoundBackend(EXxxDSoundBackend::SDL);
   SSdlScene scene;
   ASSERT_EQ(scene.Open(), DS_OK);
+  EXPECT_EQ(XxxDSoundOutputFormat(scene.ds).nSamplesPerSec, 48000u);
   ASSERT_EQ(scene.buffer->Play(0, 0, DSBPLAY_LOOPING), DS_OK);
   // Wait until a second of sound is in the file.
   std::vector<SHORT> written;
