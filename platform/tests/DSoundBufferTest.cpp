@@ -106,6 +106,14 @@ TEST_F(DSoundBufferTest, OneShotStopsAtItsEnd) {
   // Played again, it starts from the beginning.
   ASSERT_EQ(buffer->Play(0, 0, 0), DS_OK);
   EXPECT_EQ(BufferLeft(Render(3)), BufferRange(1, 3));
+  // Play on a playing buffer changes only its looping: it wraps now.
+  ASSERT_EQ(buffer->Play(0, 0, DSBPLAY_LOOPING), DS_OK);
+  EXPECT_EQ(Status(buffer), DSBSTATUS_PLAYING | DSBSTATUS_LOOPING);
+  EXPECT_EQ(PlayCursor(buffer), 12u);
+  const std::vector<SHORT> wrapped = BufferLeft(Render(1000));
+  EXPECT_EQ(wrapped[996], 1000);
+  EXPECT_EQ(wrapped[997], 1);
+  EXPECT_EQ(Status(buffer), DSBSTATUS_PLAYING | DSBSTATUS_LOOPING);
 }
 
 // Stop keeps the position; Play goes on from there and plays the rest once.
