@@ -46,6 +46,9 @@ class CParticleObjectLayer : public CParticleSpriteLayer {
   void ReleaseResources() override;
   CW3Object* GetObject() const override { return m_pObject; }
   LONG GetAnimation() const { return m_lAnimation; }
+  // An animation chosen by index (the object's animations may change after
+  // the name was looked up); an index past them plays the last.
+  void SetAnimation(LONG animation) { m_lAnimation = animation; }
 
   // Loads the object the parameter names: names beginning with "particle\"
   // or "particle/" (any case) through the fallback provider, others
