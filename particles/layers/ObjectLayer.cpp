@@ -4,6 +4,7 @@
 
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "core/errors/ResultCodes.h"
 #include "engine/device/W3Device.h"
@@ -33,8 +34,17 @@ class CEngineObjectCalls final : public IParticleObjectCalls {
 CEngineObjectCalls g_EngineObjectCalls;
 IParticleObjectCalls* g_pParticleObjectCalls = &g_EngineObjectCalls;
 
-// Object loads that object layers have started and not finished.
+// Object loads that object layers have started and not finished, and the
+// names of the effects and objects in that chain.
 int g_nObjectLoadDepth = 0;
+std::vector<std::string> g_ObjectLoadChain;
+
+bool InLoadChain(const char* name) {
+  for (const std::string& held : g_ObjectLoadChain) {
+    if (strcasecmp(held.c_str(), name) == 0) return true;
+  }
+  return false;
+}
 
 bool HasParticlePrefix(const char* name) {
   return std::strlen(name) >= 9 && strncasecmp(name, "particle", 8) == 0 && (name[8] == '\\' || name[8] == '/');
@@ -86,11 +96,21 @@ bool CParticleObjectLayer::LoadNamedObject(int index) {
     NoteCut("4 nested objects");
     return false;
   }
+  // An effect that names itself, or an effect that names it back, is not
+  // loaded again inside its own load.
+  const char* own = m_pEffect != nullptr ? m_pEffect->GetName().GetText() : nullptr;
+  if ((own != nullptr && strcasecmp(own, name) == 0) || InLoadChain(name)) {
+    NoteCut("objects that do not name their own effect");
+    return false;
+  }
   CResourceSource* provider = HasParticlePrefix(name) ? m_pLoader : m_pModel;
   const INT_PTR group = m_pEffect != nullptr ? m_pEffect->GetGroup() : 0;
   // Loading an effect object compiles its script with the one compiler;
   // this compile's error text must not change.
   const std::string errorText = g_PmsCompiler.GetErrorText();
+  const std::size_t chain = g_ObjectLoadChain.size();
+  g_ObjectLoadChain.emplace_back(own != nullptr ? own : "");
+  g_ObjectLoadChain.emplace_back(name);
   ++g_nObjectLoadDepth;
   CW3Object* object = nullptr;
   DWORD result = 0;
@@ -98,10 +118,12 @@ bool CParticleObjectLayer::LoadNamedObject(int index) {
     result = m_pDevice->LoadObject(&object, provider, name, true, group, false, m_pLoader);
   } catch (...) {
     --g_nObjectLoadDepth;
+    g_ObjectLoadChain.resize(chain);
     g_PmsCompiler.SetErrorText(errorText.c_str());
     throw;
   }
   --g_nObjectLoadDepth;
+  g_ObjectLoadChain.resize(chain);
   g_PmsCompiler.SetErrorText(errorText.c_str());
   if (XxxFailed(result) || object == nullptr) {
     if (object != nullptr) m_pDevice->ReleaseObject(object);

@@ -5,9 +5,10 @@
 // through a replaceable table, so that a test can log them.
 //
 // An object that is itself an effect may name an effect that names it back
-// (or itself). Loading through object layers therefore nests at most
-// kParticleObjectNesting deep; deeper loads are refused and leave the layer
-// without object.
+// (or itself). A layer does not load an object whose name is that of its
+// own effect or of an effect or object whose load it is part of, and loads
+// through object layers nest at most kParticleObjectNesting deep; refused
+// loads leave the layer without object (logged once for the layer).
 #pragma once
 
 #include <span>
