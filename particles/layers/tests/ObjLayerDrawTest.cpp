@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "engine/device/W3Device.h"
+#include "engine/objects/W3EffectLink.h"
 #include "engine/objects/W3ObjectManager.h"
 #include "particles/effect/ParticleEffect.h"
 #include "particles/layers/ObjLayer.h"
@@ -272,6 +273,101 @@ TEST_F(ObjLayerDrawTest, ObjectsAreGivenBackWhenTheEffectGoes) {
   EXPECT_EQ(manager->GetUseCount(held), 1);
   EXPECT_EQ(m_pDevice->ReleaseObject(held), XXX_OK);
   EXPECT_EQ(manager->GetEntryCount(), 0);
+}
+
+// The effect an object's drawing draws again, and how often the object
+// calls were asked to draw.
+struct SNestedDraw {
+  std::vector<CParticleEffect*> chain;
+  std::size_t next = 0;
+};
+
+void DrawNextEffect(void* context) {
+  auto* nested = static_cast<SNestedDraw*>(context);
+  if (nested->next >= nested->chain.size()) return;
+  CParticleEffect* effect = nested->chain[nested->next++];
+  D3DXMATRIX identity;
+  D3DXMatrixIdentity(&identity);
+  effect->Render(&identity, 0xFFFFFFFFu, 1.0f, 1.0f);
+}
+
+TEST_F(ObjLayerDrawTest, AnEffectDoesNotDrawAgainInsideItsOwnDrawing) {
+  CParticleEffect* effect = Objects("L.LifeTime = 1000; L.BoreTime = 100;");
+  SNestedDraw nested;
+  for (int i = 0; i < 8; ++i) nested.chain.push_back(effect);
+  m_Calls.m_pOnDraw = DrawNextEffect;
+  m_Calls.m_pContext = &nested;
+  m_Calls.m_Calls.clear();
+  DrawAt(effect, 300);
+  // Four instances, each trying to draw the effect again.
+  EXPECT_EQ(m_Calls.Of("Draw").size(), 4u);
+  EXPECT_EQ(nested.next, 4u);
+  m_Calls.m_pOnDraw = nullptr;
+  // The effect draws as before afterwards.
+  m_Calls.m_Calls.clear();
+  DrawAt(effect, 300);
+  EXPECT_EQ(m_Calls.Of("Draw").size(), 4u);
+}
+
+TEST_F(ObjLayerDrawTest, EffectsDrawAtMostFourDeepOneInsideTheOther) {
+  SNestedDraw nested;
+  for (int i = 0; i < 6; ++i) nested.chain.push_back(Objects("L.BoreTime = 100000; L.LifeTime = 1000;"));
+  for (CParticleEffect* effect : nested.chain) {
+    effect->SetTime(0, 10);
+    effect->SetTransform(&m_Identity);
+  }
+  m_Calls.m_pOnDraw = DrawNextEffect;
+  m_Calls.m_pContext = &nested;
+  m_Calls.m_Calls.clear();
+  DrawNextEffect(&nested);
+  m_Calls.m_pOnDraw = nullptr;
+  // The first four draw their instance; the fifth is refused.
+  EXPECT_EQ(m_Calls.Of("Draw").size(), 4u);
+  EXPECT_EQ(nested.next, 5u);
+}
+
+TEST_F(ObjLayerDrawTest, EffectsThatNameThemselvesOrEachOtherAreLoadedOnce) {
+  SetParticleObjectCalls(nullptr);
+  m_Main.Put("Fx\\Self.efx", EffectFileOf("GlobalLengthInMS = 0; L = ObjLayer(dmBlend); L.Object = \"Fx\\SELF.efx\";"
+                                          " L.LifeTime = 1000; S = DirParticle(dmAdd);"));
+  m_Main.Put("Fx\\A.efx", EffectFileOf("GlobalLengthInMS = 0; L = ObjLayer(dmBlend); L.Object = \"Fx\\B.efx\";"));
+  m_Main.Put("Fx\\B.efx", EffectFileOf("GlobalLengthInMS = 0; L = ObjLayer(dmBlend); L.Object = \"Fx\\A.efx\";"));
+  for (int i = 1; i <= 6; ++i) {
+    const std::string next = "Fx\\C" + std::to_string(i + 1) + ".efx";
+    m_Main.Put("Fx\\C" + std::to_string(i) + ".efx",
+               EffectFileOf("GlobalLengthInMS = 0; L = ObjLayer(dmBlend); L.Object = \"" + next + "\";"));
+  }
+  CW3ObjectManager* manager = m_pDevice->GetObjectManager();
+  struct SCase {
+    const char* name;
+    int objects;  // in the manager while the first is held
+    int depth;    // effects down to the one whose layer has no object
+  };
+  const SCase cases[] = {{"Fx\\Self.efx", 1, 1}, {"Fx\\A.efx", 2, 2}, {"Fx\\C1.efx", 5, 5}};
+  for (const SCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    CW3Object* object = nullptr;
+    ASSERT_EQ(m_pDevice->LoadObject(&object, &m_Main, c.name, true, 1, false, &m_Fallback), XXX_OK);
+    EXPECT_EQ(manager->GetEntryCount(), c.objects);
+    int depth = 0;
+    for (CW3Object* at = object; at != nullptr; ++depth) {
+      ASSERT_NE(at->GetEffectLink(), nullptr);
+      at = at->GetEffectLink()->GetEffect()->GetLayerObject(0);
+    }
+    EXPECT_EQ(depth, c.depth);
+    // Drawn through the engine's objects, the chain ends.
+    ClearCalls();
+    EXPECT_EQ(object->Draw(m_Identity, 0xFFFFFFFFu, 1.0f, 1.0f), XXX_OK);
+    EXPECT_EQ(m_pDevice->ReleaseObject(object), XXX_OK);
+    EXPECT_EQ(manager->GetEntryCount(), 0);
+  }
+  // The same from an effect that is not an object.
+  CParticleEffect* effect = Effect("GlobalLengthInMS = 0; L = ObjLayer(dmBlend); L.Object = \"Fx\\Self.efx\";");
+  EXPECT_EQ(manager->GetEntryCount(), 1);
+  DrawAt(effect, 50);
+  m_Effects.clear();
+  EXPECT_EQ(manager->GetEntryCount(), 0);
+  SetParticleObjectCalls(&m_Calls);
 }
 
 }  // namespace
