@@ -157,6 +157,10 @@ void CParticleLayer_ULObjLayer::PrepareFrame(SObjRingFrame* pFrame, LONG now, fl
   // No whole interval: the ring is empty.
   if (count < 1 || life < 1 || life / count < 1) return;
   r.count = count;
+  if (count > kParticleMaxBursts) {
+    NoteCut("100000 objects");
+    r.count = kParticleMaxBursts;
+  }
   r.interval = life / count;
   r.end = static_cast<long long>(life) + now;
   r.invLength = m_nLength != 0 ? 1.0f / static_cast<float>(m_nLength) : 0.0f;

@@ -64,7 +64,8 @@ class CParticleLayer_ULObjLayer : public CParticleObjectLayer {
 
   // The ring: the frame's values, then each instance in turn until done.
   // An "ObjectNum" below 1 or above "LifeTime" (no whole interval) leaves
-  // the ring empty.
+  // the ring empty; a ring holds at most kParticleMaxBursts instances (the
+  // interval stays that of the whole count).
   void PrepareFrame(SObjRingFrame* pFrame, LONG now, float brightness, float opacity);
   bool NextObject(SObjRingFrame* pFrame);
   void AdvanceObject(SObjRingFrame* pFrame);

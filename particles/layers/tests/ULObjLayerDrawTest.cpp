@@ -101,6 +101,21 @@ TEST_F(ULObjLayerDrawTest, HowManyInstancesAreDrawn) {
   }
 }
 
+TEST_F(ULObjLayerDrawTest, ARingHoldsAtMostAHundredThousandInstances) {
+  struct SCase {
+    const char* count;
+    std::size_t drawn;
+  };
+  const SCase cases[] = {{"100000", 100000}, {"100001", 100000}, {"2000000000", 100000}};
+  for (const SCase& c : cases) {
+    SCOPED_TRACE(c.count);
+    CParticleEffect* effect = Ring(std::string("L.LifeTime = 2000000000; L.ObjectNum = ") + c.count + ";");
+    std::vector<long long> keys, ages;
+    Walk(Layer(effect), 500, &keys, &ages);
+    EXPECT_EQ(keys.size(), c.drawn);
+  }
+}
+
 TEST_F(ULObjLayerDrawTest, InstancesStartOnTheDiscAroundTheirEmitter) {
   struct SCase {
     const char* radius;
