@@ -22,4 +22,6 @@ class CParticleLayer_ObjLayer : public CParticleObjectLayer {
   // animation by the exact name.
   bool OnParameterBound(int index) override;
   void Render(INT time, bool useTrack, D3DCOLOR colour, float brightness, float opacity) override;
+  // The emitter's path, its points evaluated at time 0.
+  void DrawPath(bool /*useTrack*/, float /*value*/) override { DrawEmitterPath(false); }
 };

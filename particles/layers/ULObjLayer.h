@@ -57,6 +57,8 @@ class CParticleLayer_ULObjLayer : public CParticleObjectLayer {
   // animation by name without regard to case.
   bool OnParameterBound(int index) override;
   void Render(INT time, bool useTrack, D3DCOLOR colour, float brightness, float opacity) override;
+  // The emitter's path, its points evaluated at time 0.
+  void DrawPath(bool /*useTrack*/, float /*value*/) override { DrawEmitterPath(false); }
   // The shadow placement: with "HasShadow", every instance of the ring is
   // handed to the object calls' SetTransform. The value is the bits of
   // the opacity.

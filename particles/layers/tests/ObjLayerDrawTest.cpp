@@ -1,15 +1,19 @@
 // The object emitter on the recording backend with logged object calls:
 // which instances live, where they stand, the animation frame of their
 // age, the provider an object comes from, the ground pass, the random
-// table around each draw and the objects given back.
+// table around each draw, the objects given back, effects drawn inside
+// effects, and the emitter paths of the kinds that draw one.
 #include <gtest/gtest.h>
 
+#include <cstring>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "engine/device/W3Device.h"
 #include "engine/objects/W3EffectLink.h"
 #include "engine/objects/W3ObjectManager.h"
+#include "particles/effect/EffectCurve.h"
 #include "particles/effect/ParticleEffect.h"
 #include "particles/layers/ObjLayer.h"
 #include "particles/layers/tests/ObjectLayerTestSupport.h"
@@ -368,6 +372,72 @@ TEST_F(ObjLayerDrawTest, EffectsThatNameThemselvesOrEachOtherAreLoadedOnce) {
   m_Effects.clear();
   EXPECT_EQ(manager->GetEntryCount(), 0);
   SetParticleObjectCalls(&m_Calls);
+}
+
+}  // namespace
+
+namespace {
+
+// The emitter paths of the kinds that draw one: Length 200 gives five
+// points at x = 0, 0.25, ... 1; "EPosY = Time" shows the time each point
+// was evaluated at, "EPosX = Ramp" its x.
+TEST_F(ObjLayerDrawTest, EmitterPathsAreLineStripsOfTheirEmitterPositions) {
+  CCurveList curves;
+  auto ramp = std::make_unique<CCurve>();
+  ramp->SetName("Ramp");
+  ramp->SetId(1);
+  ramp->SetPoints({{0.0f, 0.0f}, {1.0f, 1.0f}});
+  curves.Add(std::move(ramp));
+  curves.SetNextId(2);
+  struct SCase {
+    const char* kind;
+    bool keyed;
+    bool drawn;
+  };
+  const SCase cases[] = {
+      {"DirParticle", true, true},         {"ULDirParticle", false, true}, {"TrackedDirParticle", false, true},
+      {"ObjLayer", false, true},           {"ULObjLayer", false, true},    {"Explosion", false, false},
+      {"ULDirParticle2", false, false},    {"SphereLayer", false, false},
+  };
+  for (const SCase& c : cases) {
+    SCOPED_TRACE(c.kind);
+    CParticleEffect* effect = Effect(std::string("GlobalLengthInMS = 0; L = ") + c.kind +
+                                         "(dmBlend); L.Length = 200; L.EPosX = Ramp; L.EPosY = Time;",
+                                     curves);
+    m_pDevice->SetRenderStateCached(D3DRS_LIGHTING, TRUE);
+    ClearCalls();
+    effect->GetLayer(0)->DrawPath(false, 0.0f);
+    const std::vector<SXxxD3DDraw> draws = XxxD3DNullDraws();
+    if (!c.drawn) {
+      EXPECT_TRUE(draws.empty());
+      continue;
+    }
+    ASSERT_EQ(draws.size(), 1u);
+    EXPECT_EQ(draws[0].method, "DrawPrimitiveUP");
+    EXPECT_EQ(draws[0].type, D3DPT_LINESTRIP);
+    EXPECT_EQ(draws[0].primitiveCount, 4u);
+    EXPECT_EQ(draws[0].stride, 12u);
+    EXPECT_EQ(draws[0].fvf, static_cast<DWORD>(D3DFVF_XYZ));
+    EXPECT_EQ(draws[0].textures[0], 0u);
+    ASSERT_EQ(draws[0].vertices.size(), 5u * 12u);
+    for (int i = 0; i < 5; ++i) {
+      float xyz[3];
+      std::memcpy(xyz, draws[0].vertices.data() + 12 * i, sizeof xyz);
+      EXPECT_FLOAT_EQ(xyz[0], 0.25f * static_cast<float>(i)) << i;
+      EXPECT_FLOAT_EQ(xyz[1], c.keyed ? 50.0f * static_cast<float>(i) : 0.0f) << i;
+    }
+    DWORD lighting = 0;
+    m_pDevice->GetRenderStateCached(D3DRS_LIGHTING, &lighting);
+    EXPECT_EQ(lighting, static_cast<DWORD>(TRUE));
+  }
+  // A layer of no length, or of less than 50 ms (one point), draws none.
+  for (const char* length : {"0", "49"}) {
+    CParticleEffect* effect =
+        Effect(std::string("GlobalLengthInMS = 0; L = DirParticle(dmBlend); L.Length = ") + length + ";");
+    ClearCalls();
+    effect->GetLayer(0)->DrawPath(false, 0.0f);
+    EXPECT_TRUE(XxxD3DNullDraws().empty()) << length;
+  }
 }
 
 }  // namespace

@@ -240,6 +240,38 @@ TEST_F(PathLayerDrawTest, StatesComeBackAlsoAfterAFailedLock) {
   }
 }
 
+TEST_F(PathLayerDrawTest, ThePathIsDrawnWholeAsAWireframeInItsSampleColours) {
+  CParticleEffect* effect = Band("L.PathColorR = 0.5; L.ColorA = 0.1; L.TransPosY = 2; L.Texture = \"Textures\\Spark.tga\";");
+  effect->SetTransform(&m_Identity);
+  m_pDevice->SetRenderStateCached(D3DRS_CULLMODE, D3DCULL_CCW);
+  m_pDevice->SetRenderStateCached(D3DRS_LIGHTING, TRUE);
+  ClearCalls();
+  effect->GetLayer(0)->DrawPath(false, 500.0f);
+  const std::vector<SStripDraw> draws = StripDraws(BufferOf(effect));
+  ASSERT_EQ(draws.size(), 1u);
+  EXPECT_EQ(draws[0].triangles, 40u);
+  EXPECT_EQ(draws[0].vertices.front().colour, 0xFF7FFFFFu);
+  const std::vector<SXxxD3DDraw> recorded = XxxD3DNullDraws();
+  ASSERT_EQ(recorded.size(), 1u);
+  EXPECT_EQ(recorded[0].textures[0], 0u);
+  std::vector<DWORD> fills;
+  for (const SXxxD3DCall& call : XxxD3DNullCallsOf("IDirect3DDevice9::SetRenderState")) {
+    if (call.args[0] == D3DRS_FILLMODE) fills.push_back(call.args[1]);
+  }
+  // Drawn in wireframe; solid again afterwards.
+  EXPECT_EQ(fills, (std::vector<DWORD>{D3DFILL_WIREFRAME}));
+  DWORD value = 0;
+  m_pDevice->GetRenderStateCached(D3DRS_FILLMODE, &value);
+  EXPECT_EQ(value, static_cast<DWORD>(D3DFILL_SOLID));
+  m_pDevice->GetRenderStateCached(D3DRS_CULLMODE, &value);
+  EXPECT_EQ(value, static_cast<DWORD>(D3DCULL_CCW));
+  m_pDevice->GetRenderStateCached(D3DRS_LIGHTING, &value);
+  EXPECT_EQ(value, static_cast<DWORD>(TRUE));
+  D3DMATRIX world;
+  m_pDevice->GetTransformCached(D3DTS_WORLD, &world);
+  EXPECT_FLOAT_EQ(world._42, 0.0f);
+}
+
 class TrackedPathDrawTest : public ParticleDrawFixture {
  protected:
   CParticleEffect* Ribbon(const std::string& settings) {
