@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <bit>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -228,6 +229,56 @@ TEST_F(ULObjLayerDrawTest, OnTheTrackTheRingMovesWithTheStripOrStaysAtItsKeys) {
     ASSERT_EQ(draws.size(), c.xs.size());
     for (std::size_t i = 0; i < draws.size(); ++i) EXPECT_NEAR(draws[i].world._41, c.xs[i], 1e-4f) << i;
     effect->SetTargetObject(nullptr);
+  }
+}
+
+// One animation of 100 frames whose node "Hand" stands at x = frame.
+CW3AnimSet MovingHand() {
+  CW3AnimSet set;
+  SW3Animation animation;
+  animation.iFrameCount = 100;
+  SW3NodeTrack track;
+  track.strName = "Hand";
+  for (int f = 0; f < 100; ++f) {
+    SW3Matrix16 m;
+    m.af[0] = m.af[5] = m.af[10] = m.af[15] = 1.0f;
+    m.af[12] = static_cast<float>(f);
+    track.Matrices.push_back(m);
+  }
+  animation.NodeTracks.push_back(track);
+  set.m_Animations.push_back(animation);
+  set.ResizeNodeCache();
+  return set;
+}
+
+TEST_F(ULObjLayerDrawTest, AFollowedDummyIsAskedWithEachInstancesTrueAge) {
+  std::unique_ptr<CW3Object> owner = LoadedObject("owner.gobj", CW3ModelData(), MovingHand());
+  struct SCase {
+    const char* follow;
+    std::vector<float> xs;
+  };
+  // Keys 0 and 500 at now 0 are 1000 and 500 ms old: 30 and 15 frames
+  // back from the owner's frame 50 (the node pose counts frames as the
+  // effect's clock does). Asked with now - key (0 and -500) they would
+  // stand at 50 and 65. Without following, the pose of now.
+  const SCase cases[] = {{"1", {20.0f, 35.0f}}, {"0", {50.0f, 50.0f}}};
+  for (const SCase& c : cases) {
+    SCOPED_TRACE(c.follow);
+    CParticleEffect* effect = Ring(std::string("L.PlayMode = pmLoop; L.ObjectNum = 2; L.LifeTime = 1000;"
+                                               " L.EUseDummyRotation = 1; L.EUseDummyTranslation = 1;"
+                                               " L.EFollowDummy = ") +
+                                   c.follow + ";");
+    effect->SetDummyName("Hand");
+    effect->SetTime(0, 0);
+    effect->Update(&m_Identity, 0);
+    effect->GetDrawSettings().pModel = owner.get();
+    effect->GetDrawSettings().iAnimation = 0;
+    effect->GetDrawSettings().iFrame = 50;
+    m_Calls.m_Calls.clear();
+    effect->Render(&m_Identity, 0xFFFFFFFFu, 1.0f, 1.0f);
+    const std::vector<SLoggedObjectCall> draws = m_Calls.Of("Draw");
+    ASSERT_EQ(draws.size(), c.xs.size());
+    for (std::size_t i = 0; i < draws.size(); ++i) EXPECT_FLOAT_EQ(draws[i].world._41, c.xs[i]) << i;
   }
 }
 
