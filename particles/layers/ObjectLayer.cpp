@@ -24,9 +24,11 @@ class CEngineObjectCalls final : public IParticleObjectCalls {
   DWORD Draw(CW3Object* pObject, const D3DMATRIX& world, D3DCOLOR colour, float brightness, float alpha) override {
     return pObject->Draw(world, colour, brightness, alpha);
   }
-  // The engine places an object for the shadows by its shadow draw (an
-  // effect object updates its effect with the shade).
+  // An effect object is placed for the shadows by its shadow pass, which
+  // hands its effect the matrix and updates it with the shade (nothing is
+  // drawn). A model keeps no shadow placement of its own: nothing to do.
   DWORD SetTransform(CW3Object* pObject, const D3DMATRIX& world, float shade) override {
+    if (pObject->GetEffectLink() == nullptr) return 0;
     return pObject->DrawShadow(world, shade);
   }
 };
