@@ -395,7 +395,9 @@ TEST_F(TrackedPathDrawTest, ALongWindowIsDrawnInBatchesSharingTheirSeam) {
     for (std::size_t b = 0; b < draws.size(); ++b) {
       EXPECT_EQ(draws[b].vertices.size(), 2 * c.batches[b]) << b;
       // Each batch starts with the last point of the one before.
-      if (b > 0) EXPECT_FLOAT_EQ(draws[b].vertices[0].x, seam) << b;
+      if (b > 0) {
+        EXPECT_FLOAT_EQ(draws[b].vertices[0].x, seam) << b;
+      }
       seam = draws[b].vertices[draws[b].vertices.size() - 2].x;
     }
     EXPECT_FLOAT_EQ(seam, static_cast<float>(c.points - 1) / 100.0f);
