@@ -142,7 +142,8 @@ void CParticleLayer_TrackedPathLayer::Render(INT time, bool /*useTrack*/, D3DCOL
   for (UINT p = d; p <= i; ++p) {
     if (!open) {
       const UINT points = i - p + 1;
-      const UINT asked = std::min(points * kRibbonPointBytes, kTrackedPathBufferBytes);
+      const UINT asked = static_cast<UINT>(
+          std::min<unsigned long long>(static_cast<unsigned long long>(points) * kRibbonPointBytes, kTrackedPathBufferBytes));
       void* data = nullptr;
       UINT granted = 0;
       if (XxxFailed(m_pBuffer->Lock(0, asked, &data, &byteOffset, true, &granted))) break;

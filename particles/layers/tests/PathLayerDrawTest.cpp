@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "core/errors/XxxLog.h"
 #include "engine/device/W3BufferPool.h"
 #include "engine/device/W3Device.h"
 #include "engine/device/W3LineStrip.h"
@@ -129,6 +130,16 @@ TEST_F(PathLayerDrawTest, ThePathIsSampledOnceAfterCompiling) {
     // falls a little short of 1.
     EXPECT_NEAR(layer->GetSamples().back().u, c.lastU, 2e-5f);
   }
+  // A path that fails is named in the log once, however often it is
+  // sampled.
+  const std::size_t from = XxxMainLogText().size();
+  CParticleEffect* failed = Band("L.PathLength = 655351; L.PathSampleTime = 10;");
+  Layer(failed)->BuildPath();
+  Layer(failed)->BuildPath();
+  const std::string log = XxxMainLogText().substr(from);
+  const std::string line = "Particles: layer L draws at most 65536 path samples";
+  ASSERT_NE(log.find(line), std::string::npos) << log;
+  EXPECT_EQ(log.find(line, log.find(line) + 1), std::string::npos) << log;
   // The default band: its half-width is up, its colours clamped.
   CParticleEffect* effect = Band("L.PathColorR = 2; L.PathColorG = 0 - 1;");
   const SPathSample& sample = Layer(effect)->GetSamples()[10];
