@@ -8,8 +8,10 @@
 // and for each time sets the effect's clock, updates it, draws one frame
 // cleared to the background colour and, with -screenshot, saves the frame
 // as <stem>.<time>.tga. -draws prints, for each time, the indexed draws
-// that the recording backend recorded. It ends with 0, or prints the text
-// of the failure's code and ends with 1.
+// that the recording backend recorded. An effect that runs on its track
+// ("UseTrack") is given the points of its script's track as its target
+// strip. It ends with 0, or prints the text of the failure's code and ends
+// with 1.
 #include <cstdio>
 #include <string>
 
@@ -19,6 +21,7 @@
 #include "core/memory/MemoryControl.h"
 #include "core/system/XxxSystem.h"
 #include "engine/device/W3Device.h"
+#include "engine/device/W3LineStrip.h"
 #include "engine/objects/W3EffectLink.h"
 #include "engine/objects/W3Object.h"
 #include "files/ErrorMessageTable.h"
@@ -36,7 +39,7 @@ constexpr float kFxviewDistance = 10.0f;
 constexpr float kFxviewPitch = 30.0f;
 constexpr float kFxviewYaw = 30.0f;
 
-int FxviewRun(CViewerSession& session, const SFxviewOptions& options) {
+int FxviewRun(CViewerSession& session, const SFxviewOptions& options, CW3LineStrip* pStrip) {
   int status = session.Open(options.strBackend, options.iWidth, options.iHeight);
   if (status != 0) return status;
   status = session.LoadObject(options.strData, options.strEffect, true);
@@ -48,6 +51,10 @@ int FxviewRun(CViewerSession& session, const SFxviewOptions& options) {
   if (result != XXX_OK) return session.Failed("cannot prepare", options.strEffect, result);
   CParticleEffect* effect = object->GetEffectLink() != nullptr ? object->GetEffectLink()->GetEffect() : nullptr;
   if (effect == nullptr) return session.Failed("not an effect:", options.strEffect, XXX_E_BADFORMAT);
+  if (effect->GetUseTrack()) {
+    effect->GetTrack().PushPoints(pStrip);
+    effect->SetTargetObject(pStrip);
+  }
   result = session.PlaceLight();
   if (result != XXX_OK) return session.Failed("cannot place the light", "", result);
   session.PlaceCamera(kFxviewDistance, kFxviewPitch, kFxviewYaw);
@@ -103,9 +110,11 @@ int main(int argc, char** argv) {
   // Failures print the text of their code.
   XxxLoadErrorMessages(XXX_ERROR_MESSAGES_RESOURCE, 0);
   int status = 1;
+  // The track's points outlive the session's effect.
+  CW3LineStrip strip;
   try {
     CViewerSession session("fxview");
-    status = FxviewRun(session, options);
+    status = FxviewRun(session, options, &strip);
   } catch (CXxxCException& e) {
     std::fprintf(stderr, "fxview: failed [%#010x: %s]\n", static_cast<unsigned>(e.GetCode()), e.GetText());
     status = 1;

@@ -6,9 +6,16 @@
 // (ERROR)" line and no layers, or makes layers whose every parameter
 // evaluates; the node table stays linear in the script's size, and
 // compiling again gives the same table. Each loaded effect is then bound to
-// a recording device (with one sprite picture, "Effects\Spark.gtex"),
-// updated and drawn at four times: every device state the drawing changes
-// comes back, and the per-draw settings are back at their defaults.
+// a recording device (with one sprite picture, "Effects\Spark.gtex", and
+// an object provider that answers every name: a name ending in ".efx" with
+// the input itself, any other with a small model of one animation), given
+// the points of its track as its target strip, updated (once with an
+// opacity, for the shadow placement) and drawn at four times: every device
+// state the drawing changes comes back, the per-draw settings are back at
+// their defaults, and every object the layers took is given back.
+#include <strings.h>
+
+#include <bit>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
@@ -16,6 +23,11 @@
 
 #include "VornaTestPaths.h"
 #include "engine/device/W3Device.h"
+#include "engine/device/W3LineStrip.h"
+#include "engine/objects/W3AnimSet.h"
+#include "engine/objects/W3GobjFile.h"
+#include "engine/objects/W3ModelData.h"
+#include "engine/objects/W3ObjectManager.h"
 #include "engine/texture/W3GtexWriter.h"
 #include "engine/texture/W3Texture.h"
 #include "fuzz/FuzzGuiSupport.h"
@@ -82,11 +94,47 @@ void CheckCompiled(CParticleEffect& effect, std::size_t size) {
   }
 }
 
-// The recording device and the provider of the one sprite picture, made on
-// first use and kept for the run.
+// Answers every name: a name ending in ".efx" with the effect being
+// fuzzed (so that effects naming themselves are tried), any other with a
+// model of one ten-frame animation "Spin".
+class CEffectFuzzObjects : public CResourceSource {
+ public:
+  CEffectFuzzObjects() {
+    CW3AnimSet anims;
+    SW3Animation spin;
+    spin.strName = "Spin";
+    spin.iFrameCount = 10;
+    anims.m_Animations.push_back(spin);
+    if (W3WriteGobj(CW3ModelData(), anims, &m_Model) != 0x00048000u) std::abort();
+    m_ModelEntry.data = m_Model.data();
+    m_ModelEntry.size = static_cast<int>(m_Model.size());
+  }
+  void SetEffect(const std::uint8_t* data, std::size_t size) {
+    m_EffectEntry.data = const_cast<BYTE*>(data);
+    m_EffectEntry.size = static_cast<int>(size);
+  }
+  bool Exists(const char* name) override { return name != nullptr; }
+  SResourceData* Open(const char* name) override {
+    if (name == nullptr) return nullptr;
+    const std::size_t length = std::strlen(name);
+    SResourceData* entry =
+        length >= 4 && strcasecmp(name + length - 4, ".efx") == 0 ? &m_EffectEntry : &m_ModelEntry;
+    ++entry->references;
+    return entry;
+  }
+
+ private:
+  std::vector<BYTE> m_Model;
+  SResourceData m_ModelEntry;
+  SResourceData m_EffectEntry;
+};
+
+// The recording device, the provider of the one sprite picture and the
+// object provider, made on first use and kept for the run.
 struct SEffectFuzzDevice {
   CW3Device* pDevice = nullptr;
   CFuzzOneFileSource* pTextures = nullptr;
+  CEffectFuzzObjects* pObjects = nullptr;
 };
 
 SEffectFuzzDevice& EffectFuzzDevice() {
@@ -101,6 +149,7 @@ SEffectFuzzDevice& EffectFuzzDevice() {
     }
     picture->Release();
     made.pTextures = new CFuzzOneFileSource("Effects\\Spark.gtex", std::move(bytes));
+    made.pObjects = new CEffectFuzzObjects;
     return made;
   }();
   return device;
@@ -112,10 +161,14 @@ SEffectFuzzDevice& EffectFuzzDevice() {
 void Draw(const std::uint8_t* data, std::size_t size) {
   SEffectFuzzDevice& fuzz = EffectFuzzDevice();
   CW3Device* device = fuzz.pDevice;
+  fuzz.pObjects->SetEffect(data, size);
+  CW3LineStrip strip;
   {
     CParticleEffect effect;
-    effect.Bind(device, device->GetSpriteBatch(), fuzz.pTextures, fuzz.pTextures, 1);
+    effect.Bind(device, device->GetSpriteBatch(), fuzz.pTextures, fuzz.pObjects, 1);
     if (effect.Load(data, static_cast<UINT>(size), "fuzz.efx") != 0) std::abort();
+    effect.GetTrack().PushPoints(&strip);
+    effect.SetTargetObject(&strip);
     for (int i = 2; i < effect.GetLayerCount(); ++i) effect.GetLayer(i)->SetEnabled(false);
     if (device->BeginFrame(0, nullptr, nullptr) != XXX_OK) std::abort();
     const SW3StateFrame& frame = device->GetStateFrame();
@@ -124,7 +177,7 @@ void Draw(const std::uint8_t* data, std::size_t size) {
     world._41 = 3.0f;
     for (INT ms : {0, 250, 1000, 4000}) {
       effect.SetTime(ms / 33, ms);
-      effect.Update(&world, 0);
+      effect.Update(&world, ms == 250 ? std::bit_cast<DWORD>(0.5f) : 0u);
       effect.GetDrawSettings().iStopTime = ms == 1000 ? 500 : -1;
       device->SetRenderStateCached(D3DRS_LIGHTING, TRUE);
       device->SetRenderStateCached(D3DRS_ZWRITEENABLE, TRUE);
@@ -144,6 +197,8 @@ void Draw(const std::uint8_t* data, std::size_t size) {
     }
     device->EndFrame(nullptr, nullptr, nullptr, TRUE, nullptr);
   }
+  // Every object the layers took was given back with the effect.
+  if (device->GetObjectManager() != nullptr && device->GetObjectManager()->GetEntryCount() != 0) std::abort();
   device->UnloadTextureGroup(0, nullptr, nullptr);
   XxxD3DNullClearCalls();
 }
@@ -235,6 +290,32 @@ std::vector<std::string> SeedScripts() {
   scripts.push_back(
       "S = TrackedDirParticle(dmAdd); S.BoreTime = 0 - 1; S.PLifeTime = 0; S.ParticleNum = 100000;"
       " S.MapHDiv = 0 - 1; S.MapVDiv = 3; S.MoveWithTrack = 1; S.FollowTrack = 1; S.PlayMode = pmLoop;");
+  // The object layers with missing objects, objects that are effects
+  // naming themselves, hostile counts and animations; the bands with huge
+  // paths and the ribbon on the track.
+  scripts.push_back(
+      "O = ObjLayer(dmBlend); O.Object = \"Models\\Crate.gobj\"; O.Animation = \"Spin\"; O.BoreTime = 0;"
+      " O.LifeTime = 300; O.Length = 4000; O.PlayMode = pmLoop; O.ObjectPlayMode = pmOnceWithLastFrame;"
+      " O.DirX = rnd; O.EControlName = \"Hand\"; O.EFollowDummy = 1;");
+  scripts.push_back("O = ObjLayer(dmAdd); O.Object = \"particle\\Missing.gobj\"; O.LifeTime = 1000;");
+  scripts.push_back(
+      "UseTrack = 1; Track.ControlNum = 5; Track.LengthInMS = 4000; S = ObjLayer(dmBlend);"
+      " S.Object = \"Fx\\Self.efx\"; S.LifeTime = 1000; S.BoreTime = 100; T = DirParticle(dmAdd);");
+  scripts.push_back(
+      "U = ULObjLayer(dmAdd); U.Object = \"Crate.gobj\"; U.Animation = \"SPIN\"; U.ObjectNum = 1000;"
+      " U.LifeTime = 2000000000; U.HasShadow = 1; U.ERadius = 2; U.FollowGround = 1; U.EDirLen = 3;"
+      " U.PlayMode = pmUnlimited; U.RotY = rnd;");
+  scripts.push_back(
+      "UseTrack = 1; Track.ControlNum = 3; Track.LengthInMS = 500; U = ULObjLayer(dmBlend); U.Object = \"A.efx\";"
+      " U.ObjectNum = 0 - 1; U.MoveWithTrack = 1; V = ULObjLayer(dmBlend); V.Object = \"B.efx\"; V.ObjectNum = 3;");
+  scripts.push_back("P = PathLayer(dmAdd); P.PathLength = 2000000000; P.PathSampleTime = 10;");
+  scripts.push_back(
+      "P = PathLayer(dmBlend); P.PathLength = 655350; P.PathSampleTime = 10; P.MapLength = 100000; P.PlayMode = pmLoop;"
+      " P.PathPosX = rnd; P.Texture = \"Effects\\Spark.gtex\"; P.EControlName = \"Hand\";");
+  scripts.push_back(
+      "UseTrack = 1; Track.ControlNum = 128; Track.LengthInMS = 4000; R = TrackedPathLayer(dmAdd);"
+      " R.MapLength = 0; R.Length = 5000; R.Angle = rnd; R.Texture = \"Effects\\Spark.gtex\";"
+      " Q = TrackedPathLayer(dmSub); Q.MapLength = 100000; Q.PlayMode = pmOnceWithLastFrame; Q.Length = 100;");
   std::string doubling = "L = DirParticle(dmBlend); a0 = rnd;";
   for (int k = 1; k <= 16; ++k) {
     doubling += " a" + std::to_string(k) + " = a" + std::to_string(k - 1) + " + a" + std::to_string(k - 1) + ";";
@@ -272,7 +353,7 @@ VORNA_FUZZ_SEEDS(effect_file) {
   };
   for (const std::string& script : SeedScripts()) seeds.push_back(Bytes(WriteEffectFile(script, one)));
   // The sample effects of the data set, from their texts.
-  for (const char* name : {"Sparks", "Blast", "Puffs", "Smoke", "Gather"}) {
+  for (const char* name : {"Sparks", "Blast", "Puffs", "Smoke", "Gather", "Crates", "Band", "Ribbon"}) {
     const FuzzBytes text =
         FuzzReadFile(std::string(VORNA_SOURCE_DIR) + "/data/effects/" + name + ".effect.txt");
     std::string script;

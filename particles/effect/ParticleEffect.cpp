@@ -233,7 +233,40 @@ void CParticleEffect::SetTransform(const D3DMATRIX* pWorld) {
   }
 }
 
+namespace {
+
+// Effects drawing or updating now, one inside the other.
+int g_nEffectNesting = 0;
+
+// Marks an effect busy for one drawing or update; refused when the effect
+// is busy already or the nesting is full.
+class CEffectBusy {
+ public:
+  explicit CEffectBusy(bool* pBusy) : m_pBusy(pBusy) {
+    if (*pBusy || g_nEffectNesting >= kParticleEffectNesting) return;
+    *pBusy = true;
+    ++g_nEffectNesting;
+    m_bEntered = true;
+  }
+  ~CEffectBusy() {
+    if (!m_bEntered) return;
+    *m_pBusy = false;
+    --g_nEffectNesting;
+  }
+  CEffectBusy(const CEffectBusy&) = delete;
+  CEffectBusy& operator=(const CEffectBusy&) = delete;
+  bool Entered() const { return m_bEntered; }
+
+ private:
+  bool* m_pBusy;
+  bool m_bEntered = false;
+};
+
+}  // namespace
+
 DWORD CParticleEffect::Update(const D3DMATRIX* pWorld, DWORD dwValue) {
+  CEffectBusy busy(&m_bBusy);
+  if (!busy.Entered()) return 0;
   if (m_pDevice != nullptr && pWorld != nullptr) m_pDevice->SetTransformCached(D3DTS_WORLD, pWorld);
   SetTransform(pWorld);
   DWORD result = 0;
@@ -251,9 +284,12 @@ bool CParticleEffect::PassesFilter() const {
 }
 
 void CParticleEffect::Render(const D3DMATRIX* pWorld, D3DCOLOR colour, float fB, float fC) {
+  // Inside its own drawing the settings stay those of that drawing.
+  if (m_bBusy) return;
   // The per-draw settings are the caller's for this drawing only.
   CEffectScopeExit resetSettings([this] { m_DrawSettings = SParticleDrawSettings(); });
-  if (!PassesFilter()) return;
+  CEffectBusy busy(&m_bBusy);
+  if (!busy.Entered() || !PassesFilter()) return;
   if (m_pDevice == nullptr) {
     SetTransform(pWorld);
     return;

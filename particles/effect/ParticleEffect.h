@@ -51,6 +51,9 @@ inline constexpr DWORD kParticlePassFilter = 0x1;
 inline constexpr DWORD kParticlePassGround = 0x2;
 // The pass mode that draws an all-ground effect in the normal pass.
 inline constexpr DWORD kParticlePassModeNormal = 3;
+// How many effects may draw (or update) one inside the other, through
+// object layers whose objects are effects.
+inline constexpr int kParticleEffectNesting = 4;
 // The seed a new effect draws with (its random-table offset is seed AND 1023).
 inline constexpr DWORD kParticleEffectSeed = 0x3F7FAC43u;
 
@@ -99,7 +102,9 @@ class CParticleEffect {
   // finite one on frames (30 a second). Answers the clock in milliseconds.
   INT SetTime(INT nFrame, INT nMilliseconds);
   // Draws the layers with the transform: skipped by the pass filter of the
-  // per-draw settings; otherwise the device's 3-D blend preset, the stencil
+  // per-draw settings, from inside the effect's own drawing or update (an
+  // object layer whose object is this effect again) and below
+  // kParticleEffectNesting effects drawing one inside the other; otherwise the device's 3-D blend preset, the stencil
   // switched off, the dummy selected and the layers drawn. The stencil
   // switch and the per-draw settings (back to their defaults) are restored
   // even when a device call throws.
@@ -112,7 +117,7 @@ class CParticleEffect {
   // reference is restored even when a device call throws.
   void RenderLayers(D3DCOLOR colour, float fB, float fC);
   // Takes the transform and updates every layer; the last layer's result
-  // (0 without layers).
+  // (0 without layers). Skipped, answering 0, where Render is.
   DWORD Update(const D3DMATRIX* pWorld, DWORD dwValue);
   // The owner's transform: kept, and split into the effect matrix (the
   // per-axis scales on the diagonal and the translation, no rotation); each
@@ -210,6 +215,7 @@ class CParticleEffect {
   DWORD m_dwClockLength = 0;
   DWORD m_dwSeed = kParticleEffectSeed;
   bool m_bWireframe = false;
+  bool m_bBusy = false;  // drawing or updating its layers
   const char* m_pszDummyName = nullptr;
   CGroundDecalRenderer* m_pGroundDecals = nullptr;
   SW3FogParams m_Fog;

@@ -687,6 +687,10 @@ bool CPmsCompiler::ApplySettings() {
   return true;
 }
 
+void CPmsCompiler::SetErrorText(const char* pszText) {
+  std::snprintf(m_szError, sizeof m_szError, "%s", pszText != nullptr ? pszText : "");
+}
+
 bool CPmsCompiler::Compile(CParticleEffect* pEffect) {
   if (pEffect == nullptr || pEffect->GetScript()[0] == '\0') return false;
   // What compiling evaluates (the lengths, the layers' bound values) is the

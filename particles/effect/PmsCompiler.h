@@ -53,6 +53,9 @@ class CPmsCompiler {
   // Frees the prepared text, the token and everything queued.
   void Reset();
   const char* GetErrorText() const { return m_szError; }
+  // Puts back an error text kept across a nested compile (an effect that
+  // loads an effect object while it is bound); cut to the text's room.
+  void SetErrorText(const char* pszText);
 
   // The steps, public for the tests.
   // Outside double quotes: drops blanks, CR, LF and comments and puts CR LF

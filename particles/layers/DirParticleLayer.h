@@ -22,4 +22,6 @@ class CParticleLayer_DirParticle : public CParticleSpriteLayer {
   // Draws the living particles of the layer time: a counting pass sizes
   // one lock of the sprite batch, an emission pass writes the sprites.
   void Render(INT time, bool useTrack, D3DCOLOR colour, float brightness, float opacity) override;
+  // The emitter's path, its points keyed by their times.
+  void DrawPath(bool /*useTrack*/, float /*value*/) override { DrawEmitterPath(true); }
 };

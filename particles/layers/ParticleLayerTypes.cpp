@@ -4,11 +4,15 @@
 
 #include "particles/layers/DirParticleLayer.h"
 #include "particles/layers/ExplosionLayer.h"
+#include "particles/layers/ObjLayer.h"
 #include "particles/layers/ParticleLayer.h"
+#include "particles/layers/PathLayer.h"
 #include "particles/layers/SphereLayer.h"
 #include "particles/layers/TrackedDirParticleLayer.h"
+#include "particles/layers/TrackedPathLayer.h"
 #include "particles/layers/ULDirParticle2Layer.h"
 #include "particles/layers/ULDirParticleLayer.h"
+#include "particles/layers/ULObjLayer.h"
 
 namespace {
 
@@ -41,6 +45,22 @@ CParticleLayer* CreateExplosion(CParticleEffect* pEffect, const char* pszName) {
   return new CParticleLayer_Explosion(pEffect, pszName);
 }
 
+CParticleLayer* CreateObjLayer(CParticleEffect* pEffect, const char* pszName) {
+  return new CParticleLayer_ObjLayer(pEffect, pszName);
+}
+
+CParticleLayer* CreateULObjLayer(CParticleEffect* pEffect, const char* pszName) {
+  return new CParticleLayer_ULObjLayer(pEffect, pszName);
+}
+
+CParticleLayer* CreatePathLayer(CParticleEffect* pEffect, const char* pszName) {
+  return new CParticleLayer_PathLayer(pEffect, pszName);
+}
+
+CParticleLayer* CreateTrackedPathLayer(CParticleEffect* pEffect, const char* pszName) {
+  return new CParticleLayer_TrackedPathLayer(pEffect, pszName);
+}
+
 const SParticleLayerType kLayerTypes[kParticleLayerTypeCount] = {
     {0x5052544Cu, "DirParticle", CreateDirParticle},
     {0x4558504Cu, "Explosion", CreateExplosion},
@@ -48,10 +68,10 @@ const SParticleLayerType kLayerTypes[kParticleLayerTypeCount] = {
     {0x50525544u, "ULDirParticle2", CreateULDirParticle2},
     {0x534C4450u, "SphereLayer", CreateSphereLayer},
     {0x5052544Cu, "TrackedDirParticle", CreateTrackedDirParticle},
-    {0x50524F4Cu, "ObjLayer", CreatePlainLayer<0x50524F4Cu>},
-    {0x5052554Fu, "ULObjLayer", CreatePlainLayer<0x5052554Fu>},
-    {0x5052504Cu, "PathLayer", CreatePlainLayer<0x5052504Cu>},
-    {0x50525450u, "TrackedPathLayer", CreatePlainLayer<0x50525450u>},
+    {kObjLayerTag, "ObjLayer", CreateObjLayer},
+    {kULObjLayerTag, "ULObjLayer", CreateULObjLayer},
+    {kPathLayerTag, "PathLayer", CreatePathLayer},
+    {kTrackedPathLayerTag, "TrackedPathLayer", CreateTrackedPathLayer},
     {0x5052544Cu, "GroundLayer", CreatePlainLayer<0x5052544Cu>},
     {0x50525547u, "ULGroundLayer", CreatePlainLayer<0x50525547u>},
     {0x5444504Cu, "ThunderLayer", CreatePlainLayer<0x5444504Cu>},

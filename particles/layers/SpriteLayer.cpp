@@ -1,7 +1,9 @@
 #include "particles/layers/SpriteLayer.h"
 
+#include <algorithm>
 #include <bit>
 #include <cstdint>
+#include <vector>
 
 #include "core/errors/ResultCodes.h"
 #include "core/errors/XxxLog.h"
@@ -104,6 +106,35 @@ bool CParticleSpriteLayer::IsGroundPass() const {
   if (m_pEffect == nullptr) return false;
   const DWORD flags = m_pEffect->GetDrawSettings().dwPassFlags;
   return (flags & (kParticlePassFilter | kParticlePassGround)) == (kParticlePassFilter | kParticlePassGround);
+}
+
+void CParticleSpriteLayer::DrawEmitterPath(bool keyedByTime) {
+  const int first = FindParam("EPosX");
+  if (m_pDevice == nullptr || m_Params.empty() || first < 0 || m_nLength <= 0) return;
+  long long count = static_cast<long long>(m_nLength) / 50 + 1;
+  if (count > kParticleMaxBursts) {
+    NoteCut("100000 path points");
+    count = kParticleMaxBursts;
+  }
+  if (count < 2) return;
+  const float length = static_cast<float>(m_nLength);
+  const float step = 50.0f / length;
+  std::vector<D3DXVECTOR3> points;
+  points.reserve(static_cast<std::size_t>(count));
+  float x = 0.0f;
+  for (long long i = 0; i < count; ++i) {
+    x = std::min(x, 1.0f);
+    const LONG t = keyedByTime ? ParticleTruncated(length * x) : 0;
+    points.push_back(GetParam3(first, x, t));
+    x += step;
+  }
+  DWORD lighting = TRUE;
+  m_pDevice->GetRenderStateCached(D3DRS_LIGHTING, &lighting);
+  m_pDevice->SetRenderStateCached(D3DRS_LIGHTING, FALSE);
+  m_pDevice->SetTexture(0, nullptr, 0);
+  m_pDevice->SetFvfNoShader(D3DFVF_XYZ);
+  m_pDevice->DrawPrimitiveUP(D3DPT_LINESTRIP, static_cast<UINT>(count - 1), points.data(), sizeof(D3DXVECTOR3));
+  m_pDevice->SetRenderStateCached(D3DRS_LIGHTING, lighting);
 }
 
 void CParticleSpriteLayer::NoteCut(const char* pszWhat) {

@@ -76,6 +76,12 @@ class CParticleSpriteLayer : public CParticleLayer {
   float GetParamProduct(int first, int second, float x, LONG t) const;
   // Whether the per-draw settings say this is the filtered ground pass.
   bool IsGroundPass() const;
+  // The emitter's path, a debugging aid: Length div 50 + 1 points of
+  // ("EPosX", "EPosY", "EPosZ") at x = 0, 50 / Length, ... (limited to 1),
+  // evaluated with t = truncate(Length x x) when keyed by time, else 0,
+  // drawn unlit and untextured as a line strip from memory (at most
+  // kParticleMaxBursts points). Lighting and the vertex format come back.
+  void DrawEmitterPath(bool keyedByTime);
 
  protected:
   // Logs, once for this layer, that a drawing was cut at a limit.

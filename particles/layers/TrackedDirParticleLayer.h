@@ -26,4 +26,6 @@ class CParticleLayer_TrackedDirParticle : public CParticleSpriteLayer {
   // lock (faint sprites and bursts past the strip's end are counted but
   // not drawn), a drawing pass writes the sprites.
   void Render(INT time, bool useTrack, D3DCOLOR colour, float brightness, float opacity) override;
+  // The emitter's path, its points evaluated at time 0.
+  void DrawPath(bool /*useTrack*/, float /*value*/) override { DrawEmitterPath(false); }
 };

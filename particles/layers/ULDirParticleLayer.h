@@ -68,4 +68,6 @@ class CParticleLayer_ULDirParticle : public CParticleSpriteLayer {
   // Draws the emitter sprite and the living sprites of the stream at the
   // layer time (plus "StartTime"), one lock for all of them.
   void Render(INT time, bool useTrack, D3DCOLOR colour, float brightness, float opacity) override;
+  // The emitter's path, its points evaluated at time 0.
+  void DrawPath(bool /*useTrack*/, float /*value*/) override { DrawEmitterPath(false); }
 };

@@ -262,5 +262,8 @@ TEST(FxviewGolden, AnExplosionMatchesTheReferencePictures) { FxviewExpectGolden(
 TEST(FxviewGolden, AnAlphaBlendedSheetBurstMatchesTheReferencePictures) { FxviewExpectGolden("Puffs"); }
 TEST(FxviewGolden, ASteadySmokeStreamMatchesTheReferencePictures) { FxviewExpectGolden("Smoke"); }
 TEST(FxviewGolden, GatheringSparksMatchTheReferencePictures) { FxviewExpectGolden("Gather"); }
+TEST(FxviewGolden, ARingOfSpinningCratesMatchesTheReferencePictures) { FxviewExpectGolden("Crates"); }
+TEST(FxviewGolden, ALoopingBandMatchesTheReferencePictures) { FxviewExpectGolden("Band"); }
+TEST(FxviewGolden, ARibbonBehindATrackMatchesTheReferencePictures) { FxviewExpectGolden("Ribbon"); }
 
 }  // namespace

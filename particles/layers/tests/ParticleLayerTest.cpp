@@ -190,9 +190,10 @@ TEST(ParticleLayer, TypeTableFindsByNameAndTag) {
   ASSERT_STREQ(g_PmsCompiler.GetErrorText(), "");
   ASSERT_EQ(effect->GetLayerCount(), kParticleLayerTypeCount);
   // The kinds built so far have their parameter tables; the stream's
-  // length is the life of its sprites.
-  const int params[kParticleLayerTypeCount] = {62, 64, 60, 71, 49, 46};
-  const DWORD lengths[kParticleLayerTypeCount] = {0, 0, 400, 100};
+  // length is the life of its sprites, the object ring's the life of its
+  // objects.
+  const int params[kParticleLayerTypeCount] = {62, 64, 60, 71, 49, 46, 50, 69, 41, 19};
+  const DWORD lengths[kParticleLayerTypeCount] = {0, 0, 400, 100, 0, 0, 0, 100};
   for (int i = 0; i < kParticleLayerTypeCount; ++i) {
     const CParticleLayer* layer = effect->GetLayer(i);
     EXPECT_EQ(layer->GetTypeTag(), GetLayerType(i)->dwTag) << names[i];
