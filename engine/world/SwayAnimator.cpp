@@ -122,6 +122,27 @@ void CSwayAnimator::Update(DWORD time, float phase, float strength, const SSwayW
   }
 }
 
+int SwayBoneOfName(const char* name) {
+  if (name == nullptr || std::strncmp(name, "sway", 4) != 0) return -1;
+  const char digit = name[4];
+  if (digit < '0' || digit > '9' || name[5] != '\0') return -1;
+  return digit - '0';
+}
+
+bool ObjectHasSwayBones(const CW3Object& object) {
+  if (!object.IsLoaded() || object.GetEffectLink() != nullptr) return false;
+  const std::vector<SW3Animation>& animations = object.GetAnimSet().m_Animations;
+  if (animations.empty()) return false;
+  for (const SW3NodeTrack& node : animations[0].NodeTracks) {
+    if (SwayBoneOfName(static_cast<const char*>(node.strName)) >= 0) return true;
+  }
+  return false;
+}
+
+void CSwayAnimator::OnNodeMatrix(int, const SW3NodeTrack& track, D3DXMATRIX* pMatrix, LONG) {
+  TransformNode(SwayBoneOfName(static_cast<const char*>(track.strName)), pMatrix);
+}
+
 const D3DXMATRIX& CSwayAnimator::GetBone(int index) const { return m_Bones[std::clamp(index, 0, 3)]; }
 
 void CSwayAnimator::TransformNode(int swayBone, D3DXMATRIX* matrix) const {

@@ -2,6 +2,7 @@
 // effect system asks of the model it runs on.
 #pragma once
 
+#include "engine/objects/W3Object.h"
 #include "platform/d3d9/D3DXMath.h"
 #include "platform/win32/Win32Types.h"
 
@@ -47,9 +48,23 @@ float SwayPhase(float x, float z);
 void SwayBoneRotations(const SSwayWaveSet& set, int bone, DWORD time, float phase, float strength, SSwayQuat* first,
                        SSwayQuat* second);
 
-class CSwayAnimator {
+// The sway bone of a node: a name "sway" followed by a digit n gives n; any
+// other name -1.
+int SwayBoneOfName(const char* name);
+// Whether any node of the object's first animation is a sway bone (false
+// for an object that is not loaded or is an effect).
+bool ObjectHasSwayBones(const CW3Object& object);
+
+// Installed as an object's draw observer, it turns the sway bones' nodes.
+class CSwayAnimator final : public IW3DrawObserver {
  public:
   CSwayAnimator();
+  void OnNodeMatrix(int iNode, const SW3NodeTrack& track, D3DXMATRIX* pMatrix, LONG iFrame) override;
+  bool OnMesh(LONG, const CW3Mesh&) override { return true; }
+  void OnMeshDone(LONG, const CW3Mesh&) override {}
+  void OnBegin(CW3Object*) override {}
+  void OnFrame(LONG) override {}
+  void OnWorldMatrix(const D3DMATRIX&) override {}
   // Without a wind record the animator is off and bends nothing.
   void Update(DWORD time, float phase, float strength, const SSwayWaveSet* wind, const SSwayBlend* blend);
   bool IsOn() const { return m_bOn; }
