@@ -367,7 +367,7 @@ void CEntityRenderer::DrawHiddenSilhouettes(bool) {
   Walk(EEntityPass::HiddenSilhouettes, false, [&](const SEntityVisual& v) {
     SSilhouetteInput in;
     in.drawFlags = v.drawFlags;
-    in.valid = v.server != nullptr || v.kind == kEdKindUnit;
+    in.valid = v.server != nullptr;
     in.onMap = true;
     in.kind = v.kind;
     in.dying = v.dying;

@@ -3,6 +3,7 @@
 // and what a drawn part hands to its object and the device.
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -11,22 +12,50 @@
 #include "engine/objects/tests/GobjSamples.h"
 #include "engine/objects/tests/W3ObjectFixture.h"
 #include "engine/world/EntityRenderer.h"
+#include "engine/world/GroundDecalRenderer.h"
 #include "engine/world/W3Config.h"
 #include "files/Console.h"
 #include "world/visual/W3Entity.h"
 
 namespace {
 
-// Counts the draws of one object (each draw tells its world matrix once).
+// Counts the draws of one object (each draw tells its world matrix once)
+// and lets a test look at the object and the device while it draws.
 class CCountingObserver : public IW3DrawObserver {
  public:
   void OnNodeMatrix(int, const SW3NodeTrack&, D3DXMATRIX*, LONG) override {}
-  bool OnMesh(LONG, const CW3Mesh&) override { return true; }
+  bool OnMesh(LONG, const CW3Mesh&) override {
+    ++meshes;
+    if (atMesh) atMesh();
+    return true;
+  }
   void OnMeshDone(LONG, const CW3Mesh&) override {}
   void OnBegin(CW3Object*) override {}
   void OnFrame(LONG) override {}
-  void OnWorldMatrix(const D3DMATRIX&) override { ++draws; }
+  void OnWorldMatrix(const D3DMATRIX&) override {
+    ++draws;
+    if (atDraw) atDraw();
+  }
   int draws = 0;
+  int meshes = 0;
+  std::function<void()> atDraw;
+  std::function<void()> atMesh;
+};
+
+// Remembers the decals asked for.
+class CDecalLog : public CGroundDecalRenderer {
+ public:
+  DWORD DrawDecal(float x, float y, float z, float width, float depth, int kind, D3DCOLOR colour, float,
+                  const float*) override {
+    decals.push_back({x, y, z, width, depth, kind, colour});
+    return 0;
+  }
+  struct SDecal {
+    float x, y, z, width, depth;
+    int kind;
+    D3DCOLOR colour;
+  };
+  std::vector<SDecal> decals;
 };
 
 // Which pass told of which entity.
@@ -79,6 +108,7 @@ class EntityPassesTest : public W3ObjectFixture {
     ASSERT_EQ(CreateConsole(0, CONSOLE_VERSION), 0u);
     ASSERT_EQ(g_W3Config.RegisterVariables(), XXX_OK);
     m_Renderer.Frame().device = m_pDevice;
+    m_Renderer.Frame().decals = &m_Decals;
     m_Renderer.SetDrawList(&m_List);
     m_Renderer.SetListener(&m_Log);
   }
@@ -100,6 +130,7 @@ class EntityPassesTest : public W3ObjectFixture {
 
   CEntityRenderer m_Renderer;
   CPassLog m_Log;
+  CDecalLog m_Decals;
   std::vector<CW3Entity*> m_List;
   std::vector<std::unique_ptr<SModelVisual>> m_Visuals;
 };
@@ -148,4 +179,303 @@ TEST_F(EntityPassesTest, ThePassesDrawTheModelsTheirFiltersTake) {
     expectDraws("transparent", [&] { m_Renderer.DrawTransparentEntities(parity != 0); },
                 [&](const SRow& r) { return r.transparentPass[parity]; });
   }
+}
+
+namespace {
+
+// The visual record of a part drawn by hand.
+SEntityVisual PartVisual(SModelVisual* m, BYTE kind, float opacity, float light, BYTE lightMode) {
+  SEntityVisual v;
+  EXPECT_TRUE(ReadEntityVisual(m->visual, 0, &v));
+  v.kind = kind;
+  v.opacity = opacity;
+  v.lightFactor = light;
+  v.lightMode = lightMode;
+  return v;
+}
+
+D3DLIGHT9 WhiteLight() {
+  D3DLIGHT9 light{};
+  light.Type = D3DLIGHT_DIRECTIONAL;
+  light.Direction = {0.0f, -1.0f, 0.0f};
+  light.Diffuse = {1.0f, 1.0f, 1.0f, 1.0f};
+  light.Specular = {1.0f, 1.0f, 1.0f, 1.0f};
+  light.Ambient = {1.0f, 1.0f, 1.0f, 1.0f};
+  return light;
+}
+
+}  // namespace
+
+TEST_F(EntityPassesTest, APartDrawsWithItsLightFactorAndOpacityOrNotAtAll) {
+  m_Renderer.Frame().unitLightFactor = 0.8f;
+  m_Renderer.Frame().otherLightFactor = 0.25f;
+  const struct {
+    const char* name;
+    BYTE kind;
+    float opacity, light;
+    bool fullLight;
+    BYTE lightMode;
+    bool draws;
+    float brightness;
+  } cases[] = {
+      {"opacity 0", 1, 0.0f, 1.0f, false, 0, false, 0.0f},
+      {"light factor 0", 1, 1.0f, 0.0f, false, 0, false, 0.0f},
+      {"unit", 1, 0.5f, 0.5f, false, 0, true, 0.4f},
+      {"building", 2, 1.0f, 0.5f, false, 1, true, 0.125f},
+      {"scenery", 4, 1.0f, 0.5f, false, 3, true, 0.125f},
+      {"light mode 2 keeps the visual's factor", 1, 1.0f, 0.5f, false, 2, true, 0.5f},
+      {"full light takes 1.0", 2, 1.0f, 0.0f, true, 0, true, 0.25f},
+  };
+  for (const auto& c : cases) {
+    SModelVisual* m = Add(c.kind, 0);
+    m->object.SetFullLight(c.fullLight);
+    float brightness = -1.0f, alpha = -1.0f;
+    m->counter.atDraw = [&] {
+      brightness = m->object.GetObjectColours().afDiffuse[0];
+      alpha = m->object.GetObjectColours().afDiffuse[3];
+    };
+    const SEntityVisual v = PartVisual(m, c.kind, c.opacity, c.light, c.lightMode);
+    EXPECT_EQ(m_Renderer.DrawEntityPart(EEntityPass::Entities, v, &m->object, 0, 0.0f, m->visual.m_World, true),
+              c.draws)
+        << c.name;
+    EXPECT_EQ(m->counter.draws, c.draws ? 1 : 0) << c.name;
+    if (!c.draws) continue;
+    EXPECT_FLOAT_EQ(brightness, c.brightness) << c.name;
+    EXPECT_FLOAT_EQ(alpha, c.opacity) << c.name;
+  }
+}
+
+TEST_F(EntityPassesTest, AFlashingPartGetsWhiteFogAndTheDeviceFogTurnsWhiteAndBack) {
+  m_Renderer.Frame().fog.fStart = 10.0f;
+  m_Renderer.Frame().fog.fEnd = 50.0f;
+  m_Renderer.Frame().fog.iEnabled = 1;
+  m_Renderer.Frame().fogColour = 0xFF404850u;
+  m_pDevice->SetRenderStateCached(D3DRS_FOGCOLOR, 0xFF404850u);
+  SModelVisual* m = Add(kEdKindUnit, 0);
+  SW3FogParams seen;
+  DWORD fogColour = 0;
+  m->counter.atDraw = [&] {
+    seen = m->object.GetFog();
+    m_pDevice->GetRenderStateCached(D3DRS_FOGCOLOR, &fogColour);
+  };
+  SEntityVisual v = PartVisual(m, kEdKindUnit, 1.0f, 1.0f, 0);
+  v.flash = 0.6f;
+  ASSERT_TRUE(m_Renderer.DrawEntityPart(EEntityPass::Entities, v, &m->object, 0, 0.0f, m->visual.m_World, true));
+  EXPECT_EQ(seen.iEnabled, 1);
+  EXPECT_FLOAT_EQ(seen.fStart, 0.0f);
+  EXPECT_FLOAT_EQ(seen.fEnd, 0.0f);
+  EXPECT_FLOAT_EQ(seen.fBias, 0.6f);
+  EXPECT_EQ(fogColour, 0xFFFFFFFFu);
+  DWORD after = 0;
+  m_pDevice->GetRenderStateCached(D3DRS_FOGCOLOR, &after);
+  EXPECT_EQ(after, 0xFF404850u);
+
+  // Without the highlight the flash gives no white fog: the fog record.
+  ASSERT_TRUE(m_Renderer.DrawEntityPart(EEntityPass::Entities, v, &m->object, 0, 0.0f, m->visual.m_World, false));
+  EXPECT_FLOAT_EQ(seen.fStart, 10.0f);
+  EXPECT_FLOAT_EQ(seen.fEnd, 50.0f);
+  EXPECT_EQ(fogColour, 0xFF404850u);
+}
+
+TEST_F(EntityPassesTest, APartHasItsStencilGroupLightRecordAndTintedLightOnlyWhileItDraws) {
+  const D3DLIGHT9 white = WhiteLight();
+  m_pDevice->SetLight(0, &white);
+  SModelVisual* m = Add(kEdKindUnit, 0);
+  LONG group = -5;
+  bool lightRecord = false;
+  D3DLIGHT9 during{};
+  m->counter.atDraw = [&] {
+    group = m->object.GetStencilGroup();
+    lightRecord = m->object.GetLightRecord() != nullptr;
+    m_pDevice->GetLight(0, &during);
+  };
+  SEntityVisual v = PartVisual(m, kEdKindUnit, 1.0f, 1.0f, 0);
+  v.stencil = 3;
+  v.tint = 0x01000000u;
+  ASSERT_TRUE(m_Renderer.DrawEntityPart(EEntityPass::Entities, v, &m->object, 0, 0.0f, m->visual.m_World, true));
+  EXPECT_EQ(group, 2);
+  EXPECT_TRUE(lightRecord);
+  EXPECT_FLOAT_EQ(during.Diffuse.r, 0.15f);
+  EXPECT_FLOAT_EQ(during.Diffuse.g, 1.5f);
+  EXPECT_FLOAT_EQ(during.Ambient.b, 0.15f);
+  EXPECT_EQ(m->object.GetStencilGroup(), 0);
+  EXPECT_EQ(m->object.GetLightRecord(), nullptr);
+  D3DLIGHT9 after{};
+  m_pDevice->GetLight(0, &after);
+  EXPECT_FLOAT_EQ(after.Diffuse.r, 1.0f);
+  EXPECT_FLOAT_EQ(after.Diffuse.g, 1.0f);
+
+  // The visual's own factors with visual flag 3; neither leaves the light.
+  v.tint = 0;
+  v.visualFlags = kEdVisOwnLightFactors;
+  v.lightFactors[0] = 0.5f;
+  v.lightFactors[1] = 0.25f;
+  v.lightFactors[2] = 2.0f;
+  ASSERT_TRUE(m_Renderer.DrawEntityPart(EEntityPass::Entities, v, &m->object, 0, 0.0f, m->visual.m_World, true));
+  EXPECT_FLOAT_EQ(during.Specular.r, 0.5f);
+  EXPECT_FLOAT_EQ(during.Specular.g, 0.25f);
+  EXPECT_FLOAT_EQ(during.Specular.b, 2.0f);
+  v.visualFlags = 0;
+  ASSERT_TRUE(m_Renderer.DrawEntityPart(EEntityPass::Entities, v, &m->object, 0, 0.0f, m->visual.m_World, true));
+  EXPECT_FLOAT_EQ(during.Diffuse.r, 1.0f);
+}
+
+TEST_F(EntityPassesTest, APartThatThrowsWhileDrawingIsUndoneAllTheSame) {
+  const D3DLIGHT9 white = WhiteLight();
+  m_pDevice->SetLight(0, &white);
+  m_Renderer.Frame().fogColour = 0xFF102030u;
+  m_pDevice->SetRenderStateCached(D3DRS_FOGCOLOR, 0xFF102030u);
+  SModelVisual* m = Add(kEdKindUnit, 0);
+  m->counter.atDraw = [] { throw CXxxException(0x80048005u); };
+  SEntityVisual v = PartVisual(m, kEdKindUnit, 1.0f, 1.0f, 0);
+  v.stencil = 4;
+  v.tint = 0x01000000u;
+  v.flash = 0.6f;
+  EXPECT_THROW(m_Renderer.DrawEntityPart(EEntityPass::Entities, v, &m->object, 0, 0.0f, m->visual.m_World, true),
+               CXxxException);
+  EXPECT_EQ(m->object.GetStencilGroup(), 0);
+  EXPECT_EQ(m->object.GetLightRecord(), nullptr);
+  EXPECT_EQ(m->object.GetObserver(), &m->counter);
+  DWORD fogColour = 0;
+  m_pDevice->GetRenderStateCached(D3DRS_FOGCOLOR, &fogColour);
+  EXPECT_EQ(fogColour, 0xFF102030u);
+  D3DLIGHT9 after{};
+  m_pDevice->GetLight(0, &after);
+  EXPECT_FLOAT_EQ(after.Diffuse.g, 1.0f);
+}
+
+TEST_F(EntityPassesTest, ADrawnUnitMarksTheStencilWithItsOwnerUnlessHiddenEntitiesAreOff) {
+  Set("gfx_DrawHiddenEntities", "1");
+  SModelVisual* unit = Add(kEdKindUnit, 0);
+  unit->visual.m_Views[0].Owner = 3;
+  SModelVisual* building = Add(kEdKindBuilding, 0);
+  struct SStencil {
+    DWORD enabled = 7, reference = 0, writeMask = 0, function = 0;
+  };
+  auto capture = [this](SStencil* out) {
+    m_pDevice->GetRenderStateCached(D3DRS_STENCILENABLE, &out->enabled);
+    m_pDevice->GetRenderStateCached(D3DRS_STENCILREF, &out->reference);
+    m_pDevice->GetRenderStateCached(D3DRS_STENCILWRITEMASK, &out->writeMask);
+    m_pDevice->GetRenderStateCached(D3DRS_STENCILFUNC, &out->function);
+  };
+  SStencil u, b;
+  unit->counter.atDraw = [&] { capture(&u); };
+  building->counter.atDraw = [&] { capture(&b); };
+  m_pDevice->SetRenderStateCached(D3DRS_STENCILENABLE, TRUE);
+  m_Renderer.DrawEntities(true, false);
+  EXPECT_EQ(u.enabled, 1u);
+  EXPECT_EQ(u.reference, 0x28u);
+  EXPECT_EQ(u.writeMask, 0x1Eu);
+  EXPECT_EQ(u.function, static_cast<DWORD>(D3DCMP_ALWAYS));
+  m_Renderer.DrawEntities(false, true);
+  EXPECT_EQ(b.enabled, 1u);
+  EXPECT_EQ(b.reference, 0x20u);
+  EXPECT_EQ(b.writeMask, 0x20u);
+  EXPECT_EQ(m_Renderer.GetEntityCount(), 2u);
+  // The switch is back as it was before each entity.
+  DWORD enabled = 0;
+  m_pDevice->GetRenderStateCached(D3DRS_STENCILENABLE, &enabled);
+  EXPECT_EQ(enabled, 1u);
+
+  // A flashing unit and every unit with the setting at 0 leave it off.
+  unit->visual.StartBlink(3);
+  Set("gfx_DrawHiddenEntities", "0");
+  u = SStencil{};
+  m_Renderer.DrawEntities(true, false);
+  EXPECT_EQ(u.enabled, 0u);
+}
+
+TEST_F(EntityPassesTest, AHiddenUnitsSilhouetteDrawsBehindInItsOwnersStencilAndPutsTheStatesBack) {
+  SModelVisual* free = Add(kEdKindUnit, kW3DrawUnitPassAlways);
+  free->visual.m_Views[0].Owner = 2;
+  SModelVisual* unitWithoutEntity = Add(kEdKindUnit, 0);
+  DWORD zfunc = 0, zwrite = 7, colourWrite = 7, reference = 0;
+  free->counter.atMesh = [&] {
+    m_pDevice->GetRenderStateCached(D3DRS_ZFUNC, &zfunc);
+    m_pDevice->GetRenderStateCached(D3DRS_ZWRITEENABLE, &zwrite);
+    m_pDevice->GetRenderStateCached(D3DRS_COLORWRITEENABLE, &colourWrite);
+    m_pDevice->GetRenderStateCached(D3DRS_STENCILREF, &reference);
+  };
+  m_Renderer.DrawHiddenSilhouettes();
+  EXPECT_GT(free->counter.meshes, 0);
+  EXPECT_EQ(unitWithoutEntity->counter.meshes, 0);
+  EXPECT_EQ(m_Log.Count(EEntityPass::HiddenSilhouettes, &free->visual), 1);
+  EXPECT_EQ(zfunc, static_cast<DWORD>(D3DCMP_GREATER));
+  EXPECT_EQ(zwrite, 0u);
+  EXPECT_EQ(colourWrite, 0u);
+  EXPECT_EQ(reference, 0x66u);
+  m_pDevice->GetRenderStateCached(D3DRS_ZFUNC, &zfunc);
+  m_pDevice->GetRenderStateCached(D3DRS_ZWRITEENABLE, &zwrite);
+  m_pDevice->GetRenderStateCached(D3DRS_COLORWRITEENABLE, &colourWrite);
+  EXPECT_EQ(zfunc, static_cast<DWORD>(D3DCMP_LESSEQUAL));
+  EXPECT_EQ(zwrite, 1u);
+  EXPECT_EQ(colourWrite, 15u);
+
+  // Nothing in the ground pass.
+  free->counter.meshes = 0;
+  m_Renderer.SetGroundPass(true);
+  m_Renderer.DrawHiddenSilhouettes();
+  EXPECT_EQ(free->counter.meshes, 0);
+}
+
+TEST_F(EntityPassesTest, MarksAreGroundDecalsOfTheirFlatKind) {
+  const struct {
+    LONG flat;
+    DWORD result;
+    int decals;
+    int kind;
+  } cases[] = {{0, 0, 1, 0}, {1, 0, 1, 3}, {2, 1, 0, -1}};
+  for (const auto& c : cases) {
+    m_Decals.decals.clear();
+    EXPECT_EQ(m_Renderer.DrawMark(D3DXVECTOR3(1.0f, 2.0f, 3.0f), 4.0f, c.flat, 0x80FF2020u, nullptr), c.result);
+    ASSERT_EQ(static_cast<int>(m_Decals.decals.size()), c.decals) << c.flat;
+    if (c.decals == 0) continue;
+    const CDecalLog::SDecal& d = m_Decals.decals[0];
+    EXPECT_EQ(d.kind, c.kind);
+    EXPECT_FLOAT_EQ(d.x, 1.0f);
+    EXPECT_FLOAT_EQ(d.y, 2.0f);
+    EXPECT_FLOAT_EQ(d.z, -3.0f);
+    EXPECT_FLOAT_EQ(d.width, 4.0f);
+    EXPECT_FLOAT_EQ(d.depth, 4.0f);
+    EXPECT_EQ(d.colour, 0x80FF2020u);
+  }
+}
+
+TEST_F(EntityPassesTest, SelectedEntitiesGetRingsOfTheirRelationAndUnitsBlobShadowsInTheGroundPass) {
+  SModelVisual* own = Add(kEdKindUnit, 0);
+  own->visual.m_Views[0].Owner = 0;
+  own->visual.SetSelectedBy(0);
+  own->visual.m_Pos = {5.0f, 1.0f, 6.0f};
+  own->visual.m_fRadius = 1.5f;
+  SModelVisual* unselected = Add(kEdKindUnit, 0);
+  SModelVisual* flyer = Add(kEdKindUnit, 0, true, true);
+  flyer->visual.SetSelectedBy(0);
+  m_Renderer.DrawSelectionMarks(false);
+  ASSERT_EQ(m_Decals.decals.size(), 1u);
+  EXPECT_EQ(m_Decals.decals[0].colour, 0xFF00FF00u);
+  EXPECT_EQ(m_Decals.decals[0].kind, 0);
+  EXPECT_FLOAT_EQ(m_Decals.decals[0].width, 1.5f);
+  EXPECT_FLOAT_EQ(m_Decals.decals[0].z, -6.0f);
+  m_Decals.decals.clear();
+  m_Renderer.DrawSelectionMarks(true);
+  ASSERT_EQ(m_Decals.decals.size(), 1u);
+  EXPECT_EQ(m_Decals.decals[0].kind, 3);
+  m_Decals.decals.clear();
+
+  // Blob shadows: only in the ground pass, under the units on the ground,
+  // white with the opacity as alpha; the alpha reference is 0 meanwhile.
+  m_pDevice->SetRenderStateCached(D3DRS_ALPHAREF, 0x40);
+  own->visual.m_Views[0].fAlpha = 0.5f;
+  m_Renderer.DrawBlobShadows();
+  EXPECT_TRUE(m_Decals.decals.empty());
+  m_Renderer.SetGroundPass(true);
+  m_Renderer.DrawBlobShadows();
+  m_Renderer.SetGroundPass(false);
+  ASSERT_EQ(m_Decals.decals.size(), 2u);
+  EXPECT_EQ(m_Decals.decals[0].colour, 0x7FFFFFFFu);
+  EXPECT_EQ(m_Decals.decals[1].colour, 0xFFFFFFFFu);
+  DWORD alphaRef = 0;
+  m_pDevice->GetRenderStateCached(D3DRS_ALPHAREF, &alphaRef);
+  EXPECT_EQ(alphaRef, 0x40u);
+  (void)unselected;
 }
